@@ -12,6 +12,7 @@
 #include "src/cse/layout.h"
 #include "src/cse/sprite_window.h"
 #include "src/file/file_archive_tex.h"
+#include "src/file/file_texture.h"
 #include "src/minigame/25Oichokabu/oichokabu_player.h"
 #include "src/minigame/minigame_bet.h"
 #include "src/mission/mission.h"
@@ -84,6 +85,17 @@ bool IsSheetLost(uint32_t sheet) {
 }
 
 bool IsSpecialHand(uint32_t kind) { return kind >= 10 && kind <= 13; }
+
+// The viewer counts as loaded only with its button picture read; a picture that failed to read would keep it
+// unloaded, and the table shut behind it, for good. Once every file it asked for has arrived, read or not,
+// cancel may close it.
+bool ViewerCanClose(const CActionTurnPage& viewer) {
+    if (viewer.IsLoaded() || !viewer.IsSetUp()) return true;
+    for (uint32_t i = 0; i < viewer.SlotCount(); ++i)
+        if (const CFileTexture* page = viewer.Slot(i); page != nullptr && !page->IsLoaded()) return false;
+    const CFileTexture* button = viewer.ButtonPicture();
+    return button == nullptr || button->IsLoaded();
+}
 
 }  // namespace
 
@@ -240,7 +252,7 @@ void CActionMini25Oichokabu::UpdateViewer() {
     if (currentStep == 2 || pad == nullptr) return;
     if (viewer == nullptr) {
         if ((pad->pressed & kRulesButton) != 0 && leaving == 0 && viewerBlocked == 0) OpenViewer();
-    } else if (viewer->IsLoaded() && PadTestButtons(pad, 1u << CancelButtonIndex) != 0) {
+    } else if (ViewerCanClose(*viewer) && PadTestButtons(pad, 1u << CancelButtonIndex) != 0) {
         CloseViewer();
     }
 }

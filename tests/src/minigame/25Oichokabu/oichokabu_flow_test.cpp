@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/base/library_context.h"
@@ -12,6 +13,7 @@
 #include "engine/system/par_archive.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
+#include "src/camera/camera_manager.h"
 #include "src/action/action_turn_page.h"
 #include "src/action/screen_fade.h"
 #include "src/input_device_manager.h"
@@ -23,13 +25,16 @@
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
 #include "src/snd_stream_port_adx2/snd_stream.h"
+#include "src/snd_sys_port/sheet_slots.h"
 #include "engine/gs/matrix_stack_heap.h"
 #include "src/scene/scene_pass.h"
 #include "src/stage_parts/stage_parts_draw.h"
 #include "tests/src/stage_parts/parts_fixture.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/csb_writer.h"
+#include "tests/support/layout_tex_writer.h"
 #include "tests/support/par_writer.h"
+#include "tests/support/stream_fixture.h"
 
 namespace {
 
@@ -66,6 +71,7 @@ protected:
     void TearDown() override {
         manager.DestroyAll();
         if (packMount != 0) vqd::archive_unmount(packMount);
+        if (picturesMount != 0) vqd::archive_unmount(picturesMount);
         delete g_pInputDeviceManager;
         context->input_device_table = nullptr;
         context->input_device_count = 0;
@@ -83,6 +89,16 @@ protected:
         pack = zelk_test::write_par({{"oichokabu.par", zelk_test::write_par({}), 0, -1}});
         packMount = vqd::archive_mount("data/minigame/oichokabu", pack.data(), pack.size(), 0, vqd::kArchiveOnMemory);
         ASSERT_NE(packMount, 0u);
+    }
+    // The rule pictures and the viewer's button picture, so that the viewer finishes loading.
+    void MountRulePictures() {
+        std::vector<zelk_test::ParMember> members;
+        for (int32_t page = 0; page < 8; ++page)
+            members.push_back({"rule_kabu" + std::to_string(page) + ".dds", zelk_test::small_dds(uint32_t(page + 1)), 0, -1});
+        members.push_back({"rule_button.dds", zelk_test::small_dds(9), 0, -1});
+        pictures = zelk_test::write_par(members);
+        picturesMount = vqd::archive_mount("data/2d/picture", pictures.data(), pictures.size(), 0, vqd::kArchiveOnMemory);
+        ASSERT_NE(picturesMount, 0u);
     }
     void Start() {
         action = dynamic_cast<CActionMini25Oichokabu*>(CreateAction(kOichokabuActionId, nullptr));
@@ -119,6 +135,8 @@ protected:
                                      {kOichokabuResultLayout, zelk_test::simple_csb(14)}}};
     std::string pack;
     uint32_t packMount = 0;
+    std::string pictures;
+    uint32_t picturesMount = 0;
     vqd::library_context* context = nullptr;
     vqd::PadState pads[vqd::kPadStateCount] = {};
     CActionMini25Oichokabu* action = nullptr;
@@ -194,19 +212,76 @@ TEST_F(OichokabuFlow, BettingRunsAfterTheDealerInSeatOrderAndTheDealerMovesOnEac
     }
 }
 
-TEST_F(OichokabuFlow, TheFirstDealerIsDrawnFromTheGameplayGenerator) {
+TEST_F(OichokabuFlow, TheFirstDealerIsTheNextDrawOfTheGameplayGeneratorAfterTheDeckIsShuffled) {
     MountPack();
     std::set<int32_t> dealers;
     for (uint32_t seed = 1; seed <= 12; ++seed) {
         random.Seed(seed);
         Start();
         Frame();
-        ASSERT_GE(action->dealerSeat, 0);
-        ASSERT_LE(action->dealerSeat, 3);
+        // The same seed replayed: the visit's shuffle, then one draw whose two low bits name the seat.
+        CMtRandom replay;
+        replay.Seed(seed);
+        g_pMtRandom = &replay;
+        COichokabuCardManager deck;
+        deck.Shuffle(action->table.deckPosition);
+        const int32_t expected = int32_t(replay.Next() & 3u);
+        g_pMtRandom = &random;
+        for (int32_t i = 0; i < mngHanafuda::kCardCount; ++i)
+            ASSERT_EQ(action->cards.deckOrder[i], deck.deckOrder[i]) << "seed " << seed << ": the shuffle draws first";
+        EXPECT_EQ(action->dealerSeat, expected) << "seed " << seed;
         dealers.insert(action->dealerSeat);
         manager.DestroyAll();
     }
-    EXPECT_GT(dealers.size(), 1u);
+    EXPECT_GT(dealers.size(), 2u) << "the seeds reach several seats";
+}
+
+TEST_F(OichokabuFlow, TheStoryChoosesTheOpponentsTheirLevelAndTheStakeLimit) {
+    MountPack();
+    struct Case {
+        const char* name;
+        bool flag591, flag592;
+        int32_t level;
+        const std::type_info* opponents[3];
+        int32_t stakeLimit;
+    };
+    const Case kCases[] = {
+        {"neither flag", false, false, 0,
+         {&typeid(COichokabuPlayerEnemyBessik), &typeid(COichokabuPlayerEnemyIspen), &typeid(COichokabuPlayerEnemyElvast)},
+         200},
+        {"flag 591", true, false, 1,
+         {&typeid(COichokabuPlayerEnemyJuvrel), &typeid(COichokabuPlayerEnemyKestrum), &typeid(COichokabuPlayerEnemyDorvan)},
+         500},
+        {"flag 592", false, true, 2,
+         {&typeid(COichokabuPlayerEnemyFanric), &typeid(COichokabuPlayerEnemyGilmet), &typeid(COichokabuPlayerEnemyHurdal)},
+         1000},
+        {"both: 591 comes first", true, true, 1,
+         {&typeid(COichokabuPlayerEnemyJuvrel), &typeid(COichokabuPlayerEnemyKestrum), &typeid(COichokabuPlayerEnemyDorvan)},
+         500},
+    };
+    for (const Case& c : kCases) {
+        CScenarioState::SetNamedFlag(591, c.flag591 ? 1 : 0);
+        CScenarioState::SetNamedFlag(592, c.flag592 ? 1 : 0);
+        Start();
+        ASSERT_TRUE(RunToStep(1)) << c.name;
+        EXPECT_EQ(action->opponentsLevel, c.level) << c.name;
+        ASSERT_NE(action->Seat(0), nullptr);
+        EXPECT_TRUE(action->Seat(0)->IsHuman()) << c.name;
+        for (int32_t seat = 1; seat < 4; ++seat) {
+            ASSERT_NE(action->Seat(seat), nullptr) << c.name;
+            EXPECT_EQ(typeid(*action->Seat(seat)), *c.opponents[seat - 1]) << c.name << " seat " << seat;
+            EXPECT_EQ(action->Seat(seat)->seat, seat) << c.name;
+        }
+        // The human's stake window is opened with the level's limit.
+        action->dealerSeat = 3;
+        ASSERT_TRUE(RunToStep(4)) << c.name;
+        Frame();
+        auto* bet = dynamic_cast<CActionMinigameBet*>(GetActionById(kMinigameBetActionId));
+        ASSERT_NE(bet, nullptr) << c.name;
+        EXPECT_EQ(bet->m_limit, c.stakeLimit) << c.name;
+        manager.DestroyAll();
+        action = nullptr;
+    }
 }
 
 TEST_F(OichokabuFlow, AnItemPushedWhileTheChainRunsWaitsForTheNextFrameAndTheNextStepForTheFrameAfterTheChainEmpties) {
@@ -292,19 +367,105 @@ TEST_F(OichokabuFlow, ThePauseQuestionsFollowTheMenuTheStakeWindowAndWhoseTurnIt
 
 TEST_F(OichokabuFlow, WithTheRulePicturesOpenTheStepsAndTheCardsStandStill) {
     MountPack();
+    MountRulePictures();
     Start();
     ASSERT_TRUE(RunToStep(3));
     Frame();  // the deal's cards start moving
     const int32_t step = action->currentStep;
     const float x = action->table.BoxCard(3, 0)->position[0];
     Frame(1u << 3);
-    ASSERT_NE(GetActionById(kTurnPageActionId), nullptr) << "the rules button opens the viewer";
+    auto* viewer = dynamic_cast<CActionTurnPage*>(GetActionById(kTurnPageActionId));
+    ASSERT_NE(viewer, nullptr) << "the rules button opens the viewer";
     for (int i = 0; i < 200; ++i) Frame();
+    ASSERT_TRUE(viewer->IsLoaded());
     EXPECT_EQ(action->currentStep, step);
     EXPECT_EQ(action->table.BoxCard(3, 0)->position[0], x);
-    GetActionById(kTurnPageActionId)->DestroyNow();
+    Frame(Cancel());
+    EXPECT_EQ(GetActionById(kTurnPageActionId), nullptr) << "cancel closes the loaded viewer";
     for (int i = 0; i < 400 && action->currentStep == step; ++i) Frame();
     EXPECT_NE(action->currentStep, step) << "the table goes on once the viewer has gone";
+}
+
+TEST_F(OichokabuFlow, CancelClosesTheRulePicturesOnceTheirFilesHaveArrivedEvenWhenTheyCouldNotBeRead) {
+    MountPack();
+    struct Case {
+        const char* name;
+        bool picturesOnDisc;
+    };
+    // The pictures stay mounted once mounted: the case without them comes first.
+    constexpr Case kCases[] = {{"no picture can be read", false}, {"the pictures are read", true}};
+    for (const Case& c : kCases) {
+        if (c.picturesOnDisc) MountRulePictures();
+        Start();
+        ASSERT_TRUE(RunToStep(3)) << c.name;
+        const int32_t step = action->currentStep;
+        Frame(1u << 3);
+        auto* viewer = dynamic_cast<CActionTurnPage*>(GetActionById(kTurnPageActionId));
+        ASSERT_NE(viewer, nullptr) << c.name;
+        for (int i = 0; i < 20; ++i) Frame();
+        EXPECT_EQ(viewer->IsLoaded(), c.picturesOnDisc) << c.name;
+        EXPECT_EQ(action->currentStep, step) << c.name << ": the table waits behind the viewer";
+        Frame(Cancel());
+        EXPECT_EQ(GetActionById(kTurnPageActionId), nullptr) << c.name << ": the table is never shut behind it";
+        for (int i = 0; i < 400 && action->currentStep == step; ++i) Frame();
+        EXPECT_NE(action->currentStep, step) << c.name;
+        manager.DestroyAll();
+        action = nullptr;
+    }
+}
+
+TEST_F(OichokabuFlow, ClosingTheRulePicturesBringsBackTheHelpLineAndTheStakeWindowTheyHid) {
+    MountPack();
+    MountRulePictures();
+    struct Case {
+        const char* name;
+        int32_t dealer;
+        int32_t step;
+        bool helpLine;     // the help line is up when the viewer opens
+        bool stakeWindow;  // the stake window is up when the viewer opens
+    };
+    constexpr Case kCases[] = {
+        {"the human deals: the help line is up while the cards go out", 0, 3, true, false},
+        {"the human stakes first: the stake window is up", 3, 4, false, true},
+    };
+    for (const Case& c : kCases) {
+        Start();
+        ASSERT_TRUE(RunToStep(1)) << c.name;
+        action->dealerSeat = c.dealer;
+        ASSERT_TRUE(RunToStep(c.step)) << c.name;
+        Frame();
+        ASSERT_EQ(action->helpShown, c.helpLine ? 1 : 0) << c.name;
+        ASSERT_EQ(action->betWindowOpen, c.stakeWindow ? 1 : 0) << c.name;
+        auto* bet = dynamic_cast<CActionMinigameBet*>(GetActionById(kMinigameBetActionId));
+        ASSERT_EQ(bet != nullptr, c.stakeWindow) << c.name;
+
+        Frame(1u << 3);
+        auto* viewer = dynamic_cast<CActionTurnPage*>(GetActionById(kTurnPageActionId));
+        ASSERT_NE(viewer, nullptr) << c.name;
+        EXPECT_EQ(action->helpShown, 0) << c.name << ": the viewer covers the help line";
+        if (bet != nullptr) EXPECT_EQ(bet->m_betFlags & kMinigameBetOpen, 0u) << c.name << ": the stake window waits";
+        for (int i = 0; i < 20 && !viewer->IsLoaded(); ++i) Frame();
+        ASSERT_TRUE(viewer->IsLoaded()) << c.name;
+
+        Frame(Cancel());
+        EXPECT_EQ(GetActionById(kTurnPageActionId), nullptr) << c.name;
+        EXPECT_EQ(action->helpShown, c.helpLine ? 1 : 0) << c.name << ": the help line comes back only if it was up";
+        EXPECT_EQ(action->helpHiddenByViewer, 0) << c.name;
+        if (bet != nullptr) {
+            EXPECT_NE(bet->m_betFlags & kMinigameBetOpen, 0u) << c.name << ": the stake window takes input again";
+            EXPECT_EQ(action->betWindowOpen, 1) << c.name;
+            EXPECT_TRUE(action->transition.Contains(&CActionMini25Oichokabu::UpdateBetWindow)) << c.name;
+            // The cancel that closed the viewer did not also take the stake back; a stake still goes through.
+            EXPECT_EQ(action->table.Owner(action->currentPlayer->box), action->currentPlayer) << c.name;
+            bet->m_value = 50;
+            bet->m_betFlags |= kMinigameBetDecided;
+            Frame();
+            EXPECT_EQ(action->currentPlayer->stake, 50) << c.name;
+            EXPECT_EQ(action->currentStep, c.step + 1) << c.name;
+        }
+        manager.DestroyAll();
+        action = nullptr;
+    }
 }
 
 TEST_F(OichokabuFlow, ARoundThatLeavesNoPointsEndsTheVisitThroughTheMissionAndParks) {
@@ -431,6 +592,134 @@ TEST_F(OichokabuFlowDraw, TheCardsAreDrawnOnceTheSceneHasLoadedTheirShadowsUnder
     EXPECT_EQ(DrawPass(0), 5) << "the shadows of the four boxes' cards and the dealer's";
     EXPECT_EQ(DrawPass(10), 1) << "only card 0 has a face model";
     EXPECT_EQ(DrawPass(22), 0);
+}
+
+// The visit against a started sound core and stream system: the table's cue sheets are listed in the sheet
+// table and their loads queued, so every hold and every release can be counted; the den's ambience is a
+// stream file on disc; a camera manager takes the table's camera.
+class OichokabuVisitSound : public zelk_test::StreamTest {
+protected:
+    static constexpr uint32_t kGameSheet = 651;
+    static constexpr uint32_t kProtagonistSheets[4] = {1243, 1364, 1365, 1366};
+    void SetUp() override {
+        StreamTest::SetUp();
+        AddStream("data/snda2/stream/amb_toba.adx", 0);
+        ASSERT_EQ(snd_stream::Start(snd_stream::kConfigNormal), 1);
+        InstallTable({{kGameSheet, "kabu_table"},
+                      {kProtagonistSheets[0], "kabu_voice0"},
+                      {kProtagonistSheets[1], "kabu_voice1"},
+                      {kProtagonistSheets[2], "kabu_voice2"},
+                      {kProtagonistSheets[3], "kabu_voice3"}});
+        snd_cue::SetDeferredLoading(1);
+        StartActions();
+        savedRandom = g_pMtRandom;
+        g_pSaveData = &save;
+        g_pMtRandom = &random;
+        CurrentMissionStandIn = &mission;
+        for (int32_t n : kFlagsUsed) CScenarioState::SetNamedFlag(n, 0);
+        context = vqd::g_library_context;
+        context->input_device_table = pads;
+        context->input_device_count = vqd::kPadStateCount;
+        new CActInputDeviceManager();
+        save.SetCounterFor(2, 5000, 4);
+        dir_.write("data/minigame/oichokabu/oichokabu.par", zelk_test::write_par({}));
+        projects = std::make_unique<zelk_test::CseProjects>(std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>>{
+            {kOichokabuMainLayout, zelk_test::simple_csb(16)}, {kOichokabuResultLayout, zelk_test::simple_csb(14)}});
+        ASSERT_NE(CreateAction(kCameraManagerActionId, nullptr), nullptr);
+        ASSERT_NE(g_pActionCameraManager, nullptr);
+    }
+    void TearDown() override {
+        manager_->DestroyAll();
+        projects.reset();
+        delete g_pInputDeviceManager;
+        context->input_device_table = nullptr;
+        context->input_device_count = 0;
+        for (int32_t n : kFlagsUsed) CScenarioState::SetNamedFlag(n, 0);
+        CScenarioState::DiscardQueuedFlags();
+        ProtagonistStandIn = 0;
+        snd_cue::ResetDeferredQueue();
+        g_pMtRandom = savedRandom;
+        g_pSaveData = nullptr;
+        StreamTest::TearDown();
+    }
+    void Start() {
+        action = dynamic_cast<CActionMini25Oichokabu*>(CreateAction(kOichokabuActionId, nullptr));
+        ASSERT_NE(action, nullptr);
+    }
+    void Frame(uint32_t buttons = 0) {
+        pads[0].held = pads[0].pressed = buttons;
+        g_pInputDeviceManager->PreUpdate();
+        zelk_test::CseProjects::Pump();
+        action->Update();
+        g_pInputDeviceManager->PostUpdate();
+        pads[0].held = pads[0].pressed = 0;
+        g_pInputDeviceManager->PreUpdate();
+        StreamFrames(1);
+    }
+    // The loads of a sheet still held (every load counts, every release gives one back).
+    static uint32_t Holds(uint32_t sheet) {
+        for (int32_t i = 0; i < snd_cue::GetDeferredCount(); ++i)
+            if (snd_cue::GetDeferredEntries()[i].sheetId == sheet) return snd_cue::GetDeferredEntries()[i].count;
+        return 0;
+    }
+    // The visit ends the way the mission ends it: its action is destroyed.
+    void EndVisit() {
+        action->DestroyNow();
+        action = nullptr;
+    }
+
+    CSaveData save;
+    CMtRandom random;
+    CMtRandom* savedRandom = nullptr;
+    FinishRecorder mission;
+    std::unique_ptr<zelk_test::CseProjects> projects;
+    vqd::library_context* context = nullptr;
+    vqd::PadState pads[vqd::kPadStateCount] = {};
+    CActionMini25Oichokabu* action = nullptr;
+};
+
+TEST_F(OichokabuVisitSound, TheVisitHoldsTheTableSheetAndTheProtagonistsOwnAndGivesBackExactlyThose) {
+    for (int32_t protagonist = 0; protagonist < 4; ++protagonist) {
+        ProtagonistStandIn = protagonist;
+        // Someone else holds the table's sheet too: the visit gives back only its own hold.
+        ASSERT_EQ(snd_cue::LoadSheet(kGameSheet, nullptr, 1, 0), 1);
+        Start();
+        Frame();
+        EXPECT_EQ(Holds(kGameSheet), 2u) << protagonist;
+        for (int32_t other = 0; other < 4; ++other)
+            EXPECT_EQ(Holds(kProtagonistSheets[other]), other == protagonist ? 1u : 0u)
+                << "protagonist " << protagonist << ", sheet of " << other;
+        EndVisit();
+        EXPECT_EQ(Holds(kGameSheet), 1u) << protagonist;
+        for (uint32_t sheet : kProtagonistSheets) EXPECT_EQ(Holds(sheet), 0u) << protagonist << " " << sheet;
+        snd_cue::ReleaseSheet(kGameSheet, 0, 1);
+        ASSERT_EQ(Holds(kGameSheet), 0u);
+    }
+}
+
+TEST_F(OichokabuVisitSound, TheEndOfTheVisitFadesOutTheAmbienceClosesTheRulePicturesAndGivesUpTheCamera) {
+    Start();
+    Frame();
+    const uint32_t ambience = uint32_t(action->ambience);
+    for (int i = 0; i < 30 && !snd_stream::IsPlaying(ambience); ++i) Frame();
+    ASSERT_TRUE(snd_stream::IsPlaying(ambience)) << "the den's ambience plays";
+    ASSERT_GE(action->cameraId, 0);
+    const int32_t camera = action->cameraId;
+    ASSERT_NE(g_pActionCameraManager->FindCamera(camera), nullptr);
+    Frame(1u << 3);
+    ASSERT_NE(GetActionById(kTurnPageActionId), nullptr) << "the rule pictures are open";
+    ASSERT_EQ(action->failed, 0);
+    const uint32_t removalsBefore = g_pActionCameraManager->GetPendingRemovals();
+
+    EndVisit();
+    EXPECT_EQ(GetActionById(kTurnPageActionId), nullptr) << "the open viewer goes with the visit";
+    EXPECT_EQ(g_pActionCameraManager->GetPendingRemovals(), removalsBefore + 1);
+    EXPECT_EQ(g_pActionCameraManager->GetPendingRemoval(removalsBefore).id, camera) << "the table's camera is removed";
+    EXPECT_TRUE(snd_stream::IsStopping(ambience)) << "the ambience fades out";
+    StreamFrames(kOichokabuFadeFrames - 30);
+    EXPECT_TRUE(snd_stream::IsActive(ambience)) << "still fading";
+    StreamFrames(60);
+    EXPECT_FALSE(snd_stream::IsActive(ambience)) << "gone once the fade is over";
 }
 
 }  // namespace
