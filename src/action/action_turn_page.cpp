@@ -142,7 +142,9 @@ bool CActionTurnPage::IsLoaded() const {
         const CFileTexture* f = m_pageSlots[i];
         if (f != nullptr && !f->IsLoaded()) return false;
     }
-    return m_buttonPicture == nullptr || (m_buttonPicture->IsLoaded() && m_buttonPicture->result != 0);
+    // A button picture that failed has arrived all the same: the pages draw without it, and an owner that waits
+    // for the viewer before taking input (its close button included) would otherwise wait for ever.
+    return m_buttonPicture == nullptr || m_buttonPicture->IsLoaded();
 }
 
 void CActionTurnPage::Refill(bool forward, uint32_t k) {

@@ -86,16 +86,9 @@ bool IsSheetLost(uint32_t sheet) {
 
 bool IsSpecialHand(uint32_t kind) { return kind >= 10 && kind <= 13; }
 
-// The viewer counts as loaded only with its button picture read; a picture that failed to read would keep it
-// unloaded, and the table shut behind it, for good. Once every file it asked for has arrived, read or not,
-// cancel may close it.
-bool ViewerCanClose(const CActionTurnPage& viewer) {
-    if (viewer.IsLoaded() || !viewer.IsSetUp()) return true;
-    for (uint32_t i = 0; i < viewer.SlotCount(); ++i)
-        if (const CFileTexture* page = viewer.Slot(i); page != nullptr && !page->IsLoaded()) return false;
-    const CFileTexture* button = viewer.ButtonPicture();
-    return button == nullptr || button->IsLoaded();
-}
+// Cancel closes the viewer once every file it asked for has arrived (a file that could not be read counts as
+// arrived), or when it never got set up.
+bool ViewerCanClose(const CActionTurnPage& viewer) { return viewer.IsLoaded() || !viewer.IsSetUp(); }
 
 }  // namespace
 

@@ -99,6 +99,33 @@ TEST_F(TurnPageTest, ALongPrefixIsCutAndAnEmptySetIsRefused) {
     EXPECT_EQ(empty->PageIndex(), 0u);
 }
 
+TEST_F(TurnPageTest, APageOrButtonPictureThatCannotBeReadStillLetsTheViewerCountAsLoaded) {
+    // Owners take input, the close button too, only once the viewer is loaded: a missing file must not hold
+    // them for ever. Only a file still on its way does.
+    zelk_test::ScopedGraphics graphics(false);
+    WritePages("data/2d/picture/whole", 2);
+    struct Case {
+        const char* prefix;
+        int32_t buttonPicture;
+        bool buttonOnDisc;
+    };
+    const Case cases[] = {
+        {"data/2d/picture/whole", 1, false},    // the button picture is missing
+        {"data/2d/picture/missing", 0, false},  // the pages are missing
+        {"data/2d/picture/whole", 1, true},     // everything is there
+    };
+    for (const Case& c : cases) {
+        if (c.buttonOnDisc) dir_.write("data/2d/picture/rule_button.dds", zelk_test::small_dds(2));
+        CActionTurnPage* v = Make();
+        ASSERT_NE(v, nullptr);
+        v->Setup(1, 0, 640, 360, 1024, 512, c.prefix, 2, 0, c.buttonPicture, 0);
+        EXPECT_FALSE(v->IsLoaded()) << c.prefix << ": nothing has arrived before a frame";
+        Settle(v);
+        EXPECT_TRUE(v->IsLoaded()) << c.prefix << " button " << c.buttonPicture << " on disc " << c.buttonOnDisc;
+        v->DestroyNow();
+    }
+}
+
 TEST_F(TurnPageTest, ThreePagesOrFewerNeverRefillAndMoreRefillOneTurnAhead) {
     zelk_test::ScopedGraphics graphics(false);
     WritePages("data/2d/picture/three", 3);

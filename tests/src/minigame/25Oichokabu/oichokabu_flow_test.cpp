@@ -403,7 +403,7 @@ TEST_F(OichokabuFlow, CancelClosesTheRulePicturesOnceTheirFilesHaveArrivedEvenWh
         auto* viewer = dynamic_cast<CActionTurnPage*>(GetActionById(kTurnPageActionId));
         ASSERT_NE(viewer, nullptr) << c.name;
         for (int i = 0; i < 20; ++i) Frame();
-        EXPECT_EQ(viewer->IsLoaded(), c.picturesOnDisc) << c.name;
+        EXPECT_TRUE(viewer->IsLoaded()) << c.name << ": a picture that could not be read has arrived all the same";
         EXPECT_EQ(action->currentStep, step) << c.name << ": the table waits behind the viewer";
         Frame(Cancel());
         EXPECT_EQ(GetActionById(kTurnPageActionId), nullptr) << c.name << ": the table is never shut behind it";
