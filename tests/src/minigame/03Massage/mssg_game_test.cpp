@@ -32,6 +32,7 @@
 #include "tests/support/drawn_quads.h"
 #include "tests/support/mssg_course_writer.h"
 #include "tests/support/ptc_test_bodies.h"
+#include "tests/support/recording_mission.h"
 
 namespace {
 
@@ -464,17 +465,6 @@ TEST_F(MassageGame, EachQueuedPushShowsItsParticleInTheDriftsColourUntilTheGauge
 
 namespace {
 
-// Records how the mission was finished instead of running the mission stack.
-class RecordingMission : public CMission {
-public:
-    void Finish(bool success) override {
-        ++finishes;
-        lastSuccess = success;
-    }
-    int32_t finishes = 0;
-    bool lastSuccess = false;
-};
-
 // The massage heat action ends at once (an idle heat-action manager), then the player swings the left stick
 // from side to side until the finish gauge is full.
 class MassageRun : public MassageGame {
@@ -522,7 +512,7 @@ protected:
     }
 
     bool madeEffects = false;
-    RecordingMission mission;
+    zelk_test::RecordingMission mission;
     CActionHActManager* hact = nullptr;
 };
 

@@ -30,21 +30,11 @@
 #include "src/save_data/save_data.h"
 #include "src/wanderer/random15.h"
 #include "tests/support/cse_projects.h"
+#include "tests/support/recording_mission.h"
 
 using namespace tintiro;
 
 namespace {
-
-// Records how the mission was finished instead of running the mission stack.
-class RecordingMission : public CMission {
-public:
-    void Finish(bool success) override {
-        ++finishes;
-        lastSuccess = success;
-    }
-    int32_t finishes = 0;
-    bool lastSuccess = false;
-};
 
 // Where the game data keeps the table's visits played and its points won.
 constexpr uint32_t kPlayCountWord = 63372;
@@ -116,7 +106,7 @@ protected:
     CActionManager manager;
     std::unique_ptr<CSaveData> save = std::make_unique<CSaveData>();
     std::unique_ptr<zelk_test::CseProjects> layouts;
-    RecordingMission mission;
+    zelk_test::RecordingMission mission;
     ScreenFadeState savedFade{};
     CActionMini08Tintiro* action = nullptr;
     CTintiroManager* m = nullptr;

@@ -30,20 +30,11 @@
 #include "src/stage/stage_state.h"
 #include "src/wanderer/random15.h"
 #include "tests/support/cse_projects.h"
+#include "tests/support/recording_mission.h"
 
 namespace chohan_test {
 
 using namespace NameChohan;
-
-class RecordingMission : public CMission {
-public:
-    void Finish(bool success) override {
-        ++finishes;
-        lastSuccess = success;
-    }
-    int32_t finishes = 0;
-    bool lastSuccess = false;
-};
 
 class ChohanVisit : public ::testing::Test {
 protected:
@@ -175,7 +166,7 @@ protected:
     std::unique_ptr<zelk_test::CseProjects> projects;
     ScreenFadeState savedFade{};
     vqd::PadState pads[vqd::kPadStateCount] = {};
-    RecordingMission mission;
+    zelk_test::RecordingMission mission;
     CActionMini09Chohan* action = nullptr;
 };
 

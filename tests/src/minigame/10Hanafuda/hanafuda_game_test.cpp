@@ -25,6 +25,7 @@
 #include "tests/src/stage_parts/parts_fixture.h"
 #include <string>
 #include <vector>
+#include "tests/support/recording_mission.h"
 
 namespace {
 
@@ -435,17 +436,6 @@ TEST_F(HanafudaGame, TheSetUpLooksStraightDownOnTheTableWithATwentyDegreeView) {
     EXPECT_NEAR(camera->GetFov(), 20.0f * 3.14159265f / 180.0f, 1e-6f);
 }
 
-// The mission the visit runs under: only its end is watched.
-class WatchedMission : public CMission {
-public:
-    void Finish(bool success) override {
-        ++finishes;
-        succeeded = success;
-    }
-    int32_t finishes = 0;
-    bool succeeded = false;
-};
-
 TEST_F(HanafudaGame, BothWaysOutTellTheCurrentMissionToFinishOnceWhenTheFadeHasRun) {
     struct Case {
         const char* name;
@@ -453,7 +443,7 @@ TEST_F(HanafudaGame, BothWaysOutTellTheCurrentMissionToFinishOnceWhenTheFadeHasR
     };
     constexpr Case kCases[] = {{"quit in the retry window", false}, {"quit from the select-button pause", true}};
     for (const Case& c : kCases) {
-        WatchedMission mission;
+        zelk_test::RecordingMission mission;
         CurrentMissionStandIn = &mission;
         CActionSelectPause* selectPause = nullptr;
         if (c.throughSelectPause) {
@@ -471,7 +461,7 @@ TEST_F(HanafudaGame, BothWaysOutTellTheCurrentMissionToFinishOnceWhenTheFadeHasR
         EXPECT_EQ(mission.finishes, 0) << c.name << ": the fade is still running";
         Frame();
         EXPECT_EQ(mission.finishes, 1) << c.name;
-        EXPECT_TRUE(mission.succeeded) << c.name;
+        EXPECT_TRUE(mission.lastSuccess) << c.name;
         for (int32_t f = 0; f < 30; ++f) Frame();
         EXPECT_EQ(mission.finishes, 1) << c.name << ": told once";
         CurrentMissionStandIn = nullptr;

@@ -36,23 +36,13 @@
 #include "src/msg/msg_play.h"
 #include "tests/support/bare_conversation.h"
 #include "tests/support/scenario_state_writer.h"
+#include "tests/support/recording_mission.h"
 
 namespace {
 
 namespace pkg = mng_poker;
 
 constexpr int32_t kPokerGoalFlags[] = {1373, 1374, 1393, 1394, 576, 608, 960};
-
-// The mission the table runs in: it records how it was finished.
-class PokerMission final : public CMission {
-public:
-    void Finish(bool success) override {
-        ++finishes;
-        lastSuccess = success;
-    }
-    int finishes = 0;
-    bool lastSuccess = false;
-};
 
 class PokerVisit : public ::testing::Test {
 protected:
@@ -135,7 +125,7 @@ protected:
     ScreenFadeState savedFade{};
     CMtRandom random;
     CMtRandom* savedRandom = nullptr;
-    PokerMission mission;
+    zelk_test::RecordingMission mission;
     CMission* savedMission = nullptr;
     CActionMini12Poker* action = nullptr;
     CSIXAXISSlot padSlot;
