@@ -1,5 +1,5 @@
 // A visit to the roulette table through the minigame mission the game starts for it, switched to by the
-// mission manager from the street mission and stepped as the frame steps it: the mission first, then the
+// mission manager from the adventure mission and stepped as the frame steps it: the mission first, then the
 // table's action, then the screen fade.
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@
 namespace {
 
 constexpr int32_t kRouletteMissionType = 213;
-constexpr int32_t kStreetMissionType = 300;
+constexpr int32_t kAdventureMissionType = 300;
 
 class RouletteVisit : public MissionGame {
 protected:
@@ -51,7 +51,7 @@ protected:
 };
 
 // The table's files fail: the mission's loading screen stays until the table has faded out and stopped its
-// streams, the screen is never uncovered, and the mission then ends, asking for the street mission again.
+// streams, the screen is never uncovered, and the mission then ends, asking for the adventure mission it came from again.
 struct FailedLoad {
     const char* what;
     int32_t packResult;
@@ -64,7 +64,7 @@ class RouletteFailedVisit : public RouletteVisit, public ::testing::WithParamInt
 TEST_P(RouletteFailedVisit, NeverUncoversTheScreenAndEndsTheMissionAfterTheLeave) {
     const FailedLoad& c = GetParam();
     std::vector<uint8_t> locus = c.locus.value_or(std::vector<uint8_t>{});
-    Manager().m_mainMission->m_desc.type = kStreetMissionType;
+    Manager().m_mainMission->m_desc.type = kAdventureMissionType;
     ASSERT_TRUE(Manager().RequestMission(kRouletteMissionType));
     int filesAt = -1, endAt = -1;
     bool uncovered = false;
@@ -84,7 +84,7 @@ TEST_P(RouletteFailedVisit, NeverUncoversTheScreenAndEndsTheMissionAfterTheLeave
             filesAt = frame;
         }
         if (filesAt >= 0 && g_ScreenFade.alpha < 1.0f) uncovered = true;
-        if (Manager().m_requestedType == kStreetMissionType) endAt = frame;
+        if (Manager().m_requestedType == kAdventureMissionType) endAt = frame;
     }
     ASSERT_GE(filesAt, 0) << "the mission opened the table";
     EXPECT_FALSE(uncovered) << "the mission never fades the table in";
