@@ -21,9 +21,10 @@ public:
     void CreateHistory() { ++historyCreated; }
     // Minimal for now: the per-frame work and the texts of the screens.
     void Update() {}
-    void DrawTexts() {}
+    void DrawTexts() { ++textsDrawn; }
 
     int32_t historyCreated = 0;
+    int32_t textsDrawn = 0;
 };
 
 }  // namespace mng_roulette

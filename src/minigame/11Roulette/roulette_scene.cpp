@@ -151,6 +151,7 @@ CRouletteScene::~CRouletteScene() {
 }
 
 bool CRouletteScene::IsReady() const {
+    if (HasLoadFailed()) return failedLeaveDone;
     return locus != nullptr && locus->IsLoaded() && seCommon != nullptr && seCommon->IsLoaded() && seHodan != nullptr &&
            seHodan->IsLoaded() && cse != nullptr && cse->AreLayoutsReady();
 }

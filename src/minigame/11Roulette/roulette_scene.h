@@ -63,7 +63,8 @@ public:
     // The single live scene, or null.
     static CRouletteScene* Instance();
 
-    // The ball path has loaded, both sound sets and both layouts are ready.
+    // The ball path has loaded, both sound sets and both layouts are ready. After a failed load: only once
+    // the visit's leave has run, so that the mission neither uncovers the screen nor gives control before.
     bool IsReady() const;
     // The pack or the ball path has arrived without what the table needs (a failed pack, a missing or short
     // path): the visit cannot be played. False while either is still loading.
@@ -91,6 +92,8 @@ public:
     CRouletteFileLocus* locus = nullptr;
     int32_t cameraId = 0;
     CFileArchive* archive = nullptr;
+    // Set by the main task when a visit whose load failed has faded out and stopped its streams.
+    bool failedLeaveDone = false;
 
 private:
     void CreateCamera();

@@ -5,6 +5,7 @@
 
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
+#include "src/action/screen_fade.h"
 #include "src/cse/sprite.h"
 #include "src/hud/press_notice.h"
 #include "src/light_manager/light_manager.h"
@@ -76,8 +77,15 @@ void CRouletteTaskMain::Update() {
 }
 
 void CRouletteTaskMain::InvokeHandler(int32_t binding) {
+    if (binding == mng_billiard::kBindDraw22) {
+        DrawTexts();
+        return;
+    }
     CRouletteTask::InvokeHandler(binding);
-    if (binding != mng_billiard::kBindDraw22) return;
+}
+
+void CRouletteTaskMain::DrawTexts() {
+    CRouletteTask::InvokeHandler(mng_billiard::kBindDraw22);
     if (CRouletteScene* scene = CRouletteScene::Instance(); scene != nullptr && scene->cse != nullptr) scene->cse->DrawTexts();
 }
 
@@ -161,6 +169,31 @@ void CRouletteTaskMain::FadeOut() {
 }
 
 void CRouletteTaskMain::Finish() {
+    CRouletteScene* scene = CRouletteScene::Instance();
+    if (scene != nullptr && scene->HasLoadFailed()) {
+        // The mission has held its loading screen all along (the scene was never ready): it now learns the
+        // leave is over, and the visit ends as soon as the mission can hear it.
+        scene->failedLeaveDone = true;
+        SetStateNow(&CRouletteTaskMain::EndFailedVisit);
+        return;
+    }
+    AnswerGoalsAndEnd();
+}
+
+void CRouletteTaskMain::EndFailedVisit() {
+    // The mission's own fade-in would uncover the table that never got its files: the screen stays black.
+    if (g_ScreenFade.mode != 2 || g_ScreenFade.target != 1.0f) {
+        ScreenFadeReset();
+        ScreenFadeStart(1, 1.0f, -1);
+        ScreenFadeSetAlpha(1.0f);
+    }
+    // A mission still starting would drop the end it is told (its switch is under way).
+    CMission* mission = GetCurrentMission();
+    if (mission != nullptr && mission->m_state == eMissionStarting) return;
+    AnswerGoalsAndEnd();
+}
+
+void CRouletteTaskMain::AnswerGoalsAndEnd() {
     using namespace roulette_main;
     CRouletteScene* scene = CRouletteScene::Instance();
     const int32_t net = scene != nullptr ? scene->totalPayout - scene->totalBet : 0;

@@ -42,8 +42,10 @@ public:
     ~CRouletteTaskMain() override;
 
     void Update() override;
-    // Scene pass 22 also draws the 2-D objects' texts.
+    // Scene pass 22 goes to DrawTexts; every other binding is called as bound.
     void InvokeHandler(int32_t binding) override;
+    // Scene pass 22: the pass-22 handler, then the 2-D objects' texts over it.
+    void DrawTexts();
     // The action's pause answer.
     int32_t GetPauseMode() const;
 
@@ -57,12 +59,15 @@ public:
     void BeginLeave();
     void FadeOut();
     void Finish();
+    // After a failed load: the mission is still starting and hears no end yet.
+    void EndFailedVisit();
 
     CRouletteTaskGame* game = nullptr;
     int32_t unused = 0;
 
 private:
     void SetUpLights();
+    void AnswerGoalsAndEnd();
 };
 
 }  // namespace mng_roulette

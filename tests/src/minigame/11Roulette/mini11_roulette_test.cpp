@@ -49,7 +49,12 @@ TEST_F(RouletteAction, TheFactoryBuildsTheSceneWithItsEntitiesAndTasks) {
     ASSERT_EQ(tasks->Count(), 5u);
     EXPECT_EQ(tasks->At(3), main->game);
     EXPECT_EQ(tasks->At(4), main);
-    EXPECT_TRUE(action->IsReady()) << "no file manager: the ball path has arrived empty, the stand-in sets are ready";
+    // No file manager: the ball path has arrived empty, which the table cannot be played with; the mission
+    // is kept from uncovering it until its leave has run.
+    EXPECT_TRUE(scene->HasLoadFailed());
+    EXPECT_FALSE(action->IsReady());
+    scene->failedLeaveDone = true;
+    EXPECT_TRUE(action->IsReady()) << "the leave has run: the mission may go on to its end";
     Destroy();
     EXPECT_EQ(CRouletteScene::Instance(), nullptr);
 }

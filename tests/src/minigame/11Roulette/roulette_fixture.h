@@ -45,12 +45,15 @@ inline std::vector<uint8_t> LocusImage(uint32_t records, int64_t held = -1) {
     return image;
 }
 
-class RouletteTest : public ::testing::Test {
+// On any test base (a plain test, or one that also runs the sound kit and the stream system).
+template <class Base = ::testing::Test>
+class RouletteTestOn : public Base {
 public:
     static constexpr int32_t kTableFlags[] = {575, 596, 607, 1371, 1372, 1393, 1394};
 
 protected:
     void SetUp() override {
+        Base::SetUp();
         savedFade = g_ScreenFade;
         ScreenFadeReset();
         savedData = g_pSaveData;
@@ -73,6 +76,7 @@ protected:
         g_pActionManager = savedManager;
         g_pSaveData = savedData;
         g_ScreenFade = savedFade;
+        Base::TearDown();
     }
     static void Flag(int32_t n, int32_t v = 1) { CScenarioState::SetNamedFlag(n, v); }
     static bool IsSet(int32_t n) { return CScenarioState::TestNamedFlag(n, 1) != 0; }
@@ -141,5 +145,7 @@ protected:
     CMission* savedMission = nullptr;
     ScreenFadeState savedFade{};
 };
+
+using RouletteTest = RouletteTestOn<>;
 
 }  // namespace roulette_test

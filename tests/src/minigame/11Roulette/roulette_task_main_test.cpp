@@ -260,4 +260,19 @@ TEST_F(RouletteFrame, TasksHeldBackWhileTheFilesLoadStillDrawInTheScenePassBeing
     EXPECT_EQ(log, (std::vector<int32_t>{1, 22}));
 }
 
+// The screens' texts are drawn once a frame, in scene pass 22 only, also while the table still loads.
+TEST_F(RouletteFrame, TheScreensTextsAreDrawnInScenePass22Only) {
+    ASSERT_NE(Create(), nullptr);
+    scene->locus->loaded = false;  // still loading: every other task is held back
+    Frame();
+    const int32_t savedPass = SceneCameras.currentPass;
+    for (int32_t pass = 0; pass < 32; ++pass) {
+        const int32_t before = scene->cse->textsDrawn;
+        SceneCameras.currentPass = pass;
+        action->Draw();
+        EXPECT_EQ(scene->cse->textsDrawn - before, pass == 22 ? 1 : 0) << "pass " << pass;
+    }
+    SceneCameras.currentPass = savedPass;
+}
+
 }  // namespace
