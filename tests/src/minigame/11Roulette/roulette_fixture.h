@@ -21,19 +21,11 @@
 #include "src/mission/mission_flags.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
+#include "tests/support/recording_mission.h"
 
 namespace roulette_test {
 
-// A mission that counts its ends.
-class RecordingMission final : public CMission {
-public:
-    void Finish(bool success) override {
-        ++finishes;
-        lastSuccess = success;
-    }
-    int32_t finishes = 0;
-    bool lastSuccess = false;
-};
+using zelk_test::RecordingMission;
 
 // A ball-path file of `records` records (big-endian count at byte 8); `held` records really follow the
 // header (all of them unless given).
