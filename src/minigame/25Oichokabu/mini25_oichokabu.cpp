@@ -1,6 +1,8 @@
 #include "src/minigame/25Oichokabu/mini25_oichokabu.h"
 
 #include "engine/system/debug_output.h"
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
 #include "engine/gs/gs_context.h"
 #include "engine/gs/texture.h"
 #include "engine/input/input_mouse.h"
@@ -315,7 +317,10 @@ void CActionMini25Oichokabu::InitializeExec() {
     transition.Push(this, &CActionMini25Oichokabu::LoadWait);
     COwnedSIXAXISListener::Attach(&listener, 0, kOichokabuListenerRow);
     if (g_pActionCameraManager != nullptr) {
+        // The camera lives as long as the visit, beside the other instances rather than in the caller's memory.
+        vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
         auto* camera = new COichokabuCamera;
+        vqd::heap_pop_category();
         camera->SetNameAndRegister(kCameraName);
         const uint32_t id = g_pActionCameraManager->AddCamera(camera);
         if (id == kCameraIdFailure) {

@@ -17,6 +17,7 @@
 #include "src/action/action_turn_page.h"
 #include "src/action/screen_fade.h"
 #include "src/input_device_manager.h"
+#include "src/sixaxis_slot.h"
 #include "src/minigame/25Oichokabu/oichokabu_player.h"
 #include "src/minigame/minigame_bet.h"
 #include "src/mission/mission.h"
@@ -104,12 +105,13 @@ protected:
         action = dynamic_cast<CActionMini25Oichokabu*>(CreateAction(kOichokabuActionId, nullptr));
         ASSERT_NE(action, nullptr);
     }
-    // One frame of the action with these buttons pressed on pad 0.
+    // One frame with these buttons pressed on pad 0: the table runs, then the stake window it opened.
     void Frame(uint32_t buttons = 0) {
         pads[0].held = pads[0].pressed = buttons;
         g_pInputDeviceManager->PreUpdate();
         zelk_test::CseProjects::Pump();
         action->Update();
+        if (CActionMinigameBet* bet = StakeWindow()) bet->Update();
         g_pInputDeviceManager->PostUpdate();
         pads[0].held = pads[0].pressed = 0;
         g_pInputDeviceManager->PreUpdate();
@@ -123,6 +125,40 @@ protected:
         return false;
     }
     static uint32_t Cancel() { return 1u << CancelButtonIndex; }
+    static CActionMinigameBet* StakeWindow() {
+        return dynamic_cast<CActionMinigameBet*>(GetActionById(kMinigameBetActionId));
+    }
+    // A press of the buttons, then a frame with them let go.
+    void Tap(uint32_t buttons) {
+        Frame(buttons);
+        Frame();
+    }
+    // The player types the amount on the open stake window, a decimal place at a time under its digit
+    // cursor, and presses decide; returns once the window reports the decision, which the table takes in
+    // its next frame.
+    void ConfirmStake(int32_t amount) {
+        CActionMinigameBet* w = StakeWindow();
+        ASSERT_NE(w, nullptr);
+        ASSERT_NE(w->m_betFlags & kMinigameBetOpen, 0u);
+        for (int i = 0; i < 10 && !w->IsLayoutReady(); ++i) Frame();
+        ASSERT_TRUE(w->IsLayoutReady());
+        ASSERT_EQ(w->m_value, 0);
+        int32_t top = 1;
+        while (top * 10 <= amount) top *= 10;
+        for (int32_t i = 0; i < 10 && w->m_cursor < top; ++i) Tap(kPadMenuLeft);
+        for (int32_t place = top; place >= 1; place /= 10) {
+            for (int32_t i = 0; i < 10 && w->m_cursor > place; ++i) Tap(kPadMenuRight);
+            ASSERT_EQ(w->m_cursor, place);
+            for (int32_t d = 0; d < (amount / place) % 10; ++d) Tap(kPadMenuUp);
+        }
+        ASSERT_EQ(w->m_value, amount);
+        Frame(1u << ConfirmButtonIndex);
+        for (int i = 0; i < 120 && (w->m_betFlags & kMinigameBetDecided) == 0; ++i) {
+            ASSERT_EQ(w->m_betFlags & kMinigameBetOpen, kMinigameBetOpen) << "the table closed the window early";
+            Frame();
+        }
+        ASSERT_NE(w->m_betFlags & kMinigameBetDecided, 0u);
+    }
 
     CActionManager manager;
     CSaveData save;
@@ -132,7 +168,8 @@ protected:
     CMtRandom* savedRandom = nullptr;
     CMission* savedMission = nullptr;
     zelk_test::CseProjects projects{{{kOichokabuMainLayout, zelk_test::simple_csb(16)},
-                                     {kOichokabuResultLayout, zelk_test::simple_csb(14)}}};
+                                     {kOichokabuResultLayout, zelk_test::simple_csb(14)},
+                                     {kMinigameBetLayoutName, zelk_test::simple_csb(1)}}};
     std::string pack;
     uint32_t packMount = 0;
     std::string pictures;
@@ -192,10 +229,7 @@ TEST_F(OichokabuFlow, BettingRunsAfterTheDealerInSeatOrderAndTheDealerMovesOnEac
                 // The human's stake window: a stake of 50.
                 if (action->currentPlayer->IsHuman()) {
                     Frame();
-                    auto* bet = dynamic_cast<CActionMinigameBet*>(GetActionById(kMinigameBetActionId));
-                    ASSERT_NE(bet, nullptr);
-                    bet->m_value = 50;
-                    bet->m_betFlags |= kMinigameBetDecided;
+                    ConfirmStake(50);
                 }
             }
             ASSERT_TRUE(RunToStep(7));
@@ -299,8 +333,7 @@ TEST_F(OichokabuFlow, AnItemPushedWhileTheChainRunsWaitsForTheNextFrameAndTheNex
     EXPECT_NE(action->table.Owner(0), nullptr);
     auto* bet = dynamic_cast<CActionMinigameBet*>(GetActionById(kMinigameBetActionId));
     ASSERT_NE(bet, nullptr);
-    bet->m_value = 80;
-    bet->m_betFlags |= kMinigameBetDecided;
+    ConfirmStake(80);
     Frame();
     EXPECT_EQ(action->currentPlayer->stake, 80);
     EXPECT_TRUE(action->transition.IsEmpty());
@@ -457,8 +490,7 @@ TEST_F(OichokabuFlow, ClosingTheRulePicturesBringsBackTheHelpLineAndTheStakeWind
             EXPECT_TRUE(action->transition.Contains(&CActionMini25Oichokabu::UpdateBetWindow)) << c.name;
             // The cancel that closed the viewer did not also take the stake back; a stake still goes through.
             EXPECT_EQ(action->table.Owner(action->currentPlayer->box), action->currentPlayer) << c.name;
-            bet->m_value = 50;
-            bet->m_betFlags |= kMinigameBetDecided;
+            ConfirmStake(50);
             Frame();
             EXPECT_EQ(action->currentPlayer->stake, 50) << c.name;
             EXPECT_EQ(action->currentStep, c.step + 1) << c.name;
