@@ -454,8 +454,19 @@ TEST_F(HanafudaGame, BothWaysOutTellTheCurrentMissionToFinishOnceWhenTheFadeHasR
             Frame();  // the request is taken
             ASSERT_EQ(game->state, kStateForcedEnd) << c.name;
         } else {
+            // The retry window as a match end opens it; the player moves to quit and confirms it.
+            for (int32_t f = 0; f < 10 && game->state != kStateTitle; ++f) Frame();
+            ASSERT_EQ(game->state, kStateTitle) << c.name;
             game->state = kStateRetry;
-            game->step = 1;
+            game->step = 0;
+            Frame(kPadMenuDown);
+            Frame();
+            ASSERT_EQ(game->retryCursor, 1) << c.name;
+            Frame(Confirm());
+            for (int32_t f = 0; f < 40 && game->step == 0; ++f) Frame();
+            ASSERT_EQ(game->state, kStateRetry) << c.name;
+            ASSERT_EQ(game->step, 1) << c.name << ": quit leads to the leaving step";
+            ASSERT_EQ(game->leaving, 0) << c.name << ": the fade starts with the step's first frame";
         }
         for (int32_t f = 1; f < kLeaveFrames; ++f) Frame();
         EXPECT_EQ(mission.finishes, 0) << c.name << ": the fade is still running";

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "src/action/action_turn_page.h"
+#include "engine/gs/gs_context.h"
+#include "engine/gs/texture.h"
 #include "engine/input/input_keyboard.h"
 #include "engine/input/input_mouse.h"
 #include "src/action/action_pause.h"
@@ -17,6 +19,7 @@
 #include "src/minigame/10Hanafuda/hanafuda_screen.h"
 #include "src/minigame/10Hanafuda/hanafuda_table.h"
 #include "tests/src/minigame/10Hanafuda/hanafuda_game_fixture.h"
+#include "tests/support/graphics_fixture.h"
 
 namespace {
 
@@ -397,12 +400,26 @@ TEST_F(HanafudaMenus, TheDealerScreensFrameTheChosenCardAndNameBothMonthsAndTheD
                                                  "七月", "八月", "九月", "十月", "十一月", "十二月"};
     struct Case {
         int32_t pick;
-        uint32_t frameTexture;  // as found at set-up
+        bool frameLoaded;  // the frame picture is among the loaded textures when the visit sets up
     };
-    constexpr Case kCases[] = {{0, 41}, {1, 41}, {1, kNoTexture}};
-    ReachTitle();
+    constexpr Case kCases[] = {{0, true}, {1, true}, {1, false}};
+    static const uint8_t kTexel[4] = {1, 2, 3, 4};
     for (const Case& c : kCases) {
-        game->frameTexture = c.frameTexture;
+        // A fresh visit for each case, so that its set-up looks the frame picture up by name.
+        manager.DestroyAll();
+        auto graphics = std::make_unique<zelk_test::ScopedGraphics>();
+        uint32_t frame = 0;
+        if (c.frameLoaded) {
+            frame = vqd::cgs_texture_create(2, 1, 1, 0, 1, vqd::kFormatR8G8B8A8, 2049,
+                                            vqd::gs_make_name_key("mg_hanafuda_waku01_always"), 0, kTexel, nullptr);
+            ASSERT_NE(frame, 0u);
+        }
+        action = dynamic_cast<CActionMini10Hanafuda*>(CreateAction(kHanafudaActionId, nullptr));
+        ASSERT_NE(action, nullptr);
+        game = action->game;
+        ReachTitle();
+        const uint32_t frameTexture = c.frameLoaded ? frame - 1 : kNoTexture;
+        ASSERT_EQ(game->frameTexture, frameTexture) << c.pick << " " << c.frameLoaded;
         game->deck->Shuffle(kDeckPosition);
         game->state = kStateDealerChoice;
         game->stepStarted = 0;
@@ -413,10 +430,10 @@ TEST_F(HanafudaMenus, TheDealerScreensFrameTheChosenCardAndNameBothMonthsAndTheD
         if (c.pick == 1) Press(kPadMenuRight);
         Frame();
         const CHanafudaScreen& screen = *game->screen;
-        const CCard* const wantFramed = c.frameTexture != kNoTexture ? cards[c.pick] : nullptr;
+        const CCard* const wantFramed = c.frameLoaded ? cards[c.pick] : nullptr;
         EXPECT_EQ(screen.dealerFrame.card, wantFramed) << c.pick;
         if (wantFramed != nullptr) {
-            EXPECT_EQ(screen.dealerFrame.texture, c.frameTexture);
+            EXPECT_EQ(screen.dealerFrame.texture, frameTexture);
             EXPECT_FLOAT_EQ(screen.dealerFrame.width, 95.0f);
             EXPECT_FLOAT_EQ(screen.dealerFrame.height, 140.0f);
         }
@@ -435,6 +452,11 @@ TEST_F(HanafudaMenus, TheDealerScreensFrameTheChosenCardAndNameBothMonthsAndTheD
         ASSERT_NE(screen.message, nullptr);
         EXPECT_STREQ(screen.message, game->dealer == 0 ? "あなたが親です。" : "相手が親です。");
         EXPECT_EQ(game->dealer, cards[c.pick]->month < cards[1 - c.pick]->month ? 0 : 1);
+        manager.DestroyAll();
+        action = nullptr;
+        game = nullptr;
+        if (frame != 0) vqd::cgs_texture_release(frame);
+        graphics.reset();
     }
 }
 
