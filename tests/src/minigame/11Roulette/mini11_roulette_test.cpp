@@ -53,8 +53,10 @@ TEST_F(RouletteAction, TheFactoryBuildsTheSceneWithItsEntitiesAndTasks) {
     // is kept from uncovering it until its leave has run.
     EXPECT_TRUE(scene->HasLoadFailed());
     EXPECT_FALSE(action->IsReady());
-    scene->failedLeaveDone = true;
+    int frames = 0;
+    for (; frames < 300 && !action->IsReady(); ++frames) Frame();
     EXPECT_TRUE(action->IsReady()) << "the leave has run: the mission may go on to its end";
+    EXPECT_GT(frames, kRouletteLeaveFrames) << "not before the leave's fade has run";
     Destroy();
     EXPECT_EQ(CRouletteScene::Instance(), nullptr);
 }

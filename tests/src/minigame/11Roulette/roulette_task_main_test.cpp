@@ -40,6 +40,7 @@ TEST_F(RouletteMain, AVisitWaitsForItsFilesSetsTheTableUpRunsTheGameAndEndsTheMi
     const int32_t requests = manager.m_speedRequestCount;
     ASSERT_NE(Create(), nullptr);
     EXPECT_EQ(manager.m_speedRequestCount, requests + 1) << "the table pushes its request";
+    EXPECT_EQ(manager.m_speedRequests[requests], 1) << "the table runs at the normal speed";
     Frame();
     EXPECT_TRUE(main->IsInState(&CRouletteTaskMain::WaitSceneReady));
     EXPECT_TRUE(OthersSuspended(scene->taskList, main)) << "nothing of the table runs before its files";
@@ -79,6 +80,8 @@ TEST_F(RouletteMain, AVisitWaitsForItsFilesSetsTheTableUpRunsTheGameAndEndsTheMi
     EXPECT_EQ(mission.finishes, 1) << "the main task stays idle until the action goes";
     Destroy();
     EXPECT_EQ(manager.m_speedRequestCount, requests + 2) << "and its clearing request when it goes";
+    EXPECT_EQ(manager.m_speedRequests[requests], 1);
+    EXPECT_EQ(manager.m_speedRequests[requests + 1], kSpeedPop) << "the going takes its own request back off";
 }
 
 // The goals are answered with what the visit won net: paid back minus bet.
@@ -118,7 +121,8 @@ TEST_F(RouletteMain, TheFirstVisitSetsThePauseFlagsOnce) {
         ASSERT_NE(Create(), nullptr);
         ArriveGoodFiles();
         ASSERT_GT(RunUntil(&CRouletteTaskMain::WaitGameEnd), 0);
-        if (visit == 0) EXPECT_NE(pause->m_pauseFlags, 0u) << "the first visit sets them";
+        // Inside a mission the pause manager keeps the first visit's word 6 without its bit 2 and with bit 0.
+        if (visit == 0) EXPECT_EQ(pause->m_pauseFlags, 3u) << "the first visit sets them";
         else EXPECT_EQ(pause->m_pauseFlags, 0u) << "a later visit leaves them alone";
         EXPECT_TRUE(IsSet(kRouletteFirstVisitDoneFlag));
         Destroy();
