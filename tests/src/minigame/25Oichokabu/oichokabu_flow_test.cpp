@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <set>
 #include <string>
 #include <typeinfo>
 #include <vector>
 
+#include "engine/base/heap.h"
 #include "engine/base/library_context.h"
 #include "engine/input/pad_state.h"
 #include "engine/system/par_archive.h"
@@ -203,6 +206,60 @@ TEST_F(OichokabuFlow, TheVisitLoadsShowsTheMenuAndDealsOneCardToEveryBoxAndTheDe
     EXPECT_NE(action->table.DealerCard(0), action->table.BoxCard(0, 0));
     EXPECT_EQ(action->Dealer()->dealer, 1);
     EXPECT_EQ(mission.finishes, 0);
+}
+
+// Whether a block lies in the memory of a heap category.
+bool InCategory(const void* block, int32_t category) {
+    const vqd::heap_region* r = vqd::g_game_heap.category_region[category];
+    const char* p = static_cast<const char*>(block);
+    return r != nullptr && p >= r->base && p < r->base + r->size;
+}
+
+// The table's camera lives as long as the visit: whatever memory the visit's set-up runs in, the camera is
+// made in the instance memory, and the set-up gives the caller's category back.
+TEST_F(OichokabuFlow, TheSetUpMakesTheTablesCameraInTheInstanceMemory) {
+    MountPack();
+    ASSERT_NE(CreateAction(kCameraManagerActionId, nullptr), nullptr);
+    ASSERT_NE(g_pActionCameraManager, nullptr);
+    // One visit on the ordinary memory first, so that the tables the set-up fills for good have their room.
+    Start();
+    Frame();
+    action->DestroyNow();
+    action = nullptr;
+    g_pActionCameraManager->Update();
+
+    const uint32_t stackTop = vqd::g_heap_category_stack.top;
+    ASSERT_EQ(vqd::heap_init(nullptr, vqd::heap_reserve_size() + vqd::heap_debug_size() + 0x400000), 0u);
+    ASSERT_EQ(vqd::heap_push_category(vqd::eHEAP_CATEGORY_MISSION, 0), 0u);
+    // Only inside this block does this thread count as the game's main thread, whose `new` takes the game
+    // heap; what is found is checked after it, so that no failure report is made on the game heap.
+    bool made = false, cameraInInstance = false, cameraInMission = true;
+    int32_t categoryAfter = -1;
+    vqd::g_library_context->main_thread_id = uint64_t(syscall(SYS_gettid));
+    {
+        action = dynamic_cast<CActionMini25Oichokabu*>(CreateAction(kOichokabuActionId, nullptr));
+        if (action != nullptr) {
+            Frame();
+            const CCameraBase* camera =
+                action->cameraId >= 0 ? g_pActionCameraManager->FindCamera(action->cameraId) : nullptr;
+            made = camera != nullptr;
+            cameraInInstance = InCategory(camera, vqd::eHEAP_CATEGORY_INSTANCE);
+            cameraInMission = InCategory(camera, vqd::eHEAP_CATEGORY_MISSION);
+            categoryAfter = vqd::heap_current_category();
+            action->DestroyNow();
+            action = nullptr;
+        }
+        // The camera goes with the manager's next update, while its memory is still there.
+        g_pActionCameraManager->Update();
+        manager.DestroyAll();
+    }
+    vqd::g_library_context->main_thread_id = 0;
+    while (vqd::g_heap_category_stack.top > stackTop) vqd::heap_pop_category();
+    vqd::heap_shutdown();
+    EXPECT_TRUE(made);
+    EXPECT_TRUE(cameraInInstance);
+    EXPECT_FALSE(cameraInMission);
+    EXPECT_EQ(categoryAfter, vqd::eHEAP_CATEGORY_MISSION) << "the caller's category is given back";
 }
 
 TEST_F(OichokabuFlow, BettingRunsAfterTheDealerInSeatOrderAndTheDealerMovesOnEachRound) {
