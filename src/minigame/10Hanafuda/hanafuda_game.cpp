@@ -67,8 +67,6 @@ void ChangePointsHeld(int32_t change, uint32_t flags) {
     if (g_pSaveData != nullptr) g_pSaveData->AddCounter(kPointsCounter, change, flags, 0, kCurrentProtagonist);
 }
 
-// The opponent at each level (wording of the den's four players).
-constexpr const char* kOpponentNames[4] = {"賭場の客", "遊び人", "代貸", "貸元"};
 
 bool MenuBlockedIn(int32_t state) {
     return state == 0 || state == 1 || state == 2 || state == 4 || state == 5 || state == 6;
@@ -80,7 +78,11 @@ void SelectInputContext(int32_t context) {
 
 }  // namespace
 
-const char* KoiKoiOpponentName(int32_t level) { return kOpponentNames[level < 0 ? 0 : level > 3 ? 3 : level]; }
+// The opponent at each level is one of the string table's four gambler nicknames.
+const char* KoiKoiOpponentName(int32_t level) {
+    const char* name = GamblerNicknameTexts2[level < 0 ? 0 : level > 3 ? 3 : level];
+    return name != nullptr ? name : "";
+}
 
 int32_t PointsHeld() { return g_pSaveData != nullptr ? g_pSaveData->GetCounter(kPointsCounter) : 0; }
 

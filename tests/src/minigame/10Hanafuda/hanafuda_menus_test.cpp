@@ -28,6 +28,20 @@ using hanafuda_test::HanafudaGame;
 
 class HanafudaMenus : public HanafudaGame {
 protected:
+    // Each level's opponent is told apart by its own nickname from the string table.
+    void SetUp() override {
+        for (int32_t i = 0; i < 4; ++i) {
+            savedNicknames[i] = GamblerNicknameTexts2[i];
+            GamblerNicknameTexts2[i] = kNicknames[i];
+        }
+        HanafudaGame::SetUp();
+    }
+    void TearDown() override {
+        HanafudaGame::TearDown();
+        for (int32_t i = 0; i < 4; ++i) GamblerNicknameTexts2[i] = savedNicknames[i];
+    }
+    static constexpr const char* kNicknames[4] = {"nickname 0", "nickname 1", "nickname 2", "nickname 3"};
+    const char* savedNicknames[4] = {};
     // From entry through the set-up, the ambience and the loading to the title menu.
     void ReachTitle() {
         for (int32_t f = 0; f < 10 && game->state != kStateTitle; ++f) Frame();
@@ -69,7 +83,7 @@ TEST_F(HanafudaMenus, TheTitleMenusStartEntryStartsAMatchWithTheScreensSettingsA
     EXPECT_EQ(game->stakePerPoint, 60);
     EXPECT_EQ(game->rounds, 9);
     EXPECT_EQ(game->judge->sakeCombinations, 0);
-    EXPECT_STREQ(game->opponentName, KoiKoiOpponentName(1));
+    EXPECT_STREQ(game->opponentName, "nickname 1");
     EXPECT_FALSE(Shown(kItemPointsHeld));
     FramesUntilStateLeaves(kStateFirstVisit, 5);
     ASSERT_EQ(game->state, kStateDealerChoice);
@@ -128,7 +142,7 @@ TEST_F(HanafudaMenus, TheOtherTitleEntriesOpenTheSettingsAndThePictureBooksAndCa
         game->screen->difficulty = 1;
         game->screen->roundsChoice = 3;
         Frame();
-        EXPECT_STREQ(game->opponentName, KoiKoiOpponentName(1)) << "the opponent follows the chosen level";
+        EXPECT_STREQ(game->opponentName, "nickname 1") << "the opponent follows the chosen level";
         Frame(Cancel());
         EXPECT_EQ(game->state, kStateTitle);
         EXPECT_EQ(game->screen->difficulty, 0);
@@ -325,7 +339,7 @@ TEST_F(HanafudaMenus, TheTableKnowsThePlayerByTheProtagonistsFullName) {
     game = action->game;
     ProtagonistFullNameTexts[protagonist] = saved;
     EXPECT_STREQ(game->playerName, "Player Fullname");
-    EXPECT_STREQ(game->opponentName, KoiKoiOpponentName(0));
+    EXPECT_STREQ(game->opponentName, "nickname 0");
 }
 
 }  // namespace
