@@ -213,7 +213,7 @@ public:
     CMoneyWindow* moneyWindow = nullptr;
     CBetWindow* betWindow = nullptr;
     int32_t cheatState = 0;
-    int32_t cameraId = 0;
+    int32_t cameraId = -1;  // -1 while the camera manager has not taken the camera
     CCameraChohan* camera = nullptr;
     ChohanTalkSlot talk;
     ChohanReputation reputation;
