@@ -245,7 +245,7 @@ void CChohanGame::Setup() {
     reputation.Load();
     DrawHint();
 
-    ambientHandle = int32_t(snd_stream::PlayAixFade(kAmbience, 0, 127, 1, 0, 0, 0));
+    ambientHandle = int32_t(snd_stream::PlayAixFade(kAmbience, 0, 100, 1, 0, 0, 0));
     if (ambientHandle == 0) ambientHandle = -1;
     SetStakeFromRecords(ChohanThrowRecord());
 

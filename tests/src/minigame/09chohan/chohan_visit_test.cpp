@@ -11,6 +11,8 @@
 #include "src/hud/press_notice.h"
 #include "src/minigame/09chohan/chohan_game.h"
 #include "src/msg/language_index.h"
+#include "src/snd_stream_port_adx2/snd_stream.h"
+#include "tests/support/stream_fixture.h"
 
 namespace chohan_test {
 
@@ -100,6 +102,37 @@ TEST_F(ChohanVisit, WithoutACameraManagerTheTableKeepsItsOwnCamera) {
     ASSERT_NE(Game()->camera, nullptr);
     ASSERT_TRUE(RunToState(kStateIntro));
     EXPECT_EQ(Game()->camera->lastShot, ChohanShot::Intro);
+}
+
+namespace {
+
+// A visit with the sound side running, and the table's ambience on disc (read from its "snda2" twin).
+class ChohanSound : public ChohanVisitOn<zelk_test::StreamTest> {
+protected:
+    void SetUp() override {
+        ChohanVisitOn::SetUp();
+        AddStream("data/snda2/stream/amb_toba.adx", 0);
+        ASSERT_EQ(snd_stream::Start(snd_stream::kConfigNormal), 1);
+    }
+};
+
+}  // namespace
+
+// The ambience starts at the volume the intro's fade holds, so that the fade is not heard as a drop.
+TEST_F(ChohanSound, TheAmbienceStartsAtTheVolumeTheIntroHolds) {
+    Frame();
+    ASSERT_NE(Game(), nullptr);
+    ASSERT_NE(Game()->ambientHandle, -1);
+    const uint32_t ambience = uint32_t(Game()->ambientHandle);
+    StreamFrames(5);
+    EXPECT_TRUE(snd_stream::IsPlaying(ambience));
+    EXPECT_EQ(snd_stream::GetVolume(ambience), 100);
+    for (int32_t f = 0; f < 400 && Game()->state <= kStateIntro; ++f) {
+        Frame();
+        StreamFrames(1);
+        EXPECT_EQ(snd_stream::GetVolume(ambience), 100) << "frame " << f;
+    }
+    EXPECT_GT(Game()->state, kStateIntro);
 }
 
 TEST_F(ChohanVisit, TheActionBuildsTheTableOnceTheStageHasLoadedAndAnswersItsQuestions) {
