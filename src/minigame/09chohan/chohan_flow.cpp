@@ -696,6 +696,11 @@ void CChohanGame::StateUnlock() {
 
 void CChohanGame::StateContinue() {
     if (entry) {
+        // Every double-up series ends here (paid, lost or at its fifth throw).
+        if (tableStake > 0) {
+            stake = tableStake;
+            tableStake = 0;
+        }
         talk.Show(kTalkTable, Level() + 15);
         shaker->Talk(70);
         pointWindow->Close();
@@ -821,6 +826,9 @@ void CChohanGame::StateDoubleUpOffer() {
         ChangeState(kStateUnlock);
     } else if (d == 0) {
         const int32_t count = doubleUpCount++;
+        // The payout is staked on the double-up's own throws only: the table's stake comes back when the
+        // series is over, so that the next plain bet is offered at the table's limit again.
+        if (count == 0) tableStake = stake;
         stake = payout;
         amount = payout;
         if (count == 0) ChangeState(kStateDoubleUpStart);
