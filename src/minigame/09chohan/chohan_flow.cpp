@@ -7,10 +7,12 @@
 #include "engine/system/debug_output.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
+#include "src/camera/camera_manager.h"
 #include "src/cse/layout.h"
 #include "src/cse/sprite.h"
 #include "src/cse/sprite_window.h"
 #include "src/effect/effect_event_play.h"
+#include "src/entity/entity_registry.h"
 #include "src/hud/press_notice.h"
 #include "src/minigame/minigame_bet.h"
 #include "src/mission/mission.h"
@@ -83,10 +85,23 @@ bool HidesTableLayout() {
     return g_pActionManager != nullptr && (g_pActionManager->m_gameMode == 3 || g_pActionManager->m_gameMode == 4);
 }
 
+// The protagonist sits on his cushion, a little above his placement entry.
+constexpr float kProtagonistLift = 0.02f;
+
+CActionCameraManager* Cameras() { return dynamic_cast<CActionCameraManager*>(GetActionById(kCameraManagerActionId)); }
+
+// Puts a person of the mat on the entity manager's active list under its class name; that runs its set-up.
+void PlaceHuman(ChohanHuman* h, const char* name) {
+    if (h == nullptr) return;
+    h->SetFlags(h->GetFlags() | kEntityFlagActive);
+    h->SetNameAndRegister(name);
+}
+
 template <class T>
 void DeleteHuman(T*& h) {
     if (h == nullptr) return;
     h->Release();
+    if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(h);
     delete h;
     h = nullptr;
 }
@@ -170,17 +185,31 @@ void CChohanGame::Setup() {
     snd_cue::LoadSheet(kChohanProtagonistSheets[protagonistIndex], nullptr, 1, 0);
 
     camera = new CCameraChohan;
-    camera->Setup();
+    camera->SetFlags(camera->GetFlags() | kEntityFlagActive);
+    camera->SetNameAndRegister("CCameraChohan");
+    cameraId = -1;
+    if (CActionCameraManager* cameras = Cameras()) {
+        const uint32_t id = cameras->AddCamera(camera);
+        if (id != kCameraIdFailure) {
+            cameraId = int32_t(id);
+            cameras->RequestSwitch(cameraId, 1, 0);
+        }
+    }
+    // Without a camera id the table keeps its camera to itself (it holds still) and plays on the camera in use.
     camera->BuildView();
 
     protagonist = new ChohanHodan(kProtagonistModels[protagonistIndex], 0xC000, 4);
+    protagonist->lift = kProtagonistLift;
+    PlaceHuman(protagonist, "ChohanHodan");
     shaker = new CTuboFuriHuman("c_cw_tsubofuri", 0x4000, 2);
+    PlaceHuman(shaker, "CTuboFuriHuman");
     lookout = new ChohanMihariHuman("GambleGuest", 0x4000, 1, 7, 1136, 170);
     lookout->lookFlag = true;
-    if (companionPresent) companion = new ChohanMihariHuman("c_ck_tamsel13", 0xC000, kCompanionSeat, 7, 4192, 170);
-    for (ChohanHuman* h : {static_cast<ChohanHuman*>(protagonist), static_cast<ChohanHuman*>(shaker),
-                           static_cast<ChohanHuman*>(lookout), static_cast<ChohanHuman*>(companion)})
-        if (h != nullptr) h->Setup();
+    PlaceHuman(lookout, "ChohanMihariHuman");
+    if (companionPresent) {
+        companion = new ChohanMihariHuman("c_ck_tamsel13", 0xC000, kCompanionSeat, 7, 4192, 170);
+        PlaceHuman(companion, "ChohanMihariHuman");
+    }
     for (int32_t i = 0; i < kGamblerCount; ++i) {
         gamblers[i] = new CMngChohanNPC(i);
         gamblers[i]->Setup();
@@ -216,7 +245,7 @@ void CChohanGame::Setup() {
     reputation.Load();
     DrawHint();
 
-    ambientHandle = int32_t(snd_stream::PlayAixFade(kAmbience, 0, 127, 1, 0, 0, 0));
+    ambientHandle = int32_t(snd_stream::PlayAixFade(kAmbience, 0, 100, 1, 0, 0, 0));
     if (ambientHandle == 0) ambientHandle = -1;
     SetStakeFromRecords(ChohanThrowRecord());
 
@@ -263,9 +292,15 @@ void CChohanGame::Teardown() {
     delete gamblerFile;
     gamblerFile = nullptr;
     COwnedSIXAXISListener::Release(&listener);
-    if (camera != nullptr) camera->removeRequested = true;
-    delete camera;
+    if (cameraId >= 0) {
+        // The camera manager owns a registered camera: it switches back and deletes it. A manager already gone
+        // has deleted it with the rest of its cameras.
+        if (CActionCameraManager* cameras = Cameras()) cameras->RequestRemove(cameraId, 0, 0);
+    } else {
+        delete camera;
+    }
     camera = nullptr;
+    cameraId = -1;
     ResetHudLayout();
     if (ambientHandle != -1) snd_stream::Stop(uint32_t(ambientHandle), 30);
     ambientHandle = -1;
@@ -661,6 +696,11 @@ void CChohanGame::StateUnlock() {
 
 void CChohanGame::StateContinue() {
     if (entry) {
+        // Every double-up series ends here (paid, lost or at its fifth throw).
+        if (tableStake > 0) {
+            stake = tableStake;
+            tableStake = 0;
+        }
         talk.Show(kTalkTable, Level() + 15);
         shaker->Talk(70);
         pointWindow->Close();
@@ -786,6 +826,9 @@ void CChohanGame::StateDoubleUpOffer() {
         ChangeState(kStateUnlock);
     } else if (d == 0) {
         const int32_t count = doubleUpCount++;
+        // The payout is staked on the double-up's own throws only: the table's stake comes back when the
+        // series is over, so that the next plain bet is offered at the table's limit again.
+        if (count == 0) tableStake = stake;
         stake = payout;
         amount = payout;
         if (count == 0) ChangeState(kStateDoubleUpStart);

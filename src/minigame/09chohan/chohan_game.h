@@ -148,6 +148,8 @@ public:
     int32_t die2 = 1;
     int32_t parity = 0;
     int32_t stake = 1000;
+    // The table's stake while a double-up series stakes the payout instead (0 outside a series).
+    int32_t tableStake = 0;
     int32_t choices = 2;
     int32_t doubleUpUnlocked = 0;
     int32_t lastUnlock = -1;
@@ -213,7 +215,7 @@ public:
     CMoneyWindow* moneyWindow = nullptr;
     CBetWindow* betWindow = nullptr;
     int32_t cheatState = 0;
-    int32_t cameraId = 0;
+    int32_t cameraId = -1;  // -1 while the camera manager has not taken the camera
     CCameraChohan* camera = nullptr;
     ChohanTalkSlot talk;
     ChohanReputation reputation;

@@ -8,18 +8,23 @@
 #include <string>
 #include <vector>
 
+#include "src/camera/camera_base.h"
+#include "src/entity/entity.h"
+
 namespace NameChohan {
 
 class CChohanGame;
 
-// One person at the mat (minimal for now).
-class ChohanHuman {
+// One person at the mat (minimal for now): a world entity, so that the table can put it on the entity
+// manager's active list, which runs its set-up slot.
+class ChohanHuman : public Entity {
 public:
     ChohanHuman(const char* model, int32_t heading, int32_t placementEntry);
-    virtual ~ChohanHuman() = default;
+    ~ChohanHuman() override = default;
     ChohanHuman(const ChohanHuman&) = delete;
     ChohanHuman& operator=(const ChohanHuman&) = delete;
 
+    void OnSetup() override { Setup(); }
     virtual void Setup() {}
     // The per-frame operation.
     virtual void Step();
@@ -49,6 +54,8 @@ public:
     std::string model;
     int32_t heading = 0;
     int32_t placementEntry = 0;
+    // How far above its placement entry the person stands.
+    float lift = 0.0f;
     bool drawReady = true;
     int32_t detailFlag = 0;
     int32_t expression = 0;
@@ -119,16 +126,15 @@ public:
 // The gamblers' betting schedule: places every gambler's bet on the table's totals and reports done.
 bool StepGamblerBets(CChohanGame& game);
 
-// The table's camera and its shots (minimal for now).
+// The table's camera and its shots (minimal for now: it holds still and remembers the shot asked for).
 enum class ChohanShot { None, Intro, Greeting, Shake, PullBack, Close, Result, Hint, Unlock, Leave, Cheat };
-class CCameraChohan {
+class CCameraChohan final : public CCameraBase {
 public:
-    void Setup() {}
+    void Update() override {}
     void BuildView() { viewBuilt = true; }
     void Shot(ChohanShot s) { lastShot = s; }
     ChohanShot lastShot = ChohanShot::None;
     bool viewBuilt = false;
-    bool removeRequested = false;
 };
 
 // The bet board: bettor counts, totals and the player's entry (minimal for now).

@@ -225,7 +225,7 @@ TEST_F(ChohanVisit, AWonThrowCanBeDoubledAndADoubleUpPaysTwiceTheStake) {
     ASSERT_TRUE(RunToState(kStateDoubleUpStart, 10));
     EXPECT_EQ(Game()->lastCue, kChohanDoubleUpStartCues[0]);
     EXPECT_EQ(Game()->doubleUpCount, 1);
-    EXPECT_EQ(Game()->stake, first);
+    EXPECT_EQ(Game()->amount, first);  // the double-up stakes the payout
     ASSERT_TRUE(RunToState(kStateDoubleUpBet));
     ASSERT_TRUE(RunUntil([&] { return Game()->choiceWindow->active; }, 200));
     EXPECT_EQ(Game()->choiceWindow->count, 2);
@@ -244,6 +244,54 @@ TEST_F(ChohanVisit, AWonThrowCanBeDoubledAndADoubleUpPaysTwiceTheStake) {
     EXPECT_EQ(Money(), 800 + 2 * first);
     EXPECT_FALSE(Game()->pointWindow->open);
     EXPECT_EQ(Game()->nextState, kStateUnlock);
+
+    // The series is over: the next plain bet is offered at the table's stake again, not at the payout.
+    ASSERT_TRUE(RunToState(kStateContinue));
+    ASSERT_TRUE(RunUntil([&] { return Game()->choiceWindow->active; }, 300));
+    Game()->choiceWindow->Decide(0);  // go on
+    ASSERT_TRUE(RunToBetChoice());
+    EXPECT_EQ(Game()->doubleUpCount, 0);
+    EXPECT_EQ(Game()->stake, 200);
+    Game()->choiceWindow->Decide(Game()->parity);
+    ASSERT_TRUE(RunToStakeWindow());
+    EXPECT_EQ(StakeWindow()->m_limit, 200);
+    ConfirmStake(200);
+    ASSERT_TRUE(RunToState(kStateSettle));
+    EXPECT_EQ(Money(), 800 + 2 * first - 200);
+}
+
+// However the series ends, the table's stake is back once it asks whether to go on.
+TEST_F(ChohanVisit, EveryWayOutOfADoubleUpGivesTheTableItsStakeBack) {
+    struct Case { const char* how; int32_t accepts; bool loseLast; };
+    constexpr Case kCases[] = {{"declined after one", 1, false}, {"lost", 1, true}, {"five in a row", 5, false}};
+    for (const Case& c : kCases) {
+        CScenarioState::SetNamedFlag(kFlagDoubleUp, 1);
+        SetMoney(1000);
+        if (action == nullptr) action = dynamic_cast<CActionMini09Chohan*>(CreateAction(kChohanActionId, nullptr));
+        ASSERT_TRUE(RunToBetChoice()) << c.how;
+        Game()->choiceWindow->Decide(Game()->parity);
+        ASSERT_TRUE(RunToStakeWindow());
+        ConfirmStake(200);
+        for (int32_t n = 0; n < c.accepts; ++n) {
+            ASSERT_TRUE(RunToState(kStateDoubleUpOffer)) << c.how << n;
+            ASSERT_TRUE(RunUntil([&] { return Game()->choiceWindow->active; }, 300)) << c.how << n;
+            Game()->choiceWindow->Decide(0);  // "はい"
+            ASSERT_TRUE(RunToState(kStateDoubleUpBet)) << c.how << n;
+            ASSERT_TRUE(RunUntil([&] { return Game()->choiceWindow->active; }, 300)) << c.how << n;
+            EXPECT_GT(Game()->stake, 200) << c.how << n;  // the payout, for this series only
+            const bool last = n + 1 == c.accepts;
+            Game()->choiceWindow->Decide(last && c.loseLast ? 1 - Game()->parity : Game()->parity);
+        }
+        if (!c.loseLast && c.accepts < 5) {
+            ASSERT_TRUE(RunToState(kStateDoubleUpOffer)) << c.how;
+            ASSERT_TRUE(RunUntil([&] { return Game()->choiceWindow->active; }, 300)) << c.how;
+            Game()->choiceWindow->Decide(1);  // "いいえ"
+        }
+        ASSERT_TRUE(RunToState(kStateContinue)) << c.how;
+        EXPECT_EQ(Game()->stake, 200) << c.how;
+        action->DestroyNow();
+        action = nullptr;
+    }
 }
 
 TEST_F(ChohanVisit, DoubleUpCuesByCount) {

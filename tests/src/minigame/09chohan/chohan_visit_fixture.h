@@ -36,9 +36,12 @@ namespace chohan_test {
 
 using namespace NameChohan;
 
-class ChohanVisit : public ::testing::Test {
+// On any test base (the stream tests' one starts the sound side the ambience plays on).
+template <class Base>
+class ChohanVisitOn : public Base {
 protected:
     void SetUp() override {
+        Base::SetUp();
         savedFade = g_ScreenFade;
         vqd::library_context* c = vqd::g_library_context;
         c->input_device_table = pads;
@@ -72,6 +75,7 @@ protected:
         vqd::library_context* c = vqd::g_library_context;
         c->input_device_table = nullptr;
         c->input_device_count = 0;
+        Base::TearDown();
     }
     static void ClearFlags() {
         for (int32_t n = 0; n < 1800; ++n) CScenarioState::SetNamedFlag(n, 0);
@@ -169,5 +173,7 @@ protected:
     zelk_test::RecordingMission mission;
     CActionMini09Chohan* action = nullptr;
 };
+
+using ChohanVisit = ChohanVisitOn<::testing::Test>;
 
 }  // namespace chohan_test

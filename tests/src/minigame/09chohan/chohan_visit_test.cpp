@@ -5,12 +5,135 @@
 #include <utility>
 #include <vector>
 
+#include "src/camera/camera_manager.h"
 #include "src/cse/layout.h"
+#include "src/entity/entity_registry.h"
 #include "src/hud/press_notice.h"
 #include "src/minigame/09chohan/chohan_game.h"
 #include "src/msg/language_index.h"
+#include "src/snd_stream_port_adx2/snd_stream.h"
+#include "tests/support/stream_fixture.h"
 
 namespace chohan_test {
+
+namespace {
+
+bool OnActiveList(const CActEntityManager& registry, const Entity* e) {
+    for (uint64_t i = 0; i < registry.ActiveCount(); ++i)
+        if (registry.ActiveAt(i) == e) return true;
+    return false;
+}
+
+}  // namespace
+
+// The table's camera goes to the camera manager, which switches to it and, when the table closes, takes it
+// back; the people at the mat stand on the entity manager's active list for as long as the table lives.
+TEST_F(ChohanVisit, TheTableLendsItsCameraAndPeopleToTheWorldAndTakesThemBackWhenItCloses) {
+    auto registry = std::make_unique<CActEntityManager>();
+    CActEntityManager* const savedRegistry = g_pEntityManager;
+    g_pEntityManager = registry.get();
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    const uint32_t camerasBefore = cameras->GetCameraCount();
+    // The companion sits in only when the mission in hand says so.
+    CMissionManager missions;
+    missions.m_mainMission = &mission;
+    CMissionManager* const savedMissions = g_pMissionManager;
+    g_pMissionManager = &missions;
+    struct Case { bool companion; };
+    for (const Case c : {Case{false}, Case{true}}) {
+        CScenarioState::SetNamedFlag(14, c.companion ? 1 : 0);
+        if (action == nullptr) action = dynamic_cast<CActionMini09Chohan*>(CreateAction(kChohanActionId, nullptr));
+        ASSERT_NE(action, nullptr);
+        Frame();
+        CChohanGame* g = Game();
+        ASSERT_NE(g, nullptr);
+        ASSERT_EQ(g->companion != nullptr, c.companion);
+
+        ASSERT_GE(g->cameraId, 0) << c.companion;
+        EXPECT_EQ(cameras->FindCamera(g->cameraId), g->camera);
+        EXPECT_STREQ(g->camera->GetName(), "CCameraChohan");
+        EXPECT_TRUE(g->camera->viewBuilt);
+        const CameraRequest sw = cameras->GetPendingSwitch(cameras->GetPendingSwitches() - 1);
+        EXPECT_EQ(sw.id, g->cameraId);
+        EXPECT_EQ(sw.transition, 1);
+        EXPECT_EQ(sw.delay, 0);
+        cameras->Update();
+        EXPECT_EQ(cameras->GetCurrentCamera(), g->camera);
+
+        struct Placed { const ChohanHuman* who; const char* name; int32_t entry; float lift; };
+        const Placed placed[] = {{g->protagonist, "ChohanHodan", 4, 0.02f},
+                                 {g->shaker, "CTuboFuriHuman", 2, 0.0f},
+                                 {g->lookout, "ChohanMihariHuman", 1, 0.0f},
+                                 {g->companion, "ChohanMihariHuman", 6, 0.0f}};
+        for (const Placed& p : placed) {
+            if (p.who == nullptr) continue;
+            EXPECT_TRUE(OnActiveList(*registry, p.who)) << p.name;
+            EXPECT_STREQ(p.who->GetName(), p.name);
+            EXPECT_EQ(p.who->placementEntry, p.entry) << p.name;
+            EXPECT_EQ(p.who->lift, p.lift) << p.name;
+        }
+        EXPECT_TRUE(OnActiveList(*registry, g->camera));
+        EXPECT_EQ(registry->ActiveCount(), c.companion ? 5u : 4u);
+
+        const int32_t id = g->cameraId;
+        action->DestroyNow();
+        action = nullptr;
+        // The people have left the world; the camera waits for the manager, which deletes it.
+        EXPECT_EQ(registry->ActiveCount(), 1u);
+        EXPECT_EQ(cameras->GetPendingRemoval(0).id, id);
+        cameras->Update();
+        EXPECT_EQ(cameras->FindCamera(id), nullptr);
+        EXPECT_EQ(cameras->GetCameraCount(), camerasBefore);
+        EXPECT_EQ(registry->ActiveCount(), 0u);
+        EXPECT_NE(cameras->GetCurrentCameraId(), id);
+    }
+    missions.m_mainMission = nullptr;
+    g_pMissionManager = savedMissions;
+    cameras->DestroyNow();
+    g_pEntityManager = savedRegistry;
+}
+
+// Without a camera manager the table keeps its camera to itself and still plays.
+TEST_F(ChohanVisit, WithoutACameraManagerTheTableKeepsItsOwnCamera) {
+    Frame();
+    ASSERT_NE(Game(), nullptr);
+    EXPECT_EQ(Game()->cameraId, -1);
+    ASSERT_NE(Game()->camera, nullptr);
+    ASSERT_TRUE(RunToState(kStateIntro));
+    EXPECT_EQ(Game()->camera->lastShot, ChohanShot::Intro);
+}
+
+namespace {
+
+// A visit with the sound side running, and the table's ambience on disc (read from its "snda2" twin).
+class ChohanSound : public ChohanVisitOn<zelk_test::StreamTest> {
+protected:
+    void SetUp() override {
+        ChohanVisitOn::SetUp();
+        AddStream("data/snda2/stream/amb_toba.adx", 0);
+        ASSERT_EQ(snd_stream::Start(snd_stream::kConfigNormal), 1);
+    }
+};
+
+}  // namespace
+
+// The ambience starts at the volume the intro's fade holds, so that the fade is not heard as a drop.
+TEST_F(ChohanSound, TheAmbienceStartsAtTheVolumeTheIntroHolds) {
+    Frame();
+    ASSERT_NE(Game(), nullptr);
+    ASSERT_NE(Game()->ambientHandle, -1);
+    const uint32_t ambience = uint32_t(Game()->ambientHandle);
+    StreamFrames(5);
+    EXPECT_TRUE(snd_stream::IsPlaying(ambience));
+    EXPECT_EQ(snd_stream::GetVolume(ambience), 100);
+    for (int32_t f = 0; f < 400 && Game()->state <= kStateIntro; ++f) {
+        Frame();
+        StreamFrames(1);
+        EXPECT_EQ(snd_stream::GetVolume(ambience), 100) << "frame " << f;
+    }
+    EXPECT_GT(Game()->state, kStateIntro);
+}
 
 TEST_F(ChohanVisit, TheActionBuildsTheTableOnceTheStageHasLoadedAndAnswersItsQuestions) {
     EXPECT_EQ(action->QueryPauseMode(), 11);
