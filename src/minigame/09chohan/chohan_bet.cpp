@@ -254,7 +254,8 @@ void CChohanGame::OpenItemMenu() {
     if (service == nullptr) return;
     // A result left by an earlier window must not read as this visit's choice.
     service->ResetShopResult();
-    // The present window's captions 4-6 become the "use an item" texts of the string table once it loads.
+    // The present window's captions 4-6 become the "use an item" texts of the string table once it loads. The
+    // window keeps its own draw order: it has no pair of priorities a game could set.
     if (CMsgShopBase* window = service->OpenShop(int32_t(kPresentShopKind), kPresentShop))
         window->onLoaded = &SetItemUseTexts;
 }
