@@ -127,6 +127,21 @@ protected:
         }
         return false;
     }
+    // Frames until the round's results have counted down and the round-end window waits for a choice.
+    bool ReachRoundEndWindow(int limit = 3000) {
+        for (int i = 0; i < limit; ++i) {
+            if (action->transition.Contains(&CActionMini25Oichokabu::UpdateRoundEndWindow) && action->roundEndCursor != 2 &&
+                action->roundEndDeciding == 0)
+                return true;
+            Frame();
+        }
+        return false;
+    }
+    // Picks the round-end window's entry (0 play again, 1 quit) with the pad and presses decide.
+    void ChooseRoundEnd(int32_t entry) {
+        Tap(entry == 0 ? kPadMenuUp : kPadMenuDown);
+        Tap(1u << ConfirmButtonIndex);
+    }
     static uint32_t Cancel() { return 1u << CancelButtonIndex; }
     static CActionMinigameBet* StakeWindow() {
         return dynamic_cast<CActionMinigameBet*>(GetActionById(kMinigameBetActionId));
@@ -276,6 +291,8 @@ TEST_F(OichokabuFlow, BettingRunsAfterTheDealerInSeatOrderAndTheDealerMovesOnEac
         for (int32_t round = 0; round < 2; ++round) {
             const int32_t dealer = (c.dealer + round) & 3;
             if (round == 1) {
+                ASSERT_TRUE(ReachRoundEndWindow()) << c.dealer;
+                ChooseRoundEnd(0);
                 ASSERT_TRUE(RunToStep(3)) << c.dealer;
                 EXPECT_EQ(action->dealerSeat, dealer) << "the next round's dealer is the next seat";
             }
@@ -562,8 +579,9 @@ TEST_F(OichokabuFlow, ARoundThatLeavesNoPointsEndsTheVisitThroughTheMissionAndPa
     Start();
     ASSERT_TRUE(RunToStep(1));
     action->dealerSeat = 0;  // the human deals: no stake window
-    ASSERT_TRUE(RunToStep(15));
+    ASSERT_TRUE(ReachRoundEndWindow());
     save.SetCounterFor(2, 0, 4);
+    ChooseRoundEnd(0);
     int frames = 0;
     while (mission.finishes == 0 && frames < 2000) {
         Frame();
