@@ -39,6 +39,7 @@
 #include "tests/support/layout_tex_writer.h"
 #include "tests/support/par_writer.h"
 #include "tests/support/stream_fixture.h"
+#include "tests/support/scenario_state_writer.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ protected:
     }
     void TearDown() override {
         manager.DestroyAll();
+        if (liveScenario) CScenarioState::Destroy();
         if (packMount != 0) vqd::archive_unmount(packMount);
         if (picturesMount != 0) vqd::archive_unmount(picturesMount);
         delete g_pInputDeviceManager;
@@ -142,6 +144,23 @@ protected:
         Tap(entry == 0 ? kPadMenuUp : kPadMenuDown);
         Tap(1u << ConfirmButtonIndex);
     }
+    // A scenario state with the story's named flags and the twenty first named counters, so that the won
+    // rounds' counters 17-19 exist.
+    void UseLiveScenario() {
+        zelk_test::ScenarioStateDesc d;
+        zelk_test::ScenarioStateDesc::Group g;
+        g.name = "KABU";
+        for (int i = 0; i < 1400; ++i) g.flags.push_back("F" + std::to_string(i));
+        d.groups.push_back(g);
+        for (uint16_t i = 0; i < 1400; ++i) d.namedFlags.push_back({0, i});
+        for (uint16_t i = 0; i < 20; ++i) {
+            d.counters.push_back({"C" + std::to_string(i), -30000, 30000});
+            d.namedCounters.push_back({i, i});
+        }
+        scenarioImage = zelk_test::write_scenario_state(d);
+        ASSERT_NE(CScenarioState::CreateFromImage(scenarioImage.data(), uint32_t(scenarioImage.size())), nullptr);
+        liveScenario = true;
+    }
     static uint32_t Cancel() { return 1u << CancelButtonIndex; }
     static CActionMinigameBet* StakeWindow() {
         return dynamic_cast<CActionMinigameBet*>(GetActionById(kMinigameBetActionId));
@@ -195,6 +214,8 @@ protected:
     vqd::library_context* context = nullptr;
     vqd::PadState pads[vqd::kPadStateCount] = {};
     CActionMini25Oichokabu* action = nullptr;
+    std::vector<uint8_t> scenarioImage;
+    bool liveScenario = false;
 };
 
 TEST_F(OichokabuFlow, TheVisitLoadsShowsTheMenuAndDealsOneCardToEveryBoxAndTheDealer) {
@@ -595,6 +616,117 @@ TEST_F(OichokabuFlow, ARoundThatLeavesNoPointsEndsTheVisitThroughTheMissionAndPa
     for (int i = 0; i < 5; ++i) Frame();
     EXPECT_EQ(action->currentStep, 17);
     EXPECT_EQ(mission.finishes, 1);
+}
+
+TEST_F(OichokabuFlow, ARoundPaysTheHumansResultCountsItDownAndQuittingEndsTheVisitAfter181Frames) {
+    UseLiveScenario();
+    MountPack();
+    Start();
+    ASSERT_TRUE(RunToStep(1));
+    action->dealerSeat = 1;  // a CPU deals; the human stakes
+    for (int i = 0; i < 3000 && !(action->currentStep == 16 && action->nextStep == kOichokabuNoStep); ++i) {
+        if (StakeWindow() != nullptr && action->betWindowOpen != 0 && (StakeWindow()->m_betFlags & kMinigameBetOpen) != 0 &&
+            StakeWindow()->m_value == 0 && StakeWindow()->IsLayoutReady()) {
+            ConfirmStake(50);
+            continue;
+        }
+        Frame();
+    }
+    ASSERT_EQ(action->currentStep, 16);
+    ASSERT_EQ(action->nextStep, kOichokabuNoStep);
+    COichokabuPlayerBase* human = action->Seat(0);
+    human->roundResult = 240;
+    save.SetCounterFor(2, 1000, 4);
+    save.WriteS32(kOichokabuWinningsAt, int32_t(kOichokabuWinningsCap - 100));
+    const int32_t wonBefore = CScenarioState::GetNamedCounter(17);
+    Frame();
+    EXPECT_EQ(save.GetCounterFor(2, 4), 1240) << "the round's result is paid into the points";
+    EXPECT_EQ(uint32_t(save.ReadS32(kOichokabuWinningsAt)), kOichokabuWinningsCap) << "the winnings stop at the cap";
+    EXPECT_EQ(action->humanWon, 1);
+    EXPECT_EQ(action->storedResults[0], 240);
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_EQ(human->roundResult, 240 - int32_t(240.0f / 60.0f * 30.0f)) << "half way through the count-down";
+    ASSERT_TRUE(ReachRoundEndWindow(100));
+    EXPECT_EQ(human->roundResult, 0);
+    EXPECT_EQ(action->storedResults[0], 0);
+    EXPECT_EQ(action->roundOver, 1);
+
+    ChooseRoundEnd(1);
+    int blink = 0;
+    while (action->roundEndCursor != 2 && blink < 200) {
+        Frame();
+        ++blink;
+    }
+    EXPECT_GE(blink, 55) << "the decision blinks first";
+    EXPECT_EQ(action->leaving, 1);
+    EXPECT_EQ(action->outOfPoints, 0);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(966, 1), 1);
+    EXPECT_EQ(CScenarioState::GetNamedCounter(17), wonBefore + 1) << "the last round counts as won";
+    Frame();
+    ASSERT_NE(g_ScreenFade.mode, 0) << "the screen fades out";
+    EXPECT_TRUE(action->transition.Contains(&CActionMini25Oichokabu::UpdateLeaveCountdown));
+    int frames = 0;
+    while (mission.finishes == 0 && frames < 400) {
+        Frame();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 181);
+    EXPECT_EQ(mission.lastSuccess, true);
+    for (int i = 0; i < 5; ++i) Frame();
+    EXPECT_EQ(action->currentStep, 17);
+    EXPECT_EQ(mission.finishes, 1);
+}
+
+TEST_F(OichokabuFlow, ALosingRoundTakesThePointsAndPlayingAgainPassesTheDealerOn) {
+    UseLiveScenario();
+    MountPack();
+    Start();
+    ASSERT_TRUE(RunToStep(1));
+    action->dealerSeat = 0;
+    for (int i = 0; i < 3000 && !(action->currentStep == 16 && action->nextStep == kOichokabuNoStep); ++i) Frame();
+    ASSERT_EQ(action->currentStep, 16);
+    EXPECT_EQ(action->resultVoicesPlayed, 3) << "a dealing human hears one result per box";
+    action->Seat(0)->roundResult = -300;
+    save.SetCounterFor(2, 1000, 4);
+    save.WriteS32(kOichokabuWinningsAt, 7);
+    const int32_t wonBefore = CScenarioState::GetNamedCounter(17);
+    for (int i = 0; i < 20 && action->transition.IsEmpty(); ++i) Frame();
+    EXPECT_EQ(save.GetCounterFor(2, 4), 700);
+    EXPECT_EQ(save.ReadS32(kOichokabuWinningsAt), 7) << "a loss is no winnings";
+    ASSERT_TRUE(ReachRoundEndWindow(100));
+    ChooseRoundEnd(0);
+    ASSERT_TRUE(RunToStep(3));
+    EXPECT_EQ(action->dealerSeat, 1);
+    EXPECT_EQ(action->leaving, 0);
+    EXPECT_EQ(CScenarioState::GetNamedCounter(17), wonBefore);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(966, 1), 0);
+}
+
+TEST_F(OichokabuFlow, TheVisitsGainDecidesTheActiveStoryGoal) {
+    MountPack();
+    struct Case {
+        const char* name;
+        int32_t goalFlag;  // 0 none
+        int32_t gain;
+        int32_t met, missed;
+    };
+    constexpr Case kCases[] = {
+        {"300 with goal 300", 1383, 300, 1, 0},  {"299 with goal 300", 1383, 299, 0, 1},
+        {"no gain with goal 300", 1383, 0, 0, 1}, {"a loss with goal 300", 1383, -200, 0, 1},
+        {"600 with goal 600", 1384, 600, 1, 0},  {"599 with goal 600", 1384, 599, 0, 1},
+        {"no goal", 0, 5000, 0, 0},
+    };
+    for (const Case& c : kCases) {
+        for (int32_t n : kFlagsUsed) CScenarioState::SetNamedFlag(n, 0);
+        if (c.goalFlag != 0) CScenarioState::SetNamedFlag(c.goalFlag, 1);
+        save.SetCounterFor(2, 1000, 4);
+        Start();
+        Frame();
+        save.SetCounterFor(2, 1000 + c.gain, 4);
+        manager.DestroyAll();
+        EXPECT_EQ(CScenarioState::TestNamedFlag(1393, 1), c.met) << c.name;
+        EXPECT_EQ(CScenarioState::TestNamedFlag(1394, 1), c.missed) << c.name;
+    }
 }
 
 TEST_F(OichokabuFlow, ASeatRefusesABoxWhenAllFourAreTaken) {
