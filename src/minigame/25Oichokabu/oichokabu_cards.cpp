@@ -23,6 +23,8 @@ constexpr int32_t kStakeLabelObjects[4] = {1, 3, 5, 7};
 constexpr uint32_t kStakeLabelNodes[4] = {0x10005, 0x30005, 0x50005, 0x70005};
 constexpr int32_t kUnfinishedColour = 2;
 constexpr int32_t kWesternNumbersLanguage = 3;
+// An amount kind without a unit word: the label prints its own.
+constexpr int32_t kBareNumber = 7;
 constexpr int32_t kTiltRange = 5376;
 constexpr int32_t kTiltLow = 1872;
 
@@ -223,7 +225,7 @@ void OichokabuTable::DrawStakeLabels() {
         g_pFont->m_y = int32_t(at[1]);
         if (GetLanguageIndex() == kWesternNumbersLanguage) {
             char number[32] = {};
-            FormatLargeNumberWestern(number, sizeof number, value, 2, false);
+            FormatLargeNumberWestern(number, sizeof number, value, kBareNumber, false);
             g_pFont->Printf(result ? "結果 %s点" : "賭け点 %s点", number);
         } else {
             g_pFont->Printf(result ? "結果 %d点" : "賭け点 %d点", value);

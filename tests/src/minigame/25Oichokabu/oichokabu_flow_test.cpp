@@ -39,6 +39,10 @@
 #include "tests/support/layout_tex_writer.h"
 #include "tests/support/par_writer.h"
 #include "tests/support/stream_fixture.h"
+#include "tests/support/drawn_quads.h"
+#include "src/cse/font.h"
+#include "src/cse/sprite.h"
+#include "src/msg/language_index.h"
 #include "tests/support/scenario_state_writer.h"
 
 namespace {
@@ -727,6 +731,71 @@ TEST_F(OichokabuFlow, TheVisitsGainDecidesTheActiveStoryGoal) {
         EXPECT_EQ(CScenarioState::TestNamedFlag(1393, 1), c.met) << c.name;
         EXPECT_EQ(CScenarioState::TestNamedFlag(1394, 1), c.missed) << c.name;
     }
+}
+
+TEST_F(OichokabuFlow, TheTableLabelsShowTheTotalsThatShowAndEachOwnersStakeOrResult) {
+    MountPack();
+    Start();
+    ASSERT_TRUE(RunToStep(1));
+    action->dealerSeat = 3;
+    ASSERT_TRUE(RunToStep(4));
+    OichokabuTable& table = action->table;
+    COichokabuPlayerBase* human = action->Seat(0);
+    COichokabuPlayerBase* cpu = action->Seat(2);
+    table.ClearOwners();
+    table.SetOwner(0, human);
+    table.SetOwner(1, cpu);
+    mngHanafuda::CCard* hidden[2] = {action->cards.DrawNext(), action->cards.DrawNext()};
+    ASSERT_NE(hidden[1], nullptr);
+    for (int32_t box = 0; box < 2; ++box) {
+        hidden[box]->faceDown = 1;
+        ASSERT_TRUE(table.PutBoxCard(box, 1, hidden[box]));
+    }
+    human->handFinished = 0;
+    cpu->handFinished = 1;
+    human->stake = 1500;
+    cpu->settled = 1;
+    cpu->roundResult = -70;
+    const int32_t dealerValue = OichokabuCardValue(table.DealerCard(0));
+    const int32_t humanTotal = OichokabuCardValue(table.BoxCard(0, 0)) + OichokabuCardValue(hidden[0]);
+    const int32_t cpuTotal = OichokabuCardValue(table.BoxCard(1, 0));
+
+    CFont font;
+    g_pFont = &font;
+    zelk_test::ScopedBatchList batch;
+    const uint32_t plain = font.m_colour;
+    auto texts = [&](int32_t from) {
+        std::vector<std::pair<std::string, uint32_t>> out;
+        for (int32_t n = from; n < font.m_prints; ++n) out.push_back({font.m_recent[n % 8].text, font.m_recent[n % 8].colour});
+        return out;
+    };
+    int32_t before = font.m_prints;
+    table.DrawTotals();
+    auto totals = texts(before);
+    ASSERT_EQ(totals.size(), 3u) << "the dealer's and the two owned boxes' totals";
+    EXPECT_EQ(totals[0].first, std::to_string(dealerValue % 10));
+    EXPECT_EQ(totals[1].first, std::to_string(humanTotal % 10)) << "the human counts its face-down card";
+    EXPECT_EQ(totals[1].second, GetUiColor(2)) << "grey until the hand is finished";
+    EXPECT_EQ(totals[2].first, std::to_string(cpuTotal % 10)) << "a CPU box shows its face-up cards only";
+    EXPECT_EQ(totals[2].second, plain);
+    EXPECT_EQ(font.m_colour, plain);
+
+    struct Case {
+        int32_t language;
+        const char* stake;
+    };
+    const int32_t savedLanguage = g_LanguageIndex;
+    for (const Case& c : {Case{3, "賭け点 1,500点"}, Case{0, "賭け点 1500点"}}) {
+        g_LanguageIndex = c.language;
+        before = font.m_prints;
+        table.DrawStakeLabels();
+        auto labels = texts(before);
+        ASSERT_EQ(labels.size(), 2u);
+        EXPECT_EQ(labels[0].first, c.stake);
+        EXPECT_EQ(labels[1].first, "結果 -70点") << "a settled owner shows its result";
+    }
+    g_LanguageIndex = savedLanguage;
+    g_pFont = nullptr;
 }
 
 TEST_F(OichokabuFlow, ASeatRefusesABoxWhenAllFourAreTaken) {
