@@ -9,6 +9,7 @@
 #include "src/minigame/25Oichokabu/oichokabu_player.h"
 #include "src/mission/mt_random.h"
 #include "src/msg/language_index.h"
+#include "src/scene/scene_pass.h"
 #include "src/util/number_text.h"
 
 namespace oichokabu_cards {
@@ -44,6 +45,49 @@ bool NodePosition(int32_t object, uint32_t node, float at[2]) {
     o->AttachNodePosition(node, at, 1);
     o->Evaluate();
     return true;
+}
+
+constexpr int32_t kCardsPass = 10;
+constexpr float kReferenceWidth = 1280.0f;
+constexpr float kReferenceHeight = 720.0f;
+constexpr float kFrameOffset[2] = {55.0f, 90.0f};
+constexpr float kNumeralOffset[2] = {50.0f, 85.0f};
+constexpr float kFrameSize = 32.0f;
+constexpr int32_t kNumeralColour = 3;
+constexpr float kNumeralPriority = 9.0f;
+constexpr int32_t kHanafudaFrame = 0;
+
+// A table point on the 1280 x 720 reference screen through the camera the cards are drawn with; false
+// behind the camera.
+bool ProjectToReference(const float p[4], float out[2]) {
+    const int32_t camera = kScenePassTable[kCardsPass].camera;
+    if (camera < 0 || camera >= kSceneCameraCount) return false;
+    const float* v = SceneCameras.view[camera];
+    const float* m = SceneCameras.projection[camera];
+    float eye[4], clip[4];
+    for (int k = 0; k < 4; ++k) eye[k] = p[0] * v[k] + p[1] * v[4 + k] + p[2] * v[8 + k] + v[12 + k];
+    for (int k = 0; k < 4; ++k) clip[k] = eye[0] * m[k] + eye[1] * m[4 + k] + eye[2] * m[8 + k] + eye[3] * m[12 + k];
+    if (clip[3] <= 0.0f) return false;
+    out[0] = (clip[0] / clip[3] + 1.0f) * 0.5f * kReferenceWidth;
+    out[1] = (1.0f - clip[1] / clip[3]) * 0.5f * kReferenceHeight;
+    return true;
+}
+
+void DrawNumeral(const mngHanafuda::CCard& card, int32_t frameTexture) {
+    float at[2];
+    if (!ProjectToReference(card.position, at)) return;
+    CSprite frame;
+    frame.SetTextureHandle(frameTexture);
+    frame.SetUvMode(kSpriteUvCentred & ~0xF);  // anchored at its top-left corner
+    frame.SetSize(kFrameSize, kFrameSize);
+    frame.SetPosition(at[0] - kFrameOffset[0], at[1] - kFrameOffset[1], 0x7000);
+    frame.Draw();
+    g_pFont->ResetDrawState();
+    g_pFont->m_z = kNumeralPriority;
+    g_pFont->m_colour = GetUiColor(kNumeralColour);
+    g_pFont->m_x = int32_t(at[0] - kNumeralOffset[0]);
+    g_pFont->m_y = int32_t(at[1] - kNumeralOffset[1]);
+    g_pFont->Printf("%s", OichokabuCardNumeral(OichokabuCardValue(&card)));
 }
 
 void PrintAt(const float at[2], const char* format, int32_t value) {
@@ -230,6 +274,25 @@ void OichokabuTable::DrawStakeLabels() {
         } else {
             g_pFont->Printf(result ? "結果 %d点" : "賭け点 %d点", value);
         }
+    }
+}
+
+void CActionMini25Oichokabu::DrawCardNumerals() {
+    if (g_pFont == nullptr) return;
+    const int32_t frameTexture = frameTextures[kHanafudaFrame];
+    const auto shown = [](const mngHanafuda::CCard* c) { return c != nullptr && c->IsIdle() && c->owner != mngHanafuda::kNobody; };
+    for (int32_t box = 0; box < kOichokabuBoxes; ++box) {
+        const COichokabuPlayerBase* owner = table.Owner(box);
+        const bool humans = owner != nullptr && owner->IsHuman();
+        for (int32_t slot = 0; slot < kOichokabuBoxSlots; ++slot) {
+            const mngHanafuda::CCard* c = table.BoxCard(box, slot);
+            // The human reads its own cards whatever their face.
+            if (shown(c) && (c->faceDown == 0 || humans)) DrawNumeral(*c, frameTexture);
+        }
+    }
+    for (int32_t k = 0; k < kOichokabuDealerSlots; ++k) {
+        const mngHanafuda::CCard* c = table.DealerCard(k);
+        if (shown(c) && c->faceDown == 0) DrawNumeral(*c, frameTexture);
     }
 }
 

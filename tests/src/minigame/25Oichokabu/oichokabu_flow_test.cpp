@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -795,6 +796,65 @@ TEST_F(OichokabuFlow, TheTableLabelsShowTheTotalsThatShowAndEachOwnersStakeOrRes
         EXPECT_EQ(labels[1].first, "結果 -70点") << "a settled owner shows its result";
     }
     g_LanguageIndex = savedLanguage;
+    g_pFont = nullptr;
+}
+
+TEST_F(OichokabuFlow, EveryCardAtRestThatShowsGetsItsNumeralAndTheHumanSeesItsOwnFaceDownCards) {
+    MountPack();
+    Start();
+    ASSERT_TRUE(RunToStep(1));
+    action->dealerSeat = 3;
+    ASSERT_TRUE(RunToStep(4));
+    InitSceneCameras();  // the identity: table x and y are the reference screen's -1..1
+    OichokabuTable& table = action->table;
+    table.ClearOwners();
+    table.SetOwner(0, action->Seat(0));
+    table.SetOwner(1, action->Seat(2));
+    mngHanafuda::CCard* hidden[2] = {action->cards.DrawNext(), action->cards.DrawNext()};
+    ASSERT_NE(hidden[1], nullptr);
+    for (int32_t box = 0; box < 2; ++box) {
+        hidden[box]->SetOwner(0);
+        hidden[box]->faceDown = 1;
+        hidden[box]->FinishMotion();
+        ASSERT_TRUE(table.PutBoxCard(box, 1, hidden[box]));
+    }
+    CFont font;
+    g_pFont = &font;
+    zelk_test::ScopedBatchList batch;
+    action->DrawCardNumerals();
+    std::vector<std::string> expected;
+    std::vector<std::pair<int32_t, int32_t>> where;
+    auto expect = [&](const mngHanafuda::CCard* c) {
+        expected.push_back(OichokabuCardNumeral(OichokabuCardValue(c)));
+        where.push_back({int32_t((c->position[0] + 1.0f) * 0.5f * 1280.0f - 50.0f),
+                         int32_t((1.0f - c->position[1]) * 0.5f * 720.0f - 85.0f)});
+    };
+    expect(table.BoxCard(0, 0));
+    expect(hidden[0]);
+    for (int32_t box = 1; box < 4; ++box) expect(table.BoxCard(box, 0));
+    expect(table.DealerCard(0));
+    ASSERT_EQ(font.m_prints, int32_t(expected.size())) << "the CPU's face-down card shows no numeral";
+    for (size_t i = 0; i < expected.size() && i < 8; ++i) {
+        EXPECT_EQ(std::string(font.m_recent[i].text), expected[i]) << i;
+        EXPECT_EQ(font.m_recent[i].x, where[i].first) << i;
+        EXPECT_EQ(font.m_recent[i].y, where[i].second) << i;
+        EXPECT_EQ(font.m_recent[i].colour, GetUiColor(3)) << i;
+    }
+    // Each numeral sits on a 32 x 32 frame picture whose top-left corner lies 5 pixels further out.
+    int32_t frames = 0;
+    for (const zelk_test::DrawnQuad& q : zelk_test::batched_quads()) {
+        if (std::abs(q.width() - 32.0f) > 0.01f || std::abs(q.height() - 32.0f) > 0.01f) continue;
+        for (const auto& w : where)
+            if (std::abs(q.left() - float(w.first - 5)) <= 1.0f && std::abs(q.top() - float(w.second - 5)) <= 1.0f) {
+                ++frames;
+                break;
+            }
+    }
+    EXPECT_EQ(frames, int32_t(expected.size()));
+    hidden[0]->moveState = 2;
+    const int32_t before = font.m_prints;
+    action->DrawCardNumerals();
+    EXPECT_EQ(font.m_prints - before, int32_t(expected.size()) - 1) << "a moving card shows none";
     g_pFont = nullptr;
 }
 
