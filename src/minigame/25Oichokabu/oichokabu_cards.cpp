@@ -10,6 +10,7 @@
 #include "src/mission/mt_random.h"
 #include "src/msg/language_index.h"
 #include "src/scene/scene_pass.h"
+#include "port/graphics_settings.h"
 #include "src/util/number_text.h"
 
 namespace oichokabu_cards {
@@ -70,6 +71,14 @@ bool ProjectToReference(const float p[4], float out[2]) {
     if (clip[3] <= 0.0f) return false;
     out[0] = (clip[0] / clip[3] + 1.0f) * 0.5f * kReferenceWidth;
     out[1] = (1.0f - clip[1] / clip[3]) * 0.5f * kReferenceHeight;
+    // A window smaller than the reference (down to 800 x 600) shrinks the positions with it.
+    const Brix::graphics_settings& settings = Brix::graphics_settings::instance();
+    const float width = float(settings.get_window_width(false));
+    const float height = float(settings.get_window_height(false));
+    if (width >= 800.0f && height >= 600.0f && (width < kReferenceWidth || height < kReferenceHeight)) {
+        out[0] *= width / kReferenceWidth;
+        out[1] *= height / kReferenceHeight;
+    }
     return true;
 }
 
@@ -80,13 +89,15 @@ void DrawNumeral(const mngHanafuda::CCard& card, int32_t frameTexture) {
     frame.SetTextureHandle(frameTexture);
     frame.SetUvMode(kSpriteUvCentred & ~0xF);  // anchored at its top-left corner
     frame.SetSize(kFrameSize, kFrameSize);
-    frame.SetPosition(at[0] - kFrameOffset[0], at[1] - kFrameOffset[1], 0x7000);
+    const Brix::graphics_settings& settings = Brix::graphics_settings::instance();
+    frame.SetPosition(at[0] - settings.scale_ui_width(kFrameOffset[0], false),
+                      at[1] - settings.scale_ui_height(kFrameOffset[1], false), 0x7000);
     frame.Draw();
     g_pFont->ResetDrawState();
     g_pFont->m_z = kNumeralPriority;
     g_pFont->m_colour = GetUiColor(kNumeralColour);
-    g_pFont->m_x = int32_t(at[0] - kNumeralOffset[0]);
-    g_pFont->m_y = int32_t(at[1] - kNumeralOffset[1]);
+    g_pFont->m_x = int32_t(at[0] - settings.scale_ui_width(kNumeralOffset[0], false));
+    g_pFont->m_y = int32_t(at[1] - settings.scale_ui_height(kNumeralOffset[1], false));
     g_pFont->Printf("%s", OichokabuCardNumeral(OichokabuCardValue(&card)));
 }
 

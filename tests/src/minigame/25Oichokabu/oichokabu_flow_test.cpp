@@ -16,6 +16,7 @@
 #include "engine/input/pad_state.h"
 #include "engine/system/par_archive.h"
 #include "port/button_assignment.h"
+#include "port/graphics_settings.h"
 #include "src/action/action_manager.h"
 #include "src/camera/camera_manager.h"
 #include "src/action/action_turn_page.h"
@@ -821,36 +822,58 @@ TEST_F(OichokabuFlow, EveryCardAtRestThatShowsGetsItsNumeralAndTheHumanSeesItsOw
     CFont font;
     g_pFont = &font;
     zelk_test::ScopedBatchList batch;
-    action->DrawCardNumerals();
+    Brix::graphics_settings& settings = Brix::graphics_settings::instance();
+    const Brix::settings_record savedWindow = settings.applied;
+    struct Window {
+        int32_t width, height;
+        float sx, sy;
+    };
+    // A smaller window shrinks the positions with it, but never below 800 x 600.
+    constexpr Window kWindows[] = {{1280, 720, 1.0f, 1.0f}, {1024, 600, 0.8f, 600.0f / 720.0f}, {640, 480, 1.0f, 1.0f}};
     std::vector<std::string> expected;
     std::vector<std::pair<int32_t, int32_t>> where;
-    auto expect = [&](const mngHanafuda::CCard* c) {
-        expected.push_back(OichokabuCardNumeral(OichokabuCardValue(c)));
-        where.push_back({int32_t((c->position[0] + 1.0f) * 0.5f * 1280.0f - 50.0f),
-                         int32_t((1.0f - c->position[1]) * 0.5f * 720.0f - 85.0f)});
-    };
-    expect(table.BoxCard(0, 0));
-    expect(hidden[0]);
-    for (int32_t box = 1; box < 4; ++box) expect(table.BoxCard(box, 0));
-    expect(table.DealerCard(0));
-    ASSERT_EQ(font.m_prints, int32_t(expected.size())) << "the CPU's face-down card shows no numeral";
-    for (size_t i = 0; i < expected.size() && i < 8; ++i) {
-        EXPECT_EQ(std::string(font.m_recent[i].text), expected[i]) << i;
-        EXPECT_EQ(font.m_recent[i].x, where[i].first) << i;
-        EXPECT_EQ(font.m_recent[i].y, where[i].second) << i;
-        EXPECT_EQ(font.m_recent[i].colour, GetUiColor(3)) << i;
+    for (const Window& w : kWindows) {
+        settings.applied[Brix::kWindowWidth] = w.width;
+        settings.applied[Brix::kWindowHeight] = w.height;
+        const float ox = settings.scale_ui_width(50.0f, false), oy = settings.scale_ui_height(85.0f, false);
+        const float fx = settings.scale_ui_width(55.0f, false), fy = settings.scale_ui_height(90.0f, false);
+        expected.clear();
+        where.clear();
+        std::vector<std::pair<float, float>> frameAt;
+        auto expect = [&](const mngHanafuda::CCard* c) {
+            expected.push_back(OichokabuCardNumeral(OichokabuCardValue(c)));
+            const float px = (c->position[0] + 1.0f) * 0.5f * 1280.0f * w.sx;
+            const float py = (1.0f - c->position[1]) * 0.5f * 720.0f * w.sy;
+            where.push_back({int32_t(px - ox), int32_t(py - oy)});
+            frameAt.push_back({px - fx, py - fy});
+        };
+        expect(table.BoxCard(0, 0));
+        expect(hidden[0]);
+        for (int32_t box = 1; box < 4; ++box) expect(table.BoxCard(box, 0));
+        expect(table.DealerCard(0));
+        batch.clear();
+        font.m_prints = 0;
+        action->DrawCardNumerals();
+        ASSERT_EQ(font.m_prints, int32_t(expected.size())) << "the CPU's face-down card shows no numeral";
+        for (size_t i = 0; i < expected.size() && i < 8; ++i) {
+            EXPECT_EQ(std::string(font.m_recent[i].text), expected[i]) << w.width << " " << i;
+            EXPECT_EQ(font.m_recent[i].x, where[i].first) << w.width << " " << i;
+            EXPECT_EQ(font.m_recent[i].y, where[i].second) << w.width << " " << i;
+            EXPECT_EQ(font.m_recent[i].colour, GetUiColor(3)) << i;
+        }
+        // Each numeral sits on a 32 x 32 frame picture.
+        int32_t frames = 0;
+        for (const zelk_test::DrawnQuad& q : zelk_test::batched_quads()) {
+            if (std::abs(q.width() - 32.0f) > 0.01f || std::abs(q.height() - 32.0f) > 0.01f) continue;
+            for (const auto& f : frameAt)
+                if (std::abs(q.left() - f.first) <= 1.0f && std::abs(q.top() - f.second) <= 1.0f) {
+                    ++frames;
+                    break;
+                }
+        }
+        EXPECT_EQ(frames, int32_t(expected.size())) << w.width;
     }
-    // Each numeral sits on a 32 x 32 frame picture whose top-left corner lies 5 pixels further out.
-    int32_t frames = 0;
-    for (const zelk_test::DrawnQuad& q : zelk_test::batched_quads()) {
-        if (std::abs(q.width() - 32.0f) > 0.01f || std::abs(q.height() - 32.0f) > 0.01f) continue;
-        for (const auto& w : where)
-            if (std::abs(q.left() - float(w.first - 5)) <= 1.0f && std::abs(q.top() - float(w.second - 5)) <= 1.0f) {
-                ++frames;
-                break;
-            }
-    }
-    EXPECT_EQ(frames, int32_t(expected.size()));
+    settings.applied = savedWindow;
     hidden[0]->moveState = 2;
     const int32_t before = font.m_prints;
     action->DrawCardNumerals();
