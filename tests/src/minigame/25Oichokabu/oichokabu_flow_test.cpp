@@ -696,7 +696,9 @@ TEST_F(OichokabuFlow, ALosingRoundTakesThePointsAndPlayingAgainPassesTheDealerOn
     save.SetCounterFor(2, 1000, 4);
     save.WriteS32(kOichokabuWinningsAt, 7);
     const int32_t wonBefore = CScenarioState::GetNamedCounter(17);
-    for (int i = 0; i < 20 && action->transition.IsEmpty(); ++i) Frame();
+    int waited = 0;
+    for (; waited < 20 && action->transition.IsEmpty(); ++waited) Frame();
+    EXPECT_EQ(waited, 11) << "ten frames' settle delay after the third result voice, then the payment";
     EXPECT_EQ(save.GetCounterFor(2, 4), 700);
     EXPECT_EQ(save.ReadS32(kOichokabuWinningsAt), 7) << "a loss is no winnings";
     ASSERT_TRUE(ReachRoundEndWindow(100));
