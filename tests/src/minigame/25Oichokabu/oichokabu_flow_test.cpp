@@ -14,6 +14,8 @@
 #include "engine/base/heap.h"
 #include "engine/base/library_context.h"
 #include "engine/input/pad_state.h"
+#include "engine/input/input_mouse.h"
+#include "engine/input/input_keyboard.h"
 #include "engine/system/par_archive.h"
 #include "port/button_assignment.h"
 #include "port/graphics_settings.h"
@@ -708,6 +710,45 @@ TEST_F(OichokabuFlow, ALosingRoundTakesThePointsAndPlayingAgainPassesTheDealerOn
     EXPECT_EQ(action->leaving, 0);
     EXPECT_EQ(CScenarioState::GetNamedCounter(17), wonBefore);
     EXPECT_EQ(CScenarioState::TestNamedFlag(966, 1), 0);
+}
+
+TEST_F(OichokabuFlow, TheMousePicksTheRoundEndEntryUnderItAndAClickDecides) {
+    MountPack();
+    Start();
+    ASSERT_TRUE(RunToStep(1));
+    action->dealerSeat = 0;
+    ASSERT_TRUE(ReachRoundEndWindow());
+    InputKeyboard keyboard(0);
+    InputKeyboard* savedKeyboard = g_pInputKeyboard.load();
+    g_pInputKeyboard.store(&keyboard);
+    keyboard.SetActiveDevice(kInputDeviceKeyboardMouse);
+    InputMouse mouse;
+    InputMouse* savedMouse = g_pInputMouse.load();
+    g_pInputMouse.store(&mouse);
+    struct Case {
+        int32_t x, y;
+        int32_t cursor;
+    };
+    // The entries: 356 x 42 from (462, 317), one under the other.
+    for (const Case& c : {Case{470, 370, 1}, Case{800, 320, 0}, Case{470, 410, 0}, Case{817, 380, 1}}) {
+        mouse.m_cursorX = c.x;
+        mouse.m_cursorY = c.y;
+        Frame();
+        EXPECT_EQ(action->roundEndCursor, c.cursor) << c.x << "," << c.y;
+    }
+    mouse.m_cursorX = 200;  // off the entries a click decides nothing
+    mouse.m_clicks[0] = 1;
+    Frame();
+    EXPECT_EQ(action->roundEndDeciding, 0);
+    mouse.m_cursorX = 470;
+    mouse.m_cursorY = 370;
+    Frame();
+    EXPECT_EQ(action->roundEndDeciding, 1);
+    mouse.m_clicks[0] = 0;
+    for (int i = 0; i < 80 && action->roundEndCursor != 2; ++i) Frame();
+    EXPECT_EQ(action->leaving, 1) << "the quit entry was clicked";
+    g_pInputMouse.store(savedMouse);
+    g_pInputKeyboard.store(savedKeyboard);
 }
 
 TEST_F(OichokabuFlow, TheVisitsGainDecidesTheActiveStoryGoal) {
