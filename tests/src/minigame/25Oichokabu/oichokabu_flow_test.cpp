@@ -20,6 +20,7 @@
 #include "port/button_assignment.h"
 #include "port/graphics_settings.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_pause.h"
 #include "src/camera/camera_manager.h"
 #include "src/action/action_turn_page.h"
 #include "src/action/screen_fade.h"
@@ -703,7 +704,12 @@ TEST_F(OichokabuFlow, ALosingRoundTakesThePointsAndPlayingAgainPassesTheDealerOn
     EXPECT_EQ(waited, 11) << "ten frames' settle delay after the third result voice, then the payment";
     EXPECT_EQ(save.GetCounterFor(2, 4), 700);
     EXPECT_EQ(save.ReadS32(kOichokabuWinningsAt), 7) << "a loss is no winnings";
+    auto* select = dynamic_cast<CActionSelectPause*>(CreateAction(kSelectPauseActionId, nullptr));
+    ASSERT_NE(select, nullptr);
+    select->m_menuKind = select->m_menuFlag = 0;
     ASSERT_TRUE(ReachRoundEndWindow(100));
+    EXPECT_EQ(select->m_menuKind, 1) << "the pause menu opens again once the results have counted down";
+    EXPECT_EQ(select->m_menuFlag, 1);
     ChooseRoundEnd(0);
     ASSERT_TRUE(RunToStep(3));
     EXPECT_EQ(action->dealerSeat, 1);
