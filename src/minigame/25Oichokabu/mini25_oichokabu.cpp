@@ -501,18 +501,14 @@ void CActionMini25Oichokabu::DealExec() {
     ShowSeatBadges();
     cards.Shuffle(table.deckPosition);
     for (int32_t box = 0; box < kOichokabuBoxes; ++box) {
-        mngHanafuda::CCard* card = cards.DrawNext();
-        if (card == nullptr) break;
         const int32_t delay = kDealDelayStep * (box + 1);
-        card->SetOwner(0);
-        card->MoveTo(table.BoxSlotPosition(box, 0), kDealSpeed, delay, 0, 0, 0);
+        mngHanafuda::CCard* card = OichokabuDealCard(cards, table.BoxSlotPosition(box, 0), kDealSpeed, delay);
+        if (card == nullptr) break;
         card->Flip(0, 1.0f, delay);
         table.PutBoxCard(box, 0, card);
     }
     table.ClearOwners();
-    if (mngHanafuda::CCard* card = cards.DrawNext()) {
-        card->SetOwner(0);
-        card->MoveTo(table.DealerSlotPosition(0), kDealSpeed, kDealerDealDelay, 0, 0, 0);
+    if (mngHanafuda::CCard* card = OichokabuDealCard(cards, table.DealerSlotPosition(0), kDealSpeed, kDealerDealDelay)) {
         card->Flip(0, 1.0f, kDealerDealDelay);
         table.PutDealerCard(0, card);
     }

@@ -52,6 +52,19 @@ constexpr int32_t kOichokabuLevel3Flag = 592;
 constexpr int32_t kOichokabuFirstVisitFlag = 616;
 constexpr int32_t kOichokabuGoal300Flag = 1383;
 constexpr int32_t kOichokabuGoal600Flag = 1384;
+constexpr int32_t kOichokabuGoalMetFlag = 1393;
+constexpr int32_t kOichokabuGoalMissedFlag = 1394;
+constexpr int32_t kOichokabuPlayedFlag = 966;
+// Named counters of the rounds won, by the opponents' level.
+constexpr int32_t kOichokabuWonRoundsCounters[3] = {17, 18, 19};
+// The game data's oichokabu winnings total, read by the pause screen's completion page.
+constexpr uint32_t kOichokabuWinningsAt = 74848;
+constexpr uint32_t kOichokabuWinningsCap = 99999999;
+// Frames the round's results count down, and the round-end window's decision blink.
+constexpr int32_t kOichokabuResultCountFrames = 60;
+constexpr int32_t kOichokabuDecisionBlinkFrames = 60;
+constexpr int32_t kOichokabuSettleDelayFrames = 10;
+constexpr int32_t kOichokabuResultVoices = 3;
 
 using OichokabuWorkFn = void (CActionMini25Oichokabu::*)();
 
@@ -131,6 +144,7 @@ public:
     void DealerDrawDecision();
     void Showdown();
     void ShowdownAfterDraw();
+    void UpdateRoundEndDisplay();
     void UpdateRoundEndWindow();
     void UpdateLeaveCountdown();
     void ClearRound();
@@ -164,6 +178,9 @@ public:
     void OpenBetWindow();
     void FinishRound();
     void SettleStoryGoals();
+    // A CPU seat's result voice while the human deals; the third starts the settle delay.
+    void PlayResultVoice(uint32_t cue);
+    void AdvanceWonRounds();
     int32_t GetSeatFrameTexture(int32_t seat) const;
 
     // A pack, layout or stream that can never arrive: the visit fades out and ends through the mission.
@@ -240,6 +257,8 @@ public:
     int32_t humanWon = 0;
     int32_t failed = 0;
     int32_t ambienceWaitFrames = 0;
+    int32_t resultVoicesPlayed = 0;
+    int32_t roundEndBlink = 0;  // frames left of the round-end window's decision blink
 
 private:
     using StepFn = void (CActionMini25Oichokabu::*)();

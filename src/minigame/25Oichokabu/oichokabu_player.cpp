@@ -61,9 +61,35 @@ void COichokabuPlayerBase::UpdateBoxDraw() {
 // minimal for now: the dealer's settlement timers come with the seats' play.
 void COichokabuPlayerBase::BeginSettlement() {}
 
-// minimal for now: the dealers' showdowns come with the seats' play; everybody counts as settled.
-void COichokabuPlayerBase::UpdateShowdown() { settled = 1; }
-void COichokabuPlayerBase::UpdateShowdownAfterDraw() { settled = 1; }
+// minimal for now: the dealers' showdowns, their timers and voices come with the seats' play; the dealer
+// settles every owned box at once by the table's rule, and a human dealer hears one result voice per box.
+void COichokabuPlayerBase::UpdateShowdown() {
+    CActionMini25Oichokabu* game = GetOichokabuAction();
+    if (game == nullptr) {
+        settled = 1;
+        return;
+    }
+    const OichokabuTable& table = game->table;
+    const int32_t d[3] = {OichokabuCardValue(table.DealerCard(0)), OichokabuCardValue(table.DealerCard(1)),
+                          OichokabuCardValue(table.DealerCard(2))};
+    const int32_t dealerKind = game->rules.Classify(1, d[0], d[1], d[2]);
+    const int32_t dealerTotal = d[0] + d[1] + d[2];
+    for (int32_t n = 0; n < 4; ++n) {
+        COichokabuPlayerBase* s = game->Seat(n);
+        if (s == nullptr || s == this || s->settled != 0 || table.Owner(s->box) != s) continue;
+        const int32_t a = OichokabuCardValue(table.BoxCard(s->box, 0));
+        const int32_t b = OichokabuCardValue(table.BoxCard(s->box, 1));
+        const int32_t c = OichokabuCardValue(table.BoxCard(s->box, 2));
+        const int32_t kind = game->rules.Classify(0, a, b, c);
+        const OichokabuSettlement outcome = OichokabuSettle(dealerKind, dealerTotal, kind, a + b + c, s->stake);
+        s->roundResult = outcome.dealerWins ? -outcome.amount : outcome.amount;
+        roundResult -= s->roundResult;
+        s->settled = 1;
+        if (IsHuman()) game->PlayResultVoice(s->GetVoiceCue(outcome.dealerWins ? 5 : 2));
+    }
+    settled = 1;
+}
+void COichokabuPlayerBase::UpdateShowdownAfterDraw() { UpdateShowdown(); }
 void COichokabuPlayerBase::UpdateDealerDraw() { done = 1; }
 
 bool COichokabuPlayerBase::ChooseBox(int32_t wanted) {

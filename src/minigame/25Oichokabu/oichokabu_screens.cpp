@@ -31,7 +31,6 @@ void CActionMini25Oichokabu::StartResultBanner(int32_t won, int32_t withVoice) {
 }
 bool CActionMini25Oichokabu::UpdateResultBanner() { return false; }
 void CActionMini25Oichokabu::DrawBackground() {}
-void CActionMini25Oichokabu::DrawCardNumerals() {}
 void CActionMini25Oichokabu::DrawNamePlates() {}
 void CActionMini25Oichokabu::DrawPointsLabel() {}
 void CActionMini25Oichokabu::DrawRoundEndWindow() {}

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -13,9 +14,13 @@
 #include "engine/base/heap.h"
 #include "engine/base/library_context.h"
 #include "engine/input/pad_state.h"
+#include "engine/input/input_mouse.h"
+#include "engine/input/input_keyboard.h"
 #include "engine/system/par_archive.h"
 #include "port/button_assignment.h"
+#include "port/graphics_settings.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_pause.h"
 #include "src/camera/camera_manager.h"
 #include "src/action/action_turn_page.h"
 #include "src/action/screen_fade.h"
@@ -39,6 +44,11 @@
 #include "tests/support/layout_tex_writer.h"
 #include "tests/support/par_writer.h"
 #include "tests/support/stream_fixture.h"
+#include "tests/support/drawn_quads.h"
+#include "src/cse/font.h"
+#include "src/cse/sprite.h"
+#include "src/msg/language_index.h"
+#include "tests/support/scenario_state_writer.h"
 
 namespace {
 
@@ -74,6 +84,7 @@ protected:
     }
     void TearDown() override {
         manager.DestroyAll();
+        if (liveScenario) CScenarioState::Destroy();
         if (packMount != 0) vqd::archive_unmount(packMount);
         if (picturesMount != 0) vqd::archive_unmount(picturesMount);
         delete g_pInputDeviceManager;
@@ -126,6 +137,38 @@ protected:
             Frame();
         }
         return false;
+    }
+    // Frames until the round's results have counted down and the round-end window waits for a choice.
+    bool ReachRoundEndWindow(int limit = 3000) {
+        for (int i = 0; i < limit; ++i) {
+            if (action->transition.Contains(&CActionMini25Oichokabu::UpdateRoundEndWindow) && action->roundEndCursor != 2 &&
+                action->roundEndDeciding == 0)
+                return true;
+            Frame();
+        }
+        return false;
+    }
+    // Picks the round-end window's entry (0 play again, 1 quit) with the pad and presses decide.
+    void ChooseRoundEnd(int32_t entry) {
+        Tap(entry == 0 ? kPadMenuUp : kPadMenuDown);
+        Tap(1u << ConfirmButtonIndex);
+    }
+    // A scenario state with the story's named flags and the twenty first named counters, so that the won
+    // rounds' counters 17-19 exist.
+    void UseLiveScenario() {
+        zelk_test::ScenarioStateDesc d;
+        zelk_test::ScenarioStateDesc::Group g;
+        g.name = "KABU";
+        for (int i = 0; i < 1400; ++i) g.flags.push_back("F" + std::to_string(i));
+        d.groups.push_back(g);
+        for (uint16_t i = 0; i < 1400; ++i) d.namedFlags.push_back({0, i});
+        for (uint16_t i = 0; i < 20; ++i) {
+            d.counters.push_back({"C" + std::to_string(i), -30000, 30000});
+            d.namedCounters.push_back({i, i});
+        }
+        scenarioImage = zelk_test::write_scenario_state(d);
+        ASSERT_NE(CScenarioState::CreateFromImage(scenarioImage.data(), uint32_t(scenarioImage.size())), nullptr);
+        liveScenario = true;
     }
     static uint32_t Cancel() { return 1u << CancelButtonIndex; }
     static CActionMinigameBet* StakeWindow() {
@@ -180,6 +223,8 @@ protected:
     vqd::library_context* context = nullptr;
     vqd::PadState pads[vqd::kPadStateCount] = {};
     CActionMini25Oichokabu* action = nullptr;
+    std::vector<uint8_t> scenarioImage;
+    bool liveScenario = false;
 };
 
 TEST_F(OichokabuFlow, TheVisitLoadsShowsTheMenuAndDealsOneCardToEveryBoxAndTheDealer) {
@@ -276,6 +321,8 @@ TEST_F(OichokabuFlow, BettingRunsAfterTheDealerInSeatOrderAndTheDealerMovesOnEac
         for (int32_t round = 0; round < 2; ++round) {
             const int32_t dealer = (c.dealer + round) & 3;
             if (round == 1) {
+                ASSERT_TRUE(ReachRoundEndWindow()) << c.dealer;
+                ChooseRoundEnd(0);
                 ASSERT_TRUE(RunToStep(3)) << c.dealer;
                 EXPECT_EQ(action->dealerSeat, dealer) << "the next round's dealer is the next seat";
             }
@@ -562,8 +609,9 @@ TEST_F(OichokabuFlow, ARoundThatLeavesNoPointsEndsTheVisitThroughTheMissionAndPa
     Start();
     ASSERT_TRUE(RunToStep(1));
     action->dealerSeat = 0;  // the human deals: no stake window
-    ASSERT_TRUE(RunToStep(15));
+    ASSERT_TRUE(ReachRoundEndWindow());
     save.SetCounterFor(2, 0, 4);
+    ChooseRoundEnd(0);
     int frames = 0;
     while (mission.finishes == 0 && frames < 2000) {
         Frame();
@@ -577,6 +625,309 @@ TEST_F(OichokabuFlow, ARoundThatLeavesNoPointsEndsTheVisitThroughTheMissionAndPa
     for (int i = 0; i < 5; ++i) Frame();
     EXPECT_EQ(action->currentStep, 17);
     EXPECT_EQ(mission.finishes, 1);
+}
+
+TEST_F(OichokabuFlow, ARoundPaysTheHumansResultCountsItDownAndQuittingEndsTheVisitAfter181Frames) {
+    UseLiveScenario();
+    MountPack();
+    Start();
+    ASSERT_TRUE(RunToStep(1));
+    action->dealerSeat = 1;  // a CPU deals; the human stakes
+    for (int i = 0; i < 3000 && !(action->currentStep == 16 && action->nextStep == kOichokabuNoStep); ++i) {
+        if (StakeWindow() != nullptr && action->betWindowOpen != 0 && (StakeWindow()->m_betFlags & kMinigameBetOpen) != 0 &&
+            StakeWindow()->m_value == 0 && StakeWindow()->IsLayoutReady()) {
+            ConfirmStake(50);
+            continue;
+        }
+        Frame();
+    }
+    ASSERT_EQ(action->currentStep, 16);
+    ASSERT_EQ(action->nextStep, kOichokabuNoStep);
+    COichokabuPlayerBase* human = action->Seat(0);
+    human->roundResult = 240;
+    save.SetCounterFor(2, 1000, 4);
+    save.WriteS32(kOichokabuWinningsAt, int32_t(kOichokabuWinningsCap - 100));
+    const int32_t wonBefore = CScenarioState::GetNamedCounter(17);
+    Frame();
+    EXPECT_EQ(save.GetCounterFor(2, 4), 1240) << "the round's result is paid into the points";
+    EXPECT_EQ(uint32_t(save.ReadS32(kOichokabuWinningsAt)), kOichokabuWinningsCap) << "the winnings stop at the cap";
+    EXPECT_EQ(action->humanWon, 1);
+    EXPECT_EQ(action->storedResults[0], 240);
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_EQ(human->roundResult, 240 - int32_t(240.0f / 60.0f * 30.0f)) << "half way through the count-down";
+    ASSERT_TRUE(ReachRoundEndWindow(100));
+    EXPECT_EQ(human->roundResult, 0);
+    EXPECT_EQ(action->storedResults[0], 0);
+    EXPECT_EQ(action->roundOver, 1);
+
+    ChooseRoundEnd(1);
+    int blink = 0;
+    while (action->roundEndCursor != 2 && blink < 200) {
+        Frame();
+        ++blink;
+    }
+    EXPECT_GE(blink, 55) << "the decision blinks first";
+    EXPECT_EQ(action->leaving, 1);
+    EXPECT_EQ(action->outOfPoints, 0);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(966, 1), 1);
+    EXPECT_EQ(CScenarioState::GetNamedCounter(17), wonBefore + 1) << "the last round counts as won";
+    Frame();
+    ASSERT_NE(g_ScreenFade.mode, 0) << "the screen fades out";
+    EXPECT_TRUE(action->transition.Contains(&CActionMini25Oichokabu::UpdateLeaveCountdown));
+    int frames = 0;
+    while (mission.finishes == 0 && frames < 400) {
+        Frame();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 181);
+    EXPECT_EQ(mission.lastSuccess, true);
+    for (int i = 0; i < 5; ++i) Frame();
+    EXPECT_EQ(action->currentStep, 17);
+    EXPECT_EQ(mission.finishes, 1);
+}
+
+TEST_F(OichokabuFlow, ALosingRoundTakesThePointsAndPlayingAgainPassesTheDealerOn) {
+    UseLiveScenario();
+    MountPack();
+    Start();
+    ASSERT_TRUE(RunToStep(1));
+    action->dealerSeat = 0;
+    for (int i = 0; i < 3000 && !(action->currentStep == 16 && action->nextStep == kOichokabuNoStep); ++i) Frame();
+    ASSERT_EQ(action->currentStep, 16);
+    EXPECT_EQ(action->resultVoicesPlayed, 3) << "a dealing human hears one result per box";
+    action->Seat(0)->roundResult = -300;
+    save.SetCounterFor(2, 1000, 4);
+    save.WriteS32(kOichokabuWinningsAt, 7);
+    const int32_t wonBefore = CScenarioState::GetNamedCounter(17);
+    int waited = 0;
+    for (; waited < 20 && action->transition.IsEmpty(); ++waited) Frame();
+    EXPECT_EQ(waited, 11) << "ten frames' settle delay after the third result voice, then the payment";
+    EXPECT_EQ(save.GetCounterFor(2, 4), 700);
+    EXPECT_EQ(save.ReadS32(kOichokabuWinningsAt), 7) << "a loss is no winnings";
+    auto* select = dynamic_cast<CActionSelectPause*>(CreateAction(kSelectPauseActionId, nullptr));
+    ASSERT_NE(select, nullptr);
+    select->m_menuKind = select->m_menuFlag = 0;
+    ASSERT_TRUE(ReachRoundEndWindow(100));
+    EXPECT_EQ(select->m_menuKind, 1) << "the pause menu opens again once the results have counted down";
+    EXPECT_EQ(select->m_menuFlag, 1);
+    ChooseRoundEnd(0);
+    ASSERT_TRUE(RunToStep(3));
+    EXPECT_EQ(action->dealerSeat, 1);
+    EXPECT_EQ(action->leaving, 0);
+    EXPECT_EQ(CScenarioState::GetNamedCounter(17), wonBefore);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(966, 1), 0);
+}
+
+TEST_F(OichokabuFlow, TheMousePicksTheRoundEndEntryUnderItAndAClickDecides) {
+    MountPack();
+    Start();
+    ASSERT_TRUE(RunToStep(1));
+    action->dealerSeat = 0;
+    ASSERT_TRUE(ReachRoundEndWindow());
+    InputKeyboard keyboard(0);
+    InputKeyboard* savedKeyboard = g_pInputKeyboard.load();
+    g_pInputKeyboard.store(&keyboard);
+    keyboard.SetActiveDevice(kInputDeviceKeyboardMouse);
+    InputMouse mouse;
+    InputMouse* savedMouse = g_pInputMouse.load();
+    g_pInputMouse.store(&mouse);
+    struct Case {
+        int32_t x, y;
+        int32_t cursor;
+    };
+    // The entries: 356 x 42 from (462, 317), one under the other.
+    for (const Case& c : {Case{470, 370, 1}, Case{800, 320, 0}, Case{470, 410, 0}, Case{817, 380, 1}}) {
+        mouse.m_cursorX = c.x;
+        mouse.m_cursorY = c.y;
+        Frame();
+        EXPECT_EQ(action->roundEndCursor, c.cursor) << c.x << "," << c.y;
+    }
+    mouse.m_cursorX = 200;  // off the entries a click decides nothing
+    mouse.m_clicks[0] = 1;
+    Frame();
+    EXPECT_EQ(action->roundEndDeciding, 0);
+    mouse.m_cursorX = 470;
+    mouse.m_cursorY = 370;
+    Frame();
+    EXPECT_EQ(action->roundEndDeciding, 1);
+    mouse.m_clicks[0] = 0;
+    for (int i = 0; i < 80 && action->roundEndCursor != 2; ++i) Frame();
+    EXPECT_EQ(action->leaving, 1) << "the quit entry was clicked";
+    g_pInputMouse.store(savedMouse);
+    g_pInputKeyboard.store(savedKeyboard);
+}
+
+TEST_F(OichokabuFlow, TheVisitsGainDecidesTheActiveStoryGoal) {
+    MountPack();
+    struct Case {
+        const char* name;
+        int32_t goalFlag;  // 0 none
+        int32_t gain;
+        int32_t met, missed;
+    };
+    constexpr Case kCases[] = {
+        {"300 with goal 300", 1383, 300, 1, 0},  {"299 with goal 300", 1383, 299, 0, 1},
+        {"no gain with goal 300", 1383, 0, 0, 1}, {"a loss with goal 300", 1383, -200, 0, 1},
+        {"600 with goal 600", 1384, 600, 1, 0},  {"599 with goal 600", 1384, 599, 0, 1},
+        {"no goal", 0, 5000, 0, 0},
+    };
+    for (const Case& c : kCases) {
+        for (int32_t n : kFlagsUsed) CScenarioState::SetNamedFlag(n, 0);
+        if (c.goalFlag != 0) CScenarioState::SetNamedFlag(c.goalFlag, 1);
+        save.SetCounterFor(2, 1000, 4);
+        Start();
+        Frame();
+        save.SetCounterFor(2, 1000 + c.gain, 4);
+        manager.DestroyAll();
+        EXPECT_EQ(CScenarioState::TestNamedFlag(1393, 1), c.met) << c.name;
+        EXPECT_EQ(CScenarioState::TestNamedFlag(1394, 1), c.missed) << c.name;
+    }
+}
+
+TEST_F(OichokabuFlow, TheTableLabelsShowTheTotalsThatShowAndEachOwnersStakeOrResult) {
+    MountPack();
+    Start();
+    ASSERT_TRUE(RunToStep(1));
+    action->dealerSeat = 3;
+    ASSERT_TRUE(RunToStep(4));
+    OichokabuTable& table = action->table;
+    COichokabuPlayerBase* human = action->Seat(0);
+    COichokabuPlayerBase* cpu = action->Seat(2);
+    table.ClearOwners();
+    table.SetOwner(0, human);
+    table.SetOwner(1, cpu);
+    mngHanafuda::CCard* hidden[2] = {action->cards.DrawNext(), action->cards.DrawNext()};
+    ASSERT_NE(hidden[1], nullptr);
+    for (int32_t box = 0; box < 2; ++box) {
+        hidden[box]->faceDown = 1;
+        ASSERT_TRUE(table.PutBoxCard(box, 1, hidden[box]));
+    }
+    human->handFinished = 0;
+    cpu->handFinished = 1;
+    human->stake = 1500;
+    cpu->settled = 1;
+    cpu->roundResult = -70;
+    const int32_t dealerValue = OichokabuCardValue(table.DealerCard(0));
+    const int32_t humanTotal = OichokabuCardValue(table.BoxCard(0, 0)) + OichokabuCardValue(hidden[0]);
+    const int32_t cpuTotal = OichokabuCardValue(table.BoxCard(1, 0));
+
+    CFont font;
+    g_pFont = &font;
+    zelk_test::ScopedBatchList batch;
+    const uint32_t plain = font.m_colour;
+    auto texts = [&](int32_t from) {
+        std::vector<std::pair<std::string, uint32_t>> out;
+        for (int32_t n = from; n < font.m_prints; ++n) out.push_back({font.m_recent[n % 8].text, font.m_recent[n % 8].colour});
+        return out;
+    };
+    int32_t before = font.m_prints;
+    table.DrawTotals();
+    auto totals = texts(before);
+    ASSERT_EQ(totals.size(), 3u) << "the dealer's and the two owned boxes' totals";
+    EXPECT_EQ(totals[0].first, std::to_string(dealerValue % 10));
+    EXPECT_EQ(totals[1].first, std::to_string(humanTotal % 10)) << "the human counts its face-down card";
+    EXPECT_EQ(totals[1].second, GetUiColor(2)) << "grey until the hand is finished";
+    EXPECT_EQ(totals[2].first, std::to_string(cpuTotal % 10)) << "a CPU box shows its face-up cards only";
+    EXPECT_EQ(totals[2].second, plain);
+    EXPECT_EQ(font.m_colour, plain);
+
+    struct Case {
+        int32_t language;
+        const char* stake;
+    };
+    const int32_t savedLanguage = g_LanguageIndex;
+    for (const Case& c : {Case{3, "賭け点 1,500点"}, Case{0, "賭け点 1500点"}}) {
+        g_LanguageIndex = c.language;
+        before = font.m_prints;
+        table.DrawStakeLabels();
+        auto labels = texts(before);
+        ASSERT_EQ(labels.size(), 2u);
+        EXPECT_EQ(labels[0].first, c.stake);
+        EXPECT_EQ(labels[1].first, "結果 -70点") << "a settled owner shows its result";
+    }
+    g_LanguageIndex = savedLanguage;
+    g_pFont = nullptr;
+}
+
+TEST_F(OichokabuFlow, EveryCardAtRestThatShowsGetsItsNumeralAndTheHumanSeesItsOwnFaceDownCards) {
+    MountPack();
+    Start();
+    ASSERT_TRUE(RunToStep(1));
+    action->dealerSeat = 3;
+    ASSERT_TRUE(RunToStep(4));
+    InitSceneCameras();  // the identity: table x and y are the reference screen's -1..1
+    OichokabuTable& table = action->table;
+    table.ClearOwners();
+    table.SetOwner(0, action->Seat(0));
+    table.SetOwner(1, action->Seat(2));
+    mngHanafuda::CCard* hidden[2] = {action->cards.DrawNext(), action->cards.DrawNext()};
+    ASSERT_NE(hidden[1], nullptr);
+    for (int32_t box = 0; box < 2; ++box) {
+        hidden[box]->SetOwner(0);
+        hidden[box]->faceDown = 1;
+        hidden[box]->FinishMotion();
+        ASSERT_TRUE(table.PutBoxCard(box, 1, hidden[box]));
+    }
+    CFont font;
+    g_pFont = &font;
+    zelk_test::ScopedBatchList batch;
+    Brix::graphics_settings& settings = Brix::graphics_settings::instance();
+    const Brix::settings_record savedWindow = settings.applied;
+    struct Window {
+        int32_t width, height;
+        float sx, sy;
+    };
+    // A smaller window shrinks the positions with it, but never below 800 x 600.
+    constexpr Window kWindows[] = {{1280, 720, 1.0f, 1.0f}, {1024, 600, 0.8f, 600.0f / 720.0f}, {640, 480, 1.0f, 1.0f}};
+    std::vector<std::string> expected;
+    std::vector<std::pair<int32_t, int32_t>> where;
+    for (const Window& w : kWindows) {
+        settings.applied[Brix::kWindowWidth] = w.width;
+        settings.applied[Brix::kWindowHeight] = w.height;
+        const float ox = settings.scale_ui_width(50.0f, false), oy = settings.scale_ui_height(85.0f, false);
+        const float fx = settings.scale_ui_width(55.0f, false), fy = settings.scale_ui_height(90.0f, false);
+        expected.clear();
+        where.clear();
+        std::vector<std::pair<float, float>> frameAt;
+        auto expect = [&](const mngHanafuda::CCard* c) {
+            expected.push_back(OichokabuCardNumeral(OichokabuCardValue(c)));
+            const float px = (c->position[0] + 1.0f) * 0.5f * 1280.0f * w.sx;
+            const float py = (1.0f - c->position[1]) * 0.5f * 720.0f * w.sy;
+            where.push_back({int32_t(px - ox), int32_t(py - oy)});
+            frameAt.push_back({px - fx, py - fy});
+        };
+        expect(table.BoxCard(0, 0));
+        expect(hidden[0]);
+        for (int32_t box = 1; box < 4; ++box) expect(table.BoxCard(box, 0));
+        expect(table.DealerCard(0));
+        batch.clear();
+        font.m_prints = 0;
+        action->DrawCardNumerals();
+        ASSERT_EQ(font.m_prints, int32_t(expected.size())) << "the CPU's face-down card shows no numeral";
+        for (size_t i = 0; i < expected.size() && i < 8; ++i) {
+            EXPECT_EQ(std::string(font.m_recent[i].text), expected[i]) << w.width << " " << i;
+            EXPECT_EQ(font.m_recent[i].x, where[i].first) << w.width << " " << i;
+            EXPECT_EQ(font.m_recent[i].y, where[i].second) << w.width << " " << i;
+            EXPECT_EQ(font.m_recent[i].colour, GetUiColor(3)) << i;
+        }
+        // Each numeral sits on a 32 x 32 frame picture.
+        int32_t frames = 0;
+        for (const zelk_test::DrawnQuad& q : zelk_test::batched_quads()) {
+            if (std::abs(q.width() - 32.0f) > 0.01f || std::abs(q.height() - 32.0f) > 0.01f) continue;
+            for (const auto& f : frameAt)
+                if (std::abs(q.left() - f.first) <= 1.0f && std::abs(q.top() - f.second) <= 1.0f) {
+                    ++frames;
+                    break;
+                }
+        }
+        EXPECT_EQ(frames, int32_t(expected.size())) << w.width;
+    }
+    settings.applied = savedWindow;
+    hidden[0]->moveState = 2;
+    const int32_t before = font.m_prints;
+    action->DrawCardNumerals();
+    EXPECT_EQ(font.m_prints - before, int32_t(expected.size()) - 1) << "a moving card shows none";
+    g_pFont = nullptr;
 }
 
 TEST_F(OichokabuFlow, ASeatRefusesABoxWhenAllFourAreTaken) {
