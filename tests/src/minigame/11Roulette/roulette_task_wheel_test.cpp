@@ -1,0 +1,279 @@
+#include "src/minigame/11Roulette/roulette_task_wheel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "src/minigame/11Roulette/roulette_file_locus.h"
+#include "tests/support/roulette_locus_writer.h"
+
+namespace {
+
+using namespace mng_roulette;
+
+constexpr float kTwoPi = 6.2831853f;
+
+// A ball path in a loader, as the file manager delivers it.
+struct Path {
+    explicit Path(const std::string& image) : bytes(image.begin(), image.end()), locus("locus.bin") {
+        locus.externalBuffer = true;
+        locus.buffer = bytes.data();
+        CFileBase::OnLoadComplete(&locus, uint32_t(bytes.size()), 1, 0);
+    }
+    explicit Path(uint32_t frames) : Path(zelk_test::write_roulette_locus(zelk_test::roulette_track_flight(frames))) {}
+    std::vector<uint8_t> bytes;
+    CRouletteFileLocus locus;
+};
+
+bool SameBits(const RVec& a, const RVec& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST(RouletteWheelTables, TheWheelOrderAndItsInverseAgreeAndTheColoursSplitEvenly) {
+    for (int32_t p = 0; p < kRoulettePockets; ++p) EXPECT_EQ(WheelNumberToPocket[WheelPocketToNumber[p]], p);
+    EXPECT_EQ(BlackNumberCount(), 18);
+    EXPECT_EQ(RedNumberCount(), 18);
+    const int32_t black[] = {2, 4, 6, 8, 10, 11, 13, 15, 17, 20, 22, 24, 26, 28, 29, 31, 33, 35};
+    for (int32_t i = 0; i < 18; ++i) EXPECT_EQ(BlackNumberAt(i), black[i]);
+    EXPECT_EQ(RedNumberAt(0), 1);
+    EXPECT_EQ(RedNumberAt(17), 36);
+    for (int32_t i : {-1, 18, 1000}) {
+        EXPECT_EQ(BlackNumberAt(i), 0);
+        EXPECT_EQ(RedNumberAt(i), 0);
+    }
+    EXPECT_EQ(NumberColour(0), kRouletteGreen);
+    EXPECT_EQ(NumberColour(37), kRouletteGreen);
+    EXPECT_EQ(NumberColour(19), kRouletteRed);
+    EXPECT_EQ(NumberColour(10), kRouletteBlack);
+    // Neighbours on the wheel alternate in colour, apart from the two zeros.
+    for (int32_t p = 0; p < kRoulettePockets; ++p) {
+        const uint8_t a = NumberColour(WheelPocketToNumber[p]);
+        const uint8_t b = NumberColour(WheelPocketToNumber[(p + 1) % kRoulettePockets]);
+        if (a != kRouletteGreen && b != kRouletteGreen) EXPECT_NE(a, b) << p;
+    }
+}
+
+TEST(RouletteWheel, TheRestPocketIsTheFlooredAngleTakenModuloTheWheel) {
+    struct Case {
+        float angle;
+        int32_t pocket;
+    };
+    const Case cases[] = {
+        {-0.0001f, 37}, {kTwoPi - 0.0001f, 37}, {0.0001f, 0}, {0.16534698f * 5.5f, 5},
+        {-0.16534698f * 1.5f, 36}, {-25.0f, 37 - 151 % 38}, {kTwoPi + 0.0001f, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CRouletteTaskWheel::PocketAt(c.angle), c.pocket) << c.angle;
+}
+
+TEST(RouletteWheel, AForcedResultTurnsTheShownWheelByTheFlooredPocketOffset) {
+    CRouletteCollision world;
+    Path path(3000);
+    struct Case {
+        int32_t reference;
+        int32_t target;
+        int32_t pockets;
+    };
+    for (const Case c : {Case{5, 0, 5}, Case{5, 28, 6}, Case{0, 2, 37}, Case{19, 37, 0}}) {
+        CRouletteTaskWheel wheel(0, &world, &path.locus);
+        wheel.Launch(1, 1, kRouletteSpinTable, 1, c.reference, c.target, 1, 0);
+        const int32_t steps = wheel.wheelSteps;
+        EXPECT_FLOAT_EQ(wheel.GetDisplayAngle(), float(steps) * kRouletteWheelStep + 0.16534698f * float(c.pockets))
+            << c.reference << " " << c.target;
+        wheel.forceResult = 0;
+        EXPECT_FLOAT_EQ(wheel.GetDisplayAngle(), float(steps) * kRouletteWheelStep);
+    }
+}
+
+TEST(RouletteWheel, TheBallSettlesOnlyAfterSixtyStepsInARowLowAndSlow) {
+    CRouletteTaskWheel wheel(1, nullptr, nullptr);
+    wheel.ball.centre = {0.19f, 0.045f, 0.0f, 0.0f};
+    wheel.ball.velocity = {0.0005f, 0.0f, 0.0f, 0.0f};
+    for (int32_t i = 0; i < 59; ++i) wheel.NoteRest();
+    EXPECT_EQ(wheel.settleCount, 59);
+    EXPECT_EQ(wheel.settled, 0);
+    struct Move {
+        const char* what;
+        RVec centre;
+        RVec velocity;
+    };
+    for (const Move m : {Move{"too fast", {0.19f, 0.045f, 0, 0}, {0.001f, 0, 0, 0}},
+                         Move{"too high", {0.19f, 0.0521f, 0, 0}, {0, 0, 0, 0}}}) {
+        wheel.ball.centre = m.centre;
+        wheel.ball.velocity = m.velocity;
+        wheel.NoteRest();
+        EXPECT_EQ(wheel.settleCount, 0) << m.what << ": the count restarts";
+        EXPECT_EQ(wheel.settled, 0) << m.what;
+    }
+    wheel.ball.centre = {0.0f, 0.052f, -0.19f, 0.0f};  // a quarter turn: pocket 9 of the unturned wheel
+    wheel.ball.velocity = {};
+    for (int32_t i = 0; i < 59; ++i) wheel.NoteRest();
+    EXPECT_EQ(wheel.settled, 0);
+    wheel.NoteRest();
+    EXPECT_EQ(wheel.settled, 1);
+    EXPECT_EQ(wheel.restPocket, 9);
+    EXPECT_EQ(wheel.GetResultNumber(), WheelPocketToNumber[9]);
+}
+
+TEST(RouletteWheel, SkippingThePathTurnsTheWheelAsFarAsTheFramesSkipped) {
+    struct Case {
+        int32_t frame;
+        int32_t frameAfter;
+        int32_t stepsAdded;
+    };
+    for (const Case c : {Case{2700, 2700, 0}, Case{1000, 2639, 1639}, Case{2639, 2639, 0}, Case{2638, 2639, 1}}) {
+        CRouletteTaskWheel wheel(0, nullptr, nullptr);
+        wheel.pathFrame = c.frame;
+        wheel.wheelSteps = 500;
+        wheel.SkipPath();
+        EXPECT_EQ(wheel.pathFrame, c.frameAfter) << c.frame;
+        EXPECT_EQ(wheel.wheelSteps, 500 + c.stepsAdded) << c.frame;
+    }
+}
+
+TEST(RouletteWheel, TheSameSeedGivesTheSamePathStartAndRotationAndTheSameFlight) {
+    CRouletteCollision world;
+    Path path(3000);
+    std::set<int32_t> starts;
+    for (int32_t seed : {1, 2, 3, 12345, -7}) {
+        CRouletteTaskWheel a(0, &world, &path.locus);
+        CRouletteTaskWheel b(0, &world, &path.locus);
+        a.Launch(seed, 1, kRouletteSpinTable, 0, 0, 0, 1, 3);
+        b.Launch(seed, 1, kRouletteSpinTable, 0, 0, 0, 1, 3);
+        for (int32_t f = 0; f < 3000; ++f) {
+            a.Update();
+            b.Update();
+            ASSERT_TRUE(SameBits(a.ball.centre, b.ball.centre)) << seed << " frame " << f;
+            ASSERT_TRUE(SameBits(a.ball.velocity, b.ball.velocity)) << seed << " frame " << f;
+        }
+        EXPECT_GE(a.pathStartFrame, 781);
+        EXPECT_LE(a.pathStartFrame, 900);
+        EXPECT_EQ(a.pathStartFrame, b.pathStartFrame);
+        EXPECT_EQ(a.pathRotation, b.pathRotation);
+        // The path starts a quarter turn on from its own first position, give or take five degrees.
+        const float start = AzimuthOf(path.locus.Record(uint32_t(a.pathStartFrame)).position);
+        EXPECT_NEAR(std::remainder(a.pathRotation - (1.5707964f - start), kTwoPi), 0.0f, 0.0873f);
+        starts.insert(a.pathStartFrame);
+    }
+    EXPECT_GT(starts.size(), 1u) << "other seeds start elsewhere";
+}
+
+TEST(RouletteWheel, ATableSpinTurnsAloneThenPlaysThePathFromItsStartOneRecordPerFrame) {
+    CRouletteCollision world;
+    Path path(3000);
+    CRouletteTaskWheel wheel(0, &world, &path.locus);
+    wheel.Launch(77, 1, kRouletteSpinTable, 0, 0, 0, 1, 60);
+    EXPECT_FALSE(wheel.IsIdle());
+    int32_t frames = 0;
+    while (!wheel.IsInState(&CRouletteTaskWheel::PlayPath) && frames < 100) {
+        wheel.Update();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 60) << "60 pre-spin frames";
+    EXPECT_EQ(wheel.wheelSteps, 60 + 1) << "set to the pre-spin frames, then the first record played";
+    EXPECT_EQ(wheel.pathFrame, wheel.pathStartFrame + 1);
+    const RouletteLocusRecord first = path.locus.Record(uint32_t(wheel.pathStartFrame));
+    EXPECT_TRUE(SameBits(wheel.ball.centre, TurnY(first.position, wheel.pathRotation)));
+    EXPECT_TRUE(SameBits(wheel.ball.velocity, TurnY(first.velocity, wheel.pathRotation)));
+    while (wheel.IsInState(&CRouletteTaskWheel::PlayPath)) wheel.Update();
+    EXPECT_EQ(wheel.pathFrame, 3000) << "record 2999 was the last played";
+    EXPECT_TRUE(wheel.IsInState(&CRouletteTaskWheel::Physics));
+}
+
+TEST(RouletteWheel, ASimulationSpinStartsWhereTheTableSpinOfItsSeedStandsAtFrame2999) {
+    CRouletteCollision world;
+    Path path(3000);
+    for (int32_t seed : {5, 6}) {
+        CRouletteTaskWheel table(0, &world, &path.locus);
+        CRouletteTaskWheel sim(1, &world, &path.locus);
+        table.Launch(seed, 1, kRouletteSpinTable, 0, 0, 0, 1, 60);
+        sim.Launch(seed, 0, kRouletteSpinSimulation, 0, 0, 0, 1, 60);
+        EXPECT_EQ(sim.useRecordedPath, 1) << "a simulation always uses the path";
+        EXPECT_EQ(sim.pathFrame, 2999 + 1) << "record 2999 played at once";
+        while (table.pathFrame < 3000) table.Update();
+        EXPECT_EQ(table.wheelSteps, sim.wheelSteps) << seed;
+        EXPECT_TRUE(SameBits(table.ball.centre, sim.ball.centre)) << seed;
+        EXPECT_TRUE(SameBits(table.ball.velocity, sim.ball.velocity)) << seed;
+    }
+}
+
+TEST(RouletteWheel, WithoutAPlayablePathTheSpinEndsAtOnceOnTheTargetAndReadsNoRecord) {
+    CRouletteCollision world;
+    struct Case {
+        const char* what;
+        uint32_t frames;
+        int32_t kind;
+        int32_t force;
+    };
+    for (const Case c : {Case{"2999 records, table", 2999, kRouletteSpinTable, 1},
+                         Case{"900 records, simulation", 900, kRouletteSpinSimulation, 0},
+                         Case{"header only, table", 0, kRouletteSpinTable, 1}}) {
+        Path path(c.frames);
+        CRouletteTaskWheel wheel(c.kind, &world, &path.locus);
+        wheel.Launch(3, 1, c.kind, c.force, 4, 28, 1, 0);
+        for (int32_t f = 0; f < 3 && !wheel.IsIdle(); ++f) wheel.Update();
+        EXPECT_TRUE(wheel.IsIdle()) << c.what;
+        EXPECT_EQ(wheel.settled, 1) << c.what;
+        EXPECT_EQ(wheel.GetBinding(0), nullptr) << c.what << ": nothing left to run";
+        EXPECT_TRUE(SameBits(wheel.ball.centre, RVec{})) << c.what;
+        if (c.force == 1) EXPECT_EQ(wheel.GetResultNumber(), 28) << c.what;
+    }
+}
+
+TEST(RouletteWheel, TheDeflectorCueWaitsFifteenFramesAndOnlyTheTableSpinPlaysIt) {
+    CRouletteCollision world;
+    const auto* top = dynamic_cast<const CRouletteCollision::CTriangle*>(world.HeapAt(0));
+    ASSERT_NE(top, nullptr);
+    const RVec mid = (top->c0 + top->c1 + top->c2) * (1.0f / 3.0f);
+    const RVec n = Cross3(top->c1 - top->c0, top->c2 - top->c0) * (1.0f / Len3(Cross3(top->c1 - top->c0, top->c2 - top->c0)));
+    for (int32_t kind : {kRouletteSpinTable, kRouletteSpinSimulation}) {
+        CRouletteTaskWheel wheel(kind, &world, nullptr);
+        wheel.kind = kind;
+        wheel.ball.centre = mid + n * 0.0095f;  // resting on the deflector's face
+        wheel.PhysicsStep();
+        EXPECT_EQ(wheel.deflectorCooldown, kind == kRouletteSpinTable ? 15 : 0) << kind;
+        if (kind != kRouletteSpinTable) continue;
+        wheel.deflectorCooldown = 3;
+        wheel.ball.centre = mid + n * 0.0095f;
+        wheel.ball.velocity = {};
+        wheel.PhysicsStep();
+        EXPECT_EQ(wheel.deflectorCooldown, 3) << "still waiting";
+        for (int32_t f = 0; f < 5; ++f) wheel.Update();
+        EXPECT_EQ(wheel.deflectorCooldown, 0) << "counts down with the frames, not below 0";
+    }
+}
+
+TEST(RouletteWheel, TheTableShowsTheSimulationsRestPocketAsTheTargetNumber) {
+    CRouletteCollision world;
+    Path path(3000);
+    CRouletteTaskWheel sim(1, &world, &path.locus);
+    sim.Launch(2024, 0, kRouletteSpinSimulation, 0, 0, 0, 1, 60);
+    sim.SetStepsPerFrame();
+    EXPECT_EQ(sim.stepsPerFrame, 5);
+    int32_t frames = 0;
+    while (!sim.IsIdle() && frames < 20000) {
+        sim.Update();
+        ++frames;
+    }
+    ASSERT_EQ(sim.settled, 1) << "the ball came to rest within " << frames << " frames";
+    // At rest in the pocket ring, between the turret and the fret heads.
+    const float fromAxis = std::hypot(sim.ball.centre.x, sim.ball.centre.z);
+    EXPECT_GT(fromAxis, 0.1767555f);
+    EXPECT_LT(fromAxis, 0.20695838f);
+    EXPECT_LE(sim.ball.centre.y, 0.052f);
+    for (int32_t target : {0, 17, 37}) {
+        CRouletteTaskWheel table(0, &world, &path.locus);
+        table.Launch(2024, 1, kRouletteSpinTable, 1, sim.restPocket, target, 1, 60);
+        frames = 0;
+        while (!table.IsIdle() && frames < 100000) {
+            table.Update();
+            ++frames;
+        }
+        ASSERT_EQ(table.settled, 1);
+        EXPECT_EQ(table.GetResultNumber(), target);
+        EXPECT_TRUE(table.IsInState(&CRouletteTaskWheel::Physics)) << "the table keeps stepping at rest";
+    }
+}
+
+}  // namespace
