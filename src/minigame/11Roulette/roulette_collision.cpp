@@ -1,6 +1,7 @@
 // The ball's shapes and the wheel-and-bowl world built from them.
 #include "src/minigame/11Roulette/roulette_collision.h"
 
+#include "engine/gs/debug_shapes.h"
 #include "src/minigame/11Roulette/roulette_entities.h"
 #include "src/minigame/11Roulette/roulette_scene.h"
 #include "src/wanderer/random15.h"
@@ -131,6 +132,36 @@ void FanAt(const CRouletteCollision::CFan& fan, const RVec& q, RVec& e0, RVec& e
     e1 = TurnY(fan.p1, theta) + fan.centre;
 }
 
+constexpr uint32_t kDebugWhite = 0xffffffffu;
+constexpr uint32_t kDebugGreen = 0xff00ff00u;
+constexpr int32_t kFanDebugSteps = 128;
+
+void DrawSphere(const RVec& c, float r) {
+    const float p[4] = {c.x, c.y, c.z, r};
+    vqd::gs_draw_debug_sphere(p);
+}
+
+void DrawSegment(const RVec& p0, const RVec& p1, float r) {
+    if (r < kRouletteEpsilon) {
+        const RVec u = p1 - p0;
+        const float len = Len3(u);
+        const RVec dir = len > 0.0f ? u * (1.0f / len) : RVec{};
+        const RVec end = p0 + dir * len;
+        const float p[12] = {p0.x, p0.y, p0.z, 1.0f, end.x, end.y, end.z, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+        vqd::gs_draw_debug_segment(p);
+        return;
+    }
+    const float p[12] = {p0.x, p0.y, p0.z, r, p1.x, p1.y, p1.z, r, 0.0f, 0.0f, 0.0f, 0.0f};
+    vqd::gs_draw_debug_capsule(p);
+}
+
+void DrawTriangle(const RVec& c0, const RVec& c1, const RVec& c2) {
+    const RVec n = TriangleNormal(c0, c1, c2);
+    const float p[16] = {n.x,  n.y,  n.z,  0.0f, c0.x, c0.y, c0.z, Dot3(n, c0),
+                         c1.x, c1.y, c1.z, 0.0f, c2.x, c2.y, c2.z, 0.0f};
+    vqd::gs_draw_debug_triangle(p);
+}
+
 void SetMaterial(CShape& shape, int32_t partId, float restitution, float damping, float friction, uint32_t colour) {
     shape.partId = partId;
     shape.restitution = restitution;
@@ -145,6 +176,47 @@ void SetMaterial(CShape& shape, int32_t partId, float restitution, float damping
 using namespace roulette_collision;
 
 int32_t CRouletteCollision::CShape::Collide(CContact&, const CSphere&) const { return 0; }
+
+void CRouletteCollision::CShape::SetDrawColour() const {
+    vqd::gs_set_draw_color(hitFlag != 0 ? kDebugWhite : nearFlag != 0 ? kDebugGreen : debugColour);
+}
+
+void CRouletteCollision::CShape::DebugDraw() const { SetDrawColour(); }
+
+void CRouletteCollision::CSphere::DebugDraw() const {
+    SetDrawColour();
+    DrawSphere(centre, radius.x);
+}
+
+void CRouletteCollision::CSegment::DebugDraw() const {
+    SetDrawColour();
+    DrawSegment(p0, p1, radius.x);
+}
+
+void CRouletteCollision::CTriangle::DebugDraw() const {
+    SetDrawColour();
+    DrawTriangle(c0, c1, c2);
+}
+
+void CRouletteCollision::CQuadrangle::DebugDraw() const {
+    SetDrawColour();
+    DrawTriangle(c0, c1, c2);
+    DrawTriangle(c0, c2, c3);
+}
+
+void CRouletteCollision::CFan::DebugDraw() const {
+    SetDrawColour();
+    // The band as 128 quadrangles round the axis.
+    const float step = 6.2831855f / float(kFanDebugSteps);
+    for (int32_t i = 0; i < kFanDebugSteps; ++i) {
+        const float a = float(i) * step;
+        const float b = float(i + 1) * step;
+        const RVec q0 = TurnY(p0, a) + centre, q1 = TurnY(p1, a) + centre;
+        const RVec q2 = TurnY(p1, b) + centre, q3 = TurnY(p0, b) + centre;
+        DrawTriangle(q0, q1, q2);
+        DrawTriangle(q0, q2, q3);
+    }
+}
 float CRouletteCollision::CShape::Distance(const RVec&) const { return kRouletteFar; }
 
 int32_t CRouletteCollision::CSphere::Collide(CContact& contact, const CSphere& ball) const {

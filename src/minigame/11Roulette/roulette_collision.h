@@ -61,6 +61,9 @@ public:
         virtual int32_t Collide(CContact& contact, const CSphere& ball) const;
         // Distance from the point to the surface, kRouletteFar when the shape does not face it.
         virtual float Distance(const RVec& point) const;
+        // Draws the shape with the engine's debug primitives: white while hit, green while near, else its
+        // own colour.
+        virtual void DebugDraw() const;
         virtual int32_t GetKind() const { return 0; }
 
         int32_t hitFlag = 0;
@@ -70,12 +73,17 @@ public:
         float damping = 0.0f;
         float friction = 0.0f;
         uint32_t debugColour = 0xff000000u;
+
+    protected:
+        // Sets the draw colour by the flags.
+        void SetDrawColour() const;
     };
 
     class CSphere : public CShape {
     public:
         int32_t Collide(CContact& contact, const CSphere& ball) const override;
         float Distance(const RVec& point) const override;
+        void DebugDraw() const override;
         int32_t GetKind() const override { return 3; }
         RVec centre;
         RVec radius;
@@ -86,6 +94,7 @@ public:
     public:
         int32_t Collide(CContact& contact, const CSphere& ball) const override;
         float Distance(const RVec& point) const override;
+        void DebugDraw() const override;
         int32_t GetKind() const override { return 4; }
         RVec p0, p1;
         RVec radius;
@@ -95,6 +104,7 @@ public:
     public:
         int32_t Collide(CContact& contact, const CSphere& ball) const override;
         float Distance(const RVec& point) const override;
+        void DebugDraw() const override;
         int32_t GetKind() const override { return 6; }
         RVec c0, c1, c2;
     };
@@ -104,6 +114,7 @@ public:
     public:
         int32_t Collide(CContact& contact, const CSphere& ball) const override;
         float Distance(const RVec& point) const override;
+        void DebugDraw() const override;
         int32_t GetKind() const override { return 7; }
         RVec c0, c1, c2, c3;
     };
@@ -114,6 +125,7 @@ public:
     public:
         int32_t Collide(CContact& contact, const CSphere& ball) const override;
         float Distance(const RVec& point) const override;
+        void DebugDraw() const override;
         int32_t GetKind() const override { return 8; }
         RVec p0, p1, centre;
         RVec radius;

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "engine/gs/debug_shapes.h"
+#include "tests/engine/gs/render_fixture.h"
 #include "src/wanderer/random15.h"
 
 namespace {
@@ -170,6 +172,31 @@ TEST(RouletteShapes, BounceDampsRubsAndReflectsTheNormalPartScaledByTheRestituti
         EXPECT_FLOAT_EQ(ball.velocity.y, c.expect.y) << c.what;
         EXPECT_FLOAT_EQ(ball.velocity.x, 0.0f) << c.what;
     }
+}
+
+using RouletteShapesDrawn = render_test::RenderBackend;
+
+TEST_F(RouletteShapesDrawn, DebugDrawingShowsAHitShapeWhiteANearOneGreenAndOthersInTheirColour) {
+    World world;
+    struct Case {
+        int32_t hit;
+        int32_t nearBy;
+        uint32_t colour;
+    };
+    const World::CShape* shapes[] = {&world.ringFan, &world.frets[4], &world.fretHeads[2], world.HeapAt(0)};
+    for (const World::CShape* shape : shapes) {
+        for (const Case c : {Case{1, 1, 0xffffffffu}, Case{0, 1, 0xff00ff00u}, Case{0, 0, shape->debugColour}}) {
+            auto* s = const_cast<World::CShape*>(shape);
+            s->hitFlag = c.hit;
+            s->nearFlag = c.nearBy;
+            s->DebugDraw();
+            EXPECT_EQ(vqd::gs_set_draw_color(0xff123456u), c.colour) << shape->GetKind();
+        }
+    }
+    EXPECT_EQ(world.ringFan.debugColour, 0xffffffffu);
+    EXPECT_EQ(world.frets[4].debugColour, 0xff40ff40u);
+    EXPECT_EQ(world.fretHeads[2].debugColour, 0xff4040ffu);
+    EXPECT_EQ(world.HeapAt(0)->debugColour, 0xff000000u);
 }
 
 TEST(RouletteWorld, HoldsTheTableAsWrittenWithFretZeroAtAngleZero) {
