@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "src/minigame/11Roulette/roulette_entities.h"
 #include "src/minigame/11Roulette/roulette_file_locus.h"
+#include "tests/src/minigame/11Roulette/roulette_fixture.h"
 #include "tests/support/roulette_locus_writer.h"
 
 namespace {
@@ -274,6 +276,49 @@ TEST(RouletteWheel, TheTableShowsTheSimulationsRestPocketAsTheTargetNumber) {
         EXPECT_EQ(table.GetResultNumber(), target);
         EXPECT_TRUE(table.IsInState(&CRouletteTaskWheel::Physics)) << "the table keeps stepping at rest";
     }
+}
+
+}  // namespace
+
+namespace {
+
+using roulette_test::RouletteTest;
+using RouletteWheelAtTheTable = RouletteTest;
+
+TEST_F(RouletteWheelAtTheTable, TheTableWheelMovesTheSceneBallAndTheWorldTurnsTheWheelEntity) {
+    ASSERT_NE(Create(), nullptr);
+    ArriveGoodFiles();
+    ASSERT_NE(scene->collision, nullptr);
+    EXPECT_EQ(scene->collision->PoolCount(), 164u) << "the scene holds the whole table";
+    struct Turn {
+        float angle;
+        int32_t heading;
+    };
+    for (const Turn t : {Turn{1.0f, 10430}, Turn{-0.5f, -5215}, Turn{0.0f, 0}}) {
+        scene->collision->SetWheelAngle(t.angle);
+        EXPECT_EQ(scene->wheel->GetAngle(), t.heading) << t.angle;
+    }
+    // The scene's path: 3000 records, all at the origin but for the one the seed starts on.
+    CRouletteTaskWheel wheel(0);
+    wheel.Launch(9, 1, kRouletteSpinTable, 0, 0, 0, 1, 0);
+    ASSERT_TRUE(wheel.IsInState(&CRouletteTaskWheel::PlayPath));
+    wheel.ball.centre = {0.3f, 0.08f, -0.1f, 0.0f};
+    wheel.SetState(&CRouletteTaskWheel::IdleTurn);
+    wheel.Update();
+    EntityVec4 at;
+    scene->ball->GetPosition(&at);
+    EXPECT_EQ(at.x, 0.3f);
+    EXPECT_EQ(at.y, 0.08f);
+    EXPECT_EQ(at.z, -0.1f);
+    const float turn = wheel.GetDisplayAngle() - 1.4881229f;
+    EXPECT_FLOAT_EQ(wheel.wheelRotation.y, std::sin(turn * 0.5f));
+    EXPECT_FLOAT_EQ(wheel.wheelRotation.w, std::cos(turn * 0.5f));
+    // The simulation wheel leaves the table's entities alone.
+    CRouletteTaskWheel sim(1);
+    sim.ball.centre = {0.1f, 0.1f, 0.1f, 0.0f};
+    sim.Update();
+    scene->ball->GetPosition(&at);
+    EXPECT_EQ(at.x, 0.3f);
 }
 
 }  // namespace
