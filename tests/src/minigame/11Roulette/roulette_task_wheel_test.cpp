@@ -161,6 +161,38 @@ TEST(RouletteWheel, TheSameSeedGivesTheSamePathStartAndRotationAndTheSameFlight)
     EXPECT_GT(starts.size(), 1u) << "other seeds start elsewhere";
 }
 
+TEST(RouletteWheel, ThePathStartAndTurnComeFromTheReferenceGeneratorSeededOnceWithOneThenWithTheSeed) {
+    CRouletteCollision world;
+    Path path(3000);
+    CRouletteTaskWheel wheel(0, &world, &path.locus);
+    // The reference generator's first two outputs for seed 5489 are 3499211612 and 581869302.
+    wheel.Launch(5489, 1, kRouletteSpinTable, 0, 0, 0, 1, 0);
+    EXPECT_EQ(wheel.pathStartFrame, int32_t(3499211612u % 120u) + 781);
+    const float start = AzimuthOf(path.locus.Record(uint32_t(wheel.pathStartFrame)).position);
+    EXPECT_EQ(wheel.pathRotation, 1.5707964f - start + (float(581869302u) * 2.3283064e-10f * 0.17453292f - 0.08726646f));
+}
+
+TEST(RouletteWheel, TheFreeTurnClearsTheWheelOnceAndThenTurnsItOneStepAFrame) {
+    CRouletteTaskWheel wheel(0, nullptr, nullptr);
+    wheel.wheelSteps = 400;
+    wheel.settled = 1;
+    wheel.deflectorCooldown = 9;
+    wheel.ball.centre = {1, 2, 3, 0};
+    wheel.StartIdle();
+    EXPECT_FALSE(wheel.IsIdle());
+    wheel.Update();
+    EXPECT_EQ(wheel.wheelSteps, 0);
+    EXPECT_EQ(wheel.settled, 0);
+    EXPECT_EQ(wheel.deflectorCooldown, 0);
+    EXPECT_TRUE(SameBits(wheel.ball.centre, RVec{}));
+    EXPECT_EQ(wheel.ball.radius.w, 0.01f);
+    for (int32_t f = 1; f <= 5; ++f) {
+        wheel.Update();
+        EXPECT_EQ(wheel.wheelSteps, f);
+    }
+    EXPECT_FALSE(wheel.IsIdle()) << "the free turn never ends by itself";
+}
+
 TEST(RouletteWheel, ATableSpinTurnsAloneThenPlaysThePathFromItsStartOneRecordPerFrame) {
     CRouletteCollision world;
     Path path(3000);
@@ -264,6 +296,10 @@ TEST(RouletteWheel, TheTableShowsTheSimulationsRestPocketAsTheTargetNumber) {
     EXPECT_GT(fromAxis, 0.1767555f);
     EXPECT_LT(fromAxis, 0.20695838f);
     EXPECT_LE(sim.ball.centre.y, 0.052f);
+    // The exact flight of this seed on the track fixture, pinned: a change of the arithmetic (its order, its
+    // precision, fast-math) moves it.
+    EXPECT_EQ(sim.restPocket, 34);
+    EXPECT_EQ(frames, 36);
     for (int32_t target : {0, 17, 37}) {
         CRouletteTaskWheel table(0, &world, &path.locus);
         table.Launch(2024, 1, kRouletteSpinTable, 1, sim.restPocket, target, 1, 60);
