@@ -278,6 +278,24 @@ TEST(RouletteWheel, TheDeflectorCueWaitsFifteenFramesAndOnlyTheTableSpinPlaysIt)
     }
 }
 
+TEST(RouletteWheel, ABallOnThePocketFloorIsCarriedWithMostOfTheWheelsTurn) {
+    CRouletteCollision world;
+    CRouletteTaskWheel wheel(1, &world, nullptr);
+    wheel.kind = kRouletteSpinSimulation;
+    // Mid-pocket, away from the frets, sunk a little into the floor ring.
+    const float azimuth = 0.5f * kRoulettePocketAngle;
+    const float r = 0.19f;
+    const float floorY = 0.04032957f + (0.20695838f - r) / (0.20695838f - 0.1767555f) * (0.04332662f - 0.04032957f);
+    wheel.ball.centre = {r * std::cos(azimuth), floorY + 0.0098f, -r * std::sin(azimuth), 0.0f};
+    ASSERT_EQ(world.FindNearestShape(wheel.ball.centre), &world.ringFan);
+    wheel.PhysicsStep();
+    const float moved = AzimuthOf(wheel.ball.centre) - azimuth;
+    // Up to 20 sub-steps of 85 % of a twentieth of the wheel's step.
+    EXPECT_GT(moved, 0.5f * 0.85f * kRouletteWheelStep);
+    EXPECT_LE(moved, 0.85f * kRouletteWheelStep * 1.001f);
+    EXPECT_EQ(world.FindNearestShape(wheel.ball.centre), &world.ringFan) << "still on the floor";
+}
+
 TEST(RouletteWheel, TheTableShowsTheSimulationsRestPocketAsTheTargetNumber) {
     CRouletteCollision world;
     Path path(3000);
