@@ -296,6 +296,35 @@ TEST(RouletteWheel, ABallOnThePocketFloorIsCarriedWithMostOfTheWheelsTurn) {
     EXPECT_EQ(world.FindNearestShape(wheel.ball.centre), &world.ringFan) << "still on the floor";
 }
 
+TEST(RouletteWheel, TheWheelsRimPushesABallRunningAgainstItsTurnAndNotOneRunningWithIt) {
+    CRouletteCollision world;
+    // The middle of the rim's slope at azimuth 0, the ball sunk a little along the slope's normal.
+    const RVec a = world.lowerFans[0].p0, b = world.lowerFans[0].p1;
+    const RVec mid = (a + b) * 0.5f;
+    RVec up = {-(b.y - a.y), b.x - a.x, 0, 0};
+    if (up.y < 0) up = up * -1.0f;
+    up = up * (1.0f / Len3(up));
+    const RVec turn = {0, 0, -1, 0};  // the wheel's turn at azimuth 0
+    struct Case {
+        const char* what;
+        float along;
+        float gainMin, gainMax;
+    };
+    // The whole push of one contact; a ball running with the turn gets only what its bounce turns aside.
+    const float push = Len3(mid) * kRouletteWheelStep * 0.0125f;
+    for (const Case c : {Case{"against", -0.002f, push, 20.5f * push}, Case{"with", 0.002f, -0.05f * push, 0.5f * push}}) {
+        CRouletteTaskWheel wheel(1, &world, nullptr);
+        wheel.kind = kRouletteSpinSimulation;
+        wheel.ball.centre = mid + up * 0.0099f;
+        wheel.ball.velocity = turn * c.along;
+        ASSERT_EQ(world.FindNearestShape(wheel.ball.centre)->partId, 3) << c.what;
+        wheel.PhysicsStep();
+        const float gain = Dot3(wheel.ball.velocity, TurnY(turn, AzimuthOf(wheel.ball.centre))) - c.along;
+        EXPECT_GT(gain, c.gainMin) << c.what;
+        EXPECT_LT(gain, c.gainMax) << c.what;
+    }
+}
+
 TEST(RouletteWheel, TheTableShowsTheSimulationsRestPocketAsTheTargetNumber) {
     CRouletteCollision world;
     Path path(3000);
