@@ -44,6 +44,25 @@ namespace pkg = mng_poker;
 
 constexpr int32_t kPokerGoalFlags[] = {1373, 1374, 1393, 1394, 576, 608, 960};
 
+// A CPU profile under which a CPU calls before the flop and never bets after it (no hand reaches its
+// threshold), so a hand of the human's checks runs to the showdown.
+class CheckingProfile : public pkg::PokerCpuProfileReader {
+public:
+    const char* GetName() const override { return "Checker"; }
+    uint32_t GetStartingChips() const override { return pkg::kProfileStartChips; }
+    uint32_t GetIntCell(int32_t column, int32_t) const override { return column == 4 ? 1 : 0; }
+    const char* GetLine6(int32_t) const override { return ""; }
+    uint32_t GetStreetRankThreshold(int32_t) const override { return 10; }
+    uint32_t GetDrawKind() const override { return 0; }
+    uint32_t GetValue9() const override { return 0; }
+    float GetFloat10(int32_t) const override { return 0.0f; }
+    float GetFloat11(int32_t) const override { return 0.0f; }
+    float GetFloat12() const override { return 0.0f; }
+    float GetFloat13(int32_t) const override { return 0.0f; }
+    const char* GetLine14(int32_t) const override { return ""; }
+    const char* GetLine15(int32_t) const override { return ""; }
+};
+
 class PokerVisit : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -79,6 +98,10 @@ protected:
         ASSERT_NE(action, nullptr);
         ASSERT_NE(game(), nullptr);
         action->OnFirstFrame();
+    }
+    // The CPU seats play by the checking profile.
+    void UseCheckingCpus() {
+        for (int32_t i = 0; i < pkg::kPokerCpuSeats; ++i) game()->cpus[i].SetProfileReader(&checking);
     }
     pkg::CPKGame* game() const { return pkg::g_pPokerGame; }
     // Runs frames until the state is reached (or a bound is hit); the number of frames run.
@@ -131,6 +154,7 @@ protected:
     CSIXAXISSlot padSlot;
     CSIXAXISListener padListener;
     CSIXAXISListener* ownListener = nullptr;
+    CheckingProfile checking;
 };
 
 TEST_F(PokerVisit, TheVisitSeatsFourDealsTwoCardsEachAndPostsTheBlindsFromTheDealer) {
@@ -190,6 +214,7 @@ TEST_F(PokerVisit, TheLowStakesFlagByItsNameSetsTheUnitsAndTheMinimumToContinue)
 TEST_F(PokerVisit, AHandOfChecksDealsTheBoardBetweenBurnsShowsDownAndOffersTheContinueMenu) {
     Enter();
     UseTestPad();
+    UseCheckingCpus();
     RunUntil(pkg::TURN);
     int32_t boardStates = 0, resultFrames = 0, frames = 0;
     while (game()->state != pkg::CONTINUE_MENU && frames < 2000) {
@@ -231,7 +256,8 @@ TEST_F(PokerVisit, AHandWonByFoldsGoesFromTheRoundEndStraightToThePayout) {
     const int32_t chipsBefore = save->GetCounter(1);
     std::vector<int32_t> seen;
     for (int32_t f = 0; f < 20 && game()->state != pkg::CONTINUE_MENU; ++f) {
-        PressConfirm(game()->state == pkg::TURN);
+        // Confirm also cuts the payout's count short (and is let go before the continue menu reads it).
+        PressConfirm(game()->state == pkg::TURN || (game()->state == pkg::PAYOUT && game()->nextState == 0));
         action->PostUpdate();
         if (seen.empty() || seen.back() != game()->state) seen.push_back(game()->state);
     }
@@ -253,10 +279,13 @@ TEST_F(PokerVisit, OnceTheHumanHasFoldedTheCpusThinkFifteenFramesAtARoundsStartA
         bool humanFolds;
         int32_t wantFirst, wantLater;
     };
-    constexpr Case kCases[] = {{true, 15, 30}, {false, 0, 0}};
+    // Read after the turn's first frame, which already spends one frame of thought; without the fold every
+    // CPU turn starts with its own 60 frames.
+    constexpr Case kCases[] = {{true, 15 - 1, 30 - 1}, {false, 60 - 1, 60 - 1}};
     for (const Case& c : kCases) {
         Enter();
         UseTestPad();
+        UseCheckingCpus();
         RunUntil(pkg::DEAL);  // the cards are dealt; the first round has not started
         if (c.humanFolds) {
             game()->human->flags |= pkg::kFlagFolded;
@@ -411,10 +440,11 @@ TEST_F(PokerVisit, TheHumansTurnWaitsForItsCommandAndOnlyThenOffersTheItemWindow
     action->PostUpdate();
     EXPECT_NE(game()->nextState, pkg::RULES_MENU) << "no rules before the hand is dealt";
     PressButtons(0);
+    UseCheckingCpus();
     RunUntil(pkg::TURN);
-    // The little blind (seat 3) acts, then seats 0: the human waits.
+    // The blinds post themselves; the CPUs call round to the human, who waits on the big blind's option.
     int32_t frames = 0;
-    while (!(game()->state == pkg::TURN && game()->table->turnSeat == 0 && game()->humanWaiting == 1) && frames < 50) {
+    while (!(game()->state == pkg::TURN && game()->table->turnSeat == 0 && game()->humanWaiting == 1) && frames < 400) {
         action->PostUpdate();
         ++frames;
     }
@@ -450,7 +480,7 @@ TEST_F(PokerVisit, TheHumansTurnWaitsForItsCommandAndOnlyThenOffersTheItemWindow
     PressConfirm(true);
     action->PostUpdate();
     EXPECT_EQ(game()->nextState, pkg::NEXT_TURN);
-    EXPECT_EQ(game()->human->action, pkg::kActionCheck);
+    EXPECT_EQ(game()->human->action, pkg::kActionRoundOver) << "the check on the option closes the round";
 }
 
 TEST_F(PokerVisit, TheRulesOpenedOnTheFrameAStateAsksForItsSuccessorLeaveThatSuccessorItsEntryWork) {
@@ -458,17 +488,20 @@ TEST_F(PokerVisit, TheRulesOpenedOnTheFrameAStateAsksForItsSuccessorLeaveThatSuc
     // back to that state, which must still run its entry work.
     struct Case {
         int32_t pressedIn, pending;
+        uint32_t alsoPressed;  // confirm cuts the payout's count short, so the payout asks for its successor
     };
-    constexpr Case kCases[] = {{pkg::SHOWDOWN, pkg::RESULT}, {pkg::PAYOUT, pkg::CONTINUE_MENU}};
+    const Case kCases[] = {{pkg::SHOWDOWN, pkg::RESULT, 0},
+                           {pkg::PAYOUT, pkg::CONTINUE_MENU, 1u << ConfirmButtonIndex}};
     for (const Case& c : kCases) {
         Enter();
         UseTestPad();
+        UseCheckingCpus();
         RunUntil(pkg::TURN);
         int32_t frames = 0;
         bool opened = false;
         while (!opened && frames < 3000) {
             // A frame that will switch to the state runs its handler before the buttons are tested.
-            if (game()->nextState == c.pressedIn) PressButtons(0x4);
+            if (game()->nextState == c.pressedIn) PressButtons(0x4 | c.alsoPressed);
             else PressConfirm(game()->state == pkg::TURN);
             action->PostUpdate();
             opened = game()->nextState == pkg::RULES_MENU;
