@@ -274,6 +274,57 @@ TEST_F(PokerVisit, AHandWonByFoldsGoesFromTheRoundEndStraightToThePayout) {
     EXPECT_EQ(game()->human->judgement.rank, pkg::BUTA) << "no showdown evaluation";
 }
 
+TEST_F(PokerVisit, APotOf101SharedByTwoIsCountedOutAChipAFrameAndItsOddChipGoesToADrawnSeat) {
+    Enter();
+    UseTestPad();
+    RunUntil(pkg::TURN);
+    pkg::CPKTable* table = game()->table;
+    uint32_t before[4];
+    for (int32_t s = 0; s < 4; ++s) before[s] = table->PlayerAt(s)->chips.stack;
+    table->pot = 101;
+    table->AddWinner(game()->human);
+    table->AddWinner(table->PlayerAt(2));
+    // The odd chip's seat is the generator's next draw.
+    CMtRandom copy = random;
+    const int32_t oddSeat = int32_t(copy.Next() & 3);
+    const int32_t chipsBefore = save->GetCounter(1);
+    game()->RequestState(pkg::PAYOUT);
+    PressConfirm(false);
+    int32_t frames = 0;
+    do {
+        action->PostUpdate();
+        ++frames;
+        if (frames == 1)
+            EXPECT_EQ(save->GetCounter(1), chipsBefore + 50 + (oddSeat == 0 ? 1 : 0)) << "the save data at once";
+    } while (game()->nextState == 0 && frames < 400);
+    EXPECT_EQ(frames, 51) << "fifty frames of one chip each, then the frame that starts with nothing left";
+    EXPECT_EQ(table->pot, 0u);
+    for (int32_t s = 0; s < 4; ++s) {
+        const uint32_t want = (s == 0 || s == 2 ? 50u : 0u) + (s == oddSeat ? 1u : 0u);
+        EXPECT_EQ(table->PlayerAt(s)->chips.stack - before[s], want) << s;
+    }
+}
+
+TEST_F(PokerVisit, ConfirmDuringThePayoutHandsOverWhatIsLeftAtOnce) {
+    Enter();
+    UseTestPad();
+    RunUntil(pkg::TURN);
+    pkg::CPKTable* table = game()->table;
+    const uint32_t before = table->PlayerAt(1)->chips.stack;
+    table->pot = 300;
+    table->AddWinner(table->PlayerAt(1));
+    game()->RequestState(pkg::PAYOUT);
+    PressConfirm(false);
+    for (int32_t f = 0; f < 10; ++f) action->PostUpdate();
+    EXPECT_EQ(table->PlayerAt(1)->chips.stack - before, 10u) << "one chip a frame";
+    PressConfirm(true);
+    action->PostUpdate();
+    PressConfirm(false);
+    EXPECT_EQ(table->PlayerAt(1)->chips.stack - before, 300u);
+    EXPECT_EQ(table->pot, 0u);
+    EXPECT_NE(game()->nextState, 0) << "the payout is over";
+}
+
 TEST_F(PokerVisit, OnceTheHumanHasFoldedTheCpusThinkFifteenFramesAtARoundsStartAndThirtyOnLaterTurns) {
     struct Case {
         bool humanFolds;
