@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "engine/input/input_mouse.h"
 #include "src/cse/sprite_window.h"
+#include "src/light_manager/light_manager.h"
 #include "src/minigame/12Poker/poker_random.h"
 #include "src/minigame/12Poker/poker_roster.h"
 #include "src/minigame/12Poker/poker_table.h"
@@ -187,9 +189,26 @@ void CPlayerBase::SetName(const char* text) {
 
 // ---- the human
 
-// minimal for now: the seat's marker light waits for its description in the light manager's terms.
+namespace {
+// The soft light over the human's seat: a point light that never fades nor ends.
+SOneshotPLightDesc MarkerLightDesc() {
+    SOneshotPLightDesc d = {};
+    d.point.light.kind = 1;
+    for (uint8_t& c : d.point.light.colour) c = 0xFF;
+    d.point.light.radius = 0.25f;
+    d.point.light.intensity = 0.5f;
+    d.point.light.position[1] = 0.08f;
+    d.point.light.position[2] = 0.17f;
+    d.point.enabled = 1;
+    d.point.mask = 2;
+    d.lifetime = -1;
+    return d;
+}
+}  // namespace
+
 int32_t CPlayer::Setup() {
     if (g_pSaveData == nullptr) return 0;
+    if (CActLightManager* lights = GetLightManager()) markerLight = lights->AddPointLight(MarkerLightDesc());
     const int32_t held = g_pSaveData->GetCounter(kCasinoChipsCounter);
     chips.SetStack(0);
     chips.AddToStack(held > 0 ? uint32_t(held) : 0u);
@@ -197,7 +216,11 @@ int32_t CPlayer::Setup() {
     return 1;
 }
 
-void CPlayer::Release() {}
+void CPlayer::Release() {
+    if (CActLightManager* lights = GetLightManager(); lights != nullptr && markerLight >= 0)
+        lights->RemoveOneshotLight(markerLight);
+    markerLight = -1;
+}
 
 void CPlayer::OnPaid(uint32_t amount) {
     // The stack and the save data's chips move together.
@@ -254,9 +277,13 @@ int32_t CPlayer::Turn() {
     return 1;
 }
 
-// minimal for now: the mouse's hover over the command list waits for the mouse input service.
 void CPlayer::MoveCursor() {
     previousCursor = cursor;
+    if (InputMouse* mouse = g_pInputMouse.load(); mouse != nullptr && mouse->IsCursorUsable()) {
+        int32_t hovered = cursor;
+        if (mouse->HitTestList(492, 100, 233, 46, 8, 3, &hovered) && hovered >= 0 && hovered <= 2) cursor = hovered;
+        mouse->UpdateClickCommand();
+    }
     const PadButtonState* pad = listener != nullptr ? listener->GetInputState() : nullptr;
     if (pad != nullptr) {
         // A fresh press wraps round the ends; a held direction stops at them.

@@ -726,6 +726,28 @@ TEST_F(PokerVisit, TheLightPassSetsTheCasinoSunShadowAndTheLightFromAbove) {
     EXPECT_FLOAT_EQ(direction[0], 0.0f);
 }
 
+TEST_F(PokerVisit, TheHumansSeatKeepsAMarkerLightWhileTheTableStands) {
+    auto* lights = dynamic_cast<CActLightManager*>(CreateAction(kLightManagerActionId, nullptr));
+    ASSERT_NE(lights, nullptr);
+    Enter();
+    const int32_t id = game()->human->markerLight;
+    ASSERT_GE(id, 0);
+    const SOneshotPLight* light = nullptr;
+    for (SOneshotPLight* l = lights->oneshotLights.next_owner(); l != nullptr; l = l->node.next_owner())
+        if (int32_t(l->desc.point.id) == id) light = l;
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(light->desc.point.light.kind, 1u);
+    EXPECT_FLOAT_EQ(light->desc.point.light.radius, 0.25f);
+    EXPECT_FLOAT_EQ(light->desc.point.light.intensity, 0.5f);
+    EXPECT_FLOAT_EQ(light->desc.point.light.position[2], 0.17f);
+    const uint32_t before = lights->oneshotCount;
+    for (int32_t f = 0; f < 600; ++f) lights->StepOneshotLights();
+    EXPECT_EQ(lights->oneshotCount, before) << "it never ends by itself";
+    manager.QueueDestroy(action, 1);
+    manager.FlushDestroyQueue();
+    EXPECT_EQ(lights->oneshotCount, before - 1) << "the table takes its light away";
+}
+
 TEST_F(PokerVisit, TheCardsAreLitFromAboveAtFullStrengthInTheColourTheTableLightKeeps) {
     auto* lights = dynamic_cast<CActLightManager*>(CreateAction(kLightManagerActionId, nullptr));
     ASSERT_NE(lights, nullptr);
