@@ -146,7 +146,8 @@ public:
     virtual uint32_t GetStartingChips() const = 0;
     virtual uint32_t GetIntCell(int32_t column, int32_t row) const = 0;
     virtual const char* GetLine6(int32_t row) const = 0;
-    virtual uint32_t GetStreetRankThreshold(int32_t round) const = 0;
+    // Row: the betting round - 1.
+    virtual uint32_t GetStreetRankThreshold(int32_t row) const = 0;
     virtual uint32_t GetDrawKind() const = 0;
     virtual uint32_t GetValue9() const = 0;
     virtual float GetFloat10(int32_t row) const = 0;
@@ -157,23 +158,23 @@ public:
     virtual const char* GetLine15(int32_t row) const = 0;
 };
 
-// minimal for now: the roster's profiles carry their starting chips only; every other value reads as a
-// profile that failed to load (0 and empty texts) until the profile files are read.
+// The profile the roster seated, read through its file's accessors; a profile without them (or none) reads
+// as one that failed to load: 0 and empty texts.
 class PokerRosterProfileReader : public PokerCpuProfileReader {
 public:
-    const char* GetName() const override { return ""; }
+    const char* GetName() const override;
     uint32_t GetStartingChips() const override;
-    uint32_t GetIntCell(int32_t, int32_t) const override { return 0; }
-    const char* GetLine6(int32_t) const override { return ""; }
-    uint32_t GetStreetRankThreshold(int32_t) const override { return 0; }
-    uint32_t GetDrawKind() const override { return 0; }
-    uint32_t GetValue9() const override { return 0; }
-    float GetFloat10(int32_t) const override { return 0.0f; }
-    float GetFloat11(int32_t) const override { return 0.0f; }
-    float GetFloat12() const override { return 0.0f; }
-    float GetFloat13(int32_t) const override { return 0.0f; }
-    const char* GetLine14(int32_t) const override { return ""; }
-    const char* GetLine15(int32_t) const override { return ""; }
+    uint32_t GetIntCell(int32_t column, int32_t row) const override;
+    const char* GetLine6(int32_t row) const override;
+    uint32_t GetStreetRankThreshold(int32_t row) const override;
+    uint32_t GetDrawKind() const override;
+    uint32_t GetValue9() const override;
+    float GetFloat10(int32_t row) const override;
+    float GetFloat11(int32_t row) const override;
+    float GetFloat12() const override;
+    float GetFloat13(int32_t row) const override;
+    const char* GetLine14(int32_t row) const override;
+    const char* GetLine15(int32_t row) const override;
 
     const PokerProfile* profile = nullptr;
 };
