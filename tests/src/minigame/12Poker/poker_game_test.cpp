@@ -49,7 +49,7 @@ constexpr int32_t kPokerGoalFlags[] = {1373, 1374, 1393, 1394, 576, 608, 960};
 class CheckingProfile : public pkg::PokerCpuProfileReader {
 public:
     const char* GetName() const override { return "Checker"; }
-    uint32_t GetStartingChips() const override { return pkg::kProfileStartChips; }
+    uint32_t GetStartingChips() const override { return 1000; }
     uint32_t GetIntCell(int32_t column, int32_t) const override { return column == 4 ? 1 : 0; }
     const char* GetLine6(int32_t) const override { return ""; }
     uint32_t GetStreetRankThreshold(int32_t) const override { return 10; }
@@ -294,8 +294,9 @@ TEST_F(PokerVisit, APotOf101SharedByTwoIsCountedOutAChipAFrameAndItsOddChipGoesT
     do {
         action->PostUpdate();
         ++frames;
-        if (frames == 1)
+        if (frames == 1) {
             EXPECT_EQ(save->GetCounter(1), chipsBefore + 50 + (oddSeat == 0 ? 1 : 0)) << "the save data at once";
+        }
     } while (game()->nextState == 0 && frames < 400);
     EXPECT_EQ(frames, 51) << "fifty frames of one chip each, then the frame that starts with nothing left";
     EXPECT_EQ(table->pot, 0u);
