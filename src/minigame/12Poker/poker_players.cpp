@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/input/input_mouse.h"
+#include "src/cse/font.h"
 #include "src/cse/sprite_window.h"
 #include "src/light_manager/light_manager.h"
 #include "src/minigame/12Poker/poker_random.h"
@@ -185,6 +186,72 @@ void CPlayerBase::SetName(const char* text) {
     const size_t n = text != nullptr ? strnlen(text, kPlayerNameBytes - 1) : 0;
     if (n > 0) std::memcpy(name, text, n);
     name[n] = '\0';
+}
+
+namespace {
+constexpr const char* kSuitNames[4] = {"Ｓ", "Ｈ", "Ｄ", "Ｃ"};
+constexpr const char* kRankNames[13] = {"Ａ", "２", "３", "４", "５", "６", "７", "８", "９", "10", "Ｊ", "Ｑ", "Ｋ"};
+constexpr const char* kHandRankNames[kHandRankCount] = {"BUTA",     "PAIR",       "PAIR2",     "THREE_CARD",
+                                                        "STRAIGHT", "FLUSH",      "FULL_HOUSE", "FOUR_CARD",
+                                                        "STRAIGHT_FLUSH", "ROYAL_STRAIGHT_FLUSH"};
+
+void PrintCards(CFont* font, const CHand& hand) {
+    for (int32_t i = 0; i < hand.count; ++i) {
+        const CCard* c = hand.cards[i];
+        if (c == nullptr || c->suit < 0 || c->suit > 3 || c->rank < 0 || c->rank > 12) continue;
+        font->m_colour = c->debugColour;
+        font->Printf("%s - %s ", kSuitNames[c->suit], kRankNames[c->rank]);
+    }
+}
+}  // namespace
+
+void CPlayerBase::DrawDebugHands(int32_t x, int32_t y) const {
+    CFont* font = g_pFont;
+    if (font == nullptr) return;
+    font->m_x = x - 200;
+    font->m_y = y;
+    font->Printf("%s", "手札");
+    PrintCards(font, privateHand);
+    font->m_x = x;
+    font->m_y = y;
+    font->Printf("%s", "判定用");
+    PrintCards(font, judgement);
+    const int32_t r = judgement.rank;
+    font->Printf("yaku = %s", r >= 0 && r < kHandRankCount ? kHandRankNames[r] : "");
+}
+
+void CPlayerBase::DrawDebugStatus(int32_t x, int32_t y) const {
+    CFont* font = g_pFont;
+    if (font == nullptr) return;
+    font->SetSize(18);
+    font->m_x = x;
+    font->m_y = y;
+    font->Printf("%20s HC-%05d BC-%05d    ", GetName(), int32_t(chips.stack), int32_t(chips.pile));
+    switch (action) {
+    case FALLD:
+        font->m_colour = 0xFF0000CCu;
+        font->Printf("%s", "FALLD");
+        break;
+    case kActionBet:
+        font->Printf("%s", "BET");
+        break;
+    case kActionCheck:
+        font->Printf("%s", "CHECK");
+        break;
+    case kActionCall:
+        font->Printf("%s", "CALL");
+        break;
+    case kActionRaise:
+        font->Printf("%s", "RAISE");
+        break;
+    case kActionBlind:
+        if (HasFlags(kFlagLittleBlind)) font->Printf("%s", "LITTILE_BLIND");
+        else if (HasFlags(kFlagBigBlind)) font->Printf("%s", "BIG_BLIND");
+        break;
+    default:
+        break;
+    }
+    if (result == 1) font->Printf("%s", "WIN");
 }
 
 // ---- the human

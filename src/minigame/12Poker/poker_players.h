@@ -45,6 +45,9 @@ public:
     virtual ~CPlayerBase() = default;
     // One frame of the seat's turn; 1 once it has an action (the base logic alone always answers 1).
     virtual int32_t Turn();
+    // Debug text of the seat's cards and of its name, chips and action.
+    virtual void DrawDebugHands(int32_t x, int32_t y) const;
+    virtual void DrawDebugStatus(int32_t x, int32_t y) const;
     virtual int32_t Setup() { return 0; }
     virtual void Release() {}
     virtual void ResetHand();
