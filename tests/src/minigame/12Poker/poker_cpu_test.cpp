@@ -9,6 +9,7 @@
 #include "src/minigame/12Poker/poker_hand.h"
 #include "src/minigame/12Poker/poker_players.h"
 #include "src/minigame/12Poker/poker_table.h"
+#include "src/cse/sprite_window.h"
 #include "src/mission/mt_random.h"
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
@@ -43,7 +44,7 @@ public:
     uint32_t GetIntCell(int32_t column, int32_t row) const override {
         return column >= 3 && column <= 5 && row >= 0 && row < 20 ? weights[column - 3][row] : 0;
     }
-    const char* GetLine6(int32_t) const override { return ""; }
+    const char* GetLine6(int32_t row) const override { return row == 0 ? "nothing" : row == 1 ? "pair" : row == 2 ? "good" : "great"; }
     uint32_t GetStreetRankThreshold(int32_t) const override { return threshold; }
     uint32_t GetDrawKind() const override { return drawKind; }
     uint32_t GetValue9() const override { return bluff; }
@@ -51,8 +52,8 @@ public:
     float GetFloat11(int32_t row) const override { return row >= 0 && row < 4 ? suspicionGain[row] : 0.0f; }
     float GetFloat12() const override { return margin; }
     float GetFloat13(int32_t row) const override { return row >= 0 && row < 5 ? thinkFactor[row] : 0.0f; }
-    const char* GetLine14(int32_t) const override { return ""; }
-    const char* GetLine15(int32_t) const override { return ""; }
+    const char* GetLine14(int32_t row) const override { return row == 0 ? "hello" : "bye"; }
+    const char* GetLine15(int32_t row) const override { return row == 0 ? "over" : "done"; }
 
     // Every category: weights of raise, call and fold.
     void SetWeights(uint32_t raise, uint32_t call, uint32_t fold) {
@@ -266,6 +267,36 @@ TEST_F(PokerCpu, AProfileNameIsCutAt255BytesAndTheStackIsTheProfilesStartingChip
     cpu->ApplyProfile();
     EXPECT_EQ(std::strlen(cpu->GetName()), 255u);
     EXPECT_EQ(cpu->chips.stack, 4321u);
+}
+
+TEST_F(PokerCpu, TheBalloonsSpeakTheProfilesLinesFromTheSeatsPlaceForTheirHoldTime) {
+    struct Case {
+        int32_t seat, kind;
+        const char* text;
+        float fromX, toX;
+        int32_t hold;
+    };
+    // Hand comments: with no bluff rate the line follows the hand (a pair says line 1).
+    constexpr Case kCases[] = {
+        {1, 0, "hello", 234, 280, 50}, {2, 1, "bye", 640, 640, 20}, {3, 2, "over", 1045, 1000, 50},
+        {3, 3, "done", 1045, 1000, 50}, {2, 4, "pair", 640, 640, 60},
+    };
+    for (const Case& c : kCases) {
+        Fresh(2);
+        cpu->SetSeat(c.seat);
+        box.Give(*cpu, "9h 9d 2c 5s Kd");
+        CSprPopupTextList balloons;
+        if (c.kind <= 1) cpu->SayGreeting(&balloons, c.kind);
+        else if (c.kind <= 3) cpu->SayGameOver(&balloons, c.kind - 2);
+        else cpu->SayHandComment(&balloons);
+        const CSprPopupTextList::Entry& e = balloons.m_entries[0];
+        EXPECT_STREQ(e.text, c.text) << c.kind;
+        EXPECT_FLOAT_EQ(e.x, c.fromX) << c.kind;
+        EXPECT_FLOAT_EQ(e.endX, c.toX) << c.kind;
+        EXPECT_EQ(e.colour, 0xFF323232u);
+        EXPECT_EQ(e.moveFrames, 40);
+        EXPECT_EQ(e.lifeFrames, 40 + 10 + c.hold) << c.kind;
+    }
 }
 
 // The human's seat with a pad the test presses.
