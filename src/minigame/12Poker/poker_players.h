@@ -195,7 +195,8 @@ public:
     void ResetHand() override;
     int32_t Fold() override;
     void SetSeat(int32_t s) override { seat = uint8_t(s); }
-    const char* GetName() const override { return name; }
+    // The profile's own name (the name field keeps its copy, cut to the field).
+    const char* GetName() const override { return reader->GetName(); }
 
     void SetProfile(PokerProfile* p);
     // Reads the profile through another reader (the default one reads the roster's profile).

@@ -265,7 +265,8 @@ TEST_F(PokerCpu, AProfileNameIsCutAt255BytesAndTheStackIsTheProfilesStartingChip
     profile.name = std::string(300, 'n');
     profile.startingChips = 4321;
     cpu->ApplyProfile();
-    EXPECT_EQ(std::strlen(cpu->GetName()), 255u);
+    EXPECT_EQ(std::strlen(cpu->name), 255u);
+    EXPECT_EQ(cpu->GetName(), profile.GetName()) << "the seat names itself by its profile";
     EXPECT_EQ(cpu->chips.stack, 4321u);
 }
 
