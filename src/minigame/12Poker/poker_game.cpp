@@ -474,7 +474,7 @@ void CPKGame::StateRoundStart() {
         boardDealt = 0;
         if (human->InHand())
             for (int32_t i = 0; i < kPokerCpuSeats; ++i)
-                if (cpus[i].InHand()) cpus[i].SayHandComment();
+                if (cpus[i].InHand()) cpus[i].SayHandComment(balloons);
     }
     PokerBetState::StartRound();
     RequestState(TURN);
@@ -522,7 +522,7 @@ void CPKGame::StateTurn() {
         screens->RequestHide(0x1);
         screens->RequestShow(0x4);
         human->ResetCursor();
-        for (int32_t i = 0; i < kPokerCpuSeats; ++i) cpus[i].Observe(human->action, humanTurnFrames);
+        for (int32_t i = 0; i < kPokerCpuSeats; ++i) cpus[i].Observe(human->action, human->turnFrames);
         humanRealChoice = 0;
     }
     RequestState(NEXT_TURN);
@@ -643,25 +643,59 @@ void CPKGame::PlayResultVoice() {
     if (cue != 0) snd_cue::Play(cue, nullptr, 0, 0);
 }
 
+namespace {
+// A card's strength at a comparison position: the ace is highest, except at the last card of a straight,
+// where the wheel's ace counts as the lowest.
+int32_t CompareValue(int32_t rank, bool straightMode) { return straightMode || rank != kAce ? rank : kRankCount; }
+}  // namespace
+
 void CPKGame::DetermineWinners() {
-    // minimal for now: the players of the best rank all win; the card-by-card comparison comes with the table.
+    CPlayerBase* candidates[kPokerSeats] = {};
+    int32_t n = 0;
     int32_t best = -1;
     for (int32_t s = 0; s < kPokerSeats; ++s)
         if (CPlayerBase* p = table->PlayerAt(s); p != nullptr && p->InHand() && p->judgement.rank > best)
             best = p->judgement.rank;
     for (int32_t s = 0; s < kPokerSeats; ++s)
-        if (CPlayerBase* p = table->PlayerAt(s); p != nullptr && p->InHand() && p->judgement.rank == best)
-            table->AddWinner(p);
+        if (CPlayerBase* p = table->PlayerAt(s); p != nullptr && p->InHand() && p->judgement.rank == best) {
+            candidates[n++] = p;
+        }
+    // Card by card over the ordered hands; suits never decide, so equal hands share the pot.
+    for (int32_t i = 0; i < 5 && n > 1; ++i) {
+        const bool straightMode = (best == STRAIGHT || best == STRAIGHT_FLUSH) && i == 4;
+        int32_t value[kPokerSeats];
+        for (int32_t c = 0; c < n; ++c) value[c] = CompareValue(candidates[c]->GetCardRank(i), straightMode);
+        for (int32_t a = 0; a < n - 1; ++a) {
+            int32_t top = a;
+            for (int32_t c = a + 1; c < n; ++c)
+                if (value[c] > value[top]) top = c;
+            if (top == a) continue;
+            CPlayerBase* moved = candidates[top];
+            const int32_t v = value[top];
+            // Shifting keeps equal cards in their seat order.
+            for (int32_t c = top; c > a; --c) {
+                candidates[c] = candidates[c - 1];
+                value[c] = value[c - 1];
+            }
+            candidates[a] = moved;
+            value[a] = v;
+        }
+        int32_t keep = 1;
+        while (keep < n && value[keep] == value[0]) ++keep;
+        n = keep;
+    }
+    for (int32_t c = 0; c < n; ++c) table->AddWinner(candidates[c]);
 }
 
 void CPKGame::StatePayout() {
-    // minimal for now: the pot is paid out in one frame; the chip-by-chip count comes with the table.
     const int32_t n = table->winnerCount;
-    if (n > 0) {
-        payoutShare = table->pot / uint32_t(n);
-        payoutRemainder = table->pot % uint32_t(n);
+    if (entry != 0) {
+        entry = 0;
+        payoutShare = n > 0 ? table->pot / uint32_t(n) : 0;
+        payoutRemainder = n > 0 ? table->pot % uint32_t(n) : 0;
         payoutRemainderSeat = payoutRemainder != 0 ? int32_t(PokerRandom().Next() & 3) : 0;
         PlayPokerCue(kCuePayout);
+        // The save data learns the human's whole winnings at once; the stack counts them up chip by chip.
         uint32_t toHuman = human->result == 1 ? payoutShare : 0;
         if (payoutRemainderSeat == 0) toHuman += payoutRemainder;
         if (toHuman != 0) {
@@ -669,14 +703,28 @@ void CPKGame::StatePayout() {
                 g_pSaveData->AddCounter(kCasinoChips, int32_t(toHuman), kPayoutNoticeFlags, 0, kCurrentProtagonistIndex);
             human->winnings = human->winnings + toHuman > kPokerWinningsCap ? kPokerWinningsCap : human->winnings + toHuman;
         }
+    }
+    const bool skip = payoutShare != 0 && human->IsConfirmPressed() != 0;
+    if (payoutShare != 0) {
+        const uint32_t step = skip ? payoutShare : 1;
         for (int32_t w = 0; w < n; ++w) {
-            table->TakeFromPot(payoutShare);
-            table->WinnerAt(w)->chips.AddToStack(payoutShare);
+            table->TakeFromPot(step);
+            table->WinnerAt(w)->chips.AddToStack(step);
         }
-        if (CPlayerBase* p = table->PlayerAt(payoutRemainderSeat); p != nullptr && payoutRemainder != 0) {
-            table->TakeFromPot(payoutRemainder);
-            p->chips.AddToStack(payoutRemainder);
+        payoutShare -= step;
+        if (payoutRemainder > 0) {
+            const uint32_t step2 = skip ? payoutRemainder : 1;
+            table->TakeFromPot(step2);
+            if (CPlayerBase* p = table->PlayerAt(payoutRemainderSeat)) p->chips.AddToStack(step2);
+            payoutRemainder -= step2;
         }
+        if (!skip) return;
+    }
+    // A pot of fewer chips than winners has no share to count, but its remainder still reaches its seat.
+    if (payoutRemainder > 0) {
+        table->TakeFromPot(payoutRemainder);
+        if (CPlayerBase* p = table->PlayerAt(payoutRemainderSeat)) p->chips.AddToStack(payoutRemainder);
+        payoutRemainder = 0;
     }
     screens->RequestHide(0x400);
     RequestState(human->CanContinue() != 0 ? CONTINUE_MENU : GAME_OVER);
@@ -730,7 +778,7 @@ void CPKGame::StateReplace() {
         for (int32_t k = 0; k < r.count; ++k) {
             CNonPlayer& cpu = cpus[r.seats[k] - 1];
             if (r.step == 0) {
-                cpu.SayGreeting(1);
+                cpu.SayGreeting(balloons, 1);
                 screens->PlaySeatChange(r.seats[k], 1);
             } else if (r.step == 1) {
                 if (r.arriving[k] != nullptr) {
@@ -739,7 +787,7 @@ void CPKGame::StateReplace() {
                 }
                 if (r.leaving[k] != nullptr) r.leaving[k]->inUse = 0;
             } else {
-                cpu.SayGreeting(0);
+                cpu.SayGreeting(balloons, 0);
                 screens->PlaySeatChange(r.seats[k], 0);
             }
         }
@@ -785,7 +833,7 @@ void CPKGame::StateGameOver() {
     if (entry != 0) {
         entry = 0;
         const int32_t r = int32_t(PokerRandom().Next() % 3);
-        for (int32_t i = 0; i < kPokerCpuSeats; ++i) cpus[i].SayGameOver(i == r ? 0 : 1);
+        for (int32_t i = 0; i < kPokerCpuSeats; ++i) cpus[i].SayGameOver(balloons, i == r ? 0 : 1);
         dealerTalk->Request(kPokerDealerSpeaker, 2, 0);
         screens->RequestHideActionLabels();
         return;

@@ -1,12 +1,11 @@
 #include "src/minigame/12Poker/poker_table.h"
 
+#include <cstdio>
 #include <new>
 
 #include "src/minigame/12Poker/poker_players.h"
 
 namespace mng_poker {
-
-// minimal for now: the table's betting checks and its showdown come with the poker table.
 
 int32_t CPKTable::Init() {
     seats = new (std::nothrow) PokerSeat[kPokerSeats];
@@ -58,15 +57,17 @@ CPlayerBase* CPKTable::FindPlayerWithFlags(uint32_t mask) const {
     return nullptr;
 }
 
-void CPKTable::NextTurn() {
+int32_t CPKTable::NextTurn() {
     // Four tries at most: an empty table keeps its turn instead of searching for ever.
     for (int32_t n = 1; n <= kPokerSeats; ++n) {
         const int32_t s = (turnSeat + n) & 3;
         if (PlayerAt(s) != nullptr) {
             turnSeat = uint8_t(s);
-            return;
+            return 1;
         }
     }
+    std::fprintf(stderr, "poker: no seated player to give the turn to\n");
+    return 0;
 }
 
 int32_t CPKTable::SetTurnToPlayer(const CPlayerBase* player) {
@@ -111,23 +112,33 @@ void CPKTable::ResetHand() {
 }
 
 void CPKTable::Check() {
-    int32_t folded = 0, seated = 0;
+    int32_t folded = 0;
     CPlayerBase* first = nullptr;
     for (int32_t s = 0; s < kPokerSeats; ++s) {
         CPlayerBase* p = PlayerAt(s);
         if (p == nullptr) continue;
-        ++seated;
         if (!p->InHand())
             ++folded;
         else if (first == nullptr)
             first = p;
     }
     PokerBetState::foldWin = 0;
-    if (seated == kPokerSeats && folded == 3 && first != nullptr) {
+    if (folded == 3 && first != nullptr) {
         PokerBetState::foldWin = 1;
         for (CPlayerBase*& w : winners) w = nullptr;
         winnerCount = 0;
         AddWinner(first);
+    }
+    // A stack that cannot cover three big units on top of what it still owes this round stops every raise.
+    PokerBetState::shortStack = 0;
+    for (int32_t s = 0; s < kPokerSeats; ++s) {
+        const CPlayerBase* p = PlayerAt(s);
+        if (p == nullptr || !p->InHand()) continue;
+        const uint32_t need = 3u * PokerBetState::bigUnit + PokerBetState::currentBet - p->chips.pile;
+        if (p->chips.stack < need) {
+            PokerBetState::shortStack = 1;
+            break;
+        }
     }
 }
 

@@ -41,6 +41,11 @@ struct PokerBetState {
         if (round >= 1 && round <= 3) ++round;
     }
     static void AddToPotTotal(uint32_t amount) { potTotal += amount; }
+    static void SetCurrentBet(uint32_t amount) { currentBet = amount; }
+    static void RaiseCurrentBet(uint32_t unit) { currentBet += unit; }
+    static bool IsBetOpen() { return currentBet != 0; }
+    // The pot against what a call costs; nothing to call gives 0 rather than a division by zero.
+    static float PotOdds(uint32_t toCall) { return toCall != 0 ? float(potTotal) / float(toCall) : 0.0f; }
 };
 
 struct PokerSeat {
@@ -48,8 +53,6 @@ struct PokerSeat {
     CPlayerBase* player = nullptr;
 };
 
-// minimal for now: seats, turn order, pot and board as the flow uses them; the betting checks and the
-// showdown rules come with the table.
 class CPKTable {
 public:
     int32_t Init();
@@ -58,8 +61,9 @@ public:
     CPlayerBase* PlayerAt(int32_t seat) const;
     CPlayerBase* WinnerAt(int32_t index) const { return index >= 0 && index < 4 ? winners[index] : nullptr; }
     CPlayerBase* FindPlayerWithFlags(uint32_t mask) const;
-    // The next seat with a player; with nobody seated the turn stays where it is.
-    void NextTurn();
+    // The next seat with a player (folded ones included); 1 when it moved. With nobody seated there is no
+    // turn to give: 0 and the turn stays where it is.
+    int32_t NextTurn();
     void SetTurn(int32_t seat) { turnSeat = uint8_t(seat & 3); }
     int32_t SetTurnToPlayer(const CPlayerBase* player);
     void NextDealer() { dealerSeat = uint8_t((dealerSeat + 1) & 3); }
@@ -70,6 +74,7 @@ public:
     void StartBoardMotion();
     void AddWinner(CPlayerBase* player);
     void ResetHand();
+    // After every completed turn: the fold win (three folded) and the short stack.
     void Check();
 
     uint8_t turnSeat = 0;

@@ -44,6 +44,25 @@ namespace pkg = mng_poker;
 
 constexpr int32_t kPokerGoalFlags[] = {1373, 1374, 1393, 1394, 576, 608, 960};
 
+// A CPU profile under which a CPU calls before the flop and never bets after it (no hand reaches its
+// threshold), so a hand of the human's checks runs to the showdown.
+class CheckingProfile : public pkg::PokerCpuProfileReader {
+public:
+    const char* GetName() const override { return "Checker"; }
+    uint32_t GetStartingChips() const override { return 1000; }
+    uint32_t GetIntCell(int32_t column, int32_t) const override { return column == 4 ? 1 : 0; }
+    const char* GetLine6(int32_t) const override { return ""; }
+    uint32_t GetStreetRankThreshold(int32_t) const override { return 10; }
+    uint32_t GetDrawKind() const override { return 0; }
+    uint32_t GetValue9() const override { return 0; }
+    float GetFloat10(int32_t) const override { return 0.0f; }
+    float GetFloat11(int32_t) const override { return 0.0f; }
+    float GetFloat12() const override { return 0.0f; }
+    float GetFloat13(int32_t) const override { return 0.0f; }
+    const char* GetLine14(int32_t) const override { return ""; }
+    const char* GetLine15(int32_t) const override { return ""; }
+};
+
 class PokerVisit : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -79,6 +98,10 @@ protected:
         ASSERT_NE(action, nullptr);
         ASSERT_NE(game(), nullptr);
         action->OnFirstFrame();
+    }
+    // The CPU seats play by the checking profile.
+    void UseCheckingCpus() {
+        for (int32_t i = 0; i < pkg::kPokerCpuSeats; ++i) game()->cpus[i].SetProfileReader(&checking);
     }
     pkg::CPKGame* game() const { return pkg::g_pPokerGame; }
     // Runs frames until the state is reached (or a bound is hit); the number of frames run.
@@ -131,6 +154,7 @@ protected:
     CSIXAXISSlot padSlot;
     CSIXAXISListener padListener;
     CSIXAXISListener* ownListener = nullptr;
+    CheckingProfile checking;
 };
 
 TEST_F(PokerVisit, TheVisitSeatsFourDealsTwoCardsEachAndPostsTheBlindsFromTheDealer) {
@@ -190,6 +214,7 @@ TEST_F(PokerVisit, TheLowStakesFlagByItsNameSetsTheUnitsAndTheMinimumToContinue)
 TEST_F(PokerVisit, AHandOfChecksDealsTheBoardBetweenBurnsShowsDownAndOffersTheContinueMenu) {
     Enter();
     UseTestPad();
+    UseCheckingCpus();
     RunUntil(pkg::TURN);
     int32_t boardStates = 0, resultFrames = 0, frames = 0;
     while (game()->state != pkg::CONTINUE_MENU && frames < 2000) {
@@ -231,7 +256,8 @@ TEST_F(PokerVisit, AHandWonByFoldsGoesFromTheRoundEndStraightToThePayout) {
     const int32_t chipsBefore = save->GetCounter(1);
     std::vector<int32_t> seen;
     for (int32_t f = 0; f < 20 && game()->state != pkg::CONTINUE_MENU; ++f) {
-        PressConfirm(game()->state == pkg::TURN);
+        // Confirm also cuts the payout's count short (and is let go before the continue menu reads it).
+        PressConfirm(game()->state == pkg::TURN || (game()->state == pkg::PAYOUT && game()->nextState == 0));
         action->PostUpdate();
         if (seen.empty() || seen.back() != game()->state) seen.push_back(game()->state);
     }
@@ -248,15 +274,70 @@ TEST_F(PokerVisit, AHandWonByFoldsGoesFromTheRoundEndStraightToThePayout) {
     EXPECT_EQ(game()->human->judgement.rank, pkg::BUTA) << "no showdown evaluation";
 }
 
+TEST_F(PokerVisit, APotOf101SharedByTwoIsCountedOutAChipAFrameAndItsOddChipGoesToADrawnSeat) {
+    Enter();
+    UseTestPad();
+    RunUntil(pkg::TURN);
+    pkg::CPKTable* table = game()->table;
+    uint32_t before[4];
+    for (int32_t s = 0; s < 4; ++s) before[s] = table->PlayerAt(s)->chips.stack;
+    table->pot = 101;
+    table->AddWinner(game()->human);
+    table->AddWinner(table->PlayerAt(2));
+    // The odd chip's seat is the generator's next draw.
+    CMtRandom copy = random;
+    const int32_t oddSeat = int32_t(copy.Next() & 3);
+    const int32_t chipsBefore = save->GetCounter(1);
+    game()->RequestState(pkg::PAYOUT);
+    PressConfirm(false);
+    int32_t frames = 0;
+    do {
+        action->PostUpdate();
+        ++frames;
+        if (frames == 1) {
+            EXPECT_EQ(save->GetCounter(1), chipsBefore + 50 + (oddSeat == 0 ? 1 : 0)) << "the save data at once";
+        }
+    } while (game()->nextState == 0 && frames < 400);
+    EXPECT_EQ(frames, 51) << "fifty frames of one chip each, then the frame that starts with nothing left";
+    EXPECT_EQ(table->pot, 0u);
+    for (int32_t s = 0; s < 4; ++s) {
+        const uint32_t want = (s == 0 || s == 2 ? 50u : 0u) + (s == oddSeat ? 1u : 0u);
+        EXPECT_EQ(table->PlayerAt(s)->chips.stack - before[s], want) << s;
+    }
+}
+
+TEST_F(PokerVisit, ConfirmDuringThePayoutHandsOverWhatIsLeftAtOnce) {
+    Enter();
+    UseTestPad();
+    RunUntil(pkg::TURN);
+    pkg::CPKTable* table = game()->table;
+    const uint32_t before = table->PlayerAt(1)->chips.stack;
+    table->pot = 300;
+    table->AddWinner(table->PlayerAt(1));
+    game()->RequestState(pkg::PAYOUT);
+    PressConfirm(false);
+    for (int32_t f = 0; f < 10; ++f) action->PostUpdate();
+    EXPECT_EQ(table->PlayerAt(1)->chips.stack - before, 10u) << "one chip a frame";
+    PressConfirm(true);
+    action->PostUpdate();
+    PressConfirm(false);
+    EXPECT_EQ(table->PlayerAt(1)->chips.stack - before, 300u);
+    EXPECT_EQ(table->pot, 0u);
+    EXPECT_NE(game()->nextState, 0) << "the payout is over";
+}
+
 TEST_F(PokerVisit, OnceTheHumanHasFoldedTheCpusThinkFifteenFramesAtARoundsStartAndThirtyOnLaterTurns) {
     struct Case {
         bool humanFolds;
         int32_t wantFirst, wantLater;
     };
-    constexpr Case kCases[] = {{true, 15, 30}, {false, 0, 0}};
+    // Read after the turn's first frame, which already spends one frame of thought; without the fold every
+    // CPU turn starts with its own 60 frames.
+    constexpr Case kCases[] = {{true, 15 - 1, 30 - 1}, {false, 60 - 1, 60 - 1}};
     for (const Case& c : kCases) {
         Enter();
         UseTestPad();
+        UseCheckingCpus();
         RunUntil(pkg::DEAL);  // the cards are dealt; the first round has not started
         if (c.humanFolds) {
             game()->human->flags |= pkg::kFlagFolded;
@@ -411,10 +492,11 @@ TEST_F(PokerVisit, TheHumansTurnWaitsForItsCommandAndOnlyThenOffersTheItemWindow
     action->PostUpdate();
     EXPECT_NE(game()->nextState, pkg::RULES_MENU) << "no rules before the hand is dealt";
     PressButtons(0);
+    UseCheckingCpus();
     RunUntil(pkg::TURN);
-    // The little blind (seat 3) acts, then seats 0: the human waits.
+    // The blinds post themselves; the CPUs call round to the human, who waits on the big blind's option.
     int32_t frames = 0;
-    while (!(game()->state == pkg::TURN && game()->table->turnSeat == 0 && game()->humanWaiting == 1) && frames < 50) {
+    while (!(game()->state == pkg::TURN && game()->table->turnSeat == 0 && game()->humanWaiting == 1) && frames < 400) {
         action->PostUpdate();
         ++frames;
     }
@@ -450,7 +532,7 @@ TEST_F(PokerVisit, TheHumansTurnWaitsForItsCommandAndOnlyThenOffersTheItemWindow
     PressConfirm(true);
     action->PostUpdate();
     EXPECT_EQ(game()->nextState, pkg::NEXT_TURN);
-    EXPECT_EQ(game()->human->action, pkg::kActionCheck);
+    EXPECT_EQ(game()->human->action, pkg::kActionRoundOver) << "the check on the option closes the round";
 }
 
 TEST_F(PokerVisit, TheRulesOpenedOnTheFrameAStateAsksForItsSuccessorLeaveThatSuccessorItsEntryWork) {
@@ -458,17 +540,20 @@ TEST_F(PokerVisit, TheRulesOpenedOnTheFrameAStateAsksForItsSuccessorLeaveThatSuc
     // back to that state, which must still run its entry work.
     struct Case {
         int32_t pressedIn, pending;
+        uint32_t alsoPressed;  // confirm cuts the payout's count short, so the payout asks for its successor
     };
-    constexpr Case kCases[] = {{pkg::SHOWDOWN, pkg::RESULT}, {pkg::PAYOUT, pkg::CONTINUE_MENU}};
+    const Case kCases[] = {{pkg::SHOWDOWN, pkg::RESULT, 0},
+                           {pkg::PAYOUT, pkg::CONTINUE_MENU, 1u << ConfirmButtonIndex}};
     for (const Case& c : kCases) {
         Enter();
         UseTestPad();
+        UseCheckingCpus();
         RunUntil(pkg::TURN);
         int32_t frames = 0;
         bool opened = false;
         while (!opened && frames < 3000) {
             // A frame that will switch to the state runs its handler before the buttons are tested.
-            if (game()->nextState == c.pressedIn) PressButtons(0x4);
+            if (game()->nextState == c.pressedIn) PressButtons(0x4 | c.alsoPressed);
             else PressConfirm(game()->state == pkg::TURN);
             action->PostUpdate();
             opened = game()->nextState == pkg::RULES_MENU;
@@ -640,6 +725,28 @@ TEST_F(PokerVisit, TheLightPassSetsTheCasinoSunShadowAndTheLightFromAbove) {
     lights->GetDirLightDir(1, 0, direction, unused);
     EXPECT_FLOAT_EQ(direction[1], -1.0f);
     EXPECT_FLOAT_EQ(direction[0], 0.0f);
+}
+
+TEST_F(PokerVisit, TheHumansSeatKeepsAMarkerLightWhileTheTableStands) {
+    auto* lights = dynamic_cast<CActLightManager*>(CreateAction(kLightManagerActionId, nullptr));
+    ASSERT_NE(lights, nullptr);
+    Enter();
+    const int32_t id = game()->human->markerLight;
+    ASSERT_GE(id, 0);
+    const SOneshotPLight* light = nullptr;
+    for (SOneshotPLight* l = lights->oneshotLights.next_owner(); l != nullptr; l = l->node.next_owner())
+        if (int32_t(l->desc.point.id) == id) light = l;
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(light->desc.point.light.kind, 1u);
+    EXPECT_FLOAT_EQ(light->desc.point.light.radius, 0.25f);
+    EXPECT_FLOAT_EQ(light->desc.point.light.intensity, 0.5f);
+    EXPECT_FLOAT_EQ(light->desc.point.light.position[2], 0.17f);
+    const uint32_t before = lights->oneshotCount;
+    for (int32_t f = 0; f < 600; ++f) lights->StepOneshotLights();
+    EXPECT_EQ(lights->oneshotCount, before) << "it never ends by itself";
+    manager.QueueDestroy(action, 1);
+    manager.FlushDestroyQueue();
+    EXPECT_EQ(lights->oneshotCount, before - 1) << "the table takes its light away";
 }
 
 TEST_F(PokerVisit, TheCardsAreLitFromAboveAtFullStrengthInTheColourTheTableLightKeeps) {
