@@ -87,7 +87,7 @@ void CPlayer::ResetHand() {
 void CNonPlayer::ApplyProfile() {
     if (profile == nullptr) return;
     chips.SetStack(0);
-    chips.AddToStack(profile->chips);
+    chips.AddToStack(profile->GetStartingChips());
 }
 
 }  // namespace mng_poker

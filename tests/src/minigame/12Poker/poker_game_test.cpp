@@ -37,6 +37,7 @@
 #include "tests/support/bare_conversation.h"
 #include "tests/support/scenario_state_writer.h"
 #include "tests/support/recording_mission.h"
+#include "tests/src/minigame/12Poker/poker_profile_fixture.h"
 
 namespace {
 
@@ -79,6 +80,8 @@ protected:
         ASSERT_NE(action, nullptr);
         ASSERT_NE(game(), nullptr);
         action->OnFirstFrame();
+        // The opponents' profile files arrive as read.
+        if (game()->roster != nullptr) profileSet.DeliverTo(*game()->roster);
     }
     pkg::CPKGame* game() const { return pkg::g_pPokerGame; }
     // Runs frames until the state is reached (or a bound is hit); the number of frames run.
@@ -120,6 +123,7 @@ protected:
         padSlot.m_state.pressed = 0;
     }
 
+    zelk_test::PokerProfileSet profileSet;
     CActionManager manager;
     std::unique_ptr<CSaveData> save = std::make_unique<CSaveData>();
     ScreenFadeState savedFade{};
@@ -597,7 +601,7 @@ TEST_F(PokerVisit, ContinuingReplacesABrokeOpponentInThreeTimedStepsBeforeTheNex
     EXPECT_EQ(lines, (std::vector<int32_t>{100 + 1, 100 + 0})) << "farewell, then greeting";
     EXPECT_NE(broke.profile, leaving);
     EXPECT_EQ(leaving->inUse, 0);
-    EXPECT_EQ(broke.chips.stack, pkg::kProfileStartChips);
+    EXPECT_EQ(broke.chips.stack, broke.profile->GetStartingChips());
     EXPECT_EQ(game()->cpus[0].lastLine, -1) << "the others stay";
 }
 
