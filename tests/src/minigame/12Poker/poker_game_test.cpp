@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -723,6 +724,51 @@ TEST(PokerPlayerName, ANameIntoThe256ByteFieldIsCutAt255Bytes) {
     EXPECT_STREQ(player.name, "Kaz");
     player.SetName(nullptr);
     EXPECT_STREQ(player.name, "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PokerVisit, TheOpponentsSitDownWithTheirProfilesChipsFromTheHalfOfTheStakeLevel) {
+    Enter();
+    RunUntil(pkg::DEAL);
+    std::set<pkg::PokerProfile*> seen;
+    for (int32_t i = 0; i < pkg::kPokerCpuSeats; ++i) {
+        pkg::CNonPlayer& cpu = game()->cpus[i];
+        ASSERT_NE(cpu.profile, nullptr) << i;
+        int32_t index = -1;
+        for (int32_t p = 0; p < pkg::kPokerProfiles; ++p) index = game()->roster->profiles[p] == cpu.profile ? p : index;
+        EXPECT_GE(index, 6) << "the high stakes use the second half";
+        EXPECT_EQ(cpu.profile->inUse, 1);
+        EXPECT_EQ(cpu.chips.stack + cpu.chips.pile, 1000u + uint32_t(index)) << "the profile's starting chips";
+        seen.insert(cpu.profile);
+    }
+    EXPECT_EQ(seen.size(), 3u);
+}
+
+TEST_F(PokerVisit, AnArmedStackedDealRaisesTheHumansHandWithTheFlop) {
+    Enter();
+    UseTestPad();
+    RunUntil(pkg::TURN);
+    game()->stackedDealArmed = 1;
+    int32_t before = -1, frames = 0;
+    while (game()->boardDealt == 0 && frames < 1000) {
+        if (game()->state == pkg::TURN) {
+            // The human's turn evaluates the judgement hand of the round.
+            game()->human->judgement.Evaluate();
+            before = game()->human->judgement.rank;
+        }
+        PressConfirm(game()->state == pkg::TURN);
+        action->PostUpdate();
+        ++frames;
+    }
+    ASSERT_EQ(game()->table->board->count, 3);
+    EXPECT_EQ(game()->stackedDealArmed, 0) << "one stacked deal per arming";
+    pkg::CHand& judgement = game()->human->judgement;
+    judgement.Evaluate();
+    EXPECT_GT(judgement.rank, before);
+    EXPECT_GE(judgement.rank, pkg::THREE_CARD) << "three cards to come can always reach far above a pair";
 }
 
 }  // namespace
