@@ -138,6 +138,16 @@ TEST_F(StackedDeal, APlanWhoseCardIsGoneFallsToTheNextReachableRank) {
     EXPECT_EQ(RankWithNext(1), pkh::FLUSH);
 }
 
+TEST_F(StackedDeal, APocketPairWithOneOfItsRankLeftTakesAFullHouseFromTheFirstRankWithThreeToGive) {
+    Hold("7s 7h");
+    ASSERT_EQ(deck.PlaceCard(6, 2, 0), 1);  // the seven of suit 2 is burnt: four sevens can no longer be made
+    deck.Burn();
+    ASSERT_EQ(hand.StackDeck(3, &deck), 1);
+    EXPECT_EQ(hand.plans[pkh::FOUR_CARD].ranks[0], -1) << "the deck cannot give two more sevens";
+    EXPECT_EQ(Next(3).substr(0, 1) + Next(3).substr(3, 1) + Next(3).substr(6, 1), "AAA");
+    EXPECT_EQ(RankWithNext(3), pkh::FULL_HOUSE);
+}
+
 TEST_F(StackedDeal, ANumberOfCardsToComeThePlanCannotHoldChangesNothing) {
     Hold("7s 7h");
     const std::vector<int32_t> before = Order();
