@@ -109,6 +109,12 @@ public:
     int32_t PlanFourCard(PokerDeck* deck);
     int32_t PlanStraightFlush(PokerDeck* deck);
     int32_t PlanRoyalStraightFlush(PokerDeck* deck);
+    // The first rank in scan order (ace, king ... two) held `have` times of which the deck holds `need`; -1.
+    int32_t FindPlanRank(int32_t have, int32_t need, PokerDeck* deck) const;
+    // Where a straight could still be completed with the cards to come: sets windowTop and windowLength.
+    void FindStraightWindow();
+    int32_t ApplyPlan(int32_t t, PokerDeck* deck);
+    int32_t ApplyCheckedPlan(int32_t t, PokerDeck* deck);
 
 private:
     void ResetTable();

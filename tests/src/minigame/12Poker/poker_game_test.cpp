@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@
 #include "tests/support/bare_conversation.h"
 #include "tests/support/scenario_state_writer.h"
 #include "tests/support/recording_mission.h"
+#include "tests/src/minigame/12Poker/poker_profile_fixture.h"
 
 namespace {
 
@@ -98,6 +100,8 @@ protected:
         ASSERT_NE(action, nullptr);
         ASSERT_NE(game(), nullptr);
         action->OnFirstFrame();
+        // The opponents' profile files arrive as read.
+        if (game()->roster != nullptr) profileSet.DeliverTo(*game()->roster);
     }
     // The CPU seats play by the checking profile.
     void UseCheckingCpus() {
@@ -143,6 +147,7 @@ protected:
         padSlot.m_state.pressed = 0;
     }
 
+    zelk_test::PokerProfileSet profileSet;
     CActionManager manager;
     std::unique_ptr<CSaveData> save = std::make_unique<CSaveData>();
     ScreenFadeState savedFade{};
@@ -682,7 +687,7 @@ TEST_F(PokerVisit, ContinuingReplacesABrokeOpponentInThreeTimedStepsBeforeTheNex
     EXPECT_EQ(lines, (std::vector<int32_t>{100 + 1, 100 + 0})) << "farewell, then greeting";
     EXPECT_NE(broke.profile, leaving);
     EXPECT_EQ(leaving->inUse, 0);
-    EXPECT_EQ(broke.chips.stack, pkg::kProfileStartChips);
+    EXPECT_EQ(broke.chips.stack, broke.profile->GetStartingChips());
     EXPECT_EQ(game()->cpus[0].lastLine, -1) << "the others stay";
 }
 
@@ -826,6 +831,51 @@ TEST(PokerPlayerName, ANameIntoThe256ByteFieldIsCutAt255Bytes) {
     EXPECT_STREQ(player.name, "Kaz");
     player.SetName(nullptr);
     EXPECT_STREQ(player.name, "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PokerVisit, TheOpponentsSitDownWithTheirProfilesChipsFromTheHalfOfTheStakeLevel) {
+    Enter();
+    RunUntil(pkg::DEAL);
+    std::set<pkg::PokerProfile*> seen;
+    for (int32_t i = 0; i < pkg::kPokerCpuSeats; ++i) {
+        pkg::CNonPlayer& cpu = game()->cpus[i];
+        ASSERT_NE(cpu.profile, nullptr) << i;
+        int32_t index = -1;
+        for (int32_t p = 0; p < pkg::kPokerProfiles; ++p) index = game()->roster->profiles[p] == cpu.profile ? p : index;
+        EXPECT_GE(index, 6) << "the high stakes use the second half";
+        EXPECT_EQ(cpu.profile->inUse, 1);
+        EXPECT_EQ(cpu.chips.stack + cpu.chips.pile, 1000u + uint32_t(index)) << "the profile's starting chips";
+        seen.insert(cpu.profile);
+    }
+    EXPECT_EQ(seen.size(), 3u);
+}
+
+TEST_F(PokerVisit, AnArmedStackedDealRaisesTheHumansHandWithTheFlop) {
+    Enter();
+    UseTestPad();
+    RunUntil(pkg::TURN);
+    game()->stackedDealArmed = 1;
+    int32_t before = -1, frames = 0;
+    while (game()->boardDealt == 0 && frames < 1000) {
+        if (game()->state == pkg::TURN) {
+            // The human's turn evaluates the judgement hand of the round.
+            game()->human->judgement.Evaluate();
+            before = game()->human->judgement.rank;
+        }
+        PressConfirm(game()->state == pkg::TURN);
+        action->PostUpdate();
+        ++frames;
+    }
+    ASSERT_EQ(game()->table->board->count, 3);
+    EXPECT_EQ(game()->stackedDealArmed, 0) << "one stacked deal per arming";
+    pkg::CHand& judgement = game()->human->judgement;
+    judgement.Evaluate();
+    EXPECT_GT(judgement.rank, before);
+    EXPECT_GE(judgement.rank, pkg::THREE_CARD) << "three cards to come can always reach far above a pair";
 }
 
 }  // namespace

@@ -1,0 +1,83 @@
+// CPU profile files for the poker tests: binary tables of sixteen text columns (the name, chips, the
+// pre-flop weights by category row, lines and the betting numbers), delivered to a roster's loaders as if the
+// file manager had read them, or failed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/base/text_encoding.h"
+#include "src/file/file_base.h"
+#include "src/minigame/12Poker/poker_roster.h"
+#include "tests/support/bin_table_writer.h"
+
+namespace zelk_test {
+
+constexpr uint32_t kPokerProfileColumns = 16;
+constexpr uint32_t kPokerProfileRows = 20;
+
+inline std::string PokerSjis(const std::string& utf8) {
+    char out[256] = {};
+    vqd::utf8_to_sjis(out, int(sizeof out), utf8.c_str());
+    return out;
+}
+
+struct PokerProfileDesc {
+    std::string name = "Tester";  // as stored (Shift-JIS)
+    uint32_t chips = 1000;
+    uint32_t raiseWeight = 30, callWeight = 50, foldWeight = 20;
+    std::vector<std::string> thresholds = {"1", "2", "3", "4"};
+    std::string drawKind = "1";
+    std::string bluff = "10";
+    std::string floats = "0.5";
+};
+
+// A profile table: row r of columns 3-5 holds the weights, columns 6, 14 and 15 the lines "line<col>-<row>".
+inline std::string WritePokerProfile(const PokerProfileDesc& d, bool bigEndian = true) {
+    std::vector<std::vector<std::string>> rows(kPokerProfileRows, std::vector<std::string>(kPokerProfileColumns));
+    for (uint32_t r = 0; r < kPokerProfileRows; ++r) {
+        rows[r][3] = std::to_string(d.raiseWeight);
+        rows[r][4] = std::to_string(d.callWeight);
+        rows[r][5] = std::to_string(d.foldWeight);
+        for (uint32_t c : {6u, 14u, 15u}) rows[r][c] = "line" + std::to_string(c) + "-" + std::to_string(r);
+        for (uint32_t c : {10u, 11u, 13u}) rows[r][c] = d.floats;
+        if (r < d.thresholds.size()) rows[r][7] = d.thresholds[r];
+    }
+    rows[0][0] = d.name;
+    rows[0][2] = std::to_string(d.chips);
+    rows[0][8] = d.drawKind;
+    rows[0][9] = d.bluff;
+    rows[0][12] = d.floats;
+    return write_bin_table(bin_text_grid(rows, kPokerProfileColumns), kPokerProfileRows, bigEndian);
+}
+
+// Hands an image to a loader as a completed read (the image must outlive the loader); an empty image fails.
+inline void DeliverPokerProfile(mng_poker::CPKComputerFile* file, std::string* image) {
+    if (image == nullptr || image->empty()) {
+        CFileBase::OnLoadComplete(file, 0, 0, 0);
+        return;
+    }
+    file->externalBuffer = true;
+    file->buffer = image->data();
+    CFileBase::OnLoadComplete(file, uint32_t(image->size()), 1, 0);
+}
+
+// Twelve profiles: profile i is named "cpu<i>" with 1000 + i chips.
+struct PokerProfileSet {
+    PokerProfileSet() {
+        for (int32_t i = 0; i < mng_poker::kPokerProfiles; ++i) {
+            PokerProfileDesc d;
+            d.name = "cpu" + std::to_string(i);
+            d.chips = 1000 + uint32_t(i);
+            images[i] = WritePokerProfile(d);
+        }
+    }
+    void DeliverTo(PokerOpponentRoster& roster) {
+        for (int32_t i = 0; i < mng_poker::kPokerProfiles; ++i)
+            if (roster.profiles[i] != nullptr) DeliverPokerProfile(roster.profiles[i], &images[i]);
+    }
+    std::string images[mng_poker::kPokerProfiles];
+};
+
+}  // namespace zelk_test
