@@ -8,16 +8,16 @@ namespace mngHanafuda {
 
 namespace {
 
-enum : int32_t { kFive, kFour, kRainy, kThree, kCherry, kMoon, kBoar, kRed, kBlue, kAnimals, kRibbons, kChaff };
+enum : int32_t { kMaskFive, kMaskFour, kMaskRainy, kMaskThree, kMaskCherry, kMaskMoon, kMaskBoar, kMaskRed, kMaskBlue, kMaskAnimals, kMaskRibbons, kMaskChaff };
 
 constexpr uint32_t kYakuBits[kYakuCount] = {kYakuFiveLights,        kYakuFourLights, kYakuRainyFourLights, kYakuThreeLights,
                                             kYakuCherrySake,        kYakuMoonSake,   kYakuBoarDeerButterfly,
                                             kYakuRedPoems,          kYakuBlueRibbons, kYakuAnimals,         kYakuRibbons,
                                             kYakuChaff};
-constexpr uint64_t kCardBits = (uint64_t{1} << kCardCount) - 1;
+constexpr uint64_t kAllCardBits = (uint64_t{1} << kCardCount) - 1;
 constexpr uint64_t kRainBit = uint64_t{1} << kRainCard;
 
-int32_t Count(uint64_t set, uint64_t mask) { return std::popcount(set & mask & kCardBits); }
+int32_t CountIn(uint64_t set, uint64_t mask) { return std::popcount(set & mask & kAllCardBits); }
 
 }  // namespace
 
@@ -47,19 +47,19 @@ CYakuJudge::CYakuJudge() {
 
 uint32_t CYakuJudge::Completed(uint64_t set) {
     uint32_t r = 0;
-    if (Count(set, masks[kFive]) == 5) r |= kYakuFiveLights;
-    if ((r & (kYakuFiveLights | kYakuRainyFourLights)) == 0 && Count(set, masks[kFour]) == 4) r |= kYakuFourLights;
+    if (CountIn(set, masks[kMaskFive]) == 5) r |= kYakuFiveLights;
+    if ((r & (kYakuFiveLights | kYakuRainyFourLights)) == 0 && CountIn(set, masks[kMaskFour]) == 4) r |= kYakuFourLights;
     if ((r & (kYakuFiveLights | kYakuFourLights)) == 0 && (set & kRainBit) != 0 &&
-        Count(set, masks[kRainy] & ~kRainBit) >= 3)
+        CountIn(set, masks[kMaskRainy] & ~kRainBit) >= 3)
         r |= kYakuRainyFourLights;
-    if ((r & (kYakuFiveLights | kYakuFourLights | kYakuRainyFourLights)) == 0 && Count(set, masks[kThree]) >= 3)
+    if ((r & (kYakuFiveLights | kYakuFourLights | kYakuRainyFourLights)) == 0 && CountIn(set, masks[kMaskThree]) >= 3)
         r |= kYakuThreeLights;
     if (sakeCombinations != 0) {
-        if (Count(set, masks[kCherry]) == 2) r |= kYakuCherrySake;
-        if (Count(set, masks[kMoon]) == 2) r |= kYakuMoonSake;
+        if (CountIn(set, masks[kMaskCherry]) == 2) r |= kYakuCherrySake;
+        if (CountIn(set, masks[kMaskMoon]) == 2) r |= kYakuMoonSake;
     }
-    for (int32_t y : {kBoar, kRed, kBlue})
-        if (Count(set, masks[y]) == 3) r |= kYakuBits[y];
+    for (int32_t y : {kMaskBoar, kMaskRed, kMaskBlue})
+        if (CountIn(set, masks[y]) == 3) r |= kYakuBits[y];
     if (CountAnimals(set) >= 5) r |= kYakuAnimals;
     if (CountRibbons(set) >= 5) r |= kYakuRibbons;
     if (CountChaff(set) >= 10) r |= kYakuChaff;
@@ -70,19 +70,19 @@ uint32_t CYakuJudge::Completed(uint64_t set) {
 uint32_t CYakuJudge::OneAway(uint64_t set) {
     uint32_t r = 0;
     const uint32_t done = completedResult;
-    if (Count(set, masks[kFive]) == 4) r |= kYakuFiveLights;
-    if ((done & (kYakuFiveLights | kYakuRainyFourLights)) == 0 && Count(set, masks[kFour]) == 3) r |= kYakuFourLights;
+    if (CountIn(set, masks[kMaskFive]) == 4) r |= kYakuFiveLights;
+    if ((done & (kYakuFiveLights | kYakuRainyFourLights)) == 0 && CountIn(set, masks[kMaskFour]) == 3) r |= kYakuFourLights;
     if ((done & (kYakuFiveLights | kYakuFourLights)) == 0 && (set & kRainBit) != 0 &&
-        Count(set, masks[kRainy] & ~kRainBit) == 2)
+        CountIn(set, masks[kMaskRainy] & ~kRainBit) == 2)
         r |= kYakuRainyFourLights;
-    if ((done & (kYakuFiveLights | kYakuFourLights | kYakuRainyFourLights)) == 0 && Count(set, masks[kThree]) == 2)
+    if ((done & (kYakuFiveLights | kYakuFourLights | kYakuRainyFourLights)) == 0 && CountIn(set, masks[kMaskThree]) == 2)
         r |= kYakuThreeLights;
     if (sakeCombinations != 0) {
-        if (Count(set, masks[kCherry]) == 1) r |= kYakuCherrySake;
-        if (Count(set, masks[kMoon]) == 1) r |= kYakuMoonSake;
+        if (CountIn(set, masks[kMaskCherry]) == 1) r |= kYakuCherrySake;
+        if (CountIn(set, masks[kMaskMoon]) == 1) r |= kYakuMoonSake;
     }
-    for (int32_t y : {kBoar, kRed, kBlue})
-        if (Count(set, masks[y]) == 2) r |= kYakuBits[y];
+    for (int32_t y : {kMaskBoar, kMaskRed, kMaskBlue})
+        if (CountIn(set, masks[y]) == 2) r |= kYakuBits[y];
     if (CountAnimals(set) == 4) r |= kYakuAnimals;
     if (CountRibbons(set) == 4) r |= kYakuRibbons;
     if (CountChaff(set) == 9) r |= kYakuChaff;
@@ -90,8 +90,8 @@ uint32_t CYakuJudge::OneAway(uint64_t set) {
     return r;
 }
 
-int32_t CYakuJudge::CountAnimals(uint64_t set) const { return Count(set, masks[kAnimals]); }
-int32_t CYakuJudge::CountRibbons(uint64_t set) const { return Count(set, masks[kRibbons]); }
-int32_t CYakuJudge::CountChaff(uint64_t set) const { return Count(set, masks[kChaff]); }
+int32_t CYakuJudge::CountAnimals(uint64_t set) const { return CountIn(set, masks[kMaskAnimals]); }
+int32_t CYakuJudge::CountRibbons(uint64_t set) const { return CountIn(set, masks[kMaskRibbons]); }
+int32_t CYakuJudge::CountChaff(uint64_t set) const { return CountIn(set, masks[kMaskChaff]); }
 
 }  // namespace mngHanafuda

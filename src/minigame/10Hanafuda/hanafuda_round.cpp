@@ -17,7 +17,7 @@ namespace mngHanafuda {
 
 namespace {
 
-constexpr int32_t kLayout = 0;
+constexpr int32_t kRoundLayout = 0;
 constexpr float kMonthCardPosition[4] = {0.143f, 0.0f, 0.05f, 0.0f};
 constexpr int32_t kMonthCardTurn = -728;
 constexpr int32_t kCapturedTurn = -8192;
@@ -47,24 +47,24 @@ constexpr Announcement kAnnouncements[] = {
     {0x00200000, 11, 0x910018, 0x0C}, {0x00100000, 10, 0x910018, 0x0D}, {0x00080000, 12, 0x910018, 0x0E},
 };
 
-void PlayCue(uint32_t cue) { snd_cue::Play(cue, nullptr, 0, 0); }
+void PlayRoundCue(uint32_t cue) { snd_cue::Play(cue, nullptr, 0, 0); }
 
 }  // namespace
 
 void CHanafudaGame::NoteShown(int32_t item) {
-    screen->ShowItem(kLayout, item);
+    screen->ShowItem(kRoundLayout, item);
     shownItems |= ShownBit(item);
 }
 
 void CHanafudaGame::ShowDealer(int32_t player) {
     dealer = currentPlayer = player;
-    screen->ShowItem(kLayout, player == 0 ? kItemDealer0 : kItemDealer1);
-    screen->HideItem(kLayout, player == 0 ? kItemDealer1 : kItemDealer0);
+    screen->ShowItem(kRoundLayout, player == 0 ? kItemDealer0 : kItemDealer1);
+    screen->HideItem(kRoundLayout, player == 0 ? kItemDealer1 : kItemDealer0);
 }
 
 void CHanafudaGame::RoundVoice() {
     if (protagonist < 0 || protagonist > 3) return;
-    PlayCue(kProtagonistVoiceSheets[protagonist] << 16 | (currentPlayer == 0 ? kRoundWonByHumanCue : kRoundWonByCpuCue));
+    PlayRoundCue(kProtagonistVoiceSheets[protagonist] << 16 | (currentPlayer == 0 ? kRoundWonByHumanCue : kRoundWonByCpuCue));
 }
 
 void CHanafudaGame::PrepareRound() {
@@ -170,9 +170,9 @@ void CHanafudaGame::StateSpecialHand() {
     if (stepStarted == 0) {
         if (!deck->AreAllIdle()) return;
         screen->StartBanner(kSpecialHandBanner[kind]);
-        PlayCue(kBigYakuCue);
+        PlayRoundCue(kBigYakuCue);
         if (currentPlayer == 0 && protagonist >= 0 && protagonist < 4)
-            PlayCue(kProtagonistYakuSheets[protagonist] << 16 | kSpecialHandVoice[kind]);
+            PlayRoundCue(kProtagonistYakuSheets[protagonist] << 16 | kSpecialHandVoice[kind]);
         stepStarted = 1;
         return;
     }
@@ -185,18 +185,18 @@ void CHanafudaGame::StateSpecialHand() {
         return;
     }
     if (!ConfirmPressed(listener)) return;
-    PlayCue(kConfirmCue);
+    PlayRoundCue(kConfirmCue);
     state = kStateNextRound;
     stepStarted = step = phase = 0;
     shownItems = 0;
-    screen->HideItem(kLayout, kItemMessage);
-    screen->HideItem(kLayout, kItemResult);
+    screen->HideItem(kRoundLayout, kItemMessage);
+    screen->HideItem(kRoundLayout, kItemResult);
     if (round < rounds) RoundVoice();
     ShowDealer(currentPlayer);
 }
 
 // The field cards of the chosen card's month: the last one is the target, their number the step.
-static int32_t CountMatches(CCardTable& table, const CCard* card, CCard** last) {
+static int32_t CountFieldMatches(CCardTable& table, const CCard* card, CCard** last) {
     int32_t n = 0;
     *last = nullptr;
     if (card == nullptr) return 0;
@@ -214,7 +214,7 @@ void CHanafudaGame::StateChooseHand() {
     if (agent == nullptr) return;
     agent->ChooseHandCard();
     if (agent->decided == 0 || agent->chosenHandCard == nullptr) return;
-    step = CountMatches(*table, agent->chosenHandCard, &targetCard);
+    step = CountFieldMatches(*table, agent->chosenHandCard, &targetCard);
     state = step > 0 ? kStateChooseField : kStatePlayCard;
 }
 
@@ -357,9 +357,9 @@ void CHanafudaGame::StateAnnounce() {
         if ((announceBits & a.bit) == 0) continue;
         announceBits &= ~a.bit;
         screen->StartBanner(a.banner);
-        PlayCue(a.cue);
+        PlayRoundCue(a.cue);
         if (currentPlayer == 0 && protagonist >= 0 && protagonist < 4)
-            PlayCue(kProtagonistYakuSheets[protagonist] << 16 | a.voice);
+            PlayRoundCue(kProtagonistYakuSheets[protagonist] << 16 | a.voice);
         return;
     }
     announceBits = 0;
@@ -418,11 +418,11 @@ void CHanafudaGame::StateDrawFromDeck() {
         playedCard = card;
         agent->chosenHandCard = card;
         card->Flip(0, 0.125f, 0);
-        PlayCue(kDeckTurnCue);
+        PlayRoundCue(kDeckTurnCue);
         stepStarted = 1;
         return;
     }
-    step = CountMatches(*table, agent->chosenHandCard, &targetCard);
+    step = CountFieldMatches(*table, agent->chosenHandCard, &targetCard);
     state = step > 0 ? kStateChooseField : kStatePlayCard;
     stepStarted = 0;
     playedCard = nullptr;
@@ -447,7 +447,7 @@ void CHanafudaGame::StateShowCombinations() {
         NoteShown(kItemMessage);
     } else {
         state = kStateKoiKoiChoice;
-        PlayCue(kConfirmCue);
+        PlayRoundCue(kConfirmCue);
     }
     screen->ResetKoiKoiChoice();
     stepStarted = step = 0;
@@ -468,14 +468,14 @@ void CHanafudaGame::StateKoiKoiChoice() {
             taken = screen->koiKoiCount > kCpuChoiceTakenAfter;
         }
         if (!taken) return;
-        PlayCue(kDecideCue);
+        PlayRoundCue(kDecideCue);
         screen->StartWindowBlink();
         if (screen->koiKoiCursor == 0) {
             choiceStage = 1;
             if (currentPlayer == 1)
                 agent->KoiKoiCue();
             else if (protagonist >= 0 && protagonist < 4)
-                PlayCue(kProtagonistYakuSheets[protagonist] << 16 | kKoiKoiVoiceCue);
+                PlayRoundCue(kProtagonistYakuSheets[protagonist] << 16 | kKoiKoiVoiceCue);
         } else {
             choiceStage = 2;
         }
@@ -486,8 +486,8 @@ void CHanafudaGame::StateKoiKoiChoice() {
     if (screen->IsWindowBlinking()) return;
     if (choiceStage == 1) {
         state = kStateEndOfTurn;
-        screen->HideItem(kLayout, kItemResult);
-        screen->HideItem(kLayout, kItemMessage);
+        screen->HideItem(kRoundLayout, kItemResult);
+        screen->HideItem(kRoundLayout, kItemMessage);
         shownItems = 0;
     } else {
         state = kStateSettleRound;
@@ -535,9 +535,9 @@ void CHanafudaGame::StateSettleRound() {
         stepStarted = 1;
     }
     if (!ConfirmPressed(listener)) return;
-    PlayCue(kConfirmCue);
-    screen->HideItem(kLayout, kItemResult);
-    screen->HideItem(kLayout, kItemMessage);
+    PlayRoundCue(kConfirmCue);
+    screen->HideItem(kRoundLayout, kItemResult);
+    screen->HideItem(kRoundLayout, kItemMessage);
     shownItems = 0;
     stepStarted = step = 0;
     if (round >= rounds) {
@@ -567,9 +567,9 @@ void CHanafudaGame::StateNoCombination() {
     }
     if (step == 1) {
         if (!ConfirmPressed(listener)) return;
-        PlayCue(kConfirmCue);
+        PlayRoundCue(kConfirmCue);
         step = stepStarted = 0;
-        screen->HideItem(kLayout, kItemMessage);
+        screen->HideItem(kRoundLayout, kItemMessage);
         shownItems = 0;
         // Sixteen turns without a stop: the deal passes to the other player.
         if (round < rounds) ShowDealer(currentPlayer == 1 ? 0 : 1);

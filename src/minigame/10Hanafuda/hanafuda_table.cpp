@@ -37,20 +37,22 @@ constexpr float kCountSpriteY[2] = {640.0f, 183.0f};
 constexpr int32_t kCountTextY[2] = {627, 170};
 constexpr int32_t kCountUvMode = 5;
 
-void SetPosition(float out[4], float x, float y, float z) {
+void SetTablePoint(float out[4], float x, float y, float z) {
     out[0] = x;
     out[1] = y;
     out[2] = z;
     out[3] = 0.0f;
 }
 
-// A table position on the 1280 x 720 reference screen.
-void ToReference(const float at[4], float* x, float* y) {
+// A table position on the 1280 x 720 reference screen; false when it does not project onto the screen
+// (no camera yet).
+bool TableToReference(const float at[4], float* x, float* y) {
     const float point[4] = {at[0], at[1], at[2], 1.0f};
     float projected[4] = {};
     float screen[4] = {};
     vqd::gs_project_to_screen(point, projected);
     vqd::gs_unit_to_screen(projected, screen);
+    if (!std::isfinite(screen[0]) || !std::isfinite(screen[1])) return false;
     *x = screen[0];
     *y = screen[1];
     const float width = Brix::display_size.width;
@@ -63,20 +65,21 @@ void ToReference(const float at[4], float* x, float* y) {
         Brix::get_letterbox_size(&bx, &by, true);
         *y += by * 0.5f;
     }
+    return true;
 }
 
 }  // namespace
 
 CCardTable::CCardTable() {
     for (int32_t p = 0; p < 2; ++p) {
-        for (int32_t i = 0; i < kHandSlots; ++i) SetPosition(hands[p][i].position, kHandX0 + kSlotStep * float(i), 0.0f, kHandZ[p]);
+        for (int32_t i = 0; i < kHandSlots; ++i) SetTablePoint(hands[p][i].position, kHandX0 + kSlotStep * float(i), 0.0f, kHandZ[p]);
         for (int32_t c = 0; c < 4; ++c) piles[p].position[c] = kPilePositions[p][c];
     }
     for (int32_t i = 0; i < kFieldSlots; ++i) {
         CardFieldSlot& slot = field[i];
         slot.column = i / 2;
         slot.row = i % 2;
-        SetPosition(slot.position, kFieldX0 + kSlotStep * float(slot.column), 0.0f, kFieldZ0 + kFieldRowStep * float(slot.row));
+        SetTablePoint(slot.position, kFieldX0 + kSlotStep * float(slot.column), 0.0f, kFieldZ0 + kFieldRowStep * float(slot.row));
     }
     uint8_t key[32];
     frameTexture = uint32_t(vqd::gs_find_resource_by_key(MakeNameKey(key, kCountFrameTextureName), 0));
@@ -231,7 +234,7 @@ void CCardTable::DrawCapturedCounts() {
             const CapturedPile& pile = piles[player];
             if (pile.groupCounts[g] <= 0) continue;
             float x = 0.0f, y = 0.0f;
-            ToReference(pile.labelPositions[g], &x, &y);
+            if (!TableToReference(pile.labelPositions[g], &x, &y)) continue;
             CSprite sprite;
             sprite.SetUvMode(kCountUvMode);
             sprite.SetSize(kCountSpriteSize, kCountSpriteSize);

@@ -15,7 +15,7 @@ namespace {
 
 using namespace mngHanafuda;
 
-uint64_t Set(std::initializer_list<int32_t> cards) {
+uint64_t CardSet(std::initializer_list<int32_t> cards) {
     uint64_t s = 0;
     for (int32_t c : cards) s |= uint64_t{1} << c;
     return s;
@@ -27,12 +27,12 @@ TEST(HanafudaJudge, OnlyOneLightCombinationHoldsAtATime) {
         uint32_t want;
     };
     const Case kCases[] = {
-        {Set({3, 11, 31, 43, 47}), kYakuFiveLights},
-        {Set({3, 11, 31, 47}), kYakuFourLights},
-        {Set({3, 11, 31, 43}), kYakuRainyFourLights},
-        {Set({3, 11, 43}), 0},
-        {Set({3, 11, 31}), kYakuThreeLights},
-        {Set({3, 11, 47, 43}), kYakuRainyFourLights},
+        {CardSet({3, 11, 31, 43, 47}), kYakuFiveLights},
+        {CardSet({3, 11, 31, 47}), kYakuFourLights},
+        {CardSet({3, 11, 31, 43}), kYakuRainyFourLights},
+        {CardSet({3, 11, 43}), 0},
+        {CardSet({3, 11, 31}), kYakuThreeLights},
+        {CardSet({3, 11, 47, 43}), kYakuRainyFourLights},
     };
     for (const Case& c : kCases) {
         CYakuJudge judge;
@@ -43,38 +43,38 @@ TEST(HanafudaJudge, OnlyOneLightCombinationHoldsAtATime) {
 
 TEST(HanafudaJudge, TheSakeCombinationsCountOnlyWithTheOption) {
     CYakuJudge judge;
-    EXPECT_EQ(judge.Completed(Set({11, 35})), 0u);
-    EXPECT_EQ(judge.OneAway(Set({11})) & kYakuSakeBits, 0u);
+    EXPECT_EQ(judge.Completed(CardSet({11, 35})), 0u);
+    EXPECT_EQ(judge.OneAway(CardSet({11})) & kYakuSakeBits, 0u);
     judge.sakeCombinations = 1;
-    EXPECT_EQ(judge.Completed(Set({11, 35})), kYakuCherrySake);
-    EXPECT_EQ(judge.Completed(Set({31, 35})), kYakuMoonSake);
-    EXPECT_EQ(judge.OneAway(Set({35})) & kYakuSakeBits, kYakuSakeBits);
+    EXPECT_EQ(judge.Completed(CardSet({11, 35})), kYakuCherrySake);
+    EXPECT_EQ(judge.Completed(CardSet({31, 35})), kYakuMoonSake);
+    EXPECT_EQ(judge.OneAway(CardSet({35})) & kYakuSakeBits, kYakuSakeBits);
 }
 
 TEST(HanafudaJudge, TheSakeCupIsAnAnimalAndNeverChaff) {
     CYakuJudge judge;
-    EXPECT_EQ(judge.CountAnimals(Set({35})), 1);
-    EXPECT_EQ(judge.CountChaff(Set({35})), 0);
-    EXPECT_EQ(judge.Completed(Set({7, 15, 19, 23, 35})), kYakuAnimals);
+    EXPECT_EQ(judge.CountAnimals(CardSet({35})), 1);
+    EXPECT_EQ(judge.CountChaff(CardSet({35})), 0);
+    EXPECT_EQ(judge.Completed(CardSet({7, 15, 19, 23, 35})), kYakuAnimals);
 }
 
 TEST(HanafudaJudge, OneAwayReadsTheStoredCompletedResult) {
     CYakuJudge judge;
-    const uint64_t lights = Set({3, 11, 31});
+    const uint64_t lights = CardSet({3, 11, 31});
     EXPECT_EQ(judge.Completed(lights), kYakuThreeLights);
     EXPECT_EQ(judge.OneAway(lights) & 0x78000000u, kYakuFourLights) << "three lights are held: only four is near";
     EXPECT_EQ(judge.oneAwayResult & 0x78000000u, kYakuFourLights);
     // Another player's set judged last changes what counts as near.
     judge.Completed(0);
-    EXPECT_EQ(judge.OneAway(Set({3, 11})) & 0x78000000u, kYakuThreeLights);
+    EXPECT_EQ(judge.OneAway(CardSet({3, 11})) & 0x78000000u, kYakuThreeLights);
     struct Case {
         uint64_t set;
         uint32_t bit;
     };
     const Case kNear[] = {
-        {Set({23, 27}), kYakuBoarDeerButterfly}, {Set({2, 6}), kYakuRedPoems},
-        {Set({22, 34}), kYakuBlueRibbons},       {Set({7, 15, 19, 23}), kYakuAnimals},
-        {Set({14, 18, 26, 41}), kYakuRibbons},   {Set({0, 1, 4, 5, 8, 9, 12, 13, 16}), kYakuChaff},
+        {CardSet({23, 27}), kYakuBoarDeerButterfly}, {CardSet({2, 6}), kYakuRedPoems},
+        {CardSet({22, 34}), kYakuBlueRibbons},       {CardSet({7, 15, 19, 23}), kYakuAnimals},
+        {CardSet({14, 18, 26, 41}), kYakuRibbons},   {CardSet({0, 1, 4, 5, 8, 9, 12, 13, 16}), kYakuChaff},
     };
     for (const Case& c : kNear) EXPECT_EQ(judge.OneAway(c.set), c.bit) << std::hex << c.bit;
 }
@@ -89,9 +89,9 @@ TEST_F(HanafudaCombinationList, TheListNamesEachCombinationWithItsPointsAndTotal
         const char* firstPoints;
     };
     const Case kCases[] = {
-        {Set({7, 15, 19, 23, 27, 30}), 2, "タネ", " 2点"},
-        {Set({0, 1, 4, 5, 8, 9, 12, 13, 16, 17}), 1, "カス", " 1点"},
-        {Set({3, 11, 31, 43, 47, 23, 27, 39, 2, 6, 14, 18, 22, 26}), 17, "五光", "10点"},
+        {CardSet({7, 15, 19, 23, 27, 30}), 2, "タネ", " 2点"},
+        {CardSet({0, 1, 4, 5, 8, 9, 12, 13, 16, 17}), 1, "カス", " 1点"},
+        {CardSet({3, 11, 31, 43, 47, 23, 27, 39, 2, 6, 14, 18, 22, 26}), 17, "五光", "10点"},
     };
     SetLanguageIndex(0);
     for (const Case& c : kCases) {
@@ -105,7 +105,7 @@ TEST_F(HanafudaCombinationList, TheListNamesEachCombinationWithItsPointsAndTotal
 }
 
 TEST_F(HanafudaCombinationList, ASevenPointRoundShowsTheDoubledLineOnlyWithTheAdvancedLevelAndTheOption) {
-    const uint64_t rainy = Set({3, 11, 31, 43});
+    const uint64_t rainy = CardSet({3, 11, 31, 43});
     struct Case {
         int32_t basicWins, option;
         bool doubled;

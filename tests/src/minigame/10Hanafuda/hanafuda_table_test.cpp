@@ -3,8 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
+#include "engine/gs/render_context.h"
+
+#include <string>
+#include <vector>
+
+#include "src/cse/font.h"
 #include "src/minigame/10Hanafuda/hanafuda_card.h"
+#include "tests/support/drawn_quads.h"
+#include "tests/support/recording_context.h"
 #include "src/minigame/10Hanafuda/hanafuda_table.h"
 
 namespace {
@@ -12,7 +21,7 @@ namespace {
 using namespace mngHanafuda;
 
 // Runs every card's animations to their end.
-void Settle(CCardManager& deck) {
+void SettleCards(CCardManager& deck) {
     for (int32_t f = 0; f < 400 && !deck.AreAllIdle(); ++f) deck.UpdateCards();
     for (int32_t f = 0; f < 200; ++f) deck.UpdateCards();
 }
@@ -30,7 +39,7 @@ TEST(HanafudaTable, FieldCardsFillTheColumnsTopRowFirst) {
         EXPECT_EQ(slot->row, kWant[i].row) << i;
         EXPECT_EQ(slot, table.FieldSlot(kWant[i].row, kWant[i].column));
     }
-    Settle(deck);
+    SettleCards(deck);
     EXPECT_NEAR(deck.cards[2].position[0], -0.132f + 0.043f, 1e-6f);
     EXPECT_NEAR(deck.cards[1].position[2], 0.015f + 0.063f, 1e-6f);
     EXPECT_EQ(table.HandSlot(2, 0), nullptr);
@@ -42,12 +51,12 @@ TEST(HanafudaTable, AFullFieldRefusesTheSeventeenthCardAndLeavesItWhereItIs) {
     CCardManager deck;
     CCardTable table;
     for (int32_t i = 0; i < kFieldSlots; ++i) ASSERT_NE(table.PlaceOnField(&deck.cards[i], 1.0f, 0), nullptr);
-    Settle(deck);
+    SettleCards(deck);
     const float before[3] = {deck.cards[20].position[0], deck.cards[20].position[1], deck.cards[20].position[2]};
     EXPECT_EQ(table.FirstFreeFieldSlot(), nullptr);
     EXPECT_EQ(table.PlaceOnField(&deck.cards[20], 1.0f, 0), nullptr);
     EXPECT_EQ(table.refusedPlacements, 1);
-    Settle(deck);
+    SettleCards(deck);
     for (int32_t c = 0; c < 3; ++c) EXPECT_EQ(deck.cards[20].position[c], before[c]);
     for (int32_t i = 0; i < kFieldSlots; ++i) EXPECT_EQ(table.field[i].card, &deck.cards[i]) << "no slot was overwritten";
 }
@@ -67,7 +76,7 @@ TEST(HanafudaTable, ClosingAGapSlidesTheLaterCardsDownInOrder) {
         else
             EXPECT_EQ(card, &deck.cards[want[i]]) << i;
     }
-    Settle(deck);
+    SettleCards(deck);
     EXPECT_NEAR(deck.cards[4].position[0], -0.231f + 0.043f * 3, 1e-6f);
     EXPECT_NEAR(deck.cards[4].position[2], 0.1575f, 1e-6f);
 }
@@ -99,7 +108,7 @@ TEST(HanafudaTable, ATripleGathersOnItsBestCardOrOnTheFirstOfThreeChaff) {
             }
         }
         EXPECT_EQ(table.field[5].stackCount, 0);
-        Settle(deck);
+        SettleCards(deck);
         const CCard& under = *table.field[c.wantSlot].stacked[c.wantSlot == 0 ? 1 : 0];
         EXPECT_NEAR(under.position[0], table.field[c.wantSlot].position[0] + 0.0025f, 1e-6f);
         EXPECT_NEAR(under.position[1], -0.001f, 1e-6f);
@@ -144,7 +153,7 @@ TEST(HanafudaTable, ACapturedPileIsLaidOutByKindAndCounted) {
     EXPECT_EQ(pile.groupCounts[1], 0);
     EXPECT_EQ(pile.groupCounts[2], 2);
     EXPECT_EQ(pile.groupCounts[3], 11);
-    Settle(deck);
+    SettleCards(deck);
     EXPECT_NEAR(deck.cards[3].position[0], 0.264f - 0.0125f, 1e-6f);
     EXPECT_NEAR(deck.cards[3].position[2], 0.155f, 1e-6f);
     // Ribbons after the light and the empty animal group: two gaps of 0.0325.
@@ -154,6 +163,46 @@ TEST(HanafudaTable, ACapturedPileIsLaidOutByKindAndCounted) {
     EXPECT_NEAR(deck.cards[6].position[1], -0.002f, 1e-6f) << "each card lies below the one before";
     EXPECT_NEAR(pile.labelPositions[2][0], ribbon0 - 0.00625f, 1e-6f) << "the label sits mid-group";
     EXPECT_EQ(deck.cards[2].silent, 1);
+}
+
+TEST(HanafudaTable, TheCapturedCountsShowAFramedNumberForEachKindHeldLightsFirstHumanBeforeCpu) {
+    zelk_test::ScopedBatchList list;
+    zelk_test::recording_context recorder;
+    CFont font;
+    CCardTable unseen;
+    unseen.piles[0].groupCounts[0] = 1;
+    unseen.DrawCapturedCounts();
+    EXPECT_TRUE(zelk_test::immediate_quads(recorder).empty()) << "nothing is drawn before the view projects";
+    vqd::render_transform_block& view = recorder.context()->transform;
+    std::memset(&view.view_projection, 0, sizeof view.view_projection);
+    view.view_projection.m[0][0] = view.view_projection.m[1][1] = view.view_projection.m[2][2] = 1.0f;
+    view.view_projection.m[3][3] = 1.0f;
+    view.screen_size_2d.v[0] = 1280.0f;
+    view.screen_size_2d.v[1] = 720.0f;
+    g_pFont = &font;
+    CCardTable table;
+    table.piles[0].groupCounts[0] = 1;
+    table.piles[0].groupCounts[3] = 11;
+    table.piles[1].groupCounts[3] = 4;
+    table.DrawCapturedCounts();
+    g_pFont = nullptr;
+    const std::vector<zelk_test::DrawnQuad> quads = zelk_test::immediate_quads(recorder);
+    ASSERT_EQ(quads.size(), 3u);
+    const float wantY[3] = {640.0f, 640.0f, 183.0f};
+    for (size_t i = 0; i < quads.size(); ++i) {
+        EXPECT_NEAR(quads[i].width(), 40.0f, 0.01f) << i;
+        EXPECT_NEAR(quads[i].height(), 40.0f, 0.01f) << i;
+        EXPECT_NEAR(quads[i].centreY(), wantY[i], 0.01f) << i;
+    }
+    ASSERT_EQ(font.m_prints, 3);
+    const struct {
+        const char* text;
+        int32_t y;
+    } kWant[3] = {{"1", 627}, {"11", 627}, {"4", 170}};
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(std::string(font.m_recent[i].text), kWant[i].text) << i;
+        EXPECT_EQ(font.m_recent[i].y, kWant[i].y) << i;
+    }
 }
 
 }  // namespace
