@@ -328,6 +328,40 @@ TEST_F(HanafudaRound, ASpecialHandScoresSixAndEndsTheRoundForEitherPlayer) {
     }
 }
 
+TEST_F(HanafudaRound, TheRoundsScreensTellWhoWonOrThatTheDealerChanges) {
+    struct Case {
+        int32_t state, player, round;
+        const char* want;  // null: no message
+    };
+    const Case kCases[] = {
+        {kStateSettleRound, 0, 1, "あなたの勝ちです！"},
+        {kStateSettleRound, 1, 1, "あなたの負けです。"},
+        {kStateNoCombination, 1, 1, "役が成立しなかったので、親が変わります。"},
+        {kStateNoCombination, 1, 3, nullptr},
+    };
+    for (const Case& c : kCases) {
+        Seat(c.player, 3);
+        game->round = c.round;
+        game->state = c.state;
+        game->step = 1;
+        game->stepStarted = 1;
+        game->screen->message = nullptr;
+        game->players[c.player]->combinations = kYakuRedPoems;
+        game->players[c.player]->captured = (1ull << 2) | (1ull << 6) | (1ull << 10);
+        SceneCameras.currentPass = 22;
+        action->Draw();
+        SceneCameras.currentPass = 0;
+        if (c.want == nullptr)
+            EXPECT_EQ(game->screen->message, nullptr);
+        else
+            EXPECT_STREQ(game->screen->message, c.want);
+        if (c.state == kStateSettleRound) {
+            EXPECT_STREQ(game->screen->combinationNames[0], "赤短") << "the panel lists the player's combinations";
+            EXPECT_EQ(game->screen->combinationOwner, c.player == 0 ? game->playerName : game->opponentName);
+        }
+    }
+}
+
 TEST_F(HanafudaRound, AOneRoundMatchIsPlayedFromTheDealToTheResult) {
     Seat(0, 1);
     int32_t frames = 0;
