@@ -59,7 +59,7 @@ protected:
         game->players[player]->BeginTurn();
     }
     // The distinct states passed through (consecutive repeats merged) until `until` or the frame limit;
-    // `press` is pressed whenever the game waits on the human's choice.
+    // confirm is pressed whenever the game waits on the human's choice.
     std::vector<int32_t> StatesUntil(int32_t until, int32_t limit = 3000) {
         std::vector<int32_t> seen{game->state};
         for (int32_t f = 0; f < limit && game->state != until; ++f) {
@@ -112,7 +112,7 @@ TEST_F(HanafudaRound, AHandCardWithTwoMatchesWaitsForTheChoiceAndOneMatchCapture
         int32_t wantTarget;  // -1: two matches, waits for the human
     };
     constexpr Case kCases[] = {
-        {0, 1, 2, -1},  // the human must pick one of two chaff... and a ribbon
+        {0, 1, 2, -1},  // a chaff and a ribbon of January: the human picks
         {1, 5, 7, 7},   // the CPU takes the better card
         {0, 1, -1, 1},  // one match: no choice to make
     };
@@ -123,7 +123,7 @@ TEST_F(HanafudaRound, AHandCardWithTwoMatchesWaitsForTheChoiceAndOneMatchCapture
         Put(-1, 0, c.fieldA);
         if (c.fieldB >= 0) Put(-1, 1, c.fieldB);
         for (int32_t f = 0; f < 3 && game->state == kStateChooseHand; ++f) Frame(c.player == 0 ? Confirm() : 0);
-        ASSERT_EQ(game->state, c.fieldB >= 0 || c.player == 1 ? kStateChooseField : kStateChooseField);
+        ASSERT_EQ(game->state, kStateChooseField) << "any match goes through the field choice";
         for (int32_t f = 0; f < 10 && game->state == kStateChooseField; ++f) Frame();
         if (c.wantTarget < 0) {
             EXPECT_EQ(game->state, kStateChooseField) << "two matches wait for the player";
@@ -314,7 +314,9 @@ TEST_F(HanafudaRound, ASpecialHandScoresSixAndEndsTheRoundForEitherPlayer) {
         ASSERT_EQ(game->state, kStateSpecialHand);
         EXPECT_EQ(game->currentPlayer, c.player);
         EXPECT_EQ(game->phase, c.wantPhase);
-        if (c.player == 1) EXPECT_EQ(game->table->HandSlot(1, 7)->card->targetFlip, 0) << "the CPU's hand is shown";
+        if (c.player == 1) {
+            EXPECT_EQ(game->table->HandSlot(1, 7)->card->targetFlip, 0) << "the CPU's hand is shown";
+        }
         for (int32_t f = 0; f < 800 && game->step == 0; ++f) Frame();
         ASSERT_EQ(game->step, 1) << game->state << " " << game->stepStarted << " " << game->screen->banner << " t" << game->screen->bannerTimer << " w" << game->wait << " o" << game->overlayOpen;
         EXPECT_EQ(game->players[c.player]->score, kSpecialHandPoints);
