@@ -94,15 +94,15 @@ bool IsKoiKoiExpertOpen() { return KoiKoiAdvancedWins() >= kLevelOpensAtWins; }
 
 const CHanafudaGame::Handler CHanafudaGame::kStateHandlers[kStateCount] = {
     &CHanafudaGame::StateSetup,       &CHanafudaGame::StateAmbience,    &CHanafudaGame::StateLoading,
-    // State 3 is not used; minimal for now: the round states 11-25 wait on the round play.
+    // State 3 is not used.
     &CHanafudaGame::StateWaiting,     &CHanafudaGame::StateTitle,       &CHanafudaGame::StateSettings,
     &CHanafudaGame::StatePages,       &CHanafudaGame::StatePages,       &CHanafudaGame::StateFirstVisit,
-    &CHanafudaGame::StateDealerChoice,     &CHanafudaGame::StateDealerShown,     &CHanafudaGame::StateWaiting,
-    &CHanafudaGame::StateWaiting,     &CHanafudaGame::StateWaiting,     &CHanafudaGame::StateWaiting,
-    &CHanafudaGame::StateWaiting,     &CHanafudaGame::StateWaiting,     &CHanafudaGame::StateWaiting,
-    &CHanafudaGame::StateWaiting,     &CHanafudaGame::StateWaiting,     &CHanafudaGame::StateWaiting,
-    &CHanafudaGame::StateWaiting,     &CHanafudaGame::StateWaiting,     &CHanafudaGame::StateWaiting,
-    &CHanafudaGame::StateWaiting,     &CHanafudaGame::StateWaiting,     &CHanafudaGame::StateMatchResult,
+    &CHanafudaGame::StateDealerChoice, &CHanafudaGame::StateDealerShown, &CHanafudaGame::StateRoundStart,
+    &CHanafudaGame::StateDeal,        &CHanafudaGame::StateSpecialHand, &CHanafudaGame::StateChooseHand,
+    &CHanafudaGame::StatePlayCard,    &CHanafudaGame::StateChooseField, &CHanafudaGame::StateAnnounce,
+    &CHanafudaGame::StateAfterCapture, &CHanafudaGame::StateDrawFromDeck, &CHanafudaGame::StateShowCombinations,
+    &CHanafudaGame::StateKoiKoiChoice, &CHanafudaGame::StateEndOfTurn,  &CHanafudaGame::StateSettleRound,
+    &CHanafudaGame::StateNoCombination, &CHanafudaGame::StateNextRound, &CHanafudaGame::StateMatchResult,
     &CHanafudaGame::StateRetry,       &CHanafudaGame::StateForcedEnd,
 };
 
@@ -524,15 +524,6 @@ CHanafudaGame* GetHanafudaGame() {
 bool IsKoiKoiHumanTurn() {
     const CHanafudaGame* game = GetHanafudaGame();
     return game != nullptr && game->currentPlayer == 0;
-}
-
-// minimal for now: the CPU opponent's voice lines; the round-start line goes to the game's delayed cue.
-void CHanafudaAgent::RoundStartCue() {
-    CHanafudaGame* game = GetHanafudaGame();
-    if (game == nullptr) return;
-    game->delayedCue = (kAgentVoiceSheet + uint32_t(level)) << 16 | kAgentRoundStartCue;
-    game->delayedCueArmed = 1;
-    game->delayedCueTimer = 0;
 }
 
 }  // namespace mngHanafuda

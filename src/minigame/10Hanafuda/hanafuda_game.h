@@ -36,12 +36,36 @@ enum : int32_t {
     kStateDealerChoice = 9,
     kStateDealerShown = 10,
     kStateRoundStart = 11,
+    kStateDeal = 12,
+    kStateSpecialHand = 13,
+    kStateChooseHand = 14,
+    kStatePlayCard = 15,
+    kStateChooseField = 16,
+    kStateAnnounce = 17,
+    kStateAfterCapture = 18,
+    kStateDrawFromDeck = 19,
+    kStateShowCombinations = 20,
+    kStateKoiKoiChoice = 21,
+    kStateEndOfTurn = 22,
+    kStateSettleRound = 23,
+    kStateNoCombination = 24,
+    kStateNextRound = 25,
     kStateMatchResult = 26,
     kStateRetry = 27,
     kStateForcedEnd = 28,
     kStateCount = 29,
 };
 
+constexpr int32_t kTurnsPerRound = 16;
+constexpr int32_t kSpecialHandPoints = 6;
+constexpr int32_t kDoubleAtSevenPoints = 7;  // a round worth this much counts double with the option
+constexpr uint32_t kDealEndCue = 0x910014;
+constexpr uint32_t kDeckTurnCue = 0x910013;
+constexpr uint32_t kBigYakuCue = 0x91001A;
+// The protagonists' combination voices (protagonists 0-3).
+constexpr uint32_t kProtagonistYakuSheets[4] = {1241, 1363, 1345, 1346};
+constexpr uint32_t kRoundWonByHumanCue = 0x108;
+constexpr uint32_t kRoundWonByCpuCue = 0x109;
 constexpr int32_t kWinCounterCap = 10;
 constexpr int32_t kWinningsCap = 99999999;
 constexpr int32_t kLevelOpensAtWins = 5;
@@ -121,6 +145,10 @@ public:
     void ChooseDealerCard(int32_t chosen);
     // Takes a loss from the points held: never more than they hold, nothing while they hold none.
     static void TakeLoss(int32_t loss, uint32_t flags);
+    // Shuffles for the round's deal and lays the round's month card in the corner.
+    void PrepareRound();
+    // After the deal: the special hands (four of a month, four pairs), each later one overriding.
+    void TestSpecialHands();
     // Opens the rule-picture viewer (action 97) on a picture set; false when it could not be created.
     bool OpenPageViewer(const char* pictures, uint32_t pages);
     void ClosePageViewer();
@@ -159,6 +187,7 @@ public:
     int32_t round = 1;
     CCard* monthCard = nullptr;
     CCard* targetCard = nullptr;  // the field card the played card captures (not owned)
+    int32_t turns = 0;
     int32_t timer = 0;
     int32_t ambience = -1;
     uint32_t dealCue = 0;
@@ -184,6 +213,12 @@ public:
     int32_t dealerPick = 0;    // the dealer card under the human's cursor
     int32_t listWrapStop = 0;  // the list rule's stop for the overlay and retry lists
     HanafudaSettings savedSettings;
+    // The capture in play: the played card, the captured field card and its slot (-1 none), kept for the
+    // pile's arrangement after the announcement; and the combinations still to announce.
+    CCard* capturePlayed = nullptr;
+    CCard* captureTarget = nullptr;
+    int32_t captureSlot = -1;
+    uint32_t announceBits = 0;
 
 private:
     using Handler = void (CHanafudaGame::*)();
@@ -202,6 +237,32 @@ private:
     void StateRetry();
     void StateForcedEnd();
     void StateWaiting() {}
+    void StateRoundStart();
+    void StateDeal();
+    void StateSpecialHand();
+    void StateChooseHand();
+    void StatePlayCard();
+    void StateChooseField();
+    void StateAnnounce();
+    void StateAfterCapture();
+    void StateDrawFromDeck();
+    void StateShowCombinations();
+    void StateKoiKoiChoice();
+    void StateEndOfTurn();
+    void StateSettleRound();
+    void StateNoCombination();
+    void StateNextRound();
+    void RevealCpuHand();
+    void TakeTarget(CCard* played);
+    void CaptureCard();
+    void PlaceUnmatched();
+    void StartNextRound();
+    void EndMatchPlay();
+    void ShowDealer(int32_t player);
+    void NoteShown(int32_t item);
+    void RoundVoice();
+    int32_t CurrentTotal();
+    void DrawRoundScreens();
     void UpdateTitleChoice();
 
     void OpenOverlay();

@@ -8,6 +8,7 @@
 #include "src/minigame/10Hanafuda/hanafuda_agent.h"
 #include "src/minigame/10Hanafuda/hanafuda_input.h"
 #include "src/minigame/10Hanafuda/hanafuda_screen.h"
+#include "src/minigame/10Hanafuda/hanafuda_table.h"
 #include "src/cse/font.h"
 #include "src/sixaxis_slot.h"
 #include "src/snd_sys_cue/snd_cue.h"
@@ -308,8 +309,10 @@ void CHanafudaGame::DrawScreens() {
             screen->DrawRetryWindow(step, retryCursor);
             break;
         default:
+            if (state >= kStateSpecialHand && state <= kStateNoCombination) DrawRoundScreens();
             break;
     }
+    if (state >= kStateDeal && state <= kStateMatchResult) table->DrawCapturedCounts();
     const bool atTable = state >= kStateDealerChoice && state <= kStateMatchResult;
     if (state == kStateTitle || state == kStateSettings || atTable) {
         screen->DrawNames(playerName, opponentName);

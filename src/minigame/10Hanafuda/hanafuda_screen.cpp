@@ -224,3 +224,56 @@ void CHanafudaScreen::DrawDealerShown(uint32_t frameTexture, CCard* const cards[
 }
 
 }  // namespace mngHanafuda
+
+namespace mngHanafuda {
+
+namespace {
+constexpr int32_t kBannerLayout = 1;
+constexpr int32_t kKoiKoiHitTest[5] = {518, 383, 607, 43, 2};
+}  // namespace
+
+void CHanafudaScreen::StartBanner(int32_t n) {
+    banner = n;
+    if (n < kScreenItems) ShowItem(kBannerLayout, n);
+    ShowItem(kBannerLayout, 0);
+    bannerTimer = 0;
+}
+
+// minimal for now: the banner's timing; its screen effect comes with the koi-koi screens.
+int32_t CHanafudaScreen::UpdateBanner() {
+    if (banner == 0) return 1;
+    if (bannerTimer <= kBannerFrames) {
+        ++bannerTimer;
+        return 0;
+    }
+    HideItem(kBannerLayout, banner);
+    HideItem(kBannerLayout, 0);
+    return 1;
+}
+
+void CHanafudaScreen::ResetKoiKoiChoice() {
+    koiKoiCursor = 0;
+    koiKoiCount = 0;
+}
+
+void CHanafudaScreen::UpdateKoiKoiChoice() {
+    if (window.IsBlinking()) return;
+    StepListCursor(listener, &koiKoiCursor, 2, &koiKoiWrapStop, kKoiKoiHitTest);
+}
+
+void CHanafudaScreen::FeedKoiKoiChoice(int32_t decision) {
+    if (koiKoiCount >= kKoiKoiAnswerShownAt) koiKoiCursor = decision != 0 ? 1 : 0;
+    ++koiKoiCount;
+}
+
+void CHanafudaScreen::DrawKoiKoiWindow() {
+    static const char* const kEntries[2] = {"こいこいする", "こいこいしない"};
+    window.SetPosition(640.0f, 560.0f);
+    window.SetSize(550.0f, 116.0f);
+    for (int32_t i = 0; i < kScreenItems; ++i) window.ClearItem(i);
+    for (int32_t i = 0; i < 2; ++i) window.SetItem(i, 0.0f, -20.0f + 40.0f * float(i), 4, kEntries[i], -1);
+    window.SetCursor(koiKoiCursor);
+    window.DrawBlink();
+}
+
+}  // namespace mngHanafuda

@@ -26,6 +26,10 @@ struct DealerFrameDraw {
     float height = 0.0f;
 };
 constexpr int32_t kWindowBlinkFrames = 30;
+constexpr int32_t kCombinationLines = 9;  // the panel's text nodes hold nine lines
+constexpr int32_t kCombinationTextBytes = 128;
+constexpr int32_t kBannerFrames = 180;
+constexpr int32_t kKoiKoiAnswerShownAt = 60;  // the CPU's answer shows after this many frames
 // Items of the first layout.
 enum : int32_t {
     kItemName0 = 0,
@@ -91,6 +95,18 @@ public:
     // who deals.
     void DrawDealerShown(uint32_t frameTexture, CCard* const cards[2], int32_t chosen, int32_t dealer, bool cardsIdle,
                          float framePosition[4]);
+    // Banner n of the second layout (1-14) with its backdrop; UpdateBanner is 1 once it has run out (at once
+    // without a banner) and hides it.
+    void StartBanner(int32_t n);
+    int32_t UpdateBanner();
+    // The koi-koi window: cursor 0 koi-koi, 1 stop; the human moves it, the CPU's answer is fed in.
+    void ResetKoiKoiChoice();
+    void UpdateKoiKoiChoice();
+    void FeedKoiKoiChoice(int32_t decision);
+    void DrawKoiKoiWindow();
+    // Lists a player's combinations on the combination panel and returns their total, undoubled.
+    int32_t DrawCombinations(uint32_t bits, uint64_t set, const char* name);
+
     void DrawNames(const char* name0, const char* name1) { (void)name0, (void)name1; }
     void DrawMonth(int32_t round) { (void)round; }
     void DrawScores(int32_t score0, int32_t score1) { (void)score0, (void)score1; }
@@ -119,6 +135,17 @@ public:
     // What the last screens drew into the message window, the dealer frame and the month labels.
     const char* message = nullptr;
     DealerFrameDraw dealerFrame;
+    int32_t banner = 0;
+    int32_t bannerTimer = 0;
+    int32_t koiKoiCursor = 0;
+    int32_t koiKoiCount = 0;
+    int32_t koiKoiWrapStop = 0;
+    // What the combination panel shows: a name and a points text per line, and the line under the list.
+    int32_t combinationLineCount = 0;
+    char combinationNames[kCombinationLines][kCombinationTextBytes] = {};
+    char combinationPoints[kCombinationLines][kCombinationTextBytes] = {};
+    char combinationTotal[kCombinationTextBytes] = {};
+    const char* combinationOwner = nullptr;
     char dealerMonths[2][kMonthTextBytes] = {};
 
 private:

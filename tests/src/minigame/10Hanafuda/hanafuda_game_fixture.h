@@ -46,6 +46,8 @@ protected:
         context->input_device_table = nullptr;
         context->input_device_count = 0;
         for (int32_t n = 0; n < 1600; ++n) CScenarioState::SetNamedFlag(n, 0);
+        // A mission made by a test queues flags of its own; later tests must not find them waiting.
+        CScenarioState::DiscardQueuedFlags();
         g_pSaveData = nullptr;
         g_pActionManager = nullptr;
         g_ScreenFade = savedFade;

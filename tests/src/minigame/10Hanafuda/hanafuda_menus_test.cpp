@@ -257,6 +257,8 @@ TEST_F(HanafudaMenus, TheResultRevealsALineEvery76FramesOrAtConfirmAndWaitsForCo
         EXPECT_EQ(game->advancedOpenedNow, c.basicWins == 4 ? 1 : 0);
         for (int32_t f = 0; f < 200; ++f) Frame();
         ASSERT_EQ(game->state, kStateMatchResult) << "the result waits for confirm";
+        game->table->HandSlot(0, 0)->card = &game->deck->cards[0];
+        game->table->field[3].card = &game->deck->cards[1];
         Frame(Confirm());
         ASSERT_EQ(game->state, kStateRetry);
         EXPECT_FALSE(Shown(kItemResult));
@@ -266,7 +268,8 @@ TEST_F(HanafudaMenus, TheResultRevealsALineEvery76FramesOrAtConfirmAndWaitsForCo
         for (int32_t item : {kItemName0, kItemName1, kItemDealer0, kItemMonth, kItemSakeLamp})
             EXPECT_FALSE(Shown(item)) << item;
         EXPECT_EQ(game->players[0], nullptr);
-        EXPECT_GE(game->table->clears, 1);
+        EXPECT_EQ(game->table->HandSlot(0, 0)->card, nullptr) << "the table is cleared";
+        EXPECT_EQ(game->table->field[3].card, nullptr);
     }
 }
 
