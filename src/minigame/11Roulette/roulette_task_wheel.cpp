@@ -45,7 +45,7 @@ int32_t NumberOfColour(uint8_t colour, int32_t i) {
 
 // The horizontal direction of the wheel's turn at a position.
 RVec TurnTangent(const RVec& p) {
-    const float phi = AzimuthOf(p) + kQuarterTurn;
+    const float phi = AzimuthOf(p) + roulette_task_wheel::kQuarterTurn;
     return {std::cos(phi), 0.0f, -std::sin(phi), 0.0f};
 }
 
@@ -192,7 +192,7 @@ void CRouletteTaskWheel::ReleaseBall() {
     local.Seed(uint32_t(seed));
     pathStartFrame = int32_t(local.Next() % uint32_t(kRoulettePathStarts)) + kRoulettePathFirstStart;
     const RVec start = path->Record(uint32_t(pathStartFrame)).position;
-    pathRotation = kQuarterTurn - AzimuthOf(start) +
+    pathRotation = roulette_task_wheel::kQuarterTurn - AzimuthOf(start) +
                    (float(local.Next()) * kUnitOf32Bits * kPathSpread - kPathSpreadHalf);
     if (simulated) {
         pathFrame = kRoulettePathMeet;
