@@ -451,6 +451,12 @@ void CRouletteTaskLayout::Update() {
     snapBetFrame = 0;
 }
 
+void CRouletteTaskLayout::StepNow(Handler handler) {
+    // The step runs at once without running the timer a second time in the frame.
+    SetState(handler);
+    Call(mng_billiard::kBindState);
+}
+
 void CRouletteTaskLayout::BettingIntro() {
     char text[256];
     std::snprintf(text, sizeof text, kBetIntroText, TableLimit());
@@ -460,7 +466,7 @@ void CRouletteTaskLayout::BettingIntro() {
 
 void CRouletteTaskLayout::BettingResume() {
     frameCounter = 0;
-    SetStateNow(&CRouletteTaskLayout::BettingInput);
+    StepNow(&CRouletteTaskLayout::BettingInput);
 }
 
 void CRouletteTaskLayout::BettingInput() {
@@ -501,7 +507,7 @@ void CRouletteTaskLayout::ResultCloseUp() {
     // Minimal for now: the close-up camera move waits for the roulette camera task; the marker drops at once.
     markerShown = true;
     markerProgress = 0.0f;
-    SetStateNow(&CRouletteTaskLayout::MarkerDrop);
+    StepNow(&CRouletteTaskLayout::MarkerDrop);
 }
 
 void CRouletteTaskLayout::MarkerDrop() {

@@ -126,6 +126,7 @@ public:
     bool markerShown = false;
 
 private:
+    void StepNow(Handler handler);
     void TypeText(const char* text);
     void ShowOdds();
     bool EventMode() const;
