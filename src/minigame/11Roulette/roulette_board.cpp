@@ -7,7 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "src/action/action_manager.h"
+#include "src/minigame/05Billiard/billiard_input.h"
+#include "src/minigame/05Billiard/billiard_window.h"
 #include "src/minigame/11Roulette/roulette_scene.h"
+#include "src/minigame/minigame_bet.h"
+#include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
 
 namespace mng_roulette {
@@ -247,6 +252,18 @@ int32_t SplitChips(int32_t amount, int32_t counts[kChipKinds]) {
 CRouletteTaskLayout::CRouletteTaskLayout() : CRouletteTask(0, kRouletteTaskPrecedence) {
     ResetHandlers();
     std::fill(std::begin(history), std::end(history), -1);
+    if (g_pActionManager != nullptr && GetActionById(kMinigameBetActionId) == nullptr)
+        CreateAction(kMinigameBetActionId, nullptr);
+}
+
+mng_billiard::CBilliardInputBase* CRouletteTaskLayout::Input() const {
+    if (input != nullptr) return input;
+    const CRouletteScene* scene = roulette_board::Scene();
+    return scene != nullptr ? scene->input : nullptr;
+}
+
+CActionMinigameBet* CRouletteTaskLayout::StakeWindow() const {
+    return g_pActionManager != nullptr ? dynamic_cast<CActionMinigameBet*>(GetActionById(kMinigameBetActionId)) : nullptr;
 }
 
 CRouletteTaskLayout::~CRouletteTaskLayout() {
@@ -470,11 +487,156 @@ void CRouletteTaskLayout::BettingResume() {
 }
 
 void CRouletteTaskLayout::BettingInput() {
+    using namespace roulette_board;
     ++frameCounter;
     if (frameCounter > 1) cursorShown = true;
-    // Minimal for now: the pad and mouse input of the board (camera shots, stake window, item window, rule
-    // menu) come with the scene's input; the table is bet on through MoveCursor, QuickBet and DecideStake.
-    if (CRouletteScene* scene = roulette_board::Scene()) scene->bettingActive = 1;
+    CRouletteScene* scene = Scene();
+    mng_billiard::CBilliardInputBase* in = Input();
+    if (in == nullptr) return;
+    const bool closeUp = in->IsHeld(kBoardPadCloseUpShot) != 0, wheel = in->IsHeld(kBoardPadWheelShot) != 0;
+    cameraShot = closeUp && !wheel ? kBoardShotCloseUp : wheel && !closeUp ? kBoardShotWheel : kBoardShotTable;
+    messageOpen = cameraShot != kBoardShotWheel ? 1 : 0;
+    if (in->IsDecided(mng_billiard::BilliardCancelMask()) != 0) {
+        SetState(&CRouletteTaskLayout::AskEndBetting);
+        return;
+    }
+    if (scene != nullptr) scene->bettingActive = 0;
+    if (cameraShot == kBoardShotWheel) return;
+    if (scene != nullptr) scene->bettingActive = 1;
+    // Minimal for now: the mouse's board points come with the scene's mouse input.
+    if (in->IsDecided(mng_billiard::BilliardDecideMask()) != 0) {
+        SetState(&CRouletteTaskLayout::OpenStake);
+        return;
+    }
+    if (in->IsPressed(kBoardPadQuickBet) != 0) {
+        QuickBet();
+        return;
+    }
+    if (in->IsPressed(kBoardPadItem) != 0) {
+        // Minimal for now: the present window of the items comes with the talk manager's shop; the forced
+        // outcomes are only ever set by it.
+        return;
+    }
+    if (in->IsPressed(kBoardPadRules) != 0) {
+        // Minimal for now: the rule task is not built; the menu opens and closes at once.
+        ruleMenuOpen = 0;
+        return;
+    }
+    MoveByPad(in);
+}
+
+int32_t CRouletteTaskLayout::AxisStep(mng_billiard::CBilliardInputBase* in, uint32_t less, uint32_t more, bool atLess,
+                                      bool atMore) const {
+    if ((in->IsRepeat(less) != 0 && !atLess) || in->IsPressed(less) != 0) return -1;
+    if ((in->IsRepeat(more) != 0 && !atMore) || in->IsPressed(more) != 0) return 1;
+    return 0;
+}
+
+void CRouletteTaskLayout::MoveByPad(mng_billiard::CBilliardInputBase* in) {
+    const bool event = EventMode();
+    int32_t left = 0, right = event ? 24 : 25;
+    if (cursorRow == 9) left = 5, right = 21;
+    if (cursorRow == 10) left = 3, right = 23;
+    const int32_t top = 1;
+    int32_t bottom = event ? 8 : 10;
+    if (cursorColumn == 0 || cursorColumn == 25) bottom = 7;
+    if (cursorColumn == 1) bottom = 8;
+    const int32_t e = AxisStep(in, kBoardPadLeft, kBoardPadRight, cursorColumn <= left, cursorColumn >= right);
+    const int32_t d = AxisStep(in, kBoardPadUp, kBoardPadDown, cursorRow <= top, cursorRow >= bottom);
+    MoveCursor(e, d);
+}
+
+void CRouletteTaskLayout::AskEndBetting() {
+    using namespace roulette_board;
+    cameraShot = kBoardShotTable;
+    CRouletteScene* scene = Scene();
+    if (scene != nullptr) scene->bettingActive = 0;
+    CBilliardWindowSet* windows = scene != nullptr ? scene->msgWindows : nullptr;
+    if (windows == nullptr) {
+        // Nowhere to ask: the cancel button ends betting as a yes would.
+        EndBettingByPlayer();
+        return;
+    }
+    windows->SetYesNo(1);
+    windows->ShowQuestion(Input(), 0, 0, 0, kBetEndQuestion, 0);
+    SetState(&CRouletteTaskLayout::WaitEndAnswer);
+}
+
+void CRouletteTaskLayout::WaitEndAnswer() {
+    CRouletteScene* scene = roulette_board::Scene();
+    CBilliardWindowSet* windows = scene != nullptr ? scene->msgWindows : nullptr;
+    if (windows != nullptr && !windows->IsSelectIdle()) return;
+    if (windows != nullptr) windows->CloseQuestion();
+    const bool yes = windows != nullptr && !windows->IsCancelled() && windows->GetChoice() == 0;
+    if (yes) EndBettingByPlayer();
+    else SetState(&CRouletteTaskLayout::BettingResume);
+}
+
+void CRouletteTaskLayout::OpenStake() {
+    using namespace roulette_board;
+    ruleMenuOpen = 0;
+    const int32_t current = CanonicalBet(cursorRow, cursorColumn);
+    int32_t initial = current;
+    if (current == 0) {
+        if (ChipsHeld() <= 0 || (EventMode() && PlacesUsed() >= kBetEventPlaces)) {
+            TypeText(ChipsHeld() <= 0 ? kBetTooFewChips : kBetFivePlaces);
+            frameCounter = 0;
+            SetState(&CRouletteTaskLayout::BettingResume);
+            return;
+        }
+        initial = lastStake;
+    }
+    initial = std::min(initial, ChipsHeld() + current);
+    const int32_t maximum = TableLimit() + current - TotalBet();
+    if (maximum <= 0) {
+        SetState(&CRouletteTaskLayout::BettingResume);
+        return;
+    }
+    if (CRouletteScene* scene = Scene()) scene->bettingActive = 0;
+    cameraShot = kBoardShotCloseUp;
+    CActionMinigameBet* window = StakeWindow();
+    if (window == nullptr) {
+        // No stake window: the spot keeps its bet.
+        SetState(&CRouletteTaskLayout::BettingResume);
+        return;
+    }
+    // A window still closing from before is waited for.
+    if ((window->m_betFlags & kMinigameBetOpen) != 0) return;
+    window->SetLabels(kBetHeldLabel, kBetStakeLabel);
+    window->m_minimum = 0;
+    window->m_staked = current;
+    window->m_betFlags = kMinigameBetFrameShown | kMinigameBetCommit | kMinigameBetLive | kMinigameBetConfirmCue;
+    window->Setup(maximum, kChipCounter, initial);
+    cursorShown = false;
+    m_waitTimer = 1;
+    SetState(&CRouletteTaskLayout::StakeWait);
+}
+
+void CRouletteTaskLayout::StakeWait() {
+    stakeWindowOpen = 1;
+    stakeCancelled = 0;
+    CActionMinigameBet* window = StakeWindow();
+    mng_billiard::CBilliardInputBase* in = Input();
+    const bool decided = window == nullptr || (window->m_betFlags & kMinigameBetDecided) != 0;
+    if (!decided && in != nullptr && in->IsDecided(mng_billiard::BilliardCancelMask()) != 0) stakeCancelled = 1;
+    if (decided || stakeCancelled != 0) {
+        stakeWindowOpen = 0;
+        StepNow(&CRouletteTaskLayout::StakeDone);
+    }
+}
+
+void CRouletteTaskLayout::StakeDone() {
+    stakeWindowOpen = 0;
+    CActionMinigameBet* window = StakeWindow();
+    if (stakeCancelled == 0 && window != nullptr) {
+        // The window has already moved the chips by the old bet minus the new amount.
+        CanonicalBet(cursorRow, cursorColumn) = window->m_value;
+        lastStake = window->m_value;
+        ShowOdds();
+    }
+    if (window != nullptr) window->Deactivate(0);
+    ruleMenuOpen = 0;
+    SetState(&CRouletteTaskLayout::BettingResume);
 }
 
 void CRouletteTaskLayout::EndBettingByPlayer() {
@@ -489,6 +651,8 @@ void CRouletteTaskLayout::EndBetting() {
     betTimer = 0;
     messageOpen = 0;
     cursorShown = false;
+    if (CActionMinigameBet* window = StakeWindow(); window != nullptr && (window->m_betFlags & kMinigameBetOpen) != 0)
+        window->Deactivate(0);
     if (CRouletteScene* scene = roulette_board::Scene()) scene->bettingActive = 0;
     Unbind(mng_billiard::kBindState);
     Unbind(mng_billiard::kBindDraw10);

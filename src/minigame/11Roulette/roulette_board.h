@@ -7,6 +7,12 @@
 
 #include "src/minigame/11Roulette/roulette_task.h"
 
+class CActionMinigameBet;
+
+namespace mng_billiard {
+class CBilliardInputBase;
+}  // namespace mng_billiard
+
 namespace mng_roulette {
 
 constexpr int32_t kBoardRows = 11;
@@ -29,6 +35,24 @@ constexpr uint32_t kChipsWonNoNotice = 0x90000000u;
 constexpr int32_t kChipCounter = 1;
 constexpr int32_t kCurrentProtagonist = 4;
 
+// Pad bits the board reads.
+constexpr uint32_t kBoardPadWheelShot = 1u << 4;
+constexpr uint32_t kBoardPadCloseUpShot = 1u << 5;
+constexpr uint32_t kBoardPadQuickBet = 1u << 7;
+constexpr uint32_t kBoardPadItem = 1u << 3;
+constexpr uint32_t kBoardPadRules = 1u << 2;
+constexpr uint32_t kBoardPadUp = 1u << 28;
+constexpr uint32_t kBoardPadDown = 1u << 29;
+constexpr uint32_t kBoardPadLeft = 1u << 30;
+constexpr uint32_t kBoardPadRight = 1u << 31;
+// Camera shots: the table, the wheel, the board close-up.
+constexpr int32_t kBoardShotTable = 0;
+constexpr int32_t kBoardShotWheel = 1;
+constexpr int32_t kBoardShotCloseUp = 2;
+
+constexpr const char* kBetEndQuestion = "ベットを終了してもよろしいですか？";
+constexpr const char* kBetStakeLabel = "賭けチップ";
+constexpr const char* kBetHeldLabel = "所持チップ";
 constexpr const char* kBetTooFewChips = "チップが足りません。";
 constexpr const char* kBetFivePlaces = "チップを賭けられる場所は5箇所までです。";
 constexpr const char* kBetIntroText = "チップをベットしてください。\n%d枚まで賭けられます。";
@@ -97,6 +121,11 @@ public:
     void BettingIntro();
     void BettingResume();
     void BettingInput();
+    void AskEndBetting();
+    void WaitEndAnswer();
+    void OpenStake();
+    void StakeWait();
+    void StakeDone();
     void EndBetting();
     // The steps of the result job.
     void ResultCloseUp();
@@ -124,9 +153,18 @@ public:
     // The cursor entity and the win marker, shown or hidden.
     bool cursorShown = false;
     bool markerShown = false;
+    // The shot the camera shows while betting.
+    int32_t cameraShot = kBoardShotTable;
+    // The input betting reads; null: the scene's pad.
+    mng_billiard::CBilliardInputBase* input = nullptr;
 
 private:
     void StepNow(Handler handler);
+    mng_billiard::CBilliardInputBase* Input() const;
+    // The cursor step of one axis: a held direction repeats up to the edge, a new press wraps.
+    int32_t AxisStep(mng_billiard::CBilliardInputBase* in, uint32_t less, uint32_t more, bool atLess, bool atMore) const;
+    void MoveByPad(mng_billiard::CBilliardInputBase* in);
+    CActionMinigameBet* StakeWindow() const;
     void TypeText(const char* text);
     void ShowOdds();
     bool EventMode() const;

@@ -5,6 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "src/minigame/05Billiard/billiard_input.h"
+#include "src/minigame/05Billiard/billiard_window.h"
+#include "src/minigame/minigame_bet.h"
 #include "tests/src/minigame/11Roulette/roulette_fixture.h"
 
 namespace {
@@ -169,7 +172,109 @@ TEST(RouletteBoard, ResultMarksTheNumberAndShiftsTheHistory) {
     EXPECT_EQ(board.history[2], -1);
 }
 
+// A board betting on a scripted pad, one frame per Press/Hold.
+struct PadBoard {
+    PadBoard() {
+        board.input = &pad;
+        board.StartBetting();
+        Frame(0);  // the intro
+        Frame(0);  // betting input from here on
+    }
+    void Frame(uint32_t buttons) {
+        pad.Record(buttons, 0, 0, 0, 0);
+        if (board.m_waitTimer > 0) --board.m_waitTimer;
+        else board.Update();
+    }
+    mng_billiard::CBilliardInput pad;
+    CRouletteTaskLayout board;
+};
+
+TEST(RouletteBoardPad, ANewPressWrapsButAHeldDirectionStopsAtTheEdge) {
+    PadBoard p;
+    EXPECT_EQ(p.board.cursorRow, 4);
+    EXPECT_EQ(p.board.cursorColumn, 12);
+    p.board.cursorRow = 1, p.board.cursorColumn = 0;
+    p.Frame(kBoardPadLeft);
+    EXPECT_EQ(p.board.cursorColumn, 25) << "a fresh press wraps";
+    for (int f = 0; f < 200; ++f) p.Frame(kBoardPadLeft);
+    EXPECT_EQ(p.board.cursorColumn, 0) << "held, it runs along the row and stops at 00";
+    p.Frame(0);
+    p.Frame(kBoardPadLeft);
+    EXPECT_EQ(p.board.cursorColumn, 25);
+    p.Frame(0);
+    p.Frame(kBoardPadDown);
+    EXPECT_EQ(p.board.cursorRow, 4) << "top column bet to middle column bet";
+}
+
+TEST(RouletteBoardPad, TheShoulderButtonsPickTheShotAndTheWheelShotTakesNoInput) {
+    struct Case { uint32_t held; int32_t shot, active; };
+    const Case cases[] = {{0, kBoardShotTable, 1}, {kBoardPadCloseUpShot, kBoardShotCloseUp, 1},
+                          {kBoardPadWheelShot, kBoardShotWheel, 0}, {kBoardPadWheelShot | kBoardPadCloseUpShot, kBoardShotTable, 1}};
+    for (const Case& c : cases) {
+        PadBoard p;
+        p.Frame(c.held);
+        p.Frame(c.held | kBoardPadRight);
+        EXPECT_EQ(p.board.cameraShot, c.shot) << c.held;
+        EXPECT_EQ(p.board.messageOpen, c.shot != kBoardShotWheel ? 1 : 0) << c.held;
+        EXPECT_EQ(p.board.cursorColumn != 12, c.active != 0) << c.held << ": the cursor moves only off the wheel";
+    }
+}
+
 using RouletteBoardChips = RouletteTest;
+
+TEST_F(RouletteBoardChips, TheQuickBetButtonBetsAndTakesBack) {
+    GiveChips(500 - Chips());
+    PadBoard p;
+    p.board.lastStake = 25;
+    p.Frame(kBoardPadQuickBet);
+    EXPECT_EQ(p.board.Bet(3, 12), 25);
+    EXPECT_EQ(Chips(), 475);
+    p.Frame(0);
+    p.Frame(kBoardPadQuickBet);
+    EXPECT_EQ(p.board.Bet(3, 12), 0);
+    EXPECT_EQ(Chips(), 500);
+}
+
+TEST_F(RouletteBoardChips, ConfirmOpensTheStakeWindowWithinTheLimitAndItsDecisionStands) {
+    GiveChips(300 - Chips());
+    PadBoard p;
+    auto* window = dynamic_cast<CActionMinigameBet*>(GetActionById(kMinigameBetActionId));
+    ASSERT_NE(window, nullptr) << "the board makes the stake window when there is none";
+    p.board.CanonicalBet(1, 2) = 0;
+    p.board.CanonicalBet(7, 2) = 900;  // 100 left under the limit
+    p.board.lastStake = 250;
+    p.Frame(mng_billiard::BilliardDecideMask());
+    p.Frame(0);
+    EXPECT_TRUE(p.board.IsInState(&CRouletteTaskLayout::StakeWait));
+    EXPECT_NE(window->m_betFlags & kMinigameBetOpen, 0u);
+    EXPECT_EQ(window->m_limit, 100);
+    EXPECT_EQ(p.board.cameraShot, kBoardShotCloseUp);
+    window->m_value = 60;
+    window->m_betFlags |= kMinigameBetDecided;
+    for (int f = 0; f < 3; ++f) p.Frame(0);
+    EXPECT_EQ(p.board.Bet(3, 12), 60) << "the decided amount lies on the spot";
+    EXPECT_EQ(p.board.lastStake, 60);
+    EXPECT_EQ(window->m_betFlags & kMinigameBetOpen, 0u);
+    EXPECT_TRUE(p.board.IsInState(&CRouletteTaskLayout::BettingInput));
+}
+
+TEST_F(RouletteBoardChips, TheStakeWindowStaysShutWithoutChipsOrAtTheLimit) {
+    struct Case { int32_t chips, onTable; const char* text; };
+    const Case cases[] = {{0, 0, kBetTooFewChips}, {50, 1000, nullptr}};
+    for (const Case& c : cases) {
+        GiveChips(c.chips - Chips());
+        PadBoard p;
+        p.board.CanonicalBet(1, 2) = c.onTable;
+        auto* window = dynamic_cast<CActionMinigameBet*>(GetActionById(kMinigameBetActionId));
+        ASSERT_NE(window, nullptr);
+        p.Frame(mng_billiard::BilliardDecideMask());
+        p.Frame(0);
+        p.Frame(0);
+        EXPECT_EQ(window->m_betFlags & kMinigameBetOpen, 0u) << c.chips;
+        if (c.text != nullptr) EXPECT_STREQ(p.board.LastText(), c.text);
+        EXPECT_TRUE(p.board.IsInState(&CRouletteTaskLayout::BettingInput)) << c.chips;
+    }
+}
 
 TEST_F(RouletteBoardChips, QuickBetTakesBackOrBetsTheLastStakeUpToTheChipsHeld) {
     GiveChips(30 - Chips());
