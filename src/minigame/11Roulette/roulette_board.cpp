@@ -641,7 +641,7 @@ void CRouletteTaskLayout::StakeDone() {
 
 void CRouletteTaskLayout::EndBettingByPlayer() {
     endedByPlayer = 1;
-    SetState(&CRouletteTaskLayout::EndBetting);
+    StepNow(&CRouletteTaskLayout::EndBetting);
 }
 
 void CRouletteTaskLayout::EndBetting() {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "src/minigame/05Billiard/billiard_input.h"
 #include "src/minigame/05Billiard/billiard_window.h"
 #include "src/minigame/11Roulette/roulette_board.h"
 #include "tests/src/minigame/11Roulette/roulette_fixture.h"
@@ -116,6 +117,38 @@ TEST_F(RouletteGame, AWonRoundPaysTheChipsRecordsTheStreakAndAsksToGoOn) {
     EXPECT_EQ(game->conversation, 2);
     Destroy();
     EXPECT_EQ(Word(kRouletteRecordVisits), 1) << "a visit with a settled bet is counted";
+}
+
+TEST_F(RouletteGame, TheCancelButtonAsksAndOnlyAYesEndsTheBetting) {
+    Open();
+    SetChips(100);
+    mng_billiard::CBilliardInput pad;
+    game->board->input = &pad;
+    game->scriptedNumbers.next = 5;
+    ASSERT_TRUE(RunGameUntil(&CRouletteTaskGame::WaitBetting));
+    for (int32_t yes : {0, 1}) {
+        for (int f = 0; f < 5 && !game->board->IsInState(&CRouletteTaskLayout::BettingInput); ++f) DrawnFrame();
+        ASSERT_TRUE(game->board->IsInState(&CRouletteTaskLayout::BettingInput));
+        pad.Record(mng_billiard::BilliardCancelMask(), 0, 0, 0, 0);
+        DrawnFrame();
+        pad.Record(0, 0, 0, 0, 0);
+        for (int f = 0; f < 3 && !game->board->IsInState(&CRouletteTaskLayout::WaitEndAnswer); ++f) DrawnFrame();
+        ASSERT_TRUE(game->board->IsInState(&CRouletteTaskLayout::WaitEndAnswer));
+        auto* select = scene->msgWindows->GetSelectWindow();
+        select->automatic = 1;
+        select->automaticChoice = yes != 0 ? 0 : 1;
+        for (int f = 0; f < 200 && game->board->IsInState(&CRouletteTaskLayout::WaitEndAnswer); ++f) DrawnFrame();
+        if (yes == 0) {
+            EXPECT_FALSE(game->board->IsIdle()) << "no: betting goes on";
+            EXPECT_TRUE(game->IsInState(&CRouletteTaskGame::WaitBetting));
+            for (int f = 0; f < 3; ++f) DrawnFrame();
+        } else {
+            EXPECT_TRUE(game->board->IsIdle());
+            EXPECT_EQ(game->board->endedByPlayer, 1);
+        }
+    }
+    ASSERT_TRUE(RunGameUntil(&CRouletteTaskGame::WaitBall));
+    EXPECT_EQ(Table()->skips, 1);
 }
 
 TEST_F(RouletteGame, LosingTheLastChipEndsTheVisitWithoutTheQuestion) {
