@@ -12,6 +12,9 @@
 #include "src/minigame/05Billiard/billiard_window.h"
 #include "src/minigame/11Roulette/roulette_scene.h"
 #include "src/minigame/minigame_bet.h"
+#include "src/msg/ccc.h"
+#include "src/msg/msg_shop.h"
+#include "src/msg/msg_shop_windows.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
 
@@ -513,8 +516,9 @@ void CRouletteTaskLayout::BettingInput() {
         return;
     }
     if (in->IsPressed(kBoardPadItem) != 0) {
-        // Minimal for now: the present window of the items comes with the talk manager's shop; the forced
-        // outcomes are only ever set by it.
+        const bool usable = CScenarioState::TestNamedFlag(kRouletteEventFlag, 1) == 0 &&
+                            (scene == nullptr || scene->options[kRouletteOptionForcedOutcome] == 0);
+        if (usable) SetState(&CRouletteTaskLayout::OpenItemWindow);
         return;
     }
     if (in->IsPressed(kBoardPadRules) != 0) {
@@ -544,6 +548,45 @@ void CRouletteTaskLayout::MoveByPad(mng_billiard::CBilliardInputBase* in) {
     const int32_t e = AxisStep(in, kBoardPadLeft, kBoardPadRight, cursorColumn <= left, cursorColumn >= right);
     const int32_t d = AxisStep(in, kBoardPadUp, kBoardPadDown, cursorRow <= top, cursorRow >= bottom);
     MoveCursor(e, d);
+}
+
+void CRouletteTaskLayout::OpenItemWindow() {
+    if (CRouletteScene* scene = roulette_board::Scene()) scene->bettingActive = 0;
+    messageOpen = 0;
+    m_waitTimer = 8;
+    SetState(&CRouletteTaskLayout::OpenItemShop);
+}
+
+void CRouletteTaskLayout::OpenItemShop() {
+    CCCC* service = GetCCCC();
+    CMsgShopBase* window = nullptr;
+    if (service != nullptr) {
+        // A result left by an earlier window must not read as this choice.
+        service->ResetShopResult();
+        window = service->OpenShop(kBoardItemShopKind, kBoardItemShop);
+    }
+    if (window == nullptr) {
+        m_waitTimer = 8;
+        SetState(&CRouletteTaskLayout::BettingResume);
+        return;
+    }
+    window->onLoaded = &SetItemUseTexts;
+    // The open present window holds the table's updates: the next step runs once the player has closed it.
+    m_waitTimer = 1;
+    SetState(&CRouletteTaskLayout::ItemChosen);
+}
+
+void CRouletteTaskLayout::ItemChosen() {
+    const CCCC* service = GetCCCC();
+    const int32_t item = service != nullptr && service->m_shopItemCount > 0 ? int32_t(service->m_shopItems[0]) : 0;
+    if (item != 0) {
+        int32_t forced = 0;
+        for (int32_t i = 0; i < 3; ++i)
+            if (item == kBoardForcingItems[i]) forced = i + 1;
+        if (CRouletteScene* scene = roulette_board::Scene()) scene->options[kRouletteOptionForcedOutcome] = uint8_t(forced);
+    }
+    m_waitTimer = 8;
+    SetState(&CRouletteTaskLayout::BettingResume);
 }
 
 void CRouletteTaskLayout::AskEndBetting() {

@@ -50,6 +50,11 @@ constexpr int32_t kBoardShotTable = 0;
 constexpr int32_t kBoardShotWheel = 1;
 constexpr int32_t kBoardShotCloseUp = 2;
 
+// The present window the items are used from, and the items that force the result.
+constexpr int32_t kBoardItemShopKind = 4;
+constexpr int32_t kBoardItemShop = 0x550001;
+constexpr uint16_t kBoardForcingItems[3] = {478, 479, 480};
+
 constexpr const char* kBetEndQuestion = "ベットを終了してもよろしいですか？";
 constexpr const char* kBetStakeLabel = "賭けチップ";
 constexpr const char* kBetHeldLabel = "所持チップ";
@@ -123,6 +128,9 @@ public:
     void BettingInput();
     void AskEndBetting();
     void WaitEndAnswer();
+    void OpenItemWindow();
+    void OpenItemShop();
+    void ItemChosen();
     void OpenStake();
     void StakeWait();
     void StakeDone();

@@ -7,7 +7,9 @@
 #include "src/minigame/05Billiard/billiard_input.h"
 #include "src/minigame/05Billiard/billiard_window.h"
 #include "src/minigame/11Roulette/roulette_board.h"
+#include "src/msg/ccc.h"
 #include "tests/src/minigame/11Roulette/roulette_fixture.h"
+#include "tests/support/bare_conversation.h"
 
 namespace {
 
@@ -149,6 +151,31 @@ TEST_F(RouletteGame, TheCancelButtonAsksAndOnlyAYesEndsTheBetting) {
     }
     ASSERT_TRUE(RunGameUntil(&CRouletteTaskGame::WaitBall));
     EXPECT_EQ(Table()->skips, 1);
+}
+
+// An item chosen from the present window forces the round's result; the choice is gone by the next betting.
+TEST_F(RouletteGame, AnItemFromThePresentWindowForcesTheResult) {
+    CCCC* service = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
+    ASSERT_NE(service, nullptr);
+    Open();
+    SetChips(100);
+    mng_billiard::CBilliardInput pad;
+    game->board->input = &pad;
+    ASSERT_TRUE(RunGameUntil(&CRouletteTaskGame::WaitBetting));
+    for (int f = 0; f < 5 && !game->board->IsInState(&CRouletteTaskLayout::BettingInput); ++f) DrawnFrame();
+    pad.Record(kBoardPadItem, 0, 0, 0, 0);
+    DrawnFrame();
+    pad.Record(0, 0, 0, 0, 0);
+    for (int f = 0; f < 20 && !game->board->IsInState(&CRouletteTaskLayout::ItemChosen); ++f) DrawnFrame();
+    ASSERT_TRUE(game->board->IsInState(&CRouletteTaskLayout::ItemChosen)) << "the present window is open";
+    service->m_shopItems[0] = 479;
+    service->m_shopItemCount = 1;
+    for (int f = 0; f < 20 && !game->board->IsInState(&CRouletteTaskLayout::BettingInput); ++f) DrawnFrame();
+    EXPECT_EQ(scene->options[kRouletteOptionForcedOutcome], 2);
+    game->board->EndBettingByPlayer();
+    ASSERT_TRUE(RunGameUntil(&CRouletteTaskGame::WaitBall));
+    EXPECT_EQ(BoardNumberColour(Table()->params.targetNumber), 1) << "item 479 makes a red number win";
+    EXPECT_EQ(scene->options[kRouletteOptionForcedOutcome], 0);
 }
 
 TEST_F(RouletteGame, LosingTheLastChipEndsTheVisitWithoutTheQuestion) {
