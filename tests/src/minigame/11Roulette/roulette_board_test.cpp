@@ -271,7 +271,9 @@ TEST_F(RouletteBoardChips, TheStakeWindowStaysShutWithoutChipsOrAtTheLimit) {
         p.Frame(0);
         p.Frame(0);
         EXPECT_EQ(window->m_betFlags & kMinigameBetOpen, 0u) << c.chips;
-        if (c.text != nullptr) EXPECT_STREQ(p.board.LastText(), c.text);
+        if (c.text != nullptr) {
+            EXPECT_STREQ(p.board.LastText(), c.text);
+        }
         EXPECT_TRUE(p.board.IsInState(&CRouletteTaskLayout::BettingInput)) << c.chips;
     }
 }
