@@ -282,6 +282,11 @@ bool CRouletteTaskLayout::EventMode() const {
     return scene != nullptr && scene->options[kRouletteOptionEventMode] != 0;
 }
 
+float CRouletteTaskLayout::StackHeight(int32_t row, int32_t column) {
+    int32_t counts[kChipKinds] = {};
+    return float(SplitChips(CanonicalBet(row, column), counts)) * kChipHeight;
+}
+
 int32_t CRouletteTaskLayout::Bet(int32_t row, int32_t column) const {
     return row >= 0 && row < kBoardRows && column >= 0 && column < kBoardColumns ? bets[row * kBoardColumns + column] : 0;
 }
@@ -718,9 +723,15 @@ void CRouletteTaskLayout::ResultCloseUp() {
 }
 
 void CRouletteTaskLayout::MarkerDrop() {
-    markerProgress += 0.05f;
+    markerProgress = std::min(markerProgress + 0.05f, 1.0f);
+    int32_t row = 0, column = 0;
+    NumberCell(resultNumber, &row, &column);
+    float u = 0.0f, v = 0.0f;
+    CellPosition(row, column, &u, &v);
+    BoardToTable(u, v, &markerPosition[0], &markerPosition[2]);
+    const float p = markerProgress;
+    markerPosition[1] = StackHeight(row, column) + 0.2f - 0.2f * p * p * p;
     if (markerProgress < 1.0f) return;
-    markerProgress = 1.0f;
     m_waitTimer = 15;
     SetState(&CRouletteTaskLayout::ShowNumber);
 }

@@ -117,6 +117,8 @@ public:
     // The player confirms the end of betting.
     void EndBettingByPlayer();
 
+    // The height of the chips stacked on the spot of a cell.
+    float StackHeight(int32_t row, int32_t column);
     int32_t Bet(int32_t row, int32_t column) const;
     int32_t& CanonicalBet(int32_t row, int32_t column);
     // The last text typed into the system message window.
@@ -147,6 +149,8 @@ public:
     int32_t stakeCancelled = 0;
     int32_t resultNumber = 0;
     float markerProgress = 0.0f;
+    // Where the win marker stands (x, y, z on the table).
+    float markerPosition[3] = {};
     int32_t messageOpen = 0;
     uint8_t ruleMenuOpen = 0;
     int32_t bets[kBoardCells] = {};

@@ -156,6 +156,21 @@ TEST(RouletteBoard, TheBetTimerEndsBettingAfterItsFrames) {
     EXPECT_EQ(board.betsOnTable, 0);
 }
 
+TEST(RouletteBoard, TheWinMarkerDropsOntoTheChipsOfTheWinningNumber) {
+    CRouletteTaskLayout board;
+    board.CanonicalBet(5, 12) = 347;  // on 17
+    board.ShowResult(17);
+    board.Update();  // the close-up, and the first step of the drop
+    EXPECT_TRUE(board.markerShown);
+    EXPECT_NEAR(board.markerPosition[1], 0.03f + 0.2f - 0.2f * 0.05f * 0.05f * 0.05f, 1e-6f);
+    for (int f = 0; f < 40 && board.IsInState(&CRouletteTaskLayout::MarkerDrop); ++f) board.Update();
+    EXPECT_FLOAT_EQ(board.markerProgress, 1.0f);
+    EXPECT_NEAR(board.markerPosition[1], 0.03f, 1e-6f) << "ten chips, 0.003 each";
+    // Column 12 of the middle number row on the table.
+    EXPECT_FLOAT_EQ(board.markerPosition[0], -0.63547134f - (3 * 0.046664864f + 0.3829435f));
+    EXPECT_FLOAT_EQ(board.markerPosition[2], 0.525511f - 3 * 0.072598524f);
+}
+
 TEST(RouletteBoard, ResultMarksTheNumberAndShiftsTheHistory) {
     CRouletteTaskLayout board;
     for (int32_t n : {17, 37}) {
