@@ -11,6 +11,7 @@
 #include "src/hud/press_notice.h"
 #include "src/scene/scene_pass.h"
 #include "src/light_manager/light_manager.h"
+#include "src/minigame/11Roulette/roulette_board.h"
 #include "src/minigame/11Roulette/roulette_cse.h"
 #include "tests/src/minigame/11Roulette/roulette_fixture.h"
 
@@ -163,7 +164,8 @@ TEST_F(RouletteMain, ThePauseIsBlockedOnlyWhileTheRuleMenuIsOpen) {
     ASSERT_NE(Create(), nullptr);
     EXPECT_EQ(action->GetKind(), kRoulettePauseAllowed);
     EXPECT_TRUE(action->CanPause());
-    main->game->ruleMenuOpen = 1;
+    ASSERT_NE(main->game->board, nullptr);
+    main->game->board->ruleMenuOpen = 1;
     EXPECT_EQ(action->GetKind(), kRoulettePauseBlocked);
     EXPECT_FALSE(action->CanPause());
 }

@@ -1,0 +1,752 @@
+// The roulette bet board: what each spot covers and pays, the bets on the table and the betting and result
+// jobs.
+#include "src/minigame/11Roulette/roulette_board.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "src/action/action_manager.h"
+#include "src/minigame/05Billiard/billiard_input.h"
+#include "src/minigame/05Billiard/billiard_window.h"
+#include "src/minigame/11Roulette/roulette_scene.h"
+#include "src/minigame/minigame_bet.h"
+#include "src/msg/ccc.h"
+#include "src/msg/msg_shop.h"
+#include "src/msg/msg_shop_windows.h"
+#include "src/msg/scenario_state.h"
+#include "src/save_data/save_data.h"
+
+namespace mng_roulette {
+
+namespace {
+namespace roulette_board {
+
+struct CodeCell { uint8_t code, row, column; };
+constexpr CodeCell kSpotCells[] = {
+    {37, 1, 0},  {0, 5, 0},   {38, 9, 2},   {39, 9, 10},  {40, 9, 18},  {41, 10, 2}, {42, 10, 6}, {43, 10, 10},
+    {44, 10, 14}, {45, 10, 18}, {46, 10, 22}, {47, 0, 25}, {48, 3, 25}, {49, 7, 25}, {64, 9, 25}, {56, 4, 0},
+    {57, 7, 1},  {58, 6, 1},  {59, 5, 1},   {60, 3, 1},   {61, 2, 1},   {62, 1, 1},  {63, 4, 1},  {54, 8, 1},
+};
+
+constexpr int32_t kOdds[26] = {3, 3, 3, 2, 2, 2, 2, 2, 2, 3, 3, 3, 18, 18, 12, 9, 7, 6, 18, 18, 12, 18, 18, 12, 18, 12};
+
+struct SnapRow { uint8_t from, to, row, column; };
+constexpr SnapRow kSnap[] = {
+    {40, 38, 9, 5},  {39, 38, 9, 5},  {38, 39, 9, 13}, {40, 39, 9, 13}, {39, 40, 9, 21}, {38, 40, 9, 21},
+    {46, 41, 10, 3}, {42, 41, 10, 3}, {41, 42, 10, 7}, {43, 42, 10, 7}, {42, 43, 10, 11}, {44, 43, 10, 11},
+    {43, 44, 10, 15}, {45, 44, 10, 15}, {44, 45, 10, 19}, {46, 45, 10, 19}, {45, 46, 10, 23}, {41, 46, 10, 23},
+    {0, 37, 1, 0},   {54, 37, 1, 0},  {56, 37, 1, 0},  {54, 0, 8, 0},   {37, 0, 7, 0},   {56, 0, 7, 0},
+    {48, 47, 1, 25}, {49, 47, 1, 25}, {47, 48, 4, 25}, {49, 48, 4, 25}, {47, 49, 7, 25}, {48, 49, 7, 25},
+};
+
+struct CodeUV { uint8_t code; float u, v; };
+constexpr CodeUV kCodePositions[] = {
+    {37, -0.04901242f, 0.10889778f}, {54, 0.0f, 0.43559116f},        {0, -0.04901242f, 0.32669336f},
+    {38, 0.18896501f, 0.49339607f},  {39, 0.566895f, 0.49339607f},   {40, 0.94482505f, 0.49339607f},
+    {41, 0.094482504f, 0.6034748f},  {42, 0.2834475f, 0.6034748f},   {43, 0.47241253f, 0.6034748f},
+    {44, 0.66137755f, 0.6034748f},   {45, 0.8503425f, 0.6034748f},   {46, 1.0393076f, 0.6034748f},
+    {47, 1.1861591f, 0.072598524f},  {48, 1.1861591f, 0.21779558f},  {49, 1.1861591f, 0.3629926f},
+    {56, -0.04901242f, 0.21779558f}, {57, 0.0f, 0.3629926f},         {58, 0.0f, 0.2903941f},
+    {59, 0.0f, 0.25409484f},         {60, 0.0f, 0.1814963f},         {61, 0.0f, 0.14519705f},
+    {62, 0.0f, 0.072598524f},        {63, 0.0f, 0.21779558f},
+};
+
+constexpr int32_t kRed[18] = {1, 3, 5, 7, 9, 12, 14, 16, 18, 19, 21, 23, 25, 27, 30, 32, 34, 36};
+
+bool InGrid(int32_t row, int32_t column) { return row >= 0 && row < kBoardRows && column >= 0 && column < kBoardColumns; }
+
+// The number held by a cell, or -1 when the cell is not a number.
+int32_t NumberAt(int32_t row, int32_t column) {
+    const int32_t code = BetGrid(row, column);
+    return code <= kBetDoubleZero ? code : -1;
+}
+
+bool Among(int32_t number, std::initializer_list<int32_t> set) {
+    return std::find(set.begin(), set.end(), number) != set.end();
+}
+
+// The numbers of rows 7, 5 and 1 of a column.
+bool InStreet(int32_t column, int32_t number) {
+    return NumberAt(7, column) == number || NumberAt(5, column) == number || NumberAt(1, column) == number;
+}
+
+CRouletteScene* Scene() { return CRouletteScene::Instance(); }
+
+void AddChips(int32_t amount, uint32_t flags) {
+    if (g_pSaveData != nullptr && amount != 0) g_pSaveData->AddCounter(kChipCounter, amount, flags, 0, kCurrentProtagonist);
+}
+
+int32_t ChipsHeld() { return g_pSaveData != nullptr ? g_pSaveData->GetCounter(kCurrentProtagonist, kChipCounter) : 0; }
+
+}  // namespace roulette_board
+}  // namespace
+
+int32_t BetGrid(int32_t row, int32_t column) {
+    using namespace roulette_board;
+    if (!InGrid(row, column)) return kBetNoSpot;
+    static constexpr int32_t kColumn0[9] = {37, 37, 37, 37, 56, 0, 0, 0, 0};
+    static constexpr int32_t kColumn1[9] = {62, 62, 61, 60, 63, 59, 58, 57, 54};
+    static constexpr int32_t kColumn25[9] = {47, 47, 47, 48, 48, 48, 48, 49, 49};
+    if (row == 9) {
+        if (column < 2 || column > 24) return kBetNoSpot;
+        return column <= 9 ? 38 : column <= 17 ? 39 : 40;
+    }
+    if (row == 10) {
+        if (column < 2 || column > 24) return kBetNoSpot;
+        return 41 + (column - 2) / 4;
+    }
+    if (column == 0) return kColumn0[row];
+    if (column == 1) return kColumn1[row];
+    if (column == 25) return kColumn25[row];
+    const bool even = column % 2 == 0;
+    const int32_t k = column / 2;
+    switch (row) {
+    case 0: case 8: return even ? 52 : 55;
+    case 2: case 6: return even ? 50 : 53;
+    case 1: return even ? 3 * k : 51;
+    case 7: return even ? 3 * k - 2 : 51;
+    default: return even ? 3 * k - 1 : 51;  // rows 3 to 5
+    }
+}
+
+int32_t BetOdds(int32_t code) {
+    return code >= 38 && code <= 63 ? roulette_board::kOdds[code - 38] : kBetStraightOdds;
+}
+
+int32_t BoardNumberColour(int32_t number) {
+    if (number == 0 || number == kBetDoubleZero) return 2;
+    for (int32_t red : roulette_board::kRed)
+        if (red == number) return 1;
+    return 0;
+}
+
+bool BetWins(int32_t row, int32_t column, int32_t number) {
+    using namespace roulette_board;
+    const int32_t code = BetGrid(row, column);
+    const bool ordinary = number >= 1 && number <= 36;
+    if (code <= kBetDoubleZero) return code == number;
+    switch (code) {
+    case 38: case 39: case 40: return ordinary && (number - 1) / 12 == code - 38;
+    case 41: return ordinary && number <= 18;
+    case 42: return ordinary && number % 2 == 0;
+    case 43: return ordinary && BoardNumberColour(number) == 1;
+    case 44: return ordinary && BoardNumberColour(number) == 0;
+    case 45: return ordinary && number % 2 == 1;
+    case 46: return ordinary && number >= 19;
+    case 47: return ordinary && number % 3 == 0;
+    case 48: return ordinary && number % 3 == 2;
+    case 49: return ordinary && number % 3 == 1;
+    case 50: return NumberAt(row - 1, column) == number || NumberAt(row + 1, column) == number;
+    case 51: return NumberAt(row, column - 1) == number || NumberAt(row, column + 1) == number;
+    case 52: return row == 8 && InStreet(column, number);
+    case 53:
+        return NumberAt(row - 1, column - 1) == number || NumberAt(row - 1, column + 1) == number ||
+               NumberAt(row + 1, column - 1) == number || NumberAt(row + 1, column + 1) == number;
+    case 54: return Among(number, {0, 37, 1, 2, 3});
+    case 55: return row == 8 && (InStreet(column - 1, number) || InStreet(column + 1, number));
+    case 56: return Among(number, {0, 37});
+    case 57: return Among(number, {0, 1});
+    case 58: return Among(number, {0, 1, 2});
+    case 59: return Among(number, {0, 2});
+    case 60: return Among(number, {37, 2});
+    case 61: return Among(number, {37, 2, 3});
+    case 62: return Among(number, {37, 3});
+    case 63: return Among(number, {0, 37, 2});
+    default: return false;
+    }
+}
+
+void BetSpotCell(int32_t row, int32_t column, int32_t* outRow, int32_t* outColumn) {
+    using namespace roulette_board;
+    const int32_t code = BetGrid(row, column);
+    const bool ownCell = (code >= 1 && code <= 36) || (code >= 50 && code <= 55 && code != 54);
+    if (ownCell && InGrid(row, column)) {
+        *outRow = column >= 2 && column <= 24 && row >= 3 && row <= 5 ? 3 : row;
+        *outColumn = column;
+        return;
+    }
+    for (const CodeCell& c : kSpotCells)
+        if (c.code == code) {
+            *outRow = c.row;
+            *outColumn = c.column;
+            return;
+        }
+    *outRow = 0;
+    *outColumn = 0;
+}
+
+void NumberCell(int32_t number, int32_t* outRow, int32_t* outColumn) {
+    if (number == 0 || number == kBetDoubleZero) {
+        *outColumn = 0;
+        *outRow = number == 0 ? 5 : 1;
+        return;
+    }
+    static constexpr int32_t kRows[3] = {7, 5, 1};
+    *outColumn = (number - 1) / 3 * 2 + 2;
+    *outRow = kRows[(number - 1) % 3];
+}
+
+void CellPosition(int32_t row, int32_t column, float* u, float* v) {
+    using namespace roulette_board;
+    const int32_t code = BetGrid(row, column);
+    *u = 0.0f;
+    *v = 0.0f;
+    const bool byCell = (code >= 1 && code <= 36) || (code >= 50 && code <= 53) || code == 55;
+    if (byCell) {
+        const int32_t r = row < 4 ? row : row == 4 ? 3 : row - 2;
+        *v = float(r) * 0.072598524f;
+        const int32_t s = (column - 1) / 8;
+        if (column == 9 || column == 17 || column == 25) *u = float(s) * 0.37793002f;
+        else *u = float((column - 1) % 8) * 0.046664864f + float(s) * 0.3829435f;
+        return;
+    }
+    for (const CodeUV& c : kCodePositions)
+        if (c.code == code) {
+            *u = c.u;
+            *v = c.v;
+            return;
+        }
+}
+
+void BoardToTable(float u, float v, float* x, float* z) {
+    *x = -0.63547134f - u;
+    *z = 0.525511f - v;
+}
+
+int32_t FormatChips(char* out, size_t size, int32_t value, int32_t minDigits) {
+    if (out == nullptr || size == 0) return 0;
+    char format[16];
+    char digits[32];
+    // The magnitude as unsigned so that the most negative value has one too.
+    const uint32_t magnitude = value < 0 ? 0u - uint32_t(value) : uint32_t(value);
+    std::snprintf(format, sizeof format, "%%0%du", std::clamp(minDigits, 0, 10));
+    const int32_t n = std::snprintf(digits, sizeof digits, format, magnitude);
+    char text[48];
+    int32_t at = 0;
+    if (n <= 3) {
+        if (value < 0) text[at++] = '-';
+        std::memcpy(text + at, digits, size_t(n));
+        at += n;
+    } else {
+        if (value < 0) text[at++] = '-';
+        for (int32_t i = 0; i < n; ++i) {
+            if (i > 0 && (n - i) % 3 == 0) text[at++] = ',';
+            text[at++] = digits[i];
+        }
+    }
+    const int32_t len = std::min<int32_t>(at, int32_t(size) - 1);
+    std::memcpy(out, text, size_t(len));
+    out[len] = '\0';
+    return len;
+}
+
+int32_t SplitChips(int32_t amount, int32_t counts[kChipKinds]) {
+    int32_t total = 0;
+    for (int32_t k = kChipKinds - 1; k >= 0; --k) {
+        counts[k] = amount > 0 ? amount / kChipValues[k] : 0;
+        if (amount > 0) amount -= counts[k] * kChipValues[k];
+        total += counts[k];
+    }
+    return total;
+}
+
+CRouletteTaskLayout::CRouletteTaskLayout() : CRouletteTask(0, kRouletteTaskPrecedence) {
+    ResetHandlers();
+    std::fill(std::begin(history), std::end(history), -1);
+    if (g_pActionManager != nullptr && GetActionById(kMinigameBetActionId) == nullptr)
+        CreateAction(kMinigameBetActionId, nullptr);
+}
+
+mng_billiard::CBilliardInputBase* CRouletteTaskLayout::Input() const {
+    if (input != nullptr) return input;
+    const CRouletteScene* scene = roulette_board::Scene();
+    return scene != nullptr ? scene->input : nullptr;
+}
+
+CActionMinigameBet* CRouletteTaskLayout::StakeWindow() const {
+    return g_pActionManager != nullptr ? dynamic_cast<CActionMinigameBet*>(GetActionById(kMinigameBetActionId)) : nullptr;
+}
+
+CRouletteTaskLayout::~CRouletteTaskLayout() {
+    // A visit left with bets on the table gives them back.
+    if (betsOnTable != 0) {
+        betsOnTable = 0;
+        roulette_board::AddChips(TotalBet(), kChipsWonNoNotice);
+    }
+}
+
+bool CRouletteTaskLayout::EventMode() const {
+    const CRouletteScene* scene = roulette_board::Scene();
+    return scene != nullptr && scene->options[kRouletteOptionEventMode] != 0;
+}
+
+float CRouletteTaskLayout::StackHeight(int32_t row, int32_t column) {
+    int32_t counts[kChipKinds] = {};
+    return float(SplitChips(CanonicalBet(row, column), counts)) * kChipHeight;
+}
+
+int32_t CRouletteTaskLayout::Bet(int32_t row, int32_t column) const {
+    return row >= 0 && row < kBoardRows && column >= 0 && column < kBoardColumns ? bets[row * kBoardColumns + column] : 0;
+}
+
+int32_t& CRouletteTaskLayout::CanonicalBet(int32_t row, int32_t column) {
+    int32_t r = 0, c = 0;
+    BetSpotCell(row, column, &r, &c);
+    return bets[r * kBoardColumns + c];
+}
+
+void CRouletteTaskLayout::ClearBets() {
+    std::fill(std::begin(bets), std::end(bets), 0);
+    snapBetFrame = 1;
+    resultFlag = 0;
+    markerShown = false;
+}
+
+int32_t CRouletteTaskLayout::TotalBet() const {
+    int32_t total = 0;
+    for (int32_t b : bets) total += b;
+    return total;
+}
+
+int32_t CRouletteTaskLayout::TableLimit() const { return EventMode() ? kBetTableLimitEvent : kBetTableLimit; }
+
+int32_t CRouletteTaskLayout::RemainingBet() const { return TableLimit() - TotalBet(); }
+
+int32_t CRouletteTaskLayout::PlacesUsed() const {
+    int32_t places = 0;
+    for (int32_t b : bets) places += b != 0 ? 1 : 0;
+    return places;
+}
+
+int32_t CRouletteTaskLayout::Payout(int32_t number) const {
+    const int32_t factor = EventMode() ? 2 : 1;
+    int32_t payout = 0;
+    for (int32_t row = 0; row < kBoardRows; ++row)
+        for (int32_t column = 0; column < kBoardColumns; ++column) {
+            const int32_t bet = Bet(row, column);
+            if (bet > 0 && BetWins(row, column, number)) payout += bet * BetOdds(BetGrid(row, column)) * factor;
+        }
+    return payout;
+}
+
+bool CRouletteTaskLayout::HasWinningBet(int32_t number) const {
+    for (int32_t row = 0; row < kBoardRows; ++row)
+        for (int32_t column = 0; column < kBoardColumns; ++column) {
+            if (!BetWins(row, column, number)) continue;
+            int32_t r = 0, c = 0;
+            BetSpotCell(row, column, &r, &c);
+            if (Bet(r, c) != 0) return true;
+        }
+    return false;
+}
+
+void CRouletteTaskLayout::TypeText(const char* text) {
+    // The system message window is not built yet: the board keeps the text it would type.
+    std::snprintf(lastText, sizeof lastText, "%s", text);
+    messageOpen = 1;
+}
+
+void CRouletteTaskLayout::ShowOdds() {
+    const int32_t m = BetOdds(BetGrid(cursorRow, cursorColumn)) * (EventMode() ? 2 : 1);
+    const int32_t remaining = RemainingBet();
+    char text[256];
+    if (remaining > 0) {
+        char chips[32];
+        FormatChips(chips, sizeof chips, remaining, 1);
+        std::snprintf(text, sizeof text, kBetOddsText, m, chips);
+    } else {
+        std::snprintf(text, sizeof text, kBetOddsFullText, m);
+    }
+    TypeText(text);
+}
+
+void CRouletteTaskLayout::MoveCursor(int32_t e, int32_t d) {
+    using namespace roulette_board;
+    if (e == 0 && d == 0) return;
+    const bool event = EventMode();
+    frameCounter = 0;
+    const int32_t width = event ? 25 : 26, firstRow = 1, height = event ? 8 : 10;
+    const int32_t startRow = cursorRow, startColumn = cursorColumn;
+    const int32_t startCode = BetGrid(startRow, startColumn);
+    int32_t leaving = startCode;
+    int32_t row = cursorRow, column = cursorColumn;
+    for (int32_t guard = 0; guard < kBoardCells; ++guard) {
+        const int32_t oldRow = row, oldColumn = column;
+        column = (width + e + column) % width;
+        row = firstRow + (height + d + row - firstRow) % height;
+        const bool middleColumns = oldColumn >= 2 && oldColumn <= 24 && column >= 2 && column <= 24;
+        if (middleColumns && ((oldRow == 2 && row == 3) || (oldRow == 6 && row == 5))) row = 4;
+        const int32_t code = BetGrid(row, column);
+        if (row == startRow && column == startColumn) break;
+        if (code == kBetNoSpot) continue;
+        if (event && (code == 54 || code == 55)) {
+            leaving = code;
+            continue;
+        }
+        if (code != leaving) break;
+        if (event && d < 0 && row == 8) break;
+    }
+    cursorRow = row;
+    cursorColumn = column;
+    const int32_t newCode = BetGrid(row, column);
+    for (const SnapRow& s : kSnap)
+        if (s.from == startCode && s.to == newCode) {
+            cursorRow = s.row;
+            cursorColumn = s.column;
+            break;
+        }
+    ShowOdds();
+}
+
+void CRouletteTaskLayout::QuickBet() {
+    using namespace roulette_board;
+    int32_t& cell = CanonicalBet(cursorRow, cursorColumn);
+    if (cell != 0) {
+        AddChips(cell, kChipsNoNotice);
+        cell = 0;
+        return;
+    }
+    if (EventMode() && PlacesUsed() >= kBetEventPlaces) {
+        TypeText(kBetFivePlaces);
+        frameCounter = 0;
+        SetState(&CRouletteTaskLayout::BettingResume);
+        return;
+    }
+    const int32_t amount = std::min(lastStake, RemainingBet());
+    if (amount <= 0) return;
+    const int32_t held = ChipsHeld();
+    const int32_t placed = held - amount >= 0 ? amount : std::max(held, 0);
+    cell = placed;
+    AddChips(-placed, kChipsNoNotice);
+}
+
+int32_t CRouletteTaskLayout::DecideStake(int32_t amount) {
+    using namespace roulette_board;
+    int32_t& cell = CanonicalBet(cursorRow, cursorColumn);
+    const int32_t old = cell;
+    if (old == 0) {
+        if (ChipsHeld() <= 0) {
+            TypeText(kBetTooFewChips);
+            frameCounter = 0;
+            return 0;
+        }
+        if (EventMode() && PlacesUsed() >= kBetEventPlaces) {
+            TypeText(kBetFivePlaces);
+            frameCounter = 0;
+            return 0;
+        }
+    }
+    // The window's range: at most the table limit with this spot's bet lifted, and the chips held with it.
+    const int32_t maximum = std::min(TableLimit() + old - TotalBet(), ChipsHeld() + old);
+    const int32_t value = std::clamp(amount, 0, std::max(maximum, 0));
+    AddChips(old - value, kChipsNoNotice);
+    cell = value;
+    lastStake = value;
+    ShowOdds();
+    return value;
+}
+
+void CRouletteTaskLayout::StartBetting() {
+    ResetHandlers();
+    m_idle = 0;
+    std::fill(std::begin(bets), std::end(bets), 0);
+    resultFlag = 0;
+    snapBetFrame = 1;
+    markerShown = false;
+    betsOnTable = 1;
+    stakeWindowOpen = 0;
+    betTimer = kBetTimerFrames;
+    endedByPlayer = 0;
+    frameCounter = 0;
+    lastStake = 0;
+    cursorColumn = 12;
+    cursorRow = 4;
+    if (CRouletteScene* scene = roulette_board::Scene()) scene->options[kRouletteOptionForcedOutcome] = 0;
+    SetState(&CRouletteTaskLayout::BettingIntro);
+}
+
+void CRouletteTaskLayout::Update() {
+    if (betsOnTable != 0 && betTimer != 0) {
+        --betTimer;
+        if (betTimer == 0) SetState(&CRouletteTaskLayout::EndBetting);
+    }
+    CRouletteTask::Update();
+    snapBetFrame = 0;
+}
+
+void CRouletteTaskLayout::StepNow(Handler handler) {
+    // The step runs at once without running the timer a second time in the frame.
+    SetState(handler);
+    Call(mng_billiard::kBindState);
+}
+
+void CRouletteTaskLayout::BettingIntro() {
+    char text[256];
+    std::snprintf(text, sizeof text, kBetIntroText, TableLimit());
+    TypeText(text);
+    SetState(&CRouletteTaskLayout::BettingResume);
+}
+
+void CRouletteTaskLayout::BettingResume() {
+    frameCounter = 0;
+    StepNow(&CRouletteTaskLayout::BettingInput);
+}
+
+void CRouletteTaskLayout::BettingInput() {
+    using namespace roulette_board;
+    ++frameCounter;
+    if (frameCounter > 1) cursorShown = true;
+    CRouletteScene* scene = Scene();
+    mng_billiard::CBilliardInputBase* in = Input();
+    if (in == nullptr) return;
+    const bool closeUp = in->IsHeld(kBoardPadCloseUpShot) != 0, wheel = in->IsHeld(kBoardPadWheelShot) != 0;
+    cameraShot = closeUp && !wheel ? kBoardShotCloseUp : wheel && !closeUp ? kBoardShotWheel : kBoardShotTable;
+    messageOpen = cameraShot != kBoardShotWheel ? 1 : 0;
+    if (in->IsDecided(mng_billiard::BilliardCancelMask()) != 0) {
+        SetState(&CRouletteTaskLayout::AskEndBetting);
+        return;
+    }
+    if (scene != nullptr) scene->bettingActive = 0;
+    if (cameraShot == kBoardShotWheel) return;
+    if (scene != nullptr) scene->bettingActive = 1;
+    // Minimal for now: the mouse's board points come with the scene's mouse input.
+    if (in->IsDecided(mng_billiard::BilliardDecideMask()) != 0) {
+        SetState(&CRouletteTaskLayout::OpenStake);
+        return;
+    }
+    if (in->IsPressed(kBoardPadQuickBet) != 0) {
+        QuickBet();
+        return;
+    }
+    if (in->IsPressed(kBoardPadItem) != 0) {
+        const bool usable = CScenarioState::TestNamedFlag(kRouletteEventFlag, 1) == 0 &&
+                            (scene == nullptr || scene->options[kRouletteOptionForcedOutcome] == 0);
+        if (usable) SetState(&CRouletteTaskLayout::OpenItemWindow);
+        return;
+    }
+    if (in->IsPressed(kBoardPadRules) != 0) {
+        // Minimal for now: the rule task is not built; the menu opens and closes at once.
+        ruleMenuOpen = 0;
+        return;
+    }
+    MoveByPad(in);
+}
+
+int32_t CRouletteTaskLayout::AxisStep(mng_billiard::CBilliardInputBase* in, uint32_t less, uint32_t more, bool atLess,
+                                      bool atMore) const {
+    if ((in->IsRepeat(less) != 0 && !atLess) || in->IsPressed(less) != 0) return -1;
+    if ((in->IsRepeat(more) != 0 && !atMore) || in->IsPressed(more) != 0) return 1;
+    return 0;
+}
+
+void CRouletteTaskLayout::MoveByPad(mng_billiard::CBilliardInputBase* in) {
+    const bool event = EventMode();
+    int32_t left = 0, right = event ? 24 : 25;
+    if (cursorRow == 9) left = 5, right = 21;
+    if (cursorRow == 10) left = 3, right = 23;
+    const int32_t top = 1;
+    int32_t bottom = event ? 8 : 10;
+    if (cursorColumn == 0 || cursorColumn == 25) bottom = 7;
+    if (cursorColumn == 1) bottom = 8;
+    const int32_t e = AxisStep(in, kBoardPadLeft, kBoardPadRight, cursorColumn <= left, cursorColumn >= right);
+    const int32_t d = AxisStep(in, kBoardPadUp, kBoardPadDown, cursorRow <= top, cursorRow >= bottom);
+    MoveCursor(e, d);
+}
+
+void CRouletteTaskLayout::OpenItemWindow() {
+    if (CRouletteScene* scene = roulette_board::Scene()) scene->bettingActive = 0;
+    messageOpen = 0;
+    m_waitTimer = 8;
+    SetState(&CRouletteTaskLayout::OpenItemShop);
+}
+
+void CRouletteTaskLayout::OpenItemShop() {
+    CCCC* service = GetCCCC();
+    CMsgShopBase* window = nullptr;
+    if (service != nullptr) {
+        // A result left by an earlier window must not read as this choice.
+        service->ResetShopResult();
+        window = service->OpenShop(kBoardItemShopKind, kBoardItemShop);
+    }
+    if (window == nullptr) {
+        m_waitTimer = 8;
+        SetState(&CRouletteTaskLayout::BettingResume);
+        return;
+    }
+    window->onLoaded = &SetItemUseTexts;
+    // The open present window holds the table's updates: the next step runs once the player has closed it.
+    m_waitTimer = 1;
+    SetState(&CRouletteTaskLayout::ItemChosen);
+}
+
+void CRouletteTaskLayout::ItemChosen() {
+    const CCCC* service = GetCCCC();
+    const int32_t item = service != nullptr && service->m_shopItemCount > 0 ? int32_t(service->m_shopItems[0]) : 0;
+    if (item != 0) {
+        int32_t forced = 0;
+        for (int32_t i = 0; i < 3; ++i)
+            if (item == kBoardForcingItems[i]) forced = i + 1;
+        if (CRouletteScene* scene = roulette_board::Scene()) scene->options[kRouletteOptionForcedOutcome] = uint8_t(forced);
+    }
+    m_waitTimer = 8;
+    SetState(&CRouletteTaskLayout::BettingResume);
+}
+
+void CRouletteTaskLayout::AskEndBetting() {
+    using namespace roulette_board;
+    cameraShot = kBoardShotTable;
+    CRouletteScene* scene = Scene();
+    if (scene != nullptr) scene->bettingActive = 0;
+    CBilliardWindowSet* windows = scene != nullptr ? scene->msgWindows : nullptr;
+    if (windows == nullptr) {
+        // Nowhere to ask: the cancel button ends betting as a yes would.
+        EndBettingByPlayer();
+        return;
+    }
+    windows->SetYesNo(1);
+    windows->ShowQuestion(Input(), 0, 0, 0, kBetEndQuestion, 0);
+    SetState(&CRouletteTaskLayout::WaitEndAnswer);
+}
+
+void CRouletteTaskLayout::WaitEndAnswer() {
+    CRouletteScene* scene = roulette_board::Scene();
+    CBilliardWindowSet* windows = scene != nullptr ? scene->msgWindows : nullptr;
+    if (windows != nullptr && !windows->IsSelectIdle()) return;
+    if (windows != nullptr) windows->CloseQuestion();
+    const bool yes = windows != nullptr && !windows->IsCancelled() && windows->GetChoice() == 0;
+    if (yes) EndBettingByPlayer();
+    else SetState(&CRouletteTaskLayout::BettingResume);
+}
+
+void CRouletteTaskLayout::OpenStake() {
+    using namespace roulette_board;
+    ruleMenuOpen = 0;
+    const int32_t current = CanonicalBet(cursorRow, cursorColumn);
+    int32_t initial = current;
+    if (current == 0) {
+        if (ChipsHeld() <= 0 || (EventMode() && PlacesUsed() >= kBetEventPlaces)) {
+            TypeText(ChipsHeld() <= 0 ? kBetTooFewChips : kBetFivePlaces);
+            frameCounter = 0;
+            SetState(&CRouletteTaskLayout::BettingResume);
+            return;
+        }
+        initial = lastStake;
+    }
+    initial = std::min(initial, ChipsHeld() + current);
+    const int32_t maximum = TableLimit() + current - TotalBet();
+    if (maximum <= 0) {
+        SetState(&CRouletteTaskLayout::BettingResume);
+        return;
+    }
+    if (CRouletteScene* scene = Scene()) scene->bettingActive = 0;
+    cameraShot = kBoardShotCloseUp;
+    CActionMinigameBet* window = StakeWindow();
+    if (window == nullptr) {
+        // No stake window: the spot keeps its bet.
+        SetState(&CRouletteTaskLayout::BettingResume);
+        return;
+    }
+    // A window still closing from before is waited for.
+    if ((window->m_betFlags & kMinigameBetOpen) != 0) return;
+    window->SetLabels(kBetHeldLabel, kBetStakeLabel);
+    window->m_minimum = 0;
+    window->m_staked = current;
+    window->m_betFlags = kMinigameBetFrameShown | kMinigameBetCommit | kMinigameBetLive | kMinigameBetConfirmCue;
+    window->Setup(maximum, kChipCounter, initial);
+    cursorShown = false;
+    m_waitTimer = 1;
+    SetState(&CRouletteTaskLayout::StakeWait);
+}
+
+void CRouletteTaskLayout::StakeWait() {
+    stakeWindowOpen = 1;
+    stakeCancelled = 0;
+    CActionMinigameBet* window = StakeWindow();
+    mng_billiard::CBilliardInputBase* in = Input();
+    const bool decided = window == nullptr || (window->m_betFlags & kMinigameBetDecided) != 0;
+    if (!decided && in != nullptr && in->IsDecided(mng_billiard::BilliardCancelMask()) != 0) stakeCancelled = 1;
+    if (decided || stakeCancelled != 0) {
+        stakeWindowOpen = 0;
+        StepNow(&CRouletteTaskLayout::StakeDone);
+    }
+}
+
+void CRouletteTaskLayout::StakeDone() {
+    stakeWindowOpen = 0;
+    CActionMinigameBet* window = StakeWindow();
+    if (stakeCancelled == 0 && window != nullptr) {
+        // The window has already moved the chips by the old bet minus the new amount.
+        CanonicalBet(cursorRow, cursorColumn) = window->m_value;
+        lastStake = window->m_value;
+        ShowOdds();
+    }
+    if (window != nullptr) window->Deactivate(0);
+    ruleMenuOpen = 0;
+    SetState(&CRouletteTaskLayout::BettingResume);
+}
+
+void CRouletteTaskLayout::EndBettingByPlayer() {
+    endedByPlayer = 1;
+    StepNow(&CRouletteTaskLayout::EndBetting);
+}
+
+void CRouletteTaskLayout::EndBetting() {
+    if (betsOnTable == 0) return;
+    betsOnTable = 0;
+    stakeWindowOpen = 0;
+    betTimer = 0;
+    messageOpen = 0;
+    cursorShown = false;
+    if (CActionMinigameBet* window = StakeWindow(); window != nullptr && (window->m_betFlags & kMinigameBetOpen) != 0)
+        window->Deactivate(0);
+    if (CRouletteScene* scene = roulette_board::Scene()) scene->bettingActive = 0;
+    Unbind(mng_billiard::kBindState);
+    Unbind(mng_billiard::kBindDraw10);
+    m_idle = 1;
+}
+
+void CRouletteTaskLayout::ShowResult(int32_t number) {
+    ResetHandlers();
+    m_idle = 0;
+    resultNumber = number;
+    betsOnTable = 0;
+    SetState(&CRouletteTaskLayout::ResultCloseUp);
+}
+
+void CRouletteTaskLayout::ResultCloseUp() {
+    // Minimal for now: the close-up camera move waits for the roulette camera task; the marker drops at once.
+    markerShown = true;
+    markerProgress = 0.0f;
+    StepNow(&CRouletteTaskLayout::MarkerDrop);
+}
+
+void CRouletteTaskLayout::MarkerDrop() {
+    markerProgress = std::min(markerProgress + 0.05f, 1.0f);
+    int32_t row = 0, column = 0;
+    NumberCell(resultNumber, &row, &column);
+    float u = 0.0f, v = 0.0f;
+    CellPosition(row, column, &u, &v);
+    BoardToTable(u, v, &markerPosition[0], &markerPosition[2]);
+    const float p = markerProgress;
+    markerPosition[1] = StackHeight(row, column) + 0.2f - 0.2f * p * p * p;
+    if (markerProgress < 1.0f) return;
+    m_waitTimer = 15;
+    SetState(&CRouletteTaskLayout::ShowNumber);
+}
+
+void CRouletteTaskLayout::ShowNumber() {
+    for (int32_t i = kHistoryLength - 1; i > 0; --i) history[i] = history[i - 1];
+    history[0] = resultNumber;
+    m_waitTimer = 120;
+    SetState(&CRouletteTaskLayout::EndResult);
+}
+
+void CRouletteTaskLayout::EndResult() {
+    Unbind(mng_billiard::kBindState);
+    Unbind(mng_billiard::kBindDraw10);
+    m_idle = 1;
+}
+
+}  // namespace mng_roulette

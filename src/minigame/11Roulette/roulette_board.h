@@ -1,0 +1,186 @@
+// The betting layout of the roulette table: the grid of bet spots and what each pays, the bets on the table,
+// the cursor, the bet timer and the end of betting, and the result marking with the number history.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "src/minigame/11Roulette/roulette_task.h"
+
+class CActionMinigameBet;
+
+namespace mng_billiard {
+class CBilliardInputBase;
+}  // namespace mng_billiard
+
+namespace mng_roulette {
+
+constexpr int32_t kBoardRows = 11;
+constexpr int32_t kBoardColumns = 26;
+constexpr int32_t kBoardCells = kBoardRows * kBoardColumns;  // 286
+constexpr int32_t kBetNoSpot = 64;
+constexpr int32_t kBetDoubleZero = 37;
+constexpr int32_t kBetStraightOdds = 36;
+constexpr int32_t kBetTableLimit = 1000;
+constexpr int32_t kBetTableLimitEvent = 2000;
+constexpr int32_t kBetEventPlaces = 5;
+constexpr int32_t kBetTimerFrames = 1859;
+constexpr int32_t kHistoryLength = 8;
+constexpr int32_t kChipKinds = 4;
+constexpr int32_t kChipValues[kChipKinds] = {1, 5, 25, 100};
+constexpr float kChipHeight = 0.003f;
+// Chips paid back without a notice; chips won also count toward the chips-won total.
+constexpr uint32_t kChipsNoNotice = 0x80000000u;
+constexpr uint32_t kChipsWonNoNotice = 0x90000000u;
+constexpr int32_t kChipCounter = 1;
+constexpr int32_t kCurrentProtagonist = 4;
+
+// Pad bits the board reads.
+constexpr uint32_t kBoardPadWheelShot = 1u << 4;
+constexpr uint32_t kBoardPadCloseUpShot = 1u << 5;
+constexpr uint32_t kBoardPadQuickBet = 1u << 7;
+constexpr uint32_t kBoardPadItem = 1u << 3;
+constexpr uint32_t kBoardPadRules = 1u << 2;
+constexpr uint32_t kBoardPadUp = 1u << 28;
+constexpr uint32_t kBoardPadDown = 1u << 29;
+constexpr uint32_t kBoardPadLeft = 1u << 30;
+constexpr uint32_t kBoardPadRight = 1u << 31;
+// Camera shots: the table, the wheel, the board close-up.
+constexpr int32_t kBoardShotTable = 0;
+constexpr int32_t kBoardShotWheel = 1;
+constexpr int32_t kBoardShotCloseUp = 2;
+
+// The present window the items are used from, and the items that force the result.
+constexpr int32_t kBoardItemShopKind = 4;
+constexpr int32_t kBoardItemShop = 0x550001;
+constexpr uint16_t kBoardForcingItems[3] = {478, 479, 480};
+
+constexpr const char* kBetEndQuestion = "ベットを終了してもよろしいですか？";
+constexpr const char* kBetStakeLabel = "賭けチップ";
+constexpr const char* kBetHeldLabel = "所持チップ";
+constexpr const char* kBetTooFewChips = "チップが足りません。";
+constexpr const char* kBetFivePlaces = "チップを賭けられる場所は5箇所までです。";
+constexpr const char* kBetIntroText = "チップをベットしてください。\n%d枚まで賭けられます。";
+constexpr const char* kBetOddsText = "このオッズは%d倍です。\n残り%s枚ベットできます。";
+constexpr const char* kBetOddsFullText = "このオッズは%d倍です。\nこれ以上ベットできません。";
+
+// The bet-spot code of a grid cell; kBetNoSpot outside the grid.
+int32_t BetGrid(int32_t row, int32_t column);
+// Chips paid back per chip bet on a code, the stake included (before the event doubling).
+int32_t BetOdds(int32_t code);
+// Whether the spot of the cell (row, column) wins for the number (0-37, 37 = 00).
+bool BetWins(int32_t row, int32_t column, int32_t number);
+// The cell that keeps the bets of the spot at (row, column).
+void BetSpotCell(int32_t row, int32_t column, int32_t* outRow, int32_t* outColumn);
+// The number's colour: 0 black, 1 red, 2 green.
+int32_t BoardNumberColour(int32_t number);
+// The cell a number is marked on.
+void NumberCell(int32_t number, int32_t* outRow, int32_t* outColumn);
+// The centre of a cell in board coordinates (u, v), and its table position x, z.
+void CellPosition(int32_t row, int32_t column, float* u, float* v);
+void BoardToTable(float u, float v, float* x, float* z);
+// The value written with at least minDigits digits and a comma before every group of three from the right.
+// Returns the length written (the text is cut to fit the buffer).
+int32_t FormatChips(char* out, size_t size, int32_t value, int32_t minDigits);
+// Splits an amount into chips from the largest value down; counts[k] chips of kChipValues[k]. Returns the
+// number of chips.
+int32_t SplitChips(int32_t amount, int32_t counts[kChipKinds]);
+
+class CRouletteTaskLayout final : public CRouletteTask<CRouletteTaskLayout> {
+public:
+    CRouletteTaskLayout();
+    ~CRouletteTaskLayout() override;
+
+    // Runs the bet timer (ending betting in the same frame it runs out), then the job.
+    void Update() override;
+
+    void ClearBets();
+    void StartBetting();
+    void ShowResult(int32_t number);
+    int32_t TotalBet() const;
+    int32_t MinimumBet() const { return 1; }
+    int32_t TableLimit() const;
+    int32_t RemainingBet() const;
+    int32_t PlacesUsed() const;
+    int32_t Payout(int32_t number) const;
+    bool HasWinningBet(int32_t number) const;
+    void SetMessageOpen(int32_t open) { messageOpen = open; }
+
+    // The cursor steps by e columns and d rows (each -1, 0 or 1), passing over cells that are no spot and
+    // snapping between the wide spots.
+    void MoveCursor(int32_t e, int32_t d);
+    // The pad's quick bet on the cursor's spot: takes the bet back, or bets the last stake again.
+    void QuickBet();
+    // The stake decided for the cursor's spot (0 takes the bet back); refused in event mode on a sixth place
+    // and beyond the table limit and the chips held. Returns the amount now on the spot.
+    int32_t DecideStake(int32_t amount);
+    // The player confirms the end of betting.
+    void EndBettingByPlayer();
+
+    // The height of the chips stacked on the spot of a cell.
+    float StackHeight(int32_t row, int32_t column);
+    int32_t Bet(int32_t row, int32_t column) const;
+    int32_t& CanonicalBet(int32_t row, int32_t column);
+    // The last text typed into the system message window.
+    const char* LastText() const { return lastText; }
+
+    // The steps of the betting job.
+    void BettingIntro();
+    void BettingResume();
+    void BettingInput();
+    void AskEndBetting();
+    void WaitEndAnswer();
+    void OpenItemWindow();
+    void OpenItemShop();
+    void ItemChosen();
+    void OpenStake();
+    void StakeWait();
+    void StakeDone();
+    void EndBetting();
+    // The steps of the result job.
+    void ResultCloseUp();
+    void MarkerDrop();
+    void ShowNumber();
+    void EndResult();
+
+    int32_t resultFlag = 0;
+    int32_t cursorColumn = 0;
+    int32_t cursorRow = 0;
+    int32_t stakeCancelled = 0;
+    int32_t resultNumber = 0;
+    float markerProgress = 0.0f;
+    // Where the win marker stands (x, y, z on the table).
+    float markerPosition[3] = {};
+    int32_t messageOpen = 0;
+    uint8_t ruleMenuOpen = 0;
+    int32_t bets[kBoardCells] = {};
+    int32_t betsOnTable = 0;
+    int32_t stakeWindowOpen = 0;
+    int32_t betTimer = 0;
+    int32_t endedByPlayer = 0;
+    int32_t snapBetFrame = 0;
+    int32_t lastStake = 0;
+    int32_t frameCounter = 0;
+    int32_t history[kHistoryLength];
+    // The cursor entity and the win marker, shown or hidden.
+    bool cursorShown = false;
+    bool markerShown = false;
+    // The shot the camera shows while betting.
+    int32_t cameraShot = kBoardShotTable;
+    // The input betting reads; null: the scene's pad.
+    mng_billiard::CBilliardInputBase* input = nullptr;
+
+private:
+    void StepNow(Handler handler);
+    mng_billiard::CBilliardInputBase* Input() const;
+    // The cursor step of one axis: a held direction repeats up to the edge, a new press wraps.
+    int32_t AxisStep(mng_billiard::CBilliardInputBase* in, uint32_t less, uint32_t more, bool atLess, bool atMore) const;
+    void MoveByPad(mng_billiard::CBilliardInputBase* in);
+    CActionMinigameBet* StakeWindow() const;
+    void TypeText(const char* text);
+    void ShowOdds();
+    bool EventMode() const;
+    char lastText[512] = {};
+};
+
+}  // namespace mng_roulette

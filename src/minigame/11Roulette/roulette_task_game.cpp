@@ -1,0 +1,357 @@
+// The visit at the roulette table: rounds of spin, betting, result and settlement until the player stops or
+// runs out of chips, then the farewell.
+#include "src/minigame/11Roulette/roulette_task_game.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/input/input_keyboard.h"
+#include "src/action/action_manager.h"
+#include "src/minigame/05Billiard/billiard_task.h"
+#include "src/minigame/05Billiard/billiard_window.h"
+#include "src/minigame/11Roulette/roulette_board.h"
+#include "src/minigame/11Roulette/roulette_scene.h"
+#include "src/msg/scenario_state.h"
+#include "src/save_data/achievements.h"
+#include "src/save_data/save_data.h"
+
+namespace mng_roulette {
+
+namespace {
+namespace roulette_game {
+
+CRouletteScene* Scene() { return CRouletteScene::Instance(); }
+
+uint8_t* Record() { return g_pSaveData != nullptr ? g_pSaveData->Record() + kRouletteRecordAt : nullptr; }
+
+int32_t RecordWord(int32_t at) {
+    const uint8_t* r = Record();
+    if (r == nullptr) return 0;
+    int32_t v = 0;
+    std::memcpy(&v, r + at, sizeof v);
+    return v;
+}
+
+void SetRecordWord(int32_t at, int32_t v) {
+    if (uint8_t* r = Record()) std::memcpy(r + at, &v, sizeof v);
+}
+
+int32_t Chips() { return g_pSaveData != nullptr ? g_pSaveData->GetCounter(kCurrentProtagonist, kChipCounter) : 0; }
+
+void SelectInputContext(int32_t context) {
+    if (InputKeyboard* keyboard = g_pInputKeyboard.load()) keyboard->SetContext(context);
+}
+
+bool AddToList(mng_billiard::CBilliardTaskBase* task) {
+    CRouletteScene* scene = Scene();
+    return scene != nullptr && scene->taskList != nullptr && scene->taskList->Add(task);
+}
+
+}  // namespace roulette_game
+}  // namespace
+
+void CRouletteScriptedWheel::Launch(const RouletteSpinParams& p) {
+    params = p;
+    ++launches;
+    framesLeft = settleFrames;
+    if (params.forceResult == 0) restPocket = int32_t(uint32_t(p.seed) % 38u);
+    m_idle = 0;
+    SetState(&CRouletteScriptedWheel::Spin);
+}
+
+void CRouletteScriptedWheel::Spin() {
+    framesLeft -= params.stepsPerFrame > 0 ? params.stepsPerFrame : 1;
+    if (framesLeft > 0) return;
+    framesLeft = 0;
+    m_idle = 1;
+}
+
+int32_t CRouletteScriptedNumbers::Pick(int32_t forcedOutcome) {
+    if (next >= 0) return next;
+    static constexpr int32_t kFirstOf[4] = {0, 2, 1, 0};
+    if (forcedOutcome >= 1 && forcedOutcome <= 3) return kFirstOf[forcedOutcome];
+    CRouletteScene* scene = roulette_game::Scene();
+    return scene != nullptr ? int32_t(scene->random.Next() % 38u) : 0;
+}
+
+int32_t RouletteWinCue(int32_t total, int32_t payout) {
+    return total > 0 && payout / total > kRouletteBigWinRatio ? 10 : 9;
+}
+
+int32_t RouletteNextStreak(int32_t streak) { return streak < 4 ? streak + 1 : kRouletteMaxStreak; }
+
+CRouletteTaskGame::CRouletteTaskGame() : CRouletteTask(0, kRouletteTaskPrecedence) {
+    ResetHandlers();
+    // The tasks the game drives run before it in the list, in this order.
+    board = new CRouletteTaskLayout;
+    if (!roulette_game::AddToList(board)) {
+        delete board;
+        board = nullptr;
+    }
+    auto* simulation = new CRouletteScriptedWheel;
+    if (roulette_game::AddToList(simulation)) simulationWheel = simulation;
+    else delete simulation;
+    auto* table = new CRouletteScriptedWheel;
+    // The table's ball settles well after the bet timer has run out.
+    table->settleFrames = 2400;
+    if (roulette_game::AddToList(table)) tableWheel = table;
+    else delete table;
+    numbers = &scriptedNumbers;
+    if (CRouletteScene* scene = roulette_game::Scene()) {
+        scene->options[kRouletteOptionForcedOutcome] = 0;
+        const bool event = CScenarioState::TestNamedFlag(kRouletteEventFlag, 1) != 0;
+        scene->options[kRouletteOptionEventMode] = event ? 1 : 0;
+        scene->options[kRouletteOptionEventRoundsLeft] = event ? kRouletteEventRounds : 0;
+    }
+    roulette_game::SelectInputContext(kRouletteInputContextTable);
+}
+
+CRouletteTaskGame::~CRouletteTaskGame() {
+    using namespace roulette_game;
+    if (Record() != nullptr) {
+        if (betPlaced != 0) SetRecordWord(kRouletteRecordVisits, RecordWord(kRouletteRecordVisits) + 1);
+        const bool event = EventMode();
+        if (event) {
+            SetRecordWord(kRouletteRecordBetSum, 0);
+            SetRecordWord(kRouletteRecordVisits, 0);
+        }
+        const bool regular = !event && RecordWord(kRouletteRecordVisits) >= 5 && RecordWord(kRouletteRecordBetSum) >= 500;
+        CScenarioState::SetCounter(kRouletteVisitsCounter, regular ? kRouletteVisitsCounterValue : 0);
+    }
+    SelectInputContext(kRouletteInputContextNormal);
+}
+
+bool CRouletteTaskGame::EventMode() const {
+    const CRouletteScene* scene = roulette_game::Scene();
+    return scene != nullptr && scene->options[kRouletteOptionEventMode] != 0;
+}
+
+int32_t CRouletteTaskGame::PreSpinFrames() const { return EventMode() ? 120 : 60; }
+
+int32_t CRouletteTaskGame::GetPauseMode() const {
+    return board != nullptr && board->ruleMenuOpen != 0 ? kRoulettePauseBlocked : kRoulettePauseAllowed;
+}
+
+void CRouletteTaskGame::Start() {
+    ResetHandlers();
+    m_idle = 0;
+    if (tableWheel != nullptr) tableWheel->StartIdle();
+    SetState(&CRouletteTaskGame::Greet);
+}
+
+void CRouletteTaskGame::StartSimulation() {
+    ++simulationsStarted;
+    nextSeed = g_pActionManager != nullptr ? int32_t(g_pActionManager->m_gameClock) : 0;
+    if (simulationWheel == nullptr) return;
+    RouletteSpinParams p;
+    p.seed = nextSeed;
+    p.useRecordedPath = 0;
+    p.kind = 1;
+    p.preSpinFrames = PreSpinFrames();
+    simulationWheel->Launch(p);
+}
+
+void CRouletteTaskGame::Greet() {
+    // Minimal for now: the dealer's talk task is not built; the conversation is only chosen.
+    conversation = EventMode() ? 1 : 0;
+    SetState(&CRouletteTaskGame::WaitGreeting);
+}
+
+void CRouletteTaskGame::WaitGreeting() { SetState(&CRouletteTaskGame::NextRound); }
+
+void CRouletteTaskGame::NextRound() { SetState(&CRouletteTaskGame::RunSimulation); }
+
+void CRouletteTaskGame::RunSimulation() {
+    if (simulationWheel != nullptr) simulationWheel->SetStepsPerFrame(5);
+    SetStateNow(&CRouletteTaskGame::WaitSimulation);
+}
+
+void CRouletteTaskGame::WaitSimulation() {
+    if (simulationWheel != nullptr && !simulationWheel->IsSettled()) return;
+    referencePocket = simulationWheel != nullptr ? simulationWheel->RestPocket() : 0;
+    SetStateNow(&CRouletteTaskGame::LaunchTableWheel);
+}
+
+void CRouletteTaskGame::LaunchTableWheel() {
+    CRouletteScene* scene = roulette_game::Scene();
+    const int32_t forced = scene != nullptr ? scene->options[kRouletteOptionForcedOutcome] : 0;
+    RouletteSpinParams p;
+    p.seed = nextSeed;
+    p.useRecordedPath = 1;
+    p.kind = 0;
+    p.forceResult = 1;
+    p.referencePocket = referencePocket;
+    p.targetNumber = numbers != nullptr ? numbers->Pick(forced) : 0;
+    p.preSpinFrames = PreSpinFrames();
+    if (tableWheel != nullptr) tableWheel->Launch(p);
+    lastCommonCue = 0;
+    SetState(&CRouletteTaskGame::PrepareBetting);
+}
+
+void CRouletteTaskGame::PrepareBetting() {
+    if (board != nullptr) board->ClearBets();
+    StartSimulation();
+    m_waitTimer = EventMode() ? 240 : 180;
+    SetState(&CRouletteTaskGame::OpenBetting);
+}
+
+void CRouletteTaskGame::OpenBetting() {
+    if (board != nullptr) board->StartBetting();
+    SetStateNow(&CRouletteTaskGame::WaitBetting);
+}
+
+void CRouletteTaskGame::WaitBetting() {
+    const bool boardBusy = board != nullptr && !board->IsIdle();
+    const bool wheelBusy = tableWheel != nullptr && !tableWheel->IsSettled();
+    if (boardBusy && wheelBusy) return;
+    SetStateNow(&CRouletteTaskGame::NoMoreBets);
+}
+
+void CRouletteTaskGame::NoMoreBets() {
+    CRouletteScene* scene = roulette_game::Scene();
+    if (board != nullptr && board->endedByPlayer != 0 && tableWheel != nullptr) tableWheel->SkipPath();
+    const int32_t forced = scene != nullptr ? scene->options[kRouletteOptionForcedOutcome] : 0;
+    if (forced != 0 && numbers != nullptr && tableWheel != nullptr) {
+        tableWheel->SetTargetNumber(numbers->Pick(forced));
+        scene->options[kRouletteOptionForcedOutcome] = 0;
+    }
+    lastCommonCue = 0;
+    m_waitTimer = 10;
+    SetState(&CRouletteTaskGame::WaitBall);
+}
+
+void CRouletteTaskGame::WaitBall() {
+    if (tableWheel != nullptr && !tableWheel->IsSettled()) return;
+    SetStateNow(&CRouletteTaskGame::ShowResult);
+}
+
+void CRouletteTaskGame::ShowResult() {
+    roundResult = tableWheel != nullptr ? tableWheel->ResultNumber() : 0;
+    if (board != nullptr) {
+        board->resultFlag = 1;
+        board->ShowResult(roundResult);
+    }
+    SetState(&CRouletteTaskGame::WaitResultMark);
+}
+
+void CRouletteTaskGame::WaitResultMark() {
+    if (board != nullptr && !board->IsIdle()) return;
+    SetState(&CRouletteTaskGame::ReportResult);
+}
+
+void CRouletteTaskGame::ReportResult() {
+    using namespace roulette_game;
+    CRouletteScene* scene = Scene();
+    roundPayout = board != nullptr ? board->Payout(roundResult) : 0;
+    roundTotal = board != nullptr ? board->TotalBet() : 0;
+    if (scene != nullptr) {
+        scene->totalBet += roundTotal;
+        scene->totalPayout += roundPayout;
+    }
+    SetRecordWord(kRouletteRecordBetSum, RecordWord(kRouletteRecordBetSum) + roundTotal);
+    char total[32], payout[32], text[256];
+    FormatChips(total, sizeof total, roundTotal, 1);
+    FormatChips(payout, sizeof payout, roundPayout, 1);
+    std::snprintf(text, sizeof text, kRouletteReportText, total, payout);
+    if (scene != nullptr && scene->msgWindows != nullptr) scene->msgWindows->ShowText(nullptr, 0, text);
+    SetState(&CRouletteTaskGame::Settle);
+}
+
+void CRouletteTaskGame::Settle() {
+    using namespace roulette_game;
+    CRouletteScene* scene = Scene();
+    resultFlags = 0;
+    if (g_pSaveData != nullptr && roundPayout != 0)
+        g_pSaveData->AddCounter(kChipCounter, roundPayout, kChipsWonNoNotice, 0, kCurrentProtagonist);
+    SetRecordWord(kRouletteRecordPaidBack, RecordWord(kRouletteRecordPaidBack) + roundPayout);
+    if (roundTotal != 0) {
+        betPlaced = 1;
+        SetCasinoGroupFlag(kRouletteCasinoPlayedFlag);
+        uint8_t* record = Record();
+        uint8_t streak = record != nullptr ? record[kRouletteRecordStreak] : 0;
+        if (board != nullptr && board->HasWinningBet(roundResult)) {
+            streak = uint8_t(RouletteNextStreak(streak));
+            lastCommonCue = RouletteWinCue(roundTotal, roundPayout);
+            resultFlags = 1;
+        } else {
+            streak = 0;
+            lastCommonCue = 8;
+            resultFlags = 2;
+        }
+        if (record != nullptr) {
+            record[kRouletteRecordStreak] = streak;
+            if (streak > record[kRouletteRecordBestStreak]) record[kRouletteRecordBestStreak] = streak;
+        }
+        if (EventMode() && scene != nullptr && scene->options[kRouletteOptionEventRoundsLeft] != 0)
+            --scene->options[kRouletteOptionEventRoundsLeft];
+    }
+    m_waitTimer = 8;
+    SetState(&CRouletteTaskGame::Decide);
+}
+
+void CRouletteTaskGame::Decide() {
+    CRouletteScene* scene = roulette_game::Scene();
+    if (scene != nullptr && scene->msgWindows != nullptr) scene->msgWindows->CloseText();
+    const int32_t chips = roulette_game::Chips();
+    const int32_t minimum = board != nullptr ? board->MinimumBet() : 1;
+    if (chips < minimum || chips == 0) {
+        farewellKind = 1;
+        SetStateNow(&CRouletteTaskGame::Farewell);
+        return;
+    }
+    if (EventMode() && scene != nullptr && scene->options[kRouletteOptionEventRoundsLeft] == 0) {
+        farewellKind = 0;
+        SetStateNow(&CRouletteTaskGame::Farewell);
+        return;
+    }
+    SetStateNow(&CRouletteTaskGame::AskContinue);
+}
+
+void CRouletteTaskGame::AskContinue() {
+    continueAnswer = 0;
+    CRouletteScene* scene = roulette_game::Scene();
+    CBilliardWindowSet* windows = scene != nullptr ? scene->msgWindows : nullptr;
+    if (windows == nullptr) {
+        // No window to ask in: the visit ends as if the player had said no.
+        SetStateNow(&CRouletteTaskGame::AfterAnswer);
+        return;
+    }
+    windows->SetYesNo(0);
+    windows->ShowQuestion(nullptr, 0, 0, 0, kRouletteContinueText, 1);
+    SetState(&CRouletteTaskGame::WaitAnswer);
+}
+
+void CRouletteTaskGame::WaitAnswer() {
+    CRouletteScene* scene = roulette_game::Scene();
+    CBilliardWindowSet* windows = scene != nullptr ? scene->msgWindows : nullptr;
+    if (windows != nullptr && !windows->IsSelectIdle()) return;
+    if (windows != nullptr) windows->CloseQuestion();
+    continueAnswer = windows != nullptr && !windows->IsCancelled() && windows->GetChoice() == 0 ? 1 : 0;
+    SetState(&CRouletteTaskGame::AfterAnswer);
+}
+
+void CRouletteTaskGame::AfterAnswer() {
+    if (continueAnswer != 0) {
+        if (CRouletteScene* scene = roulette_game::Scene()) scene->bettingActive = 0;
+        m_waitTimer = 15;
+        SetState(&CRouletteTaskGame::NextRound);
+        return;
+    }
+    farewellKind = 0;
+    SetStateNow(&CRouletteTaskGame::Farewell);
+}
+
+void CRouletteTaskGame::Farewell() {
+    m_waitTimer = 4;
+    // Minimal for now: the talk task is not built; the farewell conversation is only chosen.
+    conversation = 2 + farewellKind;
+    SetState(&CRouletteTaskGame::WaitFarewell);
+}
+
+void CRouletteTaskGame::WaitFarewell() {
+    Unbind(mng_billiard::kBindState);
+    Unbind(mng_billiard::kBindDraw10);
+    m_idle = 1;
+}
+
+}  // namespace mng_roulette

@@ -1,0 +1,370 @@
+#include "src/minigame/11Roulette/roulette_board.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "src/minigame/05Billiard/billiard_input.h"
+#include "src/minigame/05Billiard/billiard_window.h"
+#include "src/minigame/minigame_bet.h"
+#include "tests/src/minigame/11Roulette/roulette_fixture.h"
+
+namespace {
+
+using namespace mng_roulette;
+using roulette_test::RouletteTest;
+
+int32_t Chips() { return g_pSaveData->GetCounter(kCurrentProtagonist, kChipCounter); }
+void GiveChips(int32_t n) { g_pSaveData->AddCounter(kChipCounter, n, kChipsNoNotice, 0, kCurrentProtagonist); }
+
+TEST(RouletteBoardGrid, CellsHoldTheirSpots) {
+    struct Case { int32_t row, column, code; };
+    const Case cases[] = {
+        {1, 2, 3},   {3, 2, 2},   {4, 2, 2},   {5, 2, 2},   {7, 2, 1},   {1, 24, 36}, {7, 24, 34}, {4, 4, 5},
+        {0, 0, 37},  {3, 0, 37},  {4, 0, 56},  {5, 0, 0},   {8, 1, 54},  {4, 1, 63},  {2, 2, 50},  {2, 3, 53},
+        {4, 5, 51},  {0, 2, 52},  {8, 3, 55},  {9, 9, 38},  {9, 10, 39}, {9, 24, 40}, {10, 2, 41}, {10, 22, 46},
+        {9, 0, 64},  {10, 25, 64}, {0, 25, 47}, {4, 25, 48}, {8, 25, 49}, {-1, 0, 64}, {11, 3, 64}, {3, 26, 64},
+    };
+    for (const Case& c : cases) EXPECT_EQ(BetGrid(c.row, c.column), c.code) << c.row << "," << c.column;
+}
+
+// What a spot at a cell wins for: the numbers around splits, corners, streets and six lines, and the outside
+// bets that never win on 0 or 00.
+TEST(RouletteBoardGrid, SpotsWinForTheNumbersTheyCover) {
+    struct Case { int32_t row, column; const char* wins; };
+    const Case cases[] = {
+        {2, 2, " 2 3 "},               // vertical split between 3 and 2
+        {4, 3, " 2 5 "},               // horizontal split in the middle row
+        {2, 3, " 2 3 5 6 "},           // corner
+        {8, 2, " 1 2 3 "},             // street from the bottom row
+        {0, 2, " "},                   // never from the top row
+        {8, 3, " 1 2 3 4 5 6 "},       // six line
+        {8, 1, " 0 1 2 3 37 "},        // five numbers
+        {4, 0, " 0 37 "},
+        {4, 1, " 0 2 37 "},
+        {1, 0, " 37 "},
+    };
+    for (const Case& c : cases) {
+        std::string got = " ";
+        for (int32_t n = 0; n <= 37; ++n)
+            if (BetWins(c.row, c.column, n)) got += std::to_string(n) + " ";
+        EXPECT_EQ(got, c.wins) << c.row << "," << c.column;
+    }
+    for (int32_t code : {38, 41, 42, 43, 44, 45, 46, 47}) {
+        int32_t row = 0, column = 0;
+        for (int32_t r = 0; r < kBoardRows; ++r)
+            for (int32_t col = 0; col < kBoardColumns; ++col)
+                if (BetGrid(r, col) == code) row = r, column = col;
+        EXPECT_FALSE(BetWins(row, column, 0)) << code;
+        EXPECT_FALSE(BetWins(row, column, 37)) << code;
+    }
+}
+
+TEST(RouletteBoard, PaysTheMultiplierOfEveryWinningSpot) {
+    struct Bet { int32_t row, column, chips; };
+    struct Case { Bet bet; int32_t number, payout; };
+    const Case cases[] = {
+        {{5, 12, 7}, 17, 252},  // 7 on 17, straight up
+        {{5, 12, 7}, 18, 0},
+        {{10, 10, 100}, 19, 200},  // red
+        {{10, 10, 100}, 0, 0},
+        {{10, 10, 100}, 37, 0},
+        {{8, 1, 1}, 37, 7},  // five numbers
+        {{8, 1, 1}, 3, 7},
+        {{8, 1, 1}, 4, 0},
+        {{9, 5, 10}, 12, 30},  // first dozen, bet kept on its spot's cell
+    };
+    for (const Case& c : cases) {
+        CRouletteTaskLayout board;
+        board.CanonicalBet(c.bet.row, c.bet.column) = c.bet.chips;
+        EXPECT_EQ(board.Payout(c.number), c.payout) << c.bet.row << "," << c.bet.column << " on " << c.number;
+        EXPECT_EQ(board.HasWinningBet(c.number), c.payout != 0);
+    }
+}
+
+TEST(RouletteBoard, TheMiddleNumberRowIsOneSpotPerColumn) {
+    CRouletteTaskLayout board;
+    board.CanonicalBet(4, 12) = 3;
+    board.CanonicalBet(5, 12) += 2;
+    EXPECT_EQ(board.Bet(3, 12), 5);
+    EXPECT_EQ(board.PlacesUsed(), 1);
+    EXPECT_EQ(board.TotalBet(), 5);
+    EXPECT_EQ(board.RemainingBet(), kBetTableLimit - 5);
+    EXPECT_EQ(board.Payout(17), 5 * 36) << "counted once though three cells show it";
+}
+
+TEST(RouletteBoard, FormatChipsGroupsThousands) {
+    struct Case { int32_t value, digits; const char* text; };
+    const Case cases[] = {{1234567, 1, "1,234,567"}, {999, 1, "999"}, {1000, 1, "1,000"}, {0, 1, "0"},
+                          {5, 3, "005"}, {-1234, 1, "-1,234"}, {-7, 1, "-7"}, {-2147483647 - 1, 1, "-2,147,483,648"}};
+    for (const Case& c : cases) {
+        char out[32];
+        FormatChips(out, sizeof out, c.value, c.digits);
+        EXPECT_STREQ(out, c.text) << c.value;
+    }
+    char small[4];
+    EXPECT_EQ(FormatChips(small, sizeof small, 123456, 1), 3) << "cut to the buffer";
+    EXPECT_STREQ(small, "123");
+}
+
+TEST(RouletteBoard, AmountsSplitIntoChipsFromTheLargestDown) {
+    int32_t counts[kChipKinds] = {};
+    EXPECT_EQ(SplitChips(347, counts), 10);
+    EXPECT_EQ(counts[3], 3);
+    EXPECT_EQ(counts[2], 1);
+    EXPECT_EQ(counts[1], 4);
+    EXPECT_EQ(counts[0], 2);
+    EXPECT_FLOAT_EQ(10 * kChipHeight, 0.03f);
+    EXPECT_EQ(SplitChips(0, counts), 0);
+    EXPECT_EQ(SplitChips(-5, counts), 0);
+}
+
+TEST(RouletteBoard, TheCursorWrapsSkipsEmptyCellsAndSnapsBetweenWideSpots) {
+    struct Case { int32_t row, column, e, d, wantRow, wantColumn; };
+    const Case cases[] = {
+        {1, 0, -1, 0, 1, 25},   // 00 wraps left to the top column bet
+        {9, 9, 1, 0, 9, 13},    // first dozen to second dozen
+        {9, 2, -1, 0, 9, 21},   // past the empty corner cells to the third dozen
+        {2, 4, 0, 1, 4, 4},     // from the split row over the middle row into row 4
+        {6, 4, 0, -1, 4, 4},
+        {10, 5, 1, 0, 10, 7},   // low to even
+        {7, 0, 0, -1, 4, 0},    // from 0 up onto the 0-00 split
+        {4, 0, 0, -1, 1, 0},    // from the split up to 00
+        {1, 25, 0, 1, 4, 25},   // top column to middle column
+    };
+    for (const Case& c : cases) {
+        CRouletteTaskLayout board;
+        board.cursorRow = c.row;
+        board.cursorColumn = c.column;
+        board.MoveCursor(c.e, c.d);
+        EXPECT_EQ(board.cursorRow, c.wantRow) << c.row << "," << c.column;
+        EXPECT_EQ(board.cursorColumn, c.wantColumn) << c.row << "," << c.column;
+        EXPECT_NE(BetGrid(board.cursorRow, board.cursorColumn), kBetNoSpot);
+    }
+}
+
+TEST(RouletteBoard, TheBetTimerEndsBettingAfterItsFrames) {
+    CRouletteTaskLayout board;
+    board.StartBetting();
+    EXPECT_EQ(board.betTimer / 60, 30) << "the bar shows 30 seconds at the start";
+    for (int32_t f = 1; f < kBetTimerFrames; ++f) board.Update();
+    EXPECT_FALSE(board.IsIdle());
+    EXPECT_EQ(board.betsOnTable, 1);
+    board.Update();
+    EXPECT_TRUE(board.IsIdle()) << "betting ends in the frame the timer runs out";
+    EXPECT_EQ(board.betsOnTable, 0);
+}
+
+TEST(RouletteBoard, TheWinMarkerDropsOntoTheChipsOfTheWinningNumber) {
+    CRouletteTaskLayout board;
+    board.CanonicalBet(5, 12) = 347;  // on 17
+    board.ShowResult(17);
+    board.Update();  // the close-up, and the first step of the drop
+    EXPECT_TRUE(board.markerShown);
+    EXPECT_NEAR(board.markerPosition[1], 0.03f + 0.2f - 0.2f * 0.05f * 0.05f * 0.05f, 1e-6f);
+    for (int f = 0; f < 40 && board.IsInState(&CRouletteTaskLayout::MarkerDrop); ++f) board.Update();
+    EXPECT_FLOAT_EQ(board.markerProgress, 1.0f);
+    EXPECT_NEAR(board.markerPosition[1], 0.03f, 1e-6f) << "ten chips, 0.003 each";
+    // Column 12 of the middle number row on the table.
+    EXPECT_FLOAT_EQ(board.markerPosition[0], -0.63547134f - (3 * 0.046664864f + 0.3829435f));
+    EXPECT_FLOAT_EQ(board.markerPosition[2], 0.525511f - 3 * 0.072598524f);
+}
+
+TEST(RouletteBoard, ResultMarksTheNumberAndShiftsTheHistory) {
+    CRouletteTaskLayout board;
+    for (int32_t n : {17, 37}) {
+        board.ShowResult(n);
+        for (int32_t f = 0; f < 400 && !board.IsIdle(); ++f) {
+            if (board.m_waitTimer > 0) --board.m_waitTimer;
+            else board.Update();
+        }
+        EXPECT_TRUE(board.IsIdle());
+        EXPECT_FLOAT_EQ(board.markerProgress, 1.0f);
+    }
+    EXPECT_EQ(board.history[0], 37);
+    EXPECT_EQ(board.history[1], 17);
+    EXPECT_EQ(board.history[2], -1);
+}
+
+// A board betting on a scripted pad, one frame per Press/Hold.
+struct PadBoard {
+    PadBoard() {
+        board.input = &pad;
+        board.StartBetting();
+        Frame(0);  // the intro
+        Frame(0);  // betting input from here on
+    }
+    void Frame(uint32_t buttons) {
+        pad.Record(buttons, 0, 0, 0, 0);
+        if (board.m_waitTimer > 0) --board.m_waitTimer;
+        else board.Update();
+    }
+    mng_billiard::CBilliardInput pad;
+    CRouletteTaskLayout board;
+};
+
+TEST(RouletteBoardPad, ANewPressWrapsButAHeldDirectionStopsAtTheEdge) {
+    PadBoard p;
+    EXPECT_EQ(p.board.cursorRow, 4);
+    EXPECT_EQ(p.board.cursorColumn, 12);
+    p.board.cursorRow = 1, p.board.cursorColumn = 0;
+    p.Frame(kBoardPadLeft);
+    EXPECT_EQ(p.board.cursorColumn, 25) << "a fresh press wraps";
+    for (int f = 0; f < 200; ++f) p.Frame(kBoardPadLeft);
+    EXPECT_EQ(p.board.cursorColumn, 0) << "held, it runs along the row and stops at 00";
+    p.Frame(0);
+    p.Frame(kBoardPadLeft);
+    EXPECT_EQ(p.board.cursorColumn, 25);
+    p.Frame(0);
+    p.Frame(kBoardPadDown);
+    EXPECT_EQ(p.board.cursorRow, 4) << "top column bet to middle column bet";
+}
+
+TEST(RouletteBoardPad, TheShoulderButtonsPickTheShotAndTheWheelShotTakesNoInput) {
+    struct Case { uint32_t held; int32_t shot, active; };
+    const Case cases[] = {{0, kBoardShotTable, 1}, {kBoardPadCloseUpShot, kBoardShotCloseUp, 1},
+                          {kBoardPadWheelShot, kBoardShotWheel, 0}, {kBoardPadWheelShot | kBoardPadCloseUpShot, kBoardShotTable, 1}};
+    for (const Case& c : cases) {
+        PadBoard p;
+        p.Frame(c.held);
+        p.Frame(c.held | kBoardPadRight);
+        EXPECT_EQ(p.board.cameraShot, c.shot) << c.held;
+        EXPECT_EQ(p.board.messageOpen, c.shot != kBoardShotWheel ? 1 : 0) << c.held;
+        EXPECT_EQ(p.board.cursorColumn != 12, c.active != 0) << c.held << ": the cursor moves only off the wheel";
+    }
+}
+
+using RouletteBoardChips = RouletteTest;
+
+TEST_F(RouletteBoardChips, TheQuickBetButtonBetsAndTakesBack) {
+    GiveChips(500 - Chips());
+    PadBoard p;
+    p.board.lastStake = 25;
+    p.Frame(kBoardPadQuickBet);
+    EXPECT_EQ(p.board.Bet(3, 12), 25);
+    EXPECT_EQ(Chips(), 475);
+    p.Frame(0);
+    p.Frame(kBoardPadQuickBet);
+    EXPECT_EQ(p.board.Bet(3, 12), 0);
+    EXPECT_EQ(Chips(), 500);
+}
+
+TEST_F(RouletteBoardChips, ConfirmOpensTheStakeWindowWithinTheLimitAndItsDecisionStands) {
+    GiveChips(300 - Chips());
+    PadBoard p;
+    auto* window = dynamic_cast<CActionMinigameBet*>(GetActionById(kMinigameBetActionId));
+    ASSERT_NE(window, nullptr) << "the board makes the stake window when there is none";
+    p.board.CanonicalBet(1, 2) = 0;
+    p.board.CanonicalBet(7, 2) = 900;  // 100 left under the limit
+    p.board.lastStake = 250;
+    p.Frame(mng_billiard::BilliardDecideMask());
+    p.Frame(0);
+    EXPECT_TRUE(p.board.IsInState(&CRouletteTaskLayout::StakeWait));
+    EXPECT_NE(window->m_betFlags & kMinigameBetOpen, 0u);
+    EXPECT_EQ(window->m_limit, 100);
+    EXPECT_EQ(p.board.cameraShot, kBoardShotCloseUp);
+    window->m_value = 60;
+    window->m_betFlags |= kMinigameBetDecided;
+    for (int f = 0; f < 3; ++f) p.Frame(0);
+    EXPECT_EQ(p.board.Bet(3, 12), 60) << "the decided amount lies on the spot";
+    EXPECT_EQ(p.board.lastStake, 60);
+    EXPECT_EQ(window->m_betFlags & kMinigameBetOpen, 0u);
+    EXPECT_TRUE(p.board.IsInState(&CRouletteTaskLayout::BettingInput));
+}
+
+TEST_F(RouletteBoardChips, TheStakeWindowStaysShutWithoutChipsOrAtTheLimit) {
+    struct Case { int32_t chips, onTable; const char* text; };
+    const Case cases[] = {{0, 0, kBetTooFewChips}, {50, 1000, nullptr}};
+    for (const Case& c : cases) {
+        GiveChips(c.chips - Chips());
+        PadBoard p;
+        p.board.CanonicalBet(1, 2) = c.onTable;
+        auto* window = dynamic_cast<CActionMinigameBet*>(GetActionById(kMinigameBetActionId));
+        ASSERT_NE(window, nullptr);
+        p.Frame(mng_billiard::BilliardDecideMask());
+        p.Frame(0);
+        p.Frame(0);
+        EXPECT_EQ(window->m_betFlags & kMinigameBetOpen, 0u) << c.chips;
+        if (c.text != nullptr) {
+            EXPECT_STREQ(p.board.LastText(), c.text);
+        }
+        EXPECT_TRUE(p.board.IsInState(&CRouletteTaskLayout::BettingInput)) << c.chips;
+    }
+}
+
+TEST_F(RouletteBoardChips, QuickBetTakesBackOrBetsTheLastStakeUpToTheChipsHeld) {
+    GiveChips(30 - Chips());
+    CRouletteTaskLayout board;
+    board.cursorRow = 5, board.cursorColumn = 12;
+    board.lastStake = 50;
+    board.QuickBet();
+    EXPECT_EQ(board.Bet(3, 12), 30) << "more than the chips held bets them all";
+    EXPECT_EQ(Chips(), 0);
+    board.QuickBet();
+    EXPECT_EQ(board.Bet(3, 12), 0);
+    EXPECT_EQ(Chips(), 30);
+    board.lastStake = 0;
+    board.QuickBet();
+    EXPECT_EQ(board.TotalBet(), 0) << "no last stake: nothing";
+}
+
+TEST_F(RouletteBoardChips, StakesAreRefusedWithoutChipsAndHeldToTheTableLimit) {
+    GiveChips(-Chips());
+    CRouletteTaskLayout board;
+    board.cursorRow = 1, board.cursorColumn = 2;
+    EXPECT_EQ(board.DecideStake(10), 0);
+    EXPECT_STREQ(board.LastText(), kBetTooFewChips);
+    GiveChips(5000);
+    EXPECT_EQ(board.DecideStake(1500), kBetTableLimit);
+    EXPECT_EQ(Chips(), 4000);
+    EXPECT_NE(std::strstr(board.LastText(), "これ以上ベットできません。"), nullptr);
+    EXPECT_EQ(board.DecideStake(400), 400) << "lowering a bet gives the rest back";
+    EXPECT_EQ(Chips(), 4600);
+    EXPECT_NE(std::strstr(board.LastText(), "残り600枚"), nullptr);
+}
+
+TEST_F(RouletteBoardChips, LeavingWithBetsOnTheTableGivesThemBack) {
+    GiveChips(200 - Chips());
+    auto* board = new CRouletteTaskLayout;
+    board->StartBetting();
+    board->cursorRow = 10, board->cursorColumn = 10;
+    board->DecideStake(120);
+    EXPECT_EQ(Chips(), 80);
+    delete board;
+    EXPECT_EQ(Chips(), 200);
+}
+
+TEST_F(RouletteBoardChips, EventTablesTakeFivePlacesDoublePayAndKeepTheCursorOnTheInnerBoard) {
+    ASSERT_NE(Create(), nullptr);
+    scene->options[kRouletteOptionEventMode] = 1;
+    GiveChips(100 - Chips());
+    CRouletteTaskLayout& board = *main->game->board;
+    EXPECT_EQ(board.TableLimit(), kBetTableLimitEvent);
+    const int32_t columns[6] = {2, 4, 6, 8, 10, 12};
+    for (int32_t i = 0; i < 6; ++i) {
+        board.cursorRow = 1, board.cursorColumn = columns[i];
+        board.DecideStake(1);
+    }
+    EXPECT_EQ(board.PlacesUsed(), 5);
+    EXPECT_STREQ(board.LastText(), kBetFivePlaces);
+    board.lastStake = 1;
+    board.QuickBet();
+    EXPECT_EQ(board.PlacesUsed(), 5) << "the quick bet is refused as well";
+    EXPECT_EQ(board.Payout(3), 72) << "one chip on 3 pays double";
+
+    struct Case { int32_t row, column, e, d, wantRow, wantColumn; };
+    const Case cases[] = {
+        {1, 0, -1, 0, 1, 24},  // no top column bet
+        {7, 1, 0, 1, 1, 1},    // over the five-number spot, never into rows 9 and 10
+        {1, 4, 0, -1, 8, 4},   // up from the top stops on row 8
+    };
+    for (const Case& c : cases) {
+        board.cursorRow = c.row, board.cursorColumn = c.column;
+        board.MoveCursor(c.e, c.d);
+        EXPECT_EQ(board.cursorRow, c.wantRow) << c.row << "," << c.column;
+        EXPECT_EQ(board.cursorColumn, c.wantColumn) << c.row << "," << c.column;
+    }
+}
+
+}  // namespace
