@@ -7,30 +7,30 @@ namespace zelk_test {
 
 namespace {
 
-void PutWord(std::string& out, uint32_t v) {
+void PutLocusWord(std::string& out, uint32_t v) {
     out.push_back(char(v >> 24));
     out.push_back(char(v >> 16));
     out.push_back(char(v >> 8));
     out.push_back(char(v));
 }
 
-void PutFloat(std::string& out, float f) {
+void PutLocusFloat(std::string& out, float f) {
     uint32_t v = 0;
     std::memcpy(&v, &f, 4);
-    PutWord(out, v);
+    PutLocusWord(out, v);
 }
 
 }  // namespace
 
 std::string write_roulette_locus(const std::vector<RouletteLocusFrame>& frames, int64_t count, size_t trailing) {
     std::string out;
-    PutWord(out, 1);
-    PutWord(out, 2);
-    PutWord(out, count >= 0 ? uint32_t(count) : uint32_t(frames.size()));
-    PutWord(out, 3);
+    PutLocusWord(out, 1);
+    PutLocusWord(out, 2);
+    PutLocusWord(out, count >= 0 ? uint32_t(count) : uint32_t(frames.size()));
+    PutLocusWord(out, 3);
     for (const RouletteLocusFrame& f : frames) {
-        for (float v : f.position) PutFloat(out, v);
-        for (float v : f.velocity) PutFloat(out, v);
+        for (float v : f.position) PutLocusFloat(out, v);
+        for (float v : f.velocity) PutLocusFloat(out, v);
     }
     out.append(trailing, '\x5a');
     return out;
