@@ -764,19 +764,22 @@ TEST_F(OichokabuFlow, TheVisitsGainDecidesTheActiveStoryGoal) {
         int32_t goalFlag;  // 0 none
         int32_t gain;
         int32_t met, missed;
+        int32_t frames = 1;  // frames the visit ran before it was destroyed
     };
     constexpr Case kCases[] = {
         {"300 with goal 300", 1383, 300, 1, 0},  {"299 with goal 300", 1383, 299, 0, 1},
         {"no gain with goal 300", 1383, 0, 0, 1}, {"a loss with goal 300", 1383, -200, 0, 1},
         {"600 with goal 600", 1384, 600, 1, 0},  {"599 with goal 600", 1384, 599, 0, 1},
         {"no goal", 0, 5000, 0, 0},
+        // Destroyed before its set-up ran: the 1000 points held are no gain of a visit never played.
+        {"never played with goal 300", 1383, 0, 0, 0, 0}, {"never played with goal 600", 1384, 600, 0, 0, 0},
     };
     for (const Case& c : kCases) {
         for (int32_t n : kFlagsUsed) CScenarioState::SetNamedFlag(n, 0);
         if (c.goalFlag != 0) CScenarioState::SetNamedFlag(c.goalFlag, 1);
         save.SetCounterFor(2, 1000, 4);
         Start();
-        Frame();
+        for (int32_t i = 0; i < c.frames; ++i) Frame();
         save.SetCounterFor(2, 1000 + c.gain, 4);
         manager.DestroyAll();
         EXPECT_EQ(CScenarioState::TestNamedFlag(1393, 1), c.met) << c.name;
