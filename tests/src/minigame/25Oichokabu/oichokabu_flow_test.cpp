@@ -718,6 +718,48 @@ TEST_F(OichokabuFlow, ALosingRoundTakesThePointsAndPlayingAgainPassesTheDealerOn
     EXPECT_EQ(CScenarioState::TestNamedFlag(966, 1), 0);
 }
 
+// How many nodes of this work item a chain holds.
+int32_t Items(const OichokabuChain& chain, OichokabuWorkFn fn) {
+    int32_t count = 0;
+    for (const otl::delegate* n = chain.head; n != nullptr; n = n->m_next)
+        if (static_cast<const OichokabuWork*>(n)->fn == fn) ++count;
+    return count;
+}
+
+TEST_F(OichokabuFlow, PlayingAgainClearsTheRoundsLabelsFramesAndSeatsBeforeTheNextDeal) {
+    MountPack();
+    Start();
+    ASSERT_TRUE(RunToStep(1));
+    action->dealerSeat = 0;
+    ASSERT_TRUE(ReachRoundEndWindow());
+    using A = CActionMini25Oichokabu;
+    ASSERT_EQ(Items(action->pass22, &A::DrawTotals), 1);
+    ASSERT_EQ(Items(action->pass22, &A::DrawStakeLabels), 1);
+    ASSERT_FALSE(action->mainLayout->GetObj(0)->IsHidden()) << "the dealer's seat frame is up at the round's end";
+    int32_t settledOwners = 0;
+    for (int32_t n = 1; n < 4; ++n) settledOwners += action->Seat(n)->box >= 0 && action->Seat(n)->settled != 0;
+    ASSERT_EQ(settledOwners, 3);
+
+    ChooseRoundEnd(0);
+    // The frame the round clear has run and the deal has not yet.
+    for (int i = 0; i < 400 && !(action->currentStep == 3 && action->nextStep == kOichokabuNoStep); ++i) Frame();
+    ASSERT_EQ(action->currentStep, 3);
+    ASSERT_EQ(action->nextStep, kOichokabuNoStep);
+    for (OichokabuWorkFn fn : {&A::DrawTotals, &A::DrawStakeLabels, &A::DrawCurrentDrawWindow, &A::DrawRoundEndWindow})
+        EXPECT_EQ(Items(action->pass22, fn), 0);
+    for (int32_t n : {0, 2, 4, 6}) EXPECT_TRUE(action->mainLayout->GetObj(n)->IsHidden()) << "seat frame " << n;
+    for (int32_t n = 0; n < 4; ++n) {
+        const COichokabuPlayerBase* seat = action->Seat(n);
+        EXPECT_EQ(seat->box, -1) << n;
+        EXPECT_EQ(seat->stake, 0) << n;
+        EXPECT_EQ(seat->settled, 0) << n;
+        EXPECT_EQ(seat->done, 0) << n;
+    }
+    Frame();
+    EXPECT_EQ(Items(action->pass22, &A::DrawTotals), 1) << "the new deal's labels replace the old ones";
+    EXPECT_EQ(Items(action->pass22, &A::DrawStakeLabels), 1);
+}
+
 TEST_F(OichokabuFlow, TheMousePicksTheRoundEndEntryUnderItAndAClickDecides) {
     MountPack();
     Start();
