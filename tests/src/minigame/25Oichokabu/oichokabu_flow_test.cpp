@@ -35,6 +35,8 @@
 #include "src/save_data/save_data.h"
 #include "src/snd_stream_port_adx2/snd_stream.h"
 #include "src/snd_sys_port/sheet_slots.h"
+#include "src/snd_sys_cue/voice.h"
+#include "src/wanderer/random15.h"
 #include "engine/gs/matrix_stack_heap.h"
 #include "src/scene/scene_pass.h"
 #include "src/stage_parts/stage_parts_draw.h"
@@ -1205,6 +1207,116 @@ TEST_F(OichokabuVisitSound, TheEndOfTheVisitFadesOutTheAmbienceClosesTheRulePict
     EXPECT_TRUE(snd_stream::IsActive(ambience)) << "still fading";
     StreamFrames(60);
     EXPECT_FALSE(snd_stream::IsActive(ambience)) << "gone once the fade is over";
+}
+
+// A round against a started sound core: the common sheet (cue sheet 1) and the first protagonist's voice
+// sheet are loaded, so the cues the round end plays reach voices and can be read back.
+class OichokabuRoundEndCues : public zelk_test::StreamTest {
+protected:
+    static constexpr uint32_t kCommonSheet = 1;
+    static constexpr uint32_t kVoiceSheet = 151;
+    void SetUp() override {
+        StreamTest::SetUp();
+        WriteSheet("kabu_common", zelk_test::numbered_cues(0x30, 0, 600000));
+        WriteSheet("kabu_hodan", zelk_test::numbered_cues(8, 0, 600000));
+        InstallTable({{kCommonSheet, "kabu_common"}, {kVoiceSheet, "kabu_hodan"}});
+        StartActions();
+        for (uint32_t sheet : {kCommonSheet, kVoiceSheet}) {
+            ASSERT_EQ(snd_cue::LoadSheet(sheet, nullptr, 0, 0), 1);
+            ASSERT_TRUE(StepUntilReady(sheet));
+        }
+        savedRandom = g_pMtRandom;
+        g_pSaveData = &save;
+        g_pMtRandom = &random;
+        CurrentMissionStandIn = &mission;
+        ProtagonistStandIn = 0;
+        for (int32_t n : kFlagsUsed) CScenarioState::SetNamedFlag(n, 0);
+        context = vqd::g_library_context;
+        context->input_device_table = pads;
+        context->input_device_count = vqd::kPadStateCount;
+        new CActInputDeviceManager();
+        save.SetCounterFor(2, 5000, 4);
+        dir_.write("data/minigame/oichokabu/oichokabu.par", zelk_test::write_par({}));
+        projects = std::make_unique<zelk_test::CseProjects>(std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>>{
+            {kOichokabuMainLayout, zelk_test::simple_csb(16)}, {kOichokabuResultLayout, zelk_test::simple_csb(14)}});
+    }
+    void TearDown() override {
+        manager_->DestroyAll();
+        projects.reset();
+        delete g_pInputDeviceManager;
+        context->input_device_table = nullptr;
+        context->input_device_count = 0;
+        for (int32_t n : kFlagsUsed) CScenarioState::SetNamedFlag(n, 0);
+        CScenarioState::DiscardQueuedFlags();
+        g_pMtRandom = savedRandom;
+        g_pSaveData = nullptr;
+        StreamTest::TearDown();
+    }
+    void Frame() {
+        g_pInputDeviceManager->PreUpdate();
+        zelk_test::CseProjects::Pump();
+        action->Update();
+        g_pInputDeviceManager->PostUpdate();
+        Step();
+        // Every sound started this frame, by its handle.
+        for (const snd_sys_cue::voice* v = snd_sys_cue::ActiveVoices().head; v != nullptr; v = v->m_next)
+            if (seen.insert(v->m_handle).second) started.push_back(v->m_cueId);
+    }
+    std::vector<uint32_t> StartedSince(size_t from) const {
+        return std::vector<uint32_t>(started.begin() + std::ptrdiff_t(from), started.end());
+    }
+
+    CSaveData save;
+    CMtRandom random;
+    CMtRandom* savedRandom = nullptr;
+    FinishRecorder mission;
+    std::unique_ptr<zelk_test::CseProjects> projects;
+    vqd::library_context* context = nullptr;
+    vqd::PadState pads[vqd::kPadStateCount] = {};
+    CActionMini25Oichokabu* action = nullptr;
+    std::set<uint32_t> seen;
+    std::vector<uint32_t> started;
+};
+
+TEST_F(OichokabuRoundEndCues, ThePaymentPlaysTheHumansVoiceByResultAndDrawThenTheResultCueAndTheWindowItsOwn) {
+    struct Case {
+        const char* name;
+        int32_t result;
+        uint32_t stateBefore;  // the shared generator before the payment draws: even gives an odd draw
+        uint32_t voice;
+    };
+    constexpr Case kCases[] = {
+        {"won, odd draw", 240, 0, 2},   {"won, even draw", 240, 1, 3},
+        {"lost, odd draw", -300, 2, 6}, {"lost, even draw", -300, 7, 5},
+        {"even, odd draw", 0, 4, 6},
+    };
+    for (const Case& c : kCases) {
+        action = dynamic_cast<CActionMini25Oichokabu*>(CreateAction(kOichokabuActionId, nullptr));
+        ASSERT_NE(action, nullptr);
+        for (int i = 0; i < 2000 && !(action->currentStep == 1 && action->nextStep != kOichokabuNoStep); ++i) Frame();
+        ASSERT_EQ(action->currentStep, 1) << c.name;
+        action->dealerSeat = 0;
+        for (int i = 0; i < 3000 && !(action->currentStep == 16 && action->nextStep == kOichokabuNoStep); ++i) Frame();
+        ASSERT_EQ(action->currentStep, 16) << c.name;
+        for (int i = 0; i < 20 && action->settleDelay == 0 && action->resultVoicesPlayed < kOichokabuResultVoices; ++i)
+            Frame();
+        // The frames of the settle delay, up to the frame before the payment.
+        while (action->settleDelay > 0) Frame();
+        ASSERT_TRUE(action->transition.IsEmpty()) << c.name;
+        action->Seat(0)->roundResult = c.result;
+        g_Random15State = c.stateBefore;
+        const size_t before = started.size();
+        Frame();
+        ASSERT_FALSE(action->transition.IsEmpty()) << c.name << ": the payment ran";
+        EXPECT_EQ(StartedSince(before), (std::vector<uint32_t>{(kVoiceSheet << 16) | c.voice, 0x10027u})) << c.name;
+        const size_t paid = started.size();
+        for (int i = 0; i < 100 && !action->transition.Contains(&CActionMini25Oichokabu::UpdateRoundEndWindow); ++i)
+            Frame();
+        EXPECT_EQ(StartedSince(paid), (std::vector<uint32_t>{0x10028u})) << c.name << ": the window opens with its cue";
+        EXPECT_EQ(action->resultSound, -1) << c.name << ": the result cue is stopped";
+        action->DestroyNow();
+        action = nullptr;
+    }
 }
 
 }  // namespace
