@@ -366,6 +366,7 @@ void CActionMini25Oichokabu::InitializeExec() {
     dealerSeat = g_pMtRandom != nullptr ? int32_t(g_pMtRandom->Next() & 3u) : 0;
     nextStep = 2;
     pointsAtEntry = PointsHeld();
+    entryPointsKept = 1;
 }
 
 void CActionMini25Oichokabu::FailVisit(const char* what) {

@@ -238,6 +238,7 @@ public:
     int32_t bannerVoiceDelay = 0;
     int32_t helpShown = 0;
     int32_t pointsAtEntry = 0;
+    int32_t entryPointsKept = 0;  // the set-up has run: the goals have a start to compare with
     int32_t leaving = 0;
     int32_t outOfPoints = 0;
     int32_t goal300 = 0;

@@ -1,6 +1,7 @@
 #include "src/minigame/25Oichokabu/oichokabu_player.h"
 
 #include "src/minigame/25Oichokabu/mini25_oichokabu.h"
+#include "src/mission/mission_flags.h"
 #include "src/mission/mt_random.h"
 
 namespace {
@@ -130,7 +131,13 @@ void COichokabuPlayerBase::DrawLookCard() {}
 // minimal for now: the seats' voice sheets are acquired with the seats' voices.
 bool COichokabuPlayerBase::IsVoiceSheetReady() const { return true; }
 
-COichokabuPlayerHodan::COichokabuPlayerHodan() : COichokabuPlayerBase(0) {}
+// The protagonist's own voice sheet and its cues, by the protagonist being played.
+COichokabuPlayerHodan::COichokabuPlayerHodan() : COichokabuPlayerBase(0) {
+    constexpr int32_t kSheets[4] = {151, 1370, 1347, 1348};
+    const int32_t protagonist = GetCurrentProtagonist();
+    cueSheet = kSheets[protagonist >= 0 && protagonist < 4 ? protagonist : 0];
+    cueBase = uint32_t(cueSheet) << 16;
+}
 
 void COichokabuPlayerHodan::StartTurn(int32_t announce) { COichokabuPlayerBase::StartTurn(announce); }
 

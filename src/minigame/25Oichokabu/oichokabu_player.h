@@ -87,6 +87,7 @@ public:
     COichokabuPlayerHodan();
     void StartTurn(int32_t announce) override;
     void UpdateBoxChoice() override;
+    uint32_t GetVoiceCue(int32_t index) override { return cueBase | uint32_t(index); }
 };
 
 // Seats 1 to 3: the three levels and the nine named opponents.

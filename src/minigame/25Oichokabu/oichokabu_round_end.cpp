@@ -237,6 +237,8 @@ void CActionMini25Oichokabu::ClearRound() {
 }
 
 void CActionMini25Oichokabu::SettleStoryGoals() {
+    // A visit that went before its set-up ran has no points at entry to gain over: it settles nothing.
+    if (entryPointsKept == 0) return;
     if (goal300 == 0 && goal600 == 0) return;
     const int32_t gain = PointsHeld() - pointsAtEntry;
     const int32_t goal = goal300 != 0 ? kGoal300 : kGoal600;

@@ -35,6 +35,8 @@
 #include "src/save_data/save_data.h"
 #include "src/snd_stream_port_adx2/snd_stream.h"
 #include "src/snd_sys_port/sheet_slots.h"
+#include "src/snd_sys_cue/voice.h"
+#include "src/wanderer/random15.h"
 #include "engine/gs/matrix_stack_heap.h"
 #include "src/scene/scene_pass.h"
 #include "src/stage_parts/stage_parts_draw.h"
@@ -718,6 +720,48 @@ TEST_F(OichokabuFlow, ALosingRoundTakesThePointsAndPlayingAgainPassesTheDealerOn
     EXPECT_EQ(CScenarioState::TestNamedFlag(966, 1), 0);
 }
 
+// How many nodes of this work item a chain holds.
+int32_t Items(const OichokabuChain& chain, OichokabuWorkFn fn) {
+    int32_t count = 0;
+    for (const otl::delegate* n = chain.head; n != nullptr; n = n->m_next)
+        if (static_cast<const OichokabuWork*>(n)->fn == fn) ++count;
+    return count;
+}
+
+TEST_F(OichokabuFlow, PlayingAgainClearsTheRoundsLabelsFramesAndSeatsBeforeTheNextDeal) {
+    MountPack();
+    Start();
+    ASSERT_TRUE(RunToStep(1));
+    action->dealerSeat = 0;
+    ASSERT_TRUE(ReachRoundEndWindow());
+    using A = CActionMini25Oichokabu;
+    ASSERT_EQ(Items(action->pass22, &A::DrawTotals), 1);
+    ASSERT_EQ(Items(action->pass22, &A::DrawStakeLabels), 1);
+    ASSERT_FALSE(action->mainLayout->GetObj(0)->IsHidden()) << "the dealer's seat frame is up at the round's end";
+    int32_t settledOwners = 0;
+    for (int32_t n = 1; n < 4; ++n) settledOwners += action->Seat(n)->box >= 0 && action->Seat(n)->settled != 0;
+    ASSERT_EQ(settledOwners, 3);
+
+    ChooseRoundEnd(0);
+    // The frame the round clear has run and the deal has not yet.
+    for (int i = 0; i < 400 && !(action->currentStep == 3 && action->nextStep == kOichokabuNoStep); ++i) Frame();
+    ASSERT_EQ(action->currentStep, 3);
+    ASSERT_EQ(action->nextStep, kOichokabuNoStep);
+    for (OichokabuWorkFn fn : {&A::DrawTotals, &A::DrawStakeLabels, &A::DrawCurrentDrawWindow, &A::DrawRoundEndWindow})
+        EXPECT_EQ(Items(action->pass22, fn), 0);
+    for (int32_t n : {0, 2, 4, 6}) EXPECT_TRUE(action->mainLayout->GetObj(n)->IsHidden()) << "seat frame " << n;
+    for (int32_t n = 0; n < 4; ++n) {
+        const COichokabuPlayerBase* seat = action->Seat(n);
+        EXPECT_EQ(seat->box, -1) << n;
+        EXPECT_EQ(seat->stake, 0) << n;
+        EXPECT_EQ(seat->settled, 0) << n;
+        EXPECT_EQ(seat->done, 0) << n;
+    }
+    Frame();
+    EXPECT_EQ(Items(action->pass22, &A::DrawTotals), 1) << "the new deal's labels replace the old ones";
+    EXPECT_EQ(Items(action->pass22, &A::DrawStakeLabels), 1);
+}
+
 TEST_F(OichokabuFlow, TheMousePicksTheRoundEndEntryUnderItAndAClickDecides) {
     MountPack();
     Start();
@@ -764,19 +808,22 @@ TEST_F(OichokabuFlow, TheVisitsGainDecidesTheActiveStoryGoal) {
         int32_t goalFlag;  // 0 none
         int32_t gain;
         int32_t met, missed;
+        int32_t frames = 1;  // frames the visit ran before it was destroyed
     };
     constexpr Case kCases[] = {
         {"300 with goal 300", 1383, 300, 1, 0},  {"299 with goal 300", 1383, 299, 0, 1},
         {"no gain with goal 300", 1383, 0, 0, 1}, {"a loss with goal 300", 1383, -200, 0, 1},
         {"600 with goal 600", 1384, 600, 1, 0},  {"599 with goal 600", 1384, 599, 0, 1},
         {"no goal", 0, 5000, 0, 0},
+        // Destroyed before its set-up ran: the 1000 points held are no gain of a visit never played.
+        {"never played with goal 300", 1383, 0, 0, 0, 0}, {"never played with goal 600", 1384, 600, 0, 0, 0},
     };
     for (const Case& c : kCases) {
         for (int32_t n : kFlagsUsed) CScenarioState::SetNamedFlag(n, 0);
         if (c.goalFlag != 0) CScenarioState::SetNamedFlag(c.goalFlag, 1);
         save.SetCounterFor(2, 1000, 4);
         Start();
-        Frame();
+        for (int32_t i = 0; i < c.frames; ++i) Frame();
         save.SetCounterFor(2, 1000 + c.gain, 4);
         manager.DestroyAll();
         EXPECT_EQ(CScenarioState::TestNamedFlag(1393, 1), c.met) << c.name;
@@ -1160,6 +1207,116 @@ TEST_F(OichokabuVisitSound, TheEndOfTheVisitFadesOutTheAmbienceClosesTheRulePict
     EXPECT_TRUE(snd_stream::IsActive(ambience)) << "still fading";
     StreamFrames(60);
     EXPECT_FALSE(snd_stream::IsActive(ambience)) << "gone once the fade is over";
+}
+
+// A round against a started sound core: the common sheet (cue sheet 1) and the first protagonist's voice
+// sheet are loaded, so the cues the round end plays reach voices and can be read back.
+class OichokabuRoundEndCues : public zelk_test::StreamTest {
+protected:
+    static constexpr uint32_t kCommonSheet = 1;
+    static constexpr uint32_t kVoiceSheet = 151;
+    void SetUp() override {
+        StreamTest::SetUp();
+        WriteSheet("kabu_common", zelk_test::numbered_cues(0x30, 0, 600000));
+        WriteSheet("kabu_hodan", zelk_test::numbered_cues(8, 0, 600000));
+        InstallTable({{kCommonSheet, "kabu_common"}, {kVoiceSheet, "kabu_hodan"}});
+        StartActions();
+        for (uint32_t sheet : {kCommonSheet, kVoiceSheet}) {
+            ASSERT_EQ(snd_cue::LoadSheet(sheet, nullptr, 0, 0), 1);
+            ASSERT_TRUE(StepUntilReady(sheet));
+        }
+        savedRandom = g_pMtRandom;
+        g_pSaveData = &save;
+        g_pMtRandom = &random;
+        CurrentMissionStandIn = &mission;
+        ProtagonistStandIn = 0;
+        for (int32_t n : kFlagsUsed) CScenarioState::SetNamedFlag(n, 0);
+        context = vqd::g_library_context;
+        context->input_device_table = pads;
+        context->input_device_count = vqd::kPadStateCount;
+        new CActInputDeviceManager();
+        save.SetCounterFor(2, 5000, 4);
+        dir_.write("data/minigame/oichokabu/oichokabu.par", zelk_test::write_par({}));
+        projects = std::make_unique<zelk_test::CseProjects>(std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>>{
+            {kOichokabuMainLayout, zelk_test::simple_csb(16)}, {kOichokabuResultLayout, zelk_test::simple_csb(14)}});
+    }
+    void TearDown() override {
+        manager_->DestroyAll();
+        projects.reset();
+        delete g_pInputDeviceManager;
+        context->input_device_table = nullptr;
+        context->input_device_count = 0;
+        for (int32_t n : kFlagsUsed) CScenarioState::SetNamedFlag(n, 0);
+        CScenarioState::DiscardQueuedFlags();
+        g_pMtRandom = savedRandom;
+        g_pSaveData = nullptr;
+        StreamTest::TearDown();
+    }
+    void Frame() {
+        g_pInputDeviceManager->PreUpdate();
+        zelk_test::CseProjects::Pump();
+        action->Update();
+        g_pInputDeviceManager->PostUpdate();
+        Step();
+        // Every sound started this frame, by its handle.
+        for (const snd_sys_cue::voice* v = snd_sys_cue::ActiveVoices().head; v != nullptr; v = v->m_next)
+            if (seen.insert(v->m_handle).second) started.push_back(v->m_cueId);
+    }
+    std::vector<uint32_t> StartedSince(size_t from) const {
+        return std::vector<uint32_t>(started.begin() + std::ptrdiff_t(from), started.end());
+    }
+
+    CSaveData save;
+    CMtRandom random;
+    CMtRandom* savedRandom = nullptr;
+    FinishRecorder mission;
+    std::unique_ptr<zelk_test::CseProjects> projects;
+    vqd::library_context* context = nullptr;
+    vqd::PadState pads[vqd::kPadStateCount] = {};
+    CActionMini25Oichokabu* action = nullptr;
+    std::set<uint32_t> seen;
+    std::vector<uint32_t> started;
+};
+
+TEST_F(OichokabuRoundEndCues, ThePaymentPlaysTheHumansVoiceByResultAndDrawThenTheResultCueAndTheWindowItsOwn) {
+    struct Case {
+        const char* name;
+        int32_t result;
+        uint32_t stateBefore;  // the shared generator before the payment draws: even gives an odd draw
+        uint32_t voice;
+    };
+    constexpr Case kCases[] = {
+        {"won, odd draw", 240, 0, 2},   {"won, even draw", 240, 1, 3},
+        {"lost, odd draw", -300, 2, 6}, {"lost, even draw", -300, 7, 5},
+        {"even, odd draw", 0, 4, 6},
+    };
+    for (const Case& c : kCases) {
+        action = dynamic_cast<CActionMini25Oichokabu*>(CreateAction(kOichokabuActionId, nullptr));
+        ASSERT_NE(action, nullptr);
+        for (int i = 0; i < 2000 && !(action->currentStep == 1 && action->nextStep != kOichokabuNoStep); ++i) Frame();
+        ASSERT_EQ(action->currentStep, 1) << c.name;
+        action->dealerSeat = 0;
+        for (int i = 0; i < 3000 && !(action->currentStep == 16 && action->nextStep == kOichokabuNoStep); ++i) Frame();
+        ASSERT_EQ(action->currentStep, 16) << c.name;
+        for (int i = 0; i < 20 && action->settleDelay == 0 && action->resultVoicesPlayed < kOichokabuResultVoices; ++i)
+            Frame();
+        // The frames of the settle delay, up to the frame before the payment.
+        while (action->settleDelay > 0) Frame();
+        ASSERT_TRUE(action->transition.IsEmpty()) << c.name;
+        action->Seat(0)->roundResult = c.result;
+        g_Random15State = c.stateBefore;
+        const size_t before = started.size();
+        Frame();
+        ASSERT_FALSE(action->transition.IsEmpty()) << c.name << ": the payment ran";
+        EXPECT_EQ(StartedSince(before), (std::vector<uint32_t>{(kVoiceSheet << 16) | c.voice, 0x10027u})) << c.name;
+        const size_t paid = started.size();
+        for (int i = 0; i < 100 && !action->transition.Contains(&CActionMini25Oichokabu::UpdateRoundEndWindow); ++i)
+            Frame();
+        EXPECT_EQ(StartedSince(paid), (std::vector<uint32_t>{0x10028u})) << c.name << ": the window opens with its cue";
+        EXPECT_EQ(action->resultSound, -1) << c.name << ": the result cue is stopped";
+        action->DestroyNow();
+        action = nullptr;
+    }
 }
 
 }  // namespace

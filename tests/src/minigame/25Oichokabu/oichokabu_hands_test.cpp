@@ -148,6 +148,39 @@ TEST_F(OichokabuDeck, ADealtCardBelongsToTheTableAndASeatsTiltStaysInItsRange) {
     EXPECT_GT(high, 3300);
 }
 
+TEST(OichokabuTablePlaces, TheBoxesRunAcrossTheTableTheDealerSitsBehindThemAndTheDeckToTheLeft) {
+    struct Case {
+        const char* name;
+        int32_t box, slot;  // box -1: dealer slot `slot`
+        float x, y, z;
+        int32_t label;
+    };
+    // Table units, the centre at the origin, y up.
+    constexpr Case kCases[] = {
+        {"box 0 first card", 0, 0, -0.112f, 0.0f, -0.04f, 0xB0007},
+        {"box 0 third card", 0, 2, -0.112f, 0.004f, 0.04f, 0xB0007},
+        {"box 1 second card", 1, 1, -0.049f, 0.002f, 0.0f, 0xB0008},
+        {"box 2 first card", 2, 0, 0.014f, 0.0f, -0.04f, 0xB0009},
+        {"box 3 third card", 3, 2, 0.077f, 0.004f, 0.04f, 0xB000A},
+        {"dealer first card", -1, 0, -0.24f, 0.002f, -0.11f, 0},
+        {"dealer second card", -1, 1, -0.20f, 0.002f, -0.11f, 0},
+        {"dealer third card", -1, 2, -0.16f, 0.002f, -0.11f, 0},
+    };
+    const OichokabuTable table;
+    for (const Case& c : kCases) {
+        const float* p = c.box < 0 ? table.DealerSlotPosition(c.slot) : table.BoxSlotPosition(c.box, c.slot);
+        EXPECT_NEAR(p[0], c.x, 1e-6f) << c.name;
+        EXPECT_NEAR(p[1], c.y, 1e-6f) << c.name;
+        EXPECT_NEAR(p[2], c.z, 1e-6f) << c.name;
+        EXPECT_EQ(p[3], 0.0f) << c.name;
+        if (c.box >= 0) EXPECT_EQ(table.boxSlots[c.box * kOichokabuBoxSlots + c.slot].labelId, c.label) << c.name;
+    }
+    const float deck[4] = {-0.2f, 0.01f, 0.0f, 0.0f};
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(table.deckPosition[k], deck[k]) << k;
+    for (const float* p : {table.BoxSlotPosition(4, 0), table.BoxSlotPosition(0, 3), table.DealerSlotPosition(3)})
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(p[k], 0.0f) << "outside the table: the origin";
+}
+
 TEST(OichokabuTableTotals, OnlyTheCardsThatShowCountAndAHumansOwnCardsCountFaceDown) {
     COichokabuCardManager cards;
     OichokabuTable table;
