@@ -11,6 +11,7 @@
 #include "src/minigame/05Billiard/billiard_window.h"
 #include "src/minigame/11Roulette/roulette_board.h"
 #include "src/minigame/11Roulette/roulette_scene.h"
+#include "src/minigame/11Roulette/roulette_task_wheel.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/achievements.h"
 #include "src/save_data/save_data.h"
@@ -50,28 +51,9 @@ bool AddToList(mng_billiard::CBilliardTaskBase* task) {
 }  // namespace roulette_game
 }  // namespace
 
-void CRouletteScriptedWheel::Launch(const RouletteSpinParams& p) {
-    params = p;
-    ++launches;
-    framesLeft = settleFrames;
-    if (params.forceResult == 0) restPocket = int32_t(uint32_t(p.seed) % 38u);
-    m_idle = 0;
-    SetState(&CRouletteScriptedWheel::Spin);
-}
-
-void CRouletteScriptedWheel::Spin() {
-    framesLeft -= params.stepsPerFrame > 0 ? params.stepsPerFrame : 1;
-    if (framesLeft > 0) return;
-    framesLeft = 0;
-    m_idle = 1;
-}
-
-int32_t CRouletteScriptedNumbers::Pick(int32_t forcedOutcome) {
-    if (next >= 0) return next;
-    static constexpr int32_t kFirstOf[4] = {0, 2, 1, 0};
-    if (forcedOutcome >= 1 && forcedOutcome <= 3) return kFirstOf[forcedOutcome];
-    CRouletteScene* scene = roulette_game::Scene();
-    return scene != nullptr ? int32_t(scene->random.Next() % 38u) : 0;
+int32_t CRoulettePickerNumbers::Pick(int32_t forcedOutcome) {
+    if (CRouletteScene* scene = roulette_game::Scene()) scene->options[kRouletteOptionForcedOutcome] = uint8_t(forcedOutcome);
+    return m_picker.Pick();
 }
 
 int32_t RouletteWinCue(int32_t total, int32_t payout) {
@@ -88,15 +70,12 @@ CRouletteTaskGame::CRouletteTaskGame() : CRouletteTask(0, kRouletteTaskPrecedenc
         delete board;
         board = nullptr;
     }
-    auto* simulation = new CRouletteScriptedWheel;
+    auto* simulation = new CRouletteTaskWheel(kRouletteSpinSimulation);
     if (roulette_game::AddToList(simulation)) simulationWheel = simulation;
     else delete simulation;
-    auto* table = new CRouletteScriptedWheel;
-    // The table's ball settles well after the bet timer has run out.
-    table->settleFrames = 2400;
+    auto* table = new CRouletteTaskWheel(kRouletteSpinTable);
     if (roulette_game::AddToList(table)) tableWheel = table;
     else delete table;
-    numbers = &scriptedNumbers;
     if (CRouletteScene* scene = roulette_game::Scene()) {
         scene->options[kRouletteOptionForcedOutcome] = 0;
         const bool event = CScenarioState::TestNamedFlag(kRouletteEventFlag, 1) != 0;
@@ -128,6 +107,10 @@ bool CRouletteTaskGame::EventMode() const {
 
 int32_t CRouletteTaskGame::PreSpinFrames() const { return EventMode() ? 120 : 60; }
 
+bool CRouletteTaskGame::IsSettled(const CRouletteTaskWheel* wheel) {
+    return wheel == nullptr || (wheel->IsIdle() && wheel->settled != 0);
+}
+
 int32_t CRouletteTaskGame::GetPauseMode() const {
     return board != nullptr && board->ruleMenuOpen != 0 ? kRoulettePauseBlocked : kRoulettePauseAllowed;
 }
@@ -142,13 +125,9 @@ void CRouletteTaskGame::Start() {
 void CRouletteTaskGame::StartSimulation() {
     ++simulationsStarted;
     nextSeed = g_pActionManager != nullptr ? int32_t(g_pActionManager->m_gameClock) : 0;
-    if (simulationWheel == nullptr) return;
-    RouletteSpinParams p;
-    p.seed = nextSeed;
-    p.useRecordedPath = 0;
-    p.kind = 1;
-    p.preSpinFrames = PreSpinFrames();
-    simulationWheel->Launch(p);
+    // Seed, no recorded path, the simulation kind, no forced result, reference pocket and target 0, one
+    // step a frame until the round asks for more.
+    if (simulationWheel != nullptr) simulationWheel->Launch(nextSeed, 0, kRouletteSpinSimulation, 0, 0, 0, 1, PreSpinFrames());
 }
 
 void CRouletteTaskGame::Greet() {
@@ -162,28 +141,24 @@ void CRouletteTaskGame::WaitGreeting() { SetState(&CRouletteTaskGame::NextRound)
 void CRouletteTaskGame::NextRound() { SetState(&CRouletteTaskGame::RunSimulation); }
 
 void CRouletteTaskGame::RunSimulation() {
-    if (simulationWheel != nullptr) simulationWheel->SetStepsPerFrame(5);
+    if (simulationWheel != nullptr) simulationWheel->SetStepsPerFrame();
     SetStateNow(&CRouletteTaskGame::WaitSimulation);
 }
 
 void CRouletteTaskGame::WaitSimulation() {
-    if (simulationWheel != nullptr && !simulationWheel->IsSettled()) return;
-    referencePocket = simulationWheel != nullptr ? simulationWheel->RestPocket() : 0;
+    if (!IsSettled(simulationWheel)) return;
+    referencePocket = simulationWheel != nullptr ? simulationWheel->restPocket : 0;
     SetStateNow(&CRouletteTaskGame::LaunchTableWheel);
 }
 
 void CRouletteTaskGame::LaunchTableWheel() {
     CRouletteScene* scene = roulette_game::Scene();
     const int32_t forced = scene != nullptr ? scene->options[kRouletteOptionForcedOutcome] : 0;
-    RouletteSpinParams p;
-    p.seed = nextSeed;
-    p.useRecordedPath = 1;
-    p.kind = 0;
-    p.forceResult = 1;
-    p.referencePocket = referencePocket;
-    p.targetNumber = numbers != nullptr ? numbers->Pick(forced) : 0;
-    p.preSpinFrames = PreSpinFrames();
-    if (tableWheel != nullptr) tableWheel->Launch(p);
+    const int32_t target = numbers != nullptr ? numbers->Pick(forced) : 0;
+    // The simulation's seed on the recorded path, shown turned so that the target lies where the simulation's
+    // ball came to rest.
+    if (tableWheel != nullptr)
+        tableWheel->Launch(nextSeed, 1, kRouletteSpinTable, 1, referencePocket, target, 1, PreSpinFrames());
     lastCommonCue = 0;
     SetState(&CRouletteTaskGame::PrepareBetting);
 }
@@ -202,7 +177,7 @@ void CRouletteTaskGame::OpenBetting() {
 
 void CRouletteTaskGame::WaitBetting() {
     const bool boardBusy = board != nullptr && !board->IsIdle();
-    const bool wheelBusy = tableWheel != nullptr && !tableWheel->IsSettled();
+    const bool wheelBusy = tableWheel != nullptr && !tableWheel->IsIdle();
     if (boardBusy && wheelBusy) return;
     SetStateNow(&CRouletteTaskGame::NoMoreBets);
 }
@@ -212,7 +187,7 @@ void CRouletteTaskGame::NoMoreBets() {
     if (board != nullptr && board->endedByPlayer != 0 && tableWheel != nullptr) tableWheel->SkipPath();
     const int32_t forced = scene != nullptr ? scene->options[kRouletteOptionForcedOutcome] : 0;
     if (forced != 0 && numbers != nullptr && tableWheel != nullptr) {
-        tableWheel->SetTargetNumber(numbers->Pick(forced));
+        tableWheel->SetTarget(numbers->Pick(forced));
         scene->options[kRouletteOptionForcedOutcome] = 0;
     }
     lastCommonCue = 0;
@@ -221,12 +196,12 @@ void CRouletteTaskGame::NoMoreBets() {
 }
 
 void CRouletteTaskGame::WaitBall() {
-    if (tableWheel != nullptr && !tableWheel->IsSettled()) return;
+    if (!IsSettled(tableWheel)) return;
     SetStateNow(&CRouletteTaskGame::ShowResult);
 }
 
 void CRouletteTaskGame::ShowResult() {
-    roundResult = tableWheel != nullptr ? tableWheel->ResultNumber() : 0;
+    roundResult = tableWheel != nullptr ? tableWheel->GetResultNumber() : 0;
     if (board != nullptr) {
         board->resultFlag = 1;
         board->ShowResult(roundResult);

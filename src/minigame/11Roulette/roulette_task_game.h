@@ -5,11 +5,13 @@
 
 #include <cstdint>
 
+#include "src/minigame/11Roulette/roulette_picker.h"
 #include "src/minigame/11Roulette/roulette_task.h"
 
 namespace mng_roulette {
 
 class CRouletteTaskLayout;
+class CRouletteTaskWheel;
 
 // The pause answers of the table.
 constexpr int32_t kRoulettePauseBlocked = 2;
@@ -34,76 +36,23 @@ constexpr int32_t kRouletteRecordVisits = 12;     // 32-bit, visits with a settl
 constexpr const char* kRouletteReportText = "総ベット数： %s枚\n配当チップ： %s枚";
 constexpr const char* kRouletteContinueText = "続けますか？";
 
-// The eight values of a spin.
-struct RouletteSpinParams {
-    int32_t seed = 0;
-    int32_t useRecordedPath = 0;
-    int32_t kind = 0;  // 0 the table wheel, 1 the simulation
-    int32_t forceResult = 0;
-    int32_t referencePocket = 0;
-    int32_t targetNumber = 0;  // 0 to 37, 37 = 00
-    int32_t stepsPerFrame = 1;
-    int32_t preSpinFrames = 60;
-};
-
-// What the game task asks of a wheel. The wheel task implements it: Launch starts a spin with the eight
-// values; IsSettled is true once the spin's ball has come to rest (the task idle and settled); RestPocket is
-// the pocket 0-37 under the resting ball; ResultNumber the number it shows (the forced target for a forced
-// table spin); SkipPath jumps the ball ahead on its recorded path; SetTargetNumber replaces the target of the
-// spin in progress.
-class IRouletteGameWheel {
-public:
-    virtual ~IRouletteGameWheel() = default;
-    virtual void StartIdle() = 0;
-    virtual void Launch(const RouletteSpinParams& params) = 0;
-    virtual void SetStepsPerFrame(int32_t steps) = 0;
-    virtual void SkipPath() = 0;
-    virtual void SetTargetNumber(int32_t number) = 0;
-    virtual bool IsSettled() const = 0;
-    virtual int32_t RestPocket() const = 0;
-    virtual int32_t ResultNumber() const = 0;
-};
-
-// The winning-number choice of a round (the number picker feeds it); forcedOutcome is the item's forced
-// result, 0 for none.
+// The winning-number choice of a round; forcedOutcome is the item's forced result, 0 for none. The game's
+// own number picker answers it; a test may put a scripted choice in its place.
 class IRouletteNumberSource {
 public:
     virtual ~IRouletteNumberSource() = default;
     virtual int32_t Pick(int32_t forcedOutcome) = 0;
 };
 
-// Minimal for now: a scripted wheel until the wheel task lands. Its spin settles after settleFrames of its
-// own updates (fewer when the simulation runs several steps a frame), at the pocket given, showing the
-// forced target or the pocket's number.
-class CRouletteScriptedWheel final : public CRouletteTask<CRouletteScriptedWheel>, public IRouletteGameWheel {
+// The number picker as the game asks it: the forced outcome goes into the scene's option byte the picker
+// reads (and clears), then the picker picks.
+class CRoulettePickerNumbers final : public IRouletteNumberSource {
 public:
-    CRouletteScriptedWheel() : CRouletteTask(0, kRouletteTaskPrecedence) { ResetHandlers(); }
-    void StartIdle() override { ++idleStarts; }
-    void Launch(const RouletteSpinParams& p) override;
-    void SetStepsPerFrame(int32_t steps) override { params.stepsPerFrame = steps; }
-    void SkipPath() override { ++skips; }
-    void SetTargetNumber(int32_t number) override { params.targetNumber = number; }
-    bool IsSettled() const override { return launches > 0 && framesLeft <= 0; }
-    int32_t RestPocket() const override { return restPocket; }
-    int32_t ResultNumber() const override { return params.forceResult != 0 ? params.targetNumber : restPocket; }
-    void Spin();
-
-    RouletteSpinParams params;
-    int32_t settleFrames = 1;
-    int32_t framesLeft = 0;
-    int32_t restPocket = 0;
-    int32_t launches = 0;
-    int32_t idleStarts = 0;
-    int32_t skips = 0;
-};
-
-// Minimal for now: the number picker's choice until it lands: a forced outcome's first number, else a draw
-// of the scene's generator.
-class CRouletteScriptedNumbers final : public IRouletteNumberSource {
-public:
+    explicit CRoulettePickerNumbers(CRouletteNumberPicker& picker) : m_picker(picker) {}
     int32_t Pick(int32_t forcedOutcome) override;
-    // A test's next numbers; -1 for none.
-    int32_t next = -1;
+
+private:
+    CRouletteNumberPicker& m_picker;
 };
 
 // The number of chips paid per chip that makes a win loud: more than this, whole numbers.
@@ -146,10 +95,13 @@ public:
     void WaitFarewell();
 
     CRouletteTaskLayout* board = nullptr;
-    IRouletteGameWheel* tableWheel = nullptr;
-    IRouletteGameWheel* simulationWheel = nullptr;
-    IRouletteNumberSource* numbers = nullptr;
-    CRouletteScriptedNumbers scriptedNumbers;
+    // The visible wheel and ball, and the hidden wheel that learns where the ball will come to rest.
+    CRouletteTaskWheel* tableWheel = nullptr;
+    CRouletteTaskWheel* simulationWheel = nullptr;
+    CRouletteNumberPicker picker;
+    CRoulettePickerNumbers pickerNumbers{picker};
+    // Where the round's winning number comes from: the picker.
+    IRouletteNumberSource* numbers = &pickerNumbers;
     int32_t nextSeed = 0;
     int32_t referencePocket = 0;
     uint8_t resultFlags = 0;  // bit 0 won, bit 1 lost
@@ -167,6 +119,8 @@ public:
 private:
     bool EventMode() const;
     int32_t PreSpinFrames() const;
+    // A wheel that is not running its spin any more: its ball has come to rest.
+    static bool IsSettled(const CRouletteTaskWheel* wheel);
 };
 
 }  // namespace mng_roulette

@@ -1,12 +1,14 @@
 // A saved game, an action manager, a mission that records its end and the story flags of the roulette
 // table, for the roulette tests; the flags a test sets are cleared again afterwards. Loads are completed by
-// hand: the pack as the file manager reports it, the ball path from a buffer written here.
+// hand: the pack as the file manager reports it, the ball path from a buffer (a recorded flight round the
+// bowl for a whole table, written by the support writer).
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "src/action/action_manager.h"
@@ -22,6 +24,7 @@
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
 #include "tests/support/recording_mission.h"
+#include "tests/support/roulette_locus_writer.h"
 
 namespace roulette_test {
 
@@ -99,9 +102,12 @@ protected:
         locus->externalBuffer = true;
         CFileBase::OnLoadComplete(locus, uint32_t(locusImage->size()), 1, 0);
     }
-    // The table's files arrive whole.
+    // The table's files arrive whole: the ball path is a flight round the bowl that the wheel can play and
+    // let fall into a pocket.
     void ArriveGoodFiles() {
-        goodLocus = LocusImage(mng_roulette::kRouletteLocusRecordsNeeded);
+        const std::string image =
+            zelk_test::write_roulette_locus(zelk_test::roulette_track_flight(mng_roulette::kRouletteLocusRecordsNeeded));
+        goodLocus.assign(image.begin(), image.end());
         ArriveFiles(1, &goodLocus);
     }
     void Frame() {

@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <set>
 
 #include "src/minigame/05Billiard/billiard_input.h"
 #include "src/minigame/05Billiard/billiard_window.h"
+#include "src/entity/entity.h"
 #include "src/minigame/11Roulette/roulette_board.h"
+#include "src/minigame/11Roulette/roulette_entities.h"
+#include "src/minigame/11Roulette/roulette_picker.h"
+#include "src/minigame/11Roulette/roulette_task_wheel.h"
 #include "src/msg/ccc.h"
 #include "tests/src/minigame/11Roulette/roulette_fixture.h"
 #include "tests/support/bare_conversation.h"
@@ -28,13 +34,26 @@ TEST(RouletteSettlement, TheStreakStopsAtFive) {
     for (int32_t w : want) EXPECT_EQ(streak = RouletteNextStreak(streak), w);
 }
 
+// The round's winning number as the test wants it; the real wheels still spin and show it.
+class ScriptedNumbers final : public IRouletteNumberSource {
+public:
+    int32_t Pick(int32_t forcedOutcome) override {
+        static constexpr int32_t kFirstOf[4] = {0, 2, 1, 0};
+        if (forcedOutcome >= 1 && forcedOutcome <= 3) return kFirstOf[forcedOutcome];
+        return next;
+    }
+    int32_t next = 0;
+};
+
 class RouletteGame : public RouletteTest {
 protected:
-    void Open() {
+    // The table opens; its numbers come from the test unless the real picker is wanted.
+    void Open(bool scriptedNumbers = true) {
         ASSERT_NE(Create(), nullptr);
         game = main->game;
         ASSERT_NE(game, nullptr);
         ASSERT_NE(game->board, nullptr);
+        if (scriptedNumbers) game->numbers = &numbers;
         ArriveGoodFiles();
     }
     int32_t Chips() const { return g_pSaveData->GetCounter(kCurrentProtagonist, kChipCounter); }
@@ -46,8 +65,7 @@ protected:
         return v;
     }
     void SetWord(int32_t at, int32_t v) { std::memcpy(Record() + at, &v, sizeof v); }
-    CRouletteScriptedWheel* Table() const { return dynamic_cast<CRouletteScriptedWheel*>(game->tableWheel); }
-    CRouletteScriptedWheel* Simulation() const { return dynamic_cast<CRouletteScriptedWheel*>(game->simulationWheel); }
+    CRouletteTaskWheel* Table() const { return game->tableWheel; }
     // Frames until the game task is in the state or its job has ended; false when neither happens.
     // A frame with the windows' pass drawn, which runs their blink.
     void DrawnFrame() {
@@ -71,7 +89,7 @@ protected:
     }
     // One round: the number that will win, the bet (none when chips is 0) and the player ending the betting.
     void PlayRound(int32_t row, int32_t column, int32_t chips, int32_t number) {
-        game->scriptedNumbers.next = number;
+        numbers.next = number;
         ASSERT_TRUE(RunGameUntil(&CRouletteTaskGame::WaitBetting));
         CRouletteTaskLayout* board = game->board;
         board->cursorRow = row, board->cursorColumn = column;
@@ -88,22 +106,29 @@ protected:
     }
 
     CRouletteTaskGame* game = nullptr;
+    ScriptedNumbers numbers;
 };
 
 TEST_F(RouletteGame, AWonRoundPaysTheChipsRecordsTheStreakAndAsksToGoOn) {
     Open();
     SetChips(100);
+    ASSERT_TRUE(RunGameUntil(&CRouletteTaskGame::WaitGreeting));
+    ASSERT_NE(Table(), nullptr);
+    EXPECT_TRUE(Table()->IsInState(&CRouletteTaskWheel::IdleTurn)) << "the wheel turns freely from the start of the job";
     PlayRound(5, 12, 7, 17);
     EXPECT_EQ(Chips(), 93);
     // The table spin is forced onto the picked number against the simulation's rest pocket.
-    ASSERT_NE(Table(), nullptr);
-    EXPECT_EQ(Table()->params.forceResult, 1);
-    EXPECT_EQ(Table()->params.useRecordedPath, 1);
-    EXPECT_EQ(Table()->params.targetNumber, 17);
-    EXPECT_EQ(Table()->params.preSpinFrames, 60);
-    EXPECT_EQ(Table()->idleStarts, 1) << "the wheel turns freely from the start of the job";
+    EXPECT_EQ(Table()->forceResult, 1);
+    EXPECT_EQ(Table()->useRecordedPath, 1);
+    EXPECT_EQ(Table()->targetNumber, 17);
+    EXPECT_EQ(Table()->preSpinFrames, 60);
+    EXPECT_EQ(Table()->referencePocket, game->simulationWheel->restPocket);
+    const int32_t frameAtEnd = Table()->pathFrame;
+    ASSERT_TRUE(RunGameUntil(&CRouletteTaskGame::WaitBall));
+    EXPECT_LT(frameAtEnd, kRoulettePathSkipTo);
+    EXPECT_GE(Table()->pathFrame, kRoulettePathSkipTo) << "the player ended betting: the ball jumps ahead";
     Answer(false);
-    EXPECT_EQ(Table()->skips, 1) << "the player ended betting: the ball jumps ahead";
+    EXPECT_EQ(Table()->settled, 1);
     EXPECT_EQ(game->roundResult, 17);
     EXPECT_EQ(Chips(), 93 + 252);
     EXPECT_EQ(scene->totalBet, 7);
@@ -126,8 +151,9 @@ TEST_F(RouletteGame, TheCancelButtonAsksAndOnlyAYesEndsTheBetting) {
     SetChips(100);
     mng_billiard::CBilliardInput pad;
     game->board->input = &pad;
-    game->scriptedNumbers.next = 5;
+    numbers.next = 5;
     ASSERT_TRUE(RunGameUntil(&CRouletteTaskGame::WaitBetting));
+    const int32_t frameAtBetting = Table()->pathFrame;
     for (int32_t yes : {0, 1}) {
         for (int f = 0; f < 5 && !game->board->IsInState(&CRouletteTaskLayout::BettingInput); ++f) DrawnFrame();
         ASSERT_TRUE(game->board->IsInState(&CRouletteTaskLayout::BettingInput));
@@ -150,14 +176,15 @@ TEST_F(RouletteGame, TheCancelButtonAsksAndOnlyAYesEndsTheBetting) {
         }
     }
     ASSERT_TRUE(RunGameUntil(&CRouletteTaskGame::WaitBall));
-    EXPECT_EQ(Table()->skips, 1);
+    EXPECT_LT(frameAtBetting + 300, kRoulettePathSkipTo);
+    EXPECT_GE(Table()->pathFrame, kRoulettePathSkipTo) << "ended by the player: the ball jumps ahead";
 }
 
 // An item chosen from the present window forces the round's result; the choice is gone by the next betting.
 TEST_F(RouletteGame, AnItemFromThePresentWindowForcesTheResult) {
     CCCC* service = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
     ASSERT_NE(service, nullptr);
-    Open();
+    Open(false);
     SetChips(100);
     mng_billiard::CBilliardInput pad;
     game->board->input = &pad;
@@ -174,9 +201,64 @@ TEST_F(RouletteGame, AnItemFromThePresentWindowForcesTheResult) {
     EXPECT_EQ(scene->options[kRouletteOptionForcedOutcome], 2);
     game->board->EndBettingByPlayer();
     ASSERT_TRUE(RunGameUntil(&CRouletteTaskGame::WaitBall));
-    EXPECT_EQ(BoardNumberColour(Table()->params.targetNumber), 1) << "item 479 makes a red number win";
-    EXPECT_EQ(scene->options[kRouletteOptionForcedOutcome], 0);
+    const int32_t target = Table()->targetNumber;
+    EXPECT_EQ(BoardNumberColour(target), 1) << "item 479 makes a red number win";
+    EXPECT_EQ(scene->options[kRouletteOptionForcedOutcome], 0) << "the picker took the choice";
+    ASSERT_TRUE(RunGameUntil(&CRouletteTaskGame::WaitResultMark));
+    EXPECT_EQ(game->roundResult, target) << "the ball came to rest on it";
 }
+
+// A visit through the action: the real wheels play the fixture's ball path, the ball comes to rest in the
+// pocket ring where the table shows it, and the number there is the one the picker drew for the forced
+// outcome, whether the player ended the betting (the ball jumps ahead) or the bet timer ran out.
+TEST_F(RouletteGame, TheRealWheelsBallComesToRestOnTheNumberDrawnForTheForcedOutcome) {
+    std::set<int32_t> any;
+    for (int32_t n = 0; n < kRoulettePockets; ++n) any.insert(n);
+    const std::set<int32_t> black = {2, 4, 6, 8, 10, 11, 13, 15, 17, 20, 22, 24, 26, 28, 29, 31, 33, 35};
+    const std::set<int32_t> red = {1, 3, 5, 7, 9, 12, 14, 16, 18, 19, 21, 23, 25, 27, 30, 32, 34, 36};
+    const std::set<int32_t> zeros = {0, 37};
+    struct Case {
+        const char* what;
+        uint8_t forced;
+        bool endedByPlayer;
+        const std::set<int32_t>* from;
+    };
+    const Case cases[] = {{"black, ended by the player", kRouletteForceBlack, true, &black},
+                          {"red, the bet timer runs out", kRouletteForceRed, false, &red},
+                          {"a zero, ended by the player", kRouletteForceZero, true, &zeros},
+                          {"nothing forced, the bet timer runs out", 0, false, &any}};
+    Open(false);
+    SetChips(100);
+    const size_t count = sizeof cases / sizeof cases[0];
+    for (size_t i = 0; i < count; ++i) {
+        const Case& c = cases[i];
+        ASSERT_TRUE(RunGameUntil(&CRouletteTaskGame::WaitBetting)) << c.what;
+        scene->options[kRouletteOptionForcedOutcome] = c.forced;
+        if (c.endedByPlayer) game->board->EndBettingByPlayer();
+        ASSERT_TRUE(RunGameUntil(&CRouletteTaskGame::WaitResultMark)) << c.what;
+        CRouletteTaskWheel* table = Table();
+        ASSERT_EQ(table->settled, 1) << c.what;
+        const int32_t result = table->GetResultNumber();
+        EXPECT_EQ(result, table->targetNumber) << c.what;
+        EXPECT_EQ(game->roundResult, result) << c.what;
+        EXPECT_EQ(c.from->count(result), 1u) << c.what << ": " << result;
+        // At rest between the turret and the fret heads, low in a pocket, and shown there.
+        const RVec at = table->ball.centre;
+        const float fromAxis = std::hypot(at.x, at.z);
+        EXPECT_GT(fromAxis, 0.1767555f) << c.what;
+        EXPECT_LT(fromAxis, 0.20695838f) << c.what;
+        EXPECT_LE(at.y, 0.052f) << c.what;
+        EntityVec4 shown;
+        scene->ball->GetPosition(&shown);
+        EXPECT_EQ(shown.x, at.x) << c.what;
+        EXPECT_EQ(shown.z, at.z) << c.what;
+        Answer(i + 1 < count);
+        EXPECT_EQ(game->board->history[0], result) << c.what;
+    }
+    ASSERT_GT(RunToEnd(), 0);
+}
+
+
 
 TEST_F(RouletteGame, LosingTheLastChipEndsTheVisitWithoutTheQuestion) {
     Open();
@@ -222,7 +304,7 @@ TEST_F(RouletteGame, AnEventVisitPlaysFiveBettingRoundsAndResetsTheRegularCounts
     PlayRound(5, 12, 0, 3);  // a round without a bet does not count
     Answer(true);
     EXPECT_EQ(scene->options[kRouletteOptionEventRoundsLeft], kRouletteEventRounds);
-    EXPECT_EQ(Table()->params.preSpinFrames, 120);
+    EXPECT_EQ(Table()->preSpinFrames, 120);
     for (int32_t round = 0; round < 5; ++round) {
         PlayRound(1, 2, 1, 3);
         if (round < 4) Answer(true);

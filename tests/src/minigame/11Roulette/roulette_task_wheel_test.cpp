@@ -381,7 +381,7 @@ TEST_F(RouletteWheelAtTheTable, TheTableWheelMovesTheSceneBallAndTheWorldTurnsTh
         scene->collision->SetWheelAngle(t.angle);
         EXPECT_EQ(scene->wheel->GetAngle(), t.heading) << t.angle;
     }
-    // The scene's path: 3000 records, all at the origin but for the one the seed starts on.
+    // The scene's path: the fixture's flight round the bowl.
     CRouletteTaskWheel wheel(0);
     wheel.Launch(9, 1, kRouletteSpinTable, 0, 0, 0, 1, 0);
     ASSERT_TRUE(wheel.IsInState(&CRouletteTaskWheel::PlayPath));
