@@ -70,7 +70,7 @@ public:
     void ClearPile() { chips.pile = 0; }
     void StartPrivateMotion(int32_t faceUp) { privateHand.StartCardMotion(faceUp); }
     void HighlightHand() { judgement.HighlightScoringCards(); }
-    bool InHand() const { return (flags & kFlagFolded) == 0; }
+    bool IsInHand() const { return (flags & kFlagFolded) == 0; }
     bool HasAction() const { return action > 0; }
     bool HasFlags(uint32_t mask) const { return (flags & mask) != 0; }
     int32_t GetCardRank(int32_t position) const;
