@@ -555,11 +555,10 @@ int32_t CNonPlayer::Turn() {
         }
     }
     BaseTurn();
+    // The delay holds back only the decision: a blind or a closed round is reported on the frame it happens.
     if (thinkDelay > 0) {
         --thinkDelay;
-        return 0;
-    }
-    if (!HasAction()) {
+    } else if (!HasAction()) {
         if (round >= 2 && round <= 4) AssessPostFlop();
         Adjust();
         CarryOut();

@@ -300,6 +300,35 @@ TEST_F(PokerCpu, TheBalloonsSpeakTheProfilesLinesFromTheSeatsPlaceForTheirHoldTi
     }
 }
 
+TEST_F(PokerCpu, AThinkDelayHoldsTheDecisionButNotABlindOrAClosedRound) {
+    struct Case {
+        const char* name;
+        uint32_t round;
+        int32_t turnsBefore;
+        uint32_t flags, pile, currentBet;
+        int32_t wantResult, wantAction, wantDelay;
+    };
+    const Case kCases[] = {
+        {"little blind", 1, 0, pkc::kFlagLittleBlind, 0, 0, 1, pkc::kActionBlind, pkc::kThinkFrames},
+        {"big blind", 1, 0, pkc::kFlagBigBlind, 0, 0, 1, pkc::kActionBlind, pkc::kThinkFrames},
+        {"the bet matched on a later turn", 2, 1, 0, 10, 10, 1, pkc::kActionRoundOver, pkc::kThinkFrames},
+        {"a decision to make", 2, 1, 0, 0, 10, 0, pkc::kActionNone, pkc::kThinkFrames - 1},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Fresh(c.round);
+        ASSERT_EQ(cpu->thinkDelay, pkc::kThinkFrames);
+        cpu->turns = c.turnsBefore;
+        cpu->flags = c.flags;
+        cpu->chips.SetPile(c.pile);
+        PokerBetState::SetCurrentBet(c.currentBet);
+        EXPECT_EQ(cpu->Turn(), c.wantResult);
+        EXPECT_EQ(cpu->action, c.wantAction);
+        EXPECT_EQ(cpu->thinkDelay, c.wantDelay);
+        EXPECT_EQ(cpu->newTurn, c.wantResult) << "a reported action starts the next turn afresh";
+    }
+}
+
 // The human's seat with a pad the test presses.
 class PokerHuman : public ::testing::Test {
 protected:
