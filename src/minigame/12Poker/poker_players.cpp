@@ -652,7 +652,8 @@ void CNonPlayer::AssessPostFlop() {
         float threshold = OutsThreshold(round, outs);
         if (threshold != 0.0f) threshold = threshold * reader->GetFloat12() + threshold;
         callThreshold = threshold;
-        if (potOdds >= threshold) {
+        // No threshold means no card is left to draw to: the outs are worth nothing and the bet is not called.
+        if (threshold != 0.0f && potOdds >= threshold) {
             decision = kDecideCall;
             patience = 1;
         } else {

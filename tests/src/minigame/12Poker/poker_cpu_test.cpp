@@ -195,6 +195,8 @@ TEST_F(PokerCpu, BelowItsThresholdTheCpuCallsABetOnlyWhenThePotOddsReachTheOutsT
     constexpr Case kCases[] = {
         {4, "2h 7d 9s Jc Kh 4d 5c", 0, 690, pkc::kDecideCall}, {4, "2h 7d 9s Jc Kh 4d 5c", 0, 689, pkc::kDecideFold},
         {3, "2h 3d 2s 3c 9d Kh", 3, 215, pkc::kDecideCall},    {3, "2h 3d 2s 3c 9d Kh", 3, 214, pkc::kDecideFold},
+        // Seven singles of draw kind 1 are outs, but no card is left to come in the last round.
+        {4, "2h 7d 9s Jc Kh 4d 5c", 1, 690, pkc::kDecideFold}, {4, "2h 7d 9s Jc Kh 4d 5c", 1, 100000, pkc::kDecideFold},
     };
     profile.margin = 0.5f;
     profile.threshold = 10;
