@@ -161,8 +161,8 @@ public:
     virtual const char* GetLine15(int32_t row) const = 0;
 };
 
-// The profile the roster seated, read through its file's accessors; a profile without them (or none) reads
-// as one that failed to load: 0 and empty texts.
+// The profile the roster seated, read through its file's accessors; no profile reads as one that failed to
+// load: 0 and empty texts.
 class PokerRosterProfileReader : public PokerCpuProfileReader {
 public:
     const char* GetName() const override;
