@@ -823,6 +823,8 @@ void CPKGame::StateRulesMenu() {
     returnState = 0;
 }
 
+// minimal for now: the item window (and the item that arms the stacked deal) is not there yet; the state
+// goes straight back to the one that opened it.
 void CPKGame::StateItemMenu() {
     itemMenuOpen = 0;
     state = returnState;
