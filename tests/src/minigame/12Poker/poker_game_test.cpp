@@ -872,18 +872,24 @@ TEST_F(PokerVisit, AnArmedStackedDealRaisesTheHumansHandWithTheFlop) {
     UseTestPad();
     RunUntil(pkg::TURN);
     game()->stackedDealArmed = 1;
-    int32_t before = -1, frames = 0;
+    // The hand as the flow left it on the last frame before the deal, and the same cards evaluated afresh.
+    pkg::CHand held, fresh;
+    int32_t frames = 0;
     while (game()->boardDealt == 0 && frames < 1000) {
-        if (game()->state == pkg::TURN) {
-            // The human's turn evaluates the judgement hand of the round.
-            game()->human->judgement.Evaluate();
-            before = game()->human->judgement.rank;
-        }
         PressConfirm(game()->state == pkg::TURN);
         action->PostUpdate();
         ++frames;
+        if (game()->boardDealt == 0) {
+            held = game()->human->judgement;
+            fresh = held;
+            fresh.Evaluate();
+        }
     }
     ASSERT_EQ(game()->table->board->count, 3);
+    // The deal is stacked from the evaluation the human's own turn made.
+    EXPECT_EQ(held.rank, fresh.rank);
+    for (int32_t r = 0; r < pkg::kRankCount; ++r) EXPECT_EQ(held.table[r].count, fresh.table[r].count) << r;
+    const int32_t before = held.rank;
     EXPECT_EQ(game()->stackedDealArmed, 0) << "one stacked deal per arming";
     pkg::CHand& judgement = game()->human->judgement;
     judgement.Evaluate();
