@@ -472,14 +472,14 @@ void CPKGame::StateRoundStart() {
         if (CPlayerBase* p = table->PlayerAt(s)) p->turns = 0;
     if (boardDealt != 0) {
         boardDealt = 0;
-        if (human->InHand())
+        if (human->IsInHand())
             for (int32_t i = 0; i < kPokerCpuSeats; ++i)
-                if (cpus[i].InHand()) cpus[i].SayHandComment(balloons);
+                if (cpus[i].IsInHand()) cpus[i].SayHandComment(balloons);
     }
     PokerBetState::StartRound();
     RequestState(TURN);
     screens->ShowStreetIndicator();
-    if (!human->InHand())
+    if (!human->IsInHand())
         for (int32_t i = 0; i < kPokerCpuSeats; ++i) cpus[i].thinkDelay = 15;
 }
 
@@ -488,13 +488,13 @@ void CPKGame::StateTurn() {
     if (p == nullptr) return;
     const bool humanTurn = table->turnSeat == 0;
     bool seatDone = false;
-    if (p->InHand() && (p->flags & kFlagTurnStarted) == 0) {
+    if (p->IsInHand() && (p->flags & kFlagTurnStarted) == 0) {
         p->flags |= kFlagTurnStarted;
         p->action = kActionNone;
         screens->HideActedLabels();
         if (humanTurn) humanTurnFrames = 0;
     }
-    if (!p->InHand()) {
+    if (!p->IsInHand()) {
         seatDone = true;
     } else if ((p->flags & kFlagTurnStarted) != 0 && p->Turn() == 1) {
         if (humanTurn)
@@ -536,7 +536,7 @@ void CPKGame::StateNextTurn() {
         return;
     }
     table->NextTurn();
-    if (!human->InHand() && table->turnSeat != 0) cpus[table->turnSeat - 1].thinkDelay = 30;
+    if (!human->IsInHand() && table->turnSeat != 0) cpus[table->turnSeat - 1].thinkDelay = 30;
     RequestState(TURN);
 }
 
@@ -549,7 +549,7 @@ void CPKGame::StateRoundEnd() {
             PlayPokerCue(kCueRoundEnd);
         }
     }
-    if (human->InHand() && screens->IsShown(0x100 | 0x80) != 0) return;
+    if (human->IsInHand() && screens->IsShown(0x100 | 0x80) != 0) return;
     uint32_t collected = 0;
     for (int32_t s = 0; s < kPokerSeats; ++s) {
         CPlayerBase* p = table->PlayerAt(s);
@@ -558,7 +558,7 @@ void CPKGame::StateRoundEnd() {
         table->AddToPot(p->chips.pile);
         p->ClearPile();
         p->chips.SplitPile();
-        if (p->InHand()) p->action = kActionNone;
+        if (p->IsInHand()) p->action = kActionNone;
     }
     if (collected != 0) {
         PlayPokerCue(kCueCollect);
@@ -591,7 +591,7 @@ void CPKGame::StateBoard() {
         if (card == nullptr) break;
         table->AddBoardCard(card);
         for (int32_t s = 0; s < kPokerSeats; ++s)
-            if (CPlayerBase* p = table->PlayerAt(s); p != nullptr && p->InHand()) p->GiveBoardCard(card);
+            if (CPlayerBase* p = table->PlayerAt(s); p != nullptr && p->IsInHand()) p->GiveBoardCard(card);
     }
     table->StartBoardMotion();
     PlayPokerCue(kCueBoard);
@@ -601,7 +601,7 @@ void CPKGame::StateBoard() {
 
 void CPKGame::StateShowdown() {
     for (int32_t s = 0; s < kPokerSeats; ++s)
-        if (CPlayerBase* p = table->PlayerAt(s); p != nullptr && p->InHand()) p->judgement.Evaluate();
+        if (CPlayerBase* p = table->PlayerAt(s); p != nullptr && p->IsInHand()) p->judgement.Evaluate();
     for (int32_t s = 1; s < kPokerSeats; ++s) {
         CPlayerBase* p = table->PlayerAt(s);
         if (p == nullptr || p->action == FALLD) continue;
@@ -654,10 +654,10 @@ void CPKGame::DetermineWinners() {
     int32_t n = 0;
     int32_t best = -1;
     for (int32_t s = 0; s < kPokerSeats; ++s)
-        if (CPlayerBase* p = table->PlayerAt(s); p != nullptr && p->InHand() && p->judgement.rank > best)
+        if (CPlayerBase* p = table->PlayerAt(s); p != nullptr && p->IsInHand() && p->judgement.rank > best)
             best = p->judgement.rank;
     for (int32_t s = 0; s < kPokerSeats; ++s)
-        if (CPlayerBase* p = table->PlayerAt(s); p != nullptr && p->InHand() && p->judgement.rank == best) {
+        if (CPlayerBase* p = table->PlayerAt(s); p != nullptr && p->IsInHand() && p->judgement.rank == best) {
             candidates[n++] = p;
         }
     // Card by card over the ordered hands; suits never decide, so equal hands share the pot.
@@ -823,6 +823,8 @@ void CPKGame::StateRulesMenu() {
     returnState = 0;
 }
 
+// minimal for now: the item window (and the item that arms the stacked deal) is not there yet; the state
+// goes straight back to the one that opened it.
 void CPKGame::StateItemMenu() {
     itemMenuOpen = 0;
     state = returnState;

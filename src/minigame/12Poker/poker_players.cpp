@@ -441,65 +441,42 @@ float OutsThreshold(int32_t round, int32_t outs) {
 
 namespace {
 
-// minimal for now: a profile that carries only its starting chips reads as a failed load for the rest.
-template <class P>
-uint32_t StartingChipsOf(const P* p) {
-    if (p == nullptr) return 0;
-    if constexpr (requires { p->GetStartingChips(); })
-        return p->GetStartingChips();
-    else
-        return p->chips;
-}
-template <class P>
-uint32_t IntOf(const P* p, int32_t column, int32_t row) {
-    if constexpr (requires { p->GetIntCell(0u, 0u); })
-        return p != nullptr && column >= 0 && row >= 0 ? p->GetIntCell(uint32_t(column), uint32_t(row)) : 0;
-    else
-        return 0;
-}
-template <class P>
-float FloatOf(const P* p, int32_t column, int32_t row) {
-    if constexpr (requires { p->GetFloatCell(0u, 0u); })
-        return p != nullptr && column >= 0 && row >= 0 ? p->GetFloatCell(uint32_t(column), uint32_t(row)) : 0.0f;
-    else
-        return 0.0f;
-}
-template <class P>
-const char* NameOf(const P* p) {
-    if constexpr (requires { p->GetName(); }) {
-        const char* t = p != nullptr ? p->GetName() : nullptr;
-        return t != nullptr ? t : "";
-    } else {
-        return "";
-    }
-}
-template <class P>
-const char* LineOf(const P* p, int32_t column, int32_t row) {
-    if constexpr (requires { p->GetLine6(0u); p->GetLine14(0u); p->GetLine15(0u); }) {
-        if (p == nullptr || row < 0) return "";
-        const char* t = column == 6 ? p->GetLine6(uint32_t(row)) : column == 14 ? p->GetLine14(uint32_t(row))
-                                                                               : p->GetLine15(uint32_t(row));
-        return t != nullptr ? t : "";
-    } else {
-        return "";
-    }
-}
+const char* TextOr(const char* t) { return t != nullptr ? t : ""; }
 
 }  // namespace
 
-const char* PokerRosterProfileReader::GetName() const { return NameOf(profile); }
-uint32_t PokerRosterProfileReader::GetStartingChips() const { return StartingChipsOf(profile); }
-uint32_t PokerRosterProfileReader::GetIntCell(int32_t column, int32_t row) const { return IntOf(profile, column, row); }
-const char* PokerRosterProfileReader::GetLine6(int32_t row) const { return LineOf(profile, 6, row); }
-uint32_t PokerRosterProfileReader::GetStreetRankThreshold(int32_t row) const { return IntOf(profile, 7, row); }
-uint32_t PokerRosterProfileReader::GetDrawKind() const { return IntOf(profile, 8, 0); }
-uint32_t PokerRosterProfileReader::GetValue9() const { return IntOf(profile, 9, 0); }
-float PokerRosterProfileReader::GetFloat10(int32_t row) const { return FloatOf(profile, 10, row); }
-float PokerRosterProfileReader::GetFloat11(int32_t row) const { return FloatOf(profile, 11, row); }
-float PokerRosterProfileReader::GetFloat12() const { return FloatOf(profile, 12, 0); }
-float PokerRosterProfileReader::GetFloat13(int32_t row) const { return FloatOf(profile, 13, row); }
-const char* PokerRosterProfileReader::GetLine14(int32_t row) const { return LineOf(profile, 14, row); }
-const char* PokerRosterProfileReader::GetLine15(int32_t row) const { return LineOf(profile, 15, row); }
+// No profile, or a negative row or column, reads as a failed load: 0 and empty texts.
+const char* PokerRosterProfileReader::GetName() const { return profile != nullptr ? TextOr(profile->GetName()) : ""; }
+uint32_t PokerRosterProfileReader::GetStartingChips() const {
+    return profile != nullptr ? profile->GetStartingChips() : 0u;
+}
+uint32_t PokerRosterProfileReader::GetIntCell(int32_t column, int32_t row) const {
+    return profile != nullptr && column >= 0 && row >= 0 ? profile->GetIntCell(uint32_t(column), uint32_t(row)) : 0u;
+}
+const char* PokerRosterProfileReader::GetLine6(int32_t row) const {
+    return profile != nullptr && row >= 0 ? TextOr(profile->GetLine6(uint32_t(row))) : "";
+}
+uint32_t PokerRosterProfileReader::GetStreetRankThreshold(int32_t row) const {
+    return profile != nullptr && row >= 0 ? profile->GetStreetRankThreshold(uint32_t(row)) : 0u;
+}
+uint32_t PokerRosterProfileReader::GetDrawKind() const { return profile != nullptr ? profile->GetDrawKind() : 0u; }
+uint32_t PokerRosterProfileReader::GetValue9() const { return profile != nullptr ? profile->GetValue9() : 0u; }
+float PokerRosterProfileReader::GetFloat10(int32_t row) const {
+    return profile != nullptr && row >= 0 ? profile->GetFloat10(uint32_t(row)) : 0.0f;
+}
+float PokerRosterProfileReader::GetFloat11(int32_t row) const {
+    return profile != nullptr && row >= 0 ? profile->GetFloat11(uint32_t(row)) : 0.0f;
+}
+float PokerRosterProfileReader::GetFloat12() const { return profile != nullptr ? profile->GetFloat12() : 0.0f; }
+float PokerRosterProfileReader::GetFloat13(int32_t row) const {
+    return profile != nullptr && row >= 0 ? profile->GetFloat13(uint32_t(row)) : 0.0f;
+}
+const char* PokerRosterProfileReader::GetLine14(int32_t row) const {
+    return profile != nullptr && row >= 0 ? TextOr(profile->GetLine14(uint32_t(row))) : "";
+}
+const char* PokerRosterProfileReader::GetLine15(int32_t row) const {
+    return profile != nullptr && row >= 0 ? TextOr(profile->GetLine15(uint32_t(row))) : "";
+}
 
 void CNonPlayer::SetProfile(PokerProfile* p) {
     profile = p;
@@ -555,11 +532,10 @@ int32_t CNonPlayer::Turn() {
         }
     }
     BaseTurn();
+    // The delay holds back only the decision: a blind or a closed round is reported on the frame it happens.
     if (thinkDelay > 0) {
         --thinkDelay;
-        return 0;
-    }
-    if (!HasAction()) {
+    } else if (!HasAction()) {
         if (round >= 2 && round <= 4) AssessPostFlop();
         Adjust();
         CarryOut();
@@ -653,7 +629,8 @@ void CNonPlayer::AssessPostFlop() {
         float threshold = OutsThreshold(round, outs);
         if (threshold != 0.0f) threshold = threshold * reader->GetFloat12() + threshold;
         callThreshold = threshold;
-        if (potOdds >= threshold) {
+        // No threshold means no card is left to draw to: the outs are worth nothing and the bet is not called.
+        if (threshold != 0.0f && potOdds >= threshold) {
             decision = kDecideCall;
             patience = 1;
         } else {

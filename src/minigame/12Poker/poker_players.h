@@ -70,7 +70,7 @@ public:
     void ClearPile() { chips.pile = 0; }
     void StartPrivateMotion(int32_t faceUp) { privateHand.StartCardMotion(faceUp); }
     void HighlightHand() { judgement.HighlightScoringCards(); }
-    bool InHand() const { return (flags & kFlagFolded) == 0; }
+    bool IsInHand() const { return (flags & kFlagFolded) == 0; }
     bool HasAction() const { return action > 0; }
     bool HasFlags(uint32_t mask) const { return (flags & mask) != 0; }
     int32_t GetCardRank(int32_t position) const;
@@ -161,8 +161,8 @@ public:
     virtual const char* GetLine15(int32_t row) const = 0;
 };
 
-// The profile the roster seated, read through its file's accessors; a profile without them (or none) reads
-// as one that failed to load: 0 and empty texts.
+// The profile the roster seated, read through its file's accessors; no profile reads as one that failed to
+// load: 0 and empty texts.
 class PokerRosterProfileReader : public PokerCpuProfileReader {
 public:
     const char* GetName() const override;

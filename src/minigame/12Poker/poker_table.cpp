@@ -117,7 +117,7 @@ void CPKTable::Check() {
     for (int32_t s = 0; s < kPokerSeats; ++s) {
         CPlayerBase* p = PlayerAt(s);
         if (p == nullptr) continue;
-        if (!p->InHand())
+        if (!p->IsInHand())
             ++folded;
         else if (first == nullptr)
             first = p;
@@ -133,7 +133,7 @@ void CPKTable::Check() {
     PokerBetState::shortStack = 0;
     for (int32_t s = 0; s < kPokerSeats; ++s) {
         const CPlayerBase* p = PlayerAt(s);
-        if (p == nullptr || !p->InHand()) continue;
+        if (p == nullptr || !p->IsInHand()) continue;
         const uint32_t need = 3u * PokerBetState::bigUnit + PokerBetState::currentBet - p->chips.pile;
         if (p->chips.stack < need) {
             PokerBetState::shortStack = 1;

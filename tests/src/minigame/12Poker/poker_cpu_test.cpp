@@ -8,11 +8,15 @@
 #include "src/minigame/12Poker/poker_card.h"
 #include "src/minigame/12Poker/poker_hand.h"
 #include "src/minigame/12Poker/poker_players.h"
+#include "src/minigame/12Poker/poker_roster.h"
 #include "src/minigame/12Poker/poker_table.h"
+#include "src/action/action_manager.h"
 #include "src/cse/sprite_window.h"
 #include "src/mission/mt_random.h"
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
+#include "tests/src/file/db_text_fixture.h"
+#include "tests/src/minigame/12Poker/poker_profile_fixture.h"
 
 namespace poker_cpu_test {
 
@@ -195,6 +199,8 @@ TEST_F(PokerCpu, BelowItsThresholdTheCpuCallsABetOnlyWhenThePotOddsReachTheOutsT
     constexpr Case kCases[] = {
         {4, "2h 7d 9s Jc Kh 4d 5c", 0, 690, pkc::kDecideCall}, {4, "2h 7d 9s Jc Kh 4d 5c", 0, 689, pkc::kDecideFold},
         {3, "2h 3d 2s 3c 9d Kh", 3, 215, pkc::kDecideCall},    {3, "2h 3d 2s 3c 9d Kh", 3, 214, pkc::kDecideFold},
+        // Seven singles of draw kind 1 are outs, but no card is left to come in the last round.
+        {4, "2h 7d 9s Jc Kh 4d 5c", 1, 690, pkc::kDecideFold}, {4, "2h 7d 9s Jc Kh 4d 5c", 1, 100000, pkc::kDecideFold},
     };
     profile.margin = 0.5f;
     profile.threshold = 10;
@@ -298,6 +304,87 @@ TEST_F(PokerCpu, TheBalloonsSpeakTheProfilesLinesFromTheSeatsPlaceForTheirHoldTi
         EXPECT_EQ(e.moveFrames, 40);
         EXPECT_EQ(e.lifeFrames, 40 + 10 + c.hold) << c.kind;
     }
+}
+
+TEST_F(PokerCpu, AThinkDelayHoldsTheDecisionButNotABlindOrAClosedRound) {
+    struct Case {
+        const char* name;
+        uint32_t round;
+        int32_t turnsBefore;
+        uint32_t flags, pile, currentBet;
+        int32_t wantResult, wantAction, wantDelay;
+    };
+    const Case kCases[] = {
+        {"little blind", 1, 0, pkc::kFlagLittleBlind, 0, 0, 1, pkc::kActionBlind, pkc::kThinkFrames},
+        {"big blind", 1, 0, pkc::kFlagBigBlind, 0, 0, 1, pkc::kActionBlind, pkc::kThinkFrames},
+        {"the bet matched on a later turn", 2, 1, 0, 10, 10, 1, pkc::kActionRoundOver, pkc::kThinkFrames},
+        {"a decision to make", 2, 1, 0, 0, 10, 0, pkc::kActionNone, pkc::kThinkFrames - 1},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Fresh(c.round);
+        ASSERT_EQ(cpu->thinkDelay, pkc::kThinkFrames);
+        cpu->turns = c.turnsBefore;
+        cpu->flags = c.flags;
+        cpu->chips.SetPile(c.pile);
+        PokerBetState::SetCurrentBet(c.currentBet);
+        EXPECT_EQ(cpu->Turn(), c.wantResult);
+        EXPECT_EQ(cpu->action, c.wantAction);
+        EXPECT_EQ(cpu->thinkDelay, c.wantDelay);
+        EXPECT_EQ(cpu->newTurn, c.wantResult) << "a reported action starts the next turn afresh";
+    }
+}
+
+TEST_F(PokerCpu, ASeatedProfileFileSteersTheWeightsTheWarinessAndTheLines) {
+    CActionManager actions;
+    CActionManager* savedActions = g_pActionManager;
+    g_pActionManager = &actions;
+    {
+        const std::string stored = zelk_test::PokerSjis(pkc::kPokerOpponentNames[1]);
+        zelk_test::ScopedDbTextTables texts({}, {{4, stored, "Reiko"}, {4, "line14-1", "Until next time."}});
+        ASSERT_TRUE(texts.Ready());
+        zelk_test::PokerProfileDesc d;
+        d.name = stored;
+        d.chips = 4321;
+        d.raiseWeight = 30;
+        d.callWeight = 70;
+        d.foldWeight = 0;
+        d.floats = "2.5";
+        std::string image = zelk_test::WritePokerProfile(d);
+        pkc::PokerProfile file("data/minigame/poker/computer_1.bin", pkc::kProfileHeapCategory, pkc::kProfileLoadMode);
+        zelk_test::DeliverPokerProfile(&file, &image);
+        ASSERT_NE(file.table, nullptr);
+
+        Fresh(1);
+        cpu->SetProfileReader(nullptr);
+        cpu->SetProfile(&file);
+        cpu->ApplyProfile();
+        EXPECT_STREQ(cpu->name, "Reiko");
+        EXPECT_EQ(cpu->chips.stack, 4321u);
+        box.Give(*cpu, "7d 2c");
+        cpu->judgement.Evaluate();
+        cpu->AssessPreFlop();
+        EXPECT_EQ(cpu->category, 19);
+        EXPECT_EQ(cpu->raiseWeight, 30);
+        EXPECT_EQ(cpu->callWeight, 70);
+        EXPECT_EQ(cpu->foldWeight, 0);
+
+        // A bet after 250 frames: the round's gain 2.5 times the bucket's factor 2.5.
+        Fresh(2);
+        cpu->SetProfileReader(nullptr);
+        cpu->SetProfile(&file);
+        PokerBetState::SetCurrentBet(10);
+        cpu->turns = 1;
+        cpu->Observe(pkc::kActionBet, 250);
+        cpu->Turn();
+        EXPECT_FLOAT_EQ(cpu->wariness, 6.25f);
+
+        CSprPopupTextList balloons;
+        cpu->SayGreeting(&balloons, 1);
+        EXPECT_STREQ(balloons.m_entries[0].text, "Until next time.");
+    }
+    actions.DestroyAll();
+    g_pActionManager = savedActions;
 }
 
 // The human's seat with a pad the test presses.

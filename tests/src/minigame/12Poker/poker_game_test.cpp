@@ -250,7 +250,8 @@ TEST_F(PokerVisit, AHandOfChecksDealsTheBoardBetweenBurnsShowsDownAndOffersTheCo
 TEST_F(PokerVisit, AHandWonByFoldsGoesFromTheRoundEndStraightToThePayout) {
     Enter();
     UseTestPad();
-    RunUntil(pkg::TURN);
+    // The seats fold before the first turn is played: a CPU blind is posted on the turn's first frame.
+    RunUntil(pkg::ROUND_START);
     pkg::CPKTable* table = game()->table;
     for (int32_t s = 1; s < 4; ++s) {
         table->PlayerAt(s)->flags |= pkg::kFlagFolded;
@@ -337,8 +338,13 @@ TEST_F(PokerVisit, OnceTheHumanHasFoldedTheCpusThinkFifteenFramesAtARoundsStartA
         int32_t wantFirst, wantLater;
     };
     // Read after the turn's first frame, which already spends one frame of thought; without the fold every
-    // CPU turn starts with its own 60 frames.
+    // CPU turn starts with its own 60 frames. A blind or a closed round is reported on that first frame, and
+    // the delay is then back at 60 for the seat's next turn.
     constexpr Case kCases[] = {{true, 15 - 1, 30 - 1}, {false, 60 - 1, 60 - 1}};
+    struct Start {
+        int32_t delay;
+        bool reported;
+    };
     for (const Case& c : kCases) {
         Enter();
         UseTestPad();
@@ -349,7 +355,7 @@ TEST_F(PokerVisit, OnceTheHumanHasFoldedTheCpusThinkFifteenFramesAtARoundsStartA
             game()->human->action = pkg::FALLD;
         }
         // The think delay each CPU seat starts its turn with, round by round.
-        std::vector<std::vector<int32_t>> rounds;
+        std::vector<std::vector<Start>> rounds;
         int32_t frames = 0;
         while (game()->state != pkg::SHOWDOWN && frames < 3000) {
             const int32_t before = game()->state;
@@ -358,16 +364,23 @@ TEST_F(PokerVisit, OnceTheHumanHasFoldedTheCpusThinkFifteenFramesAtARoundsStartA
             ++frames;
             if (game()->state == pkg::ROUND_START && before != pkg::ROUND_START) rounds.emplace_back();
             const int32_t seat = game()->table->turnSeat;
-            if (game()->state == pkg::TURN && before != pkg::TURN && seat != 0 && !rounds.empty())
-                rounds.back().push_back(game()->cpus[seat - 1].thinkDelay);
+            if (game()->state == pkg::TURN && before != pkg::TURN && seat != 0 && !rounds.empty()) {
+                const pkg::CNonPlayer& cpu = game()->cpus[seat - 1];
+                rounds.back().push_back({cpu.thinkDelay, cpu.action != pkg::kActionNone});
+            }
         }
         ASSERT_EQ(game()->state, pkg::SHOWDOWN) << c.humanFolds;
         ASSERT_EQ(rounds.size(), 4u) << c.humanFolds;
         for (size_t r = 0; r < rounds.size(); ++r) {
-            ASSERT_GE(rounds[r].size(), 3u) << r;
-            EXPECT_EQ(rounds[r].front(), c.wantFirst) << "round " << r << " folded " << c.humanFolds;
-            for (size_t t = 1; t < rounds[r].size(); ++t)
-                EXPECT_EQ(rounds[r][t], c.wantLater) << "round " << r << " turn " << t << " folded " << c.humanFolds;
+            int32_t thinking = 0, reported = 0;
+            for (size_t t = 0; t < rounds[r].size(); ++t) {
+                const Start& st = rounds[r][t];
+                const int32_t want = st.reported ? pkg::kThinkFrames : t == 0 ? c.wantFirst : c.wantLater;
+                EXPECT_EQ(st.delay, want) << "round " << r << " turn " << t << " folded " << c.humanFolds;
+                ++(st.reported ? reported : thinking);
+            }
+            EXPECT_GE(thinking, 2) << "round " << r;
+            EXPECT_GE(reported, 1) << "round " << r << ": the round is closed on a turn's first frame";
         }
         LeaveTable();
     }
@@ -859,18 +872,24 @@ TEST_F(PokerVisit, AnArmedStackedDealRaisesTheHumansHandWithTheFlop) {
     UseTestPad();
     RunUntil(pkg::TURN);
     game()->stackedDealArmed = 1;
-    int32_t before = -1, frames = 0;
+    // The hand as the flow left it on the last frame before the deal, and the same cards evaluated afresh.
+    pkg::CHand held, fresh;
+    int32_t frames = 0;
     while (game()->boardDealt == 0 && frames < 1000) {
-        if (game()->state == pkg::TURN) {
-            // The human's turn evaluates the judgement hand of the round.
-            game()->human->judgement.Evaluate();
-            before = game()->human->judgement.rank;
-        }
         PressConfirm(game()->state == pkg::TURN);
         action->PostUpdate();
         ++frames;
+        if (game()->boardDealt == 0) {
+            held = game()->human->judgement;
+            fresh = held;
+            fresh.Evaluate();
+        }
     }
     ASSERT_EQ(game()->table->board->count, 3);
+    // The deal is stacked from the evaluation the human's own turn made.
+    EXPECT_EQ(held.rank, fresh.rank);
+    for (int32_t r = 0; r < pkg::kRankCount; ++r) EXPECT_EQ(held.table[r].count, fresh.table[r].count) << r;
+    const int32_t before = held.rank;
     EXPECT_EQ(game()->stackedDealArmed, 0) << "one stacked deal per arming";
     pkg::CHand& judgement = game()->human->judgement;
     judgement.Evaluate();

@@ -71,6 +71,30 @@ TEST_F(Roster, TheShuffleFollowsTheSharedGenerator) {
     EXPECT_EQ(orders.count({0, 1, 2, 3, 4, 5}), 0u) << "a hundred swaps leave no seed's order as it was";
 }
 
+TEST_F(Roster, TheShuffleDrawsFourNumbersPerSwapFromTheSharedGeneratorAndRedrawsWhenBothPositionsMeet) {
+    for (uint32_t seed : {1u, 77u, 4242u}) {
+        for (int32_t flag : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << " half " << flag);
+            random.Seed(seed);
+            roster.ChooseHalf(flag);
+            // The same seed replayed: positions (r1 r2) mod 6 and (r3 r4) mod 6, a hundred swaps that move.
+            CMtRandom replay;
+            replay.Seed(seed);
+            std::vector<int32_t> want;
+            for (int32_t i = 0; i < 6; ++i) want.push_back(flag * 6 + i);
+            for (int32_t swaps = 0; swaps < 100;) {
+                const uint32_t r1 = replay.Next(), r2 = replay.Next(), r3 = replay.Next(), r4 = replay.Next();
+                const uint32_t i = (r1 * r2) % 6u, j = (r3 * r4) % 6u;
+                if (i == j) continue;
+                std::swap(want[i], want[j]);
+                ++swaps;
+            }
+            EXPECT_EQ(std::vector<int32_t>(roster.order, roster.order + 6), want);
+            EXPECT_EQ(random.Next(), replay.Next()) << "the generator is left where the shuffle's last draw put it";
+        }
+    }
+}
+
 TEST_F(Roster, NextOpponentSkipsSeatedProfilesAndWithTheHalfSeatedGivesNone) {
     roster.ChooseHalf(1);
     roster.profiles[roster.order[1]]->inUse = 1;  // already at the table

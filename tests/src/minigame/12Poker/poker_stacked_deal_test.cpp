@@ -138,6 +138,65 @@ TEST_F(StackedDeal, APlanWhoseCardIsGoneFallsToTheNextReachableRank) {
     EXPECT_EQ(RankWithNext(1), pkh::FLUSH);
 }
 
+TEST(StackedDealRefusals, ACheckedPlanWhoseCardsAreGoneIsRefusedAndTheNextReachableRankIsArranged) {
+    struct Case {
+        const char* name;
+        const char* cards;
+        const char* burnt;  // cards taken out of the deck before the deal
+        pkh::PokerHandRank refused;
+        pkh::PokerHandRank want;
+    };
+    const Case kCases[] = {
+        {"four spades with every other spade gone: the pair of the first single rank", "2s 4s 9s Js Kh 6d",
+         "As 3s 5s 6s 7s 8s Ts Qs Ks", pkh::FLUSH, pkh::PAIR},
+        {"a run of spades through a seven held only in hearts, the seven of spades gone: the flush",
+         "5s 6s 7h 8s 9s Kd", "7s Ts", pkh::STRAIGHT_FLUSH, pkh::FLUSH},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Dealt t(909);
+        ASSERT_EQ(t.created, 1);
+        t.Hold(c.cards);
+        const std::string burnt = c.burnt;
+        for (size_t i = 0; i + 1 < burnt.size(); i += 3) {
+            ASSERT_EQ(t.deck.PlaceCard(int32_t(kRanks.find(burnt[i])), int32_t(kSuits.find(burnt[i + 1])), 0), 1);
+            t.deck.Burn();
+        }
+        ASSERT_EQ(t.hand.StackDeck(1, &t.deck), 1);
+        EXPECT_GT(t.hand.plans[c.refused].count, 0) << "the refused rank had a plan";
+        EXPECT_EQ(t.hand.ApplyCheckedPlan(c.refused, &t.deck), 0);
+        EXPECT_EQ(t.RankWithNext(1), c.want);
+    }
+}
+
+TEST(StackedDealWindow, TheStraightWindowIsFoundFromTheTopOfTheHand) {
+    struct Case {
+        const char* name;
+        const char* cards;
+        uint8_t toCome;
+        int32_t top, length;
+    };
+    const Case kCases[] = {
+        {"open-ended run: one gap below it still counts", "5s 6h 7d 8c Kd 2h", 1, 8, 6},
+        {"inside draw: a gap in the run", "5s 6h 8d 9c Kd 2h", 1, 8, 5},
+        {"a break with enough cards above the next rank: the scan starts again below", "Ks Kh Qd Qc 8s 7h 6d", 2,
+         11, 8},
+        {"a break with too few cards left for a run", "Ks Kh Qd Qc 9s 8h", 1, -1, 0},
+        {"two single ranks above the break and two aces left: the window grows by three", "As Ah Ks Qh Jd 9c 8s", 1, 0,
+         11},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Dealt t(909);
+        ASSERT_EQ(t.created, 1);
+        t.Hold(c.cards);
+        t.hand.toCome = c.toCome;
+        t.hand.FindStraightWindow();
+        EXPECT_EQ(t.hand.windowTop, c.top);
+        EXPECT_EQ(t.hand.windowLength, c.length);
+    }
+}
+
 TEST_F(StackedDeal, APocketPairWithOneOfItsRankLeftTakesAFullHouseFromTheFirstRankWithThreeToGive) {
     Hold("7s 7h");
     ASSERT_EQ(deck.PlaceCard(6, 2, 0), 1);  // the seven of suit 2 is burnt: four sevens can no longer be made
