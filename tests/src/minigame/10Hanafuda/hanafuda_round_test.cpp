@@ -223,6 +223,24 @@ TEST_F(HanafudaRound, ANewCombinationOfTheHandCardIsAnnouncedAtOnceButTheKoiKoiC
     EXPECT_EQ(game->currentPlayer, 1);
 }
 
+TEST_F(HanafudaRound, TheCpuJudgesEachKoiKoiChoiceAfreshAndNotByItsLastDecision) {
+    TurnOf(1);
+    game->deck->cards[2].SetOwner(1);  // two red poem ribbons already taken
+    game->deck->cards[6].SetOwner(1);
+    game->players[1]->UpdateCaptures();
+    game->players[1]->TakeNewCombinations(1);
+    Put(1, 0, 10);  // the third red poem ribbon
+    Put(1, 1, 36);
+    Put(-1, 0, 8);
+    NextDraw(44);
+    StatesUntil(kStateKoiKoiChoice);
+    ASSERT_EQ(game->state, kStateKoiKoiChoice);
+    // Its choice of an earlier turn was koi-koi; this time it stops.
+    game->players[1]->decisionCache = 0;
+    EXPECT_GT(FramesUntilStateLeaves(kStateKoiKoiChoice), 90) << "its answer shows after the window's count";
+    EXPECT_EQ(game->state, kStateSettleRound);
+}
+
 TEST_F(HanafudaRound, ASettledRoundOfSevenCountsDoubleOnlyWithTheAdvancedLevelAndTheOption) {
     struct Case {
         uint64_t set;
