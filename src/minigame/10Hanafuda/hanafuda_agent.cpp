@@ -138,7 +138,8 @@ void CHanafudaAgent::ResetRound() {
 // minimal for now: the CPU stops at its first combination; its judgement comes with the CPU opponent.
 int32_t CHanafudaAgent::DecideStop(int32_t difficulty, int32_t score0, int32_t total0, int32_t total1) {
     (void)difficulty, (void)score0, (void)total0, (void)total1;
-    return 1;
+    if (decisionCache < 0) decisionCache = 1;
+    return decisionCache;
 }
 
 void CHanafudaAgent::KoiKoiCue() { snd_cue::Play(VoiceSheet(level) << 16 | kAgentKoiKoiCue, nullptr, 0, 0); }

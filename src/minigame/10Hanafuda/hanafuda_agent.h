@@ -36,8 +36,10 @@ public:
     uint32_t TakeNewCombinations(int32_t record);
     // Everything of the round back to 0; the match score stays.
     void ResetRound();
-    // 1 to stop, 0 to call koi-koi.
+    // 1 to stop, 0 to call koi-koi; worked out once per choice and kept while the window counts.
     int32_t DecideStop(int32_t difficulty, int32_t score0, int32_t total0, int32_t total1);
+    // Forgets the decision of the last koi-koi choice, so that the next choice is judged afresh.
+    void ClearDecisionCache() { decisionCache = -1; }
     void KoiKoiCue();
     // Hands the round-start, round-won and round-lost lines to the game's delayed cue.
     void RoundStartCue();
@@ -63,6 +65,7 @@ public:
     int32_t bestRibbons = 0;
     int32_t bestChaff = 0;
     int32_t score = 0;
+    int32_t decisionCache = -1;  // the decision of the choice in progress; -1 before it is made
 
 protected:
     void ArmDelayedCue(uint32_t cue);

@@ -462,6 +462,8 @@ void CHanafudaGame::StateKoiKoiChoice() {
             screen->UpdateKoiKoiChoice();
             taken = ConfirmPressed(screen->listener);
         } else {
+            // The decision of the CPU's last choice (an earlier turn's koi-koi) must not answer this one.
+            if (stepStarted == 0) agent->ClearDecisionCache();
             stepStarted = 1;
             const int32_t score0 = players[0] != nullptr ? players[0]->score : 0;
             screen->FeedKoiKoiChoice(agent->DecideStop(difficulty, score0, roundTotals[0], roundTotals[1]));

@@ -44,9 +44,10 @@ void SetTablePoint(float out[4], float x, float y, float z) {
     out[3] = 0.0f;
 }
 
-// A table position on the 1280 x 720 reference screen; false when it does not project onto the screen
-// (no camera yet).
-bool TableToReference(const float at[4], float* x, float* y) {
+// A table position's x on the 1280 x 720 reference screen; false when it does not project onto the screen
+// (no camera yet). Only x follows the projected label: the counts sit on fixed rows, which the window's
+// letterbox moves down as a whole, so the shift is handed back for the caller to add to its row.
+bool TableToReference(const float at[4], float* x, float* yShift) {
     const float point[4] = {at[0], at[1], at[2], 1.0f};
     float projected[4] = {};
     float screen[4] = {};
@@ -54,7 +55,7 @@ bool TableToReference(const float at[4], float* x, float* y) {
     vqd::gs_unit_to_screen(projected, screen);
     if (!std::isfinite(screen[0]) || !std::isfinite(screen[1])) return false;
     *x = screen[0];
-    *y = screen[1];
+    *yShift = 0.0f;
     const float width = Brix::display_size.width;
     const float height = Brix::display_size.height;
     // A narrower window (800 pixels at least) shrinks x with it; a window taller than 16:9 (600 pixels at
@@ -63,7 +64,7 @@ bool TableToReference(const float at[4], float* x, float* y) {
     if (width > 0.0f && height > 0.0f && height * 16.0f > width * 9.0f && height >= 600.0f) {
         float bx = 0.0f, by = 0.0f;
         Brix::get_letterbox_size(&bx, &by, true);
-        *y += by * 0.5f;
+        *yShift = by * 0.5f;
     }
     return true;
 }
@@ -233,21 +234,21 @@ void CCardTable::DrawCapturedCounts() {
         for (int32_t player = 0; player < 2; ++player) {
             const CapturedPile& pile = piles[player];
             if (pile.groupCounts[g] <= 0) continue;
-            float x = 0.0f, y = 0.0f;
-            if (!TableToReference(pile.labelPositions[g], &x, &y)) continue;
+            float x = 0.0f, yShift = 0.0f;
+            if (!TableToReference(pile.labelPositions[g], &x, &yShift)) continue;
             CSprite sprite;
             sprite.SetUvMode(kCountUvMode);
             sprite.SetSize(kCountSpriteSize, kCountSpriteSize);
             sprite.SetTextureHandle(int32_t(frameTexture));
             sprite.SetBlendMode(1);
             sprite.m_x = x;
-            sprite.m_y = kCountSpriteY[player];
+            sprite.m_y = kCountSpriteY[player] + yShift;
             sprite.DrawDirect(0);
             vqd::gs_set_blend_mode(0);
             if (g_pFont == nullptr) continue;
             g_pFont->ResetDrawState();
             g_pFont->m_x = int32_t(std::lround(x));
-            g_pFont->m_y = kCountTextY[player];
+            g_pFont->m_y = kCountTextY[player] + int32_t(std::lround(yShift));
             g_pFont->Printf("%d", pile.groupCounts[g]);
         }
     }

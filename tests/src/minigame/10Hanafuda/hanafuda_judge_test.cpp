@@ -9,6 +9,7 @@
 #include "src/minigame/10Hanafuda/hanafuda_judge.h"
 #include "src/minigame/10Hanafuda/hanafuda_screen.h"
 #include "src/msg/language_index.h"
+#include "tests/src/file/db_text_fixture.h"
 #include "tests/src/minigame/10Hanafuda/hanafuda_game_fixture.h"
 
 namespace {
@@ -105,19 +106,38 @@ TEST_F(HanafudaCombinationList, TheListNamesEachCombinationWithItsPointsAndTotal
 }
 
 TEST_F(HanafudaCombinationList, ASevenPointRoundShowsTheDoubledLineOnlyWithTheAdvancedLevelAndTheOption) {
+    // The doubled line is the string table's text with both totals put in; its neighbours are other lines.
+    const zelk_test::ScopedDbTextTables tables({{{1, 133}, "Total ${value1}, doubled ${value2}"},
+                                                {{1, 132}, "wrong column ${value1}"},
+                                                {{1, 134}, "wrong column ${value2}"},
+                                                {{0, 133}, "wrong row ${value1}"}});
+    ASSERT_TRUE(tables.Ready());
     const uint64_t rainy = CardSet({3, 11, 31, 43});
+    const uint64_t fiveLights = CardSet({3, 11, 31, 43, 47});
     struct Case {
         int32_t basicWins, option;
-        bool doubled;
+        uint32_t bits;
+        uint64_t set;
+        int32_t total;
+        const char* line;  // empty: the plain total line
     };
-    constexpr Case kCases[] = {{5, 1, true}, {4, 1, false}, {5, 0, false}};
+    const Case kCases[] = {
+        {5, 1, kYakuRainyFourLights, rainy, 7, "Total 7, doubled 14"},
+        {5, 1, kYakuFiveLights, fiveLights, 10, "Total 10, doubled 20"},
+        {4, 1, kYakuRainyFourLights, rainy, 7, ""},
+        {5, 0, kYakuRainyFourLights, rainy, 7, ""},
+    };
     for (const Case& c : kCases) {
         save->WriteS32(kHanafudaBasicWinsAt, c.basicWins);
         game->screen->doubleAtSeven = c.option;
-        EXPECT_EQ(game->screen->DrawCombinations(kYakuRainyFourLights, rainy, "x"), 7) << "the total is undoubled";
+        EXPECT_EQ(game->screen->DrawCombinations(c.bits, c.set, "x"), c.total) << "the total is undoubled";
         const std::string line = game->screen->combinationTotal;
-        EXPECT_EQ(line.find("14") != std::string::npos, c.doubled) << line;
-        EXPECT_NE(line.find('7'), std::string::npos) << line;
+        if (c.line[0] != '\0') {
+            EXPECT_EQ(line, c.line);
+        } else {
+            EXPECT_EQ(line.find("doubled"), std::string::npos) << line;
+            EXPECT_NE(line.find(std::to_string(c.total)), std::string::npos) << line;
+        }
     }
 }
 

@@ -90,7 +90,12 @@ TEST_F(HanafudaRound, TheDealGivesEightCardsToEachHandAndEightToTheFieldAndTheDe
                 EXPECT_EQ(card->flip, p == 0 ? 0 : kFaceDownFlip) << "only the human's hand is shown";
             }
         EXPECT_EQ(game->deck->drawnCount, 24);
-        EXPECT_EQ(game->currentPlayer, game->state == kStateChooseHand ? dealer : game->currentPlayer);
+        if (game->state == kStateChooseHand)
+            EXPECT_EQ(game->currentPlayer, dealer);
+        else
+            EXPECT_TRUE(game->table->HasFourOfOneMonth(game->currentPlayer) ||
+                        game->table->HasFourPairs(game->currentPlayer))
+                << "the special hand is announced for the player who holds it";
         EXPECT_EQ(game->dealCuePlaying, 1) << "the deal's end is cued at frame 360";
         EXPECT_EQ(game->monthCard->month, 0) << "the first round is January";
     }
@@ -221,6 +226,24 @@ TEST_F(HanafudaRound, ANewCombinationOfTheHandCardIsAnnouncedAtOnceButTheKoiKoiC
     for (int32_t f = 0; f < 200 && game->state != kStateChooseHand; ++f) Frame();
     EXPECT_EQ(game->state, kStateChooseHand);
     EXPECT_EQ(game->currentPlayer, 1);
+}
+
+TEST_F(HanafudaRound, TheCpuJudgesEachKoiKoiChoiceAfreshAndNotByItsLastDecision) {
+    TurnOf(1);
+    game->deck->cards[2].SetOwner(1);  // two red poem ribbons already taken
+    game->deck->cards[6].SetOwner(1);
+    game->players[1]->UpdateCaptures();
+    game->players[1]->TakeNewCombinations(1);
+    Put(1, 0, 10);  // the third red poem ribbon
+    Put(1, 1, 36);
+    Put(-1, 0, 8);
+    NextDraw(44);
+    StatesUntil(kStateKoiKoiChoice);
+    ASSERT_EQ(game->state, kStateKoiKoiChoice);
+    // Its choice of an earlier turn was koi-koi; this time it stops.
+    game->players[1]->decisionCache = 0;
+    EXPECT_GT(FramesUntilStateLeaves(kStateKoiKoiChoice), 90) << "its answer shows after the window's count";
+    EXPECT_EQ(game->state, kStateSettleRound);
 }
 
 TEST_F(HanafudaRound, ASettledRoundOfSevenCountsDoubleOnlyWithTheAdvancedLevelAndTheOption) {
@@ -367,7 +390,13 @@ TEST_F(HanafudaRound, TheRoundsScreensTellWhoWonOrThatTheDealerChanges) {
 TEST_F(HanafudaRound, AOneRoundMatchIsPlayedFromTheDealToTheResult) {
     Seat(0, 1);
     int32_t frames = 0;
+    int32_t ending = -1, ender = -1;  // the state the round ended in and its player
     while (game->state != kStateMatchResult && frames < 40000) {
+        if (ending < 0 && (game->state == kStateSettleRound || game->state == kStateNoCombination ||
+                           game->state == kStateSpecialHand)) {
+            ending = game->state;
+            ender = game->currentPlayer;
+        }
         // The human plays its first card, takes the first match and stops whenever it may.
         const bool choosing = (game->currentPlayer == 0 &&
                                (game->state == kStateChooseHand || game->state == kStateChooseField ||
@@ -379,7 +408,20 @@ TEST_F(HanafudaRound, AOneRoundMatchIsPlayedFromTheDealToTheResult) {
     }
     ASSERT_EQ(game->state, kStateMatchResult) << "after " << frames << " frames";
     EXPECT_EQ(game->table->refusedPlacements, 0);
-    EXPECT_GE(game->players[0]->score + game->players[1]->score, 0);
+    // Only the round's scorer has points: the stopping player its round total, a special hand six, and
+    // nobody when sixteen turns passed without a stop.
+    const int32_t scores[2] = {game->players[0]->score, game->players[1]->score};
+    ASSERT_NE(ending, -1) << "the round ended in none of its end states";
+    if (ending == kStateNoCombination) {
+        EXPECT_EQ(scores[0], 0);
+        EXPECT_EQ(scores[1], 0);
+    } else {
+        EXPECT_EQ(scores[1 - ender], 0) << "state " << ending;
+        if (ending == kStateSpecialHand)
+            EXPECT_EQ(scores[ender], 6);
+        else
+            EXPECT_GT(scores[ender], 0);
+    }
 }
 
 }  // namespace

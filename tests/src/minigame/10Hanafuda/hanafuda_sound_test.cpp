@@ -33,17 +33,25 @@ namespace {
 using namespace mngHanafuda;
 
 constexpr uint32_t kKoiKoiCardSheet = 0x91;
-constexpr uint32_t kKoiKoiVoiceSheet = 151;  // protagonist 0
+constexpr uint32_t kKoiKoiVoiceSheet = 151;       // protagonist 0
+constexpr uint32_t kKoiKoiYakuVoiceSheet = 1241;  // protagonist 0's combination names
+constexpr uint32_t kCpuVoiceSheet = 326;          // the opponent of level 0
 
 class HanafudaSound : public zelk_test::SoundCoreTest {
 protected:
     void SetUp() override {
         SoundCoreTest::SetUp();
-        WriteSheet("hanafuda_cards", zelk_test::numbered_cues(0x18));
-        WriteSheet("hanafuda_voice", zelk_test::numbered_cues(0x108));
-        InstallTable({{kKoiKoiCardSheet, "hanafuda_cards"}, {kKoiKoiVoiceSheet, "hanafuda_voice"}});
-        for (uint32_t sheet : {kKoiKoiCardSheet, kKoiKoiVoiceSheet}) {
-            ASSERT_EQ(snd_cue::LoadSheet(sheet, nullptr, 0, 0), 1);
+        WriteSheet("hanafuda_cards", zelk_test::numbered_cues(0x1B));
+        WriteSheet("hanafuda_voice", zelk_test::numbered_cues(0x10A));
+        WriteSheet("hanafuda_yaku_voice", zelk_test::numbered_cues(0x11));
+        WriteSheet("hanafuda_cpu_voice", zelk_test::numbered_cues(4));
+        // The table is looked up by id: the sheets in id order.
+        InstallTable({{kKoiKoiCardSheet, "hanafuda_cards"},
+                      {kKoiKoiVoiceSheet, "hanafuda_voice"},
+                      {kCpuVoiceSheet, "hanafuda_cpu_voice"},
+                      {kKoiKoiYakuVoiceSheet, "hanafuda_yaku_voice"}});
+        for (uint32_t sheet : {kKoiKoiCardSheet, kKoiKoiVoiceSheet, kCpuVoiceSheet, kKoiKoiYakuVoiceSheet}) {
+            ASSERT_EQ(snd_cue::LoadSheet(sheet, nullptr, 0, 0), 1) << sheet;
             ASSERT_TRUE(StepUntilReady(sheet));
         }
     }
@@ -164,6 +172,162 @@ TEST_F(HanafudaResultVoice, TheProtagonistSaysTheResultLineWhenTheSecondLineHasB
         EXPECT_TRUE(IsPlaying(kKoiKoiVoiceSheet << 16 | c.wantCue)) << c.score0 << ":" << c.score1;
         const uint32_t other = c.wantCue == kResultWonCue ? kResultOtherCue : kResultWonCue;
         EXPECT_FALSE(IsPlaying(kKoiKoiVoiceSheet << 16 | other)) << c.score0 << ":" << c.score1;
+    }
+}
+
+// A round of a three-round match against the level-0 opponent, protagonist 0 at the table, every card still.
+class HanafudaRoundVoices : public HanafudaResultVoice {
+protected:
+    void SetUp() override {
+        HanafudaResultVoice::SetUp();
+        HanafudaSettings settings;
+        game->StartMatch(settings);
+        game->protagonist = 0;
+        game->rounds = 3;
+        game->round = 1;
+        game->dealer = 0;
+        game->table->Clear();
+        game->deck->Shuffle(kDeckPosition);
+        for (int32_t f = 0; f < 3; ++f) game->deck->UpdateCards();
+    }
+    void EnterState(int32_t state, int32_t player) {
+        Quiet();
+        game->state = state;
+        game->currentPlayer = player;
+        game->stepStarted = game->step = game->phase = 0;
+        game->wait = 0;
+    }
+    static uint32_t Yaku(uint32_t cue) { return kKoiKoiYakuVoiceSheet << 16 | cue; }
+    static uint32_t Round(uint32_t cue) { return kKoiKoiVoiceSheet << 16 | cue; }
+    static uint32_t Cpu(uint32_t cue) { return kCpuVoiceSheet << 16 | cue; }
+    // Whether any cue of the protagonist's combination sheet plays.
+    static bool AnyYakuVoice() {
+        for (uint32_t cue : Playing())
+            if (cue >> 16 == kKoiKoiYakuVoiceSheet) return true;
+        return false;
+    }
+};
+
+TEST_F(HanafudaRoundVoices, EachNewCombinationIsAnnouncedWithItsBannerItsCueAndThePlayersLineForTheHuman) {
+    struct Case {
+        const char* name;
+        uint32_t bit;
+        int32_t banner;
+        uint32_t cue, voice;
+    };
+    const Case kCases[] = {
+        {"five lights", 0x40000000, 1, 0x91001A, 0x01},
+        {"four lights", 0x20000000, 2, 0x91001A, 0x02},
+        {"rainy four lights", 0x10000000, 4, 0x91001A, 0x03},
+        {"three lights", 0x08000000, 3, 0x910019, 0x04},
+        {"cherry-viewing sake", 0x04000000, 6, 0x910019, 0x05},
+        {"moon-viewing sake", 0x02000000, 7, 0x910019, 0x06},
+        {"boar-deer-butterfly", 0x01000000, 5, 0x910019, 0x09},
+        {"red poem ribbons", 0x00800000, 8, 0x910019, 0x0A},
+        {"blue ribbons", 0x00400000, 9, 0x910019, 0x0B},
+        {"animals", 0x00200000, 11, 0x910018, 0x0C},
+        {"ribbons", 0x00100000, 10, 0x910018, 0x0D},
+        {"chaff", 0x00080000, 12, 0x910018, 0x0E},
+    };
+    for (int32_t player : {0, 1}) {
+        for (const Case& c : kCases) {
+            EnterState(kStateAnnounce, player);
+            CHanafudaAgent* agent = game->players[player];
+            agent->combinations = c.bit;
+            agent->announced = 0;
+            Frame();  // the new combinations are taken
+            Frame();  // no banner runs: the first is announced
+            EXPECT_EQ(game->screen->banner, c.banner) << c.name << " of player " << player;
+            EXPECT_TRUE(IsPlaying(c.cue)) << c.name << " of player " << player;
+            EXPECT_EQ(IsPlaying(Yaku(c.voice)), player == 0) << c.name << " of player " << player;
+            if (player == 1) EXPECT_FALSE(AnyYakuVoice()) << c.name << ": the CPU's combinations are not named";
+            for (int32_t f = 0; f < 400 && game->state == kStateAnnounce; ++f) Frame();
+            EXPECT_EQ(game->state, kStateAfterCapture) << c.name << " of player " << player;
+        }
+    }
+}
+
+TEST_F(HanafudaRoundVoices, TwoNewCombinationsAreAnnouncedOneBannerAfterTheOtherHighestFirst) {
+    EnterState(kStateAnnounce, 0);
+    game->players[0]->combinations = 0x40000000 | 0x00080000;  // five lights and chaff
+    game->players[0]->announced = 0;
+    Frame();
+    Frame();
+    EXPECT_EQ(game->screen->banner, 1);
+    EXPECT_TRUE(IsPlaying(Yaku(0x01)));
+    int32_t frames = 0;
+    while (game->screen->banner == 1 && frames < 400) {
+        Frame();
+        ++frames;
+    }
+    EXPECT_GT(frames, 1) << "the second waits for the first banner to end";
+    EXPECT_EQ(game->screen->banner, 12);
+    EXPECT_EQ(game->state, kStateAnnounce);
+    EXPECT_TRUE(IsPlaying(Yaku(0x0E)));
+}
+
+TEST_F(HanafudaRoundVoices, ASpecialHandShowsItsBannerAndTheRoundEndsWithTheWinnersRoundVoice) {
+    struct Case {
+        int32_t phase, player, round;
+        int32_t banner;
+        uint32_t voice;  // 0: none
+        uint32_t roundVoice;  // 0: none (the last round)
+    };
+    const Case kCases[] = {
+        {0, 0, 1, 13, 0x0F, 0x108},  // four of a month
+        {1, 0, 1, 14, 0x10, 0x108},  // four pairs
+        {0, 1, 1, 13, 0, 0x109},
+        {1, 1, 2, 14, 0, 0x109},
+        {0, 0, 3, 13, 0x0F, 0},
+    };
+    for (const Case& c : kCases) {
+        EnterState(kStateSpecialHand, c.player);
+        game->phase = c.phase;
+        game->round = c.round;
+        Frame();
+        EXPECT_EQ(game->screen->banner, c.banner) << c.phase << "/" << c.player;
+        EXPECT_TRUE(IsPlaying(kBigYakuCue)) << c.phase << "/" << c.player;
+        if (c.voice != 0)
+            EXPECT_TRUE(IsPlaying(Yaku(c.voice))) << c.phase << "/" << c.player;
+        else
+            EXPECT_FALSE(AnyYakuVoice()) << c.phase << "/" << c.player;
+        for (int32_t f = 0; f < 400 && game->step == 0; ++f) Frame();
+        ASSERT_EQ(game->step, 1);
+        Quiet();
+        Frame(1u << (ConfirmButtonIndex & 31));
+        EXPECT_EQ(game->state, kStateNextRound);
+        for (uint32_t cue : {0x108u, 0x109u})
+            EXPECT_EQ(IsPlaying(Round(cue)), cue == c.roundVoice) << c.phase << "/" << c.player << std::hex << " " << cue;
+    }
+}
+
+TEST_F(HanafudaRoundVoices, ASettledRoundGivesTheWinnersRoundVoiceAndTheOpponentsWonOrLostLineAfterThirtyFrames) {
+    struct Case {
+        int32_t winner, round;
+        uint32_t roundVoice, cpuLine;  // 0: none
+    };
+    const Case kCases[] = {
+        {0, 1, 0x108, 3},  // the opponent lost
+        {1, 1, 0x109, 2},  // the opponent won
+        {1, 3, 0, 0},      // the last round goes to the result
+    };
+    for (const Case& c : kCases) {
+        EnterState(kStateSettleRound, c.winner);
+        game->round = c.round;
+        game->delayedCueArmed = 0;
+        Frame();
+        Quiet();
+        Frame(1u << (ConfirmButtonIndex & 31));
+        for (uint32_t cue : {0x108u, 0x109u})
+            EXPECT_EQ(IsPlaying(Round(cue)), cue == c.roundVoice) << c.winner << "/" << c.round << std::hex << " " << cue;
+        for (uint32_t line : {2u, 3u}) EXPECT_FALSE(IsPlaying(Cpu(line))) << "the opponent waits";
+        for (int32_t f = 0; f < 31; ++f) Frame();
+        for (uint32_t line : {2u, 3u})
+            EXPECT_EQ(IsPlaying(Cpu(line)), line == c.cpuLine) << c.winner << "/" << c.round << " line " << line;
+        if (c.round == 3) {
+            EXPECT_EQ(game->state, kStateMatchResult);
+            game->state = kStateRoundStart;
+        }
     }
 }
 

@@ -15,6 +15,8 @@
 #include "tests/support/drawn_quads.h"
 #include "tests/support/recording_context.h"
 #include "src/minigame/10Hanafuda/hanafuda_table.h"
+#include "port/display_info_request.h"
+#include "port/graphics_settings.h"
 
 namespace {
 
@@ -206,3 +208,62 @@ TEST(HanafudaTable, TheCapturedCountsShowAFramedNumberForEachKindHeldLightsFirst
 }
 
 }  // namespace
+
+namespace mngHanafuda {
+namespace {
+
+// The count rows are fixed on the reference screen; a window taller than 16:9 drops both the framed sprite
+// and the number by half its letterbox, a 16:9 window leaves them where they are. The number is placed in
+// reference units; the sprite is recorded where the 2-D layer puts it on the display (the layout scaled to
+// the window's width and set below its top bar), read back on the recorder's 720-high screen.
+TEST(HanafudaTable, TheCapturedCountsMoveDownByHalfTheLetterboxOnATallWindow) {
+    const struct {
+        uint32_t width, height;
+        int32_t shift;          // half the bar, in reference units
+        float spriteY[2];       // human, CPU
+    } kCases[] = {
+        {1280, 720, 0, {640.0f, 183.0f}},
+        // Bars of 152: (640 + 76 + 152) * 720 / 1024 and (183 + 76 + 152) * 720 / 1024.
+        {1280, 1024, 76, {610.3125f, 288.984375f}},
+        // Bars of 96, 120 reference units: ((640 + 60) * 0.8 + 96) * 720 / 768 and the same for 183.
+        {1024, 768, 60, {615.0f, 272.25f}},
+        {1920, 1080, 0, {640.0f, 183.0f}},
+    };
+    const float oldWidth = Brix::display_size.width, oldHeight = Brix::display_size.height;
+    // The player's chosen output aspect is 16:9; the window's own shape makes the bars.
+    Brix::graphics_settings& settings = Brix::graphics_settings::instance();
+    const Brix::settings_record oldApplied = settings.applied;
+    settings.applied[Brix::kTargetAspectX] = 16;
+    settings.applied[Brix::kTargetAspectY] = 9;
+    for (const auto& c : kCases) {
+        zelk_test::ScopedBatchList list;
+        zelk_test::recording_context recorder;
+        // After the recorder, which starts on a 1920 x 1080 display of its own.
+        Brix::record_display_size(c.width, c.height);
+        vqd::render_transform_block& view = recorder.context()->transform;
+        std::memset(&view.view_projection, 0, sizeof view.view_projection);
+        view.view_projection.m[0][0] = view.view_projection.m[1][1] = view.view_projection.m[2][2] = 1.0f;
+        view.view_projection.m[3][3] = 1.0f;
+        view.screen_size_2d.v[0] = 1280.0f;
+        view.screen_size_2d.v[1] = 720.0f;
+        CFont font;
+        g_pFont = &font;
+        CCardTable table;
+        table.piles[0].groupCounts[1] = 2;
+        table.piles[1].groupCounts[2] = 5;
+        table.DrawCapturedCounts();
+        g_pFont = nullptr;
+        const std::vector<zelk_test::DrawnQuad> quads = zelk_test::immediate_quads(recorder);
+        ASSERT_EQ(quads.size(), 2u) << c.width << "x" << c.height;
+        EXPECT_NEAR(quads[0].centreY(), c.spriteY[0], 0.01f) << c.width << "x" << c.height;
+        EXPECT_NEAR(quads[1].centreY(), c.spriteY[1], 0.01f) << c.width << "x" << c.height;
+        ASSERT_EQ(font.m_prints, 2) << c.width << "x" << c.height;
+        EXPECT_EQ(font.m_recent[0].y, 627 + c.shift) << c.width << "x" << c.height;
+        EXPECT_EQ(font.m_recent[1].y, 170 + c.shift) << c.width << "x" << c.height;
+    }
+    settings.applied = oldApplied;
+    Brix::record_display_size(uint32_t(oldWidth), uint32_t(oldHeight));
+}
+
+}  // namespace
+}  // namespace mngHanafuda
