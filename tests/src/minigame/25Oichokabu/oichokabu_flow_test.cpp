@@ -140,6 +140,40 @@ protected:
         }
         return false;
     }
+    // Plays the round the generator state `seed` deals, from the first deal on, with seat `dealer` dealing
+    // and the human staking `stake` through the stake window when it does not deal; returns on the frame
+    // the showdown has ended and the payment step waits (false after the limit).
+    bool PlayDealtRound(uint32_t seed, int32_t dealer, int32_t stake = 50, int limit = 3000) {
+        if (!RunToStep(1)) return false;
+        random.Seed(seed);
+        action->dealerSeat = dealer;
+        for (int i = 0; i < limit; ++i) {
+            if (action->currentStep == 16 && action->nextStep == kOichokabuNoStep) return true;
+            CActionMinigameBet* w = StakeWindow();
+            if (w != nullptr && action->betWindowOpen != 0 && (w->m_betFlags & kMinigameBetOpen) != 0 && w->m_value == 0 &&
+                w->IsLayoutReady()) {
+                ConfirmStake(stake);
+                continue;
+            }
+            Frame();
+        }
+        return false;
+    }
+    // The value of the card dealt face-up to a seat's box (0 without a box) and of the dealer's first card.
+    int32_t BoxValue(int32_t seat) const {
+        const COichokabuPlayerBase* s = action->Seat(seat);
+        return s->box >= 0 ? OichokabuCardValue(action->table.BoxCard(s->box, 0)) : 0;
+    }
+    int32_t DealerValue() const { return OichokabuCardValue(action->table.DealerCard(0)); }
+    // Frames until the payment has run (the count-down is on the chain); the frames it took.
+    int PayRound(int limit = 40) {
+        int frames = 0;
+        while (frames < limit && !action->transition.Contains(&CActionMini25Oichokabu::UpdateRoundEndDisplay)) {
+            Frame();
+            ++frames;
+        }
+        return frames;
+    }
     // Frames until the round's results have counted down and the round-end window waits for a choice.
     bool ReachRoundEndWindow(int limit = 3000) {
         for (int i = 0; i < limit; ++i) {
@@ -608,11 +642,13 @@ TEST_F(OichokabuFlow, ClosingTheRulePicturesBringsBackTheHelpLineAndTheStakeWind
 
 TEST_F(OichokabuFlow, ARoundThatLeavesNoPointsEndsTheVisitThroughTheMissionAndParks) {
     MountPack();
+    save.SetCounterFor(2, 300, 4);
     Start();
-    ASSERT_TRUE(RunToStep(1));
-    action->dealerSeat = 0;  // the human deals: no stake window
+    // The human deals a 3 and loses 100 to each of the three boxes (6, 7, 6): all its 300 points.
+    ASSERT_TRUE(PlayDealtRound(5, 0));
+    ASSERT_EQ(DealerValue(), 3);
     ASSERT_TRUE(ReachRoundEndWindow());
-    save.SetCounterFor(2, 0, 4);
+    ASSERT_EQ(save.GetCounterFor(2, 4), 0);
     ChooseRoundEnd(0);
     int frames = 0;
     while (mission.finishes == 0 && frames < 2000) {
@@ -632,31 +668,22 @@ TEST_F(OichokabuFlow, ARoundThatLeavesNoPointsEndsTheVisitThroughTheMissionAndPa
 TEST_F(OichokabuFlow, ARoundPaysTheHumansResultCountsItDownAndQuittingEndsTheVisitAfter181Frames) {
     UseLiveScenario();
     MountPack();
-    Start();
-    ASSERT_TRUE(RunToStep(1));
-    action->dealerSeat = 1;  // a CPU deals; the human stakes
-    for (int i = 0; i < 3000 && !(action->currentStep == 16 && action->nextStep == kOichokabuNoStep); ++i) {
-        if (StakeWindow() != nullptr && action->betWindowOpen != 0 && (StakeWindow()->m_betFlags & kMinigameBetOpen) != 0 &&
-            StakeWindow()->m_value == 0 && StakeWindow()->IsLayoutReady()) {
-            ConfirmStake(50);
-            continue;
-        }
-        Frame();
-    }
-    ASSERT_EQ(action->currentStep, 16);
-    ASSERT_EQ(action->nextStep, kOichokabuNoStep);
-    COichokabuPlayerBase* human = action->Seat(0);
-    human->roundResult = 240;
     save.SetCounterFor(2, 1000, 4);
-    save.WriteS32(kOichokabuWinningsAt, int32_t(kOichokabuWinningsCap - 100));
+    save.WriteS32(kOichokabuWinningsAt, int32_t(kOichokabuWinningsCap - 20));
+    Start();
+    // A CPU deals itself a 10 (total 0); the human stakes 120 on a 7 and wins it.
+    ASSERT_TRUE(PlayDealtRound(7, 1, 120));
+    ASSERT_EQ(DealerValue(), 10);
+    ASSERT_EQ(BoxValue(0), 7);
+    COichokabuPlayerBase* human = action->Seat(0);
     const int32_t wonBefore = CScenarioState::GetNamedCounter(17);
     Frame();
-    EXPECT_EQ(save.GetCounterFor(2, 4), 1240) << "the round's result is paid into the points";
+    EXPECT_EQ(save.GetCounterFor(2, 4), 1120) << "the round's result is paid into the points";
     EXPECT_EQ(uint32_t(save.ReadS32(kOichokabuWinningsAt)), kOichokabuWinningsCap) << "the winnings stop at the cap";
     EXPECT_EQ(action->humanWon, 1);
-    EXPECT_EQ(action->storedResults[0], 240);
+    EXPECT_EQ(action->storedResults[0], 120);
     for (int i = 0; i < 30; ++i) Frame();
-    EXPECT_EQ(human->roundResult, 240 - int32_t(240.0f / 60.0f * 30.0f)) << "half way through the count-down";
+    EXPECT_EQ(human->roundResult, 120 - int32_t(120.0f / 60.0f * 30.0f)) << "half way through the count-down";
     ASSERT_TRUE(ReachRoundEndWindow(100));
     EXPECT_EQ(human->roundResult, 0);
     EXPECT_EQ(action->storedResults[0], 0);
@@ -691,15 +718,13 @@ TEST_F(OichokabuFlow, ARoundPaysTheHumansResultCountsItDownAndQuittingEndsTheVis
 TEST_F(OichokabuFlow, ALosingRoundTakesThePointsAndPlayingAgainPassesTheDealerOn) {
     UseLiveScenario();
     MountPack();
-    Start();
-    ASSERT_TRUE(RunToStep(1));
-    action->dealerSeat = 0;
-    for (int i = 0; i < 3000 && !(action->currentStep == 16 && action->nextStep == kOichokabuNoStep); ++i) Frame();
-    ASSERT_EQ(action->currentStep, 16);
-    EXPECT_EQ(action->resultVoicesPlayed, 3) << "a dealing human hears one result per box";
-    action->Seat(0)->roundResult = -300;
     save.SetCounterFor(2, 1000, 4);
     save.WriteS32(kOichokabuWinningsAt, 7);
+    Start();
+    // The human deals a 3 against the boxes' 6, 7 and 6 and pays each of them its 100.
+    ASSERT_TRUE(PlayDealtRound(5, 0));
+    ASSERT_EQ(DealerValue(), 3);
+    EXPECT_EQ(action->resultVoicesPlayed, 3) << "a dealing human hears one result per box";
     const int32_t wonBefore = CScenarioState::GetNamedCounter(17);
     int waited = 0;
     for (; waited < 20 && action->transition.IsEmpty(); ++waited) Frame();
@@ -718,6 +743,47 @@ TEST_F(OichokabuFlow, ALosingRoundTakesThePointsAndPlayingAgainPassesTheDealerOn
     EXPECT_EQ(action->leaving, 0);
     EXPECT_EQ(CScenarioState::GetNamedCounter(17), wonBefore);
     EXPECT_EQ(CScenarioState::TestNamedFlag(966, 1), 0);
+}
+
+// The showdown settles the dealt hands itself and the payment takes the human's part of it: a box that
+// beats the dealer's total wins its stake, every other one (ties and totals of 10 included) pays it, and the
+// dealer's result is what all the boxes lost less what they won.
+TEST_F(OichokabuFlow, TheDealtHandsSettlementReachesTheSeatsResultsAndTheHumansPoints) {
+    MountPack();
+    struct Case {
+        const char* name;
+        uint32_t seed;  // the generator from the first deal on
+        int32_t dealer;
+        int32_t dealerValue;
+        int32_t boxValues[4];  // the card dealt to each seat's box; 0 for the dealer
+        int32_t results[4];    // each seat's round result
+    };
+    constexpr Case kCases[] = {
+        {"the human's 7 beats a dealt 10, which counts 0", 7, 1, 10, {7, 0, 5, 1}, {50, -250, 100, 100}},
+        {"the human's 2 loses to a 9", 2, 1, 9, {2, 0, 3, 3}, {-50, 250, -100, -100}},
+        {"equal totals go to the dealer", 10, 1, 8, {8, 0, 9, 2}, {-50, 50, 100, -100}},
+        {"the human's 10 counts 0 against a 9", 19, 1, 9, {10, 0, 3, 8}, {-50, 250, -100, -100}},
+        {"the human deals an 8 and wins every box, a tie included", 17, 0, 8, {0, 10, 10, 8}, {300, -100, -100, -100}},
+        {"the human deals a 3 and loses every box", 5, 0, 3, {0, 6, 7, 6}, {-300, 100, 100, 100}},
+        {"the human deals a 6 and the boxes split", 6, 0, 6, {0, 9, 1, 4}, {100, 100, -100, -100}},
+    };
+    for (const Case& c : kCases) {
+        save.SetCounterFor(2, 5000, 4);
+        save.WriteS32(kOichokabuWinningsAt, 1000);
+        Start();
+        ASSERT_TRUE(PlayDealtRound(c.seed, c.dealer)) << c.name;
+        ASSERT_EQ(DealerValue(), c.dealerValue) << c.name << ": the scripted deal";
+        for (int32_t n = 0; n < 4; ++n) ASSERT_EQ(BoxValue(n), c.boxValues[n]) << c.name << ": seat " << n;
+        EXPECT_EQ(action->Seat(0)->stake, c.dealer == 0 ? 0 : 50) << c.name;
+        PayRound();
+        for (int32_t n = 0; n < 4; ++n) EXPECT_EQ(action->storedResults[n], c.results[n]) << c.name << ": seat " << n;
+        EXPECT_EQ(save.GetCounterFor(2, 4), 5000 + c.results[0]) << c.name << ": the points";
+        EXPECT_EQ(save.ReadS32(kOichokabuWinningsAt), 1000 + (c.results[0] > 0 ? c.results[0] : 0))
+            << c.name << ": the winnings";
+        EXPECT_EQ(action->humanWon, c.results[0] > 0 ? 1 : 0) << c.name;
+        manager.DestroyAll();
+        action = nullptr;
+    }
 }
 
 // How many nodes of this work item a chain holds.
@@ -1281,20 +1347,22 @@ protected:
 TEST_F(OichokabuRoundEndCues, ThePaymentPlaysTheHumansVoiceByResultAndDrawThenTheResultCueAndTheWindowItsOwn) {
     struct Case {
         const char* name;
+        uint32_t seed;  // the generator from the first deal on: the hands the dealing human plays
         int32_t result;
         uint32_t stateBefore;  // the shared generator before the payment draws: even gives an odd draw
         uint32_t voice;
     };
     constexpr Case kCases[] = {
-        {"won, odd draw", 240, 0, 2},   {"won, even draw", 240, 1, 3},
-        {"lost, odd draw", -300, 2, 6}, {"lost, even draw", -300, 7, 5},
-        {"even, odd draw", 0, 4, 6},
+        {"won, odd draw", 17, 300, 0, 2},   {"won, even draw", 17, 300, 1, 3},
+        {"lost, odd draw", 5, -300, 2, 6},  {"lost, even draw", 5, -300, 7, 5},
+        {"won by one box, even draw", 6, 100, 3, 3}, {"lost by one box, odd draw", 3, -100, 4, 6},
     };
     for (const Case& c : kCases) {
         action = dynamic_cast<CActionMini25Oichokabu*>(CreateAction(kOichokabuActionId, nullptr));
         ASSERT_NE(action, nullptr);
         for (int i = 0; i < 2000 && !(action->currentStep == 1 && action->nextStep != kOichokabuNoStep); ++i) Frame();
         ASSERT_EQ(action->currentStep, 1) << c.name;
+        random.Seed(c.seed);
         action->dealerSeat = 0;
         for (int i = 0; i < 3000 && !(action->currentStep == 16 && action->nextStep == kOichokabuNoStep); ++i) Frame();
         ASSERT_EQ(action->currentStep, 16) << c.name;
@@ -1303,7 +1371,7 @@ TEST_F(OichokabuRoundEndCues, ThePaymentPlaysTheHumansVoiceByResultAndDrawThenTh
         // The frames of the settle delay, up to the frame before the payment.
         while (action->settleDelay > 0) Frame();
         ASSERT_TRUE(action->transition.IsEmpty()) << c.name;
-        action->Seat(0)->roundResult = c.result;
+        ASSERT_EQ(action->Seat(0)->roundResult, c.result) << c.name << ": the dealt hands' settlement";
         g_Random15State = c.stateBefore;
         const size_t before = started.size();
         Frame();
