@@ -274,6 +274,8 @@ SOneshotPLightDesc MarkerLightDesc() {
 }  // namespace
 
 int32_t CPlayer::Setup() {
+    // Without save data there are no chips to seat the human with: the set-up fails, and the table leaves through
+    // its failed set-up path instead of playing with chips from nowhere.
     if (g_pSaveData == nullptr) return 0;
     if (CActLightManager* lights = GetLightManager()) markerLight = lights->AddPointLight(MarkerLightDesc());
     const int32_t held = g_pSaveData->GetCounter(kCasinoChipsCounter);
