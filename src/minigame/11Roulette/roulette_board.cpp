@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "src/action/action_manager.h"
 #include "src/minigame/05Billiard/billiard_input.h"
@@ -13,15 +14,21 @@
 #include "src/minigame/11Roulette/roulette_scene.h"
 #include "src/minigame/minigame_bet.h"
 #include "src/msg/ccc.h"
+#include "src/msg/language_index.h"
 #include "src/msg/msg_shop.h"
 #include "src/msg/msg_shop_windows.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
+#include "src/util/number_text.h"
 
 namespace mng_roulette {
 
 namespace {
 namespace roulette_board {
+
+// The language that writes large numbers the western way, and the amount kind without a unit word.
+constexpr int kBoardWesternLanguage = 3;
+constexpr int32_t kBoardNumberOnly = 16;
 
 struct CodeCell { uint8_t code, row, column; };
 constexpr CodeCell kSpotCells[] = {
@@ -483,8 +490,19 @@ void CRouletteTaskLayout::StepNow(Handler handler) {
 }
 
 void CRouletteTaskLayout::BettingIntro() {
+    using namespace roulette_board;
     char text[256];
-    std::snprintf(text, sizeof text, kBetIntroText, TableLimit());
+    if (GetLanguageIndex() == kBoardWesternLanguage) {
+        // This language writes the limit with thousands separators: the number goes in as text.
+        char limit[32];
+        FormatLargeNumberWestern(limit, sizeof limit, TableLimit(), kBoardNumberOnly, false);
+        std::string format = kBetIntroText;
+        const size_t at = format.find("%d");
+        if (at != std::string::npos) format.replace(at, 2, "%s");
+        std::snprintf(text, sizeof text, format.c_str(), limit);
+    } else {
+        std::snprintf(text, sizeof text, kBetIntroText, TableLimit());
+    }
     TypeText(text);
     SetState(&CRouletteTaskLayout::BettingResume);
 }
@@ -701,7 +719,11 @@ void CRouletteTaskLayout::EndBetting() {
     cursorShown = false;
     if (CActionMinigameBet* window = StakeWindow(); window != nullptr && (window->m_betFlags & kMinigameBetOpen) != 0)
         window->Deactivate(0);
-    if (CRouletteScene* scene = roulette_board::Scene()) scene->bettingActive = 0;
+    if (CRouletteScene* scene = roulette_board::Scene()) {
+        scene->bettingActive = 0;
+        // The timer may run out while the end question is asked: the question must not outlive betting.
+        if (scene->msgWindows != nullptr) scene->msgWindows->CloseQuestion();
+    }
     Unbind(mng_billiard::kBindState);
     Unbind(mng_billiard::kBindDraw10);
     m_idle = 1;

@@ -8,6 +8,7 @@
 #include "src/minigame/05Billiard/billiard_input.h"
 #include "src/minigame/05Billiard/billiard_window.h"
 #include "src/minigame/minigame_bet.h"
+#include "src/msg/language_index.h"
 #include "tests/src/minigame/11Roulette/roulette_fixture.h"
 
 namespace {
@@ -236,6 +237,43 @@ TEST(RouletteBoardPad, TheShoulderButtonsPickTheShotAndTheWheelShotTakesNoInput)
 }
 
 using RouletteBoardChips = RouletteTest;
+
+TEST_F(RouletteBoardChips, TheTimerRunningOutWhileTheEndQuestionIsAskedClosesTheQuestion) {
+    ASSERT_NE(Create(), nullptr);
+    ASSERT_NE(scene->msgWindows, nullptr);
+    mng_billiard::CBilliardTaskSelectWindow* select = scene->msgWindows->GetSelectWindow();
+    ASSERT_NE(select, nullptr);
+    PadBoard p;
+    p.Frame(mng_billiard::BilliardCancelMask());
+    p.Frame(0);
+    ASSERT_TRUE(p.board.IsInState(&CRouletteTaskLayout::WaitEndAnswer));
+    EXPECT_NE(select->shown, 0) << "the end question is asked";
+    p.board.betTimer = 2;
+    p.Frame(0);
+    EXPECT_NE(select->shown, 0) << "still asked while time is left";
+    p.Frame(0);
+    EXPECT_TRUE(p.board.IsIdle()) << "the timer ended betting";
+    EXPECT_EQ(select->shown, 0) << "the question went with it";
+}
+
+TEST_F(RouletteBoardChips, TheIntroTellsTheTableLimitInTheLanguagesOwnNumbers) {
+    struct Case {
+        int language;
+        uint8_t event;
+        const char* limit;
+    };
+    const int before = GetLanguageIndex();
+    for (const Case c : {Case{3, 0, "1,000枚"}, Case{3, 1, "2,000枚"}, Case{0, 0, "1000枚"}, Case{0, 1, "2000枚"}}) {
+        ASSERT_NE(Create(), nullptr);
+        scene->options[kRouletteOptionEventMode] = c.event;
+        SetLanguageIndex(c.language);
+        PadBoard p;
+        EXPECT_NE(std::strstr(p.board.LastText(), c.limit), nullptr) << c.language << ": " << p.board.LastText();
+        EXPECT_EQ(std::strncmp(p.board.LastText(), "チップをベットしてください。\n", std::strlen("チップをベットしてください。\n")), 0);
+        Destroy();
+    }
+    SetLanguageIndex(before);
+}
 
 TEST_F(RouletteBoardChips, TheQuickBetButtonBetsAndTakesBack) {
     GiveChips(500 - Chips());
