@@ -429,32 +429,6 @@ void CRouletteTaskLayout::QuickBet() {
     AddChips(-placed, kChipsNoNotice);
 }
 
-int32_t CRouletteTaskLayout::DecideStake(int32_t amount) {
-    using namespace roulette_board;
-    int32_t& cell = CanonicalBet(cursorRow, cursorColumn);
-    const int32_t old = cell;
-    if (old == 0) {
-        if (ChipsHeld() <= 0) {
-            TypeText(kBetTooFewChips);
-            frameCounter = 0;
-            return 0;
-        }
-        if (EventMode() && PlacesUsed() >= kBetEventPlaces) {
-            TypeText(kBetFivePlaces);
-            frameCounter = 0;
-            return 0;
-        }
-    }
-    // The window's range: at most the table limit with this spot's bet lifted, and the chips held with it.
-    const int32_t maximum = std::min(TableLimit() + old - TotalBet(), ChipsHeld() + old);
-    const int32_t value = std::clamp(amount, 0, std::max(maximum, 0));
-    AddChips(old - value, kChipsNoNotice);
-    cell = value;
-    lastStake = value;
-    ShowOdds();
-    return value;
-}
-
 void CRouletteTaskLayout::StartBetting() {
     ResetHandlers();
     m_idle = 0;
@@ -672,6 +646,7 @@ void CRouletteTaskLayout::OpenStake() {
     window->m_minimum = 0;
     window->m_staked = current;
     window->m_betFlags = kMinigameBetFrameShown | kMinigameBetCommit | kMinigameBetLive | kMinigameBetConfirmCue;
+    chipsAtStake = ChipsHeld();
     window->Setup(maximum, kChipCounter, initial);
     cursorShown = false;
     m_waitTimer = 1;
@@ -695,9 +670,17 @@ void CRouletteTaskLayout::StakeDone() {
     stakeWindowOpen = 0;
     CActionMinigameBet* window = StakeWindow();
     if (stakeCancelled == 0 && window != nullptr) {
-        // The window has already moved the chips by the old bet minus the new amount.
-        CanonicalBet(cursorRow, cursorColumn) = window->m_value;
-        lastStake = window->m_value;
+        using namespace roulette_board;
+        int32_t& cell = CanonicalBet(cursorRow, cursorColumn);
+        const int32_t old = cell;
+        // Never more than the chips held with this spot's bet lifted.
+        const int32_t value = std::clamp(window->m_value, 0, std::max(chipsAtStake + old, 0));
+        // A window in live mode moves its holdings only on screen: the chips held end at what they were when
+        // it opened, plus the old bet, less the new one, whether or not the window wrote them itself.
+        const int32_t want = chipsAtStake + old - value;
+        if (ChipsHeld() != want) AddChips(want - ChipsHeld(), kChipsNoNotice);
+        cell = value;
+        lastStake = value;
         ShowOdds();
     }
     if (window != nullptr) window->Deactivate(0);

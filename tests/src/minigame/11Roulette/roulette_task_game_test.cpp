@@ -96,8 +96,17 @@ protected:
         numbers.next = number;
         ASSERT_TRUE(RunGameUntil(&CRouletteTaskGame::WaitBetting));
         CRouletteTaskLayout* board = game->board;
+        board->input = &betPad;
         board->cursorRow = row, board->cursorColumn = column;
-        if (chips > 0) ASSERT_EQ(board->DecideStake(chips), chips);
+        if (chips > 0) {
+            const int32_t before = Chips();
+            ASSERT_TRUE(roulette_test::StakeThroughWindow(*board, chips, [this](uint32_t buttons) {
+                betPad.Record(buttons, 0, 0, 0, 0);
+                DrawnFrame();
+            }));
+            ASSERT_EQ(board->Bet(row == 4 || row == 5 ? 3 : row, column), chips);
+            ASSERT_EQ(Chips(), before - chips) << "the stake leaves the chips held";
+        }
         board->EndBettingByPlayer();
     }
     // Waits for the continue question and answers it.
@@ -112,6 +121,7 @@ protected:
     CRouletteTaskGame* game = nullptr;
     ScriptedNumbers numbers;
     mng_billiard::CBilliardInput reportPad;
+    mng_billiard::CBilliardInput betPad;
     bool closeReport = true;
 };
 
