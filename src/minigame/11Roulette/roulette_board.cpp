@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "src/action/action_manager.h"
 #include "src/minigame/05Billiard/billiard_input.h"
@@ -13,15 +14,21 @@
 #include "src/minigame/11Roulette/roulette_scene.h"
 #include "src/minigame/minigame_bet.h"
 #include "src/msg/ccc.h"
+#include "src/msg/language_index.h"
 #include "src/msg/msg_shop.h"
 #include "src/msg/msg_shop_windows.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
+#include "src/util/number_text.h"
 
 namespace mng_roulette {
 
 namespace {
 namespace roulette_board {
+
+// The language that writes large numbers the western way, and the amount kind without a unit word.
+constexpr int kBoardWesternLanguage = 3;
+constexpr int32_t kBoardNumberOnly = 16;
 
 struct CodeCell { uint8_t code, row, column; };
 constexpr CodeCell kSpotCells[] = {
@@ -422,32 +429,6 @@ void CRouletteTaskLayout::QuickBet() {
     AddChips(-placed, kChipsNoNotice);
 }
 
-int32_t CRouletteTaskLayout::DecideStake(int32_t amount) {
-    using namespace roulette_board;
-    int32_t& cell = CanonicalBet(cursorRow, cursorColumn);
-    const int32_t old = cell;
-    if (old == 0) {
-        if (ChipsHeld() <= 0) {
-            TypeText(kBetTooFewChips);
-            frameCounter = 0;
-            return 0;
-        }
-        if (EventMode() && PlacesUsed() >= kBetEventPlaces) {
-            TypeText(kBetFivePlaces);
-            frameCounter = 0;
-            return 0;
-        }
-    }
-    // The window's range: at most the table limit with this spot's bet lifted, and the chips held with it.
-    const int32_t maximum = std::min(TableLimit() + old - TotalBet(), ChipsHeld() + old);
-    const int32_t value = std::clamp(amount, 0, std::max(maximum, 0));
-    AddChips(old - value, kChipsNoNotice);
-    cell = value;
-    lastStake = value;
-    ShowOdds();
-    return value;
-}
-
 void CRouletteTaskLayout::StartBetting() {
     ResetHandlers();
     m_idle = 0;
@@ -483,8 +464,19 @@ void CRouletteTaskLayout::StepNow(Handler handler) {
 }
 
 void CRouletteTaskLayout::BettingIntro() {
+    using namespace roulette_board;
     char text[256];
-    std::snprintf(text, sizeof text, kBetIntroText, TableLimit());
+    if (GetLanguageIndex() == kBoardWesternLanguage) {
+        // This language writes the limit with thousands separators: the number goes in as text.
+        char limit[32];
+        FormatLargeNumberWestern(limit, sizeof limit, TableLimit(), kBoardNumberOnly, false);
+        std::string format = kBetIntroText;
+        const size_t at = format.find("%d");
+        if (at != std::string::npos) format.replace(at, 2, "%s");
+        std::snprintf(text, sizeof text, format.c_str(), limit);
+    } else {
+        std::snprintf(text, sizeof text, kBetIntroText, TableLimit());
+    }
     TypeText(text);
     SetState(&CRouletteTaskLayout::BettingResume);
 }
@@ -654,6 +646,7 @@ void CRouletteTaskLayout::OpenStake() {
     window->m_minimum = 0;
     window->m_staked = current;
     window->m_betFlags = kMinigameBetFrameShown | kMinigameBetCommit | kMinigameBetLive | kMinigameBetConfirmCue;
+    chipsAtStake = ChipsHeld();
     window->Setup(maximum, kChipCounter, initial);
     cursorShown = false;
     m_waitTimer = 1;
@@ -677,9 +670,17 @@ void CRouletteTaskLayout::StakeDone() {
     stakeWindowOpen = 0;
     CActionMinigameBet* window = StakeWindow();
     if (stakeCancelled == 0 && window != nullptr) {
-        // The window has already moved the chips by the old bet minus the new amount.
-        CanonicalBet(cursorRow, cursorColumn) = window->m_value;
-        lastStake = window->m_value;
+        using namespace roulette_board;
+        int32_t& cell = CanonicalBet(cursorRow, cursorColumn);
+        const int32_t old = cell;
+        // Never more than the chips held with this spot's bet lifted.
+        const int32_t value = std::clamp(window->m_value, 0, std::max(chipsAtStake + old, 0));
+        // A window in live mode moves its holdings only on screen: the chips held end at what they were when
+        // it opened, plus the old bet, less the new one, whether or not the window wrote them itself.
+        const int32_t want = chipsAtStake + old - value;
+        if (ChipsHeld() != want) AddChips(want - ChipsHeld(), kChipsNoNotice);
+        cell = value;
+        lastStake = value;
         ShowOdds();
     }
     if (window != nullptr) window->Deactivate(0);
@@ -701,7 +702,11 @@ void CRouletteTaskLayout::EndBetting() {
     cursorShown = false;
     if (CActionMinigameBet* window = StakeWindow(); window != nullptr && (window->m_betFlags & kMinigameBetOpen) != 0)
         window->Deactivate(0);
-    if (CRouletteScene* scene = roulette_board::Scene()) scene->bettingActive = 0;
+    if (CRouletteScene* scene = roulette_board::Scene()) {
+        scene->bettingActive = 0;
+        // The timer may run out while the end question is asked: the question must not outlive betting.
+        if (scene->msgWindows != nullptr) scene->msgWindows->CloseQuestion();
+    }
     Unbind(mng_billiard::kBindState);
     Unbind(mng_billiard::kBindDraw10);
     m_idle = 1;

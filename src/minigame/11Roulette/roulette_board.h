@@ -111,9 +111,6 @@ public:
     void MoveCursor(int32_t e, int32_t d);
     // The pad's quick bet on the cursor's spot: takes the bet back, or bets the last stake again.
     void QuickBet();
-    // The stake decided for the cursor's spot (0 takes the bet back); refused in event mode on a sixth place
-    // and beyond the table limit and the chips held. Returns the amount now on the spot.
-    int32_t DecideStake(int32_t amount);
     // The player confirms the end of betting.
     void EndBettingByPlayer();
 
@@ -160,6 +157,8 @@ public:
     int32_t endedByPlayer = 0;
     int32_t snapBetFrame = 0;
     int32_t lastStake = 0;
+    // The chips held when the stake window opened.
+    int32_t chipsAtStake = 0;
     int32_t frameCounter = 0;
     int32_t history[kHistoryLength];
     // The cursor entity and the win marker, shown or hidden.

@@ -20,7 +20,13 @@ constexpr int32_t kRouletteChipMeshes[kRouletteChipCount] = {1, 5, 25, 100};
 class CRouletteEntity : public Entity {
 public:
     explicit CRouletteEntity(int32_t meshId) : meshId(meshId) {}
+    // Where the tasks place the piece: the entity's position, and its turn as a quaternion (x, y, z, w).
+    void Place(const EntityVec4& position, const EntityVec4& turn) {
+        SetPositionRaw(position);
+        rotation = turn;
+    }
     int32_t meshId;
+    EntityVec4 rotation{0.0f, 0.0f, 0.0f, 1.0f};
 };
 
 class CRouletteEntityWheel : public CRouletteEntity {

@@ -192,13 +192,39 @@ void CRouletteTaskGame::NoMoreBets() {
     }
     lastCommonCue = 0;
     m_waitTimer = 10;
+    SetState(&CRouletteTaskGame::BannerStart);
+}
+
+void CRouletteTaskGame::BannerStart() {
+    lastCommonCue = 0;
+    SetState(&CRouletteTaskGame::WaitBanner);
+}
+
+void CRouletteTaskGame::WaitBanner() {
+    // Minimal for now: the no-more-bets banner has no animation of its own yet, so it has always finished.
+    m_waitTimer = 60;
     SetState(&CRouletteTaskGame::WaitBall);
 }
 
 void CRouletteTaskGame::WaitBall() {
     if (!IsSettled(tableWheel)) return;
-    SetStateNow(&CRouletteTaskGame::ShowResult);
+    SetStateNow(&CRouletteTaskGame::FollowBall);
 }
+
+void CRouletteTaskGame::FollowBall() {
+    // Minimal for now: the camera's follow poses come with the roulette camera; the move keeps its length.
+    followTimer = 0;
+    followLength = 180;
+    SetStateNow(&CRouletteTaskGame::WaitFollow);
+}
+
+void CRouletteTaskGame::WaitFollow() {
+    if (followTimer < followLength) ++followTimer;
+    if (followTimer < followLength) return;
+    SetState(&CRouletteTaskGame::FollowMore);
+}
+
+void CRouletteTaskGame::FollowMore() { SetStateNow(&CRouletteTaskGame::ShowResult); }
 
 void CRouletteTaskGame::ShowResult() {
     roundResult = tableWheel != nullptr ? tableWheel->GetResultNumber() : 0;
@@ -228,7 +254,13 @@ void CRouletteTaskGame::ReportResult() {
     FormatChips(total, sizeof total, roundTotal, 1);
     FormatChips(payout, sizeof payout, roundPayout, 1);
     std::snprintf(text, sizeof text, kRouletteReportText, total, payout);
-    if (scene != nullptr && scene->msgWindows != nullptr) scene->msgWindows->ShowText(nullptr, 0, text);
+    if (board != nullptr) board->SetMessageOpen(1);
+    if (scene != nullptr && scene->msgWindows != nullptr) {
+        // The report stands until the player closes it.
+        mng_billiard::CBilliardInputBase* closer = input != nullptr ? input : scene->input;
+        scene->msgWindows->SetMessage(closer, 0, 1, 0, text, 1, -1, 0, 272, 32, 80, 48, -1);
+        scene->msgWindows->OpenMessage();
+    }
     SetState(&CRouletteTaskGame::Settle);
 }
 
@@ -260,13 +292,29 @@ void CRouletteTaskGame::Settle() {
         if (EventMode() && scene != nullptr && scene->options[kRouletteOptionEventRoundsLeft] != 0)
             --scene->options[kRouletteOptionEventRoundsLeft];
     }
+    SetState(&CRouletteTaskGame::WaitResultDisplay);
+}
+
+void CRouletteTaskGame::WaitResultDisplay() {
+    // Minimal for now: the win and lose displays have no animation of their own yet.
     m_waitTimer = 8;
+    SetState(&CRouletteTaskGame::Voice);
+}
+
+void CRouletteTaskGame::Voice() {
+    // Minimal for now: the protagonist's voice set holds no cue yet; the report waits for the player.
+    SetState(&CRouletteTaskGame::WaitClose);
+}
+
+void CRouletteTaskGame::WaitClose() {
+    CRouletteScene* scene = roulette_game::Scene();
+    if (scene != nullptr && scene->msgWindows != nullptr && !scene->msgWindows->IsMessageIdle()) return;
+    m_waitTimer = 15;
     SetState(&CRouletteTaskGame::Decide);
 }
 
 void CRouletteTaskGame::Decide() {
     CRouletteScene* scene = roulette_game::Scene();
-    if (scene != nullptr && scene->msgWindows != nullptr) scene->msgWindows->CloseText();
     const int32_t chips = roulette_game::Chips();
     const int32_t minimum = board != nullptr ? board->MinimumBet() : 1;
     if (chips < minimum || chips == 0) {
@@ -308,6 +356,7 @@ void CRouletteTaskGame::WaitAnswer() {
 void CRouletteTaskGame::AfterAnswer() {
     if (continueAnswer != 0) {
         if (CRouletteScene* scene = roulette_game::Scene()) scene->bettingActive = 0;
+        if (board != nullptr) board->SetMessageOpen(0);
         m_waitTimer = 15;
         SetState(&CRouletteTaskGame::NextRound);
         return;
@@ -317,6 +366,7 @@ void CRouletteTaskGame::AfterAnswer() {
 }
 
 void CRouletteTaskGame::Farewell() {
+    if (board != nullptr) board->SetMessageOpen(0);
     m_waitTimer = 4;
     // Minimal for now: the talk task is not built; the farewell conversation is only chosen.
     conversation = 2 + farewellKind;

@@ -82,11 +82,19 @@ public:
     void OpenBetting();
     void WaitBetting();
     void NoMoreBets();
+    void BannerStart();
+    void WaitBanner();
     void WaitBall();
+    void FollowBall();
+    void WaitFollow();
+    void FollowMore();
     void ShowResult();
     void WaitResultMark();
     void ReportResult();
     void Settle();
+    void WaitResultDisplay();
+    void Voice();
+    void WaitClose();
     void Decide();
     void AskContinue();
     void WaitAnswer();
@@ -115,6 +123,11 @@ public:
     int32_t conversation = -1;  // the conversation the talk plays, -1 none
     int32_t lastCommonCue = -1;
     int32_t simulationsStarted = 0;
+    // The ball-follow camera move: frames run of its length.
+    int32_t followTimer = 0;
+    int32_t followLength = 0;
+    // The input that closes the round's report; null: the scene's pad.
+    mng_billiard::CBilliardInputBase* input = nullptr;
 
 private:
     bool EventMode() const;

@@ -110,14 +110,15 @@ void CRouletteTaskWheel::ClearSpinState() {
 void CRouletteTaskWheel::Update() {
     Call(mng_billiard::kBindState);
     if (simulation == 0) {
-        const float turn = GetDisplayAngle() - kWheelMeshTurn;
-        wheelRotation = {0.0f, std::sin(turn * 0.5f), 0.0f, std::cos(turn * 0.5f)};
         CRouletteScene* scene = CRouletteScene::Instance();
         if (scene != nullptr) {
-            // Minimal for now: the entities carry a position and a heading until their table geometry
-            // takes the rotation.
-            if (scene->ball != nullptr) scene->ball->SetPositionRaw(EntityVec4{ball.centre.x, ball.centre.y, ball.centre.z, 0.0f});
-            if (scene->wheel != nullptr) scene->wheel->SetPositionRaw(EntityVec4{});
+            const EntityVec4 none{0.0f, 0.0f, 0.0f, 1.0f};
+            if (scene->ball != nullptr)
+                scene->ball->Place(EntityVec4{ball.centre.x, ball.centre.y, ball.centre.z, 0.0f}, none);
+            // The wheel mesh's own position 0 lies 1.4881229 rad round from the pockets' position 0.
+            const float turn = GetDisplayAngle() - kWheelMeshTurn;
+            if (scene->wheel != nullptr)
+                scene->wheel->Place(EntityVec4{}, EntityVec4{0.0f, std::sin(turn * 0.5f), 0.0f, std::cos(turn * 0.5f)});
         }
     }
     if (deflectorCooldown > 0) --deflectorCooldown;
@@ -175,8 +176,14 @@ void CRouletteTaskWheel::ReleaseBall() {
     const bool simulated = kind == kRouletteSpinSimulation;
     if (simulated) useRecordedPath = 1;  // the result needs the path: it is where the two spins meet
     if (!simulated) PlayCommonCue(kRouletteCueRoll);
+    if (useRecordedPath == 0) {
+        // Under physics at once: the ball falls from where it stands.
+        wheelSteps = preSpinFrames;
+        Go(&CRouletteTaskWheel::Physics);
+        return;
+    }
     const CRouletteFileLocus* path = Path();
-    if (useRecordedPath == 0 || path == nullptr || !path->HasPath()) {
+    if (path == nullptr || !path->HasPath()) {
         // The ball has no state to fall from without its path (the scene ends such a visit): the spin ends
         // at once on the pocket that reads the target, and no record is read.
         vqd::debug_print("CRouletteTaskWheel: no ball path; the spin ends at once\n");

@@ -121,8 +121,6 @@ public:
     int32_t settled = 0;
     int32_t restPocket = 0;
     int32_t dropCuePlayed = 0;
-    // The shown wheel's turn about the vertical (x, y, z, w), for the wheel entity's drawing.
-    RVec wheelRotation{0.0f, 0.0f, 0.0f, 1.0f};
 
 private:
     void ClearSpinState();

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "src/minigame/05Billiard/billiard_input.h"
 #include "src/minigame/05Billiard/billiard_window.h"
 #include "src/minigame/minigame_bet.h"
+#include "src/msg/language_index.h"
 #include "tests/src/minigame/11Roulette/roulette_fixture.h"
 
 namespace {
@@ -237,6 +239,43 @@ TEST(RouletteBoardPad, TheShoulderButtonsPickTheShotAndTheWheelShotTakesNoInput)
 
 using RouletteBoardChips = RouletteTest;
 
+TEST_F(RouletteBoardChips, TheTimerRunningOutWhileTheEndQuestionIsAskedClosesTheQuestion) {
+    ASSERT_NE(Create(), nullptr);
+    ASSERT_NE(scene->msgWindows, nullptr);
+    mng_billiard::CBilliardTaskSelectWindow* select = scene->msgWindows->GetSelectWindow();
+    ASSERT_NE(select, nullptr);
+    PadBoard p;
+    p.Frame(mng_billiard::BilliardCancelMask());
+    p.Frame(0);
+    ASSERT_TRUE(p.board.IsInState(&CRouletteTaskLayout::WaitEndAnswer));
+    EXPECT_NE(select->shown, 0) << "the end question is asked";
+    p.board.betTimer = 2;
+    p.Frame(0);
+    EXPECT_NE(select->shown, 0) << "still asked while time is left";
+    p.Frame(0);
+    EXPECT_TRUE(p.board.IsIdle()) << "the timer ended betting";
+    EXPECT_EQ(select->shown, 0) << "the question went with it";
+}
+
+TEST_F(RouletteBoardChips, TheIntroTellsTheTableLimitInTheLanguagesOwnNumbers) {
+    struct Case {
+        int language;
+        uint8_t event;
+        const char* limit;
+    };
+    const int before = GetLanguageIndex();
+    for (const Case c : {Case{3, 0, "1,000枚"}, Case{3, 1, "2,000枚"}, Case{0, 0, "1000枚"}, Case{0, 1, "2000枚"}}) {
+        ASSERT_NE(Create(), nullptr);
+        scene->options[kRouletteOptionEventMode] = c.event;
+        SetLanguageIndex(c.language);
+        PadBoard p;
+        EXPECT_NE(std::strstr(p.board.LastText(), c.limit), nullptr) << c.language << ": " << p.board.LastText();
+        EXPECT_EQ(std::strncmp(p.board.LastText(), "チップをベットしてください。\n", std::strlen("チップをベットしてください。\n")), 0);
+        Destroy();
+    }
+    SetLanguageIndex(before);
+}
+
 TEST_F(RouletteBoardChips, TheQuickBetButtonBetsAndTakesBack) {
     GiveChips(500 - Chips());
     PadBoard p;
@@ -309,29 +348,37 @@ TEST_F(RouletteBoardChips, QuickBetTakesBackOrBetsTheLastStakeUpToTheChipsHeld) 
     EXPECT_EQ(board.TotalBet(), 0) << "no last stake: nothing";
 }
 
-TEST_F(RouletteBoardChips, StakesAreRefusedWithoutChipsAndHeldToTheTableLimit) {
-    GiveChips(-Chips());
-    CRouletteTaskLayout board;
-    board.cursorRow = 1, board.cursorColumn = 2;
-    EXPECT_EQ(board.DecideStake(10), 0);
-    EXPECT_STREQ(board.LastText(), kBetTooFewChips);
-    GiveChips(5000);
-    EXPECT_EQ(board.DecideStake(1500), kBetTableLimit);
-    EXPECT_EQ(Chips(), 4000);
-    EXPECT_NE(std::strstr(board.LastText(), "これ以上ベットできません。"), nullptr);
-    EXPECT_EQ(board.DecideStake(400), 400) << "lowering a bet gives the rest back";
-    EXPECT_EQ(Chips(), 4600);
-    EXPECT_NE(std::strstr(board.LastText(), "残り600枚"), nullptr);
+// A stake through the stake window, one frame of the board per frame.
+bool Stake(PadBoard& p, int32_t row, int32_t column, int32_t amount) {
+    p.board.cursorRow = row, p.board.cursorColumn = column;
+    return roulette_test::StakeThroughWindow(p.board, amount, [&p](uint32_t buttons) { p.Frame(buttons); });
+}
+
+TEST_F(RouletteBoardChips, StakesThroughTheWindowAreHeldToTheTableLimitAndMoveTheChips) {
+    GiveChips(5000 - Chips());
+    PadBoard p;
+    auto* window = dynamic_cast<CActionMinigameBet*>(GetActionById(kMinigameBetActionId));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(Stake(p, 1, 2, kBetTableLimit));
+    EXPECT_EQ(window->m_limit, kBetTableLimit) << "the window offers the table limit at most";
+    EXPECT_EQ(p.board.Bet(1, 2), kBetTableLimit);
+    EXPECT_EQ(Chips(), 4000) << "the chips left the hand";
+    EXPECT_NE(std::strstr(p.board.LastText(), "これ以上ベットできません。"), nullptr);
+    ASSERT_TRUE(Stake(p, 1, 2, 400));
+    EXPECT_EQ(p.board.Bet(1, 2), 400);
+    EXPECT_EQ(Chips(), 4600) << "lowering a bet gives the rest back";
+    EXPECT_NE(std::strstr(p.board.LastText(), "残り600枚"), nullptr);
+    ASSERT_TRUE(Stake(p, 1, 2, 0));
+    EXPECT_EQ(p.board.TotalBet(), 0);
+    EXPECT_EQ(Chips(), 5000) << "a stake of 0 takes the bet back";
 }
 
 TEST_F(RouletteBoardChips, LeavingWithBetsOnTheTableGivesThemBack) {
     GiveChips(200 - Chips());
-    auto* board = new CRouletteTaskLayout;
-    board->StartBetting();
-    board->cursorRow = 10, board->cursorColumn = 10;
-    board->DecideStake(120);
+    auto p = std::make_unique<PadBoard>();
+    ASSERT_TRUE(Stake(*p, 10, 10, 120));
     EXPECT_EQ(Chips(), 80);
-    delete board;
+    p.reset();
     EXPECT_EQ(Chips(), 200);
 }
 
@@ -339,19 +386,25 @@ TEST_F(RouletteBoardChips, EventTablesTakeFivePlacesDoublePayAndKeepTheCursorOnT
     ASSERT_NE(Create(), nullptr);
     scene->options[kRouletteOptionEventMode] = 1;
     GiveChips(100 - Chips());
-    CRouletteTaskLayout& board = *main->game->board;
+    PadBoard p;
+    CRouletteTaskLayout& board = p.board;
     EXPECT_EQ(board.TableLimit(), kBetTableLimitEvent);
-    const int32_t columns[6] = {2, 4, 6, 8, 10, 12};
-    for (int32_t i = 0; i < 6; ++i) {
-        board.cursorRow = 1, board.cursorColumn = columns[i];
-        board.DecideStake(1);
-    }
+    const int32_t columns[5] = {2, 4, 6, 8, 10};
+    for (int32_t column : columns) ASSERT_TRUE(Stake(p, 1, column, 1)) << column;
     EXPECT_EQ(board.PlacesUsed(), 5);
+    EXPECT_EQ(Chips(), 95);
+    EXPECT_FALSE(Stake(p, 1, 12, 1)) << "the window stays shut on a sixth place";
     EXPECT_STREQ(board.LastText(), kBetFivePlaces);
+    EXPECT_EQ(board.PlacesUsed(), 5);
+    EXPECT_EQ(Chips(), 95);
+    ASSERT_TRUE(Stake(p, 1, 2, 3)) << "a spot already bet on may still change";
+    EXPECT_EQ(board.Bet(1, 2), 3);
+    EXPECT_EQ(Chips(), 93);
+    board.cursorRow = 1, board.cursorColumn = 12;
     board.lastStake = 1;
     board.QuickBet();
     EXPECT_EQ(board.PlacesUsed(), 5) << "the quick bet is refused as well";
-    EXPECT_EQ(board.Payout(3), 72) << "one chip on 3 pays double";
+    EXPECT_EQ(board.Payout(6), 72) << "one chip on 6 pays double";
 
     struct Case { int32_t row, column, e, d, wantRow, wantColumn; };
     const Case cases[] = {

@@ -14,11 +14,14 @@
 #include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
 #include "src/file/file_archive.h"
+#include "src/minigame/05Billiard/billiard_window.h"
 #include "src/minigame/11Roulette/mini11_roulette.h"
+#include "src/minigame/11Roulette/roulette_board.h"
 #include "src/minigame/11Roulette/roulette_file_locus.h"
 #include "src/minigame/11Roulette/roulette_scene.h"
 #include "src/minigame/11Roulette/roulette_task_game.h"
 #include "src/minigame/11Roulette/roulette_task_main.h"
+#include "src/minigame/minigame_bet.h"
 #include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/scenario_state.h"
@@ -27,6 +30,25 @@
 #include "tests/support/roulette_locus_writer.h"
 
 namespace roulette_test {
+
+// The player stakes an amount on the cursor's spot as the game takes it: the confirm button opens the stake
+// window, the player leaves it with the amount and confirms, and the board takes the window's decision.
+// frame(buttons) runs one frame with those buttons on the board's pad. False when the window did not open.
+template <class Frame>
+bool StakeThroughWindow(mng_roulette::CRouletteTaskLayout& board, int32_t amount, Frame frame) {
+    for (int f = 0; f < 30 && !board.IsInState(&mng_roulette::CRouletteTaskLayout::BettingInput); ++f) frame(0u);
+    if (!board.IsInState(&mng_roulette::CRouletteTaskLayout::BettingInput)) return false;
+    frame(mng_billiard::BilliardDecideMask());
+    for (int f = 0; f < 5 && !board.IsInState(&mng_roulette::CRouletteTaskLayout::StakeWait); ++f) frame(0u);
+    auto* window = dynamic_cast<CActionMinigameBet*>(GetActionById(kMinigameBetActionId));
+    if (window == nullptr || !board.IsInState(&mng_roulette::CRouletteTaskLayout::StakeWait) ||
+        (window->m_betFlags & kMinigameBetOpen) == 0)
+        return false;
+    window->m_value = amount;
+    window->m_betFlags |= kMinigameBetDecided;
+    for (int f = 0; f < 5 && !board.IsInState(&mng_roulette::CRouletteTaskLayout::BettingInput); ++f) frame(0u);
+    return board.IsInState(&mng_roulette::CRouletteTaskLayout::BettingInput);
+}
 
 using zelk_test::RecordingMission;
 

@@ -54,6 +54,7 @@ protected:
         ASSERT_NE(game, nullptr);
         ASSERT_NE(game->board, nullptr);
         if (scriptedNumbers) game->numbers = &numbers;
+        game->input = &reportPad;
         ArriveGoodFiles();
     }
     int32_t Chips() const { return g_pSaveData->GetCounter(kCurrentProtagonist, kChipCounter); }
@@ -68,7 +69,10 @@ protected:
     CRouletteTaskWheel* Table() const { return game->tableWheel; }
     // Frames until the game task is in the state or its job has ended; false when neither happens.
     // A frame with the windows' pass drawn, which runs their blink.
+    // Unless told to wait, the player closes the round's report as soon as it waits for him.
     void DrawnFrame() {
+        const bool close = closeReport && game != nullptr && game->IsInState(&CRouletteTaskGame::WaitClose);
+        reportPad.Record(close ? mng_billiard::BilliardDecideMask() : 0, 0, 0, 0, 0);
         Frame();
         scene->taskList->Draw(22);
     }
@@ -92,8 +96,17 @@ protected:
         numbers.next = number;
         ASSERT_TRUE(RunGameUntil(&CRouletteTaskGame::WaitBetting));
         CRouletteTaskLayout* board = game->board;
+        board->input = &betPad;
         board->cursorRow = row, board->cursorColumn = column;
-        if (chips > 0) ASSERT_EQ(board->DecideStake(chips), chips);
+        if (chips > 0) {
+            const int32_t before = Chips();
+            ASSERT_TRUE(roulette_test::StakeThroughWindow(*board, chips, [this](uint32_t buttons) {
+                betPad.Record(buttons, 0, 0, 0, 0);
+                DrawnFrame();
+            }));
+            ASSERT_EQ(board->Bet(row == 4 || row == 5 ? 3 : row, column), chips);
+            ASSERT_EQ(Chips(), before - chips) << "the stake leaves the chips held";
+        }
         board->EndBettingByPlayer();
     }
     // Waits for the continue question and answers it.
@@ -107,7 +120,50 @@ protected:
 
     CRouletteTaskGame* game = nullptr;
     ScriptedNumbers numbers;
+    mng_billiard::CBilliardInput reportPad;
+    mng_billiard::CBilliardInput betPad;
+    bool closeReport = true;
 };
+
+TEST_F(RouletteGame, TheReportStandsUntilThePlayerClosesItAndTheMessageWindowClosesOnYesAndAtTheFarewell) {
+    Open();
+    SetChips(100);
+    PlayRound(5, 12, 7, 17);
+    ASSERT_TRUE(RunGameUntil(&CRouletteTaskGame::WaitBanner));
+    ASSERT_TRUE(RunGameUntil(&CRouletteTaskGame::WaitBall, 2));
+    ASSERT_TRUE(RunGameUntil(&CRouletteTaskGame::WaitFollow));
+    int follow = 0;
+    while (game->IsInState(&CRouletteTaskGame::WaitFollow) && follow < 400) {
+        DrawnFrame();
+        ++follow;
+    }
+    EXPECT_EQ(follow + 1, 180) << "the camera follows the ball for 180 frames, the first in the frame it starts";
+    closeReport = false;
+    ASSERT_TRUE(RunGameUntil(&CRouletteTaskGame::WaitClose));
+    EXPECT_EQ(game->board->messageOpen, 1);
+    for (int f = 0; f < 300; ++f) DrawnFrame();
+    EXPECT_TRUE(game->IsInState(&CRouletteTaskGame::WaitClose)) << "the report waits for the player";
+    EXPECT_FALSE(scene->msgWindows->IsMessageIdle());
+    closeReport = true;
+    int closed = 0;
+    while (!game->IsInState(&CRouletteTaskGame::WaitAnswer) && closed < 100) {
+        DrawnFrame();
+        ++closed;
+    }
+    EXPECT_GE(closed, 15) << "a wait of 15 after the player closed it";
+    EXPECT_LT(closed, 20);
+    EXPECT_EQ(Chips(), 93 + 252);
+    auto* select = scene->msgWindows->GetSelectWindow();
+    select->automatic = 1;
+    select->automaticChoice = 0;
+    ASSERT_TRUE(RunGameUntil(&CRouletteTaskGame::NextRound));
+    EXPECT_EQ(game->board->messageOpen, 0) << "yes closes the message window";
+    PlayRound(5, 12, 0, 17);
+    Answer(false);
+    ASSERT_TRUE(RunGameUntil(&CRouletteTaskGame::WaitFarewell));
+    EXPECT_EQ(game->board->messageOpen, 0) << "the farewell closes it";
+    Destroy();
+}
 
 TEST_F(RouletteGame, AWonRoundPaysTheChipsRecordsTheStreakAndAsksToGoOn) {
     Open();

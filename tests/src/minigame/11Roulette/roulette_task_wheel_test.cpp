@@ -215,6 +215,24 @@ TEST(RouletteWheel, ATableSpinTurnsAloneThenPlaysThePathFromItsStartOneRecordPer
     EXPECT_TRUE(wheel.IsInState(&CRouletteTaskWheel::Physics));
 }
 
+TEST(RouletteWheel, ATableSpinWithoutThePathReleasesTheBallUnderPhysicsAtOnce) {
+    CRouletteCollision world;
+    Path path(3000);
+    CRouletteTaskWheel wheel(0, &world, &path.locus);
+    wheel.Launch(77, 0, kRouletteSpinTable, 0, 0, 0, 1, 60);
+    int32_t frames = 0;
+    while (!wheel.IsInState(&CRouletteTaskWheel::Physics) && frames < 100) {
+        wheel.Update();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 60) << "the launch turns the first pre-spin frame; the release follows the last at once";
+    EXPECT_EQ(wheel.wheelSteps, 60 + 1) << "set to the pre-spin frames, then one physics step in the same frame";
+    EXPECT_EQ(wheel.pathFrame, 0) << "no record played";
+    EXPECT_EQ(wheel.settled, 0);
+    EXPECT_FALSE(wheel.IsIdle());
+    EXPECT_LT(wheel.ball.velocity.y, 0.0f) << "the ball falls under gravity";
+}
+
 TEST(RouletteWheel, ASimulationSpinStartsWhereTheTableSpinOfItsSeedStandsAtFrame2999) {
     CRouletteCollision world;
     Path path(3000);
@@ -393,10 +411,33 @@ TEST_F(RouletteWheelAtTheTable, TheTableWheelMovesTheSceneBallAndTheWorldTurnsTh
     EXPECT_EQ(at.x, 0.3f);
     EXPECT_EQ(at.y, 0.08f);
     EXPECT_EQ(at.z, -0.1f);
-    const float turn = wheel.GetDisplayAngle() - 1.4881229f;
-    EXPECT_FLOAT_EQ(wheel.wheelRotation.y, std::sin(turn * 0.5f));
-    EXPECT_FLOAT_EQ(wheel.wheelRotation.w, std::cos(turn * 0.5f));
+    EXPECT_EQ(scene->ball->rotation.w, 1.0f);
+    EXPECT_EQ(scene->ball->rotation.y, 0.0f);
+    // The wheel entity stands at the centre, turned about the vertical by the shown angle less the mesh's
+    // own position 0; a forced result turns it further.
+    struct Shown {
+        int32_t force, reference, target;
+    };
+    for (const Shown c : {Shown{0, 0, 0}, Shown{1, 5, 0}, Shown{1, 5, 28}}) {
+        CRouletteTaskWheel shown(0);
+        shown.Launch(9, 1, kRouletteSpinTable, c.force, c.reference, c.target, 1, 0);
+        shown.wheelSteps = 100;
+        shown.SetState(&CRouletteTaskWheel::IdleTurn);
+        shown.Update();
+        const float turn = float(101) * 0.004363323f +
+                           (c.force == 1 ? 0.16534698f * float(((c.reference - WheelNumberToPocket[c.target]) % 38 + 38) % 38) : 0.0f) -
+                           1.4881229f;
+        scene->wheel->GetPosition(&at);
+        EXPECT_EQ(at.x, 0.0f);
+        EXPECT_EQ(at.y, 0.0f);
+        EXPECT_EQ(at.z, 0.0f);
+        EXPECT_EQ(scene->wheel->rotation.x, 0.0f);
+        EXPECT_EQ(scene->wheel->rotation.z, 0.0f);
+        EXPECT_NEAR(scene->wheel->rotation.y, std::sin(turn * 0.5f), 1e-5f) << c.target;
+        EXPECT_NEAR(scene->wheel->rotation.w, std::cos(turn * 0.5f), 1e-5f) << c.target;
+    }
     // The simulation wheel leaves the table's entities alone.
+    wheel.Update();
     CRouletteTaskWheel sim(1);
     sim.ball.centre = {0.1f, 0.1f, 0.1f, 0.0f};
     sim.Update();
