@@ -217,7 +217,7 @@ void CHanafudaGame::StateSetup() {
         deck->Shuffle(kDeckPosition);
     } while (!deck->IsDealAcceptable(dealer));
     uint8_t key[32];
-    frameTexture = uint32_t(vqd::gs_find_resource_by_key(MakeNameKey(key, kFrameTextureName), 0));
+    frameTexture = uint32_t(vqd::gs_find_resource_by_key(MakeNameKey(key, kFrameTextureName), 1));
     for (sheetsLoaded = 0; sheetsLoaded < kHanafudaSheetCount; ++sheetsLoaded)
         snd_cue::LoadSheet(kHanafudaCueSheets[sheetsLoaded], nullptr, 1, 0);
     state = kStateAmbience;

@@ -110,7 +110,7 @@ void CHanafudaScreen::Release() {
 void CHanafudaScreen::LoadLayouts() {
     // minimal for now: the two layouts are not created yet; only the background picture is looked up.
     uint8_t key[32];
-    background = uint32_t(vqd::gs_find_resource_by_key(MakeNameKey(key, kBackgroundName), 0));
+    background = uint32_t(vqd::gs_find_resource_by_key(MakeNameKey(key, kBackgroundName), 1));
     layoutsLoaded = 1;
 }
 

@@ -83,7 +83,7 @@ CCardTable::CCardTable() {
         SetTablePoint(slot.position, kFieldX0 + kSlotStep * float(slot.column), 0.0f, kFieldZ0 + kFieldRowStep * float(slot.row));
     }
     uint8_t key[32];
-    frameTexture = uint32_t(vqd::gs_find_resource_by_key(MakeNameKey(key, kCountFrameTextureName), 0));
+    frameTexture = uint32_t(vqd::gs_find_resource_by_key(MakeNameKey(key, kCountFrameTextureName), 1));
 }
 
 CardHandSlot* CCardTable::HandSlot(int32_t player, int32_t i) {

@@ -421,6 +421,7 @@ TEST_F(HanafudaMenus, TheDealerScreensFrameTheChosenCardAndNameBothMonthsAndTheD
     };
     constexpr Case kCases[] = {{0, true}, {1, true}, {1, false}};
     static const uint8_t kTexel[4] = {1, 2, 3, 4};
+    constexpr uint32_t kGameTextureRegistry = 1u << 28;  // the games' pictures are registered in registry 1
     for (const Case& c : kCases) {
         // A fresh visit for each case, so that its set-up looks the frame picture up by name.
         manager.DestroyAll();
@@ -428,7 +429,8 @@ TEST_F(HanafudaMenus, TheDealerScreensFrameTheChosenCardAndNameBothMonthsAndTheD
         uint32_t frame = 0;
         if (c.frameLoaded) {
             frame = vqd::cgs_texture_create(2, 1, 1, 0, 1, vqd::kFormatR8G8B8A8, 2049,
-                                            vqd::gs_make_name_key("mg_hanafuda_waku01_always"), 0, kTexel, nullptr);
+                                            vqd::gs_make_name_key("mg_hanafuda_waku01_always"), kGameTextureRegistry, kTexel,
+                                            nullptr);
             ASSERT_NE(frame, 0u);
         }
         action = dynamic_cast<CActionMini10Hanafuda*>(CreateAction(kHanafudaActionId, nullptr));
