@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/gs/render_context.h"
+#include "engine/gs/texture.h"
 
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "src/cse/font.h"
 #include "src/minigame/10Hanafuda/hanafuda_card.h"
 #include "tests/support/drawn_quads.h"
+#include "tests/support/graphics_fixture.h"
 #include "tests/support/recording_context.h"
 #include "src/minigame/10Hanafuda/hanafuda_table.h"
 #include "port/display_info_request.h"
@@ -165,6 +167,22 @@ TEST(HanafudaTable, ACapturedPileIsLaidOutByKindAndCounted) {
     EXPECT_NEAR(deck.cards[6].position[1], -0.002f, 1e-6f) << "each card lies below the one before";
     EXPECT_NEAR(pile.labelPositions[2][0], ribbon0 - 0.00625f, 1e-6f) << "the label sits mid-group";
     EXPECT_EQ(deck.cards[2].silent, 1);
+}
+
+TEST(HanafudaTable, TheCountFrameIsTheGamesPictureOfItsNameNotAnotherRegistrysNamesake) {
+    zelk_test::ScopedGraphics graphics;
+    static const uint8_t kTexel[4] = {1, 2, 3, 4};
+    const vqd::gs_name_key key = vqd::gs_make_name_key("mg_hanafuda_waku03_always");
+    constexpr uint32_t kGameTextureRegistry = 1u << 28;
+    CCardTable before;
+    EXPECT_EQ(before.frameTexture, 0xFFFFFFFFu) << "no picture of that name yet";
+    const uint32_t namesake = vqd::cgs_texture_create(2, 1, 1, 0, 1, vqd::kFormatR8G8B8A8, 2049, key, 0, kTexel, nullptr);
+    const uint32_t frame =
+        vqd::cgs_texture_create(2, 1, 1, 0, 1, vqd::kFormatR8G8B8A8, 2049, key, kGameTextureRegistry, kTexel, nullptr);
+    ASSERT_NE(namesake, 0u);
+    ASSERT_NE(frame, 0u);
+    CCardTable table;
+    EXPECT_EQ(table.frameTexture, frame - 1);
 }
 
 TEST(HanafudaTable, TheCapturedCountsShowAFramedNumberForEachKindHeldLightsFirstHumanBeforeCpu) {
