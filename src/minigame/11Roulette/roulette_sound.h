@@ -7,7 +7,7 @@
 
 namespace mng_roulette {
 
-// Minimal for now: the sets hold no sheet and no cue until the roulette sound Part lands, so they are ready
+// Minimal for now: the sets hold no sheet and no cue until the roulette sound sets are built, so they are ready
 // at once.
 class CRouletteSECommon : public mng_billiard::CBilliardSEBase {
 public:
