@@ -12,6 +12,7 @@
 #include "src/minigame/05Billiard/billiard_input.h"
 #include "src/minigame/05Billiard/billiard_window.h"
 #include "src/minigame/11Roulette/roulette_scene.h"
+#include "src/minigame/11Roulette/roulette_sound.h"
 #include "src/minigame/minigame_bet.h"
 #include "src/msg/ccc.h"
 #include "src/msg/language_index.h"
@@ -19,6 +20,7 @@
 #include "src/msg/msg_shop_windows.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
+#include "src/snd_sys_cue/snd_cue.h"
 #include "src/util/number_text.h"
 
 namespace mng_roulette {
@@ -80,6 +82,18 @@ bool InStreet(int32_t column, int32_t number) {
 }
 
 CRouletteScene* Scene() { return CRouletteScene::Instance(); }
+// The interface sounds are played by id, outside the table's sets.
+void PlayInterface(uint32_t cue) { snd_cue::Play(cue, nullptr, 0, 0); }
+// The board's common cues go through the scene's common set, as the wheel's do.
+void PlayCommon(int32_t cue, int32_t restart) {
+    CRouletteScene* scene = Scene();
+    if (scene != nullptr && scene->seCommon != nullptr) scene->seCommon->PlayCue(cue, restart);
+}
+// The ball's roll is hushed while a window over the board has the player's attention.
+void RollVolume(float volume) {
+    CRouletteScene* scene = Scene();
+    if (scene != nullptr && scene->seCommon != nullptr) scene->seCommon->SetCueVolume(2, volume);
+}
 
 void AddChips(int32_t amount, uint32_t flags) {
     if (g_pSaveData != nullptr && amount != 0) g_pSaveData->AddCounter(kChipCounter, amount, flags, 0, kCurrentProtagonist);
@@ -374,6 +388,7 @@ void CRouletteTaskLayout::MoveCursor(int32_t e, int32_t d) {
     if (e == 0 && d == 0) return;
     const bool event = EventMode();
     frameCounter = 0;
+    PlayInterface(mng_billiard::kBilliardCueCursor);
     const int32_t width = event ? 25 : 26, firstRow = 1, height = event ? 8 : 10;
     const int32_t startRow = cursorRow, startColumn = cursorColumn;
     const int32_t startCode = BetGrid(startRow, startColumn);
@@ -413,6 +428,7 @@ void CRouletteTaskLayout::QuickBet() {
     if (cell != 0) {
         AddChips(cell, kChipsNoNotice);
         cell = 0;
+        PlayInterface(mng_billiard::kBilliardCueOpen);
         return;
     }
     if (EventMode() && PlacesUsed() >= kBetEventPlaces) {
@@ -427,6 +443,8 @@ void CRouletteTaskLayout::QuickBet() {
     const int32_t placed = held - amount >= 0 ? amount : std::max(held, 0);
     cell = placed;
     AddChips(-placed, kChipsNoNotice);
+    if (placed != 0) PlayCommon(1, 1);
+    else PlayInterface(mng_billiard::kBilliardCueOpen);
 }
 
 void CRouletteTaskLayout::StartBetting() {
@@ -520,6 +538,8 @@ void CRouletteTaskLayout::BettingInput() {
     }
     if (in->IsPressed(kBoardPadRules) != 0) {
         // Minimal for now: the rule task is not built; the menu opens and closes at once.
+        roulette_board::RollVolume(0.0f);
+        roulette_board::RollVolume(1.0f);
         ruleMenuOpen = 0;
         return;
     }
@@ -549,6 +569,7 @@ void CRouletteTaskLayout::MoveByPad(mng_billiard::CBilliardInputBase* in) {
 
 void CRouletteTaskLayout::OpenItemWindow() {
     if (CRouletteScene* scene = roulette_board::Scene()) scene->bettingActive = 0;
+    roulette_board::RollVolume(0.0f);
     messageOpen = 0;
     m_waitTimer = 8;
     SetState(&CRouletteTaskLayout::OpenItemShop);
@@ -563,17 +584,21 @@ void CRouletteTaskLayout::OpenItemShop() {
         window = service->OpenShop(kBoardItemShopKind, kBoardItemShop);
     }
     if (window == nullptr) {
+        // No window came up: the music must not stay silent for the rest of the visit.
+        roulette_board::RollVolume(1.0f);
         m_waitTimer = 8;
         SetState(&CRouletteTaskLayout::BettingResume);
         return;
     }
     window->onLoaded = &SetItemUseTexts;
+    roulette_board::PlayInterface(mng_billiard::kBilliardCueOpen);
     // The open present window holds the table's updates: the next step runs once the player has closed it.
     m_waitTimer = 1;
     SetState(&CRouletteTaskLayout::ItemChosen);
 }
 
 void CRouletteTaskLayout::ItemChosen() {
+    roulette_board::RollVolume(1.0f);
     const CCCC* service = GetCCCC();
     const int32_t item = service != nullptr && service->m_shopItemCount > 0 ? int32_t(service->m_shopItems[0]) : 0;
     if (item != 0) {
@@ -648,6 +673,8 @@ void CRouletteTaskLayout::OpenStake() {
     window->m_betFlags = kMinigameBetFrameShown | kMinigameBetCommit | kMinigameBetLive | kMinigameBetConfirmCue;
     chipsAtStake = ChipsHeld();
     window->Setup(maximum, kChipCounter, initial);
+    stakeShown = window->m_value;
+    roulette_board::PlayInterface(mng_billiard::kBilliardCueOpen);
     cursorShown = false;
     m_waitTimer = 1;
     SetState(&CRouletteTaskLayout::StakeWait);
@@ -659,7 +686,15 @@ void CRouletteTaskLayout::StakeWait() {
     CActionMinigameBet* window = StakeWindow();
     mng_billiard::CBilliardInputBase* in = Input();
     const bool decided = window == nullptr || (window->m_betFlags & kMinigameBetDecided) != 0;
-    if (!decided && in != nullptr && in->IsDecided(mng_billiard::BilliardCancelMask()) != 0) stakeCancelled = 1;
+    if (!decided && in != nullptr && in->IsDecided(mng_billiard::BilliardCancelMask()) != 0) {
+        stakeCancelled = 1;
+        roulette_board::PlayInterface(mng_billiard::kBilliardCueOpen);
+    }
+    if (window != nullptr && window->m_value != stakeShown) {
+        stakeShown = window->m_value;
+        if (stakeShown != 0) roulette_board::PlayCommon(1, 1);
+        else roulette_board::PlayInterface(mng_billiard::kBilliardCueOpen);
+    }
     if (decided || stakeCancelled != 0) {
         stakeWindowOpen = 0;
         StepNow(&CRouletteTaskLayout::StakeDone);

@@ -159,6 +159,8 @@ public:
     int32_t lastStake = 0;
     // The chips held when the stake window opened.
     int32_t chipsAtStake = 0;
+    // The amount the stake window showed last, so each change the player makes is heard once.
+    int32_t stakeShown = 0;
     int32_t frameCounter = 0;
     int32_t history[kHistoryLength];
     // The cursor entity and the win marker, shown or hidden.

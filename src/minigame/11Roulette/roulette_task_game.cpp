@@ -11,6 +11,7 @@
 #include "src/minigame/05Billiard/billiard_window.h"
 #include "src/minigame/11Roulette/roulette_board.h"
 #include "src/minigame/11Roulette/roulette_scene.h"
+#include "src/minigame/11Roulette/roulette_sound.h"
 #include "src/minigame/11Roulette/roulette_task_wheel.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/achievements.h"
@@ -48,6 +49,15 @@ bool AddToList(mng_billiard::CBilliardTaskBase* task) {
     return scene != nullptr && scene->taskList != nullptr && scene->taskList->Add(task);
 }
 
+// The table's common cues go through the scene's common set, as the wheel's do.
+void PlayCommon(int32_t cue, int32_t restart) {
+    CRouletteScene* scene = Scene();
+    if (scene != nullptr && scene->seCommon != nullptr) scene->seCommon->PlayCue(cue, restart);
+}
+void StopCommon(int32_t cue) {
+    CRouletteScene* scene = Scene();
+    if (scene != nullptr && scene->seCommon != nullptr) scene->seCommon->StopCue(cue);
+}
 }  // namespace roulette_game
 }  // namespace
 
@@ -159,6 +169,7 @@ void CRouletteTaskGame::LaunchTableWheel() {
     // ball came to rest.
     if (tableWheel != nullptr)
         tableWheel->Launch(nextSeed, 1, kRouletteSpinTable, 1, referencePocket, target, 1, PreSpinFrames());
+    roulette_game::PlayCommon(0, 0);
     lastCommonCue = 0;
     SetState(&CRouletteTaskGame::PrepareBetting);
 }
@@ -190,12 +201,17 @@ void CRouletteTaskGame::NoMoreBets() {
         tableWheel->SetTarget(numbers->Pick(forced));
         scene->options[kRouletteOptionForcedOutcome] = 0;
     }
+    // The ball's roll gives way to the call of no more bets.
+    roulette_game::StopCommon(2);
+    roulette_game::PlayCommon(3, 1);
+    roulette_game::PlayCommon(0, 0);
     lastCommonCue = 0;
     m_waitTimer = 10;
     SetState(&CRouletteTaskGame::BannerStart);
 }
 
 void CRouletteTaskGame::BannerStart() {
+    roulette_game::PlayCommon(0, 0);
     lastCommonCue = 0;
     SetState(&CRouletteTaskGame::WaitBanner);
 }
@@ -285,6 +301,7 @@ void CRouletteTaskGame::Settle() {
             lastCommonCue = 8;
             resultFlags = 2;
         }
+        roulette_game::PlayCommon(lastCommonCue, 0);
         if (record != nullptr) {
             record[kRouletteRecordStreak] = streak;
             if (streak > record[kRouletteRecordBestStreak]) record[kRouletteRecordBestStreak] = streak;
@@ -302,7 +319,9 @@ void CRouletteTaskGame::WaitResultDisplay() {
 }
 
 void CRouletteTaskGame::Voice() {
-    // Minimal for now: the protagonist's voice set holds no cue yet; the report waits for the player.
+    // The protagonist cheers a win and sighs at a loss; a round without a bet says nothing.
+    CRouletteScene* scene = roulette_game::Scene();
+    if (resultFlags != 0 && scene != nullptr && scene->seHodan != nullptr) scene->seHodan->PlayCue((resultFlags & 1) != 0 ? 2 : 5, 1);
     SetState(&CRouletteTaskGame::WaitClose);
 }
 
