@@ -12,6 +12,7 @@
 #include "src/minigame/11Roulette/roulette_board.h"
 #include "src/minigame/11Roulette/roulette_entities.h"
 #include "src/minigame/11Roulette/roulette_picker.h"
+#include "src/minigame/11Roulette/roulette_sound.h"
 #include "src/minigame/11Roulette/roulette_task_wheel.h"
 #include "src/msg/ccc.h"
 #include "tests/src/minigame/11Roulette/roulette_fixture.h"
@@ -162,6 +163,44 @@ TEST_F(RouletteGame, TheReportStandsUntilThePlayerClosesItAndTheMessageWindowClo
     Answer(false);
     ASSERT_TRUE(RunGameUntil(&CRouletteTaskGame::WaitFarewell));
     EXPECT_EQ(game->board->messageOpen, 0) << "the farewell closes it";
+    Destroy();
+}
+
+// Every round of a visit is heard through the table's sets: the launch, the call of no more bets (the ball's roll
+// stopped) and its banner, the result by its size, and the protagonist's word on it; a round without a bet has no
+// result sound and no word.
+TEST_F(RouletteGame, EachRoundPlaysItsCuesThroughTheTableSoundSets) {
+    using R = RouletteCueRequest;
+    struct Round { const char* what; int32_t row, column, chips, number, resultCue, voice; };
+    const Round rounds[] = {
+        {"7 on 17 pays 252: more than 3 times", 5, 12, 7, 17, 10, 2},
+        {"10 on red pays 20", 10, 10, 10, 19, 9, 2},
+        {"7 on 17, 18 wins", 5, 12, 7, 18, 8, 5},
+        {"no bet", 5, 12, 0, 17, -1, -1},
+    };
+    Open();
+    SetChips(100);
+    for (size_t i = 0; i < std::size(rounds); ++i) {
+        const Round& r = rounds[i];
+        scene->seCommon->requests.clear();
+        scene->seHodan->requests.clear();
+        PlayRound(r.row, r.column, r.chips, r.number);
+        Answer(i + 1 < std::size(rounds));
+        // The wheel's own cues come between; the game's must be there in this order.
+        std::vector<R> want = {{R::kPlay, 0, 0}, {R::kStop, 2, 0}, {R::kPlay, 3, 1}, {R::kPlay, 0, 0}, {R::kPlay, 0, 0}};
+        if (r.resultCue >= 0) want.push_back({R::kPlay, r.resultCue, 0});
+        size_t at = 0;
+        for (const R& got : scene->seCommon->requests)
+            if (at < want.size() && got == want[at]) ++at;
+        EXPECT_EQ(at, want.size()) << r.what << ": common cue " << (at < want.size() ? want[at].index : -1) << " missing";
+        int results = 0;
+        for (const R& got : scene->seCommon->requests) results += got.kind == R::kPlay && got.index >= 8 && got.index <= 10;
+        EXPECT_EQ(results, r.resultCue >= 0 ? 1 : 0) << r.what;
+        const std::vector<R> voice = r.voice >= 0 ? std::vector<R>{{R::kPlay, r.voice, 1}} : std::vector<R>{};
+        EXPECT_EQ(scene->seHodan->requests, voice) << r.what;
+        if (i + 1 < std::size(rounds)) ASSERT_TRUE(RunGameUntil(&CRouletteTaskGame::NextRound)) << r.what;
+    }
+    ASSERT_GT(RunToEnd(), 0);
     Destroy();
 }
 
