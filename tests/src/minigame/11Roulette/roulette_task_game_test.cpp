@@ -204,6 +204,54 @@ TEST_F(RouletteGame, EachRoundPlaysItsCuesThroughTheTableSoundSets) {
     Destroy();
 }
 
+// What the player does at the board is heard through the common set: chips placed, and the ball's roll hushed
+// while a window lies over the board.
+TEST_F(RouletteGame, TheBoardPlaysItsCuesThroughTheCommonSet) {
+    using R = RouletteCueRequest;
+    struct Case { const char* what; uint32_t button; int32_t stake; std::vector<R> want; };
+    const Case cases[] = {
+        {"quick bet of the last stake", kBoardPadQuickBet, 0, {{R::kPlay, 1, 1}}},
+        {"quick bet takes it back", kBoardPadQuickBet, 0, {}},
+        {"rule menu", kBoardPadRules, 0, {{R::kVolume, 2, 0.0f}, {R::kVolume, 2, 1.0f}}},
+        {"item window, none to open", kBoardPadItem, 0, {{R::kVolume, 2, 0.0f}, {R::kVolume, 2, 1.0f}}},
+        {"stake of 7 through the window", 0, 7, {{R::kPlay, 1, 1}}},
+    };
+    Open();
+    SetChips(100);
+    numbers.next = 5;
+    ASSERT_TRUE(RunGameUntil(&CRouletteTaskGame::WaitBetting));
+    CRouletteTaskLayout* board = game->board;
+    board->input = &betPad;
+    board->cursorRow = 5, board->cursorColumn = 12;
+    board->lastStake = 3;
+    auto atInput = [&] {
+        for (int f = 0; f < 40 && !board->IsInState(&CRouletteTaskLayout::BettingInput); ++f) DrawnFrame();
+        return board->IsInState(&CRouletteTaskLayout::BettingInput);
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(atInput()) << c.what;
+        scene->seCommon->requests.clear();
+        if (c.stake > 0) {
+            ASSERT_TRUE(roulette_test::StakeThroughWindow(*board, c.stake, [this](uint32_t buttons) {
+                betPad.Record(buttons, 0, 0, 0, 0);
+                DrawnFrame();
+            })) << c.what;
+        } else {
+            betPad.Record(c.button, 0, 0, 0, 0);
+            DrawnFrame();
+            betPad.Record(0, 0, 0, 0, 0);
+            ASSERT_TRUE(atInput()) << c.what;
+        }
+        // The wheel's roll, drop and deflector come from the wheel task.
+        std::vector<R> got;
+        for (const R& r : scene->seCommon->requests)
+            if (r.kind == R::kVolume || (r.kind == R::kPlay && r.index == 1)) got.push_back(r);
+        EXPECT_EQ(got, c.want) << c.what;
+    }
+    EXPECT_EQ(board->Bet(3, 12), 7);
+    Destroy();
+}
+
 TEST_F(RouletteGame, AWonRoundPaysTheChipsRecordsTheStreakAndAsksToGoOn) {
     Open();
     SetChips(100);
