@@ -156,35 +156,31 @@ void CHanafudaScreen::UpdateTitleMenu() {
 // minimal for now: the settings rows and values follow the pad with the koi-koi screens.
 void CHanafudaScreen::UpdateSettings() {}
 
+// A centred list of entries, 40 apart, in the select window at height y, the cursor on one of them.
+void CHanafudaScreen::DrawChoiceList(float y, float height, const char* const* entries, int32_t count, int32_t cursor) {
+    window.SetPosition(640.0f, y);
+    window.SetSize(550.0f, height);
+    for (int32_t i = 0; i < kScreenItems; ++i) window.ClearItem(i);
+    const float first = -20.0f * float(count - 1);
+    for (int32_t i = 0; i < count; ++i) window.SetItem(i, 0.0f, first + 40.0f * float(i), 4, entries[i], -1);
+    window.SetCursor(cursor);
+    window.DrawBlink();
+}
+
 void CHanafudaScreen::DrawTitleMenu() {
     static const char* const kEntries[kTitleEntries] = {"ゲーム開始", "設定の変更", "ルール説明", "役一覧"};
-    window.SetPosition(640.0f, 350.0f);
-    window.SetSize(550.0f, 196.0f);
-    for (int32_t i = 0; i < kScreenItems; ++i) window.ClearItem(i);
-    for (int32_t i = 0; i < kTitleEntries; ++i) window.SetItem(i, 0.0f, -60.0f + 40.0f * float(i), 4, kEntries[i], -1);
-    window.SetCursor(titleCursor);
-    window.DrawBlink();
+    DrawChoiceList(350.0f, 196.0f, kEntries, kTitleEntries, titleCursor);
 }
 
 void CHanafudaScreen::DrawOverlayMenu(int32_t cursor) {
     static const char* const kEntries[4] = {"設定の確認", "ルールの説明", "役一覧表示", "閉じる"};
-    window.SetPosition(640.0f, 360.0f);
-    window.SetSize(550.0f, 196.0f);
-    for (int32_t i = 0; i < kScreenItems; ++i) window.ClearItem(i);
-    for (int32_t i = 0; i < 4; ++i) window.SetItem(i, 0.0f, -60.0f + 40.0f * float(i), 4, kEntries[i], -1);
-    window.SetCursor(cursor);
-    window.DrawBlink();
+    DrawChoiceList(360.0f, 196.0f, kEntries, 4, cursor);
 }
 
 void CHanafudaScreen::DrawRetryWindow(int32_t step, int32_t cursor) {
     if (step != 0) return;
     static const char* const kEntries[2] = {"もう一度勝負する", "終了する"};
-    window.SetPosition(640.0f, 350.0f);
-    window.SetSize(550.0f, 116.0f);
-    for (int32_t i = 0; i < kScreenItems; ++i) window.ClearItem(i);
-    for (int32_t i = 0; i < 2; ++i) window.SetItem(i, 0.0f, -20.0f + 40.0f * float(i), 4, kEntries[i], -1);
-    window.SetCursor(cursor);
-    window.DrawBlink();
+    DrawChoiceList(350.0f, 116.0f, kEntries, 2, cursor);
 }
 
 void CHanafudaScreen::DrawBackground() {
@@ -268,12 +264,7 @@ void CHanafudaScreen::FeedKoiKoiChoice(int32_t decision) {
 
 void CHanafudaScreen::DrawKoiKoiWindow() {
     static const char* const kEntries[2] = {"こいこいする", "こいこいしない"};
-    window.SetPosition(640.0f, 560.0f);
-    window.SetSize(550.0f, 116.0f);
-    for (int32_t i = 0; i < kScreenItems; ++i) window.ClearItem(i);
-    for (int32_t i = 0; i < 2; ++i) window.SetItem(i, 0.0f, -20.0f + 40.0f * float(i), 4, kEntries[i], -1);
-    window.SetCursor(koiKoiCursor);
-    window.DrawBlink();
+    DrawChoiceList(560.0f, 116.0f, kEntries, 2, koiKoiCursor);
 }
 
 }  // namespace mngHanafuda

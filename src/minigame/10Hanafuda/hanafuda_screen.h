@@ -149,6 +149,7 @@ public:
     char dealerMonths[2][kMonthTextBytes] = {};
 
 private:
+    void DrawChoiceList(float y, float height, const char* const* entries, int32_t count, int32_t cursor);
     void DrawDealerFrame(uint32_t frameTexture, const CCard* chosen, float framePosition[4]);
 };
 
