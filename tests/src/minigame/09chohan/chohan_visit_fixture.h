@@ -31,6 +31,7 @@
 #include "src/wanderer/random15.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/recording_mission.h"
+#include "tests/support/stake_typing.h"
 
 namespace chohan_test {
 
@@ -132,15 +133,8 @@ protected:
         ASSERT_NE(w->m_betFlags & kMinigameBetOpen, 0u);
         ASSERT_TRUE(w->IsLayoutReady());
         if ((w->m_betFlags & kMinigameBetLocked) == 0) {
-            ASSERT_EQ(w->m_value, 0);
-            int32_t top = 1;
-            while (top * 10 <= amount) top *= 10;
-            for (int32_t i = 0; i < 10 && w->m_cursor < top; ++i) Tap(kPadMenuLeft);
-            for (int32_t place = top; place >= 1; place /= 10) {
-                for (int32_t i = 0; i < 10 && w->m_cursor > place; ++i) Tap(kPadMenuRight);
-                ASSERT_EQ(w->m_cursor, place);
-                for (int32_t d = 0; d < (amount / place) % 10; ++d) Tap(kPadMenuUp);
-            }
+            zelk_test::TypeStakeAmount(*w, amount, [&](uint32_t button) { Tap(button); });
+            if (::testing::Test::HasFailure()) return;
         }
         ASSERT_EQ(w->m_value, amount);
         const int32_t shownBefore = Game()->moneyShown;

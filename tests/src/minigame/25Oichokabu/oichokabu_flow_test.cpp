@@ -51,6 +51,7 @@
 #include "src/cse/sprite.h"
 #include "src/msg/language_index.h"
 #include "tests/support/scenario_state_writer.h"
+#include "tests/support/stake_typing.h"
 
 namespace {
 
@@ -224,15 +225,8 @@ protected:
         ASSERT_NE(w->m_betFlags & kMinigameBetOpen, 0u);
         for (int i = 0; i < 10 && !w->IsLayoutReady(); ++i) Frame();
         ASSERT_TRUE(w->IsLayoutReady());
-        ASSERT_EQ(w->m_value, 0);
-        int32_t top = 1;
-        while (top * 10 <= amount) top *= 10;
-        for (int32_t i = 0; i < 10 && w->m_cursor < top; ++i) Tap(kPadMenuLeft);
-        for (int32_t place = top; place >= 1; place /= 10) {
-            for (int32_t i = 0; i < 10 && w->m_cursor > place; ++i) Tap(kPadMenuRight);
-            ASSERT_EQ(w->m_cursor, place);
-            for (int32_t d = 0; d < (amount / place) % 10; ++d) Tap(kPadMenuUp);
-        }
+        zelk_test::TypeStakeAmount(*w, amount, [&](uint32_t button) { Tap(button); });
+        if (::testing::Test::HasFailure()) return;
         ASSERT_EQ(w->m_value, amount);
         Frame(1u << ConfirmButtonIndex);
         for (int i = 0; i < 120 && (w->m_betFlags & kMinigameBetDecided) == 0; ++i) {
