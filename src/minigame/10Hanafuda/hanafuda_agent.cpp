@@ -8,6 +8,8 @@
 #include "src/minigame/10Hanafuda/hanafuda_table.h"
 #include "src/snd_sys_cue/snd_cue.h"
 
+#include <bit>
+
 namespace mngHanafuda {
 
 namespace {
@@ -48,17 +50,148 @@ void CHanafudaAgent::BeginTurn() {
     }
 }
 
-// minimal for now: the first card of the hand; the CPU's rules come with the CPU opponent.
+CHanafudaAgent::Rule CHanafudaAgent::ruleTable[kAgentRuleCount] = {};
+
+CHanafudaAgent::CHanafudaAgent(int32_t player, int32_t level, uint32_t ruleMask)
+    : player(player), level(level), ruleMask(ruleMask) {
+    ruleTable[0] = &CHanafudaAgent::RuleSakeCup;
+    ruleTable[1] = &CHanafudaAgent::RuleBlockSakeViewing;
+    ruleTable[2] = &CHanafudaAgent::RuleBlockOpponent;
+    ruleTable[3] = &CHanafudaAgent::RuleCompleteOwn;
+    ruleTable[4] = &CHanafudaAgent::RuleTakeChaff;
+    ruleTable[5] = &CHanafudaAgent::RuleTakeBestCard;
+    ruleTable[6] = &CHanafudaAgent::RulePlayLowestCard;
+}
+
+void CHanafudaAgent::ChooseHandSlot(int32_t slot) {
+    CCardTable* table = Table();
+    CardHandSlot* hand = table != nullptr ? table->HandSlot(player, slot) : nullptr;
+    if (hand == nullptr || hand->card == nullptr) return;
+    chosenHandCard = hand->card;
+    chosenHandSlot = slot;
+}
+
 void CHanafudaAgent::ChooseHandCard() {
     chosenHandCard = nullptr;
+    for (int32_t i = 0; i < kAgentRuleCount; ++i) {
+        if ((ruleMask & (1u << (31 - i))) == 0 || ruleTable[i] == nullptr) continue;
+        (this->*ruleTable[i])();
+        if (chosenHandCard != nullptr) {
+            decided = 1;
+            return;
+        }
+    }
     CCardTable* table = Table();
     for (int32_t i = 0; table != nullptr && i < kHandSlots; ++i) {
-        if (table->HandSlot(player, i)->card == nullptr) continue;
-        chosenHandCard = table->HandSlot(player, i)->card;
-        chosenHandSlot = i;
+        if (table->HandSlot(player, i) == nullptr || table->HandSlot(player, i)->card == nullptr) continue;
+        ChooseHandSlot(i);
         break;
     }
     decided = 1;
+}
+
+int32_t CHanafudaAgent::HandCount() const {
+    CCardTable* table = Table();
+    int32_t n = 0;
+    for (int32_t i = 0; table != nullptr && i < kHandSlots; ++i) {
+        const CardHandSlot* slot = table->HandSlot(player, i);
+        if (slot != nullptr && slot->card != nullptr) ++n;
+    }
+    return n;
+}
+
+bool CHanafudaAgent::CaptureByFlag(int32_t monthMask, uint32_t bits, int32_t points) {
+    CCardTable* table = Table();
+    if (table == nullptr) return false;
+    bool any = false;
+    for (int32_t i = 0; i < kHandSlots; ++i) {
+        const CardHandSlot* slot = table->HandSlot(player, i);
+        if (slot == nullptr || slot->card == nullptr) break;
+        const CCard* card = slot->card;
+        if (monthMask != -1 && (card->month < 0 || card->month > 30 || (monthMask & (1 << card->month)) == 0)) continue;
+        if (points != -1 && card->points != points) continue;
+        for (const CardFieldSlot& f : table->field) {
+            if (f.card == nullptr || f.card->month != card->month || (f.card->yakuBits & bits) == 0) continue;
+            ChooseHandSlot(i);
+            any = true;
+            break;
+        }
+    }
+    return any;
+}
+
+namespace {
+constexpr int32_t kSakeCupMonth = 8;
+constexpr int32_t kCherryMonth = 2;
+constexpr int32_t kMoonMonth = 7;
+constexpr int32_t kBoarDeerButterflyMonths = 1 << 5 | 1 << 6 | 1 << 9;
+}  // namespace
+
+bool CHanafudaAgent::CaptureBoarDeerButterfly() { return CaptureByFlag(kBoarDeerButterflyMonths, 0x01000000, -1); }
+
+bool CHanafudaAgent::RuleSakeCup() { return CaptureByFlag(1 << kSakeCupMonth, kYakuSakeBits, -1); }
+
+bool CHanafudaAgent::RuleBlockSakeViewing() {
+    if ((opponentOneAway & kYakuSakeBits) == 0) return false;
+    return CaptureByFlag(1 << kCherryMonth | 1 << kMoonMonth, kYakuSakeBits, -1);
+}
+
+bool CHanafudaAgent::RuleBlockOpponent() { return CaptureChain(opponentOneAway); }
+bool CHanafudaAgent::RuleCompleteOwn() { return CaptureChain(ownOneAway); }
+bool CHanafudaAgent::RuleTakeChaff() { return CaptureByFlag(-1, kYakuChaff, 0); }
+
+bool CHanafudaAgent::CaptureChain(uint32_t oneAway) {
+    // The sake combinations have rules of their own and are left out here.
+    const struct {
+        uint32_t flag;
+        bool (CHanafudaAgent::*capture)();
+    } chain[] = {{kYakuFiveLights, &CHanafudaAgent::CaptureLight},
+                 {kYakuFourLights, &CHanafudaAgent::CaptureLight},
+                 {kYakuRainyFourLights, &CHanafudaAgent::CaptureLight},
+                 {kYakuThreeLights, &CHanafudaAgent::CaptureLight},
+                 {kYakuBoarDeerButterfly, &CHanafudaAgent::CaptureBoarDeerButterfly},
+                 {kYakuRedPoems, &CHanafudaAgent::CaptureRedRibbon},
+                 {kYakuBlueRibbons, &CHanafudaAgent::CaptureBlueRibbon},
+                 {kYakuAnimals, &CHanafudaAgent::CaptureAnimal},
+                 {kYakuRibbons, &CHanafudaAgent::CaptureRibbon},
+                 {kYakuChaff, &CHanafudaAgent::RuleTakeChaff}};
+    for (const auto& step : chain)
+        if ((oneAway & step.flag) != 0 && (this->*step.capture)()) return true;
+    return false;
+}
+
+bool CHanafudaAgent::RuleTakeBestCard() {
+    CCardTable* table = Table();
+    if (table == nullptr) return false;
+    // The best starts at 0, so the first pair met is taken; a later one only by a hand card worth at least
+    // the best field card so far.
+    int32_t best = 0;
+    bool any = false;
+    for (int32_t i = 0; i < kHandSlots; ++i) {
+        const CardHandSlot* slot = table->HandSlot(player, i);
+        if (slot == nullptr || slot->card == nullptr) break;
+        for (const CardFieldSlot& f : table->field) {
+            if (f.card == nullptr || f.card->month != slot->card->month || slot->card->points < best) continue;
+            ChooseHandSlot(i);
+            best = f.card->points;
+            any = true;
+        }
+    }
+    return any;
+}
+
+bool CHanafudaAgent::RulePlayLowestCard() {
+    CCardTable* table = Table();
+    if (table == nullptr) return false;
+    int32_t lowest = -1;
+    for (int32_t i = 0; i < kHandSlots; ++i) {
+        const CardHandSlot* slot = table->HandSlot(player, i);
+        if (slot == nullptr || slot->card == nullptr) continue;
+        if (lowest < 0 || slot->card->points < table->HandSlot(player, lowest)->card->points) lowest = i;
+    }
+    if (lowest < 0) return false;
+    ChooseHandSlot(lowest);
+    return true;
 }
 
 void CHanafudaAgent::PrepareFieldChoice() {
@@ -135,10 +268,30 @@ void CHanafudaAgent::ResetRound() {
     bestAnimals = bestRibbons = bestChaff = 0;
 }
 
-// minimal for now: the CPU stops at its first combination; its judgement comes with the CPU opponent.
 int32_t CHanafudaAgent::DecideStop(int32_t difficulty, int32_t score0, int32_t total0, int32_t total1) {
-    (void)difficulty, (void)score0, (void)total0, (void)total1;
-    if (decisionCache < 0) decisionCache = 1;
+    if (decisionCache >= 0) return decisionCache;
+    const CHanafudaGame* game = GetHanafudaGame();
+    const int32_t remaining = game != nullptr ? game->rounds - game->round : 0;
+    const int32_t hand = HandCount();
+    const int32_t own = score;
+    int32_t stop = 0;
+    if (remaining == 0) {
+        // The last round: stop once the match is won, or drawn with nothing left to play for.
+        stop = hand < 2 ? total1 + own >= score0 : total1 + own > score0;
+    } else {
+        const bool late = remaining <= 2;
+        switch (difficulty) {
+            case 0: stop = hand < 3 && total1 >= 7; break;
+            case 1: stop = hand <= 1 || (late ? own >= score0 : total1 >= 5); break;
+            case 2: stop = late ? own >= score0 || total1 >= 7 : total1 >= 7 || total0 >= 5; break;
+            case 3:
+                stop = late ? own >= score0 || total1 >= 7
+                            : total0 != 0 || (total1 >= 7 && std::popcount(combinations ^ ownOneAway) <= 3);
+                break;
+            default: stop = 0; break;
+        }
+    }
+    decisionCache = stop;
     return decisionCache;
 }
 
@@ -155,25 +308,5 @@ void CHanafudaAgent::ArmDelayedCue(uint32_t cue) {
 void CHanafudaAgent::RoundStartCue() { ArmDelayedCue(kAgentRoundStartCue); }
 void CHanafudaAgent::RoundWonCue() { ArmDelayedCue(kAgentRoundWonCue); }
 void CHanafudaAgent::RoundLostCue() { ArmDelayedCue(kAgentRoundLostCue); }
-
-// minimal for now: the card in the chosen hand slot (or the first one held) at the confirm button.
-void CHanafudaPlayer::ChooseHandCard() {
-    CHanafudaGame* game = GetHanafudaGame();
-    CCardTable* table = Table();
-    if (game == nullptr || table == nullptr || !ConfirmPressed(game->listener)) return;
-    CardHandSlot* slot = table->HandSlot(0, chosenHandSlot);
-    if (slot == nullptr || slot->card == nullptr) {
-        CHanafudaAgent::ChooseHandCard();
-        return;
-    }
-    chosenHandCard = slot->card;
-    decided = 1;
-}
-
-// minimal for now: the field card chosen so far (the first match) at the confirm button.
-void CHanafudaPlayer::ChooseFieldCard() {
-    CHanafudaGame* game = GetHanafudaGame();
-    if (game != nullptr && ConfirmPressed(game->listener)) decided = 1;
-}
 
 }  // namespace mngHanafuda

@@ -12,12 +12,13 @@ class CCard;
 constexpr uint32_t kAgentVoiceSheet = 326;
 constexpr uint32_t kAgentRoundStartCue = 1;
 
-// minimal for now: the turn interface the round calls, with the least choices (the first hand card, the
-// best-points field card, always stop); the CPU's rules, its stop-or-koi-koi judgement and its voice lines
-// come with the CPU opponent.
+// The CPU plays by a fixed list of rules, each enabled by one bit of its rule mask (bits 31-25); the first
+// rule that finds a hand card decides.
+constexpr int32_t kAgentRuleCount = 32;
+
 class CHanafudaAgent {
 public:
-    CHanafudaAgent(int32_t player, int32_t level, uint32_t ruleMask) : player(player), level(level), ruleMask(ruleMask) {}
+    CHanafudaAgent(int32_t player, int32_t level, uint32_t ruleMask);
     virtual ~CHanafudaAgent() = default;
 
     virtual void BeginTurn();
@@ -67,8 +68,35 @@ public:
     int32_t score = 0;
     int32_t decisionCache = -1;  // the decision of the choice in progress; -1 before it is made
 
+    // Capture rules: each may choose a hand card; false when it found none.
+    bool RuleSakeCup();
+    bool RuleBlockSakeViewing();
+    bool RuleBlockOpponent();
+    bool RuleCompleteOwn();
+    bool RuleTakeChaff();
+    bool RuleTakeBestCard();
+    bool RulePlayLowestCard();
+    // Every hand card (up to the first empty slot) of a month in monthMask (-1 all), worth points (-1 any),
+    // that can take a field card sharing a bit with bits is chosen in turn: the last such card stays chosen.
+    bool CaptureByFlag(int32_t monthMask, uint32_t bits, int32_t points);
+    bool CaptureLight() { return CaptureByFlag(-1, 0x40000000, -1); }
+    bool CaptureRedRibbon() { return CaptureByFlag(-1, 0x00800000, -1); }
+    bool CaptureBlueRibbon() { return CaptureByFlag(-1, 0x00400000, -1); }
+    bool CaptureAnimal() { return CaptureByFlag(-1, 0x00200000, -1); }
+    bool CaptureRibbon() { return CaptureByFlag(-1, 0x00100000, -1); }
+    bool CaptureBoarDeerButterfly();
+    // Goes for the most valuable combination among the one-away flags that a capture can further.
+    bool CaptureChain(uint32_t oneAway);
+    // The cards in this player's hand.
+    int32_t HandCount() const;
+
+    using Rule = bool (CHanafudaAgent::*)();
+    // Entry i serves rule bit 31 - i; shared by every agent, filled when one is built.
+    static Rule ruleTable[kAgentRuleCount];
+
 protected:
     void ArmDelayedCue(uint32_t cue);
+    void ChooseHandSlot(int32_t slot);
 };
 
 }  // namespace mngHanafuda

@@ -230,6 +230,7 @@ TEST_F(HanafudaRound, ANewCombinationOfTheHandCardIsAnnouncedAtOnceButTheKoiKoiC
 
 TEST_F(HanafudaRound, TheCpuJudgesEachKoiKoiChoiceAfreshAndNotByItsLastDecision) {
     TurnOf(1);
+    game->round = game->rounds;  // in the last round a round total that wins the match is enough to stop
     game->deck->cards[2].SetOwner(1);  // two red poem ribbons already taken
     game->deck->cards[6].SetOwner(1);
     game->players[1]->UpdateCaptures();
