@@ -14,6 +14,7 @@
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/minigame/10Hanafuda/hanafuda_card.h"
 #include "src/stage/stage_action.h"
+#include "src/effect/screen_effect_manager.h"
 
 #include <cstdio>
 
@@ -153,8 +154,97 @@ void CHanafudaScreen::UpdateTitleMenu() {
     StepListCursor(listener, &titleCursor, kTitleEntries, &wrapStop, kTitleHitTest);
 }
 
-// minimal for now: the settings rows and values follow the pad with the koi-koi screens.
-void CHanafudaScreen::UpdateSettings() {}
+namespace {
+
+constexpr int32_t kSettingsRows = 5;
+enum : int32_t { kRowDifficulty, kRowStake, kRowDoubleAtSeven, kRowSake, kRowRounds };
+
+// The highest difficulty the player may pick: the advanced and expert levels open with wins.
+int32_t HighestLevel() { return !IsKoiKoiAdvancedOpen() ? 1 : !IsKoiKoiExpertOpen() ? 2 : 3; }
+
+void PlayChangeCue() { snd_cue::Play(kCursorCue, nullptr, 0, 0); }
+
+}  // namespace
+
+void CHanafudaScreen::UpdateSettings() {
+    const bool advanced = IsKoiKoiAdvancedOpen();
+    const int32_t highest = HighestLevel();
+    if (InputMouse* mouse = ActiveMouse(); mouse != nullptr) {
+        if (mouse->HitTestGrid(5, 20, 0, 0, 247, 563, 95, 41, 2, 7, &settingsPointed[0], &settingsPointed[1], false, 0,
+                               0, 0)) {
+            const int32_t setting = settingsPointed[0];
+            const int32_t cell = settingsPointed[1];
+            const int32_t value = cell / 2;  // two cells a value; the first pair means on
+            int32_t* option = setting == kRowDoubleAtSeven ? &doubleAtSeven : setting == kRowSake ? &sakeCombinations
+                                                                                                 : nullptr;
+            bool changed = false;
+            if (setting == kRowDifficulty && cell >= 0 && cell <= highest && cell != difficulty) {
+                difficulty = cell;
+                changed = true;
+            } else if (setting == kRowStake && value >= 0 && value <= 1 && value != stakeChoice) {
+                stakeChoice = value;
+                changed = true;
+            } else if (option != nullptr && value == *option) {
+                *option = *option != 0 ? 0 : 1;
+                changed = true;
+            } else if (setting == kRowRounds && cell >= 0 && cell <= 3 && cell != roundsChoice) {
+                roundsChoice = cell;
+                changed = true;
+            }
+            if (changed) PlayChangeCue();
+        }
+    }
+    const PadButtonState* pad = PadOf(listener);
+    if (pad == nullptr) return;
+    // Rows: the list rule, with the double-at-seven row only while the advanced level is open.
+    if ((pad->pressed & (kPadMenuUp | kPadMenuDown)) != 0) wrapStop = 0;
+    const uint32_t rows = wrapStop != 0 ? 0 : pad->GetRepeat(kPadMenuUp | kPadMenuDown, kRepeatDelay, kRepeatInterval);
+    if ((rows & kPadMenuDown) != 0) {
+        settingsRow = settingsRow + 1 >= kSettingsRows ? 0 : settingsRow + 1;
+        if (settingsRow == kRowDoubleAtSeven && !advanced) settingsRow = kRowSake;
+        if (settingsRow == kSettingsRows - 1) wrapStop = 1;
+        PlayChangeCue();
+    } else if ((rows & kPadMenuUp) != 0) {
+        settingsRow = settingsRow <= 0 ? kSettingsRows - 1 : settingsRow - 1;
+        if (settingsRow == kRowDoubleAtSeven && !advanced) settingsRow = kRowStake;
+        if (settingsRow == 0) wrapStop = 1;
+        PlayChangeCue();
+    }
+    // Values: left and right step the row's value, stopping at either end until pressed anew.
+    if ((pad->pressed & (kPadMenuLeft | kPadMenuRight)) != 0) valueWrapStop = 0;
+    const uint32_t values =
+        valueWrapStop != 0 ? 0 : pad->GetRepeat(kPadMenuLeft | kPadMenuRight, kRepeatDelay, kRepeatInterval);
+    const bool right = (values & kPadMenuRight) != 0;
+    if (!right && (values & kPadMenuLeft) == 0) return;
+    switch (settingsRow) {
+        case kRowDifficulty:
+            if (right) {
+                difficulty = difficulty + 1 > highest ? 0 : difficulty + 1;
+                if (difficulty == highest) valueWrapStop = 1;
+            } else {
+                difficulty = difficulty <= 0 ? highest : difficulty - 1;
+                if (difficulty == 0) valueWrapStop = 1;
+            }
+            break;
+        case kRowStake:
+            stakeChoice = right ? (stakeChoice + 1) % 2 : stakeChoice <= 0 ? 1 : stakeChoice - 1;
+            if (stakeChoice == (right ? 1 : 0)) valueWrapStop = 1;
+            break;
+        case kRowDoubleAtSeven:
+        case kRowSake: {
+            int32_t& option = settingsRow == kRowSake ? sakeCombinations : doubleAtSeven;
+            option = option != 0 ? 0 : 1;
+            if (option == (right ? 0 : 1)) valueWrapStop = 1;
+            break;
+        }
+        case kRowRounds:
+            roundsChoice = right ? (roundsChoice + 1) % 4 : roundsChoice <= 0 ? 3 : roundsChoice - 1;
+            if (roundsChoice == (right ? 3 : 0)) valueWrapStop = 1;
+            break;
+        default: return;
+    }
+    PlayChangeCue();
+}
 
 // A centred list of entries, 40 apart, in the select window at height y, the cursor on one of them.
 void CHanafudaScreen::DrawChoiceList(float y, float height, const char* const* entries, int32_t count, int32_t cursor) {
@@ -226,6 +316,8 @@ namespace mngHanafuda {
 namespace {
 constexpr int32_t kBannerLayout = 1;
 constexpr int32_t kKoiKoiHitTest[5] = {518, 383, 607, 43, 2};
+constexpr uint32_t kBannerBlurMode = 4;
+constexpr int32_t kBannerBlurFrames = 110;
 }  // namespace
 
 void CHanafudaScreen::StartBanner(int32_t n) {
@@ -235,15 +327,25 @@ void CHanafudaScreen::StartBanner(int32_t n) {
     bannerTimer = 0;
 }
 
-// minimal for now: the banner's timing; its screen effect comes with the koi-koi screens.
 int32_t CHanafudaScreen::UpdateBanner() {
     if (banner == 0) return 1;
+    CScreenEffectManager* effects = GetScreenEffectManager();
     if (bannerTimer <= kBannerFrames) {
+        // The banner's blur: its strength runs down from 1.1 to nothing over the first 110 frames.
+        BlurParams blur;
+        blur.alpha = 180;
+        blur.blue = blur.green = blur.red = 255;
+        blur.centreU = blur.centreV = 0.5f;
+        blur.shiftX = blur.shiftY = 0.0f;
+        blur.mode = kBannerBlurMode;
+        blur.strength = bannerTimer < kBannerBlurFrames ? float(kBannerBlurFrames - bannerTimer) * 0.01f : 0.0f;
+        if (effects != nullptr) effects->Start(kScreenEffectBlur, &blur);
         ++bannerTimer;
         return 0;
     }
     HideItem(kBannerLayout, banner);
     HideItem(kBannerLayout, 0);
+    if (effects != nullptr) effects->DestroyEffect(kScreenEffectBlur);
     return 1;
 }
 

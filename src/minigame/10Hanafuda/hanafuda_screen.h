@@ -129,6 +129,8 @@ public:
     int32_t sakeCombinations = 1;
     int32_t roundsChoice = 0;
     int32_t wrapStop = 0;
+    int32_t valueWrapStop = 0;  // the same for the settings' left and right
+    int32_t settingsPointed[2] = {-1, -1};  // the mouse's last setting and cell
     CSpriteSelectWindow window;
     uint32_t shown[2] = {};  // bit n: item n of that layout is showing
     int32_t backgroundDraws = 0;

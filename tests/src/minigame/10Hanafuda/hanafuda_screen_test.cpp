@@ -1,0 +1,267 @@
+// The koi-koi screens through the game's update: the settings rows and values with the levels still closed,
+// the combination banner's blur and its length, and the koi-koi window's count while the CPU decides.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
+#include "src/effect/screen_effect_manager.h"
+#include "src/minigame/10Hanafuda/hanafuda_agent.h"
+#include "src/minigame/10Hanafuda/hanafuda_card.h"
+#include "src/minigame/10Hanafuda/hanafuda_game.h"
+#include "src/minigame/10Hanafuda/hanafuda_screen.h"
+#include "src/minigame/10Hanafuda/hanafuda_table.h"
+#include "src/sixaxis_slot.h"
+#include "tests/src/minigame/10Hanafuda/hanafuda_game_fixture.h"
+#include "tests/support/recording_screen_effects.h"
+
+namespace {
+
+using namespace mngHanafuda;
+
+class HanafudaScreens : public hanafuda_test::HanafudaGame {
+protected:
+    void TearDown() override {
+        if (ScreenEffectManagerSlot() == &effects) ScreenEffectManagerSlot() = savedEffects;
+        HanafudaGame::TearDown();
+    }
+    // The settings screen, with the wins that open the advanced and expert levels.
+    void ReachSettings(int32_t basicWins, int32_t advancedWins) {
+        save->WriteS32(kHanafudaBasicWinsAt, basicWins);
+        save->WriteS32(kHanafudaAdvancedWinsAt, advancedWins);
+        for (int32_t f = 0; f < 10 && game->state != kStateTitle; ++f) Frame();
+        ASSERT_EQ(game->state, kStateTitle);
+        Press(kPadMenuDown);
+        Frame(Confirm());
+        for (int32_t f = 0; f < 60 && game->state == kStateTitle; ++f) Frame();
+        ASSERT_EQ(game->state, kStateSettings);
+    }
+    // A fresh visit for the next case (the first case has the test's own).
+    void Restart(bool first) {
+        if (first) return;
+        TearDown();
+        SetUp();
+    }
+    void Press(uint32_t buttons) {
+        Frame(buttons);
+        Frame();
+    }
+    // Holds buttons for a number of frames: pressed on the first, held after; then released.
+    void Hold(uint32_t buttons, int32_t frames) {
+        for (int32_t f = 0; f < frames; ++f) {
+            pads[0].held = buttons;
+            pads[0].pressed = f == 0 ? buttons : 0;
+            g_pInputDeviceManager->PreUpdate();
+            action->PostUpdate();
+            g_pInputDeviceManager->PostUpdate();
+        }
+        pads[0].held = pads[0].pressed = 0;
+        Frame();
+    }
+    void UseRecordingEffects() {
+        savedEffects = ScreenEffectManagerSlot();
+        ScreenEffectManagerSlot() = &effects;
+    }
+    zelk_test::RecordingScreenEffects effects;
+    CScreenEffectManager* savedEffects = nullptr;
+};
+
+TEST_F(HanafudaScreens, HeldRightRunsTheDifficultyUpToTheHighestOpenLevelAndOnlyANewPressWrapsToZero) {
+    struct Case {
+        int32_t basicWins, advancedWins, highest;
+    };
+    constexpr Case kCases[] = {{0, 0, 1}, {5, 0, 2}, {5, 5, 3}};
+    for (const Case& c : kCases) {
+        Restart(&c == &kCases[0]);
+        ReachSettings(c.basicWins, c.advancedWins);
+        CHanafudaScreen* screen = game->screen;
+        ASSERT_EQ(screen->settingsRow, 0);
+        Hold(kPadMenuRight, 120);
+        EXPECT_EQ(screen->difficulty, c.highest) << c.basicWins << "/" << c.advancedWins;
+        Hold(kPadMenuRight, 1);
+        EXPECT_EQ(screen->difficulty, 0) << "a new press wraps";
+        Hold(kPadMenuLeft, 1);
+        EXPECT_EQ(screen->difficulty, c.highest) << "left from 0 wraps to the highest open level";
+        Hold(kPadMenuLeft, 120);
+        EXPECT_EQ(screen->difficulty, 0);
+    }
+}
+
+TEST_F(HanafudaScreens, TheDoubleAtSevenRowIsSkippedUntilTheAdvancedLevelIsOpen) {
+    struct Case {
+        int32_t basicWins;
+        int32_t downRows[5];  // the row after each press of down from row 0
+        int32_t upFromRounds[4];
+    };
+    constexpr Case kCases[] = {
+        {0, {1, 3, 4, 0, 1}, {3, 1, 0, 4}},
+        {5, {1, 2, 3, 4, 0}, {3, 2, 1, 0}},
+    };
+    for (const Case& c : kCases) {
+        Restart(&c == &kCases[0]);
+        ReachSettings(c.basicWins, 0);
+        CHanafudaScreen* screen = game->screen;
+        for (int32_t want : c.downRows) {
+            Press(kPadMenuDown);
+            EXPECT_EQ(screen->settingsRow, want) << c.basicWins;
+        }
+        screen->settingsRow = 4;
+        for (int32_t want : c.upFromRounds) {
+            Press(kPadMenuUp);
+            EXPECT_EQ(screen->settingsRow, want) << c.basicWins;
+        }
+        // Held down runs to the last row and stays there.
+        screen->settingsRow = 0;
+        Hold(kPadMenuDown, 120);
+        EXPECT_EQ(screen->settingsRow, 4);
+    }
+}
+
+TEST_F(HanafudaScreens, EachSettingsRowStepsItsValueAndStopsAtItsEnd) {
+    ReachSettings(5, 5);
+    CHanafudaScreen* screen = game->screen;
+    struct Case {
+        int32_t row;
+        uint32_t direction;
+        int32_t want[3];  // after a held run, then a new press, then another
+        int32_t* value;
+    };
+    const Case kCases[] = {
+        {1, kPadMenuRight, {1, 0, 1}, &screen->stakeChoice},
+        {2, kPadMenuRight, {0, 1, 0}, &screen->doubleAtSeven},
+        {3, kPadMenuLeft, {1, 0, 1}, &screen->sakeCombinations},
+        {4, kPadMenuRight, {3, 0, 1}, &screen->roundsChoice},
+        {4, kPadMenuLeft, {0, 3, 2}, &screen->roundsChoice},
+    };
+    for (const Case& c : kCases) {
+        screen->settingsRow = c.row;
+        Hold(c.direction, 120);
+        EXPECT_EQ(*c.value, c.want[0]) << "row " << c.row;
+        Hold(c.direction, 1);
+        EXPECT_EQ(*c.value, c.want[1]) << "row " << c.row;
+        Hold(c.direction, 1);
+        EXPECT_EQ(*c.value, c.want[2]) << "row " << c.row;
+    }
+}
+
+TEST_F(HanafudaScreens, ThePointerPicksOnlyOpenLevelsAndTogglesAnOptionFromItsOtherCell) {
+    InputKeyboard* savedKeyboard = g_pInputKeyboard.load();
+    InputMouse* savedMouse = g_pInputMouse.load();
+    auto* savedMode = g_InputShellView.display_mode;
+    auto keyboard = std::make_unique<InputKeyboard>(0);
+    auto mouse = std::make_unique<InputMouse>();
+    g_pInputKeyboard.store(keyboard.get());
+    g_pInputMouse.store(mouse.get());
+    g_InputShellView.display_mode = [] { return int32_t(0); };
+    ReachSettings(0, 0);
+    keyboard->m_activeDevice = kInputDeviceKeyboardMouse;
+    CHanafudaScreen* screen = game->screen;
+    struct Step {
+        int32_t setting, cell;
+        int32_t wantDifficulty, wantSake, wantRounds;
+    };
+    // Cells of 95 x 41 from (563, 247), 97 apart across and 48 down.
+    const Step kSteps[] = {
+        {0, 1, 1, 1, 0},
+        {0, 3, 1, 1, 0},  // the expert level is closed
+        {0, 2, 1, 1, 0},  // so is the advanced one
+        {0, 0, 0, 1, 0},
+        {3, 0, 0, 1, 0},  // already on
+        {3, 2, 0, 0, 0},  // the off pair
+        {3, 1, 0, 1, 0},  // the on pair again
+        {4, 3, 0, 1, 3},
+    };
+    for (const Step& s : kSteps) {
+        mouse->m_cursorX = 563 + 97 * s.cell + 40;
+        mouse->m_cursorY = 247 + 48 * s.setting + 20;
+        mouse->m_changed = 1;
+        Frame();
+        EXPECT_EQ(screen->difficulty, s.wantDifficulty) << s.setting << "," << s.cell;
+        EXPECT_EQ(screen->sakeCombinations, s.wantSake) << s.setting << "," << s.cell;
+        EXPECT_EQ(screen->roundsChoice, s.wantRounds) << s.setting << "," << s.cell;
+    }
+    keyboard->m_activeDevice = 0;
+    g_InputShellView.display_mode = savedMode;
+    g_pInputMouse.store(savedMouse);
+    g_pInputKeyboard.store(savedKeyboard);
+}
+
+TEST_F(HanafudaScreens, ABannersBlurFadesOverItsFirst110FramesAndTheBannerEndsOnThe182ndUpdate) {
+    UseRecordingEffects();
+    HanafudaSettings settings;
+    game->StartMatch(settings);
+    game->rounds = 3;
+    game->round = 1;
+    game->table->Clear();
+    game->deck->Shuffle(kDeckPosition);
+    for (int32_t f = 0; f < 3; ++f) game->deck->UpdateCards();
+    game->currentPlayer = 0;
+    game->state = kStateSpecialHand;
+    game->phase = 0;
+    game->step = game->stepStarted = 0;
+    Frame();  // the banner starts
+    ASSERT_EQ(game->stepStarted, 1);
+    ASSERT_NE(game->screen->banner, 0);
+    EXPECT_TRUE(game->screen->IsItemShown(1, game->screen->banner));
+    EXPECT_TRUE(game->screen->IsItemShown(1, 0));
+    const struct {
+        int32_t update;
+        float strength;
+    } kWant[] = {{1, 1.1f}, {2, 1.09f}, {100, 0.11f}, {110, 0.01f}, {111, 0.0f}, {181, 0.0f}};
+    int32_t updates = 0;
+    size_t next = 0;
+    while (game->step == 0 && updates < 400) {
+        Frame();
+        ++updates;
+        if (next < std::size(kWant) && kWant[next].update == updates) {
+            CScreenEffectBase* blur = effects.Effect(kScreenEffectBlur);
+            ASSERT_NE(blur, nullptr) << updates;
+            BlurParams p;
+            blur->GetParams(&p);
+            EXPECT_NEAR(p.strength, kWant[next].strength, 1e-5f) << updates;
+            EXPECT_EQ(p.alpha, 180u);
+            EXPECT_EQ(p.mode, 4u);
+            EXPECT_FLOAT_EQ(p.centreU, 0.5f);
+            ++next;
+        }
+    }
+    EXPECT_EQ(updates, 182);
+    EXPECT_EQ(effects.Effect(kScreenEffectBlur), nullptr) << "the blur is removed with the banner";
+    EXPECT_FALSE(game->screen->IsItemShown(1, 0));
+}
+
+TEST_F(HanafudaScreens, TheKoiKoiWindowShowsTheCpusAnswerAfter60FramesAndTakesItAfter91) {
+    struct Case {
+        int32_t round;  // the last round with its total winning the match: the CPU stops
+        int32_t wantCursor;
+    };
+    constexpr Case kCases[] = {{3, 1}, {1, 0}};
+    for (const Case& c : kCases) {
+        HanafudaSettings settings;
+        game->StartMatch(settings);
+        game->rounds = 3;
+        game->round = c.round;
+        game->table->Clear();
+        game->deck->Shuffle(kDeckPosition);
+        for (int32_t f = 0; f < 3; ++f) game->deck->UpdateCards();
+        game->table->hands[1][0].card = &game->deck->cards[0];
+        game->currentPlayer = 1;
+        game->roundTotals[1] = 5;
+        game->state = kStateKoiKoiChoice;
+        game->choiceStage = game->stepStarted = 0;
+        game->wait = 0;  // the last case's decision pause
+        game->screen->ResetKoiKoiChoice();
+        int32_t shownAt = 0, takenAt = 0;
+        for (int32_t f = 1; f <= 200 && takenAt == 0; ++f) {
+            Frame();
+            if (shownAt == 0 && game->screen->koiKoiCursor != 0) shownAt = f;
+            if (game->choiceStage != 0) takenAt = f;
+        }
+        EXPECT_EQ(shownAt, c.wantCursor != 0 ? 61 : 0) << "round " << c.round;
+        EXPECT_EQ(takenAt, 91) << "round " << c.round;
+        EXPECT_EQ(game->choiceStage, c.wantCursor != 0 ? 2 : 1) << "stop or koi-koi";
+    }
+}
+
+}  // namespace
