@@ -18,6 +18,8 @@
 
 #include <cstdio>
 
+#include "src/string_tbl/text_tables.h"
+
 namespace mngHanafuda {
 
 namespace {
@@ -28,11 +30,24 @@ constexpr int32_t kTitleHitTest[5] = {269, 386, 514, 42, 2};
 constexpr int32_t kTitleEntries = 4;
 constexpr int32_t kRepeatDelay = 30;
 constexpr int32_t kRepeatInterval = 2;
-// minimal for now: the dealer texts and month numerals move to the string table with the koi-koi screens.
+// The dealer texts and month numerals when the string table has none.
 constexpr const char* kChooseDealerMessage = "親を決定します。どちらか選択してください。";
 constexpr const char* kYouDealMessage = "あなたが親です。";
 constexpr const char* kOpponentDealsMessage = "相手が親です。";
 constexpr const char* kMonthNumerals[12] = {"一", "二", "三", "四", "五", "六", "七", "八", "九", "十", "十一", "十二"};
+
+// A string-table text, or the built-in one while the table has none.
+const char* TableText(const char* text, const char* builtIn) {
+    return text != nullptr && text[0] != '\0' ? text : builtIn;
+}
+
+}  // namespace
+
+const char* MonthNumeral(int32_t month) {
+    return month >= 0 && month < 12 ? TableText(MonthNumeralTexts[month], kMonthNumerals[month]) : "";
+}
+
+namespace {
 
 const PadButtonState* PadOf(CSIXAXISListener* listener) {
     return listener != nullptr ? listener->GetInputState() : nullptr;
@@ -292,7 +307,7 @@ void CHanafudaScreen::DrawDealerFrame(uint32_t frameTexture, const CCard* chosen
 
 void CHanafudaScreen::DrawDealerChoice(uint32_t frameTexture, const CCard* chosen, float framePosition[4]) {
     DrawDealerFrame(frameTexture, chosen, framePosition);
-    DrawMessage(kChooseDealerMessage);
+    DrawMessage(TableText(ChooseDealerText, kChooseDealerMessage));
 }
 
 void CHanafudaScreen::DrawDealerShown(uint32_t frameTexture, CCard* const cards[2], int32_t chosen, int32_t dealer,
@@ -304,9 +319,10 @@ void CHanafudaScreen::DrawDealerShown(uint32_t frameTexture, CCard* const cards[
     if (!cardsIdle) return;
     for (int32_t i = 0; i < 2; ++i) {
         const int32_t month = cards[i] != nullptr ? cards[i]->month : -1;
-        if (month >= 0 && month < 12) std::snprintf(dealerMonths[i], kMonthTextBytes, "%s月", kMonthNumerals[month]);
+        if (month >= 0 && month < 12) std::snprintf(dealerMonths[i], kMonthTextBytes, "%s月", MonthNumeral(month));
     }
-    DrawMessage(dealer == 0 ? kYouDealMessage : kOpponentDealsMessage);
+    DrawMessage(dealer == 0 ? TableText(YouAreDealerText, kYouDealMessage)
+                            : TableText(OpponentIsDealerText, kOpponentDealsMessage));
 }
 
 }  // namespace mngHanafuda

@@ -51,6 +51,9 @@ enum : int32_t {
 // The game's shown-items mask holds item n of the first layout at bit 31 - n.
 constexpr uint32_t ShownBit(int32_t item) { return 1u << (31 - item); }
 
+// The numeral of a month 0-11 (string table 137), "" outside.
+const char* MonthNumeral(int32_t month);
+
 // The up/down list rule of every koi-koi menu: the mouse points an entry, held directions repeat at 30/2
 // and stop at either end until pressed anew. Returns true when the cursor moved (cue 0x10001 played).
 bool StepListCursor(CSIXAXISListener* listener, int32_t* cursor, int32_t count, int32_t* wrapStop,
