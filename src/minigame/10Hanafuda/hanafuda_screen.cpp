@@ -1,4 +1,7 @@
 #include "src/minigame/10Hanafuda/hanafuda_screen.h"
+#include "src/cse/font.h"
+#include "src/msg/language_index.h"
+#include "src/util/number_text.h"
 
 #include "engine/gs/texture_handle.h"
 #include "engine/input/input_keyboard.h"
@@ -14,6 +17,9 @@
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/minigame/10Hanafuda/hanafuda_card.h"
 #include "src/stage/stage_action.h"
+#include "src/cse/layout.h"
+#include "src/cse/sprite.h"
+#include "engine/gs/gs_render.h"
 #include "src/effect/screen_effect_manager.h"
 
 #include <cstdio>
@@ -117,6 +123,11 @@ CHanafudaScreen::CHanafudaScreen() {
 CHanafudaScreen::~CHanafudaScreen() { Release(); }
 
 void CHanafudaScreen::Release() {
+    for (int32_t l = 0; l < 2; ++l) {
+        delete layouts[l];
+        layouts[l] = nullptr;
+        for (CSEObj*& item : items[l]) item = nullptr;
+    }
     if (listener == nullptr) return;
     CActInputDeviceManager::DetachListener(listener);
     delete listener;
@@ -124,29 +135,59 @@ void CHanafudaScreen::Release() {
 }
 
 void CHanafudaScreen::LoadLayouts() {
-    // minimal for now: the two layouts are not created yet; only the background picture is looked up.
+    for (int32_t l = 0; l < 2; ++l)
+        if (layouts[l] == nullptr) layouts[l] = new CCSEObjAll(kHanafudaLayoutNames[l], 0);
     uint8_t key[32];
     background = uint32_t(vqd::gs_find_resource_by_key(MakeNameKey(key, kBackgroundName), 1));
     layoutsLoaded = 1;
 }
 
 void CHanafudaScreen::BindItems() {
-    // minimal for now: without layouts there is nothing to wait for once they were asked for.
     if (layoutsLoaded == 0) return;
-    layout1Bound = 1;
-    layout2Bound = 1;
+    int32_t* bound[2] = {&layout1Bound, &layout2Bound};
+    for (int32_t l = 0; l < 2; ++l) {
+        if (*bound[l] != 0) continue;
+        CCSEObjAll* layout = layouts[l];
+        // A layout that cannot load leaves its items out rather than holding the table for ever.
+        if (layout == nullptr || layout->HasFailed()) {
+            *bound[l] = 1;
+            continue;
+        }
+        if (layout->Setup(0) != 1 && !layout->IsBuilt()) continue;
+        for (int32_t n = 0; n < kScreenItems; ++n) items[l][n] = layout->GetObj(n);
+        *bound[l] = 1;
+    }
 }
 
-void CHanafudaScreen::SetUpItems() {}
+CSEObj* CHanafudaScreen::Item(int32_t layout, int32_t item) const {
+    if (layout < 0 || layout > 1 || item < 0 || item >= kScreenItems) return nullptr;
+    return items[layout][item];
+}
+
+void CHanafudaScreen::SetUpItems() {
+    for (int32_t n : {kItemName0, kItemName1})
+        if (CSEObj* o = Item(0, n)) o->m_priority = 0xE000;
+    if (CSEObj* month = Item(0, kItemMonth)) {
+        month->SetPosition(-1.0f, -0.7f);
+        month->SetScreenFit(1);
+    }
+    for (int32_t n = 0; n < kScreenItems; ++n)
+        if (CSEObj* o = Item(1, n)) o->m_priority = 0xF000;
+}
 
 void CHanafudaScreen::ShowItem(int32_t layout, int32_t item) {
     if (layout < 0 || layout > 1 || item < 0 || item >= kScreenItems) return;
     shown[layout] |= 1u << item;
+    if (CSEObj* o = Item(layout, item)) {
+        o->Restart(0);
+        o->SetHidden(0);
+    }
 }
 
 void CHanafudaScreen::HideItem(int32_t layout, int32_t item) {
     if (layout < 0 || layout > 1 || item < 0 || item >= kScreenItems) return;
     shown[layout] &= ~(1u << item);
+    if (CSEObj* o = Item(layout, item)) o->SetHidden(1);
 }
 
 void CHanafudaScreen::ShowItems(uint32_t mask) {
@@ -289,9 +330,17 @@ void CHanafudaScreen::DrawRetryWindow(int32_t step, int32_t cursor) {
 }
 
 void CHanafudaScreen::DrawBackground() {
-    // minimal for now: the full-screen sprite; counted so the table's pass can be followed.
     auto* stage = dynamic_cast<CActionStage*>(GetActionById(kBackdropStageActionId));
     if (stage == nullptr || stage->IsLoaded() == 0 || background == 0xFFFFFFFFu) return;
+    CSprite sprite;
+    sprite.SetUvMode(0);
+    sprite.SetSize(1280.0f, 720.0f);
+    sprite.SetTextureHandle(int32_t(background));
+    sprite.SetBlendMode(1);
+    sprite.m_x = 640.0f;
+    sprite.m_y = 360.0f;
+    sprite.DrawDirect(1);
+    vqd::gs_set_blend_mode(0);
     ++backgroundDraws;
 }
 
@@ -383,6 +432,217 @@ void CHanafudaScreen::FeedKoiKoiChoice(int32_t decision) {
 void CHanafudaScreen::DrawKoiKoiWindow() {
     static const char* const kEntries[2] = {"こいこいする", "こいこいしない"};
     DrawChoiceList(560.0f, 116.0f, kEntries, 2, koiKoiCursor);
+}
+
+}  // namespace mngHanafuda
+
+// The texts and panels written into the layouts' text nodes (names, month, scores, points held, messages,
+// the settings panel and the match result) and the nodes that show a value.
+namespace mngHanafuda {
+
+namespace {
+
+constexpr uint32_t kTextNode = 257;
+constexpr uint32_t kValueNode = 258;
+constexpr int32_t kPanelFontSize = 28;
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kWarmColour = 0xFFFFFFDCu;
+constexpr uint32_t kCoolColour = 0xFFC8C8FFu;
+constexpr int32_t kTextBytes = 128;
+
+// A string-table text, or the built-in one while the table has none. Formats stay built in: a table text is
+// only ever printed as an argument.
+const char* Text(const char* table, const char* builtIn) {
+    return table != nullptr && table[0] != '\0' ? table : builtIn;
+}
+
+int32_t Clamp(int64_t v) { return int32_t(v < -kResultLimit ? -kResultLimit : v > kResultLimit ? kResultLimit : v); }
+
+// An amount as the language shows it: with thousands separators in language 3, else plain.
+void Amount(char* out, size_t size, int32_t value) {
+    if (GetLanguageIndex() == 3)
+        FormatLargeNumberWestern(out, size, value, 7, false);
+    else
+        std::snprintf(out, size, "%d", value);
+}
+
+void Lamp(CSEObj* lamp, bool on) {
+    if (lamp != nullptr) lamp->SetNodeTime(1, on ? 0.0f : 1.0f);
+}
+
+}  // namespace
+
+void CHanafudaScreen::PrintInNode(int32_t item, uint32_t node, const char* text, uint32_t colour) {
+    CSEObj* o = Item(0, item);
+    if (o == nullptr || g_pFont == nullptr || text == nullptr) return;
+    g_pFont->ResetDrawState();
+    o->SetupFontFromNode(node, 0);
+    if (colour != 0) g_pFont->m_colour = colour;
+    g_pFont->Printf("%s", text);
+}
+
+void CHanafudaScreen::DrawMessage(const char* text) {
+    message = text;
+    PrintInNode(kItemMessage, kTextNode, text);
+}
+
+void CHanafudaScreen::DrawNames(const char* name0, const char* name1) {
+    if (!AreItemsBound()) return;
+    PrintInNode(kItemName0, kTextNode, name0);
+    PrintInNode(kItemName1, kTextNode, name1);
+}
+
+void CHanafudaScreen::DrawMonth(int32_t round) {
+    CSEObj* o = Item(0, kItemMonth);
+    if (!AreItemsBound() || o == nullptr || g_pFont == nullptr) return;
+    char text[kTextBytes];
+    std::snprintf(text, sizeof text, "%s月", MonthNumeral(round - 1));
+    g_pFont->ResetDrawState();
+    o->SetupFontFromNode(kTextNode, 0);
+    g_pFont->m_x = 1016;
+    g_pFont->m_y = 360;
+    g_pFont->m_align = 18;
+    g_pFont->Printf("%s", text);
+}
+
+void CHanafudaScreen::DrawScores(int32_t score0, int32_t score1) {
+    if (!AreItemsBound()) return;
+    char text[kTextBytes];
+    std::snprintf(text, sizeof text, "%d点", score0);
+    PrintInNode(kItemName0, kValueNode, text);
+    std::snprintf(text, sizeof text, "%d点", score1);
+    PrintInNode(kItemName1, kValueNode, text);
+}
+
+void CHanafudaScreen::DrawPointsHeld() {
+    if (Item(0, kItemPointsHeld) == nullptr || g_pFont == nullptr) return;
+    char text[kTextBytes];
+    std::snprintf(text, sizeof text, "%d", PointsHeld());
+    for (const auto& [node, line] : {std::pair{kTextNode, Text(KoiKoiHeldPointsText, "持ち点")}, std::pair{kValueNode, (const char*)text}}) {
+        g_pFont->ResetDrawState();
+        Item(0, kItemPointsHeld)->SetupFontFromNode(node, 0);
+        g_pFont->SetSize(kPanelFontSize);
+        g_pFont->Printf("%s", line);
+    }
+}
+
+void CHanafudaScreen::DrawSettings(int32_t readOnly) {
+    if (!IsKoiKoiAdvancedOpen()) {
+        DrawSettingsBasic(readOnly);
+        return;
+    }
+    DrawSettingsPanel(true, readOnly);
+}
+
+void CHanafudaScreen::DrawSettingsBasic(int32_t readOnly) { DrawSettingsPanel(false, readOnly); }
+
+void CHanafudaScreen::DrawSettingsPanel(bool full, int32_t readOnly) {
+    CSEObj* labels = Item(0, full ? kItemSettingsFull : kItemSettingsBasic);
+    CSEObj* values = Item(0, full ? kItemSettingsFullValues : kItemSettingsBasicValues);
+    if (labels != nullptr && g_pFont != nullptr) {
+        const struct {
+            int32_t row;
+            uint32_t node;
+            const char* text;
+        } kLabels[] = {
+            {0, 257, Text(KoiKoiDifficultyText, "難易度")},
+            {1, 258, Text(StakePointsLabelText, "賭け点")},
+            {2, full ? 260u : 0u, Text(DoubleAboveSevenText, "7点以上2倍点")},
+            {3, 259, Text(KoiKoiSakeRuleText, "月見酒・花見酒")},
+            {4, full ? 261u : 260u, Text(KoiKoiCountLabelText, "回数")},
+        };
+        for (const auto& l : kLabels) {
+            if (l.node == 0) continue;  // the basic panel has no double-at-seven row
+            g_pFont->ResetDrawState();
+            labels->SetupFontFromNode(l.node, 0);
+            g_pFont->SetSize(kPanelFontSize);
+            g_pFont->m_colour = GetUiColor(l.row == settingsRow || readOnly != 0 ? 3 : 2);
+            g_pFont->Printf("%s", l.text);
+        }
+    }
+    if (values != nullptr) {
+        const uint32_t levelNodes[4] = {full ? 0x601u : 0x401u, full ? 0x701u : 0x501u, full ? 0x801u : 0x601u,
+                                        full ? 0x901u : 0x701u};
+        const int32_t highest = !IsKoiKoiAdvancedOpen() ? 1 : !IsKoiKoiExpertOpen() ? 2 : 3;
+        for (int32_t d = 0; d < 4; ++d) {
+            // A closed level is greyed; the basic panel never offers the upper two.
+            const bool open = full ? d <= highest : d <= 1;
+            values->SetNodePattern(levelNodes[d], !open ? 2.0f : d == difficulty ? 0.0f : 1.0f);
+        }
+        const uint32_t stakeNodes[4][2] = {{full ? 0xA01u : 0x801u, full ? 0xB01u : 0x901u},
+                                           {full ? 0xC01u : 0xA01u, full ? 0xD01u : 0xB01u},
+                                           {full ? 0xE01u : 0xC01u, full ? 0xF01u : 0xD01u},
+                                           {full ? 0x1001u : 0xE01u, full ? 0x1101u : 0xF01u}};
+        for (int32_t d = 0; d < 4; ++d) {
+            for (int32_t v = 0; v < 2; ++v) {
+                values->SetNodeHidden(stakeNodes[d][v], d != difficulty ? 1 : 0);
+                values->SetNodeTime(stakeNodes[d][v], v == stakeChoice ? 0.0f : 1.0f);
+            }
+        }
+        if (full) {
+            values->SetNodeTime(0x001, doubleAtSeven != 0 ? 0.0f : 1.0f);
+            values->SetNodeTime(0x101, doubleAtSeven != 0 ? 1.0f : 0.0f);
+        }
+        values->SetNodeTime(full ? 0x1301 : 0x1101, sakeCombinations != 0 ? 0.0f : 1.0f);
+        values->SetNodeTime(full ? 0x1201 : 0x1001, sakeCombinations != 0 ? 1.0f : 0.0f);
+        for (int32_t r = 0; r < 4; ++r)
+            values->SetNodeTime((full ? 0x201u : 0x001u) + 0x100u * uint32_t(r), r == roundsChoice ? 0.0f : 1.0f);
+    }
+    Lamp(Item(0, kItemDoubleLamp), full && doubleAtSeven != 0);
+    Lamp(Item(0, kItemSakeLamp), sakeCombinations != 0);
+}
+
+void CHanafudaScreen::DrawOptionLamps() {
+    if (IsKoiKoiAdvancedOpen()) Lamp(Item(0, kItemDoubleLamp), doubleAtSeven != 0);
+    Lamp(Item(0, kItemSakeLamp), sakeCombinations != 0);
+}
+
+void CHanafudaScreen::DrawMatchResult(int32_t lines, int32_t score0, int32_t score1, int32_t rounds, int32_t stake,
+                                      const char* name0, const char* name1) {
+    char text[kTextBytes];
+    resultLine5[0] = '\0';
+    if (lines >= 1) {
+        PrintInNode(kItemResult, 276, Text(KoiKoiResultText, "結果"));
+        std::snprintf(text, sizeof text, "%d 回戦勝負", rounds);
+        PrintInNode(kItemResult, 277, text);
+    }
+    if (lines >= 2) {
+        PrintInNode(kItemResult, 278, name0);
+        PrintInNode(kItemResult, 279, name1);
+        std::snprintf(text, sizeof text, "%d点", score0);
+        PrintInNode(kItemResult, 280, text);
+        std::snprintf(text, sizeof text, "%d点", score1);
+        PrintInNode(kItemResult, 281, text);
+    }
+    if (lines >= 3) {
+        if (score1 < score0)
+            PrintInNode(kItemResult, 282, Text(YouWinText, "あなたの勝ちです！"), kWarmColour);
+        else
+            PrintInNode(kItemResult, 282, score0 < score1 ? Text(YouLoseText, "あなたの負けです。") : Text(DrawText, "同点です。"),
+                        kCoolColour);
+    }
+    if (lines >= 4) {
+        PrintInNode(kItemResult, 283, Text(StakePointsLabelText, "賭け点"));
+        char amount[32];
+        Amount(amount, sizeof amount, stake);
+        std::snprintf(text, sizeof text, "%s点", amount);
+        PrintInNode(kItemResult, 284, text);
+    }
+    if (lines >= 5) {
+        // The product can pass any 32-bit amount: each figure is shown within eight digits.
+        const int64_t difference = int64_t(score0) - int64_t(score1);
+        char stakeText[32], productText[32];
+        Amount(stakeText, sizeof stakeText, Clamp(stake));
+        Amount(productText, sizeof productText, Clamp(difference * int64_t(stake)));
+        std::snprintf(resultLine5, sizeof resultLine5, "合計　%d×%s = %s点", Clamp(difference), stakeText, productText);
+        PrintInNode(kItemResult, 285, resultLine5, difference < 0 ? kWarmColour : kCoolColour);
+    }
+    if (lines >= 6) {
+        const CHanafudaGame* game = GetHanafudaGame();
+        const int32_t opened = game == nullptr ? -1 : game->expertOpenedNow != 0 ? 1 : game->advancedOpenedNow != 0 ? 0 : -1;
+        static const char* const kUnlocked[2] = {"難易度：上級が解放されました。", "難易度：最上級が解放されました。"};
+        if (opened >= 0) DrawMessage(Text(KoiKoiDifficultyUnlockTexts[opened], kUnlocked[opened]));
+    }
 }
 
 }  // namespace mngHanafuda

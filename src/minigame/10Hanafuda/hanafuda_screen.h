@@ -6,6 +6,8 @@
 
 #include "src/cse/sprite_window.h"
 
+class CCSEObjAll;
+class CSEObj;
 class CSIXAXISListener;
 
 namespace mngHanafuda {
@@ -59,8 +61,9 @@ const char* MonthNumeral(int32_t month);
 bool StepListCursor(CSIXAXISListener* listener, int32_t* cursor, int32_t count, int32_t* wrapStop,
                     const int32_t hitTest[5]);
 
-// minimal for now: the layouts, texts, panels and sprites wait on the koi-koi screens; this keeps what the
-// game's states read and write (items shown, title cursor, the five settings, the decision blink).
+constexpr const char* kHanafudaLayoutNames[2] = {"pjs_mg_hanafuda01", "pjs_mg_hanafuda02"};
+constexpr int32_t kResultLimit = 99999999;
+
 class CHanafudaScreen {
 public:
     CHanafudaScreen();
@@ -89,9 +92,12 @@ public:
     void DrawOverlayMenu(int32_t cursor);
     void DrawRetryWindow(int32_t step, int32_t cursor);
     void DrawBackground();
-    void DrawSettings(int32_t readOnly) { (void)readOnly; }
-    void DrawPointsHeld() {}
-    void DrawMessage(const char* text) { message = text; }
+    // The settings panel (the full one while the advanced level is open, else the basic one); read-only in
+    // the overlay.
+    void DrawSettings(int32_t readOnly);
+    void DrawSettingsBasic(int32_t readOnly);
+    void DrawPointsHeld();
+    void DrawMessage(const char* text);
     // The dealer choice: the frame on the card under the cursor and the question to the player.
     void DrawDealerChoice(uint32_t frameTexture, const CCard* chosen, float framePosition[4]);
     // The dealer shown: the frame stays on the chosen card; once the cards lie still, both cards' months and
@@ -110,16 +116,23 @@ public:
     // Lists a player's combinations on the combination panel and returns their total, undoubled.
     int32_t DrawCombinations(uint32_t bits, uint64_t set, const char* name);
 
-    void DrawNames(const char* name0, const char* name1) { (void)name0, (void)name1; }
-    void DrawMonth(int32_t round) { (void)round; }
-    void DrawScores(int32_t score0, int32_t score1) { (void)score0, (void)score1; }
-    void DrawOptionLamps() {}
+    void DrawNames(const char* name0, const char* name1);
+    void DrawMonth(int32_t round);
+    void DrawScores(int32_t score0, int32_t score1);
+    void DrawOptionLamps();
+    // The match result, revealed line by line (1-5): the rounds, both names and scores, the verdict, the
+    // stake and the total.
     void DrawMatchResult(int32_t lines, int32_t score0, int32_t score1, int32_t rounds, int32_t stake,
-                         const char* name0, const char* name1) {
-        (void)lines, (void)score0, (void)score1, (void)rounds, (void)stake, (void)name0, (void)name1;
-    }
+                         const char* name0, const char* name1);
+    // Object `item` of layout 0 or 1, or null (not bound, or a layout that failed to load).
+    CSEObj* Item(int32_t layout, int32_t item) const;
+    // Prints a text into a text node of an item of the first layout, as a "%s" argument; colour 0 keeps the
+    // node's own.
+    void PrintInNode(int32_t item, uint32_t node, const char* text, uint32_t colour = 0);
 
     CSIXAXISListener* listener = nullptr;
+    CCSEObjAll* layouts[2] = {};
+    CSEObj* items[2][kScreenItems] = {};
     uint32_t background = 0xFFFFFFFFu;
     int32_t layout1Bound = 0;
     int32_t layout2Bound = 0;
@@ -152,8 +165,10 @@ public:
     char combinationTotal[kCombinationTextBytes] = {};
     const char* combinationOwner = nullptr;
     char dealerMonths[2][kMonthTextBytes] = {};
+    char resultLine5[kCombinationTextBytes] = {};  // the result's total line as last drawn
 
 private:
+    void DrawSettingsPanel(bool full, int32_t readOnly);
     void DrawChoiceList(float y, float height, const char* const* entries, int32_t count, int32_t cursor);
     void DrawDealerFrame(uint32_t frameTexture, const CCard* chosen, float framePosition[4]);
 };
