@@ -116,6 +116,12 @@ int32_t CHanafudaScreen::DrawCombinations(uint32_t bits, uint64_t set, const cha
             FormatNumber(combinationTotal, sizeof combinationTotal, format, total);
         }
     }
+    // The panel: a name and its points per line, nodes 257-274, and the total under them in white.
+    for (int32_t n = 0; n < combinationLineCount; ++n) {
+        PrintInNode(kItemResult, 257 + 2 * uint32_t(n), combinationNames[n]);
+        PrintInNode(kItemResult, 258 + 2 * uint32_t(n), combinationPoints[n]);
+    }
+    PrintInNode(kItemResult, 275, combinationTotal, 0xFFFFFFFFu);
     return total;
 }
 
