@@ -12,6 +12,7 @@
 #include "src/minigame/10Hanafuda/hanafuda_game.h"
 #include "src/minigame/10Hanafuda/hanafuda_screen.h"
 #include "src/minigame/10Hanafuda/hanafuda_table.h"
+#include "src/msg/language_index.h"
 #include "src/sixaxis_slot.h"
 #include "tests/src/minigame/10Hanafuda/hanafuda_game_fixture.h"
 #include "tests/support/recording_screen_effects.h"
@@ -262,6 +263,45 @@ TEST_F(HanafudaScreens, TheKoiKoiWindowShowsTheCpusAnswerAfter60FramesAndTakesIt
         EXPECT_EQ(takenAt, 91) << "round " << c.round;
         EXPECT_EQ(game->choiceStage, c.wantCursor != 0 ? 2 : 1) << "stop or koi-koi";
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HanafudaScreens, TheResultsTotalLineShowsDifferenceStakeAndProductWithinEightDigits) {
+    struct Case {
+        int32_t score0, score1, stake;
+        const char* plain;      // language 0
+        const char* separated;  // language 3: the stake and the product with separators
+    };
+    const Case kCases[] = {
+        {7, 2, 200, "合計　5×200 = 1000点", "合計　5×200 = 1,000点"},
+        {0, 3, 40, "合計　-3×40 = -120点", "合計　-3×40 = -120点"},
+        {3, 3, 100, "合計　0×100 = 0点", "合計　0×100 = 0点"},
+        {60, 0, 2000000, "合計　60×2000000 = 99999999点", "合計　60×2,000,000 = 99,999,999点"},
+        {0, 60, 2000000, "合計　-60×2000000 = -99999999点", "合計　-60×2,000,000 = -99,999,999点"},
+        {2147483647, -2147483647, 200, "合計　99999999×200 = 99999999点", "合計　99999999×200 = 99,999,999点"},
+    };
+    const int savedLanguage = g_LanguageIndex;
+    for (int language : {0, 3}) {
+        g_LanguageIndex = language;
+        for (const Case& c : kCases) {
+            EndMatch(0, c.stake, c.score0, c.score1);
+            game->step = 5;
+            game->timer = 0;
+            Frame();
+            EXPECT_STREQ(game->screen->resultLine5, language == 3 ? c.separated : c.plain)
+                << c.score0 << " " << c.score1 << " " << c.stake;
+            game->step = 4;
+            Frame();
+            EXPECT_STREQ(game->screen->resultLine5, "") << "the line waits for its step";
+            delete game->players[0];
+            delete game->players[1];
+            game->players[0] = game->players[1] = nullptr;
+        }
+    }
+    g_LanguageIndex = savedLanguage;
 }
 
 }  // namespace
