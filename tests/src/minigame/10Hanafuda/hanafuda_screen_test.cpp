@@ -2,7 +2,11 @@
 // the combination banner's blur and its length, and the koi-koi window's count while the CPU decides.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/input/input_keyboard.h"
 #include "engine/input/input_mouse.h"
@@ -16,6 +20,12 @@
 #include "src/sixaxis_slot.h"
 #include "tests/src/minigame/10Hanafuda/hanafuda_game_fixture.h"
 #include "tests/support/recording_screen_effects.h"
+#include "tests/support/cse_projects.h"
+#include "tests/support/csb_writer.h"
+#include "src/cse/csb_format.h"
+#include "src/cse/font.h"
+#include "src/cse/layout.h"
+#include "src/cse/sprite.h"
 
 namespace {
 
@@ -302,6 +312,190 @@ TEST_F(HanafudaScreens, TheResultsTotalLineShowsDifferenceStakeAndProductWithinE
         }
     }
     g_LanguageIndex = savedLanguage;
+}
+
+}  // namespace
+
+namespace {
+
+// An object whose nodes carry the given ids (top-level sibling << 8 | number): a group for each top-level
+// sibling and a node of `kind` per id under it.
+zelk_test::CsbObjectSpec NodesObject(const std::vector<uint32_t>& ids, uint8_t kind) {
+    zelk_test::CsbObjectSpec object;
+    uint32_t siblings = 0;
+    for (uint32_t id : ids) siblings = std::max(siblings, (id >> 8) + 1);
+    for (uint32_t s = 0; s < siblings; ++s) {
+        zelk_test::CsbNodeSpec group;
+        group.kind = kCsbNodeGroup;
+        object.nodes.push_back(group);
+    }
+    for (uint32_t id : ids) {
+        zelk_test::CsbNodeSpec node;
+        node.parent = int16_t(id >> 8);
+        node.number = uint8_t(id & 0xFF);
+        node.kind = kind;
+        node.x = float(id & 0xFF) * 10.0f;
+        node.y = float(id >> 8) * 20.0f;
+        object.nodes.push_back(node);
+    }
+    zelk_test::CsbAnimSpec anim;
+    object.anims.push_back(anim);
+    return object;
+}
+
+std::vector<uint32_t> Range(uint32_t first, uint32_t last, uint32_t step = 1) {
+    std::vector<uint32_t> ids;
+    for (uint32_t id = first; id <= last; id += step) ids.push_back(id);
+    return ids;
+}
+
+// The two koi-koi layouts with the text and value nodes the screens address.
+std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> KoiKoiLayouts() {
+    zelk_test::CsbProjectSpec first;
+    first.textures = {{CsbRect{0.0f, 0.0f, 1.0f, 1.0f}}};
+    for (int32_t n = 0; n < kScreenItems; ++n) {
+        switch (n) {
+            case kItemName0:
+            case kItemName1:
+            case kItemPointsHeld: first.objects.push_back(NodesObject({257, 258}, kCsbNodeText)); break;
+            case kItemMonth:
+            case kItemMessage: first.objects.push_back(NodesObject({257}, kCsbNodeText)); break;
+            case kItemSettingsFull: first.objects.push_back(NodesObject(Range(257, 261), kCsbNodeText)); break;
+            case kItemSettingsBasic: first.objects.push_back(NodesObject(Range(257, 260), kCsbNodeText)); break;
+            case kItemSettingsFullValues: first.objects.push_back(NodesObject(Range(0x001, 0x1301, 0x100), kCsbNodePicture)); break;
+            case kItemSettingsBasicValues: first.objects.push_back(NodesObject(Range(0x001, 0x1101, 0x100), kCsbNodePicture)); break;
+            case kItemResult: first.objects.push_back(NodesObject(Range(257, 285), kCsbNodeText)); break;
+            default: first.objects.push_back(NodesObject({1}, kCsbNodePicture)); break;
+        }
+    }
+    zelk_test::CsbProjectSpec second;
+    second.textures = first.textures;
+    for (int32_t n = 0; n < kScreenItems; ++n) second.objects.push_back(NodesObject({1}, kCsbNodePicture));
+    return {{kHanafudaLayoutNames[0], first}, {kHanafudaLayoutNames[1], second}};
+}
+
+class HanafudaLaidOutScreens : public HanafudaScreens {
+protected:
+    void SetUp() override {
+        HanafudaScreens::SetUp();
+        projects = std::make_unique<zelk_test::CseProjects>(KoiKoiLayouts());
+        g_pFont = &font;
+    }
+    void TearDown() override {
+        g_pFont = nullptr;
+        HanafudaScreens::TearDown();
+        projects.reset();
+    }
+    // The settings screen once both layouts are up.
+    void ReachLaidOutSettings(int32_t basicWins, int32_t advancedWins) {
+        save->WriteS32(kHanafudaBasicWinsAt, basicWins);
+        save->WriteS32(kHanafudaAdvancedWinsAt, advancedWins);
+        for (int32_t f = 0; f < 40 && game->state != kStateTitle; ++f) {
+            zelk_test::CseProjects::Pump();
+            Frame();
+        }
+        ASSERT_EQ(game->state, kStateTitle);
+        ASSERT_NE(game->screen->Item(0, kItemSettingsBasicValues), nullptr) << "the layouts are bound";
+        ASSERT_NE(game->screen->Item(1, 14), nullptr);
+        Press(kPadMenuDown);
+        Frame(Confirm());
+        for (int32_t f = 0; f < 60 && game->state == kStateTitle; ++f) Frame();
+        ASSERT_EQ(game->state, kStateSettings);
+    }
+    float NodeFrame(int32_t item, uint32_t node) {
+        CSENodeRecord* r = game->screen->Item(0, item)->FindNode(node);
+        return r != nullptr ? r->frame : -1.0f;
+    }
+    // The prints of the last frame whose text begins with `text`, in order.
+    std::vector<CFont::PrintRecord> PrintsOf(const char* text) const {
+        std::vector<CFont::PrintRecord> found;
+        const int32_t count = std::min<int32_t>(font.m_prints, 8);
+        for (int32_t i = font.m_prints - count; i < font.m_prints; ++i) {
+            const CFont::PrintRecord& r = font.m_recent[i % 8];
+            if (std::strncmp(r.text, text, std::strlen(text)) == 0) found.push_back(r);
+        }
+        return found;
+    }
+    std::unique_ptr<zelk_test::CseProjects> projects;
+    CFont font;
+};
+
+TEST_F(HanafudaLaidOutScreens, TheBasicPanelGreysTheUpperLevelsAndTheFullPanelOnlyTheClosedOne) {
+    struct Case {
+        int32_t basicWins, advancedWins, item;
+        uint32_t levelNodes[4];
+        float want[4];  // pattern 0 selected, 1 not, 2 greyed
+    };
+    const Case kCases[] = {
+        {0, 0, kItemSettingsBasicValues, {0x401, 0x501, 0x601, 0x701}, {0, 1, 2, 2}},
+        {5, 0, kItemSettingsFullValues, {0x601, 0x701, 0x801, 0x901}, {0, 1, 1, 2}},
+        {5, 5, kItemSettingsFullValues, {0x601, 0x701, 0x801, 0x901}, {0, 1, 1, 1}},
+    };
+    for (const Case& c : kCases) {
+        if (&c != &kCases[0]) {
+            TearDown();
+            SetUp();
+        }
+        ReachLaidOutSettings(c.basicWins, c.advancedWins);
+        for (int32_t d = 0; d < 4; ++d)
+            EXPECT_FLOAT_EQ(NodeFrame(c.item, c.levelNodes[d]), c.want[d]) << c.basicWins << "/" << c.advancedWins << " level " << d;
+        // Right to the last open level moves the selected pattern there.
+        Hold(kPadMenuRight, 120);
+        const int32_t highest = c.basicWins == 0 ? 1 : c.advancedWins == 0 ? 2 : 3;
+        EXPECT_FLOAT_EQ(NodeFrame(c.item, c.levelNodes[highest]), 0.0f);
+        EXPECT_FLOAT_EQ(NodeFrame(c.item, c.levelNodes[0]), 1.0f);
+    }
+}
+
+TEST_F(HanafudaLaidOutScreens, TheSettingsLabelOfTheCurrentRowIsLitAndTheOthersAreNot) {
+    ReachLaidOutSettings(0, 0);
+    Press(kPadMenuDown);
+    ASSERT_EQ(game->screen->settingsRow, 1);
+    // The panel's own prints, apart from the rest of the frame's.
+    font.m_prints = 0;
+    game->screen->DrawSettings(0);
+    ASSERT_EQ(font.m_prints, 4) << "the basic panel has four rows";
+    const std::vector<CFont::PrintRecord> stake = PrintsOf("賭け点");
+    const std::vector<CFont::PrintRecord> difficulty = PrintsOf("難易度");
+    ASSERT_EQ(stake.size(), 1u);
+    ASSERT_EQ(difficulty.size(), 1u);
+    EXPECT_EQ(stake[0].colour, GetUiColor(3));
+    EXPECT_EQ(difficulty[0].colour, GetUiColor(2));
+    font.m_prints = 0;
+    game->screen->DrawSettings(1);
+    for (const char* label : {"難易度", "賭け点", "回数"})
+        EXPECT_EQ(PrintsOf(label).at(0).colour, GetUiColor(3)) << "read-only lights every label: " << label;
+}
+
+TEST_F(HanafudaLaidOutScreens, TheResultsVerdictIsWarmForAWinAndCoolForALossOrATie) {
+    struct Case {
+        int32_t score0, score1;
+        const char* verdict;
+        uint32_t colour;
+    };
+    const Case kCases[] = {
+        {5, 2, "あなたの勝ちです！", 0xFFFFFFDCu},
+        {2, 5, "あなたの負けです。", 0xFFC8C8FFu},
+        {3, 3, "同点です。", 0xFFC8C8FFu},
+    };
+    for (int32_t f = 0; f < 40 && game->state != kStateTitle; ++f) {
+        zelk_test::CseProjects::Pump();
+        Frame();
+    }
+    ASSERT_NE(game->screen->Item(0, kItemResult), nullptr);
+    for (const Case& c : kCases) {
+        EndMatch(0, 10, c.score0, c.score1);
+        game->step = 3;
+        game->timer = 0;
+        font.m_prints = 0;
+        game->Draw(22);
+        const std::vector<CFont::PrintRecord> verdict = PrintsOf(c.verdict);
+        ASSERT_EQ(verdict.size(), 1u) << c.verdict;
+        EXPECT_EQ(verdict[0].colour, c.colour) << c.verdict;
+        delete game->players[0];
+        delete game->players[1];
+        game->players[0] = game->players[1] = nullptr;
+    }
 }
 
 }  // namespace
