@@ -41,22 +41,26 @@ void PlayCursorCue() { snd_cue::Play(kCursorCue, nullptr, 0, 0); }
 
 }  // namespace
 
-void DrawTableFrame(uint32_t texture, const float at[4], float width, float height) {
+bool TableToScreen(const float at[4], float* x, float* y) {
     const float point[4] = {at[0], at[1], at[2], 1.0f};
     float projected[4] = {};
     float screen[4] = {};
     vqd::gs_project_to_screen(point, projected);
     vqd::gs_unit_to_screen(projected, screen);
-    if (!std::isfinite(screen[0]) || !std::isfinite(screen[1])) return;
-    float x = screen[0];
-    float y = screen[1];
-    // The reference is 1280 x 720; a smaller window (800 x 600 at least) shrinks the frame's place with it.
+    if (!std::isfinite(screen[0]) || !std::isfinite(screen[1])) return false;
+    *x = screen[0];
+    *y = screen[1];
+    // The reference is 1280 x 720; a smaller window (800 x 600 at least) shrinks the place with it.
     const float w = Brix::display_size.width;
     const float h = Brix::display_size.height;
     if (w > 0.0f && h > 0.0f && (w < 1280.0f || h < 720.0f)) {
-        x *= (w < 800.0f ? 800.0f : w) / 1280.0f;
-        y *= (h < 600.0f ? 600.0f : h) / 720.0f;
+        *x *= (w < 800.0f ? 800.0f : w) / 1280.0f;
+        *y *= (h < 600.0f ? 600.0f : h) / 720.0f;
     }
+    return true;
+}
+
+void DrawFrameAt(uint32_t texture, float x, float y, float width, float height) {
     CSprite sprite;
     sprite.SetUvMode(kFrameUvMode);
     sprite.SetSize(width, height);
@@ -66,6 +70,11 @@ void DrawTableFrame(uint32_t texture, const float at[4], float width, float heig
     sprite.m_y = y;
     sprite.DrawDirect(0);
     vqd::gs_set_blend_mode(0);
+}
+
+void DrawTableFrame(uint32_t texture, const float at[4], float width, float height) {
+    float x = 0.0f, y = 0.0f;
+    if (TableToScreen(at, &x, &y)) DrawFrameAt(texture, x, y, width, height);
 }
 
 CHanafudaPlayer::CHanafudaPlayer() : CHanafudaAgent(0, 3, 0) {

@@ -51,5 +51,8 @@ private:
 // Draws a cursor frame sprite centred on a table position, on the 1280 x 720 reference (scaled for a
 // smaller window).
 void DrawTableFrame(uint32_t texture, const float at[4], float width, float height);
+void DrawFrameAt(uint32_t texture, float x, float y, float width, float height);
+// A table position on the 1280 x 720 reference (scaled for a smaller window); false when it does not project.
+bool TableToScreen(const float at[4], float* x, float* y);
 
 }  // namespace mngHanafuda

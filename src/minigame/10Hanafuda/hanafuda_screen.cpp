@@ -17,6 +17,9 @@
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/minigame/10Hanafuda/hanafuda_card.h"
 #include "src/stage/stage_action.h"
+#include "src/minigame/10Hanafuda/hanafuda_player.h"
+#include "port/display_info_request.h"
+#include "port/letterbox.h"
 #include "src/cse/layout.h"
 #include "src/cse/sprite.h"
 #include "engine/gs/gs_render.h"
@@ -345,13 +348,17 @@ void CHanafudaScreen::DrawBackground() {
 }
 
 void CHanafudaScreen::DrawDealerFrame(uint32_t frameTexture, const CCard* chosen, float framePosition[4]) {
-    // minimal for now: the sprite and the card's projected screen position (kept in framePosition for the
-    // dealer shown) come with the koi-koi screens; the frame is noted on the card it sits on. Without its
-    // texture nothing is drawn.
-    (void)framePosition;
+    // Without its texture nothing is drawn; the frame's screen place is kept for the dealer shown, which
+    // draws it there while the view cannot project.
     dealerFrame = DealerFrameDraw{};
     if (chosen == nullptr || frameTexture == kNoTexture) return;
     dealerFrame = DealerFrameDraw{frameTexture, chosen, kDealerFrameWidth, kDealerFrameHeight};
+    float x = 0.0f, y = 0.0f;
+    if (TableToScreen(chosen->position, &x, &y)) {
+        framePosition[0] = x;
+        framePosition[1] = y;
+    }
+    DrawFrameAt(frameTexture, framePosition[0], framePosition[1], kDealerFrameWidth, kDealerFrameHeight);
 }
 
 void CHanafudaScreen::DrawDealerChoice(uint32_t frameTexture, const CCard* chosen, float framePosition[4]) {
@@ -368,7 +375,18 @@ void CHanafudaScreen::DrawDealerShown(uint32_t frameTexture, CCard* const cards[
     if (!cardsIdle) return;
     for (int32_t i = 0; i < 2; ++i) {
         const int32_t month = cards[i] != nullptr ? cards[i]->month : -1;
-        if (month >= 0 && month < 12) std::snprintf(dealerMonths[i], kMonthTextBytes, "%s月", MonthNumeral(month));
+        if (month < 0 || month >= 12) continue;
+        std::snprintf(dealerMonths[i], kMonthTextBytes, "%s月", MonthNumeral(month));
+        float x = 0.0f, y = 0.0f;
+        if (g_pFont == nullptr || !TableToScreen(cards[i]->position, &x, &y)) continue;
+        float barX = 0.0f, barY = 0.0f;
+        const float w = Brix::display_size.width, h = Brix::display_size.height;
+        // A window taller than 16:9 moves the row down by half its letterbox.
+        if (w > 0.0f && h > 0.0f && h * 16.0f > w * 9.0f && h >= 600.0f) Brix::get_letterbox_size(&barX, &barY, true);
+        g_pFont->ResetDrawState();
+        g_pFont->m_x = int32_t(x) + 2;
+        g_pFont->m_y = 400 + int32_t(barY * 0.5f);
+        g_pFont->Printf("%s", dealerMonths[i]);
     }
     DrawMessage(dealer == 0 ? TableText(YouAreDealerText, kYouDealMessage)
                             : TableText(OpponentIsDealerText, kOpponentDealsMessage));
