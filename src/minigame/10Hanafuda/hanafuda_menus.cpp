@@ -292,6 +292,7 @@ void CHanafudaGame::DrawScreens() {
             screen->DrawSettings(0);
             screen->DrawPointsHeld();
             screen->DrawMessage("設定を変更してください。");
+            screen->DrawDecideBackHint();
             break;
         case kStateDealerChoice:
             screen->DrawDealerChoice(frameTexture, dealerCards[dealerPick != 0 ? 1 : 0], dealerFramePosition);

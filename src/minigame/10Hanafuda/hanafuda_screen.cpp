@@ -504,6 +504,16 @@ void CHanafudaScreen::DrawMessage(const char* text) {
     PrintInNode(kItemMessage, kTextNode, text);
 }
 
+void CHanafudaScreen::DrawDecideBackHint() {
+    if (g_pFont == nullptr) return;
+    g_pFont->ResetDrawState();
+    g_pFont->SetSize(24);
+    g_pFont->m_x = 990;
+    g_pFont->m_y = 499;
+    g_pFont->m_align = 4;
+    g_pFont->Printf("%s", "<Action:Button_Cross@UI>決定 <Action:Button_Circle@UI>戻る");
+}
+
 void CHanafudaScreen::DrawNames(const char* name0, const char* name1) {
     if (!AreItemsBound()) return;
     PrintInNode(kItemName0, kTextNode, name0);

@@ -116,6 +116,8 @@ public:
     // Lists a player's combinations on the combination panel and returns their total, undoubled.
     int32_t DrawCombinations(uint32_t bits, uint64_t set, const char* name);
 
+    // The button hint under the editable settings: decide and back.
+    void DrawDecideBackHint();
     void DrawNames(const char* name0, const char* name1);
     void DrawMonth(int32_t round);
     void DrawScores(int32_t score0, int32_t score1);

@@ -42,6 +42,10 @@ protected:
         human->BeginTurn();
         return human;
     }
+    void Press(uint32_t buttons) {
+        Frame(buttons);
+        Frame();
+    }
     // Holds buttons for a number of frames: pressed on the first, held after.
     void Hold(uint32_t buttons, int32_t frames) {
         for (int32_t f = 0; f < frames; ++f) {
@@ -166,6 +170,27 @@ TEST_F(HanafudaHuman, TheCursorFramesAre85By125OnTheHandCursorAndEveryMatch) {
     EXPECT_NEAR(quads[1].centreY(), quads[2].centreY(), 0.01f);
     EXPECT_GT(quads[3].centreX(), quads[2].centreX()) << "the second match lies a column further right";
     EXPECT_GT(std::abs(quads[0].centreY() - quads[2].centreY()), 10.0f) << "the hand lies below the field";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HanafudaHuman, CancelInTheFieldChoiceGivesTheHandBackWithTheCursorWhereItWas) {
+    CHanafudaPlayer* human = HumanTurn(3);  // January, February, March
+    game->table->field[0].card = &game->deck->cards[5];
+    game->table->field[1].card = &game->deck->cards[6];
+    Press(kPadMenuRight);
+    ASSERT_EQ(human->chosenHandSlot, 1);
+    Frame(Confirm());
+    ASSERT_EQ(game->state, kStateChooseField);
+    Frame();
+    Frame(Cancel());
+    EXPECT_EQ(game->state, kStateChooseHand);
+    EXPECT_EQ(human->chosenHandSlot, 1);
+    EXPECT_EQ(human->chosenHandCard, &game->deck->cards[4]);
+    Press(kPadMenuRight);
+    EXPECT_EQ(human->chosenHandSlot, 2) << "the cursor goes on from where it was";
 }
 
 }  // namespace
