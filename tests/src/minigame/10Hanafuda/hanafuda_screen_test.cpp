@@ -17,6 +17,7 @@
 #include "src/minigame/10Hanafuda/hanafuda_screen.h"
 #include "src/minigame/10Hanafuda/hanafuda_table.h"
 #include "src/msg/language_index.h"
+#include "src/string_tbl/text_tables.h"
 #include "src/sixaxis_slot.h"
 #include "tests/src/minigame/10Hanafuda/hanafuda_game_fixture.h"
 #include "tests/support/recording_screen_effects.h"
@@ -496,6 +497,47 @@ TEST_F(HanafudaLaidOutScreens, TheResultsVerdictIsWarmForAWinAndCoolForALossOrAT
         delete game->players[1];
         game->players[0] = game->players[1] = nullptr;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The dealer texts and month numerals are the string table's once it has them; until then the built-in
+// texts stand in.
+TEST_F(HanafudaScreens, TheDealerTextsAndMonthNumeralsComeFromTheStringTableOnceBound) {
+    const char* savedChoose = ChooseDealerText;
+    const char* savedYou = YouAreDealerText;
+    const char* savedMonth = MonthNumeralTexts[2];
+    CCardManager deck;
+    CCard* cards[2] = {&deck.cards[8], &deck.cards[44]};  // March and December
+    float place[4] = {};
+    CHanafudaScreen& screen = *game->screen;
+    const struct {
+        const char* choose;
+        const char* you;
+        const char* march;
+        const char* wantChoose;
+        const char* wantYou;
+        const char* wantMarch;
+    } kCases[] = {
+        {"", "", "", "親を決定します。どちらか選択してください。", "あなたが親です。", "三月"},
+        {"Pick a card.", "You deal.", "III", "Pick a card.", "You deal.", "III月"},
+    };
+    for (const auto& c : kCases) {
+        ChooseDealerText = c.choose;
+        YouAreDealerText = c.you;
+        MonthNumeralTexts[2] = c.march;
+        screen.DrawDealerChoice(0, cards[0], place);
+        EXPECT_STREQ(screen.message, c.wantChoose);
+        screen.DrawDealerShown(0, cards, 0, 0, true, place);
+        EXPECT_STREQ(screen.message, c.wantYou);
+        EXPECT_STREQ(screen.dealerMonths[0], c.wantMarch);
+        EXPECT_STREQ(screen.dealerMonths[1], "十二月");
+    }
+    ChooseDealerText = savedChoose;
+    YouAreDealerText = savedYou;
+    MonthNumeralTexts[2] = savedMonth;
 }
 
 }  // namespace
