@@ -1,0 +1,80 @@
+#include "src/minigame/11Roulette/roulette_talk.h"
+
+#include <gtest/gtest.h>
+
+#include "src/action/action_manager.h"
+#include "src/minigame/05Billiard/billiard_task.h"
+#include "src/msg/ccc.h"
+#include "tests/support/bare_conversation.h"
+
+using namespace mng_roulette;
+
+namespace {
+
+class RouletteTalk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_pActionManager = &manager;
+        service = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
+        ASSERT_NE(service, nullptr);
+        service->state = kCCCCStateReady;
+        task = new CRouletteTaskTalk;
+        ASSERT_TRUE(tasks.Add(task));
+    }
+    void TearDown() override {
+        tasks.DeleteAll();
+        manager.DestroyAll();
+        g_pActionManager = nullptr;
+    }
+    CActionManager manager;
+    CCCC* service = nullptr;
+    CBilliardTaskList tasks;
+    CRouletteTaskTalk* task = nullptr;
+};
+
+TEST_F(RouletteTalk, ABlockedTalkIsAskedForFrameAfterFrameUntilTalksAreAllowed) {
+    service->talkBlockCount = 1;  // a heat action, a caption or another talk
+    task->Start(kRouletteTalkFarewellNoChips);
+    for (int f = 0; f < 50; ++f) tasks.PostUpdate();
+    EXPECT_FALSE(task->IsIdle()) << "the table waits with it";
+    EXPECT_EQ(service->m_talkRequests, 0);
+    service->talkBlockCount = 0;
+    tasks.PostUpdate();
+    ASSERT_EQ(service->m_talkRequests, 1);
+    EXPECT_EQ(service->m_lastTalk.speaker, kRouletteDealerSpeaker);
+    EXPECT_EQ(service->m_lastTalk.variant, kRouletteTalkFarewellNoChips) << "the kind is the entry";
+    EXPECT_EQ(service->m_lastTalk.number, kRouletteDealerTalkGroup);
+    EXPECT_EQ(service->m_lastTalk.partner, kRouletteDealerSpeaker);
+    EXPECT_FALSE(task->IsIdle());
+}
+
+TEST_F(RouletteTalk, TheTaskIsIdleOnTheFirstFrameTalksAreAllowedAfterTheConversation) {
+    task->Start(kRouletteTalkGreeting);
+    tasks.PostUpdate();
+    ASSERT_EQ(service->m_talkRequests, 1);
+    // The conversation runs (only its presence is read), then closes while talks are still held back a while.
+    int conversation = 0;
+    service->talkPlayer = reinterpret_cast<CMsgPlay*>(&conversation);
+    for (int f = 0; f < 10; ++f) tasks.PostUpdate();
+    EXPECT_FALSE(task->IsIdle());
+    service->talkPlayer = nullptr;
+    service->talkBlockCount = 1;
+    for (int f = 0; f < 10; ++f) tasks.PostUpdate();
+    EXPECT_FALSE(task->IsIdle());
+    service->talkBlockCount = 0;
+    tasks.PostUpdate();
+    EXPECT_TRUE(task->IsIdle());
+    EXPECT_EQ(service->m_talkRequests, 1) << "asked once";
+}
+
+TEST(RouletteTalkAlone, WithoutATalkSystemTheDealerIsNotWaitedFor) {
+    CActionManager manager;
+    g_pActionManager = &manager;
+    CRouletteTaskTalk task;
+    task.Start(kRouletteTalkGreetingEvent);
+    task.Update();
+    EXPECT_TRUE(task.IsIdle());
+    g_pActionManager = nullptr;
+}
+
+}  // namespace
