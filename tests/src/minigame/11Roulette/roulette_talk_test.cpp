@@ -4,7 +4,11 @@
 
 #include "src/action/action_manager.h"
 #include "src/minigame/05Billiard/billiard_task.h"
+#include "src/minigame/11Roulette/roulette_task_game.h"
+#include "src/minigame/11Roulette/roulette_task_main.h"
 #include "src/msg/ccc.h"
+#include "src/msg/scenario_state.h"
+#include "tests/src/minigame/11Roulette/roulette_fixture.h"
 #include "tests/support/bare_conversation.h"
 
 using namespace mng_roulette;
@@ -75,6 +79,41 @@ TEST(RouletteTalkAlone, WithoutATalkSystemTheDealerIsNotWaitedFor) {
     task.Update();
     EXPECT_TRUE(task.IsIdle());
     g_pActionManager = nullptr;
+}
+
+class RouletteDealer : public roulette_test::RouletteTest {};
+
+// The visit waits for the dealer's greeting, held back as long as talks are blocked; event visits have their
+// own greeting.
+TEST_F(RouletteDealer, TheVisitWaitsForTheGreetingWhileTalksAreBlocked) {
+    struct Case { const char* what; bool event; int32_t entry; };
+    for (const Case& c : {Case{"a visit", false, kRouletteTalkGreeting}, Case{"an event visit", true, kRouletteTalkGreetingEvent}}) {
+        SCOPED_TRACE(c.what);
+        Flag(kRouletteEventFlag, c.event ? 1 : 0);
+        CCCC* service = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
+        ASSERT_NE(service, nullptr);
+        service->state = kCCCCStateReady;
+        service->talkBlockCount = 1;
+        ASSERT_NE(Create(), nullptr);
+        ArriveGoodFiles();
+        CRouletteTaskGame* game = main->game;
+        for (int f = 0; f < 200; ++f) {
+            CScenarioState::FlushQueuedFlags();
+            Frame();
+        }
+        EXPECT_TRUE(game->IsInState(&CRouletteTaskGame::WaitGreeting));
+        EXPECT_EQ(service->m_talkRequests, 0);
+        service->talkBlockCount = 0;
+        for (int f = 0; f < 5 && !game->IsInState(&CRouletteTaskGame::NextRound); ++f) {
+            CScenarioState::FlushQueuedFlags();
+            Frame();
+        }
+        EXPECT_TRUE(game->IsInState(&CRouletteTaskGame::NextRound));
+        ASSERT_EQ(service->m_talkRequests, 1);
+        EXPECT_EQ(service->m_lastTalk.variant, c.entry);
+        Destroy();
+        service->DestroyNow();
+    }
 }
 
 }  // namespace
