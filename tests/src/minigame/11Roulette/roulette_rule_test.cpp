@@ -109,4 +109,14 @@ TEST_F(RouletteRules, BackAndTheCancelButtonBothCloseTheMenu) {
     }
 }
 
+TEST_F(RouletteRules, LeavingTheTableWithAPictureOpenTakesThePageViewerAlong) {
+    OpenAtBetting();
+    Step(kBoardPadRules);
+    ASSERT_TRUE(Choose(0));
+    for (int f = 0; f < 5 && !board->ruleTask->IsInState(&CRouletteTaskRule::PageInput); ++f) Step(0);
+    ASSERT_NE(GetActionById(kTurnPageActionId), nullptr);
+    Destroy();
+    EXPECT_EQ(GetActionById(kTurnPageActionId), nullptr);
+}
+
 }  // namespace
