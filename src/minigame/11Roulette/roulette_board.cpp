@@ -11,6 +11,8 @@
 #include "src/action/action_manager.h"
 #include "src/minigame/05Billiard/billiard_input.h"
 #include "src/minigame/05Billiard/billiard_window.h"
+#include "src/minigame/11Roulette/roulette_message.h"
+#include "src/minigame/11Roulette/roulette_rule.h"
 #include "src/minigame/11Roulette/roulette_scene.h"
 #include "src/minigame/11Roulette/roulette_sound.h"
 #include "src/minigame/minigame_bet.h"
@@ -276,6 +278,14 @@ int32_t SplitChips(int32_t amount, int32_t counts[kChipKinds]) {
 CRouletteTaskLayout::CRouletteTaskLayout() : CRouletteTask(0, kRouletteTaskPrecedence) {
     ResetHandlers();
     std::fill(std::begin(history), std::end(history), -1);
+    if (CRouletteScene* scene = roulette_board::Scene(); scene != nullptr && scene->taskList != nullptr) {
+        auto* message = new CRouletteTaskSystemMessage;
+        if (scene->taskList->Add(message)) systemMessage = message;
+        else delete message;
+        auto* rules = new CRouletteTaskRule(systemMessage);
+        if (scene->taskList->Add(rules)) ruleTask = rules;
+        else delete rules;
+    }
     if (g_pActionManager != nullptr && GetActionById(kMinigameBetActionId) == nullptr)
         CreateAction(kMinigameBetActionId, nullptr);
 }
@@ -364,9 +374,17 @@ bool CRouletteTaskLayout::HasWinningBet(int32_t number) const {
 }
 
 void CRouletteTaskLayout::TypeText(const char* text) {
-    // The system message window is not built yet: the board keeps the text it would type.
     std::snprintf(lastText, sizeof lastText, "%s", text);
-    messageOpen = 1;
+    if (systemMessage != nullptr) systemMessage->Show({lastText, 0});
+    SetMessageOpen(1);
+}
+
+void CRouletteTaskLayout::SetMessageOpen(int32_t open) {
+    if (open != messageOpen && systemMessage != nullptr) {
+        if (open != 0) systemMessage->Open();
+        else systemMessage->Close();
+    }
+    messageOpen = open;
 }
 
 void CRouletteTaskLayout::ShowOdds() {
@@ -513,7 +531,7 @@ void CRouletteTaskLayout::BettingInput() {
     if (in == nullptr) return;
     const bool closeUp = in->IsHeld(kBoardPadCloseUpShot) != 0, wheel = in->IsHeld(kBoardPadWheelShot) != 0;
     cameraShot = closeUp && !wheel ? kBoardShotCloseUp : wheel && !closeUp ? kBoardShotWheel : kBoardShotTable;
-    messageOpen = cameraShot != kBoardShotWheel ? 1 : 0;
+    SetMessageOpen(cameraShot != kBoardShotWheel ? 1 : 0);
     if (in->IsDecided(mng_billiard::BilliardCancelMask()) != 0) {
         SetState(&CRouletteTaskLayout::AskEndBetting);
         return;
@@ -537,10 +555,7 @@ void CRouletteTaskLayout::BettingInput() {
         return;
     }
     if (in->IsPressed(kBoardPadRules) != 0) {
-        // Minimal for now: the rule task is not built; the menu opens and closes at once.
-        roulette_board::RollVolume(0.0f);
-        roulette_board::RollVolume(1.0f);
-        ruleMenuOpen = 0;
+        SetState(&CRouletteTaskLayout::OpenRuleMenu);
         return;
     }
     MoveByPad(in);
@@ -567,10 +582,26 @@ void CRouletteTaskLayout::MoveByPad(mng_billiard::CBilliardInputBase* in) {
     MoveCursor(e, d);
 }
 
+void CRouletteTaskLayout::OpenRuleMenu() {
+    roulette_board::RollVolume(0.0f);
+    if (ruleTask != nullptr) ruleTask->Start();
+    // The text under the menu is finished at once.
+    if (systemMessage != nullptr) systemMessage->Complete();
+    ruleMenuOpen = 1;
+    SetState(&CRouletteTaskLayout::WaitRuleMenu);
+}
+
+void CRouletteTaskLayout::WaitRuleMenu() {
+    if (ruleTask != nullptr && !ruleTask->IsIdle()) return;
+    roulette_board::RollVolume(1.0f);
+    ruleMenuOpen = 0;
+    StepNow(&CRouletteTaskLayout::BettingResume);
+}
+
 void CRouletteTaskLayout::OpenItemWindow() {
     if (CRouletteScene* scene = roulette_board::Scene()) scene->bettingActive = 0;
     roulette_board::RollVolume(0.0f);
-    messageOpen = 0;
+    SetMessageOpen(0);
     m_waitTimer = 8;
     SetState(&CRouletteTaskLayout::OpenItemShop);
 }
@@ -733,7 +764,7 @@ void CRouletteTaskLayout::EndBetting() {
     betsOnTable = 0;
     stakeWindowOpen = 0;
     betTimer = 0;
-    messageOpen = 0;
+    SetMessageOpen(0);
     cursorShown = false;
     if (CActionMinigameBet* window = StakeWindow(); window != nullptr && (window->m_betFlags & kMinigameBetOpen) != 0)
         window->Deactivate(0);

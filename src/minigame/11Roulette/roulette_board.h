@@ -15,6 +15,9 @@ class CBilliardInputBase;
 
 namespace mng_roulette {
 
+class CRouletteTaskRule;
+class CRouletteTaskSystemMessage;
+
 constexpr int32_t kBoardRows = 11;
 constexpr int32_t kBoardColumns = 26;
 constexpr int32_t kBoardCells = kBoardRows * kBoardColumns;  // 286
@@ -104,7 +107,8 @@ public:
     int32_t PlacesUsed() const;
     int32_t Payout(int32_t number) const;
     bool HasWinningBet(int32_t number) const;
-    void SetMessageOpen(int32_t open) { messageOpen = open; }
+    // Opens or closes the system message window when that changes.
+    void SetMessageOpen(int32_t open);
 
     // The cursor steps by e columns and d rows (each -1, 0 or 1), passing over cells that are no spot and
     // snapping between the wide spots.
@@ -134,6 +138,8 @@ public:
     void StakeWait();
     void StakeDone();
     void EndBetting();
+    void OpenRuleMenu();
+    void WaitRuleMenu();
     // The steps of the result job.
     void ResultCloseUp();
     void MarkerDrop();
@@ -149,6 +155,9 @@ public:
     // Where the win marker stands (x, y, z on the table).
     float markerPosition[3] = {};
     int32_t messageOpen = 0;
+    // The table's texts and the rule menu, run by the scene's task list.
+    CRouletteTaskSystemMessage* systemMessage = nullptr;
+    CRouletteTaskRule* ruleTask = nullptr;
     uint8_t ruleMenuOpen = 0;
     int32_t bets[kBoardCells] = {};
     int32_t betsOnTable = 0;

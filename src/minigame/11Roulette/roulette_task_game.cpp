@@ -10,8 +10,11 @@
 #include "src/minigame/05Billiard/billiard_task.h"
 #include "src/minigame/05Billiard/billiard_window.h"
 #include "src/minigame/11Roulette/roulette_board.h"
+#include "src/minigame/11Roulette/roulette_cse.h"
+#include "src/minigame/11Roulette/roulette_message.h"
 #include "src/minigame/11Roulette/roulette_scene.h"
 #include "src/minigame/11Roulette/roulette_sound.h"
+#include "src/minigame/11Roulette/roulette_talk.h"
 #include "src/minigame/11Roulette/roulette_task_wheel.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/achievements.h"
@@ -54,6 +57,10 @@ void PlayCommon(int32_t cue, int32_t restart) {
     CRouletteScene* scene = Scene();
     if (scene != nullptr && scene->seCommon != nullptr) scene->seCommon->PlayCue(cue, restart);
 }
+CRouletteCSEManager* Screens() {
+    CRouletteScene* scene = Scene();
+    return scene != nullptr ? scene->cse : nullptr;
+}
 void StopCommon(int32_t cue) {
     CRouletteScene* scene = Scene();
     if (scene != nullptr && scene->seCommon != nullptr) scene->seCommon->StopCue(cue);
@@ -86,6 +93,9 @@ CRouletteTaskGame::CRouletteTaskGame() : CRouletteTask(0, kRouletteTaskPrecedenc
     auto* table = new CRouletteTaskWheel(kRouletteSpinTable);
     if (roulette_game::AddToList(table)) tableWheel = table;
     else delete table;
+    auto* dealer = new CRouletteTaskTalk;
+    if (roulette_game::AddToList(dealer)) talk = dealer;
+    else delete dealer;
     if (CRouletteScene* scene = roulette_game::Scene()) {
         scene->options[kRouletteOptionForcedOutcome] = 0;
         const bool event = CScenarioState::TestNamedFlag(kRouletteEventFlag, 1) != 0;
@@ -117,6 +127,24 @@ bool CRouletteTaskGame::EventMode() const {
 
 int32_t CRouletteTaskGame::PreSpinFrames() const { return EventMode() ? 120 : 60; }
 
+bool CRouletteTaskGame::IsMessageBusy() const {
+    return board != nullptr && board->systemMessage != nullptr && !board->systemMessage->IsIdle();
+}
+
+void CRouletteTaskGame::ShowCounters(bool shown) {
+    CRouletteCSEManager* screens = roulette_game::Screens();
+    if (screens == nullptr) return;
+    if (shown) {
+        screens->bar.Show();
+        screens->betFrame.Show();
+        screens->historyNumber.ShowAll();
+    } else {
+        screens->bar.Hide();
+        screens->betFrame.Hide();
+        screens->historyNumber.HideAll();
+    }
+}
+
 bool CRouletteTaskGame::IsSettled(const CRouletteTaskWheel* wheel) {
     return wheel == nullptr || (wheel->IsIdle() && wheel->settled != 0);
 }
@@ -141,12 +169,15 @@ void CRouletteTaskGame::StartSimulation() {
 }
 
 void CRouletteTaskGame::Greet() {
-    // Minimal for now: the dealer's talk task is not built; the conversation is only chosen.
-    conversation = EventMode() ? 1 : 0;
+    conversation = EventMode() ? kRouletteTalkGreetingEvent : kRouletteTalkGreeting;
+    if (talk != nullptr) talk->Start(uint8_t(conversation));
     SetState(&CRouletteTaskGame::WaitGreeting);
 }
 
-void CRouletteTaskGame::WaitGreeting() { SetState(&CRouletteTaskGame::NextRound); }
+void CRouletteTaskGame::WaitGreeting() {
+    if (talk != nullptr && !talk->IsIdle()) return;
+    SetState(&CRouletteTaskGame::NextRound);
+}
 
 void CRouletteTaskGame::NextRound() { SetState(&CRouletteTaskGame::RunSimulation); }
 
@@ -169,6 +200,8 @@ void CRouletteTaskGame::LaunchTableWheel() {
     // ball came to rest.
     if (tableWheel != nullptr)
         tableWheel->Launch(nextSeed, 1, kRouletteSpinTable, 1, referencePocket, target, 1, PreSpinFrames());
+    if (EventMode())
+        if (CRouletteCSEManager* screens = roulette_game::Screens()) screens->sashi.Show();
     roulette_game::PlayCommon(0, 0);
     lastCommonCue = 0;
     SetState(&CRouletteTaskGame::PrepareBetting);
@@ -201,9 +234,11 @@ void CRouletteTaskGame::NoMoreBets() {
         tableWheel->SetTarget(numbers->Pick(forced));
         scene->options[kRouletteOptionForcedOutcome] = 0;
     }
+    ShowCounters(false);
     // The ball's roll gives way to the call of no more bets.
     roulette_game::StopCommon(2);
     roulette_game::PlayCommon(3, 1);
+    if (CRouletteCSEManager* screens = roulette_game::Screens()) screens->noMoreBets.Show();
     roulette_game::PlayCommon(0, 0);
     lastCommonCue = 0;
     m_waitTimer = 10;
@@ -217,7 +252,8 @@ void CRouletteTaskGame::BannerStart() {
 }
 
 void CRouletteTaskGame::WaitBanner() {
-    // Minimal for now: the no-more-bets banner has no animation of its own yet, so it has always finished.
+    CRouletteCSEManager* screens = roulette_game::Screens();
+    if (screens != nullptr && !screens->noMoreBets.AnimationFinished()) return;
     m_waitTimer = 60;
     SetState(&CRouletteTaskGame::WaitBall);
 }
@@ -266,24 +302,30 @@ void CRouletteTaskGame::ReportResult() {
         scene->totalPayout += roundPayout;
     }
     SetRecordWord(kRouletteRecordBetSum, RecordWord(kRouletteRecordBetSum) + roundTotal);
+    ShowCounters(true);
     char total[32], payout[32], text[256];
     FormatChips(total, sizeof total, roundTotal, 1);
     FormatChips(payout, sizeof payout, roundPayout, 1);
     std::snprintf(text, sizeof text, kRouletteReportText, total, payout);
-    if (board != nullptr) board->SetMessageOpen(1);
-    if (scene != nullptr && scene->msgWindows != nullptr) {
-        // The report stands until the player closes it.
-        mng_billiard::CBilliardInputBase* closer = input != nullptr ? input : scene->input;
-        scene->msgWindows->SetMessage(closer, 0, 1, 0, text, 1, -1, 0, 272, 32, 80, 48, -1);
-        scene->msgWindows->OpenMessage();
+    if (board != nullptr) {
+        board->SetMessageOpen(1);
+        if (CRouletteTaskSystemMessage* message = board->systemMessage) {
+            if (input != nullptr) message->input = input;
+            // The player may finish the report at once.
+            message->Show({text, 1});
+        }
     }
     SetState(&CRouletteTaskGame::Settle);
 }
 
 void CRouletteTaskGame::Settle() {
     using namespace roulette_game;
+    // The chips move once the report has been typed out.
+    if (IsMessageBusy()) return;
     CRouletteScene* scene = Scene();
+    CRouletteCSEManager* screens = Screens();
     resultFlags = 0;
+    resultDisplay = nullptr;
     if (g_pSaveData != nullptr && roundPayout != 0)
         g_pSaveData->AddCounter(kChipCounter, roundPayout, kChipsWonNoNotice, 0, kCurrentProtagonist);
     SetRecordWord(kRouletteRecordPaidBack, RecordWord(kRouletteRecordPaidBack) + roundPayout);
@@ -296,10 +338,19 @@ void CRouletteTaskGame::Settle() {
             streak = uint8_t(RouletteNextStreak(streak));
             lastCommonCue = RouletteWinCue(roundTotal, roundPayout);
             resultFlags = 1;
+            if (screens != nullptr) {
+                screens->win.Show();
+                screens->kira.Show();
+                resultDisplay = &screens->win;
+            }
         } else {
             streak = 0;
             lastCommonCue = 8;
             resultFlags = 2;
+            if (screens != nullptr) {
+                screens->lose.Show();
+                resultDisplay = &screens->lose;
+            }
         }
         roulette_game::PlayCommon(lastCommonCue, 0);
         if (record != nullptr) {
@@ -313,7 +364,10 @@ void CRouletteTaskGame::Settle() {
 }
 
 void CRouletteTaskGame::WaitResultDisplay() {
-    // Minimal for now: the win and lose displays have no animation of their own yet.
+    if (resultDisplay != nullptr) {
+        const CSEObj* display = resultDisplay->GetObj();
+        if (display != nullptr && !display->IsFinished()) return;
+    }
     m_waitTimer = 8;
     SetState(&CRouletteTaskGame::Voice);
 }
@@ -322,12 +376,12 @@ void CRouletteTaskGame::Voice() {
     // The protagonist cheers a win and sighs at a loss; a round without a bet says nothing.
     CRouletteScene* scene = roulette_game::Scene();
     if (resultFlags != 0 && scene != nullptr && scene->seHodan != nullptr) scene->seHodan->PlayCue((resultFlags & 1) != 0 ? 2 : 5, 1);
+    if (board != nullptr && board->systemMessage != nullptr) board->systemMessage->WaitClose();
     SetState(&CRouletteTaskGame::WaitClose);
 }
 
 void CRouletteTaskGame::WaitClose() {
-    CRouletteScene* scene = roulette_game::Scene();
-    if (scene != nullptr && scene->msgWindows != nullptr && !scene->msgWindows->IsMessageIdle()) return;
+    if (IsMessageBusy()) return;
     m_waitTimer = 15;
     SetState(&CRouletteTaskGame::Decide);
 }
@@ -376,6 +430,7 @@ void CRouletteTaskGame::AfterAnswer() {
     if (continueAnswer != 0) {
         if (CRouletteScene* scene = roulette_game::Scene()) scene->bettingActive = 0;
         if (board != nullptr) board->SetMessageOpen(0);
+        ShowCounters(false);
         m_waitTimer = 15;
         SetState(&CRouletteTaskGame::NextRound);
         return;
@@ -387,12 +442,17 @@ void CRouletteTaskGame::AfterAnswer() {
 void CRouletteTaskGame::Farewell() {
     if (board != nullptr) board->SetMessageOpen(0);
     m_waitTimer = 4;
-    // Minimal for now: the talk task is not built; the farewell conversation is only chosen.
-    conversation = 2 + farewellKind;
+    SetState(&CRouletteTaskGame::PlayFarewell);
+}
+
+void CRouletteTaskGame::PlayFarewell() {
+    conversation = kRouletteTalkFarewell + farewellKind;
+    if (talk != nullptr) talk->Start(uint8_t(conversation));
     SetState(&CRouletteTaskGame::WaitFarewell);
 }
 
 void CRouletteTaskGame::WaitFarewell() {
+    if (talk != nullptr && !talk->IsIdle()) return;
     Unbind(mng_billiard::kBindState);
     Unbind(mng_billiard::kBindDraw10);
     m_idle = 1;

@@ -8,9 +8,14 @@
 #include "src/minigame/11Roulette/roulette_picker.h"
 #include "src/minigame/11Roulette/roulette_task.h"
 
+namespace mng_billiard {
+class CBilliardCSEScene;
+}  // namespace mng_billiard
+
 namespace mng_roulette {
 
 class CRouletteTaskLayout;
+class CRouletteTaskTalk;
 class CRouletteTaskWheel;
 
 // The pause answers of the table.
@@ -100,12 +105,14 @@ public:
     void WaitAnswer();
     void AfterAnswer();
     void Farewell();
+    void PlayFarewell();
     void WaitFarewell();
 
     CRouletteTaskLayout* board = nullptr;
     // The visible wheel and ball, and the hidden wheel that learns where the ball will come to rest.
     CRouletteTaskWheel* tableWheel = nullptr;
     CRouletteTaskWheel* simulationWheel = nullptr;
+    CRouletteTaskTalk* talk = nullptr;
     CRouletteNumberPicker picker;
     CRoulettePickerNumbers pickerNumbers{picker};
     // Where the round's winning number comes from: the picker.
@@ -113,6 +120,8 @@ public:
     int32_t nextSeed = 0;
     int32_t referencePocket = 0;
     uint8_t resultFlags = 0;  // bit 0 won, bit 1 lost
+    // The win or lose display that plays, or none.
+    mng_billiard::CBilliardCSEScene* resultDisplay = nullptr;
     int32_t continueAnswer = 0;
     uint8_t farewellKind = 0;
     int32_t betPlaced = 0;
@@ -132,6 +141,10 @@ public:
 private:
     bool EventMode() const;
     int32_t PreSpinFrames() const;
+    // The board's system message is typing or waiting for the player.
+    bool IsMessageBusy() const;
+    // The bet bar, the bet frame and the number history together.
+    void ShowCounters(bool shown);
     // A wheel that is not running its spin any more: its ball has come to rest.
     static bool IsSettled(const CRouletteTaskWheel* wheel);
 };

@@ -9,7 +9,10 @@
 #include "src/minigame/05Billiard/billiard_task.h"
 #include "src/minigame/11Roulette/roulette_board.h"
 #include "src/minigame/11Roulette/roulette_entities.h"
+#include "src/minigame/11Roulette/roulette_message.h"
+#include "src/minigame/11Roulette/roulette_rule.h"
 #include "src/minigame/11Roulette/roulette_task_game.h"
+#include "src/minigame/11Roulette/roulette_talk.h"
 #include "src/render_target/render_target.h"
 #include "src/scene/draw_node.h"
 #include "tests/src/minigame/11Roulette/roulette_fixture.h"
@@ -45,13 +48,17 @@ TEST_F(RouletteAction, TheFactoryBuildsTheSceneWithItsEntitiesAndTasks) {
         EXPECT_STREQ(e.entity->GetName(), e.name);
         EXPECT_EQ(static_cast<const CRouletteEntity*>(e.entity)->meshId, e.mesh) << e.name;
     }
-    // Three window tasks first, then the tasks the game drives (board, simulation wheel, table wheel), the
-    // game task and the main task, all at the same precedence in the order they were added.
+    // Three window tasks first, then the tasks the game drives (the board's system message and rule tasks,
+    // the board, simulation wheel, table wheel, dealer's talk), the game task and the main task, all at the
+    // same precedence in the order they were added.
     CBilliardTaskList* tasks = scene->taskList;
-    ASSERT_EQ(tasks->Count(), 8u);
-    EXPECT_EQ(tasks->At(3), main->game->board);
-    EXPECT_EQ(tasks->At(6), main->game);
-    EXPECT_EQ(tasks->At(7), main);
+    ASSERT_EQ(tasks->Count(), 11u);
+    EXPECT_EQ(tasks->At(3), main->game->board->systemMessage);
+    EXPECT_EQ(tasks->At(4), main->game->board->ruleTask);
+    EXPECT_EQ(tasks->At(5), main->game->board);
+    EXPECT_EQ(tasks->At(8), main->game->talk);
+    EXPECT_EQ(tasks->At(9), main->game);
+    EXPECT_EQ(tasks->At(10), main);
     // No file manager: the ball path has arrived empty, which the table cannot be played with; the mission
     // is kept from uncovering it until its leave has run.
     EXPECT_TRUE(scene->HasLoadFailed());

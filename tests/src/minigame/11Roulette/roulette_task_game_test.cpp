@@ -12,6 +12,8 @@
 #include "src/minigame/11Roulette/roulette_board.h"
 #include "src/minigame/11Roulette/roulette_entities.h"
 #include "src/minigame/11Roulette/roulette_picker.h"
+#include "src/minigame/11Roulette/roulette_message.h"
+#include "src/minigame/11Roulette/roulette_rule.h"
 #include "src/minigame/11Roulette/roulette_sound.h"
 #include "src/minigame/11Roulette/roulette_task_wheel.h"
 #include "src/msg/ccc.h"
@@ -144,7 +146,7 @@ TEST_F(RouletteGame, TheReportStandsUntilThePlayerClosesItAndTheMessageWindowClo
     EXPECT_EQ(game->board->messageOpen, 1);
     for (int f = 0; f < 300; ++f) DrawnFrame();
     EXPECT_TRUE(game->IsInState(&CRouletteTaskGame::WaitClose)) << "the report waits for the player";
-    EXPECT_FALSE(scene->msgWindows->IsMessageIdle());
+    EXPECT_FALSE(game->board->systemMessage->IsIdle()) << "the report's window waits for the player";
     closeReport = true;
     int closed = 0;
     while (!game->IsInState(&CRouletteTaskGame::WaitAnswer) && closed < 100) {
@@ -240,6 +242,15 @@ TEST_F(RouletteGame, TheBoardPlaysItsCuesThroughTheCommonSet) {
             betPad.Record(c.button, 0, 0, 0, 0);
             DrawnFrame();
             betPad.Record(0, 0, 0, 0, 0);
+            if (c.button == kBoardPadRules) {
+                // The player leaves the rule menu with the cancel button.
+                board->ruleTask->input = &betPad;
+                for (int f = 0; f < 40 && !board->IsInState(&CRouletteTaskLayout::BettingInput); ++f) {
+                    betPad.Record(f % 2 == 0 ? mng_billiard::BilliardCancelMask() : 0u, 0, 0, 0, 0);
+                    DrawnFrame();
+                }
+                betPad.Record(0, 0, 0, 0, 0);
+            }
             ASSERT_TRUE(atInput()) << c.what;
         }
         // The wheel's roll, drop and deflector come from the wheel task.
@@ -327,7 +338,13 @@ TEST_F(RouletteGame, TheCancelButtonAsksAndOnlyAYesEndsTheBetting) {
 TEST_F(RouletteGame, AnItemFromThePresentWindowForcesTheResult) {
     CCCC* service = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
     ASSERT_NE(service, nullptr);
+    service->state = kCCCCStateReady;  // the dealer's greeting may be asked for
     Open(false);
+    // The flags the table queues are flushed, as the talk system does every frame, so the dealer may speak.
+    for (int f = 0; f < 300 && !game->IsInState(&CRouletteTaskGame::NextRound); ++f) {
+        CScenarioState::FlushQueuedFlags();
+        DrawnFrame();
+    }
     SetChips(100);
     mng_billiard::CBilliardInput pad;
     game->board->input = &pad;
