@@ -539,7 +539,12 @@ TEST_F(PokerVisit, TheHumansTurnWaitsForItsCommandAndOnlyThenOffersTheItemWindow
         EXPECT_EQ(game()->nextState, c.wantNext) << c.buttons;
         EXPECT_EQ(game()->returnState, pkg::TURN) << c.buttons;
         PressButtons(0);
-        action->PostUpdate();  // the overlay opens and, for now, closes again at once
+        action->PostUpdate();  // the overlay opens
+        EXPECT_EQ(game()->state, c.wantNext) << c.buttons;
+        // Cancel closes the rules menu; without a talk service no item window opened and the overlay ends.
+        if (c.wantNext == pkg::RULES_MENU) PressButtons(1u << CancelButtonIndex);
+        action->PostUpdate();
+        PressButtons(0);
         EXPECT_EQ(game()->state, pkg::TURN) << c.buttons;
         EXPECT_EQ(game()->table->turnSeat, 0) << "the interrupted turn carries on";
     }
@@ -581,7 +586,13 @@ TEST_F(PokerVisit, TheRulesOpenedOnTheFrameAStateAsksForItsSuccessorLeaveThatSuc
         EXPECT_EQ(game()->state, c.pressedIn);
         EXPECT_EQ(game()->returnState, c.pending);
         PressButtons(0);
-        // Once the revealed cards are at rest the overlay opens and, for now, hands back at once.
+        // Once the revealed cards are at rest the rules menu opens; cancel closes it again.
+        RunUntil(pkg::RULES_MENU, 100);
+        ASSERT_EQ(game()->state, pkg::RULES_MENU) << c.pressedIn;
+        action->PostUpdate();
+        PressButtons(1u << CancelButtonIndex);
+        action->PostUpdate();
+        PressButtons(0);
         RunUntil(c.pending, 100);
         EXPECT_EQ(game()->state, c.pending) << c.pressedIn;
         EXPECT_EQ(game()->returnState, 0) << "the overlay has been and gone";
@@ -590,7 +601,7 @@ TEST_F(PokerVisit, TheRulesOpenedOnTheFrameAStateAsksForItsSuccessorLeaveThatSuc
             EXPECT_EQ(game()->state, pkg::PAYOUT) << "the result ends after the winner labels";
             EXPECT_GT(resultFrames, 140);
             EXPECT_GE(game()->table->winnerCount, 1) << "the winners were determined";
-            EXPECT_EQ(game()->screens->shown[1] & 1u, 1u) << "the winner labels are up";
+            EXPECT_EQ(game()->screens->IsShown(1), 1u) << "the winner labels are up";
         } else {
             action->PostUpdate();
             EXPECT_EQ(game()->state, pkg::CONTINUE_MENU);
@@ -630,7 +641,8 @@ TEST_F(PokerVisit, TheDealersWelcomeAndQuittingTalksHoldTheTableUntilTheyEnd) {
     action->PostUpdate();
     EXPECT_EQ(talk->m_lastTalk.variant, 1) << "the quitting talk";
     PressConfirm(false);
-    for (int f = 0; f < 30; ++f) action->PostUpdate();
+    // The choice blinks for 60 frames before the table moves on.
+    for (int f = 0; f < kPokerMenuBlinkFrames + 30; ++f) action->PostUpdate();
     EXPECT_EQ(game()->state, pkg::LEAVE);
     EXPECT_EQ(game()->entry, 1) << "the leave has not started while the talk runs";
     talk->ReleasePauseA();
@@ -693,10 +705,12 @@ TEST_F(PokerVisit, ContinuingReplacesABrokeOpponentInThreeTimedStepsBeforeTheNex
     int32_t frames = 0;
     while (game()->state != pkg::DEAL && frames < 400) {
         action->PostUpdate();
-        if (lines.empty() || lines.back() != broke.lastLine) lines.push_back(broke.lastLine);
+        // Nothing is said while the choice blinks.
+        if (broke.lastLine >= 0 && (lines.empty() || lines.back() != broke.lastLine)) lines.push_back(broke.lastLine);
         ++frames;
     }
-    EXPECT_EQ(frames, 60 + 20 + 70 + 1) << "the three steps from the entry frame on, then the deal on the next frame";
+    EXPECT_EQ(frames, kPokerMenuBlinkFrames + 60 + 20 + 70 + 1)
+        << "the choice's blink, the three steps from the entry frame on, then the deal on the next frame";
     EXPECT_EQ(lines, (std::vector<int32_t>{100 + 1, 100 + 0})) << "farewell, then greeting";
     EXPECT_NE(broke.profile, leaving);
     EXPECT_EQ(leaving->inUse, 0);
