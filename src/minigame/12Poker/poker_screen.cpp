@@ -83,9 +83,8 @@ void PrintAmount(CSEObj* o, uint32_t node, uint32_t amount, bool grouped) {
         g_pFont->Printf("%d", int32_t(amount));
         return;
     }
-    char text[32];
-    FormatLargeNumberWestern(text, sizeof text, int32_t(amount), 0, false);
-    g_pFont->Printf("%s", text);
+    // Grouped digits alone: every amount kind of the large-number formats adds a unit the panels have not.
+    g_pFont->Printf("%s", FormatWithCommas(int32_t(amount)));
 }
 
 }  // namespace

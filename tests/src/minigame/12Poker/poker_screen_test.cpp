@@ -2,9 +2,15 @@
 // the pot piles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "src/cse/font.h"
 #include "src/cse/layout.h"
+#include "src/msg/game_language.h"
+#include "src/minigame/12Poker/poker_players.h"
 #include "src/minigame/12Poker/poker_screen.h"
 #include "src/minigame/12Poker/poker_table.h"
 #include "tests/support/cse_projects.h"
@@ -21,7 +27,9 @@ protected:
     }
     void TearDown() override {
         screen.Release();
+        table.Release();
         layouts.reset();
+        pkg::PokerBetState::currentBet = 0;
         pkg::PokerBetState::round = savedRound;
     }
     void Load() {
@@ -35,7 +43,21 @@ protected:
         ASSERT_EQ(screen.IsBound(), 1);
     }
 
+    // Four plain seats at the screen's table.
+    void Seat() {
+        ASSERT_EQ(table.Init(), 1);
+        for (pkg::CPlayerBase& p : players) table.AddPlayer(&p);
+        screen.SetTable(&table);
+    }
+    bool Up(int32_t slot, int32_t anim) const {
+        const CSEObj* o = screen.Slot(slot);
+        return o != nullptr && !o->IsHidden() && o->m_animId == anim;
+    }
+    CSEObj* A(int32_t n) const { return screen.Slot(kPokerSlotLayoutA + n); }
+
     std::unique_ptr<zelk_test::CseProjects> layouts;
+    pkg::CPlayerBase players[4];
+    pkg::CPKTable table;
     PokerScreen screen;
     uint32_t savedRound = 0;
 };
@@ -144,6 +166,121 @@ TEST_F(PokerScreens, ThePotPileOfTheSizeClassIsShownForTheStreetAndAllGoTogether
         EXPECT_EQ(screen.Slot(c.slot)->m_animId, 2);
         screen.Slot(c.slot)->SetHidden(1);
     }
+}
+
+TEST_F(PokerScreens, TheActionMenuWaitsForTheHumansTurnAndOffersTheButtonsOfTheBetToAnswer) {
+    Load();
+    Bind();
+    Seat();
+    table.SetTurn(1);
+    screen.RequestShow(0x1);
+    screen.Update();
+    EXPECT_EQ(screen.showA & 1u, 1u) << "not the human's turn";
+    table.SetTurn(0);
+    players[0].flags |= 0x80;
+    screen.Update();
+    EXPECT_EQ(screen.showA & 1u, 1u) << "the human may not act";
+    players[0].flags = 0;
+    constexpr int32_t kCheck = 3, kCall = 7, kRaise = 4, kBet = 6, kFold = 5;
+    struct Case {
+        uint32_t currentBet, toCall;
+        int32_t mode;
+        std::vector<int32_t> buttons;
+    };
+    const Case kCases[] = {{0, 0, 2, {kCheck, kBet, kFold}}, {100, 0, 0, {kCheck, kRaise, kFold}}, {100, 50, 1, {kCall, kRaise, kFold}}};
+    for (const Case& c : kCases) {
+        pkg::PokerBetState::currentBet = c.currentBet;
+        players[0].toCall = c.toCall;
+        for (int32_t b : {kCheck, kCall, kRaise, kBet, kFold}) A(b)->SetHidden(1);
+        screen.RequestShow(0x1);
+        screen.Update();
+        EXPECT_EQ(screen.menuMode, c.mode);
+        for (int32_t b : {kCheck, kCall, kRaise, kBet, kFold}) {
+            const bool offered = std::find(c.buttons.begin(), c.buttons.end(), b) != c.buttons.end();
+            EXPECT_EQ(Up(kPokerSlotLayoutA + b, 0), offered) << "mode " << c.mode << " button " << b;
+        }
+        // Moving the selection to fold lights the fold button and its help line.
+        screen.RequestMenu(2, 0x2);
+        screen.Update();
+        EXPECT_EQ(screen.message, 5);
+        EXPECT_EQ(A(kFold)->m_animId, 4);
+        EXPECT_TRUE(Up(kPokerSlotHelpLine + 2, 0));
+        screen.RequestHide(0x1);
+        screen.Update();
+        EXPECT_EQ(screen.menuMode, -1);
+        for (int32_t b : c.buttons) EXPECT_EQ(A(b)->m_animId, 2) << "mode " << c.mode << " button " << b;
+    }
+}
+
+TEST_F(PokerScreens, TheActionLabelGoesOverTheSeatThatActedAndAFoldShowsTheFoldLabel) {
+    Load();
+    Bind();
+    Seat();
+    struct Case {
+        int32_t seat, action, wantSlot;  // -1: no label
+    };
+    constexpr Case kCases[] = {{2, pkg::kActionRaise, kPokerSlotActionLabel + 2},
+                               {1, pkg::FALLD, kPokerSlotFoldLabel + 1},
+                               {0, pkg::kActionCall, kPokerSlotActionLabel}};
+    for (const Case& c : kCases) {
+        for (int32_t n = kPokerSlotActionLabel; n < kPokerSlotPotLarge; ++n) screen.Slot(n)->SetHidden(1);
+        for (pkg::CPlayerBase& p : players) p.flags = 0;
+        players[c.seat].flags |= pkg::kFlagTurnStarted;
+        players[c.seat].action = c.action;
+        screen.RequestShow(0x10);
+        screen.Update();
+        for (int32_t n = kPokerSlotActionLabel; n < kPokerSlotPotLarge; ++n)
+            EXPECT_EQ(Up(n, 0), n == c.wantSlot) << c.seat << " slot " << n;
+        players[c.seat].action = pkg::kActionNone;
+    }
+    // A seat whose round is over ends the scan before a later seat that acted.
+    for (int32_t n = kPokerSlotActionLabel; n < kPokerSlotPotLarge; ++n) screen.Slot(n)->SetHidden(1);
+    players[0].action = pkg::kActionRoundOver;
+    players[3].flags |= pkg::kFlagTurnStarted;
+    players[3].action = pkg::kActionBet;
+    screen.RequestShow(0x10);
+    screen.Update();
+    EXPECT_FALSE(Up(kPokerSlotActionLabel + 3, 0));
+}
+
+TEST_F(PokerScreens, ShowdownWinnersGetTheirRankLabelsAndTheSeatPanelsCarryNamesAndChips) {
+    Load();
+    Bind();
+    Seat();
+    players[0].result = 1;
+    players[0].judgement.rank = pkg::PokerHandRank(3);
+    players[2].result = 1;
+    players[3].result = 2;  // won because all others folded: no label
+    screen.RequestShow(0x1, 1);
+    screen.Update();
+    EXPECT_FALSE(screen.Slot(PokerScreen::RankObject(3))->IsHidden()) << "the human's rank object";
+    EXPECT_EQ(PokerScreen::RankObject(3), 7);
+    EXPECT_EQ(PokerScreen::RankObject(10), 19);
+    EXPECT_TRUE(Up(kPokerSlotRankLabel + 1, 0)) << "seat 2's label instance";
+    EXPECT_TRUE(screen.Slot(kPokerSlotRankLabel + 2)->IsHidden()) << "seat 3 won by folds";
+    EXPECT_TRUE(screen.Slot(kPokerSlotRankLabel)->IsHidden()) << "seat 1 did not win";
+    for (int32_t f = 1; f < kPokerWinnerFrames; ++f) {
+        EXPECT_EQ(screen.FrameCountReached(), 0) << f;
+        screen.Update();
+    }
+    EXPECT_EQ(screen.FrameCountReached(), 1);
+
+    players[1].SetName("Kenji");
+    players[1].chips.SetStack(1234);
+    players[1].chips.pile = 56;
+    screen.PlaySeatChange(1, 0);  // arriving: animation 6
+    EXPECT_EQ(screen.Slot(kPokerSlotSeatPanel + 1)->m_animId, 6);
+    CFont font;
+    g_pFont = &font;
+    screen.DrawTexts();
+    g_pFont = nullptr;
+    std::vector<std::string> printed;
+    for (int32_t i = 0; i < font.m_prints && i < 8; ++i) printed.emplace_back(font.m_recent[i].text);
+    ASSERT_GE(printed.size(), 3u);
+    EXPECT_EQ(printed[0], "Kenji");
+    // Digit groups in the language that writes them.
+    EXPECT_EQ(printed[1], GetLanguageIndex() == 3 ? "1,234" : "1234");
+    EXPECT_EQ(printed[2], "56");
 }
 
 }  // namespace
