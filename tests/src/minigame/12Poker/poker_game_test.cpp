@@ -1074,3 +1074,31 @@ TEST_F(PokerVisit, Item515FromTheItemWindowArmsTheStackedDealAndAnyOtherItemOrNo
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PokerVisit, TheCameraOpensTheHandOnTheFirstShotAndGlidesToTheSecondForTheShowdownIn60Frames) {
+    Enter();
+    UseTestPad();
+    UseCheckingCpus();
+    RunUntil(pkg::ROUND_START);
+    EXPECT_EQ(game()->camera->shot, 1);
+    EXPECT_EQ(game()->camera->moving, 0) << "the table's view starts on the first shot";
+    int32_t frames = 0;
+    while (game()->camera->shot != 2 && frames < 3000) {
+        PressConfirm(game()->state == pkg::TURN);
+        action->PostUpdate();
+        ++frames;
+    }
+    ASSERT_EQ(game()->camera->shot, 2);
+    PressConfirm(false);
+    int32_t glide = 0;
+    while (game()->camera->moving != 0 && glide < 200) {
+        action->PostUpdate();
+        ++glide;
+    }
+    EXPECT_EQ(glide, 60);
+    for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(game()->camera->GetEye()[k], pkg::kPokerShots[1].eye[k]);
+}
+
+}  // namespace
