@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "src/minigame/12Poker/poker_entity.h"
+#include "src/stage_parts/stage_parts_draw.h"
 #include "tests/src/stage_parts/parts_fixture.h"
 
 namespace {
@@ -15,12 +16,16 @@ namespace pkg = mng_poker;
 // What each render node of the entity draws, in the entity's order, as the pass mask and whether the
 // node's draw reached the mesh or the render state at all.
 std::vector<std::pair<uint32_t, bool>> DrawEveryNode(pkg::CPKEntityCard& card) {
+    // The luminance draw switches the thread's shadow-map values; later tests start from the values found.
+    int32_t shadowA = 0, shadowB = 0;
+    StagePartsGetShadowValues(&shadowA, &shadowB);
     std::vector<std::pair<uint32_t, bool>> out;
     for (otl::ilist_node<render>* n = card.Renderers().first(); n != nullptr; n = n->next) {
         parts_test::PartsDrawRecorder recorder;
         n->element->DrawBody();
         out.emplace_back(n->element->GetPassMask(), !recorder.Text().empty());
     }
+    StagePartsSetShadowValues(shadowA, shadowB);
     return out;
 }
 

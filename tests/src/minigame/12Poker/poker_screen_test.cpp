@@ -283,4 +283,20 @@ TEST_F(PokerScreens, ShowdownWinnersGetTheirRankLabelsAndTheSeatPanelsCarryNames
     EXPECT_EQ(printed[2], "56");
 }
 
+TEST_F(PokerScreens, EverythingVisibleIsHiddenAroundTheItemWindowAndOnlyThatComesBack) {
+    Load();
+    Bind();
+    screen.RequestShow(0x800 | 0x1000);
+    screen.Update();
+    const std::vector<int32_t> up = {kPokerSlotSeatPanel, kPokerSlotSeatPanel + 3, kPokerSlotLayoutA + 2};
+    for (int32_t n : up) ASSERT_FALSE(screen.Slot(n)->IsHidden()) << n;
+    screen.HideAllVisible();
+    for (int32_t n = 0; n < kPokerScreenSlots; ++n)
+        if (screen.Slot(n) != nullptr) EXPECT_TRUE(screen.Slot(n)->IsHidden()) << n;
+    screen.ShowRemembered();
+    for (int32_t n : up) EXPECT_FALSE(screen.Slot(n)->IsHidden()) << n;
+    EXPECT_TRUE(screen.Slot(13)->IsHidden()) << "what was hidden stays hidden";
+    EXPECT_TRUE(screen.Slot(kPokerSlotPotSmall)->IsHidden());
+}
+
 }  // namespace
