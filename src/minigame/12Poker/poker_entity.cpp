@@ -101,8 +101,7 @@ void CStagePartsPokerGeometry::DrawLuminance() {
 
 void CStagePartsPokerGeometry::DrawOpaque() {
     if (!Drawable(false)) return;
-    const uint16_t lights[2] = {0, 0};
-    StagePartsBindLights(position, lights, 0);
+    BindNearestLights();
     StagePartsSetWorldMatrix(world);
     const StagePartsNodePaletteScope nodes(mesh, world);
     StagePartsDrawMaterialGroups(mesh, kStagePartsOpaqueGroup, 1);
@@ -110,11 +109,17 @@ void CStagePartsPokerGeometry::DrawOpaque() {
 
 void CStagePartsPokerGeometry::DrawSort() {
     if (!Drawable(false)) return;
-    const uint16_t lights[2] = {0, 0};
-    StagePartsBindLights(position, lights, 0);
+    BindNearestLights();
     StagePartsSetWorldMatrix(world);
     const StagePartsNodePaletteScope nodes(mesh, world);
     StagePartsDrawMaterialGroups(mesh, kStagePartsSortGroups, 3);
+}
+
+void CStagePartsPokerGeometry::BindNearestLights() {
+    // The stage's directional light and the point lights nearest the card where it lies now.
+    uint16_t lights[2];
+    const int32_t count = StagePartsFindNearestLights(position, lights);
+    StagePartsBindLights(position, lights, count);
 }
 
 // ---- entities

@@ -33,6 +33,7 @@ public:
     int32_t enabled = 1;
 
 private:
+    void BindNearestLights();
     bool Drawable(bool needEnabled) const { return mesh != nullptr && visible != 0 && (!needEnabled || enabled != 0); }
 };
 
