@@ -11,6 +11,7 @@
 #include "src/camera/camera_manager.h"
 #include "src/entity/entity_registry.h"
 #include "engine/base/heap.h"
+#include "engine/input/input_mouse.h"
 #include "src/cse/sprite.h"
 #include "src/cse/sprite_window.h"
 #include "src/hud/press_notice.h"
@@ -200,6 +201,7 @@ int32_t CPKGame::Setup() {
     deck->Shuffle();
     cpus = new (std::nothrow) CNonPlayer[kPokerCpuSeats];
     menu = new (std::nothrow) PokerMenu;
+    if (menu == nullptr || menu->Create() == 0) return 0;
     ruleViewer = new (std::nothrow) RulePictureViewer;
     balloons = new (std::nothrow) CSprPopupTextList;
     dealerTalk = new (std::nothrow) PokerDealerTalk;
@@ -313,7 +315,10 @@ void CPKGame::Update() {
     }
     deck->UpdateCards();
     camera->Update();
-    if (deck->AllDealtAtRest() == 0 || menu->IsBlinking() != 0) return;
+    // The decision blink holds the whole table for its frames.
+    const bool blinking = menu->IsBlinking() != 0;
+    menu->UpdateBlink();
+    if (deck->AllDealtAtRest() == 0 || blinking) return;
     if (menu->TakeDecided() != 0) drawFlags &= ~kPokerDrawMenu;
     if (nextState != 0) {
         state = nextState;
@@ -735,9 +740,12 @@ void CPKGame::StateContinueMenu() {
     if (entry != 0) {
         entry = 0;
         drawFlags |= kPokerDrawMenu;
-        menu->Open(2, 0);
+        menu->Build(kPokerMenuContinue);
+        menu->cursor = menu->firstItem;
     }
-    if (menu->TakeInput(listener) == 0) return;
+    menu->HandleInput(listener);
+    const InputMouse* mouse = g_pInputMouse.load();
+    if (ListenerButton(listener, ConfirmButtonIndex) == 0 && (mouse == nullptr || mouse->GetButtonTrigger(0) == 0)) return;
     if (menu->cursor == 0) {
         screens->HideFoldLabels();
         for (int32_t s = 0; s < kPokerSeats; ++s)
@@ -814,21 +822,94 @@ void CPKGame::StateLeave() {
     RequestState(ENDED);
 }
 
-// minimal for now: the rule pictures and the item window open with the poker menus; until then the overlay
-// closes at once and the interrupted state carries on. Going back leaves the entry flag alone: the
-// interrupted state continues where it stopped, or runs its entry work when it had not yet begun.
+// The rules menu overlay. Going back leaves the entry flag alone: the interrupted state continues where it
+// stopped, or runs its entry work when it had not yet begun.
 void CPKGame::StateRulesMenu() {
-    rulesMenuOpen = 0;
-    state = returnState;
-    returnState = 0;
+    if (rulesMenuOpen == 0) {
+        rulesStep = 0;
+        rulesMenuOpen = 1;
+        ruleViewer->open = 0;
+        menu->Build(kPokerMenuRules);
+        menu->cursor = menu->firstItem;
+        drawFlags |= kPokerDrawMenu;
+        return;
+    }
+    const PadButtonState* pad = listener != nullptr ? listener->GetInputState() : nullptr;
+    const uint32_t cancel = 1u << CancelButtonIndex;
+    if (ruleViewer->open != 0) {
+        // A viewer that never came up (or went) has nothing to wait for: the overlay ends.
+        if (ruleViewer->Viewer() == nullptr) {
+            ruleViewer->Close();
+            ruleViewer->open = 0;
+            CloseRulesMenu();
+            return;
+        }
+        if (pad == nullptr) return;
+        if (ruleViewer->picture == 0 || ruleViewer->picture == 1) {
+            if ((pad->pressed & kPadMenuRight) != 0) ruleViewer->PageForward();
+            if ((pad->pressed & kPadMenuLeft) != 0) ruleViewer->PageBack();
+        }
+        if (pad->GetRepeat(cancel, 30, 2) != 0 && ruleViewer->Loaded() != 0) {
+            ruleViewer->Close();
+            rulesStep = 0;
+            ruleViewer->open = 0;
+            drawFlags |= kPokerDrawMenu;
+        }
+        return;
+    }
+    if (rulesStep == 1) {
+        if (menu->cursor == 0 || menu->cursor == 1) {
+            ruleViewer->open = 1;
+            ruleViewer->picture = menu->cursor;
+            ruleViewer->Open(menu->cursor);
+        } else {
+            CloseRulesMenu();
+        }
+        return;
+    }
+    menu->HandleInput(listener);
+    const bool confirm = pad != nullptr && PadTestButtons(pad, 1u << ConfirmButtonIndex) != 0 && PadTestButtons(pad, cancel) == 0;
+    const InputMouse* mouse = g_pInputMouse.load();
+    if (confirm || (mouse != nullptr && mouse->GetButtonTrigger(0) != 0)) {
+        if (menu->cursor == 0 || menu->cursor == 1) {
+            menu->Decide();
+            rulesStep = 1;
+        } else {
+            CloseRulesMenu();
+        }
+        return;
+    }
+    if (pad != nullptr && PadTestButtons(pad, cancel) != 0) CloseRulesMenu();
 }
 
-// minimal for now: the item window (and the item that arms the stacked deal) is not there yet; the state
-// goes straight back to the one that opened it.
-void CPKGame::StateItemMenu() {
-    itemMenuOpen = 0;
+void CPKGame::CloseRulesMenu() {
     state = returnState;
     returnState = 0;
+    rulesMenuOpen = 0;
+    itemMenuOpen = 0;
+    if (menu->IsBlinking() == 0) {
+        snd_cue::Play(kPokerCueClose, nullptr, 0, 0);
+        drawFlags &= ~kPokerDrawMenu;
+    }
+    menu->cursor = menu->firstItem;
+}
+
+// The item window overlay: the window holds the table while it is up; the first update after it closed
+// reads the item used.
+void CPKGame::StateItemMenu() {
+    if (itemMenuOpen == 0) {
+        OpenPokerItemWindow();
+        itemMenuOpen = 1;
+        screens->HideAllVisible();
+        return;
+    }
+    if (PokerItemWindowOpen()) return;
+    if (LastPokerItemUsed() == kPokerStackingItem) stackedDealArmed = 1;
+    screens->ShowRemembered();
+    state = returnState;
+    returnState = 0;
+    rulesMenuOpen = 0;
+    itemMenuOpen = 0;
 }
 
 void CPKGame::StateGameOver() {

@@ -180,6 +180,7 @@ private:
     void StateGameOver();
 
     void TestOverlayButtons();
+    void CloseRulesMenu();
     void LeaveAfterFailedSetup();
     bool ConfirmHeldOrRepeating() const;
     uint32_t ButtonsPressed(uint32_t mask) const;

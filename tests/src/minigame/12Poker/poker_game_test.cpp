@@ -36,6 +36,9 @@
 #include "src/msg/ccc.h"
 #include "src/msg/msg_play.h"
 #include "tests/support/bare_conversation.h"
+#include "tests/support/cse_projects.h"
+#include "src/action/action_turn_page.h"
+#include "src/cse/layout.h"
 #include "tests/support/scenario_state_writer.h"
 #include "tests/support/recording_mission.h"
 #include "tests/src/minigame/12Poker/poker_profile_fixture.h"
@@ -145,6 +148,25 @@ protected:
     void HoldConfirm(bool held) {
         padSlot.m_state.held = held ? 1u << ConfirmButtonIndex : 0u;
         padSlot.m_state.pressed = 0;
+    }
+
+    // Plays to the human's turn with the checking CPUs and opens an overlay by its button (0x4 rules, 0x8 items).
+    void OpenOverlayOnTheHumansTurn(uint32_t button) {
+        Enter();
+        UseTestPad();
+        UseCheckingCpus();
+        RunUntil(pkg::TURN);
+        int32_t frames = 0;
+        while (!(game()->state == pkg::TURN && game()->humanWaiting == 1) && frames < 400) {
+            action->PostUpdate();
+            ++frames;
+        }
+        ASSERT_EQ(game()->humanWaiting, 1);
+        PressButtons(button);
+        action->PostUpdate();
+        PressButtons(0);
+        action->PostUpdate();
+        ASSERT_EQ(game()->state, button == 0x4 ? pkg::RULES_MENU : pkg::ITEM_MENU);
     }
 
     zelk_test::PokerProfileSet profileSet;
@@ -539,7 +561,12 @@ TEST_F(PokerVisit, TheHumansTurnWaitsForItsCommandAndOnlyThenOffersTheItemWindow
         EXPECT_EQ(game()->nextState, c.wantNext) << c.buttons;
         EXPECT_EQ(game()->returnState, pkg::TURN) << c.buttons;
         PressButtons(0);
-        action->PostUpdate();  // the overlay opens and, for now, closes again at once
+        action->PostUpdate();  // the overlay opens
+        EXPECT_EQ(game()->state, c.wantNext) << c.buttons;
+        // Cancel closes the rules menu; without a talk service no item window opened and the overlay ends.
+        if (c.wantNext == pkg::RULES_MENU) PressButtons(1u << CancelButtonIndex);
+        action->PostUpdate();
+        PressButtons(0);
         EXPECT_EQ(game()->state, pkg::TURN) << c.buttons;
         EXPECT_EQ(game()->table->turnSeat, 0) << "the interrupted turn carries on";
     }
@@ -581,7 +608,13 @@ TEST_F(PokerVisit, TheRulesOpenedOnTheFrameAStateAsksForItsSuccessorLeaveThatSuc
         EXPECT_EQ(game()->state, c.pressedIn);
         EXPECT_EQ(game()->returnState, c.pending);
         PressButtons(0);
-        // Once the revealed cards are at rest the overlay opens and, for now, hands back at once.
+        // Once the revealed cards are at rest the rules menu opens; cancel closes it again.
+        RunUntil(pkg::RULES_MENU, 100);
+        ASSERT_EQ(game()->state, pkg::RULES_MENU) << c.pressedIn;
+        action->PostUpdate();
+        PressButtons(1u << CancelButtonIndex);
+        action->PostUpdate();
+        PressButtons(0);
         RunUntil(c.pending, 100);
         EXPECT_EQ(game()->state, c.pending) << c.pressedIn;
         EXPECT_EQ(game()->returnState, 0) << "the overlay has been and gone";
@@ -590,7 +623,7 @@ TEST_F(PokerVisit, TheRulesOpenedOnTheFrameAStateAsksForItsSuccessorLeaveThatSuc
             EXPECT_EQ(game()->state, pkg::PAYOUT) << "the result ends after the winner labels";
             EXPECT_GT(resultFrames, 140);
             EXPECT_GE(game()->table->winnerCount, 1) << "the winners were determined";
-            EXPECT_EQ(game()->screens->shown[1] & 1u, 1u) << "the winner labels are up";
+            EXPECT_EQ(game()->screens->IsShown(1), 1u) << "the winner labels are up";
         } else {
             action->PostUpdate();
             EXPECT_EQ(game()->state, pkg::CONTINUE_MENU);
@@ -630,7 +663,8 @@ TEST_F(PokerVisit, TheDealersWelcomeAndQuittingTalksHoldTheTableUntilTheyEnd) {
     action->PostUpdate();
     EXPECT_EQ(talk->m_lastTalk.variant, 1) << "the quitting talk";
     PressConfirm(false);
-    for (int f = 0; f < 30; ++f) action->PostUpdate();
+    // The choice blinks for 60 frames before the table moves on.
+    for (int f = 0; f < kPokerMenuBlinkFrames + 30; ++f) action->PostUpdate();
     EXPECT_EQ(game()->state, pkg::LEAVE);
     EXPECT_EQ(game()->entry, 1) << "the leave has not started while the talk runs";
     talk->ReleasePauseA();
@@ -693,10 +727,12 @@ TEST_F(PokerVisit, ContinuingReplacesABrokeOpponentInThreeTimedStepsBeforeTheNex
     int32_t frames = 0;
     while (game()->state != pkg::DEAL && frames < 400) {
         action->PostUpdate();
-        if (lines.empty() || lines.back() != broke.lastLine) lines.push_back(broke.lastLine);
+        // Nothing is said while the choice blinks.
+        if (broke.lastLine >= 0 && (lines.empty() || lines.back() != broke.lastLine)) lines.push_back(broke.lastLine);
         ++frames;
     }
-    EXPECT_EQ(frames, 60 + 20 + 70 + 1) << "the three steps from the entry frame on, then the deal on the next frame";
+    EXPECT_EQ(frames, kPokerMenuBlinkFrames + 60 + 20 + 70 + 1)
+        << "the choice's blink, the three steps from the entry frame on, then the deal on the next frame";
     EXPECT_EQ(lines, (std::vector<int32_t>{100 + 1, 100 + 0})) << "farewell, then greeting";
     EXPECT_NE(broke.profile, leaving);
     EXPECT_EQ(leaving->inUse, 0);
@@ -895,6 +931,174 @@ TEST_F(PokerVisit, AnArmedStackedDealRaisesTheHumansHandWithTheFlop) {
     judgement.Evaluate();
     EXPECT_GT(judgement.rank, before);
     EXPECT_GE(judgement.rank, pkg::THREE_CARD) << "three cards to come can always reach far above a pair";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PokerVisit, TheRoundEndShowsThePotPileOfThePotsSizeClass) {
+    zelk_test::CseProjects layouts({{"pjs_mg_poker", zelk_test::simple_csb(22, 4)}, {"pjs_mg_poker02", zelk_test::simple_csb(19, 4)}});
+    struct Case {
+        uint32_t pot;
+        int32_t sizeClass, slot;
+    };
+    constexpr Case kCases[] = {{500, 1, kPokerSlotPotMiddle}, {501, 0, kPokerSlotPotSmall}, {1501, 2, kPokerSlotPotLarge}};
+    for (const Case& c : kCases) {
+        Enter();
+        zelk_test::CseProjects::Pump();
+        RunUntil(pkg::TURN);
+        ASSERT_EQ(game()->state, pkg::TURN) << "the table waited for its layouts only while they loaded";
+        ASSERT_EQ(game()->screens->boundA, 1);
+        // The hand is won by folds with one chip still in the human's pile.
+        for (int32_t s = 0; s < pkg::kPokerSeats; ++s) game()->table->PlayerAt(s)->chips.pile = 0;
+        game()->human->chips.pile = 1;
+        game()->table->pot = c.pot - 1;
+        pkg::PokerBetState::foldWin = 1;
+        game()->RequestState(pkg::ROUND_END);
+        action->PostUpdate();
+        pkg::PokerBetState::foldWin = 0;
+        EXPECT_EQ(game()->table->pot, c.pot);
+        EXPECT_EQ(game()->screens->potSizeClass, c.sizeClass) << c.pot;
+        for (int32_t n : {kPokerSlotPotLarge, kPokerSlotPotMiddle, kPokerSlotPotSmall}) {
+            const CSEObj* pile = game()->screens->Slot(n);  // street 1
+            ASSERT_NE(pile, nullptr);
+            EXPECT_EQ(!pile->IsHidden(), n == c.slot) << c.pot << " slot " << n;
+        }
+        LeaveTable();
+    }
+}
+
+TEST_F(PokerVisit, TheRulesMenuClosesOnCancelOrCloseAndChoosesOnlyOnConfirmWithoutCancel) {
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> presses;  // one a frame
+    };
+    const uint32_t confirm = 1u << ConfirmButtonIndex, cancel = 1u << CancelButtonIndex;
+    const Case kCases[] = {
+        {"cancel", {cancel}},
+        {"confirm with cancel", {confirm | cancel}},
+        {"close", {kPadMenuDown, 0, kPadMenuDown, 0, confirm}},
+        {"up from the first item is the last: close", {kPadMenuUp, 0, confirm}},
+    };
+    for (const Case& c : kCases) {
+        OpenOverlayOnTheHumansTurn(0x4);
+        EXPECT_EQ(game()->menu->kind, kPokerMenuRules);
+        EXPECT_EQ(game()->drawFlags & pkg::kPokerDrawMenu, pkg::kPokerDrawMenu);
+        EXPECT_EQ(action->QueryPauseMode(), 37) << "the guard after the state change";
+        EXPECT_EQ(action->QueryPauseMode(), 2) << "then no pause over the menu";
+        for (uint32_t p : c.presses) {
+            PressButtons(p);
+            action->PostUpdate();
+        }
+        PressButtons(0);
+        EXPECT_EQ(game()->state, pkg::TURN) << c.name;
+        EXPECT_EQ(game()->rulesMenuOpen, 0) << c.name;
+        EXPECT_EQ(game()->menu->IsBlinking(), 0) << c.name << ": closed without the decision blink";
+        EXPECT_EQ(game()->drawFlags & pkg::kPokerDrawMenu, 0u) << c.name;
+        EXPECT_EQ(game()->menu->cursor, 0) << c.name;
+        EXPECT_EQ(GetActionById(kTurnPageActionId), nullptr) << c.name;
+        LeaveTable();
+    }
+}
+
+TEST_F(PokerVisit, AChosenRulesBookBlinksThenOpensInThePageViewerAndWithoutAViewerTheOverlayEnds) {
+    struct Case {
+        int32_t cursor;
+        bool viewerMade;
+        const char* book;
+    };
+    const Case kCases[] = {{0, true, "data/2d/picture/rule_poker"}, {1, true, "data/2d/picture/rule_poker_yaku"}, {0, false, ""}};
+    const RulePictureViewer::Maker saved = RulePictureViewer::maker;
+    for (const Case& c : kCases) {
+        RulePictureViewer::maker = c.viewerMade ? saved : +[]() -> CActionTurnPage* { return nullptr; };
+        OpenOverlayOnTheHumansTurn(0x4);
+        if (c.cursor == 1) {
+            PressButtons(kPadMenuDown);
+            action->PostUpdate();
+        }
+        PressConfirm(true);
+        action->PostUpdate();
+        PressConfirm(false);
+        EXPECT_EQ(game()->menu->IsBlinking(), 1);
+        for (int32_t f = 0; f < kPokerMenuBlinkFrames; ++f) action->PostUpdate();
+        EXPECT_EQ(game()->state, pkg::RULES_MENU) << "the table held still while the choice blinked";
+        EXPECT_EQ(game()->ruleViewer->open, 0);
+        action->PostUpdate();
+        EXPECT_EQ(game()->ruleViewer->open, 1);
+        EXPECT_EQ(game()->ruleViewer->picture, c.cursor);
+        auto* viewer = dynamic_cast<CActionTurnPage*>(GetActionById(kTurnPageActionId));
+        EXPECT_EQ(viewer != nullptr, c.viewerMade);
+        if (viewer != nullptr) {
+            char page[128];
+            ASSERT_TRUE(viewer->FormatPageName(0, page, sizeof page));
+            EXPECT_EQ(std::string(page).rfind(c.book, 0), 0u) << page;
+            for (int32_t f = 0; f < 3; ++f) action->PostUpdate();
+            EXPECT_EQ(game()->state, pkg::RULES_MENU) << "the book stays open";
+        } else {
+            action->PostUpdate();
+            EXPECT_EQ(game()->state, pkg::TURN) << "no viewer came up: the overlay ends on its next update";
+            EXPECT_EQ(game()->rulesMenuOpen, 0);
+        }
+        LeaveTable();
+    }
+    RulePictureViewer::maker = saved;
+}
+
+TEST_F(PokerVisit, Item515FromTheItemWindowArmsTheStackedDealAndAnyOtherItemOrNoneArmsNothing) {
+    struct Case {
+        uint16_t item;
+        int32_t armed;
+    };
+    constexpr Case kCases[] = {{515, 1}, {514, 0}, {0, 0}};
+    for (const Case& c : kCases) {
+        CCCC* talk = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
+        ASSERT_NE(talk, nullptr);
+        OpenOverlayOnTheHumansTurn(0x8);
+        EXPECT_EQ(talk->shopKind, 4);
+        EXPECT_EQ(talk->shopNumber, 0x500001);
+        ASSERT_NE(talk->shopWindow, nullptr) << "the present window is up";
+        action->PostUpdate();
+        EXPECT_EQ(game()->state, pkg::ITEM_MENU) << "the table waits for the window";
+        talk->m_shopItems[0] = c.item;
+        talk->m_shopItemCount = c.item != 0 ? 1 : 0;
+        talk->CloseShop();
+        action->PostUpdate();
+        EXPECT_EQ(game()->state, pkg::TURN) << c.item;
+        EXPECT_EQ(game()->itemMenuOpen, 0);
+        EXPECT_EQ(game()->stackedDealArmed, c.armed) << c.item;
+        action->PostUpdate();
+        EXPECT_EQ(game()->prompt, 1 - c.armed) << "the item prompt goes once the deal is armed";
+        LeaveTable();  // the talk service goes with every other action
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PokerVisit, TheCameraOpensTheHandOnTheFirstShotAndGlidesToTheSecondForTheShowdownIn60Frames) {
+    Enter();
+    UseTestPad();
+    UseCheckingCpus();
+    RunUntil(pkg::ROUND_START);
+    EXPECT_EQ(game()->camera->shot, 1);
+    EXPECT_EQ(game()->camera->moving, 0) << "the table's view starts on the first shot";
+    int32_t frames = 0;
+    while (game()->camera->shot != 2 && frames < 3000) {
+        PressConfirm(game()->state == pkg::TURN);
+        action->PostUpdate();
+        ++frames;
+    }
+    ASSERT_EQ(game()->camera->shot, 2);
+    PressConfirm(false);
+    int32_t glide = 0;
+    while (game()->camera->moving != 0 && glide < 200) {
+        action->PostUpdate();
+        ++glide;
+    }
+    EXPECT_EQ(glide, 60);
+    for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(game()->camera->GetEye()[k], pkg::kPokerShots[1].eye[k]);
 }
 
 }  // namespace
