@@ -1,14 +1,37 @@
-# Merges a target's sources into units of ZELK_UNITY_BATCH files (0: no merging). Every .cpp of one area must
-# therefore keep its file-local names to itself; scripts/check_unity.py lists any two files that share one.
+# Merges a target's sources into units of at most ZELK_UNITY_BATCH files (0: no merging), each unit drawn from one
+# folder only. Every .cpp of one folder must therefore keep its file-local names to itself;
+# scripts/check_unity.py lists any two files that share one. Areas that span several folders (the minigames) would
+# otherwise merge files of different folders into one unit, where two folders' equal helper names collide as soon
+# as a new file shifts the batch boundaries.
 function(zelk_unity target)
   if(ZELK_UNITY_BATCH GREATER 0)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZELK_UNITY_BATCH})
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
       # A merged unit includes each source, and g++ then flags types of a source's own anonymous namespace used
       # in its classes as if they came from a header.
       target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     endif()
+    # The groups are given once every folder has added its sources (zelk_area_join adds some later).
+    cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY \"${CMAKE_SOURCE_DIR}\" CALL zelk_unity_groups ${target})")
   endif()
+endfunction()
+
+# zelk_unity_groups(TARGET): puts TARGET's .cpp files into groups of ZELK_UNITY_BATCH files of one folder each.
+function(zelk_unity_groups target)
+  get_target_property(srcs ${target} SOURCES)
+  foreach(src IN LISTS srcs)
+    if(NOT src MATCHES "\\.cpp$")
+      continue()
+    endif()
+    get_filename_component(dir "${src}" DIRECTORY)
+    string(MD5 key "${dir}")
+    if(NOT DEFINED count_${key})
+      set(count_${key} 0)
+    endif()
+    math(EXPR batch "${count_${key}} / ${ZELK_UNITY_BATCH}")
+    set_source_files_properties("${src}" TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "${key}_${batch}")
+    math(EXPR count_${key} "${count_${key}} + 1")
+  endforeach()
 endfunction()
 
 # In the address-sanitizer build only the areas that read outside data (files, archives, saves, the network) or

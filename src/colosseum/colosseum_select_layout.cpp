@@ -19,6 +19,7 @@
 #include "src/cse/sprite_window.h"
 #include "src/file/file_texture.h"
 #include "src/file/file_tougijyo.h"
+#include "src/mission/mission_flags.h"
 #include "src/string_tbl/str_tbl_text.h"
 #include "src/string_tbl/text_tables.h"
 

@@ -48,6 +48,16 @@ protected:
         g_StageMeshUpdates.Reset();
         StageDrawNodesReset();
         g_StageId = 3;
+        // A stage's clip set-up copies the settings' detail switches into these; start from the defaults.
+        g_StageFrameStep = 1.0f / 60.0f;
+        g_StageFadingOn = true;
+        g_StageImmediateFade = false;
+        g_StageFarSwitch = false;
+        g_StageFadesFrozen = false;
+        g_StageDrawOn = true;
+        g_StageGeometryQuality = 0;
+        g_StageHighDetail = false;
+        g_StageLodScale = 1.0f;
         previousContext = vqd::gs_current_render_context();
         if (previousContext == nullptr) {
             ownContext = std::make_unique<vqd::render_context>();
