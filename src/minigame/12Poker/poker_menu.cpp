@@ -21,7 +21,7 @@ constexpr uint32_t kItemShopKind = 4;
 constexpr int32_t kItemShopFlags = 0x500001;
 
 // A bound string-table text, or its built-in value while the table has none.
-const char* TextOr(const char* bound, const char* builtIn) { return bound != nullptr && bound[0] != '\0' ? bound : builtIn; }
+const char* BoundOrBuiltIn(const char* bound, const char* builtIn) { return bound != nullptr && bound[0] != '\0' ? bound : builtIn; }
 
 InputMouse* PokerActiveMouse() {
     const InputKeyboard* keyboard = g_pInputKeyboard.load();
@@ -63,12 +63,12 @@ void PokerMenu::Build(int32_t k) {
     selectWindow->SetPosition(650.0f, 300.0f);
     selectWindow->SetSize(300.0f, 40.0f + 40.0f * float(count));
     if (k == kPokerMenuContinue) {
-        selectWindow->SetItem(0, 0.0f, -20.0f, 4, TextOr(PokerContinueChoiceTexts[0], "ゲームを続ける"));
-        selectWindow->SetItem(1, 0.0f, 20.0f, 4, TextOr(PokerContinueChoiceTexts[1], "やめる"));
+        selectWindow->SetItem(0, 0.0f, -20.0f, 4, BoundOrBuiltIn(PokerContinueChoiceTexts[0], "ゲームを続ける"));
+        selectWindow->SetItem(1, 0.0f, 20.0f, 4, BoundOrBuiltIn(PokerContinueChoiceTexts[1], "やめる"));
     } else {
-        selectWindow->SetItem(0, 0.0f, -40.0f, 4, TextOr(PokerHelpMenuTexts[0], "基本ルール"));
-        selectWindow->SetItem(1, 0.0f, 0.0f, 4, TextOr(PokerHelpMenuTexts[1], "役一覧"));
-        selectWindow->SetItem(2, 0.0f, 40.0f, 4, TextOr(PokerHelpMenuTexts[2], "閉じる"));
+        selectWindow->SetItem(0, 0.0f, -40.0f, 4, BoundOrBuiltIn(PokerHelpMenuTexts[0], "基本ルール"));
+        selectWindow->SetItem(1, 0.0f, 0.0f, 4, BoundOrBuiltIn(PokerHelpMenuTexts[1], "役一覧"));
+        selectWindow->SetItem(2, 0.0f, 40.0f, 4, BoundOrBuiltIn(PokerHelpMenuTexts[2], "閉じる"));
     }
     selectWindow->SetCursor(firstItem);
     selectWindow->SetWindowPriority(0x7000);
