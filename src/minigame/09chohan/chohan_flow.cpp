@@ -210,10 +210,7 @@ void CChohanGame::Setup() {
         companion = new ChohanMihariHuman("c_ck_tamsel13", 0xC000, kCompanionSeat, 7, 4192, 170);
         PlaceHuman(companion, "ChohanMihariHuman");
     }
-    for (int32_t i = 0; i < kGamblerCount; ++i) {
-        gamblers[i] = new CMngChohanNPC(i);
-        gamblers[i]->Setup();
-    }
+    CreateGamblers();
 
     char path[96];
     std::snprintf(path, sizeof path, kGamblerFile, GetLanguageSuffix());
@@ -434,7 +431,7 @@ void CChohanGame::StopLoopCue() {
 
 void CChohanGame::FailLoad() {
     loadFailed = 1;
-    vqd::debug_print("%s: %s\n", kLoadFailedText, gamblerFile != nullptr ? gamblerFile->path.c_str() : "");
+    vqd::debug_print("%s: %s\n", kLoadFailedText, gamblerFile != nullptr ? gamblerFile->path : "");
     // The message stays up on the screen until the visit ends.
     if (balloons != nullptr)
         balloons->Add(kMessageX, kMessageY, kMessageX, kMessageY, kLoadFailedText, 0xFFFFFFFFu, 0, kFailedLoadFrames);
@@ -502,7 +499,7 @@ void CChohanGame::StateGreeting() {
 
 void CChohanGame::StateShake() {
     if (entry) {
-        for (CMngChohanNPC* g : gamblers) g->ChangeMotion(0);
+        for (CMngChohanNPC* g : gamblers) g->ResetToSeat();
         if (doubleUpCount > 0) talk.Show(kTalkShake, Level());
         else talk.Show(kTalkTable, 4);
         shaker->StartThrow();
@@ -512,6 +509,10 @@ void CChohanGame::StateShake() {
         protagonist->SetExpression(5);
         itemApplied = 0;
     }
+    // The throw's count moves with the frame's step, so at the doubled step it meets only even frames.
+    const float step = g_pActionManager != nullptr ? g_pActionManager->GetScaledDeltaTime(0) : 1.0f;
+    shaker->UpdateThrow(int32_t(step + 0.5f));
+    if (cheatWatch) UpdateCheatWatch();
     if (TimerPasses(160)) {
         camera->Shot(ChohanShot::PullBack);
         RequestDetailFlag(1);
@@ -529,6 +530,7 @@ void CChohanGame::ClearBets() {
 
 void CChohanGame::StateBet() {
     if (entry) {
+        itemBonusThrow = itemBonusThrows > 0 ? 1 : 0;
         if (itemBonusThrows > 0) --itemBonusThrows;
         PlayLoopCue(0x960004);
         cursorMemory = -1;
@@ -550,7 +552,7 @@ void CChohanGame::StateBet() {
         return;
     }
     if (!bettingDone) {
-        bettingDone = StepGamblerBets(*this) ? 1 : 0;
+        bettingDone = PlaceGamblerBets() ? 1 : 0;
         return;
     }
     if (postBetCounter <= 19) {
@@ -584,6 +586,7 @@ void CChohanGame::StateBet() {
 void CChohanGame::StateClose() {
     if (entry) {
         lookout->lookFlag = true;
+        FixDiceBeforeReveal();
         StopLoopCue();
         camera->Shot(ChohanShot::Close);
         if (doubleUpCount > 0) talk.Show(kTalkShake, 8);
@@ -601,14 +604,16 @@ void CChohanGame::StateSettle() {
         shaker->ChangeMotion(3062);
         PlayLoopCue(0x960003);
         ComputePayout();
+        UpdateStreak();
+        AddSuspicionDelta();
         // The player's stake is settled: nothing of it carries into the next throw.
         amount = 0;
         pointWindow->CountTo(payout);
         betBoard->shown = false;
         if (!doubleUpUnlocked) PayOut();
         if (doubleUpCount == 0)
-            for (CMngChohanNPC* g : gamblers) g->RecordParity(parity);
-        streakIndex = StreakCueIndex(reputation.RecordThrow(won != 0));
+            for (CMngChohanNPC* g : gamblers) g->RecordResult(parity);
+        streakIndex = StreakCueIndex(reputation.streak);
         cheatState = 0;
         cheatWatch = 0;
         RequestDetailFlag(0);
@@ -628,8 +633,10 @@ void CChohanGame::StateSettle() {
         if (doubleUpCount > 0) talk.Show(kTalkShake, won ? l + 9 : l + 13);
         else talk.Show(kTalkTable, won ? l + 7 : l + 11);
         shaker->Talk(30);
+        UpdateGamblerComments();
         return;
     }
+    UpdateGamblerComments();
     if (TimerPasses(2)) shaker->cupShown = false;
     if (hintReactionFrames > 0) {
         if (TimerPasses(56) && companion != nullptr) {
@@ -643,7 +650,7 @@ void CChohanGame::StateSettle() {
         shaker->SetLookSolver(false);
         protagonist->RestoreLookWeight();
         levelBefore = reputation.level;
-        const bool changed = reputation.UpdateLevel(suspicionDelta);
+        const bool changed = reputation.Update(suspicionDelta);
         const int32_t next = AfterSettleState(changed);
         if (next != kStateSuspicionTalk) LeaveSettlement();
         ChangeState(next);
@@ -733,7 +740,7 @@ void CChohanGame::StateLeave() {
 
 void CChohanGame::StateEnd() {
     if (entry) {
-        reputation.UpdateLevel(suspicionDelta);
+        reputation.Update(suspicionDelta);
         reputation.Save();
     }
     if (TimerPasses(20)) {
@@ -869,11 +876,11 @@ void CChohanGame::StateDoubleUpBet() {
 void CChohanGame::StateCheatSetup() {
     if (entry) {
         lookout->lookFlag = false;
-        cheatWatch = 1;
-        promptedButton = 0;
+        ArmCheatWatch(0);
         camera->Shot(ChohanShot::Cheat);
         shaker->cupShown = true;
         shaker->diceShown = true;
+        shaker->diceInHand = true;
         shaker->ChangeMotion(3061);
     }
     if (TimerPasses(40)) {
@@ -885,17 +892,6 @@ void CChohanGame::StateCheatSetup() {
         lookout->lookFlag = true;
         ChangeState(kStateShake);
     }
-}
-
-void CChohanGame::StateCheatReveal() {
-    // minimal for now: the reveal itself belongs to the house's cheat; the table goes on to the
-    // gamblerless bet with the dice drawn anew.
-    cheatResolved = 0;
-    RequestDetailFlag(0);
-    DrawDice();
-    cursorMemory = -1;
-    ClearBets();
-    ForceState(kStateDoubleUpBet);
 }
 
 }  // namespace NameChohan

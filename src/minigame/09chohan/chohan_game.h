@@ -236,6 +236,25 @@ public:
     int32_t unlockShownStage = 0;
     int32_t endRequested = 0;
     uint32_t lastCue = 0;  // the last one-shot cue played
+    int32_t itemBonusThrow = 0;  // this throw is one of the item's bonus throws
+    int32_t gamblerBetsPlaced = 0;
+    int32_t gamblerComments = 0;
+    int32_t revealBase = 0;
+    int32_t revealTalkPhase = 0;
+
+    // The seven gamblers, their seats, kinds and personalities.
+    void CreateGamblers();
+    // The gamblers' bets on their schedule; true once the last has bet.
+    bool PlaceGamblerBets();
+    // The settlement's reactions and comments, every frame of it.
+    void UpdateGamblerComments();
+    void UpdateStreak();
+    void AddSuspicionDelta();
+    void ArmCheatWatch(int32_t button);
+    void UpdateCheatWatch();
+    // 0 nothing yet, 1 the prompted button, 2 another of the four, 3 no press in time.
+    int32_t RunCheatQuestion(int32_t start, int32_t length, int32_t button);
+    void FixDiceBeforeReveal();
 
     void Setup();
     void Update();
