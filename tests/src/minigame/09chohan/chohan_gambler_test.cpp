@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 
 #include "src/minigame/09chohan/chohan_game.h"
@@ -117,4 +119,72 @@ TEST(ChohanPlacement, LaterPointsAreOffsetsOfEarlierOnes) {
     // Built by the rule, not copied: the shaker is the mat moved in single precision.
     EXPECT_EQ(kChohanPlacement[2].x, -4.37f + -1.11f);
     EXPECT_EQ(kChohanPlacement[6].y, (0.45f + 0.0f) + -0.04f);
+}
+
+TEST_F(ChohanVisit, AGamblerFileThatIsNoTableEndsTheVisitAndAShortOneReadsEmptyLines) {
+    struct Case { const char* name; std::string bytes; bool fails; };
+    const Case kCases[] = {
+        {"junk", std::string("not a table at all, just bytes"), true},
+        {"empty", std::string(), true},
+        {"three rows", chohan_test::GamblerTable(3), false},
+    };
+    for (const Case& c : kCases) {
+        manager.DestroyAll();
+        MountGamblerFile(c.bytes);
+        mission.finishes = 0;
+        action = dynamic_cast<CActionMini09Chohan*>(CreateAction(kChohanActionId, nullptr));
+        SetMoney(1000);
+        if (c.fails) {
+            bool messageShown = false;
+            for (int32_t f = 0; f < 300 && mission.finishes == 0; ++f) {
+                Frame();
+                messageShown = messageShown || ShowsLoadFailure();
+            }
+            EXPECT_TRUE(messageShown) << c.name;
+            EXPECT_EQ(mission.finishes, 1) << c.name;
+            EXPECT_EQ(Game()->state, kStateLoad) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(RunToBetChoice()) << c.name;
+        for (const CMngChohanNPC* g : Game()->gamblers) {
+            const std::string want = g->kind < 3 ? std::string(g->choice == kCho ? "cho " : "han ") + std::to_string(g->kind) : "";
+            EXPECT_EQ(std::string(g->lastCall.text), want) << c.name << " kind " << g->kind;
+        }
+    }
+    manager.DestroyAll();
+    action = nullptr;
+}
+
+TEST_F(ChohanVisit, AtTheSettlementThreeGamblersCommentAndAtMostThreeWinnersAndThreeLosersReact) {
+    for (uint32_t seed : {1u, 99u, 2024u}) {
+        if (action == nullptr) {
+            g_Random15State = seed;
+            action = dynamic_cast<CActionMini09Chohan*>(CreateAction(kChohanActionId, nullptr));
+        }
+        SetMoney(1000);
+        ASSERT_TRUE(RunToBetChoice());
+        Game()->choiceWindow->Decide(kCho);
+        ASSERT_TRUE(RunToStakeWindow());
+        ConfirmStake(100);
+        ASSERT_TRUE(RunToState(kStateSettle));
+        ASSERT_TRUE(RunUntil([&] { return Game()->timer > 41 || Game()->state != kStateSettle; }, 100));
+        EXPECT_EQ(Game()->gamblerComments, 3) << seed;
+        int32_t winners = 0, losers = 0, winnersReacting = 0, losersReacting = 0;
+        for (const CMngChohanNPC* g : Game()->gamblers) {
+            EXPECT_EQ(g->wonLast, g->choice == Game()->parity ? 1 : 0);
+            (g->wonLast ? winners : losers) += 1;
+            if (g->reactions == 0) {
+                EXPECT_EQ(g->speed, 1.0f);
+                continue;
+            }
+            (g->wonLast ? winnersReacting : losersReacting) += 1;
+            EXPECT_FLOAT_EQ(g->speed, 0.7f);
+            const std::set<int32_t> won = {3694, 3209, 3210, 3211}, lost = {3213, 3214, 3695, 3211};
+            EXPECT_EQ((g->wonLast ? won : lost).count(g->motion), 1u) << g->motion;
+        }
+        EXPECT_EQ(winnersReacting, std::min(winners, 3)) << seed;
+        EXPECT_EQ(losersReacting, std::min(losers, 3)) << seed;
+        manager.DestroyAll();
+        action = nullptr;
+    }
 }

@@ -166,3 +166,54 @@ TEST(ChohanReputation, LevelThreeNeedsAHighValueAndTenThousandWonAndTheValueStop
         EXPECT_EQ(delta, 0);
     }
 }
+
+TEST_F(ChohanHouse, AnAnsweredCheatIsRevealedAndTheTableGoesOnToTheGamblerlessBet) {
+    struct Case { bool rightButton; int32_t wantLookoutMotion; int32_t wantShakerMotion, wantShakerNext; };
+    constexpr Case kCases[] = {{true, 1151, 3058, 3060}, {false, -1, 3270, 3269}};
+    for (const Case& c : kCases) {
+        if (action == nullptr) action = dynamic_cast<CActionMini09Chohan*>(CreateAction(kChohanActionId, nullptr));
+        SetMoney(1000);
+        ASSERT_TRUE(RunToShakeEntry());
+        Game()->ArmCheatWatch(0);
+        ASSERT_TRUE(RunShakeTo(90));
+        const int32_t k = Game()->promptedButton;
+        Frame(kCheatButtons[c.rightButton ? k : (k + 3) & 3].mask);
+        ASSERT_EQ(Game()->cheatResolved, 1);
+        ASSERT_TRUE(RunToState(kStateCheatReveal, 300));
+        EXPECT_EQ(Game()->talk.id, Game()->ProtagonistTalk());
+        bool shakerTurned = false;
+        ASSERT_TRUE(RunUntil([&] {
+            CTuboFuriHuman* s = Game()->shaker;
+            if (s->motion == c.wantShakerMotion && s->NextQueuedMotion() == c.wantShakerNext) shakerTurned = true;
+            return Game()->state == kStateDoubleUpBet;
+        }, 3000));
+        EXPECT_TRUE(shakerTurned) << c.rightButton;
+        EXPECT_EQ(Game()->talk.entry, c.rightButton ? 24 : 25);
+        if (c.wantLookoutMotion > 0) EXPECT_EQ(Game()->lookout->motion, c.wantLookoutMotion);
+        else EXPECT_NE(Game()->lookout->motion, 1151);
+        EXPECT_EQ(Game()->cheatResolved, 0);
+        EXPECT_EQ(Game()->totalCho + Game()->totalHan, 0u);
+        EXPECT_EQ(Game()->cursorMemory, -1);
+        manager.DestroyAll();
+        action = nullptr;
+    }
+}
+
+TEST_F(ChohanHouse, LeavingWritesTheVisitsSuspicionBackForTheProtagonist) {
+    SetChohanValue(save->Section(24), 60);
+    SetMoney(1000);
+    ASSERT_TRUE(RunToBetChoice());
+    Game()->choiceWindow->Decide(kCho);
+    ASSERT_TRUE(RunToStakeWindow());
+    ConfirmStake(100);
+    ASSERT_TRUE(RunToState(kStateSettle));
+    const int32_t delta = Game()->suspicionDelta;
+    ASSERT_TRUE(RunToState(kStateContinue));
+    EXPECT_EQ(Game()->reputation.value, 60 + delta);
+    EXPECT_EQ(Game()->suspicionDelta, 0);
+    EXPECT_EQ(GetChohanValue(save->Section(24)), 60);  // not before the visit ends
+    ASSERT_TRUE(RunUntil([&] { return Game()->choiceWindow->active; }, 200));
+    Game()->choiceWindow->Decide(1);
+    ASSERT_TRUE(RunToState(kStateEnd));
+    EXPECT_EQ(GetChohanValue(save->Section(24)), 60 + delta);
+}
