@@ -1,5 +1,6 @@
 // The chohan table's life: building the scene, the frame update and its states from loading to leaving.
 #include "src/minigame/09chohan/chohan_game.h"
+#include "src/minigame/09chohan/chohan_placement.h"
 
 #include <cstdio>
 
@@ -729,9 +730,28 @@ void CChohanGame::StateLeave() {
     if (entry) {
         talk.Show(kTalkTable, Level() + 19);
         camera->Shot(ChohanShot::Leave);
-        shaker->ChangeMotion(3273);
+        // The shaker sees the player off as warmly as the house trusts him.
+        switch (Level()) {
+        case 0:
+            shaker->ChangeMotions(3273, 3062);
+            shaker->SetExpression(12);
+            shaker->Talk(75);
+            break;
+        case 1:
+            shaker->SetExpression(12);
+            shaker->Talk(60);
+            shaker->LookLater(kPlaceShaker, 1.0f, 0.3f, 0.5f, 40);
+            break;
+        default:
+            shaker->ChangeMotion(3062);
+            shaker->SetExpression(2);
+            shaker->LookAt(kPlaceShaker, 1.0f, 0.0f, 0.0f);
+            shaker->Talk(60);
+            break;
+        }
         return;
     }
+    if (Level() == 1 && TimerPasses(40)) shaker->SetExpression(2);
     if (!talk.Idle()) return;
     CountChohanLeave();
     SetGamblerGroupFlag(kChohanPlayedFlag);
@@ -887,8 +907,11 @@ void CChohanGame::StateCheatSetup() {
         // The shaker and the lookout exchange a look before the throw.
         shaker->SetLookSolver(true);
         lookout->SetLookSolver(true);
+        shaker->LookAt(kPlaceLookout, 0.0f, 0.0f, 0.0f);
+        lookout->LookAt(kPlaceShaker, 0.0f, 0.0f, 0.5f);
     }
     if (timer > 99) {
+        lookout->LookAt(kPlaceShaker, 0.0f, 0.0f, 0.0f);
         lookout->lookFlag = true;
         ChangeState(kStateShake);
     }

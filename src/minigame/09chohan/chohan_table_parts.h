@@ -1,7 +1,6 @@
-// The people, camera, windows and records around the chohan mat that the table's game object drives. Each
-// is minimal for now: it keeps what the game object asks of it and answers its questions, so that the
-// table runs from loading to leaving; the models, motions, layouts and the gambler file's parser come
-// with their own code.
+// The people, camera, windows and records around the chohan mat that the table's game object drives. The
+// camera and the windows are minimal for now: they keep what the game object asks of them and answer its
+// questions, so that the table runs from loading to leaving; their layouts and shots come with their own code.
 #pragma once
 
 #include <cstdint>

@@ -217,3 +217,32 @@ TEST_F(ChohanHouse, LeavingWritesTheVisitsSuspicionBackForTheProtagonist) {
     ASSERT_TRUE(RunToState(kStateEnd));
     EXPECT_EQ(GetChohanValue(save->Section(24)), 60 + delta);
 }
+
+TEST_F(ChohanHouse, TheShakerSeesThePlayerOffByTheSuspicionLevel) {
+    struct Case { int32_t level, motion, next, expression, lookEntry, lookLater; };
+    constexpr Case kCases[] = {{0, 3273, 3062, 12, -1, -1}, {1, -1, 0, 12, -1, kPlaceShaker}, {2, 3062, 0, 2, kPlaceShaker, -1}};
+    for (const Case& c : kCases) {
+        if (action == nullptr) action = dynamic_cast<CActionMini09Chohan*>(CreateAction(kChohanActionId, nullptr));
+        SetMoney(1000);
+        ASSERT_TRUE(RunToBetChoice());
+        // Straight to the question whether to go on, where the player leaves.
+        Game()->choiceWindow->Close();
+        Game()->ChangeState(kStateContinue);
+        ASSERT_TRUE(RunUntil([&] { return Game()->state == kStateContinue && Game()->choiceWindow->active; }, 300));
+        Game()->reputation.level = c.level;
+        const int32_t motionBefore = Game()->shaker->motion;
+        Game()->choiceWindow->Decide(1);
+        ASSERT_TRUE(RunUntil([&] { return Game()->state == kStateLeave; }, 10));
+        Frame();
+        CTuboFuriHuman* s = Game()->shaker;
+        EXPECT_EQ(s->motion, c.motion > 0 ? c.motion : motionBefore) << c.level;
+        EXPECT_EQ(s->NextQueuedMotion(), c.next) << c.level;
+        EXPECT_EQ(s->expression, c.expression) << c.level;
+        EXPECT_TRUE(s->talking) << c.level;
+        EXPECT_EQ(s->lookEntry, c.lookEntry) << c.level;
+        // Level 1 looks aside after 40 frames.
+        EXPECT_EQ(s->lookCountdown > 0 ? s->pendingLookEntry : -1, c.lookLater) << c.level;
+        manager.DestroyAll();
+        action = nullptr;
+    }
+}
