@@ -630,6 +630,8 @@ void CChohanGame::StateSettle() {
             hintReactionFrames = won ? 241 : 361;
         }
         if (won) shaker->SetExpression(4);
+        PlayResultMotions();
+        StepHintReaction();
         const int32_t l = Level();
         if (doubleUpCount > 0) talk.Show(kTalkShake, won ? l + 9 : l + 13);
         else talk.Show(kTalkTable, won ? l + 7 : l + 11);
@@ -639,13 +641,7 @@ void CChohanGame::StateSettle() {
     }
     UpdateGamblerComments();
     if (TimerPasses(2)) shaker->cupShown = false;
-    if (hintReactionFrames > 0) {
-        if (TimerPasses(56) && companion != nullptr) {
-            const bool followed = side == hintParity;
-            PlayCue(won ? (followed ? 0x25A0002 : 0x25A0004) : (followed ? 0x25A0003 : 0x25A0005));
-        }
-        if (!won && TimerPasses(260)) PlayCue(0x970004);
-    }
+    StepHintReaction();
     const bool reactionOver = hintReactionFrames == 0 || timer >= hintReactionFrames;
     if (reactionOver && talk.Idle() && timer >= 81) {
         shaker->SetLookSolver(false);

@@ -255,6 +255,10 @@ public:
     // 0 nothing yet, 1 the prompted button, 2 another of the four, 3 no press in time.
     int32_t RunCheatQuestion(int32_t start, int32_t length, int32_t button);
     void FixDiceBeforeReveal();
+    // The protagonist's result motions, and the companion's after her hint.
+    void PlayResultMotions();
+    // The protagonist's and the companion's reaction to a hint's throw, every frame of the settlement.
+    void StepHintReaction();
 
     void Setup();
     void Update();

@@ -46,10 +46,26 @@ void ChohanHuman::Step() {
         motionFrame = pendingFrame;
         pendingFrame = -1.0f;
     }
+    UpdateEffectChannels();
     if (talkingFrames > 0 && --talkingFrames == 0) talking = false;
     if (lookCountdown > 0 && --lookCountdown == 0) {
         lookSolver = true;
         LookAt(pendingLookEntry, pendingLookOffset[0], pendingLookOffset[1], pendingLookOffset[2]);
+    }
+}
+
+void ChohanHuman::UpdateEffectChannels() {
+    if (channelsReset) {
+        for (float& c : channels) c = 0.0f;
+        channelsReset = false;
+    }
+    float delta[kEffectChannels];
+    for (float& d : delta) d = -kChannelStep;
+    if (talking) delta[kTalkChannel] = kChannelStep;
+    if (expression >= 0 && expression < kEffectChannels) delta[expression] = kChannelStep;
+    for (int32_t i = 0; i < kEffectChannels; ++i) {
+        const float v = channels[i] + delta[i];
+        channels[i] = v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v;
     }
 }
 
@@ -121,5 +137,71 @@ void CTuboFuriHuman::ScatterDice() {
 }
 
 void CTuboFuriHuman::Step() { ChohanHuman::Step(); }
+
+}  // namespace NameChohan
+
+namespace NameChohan {
+
+namespace {
+
+constexpr int32_t kWonMotions[] = {3070, 3069, 3068, 3065, 3064};
+constexpr int32_t kLostMotions[] = {3073, 3072, 3071, 3065, 3064};
+constexpr int32_t kHintLostMotions[] = {3066, 3066, 3073, 3072, 3071, 3065, 3064};
+
+template <size_t N>
+void PlayMotions(ChohanHuman& h, const int32_t (&ids)[N]) {
+    h.ChangeMotion(ids[0]);
+    for (size_t i = 1; i < N; ++i) h.QueueMotion(ids[i]);
+}
+
+}  // namespace
+
+void CChohanGame::PlayResultMotions() {
+    if (doubleUpCount > 0) return;
+    const bool hintReaction = hintShown && specialKind == kSpecialNone;
+    if (hintReaction && !won) {
+        PlayMotions(*protagonist, kHintLostMotions);
+        // The lost reaction starts a little into its first motion.
+        protagonist->pendingFrame = 30.0f;
+    } else if (won) {
+        PlayMotions(*protagonist, kWonMotions);
+    } else {
+        PlayMotions(*protagonist, kLostMotions);
+    }
+    if (hintReaction && companion != nullptr) companion->ChangeMotions(won && side == hintParity ? 4191 : 4193, 4192);
+}
+
+void CChohanGame::StepHintReaction() {
+    if (hintReactionFrames <= 0) return;
+    const bool followed = side == hintParity;
+    if (entry) {
+        protagonist->SetLookSolver(false);
+        if (won) {
+            protagonist->SetExpression(4);
+            protagonist->SetLookSolver(true);
+            protagonist->lookWeight = 1.0f;
+        }
+        return;
+    }
+    if (TimerPasses(56) && companion != nullptr) {
+        PlayCue(won ? (followed ? 0x25A0002 : 0x25A0004) : (followed ? 0x25A0003 : 0x25A0005));
+        companion->SetExpression(won ? (followed ? 4 : 2) : (followed ? 2 : 0));
+        companion->Talk(110 - 56);
+    }
+    if (TimerPasses(56) && won) protagonist->SetExpression(4);
+    if (TimerPasses(110) && companion != nullptr) companion->StopTalking();
+    if (won) {
+        if (TimerPasses(40)) protagonist->LookAt(kPlaceNearRow, -0.5f, 0.55f, 1.0f);
+        if (TimerPasses(120)) protagonist->ReleaseLook();
+        return;
+    }
+    if (TimerPasses(41)) protagonist->LookAt(kPlaceCompanion, 0.0f, 0.0f, 0.0f);
+    if (TimerPasses(160)) protagonist->ReleaseLook();
+    if (TimerPasses(260)) {
+        protagonist->SetExpression(2);
+        PlayCue(0x970004);
+    }
+    if (TimerPasses(510)) protagonist->SetExpression(kExpressionRest);
+}
 
 }  // namespace NameChohan

@@ -19,6 +19,10 @@ class CChohanGame;
 // on when the playing motion reports its end.
 constexpr int32_t kMotionQueueSize = 10;
 constexpr int32_t kExpressionRest = 5;
+// The draw's effect channels: one per expression, and the talking mouth.
+constexpr int32_t kEffectChannels = 16;
+constexpr int32_t kTalkChannel = 11;
+constexpr float kChannelStep = 0.0625f;
 
 class ChohanHuman : public Entity {
 public:
@@ -94,6 +98,9 @@ public:
     int32_t detailFlag = 0;
     int32_t expression = kExpressionRest;
     bool channelsReset = false;
+    float channels[kEffectChannels] = {};
+    // Every channel fades, the expression's and (while talking) the mouth's come up, a step a frame.
+    void UpdateEffectChannels();
     int32_t motion = 0;
     // Set by the motion when it has played to its end.
     bool motionEnded = false;

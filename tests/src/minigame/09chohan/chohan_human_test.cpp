@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "src/minigame/09chohan/chohan_game.h"
+#include "tests/src/minigame/09chohan/chohan_visit_fixture.h"
+
+using namespace NameChohan;
+
+namespace {
+
+class Person : public ChohanHuman {
+public:
+    Person() : ChohanHuman("GambleGuest", 0, 0) {}
+};
+
+}  // namespace
+
+TEST(ChohanHuman, AQueuedMotionWaitsForTheEndAndADirectStartDropsTheQueue) {
+    Person p;
+    p.ChangeMotions(3273, 3062);
+    p.QueueMotion(3064);
+    p.motionEnded = true;
+    p.Step();  // the start's own frame holds the queue
+    EXPECT_EQ(p.motion, 3273);
+    p.Step();
+    EXPECT_EQ(p.motion, 3062);
+    p.Step();  // 3062 has not ended
+    EXPECT_EQ(p.motion, 3062);
+    p.motionEnded = true;
+    p.Step();
+    EXPECT_EQ(p.motion, 3064);
+    EXPECT_EQ(p.queueCount, 0);  // the last taken: the queue starts over
+    p.QueueMotion(1);
+    p.ChangeMotion(3066);
+    p.motionEnded = true;
+    p.Step();
+    p.Step();
+    EXPECT_EQ(p.motion, 3066);
+    EXPECT_EQ(p.NextQueuedMotion(), 0);
+}
+
+TEST(ChohanHuman, TheExpressionAndTheTalkingMouthComeUpWhileTheRestFade) {
+    struct Case { int32_t expression; int32_t talkFrames; int32_t frames; float want[3]; };  // expression, mouth, other
+    constexpr Case kCases[] = {
+        {4, 0, 8, {0.5f, 0.0f, 0.5f}},    // eight steps each way
+        {4, 100, 20, {1.0f, 1.0f, 0.0f}},
+        {2, 4, 16, {1.0f, 0.0f, 0.0f}},  // four frames of talk, then the mouth closes again
+    };
+    for (const Case& c : kCases) {
+        Person p;
+        p.channels[0] = 1.0f;
+        p.SetExpression(c.expression);
+        p.Talk(c.talkFrames);
+        for (int32_t f = 0; f < c.frames; ++f) p.Step();
+        EXPECT_FLOAT_EQ(p.channels[c.expression], c.want[0]) << c.expression;
+        EXPECT_FLOAT_EQ(p.channels[kTalkChannel], c.want[1]) << c.expression;
+        EXPECT_FLOAT_EQ(p.channels[0], c.want[2]) << c.expression;
+    }
+    Person p;
+    for (int32_t f = 0; f < 20; ++f) p.Step();
+    EXPECT_FLOAT_EQ(p.channels[kExpressionRest], 1.0f);
+    p.SetExpression(3, true);  // a reset drops every channel at once
+    p.Step();
+    EXPECT_FLOAT_EQ(p.channels[kExpressionRest], 0.0f);
+    EXPECT_FLOAT_EQ(p.channels[3], kChannelStep);
+}
+
+TEST(ChohanHuman, DiceFacesAndTheScatterLayTheDiceOnTheMat) {
+    CTuboFuriHuman s("c_cw_tsubofuri", 0x4000, 2);
+    s.SetDiceFaces(3, 6);
+    EXPECT_EQ(s.dice[0].face, 3);
+    EXPECT_EQ(s.dice[1].face, 6);
+    s.ScatterDice();
+    for (const ChohanDiePart& d : s.dice) {
+        const float dx = d.position[0] - (-4.37f), dz = d.position[2] - (-4.6f);
+        EXPECT_LT(dx * dx + dz * dz, 0.04f * 0.04f);
+    }
+    EXPECT_NE(s.dice[0].position[0] + s.dice[0].position[2], s.dice[1].position[0] + s.dice[1].position[2]);
+}
+
+namespace chohan_test {
+
+TEST_F(ChohanVisit, TheProtagonistPlaysHisResultMotionsInTurn) {
+    for (uint32_t seed : {1u, 5u, 77u, 901u}) {
+        if (action == nullptr) {
+            g_Random15State = seed;
+            action = dynamic_cast<CActionMini09Chohan*>(CreateAction(kChohanActionId, nullptr));
+        }
+        SetMoney(1000);
+        ASSERT_TRUE(RunToBetChoice());
+        Game()->choiceWindow->Decide(kHan);
+        ASSERT_TRUE(RunToStakeWindow());
+        ConfirmStake(100);
+        ASSERT_TRUE(RunUntil([&] { return Game()->state == kStateSettle; }));
+        Frame();  // the settlement's entry
+        ChohanHodan* p = Game()->protagonist;
+        const std::vector<int32_t> want = Game()->won ? std::vector<int32_t>{3070, 3069, 3068, 3065, 3064}
+                                                      : std::vector<int32_t>{3073, 3072, 3071, 3065, 3064};
+        std::vector<int32_t> played = {p->motion};
+        for (int32_t i = 0; i < 8 && played.size() < want.size(); ++i) {
+            p->motionEnded = true;
+            Frame();
+            if (p->motion != played.back()) played.push_back(p->motion);
+        }
+        EXPECT_EQ(played, want) << seed;
+        manager.DestroyAll();
+        action = nullptr;
+    }
+}
+
+}  // namespace chohan_test
