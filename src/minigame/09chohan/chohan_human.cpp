@@ -1,6 +1,7 @@
 // The people at the chohan mat: their motion queue, talk and look countdowns, and the shaker's throw.
 #include <cmath>
 
+#include "src/entity/entity_registry.h"
 #include "src/minigame/09chohan/chohan_game.h"
 #include "src/minigame/09chohan/chohan_placement.h"
 #include "src/snd_sys_cue/snd_cue.h"
@@ -76,6 +77,32 @@ void ChohanMihariHuman::Step() {
     appliedLookFlag = lookFlag;
 }
 
+CTuboFuriHuman::CTuboFuriHuman(const char* model, int32_t heading, int32_t placementEntry)
+    : ChohanHuman(model, heading, placementEntry) {
+    cupPart = new CStagePartsChohan;
+    AttachChohanGeometry(cupPart, 1);
+    if (g_pEntityManager != nullptr) g_pEntityManager->AddUpdate(cupPart);
+    for (CStagePartsChohan*& d : dieParts) {
+        d = new CStagePartsChohan;
+        AttachChohanGeometry(d, 0);
+        d->SetFlags(d->GetFlags() | kEntityFlagActive);
+        d->SetNameAndRegister("CStagePartsChohan");
+        if (g_pEntityManager != nullptr) g_pEntityManager->AddUpdate(d);
+    }
+}
+
+CTuboFuriHuman::~CTuboFuriHuman() {
+    for (CStagePartsChohan* p : {cupPart, dieParts[0], dieParts[1]}) {
+        if (p == nullptr) continue;
+        if (g_pEntityManager != nullptr) {
+            g_pEntityManager->RemoveUpdate(p);
+            g_pEntityManager->RemoveActive(p);
+        }
+        p->ReleaseAttachments();
+        delete p;
+    }
+}
+
 void CTuboFuriHuman::StartThrow() {
     cupShown = true;
     ChangeMotion(kThrowTakeCup);
@@ -119,6 +146,8 @@ void CTuboFuriHuman::SetDiceFaces(int32_t a, int32_t b) {
     faces[1] = b;
     dice[0].face = a;
     dice[1].face = b;
+    for (int32_t i = 0; i < 2; ++i)
+        if (dieParts[i] != nullptr) SetDieFace(dieParts[i]->m_geometry, dice[i].face);
 }
 
 void CTuboFuriHuman::ScatterDice() {
@@ -133,6 +162,8 @@ void CTuboFuriHuman::ScatterDice() {
         dice[i].position[1] = mat.y + o[1];
         dice[i].position[2] = mat.z - o[0] * s + o[2] * c;
         dice[i].heading = uint16_t(Random15());
+        if (dieParts[i] != nullptr && dieParts[i]->m_geometry != nullptr)
+            for (int32_t k = 0; k < 3; ++k) dieParts[i]->m_geometry->m_position[k] = dice[i].position[k];
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "src/camera/camera_base.h"
 #include "src/entity/entity.h"
+#include "src/stage_parts/stage_parts_dice.h"
 
 namespace NameChohan {
 
@@ -150,7 +151,11 @@ struct ChohanDiePart {
 // The cup shaker: holds the cup and the two dice, shakes, throws and lays the dice on the mat.
 class CTuboFuriHuman final : public ChohanHuman {
 public:
-    using ChohanHuman::ChohanHuman;
+    // Makes the cup and the two dice as stage-part entities over the stage's meshes (the cup over mesh 1,
+    // each die over mesh 0); a stage without those meshes leaves them with nothing to draw.
+    CTuboFuriHuman(const char* model, int32_t heading, int32_t placementEntry);
+    // Takes the cup and the dice out of the world and deletes them.
+    ~CTuboFuriHuman() override;
     // The throw's start: the cup shown, motion 3061 at once, the dice in his hand and shown, the count at 0.
     void StartThrow();
     // One frame of the throw; step is the frames the table's timer moved (2 at the doubled step). Each event
@@ -170,6 +175,8 @@ public:
     int32_t faces[2] = {1, 1};
     ChohanDiePart dice[2];
     uint32_t lastCue = 0;
+    CStagePartsChohan* cupPart = nullptr;
+    CStagePartsChohan* dieParts[2] = {nullptr, nullptr};
 };
 
 class ChohanMihariHuman final : public ChohanHuman {

@@ -78,8 +78,16 @@ TEST_F(ChohanVisit, TheTableLendsItsCameraAndPeopleToTheWorldAndTakesThemBackWhe
             EXPECT_TRUE(OnActiveList(*registry, gambler));
             EXPECT_STREQ(gambler->GetName(), "CMngChohanNPC");
         }
+        // The shaker's two dice are entities of the world; his cup only runs with the update list.
+        for (const CStagePartsChohan* die : g->shaker->dieParts) {
+            ASSERT_NE(die, nullptr);
+            EXPECT_TRUE(OnActiveList(*registry, die));
+            EXPECT_STREQ(die->GetName(), "CStagePartsChohan");
+        }
+        ASSERT_NE(g->shaker->cupPart, nullptr);
+        EXPECT_FALSE(OnActiveList(*registry, g->shaker->cupPart));
         EXPECT_TRUE(OnActiveList(*registry, g->camera));
-        EXPECT_EQ(registry->ActiveCount(), (c.companion ? 5u : 4u) + uint32_t(kGamblerCount));
+        EXPECT_EQ(registry->ActiveCount(), (c.companion ? 5u : 4u) + uint32_t(kGamblerCount) + 2u);
 
         const int32_t id = g->cameraId;
         action->DestroyNow();
