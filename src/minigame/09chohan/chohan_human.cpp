@@ -75,6 +75,7 @@ void ChohanMihariHuman::Step() {
     // Letting go of the look gives the motion its own speed back.
     if (appliedLookFlag && !lookFlag) speed = 1.0f;
     appliedLookFlag = lookFlag;
+    if (lookFlag) MarkHeldObjects();
 }
 
 CTuboFuriHuman::CTuboFuriHuman(const char* model, int32_t heading, int32_t placementEntry)

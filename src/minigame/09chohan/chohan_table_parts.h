@@ -88,6 +88,10 @@ public:
         lookCountdown = frames;
     }
     void ReleaseLook() { lookEntry = -1; }
+    // The human's held-object marking, run every frame the lookout or companion keeps a look (minimal for
+    // now: the people here are no full humans yet, so it only counts its runs).
+    void MarkHeldObjects() { ++heldObjectMarks; }
+    int32_t heldObjectMarks = 0;
 
     std::string model;
     int32_t heading = 0;

@@ -4,6 +4,7 @@
 
 #include "src/minigame/09chohan/chohan_game.h"
 #include "tests/src/minigame/09chohan/chohan_visit_fixture.h"
+#include "tests/src/stage_parts/parts_fixture.h"
 
 using namespace NameChohan;
 
@@ -77,6 +78,44 @@ TEST(ChohanHuman, DiceFacesAndTheScatterLayTheDiceOnTheMat) {
         EXPECT_LT(dx * dx + dz * dz, 0.04f * 0.04f);
     }
     EXPECT_NE(s.dice[0].position[0] + s.dice[0].position[2], s.dice[1].position[0] + s.dice[1].position[2]);
+}
+
+TEST(ChohanHuman, OverTheStagesMeshesTheDiceShowTheirFacesWhereTheyLie) {
+    parts_test::PartsWorld world;
+    world.AddMesh(0, parts_test::PartsTestMesh::WithMaterials({0x22}));
+    world.AddMesh(1, parts_test::PartsTestMesh::WithMaterials({0x22}));
+    CTuboFuriHuman s("c_cw_tsubofuri", 0x4000, 2);
+    ASSERT_NE(s.cupPart, nullptr);
+    ASSERT_NE(s.cupPart->m_geometry, nullptr);
+    EXPECT_NE(s.cupPart->m_geometry->m_mesh, s.dieParts[0]->m_geometry->m_mesh);  // the cup is mesh 1
+    for (int32_t face = 1; face <= 6; ++face) {
+        s.SetDiceFaces(face, 7 - face);
+        for (int32_t i = 0; i < 2; ++i) {
+            CStagePartsChohanGeometry* g = s.dieParts[i]->m_geometry;
+            ASSERT_NE(g, nullptr);
+            CStagePartsChohanGeometry want(g->m_mesh);
+            SetDieFace(&want, i == 0 ? face : 7 - face);
+            for (int32_t r = 0; r < 4; ++r)
+                for (int32_t c = 0; c < 4; ++c) EXPECT_EQ(g->m_face[r][c], want.m_face[r][c]) << face << " die " << i;
+        }
+    }
+    s.ScatterDice();
+    for (int32_t i = 0; i < 2; ++i)
+        for (int32_t k = 0; k < 3; ++k) EXPECT_EQ(s.dieParts[i]->m_geometry->m_position[k], s.dice[i].position[k]);
+}
+
+TEST(ChohanHuman, TheLookoutMarksWhatHeHoldsWhileHeLooksAndGetsHisSpeedBackWhenHeStops) {
+    ChohanMihariHuman m("GambleGuest", 0x4000, 1, 7, 1136, 170);
+    m.speed = 0.7f;
+    m.lookFlag = true;
+    m.Step();
+    m.Step();
+    EXPECT_EQ(m.heldObjectMarks, 2);
+    EXPECT_FLOAT_EQ(m.speed, 0.7f);
+    m.lookFlag = false;
+    m.Step();
+    EXPECT_EQ(m.heldObjectMarks, 2);
+    EXPECT_FLOAT_EQ(m.speed, 1.0f);
 }
 
 namespace chohan_test {
