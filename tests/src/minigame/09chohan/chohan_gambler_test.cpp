@@ -188,3 +188,68 @@ TEST_F(ChohanVisit, AtTheSettlementThreeGamblersCommentAndAtMostThreeWinnersAndT
         action = nullptr;
     }
 }
+
+TEST(ChohanGambler, AHotOrColdStreakMakesAGamblerLikelierToSwapItsNature) {
+    struct Case { int32_t personality, streak, wins, base; };
+    constexpr Case kCases[] = {{0, 0, 5, 10}, {1, 5, 8, 55}, {1, 3, 5, 10}, {2, -5, 2, 55}, {2, -3, 5, 10}, {3, 9, 9, 10}};
+    for (const Case& c : kCases) {
+        CMngChohanNPC* all[kGamblerCount];
+        for (int32_t i = 0; i < kGamblerCount; ++i) all[i] = new CMngChohanNPC(i, 1, 0, 3218, 0);
+        g_Random15State = 12345;
+        constexpr int32_t kTries = 4000;
+        int32_t swapped = 0;
+        for (int32_t t = 0; t < kTries; ++t) {
+            for (int32_t i = 1; i < kGamblerCount; ++i) all[i]->personality = 100 + i;
+            CMngChohanNPC& g = *all[0];
+            g.personality = c.personality;
+            g.streak = c.streak;
+            g.wins = c.wins;
+            GamblerBetView v;
+            v.countCho = v.countHan = 1;
+            v.totalCho = v.totalHan = 100;
+            g.ChooseSide(v, all);
+            if (g.personality != c.personality) {
+                ++swapped;
+                // Its nature went to one seat, whose nature it took.
+                int32_t holders = 0;
+                for (int32_t i = 1; i < kGamblerCount; ++i) holders += all[i]->personality == c.personality ? 1 : 0;
+                EXPECT_EQ(holders, 1);
+            }
+        }
+        // A swap with its own seat changes nothing: six chances in seven of the base.
+        const double want = c.base / 100.0 * 6.0 / 7.0;
+        EXPECT_NEAR(double(swapped) / kTries, want, 0.05) << c.personality << " " << c.streak << " " << c.wins;
+        for (CMngChohanNPC* g : all) delete g;
+    }
+}
+
+TEST(ChohanGambler, LaterBettorsJoinTheSmallerPotMoreOftenAndBonusThrowsMakeThemHerd) {
+    struct Case { bool bonus; int32_t position, countCho, countHan; uint32_t totalCho, totalHan; double wantHan; };
+    // A nature of 4 always takes the side against the parity (cho here), so han comes only from the rule.
+    constexpr Case kCases[] = {
+        {false, 0, 1, 1, 10000, 0, 0.0},  {false, 2, 1, 1, 10000, 0, 0.30}, {false, 6, 1, 1, 10000, 0, 0.90},
+        {false, 6, 1, 1, 5000, 0, 0.0},   // a difference of 5000 is not enough
+        {true, 3, 2, 3, 100, 100, 0.90},  // three on han: the crowd is followed nine times in ten
+        {true, 3, 1, 3, 100, 100, 0.0},   // only one on cho: no herding
+        {false, 3, 2, 3, 100, 100, 0.0},  // not a bonus throw
+    };
+    for (const Case& c : kCases) {
+        CMngChohanNPC g(0, 1, 4, 3218, 0);
+        g_Random15State = 777;
+        constexpr int32_t kTries = 4000;
+        int32_t han = 0;
+        for (int32_t t = 0; t < kTries; ++t) {
+            g.personality = 4;
+            GamblerBetView v;
+            v.itemBonus = c.bonus;
+            v.position = c.position;
+            v.countCho = c.countCho;
+            v.countHan = c.countHan;
+            v.totalCho = c.totalCho;
+            v.totalHan = c.totalHan;
+            v.parity = kHan;
+            han += g.ChooseSide(v, nullptr) == kHan ? 1 : 0;
+        }
+        EXPECT_NEAR(double(han) / kTries, c.wantHan, 0.05) << c.bonus << " " << c.position << " " << c.countCho;
+    }
+}
