@@ -218,7 +218,7 @@ void CChohanGame::StepHintReaction() {
     if (TimerPasses(56) && companion != nullptr) {
         PlayCue(won ? (followed ? 0x25A0002 : 0x25A0004) : (followed ? 0x25A0003 : 0x25A0005));
         companion->SetExpression(won ? (followed ? 4 : 2) : (followed ? 2 : 0));
-        companion->Talk(110 - 56);
+        companion->SetTalking();
     }
     if (TimerPasses(56) && won) protagonist->SetExpression(4);
     if (TimerPasses(110) && companion != nullptr) companion->StopTalking();

@@ -163,7 +163,7 @@ void CChohanGame::StateCheatReveal() {
         RequestDetailFlag(0);
         talk.Show(ProtagonistTalk(), (Random15() >> 3) & 1);
         protagonist->SetExpression(0);
-        protagonist->Talk(100);
+        protagonist->SetTalking();
     }
     if (TimerPasses(2)) PlayCue(0x96000E);
     if (TimerPasses(90) && cheatExposed) lookout->ChangeMotion(1151);
@@ -181,7 +181,7 @@ void CChohanGame::StateCheatReveal() {
             shaker->ChangeMotions(3058, 3060);
         } else {
             shaker->SetExpression(0);
-            shaker->Talk(1000000);
+            shaker->SetTalking();
             if (effects != nullptr) effects->Stop(11);
             talk.Show(kRevealTalkId, 25, 1);
             PlayCue(0x960007);
@@ -192,7 +192,7 @@ void CChohanGame::StateCheatReveal() {
     if (cheatExposed) {
         if (TimerPasses(revealBase)) {
             shaker->SetExpression(3);
-            shaker->Talk(1000000);
+            shaker->SetTalking();
         }
         if (TimerPasses(revealBase + 140)) shaker->StopTalking();
         if (TimerPasses(revealBase + 160)) shaker->LookAt(-1, -5.0f, 0.9f, -4.7f);

@@ -67,6 +67,11 @@ public:
         talkingFrames = frames;
         talking = frames > 0;
     }
+    // Talking until told to stop.
+    void SetTalking() {
+        talkingFrames = 0;
+        talking = true;
+    }
     void StopTalking() {
         talkingFrames = 0;
         talking = false;
