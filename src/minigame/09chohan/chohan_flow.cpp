@@ -722,8 +722,31 @@ void CChohanGame::StateContinue() {
     }
 }
 
+// A suspicious house has more to say: once the leave talk moves past its first page the shaker turns to
+// the player again.
+void CChohanGame::StepLeaveTalkPages() {
+    const CMsgPlay* player = talk.Running() ? talk.talk->talkPlayer : nullptr;
+    if (leavePageTurned < 0 && player != nullptr && player->stepIndex > 0) {
+        leavePageTurned = timer;
+        if (Level() == 2) {
+            shaker->ChangeMotions(3273, 3062);
+            shaker->SetExpression(12);
+            shaker->Talk(140);
+            shaker->ReleaseLook();
+            shaker->LookLater(kPlaceShaker, 1.0f, 0.3f, 0.5f, 240);
+        } else if (Level() == 3) {
+            shaker->Talk(130);
+        }
+    }
+    if (leavePageTurned >= 0 && Level() == 3 && TimerPasses(leavePageTurned + 180)) {
+        shaker->SetExpression(13);
+        shaker->ReleaseLook();
+    }
+}
+
 void CChohanGame::StateLeave() {
     if (entry) {
+        leavePageTurned = -1;
         talk.Show(kTalkTable, Level() + 19);
         camera->Shot(ChohanShot::Leave);
         // The shaker sees the player off as warmly as the house trusts him.
@@ -748,6 +771,7 @@ void CChohanGame::StateLeave() {
         return;
     }
     if (Level() == 1 && TimerPasses(40)) shaker->SetExpression(2);
+    StepLeaveTalkPages();
     if (!talk.Idle()) return;
     CountChohanLeave();
     SetGamblerGroupFlag(kChohanPlayedFlag);

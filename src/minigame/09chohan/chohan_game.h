@@ -241,6 +241,7 @@ public:
     int32_t gamblerComments = 0;
     int32_t revealBase = 0;
     int32_t revealTalkPhase = 0;
+    int32_t leavePageTurned = -1;  // the frame the leave talk first left its first page, -1 before
 
     // The seven gamblers, their seats, kinds and personalities.
     void CreateGamblers();
@@ -357,6 +358,7 @@ private:
     void StateUnlock();
     void StateContinue();
     void StateLeave();
+    void StepLeaveTalkPages();
     void StateEnd();
     void StateBroke();
     void StateHint();

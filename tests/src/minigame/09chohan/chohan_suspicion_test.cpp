@@ -6,7 +6,11 @@
 #include "src/minigame/09chohan/chohan_game.h"
 #include "src/minigame/09chohan/chohan_placement.h"
 #include "src/save_data/game_records.h"
+#include "src/msg/ccc.h"
+#include "src/msg/msg_play.h"
+#include "src/msg/msg_play_script.h"
 #include "tests/src/minigame/09chohan/chohan_visit_fixture.h"
+#include "tests/support/bare_conversation.h"
 
 using namespace NameChohan;
 
@@ -242,6 +246,48 @@ TEST_F(ChohanHouse, TheShakerSeesThePlayerOffByTheSuspicionLevel) {
         EXPECT_EQ(s->lookEntry, c.lookEntry) << c.level;
         // Level 1 looks aside after 40 frames.
         EXPECT_EQ(s->lookCountdown > 0 ? s->pendingLookEntry : -1, c.lookLater) << c.level;
+        manager.DestroyAll();
+        action = nullptr;
+    }
+}
+
+TEST_F(ChohanHouse, ASuspiciousHouseTurnsToThePlayerAgainWhenTheLeaveTalkTurnsItsPage) {
+    struct Case { int32_t level, motion, next, expression, expressionAfter180; };
+    constexpr Case kCases[] = {{2, 3273, 3062, 12, 12}, {3, 3062, 0, 2, 13}};
+    for (const Case& c : kCases) {
+        CCCC* service = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
+        ASSERT_NE(service, nullptr);
+        if (action == nullptr) action = dynamic_cast<CActionMini09Chohan*>(CreateAction(kChohanActionId, nullptr));
+        SetMoney(1000);
+        ASSERT_TRUE(RunToBetChoice());
+        Game()->choiceWindow->Close();
+        Game()->ChangeState(kStateContinue);
+        ASSERT_TRUE(RunUntil([&] { return Game()->state == kStateContinue && Game()->choiceWindow->active; }, 300));
+        Game()->reputation.level = c.level;
+        Game()->choiceWindow->Decide(1);
+        ASSERT_TRUE(RunToState(kStateLeave, 10));
+        // The leave talk is up on its first page, then on its second.
+        SMsgTalk pages{};
+        pages.stepCount = 3;
+        CMsgPlay play(0x7777);
+        play.talk = &pages;
+        play.stepIndex = 0;
+        service->talkPlayer = &play;
+        for (int32_t f = 0; f < 5; ++f) Frame();
+        CTuboFuriHuman* s = Game()->shaker;
+        EXPECT_EQ(Game()->leavePageTurned, -1);
+        EXPECT_EQ(s->motion, 3062) << c.level;  // the level's first farewell
+        play.stepIndex = 1;
+        Frame();
+        EXPECT_GE(Game()->leavePageTurned, 0);
+        EXPECT_EQ(s->motion, c.motion) << c.level;
+        EXPECT_EQ(s->NextQueuedMotion(), c.next) << c.level;
+        EXPECT_EQ(s->expression, c.expression) << c.level;
+        EXPECT_TRUE(s->talking);
+        for (int32_t f = 0; f < 185; ++f) Frame();
+        EXPECT_EQ(Game()->state, kStateLeave);  // the talk is still up
+        EXPECT_EQ(s->expression, c.expressionAfter180) << c.level;
+        service->talkPlayer = nullptr;
         manager.DestroyAll();
         action = nullptr;
     }
