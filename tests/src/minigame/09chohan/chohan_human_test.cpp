@@ -149,3 +149,46 @@ TEST_F(ChohanVisit, TheProtagonistPlaysHisResultMotionsInTurn) {
 }
 
 }  // namespace chohan_test
+
+namespace chohan_test {
+
+TEST_F(ChohanVisit, AfterAHintTheCompanionAndTheProtagonistShowHowItWent) {
+    struct Case { bool win, followed; int32_t companionMotion, companionFace, protagonistMotion; };
+    constexpr Case kCases[] = {
+        {true, true, 4191, 4, 3070}, {true, false, 4193, 2, 3070}, {false, true, 4193, 2, 3066}, {false, false, 4193, 0, 3066},
+    };
+    for (const Case& c : kCases) {
+        SetMoney(1000);
+        if (action == nullptr) action = dynamic_cast<CActionMini09Chohan*>(CreateAction(kChohanActionId, nullptr));
+        ASSERT_TRUE(RunToState(kStateBet));
+        Game()->companion = new ChohanMihariHuman("c_ck_tamsel13", 0xC000, 6, 7, 4192, 170);
+        Game()->hintEvent = 1;
+        ASSERT_TRUE(RunToState(kStateHint));
+        ASSERT_TRUE(RunUntil([&] { return Game()->state == kStateBet && Game()->choiceWindow->active; }, 400));
+        const int32_t side = c.win ? Game()->parity : 1 - Game()->parity;
+        Game()->hintParity = c.followed ? side : 1 - side;
+        Game()->choiceWindow->Decide(side);
+        ASSERT_TRUE(RunToStakeWindow());
+        ConfirmStake(100);
+        ASSERT_TRUE(RunToState(kStateSettle)) << Game()->state;
+        ChohanMihariHuman* companion = Game()->companion;
+        ChohanHodan* p = Game()->protagonist;
+        EXPECT_EQ(companion->motion, c.companionMotion) << c.win << c.followed;
+        EXPECT_EQ(companion->NextQueuedMotion(), 4192);
+        EXPECT_EQ(p->motion, c.protagonistMotion) << c.win << c.followed;
+        ASSERT_TRUE(RunUntil([&] { return Game()->timer >= 57; }, 100));
+        EXPECT_EQ(companion->expression, c.companionFace) << c.win << c.followed;
+        EXPECT_TRUE(companion->talking);
+        EXPECT_EQ(p->expression, c.win ? 4 : kExpressionRest);
+        ASSERT_TRUE(RunUntil([&] { return Game()->timer >= 111; }, 100));
+        EXPECT_FALSE(companion->talking);
+        if (c.win) EXPECT_EQ(p->lookEntry, kPlaceNearRow);  // at 40, until 120
+        ASSERT_TRUE(RunUntil([&] { return Game()->timer >= 121 || Game()->state != kStateSettle; }, 100));
+        if (c.win) EXPECT_EQ(p->lookEntry, -1);
+        else EXPECT_EQ(p->lookEntry, kPlaceCompanion);
+        manager.DestroyAll();
+        action = nullptr;
+    }
+}
+
+}  // namespace chohan_test
