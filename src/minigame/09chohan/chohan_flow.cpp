@@ -1,5 +1,6 @@
 // The chohan table's life: building the scene, the frame update and its states from loading to leaving.
 #include "src/minigame/09chohan/chohan_game.h"
+#include "src/minigame/09chohan/chohan_placement.h"
 
 #include <cstdio>
 
@@ -210,10 +211,7 @@ void CChohanGame::Setup() {
         companion = new ChohanMihariHuman("c_ck_tamsel13", 0xC000, kCompanionSeat, 7, 4192, 170);
         PlaceHuman(companion, "ChohanMihariHuman");
     }
-    for (int32_t i = 0; i < kGamblerCount; ++i) {
-        gamblers[i] = new CMngChohanNPC(i);
-        gamblers[i]->Setup();
-    }
+    CreateGamblers();
 
     char path[96];
     std::snprintf(path, sizeof path, kGamblerFile, GetLanguageSuffix());
@@ -434,7 +432,7 @@ void CChohanGame::StopLoopCue() {
 
 void CChohanGame::FailLoad() {
     loadFailed = 1;
-    vqd::debug_print("%s: %s\n", kLoadFailedText, gamblerFile != nullptr ? gamblerFile->path.c_str() : "");
+    vqd::debug_print("%s: %s\n", kLoadFailedText, gamblerFile != nullptr ? gamblerFile->path : "");
     // The message stays up on the screen until the visit ends.
     if (balloons != nullptr)
         balloons->Add(kMessageX, kMessageY, kMessageX, kMessageY, kLoadFailedText, 0xFFFFFFFFu, 0, kFailedLoadFrames);
@@ -502,7 +500,7 @@ void CChohanGame::StateGreeting() {
 
 void CChohanGame::StateShake() {
     if (entry) {
-        for (CMngChohanNPC* g : gamblers) g->ChangeMotion(0);
+        for (CMngChohanNPC* g : gamblers) g->ResetToSeat();
         if (doubleUpCount > 0) talk.Show(kTalkShake, Level());
         else talk.Show(kTalkTable, 4);
         shaker->StartThrow();
@@ -512,6 +510,10 @@ void CChohanGame::StateShake() {
         protagonist->SetExpression(5);
         itemApplied = 0;
     }
+    // The throw's count moves with the frame's step, so at the doubled step it meets only even frames.
+    const float step = g_pActionManager != nullptr ? g_pActionManager->GetScaledDeltaTime(0) : 1.0f;
+    shaker->UpdateThrow(int32_t(step + 0.5f));
+    if (cheatWatch) UpdateCheatWatch();
     if (TimerPasses(160)) {
         camera->Shot(ChohanShot::PullBack);
         RequestDetailFlag(1);
@@ -529,6 +531,7 @@ void CChohanGame::ClearBets() {
 
 void CChohanGame::StateBet() {
     if (entry) {
+        itemBonusThrow = itemBonusThrows > 0 ? 1 : 0;
         if (itemBonusThrows > 0) --itemBonusThrows;
         PlayLoopCue(0x960004);
         cursorMemory = -1;
@@ -550,7 +553,7 @@ void CChohanGame::StateBet() {
         return;
     }
     if (!bettingDone) {
-        bettingDone = StepGamblerBets(*this) ? 1 : 0;
+        bettingDone = PlaceGamblerBets() ? 1 : 0;
         return;
     }
     if (postBetCounter <= 19) {
@@ -584,6 +587,7 @@ void CChohanGame::StateBet() {
 void CChohanGame::StateClose() {
     if (entry) {
         lookout->lookFlag = true;
+        FixDiceBeforeReveal();
         StopLoopCue();
         camera->Shot(ChohanShot::Close);
         if (doubleUpCount > 0) talk.Show(kTalkShake, 8);
@@ -601,14 +605,16 @@ void CChohanGame::StateSettle() {
         shaker->ChangeMotion(3062);
         PlayLoopCue(0x960003);
         ComputePayout();
+        UpdateStreak();
+        AddSuspicionDelta();
         // The player's stake is settled: nothing of it carries into the next throw.
         amount = 0;
         pointWindow->CountTo(payout);
         betBoard->shown = false;
         if (!doubleUpUnlocked) PayOut();
         if (doubleUpCount == 0)
-            for (CMngChohanNPC* g : gamblers) g->RecordParity(parity);
-        streakIndex = StreakCueIndex(reputation.RecordThrow(won != 0));
+            for (CMngChohanNPC* g : gamblers) g->RecordResult(parity);
+        streakIndex = StreakCueIndex(reputation.streak);
         cheatState = 0;
         cheatWatch = 0;
         RequestDetailFlag(0);
@@ -624,26 +630,24 @@ void CChohanGame::StateSettle() {
             hintReactionFrames = won ? 241 : 361;
         }
         if (won) shaker->SetExpression(4);
+        PlayResultMotions();
+        StepHintReaction();
         const int32_t l = Level();
         if (doubleUpCount > 0) talk.Show(kTalkShake, won ? l + 9 : l + 13);
         else talk.Show(kTalkTable, won ? l + 7 : l + 11);
         shaker->Talk(30);
+        UpdateGamblerComments();
         return;
     }
+    UpdateGamblerComments();
     if (TimerPasses(2)) shaker->cupShown = false;
-    if (hintReactionFrames > 0) {
-        if (TimerPasses(56) && companion != nullptr) {
-            const bool followed = side == hintParity;
-            PlayCue(won ? (followed ? 0x25A0002 : 0x25A0004) : (followed ? 0x25A0003 : 0x25A0005));
-        }
-        if (!won && TimerPasses(260)) PlayCue(0x970004);
-    }
+    StepHintReaction();
     const bool reactionOver = hintReactionFrames == 0 || timer >= hintReactionFrames;
     if (reactionOver && talk.Idle() && timer >= 81) {
         shaker->SetLookSolver(false);
         protagonist->RestoreLookWeight();
         levelBefore = reputation.level;
-        const bool changed = reputation.UpdateLevel(suspicionDelta);
+        const bool changed = reputation.Update(suspicionDelta);
         const int32_t next = AfterSettleState(changed);
         if (next != kStateSuspicionTalk) LeaveSettlement();
         ChangeState(next);
@@ -718,13 +722,56 @@ void CChohanGame::StateContinue() {
     }
 }
 
+// A suspicious house has more to say: once the leave talk moves past its first page the shaker turns to
+// the player again.
+void CChohanGame::StepLeaveTalkPages() {
+    const CMsgPlay* player = talk.Running() ? talk.talk->talkPlayer : nullptr;
+    if (leavePageTurned < 0 && player != nullptr && player->stepIndex > 0) {
+        leavePageTurned = timer;
+        if (Level() == 2) {
+            shaker->ChangeMotions(3273, 3062);
+            shaker->SetExpression(12);
+            shaker->Talk(140);
+            shaker->ReleaseLook();
+            shaker->LookLater(kPlaceShaker, 1.0f, 0.3f, 0.5f, 240);
+        } else if (Level() == 3) {
+            shaker->Talk(130);
+        }
+    }
+    if (leavePageTurned >= 0 && Level() == 3 && TimerPasses(leavePageTurned + 180)) {
+        shaker->SetExpression(13);
+        shaker->ReleaseLook();
+    }
+}
+
 void CChohanGame::StateLeave() {
     if (entry) {
+        leavePageTurned = -1;
         talk.Show(kTalkTable, Level() + 19);
         camera->Shot(ChohanShot::Leave);
-        shaker->ChangeMotion(3273);
+        // The shaker sees the player off as warmly as the house trusts him.
+        switch (Level()) {
+        case 0:
+            shaker->ChangeMotions(3273, 3062);
+            shaker->SetExpression(12);
+            shaker->Talk(75);
+            break;
+        case 1:
+            shaker->SetExpression(12);
+            shaker->Talk(60);
+            shaker->LookLater(kPlaceShaker, 1.0f, 0.3f, 0.5f, 40);
+            break;
+        default:
+            shaker->ChangeMotion(3062);
+            shaker->SetExpression(2);
+            shaker->LookAt(kPlaceShaker, 1.0f, 0.0f, 0.0f);
+            shaker->Talk(60);
+            break;
+        }
         return;
     }
+    if (Level() == 1 && TimerPasses(40)) shaker->SetExpression(2);
+    StepLeaveTalkPages();
     if (!talk.Idle()) return;
     CountChohanLeave();
     SetGamblerGroupFlag(kChohanPlayedFlag);
@@ -733,7 +780,7 @@ void CChohanGame::StateLeave() {
 
 void CChohanGame::StateEnd() {
     if (entry) {
-        reputation.UpdateLevel(suspicionDelta);
+        reputation.Update(suspicionDelta);
         reputation.Save();
     }
     if (TimerPasses(20)) {
@@ -869,33 +916,25 @@ void CChohanGame::StateDoubleUpBet() {
 void CChohanGame::StateCheatSetup() {
     if (entry) {
         lookout->lookFlag = false;
-        cheatWatch = 1;
-        promptedButton = 0;
+        ArmCheatWatch(0);
         camera->Shot(ChohanShot::Cheat);
         shaker->cupShown = true;
         shaker->diceShown = true;
+        shaker->diceInHand = true;
         shaker->ChangeMotion(3061);
     }
     if (TimerPasses(40)) {
         // The shaker and the lookout exchange a look before the throw.
         shaker->SetLookSolver(true);
         lookout->SetLookSolver(true);
+        shaker->LookAt(kPlaceLookout, 0.0f, 0.0f, 0.0f);
+        lookout->LookAt(kPlaceShaker, 0.0f, 0.0f, 0.5f);
     }
     if (timer > 99) {
+        lookout->LookAt(kPlaceShaker, 0.0f, 0.0f, 0.0f);
         lookout->lookFlag = true;
         ChangeState(kStateShake);
     }
-}
-
-void CChohanGame::StateCheatReveal() {
-    // minimal for now: the reveal itself belongs to the house's cheat; the table goes on to the
-    // gamblerless bet with the dice drawn anew.
-    cheatResolved = 0;
-    RequestDetailFlag(0);
-    DrawDice();
-    cursorMemory = -1;
-    ClearBets();
-    ForceState(kStateDoubleUpBet);
 }
 
 }  // namespace NameChohan

@@ -236,6 +236,30 @@ public:
     int32_t unlockShownStage = 0;
     int32_t endRequested = 0;
     uint32_t lastCue = 0;  // the last one-shot cue played
+    int32_t itemBonusThrow = 0;  // this throw is one of the item's bonus throws
+    int32_t gamblerBetsPlaced = 0;
+    int32_t gamblerComments = 0;
+    int32_t revealBase = 0;
+    int32_t revealTalkPhase = 0;
+    int32_t leavePageTurned = -1;  // the frame the leave talk first left its first page, -1 before
+
+    // The seven gamblers, their seats, kinds and personalities.
+    void CreateGamblers();
+    // The gamblers' bets on their schedule; true once the last has bet.
+    bool PlaceGamblerBets();
+    // The settlement's reactions and comments, every frame of it.
+    void UpdateGamblerComments();
+    void UpdateStreak();
+    void AddSuspicionDelta();
+    void ArmCheatWatch(int32_t button);
+    void UpdateCheatWatch();
+    // 0 nothing yet, 1 the prompted button, 2 another of the four, 3 no press in time.
+    int32_t RunCheatQuestion(int32_t start, int32_t length, int32_t button);
+    void FixDiceBeforeReveal();
+    // The protagonist's result motions, and the companion's after her hint.
+    void PlayResultMotions();
+    // The protagonist's and the companion's reaction to a hint's throw, every frame of the settlement.
+    void StepHintReaction();
 
     void Setup();
     void Update();
@@ -334,6 +358,7 @@ private:
     void StateUnlock();
     void StateContinue();
     void StateLeave();
+    void StepLeaveTalkPages();
     void StateEnd();
     void StateBroke();
     void StateHint();

@@ -10,14 +10,17 @@
 #include "src/minigame/09chohan/mini09_chohan.h"
 #include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
+#include "src/msg/language_index.h"
 #include "src/msg/msg_shop_windows.h"
 #include "src/stage/stage_state.h"
+#include "tests/src/minigame/09chohan/chohan_gambler_table.h"
 #include "tests/src/msg/msg_shop_fixture.h"
 #include "tests/support/cse_projects.h"
 
 namespace {
 
 using namespace NameChohan;
+using chohan_test::GamblerTable;
 
 class ChohanItemMission : public CMission {
 public:
@@ -36,6 +39,9 @@ protected:
         CurrentMissionStandIn = &mission;
         StageLoadedStandIn = true;
         save.SetCounterFor(kMoneyCounter, 1000, 4);
+        const std::string gamblers = GamblerTable();
+        WriteData(std::string("data/minigame/chohan/bakuto") + GetLanguageSuffix() + ".bin",
+                  std::vector<uint8_t>(gamblers.begin(), gamblers.end()));
         layouts = std::make_unique<zelk_test::CseProjects>(
             std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>>{{"pjs_mg_chouhan", zelk_test::simple_csb(8)}});
         table = dynamic_cast<CActionMini09Chohan*>(CreateAction(kChohanActionId, nullptr));

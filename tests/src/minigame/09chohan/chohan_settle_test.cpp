@@ -108,7 +108,7 @@ TEST_F(ChohanVisit, ALostThrowShowsTheMoneyThatRemains) {
 }
 
 TEST_F(ChohanVisit, TheBetWindowShowsWhatTheAmountOnTheStakeWindowWouldBring) {
-    // The gamblers hold 800 on cho and 600 on han at stake 200.
+    // With 800 on cho and 600 on han at stake 200.
     struct Case { int32_t kind; int32_t language; int32_t onWindow; const char* want; };
     const Case kCases[] = {
         {0, 0, 100, "163"},                       // (600 / 900 × 0.95 + 1) × 100 on cho
@@ -119,13 +119,15 @@ TEST_F(ChohanVisit, TheBetWindowShowsWhatTheAmountOnTheStakeWindowWouldBring) {
     for (const Case& c : kCases) {
         const int32_t savedLanguage = GetLanguageIndex();
         SetLanguageIndex(c.language);
+        MountGamblerFile(GamblerTable());  // under the language's name
         CScenarioState::SetNamedFlag(kFlagOneNumberBet, 1);
         CScenarioState::SetNamedFlag(kFlagTwoNumberBet, 1);
         SetMoney(5000);
         if (action == nullptr) action = dynamic_cast<CActionMini09Chohan*>(CreateAction(kChohanActionId, nullptr));
         ASSERT_TRUE(RunToBetChoice());
-        ASSERT_EQ(Game()->totalCho, 800u);
-        ASSERT_EQ(Game()->totalHan, 600u);
+        // The pots the gamblers left, put at the case's sums.
+        Game()->totalCho = 800u;
+        Game()->totalHan = 600u;
         Game()->choiceWindow->Decide(c.kind);
         if (c.kind >= 2) {
             ASSERT_TRUE(RunUntil([&] { return Game()->choiceWindow->picking; }, 10));
@@ -172,6 +174,7 @@ TEST_F(ChohanVisit, ASpecialBetPaysOnTheNumbersWhateverTheSide) {
     ASSERT_TRUE(RunToBetChoice());
     const int32_t a = Game()->die1;
     const int32_t b = Game()->die2;
+    const int32_t pot = int32_t(Game()->totalCho + Game()->totalHan);
     Game()->choiceWindow->Decide(3);
     ASSERT_TRUE(RunUntil([&] { return Game()->choiceWindow->picking; }, 10));
     Game()->choiceWindow->DecideNumbers(b, a);  // either order wins
@@ -179,9 +182,10 @@ TEST_F(ChohanVisit, ASpecialBetPaysOnTheNumbersWhateverTheSide) {
     ConfirmStake(40);
     ASSERT_TRUE(RunToState(kStateSettle));
     EXPECT_EQ(Game()->specialKind, kSpecialTwoNumbers);
-    EXPECT_EQ(Game()->payout, 1400);  // the whole pot; the player's amount is not on a side
-    EXPECT_EQ(Game()->suspicionDelta, 30);
-    EXPECT_EQ(Money(), 1000 - 40 + 1400);
+    EXPECT_EQ(Game()->payout, pot);  // the whole pot; the player's amount is not on a side
+    // The won two-number bet's 30, less 3 for an amount under 100, plus 1 for the won throw.
+    EXPECT_EQ(Game()->suspicionDelta, 30 - 3 + 1);
+    EXPECT_EQ(Money(), 1000 - 40 + pot);
 }
 
 TEST_F(ChohanVisit, LosingTheLastCoinLeadsThroughTheBrokeStateToTheEnd) {

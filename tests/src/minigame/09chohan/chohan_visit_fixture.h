@@ -25,11 +25,14 @@
 #include "src/sixaxis_slot.h"
 #include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
+#include "src/msg/language_index.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
 #include "src/stage/stage_state.h"
 #include "src/wanderer/random15.h"
+#include "tests/src/minigame/09chohan/chohan_gambler_table.h"
 #include "tests/support/cse_projects.h"
+#include "tests/support/par_writer.h"
 #include "tests/support/recording_mission.h"
 #include "tests/support/stake_typing.h"
 
@@ -59,11 +62,26 @@ protected:
             std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>>{{"pjs_mg_chouhan", zelk_test::simple_csb(8)},
              {kMinigameBetLayoutName, zelk_test::simple_csb(1)},
              {kHudButtonLayout, zelk_test::simple_csb(12)}});
+        MountGamblerFile(GamblerTable());
         action = dynamic_cast<CActionMini09Chohan*>(CreateAction(kChohanActionId, nullptr));
         ASSERT_NE(action, nullptr);
     }
+    // Before the file system the layouts started goes down.
+    void UnmountGamblerFile() {
+        if (gamblerMount != 0) vqd::archive_unmount(gamblerMount);
+        gamblerMount = 0;
+    }
+    // Mounts the gambler file where the table loads it from (replacing one mounted before).
+    void MountGamblerFile(const std::string& table) {
+        UnmountGamblerFile();
+        gamblerPack = zelk_test::write_par({{std::string("bakuto") + GetLanguageSuffix() + ".bin", table, 0, -1}});
+        gamblerMount = vqd::archive_mount("data/minigame/chohan", gamblerPack.data(), gamblerPack.size(), 0,
+                                          vqd::kArchiveOnMemory);
+        ASSERT_NE(gamblerMount, 0u);
+    }
     void TearDown() override {
         manager.DestroyAll();
+        UnmountGamblerFile();
         projects.reset();
         CurrentMissionStandIn = nullptr;
         CScenarioState::DiscardQueuedFlags();
@@ -166,6 +184,8 @@ protected:
     vqd::PadState pads[vqd::kPadStateCount] = {};
     zelk_test::RecordingMission mission;
     CActionMini09Chohan* action = nullptr;
+    std::string gamblerPack;
+    uint32_t gamblerMount = 0;
 };
 
 using ChohanVisit = ChohanVisitOn<::testing::Test>;

@@ -73,8 +73,21 @@ TEST_F(ChohanVisit, TheTableLendsItsCameraAndPeopleToTheWorldAndTakesThemBackWhe
             EXPECT_EQ(p.who->placementEntry, p.entry) << p.name;
             EXPECT_EQ(p.who->lift, p.lift) << p.name;
         }
+        for (const CMngChohanNPC* gambler : g->gamblers) {
+            ASSERT_NE(gambler, nullptr);
+            EXPECT_TRUE(OnActiveList(*registry, gambler));
+            EXPECT_STREQ(gambler->GetName(), "CMngChohanNPC");
+        }
+        // The shaker's two dice are entities of the world; his cup only runs with the update list.
+        for (const CStagePartsChohan* die : g->shaker->dieParts) {
+            ASSERT_NE(die, nullptr);
+            EXPECT_TRUE(OnActiveList(*registry, die));
+            EXPECT_STREQ(die->GetName(), "CStagePartsChohan");
+        }
+        ASSERT_NE(g->shaker->cupPart, nullptr);
+        EXPECT_FALSE(OnActiveList(*registry, g->shaker->cupPart));
         EXPECT_TRUE(OnActiveList(*registry, g->camera));
-        EXPECT_EQ(registry->ActiveCount(), c.companion ? 5u : 4u);
+        EXPECT_EQ(registry->ActiveCount(), (c.companion ? 5u : 4u) + uint32_t(kGamblerCount) + 2u);
 
         const int32_t id = g->cameraId;
         action->DestroyNow();
@@ -233,8 +246,9 @@ TEST_F(ChohanVisit, AGamblerFileThatFailedEndsTheVisitButASlowOneIsWaitedFor) {
         mission.finishes = 0;
         Frame();
         ASSERT_NE(Game(), nullptr);
-        Game()->gamblerFile->done = c.done;
-        Game()->gamblerFile->result = c.result;
+        zelk_test::CseProjects::Pump();
+        // The file has arrived by now: the case puts its loader back to a load still under way or failed.
+        Game()->gamblerFile->result = c.done ? c.result : -1;
         bool messageShown = false;
         for (int32_t f = 0; f < 600 && Game()->state == kStateLoad; ++f) {
             Frame();
@@ -310,6 +324,7 @@ TEST_F(ChohanVisit, TheDrawShowsTheWindowsThatTheMomentAllows) {
 namespace chohan_test {
 
 TEST_F(ChohanVisit, ATableLayoutThatCannotBeReadEndsTheVisitInsteadOfWaiting) {
+    UnmountGamblerFile();  // it lives on the file system that goes with the layouts
     projects.reset();  // "pjs_mg_chouhan" is nowhere to be found
     bool messageShown = false;
     for (int32_t f = 0; f < 400 && mission.finishes == 0; ++f) {

@@ -1,0 +1,294 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "src/minigame/09chohan/chohan_game.h"
+#include "src/minigame/09chohan/chohan_placement.h"
+#include "src/save_data/game_records.h"
+#include "src/msg/ccc.h"
+#include "src/msg/msg_play.h"
+#include "src/msg/msg_play_script.h"
+#include "tests/src/minigame/09chohan/chohan_visit_fixture.h"
+#include "tests/support/bare_conversation.h"
+
+using namespace NameChohan;
+
+namespace {
+
+using chohan_test::ChohanVisit;
+
+class ChohanHouse : public ChohanVisit {
+protected:
+    // Runs the visit until the shake is about to start; its entry frame is the next.
+    bool RunToShakeEntry() {
+        return RunUntil([&] { return Game() != nullptr && Game()->nextState == kStateShake && Game()->state != kStateShake; });
+    }
+    // Frames of the shake until its timer shows t (the frame that follows runs at t).
+    bool RunShakeTo(int32_t t) {
+        return RunUntil([&] { return Game()->state == kStateShake && Game()->entry == 0 && Game()->timer == t; }, 400);
+    }
+};
+
+}  // namespace
+
+TEST_F(ChohanHouse, TheThrowMeetsEachOfItsEventsOnceAtEitherStep) {
+    for (float step : {1.0f, 2.0f}) {
+        if (action == nullptr) action = dynamic_cast<CActionMini09Chohan*>(CreateAction(kChohanActionId, nullptr));
+        manager.m_globalTimeScale = step;
+        SetMoney(1000);
+        ASSERT_TRUE(RunToShakeEntry()) << step;
+        CTuboFuriHuman* s = Game()->shaker;
+        std::set<int32_t> counts;
+        int32_t handReleases = 0, firstCues = 0, secondCues = 0, frames = 0;
+        bool inHand = true;
+        uint32_t cue = s->lastCue;
+        do {
+            Frame();
+            ++frames;
+            counts.insert(s->throwFrame);
+            if (inHand && !s->diceInHand) ++handReleases;
+            inHand = s->diceInHand;
+            if (s->lastCue != cue) {
+                if (s->lastCue == 0x960000u) ++firstCues;
+                if (s->lastCue == 0x960001u) ++secondCues;
+                cue = s->lastCue;
+            }
+        } while (Game()->state == kStateShake && frames < 400);
+        EXPECT_EQ(handReleases, 1) << step;
+        EXPECT_EQ(firstCues, 1) << step;
+        EXPECT_EQ(secondCues, 1) << step;
+        if (step == 2.0f)
+            for (int32_t c : counts) EXPECT_EQ(c % 2, 0) << c;
+        // Down on the mat, near its centre, and shown.
+        const ChohanPoint mat = kChohanPlacement[kPlaceMat];
+        for (const ChohanDiePart& d : s->dice) {
+            EXPECT_TRUE(d.shown) << step;
+            EXPECT_LT(std::fabs(d.position[0] - mat.x), 0.05f) << step;
+            EXPECT_LT(std::fabs(d.position[2] - mat.z), 0.05f) << step;
+            EXPECT_EQ(d.position[1], mat.y);
+        }
+        manager.m_globalTimeScale = 1.0f;
+        manager.DestroyAll();
+        action = nullptr;
+    }
+}
+
+TEST_F(ChohanHouse, TheCheatQuestionAnswersOnlyInsideItsWindow) {
+    struct Case { int32_t pressAt; bool rightButton; int32_t wantResolved, wantExposed, wantCheat, wantNext; };
+    constexpr Case kCases[] = {
+        {50, false, 0, 0, 2, kStateBet},           // before the window: nothing
+        {82, true, 0, 0, 2, kStateBet},            // the frame before the window
+        {83, true, 1, 1, 1, kStateCheatReveal},    // the first frame of it
+        {83, false, 1, 0, 2, kStateCheatReveal},   // the wrong button ends it, the cheat stays
+        {104, true, 1, 1, 1, kStateCheatReveal},   // its last frame
+        {105, true, 0, 0, 2, kStateBet},           // too late
+    };
+    for (const Case& c : kCases) {
+        if (action == nullptr) action = dynamic_cast<CActionMini09Chohan*>(CreateAction(kChohanActionId, nullptr));
+        SetMoney(1000);
+        ASSERT_TRUE(RunToShakeEntry());
+        Game()->ArmCheatWatch(0);
+        ASSERT_TRUE(RunShakeTo(c.pressAt)) << c.pressAt;
+        EXPECT_EQ(Game()->cheatState, 2);  // in force from the shake's entry
+        const int32_t k = Game()->promptedButton;
+        Frame(kCheatButtons[c.rightButton ? k : (k + 1) & 3].mask);
+        EXPECT_EQ(Game()->cheatResolved, c.wantResolved) << c.pressAt << c.rightButton;
+        EXPECT_EQ(Game()->cheatExposed, c.wantExposed) << c.pressAt << c.rightButton;
+        EXPECT_EQ(Game()->cheatState, c.wantCheat) << c.pressAt << c.rightButton;
+        if (c.wantResolved) EXPECT_EQ(Game()->cheatResolvedFrame, c.pressAt);
+        ASSERT_TRUE(RunUntil([&] { return Game()->state != kStateShake; }, 300));
+        EXPECT_EQ(Game()->state, c.wantNext) << c.pressAt << c.rightButton;
+        manager.DestroyAll();
+        action = nullptr;
+    }
+}
+
+TEST_F(ChohanHouse, TheLastMomentChangeTurnsTheThrowForAnExposedCheatAndAgainstOneInForce) {
+    struct Case { int32_t cheat, side, die1, die2, wantDie1; };
+    constexpr Case kCases[] = {
+        {1, kCho, 1, 2, 4},  // exposed, dice odd against cho: changed, the player wins
+        {1, kCho, 1, 3, 1},  // already his: kept
+        {2, kCho, 1, 3, 4},  // in force, dice even for cho: changed, the player loses
+        {2, kHan, 1, 3, 1},  // in force, already losing: kept
+        {0, kCho, 1, 2, 1},  // no cheat
+        {2, kHan, 6, 3, 3},  // (6 + 2) % 6 + 1
+    };
+    Frame();
+    for (const Case& c : kCases) {
+        CChohanGame* g = Game();
+        g->cheatState = c.cheat;
+        g->side = c.side;
+        g->die1 = c.die1;
+        g->die2 = c.die2;
+        g->FixDiceBeforeReveal();
+        EXPECT_EQ(g->die1, c.wantDie1) << c.cheat << c.side << c.die1 << c.die2;
+        EXPECT_EQ(g->parity, (g->die1 + g->die2) & 1);
+        EXPECT_EQ(g->shaker->faces[0], g->die1);
+    }
+}
+
+TEST_F(ChohanHouse, TheSavedSuspicionIsClampedAtLoadAndTheHistoryStartsAtFiveWins) {
+    struct Case { int32_t saved, wantValue, wantLevel; };
+    constexpr Case kCases[] = {{-500, -10, 0}, {40, 40, 0}, {71, 71, 1}, {90, 90, 1}, {5000, 90, 1}};
+    for (const Case& c : kCases) {
+        manager.DestroyAll();
+        SetChohanValue(save->Section(24), c.saved);
+        action = dynamic_cast<CActionMini09Chohan*>(CreateAction(kChohanActionId, nullptr));
+        Frame();
+        ASSERT_NE(Game(), nullptr);
+        EXPECT_EQ(Game()->reputation.value, c.wantValue) << c.saved;
+        EXPECT_EQ(Game()->reputation.level, c.wantLevel) << c.saved;
+        EXPECT_EQ(Game()->reputation.winsInLast10, 5);
+        EXPECT_EQ(Game()->PlayerMood(), 5);
+    }
+}
+
+TEST(ChohanReputation, LevelThreeNeedsAHighValueAndTenThousandWonAndTheValueStopsAt9999) {
+    struct Case { int32_t value, delta; int64_t staked, won; int32_t wantValue, wantLevel; };
+    constexpr Case kCases[] = {
+        {190, 20, 0, 10000, 210, 3},
+        {190, 20, 1, 10000, 210, 2},   // 9,999 net
+        {190, 10, 0, 50000, 200, 2},   // 200 is not above 200
+        {60, 20, 0, 0, 80, 1},
+        {140, 20, 0, 0, 160, 2},
+        {9990, 50, 0, 20000, 9999, 3},
+        {75, -10, 0, 0, 65, 0},
+    };
+    for (const Case& c : kCases) {
+        ChohanReputation r;
+        r.value = c.value;
+        r.level = 1;
+        r.totalStaked = c.staked;
+        r.totalWon = c.won;
+        int32_t delta = c.delta;
+        const bool changed = r.Update(delta);
+        EXPECT_EQ(r.value, c.wantValue) << c.value << " " << c.delta;
+        EXPECT_EQ(r.level, c.wantLevel) << c.value << " " << c.delta;
+        EXPECT_EQ(changed, c.wantLevel != 1);
+        EXPECT_EQ(r.previousLevel, 1);
+        EXPECT_EQ(delta, 0);
+    }
+}
+
+TEST_F(ChohanHouse, AnAnsweredCheatIsRevealedAndTheTableGoesOnToTheGamblerlessBet) {
+    struct Case { bool rightButton; int32_t wantLookoutMotion; int32_t wantShakerMotion, wantShakerNext; };
+    constexpr Case kCases[] = {{true, 1151, 3058, 3060}, {false, -1, 3270, 3269}};
+    for (const Case& c : kCases) {
+        if (action == nullptr) action = dynamic_cast<CActionMini09Chohan*>(CreateAction(kChohanActionId, nullptr));
+        SetMoney(1000);
+        ASSERT_TRUE(RunToShakeEntry());
+        Game()->ArmCheatWatch(0);
+        ASSERT_TRUE(RunShakeTo(90));
+        const int32_t k = Game()->promptedButton;
+        Frame(kCheatButtons[c.rightButton ? k : (k + 3) & 3].mask);
+        ASSERT_EQ(Game()->cheatResolved, 1);
+        ASSERT_TRUE(RunToState(kStateCheatReveal, 300));
+        EXPECT_EQ(Game()->talk.id, Game()->ProtagonistTalk());
+        bool shakerTurned = false;
+        ASSERT_TRUE(RunUntil([&] {
+            CTuboFuriHuman* s = Game()->shaker;
+            if (s->motion == c.wantShakerMotion && s->NextQueuedMotion() == c.wantShakerNext) shakerTurned = true;
+            return Game()->state == kStateDoubleUpBet;
+        }, 3000));
+        EXPECT_TRUE(shakerTurned) << c.rightButton;
+        EXPECT_EQ(Game()->talk.entry, c.rightButton ? 24 : 25);
+        if (c.wantLookoutMotion > 0) EXPECT_EQ(Game()->lookout->motion, c.wantLookoutMotion);
+        else EXPECT_NE(Game()->lookout->motion, 1151);
+        EXPECT_EQ(Game()->cheatResolved, 0);
+        EXPECT_EQ(Game()->totalCho + Game()->totalHan, 0u);
+        EXPECT_EQ(Game()->cursorMemory, -1);
+        manager.DestroyAll();
+        action = nullptr;
+    }
+}
+
+TEST_F(ChohanHouse, LeavingWritesTheVisitsSuspicionBackForTheProtagonist) {
+    SetChohanValue(save->Section(24), 60);
+    SetMoney(1000);
+    ASSERT_TRUE(RunToBetChoice());
+    Game()->choiceWindow->Decide(kCho);
+    ASSERT_TRUE(RunToStakeWindow());
+    ConfirmStake(100);
+    ASSERT_TRUE(RunToState(kStateSettle));
+    const int32_t delta = Game()->suspicionDelta;
+    ASSERT_TRUE(RunToState(kStateContinue));
+    EXPECT_EQ(Game()->reputation.value, 60 + delta);
+    EXPECT_EQ(Game()->suspicionDelta, 0);
+    EXPECT_EQ(GetChohanValue(save->Section(24)), 60);  // not before the visit ends
+    ASSERT_TRUE(RunUntil([&] { return Game()->choiceWindow->active; }, 200));
+    Game()->choiceWindow->Decide(1);
+    ASSERT_TRUE(RunToState(kStateEnd));
+    EXPECT_EQ(GetChohanValue(save->Section(24)), 60 + delta);
+}
+
+TEST_F(ChohanHouse, TheShakerSeesThePlayerOffByTheSuspicionLevel) {
+    struct Case { int32_t level, motion, next, expression, lookEntry, lookLater; };
+    constexpr Case kCases[] = {{0, 3273, 3062, 12, -1, -1}, {1, -1, 0, 12, -1, kPlaceShaker}, {2, 3062, 0, 2, kPlaceShaker, -1}};
+    for (const Case& c : kCases) {
+        if (action == nullptr) action = dynamic_cast<CActionMini09Chohan*>(CreateAction(kChohanActionId, nullptr));
+        SetMoney(1000);
+        ASSERT_TRUE(RunToBetChoice());
+        // Straight to the question whether to go on, where the player leaves.
+        Game()->choiceWindow->Close();
+        Game()->ChangeState(kStateContinue);
+        ASSERT_TRUE(RunUntil([&] { return Game()->state == kStateContinue && Game()->choiceWindow->active; }, 300));
+        Game()->reputation.level = c.level;
+        const int32_t motionBefore = Game()->shaker->motion;
+        Game()->choiceWindow->Decide(1);
+        ASSERT_TRUE(RunUntil([&] { return Game()->state == kStateLeave; }, 10));
+        Frame();
+        CTuboFuriHuman* s = Game()->shaker;
+        EXPECT_EQ(s->motion, c.motion > 0 ? c.motion : motionBefore) << c.level;
+        EXPECT_EQ(s->NextQueuedMotion(), c.next) << c.level;
+        EXPECT_EQ(s->expression, c.expression) << c.level;
+        EXPECT_TRUE(s->talking) << c.level;
+        EXPECT_EQ(s->lookEntry, c.lookEntry) << c.level;
+        // Level 1 looks aside after 40 frames.
+        EXPECT_EQ(s->lookCountdown > 0 ? s->pendingLookEntry : -1, c.lookLater) << c.level;
+        manager.DestroyAll();
+        action = nullptr;
+    }
+}
+
+TEST_F(ChohanHouse, ASuspiciousHouseTurnsToThePlayerAgainWhenTheLeaveTalkTurnsItsPage) {
+    struct Case { int32_t level, motion, next, expression, expressionAfter180; };
+    constexpr Case kCases[] = {{2, 3273, 3062, 12, 12}, {3, 3062, 0, 2, 13}};
+    for (const Case& c : kCases) {
+        CCCC* service = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
+        ASSERT_NE(service, nullptr);
+        if (action == nullptr) action = dynamic_cast<CActionMini09Chohan*>(CreateAction(kChohanActionId, nullptr));
+        SetMoney(1000);
+        ASSERT_TRUE(RunToBetChoice());
+        Game()->choiceWindow->Close();
+        Game()->ChangeState(kStateContinue);
+        ASSERT_TRUE(RunUntil([&] { return Game()->state == kStateContinue && Game()->choiceWindow->active; }, 300));
+        Game()->reputation.level = c.level;
+        Game()->choiceWindow->Decide(1);
+        ASSERT_TRUE(RunToState(kStateLeave, 10));
+        // The leave talk is up on its first page, then on its second.
+        SMsgTalk pages{};
+        pages.stepCount = 3;
+        CMsgPlay play(0x7777);
+        play.talk = &pages;
+        play.stepIndex = 0;
+        service->talkPlayer = &play;
+        for (int32_t f = 0; f < 5; ++f) Frame();
+        CTuboFuriHuman* s = Game()->shaker;
+        EXPECT_EQ(Game()->leavePageTurned, -1);
+        EXPECT_EQ(s->motion, 3062) << c.level;  // the level's first farewell
+        play.stepIndex = 1;
+        Frame();
+        EXPECT_GE(Game()->leavePageTurned, 0);
+        EXPECT_EQ(s->motion, c.motion) << c.level;
+        EXPECT_EQ(s->NextQueuedMotion(), c.next) << c.level;
+        EXPECT_EQ(s->expression, c.expression) << c.level;
+        EXPECT_TRUE(s->talking);
+        for (int32_t f = 0; f < 185; ++f) Frame();
+        EXPECT_EQ(Game()->state, kStateLeave);  // the talk is still up
+        EXPECT_EQ(s->expression, c.expressionAfter180) << c.level;
+        service->talkPlayer = nullptr;
+        manager.DestroyAll();
+        action = nullptr;
+    }
+}
