@@ -220,14 +220,14 @@ void CChohanGame::Setup() {
     gamblerFile = new CFileMinigameChohan(path, 2);
 
     layout = new CCSEObjAll(kLayoutName, 0);
-    betBoard = new CBetBoard;
-    choiceWindow = new CChoiceWindow;
-    history = new CResultHistory;
-    pointWindow = new CPointWindow;
+    betBoard = new CBetBoard(layout);
+    choiceWindow = new CChoiceWindow(layout);
+    history = new CResultHistory(layout);
+    pointWindow = new CPointWindow(layout);
     balloons = new CSprPopupTextList;
     balloons->Init(0);
-    moneyWindow = new CMoneyWindow;
-    betWindow = new CBetWindow;
+    moneyWindow = new CMoneyWindow(layout);
+    betWindow = new CBetWindow(layout);
 
     if (StakeWindow() == nullptr) CreateAction(kMinigameBetActionId, nullptr);
     COwnedSIXAXISListener::Attach(&listener, 0, 7);
