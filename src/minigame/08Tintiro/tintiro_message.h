@@ -52,6 +52,7 @@ public:
     int32_t cursor = 0;  // 0 none, kLineLeave, kLineGoOn
     bool confirmed = false;
     float timer = 0.0f;
+    int32_t cursorFrames = 0;
     // Updates left of the confirmed line's blink.
     int32_t blinkLeft = 0;
     int32_t chosenItem = 0;

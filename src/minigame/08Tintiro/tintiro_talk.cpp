@@ -63,6 +63,8 @@ int32_t CTintiroMessage::Say(const CTintiroEntity* speaker, int32_t kind) {
         done = false;
         choice = 0;
         timer = 0.0f;
+        cursorFrames = 0;
+        blinkLeft = 0;
     }
     if (kind == 18) done = true;
     lastSpeaker = speaker;
@@ -120,7 +122,9 @@ void CTintiroMessage::UpdateChoice() {
     }
     const uint32_t moved = ListenerPressed(listener, kPadMenuUp | kPadMenuDown);
     if (cursor == 0) {
-        timer += static_cast<float>(FramesPerUpdate()) / 60.0f;
+        // Counted in frames, so that a second is reached on its 60th frame.
+        cursorFrames += FramesPerUpdate();
+        timer = static_cast<float>(cursorFrames) / 60.0f;
         if (timer >= kCursorDelay || moved != 0) {
             cursor = kLineGoOn;
             select.SetCursor(cursor - 1);
