@@ -534,7 +534,7 @@ void CChohanGame::StateBet() {
         cursorMemory = -1;
         DrawDice();
         DrawHint();
-        betBoard->shown = true;
+        betBoard->Show();
         sideChosen = 0;
         amountPhase = 0;
         specialBet = 0;
@@ -563,6 +563,7 @@ void CChohanGame::StateBet() {
         return;
     }
     const bool itemBusy = UpdateItemMenu();
+    if (!itemBusy) StepHistoryButton(*history, listener);
     const bool historyBusy = history->open;
     if (!(notEnoughMoneyPending || choiceWindow->blinking || (!historyBusy && !itemBusy))) return;
     if (!UpdatePlayerBet()) return;
@@ -604,7 +605,7 @@ void CChohanGame::StateSettle() {
         // The player's stake is settled: nothing of it carries into the next throw.
         amount = 0;
         pointWindow->CountTo(payout);
-        betBoard->shown = false;
+        betBoard->Hide();
         if (!doubleUpUnlocked) PayOut();
         if (doubleUpCount == 0)
             for (CMngChohanNPC* g : gamblers) g->RecordParity(parity);

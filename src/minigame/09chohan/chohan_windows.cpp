@@ -5,8 +5,10 @@
 #include <cstring>
 
 #include "port/button_assignment.h"
+#include "src/action/action_manager.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
+#include "src/minigame/minigame_bet.h"
 #include "src/msg/language_index.h"
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
@@ -325,6 +327,22 @@ void CResultHistory::AddThrow(int32_t a, int32_t b) {
 
 int32_t CResultHistory::Listed() const { return std::min(Total(), kRing); }
 
+namespace {
+
+CActionMinigameBet* StakeWindow() {
+    return dynamic_cast<CActionMinigameBet*>(GetActionById(kMinigameBetActionId));
+}
+
+}  // namespace
+
+void StepHistoryButton(CResultHistory& history, CSIXAXISListener* listener) {
+    if (!history.open) {
+        if (ListenerPressed(listener, kHistoryButton) != 0) history.Open();
+    } else if (ListenerButton(listener, CancelButtonIndex) != 0) {
+        history.Close();
+    }
+}
+
 void CResultHistory::Open() {
     for (int32_t n : {kHistoryFrame, kDiceStamp})
         if (CSEObj* o = ObjOf(layout, n)) {
@@ -333,6 +351,11 @@ void CResultHistory::Open() {
         }
     appear = 3.0f;
     open = true;
+    // The stake window stays where it is but takes no input while the history covers it.
+    if (CActionMinigameBet* w = StakeWindow(); w != nullptr && (w->m_betFlags & kMinigameBetOpen) != 0) {
+        suspendedStake = kMinigameBetOpen;
+        w->m_betFlags &= ~kMinigameBetOpen;
+    }
     Play(kCueDecide);
 }
 
@@ -340,6 +363,8 @@ void CResultHistory::Close() {
     if (!open) return;
     if (CSEObj* o = ObjOf(layout, kHistoryFrame)) o->SetAnim(2, 0);
     open = false;
+    if (CActionMinigameBet* w = StakeWindow(); w != nullptr && suspendedStake != 0) w->m_betFlags |= suspendedStake;
+    suspendedStake = 0;
 }
 
 void CResultHistory::Step() {
@@ -487,7 +512,8 @@ void CChoiceWindow::StepList() {
     if (cursor < 0) {
         ++framesOpen;
         // Half a second without input places the cursor on the first item.
-        if (moved != 0 || framesOpen >= 30) cursor = 0;
+        const int32_t halfSecond = static_cast<int32_t>(60.0f * g_FrameRateRatio + 0.5f) / 2;
+        if (moved != 0 || framesOpen >= halfSecond) cursor = 0;
         return;
     }
     if (count > 0 && (moved & kPadMenuUp) != 0) {

@@ -127,6 +127,8 @@ public:
 
     struct Throw { int32_t a = 0, b = 0; };
     CCSEObjAll* layout;
+    // The stake window's open flag, taken away while the history covers it (0: not suspended).
+    uint32_t suspendedStake = 0;
     bool open = false;
     Throw ring[kRing];
     Throw last;
@@ -137,6 +139,10 @@ public:
     bool wrapped = false;
     int32_t draws = 0;
 };
+
+// During the bet: the history button opens the history over the stake window, cancel closes it.
+constexpr uint32_t kHistoryButton = 0x4;  // bit 2 of the listener's button mask
+void StepHistoryButton(CResultHistory& history, CSIXAXISListener* listener);
 
 // The choice window: a list of up to 15 texts, or one or two dice numbers to pick.
 class CChoiceWindow {

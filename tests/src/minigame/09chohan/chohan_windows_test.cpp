@@ -192,3 +192,26 @@ TEST_F(ChohanChoicePad, TheListCursorAppearsMovesAndWraps) {
 }
 
 }  // namespace
+
+namespace {
+
+// During the bet the history button opens the history over the table, which then holds the choice still;
+// cancel closes it and the choice goes on.
+TEST_F(ChohanChoicePad, TheHistoryButtonOpensTheHistoryOverTheBet) {
+    SetMoney(5000);
+    ASSERT_TRUE(RunToBetChoice());
+    CChoiceWindow* w = Game()->choiceWindow;
+    Tap(kPadMenuDown);
+    const int32_t cursor = w->cursor;
+    Tap(kHistoryButton);
+    ASSERT_TRUE(Game()->history->open);
+    EXPECT_FLOAT_EQ(Game()->history->appear, 3.0f + 0.4f * 2);
+    Tap(kPadMenuDown);
+    EXPECT_EQ(w->cursor, cursor) << "the choice holds while the history is up";
+    Tap(1u << CancelButtonIndex);
+    EXPECT_FALSE(Game()->history->open);
+    Tap(kPadMenuDown);
+    EXPECT_NE(w->cursor, cursor);
+}
+
+}  // namespace
