@@ -82,7 +82,9 @@ TEST_F(TintiroSound, EverySheetIsReleasedAsOftenAsItWasAcquired) {
             }
             ASSERT_TRUE(UntilReady(set));
             EXPECT_EQ(RefCount(151), 2) << filled;
-            if (filled) EXPECT_EQ(RefCount(331), 2) << "one acquisition for each opponent of the kind";
+            if (filled) {
+                EXPECT_EQ(RefCount(331), 2) << "one acquisition for each opponent of the kind";
+            }
         }
         Frames(2);
         EXPECT_EQ(RefCount(151), 1) << filled;

@@ -122,7 +122,7 @@ TEST(ChohanResultHistory, CountsChoAndHanByTheSum) {
 TEST(ChohanChoiceWindow, TheFrameFollowsTheNumberOfItems) {
     const char* const items[4] = {"a", "b", "c", "d"};
     CChoiceWindow w;
-    for (const auto [n, want] : {std::pair{1, 1}, {2, 1}, {3, 7}, {4, 0}}) {
+    for (const auto& [n, want] : {std::pair{1, 1}, {2, 1}, {3, 7}, {4, 0}}) {
         w.Open(items, n, -1);
         EXPECT_EQ(w.frame, want) << n;
     }
@@ -212,6 +212,51 @@ TEST_F(ChohanChoicePad, TheHistoryButtonOpensTheHistoryOverTheBet) {
     EXPECT_FALSE(Game()->history->open);
     Tap(kPadMenuDown);
     EXPECT_NE(w->cursor, cursor);
+}
+
+}  // namespace
+
+#include "src/snd_sys_cue/voice.h"
+#include "tests/support/sound_core_fixture.h"
+
+namespace {
+
+class ChohanMoneySound : public zelk_test::SoundCoreTest {
+protected:
+    void SetUp() override {
+        SoundCoreTest::SetUp();
+        WriteSheet("interface", zelk_test::numbered_cues(0x30, 0, 0));
+        InstallTable({{1, "interface"}});
+        ASSERT_EQ(snd_cue::LoadSheet(1, nullptr, 0, 0), 1);
+        ASSERT_TRUE(StepUntilReady(1));
+    }
+    // Whether a voice is playing the cue.
+    static bool Heard(uint32_t cue) {
+        for (int32_t i = 0; i < snd_sys_cue::ActiveVoices().count; ++i)
+            if (const snd_sys_cue::voice* v = snd_sys_cue::GetVoice(i); v != nullptr && v->m_cueId == cue) return true;
+        return false;
+    }
+};
+
+// The money rolls with its counting sound while it grows, which gives way to the counted cue at the end; a
+// falling count is silent.
+TEST_F(ChohanMoneySound, TheCountingSoundRunsWhileTheMoneyGrows) {
+    CMoneyWindow w;
+    w.Open(100);
+    w.CountTo(400);
+    ASSERT_NE(w.countingSound, 0u);
+    EXPECT_TRUE(Heard(CMoneyWindow::kCueCounting));
+    for (int32_t f = 0; f < 29; ++f) w.Step();
+    EXPECT_NE(w.countingSound, 0u) << "still counting";
+    const uint32_t counting = w.countingSound;
+    w.Step();
+    EXPECT_EQ(w.value, 400);
+    EXPECT_EQ(w.countingSound, 0u);
+    EXPECT_TRUE(Heard(CMoneyWindow::kCueCounted));
+    Frames(2);
+    EXPECT_NE(snd_cue::GetStatus(counting), 2);
+    w.CountTo(100);
+    EXPECT_EQ(w.countingSound, 0u) << "no counting sound while the money falls";
 }
 
 }  // namespace
