@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "engine/input/input_mouse.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_message.h"
@@ -121,6 +122,18 @@ void CTintiroMessage::UpdateChoice() {
         return;
     }
     const uint32_t moved = ListenerPressed(listener, kPadMenuUp | kPadMenuDown);
+    bool clicked = false;
+    if (InputMouse* mouse = g_pInputMouse.load(); mouse != nullptr && mouse->m_pointerMode.load() != 0) {
+        int32_t line = -1;
+        if (mouse->HitTestList(483, 284, 315, 43, 0, 2, &line) && (line == 0 || line == 1)) {
+            if (cursor != line + 1) {
+                cursor = line + 1;
+                select.SetCursor(line);
+                Play(kCueCursor);
+            }
+            clicked = mouse->GetButtonTrigger(0) != 0;
+        }
+    }
     if (cursor == 0) {
         // Counted in frames, so that a second is reached on its 60th frame.
         cursorFrames += FramesPerUpdate();
@@ -136,7 +149,7 @@ void CTintiroMessage::UpdateChoice() {
         select.SetCursor(cursor - 1);
         Play(kCueCursor);
     }
-    if (ListenerButton(listener, ConfirmButtonIndex) != 0) {
+    if (clicked || ListenerButton(listener, ConfirmButtonIndex) != 0) {
         confirmed = true;
         Play(kCueDecide);
         blinkLeft = (60 / FramesPerUpdate()) / 2;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/input/input_mouse.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
 #include "src/cse/font.h"
@@ -67,6 +68,12 @@ void PrintAtPoint(int32_t x, int32_t y, int32_t size, int32_t align, const char*
     g_pFont->m_x = x;
     g_pFont->m_y = y;
     PrintAt(nullptr, 0, size, align, text);
+}
+
+// The mouse while it drives the pointer, else null.
+InputMouse* PointerMouse() {
+    InputMouse* mouse = g_pInputMouse.load();
+    return mouse != nullptr && mouse->m_pointerMode.load() != 0 ? mouse : nullptr;
 }
 
 uint32_t Repeat(CSIXAXISListener* l, uint32_t mask) {
@@ -234,7 +241,7 @@ void CBetBoard::Hide() {
 }
 
 void CBetBoard::AddEntry(int32_t side, const char* name, int32_t amount, int32_t wins) {
-    if (side != 0 && side != 1 || counts[side] >= kEntriesPerSide) return;
+    if ((side != 0 && side != 1) || counts[side] >= kEntriesPerSide) return;
     Entry& e = entries[side][counts[side]++];
     e = Entry{side, name, amount, 2 - (wins - 5) / 2, 0};
 }
@@ -509,6 +516,20 @@ void CChoiceWindow::Step() {
 
 void CChoiceWindow::StepList() {
     const uint32_t moved = Repeat(listener, kPadMenuUp | kPadMenuDown);
+    InputMouse* mouse = PointerMouse();
+    bool clicked = false;
+    if (mouse != nullptr && count >= 2 && count <= 4) {
+        // The rows' top follows the frame of the list's size.
+        const int32_t top = count == 2 ? 318 : count == 3 ? 298 : 280;
+        int32_t hovered = -1;
+        if (mouse->HitTestList(top, 417, 450, 41, 0, count, &hovered) && hovered >= 0 && hovered < count) {
+            if (hovered != cursor) {
+                cursor = hovered;
+                select.SetCursor(cursor);
+            }
+            clicked = mouse->GetButtonTrigger(0) != 0;
+        }
+    }
     if (cursor < 0) {
         ++framesOpen;
         // Half a second without input places the cursor on the first item.
@@ -524,11 +545,26 @@ void CChoiceWindow::StepList() {
         Play(kCueCursor);
     }
     select.SetCursor(cursor);
-    if (ListenerButton(listener, ConfirmButtonIndex) != 0) StartDecision();
+    if (clicked || ListenerButton(listener, ConfirmButtonIndex) != 0) StartDecision();
 }
 
 void CChoiceWindow::StepNumbers() {
-    const uint32_t pressed = Repeat(listener, kPadMenuUp | kPadMenuDown | kPadMenuLeft | kPadMenuRight);
+    uint32_t pressed = Repeat(listener, kPadMenuUp | kPadMenuDown | kPadMenuLeft | kPadMenuRight);
+    bool clicked = false;
+    if (InputMouse* mouse = PointerMouse()) {
+        for (int32_t slot = 0; slot < numberCount; ++slot) {
+            const int32_t left = numberCount == 1 ? 600 : (slot == 0 ? 560 : 644);
+            if (!mouse->IsCursorInRect(312, left, 80, 96)) continue;
+            if (cursor != slot) {
+                cursor = slot;
+                Play(kCueCursor);
+            }
+            // The wheel raises or lowers the number under the pointer.
+            if (mouse->WheelUp() != 0.0f) pressed |= kPadMenuUp;
+            else if (mouse->WheelDown() != 0.0f) pressed |= kPadMenuDown;
+            clicked = mouse->GetButtonTrigger(0) != 0;
+        }
+    }
     if (numberCount == 2 && (pressed & (kPadMenuLeft | kPadMenuRight)) != 0) {
         cursor = 1 - cursor;
         Play(kCueCursor);
@@ -543,7 +579,7 @@ void CChoiceWindow::StepNumbers() {
     }
     // A number must stand in every slot before the pick can be decided.
     const bool complete = numbers[0] != 0 && (numberCount == 1 || numbers[1] != 0);
-    if (complete && ListenerButton(listener, ConfirmButtonIndex) != 0) StartDecision();
+    if (complete && (clicked || ListenerButton(listener, ConfirmButtonIndex) != 0)) StartDecision();
 }
 
 void CChoiceWindow::Draw() {

@@ -200,3 +200,27 @@ TEST(TintiroTalk, EachSituationHasItsVariant) {
 }
 
 }  // namespace
+
+#include "engine/input/input_mouse.h"
+
+namespace {
+
+// The pointer over a line of the choice moves the cursor there at once.
+TEST_F(TintiroChoice, ThePointerPicksALine) {
+    message = std::make_unique<CTintiroMessage>();
+    ASSERT_EQ(message->Say(nullptr, 13), 1);
+    InputMouse mouse;
+    InputMouse* saved = g_pInputMouse.load();
+    g_pInputMouse.store(&mouse);
+    mouse.m_pointerMode.store(1);
+    mouse.m_cursorX = 400;
+    mouse.m_cursorY = 483 + 10;
+    Frame();
+    EXPECT_EQ(message->cursor, CTintiroMessage::kLineLeave);
+    mouse.m_cursorY = 483 + 43 + 10;
+    Frame();
+    EXPECT_EQ(message->cursor, CTintiroMessage::kLineGoOn);
+    g_pInputMouse.store(saved);
+}
+
+}  // namespace

@@ -260,3 +260,31 @@ TEST_F(ChohanMoneySound, TheCountingSoundRunsWhileTheMoneyGrows) {
 }
 
 }  // namespace
+
+#include "engine/input/input_mouse.h"
+
+namespace {
+
+// With the mouse driving the pointer, the hovered row of the list takes the cursor.
+TEST_F(ChohanChoicePad, TheHoveredRowTakesTheCursor) {
+    SetMoney(5000);
+    ASSERT_TRUE(RunToBetChoice());
+    CChoiceWindow* w = Game()->choiceWindow;
+    ASSERT_GE(w->count, 2);
+    ASSERT_LE(w->count, 4);
+    Tap(kPadMenuDown);
+    InputMouse mouse;
+    InputMouse* saved = g_pInputMouse.load();
+    g_pInputMouse.store(&mouse);
+    mouse.m_pointerMode.store(1);
+    const int32_t top = w->count == 2 ? 318 : w->count == 3 ? 298 : 280;
+    for (int32_t row = w->count - 1; row >= 0; --row) {
+        mouse.m_cursorX = 600;
+        mouse.m_cursorY = top + 41 * row + 20;
+        Frame();
+        EXPECT_EQ(w->cursor, row);
+    }
+    g_pInputMouse.store(saved);
+}
+
+}  // namespace
