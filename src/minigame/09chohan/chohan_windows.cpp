@@ -9,6 +9,7 @@
 #include "src/action/action_manager.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
+#include "src/mission/mission_flags.h"
 #include "src/minigame/minigame_bet.h"
 #include "src/msg/language_index.h"
 #include "src/sixaxis_listener.h"
@@ -256,6 +257,7 @@ void CBetBoard::SetPlayerEntry(int32_t side, int32_t amount, int32_t mood) {
     playerSide = side;
     playerAmount = amount;
     playerMood = mood;
+    playerName = GetCurrentProtagonistName();
     if (counts[side] < kEntriesPerSide)
         entries[side][counts[side]++] = Entry{side, playerName.empty() ? nullptr : playerName.c_str(), amount, mood, 0};
 }

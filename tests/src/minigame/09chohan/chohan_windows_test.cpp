@@ -288,3 +288,36 @@ TEST_F(ChohanChoicePad, TheHoveredRowTakesTheCursor) {
 }
 
 }  // namespace
+
+namespace {
+
+// A gambler's mood icon comes from its wins; the player's tentative entry stands once and can be withdrawn.
+TEST(ChohanBetBoard, EntriesTakeTheirMoodAndThePlayersEntryIsTentative) {
+    CBetBoard board;
+    board.Show();
+    struct Case { int32_t side, wins, mood; };
+    const Case kCases[] = {{0, 5, 2}, {0, 9, 0}, {1, 1, 4}, {1, 6, 2}, {0, 3, 3}};
+    for (const Case& c : kCases) board.AddEntry(c.side, "gambler", 100, c.wins);
+    EXPECT_EQ(board.counts[0], 3);
+    EXPECT_EQ(board.counts[1], 2);
+    int32_t at[2] = {0, 0};
+    for (const Case& c : kCases) EXPECT_EQ(board.entries[c.side][at[c.side]++].mood, c.mood) << c.wins;
+
+    board.SetPlayerEntry(1, 0, 3);
+    EXPECT_EQ(board.counts[1], 3);
+    board.SetPlayerEntry(0, 0, 3);
+    EXPECT_EQ(board.counts[0], 3) << "one tentative entry at a time";
+    board.SetPreview(250);
+    EXPECT_TRUE(board.previewFlag[1]);
+    EXPECT_EQ(board.previewAmount[1], 250);
+    EXPECT_FALSE(board.previewFlag[0]);
+    board.WithdrawPlayerEntry();
+    EXPECT_EQ(board.counts[1], 2);
+    EXPECT_EQ(board.playerSide, -1);
+    board.ClearPreviews();
+    EXPECT_FALSE(board.previewFlag[1]);
+    board.Hide();
+    EXPECT_FALSE(board.shown);
+}
+
+}  // namespace
