@@ -84,9 +84,12 @@ bool CTintiroMessage::IsTalkRunning() const {
 
 void CTintiroMessage::Close() {
     done = false;
-    if (talkWindow != nullptr) {
-        talkWindow->Control(1);
-        talkWindow->Control(3);
+    // The talk window the table's talks were shown in: the one given, else the game's talk window.
+    CActionMessage* window =
+        talkWindow != nullptr ? talkWindow : dynamic_cast<CActionMessage*>(GetActionById(kMessageActionId));
+    if (window != nullptr) {
+        window->Control(eMessageClose);
+        window->Control(eMessageNameCountDown);
     }
     Reset();
 }

@@ -224,3 +224,26 @@ TEST_F(TintiroChoice, ThePointerPicksALine) {
 }
 
 }  // namespace
+
+#include "src/action/action_message.h"
+
+namespace {
+
+// Closing the table's talk closes the talk window and its name plate, and the talk goes back to plain lines.
+TEST_F(TintiroChoice, ClosingTheTalkClosesTheTalkWindow) {
+    auto* window = dynamic_cast<CActionMessage*>(CreateAction(kMessageActionId, nullptr));
+    ASSERT_NE(window, nullptr);
+    window->Control(eMessageOpen);
+    window->Control(eMessageNamePlateOn);
+    const int32_t open = window->openCount, names = window->nameCount;
+    message = std::make_unique<CTintiroMessage>();
+    message->Say(nullptr, 13);
+    message->done = true;
+    message->Close();
+    EXPECT_EQ(window->openCount, open - 1);
+    EXPECT_EQ(window->nameCount, names - 1);
+    EXPECT_FALSE(message->done);
+    EXPECT_EQ(message->mode, CTintiroMessage::kModeTalk);
+}
+
+}  // namespace
