@@ -38,8 +38,8 @@ CSEObj* ObjOf(CCSEObjAll* layout, int32_t n) {
 // A number as the language shows it: with thousands separators for language 3, else plain.
 std::string NumberText(int32_t v) {
     char buffer[32];
-    if (GetLanguageIndex() == 3) FormatLargeNumberWestern(buffer, sizeof buffer, v, 0, false);
-    else std::snprintf(buffer, sizeof buffer, "%d", v);
+    // The separators only: the unit is the window's own text.
+    std::snprintf(buffer, sizeof buffer, "%s", GetLanguageIndex() == 3 ? FormatWithCommas(v) : std::to_string(v).c_str());
     return buffer;
 }
 

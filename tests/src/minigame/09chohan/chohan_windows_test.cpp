@@ -321,3 +321,79 @@ TEST(ChohanBetBoard, EntriesTakeTheirMoodAndThePlayersEntryIsTentative) {
 }
 
 }  // namespace
+
+#include "src/cse/font.h"
+#include "src/cse/layout.h"
+#include "src/msg/language_index.h"
+
+namespace {
+
+class ChohanWindowTexts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_pFont = &font;
+        savedLanguage = GetLanguageIndex();
+        projects = std::make_unique<zelk_test::CseProjects>(
+            std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>>{{"pjs_mg_chouhan", zelk_test::simple_csb(12)}});
+        layout = std::make_unique<CCSEObjAll>("pjs_mg_chouhan", 0);
+        for (int32_t i = 0; i < 20 && !layout->IsBuilt(); ++i) {
+            zelk_test::CseProjects::Pump();
+            layout->Setup(0);
+        }
+        ASSERT_TRUE(layout->IsBuilt());
+    }
+    void TearDown() override {
+        SetLanguageIndex(savedLanguage);
+        layout.reset();
+        projects.reset();
+        g_pFont = nullptr;
+    }
+    // The texts printed since the count given.
+    std::vector<std::string> PrintedSince(int32_t from) const {
+        std::vector<std::string> out;
+        for (int32_t i = from; i < font.m_prints; ++i) out.emplace_back(font.m_recent[i % 8].text);
+        return out;
+    }
+    CFont font;
+    int32_t savedLanguage = 0;
+    std::unique_ptr<zelk_test::CseProjects> projects;
+    std::unique_ptr<CCSEObjAll> layout;
+};
+
+// The money window prints its label and the points, with separators in language 3; a closed point window
+// prints nothing once its object has ended.
+TEST_F(ChohanWindowTexts, TheMoneyWindowPrintsItsPoints) {
+    struct Case { int32_t language, value; const char* want; };
+    for (const Case c : {Case{0, 12345, "12345点"}, Case{3, 12345, "12,345点"}}) {
+        SetLanguageIndex(c.language);
+        CMoneyWindow w(layout.get());
+        w.Open(c.value);
+        const int32_t before = font.m_prints;
+        w.Draw();
+        EXPECT_EQ(PrintedSince(before), (std::vector<std::string>{"持ち点", c.want})) << c.language;
+    }
+    CPointWindow point(layout.get());
+    point.Open(300);
+    int32_t before = font.m_prints;
+    point.Draw();
+    EXPECT_EQ(PrintedSince(before), (std::vector<std::string>{"現在の勝ち点", "300点"}));
+    point.Close();
+    for (int32_t f = 0; f < 600 && !layout->GetObj(4)->IsHidden(); ++f) point.Draw();
+    before = font.m_prints;
+    point.Draw();
+    EXPECT_TRUE(PrintedSince(before).empty());
+}
+
+// The open history lists the throws newest first with their numbers, then the counts.
+TEST_F(ChohanWindowTexts, TheHistoryPrintsItsThrowsAndCounts) {
+    CResultHistory h(layout.get());
+    h.AddThrow(1, 1);
+    h.AddThrow(2, 3);
+    h.Open();
+    for (int32_t f = 0; f < 100; ++f) h.Step();
+    const int32_t before = font.m_prints;
+    h.Draw();
+    EXPECT_EQ(PrintedSince(before), (std::vector<std::string>{"半2", "丁1", "2回中", "1回", "1回"}));
+}
+
+}  // namespace
