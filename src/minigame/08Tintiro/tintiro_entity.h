@@ -16,6 +16,7 @@ public:
 
     // minimal for now: the seat's fields the settlement reads and writes; input and panels come with the seats.
     int32_t seatId = 0;
+    int32_t talkId = 0;  // the seat's speaker id for talks
     int32_t kind = 0;
     bool isBanker = false;
     bool isThrowing = false;
@@ -47,7 +48,6 @@ class CTintiroHodan final : public CTintiroEntity {
 public:
     // minimal for now: the bet the player types into the stake window; the window comes with the seats.
     int32_t betChoice = 100;
-    int32_t talkId = 0;
     // Takes the current protagonist's talk id and its points held (counter 2).
     void SetProtagonist();
     // One frame of the player's bet at the payout rate; 1 once the bet is made.

@@ -1,4 +1,5 @@
 #include "src/minigame/08Tintiro/tintiro_manager.h"
+#include "src/minigame/08Tintiro/tintiro_result.h"
 
 #include "port/button_assignment.h"
 #include "src/action/act_arms_dispose.h"
@@ -167,7 +168,9 @@ void CTintiroManager::ResetPanels() {
 }
 
 void CTintiroManager::Draw() {
-    // minimal for now: the result display comes with the table's talk and result display.
+    if (GetActionById(kTurnPageActionId) != nullptr) return;
+    message.Draw();
+    tintiro::DrawResult(layouts[1], state, GetThrowCode());
 }
 
 void CTintiroManager::DrawPanels() {

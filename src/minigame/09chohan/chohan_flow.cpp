@@ -218,14 +218,14 @@ void CChohanGame::Setup() {
     gamblerFile = new CFileMinigameChohan(path, 2);
 
     layout = new CCSEObjAll(kLayoutName, 0);
-    betBoard = new CBetBoard;
-    choiceWindow = new CChoiceWindow;
-    history = new CResultHistory;
-    pointWindow = new CPointWindow;
+    betBoard = new CBetBoard(layout);
+    choiceWindow = new CChoiceWindow(layout);
+    history = new CResultHistory(layout);
+    pointWindow = new CPointWindow(layout);
     balloons = new CSprPopupTextList;
     balloons->Init(0);
-    moneyWindow = new CMoneyWindow;
-    betWindow = new CBetWindow;
+    moneyWindow = new CMoneyWindow(layout);
+    betWindow = new CBetWindow(layout);
 
     if (StakeWindow() == nullptr) CreateAction(kMinigameBetActionId, nullptr);
     COwnedSIXAXISListener::Attach(&listener, 0, 7);
@@ -537,7 +537,7 @@ void CChohanGame::StateBet() {
         cursorMemory = -1;
         DrawDice();
         DrawHint();
-        betBoard->shown = true;
+        betBoard->Show();
         sideChosen = 0;
         amountPhase = 0;
         specialBet = 0;
@@ -566,6 +566,7 @@ void CChohanGame::StateBet() {
         return;
     }
     const bool itemBusy = UpdateItemMenu();
+    if (!itemBusy) StepHistoryButton(*history, listener);
     const bool historyBusy = history->open;
     if (!(notEnoughMoneyPending || choiceWindow->blinking || (!historyBusy && !itemBusy))) return;
     if (!UpdatePlayerBet()) return;
@@ -610,7 +611,7 @@ void CChohanGame::StateSettle() {
         // The player's stake is settled: nothing of it carries into the next throw.
         amount = 0;
         pointWindow->CountTo(payout);
-        betBoard->shown = false;
+        betBoard->Hide();
         if (!doubleUpUnlocked) PayOut();
         if (doubleUpCount == 0)
             for (CMngChohanNPC* g : gamblers) g->RecordResult(parity);

@@ -1,13 +1,13 @@
-// The people, camera, windows and records around the chohan mat that the table's game object drives. The
-// camera and the windows are minimal for now: they keep what the game object asks of them and answer its
-// questions, so that the table runs from loading to leaving; their layouts and shots come with their own code.
+// The people and records around the chohan mat that the table's game object drives: the humans at the mat, the
+// cup shaker and the dice. The camera and the windows have headers of their own.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "src/camera/camera_base.h"
+#include "src/minigame/09chohan/chohan_camera.h"
+#include "src/minigame/09chohan/chohan_windows.h"
 #include "src/entity/entity.h"
 #include "src/stage_parts/stage_parts_dice.h"
 
@@ -202,121 +202,6 @@ public:
 };
 
 constexpr int32_t kGamblerCount = 7;
-
-// The table's camera and its shots (minimal for now: it holds still and remembers the shot asked for).
-enum class ChohanShot { None, Intro, Greeting, Shake, PullBack, Close, Result, Hint, Unlock, Leave, Cheat };
-class CCameraChohan final : public CCameraBase {
-public:
-    void Update() override {}
-    void BuildView() { viewBuilt = true; }
-    void Shot(ChohanShot s) { lastShot = s; }
-    ChohanShot lastShot = ChohanShot::None;
-    bool viewBuilt = false;
-};
-
-// The bet board: bettor counts, totals and the player's entry (minimal for now).
-class CBetBoard {
-public:
-    void ClearPreviews() { preview = 0; }
-    void SetPreview(int32_t amount) { preview = amount; }
-    void SetPlayerEntry(int32_t side, int32_t amount, int32_t mood) {
-        playerSide = side;
-        playerAmount = amount;
-        playerMood = mood;
-    }
-    void WithdrawPlayerEntry() { playerSide = -1; }
-    void Draw(int32_t onCho, int32_t onHan, uint32_t totalCho, uint32_t totalHan);
-    bool shown = false;
-    int32_t preview = 0;
-    int32_t playerSide = -1;
-    int32_t playerAmount = 0;
-    int32_t playerMood = 0;
-    int32_t draws = 0;
-};
-
-// The throws seen in this visit.
-class CResultHistory {
-public:
-    void Add(int32_t a, int32_t b) { throws.push_back({a, b}); }
-    void Step() {}
-    void Draw() { ++draws; }
-    bool open = false;
-    struct Throw { int32_t a, b; };
-    std::vector<Throw> throws;
-    int32_t draws = 0;
-};
-
-// The choice window: a list of entries, or one or two dice faces to pick (minimal for now: the choice is
-// made by whoever drives the window, through Decide).
-class CChoiceWindow {
-public:
-    void Open(const char* const* entries, int32_t count, int32_t cursor);
-    void OpenNumbers(int32_t count);
-    void Close() { active = false; }
-    void ResetCursor() { cursor = 0; }
-    void Decide(int32_t entry) { decided = entry; }
-    void DecideNumbers(int32_t a, int32_t b) {
-        numbers[0] = a;
-        numbers[1] = b;
-        decided = 0;
-    }
-    void Cancel() { cancelled = true; }
-    // The decided entry once, then -1 again; -2 when cancelled.
-    int32_t TakeDecision();
-    void Step() {}
-    void Draw() { ++draws; }
-    bool active = false;
-    bool picking = false;
-    bool blinking = false;
-    int32_t cursor = 0;
-    int32_t count = 0;
-    int32_t numberCount = 0;
-    int32_t numbers[2] = {0, 0};
-    int32_t decided = -1;
-    bool cancelled = false;
-    std::vector<std::string> entries;
-    int32_t draws = 0;
-};
-
-class CPointWindow {
-public:
-    void Open(int32_t v) {
-        open = true;
-        value = v;
-    }
-    void CountTo(int32_t v) { value = v; }
-    void Close() { open = false; }
-    void Step() {}
-    void Draw() { ++draws; }
-    bool open = false;
-    int32_t value = 0;
-    int32_t draws = 0;
-};
-
-class CMoneyWindow {
-public:
-    void Open(int32_t v) {
-        open = true;
-        shown = v;
-    }
-    void CountTo(int32_t v) { shown = v; }
-    void Step() {}
-    void Draw() { ++draws; }
-    bool open = false;
-    int32_t shown = 0;
-    int32_t draws = 0;
-};
-
-class CBetWindow {
-public:
-    void Open() { open = true; }
-    void Close() { open = false; }
-    void SetText(const char* t) { text = t; }
-    void Draw() { ++draws; }
-    bool open = false;
-    std::string text;
-    int32_t draws = 0;
-};
 
 }  // namespace NameChohan
 

@@ -2,6 +2,9 @@
 
 #include "src/minigame/08Tintiro/tintiro_manager.h"
 #include "src/minigame/08Tintiro/tintiro_rules.h"
+#include "src/action/action_manager.h"
+#include "src/msg/ccc.h"
+#include "tests/support/bare_conversation.h"
 
 using namespace tintiro;
 
@@ -64,13 +67,25 @@ TEST(TintiroEndRound, DecidesBrokeBankPassOrGoOn) {
 }
 
 TEST(TintiroEndRound, BankPassWaitsForTheTalkToStart) {
-    RoundTable t(1, 3);
-    t.m.message.talkAvailable = false;
-    t.m.EndRound();
-    EXPECT_EQ(t.m.state, 24);
-    t.m.message.talkAvailable = true;
-    t.m.EndRound();
-    EXPECT_EQ(t.m.state, CTintiroManager::kStateBankPasses);
+    CActionManager manager;
+    g_pActionManager = &manager;
+    {
+        RoundTable t(1, 3);
+        CCCC* talk = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
+        ASSERT_NE(talk, nullptr);
+        talk->talkDbDirty = 0;
+        ASSERT_FALSE(talk->CanStartTalk()) << "the talk service is not ready yet";
+        t.m.EndRound();
+        EXPECT_EQ(t.m.state, 24);
+        talk->state = kCCCCStateReady;
+        ASSERT_TRUE(talk->CanStartTalk());
+        t.m.EndRound();
+        EXPECT_EQ(t.m.state, CTintiroManager::kStateBankPasses);
+        EXPECT_EQ(talk->m_lastTalk.variant, 8) << "the bank passes to an opponent";
+        EXPECT_EQ(talk->m_lastTalk.number, 17);
+        manager.DestroyAll();
+    }
+    g_pActionManager = nullptr;
 }
 
 TEST(TintiroEndRound, RoundItemsEndButTheVisitsItemStaysUsed) {

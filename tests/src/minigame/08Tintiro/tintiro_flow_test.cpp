@@ -569,7 +569,6 @@ TEST_F(TintiroVisitWithPad, TheRulePagesOpenDuringTheRoundsOnlyAndHoldTheTableWh
     CCCC* talk = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
     ASSERT_NE(talk, nullptr);
     CMsgPlay window;
-    talk->talkPlayer = &window;
     struct Detach {
         CCCC* talk;
         ~Detach() {
@@ -578,6 +577,7 @@ TEST_F(TintiroVisitWithPad, TheRulePagesOpenDuringTheRoundsOnlyAndHoldTheTableWh
     } detach{talk};
     Open(5000);
     ASSERT_GE(RunUntil([&] { return m->state == 5; }, 20), 0);
+    talk->talkPlayer = &window;  // the count round the table is being talked over
     EXPECT_EQ(window.visible, 1);
     PadFrame(1u << 2);
     CActionBase* viewer = GetActionById(kTurnPageActionId);
@@ -588,9 +588,10 @@ TEST_F(TintiroVisitWithPad, TheRulePagesOpenDuringTheRoundsOnlyAndHoldTheTableWh
     EXPECT_EQ(m->state, 5) << "the table waits while the pages are up";
     EXPECT_EQ(m->countAroundTimer, countDown);
     viewer->DestroyNow();
-    ASSERT_GE(RunUntil([&] { return m->state == 6; }, 2000), 0);
+    PadFrame(0);
     EXPECT_EQ(window.visible, 1);
-    talk->talkPlayer = nullptr;
+    talk->talkPlayer = nullptr;  // the talk ends: the table goes on
+    ASSERT_GE(RunUntil([&] { return m->state == 6; }, 2000), 0);
 }
 
 }  // namespace

@@ -53,10 +53,11 @@ TEST_F(ChohanVisit, PayingAddsToTheMoneyAndTheWinningsRecordUpToItsCap) {
         ASSERT_NE(g, nullptr);
         SetGameDataWord(kWinningsByte, c.winningsBefore);
         const int64_t wonBefore = g->reputation.totalWon;
+        g->moneyWindow->Open(g->moneyShown);  // as from the intro on
         g->payout = c.payout;
         g->PayOut();
         EXPECT_EQ(g->moneyShown, Money());
-        EXPECT_EQ(g->moneyWindow->shown, Money());
+        EXPECT_EQ(g->moneyWindow->target, Money());
         EXPECT_EQ(g->reputation.totalWon, wonBefore + c.payout);
         // The completion page reads one uint32 at this byte of the game data.
         EXPECT_EQ(GameDataWord(kWinningsByte), c.wantWinnings) << c.payout << " " << c.winningsBefore;

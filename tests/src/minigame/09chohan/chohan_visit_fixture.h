@@ -159,7 +159,7 @@ protected:
         Frame(1u << ConfirmButtonIndex);
         ASSERT_NE(w->m_betFlags & (kMinigameBetConfirmed | kMinigameBetDecided), 0u);
         ASSERT_TRUE(RunUntil([&] { return Game()->amountTaken != 0 || Game()->stakeOpened == 0; }, 5));
-        EXPECT_EQ(Game()->moneyWindow->shown, shownBefore - amount);
+        EXPECT_EQ(Game()->moneyWindow->target, shownBefore - amount);
         ASSERT_TRUE(RunUntil([&] { return Game()->stakeOpened == 0; }, 120));
     }
     // Plays the bet state until the choice window offers the bet kinds.

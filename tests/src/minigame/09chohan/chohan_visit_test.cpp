@@ -203,8 +203,8 @@ TEST_F(ChohanVisit, AFirstVisitExplainsPlaysOneThrowAndLeavesThroughTheMissionEn
     EXPECT_EQ(Game()->shaker->faces[0], Game()->die1);
     EXPECT_EQ(Game()->shaker->faces[1], Game()->die2);
     ASSERT_TRUE(RunToState(kStateSettle));
-    ASSERT_EQ(Game()->history->throws.size(), 1u);
-    EXPECT_EQ(Game()->history->throws[0].a, Game()->die1);
+    ASSERT_EQ(Game()->history->Total(), 1);
+    EXPECT_EQ(Game()->history->last.a, Game()->die1);
     const int32_t payout = Game()->payout;
     EXPECT_EQ(Game()->won, Game()->parity == kHan ? 1 : 0);
     EXPECT_EQ(Game()->net, Game()->won ? payout - 150 : -150);

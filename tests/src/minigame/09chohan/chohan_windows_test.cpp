@@ -1,0 +1,399 @@
+// The chohan table's camera glides, its point windows' counts, the choice window's pad navigation and the
+// throw history's counts, each as the table drives them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "port/button_assignment.h"
+#include "src/minigame/09chohan/chohan_camera.h"
+#include "src/minigame/09chohan/chohan_windows.h"
+#include "src/sixaxis_slot.h"
+#include "tests/src/minigame/09chohan/chohan_visit_fixture.h"
+
+namespace {
+
+using namespace NameChohan;
+
+float Distance(const float* a, const float* b) {
+    const float dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+// The intro's heading glides from 0x7500 to 0x9000 at 5 a frame: 1383 frames, and there it stays.
+TEST(ChohanCamera, TheIntroHeadingReachesItsTargetWithoutOvershooting) {
+    auto* camera = new CCameraChohan;
+    camera->Shot(ChohanShot::Intro);
+    EXPECT_EQ(camera->heading, 0x7500);
+    int32_t frames = 0;
+    while (camera->heading != 0x9000 && frames < 5000) {
+        camera->Update();
+        ++frames;
+        ASSERT_LE(camera->heading, 0x9000) << frames;
+    }
+    EXPECT_EQ(frames, 1383);
+    for (int32_t i = 0; i < 100; ++i) camera->Update();
+    EXPECT_EQ(camera->heading, 0x9000);
+    float mat[3];
+    ChohanMatPoint(0, mat);
+    EXPECT_FLOAT_EQ(camera->GetTarget()[0], mat[0]);
+    EXPECT_NEAR(Distance(camera->GetEye(), camera->GetTarget()), 4.85f, 1e-4f);
+    delete camera;
+}
+
+// A shot placed by an eye and a look-at point takes its orbit from them, and its distance glide stops on
+// its target.
+TEST(ChohanCamera, AnEyeShotTakesItsOrbitFromTheEyeAndItsDistanceGlideStopsOnTarget) {
+    auto* camera = new CCameraChohan;
+    camera->Shot(ChohanShot::Shake);
+    camera->Update();
+    const float start = camera->distance + 0.002f;
+    EXPECT_NEAR(start, 0.86486f * std::sqrt(1.6f * 1.6f + 0.1f * 0.1f), 1e-4f);
+    EXPECT_NEAR(Distance(camera->GetEye(), camera->GetTarget()), camera->distance, 1e-4f);
+    for (int32_t i = 0; i < 1000; ++i) camera->Update();
+    EXPECT_FLOAT_EQ(camera->distance, camera->targetDistance);
+    EXPECT_NEAR(camera->targetDistance, 0.8f * start, 1e-4f);
+    delete camera;
+}
+
+// The money and point windows count over 30 steps: a difference under 30 moves one point a frame, 300 moves
+// 10 a frame and ends on the target; a closed window does not count.
+TEST(ChohanPointWindow, CountsOverThirtyStepsOrOnePointAFrame) {
+    struct Case { int32_t from, to, wantFrames; };
+    const Case kCases[] = {{100, 120, 20}, {100, 400, 30}, {400, 100, 30}, {50, 40, 10}, {0, 29, 29}, {7, 7, 0}};
+    for (const Case& c : kCases) {
+        for (bool money : {false, true}) {
+            std::unique_ptr<CPointWindow> w = money ? std::unique_ptr<CPointWindow>(new CMoneyWindow)
+                                                    : std::make_unique<CPointWindow>();
+            w->Open(c.from);
+            w->CountTo(c.to);
+            int32_t frames = 0;
+            int32_t last = c.from;
+            while (w->direction != 0 && frames < 100) {
+                w->Step();
+                ++frames;
+                EXPECT_LE(std::abs(w->value - last), std::max(1, std::abs(c.to - c.from) / 30)) << c.from;
+                last = w->value;
+            }
+            EXPECT_EQ(frames, c.wantFrames) << c.from << " to " << c.to;
+            EXPECT_EQ(w->value, c.to) << c.from << " to " << c.to;
+        }
+    }
+    CPointWindow closed;
+    closed.CountTo(300);
+    closed.Step();
+    EXPECT_EQ(closed.value, 0);
+    EXPECT_EQ(closed.direction, 0);
+}
+
+// After 1000 throws in one visit both counts restart and the total shown is taken modulo 1000; the list
+// keeps the last 50 throws, newest first.
+TEST(ChohanResultHistory, ThousandThrowsRestartTheCounts) {
+    CResultHistory h;
+    for (int32_t i = 0; i < 999; ++i) h.AddThrow(1 + i % 6, 1 + (i / 6) % 6);
+    EXPECT_EQ(h.cho + h.han, 999);
+    EXPECT_FALSE(h.wrapped);
+    EXPECT_EQ(h.Total() % 1000, 999);
+    h.AddThrow(2, 3);
+    EXPECT_EQ(h.cho, 0);
+    EXPECT_EQ(h.han, 0);
+    EXPECT_TRUE(h.wrapped);
+    EXPECT_EQ(h.Total() % 1000, 0);
+    EXPECT_EQ(h.Listed(), 50);
+    h.AddThrow(1, 1);
+    EXPECT_EQ(h.cho, 1);
+    EXPECT_EQ(h.Total() % 1000, 1);
+    EXPECT_EQ(h.ThrowNumber(0), 1);   // the newest
+    EXPECT_EQ(h.ThrowNumber(1), 0);   // the 1000th
+    EXPECT_EQ(h.ThrowNumber(2), 999);
+    EXPECT_EQ(h.last.a, 1);
+}
+
+// The first throws of a visit: the counts go by the parity of the sum, and the list holds only what was thrown.
+TEST(ChohanResultHistory, CountsChoAndHanByTheSum) {
+    CResultHistory h;
+    const int32_t dice[][2] = {{1, 1}, {2, 3}, {6, 6}, {5, 2}, {4, 4}};
+    for (const auto& d : dice) h.AddThrow(d[0], d[1]);
+    EXPECT_EQ(h.cho, 3);
+    EXPECT_EQ(h.han, 2);
+    EXPECT_EQ(h.Listed(), 5);
+}
+
+// Lists of three and four items use their own frames.
+TEST(ChohanChoiceWindow, TheFrameFollowsTheNumberOfItems) {
+    const char* const items[4] = {"a", "b", "c", "d"};
+    CChoiceWindow w;
+    for (const auto& [n, want] : {std::pair{1, 1}, {2, 1}, {3, 7}, {4, 0}}) {
+        w.Open(items, n, -1);
+        EXPECT_EQ(w.frame, want) << n;
+    }
+}
+
+class ChohanChoicePad : public chohan_test::ChohanVisitOn<::testing::Test> {};
+
+// On the table's number pick, down on 1 gives 6 and up on 6 gives 1; with two numbers, right on the second
+// slot returns to the first.
+TEST_F(ChohanChoicePad, TheNumbersWrapRoundTheFaces) {
+    CScenarioState::SetNamedFlag(kFlagOneNumberBet, 1);
+    CScenarioState::SetNamedFlag(kFlagTwoNumberBet, 1);
+    SetMoney(5000);
+    ASSERT_TRUE(RunToBetChoice());
+    Game()->choiceWindow->Decide(3);  // "２つの出目予想"
+    ASSERT_TRUE(RunUntil([&] { return Game()->choiceWindow->picking; }, 10));
+    CChoiceWindow* w = Game()->choiceWindow;
+    ASSERT_EQ(w->numberCount, 2);
+    EXPECT_EQ(w->cursor, 0);
+    Tap(kPadMenuUp);  // from no face, the first is 1
+    EXPECT_EQ(w->numbers[0], 1);
+    Tap(kPadMenuDown);
+    EXPECT_EQ(w->numbers[0], 6);
+    Tap(kPadMenuUp);
+    EXPECT_EQ(w->numbers[0], 1);
+    Tap(kPadMenuRight);
+    EXPECT_EQ(w->cursor, 1);
+    Tap(kPadMenuDown);
+    EXPECT_EQ(w->numbers[1], 6);
+    Tap(kPadMenuRight);
+    EXPECT_EQ(w->cursor, 0);
+    Tap(kPadMenuLeft);
+    EXPECT_EQ(w->cursor, 1);
+    // The pick is reported once its decision has played out.
+    Tap(1u << ConfirmButtonIndex);
+    EXPECT_TRUE(w->blinking);
+    EXPECT_TRUE(RunUntil([&] { return Game()->pickedNumbers[0] == 1 && Game()->pickedNumbers[1] == 6; }, 30));
+}
+
+// A list's cursor appears on the first item after half a second, moves and wraps with up and down, and the
+// decision is reported only after its 15-frame blink.
+TEST_F(ChohanChoicePad, TheListCursorAppearsMovesAndWraps) {
+    SetMoney(5000);
+    ASSERT_TRUE(RunToBetChoice());
+    CChoiceWindow* w = Game()->choiceWindow;
+    ASSERT_GE(w->count, 2);
+    w->cursor = -1;
+    w->framesOpen = 0;
+    for (int32_t f = 0; f < 29; ++f) Frame();
+    EXPECT_EQ(w->cursor, -1);
+    Frame();
+    EXPECT_EQ(w->cursor, 0);
+    Tap(kPadMenuUp);
+    EXPECT_EQ(w->cursor, w->count - 1);
+    Tap(kPadMenuDown);
+    EXPECT_EQ(w->cursor, 0);
+    Tap(kPadMenuDown);
+    EXPECT_EQ(w->cursor, 1);
+    Frame(1u << ConfirmButtonIndex);
+    int32_t frames = 0;
+    while (w->blinking && frames < 100) {
+        EXPECT_EQ(Game()->stakeOpened, 0);
+        Frame();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 16);
+}
+
+}  // namespace
+
+namespace {
+
+// During the bet the history button opens the history over the table, which then holds the choice still;
+// cancel closes it and the choice goes on.
+TEST_F(ChohanChoicePad, TheHistoryButtonOpensTheHistoryOverTheBet) {
+    SetMoney(5000);
+    ASSERT_TRUE(RunToBetChoice());
+    CChoiceWindow* w = Game()->choiceWindow;
+    Tap(kPadMenuDown);
+    const int32_t cursor = w->cursor;
+    Tap(kHistoryButton);
+    ASSERT_TRUE(Game()->history->open);
+    EXPECT_FLOAT_EQ(Game()->history->appear, 3.0f + 0.4f * 2);
+    Tap(kPadMenuDown);
+    EXPECT_EQ(w->cursor, cursor) << "the choice holds while the history is up";
+    Tap(1u << CancelButtonIndex);
+    EXPECT_FALSE(Game()->history->open);
+    Tap(kPadMenuDown);
+    EXPECT_NE(w->cursor, cursor);
+}
+
+}  // namespace
+
+#include "src/snd_sys_cue/voice.h"
+#include "tests/support/sound_core_fixture.h"
+
+namespace {
+
+class ChohanMoneySound : public zelk_test::SoundCoreTest {
+protected:
+    void SetUp() override {
+        SoundCoreTest::SetUp();
+        WriteSheet("interface", zelk_test::numbered_cues(0x30, 0, 0));
+        InstallTable({{1, "interface"}});
+        ASSERT_EQ(snd_cue::LoadSheet(1, nullptr, 0, 0), 1);
+        ASSERT_TRUE(StepUntilReady(1));
+    }
+    // Whether a voice is playing the cue.
+    static bool Heard(uint32_t cue) {
+        for (int32_t i = 0; i < snd_sys_cue::ActiveVoices().count; ++i)
+            if (const snd_sys_cue::voice* v = snd_sys_cue::GetVoice(i); v != nullptr && v->m_cueId == cue) return true;
+        return false;
+    }
+};
+
+// The money rolls with its counting sound while it grows, which gives way to the counted cue at the end; a
+// falling count is silent.
+TEST_F(ChohanMoneySound, TheCountingSoundRunsWhileTheMoneyGrows) {
+    CMoneyWindow w;
+    w.Open(100);
+    w.CountTo(400);
+    ASSERT_NE(w.countingSound, 0u);
+    EXPECT_TRUE(Heard(CMoneyWindow::kCueCounting));
+    for (int32_t f = 0; f < 29; ++f) w.Step();
+    EXPECT_NE(w.countingSound, 0u) << "still counting";
+    const uint32_t counting = w.countingSound;
+    w.Step();
+    EXPECT_EQ(w.value, 400);
+    EXPECT_EQ(w.countingSound, 0u);
+    EXPECT_TRUE(Heard(CMoneyWindow::kCueCounted));
+    Frames(2);
+    EXPECT_NE(snd_cue::GetStatus(counting), 2);
+    w.CountTo(100);
+    EXPECT_EQ(w.countingSound, 0u) << "no counting sound while the money falls";
+}
+
+}  // namespace
+
+#include "engine/input/input_mouse.h"
+
+namespace {
+
+// With the mouse driving the pointer, the hovered row of the list takes the cursor.
+TEST_F(ChohanChoicePad, TheHoveredRowTakesTheCursor) {
+    SetMoney(5000);
+    ASSERT_TRUE(RunToBetChoice());
+    CChoiceWindow* w = Game()->choiceWindow;
+    ASSERT_GE(w->count, 2);
+    ASSERT_LE(w->count, 4);
+    Tap(kPadMenuDown);
+    InputMouse mouse;
+    InputMouse* saved = g_pInputMouse.load();
+    g_pInputMouse.store(&mouse);
+    mouse.m_pointerMode.store(1);
+    const int32_t top = w->count == 2 ? 318 : w->count == 3 ? 298 : 280;
+    for (int32_t row = w->count - 1; row >= 0; --row) {
+        mouse.m_cursorX = 600;
+        mouse.m_cursorY = top + 41 * row + 20;
+        Frame();
+        EXPECT_EQ(w->cursor, row);
+    }
+    g_pInputMouse.store(saved);
+}
+
+}  // namespace
+
+namespace {
+
+// A gambler's mood icon comes from its wins; the player's tentative entry stands once and can be withdrawn.
+TEST(ChohanBetBoard, EntriesTakeTheirMoodAndThePlayersEntryIsTentative) {
+    CBetBoard board;
+    board.Show();
+    struct Case { int32_t side, wins, mood; };
+    const Case kCases[] = {{0, 5, 2}, {0, 9, 0}, {1, 1, 4}, {1, 6, 2}, {0, 3, 3}};
+    for (const Case& c : kCases) board.AddEntry(c.side, "gambler", 100, c.wins);
+    EXPECT_EQ(board.counts[0], 3);
+    EXPECT_EQ(board.counts[1], 2);
+    int32_t at[2] = {0, 0};
+    for (const Case& c : kCases) EXPECT_EQ(board.entries[c.side][at[c.side]++].mood, c.mood) << c.wins;
+
+    board.SetPlayerEntry(1, 0, 3);
+    EXPECT_EQ(board.counts[1], 3);
+    board.SetPlayerEntry(0, 0, 3);
+    EXPECT_EQ(board.counts[0], 3) << "one tentative entry at a time";
+    board.SetPreview(250);
+    EXPECT_TRUE(board.previewFlag[1]);
+    EXPECT_EQ(board.previewAmount[1], 250);
+    EXPECT_FALSE(board.previewFlag[0]);
+    board.WithdrawPlayerEntry();
+    EXPECT_EQ(board.counts[1], 2);
+    EXPECT_EQ(board.playerSide, -1);
+    board.ClearPreviews();
+    EXPECT_FALSE(board.previewFlag[1]);
+    board.Hide();
+    EXPECT_FALSE(board.shown);
+}
+
+}  // namespace
+
+#include "src/cse/font.h"
+#include "src/cse/layout.h"
+#include "src/msg/language_index.h"
+
+namespace {
+
+class ChohanWindowTexts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_pFont = &font;
+        savedLanguage = GetLanguageIndex();
+        projects = std::make_unique<zelk_test::CseProjects>(
+            std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>>{{"pjs_mg_chouhan", zelk_test::simple_csb(12)}});
+        layout = std::make_unique<CCSEObjAll>("pjs_mg_chouhan", 0);
+        for (int32_t i = 0; i < 20 && !layout->IsBuilt(); ++i) {
+            zelk_test::CseProjects::Pump();
+            layout->Setup(0);
+        }
+        ASSERT_TRUE(layout->IsBuilt());
+    }
+    void TearDown() override {
+        SetLanguageIndex(savedLanguage);
+        layout.reset();
+        projects.reset();
+        g_pFont = nullptr;
+    }
+    // The texts printed since the count given.
+    std::vector<std::string> PrintedSince(int32_t from) const {
+        std::vector<std::string> out;
+        for (int32_t i = from; i < font.m_prints; ++i) out.emplace_back(font.m_recent[i % 8].text);
+        return out;
+    }
+    CFont font;
+    int32_t savedLanguage = 0;
+    std::unique_ptr<zelk_test::CseProjects> projects;
+    std::unique_ptr<CCSEObjAll> layout;
+};
+
+// The money window prints its label and the points, with separators in language 3; a closed point window
+// prints nothing once its object has ended.
+TEST_F(ChohanWindowTexts, TheMoneyWindowPrintsItsPoints) {
+    struct Case { int32_t language, value; const char* want; };
+    for (const Case c : {Case{0, 12345, "12345点"}, Case{3, 12345, "12,345点"}}) {
+        SetLanguageIndex(c.language);
+        CMoneyWindow w(layout.get());
+        w.Open(c.value);
+        const int32_t before = font.m_prints;
+        w.Draw();
+        EXPECT_EQ(PrintedSince(before), (std::vector<std::string>{"持ち点", c.want})) << c.language;
+    }
+    CPointWindow point(layout.get());
+    point.Open(300);
+    int32_t before = font.m_prints;
+    point.Draw();
+    EXPECT_EQ(PrintedSince(before), (std::vector<std::string>{"現在の勝ち点", "300点"}));
+    point.Close();
+    for (int32_t f = 0; f < 600 && !layout->GetObj(4)->IsHidden(); ++f) point.Draw();
+    before = font.m_prints;
+    point.Draw();
+    EXPECT_TRUE(PrintedSince(before).empty());
+}
+
+// The open history lists the throws newest first with their numbers, then the counts.
+TEST_F(ChohanWindowTexts, TheHistoryPrintsItsThrowsAndCounts) {
+    CResultHistory h(layout.get());
+    h.AddThrow(1, 1);
+    h.AddThrow(2, 3);
+    h.Open();
+    for (int32_t f = 0; f < 100; ++f) h.Step();
+    const int32_t before = font.m_prints;
+    h.Draw();
+    EXPECT_EQ(PrintedSince(before), (std::vector<std::string>{"半2", "丁1", "2回中", "1回", "1回"}));
+}
+
+}  // namespace
