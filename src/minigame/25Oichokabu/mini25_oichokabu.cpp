@@ -232,7 +232,7 @@ void CActionMini25Oichokabu::Update() {
         if (balloons != nullptr) balloons->Update();
     }
     UpdateViewer();
-    if (bannerCountdown > 0) --bannerCountdown;
+    UpdateBannerCountdown();
     for (COichokabuPlayerBase* seat : seats)
         if (seat != nullptr) seat->UpdateStampTimers();
 }

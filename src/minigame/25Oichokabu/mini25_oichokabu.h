@@ -175,6 +175,7 @@ public:
     void ShowSeatMarker();
     void StartResultBanner(int32_t won, int32_t withVoice);
     bool UpdateResultBanner();
+    void UpdateBannerCountdown();
     void OpenBetWindow();
     void FinishRound();
     void SettleStoryGoals();

@@ -29,7 +29,16 @@ public:
 
 class COichokabuCamera final : public CCameraBase {
 public:
-    // minimal for now: the top-down view over the table centre comes with the game's screens.
-    void Enter() override {}
+    // Straight down on the table centre from 0.4 above it; the view never moves.
+    void Enter() override {
+        const float eye[4] = {0.0f, 0.4f, 0.0f, 0.0f};
+        const float centre[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        SetEye(eye);
+        SetTarget(centre);
+        m_up[0] = 0.0f;
+        m_up[1] = 0.0f;
+        m_up[2] = -1.0f;
+        m_up[3] = 0.0f;
+    }
     void Update() override {}
 };

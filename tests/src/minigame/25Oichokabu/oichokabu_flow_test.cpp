@@ -127,17 +127,38 @@ protected:
         pads[0].held = pads[0].pressed = buttons;
         g_pInputDeviceManager->PreUpdate();
         zelk_test::CseProjects::Pump();
+        zelk_test::CseProjects::Frames(1);
         action->Update();
         if (CActionMinigameBet* bet = StakeWindow()) bet->Update();
         g_pInputDeviceManager->PostUpdate();
         pads[0].held = pads[0].pressed = 0;
         g_pInputDeviceManager->PreUpdate();
     }
+    static uint32_t Decide() { return 1u << ConfirmButtonIndex; }
+    // Decide, on a frame the human's seat waits for it: its box choice, its draw window, its dealer's draw
+    // window and its showdown; otherwise nothing. Every other frame, so that each decide is a fresh press.
+    uint32_t HumanDecides() {
+        if ((++humanFrames & 1) != 0) return 0;
+        const auto* human = dynamic_cast<const COichokabuPlayerHodan*>(action->Seat(0));
+        if (human == nullptr) return 0;
+        const OichokabuChain& t = action->transition;
+        const bool ownTurn = action->currentPlayer == human;
+        if (ownTurn && t.Contains(&CActionMini25Oichokabu::BoxChoice) && action->betWindowOpen == 0) return Decide();
+        if (ownTurn && t.Contains(&CActionMini25Oichokabu::BoxDraw) && human->drawWindowShown != 0 && human->drawDeciding == 0)
+            return Decide();
+        if (human->dealer != 0 && t.Contains(&CActionMini25Oichokabu::DealerDrawDecision) && human->dealerDrawDeciding == 0)
+            return Decide();
+        if (human->dealer != 0 && t.Contains(&CActionMini25Oichokabu::Showdown) && human->showdownRunning == 0 &&
+            human->settlementTimer == 0)
+            return Decide();
+        return 0;
+    }
     // Frames until the step's entry has run (its work items are then on the chain); false after the limit.
+    // The human decides where it must on the way.
     bool RunToStep(int32_t step, int limit = 2000) {
         for (int i = 0; i < limit; ++i) {
             if (action->currentStep == step && action->nextStep != kOichokabuNoStep) return true;
-            Frame();
+            Frame(HumanDecides());
         }
         return false;
     }
@@ -156,7 +177,7 @@ protected:
                 ConfirmStake(stake);
                 continue;
             }
-            Frame();
+            Frame(HumanDecides());
         }
         return false;
     }
@@ -181,7 +202,7 @@ protected:
             if (action->transition.Contains(&CActionMini25Oichokabu::UpdateRoundEndWindow) && action->roundEndCursor != 2 &&
                 action->roundEndDeciding == 0)
                 return true;
-            Frame();
+            Frame(HumanDecides());
         }
         return false;
     }
@@ -253,6 +274,7 @@ protected:
     vqd::library_context* context = nullptr;
     vqd::PadState pads[vqd::kPadStateCount] = {};
     CActionMini25Oichokabu* action = nullptr;
+    uint32_t humanFrames = 0;
     std::vector<uint8_t> scenarioImage;
     bool liveScenario = false;
 };
@@ -362,7 +384,7 @@ TEST_F(OichokabuFlow, BettingRunsAfterTheDealerInSeatOrderAndTheDealerMovesOnEac
                 EXPECT_EQ(action->currentPlayer->seat, (c.bettors[turn] + round) & 3) << c.dealer << " turn " << turn;
                 // The human's stake window: a stake of 50.
                 if (action->currentPlayer->IsHuman()) {
-                    Frame();
+                    Frame(Decide());
                     ConfirmStake(50);
                 }
             }
@@ -443,7 +465,7 @@ TEST_F(OichokabuFlow, TheStoryChoosesTheOpponentsTheirLevelAndTheStakeLimit) {
         // The human's stake window is opened with the level's limit.
         action->dealerSeat = 3;
         ASSERT_TRUE(RunToStep(4)) << c.name;
-        Frame();
+        Frame(Decide());
         auto* bet = dynamic_cast<CActionMinigameBet*>(GetActionById(kMinigameBetActionId));
         ASSERT_NE(bet, nullptr) << c.name;
         EXPECT_EQ(bet->m_limit, c.stakeLimit) << c.name;
@@ -459,9 +481,9 @@ TEST_F(OichokabuFlow, AnItemPushedWhileTheChainRunsWaitsForTheNextFrameAndTheNex
     action->dealerSeat = 3;  // the human bets first
     ASSERT_TRUE(RunToStep(4));
     ASSERT_TRUE(action->currentPlayer->IsHuman());
-    // The box choice opens the stake window and pushes its item in this frame; the cancel pressed in the
+    // The box choice (decide) opens the stake window and pushes its item in this frame; the cancel pressed in the
     // same frame is not seen by an item that has not run yet.
-    Frame(Cancel());
+    Frame(Decide() | Cancel());
     EXPECT_EQ(action->betWindowOpen, 1);
     EXPECT_TRUE(action->transition.Contains(&CActionMini25Oichokabu::UpdateBetWindow));
     EXPECT_NE(action->table.Owner(0), nullptr);
@@ -486,7 +508,7 @@ TEST_F(OichokabuFlow, CancellingTheStakeFreesTheBoxAndTheChoiceRunsAgain) {
     ASSERT_TRUE(RunToStep(5));
     COichokabuPlayerBase* human = action->currentPlayer;
     ASSERT_TRUE(human->IsHuman());
-    Frame();
+    Frame(Decide());
     ASSERT_EQ(action->betWindowOpen, 1);
     const int32_t box = human->box;
     ASSERT_GE(box, 0);
@@ -506,7 +528,7 @@ TEST_F(OichokabuFlow, CancellingTheStakeFreesTheBoxAndTheChoiceRunsAgain) {
     EXPECT_TRUE(action->transition.Contains(&CActionMini25Oichokabu::BoxChoice));
     EXPECT_EQ(action->currentStep, 5);
 
-    Frame();
+    Frame(Decide());
     EXPECT_EQ(action->betWindowOpen, 1) << "the choice runs again and reopens the window";
     EXPECT_EQ(action->table.Owner(human->box), human);
 }
@@ -600,7 +622,7 @@ TEST_F(OichokabuFlow, ClosingTheRulePicturesBringsBackTheHelpLineAndTheStakeWind
         ASSERT_TRUE(RunToStep(1)) << c.name;
         action->dealerSeat = c.dealer;
         ASSERT_TRUE(RunToStep(c.step)) << c.name;
-        Frame();
+        Frame(c.stakeWindow ? Decide() : 0);
         ASSERT_EQ(action->helpShown, c.helpLine ? 1 : 0) << c.name;
         ASSERT_EQ(action->betWindowOpen, c.stakeWindow ? 1 : 0) << c.name;
         auto* bet = dynamic_cast<CActionMinigameBet*>(GetActionById(kMinigameBetActionId));
