@@ -65,6 +65,26 @@ public:
     bool lastSuccess = false;
 };
 
+// Decide, on a frame the human's seat waits for it: its box choice, its draw window, its dealer's draw window
+// and its showdown; otherwise nothing. Only on even frames, so that each decide is a fresh press.
+uint32_t HumanDecision(const CActionMini25Oichokabu& action, uint32_t frame) {
+    if ((frame & 1) != 0) return 0;
+    const auto* human = dynamic_cast<const COichokabuPlayerHodan*>(action.Seat(0));
+    if (human == nullptr) return 0;
+    const uint32_t decide = 1u << ConfirmButtonIndex;
+    const OichokabuChain& t = action.transition;
+    const bool ownTurn = action.currentPlayer == human;
+    if (ownTurn && t.Contains(&CActionMini25Oichokabu::BoxChoice) && action.betWindowOpen == 0) return decide;
+    if (ownTurn && t.Contains(&CActionMini25Oichokabu::BoxDraw) && human->drawWindowShown != 0 && human->drawDeciding == 0)
+        return decide;
+    if (human->dealer != 0 && t.Contains(&CActionMini25Oichokabu::DealerDrawDecision) && human->dealerDrawDeciding == 0)
+        return decide;
+    if (human->dealer != 0 && t.Contains(&CActionMini25Oichokabu::Showdown) && human->showdownRunning == 0 &&
+        human->settlementTimer == 0)
+        return decide;
+    return 0;
+}
+
 constexpr int32_t kFlagsUsed[] = {584, 591, 592, 616, 966, 1383, 1384, 1393, 1394};
 
 class OichokabuFlow : public ::testing::Test {
@@ -135,24 +155,7 @@ protected:
         g_pInputDeviceManager->PreUpdate();
     }
     static uint32_t Decide() { return 1u << ConfirmButtonIndex; }
-    // Decide, on a frame the human's seat waits for it: its box choice, its draw window, its dealer's draw
-    // window and its showdown; otherwise nothing. Every other frame, so that each decide is a fresh press.
-    uint32_t HumanDecides() {
-        if ((++humanFrames & 1) != 0) return 0;
-        const auto* human = dynamic_cast<const COichokabuPlayerHodan*>(action->Seat(0));
-        if (human == nullptr) return 0;
-        const OichokabuChain& t = action->transition;
-        const bool ownTurn = action->currentPlayer == human;
-        if (ownTurn && t.Contains(&CActionMini25Oichokabu::BoxChoice) && action->betWindowOpen == 0) return Decide();
-        if (ownTurn && t.Contains(&CActionMini25Oichokabu::BoxDraw) && human->drawWindowShown != 0 && human->drawDeciding == 0)
-            return Decide();
-        if (human->dealer != 0 && t.Contains(&CActionMini25Oichokabu::DealerDrawDecision) && human->dealerDrawDeciding == 0)
-            return Decide();
-        if (human->dealer != 0 && t.Contains(&CActionMini25Oichokabu::Showdown) && human->showdownRunning == 0 &&
-            human->settlementTimer == 0)
-            return Decide();
-        return 0;
-    }
+    uint32_t HumanDecides() { return HumanDecision(*action, ++humanFrames); }
     // Frames until the step's entry has run (its work items are then on the chain); false after the limit.
     // The human decides where it must on the way.
     bool RunToStep(int32_t step, int limit = 2000) {
@@ -181,10 +184,11 @@ protected:
         }
         return false;
     }
-    // The value of the card dealt face-up to a seat's box (0 without a box) and of the dealer's first card.
+    // The value of the card dealt face-up to a seat's box (0 without a box, and for the dealer, who plays the
+    // free box) and of the dealer's first card.
     int32_t BoxValue(int32_t seat) const {
         const COichokabuPlayerBase* s = action->Seat(seat);
-        return s->box >= 0 ? OichokabuCardValue(action->table.BoxCard(s->box, 0)) : 0;
+        return s->box >= 0 && s->dealer == 0 ? OichokabuCardValue(action->table.BoxCard(s->box, 0)) : 0;
     }
     int32_t DealerValue() const { return OichokabuCardValue(action->table.DealerCard(0)); }
     // Frames until the payment has run (the count-down is on the chain); the frames it took.
@@ -660,7 +664,7 @@ TEST_F(OichokabuFlow, ARoundThatLeavesNoPointsEndsTheVisitThroughTheMissionAndPa
     MountPack();
     save.SetCounterFor(2, 300, 4);
     Start();
-    // The human deals a 3 and loses 100 to each of the three boxes (6, 7, 6): all its 300 points.
+    // The human deals a 3 and loses more to the three boxes than its 300 points.
     ASSERT_TRUE(PlayDealtRound(5, 0));
     ASSERT_EQ(DealerValue(), 3);
     ASSERT_TRUE(ReachRoundEndWindow());
@@ -687,10 +691,10 @@ TEST_F(OichokabuFlow, ARoundPaysTheHumansResultCountsItDownAndQuittingEndsTheVis
     save.SetCounterFor(2, 1000, 4);
     save.WriteS32(kOichokabuWinningsAt, int32_t(kOichokabuWinningsCap - 20));
     Start();
-    // A CPU deals itself a 10 (total 0); the human stakes 120 on a 7 and wins it.
-    ASSERT_TRUE(PlayDealtRound(7, 1, 120));
-    ASSERT_EQ(DealerValue(), 10);
-    ASSERT_EQ(BoxValue(0), 7);
+    // A CPU deals itself a 3; the human stakes 120 on a 6 and its hand wins it.
+    ASSERT_TRUE(PlayDealtRound(5, 1, 120));
+    ASSERT_EQ(DealerValue(), 3);
+    ASSERT_EQ(BoxValue(0), 6);
     COichokabuPlayerBase* human = action->Seat(0);
     const int32_t wonBefore = CScenarioState::GetNamedCounter(17);
     Frame();
@@ -737,15 +741,21 @@ TEST_F(OichokabuFlow, ALosingRoundTakesThePointsAndPlayingAgainPassesTheDealerOn
     save.SetCounterFor(2, 1000, 4);
     save.WriteS32(kOichokabuWinningsAt, 7);
     Start();
-    // The human deals a 3 against the boxes' 6, 7 and 6 and pays each of them its 100.
+    // The human deals a 3 against the boxes' 6, 8 and 7 and pays each of them its stake (106 + 92 + 128).
     ASSERT_TRUE(PlayDealtRound(5, 0));
     ASSERT_EQ(DealerValue(), 3);
+    ASSERT_EQ(action->Seat(0)->roundResult, -326);
+    // Each result voice comes 60 frames after its settlement: the last one after the showdown has ended.
+    for (int i = 0; i < 120 && action->resultVoicesPlayed < 3; ++i) {
+        ASSERT_TRUE(action->transition.IsEmpty()) << "no payment before the last result voice";
+        Frame();
+    }
     EXPECT_EQ(action->resultVoicesPlayed, 3) << "a dealing human hears one result per box";
     const int32_t wonBefore = CScenarioState::GetNamedCounter(17);
     int waited = 0;
     for (; waited < 20 && action->transition.IsEmpty(); ++waited) Frame();
-    EXPECT_EQ(waited, 11) << "ten frames' settle delay after the third result voice, then the payment";
-    EXPECT_EQ(save.GetCounterFor(2, 4), 700);
+    EXPECT_EQ(waited, 10) << "ten frames' settle delay from the third result voice's frame on, then the payment";
+    EXPECT_EQ(save.GetCounterFor(2, 4), 1000 - 326);
     EXPECT_EQ(save.ReadS32(kOichokabuWinningsAt), 7) << "a loss is no winnings";
     auto* select = dynamic_cast<CActionSelectPause*>(CreateAction(kSelectPauseActionId, nullptr));
     ASSERT_NE(select, nullptr);
@@ -771,27 +781,30 @@ TEST_F(OichokabuFlow, TheDealtHandsSettlementReachesTheSeatsResultsAndTheHumansP
         uint32_t seed;  // the generator from the first deal on
         int32_t dealer;
         int32_t dealerValue;
-        int32_t boxValues[4];  // the card dealt to each seat's box; 0 for the dealer
+        int32_t boxValues[4];  // the first card of each seat's box; 0 for the dealer
         int32_t results[4];    // each seat's round result
     };
     constexpr Case kCases[] = {
-        {"the human's 7 beats a dealt 10, which counts 0", 7, 1, 10, {7, 0, 5, 1}, {50, -250, 100, 100}},
-        {"the human's 2 loses to a 9", 2, 1, 9, {2, 0, 3, 3}, {-50, 250, -100, -100}},
-        {"equal totals go to the dealer", 10, 1, 8, {8, 0, 9, 2}, {-50, 50, 100, -100}},
-        {"the human's 10 counts 0 against a 9", 19, 1, 9, {10, 0, 3, 8}, {-50, 250, -100, -100}},
-        {"the human deals an 8 and wins every box, a tie included", 17, 0, 8, {0, 10, 10, 8}, {300, -100, -100, -100}},
-        {"the human deals a 3 and loses every box", 5, 0, 3, {0, 6, 7, 6}, {-300, 100, 100, 100}},
-        {"the human deals a 6 and the boxes split", 6, 0, 6, {0, 9, 1, 4}, {100, 100, -100, -100}},
+        {"the human's hand beats the dealer's: its stake", 5, 1, 3, {6, 0, 6, 8}, {120, -318, 106, 92}},
+        {"the human's hand loses: its stake", 3, 1, 4, {6, 0, 2, 8}, {-120, 86, 116, -82}},
+        {"a dealer's one-nine takes double from every box", 1, 1, 1, {5, 0, 8, 5}, {-240, 710, -218, -252}},
+        {"the human deals and wins every box", 6, 0, 6, {0, 9, 1, 1}, {328, -93, -123, -112}},
+        {"the human deals and loses every box", 5, 0, 3, {0, 6, 8, 7}, {-326, 106, 92, 128}},
+        {"the human deals and the boxes split", 3, 0, 4, {0, 2, 8, 7}, {59, 116, -82, -93}},
     };
     for (const Case& c : kCases) {
         save.SetCounterFor(2, 5000, 4);
         save.WriteS32(kOichokabuWinningsAt, 1000);
         Start();
-        ASSERT_TRUE(PlayDealtRound(c.seed, c.dealer)) << c.name;
+        ASSERT_TRUE(PlayDealtRound(c.seed, c.dealer, 120)) << c.name;
         ASSERT_EQ(DealerValue(), c.dealerValue) << c.name << ": the scripted deal";
         for (int32_t n = 0; n < 4; ++n) ASSERT_EQ(BoxValue(n), c.boxValues[n]) << c.name << ": seat " << n;
-        EXPECT_EQ(action->Seat(0)->stake, c.dealer == 0 ? 0 : 50) << c.name;
-        PayRound();
+        EXPECT_EQ(action->Seat(0)->stake, c.dealer == 0 ? 0 : 120) << c.name;
+        int32_t boxesTotal = 0;
+        for (int32_t n = 0; n < 4; ++n)
+            if (n != c.dealer) boxesTotal += c.results[n];
+        EXPECT_EQ(c.results[c.dealer], -boxesTotal) << c.name << ": the dealer's result is the boxes' results turned round";
+        PayRound(200);
         for (int32_t n = 0; n < 4; ++n) EXPECT_EQ(action->storedResults[n], c.results[n]) << c.name << ": seat " << n;
         EXPECT_EQ(save.GetCounterFor(2, 4), 5000 + c.results[0]) << c.name << ": the points";
         EXPECT_EQ(save.ReadS32(kOichokabuWinningsAt), 1000 + (c.results[0] > 0 ? c.results[0] : 0))
@@ -1334,11 +1347,15 @@ protected:
         g_pSaveData = nullptr;
         StreamTest::TearDown();
     }
+    // One frame; the human decides where it must.
     void Frame() {
+        pads[0].held = pads[0].pressed = HumanDecision(*action, ++humanFrames);
         g_pInputDeviceManager->PreUpdate();
         zelk_test::CseProjects::Pump();
+        zelk_test::CseProjects::Frames(1);
         action->Update();
         g_pInputDeviceManager->PostUpdate();
+        pads[0].held = pads[0].pressed = 0;
         Step();
         // Every sound started this frame, by its handle.
         for (const snd_sys_cue::voice* v = snd_sys_cue::ActiveVoices().head; v != nullptr; v = v->m_next)
@@ -1358,6 +1375,7 @@ protected:
     CActionMini25Oichokabu* action = nullptr;
     std::set<uint32_t> seen;
     std::vector<uint32_t> started;
+    uint32_t humanFrames = 0;
 };
 
 TEST_F(OichokabuRoundEndCues, ThePaymentPlaysTheHumansVoiceByResultAndDrawThenTheResultCueAndTheWindowItsOwn) {
@@ -1369,9 +1387,9 @@ TEST_F(OichokabuRoundEndCues, ThePaymentPlaysTheHumansVoiceByResultAndDrawThenTh
         uint32_t voice;
     };
     constexpr Case kCases[] = {
-        {"won, odd draw", 17, 300, 0, 2},   {"won, even draw", 17, 300, 1, 3},
-        {"lost, odd draw", 5, -300, 2, 6},  {"lost, even draw", 5, -300, 7, 5},
-        {"won by one box, even draw", 6, 100, 3, 3}, {"lost by one box, odd draw", 3, -100, 4, 6},
+        {"won, odd draw", 6, 328, 0, 2},   {"won, even draw", 6, 328, 1, 3},
+        {"lost, odd draw", 5, -326, 2, 6},  {"lost, even draw", 5, -326, 7, 5},
+        {"won on balance, even draw", 3, 59, 3, 3}, {"lost on balance, odd draw", 11, -145, 4, 6},
     };
     for (const Case& c : kCases) {
         action = dynamic_cast<CActionMini25Oichokabu*>(CreateAction(kOichokabuActionId, nullptr));
@@ -1382,7 +1400,7 @@ TEST_F(OichokabuRoundEndCues, ThePaymentPlaysTheHumansVoiceByResultAndDrawThenTh
         action->dealerSeat = 0;
         for (int i = 0; i < 3000 && !(action->currentStep == 16 && action->nextStep == kOichokabuNoStep); ++i) Frame();
         ASSERT_EQ(action->currentStep, 16) << c.name;
-        for (int i = 0; i < 20 && action->settleDelay == 0 && action->resultVoicesPlayed < kOichokabuResultVoices; ++i)
+        for (int i = 0; i < 200 && action->settleDelay == 0 && action->resultVoicesPlayed < kOichokabuResultVoices; ++i)
             Frame();
         // The frames of the settle delay, up to the frame before the payment.
         while (action->settleDelay > 0) Frame();
@@ -1400,6 +1418,8 @@ TEST_F(OichokabuRoundEndCues, ThePaymentPlaysTheHumansVoiceByResultAndDrawThenTh
         EXPECT_EQ(action->resultSound, -1) << c.name << ": the result cue is stopped";
         action->DestroyNow();
         action = nullptr;
+        // The stand-in voices never run out: the next case starts with the whole pool.
+        snd_cue::StopAll(1, 1);
     }
 }
 
