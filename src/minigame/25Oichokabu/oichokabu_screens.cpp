@@ -121,10 +121,8 @@ bool CActionMini25Oichokabu::UpdateResultBanner() {
         bannerShown = 0;
     }
     if (bannerVoicePending != 0 && roundOver == 0) {
-        if (bannerVoiceDelay > 0) {
-            --bannerVoiceDelay;
-            return busy;
-        }
+        // The voice comes out on the 60th frame after the settlement.
+        if (bannerVoiceDelay > 0 && --bannerVoiceDelay > 0) return busy;
         PlayBannerLeave(ScreenObj(mainLayout, bannerWon != 0 ? kWinBannerObject : kLoseBannerObject));
         bannerKind = bannerWon != 0 ? 1 : 2;
         if (resultVoicesPlayed < kOichokabuResultVoices && human != nullptr)

@@ -156,6 +156,40 @@ protected:
     }
     static uint32_t Decide() { return 1u << ConfirmButtonIndex; }
     uint32_t HumanDecides() { return HumanDecision(*action, ++humanFrames); }
+    // One frame with `held` down on pad 0, of which `pressed` went down this frame.
+    void FrameHeld(uint32_t held, uint32_t pressed) {
+        pads[0].held = held;
+        pads[0].pressed = pressed;
+        g_pInputDeviceManager->PreUpdate();
+        zelk_test::CseProjects::Pump();
+        zelk_test::CseProjects::Frames(1);
+        action->Update();
+        g_pInputDeviceManager->PostUpdate();
+        pads[0].held = pads[0].pressed = 0;
+        g_pInputDeviceManager->PreUpdate();
+    }
+    // The next card drawn from the deck will have this value (the deck's next played card of that value is
+    // brought to the top); false when none is left.
+    bool StackNextCard(int32_t value) {
+        COichokabuCardManager& deck = action->cards;
+        for (int32_t p = deck.drawnCount; p < COichokabuCardManager::kPlayedCards; ++p)
+            if (deck.cards[deck.deckOrder[p]].month == value - 1) {
+                std::swap(deck.deckOrder[p], deck.deckOrder[deck.drawnCount]);
+                return true;
+            }
+        return false;
+    }
+    // Shows these first-card values on the four boxes, with cards of those values from the deck.
+    void ShowBoxes(const int32_t (&values)[4]) {
+        std::set<int32_t> used;
+        for (int32_t b = 0; b < kOichokabuBoxes; ++b)
+            for (int32_t i = 0; i < COichokabuCardManager::kPlayedCards; ++i) {
+                mngHanafuda::CCard& card = action->cards.cards[i];
+                if (card.month != values[b] - 1 || !used.insert(i).second) continue;
+                action->table.boxSlots[b * kOichokabuBoxSlots].card = &card;
+                break;
+            }
+    }
     // Frames until the step's entry has run (its work items are then on the chain); false after the limit.
     // The human decides where it must on the way.
     bool RunToStep(int32_t step, int limit = 2000) {
@@ -1421,6 +1455,284 @@ TEST_F(OichokabuRoundEndCues, ThePaymentPlaysTheHumansVoiceByResultAndDrawThenTh
         // The stand-in voices never run out: the next case starts with the whole pool.
         snd_cue::StopAll(1, 1);
     }
+}
+
+}  // namespace
+
+namespace {
+
+constexpr uint32_t kLeft = kPadMenuLeft;
+constexpr uint32_t kRight = kPadMenuRight;
+
+TEST_F(OichokabuFlow, AHeldDirectionStopsAtTheLastFreeBoxAndOnlyAFreshPressWrapsRound) {
+    MountPack();
+    Start();
+    ASSERT_TRUE(RunToStep(1));
+    action->dealerSeat = 2;  // seat 3 chooses first, then the human
+    ASSERT_TRUE(RunToStep(5));
+    auto* human = dynamic_cast<COichokabuPlayerHodan*>(action->Seat(0));
+    ASSERT_NE(human, nullptr);
+    const int32_t taken = action->Seat(3)->box;
+    ASSERT_GE(taken, 0);
+    std::vector<int32_t> free;
+    for (int32_t b = 0; b < kOichokabuBoxes; ++b)
+        if (b != taken) free.push_back(b);
+    Frame();
+    EXPECT_NE(int32_t(human->cursor), taken) << "the cursor starts on a free box";
+    // To the second free box from the left with a fresh press of right from the leftmost.
+    while (int32_t(human->cursor) != free.front()) Tap(kLeft);
+    Tap(kRight);
+    ASSERT_EQ(int32_t(human->cursor), free[1]);
+    // Left held for 60 frames: one step to the leftmost free box, and there it stays.
+    FrameHeld(kLeft, kLeft);
+    for (int i = 0; i < 60; ++i) FrameHeld(kLeft, 0);
+    EXPECT_EQ(int32_t(human->cursor), free.front()) << "a held left does not wrap";
+    Frame();
+    Tap(kLeft);
+    EXPECT_EQ(int32_t(human->cursor), free.back()) << "released and pressed again, it wraps to the rightmost free box";
+    // The mirror: right held from the box before the rightmost stops there, a fresh press wraps to the leftmost.
+    Tap(kLeft);
+    ASSERT_EQ(int32_t(human->cursor), free[free.size() - 2]);
+    FrameHeld(kRight, kRight);
+    for (int i = 0; i < 60; ++i) FrameHeld(kRight, 0);
+    EXPECT_EQ(int32_t(human->cursor), free.back());
+    Frame();
+    Tap(kRight);
+    EXPECT_EQ(int32_t(human->cursor), free.front());
+    EXPECT_NE(int32_t(human->cursor), taken);
+    Frame(Decide());
+    EXPECT_EQ(human->box, free.front()) << "decide takes the box under the cursor";
+    EXPECT_EQ(action->table.Owner(free.front()), human);
+}
+
+class OichokabuHumanDraw : public OichokabuFlow {
+protected:
+    // The human stakes first (seat 3 deals) on box 0; returns at the entry of that box's draw.
+    void ReachHumansDraw() {
+        MountPack();
+        Start();
+        ASSERT_TRUE(RunToStep(1));
+        random.Seed(4);
+        action->dealerSeat = 3;
+        ASSERT_TRUE(RunToStep(4));
+        Frame(Decide());
+        ASSERT_EQ(action->Seat(0)->box, 0);
+        ConfirmStake(50);
+        ASSERT_TRUE(RunToStep(8));
+        ASSERT_EQ(action->currentPlayer, action->Seat(0));
+        human = dynamic_cast<COichokabuPlayerHodan*>(action->Seat(0));
+        ASSERT_NE(human, nullptr);
+    }
+    COichokabuPlayerHodan* human = nullptr;
+};
+
+TEST_F(OichokabuHumanDraw, TheHumansSecondAndThirdCardsComeFaceDownAndTheThirdTurnsUpOnceItLands) {
+    ReachHumansDraw();
+    const int32_t first = OichokabuCardValue(action->table.BoxCard(0, 0));
+    // A second card that makes no special hand with the first.
+    ASSERT_TRUE(StackNextCard(first == 5 ? 6 : 5));
+    for (int i = 0; i < 200 && human->drawWindowShown == 0; ++i) Frame();
+    ASSERT_EQ(human->drawWindowShown, 1) << "two ordinary cards: the draw window asks";
+    mngHanafuda::CCard* second = action->table.BoxCard(0, 1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->faceDown, 1) << "the second card lies face-down";
+    Tap(kPadMenuDown);
+    EXPECT_EQ(human->drawCursor, 1u) << "down picks another card";
+    Frame(Decide());
+    mngHanafuda::CCard* third = nullptr;
+    for (int i = 0; i < 200 && third == nullptr; ++i) {
+        Frame();
+        third = action->table.BoxCard(0, 2);
+    }
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->faceDown, 1) << "the third card is dealt face-down";
+    EXPECT_EQ(human->thirdFaceDown, 1);
+    EXPECT_EQ(human->lookCard, third);
+    for (int i = 0; i < 400 && action->transition.Contains(&CActionMini25Oichokabu::BoxDraw); ++i) Frame();
+    EXPECT_EQ(human->handFinished, 1);
+    EXPECT_EQ(human->lookCard, nullptr);
+    for (int i = 0; i < 200 && !action->cards.AreAllIdle(); ++i) Frame();
+    EXPECT_EQ(third->faceDown, 0) << "it was turned face-up after it landed";
+    EXPECT_EQ(human->total, uint32_t(first + OichokabuCardValue(second) + OichokabuCardValue(third)));
+    EXPECT_EQ(action->table.GetBoxTotal(0), int32_t(human->total)) << "the box total shows all three cards";
+}
+
+TEST_F(OichokabuHumanDraw, AOneFourAfterTwoCardsSkipsTheDrawWindow) {
+    ReachHumansDraw();
+    const int32_t first = OichokabuCardValue(action->table.BoxCard(0, 0));
+    if (first != 1 && first != 4) {
+        // The box's first card made a 1 for the hand's sake: swap in a 1 from the deck.
+        ShowBoxes({1, OichokabuCardValue(action->table.BoxCard(1, 0)), OichokabuCardValue(action->table.BoxCard(2, 0)),
+                   OichokabuCardValue(action->table.BoxCard(3, 0))});
+    }
+    const int32_t a = OichokabuCardValue(action->table.BoxCard(0, 0));
+    ASSERT_TRUE(StackNextCard(a == 1 ? 4 : 1));
+    for (int i = 0; i < 400 && action->transition.Contains(&CActionMini25Oichokabu::BoxDraw); ++i) {
+        Frame();
+        ASSERT_EQ(human->drawWindowShown, 0) << "the window never asks";
+    }
+    EXPECT_EQ(human->handFinished, 1);
+    EXPECT_EQ(human->handKind, uint32_t(kOichokabuPlayerOneFour));
+    EXPECT_EQ(action->table.BoxCard(0, 2), nullptr) << "no third card";
+}
+
+TEST_F(OichokabuFlow, TheFreeBoxDrawsAThirdCardOnlyOnATwoCardTotalOf0To4) {
+    MountPack();
+    struct Case {
+        int32_t twoCardTotal;  // modulo 10
+        bool draws;
+    };
+    constexpr Case kCases[] = {{0, true}, {4, true}, {5, false}, {9, false}};
+    for (const Case& c : kCases) {
+        Start();
+        ASSERT_TRUE(RunToStep(1));
+        random.Seed(9);
+        action->dealerSeat = 0;  // the three CPU seats leave one box to the human dealer
+        int32_t freeBox = -1;
+        for (int32_t step = 8; step < 12 && freeBox < 0; ++step) {
+            ASSERT_TRUE(RunToStep(step)) << c.twoCardTotal;
+            if (action->transition.Contains(&CActionMini25Oichokabu::FreeBoxPlay)) freeBox = step - 8;
+        }
+        ASSERT_GE(freeBox, 0);
+        const int32_t first = OichokabuCardValue(action->table.BoxCard(freeBox, 0));
+        int32_t second = (c.twoCardTotal - first + 20) % 10;
+        if (second == 0) second = 10;
+        ASSERT_TRUE(StackNextCard(second)) << c.twoCardTotal;
+        for (int i = 0; i < 300 && action->transition.Contains(&CActionMini25Oichokabu::FreeBoxPlay); ++i) Frame();
+        EXPECT_EQ(OichokabuCardValue(action->table.BoxCard(freeBox, 1)), second);
+        EXPECT_EQ(action->table.BoxCard(freeBox, 2) != nullptr, c.draws) << "two-card total " << c.twoCardTotal;
+        EXPECT_EQ(action->table.Owner(freeBox), action->Dealer()) << "the dealer plays the free box";
+        manager.DestroyAll();
+        action = nullptr;
+    }
+}
+
+TEST_F(OichokabuFlow, ACpuSeatsBoxAndStakeFollowItsLevelAndTheCardsShowing) {
+    MountPack();
+    struct Case {
+        const char* name;
+        int32_t flag;  // 0 level 1, 591 level 2, 592 level 3
+        int32_t shown[4];
+        std::set<int32_t> boxes;  // where the seat may sit
+        int32_t stakeLow, stakeHigh;  // inclusive; 500 is also allowed when `orFiveHundred`
+        bool orFiveHundred;
+    };
+    const Case kCases[] = {
+        {"level 1, only 1s and 4s: any box, 100-199", 0, {1, 4, 4, 1}, {0, 1, 2, 3}, 100, 199, false},
+        {"level 1 avoids 1s and 4s, 80-129 (or a 10 on a one-in-ten roll, 0-99)", 0, {1, 6, 4, 7}, {1, 3}, 80, 129, false},
+        {"level 2, only 10s: any box, 0-249", 591, {10, 10, 10, 10}, {0, 1, 2, 3}, 0, 249, false},
+        {"level 2 takes a 4: 300-450 or 500", 591, {2, 4, 3, 4}, {1, 3}, 300, 450, true},
+        {"level 3 avoids 10s: 600-799", 592, {10, 2, 10, 3}, {1, 3}, 600, 799, false},
+        {"level 3, only 10s: any box, 0-399", 592, {10, 10, 10, 10}, {0, 1, 2, 3}, 0, 399, false},
+    };
+    for (const Case& c : kCases) {
+        CScenarioState::SetNamedFlag(591, c.flag == 591 ? 1 : 0);
+        CScenarioState::SetNamedFlag(592, c.flag == 592 ? 1 : 0);
+        std::set<int32_t> seenBoxes;
+        for (uint32_t seed = 1; seed <= 12; ++seed) {
+            Start();
+            ASSERT_TRUE(RunToStep(1));
+            action->dealerSeat = 0;  // seat 1 chooses first, on four free boxes
+            ASSERT_TRUE(RunToStep(4));
+            ShowBoxes(c.shown);
+            random.Seed(seed);
+            COichokabuPlayerBase* cpu = action->currentPlayer;
+            ASSERT_EQ(cpu, action->Seat(1));
+            int frames = 0;
+            for (; frames < 200 && cpu->done == 0; ++frames) Frame();
+            EXPECT_GE(frames, 60) << c.name << ": the seat shows its choice for 60 frames";
+            ASSERT_GE(cpu->box, 0) << c.name;
+            const int32_t shownThere = c.shown[cpu->box];
+            const bool tenRoll = c.flag == 0 && shownThere == 10;
+            if (!tenRoll) {
+                EXPECT_TRUE(c.boxes.count(cpu->box) == 1) << c.name << " seed " << seed << ": box " << cpu->box;
+                const bool inRange = cpu->stake >= c.stakeLow && cpu->stake <= c.stakeHigh;
+                EXPECT_TRUE(inRange || (c.orFiveHundred && cpu->stake == 500))
+                    << c.name << " seed " << seed << ": stake " << cpu->stake;
+            }
+            seenBoxes.insert(cpu->box);
+            manager.DestroyAll();
+            action = nullptr;
+        }
+        if (c.boxes.size() == 4) EXPECT_GT(seenBoxes.size(), 1u) << c.name << ": the box is random";
+    }
+}
+
+TEST_F(OichokabuFlow, ALevelOneOrTwoSeatThatRefusedOnceStandsWhileLevelThreeRollsAgain) {
+    MountPack();
+    struct Case {
+        int32_t flag;
+        bool latches;
+    };
+    for (const Case& c : {Case{0, true}, Case{591, true}, Case{592, false}}) {
+        CScenarioState::SetNamedFlag(591, c.flag == 591 ? 1 : 0);
+        CScenarioState::SetNamedFlag(592, c.flag == 592 ? 1 : 0);
+        Start();
+        ASSERT_TRUE(RunToStep(3));
+        COichokabuPlayerBase* cpu = action->Seat(1);
+        cpu->StartTurn(0);
+        // A total of 6 with unequal cards: a roll of 50 (level 1) or 25 (levels 2 and 3).
+        cpu->firstValue = 2;
+        cpu->secondValue = 4;
+        cpu->total = 6;
+        random.Seed(3);
+        int refusedAt = -1;
+        int drawsAfter = 0;
+        for (int i = 0; i < 60; ++i) {
+            const bool wants = cpu->WantsThirdCard();
+            if (!wants && refusedAt < 0) refusedAt = i;
+            else if (wants && refusedAt >= 0) ++drawsAfter;
+        }
+        ASSERT_GE(refusedAt, 0) << c.flag;
+        if (c.latches) EXPECT_EQ(drawsAfter, 0) << c.flag << ": the seat stands for the rest of the turn";
+        else EXPECT_GT(drawsAfter, 0) << "level 3 has no latch";
+        cpu->StartTurn(0);
+        cpu->total = 2;
+        EXPECT_TRUE(cpu->WantsThirdCard()) << c.flag << ": a new turn clears the latch; 2 always draws";
+        manager.DestroyAll();
+        action = nullptr;
+    }
+}
+
+TEST_F(OichokabuFlow, ALevelThreeSeatStandsOnAPairOfFoursOrNinesAndDrawsOnAnyOtherPair) {
+    MountPack();
+    CScenarioState::SetNamedFlag(592, 1);
+    Start();
+    ASSERT_TRUE(RunToStep(3));
+    COichokabuPlayerBase* cpu = action->Seat(2);
+    for (int32_t pair = 1; pair <= 10; ++pair) {
+        cpu->StartTurn(0);
+        cpu->firstValue = cpu->secondValue = pair;
+        cpu->total = uint32_t(2 * pair);
+        for (uint32_t seed = 1; seed <= 5; ++seed) {
+            random.Seed(seed);
+            EXPECT_EQ(cpu->WantsThirdCard(), pair != 4 && pair != 9) << "pair of " << pair;
+        }
+    }
+}
+
+TEST_F(OichokabuFlow, ADealingHumanHearsOneVoicePerSettledBoxSixtyFramesAfterItsSettlement) {
+    MountPack();
+    Start();
+    ASSERT_TRUE(RunToStep(1));
+    random.Seed(6);
+    action->dealerSeat = 0;
+    ASSERT_TRUE(RunToStep(14));
+    std::vector<int> settledAt, voicedAt;
+    int32_t settledBefore = 0;
+    int32_t voicesBefore = action->resultVoicesPlayed;
+    for (int frame = 0; frame < 1500 && action->resultVoicesPlayed < kOichokabuResultVoices; ++frame) {
+        Frame(HumanDecides());
+        int32_t settled = 0;
+        for (int32_t n = 1; n < 4; ++n) settled += action->Seat(n)->settled;
+        for (; settledBefore < settled; ++settledBefore) settledAt.push_back(frame);
+        for (; voicesBefore < action->resultVoicesPlayed; ++voicesBefore) voicedAt.push_back(frame);
+    }
+    ASSERT_EQ(settledAt.size(), 3u);
+    ASSERT_EQ(voicedAt.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(voicedAt[i] - settledAt[i], 60) << "box " << i;
+    EXPECT_EQ(action->settleDelay, kOichokabuSettleDelayFrames - 1)
+        << "the third voice starts the settle delay, which counts its own frame";
 }
 
 }  // namespace
