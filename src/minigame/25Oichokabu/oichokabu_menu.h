@@ -5,26 +5,36 @@
 
 #include "src/camera/camera_base.h"
 
+class CActionBase;
+class CSIXAXISListener;
+class CSpriteSelectWindow;
+
 class COichokabuMenu {
 public:
     static constexpr int32_t kClosed = 0;
     static constexpr int32_t kOpen = 1;
     static constexpr int32_t kRulePictures = 2;
 
-    // minimal for now: the window, its cursor and the rule pictures come with the game's screens; the
-    // menu opens on its first update and starts the game on the next.
-    void Update() {
-        if (state == kClosed) state = kOpen;
-        else if (state == kOpen) start = 1;
-    }
-    // minimal for now: drawn with the game's screens.
-    void Draw() {}
+    COichokabuMenu() = default;
+    ~COichokabuMenu();
+    COichokabuMenu(const COichokabuMenu&) = delete;
+    COichokabuMenu& operator=(const COichokabuMenu&) = delete;
 
+    void Update();
+    void Draw();
+
+    CSIXAXISListener* listener = nullptr;
     int32_t state = kClosed;
     int32_t cursor = 0;
     int32_t start = 0;
     int32_t rules[4] = {1, 0, 0, 1};
+    CSpriteSelectWindow* window = nullptr;
+    CActionBase* viewer = nullptr;
     int32_t deciding = 0;
+    int32_t blink = 0;  // frames left of the decision blink
+
+private:
+    void CloseViewer();
 };
 
 class COichokabuCamera final : public CCameraBase {

@@ -65,14 +65,18 @@ public:
     bool lastSuccess = false;
 };
 
-// Decide, on a frame the human's seat waits for it: its box choice, its draw window, its dealer's draw window
-// and its showdown; otherwise nothing. Only on even frames, so that each decide is a fresh press.
+// Decide, on a frame the player's decision is waited for: "start the game" on the title menu, the seat's box
+// choice, its draw window, its dealer's draw window and its showdown; otherwise nothing. Only on even frames,
+// so that each decide is a fresh press.
 uint32_t HumanDecision(const CActionMini25Oichokabu& action, uint32_t frame) {
     if ((frame & 1) != 0) return 0;
     const auto* human = dynamic_cast<const COichokabuPlayerHodan*>(action.Seat(0));
     if (human == nullptr) return 0;
     const uint32_t decide = 1u << ConfirmButtonIndex;
     const OichokabuChain& t = action.transition;
+    if (t.Contains(&CActionMini25Oichokabu::MenuUpdate) && action.menu.state == COichokabuMenu::kOpen &&
+        action.menu.deciding == 0 && action.menu.cursor == 0)
+        return decide;
     const bool ownTurn = action.currentPlayer == human;
     if (ownTurn && t.Contains(&CActionMini25Oichokabu::BoxChoice) && action.betWindowOpen == 0) return decide;
     if (ownTurn && t.Contains(&CActionMini25Oichokabu::BoxDraw) && human->drawWindowShown != 0 && human->drawDeciding == 0)
@@ -324,7 +328,7 @@ TEST_F(OichokabuFlow, TheVisitLoadsShowsTheMenuAndDealsOneCardToEveryBoxAndTheDe
     for (int i = 0; i < 2000 && !(action->currentStep == 4 && action->nextStep != kOichokabuNoStep); ++i) {
         if (action->nextStep == kOichokabuNoStep && (entered.empty() || entered.back() != action->currentStep))
             entered.push_back(action->currentStep);
-        Frame();
+        Frame(HumanDecides());  // the player starts the game from the title menu
     }
     EXPECT_EQ(entered, (std::vector<int32_t>{0, 2, 1, 3, 4}));
     EXPECT_EQ(action->mainLayoutReady, 1);
@@ -1733,6 +1737,49 @@ TEST_F(OichokabuFlow, ADealingHumanHearsOneVoicePerSettledBoxSixtyFramesAfterIts
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(voicedAt[i] - settledAt[i], 60) << "box " << i;
     EXPECT_EQ(action->settleDelay, kOichokabuSettleDelayFrames - 1)
         << "the third voice starts the settle delay, which counts its own frame";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OichokabuFlow, TheTitleMenuStopsAHeldCursorAtTheEndWrapsOnAFreshPressAndShowsTheRulesUntilCancel) {
+    MountPack();
+    MountRulePictures();
+    Start();
+    for (int i = 0; i < 2000 && action->menu.state != COichokabuMenu::kOpen; ++i) Frame();
+    ASSERT_EQ(action->menu.state, COichokabuMenu::kOpen);
+    ASSERT_EQ(action->menu.cursor, 0);
+    // Down held for 60 frames: one step to the last entry, and there it stays.
+    FrameHeld(kPadMenuDown, kPadMenuDown);
+    for (int i = 0; i < 60; ++i) FrameHeld(kPadMenuDown, 0);
+    EXPECT_EQ(action->menu.cursor, 1) << "a held down stops at the last entry";
+    Frame();
+    Tap(kPadMenuDown);
+    EXPECT_EQ(action->menu.cursor, 0) << "pressed again there, it wraps to the first";
+    Tap(kPadMenuUp);
+    EXPECT_EQ(action->menu.cursor, 1) << "a fresh up wraps from the first to the last";
+    // "ルール説明": the decision blinks 60 frames, then the eight rule pictures show.
+    Frame(Decide());
+    int blink = 0;
+    for (; blink < 200 && action->menu.state == COichokabuMenu::kOpen; ++blink) Frame();
+    EXPECT_GE(blink, 58);
+    ASSERT_EQ(action->menu.state, COichokabuMenu::kRulePictures);
+    auto* viewer = dynamic_cast<CActionTurnPage*>(GetActionById(kTurnPageActionId));
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(action->currentStep, 2) << "the game waits on the menu";
+    for (int i = 0; i < 20 && !viewer->IsLoaded(); ++i) Frame();
+    Frame(Cancel());
+    EXPECT_EQ(GetActionById(kTurnPageActionId), nullptr) << "cancel puts the pictures away";
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_EQ(action->menu.state, COichokabuMenu::kOpen) << "back on the menu";
+    EXPECT_EQ(action->menu.cursor, 1) << "with the cursor kept";
+    EXPECT_EQ(action->menu.start, 0);
+    // "ゲームをはじめる" starts the game.
+    Tap(kPadMenuDown);
+    ASSERT_EQ(action->menu.cursor, 0);
+    Frame(Decide());
+    EXPECT_TRUE(RunToStep(3));
 }
 
 }  // namespace
