@@ -166,6 +166,8 @@ public:
     void DrawDealerDrawWindow();
     void DrawRoundEndWindow();
     void DrawHelpText();
+    // The help line's text for the step and whose turn it is; null for none.
+    const char* HelpText() const;
 
     // ---- screens
     void ShowHelpText();

@@ -1,6 +1,7 @@
 #include "src/minigame/25Oichokabu/oichokabu_player.h"
 
 #include "port/button_assignment.h"
+#include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/cse/sprite_window.h"
 #include "src/minigame/25Oichokabu/mini25_oichokabu.h"
@@ -376,6 +377,18 @@ void COichokabuPlayerBase::UpdateStampTimers() {
 
 void COichokabuPlayerBase::DrawLookCard() {
     if (lookCard != nullptr) lookCard->DrawHighlighted(1.0f);
+}
+
+void COichokabuPlayerBase::DrawNamePlate() {
+    CActionMini25Oichokabu* game = Game();
+    CSEObj* plate = game != nullptr && game->mainLayout != nullptr ? game->mainLayout->GetObj(namePlateObject) : nullptr;
+    if (plate == nullptr || g_pFont == nullptr) return;
+    float at[2] = {};
+    plate->AttachNodePosition(namePlateNode, at, 1);
+    plate->Evaluate();
+    g_pFont->m_x = int32_t(at[0]);
+    g_pFont->m_y = int32_t(at[1]);
+    g_pFont->Printf("%s", GetDisplayName());
 }
 
 // minimal for now: the seats' voice sheets are acquired with the seats' voices.
