@@ -657,7 +657,7 @@ TEST_F(OichokabuFlow, ClosingTheRulePicturesBringsBackTheHelpLineAndTheStakeWind
     };
     constexpr Case kCases[] = {
         {"the human deals: the help line is up while the cards go out", 0, 3, true, false},
-        {"the human stakes first: the stake window is up", 3, 4, false, true},
+        {"the human stakes first: the help line and the stake window are up", 3, 4, true, true},
     };
     for (const Case& c : kCases) {
         Start();
@@ -1780,6 +1780,88 @@ TEST_F(OichokabuFlow, TheTitleMenuStopsAHeldCursorAtTheEndWrapsOnAFreshPressAndS
     ASSERT_EQ(action->menu.cursor, 0);
     Frame(Decide());
     EXPECT_TRUE(RunToStep(3));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OichokabuFlow, TheHelpLineSaysWhoDealsAndWhatTheStakingSeatIsDoing) {
+    MountPack();
+    CFont font;
+    g_pFont = &font;
+    zelk_test::ScopedBatchList batch;
+    auto helpLine = [&]() -> std::string {
+        const int32_t before = font.m_prints;
+        action->DrawHelpText();
+        return font.m_prints == before ? std::string() : std::string(font.m_recent[before % 8].text);
+    };
+    struct Case {
+        const char* name;
+        int32_t dealer;
+        int32_t step;
+        bool decide;  // the human has taken its box: the stake window is open
+        const char* text;
+    };
+    const Case kCases[] = {
+        {"the human deals", 0, 3, false, "プレイヤーが親です。"},
+        {"the human chooses its box", 3, 4, false, "賭ける場所を選択してください。"},
+        {"the human names its stake", 3, 4, true, "賭け点を決定してください。"},
+        {"a CPU seat chooses", 2, 4, false, "他のプレイヤーが賭ける場所を選択しています。"},
+    };
+    for (const Case& c : kCases) {
+        Start();
+        ASSERT_TRUE(RunToStep(1)) << c.name;
+        action->dealerSeat = c.dealer;
+        ASSERT_TRUE(RunToStep(c.step)) << c.name;
+        Frame(c.decide ? Decide() : 0);
+        Frame();
+        EXPECT_EQ(action->helpShown, 1) << c.name;
+        // The font's log keeps the head of each print.
+        const std::string printed = helpLine();
+        EXPECT_GE(printed.size(), 24u) << c.name;
+        EXPECT_EQ(printed, std::string(c.text).substr(0, printed.size())) << c.name;
+        manager.DestroyAll();
+        action = nullptr;
+    }
+    // Once the cards are out the line is put away: nothing is printed.
+    Start();
+    ASSERT_TRUE(RunToStep(1));
+    action->dealerSeat = 0;
+    ASSERT_TRUE(RunToStep(8));
+    EXPECT_EQ(action->helpShown, 0);
+    EXPECT_EQ(helpLine(), "");
+    g_pFont = nullptr;
+}
+
+TEST_F(OichokabuFlow, CancelInTheHumanDealersShowdownGoesBackToTheThirdCardUnlessItsHandIsSpecial) {
+    MountPack();
+    for (const bool special : {false, true}) {
+        Start();
+        ASSERT_TRUE(RunToStep(1));
+        random.Seed(6);
+        action->dealerSeat = 0;
+        ASSERT_TRUE(RunToStep(14));
+        auto* human = dynamic_cast<COichokabuPlayerHodan*>(action->Seat(0));
+        ASSERT_NE(human, nullptr);
+        for (int i = 0; i < 300 && !(action->transition.Contains(&CActionMini25Oichokabu::Showdown) && human->settlementTimer == 0);
+             ++i)
+            Frame();
+        ASSERT_TRUE(action->transition.Contains(&CActionMini25Oichokabu::Showdown));
+        if (special) human->handKind = uint32_t(kOichokabuDealerTriple);
+        Frame(Cancel());
+        for (int i = 0; i < 10; ++i) Frame();
+        if (special) {
+            EXPECT_EQ(action->currentStep, 14) << "a special hand stays in the showdown";
+            EXPECT_TRUE(action->transition.Contains(&CActionMini25Oichokabu::Showdown));
+        } else {
+            EXPECT_EQ(action->currentStep, 13) << "back to the third-card decision";
+            EXPECT_TRUE(action->transition.Contains(&CActionMini25Oichokabu::DealerDrawDecision));
+            EXPECT_EQ(action->table.DealerCard(2), nullptr);
+        }
+        manager.DestroyAll();
+        action = nullptr;
+    }
 }
 
 }  // namespace
