@@ -10,6 +10,7 @@
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
 #include "src/snd_sys_cue/snd_cue.h"
+#include "src/snd_sys_port/sheet_slots.h"
 #include "src/util/pad_vibration.h"
 #include "src/wanderer/random15.h"
 
@@ -391,8 +392,21 @@ void COichokabuPlayerBase::DrawNamePlate() {
     g_pFont->Printf("%s", GetDisplayName());
 }
 
-// minimal for now: the seats' voice sheets are acquired with the seats' voices.
-bool COichokabuPlayerBase::IsVoiceSheetReady() const { return true; }
+void COichokabuPlayerBase::AcquireVoiceSheet() {
+    if (cueSheet > 0 && snd_cue::LoadSheet(uint32_t(cueSheet), nullptr, 1, 0) != 0) voiceSheetHeld = true;
+}
+
+void COichokabuPlayerBase::ReleaseVoiceSheet() {
+    if (voiceSheetHeld) snd_cue::ReleaseSheet(uint32_t(cueSheet), 0, 1);
+    voiceSheetHeld = false;
+}
+
+// A sheet that can never arrive does not hold the table shut: the seat only stays silent.
+bool COichokabuPlayerBase::IsVoiceSheetReady() const {
+    const uint32_t sheet = uint32_t(cueSheet);
+    if (!voiceSheetHeld || snd_cue::IsSheetReady(sheet) != 0) return true;
+    return snd_cue::IsSheetInSlots(sheet) == 0 && snd_cue::IsSheetQueued(sheet) == 0;
+}
 
 // ---- the human seat
 
@@ -402,9 +416,13 @@ COichokabuPlayerHodan::COichokabuPlayerHodan() : COichokabuPlayerBase(0) {
     cueSheet = kSheets[protagonist >= 0 && protagonist < 4 ? protagonist : 0];
     cueBase = uint32_t(cueSheet) << 16;
     window = new CSpriteSelectWindow();
+    AcquireVoiceSheet();
 }
 
-COichokabuPlayerHodan::~COichokabuPlayerHodan() { delete window; }
+COichokabuPlayerHodan::~COichokabuPlayerHodan() {
+    delete window;
+    ReleaseVoiceSheet();
+}
 
 const char* COichokabuPlayerHodan::GetDisplayName() {
     const char* name = GetCurrentProtagonistName();
@@ -717,9 +735,10 @@ COichokabuPlayerEnemyBase::COichokabuPlayerEnemyBase(int32_t seatNumber, int32_t
     : COichokabuPlayerBase(seatNumber) {
     cueSheet = sheet;
     cueBase = base & 0xFFFF0000u;
+    AcquireVoiceSheet();
 }
 
-COichokabuPlayerEnemyBase::~COichokabuPlayerEnemyBase() = default;
+COichokabuPlayerEnemyBase::~COichokabuPlayerEnemyBase() { ReleaseVoiceSheet(); }
 
 void COichokabuPlayerEnemyBase::PlayGreeting() { PlaySeatCue(cueBase + 0); }
 void COichokabuPlayerEnemyBase::PlayDealerCall() { PlaySeatCue(cueBase + 1); }

@@ -111,6 +111,10 @@ protected:
     void FinishBoxDraw();
     // The seat's badge turns to its won or lost picture.
     void ShowStamp();
+    // The seat's voice sheet, held for the seat's life (released exactly as often as it was acquired).
+    void AcquireVoiceSheet();
+    void ReleaseVoiceSheet();
+    bool voiceSheetHeld = false;
 };
 
 // Seat 0.

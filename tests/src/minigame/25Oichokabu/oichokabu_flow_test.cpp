@@ -1317,6 +1317,34 @@ TEST_F(OichokabuVisitSound, TheVisitHoldsTheTableSheetAndTheProtagonistsOwnAndGi
     }
 }
 
+TEST_F(OichokabuVisitSound, EverySeatHoldsItsVoiceSheetForTheVisitAndTwoOpponentsShareOne) {
+    struct Case {
+        int32_t flag;  // 0, 591 or 592: the opponents' level
+        std::vector<std::pair<uint32_t, uint32_t>> holds;  // sheet, holds while the visit runs
+    };
+    const Case kCases[] = {
+        {0, {{151, 1}, {658, 1}, {657, 1}, {652, 1}}},
+        {591, {{151, 1}, {654, 1}, {653, 1}, {660, 1}}},
+        {592, {{151, 1}, {655, 1}, {652, 1}, {656, 1}}},
+    };
+    ProtagonistStandIn = 0;
+    // The seats' sheets can be loaded too.
+    InstallTable({{151, "hero"}, {kGameSheet, "kabu_table"}, {652, "s652"}, {653, "s653"}, {654, "s654"},
+                  {655, "s655"}, {656, "s656"}, {657, "s657"}, {658, "s658"}, {660, "s660"},
+                  {kProtagonistSheets[0], "kabu_voice0"}});
+    for (const Case& c : kCases) {
+        CScenarioState::SetNamedFlag(591, c.flag == 591 ? 1 : 0);
+        CScenarioState::SetNamedFlag(592, c.flag == 592 ? 1 : 0);
+        Start();
+        Frame();
+        for (const auto& [sheet, holds] : c.holds) EXPECT_EQ(Holds(sheet), holds) << c.flag << " sheet " << sheet;
+        EndVisit();
+        for (const auto& [sheet, holds] : c.holds) EXPECT_EQ(Holds(sheet), 0u) << c.flag << " sheet " << sheet;
+    }
+    CScenarioState::SetNamedFlag(591, 0);
+    CScenarioState::SetNamedFlag(592, 0);
+}
+
 TEST_F(OichokabuVisitSound, TheEndOfTheVisitFadesOutTheAmbienceClosesTheRulePicturesAndGivesUpTheCamera) {
     Start();
     Frame();
