@@ -1,6 +1,8 @@
 #include "src/minigame/25Oichokabu/oichokabu_player.h"
 
 #include "port/button_assignment.h"
+#include "port/graphics_settings.h"
+#include "src/cse/sprite.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/cse/sprite_window.h"
@@ -55,6 +57,36 @@ int32_t FirstFreeBox(const OichokabuTable& table) {
 uint32_t NextRandom() { return g_pMtRandom != nullptr ? g_pMtRandom->Next() : 0u; }
 
 void PlaySeatCue(uint32_t cue) { snd_cue::Play(cue, nullptr, 0, 0); }
+
+constexpr int32_t kMarkerUvMode = 5;
+constexpr uint32_t kMarkerPriority = 0x7000;
+constexpr float kReferenceAspect = 16.0f / 9.0f;
+
+// The seat-frame sprite over slot 0 of a box, scaled from the render resolution; false without a place.
+bool MarkerPlace(int32_t boxIndex, float at[2]) {
+    const OichokabuTable* table = Table();
+    if (table == nullptr || boxIndex < 0 || boxIndex >= kOichokabuBoxes) return false;
+    if (!OichokabuProjectToScreen(table->BoxSlotPosition(boxIndex, 0), at)) return false;
+    const float scale = Brix::graphics_settings::instance().get_render_scale_factor(false);
+    if (scale > 0.0f) {
+        at[0] *= 1.0f / scale;
+        at[1] *= 1.0f / scale;
+    }
+    return true;
+}
+
+void DrawMarkerSprite(int32_t seat, float x, float y, float width, float height, int32_t alpha) {
+    CActionMini25Oichokabu* game = Game();
+    const int32_t texture = game != nullptr ? game->GetSeatFrameTexture(seat) : -1;
+    if (texture < 0) return;
+    CSprite marker;
+    marker.SetTextureHandle(texture);
+    marker.SetUvMode(kMarkerUvMode);
+    marker.SetSize(width, height);
+    marker.SetColor4(uint8_t(alpha), 255, 255, 255);
+    marker.SetPosition(x, y, kMarkerPriority);
+    marker.Draw();
+}
 
 bool IsSpecial(uint32_t kind) { return OichokabuRules::IsSpecialHand(int32_t(kind)); }
 
@@ -709,10 +741,23 @@ void COichokabuPlayerHodan::UpdateShowdownAfterDraw() {
     }
 }
 
-// minimal for now: the marker sprite over the cursor box comes with the table's screen projection; its
-// alpha pulse runs.
 void COichokabuPlayerHodan::DrawMarker() {
     if (markerHidden != 0) return;
+    float at[2] = {};
+    if (MarkerPlace(int32_t(cursor), at)) {
+        if (dealer == 0) {
+            DrawMarkerSprite(seat, at[0], at[1], 64.0f, 128.0f, 255);
+        } else {
+            // A window taller than 16:9 moves the row down by half its extra height, in the 1280-wide reference.
+            const Brix::graphics_settings& settings = Brix::graphics_settings::instance();
+            const float width = float(settings.get_window_width(false));
+            const float height = float(settings.get_window_height(false));
+            float y = 400.0f;
+            if (width > 0.0f && height / width > 1.0f / kReferenceAspect)
+                y += (height * 1280.0f / width - 720.0f) * 0.5f;
+            DrawMarkerSprite(seat, at[0], y, 80.0f, 360.0f, markerSteady != 0 ? 255 : markerAlpha);
+        }
+    }
     markerAlpha += markerAlphaStep;
     if (markerAlpha > 255 || markerAlpha < 30) {
         markerAlpha = markerAlpha > 255 ? 255 : 30;
@@ -764,8 +809,10 @@ void COichokabuPlayerEnemyBase::UpdateBoxChoice() {
     timer = 60;
 }
 
-// minimal for now: the seat's marker sprite comes with the table's screen projection.
-void COichokabuPlayerEnemyBase::DrawMarker() {}
+void COichokabuPlayerEnemyBase::DrawMarker() {
+    float at[2] = {};
+    if (MarkerPlace(box, at)) DrawMarkerSprite(seat, at[0], at[1], 64.0f, 128.0f, 255);
+}
 
 void COichokabuPlayerEnemyBase::UpdateBoxDraw() {
     if (timer > 0) {
