@@ -1,6 +1,8 @@
 // The oichokabu title menu: start the game or read the eight rule pictures.
 #include "src/minigame/25Oichokabu/oichokabu_menu.h"
 
+#include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_turn_page.h"
@@ -56,15 +58,22 @@ void COichokabuMenu::Update() {
         break;
     case kOpen: {
         if (pad == nullptr) break;
-        // minimal for now: the mouse over the two entries comes with the mouse hit-tests.
         const int32_t before = cursor;
+        const InputKeyboard* keyboard = g_pInputKeyboard.load();
+        InputMouse* mouse = keyboard != nullptr && keyboard->GetActiveDevice() == kInputDeviceKeyboardMouse
+                                ? g_pInputMouse.load()
+                                : nullptr;
+        int32_t pointed = -1;
+        const bool overEntry = mouse != nullptr && mouse->HitTestList(317, 462, 356, 42, 0, kMenuEntries, &pointed) &&
+                               pointed >= 0 && pointed < kMenuEntries;
+        if (overEntry) cursor = pointed;
         if ((pad->pressed & kPadMenuUp) != 0) cursor = (cursor + kMenuEntries - 1) % kMenuEntries;
         else if ((pad->pressed & kPadMenuDown) != 0) cursor = (cursor + 1) % kMenuEntries;
         else if (pad->GetRepeat(kPadMenuUp, kMenuRepeatDelay, kMenuRepeatInterval) != 0 && cursor > 0) --cursor;
         else if (pad->GetRepeat(kPadMenuDown, kMenuRepeatDelay, kMenuRepeatInterval) != 0 && cursor < kMenuEntries - 1)
             ++cursor;
         if (cursor != before) PlayMenuCue(kMenuMoveCue);
-        if (PadTestButtons(pad, 1u << ConfirmButtonIndex) != 0) {
+        if (PadTestButtons(pad, 1u << ConfirmButtonIndex) != 0 || (overEntry && mouse->GetButtonTrigger(0) != 0)) {
             blink = kMenuBlinkFrames;
             if (window != nullptr) window->StartBlink(kMenuBlinkFrames);
             deciding = 1;
@@ -82,7 +91,11 @@ void COichokabuMenu::Update() {
         if (pad == nullptr) break;
         if (pad->GetRepeat(kPadMenuLeft, kMenuRepeatDelay, kMenuRepeatInterval) != 0) pages->TurnBack();
         if (pad->GetRepeat(kPadMenuRight, kMenuRepeatDelay, kMenuRepeatInterval) != 0) pages->TurnForward();
-        if (PadTestButtons(pad, 1u << CancelButtonIndex) != 0) {
+        const InputKeyboard* keyboard = g_pInputKeyboard.load();
+        InputMouse* mouse = keyboard != nullptr && keyboard->GetActiveDevice() == kInputDeviceKeyboardMouse
+                                ? g_pInputMouse.load()
+                                : nullptr;
+        if (PadTestButtons(pad, 1u << CancelButtonIndex) != 0 || (mouse != nullptr && mouse->GetButtonTrigger(1) != 0)) {
             CloseViewer();
             state = kClosed;
         }

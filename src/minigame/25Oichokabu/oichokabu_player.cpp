@@ -1,5 +1,7 @@
 #include "src/minigame/25Oichokabu/oichokabu_player.h"
 
+#include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
 #include "port/button_assignment.h"
 #include "port/graphics_settings.h"
 #include "src/cse/sprite.h"
@@ -93,6 +95,34 @@ bool IsSpecial(uint32_t kind) { return OichokabuRules::IsSpecialHand(int32_t(kin
 const PadButtonState* HumanPad() {
     CActionMini25Oichokabu* game = Game();
     return game != nullptr && game->listener != nullptr ? game->listener->GetInputState() : nullptr;
+}
+
+InputMouse* SeatMouse() {
+    const InputKeyboard* keyboard = g_pInputKeyboard.load();
+    return keyboard != nullptr && keyboard->GetActiveDevice() == kInputDeviceKeyboardMouse ? g_pInputMouse.load() : nullptr;
+}
+
+// The entry of a two-entry choice window under the mouse (-1 none), in the 1280 x 720 reference.
+int32_t PointedChoice() {
+    InputMouse* mouse = SeatMouse();
+    int32_t pointed = -1;
+    if (mouse == nullptr || !mouse->HitTestList(579, 511, 356, 42, 0, 2, &pointed)) return -1;
+    return pointed >= 0 && pointed < 2 ? pointed : -1;
+}
+
+bool MouseClicked() {
+    InputMouse* mouse = SeatMouse();
+    return mouse != nullptr && mouse->GetButtonTrigger(0) != 0;
+}
+
+// The box of a one-row grid of four under the mouse, when the mouse moved onto it this frame (-1 otherwise).
+int32_t PointedBox(int32_t x, int32_t y, int32_t width, int32_t height, int32_t gapX, int32_t gapY, int32_t* inner,
+                   int32_t* outer) {
+    InputMouse* mouse = SeatMouse();
+    if (mouse == nullptr) return -1;
+    if (!mouse->HitTestGrid(1, kOichokabuBoxes, 0, 0, y, x, width, height, gapX, gapY, inner, outer, false, 0, 0, 0))
+        return -1;
+    return *outer >= 0 && *outer < kOichokabuBoxes ? *outer : -1;
 }
 
 struct ChoiceInput {
@@ -513,9 +543,13 @@ void COichokabuPlayerHodan::UpdateBoxChoice() {
     }
     const OichokabuTable* table = Table();
     if (table == nullptr) return;
-    // minimal for now: the mouse grid over the four boxes comes with the mouse hit-tests.
+    const int32_t hovered = PointedBox(232, 394, 60, 100, 62, 62, &mouseInner, &mouseOuter);
+    if (hovered >= 0 && table->Owner(hovered) == nullptr && uint32_t(hovered) != cursor) {
+        cursor = uint32_t(hovered);
+        PlaySeatCue(kOichokabuCursorCue);
+    }
     MoveCursor(in.left, in.right, [&](int32_t b) { return table->Owner(b) == nullptr; });
-    if (in.decide) {
+    if (in.decide || (MouseClicked() && table->Owner(int32_t(cursor)) == nullptr)) {
         done = 1;
         ChooseBox(int32_t(cursor));
         chosen = 1;
@@ -554,11 +588,16 @@ void COichokabuPlayerHodan::UpdateBoxDraw() {
         }
         drawWindowShown = 1;
         const ChoiceInput in = ReadInput();
+        const int32_t pointed = PointedChoice();
+        if (pointed >= 0 && uint32_t(pointed) != drawCursor) {
+            drawCursor = uint32_t(pointed);
+            PlaySeatCue(kOichokabuCursorCue);
+        }
         if (in.up || in.down) {
             drawCursor ^= 1u;
             PlaySeatCue(kOichokabuCursorCue);
         }
-        if (in.decide) {
+        if (in.decide || (pointed >= 0 && MouseClicked())) {
             blink = kOichokabuBlinkFrames;
             if (window != nullptr) window->StartBlink(kOichokabuBlinkFrames);
             drawDeciding = 1;
@@ -602,13 +641,14 @@ void COichokabuPlayerHodan::UpdateDealerDraw() {
         return;
     }
     done = 0;
-    // minimal for now: the mouse over the two entries comes with the mouse hit-tests.
     const ChoiceInput in = ReadInput();
     const uint32_t before = dealerDrawCursor;
+    const int32_t pointed = PointedChoice();
+    if (pointed >= 0) dealerDrawCursor = uint32_t(pointed);
     if (in.up) dealerDrawCursor = 0;
     if (in.down) dealerDrawCursor = 1;
     if (dealerDrawCursor != before) PlaySeatCue(kOichokabuCursorCue);
-    if (in.decide) {
+    if (in.decide || (pointed >= 0 && MouseClicked())) {
         blink = kOichokabuBlinkFrames;
         if (window != nullptr) window->StartBlink(kOichokabuBlinkFrames);
         dealerDrawDeciding = 1;
@@ -657,8 +697,13 @@ void COichokabuPlayerHodan::UpdateShowdown() {
         --settlementTimer;
         return;
     }
-    // minimal for now: the mouse grid over the four boxes comes with the mouse hit-tests.
     const ChoiceInput in = ReadInput();
+    const int32_t hovered = PointedBox(220, 374, 107, 360, 22, 0, &mouseInner, &mouseOuter);
+    if (hovered >= 0 && IsUnsettledOtherOwner(hovered) && uint32_t(hovered) != cursor) {
+        cursor = uint32_t(hovered);
+        PlaySeatCue(kOichokabuCursorCue);
+    }
+    if (InputMouse* mouse = SeatMouse()) mouse->UpdateClickCommand();
     if ((in.held & kPadMenuLeft) == 0) {
         heldLeftStop = 0;
         leftWrapAllowed = 1;
@@ -695,7 +740,7 @@ void COichokabuPlayerHodan::UpdateShowdown() {
         return;
     }
     MoveCursor(in.left, in.right, [&](int32_t b) { return IsUnsettledOtherOwner(b); });
-    if (in.decide && IsUnsettledOtherOwner(int32_t(cursor))) {
+    if ((in.decide || MouseClicked()) && IsUnsettledOtherOwner(int32_t(cursor))) {
         table->Owner(int32_t(cursor))->RevealCards();
         settlementTimer = 60;
         showdownRunning = 1;

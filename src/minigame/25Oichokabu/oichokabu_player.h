@@ -155,6 +155,8 @@ public:
     int32_t drawDeciding = 0;
     int32_t dealerDrawDeciding = 0;
     int32_t blink = 0;  // frames left of the open window's decision blink
+    int32_t mouseInner = -1;  // the grid item last under the mouse
+    int32_t mouseOuter = -1;
 
 private:
     // Moves the cursor one box left (-1) or right (+1) among the boxes `allowed` accepts, by the wrap rule.
