@@ -1893,3 +1893,41 @@ TEST_F(OichokabuFlow, CancelInTheHumanDealersShowdownGoesBackToTheThirdCardUnles
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OichokabuFlow, TheMouseOverAFreeBoxPutsTheCursorThereAndAClickTakesIt) {
+    MountPack();
+    Start();
+    ASSERT_TRUE(RunToStep(1));
+    action->dealerSeat = 3;  // the human chooses first, on four free boxes
+    ASSERT_TRUE(RunToStep(4));
+    InputKeyboard keyboard(0);
+    InputKeyboard* savedKeyboard = g_pInputKeyboard.load();
+    g_pInputKeyboard.store(&keyboard);
+    keyboard.SetActiveDevice(kInputDeviceKeyboardMouse);
+    InputMouse mouse;
+    InputMouse* savedMouse = g_pInputMouse.load();
+    g_pInputMouse.store(&mouse);
+    auto* human = dynamic_cast<COichokabuPlayerHodan*>(action->Seat(0));
+    ASSERT_NE(human, nullptr);
+    // The boxes: 60 x 100 from (232, 394), 122 apart.
+    for (const int32_t box : {2, 1, 3, 0}) {
+        mouse.m_cursorX = 232 + box * 122 + 30;
+        mouse.m_cursorY = 394 + 50;
+        Frame();
+        EXPECT_EQ(int32_t(human->cursor), box) << box;
+        EXPECT_EQ(human->box, -1) << "hovering takes nothing";
+    }
+    mouse.m_cursorX = 232 + 2 * 122 + 30;
+    Frame();
+    mouse.m_clicks[0] = 1;
+    Frame();
+    mouse.m_clicks[0] = 0;
+    EXPECT_EQ(human->box, 2) << "the click takes the box under the mouse";
+    EXPECT_EQ(action->betWindowOpen, 1);
+    g_pInputMouse.store(savedMouse);
+    g_pInputKeyboard.store(savedKeyboard);
+}
+
+}  // namespace
