@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <sys/syscall.h>
@@ -1928,6 +1929,52 @@ TEST_F(OichokabuFlow, TheMouseOverAFreeBoxPutsTheCursorThereAndAClickTakesIt) {
     EXPECT_EQ(action->betWindowOpen, 1);
     g_pInputMouse.store(savedMouse);
     g_pInputKeyboard.store(savedKeyboard);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OichokabuFlow, ACpuDealerWithASpecialHandNeverDrawsAThirdCardAndOtherwiseDrawsOnALowTotal) {
+    MountPack();
+    struct Case {
+        const char* name;
+        int32_t second;  // the dealer's second card after its 1
+        bool draws;
+    };
+    for (const Case& c : {Case{"one-nine", 9, false}, Case{"a total of 3 draws", 2, true}}) {
+        Start();
+        ASSERT_TRUE(RunToStep(1));
+        random.Seed(2);
+        action->dealerSeat = 1;  // a level 1 dealer: a total of 0 to 4 always draws
+        for (int i = 0; i < 3000 && !(action->currentStep == 7 && action->nextStep != kOichokabuNoStep); ++i) {
+            CActionMinigameBet* w = StakeWindow();
+            if (w != nullptr && action->betWindowOpen != 0 && (w->m_betFlags & kMinigameBetOpen) != 0 && w->m_value == 0 &&
+                w->IsLayoutReady()) {
+                ConfirmStake(50);
+                continue;
+            }
+            Frame(HumanDecides());
+        }
+        ASSERT_EQ(action->currentStep, 7) << c.name;
+        for (int32_t i = 0; i < COichokabuCardManager::kPlayedCards; ++i) {
+            mngHanafuda::CCard& card = action->cards.cards[i];
+            const bool inPlay = std::any_of(std::begin(action->table.boxSlots), std::end(action->table.boxSlots),
+                                            [&](const OichokabuSlot& s) { return s.card == &card; });
+            if (card.month == 0 && !inPlay && &card != action->table.DealerCard(0)) {
+                action->table.dealerSlots[0].card = &card;
+                break;
+            }
+        }
+        ASSERT_EQ(DealerValue(), 1);
+        ASSERT_TRUE(RunToStep(12, 4000)) << c.name;
+        ASSERT_TRUE(StackNextCard(c.second)) << c.name;
+        ASSERT_TRUE(RunToStep(16, 4000)) << c.name;
+        EXPECT_EQ(action->table.DealerCard(2) != nullptr, c.draws) << c.name;
+        if (!c.draws) EXPECT_EQ(action->Dealer()->handKind, uint32_t(kOichokabuDealerOneNine)) << c.name;
+        manager.DestroyAll();
+        action = nullptr;
+    }
 }
 
 }  // namespace
