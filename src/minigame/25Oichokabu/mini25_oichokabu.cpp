@@ -216,6 +216,7 @@ void CActionMini25Oichokabu::Update() {
         for (int32_t n : kSeatFrameObjects) StopRunningInPause(mainLayout, n);
     if (GetActionById(kTurnPageActionId) == nullptr || ruleViewer == nullptr) {
         ruleViewer = nullptr;
+        UpdateBannerCountdown();
         if (!UpdateResultBanner()) {
             if (nextStep == kOichokabuNoStep) {
                 if (currentStep >= 0 && currentStep < kOichokabuStepCount) (this->*steps[currentStep])();
@@ -232,7 +233,6 @@ void CActionMini25Oichokabu::Update() {
         if (balloons != nullptr) balloons->Update();
     }
     UpdateViewer();
-    UpdateBannerCountdown();
     for (COichokabuPlayerBase* seat : seats)
         if (seat != nullptr) seat->UpdateStampTimers();
 }

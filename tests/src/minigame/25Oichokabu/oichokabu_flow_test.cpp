@@ -1978,3 +1978,44 @@ TEST_F(OichokabuFlow, ACpuDealerWithASpecialHandNeverDrawsAThirdCardAndOtherwise
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OichokabuFlow, ASettledHumanPlayerSeesItsBanner50FramesLaterAndHearsItsVoice120FramesAfterThat) {
+    MountPack();
+    struct Case {
+        uint32_t seed;
+        bool won;
+    };
+    // Seat 1 deals; the human stakes 120 (seed 5 wins it, seed 3 loses it).
+    for (const Case& c : {Case{5, true}, Case{3, false}}) {
+        Start();
+        ASSERT_TRUE(RunToStep(1));
+        random.Seed(c.seed);
+        action->dealerSeat = 1;
+        int frame = 0, settledAt = -1, bannerAt = -1, voiceAt = -1;
+        COichokabuPlayerBase* human = action->Seat(0);
+        for (; frame < 4000 && voiceAt < 0; ++frame) {
+            CActionMinigameBet* w = StakeWindow();
+            if (w != nullptr && action->betWindowOpen != 0 && (w->m_betFlags & kMinigameBetOpen) != 0 && w->m_value == 0 &&
+                w->IsLayoutReady()) {
+                ConfirmStake(120);
+                continue;
+            }
+            Frame(HumanDecides());
+            if (settledAt < 0 && human->settled != 0) settledAt = frame;
+            if (bannerAt < 0 && action->bannerArmed != 0) bannerAt = frame;
+            // The voice plays on the frame the banner is disarmed.
+            if (bannerAt >= 0 && voiceAt < 0 && action->bannerArmed == 0) voiceAt = frame;
+        }
+        ASSERT_GE(settledAt, 0) << c.seed;
+        EXPECT_EQ(human->won, c.won ? 1u : 0u) << c.seed;
+        EXPECT_EQ(action->bannerWon, c.won ? 1 : 0) << c.seed;
+        EXPECT_EQ(bannerAt - settledAt, 50) << c.seed;
+        EXPECT_EQ(voiceAt - bannerAt, 120) << c.seed;
+        manager.DestroyAll();
+        action = nullptr;
+    }
+}
+
+}  // namespace
