@@ -4,7 +4,9 @@
 #include "src/cse/sprite.h"
 #include "src/cse/sprite_window.h"
 #include "src/minigame/25Oichokabu/mini25_oichokabu.h"
+#include "src/msg/language_index.h"
 #include "src/save_data/save_data.h"
+#include "src/util/number_text.h"
 #include "src/minigame/25Oichokabu/oichokabu_player.h"
 #include "src/snd_sys_cue/snd_cue.h"
 
@@ -27,6 +29,7 @@ constexpr int32_t kLoseVoice = 9;
 CSEObj* ScreenObj(CCSEObjAll* layout, int32_t n) { return layout != nullptr ? layout->GetObj(n) : nullptr; }
 
 constexpr uint32_t kHelpTextNode = 257;
+constexpr int32_t kSeparatedNumbersLanguage = 3;
 constexpr int32_t kPointsObject = 9;
 constexpr uint32_t kPointsCaptionNode = 257;
 constexpr uint32_t kPointsValueNode = 258;
@@ -171,8 +174,9 @@ void CActionMini25Oichokabu::DrawPointsLabel() {
     g_pFont->m_x = int32_t(at[0]);
     g_pFont->m_y = int32_t(at[1]);
     g_pFont->m_z = kTextPriority;
-    // minimal for now: the thousands separators of language 3 come with the number formatting.
-    g_pFont->Printf("%d", g_pSaveData != nullptr ? g_pSaveData->GetCounter(kPointsCounterId) : 0);
+    const int32_t points = g_pSaveData != nullptr ? g_pSaveData->GetCounter(kPointsCounterId) : 0;
+    if (GetLanguageIndex() == kSeparatedNumbersLanguage) g_pFont->Printf("%s", FormatWithCommas(points));
+    else g_pFont->Printf("%d", points);
 }
 
 void CActionMini25Oichokabu::DrawRoundEndWindow() {

@@ -2019,3 +2019,32 @@ TEST_F(OichokabuFlow, ASettledHumanPlayerSeesItsBanner50FramesLaterAndHearsItsVo
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OichokabuFlow, ThePointsLabelShowsTheHumansPointsWithSeparatorsUnderLanguageThree) {
+    MountPack();
+    save.SetCounterFor(2, 1234567, 4);
+    Start();
+    ASSERT_TRUE(RunToStep(4));
+    CFont font;
+    g_pFont = &font;
+    zelk_test::ScopedBatchList batch;
+    const int32_t savedLanguage = g_LanguageIndex;
+    struct Case {
+        int32_t language;
+        const char* points;
+    };
+    for (const Case& c : {Case{3, "1,234,567"}, Case{0, "1234567"}}) {
+        g_LanguageIndex = c.language;
+        const int32_t before = font.m_prints;
+        action->DrawPointsLabel();
+        ASSERT_EQ(font.m_prints - before, 2) << c.language;
+        EXPECT_EQ(std::string(font.m_recent[before % 8].text), "持ち点");
+        EXPECT_EQ(std::string(font.m_recent[(before + 1) % 8].text), c.points) << c.language;
+    }
+    g_LanguageIndex = savedLanguage;
+    g_pFont = nullptr;
+}
+
+}  // namespace
