@@ -216,6 +216,7 @@ void CActionMini25Oichokabu::Update() {
         for (int32_t n : kSeatFrameObjects) StopRunningInPause(mainLayout, n);
     if (GetActionById(kTurnPageActionId) == nullptr || ruleViewer == nullptr) {
         ruleViewer = nullptr;
+        UpdateBannerCountdown();
         if (!UpdateResultBanner()) {
             if (nextStep == kOichokabuNoStep) {
                 if (currentStep >= 0 && currentStep < kOichokabuStepCount) (this->*steps[currentStep])();
@@ -232,7 +233,6 @@ void CActionMini25Oichokabu::Update() {
         if (balloons != nullptr) balloons->Update();
     }
     UpdateViewer();
-    if (bannerCountdown > 0) --bannerCountdown;
     for (COichokabuPlayerBase* seat : seats)
         if (seat != nullptr) seat->UpdateStampTimers();
 }
@@ -572,7 +572,7 @@ void CActionMini25Oichokabu::BetExec() {
     if (currentPlayer != nullptr) currentPlayer->StartTurn(1);
     for (int32_t n : kSeatFrameObjects) SetHidden(mainLayout, n, 1);
     if (currentPlayer != nullptr) Restart(mainLayout, 2 * currentPlayer->seat);
-    if (currentStep == 4) Restart(mainLayout, kHelpObject);
+    if (currentStep == 4) ShowHelpText();
     transition.Push(this, &CActionMini25Oichokabu::BoxChoice);
     nextStep = currentStep + 1;
 }
@@ -633,7 +633,7 @@ void CActionMini25Oichokabu::UpdateBetWindow() {
 }
 
 void CActionMini25Oichokabu::DealerTurnExec() {
-    if (CSEObj* help = Obj(mainLayout, kHelpObject)) help->SetAnim(kCloseAnim, kCloseAnimOptions);
+    if (helpShown != 0) HideHelpText();
     currentPlayer = Dealer();
     if (currentPlayer != nullptr) currentPlayer->StartTurn(1);
     for (int32_t n : kSeatFrameObjects) SetHidden(mainLayout, n, 1);

@@ -166,6 +166,8 @@ public:
     void DrawDealerDrawWindow();
     void DrawRoundEndWindow();
     void DrawHelpText();
+    // The help line's text for the step and whose turn it is; null for none.
+    const char* HelpText() const;
 
     // ---- screens
     void ShowHelpText();
@@ -175,6 +177,7 @@ public:
     void ShowSeatMarker();
     void StartResultBanner(int32_t won, int32_t withVoice);
     bool UpdateResultBanner();
+    void UpdateBannerCountdown();
     void OpenBetWindow();
     void FinishRound();
     void SettleStoryGoals();

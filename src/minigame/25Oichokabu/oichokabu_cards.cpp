@@ -164,6 +164,8 @@ mngHanafuda::CCard* OichokabuDealCard(COichokabuCardManager& cards, const float 
     return card;
 }
 
+bool OichokabuProjectToScreen(const float p[4], float out[2]) { return ProjectToReference(p, out); }
+
 int32_t OichokabuRandomTilt() { return int32_t(DeckRandom().Next() % uint32_t(kTiltRange)) - kTiltLow; }
 
 OichokabuTable::OichokabuTable() {

@@ -35,6 +35,9 @@ const char* OichokabuCardNumeral(int32_t value);
 // One card from the deck to a table position: owned by the table, moving at the caller's speed and delay.
 // Null when the deck is spent.
 mngHanafuda::CCard* OichokabuDealCard(COichokabuCardManager& cards, const float target[4], float speed, int32_t delay);
+// A table point on the 1280 x 720 reference screen through the camera the cards are drawn with; false behind
+// the camera.
+bool OichokabuProjectToScreen(const float p[4], float out[2]);
 // The random tilt of a seat's second or third card, in 16-bit angle units.
 int32_t OichokabuRandomTilt();
 constexpr float kOichokabuTiltSpeed = 0.25f;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <sys/syscall.h>
@@ -65,6 +66,30 @@ public:
     bool lastSuccess = false;
 };
 
+// Decide, on a frame the player's decision is waited for: "start the game" on the title menu, the seat's box
+// choice, its draw window, its dealer's draw window and its showdown; otherwise nothing. Only on even frames,
+// so that each decide is a fresh press.
+uint32_t HumanDecision(const CActionMini25Oichokabu& action, uint32_t frame) {
+    if ((frame & 1) != 0) return 0;
+    const auto* human = dynamic_cast<const COichokabuPlayerHodan*>(action.Seat(0));
+    if (human == nullptr) return 0;
+    const uint32_t decide = 1u << ConfirmButtonIndex;
+    const OichokabuChain& t = action.transition;
+    if (t.Contains(&CActionMini25Oichokabu::MenuUpdate) && action.menu.state == COichokabuMenu::kOpen &&
+        action.menu.deciding == 0 && action.menu.cursor == 0)
+        return decide;
+    const bool ownTurn = action.currentPlayer == human;
+    if (ownTurn && t.Contains(&CActionMini25Oichokabu::BoxChoice) && action.betWindowOpen == 0) return decide;
+    if (ownTurn && t.Contains(&CActionMini25Oichokabu::BoxDraw) && human->drawWindowShown != 0 && human->drawDeciding == 0)
+        return decide;
+    if (human->dealer != 0 && t.Contains(&CActionMini25Oichokabu::DealerDrawDecision) && human->dealerDrawDeciding == 0)
+        return decide;
+    if (human->dealer != 0 && t.Contains(&CActionMini25Oichokabu::Showdown) && human->showdownRunning == 0 &&
+        human->settlementTimer == 0)
+        return decide;
+    return 0;
+}
+
 constexpr int32_t kFlagsUsed[] = {584, 591, 592, 616, 966, 1383, 1384, 1393, 1394};
 
 class OichokabuFlow : public ::testing::Test {
@@ -127,17 +152,55 @@ protected:
         pads[0].held = pads[0].pressed = buttons;
         g_pInputDeviceManager->PreUpdate();
         zelk_test::CseProjects::Pump();
+        zelk_test::CseProjects::Frames(1);
         action->Update();
         if (CActionMinigameBet* bet = StakeWindow()) bet->Update();
         g_pInputDeviceManager->PostUpdate();
         pads[0].held = pads[0].pressed = 0;
         g_pInputDeviceManager->PreUpdate();
     }
+    static uint32_t Decide() { return 1u << ConfirmButtonIndex; }
+    uint32_t HumanDecides() { return HumanDecision(*action, ++humanFrames); }
+    // One frame with `held` down on pad 0, of which `pressed` went down this frame.
+    void FrameHeld(uint32_t held, uint32_t pressed) {
+        pads[0].held = held;
+        pads[0].pressed = pressed;
+        g_pInputDeviceManager->PreUpdate();
+        zelk_test::CseProjects::Pump();
+        zelk_test::CseProjects::Frames(1);
+        action->Update();
+        g_pInputDeviceManager->PostUpdate();
+        pads[0].held = pads[0].pressed = 0;
+        g_pInputDeviceManager->PreUpdate();
+    }
+    // The next card drawn from the deck will have this value (the deck's next played card of that value is
+    // brought to the top); false when none is left.
+    bool StackNextCard(int32_t value) {
+        COichokabuCardManager& deck = action->cards;
+        for (int32_t p = deck.drawnCount; p < COichokabuCardManager::kPlayedCards; ++p)
+            if (deck.cards[deck.deckOrder[p]].month == value - 1) {
+                std::swap(deck.deckOrder[p], deck.deckOrder[deck.drawnCount]);
+                return true;
+            }
+        return false;
+    }
+    // Shows these first-card values on the four boxes, with cards of those values from the deck.
+    void ShowBoxes(const int32_t (&values)[4]) {
+        std::set<int32_t> used;
+        for (int32_t b = 0; b < kOichokabuBoxes; ++b)
+            for (int32_t i = 0; i < COichokabuCardManager::kPlayedCards; ++i) {
+                mngHanafuda::CCard& card = action->cards.cards[i];
+                if (card.month != values[b] - 1 || !used.insert(i).second) continue;
+                action->table.boxSlots[b * kOichokabuBoxSlots].card = &card;
+                break;
+            }
+    }
     // Frames until the step's entry has run (its work items are then on the chain); false after the limit.
+    // The human decides where it must on the way.
     bool RunToStep(int32_t step, int limit = 2000) {
         for (int i = 0; i < limit; ++i) {
             if (action->currentStep == step && action->nextStep != kOichokabuNoStep) return true;
-            Frame();
+            Frame(HumanDecides());
         }
         return false;
     }
@@ -156,14 +219,15 @@ protected:
                 ConfirmStake(stake);
                 continue;
             }
-            Frame();
+            Frame(HumanDecides());
         }
         return false;
     }
-    // The value of the card dealt face-up to a seat's box (0 without a box) and of the dealer's first card.
+    // The value of the card dealt face-up to a seat's box (0 without a box, and for the dealer, who plays the
+    // free box) and of the dealer's first card.
     int32_t BoxValue(int32_t seat) const {
         const COichokabuPlayerBase* s = action->Seat(seat);
-        return s->box >= 0 ? OichokabuCardValue(action->table.BoxCard(s->box, 0)) : 0;
+        return s->box >= 0 && s->dealer == 0 ? OichokabuCardValue(action->table.BoxCard(s->box, 0)) : 0;
     }
     int32_t DealerValue() const { return OichokabuCardValue(action->table.DealerCard(0)); }
     // Frames until the payment has run (the count-down is on the chain); the frames it took.
@@ -181,7 +245,7 @@ protected:
             if (action->transition.Contains(&CActionMini25Oichokabu::UpdateRoundEndWindow) && action->roundEndCursor != 2 &&
                 action->roundEndDeciding == 0)
                 return true;
-            Frame();
+            Frame(HumanDecides());
         }
         return false;
     }
@@ -253,6 +317,7 @@ protected:
     vqd::library_context* context = nullptr;
     vqd::PadState pads[vqd::kPadStateCount] = {};
     CActionMini25Oichokabu* action = nullptr;
+    uint32_t humanFrames = 0;
     std::vector<uint8_t> scenarioImage;
     bool liveScenario = false;
 };
@@ -264,7 +329,7 @@ TEST_F(OichokabuFlow, TheVisitLoadsShowsTheMenuAndDealsOneCardToEveryBoxAndTheDe
     for (int i = 0; i < 2000 && !(action->currentStep == 4 && action->nextStep != kOichokabuNoStep); ++i) {
         if (action->nextStep == kOichokabuNoStep && (entered.empty() || entered.back() != action->currentStep))
             entered.push_back(action->currentStep);
-        Frame();
+        Frame(HumanDecides());  // the player starts the game from the title menu
     }
     EXPECT_EQ(entered, (std::vector<int32_t>{0, 2, 1, 3, 4}));
     EXPECT_EQ(action->mainLayoutReady, 1);
@@ -362,7 +427,7 @@ TEST_F(OichokabuFlow, BettingRunsAfterTheDealerInSeatOrderAndTheDealerMovesOnEac
                 EXPECT_EQ(action->currentPlayer->seat, (c.bettors[turn] + round) & 3) << c.dealer << " turn " << turn;
                 // The human's stake window: a stake of 50.
                 if (action->currentPlayer->IsHuman()) {
-                    Frame();
+                    Frame(Decide());
                     ConfirmStake(50);
                 }
             }
@@ -443,7 +508,7 @@ TEST_F(OichokabuFlow, TheStoryChoosesTheOpponentsTheirLevelAndTheStakeLimit) {
         // The human's stake window is opened with the level's limit.
         action->dealerSeat = 3;
         ASSERT_TRUE(RunToStep(4)) << c.name;
-        Frame();
+        Frame(Decide());
         auto* bet = dynamic_cast<CActionMinigameBet*>(GetActionById(kMinigameBetActionId));
         ASSERT_NE(bet, nullptr) << c.name;
         EXPECT_EQ(bet->m_limit, c.stakeLimit) << c.name;
@@ -459,9 +524,9 @@ TEST_F(OichokabuFlow, AnItemPushedWhileTheChainRunsWaitsForTheNextFrameAndTheNex
     action->dealerSeat = 3;  // the human bets first
     ASSERT_TRUE(RunToStep(4));
     ASSERT_TRUE(action->currentPlayer->IsHuman());
-    // The box choice opens the stake window and pushes its item in this frame; the cancel pressed in the
+    // The box choice (decide) opens the stake window and pushes its item in this frame; the cancel pressed in the
     // same frame is not seen by an item that has not run yet.
-    Frame(Cancel());
+    Frame(Decide() | Cancel());
     EXPECT_EQ(action->betWindowOpen, 1);
     EXPECT_TRUE(action->transition.Contains(&CActionMini25Oichokabu::UpdateBetWindow));
     EXPECT_NE(action->table.Owner(0), nullptr);
@@ -486,7 +551,7 @@ TEST_F(OichokabuFlow, CancellingTheStakeFreesTheBoxAndTheChoiceRunsAgain) {
     ASSERT_TRUE(RunToStep(5));
     COichokabuPlayerBase* human = action->currentPlayer;
     ASSERT_TRUE(human->IsHuman());
-    Frame();
+    Frame(Decide());
     ASSERT_EQ(action->betWindowOpen, 1);
     const int32_t box = human->box;
     ASSERT_GE(box, 0);
@@ -506,7 +571,7 @@ TEST_F(OichokabuFlow, CancellingTheStakeFreesTheBoxAndTheChoiceRunsAgain) {
     EXPECT_TRUE(action->transition.Contains(&CActionMini25Oichokabu::BoxChoice));
     EXPECT_EQ(action->currentStep, 5);
 
-    Frame();
+    Frame(Decide());
     EXPECT_EQ(action->betWindowOpen, 1) << "the choice runs again and reopens the window";
     EXPECT_EQ(action->table.Owner(human->box), human);
 }
@@ -593,14 +658,14 @@ TEST_F(OichokabuFlow, ClosingTheRulePicturesBringsBackTheHelpLineAndTheStakeWind
     };
     constexpr Case kCases[] = {
         {"the human deals: the help line is up while the cards go out", 0, 3, true, false},
-        {"the human stakes first: the stake window is up", 3, 4, false, true},
+        {"the human stakes first: the help line and the stake window are up", 3, 4, true, true},
     };
     for (const Case& c : kCases) {
         Start();
         ASSERT_TRUE(RunToStep(1)) << c.name;
         action->dealerSeat = c.dealer;
         ASSERT_TRUE(RunToStep(c.step)) << c.name;
-        Frame();
+        Frame(c.stakeWindow ? Decide() : 0);
         ASSERT_EQ(action->helpShown, c.helpLine ? 1 : 0) << c.name;
         ASSERT_EQ(action->betWindowOpen, c.stakeWindow ? 1 : 0) << c.name;
         auto* bet = dynamic_cast<CActionMinigameBet*>(GetActionById(kMinigameBetActionId));
@@ -638,7 +703,7 @@ TEST_F(OichokabuFlow, ARoundThatLeavesNoPointsEndsTheVisitThroughTheMissionAndPa
     MountPack();
     save.SetCounterFor(2, 300, 4);
     Start();
-    // The human deals a 3 and loses 100 to each of the three boxes (6, 7, 6): all its 300 points.
+    // The human deals a 3 and loses more to the three boxes than its 300 points.
     ASSERT_TRUE(PlayDealtRound(5, 0));
     ASSERT_EQ(DealerValue(), 3);
     ASSERT_TRUE(ReachRoundEndWindow());
@@ -665,10 +730,10 @@ TEST_F(OichokabuFlow, ARoundPaysTheHumansResultCountsItDownAndQuittingEndsTheVis
     save.SetCounterFor(2, 1000, 4);
     save.WriteS32(kOichokabuWinningsAt, int32_t(kOichokabuWinningsCap - 20));
     Start();
-    // A CPU deals itself a 10 (total 0); the human stakes 120 on a 7 and wins it.
-    ASSERT_TRUE(PlayDealtRound(7, 1, 120));
-    ASSERT_EQ(DealerValue(), 10);
-    ASSERT_EQ(BoxValue(0), 7);
+    // A CPU deals itself a 3; the human stakes 120 on a 6 and its hand wins it.
+    ASSERT_TRUE(PlayDealtRound(5, 1, 120));
+    ASSERT_EQ(DealerValue(), 3);
+    ASSERT_EQ(BoxValue(0), 6);
     COichokabuPlayerBase* human = action->Seat(0);
     const int32_t wonBefore = CScenarioState::GetNamedCounter(17);
     Frame();
@@ -715,15 +780,21 @@ TEST_F(OichokabuFlow, ALosingRoundTakesThePointsAndPlayingAgainPassesTheDealerOn
     save.SetCounterFor(2, 1000, 4);
     save.WriteS32(kOichokabuWinningsAt, 7);
     Start();
-    // The human deals a 3 against the boxes' 6, 7 and 6 and pays each of them its 100.
+    // The human deals a 3 against the boxes' 6, 8 and 7 and pays each of them its stake (106 + 92 + 128).
     ASSERT_TRUE(PlayDealtRound(5, 0));
     ASSERT_EQ(DealerValue(), 3);
+    ASSERT_EQ(action->Seat(0)->roundResult, -326);
+    // Each result voice comes 60 frames after its settlement: the last one after the showdown has ended.
+    for (int i = 0; i < 120 && action->resultVoicesPlayed < 3; ++i) {
+        ASSERT_TRUE(action->transition.IsEmpty()) << "no payment before the last result voice";
+        Frame();
+    }
     EXPECT_EQ(action->resultVoicesPlayed, 3) << "a dealing human hears one result per box";
     const int32_t wonBefore = CScenarioState::GetNamedCounter(17);
     int waited = 0;
     for (; waited < 20 && action->transition.IsEmpty(); ++waited) Frame();
-    EXPECT_EQ(waited, 11) << "ten frames' settle delay after the third result voice, then the payment";
-    EXPECT_EQ(save.GetCounterFor(2, 4), 700);
+    EXPECT_EQ(waited, 10) << "ten frames' settle delay from the third result voice's frame on, then the payment";
+    EXPECT_EQ(save.GetCounterFor(2, 4), 1000 - 326);
     EXPECT_EQ(save.ReadS32(kOichokabuWinningsAt), 7) << "a loss is no winnings";
     auto* select = dynamic_cast<CActionSelectPause*>(CreateAction(kSelectPauseActionId, nullptr));
     ASSERT_NE(select, nullptr);
@@ -749,27 +820,30 @@ TEST_F(OichokabuFlow, TheDealtHandsSettlementReachesTheSeatsResultsAndTheHumansP
         uint32_t seed;  // the generator from the first deal on
         int32_t dealer;
         int32_t dealerValue;
-        int32_t boxValues[4];  // the card dealt to each seat's box; 0 for the dealer
+        int32_t boxValues[4];  // the first card of each seat's box; 0 for the dealer
         int32_t results[4];    // each seat's round result
     };
     constexpr Case kCases[] = {
-        {"the human's 7 beats a dealt 10, which counts 0", 7, 1, 10, {7, 0, 5, 1}, {50, -250, 100, 100}},
-        {"the human's 2 loses to a 9", 2, 1, 9, {2, 0, 3, 3}, {-50, 250, -100, -100}},
-        {"equal totals go to the dealer", 10, 1, 8, {8, 0, 9, 2}, {-50, 50, 100, -100}},
-        {"the human's 10 counts 0 against a 9", 19, 1, 9, {10, 0, 3, 8}, {-50, 250, -100, -100}},
-        {"the human deals an 8 and wins every box, a tie included", 17, 0, 8, {0, 10, 10, 8}, {300, -100, -100, -100}},
-        {"the human deals a 3 and loses every box", 5, 0, 3, {0, 6, 7, 6}, {-300, 100, 100, 100}},
-        {"the human deals a 6 and the boxes split", 6, 0, 6, {0, 9, 1, 4}, {100, 100, -100, -100}},
+        {"the human's hand beats the dealer's: its stake", 5, 1, 3, {6, 0, 6, 8}, {120, -318, 106, 92}},
+        {"the human's hand loses: its stake", 3, 1, 4, {6, 0, 2, 8}, {-120, 86, 116, -82}},
+        {"a dealer's one-nine takes double from every box", 1, 1, 1, {5, 0, 8, 5}, {-240, 710, -218, -252}},
+        {"the human deals and wins every box", 6, 0, 6, {0, 9, 1, 1}, {328, -93, -123, -112}},
+        {"the human deals and loses every box", 5, 0, 3, {0, 6, 8, 7}, {-326, 106, 92, 128}},
+        {"the human deals and the boxes split", 3, 0, 4, {0, 2, 8, 7}, {59, 116, -82, -93}},
     };
     for (const Case& c : kCases) {
         save.SetCounterFor(2, 5000, 4);
         save.WriteS32(kOichokabuWinningsAt, 1000);
         Start();
-        ASSERT_TRUE(PlayDealtRound(c.seed, c.dealer)) << c.name;
+        ASSERT_TRUE(PlayDealtRound(c.seed, c.dealer, 120)) << c.name;
         ASSERT_EQ(DealerValue(), c.dealerValue) << c.name << ": the scripted deal";
         for (int32_t n = 0; n < 4; ++n) ASSERT_EQ(BoxValue(n), c.boxValues[n]) << c.name << ": seat " << n;
-        EXPECT_EQ(action->Seat(0)->stake, c.dealer == 0 ? 0 : 50) << c.name;
-        PayRound();
+        EXPECT_EQ(action->Seat(0)->stake, c.dealer == 0 ? 0 : 120) << c.name;
+        int32_t boxesTotal = 0;
+        for (int32_t n = 0; n < 4; ++n)
+            if (n != c.dealer) boxesTotal += c.results[n];
+        EXPECT_EQ(c.results[c.dealer], -boxesTotal) << c.name << ": the dealer's result is the boxes' results turned round";
+        PayRound(200);
         for (int32_t n = 0; n < 4; ++n) EXPECT_EQ(action->storedResults[n], c.results[n]) << c.name << ": seat " << n;
         EXPECT_EQ(save.GetCounterFor(2, 4), 5000 + c.results[0]) << c.name << ": the points";
         EXPECT_EQ(save.ReadS32(kOichokabuWinningsAt), 1000 + (c.results[0] > 0 ? c.results[0] : 0))
@@ -1244,6 +1318,34 @@ TEST_F(OichokabuVisitSound, TheVisitHoldsTheTableSheetAndTheProtagonistsOwnAndGi
     }
 }
 
+TEST_F(OichokabuVisitSound, EverySeatHoldsItsVoiceSheetForTheVisitAndTwoOpponentsShareOne) {
+    struct Case {
+        int32_t flag;  // 0, 591 or 592: the opponents' level
+        std::vector<std::pair<uint32_t, uint32_t>> holds;  // sheet, holds while the visit runs
+    };
+    const Case kCases[] = {
+        {0, {{151, 1}, {658, 1}, {657, 1}, {652, 1}}},
+        {591, {{151, 1}, {654, 1}, {653, 1}, {660, 1}}},
+        {592, {{151, 1}, {655, 1}, {652, 1}, {656, 1}}},
+    };
+    ProtagonistStandIn = 0;
+    // The seats' sheets can be loaded too.
+    InstallTable({{151, "hero"}, {kGameSheet, "kabu_table"}, {652, "s652"}, {653, "s653"}, {654, "s654"},
+                  {655, "s655"}, {656, "s656"}, {657, "s657"}, {658, "s658"}, {660, "s660"},
+                  {kProtagonistSheets[0], "kabu_voice0"}});
+    for (const Case& c : kCases) {
+        CScenarioState::SetNamedFlag(591, c.flag == 591 ? 1 : 0);
+        CScenarioState::SetNamedFlag(592, c.flag == 592 ? 1 : 0);
+        Start();
+        Frame();
+        for (const auto& [sheet, holds] : c.holds) EXPECT_EQ(Holds(sheet), holds) << c.flag << " sheet " << sheet;
+        EndVisit();
+        for (const auto& [sheet, holds] : c.holds) EXPECT_EQ(Holds(sheet), 0u) << c.flag << " sheet " << sheet;
+    }
+    CScenarioState::SetNamedFlag(591, 0);
+    CScenarioState::SetNamedFlag(592, 0);
+}
+
 TEST_F(OichokabuVisitSound, TheEndOfTheVisitFadesOutTheAmbienceClosesTheRulePicturesAndGivesUpTheCamera) {
     Start();
     Frame();
@@ -1312,11 +1414,15 @@ protected:
         g_pSaveData = nullptr;
         StreamTest::TearDown();
     }
+    // One frame; the human decides where it must.
     void Frame() {
+        pads[0].held = pads[0].pressed = HumanDecision(*action, ++humanFrames);
         g_pInputDeviceManager->PreUpdate();
         zelk_test::CseProjects::Pump();
+        zelk_test::CseProjects::Frames(1);
         action->Update();
         g_pInputDeviceManager->PostUpdate();
+        pads[0].held = pads[0].pressed = 0;
         Step();
         // Every sound started this frame, by its handle.
         for (const snd_sys_cue::voice* v = snd_sys_cue::ActiveVoices().head; v != nullptr; v = v->m_next)
@@ -1336,6 +1442,7 @@ protected:
     CActionMini25Oichokabu* action = nullptr;
     std::set<uint32_t> seen;
     std::vector<uint32_t> started;
+    uint32_t humanFrames = 0;
 };
 
 TEST_F(OichokabuRoundEndCues, ThePaymentPlaysTheHumansVoiceByResultAndDrawThenTheResultCueAndTheWindowItsOwn) {
@@ -1347,9 +1454,9 @@ TEST_F(OichokabuRoundEndCues, ThePaymentPlaysTheHumansVoiceByResultAndDrawThenTh
         uint32_t voice;
     };
     constexpr Case kCases[] = {
-        {"won, odd draw", 17, 300, 0, 2},   {"won, even draw", 17, 300, 1, 3},
-        {"lost, odd draw", 5, -300, 2, 6},  {"lost, even draw", 5, -300, 7, 5},
-        {"won by one box, even draw", 6, 100, 3, 3}, {"lost by one box, odd draw", 3, -100, 4, 6},
+        {"won, odd draw", 6, 328, 0, 2},   {"won, even draw", 6, 328, 1, 3},
+        {"lost, odd draw", 5, -326, 2, 6},  {"lost, even draw", 5, -326, 7, 5},
+        {"won on balance, even draw", 3, 59, 3, 3}, {"lost on balance, odd draw", 11, -145, 4, 6},
     };
     for (const Case& c : kCases) {
         action = dynamic_cast<CActionMini25Oichokabu*>(CreateAction(kOichokabuActionId, nullptr));
@@ -1360,7 +1467,7 @@ TEST_F(OichokabuRoundEndCues, ThePaymentPlaysTheHumansVoiceByResultAndDrawThenTh
         action->dealerSeat = 0;
         for (int i = 0; i < 3000 && !(action->currentStep == 16 && action->nextStep == kOichokabuNoStep); ++i) Frame();
         ASSERT_EQ(action->currentStep, 16) << c.name;
-        for (int i = 0; i < 20 && action->settleDelay == 0 && action->resultVoicesPlayed < kOichokabuResultVoices; ++i)
+        for (int i = 0; i < 200 && action->settleDelay == 0 && action->resultVoicesPlayed < kOichokabuResultVoices; ++i)
             Frame();
         // The frames of the settle delay, up to the frame before the payment.
         while (action->settleDelay > 0) Frame();
@@ -1378,7 +1485,566 @@ TEST_F(OichokabuRoundEndCues, ThePaymentPlaysTheHumansVoiceByResultAndDrawThenTh
         EXPECT_EQ(action->resultSound, -1) << c.name << ": the result cue is stopped";
         action->DestroyNow();
         action = nullptr;
+        // The stand-in voices never run out: the next case starts with the whole pool.
+        snd_cue::StopAll(1, 1);
     }
+}
+
+}  // namespace
+
+namespace {
+
+constexpr uint32_t kLeft = kPadMenuLeft;
+constexpr uint32_t kRight = kPadMenuRight;
+
+TEST_F(OichokabuFlow, AHeldDirectionStopsAtTheLastFreeBoxAndOnlyAFreshPressWrapsRound) {
+    MountPack();
+    Start();
+    ASSERT_TRUE(RunToStep(1));
+    action->dealerSeat = 2;  // seat 3 chooses first, then the human
+    ASSERT_TRUE(RunToStep(5));
+    auto* human = dynamic_cast<COichokabuPlayerHodan*>(action->Seat(0));
+    ASSERT_NE(human, nullptr);
+    const int32_t taken = action->Seat(3)->box;
+    ASSERT_GE(taken, 0);
+    std::vector<int32_t> free;
+    for (int32_t b = 0; b < kOichokabuBoxes; ++b)
+        if (b != taken) free.push_back(b);
+    Frame();
+    EXPECT_NE(int32_t(human->cursor), taken) << "the cursor starts on a free box";
+    // To the second free box from the left with a fresh press of right from the leftmost.
+    while (int32_t(human->cursor) != free.front()) Tap(kLeft);
+    Tap(kRight);
+    ASSERT_EQ(int32_t(human->cursor), free[1]);
+    // Left held for 60 frames: one step to the leftmost free box, and there it stays.
+    FrameHeld(kLeft, kLeft);
+    for (int i = 0; i < 60; ++i) FrameHeld(kLeft, 0);
+    EXPECT_EQ(int32_t(human->cursor), free.front()) << "a held left does not wrap";
+    Frame();
+    Tap(kLeft);
+    EXPECT_EQ(int32_t(human->cursor), free.back()) << "released and pressed again, it wraps to the rightmost free box";
+    // The mirror: right held from the box before the rightmost stops there, a fresh press wraps to the leftmost.
+    Tap(kLeft);
+    ASSERT_EQ(int32_t(human->cursor), free[free.size() - 2]);
+    FrameHeld(kRight, kRight);
+    for (int i = 0; i < 60; ++i) FrameHeld(kRight, 0);
+    EXPECT_EQ(int32_t(human->cursor), free.back());
+    Frame();
+    Tap(kRight);
+    EXPECT_EQ(int32_t(human->cursor), free.front());
+    EXPECT_NE(int32_t(human->cursor), taken);
+    Frame(Decide());
+    EXPECT_EQ(human->box, free.front()) << "decide takes the box under the cursor";
+    EXPECT_EQ(action->table.Owner(free.front()), human);
+}
+
+class OichokabuHumanDraw : public OichokabuFlow {
+protected:
+    // The human stakes first (seat 3 deals) on box 0; returns at the entry of that box's draw.
+    void ReachHumansDraw() {
+        MountPack();
+        Start();
+        ASSERT_TRUE(RunToStep(1));
+        random.Seed(4);
+        action->dealerSeat = 3;
+        ASSERT_TRUE(RunToStep(4));
+        Frame(Decide());
+        ASSERT_EQ(action->Seat(0)->box, 0);
+        ConfirmStake(50);
+        ASSERT_TRUE(RunToStep(8));
+        ASSERT_EQ(action->currentPlayer, action->Seat(0));
+        human = dynamic_cast<COichokabuPlayerHodan*>(action->Seat(0));
+        ASSERT_NE(human, nullptr);
+    }
+    COichokabuPlayerHodan* human = nullptr;
+};
+
+TEST_F(OichokabuHumanDraw, TheHumansSecondAndThirdCardsComeFaceDownAndTheThirdTurnsUpOnceItLands) {
+    ReachHumansDraw();
+    const int32_t first = OichokabuCardValue(action->table.BoxCard(0, 0));
+    // A second card that makes no special hand with the first.
+    ASSERT_TRUE(StackNextCard(first == 5 ? 6 : 5));
+    for (int i = 0; i < 200 && human->drawWindowShown == 0; ++i) Frame();
+    ASSERT_EQ(human->drawWindowShown, 1) << "two ordinary cards: the draw window asks";
+    mngHanafuda::CCard* second = action->table.BoxCard(0, 1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->faceDown, 1) << "the second card lies face-down";
+    Tap(kPadMenuDown);
+    EXPECT_EQ(human->drawCursor, 1u) << "down picks another card";
+    Frame(Decide());
+    mngHanafuda::CCard* third = nullptr;
+    for (int i = 0; i < 200 && third == nullptr; ++i) {
+        Frame();
+        third = action->table.BoxCard(0, 2);
+    }
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->faceDown, 1) << "the third card is dealt face-down";
+    EXPECT_EQ(human->thirdFaceDown, 1);
+    EXPECT_EQ(human->lookCard, third);
+    for (int i = 0; i < 400 && action->transition.Contains(&CActionMini25Oichokabu::BoxDraw); ++i) Frame();
+    EXPECT_EQ(human->handFinished, 1);
+    EXPECT_EQ(human->lookCard, nullptr);
+    for (int i = 0; i < 200 && !action->cards.AreAllIdle(); ++i) Frame();
+    EXPECT_EQ(third->faceDown, 0) << "it was turned face-up after it landed";
+    EXPECT_EQ(human->total, uint32_t(first + OichokabuCardValue(second) + OichokabuCardValue(third)));
+    EXPECT_EQ(action->table.GetBoxTotal(0), int32_t(human->total)) << "the box total shows all three cards";
+}
+
+TEST_F(OichokabuHumanDraw, AOneFourAfterTwoCardsSkipsTheDrawWindow) {
+    ReachHumansDraw();
+    const int32_t first = OichokabuCardValue(action->table.BoxCard(0, 0));
+    if (first != 1 && first != 4) {
+        // The box's first card made a 1 for the hand's sake: swap in a 1 from the deck.
+        ShowBoxes({1, OichokabuCardValue(action->table.BoxCard(1, 0)), OichokabuCardValue(action->table.BoxCard(2, 0)),
+                   OichokabuCardValue(action->table.BoxCard(3, 0))});
+    }
+    const int32_t a = OichokabuCardValue(action->table.BoxCard(0, 0));
+    ASSERT_TRUE(StackNextCard(a == 1 ? 4 : 1));
+    for (int i = 0; i < 400 && action->transition.Contains(&CActionMini25Oichokabu::BoxDraw); ++i) {
+        Frame();
+        ASSERT_EQ(human->drawWindowShown, 0) << "the window never asks";
+    }
+    EXPECT_EQ(human->handFinished, 1);
+    EXPECT_EQ(human->handKind, uint32_t(kOichokabuPlayerOneFour));
+    EXPECT_EQ(action->table.BoxCard(0, 2), nullptr) << "no third card";
+}
+
+TEST_F(OichokabuFlow, TheFreeBoxDrawsAThirdCardOnlyOnATwoCardTotalOf0To4) {
+    MountPack();
+    struct Case {
+        int32_t twoCardTotal;  // modulo 10
+        bool draws;
+    };
+    constexpr Case kCases[] = {{0, true}, {4, true}, {5, false}, {9, false}};
+    for (const Case& c : kCases) {
+        Start();
+        ASSERT_TRUE(RunToStep(1));
+        random.Seed(9);
+        action->dealerSeat = 0;  // the three CPU seats leave one box to the human dealer
+        int32_t freeBox = -1;
+        for (int32_t step = 8; step < 12 && freeBox < 0; ++step) {
+            ASSERT_TRUE(RunToStep(step)) << c.twoCardTotal;
+            if (action->transition.Contains(&CActionMini25Oichokabu::FreeBoxPlay)) freeBox = step - 8;
+        }
+        ASSERT_GE(freeBox, 0);
+        const int32_t first = OichokabuCardValue(action->table.BoxCard(freeBox, 0));
+        int32_t second = (c.twoCardTotal - first + 20) % 10;
+        if (second == 0) second = 10;
+        ASSERT_TRUE(StackNextCard(second)) << c.twoCardTotal;
+        for (int i = 0; i < 300 && action->transition.Contains(&CActionMini25Oichokabu::FreeBoxPlay); ++i) Frame();
+        EXPECT_EQ(OichokabuCardValue(action->table.BoxCard(freeBox, 1)), second);
+        EXPECT_EQ(action->table.BoxCard(freeBox, 2) != nullptr, c.draws) << "two-card total " << c.twoCardTotal;
+        EXPECT_EQ(action->table.Owner(freeBox), action->Dealer()) << "the dealer plays the free box";
+        manager.DestroyAll();
+        action = nullptr;
+    }
+}
+
+TEST_F(OichokabuFlow, ACpuSeatsBoxAndStakeFollowItsLevelAndTheCardsShowing) {
+    MountPack();
+    struct Case {
+        const char* name;
+        int32_t flag;  // 0 level 1, 591 level 2, 592 level 3
+        int32_t shown[4];
+        std::set<int32_t> boxes;  // where the seat may sit
+        int32_t stakeLow, stakeHigh;  // inclusive; 500 is also allowed when `orFiveHundred`
+        bool orFiveHundred;
+    };
+    const Case kCases[] = {
+        {"level 1, only 1s and 4s: any box, 100-199", 0, {1, 4, 4, 1}, {0, 1, 2, 3}, 100, 199, false},
+        {"level 1 avoids 1s and 4s, 80-129 (or a 10 on a one-in-ten roll, 0-99)", 0, {1, 6, 4, 7}, {1, 3}, 80, 129, false},
+        {"level 2, only 10s: any box, 0-249", 591, {10, 10, 10, 10}, {0, 1, 2, 3}, 0, 249, false},
+        {"level 2 takes a 4: 300-450 or 500", 591, {2, 4, 3, 4}, {1, 3}, 300, 450, true},
+        {"level 3 avoids 10s: 600-799", 592, {10, 2, 10, 3}, {1, 3}, 600, 799, false},
+        {"level 3, only 10s: any box, 0-399", 592, {10, 10, 10, 10}, {0, 1, 2, 3}, 0, 399, false},
+    };
+    for (const Case& c : kCases) {
+        CScenarioState::SetNamedFlag(591, c.flag == 591 ? 1 : 0);
+        CScenarioState::SetNamedFlag(592, c.flag == 592 ? 1 : 0);
+        std::set<int32_t> seenBoxes;
+        for (uint32_t seed = 1; seed <= 12; ++seed) {
+            Start();
+            ASSERT_TRUE(RunToStep(1));
+            action->dealerSeat = 0;  // seat 1 chooses first, on four free boxes
+            ASSERT_TRUE(RunToStep(4));
+            ShowBoxes(c.shown);
+            random.Seed(seed);
+            COichokabuPlayerBase* cpu = action->currentPlayer;
+            ASSERT_EQ(cpu, action->Seat(1));
+            int frames = 0;
+            for (; frames < 200 && cpu->done == 0; ++frames) Frame();
+            EXPECT_GE(frames, 60) << c.name << ": the seat shows its choice for 60 frames";
+            ASSERT_GE(cpu->box, 0) << c.name;
+            const int32_t shownThere = c.shown[cpu->box];
+            const bool tenRoll = c.flag == 0 && shownThere == 10;
+            if (!tenRoll) {
+                EXPECT_TRUE(c.boxes.count(cpu->box) == 1) << c.name << " seed " << seed << ": box " << cpu->box;
+                const bool inRange = cpu->stake >= c.stakeLow && cpu->stake <= c.stakeHigh;
+                EXPECT_TRUE(inRange || (c.orFiveHundred && cpu->stake == 500))
+                    << c.name << " seed " << seed << ": stake " << cpu->stake;
+            }
+            seenBoxes.insert(cpu->box);
+            manager.DestroyAll();
+            action = nullptr;
+        }
+        if (c.boxes.size() == 4) EXPECT_GT(seenBoxes.size(), 1u) << c.name << ": the box is random";
+    }
+}
+
+TEST_F(OichokabuFlow, ALevelOneOrTwoSeatThatRefusedOnceStandsWhileLevelThreeRollsAgain) {
+    MountPack();
+    struct Case {
+        int32_t flag;
+        bool latches;
+    };
+    for (const Case& c : {Case{0, true}, Case{591, true}, Case{592, false}}) {
+        CScenarioState::SetNamedFlag(591, c.flag == 591 ? 1 : 0);
+        CScenarioState::SetNamedFlag(592, c.flag == 592 ? 1 : 0);
+        Start();
+        ASSERT_TRUE(RunToStep(3));
+        COichokabuPlayerBase* cpu = action->Seat(1);
+        cpu->StartTurn(0);
+        // A total of 6 with unequal cards: a roll of 50 (level 1) or 25 (levels 2 and 3).
+        cpu->firstValue = 2;
+        cpu->secondValue = 4;
+        cpu->total = 6;
+        random.Seed(3);
+        int refusedAt = -1;
+        int drawsAfter = 0;
+        for (int i = 0; i < 60; ++i) {
+            const bool wants = cpu->WantsThirdCard();
+            if (!wants && refusedAt < 0) refusedAt = i;
+            else if (wants && refusedAt >= 0) ++drawsAfter;
+        }
+        ASSERT_GE(refusedAt, 0) << c.flag;
+        if (c.latches) EXPECT_EQ(drawsAfter, 0) << c.flag << ": the seat stands for the rest of the turn";
+        else EXPECT_GT(drawsAfter, 0) << "level 3 has no latch";
+        cpu->StartTurn(0);
+        cpu->total = 2;
+        EXPECT_TRUE(cpu->WantsThirdCard()) << c.flag << ": a new turn clears the latch; 2 always draws";
+        manager.DestroyAll();
+        action = nullptr;
+    }
+}
+
+TEST_F(OichokabuFlow, ALevelThreeSeatStandsOnAPairOfFoursOrNinesAndDrawsOnAnyOtherPair) {
+    MountPack();
+    CScenarioState::SetNamedFlag(592, 1);
+    Start();
+    ASSERT_TRUE(RunToStep(3));
+    COichokabuPlayerBase* cpu = action->Seat(2);
+    for (int32_t pair = 1; pair <= 10; ++pair) {
+        cpu->StartTurn(0);
+        cpu->firstValue = cpu->secondValue = pair;
+        cpu->total = uint32_t(2 * pair);
+        for (uint32_t seed = 1; seed <= 5; ++seed) {
+            random.Seed(seed);
+            EXPECT_EQ(cpu->WantsThirdCard(), pair != 4 && pair != 9) << "pair of " << pair;
+        }
+    }
+}
+
+TEST_F(OichokabuFlow, ADealingHumanHearsOneVoicePerSettledBoxSixtyFramesAfterItsSettlement) {
+    MountPack();
+    Start();
+    ASSERT_TRUE(RunToStep(1));
+    random.Seed(6);
+    action->dealerSeat = 0;
+    ASSERT_TRUE(RunToStep(14));
+    std::vector<int> settledAt, voicedAt;
+    int32_t settledBefore = 0;
+    int32_t voicesBefore = action->resultVoicesPlayed;
+    for (int frame = 0; frame < 1500 && action->resultVoicesPlayed < kOichokabuResultVoices; ++frame) {
+        Frame(HumanDecides());
+        int32_t settled = 0;
+        for (int32_t n = 1; n < 4; ++n) settled += action->Seat(n)->settled;
+        for (; settledBefore < settled; ++settledBefore) settledAt.push_back(frame);
+        for (; voicesBefore < action->resultVoicesPlayed; ++voicesBefore) voicedAt.push_back(frame);
+    }
+    ASSERT_EQ(settledAt.size(), 3u);
+    ASSERT_EQ(voicedAt.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(voicedAt[i] - settledAt[i], 60) << "box " << i;
+    EXPECT_EQ(action->settleDelay, kOichokabuSettleDelayFrames - 1)
+        << "the third voice starts the settle delay, which counts its own frame";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OichokabuFlow, TheTitleMenuStopsAHeldCursorAtTheEndWrapsOnAFreshPressAndShowsTheRulesUntilCancel) {
+    MountPack();
+    MountRulePictures();
+    Start();
+    for (int i = 0; i < 2000 && action->menu.state != COichokabuMenu::kOpen; ++i) Frame();
+    ASSERT_EQ(action->menu.state, COichokabuMenu::kOpen);
+    ASSERT_EQ(action->menu.cursor, 0);
+    // Down held for 60 frames: one step to the last entry, and there it stays.
+    FrameHeld(kPadMenuDown, kPadMenuDown);
+    for (int i = 0; i < 60; ++i) FrameHeld(kPadMenuDown, 0);
+    EXPECT_EQ(action->menu.cursor, 1) << "a held down stops at the last entry";
+    Frame();
+    Tap(kPadMenuDown);
+    EXPECT_EQ(action->menu.cursor, 0) << "pressed again there, it wraps to the first";
+    Tap(kPadMenuUp);
+    EXPECT_EQ(action->menu.cursor, 1) << "a fresh up wraps from the first to the last";
+    // "ルール説明": the decision blinks 60 frames, then the eight rule pictures show.
+    Frame(Decide());
+    int blink = 0;
+    for (; blink < 200 && action->menu.state == COichokabuMenu::kOpen; ++blink) Frame();
+    EXPECT_GE(blink, 58);
+    ASSERT_EQ(action->menu.state, COichokabuMenu::kRulePictures);
+    auto* viewer = dynamic_cast<CActionTurnPage*>(GetActionById(kTurnPageActionId));
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(action->currentStep, 2) << "the game waits on the menu";
+    for (int i = 0; i < 20 && !viewer->IsLoaded(); ++i) Frame();
+    Frame(Cancel());
+    EXPECT_EQ(GetActionById(kTurnPageActionId), nullptr) << "cancel puts the pictures away";
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_EQ(action->menu.state, COichokabuMenu::kOpen) << "back on the menu";
+    EXPECT_EQ(action->menu.cursor, 1) << "with the cursor kept";
+    EXPECT_EQ(action->menu.start, 0);
+    // "ゲームをはじめる" starts the game.
+    Tap(kPadMenuDown);
+    ASSERT_EQ(action->menu.cursor, 0);
+    Frame(Decide());
+    EXPECT_TRUE(RunToStep(3));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OichokabuFlow, TheHelpLineSaysWhoDealsAndWhatTheStakingSeatIsDoing) {
+    MountPack();
+    CFont font;
+    g_pFont = &font;
+    zelk_test::ScopedBatchList batch;
+    auto helpLine = [&]() -> std::string {
+        const int32_t before = font.m_prints;
+        action->DrawHelpText();
+        return font.m_prints == before ? std::string() : std::string(font.m_recent[before % 8].text);
+    };
+    struct Case {
+        const char* name;
+        int32_t dealer;
+        int32_t step;
+        bool decide;  // the human has taken its box: the stake window is open
+        const char* text;
+    };
+    const Case kCases[] = {
+        {"the human deals", 0, 3, false, "プレイヤーが親です。"},
+        {"the human chooses its box", 3, 4, false, "賭ける場所を選択してください。"},
+        {"the human names its stake", 3, 4, true, "賭け点を決定してください。"},
+        {"a CPU seat chooses", 2, 4, false, "他のプレイヤーが賭ける場所を選択しています。"},
+    };
+    for (const Case& c : kCases) {
+        Start();
+        ASSERT_TRUE(RunToStep(1)) << c.name;
+        action->dealerSeat = c.dealer;
+        ASSERT_TRUE(RunToStep(c.step)) << c.name;
+        Frame(c.decide ? Decide() : 0);
+        Frame();
+        EXPECT_EQ(action->helpShown, 1) << c.name;
+        // The font's log keeps the head of each print.
+        const std::string printed = helpLine();
+        EXPECT_GE(printed.size(), 24u) << c.name;
+        EXPECT_EQ(printed, std::string(c.text).substr(0, printed.size())) << c.name;
+        manager.DestroyAll();
+        action = nullptr;
+    }
+    // Once the cards are out the line is put away: nothing is printed.
+    Start();
+    ASSERT_TRUE(RunToStep(1));
+    action->dealerSeat = 0;
+    ASSERT_TRUE(RunToStep(8));
+    EXPECT_EQ(action->helpShown, 0);
+    EXPECT_EQ(helpLine(), "");
+    g_pFont = nullptr;
+}
+
+TEST_F(OichokabuFlow, CancelInTheHumanDealersShowdownGoesBackToTheThirdCardUnlessItsHandIsSpecial) {
+    MountPack();
+    for (const bool special : {false, true}) {
+        Start();
+        ASSERT_TRUE(RunToStep(1));
+        random.Seed(6);
+        action->dealerSeat = 0;
+        ASSERT_TRUE(RunToStep(14));
+        auto* human = dynamic_cast<COichokabuPlayerHodan*>(action->Seat(0));
+        ASSERT_NE(human, nullptr);
+        for (int i = 0; i < 300 && !(action->transition.Contains(&CActionMini25Oichokabu::Showdown) && human->settlementTimer == 0);
+             ++i)
+            Frame();
+        ASSERT_TRUE(action->transition.Contains(&CActionMini25Oichokabu::Showdown));
+        if (special) human->handKind = uint32_t(kOichokabuDealerTriple);
+        Frame(Cancel());
+        for (int i = 0; i < 10; ++i) Frame();
+        if (special) {
+            EXPECT_EQ(action->currentStep, 14) << "a special hand stays in the showdown";
+            EXPECT_TRUE(action->transition.Contains(&CActionMini25Oichokabu::Showdown));
+        } else {
+            EXPECT_EQ(action->currentStep, 13) << "back to the third-card decision";
+            EXPECT_TRUE(action->transition.Contains(&CActionMini25Oichokabu::DealerDrawDecision));
+            EXPECT_EQ(action->table.DealerCard(2), nullptr);
+        }
+        manager.DestroyAll();
+        action = nullptr;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OichokabuFlow, TheMouseOverAFreeBoxPutsTheCursorThereAndAClickTakesIt) {
+    MountPack();
+    Start();
+    ASSERT_TRUE(RunToStep(1));
+    action->dealerSeat = 3;  // the human chooses first, on four free boxes
+    ASSERT_TRUE(RunToStep(4));
+    InputKeyboard keyboard(0);
+    InputKeyboard* savedKeyboard = g_pInputKeyboard.load();
+    g_pInputKeyboard.store(&keyboard);
+    keyboard.SetActiveDevice(kInputDeviceKeyboardMouse);
+    InputMouse mouse;
+    InputMouse* savedMouse = g_pInputMouse.load();
+    g_pInputMouse.store(&mouse);
+    auto* human = dynamic_cast<COichokabuPlayerHodan*>(action->Seat(0));
+    ASSERT_NE(human, nullptr);
+    // The boxes: 60 x 100 from (232, 394), 122 apart.
+    for (const int32_t box : {2, 1, 3, 0}) {
+        mouse.m_cursorX = 232 + box * 122 + 30;
+        mouse.m_cursorY = 394 + 50;
+        Frame();
+        EXPECT_EQ(int32_t(human->cursor), box) << box;
+        EXPECT_EQ(human->box, -1) << "hovering takes nothing";
+    }
+    mouse.m_cursorX = 232 + 2 * 122 + 30;
+    Frame();
+    mouse.m_clicks[0] = 1;
+    Frame();
+    mouse.m_clicks[0] = 0;
+    EXPECT_EQ(human->box, 2) << "the click takes the box under the mouse";
+    EXPECT_EQ(action->betWindowOpen, 1);
+    g_pInputMouse.store(savedMouse);
+    g_pInputKeyboard.store(savedKeyboard);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OichokabuFlow, ACpuDealerWithASpecialHandNeverDrawsAThirdCardAndOtherwiseDrawsOnALowTotal) {
+    MountPack();
+    struct Case {
+        const char* name;
+        int32_t second;  // the dealer's second card after its 1
+        bool draws;
+    };
+    for (const Case& c : {Case{"one-nine", 9, false}, Case{"a total of 3 draws", 2, true}}) {
+        Start();
+        ASSERT_TRUE(RunToStep(1));
+        random.Seed(2);
+        action->dealerSeat = 1;  // a level 1 dealer: a total of 0 to 4 always draws
+        for (int i = 0; i < 3000 && !(action->currentStep == 7 && action->nextStep != kOichokabuNoStep); ++i) {
+            CActionMinigameBet* w = StakeWindow();
+            if (w != nullptr && action->betWindowOpen != 0 && (w->m_betFlags & kMinigameBetOpen) != 0 && w->m_value == 0 &&
+                w->IsLayoutReady()) {
+                ConfirmStake(50);
+                continue;
+            }
+            Frame(HumanDecides());
+        }
+        ASSERT_EQ(action->currentStep, 7) << c.name;
+        for (int32_t i = 0; i < COichokabuCardManager::kPlayedCards; ++i) {
+            mngHanafuda::CCard& card = action->cards.cards[i];
+            const bool inPlay = std::any_of(std::begin(action->table.boxSlots), std::end(action->table.boxSlots),
+                                            [&](const OichokabuSlot& s) { return s.card == &card; });
+            if (card.month == 0 && !inPlay && &card != action->table.DealerCard(0)) {
+                action->table.dealerSlots[0].card = &card;
+                break;
+            }
+        }
+        ASSERT_EQ(DealerValue(), 1);
+        ASSERT_TRUE(RunToStep(12, 4000)) << c.name;
+        ASSERT_TRUE(StackNextCard(c.second)) << c.name;
+        ASSERT_TRUE(RunToStep(16, 4000)) << c.name;
+        EXPECT_EQ(action->table.DealerCard(2) != nullptr, c.draws) << c.name;
+        if (!c.draws) EXPECT_EQ(action->Dealer()->handKind, uint32_t(kOichokabuDealerOneNine)) << c.name;
+        manager.DestroyAll();
+        action = nullptr;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OichokabuFlow, ASettledHumanPlayerSeesItsBanner50FramesLaterAndHearsItsVoice120FramesAfterThat) {
+    MountPack();
+    struct Case {
+        uint32_t seed;
+        bool won;
+    };
+    // Seat 1 deals; the human stakes 120 (seed 5 wins it, seed 3 loses it).
+    for (const Case& c : {Case{5, true}, Case{3, false}}) {
+        Start();
+        ASSERT_TRUE(RunToStep(1));
+        random.Seed(c.seed);
+        action->dealerSeat = 1;
+        int frame = 0, settledAt = -1, bannerAt = -1, voiceAt = -1;
+        COichokabuPlayerBase* human = action->Seat(0);
+        for (; frame < 4000 && voiceAt < 0; ++frame) {
+            CActionMinigameBet* w = StakeWindow();
+            if (w != nullptr && action->betWindowOpen != 0 && (w->m_betFlags & kMinigameBetOpen) != 0 && w->m_value == 0 &&
+                w->IsLayoutReady()) {
+                ConfirmStake(120);
+                continue;
+            }
+            Frame(HumanDecides());
+            if (settledAt < 0 && human->settled != 0) settledAt = frame;
+            if (bannerAt < 0 && action->bannerArmed != 0) bannerAt = frame;
+            // The voice plays on the frame the banner is disarmed.
+            if (bannerAt >= 0 && voiceAt < 0 && action->bannerArmed == 0) voiceAt = frame;
+        }
+        ASSERT_GE(settledAt, 0) << c.seed;
+        EXPECT_EQ(human->won, c.won ? 1u : 0u) << c.seed;
+        EXPECT_EQ(action->bannerWon, c.won ? 1 : 0) << c.seed;
+        EXPECT_EQ(bannerAt - settledAt, 50) << c.seed;
+        EXPECT_EQ(voiceAt - bannerAt, 120) << c.seed;
+        manager.DestroyAll();
+        action = nullptr;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OichokabuFlow, ThePointsLabelShowsTheHumansPointsWithSeparatorsUnderLanguageThree) {
+    MountPack();
+    save.SetCounterFor(2, 1234567, 4);
+    Start();
+    ASSERT_TRUE(RunToStep(4));
+    CFont font;
+    g_pFont = &font;
+    zelk_test::ScopedBatchList batch;
+    const int32_t savedLanguage = g_LanguageIndex;
+    struct Case {
+        int32_t language;
+        const char* points;
+    };
+    for (const Case& c : {Case{3, "1,234,567"}, Case{0, "1234567"}}) {
+        g_LanguageIndex = c.language;
+        const int32_t before = font.m_prints;
+        action->DrawPointsLabel();
+        ASSERT_EQ(font.m_prints - before, 2) << c.language;
+        EXPECT_EQ(std::string(font.m_recent[before % 8].text), "持ち点");
+        EXPECT_EQ(std::string(font.m_recent[(before + 1) % 8].text), c.points) << c.language;
+    }
+    g_LanguageIndex = savedLanguage;
+    g_pFont = nullptr;
 }
 
 }  // namespace
