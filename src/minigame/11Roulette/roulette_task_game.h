@@ -10,6 +10,7 @@
 
 namespace mng_roulette {
 
+class CRouletteTaskCamera;
 class CRouletteTaskLayout;
 class CRouletteTaskWheel;
 
@@ -88,6 +89,8 @@ public:
     void FollowBall();
     void WaitFollow();
     void FollowMore();
+    // Both camera poses round the winning pocket, from the table wheel as it stands.
+    void SetFollowPoses();
     void ShowResult();
     void WaitResultMark();
     void ReportResult();
@@ -102,6 +105,7 @@ public:
     void Farewell();
     void WaitFarewell();
 
+    CRouletteTaskCamera* camera = nullptr;
     CRouletteTaskLayout* board = nullptr;
     // The visible wheel and ball, and the hidden wheel that learns where the ball will come to rest.
     CRouletteTaskWheel* tableWheel = nullptr;

@@ -8,6 +8,7 @@
 #include "src/entity/entity.h"
 #include "src/minigame/05Billiard/billiard_task.h"
 #include "src/minigame/11Roulette/roulette_board.h"
+#include "src/minigame/11Roulette/roulette_camera.h"
 #include "src/minigame/11Roulette/roulette_entities.h"
 #include "src/minigame/11Roulette/roulette_task_game.h"
 #include "src/render_target/render_target.h"
@@ -46,12 +47,15 @@ TEST_F(RouletteAction, TheFactoryBuildsTheSceneWithItsEntitiesAndTasks) {
         EXPECT_EQ(static_cast<const CRouletteEntity*>(e.entity)->meshId, e.mesh) << e.name;
     }
     // Three window tasks first, then the tasks the game drives (board, simulation wheel, table wheel), the
-    // game task and the main task, all at the same precedence in the order they were added.
+    // game task and the main task, all at the same precedence in the order they were added; the camera task
+    // runs after them all.
     CBilliardTaskList* tasks = scene->taskList;
-    ASSERT_EQ(tasks->Count(), 8u);
+    ASSERT_EQ(tasks->Count(), 9u);
     EXPECT_EQ(tasks->At(3), main->game->board);
     EXPECT_EQ(tasks->At(6), main->game);
     EXPECT_EQ(tasks->At(7), main);
+    ASSERT_NE(main->game->camera, nullptr);
+    EXPECT_EQ(tasks->At(8), static_cast<mng_billiard::CBilliardTaskBase*>(main->game->camera));
     // No file manager: the ball path has arrived empty, which the table cannot be played with; the mission
     // is kept from uncovering it until its leave has run.
     EXPECT_TRUE(scene->HasLoadFailed());
