@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "engine/base/matrix_affine.h"
+#include "engine/gs/transform_state.h"
 #include "src/action/action_manager.h"
+#include "src/camera/camera_manager.h"
 #include "src/scene/shadow_map.h"
 #include "src/stage/stage_action.h"
 #include "src/stage_parts/stage_parts_draw.h"
@@ -31,6 +33,33 @@ using RenderLuminance = CStagePartsRender<0x10, 1, &CStagePartsGeometry::DrawLum
 using RenderSortLuminance = CStagePartsRender<0x20, 1, &CStagePartsGeometry::DrawSortLuminance>;
 using RenderClipSetup = CStagePartsRender<0x2, 1, &CStagePartsGeometry::ClipSetup>;
 using RenderShadow = CStagePartsRender<0x4, 1, &CStagePartsGeometry::DrawShadow>;
+
+// The depth-offset draw sees the piece from 0.001 further back along the current camera's line of sight, so
+// that it never fights the table surface it rests on; the camera's own view comes back afterwards.
+class DepthOffsetView {
+public:
+    DepthOffsetView() {
+        camera_ = g_pActionCameraManager != nullptr ? g_pActionCameraManager->GetCurrentCamera() : nullptr;
+        if (camera_ == nullptr) return;
+        // Row layout: the last row is the view's translation, so the shift is along the view's own z.
+        float view[16];
+        std::memcpy(view, camera_->m_view, sizeof view);
+        view[14] -= kDepthOffset;
+        vqd::gs_set_view_matrix(view);
+        StagePartsTraceEvent("view", 1);
+    }
+    ~DepthOffsetView() {
+        if (camera_ == nullptr) return;
+        vqd::gs_set_view_matrix(camera_->m_view);
+        StagePartsTraceEvent("view", 0);
+    }
+    DepthOffsetView(const DepthOffsetView&) = delete;
+    DepthOffsetView& operator=(const DepthOffsetView&) = delete;
+
+private:
+    static constexpr float kDepthOffset = 0.001f;
+    CCameraBase* camera_ = nullptr;
+};
 
 IStagePartMesh* CurrentStageMesh(int32_t id) {
     auto* stageAction = dynamic_cast<CActionStage*>(GetActionById(7));
@@ -62,6 +91,7 @@ void CStagePartsRouletteGeometry::DrawShadow() {
     float world[4][4];
     GetWorldMatrix(world);
     StagePartsSetWorldMatrix(world);
+    const roulette_entities::DepthOffsetView offset;
     const StagePartsNodePaletteScope nodes(mesh, world);
     StagePartsSetBlendMode(0);
     roulette_entities::DrawPartsWith(mesh, 0x11);

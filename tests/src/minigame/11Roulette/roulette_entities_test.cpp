@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/src/camera/camera_fixture.h"
 #include "tests/src/stage_parts/parts_fixture.h"
 
 namespace {
@@ -108,6 +109,27 @@ TEST(RouletteEntities, APlacedPieceIsDrawnWhereTheTaskPutItAndAsTurned) {
     EXPECT_NEAR(m[0][0], 0.0f, 1e-6f);
     EXPECT_NEAR(std::abs(m[0][2]), 1.0f, 1e-6f) << "x turns onto z";
     wheel.ReleaseAttachments();
+}
+
+using RouletteEntitiesOnCamera = camtest::CameraTest;
+
+TEST_F(RouletteEntitiesOnCamera, TheDepthOffsetDrawMovesTheViewAndGivesItBack) {
+    auto* view = new camtest::Counting;
+    const int32_t id = Add(view);
+    cameras->SetCurrentCamera(id, 1);
+    ASSERT_EQ(cameras->GetCurrentCamera(), view);
+    PartsWorld world;
+    world.AddMesh(kRouletteBallMesh, PartsTestMesh::WithMaterials({0x01, 0x02}));
+    CRouletteEntityBall ball;
+    PartsDrawRecorder rec;
+    ball.geometry->DrawShadow();
+    const std::string text = rec.Text();
+    const size_t moved = text.find("view:1"), drawn = text.find("items:0"), back = text.find("view:0");
+    EXPECT_TRUE(moved < drawn && drawn < back && back != std::string::npos) << text;
+    rec.Clear();
+    ball.geometry->DrawOpaque();
+    EXPECT_EQ(rec.Text().find("view"), std::string::npos) << "only the depth-offset draw moves the view";
+    ball.ReleaseAttachments();
 }
 
 }  // namespace
