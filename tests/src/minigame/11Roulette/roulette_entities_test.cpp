@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "src/stage_parts/stage_parts_draw.h"
 #include "tests/src/camera/camera_fixture.h"
 #include "tests/src/stage_parts/parts_fixture.h"
 
@@ -19,8 +20,17 @@ using parts_test::PartsDrawRecorder;
 using parts_test::PartsTestMesh;
 using parts_test::PartsWorld;
 
+// The shadow pair lives in the thread's render state, shared with every other draw: what a test's draws
+// leave there is put back.
+struct KeepShadowValues {
+    KeepShadowValues() { StagePartsGetShadowValues(&a, &b); }
+    ~KeepShadowValues() { StagePartsSetShadowValues(a, b); }
+    int32_t a = 0, b = 0;
+};
+
 // What every pass of the piece draws, pass by pass in its nodes' order: "mask=events".
 std::vector<std::string> DrawAllPasses(CRouletteEntity& piece) {
+    const KeepShadowValues keep;
     std::vector<std::string> out;
     for (auto* n = piece.Renderers().first(); n != nullptr; n = n->next) {
         PartsDrawRecorder rec;
@@ -121,6 +131,7 @@ TEST_F(RouletteEntitiesOnCamera, TheDepthOffsetDrawMovesTheViewAndGivesItBack) {
     PartsWorld world;
     world.AddMesh(kRouletteBallMesh, PartsTestMesh::WithMaterials({0x01, 0x02}));
     CRouletteEntityBall ball;
+    const KeepShadowValues keep;
     PartsDrawRecorder rec;
     ball.geometry->DrawShadow();
     const std::string text = rec.Text();
