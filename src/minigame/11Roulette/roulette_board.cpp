@@ -13,6 +13,7 @@
 #include "src/minigame/05Billiard/billiard_window.h"
 #include "src/minigame/11Roulette/roulette_message.h"
 #include "src/minigame/11Roulette/roulette_rule.h"
+#include "src/minigame/11Roulette/roulette_camera.h"
 #include "src/minigame/11Roulette/roulette_scene.h"
 #include "src/minigame/11Roulette/roulette_sound.h"
 #include "src/minigame/minigame_bet.h"
@@ -472,6 +473,7 @@ void CRouletteTaskLayout::StartBetting() {
     resultFlag = 0;
     snapBetFrame = 1;
     markerShown = false;
+    CutCamera(kBoardShotTable);
     betsOnTable = 1;
     stakeWindowOpen = 0;
     betTimer = kBetTimerFrames;
@@ -497,6 +499,11 @@ void CRouletteTaskLayout::StepNow(Handler handler) {
     // The step runs at once without running the timer a second time in the frame.
     SetState(handler);
     Call(mng_billiard::kBindState);
+}
+
+void CRouletteTaskLayout::CutCamera(int32_t shot) {
+    cameraShot = shot;
+    if (camera != nullptr) camera->CutToShot(shot);
 }
 
 void CRouletteTaskLayout::BettingIntro() {
@@ -530,7 +537,7 @@ void CRouletteTaskLayout::BettingInput() {
     mng_billiard::CBilliardInputBase* in = Input();
     if (in == nullptr) return;
     const bool closeUp = in->IsHeld(kBoardPadCloseUpShot) != 0, wheel = in->IsHeld(kBoardPadWheelShot) != 0;
-    cameraShot = closeUp && !wheel ? kBoardShotCloseUp : wheel && !closeUp ? kBoardShotWheel : kBoardShotTable;
+    CutCamera(closeUp && !wheel ? kBoardShotCloseUp : wheel && !closeUp ? kBoardShotWheel : kBoardShotTable);
     SetMessageOpen(cameraShot != kBoardShotWheel ? 1 : 0);
     if (in->IsDecided(mng_billiard::BilliardCancelMask()) != 0) {
         SetState(&CRouletteTaskLayout::AskEndBetting);
@@ -644,7 +651,7 @@ void CRouletteTaskLayout::ItemChosen() {
 
 void CRouletteTaskLayout::AskEndBetting() {
     using namespace roulette_board;
-    cameraShot = kBoardShotTable;
+    CutCamera(kBoardShotTable);
     CRouletteScene* scene = Scene();
     if (scene != nullptr) scene->bettingActive = 0;
     CBilliardWindowSet* windows = scene != nullptr ? scene->msgWindows : nullptr;
@@ -689,7 +696,7 @@ void CRouletteTaskLayout::OpenStake() {
         return;
     }
     if (CRouletteScene* scene = Scene()) scene->bettingActive = 0;
-    cameraShot = kBoardShotCloseUp;
+    CutCamera(kBoardShotCloseUp);
     CActionMinigameBet* window = StakeWindow();
     if (window == nullptr) {
         // No stake window: the spot keeps its bet.
@@ -787,7 +794,26 @@ void CRouletteTaskLayout::ShowResult(int32_t number) {
 }
 
 void CRouletteTaskLayout::ResultCloseUp() {
-    // Minimal for now: the close-up camera move waits for the roulette camera task; the marker drops at once.
+    int32_t row = 0, column = 0;
+    NumberCell(resultNumber, &row, &column);
+    float u = 0.0f, v = 0.0f;
+    CellPosition(row, column, &u, &v);
+    float cell[3] = {0.0f, 0.0f, 0.0f};
+    BoardToTable(u, v, &cell[0], &cell[2]);
+    if (camera != nullptr) camera->PrepareCloseUp(cell);
+    m_waitTimer = kRouletteCloseUpWait;
+    SetState(&CRouletteTaskLayout::WaitCloseUp);
+}
+
+void CRouletteTaskLayout::WaitCloseUp() {
+    if (camera != nullptr) {
+        camera->Run();
+        if (!camera->IsDone()) return;
+    }
+    SetState(&CRouletteTaskLayout::MarkerStart);
+}
+
+void CRouletteTaskLayout::MarkerStart() {
     markerShown = true;
     markerProgress = 0.0f;
     StepNow(&CRouletteTaskLayout::MarkerDrop);

@@ -17,6 +17,7 @@ namespace mng_roulette {
 
 class CRouletteTaskRule;
 class CRouletteTaskSystemMessage;
+class CRouletteTaskCamera;
 
 constexpr int32_t kBoardRows = 11;
 constexpr int32_t kBoardColumns = 26;
@@ -142,6 +143,8 @@ public:
     void WaitRuleMenu();
     // The steps of the result job.
     void ResultCloseUp();
+    void WaitCloseUp();
+    void MarkerStart();
     void MarkerDrop();
     void ShowNumber();
     void EndResult();
@@ -177,11 +180,14 @@ public:
     bool markerShown = false;
     // The shot the camera shows while betting.
     int32_t cameraShot = kBoardShotTable;
+    // The camera the board cuts and moves in; null: the shots are only recorded.
+    CRouletteTaskCamera* camera = nullptr;
     // The input betting reads; null: the scene's pad.
     mng_billiard::CBilliardInputBase* input = nullptr;
 
 private:
     void StepNow(Handler handler);
+    void CutCamera(int32_t shot);
     mng_billiard::CBilliardInputBase* Input() const;
     // The cursor step of one axis: a held direction repeats up to the edge, a new press wraps.
     int32_t AxisStep(mng_billiard::CBilliardInputBase* in, uint32_t less, uint32_t more, bool atLess, bool atMore) const;

@@ -17,10 +17,10 @@ struct RouletteCueRequest {
     bool operator==(const RouletteCueRequest&) const = default;
 };
 
-// The requests are kept as well as passed on, so what the table asked for is known before the sets hold cues.
+// The requests are kept as well as passed on, so what the table asked for can be followed in order.
 class CRouletteSERecorded : public mng_billiard::CBilliardSEBase {
 public:
-    CRouletteSERecorded() : CBilliardSEBase(0, 0, nullptr, 0, 0) {}
+    CRouletteSERecorded(uint16_t sheet, const uint32_t* table, int32_t count) : CBilliardSEBase(sheet, 0, table, count, 1) {}
     void PlayCue(int32_t index, int32_t stopFirst) {
         requests.push_back({RouletteCueRequest::kPlay, index, float(stopFirst)});
         CBilliardSEBase::PlayCue(index, stopFirst);
@@ -36,15 +36,33 @@ public:
     std::vector<RouletteCueRequest> requests;
 };
 
-// Minimal for now: the sets hold no sheet and no cue until the roulette sound sets are built, so they are ready
-// at once.
-class CRouletteSECommon : public CRouletteSERecorded {};
+constexpr uint16_t kRouletteCommonSheet = 147;
+constexpr int32_t kRouletteCommonCues = 11;
+constexpr int32_t kRouletteHodanCues = 12;
 
-// Minimal for now (see CRouletteSECommon); keeps the protagonist it speaks for.
+// The protagonist's sheet at the table (0 for a protagonist outside 0 to 3: no voice).
+uint16_t RouletteHodanSheet(int32_t protagonist);
+
+// The table's own sounds: cue i of sheet 147 for entry i. The sheet is held for the set's life.
+class CRouletteSECommon : public CRouletteSERecorded {
+public:
+    CRouletteSECommon();
+    ~CRouletteSECommon() override;
+
+private:
+    uint32_t m_table[kRouletteCommonCues];
+};
+
+// The voice of the protagonist at the table; the last two lines are swapped on every sheet but the first
+// protagonist's.
 class CRouletteSEHodan : public CRouletteSERecorded {
 public:
-    explicit CRouletteSEHodan(int32_t protagonist) : m_protagonist(protagonist) {}
+    explicit CRouletteSEHodan(int32_t protagonist);
+    ~CRouletteSEHodan() override;
     int32_t m_protagonist;
+
+private:
+    uint32_t m_table[kRouletteHodanCues];
 };
 
 }  // namespace mng_roulette

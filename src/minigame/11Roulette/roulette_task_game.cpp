@@ -12,6 +12,7 @@
 #include "src/minigame/11Roulette/roulette_board.h"
 #include "src/minigame/11Roulette/roulette_cse.h"
 #include "src/minigame/11Roulette/roulette_message.h"
+#include "src/minigame/11Roulette/roulette_camera.h"
 #include "src/minigame/11Roulette/roulette_scene.h"
 #include "src/minigame/11Roulette/roulette_sound.h"
 #include "src/minigame/11Roulette/roulette_talk.h"
@@ -82,11 +83,17 @@ int32_t RouletteNextStreak(int32_t streak) { return streak < 4 ? streak + 1 : kR
 CRouletteTaskGame::CRouletteTaskGame() : CRouletteTask(0, kRouletteTaskPrecedence) {
     ResetHandlers();
     // The tasks the game drives run before it in the list, in this order.
+    if (CRouletteScene* scene = roulette_game::Scene()) {
+        auto* view = new CRouletteTaskCamera(dynamic_cast<mng_billiard::CBilliardCamera*>(scene->camera));
+        if (roulette_game::AddToList(view)) camera = view;
+        else delete view;
+    }
     board = new CRouletteTaskLayout;
     if (!roulette_game::AddToList(board)) {
         delete board;
         board = nullptr;
     }
+    if (board != nullptr) board->camera = camera;
     auto* simulation = new CRouletteTaskWheel(kRouletteSpinSimulation);
     if (roulette_game::AddToList(simulation)) simulationWheel = simulation;
     else delete simulation;
@@ -156,6 +163,7 @@ int32_t CRouletteTaskGame::GetPauseMode() const {
 void CRouletteTaskGame::Start() {
     ResetHandlers();
     m_idle = 0;
+    if (camera != nullptr) camera->ShowShot(kRouletteShotTable);
     if (tableWheel != nullptr) tableWheel->StartIdle();
     SetState(&CRouletteTaskGame::Greet);
 }
@@ -188,6 +196,7 @@ void CRouletteTaskGame::RunSimulation() {
 
 void CRouletteTaskGame::WaitSimulation() {
     if (!IsSettled(simulationWheel)) return;
+    if (camera != nullptr) camera->CutToShot(kRouletteShotWheel);
     referencePocket = simulationWheel != nullptr ? simulationWheel->restPocket : 0;
     SetStateNow(&CRouletteTaskGame::LaunchTableWheel);
 }
@@ -235,6 +244,7 @@ void CRouletteTaskGame::NoMoreBets() {
         scene->options[kRouletteOptionForcedOutcome] = 0;
     }
     ShowCounters(false);
+    if (camera != nullptr) camera->CutToShot(kRouletteShotWheel);
     // The ball's roll gives way to the call of no more bets.
     roulette_game::StopCommon(2);
     roulette_game::PlayCommon(3, 1);
@@ -264,19 +274,29 @@ void CRouletteTaskGame::WaitBall() {
 }
 
 void CRouletteTaskGame::FollowBall() {
-    // Minimal for now: the camera's follow poses come with the roulette camera; the move keeps its length.
     followTimer = 0;
-    followLength = 180;
+    followLength = kRouletteFollowFrames;
+    if (camera != nullptr) camera->StartFollow();
     SetStateNow(&CRouletteTaskGame::WaitFollow);
 }
 
+void CRouletteTaskGame::SetFollowPoses() {
+    if (camera != nullptr && tableWheel != nullptr)
+        camera->SetFollowPoses(tableWheel->GetDisplayAngle(), tableWheel->GetResultNumber());
+}
+
 void CRouletteTaskGame::WaitFollow() {
+    SetFollowPoses();
     if (followTimer < followLength) ++followTimer;
-    if (followTimer < followLength) return;
+    const bool done = camera != nullptr ? camera->IsDone() : followTimer >= followLength;
+    if (!done) return;
     SetState(&CRouletteTaskGame::FollowMore);
 }
 
-void CRouletteTaskGame::FollowMore() { SetStateNow(&CRouletteTaskGame::ShowResult); }
+void CRouletteTaskGame::FollowMore() {
+    SetFollowPoses();
+    SetStateNow(&CRouletteTaskGame::ShowResult);
+}
 
 void CRouletteTaskGame::ShowResult() {
     roundResult = tableWheel != nullptr ? tableWheel->GetResultNumber() : 0;
@@ -295,6 +315,11 @@ void CRouletteTaskGame::WaitResultMark() {
 void CRouletteTaskGame::ReportResult() {
     using namespace roulette_game;
     CRouletteScene* scene = Scene();
+    // Back to the overview whatever the close-up left behind.
+    if (camera != nullptr) {
+        camera->ShowShot(kRouletteShotTable);
+        camera->shot = kRouletteShotTable;
+    }
     roundPayout = board != nullptr ? board->Payout(roundResult) : 0;
     roundTotal = board != nullptr ? board->TotalBet() : 0;
     if (scene != nullptr) {

@@ -14,6 +14,7 @@ class CBilliardCSEScene;
 
 namespace mng_roulette {
 
+class CRouletteTaskCamera;
 class CRouletteTaskLayout;
 class CRouletteTaskTalk;
 class CRouletteTaskWheel;
@@ -93,6 +94,8 @@ public:
     void FollowBall();
     void WaitFollow();
     void FollowMore();
+    // Both camera poses round the winning pocket, from the table wheel as it stands.
+    void SetFollowPoses();
     void ShowResult();
     void WaitResultMark();
     void ReportResult();
@@ -108,6 +111,7 @@ public:
     void PlayFarewell();
     void WaitFarewell();
 
+    CRouletteTaskCamera* camera = nullptr;
     CRouletteTaskLayout* board = nullptr;
     // The visible wheel and ball, and the hidden wheel that learns where the ball will come to rest.
     CRouletteTaskWheel* tableWheel = nullptr;

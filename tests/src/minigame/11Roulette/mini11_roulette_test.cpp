@@ -8,6 +8,7 @@
 #include "src/entity/entity.h"
 #include "src/minigame/05Billiard/billiard_task.h"
 #include "src/minigame/11Roulette/roulette_board.h"
+#include "src/minigame/11Roulette/roulette_camera.h"
 #include "src/minigame/11Roulette/roulette_entities.h"
 #include "src/minigame/11Roulette/roulette_message.h"
 #include "src/minigame/11Roulette/roulette_rule.h"
@@ -50,15 +51,17 @@ TEST_F(RouletteAction, TheFactoryBuildsTheSceneWithItsEntitiesAndTasks) {
     }
     // Three window tasks first, then the tasks the game drives (the board's system message and rule tasks,
     // the board, simulation wheel, table wheel, dealer's talk), the game task and the main task, all at the
-    // same precedence in the order they were added.
+    // same precedence in the order they were added; the camera task runs after them all.
     CBilliardTaskList* tasks = scene->taskList;
-    ASSERT_EQ(tasks->Count(), 11u);
+    ASSERT_EQ(tasks->Count(), 12u);
     EXPECT_EQ(tasks->At(3), main->game->board->systemMessage);
     EXPECT_EQ(tasks->At(4), main->game->board->ruleTask);
     EXPECT_EQ(tasks->At(5), main->game->board);
     EXPECT_EQ(tasks->At(8), main->game->talk);
     EXPECT_EQ(tasks->At(9), main->game);
     EXPECT_EQ(tasks->At(10), main);
+    ASSERT_NE(main->game->camera, nullptr);
+    EXPECT_EQ(tasks->At(11), static_cast<mng_billiard::CBilliardTaskBase*>(main->game->camera));
     // No file manager: the ball path has arrived empty, which the table cannot be played with; the mission
     // is kept from uncovering it until its leave has run.
     EXPECT_TRUE(scene->HasLoadFailed());

@@ -162,7 +162,8 @@ TEST(RouletteBoard, TheWinMarkerDropsOntoTheChipsOfTheWinningNumber) {
     CRouletteTaskLayout board;
     board.CanonicalBet(5, 12) = 347;  // on 17
     board.ShowResult(17);
-    board.Update();  // the close-up, and the first step of the drop
+    // The close-up's wait, then the first step of the drop.
+    for (int f = 0; f < 40 && !board.markerShown; ++f) board.Update();
     EXPECT_TRUE(board.markerShown);
     EXPECT_NEAR(board.markerPosition[1], 0.03f + 0.2f - 0.2f * 0.05f * 0.05f * 0.05f, 1e-6f);
     for (int f = 0; f < 40 && board.IsInState(&CRouletteTaskLayout::MarkerDrop); ++f) board.Update();

@@ -140,7 +140,9 @@ TEST_F(RouletteGame, TheReportStandsUntilThePlayerClosesItAndTheMessageWindowClo
         DrawnFrame();
         ++follow;
     }
-    EXPECT_EQ(follow + 1, 180) << "the camera follows the ball for 180 frames, the first in the frame it starts";
+    // The camera's 180-frame move starts in the game's frame and the camera task runs after the game, so the
+    // game sees the move's end in the frame after its last.
+    EXPECT_EQ(follow + 1, 181) << "the camera follows the ball for 180 frames, the first in the frame it starts";
     closeReport = false;
     ASSERT_TRUE(RunGameUntil(&CRouletteTaskGame::WaitClose));
     EXPECT_EQ(game->board->messageOpen, 1);
