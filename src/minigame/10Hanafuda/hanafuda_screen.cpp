@@ -330,6 +330,8 @@ void CHanafudaScreen::DrawRetryWindow(int32_t step, int32_t cursor) {
     if (step != 0) return;
     static const char* const kEntries[2] = {"もう一度勝負する", "終了する"};
     DrawChoiceList(350.0f, 116.0f, kEntries, 2, cursor);
+    // The message window the game shows while play again is refused says why.
+    if (cursor == 0 && PointsHeld() < kPlayAgainMinPoints) DrawMessage("持ち点が200点より少ないので勝負できません。");
 }
 
 void CHanafudaScreen::DrawBackground() {

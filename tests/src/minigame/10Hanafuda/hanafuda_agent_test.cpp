@@ -179,3 +179,41 @@ TEST_F(HanafudaCpu, AtTheHardestLevelASevenPointRoundStopsOnlyWithFewCombination
 }
 
 }  // namespace
+
+namespace {
+
+// Of the field cards that match the CPU's hand card it takes the one worth most, the later slot on a tie.
+TEST_F(HanafudaCpu, TheCpuTakesTheMatchingFieldCardWorthMostTheLaterSlotOnATie) {
+    struct Case {
+        int32_t field0, field1, want;
+    };
+    constexpr Case kCases[] = {
+        {1, 2, 2},  // the ribbon (5) beats the chaff (0) in the later slot
+        {2, 1, 2},  // and in the earlier one
+        {0, 1, 1},  // two chaff: the later slot
+    };
+    for (const Case& c : kCases) {
+        CpuTurn(0);
+        Lay({3}, {c.field0, c.field1});
+        ASSERT_EQ(Played(), Card(3));
+        ASSERT_EQ(game->state, kStateChooseField);
+        Frame();
+        EXPECT_EQ(game->targetCard, Card(c.want)) << c.field0 << " " << c.field1;
+    }
+}
+
+// Five animals make the animals combination; a sixth makes it worth more, so it is announced again.
+TEST_F(HanafudaCpu, AGrownAnimalsCountIsANewCombinationAgain) {
+    CHanafudaAgent* cpu = CpuTurn(0);
+    Captured(1, {7, 15, 19, 30});
+    EXPECT_EQ(cpu->TakeNewCombinations(1) & kYakuAnimals, 0u) << "four animals are no combination";
+    Captured(1, {42});
+    EXPECT_NE(cpu->TakeNewCombinations(1) & kYakuAnimals, 0u);
+    EXPECT_EQ(cpu->TakeNewCombinations(1) & kYakuAnimals, 0u) << "announced once";
+    Captured(1, {23});
+    EXPECT_NE(cpu->TakeNewCombinations(1) & kYakuAnimals, 0u) << "the sixth animal announces it again";
+    Captured(1, {1});
+    EXPECT_EQ(cpu->TakeNewCombinations(1) & kYakuAnimals, 0u) << "a chaff does not grow the animals";
+}
+
+}  // namespace

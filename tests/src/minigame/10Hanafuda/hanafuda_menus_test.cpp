@@ -282,9 +282,19 @@ TEST_F(HanafudaMenus, TheRetryWindowRefusesAnotherMatchBelow200PointsAndEitherRe
     game->screen->ShowItem(0, kItemMessage);
     Frame(Confirm());
     EXPECT_EQ(game->choiceStage, 0) << "play again is refused below 200 points";
+    auto drawRetry = [&] {
+        game->screen->message = nullptr;
+        SceneCameras.currentPass = 22;
+        action->Draw();
+        SceneCameras.currentPass = 0;
+    };
+    drawRetry();
+    EXPECT_STREQ(game->screen->message, "持ち点が200点より少ないので勝負できません。") << "the window says why";
     Frame(kPadMenuDown);
     EXPECT_EQ(game->retryCursor, 1);
     EXPECT_FALSE(Shown(kItemMessage));
+    drawRetry();
+    EXPECT_EQ(game->screen->message, nullptr) << "quitting needs no reason";
     Frame(kPadMenuUp);
     EXPECT_EQ(game->retryCursor, 0);
     EXPECT_TRUE(Shown(kItemMessage)) << "the refusal shows again on play again";

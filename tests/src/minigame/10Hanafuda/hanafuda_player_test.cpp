@@ -4,9 +4,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "engine/gs/render_context.h"
+#include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
 #include "src/minigame/10Hanafuda/hanafuda_card.h"
 #include "src/minigame/10Hanafuda/hanafuda_game.h"
 #include "src/minigame/10Hanafuda/hanafuda_player.h"
@@ -191,6 +194,57 @@ TEST_F(HanafudaHuman, CancelInTheFieldChoiceGivesTheHandBackWithTheCursorWhereIt
     EXPECT_EQ(human->chosenHandCard, &game->deck->cards[4]);
     Press(kPadMenuRight);
     EXPECT_EQ(human->chosenHandSlot, 2) << "the cursor goes on from where it was";
+}
+
+}  // namespace
+
+namespace {
+
+// The pointer over the table: a hand card under it takes the cursor, and in the field choice a matching card
+// under it is taken, the third match included; a card of another month is passed over.
+TEST_F(HanafudaHuman, ThePointerMovesTheHandCursorAndPicksAnyMatchingFieldCard) {
+    InputKeyboard* savedKeyboard = g_pInputKeyboard.load();
+    InputMouse* savedMouse = g_pInputMouse.load();
+    auto* savedMode = g_InputShellView.display_mode;
+    auto keyboard = std::make_unique<InputKeyboard>(0);
+    auto mouse = std::make_unique<InputMouse>();
+    g_pInputKeyboard.store(keyboard.get());
+    g_pInputMouse.store(mouse.get());
+    g_InputShellView.display_mode = [] { return int32_t(0); };
+    auto pointAt = [&](int32_t x, int32_t y) {
+        mouse->m_cursorX = x;
+        mouse->m_cursorY = y;
+        mouse->m_changed = 1;
+        Frame();
+    };
+    CHanafudaPlayer* human = HumanTurn(3);  // January, February and March chaff in hand slots 0-2
+    keyboard->m_activeDevice = kInputDeviceKeyboardMouse;
+    game->table->field[0].card = &game->deck->cards[9];   // March: column 0, row 0
+    game->table->field[3].card = &game->deck->cards[10];  // March: column 1, row 1
+    game->table->field[4].card = &game->deck->cards[5];   // February: column 2, row 0
+    game->table->field[5].card = &game->deck->cards[11];  // March: column 2, row 1
+    // The hand cards are 70 x 108 boxes 89 apart from x 134 at y 525.
+    pointAt(134 + 2 * 89 + 35, 579);
+    EXPECT_EQ(human->chosenHandSlot, 2);
+    EXPECT_EQ(human->chosenHandCard, &game->deck->cards[8]);
+    pointAt(100, 579);  // beside the hand: the cursor stays
+    EXPECT_EQ(human->chosenHandSlot, 2);
+    Frame(Confirm());
+    ASSERT_EQ(game->state, kStateChooseField);
+    Frame();
+    // The field cards are 68 x 110 boxes 88 apart from x 337, rows 130 apart from y 234.
+    pointAt(337 + 2 * 88 + 34, 234 + 55);  // the February card: not a match
+    EXPECT_NE(human->chosenFieldCard, &game->deck->cards[5]);
+    pointAt(337 + 2 * 88 + 34, 234 + 130 + 55);  // the third March card, out of the pad's reach
+    EXPECT_EQ(human->chosenFieldSlot, 5);
+    EXPECT_EQ(human->chosenFieldCard, &game->deck->cards[11]);
+    Frame(Confirm());
+    EXPECT_EQ(game->state, kStatePlayCard);
+    EXPECT_EQ(game->targetCard, &game->deck->cards[11]);
+    keyboard->m_activeDevice = 0;
+    g_InputShellView.display_mode = savedMode;
+    g_pInputMouse.store(savedMouse);
+    g_pInputKeyboard.store(savedKeyboard);
 }
 
 }  // namespace
