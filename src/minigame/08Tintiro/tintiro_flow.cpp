@@ -226,7 +226,7 @@ void CTintiroManager::UpdateBankerDraw() {
         state = 4;
         return;
     case 4: {
-        if (!dice.IsThrowFinished()) return;
+        if (!dice.IsFinished()) return;
         const int32_t b = throwerPlan[1];
         banker = FindEntity(b);
         if (banker == nullptr) return;
@@ -350,7 +350,7 @@ void CTintiroManager::UpdateCpuThrow(CTintiroEntity* thrower) {
         dice.FastForward();
         ++dice.fastForwards;
     }
-    if (!dice.IsThrowFinished()) return;
+    if (!dice.IsFinished()) return;
     const int32_t before = throws++;
     if (GetThrowCode() != kCodeNoScore) {
         throws = before;
@@ -506,7 +506,7 @@ void CTintiroManager::UpdatePlayerThrow() {
         state = 20;
         return;
     }
-    if (!dice.IsThrowFinished()) {
+    if (!dice.IsFinished()) {
         if (dice.playbackFrame >= 4) dice.ShowDice();
         return;
     }

@@ -116,6 +116,16 @@ public:
     void PrepareThrows();
     // Frames the dice; 1 once the framing is done.
     int32_t UpdateDiceCamera(int32_t mode);
+    // The view the table asks of its camera (kept here too, so the framing runs with no camera at all).
+    float cameraEye[3] = {0.0f, 4.9f, -2.0f};
+    float cameraTarget[3] = {};
+    float cameraUp[3] = {0.0f, 1.0f, 0.0f};
+    float cameraTimer = 0.0f;
+    int32_t closeUpShown = -1;
+    int32_t closeUpDie = -1;
+    void SetCameraView(const float* eye, const float* target);
+    void SetCameraUp(const float* up);
+    void ResetCameraView();
     // The seats' panels back to rest.
     void ResetPanels();
     // All three dice wear the model.

@@ -1,5 +1,7 @@
 #include "src/minigame/12Poker/poker_hand.h"
 
+#include <initializer_list>
+
 #include "src/minigame/12Poker/poker_card.h"
 
 namespace mng_poker {

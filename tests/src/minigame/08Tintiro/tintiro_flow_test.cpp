@@ -31,6 +31,8 @@
 #include "src/wanderer/random15.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/recording_mission.h"
+#include "tests/support/tintiro_throw_writer.h"
+#include "engine/system/par_archive.h"
 
 using namespace tintiro;
 
@@ -62,6 +64,7 @@ protected:
     }
     void TearDown() override {
         manager.DestroyAll();
+        UnmountThrows();
         layouts.reset();
         CurrentMissionStandIn = nullptr;
         CScenarioState::DiscardQueuedFlags();
@@ -70,9 +73,23 @@ protected:
         g_pActionManager = nullptr;
         g_ScreenFade = savedFade;
     }
-    void Open(int32_t held, bool bothLayouts = true) {
+    // The table's pack of recorded throws, mounted where the game finds it.
+    void MountThrows(const zelk_test::TintiroThrowFiles& files) {
+        UnmountThrows();
+        throwFolder = zelk_test::write_tintiro_minigame_folder(files);
+        throwMount = vqd::archive_mount("data/minigame", throwFolder.data(), throwFolder.size(), 0, vqd::kArchiveOnMemory);
+        ASSERT_NE(throwMount, 0u);
+    }
+    void UnmountThrows() {
+        if (throwMount != 0) vqd::archive_unmount(throwMount);
+        throwMount = 0;
+    }
+    void Open(int32_t held, bool bothLayouts = true, const zelk_test::TintiroThrowFiles* throws = nullptr) {
+        // The file system may restart with the layouts: the throws are mounted again on the running one.
+        UnmountThrows();
         layouts.reset();
         layouts = std::make_unique<zelk_test::CseProjects>(TableLayouts(bothLayouts));
+        MountThrows(throws != nullptr ? *throws : zelk_test::tintiro_throw_files());
         save->SetCounterFor(2, held, 4);
         action = dynamic_cast<CActionMini08Tintiro*>(CreateAction(kTintiroActionId, nullptr));
         ASSERT_NE(action, nullptr);
@@ -110,6 +127,8 @@ protected:
     ScreenFadeState savedFade{};
     CActionMini08Tintiro* action = nullptr;
     CTintiroManager* m = nullptr;
+    std::string throwFolder;
+    uint32_t throwMount = 0;
 };
 
 TEST_F(TintiroVisit, ArrivingWithNothingHeldSaysSoAndLeavesAfterItsWaitsAndTheFade) {
@@ -346,26 +365,49 @@ TEST_F(TintiroVisit, TheTripleOnesItemDressesTheDiceAndTheBankersTripleOnesTakes
 }
 
 TEST_F(TintiroVisit, AFailedLoadShowsTheErrorAndLeavesWhileASlowLoadWaits) {
-    struct Case { const char* what; int32_t dice; bool bothLayouts; bool leaves; };
+    zelk_test::TintiroThrowFiles shortRecords = zelk_test::tintiro_throw_files();
+    shortRecords.shonbenThrow.resize(287);
+    zelk_test::TintiroThrowFiles shortFrames = zelk_test::tintiro_throw_files();
+    shortFrames.normalDice.resize(691199);
+    zelk_test::TintiroThrowFiles missing = zelk_test::tintiro_throw_files();
+    struct Case { const char* what; const zelk_test::TintiroThrowFiles* files; bool noPack; bool bothLayouts; bool leaves; };
     const Case kCases[] = {
-        {"throw files failed", CTintiroDice::kLoadFailed, true, true},
-        {"second layout missing", CTintiroDice::kLoaded, false, true},
-        {"throw files slow", CTintiroDice::kLoading, true, false},
+        {"no pack", nullptr, true, true, true},
+        {"a record file one byte short", &shortRecords, false, true, true},
+        {"a frame file one byte short", &shortFrames, false, true, true},
+        {"second layout missing", &missing, false, false, true},
     };
     for (const Case& c : kCases) {
         TearDown();
         SetUp();
-        Open(1000, c.bothLayouts);
-        m->dice.loadResult = c.dice;
+        if (c.noPack) {
+            UnmountThrows();
+            layouts.reset();
+            layouts = std::make_unique<zelk_test::CseProjects>(TableLayouts(c.bothLayouts));
+            save->SetCounterFor(2, 1000, 4);
+            action = dynamic_cast<CActionMini08Tintiro*>(CreateAction(kTintiroActionId, nullptr));
+            ASSERT_NE(action, nullptr);
+            m = action->manager;
+        } else {
+            Open(1000, c.bothLayouts, c.files);
+        }
         RunUntil([] { return false; }, 600);
         EXPECT_EQ(m->message.loadErrorShown, c.leaves) << c.what;
         EXPECT_EQ(mission.finishes, c.leaves ? 1 : 0) << c.what;
         EXPECT_EQ(m->state, c.leaves ? CTintiroManager::kStateLeft : CTintiroManager::kStateStart) << c.what;
-        if (!c.leaves) {
-            m->dice.loadResult = CTintiroDice::kLoaded;
-            EXPECT_GE(RunUntil([&] { return m->state == 3; }, 5), 0) << "a slow load that finishes plays on";
-        }
     }
+    // A slow load waits: the throw files are asked for once the pack is in, and the table holds its first
+    // state while they are still on their way, then plays on once they arrive.
+    TearDown();
+    SetUp();
+    Open(1000);
+    Frame();  // the layouts and the pack arrive
+    for (int32_t n = 0; n < 600; ++n) action->Update();
+    EXPECT_EQ(m->dice.filesRequested, 1);
+    EXPECT_EQ(m->dice.PollLoad(), CTintiroDice::kLoading);
+    EXPECT_FALSE(m->message.loadErrorShown);
+    EXPECT_EQ(m->state, CTintiroManager::kStateStart);
+    EXPECT_GE(RunUntil([&] { return m->state == 3; }, 5), 0) << "a slow load that finishes plays on";
 }
 
 TEST_F(TintiroVisit, TheTableTakesItsSettingsWithTheActionAndGivesThemBack) {
