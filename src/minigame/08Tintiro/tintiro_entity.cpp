@@ -3,10 +3,11 @@
 #include "src/minigame/08Tintiro/tintiro_records.h"
 #include "src/mission/mission_flags.h"
 #include "src/save_data/save_data.h"
+#include "src/wanderer/random15.h"
+
+#include <cstring>
 
 namespace {
-
-constexpr int32_t kPointsCounter = 2;
 
 int32_t SignColour(float v) { return v > 0.0f ? 15 : v < 0.0f ? 5 : 0; }
 
@@ -30,39 +31,114 @@ int32_t CTintiroEntity::MoveShownBet(float d) {
     return arrived ? 1 : 0;
 }
 
+const TintiroOpponentRow kTintiroOpponents[10] = {
+    {0x103000C, 4, TintiroBetStyle::kPlain},  {0x1030016, 4, TintiroBetStyle::kCareful},
+    {0x1030017, 5, TintiroBetStyle::kSteady}, {0x1030018, 6, TintiroBetStyle::kCareful},
+    {0x1030019, 7, TintiroBetStyle::kSteady}, {0x103001A, 8, TintiroBetStyle::kBold},
+    {0x103001B, 9, TintiroBetStyle::kTimid},  {0x103001C, 10, TintiroBetStyle::kCareful},
+    {0x103001D, 11, TintiroBetStyle::kBold},  {0x103001E, 12, TintiroBetStyle::kTimid},
+};
+
+namespace {
+namespace tintiro_seat {
+
+constexpr char kNoName[] = "無名";
+constexpr int32_t kProtagonistTalkIds[4] = {0x103001F, 0x1030025, 0x1030026, 0x1030027};
+
+}  // namespace tintiro_seat
+}  // namespace
+
+void CTintiroEntity::Reset() {
+    seatId = -1;
+    talkId = 0;
+    kind = 0;
+    std::memcpy(name, tintiro_seat::kNoName, sizeof tintiro_seat::kNoName);
+    isBanker = isThrowing = isDone = false;
+    label = 0;
+    panelLabel = 0;
+    bet = shownBet = 0.0f;
+    rollCode = 0;
+    colour = 0;
+    holdings = CTintiroEnemy::kStartHoldings;
+    panelsOut = false;
+}
+
 void CTintiroEntity::ApplySettlement() {
-    holdings += static_cast<int32_t>(bet);
-    bet = 0.0f;
+    const bool isPlayer = dynamic_cast<CTintiroHodan*>(this) != nullptr;
+    if (static_cast<double>(holdings) + static_cast<double>(shownBet) > 0.0) {
+        const int32_t back = static_cast<int32_t>(shownBet);
+        const int64_t sum = static_cast<int64_t>(holdings) + back;
+        holdings = static_cast<int32_t>(sum < kHoldingsMax ? sum : kHoldingsMax);
+        if (isPlayer && back != 0 && g_pSaveData != nullptr)
+            g_pSaveData->AddCounter(CTintiroHodan::kCounterKind, back, back > 0 ? 0x10000000u : 0x40000000u, 0, 4);
+        // What the player takes back from the table counts towards the points won at it.
+        if (isPlayer && shownBet > 0.0f) AddTintiroPointsWon(back);
+    } else {
+        holdings = 0;
+        if (isPlayer && g_pSaveData != nullptr) {
+            const int32_t held = g_pSaveData->GetCounter(CTintiroHodan::kCounterKind);
+            if (held > 0) g_pSaveData->AddCounter(CTintiroHodan::kCounterKind, -held, 0x80000000u, 0, 4);
+        }
+    }
+    colour = 0;
     shownBet = 0.0f;
+    bet = 0.0f;
 }
 
 void CTintiroHodan::SetProtagonist() {
-    talkId = GetCurrentProtagonist();
-    holdings = g_pSaveData != nullptr ? g_pSaveData->GetCounter(kPointsCounter) : 0;
+    const int32_t p = GetCurrentProtagonist();
+    kind = p >= 0 && p <= 3 ? p : 0;
+    talkId = tintiro_seat::kProtagonistTalkIds[kind];
+    holdings = g_pSaveData != nullptr ? g_pSaveData->GetCounter(kCounterKind) : 0;
+}
+
+int32_t CTintiroHodan::LargestBet(float rate) {
+    if (rate >= 4.9f && rate <= 5.1f) return 1000;
+    if (rate >= 3.9f && rate <= 4.1f) return 800;
+    if (rate >= 2.4f && rate <= 2.6f) return 500;
+    return 200;
 }
 
 int32_t CTintiroHodan::UpdateBet(float payoutRate) {
-    (void)payoutRate;
     int32_t amount = betChoice < holdings ? betChoice : holdings;
+    const int32_t largest = LargestBet(payoutRate);
+    if (amount > largest) amount = largest;
     if (amount < 0) amount = 0;
     holdings -= amount;
     bet = shownBet = static_cast<float>(amount);
-    if (g_pSaveData != nullptr) g_pSaveData->AddCounter(kPointsCounter, -amount, 0x80000000u, 0, 4);
+    if (g_pSaveData != nullptr) g_pSaveData->AddCounter(kCounterKind, -amount, 0x80000000u, 0, 4);
     return 1;
 }
 
-void CTintiroHodan::ApplySettlement() {
-    const int32_t back = static_cast<int32_t>(bet);
-    CTintiroEntity::ApplySettlement();
-    if (g_pSaveData != nullptr) g_pSaveData->AddCounter(kPointsCounter, back, 0x80000000u, 0, 4);
-    // What the player takes back from the table counts towards the points won at it.
-    AddTintiroPointsWon(back);
+void CTintiroEnemy::Fill(int32_t opponentRow, int32_t startHoldings) {
+    row = opponentRow >= 0 && opponentRow < 10 ? opponentRow : 0;
+    talkId = kTintiroOpponents[row].talkId;
+    kind = kTintiroOpponents[row].kind;
+    holdings = startHoldings;
 }
 
 void CTintiroEnemy::ChooseBet(bool playerIsBanker) {
-    (void)playerIsBanker;
-    int32_t amount = holdings < 100 ? holdings : 100;
-    if (amount < 0) amount = 0;
-    holdings -= amount;
-    bet = shownBet = static_cast<float>(amount);
+    const int32_t h = holdings;
+    const bool p = playerIsBanker;
+    bool allIn = false;
+    int32_t spread = 6, least = 0;
+    switch (kTintiroOpponents[row >= 0 && row < 10 ? row : 0].style) {
+    case TintiroBetStyle::kBold: allIn = h <= 40 || (p && h <= 100); spread = 16; least = 40; break;
+    case TintiroBetStyle::kCareful: allIn = h <= 20 || (p && h <= 50); spread = 6; least = 20; break;
+    case TintiroBetStyle::kTimid: allIn = h <= 20 || (p && h <= 50); spread = 3; least = 20; break;
+    case TintiroBetStyle::kSteady: allIn = h <= 30 || (p && h <= 50); spread = 6; least = 30; break;
+    case TintiroBetStyle::kPlain: break;
+    }
+    float b;
+    if (allIn) {
+        b = static_cast<float>(h);
+    } else {
+        const int32_t percent = Random15() % spread + 5;
+        b = static_cast<float>(percent) * static_cast<float>(h) / 100.0f;
+        if (b < static_cast<float>(least)) b = static_cast<float>(least);
+    }
+    if (b < 1.0f) b = static_cast<float>(h);
+    if (b > 1000.0f) b = 1000.0f;
+    bet = shownBet = b;
+    holdings = h - static_cast<int32_t>(b);
 }

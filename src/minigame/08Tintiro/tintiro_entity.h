@@ -14,9 +14,12 @@ public:
     CTintiroEntity() = default;
     virtual ~CTintiroEntity() = default;
 
-    // minimal for now: the seat's fields the settlement reads and writes; input and panels come with the seats.
+    // Holdings never pass this, on the table or in the save data.
+    static constexpr int32_t kHoldingsMax = 99999999;
     int32_t seatId = 0;
+    int32_t talkId = 0;
     int32_t kind = 0;
+    char name[260] = "無名";
     bool isBanker = false;
     bool isThrowing = false;
     bool isDone = false;
@@ -31,11 +34,14 @@ public:
 
     // One frame of moving the shown bet by d towards bet + d; 1 once it has arrived.
     int32_t MoveShownBet(float d);
-    // minimal for now: the seat's idle and table updates (its motions and panel) come with the seats.
+    // minimal for now: the seat's panel (its box, roll icon, throw indicator and texts on the table's layout)
+    // comes with the panels; the seat keeps the label and roll code the panel shows.
     virtual void IdleUpdate() {}
     virtual void TableUpdate() {}
-    // The settled bet goes back to the seat's holdings.
-    virtual void ApplySettlement();
+    // The settled bet goes back to the seat's holdings: the stake with a win, what is left of it after a loss.
+    void ApplySettlement();
+    // Back to an empty seat: nobody named, 10,000 held.
+    void Reset();
     void SetPanelLabel(uint32_t l) { panelLabel = l; }
     void HidePanelLabel() { panelLabel = 0; }
     void SlideResultPanelIn() { panelsOut = true; }
@@ -45,24 +51,43 @@ public:
 // The player's seat (seat id 0): the current protagonist and the points it holds.
 class CTintiroHodan final : public CTintiroEntity {
 public:
-    // minimal for now: the bet the player types into the stake window; the window comes with the seats.
+    // The player's money is the den's points, counter 2 of the save data.
+    static constexpr int32_t kCounterKind = 2;
+    // minimal for now: the bet the player makes; typing it into the stake window comes with the panels.
     int32_t betChoice = 100;
-    int32_t talkId = 0;
-    // Takes the current protagonist's talk id and its points held (counter 2).
+    // Takes the current protagonist (its talk id and kind) and its points held (counter 2).
     void SetProtagonist();
     // One frame of the player's bet at the payout rate; 1 once the bet is made.
     int32_t UpdateBet(float payoutRate);
-    void ApplySettlement() override;
+    // The largest bet the stake window takes at a payout rate.
+    static int32_t LargestBet(float payoutRate);
 };
+
+// How an opponent stakes: when it goes all in, what share of its holdings it bets and the least it bets.
+enum class TintiroBetStyle : int32_t { kPlain, kBold, kCareful, kTimid, kSteady };
+
+// Who can sit at the table as an opponent.
+struct TintiroOpponentRow {
+    int32_t talkId;
+    int32_t kind;
+    TintiroBetStyle style;
+};
+extern const TintiroOpponentRow kTintiroOpponents[10];
 
 // A CPU opponent's seat (seat ids 1-3).
 class CTintiroEnemy final : public CTintiroEntity {
 public:
     static constexpr int32_t kStartHoldings = 10000;
-    // minimal for now: an opponent stakes a fixed part of its holdings; its betting style comes with the seats.
+    // The row of the opponent table seated here (0 is never drawn: its style is the plain one).
+    int32_t row = 0;
+    // The opponent's bet for the round from its holdings and style; the player being banker makes it bolder.
     void ChooseBet(bool playerIsBanker);
+    // Takes the seat for the opponent of a row of the opponent table, holding what the table gives it.
+    void Fill(int32_t opponentRow, int32_t startHoldings);
     // Takes the seat for an opponent of the given character kind.
     void Fill(int32_t characterKind) {
+        for (int32_t r = 1; r < 10; ++r)
+            if (kTintiroOpponents[r].kind == characterKind) row = r;
         kind = characterKind;
         holdings = kStartHoldings;
     }

@@ -57,16 +57,26 @@ void CTintiroManager::SetupVisit() {
     payoutRate = ChoosePayoutRate(TintiroPlayCount());
     if (auto* hodan = dynamic_cast<CTintiroHodan*>(player)) hodan->SetProtagonist();
     if (sound.IsEmpty()) {
-        // Three different opponents out of the opponents' kinds 4-12.
+        // Three different opponents out of rows 1-9 of the opponent table, each holding what the player
+        // holds rounded up to a hundred, at most 10,000.
+        const int32_t held = player != nullptr ? player->holdings : 0;
+        int32_t rounded = (held - 1) / 100 + 1;
+        if (rounded > 100) rounded = 100;
+        int32_t rows[3] = {};
         int32_t kinds[3] = {};
         for (int32_t i = 0; i < 3; ++i) {
             bool taken;
             do {
-                kinds[i] = Random15() % 9 + 4;
-                taken = false;
-                for (int32_t j = 0; j < i; ++j) taken = taken || kinds[j] == kinds[i];
+                rows[i] = Random15() % 10;
+                taken = rows[i] == 0;
+                for (int32_t j = 0; j < i; ++j)
+                    taken = taken || kTintiroOpponents[rows[j]].talkId == kTintiroOpponents[rows[i]].talkId;
             } while (taken);
-            if (auto* enemy = dynamic_cast<CTintiroEnemy*>(opponents[i])) enemy->Fill(kinds[i]);
+            kinds[i] = kTintiroOpponents[rows[i]].kind;
+            if (auto* enemy = dynamic_cast<CTintiroEnemy*>(opponents[i])) {
+                enemy->Fill(rows[i], rounded * 100);
+                enemy->seatId = i + 1;
+            }
         }
         sound.Fill(kinds);
     }
