@@ -253,7 +253,8 @@ void CTintiroDice::StartOutOfBowl(int32_t seatId) {
 }
 
 void CTintiroDice::FastForward() {
-    if (playbackFrame < frameCount) playbackFrame = frameCount - 2;
+    // Only ever forward: a throw of one or two frames is already at its end.
+    if (playbackFrame < frameCount - 2) playbackFrame = frameCount - 2;
 }
 
 int32_t CTintiroDice::IsFinished() {
