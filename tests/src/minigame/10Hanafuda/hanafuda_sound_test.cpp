@@ -19,6 +19,8 @@
 #include "src/minigame/10Hanafuda/hanafuda_agent.h"
 #include "src/minigame/10Hanafuda/hanafuda_card.h"
 #include "src/minigame/10Hanafuda/hanafuda_game.h"
+#include "src/minigame/10Hanafuda/hanafuda_screen.h"
+#include "src/minigame/10Hanafuda/hanafuda_table.h"
 #include "src/minigame/10Hanafuda/mini10_hanafuda.h"
 #include "src/save_data/save_data.h"
 #include "src/snd_sys_cue/snd_cue.h"
