@@ -635,4 +635,30 @@ TEST_F(TintiroVisitWithPad, TheRulePagesOpenDuringTheRoundsOnlyAndHoldTheTableWh
     talk->talkPlayer = nullptr;
 }
 
+TEST_F(TintiroVisit, TheDiceComeFromThePackAndHideAtThePlayersPromptUntilTheThrowIsUnderWay) {
+    std::vector<zelk_test::TintiroRecordingSpec> ordinary(12);
+    for (int32_t n = 0; n < 12; ++n) {
+        ordinary[size_t(n)].frameCount = 20 + n;
+        ordinary[size_t(n)].soundFrames[0] = 2;
+    }
+    const zelk_test::TintiroThrowFiles files = zelk_test::tintiro_throw_files(ordinary);
+    Open(5000, true, &files);
+    UsePlan({3, 0, 0, 0, 1, 2, 3, 0, 1, 2, 3, 0});
+    ASSERT_GE(RunUntil([&] { return m->dice.IsReady(); }, 5), 0);
+    for (int32_t n = 0; n < 12; ++n) EXPECT_EQ(m->dice.ordinary[n].frameCount, 20 + n) << n;
+    ASSERT_GE(RunUntil([&] { return m->state == CTintiroManager::kStatePlayerThrow; }), 0);
+    Frame();
+    for (CDiceEntity* d : m->diceEntities) EXPECT_EQ(d->geometry.shown, 0) << "hidden at the prompt";
+    const int32_t cuesBefore = m->sound.plays;
+    std::vector<std::pair<int32_t, int32_t>> seen;  // playback frame, shown
+    ASSERT_GE(RunUntil([&] {
+        if (m->state == 20) seen.push_back({m->dice.playbackFrame, m->diceEntities[0]->geometry.shown});
+        return m->state != CTintiroManager::kStatePlayerThrow && m->state != 20 && m->state != CTintiroManager::kStateWait;
+    }), 0);
+    ASSERT_FALSE(seen.empty());
+    for (const auto& [frame, shown] : seen) EXPECT_EQ(shown, frame >= 4 ? 1 : 0) << "frame " << frame;
+    EXPECT_GE(seen.back().first, 19) << "the throw plays its recording to the end";
+    EXPECT_GT(m->sound.plays, cuesBefore) << "the recording's sound frame plays its cue";
+}
+
 }  // namespace
