@@ -661,4 +661,27 @@ TEST_F(TintiroVisit, TheDiceComeFromThePackAndHideAtThePlayersPromptUntilTheThro
     EXPECT_GT(m->sound.plays, cuesBefore) << "the recording's sound frame plays its cue";
 }
 
+TEST_F(TintiroVisit, APlayerWhosePointEqualsTheBankersEndsTheRoundWithThePointsItHadBeforeBetting) {
+    bool met = false;
+    for (uint32_t seed = 1; seed < 600 && !met; ++seed) {
+        TearDown();
+        SetUp();
+        Open(5000);
+        g_Random15State = seed;
+        int32_t beforeBet = -1;
+        ASSERT_GE(RunUntil([&] {
+            if (m->state == CTintiroManager::kStateBetting && beforeBet < 0) beforeBet = Held();
+            return m->state == 22 || m->state == 23;
+        }), 0) << seed;
+        if (m->state != 22 || m->banker == m->player || m->player->rollCode != m->banker->rollCode) continue;
+        met = true;
+        ASSERT_GE(beforeBet, 0);
+        EXPECT_LT(Held(), beforeBet) << "the stake is on the table";
+        ASSERT_GE(RunUntil([&] { return m->state != 22 && m->state != 23 && m->state != 24; }), 0);
+        EXPECT_EQ(Held(), beforeBet) << seed;
+        EXPECT_EQ(m->player->holdings, beforeBet) << seed;
+    }
+    EXPECT_TRUE(met) << "no seed gave the player a point equal to the banker's";
+}
+
 }  // namespace
