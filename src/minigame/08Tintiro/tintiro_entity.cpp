@@ -57,10 +57,36 @@ void CTintiroEntity::Reset() {
     label = 0;
     panelLabel = 0;
     bet = shownBet = 0.0f;
-    rollCode = 0;
+    SetRollCode(0);
     colour = 0;
     holdings = CTintiroEnemy::kStartHoldings;
     panelsOut = false;
+}
+
+void CTintiroEntity::SetRollCode(int32_t code) {
+    rollCode = code;
+    int32_t faces[3] = {2, 3, 4};
+    bool shown[3] = {false, false, false};
+    if (code >= 11 && code <= 16) {
+        // A point shows on the middle die; the outer two stay hidden.
+        const int32_t n = code - 10;
+        faces[0] = faces[2] = n == 1 ? 2 : 1;
+        faces[1] = n;
+        shown[1] = true;
+    } else if (code >= 21 && code <= 26) {
+        faces[0] = faces[1] = faces[2] = code - 20;
+        shown[0] = shown[1] = shown[2] = true;
+    } else if (code == 27 || code == 28) {
+        const int32_t low = code == 27 ? 1 : 4;
+        faces[0] = low + 2;
+        faces[1] = low + 1;
+        faces[2] = low;
+        shown[0] = shown[1] = shown[2] = true;
+    }
+    for (int32_t i = 0; i < 3; ++i) {
+        iconFaces[i] = faces[i];
+        iconShown[i] = shown[i];
+    }
 }
 
 void CTintiroEntity::ApplySettlement() {

@@ -42,6 +42,11 @@ public:
     void ApplySettlement();
     // Back to an empty seat: nobody named, 10,000 held.
     void Reset();
+    // The roll code and the faces the roll icon's three dice show for it (frames 0-5 for faces 1-6); a die
+    // not shown for the code is hidden.
+    void SetRollCode(int32_t code);
+    int32_t iconFaces[3] = {2, 3, 4};
+    bool iconShown[3] = {};
     void SetPanelLabel(uint32_t l) { panelLabel = l; }
     void HidePanelLabel() { panelLabel = 0; }
     void SlideResultPanelIn() { panelsOut = true; }

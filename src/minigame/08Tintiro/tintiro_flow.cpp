@@ -108,7 +108,7 @@ void CTintiroManager::RunState() {
         if (!dice.IsReady() || !sound.IsReady() || !layoutsBuilt[0] || !layoutsBuilt[1]) return;
         SetupVisit();
         for (CTintiroEntity* s : {player, opponents[0], opponents[1], opponents[2]})
-            if (s != nullptr) s->rollCode = 0;
+            if (s != nullptr) s->SetRollCode(0);
         if (player == nullptr || (player->holdings < 1 && player->bet <= 0.0f)) {
             message.Say(opponents[0], 15);
             state = kStateBroke;
@@ -207,7 +207,7 @@ void CTintiroManager::RunState() {
 void CTintiroManager::ResetPanelsAfterPass() {
     for (CTintiroEntity* s : {player, opponents[0], opponents[1], opponents[2]}) {
         if (s == nullptr) continue;
-        s->rollCode = 0;
+        s->SetRollCode(0);
         s->isDone = false;
     }
     if (banker != nullptr) banker->SetPanelLabel(CTintiroEntity::kPanelBanker);
@@ -398,7 +398,7 @@ void CTintiroManager::UpdateThrowResult() {
             code = kCodeOutOfBowl;
             roundFlags |= kRoundOutOfBowl;
         }
-        thrower->rollCode = code;
+        thrower->SetRollCode(code);
         if (UpdateDiceCamera(kCameraFollow) == 0) return;
         throws = 0;
         timer = 0.0f;

@@ -176,3 +176,27 @@ TEST(TintiroResultFraming, OrdinaryResultsAreSeenFromAboveAndOutOfBowlKeepsItsVi
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TintiroRollIcon, TheIconShowsThePointOnItsMiddleDieAndWholeRollsOnAllThree) {
+    struct Case { int32_t code; int32_t faces[3]; bool shown[3]; };
+    const Case kCases[] = {
+        {0, {2, 3, 4}, {false, false, false}},  {1, {2, 3, 4}, {false, false, false}},
+        {11, {2, 1, 2}, {false, true, false}},  {14, {1, 4, 1}, {false, true, false}},
+        {16, {1, 6, 1}, {false, true, false}},  {21, {1, 1, 1}, {true, true, true}},
+        {25, {5, 5, 5}, {true, true, true}},    {27, {3, 2, 1}, {true, true, true}},
+        {28, {6, 5, 4}, {true, true, true}},
+    };
+    for (const Case& c : kCases) {
+        CTintiroEntity seat;
+        seat.SetRollCode(c.code);
+        EXPECT_EQ(seat.rollCode, c.code);
+        for (int32_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(seat.iconFaces[i], c.faces[i]) << c.code << " die " << i;
+            EXPECT_EQ(seat.iconShown[i], c.shown[i]) << c.code << " die " << i;
+        }
+    }
+}
+
+}  // namespace
