@@ -3,8 +3,11 @@
 #include "src/minigame/08Tintiro/tintiro_records.h"
 #include "src/mission/mission_flags.h"
 #include "src/save_data/save_data.h"
+#include "src/action/action_manager.h"
+#include "src/minigame/minigame_bet.h"
 #include "src/wanderer/random15.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -126,13 +129,23 @@ int32_t CTintiroHodan::LargestBet(float rate) {
 }
 
 int32_t CTintiroHodan::UpdateBet(float payoutRate) {
-    int32_t amount = betChoice < holdings ? betChoice : holdings;
-    const int32_t largest = LargestBet(payoutRate);
-    if (amount > largest) amount = largest;
-    if (amount < 0) amount = 0;
-    holdings -= amount;
-    bet = shownBet = static_cast<float>(amount);
-    if (g_pSaveData != nullptr) g_pSaveData->AddCounter(kCounterKind, -amount, 0x80000000u, 0, 4);
+    auto* window = dynamic_cast<CActionMinigameBet*>(GetActionById(kMinigameBetActionId));
+    if (window == nullptr) {
+        // The table brings the window back up in the same frame; the bet waits for it.
+        stakeOpened = false;
+        return 0;
+    }
+    if (!stakeOpened || (window->m_betFlags & (kMinigameBetOpen | kMinigameBetDecided)) == 0) {
+        window->Setup(LargestBet(payoutRate), kCounterKind, 0);
+        stakeOpened = true;
+    }
+    shownBet = static_cast<float>(window->m_value);
+    if ((window->m_betFlags & kMinigameBetDecided) == 0) return 0;
+    // The window has taken the bet out of the points held and lowered its holdings by it.
+    holdings = window->m_holdings;
+    bet = shownBet = static_cast<float>(window->m_value);
+    window->Deactivate(0);
+    stakeOpened = false;
     return 1;
 }
 
@@ -160,7 +173,9 @@ void CTintiroEnemy::ChooseBet(bool playerIsBanker) {
         b = static_cast<float>(h);
     } else {
         const int32_t percent = Random15() % spread + 5;
-        b = static_cast<float>(percent) * static_cast<float>(h) / 100.0f;
+        // Whole points: a fraction on the table would be cut off differently by each side's settlement, and
+        // the table would make or lose a point.
+        b = std::trunc(static_cast<float>(percent) * static_cast<float>(h) / 100.0f);
         if (b < static_cast<float>(least)) b = static_cast<float>(least);
     }
     if (b < 1.0f) b = static_cast<float>(h);

@@ -58,12 +58,12 @@ class CTintiroHodan final : public CTintiroEntity {
 public:
     // The player's money is the den's points, counter 2 of the save data.
     static constexpr int32_t kCounterKind = 2;
-    // minimal for now: the bet the player makes; typing it into the stake window comes with the panels.
-    int32_t betChoice = 100;
     // Takes the current protagonist (its talk id and kind) and its points held (counter 2).
     void SetProtagonist();
-    // One frame of the player's bet at the payout rate; 1 once the bet is made.
+    // One frame of the player's bet at the payout rate, typed into the stake window; 1 once the bet is made.
     int32_t UpdateBet(float payoutRate);
+    // The stake window has been opened for the bet under way.
+    bool stakeOpened = false;
     // The largest bet the stake window takes at a payout rate.
     static int32_t LargestBet(float payoutRate);
 };

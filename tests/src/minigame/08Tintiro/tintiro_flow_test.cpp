@@ -32,6 +32,8 @@
 #include "tests/support/cse_projects.h"
 #include "tests/support/recording_mission.h"
 #include "tests/support/tintiro_throw_writer.h"
+#include "tests/support/stake_typing.h"
+#include "port/button_assignment.h"
 #include "engine/system/par_archive.h"
 
 using namespace tintiro;
@@ -44,7 +46,7 @@ constexpr uint32_t kPointsWonWord = 63376;
 
 std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> TableLayouts(bool withSecond = true) {
     std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> projects = {
-        {"pjs_mg_chinchiro", zelk_test::simple_csb(3)}};
+        {"pjs_mg_chinchiro", zelk_test::simple_csb(3)}, {kMinigameBetLayoutName, zelk_test::simple_csb(1)}};
     if (withSecond) projects.push_back({"pjs_mg_chin02", zelk_test::simple_csb(2)});
     return projects;
 }
@@ -52,6 +54,10 @@ std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> TableLayouts(bool
 class TintiroVisit : public ::testing::Test {
 protected:
     void SetUp() override {
+        vqd::library_context* c = vqd::g_library_context;
+        c->input_device_table = pads;
+        c->input_device_count = vqd::kPadStateCount;
+        new CActInputDeviceManager();
         savedFade = g_ScreenFade;
         ScreenFadeReset();
         g_pActionManager = &manager;
@@ -72,6 +78,10 @@ protected:
         g_pSaveData = nullptr;
         g_pActionManager = nullptr;
         g_ScreenFade = savedFade;
+        delete g_pInputDeviceManager;
+        vqd::library_context* c = vqd::g_library_context;
+        c->input_device_table = nullptr;
+        c->input_device_count = 0;
     }
     // The table's pack of recorded throws, mounted where the game finds it.
     void MountThrows(const zelk_test::TintiroThrowFiles& files) {
@@ -96,9 +106,36 @@ protected:
         ASSERT_NE(action->manager, nullptr);
         m = action->manager;
     }
-    void Frame() {
+    CActionMinigameBet* StakeWindow() const {
+        return dynamic_cast<CActionMinigameBet*>(GetActionById(kMinigameBetActionId));
+    }
+    // One frame: the pads are read, the table runs, then the stake window it keeps. When the table asks for
+    // the player's bet, the player types the stake and decides, as a player at the window does.
+    void Frame(uint32_t pressed = 0) {
+        pads[0].pressed = pads[0].held = pressed;
+        pads[0].device_index = -1;
+        g_pInputDeviceManager->PreUpdate();
         zelk_test::CseProjects::Pump();
         action->Update();
+        if (CActionMinigameBet* w = StakeWindow()) w->Update();
+        g_pInputDeviceManager->PostUpdate();
+        pads[0].pressed = pads[0].held = 0;
+        if (!typing && stake > 0) StakeIfAsked();
+    }
+    void Tap(uint32_t buttons) {
+        Frame(buttons);
+        Frame();
+    }
+    void StakeIfAsked() {
+        CActionMinigameBet* w = StakeWindow();
+        if (m == nullptr || m->state != CTintiroManager::kStateBetting || w == nullptr || !w->IsLayoutReady() ||
+            (w->m_betFlags & kMinigameBetOpen) == 0 || (w->m_betFlags & (kMinigameBetConfirmed | kMinigameBetDecided)) != 0)
+            return;
+        typing = true;
+        const int32_t amount = std::min(stake, w->m_limit);
+        zelk_test::TypeStakeAmount(*w, amount, [&](uint32_t button) { Tap(button); });
+        Frame(1u << ConfirmButtonIndex);
+        typing = false;
     }
     // Frames until the condition holds (checked before each frame); the frames run, or -1 past the limit.
     int32_t RunUntil(const std::function<bool()>& done, int32_t limit = 40000) {
@@ -129,6 +166,10 @@ protected:
     CTintiroManager* m = nullptr;
     std::string throwFolder;
     uint32_t throwMount = 0;
+    vqd::PadState pads[vqd::kPadStateCount] = {};
+    // What the player stakes whenever the table asks (0: the test answers the window itself).
+    int32_t stake = 100;
+    bool typing = false;
 };
 
 TEST_F(TintiroVisit, ArrivingWithNothingHeldSaysSoAndLeavesAfterItsWaitsAndTheFade) {
@@ -572,29 +613,7 @@ TEST_F(TintiroVisit, WhatThePlayerTakesBackFromTheTableCountsTowardsThePointsWon
 // The table read through a live input device manager over a pad table the test writes.
 class TintiroVisitWithPad : public TintiroVisit {
 protected:
-    void SetUp() override {
-        vqd::library_context* c = vqd::g_library_context;
-        c->input_device_table = pads;
-        c->input_device_count = vqd::kPadStateCount;
-        new CActInputDeviceManager();
-        TintiroVisit::SetUp();
-    }
-    void TearDown() override {
-        TintiroVisit::TearDown();
-        delete g_pInputDeviceManager;
-        vqd::library_context* c = vqd::g_library_context;
-        c->input_device_table = nullptr;
-        c->input_device_count = 0;
-    }
-    void PadFrame(uint32_t pressed) {
-        pads[0].pressed = pressed;
-        pads[0].held = pressed;
-        pads[0].device_index = -1;
-        g_pInputDeviceManager->PreUpdate();
-        g_pInputDeviceManager->PostUpdate();
-        Frame();
-    }
-    vqd::PadState pads[vqd::kPadStateCount] = {};
+    void PadFrame(uint32_t pressed) { Frame(pressed); }
 };
 
 TEST_F(TintiroVisitWithPad, TheRulePagesOpenDuringTheRoundsOnlyAndHoldTheTableWhileUp) {
@@ -682,6 +701,31 @@ TEST_F(TintiroVisit, APlayerWhosePointEqualsTheBankersEndsTheRoundWithThePointsI
         EXPECT_EQ(m->player->holdings, beforeBet) << seed;
     }
     EXPECT_TRUE(met) << "no seed gave the player a point equal to the banker's";
+}
+
+TEST_F(TintiroVisit, ThePlayerStakesThroughTheStakeWindowUpToTheRatesLargestBet) {
+    stake = 0;  // this test answers the window itself
+    Open(5000);
+    ASSERT_GE(RunUntil([&] { return m->state == CTintiroManager::kStateBetting || m->state == 9; }), 0);
+    if (m->banker == m->player) GTEST_SKIP() << "the player banks this round";
+    Frame();
+    CActionMinigameBet* w = StakeWindow();
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->m_betFlags & kMinigameBetOpen, 0u);
+    EXPECT_EQ(w->m_limit, CTintiroHodan::LargestBet(m->payoutRate));
+    EXPECT_EQ(w->m_counterKind, 2);
+    typing = true;
+    zelk_test::TypeStakeAmount(*w, 150, [&](uint32_t button) { Tap(button); });
+    typing = false;
+    EXPECT_EQ(m->state, CTintiroManager::kStateBetting) << "nothing is staked before the decision";
+    EXPECT_EQ(m->player->shownBet, 150.0f) << "the shown bet follows the window";
+    EXPECT_EQ(Held(), 5000);
+    Frame(1u << ConfirmButtonIndex);
+    ASSERT_GE(RunUntil([&] { return m->state != CTintiroManager::kStateBetting; }, 200), 0);
+    EXPECT_EQ(m->player->bet, 150.0f);
+    EXPECT_EQ(m->player->holdings, 4850);
+    EXPECT_EQ(Held(), 4850) << "the window took the stake out of the points held";
+    EXPECT_EQ(w->m_betFlags & kMinigameBetOpen, 0u) << "the window is closed";
 }
 
 }  // namespace

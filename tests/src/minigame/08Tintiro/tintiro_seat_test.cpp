@@ -79,8 +79,9 @@ TEST_F(TintiroSettlement, ThePlayersStakeComesBackWithItsChangeIntoThePointsHeld
         CTintiroHodan hodan;
         hodan.SetProtagonist();
         ASSERT_EQ(hodan.holdings, c.held);
-        ASSERT_EQ(hodan.UpdateBet(1.0f), 1);
-        EXPECT_EQ(save->GetCounter(2), c.held - 100) << c.what << ": the stake leaves the points at once";
+        // The stake window has taken a stake of 100 out of the points held.
+        save->SetCounterFor(2, c.held - 100, 4);
+        hodan.holdings = c.held - 100;
         hodan.shownBet = hodan.bet = c.shownAfterPayout;
         hodan.ApplySettlement();
         EXPECT_EQ(save->GetCounter(2), c.counterAfter) << c.what;
@@ -91,16 +92,10 @@ TEST_F(TintiroSettlement, ThePlayersStakeComesBackWithItsChangeIntoThePointsHeld
     }
 }
 
-TEST_F(TintiroSettlement, TheStakeWindowsLargestBetFollowsThePayoutRate) {
+TEST(TintiroStake, TheStakeWindowsLargestBetFollowsThePayoutRate) {
     struct Case { float rate; int32_t largest; };
-    for (const Case c : {Case{1.0f, 200}, Case{2.5f, 500}, Case{4.0f, 800}, Case{5.0f, 1000}, Case{3.0f, 200}}) {
-        save->SetCounterFor(2, 5000, 4);
-        CTintiroHodan hodan;
-        hodan.SetProtagonist();
-        hodan.betChoice = 5000;
-        hodan.UpdateBet(c.rate);
-        EXPECT_EQ(hodan.bet, float(c.largest)) << c.rate;
-    }
+    for (const Case c : {Case{1.0f, 200}, Case{2.5f, 500}, Case{4.0f, 800}, Case{5.0f, 1000}, Case{3.0f, 200}})
+        EXPECT_EQ(CTintiroHodan::LargestBet(c.rate), c.largest) << c.rate;
 }
 
 // The manager framing a result as the flow asks for it each frame.
