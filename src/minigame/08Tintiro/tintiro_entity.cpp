@@ -3,11 +3,16 @@
 #include "src/minigame/08Tintiro/tintiro_records.h"
 #include "src/mission/mission_flags.h"
 #include "src/save_data/save_data.h"
+#include "src/cse/font.h"
+#include "src/cse/layout.h"
+#include "src/msg/language_index.h"
+#include "src/util/number_text.h"
 #include "src/action/action_manager.h"
 #include "src/minigame/minigame_bet.h"
 #include "src/wanderer/random15.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -182,4 +187,44 @@ void CTintiroEnemy::ChooseBet(bool playerIsBanker) {
     if (b > 1000.0f) b = 1000.0f;
     bet = shownBet = b;
     holdings = h - static_cast<int32_t>(b);
+}
+
+void CTintiroEntity::FormatBetText(char* out, size_t size) const {
+    const int32_t shown = static_cast<int32_t>(shownBet);
+    if (GetLanguageIndex() == 3) {
+        char a[32], b[32];
+        FormatLargeNumberWestern(a, sizeof a, shown, 7, false);  // a kind without a unit word
+        FormatLargeNumberWestern(b, sizeof b, holdings, 7, false);
+        if (colour != 0) std::snprintf(out, size, "<Color:%d>%7s<Color:Default> / %7s", colour, a, b);
+        else std::snprintf(out, size, "%7s / %7s", a, b);
+    } else if (colour != 0) {
+        std::snprintf(out, size, "<Color:%d>%7d<Color:Default> / %7d", colour, shown, holdings);
+    } else {
+        std::snprintf(out, size, "%7d / %7d", shown, holdings);
+    }
+}
+
+void CTintiroEntity::DrawTexts(CCSEObjAll* layout, int32_t n) const {
+    static constexpr const char* kThrowTexts[3] = {"一投目", "二投目", "三投目"};
+    CSEObj* box = layout != nullptr ? layout->GetObj(BoxObject()) : nullptr;
+    if (box == nullptr || g_pFont == nullptr) return;
+    box->SetupFontFromNode(4, 0);
+    g_pFont->Printf("%s", name);
+    char text[128];
+    FormatBetText(text, sizeof text);
+    box->SetupFontFromNode(5, 0);
+    g_pFont->Printf("%s", text);
+    if (isThrowing && n >= 1 && n <= 3) {
+        box->SetupFontFromNode(6, 0);
+        g_pFont->Printf("%s", kThrowTexts[n - 1]);
+    }
+    if (isDone && (rollCode == 0 || rollCode == 1)) {
+        CSEObj* icon = layout->GetObj(RollIconObject());
+        if (icon == nullptr) return;
+        icon->SetupFontFromNode(0x101, 0);
+        g_pFont->m_colour = 0xFFFFFFFFu;
+        g_pFont->SetSize(24);
+        if (rollCode == 1) g_pFont->m_x -= 20;
+        g_pFont->Printf("<Color:6>%s<Color:Default>", rollCode == 0 ? "出目なし" : "ションベン");
+    }
 }

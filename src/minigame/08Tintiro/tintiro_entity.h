@@ -1,7 +1,10 @@
 // One seat of the tintiro table: its character kind, its bet as staked and as shown, its roll and its panel label.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+class CCSEObjAll;
 
 class CTintiroEntity {
 public:
@@ -34,10 +37,18 @@ public:
 
     // One frame of moving the shown bet by d towards bet + d; 1 once it has arrived.
     int32_t MoveShownBet(float d);
-    // minimal for now: the seat's panel (its box, roll icon, throw indicator and texts on the table's layout)
-    // comes with the panels; the seat keeps the label and roll code the panel shows.
+    // minimal for now: the panel's motions (its box, roll icon and throw indicator placed, slid and animated
+    // on the table's layout) come with the panels; the seat keeps the label and roll code the panel shows.
     virtual void IdleUpdate() {}
     virtual void TableUpdate() {}
+    // The panel's objects on the table's layout "pjs_mg_chinchiro" for this seat (-1 for no seat).
+    int32_t BoxObject() const { return seatId >= 0 && seatId <= 3 ? 10 - 3 * seatId : -1; }
+    int32_t RollIconObject() const { return seatId >= 0 && seatId <= 3 ? 11 - 3 * seatId : -1; }
+    // The panel's texts on the layout: name, shown bet and holdings, the throw under way (n = 1-3) and what a
+    // throw that scored nothing was. Nothing while the seat's box is not on the layout.
+    void DrawTexts(CCSEObjAll* layout, int32_t n) const;
+    // The text of the shown bet and the holdings.
+    void FormatBetText(char* out, size_t size) const;
     // The settled bet goes back to the seat's holdings: the stake with a win, what is left of it after a loss.
     void ApplySettlement();
     // Back to an empty seat: nobody named, 10,000 held.

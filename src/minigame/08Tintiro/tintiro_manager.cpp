@@ -188,8 +188,20 @@ void CTintiroManager::Draw() {
     // minimal for now: the result display comes with the table's talk and result display.
 }
 
+int32_t CTintiroManager::PanelThrowNumber() const {
+    switch (state) {
+    case 10: case 11: return banker != player ? throws + 1 : throws;
+    case 14: case 15: return throws + (players[currentPlayer] != nullptr && players[currentPlayer] != player ? 1 : 0);
+    case 20: return throws;
+    default: return -1;
+    }
+}
+
 void CTintiroManager::DrawPanels() {
-    // minimal for now: the seats' panels come with the seats.
+    if (state == kStateStart || state == 2 || !layoutsBuilt[0]) return;
+    const int32_t n = PanelThrowNumber();
+    for (CTintiroEntity* s : {player, opponents[0], opponents[1], opponents[2]})
+        if (s != nullptr) s->DrawTexts(layouts[0], n);
 }
 
 namespace {

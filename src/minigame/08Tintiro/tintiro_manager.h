@@ -28,8 +28,10 @@ public:
     virtual void Update();
     // The table's 3-D pass: the result display.
     virtual void Draw();
-    // The seats' panels.
+    // The seats' panels' texts.
     void DrawPanels();
+    // The throw whose number the panels show: 1-3, or -1 for none.
+    int32_t PanelThrowNumber() const;
 
     CSIXAXISListener* listener = nullptr;
     uint32_t roundFlags = 0;

@@ -195,3 +195,79 @@ TEST(TintiroRollIcon, TheIconShowsThePointOnItsMiddleDieAndWholeRollsOnAllThree)
 }
 
 }  // namespace
+
+#include "src/cse/font.h"
+#include "src/cse/layout.h"
+#include "src/msg/language_index.h"
+#include "tests/support/cse_projects.h"
+
+namespace {
+
+struct LanguageScope {
+    int saved = g_LanguageIndex;
+    explicit LanguageScope(int index) { g_LanguageIndex = index; }
+    ~LanguageScope() { g_LanguageIndex = saved; }
+};
+
+TEST(TintiroPanelText, TheBetAndHoldingsAreGroupedInTheWesternLanguageAndPaddedNumbersElsewhere) {
+    struct Case { int language; int32_t colour; const char* text; };
+    const Case kCases[] = {
+        {0, 0, "    100 /   12345"},
+        {0, 15, "<Color:15>    100<Color:Default> /   12345"},
+        {3, 0, "    100 /  12,345"},
+        {3, 5, "<Color:5>    100<Color:Default> /  12,345"},
+    };
+    for (const Case& c : kCases) {
+        LanguageScope language(c.language);
+        CTintiroEntity seat;
+        seat.holdings = 12345;
+        seat.shownBet = 100.7f;
+        seat.colour = c.colour;
+        char text[128];
+        seat.FormatBetText(text, sizeof text);
+        EXPECT_STREQ(text, c.text) << c.language << " " << c.colour;
+    }
+}
+
+TEST(TintiroPanelText, ASeatPrintsItsNameBetThrowAndWhatANoScoreThrowWas) {
+    zelk_test::CseProjects projects({{"pjs_mg_chinchiro", zelk_test::simple_csb(12)}});
+    CCSEObjAll layout("pjs_mg_chinchiro", 0);
+    ASSERT_TRUE(zelk_test::CseProjects::Build(layout));
+    CFont font;
+    g_pFont = &font;
+    struct Unset { ~Unset() { g_pFont = nullptr; } } unset;
+    LanguageScope language(0);
+    struct Case { const char* what; bool throwing; bool done; int32_t code; int32_t n; std::vector<std::string> texts; };
+    const Case kCases[] = {
+        {"waiting", false, false, 0, -1, {"Tetsu", "    200 /     800"}},
+        {"second throw", true, false, 0, 2, {"Tetsu", "    200 /     800", "二投目"}},
+        {"no score", false, true, 0, -1, {"Tetsu", "    200 /     800", "<Color:6>出目なし<Color:Default>"}},
+        {"out of bowl", false, true, 1, -1, {"Tetsu", "    200 /     800", "<Color:6>ションベン<Color:Default>"}},
+        {"a point", false, true, 14, -1, {"Tetsu", "    200 /     800"}},
+    };
+    for (const Case& c : kCases) {
+        CTintiroEntity seat;
+        seat.seatId = 2;
+        std::snprintf(seat.name, sizeof seat.name, "Tetsu");
+        seat.holdings = 800;
+        seat.shownBet = 200.0f;
+        seat.isThrowing = c.throwing;
+        seat.isDone = c.done;
+        seat.SetRollCode(c.code);
+        const int32_t before = font.m_prints;
+        seat.DrawTexts(&layout, c.n);
+        ASSERT_EQ(font.m_prints - before, int32_t(c.texts.size())) << c.what;
+        for (size_t i = 0; i < c.texts.size(); ++i) {
+            const std::string printed = font.m_recent[(before + int32_t(i)) % 8].text;
+            EXPECT_EQ(printed, c.texts[i].substr(0, 31)) << c.what;
+        }
+    }
+    // A seat whose box is not on the layout prints nothing.
+    CTintiroEntity nobody;
+    nobody.Reset();  // no seat
+    const int32_t before = font.m_prints;
+    nobody.DrawTexts(&layout, 1);
+    EXPECT_EQ(font.m_prints, before);
+}
+
+}  // namespace
