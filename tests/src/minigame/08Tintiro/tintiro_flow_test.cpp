@@ -33,6 +33,7 @@
 #include "tests/support/recording_mission.h"
 #include "tests/support/tintiro_throw_writer.h"
 #include "tests/support/stake_typing.h"
+#include "src/cse/font.h"
 #include "port/button_assignment.h"
 #include "engine/system/par_archive.h"
 
@@ -46,7 +47,7 @@ constexpr uint32_t kPointsWonWord = 63376;
 
 std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> TableLayouts(bool withSecond = true) {
     std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> projects = {
-        {"pjs_mg_chinchiro", zelk_test::simple_csb(3)}, {kMinigameBetLayoutName, zelk_test::simple_csb(1)}};
+        {"pjs_mg_chinchiro", zelk_test::simple_csb(12)}, {kMinigameBetLayoutName, zelk_test::simple_csb(1)}};
     if (withSecond) projects.push_back({"pjs_mg_chin02", zelk_test::simple_csb(2)});
     return projects;
 }
@@ -726,6 +727,31 @@ TEST_F(TintiroVisit, ThePlayerStakesThroughTheStakeWindowUpToTheRatesLargestBet)
     EXPECT_EQ(m->player->holdings, 4850);
     EXPECT_EQ(Held(), 4850) << "the window took the stake out of the points held";
     EXPECT_EQ(w->m_betFlags & kMinigameBetOpen, 0u) << "the window is closed";
+}
+
+TEST_F(TintiroVisit, ThePanelsNumberTheThrowUnderWayOfTheSeatThatThrows) {
+    Open(5000);
+    ASSERT_GE(RunUntil([&] { return m->state == CTintiroManager::kStateCpuThrow; }), 0);
+    CFont font;
+    g_pFont = &font;
+    struct Unset { ~Unset() { g_pFont = nullptr; } } unset;
+    const auto printed = [&](const char* text) {
+        for (const CFont::PrintRecord& r : font.m_recent)
+            if (std::string(r.text) == text) return true;
+        return false;
+    };
+    const char* kNumbers[3] = {"一投目", "二投目", "三投目"};
+    const int32_t n = m->PanelThrowNumber();
+    ASSERT_GE(n, 1);
+    ASSERT_LE(n, 3);
+    m->DrawPanels();
+    EXPECT_EQ(font.m_prints, 9) << "name and bet of four seats, and the thrower's throw";
+    EXPECT_TRUE(printed(kNumbers[n - 1]));
+    // Before the table starts nothing is printed.
+    m->state = CTintiroManager::kStateStart;
+    const int32_t before = font.m_prints;
+    m->DrawPanels();
+    EXPECT_EQ(font.m_prints, before);
 }
 
 }  // namespace
