@@ -69,6 +69,8 @@ void CTintiroEntity::Reset() {
     colour = 0;
     holdings = CTintiroEnemy::kStartHoldings;
     panelsOut = false;
+    panelBound = panelMoving = false;
+    layout = nullptr;
 }
 
 void CTintiroEntity::SetRollCode(int32_t code) {
@@ -226,5 +228,72 @@ void CTintiroEntity::DrawTexts(CCSEObjAll* layout, int32_t n) const {
         g_pFont->SetSize(24);
         if (rollCode == 1) g_pFont->m_x -= 20;
         g_pFont->Printf("<Color:6>%s<Color:Default>", rollCode == 0 ? "出目なし" : "ションベン");
+    }
+}
+
+bool CTintiroEntity::BindPanel() {
+    if (layout == nullptr || seatId < 0 || seatId > 3) return false;
+    const int32_t objects[3] = {BoxObject(), RollIconObject(), BoxObject() - 1};
+    CSEObj* box = layout->GetObj(objects[0]);
+    if (box == nullptr) return false;
+    for (int32_t i = 0; i < 3; ++i) {
+        PanelPart& part = panelParts[i];
+        part.object = objects[i];
+        CSEObj* o = layout->GetObj(objects[i]);
+        part.rest[0] = o != nullptr ? o->m_x : 0.0f;
+        part.rest[1] = o != nullptr ? o->m_y : 0.0f;
+        for (int32_t k = 0; k < 2; ++k) part.current[k] = part.target[k] = part.rest[k];
+    }
+    panelBound = true;
+    return true;
+}
+
+void CTintiroEntity::SlidePanel() {
+    if (!panelBound) return;
+    static constexpr float kAway[4][2] = {{0, kSlideDistance}, {-kSlideDistance, 0}, {0, -kSlideDistance}, {kSlideDistance, 0}};
+    for (PanelPart& part : panelParts) {
+        part.target[0] = part.rest[0] + kAway[seatId & 3][0];
+        part.target[1] = part.rest[1] + kAway[seatId & 3][1];
+    }
+    panelMoving = true;
+    panelsOut = true;
+}
+
+void CTintiroEntity::ResetPanel() {
+    for (PanelPart& part : panelParts)
+        for (int32_t k = 0; k < 2; ++k) part.current[k] = part.target[k] = part.rest[k];
+    panelMoving = false;
+    panelsOut = false;
+}
+
+void CTintiroEntity::UpdatePanelParts() {
+    if (panelMoving) {
+        bool still = true;
+        for (PanelPart& part : panelParts) {
+            for (int32_t k = 0; k < 2; ++k) {
+                const float gap = part.target[k] - part.current[k];
+                if (std::fabs(gap) <= 1.0f / 128.0f) {
+                    part.current[k] = part.target[k];
+                } else {
+                    part.current[k] += gap * 0.3f;
+                    still = false;
+                }
+            }
+        }
+        if (still) panelMoving = false;
+    }
+    for (const PanelPart& part : panelParts)
+        if (CSEObj* o = layout->GetObj(part.object)) o->SetPosition(part.current[0], part.current[1]);
+}
+
+void CTintiroEntity::TableUpdate() {
+    if (!panelBound && !BindPanel()) return;
+    UpdatePanelParts();
+    if (CSEObj* box = layout->GetObj(panelParts[0].object)) box->SetHidden(0);
+    if (CSEObj* indicator = layout->GetObj(panelParts[2].object)) {
+        const bool show = isThrowing;
+        // Restarted once, when it is first shown.
+        if (show && indicator->IsHidden()) indicator->Restart(0);
+        indicator->SetHidden(show ? 0 : 1);
     }
 }

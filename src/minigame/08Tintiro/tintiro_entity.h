@@ -37,10 +37,12 @@ public:
 
     // One frame of moving the shown bet by d towards bet + d; 1 once it has arrived.
     int32_t MoveShownBet(float d);
-    // minimal for now: the panel's motions (its box, roll icon and throw indicator placed, slid and animated
-    // on the table's layout) come with the panels; the seat keeps the label and roll code the panel shows.
+    // minimal for now: the panel's label object and the roll icon's animations come with the panels; the
+    // seat keeps the label and roll code they show.
     virtual void IdleUpdate() {}
-    virtual void TableUpdate() {}
+    // Every frame of the table: the panel is bound once, its parts move and are placed, the throw indicator
+    // shows while the seat throws.
+    virtual void TableUpdate();
     // The panel's objects on the table's layout "pjs_mg_chinchiro" for this seat (-1 for no seat).
     int32_t BoxObject() const { return seatId >= 0 && seatId <= 3 ? 10 - 3 * seatId : -1; }
     int32_t RollIconObject() const { return seatId >= 0 && seatId <= 3 ? 11 - 3 * seatId : -1; }
@@ -60,8 +62,29 @@ public:
     bool iconShown[3] = {};
     void SetPanelLabel(uint32_t l) { panelLabel = l; }
     void HidePanelLabel() { panelLabel = 0; }
-    void SlideResultPanelIn() { panelsOut = true; }
-    void ResetPanel() { panelsOut = false; }
+    // The panel's three parts move 470 units away from the table, on the seat's side, while a result shows.
+    void SlideResultPanelIn() { SlidePanel(); }
+    void SlidePanel();
+    // The panel's parts are back at rest at once.
+    void ResetPanel();
+    static constexpr float kSlideDistance = 470.0f;
+    // The panel's box, roll icon and throw indicator: their layout objects and rest, current and target
+    // positions.
+    struct PanelPart {
+        int32_t object = -1;
+        float rest[2] = {};
+        float current[2] = {};
+        float target[2] = {};
+    };
+    PanelPart panelParts[3];
+    bool panelBound = false;
+    bool panelMoving = false;
+    // The table's layout the panel is drawn on.
+    CCSEObjAll* layout = nullptr;
+    // Binds the panel to the layout's objects of the seat and places them at rest; false without the box.
+    bool BindPanel();
+    // One frame of the panel's parts moving to their targets (0.3 of the way), placed on the layout.
+    void UpdatePanelParts();
 };
 
 // The player's seat (seat id 0): the current protagonist and the points it holds.

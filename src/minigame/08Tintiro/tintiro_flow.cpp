@@ -56,6 +56,8 @@ void CTintiroManager::SetupVisit() {
         if (d != nullptr) d->MoveTo(10.0f, 20.0f, 10.0f);
     payoutRate = ChoosePayoutRate(TintiroPlayCount());
     if (auto* hodan = dynamic_cast<CTintiroHodan*>(player)) hodan->SetProtagonist();
+    for (CTintiroEntity* s : {player, opponents[0], opponents[1], opponents[2]})
+        if (s != nullptr) s->layout = layouts[0];
     if (sound.IsEmpty()) {
         // Three different opponents out of rows 1-9 of the opponent table, each holding what the player
         // holds rounded up to a hundred, at most 10,000.

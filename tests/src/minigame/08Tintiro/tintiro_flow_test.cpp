@@ -754,4 +754,36 @@ TEST_F(TintiroVisit, ThePanelsNumberTheThrowUnderWayOfTheSeatThatThrows) {
     EXPECT_EQ(font.m_prints, before);
 }
 
+TEST_F(TintiroVisit, PanelsSlideAwayFromTheTableWhileAResultShowsAndComeBackAfter) {
+    Open(5000);
+    ASSERT_GE(RunUntil([&] { return m->state == 10 || m->state == CTintiroManager::kStateWait; }), 0);
+    // While a seat throws its throw indicator is shown (from the next frame of the table); the others' are
+    // hidden.
+    Frame();
+    CCSEObjAll* layout = m->layouts[0];
+    for (CTintiroEntity* s : {m->player, m->opponents[0], m->opponents[1], m->opponents[2]}) {
+        ASSERT_TRUE(s->panelBound);
+        EXPECT_EQ(layout->GetObj(s->panelParts[2].object)->IsHidden(), !s->isThrowing) << s->seatId;
+        EXPECT_FALSE(layout->GetObj(s->panelParts[0].object)->IsHidden()) << s->seatId;
+    }
+    ASSERT_GE(RunUntil([&] { return m->state == 12 || m->state == 16; }), 0);
+    for (int32_t n = 0; n < 60; ++n) Frame();
+    struct Away { int32_t seat; float dx, dy; };
+    for (const Away a : {Away{0, 0, 470}, Away{1, -470, 0}, Away{2, 0, -470}, Away{3, 470, 0}}) {
+        const CTintiroEntity* s = m->FindEntity(a.seat);
+        for (const CTintiroEntity::PanelPart& part : s->panelParts) {
+            EXPECT_FLOAT_EQ(part.current[0], part.rest[0] + a.dx) << a.seat;
+            EXPECT_FLOAT_EQ(part.current[1], part.rest[1] + a.dy) << a.seat;
+            EXPECT_FLOAT_EQ(layout->GetObj(part.object)->m_y, part.rest[1] + a.dy) << a.seat;
+        }
+    }
+    ASSERT_GE(RunUntil([&] { return m->state != 12 && m->state != 13 && m->state != 16 && m->state != 17; }), 0);
+    Frame();
+    for (CTintiroEntity* s : {m->player, m->opponents[0], m->opponents[1], m->opponents[2]})
+        for (const CTintiroEntity::PanelPart& part : s->panelParts) {
+            EXPECT_FLOAT_EQ(part.current[0], part.rest[0]) << s->seatId;
+            EXPECT_FLOAT_EQ(layout->GetObj(part.object)->m_x, part.rest[0]) << s->seatId;
+        }
+}
+
 }  // namespace
