@@ -3,6 +3,7 @@
 #include "src/minigame/08Tintiro/tintiro_records.h"
 #include "src/mission/mission_flags.h"
 #include "src/save_data/save_data.h"
+#include "src/minigame/08Tintiro/tintiro_rules.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/msg/language_index.h"
@@ -55,6 +56,18 @@ constexpr int32_t kProtagonistTalkIds[4] = {0x103001F, 0x1030025, 0x1030026, 0x1
 
 }  // namespace tintiro_seat
 }  // namespace
+
+CTintiroEntity::CTintiroEntity() = default;
+CTintiroEntity::~CTintiroEntity() = default;
+
+int32_t CTintiroEntity::LabelFrame() const {
+    if (label == tintiro::kLabelWon) return 2;
+    if (label == tintiro::kLabelLost) return 3;
+    if (label == tintiro::kLabelEven) return 4;
+    if (panelLabel == kPanelBanker) return 0;
+    if (panelLabel == kPanelPlayer) return 1;
+    return -1;
+}
 
 void CTintiroEntity::Reset() {
     seatId = -1;
@@ -287,6 +300,13 @@ void CTintiroEntity::UpdatePanelParts() {
 }
 
 void CTintiroEntity::TableUpdate() {
+    if (layout == nullptr) return;
+    if (labelObject == nullptr) {
+        // The label is an instance of its own, drawn over the panels.
+        labelObject = std::make_unique<CSEObj>(layout->GetSlot(), 12, 0);
+        labelObject->m_priority = 0xA000;
+        return;
+    }
     if (!panelBound && !BindPanel()) return;
     UpdatePanelParts();
     if (CSEObj* box = layout->GetObj(panelParts[0].object)) box->SetHidden(0);
@@ -295,5 +315,36 @@ void CTintiroEntity::TableUpdate() {
         // Restarted once, when it is first shown.
         if (show && indicator->IsHidden()) indicator->Restart(0);
         indicator->SetHidden(show ? 0 : 1);
+    }
+    // The label at the box's label anchor, restarted when it changes.
+    float at[2] = {};
+    if (CSEObj* box = layout->GetObj(panelParts[0].object)) {
+        box->AttachNodePosition(7, at, 1);
+        box->Evaluate();
+    }
+    labelObject->SetPosition(at[0], at[1]);
+    const int32_t frame = LabelFrame();
+    if (frame != shownLabelFrame) {
+        shownLabelFrame = frame;
+        labelObject->Restart(0);
+    }
+    labelObject->SetHidden(0);
+    if (frame < 0) {
+        labelObject->SetNodeHidden(5, 1);
+    } else {
+        labelObject->SetNodeHidden(5, 0);
+        labelObject->SetNodePattern(5, float(frame));
+    }
+    // The roll icon's dice show the faces of the roll once the seat has thrown (frames 0-5 for faces 1-6).
+    if (CSEObj* icon = layout->GetObj(panelParts[1].object)) {
+        static constexpr uint32_t kDiceNodes[3] = {0x001, 0x101, 0x201};
+        for (int32_t i = 0; i < 3; ++i) {
+            if (!isDone) {
+                icon->SetNodeHidden(kDiceNodes[i], 0);
+                continue;
+            }
+            icon->SetNodeHidden(kDiceNodes[i], iconShown[i] ? 0 : 1);
+            icon->SetNodePattern(kDiceNodes[i], float(iconFaces[i] - 1));
+        }
     }
 }

@@ -3,8 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 class CCSEObjAll;
+class CSEObj;
 
 class CTintiroEntity {
 public:
@@ -14,8 +16,8 @@ public:
     static constexpr uint32_t kPanelBanker = 1;
     static constexpr uint32_t kPanelPlayer = 2;
 
-    CTintiroEntity() = default;
-    virtual ~CTintiroEntity() = default;
+    CTintiroEntity();
+    virtual ~CTintiroEntity();
 
     // Holdings never pass this, on the table or in the save data.
     static constexpr int32_t kHoldingsMax = 99999999;
@@ -37,8 +39,8 @@ public:
 
     // One frame of moving the shown bet by d towards bet + d; 1 once it has arrived.
     int32_t MoveShownBet(float d);
-    // minimal for now: the panel's label object and the roll icon's animations come with the panels; the
-    // seat keeps the label and roll code they show.
+    // minimal for now: the roll icon's rolling animations come with the panels; the icon's dice keep the
+    // faces of the roll code.
     virtual void IdleUpdate() {}
     // Every frame of the table: the panel is bound once, its parts move and are placed, the throw indicator
     // shows while the seat throws.
@@ -60,8 +62,21 @@ public:
     void SetRollCode(int32_t code);
     int32_t iconFaces[3] = {2, 3, 4};
     bool iconShown[3] = {};
-    void SetPanelLabel(uint32_t l) { panelLabel = l; }
-    void HidePanelLabel() { panelLabel = 0; }
+    // The banker's or a player's label for the round; a result's label waits for the round's outcome.
+    void SetPanelLabel(uint32_t l) {
+        panelLabel = l;
+        label = 0;
+    }
+    void HidePanelLabel() {
+        panelLabel = 0;
+        label = 0;
+    }
+    // The label object's frame for what the panel shows now: 0 banker, 1 player, 2 won, 3 lost, 4 even; -1
+    // hidden.
+    int32_t LabelFrame() const;
+    // The label object (an instance of the layout's object 12), made on the first table frame.
+    std::unique_ptr<CSEObj> labelObject;
+    int32_t shownLabelFrame = -1;
     // The panel's three parts move 470 units away from the table, on the seat's side, while a result shows.
     void SlideResultPanelIn() { SlidePanel(); }
     void SlidePanel();

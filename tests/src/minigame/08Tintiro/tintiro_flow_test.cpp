@@ -786,4 +786,20 @@ TEST_F(TintiroVisit, PanelsSlideAwayFromTheTableWhileAResultShowsAndComeBackAfte
         }
 }
 
+TEST_F(TintiroVisit, PanelLabelsNameTheBankerAndPlayersThenEachPlayersOutcome) {
+    Open(5000);
+    ASSERT_GE(RunUntil([&] { return m->state == 7; }), 0);
+    Frame();
+    EXPECT_EQ(m->banker->shownLabelFrame, 0);
+    for (CTintiroEntity* p : m->players) EXPECT_EQ(p->shownLabelFrame, 1) << p->seatId;
+    ASSERT_GE(RunUntil([&] { return m->state == 24; }), 0);
+    Frame();
+    for (CTintiroEntity* p : m->players) {
+        const int32_t want = p->label == kLabelWon ? 2 : p->label == kLabelLost ? 3 : 4;
+        EXPECT_EQ(p->shownLabelFrame, want) << p->seatId;
+        ASSERT_NE(p->labelObject, nullptr);
+        EXPECT_FALSE(p->labelObject->IsHidden());
+    }
+}
+
 }  // namespace
