@@ -56,17 +56,29 @@ void CTintiroManager::SetupVisit() {
         if (d != nullptr) d->MoveTo(10.0f, 20.0f, 10.0f);
     payoutRate = ChoosePayoutRate(TintiroPlayCount());
     if (auto* hodan = dynamic_cast<CTintiroHodan*>(player)) hodan->SetProtagonist();
+    for (CTintiroEntity* s : {player, opponents[0], opponents[1], opponents[2]})
+        if (s != nullptr) s->layout = layouts[0];
     if (sound.IsEmpty()) {
-        // Three different opponents out of the opponents' kinds 4-12.
+        // Three different opponents out of rows 1-9 of the opponent table, each holding what the player
+        // holds rounded up to a hundred, at most 10,000.
+        const int32_t held = player != nullptr ? player->holdings : 0;
+        int32_t rounded = (held - 1) / 100 + 1;
+        if (rounded > 100) rounded = 100;
+        int32_t rows[3] = {};
         int32_t kinds[3] = {};
         for (int32_t i = 0; i < 3; ++i) {
             bool taken;
             do {
-                kinds[i] = Random15() % 9 + 4;
-                taken = false;
-                for (int32_t j = 0; j < i; ++j) taken = taken || kinds[j] == kinds[i];
+                rows[i] = Random15() % 10;
+                taken = rows[i] == 0;
+                for (int32_t j = 0; j < i; ++j)
+                    taken = taken || kTintiroOpponents[rows[j]].talkId == kTintiroOpponents[rows[i]].talkId;
             } while (taken);
-            if (auto* enemy = dynamic_cast<CTintiroEnemy*>(opponents[i])) enemy->Fill(kinds[i]);
+            kinds[i] = kTintiroOpponents[rows[i]].kind;
+            if (auto* enemy = dynamic_cast<CTintiroEnemy*>(opponents[i])) {
+                enemy->Fill(rows[i], rounded * 100);
+                enemy->seatId = i + 1;
+            }
         }
         sound.Fill(kinds);
     }
@@ -98,7 +110,7 @@ void CTintiroManager::RunState() {
         if (!dice.IsReady() || !sound.IsReady() || !layoutsBuilt[0] || !layoutsBuilt[1]) return;
         SetupVisit();
         for (CTintiroEntity* s : {player, opponents[0], opponents[1], opponents[2]})
-            if (s != nullptr) s->rollCode = 0;
+            if (s != nullptr) s->SetRollCode(0);
         if (player == nullptr || (player->holdings < 1 && player->bet <= 0.0f)) {
             message.Say(opponents[0], 15);
             state = kStateBroke;
@@ -197,7 +209,7 @@ void CTintiroManager::RunState() {
 void CTintiroManager::ResetPanelsAfterPass() {
     for (CTintiroEntity* s : {player, opponents[0], opponents[1], opponents[2]}) {
         if (s == nullptr) continue;
-        s->rollCode = 0;
+        s->SetRollCode(0);
         s->isDone = false;
     }
     if (banker != nullptr) banker->SetPanelLabel(CTintiroEntity::kPanelBanker);
@@ -226,7 +238,7 @@ void CTintiroManager::UpdateBankerDraw() {
         state = 4;
         return;
     case 4: {
-        if (!dice.IsThrowFinished()) return;
+        if (!dice.IsFinished()) return;
         const int32_t b = throwerPlan[1];
         banker = FindEntity(b);
         if (banker == nullptr) return;
@@ -350,7 +362,7 @@ void CTintiroManager::UpdateCpuThrow(CTintiroEntity* thrower) {
         dice.FastForward();
         ++dice.fastForwards;
     }
-    if (!dice.IsThrowFinished()) return;
+    if (!dice.IsFinished()) return;
     const int32_t before = throws++;
     if (GetThrowCode() != kCodeNoScore) {
         throws = before;
@@ -388,7 +400,7 @@ void CTintiroManager::UpdateThrowResult() {
             code = kCodeOutOfBowl;
             roundFlags |= kRoundOutOfBowl;
         }
-        thrower->rollCode = code;
+        thrower->SetRollCode(code);
         if (UpdateDiceCamera(kCameraFollow) == 0) return;
         throws = 0;
         timer = 0.0f;
@@ -506,7 +518,7 @@ void CTintiroManager::UpdatePlayerThrow() {
         state = 20;
         return;
     }
-    if (!dice.IsThrowFinished()) {
+    if (!dice.IsFinished()) {
         if (dice.playbackFrame >= 4) dice.ShowDice();
         return;
     }

@@ -69,6 +69,7 @@ CTintiroManager::CTintiroManager() {
         d->SetFlags(d->GetFlags() | kEntityFlagActive);
         d->SetNameAndRegister("CDiceEntity");
     }
+    dice.Bind(diceEntities);
     ownedPlayer = std::make_unique<CTintiroHodan>();
     ownedPlayer->seatId = kPlayerSeat;
     player = ownedPlayer.get();
@@ -145,21 +146,38 @@ void CTintiroManager::SetDiceModel(TintiroDiceModel model) {
 }
 
 void CTintiroManager::FillThrowerPlan() {
-    // minimal for now: the seats take turns round the table; the planned order comes with the recorded throws.
-    for (int32_t i = 0; i < kPlanSlots; ++i) throwerPlan[i] = i % 4;
+    throwerPlan[0] = kPlayerSeat;
+    throwerPlan[1] = Random15() & 3;  // the first banker
+    int32_t run = 1;
+    for (int32_t i = 2; i < kPlanSlots; ++i) {
+        const int32_t previous = throwerPlan[i - 1];
+        if (run == 3) {
+            // No seat throws more than three times in a row.
+            throwerPlan[i] = (previous + 1) % 4;
+            run = 1;
+        } else if (Random15() % 100 < 50) {
+            throwerPlan[i] = (previous + 1) % 4;
+        } else {
+            throwerPlan[i] = previous;
+            ++run;
+        }
+    }
     planRead = 0;
     planFill = 0;
 }
 
 void CTintiroManager::PrepareThrows() {
-    // minimal for now: the ring of recorded throws is filled with the recorded throws.
-    roundFlags &= ~kRoundRingFull;
-}
-
-int32_t CTintiroManager::UpdateDiceCamera(int32_t mode) {
-    // minimal for now: the framings come with the dice entities and camera; every framing is done at once.
-    if (mode == kCameraReset) cameraHold = 0;
-    return 1;
+    if (state == 1 || state >= 7) Random15();
+    if ((roundFlags & kRoundRingFull) == 0) {
+        if (dice.FillSlot(throwerPlan[planFill]) != 0) {
+            dice.AdvanceFill();
+            planFill = (planFill + 1) % kPlanSlots;
+        } else {
+            roundFlags |= kRoundRingFull;
+        }
+    } else if (dice.CanRefill() != 0) {
+        roundFlags &= ~kRoundRingFull;
+    }
 }
 
 void CTintiroManager::ResetPanels() {
@@ -173,8 +191,20 @@ void CTintiroManager::Draw() {
     tintiro::DrawResult(layouts[1], state, GetThrowCode());
 }
 
+int32_t CTintiroManager::PanelThrowNumber() const {
+    switch (state) {
+    case 10: case 11: return banker != player ? throws + 1 : throws;
+    case 14: case 15: return throws + (players[currentPlayer] != nullptr && players[currentPlayer] != player ? 1 : 0);
+    case 20: return throws;
+    default: return -1;
+    }
+}
+
 void CTintiroManager::DrawPanels() {
-    // minimal for now: the seats' panels come with the seats.
+    if (state == kStateStart || state == 2 || !layoutsBuilt[0]) return;
+    const int32_t n = PanelThrowNumber();
+    for (CTintiroEntity* s : {player, opponents[0], opponents[1], opponents[2]})
+        if (s != nullptr) s->DrawTexts(layouts[0], n);
 }
 
 namespace {
@@ -223,9 +253,9 @@ void CTintiroManager::Update() {
     }
     // 4. The talk.
     message.Update();
-    dice.Step();
-    // 5. The recorded throws.
-    if (!throwsPrepared && dice.PollLoad() == CTintiroDice::kLoaded) {
+    dice.UpdatePlayback();
+    // 5. The recorded throws: the ring is filled one slot a frame once they have loaded.
+    if (dice.PollLoad() == CTintiroDice::kLoaded) {
         PrepareThrows();
         throwsPrepared = true;
     }

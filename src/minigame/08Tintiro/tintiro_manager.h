@@ -28,8 +28,10 @@ public:
     virtual void Update();
     // The table's 3-D pass: the result display.
     virtual void Draw();
-    // The seats' panels.
+    // The seats' panels' texts.
     void DrawPanels();
+    // The throw whose number the panels show: 1-3, or -1 for none.
+    int32_t PanelThrowNumber() const;
 
     CSIXAXISListener* listener = nullptr;
     uint32_t roundFlags = 0;
@@ -110,12 +112,23 @@ public:
     void UpdateCpuThrow(CTintiroEntity* thrower);
     void UpdateThrowResult();
     void UpdatePlayerThrow();
-    // Fills the thrower plan of the coming throws.
+    // Plans the coming throwers: the player's draw throw, the first banker, then runs of at most three.
     void FillThrowerPlan();
-    // Once the recorded throws have loaded: the ring of throws is made ready.
+    // Every frame once the recorded throws have loaded: one ring slot is filled for the next planned thrower,
+    // or, while the ring is held, the recordings are freed again once it runs low.
     void PrepareThrows();
-    // Frames the dice; 1 once the framing is done.
+    // Frames the dice for the state's throw or result; reset goes back to the rest view. 1 once done.
     int32_t UpdateDiceCamera(int32_t mode);
+    // The view the table asks of its camera (kept here too, so the framing runs with no camera at all).
+    float cameraEye[3] = {0.0f, 4.9f, -2.0f};
+    float cameraTarget[3] = {};
+    float cameraUp[3] = {0.0f, 1.0f, 0.0f};
+    float cameraTimer = 0.0f;
+    int32_t closeUpShown = -1;
+    int32_t closeUpDie = -1;
+    void SetCameraView(const float* eye, const float* target);
+    void SetCameraUp(const float* up);
+    void ResetCameraView();
     // The seats' panels back to rest.
     void ResetPanels();
     // All three dice wear the model.

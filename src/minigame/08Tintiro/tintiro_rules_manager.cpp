@@ -92,6 +92,11 @@ void CTintiroManager::ChooseFaces(int32_t thrower, int32_t next) {
 
 int32_t CTintiroManager::PopPlannedThrower() {
     const int32_t seat = throwerPlan[planRead];
+    // The entry comes round again twelve throws later: plan it from the three before it.
+    const auto at = [this](int32_t back) { return throwerPlan[(planRead - back + kPlanSlots) % kPlanSlots]; };
+    const int32_t p1 = at(1), p2 = at(2), p3 = at(3);
+    if (p1 == p2 && p2 == p3) throwerPlan[planRead] = (p1 + 1) % 4;
+    else throwerPlan[planRead] = Random15() % 100 < 50 ? (p1 + 1) % 4 : p1;
     planRead = (planRead + 1) % kPlanSlots;
     return seat;
 }

@@ -46,7 +46,7 @@ void CTintiroManager::PassBank() {
     banker = players[0];
     if (banker != nullptr) {
         banker->isBanker = true;
-        banker->rollCode = 0;
+        banker->SetRollCode(0);
     }
     players[0] = players[1];
     players[1] = players[2];

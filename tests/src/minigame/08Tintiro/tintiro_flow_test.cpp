@@ -31,6 +31,11 @@
 #include "src/wanderer/random15.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/recording_mission.h"
+#include "tests/support/tintiro_throw_writer.h"
+#include "tests/support/stake_typing.h"
+#include "src/cse/font.h"
+#include "port/button_assignment.h"
+#include "engine/system/par_archive.h"
 
 using namespace tintiro;
 
@@ -42,7 +47,7 @@ constexpr uint32_t kPointsWonWord = 63376;
 
 std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> TableLayouts(bool withSecond = true) {
     std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> projects = {
-        {"pjs_mg_chinchiro", zelk_test::simple_csb(3)}};
+        {"pjs_mg_chinchiro", zelk_test::simple_csb(12)}, {kMinigameBetLayoutName, zelk_test::simple_csb(1)}};
     if (withSecond) projects.push_back({"pjs_mg_chin02", zelk_test::simple_csb(2)});
     return projects;
 }
@@ -50,6 +55,10 @@ std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> TableLayouts(bool
 class TintiroVisit : public ::testing::Test {
 protected:
     void SetUp() override {
+        vqd::library_context* c = vqd::g_library_context;
+        c->input_device_table = pads;
+        c->input_device_count = vqd::kPadStateCount;
+        new CActInputDeviceManager();
         savedFade = g_ScreenFade;
         ScreenFadeReset();
         g_pActionManager = &manager;
@@ -62,6 +71,7 @@ protected:
     }
     void TearDown() override {
         manager.DestroyAll();
+        UnmountThrows();
         layouts.reset();
         CurrentMissionStandIn = nullptr;
         CScenarioState::DiscardQueuedFlags();
@@ -69,19 +79,64 @@ protected:
         g_pSaveData = nullptr;
         g_pActionManager = nullptr;
         g_ScreenFade = savedFade;
+        delete g_pInputDeviceManager;
+        vqd::library_context* c = vqd::g_library_context;
+        c->input_device_table = nullptr;
+        c->input_device_count = 0;
     }
-    void Open(int32_t held, bool bothLayouts = true) {
+    // The table's pack of recorded throws, mounted where the game finds it.
+    void MountThrows(const zelk_test::TintiroThrowFiles& files) {
+        UnmountThrows();
+        throwFolder = zelk_test::write_tintiro_minigame_folder(files);
+        throwMount = vqd::archive_mount("data/minigame", throwFolder.data(), throwFolder.size(), 0, vqd::kArchiveOnMemory);
+        ASSERT_NE(throwMount, 0u);
+    }
+    void UnmountThrows() {
+        if (throwMount != 0) vqd::archive_unmount(throwMount);
+        throwMount = 0;
+    }
+    void Open(int32_t held, bool bothLayouts = true, const zelk_test::TintiroThrowFiles* throws = nullptr) {
+        // The file system may restart with the layouts: the throws are mounted again on the running one.
+        UnmountThrows();
         layouts.reset();
         layouts = std::make_unique<zelk_test::CseProjects>(TableLayouts(bothLayouts));
+        MountThrows(throws != nullptr ? *throws : zelk_test::tintiro_throw_files());
         save->SetCounterFor(2, held, 4);
         action = dynamic_cast<CActionMini08Tintiro*>(CreateAction(kTintiroActionId, nullptr));
         ASSERT_NE(action, nullptr);
         ASSERT_NE(action->manager, nullptr);
         m = action->manager;
     }
-    void Frame() {
+    CActionMinigameBet* StakeWindow() const {
+        return dynamic_cast<CActionMinigameBet*>(GetActionById(kMinigameBetActionId));
+    }
+    // One frame: the pads are read, the table runs, then the stake window it keeps. When the table asks for
+    // the player's bet, the player types the stake and decides, as a player at the window does.
+    void Frame(uint32_t pressed = 0) {
+        pads[0].pressed = pads[0].held = pressed;
+        pads[0].device_index = -1;
+        g_pInputDeviceManager->PreUpdate();
         zelk_test::CseProjects::Pump();
         action->Update();
+        if (CActionMinigameBet* w = StakeWindow()) w->Update();
+        g_pInputDeviceManager->PostUpdate();
+        pads[0].pressed = pads[0].held = 0;
+        if (!typing && stake > 0) StakeIfAsked();
+    }
+    void Tap(uint32_t buttons) {
+        Frame(buttons);
+        Frame();
+    }
+    void StakeIfAsked() {
+        CActionMinigameBet* w = StakeWindow();
+        if (m == nullptr || m->state != CTintiroManager::kStateBetting || w == nullptr || !w->IsLayoutReady() ||
+            (w->m_betFlags & kMinigameBetOpen) == 0 || (w->m_betFlags & (kMinigameBetConfirmed | kMinigameBetDecided)) != 0)
+            return;
+        typing = true;
+        const int32_t amount = std::min(stake, w->m_limit);
+        zelk_test::TypeStakeAmount(*w, amount, [&](uint32_t button) { Tap(button); });
+        Frame(1u << ConfirmButtonIndex);
+        typing = false;
     }
     // Frames until the condition holds (checked before each frame); the frames run, or -1 past the limit.
     int32_t RunUntil(const std::function<bool()>& done, int32_t limit = 40000) {
@@ -110,6 +165,12 @@ protected:
     ScreenFadeState savedFade{};
     CActionMini08Tintiro* action = nullptr;
     CTintiroManager* m = nullptr;
+    std::string throwFolder;
+    uint32_t throwMount = 0;
+    vqd::PadState pads[vqd::kPadStateCount] = {};
+    // What the player stakes whenever the table asks (0: the test answers the window itself).
+    int32_t stake = 100;
+    bool typing = false;
 };
 
 TEST_F(TintiroVisit, ArrivingWithNothingHeldSaysSoAndLeavesAfterItsWaitsAndTheFade) {
@@ -346,26 +407,49 @@ TEST_F(TintiroVisit, TheTripleOnesItemDressesTheDiceAndTheBankersTripleOnesTakes
 }
 
 TEST_F(TintiroVisit, AFailedLoadShowsTheErrorAndLeavesWhileASlowLoadWaits) {
-    struct Case { const char* what; int32_t dice; bool bothLayouts; bool leaves; };
+    zelk_test::TintiroThrowFiles shortRecords = zelk_test::tintiro_throw_files();
+    shortRecords.shonbenThrow.resize(287);
+    zelk_test::TintiroThrowFiles shortFrames = zelk_test::tintiro_throw_files();
+    shortFrames.normalDice.resize(691199);
+    zelk_test::TintiroThrowFiles missing = zelk_test::tintiro_throw_files();
+    struct Case { const char* what; const zelk_test::TintiroThrowFiles* files; bool noPack; bool bothLayouts; bool leaves; };
     const Case kCases[] = {
-        {"throw files failed", CTintiroDice::kLoadFailed, true, true},
-        {"second layout missing", CTintiroDice::kLoaded, false, true},
-        {"throw files slow", CTintiroDice::kLoading, true, false},
+        {"no pack", nullptr, true, true, true},
+        {"a record file one byte short", &shortRecords, false, true, true},
+        {"a frame file one byte short", &shortFrames, false, true, true},
+        {"second layout missing", &missing, false, false, true},
     };
     for (const Case& c : kCases) {
         TearDown();
         SetUp();
-        Open(1000, c.bothLayouts);
-        m->dice.loadResult = c.dice;
+        if (c.noPack) {
+            UnmountThrows();
+            layouts.reset();
+            layouts = std::make_unique<zelk_test::CseProjects>(TableLayouts(c.bothLayouts));
+            save->SetCounterFor(2, 1000, 4);
+            action = dynamic_cast<CActionMini08Tintiro*>(CreateAction(kTintiroActionId, nullptr));
+            ASSERT_NE(action, nullptr);
+            m = action->manager;
+        } else {
+            Open(1000, c.bothLayouts, c.files);
+        }
         RunUntil([] { return false; }, 600);
         EXPECT_EQ(m->message.loadErrorShown, c.leaves) << c.what;
         EXPECT_EQ(mission.finishes, c.leaves ? 1 : 0) << c.what;
         EXPECT_EQ(m->state, c.leaves ? CTintiroManager::kStateLeft : CTintiroManager::kStateStart) << c.what;
-        if (!c.leaves) {
-            m->dice.loadResult = CTintiroDice::kLoaded;
-            EXPECT_GE(RunUntil([&] { return m->state == 3; }, 5), 0) << "a slow load that finishes plays on";
-        }
     }
+    // A slow load waits: the throw files are asked for once the pack is in, and the table holds its first
+    // state while they are still on their way, then plays on once they arrive.
+    TearDown();
+    SetUp();
+    Open(1000);
+    Frame();  // the layouts and the pack arrive
+    for (int32_t n = 0; n < 600; ++n) action->Update();
+    EXPECT_EQ(m->dice.filesRequested, 1);
+    EXPECT_EQ(m->dice.PollLoad(), CTintiroDice::kLoading);
+    EXPECT_FALSE(m->message.loadErrorShown);
+    EXPECT_EQ(m->state, CTintiroManager::kStateStart);
+    EXPECT_GE(RunUntil([&] { return m->state == 3; }, 5), 0) << "a slow load that finishes plays on";
 }
 
 TEST_F(TintiroVisit, TheTableTakesItsSettingsWithTheActionAndGivesThemBack) {
@@ -530,29 +614,7 @@ TEST_F(TintiroVisit, WhatThePlayerTakesBackFromTheTableCountsTowardsThePointsWon
 // The table read through a live input device manager over a pad table the test writes.
 class TintiroVisitWithPad : public TintiroVisit {
 protected:
-    void SetUp() override {
-        vqd::library_context* c = vqd::g_library_context;
-        c->input_device_table = pads;
-        c->input_device_count = vqd::kPadStateCount;
-        new CActInputDeviceManager();
-        TintiroVisit::SetUp();
-    }
-    void TearDown() override {
-        TintiroVisit::TearDown();
-        delete g_pInputDeviceManager;
-        vqd::library_context* c = vqd::g_library_context;
-        c->input_device_table = nullptr;
-        c->input_device_count = 0;
-    }
-    void PadFrame(uint32_t pressed) {
-        pads[0].pressed = pressed;
-        pads[0].held = pressed;
-        pads[0].device_index = -1;
-        g_pInputDeviceManager->PreUpdate();
-        g_pInputDeviceManager->PostUpdate();
-        Frame();
-    }
-    vqd::PadState pads[vqd::kPadStateCount] = {};
+    void PadFrame(uint32_t pressed) { Frame(pressed); }
 };
 
 TEST_F(TintiroVisitWithPad, TheRulePagesOpenDuringTheRoundsOnlyAndHoldTheTableWhileUp) {
@@ -592,6 +654,153 @@ TEST_F(TintiroVisitWithPad, TheRulePagesOpenDuringTheRoundsOnlyAndHoldTheTableWh
     EXPECT_EQ(window.visible, 1);
     talk->talkPlayer = nullptr;  // the talk ends: the table goes on
     ASSERT_GE(RunUntil([&] { return m->state == 6; }, 2000), 0);
+}
+
+TEST_F(TintiroVisit, TheDiceComeFromThePackAndHideAtThePlayersPromptUntilTheThrowIsUnderWay) {
+    std::vector<zelk_test::TintiroRecordingSpec> ordinary(12);
+    for (int32_t n = 0; n < 12; ++n) {
+        ordinary[size_t(n)].frameCount = 20 + n;
+        ordinary[size_t(n)].soundFrames[0] = 2;
+    }
+    const zelk_test::TintiroThrowFiles files = zelk_test::tintiro_throw_files(ordinary);
+    Open(5000, true, &files);
+    UsePlan({3, 0, 0, 0, 1, 2, 3, 0, 1, 2, 3, 0});
+    ASSERT_GE(RunUntil([&] { return m->dice.IsReady(); }, 5), 0);
+    for (int32_t n = 0; n < 12; ++n) EXPECT_EQ(m->dice.ordinary[n].frameCount, 20 + n) << n;
+    ASSERT_GE(RunUntil([&] { return m->state == CTintiroManager::kStatePlayerThrow; }), 0);
+    Frame();
+    for (CDiceEntity* d : m->diceEntities) EXPECT_EQ(d->geometry.shown, 0) << "hidden at the prompt";
+    const int32_t cuesBefore = m->sound.plays;
+    std::vector<std::pair<int32_t, int32_t>> seen;  // playback frame, shown
+    ASSERT_GE(RunUntil([&] {
+        if (m->state == 20) seen.push_back({m->dice.playbackFrame, m->diceEntities[0]->geometry.shown});
+        return m->state != CTintiroManager::kStatePlayerThrow && m->state != 20 && m->state != CTintiroManager::kStateWait;
+    }), 0);
+    ASSERT_FALSE(seen.empty());
+    for (const auto& [frame, shown] : seen) EXPECT_EQ(shown, frame >= 4 ? 1 : 0) << "frame " << frame;
+    EXPECT_GE(seen.back().first, 19) << "the throw plays its recording to the end";
+    EXPECT_GT(m->sound.plays, cuesBefore) << "the recording's sound frame plays its cue";
+}
+
+TEST_F(TintiroVisit, APlayerWhosePointEqualsTheBankersEndsTheRoundWithThePointsItHadBeforeBetting) {
+    bool met = false;
+    for (uint32_t seed = 1; seed < 600 && !met; ++seed) {
+        TearDown();
+        SetUp();
+        Open(5000);
+        g_Random15State = seed;
+        int32_t beforeBet = -1;
+        ASSERT_GE(RunUntil([&] {
+            if (m->state == CTintiroManager::kStateBetting && beforeBet < 0) beforeBet = Held();
+            return m->state == 22 || m->state == 23;
+        }), 0) << seed;
+        if (m->state != 22 || m->banker == m->player || m->player->rollCode != m->banker->rollCode) continue;
+        met = true;
+        ASSERT_GE(beforeBet, 0);
+        EXPECT_LT(Held(), beforeBet) << "the stake is on the table";
+        ASSERT_GE(RunUntil([&] { return m->state != 22 && m->state != 23 && m->state != 24; }), 0);
+        EXPECT_EQ(Held(), beforeBet) << seed;
+        EXPECT_EQ(m->player->holdings, beforeBet) << seed;
+    }
+    EXPECT_TRUE(met) << "no seed gave the player a point equal to the banker's";
+}
+
+TEST_F(TintiroVisit, ThePlayerStakesThroughTheStakeWindowUpToTheRatesLargestBet) {
+    stake = 0;  // this test answers the window itself
+    Open(5000);
+    ASSERT_GE(RunUntil([&] { return m->state == CTintiroManager::kStateBetting || m->state == 9; }), 0);
+    if (m->banker == m->player) GTEST_SKIP() << "the player banks this round";
+    Frame();
+    CActionMinigameBet* w = StakeWindow();
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->m_betFlags & kMinigameBetOpen, 0u);
+    EXPECT_EQ(w->m_limit, CTintiroHodan::LargestBet(m->payoutRate));
+    EXPECT_EQ(w->m_counterKind, 2);
+    typing = true;
+    zelk_test::TypeStakeAmount(*w, 150, [&](uint32_t button) { Tap(button); });
+    typing = false;
+    EXPECT_EQ(m->state, CTintiroManager::kStateBetting) << "nothing is staked before the decision";
+    EXPECT_EQ(m->player->shownBet, 150.0f) << "the shown bet follows the window";
+    EXPECT_EQ(Held(), 5000);
+    Frame(1u << ConfirmButtonIndex);
+    ASSERT_GE(RunUntil([&] { return m->state != CTintiroManager::kStateBetting; }, 200), 0);
+    EXPECT_EQ(m->player->bet, 150.0f);
+    EXPECT_EQ(m->player->holdings, 4850);
+    EXPECT_EQ(Held(), 4850) << "the window took the stake out of the points held";
+    EXPECT_EQ(w->m_betFlags & kMinigameBetOpen, 0u) << "the window is closed";
+}
+
+TEST_F(TintiroVisit, ThePanelsNumberTheThrowUnderWayOfTheSeatThatThrows) {
+    Open(5000);
+    ASSERT_GE(RunUntil([&] { return m->state == CTintiroManager::kStateCpuThrow; }), 0);
+    CFont font;
+    g_pFont = &font;
+    struct Unset { ~Unset() { g_pFont = nullptr; } } unset;
+    const auto printed = [&](const char* text) {
+        for (const CFont::PrintRecord& r : font.m_recent)
+            if (std::string(r.text) == text) return true;
+        return false;
+    };
+    const char* kNumbers[3] = {"一投目", "二投目", "三投目"};
+    const int32_t n = m->PanelThrowNumber();
+    ASSERT_GE(n, 1);
+    ASSERT_LE(n, 3);
+    m->DrawPanels();
+    EXPECT_EQ(font.m_prints, 9) << "name and bet of four seats, and the thrower's throw";
+    EXPECT_TRUE(printed(kNumbers[n - 1]));
+    // Before the table starts nothing is printed.
+    m->state = CTintiroManager::kStateStart;
+    const int32_t before = font.m_prints;
+    m->DrawPanels();
+    EXPECT_EQ(font.m_prints, before);
+}
+
+TEST_F(TintiroVisit, PanelsSlideAwayFromTheTableWhileAResultShowsAndComeBackAfter) {
+    Open(5000);
+    ASSERT_GE(RunUntil([&] { return m->state == 10 || m->state == CTintiroManager::kStateWait; }), 0);
+    // While a seat throws its throw indicator is shown (from the next frame of the table); the others' are
+    // hidden.
+    Frame();
+    CCSEObjAll* layout = m->layouts[0];
+    for (CTintiroEntity* s : {m->player, m->opponents[0], m->opponents[1], m->opponents[2]}) {
+        ASSERT_TRUE(s->panelBound);
+        EXPECT_EQ(layout->GetObj(s->panelParts[2].object)->IsHidden(), !s->isThrowing) << s->seatId;
+        EXPECT_FALSE(layout->GetObj(s->panelParts[0].object)->IsHidden()) << s->seatId;
+    }
+    ASSERT_GE(RunUntil([&] { return m->state == 12 || m->state == 16; }), 0);
+    for (int32_t n = 0; n < 60; ++n) Frame();
+    struct Away { int32_t seat; float dx, dy; };
+    for (const Away a : {Away{0, 0, 470}, Away{1, -470, 0}, Away{2, 0, -470}, Away{3, 470, 0}}) {
+        const CTintiroEntity* s = m->FindEntity(a.seat);
+        for (const CTintiroEntity::PanelPart& part : s->panelParts) {
+            EXPECT_FLOAT_EQ(part.current[0], part.rest[0] + a.dx) << a.seat;
+            EXPECT_FLOAT_EQ(part.current[1], part.rest[1] + a.dy) << a.seat;
+            EXPECT_FLOAT_EQ(layout->GetObj(part.object)->m_y, part.rest[1] + a.dy) << a.seat;
+        }
+    }
+    ASSERT_GE(RunUntil([&] { return m->state != 12 && m->state != 13 && m->state != 16 && m->state != 17; }), 0);
+    Frame();
+    for (CTintiroEntity* s : {m->player, m->opponents[0], m->opponents[1], m->opponents[2]})
+        for (const CTintiroEntity::PanelPart& part : s->panelParts) {
+            EXPECT_FLOAT_EQ(part.current[0], part.rest[0]) << s->seatId;
+            EXPECT_FLOAT_EQ(layout->GetObj(part.object)->m_x, part.rest[0]) << s->seatId;
+        }
+}
+
+TEST_F(TintiroVisit, PanelLabelsNameTheBankerAndPlayersThenEachPlayersOutcome) {
+    Open(5000);
+    ASSERT_GE(RunUntil([&] { return m->state == 7; }), 0);
+    Frame();
+    EXPECT_EQ(m->banker->shownLabelFrame, 0);
+    for (CTintiroEntity* p : m->players) EXPECT_EQ(p->shownLabelFrame, 1) << p->seatId;
+    ASSERT_GE(RunUntil([&] { return m->state == 24; }), 0);
+    Frame();
+    for (CTintiroEntity* p : m->players) {
+        const int32_t want = p->label == kLabelWon ? 2 : p->label == kLabelLost ? 3 : 4;
+        EXPECT_EQ(p->shownLabelFrame, want) << p->seatId;
+        ASSERT_NE(p->labelObject, nullptr);
+        EXPECT_FALSE(p->labelObject->IsHidden());
+    }
 }
 
 }  // namespace

@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "src/minigame/08Tintiro/tintiro_dice.h"
+#include "src/minigame/08Tintiro/tintiro_dice_entity.h"
+#include "src/minigame/08Tintiro/tintiro_manager.h"
+#include "src/minigame/08Tintiro/tintiro_sound.h"
+#include "src/wanderer/random15.h"
+#include "tests/support/tintiro_throw_writer.h"
+
+namespace {
+
+using zelk_test::TintiroRecordingSpec;
+
+constexpr float kHalf = 0.70710678f;
+// A rotation that brings the axis of face r to the top (faces: 1 +Y, 6 -Y, 2 +X, 5 -X, 4 +Z, 3 -Z).
+TintiroRecordingSpec FaceUp(int32_t r, int32_t frames = 6) {
+    TintiroRecordingSpec s;
+    s.frameCount = frames;
+    const float q[7][4] = {{0, 0, 0, 1},         {0, 0, 0, 1},      {0, 0, kHalf, kHalf}, {kHalf, 0, 0, kHalf},
+                           {-kHalf, 0, 0, kHalf}, {0, 0, -kHalf, kHalf}, {1, 0, 0, 0}};
+    for (int32_t i = 0; i < 4; ++i) s.rotation[i] = q[r >= 1 && r <= 6 ? r : 0][i];
+    for (int32_t& f : s.faces) f = r;
+    return s;
+}
+
+const float kAxes[7][3] = {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {0, 0, -1}, {0, 0, 1}, {-1, 0, 0}, {0, -1, 0}};
+
+// Where a local axis of the die points in the world after the playback posed it.
+void WorldAxis(const CDiceEntity& die, const float* axis, float out[3]) {
+    for (int32_t j = 0; j < 3; ++j)
+        out[j] = axis[0] * die.geometry.world[j] + axis[1] * die.geometry.world[4 + j] + axis[2] * die.geometry.world[8 + j];
+}
+
+// Dice whose four files have arrived (not through the pack: the dice alone are under test here).
+struct LoadedDice {
+    CDiceEntity entities[3];
+    CTintiroDice dice;
+    int32_t clamped = 0;
+    explicit LoadedDice(const std::vector<TintiroRecordingSpec>& ordinary = {},
+                        const std::vector<TintiroRecordingSpec>& outOfBowl = {}) {
+        const zelk_test::TintiroThrowFiles f = zelk_test::tintiro_throw_files(ordinary, outOfBowl);
+        const auto bytes = [](const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); };
+        EXPECT_TRUE(tintiro_dice::ParseThrowFiles(bytes(f.normalThrow), uint32_t(f.normalThrow.size()), bytes(f.normalDice),
+                                                  uint32_t(f.normalDice.size()), dice.ordinary, &dice.ordinaryFrames, &clamped));
+        EXPECT_TRUE(tintiro_dice::ParseThrowFiles(bytes(f.shonbenThrow), uint32_t(f.shonbenThrow.size()),
+                                                  bytes(f.shonbenDice), uint32_t(f.shonbenDice.size()), dice.outOfBowl,
+                                                  &dice.outOfBowlFrames, &clamped));
+        dice.loadResult = CTintiroDice::kLoaded;
+        CDiceEntity* e[3] = {&entities[0], &entities[1], &entities[2]};
+        dice.Bind(e);
+    }
+    // Queues and starts the seat's next throw and plays it to frame `frame`.
+    void ThrowTo(int32_t seat, int32_t frame) {
+        EXPECT_EQ(dice.FillSlot(seat), 1);
+        dice.AdvanceFill();
+        dice.StartThrow();
+        for (int32_t n = 0; n <= frame; ++n) {
+            dice.IsFinished();
+            dice.UpdatePlayback();
+        }
+    }
+};
+
+TEST(TintiroThrowFiles, BigEndianRecordsAndFramesAreReadAndShortFilesRefused) {
+    std::vector<TintiroRecordingSpec> specs(12);
+    specs[5].faces[0] = 4;
+    specs[5].faces[1] = 2;
+    specs[5].faces[2] = 6;
+    specs[5].soundFrames[0] = 7;
+    specs[5].soundFrames[1] = 300;
+    specs[5].frameCount = 345;
+    const zelk_test::TintiroThrowFiles f = zelk_test::tintiro_throw_files(specs);
+    ASSERT_EQ(f.normalThrow.size(), 288u);
+    ASSERT_EQ(f.normalDice.size(), 691200u);
+    const auto bytes = [](const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); };
+    TintiroThrowRecord records[12];
+    std::vector<TintiroDiceFrame> frames;
+    int32_t clamped = 0;
+    ASSERT_TRUE(tintiro_dice::ParseThrowFiles(bytes(f.normalThrow), 288, bytes(f.normalDice), 691200, records, &frames, &clamped));
+    EXPECT_EQ(records[5].faces[0], 4);
+    EXPECT_EQ(records[5].faces[2], 6);
+    EXPECT_EQ(records[5].soundFrames[1], 300);
+    EXPECT_EQ(records[5].frameCount, 345);
+    EXPECT_EQ(clamped, 0) << "a valid file is unchanged";
+    float p[4];
+    zelk_test::tintiro_die_position(9, 599, 2, p);
+    for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(frames[9 * 600 + 599].position[2][i], p[i]);
+    EXPECT_EQ(frames[9 * 600 + 599].rotation[1][3], 1.0f);
+
+    struct Short { const char* what; uint32_t records; uint32_t frames; };
+    for (const Short c : {Short{"record file", 287, 691200}, Short{"frame file", 288, 691199}, Short{"both empty", 0, 0}}) {
+        TintiroThrowRecord untouched[12];
+        std::vector<TintiroDiceFrame> none;
+        EXPECT_FALSE(tintiro_dice::ParseThrowFiles(bytes(f.normalThrow), c.records, bytes(f.normalDice), c.frames, untouched,
+                                                   &none, nullptr)) << c.what;
+        EXPECT_TRUE(none.empty()) << c.what;
+    }
+}
+
+TEST(TintiroThrowFiles, FrameCountsAreClampedIntoTheFramesHeldSoEveryThrowEnds) {
+    struct Case { int32_t inFile; int32_t played; };
+    for (const Case c : {Case{0, 1}, Case{-5, 1}, Case{601, 600}, Case{1, 1}, Case{600, 600}}) {
+        std::vector<TintiroRecordingSpec> specs(12);
+        for (auto& s : specs) s.frameCount = c.inFile;
+        LoadedDice d(specs);
+        EXPECT_EQ(d.clamped, c.inFile == c.played ? 0 : 12) << c.inFile;
+        ASSERT_EQ(d.dice.ordinary[6].frameCount, c.played) << c.inFile;
+        // The throw ends within its frames: it never waits for a frame that is not there.
+        d.dice.FillSlot(0);
+        d.dice.AdvanceFill();
+        d.dice.FillSlot(1);
+        d.dice.AdvanceFill();
+        d.dice.StartThrow();
+        int32_t frames = 0;
+        while (d.dice.IsFinished() == 0 && frames < 1000) {
+            d.dice.UpdatePlayback();
+            ++frames;
+        }
+        EXPECT_LE(frames, c.played + 1) << c.inFile;
+        EXPECT_LT(d.dice.playbackFrame, 600) << c.inFile;
+    }
+}
+
+TEST(TintiroDicePlayback, EachTargetFaceEndsOnTopWhereTheRecordedFaceWas) {
+    for (int32_t r = 1; r <= 6; ++r) {
+        for (int32_t t = 1; t <= 6; ++t) {
+            LoadedDice d(std::vector<TintiroRecordingSpec>(12, FaceUp(r)));
+            for (int32_t& f : d.dice.targetFaces) f = t;
+            d.ThrowTo(0, 3);
+            for (int32_t die = 0; die < 3; ++die) {
+                float up[3];
+                WorldAxis(d.entities[die], kAxes[t], up);
+                EXPECT_NEAR(up[0], 0.0f, 1e-5f) << "target " << t << " recorded " << r;
+                EXPECT_NEAR(up[1], 1.0f, 1e-5f) << "target " << t << " recorded " << r;
+                EXPECT_NEAR(up[2], 0.0f, 1e-5f) << "target " << t << " recorded " << r;
+            }
+        }
+    }
+}
+
+TEST(TintiroDicePlayback, FacesAlreadyShownOrNotFacesAtAllReplayTheRecordingUnchanged) {
+    struct Case { const char* what; int32_t recorded; int32_t target; };
+    const Case kCases[] = {{"faces equal", 2, 2}, {"recorded 0", 0, 3}, {"recorded 7", 7, 3}, {"target 0", 2, 0},
+                           {"target 7", 2, 7}};
+    for (const Case& c : kCases) {
+        TintiroRecordingSpec spec = FaceUp(2);
+        for (int32_t& f : spec.faces) f = c.recorded;
+        LoadedDice plain(std::vector<TintiroRecordingSpec>(12, spec));
+        for (int32_t& f : plain.dice.targetFaces) f = c.target;
+        plain.ThrowTo(0, 3);
+        // The recording as it was made: face 2 on top, the die where the file put it in that frame.
+        float up[3];
+        WorldAxis(plain.entities[1], kAxes[2], up);
+        EXPECT_NEAR(up[1], 1.0f, 1e-5f) << c.what;
+        // The seat's group is 2, so the throw is one of recordings 6-8, read at the frame before the step.
+        const int32_t frame = plain.dice.playbackFrame - 1;
+        float p[4];
+        zelk_test::tintiro_die_position(6, frame, 1, p);
+        EXPECT_EQ(plain.entities[1].geometry.position[1], p[1]) << c.what;
+        EXPECT_EQ(plain.entities[1].geometry.world[13], p[1]) << c.what;
+    }
+}
+
+TEST(TintiroDicePlayback, FastForwardJumpsToTheEndButLeavesAOneFrameThrowAlone) {
+    struct Case { int32_t frames; int32_t after; };
+    for (const Case c : {Case{1, 0}, Case{2, 0}, Case{40, 38}}) {
+        LoadedDice d(std::vector<TintiroRecordingSpec>(12, FaceUp(1, c.frames)));
+        d.dice.FillSlot(0);
+        d.dice.AdvanceFill();
+        d.dice.StartThrow();
+        d.dice.FastForward();
+        EXPECT_EQ(d.dice.playbackFrame, c.after) << c.frames;
+    }
+}
+
+TEST(TintiroDicePlayback, EachSeatLeavesTheBowlWithItsOwnRecording) {
+    std::vector<TintiroRecordingSpec> out(12);
+    for (int32_t n = 0; n < 12; ++n) {
+        out[size_t(n)].faces[0] = n % 6 + 1;
+        out[size_t(n)].frameCount = 10 + n;
+    }
+    struct Case { int32_t seat; int32_t recording; };
+    for (const Case c : {Case{0, 7}, Case{1, 10}, Case{2, 0}, Case{3, 3}}) {
+        LoadedDice d({}, out);
+        d.ThrowTo(2, 0);
+        d.dice.StartOutOfBowl(c.seat);
+        EXPECT_EQ(d.dice.frameCount, 10 + c.recording) << c.seat;
+        EXPECT_EQ(d.dice.LastPlayedFaces()[0], c.recording % 6 + 1) << c.seat;
+        EXPECT_EQ(d.dice.playIndex, 1) << "the ring stays where it is";
+        for (int32_t n = 0; n < 4; ++n) {
+            d.dice.IsFinished();
+            d.dice.UpdatePlayback();
+        }
+        float p[4];
+        zelk_test::tintiro_die_position(c.recording, 2, 0, p);
+        EXPECT_EQ(d.entities[0].geometry.position[0], p[0]) << c.seat;
+        EXPECT_EQ(d.entities[0].geometry.position[2], p[2]) << c.seat;
+    }
+}
+
+TEST(TintiroDiceRing, AFullRingRefusesWithoutTakingARecordingAndRefillsWhenNearlyPlayed) {
+    LoadedDice d;
+    // Eleven slots fill the ring: the seats take turns so that no group runs out.
+    for (int32_t n = 0; n < 11; ++n) {
+        ASSERT_EQ(d.dice.FillSlot(n % 4), 1) << n;
+        d.dice.AdvanceFill();
+    }
+    int32_t used[12];
+    for (int32_t k = 0; k < 12; ++k) used[k] = d.dice.variantUsed[k];
+    const uint32_t before = g_Random15State;
+    EXPECT_EQ(d.dice.FillSlot(3), 0);
+    for (int32_t k = 0; k < 12; ++k) EXPECT_EQ(d.dice.variantUsed[k], used[k]) << k;
+    EXPECT_EQ(g_Random15State, before) << "no draw for a refused slot";
+    // A seat whose three recordings are queued is refused too, until the ring has nearly been played.
+    LoadedDice same;
+    for (int32_t n = 0; n < 3; ++n) {
+        ASSERT_EQ(same.dice.FillSlot(0), 1);
+        same.dice.AdvanceFill();
+    }
+    EXPECT_EQ(same.dice.variantUsed[6] + same.dice.variantUsed[7] + same.dice.variantUsed[8], 3);
+    EXPECT_EQ(same.dice.FillSlot(0), 0);
+    EXPECT_EQ(same.dice.CanRefill(), 1) << "three unplayed slots";
+    EXPECT_EQ(same.dice.FillSlot(0), 1);
+    EXPECT_EQ(d.dice.CanRefill(), 0) << "eleven unplayed slots";
+}
+
+TEST(TintiroThrowerPlan, NoSeatThrowsMoreThanThreeTimesInARowAsThePlanComesRound) {
+    for (uint32_t seed = 1; seed < 60; ++seed) {
+        g_Random15State = seed * 7919u;
+        CTintiroManager m;
+        EXPECT_EQ(m.throwerPlan[0], 0) << seed;
+        std::vector<int32_t> order;
+        for (int32_t n = 0; n < 120; ++n) order.push_back(m.PopPlannedThrower());
+        // The first throw is the player's throw for the banker draw; the rounds' throws follow it.
+        int32_t run = 1;
+        for (size_t i = 2; i < order.size(); ++i) {
+            run = order[i] == order[i - 1] ? run + 1 : 1;
+            ASSERT_LE(run, 3) << "seed " << seed << " at " << i;
+            // After the player's first throw and the first banker's, the throw passes on round the table.
+            if (i >= 2) ASSERT_TRUE(order[i] == order[i - 1] || order[i] == (order[i - 1] + 1) % 4) << "seed " << seed;
+        }
+    }
+}
+
+}  // namespace
