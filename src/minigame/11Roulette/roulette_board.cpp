@@ -650,13 +650,13 @@ void CRouletteTaskLayout::Update() {
     if (screens != nullptr && scene->IsReady()) screens->bar.SetNumber(betTimer / 60);
     CRouletteTask::Update();
     if (screens == nullptr) return;
-    screens->betFrame.SetValues(TotalBet(), roulette_board::ChipsHeld());
     // The flag stays until there is a bet frame to snap, so that a board made before its screens still
-    // starts from the right numbers.
+    // starts from the right numbers. Asked before the new values, the snap lands on them in this frame.
     if (snapBetFrame != 0) {
         screens->betFrame.SnapNext();
         snapBetFrame = 0;
     }
+    screens->betFrame.SetValues(TotalBet(), roulette_board::ChipsHeld());
     screens->lastBet.SetValue(lastStake);
     for (int32_t i = 0; i < kHistoryLength; ++i) screens->historyNumber.SetEntry(i, history[i]);
 }
