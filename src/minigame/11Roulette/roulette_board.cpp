@@ -3,14 +3,20 @@
 #include "src/minigame/11Roulette/roulette_board.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "engine/gs/immediate_draw.h"
+#include "engine/input/input_mouse.h"
 #include "src/action/action_manager.h"
+#include "src/minigame/05Billiard/billiard_entities.h"
 #include "src/minigame/05Billiard/billiard_input.h"
 #include "src/minigame/05Billiard/billiard_window.h"
+#include "src/minigame/11Roulette/roulette_cse.h"
+#include "src/minigame/11Roulette/roulette_entities.h"
 #include "src/minigame/11Roulette/roulette_message.h"
 #include "src/minigame/11Roulette/roulette_rule.h"
 #include "src/minigame/11Roulette/roulette_camera.h"
@@ -23,7 +29,11 @@
 #include "src/msg/msg_shop_windows.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
+#include "src/scene/shadow_map.h"
 #include "src/snd_sys_cue/snd_cue.h"
+#include "src/stage_parts/stage_parts_draw.h"
+#include "src/stage_parts/stage_parts_elevator_draw.h"
+#include "src/stage_parts/stage_parts_mesh.h"
 #include "src/util/number_text.h"
 
 namespace mng_roulette {
@@ -103,6 +113,93 @@ void AddChips(int32_t amount, uint32_t flags) {
 }
 
 int32_t ChipsHeld() { return g_pSaveData != nullptr ? g_pSaveData->GetCounter(kCurrentProtagonist, kChipCounter) : 0; }
+
+// A chip lies turned half round about the vertical axis; the cursor stands unturned.
+constexpr float kHalfTurn[4] = {0.0f, 1.0f, 0.0f, 0.0f};
+constexpr float kNoTurn[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+
+// The parts of a stage mesh each scene pass draws: the material bits, and whether only the texture is set.
+struct PassParts { int32_t pass; uint32_t bits; bool textureOnly; };
+constexpr PassParts kPassParts[] = {{10, 0x11, false}, {2, 0x33, false}, {4, 0x10, true}, {5, 0x20, true}};
+
+// Draws a table entity's model at a table position, turned by a quaternion (x, y, z, w), in a scene pass.
+void DrawModel(const CRouletteEntity* entity, float x, float y, float z, const float turn[4], int32_t pass) {
+    if (entity == nullptr) return;
+    const float qx = turn[0], qy = turn[1], qz = turn[2], qw = turn[3];
+    const float world[4][4] = {
+        {1 - 2 * (qy * qy + qz * qz), 2 * (qx * qy + qz * qw), 2 * (qx * qz - qy * qw), 0},
+        {2 * (qx * qy - qz * qw), 1 - 2 * (qx * qx + qz * qz), 2 * (qy * qz + qx * qw), 0},
+        {2 * (qx * qz + qy * qw), 2 * (qy * qz - qx * qw), 1 - 2 * (qx * qx + qy * qy), 0},
+        {x, y, z, 1},
+    };
+    StagePartsSetWorldMatrix(world);
+    StagePartsTraceEvent("mesh", entity->meshId);
+    IStagePartMesh* mesh = mng_billiard::FindBilliardStageMesh(uint16_t(entity->meshId));
+    if (mesh == nullptr) return;
+    for (const PassParts& pp : kPassParts) {
+        if (pp.pass != pass) continue;
+        for (uint32_t part = 0; part < mesh->PartCount(); ++part) {
+            if ((mesh->PartMaterialAttribute(part) & pp.bits) == 0) continue;
+            if (pp.textureOnly) mesh->ApplyPartTexture(part);
+            else mesh->ApplyPartMaterial(part);
+            StagePartsDrawPartItems(mesh, part);
+        }
+    }
+}
+
+// The mouse's board points, in screen pixels of the 1280 x 720 screen, with the cells they stand for.
+struct MouseCell { MousePoint point; uint8_t row, column; };
+struct MouseBoard {
+    MouseCell inner[147];
+    MouseCell zero[3];
+    MouseCell outside[9];
+};
+
+MouseBoard BuildMouseBoard() {
+    MouseBoard b{};
+    // Six bands of the number rows (and the split rows between them), each running from its left to its right
+    // edge over columns 1 to 24 in 23 equal steps.
+    constexpr int32_t kBandY[6] = {231, 254, 280, 306, 333, 365};
+    constexpr uint8_t kBandRow[6] = {1, 2, 4, 6, 7, 8};
+    constexpr int32_t kBandLeft[6] = {610, 609, 608, 608, 607, 607};
+    constexpr int32_t kBandRight[6] = {1080, 1090, 1100, 1110, 1121, 1132};
+    int32_t at = 0;
+    for (int32_t band = 0; band < 6; ++band)
+        for (int32_t i = 0; i < 24; ++i) {
+            const float x = float(kBandLeft[band]) + float(kBandRight[band] - kBandLeft[band]) * float(i) / 23.0f;
+            b.inner[at++] = {{int32_t(std::lround(x)), kBandY[band]}, kBandRow[band], uint8_t(1 + i)};
+        }
+    b.inner[at++] = {{1120, 231}, 1, 25};
+    b.inner[at++] = {{1142, 281}, 4, 25};
+    b.inner[at++] = {{1166, 332}, 7, 25};
+    const MouseCell zero[3] = {{{588, 242}, 2, 0}, {{588, 281}, 4, 0}, {{588, 319}, 7, 0}};
+    std::copy(std::begin(zero), std::end(zero), b.zero);
+    const MouseCell outside[9] = {
+        {{696, 385}, 9, 5},   {{652, 432}, 10, 5},  {{748, 436}, 10, 7},  {{887, 387}, 9, 15},  {{847, 435}, 10, 11},
+        {{947, 435}, 10, 15}, {{1076, 387}, 9, 24}, {{1043, 435}, 10, 19}, {{1140, 435}, 10, 24},
+    };
+    std::copy(std::begin(outside), std::end(outside), b.outside);
+    return b;
+}
+
+const MouseBoard& TheMouseBoard() {
+    static const MouseBoard board = BuildMouseBoard();
+    return board;
+}
+static_assert(sizeof(MouseBoard::inner) / sizeof(MouseCell) + sizeof(MouseBoard::zero) / sizeof(MouseCell) +
+                  sizeof(MouseBoard::outside) / sizeof(MouseCell) ==
+              size_t(kBoardMousePoints));
+
+// The nearest of a set of board points to the mouse; false when none is near enough.
+bool NearestCell(InputMouse* mouse, const MouseCell* cells, int32_t count, int32_t* row, int32_t* column) {
+    MousePoint points[147];
+    for (int32_t i = 0; i < count; ++i) points[i] = cells[i].point;
+    int32_t index = -1;
+    if (!mouse->FindNearestPoint(points, count, &index) || index < 0 || index >= count) return false;
+    *row = cells[index].row;
+    *column = cells[index].column;
+    return true;
+}
 
 }  // namespace roulette_board
 }  // namespace
@@ -237,6 +334,64 @@ void CellPosition(int32_t row, int32_t column, float* u, float* v) {
 void BoardToTable(float u, float v, float* x, float* z) {
     *x = -0.63547134f - u;
     *z = 0.525511f - v;
+}
+
+int32_t CellOutline(int32_t code, float u[5], float v[5]) {
+    auto rect = [&](float u0, float u1, float v0, float v1) {
+        u[0] = u0, v[0] = v0, u[1] = u1, v[1] = v0, u[2] = u1, v[2] = v1, u[3] = u0, v[3] = v1;
+        return 4;
+    };
+    auto plate = [&](const float (&p)[5][2], float du, float dv) {
+        for (int32_t i = 0; i < 5; ++i) u[i] = p[i][0] + du, v[i] = p[i][1] + dv;
+        return 5;
+    };
+    if (code >= 1 && code <= 36) {
+        constexpr float kW = 0.09312149f, kH = 0.14493982f, kDozen = 0.38222706f;
+        const int32_t n = code;
+        const float u0 = float((n - 1) / 3 - 4 * ((n - 1) / 12)) * kW + float((n - 1) / 12) * kDozen;
+        const float v0 = float(2 - (n + 2) % 3) * kH;
+        return rect(u0, u0 + kW, v0, v0 + kH);
+    }
+    if (code >= 41 && code <= 46) {
+        constexpr float kW = 0.18889183f;
+        float u0 = float(code - 41) * kW + 0.00103379f;
+        float u1 = u0 + kW;
+        if (code == 41) u1 -= 0.005f;
+        if (code == 42) u0 -= 0.005f;
+        if (code == 43) u0 -= 0.0005f;
+        return rect(u0, u1, 0.5412852f, 0.65748847f);
+    }
+    if (code >= 38 && code <= 40) {
+        const float u0 = float(code - 38) * 0.38222706f;
+        return rect(u0, u0 + 0.37248597f, 0.4348195f, 0.5412008f);
+    }
+    if (code >= 47 && code <= 49) {
+        static constexpr float kColumnPlate[5][2] = {
+            {1.133474f, 0.0f}, {1.219239f, 0.0f}, {1.257985f, 0.072883f}, {1.219239f, 0.14343f}, {1.133474f, 0.14343f}};
+        return plate(kColumnPlate, 0.0f, float(code - 47) * 0.14343043f);
+    }
+    if (code == kBetDoubleZero || code == 0) {
+        static constexpr float kZeroPlate[5][2] = {
+            {-0.122426f, 0.107123f}, {-0.08897f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.217483f}, {-0.08897f, 0.217483f}};
+        return plate(kZeroPlate, 0.0f, code == 0 ? 0.21748284f : 0.0f);
+    }
+    return 0;
+}
+
+void CellHighlight(int32_t code, uint32_t colour) {
+    float u[5], v[5];
+    const int32_t count = CellOutline(code, u, v);
+    if (count == 0) return;
+    struct ColourVertex { float x, y, z; uint32_t colour; };
+    static_assert(sizeof(ColourVertex) == 16);
+    auto* out = static_cast<ColourVertex*>(vqd::gs_begin_triangle_fan(uint32_t(count), sizeof(ColourVertex)));
+    if (out == nullptr) return;
+    for (int32_t i = 0; i < count; ++i) {
+        float x = 0.0f, z = 0.0f;
+        BoardToTable(u[i], v[i], &x, &z);
+        out[i] = {x, 0.0f, z, colour};
+    }
+    vqd::gs_end_triangle_fan();
 }
 
 int32_t FormatChips(char* out, size_t size, int32_t value, int32_t minDigits) {
@@ -482,6 +637,7 @@ void CRouletteTaskLayout::StartBetting() {
     lastStake = 0;
     cursorColumn = 12;
     cursorRow = 4;
+    ShowScreens(true, true);
     if (CRouletteScene* scene = roulette_board::Scene()) scene->options[kRouletteOptionForcedOutcome] = 0;
     SetState(&CRouletteTaskLayout::BettingIntro);
 }
@@ -491,8 +647,140 @@ void CRouletteTaskLayout::Update() {
         --betTimer;
         if (betTimer == 0) SetState(&CRouletteTaskLayout::EndBetting);
     }
+    CRouletteScene* scene = roulette_board::Scene();
+    CRouletteCSEManager* screens = scene != nullptr ? scene->cse : nullptr;
+    if (screens != nullptr && scene->IsReady()) screens->bar.SetNumber(betTimer / 60);
     CRouletteTask::Update();
-    snapBetFrame = 0;
+    if (screens == nullptr) return;
+    // The flag stays until there is a bet frame to snap, so that a board made before its screens still
+    // starts from the right numbers. Asked before the new values, the snap lands on them in this frame.
+    if (snapBetFrame != 0) {
+        screens->betFrame.SnapNext();
+        snapBetFrame = 0;
+    }
+    screens->betFrame.SetValues(TotalBet(), roulette_board::ChipsHeld());
+    screens->lastBet.SetValue(lastStake);
+    for (int32_t i = 0; i < kHistoryLength; ++i) screens->historyNumber.SetEntry(i, history[i]);
+}
+
+void CRouletteTaskLayout::ShowScreens(bool shown, bool withBarAndFrame) {
+    CRouletteScene* scene = roulette_board::Scene();
+    CRouletteCSEManager* screens = scene != nullptr ? scene->cse : nullptr;
+    if (screens == nullptr) return;
+    if (shown) {
+        if (withBarAndFrame) screens->bar.Show(), screens->betFrame.Show();
+        screens->lastBet.Show();
+        screens->historyNumber.ShowAll();
+        if (EventMode()) screens->sashiIcon.Show();
+    } else {
+        if (withBarAndFrame) screens->bar.Hide(), screens->betFrame.Hide();
+        screens->lastBet.Hide();
+        screens->historyNumber.HideAll();
+        if (EventMode()) screens->sashiIcon.Hide();
+    }
+}
+
+bool CRouletteTaskLayout::ChipsSeen() const { return cameraShot != kBoardShotWheel || resultFlag != 0; }
+
+int32_t CRouletteTaskLayout::ShownAmount(int32_t row, int32_t column) {
+    int32_t r = 0, c = 0, cr = 0, cc = 0;
+    BetSpotCell(row, column, &r, &c);
+    BetSpotCell(cursorRow, cursorColumn, &cr, &cc);
+    if (stakeWindowOpen != 0 && r == cr && c == cc)
+        if (const CActionMinigameBet* window = StakeWindow()) return window->m_value;
+    return bets[r * kBoardColumns + c];
+}
+
+void CRouletteTaskLayout::InvokeHandler(int32_t binding) {
+    using namespace mng_billiard;
+    CRouletteTask::InvokeHandler(binding);
+    switch (binding) {
+    case kBindDraw10: DrawChips(10); break;
+    case kBindDraw12: DrawCursorHighlight(); break;
+    case kBindDraw1:
+        if (ChipsSeen()) AddShadowBox();
+        break;
+    case kBindDraw2:
+        if (ChipsSeen()) DrawChips(2);
+        break;
+    case kBindDraw4:
+        if (ChipsSeen()) DrawChips(4);
+        break;
+    case kBindDraw5:
+        if (ChipsSeen()) DrawChips(5);
+        break;
+    default: break;
+    }
+}
+
+void CRouletteTaskLayout::DrawChips(int32_t pass) {
+    const CRouletteScene* scene = roulette_board::Scene();
+    bool seen[kBetNoSpot] = {};
+    for (int32_t row = 0; row < kBoardRows; ++row)
+        for (int32_t column = 0; column < kBoardColumns; ++column) {
+            const int32_t code = BetGrid(row, column);
+            if (code >= kBetNoSpot) continue;
+            // The spots between numbers are stacked at each of their cells; the others once, at their first.
+            const bool everyCell = code >= 50 && code <= 55;
+            if (!everyCell && seen[code]) continue;
+            seen[code] = true;
+            const int32_t amount = ShownAmount(row, column);
+            if (amount == 0) continue;
+            float u = 0.0f, v = 0.0f, x = 0.0f, z = 0.0f;
+            CellPosition(row, column, &u, &v);
+            BoardToTable(u, v, &x, &z);
+            int32_t counts[kChipKinds] = {};
+            SplitChips(amount, counts);
+            float y = 0.0f;
+            for (int32_t k = kChipKinds - 1; k >= 0; --k)
+                for (int32_t i = 0; i < counts[k]; ++i) {
+                    roulette_board::DrawModel(scene != nullptr ? scene->chips[k] : nullptr, x, y, z, roulette_board::kHalfTurn,
+                                              pass);
+                    y += kChipHeight;
+                }
+        }
+}
+
+void CRouletteTaskLayout::DrawCursor() {
+    const CRouletteScene* scene = roulette_board::Scene();
+    if (!cursorShown || scene == nullptr) return;
+    float u = 0.0f, v = 0.0f, x = 0.0f, z = 0.0f;
+    CellPosition(cursorRow, cursorColumn, &u, &v);
+    BoardToTable(u, v, &x, &z);
+    roulette_board::DrawModel(scene->cursor, x, StackHeight(cursorRow, cursorColumn), z, roulette_board::kNoTurn, 10);
+}
+
+void CRouletteTaskLayout::DrawCursorHighlight() {
+    // Steady while a stake is chosen; blinking 15 frames on and 15 off while the cursor moves.
+    const bool lit = IsInState(&CRouletteTaskLayout::StakeWait) ||
+                     (IsInState(&CRouletteTaskLayout::BettingInput) && frameCounter % 30 <= 14);
+    if (!lit) return;
+    const int32_t code = BetGrid(cursorRow, cursorColumn);
+    CellHighlight(code, kCellHighlightColour);
+    if (code < 38) return;
+    for (int32_t n = 0; n <= kBetDoubleZero; ++n)
+        if (BetWins(cursorRow, cursorColumn, n)) CellHighlight(n, kCellHighlightColour);
+}
+
+void CRouletteTaskLayout::AddShadowBox() {
+    // One box round the whole table: the chips cast their shadows inside it.
+    const float centre[4] = {0.0f, 0.0f, 0.0f, 1.7320508f};
+    const float half[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    const float rotation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    CShadowMap::AddCasterBoundsOriented(centre, half, rotation, 1);
+}
+
+void CRouletteTaskLayout::PointByMouse(InputMouse* mouse) {
+    using namespace roulette_board;
+    const MouseBoard& b = TheMouseBoard();
+    int32_t row = cursorRow, column = cursorColumn;
+    bool found = false;
+    if (mouse->IsCursorInRect(208, 603, 603, 169)) found = NearestCell(mouse, b.inner, 147, &row, &column);
+    else if (mouse->IsCursorInRect(203, 555, 48, 164)) found = NearestCell(mouse, b.zero, 3, &row, &column);
+    else if (mouse->IsCursorInRect(370, 595, 605, 95)) found = NearestCell(mouse, b.outside, 9, &row, &column);
+    if (!found || (row == cursorRow && column == cursorColumn)) return;
+    cursorRow = row;
+    cursorColumn = column;
 }
 
 void CRouletteTaskLayout::StepNow(Handler handler) {
@@ -525,6 +813,7 @@ void CRouletteTaskLayout::BettingIntro() {
 }
 
 void CRouletteTaskLayout::BettingResume() {
+    Bind(mng_billiard::kBindDraw10, &CRouletteTaskLayout::DrawCursor);
     frameCounter = 0;
     StepNow(&CRouletteTaskLayout::BettingInput);
 }
@@ -546,7 +835,10 @@ void CRouletteTaskLayout::BettingInput() {
     if (scene != nullptr) scene->bettingActive = 0;
     if (cameraShot == kBoardShotWheel) return;
     if (scene != nullptr) scene->bettingActive = 1;
-    // Minimal for now: the mouse's board points come with the scene's mouse input.
+    if (InputMouse* mouse = ActiveMouse()) {
+        PointByMouse(mouse);
+        mouse->UpdateClickCommand();
+    }
     if (in->IsDecided(mng_billiard::BilliardDecideMask()) != 0) {
         SetState(&CRouletteTaskLayout::OpenStake);
         return;
@@ -608,6 +900,7 @@ void CRouletteTaskLayout::WaitRuleMenu() {
 void CRouletteTaskLayout::OpenItemWindow() {
     if (CRouletteScene* scene = roulette_board::Scene()) scene->bettingActive = 0;
     roulette_board::RollVolume(0.0f);
+    ShowScreens(false, true);
     SetMessageOpen(0);
     m_waitTimer = 8;
     SetState(&CRouletteTaskLayout::OpenItemShop);
@@ -622,8 +915,9 @@ void CRouletteTaskLayout::OpenItemShop() {
         window = service->OpenShop(kBoardItemShopKind, kBoardItemShop);
     }
     if (window == nullptr) {
-        // No window came up: the music must not stay silent for the rest of the visit.
+        // No window came up: the music must not stay silent, nor the screens hidden, for the rest of the visit.
         roulette_board::RollVolume(1.0f);
+        ShowScreens(true, true);
         m_waitTimer = 8;
         SetState(&CRouletteTaskLayout::BettingResume);
         return;
@@ -637,6 +931,7 @@ void CRouletteTaskLayout::OpenItemShop() {
 
 void CRouletteTaskLayout::ItemChosen() {
     roulette_board::RollVolume(1.0f);
+    ShowScreens(true, true);
     const CCCC* service = GetCCCC();
     const int32_t item = service != nullptr && service->m_shopItemCount > 0 ? int32_t(service->m_shopItems[0]) : 0;
     if (item != 0) {
@@ -771,6 +1066,7 @@ void CRouletteTaskLayout::EndBetting() {
     betsOnTable = 0;
     stakeWindowOpen = 0;
     betTimer = 0;
+    ShowScreens(false, false);
     SetMessageOpen(0);
     cursorShown = false;
     if (CActionMinigameBet* window = StakeWindow(); window != nullptr && (window->m_betFlags & kMinigameBetOpen) != 0)
@@ -833,10 +1129,37 @@ void CRouletteTaskLayout::MarkerDrop() {
     SetState(&CRouletteTaskLayout::ShowNumber);
 }
 
+namespace {
+// The result display of the number's colour: black, red, or the green of 0 and 00.
+CRouletteCSEManager::CNumber* NumberDisplay(CRouletteCSEManager& screens, int32_t number) {
+    switch (BoardNumberColour(number)) {
+    case 1: return &screens.redNumber;
+    case 2: return &screens.number0;
+    default: return &screens.blackNumber;
+    }
+}
+}  // namespace
+
 void CRouletteTaskLayout::ShowNumber() {
+    CRouletteScene* scene = roulette_board::Scene();
+    if (CRouletteCSEManager* screens = scene != nullptr ? scene->cse : nullptr) {
+        NumberDisplay(*screens, resultNumber)->Show(resultNumber);
+        screens->numberFuchi.Show(resultNumber);
+    }
     for (int32_t i = kHistoryLength - 1; i > 0; --i) history[i] = history[i - 1];
     history[0] = resultNumber;
     m_waitTimer = 120;
+    SetState(&CRouletteTaskLayout::HideNumber);
+}
+
+void CRouletteTaskLayout::HideNumber() {
+    CRouletteScene* scene = roulette_board::Scene();
+    if (CRouletteCSEManager* screens = scene != nullptr ? scene->cse : nullptr) {
+        CRouletteCSEManager::CNumber* display = NumberDisplay(*screens, resultNumber);
+        if (!display->AnimationFinished()) return;
+        display->Hide();
+        screens->numberFuchi.Hide(resultNumber);
+    }
     SetState(&CRouletteTaskLayout::EndResult);
 }
 

@@ -8,6 +8,7 @@
 #include "src/minigame/11Roulette/roulette_task.h"
 
 class CActionMinigameBet;
+class InputMouse;
 
 namespace mng_billiard {
 class CBilliardInputBase;
@@ -86,6 +87,14 @@ void BoardToTable(float u, float v, float* x, float* z);
 // The value written with at least minDigits digits and a comma before every group of three from the right.
 // Returns the length written (the text is cut to fit the buffer).
 int32_t FormatChips(char* out, size_t size, int32_t value, int32_t minDigits);
+// The outline of a spot on the board in board coordinates (u, v): a rectangle or a five-cornered plate, drawn
+// as a fan from its first point. Returns the number of points (0 for a spot drawn with no outline of its own).
+int32_t CellOutline(int32_t code, float u[5], float v[5]);
+// Fills the outline of a spot on the table surface in the colour (0xAARRGGBB).
+void CellHighlight(int32_t code, uint32_t colour);
+constexpr uint32_t kCellHighlightColour = 0x80ffffffu;
+// The mouse's board: the screen points (1280 x 720) that stand for cells, and the cell each stands for.
+constexpr int32_t kBoardMousePoints = 159;
 // Splits an amount into chips from the largest value down; counts[k] chips of kChipValues[k]. Returns the
 // number of chips.
 int32_t SplitChips(int32_t amount, int32_t counts[kChipKinds]);
@@ -95,8 +104,16 @@ public:
     CRouletteTaskLayout();
     ~CRouletteTaskLayout() override;
 
-    // Runs the bet timer (ending betting in the same frame it runs out), then the job.
+    // Runs the bet timer (ending betting in the same frame it runs out), then the job, then feeds the bet
+    // bar, the bet frame, the last stake and the history.
     void Update() override;
+    // The draw passes: the bound handler, then what the board itself draws in that pass (the chips, the
+    // cursor highlight, the table's shadow-caster box).
+    void InvokeHandler(int32_t binding) override;
+    // The chip stacks of every spot, drawn in a scene pass.
+    void DrawChips(int32_t pass);
+    // The cursor entity's model over the chips of the cursor's spot (handler of pass 10 while betting).
+    void DrawCursor();
 
     void ClearBets();
     void StartBetting();
@@ -147,6 +164,7 @@ public:
     void MarkerStart();
     void MarkerDrop();
     void ShowNumber();
+    void HideNumber();
     void EndResult();
 
     int32_t resultFlag = 0;
@@ -192,6 +210,16 @@ private:
     // The cursor step of one axis: a held direction repeats up to the edge, a new press wraps.
     int32_t AxisStep(mng_billiard::CBilliardInputBase* in, uint32_t less, uint32_t more, bool atLess, bool atMore) const;
     void MoveByPad(mng_billiard::CBilliardInputBase* in);
+    // The cell of the board point nearest the mouse, when the mouse is over the board.
+    void PointByMouse(InputMouse* mouse);
+    void DrawCursorHighlight();
+    void AddShadowBox();
+    // The chips are on screen: always while a result is marked, otherwise off the wheel shot.
+    bool ChipsSeen() const;
+    // The amount drawn on the spot of a cell: the stake window's while it stakes that spot.
+    int32_t ShownAmount(int32_t row, int32_t column);
+    // Shows or hides the bet bar, the bet frame, the last stake, the history and the event icon.
+    void ShowScreens(bool shown, bool withBarAndFrame);
     CActionMinigameBet* StakeWindow() const;
     void TypeText(const char* text);
     void ShowOdds();

@@ -5,11 +5,23 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/gs/draw_packets.h"
+#include "engine/gs/render_context.h"
+#include "engine/gs/shadow_fit.h"
+#include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
 #include "src/minigame/05Billiard/billiard_input.h"
+#include "src/minigame/05Billiard/billiard_task.h"
 #include "src/minigame/05Billiard/billiard_window.h"
 #include "src/minigame/minigame_bet.h"
+#include "src/minigame/11Roulette/roulette_cse.h"
+#include "src/minigame/11Roulette/roulette_entities.h"
 #include "src/msg/language_index.h"
+#include "src/scene/shadow_map.h"
+#include "src/stage_parts/stage_parts_draw.h"
+#include "tests/support/recording_context.h"
 #include "tests/src/minigame/11Roulette/roulette_fixture.h"
 
 namespace {
@@ -419,6 +431,280 @@ TEST_F(RouletteBoardChips, EventTablesTakeFivePlacesDoublePayAndKeepTheCursorOnT
         EXPECT_EQ(board.cursorRow, c.wantRow) << c.row << "," << c.column;
         EXPECT_EQ(board.cursorColumn, c.wantColumn) << c.row << "," << c.column;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The models the board asked to draw while a recording context was the thread's: mesh id and the world
+// matrix it was drawn under.
+struct DrawnModel {
+    int32_t mesh;
+    float world[4][4];
+};
+
+class ModelTrace {
+public:
+    ModelTrace() { SetStagePartsDrawTrace(&ModelTrace::Event, this); }
+    ~ModelTrace() { SetStagePartsDrawTrace(nullptr, nullptr); }
+    ModelTrace(const ModelTrace&) = delete;
+    ModelTrace& operator=(const ModelTrace&) = delete;
+    std::vector<DrawnModel> models;
+
+private:
+    static void Event(void* user, const char* event, int32_t value) {
+        if (std::strcmp(event, "mesh") != 0) return;
+        DrawnModel m{value, {}};
+        std::memcpy(m.world, &vqd::gs_current_render_context()->transform.world.m[0][0], sizeof m.world);
+        static_cast<ModelTrace*>(user)->models.push_back(m);
+    }
+};
+
+float TableX(float u) { return -0.63547134f - u; }
+float TableZ(float v) { return 0.525511f - v; }
+
+TEST_F(RouletteBoardChips, ChipStacksAndTheCursorAreDrawnOnTheirSpotsInThePassesTheCameraSees) {
+    ASSERT_NE(Create(), nullptr);
+    PadBoard p;
+    p.Frame(0);
+    ASSERT_TRUE(p.board.cursorShown);
+    p.board.CanonicalBet(5, 12) = 131;  // 17: 100 + 25 + 5 + 1
+    p.board.CanonicalBet(10, 13) = 7;   // red: 5 + 1 + 1
+    zelk_test::recording_context context;
+    // 17 sits in column 12 of the middle number row; the red spot's chips stand at its own centre.
+    const float x17 = TableX(3 * 0.046664864f + 0.3829435f), z17 = TableZ(3 * 0.072598524f);
+    const float xRed = TableX(0.47241253f), zRed = TableZ(0.6034748f);
+    struct Want { int32_t mesh; float x, y, z; bool turned; };
+    const Want chips[] = {
+        {100, x17, 0.0f, z17, true}, {25, x17, 0.003f, z17, true}, {5, x17, 0.006f, z17, true}, {1, x17, 0.009f, z17, true},
+        {5, xRed, 0.0f, zRed, true}, {1, xRed, 0.003f, zRed, true}, {1, xRed, 0.006f, zRed, true},
+    };
+    const Want cursor = {kRouletteCursorMesh, x17, 0.012f, z17, false};  // on top of the four chips of 17
+    struct Case { int32_t pass, shot, result; bool chips, cursor; };
+    const Case cases[] = {
+        {10, kBoardShotTable, 0, true, true}, {10, kBoardShotWheel, 0, true, true},
+        {2, kBoardShotTable, 0, true, false}, {4, kBoardShotCloseUp, 0, true, false},
+        {5, kBoardShotWheel, 0, false, false}, {5, kBoardShotWheel, 1, true, false},
+        {12, kBoardShotTable, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        ModelTrace trace;
+        p.board.cameraShot = c.shot;
+        p.board.resultFlag = c.result;
+        p.board.InvokeHandler(mng_billiard::BilliardDrawBinding(c.pass));
+        std::vector<Want> want;
+        if (c.cursor) want.push_back(cursor);
+        if (c.chips) want.insert(want.end(), std::begin(chips), std::end(chips));
+        ASSERT_EQ(trace.models.size(), want.size()) << "pass " << c.pass << " shot " << c.shot;
+        for (size_t i = 0; i < want.size(); ++i) {
+            const DrawnModel& m = trace.models[i];
+            EXPECT_EQ(m.mesh, want[i].mesh) << c.pass << ": " << i;
+            EXPECT_NEAR(m.world[3][0], want[i].x, 1e-5f) << c.pass << ": " << i;
+            EXPECT_NEAR(m.world[3][1], want[i].y, 1e-6f) << c.pass << ": " << i;
+            EXPECT_NEAR(m.world[3][2], want[i].z, 1e-5f) << c.pass << ": " << i;
+            const float diagonal = want[i].turned ? -1.0f : 1.0f;  // half a turn about the vertical axis
+            EXPECT_NEAR(m.world[0][0], diagonal, 1e-6f) << c.pass << ": " << i;
+            EXPECT_NEAR(m.world[1][1], 1.0f, 1e-6f) << c.pass << ": " << i;
+            EXPECT_NEAR(m.world[2][2], diagonal, 1e-6f) << c.pass << ": " << i;
+        }
+    }
+    // While the stake window stakes a spot, that spot shows the window's amount.
+    ModelTrace trace;
+    p.board.cameraShot = kBoardShotTable;
+    p.board.stakeWindowOpen = 1;
+    auto* window = dynamic_cast<CActionMinigameBet*>(GetActionById(kMinigameBetActionId));
+    ASSERT_NE(window, nullptr);
+    window->m_value = 2;
+    p.board.InvokeHandler(mng_billiard::BilliardDrawBinding(2));
+    ASSERT_EQ(trace.models.size(), 5u);
+    EXPECT_EQ(trace.models[0].mesh, 1);
+    EXPECT_EQ(trace.models[1].mesh, 1);
+    EXPECT_NEAR(trace.models[0].world[3][0], x17, 1e-5f);
+    p.board.stakeWindowOpen = 0;
+    // Betting over, the cursor is no longer drawn.
+    p.board.EndBettingByPlayer();
+    ModelTrace after;
+    p.board.InvokeHandler(mng_billiard::BilliardDrawBinding(10));
+    EXPECT_EQ(after.models.size(), 7u);
+}
+
+TEST_F(RouletteBoardChips, TheCursorSpotBlinksInOutlineWithTheNumbersItWinsFor) {
+    ASSERT_NE(Create(), nullptr);
+    PadBoard p;
+    zelk_test::recording_context context;
+    struct Case { int32_t row, column, frame; size_t fans; uint32_t corners; float x0, z0; };
+    const Case cases[] = {
+        // 17: its rectangle on the board, from u = 0.09312149 + 0.38222706, v = 0.14493982.
+        {4, 12, 2, 1, 4, TableX(0.09312149f + 0.38222706f), TableZ(0.14493982f)},
+        {4, 12, 14, 1, 4, TableX(0.09312149f + 0.38222706f), TableZ(0.14493982f)},
+        {4, 12, 15, 0, 0, 0.0f, 0.0f},  // the off half of the blink
+        {4, 12, 44, 1, 4, TableX(0.09312149f + 0.38222706f), TableZ(0.14493982f)},
+        // Red: its own rectangle (starting a little early), then the eighteen red numbers.
+        {10, 10, 3, 19, 4, TableX(2 * 0.18889183f + 0.00103379f - 0.0005f), TableZ(0.5412852f)},
+        // 00: the five-cornered plate.
+        {1, 0, 3, 1, 5, TableX(-0.122426f), TableZ(0.107123f)},
+        // A corner has no outline of its own: only its four numbers.
+        {2, 3, 3, 4, 4, TableX(0.0f), TableZ(0.14493982f)},
+        // The bottom column bet: its plate moved down two rows.
+        {7, 25, 3, 13, 5, TableX(1.133474f), TableZ(2 * 0.14343043f)},
+    };
+    for (const Case& c : cases) {
+        context.clear();
+        p.board.cursorRow = c.row, p.board.cursorColumn = c.column;
+        p.board.frameCounter = c.frame;
+        p.board.InvokeHandler(mng_billiard::BilliardDrawBinding(12));
+        const std::vector<zelk_test::recorded_draw> draws = context.draws();
+        ASSERT_EQ(draws.size(), c.fans) << c.row << "," << c.column << " frame " << c.frame;
+        if (c.fans == 0) continue;
+        const zelk_test::recorded_draw& first = draws[0];
+        EXPECT_EQ(first.kind, vqd::kPrimitiveFan);
+        ASSERT_EQ(first.count, c.corners);
+        ASSERT_EQ(first.stride, 16u);
+        float xyz[3];
+        uint32_t colour = 0;
+        std::memcpy(xyz, first.vertices.data(), sizeof xyz);
+        std::memcpy(&colour, first.vertices.data() + 12, 4);
+        EXPECT_NEAR(xyz[0], c.x0, 1e-5f) << c.row << "," << c.column;
+        EXPECT_FLOAT_EQ(xyz[1], 0.0f);
+        EXPECT_NEAR(xyz[2], c.z0, 1e-5f) << c.row << "," << c.column;
+        for (const zelk_test::recorded_draw& d : draws) {
+            uint32_t each = 0;
+            std::memcpy(&each, d.vertices.data() + 12, 4);
+            EXPECT_EQ(each, kCellHighlightColour);
+        }
+        EXPECT_EQ(colour, 0x80ffffffu);
+    }
+    // Choosing a stake, the spot stays lit whatever the frame.
+    p.board.cursorRow = 4, p.board.cursorColumn = 12;
+    p.board.frameCounter = 20;
+    p.board.SetState(&CRouletteTaskLayout::StakeWait);
+    context.clear();
+    p.board.InvokeHandler(mng_billiard::BilliardDrawBinding(12));
+    EXPECT_EQ(context.draws().size(), 1u);
+}
+
+TEST_F(RouletteBoardChips, TheTableCastsItsShadowBoxUnlessTheWheelIsShownOutsideTheResult) {
+    CShadowMap::Create();
+    ASSERT_TRUE(vqd::gs_shadow_bounds_init(16));
+    PadBoard p;
+    struct Case { int32_t shot, result; uint32_t slots; };
+    for (const Case& c : {Case{kBoardShotTable, 0, 2}, Case{kBoardShotCloseUp, 0, 2}, Case{kBoardShotWheel, 0, 0},
+                          Case{kBoardShotWheel, 1, 2}}) {
+        vqd::gs_shadow_bounds_clear();
+        p.board.cameraShot = c.shot;
+        p.board.resultFlag = c.result;
+        p.board.InvokeHandler(mng_billiard::BilliardDrawBinding(1));
+        ASSERT_EQ(vqd::gs_shadow_bounds_registered(), c.slots) << c.shot << "," << c.result;
+        if (c.slots == 0) continue;
+        const float* box = vqd::gs_shadow_bounds_slot(0);
+        const float* turn = vqd::gs_shadow_bounds_slot(1);
+        const float wantBox[7] = {0, 0, 0, 1.7320508f, 1, 1, 1};
+        for (int i = 0; i < 7; ++i) EXPECT_FLOAT_EQ(box[i], wantBox[i]) << i;
+        uint32_t mask = 0;
+        std::memcpy(&mask, box + 7, 4);
+        EXPECT_EQ(mask, vqd::kShadowBoundOriented | 1u);
+        const float wantTurn[4] = {0, 0, 0, 1};
+        for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(turn[i], wantTurn[i]) << i;
+    }
+    vqd::gs_shadow_bounds_free();
+    CShadowMap::Destroy();
+}
+
+// The keyboard and mouse as the active device, with a mouse the test moves.
+class ScriptedMouse {
+public:
+    ScriptedMouse() : keyboard(0), savedKeyboard(g_pInputKeyboard.load()), savedMouse(g_pInputMouse.load()) {
+        g_pInputKeyboard.store(&keyboard);
+        keyboard.SetActiveDevice(kInputDeviceKeyboardMouse);
+        g_pInputMouse.store(&mouse);
+    }
+    ~ScriptedMouse() {
+        g_pInputMouse.store(savedMouse);
+        g_pInputKeyboard.store(savedKeyboard);
+    }
+    ScriptedMouse(const ScriptedMouse&) = delete;
+    ScriptedMouse& operator=(const ScriptedMouse&) = delete;
+    void At(int32_t x, int32_t y) { mouse.m_cursorX = x, mouse.m_cursorY = y; }
+
+    InputKeyboard keyboard;
+    InputMouse mouse;
+
+private:
+    InputKeyboard* savedKeyboard;
+    InputMouse* savedMouse;
+};
+
+TEST_F(RouletteBoardChips, TheMousePointsTheCursorAtTheNearestSpotOfTheBoardPartUnderIt) {
+    ASSERT_NE(Create(), nullptr);
+    struct Case { int32_t x, y, row, column; };
+    const Case cases[] = {
+        {610, 231, 1, 1},    // the left end of the top band: the 00 and 3 split
+        {1080, 231, 1, 24},  // its right end: 36
+        {843, 282, 4, 12},   // the middle band, half way: 17
+        {1000, 300, 6, 19},  // nearest to the band of row 6
+        {1121, 233, 1, 25},  // the top column bet
+        {1166, 330, 7, 25},  // the bottom column bet
+        {570, 285, 4, 0},    // the zero column: 0 and 00
+        {590, 320, 7, 0},
+        {650, 430, 10, 5},   // the outside bets: low
+        {1076, 390, 9, 24},  // the third dozen
+        {1139, 437, 10, 24}, // high
+        {300, 100, 10, 24},  // off the board: the cursor stays
+    };
+    for (uint8_t event : {uint8_t(0), uint8_t(1)}) {
+        scene->options[kRouletteOptionEventMode] = event;
+        PadBoard p;
+        ScriptedMouse m;
+        for (const Case& c : cases) {
+            m.At(c.x, c.y);
+            p.Frame(0);
+            EXPECT_EQ(p.board.cursorRow, c.row) << c.x << "," << c.y << " event " << int(event);
+            EXPECT_EQ(p.board.cursorColumn, c.column) << c.x << "," << c.y << " event " << int(event);
+        }
+        // The confirm button then stakes on the spot the mouse chose.
+        GiveChips(100 - Chips());
+        p.board.lastStake = 0;
+        m.At(887, 387);  // the second dozen
+        ASSERT_TRUE(roulette_test::StakeThroughWindow(p.board, 10, [&p](uint32_t buttons) { p.Frame(buttons); }));
+        EXPECT_EQ(p.board.Bet(9, 10), 10) << "event " << int(event);
+        EXPECT_EQ(p.board.cursorColumn, 15);
+    }
+}
+
+TEST_F(RouletteBoardChips, TheBetScreensFollowTheTableAndTheFrameSnapsOnceAfterAClear) {
+    ASSERT_NE(Create(), nullptr);
+    GiveChips(500 - Chips());
+    CRouletteCSEManager* screens = scene->cse;
+    ASSERT_NE(screens, nullptr);
+    PadBoard p;
+    screens->betFrame.Update();
+    EXPECT_EQ(screens->betFrame.shownChips, 500) << "betting starts from the chips held at once";
+    p.board.lastStake = 25;
+    p.Frame(kBoardPadQuickBet);
+    p.Frame(0);
+    EXPECT_EQ(screens->betFrame.targetBet, 25);
+    EXPECT_EQ(screens->betFrame.targetChips, 475);
+    EXPECT_EQ(screens->lastBet.value, 25);
+    screens->betFrame.Update();
+    EXPECT_LT(screens->betFrame.shownBet, 25) << "a new bet rolls up";
+    EXPECT_GT(screens->betFrame.shownBet, 0);
+    p.board.ClearBets();
+    p.Frame(0);
+    screens->betFrame.Update();
+    EXPECT_EQ(screens->betFrame.shownBet, 0) << "cleared bets snap";
+    EXPECT_EQ(p.board.snapBetFrame, 0);
+    p.board.ShowResult(17);
+    for (int f = 0; f < 400 && !p.board.IsIdle(); ++f) p.Frame(0);
+    p.Frame(0);
+    EXPECT_EQ(screens->historyNumber.numbers[0], 17);
+    EXPECT_EQ(screens->historyNumber.numbers[1], -1);
+    // Without its screens the board keeps the snap for when they come.
+    Destroy();
+    CRouletteTaskLayout alone;
+    alone.ClearBets();
+    alone.Update();
+    EXPECT_EQ(alone.snapBetFrame, 1);
 }
 
 }  // namespace

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/library_context.h"
+#include "engine/input/pad_state.h"
+#include "port/button_assignment.h"
 #include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
 #include "src/file/file_archive.h"
@@ -21,32 +24,98 @@
 #include "src/minigame/11Roulette/roulette_scene.h"
 #include "src/minigame/11Roulette/roulette_task_game.h"
 #include "src/minigame/11Roulette/roulette_task_main.h"
+#include "src/input_device_manager.h"
 #include "src/minigame/minigame_bet.h"
 #include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
+#include "src/sixaxis_slot.h"
 #include "tests/support/recording_mission.h"
+#include "tests/support/cse_projects.h"
 #include "tests/support/roulette_locus_writer.h"
+#include "tests/support/stake_typing.h"
 
 namespace roulette_test {
 
+// The pads the stake window reads through the input device manager (the board reads its own pad).
+inline vqd::PadState g_windowPads[vqd::kPadStateCount] = {};
+
+// The stake window's layout project: mounted while a stake is made through the window.
+inline std::unique_ptr<zelk_test::CseProjects> g_windowLayout;
+
+// The stake window with its layout built. A window made before its layout was there (its load failed) is
+// made again once the layout is mounted.
+inline CActionMinigameBet* StakeWindowWithLayout() {
+    auto* window = dynamic_cast<CActionMinigameBet*>(GetActionById(kMinigameBetActionId));
+    if (window == nullptr || window->IsLayoutReady()) return window;
+    if (g_windowLayout == nullptr)
+        g_windowLayout = std::make_unique<zelk_test::CseProjects>(
+            std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>>{{kMinigameBetLayoutName, zelk_test::simple_csb(1)}});
+    window->Update();
+    zelk_test::CseProjects::Pump();
+    window->Update();
+    if (window->IsLayoutReady()) return window;
+    window->DestroyNow();
+    window = dynamic_cast<CActionMinigameBet*>(CreateAction(kMinigameBetActionId, nullptr));
+    for (int f = 0; window != nullptr && f < 10 && !window->IsLayoutReady(); ++f) {
+        window->Update();
+        zelk_test::CseProjects::Pump();
+    }
+    return window;
+}
+
+// One frame of the stake window with the buttons pressed on pad 0: the pads are read, the layouts load, the
+// window runs and then the board (frame(0)).
+template <class Frame>
+void StakeWindowFrame(CActionMinigameBet& window, uint32_t pressed, Frame& frame) {
+    g_windowPads[0].pressed = g_windowPads[0].held = pressed;
+    g_windowPads[0].device_index = -1;
+    if (g_pInputDeviceManager != nullptr) g_pInputDeviceManager->PreUpdate();
+    zelk_test::CseProjects::Pump();
+    window.Update();
+    if (g_pInputDeviceManager != nullptr) g_pInputDeviceManager->PostUpdate();
+    g_windowPads[0].pressed = g_windowPads[0].held = 0;
+    frame(0u);
+}
+
 // The player stakes an amount on the cursor's spot as the game takes it: the confirm button opens the stake
-// window, the player leaves it with the amount and confirms, and the board takes the window's decision.
-// frame(buttons) runs one frame with those buttons on the board's pad. False when the window did not open.
+// window, the player brings its amount down to 0 and types the amount on its digits, presses the decide
+// button, and the board takes the window's decision. frame(buttons) runs one frame with those buttons on the
+// board's pad. False when the window did not open or the board did not take the decision.
 template <class Frame>
 bool StakeThroughWindow(mng_roulette::CRouletteTaskLayout& board, int32_t amount, Frame frame) {
     for (int f = 0; f < 30 && !board.IsInState(&mng_roulette::CRouletteTaskLayout::BettingInput); ++f) frame(0u);
     if (!board.IsInState(&mng_roulette::CRouletteTaskLayout::BettingInput)) return false;
+    if (StakeWindowWithLayout() == nullptr) return false;
     frame(mng_billiard::BilliardDecideMask());
     for (int f = 0; f < 5 && !board.IsInState(&mng_roulette::CRouletteTaskLayout::StakeWait); ++f) frame(0u);
     auto* window = dynamic_cast<CActionMinigameBet*>(GetActionById(kMinigameBetActionId));
     if (window == nullptr || !board.IsInState(&mng_roulette::CRouletteTaskLayout::StakeWait) ||
         (window->m_betFlags & kMinigameBetOpen) == 0)
         return false;
-    window->m_value = amount;
-    window->m_betFlags |= kMinigameBetDecided;
-    for (int f = 0; f < 5 && !board.IsInState(&mng_roulette::CRouletteTaskLayout::BettingInput); ++f) frame(0u);
+    EXPECT_TRUE(window->IsLayoutReady());
+    auto tap = [&](uint32_t button) {
+        StakeWindowFrame(*window, button, frame);
+        StakeWindowFrame(*window, 0u, frame);
+    };
+    // The window opens on the spot's bet or the last stake: each place is taken down to 0 first.
+    for (int guard = 0; guard < 60 && window->m_value > 0; ++guard) {
+        int32_t place = 1;
+        while (place * 10 <= window->m_value) place *= 10;
+        for (int i = 0; i < 10 && window->m_cursor < place; ++i) tap(kPadMenuLeft);
+        for (int i = 0; i < 10 && window->m_cursor > place; ++i) tap(kPadMenuRight);
+        tap(kPadMenuDown);
+    }
+    if (amount > 0) zelk_test::TypeStakeAmount(*window, amount, tap);
+    if (::testing::Test::HasFailure() || window->m_value != amount) return false;
+    // A stake of 0 needs the window's leave to confirm nothing: without it the decide button does nothing.
+    if (amount == 0) window->m_options[0] = 1;
+    StakeWindowFrame(*window, 1u << ConfirmButtonIndex, frame);
+    for (int f = 0; f < 60 && !board.IsInState(&mng_roulette::CRouletteTaskLayout::BettingInput); ++f)
+        StakeWindowFrame(*window, 0u, frame);
+    // The table's own loads are completed by hand: the file manager that brought the layout goes again.
+    g_windowLayout.reset();
     return board.IsInState(&mng_roulette::CRouletteTaskLayout::BettingInput);
 }
 
@@ -82,12 +151,22 @@ protected:
         savedMission = CurrentMissionStandIn;
         CurrentMissionStandIn = &mission;
         for (int32_t n : kTableFlags) CScenarioState::SetNamedFlag(n, 0);
+        // The stake window reads the pads through the device manager and draws its own layout.
+        vqd::library_context* c = vqd::g_library_context;
+        c->input_device_table = g_windowPads;
+        c->input_device_count = vqd::kPadStateCount;
+        new CActInputDeviceManager();
     }
     void TearDown() override {
         if (action != nullptr) action->DestroyNow();
         action = nullptr;
         for (int32_t n : kTableFlags) CScenarioState::SetNamedFlag(n, 0);
         manager.DestroyAll();
+        g_windowLayout.reset();
+        delete g_pInputDeviceManager;
+        vqd::library_context* c = vqd::g_library_context;
+        c->input_device_table = nullptr;
+        c->input_device_count = 0;
         CScenarioState::DiscardQueuedFlags();  // what the test's mission queued when it was built
         CurrentMissionStandIn = savedMission;
         g_pActionManager = savedManager;

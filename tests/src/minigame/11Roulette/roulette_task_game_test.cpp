@@ -218,7 +218,9 @@ TEST_F(RouletteGame, TheBoardPlaysItsCuesThroughTheCommonSet) {
         {"quick bet takes it back", kBoardPadQuickBet, 0, {}},
         {"rule menu", kBoardPadRules, 0, {{R::kVolume, 2, 0.0f}, {R::kVolume, 2, 1.0f}}},
         {"item window, none to open", kBoardPadItem, 0, {{R::kVolume, 2, 0.0f}, {R::kVolume, 2, 1.0f}}},
-        {"stake of 7 through the window", 0, 7, {{R::kPlay, 1, 1}}},
+        // The window opens on the last stake, 3: taken down to 2 and 1 (0 is heard as the interface cue),
+        // then typed up to 7, each change heard once.
+        {"stake of 7 through the window", 0, 7, std::vector<R>(9, R{R::kPlay, 1, 1})},
     };
     Open();
     SetChips(100);

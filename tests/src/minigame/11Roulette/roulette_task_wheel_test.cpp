@@ -414,19 +414,19 @@ TEST_F(RouletteWheelAtTheTable, TheTableWheelMovesTheSceneBallAndTheWorldTurnsTh
     EXPECT_EQ(scene->ball->rotation.w, 1.0f);
     EXPECT_EQ(scene->ball->rotation.y, 0.0f);
     // The wheel entity stands at the centre, turned about the vertical by the shown angle less the mesh's
-    // own position 0; a forced result turns it further.
+    // own position 0; a forced result turns it further. After 101 steps the wheel has turned -1.0474273
+    // (about -60 degrees); forcing 0 from pocket 5 adds five pockets, forcing 28 (pocket 37) six.
     struct Shown {
         int32_t force, reference, target;
+        float turn;
     };
-    for (const Shown c : {Shown{0, 0, 0}, Shown{1, 5, 0}, Shown{1, 5, 28}}) {
+    for (const Shown c : {Shown{0, 0, 0, -1.0474273f}, Shown{1, 5, 0, -0.2206924f}, Shown{1, 5, 28, -0.0553454f}}) {
         CRouletteTaskWheel shown(0);
         shown.Launch(9, 1, kRouletteSpinTable, c.force, c.reference, c.target, 1, 0);
         shown.wheelSteps = 100;
         shown.SetState(&CRouletteTaskWheel::IdleTurn);
         shown.Update();
-        const float turn = float(101) * 0.004363323f +
-                           (c.force == 1 ? 0.16534698f * float(((c.reference - WheelNumberToPocket[c.target]) % 38 + 38) % 38) : 0.0f) -
-                           1.4881229f;
+        const float turn = c.turn;
         scene->wheel->GetPosition(&at);
         EXPECT_EQ(at.x, 0.0f);
         EXPECT_EQ(at.y, 0.0f);
