@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "engine/base/library_context.h"
+#include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
 #include "engine/input/pad_state.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
@@ -95,6 +97,34 @@ protected:
     vqd::PadState pads[vqd::kPadStateCount] = {};
     CActionMini10Hanafuda* action = nullptr;
     CHanafudaGame* game = nullptr;
+};
+
+// A keyboard and mouse put in place of the machine's for one test, the mouse the active device once `Activate`
+// is called; whatever was there before comes back however the test ends.
+struct PointerInput {
+    PointerInput() {
+        g_pInputKeyboard.store(keyboard.get());
+        g_pInputMouse.store(mouse.get());
+        g_InputShellView.display_mode = [] { return int32_t(0); };
+    }
+    ~PointerInput() {
+        g_InputShellView.display_mode = savedMode;
+        g_pInputMouse.store(savedMouse);
+        g_pInputKeyboard.store(savedKeyboard);
+    }
+    PointerInput(const PointerInput&) = delete;
+    PointerInput& operator=(const PointerInput&) = delete;
+    void Activate(bool on = true) { keyboard->m_activeDevice = on ? kInputDeviceKeyboardMouse : 0; }
+    void PointAt(int32_t x, int32_t y) {
+        mouse->m_cursorX = x;
+        mouse->m_cursorY = y;
+        mouse->m_changed = 1;
+    }
+    InputKeyboard* savedKeyboard = g_pInputKeyboard.load();
+    InputMouse* savedMouse = g_pInputMouse.load();
+    decltype(g_InputShellView.display_mode) savedMode = g_InputShellView.display_mode;
+    std::unique_ptr<InputKeyboard> keyboard = std::make_unique<InputKeyboard>(0);
+    std::unique_ptr<InputMouse> mouse = std::make_unique<InputMouse>();
 };
 
 }  // namespace hanafuda_test

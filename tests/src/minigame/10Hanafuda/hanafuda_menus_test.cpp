@@ -360,16 +360,9 @@ TEST_F(HanafudaMenus, TheTableKnowsThePlayerByTheProtagonistsFullName) {
 namespace {
 
 TEST_F(HanafudaMenus, ThePointerPicksADealerCardAndLeftOrRightSwitches) {
-    InputKeyboard* savedKeyboard = g_pInputKeyboard.load();
-    InputMouse* savedMouse = g_pInputMouse.load();
-    auto* savedMode = g_InputShellView.display_mode;
-    auto keyboard = std::make_unique<InputKeyboard>(0);
-    auto mouse = std::make_unique<InputMouse>();
-    g_pInputKeyboard.store(keyboard.get());
-    g_pInputMouse.store(mouse.get());
-    g_InputShellView.display_mode = [] { return int32_t(0); };
+    hanafuda_test::PointerInput pointer;
     ReachTitle();
-    keyboard->m_activeDevice = kInputDeviceKeyboardMouse;
+    pointer.Activate();
     game->state = kStateDealerChoice;
     Frame();  // the two cards are drawn
     ASSERT_EQ(game->dealerPick, 0);
@@ -378,18 +371,13 @@ TEST_F(HanafudaMenus, ThePointerPicksADealerCardAndLeftOrRightSwitches) {
     };
     // The cards' boxes: 94 x 141 at x 514 and 652 from y 244.
     for (const Step& s : {Step{700, 300, 1}, Step{560, 300, 0}, Step{400, 300, 0}, Step{660, 250, 1}}) {
-        mouse->m_cursorX = s.x;
-        mouse->m_cursorY = s.y;
-        mouse->m_changed = 1;
+        pointer.PointAt(s.x, s.y);
         Frame();
         EXPECT_EQ(game->dealerPick, s.wantPick) << s.x << "," << s.y;
     }
-    keyboard->m_activeDevice = 0;
+    pointer.Activate(false);
     Press(kPadMenuLeft);
     EXPECT_EQ(game->dealerPick, 0);
-    g_InputShellView.display_mode = savedMode;
-    g_pInputMouse.store(savedMouse);
-    g_pInputKeyboard.store(savedKeyboard);
 }
 
 TEST_F(HanafudaMenus, ADrawnOutDeckIsLaidAgainSoTheDealerChoiceCanDraw) {

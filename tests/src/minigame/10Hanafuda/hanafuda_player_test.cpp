@@ -8,8 +8,6 @@
 #include <vector>
 
 #include "engine/gs/render_context.h"
-#include "engine/input/input_keyboard.h"
-#include "engine/input/input_mouse.h"
 #include "src/minigame/10Hanafuda/hanafuda_card.h"
 #include "src/minigame/10Hanafuda/hanafuda_game.h"
 #include "src/minigame/10Hanafuda/hanafuda_player.h"
@@ -203,22 +201,13 @@ namespace {
 // The pointer over the table: a hand card under it takes the cursor, and in the field choice a matching card
 // under it is taken, the third match included; a card of another month is passed over.
 TEST_F(HanafudaHuman, ThePointerMovesTheHandCursorAndPicksAnyMatchingFieldCard) {
-    InputKeyboard* savedKeyboard = g_pInputKeyboard.load();
-    InputMouse* savedMouse = g_pInputMouse.load();
-    auto* savedMode = g_InputShellView.display_mode;
-    auto keyboard = std::make_unique<InputKeyboard>(0);
-    auto mouse = std::make_unique<InputMouse>();
-    g_pInputKeyboard.store(keyboard.get());
-    g_pInputMouse.store(mouse.get());
-    g_InputShellView.display_mode = [] { return int32_t(0); };
+    hanafuda_test::PointerInput pointer;
     auto pointAt = [&](int32_t x, int32_t y) {
-        mouse->m_cursorX = x;
-        mouse->m_cursorY = y;
-        mouse->m_changed = 1;
+        pointer.PointAt(x, y);
         Frame();
     };
     CHanafudaPlayer* human = HumanTurn(3);  // January, February and March chaff in hand slots 0-2
-    keyboard->m_activeDevice = kInputDeviceKeyboardMouse;
+    pointer.Activate();
     game->table->field[0].card = &game->deck->cards[9];   // March: column 0, row 0
     game->table->field[3].card = &game->deck->cards[10];  // March: column 1, row 1
     game->table->field[4].card = &game->deck->cards[5];   // February: column 2, row 0
@@ -241,10 +230,6 @@ TEST_F(HanafudaHuman, ThePointerMovesTheHandCursorAndPicksAnyMatchingFieldCard) 
     Frame(Confirm());
     EXPECT_EQ(game->state, kStatePlayCard);
     EXPECT_EQ(game->targetCard, &game->deck->cards[11]);
-    keyboard->m_activeDevice = 0;
-    g_InputShellView.display_mode = savedMode;
-    g_pInputMouse.store(savedMouse);
-    g_pInputKeyboard.store(savedKeyboard);
 }
 
 }  // namespace

@@ -158,16 +158,9 @@ TEST_F(HanafudaScreens, EachSettingsRowStepsItsValueAndStopsAtItsEnd) {
 }
 
 TEST_F(HanafudaScreens, ThePointerPicksOnlyOpenLevelsAndTogglesAnOptionFromItsOtherCell) {
-    InputKeyboard* savedKeyboard = g_pInputKeyboard.load();
-    InputMouse* savedMouse = g_pInputMouse.load();
-    auto* savedMode = g_InputShellView.display_mode;
-    auto keyboard = std::make_unique<InputKeyboard>(0);
-    auto mouse = std::make_unique<InputMouse>();
-    g_pInputKeyboard.store(keyboard.get());
-    g_pInputMouse.store(mouse.get());
-    g_InputShellView.display_mode = [] { return int32_t(0); };
+    hanafuda_test::PointerInput pointer;
     ReachSettings(0, 0);
-    keyboard->m_activeDevice = kInputDeviceKeyboardMouse;
+    pointer.Activate();
     CHanafudaScreen* screen = game->screen;
     struct Step {
         int32_t setting, cell;
@@ -185,18 +178,12 @@ TEST_F(HanafudaScreens, ThePointerPicksOnlyOpenLevelsAndTogglesAnOptionFromItsOt
         {4, 3, 0, 1, 3},
     };
     for (const Step& s : kSteps) {
-        mouse->m_cursorX = 563 + 97 * s.cell + 40;
-        mouse->m_cursorY = 247 + 48 * s.setting + 20;
-        mouse->m_changed = 1;
+        pointer.PointAt(563 + 97 * s.cell + 40, 247 + 48 * s.setting + 20);
         Frame();
         EXPECT_EQ(screen->difficulty, s.wantDifficulty) << s.setting << "," << s.cell;
         EXPECT_EQ(screen->sakeCombinations, s.wantSake) << s.setting << "," << s.cell;
         EXPECT_EQ(screen->roundsChoice, s.wantRounds) << s.setting << "," << s.cell;
     }
-    keyboard->m_activeDevice = 0;
-    g_InputShellView.display_mode = savedMode;
-    g_pInputMouse.store(savedMouse);
-    g_pInputKeyboard.store(savedKeyboard);
 }
 
 TEST_F(HanafudaScreens, ABannersBlurFadesOverItsFirst110FramesAndTheBannerEndsOnThe182ndUpdate) {
