@@ -215,7 +215,9 @@ void CChohanGame::Setup() {
 
     char path[96];
     std::snprintf(path, sizeof path, kGamblerFile, GetLanguageSuffix());
-    gamblerFile = new CFileMinigameChohan(path, 2);
+    // The file manager allocates the table's buffer: the caller-buffer mode would give the read nowhere to go
+    // and the table would arrive empty.
+    gamblerFile = new CFileMinigameChohan(path, 2, kFileLoadAlloc);
 
     layout = new CCSEObjAll(kLayoutName, 0);
     betBoard = new CBetBoard(layout);

@@ -226,6 +226,8 @@ void CBetWindow::Draw() {
 
 void CBetBoard::Show() {
     shown = true;
+    // Each throw's board lists only the bets made on it.
+    counts[0] = counts[1] = 0;
     for (int32_t n : {3, 5})
         if (CSEObj* o = ObjOf(layout, n)) {
             o->Restart(0);
