@@ -470,7 +470,7 @@ void CChohanGame::StateIntro() {
         if (ambientHandle != -1) snd_stream::SetVolume(uint32_t(ambientHandle), 100, 120);
         Fade(0, kFadeFrames);
         moneyWindow->Open(moneyShown);
-        camera->Shot(ChohanShot::Intro);
+        camera->ShotIntro();
         protagonist->SetIntroPose();
         shaker->SetLookSolver(true);
         lookout->SetLookSolver(true);
@@ -494,7 +494,7 @@ void CChohanGame::StateFirstExplanation() {
 void CChohanGame::StateGreeting() {
     if (entry) {
         talk.Show(kTalkTable, Level());
-        camera->Shot(ChohanShot::Greeting);
+        camera->ShotGreeting();
         return;
     }
     if (talk.Idle()) ChangeState(kStateShake);
@@ -506,7 +506,7 @@ void CChohanGame::StateShake() {
         if (doubleUpCount > 0) talk.Show(kTalkShake, Level());
         else talk.Show(kTalkTable, 4);
         shaker->StartThrow();
-        camera->Shot(ChohanShot::Shake);
+        camera->ShotShake();
         shaker->cupShown = true;
         if (companion != nullptr) companion->SetExpression(5);
         protagonist->SetExpression(5);
@@ -517,7 +517,7 @@ void CChohanGame::StateShake() {
     shaker->UpdateThrow(int32_t(step + 0.5f));
     if (cheatWatch) UpdateCheatWatch();
     if (TimerPasses(160)) {
-        camera->Shot(ChohanShot::PullBack);
+        camera->ShotPullBack();
         RequestDetailFlag(1);
     }
     if (timer >= 200) {
@@ -592,7 +592,7 @@ void CChohanGame::StateClose() {
         lookout->lookFlag = true;
         FixDiceBeforeReveal();
         StopLoopCue();
-        camera->Shot(ChohanShot::Close);
+        camera->ShotClose();
         if (doubleUpCount > 0) talk.Show(kTalkShake, 8);
         else talk.Show(kTalkTable, 6);
         RequestDetailFlag(1);
@@ -623,12 +623,12 @@ void CChohanGame::StateSettle() {
         RequestDetailFlag(0);
         hintReactionFrames = 0;
         if (!hintShown || specialKind != kSpecialNone) {
-            camera->Shot(ChohanShot::Result);
+            camera->ShotResult();
             if (doubleUpCount > 0) PlayCue(DoubleUpResultCue(won != 0, doubleUpCount));
             else PlayCue(won ? kChohanWinCues[protagonistIndex][streakIndex]
                              : kChohanLossCues[protagonistIndex][streakIndex]);
         } else {
-            camera->Shot(ChohanShot::Hint);
+            camera->ShotHint();
             PlayCue(0x970002);
             hintReactionFrames = won ? 241 : 361;
         }
@@ -658,7 +658,7 @@ void CChohanGame::StateSettle() {
 }
 
 void CChohanGame::LeaveSettlement() {
-    if (hintShown && specialKind == kSpecialNone) camera->Shot(ChohanShot::Result);
+    if (hintShown && specialKind == kSpecialNone) camera->ShotResult();
     hintShown = 0;
     shaker->SetExpression(5);
 }
@@ -686,14 +686,14 @@ void CChohanGame::StateUnlock() {
             shaker->ChangeMotions(3273, 3062);
             shaker->SetExpression(4);
             shaker->Talk(120);
-            camera->Shot(ChohanShot::Unlock);
+            camera->ShotUnlock();
             unlockShownStage = 1;
         }
         return;
     }
     if (!talk.Idle()) return;
     if (unlockShownStage == 1) {
-        camera->Shot(ChohanShot::Result);
+        camera->ShotResult();
         talk.Show(kTalkUnlock, lastUnlock);
         unlockShownStage = 2;
         return;
@@ -751,7 +751,7 @@ void CChohanGame::StateLeave() {
     if (entry) {
         leavePageTurned = -1;
         talk.Show(kTalkTable, Level() + 19);
-        camera->Shot(ChohanShot::Leave);
+        camera->ShotLeave();
         // The shaker sees the player off as warmly as the house trusts him.
         switch (Level()) {
         case 0:
@@ -810,7 +810,7 @@ void CChohanGame::StateBroke() {
         shaker->ChangeMotions(3273, 3062);
         shaker->Talk(75);
         shaker->SetExpression(0);
-        camera->Shot(ChohanShot::Leave);
+        camera->ShotLeave();
         broke = timer;
         if (broke == 0) broke = 1;
         return;
@@ -820,7 +820,7 @@ void CChohanGame::StateBroke() {
 
 void CChohanGame::StateHint() {
     if (entry) {
-        camera->Shot(ChohanShot::Hint);
+        camera->ShotHint();
         RequestDetailFlag(0);
         PlayCue(0x96000E);
         talk.Show(kTalkHint, hintParity == kHan ? 5 : 4);
@@ -834,12 +834,12 @@ void CChohanGame::StateHint() {
     }
     if (TimerPasses(80)) protagonist->LookAt(kCompanionSeat, 0.0f, 0.5f, 0.0f);
     if (TimerPasses(160)) {
-        camera->Shot(ChohanShot::PullBack);
+        camera->ShotPullBack();
         RequestDetailFlag(1);
         talk.Show(ProtagonistTalk(), hintParity == kHan ? 5 : 4, 1);
     }
     if (timer > 180 && talk.Finished()) {
-        camera->Shot(ChohanShot::PullBack);
+        camera->ShotPullBack();
         RequestDetailFlag(1);
         protagonist->SetLookSolver(false);
         if (companion != nullptr) companion->SetLookSolver(false);
@@ -920,7 +920,7 @@ void CChohanGame::StateCheatSetup() {
     if (entry) {
         lookout->lookFlag = false;
         ArmCheatWatch(0);
-        camera->Shot(ChohanShot::Cheat);
+        camera->ShotCheat();
         shaker->cupShown = true;
         shaker->diceShown = true;
         shaker->diceInHand = true;

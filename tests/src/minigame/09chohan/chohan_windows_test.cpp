@@ -6,6 +6,7 @@
 
 #include "port/button_assignment.h"
 #include "src/minigame/09chohan/chohan_camera.h"
+#include "src/minigame/09chohan/chohan_placement.h"
 #include "src/minigame/09chohan/chohan_windows.h"
 #include "src/sixaxis_slot.h"
 #include "tests/src/minigame/09chohan/chohan_visit_fixture.h"
@@ -22,7 +23,7 @@ float Distance(const float* a, const float* b) {
 // The intro's heading glides from 0x7500 to 0x9000 at 5 a frame: 1383 frames, and there it stays.
 TEST(ChohanCamera, TheIntroHeadingReachesItsTargetWithoutOvershooting) {
     auto* camera = new CCameraChohan;
-    camera->Shot(ChohanShot::Intro);
+    camera->ShotIntro();
     EXPECT_EQ(camera->heading, 0x7500);
     int32_t frames = 0;
     while (camera->heading != 0x9000 && frames < 5000) {
@@ -33,9 +34,7 @@ TEST(ChohanCamera, TheIntroHeadingReachesItsTargetWithoutOvershooting) {
     EXPECT_EQ(frames, 1383);
     for (int32_t i = 0; i < 100; ++i) camera->Update();
     EXPECT_EQ(camera->heading, 0x9000);
-    float mat[3];
-    ChohanMatPoint(0, mat);
-    EXPECT_FLOAT_EQ(camera->GetTarget()[0], mat[0]);
+    EXPECT_FLOAT_EQ(camera->GetTarget()[0], kChohanPlacement[kPlaceMat].x);
     EXPECT_NEAR(Distance(camera->GetEye(), camera->GetTarget()), 4.85f, 1e-4f);
     delete camera;
 }
@@ -44,7 +43,7 @@ TEST(ChohanCamera, TheIntroHeadingReachesItsTargetWithoutOvershooting) {
 // its target.
 TEST(ChohanCamera, AnEyeShotTakesItsOrbitFromTheEyeAndItsDistanceGlideStopsOnTarget) {
     auto* camera = new CCameraChohan;
-    camera->Shot(ChohanShot::Shake);
+    camera->ShotShake();
     camera->Update();
     const float start = camera->distance + 0.002f;
     EXPECT_NEAR(start, 0.86486f * std::sqrt(1.6f * 1.6f + 0.1f * 0.1f), 1e-4f);
@@ -52,6 +51,26 @@ TEST(ChohanCamera, AnEyeShotTakesItsOrbitFromTheEyeAndItsDistanceGlideStopsOnTar
     for (int32_t i = 0; i < 1000; ++i) camera->Update();
     EXPECT_FLOAT_EQ(camera->distance, camera->targetDistance);
     EXPECT_NEAR(camera->targetDistance, 0.8f * start, 1e-4f);
+    delete camera;
+}
+
+// The shots placed at the mat look at their entry of the placement table, moved by the shot's offset.
+TEST(ChohanCamera, MatShotsLookAtTheirPlacementEntry) {
+    struct Case { void (CCameraChohan::*shot)(); int32_t entry; float dx, dy; };
+    const Case kCases[] = {
+        {&CCameraChohan::ShotIntro, kPlaceMat, 0.0f, 0.0f},           {&CCameraChohan::ShotShake, kPlaceShaker, 0.0f, 0.6f},
+        {&CCameraChohan::ShotPullBack, kPlacePullBack, 0.0f, 0.0f},   {&CCameraChohan::ShotClose, kPlaceClosing, -0.012f, 0.0f},
+        {&CCameraChohan::ShotResult, kPlaceMat, 0.0f, 0.5f},          {&CCameraChohan::ShotLeave, kPlaceShaker, 0.0f, 0.73f},
+        {&CCameraChohan::ShotCheatReveal, kPlaceNearRow, 0.0f, 0.7f}, {&CCameraChohan::ShotCheatShaker, kPlaceShaker, 0.0f, 0.45f},
+    };
+    auto* camera = new CCameraChohan;
+    for (const Case& c : kCases) {
+        (camera->*c.shot)();
+        const ChohanPoint& p = kChohanPlacement[c.entry];
+        EXPECT_FLOAT_EQ(camera->GetTarget()[0], p.x + c.dx) << c.entry;
+        EXPECT_FLOAT_EQ(camera->GetTarget()[1], p.y + c.dy) << c.entry;
+        EXPECT_FLOAT_EQ(camera->GetTarget()[2], p.z) << c.entry;
+    }
     delete camera;
 }
 
