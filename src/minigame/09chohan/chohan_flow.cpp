@@ -323,7 +323,7 @@ void CChohanGame::Update() {
     if (guideHoldOff > 0) --guideHoldOff;
     guideRequested = 0;
     talk.Step();
-    if (betBoard != nullptr) betBoard->ClearPreviews();
+    if (betBoard != nullptr) betBoard->ClearPreview();
     if (detailRequestPending) {
         detailRequestPending = 0;
         EveryHuman([](ChohanHuman* h, int32_t v) { h->SetDetailFlag(v); }, detailRequestValue);
@@ -581,7 +581,7 @@ void CChohanGame::StateBet() {
             ++bettorsHan;
             totalHan += uint32_t(amount);
         }
-        betBoard->SetPlayerEntry(side, amount, PlayerMood());
+        betBoard->AddPlayerEntry(side, amount, PlayerMood());
     }
     moneyWindow->CountTo(moneyShown);
     ChangeState(kStateClose);
@@ -715,11 +715,10 @@ void CChohanGame::StateContinue() {
         return;
     }
     if (timer < 60 || !talk.Idle()) return;
-    if (!choiceWindow->active) choiceWindow->Open(kContinueChoice, 2, 0);
-    const int32_t d = choiceWindow->TakeDecision();
-    if (d == 1) {
+    if (!choiceWindow->AskYesNo(kContinueChoice[0], kContinueChoice[1])) return;
+    if (choiceWindow->cursor == 1) {
         ChangeState(kStateLeave);
-    } else if (d == 0) {
+    } else {
         doubleUpCount = 0;
         ChangeState(kStateShake);
     }
@@ -868,13 +867,12 @@ void CChohanGame::StateDoubleUpOffer() {
         ChangeState(kStateContinue);
         return;
     }
-    if (!choiceWindow->active) choiceWindow->Open(kDoubleUpChoice, 2, 0);
-    const int32_t d = choiceWindow->TakeDecision();
-    if (d == 1) {
+    if (!choiceWindow->AskYesNo(kDoubleUpChoice[0], kDoubleUpChoice[1])) return;
+    if (choiceWindow->cursor == 1) {
         PayOut();
         pointWindow->Close();
         ChangeState(kStateUnlock);
-    } else if (d == 0) {
+    } else {
         const int32_t count = doubleUpCount++;
         // The payout is staked on the double-up's own throws only: the table's stake comes back when the
         // series is over, so that the next plain bet is offered at the table's limit again.
@@ -907,8 +905,7 @@ void CChohanGame::StateDoubleUpBet() {
     }
     if (history->open || timer < 81) return;
     if (!cheatResolved && UpdateItemMenu()) return;
-    if (!choiceWindow->active) choiceWindow->Open(kSides, 2, 0);
-    const int32_t d = choiceWindow->TakeDecision();
+    const int32_t d = choiceWindow->ChooseText(kSides, 2, false, 0);
     if (d < 0) return;
     side = d;
     shaker->SetExpression(5);

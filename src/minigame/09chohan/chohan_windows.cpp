@@ -249,7 +249,7 @@ void CBetBoard::AddEntry(int32_t side, const char* name, int32_t amount, int32_t
     e = Entry{side, name, amount, 2 - (wins - 5) / 2, 0};
 }
 
-void CBetBoard::SetPlayerEntry(int32_t side, int32_t amount, int32_t mood) {
+void CBetBoard::AddPlayerEntry(int32_t side, int32_t amount, int32_t mood) {
     if (playerSide != -1 || (side != 0 && side != 1)) {
         // An entry already stands: only its amount follows the stake window.
         if (playerSide == side && counts[side] > 0) entries[side][counts[side] - 1].amount = amount;
@@ -276,7 +276,7 @@ void CBetBoard::SetPreview(int32_t side, int32_t amount) {
     previewFlag[side] = true;
 }
 
-void CBetBoard::ClearPreviews() {
+void CBetBoard::ClearPreview() {
     for (int32_t s = 0; s < 2; ++s) {
         previewAmount[s] = 0;
         previewFlag[s] = false;
@@ -426,7 +426,21 @@ CChoiceWindow::~CChoiceWindow() { COwnedSIXAXISListener::Release(&listener); }
 
 CSEObj* CChoiceWindow::Obj(int32_t n) const { return ObjOf(layout, n); }
 
-void CChoiceWindow::Open(const char* const* list, int32_t n, int32_t start) {
+int32_t CChoiceWindow::ChooseText(const char* const* texts, int32_t n, bool cancel, int32_t startCursor) {
+    if (!active || picking) {
+        Fill(texts, n, startCursor);
+        cancelAllowed = cancel;
+        return -1;
+    }
+    return TakeDecision();
+}
+
+int32_t CChoiceWindow::AskYesNo(const char* text1, const char* text2) {
+    const char* const texts[2] = {text1, text2};
+    return ChooseText(texts, 2, false, 0) >= 0 ? 1 : 0;
+}
+
+void CChoiceWindow::Fill(const char* const* list, int32_t n, int32_t start) {
     n = std::clamp(n, 0, 15);
     entries.assign(list, list + n);
     count = n;
@@ -448,7 +462,7 @@ void CChoiceWindow::Open(const char* const* list, int32_t n, int32_t start) {
     cancelled = false;
 }
 
-void CChoiceWindow::OpenNumbers(int32_t n, int32_t highlight1, int32_t highlight2) {
+void CChoiceWindow::StartNumbers(int32_t n, int32_t highlight1, int32_t highlight2) {
     if (CSEObj* o = Obj(1)) o->SetHidden(0);
     for (int32_t object : {kDiceStamp, kNumberCursor, kNumberFrame})
         if (CSEObj* o = Obj(object)) {
@@ -463,6 +477,8 @@ void CChoiceWindow::OpenNumbers(int32_t n, int32_t highlight1, int32_t highlight
     blinking = false;
     active = true;
     picking = true;
+    // Cancel on the numbers goes back to the choice of bet.
+    cancelAllowed = true;
     decided = -1;
     cancelled = false;
 }

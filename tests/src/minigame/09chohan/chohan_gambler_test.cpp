@@ -194,7 +194,7 @@ TEST_F(ChohanVisit, AtTheSettlementThreeGamblersCommentAndAtMostThreeWinnersAndT
         }
         SetMoney(1000);
         ASSERT_TRUE(RunToBetChoice());
-        Game()->choiceWindow->Decide(kCho);
+        Choose(kCho);
         ASSERT_TRUE(RunToStakeWindow());
         ConfirmStake(100);
         ASSERT_TRUE(RunToState(kStateSettle));

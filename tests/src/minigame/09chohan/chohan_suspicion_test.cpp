@@ -141,7 +141,7 @@ TEST_F(ChohanHouse, TheSavedSuspicionIsClampedAtLoadAndTheHistoryStartsAtFiveWin
         EXPECT_EQ(Game()->reputation.value, c.wantValue) << c.saved;
         EXPECT_EQ(Game()->reputation.level, c.wantLevel) << c.saved;
         EXPECT_EQ(Game()->reputation.winsInLast10, 5);
-        EXPECT_EQ(Game()->PlayerMood(), 5);
+        EXPECT_EQ(Game()->PlayerMood(), 2) << "five wins in ten: the board's middle mood";
     }
 }
 
@@ -229,7 +229,7 @@ TEST_F(ChohanHouse, LeavingWritesTheVisitsSuspicionBackForTheProtagonist) {
     SetChohanValue(save->Section(24), 60);
     SetMoney(1000);
     ASSERT_TRUE(RunToBetChoice());
-    Game()->choiceWindow->Decide(kCho);
+    Choose(kCho);
     ASSERT_TRUE(RunToStakeWindow());
     ConfirmStake(100);
     ASSERT_TRUE(RunToState(kStateSettle));
@@ -239,7 +239,7 @@ TEST_F(ChohanHouse, LeavingWritesTheVisitsSuspicionBackForTheProtagonist) {
     EXPECT_EQ(Game()->suspicionDelta, 0);
     EXPECT_EQ(GetChohanValue(save->Section(24)), 60);  // not before the visit ends
     ASSERT_TRUE(RunUntil([&] { return Game()->choiceWindow->active; }, 200));
-    Game()->choiceWindow->Decide(1);
+    Choose(1);
     ASSERT_TRUE(RunToState(kStateEnd));
     EXPECT_EQ(GetChohanValue(save->Section(24)), 60 + delta);
 }
@@ -257,7 +257,7 @@ TEST_F(ChohanHouse, TheShakerSeesThePlayerOffByTheSuspicionLevel) {
         ASSERT_TRUE(RunUntil([&] { return Game()->state == kStateContinue && Game()->choiceWindow->active; }, 300));
         Game()->reputation.level = c.level;
         const int32_t motionBefore = Game()->shaker->motion;
-        Game()->choiceWindow->Decide(1);
+        Choose(1);
         ASSERT_TRUE(RunUntil([&] { return Game()->state == kStateLeave; }, 10));
         Frame();
         CTuboFuriHuman* s = Game()->shaker;
@@ -286,7 +286,7 @@ TEST_F(ChohanHouse, ASuspiciousHouseTurnsToThePlayerAgainWhenTheLeaveTalkTurnsIt
         Game()->ChangeState(kStateContinue);
         ASSERT_TRUE(RunUntil([&] { return Game()->state == kStateContinue && Game()->choiceWindow->active; }, 300));
         Game()->reputation.level = c.level;
-        Game()->choiceWindow->Decide(1);
+        Choose(1);
         ASSERT_TRUE(RunToState(kStateLeave, 10));
         // The leave talk is up on its first page, then on its second.
         SMsgTalk pages{};

@@ -142,7 +142,8 @@ TEST(ChohanChoiceWindow, TheFrameFollowsTheNumberOfItems) {
     const char* const items[4] = {"a", "b", "c", "d"};
     CChoiceWindow w;
     for (const auto& [n, want] : {std::pair{1, 1}, {2, 1}, {3, 7}, {4, 0}}) {
-        w.Open(items, n, -1);
+        w.Close();
+        EXPECT_EQ(w.ChooseText(items, n, false, -1), -1);
         EXPECT_EQ(w.frame, want) << n;
     }
 }
@@ -156,7 +157,7 @@ TEST_F(ChohanChoicePad, TheNumbersWrapRoundTheFaces) {
     CScenarioState::SetNamedFlag(kFlagTwoNumberBet, 1);
     SetMoney(5000);
     ASSERT_TRUE(RunToBetChoice());
-    Game()->choiceWindow->Decide(3);  // "２つの出目予想"
+    Choose(3);  // "２つの出目予想"
     ASSERT_TRUE(RunUntil([&] { return Game()->choiceWindow->picking; }, 10));
     CChoiceWindow* w = Game()->choiceWindow;
     ASSERT_EQ(w->numberCount, 2);
@@ -179,6 +180,27 @@ TEST_F(ChohanChoicePad, TheNumbersWrapRoundTheFaces) {
     Tap(1u << ConfirmButtonIndex);
     EXPECT_TRUE(w->blinking);
     EXPECT_TRUE(RunUntil([&] { return Game()->pickedNumbers[0] == 1 && Game()->pickedNumbers[1] == 6; }, 30));
+}
+
+// Cancel on the number pick goes back to the choice of bet; the bet kinds are offered again and a side
+// can be taken.
+TEST_F(ChohanChoicePad, CancelOnTheNumbersGoesBackToTheChoiceOfBet) {
+    CScenarioState::SetNamedFlag(kFlagOneNumberBet, 1);
+    SetMoney(5000);
+    ASSERT_TRUE(RunToBetChoice());
+    Choose(2);  // "１つの出目予想"
+    CChoiceWindow* w = Game()->choiceWindow;
+    ASSERT_TRUE(RunUntil([&] { return w->picking; }, 10));
+    Tap(kPadMenuUp);
+    Tap(1u << CancelButtonIndex);
+    ASSERT_TRUE(RunUntil([&] { return w->active && !w->picking; }, 10)) << "the bet kinds again";
+    EXPECT_EQ(Game()->sideChosen, 0);
+    EXPECT_EQ(Game()->stakeOpened, 0);
+    EXPECT_EQ(w->count, Game()->choices);
+    Choose(kHan);
+    EXPECT_TRUE(RunToStakeWindow());
+    EXPECT_EQ(Game()->side, kHan);
+    EXPECT_EQ(Game()->specialKind, kSpecialNone);
 }
 
 // A list's cursor appears on the first item after half a second, moves and wraps with up and down, and the
@@ -322,9 +344,9 @@ TEST(ChohanBetBoard, EntriesTakeTheirMoodAndThePlayersEntryIsTentative) {
     int32_t at[2] = {0, 0};
     for (const Case& c : kCases) EXPECT_EQ(board.entries[c.side][at[c.side]++].mood, c.mood) << c.wins;
 
-    board.SetPlayerEntry(1, 0, 3);
+    board.AddPlayerEntry(1, 0, 3);
     EXPECT_EQ(board.counts[1], 3);
-    board.SetPlayerEntry(0, 0, 3);
+    board.AddPlayerEntry(0, 0, 3);
     EXPECT_EQ(board.counts[0], 3) << "one tentative entry at a time";
     board.SetPreview(250);
     EXPECT_TRUE(board.previewFlag[1]);
@@ -333,7 +355,7 @@ TEST(ChohanBetBoard, EntriesTakeTheirMoodAndThePlayersEntryIsTentative) {
     board.WithdrawPlayerEntry();
     EXPECT_EQ(board.counts[1], 2);
     EXPECT_EQ(board.playerSide, -1);
-    board.ClearPreviews();
+    board.ClearPreview();
     EXPECT_FALSE(board.previewFlag[1]);
     board.Hide();
     EXPECT_FALSE(board.shown);
