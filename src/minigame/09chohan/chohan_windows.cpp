@@ -36,10 +36,13 @@ CSEObj* ObjOf(CCSEObjAll* layout, int32_t n) {
 }
 
 // A number as the language shows it: with thousands separators for language 3, else plain.
+constexpr int32_t kNoUnitWord = 7;  // an amount kind the western format writes without a unit word
+
 std::string NumberText(int32_t v) {
-    char buffer[32];
+    if (GetLanguageIndex() != 3) return std::to_string(v);
     // The separators only: the unit is the window's own text.
-    std::snprintf(buffer, sizeof buffer, "%s", GetLanguageIndex() == 3 ? FormatWithCommas(v) : std::to_string(v).c_str());
+    char buffer[32];
+    FormatLargeNumberWestern(buffer, sizeof buffer, v, kNoUnitWord, false);
     return buffer;
 }
 
