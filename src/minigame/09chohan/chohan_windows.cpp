@@ -9,6 +9,7 @@
 #include "src/action/action_manager.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
+#include "src/cse/sprite.h"
 #include "src/mission/mission_flags.h"
 #include "src/minigame/minigame_bet.h"
 #include "src/msg/language_index.h"
@@ -33,6 +34,29 @@ constexpr int32_t kNumberFrame = 2;
 
 CSEObj* ObjOf(CCSEObjAll* layout, int32_t n) {
     return layout != nullptr && layout->IsBuilt() ? layout->GetObj(n) : nullptr;
+}
+
+constexpr uint32_t kFaceNode = 1;  // the dice stamp's face picture, one pattern frame per face
+
+// Draws a face (1-6) of the dice stamp at a point. The layout draws an object once a frame, so a face shown
+// many times in one frame is drawn as a sprite of the node's picture.
+void DrawFace(CSEObj* stamp, int32_t face, float x, float y, float scale, uint32_t argb) {
+    if (stamp == nullptr || face < 1 || face > 6) return;
+    float size[2] = {0.0f, 0.0f};
+    stamp->SetScale(1.0f, 1.0f);
+    stamp->SetNodePattern(kFaceNode, float(face - 1));
+    stamp->AttachNodeSize(kFaceNode, size, 1);
+    stamp->Evaluate();
+    float uv[4];
+    const int32_t texture = stamp->GetNodePicture(uv, kFaceNode);
+    if (texture < 0) return;
+    CSprite sprite;
+    sprite.SetPosition(x, y, uint32_t(kTextPriority));
+    sprite.SetSize(size[0] * scale, size[1] * scale);
+    sprite.SetTextureHandle(texture);
+    sprite.SetUvFrom(uv);
+    sprite.SetColor(argb);
+    sprite.Draw();
 }
 
 // A number as the language shows it: with thousands separators for language 3, else plain.
@@ -392,16 +416,23 @@ void CResultHistory::Draw() {
     if (!open) return;
     CSEObj* o = ObjOf(layout, kHistoryFrame);
     if (o == nullptr || g_pFont == nullptr) return;
+    CSEObj* stamp = ObjOf(layout, kDiceStamp);
     const int32_t listed = Listed();
     for (int32_t k = 0; k < listed; ++k) {
         const Throw& t = ring[(writeIndex - 1 - k + kRing * 2) % kRing];
         const int32_t column = k % 25;
+        const int32_t alpha = std::clamp(int32_t((appear - float(column)) / 5.0f * 255.0f), 0, 255);
         g_pFont->ResetDrawState();
         o->SetupFontFromNode(k < 25 ? 1 : 2, 0);
         g_pFont->m_x += 39 * column;
+        // The two faces stand over the throw's sign, one above the other.
+        const float x = float(g_pFont->m_x), y = float(g_pFont->m_y);
+        const uint32_t argb = uint32_t(alpha) << 24 | 0xFFFFFFu;
+        DrawFace(stamp, t.a, x, y - 78.0f, 1.5f, argb);
+        DrawFace(stamp, t.b, x, y - 39.0f, 1.5f, argb);
         const int32_t number = ThrowNumber(k);
         g_pFont->SetSize(number >= 100 ? 19 : 20);
-        g_pFont->m_alpha = std::clamp(int32_t((appear - float(column)) / 5.0f * 255.0f), 0, 255);
+        g_pFont->m_alpha = alpha;
         g_pFont->m_z = kTextPriority;
         g_pFont->Printf("%s%d", ((t.a + t.b) & 1) == 0 ? "丁" : "半", number);
     }

@@ -365,6 +365,8 @@ TEST(ChohanBetBoard, EntriesTakeTheirMoodAndThePlayersEntryIsTentative) {
 
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
+#include "tests/support/csb_writer.h"
+#include "tests/support/drawn_quads.h"
 #include "src/msg/language_index.h"
 
 namespace {
@@ -374,8 +376,11 @@ protected:
     void SetUp() override {
         g_pFont = &font;
         savedLanguage = GetLanguageIndex();
+        // Object 6 is the dice stamp, whose node 1 shows a face.
+        zelk_test::CsbProjectSpec spec = zelk_test::simple_csb(12);
+        spec.objects[6] = zelk_test::csb_tree({1});
         projects = std::make_unique<zelk_test::CseProjects>(
-            std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>>{{"pjs_mg_chouhan", zelk_test::simple_csb(12)}});
+            std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>>{{"pjs_mg_chouhan", spec}});
         layout = std::make_unique<CCSEObjAll>("pjs_mg_chouhan", 0);
         for (int32_t i = 0; i < 20 && !layout->IsBuilt(); ++i) {
             zelk_test::CseProjects::Pump();
@@ -435,6 +440,28 @@ TEST_F(ChohanWindowTexts, TheHistoryPrintsItsThrowsAndCounts) {
     const int32_t before = font.m_prints;
     h.Draw();
     EXPECT_EQ(PrintedSince(before), (std::vector<std::string>{"半2", "丁1", "2回中", "1回", "1回"}));
+}
+
+// Each listed throw shows both its dice faces at one and a half times the stamp's size, with the pattern
+// frame of its face.
+TEST_F(ChohanWindowTexts, TheHistoryShowsBothFacesOfEachThrow) {
+    constexpr int32_t kFaceTexture = 44;
+    layout->GetObj(6)->SetNodeTexture(1, kFaceTexture);
+    CResultHistory h(layout.get());
+    const int32_t dice[][2] = {{1, 1}, {2, 3}, {6, 4}};
+    for (const auto& d : dice) h.AddThrow(d[0], d[1]);
+    h.Open();
+    for (int32_t f = 0; f < 100; ++f) h.Step();
+    zelk_test::ScopedBatchList batch;
+    h.Draw();
+    std::vector<zelk_test::DrawnQuad> faces;
+    for (const zelk_test::DrawnQuad& q : zelk_test::batched_quads())
+        if (q.texture == kFaceTexture) faces.push_back(q);
+    ASSERT_EQ(faces.size(), 6u);
+    for (const zelk_test::DrawnQuad& q : faces) {
+        EXPECT_FLOAT_EQ(q.width(), 16.0f * 1.5f);
+        EXPECT_FLOAT_EQ(q.height(), 16.0f * 1.5f);
+    }
 }
 
 }  // namespace
