@@ -37,18 +37,19 @@ CSEObj* ObjOf(CCSEObjAll* layout, int32_t n) {
 }
 
 constexpr uint32_t kFaceNode = 1;  // the dice stamp's face picture, one pattern frame per face
+constexpr uint32_t kMoodNode = 1;  // the board icon's picture, one pattern frame per mood
 
-// Draws a face (1-6) of the dice stamp at a point. The layout draws an object once a frame, so a face shown
-// many times in one frame is drawn as a sprite of the node's picture.
-void DrawFace(CSEObj* stamp, int32_t face, float x, float y, float scale, uint32_t argb) {
-    if (stamp == nullptr || face < 1 || face > 6) return;
+// Draws a pattern frame of a stamp object's picture node at a point. The layout draws an object once a
+// frame, so a picture shown many times in one frame is drawn as a sprite of the node's picture.
+void DrawPicture(CSEObj* stamp, uint32_t node, int32_t frame, float x, float y, float scale, uint32_t argb) {
+    if (stamp == nullptr) return;
     float size[2] = {0.0f, 0.0f};
     stamp->SetScale(1.0f, 1.0f);
-    stamp->SetNodePattern(kFaceNode, float(face - 1));
-    stamp->AttachNodeSize(kFaceNode, size, 1);
+    stamp->SetNodePattern(node, float(frame));
+    stamp->AttachNodeSize(node, size, 1);
     stamp->Evaluate();
     float uv[4];
-    const int32_t texture = stamp->GetNodePicture(uv, kFaceNode);
+    const int32_t texture = stamp->GetNodePicture(uv, node);
     if (texture < 0) return;
     CSprite sprite;
     sprite.SetPosition(x, y, uint32_t(kTextPriority));
@@ -57,6 +58,11 @@ void DrawFace(CSEObj* stamp, int32_t face, float x, float y, float scale, uint32
     sprite.SetUvFrom(uv);
     sprite.SetColor(argb);
     sprite.Draw();
+}
+
+// A face (1-6) of the dice stamp.
+void DrawFace(CSEObj* stamp, int32_t face, float x, float y, float scale, uint32_t argb) {
+    if (face >= 1 && face <= 6) DrawPicture(stamp, kFaceNode, face - 1, x, y, scale, argb);
 }
 
 // A number as the language shows it: with thousands separators for language 3, else plain.
@@ -324,6 +330,7 @@ void CBetBoard::Draw(int32_t onCho, int32_t onHan, uint32_t totalCho, uint32_t t
     const int32_t bettors[2] = {onCho, onHan};
     const uint32_t totals[2] = {totalCho, totalHan};
     const uint32_t sideNodes[2] = {0x30201, 0x30209};
+    CSEObj* icons = ObjOf(layout, 5);
     for (int32_t side = 0; side < 2; ++side) {
         const int32_t people = bettors[side] + (previewFlag[side] ? 1 : 0);
         const int32_t total = int32_t(totals[side]) + previewAmount[side];
@@ -338,9 +345,11 @@ void CBetBoard::Draw(int32_t onCho, int32_t onHan, uint32_t totalCho, uint32_t t
         for (int32_t i = 0; i < counts[side]; ++i) {
             Entry& e = entries[side][i];
             const float shift = float(3 - e.slide) * 50.0f / 3.0f * (side == 0 ? -1.0f : 1.0f);
+            const int32_t rowY = y + 46 * (i + 1);
+            DrawPicture(icons, kMoodNode, std::clamp(e.mood, 0, 4), x + shift, float(rowY), 1.0f, 0xFFFFFFFFu);
             if (g_pFont != nullptr && e.name != nullptr) {
                 g_pFont->m_x = int32_t(x + shift) + 18;
-                g_pFont->m_y = y + 46 * (i + 1);
+                g_pFont->m_y = rowY;
                 g_pFont->m_z = kTextPriority;
                 g_pFont->Printf("%s", e.name);
             }

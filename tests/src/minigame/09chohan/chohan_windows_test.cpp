@@ -2,6 +2,7 @@
 // throw history's counts, each as the table drives them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "port/button_assignment.h"
@@ -379,6 +380,7 @@ protected:
         // Object 6 is the dice stamp, whose node 1 shows a face.
         zelk_test::CsbProjectSpec spec = zelk_test::simple_csb(12);
         spec.objects[6] = zelk_test::csb_tree({1});
+        spec.objects[5] = zelk_test::csb_tree({1});  // the board's mood icon
         projects = std::make_unique<zelk_test::CseProjects>(
             std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>>{{"pjs_mg_chouhan", spec}});
         layout = std::make_unique<CCSEObjAll>("pjs_mg_chouhan", 0);
@@ -440,6 +442,36 @@ TEST_F(ChohanWindowTexts, TheHistoryPrintsItsThrowsAndCounts) {
     const int32_t before = font.m_prints;
     h.Draw();
     EXPECT_EQ(PrintedSince(before), (std::vector<std::string>{"半2", "丁1", "2回中", "1回", "1回"}));
+}
+
+// Each entry of the board shows its mood icon, which slides in from outside its side over three frames: to
+// the left of cho, to the right of han.
+TEST_F(ChohanWindowTexts, BoardEntriesShowTheirMoodIconSlidingIn) {
+    constexpr int32_t kIconTexture = 45;
+    layout->GetObj(5)->SetNodeTexture(1, kIconTexture);
+    CBetBoard board(layout.get());
+    board.Show();
+    board.AddEntry(kCho, "a", 100, 5);
+    board.AddEntry(kCho, "b", 200, 9);
+    board.AddEntry(kHan, "c", 300, 1);
+    std::vector<float> left[2];  // the icons' left edges by frame, cho first then han
+    for (int32_t frame = 0; frame < 5; ++frame) {
+        zelk_test::ScopedBatchList batch;
+        board.Draw(2, 1, 300, 300);
+        std::vector<zelk_test::DrawnQuad> icons;
+        for (const zelk_test::DrawnQuad& q : zelk_test::batched_quads())
+            if (q.texture == kIconTexture) icons.push_back(q);
+        ASSERT_EQ(icons.size(), 3u) << frame;
+        std::sort(icons.begin(), icons.end(), [](const auto& a, const auto& b) { return a.left() < b.left(); });
+        left[0].push_back(icons.front().left());
+        left[1].push_back(icons.back().left());
+    }
+    const float kSlide[4] = {50.0f, 50.0f * 2 / 3, 50.0f / 3, 0.0f};
+    for (int32_t frame = 0; frame < 5; ++frame) {
+        const float slide = kSlide[std::min(frame, 3)];
+        EXPECT_NEAR(left[0][size_t(frame)] - left[0][4], -slide, 0.01f) << frame;
+        EXPECT_NEAR(left[1][size_t(frame)] - left[1][4], slide, 0.01f) << frame;
+    }
 }
 
 // Each listed throw shows both its dice faces at one and a half times the stamp's size, with the pattern
