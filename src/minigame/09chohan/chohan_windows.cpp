@@ -654,16 +654,20 @@ void CChoiceWindow::Draw() {
     }
     CSEObj* stamp = Obj(kDiceStamp);
     if (stamp == nullptr) return;
+    // The slots stand at nodes of the number frame: one for a single number, two for a pair.
+    float slots[3][2] = {{640.0f, 360.0f}, {600.0f, 360.0f}, {684.0f, 360.0f}};
+    if (CSEObj* frameObj = Obj(kNumberFrame)) {
+        frameObj->AttachNodePosition(513, slots[0], 1);
+        frameObj->AttachNodePosition(1, slots[1], 1);
+        frameObj->AttachNodePosition(257, slots[2], 1);
+        frameObj->Evaluate();
+    }
     for (int32_t i = 0; i < numberCount; ++i) {
         if (numbers[i] == 0) continue;
-        const float x = numberCount == 1 ? 640.0f : (i == 0 ? 600.0f : 684.0f);
-        stamp->SetPosition(x, 360.0f);
-        stamp->SetScale(0.5f, 0.5f);
-        stamp->SetNodePattern(1, float(numbers[i] - 1));
+        const float* at = slots[numberCount == 1 ? 0 : 1 + i];
         const bool dim = numbers[i] == highlights[0] || numbers[i] == highlights[1];
-        stamp->SetTintRgb(dim ? 0xB4B4B4u : 0xFFFFFFu);
-        stamp->SetManualUpdate(1);
-        stamp->Update();
+        // Both numbers are drawn in one frame, so each face is a sprite of its own.
+        DrawFace(stamp, numbers[i], at[0], at[1], 0.5f, dim ? 0xB4B4B4B4u : 0xFFFFFFFFu);
     }
 }
 

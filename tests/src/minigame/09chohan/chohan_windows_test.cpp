@@ -474,6 +474,28 @@ TEST_F(ChohanWindowTexts, BoardEntriesShowTheirMoodIconSlidingIn) {
     }
 }
 
+// Both numbers of a pair are drawn at half the stamp's size, a highlighted number greyed.
+TEST_F(ChohanWindowTexts, BothPickedNumbersShowTheirFaces) {
+    constexpr int32_t kFaceTexture = 44;
+    layout->GetObj(6)->SetNodeTexture(1, kFaceTexture);
+    CChoiceWindow w(layout.get());
+    w.StartNumbers(2, 3, 0);
+    w.numbers[0] = 3;
+    w.numbers[1] = 5;
+    zelk_test::ScopedBatchList batch;
+    w.Draw();
+    std::vector<zelk_test::DrawnQuad> faces;
+    for (const zelk_test::DrawnQuad& q : zelk_test::batched_quads())
+        if (q.texture == kFaceTexture) faces.push_back(q);
+    ASSERT_EQ(faces.size(), 2u);
+    int32_t greyed = 0;
+    for (const zelk_test::DrawnQuad& q : faces) {
+        EXPECT_FLOAT_EQ(q.width(), 8.0f);
+        greyed += q.colour[0] == 0xB4B4B4B4u ? 1 : 0;
+    }
+    EXPECT_EQ(greyed, 1);
+}
+
 // Each listed throw shows both its dice faces at one and a half times the stamp's size, with the pattern
 // frame of its face.
 TEST_F(ChohanWindowTexts, TheHistoryShowsBothFacesOfEachThrow) {
