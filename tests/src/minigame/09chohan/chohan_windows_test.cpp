@@ -378,11 +378,11 @@ protected:
         g_pFont = &font;
         savedLanguage = GetLanguageIndex();
         // Object 6 is the dice stamp, whose node 1 shows a face.
-        zelk_test::CsbProjectSpec spec = zelk_test::simple_csb(12);
-        spec.objects[6] = zelk_test::csb_tree({1});
-        spec.objects[5] = zelk_test::csb_tree({1});  // the board's mood icon
+        zelk_test::CsbProjectSpec chouhan = zelk_test::simple_csb(12);
+        chouhan.objects[6] = zelk_test::csb_tree({1});
+        chouhan.objects[5] = zelk_test::csb_tree({1});  // the board's mood icon
         projects = std::make_unique<zelk_test::CseProjects>(
-            std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>>{{"pjs_mg_chouhan", spec}});
+            std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>>{{"pjs_mg_chouhan", chouhan}});
         layout = std::make_unique<CCSEObjAll>("pjs_mg_chouhan", 0);
         for (int32_t i = 0; i < 20 && !layout->IsBuilt(); ++i) {
             zelk_test::CseProjects::Pump();
