@@ -100,7 +100,7 @@ int32_t StreakCueIndex(int32_t streak) {
     return k < 0 ? 0 : k > 2 ? 2 : k;
 }
 
-int32_t CChohanGame::PlayerMood() const { return reputation.winsInLast10; }
+int32_t CChohanGame::PlayerMood() const { return 2 - (reputation.winsInLast10 - 5) / 2; }
 
 void CChohanGame::PayOut() {
     if (g_pSaveData != nullptr) g_pSaveData->AddCounter(kMoneyCounter, payout, 0xF0000000u, 0, kCurrentProtagonist);
@@ -142,9 +142,8 @@ bool CChohanGame::ChooseBetKind() {
         if (!talk.Idle()) return false;
         notEnoughMoneyPending = 0;
     }
-    if (!choiceWindow->active || choiceWindow->picking) choiceWindow->Open(kBetKinds, choices, cursorMemory);
+    const int32_t d = choiceWindow->ChooseText(kBetKinds, choices, false, cursorMemory);
     betBoard->WithdrawPlayerEntry();
-    const int32_t d = choiceWindow->TakeDecision();
     if (d < 0 || d >= choices) return false;
     cursorMemory = d;
     if (d == 3 && !CanAffordTwoNumbers(BetMoney())) {
@@ -156,7 +155,7 @@ bool CChohanGame::ChooseBetKind() {
     if (d <= 1) {
         side = d;
         specialKind = kSpecialNone;
-        betBoard->SetPlayerEntry(side, 0, PlayerMood());
+        betBoard->AddPlayerEntry(side, 0, PlayerMood());
     } else {
         specialKind = d == 2 ? kSpecialOneNumber : kSpecialTwoNumbers;
     }
@@ -165,8 +164,10 @@ bool CChohanGame::ChooseBetKind() {
 }
 
 int32_t CChohanGame::PickNumbers() {
-    if (!choiceWindow->active || !choiceWindow->picking)
-        choiceWindow->OpenNumbers(specialKind == kSpecialTwoNumbers ? 2 : 1);
+    if (!choiceWindow->active || !choiceWindow->picking) {
+        choiceWindow->StartNumbers(specialKind == kSpecialTwoNumbers ? 2 : 1);
+        return 0;
+    }
     const int32_t d = choiceWindow->TakeDecision();
     if (d == -2) return -1;
     if (d < 0) return 0;

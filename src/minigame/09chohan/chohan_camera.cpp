@@ -4,6 +4,7 @@
 
 #include "engine/base/angle.h"
 #include "src/action/action_manager.h"
+#include "src/minigame/09chohan/chohan_placement.h"
 
 namespace NameChohan {
 
@@ -11,31 +12,6 @@ namespace {
 
 constexpr uint32_t kGameModeFrozenCamera = 19;
 
-// Later points are offsets of earlier ones, in single precision, so each is built from its rule.
-struct MatPoints {
-    float p[10][3];
-    MatPoints() {
-        auto set = [&](int32_t i, float x, float y, float z) {
-            p[i][0] = x;
-            p[i][1] = y;
-            p[i][2] = z;
-        };
-        auto add = [&](int32_t i, int32_t from, float x, float y, float z) {
-            set(i, p[from][0] + x, p[from][1] + y, p[from][2] + z);
-        };
-        set(0, -4.37f, 0.45f, -4.6f);
-        set(1, -1.55f, 0.12f, -0.8f);
-        add(2, 0, -1.11f, 0.012f, 0.0f);
-        add(3, 0, -1.2f, 0.0f, 0.0f);
-        add(4, 0, 1.2f, 0.0f, 0.0f);
-        add(5, 3, 0.0f, 0.0f, 2.4f);
-        add(6, 4, 0.25f, -0.04f, 0.5f);
-        add(7, 2, 0.6f, -0.01f, 0.0f);
-        add(8, 2, 0.68f, 0.028f, 0.0f);
-        set(9, p[2][0] + 0.86486f * 0.74f, p[0][1] + 0.018f, p[2][2]);
-    }
-};
-const MatPoints kMatPoints;
 
 int32_t Wrap(int32_t a) {
     if (a < 0) return a + CCameraChohan::kAngleRange;
@@ -53,12 +29,7 @@ int32_t Approach(int32_t value, int32_t speed, int32_t target) {
 
 }  // namespace
 
-void ChohanMatPoint(int32_t entry, float out[3]) {
-    const int32_t e = entry < 0 || entry > 9 ? 0 : entry;
-    for (int32_t i = 0; i < 3; ++i) out[i] = kMatPoints.p[e][i];
-}
-
-CCameraChohan::CCameraChohan() { Shot(ChohanShot::Default); }
+CCameraChohan::CCameraChohan() { ShotDefault(); }
 
 void CCameraChohan::StepElevation(CCameraChohan& c) {
     if (c.elevationSpeed == 0) return;
@@ -133,10 +104,10 @@ void CCameraChohan::Shot(ChohanShot s) {
     float eye[3];
     // Look-at point at a mat entry raised or moved by an offset.
     auto at = [&](int32_t entry, float x, float y, float z) {
-        ChohanMatPoint(entry, look);
-        look[0] += x;
-        look[1] += y;
-        look[2] += z;
+        const ChohanPoint p = PlacementPoint(entry, x, y, z);
+        look[0] = p.x;
+        look[1] = p.y;
+        look[2] = p.z;
     };
     auto eyeAt = [&](float x, float y, float z) {
         eye[0] = look[0] + x;
@@ -154,7 +125,7 @@ void CCameraChohan::Shot(ChohanShot s) {
     case ChohanShot::None:
         break;
     case ChohanShot::Default:
-        at(2, 0.0f, -20.0f, 0.0f);
+        at(kPlaceShaker, 0.0f, -20.0f, 0.0f);
         PlaceLook(look);
         m_eye[0] = 0.0f;
         m_eye[1] = -10.0f;
@@ -162,7 +133,7 @@ void CCameraChohan::Shot(ChohanShot s) {
         ClearGlide();
         break;
     case ChohanShot::Intro:
-        at(0, 0.0f, 0.0f, 0.0f);
+        at(kPlaceMat, 0.0f, 0.0f, 0.0f);
         orbit(4.85f, 0x7500, -0x1000);
         targetHeading = 0x9000;
         headingSpeed = 5;
@@ -175,20 +146,20 @@ void CCameraChohan::Shot(ChohanShot s) {
         break;
     }
     case ChohanShot::Shake:
-        at(2, 0.0f, 0.6f, 0.0f);
+        at(kPlaceShaker, 0.0f, 0.6f, 0.0f);
         eyeAt(0.86486f * 1.6f, 0.86486f * 0.1f, 0.0f);
         PlaceEyeAndLook(eye, look);
         targetDistance = 0.8f * distance;
         distanceSpeed = -0.002f;
         break;
     case ChohanShot::PullBack:
-        at(7, 0.0f, 0.0f, 0.0f);
+        at(kPlacePullBack, 0.0f, 0.0f, 0.0f);
         eyeAt(0.55f, 0.35f, 0.0f);
         PlaceEyeAndLook(eye, look);
         distance *= 0.9f;
         break;
     case ChohanShot::Close:
-        at(8, -0.012f, 0.0f, 0.0f);
+        at(kPlaceClosing, -0.012f, 0.0f, 0.0f);
         eyeAt(0.22f, 0.35f, 0.0f);
         PlaceEyeAndLook(eye, look);
         distance *= 0.75f;
@@ -196,7 +167,7 @@ void CCameraChohan::Shot(ChohanShot s) {
         distanceSpeed = -0.00035f;
         break;
     case ChohanShot::Result:
-        at(0, 0.0f, 0.5f, 0.0f);
+        at(kPlaceMat, 0.0f, 0.5f, 0.0f);
         orbit(4.0f, 0x7900, -1872);
         targetHeading = 0x8400;
         headingSpeed = 3;
@@ -224,13 +195,13 @@ void CCameraChohan::Shot(ChohanShot s) {
         break;
     }
     case ChohanShot::Leave:
-        at(2, 0.0f, 0.73f, 0.0f);
+        at(kPlaceShaker, 0.0f, 0.73f, 0.0f);
         orbit(1.3f, 0x5A00, -336);
         targetHeading = 0x6500;
         headingSpeed = 3;
         break;
     case ChohanShot::CheatReveal:
-        at(4, 0.0f, 0.7f, 0.0f);
+        at(kPlaceNearRow, 0.0f, 0.7f, 0.0f);
         eyeAt(-1.0f, -0.48f, -1.2f);
         PlaceEyeAndLook(eye, look);
         targetDistance = 0.7f * distance;
@@ -240,7 +211,7 @@ void CCameraChohan::Shot(ChohanShot s) {
         distanceSpeed = -0.1f;
         break;
     case ChohanShot::CheatShaker:
-        at(2, 0.0f, 0.45f, 0.0f);
+        at(kPlaceShaker, 0.0f, 0.45f, 0.0f);
         eyeAt(1.76f, 0.11f, 0.0f);
         PlaceEyeAndLook(eye, look);
         targetDistance = 0.9f * distance;

@@ -13,9 +13,6 @@ enum class ChohanShot {
     CheatReveal, CheatZoom, CheatShaker
 };
 
-// A point of the mat's placement, built from the table's rules (see the placement of the people).
-void ChohanMatPoint(int32_t entry, float out[3]);
-
 class CCameraChohan final : public CCameraBase {
 public:
     static constexpr int32_t kAngleRange = 0x100000;
@@ -30,6 +27,21 @@ public:
 
     // Chooses a shot; the glide it starts runs in the per-frame update.
     void Shot(ChohanShot s);
+    // The shots by the states that take them.
+    void ShotDefault() { Shot(ChohanShot::Default); }
+    void ShotIntro() { Shot(ChohanShot::Intro); }
+    void ShotGreeting() { Shot(ChohanShot::Greeting); }
+    void ShotShake() { Shot(ChohanShot::Shake); }
+    void ShotPullBack() { Shot(ChohanShot::PullBack); }
+    void ShotClose() { Shot(ChohanShot::Close); }
+    void ShotResult() { Shot(ChohanShot::Result); }
+    void ShotHint() { Shot(ChohanShot::Hint); }
+    void ShotUnlock() { Shot(ChohanShot::Unlock); }
+    void ShotCheat() { Shot(ChohanShot::Cheat); }
+    void ShotLeave() { Shot(ChohanShot::Leave); }
+    void ShotCheatReveal() { Shot(ChohanShot::CheatReveal); }
+    void ShotCheatZoom() { Shot(ChohanShot::CheatZoom); }
+    void ShotCheatShaker() { Shot(ChohanShot::CheatShaker); }
     // Distance, heading and elevation from the current eye and look-at point.
     void DeriveOrbit();
 

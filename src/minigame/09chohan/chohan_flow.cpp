@@ -215,7 +215,9 @@ void CChohanGame::Setup() {
 
     char path[96];
     std::snprintf(path, sizeof path, kGamblerFile, GetLanguageSuffix());
-    gamblerFile = new CFileMinigameChohan(path, 2);
+    // The file manager allocates the table's buffer: the caller-buffer mode would give the read nowhere to go
+    // and the table would arrive empty.
+    gamblerFile = new CFileMinigameChohan(path, 2, kFileLoadAlloc);
 
     layout = new CCSEObjAll(kLayoutName, 0);
     betBoard = new CBetBoard(layout);
@@ -321,7 +323,7 @@ void CChohanGame::Update() {
     if (guideHoldOff > 0) --guideHoldOff;
     guideRequested = 0;
     talk.Step();
-    if (betBoard != nullptr) betBoard->ClearPreviews();
+    if (betBoard != nullptr) betBoard->ClearPreview();
     if (detailRequestPending) {
         detailRequestPending = 0;
         EveryHuman([](ChohanHuman* h, int32_t v) { h->SetDetailFlag(v); }, detailRequestValue);
@@ -468,7 +470,7 @@ void CChohanGame::StateIntro() {
         if (ambientHandle != -1) snd_stream::SetVolume(uint32_t(ambientHandle), 100, 120);
         Fade(0, kFadeFrames);
         moneyWindow->Open(moneyShown);
-        camera->Shot(ChohanShot::Intro);
+        camera->ShotIntro();
         protagonist->SetIntroPose();
         shaker->SetLookSolver(true);
         lookout->SetLookSolver(true);
@@ -492,7 +494,7 @@ void CChohanGame::StateFirstExplanation() {
 void CChohanGame::StateGreeting() {
     if (entry) {
         talk.Show(kTalkTable, Level());
-        camera->Shot(ChohanShot::Greeting);
+        camera->ShotGreeting();
         return;
     }
     if (talk.Idle()) ChangeState(kStateShake);
@@ -504,7 +506,7 @@ void CChohanGame::StateShake() {
         if (doubleUpCount > 0) talk.Show(kTalkShake, Level());
         else talk.Show(kTalkTable, 4);
         shaker->StartThrow();
-        camera->Shot(ChohanShot::Shake);
+        camera->ShotShake();
         shaker->cupShown = true;
         if (companion != nullptr) companion->SetExpression(5);
         protagonist->SetExpression(5);
@@ -515,7 +517,7 @@ void CChohanGame::StateShake() {
     shaker->UpdateThrow(int32_t(step + 0.5f));
     if (cheatWatch) UpdateCheatWatch();
     if (TimerPasses(160)) {
-        camera->Shot(ChohanShot::PullBack);
+        camera->ShotPullBack();
         RequestDetailFlag(1);
     }
     if (timer >= 200) {
@@ -579,7 +581,7 @@ void CChohanGame::StateBet() {
             ++bettorsHan;
             totalHan += uint32_t(amount);
         }
-        betBoard->SetPlayerEntry(side, amount, PlayerMood());
+        betBoard->AddPlayerEntry(side, amount, PlayerMood());
     }
     moneyWindow->CountTo(moneyShown);
     ChangeState(kStateClose);
@@ -590,7 +592,7 @@ void CChohanGame::StateClose() {
         lookout->lookFlag = true;
         FixDiceBeforeReveal();
         StopLoopCue();
-        camera->Shot(ChohanShot::Close);
+        camera->ShotClose();
         if (doubleUpCount > 0) talk.Show(kTalkShake, 8);
         else talk.Show(kTalkTable, 6);
         RequestDetailFlag(1);
@@ -621,12 +623,12 @@ void CChohanGame::StateSettle() {
         RequestDetailFlag(0);
         hintReactionFrames = 0;
         if (!hintShown || specialKind != kSpecialNone) {
-            camera->Shot(ChohanShot::Result);
+            camera->ShotResult();
             if (doubleUpCount > 0) PlayCue(DoubleUpResultCue(won != 0, doubleUpCount));
             else PlayCue(won ? kChohanWinCues[protagonistIndex][streakIndex]
                              : kChohanLossCues[protagonistIndex][streakIndex]);
         } else {
-            camera->Shot(ChohanShot::Hint);
+            camera->ShotHint();
             PlayCue(0x970002);
             hintReactionFrames = won ? 241 : 361;
         }
@@ -656,7 +658,7 @@ void CChohanGame::StateSettle() {
 }
 
 void CChohanGame::LeaveSettlement() {
-    if (hintShown && specialKind == kSpecialNone) camera->Shot(ChohanShot::Result);
+    if (hintShown && specialKind == kSpecialNone) camera->ShotResult();
     hintShown = 0;
     shaker->SetExpression(5);
 }
@@ -684,14 +686,14 @@ void CChohanGame::StateUnlock() {
             shaker->ChangeMotions(3273, 3062);
             shaker->SetExpression(4);
             shaker->Talk(120);
-            camera->Shot(ChohanShot::Unlock);
+            camera->ShotUnlock();
             unlockShownStage = 1;
         }
         return;
     }
     if (!talk.Idle()) return;
     if (unlockShownStage == 1) {
-        camera->Shot(ChohanShot::Result);
+        camera->ShotResult();
         talk.Show(kTalkUnlock, lastUnlock);
         unlockShownStage = 2;
         return;
@@ -713,11 +715,10 @@ void CChohanGame::StateContinue() {
         return;
     }
     if (timer < 60 || !talk.Idle()) return;
-    if (!choiceWindow->active) choiceWindow->Open(kContinueChoice, 2, 0);
-    const int32_t d = choiceWindow->TakeDecision();
-    if (d == 1) {
+    if (!choiceWindow->AskYesNo(kContinueChoice[0], kContinueChoice[1])) return;
+    if (choiceWindow->cursor == 1) {
         ChangeState(kStateLeave);
-    } else if (d == 0) {
+    } else {
         doubleUpCount = 0;
         ChangeState(kStateShake);
     }
@@ -749,7 +750,7 @@ void CChohanGame::StateLeave() {
     if (entry) {
         leavePageTurned = -1;
         talk.Show(kTalkTable, Level() + 19);
-        camera->Shot(ChohanShot::Leave);
+        camera->ShotLeave();
         // The shaker sees the player off as warmly as the house trusts him.
         switch (Level()) {
         case 0:
@@ -808,7 +809,7 @@ void CChohanGame::StateBroke() {
         shaker->ChangeMotions(3273, 3062);
         shaker->Talk(75);
         shaker->SetExpression(0);
-        camera->Shot(ChohanShot::Leave);
+        camera->ShotLeave();
         broke = timer;
         if (broke == 0) broke = 1;
         return;
@@ -818,7 +819,7 @@ void CChohanGame::StateBroke() {
 
 void CChohanGame::StateHint() {
     if (entry) {
-        camera->Shot(ChohanShot::Hint);
+        camera->ShotHint();
         RequestDetailFlag(0);
         PlayCue(0x96000E);
         talk.Show(kTalkHint, hintParity == kHan ? 5 : 4);
@@ -832,12 +833,12 @@ void CChohanGame::StateHint() {
     }
     if (TimerPasses(80)) protagonist->LookAt(kCompanionSeat, 0.0f, 0.5f, 0.0f);
     if (TimerPasses(160)) {
-        camera->Shot(ChohanShot::PullBack);
+        camera->ShotPullBack();
         RequestDetailFlag(1);
         talk.Show(ProtagonistTalk(), hintParity == kHan ? 5 : 4, 1);
     }
     if (timer > 180 && talk.Finished()) {
-        camera->Shot(ChohanShot::PullBack);
+        camera->ShotPullBack();
         RequestDetailFlag(1);
         protagonist->SetLookSolver(false);
         if (companion != nullptr) companion->SetLookSolver(false);
@@ -866,13 +867,12 @@ void CChohanGame::StateDoubleUpOffer() {
         ChangeState(kStateContinue);
         return;
     }
-    if (!choiceWindow->active) choiceWindow->Open(kDoubleUpChoice, 2, 0);
-    const int32_t d = choiceWindow->TakeDecision();
-    if (d == 1) {
+    if (!choiceWindow->AskYesNo(kDoubleUpChoice[0], kDoubleUpChoice[1])) return;
+    if (choiceWindow->cursor == 1) {
         PayOut();
         pointWindow->Close();
         ChangeState(kStateUnlock);
-    } else if (d == 0) {
+    } else {
         const int32_t count = doubleUpCount++;
         // The payout is staked on the double-up's own throws only: the table's stake comes back when the
         // series is over, so that the next plain bet is offered at the table's limit again.
@@ -905,8 +905,7 @@ void CChohanGame::StateDoubleUpBet() {
     }
     if (history->open || timer < 81) return;
     if (!cheatResolved && UpdateItemMenu()) return;
-    if (!choiceWindow->active) choiceWindow->Open(kSides, 2, 0);
-    const int32_t d = choiceWindow->TakeDecision();
+    const int32_t d = choiceWindow->ChooseText(kSides, 2, false, 0);
     if (d < 0) return;
     side = d;
     shaker->SetExpression(5);
@@ -918,7 +917,7 @@ void CChohanGame::StateCheatSetup() {
     if (entry) {
         lookout->lookFlag = false;
         ArmCheatWatch(0);
-        camera->Shot(ChohanShot::Cheat);
+        camera->ShotCheat();
         shaker->cupShown = true;
         shaker->diceShown = true;
         shaker->diceInHand = true;

@@ -206,6 +206,7 @@ bool CChohanGame::PlaceGamblerBets() {
             totalHan += uint32_t(bet);
         }
         g->lastStake = bet;
+        if (betBoard != nullptr) betBoard->AddEntry(s, g->name, bet, g->wins);
         g->lastCall = g->GetLine(gamblerFile, s == kCho ? kLineCallCho : kLineCallHan);
         const BalloonPath& p = kCallPaths[i];
         if (balloons != nullptr) balloons->Add(p.sx, p.sy, p.ex, p.ey, g->lastCall.text, kBalloonColour, 30, 0);

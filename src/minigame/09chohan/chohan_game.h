@@ -328,7 +328,7 @@ public:
     void OpenItemMenu();
     // The item the player took in the present window: the first of the talk service's shop result, 0 none.
     int32_t ChosenItem() const;
-    // The mood the bet board shows for the player: from his wins in the last ten throws.
+    // The mood the bet board shows for the player (0-4, 2 in the middle): from his wins in the last ten throws.
     int32_t PlayerMood() const;
 
     int32_t protagonistIndex = 0;

@@ -159,19 +159,21 @@ void CChohanGame::StateCheatReveal() {
     if (entry) {
         revealBase = kRevealBase;
         revealTalkPhase = 1;
-        camera->Shot(ChohanShot::Cheat);
+        camera->ShotCheatReveal();
         RequestDetailFlag(0);
         talk.Show(ProtagonistTalk(), (Random15() >> 3) & 1);
         protagonist->SetExpression(0);
         protagonist->SetTalking();
     }
     if (TimerPasses(2)) PlayCue(0x96000E);
+    if (TimerPasses(60)) camera->ShotCheatZoom();
     if (TimerPasses(90) && cheatExposed) lookout->ChangeMotion(1151);
     if (TimerPasses(100)) protagonist->StopTalking();
     if (TimerPasses(120)) lookout->ReleaseLook();
     if (revealTalkPhase) {
         if (entry || !talk.Idle()) return;
         revealBase = timer + 60;
+        camera->ShotCheatShaker();
         revealTalkPhase = 0;
         if (cheatExposed) {
             shaker->SetExpression(9);

@@ -9,6 +9,7 @@
 #include "src/action/action_manager.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
+#include "src/cse/sprite.h"
 #include "src/mission/mission_flags.h"
 #include "src/minigame/minigame_bet.h"
 #include "src/msg/language_index.h"
@@ -35,11 +36,43 @@ CSEObj* ObjOf(CCSEObjAll* layout, int32_t n) {
     return layout != nullptr && layout->IsBuilt() ? layout->GetObj(n) : nullptr;
 }
 
+constexpr uint32_t kFaceNode = 1;  // the dice stamp's face picture, one pattern frame per face
+constexpr uint32_t kMoodNode = 1;  // the board icon's picture, one pattern frame per mood
+
+// Draws a pattern frame of a stamp object's picture node at a point. The layout draws an object once a
+// frame, so a picture shown many times in one frame is drawn as a sprite of the node's picture.
+void DrawPicture(CSEObj* stamp, uint32_t node, int32_t frame, float x, float y, float scale, uint32_t argb) {
+    if (stamp == nullptr) return;
+    float size[2] = {0.0f, 0.0f};
+    stamp->SetScale(1.0f, 1.0f);
+    stamp->SetNodePattern(node, float(frame));
+    stamp->AttachNodeSize(node, size, 1);
+    stamp->Evaluate();
+    float uv[4];
+    const int32_t texture = stamp->GetNodePicture(uv, node);
+    if (texture < 0) return;
+    CSprite sprite;
+    sprite.SetPosition(x, y, uint32_t(kTextPriority));
+    sprite.SetSize(size[0] * scale, size[1] * scale);
+    sprite.SetTextureHandle(texture);
+    sprite.SetUvFrom(uv);
+    sprite.SetColor(argb);
+    sprite.Draw();
+}
+
+// A face (1-6) of the dice stamp.
+void DrawFace(CSEObj* stamp, int32_t face, float x, float y, float scale, uint32_t argb) {
+    if (face >= 1 && face <= 6) DrawPicture(stamp, kFaceNode, face - 1, x, y, scale, argb);
+}
+
 // A number as the language shows it: with thousands separators for language 3, else plain.
+constexpr int32_t kNoUnitWord = 7;  // an amount kind the western format writes without a unit word
+
 std::string NumberText(int32_t v) {
-    char buffer[32];
+    if (GetLanguageIndex() != 3) return std::to_string(v);
     // The separators only: the unit is the window's own text.
-    std::snprintf(buffer, sizeof buffer, "%s", GetLanguageIndex() == 3 ? FormatWithCommas(v) : std::to_string(v).c_str());
+    char buffer[32];
+    FormatLargeNumberWestern(buffer, sizeof buffer, v, kNoUnitWord, false);
     return buffer;
 }
 
@@ -226,6 +259,8 @@ void CBetWindow::Draw() {
 
 void CBetBoard::Show() {
     shown = true;
+    // Each throw's board lists only the bets made on it.
+    counts[0] = counts[1] = 0;
     for (int32_t n : {3, 5})
         if (CSEObj* o = ObjOf(layout, n)) {
             o->Restart(0);
@@ -247,7 +282,7 @@ void CBetBoard::AddEntry(int32_t side, const char* name, int32_t amount, int32_t
     e = Entry{side, name, amount, 2 - (wins - 5) / 2, 0};
 }
 
-void CBetBoard::SetPlayerEntry(int32_t side, int32_t amount, int32_t mood) {
+void CBetBoard::AddPlayerEntry(int32_t side, int32_t amount, int32_t mood) {
     if (playerSide != -1 || (side != 0 && side != 1)) {
         // An entry already stands: only its amount follows the stake window.
         if (playerSide == side && counts[side] > 0) entries[side][counts[side] - 1].amount = amount;
@@ -274,7 +309,7 @@ void CBetBoard::SetPreview(int32_t side, int32_t amount) {
     previewFlag[side] = true;
 }
 
-void CBetBoard::ClearPreviews() {
+void CBetBoard::ClearPreview() {
     for (int32_t s = 0; s < 2; ++s) {
         previewAmount[s] = 0;
         previewFlag[s] = false;
@@ -295,6 +330,7 @@ void CBetBoard::Draw(int32_t onCho, int32_t onHan, uint32_t totalCho, uint32_t t
     const int32_t bettors[2] = {onCho, onHan};
     const uint32_t totals[2] = {totalCho, totalHan};
     const uint32_t sideNodes[2] = {0x30201, 0x30209};
+    CSEObj* icons = ObjOf(layout, 5);
     for (int32_t side = 0; side < 2; ++side) {
         const int32_t people = bettors[side] + (previewFlag[side] ? 1 : 0);
         const int32_t total = int32_t(totals[side]) + previewAmount[side];
@@ -309,9 +345,11 @@ void CBetBoard::Draw(int32_t onCho, int32_t onHan, uint32_t totalCho, uint32_t t
         for (int32_t i = 0; i < counts[side]; ++i) {
             Entry& e = entries[side][i];
             const float shift = float(3 - e.slide) * 50.0f / 3.0f * (side == 0 ? -1.0f : 1.0f);
+            const int32_t rowY = y + 46 * (i + 1);
+            DrawPicture(icons, kMoodNode, std::clamp(e.mood, 0, 4), x + shift, float(rowY), 1.0f, 0xFFFFFFFFu);
             if (g_pFont != nullptr && e.name != nullptr) {
                 g_pFont->m_x = int32_t(x + shift) + 18;
-                g_pFont->m_y = y + 46 * (i + 1);
+                g_pFont->m_y = rowY;
                 g_pFont->m_z = kTextPriority;
                 g_pFont->Printf("%s", e.name);
             }
@@ -387,16 +425,23 @@ void CResultHistory::Draw() {
     if (!open) return;
     CSEObj* o = ObjOf(layout, kHistoryFrame);
     if (o == nullptr || g_pFont == nullptr) return;
+    CSEObj* stamp = ObjOf(layout, kDiceStamp);
     const int32_t listed = Listed();
     for (int32_t k = 0; k < listed; ++k) {
         const Throw& t = ring[(writeIndex - 1 - k + kRing * 2) % kRing];
         const int32_t column = k % 25;
+        const int32_t alpha = std::clamp(int32_t((appear - float(column)) / 5.0f * 255.0f), 0, 255);
         g_pFont->ResetDrawState();
         o->SetupFontFromNode(k < 25 ? 1 : 2, 0);
         g_pFont->m_x += 39 * column;
+        // The two faces stand over the throw's sign, one above the other.
+        const float x = float(g_pFont->m_x), y = float(g_pFont->m_y);
+        const uint32_t argb = uint32_t(alpha) << 24 | 0xFFFFFFu;
+        DrawFace(stamp, t.a, x, y - 78.0f, 1.5f, argb);
+        DrawFace(stamp, t.b, x, y - 39.0f, 1.5f, argb);
         const int32_t number = ThrowNumber(k);
         g_pFont->SetSize(number >= 100 ? 19 : 20);
-        g_pFont->m_alpha = std::clamp(int32_t((appear - float(column)) / 5.0f * 255.0f), 0, 255);
+        g_pFont->m_alpha = alpha;
         g_pFont->m_z = kTextPriority;
         g_pFont->Printf("%s%d", ((t.a + t.b) & 1) == 0 ? "丁" : "半", number);
     }
@@ -424,7 +469,21 @@ CChoiceWindow::~CChoiceWindow() { COwnedSIXAXISListener::Release(&listener); }
 
 CSEObj* CChoiceWindow::Obj(int32_t n) const { return ObjOf(layout, n); }
 
-void CChoiceWindow::Open(const char* const* list, int32_t n, int32_t start) {
+int32_t CChoiceWindow::ChooseText(const char* const* texts, int32_t n, bool cancel, int32_t startCursor) {
+    if (!active || picking) {
+        Fill(texts, n, startCursor);
+        cancelAllowed = cancel;
+        return -1;
+    }
+    return TakeDecision();
+}
+
+int32_t CChoiceWindow::AskYesNo(const char* text1, const char* text2) {
+    const char* const texts[2] = {text1, text2};
+    return ChooseText(texts, 2, false, 0) >= 0 ? 1 : 0;
+}
+
+void CChoiceWindow::Fill(const char* const* list, int32_t n, int32_t start) {
     n = std::clamp(n, 0, 15);
     entries.assign(list, list + n);
     count = n;
@@ -446,7 +505,7 @@ void CChoiceWindow::Open(const char* const* list, int32_t n, int32_t start) {
     cancelled = false;
 }
 
-void CChoiceWindow::OpenNumbers(int32_t n, int32_t highlight1, int32_t highlight2) {
+void CChoiceWindow::StartNumbers(int32_t n, int32_t highlight1, int32_t highlight2) {
     if (CSEObj* o = Obj(1)) o->SetHidden(0);
     for (int32_t object : {kDiceStamp, kNumberCursor, kNumberFrame})
         if (CSEObj* o = Obj(object)) {
@@ -461,6 +520,8 @@ void CChoiceWindow::OpenNumbers(int32_t n, int32_t highlight1, int32_t highlight
     blinking = false;
     active = true;
     picking = true;
+    // Cancel on the numbers goes back to the choice of bet.
+    cancelAllowed = true;
     decided = -1;
     cancelled = false;
 }
@@ -593,16 +654,20 @@ void CChoiceWindow::Draw() {
     }
     CSEObj* stamp = Obj(kDiceStamp);
     if (stamp == nullptr) return;
+    // The slots stand at nodes of the number frame: one for a single number, two for a pair.
+    float slots[3][2] = {{640.0f, 360.0f}, {600.0f, 360.0f}, {684.0f, 360.0f}};
+    if (CSEObj* frameObj = Obj(kNumberFrame)) {
+        frameObj->AttachNodePosition(513, slots[0], 1);
+        frameObj->AttachNodePosition(1, slots[1], 1);
+        frameObj->AttachNodePosition(257, slots[2], 1);
+        frameObj->Evaluate();
+    }
     for (int32_t i = 0; i < numberCount; ++i) {
         if (numbers[i] == 0) continue;
-        const float x = numberCount == 1 ? 640.0f : (i == 0 ? 600.0f : 684.0f);
-        stamp->SetPosition(x, 360.0f);
-        stamp->SetScale(0.5f, 0.5f);
-        stamp->SetNodePattern(1, float(numbers[i] - 1));
+        const float* at = slots[numberCount == 1 ? 0 : 1 + i];
         const bool dim = numbers[i] == highlights[0] || numbers[i] == highlights[1];
-        stamp->SetTintRgb(dim ? 0xB4B4B4u : 0xFFFFFFu);
-        stamp->SetManualUpdate(1);
-        stamp->Update();
+        // Both numbers are drawn in one frame, so each face is a sprite of its own.
+        DrawFace(stamp, numbers[i], at[0], at[1], 0.5f, dim ? 0xB4B4B4B4u : 0xFFFFFFFFu);
     }
 }
 

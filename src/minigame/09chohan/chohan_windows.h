@@ -77,14 +77,14 @@ public:
     void Hide();
     void AddEntry(int32_t side, const char* name, int32_t amount, int32_t wins);
     // The player's tentative entry (only one at a time).
-    void SetPlayerEntry(int32_t side, int32_t amount, int32_t mood);
+    void AddPlayerEntry(int32_t side, int32_t amount, int32_t mood);
     void WithdrawPlayerEntry();
     // The stake window's amount, previewed on the side of the tentative entry.
     void SetPreview(int32_t amount) {
         if (playerSide == 0 || playerSide == 1) SetPreview(playerSide, amount);
     }
     void SetPreview(int32_t side, int32_t amount);
-    void ClearPreviews();
+    void ClearPreview();
     void Draw(int32_t onCho, int32_t onHan, uint32_t totalCho, uint32_t totalHan);
 
     struct Entry {
@@ -153,12 +153,21 @@ public:
     CChoiceWindow(const CChoiceWindow&) = delete;
     CChoiceWindow& operator=(const CChoiceWindow&) = delete;
 
-    void Open(const char* const* entries, int32_t count, int32_t cursor);
-    void OpenNumbers(int32_t count, int32_t highlight1 = 0, int32_t highlight2 = 0);
+    // A list of texts: the first call (the window not yet showing the list) fills it with the cursor at the
+    // start entry and returns -1. Later calls return the decided entry once the decision's blink has ended
+    // (the window closes), -2 when cancel is allowed and was pressed (the window closes), else -1.
+    int32_t ChooseText(const char* const* texts, int32_t count, bool cancelAllowed, int32_t startCursor);
+    // A two-item question: 1 once decided, the cursor (0 or 1) holding the answer; 0 until then.
+    int32_t AskYesNo(const char* text1, const char* text2);
+    // One or two dice numbers to pick, the cursor on the first; cancel leaves the pick.
+    void StartNumbers(int32_t count, int32_t highlight1 = 0, int32_t highlight2 = 0);
     void Close();
     void ResetCursor() { cursor = 0; }
     // A decision reached without the pad (a menu that decides for the player): reported at once.
-    void Decide(int32_t entry) { decided = entry; }
+    void Decide(int32_t entry) {
+        cursor = entry;
+        decided = entry;
+    }
     void DecideNumbers(int32_t a, int32_t b) {
         numbers[0] = a;
         numbers[1] = b;
@@ -192,6 +201,7 @@ public:
     int32_t draws = 0;
 
 private:
+    void Fill(const char* const* entries, int32_t count, int32_t cursor);
     void StepList();
     void StepNumbers();
     void StartDecision();

@@ -56,6 +56,37 @@ TEST_F(ChohanVisit, GamblersFillBothPotsWithStakesOfHalfToAllTheStakeAndCallThei
     }
 }
 
+// Each gambler's bet goes on the board under its side as it is placed: its name, its stake and the mood of
+// its wins; the next throw's board starts empty again.
+TEST_F(ChohanVisit, EveryGamblersBetGoesOnTheBoardOfItsThrow) {
+    SetMoney(5000);
+    for (int32_t throwIndex = 0; throwIndex < 2; ++throwIndex) {
+        ASSERT_TRUE(RunToBetChoice()) << throwIndex;
+        CChohanGame* g = Game();
+        const CBetBoard* board = g->betBoard;
+        ASSERT_TRUE(board->shown);
+        EXPECT_EQ(board->counts[kCho], g->bettorsCho) << throwIndex;
+        EXPECT_EQ(board->counts[kHan], g->bettorsHan) << throwIndex;
+        int32_t found = 0;
+        for (const CMngChohanNPC* n : g->gamblers) {
+            const CBetBoard::Entry* e = nullptr;
+            for (int32_t k = 0; k < board->counts[n->choice]; ++k)
+                if (board->entries[n->choice][k].name == n->name) e = &board->entries[n->choice][k];
+            ASSERT_NE(e, nullptr) << throwIndex << " seat " << n->seat;
+            ++found;
+            EXPECT_EQ(e->side, n->choice);
+            EXPECT_EQ(e->amount, n->lastStake);
+            EXPECT_EQ(e->mood, 2 - (n->wins - 5) / 2);
+        }
+        EXPECT_EQ(found, kGamblerCount);
+        Choose(kCho);
+        ASSERT_TRUE(RunToStakeWindow());
+        ConfirmStake(100);
+        ASSERT_TRUE(RunToState(kStateContinue));
+        Choose(0);  // go on
+    }
+}
+
 TEST(ChohanGambler, FiveOnASideSendTheRestAcrossAndPersonalityThreeBacksTheSmallerPot) {
     struct Case { int32_t personality, countCho, countHan; uint32_t totalCho, totalHan; int32_t parity, want; };
     constexpr Case kCases[] = {
@@ -163,7 +194,7 @@ TEST_F(ChohanVisit, AtTheSettlementThreeGamblersCommentAndAtMostThreeWinnersAndT
         }
         SetMoney(1000);
         ASSERT_TRUE(RunToBetChoice());
-        Game()->choiceWindow->Decide(kCho);
+        Choose(kCho);
         ASSERT_TRUE(RunToStakeWindow());
         ConfirmStake(100);
         ASSERT_TRUE(RunToState(kStateSettle));

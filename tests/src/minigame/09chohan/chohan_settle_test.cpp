@@ -129,10 +129,10 @@ TEST_F(ChohanVisit, TheBetWindowShowsWhatTheAmountOnTheStakeWindowWouldBring) {
         // The pots the gamblers left, put at the case's sums.
         Game()->totalCho = 800u;
         Game()->totalHan = 600u;
-        Game()->choiceWindow->Decide(c.kind);
+        Choose(c.kind);
         if (c.kind >= 2) {
             ASSERT_TRUE(RunUntil([&] { return Game()->choiceWindow->picking; }, 10));
-            Game()->choiceWindow->DecideNumbers(3, 5);
+            PickNumbers(3, 5);
         }
         ASSERT_TRUE(RunToStakeWindow());
         auto* w = dynamic_cast<CActionMinigameBet*>(GetActionById(kMinigameBetActionId));
@@ -156,7 +156,7 @@ TEST_F(ChohanVisit, TheTwoNumberBetIsRefusedBelowAFifthOfTheStakeAndOfferedAgain
     SetMoney(39);
     ASSERT_TRUE(RunToBetChoice());
     EXPECT_EQ(Game()->choiceWindow->count, 4);
-    Game()->choiceWindow->Decide(3);
+    Choose(3);
     Frame();
     EXPECT_EQ(Game()->talk.id, kTalkItems);
     EXPECT_EQ(Game()->talk.entry, 6);  // stake 200
@@ -164,7 +164,7 @@ TEST_F(ChohanVisit, TheTwoNumberBetIsRefusedBelowAFifthOfTheStakeAndOfferedAgain
     EXPECT_EQ(Game()->stakeOpened, 0);
     ASSERT_TRUE(RunUntil([&] { return Game()->choiceWindow->active && !Game()->notEnoughMoneyPending; }, 30));
     EXPECT_EQ(Game()->choiceWindow->cursor, 3);  // the cursor stays on the refused entry
-    Game()->choiceWindow->Decide(0);
+    Choose(0);
     EXPECT_TRUE(RunToStakeWindow());
 }
 
@@ -176,9 +176,9 @@ TEST_F(ChohanVisit, ASpecialBetPaysOnTheNumbersWhateverTheSide) {
     const int32_t a = Game()->die1;
     const int32_t b = Game()->die2;
     const int32_t pot = int32_t(Game()->totalCho + Game()->totalHan);
-    Game()->choiceWindow->Decide(3);
+    Choose(3);
     ASSERT_TRUE(RunUntil([&] { return Game()->choiceWindow->picking; }, 10));
-    Game()->choiceWindow->DecideNumbers(b, a);  // either order wins
+    PickNumbers(b, a);  // either order wins
     ASSERT_TRUE(RunToStakeWindow());
     ConfirmStake(40);
     ASSERT_TRUE(RunToState(kStateSettle));
@@ -193,7 +193,7 @@ TEST_F(ChohanVisit, LosingTheLastCoinLeadsThroughTheBrokeStateToTheEnd) {
     SetMoney(0);
     ASSERT_TRUE(RunToBetChoice());
     EXPECT_EQ(Money(), 20);  // the gift to a player arriving with nothing
-    Game()->choiceWindow->Decide(1 - Game()->parity);
+    Choose(1 - Game()->parity);
     ASSERT_TRUE(RunToStakeWindow());
     ConfirmStake(20);
     ASSERT_TRUE(RunToState(kStateSettle));
@@ -214,7 +214,7 @@ TEST_F(ChohanVisit, AWonThrowCanBeDoubledAndADoubleUpPaysTwiceTheStake) {
     CScenarioState::SetNamedFlag(kFlagDoubleUp, 1);
     SetMoney(1000);
     ASSERT_TRUE(RunToBetChoice());
-    Game()->choiceWindow->Decide(Game()->parity);
+    Choose(Game()->parity);
     ASSERT_TRUE(RunToStakeWindow());
     ConfirmStake(200);
     ASSERT_TRUE(RunToState(kStateSettle));
@@ -226,7 +226,7 @@ TEST_F(ChohanVisit, AWonThrowCanBeDoubledAndADoubleUpPaysTwiceTheStake) {
     ASSERT_TRUE(RunUntil([&] { return Game()->choiceWindow->active && Game()->timer > 20; }, 200));
     EXPECT_TRUE(Game()->pointWindow->open);
     EXPECT_EQ(Game()->pointWindow->value, first);
-    Game()->choiceWindow->Decide(0);  // "はい"
+    Choose(0);  // "はい"
     ASSERT_TRUE(RunToState(kStateDoubleUpStart, 10));
     EXPECT_EQ(Game()->lastCue, kChohanDoubleUpStartCues[0]);
     EXPECT_EQ(Game()->doubleUpCount, 1);
@@ -235,7 +235,7 @@ TEST_F(ChohanVisit, AWonThrowCanBeDoubledAndADoubleUpPaysTwiceTheStake) {
     ASSERT_TRUE(RunUntil([&] { return Game()->choiceWindow->active; }, 200));
     EXPECT_EQ(Game()->choiceWindow->count, 2);
     EXPECT_EQ(Game()->totalCho + Game()->totalHan, 0u);  // no gamblers in a double-up
-    Game()->choiceWindow->Decide(Game()->parity);
+    Choose(Game()->parity);
     ASSERT_TRUE(RunToState(kStateSettle));
     EXPECT_EQ(Game()->payout, 2 * first);
     EXPECT_EQ(Game()->lastCue, DoubleUpResultCue(true, 1));
@@ -244,7 +244,7 @@ TEST_F(ChohanVisit, AWonThrowCanBeDoubledAndADoubleUpPaysTwiceTheStake) {
     EXPECT_EQ(Game()->talk.id, kTalkShake);
     EXPECT_EQ(Game()->talk.entry, 17);
     ASSERT_TRUE(RunUntil([&] { return Game()->choiceWindow->active; }, 200));
-    Game()->choiceWindow->Decide(1);  // "いいえ": paid
+    Choose(1);  // "いいえ": paid
     Frame();
     EXPECT_EQ(Money(), 800 + 2 * first);
     EXPECT_FALSE(Game()->pointWindow->open);
@@ -253,11 +253,11 @@ TEST_F(ChohanVisit, AWonThrowCanBeDoubledAndADoubleUpPaysTwiceTheStake) {
     // The series is over: the next plain bet is offered at the table's stake again, not at the payout.
     ASSERT_TRUE(RunToState(kStateContinue));
     ASSERT_TRUE(RunUntil([&] { return Game()->choiceWindow->active; }, 300));
-    Game()->choiceWindow->Decide(0);  // go on
+    Choose(0);  // go on
     ASSERT_TRUE(RunToBetChoice());
     EXPECT_EQ(Game()->doubleUpCount, 0);
     EXPECT_EQ(Game()->stake, 200);
-    Game()->choiceWindow->Decide(Game()->parity);
+    Choose(Game()->parity);
     ASSERT_TRUE(RunToStakeWindow());
     EXPECT_EQ(StakeWindow()->m_limit, 200);
     ConfirmStake(200);
@@ -274,23 +274,23 @@ TEST_F(ChohanVisit, EveryWayOutOfADoubleUpGivesTheTableItsStakeBack) {
         SetMoney(1000);
         if (action == nullptr) action = dynamic_cast<CActionMini09Chohan*>(CreateAction(kChohanActionId, nullptr));
         ASSERT_TRUE(RunToBetChoice()) << c.how;
-        Game()->choiceWindow->Decide(Game()->parity);
+        Choose(Game()->parity);
         ASSERT_TRUE(RunToStakeWindow());
         ConfirmStake(200);
         for (int32_t n = 0; n < c.accepts; ++n) {
             ASSERT_TRUE(RunToState(kStateDoubleUpOffer)) << c.how << n;
             ASSERT_TRUE(RunUntil([&] { return Game()->choiceWindow->active; }, 300)) << c.how << n;
-            Game()->choiceWindow->Decide(0);  // "はい"
+            Choose(0);  // "はい"
             ASSERT_TRUE(RunToState(kStateDoubleUpBet)) << c.how << n;
             ASSERT_TRUE(RunUntil([&] { return Game()->choiceWindow->active; }, 300)) << c.how << n;
             EXPECT_GT(Game()->stake, 200) << c.how << n;  // the payout, for this series only
             const bool last = n + 1 == c.accepts;
-            Game()->choiceWindow->Decide(last && c.loseLast ? 1 - Game()->parity : Game()->parity);
+            Choose(last && c.loseLast ? 1 - Game()->parity : Game()->parity);
         }
         if (!c.loseLast && c.accepts < 5) {
             ASSERT_TRUE(RunToState(kStateDoubleUpOffer)) << c.how;
             ASSERT_TRUE(RunUntil([&] { return Game()->choiceWindow->active; }, 300)) << c.how;
-            Game()->choiceWindow->Decide(1);  // "いいえ"
+            Choose(1);  // "いいえ"
         }
         ASSERT_TRUE(RunToState(kStateContinue)) << c.how;
         EXPECT_EQ(Game()->stake, 200) << c.how;
@@ -351,7 +351,7 @@ TEST_F(ChohanVisit, TheCompanionReactsToWhetherHerHintWasFollowedAndRight) {
         ASSERT_TRUE(RunUntil([&] { return Game()->state == kStateBet && Game()->choiceWindow->active; }, 400));
         const int32_t side = c.win ? Game()->parity : 1 - Game()->parity;
         Game()->hintParity = c.followed ? side : 1 - side;
-        Game()->choiceWindow->Decide(side);
+        Choose(side);
         ASSERT_TRUE(RunToStakeWindow());
         ConfirmStake(100);
         ASSERT_TRUE(RunToState(kStateSettle));
@@ -383,7 +383,7 @@ TEST_F(ChohanVisit, WinsInARowRaiseTheResultCueAndEachThrowIsRecorded) {
     const uint32_t kWantCue[3] = {kChohanWinCues[0][0], kChohanWinCues[0][0], kChohanWinCues[0][1]};  // streaks 1, 2, 3
     for (int32_t n = 0; n < 3; ++n) {
         ASSERT_TRUE(RunToBetChoice());
-        Game()->choiceWindow->Decide(Game()->parity);
+        Choose(Game()->parity);
         ASSERT_TRUE(RunToStakeWindow());
         ConfirmStake(100);
         ASSERT_TRUE(RunToState(kStateSettle));
@@ -392,7 +392,7 @@ TEST_F(ChohanVisit, WinsInARowRaiseTheResultCueAndEachThrowIsRecorded) {
         ASSERT_TRUE(RunToState(kStateContinue));
         EXPECT_EQ(ChohanThrowRecord(), n + 1);
         ASSERT_TRUE(RunUntil([&] { return Game()->choiceWindow->active; }, 200));
-        Game()->choiceWindow->Decide(0);  // "続ける"
+        Choose(0);  // "続ける"
         ASSERT_TRUE(RunToState(kStateShake, 10));
     }
     EXPECT_EQ(Game()->reputation.streak, 3);
@@ -407,7 +407,7 @@ TEST_F(ChohanVisit, TheFifthThrowWonOpensTheOneNumberBet) {
         for (int32_t i = 0; i < 4; ++i) CountChohanThrow();
         if (action == nullptr) action = dynamic_cast<CActionMini09Chohan*>(CreateAction(kChohanActionId, nullptr));
         ASSERT_TRUE(RunToBetChoice());
-        Game()->choiceWindow->Decide(c.win ? Game()->parity : 1 - Game()->parity);
+        Choose(c.win ? Game()->parity : 1 - Game()->parity);
         ASSERT_TRUE(RunToStakeWindow());
         ConfirmStake(100);
         ASSERT_TRUE(RunToState(kStateUnlock));
@@ -435,7 +435,7 @@ TEST_F(ChohanVisit, FromTheFifthDoubleUpThePayoutIsPaidWithoutAsking) {
     CScenarioState::SetNamedFlag(kFlagDoubleUp, 1);
     SetMoney(1000);
     ASSERT_TRUE(RunToBetChoice());
-    Game()->choiceWindow->Decide(Game()->parity);
+    Choose(Game()->parity);
     ASSERT_TRUE(RunToStakeWindow());
     ConfirmStake(100);
     ASSERT_TRUE(RunToState(kStateSettle));

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <set>
+#include <vector>
 
 #include "src/minigame/09chohan/chohan_game.h"
 #include "src/minigame/09chohan/chohan_placement.h"
@@ -140,7 +141,7 @@ TEST_F(ChohanHouse, TheSavedSuspicionIsClampedAtLoadAndTheHistoryStartsAtFiveWin
         EXPECT_EQ(Game()->reputation.value, c.wantValue) << c.saved;
         EXPECT_EQ(Game()->reputation.level, c.wantLevel) << c.saved;
         EXPECT_EQ(Game()->reputation.winsInLast10, 5);
-        EXPECT_EQ(Game()->PlayerMood(), 5);
+        EXPECT_EQ(Game()->PlayerMood(), 2) << "five wins in ten: the board's middle mood";
     }
 }
 
@@ -185,13 +186,34 @@ TEST_F(ChohanHouse, AnAnsweredCheatIsRevealedAndTheTableGoesOnToTheGamblerlessBe
         ASSERT_EQ(Game()->cheatResolved, 1);
         ASSERT_TRUE(RunToState(kStateCheatReveal, 300));
         EXPECT_EQ(Game()->talk.id, Game()->ProtagonistTalk());
+        // The camera's shots of the reveal, each with the frame it was taken on (the frame the state ran at)
+        // and the reveal base then.
+        struct Taken { ChohanShot shot; int32_t timer, base; };
+        std::vector<Taken> shots{{Game()->camera->lastShot, Game()->previousTimer, Game()->revealBase}};
         bool shakerTurned = false;
         ASSERT_TRUE(RunUntil([&] {
             CTuboFuriHuman* s = Game()->shaker;
             if (s->motion == c.wantShakerMotion && s->NextQueuedMotion() == c.wantShakerNext) shakerTurned = true;
+            if (Game()->state == kStateCheatReveal && Game()->camera->lastShot != shots.back().shot)
+                shots.push_back({Game()->camera->lastShot, Game()->previousTimer, Game()->revealBase});
             return Game()->state == kStateDoubleUpBet;
         }, 3000));
         EXPECT_TRUE(shakerTurned) << c.rightButton;
+        // The zoom comes at frame 60 and the shaker's shot when the talk phase ends, whichever is first.
+        ASSERT_EQ(shots.size(), 3u) << c.rightButton;
+        EXPECT_EQ(shots[0].shot, ChohanShot::CheatReveal);
+        int32_t zooms = 0, shakers = 0;
+        for (const Taken& t : shots) {
+            if (t.shot == ChohanShot::CheatZoom) {
+                ++zooms;
+                EXPECT_EQ(t.timer, 60);
+            } else if (t.shot == ChohanShot::CheatShaker) {
+                ++shakers;
+                EXPECT_EQ(t.base, t.timer + 60);
+            }
+        }
+        EXPECT_EQ(zooms, 1) << c.rightButton;
+        EXPECT_EQ(shakers, 1) << c.rightButton;
         EXPECT_EQ(Game()->talk.entry, c.rightButton ? 24 : 25);
         if (c.wantLookoutMotion > 0) EXPECT_EQ(Game()->lookout->motion, c.wantLookoutMotion);
         else EXPECT_NE(Game()->lookout->motion, 1151);
@@ -207,7 +229,7 @@ TEST_F(ChohanHouse, LeavingWritesTheVisitsSuspicionBackForTheProtagonist) {
     SetChohanValue(save->Section(24), 60);
     SetMoney(1000);
     ASSERT_TRUE(RunToBetChoice());
-    Game()->choiceWindow->Decide(kCho);
+    Choose(kCho);
     ASSERT_TRUE(RunToStakeWindow());
     ConfirmStake(100);
     ASSERT_TRUE(RunToState(kStateSettle));
@@ -217,7 +239,7 @@ TEST_F(ChohanHouse, LeavingWritesTheVisitsSuspicionBackForTheProtagonist) {
     EXPECT_EQ(Game()->suspicionDelta, 0);
     EXPECT_EQ(GetChohanValue(save->Section(24)), 60);  // not before the visit ends
     ASSERT_TRUE(RunUntil([&] { return Game()->choiceWindow->active; }, 200));
-    Game()->choiceWindow->Decide(1);
+    Choose(1);
     ASSERT_TRUE(RunToState(kStateEnd));
     EXPECT_EQ(GetChohanValue(save->Section(24)), 60 + delta);
 }
@@ -235,7 +257,7 @@ TEST_F(ChohanHouse, TheShakerSeesThePlayerOffByTheSuspicionLevel) {
         ASSERT_TRUE(RunUntil([&] { return Game()->state == kStateContinue && Game()->choiceWindow->active; }, 300));
         Game()->reputation.level = c.level;
         const int32_t motionBefore = Game()->shaker->motion;
-        Game()->choiceWindow->Decide(1);
+        Choose(1);
         ASSERT_TRUE(RunUntil([&] { return Game()->state == kStateLeave; }, 10));
         Frame();
         CTuboFuriHuman* s = Game()->shaker;
@@ -264,7 +286,7 @@ TEST_F(ChohanHouse, ASuspiciousHouseTurnsToThePlayerAgainWhenTheLeaveTalkTurnsIt
         Game()->ChangeState(kStateContinue);
         ASSERT_TRUE(RunUntil([&] { return Game()->state == kStateContinue && Game()->choiceWindow->active; }, 300));
         Game()->reputation.level = c.level;
-        Game()->choiceWindow->Decide(1);
+        Choose(1);
         ASSERT_TRUE(RunToState(kStateLeave, 10));
         // The leave talk is up on its first page, then on its second.
         SMsgTalk pages{};

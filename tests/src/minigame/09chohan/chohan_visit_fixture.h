@@ -141,6 +141,36 @@ protected:
         Frame(buttons);
         Frame();
     }
+    // The player answers the table's open list on pad 0: down until the cursor stands on the entry, then
+    // decide. The table takes the answer once the decision's blink has played out.
+    void Choose(int32_t entryIndex) {
+        CChoiceWindow* w = Game()->choiceWindow;
+        ASSERT_TRUE(RunUntil([&] { return w->active && !w->picking && !w->blinking; }, 300));
+        ASSERT_LT(entryIndex, w->count);
+        for (int32_t n = 0; n <= w->count && w->cursor != entryIndex; ++n) Tap(kPadMenuDown);
+        ASSERT_EQ(w->cursor, entryIndex);
+        Frame(1u << ConfirmButtonIndex);
+        ASSERT_TRUE(w->blinking);
+        ASSERT_TRUE(RunUntil([&] { return !w->blinking; }, 30));
+        Frame();
+    }
+    // The player picks the numbers of a special bet on pad 0 (0 for a slot the bet does not have): up on each
+    // slot until it shows its number, right to the next slot, then decide.
+    void PickNumbers(int32_t first, int32_t second = 0) {
+        CChoiceWindow* w = Game()->choiceWindow;
+        ASSERT_TRUE(RunUntil([&] { return w->active && w->picking && !w->blinking; }, 300));
+        const int32_t want[2] = {first, second};
+        for (int32_t slot = 0; slot < w->numberCount; ++slot) {
+            if (w->cursor != slot) Tap(kPadMenuRight);
+            ASSERT_EQ(w->cursor, slot);
+            for (int32_t n = 0; n < 6 && w->numbers[slot] != want[slot]; ++n) Tap(kPadMenuUp);
+            ASSERT_EQ(w->numbers[slot], want[slot]);
+        }
+        Frame(1u << ConfirmButtonIndex);
+        ASSERT_TRUE(w->blinking);
+        ASSERT_TRUE(RunUntil([&] { return !w->blinking; }, 30));
+        Frame();
+    }
     // The player types this amount on the stake window, a decimal place at a time under its digit cursor
     // (a locked window already holds its amount), and presses the decide button. The window takes the amount
     // from the money and, after its close delay, reports the decision; while the delay runs the table's money

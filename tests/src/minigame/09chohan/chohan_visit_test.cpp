@@ -181,7 +181,7 @@ TEST_F(ChohanVisit, AFirstVisitExplainsPlaysOneThrowAndLeavesThroughTheMissionEn
     EXPECT_GT(Game()->totalHan, 0u);
     EXPECT_EQ(Game()->choiceWindow->count, 2);  // no bet kind unlocked yet
     EXPECT_EQ(Game()->stake, 200);              // no throws recorded
-    Game()->choiceWindow->Decide(kHan);
+    Choose(kHan);
     ASSERT_TRUE(RunToStakeWindow());
     const uint32_t hanBefore = Game()->totalHan;
     ConfirmStake(150);
@@ -214,7 +214,7 @@ TEST_F(ChohanVisit, AFirstVisitExplainsPlaysOneThrowAndLeavesThroughTheMissionEn
     ASSERT_TRUE(RunToState(kStateContinue));
     EXPECT_EQ(GameDataWord(kThrowsByte), 1u);
     ASSERT_TRUE(RunUntil([&] { return Game()->choiceWindow->active; }, 200));
-    Game()->choiceWindow->Decide(1);  // "やめる"
+    Choose(1);  // "やめる"
     ASSERT_TRUE(RunToState(kStateLeave, 10));
     ASSERT_TRUE(RunToState(kStateEnd));
     EXPECT_EQ(GameDataWord(kLeavesByte), 1u);
@@ -270,7 +270,7 @@ namespace chohan_test {
 TEST_F(ChohanVisit, TheCloseUpAsksEveryoneForDetailAndTheSettlementLetsItGo) {
     SetMoney(1000);
     ASSERT_TRUE(RunToBetChoice());
-    Game()->choiceWindow->Decide(kCho);
+    Choose(kCho);
     ASSERT_TRUE(RunToStakeWindow());
     ConfirmStake(100);
     auto everyone = [&](int32_t want) {

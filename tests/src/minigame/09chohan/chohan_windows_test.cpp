@@ -2,10 +2,12 @@
 // throw history's counts, each as the table drives them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "port/button_assignment.h"
 #include "src/minigame/09chohan/chohan_camera.h"
+#include "src/minigame/09chohan/chohan_placement.h"
 #include "src/minigame/09chohan/chohan_windows.h"
 #include "src/sixaxis_slot.h"
 #include "tests/src/minigame/09chohan/chohan_visit_fixture.h"
@@ -22,7 +24,7 @@ float Distance(const float* a, const float* b) {
 // The intro's heading glides from 0x7500 to 0x9000 at 5 a frame: 1383 frames, and there it stays.
 TEST(ChohanCamera, TheIntroHeadingReachesItsTargetWithoutOvershooting) {
     auto* camera = new CCameraChohan;
-    camera->Shot(ChohanShot::Intro);
+    camera->ShotIntro();
     EXPECT_EQ(camera->heading, 0x7500);
     int32_t frames = 0;
     while (camera->heading != 0x9000 && frames < 5000) {
@@ -33,9 +35,7 @@ TEST(ChohanCamera, TheIntroHeadingReachesItsTargetWithoutOvershooting) {
     EXPECT_EQ(frames, 1383);
     for (int32_t i = 0; i < 100; ++i) camera->Update();
     EXPECT_EQ(camera->heading, 0x9000);
-    float mat[3];
-    ChohanMatPoint(0, mat);
-    EXPECT_FLOAT_EQ(camera->GetTarget()[0], mat[0]);
+    EXPECT_FLOAT_EQ(camera->GetTarget()[0], kChohanPlacement[kPlaceMat].x);
     EXPECT_NEAR(Distance(camera->GetEye(), camera->GetTarget()), 4.85f, 1e-4f);
     delete camera;
 }
@@ -44,7 +44,7 @@ TEST(ChohanCamera, TheIntroHeadingReachesItsTargetWithoutOvershooting) {
 // its target.
 TEST(ChohanCamera, AnEyeShotTakesItsOrbitFromTheEyeAndItsDistanceGlideStopsOnTarget) {
     auto* camera = new CCameraChohan;
-    camera->Shot(ChohanShot::Shake);
+    camera->ShotShake();
     camera->Update();
     const float start = camera->distance + 0.002f;
     EXPECT_NEAR(start, 0.86486f * std::sqrt(1.6f * 1.6f + 0.1f * 0.1f), 1e-4f);
@@ -52,6 +52,26 @@ TEST(ChohanCamera, AnEyeShotTakesItsOrbitFromTheEyeAndItsDistanceGlideStopsOnTar
     for (int32_t i = 0; i < 1000; ++i) camera->Update();
     EXPECT_FLOAT_EQ(camera->distance, camera->targetDistance);
     EXPECT_NEAR(camera->targetDistance, 0.8f * start, 1e-4f);
+    delete camera;
+}
+
+// The shots placed at the mat look at their entry of the placement table, moved by the shot's offset.
+TEST(ChohanCamera, MatShotsLookAtTheirPlacementEntry) {
+    struct Case { void (CCameraChohan::*shot)(); int32_t entry; float dx, dy; };
+    const Case kCases[] = {
+        {&CCameraChohan::ShotIntro, kPlaceMat, 0.0f, 0.0f},           {&CCameraChohan::ShotShake, kPlaceShaker, 0.0f, 0.6f},
+        {&CCameraChohan::ShotPullBack, kPlacePullBack, 0.0f, 0.0f},   {&CCameraChohan::ShotClose, kPlaceClosing, -0.012f, 0.0f},
+        {&CCameraChohan::ShotResult, kPlaceMat, 0.0f, 0.5f},          {&CCameraChohan::ShotLeave, kPlaceShaker, 0.0f, 0.73f},
+        {&CCameraChohan::ShotCheatReveal, kPlaceNearRow, 0.0f, 0.7f}, {&CCameraChohan::ShotCheatShaker, kPlaceShaker, 0.0f, 0.45f},
+    };
+    auto* camera = new CCameraChohan;
+    for (const Case& c : kCases) {
+        (camera->*c.shot)();
+        const ChohanPoint& p = kChohanPlacement[c.entry];
+        EXPECT_FLOAT_EQ(camera->GetTarget()[0], p.x + c.dx) << c.entry;
+        EXPECT_FLOAT_EQ(camera->GetTarget()[1], p.y + c.dy) << c.entry;
+        EXPECT_FLOAT_EQ(camera->GetTarget()[2], p.z) << c.entry;
+    }
     delete camera;
 }
 
@@ -123,7 +143,8 @@ TEST(ChohanChoiceWindow, TheFrameFollowsTheNumberOfItems) {
     const char* const items[4] = {"a", "b", "c", "d"};
     CChoiceWindow w;
     for (const auto& [n, want] : {std::pair{1, 1}, {2, 1}, {3, 7}, {4, 0}}) {
-        w.Open(items, n, -1);
+        w.Close();
+        EXPECT_EQ(w.ChooseText(items, n, false, -1), -1);
         EXPECT_EQ(w.frame, want) << n;
     }
 }
@@ -137,7 +158,7 @@ TEST_F(ChohanChoicePad, TheNumbersWrapRoundTheFaces) {
     CScenarioState::SetNamedFlag(kFlagTwoNumberBet, 1);
     SetMoney(5000);
     ASSERT_TRUE(RunToBetChoice());
-    Game()->choiceWindow->Decide(3);  // "２つの出目予想"
+    Choose(3);  // "２つの出目予想"
     ASSERT_TRUE(RunUntil([&] { return Game()->choiceWindow->picking; }, 10));
     CChoiceWindow* w = Game()->choiceWindow;
     ASSERT_EQ(w->numberCount, 2);
@@ -160,6 +181,27 @@ TEST_F(ChohanChoicePad, TheNumbersWrapRoundTheFaces) {
     Tap(1u << ConfirmButtonIndex);
     EXPECT_TRUE(w->blinking);
     EXPECT_TRUE(RunUntil([&] { return Game()->pickedNumbers[0] == 1 && Game()->pickedNumbers[1] == 6; }, 30));
+}
+
+// Cancel on the number pick goes back to the choice of bet; the bet kinds are offered again and a side
+// can be taken.
+TEST_F(ChohanChoicePad, CancelOnTheNumbersGoesBackToTheChoiceOfBet) {
+    CScenarioState::SetNamedFlag(kFlagOneNumberBet, 1);
+    SetMoney(5000);
+    ASSERT_TRUE(RunToBetChoice());
+    Choose(2);  // "１つの出目予想"
+    CChoiceWindow* w = Game()->choiceWindow;
+    ASSERT_TRUE(RunUntil([&] { return w->picking; }, 10));
+    Tap(kPadMenuUp);
+    Tap(1u << CancelButtonIndex);
+    ASSERT_TRUE(RunUntil([&] { return w->active && !w->picking; }, 10)) << "the bet kinds again";
+    EXPECT_EQ(Game()->sideChosen, 0);
+    EXPECT_EQ(Game()->stakeOpened, 0);
+    EXPECT_EQ(w->count, Game()->choices);
+    Choose(kHan);
+    EXPECT_TRUE(RunToStakeWindow());
+    EXPECT_EQ(Game()->side, kHan);
+    EXPECT_EQ(Game()->specialKind, kSpecialNone);
 }
 
 // A list's cursor appears on the first item after half a second, moves and wraps with up and down, and the
@@ -303,9 +345,9 @@ TEST(ChohanBetBoard, EntriesTakeTheirMoodAndThePlayersEntryIsTentative) {
     int32_t at[2] = {0, 0};
     for (const Case& c : kCases) EXPECT_EQ(board.entries[c.side][at[c.side]++].mood, c.mood) << c.wins;
 
-    board.SetPlayerEntry(1, 0, 3);
+    board.AddPlayerEntry(1, 0, 3);
     EXPECT_EQ(board.counts[1], 3);
-    board.SetPlayerEntry(0, 0, 3);
+    board.AddPlayerEntry(0, 0, 3);
     EXPECT_EQ(board.counts[0], 3) << "one tentative entry at a time";
     board.SetPreview(250);
     EXPECT_TRUE(board.previewFlag[1]);
@@ -314,7 +356,7 @@ TEST(ChohanBetBoard, EntriesTakeTheirMoodAndThePlayersEntryIsTentative) {
     board.WithdrawPlayerEntry();
     EXPECT_EQ(board.counts[1], 2);
     EXPECT_EQ(board.playerSide, -1);
-    board.ClearPreviews();
+    board.ClearPreview();
     EXPECT_FALSE(board.previewFlag[1]);
     board.Hide();
     EXPECT_FALSE(board.shown);
@@ -324,6 +366,8 @@ TEST(ChohanBetBoard, EntriesTakeTheirMoodAndThePlayersEntryIsTentative) {
 
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
+#include "tests/support/csb_writer.h"
+#include "tests/support/drawn_quads.h"
 #include "src/msg/language_index.h"
 
 namespace {
@@ -333,8 +377,12 @@ protected:
     void SetUp() override {
         g_pFont = &font;
         savedLanguage = GetLanguageIndex();
+        // Object 6 is the dice stamp, whose node 1 shows a face.
+        zelk_test::CsbProjectSpec chouhan = zelk_test::simple_csb(12);
+        chouhan.objects[6] = zelk_test::csb_tree({1});
+        chouhan.objects[5] = zelk_test::csb_tree({1});  // the board's mood icon
         projects = std::make_unique<zelk_test::CseProjects>(
-            std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>>{{"pjs_mg_chouhan", zelk_test::simple_csb(12)}});
+            std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>>{{"pjs_mg_chouhan", chouhan}});
         layout = std::make_unique<CCSEObjAll>("pjs_mg_chouhan", 0);
         for (int32_t i = 0; i < 20 && !layout->IsBuilt(); ++i) {
             zelk_test::CseProjects::Pump();
@@ -394,6 +442,80 @@ TEST_F(ChohanWindowTexts, TheHistoryPrintsItsThrowsAndCounts) {
     const int32_t before = font.m_prints;
     h.Draw();
     EXPECT_EQ(PrintedSince(before), (std::vector<std::string>{"半2", "丁1", "2回中", "1回", "1回"}));
+}
+
+// Each entry of the board shows its mood icon, which slides in from outside its side over three frames: to
+// the left of cho, to the right of han.
+TEST_F(ChohanWindowTexts, BoardEntriesShowTheirMoodIconSlidingIn) {
+    constexpr int32_t kIconTexture = 45;
+    layout->GetObj(5)->SetNodeTexture(1, kIconTexture);
+    CBetBoard board(layout.get());
+    board.Show();
+    board.AddEntry(kCho, "a", 100, 5);
+    board.AddEntry(kCho, "b", 200, 9);
+    board.AddEntry(kHan, "c", 300, 1);
+    std::vector<float> left[2];  // the icons' left edges by frame, cho first then han
+    for (int32_t frame = 0; frame < 5; ++frame) {
+        zelk_test::ScopedBatchList batch;
+        board.Draw(2, 1, 300, 300);
+        std::vector<zelk_test::DrawnQuad> icons;
+        for (const zelk_test::DrawnQuad& q : zelk_test::batched_quads())
+            if (q.texture == kIconTexture) icons.push_back(q);
+        ASSERT_EQ(icons.size(), 3u) << frame;
+        std::sort(icons.begin(), icons.end(), [](const auto& a, const auto& b) { return a.left() < b.left(); });
+        left[0].push_back(icons.front().left());
+        left[1].push_back(icons.back().left());
+    }
+    const float kSlide[4] = {50.0f, 50.0f * 2 / 3, 50.0f / 3, 0.0f};
+    for (int32_t frame = 0; frame < 5; ++frame) {
+        const float slide = kSlide[std::min(frame, 3)];
+        EXPECT_NEAR(left[0][size_t(frame)] - left[0][4], -slide, 0.01f) << frame;
+        EXPECT_NEAR(left[1][size_t(frame)] - left[1][4], slide, 0.01f) << frame;
+    }
+}
+
+// Both numbers of a pair are drawn at half the stamp's size, a highlighted number greyed.
+TEST_F(ChohanWindowTexts, BothPickedNumbersShowTheirFaces) {
+    constexpr int32_t kFaceTexture = 44;
+    layout->GetObj(6)->SetNodeTexture(1, kFaceTexture);
+    CChoiceWindow w(layout.get());
+    w.StartNumbers(2, 3, 0);
+    w.numbers[0] = 3;
+    w.numbers[1] = 5;
+    zelk_test::ScopedBatchList batch;
+    w.Draw();
+    std::vector<zelk_test::DrawnQuad> faces;
+    for (const zelk_test::DrawnQuad& q : zelk_test::batched_quads())
+        if (q.texture == kFaceTexture) faces.push_back(q);
+    ASSERT_EQ(faces.size(), 2u);
+    int32_t greyed = 0;
+    for (const zelk_test::DrawnQuad& q : faces) {
+        EXPECT_FLOAT_EQ(q.width(), 8.0f);
+        greyed += q.colour[0] == 0xB4B4B4B4u ? 1 : 0;
+    }
+    EXPECT_EQ(greyed, 1);
+}
+
+// Each listed throw shows both its dice faces at one and a half times the stamp's size, with the pattern
+// frame of its face.
+TEST_F(ChohanWindowTexts, TheHistoryShowsBothFacesOfEachThrow) {
+    constexpr int32_t kFaceTexture = 44;
+    layout->GetObj(6)->SetNodeTexture(1, kFaceTexture);
+    CResultHistory h(layout.get());
+    const int32_t dice[][2] = {{1, 1}, {2, 3}, {6, 4}};
+    for (const auto& d : dice) h.AddThrow(d[0], d[1]);
+    h.Open();
+    for (int32_t f = 0; f < 100; ++f) h.Step();
+    zelk_test::ScopedBatchList batch;
+    h.Draw();
+    std::vector<zelk_test::DrawnQuad> faces;
+    for (const zelk_test::DrawnQuad& q : zelk_test::batched_quads())
+        if (q.texture == kFaceTexture) faces.push_back(q);
+    ASSERT_EQ(faces.size(), 6u);
+    for (const zelk_test::DrawnQuad& q : faces) {
+        EXPECT_FLOAT_EQ(q.width(), 16.0f * 1.5f);
+        EXPECT_FLOAT_EQ(q.height(), 16.0f * 1.5f);
+    }
 }
 
 }  // namespace
