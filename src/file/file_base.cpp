@@ -65,7 +65,8 @@ CFileBase::CFileBase(const char* callerPath, uint32_t category, uint32_t mode, i
 
     CFileManager* files = g_pFileManager;
     const char* load = LoadPath();
-    const bool callerMode = loadMode == kFileLoadCallerBuffer;
+    // A caller-buffer load with no buffer could never deliver the file: it is read into a buffer of its own.
+    const bool callerMode = loadMode == kFileLoadCallerBuffer && callerBuffer != nullptr;
     if (callerBuffer != nullptr && !callerMode) {
         externalBuffer = true;
         buffer = callerBuffer;

@@ -141,6 +141,20 @@ TEST_F(FileBaseTest, CallerBuffersAreHandedOverOrFilledAndNeverFreed) {
     EXPECT_EQ(std::string(into, 4), "0123");
 }
 
+// Tables asked for with the caller-buffer mode but no buffer still arrive whole.
+TEST_F(FileBaseTest, ACallerBufferLoadWithoutABufferReadsTheWholeFile) {
+    const std::string path = dir.write("t.bin", "table body");
+    Probe queued(path.c_str(), 2, kFileLoadCallerBuffer, 0);
+    Probe now(path.c_str(), 2, kFileLoadCallerBuffer, 0, 1);
+    Pump();
+    EXPECT_EQ(queued.result, 1);
+    for (const Probe* p : {&queued, &now}) {
+        ASSERT_NE(p->buffer, nullptr);
+        EXPECT_FALSE(p->externalBuffer);
+        EXPECT_EQ(std::string(static_cast<const char*>(p->buffer), p->size), "table body");
+    }
+}
+
 TEST_F(FileBaseTest, LoadNowReadsOnTheSpotWithoutARequestOrAHook) {
     const std::string path = dir.write("n.bin", "now");
     Probe now(path.c_str(), 0, kFileLoadAlloc, 0, 1);
