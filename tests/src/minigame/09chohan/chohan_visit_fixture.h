@@ -114,12 +114,25 @@ protected:
     CActionMinigameBet* StakeWindow() const {
         return dynamic_cast<CActionMinigameBet*>(GetActionById(kMinigameBetActionId));
     }
+    // The people's models have loaded (nothing here streams them in).
+    void ModelsLoaded() const {
+        CChohanGame* g = action != nullptr ? action->game : nullptr;
+        if (g == nullptr) return;
+        auto Loaded = [](Human* h) {
+            if (h != nullptr && h->m_humanDraw != nullptr) h->m_humanDraw->m_state = CHumanDraw::kReady;
+        };
+        for (Human* h : {static_cast<Human*>(g->protagonist), static_cast<Human*>(g->shaker),
+                         static_cast<Human*>(g->lookout), static_cast<Human*>(g->companion)})
+            Loaded(h);
+        for (CMngChohanNPC* n : g->gamblers) Loaded(n);
+    }
     // One frame: the pads are read, the table runs, then the stake window it opened.
     void Frame(uint32_t pressed = 0) {
         pads[0].pressed = pads[0].held = pressed;
         pads[0].device_index = -1;
         g_pInputDeviceManager->PreUpdate();
         zelk_test::CseProjects::Pump();
+        ModelsLoaded();
         action->Update();
         if (CActionMinigameBet* w = StakeWindow()) w->Update();
         g_pInputDeviceManager->PostUpdate();
