@@ -7,6 +7,7 @@
 #include "src/entity/entity_registry.h"
 #include "src/minigame/09chohan/chohan_game.h"
 #include "src/minigame/09chohan/chohan_placement.h"
+#include "src/motion/human_motion.h"
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/wanderer/random15.h"
 
@@ -144,6 +145,7 @@ void CMngChohanNPC::React(int32_t first, int32_t then) {
     StartMotion(first);
     if (then != 0) QueueMotion(then);
     speed *= 0.7f;
+    if (m_motion != nullptr) m_motion->SetPlaySpeed(speed);
     ++reactions;
 }
 

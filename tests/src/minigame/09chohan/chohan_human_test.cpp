@@ -169,6 +169,14 @@ TEST_F(ChohanPeople, TheExpressionAndTheTalkingMouthComeUpOnTheDrawWhileTheRestF
     EXPECT_FLOAT_EQ(draw->m_face.values[3], k);
 }
 
+TEST_F(ChohanPeople, AReactingGamblersMotionPlaysSlowerAndTheNextWaitsBehindIt) {
+    std::unique_ptr<CMngChohanNPC> g(Seat(new CMngChohanNPC(0, 1, 0, 3218, 0xD500), "CMngChohanNPC"));
+    g->React(3213, 3211);
+    EXPECT_EQ(g->motion, 3213);
+    EXPECT_EQ(g->NextQueuedMotion(), 3211);
+    EXPECT_FLOAT_EQ(g->m_motion->playSpeed, 0.7f);
+}
+
 TEST(ChohanBaseHuman, DiceFacesAndTheScatterLayTheDiceOnTheMat) {
     CTuboFuriHuman s("c_cw_tsubofuri", 0x4000, 2);
     s.SetDiceFaces(3, 6);
