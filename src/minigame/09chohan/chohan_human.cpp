@@ -8,6 +8,7 @@
 #include "src/human_hands.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/foot_solver.h"
+#include "src/motion/look_solver.h"
 
 #include "src/entity/entity_registry.h"
 #include "src/minigame/09chohan/chohan_game.h"
@@ -123,6 +124,28 @@ void ChohanBaseHuman::Step() {
     }
 }
 
+void ChohanBaseHuman::LookAt(int32_t entry, float x, float y, float z) {
+    lookEntry = entry;
+    lookOffset[0] = x;
+    lookOffset[1] = y;
+    lookOffset[2] = z;
+    const ChohanPoint p = PlacementPoint(entry, x, y, z);
+    lookTarget[0] = p.x;
+    lookTarget[1] = p.y;
+    lookTarget[2] = p.z;
+    lookTarget[3] = 1.0f;
+    if (m_motion == nullptr) return;
+    for (Motion::ILookSolver* s : m_motion->lookSolvers)
+        if (s != nullptr) s->SetTarget(lookTarget);
+}
+
+void ChohanBaseHuman::ReleaseLook() {
+    lookEntry = -1;
+    if (m_motion == nullptr) return;
+    for (Motion::ILookSolver* s : m_motion->lookSolvers)
+        if (s != nullptr) s->Release();
+}
+
 void ChohanBaseHuman::SetExpression(int32_t e, bool reset) {
     if (reset) {
         CHumanDraw* draw = GetDraw();
@@ -141,6 +164,7 @@ void ChohanBaseHuman::UpdateEffectChannels() {
 
 void ChohanHodan::Setup() {
     SetUpBody(kProtagonistSeated);
+    if (m_motion != nullptr && m_motion->lookSolvers[1] != nullptr) lookWeight = m_motion->lookSolvers[1]->GetWeight();
     savedLookWeight = lookWeight;
 }
 

@@ -77,13 +77,9 @@ public:
         talking = false;
     }
     void SetLookSolver(bool on) { lookSolver = on; }
-    // Looks at a placement entry of the mat, raised or moved by an offset.
-    void LookAt(int32_t entry, float x, float y, float z) {
-        lookEntry = entry;
-        lookOffset[0] = x;
-        lookOffset[1] = y;
-        lookOffset[2] = z;
-    }
+    // Looks at a placement entry of the mat, raised or moved by an offset: the look solvers take it as
+    // their target.
+    void LookAt(int32_t entry, float x, float y, float z);
     // The same after a number of frames: the look solvers come on when the countdown runs out.
     void LookLater(int32_t entry, float x, float y, float z, int32_t frames) {
         pendingLookEntry = entry;
@@ -92,7 +88,8 @@ public:
         pendingLookOffset[2] = z;
         lookCountdown = frames;
     }
-    void ReleaseLook() { lookEntry = -1; }
+    // Lets the look solvers go.
+    void ReleaseLook();
     // The human's held-object marking, run every frame the lookout or companion keeps a look.
     void MarkHeldObjects() {
         UpdateHeldObject();
@@ -124,6 +121,8 @@ public:
     int32_t lookCountdown = 0;
     int32_t pendingLookEntry = -1;
     float pendingLookOffset[3] = {0.0f, 0.0f, 0.0f};
+    // Where the look solvers were last aimed.
+    float lookTarget[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 
 protected:
     // The human's own set-up, then the rest motion as its pose: placed by the table, not pushed by its

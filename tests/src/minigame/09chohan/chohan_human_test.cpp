@@ -13,6 +13,7 @@
 #include "src/entity/translator.h"
 #include "src/human_draw_face.h"
 #include "src/motion/human_motion.h"
+#include "src/motion/look_solver.h"
 #include "tests/src/human_motion_fixture.h"
 
 using namespace NameChohan;
@@ -175,6 +176,24 @@ TEST_F(ChohanPeople, AReactingGamblersMotionPlaysSlowerAndTheNextWaitsBehindIt) 
     EXPECT_EQ(g->motion, 3213);
     EXPECT_EQ(g->NextQueuedMotion(), 3211);
     EXPECT_FLOAT_EQ(g->m_motion->playSpeed, 0.7f);
+}
+
+TEST_F(ChohanPeople, ALateLookAimsTheLookSolversWhenItsCountdownRunsOut) {
+    Person* p = Seat(new Person, "Person");
+    std::unique_ptr<Person> owned(p);
+    ASSERT_NE(p->m_motion->lookSolvers[1], nullptr);  // the head look
+    p->LookLater(kPlaceShaker, 1.0f, 0.3f, 0.5f, 3);
+    p->Step();
+    p->Step();
+    EXPECT_FALSE(p->lookSolver);
+    p->Step();
+    EXPECT_TRUE(p->lookSolver);
+    const ChohanPoint want = PlacementPoint(kPlaceShaker, 1.0f, 0.3f, 0.5f);
+    float target[4];
+    p->m_motion->lookSolvers[1]->GetTarget(target);
+    EXPECT_FLOAT_EQ(target[0], want.x);
+    EXPECT_FLOAT_EQ(target[1], want.y);
+    EXPECT_FLOAT_EQ(target[2], want.z);
 }
 
 TEST(ChohanBaseHuman, DiceFacesAndTheScatterLayTheDiceOnTheMat) {
