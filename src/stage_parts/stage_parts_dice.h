@@ -24,7 +24,8 @@ public:
     // when the mesh has no model or no such node).
     explicit CStagePartsChohanGeometry(IStagePartMesh* mesh);
 
-    int32_t IsVisible(int32_t) override { return 1; }
+    // Drawn only while its owner shows it.
+    int32_t IsVisible(int32_t) override { return m_shown; }
     // Adds the die to the frame's shadow casters.
     void ClipSetup() override;
     void DrawShadow() override;
@@ -40,6 +41,7 @@ public:
     float m_position[4] = {};
     float m_rotation[4] = {0, 0, 0, 1};
     IStagePartMesh* m_mesh = nullptr;
+    int32_t m_shown = 1;
     int32_t m_lightCount = 0;
     uint16_t m_lightIds[2] = {0, 0};
 };

@@ -92,7 +92,7 @@ constexpr float kProtagonistLift = 0.02f;
 CActionCameraManager* Cameras() { return dynamic_cast<CActionCameraManager*>(GetActionById(kCameraManagerActionId)); }
 
 // Puts a person of the mat on the entity manager's active list under its class name; that runs its set-up.
-void PlaceHuman(ChohanHuman* h, const char* name) {
+void PlaceHuman(ChohanBaseHuman* h, const char* name) {
     if (h == nullptr) return;
     h->SetFlags(h->GetFlags() | kEntityFlagActive);
     h->SetNameAndRegister(name);
@@ -310,9 +310,9 @@ void CChohanGame::Teardown() {
 
 // ---- the frame
 
-void CChohanGame::EveryHuman(void (*f)(ChohanHuman*, int32_t), int32_t v) {
-    for (ChohanHuman* h : {static_cast<ChohanHuman*>(lookout), static_cast<ChohanHuman*>(shaker),
-                           static_cast<ChohanHuman*>(protagonist), static_cast<ChohanHuman*>(companion)})
+void CChohanGame::EveryHuman(void (*f)(ChohanBaseHuman*, int32_t), int32_t v) {
+    for (ChohanBaseHuman* h : {static_cast<ChohanBaseHuman*>(lookout), static_cast<ChohanBaseHuman*>(shaker),
+                           static_cast<ChohanBaseHuman*>(protagonist), static_cast<ChohanBaseHuman*>(companion)})
         if (h != nullptr) f(h, v);
     for (CMngChohanNPC* g : gamblers)
         if (g != nullptr) f(g, v);
@@ -326,13 +326,13 @@ void CChohanGame::Update() {
     if (betBoard != nullptr) betBoard->ClearPreview();
     if (detailRequestPending) {
         detailRequestPending = 0;
-        EveryHuman([](ChohanHuman* h, int32_t v) { h->SetDetailFlag(v); }, detailRequestValue);
+        EveryHuman([](ChohanBaseHuman* h, int32_t v) { h->SetDetailFlag(v); }, detailRequestValue);
     }
     if (nextState != state) {
         state = nextState;
         entry = 1;
     }
-    EveryHuman([](ChohanHuman* h, int32_t) { h->Step(); }, 0);
+    EveryHuman([](ChohanBaseHuman* h, int32_t) { h->Step(); }, 0);
 
     if (BeginStateFrame(talk.Idle())) {
         switch (state) {
@@ -507,7 +507,7 @@ void CChohanGame::StateShake() {
         else talk.Show(kTalkTable, 4);
         shaker->StartThrow();
         camera->ShotShake();
-        shaker->cupShown = true;
+        shaker->ShowCup(true);
         if (companion != nullptr) companion->SetExpression(5);
         protagonist->SetExpression(5);
         itemApplied = 0;
@@ -549,7 +549,7 @@ void CChohanGame::StateBet() {
         ClearBets();
         if (doubleUpCount > 0) talk.Show(kTalkShake, Level() + 4);
         else talk.Show(kTalkTable, 5);
-        protagonist->ChangeMotion(3066);
+        protagonist->StartMotion(3066);
         postBetCounter = 0;
         bettingDone = 0;
         return;
@@ -598,14 +598,14 @@ void CChohanGame::StateClose() {
         RequestDetailFlag(1);
         lookout->SetLookSolver(false);
     }
-    if (TimerPasses(134)) shaker->ChangeMotion(3063);
+    if (TimerPasses(134)) shaker->StartMotion(3063);
     if (TimerPasses(258)) Reveal();
     if (timer >= 340) ChangeState(kStateSettle);
 }
 
 void CChohanGame::StateSettle() {
     if (entry) {
-        shaker->ChangeMotion(3062);
+        shaker->StartMotion(3062);
         PlayLoopCue(0x960003);
         ComputePayout();
         UpdateStreak();
@@ -643,7 +643,7 @@ void CChohanGame::StateSettle() {
         return;
     }
     UpdateGamblerComments();
-    if (TimerPasses(2)) shaker->cupShown = false;
+    if (TimerPasses(2)) shaker->ShowCup(false);
     StepHintReaction();
     const bool reactionOver = hintReactionFrames == 0 || timer >= hintReactionFrames;
     if (reactionOver && talk.Idle() && timer >= 81) {
@@ -683,7 +683,7 @@ void CChohanGame::StateUnlock() {
         if (won && CheckUnlock(ChohanThrowRecord()) >= 0) {
             PlayCue(0x960006);
             talk.Show(kTalkSuspicion, lastUnlock);
-            shaker->ChangeMotions(3273, 3062);
+            shaker->StartMotions(3273, 3062);
             shaker->SetExpression(4);
             shaker->Talk(120);
             camera->ShotUnlock();
@@ -731,7 +731,7 @@ void CChohanGame::StepLeaveTalkPages() {
     if (leavePageTurned < 0 && player != nullptr && player->stepIndex > 0) {
         leavePageTurned = timer;
         if (Level() == 2) {
-            shaker->ChangeMotions(3273, 3062);
+            shaker->StartMotions(3273, 3062);
             shaker->SetExpression(12);
             shaker->Talk(140);
             shaker->ReleaseLook();
@@ -754,7 +754,7 @@ void CChohanGame::StateLeave() {
         // The shaker sees the player off as warmly as the house trusts him.
         switch (Level()) {
         case 0:
-            shaker->ChangeMotions(3273, 3062);
+            shaker->StartMotions(3273, 3062);
             shaker->SetExpression(12);
             shaker->Talk(75);
             break;
@@ -764,7 +764,7 @@ void CChohanGame::StateLeave() {
             shaker->LookLater(kPlaceShaker, 1.0f, 0.3f, 0.5f, 40);
             break;
         default:
-            shaker->ChangeMotion(3062);
+            shaker->ChangeMotionNow(3062);
             shaker->SetExpression(2);
             shaker->LookAt(kPlaceShaker, 1.0f, 0.0f, 0.0f);
             shaker->Talk(60);
@@ -806,7 +806,7 @@ void CChohanGame::StateBroke() {
     if (broke == 0) {
         if (!talk.Idle()) return;
         talk.Show(kTalkTable, 23);
-        shaker->ChangeMotions(3273, 3062);
+        shaker->StartMotions(3273, 3062);
         shaker->Talk(75);
         shaker->SetExpression(0);
         camera->ShotLeave();
@@ -897,8 +897,8 @@ void CChohanGame::StateDoubleUpBet() {
         ClearBets();
         if (companion != nullptr) companion->SetExpression(5);
         protagonist->SetExpression(5);
-        protagonist->ChangeMotion(3066);
-        if (cheatResolved) shaker->cupShown = true;
+        protagonist->StartMotion(3066);
+        if (cheatResolved) shaker->ShowCup(true);
         else talk.Show(kTalkShake, Level() + 4);
         specialKind = kSpecialNone;
         return;
@@ -918,10 +918,10 @@ void CChohanGame::StateCheatSetup() {
         lookout->lookFlag = false;
         ArmCheatWatch(0);
         camera->ShotCheat();
-        shaker->cupShown = true;
-        shaker->diceShown = true;
+        shaker->ShowCup(true);
+        shaker->ShowDice(true);
         shaker->diceInHand = true;
-        shaker->ChangeMotion(3061);
+        shaker->StartMotion(3061);
     }
     if (TimerPasses(40)) {
         // The shaker and the lookout exchange a look before the throw.

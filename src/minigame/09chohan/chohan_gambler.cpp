@@ -7,6 +7,7 @@
 #include "src/entity/entity_registry.h"
 #include "src/minigame/09chohan/chohan_game.h"
 #include "src/minigame/09chohan/chohan_placement.h"
+#include "src/motion/human_motion.h"
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/wanderer/random15.h"
 
@@ -27,6 +28,7 @@ struct GamblerSeat {
     int32_t heading;
     int32_t motionSet;
 };
+constexpr int32_t kGamblerHeight = 170;
 constexpr GamblerSeat kSeats[kGamblerCount] = {
     {kPlaceNearRow, -1.2f, 0xD500, 3218}, {kPlaceFarRow, -1.2f, 0x3000, 3216}, {kPlaceNearRow, -2.4f, 0xD500, 3215},
     {kPlaceNearRow, 1.2f, 0xB000, 3216},  {kPlaceFarRow, -2.4f, 0x2B00, 3217}, {kPlaceFarRow, 1.2f, 0x5000, 3218},
@@ -82,8 +84,13 @@ const char* CFileMinigameChohan::Text(uint32_t column, uint32_t row) const {
 
 // ---- one gambler
 
+namespace {
+const GamblerSeat& SeatOf(int32_t seat) { return kSeats[seat >= 0 && seat < kGamblerCount ? seat : 0]; }
+}  // namespace
+
+// Sits at its seat's row, moved along it; every gambler is of the guests' height.
 CMngChohanNPC::CMngChohanNPC(int32_t seat, int32_t kind, int32_t personality, int32_t motionSet, int32_t heading)
-    : CBakutoHuman("GambleGuest", heading, seat, motionSet), seat(seat), personality(personality), kind(kind) {
+    : CBakutoHuman("GambleGuest", heading, SeatOf(seat).row, 0, motionSet, kGamblerHeight, SeatOf(seat).dz), seat(seat), personality(personality), kind(kind) {
     std::snprintf(name, sizeof name, "%s", kGamblerNames[kind >= 0 && kind < int32_t(kGamblerKinds) ? kind : 0]);
     for (int32_t i = 0; i < kHistorySize; ++i) history[i] = uint8_t(i & 1);
 }
@@ -135,9 +142,10 @@ void CMngChohanNPC::RecordResult(int32_t parity) {
 }
 
 void CMngChohanNPC::React(int32_t first, int32_t then) {
-    ChangeMotion(first);
+    StartMotion(first);
     if (then != 0) QueueMotion(then);
     speed *= 0.7f;
+    if (m_motion != nullptr) m_motion->SetPlaySpeed(speed);
     ++reactions;
 }
 
@@ -163,11 +171,6 @@ void CChohanGame::CreateGamblers() {
     for (int32_t i = 0; i < kGamblerCount; ++i) {
         const GamblerSeat& s = kSeats[i];
         CMngChohanNPC* g = new CMngChohanNPC(i, kinds[i], personalities[i], s.motionSet, s.heading);
-        const ChohanPoint p = PlacementPoint(s.row, 0.0f, 0.0f, s.dz);
-        g->position[0] = p.x;
-        g->position[1] = p.y;
-        g->position[2] = p.z;
-        g->placementEntry = s.row;
         g->SetFlags(g->GetFlags() | kEntityFlagActive);
         g->SetNameAndRegister("CMngChohanNPC");
         gamblers[i] = g;

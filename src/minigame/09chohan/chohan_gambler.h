@@ -47,15 +47,6 @@ struct GamblerLine {
     const char* text = "";
 };
 
-// The motion set of the gamblers' body (the seat pose).
-class CBakutoHuman : public ChohanHuman {
-public:
-    CBakutoHuman(const char* model, int32_t heading, int32_t placementEntry, int32_t motionSet)
-        : ChohanHuman(model, heading, placementEntry), motionSet(motionSet) {}
-    int32_t motionSet = 0;
-    float position[3] = {0.0f, 0.0f, 0.0f};
-};
-
 // What one gambler sees of the bets placed before it, and the throw it bets on.
 struct GamblerBetView {
     int32_t position = 0;  // 0-6 in the betting order
@@ -69,7 +60,7 @@ class CMngChohanNPC final : public CBakutoHuman {
 public:
     CMngChohanNPC(int32_t seat, int32_t kind, int32_t personality, int32_t motionSet, int32_t heading);
     // Back to the seat pose at the start of a throw.
-    void ResetToSeat() { ChangeMotion(motionSet); }
+    void ResetToSeat() { StartMotion(motionSet); }
     // The side this gambler bets on; it may also swap its personality with another gambler's.
     int32_t ChooseSide(const GamblerBetView& view, CMngChohanNPC* const* all);
     // Records the throw's parity: the history, the streak and the wins in the ten.

@@ -341,7 +341,7 @@ private:
     void PlayCue(uint32_t cue);
     void PlayLoopCue(uint32_t cue);
     void StopLoopCue();
-    void EveryHuman(void (*f)(ChohanHuman*, int32_t), int32_t v);
+    void EveryHuman(void (*f)(ChohanBaseHuman*, int32_t), int32_t v);
     void ClearBets();
     void LeaveSettlement();
     void FailLoad();

@@ -1,5 +1,14 @@
 // The people at the chohan mat: their motion queue, talk and look countdowns, and the shaker's throw.
 #include <cmath>
+#include <cstring>
+
+#include "engine/base/matrix_affine.h"
+#include "engine/model/matrix_stack.h"
+#include "engine/model/motion_thread.h"
+#include "src/human_hands.h"
+#include "src/motion/human_motion.h"
+#include "src/motion/foot_solver.h"
+#include "src/motion/look_solver.h"
 
 #include "src/entity/entity_registry.h"
 #include "src/minigame/09chohan/chohan_game.h"
@@ -12,6 +21,8 @@ namespace NameChohan {
 namespace {
 
 constexpr int32_t kThrowTakeCup = 3061;
+constexpr int32_t kShakerRest = 3062;
+constexpr int32_t kProtagonistSeated = 3064;
 constexpr int32_t kThrowShake = 3059;
 constexpr int32_t kThrowDiceLeaveHand = 126;
 constexpr int32_t kThrowFirstCue = 130;
@@ -30,56 +41,151 @@ constexpr float kScatter[4][2][3] = {
 // by two, and every event frame is even, so each is met once).
 bool ThrowMeets(int32_t before, int32_t e) { return before == e; }
 
+EntityVec4 ToVec(const ChohanPoint& p) { return EntityVec4{p.x, p.y, p.z, 1.0f}; }
+
+// The right hand holds the dice, the left the cup: the hand bones of his arm solvers, else the standard ones.
+int32_t HandBoneOf(const Motion::HumanMotion* m, int32_t hand) {
+    if (m != nullptr && m->armSolvers[hand] != nullptr && m->armSolvers[hand]->handBone != 0xffff)
+        return m->armSolvers[hand]->handBone;
+    return kHumanHandBones[hand];
+}
+
 }  // namespace
 
-ChohanHuman::ChohanHuman(const char* model, int32_t heading, int32_t placementEntry)
-    : model(model), heading(heading), placementEntry(placementEntry) {}
+ChohanBaseHuman::ChohanBaseHuman(const char* model, int32_t heading, int32_t placementEntry, int32_t voiceKind,
+                                 int32_t height, float dz)
+    : Human(ToVec(PlacementPoint(placementEntry, 0.0f, 0.0f, dz)), heading, 1, model, uint16_t(height), -1),
+      placementEntry(placementEntry),
+      voiceKind(voiceKind),
+      height(height) {
+    SetVoiceKind(uint32_t(voiceKind));
+}
 
-void ChohanHuman::Step() {
-    if (queueCount > 0 && !holdQueue && motionEnded) {
+void ChohanBaseHuman::SetUpBody(int32_t restMotion) {
+    if (lift != 0.0f) {
+        EntityVec4 p{};
+        GetPosition(&p);
+        p.y += lift;
+        SetPosition(p);
+    }
+    Human::CreateRenderPasses();
+    motion = restMotion;
+    if (m_motion == nullptr) return;
+    m_motion->ResetPose(restMotion);
+    m_motion->collision.SetEnabled(false);
+    m_motion->SetGroundCollision(true);
+    m_motion->SetFixedMode(true);
+}
+
+// A motion asked for but not started yet has not ended, whatever the last one reported.
+bool ChohanBaseHuman::MotionEnded() const {
+    return m_motion != nullptr && m_motion->pendingId == 0 && (m_motion->mainStatus & kMotionEndBits) != 0;
+}
+
+void ChohanBaseHuman::StartMotion(int32_t m) {
+    holdQueue = true;
+    queueCount = queueRead = 0;
+    motion = m;
+    ++motionStarts;
+    if (m_motion != nullptr) m_motion->SetMotionId(m);
+}
+
+void ChohanBaseHuman::ChangeMotionNow(int32_t m) {
+    holdQueue = true;
+    queueCount = queueRead = 0;
+    motion = m;
+    ++motionStarts;
+    if (m_motion != nullptr) m_motion->ChangeMotion(m);
+}
+
+void ChohanBaseHuman::RenderDrawableNow() {
+    if (m_motion != nullptr) m_motion->EvaluateNow();
+}
+
+void ChohanBaseHuman::Step() {
+    if (queueCount > 0 && !holdQueue && MotionEnded()) {
         motion = queue[queueRead++];
-        motionEnded = false;
         ++motionStarts;
+        if (m_motion != nullptr) m_motion->SetMotionId(motion);
         if (queueRead >= queueCount) queueCount = queueRead = 0;
     }
     holdQueue = false;
+    RenderDrawableNow();
     if (pendingFrame > 0.0f) {
-        motionFrame = pendingFrame;
+        if (m_motion != nullptr) m_motion->SetFrame(pendingFrame);
+        RenderDrawableNow();
         pendingFrame = -1.0f;
     }
-    UpdateEffectChannels();
     if (talkingFrames > 0 && --talkingFrames == 0) talking = false;
     if (lookCountdown > 0 && --lookCountdown == 0) {
         lookSolver = true;
+        if (m_motion != nullptr) m_motion->SetLookSolvers(true);
         LookAt(pendingLookEntry, pendingLookOffset[0], pendingLookOffset[1], pendingLookOffset[2]);
     }
 }
 
-void ChohanHuman::UpdateEffectChannels() {
-    if (channelsReset) {
-        for (float& c : channels) c = 0.0f;
-        channelsReset = false;
+void ChohanBaseHuman::LookAt(int32_t entry, float x, float y, float z) {
+    lookEntry = entry;
+    lookOffset[0] = x;
+    lookOffset[1] = y;
+    lookOffset[2] = z;
+    const ChohanPoint p = PlacementPoint(entry, x, y, z);
+    lookTarget[0] = p.x;
+    lookTarget[1] = p.y;
+    lookTarget[2] = p.z;
+    lookTarget[3] = 1.0f;
+    if (m_motion == nullptr) return;
+    for (Motion::ILookSolver* s : m_motion->lookSolvers)
+        if (s != nullptr) s->SetTarget(lookTarget);
+}
+
+void ChohanBaseHuman::ReleaseLook() {
+    lookEntry = -1;
+    if (m_motion == nullptr) return;
+    for (Motion::ILookSolver* s : m_motion->lookSolvers)
+        if (s != nullptr) s->Release();
+}
+
+void ChohanBaseHuman::SetExpression(int32_t e, bool reset) {
+    if (reset) {
+        CHumanDraw* draw = GetDraw();
+        for (int32_t n = 0; n < kFaceChannels; ++n) draw->SetEffectChannel(n, 0.0f);
     }
-    float delta[kEffectChannels];
-    for (float& d : delta) d = -kChannelStep;
-    if (talking) delta[kTalkChannel] = kChannelStep;
-    if (expression >= 0 && expression < kEffectChannels) delta[expression] = kChannelStep;
-    for (int32_t i = 0; i < kEffectChannels; ++i) {
-        const float v = channels[i] + delta[i];
-        channels[i] = v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v;
-    }
+    expression = e;
+}
+
+void ChohanBaseHuman::UpdateEffectChannels() {
+    CHumanDraw* draw = GetDraw();
+    draw->SetAllEffectChannelSpeeds(-kChannelStep);
+    if (talking) draw->SetEffectChannelSpeed(kTalkChannel, kChannelStep);
+    draw->SetEffectChannelSpeed(expression, kChannelStep);
+    draw->UpdateEffectChannels();
+}
+
+void ChohanHodan::Setup() {
+    SetUpBody(kProtagonistSeated);
+    if (m_motion != nullptr && m_motion->lookSolvers[1] != nullptr) lookWeight = m_motion->lookSolvers[1]->GetWeight();
+    savedLookWeight = lookWeight;
+}
+
+void ChohanHodan::SetIntroPose() {
+    attachmentWeights[0] = 1.0f;
+    attachmentWeights[1] = 1.0f;
 }
 
 void ChohanMihariHuman::Step() {
-    ChohanHuman::Step();
+    ChohanBaseHuman::Step();
     // Letting go of the look gives the motion its own speed back.
-    if (appliedLookFlag && !lookFlag) speed = 1.0f;
+    if (appliedLookFlag && !lookFlag) {
+        speed = 1.0f;
+        if (m_motion != nullptr) m_motion->SetPlaySpeed(1.0f);
+    }
     appliedLookFlag = lookFlag;
     if (lookFlag) MarkHeldObjects();
 }
 
 CTuboFuriHuman::CTuboFuriHuman(const char* model, int32_t heading, int32_t placementEntry)
-    : ChohanHuman(model, heading, placementEntry) {
+    : ChohanBaseHuman(model, heading, placementEntry, 0, 160) {
     cupPart = new CStagePartsChohan;
     AttachChohanGeometry(cupPart, 1);
     if (g_pEntityManager != nullptr) g_pEntityManager->AddUpdate(cupPart);
@@ -104,13 +210,59 @@ CTuboFuriHuman::~CTuboFuriHuman() {
     }
 }
 
+void CTuboFuriHuman::Setup() {
+    SetUpBody(kShakerRest);
+    for (int32_t hand = 0; hand < 2; ++hand) handBones[hand] = HandBoneOf(m_motion, hand);
+    ShowCup(false);
+    ShowDice(false);
+}
+
+void CTuboFuriHuman::ShowCup(bool shown) {
+    cupShown = shown;
+    if (cupPart != nullptr && cupPart->m_geometry != nullptr) cupPart->m_geometry->m_shown = shown ? 1 : 0;
+}
+
+void CTuboFuriHuman::ShowDice(bool shown) {
+    diceShown = shown;
+    for (int32_t i = 0; i < 2; ++i) {
+        dice[i].shown = shown;
+        if (dieParts[i] != nullptr && dieParts[i]->m_geometry != nullptr) dieParts[i]->m_geometry->m_shown = shown ? 1 : 0;
+    }
+}
+
+void CTuboFuriHuman::FollowBone(CStagePartsChohan* part, int32_t bone, const float offset[3]) {
+    if (part == nullptr || part->m_geometry == nullptr || m_motion == nullptr || bone < 0) return;
+    // A skeleton without the bone leaves the part where it is.
+    uint32_t bones = 0;
+    if (g_HumanMotionServices.boneMatrices == nullptr || g_HumanMotionServices.boneMatrices(m_motion, &bones) == nullptr ||
+        uint32_t(bone) >= bones)
+        return;
+    vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
+    if (stack == nullptr || stack->top == nullptr || !stack->push()) return;
+    m_motion->LoadBoneMatrixUpdated(uint32_t(bone));
+    stack->translate(offset[0], offset[1], offset[2]);
+    CStagePartsChohanGeometry* g = part->m_geometry;
+    std::memcpy(g->m_placement, stack->top, sizeof g->m_placement);
+    for (int32_t k = 0; k < 3; ++k) g->m_position[k] = stack->top[12 + k];
+    stack->pop();
+}
+
+void CTuboFuriHuman::Step() {
+    ChohanBaseHuman::Step();
+    if (diceInHand && cupFollowsHand)
+        for (int32_t i = 0; i < 2; ++i) FollowBone(dieParts[i], handBones[0], kDiceInHand[i]);
+    constexpr float kAtTheBone[3] = {0.0f, 0.0f, 0.0f};
+    FollowBone(cupPart, handBones[1], kAtTheBone);
+}
+
 void CTuboFuriHuman::StartThrow() {
-    cupShown = true;
-    ChangeMotion(kThrowTakeCup);
-    channelsReset = true;
+    // The cup plays no motion of its own while he holds it.
+    if (cupPart != nullptr) cupPart->DeleteController();
+    ShowCup(true);
+    ChangeMotionNow(kThrowTakeCup);
+    SetExpression(expression, true);
     diceInHand = true;
-    diceShown = true;
-    dice[0].shown = dice[1].shown = true;
+    ShowDice(true);
     throwFrame = 0;
     throwing = true;
 }
@@ -118,11 +270,10 @@ void CTuboFuriHuman::StartThrow() {
 void CTuboFuriHuman::UpdateThrow(int32_t step) {
     if (!throwing) return;
     const int32_t at = throwFrame;
-    if (ThrowMeets(at, 0)) ChangeMotion(kThrowShake);
+    if (ThrowMeets(at, 0)) StartMotion(kThrowShake);
     if (ThrowMeets(at, kThrowDiceLeaveHand)) {
         diceInHand = false;
-        diceShown = false;
-        dice[0].shown = dice[1].shown = false;
+        ShowDice(false);
     }
     if (ThrowMeets(at, kThrowFirstCue)) {
         lastCue = 0x960000;
@@ -133,8 +284,7 @@ void CTuboFuriHuman::UpdateThrow(int32_t step) {
         snd_cue::Play(lastCue, nullptr, 0, 0);
     }
     if (ThrowMeets(at, kThrowDiceDown)) {
-        diceShown = true;
-        dice[0].shown = dice[1].shown = true;
+        ShowDice(true);
         ScatterDice();
         // Thrown with no face turned: the faces are set at the reveal.
         dice[0].face = dice[1].face = 0;
@@ -163,12 +313,18 @@ void CTuboFuriHuman::ScatterDice() {
         dice[i].position[1] = mat.y + o[1];
         dice[i].position[2] = mat.z - o[0] * s + o[2] * c;
         dice[i].heading = uint16_t(Random15());
-        if (dieParts[i] != nullptr && dieParts[i]->m_geometry != nullptr)
-            for (int32_t k = 0; k < 3; ++k) dieParts[i]->m_geometry->m_position[k] = dice[i].position[k];
+        PlaceDie(i);
     }
 }
 
-void CTuboFuriHuman::Step() { ChohanHuman::Step(); }
+void CTuboFuriHuman::PlaceDie(int32_t i) {
+    if (dieParts[i] == nullptr || dieParts[i]->m_geometry == nullptr) return;
+    CStagePartsChohanGeometry* g = dieParts[i]->m_geometry;
+    float identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    vqd::MatrixRotateY16(g->m_placement, identity, dice[i].heading);
+    for (int32_t k = 0; k < 3; ++k) g->m_placement[3][k] = g->m_position[k] = dice[i].position[k];
+}
+
 
 }  // namespace NameChohan
 
@@ -181,8 +337,8 @@ constexpr int32_t kLostMotions[] = {3073, 3072, 3071, 3065, 3064};
 constexpr int32_t kHintLostMotions[] = {3066, 3066, 3073, 3072, 3071, 3065, 3064};
 
 template <size_t N>
-void PlayMotions(ChohanHuman& h, const int32_t (&ids)[N]) {
-    h.ChangeMotion(ids[0]);
+void PlayMotions(ChohanBaseHuman& h, const int32_t (&ids)[N]) {
+    h.StartMotion(ids[0]);
     for (size_t i = 1; i < N; ++i) h.QueueMotion(ids[i]);
 }
 
@@ -200,7 +356,7 @@ void CChohanGame::PlayResultMotions() {
     } else {
         PlayMotions(*protagonist, kLostMotions);
     }
-    if (hintReaction && companion != nullptr) companion->ChangeMotions(won && side == hintParity ? 4191 : 4193, 4192);
+    if (hintReaction && companion != nullptr) companion->StartMotions(won && side == hintParity ? 4191 : 4193, 4192);
 }
 
 void CChohanGame::StepHintReaction() {

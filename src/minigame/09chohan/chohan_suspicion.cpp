@@ -167,7 +167,7 @@ void CChohanGame::StateCheatReveal() {
     }
     if (TimerPasses(2)) PlayCue(0x96000E);
     if (TimerPasses(60)) camera->ShotCheatZoom();
-    if (TimerPasses(90) && cheatExposed) lookout->ChangeMotion(1151);
+    if (TimerPasses(90) && cheatExposed) lookout->StartMotion(1151);
     if (TimerPasses(100)) protagonist->StopTalking();
     if (TimerPasses(120)) lookout->ReleaseLook();
     if (revealTalkPhase) {
@@ -180,14 +180,14 @@ void CChohanGame::StateCheatReveal() {
             if (effects != nullptr) effects->Stop(10);
             talk.Show(kRevealTalkId, 24, 1);
             PlayCue(0x960006);
-            shaker->ChangeMotions(3058, 3060);
+            shaker->StartMotions(3058, 3060);
         } else {
             shaker->SetExpression(0);
             shaker->SetTalking();
             if (effects != nullptr) effects->Stop(11);
             talk.Show(kRevealTalkId, 25, 1);
             PlayCue(0x960007);
-            shaker->ChangeMotions(3270, 3269);
+            shaker->StartMotions(3270, 3269);
         }
         return;
     }

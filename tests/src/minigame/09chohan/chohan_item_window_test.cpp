@@ -62,6 +62,13 @@ protected:
         manager.UpdateGameModes();
         zelk_test::CseProjects::Pump();
         ShopFrame(pressed);
+        if (table->game != nullptr)  // the people's models have loaded (nothing here streams them in)
+            for (Human* h : {static_cast<Human*>(table->game->protagonist), static_cast<Human*>(table->game->shaker),
+                             static_cast<Human*>(table->game->lookout), static_cast<Human*>(table->game->companion)})
+                if (h != nullptr && h->m_humanDraw != nullptr) h->m_humanDraw->m_state = CHumanDraw::kReady;
+        if (table->game != nullptr)
+            for (CMngChohanNPC* n : table->game->gamblers)
+                if (n != nullptr && n->m_humanDraw != nullptr) n->m_humanDraw->m_state = CHumanDraw::kReady;
         if ((table->GetModeMask() & manager.m_modeMask) != 0) table->Update();
     }
     bool RunTable(const std::function<bool()>& done, int32_t frames = 3000) {

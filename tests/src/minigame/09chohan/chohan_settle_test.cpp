@@ -274,6 +274,9 @@ TEST_F(ChohanVisit, EveryWayOutOfADoubleUpGivesTheTableItsStakeBack) {
         SetMoney(1000);
         if (action == nullptr) action = dynamic_cast<CActionMini09Chohan*>(CreateAction(kChohanActionId, nullptr));
         ASSERT_TRUE(RunToBetChoice()) << c.how;
+        // A straight house for the series: it is about the stake, and a tilted throw would turn a called win.
+        Game()->houseMode = 0;
+        Game()->houseThrowsLeft = 1000;
         Choose(Game()->parity);
         ASSERT_TRUE(RunToStakeWindow());
         ConfirmStake(200);

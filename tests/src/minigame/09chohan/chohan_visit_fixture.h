@@ -29,6 +29,7 @@
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
 #include "src/stage/stage_state.h"
+#include "src/minigame/09chohan/chohan_gambler.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/minigame/09chohan/chohan_gambler_table.h"
 #include "tests/support/cse_projects.h"
@@ -56,6 +57,8 @@ protected:
         g_pSaveData = save.get();
         ClearFlags();
         g_Random15State = 1;
+        // The gamblers' orders carry over from visit to visit: every test starts from the first visit's.
+        GamblerOrder() = GamblerOrders{};
         CurrentMissionStandIn = &mission;
         StageLoadedStandIn = true;
         projects = std::make_unique<zelk_test::CseProjects>(
@@ -114,12 +117,25 @@ protected:
     CActionMinigameBet* StakeWindow() const {
         return dynamic_cast<CActionMinigameBet*>(GetActionById(kMinigameBetActionId));
     }
+    // The people's models have loaded (nothing here streams them in).
+    void ModelsLoaded() const {
+        CChohanGame* g = action != nullptr ? action->game : nullptr;
+        if (g == nullptr) return;
+        auto Loaded = [](Human* h) {
+            if (h != nullptr && h->m_humanDraw != nullptr) h->m_humanDraw->m_state = CHumanDraw::kReady;
+        };
+        for (Human* h : {static_cast<Human*>(g->protagonist), static_cast<Human*>(g->shaker),
+                         static_cast<Human*>(g->lookout), static_cast<Human*>(g->companion)})
+            Loaded(h);
+        for (CMngChohanNPC* n : g->gamblers) Loaded(n);
+    }
     // One frame: the pads are read, the table runs, then the stake window it opened.
     void Frame(uint32_t pressed = 0) {
         pads[0].pressed = pads[0].held = pressed;
         pads[0].device_index = -1;
         g_pInputDeviceManager->PreUpdate();
         zelk_test::CseProjects::Pump();
+        ModelsLoaded();
         action->Update();
         if (CActionMinigameBet* w = StakeWindow()) w->Update();
         g_pInputDeviceManager->PostUpdate();

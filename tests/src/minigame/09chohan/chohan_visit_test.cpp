@@ -61,7 +61,7 @@ TEST_F(ChohanVisit, TheTableLendsItsCameraAndPeopleToTheWorldAndTakesThemBackWhe
         cameras->Update();
         EXPECT_EQ(cameras->GetCurrentCamera(), g->camera);
 
-        struct Placed { const ChohanHuman* who; const char* name; int32_t entry; float lift; };
+        struct Placed { const ChohanBaseHuman* who; const char* name; int32_t entry; float lift; };
         const Placed placed[] = {{g->protagonist, "ChohanHodan", 4, 0.02f},
                                  {g->shaker, "CTuboFuriHuman", 2, 0.0f},
                                  {g->lookout, "ChohanMihariHuman", 1, 0.0f},
@@ -275,8 +275,8 @@ TEST_F(ChohanVisit, TheCloseUpAsksEveryoneForDetailAndTheSettlementLetsItGo) {
     ConfirmStake(100);
     auto everyone = [&](int32_t want) {
         int32_t wrong = 0;
-        for (ChohanHuman* h : {static_cast<ChohanHuman*>(Game()->protagonist), static_cast<ChohanHuman*>(Game()->shaker),
-                               static_cast<ChohanHuman*>(Game()->lookout)})
+        for (ChohanBaseHuman* h : {static_cast<ChohanBaseHuman*>(Game()->protagonist), static_cast<ChohanBaseHuman*>(Game()->shaker),
+                               static_cast<ChohanBaseHuman*>(Game()->lookout)})
             if (h->detailFlag != want) ++wrong;
         for (CMngChohanNPC* g : Game()->gamblers)
             if (g->detailFlag != want) ++wrong;
