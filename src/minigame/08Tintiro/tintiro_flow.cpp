@@ -231,8 +231,7 @@ void CTintiroManager::UpdateBankerDraw() {
         // The count lands on the planned first banker.
         while ((faceSum() - 1) % 4 != throwerPlan[1]) rollFaces();
         if (dice.HasPendingSlot()) {
-            PopPlannedThrower();
-            dice.StartThrow();
+            StartPlannedThrow();
             for (int32_t i = 0; i < 3; ++i) dice.targetFaces[i] = chosenFaces[i];
         }
         state = 4;

@@ -165,6 +165,8 @@ public:
     static float ChoosePayoutRate(int32_t playCount);
     // Takes the seat at the plan's read cursor off the plan.
     int32_t PopPlannedThrower();
+    // Starts the next planned throw from the ring, filling its slot at once when the ring has run dry.
+    void StartPlannedThrow();
 
     void SetChosen(int32_t a, int32_t b, int32_t c);
 

@@ -104,8 +104,7 @@ int32_t CTintiroManager::PopPlannedThrower() {
 void CTintiroManager::SkipPlayersPlannedThrows() {
     // Bounded by the ring's size, so a plan that holds only the player cannot loop for ever.
     for (int32_t n = 0; n < kPlanSlots && throwerPlan[planRead] == kPlayerSeat; ++n) {
-        PopPlannedThrower();
-        dice.StartThrow();
+        StartPlannedThrow();
     }
 }
 

@@ -34,6 +34,7 @@
 #include "tests/support/tintiro_throw_writer.h"
 #include "tests/support/stake_typing.h"
 #include "src/cse/font.h"
+#include "src/scene/scene_pass.h"
 #include "port/button_assignment.h"
 #include "engine/system/par_archive.h"
 
@@ -120,6 +121,12 @@ protected:
         action->Update();
         if (CActionMinigameBet* w = StakeWindow()) w->Update();
         g_pInputDeviceManager->PostUpdate();
+        // The frame's draw: the table pass, then the panels' pass.
+        for (int32_t pass : {10, 22}) {
+            SceneCameras.currentPass = pass;
+            action->Draw();
+        }
+        SceneCameras.currentPass = 0;
         pads[0].pressed = pads[0].held = 0;
         if (!typing && stake > 0) StakeIfAsked();
     }
@@ -617,6 +624,35 @@ protected:
     void PadFrame(uint32_t pressed) { Frame(pressed); }
 };
 
+TEST_F(TintiroVisitWithPad, TheDiceStandStillBehindTheRulePagesAndStillSoundTheirImpacts) {
+    std::vector<zelk_test::TintiroRecordingSpec> ordinary(12);
+    for (auto& r : ordinary) {
+        r.frameCount = 40;
+        r.soundFrames[0] = 20;
+        r.soundFrames[1] = 30;
+    }
+    const zelk_test::TintiroThrowFiles files = zelk_test::tintiro_throw_files(ordinary);
+    Open(5000, true, &files);
+    ASSERT_GE(RunUntil([&] { return m->state == 10 && m->dice.playbackFrame >= 3; }), 0);
+    PadFrame(1u << 2);
+    CActionBase* viewer = GetActionById(kTurnPageActionId);
+    ASSERT_NE(viewer, nullptr);
+    const int32_t frozenAt = m->dice.playbackFrame;
+    ASSERT_LT(frozenAt, 20);
+    for (int32_t n = 0; n < 60; ++n) PadFrame(0);
+    EXPECT_EQ(m->dice.playbackFrame, frozenAt) << "the throw waits with the table";
+    viewer->DestroyNow();
+    std::set<uint32_t> heard;
+    int32_t plays = m->sound.plays;
+    ASSERT_GE(RunUntil([&] {
+        if (m->sound.plays != plays) heard.insert(m->sound.lastCue);
+        plays = m->sound.plays;
+        return m->state != 10;
+    }, 2000), 0) << m->state << " " << m->dice.playbackFrame;
+    EXPECT_TRUE(heard.count(0x950011u)) << "the first impact is heard after the pages close";
+    EXPECT_TRUE(heard.count(0x950012u)) << "and the second";
+}
+
 TEST_F(TintiroVisitWithPad, TheRulePagesOpenDuringTheRoundsOnlyAndHoldTheTableWhileUp) {
     // Arriving with nothing held, the table never offers its rules on the way out.
     Open(0);
@@ -661,6 +697,7 @@ TEST_F(TintiroVisit, TheDiceComeFromThePackAndHideAtThePlayersPromptUntilTheThro
     for (int32_t n = 0; n < 12; ++n) {
         ordinary[size_t(n)].frameCount = 20 + n;
         ordinary[size_t(n)].soundFrames[0] = 2;
+        ordinary[size_t(n)].soundFrames[1] = 9;
     }
     const zelk_test::TintiroThrowFiles files = zelk_test::tintiro_throw_files(ordinary);
     Open(5000, true, &files);
@@ -670,16 +707,26 @@ TEST_F(TintiroVisit, TheDiceComeFromThePackAndHideAtThePlayersPromptUntilTheThro
     ASSERT_GE(RunUntil([&] { return m->state == CTintiroManager::kStatePlayerThrow; }), 0);
     Frame();
     for (CDiceEntity* d : m->diceEntities) EXPECT_EQ(d->geometry.shown, 0) << "hidden at the prompt";
-    const int32_t cuesBefore = m->sound.plays;
+    int32_t plays = m->sound.plays;
     std::vector<std::pair<int32_t, int32_t>> seen;  // playback frame, shown
+    std::vector<std::pair<uint32_t, int32_t>> impacts;  // dice cue, the frame it played in
     ASSERT_GE(RunUntil([&] {
-        if (m->state == 20) seen.push_back({m->dice.playbackFrame, m->diceEntities[0]->geometry.shown});
+        if (m->sound.plays != plays && (m->sound.lastCue == 0x950011u || m->sound.lastCue == 0x950012u))
+            impacts.push_back({m->sound.lastCue, m->dice.playbackFrame});
+        plays = m->sound.plays;
+        // The draw posed the dice in the frame before the one it moved the playback on to.
+        if (m->state == 20) seen.push_back({m->dice.playbackFrame - 1, m->diceEntities[0]->geometry.shown});
         return m->state != CTintiroManager::kStatePlayerThrow && m->state != 20 && m->state != CTintiroManager::kStateWait;
     }), 0);
     ASSERT_FALSE(seen.empty());
     for (const auto& [frame, shown] : seen) EXPECT_EQ(shown, frame >= 4 ? 1 : 0) << "frame " << frame;
-    EXPECT_GE(seen.back().first, 19) << "the throw plays its recording to the end";
-    EXPECT_GT(m->sound.plays, cuesBefore) << "the recording's sound frame plays its cue";
+    EXPECT_GE(seen.back().first, 18) << "the throw plays its recording to the end";
+    // Each of the player's throws sounds both impacts, each in the frame the recording names (seen after the
+    // draw has moved the playback one frame on).
+    const std::pair<uint32_t, int32_t> want[2] = {{0x950011u, 3}, {0x950012u, 10}};
+    ASSERT_FALSE(impacts.empty());
+    EXPECT_EQ(impacts.size() % 2, 0u);
+    for (size_t i = 0; i < impacts.size(); ++i) EXPECT_EQ(impacts[i], want[i % 2]) << i;
 }
 
 TEST_F(TintiroVisit, APlayerWhosePointEqualsTheBankersEndsTheRoundWithThePointsItHadBeforeBetting) {
