@@ -305,11 +305,11 @@ const float* CTintiroDice::DiePosition(int32_t d) const {
 void CTintiroDice::HideDice() {
     shown = false;
     for (CDiceEntity* d : dice)
-        if (d != nullptr) d->geometry.shown = 0;
+        if (d != nullptr) d->SetShown(false);
 }
 
 void CTintiroDice::ShowDice() {
     shown = true;
     for (CDiceEntity* d : dice)
-        if (d != nullptr) d->geometry.shown = 1;
+        if (d != nullptr) d->SetShown(true);
 }

@@ -142,7 +142,7 @@ float CTintiroManager::DrawReactionGap() { return 0.8f + static_cast<float>(Rand
 
 void CTintiroManager::SetDiceModel(TintiroDiceModel model) {
     for (CDiceEntity* d : diceEntities)
-        if (d != nullptr) d->SetModel(model);
+        if (d != nullptr) d->SetModel(model, diceModels[int32_t(model)]);
 }
 
 void CTintiroManager::FillThrowerPlan() {

@@ -42,6 +42,8 @@ public:
     int32_t ambience = -1;
     CTintiroDice dice;
     CDiceEntity* diceEntities[3] = {};
+    // The stage meshes of the ordinary dice, the triple-ones dice and the four-five-six dice (null: not found).
+    IStagePartMesh* diceModels[3] = {};
     // The seats the table owns; player and opponents point at them unless a caller seats others.
     std::unique_ptr<CTintiroHodan> ownedPlayer;
     std::unique_ptr<CTintiroEnemy> ownedOpponents[3];

@@ -10,6 +10,7 @@
 #include "src/minigame/08Tintiro/tintiro_sound.h"
 #include "src/wanderer/random15.h"
 #include "tests/support/tintiro_throw_writer.h"
+#include "tests/src/stage_parts/parts_fixture.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ const float kAxes[7][3] = {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {0, 0, -1}, {0, 0, 1
 // Where a local axis of the die points in the world after the playback posed it.
 void WorldAxis(const CDiceEntity& die, const float* axis, float out[3]) {
     for (int32_t j = 0; j < 3; ++j)
-        out[j] = axis[0] * die.geometry.world[j] + axis[1] * die.geometry.world[4 + j] + axis[2] * die.geometry.world[8 + j];
+        out[j] = axis[0] * die.geometry->m_world[0][j] + axis[1] * die.geometry->m_world[1][j] + axis[2] * die.geometry->m_world[2][j];
 }
 
 // Dice whose four files have arrived (not through the pack: the dice alone are under test here).
@@ -160,8 +161,8 @@ TEST(TintiroDicePlayback, FacesAlreadyShownOrNotFacesAtAllReplayTheRecordingUnch
         const int32_t frame = plain.dice.playbackFrame - 1;
         float p[4];
         zelk_test::tintiro_die_position(6, frame, 1, p);
-        EXPECT_EQ(plain.entities[1].geometry.position[1], p[1]) << c.what;
-        EXPECT_EQ(plain.entities[1].geometry.world[13], p[1]) << c.what;
+        EXPECT_EQ(plain.entities[1].geometry->m_position[1], p[1]) << c.what;
+        EXPECT_EQ(plain.entities[1].geometry->m_world[3][1], p[1]) << c.what;
     }
 }
 
@@ -197,8 +198,8 @@ TEST(TintiroDicePlayback, EachSeatLeavesTheBowlWithItsOwnRecording) {
         }
         float p[4];
         zelk_test::tintiro_die_position(c.recording, 2, 0, p);
-        EXPECT_EQ(d.entities[0].geometry.position[0], p[0]) << c.seat;
-        EXPECT_EQ(d.entities[0].geometry.position[2], p[2]) << c.seat;
+        EXPECT_EQ(d.entities[0].geometry->m_position[0], p[0]) << c.seat;
+        EXPECT_EQ(d.entities[0].geometry->m_position[2], p[2]) << c.seat;
     }
 }
 
@@ -243,6 +244,70 @@ TEST(TintiroThrowerPlan, NoSeatThrowsMoreThanThreeTimesInARowAsThePlanComesRound
             // After the player's first throw and the first banker's, the throw passes on round the table.
             if (i >= 2) ASSERT_TRUE(order[i] == order[i - 1] || order[i] == (order[i - 1] + 1) % 4) << "seed " << seed;
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A die's four render nodes, run as the scene runs them: each in its own passes, the die shown or hidden.
+TEST(TintiroDiceEntity, EachRenderNodeDrawsItsPassAndOnlyTheDepthAndLitDrawsWaitForTheDieToShow) {
+    parts_test::PartsWorld world;
+    auto mesh = parts_test::PartsTestMesh::WithMaterials({0x01, 0x22});
+    CDiceEntity die;
+    die.SetModel(TintiroDiceModel::kOrdinary, mesh.get());
+    struct Case { uint32_t mask; bool shown; const char* draws; };
+    const Case kCases[] = {
+        {0x2, true, ""},  // the caster bound goes to the shadow map's list, not to a draw
+        {0x4, true, "world:0 items:0 items:1"},
+        {0x4, false, ""},
+        {0x10, true, "world:0 items:0"},
+        {0x10, false, "world:0 items:0"},
+        {0x400, true, "world:0 material:0 items:0"},
+        {0x400, false, ""},
+    };
+    // What was drawn with what: the world matrix, the materials and the items (render modes left out).
+    const auto drawn = [](const parts_test::PartsDrawRecorder& rec) {
+        std::string s;
+        for (const std::string& e : rec.Events())
+            if (e.rfind("world:", 0) == 0 || e.rfind("material:", 0) == 0 || e.rfind("items:", 0) == 0)
+                s += (s.empty() ? "" : " ") + e;
+        return s;
+    };
+    ASSERT_EQ(die.Renderers().count(), 4u);
+    for (const Case& c : kCases) {
+        die.SetShown(c.shown);
+        int32_t found = 0;
+        for (otl::ilist_node<render>* n = die.Renderers().first(); n != nullptr; n = n->next) {
+            if (n->element->GetPassMask() != c.mask) continue;
+            ++found;
+            parts_test::PartsDrawRecorder rec;
+            n->element->Draw();
+            EXPECT_EQ(drawn(rec), c.draws) << std::hex << c.mask << " shown " << c.shown;
+        }
+        EXPECT_EQ(found, 1) << std::hex << c.mask;
+    }
+    die.SetModel(TintiroDiceModel::kOrdinary, nullptr);
+    parts_test::PartsDrawRecorder rec;
+    for (otl::ilist_node<render>* n = die.Renderers().first(); n != nullptr; n = n->next) n->element->Draw();
+    EXPECT_EQ(rec.Text(), "") << "a die without a model draws nothing";
+}
+
+TEST(TintiroDiceEntity, ThePlaybackMovesTheDieEntityWithItsGeometry) {
+    LoadedDice d;
+    const float parked[3] = {5.0f, 10.0f, 15.0f};
+    for (int32_t i = 0; i < 3; ++i) d.entities[i].MoveTo(parked[i], parked[i], parked[i]);
+    d.ThrowTo(2, 3);
+    for (int32_t i = 0; i < 3; ++i) {
+        EntityVec4 at;
+        d.entities[i].GetPosition(&at);
+        const float* p = d.entities[i].geometry->m_position;
+        EXPECT_EQ(at.x, p[0]) << i;
+        EXPECT_EQ(at.y, p[1]) << i;
+        EXPECT_EQ(at.z, p[2]) << i;
+        EXPECT_EQ(d.entities[i].geometry->m_world[3][0], p[0]) << i;
+        EXPECT_NE(at.y, parked[i]) << i;
     }
 }
 

@@ -706,7 +706,7 @@ TEST_F(TintiroVisit, TheDiceComeFromThePackAndHideAtThePlayersPromptUntilTheThro
     for (int32_t n = 0; n < 12; ++n) EXPECT_EQ(m->dice.ordinary[n].frameCount, 20 + n) << n;
     ASSERT_GE(RunUntil([&] { return m->state == CTintiroManager::kStatePlayerThrow; }), 0);
     Frame();
-    for (CDiceEntity* d : m->diceEntities) EXPECT_EQ(d->geometry.shown, 0) << "hidden at the prompt";
+    for (CDiceEntity* d : m->diceEntities) EXPECT_EQ(d->Shown(), false) << "hidden at the prompt";
     int32_t plays = m->sound.plays;
     std::vector<std::pair<int32_t, int32_t>> seen;  // playback frame, shown
     std::vector<std::pair<uint32_t, int32_t>> impacts;  // dice cue, the frame it played in
@@ -715,7 +715,7 @@ TEST_F(TintiroVisit, TheDiceComeFromThePackAndHideAtThePlayersPromptUntilTheThro
             impacts.push_back({m->sound.lastCue, m->dice.playbackFrame});
         plays = m->sound.plays;
         // The draw posed the dice in the frame before the one it moved the playback on to.
-        if (m->state == 20) seen.push_back({m->dice.playbackFrame - 1, m->diceEntities[0]->geometry.shown});
+        if (m->state == 20) seen.push_back({m->dice.playbackFrame - 1, m->diceEntities[0]->Shown() ? 1 : 0});
         return m->state != CTintiroManager::kStatePlayerThrow && m->state != 20 && m->state != CTintiroManager::kStateWait;
     }), 0);
     ASSERT_FALSE(seen.empty());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "src/minigame/08Tintiro/tintiro_dice_entity.h"
@@ -268,6 +269,69 @@ TEST(TintiroPanelText, ASeatPrintsItsNameBetThrowAndWhatANoScoreThrowWas) {
     const int32_t before = font.m_prints;
     nobody.DrawTexts(&layout, 1);
     EXPECT_EQ(font.m_prints, before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TintiroCamera, TheOrbitTurnsTheEyeAboutTheBowlsUprightAxisByTheYawSpeed) {
+    struct Case { int32_t speed; int32_t frames; float eye[3]; };
+    const Case kCases[] = {
+        {0, 5, {0.0f, 4.9f, -2.0f}},        // still
+        {0x4000, 1, {-2.0f, 4.9f, 0.0f}},   // a quarter turn a frame
+        {0x4000, 4, {0.0f, 4.9f, -2.0f}},   // round once
+        {0x8000, 1, {0.0f, 4.9f, 2.0f}},
+        {0x14000, 1, {-2.0f, 4.9f, 0.0f}},  // only the angle's 16 bits turn it
+    };
+    for (const Case& c : kCases) {
+        CCameraTintiro cam;
+        cam.ResetView();
+        cam.SetYawSpeed(c.speed);
+        for (int32_t n = 0; n < c.frames; ++n) cam.Update();
+        for (int32_t i = 0; i < 3; ++i) EXPECT_NEAR(cam.GetEye()[i], c.eye[i], 1e-4f) << c.speed << " x" << c.frames;
+    }
+}
+
+TEST(TintiroCamera, AYawStepWrapsTheSpeedAndStopsItAtTheLimitInItsDirection) {
+    struct Case { int32_t speed, step, limit, want; };
+    const Case kCases[] = {
+        {30, 0, 100, 30},             // no step: unchanged
+        {30, 10, 100, 40},
+        {95, 10, 100, 100},           // stopped at the limit
+        {50, -10, 45, 45},            // the same downwards
+        {0xFFFFA, 10, 0xFFFFF, 4},    // wrapped round 0xFFFFF
+        {5, -10, 0, 0xFFFFB},         // wrapped below 0
+    };
+    for (const Case& c : kCases) {
+        CCameraTintiro cam;
+        cam.ResetView();
+        cam.yawSpeed = c.speed;
+        cam.yawStep = c.step;
+        cam.yawLimit = c.limit;
+        cam.StepYaw();
+        EXPECT_EQ(cam.yawSpeed, c.want) << c.speed << " + " << c.step;
+    }
+}
+
+TEST(TintiroResultFraming, ATripleStandsWithTheTablesCameraCirclingTheBowl) {
+    Framing f(22);
+    CCameraTintiro cam;
+    f.m.camera = &cam;
+    f.m.UpdateDiceCamera(CTintiroManager::kCameraReset);
+    EXPECT_NEAR(cam.GetEye()[1], 4.9f, 1e-6f) << "the reset puts the camera at its rest view";
+    f.m.state = 13;
+    EXPECT_EQ(f.m.UpdateDiceCamera(CTintiroManager::kCameraFollow), 1);
+    EXPECT_EQ(cam.yawSpeed, 30);
+    EXPECT_NEAR(cam.GetEye()[1], 1.5f, 1e-6f);
+    EXPECT_NEAR(cam.GetEye()[2], -0.4f, 1e-6f);
+    // Each camera update turns it a little further round; a second frame of the result starts nothing new.
+    cam.Update();
+    f.m.UpdateDiceCamera(CTintiroManager::kCameraFollow);
+    const float a = 30.0f * 6.2831853f / 65536.0f;
+    EXPECT_NEAR(cam.GetEye()[0], -0.4f * std::sin(a), 1e-6f);
+    EXPECT_NEAR(cam.GetEye()[2], -0.4f * std::cos(a), 1e-6f);
+    f.m.camera = nullptr;
 }
 
 }  // namespace
