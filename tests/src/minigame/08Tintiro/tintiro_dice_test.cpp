@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "engine/base/heap.h"
+#include "engine/base/library_context.h"
 #include "src/minigame/08Tintiro/tintiro_dice.h"
 #include "src/minigame/08Tintiro/tintiro_dice_entity.h"
 #include "src/minigame/08Tintiro/tintiro_manager.h"
@@ -309,6 +315,37 @@ TEST(TintiroDiceEntity, ThePlaybackMovesTheDieEntityWithItsGeometry) {
         EXPECT_EQ(d.entities[i].geometry->m_world[3][0], p[0]) << i;
         EXPECT_NE(at.y, parked[i]) << i;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TintiroDiceFrames, TheRecordingsFramesAreTakenFromTheTablesHeapCategory) {
+    // Allocations of the game's main thread go to the game heap: this thread is it while the test runs.
+    const uint64_t savedMain = vqd::g_library_context->main_thread_id;
+    vqd::g_library_context->main_thread_id = uint64_t(syscall(SYS_gettid));
+    vqd::g_heap_category_stack.top = 1;
+    ASSERT_EQ(vqd::heap_init(nullptr, vqd::heap_reserve_size() + vqd::heap_debug_size() + 0x2800), 0u);
+    // The table is made as the action's object, under the action's category.
+    ASSERT_EQ(vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0), 0u);
+    {
+        auto dice = std::make_unique<CTintiroDice>();
+        const vqd::block_heap& wanderer = vqd::g_game_heap.sub_heaps[vqd::eHEAP_CATEGORY_WANDERER][0];
+        const auto inWanderer = [&wanderer](const void* p) {
+            const char* c = static_cast<const char*>(p);
+            return vqd::heap_contains(p) && c >= reinterpret_cast<const char*>(wanderer.first_block) && c < wanderer.end;
+        };
+        EXPECT_TRUE(inWanderer(dice->ringFrames.data()));
+        EXPECT_TRUE(inWanderer(dice->playback.data()));
+        EXPECT_TRUE(inWanderer(dice->ordinaryFrames.data()));
+        EXPECT_TRUE(inWanderer(dice->outOfBowlFrames.data()));
+        EXPECT_EQ(vqd::heap_current_category(), vqd::eHEAP_CATEGORY_INSTANCE) << "the action's category is back";
+        EXPECT_EQ(dice->ringFrames[size_t(12 * 600 - 1)].position[2][3], 0.0f) << "zeroed";
+    }
+    while (vqd::g_heap_category_stack.top > 1) vqd::heap_pop_category();
+    vqd::heap_shutdown();
+    vqd::g_library_context->main_thread_id = savedMain;
 }
 
 }  // namespace
