@@ -442,6 +442,16 @@ TEST_F(TintiroVisit, AFailedLoadShowsTheErrorAndLeavesWhileASlowLoadWaits) {
         }
         RunUntil([] { return false; }, 600);
         EXPECT_EQ(m->message.loadErrorShown, c.leaves) << c.what;
+        {
+            // The table's draw says why the visit ends.
+            CFont font;
+            g_pFont = &font;
+            SceneCameras.currentPass = 10;
+            action->Draw();
+            SceneCameras.currentPass = 0;
+            g_pFont = nullptr;
+            EXPECT_EQ(std::string(font.m_lastText) == "賭場の準備ができませんでした", c.leaves) << c.what;
+        }
         EXPECT_EQ(mission.finishes, c.leaves ? 1 : 0) << c.what;
         EXPECT_EQ(m->state, c.leaves ? CTintiroManager::kStateLeft : CTintiroManager::kStateStart) << c.what;
     }
