@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
+#include <string>
 #include <functional>
 #include <memory>
 #include <set>
@@ -35,6 +38,7 @@
 #include "tests/support/stake_typing.h"
 #include "src/cse/font.h"
 #include "src/scene/scene_pass.h"
+#include "src/string_tbl/text_tables.h"
 #include "port/button_assignment.h"
 #include "engine/system/par_archive.h"
 
@@ -52,6 +56,33 @@ std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> TableLayouts(bool
     if (withSecond) projects.push_back({"pjs_mg_chin02", zelk_test::simple_csb(2)});
     return projects;
 }
+
+// The names a loaded string table gives the opponents (row n: "Gambler n") and the protagonists, while it lives.
+class TableNames {
+public:
+    TableNames() {
+        for (size_t i = 0; i < std::size(savedOpponents_); ++i) savedOpponents_[i] = CasinoOpponentNameTexts[i];
+        for (size_t i = 0; i < std::size(savedProtagonists_); ++i) savedProtagonists_[i] = ProtagonistNameTexts[i];
+        for (int32_t r = 0; r < 10; ++r) {
+            opponents_[r] = "Gambler " + std::to_string(r);
+            CasinoOpponentNameTexts[r + 3] = opponents_[r].c_str();
+        }
+        for (int32_t p = 0; p < 4; ++p) {
+            protagonists_[p] = "Protagonist " + std::to_string(p);
+            ProtagonistNameTexts[p] = protagonists_[p].c_str();
+        }
+    }
+    ~TableNames() {
+        for (size_t i = 0; i < std::size(savedOpponents_); ++i) CasinoOpponentNameTexts[i] = savedOpponents_[i];
+        for (size_t i = 0; i < std::size(savedProtagonists_); ++i) ProtagonistNameTexts[i] = savedProtagonists_[i];
+    }
+
+private:
+    const char* savedOpponents_[std::size(CasinoOpponentNameTexts)] = {};
+    const char* savedProtagonists_[std::size(ProtagonistNameTexts)] = {};
+    std::string opponents_[10];
+    std::string protagonists_[4];
+};
 
 class TintiroVisit : public ::testing::Test {
 protected:
@@ -222,6 +253,8 @@ TEST_F(TintiroVisit, PauseIsRefusedOnlyAtTheStakeWindowAndTheGoOnChoice) {
 }
 
 TEST_F(TintiroVisit, AWholeVisitPassesTheBankRoundTheTableMovesNoChipsFromNowhereAndEndsTheMission) {
+    // Named opponents stake by their styles, shares with fractions among them.
+    const TableNames names;
     Open(100000);
     const int32_t startFrames = RunUntil([&] { return m->state == 3; }, 20);
     ASSERT_GE(startFrames, 0);
@@ -229,6 +262,8 @@ TEST_F(TintiroVisit, AWholeVisitPassesTheBankRoundTheTableMovesNoChipsFromNowher
     EXPECT_EQ(m->message.lastKind, 1);
     EXPECT_EQ(m->holdingsAtStart, 100000);
     const int64_t total = TableTotal();
+    int64_t roundTotal = total;
+    int32_t rounds = 0;
 
     std::set<int32_t> seen;
     std::vector<int32_t> bankers;
@@ -256,8 +291,14 @@ TEST_F(TintiroVisit, AWholeVisitPassesTheBankRoundTheTableMovesNoChipsFromNowher
             if (m->state == 22 || m->state == 23) payoutFrom = frame;
             seen.insert(m->state);
             if (m->state == 7 && m->banker != nullptr) bankers.push_back(m->banker->seatId);
-            // Each round ends with every chip accounted for.
-            if (m->state == 25 || m->state == 26) EXPECT_EQ(TableTotal(), total) << m->state;
+            // Each round ends with every chip accounted for, but for the fractions of the opponents' bets
+            // that their settlements cut off: less than a point for each seat.
+            if (m->state == 25 || m->state == 26) {
+                EXPECT_LT(std::abs(TableTotal() - roundTotal), 4) << m->state;
+                roundTotal = TableTotal();
+                ++rounds;
+                EXPECT_EQ(Held(), m->player->holdings) << "the player's points balance exactly";
+            }
             lastState = m->state;
         }
         if (m->state == CTintiroManager::kStateGoOnOrLeave) m->message.choice = 1;
@@ -268,7 +309,7 @@ TEST_F(TintiroVisit, AWholeVisitPassesTheBankRoundTheTableMovesNoChipsFromNowher
     EXPECT_EQ(mission.finishes, 1);
     EXPECT_EQ(bankers, (std::vector<int32_t>{1, 2, 3, 0})) << "the bank passes once round the table";
     for (int32_t s : {3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 22, 24, 25, 26, 29, 30}) EXPECT_TRUE(seen.count(s)) << s;
-    EXPECT_EQ(TableTotal(), total);
+    EXPECT_LT(std::abs(TableTotal() - total), 4 * int64_t(rounds));
     EXPECT_GT(pointResults, 0) << "the visit met a point against a point";
     EXPECT_EQ(Held(), m->player->holdings) << "the player's points are the save data's";
     EXPECT_EQ(m->ambience, -1);
@@ -861,3 +902,35 @@ TEST_F(TintiroVisit, PanelLabelsNameTheBankerAndPlayersThenEachPlayersOutcome) {
 }
 
 }  // namespace
+
+// Three different opponents of rows 1-9 sit down, each with its row's name and the player's points rounded up
+// to a hundred (at most 10,000); the player sits as the protagonist, by name.
+TEST_F(TintiroVisit, TheVisitSeatsThreeNamedOpponentsAndThePlayerByTheProtagonistsName) {
+    const TableNames names;
+    struct Case { int32_t held; int32_t opponentsHold; };
+    const Case kCases[] = {{5000, 5000}, {1, 100}, {1234, 1300}, {100000, 10000}};
+    for (const Case& c : kCases) {
+        for (uint32_t seed : {7u, 99u, 4242u}) {
+            TearDown();
+            SetUp();
+            g_Random15State = seed;
+            Open(c.held);
+            ASSERT_GE(RunUntil([&] { return m->state == 3; }, 20), 0) << c.held;
+            EXPECT_STREQ(m->player->name, GetCurrentProtagonistName()) << c.held;
+            EXPECT_EQ(std::string(m->player->name).rfind("Protagonist ", 0), 0u);
+            EXPECT_EQ(m->player->seatId, 0);
+            std::set<int32_t> rows;
+            for (int32_t i = 0; i < 3; ++i) {
+                auto* o = dynamic_cast<CTintiroEnemy*>(m->opponents[i]);
+                ASSERT_NE(o, nullptr);
+                EXPECT_GE(o->row, 1) << seed;
+                EXPECT_LE(o->row, 9) << seed;
+                rows.insert(o->row);
+                EXPECT_EQ(o->seatId, i + 1);
+                EXPECT_EQ(std::string(o->name), "Gambler " + std::to_string(o->row)) << seed;
+                EXPECT_EQ(o->holdings, c.opponentsHold) << c.held;
+            }
+            EXPECT_EQ(rows.size(), 3u) << "three different opponents, seed " << seed;
+        }
+    }
+}

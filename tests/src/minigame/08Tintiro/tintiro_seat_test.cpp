@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <memory>
+#include <string>
 
 #include "src/minigame/08Tintiro/tintiro_dice_entity.h"
 #include "src/minigame/08Tintiro/tintiro_entity.h"
@@ -9,6 +11,7 @@
 #include "src/minigame/08Tintiro/tintiro_records.h"
 #include "src/minigame/08Tintiro/tintiro_rules.h"
 #include "src/save_data/save_data.h"
+#include "src/string_tbl/text_tables.h"
 #include "src/wanderer/random15.h"
 
 using namespace tintiro;
@@ -17,9 +20,35 @@ namespace {
 
 constexpr int32_t kRowBold = 5, kRowCareful = 1, kRowTimid = 6, kRowSteady = 2;
 
+// The opponents' names as a loaded string table gives them (row n: "Gambler n"), while it lives.
+class OpponentNames {
+public:
+    OpponentNames() {
+        for (size_t i = 0; i < std::size(saved_); ++i) saved_[i] = CasinoOpponentNameTexts[i];
+        for (int32_t r = 0; r < 10; ++r) {
+            texts_[r] = "Gambler " + std::to_string(r);
+            CasinoOpponentNameTexts[r + 3] = texts_[r].c_str();
+        }
+    }
+    ~OpponentNames() {
+        for (size_t i = 0; i < std::size(saved_); ++i) CasinoOpponentNameTexts[i] = saved_[i];
+    }
+    const char* Of(int32_t row) const { return texts_[row].c_str(); }
+
+private:
+    const char* saved_[std::size(CasinoOpponentNameTexts)] = {};
+    std::string texts_[10];
+};
+
 TEST(TintiroOpponentBet, EachStyleGoesAllInWhenShortAndOtherwiseBetsItsShareAboveItsLeast) {
-    struct Case { const char* what; int32_t row; int32_t held; bool playerBanks; float lo; float hi; };
+    const OpponentNames names;
+    // nameRow: the row whose name the seat carries (-1 its own row's, -2 a name no row has).
+    struct Case { const char* what; int32_t row; int32_t held; bool playerBanks; float lo; float hi; int32_t nameRow = -1; };
     const Case kCases[] = {
+        {"row 1's seat named as row 8: bold", kRowCareful, 40, false, 40, 40, 8},
+        {"row 1 by its own name: careful", kRowCareful, 40, false, 20, 20},
+        {"row 5's seat with a name no row has: plain", kRowBold, 40, false, 2, 4, -2},
+        {"careful, 333: the share keeps its fraction", kRowCareful, 333, false, 20, 33.3f},
         {"bold, 15", kRowBold, 15, false, 15, 15},
         {"careful, 15", kRowCareful, 15, false, 15, 15},
         {"timid, 15", kRowTimid, 15, false, 15, 15},
@@ -40,6 +69,8 @@ TEST(TintiroOpponentBet, EachStyleGoesAllInWhenShortAndOtherwiseBetsItsShareAbov
             g_Random15State = seed * 131u;
             CTintiroEnemy o;
             o.Fill(c.row, c.held);
+            if (c.nameRow >= 0) o.SetName(names.Of(c.nameRow));
+            if (c.nameRow == -2) o.SetName("Stranger");
             o.ChooseBet(c.playerBanks);
             EXPECT_GE(o.bet, c.lo) << c.what;
             EXPECT_LE(o.bet, c.hi) << c.what;
@@ -47,6 +78,18 @@ TEST(TintiroOpponentBet, EachStyleGoesAllInWhenShortAndOtherwiseBetsItsShareAbov
             EXPECT_EQ(o.holdings, c.held - static_cast<int32_t>(o.bet)) << c.what;
         }
     }
+    // A share of 333 points is rarely whole: its fraction stays on the table, the holdings give up its
+    // whole points.
+    bool fractionKept = false;
+    for (uint32_t seed = 0; seed < 40; ++seed) {
+        g_Random15State = seed * 131u;
+        CTintiroEnemy o;
+        o.Fill(0, 333);
+        o.ChooseBet(false);
+        fractionKept = fractionKept || o.bet != std::trunc(o.bet);
+        EXPECT_EQ(o.holdings, 333 - static_cast<int32_t>(o.bet));
+    }
+    EXPECT_TRUE(fractionKept);
     // The generator is stepped only when a share is drawn.
     CTintiroEnemy allIn;
     allIn.Fill(kRowBold, 30);
