@@ -86,6 +86,7 @@ void CTintiroEntity::Reset() {
     holdings = CTintiroEnemy::kStartHoldings;
     panelsOut = false;
     panelBound = panelMoving = false;
+    rollIconRolling = false;
     layout = nullptr;
 }
 
@@ -375,9 +376,19 @@ void CTintiroEntity::TableUpdate() {
         labelObject->SetNodeHidden(5, 0);
         labelObject->SetNodePattern(5, float(frame));
     }
-    // The roll icon's dice show the faces of the roll once the seat has thrown (frames 0-5 for faces 1-6).
+    // The roll icon's dice roll until the seat has thrown, then show the faces of the roll (frames 0-5 for
+    // faces 1-6).
     if (CSEObj* icon = layout->GetObj(panelParts[1].object)) {
         static constexpr uint32_t kDiceNodes[3] = {0x001, 0x101, 0x201};
+        if (!isDone && !rollIconRolling) {
+            // Once a round: the faces of the last roll are let go and the rolling animations start again.
+            rollIconRolling = true;
+            for (uint32_t node : kDiceNodes) {
+                if (CSENodeRecord* r = icon->FindNode(node)) r->flags &= ~kCseNodeFrozen;
+                icon->SetAnim(int32_t(uint32_t(panelParts[1].object) * 0x10000u + node), 0);
+            }
+        }
+        if (isDone) rollIconRolling = false;
         for (int32_t i = 0; i < 3; ++i) {
             if (!isDone) {
                 icon->SetNodeHidden(kDiceNodes[i], 0);
@@ -387,4 +398,11 @@ void CTintiroEntity::TableUpdate() {
             icon->SetNodePattern(kDiceNodes[i], float(iconFaces[i] - 1));
         }
     }
+}
+
+void CTintiroEntity::IdleUpdate() {
+    if (!panelBound || layout == nullptr) return;
+    for (const PanelPart& part : panelParts)
+        if (CSEObj* o = layout->GetObj(part.object)) o->Restart(0);
+    if (labelObject != nullptr) labelObject->SetHidden(1);
 }

@@ -39,9 +39,9 @@ public:
 
     // One frame of moving the shown bet by d towards bet + d; 1 once it has arrived.
     int32_t MoveShownBet(float d);
-    // minimal for now: the roll icon's rolling animations come with the panels; the icon's dice keep the
-    // faces of the roll code.
-    virtual void IdleUpdate() {}
+    // Before the table starts (and when the item window opens): the bound panel's box, roll icon and throw
+    // indicator play from their first frame again and the label is hidden.
+    virtual void IdleUpdate();
     // Every frame of the table: the panel is bound once, its parts move and are placed, the throw indicator
     // shows while the seat throws.
     virtual void TableUpdate();
@@ -97,6 +97,8 @@ public:
         float target[2] = {};
     };
     PanelPart panelParts[3];
+    // The roll icon's dice are rolling: started once each round until the seat has thrown.
+    bool rollIconRolling = false;
     bool panelBound = false;
     bool panelMoving = false;
     // The table's layout the panel is drawn on.

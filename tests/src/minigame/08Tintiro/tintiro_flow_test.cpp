@@ -50,9 +50,28 @@ namespace {
 constexpr uint32_t kPlayCountWord = 63372;
 constexpr uint32_t kPointsWonWord = 63376;
 
+// The player's roll icon (object 11): three dice, nodes 0x001, 0x101 and 0x201, with a rolling animation (id 1).
+zelk_test::CsbObjectSpec PlayersRollIcon() {
+    zelk_test::CsbObjectSpec icon;
+    for (int16_t d = 0; d < 3; ++d) {
+        zelk_test::CsbNodeSpec group;
+        group.kind = kCsbNodeGroup;
+        icon.nodes.push_back(group);
+        zelk_test::CsbNodeSpec die;
+        die.parent = int16_t(2 * d);
+        die.number = 1;
+        icon.nodes.push_back(die);
+    }
+    icon.anims.push_back(zelk_test::CsbAnimSpec{0, 0, 0, {}});
+    icon.anims.push_back(zelk_test::CsbAnimSpec{1, 0, 30, {}});
+    return icon;
+}
+
 std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> TableLayouts(bool withSecond = true) {
+    zelk_test::CsbProjectSpec table = zelk_test::simple_csb(12);
+    table.objects[11] = PlayersRollIcon();
     std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> projects = {
-        {"pjs_mg_chinchiro", zelk_test::simple_csb(12)}, {kMinigameBetLayoutName, zelk_test::simple_csb(1)}};
+        {"pjs_mg_chinchiro", table}, {kMinigameBetLayoutName, zelk_test::simple_csb(1)}};
     if (withSecond) projects.push_back({"pjs_mg_chin02", zelk_test::simple_csb(2)});
     return projects;
 }
@@ -933,4 +952,56 @@ TEST_F(TintiroVisit, TheVisitSeatsThreeNamedOpponentsAndThePlayerByTheProtagonis
             EXPECT_EQ(rows.size(), 3u) << "three different opponents, seed " << seed;
         }
     }
+}
+
+// Until the player has thrown, its roll icon's dice roll; once it has, they show its roll; the next round they
+// roll again rather than keep the last roll's faces.
+TEST_F(TintiroVisit, ThePlayersRollIconRollsAgainEachRoundAfterShowingItsRoll) {
+    Open(100000);
+    const auto icon = [&] { return m->layouts[0]->GetObj(11); };
+    const auto frozen = [&] {
+        const CSENodeRecord* r = icon()->FindNode(0x101);
+        return r != nullptr && (r->flags & kCseNodeFrozen) != 0;
+    };
+    ASSERT_GE(RunUntil([&] { return m->state == 7; }), 0);
+    ASSERT_NE(icon(), nullptr);
+    ASSERT_NE(icon()->FindNode(0x101), nullptr);
+    int32_t rounds = 0;
+    bool wasDone = false;
+    ASSERT_GE(RunUntil([&] {
+        // The panel was updated before the state ran: it followed the flag as it stood a frame ago.
+        const bool done = m->player->isDone;
+        if (m->state >= 8 && m->state <= 24) {
+            if (wasDone) EXPECT_TRUE(frozen()) << "the icon shows the roll, state " << m->state;
+            else {
+                EXPECT_FALSE(frozen()) << "the icon's dice roll, state " << m->state << " round " << rounds;
+                EXPECT_EQ(icon()->m_animId, 1);
+            }
+        }
+        if (wasDone && !done) ++rounds;
+        wasDone = done;
+        if (m->state == CTintiroManager::kStateGoOnOrLeave) m->message.choice = 1;
+        return rounds >= 2 || m->state == CTintiroManager::kStateLeft;
+    }), 0);
+    EXPECT_GE(rounds, 2) << "the player threw in two rounds";
+}
+
+// Opening the item window starts the panels' animations again from their first frame and hides the label.
+TEST_F(TintiroVisit, OpeningTheItemWindowRestartsThePanelsAndHidesTheLabel) {
+    Open(5000);
+    UsePlan({3, 0, 0, 0, 1, 2, 3, 0, 1, 2, 3, 0});
+    ASSERT_GE(RunUntil([&] { return m->state == CTintiroManager::kStatePlayerThrow && m->player->labelObject != nullptr; }), 0);
+    for (int32_t n = 0; n < 5; ++n) Frame();
+    CSEObj* box = m->layouts[0]->GetObj(m->player->BoxObject());
+    ASSERT_NE(box, nullptr);
+    // The player asks for the item window at the throw prompt.
+    bool opened = false;
+    for (int32_t n = 0; n < 600 && !opened; ++n) {
+        box->Stop();
+        Frame(1u << 3);
+        opened = m->message.HasItemChoice();
+    }
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(box->IsPlaying()) << "the box plays again from its first frame";
+    EXPECT_TRUE(m->player->labelObject->IsHidden());
 }
