@@ -122,6 +122,71 @@ CStagePartsChohanGeometry* AttachChohanGeometry(CStagePartsChohan* entity, uint1
     return g;
 }
 
+CStagePartsDiceGeometry::CStagePartsDiceGeometry(IStagePartMesh* model) : m_model(model) {
+    stage_parts_dice_table::Identity(m_world);
+}
+
+void CStagePartsDiceGeometry::SetPosition(const EntityVec4& position) {
+    geometry::SetPosition(position);
+    m_position[0] = position.x;
+    m_position[1] = position.y;
+    m_position[2] = position.z;
+    m_position[3] = position.w;
+}
+
+void CStagePartsDiceGeometry::ClipSetup() {
+    const float centre[4] = {m_position[0], m_position[1], m_position[2], 1.7320508f};
+    const float half[4] = {1.0f, 1.0f, 1.0f, 0.0f};
+    const float rotation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    CShadowMap::AddCasterBoundsOriented(centre, half, rotation, 1);
+}
+
+void CStagePartsDiceGeometry::DrawShadow() {
+    if (m_model == nullptr || m_shown == 0) return;
+    StagePartsSetWorldMatrix(m_world);
+    const StagePartsNodePaletteScope nodes(m_model, m_world);  // the thread's scratch palette
+    stage_parts_dice_table::DrawPartsWith(m_model, 0x11);
+    stage_parts_dice_table::DrawPartsWith(m_model, 0x22);
+}
+
+void CStagePartsDiceGeometry::DrawLuminance() {
+    if (m_model == nullptr) return;
+    StagePartsSetWorldMatrix(m_world);
+    const StagePartsNodePaletteScope nodes(m_model, m_world);
+    StagePartsDrawOpaqueLuminance(m_model);
+}
+
+void CStagePartsDiceGeometry::DrawOpaque() {
+    if (m_model == nullptr || m_shown == 0) return;
+    uint16_t lights[2] = {0xFFFF, 0xFFFF};
+    const int32_t count = StagePartsFindNearestLights(m_position, lights);
+    StagePartsBindLights(m_position, lights, count);
+    StagePartsSetWorldMatrix(m_world);
+    const StagePartsNodePaletteScope nodes(m_model, m_world);
+    StagePartsDrawMaterialGroups(m_model, kStagePartsOpaqueGroup, 1);
+}
+
+void CStagePartsDiceGeometry::DrawSort() {
+    if (m_model == nullptr || m_shown == 0) return;
+    uint16_t lights[2] = {0xFFFF, 0xFFFF};
+    const int32_t count = StagePartsFindNearestLights(m_position, lights);
+    StagePartsBindLights(m_position, lights, count);
+    StagePartsSetWorldMatrix(m_world);
+    const StagePartsNodePaletteScope nodes(m_model, m_world);
+    StagePartsDrawMaterialGroups(m_model, kStagePartsSortGroups, 3);
+}
+
+CStagePartsDiceGeometry* AttachDiceGeometry(Entity* entity, IStagePartMesh* model) {
+    if (entity == nullptr) return nullptr;
+    auto* g = new CStagePartsDiceGeometry(model);
+    AttachStagePartGeometry(entity, g);
+    AttachStagePartRender<CStagePartsRenderClipSetupAlways>(entity);
+    AttachStagePartRender<CStagePartsRenderShadowAlways>(entity);
+    AttachStagePartRender<CStagePartsRenderLuminanceAlways>(entity);
+    AttachStagePartRender<CStagePartsRenderOpaqueAlways>(entity);
+    return g;
+}
+
 void SetDieFace(CStagePartsChohanGeometry* geometry, int32_t face) {
     using namespace stage_parts_dice_table;
     if (geometry == nullptr) return;

@@ -51,3 +51,34 @@ public:
 CStagePartsChohanGeometry* AttachChohanGeometry(CStagePartsChohan* entity, uint16_t meshId);
 // Turns the die so that face 1-6 lies on top; any other face leaves it unturned.
 void SetDieFace(CStagePartsChohanGeometry* geometry, int32_t face);
+
+// A die of the tintiro bowl: its model drawn where the recorded throw puts it. The depth and lit draws
+// stop while the die is hidden (the player's prompt); its shadow and caster bound stay.
+class CStagePartsDiceGeometry : public CStagePartsGeometry {
+public:
+    explicit CStagePartsDiceGeometry(IStagePartMesh* model = nullptr);
+
+    int32_t IsVisible(int32_t) override { return 1; }
+    // Keeps the die's position for its caster bound and its lights.
+    void SetPosition(const EntityVec4& position) override;
+    // Adds a caster bound of radius sqrt(3) at the die's position.
+    void ClipSetup() override;
+    // The depth draw (the 0x11 and 0x22 parts), while shown.
+    void DrawShadow() override;
+    // Into the shadow map.
+    void DrawLuminance() override;
+    // Lit by the stage lights nearest the die and the stage's directional light, while shown.
+    void DrawOpaque() override;
+    // Lit in the three depth-sorted blend groups; no render node of the die calls it.
+    void DrawSort() override;
+
+    IStagePartMesh* m_model = nullptr;
+    float m_position[4] = {};
+    // Row-major, the translation in the last row.
+    float m_world[4][4];
+    int32_t m_shown = 1;
+};
+
+// Builds the die's geometry over `model` (null: a die that draws nothing until it is given one) and its four
+// render nodes: caster bound (pass mask 0x2), depth (0x4), shadow map (0x10) and lit draw (0x400).
+CStagePartsDiceGeometry* AttachDiceGeometry(Entity* entity, IStagePartMesh* model);

@@ -3,10 +3,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
 #include "engine/system/debug_output.h"
 #include "src/minigame/08Tintiro/tintiro_dice_entity.h"
 #include "src/minigame/08Tintiro/tintiro_sound.h"
+#include "src/util/math_helper.h"
 #include "src/wanderer/random15.h"
 
 using namespace tintiro_dice;
@@ -108,9 +110,15 @@ void AxisMatrix(int32_t axis, int32_t angle, float m[9]) {
 
 namespace tdc = tintiro_dice_copy;
 
-CTintiroDice::CTintiroDice()
-    : ringFrames(size_t(kRing) * tdc::kFrames), playback(tdc::kFrames), ordinaryFrames(size_t(kRing) * tdc::kFrames),
-      outOfBowlFrames(size_t(kRing) * tdc::kFrames) {
+CTintiroDice::CTintiroDice() {
+    {
+        // The 37 recordings' frames live with the table's other data, not in the category of the action.
+        const MemoryCategoryScopeExit pop(vqd::heap_push_category(vqd::eHEAP_CATEGORY_WANDERER, 0));
+        ringFrames.resize(size_t(kRing) * tdc::kFrames);
+        playback.resize(tdc::kFrames);
+        ordinaryFrames.resize(size_t(kRing) * tdc::kFrames);
+        outOfBowlFrames.resize(size_t(kRing) * tdc::kFrames);
+    }
     for (auto& f : playedFaces) f[0] = f[1] = f[2] = 1;
     archive = std::make_unique<CFileArchive>(kPackPath, vqd::eHEAP_CATEGORY_WANDERER, kMountPath, kFileLoadAlloc);
 }
@@ -305,11 +313,11 @@ const float* CTintiroDice::DiePosition(int32_t d) const {
 void CTintiroDice::HideDice() {
     shown = false;
     for (CDiceEntity* d : dice)
-        if (d != nullptr) d->geometry.shown = 0;
+        if (d != nullptr) d->SetShown(false);
 }
 
 void CTintiroDice::ShowDice() {
     shown = true;
     for (CDiceEntity* d : dice)
-        if (d != nullptr) d->geometry.shown = 1;
+        if (d != nullptr) d->SetShown(true);
 }

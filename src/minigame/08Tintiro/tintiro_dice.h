@@ -100,6 +100,8 @@ public:
     void AdvanceFill();
     // With at most 4 unplayed slots left every recording is free again; 1 when so.
     int32_t CanRefill();
+    // Every ordinary recording may be queued again.
+    void ReleaseVariants() { for (int32_t& used : variantUsed) used = 0; }
     // Starts the throw of the next ring slot.
     void StartThrow();
     // Starts the seat's out-of-bowl recording; the ring stays where it is.

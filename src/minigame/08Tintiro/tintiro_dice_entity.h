@@ -5,38 +5,38 @@
 
 #include "src/camera/camera_base.h"
 #include "src/entity/entity.h"
+#include "src/stage_parts/stage_parts_dice.h"
 
 // Which of the three dice models a die wears.
 enum class TintiroDiceModel : int32_t { kOrdinary = 0, kTripleOnes = 1, kFourFiveSix = 2 };
 
-// What the die's geometry draws: its model where the playback put it, while it is shown.
-struct TintiroDiceGeometry {
-    TintiroDiceModel model = TintiroDiceModel::kOrdinary;
-    float position[4] = {};
-    float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    int32_t shown = 1;
-};
-
-// One die of the bowl as a world entity.
+// One die of the bowl as a world entity, drawn through its stage-part geometry and four render nodes.
 class CDiceEntity final : public Entity {
 public:
-    // minimal for now: the die keeps its geometry's state; the stage-part draw nodes that draw it in the
-    // shadow, depth and lit passes come with the stage-part render family.
-    TintiroDiceGeometry geometry;
-    TintiroDiceModel model = TintiroDiceModel::kOrdinary;
-    float position[3] = {};
-    void SetModel(TintiroDiceModel m) { model = geometry.model = m; }
-    // The entity's own place (where it is parked while the throws load).
-    void MoveTo(float x, float y, float z) {
-        position[0] = x;
-        position[1] = y;
-        position[2] = z;
+    CDiceEntity() { geometry = AttachDiceGeometry(this, nullptr); }
+    ~CDiceEntity() override {
+        ReleaseAttachments();
+        geometry = nullptr;
     }
+    CDiceEntity(const CDiceEntity&) = delete;
+    CDiceEntity& operator=(const CDiceEntity&) = delete;
+
+    CStagePartsDiceGeometry* geometry = nullptr;
+    TintiroDiceModel model = TintiroDiceModel::kOrdinary;
+    // The die wears `m`, drawn with `mesh` (null: the die draws nothing but its caster bound).
+    void SetModel(TintiroDiceModel m, IStagePartMesh* mesh = nullptr) {
+        model = m;
+        geometry->m_model = mesh;
+    }
+    // The entity's own place in the world (where it is parked while the throws load, and where it lands).
+    void MoveTo(float x, float y, float z) { SetPosition(EntityVec4{x, y, z, 1.0f}); }
     // The geometry's place and world matrix (row-major, translation in the last row).
     void SetPose(const float world[16], const float pos[4]) {
-        for (int32_t i = 0; i < 16; ++i) geometry.world[i] = world[i];
-        for (int32_t i = 0; i < 4; ++i) geometry.position[i] = pos[i];
+        for (int32_t i = 0; i < 16; ++i) geometry->m_world[i / 4][i % 4] = world[i];
+        geometry->SetPosition(EntityVec4{pos[0], pos[1], pos[2], pos[3]});
     }
+    bool Shown() const { return geometry->m_shown != 0; }
+    void SetShown(bool shown) { geometry->m_shown = shown ? 1 : 0; }
 };
 
 // The camera over the bowl: a rest view that can slowly circle the bowl.

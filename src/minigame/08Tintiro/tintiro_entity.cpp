@@ -10,7 +10,10 @@
 #include "src/util/number_text.h"
 #include "src/action/action_manager.h"
 #include "src/minigame/minigame_bet.h"
+#include "src/string_tbl/text_tables.h"
 #include "src/wanderer/random15.h"
+
+#include <iterator>
 
 #include <cmath>
 #include <cstdio>
@@ -83,7 +86,19 @@ void CTintiroEntity::Reset() {
     holdings = CTintiroEnemy::kStartHoldings;
     panelsOut = false;
     panelBound = panelMoving = false;
+    rollIconRolling = false;
     layout = nullptr;
+}
+
+void CTintiroEntity::SetupOpponent(CCSEObjAll* tableLayout) {
+    Reset();
+    holdings = CTintiroEnemy::kStartHoldings;
+    layout = tableLayout;
+}
+
+void CTintiroEntity::SetName(const char* text) {
+    if (text == nullptr || text[0] == '\0') return;
+    std::snprintf(name, sizeof name, "%s", text);
 }
 
 void CTintiroEntity::SetRollCode(int32_t code) {
@@ -134,10 +149,17 @@ void CTintiroEntity::ApplySettlement() {
     bet = 0.0f;
 }
 
+void CTintiroHodan::SetupPlayer(CCSEObjAll* tableLayout) {
+    Reset();
+    holdings = g_pSaveData != nullptr ? g_pSaveData->GetCounter(kCounterKind) : 0;
+    layout = tableLayout;
+}
+
 void CTintiroHodan::SetProtagonist() {
     const int32_t p = GetCurrentProtagonist();
     kind = p >= 0 && p <= 3 ? p : 0;
     talkId = tintiro_seat::kProtagonistTalkIds[kind];
+    SetName(GetCurrentProtagonistName());
     holdings = g_pSaveData != nullptr ? g_pSaveData->GetCounter(kCounterKind) : 0;
 }
 
@@ -173,7 +195,27 @@ void CTintiroEnemy::Fill(int32_t opponentRow, int32_t startHoldings) {
     row = opponentRow >= 0 && opponentRow < 10 ? opponentRow : 0;
     talkId = kTintiroOpponents[row].talkId;
     kind = kTintiroOpponents[row].kind;
+    SetName(RowName(row));
     holdings = startHoldings;
+}
+
+const char* CTintiroEnemy::RowName(int32_t opponentRow) {
+    // Row n is entry n + 4 of the opponents' names, the entries counted from 1.
+    const size_t index = size_t(opponentRow) + 3;
+    if (opponentRow < 0 || index >= std::size(CasinoOpponentNameTexts)) return nullptr;
+    const char* text = CasinoOpponentNameTexts[index];
+    return text != nullptr && text[0] != '\0' ? text : nullptr;
+}
+
+TintiroBetStyle CTintiroEnemy::StyleOfName(const char* seatName) {
+    static constexpr int32_t kAskedRows[9] = {5, 8, 1, 3, 7, 6, 9, 2, 4};
+    if (seatName == nullptr) return TintiroBetStyle::kPlain;
+    for (int32_t r : kAskedRows) {
+        // A name the string table does not give matches nobody.
+        const char* rowName = RowName(r);
+        if (rowName != nullptr && std::strcmp(rowName, seatName) == 0) return kTintiroOpponents[r].style;
+    }
+    return TintiroBetStyle::kPlain;
 }
 
 void CTintiroEnemy::ChooseBet(bool playerIsBanker) {
@@ -181,7 +223,7 @@ void CTintiroEnemy::ChooseBet(bool playerIsBanker) {
     const bool p = playerIsBanker;
     bool allIn = false;
     int32_t spread = 6, least = 0;
-    switch (kTintiroOpponents[row >= 0 && row < 10 ? row : 0].style) {
+    switch (StyleOfName(name)) {
     case TintiroBetStyle::kBold: allIn = h <= 40 || (p && h <= 100); spread = 16; least = 40; break;
     case TintiroBetStyle::kCareful: allIn = h <= 20 || (p && h <= 50); spread = 6; least = 20; break;
     case TintiroBetStyle::kTimid: allIn = h <= 20 || (p && h <= 50); spread = 3; least = 20; break;
@@ -193,9 +235,8 @@ void CTintiroEnemy::ChooseBet(bool playerIsBanker) {
         b = static_cast<float>(h);
     } else {
         const int32_t percent = Random15() % spread + 5;
-        // Whole points: a fraction on the table would be cut off differently by each side's settlement, and
-        // the table would make or lose a point.
-        b = std::trunc(static_cast<float>(percent) * static_cast<float>(h) / 100.0f);
+        // The share keeps its fraction; the holdings give up the whole points of it.
+        b = static_cast<float>(percent) * static_cast<float>(h) / 100.0f;
         if (b < static_cast<float>(least)) b = static_cast<float>(least);
     }
     if (b < 1.0f) b = static_cast<float>(h);
@@ -335,9 +376,19 @@ void CTintiroEntity::TableUpdate() {
         labelObject->SetNodeHidden(5, 0);
         labelObject->SetNodePattern(5, float(frame));
     }
-    // The roll icon's dice show the faces of the roll once the seat has thrown (frames 0-5 for faces 1-6).
+    // The roll icon's dice roll until the seat has thrown, then show the faces of the roll (frames 0-5 for
+    // faces 1-6).
     if (CSEObj* icon = layout->GetObj(panelParts[1].object)) {
         static constexpr uint32_t kDiceNodes[3] = {0x001, 0x101, 0x201};
+        if (!isDone && !rollIconRolling) {
+            // Once a round: the faces of the last roll are let go and the rolling animations start again.
+            rollIconRolling = true;
+            for (uint32_t node : kDiceNodes) {
+                if (CSENodeRecord* r = icon->FindNode(node)) r->flags &= ~kCseNodeFrozen;
+                icon->SetAnim(int32_t(uint32_t(panelParts[1].object) * 0x10000u + node), 0);
+            }
+        }
+        if (isDone) rollIconRolling = false;
         for (int32_t i = 0; i < 3; ++i) {
             if (!isDone) {
                 icon->SetNodeHidden(kDiceNodes[i], 0);
@@ -347,4 +398,11 @@ void CTintiroEntity::TableUpdate() {
             icon->SetNodePattern(kDiceNodes[i], float(iconFaces[i] - 1));
         }
     }
+}
+
+void CTintiroEntity::IdleUpdate() {
+    if (!panelBound || layout == nullptr) return;
+    for (const PanelPart& part : panelParts)
+        if (CSEObj* o = layout->GetObj(part.object)) o->Restart(0);
+    if (labelObject != nullptr) labelObject->SetHidden(1);
 }

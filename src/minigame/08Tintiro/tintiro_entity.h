@@ -39,9 +39,9 @@ public:
 
     // One frame of moving the shown bet by d towards bet + d; 1 once it has arrived.
     int32_t MoveShownBet(float d);
-    // minimal for now: the roll icon's rolling animations come with the panels; the icon's dice keep the
-    // faces of the roll code.
-    virtual void IdleUpdate() {}
+    // Before the table starts (and when the item window opens): the bound panel's box, roll icon and throw
+    // indicator play from their first frame again and the label is hidden.
+    virtual void IdleUpdate();
     // Every frame of the table: the panel is bound once, its parts move and are placed, the throw indicator
     // shows while the seat throws.
     virtual void TableUpdate();
@@ -57,6 +57,11 @@ public:
     void ApplySettlement();
     // Back to an empty seat: nobody named, 10,000 held.
     void Reset();
+    // An opponent's seat at the visit's set-up: empty, 10,000 held, its panel on the layout. The table then
+    // seats the opponent (Fill).
+    void SetupOpponent(CCSEObjAll* tableLayout);
+    // The seat's name, cut to fit; an absent or empty text leaves the name as it is.
+    void SetName(const char* text);
     // The roll code and the faces the roll icon's three dice show for it (frames 0-5 for faces 1-6); a die
     // not shown for the code is hidden.
     void SetRollCode(int32_t code);
@@ -92,6 +97,8 @@ public:
         float target[2] = {};
     };
     PanelPart panelParts[3];
+    // The roll icon's dice are rolling: started once each round until the seat has thrown.
+    bool rollIconRolling = false;
     bool panelBound = false;
     bool panelMoving = false;
     // The table's layout the panel is drawn on.
@@ -107,7 +114,9 @@ class CTintiroHodan final : public CTintiroEntity {
 public:
     // The player's money is the den's points, counter 2 of the save data.
     static constexpr int32_t kCounterKind = 2;
-    // Takes the current protagonist (its talk id and kind) and its points held (counter 2).
+    // The player's seat at the visit's set-up: empty, holding the points of counter 2, its panel on the layout.
+    void SetupPlayer(CCSEObjAll* tableLayout);
+    // Takes the current protagonist (its talk id, kind and name) and its points held (counter 2).
     void SetProtagonist();
     // One frame of the player's bet at the payout rate, typed into the stake window; 1 once the bet is made.
     int32_t UpdateBet(float payoutRate);
@@ -136,8 +145,14 @@ public:
     int32_t row = 0;
     // The opponent's bet for the round from its holdings and style; the player being banker makes it bolder.
     void ChooseBet(bool playerIsBanker);
-    // Takes the seat for the opponent of a row of the opponent table, holding what the table gives it.
+    // Takes the seat for the opponent of a row of the opponent table (its talk id, kind and name), holding
+    // what the table gives it.
     void Fill(int32_t opponentRow, int32_t startHoldings);
+    // The name of a row of the opponent table from the string table; null while it gives no text.
+    static const char* RowName(int32_t opponentRow);
+    // How the opponent of that name stakes: the rows are asked in the order 5, 8, 1, 3, 7, 6, 9, 2, 4 and the
+    // first whose name it is gives the style; any other name stakes plainly.
+    static TintiroBetStyle StyleOfName(const char* seatName);
     // Takes the seat for an opponent of the given character kind.
     void Fill(int32_t characterKind) {
         for (int32_t r = 1; r < 10; ++r)

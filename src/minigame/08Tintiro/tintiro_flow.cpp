@@ -55,7 +55,11 @@ void CTintiroManager::SetupVisit() {
     for (CDiceEntity* d : diceEntities)
         if (d != nullptr) d->MoveTo(10.0f, 20.0f, 10.0f);
     payoutRate = ChoosePayoutRate(TintiroPlayCount());
-    if (auto* hodan = dynamic_cast<CTintiroHodan*>(player)) hodan->SetProtagonist();
+    if (auto* hodan = dynamic_cast<CTintiroHodan*>(player)) {
+        hodan->SetupPlayer(layouts[0]);
+        hodan->seatId = kPlayerSeat;
+        hodan->SetProtagonist();
+    }
     for (CTintiroEntity* s : {player, opponents[0], opponents[1], opponents[2]})
         if (s != nullptr) s->layout = layouts[0];
     if (sound.IsEmpty()) {
@@ -76,8 +80,9 @@ void CTintiroManager::SetupVisit() {
             } while (taken);
             kinds[i] = kTintiroOpponents[rows[i]].kind;
             if (auto* enemy = dynamic_cast<CTintiroEnemy*>(opponents[i])) {
-                enemy->Fill(rows[i], rounded * 100);
+                enemy->SetupOpponent(layouts[0]);
                 enemy->seatId = i + 1;
+                enemy->Fill(rows[i], rounded * 100);
             }
         }
         sound.Fill(kinds);
@@ -231,8 +236,7 @@ void CTintiroManager::UpdateBankerDraw() {
         // The count lands on the planned first banker.
         while ((faceSum() - 1) % 4 != throwerPlan[1]) rollFaces();
         if (dice.HasPendingSlot()) {
-            PopPlannedThrower();
-            dice.StartThrow();
+            StartPlannedThrow();
             for (int32_t i = 0; i < 3; ++i) dice.targetFaces[i] = chosenFaces[i];
         }
         state = 4;

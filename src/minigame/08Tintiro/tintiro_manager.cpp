@@ -142,7 +142,7 @@ float CTintiroManager::DrawReactionGap() { return 0.8f + static_cast<float>(Rand
 
 void CTintiroManager::SetDiceModel(TintiroDiceModel model) {
     for (CDiceEntity* d : diceEntities)
-        if (d != nullptr) d->SetModel(model);
+        if (d != nullptr) d->SetModel(model, diceModels[int32_t(model)]);
 }
 
 void CTintiroManager::FillThrowerPlan() {
@@ -180,13 +180,30 @@ void CTintiroManager::PrepareThrows() {
     }
 }
 
+void CTintiroManager::StartPlannedThrow() {
+    // The ring fills one slot a frame but several throws can start in one frame: a throw started on an
+    // empty ring would replay a spent slot and put the ring's play index past its fill index.
+    if (!dice.HasPendingSlot()) {
+        if (dice.FillSlot(throwerPlan[planFill]) == 0) {
+            dice.ReleaseVariants();
+            dice.FillSlot(throwerPlan[planFill]);
+        }
+        dice.AdvanceFill();
+        planFill = (planFill + 1) % kPlanSlots;
+    }
+    PopPlannedThrower();
+    dice.StartThrow();
+}
+
 void CTintiroManager::ResetPanels() {
     for (CTintiroEntity* s : {player, opponents[0], opponents[1], opponents[2]})
         if (s != nullptr) s->ResetPanel();
 }
 
 void CTintiroManager::Draw() {
+    // The dice play on in the draw, so they stand still with the table while the rule pages are up.
     if (GetActionById(kTurnPageActionId) != nullptr) return;
+    dice.UpdatePlayback();
     message.Draw();
     tintiro::DrawResult(layouts[1], state, GetThrowCode());
 }
@@ -253,7 +270,6 @@ void CTintiroManager::Update() {
     }
     // 4. The talk.
     message.Update();
-    dice.UpdatePlayback();
     // 5. The recorded throws: the ring is filled one slot a frame once they have loaded.
     if (dice.PollLoad() == CTintiroDice::kLoaded) {
         PrepareThrows();

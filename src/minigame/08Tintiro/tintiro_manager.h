@@ -42,6 +42,8 @@ public:
     int32_t ambience = -1;
     CTintiroDice dice;
     CDiceEntity* diceEntities[3] = {};
+    // The stage meshes of the ordinary dice, the triple-ones dice and the four-five-six dice (null: not found).
+    IStagePartMesh* diceModels[3] = {};
     // The seats the table owns; player and opponents point at them unless a caller seats others.
     std::unique_ptr<CTintiroHodan> ownedPlayer;
     std::unique_ptr<CTintiroEnemy> ownedOpponents[3];
@@ -165,6 +167,8 @@ public:
     static float ChoosePayoutRate(int32_t playCount);
     // Takes the seat at the plan's read cursor off the plan.
     int32_t PopPlannedThrower();
+    // Starts the next planned throw from the ring, filling its slot at once when the ring has run dry.
+    void StartPlannedThrow();
 
     void SetChosen(int32_t a, int32_t b, int32_t c);
 

@@ -40,7 +40,7 @@ public:
     bool HasItemChoice() const { return mode == kModeItems; }
     void Update();
     void Draw();
-    // The table's error message when what it loads cannot be read.
+    // The table's error message when what it loads cannot be read: drawn from then on.
     void ShowLoadError() { loadErrorShown = true; }
 
     CSIXAXISListener* listener = nullptr;
@@ -67,4 +67,5 @@ public:
 private:
     void UpdateChoice();
     void UpdateItems();
+    void DrawLines();
 };

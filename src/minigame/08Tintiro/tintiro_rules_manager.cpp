@@ -104,8 +104,7 @@ int32_t CTintiroManager::PopPlannedThrower() {
 void CTintiroManager::SkipPlayersPlannedThrows() {
     // Bounded by the ring's size, so a plan that holds only the player cannot loop for ever.
     for (int32_t n = 0; n < kPlanSlots && throwerPlan[planRead] == kPlayerSeat; ++n) {
-        PopPlannedThrower();
-        dice.StartThrow();
+        StartPlannedThrow();
     }
 }
 
@@ -268,7 +267,9 @@ void CTintiroManager::EndRound() {
         return;
     }
     const CTintiroEntity* speaker = playerIsBanker ? opponents[0] : banker;
-    message.Say(speaker, 13);
+    // The choice opens with its question: asked again next frame when no talk can start yet, since the
+    // go-on-or-leave state waits for the choice and would wait for ever.
+    if (message.Say(speaker, 13) == 0) return;
     if (speaker != nullptr) sound.PlaySeatCall(speaker->kind, kCallGoOn);
     state = kStateGoOnOrLeave;
 }

@@ -12,6 +12,7 @@
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
 #include "src/snd_sys_cue/snd_cue.h"
+#include "src/cse/font.h"
 
 namespace {
 
@@ -21,6 +22,10 @@ constexpr int32_t kItemShopKind = 4;
 constexpr int32_t kItemShop = 0x4A0001;
 constexpr int32_t kTalkList = 17;
 constexpr float kCursorDelay = 1.0f;
+constexpr int32_t kTextSize = 28;
+constexpr int32_t kLoadErrorX = 640;
+constexpr int32_t kLoadErrorY = 360;
+constexpr const char* kLoadErrorText = "賭場の準備ができませんでした";
 
 // Frames one game update advances: 2 at the halved rate, never 0.
 int32_t FramesPerUpdate() {
@@ -107,6 +112,7 @@ void CTintiroMessage::OpenItemWindow() {
     if (talk == nullptr) return;
     // A result left by an earlier window must not read as this one's choice.
     talk->ResetShopResult();
+    // The window keeps its own draw order: it has no pair of priorities (the table's 0x3000 and 8192) to set.
     if (CMsgShopBase* window = talk->OpenShop(kItemShopKind, kItemShop)) window->onLoaded = &SetItemUseTexts;
 }
 
@@ -171,6 +177,33 @@ void CTintiroMessage::UpdateItems() {
 }
 
 void CTintiroMessage::Draw() {
+    if (loadErrorShown && g_pFont != nullptr) {
+        // Said in the middle of the screen while the visit fades out to its end.
+        g_pFont->m_x = kLoadErrorX;
+        g_pFont->m_y = kLoadErrorY;
+        g_pFont->m_colour = 0xFFFFFFFFu;
+        g_pFont->SetSize(kTextSize);
+        g_pFont->Printf("%s", kLoadErrorText);
+    }
     if (mode != kModeChoice) return;
     select.DrawBlink();
+    DrawLines();
+}
+
+void CTintiroMessage::DrawLines() {
+    // The lines are drawn in the talk window's text area with its opacity; the table never fills them.
+    if (g_pFont == nullptr) return;
+    CActionMessage* window =
+        talkWindow != nullptr ? talkWindow : dynamic_cast<CActionMessage*>(GetActionById(kMessageActionId));
+    if (window == nullptr) return;
+    float x = 0.0f, y = 0.0f, width = 0.0f, ratio = 0.0f;
+    window->GetTextArea(&x, &y, &width, &ratio);
+    for (int32_t i = 0; i < 3; ++i) {
+        if (lines[i][0] == '\0') continue;
+        g_pFont->m_x = int32_t(x);
+        g_pFont->m_y = int32_t(y) + i * kTextSize;
+        g_pFont->SetSize(kTextSize);
+        g_pFont->m_alpha = int32_t(ratio * 255.0f);
+        g_pFont->Printf("%s", lines[i]);
+    }
 }

@@ -3,8 +3,7 @@
 
 void CTintiroManager::PrepareThrow(CTintiroEntity* seat) {
     if (seat == nullptr) return;
-    PopPlannedThrower();
-    dice.StartThrow();
+    StartPlannedThrow();
     // Chosen against the thrower now planned next, so a seat planned to throw again scores nothing.
     ChooseFaces(seat->seatId, throwerPlan[planRead]);
     for (int32_t i = 0; i < 3; ++i) dice.targetFaces[i] = chosenFaces[i];
@@ -17,8 +16,7 @@ void CTintiroManager::NextPlayer() {
         const int32_t v = throwerPlan[planRead];
         int32_t n = 0;
         do {
-            PopPlannedThrower();
-            dice.StartThrow();
+            StartPlannedThrow();
         } while (++n < kPlanSlots && throwerPlan[planRead] == v);
         message.Say(banker, 10);
         ComputePayout();

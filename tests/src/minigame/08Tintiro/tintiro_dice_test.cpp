@@ -1,15 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "engine/base/heap.h"
+#include "engine/base/library_context.h"
 #include "src/minigame/08Tintiro/tintiro_dice.h"
 #include "src/minigame/08Tintiro/tintiro_dice_entity.h"
 #include "src/minigame/08Tintiro/tintiro_manager.h"
 #include "src/minigame/08Tintiro/tintiro_sound.h"
 #include "src/wanderer/random15.h"
 #include "tests/support/tintiro_throw_writer.h"
+#include "tests/src/stage_parts/parts_fixture.h"
 
 namespace {
 
@@ -32,7 +39,7 @@ const float kAxes[7][3] = {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {0, 0, -1}, {0, 0, 1
 // Where a local axis of the die points in the world after the playback posed it.
 void WorldAxis(const CDiceEntity& die, const float* axis, float out[3]) {
     for (int32_t j = 0; j < 3; ++j)
-        out[j] = axis[0] * die.geometry.world[j] + axis[1] * die.geometry.world[4 + j] + axis[2] * die.geometry.world[8 + j];
+        out[j] = axis[0] * die.geometry->m_world[0][j] + axis[1] * die.geometry->m_world[1][j] + axis[2] * die.geometry->m_world[2][j];
 }
 
 // Dice whose four files have arrived (not through the pack: the dice alone are under test here).
@@ -160,8 +167,8 @@ TEST(TintiroDicePlayback, FacesAlreadyShownOrNotFacesAtAllReplayTheRecordingUnch
         const int32_t frame = plain.dice.playbackFrame - 1;
         float p[4];
         zelk_test::tintiro_die_position(6, frame, 1, p);
-        EXPECT_EQ(plain.entities[1].geometry.position[1], p[1]) << c.what;
-        EXPECT_EQ(plain.entities[1].geometry.world[13], p[1]) << c.what;
+        EXPECT_EQ(plain.entities[1].geometry->m_position[1], p[1]) << c.what;
+        EXPECT_EQ(plain.entities[1].geometry->m_world[3][1], p[1]) << c.what;
     }
 }
 
@@ -197,8 +204,8 @@ TEST(TintiroDicePlayback, EachSeatLeavesTheBowlWithItsOwnRecording) {
         }
         float p[4];
         zelk_test::tintiro_die_position(c.recording, 2, 0, p);
-        EXPECT_EQ(d.entities[0].geometry.position[0], p[0]) << c.seat;
-        EXPECT_EQ(d.entities[0].geometry.position[2], p[2]) << c.seat;
+        EXPECT_EQ(d.entities[0].geometry->m_position[0], p[0]) << c.seat;
+        EXPECT_EQ(d.entities[0].geometry->m_position[2], p[2]) << c.seat;
     }
 }
 
@@ -244,6 +251,101 @@ TEST(TintiroThrowerPlan, NoSeatThrowsMoreThanThreeTimesInARowAsThePlanComesRound
             if (i >= 2) ASSERT_TRUE(order[i] == order[i - 1] || order[i] == (order[i - 1] + 1) % 4) << "seed " << seed;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A die's four render nodes, run as the scene runs them: each in its own passes, the die shown or hidden.
+TEST(TintiroDiceEntity, EachRenderNodeDrawsItsPassAndOnlyTheDepthAndLitDrawsWaitForTheDieToShow) {
+    parts_test::PartsWorld world;
+    auto mesh = parts_test::PartsTestMesh::WithMaterials({0x01, 0x22});
+    CDiceEntity die;
+    die.SetModel(TintiroDiceModel::kOrdinary, mesh.get());
+    struct Case { uint32_t mask; bool shown; const char* draws; };
+    const Case kCases[] = {
+        {0x2, true, ""},  // the caster bound goes to the shadow map's list, not to a draw
+        {0x4, true, "world:0 items:0 items:1"},
+        {0x4, false, ""},
+        {0x10, true, "world:0 items:0"},
+        {0x10, false, "world:0 items:0"},
+        {0x400, true, "world:0 material:0 items:0"},
+        {0x400, false, ""},
+    };
+    // What was drawn with what: the world matrix, the materials and the items (render modes left out).
+    const auto drawn = [](const parts_test::PartsDrawRecorder& rec) {
+        std::string s;
+        for (const std::string& e : rec.Events())
+            if (e.rfind("world:", 0) == 0 || e.rfind("material:", 0) == 0 || e.rfind("items:", 0) == 0)
+                s += (s.empty() ? "" : " ") + e;
+        return s;
+    };
+    ASSERT_EQ(die.Renderers().count(), 4u);
+    for (const Case& c : kCases) {
+        die.SetShown(c.shown);
+        int32_t found = 0;
+        for (otl::ilist_node<render>* n = die.Renderers().first(); n != nullptr; n = n->next) {
+            if (n->element->GetPassMask() != c.mask) continue;
+            ++found;
+            parts_test::PartsDrawRecorder rec;
+            n->element->Draw();
+            EXPECT_EQ(drawn(rec), c.draws) << std::hex << c.mask << " shown " << c.shown;
+        }
+        EXPECT_EQ(found, 1) << std::hex << c.mask;
+    }
+    die.SetModel(TintiroDiceModel::kOrdinary, nullptr);
+    parts_test::PartsDrawRecorder rec;
+    for (otl::ilist_node<render>* n = die.Renderers().first(); n != nullptr; n = n->next) n->element->Draw();
+    EXPECT_EQ(rec.Text(), "") << "a die without a model draws nothing";
+}
+
+TEST(TintiroDiceEntity, ThePlaybackMovesTheDieEntityWithItsGeometry) {
+    LoadedDice d;
+    const float parked[3] = {5.0f, 10.0f, 15.0f};
+    for (int32_t i = 0; i < 3; ++i) d.entities[i].MoveTo(parked[i], parked[i], parked[i]);
+    d.ThrowTo(2, 3);
+    for (int32_t i = 0; i < 3; ++i) {
+        EntityVec4 at;
+        d.entities[i].GetPosition(&at);
+        const float* p = d.entities[i].geometry->m_position;
+        EXPECT_EQ(at.x, p[0]) << i;
+        EXPECT_EQ(at.y, p[1]) << i;
+        EXPECT_EQ(at.z, p[2]) << i;
+        EXPECT_EQ(d.entities[i].geometry->m_world[3][0], p[0]) << i;
+        EXPECT_NE(at.y, parked[i]) << i;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TintiroDiceFrames, TheRecordingsFramesAreTakenFromTheTablesHeapCategory) {
+    // Allocations of the game's main thread go to the game heap: this thread is it while the test runs.
+    const uint64_t savedMain = vqd::g_library_context->main_thread_id;
+    vqd::g_library_context->main_thread_id = uint64_t(syscall(SYS_gettid));
+    vqd::g_heap_category_stack.top = 1;
+    ASSERT_EQ(vqd::heap_init(nullptr, vqd::heap_reserve_size() + vqd::heap_debug_size() + 0x2800), 0u);
+    // The table is made as the action's object, under the action's category.
+    ASSERT_EQ(vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0), 0u);
+    {
+        auto dice = std::make_unique<CTintiroDice>();
+        const vqd::block_heap& wanderer = vqd::g_game_heap.sub_heaps[vqd::eHEAP_CATEGORY_WANDERER][0];
+        const auto inWanderer = [&wanderer](const void* p) {
+            const char* c = static_cast<const char*>(p);
+            return vqd::heap_contains(p) && c >= reinterpret_cast<const char*>(wanderer.first_block) && c < wanderer.end;
+        };
+        EXPECT_TRUE(inWanderer(dice->ringFrames.data()));
+        EXPECT_TRUE(inWanderer(dice->playback.data()));
+        EXPECT_TRUE(inWanderer(dice->ordinaryFrames.data()));
+        EXPECT_TRUE(inWanderer(dice->outOfBowlFrames.data()));
+        EXPECT_EQ(vqd::heap_current_category(), vqd::eHEAP_CATEGORY_INSTANCE) << "the action's category is back";
+        EXPECT_EQ(dice->ringFrames[size_t(12 * 600 - 1)].position[2][3], 0.0f) << "zeroed";
+    }
+    while (vqd::g_heap_category_stack.top > 1) vqd::heap_pop_category();
+    vqd::heap_shutdown();
+    vqd::g_library_context->main_thread_id = savedMain;
 }
 
 }  // namespace

@@ -66,26 +66,35 @@ TEST(TintiroEndRound, DecidesBrokeBankPassOrGoOn) {
     }
 }
 
-TEST(TintiroEndRound, BankPassWaitsForTheTalkToStart) {
-    CActionManager manager;
-    g_pActionManager = &manager;
-    {
-        RoundTable t(1, 3);
-        CCCC* talk = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
-        ASSERT_NE(talk, nullptr);
-        talk->talkDbDirty = 0;
-        ASSERT_FALSE(talk->CanStartTalk()) << "the talk service is not ready yet";
-        t.m.EndRound();
-        EXPECT_EQ(t.m.state, 24);
-        talk->state = kCCCCStateReady;
-        ASSERT_TRUE(talk->CanStartTalk());
-        t.m.EndRound();
-        EXPECT_EQ(t.m.state, CTintiroManager::kStateBankPasses);
-        EXPECT_EQ(talk->m_lastTalk.variant, 8) << "the bank passes to an opponent";
-        EXPECT_EQ(talk->m_lastTalk.number, 17);
-        manager.DestroyAll();
+TEST(TintiroEndRound, TheBankPassAndTheGoOnQuestionWaitForTheTalkToStart) {
+    struct Case { const char* what; int32_t bankerSeat, firstBanker, wantState, wantVariant, wantMode; };
+    const Case kCases[] = {
+        {"the bank passes to an opponent", 1, 3, CTintiroManager::kStateBankPasses, 8, CTintiroMessage::kModeTalk},
+        {"round the table: go on or leave", 3, 0, CTintiroManager::kStateGoOnOrLeave, 9, CTintiroMessage::kModeChoice},
+    };
+    for (const Case& c : kCases) {
+        CActionManager manager;
+        g_pActionManager = &manager;
+        {
+            RoundTable t(c.bankerSeat, c.firstBanker);
+            CCCC* talk = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
+            ASSERT_NE(talk, nullptr);
+            talk->talkDbDirty = 0;
+            ASSERT_FALSE(talk->CanStartTalk()) << "the talk service is not ready yet";
+            t.m.EndRound();
+            EXPECT_EQ(t.m.state, 24) << c.what;
+            EXPECT_EQ(t.m.sound.calls, 0) << c.what << ": no call before its talk";
+            talk->state = kCCCCStateReady;
+            ASSERT_TRUE(talk->CanStartTalk());
+            t.m.EndRound();
+            EXPECT_EQ(t.m.state, c.wantState) << c.what;
+            EXPECT_EQ(t.m.message.mode, c.wantMode) << c.what;
+            EXPECT_EQ(talk->m_lastTalk.variant, c.wantVariant) << c.what;
+            EXPECT_EQ(talk->m_lastTalk.number, 17) << c.what;
+            manager.DestroyAll();
+        }
+        g_pActionManager = nullptr;
     }
-    g_pActionManager = nullptr;
 }
 
 TEST(TintiroEndRound, RoundItemsEndButTheVisitsItemStaysUsed) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
+#include <string>
 #include <functional>
 #include <memory>
 #include <set>
@@ -34,6 +37,8 @@
 #include "tests/support/tintiro_throw_writer.h"
 #include "tests/support/stake_typing.h"
 #include "src/cse/font.h"
+#include "src/scene/scene_pass.h"
+#include "src/string_tbl/text_tables.h"
 #include "port/button_assignment.h"
 #include "engine/system/par_archive.h"
 
@@ -45,12 +50,58 @@ namespace {
 constexpr uint32_t kPlayCountWord = 63372;
 constexpr uint32_t kPointsWonWord = 63376;
 
+// The player's roll icon (object 11): three dice, nodes 0x001, 0x101 and 0x201, with a rolling animation (id 1).
+zelk_test::CsbObjectSpec PlayersRollIcon() {
+    zelk_test::CsbObjectSpec icon;
+    for (int16_t d = 0; d < 3; ++d) {
+        zelk_test::CsbNodeSpec group;
+        group.kind = kCsbNodeGroup;
+        icon.nodes.push_back(group);
+        zelk_test::CsbNodeSpec die;
+        die.parent = int16_t(2 * d);
+        die.number = 1;
+        icon.nodes.push_back(die);
+    }
+    icon.anims.push_back(zelk_test::CsbAnimSpec{0, 0, 0, {}});
+    icon.anims.push_back(zelk_test::CsbAnimSpec{1, 0, 30, {}});
+    return icon;
+}
+
 std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> TableLayouts(bool withSecond = true) {
+    zelk_test::CsbProjectSpec table = zelk_test::simple_csb(12);
+    table.objects[11] = PlayersRollIcon();
     std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> projects = {
-        {"pjs_mg_chinchiro", zelk_test::simple_csb(12)}, {kMinigameBetLayoutName, zelk_test::simple_csb(1)}};
+        {"pjs_mg_chinchiro", table}, {kMinigameBetLayoutName, zelk_test::simple_csb(1)}};
     if (withSecond) projects.push_back({"pjs_mg_chin02", zelk_test::simple_csb(2)});
     return projects;
 }
+
+// The names a loaded string table gives the opponents (row n: "Gambler n") and the protagonists, while it lives.
+class TableNames {
+public:
+    TableNames() {
+        for (size_t i = 0; i < std::size(savedOpponents_); ++i) savedOpponents_[i] = CasinoOpponentNameTexts[i];
+        for (size_t i = 0; i < std::size(savedProtagonists_); ++i) savedProtagonists_[i] = ProtagonistNameTexts[i];
+        for (int32_t r = 0; r < 10; ++r) {
+            opponents_[r] = "Gambler " + std::to_string(r);
+            CasinoOpponentNameTexts[r + 3] = opponents_[r].c_str();
+        }
+        for (int32_t p = 0; p < 4; ++p) {
+            protagonists_[p] = "Protagonist " + std::to_string(p);
+            ProtagonistNameTexts[p] = protagonists_[p].c_str();
+        }
+    }
+    ~TableNames() {
+        for (size_t i = 0; i < std::size(savedOpponents_); ++i) CasinoOpponentNameTexts[i] = savedOpponents_[i];
+        for (size_t i = 0; i < std::size(savedProtagonists_); ++i) ProtagonistNameTexts[i] = savedProtagonists_[i];
+    }
+
+private:
+    const char* savedOpponents_[std::size(CasinoOpponentNameTexts)] = {};
+    const char* savedProtagonists_[std::size(ProtagonistNameTexts)] = {};
+    std::string opponents_[10];
+    std::string protagonists_[4];
+};
 
 class TintiroVisit : public ::testing::Test {
 protected:
@@ -120,6 +171,12 @@ protected:
         action->Update();
         if (CActionMinigameBet* w = StakeWindow()) w->Update();
         g_pInputDeviceManager->PostUpdate();
+        // The frame's draw: the table pass, then the panels' pass.
+        for (int32_t pass : {10, 22}) {
+            SceneCameras.currentPass = pass;
+            action->Draw();
+        }
+        SceneCameras.currentPass = 0;
         pads[0].pressed = pads[0].held = 0;
         if (!typing && stake > 0) StakeIfAsked();
     }
@@ -215,6 +272,8 @@ TEST_F(TintiroVisit, PauseIsRefusedOnlyAtTheStakeWindowAndTheGoOnChoice) {
 }
 
 TEST_F(TintiroVisit, AWholeVisitPassesTheBankRoundTheTableMovesNoChipsFromNowhereAndEndsTheMission) {
+    // Named opponents stake by their styles, shares with fractions among them.
+    const TableNames names;
     Open(100000);
     const int32_t startFrames = RunUntil([&] { return m->state == 3; }, 20);
     ASSERT_GE(startFrames, 0);
@@ -222,6 +281,8 @@ TEST_F(TintiroVisit, AWholeVisitPassesTheBankRoundTheTableMovesNoChipsFromNowher
     EXPECT_EQ(m->message.lastKind, 1);
     EXPECT_EQ(m->holdingsAtStart, 100000);
     const int64_t total = TableTotal();
+    int64_t roundTotal = total;
+    int32_t rounds = 0;
 
     std::set<int32_t> seen;
     std::vector<int32_t> bankers;
@@ -249,8 +310,14 @@ TEST_F(TintiroVisit, AWholeVisitPassesTheBankRoundTheTableMovesNoChipsFromNowher
             if (m->state == 22 || m->state == 23) payoutFrom = frame;
             seen.insert(m->state);
             if (m->state == 7 && m->banker != nullptr) bankers.push_back(m->banker->seatId);
-            // Each round ends with every chip accounted for.
-            if (m->state == 25 || m->state == 26) EXPECT_EQ(TableTotal(), total) << m->state;
+            // Each round ends with every chip accounted for, but for the fractions of the opponents' bets
+            // that their settlements cut off: less than a point for each seat.
+            if (m->state == 25 || m->state == 26) {
+                EXPECT_LT(std::abs(TableTotal() - roundTotal), 4) << m->state;
+                roundTotal = TableTotal();
+                ++rounds;
+                EXPECT_EQ(Held(), m->player->holdings) << "the player's points balance exactly";
+            }
             lastState = m->state;
         }
         if (m->state == CTintiroManager::kStateGoOnOrLeave) m->message.choice = 1;
@@ -261,7 +328,7 @@ TEST_F(TintiroVisit, AWholeVisitPassesTheBankRoundTheTableMovesNoChipsFromNowher
     EXPECT_EQ(mission.finishes, 1);
     EXPECT_EQ(bankers, (std::vector<int32_t>{1, 2, 3, 0})) << "the bank passes once round the table";
     for (int32_t s : {3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 22, 24, 25, 26, 29, 30}) EXPECT_TRUE(seen.count(s)) << s;
-    EXPECT_EQ(TableTotal(), total);
+    EXPECT_LT(std::abs(TableTotal() - total), 4 * int64_t(rounds));
     EXPECT_GT(pointResults, 0) << "the visit met a point against a point";
     EXPECT_EQ(Held(), m->player->holdings) << "the player's points are the save data's";
     EXPECT_EQ(m->ambience, -1);
@@ -435,6 +502,16 @@ TEST_F(TintiroVisit, AFailedLoadShowsTheErrorAndLeavesWhileASlowLoadWaits) {
         }
         RunUntil([] { return false; }, 600);
         EXPECT_EQ(m->message.loadErrorShown, c.leaves) << c.what;
+        {
+            // The table's draw says why the visit ends.
+            CFont font;
+            g_pFont = &font;
+            SceneCameras.currentPass = 10;
+            action->Draw();
+            SceneCameras.currentPass = 0;
+            g_pFont = nullptr;
+            EXPECT_EQ(std::string(font.m_lastText) == "賭場の準備ができませんでした", c.leaves) << c.what;
+        }
         EXPECT_EQ(mission.finishes, c.leaves ? 1 : 0) << c.what;
         EXPECT_EQ(m->state, c.leaves ? CTintiroManager::kStateLeft : CTintiroManager::kStateStart) << c.what;
     }
@@ -617,6 +694,35 @@ protected:
     void PadFrame(uint32_t pressed) { Frame(pressed); }
 };
 
+TEST_F(TintiroVisitWithPad, TheDiceStandStillBehindTheRulePagesAndStillSoundTheirImpacts) {
+    std::vector<zelk_test::TintiroRecordingSpec> ordinary(12);
+    for (auto& r : ordinary) {
+        r.frameCount = 40;
+        r.soundFrames[0] = 20;
+        r.soundFrames[1] = 30;
+    }
+    const zelk_test::TintiroThrowFiles files = zelk_test::tintiro_throw_files(ordinary);
+    Open(5000, true, &files);
+    ASSERT_GE(RunUntil([&] { return m->state == 10 && m->dice.playbackFrame >= 3; }), 0);
+    PadFrame(1u << 2);
+    CActionBase* viewer = GetActionById(kTurnPageActionId);
+    ASSERT_NE(viewer, nullptr);
+    const int32_t frozenAt = m->dice.playbackFrame;
+    ASSERT_LT(frozenAt, 20);
+    for (int32_t n = 0; n < 60; ++n) PadFrame(0);
+    EXPECT_EQ(m->dice.playbackFrame, frozenAt) << "the throw waits with the table";
+    viewer->DestroyNow();
+    std::set<uint32_t> heard;
+    int32_t plays = m->sound.plays;
+    ASSERT_GE(RunUntil([&] {
+        if (m->sound.plays != plays) heard.insert(m->sound.lastCue);
+        plays = m->sound.plays;
+        return m->state != 10;
+    }, 2000), 0) << m->state << " " << m->dice.playbackFrame;
+    EXPECT_TRUE(heard.count(0x950011u)) << "the first impact is heard after the pages close";
+    EXPECT_TRUE(heard.count(0x950012u)) << "and the second";
+}
+
 TEST_F(TintiroVisitWithPad, TheRulePagesOpenDuringTheRoundsOnlyAndHoldTheTableWhileUp) {
     // Arriving with nothing held, the table never offers its rules on the way out.
     Open(0);
@@ -661,6 +767,7 @@ TEST_F(TintiroVisit, TheDiceComeFromThePackAndHideAtThePlayersPromptUntilTheThro
     for (int32_t n = 0; n < 12; ++n) {
         ordinary[size_t(n)].frameCount = 20 + n;
         ordinary[size_t(n)].soundFrames[0] = 2;
+        ordinary[size_t(n)].soundFrames[1] = 9;
     }
     const zelk_test::TintiroThrowFiles files = zelk_test::tintiro_throw_files(ordinary);
     Open(5000, true, &files);
@@ -669,17 +776,27 @@ TEST_F(TintiroVisit, TheDiceComeFromThePackAndHideAtThePlayersPromptUntilTheThro
     for (int32_t n = 0; n < 12; ++n) EXPECT_EQ(m->dice.ordinary[n].frameCount, 20 + n) << n;
     ASSERT_GE(RunUntil([&] { return m->state == CTintiroManager::kStatePlayerThrow; }), 0);
     Frame();
-    for (CDiceEntity* d : m->diceEntities) EXPECT_EQ(d->geometry.shown, 0) << "hidden at the prompt";
-    const int32_t cuesBefore = m->sound.plays;
+    for (CDiceEntity* d : m->diceEntities) EXPECT_EQ(d->Shown(), false) << "hidden at the prompt";
+    int32_t plays = m->sound.plays;
     std::vector<std::pair<int32_t, int32_t>> seen;  // playback frame, shown
+    std::vector<std::pair<uint32_t, int32_t>> impacts;  // dice cue, the frame it played in
     ASSERT_GE(RunUntil([&] {
-        if (m->state == 20) seen.push_back({m->dice.playbackFrame, m->diceEntities[0]->geometry.shown});
+        if (m->sound.plays != plays && (m->sound.lastCue == 0x950011u || m->sound.lastCue == 0x950012u))
+            impacts.push_back({m->sound.lastCue, m->dice.playbackFrame});
+        plays = m->sound.plays;
+        // The draw posed the dice in the frame before the one it moved the playback on to.
+        if (m->state == 20) seen.push_back({m->dice.playbackFrame - 1, m->diceEntities[0]->Shown() ? 1 : 0});
         return m->state != CTintiroManager::kStatePlayerThrow && m->state != 20 && m->state != CTintiroManager::kStateWait;
     }), 0);
     ASSERT_FALSE(seen.empty());
     for (const auto& [frame, shown] : seen) EXPECT_EQ(shown, frame >= 4 ? 1 : 0) << "frame " << frame;
-    EXPECT_GE(seen.back().first, 19) << "the throw plays its recording to the end";
-    EXPECT_GT(m->sound.plays, cuesBefore) << "the recording's sound frame plays its cue";
+    EXPECT_GE(seen.back().first, 18) << "the throw plays its recording to the end";
+    // Each of the player's throws sounds both impacts, each in the frame the recording names (seen after the
+    // draw has moved the playback one frame on).
+    const std::pair<uint32_t, int32_t> want[2] = {{0x950011u, 3}, {0x950012u, 10}};
+    ASSERT_FALSE(impacts.empty());
+    EXPECT_EQ(impacts.size() % 2, 0u);
+    for (size_t i = 0; i < impacts.size(); ++i) EXPECT_EQ(impacts[i], want[i % 2]) << i;
 }
 
 TEST_F(TintiroVisit, APlayerWhosePointEqualsTheBankersEndsTheRoundWithThePointsItHadBeforeBetting) {
@@ -804,3 +921,87 @@ TEST_F(TintiroVisit, PanelLabelsNameTheBankerAndPlayersThenEachPlayersOutcome) {
 }
 
 }  // namespace
+
+// Three different opponents of rows 1-9 sit down, each with its row's name and the player's points rounded up
+// to a hundred (at most 10,000); the player sits as the protagonist, by name.
+TEST_F(TintiroVisit, TheVisitSeatsThreeNamedOpponentsAndThePlayerByTheProtagonistsName) {
+    const TableNames names;
+    struct Case { int32_t held; int32_t opponentsHold; };
+    const Case kCases[] = {{5000, 5000}, {1, 100}, {1234, 1300}, {100000, 10000}};
+    for (const Case& c : kCases) {
+        for (uint32_t seed : {7u, 99u, 4242u}) {
+            TearDown();
+            SetUp();
+            g_Random15State = seed;
+            Open(c.held);
+            ASSERT_GE(RunUntil([&] { return m->state == 3; }, 20), 0) << c.held;
+            EXPECT_STREQ(m->player->name, GetCurrentProtagonistName()) << c.held;
+            EXPECT_EQ(std::string(m->player->name).rfind("Protagonist ", 0), 0u);
+            EXPECT_EQ(m->player->seatId, 0);
+            std::set<int32_t> rows;
+            for (int32_t i = 0; i < 3; ++i) {
+                auto* o = dynamic_cast<CTintiroEnemy*>(m->opponents[i]);
+                ASSERT_NE(o, nullptr);
+                EXPECT_GE(o->row, 1) << seed;
+                EXPECT_LE(o->row, 9) << seed;
+                rows.insert(o->row);
+                EXPECT_EQ(o->seatId, i + 1);
+                EXPECT_EQ(std::string(o->name), "Gambler " + std::to_string(o->row)) << seed;
+                EXPECT_EQ(o->holdings, c.opponentsHold) << c.held;
+            }
+            EXPECT_EQ(rows.size(), 3u) << "three different opponents, seed " << seed;
+        }
+    }
+}
+
+// Until the player has thrown, its roll icon's dice roll; once it has, they show its roll; the next round they
+// roll again rather than keep the last roll's faces.
+TEST_F(TintiroVisit, ThePlayersRollIconRollsAgainEachRoundAfterShowingItsRoll) {
+    Open(100000);
+    const auto icon = [&] { return m->layouts[0]->GetObj(11); };
+    const auto frozen = [&] {
+        const CSENodeRecord* r = icon()->FindNode(0x101);
+        return r != nullptr && (r->flags & kCseNodeFrozen) != 0;
+    };
+    ASSERT_GE(RunUntil([&] { return m->state == 7; }), 0);
+    ASSERT_NE(icon(), nullptr);
+    ASSERT_NE(icon()->FindNode(0x101), nullptr);
+    int32_t rounds = 0;
+    bool wasDone = false;
+    ASSERT_GE(RunUntil([&] {
+        // The panel was updated before the state ran: it followed the flag as it stood a frame ago.
+        const bool done = m->player->isDone;
+        if (m->state >= 8 && m->state <= 24) {
+            if (wasDone) EXPECT_TRUE(frozen()) << "the icon shows the roll, state " << m->state;
+            else {
+                EXPECT_FALSE(frozen()) << "the icon's dice roll, state " << m->state << " round " << rounds;
+                EXPECT_EQ(icon()->m_animId, 1);
+            }
+        }
+        if (wasDone && !done) ++rounds;
+        wasDone = done;
+        if (m->state == CTintiroManager::kStateGoOnOrLeave) m->message.choice = 1;
+        return rounds >= 2 || m->state == CTintiroManager::kStateLeft;
+    }), 0);
+    EXPECT_GE(rounds, 2) << "the player threw in two rounds";
+}
+
+// Opening the item window starts the panels' animations again from their first frame and hides the label.
+TEST_F(TintiroVisit, OpeningTheItemWindowRestartsThePanelsAndHidesTheLabel) {
+    Open(5000);
+    UsePlan({3, 0, 0, 0, 1, 2, 3, 0, 1, 2, 3, 0});
+    ASSERT_GE(RunUntil([&] { return m->state == CTintiroManager::kStatePlayerThrow && m->player->labelObject != nullptr; }), 0);
+    for (int32_t n = 0; n < 5; ++n) Frame();
+    CSEObj* box = m->layouts[0]->GetObj(m->player->BoxObject());
+    ASSERT_NE(box, nullptr);
+    // The player asks for the item window at the throw prompt.
+    bool opened = false;
+    for (int32_t n = 0; n < 600 && !opened; ++n) {
+        box->Stop();
+        Frame(1u << 3);
+        opened = m->message.HasItemChoice();
+    }
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(box->IsPlaying()) << "the box plays again from its first frame";
+    EXPECT_TRUE(m->player->labelObject->IsHidden());
+}

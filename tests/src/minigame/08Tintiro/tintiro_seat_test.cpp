@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
 #include <memory>
+#include <string>
 
 #include "src/minigame/08Tintiro/tintiro_dice_entity.h"
 #include "src/minigame/08Tintiro/tintiro_entity.h"
@@ -8,6 +11,7 @@
 #include "src/minigame/08Tintiro/tintiro_records.h"
 #include "src/minigame/08Tintiro/tintiro_rules.h"
 #include "src/save_data/save_data.h"
+#include "src/string_tbl/text_tables.h"
 #include "src/wanderer/random15.h"
 
 using namespace tintiro;
@@ -16,9 +20,35 @@ namespace {
 
 constexpr int32_t kRowBold = 5, kRowCareful = 1, kRowTimid = 6, kRowSteady = 2;
 
+// The opponents' names as a loaded string table gives them (row n: "Gambler n"), while it lives.
+class OpponentNames {
+public:
+    OpponentNames() {
+        for (size_t i = 0; i < std::size(saved_); ++i) saved_[i] = CasinoOpponentNameTexts[i];
+        for (int32_t r = 0; r < 10; ++r) {
+            texts_[r] = "Gambler " + std::to_string(r);
+            CasinoOpponentNameTexts[r + 3] = texts_[r].c_str();
+        }
+    }
+    ~OpponentNames() {
+        for (size_t i = 0; i < std::size(saved_); ++i) CasinoOpponentNameTexts[i] = saved_[i];
+    }
+    const char* Of(int32_t row) const { return texts_[row].c_str(); }
+
+private:
+    const char* saved_[std::size(CasinoOpponentNameTexts)] = {};
+    std::string texts_[10];
+};
+
 TEST(TintiroOpponentBet, EachStyleGoesAllInWhenShortAndOtherwiseBetsItsShareAboveItsLeast) {
-    struct Case { const char* what; int32_t row; int32_t held; bool playerBanks; float lo; float hi; };
+    const OpponentNames names;
+    // nameRow: the row whose name the seat carries (-1 its own row's, -2 a name no row has).
+    struct Case { const char* what; int32_t row; int32_t held; bool playerBanks; float lo; float hi; int32_t nameRow = -1; };
     const Case kCases[] = {
+        {"row 1's seat named as row 8: bold", kRowCareful, 40, false, 40, 40, 8},
+        {"row 1 by its own name: careful", kRowCareful, 40, false, 20, 20},
+        {"row 5's seat with a name no row has: plain", kRowBold, 40, false, 2, 4, -2},
+        {"careful, 333: the share keeps its fraction", kRowCareful, 333, false, 20, 33.3f},
         {"bold, 15", kRowBold, 15, false, 15, 15},
         {"careful, 15", kRowCareful, 15, false, 15, 15},
         {"timid, 15", kRowTimid, 15, false, 15, 15},
@@ -39,6 +69,8 @@ TEST(TintiroOpponentBet, EachStyleGoesAllInWhenShortAndOtherwiseBetsItsShareAbov
             g_Random15State = seed * 131u;
             CTintiroEnemy o;
             o.Fill(c.row, c.held);
+            if (c.nameRow >= 0) o.SetName(names.Of(c.nameRow));
+            if (c.nameRow == -2) o.SetName("Stranger");
             o.ChooseBet(c.playerBanks);
             EXPECT_GE(o.bet, c.lo) << c.what;
             EXPECT_LE(o.bet, c.hi) << c.what;
@@ -46,6 +78,18 @@ TEST(TintiroOpponentBet, EachStyleGoesAllInWhenShortAndOtherwiseBetsItsShareAbov
             EXPECT_EQ(o.holdings, c.held - static_cast<int32_t>(o.bet)) << c.what;
         }
     }
+    // A share of 333 points is rarely whole: its fraction stays on the table, the holdings give up its
+    // whole points.
+    bool fractionKept = false;
+    for (uint32_t seed = 0; seed < 40; ++seed) {
+        g_Random15State = seed * 131u;
+        CTintiroEnemy o;
+        o.Fill(0, 333);
+        o.ChooseBet(false);
+        fractionKept = fractionKept || o.bet != std::trunc(o.bet);
+        EXPECT_EQ(o.holdings, 333 - static_cast<int32_t>(o.bet));
+    }
+    EXPECT_TRUE(fractionKept);
     // The generator is stepped only when a share is drawn.
     CTintiroEnemy allIn;
     allIn.Fill(kRowBold, 30);
@@ -268,6 +312,69 @@ TEST(TintiroPanelText, ASeatPrintsItsNameBetThrowAndWhatANoScoreThrowWas) {
     const int32_t before = font.m_prints;
     nobody.DrawTexts(&layout, 1);
     EXPECT_EQ(font.m_prints, before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TintiroCamera, TheOrbitTurnsTheEyeAboutTheBowlsUprightAxisByTheYawSpeed) {
+    struct Case { int32_t speed; int32_t frames; float eye[3]; };
+    const Case kCases[] = {
+        {0, 5, {0.0f, 4.9f, -2.0f}},        // still
+        {0x4000, 1, {-2.0f, 4.9f, 0.0f}},   // a quarter turn a frame
+        {0x4000, 4, {0.0f, 4.9f, -2.0f}},   // round once
+        {0x8000, 1, {0.0f, 4.9f, 2.0f}},
+        {0x14000, 1, {-2.0f, 4.9f, 0.0f}},  // only the angle's 16 bits turn it
+    };
+    for (const Case& c : kCases) {
+        CCameraTintiro cam;
+        cam.ResetView();
+        cam.SetYawSpeed(c.speed);
+        for (int32_t n = 0; n < c.frames; ++n) cam.Update();
+        for (int32_t i = 0; i < 3; ++i) EXPECT_NEAR(cam.GetEye()[i], c.eye[i], 1e-4f) << c.speed << " x" << c.frames;
+    }
+}
+
+TEST(TintiroCamera, AYawStepWrapsTheSpeedAndStopsItAtTheLimitInItsDirection) {
+    struct Case { int32_t speed, step, limit, want; };
+    const Case kCases[] = {
+        {30, 0, 100, 30},             // no step: unchanged
+        {30, 10, 100, 40},
+        {95, 10, 100, 100},           // stopped at the limit
+        {50, -10, 45, 45},            // the same downwards
+        {0xFFFFA, 10, 0xFFFFF, 4},    // wrapped round 0xFFFFF
+        {5, -10, 0, 0xFFFFB},         // wrapped below 0
+    };
+    for (const Case& c : kCases) {
+        CCameraTintiro cam;
+        cam.ResetView();
+        cam.yawSpeed = c.speed;
+        cam.yawStep = c.step;
+        cam.yawLimit = c.limit;
+        cam.StepYaw();
+        EXPECT_EQ(cam.yawSpeed, c.want) << c.speed << " + " << c.step;
+    }
+}
+
+TEST(TintiroResultFraming, ATripleStandsWithTheTablesCameraCirclingTheBowl) {
+    Framing f(22);
+    CCameraTintiro cam;
+    f.m.camera = &cam;
+    f.m.UpdateDiceCamera(CTintiroManager::kCameraReset);
+    EXPECT_NEAR(cam.GetEye()[1], 4.9f, 1e-6f) << "the reset puts the camera at its rest view";
+    f.m.state = 13;
+    EXPECT_EQ(f.m.UpdateDiceCamera(CTintiroManager::kCameraFollow), 1);
+    EXPECT_EQ(cam.yawSpeed, 30);
+    EXPECT_NEAR(cam.GetEye()[1], 1.5f, 1e-6f);
+    EXPECT_NEAR(cam.GetEye()[2], -0.4f, 1e-6f);
+    // Each camera update turns it a little further round; a second frame of the result starts nothing new.
+    cam.Update();
+    f.m.UpdateDiceCamera(CTintiroManager::kCameraFollow);
+    const float a = 30.0f * 6.2831853f / 65536.0f;
+    EXPECT_NEAR(cam.GetEye()[0], -0.4f * std::sin(a), 1e-6f);
+    EXPECT_NEAR(cam.GetEye()[2], -0.4f * std::cos(a), 1e-6f);
+    f.m.camera = nullptr;
 }
 
 }  // namespace

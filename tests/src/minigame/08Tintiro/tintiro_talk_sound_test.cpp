@@ -14,6 +14,8 @@
 #include "src/snd_sys_port/cuesheet_port.h"
 #include "src/wanderer/random15.h"
 #include "tests/support/sound_core_fixture.h"
+#include "src/msg/ccc.h"
+#include "tests/support/bare_conversation.h"
 
 namespace {
 
@@ -244,6 +246,31 @@ TEST_F(TintiroChoice, ClosingTheTalkClosesTheTalkWindow) {
     EXPECT_EQ(window->nameCount, names - 1);
     EXPECT_FALSE(message->done);
     EXPECT_EQ(message->mode, CTintiroMessage::kModeTalk);
+}
+
+}  // namespace
+
+namespace {
+
+// The item window answers through the talk service's shop result: its item id becomes the table's item.
+TEST_F(TintiroChoice, TheItemWindowHandsTheChosenItemToTheTable) {
+    CCCC* talk = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
+    ASSERT_NE(talk, nullptr);
+    message = std::make_unique<CTintiroMessage>();
+    talk->m_shopItemCount = 1;
+    talk->m_shopItems[0] = 23;  // left by an earlier window
+    message->OpenItemWindow();
+    EXPECT_EQ(message->mode, CTintiroMessage::kModeItems);
+    EXPECT_TRUE(message->HasItemChoice());
+    for (int32_t n = 0; n < 10; ++n) Frame();
+    EXPECT_EQ(message->chosenItem, 0) << "an earlier window's result is not this one's choice";
+    EXPECT_EQ(message->mode, CTintiroMessage::kModeItems);
+    talk->m_shopItemCount = 1;
+    talk->m_shopItems[0] = 466;
+    Frame();
+    EXPECT_EQ(message->chosenItem, 466);
+    EXPECT_EQ(message->mode, CTintiroMessage::kModeTalk);
+    EXPECT_FALSE(message->HasItemChoice());
 }
 
 }  // namespace

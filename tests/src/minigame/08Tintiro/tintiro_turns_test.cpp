@@ -95,3 +95,19 @@ TEST(TintiroPassBank, FirstPlayerBanksAndTheOldBankerThrowsLast) {
     for (int32_t i = 0; i < 3; ++i) t.m.PassBank();
     EXPECT_EQ(t.m.banker, &t.seats[3]);
 }
+
+TEST(TintiroNextPlayer, ThrowsStartedFasterThanTheRingFillsKeepTheRingInStepWithThePlan) {
+    // The last player's three planned throws are dropped in one frame while the ring holds nothing.
+    TurnTable t(1);
+    t.m.currentPlayer = 2;
+    t.Plan({3, 3, 3, 1, 2});
+    t.m.planFill = 0;
+    t.m.NextPlayer();
+    EXPECT_EQ(t.m.dice.throwsStarted, 3);
+    EXPECT_EQ(t.m.planRead, 3);
+    EXPECT_EQ(t.m.dice.playIndex, 3);
+    EXPECT_EQ(t.m.dice.fillIndex, 3) << "each throw had a slot of its own: the ring is empty, not overrun";
+    EXPECT_EQ(t.m.planFill, t.m.planRead);
+    // Seat 3 plays recordings 3-5: each was queued for it, one variant each.
+    for (int32_t k = 0; k < 12; ++k) EXPECT_EQ(t.m.dice.variantUsed[k], k >= 3 && k <= 5 ? 1 : 0) << k;
+}
