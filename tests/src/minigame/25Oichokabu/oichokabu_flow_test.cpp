@@ -2277,23 +2277,23 @@ TEST_F(OichokabuFlow, TheHumanDealersThirdCardLeadsToAShowdownOfEveryBoxInBoxOrd
     ASSERT_EQ(human->dealerDrawCursor, 1u) << "もう一枚";
     Frame(Decide());
     std::vector<std::pair<int32_t, int>> settledAt;  // box, frame
-    bool allRevealed = true;
     for (int frame = 0; frame < 2000 && !(action->currentStep == 16 && action->nextStep == kOichokabuNoStep); ++frame) {
         Frame();
         for (int32_t b = 0; b < kOichokabuBoxes; ++b) {
             COichokabuPlayerBase* owner = action->table.Owner(b);
             if (owner == nullptr || owner == human || owner->settled == 0) continue;
-            if (std::none_of(settledAt.begin(), settledAt.end(), [&](const auto& p) { return p.first == b; })) {
+            if (std::none_of(settledAt.begin(), settledAt.end(), [&](const auto& p) { return p.first == b; }))
                 settledAt.push_back({b, frame});
-                for (int32_t k = 0; k < kOichokabuBoxSlots; ++k)
-                    if (const mngHanafuda::CCard* card = action->table.BoxCard(b, k))
-                        allRevealed = allRevealed && card->faceDown == 0 || card->moveState != 0;
-            }
         }
     }
     ASSERT_EQ(action->currentStep, 16) << "the showdown after the draw ended";
     EXPECT_NE(action->table.DealerCard(2), nullptr) << "the dealer drew its third card";
-    EXPECT_TRUE(action->transition.IsEmpty() || !action->transition.Contains(&CActionMini25Oichokabu::ShowdownAfterDraw));
+    EXPECT_FALSE(action->transition.Contains(&CActionMini25Oichokabu::ShowdownAfterDraw));
+    for (int i = 0; i < 200 && !action->cards.AreAllIdle(); ++i) Frame();
+    for (int32_t b = 0; b < kOichokabuBoxes; ++b)
+        for (int32_t k = 0; k < kOichokabuBoxSlots; ++k)
+            if (const mngHanafuda::CCard* card = action->table.BoxCard(b, k); card != nullptr && action->table.Owner(b) != human)
+                EXPECT_EQ(card->faceDown, 0) << "box " << b << " slot " << k << ": every faced box was revealed";
     ASSERT_EQ(settledAt.size(), 3u) << "every other box was settled";
     for (size_t i = 1; i < settledAt.size(); ++i) {
         EXPECT_LT(settledAt[i - 1].first, settledAt[i].first) << "in box order";
