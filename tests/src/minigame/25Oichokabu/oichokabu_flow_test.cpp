@@ -2401,6 +2401,19 @@ TEST_F(OichokabuSeatCues, TheHumansHandShowsItsCaptionAndItsLineAndASpecialHandI
         cpu->ShowHandKind();
         for (int32_t n = 0; n < 14; ++n) EXPECT_NE(action->resultLayout->GetObj(n)->IsHidden(), 0) << kind;
     }
+    // As the dealer it shows its special hand; the shared generator picks one of its lines 4 to 6, of which
+    // the seat has none to give.
+    cpu->dealer = 1;
+    cpu->handKind = uint32_t(kOichokabuDealerOneNine);
+    for (int32_t n = 0; n < 14; ++n) action->resultLayout->GetObj(n)->SetHidden(1);
+    const uint32_t generator = g_Random15State;
+    const size_t before = started.size();
+    cpu->ShowHandKind();
+    SoundFrame();
+    EXPECT_NE(g_Random15State, generator) << "the shared generator advanced";
+    EXPECT_TRUE(StartedSince(before).empty()) << "a CPU seat's cue for it is 0: nothing plays";
+    for (int32_t n = 0; n < 14; ++n) EXPECT_EQ(action->resultLayout->GetObj(n)->IsHidden() == 0, n == 0 || n == 13) << n;
+    cpu->dealer = 0;
     action->DestroyNow();
     action = nullptr;
     snd_cue::StopAll(1, 1);
