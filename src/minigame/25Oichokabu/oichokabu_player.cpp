@@ -549,6 +549,7 @@ void COichokabuPlayerHodan::UpdateBoxChoice() {
     }
     const OichokabuTable* table = Table();
     if (table == nullptr) return;
+    // The row of boxes from x 394, y 232: each item lies over its box's first card.
     const int32_t hovered = PointedBox(394, 232, 60, 100, 62, 62, &mouseInner, &mouseOuter);
     if (hovered >= 0 && table->Owner(hovered) == nullptr && uint32_t(hovered) != cursor) {
         cursor = uint32_t(hovered);
@@ -704,6 +705,7 @@ void COichokabuPlayerHodan::UpdateShowdown() {
         return;
     }
     const ChoiceInput in = ReadInput();
+    // The dealer's aiming columns from x 374, y 220: each as tall as its marker, centred on y 400.
     const int32_t hovered = PointedBox(374, 220, 107, 360, 22, 0, &mouseInner, &mouseOuter);
     if (hovered >= 0 && IsUnsettledOtherOwner(hovered) && uint32_t(hovered) != cursor) {
         cursor = uint32_t(hovered);
