@@ -43,6 +43,7 @@ constexpr int32_t kSeatFrameObjects[4] = {0, 2, 4, 6};
 constexpr int32_t kNamePlateObjects[4] = {1, 3, 5, 7};
 constexpr int32_t kHelpObject = 15;
 constexpr uint32_t kDealerPlaceNode = 8;
+constexpr uint32_t kSeatMarkerPlaceNode = 6;  // of each name plate
 constexpr int32_t kResultObjects = 14;
 constexpr int32_t kCloseAnim = 2;
 constexpr uint32_t kCloseAnimOptions = 4;
@@ -472,6 +473,13 @@ void CActionMini25Oichokabu::MenuExec() {
         if (seatMarkers[i] == nullptr) {
             seatMarkers[i] = new CSEObj(slot, 12, 0);
             seatMarkers[i]->SetNodeTime(2, float(i));
+            // Each seat's marker sits on its name plate; a plate without the place leaves the marker put.
+            if (CSEObj* plate = Obj(mainLayout, kNamePlateObjects[i])) {
+                float at[2] = {seatMarkers[i]->m_x, seatMarkers[i]->m_y};
+                plate->AttachNodePosition(kSeatMarkerPlaceNode, at, 1);
+                plate->Evaluate();
+                seatMarkers[i]->SetPosition(at[0], at[1]);
+            }
         }
     }
     SetHidden(mainLayout, 8, 1);

@@ -98,7 +98,7 @@ void DrawNumeral(const mngHanafuda::CCard& card, int32_t frameTexture) {
     g_pFont->m_colour = GetUiColor(kNumeralColour);
     g_pFont->m_x = int32_t(at[0] - settings.scale_ui_width(kNumeralOffset[0], false));
     g_pFont->m_y = int32_t(at[1] - settings.scale_ui_height(kNumeralOffset[1], false));
-    g_pFont->Printf("%s", OichokabuCardNumeral(OichokabuCardValue(&card)));
+    g_pFont->PrintfMode1("%s", OichokabuCardNumeral(OichokabuCardValue(&card)));
 }
 
 void PrintAt(const float at[2], const char* format, int32_t value) {

@@ -22,6 +22,8 @@ namespace {
 
 constexpr int32_t kSeatPlateObjects[4] = {1, 3, 5, 7};
 constexpr uint32_t kSeatPlateNodes[4] = {0x10004, 0x30004, 0x50004, 0x70004};
+// The name sits in front of the plate like every other text of the table.
+constexpr float kNamePlatePriority = 45056.0f;
 constexpr float kDrawSpeed = 0.25f;
 constexpr float kRevealSpeed = 0.2f;
 constexpr float kLookTurnSpeed = 0.125f;
@@ -94,7 +96,8 @@ bool IsSpecial(uint32_t kind) { return OichokabuRules::IsSpecialHand(int32_t(kin
 
 const PadButtonState* HumanPad() {
     CActionMini25Oichokabu* game = Game();
-    return game != nullptr && game->listener != nullptr ? game->listener->GetInputState() : nullptr;
+    const auto* human = game != nullptr ? dynamic_cast<const COichokabuPlayerHodan*>(game->Seat(0)) : nullptr;
+    return human != nullptr && human->listener != nullptr ? human->listener->GetInputState() : nullptr;
 }
 
 InputMouse* SeatMouse() {
@@ -451,6 +454,7 @@ void COichokabuPlayerBase::DrawNamePlate() {
     plate->Evaluate();
     g_pFont->m_x = int32_t(at[0]);
     g_pFont->m_y = int32_t(at[1]);
+    g_pFont->m_z = kNamePlatePriority;
     g_pFont->Printf("%s", GetDisplayName());
 }
 
@@ -477,11 +481,13 @@ COichokabuPlayerHodan::COichokabuPlayerHodan() : COichokabuPlayerBase(0) {
     const int32_t protagonist = GetCurrentProtagonist();
     cueSheet = kSheets[protagonist >= 0 && protagonist < 4 ? protagonist : 0];
     cueBase = uint32_t(cueSheet) << 16;
+    COwnedSIXAXISListener::Attach(&listener, 0, kOichokabuListenerRow);
     window = new CSpriteSelectWindow();
     AcquireVoiceSheet();
 }
 
 COichokabuPlayerHodan::~COichokabuPlayerHodan() {
+    COwnedSIXAXISListener::Release(&listener);
     delete window;
     ReleaseVoiceSheet();
 }
@@ -543,7 +549,8 @@ void COichokabuPlayerHodan::UpdateBoxChoice() {
     }
     const OichokabuTable* table = Table();
     if (table == nullptr) return;
-    const int32_t hovered = PointedBox(232, 394, 60, 100, 62, 62, &mouseInner, &mouseOuter);
+    // The row of boxes from x 394, y 232: each item lies over its box's first card.
+    const int32_t hovered = PointedBox(394, 232, 60, 100, 62, 62, &mouseInner, &mouseOuter);
     if (hovered >= 0 && table->Owner(hovered) == nullptr && uint32_t(hovered) != cursor) {
         cursor = uint32_t(hovered);
         PlaySeatCue(kOichokabuCursorCue);
@@ -698,7 +705,8 @@ void COichokabuPlayerHodan::UpdateShowdown() {
         return;
     }
     const ChoiceInput in = ReadInput();
-    const int32_t hovered = PointedBox(220, 374, 107, 360, 22, 0, &mouseInner, &mouseOuter);
+    // The dealer's aiming columns from x 374, y 220: each as tall as its marker, centred on y 400.
+    const int32_t hovered = PointedBox(374, 220, 107, 360, 22, 0, &mouseInner, &mouseOuter);
     if (hovered >= 0 && IsUnsettledOtherOwner(hovered) && uint32_t(hovered) != cursor) {
         cursor = uint32_t(hovered);
         PlaySeatCue(kOichokabuCursorCue);

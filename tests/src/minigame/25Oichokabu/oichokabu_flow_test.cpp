@@ -50,6 +50,8 @@
 #include "tests/support/drawn_quads.h"
 #include "src/cse/font.h"
 #include "src/cse/sprite.h"
+#include "src/cse/sprite_window.h"
+#include "src/sixaxis_listener.h"
 #include "src/msg/language_index.h"
 #include "tests/support/scenario_state_writer.h"
 #include "tests/support/stake_typing.h"
@@ -91,6 +93,32 @@ uint32_t HumanDecision(const CActionMini25Oichokabu& action, uint32_t frame) {
 }
 
 constexpr int32_t kFlagsUsed[] = {584, 591, 592, 616, 966, 1383, 1384, 1393, 1394};
+
+// Where each seat's name plate puts its name (node 4) and its seat marker (node 6), distinct for every seat.
+constexpr float kPlateNamePlace[4][2] = {{200, 600}, {300, 610}, {400, 620}, {500, 630}};
+constexpr float kPlateMarkerPlace[4][2] = {{230, 660}, {330, 670}, {430, 680}, {530, 690}};
+
+// The main layout: sixteen plain objects, but the name plates (objects 1, 3, 5, 7) carry their name and
+// marker places, and the badge template (object 8) its picture node 5 and animations 0 to 4.
+zelk_test::CsbProjectSpec MainLayoutSpec() {
+    zelk_test::CsbProjectSpec p = zelk_test::simple_csb(16);
+    for (int32_t seat = 0; seat < 4; ++seat) {
+        zelk_test::CsbObjectSpec plate = zelk_test::csb_tree({4, 6});
+        plate.nodes[1].x = kPlateNamePlace[seat][0];
+        plate.nodes[1].y = kPlateNamePlace[seat][1];
+        plate.nodes[2].x = kPlateMarkerPlace[seat][0];
+        plate.nodes[2].y = kPlateMarkerPlace[seat][1];
+        p.objects[size_t(2 * seat + 1)] = plate;
+    }
+    zelk_test::CsbObjectSpec badge = zelk_test::csb_tree({5});
+    for (uint8_t id = 1; id <= 4; ++id) {
+        zelk_test::CsbAnimSpec anim;
+        anim.id = id;
+        badge.anims.push_back(anim);
+    }
+    p.objects[8] = badge;
+    return p;
+}
 
 class OichokabuFlow : public ::testing::Test {
 protected:
@@ -307,7 +335,7 @@ protected:
     ScreenFadeState savedFade{};
     CMtRandom* savedRandom = nullptr;
     CMission* savedMission = nullptr;
-    zelk_test::CseProjects projects{{{kOichokabuMainLayout, zelk_test::simple_csb(16)},
+    zelk_test::CseProjects projects{{{kOichokabuMainLayout, MainLayoutSpec()},
                                      {kOichokabuResultLayout, zelk_test::simple_csb(14)},
                                      {kMinigameBetLayoutName, zelk_test::simple_csb(1)}}};
     std::string pack;
@@ -1090,6 +1118,7 @@ TEST_F(OichokabuFlow, EveryCardAtRestThatShowsGetsItsNumeralAndTheHumanSeesItsOw
             EXPECT_EQ(font.m_recent[i].x, where[i].first) << w.width << " " << i;
             EXPECT_EQ(font.m_recent[i].y, where[i].second) << w.width << " " << i;
             EXPECT_EQ(font.m_recent[i].colour, GetUiColor(3)) << i;
+            EXPECT_EQ(font.m_recent[i].mode, 1) << "a numeral prints in draw mode 1, " << i;
         }
         // Each numeral sits on a 32 x 32 frame picture.
         int32_t frames = 0;
@@ -1377,13 +1406,28 @@ class OichokabuRoundEndCues : public zelk_test::StreamTest {
 protected:
     static constexpr uint32_t kCommonSheet = 1;
     static constexpr uint32_t kVoiceSheet = 151;
+    static constexpr uint32_t kBessikSheet = 658;
+    static constexpr uint32_t kHandSheet = 1243;  // the first protagonist's hand lines
+    bool withSeatSheets = false;  // set by fixtures that hear the seats' own voices
     void SetUp() override {
         StreamTest::SetUp();
         WriteSheet("kabu_common", zelk_test::numbered_cues(0x30, 0, 600000));
-        WriteSheet("kabu_hodan", zelk_test::numbered_cues(8, 0, 600000));
-        InstallTable({{kCommonSheet, "kabu_common"}, {kVoiceSheet, "kabu_hodan"}});
+        WriteSheet("kabu_hodan", zelk_test::numbered_cues(withSeatSheets ? 0x20 : 8, 0, 600000));
+        std::vector<zelk_test::SoundDefSheet> sheets{{kCommonSheet, "kabu_common"}, {kVoiceSheet, "kabu_hodan"}};
+        std::vector<uint32_t> loaded{kCommonSheet, kVoiceSheet};
+        if (withSeatSheets) {
+            // The table's own cues, the first opponent's voice and the protagonist's hand lines.
+            WriteSheet("kabu_table", zelk_test::numbered_cues(0x20, 0, 600000));
+            WriteSheet("kabu_bessik", zelk_test::numbered_cues(8, 0, 600000));
+            WriteSheet("kabu_hands", zelk_test::numbered_cues(0x20, 0, 600000));
+            sheets.push_back({kOichokabuGameSheet, "kabu_table"});
+            sheets.push_back({kBessikSheet, "kabu_bessik"});
+            sheets.push_back({kHandSheet, "kabu_hands"});
+            loaded.insert(loaded.end(), {uint32_t(kOichokabuGameSheet), kBessikSheet, kHandSheet});
+        }
+        InstallTable(sheets);
         StartActions();
-        for (uint32_t sheet : {kCommonSheet, kVoiceSheet}) {
+        for (uint32_t sheet : loaded) {
             ASSERT_EQ(snd_cue::LoadSheet(sheet, nullptr, 0, 0), 1);
             ASSERT_TRUE(StepUntilReady(sheet));
         }
@@ -1400,7 +1444,8 @@ protected:
         save.SetCounterFor(2, 5000, 4);
         dir_.write("data/minigame/oichokabu/oichokabu.par", zelk_test::write_par({}));
         projects = std::make_unique<zelk_test::CseProjects>(std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>>{
-            {kOichokabuMainLayout, zelk_test::simple_csb(16)}, {kOichokabuResultLayout, zelk_test::simple_csb(14)}});
+            {kOichokabuMainLayout, withSeatSheets ? MainLayoutSpec() : zelk_test::simple_csb(16)},
+            {kOichokabuResultLayout, zelk_test::simple_csb(14)}});
     }
     void TearDown() override {
         manager_->DestroyAll();
@@ -1912,15 +1957,15 @@ TEST_F(OichokabuFlow, TheMouseOverAFreeBoxPutsTheCursorThereAndAClickTakesIt) {
     g_pInputMouse.store(&mouse);
     auto* human = dynamic_cast<COichokabuPlayerHodan*>(action->Seat(0));
     ASSERT_NE(human, nullptr);
-    // The boxes: 60 x 100 from (232, 394), 122 apart.
+    // The boxes: 60 x 100 from x 394, y 232, 122 apart, each over its box's first card.
     for (const int32_t box : {2, 1, 3, 0}) {
-        mouse.m_cursorX = 232 + box * 122 + 30;
-        mouse.m_cursorY = 394 + 50;
+        mouse.m_cursorX = 394 + box * 122 + 30;
+        mouse.m_cursorY = 232 + 50;
         Frame();
         EXPECT_EQ(int32_t(human->cursor), box) << box;
         EXPECT_EQ(human->box, -1) << "hovering takes nothing";
     }
-    mouse.m_cursorX = 232 + 2 * 122 + 30;
+    mouse.m_cursorX = 394 + 2 * 122 + 30;
     Frame();
     mouse.m_clicks[0] = 1;
     Frame();
@@ -2045,6 +2090,366 @@ TEST_F(OichokabuFlow, ThePointsLabelShowsTheHumansPointsWithSeparatorsUnderLangu
     }
     g_LanguageIndex = savedLanguage;
     g_pFont = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OichokabuFlow, EachSeatsMarkerSitsOnItsNamePlateAndThePlatePrintsTheSeatsNameInFrontOfTheTable) {
+    MountPack();
+    Start();
+    ASSERT_TRUE(RunToStep(1));
+    for (int32_t seat = 0; seat < 4; ++seat) {
+        const CSEObj* marker = action->seatMarkers[seat];
+        ASSERT_NE(marker, nullptr) << seat;
+        EXPECT_FLOAT_EQ(marker->m_x, kPlateMarkerPlace[seat][0]) << "seat " << seat;
+        EXPECT_FLOAT_EQ(marker->m_y, kPlateMarkerPlace[seat][1]) << "seat " << seat;
+    }
+    action->dealerSeat = 3;
+    ASSERT_TRUE(RunToStep(4));
+    CFont font;
+    g_pFont = &font;
+    zelk_test::ScopedBatchList batch;
+    font.m_z = 0.0f;
+    const int32_t before = font.m_prints;
+    action->DrawNamePlates();
+    ASSERT_EQ(font.m_prints - before, 4);
+    for (int32_t seat = 0; seat < 4; ++seat) {
+        const CFont::PrintRecord& r = font.m_recent[(before + seat) % 8];
+        EXPECT_EQ(std::string(r.text), std::string(action->Seat(seat)->GetDisplayName()).substr(0, sizeof r.text - 1));
+        EXPECT_EQ(r.x, int32_t(kPlateNamePlace[seat][0])) << "seat " << seat;
+        EXPECT_EQ(r.y, int32_t(kPlateNamePlace[seat][1])) << "seat " << seat;
+    }
+    EXPECT_EQ(font.m_z, 45056.0f) << "the names print at the table's text priority";
+    g_pFont = nullptr;
+}
+
+TEST_F(OichokabuFlow, TheHumanSeatReadsThePadThroughItsOwnListenerWhichLeavesWithIt) {
+    MountPack();
+    Start();
+    ASSERT_TRUE(RunToStep(1));
+    action->dealerSeat = 3;  // the human chooses first
+    ASSERT_TRUE(RunToStep(4));
+    auto* human = dynamic_cast<COichokabuPlayerHodan*>(action->Seat(0));
+    ASSERT_NE(human, nullptr);
+    ASSERT_NE(human->listener, nullptr);
+    const CSIXAXISSlot* slot = g_pInputDeviceManager->GetSlot(0);
+    ASSERT_NE(slot, nullptr);
+    auto inRow7 = [&](const CInputDeviceListener* l) {
+        for (int32_t i = 0; i < slot->RowCount(7); ++i)
+            if (slot->RowAt(7, i) == l) return true;
+        return false;
+    };
+    EXPECT_TRUE(inRow7(human->listener)) << "on input slot 0, priority row 7";
+    // Without the table's listener the seat still hears the pad.
+    COwnedSIXAXISListener::Release(&action->listener);
+    Frame();
+    const uint32_t before = human->cursor;
+    Tap(kPadMenuRight);
+    EXPECT_NE(human->cursor, before) << "right moved the cursor";
+    const CInputDeviceListener* own = human->listener;
+    manager.DestroyAll();
+    action = nullptr;
+    EXPECT_FALSE(inRow7(own)) << "the seat took its listener with it";
+}
+
+TEST_F(OichokabuFlow, TheMouseOverAColumnOfTheHumanDealersShowdownAimsAtThatBoxsOwner) {
+    MountPack();
+    Start();
+    ASSERT_TRUE(RunToStep(1));
+    random.Seed(6);
+    action->dealerSeat = 0;
+    ASSERT_TRUE(RunToStep(14));
+    auto* human = dynamic_cast<COichokabuPlayerHodan*>(action->Seat(0));
+    ASSERT_NE(human, nullptr);
+    for (int i = 0; i < 300 && !(action->transition.Contains(&CActionMini25Oichokabu::Showdown) && human->settlementTimer == 0);
+         ++i)
+        Frame();
+    ASSERT_TRUE(action->transition.Contains(&CActionMini25Oichokabu::Showdown));
+    InputKeyboard keyboard(0);
+    InputKeyboard* savedKeyboard = g_pInputKeyboard.load();
+    g_pInputKeyboard.store(&keyboard);
+    keyboard.SetActiveDevice(kInputDeviceKeyboardMouse);
+    InputMouse mouse;
+    InputMouse* savedMouse = g_pInputMouse.load();
+    g_pInputMouse.store(&mouse);
+    // The columns: 107 x 360 from x 374, y 220, 129 apart, over the boxes.
+    std::vector<int32_t> owned;
+    int32_t freeBox = -1;
+    for (int32_t b = 0; b < kOichokabuBoxes; ++b)
+        (action->table.Owner(b) == human ? freeBox : owned.emplace_back(b)) = b;
+    ASSERT_EQ(owned.size(), 3u);
+    for (auto it = owned.rbegin(); it != owned.rend(); ++it) {
+        mouse.m_cursorX = 374 + *it * 129 + 53;
+        mouse.m_cursorY = 220 + 300;
+        Frame();
+        EXPECT_EQ(int32_t(human->cursor), *it) << "column " << *it;
+    }
+    const uint32_t aimed = human->cursor;
+    mouse.m_cursorX = 374 + freeBox * 129 + 53;
+    Frame();
+    EXPECT_EQ(human->cursor, aimed) << "the dealer's own free box is no opponent";
+    g_pInputMouse.store(savedMouse);
+    g_pInputKeyboard.store(savedKeyboard);
+}
+
+// The text of the active balloon that flies to this seat's place, or "" when none does.
+std::string BalloonAt(const CActionMini25Oichokabu& action, float endX, float endY) {
+    for (const CSprPopupTextList::Entry& e : action.balloons->m_entries)
+        if (e.active && e.endX == endX && e.endY == endY) return e.text;
+    return "";
+}
+
+TEST_F(OichokabuFlow, ACpuDealerChoosesWhomToFaceByItsLevelAndItsCardsAndCallsOutToTheHuman) {
+    MountPack();
+    struct Case {
+        const char* name;
+        int32_t flag;  // 0 level 1, 592 level 3
+        uint32_t dealerTotal;
+        bool dealerSpecial, dealerThird;
+        int32_t thirds[4];   // each player's third card value (0 none); seat 1 deals
+        int32_t settled[4];
+        int32_t target;      // -1 none
+        bool balloon;
+        bool draws;          // the dealer decides to draw a third card instead
+    };
+    const Case kCases[] = {
+        {"level 3 on 7 faces the first seat", 592, 17, false, false, {0, 0, 0, 0}, {0, 0, 0, 0}, 0, true, false},
+        {"level 3 with a special hand faces the first seat", 592, 2, true, false, {0, 0, 0, 0}, {0, 0, 0, 0}, 0, true, false},
+        {"level 3 holding a third card faces the first seat without a word", 592, 15, false, true, {0, 0, 0, 0}, {0, 0, 0, 0}, 0, false, false},
+        {"level 3 on 5 passes over thirds of 6 or less", 592, 5, false, false, {0, 0, 6, 8}, {0, 0, 0, 0}, 3, false, false},
+        {"level 3 on 5 faces the human's third 7 with a word", 592, 5, false, false, {7, 0, 0, 0}, {0, 0, 0, 0}, 0, true, false},
+        {"level 3 skips the settled seats", 592, 7, false, false, {0, 0, 0, 0}, {1, 0, 0, 0}, 2, false, false},
+        {"level 3 on 4 passes over everyone and draws", 592, 4, false, false, {7, 0, 8, 9}, {0, 0, 0, 0}, -1, false, true},
+        {"level 3 with nobody left settles", 592, 7, false, false, {0, 0, 0, 0}, {1, 0, 1, 1}, -1, false, false},
+        {"level 1 faces the first seat whatever the cards", 0, 8, false, false, {9, 0, 9, 9}, {0, 0, 0, 0}, 0, true, false},
+    };
+    for (const Case& c : kCases) {
+        CScenarioState::SetNamedFlag(592, c.flag == 592 ? 1 : 0);
+        Start();
+        ASSERT_TRUE(RunToStep(1)) << c.name;
+        action->dealerSeat = 1;
+        ASSERT_TRUE(RunToStep(4)) << c.name;
+        for (int i = 0; i < 400 && !action->cards.AreAllIdle(); ++i) Frame();
+        auto* dealer = dynamic_cast<COichokabuPlayerEnemyBase*>(action->Seat(1));
+        ASSERT_NE(dealer, nullptr);
+        ASSERT_EQ(dealer->dealer, 1);
+        dealer->total = c.dealerTotal;
+        dealer->handKind = c.dealerSpecial ? uint32_t(kOichokabuDealerOneNine) : c.dealerTotal % 10;
+        if (c.dealerThird) action->table.dealerSlots[2].card = action->cards.DrawNext();
+        for (int32_t n : {0, 2, 3}) {
+            action->Seat(n)->thirdValue = c.thirds[n];
+            action->Seat(n)->settled = c.settled[n];
+        }
+        for (CSprPopupTextList::Entry& e : action->balloons->m_entries) e.active = false;
+        dealer->UpdateShowdown();
+        EXPECT_EQ(dealer->challengeTarget, c.target < 0 ? 0xFFFFFFFFu : uint32_t(c.target)) << c.name;
+        const uint32_t timer = c.target == 0 ? 30u : c.target > 0 || c.draws ? 1u : 0u;
+        EXPECT_EQ(dealer->settlementTimer, timer) << c.name;
+        EXPECT_EQ(BalloonAt(*action, 400, 300), c.balloon ? "よし！勝負！！" : "") << c.name;
+        EXPECT_EQ(dealer->voiceWait, c.target == 0 ? 1 : 0) << c.name << ": the human is called out and waited for";
+        EXPECT_EQ(dealer->settled, c.target < 0 && !c.draws ? 1 : 0) << c.name;
+        if (c.draws) {
+            // The next frames: the timer runs out, then the third card comes with its own word.
+            dealer->UpdateShowdown();
+            dealer->UpdateShowdown();
+            EXPECT_NE(action->table.DealerCard(2), nullptr) << c.name;
+            EXPECT_EQ(BalloonAt(*action, 400, 300), "３枚で勝負や！") << c.name;
+        }
+        manager.DestroyAll();
+        action = nullptr;
+    }
+}
+
+TEST_F(OichokabuFlow, TheHumanDealersThirdCardLeadsToAShowdownOfEveryBoxInBoxOrder) {
+    MountPack();
+    Start();
+    ASSERT_TRUE(RunToStep(1));
+    random.Seed(6);
+    action->dealerSeat = 0;
+    ASSERT_TRUE(RunToStep(13));
+    auto* human = dynamic_cast<COichokabuPlayerHodan*>(action->Seat(0));
+    ASSERT_NE(human, nullptr);
+    for (int i = 0; i < 300 && !action->transition.Contains(&CActionMini25Oichokabu::DealerDrawDecision); ++i) Frame();
+    ASSERT_TRUE(action->transition.Contains(&CActionMini25Oichokabu::DealerDrawDecision));
+    Tap(kPadMenuDown);
+    ASSERT_EQ(human->dealerDrawCursor, 1u) << "もう一枚";
+    Frame(Decide());
+    std::vector<std::pair<int32_t, int>> settledAt;  // box, frame
+    for (int frame = 0; frame < 2000 && !(action->currentStep == 16 && action->nextStep == kOichokabuNoStep); ++frame) {
+        Frame();
+        for (int32_t b = 0; b < kOichokabuBoxes; ++b) {
+            COichokabuPlayerBase* owner = action->table.Owner(b);
+            if (owner == nullptr || owner == human || owner->settled == 0) continue;
+            if (std::none_of(settledAt.begin(), settledAt.end(), [&](const auto& p) { return p.first == b; }))
+                settledAt.push_back({b, frame});
+        }
+    }
+    ASSERT_EQ(action->currentStep, 16) << "the showdown after the draw ended";
+    EXPECT_NE(action->table.DealerCard(2), nullptr) << "the dealer drew its third card";
+    EXPECT_FALSE(action->transition.Contains(&CActionMini25Oichokabu::ShowdownAfterDraw));
+    for (int i = 0; i < 200 && !action->cards.AreAllIdle(); ++i) Frame();
+    for (int32_t b = 0; b < kOichokabuBoxes; ++b)
+        for (int32_t k = 0; k < kOichokabuBoxSlots; ++k)
+            if (const mngHanafuda::CCard* card = action->table.BoxCard(b, k); card != nullptr && action->table.Owner(b) != human)
+                EXPECT_EQ(card->faceDown, 0) << "box " << b << " slot " << k << ": every faced box was revealed";
+    ASSERT_EQ(settledAt.size(), 3u) << "every other box was settled";
+    for (size_t i = 1; i < settledAt.size(); ++i) {
+        EXPECT_LT(settledAt[i - 1].first, settledAt[i].first) << "in box order";
+        EXPECT_GE(settledAt[i].second - settledAt[i - 1].second, 120) << "each after its own 60-frame aim and 60-frame look";
+    }
+    int32_t paid = 0;
+    for (int32_t n = 1; n < 4; ++n) paid += action->Seat(n)->roundResult;
+    EXPECT_EQ(human->roundResult, -paid) << "the dealer's result is the sum of the others'";
+}
+
+class OichokabuSeatCues : public OichokabuRoundEndCues {
+protected:
+    OichokabuSeatCues() { withSeatSheets = true; }
+    // Frames until the deal has come to rest and the human's box choice waits.
+    void ReachBoxChoice(int32_t dealer) {
+        action = dynamic_cast<CActionMini25Oichokabu*>(CreateAction(kOichokabuActionId, nullptr));
+        ASSERT_NE(action, nullptr);
+        for (int i = 0; i < 2000 && !(action->currentStep == 1 && action->nextStep != kOichokabuNoStep); ++i) Frame();
+        ASSERT_EQ(action->currentStep, 1);
+        action->dealerSeat = dealer;
+        for (int i = 0; i < 2000 && !(action->currentStep == 4 && action->cards.AreAllIdle()); ++i) Frame();
+        ASSERT_EQ(action->currentStep, 4);
+    }
+    // One frame of the sound core only; what started in it is recorded.
+    void SoundFrame() {
+        Step();
+        for (const snd_sys_cue::voice* v = snd_sys_cue::ActiveVoices().head; v != nullptr; v = v->m_next)
+            if (seen.insert(v->m_handle).second) started.push_back(v->m_cueId);
+    }
+};
+
+TEST_F(OichokabuSeatCues, ACpuDealerWaitsForItsChallengeVoiceBeforeFacingTheHuman) {
+    ReachBoxChoice(1);
+    auto* dealer = dynamic_cast<COichokabuPlayerEnemyBase*>(action->Seat(1));
+    ASSERT_NE(dealer, nullptr);
+    COichokabuPlayerBase* human = action->Seat(0);
+    dealer->total = 8;  // a level 1 dealer never draws on 8
+    dealer->handKind = 8;
+    const size_t before = started.size();
+    dealer->UpdateShowdown();
+    SoundFrame();
+    ASSERT_EQ(dealer->challengeTarget, 0u);
+    EXPECT_EQ(StartedSince(before), (std::vector<uint32_t>{(kBessikSheet << 16) | 3u})) << "the challenge voice";
+    ASSERT_EQ(dealer->voiceWait, 1);
+    // The voice runs far longer than the 30-frame timer: the human is not faced while it plays.
+    for (int i = 0; i < 200; ++i) {
+        dealer->UpdateShowdown();
+        SoundFrame();
+    }
+    EXPECT_EQ(human->settled, 0) << "still waiting for the voice";
+    EXPECT_EQ(dealer->voiceWait, 1);
+    snd_cue::Stop(uint32_t(dealer->voiceHandle), 1);
+    SoundFrame();
+    dealer->UpdateShowdown();
+    EXPECT_EQ(dealer->voiceWait, 0) << "the voice ended";
+    EXPECT_EQ(human->settled, 0) << "the frame that sees it end does nothing more";
+    dealer->UpdateShowdown();
+    EXPECT_EQ(human->settled, 1) << "then the human is faced";
+    EXPECT_EQ(dealer->challengeTarget, 0xFFFFFFFFu);
+    EXPECT_EQ(dealer->settlementTimer, 90u) << "and the dealer looks 90 frames at the human's result";
+    action->DestroyNow();
+    action = nullptr;
+    snd_cue::StopAll(1, 1);
+}
+
+TEST_F(OichokabuSeatCues, TheHumansHandShowsItsCaptionAndItsLineAndASpecialHandIsCheeredThirtyFramesLater) {
+    ReachBoxChoice(3);
+    COichokabuPlayerBase* human = action->Seat(0);
+    struct Case {
+        uint32_t kind;
+        int32_t caption;  // result-layout object
+        uint32_t line;    // cue of the protagonist's hand sheet
+    };
+    constexpr Case kCases[] = {{0, 1, 0},   {1, 2, 1},   {2, 3, 5},    {3, 4, 6},   {4, 5, 7},
+                               {5, 6, 10},  {6, 7, 11},  {7, 8, 12},   {8, 9, 14},  {9, 10, 16},
+                               {10, 13, 20}, {11, 12, 18}, {12, 11, 17}, {13, 11, 17}};
+    for (const Case& c : kCases) {
+        for (int32_t n = 0; n < 14; ++n)
+            if (CSEObj* o = action->resultLayout->GetObj(n)) o->SetHidden(1);
+        human->handKind = c.kind;
+        human->cueTimer = 0;
+        const size_t before = started.size();
+        human->ShowHandKind();
+        SoundFrame();
+        EXPECT_EQ(StartedSince(before), (std::vector<uint32_t>{(kHandSheet << 16) | c.line})) << "kind " << c.kind;
+        for (int32_t n = 0; n < 14; ++n)
+            EXPECT_EQ(action->resultLayout->GetObj(n)->IsHidden() == 0, n == 0 || n == c.caption) << "kind " << c.kind << " object " << n;
+        const bool special = c.kind >= 10;
+        const size_t shown = started.size();
+        for (int i = 0; i < 29; ++i) {
+            human->UpdateStampTimers();
+            SoundFrame();
+        }
+        EXPECT_EQ(started.size(), shown) << "kind " << c.kind;
+        human->UpdateStampTimers();
+        SoundFrame();
+        EXPECT_EQ(StartedSince(shown), special ? std::vector<uint32_t>{0x28B001Au} : std::vector<uint32_t>{})
+            << "kind " << c.kind << ": a special hand is cheered on the 30th frame";
+    }
+    // A CPU seat shows nothing of its own hand unless it deals and holds a special one.
+    COichokabuPlayerBase* cpu = action->Seat(2);
+    for (const uint32_t kind : {4u, 11u}) {
+        for (int32_t n = 0; n < 14; ++n) action->resultLayout->GetObj(n)->SetHidden(1);
+        cpu->handKind = kind;
+        cpu->ShowHandKind();
+        for (int32_t n = 0; n < 14; ++n) EXPECT_NE(action->resultLayout->GetObj(n)->IsHidden(), 0) << kind;
+    }
+    // As the dealer it shows its special hand; the shared generator picks one of its lines 4 to 6, of which
+    // the seat has none to give.
+    cpu->dealer = 1;
+    cpu->handKind = uint32_t(kOichokabuDealerOneNine);
+    for (int32_t n = 0; n < 14; ++n) action->resultLayout->GetObj(n)->SetHidden(1);
+    const uint32_t generator = g_Random15State;
+    const size_t before = started.size();
+    cpu->ShowHandKind();
+    SoundFrame();
+    EXPECT_NE(g_Random15State, generator) << "the shared generator advanced";
+    EXPECT_TRUE(StartedSince(before).empty()) << "a CPU seat's cue for it is 0: nothing plays";
+    for (int32_t n = 0; n < 14; ++n) EXPECT_EQ(action->resultLayout->GetObj(n)->IsHidden() == 0, n == 0 || n == 13) << n;
+    cpu->dealer = 0;
+    action->DestroyNow();
+    action = nullptr;
+    snd_cue::StopAll(1, 1);
+}
+
+TEST_F(OichokabuSeatCues, ASettledSeatsStampShowsAtOnceOrAfter30Or120Frames) {
+    struct Case {
+        const char* name;
+        int32_t dealer;
+        int32_t seat;
+        uint32_t won;
+        int frames;
+    };
+    constexpr Case kCases[] = {
+        {"a CPU seat facing a CPU dealer, at once", 1, 2, 1, 0},
+        {"a CPU seat facing the human, 30 frames", 0, 2, 0, 30},
+        {"the human facing a CPU dealer, 120 frames", 1, 0, 1, 120},
+        {"the human, lost, 120 frames", 1, 0, 0, 120},
+    };
+    for (const Case& c : kCases) {
+        ReachBoxChoice(c.dealer);
+        COichokabuPlayerBase* seat = action->Seat(c.seat);
+        CSEObj* badge = action->seatBadges[c.seat];
+        ASSERT_NE(badge, nullptr);
+        const CSENodeRecord* picture = badge->FindNode(5);
+        ASSERT_NE(picture, nullptr);
+        ASSERT_LT(picture->frame, 2.0f) << c.name << ": the badge shows dealer or player";
+        seat->SetSettled(c.won);
+        int frames = 0;
+        for (; frames < 200 && picture->frame < 2.0f; ++frames) seat->UpdateStampTimers();
+        EXPECT_EQ(frames, c.frames) << c.name;
+        EXPECT_EQ(picture->frame, c.won != 0 ? 2.0f : 3.0f) << c.name;
+        action->DestroyNow();
+        action = nullptr;
+        snd_cue::StopAll(1, 1);
+    }
 }
 
 }  // namespace
