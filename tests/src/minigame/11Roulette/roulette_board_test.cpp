@@ -611,29 +611,7 @@ TEST_F(RouletteBoardChips, TheTableCastsItsShadowBoxUnlessTheWheelIsShownOutside
     CShadowMap::Destroy();
 }
 
-// The keyboard and mouse as the active device, with a mouse the test moves.
-class ScriptedMouse {
-public:
-    ScriptedMouse() : keyboard(0), savedKeyboard(g_pInputKeyboard.load()), savedMouse(g_pInputMouse.load()) {
-        g_pInputKeyboard.store(&keyboard);
-        keyboard.SetActiveDevice(kInputDeviceKeyboardMouse);
-        g_pInputMouse.store(&mouse);
-    }
-    ~ScriptedMouse() {
-        g_pInputMouse.store(savedMouse);
-        g_pInputKeyboard.store(savedKeyboard);
-    }
-    ScriptedMouse(const ScriptedMouse&) = delete;
-    ScriptedMouse& operator=(const ScriptedMouse&) = delete;
-    void At(int32_t x, int32_t y) { mouse.m_cursorX = x, mouse.m_cursorY = y; }
-
-    InputKeyboard keyboard;
-    InputMouse mouse;
-
-private:
-    InputKeyboard* savedKeyboard;
-    InputMouse* savedMouse;
-};
+using roulette_test::ScriptedMouse;
 
 TEST_F(RouletteBoardChips, TheMousePointsTheCursorAtTheNearestSpotOfTheBoardPartUnderIt) {
     ASSERT_NE(Create(), nullptr);

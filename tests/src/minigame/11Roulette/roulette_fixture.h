@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "engine/base/library_context.h"
+#include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
 #include "engine/input/pad_state.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
@@ -246,5 +248,31 @@ protected:
 };
 
 using RouletteTest = RouletteTestOn<>;
+
+// The keyboard and mouse as the active device, with a mouse the test moves.
+class ScriptedMouse {
+public:
+    ScriptedMouse() : keyboard(0), savedKeyboard(g_pInputKeyboard.load()), savedMouse(g_pInputMouse.load()) {
+        g_pInputKeyboard.store(&keyboard);
+        keyboard.SetActiveDevice(kInputDeviceKeyboardMouse);
+        g_pInputMouse.store(&mouse);
+    }
+    ~ScriptedMouse() {
+        g_pInputMouse.store(savedMouse);
+        g_pInputKeyboard.store(savedKeyboard);
+    }
+    ScriptedMouse(const ScriptedMouse&) = delete;
+    ScriptedMouse& operator=(const ScriptedMouse&) = delete;
+    void At(int32_t x, int32_t y) { mouse.m_cursorX = x, mouse.m_cursorY = y; }
+    // Button n clicked this frame (0 the click, 1 the second button), or no longer.
+    void Click(int32_t button, bool down) { mouse.m_clicks[button] = down ? 1 : 0; }
+
+    InputKeyboard keyboard;
+    InputMouse mouse;
+
+private:
+    InputKeyboard* savedKeyboard;
+    InputMouse* savedMouse;
+};
 
 }  // namespace roulette_test
