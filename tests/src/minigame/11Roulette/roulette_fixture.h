@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/library_context.h"
@@ -24,6 +25,7 @@
 #include "src/minigame/11Roulette/roulette_board.h"
 #include "src/minigame/11Roulette/roulette_file_locus.h"
 #include "src/minigame/11Roulette/roulette_scene.h"
+#include "src/minigame/11Roulette/roulette_sound.h"
 #include "src/minigame/11Roulette/roulette_task_game.h"
 #include "src/minigame/11Roulette/roulette_task_main.h"
 #include "src/input_device_manager.h"
@@ -273,6 +275,29 @@ public:
 private:
     InputKeyboard* savedKeyboard;
     InputMouse* savedMouse;
+};
+
+// The requests the table's sound sets pass on while it lives, in order.
+class CueLog {
+public:
+    CueLog() { mng_roulette::SetRouletteCueObserver(&CueLog::Seen, this); }
+    ~CueLog() { mng_roulette::SetRouletteCueObserver(nullptr, nullptr); }
+    CueLog(const CueLog&) = delete;
+    CueLog& operator=(const CueLog&) = delete;
+    void Clear() { seen_.clear(); }
+    // What one set was asked for.
+    std::vector<mng_roulette::RouletteCueRequest> Of(const mng_billiard::CBilliardSEBase* set) const {
+        std::vector<mng_roulette::RouletteCueRequest> out;
+        for (const auto& [from, request] : seen_)
+            if (from == set) out.push_back(request);
+        return out;
+    }
+
+private:
+    static void Seen(void* user, const mng_billiard::CBilliardSEBase* set, const mng_roulette::RouletteCueRequest& request) {
+        static_cast<CueLog*>(user)->seen_.emplace_back(set, request);
+    }
+    std::vector<std::pair<const mng_billiard::CBilliardSEBase*, mng_roulette::RouletteCueRequest>> seen_;
 };
 
 }  // namespace roulette_test
