@@ -86,7 +86,8 @@ void StakeWindowFrame(CActionMinigameBet& window, uint32_t pressed, Frame& frame
 // The player stakes an amount on the cursor's spot as the game takes it: the confirm button opens the stake
 // window, the player brings its amount down to 0 and types the amount on its digits, presses the decide
 // button, and the board takes the window's decision. frame(buttons) runs one frame with those buttons on the
-// board's pad. False when the window did not open or the board did not take the decision.
+// board's pad. False when the window did not open or the board did not take the decision (as for 0, which
+// the window does not confirm; it is then still open).
 template <class Frame>
 bool StakeThroughWindow(mng_roulette::CRouletteTaskLayout& board, int32_t amount, Frame frame) {
     for (int f = 0; f < 30 && !board.IsInState(&mng_roulette::CRouletteTaskLayout::BettingInput); ++f) frame(0u);
@@ -113,8 +114,7 @@ bool StakeThroughWindow(mng_roulette::CRouletteTaskLayout& board, int32_t amount
     }
     if (amount > 0) zelk_test::TypeStakeAmount(*window, amount, tap);
     if (::testing::Test::HasFailure() || window->m_value != amount) return false;
-    // A stake of 0 needs the window's leave to confirm nothing: without it the decide button does nothing.
-    if (amount == 0) window->m_options[0] = 1;
+    // The board opens the window without leave to confirm 0, so a 0 is not taken: the window stays open.
     StakeWindowFrame(*window, 1u << ConfirmButtonIndex, frame);
     for (int f = 0; f < 60 && !board.IsInState(&mng_roulette::CRouletteTaskLayout::BettingInput); ++f)
         StakeWindowFrame(*window, 0u, frame);
