@@ -314,7 +314,6 @@ void CRouletteCSEManager::Update() {
 }
 
 void CRouletteCSEManager::DrawTexts() {
-    ++textsDrawn;
     if (!AreLayoutsReady()) return;
     if (g_pActionManager != nullptr && g_pActionManager->HasOverlayWindow()) return;
     betFrame.DrawTexts();

@@ -166,10 +166,7 @@ public:
 
     // Both of the scene's layout holders are ready, layout 0 asked first.
     bool AreLayoutsReady() const;
-    void CreateHistory() {
-        ++historyCreated;
-        historyNumber.Create();
-    }
+    void CreateHistory() { historyNumber.Create(); }
     // The counters, the bar's digits and the history, once both layouts are ready.
     void Update();
     // The texts of the bet frame, the last stake and the history (not under an overlay window).
@@ -189,10 +186,6 @@ public:
     CLastBet lastBet;
     CSashiIcon sashiIcon;
     CHistoryNumber historyNumber{*this};
-
-    // How often the history was created and the texts were asked for (for the callers' own tests).
-    int32_t historyCreated = 0;
-    int32_t textsDrawn = 0;
 };
 
 }  // namespace mng_roulette

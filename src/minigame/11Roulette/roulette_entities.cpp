@@ -4,6 +4,10 @@
 
 #include "engine/base/matrix_affine.h"
 #include "engine/gs/transform_state.h"
+#include "engine/model/material_state.h"
+#include "engine/model/model_instance.h"
+#include "src/light_manager/light_manager.h"
+#include "src/mesh.h"
 #include "src/action/action_manager.h"
 #include "src/camera/camera_manager.h"
 #include "src/scene/shadow_map.h"
@@ -61,6 +65,25 @@ private:
     CCameraBase* camera_ = nullptr;
 };
 
+// The shadow map's caster shader pair of the thread's light set for a skinned or a rigid mesh, with the
+// common bits, as every caster of a shadow layer takes it.
+void SelectCasterShaders(const IStagePartMesh* mesh) {
+    const vqd::cgs_model* model = mesh->Model();
+    const int32_t skinned = model != nullptr && model->bone_remap != nullptr && model->bone_remap_count > 0 ? 1 : 0;
+    const uint32_t set = vqd::gs_render_state().light_set % 8;
+    vqd::gs_mesh_set_selector(g_MeshShadowSelectors.caster[set][skinned] | g_MeshShadowSelectors.casterBase[set]);
+}
+
+// The table is lit as the stage is at its origin, wherever the piece stands: the stage's directional light
+// and the stage point lights nearest the origin. Nothing is bound while the context has no light set
+// selected (the passes that draw unlit).
+void BindTableLights() {
+    CActLightManager* lights = GetLightManager();
+    if (lights == nullptr || StagePartsSelectedLightSet() == 0) return;
+    lights->BindStageDirLight();
+    lights->BindStageLightsAt(kOrigin);
+}
+
 IStagePartMesh* CurrentStageMesh(int32_t id) {
     auto* stageAction = dynamic_cast<CActionStage*>(GetActionById(7));
     if (id < 0 || id > 0xFFFF) return nullptr;
@@ -93,6 +116,7 @@ void CStagePartsRouletteGeometry::DrawShadow() {
     StagePartsSetWorldMatrix(world);
     const roulette_entities::DepthOffsetView offset;
     const StagePartsNodePaletteScope nodes(mesh, world);
+    roulette_entities::SelectCasterShaders(mesh);
     StagePartsSetBlendMode(0);
     roulette_entities::DrawPartsWith(mesh, 0x11);
     StagePartsSetColorWriteMode(1);
@@ -111,9 +135,7 @@ void CStagePartsRouletteGeometry::DrawLuminance() {
 
 void CStagePartsRouletteGeometry::DrawOpaque() {
     if (!Drawn()) return;
-    // The table is lit as the stage is at its origin, wherever the piece stands.
-    const uint16_t noLights[2] = {0, 0};
-    StagePartsBindLights(roulette_entities::kOrigin, noLights, 0);
+    roulette_entities::BindTableLights();
     float world[4][4];
     GetWorldMatrix(world);
     StagePartsSetWorldMatrix(world);
@@ -123,8 +145,7 @@ void CStagePartsRouletteGeometry::DrawOpaque() {
 
 void CStagePartsRouletteGeometry::DrawSort() {
     if (!Drawn()) return;
-    const uint16_t noLights[2] = {0, 0};
-    StagePartsBindLights(roulette_entities::kOrigin, noLights, 0);
+    roulette_entities::BindTableLights();
     float world[4][4];
     GetWorldMatrix(world);
     StagePartsSetWorldMatrix(world);
@@ -141,6 +162,7 @@ CRouletteEntity::CRouletteEntity(int32_t id) : meshId(id) {
     using namespace roulette_entities;
     // A mesh the stage does not have still gets its geometry, which then draws nothing.
     geometry = new CStagePartsRouletteGeometry(CurrentStageMesh(id));
+    // Also hides the geometry when the entity is hidden already.
     AttachStagePartGeometry(this, geometry);
     AttachStagePartRender<RenderOpaque>(this);
     AttachStagePartRender<RenderSort>(this);

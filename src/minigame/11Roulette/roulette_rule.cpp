@@ -1,6 +1,7 @@
 // The table's rule menu and pictures.
 #include "src/minigame/11Roulette/roulette_rule.h"
 
+#include "engine/input/input_mouse.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_turn_page.h"
 #include "src/minigame/05Billiard/billiard_input.h"
@@ -97,7 +98,7 @@ void CRouletteTaskRule::ShowPicture() {
     viewer = dynamic_cast<CActionTurnPage*>(CreateAction(kTurnPageActionId, nullptr));
     if (viewer != nullptr) {
         const RouletteRuleTopic& topic = kRouletteRuleTopics[choice];
-        viewer->Setup(3, 0, 640.0f, 360.0f, 1024.0f, 512.0f, topic.picture, topic.pages, 0, 1, 0);
+        viewer->Setup(kRouletteRuleSheetLayout, 0, 640.0f, 360.0f, 1024.0f, 512.0f, topic.picture, topic.pages, 0, 1, 0);
     }
     SetStateNow(&CRouletteTaskRule::PageInput);
 }
@@ -111,7 +112,10 @@ void CRouletteTaskRule::PageInput() {
     }
     mng_billiard::CBilliardInputBase* in = Input();
     if (in == nullptr) return;
-    if (in->IsPressed(kRulePadBack) != 0 || in->IsDecided(mng_billiard::BilliardCancelMask()) != 0) {
+    // The mouse's second button leaves the picture as the cancel button does.
+    const InputMouse* mouse = ActiveMouse();
+    const bool mouseBack = mouse != nullptr && mouse->GetButtonTrigger(1) != 0;
+    if (in->IsPressed(kRulePadBack) != 0 || in->IsDecided(mng_billiard::BilliardCancelMask()) != 0 || mouseBack) {
         SetState(&CRouletteTaskRule::ClosePicture);
         return;
     }

@@ -30,6 +30,8 @@ constexpr RouletteRuleTopic kRouletteRuleTopics[kRouletteRuleItems] = {
     {"攻略法", "data/2d/picture/rule_roulette_kou", 3},
     {"戻る", nullptr, 0},
 };
+// The viewer's sheet layout of three pages a sheet.
+constexpr int32_t kRouletteRuleSheetLayout = 1;
 // Pad bits that leave a picture or turn its pages.
 constexpr uint32_t kRulePadBack = 1u << 2;
 constexpr uint32_t kRulePadLeft = 1u << 30;

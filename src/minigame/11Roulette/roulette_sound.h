@@ -2,13 +2,12 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "src/minigame/05Billiard/billiard_sound.h"
 
 namespace mng_roulette {
 
-// One request a roulette sound set received, kept in order so the table's cues can be followed.
+// One request a roulette sound set passes on to the sound system.
 struct RouletteCueRequest {
     enum Kind : int32_t { kPlay, kStop, kVolume };
     int32_t kind;
@@ -17,23 +16,18 @@ struct RouletteCueRequest {
     bool operator==(const RouletteCueRequest&) const = default;
 };
 
-// The requests are kept as well as passed on, so what the table asked for can be followed in order.
-class CRouletteSERecorded : public mng_billiard::CBilliardSEBase {
+// Who follows the table's sound requests as they are made, in order (null: nobody). The sets keep none of
+// them themselves.
+using RouletteCueObserver = void (*)(void* user, const mng_billiard::CBilliardSEBase* set, const RouletteCueRequest& request);
+void SetRouletteCueObserver(RouletteCueObserver observer, void* user);
+
+// A sound set whose requests are shown to the observer before they go on to the sound system.
+class CRouletteSEObserved : public mng_billiard::CBilliardSEBase {
 public:
-    CRouletteSERecorded(uint16_t sheet, const uint32_t* table, int32_t count) : CBilliardSEBase(sheet, 0, table, count, 1) {}
-    void PlayCue(int32_t index, int32_t stopFirst) {
-        requests.push_back({RouletteCueRequest::kPlay, index, float(stopFirst)});
-        CBilliardSEBase::PlayCue(index, stopFirst);
-    }
-    void StopCue(int32_t index) {
-        requests.push_back({RouletteCueRequest::kStop, index, 0.0f});
-        CBilliardSEBase::StopCue(index);
-    }
-    void SetCueVolume(int32_t index, float volume) {
-        requests.push_back({RouletteCueRequest::kVolume, index, volume});
-        CBilliardSEBase::SetCueVolume(index, volume);
-    }
-    std::vector<RouletteCueRequest> requests;
+    CRouletteSEObserved(uint16_t sheet, const uint32_t* table, int32_t count) : CBilliardSEBase(sheet, 0, table, count, 1) {}
+    void PlayCue(int32_t index, int32_t stopFirst);
+    void StopCue(int32_t index);
+    void SetCueVolume(int32_t index, float volume);
 };
 
 constexpr uint16_t kRouletteCommonSheet = 147;
@@ -44,7 +38,7 @@ constexpr int32_t kRouletteHodanCues = 12;
 uint16_t RouletteHodanSheet(int32_t protagonist);
 
 // The table's own sounds: cue i of sheet 147 for entry i. The sheet is held for the set's life.
-class CRouletteSECommon : public CRouletteSERecorded {
+class CRouletteSECommon : public CRouletteSEObserved {
 public:
     CRouletteSECommon();
     ~CRouletteSECommon() override;
@@ -55,11 +49,10 @@ private:
 
 // The voice of the protagonist at the table; the last two lines are swapped on every sheet but the first
 // protagonist's.
-class CRouletteSEHodan : public CRouletteSERecorded {
+class CRouletteSEHodan : public CRouletteSEObserved {
 public:
     explicit CRouletteSEHodan(int32_t protagonist);
     ~CRouletteSEHodan() override;
-    int32_t m_protagonist;
 
 private:
     uint32_t m_table[kRouletteHodanCues];

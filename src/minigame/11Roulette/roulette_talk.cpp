@@ -9,6 +9,7 @@ CRouletteTaskTalk::CRouletteTaskTalk() : CRouletteTask(0, kRouletteTaskPrecedenc
 
 void CRouletteTaskTalk::Start(uint8_t talkKind) {
     kind = talkKind;
+    framesWithoutTalkSystem = 0;
     ResetHandlers();
     SetState(&CRouletteTaskTalk::RequestDealerTalk);
     m_idle = 0;
@@ -18,10 +19,10 @@ void CRouletteTaskTalk::RequestDealerTalk() {
     // Another talk, a heat action or a caption holds talks back: ask again next frame.
     CCCC* talk = GetCCCC();
     if (talk == nullptr) {
-        // No talk system on this stage: nobody could ever speak, so the table does not wait for the dealer.
-        Finish();
+        GiveUpWithoutTalkSystem();
         return;
     }
+    framesWithoutTalkSystem = 0;
     if (!talk->CanStartTalk()) return;
     talk->RequestTalk(kRouletteDealerSpeaker, kind, kRouletteDealerTalkGroup, kRouletteDealerSpeaker, 0);
     SetState(&CRouletteTaskTalk::WaitDealerTalk);
@@ -29,8 +30,20 @@ void CRouletteTaskTalk::RequestDealerTalk() {
 
 void CRouletteTaskTalk::WaitDealerTalk() {
     const CCCC* talk = GetCCCC();
-    if (talk != nullptr && (!talk->CanStartTalk() || talk->talkPlayer != nullptr)) return;
+    if (talk == nullptr) {
+        GiveUpWithoutTalkSystem();
+        return;
+    }
+    framesWithoutTalkSystem = 0;
+    if (!talk->CanStartTalk() || talk->talkPlayer != nullptr) return;
     Finish();
+}
+
+void CRouletteTaskTalk::GiveUpWithoutTalkSystem() {
+    // The stage creates its talk system with itself, so one missing for a whole second is missing for good:
+    // nobody could ever speak, and the visit goes on without the dealer rather than wait for ever. A talk
+    // that is only held back (the system is there) is waited for however long it takes.
+    if (++framesWithoutTalkSystem >= kRouletteTalkSystemWait) Finish();
 }
 
 void CRouletteTaskTalk::Finish() {

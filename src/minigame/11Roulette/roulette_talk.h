@@ -10,6 +10,9 @@ namespace mng_roulette {
 
 constexpr int32_t kRouletteDealerSpeaker = 0x01A60001;
 constexpr int32_t kRouletteDealerTalkGroup = 17;
+// Frames the dealer's talk keeps asking while the stage has no talk system at all, before the table goes on
+// without it.
+constexpr int32_t kRouletteTalkSystemWait = 60;
 
 // The dealer's conversations.
 enum RouletteTalkKind : uint8_t {
@@ -29,9 +32,12 @@ public:
     void WaitDealerTalk();
 
     uint8_t kind = 0;
+    // Frames in a row the talk system was missing.
+    int32_t framesWithoutTalkSystem = 0;
 
 private:
     void Finish();
+    void GiveUpWithoutTalkSystem();
 };
 
 }  // namespace mng_roulette

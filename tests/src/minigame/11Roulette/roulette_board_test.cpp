@@ -381,9 +381,17 @@ TEST_F(RouletteBoardChips, StakesThroughTheWindowAreHeldToTheTableLimitAndMoveTh
     EXPECT_EQ(p.board.Bet(1, 2), 400);
     EXPECT_EQ(Chips(), 4600) << "lowering a bet gives the rest back";
     EXPECT_NE(std::strstr(p.board.LastText(), "残り600枚"), nullptr);
-    ASSERT_TRUE(Stake(p, 1, 2, 0));
-    EXPECT_EQ(p.board.TotalBet(), 0);
-    EXPECT_EQ(Chips(), 5000) << "a stake of 0 takes the bet back";
+    // Brought down to 0, the amount is not confirmed: the window stays open and the bet stands; the cancel
+    // button then leaves it as it was.
+    EXPECT_FALSE(Stake(p, 1, 2, 0));
+    EXPECT_TRUE(p.board.IsInState(&CRouletteTaskLayout::StakeWait));
+    EXPECT_NE(window->m_betFlags & kMinigameBetOpen, 0u);
+    EXPECT_EQ(window->m_value, 0);
+    for (int f = 0; f < 30 && !p.board.IsInState(&CRouletteTaskLayout::BettingInput); ++f)
+        p.Frame(f % 2 == 0 ? mng_billiard::BilliardCancelMask() : 0u);
+    EXPECT_TRUE(p.board.IsInState(&CRouletteTaskLayout::BettingInput));
+    EXPECT_EQ(p.board.Bet(1, 2), 400);
+    EXPECT_EQ(Chips(), 4600) << "a cancelled stake leaves the bet and the chips as they were";
 }
 
 TEST_F(RouletteBoardChips, LeavingWithBetsOnTheTableGivesThemBack) {
@@ -611,29 +619,7 @@ TEST_F(RouletteBoardChips, TheTableCastsItsShadowBoxUnlessTheWheelIsShownOutside
     CShadowMap::Destroy();
 }
 
-// The keyboard and mouse as the active device, with a mouse the test moves.
-class ScriptedMouse {
-public:
-    ScriptedMouse() : keyboard(0), savedKeyboard(g_pInputKeyboard.load()), savedMouse(g_pInputMouse.load()) {
-        g_pInputKeyboard.store(&keyboard);
-        keyboard.SetActiveDevice(kInputDeviceKeyboardMouse);
-        g_pInputMouse.store(&mouse);
-    }
-    ~ScriptedMouse() {
-        g_pInputMouse.store(savedMouse);
-        g_pInputKeyboard.store(savedKeyboard);
-    }
-    ScriptedMouse(const ScriptedMouse&) = delete;
-    ScriptedMouse& operator=(const ScriptedMouse&) = delete;
-    void At(int32_t x, int32_t y) { mouse.m_cursorX = x, mouse.m_cursorY = y; }
-
-    InputKeyboard keyboard;
-    InputMouse mouse;
-
-private:
-    InputKeyboard* savedKeyboard;
-    InputMouse* savedMouse;
-};
+using roulette_test::ScriptedMouse;
 
 TEST_F(RouletteBoardChips, TheMousePointsTheCursorAtTheNearestSpotOfTheBoardPartUnderIt) {
     ASSERT_NE(Create(), nullptr);

@@ -9,8 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/model/material_state.h"
+#include "engine/model/model_instance.h"
+#include "src/mesh.h"
 #include "src/stage_parts/stage_parts_draw.h"
 #include "tests/src/camera/camera_fixture.h"
+#include "tests/src/light_manager/light_manager_fixture.h"
 #include "tests/src/stage_parts/parts_fixture.h"
 
 namespace {
@@ -141,6 +145,76 @@ TEST_F(RouletteEntitiesOnCamera, TheDepthOffsetDrawMovesTheViewAndGivesItBack) {
     ball.geometry->DrawOpaque();
     EXPECT_EQ(rec.Text().find("view"), std::string::npos) << "only the depth-offset draw moves the view";
     ball.ReleaseAttachments();
+}
+
+// A stage mesh over a skinned model (one with bone palettes).
+class SkinnedPartsMesh : public PartsTestMesh {
+public:
+    explicit SkinnedPartsMesh(std::vector<uint16_t> materials) : PartsTestMesh(*WithMaterials(std::move(materials))) {
+        model_.bone_remap = remap_;
+        model_.bone_remap_count = 1;
+    }
+    vqd::cgs_model* Model() const override { return &model_; }
+
+private:
+    mutable vqd::cgs_model model_{};
+    uint8_t remap_[4] = {};
+};
+
+TEST(RouletteEntities, TheDepthOffsetDrawTakesTheShadowLayersCasterShadersForItsKindOfMesh) {
+    const uint32_t set = vqd::gs_render_state().light_set % 8;
+    const MeshShadowSelectors saved = g_MeshShadowSelectors;
+    g_MeshShadowSelectors.caster[set][0] = 0x00210011u;  // rigid
+    g_MeshShadowSelectors.caster[set][1] = 0x00220012u;  // skinned
+    g_MeshShadowSelectors.casterBase[set] = 0x80000100u;
+    struct Case {
+        bool skinned;
+        uint16_t low, high;
+    } cases[] = {{false, 0x0111, 0x8021}, {true, 0x0112, 0x8022}};
+    for (const Case& c : cases) {
+        PartsWorld world;
+        if (c.skinned)
+            world.AddMesh(kRouletteBallMesh, std::make_unique<SkinnedPartsMesh>(std::vector<uint16_t>{0x01, 0x02}));
+        else
+            world.AddMesh(kRouletteBallMesh, PartsTestMesh::WithMaterials({0x01, 0x02}));
+        CRouletteEntityBall ball;
+        const KeepShadowValues keep;
+        vqd::gs_mesh_set_selector(0);
+        ball.geometry->DrawShadow();
+        EXPECT_EQ(vqd::gs_render_state().selector[0], c.low) << c.skinned;
+        EXPECT_EQ(vqd::gs_render_state().selector[1], c.high) << c.skinned;
+        ball.ReleaseAttachments();
+    }
+    g_MeshShadowSelectors = saved;
+    vqd::gs_mesh_set_selector(0);
+}
+
+// With a light manager whose stage light stands near the world origin, and a light set selected.
+class RouletteEntitiesLit : public light_manager_test::LightManagerTest {};
+
+TEST_F(RouletteEntitiesLit, TheLitPassesBindTheStageLightsNearestTheOriginWhereverThePieceStands) {
+    ASSERT_EQ(lights->AddBankLight(light_manager_test::PointLight(3, 0, 0, -5, 10, kPointLightStage)), 3);
+    lights->PostUpdate();
+    lights->SetLightSet(1);
+    PartsWorld world;
+    world.AddMesh(kRouletteChipMeshes[2], PartsTestMesh::WithMaterials({0x01, 0x02}));
+    CRouletteEntityChip chip(2);
+    // Far from the light: only the origin decides which lights the piece takes.
+    chip.Place(EntityVec4{100.0f, 0.0f, 100.0f, 0.0f}, EntityVec4{0.0f, 0.0f, 0.0f, 1.0f});
+    struct Case {
+        const char* pass;
+        void (CStagePartsRouletteGeometry::*draw)();
+    } cases[] = {{"opaque", &CStagePartsRouletteGeometry::DrawOpaque}, {"sorted", &CStagePartsRouletteGeometry::DrawSort}};
+    for (const Case& c : cases) {
+        lights->UnbindStageLights();
+        ASSERT_EQ(lights->lastBinding[0].valid, 0);
+        (chip.geometry->*c.draw)();
+        EXPECT_EQ(lights->lastBinding[0].kind, 1) << c.pass << ": stage lights";
+        EXPECT_EQ(lights->lastBinding[0].valid, 1) << c.pass;
+        EXPECT_EQ(lights->lastBinding[0].count, 1) << c.pass;
+        EXPECT_EQ(lights->lastBinding[0].idA, 3) << c.pass;
+    }
+    chip.ReleaseAttachments();
 }
 
 }  // namespace

@@ -9,9 +9,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/library_context.h"
+#include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
 #include "engine/input/pad_state.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
@@ -22,6 +25,7 @@
 #include "src/minigame/11Roulette/roulette_board.h"
 #include "src/minigame/11Roulette/roulette_file_locus.h"
 #include "src/minigame/11Roulette/roulette_scene.h"
+#include "src/minigame/11Roulette/roulette_sound.h"
 #include "src/minigame/11Roulette/roulette_task_game.h"
 #include "src/minigame/11Roulette/roulette_task_main.h"
 #include "src/input_device_manager.h"
@@ -82,7 +86,8 @@ void StakeWindowFrame(CActionMinigameBet& window, uint32_t pressed, Frame& frame
 // The player stakes an amount on the cursor's spot as the game takes it: the confirm button opens the stake
 // window, the player brings its amount down to 0 and types the amount on its digits, presses the decide
 // button, and the board takes the window's decision. frame(buttons) runs one frame with those buttons on the
-// board's pad. False when the window did not open or the board did not take the decision.
+// board's pad. False when the window did not open or the board did not take the decision (as for 0, which
+// the window does not confirm; it is then still open).
 template <class Frame>
 bool StakeThroughWindow(mng_roulette::CRouletteTaskLayout& board, int32_t amount, Frame frame) {
     for (int f = 0; f < 30 && !board.IsInState(&mng_roulette::CRouletteTaskLayout::BettingInput); ++f) frame(0u);
@@ -109,8 +114,7 @@ bool StakeThroughWindow(mng_roulette::CRouletteTaskLayout& board, int32_t amount
     }
     if (amount > 0) zelk_test::TypeStakeAmount(*window, amount, tap);
     if (::testing::Test::HasFailure() || window->m_value != amount) return false;
-    // A stake of 0 needs the window's leave to confirm nothing: without it the decide button does nothing.
-    if (amount == 0) window->m_options[0] = 1;
+    // The board opens the window without leave to confirm 0, so a 0 is not taken: the window stays open.
     StakeWindowFrame(*window, 1u << ConfirmButtonIndex, frame);
     for (int f = 0; f < 60 && !board.IsInState(&mng_roulette::CRouletteTaskLayout::BettingInput); ++f)
         StakeWindowFrame(*window, 0u, frame);
@@ -246,5 +250,54 @@ protected:
 };
 
 using RouletteTest = RouletteTestOn<>;
+
+// The keyboard and mouse as the active device, with a mouse the test moves.
+class ScriptedMouse {
+public:
+    ScriptedMouse() : keyboard(0), savedKeyboard(g_pInputKeyboard.load()), savedMouse(g_pInputMouse.load()) {
+        g_pInputKeyboard.store(&keyboard);
+        keyboard.SetActiveDevice(kInputDeviceKeyboardMouse);
+        g_pInputMouse.store(&mouse);
+    }
+    ~ScriptedMouse() {
+        g_pInputMouse.store(savedMouse);
+        g_pInputKeyboard.store(savedKeyboard);
+    }
+    ScriptedMouse(const ScriptedMouse&) = delete;
+    ScriptedMouse& operator=(const ScriptedMouse&) = delete;
+    void At(int32_t x, int32_t y) { mouse.m_cursorX = x, mouse.m_cursorY = y; }
+    // Button n clicked this frame (0 the click, 1 the second button), or no longer.
+    void Click(int32_t button, bool down) { mouse.m_clicks[button] = down ? 1 : 0; }
+
+    InputKeyboard keyboard;
+    InputMouse mouse;
+
+private:
+    InputKeyboard* savedKeyboard;
+    InputMouse* savedMouse;
+};
+
+// The requests the table's sound sets pass on while it lives, in order.
+class CueLog {
+public:
+    CueLog() { mng_roulette::SetRouletteCueObserver(&CueLog::Seen, this); }
+    ~CueLog() { mng_roulette::SetRouletteCueObserver(nullptr, nullptr); }
+    CueLog(const CueLog&) = delete;
+    CueLog& operator=(const CueLog&) = delete;
+    void Clear() { seen_.clear(); }
+    // What one set was asked for.
+    std::vector<mng_roulette::RouletteCueRequest> Of(const mng_billiard::CBilliardSEBase* set) const {
+        std::vector<mng_roulette::RouletteCueRequest> out;
+        for (const auto& [from, request] : seen_)
+            if (from == set) out.push_back(request);
+        return out;
+    }
+
+private:
+    static void Seen(void* user, const mng_billiard::CBilliardSEBase* set, const mng_roulette::RouletteCueRequest& request) {
+        static_cast<CueLog*>(user)->seen_.emplace_back(set, request);
+    }
+    std::vector<std::pair<const mng_billiard::CBilliardSEBase*, mng_roulette::RouletteCueRequest>> seen_;
+};
 
 }  // namespace roulette_test

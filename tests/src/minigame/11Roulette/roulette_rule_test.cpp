@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "src/action/action_turn_page.h"
+#include "src/file/file_texture.h"
 #include "src/minigame/05Billiard/billiard_input.h"
 #include "src/minigame/05Billiard/billiard_task.h"
 #include "src/minigame/05Billiard/billiard_window.h"
@@ -10,13 +11,48 @@
 #include "src/minigame/11Roulette/roulette_message.h"
 #include "src/minigame/11Roulette/roulette_task_game.h"
 #include "tests/src/minigame/11Roulette/roulette_fixture.h"
+#include "tests/support/layout_tex_writer.h"
+#include "tests/support/file_system_fixture.h"
+#include "tests/support/graphics_fixture.h"
+#include "tests/support/sound_core_fixture.h"
 
 using namespace mng_roulette;
+using roulette_test::ScriptedMouse;
 
 namespace {
 
-class RouletteRules : public roulette_test::RouletteTest {
+// The file system runs under the table; the rule pictures are read from a folder of the test once a
+// picture opens (the table's own files arrive by hand, as in the other table tests).
+class RouletteRules : public roulette_test::RouletteTestOn<zelk_test::FileSystemTest> {
 protected:
+    void TearDown() override {
+        Destroy();
+        // The page textures go before the graphics layer does.
+        manager.DestroyAll();
+        graphics.reset();
+        if (files != nullptr) {
+            files->CancelAll();
+            files->WaitAll();
+            g_pFileManager = nullptr;
+            delete files;
+            vqd::file_access_set(previousAccess);
+        }
+        RouletteTestOn::TearDown();
+    }
+    // Writes the topics' pages and starts a file manager over them, with a graphics layer for their textures.
+    void ReadPicturesFromFolder() {
+        graphics = std::make_unique<zelk_test::ScopedGraphics>(false);
+        for (const RouletteRuleTopic& topic : kRouletteRuleTopics)
+            for (uint32_t page = 0; topic.picture != nullptr && page < topic.pages; ++page)
+                dir.write(std::string(topic.picture) + std::to_string(page) + ".dds", zelk_test::small_dds(page + 1));
+        access = std::make_unique<zelk_test::RootedAccess>(dir.path());
+        previousAccess = vqd::file_access_set(access.get());
+        files = new CFileManager(64);
+        files->m_loadingMode = 1;
+        files->m_stepsPerFrame = kFileManagerNoStepLimit;
+        g_pFileManager = files;
+    }
+
     // The table is betting, its board and rule menu on the test's pad.
     void OpenAtBetting() {
         ASSERT_NE(Create(), nullptr);
@@ -34,6 +70,12 @@ protected:
         pad.Record(buttons, 0, 0, 0, 0);
         Frame();
         scene->taskList->Draw(22);
+        // The page viewer is an action of its own, stepped by the action manager after the table.
+        if (files != nullptr) {
+            files->WaitAll();
+            files->Update();
+        }
+        if (auto* viewer = dynamic_cast<CActionTurnPage*>(GetActionById(kTurnPageActionId))) viewer->Update();
     }
     // Waits for the menu to stand open, then lets it choose the item.
     bool Choose(int32_t item) {
@@ -47,6 +89,26 @@ protected:
         return !rule->IsInState(&CRouletteTaskRule::WaitMenu);
     }
 
+    // Opens the picture of a topic and waits until its pages can turn.
+    CActionTurnPage* OpenPicture(int32_t topic) {
+        if (files == nullptr) ReadPicturesFromFolder();
+        Step(kBoardPadRules);
+        if (!Choose(topic)) return nullptr;
+        CRouletteTaskRule* rule = board->ruleTask;
+        for (int f = 0; f < 5 && !rule->IsInState(&CRouletteTaskRule::PageInput); ++f) Step(0);
+        auto* viewer = dynamic_cast<CActionTurnPage*>(GetActionById(kTurnPageActionId));
+        for (int f = 0; f < 300 && viewer != nullptr && viewer->FadeCount() > 0; ++f) Step(0);
+        return rule->IsInState(&CRouletteTaskRule::PageInput) ? viewer : nullptr;
+    }
+    void WaitTurned(CActionTurnPage* viewer) {
+        for (int f = 0; f < 600 && viewer->TurnDir() != 0; ++f) Step(0);
+    }
+
+    std::unique_ptr<zelk_test::ScopedGraphics> graphics;
+    zelk_test::TempDir dir;
+    std::unique_ptr<zelk_test::RootedAccess> access;
+    vqd::isl_file_access* previousAccess = nullptr;
+    CFileManager* files = nullptr;
     mng_billiard::CBilliardInput pad;
     CRouletteTaskGame* game = nullptr;
     CRouletteTaskLayout* board = nullptr;
@@ -117,6 +179,52 @@ TEST_F(RouletteRules, LeavingTheTableWithAPictureOpenTakesThePageViewerAlong) {
     ASSERT_NE(GetActionById(kTurnPageActionId), nullptr);
     Destroy();
     EXPECT_EQ(GetActionById(kTurnPageActionId), nullptr);
+}
+
+TEST_F(RouletteRules, LeftAndRightTurnThePicturesPagesButNotPastEitherEnd) {
+    OpenAtBetting();
+    CActionTurnPage* viewer = OpenPicture(2);  // the strategy topic: three pages
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_EQ(viewer->PageIndex(), 0u);
+    struct Case {
+        const char* what;
+        uint32_t button;
+        bool turns;
+        uint32_t page;
+    } cases[] = {
+        {"back on the first page", kRulePadLeft, false, 0},
+        {"forward", kRulePadRight, true, 1},
+        {"forward to the last", kRulePadRight, true, 2},
+        {"forward on the last page", kRulePadRight, false, 2},
+        {"back", kRulePadLeft, true, 1},
+    };
+    for (const Case& c : cases) {
+        Step(c.button);
+        EXPECT_EQ(viewer->TurnDir() != 0, c.turns) << c.what;
+        WaitTurned(viewer);
+        EXPECT_EQ(viewer->PageIndex(), c.page) << c.what;
+        EXPECT_TRUE(board->ruleTask->IsInState(&CRouletteTaskRule::PageInput)) << c.what << ": the picture stays";
+    }
+}
+
+TEST_F(RouletteRules, TheMousesSecondButtonLeavesThePictureForTheMenu) {
+    OpenAtBetting();
+    ScriptedMouse mouse;
+    struct Case {
+        int32_t button;
+        bool leaves;
+    } cases[] = {{0, false}, {1, true}};
+    ASSERT_NE(OpenPicture(1), nullptr);
+    CRouletteTaskRule* rule = board->ruleTask;
+    for (const Case& c : cases) {
+        mouse.Click(c.button, true);
+        Step(0);
+        mouse.Click(c.button, false);
+        for (int f = 0; f < 30 && !rule->IsInState(&CRouletteTaskRule::WaitMenu); ++f) Step(0);
+        EXPECT_EQ(rule->IsInState(&CRouletteTaskRule::WaitMenu), c.leaves) << "button " << c.button;
+        EXPECT_EQ(GetActionById(kTurnPageActionId) == nullptr, c.leaves) << "button " << c.button;
+    }
+    EXPECT_EQ(rule->selectWindow->current, 1) << "back on the topic whose picture was shown";
 }
 
 }  // namespace

@@ -71,14 +71,48 @@ TEST_F(RouletteTalk, TheTaskIsIdleOnTheFirstFrameTalksAreAllowedAfterTheConversa
     EXPECT_EQ(service->m_talkRequests, 1) << "asked once";
 }
 
-TEST(RouletteTalkAlone, WithoutATalkSystemTheDealerIsNotWaitedFor) {
-    CActionManager manager;
-    g_pActionManager = &manager;
-    CRouletteTaskTalk task;
-    task.Start(kRouletteTalkGreetingEvent);
-    task.Update();
-    EXPECT_TRUE(task.IsIdle());
-    g_pActionManager = nullptr;
+// On a stage without a talk system the dealer is asked for frame after frame, for a second; a talk system
+// that turns up in that second gets the request, one that never does leaves the table to go on alone.
+TEST(RouletteTalkAlone, WithoutATalkSystemTheDealerIsAskedForASecondAndThenNotWaitedFor) {
+    struct Case {
+        const char* what;
+        int32_t appearsAt;  // frame the talk system is created, -1 never
+        bool idle;
+        int32_t requests;
+    } cases[] = {
+        {"never there", -1, true, 0},
+        {"there after half a second", 30, false, 1},
+        {"there on the last frame asked", kRouletteTalkSystemWait - 1, false, 1},
+    };
+    for (const Case& c : cases) {
+        CActionManager manager;
+        g_pActionManager = &manager;
+        CBilliardTaskList tasks;
+        auto* task = new CRouletteTaskTalk;
+        ASSERT_TRUE(tasks.Add(task));
+        task->Start(kRouletteTalkGreetingEvent);
+        CCCC* service = nullptr;
+        for (int32_t f = 0; f < 3 * kRouletteTalkSystemWait; ++f) {
+            if (f == kRouletteTalkSystemWait - 1) EXPECT_FALSE(task->IsIdle()) << c.what << ": still asking";
+            if (f == c.appearsAt) {
+                service = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
+                ASSERT_NE(service, nullptr);
+                service->state = kCCCCStateReady;
+                int conversation = 0;
+                service->talkPlayer = reinterpret_cast<CMsgPlay*>(&conversation);  // a conversation that goes on
+                tasks.PostUpdate();
+                service->talkPlayer = nullptr;
+                service->talkBlockCount = 1;  // and talks then held back
+                continue;
+            }
+            tasks.PostUpdate();
+        }
+        EXPECT_EQ(task->IsIdle(), c.idle) << c.what;
+        EXPECT_EQ(service != nullptr ? service->m_talkRequests : 0, c.requests) << c.what;
+        tasks.DeleteAll();
+        manager.DestroyAll();
+        g_pActionManager = nullptr;
+    }
 }
 
 class RouletteDealer : public roulette_test::RouletteTest {};

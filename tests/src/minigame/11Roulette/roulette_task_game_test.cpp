@@ -122,6 +122,7 @@ protected:
     }
 
     CRouletteTaskGame* game = nullptr;
+    roulette_test::CueLog cues;
     ScriptedNumbers numbers;
     mng_billiard::CBilliardInput reportPad;
     mng_billiard::CBilliardInput betPad;
@@ -186,22 +187,21 @@ TEST_F(RouletteGame, EachRoundPlaysItsCuesThroughTheTableSoundSets) {
     SetChips(100);
     for (size_t i = 0; i < std::size(rounds); ++i) {
         const Round& r = rounds[i];
-        scene->seCommon->requests.clear();
-        scene->seHodan->requests.clear();
+        cues.Clear();
         PlayRound(r.row, r.column, r.chips, r.number);
         Answer(i + 1 < std::size(rounds));
         // The wheel's own cues come between; the game's must be there in this order.
         std::vector<R> want = {{R::kPlay, 0, 0}, {R::kStop, 2, 0}, {R::kPlay, 3, 1}, {R::kPlay, 0, 0}, {R::kPlay, 0, 0}};
         if (r.resultCue >= 0) want.push_back({R::kPlay, r.resultCue, 0});
         size_t at = 0;
-        for (const R& got : scene->seCommon->requests)
+        for (const R& got : cues.Of(scene->seCommon))
             if (at < want.size() && got == want[at]) ++at;
         EXPECT_EQ(at, want.size()) << r.what << ": common cue " << (at < want.size() ? want[at].index : -1) << " missing";
         int results = 0;
-        for (const R& got : scene->seCommon->requests) results += got.kind == R::kPlay && got.index >= 8 && got.index <= 10;
+        for (const R& got : cues.Of(scene->seCommon)) results += got.kind == R::kPlay && got.index >= 8 && got.index <= 10;
         EXPECT_EQ(results, r.resultCue >= 0 ? 1 : 0) << r.what;
         const std::vector<R> voice = r.voice >= 0 ? std::vector<R>{{R::kPlay, r.voice, 1}} : std::vector<R>{};
-        EXPECT_EQ(scene->seHodan->requests, voice) << r.what;
+        EXPECT_EQ(cues.Of(scene->seHodan), voice) << r.what;
         if (i + 1 < std::size(rounds)) ASSERT_TRUE(RunGameUntil(&CRouletteTaskGame::NextRound)) << r.what;
     }
     ASSERT_GT(RunToEnd(), 0);
@@ -236,7 +236,7 @@ TEST_F(RouletteGame, TheBoardPlaysItsCuesThroughTheCommonSet) {
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(atInput()) << c.what;
-        scene->seCommon->requests.clear();
+        cues.Clear();
         if (c.stake > 0) {
             ASSERT_TRUE(roulette_test::StakeThroughWindow(*board, c.stake, [this](uint32_t buttons) {
                 betPad.Record(buttons, 0, 0, 0, 0);
@@ -259,7 +259,7 @@ TEST_F(RouletteGame, TheBoardPlaysItsCuesThroughTheCommonSet) {
         }
         // The wheel's roll, drop and deflector come from the wheel task.
         std::vector<R> got;
-        for (const R& r : scene->seCommon->requests)
+        for (const R& r : cues.Of(scene->seCommon))
             if (r.kind == R::kVolume || (r.kind == R::kPlay && r.index == 1)) got.push_back(r);
         EXPECT_EQ(got, c.want) << c.what;
     }

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "src/action/action_pause.h"
+#include "src/cse/font.h"
+#include "src/cse/layout.h"
 #include "src/cse/sprite.h"
 #include "src/hud/press_notice.h"
 #include "src/scene/scene_pass.h"
@@ -39,6 +41,8 @@ TEST_F(RouletteMain, AVisitWaitsForItsFilesSetsTheTableUpRunsTheGameAndEndsTheMi
     Flag(kRouletteGoal1000Flag);
     Flag(kRouletteGoalMetFlag);
     const int32_t requests = manager.m_speedRequestCount;
+    const zelk_test::CseProjects projects{{{kRouletteLayoutNames[0], zelk_test::simple_csb(7)},
+                                           {kRouletteLayoutNames[1], zelk_test::simple_csb(8)}}};
     ASSERT_NE(Create(), nullptr);
     EXPECT_EQ(manager.m_speedRequestCount, requests + 1) << "the table pushes its request";
     EXPECT_EQ(manager.m_speedRequests[requests], 1) << "the table runs at the normal speed";
@@ -53,17 +57,25 @@ TEST_F(RouletteMain, AVisitWaitsForItsFilesSetsTheTableUpRunsTheGameAndEndsTheMi
     EXPECT_EQ(mission.finishes, 0);
     EXPECT_FALSE(IsSet(kRouletteVisitedFlag));
 
+    for (int i = 0; i < 5 && !scene->cse->AreLayoutsReady(); ++i) zelk_test::CseProjects::Pump();
+    for (const CSEObj* entry : scene->cse->historyNumber.entries) EXPECT_EQ(entry, nullptr);
     ArriveGoodFiles();
     Frame();  // ready: the set-up runs in the same frame
     EXPECT_TRUE(main->IsInState(&CRouletteTaskMain::CheckFirstVisit));
     EXPECT_TRUE(NoneSuspended(scene->taskList));
     EXPECT_EQ(main->game->simulationsStarted, 1) << "the first simulation spin starts with the set-up";
-    EXPECT_EQ(scene->cse->historyCreated, 1);
+    CSEObj* history[kRouletteHistoryEntries];
+    for (int32_t i = 0; i < kRouletteHistoryEntries; ++i) {
+        history[i] = scene->cse->historyNumber.entries[i];
+        EXPECT_NE(history[i], nullptr) << "the set-up creates the history, entry " << i;
+    }
     EXPECT_TRUE(IsSet(kRouletteVisitedFlag));
     EXPECT_TRUE(IsSet(kRouletteGoalOpenFlag)) << "a pending goal is open from the set-up on";
     EXPECT_FALSE(IsSet(kRouletteGoalMetFlag));
 
     EXPECT_EQ(RunUntil(&CRouletteTaskMain::WaitGameEnd), 2) << "first-visit check, then the game starts";
+    for (int32_t i = 0; i < kRouletteHistoryEntries; ++i)
+        EXPECT_EQ(scene->cse->historyNumber.entries[i], history[i]) << "made once, entry " << i;
     EXPECT_FALSE(main->game->IsIdle()) << "the game's job runs";
     for (int f = 0; f < 100; ++f) Frame();
     EXPECT_TRUE(main->IsInState(&CRouletteTaskMain::WaitGameEnd)) << "the main task waits on the game";
@@ -268,17 +280,26 @@ TEST_F(RouletteFrame, TasksHeldBackWhileTheFilesLoadStillDrawInTheScenePassBeing
 
 // The screens' texts are drawn once a frame, in scene pass 22 only, also while the table still loads.
 TEST_F(RouletteFrame, TheScreensTextsAreDrawnInScenePass22Only) {
+    const zelk_test::CseProjects projects{{{kRouletteLayoutNames[0], zelk_test::simple_csb(7)},
+                                           {kRouletteLayoutNames[1], zelk_test::simple_csb(8)}}};
+    CFont font;
+    g_pFont = &font;
     ASSERT_NE(Create(), nullptr);
     scene->locus->loaded = false;  // still loading: every other task is held back
+    for (int i = 0; i < 5 && !scene->cse->AreLayoutsReady(); ++i) zelk_test::CseProjects::Pump();
+    ASSERT_TRUE(scene->cse->AreLayoutsReady());
     Frame();
     const int32_t savedPass = SceneCameras.currentPass;
     for (int32_t pass = 0; pass < 32; ++pass) {
-        const int32_t before = scene->cse->textsDrawn;
+        const int32_t before = font.m_prints;
         SceneCameras.currentPass = pass;
         action->Draw();
-        EXPECT_EQ(scene->cse->textsDrawn - before, pass == 22 ? 1 : 0) << "pass " << pass;
+        // The total bet, the chips held and the last stake.
+        EXPECT_EQ(font.m_prints - before, pass == 22 ? 3 : 0) << "pass " << pass;
     }
     SceneCameras.currentPass = savedPass;
+    Destroy();
+    g_pFont = nullptr;
 }
 
 }  // namespace
