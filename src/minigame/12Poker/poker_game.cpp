@@ -314,7 +314,9 @@ void CPKGame::Update() {
         return;
     }
     deck->UpdateCards();
-    camera->Update();
+    // The camera manager steps its current camera once a frame; stepping it here as well would glide the
+    // shots at twice their pace, so the table steps its camera only while no manager has it current.
+    if (g_pActionCameraManager == nullptr || g_pActionCameraManager->GetCurrentCamera() != camera) camera->Update();
     // The decision blink holds the whole table for its frames.
     const bool blinking = menu->IsBlinking() != 0;
     menu->UpdateBlink();
