@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "src/cse/font.h"
@@ -266,21 +267,26 @@ TEST_F(PokerScreens, ShowdownWinnersGetTheirRankLabelsAndTheSeatPanelsCarryNames
     EXPECT_EQ(screen.FrameCountReached(), 1);
 
     players[1].SetName("Kenji");
-    players[1].chips.SetStack(1234);
+    players[1].chips.SetStack(1234567);
     players[1].chips.pile = 56;
     screen.PlaySeatChange(1, 0);  // arriving: animation 6
     EXPECT_EQ(screen.Slot(kPokerSlotSeatPanel + 1)->m_animId, 6);
-    CFont font;
-    g_pFont = &font;
-    screen.DrawTexts();
-    g_pFont = nullptr;
-    std::vector<std::string> printed;
-    for (int32_t i = 0; i < font.m_prints && i < 8; ++i) printed.emplace_back(font.m_recent[i].text);
-    ASSERT_GE(printed.size(), 3u);
-    EXPECT_EQ(printed[0], "Kenji");
-    // Digit groups in the language that writes them.
-    EXPECT_EQ(printed[1], GetLanguageIndex() == 3 ? "1,234" : "1234");
-    EXPECT_EQ(printed[2], "56");
+    // Digit groups, without a unit word, in the language that writes them.
+    const int savedLanguage = GetLanguageIndex();
+    for (const auto& [language, stack] : {std::pair<int, const char*>{0, "1234567"}, {3, "1,234,567"}}) {
+        SetLanguageIndex(language);
+        CFont font;
+        g_pFont = &font;
+        screen.DrawTexts();
+        g_pFont = nullptr;
+        std::vector<std::string> printed;
+        for (int32_t i = 0; i < font.m_prints && i < 8; ++i) printed.emplace_back(font.m_recent[i].text);
+        ASSERT_GE(printed.size(), 3u);
+        EXPECT_EQ(printed[0], "Kenji");
+        EXPECT_EQ(printed[1], stack) << language;
+        EXPECT_EQ(printed[2], "56") << language;
+    }
+    SetLanguageIndex(savedLanguage);
 }
 
 TEST_F(PokerScreens, EverythingVisibleIsHiddenAroundTheItemWindowAndOnlyThatComesBack) {
