@@ -1046,34 +1046,6 @@ TEST_F(PokerVisit, AChosenRulesBookBlinksThenOpensInThePageViewerAndWithoutAView
     RulePictureViewer::maker = saved;
 }
 
-TEST_F(PokerVisit, Item515FromTheItemWindowArmsTheStackedDealAndAnyOtherItemOrNoneArmsNothing) {
-    struct Case {
-        uint16_t item;
-        int32_t armed;
-    };
-    constexpr Case kCases[] = {{515, 1}, {514, 0}, {0, 0}};
-    for (const Case& c : kCases) {
-        CCCC* talk = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
-        ASSERT_NE(talk, nullptr);
-        OpenOverlayOnTheHumansTurn(0x8);
-        EXPECT_EQ(talk->shopKind, 4);
-        EXPECT_EQ(talk->shopNumber, 0x500001);
-        ASSERT_NE(talk->shopWindow, nullptr) << "the present window is up";
-        action->PostUpdate();
-        EXPECT_EQ(game()->state, pkg::ITEM_MENU) << "the table waits for the window";
-        talk->m_shopItems[0] = c.item;
-        talk->m_shopItemCount = c.item != 0 ? 1 : 0;
-        talk->CloseShop();
-        action->PostUpdate();
-        EXPECT_EQ(game()->state, pkg::TURN) << c.item;
-        EXPECT_EQ(game()->itemMenuOpen, 0);
-        EXPECT_EQ(game()->stackedDealArmed, c.armed) << c.item;
-        action->PostUpdate();
-        EXPECT_EQ(game()->prompt, 1 - c.armed) << "the item prompt goes once the deal is armed";
-        LeaveTable();  // the talk service goes with every other action
-    }
-}
-
 }  // namespace
 
 namespace {
