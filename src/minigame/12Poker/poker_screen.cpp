@@ -404,7 +404,9 @@ void PokerScreen::ShowActionLabel() {
 
 bool PokerScreen::HumanMayEndHand() const {
     const CPlayerBase* human = table != nullptr ? table->PlayerAt(0) : nullptr;
-    return human != nullptr && human->turns > 0 && human->toCall == 0 && PokerBetState::IsBetOpen();
+    // Only the big blind's option makes a check close the round; elsewhere a seat that has matched the bet
+    // ends its round before it is asked.
+    return human != nullptr && human->HasFlags(mng_poker::kFlagOption);
 }
 
 const char* PokerScreen::MessageText(int32_t index) const {

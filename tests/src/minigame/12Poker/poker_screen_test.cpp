@@ -213,6 +213,41 @@ TEST_F(PokerScreens, TheActionMenuWaitsForTheHumansTurnAndOffersTheButtonsOfTheB
     }
 }
 
+TEST_F(PokerScreens, TheCheckHelpLineSaysTheRoundEndsOnlyOnTheBigBlindsOption) {
+    Load();
+    Bind();
+    Seat();
+    table.SetTurn(0);
+    pkg::PokerBetState::currentBet = 100;
+    players[0].toCall = 0;
+    players[0].turns = 1;
+    struct Case {
+        uint32_t flags;
+        const char* text;
+    };
+    // With the option (0x20) the human's check closes the round; any other check only passes the turn.
+    const Case kCases[] = {{0x20, "このラウンドを終了します"}, {0, "チップを出さず次の人に回します"}};
+    for (const Case& c : kCases) {
+        players[0].flags = c.flags;
+        screen.RequestShow(0x1);
+        screen.Update();
+        ASSERT_EQ(screen.menuMode, 0);
+        screen.RequestMenu(1, 0x2);
+        screen.Update();
+        ASSERT_EQ(screen.message, 1);
+        CSEObj* help = screen.Slot(kPokerSlotHelpLine + 1);
+        ASSERT_NE(help, nullptr);
+        help->SetAnim(1, 0);  // the line stands shown after its appearing animation
+        CFont font;
+        g_pFont = &font;
+        screen.DrawTexts();
+        g_pFont = nullptr;
+        EXPECT_STREQ(font.m_lastText, c.text) << std::hex << c.flags << ": the help line is drawn last";
+        screen.RequestHide(0x1);
+        screen.Update();
+    }
+}
+
 TEST_F(PokerScreens, TheActionLabelGoesOverTheSeatThatActedAndAFoldShowsTheFoldLabel) {
     Load();
     Bind();
