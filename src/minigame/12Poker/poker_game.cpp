@@ -250,6 +250,8 @@ int32_t CPKGame::Teardown() {
         if (cameraId >= 0 && g_pActionCameraManager != nullptr) {
             // The camera manager takes it off the registry and deletes it when it runs the request.
             g_pActionCameraManager->RequestRemove(cameraId, 0, 0);
+        } else if (cameraId >= 0) {
+            // A camera manager that went first deleted every camera it held, this one too.
         } else {
             if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(camera);
             delete camera;

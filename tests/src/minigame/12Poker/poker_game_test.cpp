@@ -763,6 +763,25 @@ TEST_F(PokerVisit, ThePokerCameraIsMadeCurrentAtOnceAndRemovedOnRequestWhenTheVi
     g_pEntityManager = savedRegistry;
 }
 
+TEST_F(PokerVisit, ACameraManagerTakenDownBeforeTheTableTakesTheTablesCameraWithIt) {
+    CActEntityManager registry;
+    CActEntityManager* savedRegistry = g_pEntityManager;
+    g_pEntityManager = &registry;
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    Enter();
+    ASSERT_GE(game()->cameraId, 0);
+    manager.QueueDestroy(cameras, 1);
+    manager.FlushDestroyQueue();
+    ASSERT_EQ(g_pActionCameraManager, nullptr);
+    // The table's teardown must not delete or unregister the camera the manager already deleted.
+    manager.QueueDestroy(action, 1);
+    manager.FlushDestroyQueue();
+    EXPECT_EQ(pkg::g_pPokerGame, nullptr);
+    manager.DestroyAll();
+    g_pEntityManager = savedRegistry;
+}
+
 TEST_F(PokerVisit, TheLightPassSetsTheCasinoSunShadowAndTheLightFromAbove) {
     auto* lights = dynamic_cast<CActLightManager*>(CreateAction(kLightManagerActionId, nullptr));
     ASSERT_NE(lights, nullptr);
