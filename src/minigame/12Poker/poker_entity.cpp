@@ -3,7 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/model/material_state.h"
+#include "engine/model/model_instance.h"
 #include "src/action/action_manager.h"
+#include "src/mesh.h"
 #include "src/minigame/12Poker/poker_random.h"
 #include "src/scene/shadow_map.h"
 #include "src/stage/stage_action.h"
@@ -86,6 +89,11 @@ void CStagePartsPokerGeometry::ClipSetup() {
 
 void CStagePartsPokerGeometry::DrawShadow() {
     if (!Drawable(true)) return;
+    // The layer's caster shaders: the skinned pair for a model that asks for it, else the rigid one.
+    const vqd::cgs_model* model = mesh->Model();
+    const uint32_t set = vqd::gs_render_state().light_set % vqd::kGsLightSets;
+    const int32_t skinned = model != nullptr && model->shadow_selector != 0 ? 1 : 0;
+    vqd::gs_mesh_set_selector(g_MeshShadowSelectors.caster[set][skinned] | g_MeshShadowSelectors.casterBase[set]);
     StagePartsSetWorldMatrix(world);
     const StagePartsNodePaletteScope nodes(mesh, world);
     DrawPartsWith(mesh, 0x11);

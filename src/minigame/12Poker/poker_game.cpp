@@ -250,6 +250,8 @@ int32_t CPKGame::Teardown() {
         if (cameraId >= 0 && g_pActionCameraManager != nullptr) {
             // The camera manager takes it off the registry and deletes it when it runs the request.
             g_pActionCameraManager->RequestRemove(cameraId, 0, 0);
+        } else if (cameraId >= 0) {
+            // A camera manager that went first deleted every camera it held, this one too.
         } else {
             if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(camera);
             delete camera;
@@ -314,7 +316,9 @@ void CPKGame::Update() {
         return;
     }
     deck->UpdateCards();
-    camera->Update();
+    // The camera manager steps its current camera once a frame; stepping it here as well would glide the
+    // shots at twice their pace, so the table steps its camera only while no manager has it current.
+    if (g_pActionCameraManager == nullptr || g_pActionCameraManager->GetCurrentCamera() != camera) camera->Update();
     // The decision blink holds the whole table for its frames.
     const bool blinking = menu->IsBlinking() != 0;
     menu->UpdateBlink();

@@ -19,6 +19,7 @@ constexpr int32_t kRepeatInterval = 2;
 constexpr int32_t kHitTop = 238, kHitLeft = 520, kHitWidth = 258, kHitHeight = 43, kHitGap = 2;
 constexpr uint32_t kItemShopKind = 4;
 constexpr int32_t kItemShopFlags = 0x500001;
+constexpr int32_t kItemWindowDrawOrder = 0x3000;
 
 // A bound string-table text, or its built-in value while the table has none.
 const char* BoundOrBuiltIn(const char* bound, const char* builtIn) { return bound != nullptr && bound[0] != '\0' ? bound : builtIn; }
@@ -153,9 +154,12 @@ int32_t OpenPokerItemWindow() {
     if (service == nullptr) return 0;
     // A result left by an earlier window must not read as this choice.
     service->ResetShopResult();
-    // The present window's captions 4-6 become the "use an item" texts once it loads. Its draw order is its
-    // own: the window offers no priorities a game could set.
-    if (CMsgShopBase* window = service->OpenShop(int32_t(kItemShopKind), kItemShopFlags)) window->onLoaded = &SetItemUseTexts;
+    // The present window's captions 4-6 become the "use an item" texts once it loads. It draws its texts,
+    // icons and scroll bar at the order the table gives its item window.
+    if (CMsgShopBase* window = service->OpenShop(int32_t(kItemShopKind), kItemShopFlags)) {
+        window->drawOrder = kItemWindowDrawOrder;
+        window->onLoaded = &SetItemUseTexts;
+    }
     return 1;
 }
 

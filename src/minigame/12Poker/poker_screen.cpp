@@ -23,6 +23,8 @@ constexpr uint16_t kOrderMenu = 0xd000;
 constexpr uint16_t kOrderFront = 0xe000;
 constexpr uint16_t kOrderHelp = 0xf000;
 constexpr int32_t kLanguageGrouped = 3;
+// An amount kind that is neither money nor carries a unit word in the western style.
+constexpr int32_t kAmountChips = 7;
 
 // The menu buttons of layout A by help message 1-5 (check, call, raise, bet, fold).
 constexpr int32_t kButtonCheck = 3, kButtonCall = 7, kButtonRaise = 4, kButtonBet = 6, kButtonFold = 5;
@@ -83,8 +85,11 @@ void PrintAmount(CSEObj* o, uint32_t node, uint32_t amount, bool grouped) {
         g_pFont->Printf("%d", int32_t(amount));
         return;
     }
-    // Grouped digits alone: every amount kind of the large-number formats adds a unit the panels have not.
-    g_pFont->Printf("%s", FormatWithCommas(int32_t(amount)));
+    // Grouped digits alone: the chip amounts are of a kind the western style gives no unit, as the panels
+    // and the pot show none.
+    char text[32];
+    FormatLargeNumberWestern(text, sizeof text, int32_t(amount), kAmountChips, false);
+    g_pFont->Printf("%s", text);
 }
 
 }  // namespace
@@ -399,7 +404,9 @@ void PokerScreen::ShowActionLabel() {
 
 bool PokerScreen::HumanMayEndHand() const {
     const CPlayerBase* human = table != nullptr ? table->PlayerAt(0) : nullptr;
-    return human != nullptr && human->turns > 0 && human->toCall == 0 && PokerBetState::IsBetOpen();
+    // Only the big blind's option makes a check close the round; elsewhere a seat that has matched the bet
+    // ends its round before it is asked.
+    return human != nullptr && human->HasFlags(mng_poker::kFlagOption);
 }
 
 const char* PokerScreen::MessageText(int32_t index) const {

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/model/material_state.h"
+#include "engine/model/model_instance.h"
+#include "src/mesh.h"
 #include "src/minigame/12Poker/poker_entity.h"
 #include "src/stage_parts/stage_parts_draw.h"
 #include "tests/src/stage_parts/parts_fixture.h"
@@ -52,6 +55,45 @@ TEST(PokerCardEntity, SevenNodesDrawTheCardOnlyOnceDealtAndNeverInTheGlareOrSort
     for (const auto& [mask, drew] : DrawEveryNode(card))
         EXPECT_EQ(drew, mask == 0x400 || mask == 0x1000 || mask == 0x10) << std::hex << mask;
     card.ReleaseAttachments();
+}
+
+// A card mesh whose model says whether the layer passes take the skinned caster shaders.
+class CasterModelMesh : public parts_test::PartsTestMesh {
+public:
+    explicit CasterModelMesh(uint16_t shadowSelector) : PartsTestMesh(0x10011, {Part{0x11}}) {
+        model.shadow_selector = shadowSelector;
+    }
+    vqd::cgs_model* Model() const override { return &model; }
+    mutable vqd::cgs_model model{};
+};
+
+TEST(PokerCardEntity, TheShadowPassDrawsWithTheLayersCasterShadersChosenByTheModel) {
+    const MeshShadowSelectors savedSelectors = g_MeshShadowSelectors;
+    const uint32_t savedSet = vqd::gs_render_state().light_set;
+    vqd::gs_render_state().light_set = 3;
+    g_MeshShadowSelectors.caster[3][0] = 0x00050001;
+    g_MeshShadowSelectors.caster[3][1] = 0x00050002;
+    g_MeshShadowSelectors.casterBase[3] = 0x00000100;
+    const struct {
+        uint16_t shadowSelector;
+        uint32_t vertex, pixel;
+    } kCases[] = {{0, 0x0101, 0x0005}, {1, 0x0102, 0x0005}};
+    for (const auto& c : kCases) {
+        parts_test::PartsWorld world;
+        world.AddMesh(403, std::make_unique<CasterModelMesh>(c.shadowSelector));
+        pkg::CPKEntityCard card(403);
+        const float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        const float at[4] = {};
+        card.SetFrame(matrix, at, 1);
+        vqd::gs_mesh_set_selector(0);
+        for (otl::ilist_node<render>* n = card.Renderers().first(); n != nullptr; n = n->next)
+            if (n->element->GetPassMask() == 0x4) n->element->DrawBody();
+        EXPECT_EQ(vqd::gs_render_state().selector[0], c.vertex) << c.shadowSelector;
+        EXPECT_EQ(vqd::gs_render_state().selector[1], c.pixel) << c.shadowSelector;
+        card.ReleaseAttachments();
+    }
+    vqd::gs_render_state().light_set = savedSet;
+    g_MeshShadowSelectors = savedSelectors;
 }
 
 TEST(PokerCardEntity, ACardWhoseMeshIsMissingKeepsAGeometryThatDrawsNothing) {

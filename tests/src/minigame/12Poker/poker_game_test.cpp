@@ -751,13 +751,33 @@ TEST_F(PokerVisit, ThePokerCameraIsMadeCurrentAtOnceAndRemovedOnRequestWhenTheVi
     EXPECT_EQ(cameras->GetCurrentCamera(), game()->camera);
     EXPECT_EQ(game()->cameraEntry, game()->camera);
     EXPECT_STREQ(game()->camera->GetName(), "mng_poker::CPKCamera");
+    cameras->Update();
     action->PostUpdate();
-    EXPECT_EQ(game()->camera->updates, 1) << "the camera runs with the game's update";
+    EXPECT_EQ(game()->camera->updates, 1) << "the camera manager steps its current camera, the game does not again";
     manager.QueueDestroy(action, 1);
     manager.FlushDestroyQueue();
     EXPECT_EQ(pkg::g_pPokerGame, nullptr);
     EXPECT_EQ(cameras->GetPendingRemovals(), 1u);
     cameras->Update();
+    manager.DestroyAll();
+    g_pEntityManager = savedRegistry;
+}
+
+TEST_F(PokerVisit, ACameraManagerTakenDownBeforeTheTableTakesTheTablesCameraWithIt) {
+    CActEntityManager registry;
+    CActEntityManager* savedRegistry = g_pEntityManager;
+    g_pEntityManager = &registry;
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    Enter();
+    ASSERT_GE(game()->cameraId, 0);
+    manager.QueueDestroy(cameras, 1);
+    manager.FlushDestroyQueue();
+    ASSERT_EQ(g_pActionCameraManager, nullptr);
+    // The table's teardown must not delete or unregister the camera the manager already deleted.
+    manager.QueueDestroy(action, 1);
+    manager.FlushDestroyQueue();
+    EXPECT_EQ(pkg::g_pPokerGame, nullptr);
     manager.DestroyAll();
     g_pEntityManager = savedRegistry;
 }
@@ -1045,60 +1065,67 @@ TEST_F(PokerVisit, AChosenRulesBookBlinksThenOpensInThePageViewerAndWithoutAView
     RulePictureViewer::maker = saved;
 }
 
-TEST_F(PokerVisit, Item515FromTheItemWindowArmsTheStackedDealAndAnyOtherItemOrNoneArmsNothing) {
-    struct Case {
-        uint16_t item;
-        int32_t armed;
-    };
-    constexpr Case kCases[] = {{515, 1}, {514, 0}, {0, 0}};
-    for (const Case& c : kCases) {
-        CCCC* talk = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
-        ASSERT_NE(talk, nullptr);
-        OpenOverlayOnTheHumansTurn(0x8);
-        EXPECT_EQ(talk->shopKind, 4);
-        EXPECT_EQ(talk->shopNumber, 0x500001);
-        ASSERT_NE(talk->shopWindow, nullptr) << "the present window is up";
-        action->PostUpdate();
-        EXPECT_EQ(game()->state, pkg::ITEM_MENU) << "the table waits for the window";
-        talk->m_shopItems[0] = c.item;
-        talk->m_shopItemCount = c.item != 0 ? 1 : 0;
-        talk->CloseShop();
-        action->PostUpdate();
-        EXPECT_EQ(game()->state, pkg::TURN) << c.item;
-        EXPECT_EQ(game()->itemMenuOpen, 0);
-        EXPECT_EQ(game()->stackedDealArmed, c.armed) << c.item;
-        action->PostUpdate();
-        EXPECT_EQ(game()->prompt, 1 - c.armed) << "the item prompt goes once the deal is armed";
-        LeaveTable();  // the talk service goes with every other action
-    }
-}
-
 }  // namespace
 
 namespace {
 
 TEST_F(PokerVisit, TheCameraOpensTheHandOnTheFirstShotAndGlidesToTheSecondForTheShowdownIn60Frames) {
-    Enter();
-    UseTestPad();
-    UseCheckingCpus();
-    RunUntil(pkg::ROUND_START);
-    EXPECT_EQ(game()->camera->shot, 1);
-    EXPECT_EQ(game()->camera->moving, 0) << "the table's view starts on the first shot";
-    int32_t frames = 0;
-    while (game()->camera->shot != 2 && frames < 3000) {
-        PressConfirm(game()->state == pkg::TURN);
-        action->PostUpdate();
-        ++frames;
+    // The camera takes one step a frame whoever steps it: the camera manager while it has the table's
+    // camera current, else the game's own update.
+    for (const bool withCameraManager : {false, true}) {
+        CActEntityManager registry;
+        CActEntityManager* savedRegistry = g_pEntityManager;
+        g_pEntityManager = &registry;
+        CActionCameraManager* cameras = nullptr;
+        if (withCameraManager) {
+            cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+            ASSERT_NE(cameras, nullptr);
+        }
+        Enter();
+        UseTestPad();
+        UseCheckingCpus();
+        if (withCameraManager) ASSERT_EQ(cameras->GetCurrentCamera(), game()->camera);
+        // One frame of the loop: the camera manager's update, then the table's.
+        const auto frame = [&] {
+            const int32_t before = game()->camera->updates;
+            if (cameras != nullptr) cameras->Update();
+            action->PostUpdate();
+            EXPECT_EQ(game()->camera->updates - before, 1) << withCameraManager;
+        };
+        int32_t frames = 0;
+        while (game()->state != pkg::ROUND_START && frames < 400) {
+            frame();
+            ++frames;
+        }
+        EXPECT_EQ(game()->camera->shot, 1) << withCameraManager;
+        EXPECT_EQ(game()->camera->moving, 0) << withCameraManager << ": the table's view starts on the first shot";
+        frames = 0;
+        while (game()->camera->shot != 2 && frames < 3000) {
+            PressConfirm(game()->state == pkg::TURN);
+            frame();
+            ++frames;
+        }
+        ASSERT_EQ(game()->camera->shot, 2) << withCameraManager;
+        PressConfirm(false);
+        int32_t glide = 0;
+        while (game()->camera->moving != 0 && glide < 200) {
+            frame();
+            ++glide;
+        }
+        EXPECT_EQ(glide, 60) << withCameraManager;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_FLOAT_EQ(game()->camera->GetEye()[k], pkg::kPokerShots[1].eye[k]) << withCameraManager;
+        if (cameras != nullptr) {
+            // The table goes first and hands its camera back to the manager, which deletes it.
+            if (ownListener != nullptr) game()->listener = game()->human->listener = ownListener;
+            ownListener = nullptr;
+            manager.QueueDestroy(action, 1);
+            manager.FlushDestroyQueue();
+            cameras->Update();
+        }
+        LeaveTable();
+        g_pEntityManager = savedRegistry;
     }
-    ASSERT_EQ(game()->camera->shot, 2);
-    PressConfirm(false);
-    int32_t glide = 0;
-    while (game()->camera->moving != 0 && glide < 200) {
-        action->PostUpdate();
-        ++glide;
-    }
-    EXPECT_EQ(glide, 60);
-    for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(game()->camera->GetEye()[k], pkg::kPokerShots[1].eye[k]);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "src/cse/font.h"
@@ -212,6 +213,41 @@ TEST_F(PokerScreens, TheActionMenuWaitsForTheHumansTurnAndOffersTheButtonsOfTheB
     }
 }
 
+TEST_F(PokerScreens, TheCheckHelpLineSaysTheRoundEndsOnlyOnTheBigBlindsOption) {
+    Load();
+    Bind();
+    Seat();
+    table.SetTurn(0);
+    pkg::PokerBetState::currentBet = 100;
+    players[0].toCall = 0;
+    players[0].turns = 1;
+    struct Case {
+        uint32_t flags;
+        const char* text;
+    };
+    // With the option (0x20) the human's check closes the round; any other check only passes the turn.
+    const Case kCases[] = {{0x20, "このラウンドを終了します"}, {0, "チップを出さず次の人に回します"}};
+    for (const Case& c : kCases) {
+        players[0].flags = c.flags;
+        screen.RequestShow(0x1);
+        screen.Update();
+        ASSERT_EQ(screen.menuMode, 0);
+        screen.RequestMenu(1, 0x2);
+        screen.Update();
+        ASSERT_EQ(screen.message, 1);
+        CSEObj* help = screen.Slot(kPokerSlotHelpLine + 1);
+        ASSERT_NE(help, nullptr);
+        help->SetAnim(1, 0);  // the line stands shown after its appearing animation
+        CFont font;
+        g_pFont = &font;
+        screen.DrawTexts();
+        g_pFont = nullptr;
+        EXPECT_STREQ(font.m_lastText, c.text) << std::hex << c.flags << ": the help line is drawn last";
+        screen.RequestHide(0x1);
+        screen.Update();
+    }
+}
+
 TEST_F(PokerScreens, TheActionLabelGoesOverTheSeatThatActedAndAFoldShowsTheFoldLabel) {
     Load();
     Bind();
@@ -266,21 +302,26 @@ TEST_F(PokerScreens, ShowdownWinnersGetTheirRankLabelsAndTheSeatPanelsCarryNames
     EXPECT_EQ(screen.FrameCountReached(), 1);
 
     players[1].SetName("Kenji");
-    players[1].chips.SetStack(1234);
+    players[1].chips.SetStack(1234567);
     players[1].chips.pile = 56;
     screen.PlaySeatChange(1, 0);  // arriving: animation 6
     EXPECT_EQ(screen.Slot(kPokerSlotSeatPanel + 1)->m_animId, 6);
-    CFont font;
-    g_pFont = &font;
-    screen.DrawTexts();
-    g_pFont = nullptr;
-    std::vector<std::string> printed;
-    for (int32_t i = 0; i < font.m_prints && i < 8; ++i) printed.emplace_back(font.m_recent[i].text);
-    ASSERT_GE(printed.size(), 3u);
-    EXPECT_EQ(printed[0], "Kenji");
-    // Digit groups in the language that writes them.
-    EXPECT_EQ(printed[1], GetLanguageIndex() == 3 ? "1,234" : "1234");
-    EXPECT_EQ(printed[2], "56");
+    // Digit groups, without a unit word, in the language that writes them.
+    const int savedLanguage = GetLanguageIndex();
+    for (const auto& [language, stack] : {std::pair<int, const char*>{0, "1234567"}, {3, "1,234,567"}}) {
+        SetLanguageIndex(language);
+        CFont font;
+        g_pFont = &font;
+        screen.DrawTexts();
+        g_pFont = nullptr;
+        std::vector<std::string> printed;
+        for (int32_t i = 0; i < font.m_prints && i < 8; ++i) printed.emplace_back(font.m_recent[i].text);
+        ASSERT_GE(printed.size(), 3u);
+        EXPECT_EQ(printed[0], "Kenji");
+        EXPECT_EQ(printed[1], stack) << language;
+        EXPECT_EQ(printed[2], "56") << language;
+    }
+    SetLanguageIndex(savedLanguage);
 }
 
 TEST_F(PokerScreens, EverythingVisibleIsHiddenAroundTheItemWindowAndOnlyThatComesBack) {
