@@ -20,6 +20,7 @@ constexpr uint32_t kCueCursor = 0x10001;
 constexpr uint32_t kCueDecide = 0x10003;
 constexpr int32_t kItemShopKind = 4;
 constexpr int32_t kItemShop = 0x4A0001;
+constexpr int32_t kItemWindowDrawOrder = 0x3000;
 constexpr int32_t kTalkList = 17;
 constexpr float kCursorDelay = 1.0f;
 constexpr int32_t kTextSize = 28;
@@ -112,8 +113,12 @@ void CTintiroMessage::OpenItemWindow() {
     if (talk == nullptr) return;
     // A result left by an earlier window must not read as this one's choice.
     talk->ResetShopResult();
-    // The window keeps its own draw order: it has no pair of priorities (the table's 0x3000 and 8192) to set.
-    if (CMsgShopBase* window = talk->OpenShop(kItemShopKind, kItemShop)) window->onLoaded = &SetItemUseTexts;
+    // The window draws at the table's item-window order; of the table's pair (0x3000, 8192) the window has only
+    // the one order to take.
+    if (CMsgShopBase* window = talk->OpenShop(kItemShopKind, kItemShop)) {
+        window->drawOrder = kItemWindowDrawOrder;
+        window->onLoaded = &SetItemUseTexts;
+    }
 }
 
 void CTintiroMessage::Update() {

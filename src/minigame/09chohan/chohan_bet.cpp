@@ -34,6 +34,7 @@ constexpr uint32_t kRefusedCue = 0x960006;
 constexpr uint32_t kItemUsedCue = 0x960005;
 constexpr uint32_t kPresentShopKind = 4;
 constexpr int32_t kPresentShop = 0x490001;
+constexpr int32_t kItemWindowDrawOrder = 0x3000;
 constexpr int32_t kCurrentProtagonist = 4;
 
 // The chohan records of game-data section 24 (which starts at byte 64404): one uint32 each, shared by the
@@ -255,10 +256,12 @@ void CChohanGame::OpenItemMenu() {
     if (service == nullptr) return;
     // A result left by an earlier window must not read as this visit's choice.
     service->ResetShopResult();
-    // The present window's captions 4-6 become the "use an item" texts of the string table once it loads. The
-    // window keeps its own draw order: it has no pair of priorities a game could set.
-    if (CMsgShopBase* window = service->OpenShop(int32_t(kPresentShopKind), kPresentShop))
+    // The present window's captions 4-6 become the "use an item" texts of the string table once it loads; it
+    // draws at the table's item-window order.
+    if (CMsgShopBase* window = service->OpenShop(int32_t(kPresentShopKind), kPresentShop)) {
+        window->drawOrder = kItemWindowDrawOrder;
         window->onLoaded = &SetItemUseTexts;
+    }
 }
 
 int32_t CChohanGame::ChosenItem() const {

@@ -922,6 +922,7 @@ void CRouletteTaskLayout::OpenItemShop() {
         SetState(&CRouletteTaskLayout::BettingResume);
         return;
     }
+    window->drawOrder = kItemWindowDrawOrder;
     window->onLoaded = &SetItemUseTexts;
     roulette_board::PlayInterface(mng_billiard::kBilliardCueOpen);
     // The open present window holds the table's updates: the next step runs once the player has closed it.

@@ -58,6 +58,8 @@ constexpr int32_t kBoardShotCloseUp = 2;
 // The present window the items are used from, and the items that force the result.
 constexpr int32_t kBoardItemShopKind = 4;
 constexpr int32_t kBoardItemShop = 0x550001;
+// The item window draws at this order, above the table's screens.
+constexpr int32_t kItemWindowDrawOrder = 0x3000;
 constexpr uint16_t kBoardForcingItems[3] = {478, 479, 480};
 
 constexpr const char* kBetEndQuestion = "ベットを終了してもよろしいですか？";

@@ -5,6 +5,7 @@
 #include "engine/base/library_context.h"
 #include "engine/input/pad_state.h"
 #include "port/button_assignment.h"
+#include "src/msg/msg_shop.h"
 #include "src/action/action_manager.h"
 #include "src/input_device_manager.h"
 #include "src/minigame/08Tintiro/tintiro_message.h"
@@ -262,6 +263,8 @@ TEST_F(TintiroChoice, TheItemWindowHandsTheChosenItemToTheTable) {
     message->OpenItemWindow();
     EXPECT_EQ(message->mode, CTintiroMessage::kModeItems);
     EXPECT_TRUE(message->HasItemChoice());
+    ASSERT_NE(talk->shopWindow, nullptr);
+    EXPECT_EQ(talk->shopWindow->drawOrder, 0x3000) << "the window draws at the table's item-window order";
     for (int32_t n = 0; n < 10; ++n) Frame();
     EXPECT_EQ(message->chosenItem, 0) << "an earlier window's result is not this one's choice";
     EXPECT_EQ(message->mode, CTintiroMessage::kModeItems);

@@ -108,6 +108,7 @@ TEST_F(ChohanItemWindow, OneItemAVisitAndASecondIsRefused) {
     EXPECT_EQ(conversation->shopNumber, 0x490001);
     CMsgShopBase* w = Shop();
     ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->drawOrder, 0x3000) << "the window draws at the table's item-window order";
     ASSERT_TRUE(RunToState(2));
     EXPECT_STREQ(w->message, "何を使おうか。");  // the table's caption replaced the file's
     ConfirmShop();

@@ -49,25 +49,6 @@ namespace pkg = mng_poker;
 
 constexpr int32_t kPokerGoalFlags[] = {1373, 1374, 1393, 1394, 576, 608, 960};
 
-// A CPU profile under which a CPU calls before the flop and never bets after it (no hand reaches its
-// threshold), so a hand of the human's checks runs to the showdown.
-class CheckingProfile : public pkg::PokerCpuProfileReader {
-public:
-    const char* GetName() const override { return "Checker"; }
-    uint32_t GetStartingChips() const override { return 1000; }
-    uint32_t GetIntCell(int32_t column, int32_t) const override { return column == 4 ? 1 : 0; }
-    const char* GetLine6(int32_t) const override { return ""; }
-    uint32_t GetStreetRankThreshold(int32_t) const override { return 10; }
-    uint32_t GetDrawKind() const override { return 0; }
-    uint32_t GetValue9() const override { return 0; }
-    float GetFloat10(int32_t) const override { return 0.0f; }
-    float GetFloat11(int32_t) const override { return 0.0f; }
-    float GetFloat12() const override { return 0.0f; }
-    float GetFloat13(int32_t) const override { return 0.0f; }
-    const char* GetLine14(int32_t) const override { return ""; }
-    const char* GetLine15(int32_t) const override { return ""; }
-};
-
 class PokerVisit : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -181,7 +162,7 @@ protected:
     CSIXAXISSlot padSlot;
     CSIXAXISListener padListener;
     CSIXAXISListener* ownListener = nullptr;
-    CheckingProfile checking;
+    zelk_test::CallingCpuProfile checking;
 };
 
 TEST_F(PokerVisit, TheVisitSeatsFourDealsTwoCardsEachAndPostsTheBlindsFromTheDealer) {

@@ -18,24 +18,6 @@ namespace {
 
 namespace pkg = mng_poker;
 
-// A CPU profile under which a CPU calls before the flop, so the human's turn comes round.
-class CallingProfile : public pkg::PokerCpuProfileReader {
-public:
-    const char* GetName() const override { return "Caller"; }
-    uint32_t GetStartingChips() const override { return 1000; }
-    uint32_t GetIntCell(int32_t column, int32_t) const override { return column == 4 ? 1 : 0; }
-    const char* GetLine6(int32_t) const override { return ""; }
-    uint32_t GetStreetRankThreshold(int32_t) const override { return 10; }
-    uint32_t GetDrawKind() const override { return 0; }
-    uint32_t GetValue9() const override { return 0; }
-    float GetFloat10(int32_t) const override { return 0.0f; }
-    float GetFloat11(int32_t) const override { return 0.0f; }
-    float GetFloat12() const override { return 0.0f; }
-    float GetFloat13(int32_t) const override { return 0.0f; }
-    const char* GetLine14(int32_t) const override { return ""; }
-    const char* GetLine15(int32_t) const override { return ""; }
-};
-
 class PokerItemWindow : public msg_test::ShopWorld {
 protected:
     static constexpr uint16_t kStackedDeal = 515;
@@ -111,7 +93,7 @@ protected:
     CSIXAXISSlot padSlot;
     CSIXAXISListener padListener;
     CSIXAXISListener* ownListener = nullptr;
-    CallingProfile calling;
+    zelk_test::CallingCpuProfile calling;
 };
 
 TEST_F(PokerItemWindow, TheStackedDealIsArmedOnlyByItem515ChosenInThePresentWindow) {

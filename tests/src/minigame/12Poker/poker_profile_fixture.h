@@ -14,6 +14,25 @@
 
 namespace zelk_test {
 
+// A CPU profile under which a CPU calls before the flop and never bets after it (no hand reaches its threshold),
+// so the human's turns come round and a hand of checks runs to the showdown.
+class CallingCpuProfile : public mng_poker::PokerCpuProfileReader {
+public:
+    const char* GetName() const override { return "Caller"; }
+    uint32_t GetStartingChips() const override { return 1000; }
+    uint32_t GetIntCell(int32_t column, int32_t) const override { return column == 4 ? 1 : 0; }
+    const char* GetLine6(int32_t) const override { return ""; }
+    uint32_t GetStreetRankThreshold(int32_t) const override { return 10; }
+    uint32_t GetDrawKind() const override { return 0; }
+    uint32_t GetValue9() const override { return 0; }
+    float GetFloat10(int32_t) const override { return 0.0f; }
+    float GetFloat11(int32_t) const override { return 0.0f; }
+    float GetFloat12() const override { return 0.0f; }
+    float GetFloat13(int32_t) const override { return 0.0f; }
+    const char* GetLine14(int32_t) const override { return ""; }
+    const char* GetLine15(int32_t) const override { return ""; }
+};
+
 constexpr uint32_t kPokerProfileColumns = 16;
 constexpr uint32_t kPokerProfileRows = 20;
 
