@@ -561,6 +561,21 @@ TEST_F(ChohanWindowTexts, TheNumberCursorStandsOnItsSlot) {
     }
 }
 
+// A number pick that follows a list of any size leaves nothing of itself on the screen once it closes: its
+// frame, the faces and the cursor are hidden.
+TEST_F(ChohanWindowTexts, AClosedNumberPickHidesItsFrame) {
+    const char* const items[4] = {"a", "b", "c", "d"};
+    for (int32_t n : {2, 3, 4}) {
+        CChoiceWindow w(layout.get());
+        w.ChooseText(items, n, false, 0);
+        w.Close();
+        w.StartNumbers(1);
+        ASSERT_FALSE(layout->GetObj(1)->IsHidden()) << n;
+        w.Close();
+        for (int32_t object : {1, 6, 9}) EXPECT_TRUE(layout->GetObj(object)->IsHidden()) << n << " object " << object;
+    }
+}
+
 // Each listed throw shows both its dice faces at one and a half times the stamp's size, newest first from
 // the left, the first die above the second; the history and its faces cover the table, and the stamp is not
 // drawn again by the layout.
