@@ -31,6 +31,11 @@ constexpr int32_t kHistoryFrame = 11;
 constexpr int32_t kDiceStamp = 6;
 constexpr int32_t kNumberCursor = 9;
 constexpr int32_t kNumberFrame = 2;
+constexpr int32_t kBoardIcons = 5;
+// The number pick's faces and cursor stand in front of its frame; the open history covers the table.
+constexpr uint16_t kNumberOrder = 0x4000;
+constexpr uint16_t kNumberFrameOrder = 20480;
+constexpr uint16_t kHistoryOrder = 20480;
 
 CSEObj* ObjOf(CCSEObjAll* layout, int32_t n) {
     return layout != nullptr && layout->IsBuilt() ? layout->GetObj(n) : nullptr;
@@ -39,9 +44,18 @@ CSEObj* ObjOf(CCSEObjAll* layout, int32_t n) {
 constexpr uint32_t kFaceNode = 1;  // the dice stamp's face picture, one pattern frame per face
 constexpr uint32_t kMoodNode = 1;  // the board icon's picture, one pattern frame per mood
 
+// A stamp object is shown for its pictures but drawn only by its owner: the layout's own pass would draw it
+// once more where the layout file puts it.
+void StampByHand(CSEObj* stamp) {
+    if (stamp == nullptr) return;
+    stamp->SetHidden(0);
+    stamp->SetManualUpdate(1);
+}
+
 // Draws a pattern frame of a stamp object's picture node at a point. The layout draws an object once a
 // frame, so a picture shown many times in one frame is drawn as a sprite of the node's picture.
-void DrawPicture(CSEObj* stamp, uint32_t node, int32_t frame, float x, float y, float scale, uint32_t argb) {
+void DrawPicture(CSEObj* stamp, uint32_t node, int32_t frame, float x, float y, float scale, uint32_t argb,
+                 uint32_t order) {
     if (stamp == nullptr) return;
     float size[2] = {0.0f, 0.0f};
     stamp->SetScale(1.0f, 1.0f);
@@ -52,7 +66,7 @@ void DrawPicture(CSEObj* stamp, uint32_t node, int32_t frame, float x, float y, 
     const int32_t texture = stamp->GetNodePicture(uv, node);
     if (texture < 0) return;
     CSprite sprite;
-    sprite.SetPosition(x, y, uint32_t(kTextPriority));
+    sprite.SetPosition(x, y, order);
     sprite.SetSize(size[0] * scale, size[1] * scale);
     sprite.SetTextureHandle(texture);
     sprite.SetUvFrom(uv);
@@ -60,9 +74,10 @@ void DrawPicture(CSEObj* stamp, uint32_t node, int32_t frame, float x, float y, 
     sprite.Draw();
 }
 
-// A face (1-6) of the dice stamp.
+// A face (1-6) of the dice stamp, at the stamp's own draw order.
 void DrawFace(CSEObj* stamp, int32_t face, float x, float y, float scale, uint32_t argb) {
-    if (face >= 1 && face <= 6) DrawPicture(stamp, kFaceNode, face - 1, x, y, scale, argb);
+    if (stamp != nullptr && face >= 1 && face <= 6)
+        DrawPicture(stamp, kFaceNode, face - 1, x, y, scale, argb, stamp->m_priority);
 }
 
 // A number as the language shows it: with thousands separators for language 3, else plain.
@@ -261,17 +276,18 @@ void CBetBoard::Show() {
     shown = true;
     // Each throw's board lists only the bets made on it.
     counts[0] = counts[1] = 0;
-    for (int32_t n : {3, 5})
+    for (int32_t n : {3, kBoardIcons})
         if (CSEObj* o = ObjOf(layout, n)) {
             o->Restart(0);
             o->SetNextAnim(0, 0);
         }
+    StampByHand(ObjOf(layout, kBoardIcons));
     playerSide = -1;
 }
 
 void CBetBoard::Hide() {
     if (!shown) return;
-    for (int32_t n : {5, 3})
+    for (int32_t n : {kBoardIcons, 3})
         if (CSEObj* o = ObjOf(layout, n)) o->SetAnim(2, 0);
     shown = false;
 }
@@ -322,7 +338,7 @@ void CBetBoard::Draw(int32_t onCho, int32_t onHan, uint32_t totalCho, uint32_t t
     if (!StepByHand(frameObj)) return;
     if (!shown && frameObj->IsFinished()) {
         frameObj->SetHidden(1);
-        if (CSEObj* icons = ObjOf(layout, 5)) icons->SetHidden(1);
+        if (CSEObj* icons = ObjOf(layout, kBoardIcons)) icons->SetHidden(1);
         return;
     }
     if (g_pFont != nullptr) g_pFont->ResetDrawState();
@@ -330,7 +346,7 @@ void CBetBoard::Draw(int32_t onCho, int32_t onHan, uint32_t totalCho, uint32_t t
     const int32_t bettors[2] = {onCho, onHan};
     const uint32_t totals[2] = {totalCho, totalHan};
     const uint32_t sideNodes[2] = {0x30201, 0x30209};
-    CSEObj* icons = ObjOf(layout, 5);
+    CSEObj* icons = ObjOf(layout, kBoardIcons);
     for (int32_t side = 0; side < 2; ++side) {
         const int32_t people = bettors[side] + (previewFlag[side] ? 1 : 0);
         const int32_t total = int32_t(totals[side]) + previewAmount[side];
@@ -346,7 +362,8 @@ void CBetBoard::Draw(int32_t onCho, int32_t onHan, uint32_t totalCho, uint32_t t
             Entry& e = entries[side][i];
             const float shift = float(3 - e.slide) * 50.0f / 3.0f * (side == 0 ? -1.0f : 1.0f);
             const int32_t rowY = y + 46 * (i + 1);
-            DrawPicture(icons, kMoodNode, std::clamp(e.mood, 0, 4), x + shift, float(rowY), 1.0f, 0xFFFFFFFFu);
+            DrawPicture(icons, kMoodNode, std::clamp(e.mood, 0, 4), x + shift, float(rowY), 1.0f, 0xFFFFFFFFu,
+                        uint32_t(kTextPriority));
             if (g_pFont != nullptr && e.name != nullptr) {
                 g_pFont->m_x = int32_t(x + shift) + 18;
                 g_pFont->m_y = rowY;
@@ -395,7 +412,9 @@ void CResultHistory::Open() {
         if (CSEObj* o = ObjOf(layout, n)) {
             o->Restart(0);
             o->SetAnim(0, 0);
+            o->m_priority = kHistoryOrder;
         }
+    StampByHand(ObjOf(layout, kDiceStamp));
     appear = 3.0f;
     open = true;
     // The stake window stays where it is but takes no input while the history covers it.
@@ -506,12 +525,19 @@ void CChoiceWindow::Fill(const char* const* list, int32_t n, int32_t start) {
 }
 
 void CChoiceWindow::StartNumbers(int32_t n, int32_t highlight1, int32_t highlight2) {
-    if (CSEObj* o = Obj(1)) o->SetHidden(0);
-    for (int32_t object : {kDiceStamp, kNumberCursor, kNumberFrame})
-        if (CSEObj* o = Obj(object)) {
+    // The pick stands in the two-item frame, which the window's close hides again.
+    frame = 1;
+    if (CSEObj* o = Obj(frame)) o->SetHidden(0);
+    struct Part { int32_t object; uint16_t order; };
+    for (const Part& p : {Part{kDiceStamp, kNumberOrder}, Part{kNumberCursor, kNumberOrder}, Part{kNumberFrame, kNumberFrameOrder}})
+        if (CSEObj* o = Obj(p.object)) {
             o->SetHidden(0);
-            if (object != kDiceStamp) o->SetAnim(1, 0);
+            o->m_priority = p.order;
+            if (p.object != kDiceStamp) o->SetAnim(1, 0);
         }
+    StampByHand(Obj(kDiceStamp));
+    // The cursor follows its slot, so it is drawn where the window places it.
+    if (CSEObj* o = Obj(kNumberCursor)) o->SetManualUpdate(1);
     numberCount = n == 2 ? 2 : 1;
     highlights[0] = highlight1;
     highlights[1] = highlight2;
@@ -652,8 +678,6 @@ void CChoiceWindow::Draw() {
         select.DrawBlink();
         return;
     }
-    CSEObj* stamp = Obj(kDiceStamp);
-    if (stamp == nullptr) return;
     // The slots stand at nodes of the number frame: one for a single number, two for a pair.
     float slots[3][2] = {{640.0f, 360.0f}, {600.0f, 360.0f}, {684.0f, 360.0f}};
     if (CSEObj* frameObj = Obj(kNumberFrame)) {
@@ -662,9 +686,15 @@ void CChoiceWindow::Draw() {
         frameObj->AttachNodePosition(257, slots[2], 1);
         frameObj->Evaluate();
     }
-    for (int32_t i = 0; i < numberCount; ++i) {
+    auto slotOf = [&](int32_t i) { return slots[numberCount == 1 ? 0 : 1 + std::clamp(i, 0, 1)]; };
+    if (CSEObj* o = Obj(kNumberCursor)) {
+        o->SetPosition(slotOf(cursor)[0], slotOf(cursor)[1]);
+        StepByHand(o);
+    }
+    CSEObj* stamp = Obj(kDiceStamp);
+    for (int32_t i = 0; i < numberCount && stamp != nullptr; ++i) {
         if (numbers[i] == 0) continue;
-        const float* at = slots[numberCount == 1 ? 0 : 1 + i];
+        const float* at = slotOf(i);
         const bool dim = numbers[i] == highlights[0] || numbers[i] == highlights[1];
         // Both numbers are drawn in one frame, so each face is a sprite of its own.
         DrawFace(stamp, numbers[i], at[0], at[1], 0.5f, dim ? 0xB4B4B4B4u : 0xFFFFFFFFu);

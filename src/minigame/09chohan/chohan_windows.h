@@ -163,17 +163,6 @@ public:
     void StartNumbers(int32_t count, int32_t highlight1 = 0, int32_t highlight2 = 0);
     void Close();
     void ResetCursor() { cursor = 0; }
-    // A decision reached without the pad (a menu that decides for the player): reported at once.
-    void Decide(int32_t entry) {
-        cursor = entry;
-        decided = entry;
-    }
-    void DecideNumbers(int32_t a, int32_t b) {
-        numbers[0] = a;
-        numbers[1] = b;
-        decided = 0;
-    }
-    void Cancel() { cancelled = true; }
     // The decided entry once, then -1 again; -2 when cancelled.
     int32_t TakeDecision();
     // One frame of navigation (not while the help hides the choices).

@@ -326,7 +326,7 @@ TEST_F(ChohanVisit, TheProtagonistPlaysHisResultMotionsInTurn) {
         }
         SetMoney(1000);
         ASSERT_TRUE(RunToBetChoice());
-        Game()->choiceWindow->Decide(kHan);
+        Choose(kHan);
         ASSERT_TRUE(RunToStakeWindow());
         ConfirmStake(100);
         ASSERT_TRUE(RunUntil([&] { return Game()->state == kStateSettle; }));
@@ -362,7 +362,7 @@ TEST_F(ChohanVisit, AfterAHintTheCompanionAndTheProtagonistShowHowItWent) {
         ASSERT_TRUE(RunUntil([&] { return Game()->state == kStateBet && Game()->choiceWindow->active; }, 400));
         const int32_t side = c.win ? Game()->parity : 1 - Game()->parity;
         Game()->hintParity = c.followed ? side : 1 - side;
-        Game()->choiceWindow->Decide(side);
+        Choose(side);
         ASSERT_TRUE(RunToStakeWindow());
         ConfirmStake(100);
         ASSERT_TRUE(RunToState(kStateSettle)) << Game()->state;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "port/button_assignment.h"
 #include "src/minigame/09chohan/chohan_camera.h"
@@ -377,10 +378,38 @@ protected:
     void SetUp() override {
         g_pFont = &font;
         savedLanguage = GetLanguageIndex();
-        // Object 6 is the dice stamp, whose node 1 shows a face.
+        // Object 6 is the dice stamp, whose node 1 shows a face: face f takes rectangle f - 1 of the texture,
+        // an eighth of it wide.
         zelk_test::CsbProjectSpec chouhan = zelk_test::simple_csb(12);
-        chouhan.objects[6] = zelk_test::csb_tree({1});
-        chouhan.objects[5] = zelk_test::csb_tree({1});  // the board's mood icon
+        chouhan.textures = {{}};
+        for (int32_t k = 0; k < 6; ++k) chouhan.textures[0].push_back(CsbRect{k / 8.0f, 0.0f, (k + 1) / 8.0f, 1.0f});
+        chouhan.objects[6] = zelk_test::csb_tree({1}, kCsbNodePicture, 6);
+        chouhan.objects[5] = zelk_test::csb_tree({1}, kCsbNodePicture, 6);  // the board's mood icon
+        // A stamp's picture steps through its patterns, one a frame.
+        for (int32_t stamp : {5, 6})
+            chouhan.objects[size_t(stamp)].anims[0].tracks.push_back(
+                zelk_test::CsbTrackSpec{1, kCsbChannelPattern, kCsbStep, {{0.0f, 0.0f}, {1.0f, 1.0f}, {2.0f, 2.0f},
+                                                                        {3.0f, 3.0f}, {4.0f, 4.0f}, {5.0f, 5.0f}}});
+        // The number frame, object 2: the slots of a pair at nodes 1 and 257, of a single number at 513.
+        chouhan.objects[2] = zelk_test::CsbObjectSpec{};
+        for (int32_t sibling = 0; sibling < 3; ++sibling) {
+            zelk_test::CsbNodeSpec group;
+            group.kind = kCsbNodeGroup;
+            chouhan.objects[2].nodes.push_back(group);
+            zelk_test::CsbNodeSpec slot;
+            slot.parent = int16_t(2 * sibling);
+            slot.number = 1;
+            slot.x = kSlots[sibling][0];
+            slot.y = kSlots[sibling][1];
+            chouhan.objects[2].nodes.push_back(slot);
+        }
+        chouhan.objects[2].anims.resize(3);
+        for (int32_t a = 0; a < 3; ++a) chouhan.objects[2].anims[size_t(a)].id = uint8_t(a);
+        // The number cursor, object 9: one picture centred on the object's position.
+        chouhan.objects[9] = zelk_test::CsbObjectSpec{};
+        chouhan.objects[9].nodes.push_back(zelk_test::CsbNodeSpec{});
+        chouhan.objects[9].anims.resize(3);
+        for (int32_t a = 0; a < 3; ++a) chouhan.objects[9].anims[size_t(a)].id = uint8_t(a);
         projects = std::make_unique<zelk_test::CseProjects>(
             std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>>{{"pjs_mg_chouhan", chouhan}});
         layout = std::make_unique<CCSEObjAll>("pjs_mg_chouhan", 0);
@@ -396,6 +425,22 @@ protected:
         projects.reset();
         g_pFont = nullptr;
     }
+    // The slots of the number frame by top-level sibling: the pair's first and second, then the single.
+    static constexpr float kSlots[3][2] = {{560.0f, 350.0f}, {700.0f, 350.0f}, {630.0f, 340.0f}};
+    // One 2-D frame as the table's frame draws it: the layout's own pass over the objects it steps, the
+    // window's draw, then the layouts' quads; the quads of the texture given, back to front.
+    static std::vector<zelk_test::DrawnQuad> DrawnFrame(const std::function<void()>& draw, int32_t texture) {
+        zelk_test::ScopedBatchList batch;
+        CseUpdatePlayStates();
+        draw();
+        CSEQueueLayouts(0);
+        std::vector<zelk_test::DrawnQuad> out;
+        for (const zelk_test::DrawnQuad& q : zelk_test::batched_quads())
+            if (q.texture == texture) out.push_back(q);
+        return out;
+    }
+    // The face a quad of the dice stamp shows.
+    static int32_t FaceOf(const zelk_test::DrawnQuad& q) { return int32_t(std::lround(q.uv[0] * 8.0f)) + 1; }
     // The texts printed since the count given.
     std::vector<std::string> PrintedSince(int32_t from) const {
         std::vector<std::string> out;
@@ -456,11 +501,8 @@ TEST_F(ChohanWindowTexts, BoardEntriesShowTheirMoodIconSlidingIn) {
     board.AddEntry(kHan, "c", 300, 1);
     std::vector<float> left[2];  // the icons' left edges by frame, cho first then han
     for (int32_t frame = 0; frame < 5; ++frame) {
-        zelk_test::ScopedBatchList batch;
-        board.Draw(2, 1, 300, 300);
-        std::vector<zelk_test::DrawnQuad> icons;
-        for (const zelk_test::DrawnQuad& q : zelk_test::batched_quads())
-            if (q.texture == kIconTexture) icons.push_back(q);
+        // Only the entries show an icon: the layout does not draw the icon object where its file puts it.
+        std::vector<zelk_test::DrawnQuad> icons = DrawnFrame([&] { board.Draw(2, 1, 300, 300); }, kIconTexture);
         ASSERT_EQ(icons.size(), 3u) << frame;
         std::sort(icons.begin(), icons.end(), [](const auto& a, const auto& b) { return a.left() < b.left(); });
         left[0].push_back(icons.front().left());
@@ -474,7 +516,8 @@ TEST_F(ChohanWindowTexts, BoardEntriesShowTheirMoodIconSlidingIn) {
     }
 }
 
-// Both numbers of a pair are drawn at half the stamp's size, a highlighted number greyed.
+// Both numbers of a pair are drawn at half the stamp's size at their slots, in front of the frame, a
+// highlighted number greyed; the stamp itself is not drawn again by the layout.
 TEST_F(ChohanWindowTexts, BothPickedNumbersShowTheirFaces) {
     constexpr int32_t kFaceTexture = 44;
     layout->GetObj(6)->SetNodeTexture(1, kFaceTexture);
@@ -482,40 +525,85 @@ TEST_F(ChohanWindowTexts, BothPickedNumbersShowTheirFaces) {
     w.StartNumbers(2, 3, 0);
     w.numbers[0] = 3;
     w.numbers[1] = 5;
-    zelk_test::ScopedBatchList batch;
-    w.Draw();
-    std::vector<zelk_test::DrawnQuad> faces;
-    for (const zelk_test::DrawnQuad& q : zelk_test::batched_quads())
-        if (q.texture == kFaceTexture) faces.push_back(q);
+    std::vector<zelk_test::DrawnQuad> faces = DrawnFrame([&] { w.Draw(); }, kFaceTexture);
     ASSERT_EQ(faces.size(), 2u);
-    int32_t greyed = 0;
-    for (const zelk_test::DrawnQuad& q : faces) {
+    std::sort(faces.begin(), faces.end(), [](const auto& a, const auto& b) { return a.left() < b.left(); });
+    for (int32_t i = 0; i < 2; ++i) {
+        const zelk_test::DrawnQuad& q = faces[size_t(i)];
         EXPECT_FLOAT_EQ(q.width(), 8.0f);
-        greyed += q.colour[0] == 0xB4B4B4B4u ? 1 : 0;
+        EXPECT_EQ(FaceOf(q), w.numbers[i]);
+        EXPECT_EQ(q.colour[0], i == 0 ? 0xB4B4B4B4u : 0xFFFFFFFFu) << "3 is highlighted";
+        EXPECT_EQ(q.priority, 0x4000);
     }
-    EXPECT_EQ(greyed, 1);
+    EXPECT_NEAR(faces[1].left() - faces[0].left(), kSlots[1][0] - kSlots[0][0], 0.01f);
 }
 
-// Each listed throw shows both its dice faces at one and a half times the stamp's size, with the pattern
-// frame of its face.
+// The number cursor stands on the slot of the cursor and follows it, in front of the frame, which is drawn
+// behind the numbers.
+TEST_F(ChohanWindowTexts, TheNumberCursorStandsOnItsSlot) {
+    constexpr int32_t kCursorTexture = 46, kFrameTexture = 47;
+    layout->GetObj(9)->SetNodeTexture(0, kCursorTexture);
+    for (uint32_t node : {1u, 257u, 513u}) layout->GetObj(2)->SetNodeTexture(node, kFrameTexture);
+    struct Case { int32_t count, cursor, slot; };
+    const Case kCases[] = {{2, 0, 0}, {2, 1, 1}, {2, 0, 0}, {1, 0, 2}};
+    CChoiceWindow w(layout.get());
+    for (const Case& c : kCases) {
+        w.StartNumbers(c.count);
+        w.cursor = c.cursor;
+        const std::vector<zelk_test::DrawnQuad> cursor = DrawnFrame([&] { w.Draw(); }, kCursorTexture);
+        ASSERT_EQ(cursor.size(), 1u) << c.count << c.cursor;
+        EXPECT_FLOAT_EQ(cursor[0].centreX(), kSlots[c.slot][0]) << c.count << c.cursor;
+        EXPECT_FLOAT_EQ(cursor[0].centreY(), kSlots[c.slot][1]) << c.count << c.cursor;
+        EXPECT_EQ(cursor[0].priority, 0x4000);
+        const std::vector<zelk_test::DrawnQuad> frame = DrawnFrame([&] { w.Draw(); }, kFrameTexture);
+        ASSERT_EQ(frame.size(), 3u);
+        for (const zelk_test::DrawnQuad& q : frame) EXPECT_EQ(q.priority, 20480);
+    }
+}
+
+// A number pick that follows a list of any size leaves nothing of itself on the screen once it closes: its
+// frame, the faces and the cursor are hidden.
+TEST_F(ChohanWindowTexts, AClosedNumberPickHidesItsFrame) {
+    const char* const items[4] = {"a", "b", "c", "d"};
+    for (int32_t n : {2, 3, 4}) {
+        CChoiceWindow w(layout.get());
+        w.ChooseText(items, n, false, 0);
+        w.Close();
+        w.StartNumbers(1);
+        ASSERT_FALSE(layout->GetObj(1)->IsHidden()) << n;
+        w.Close();
+        for (int32_t object : {1, 6, 9}) EXPECT_TRUE(layout->GetObj(object)->IsHidden()) << n << " object " << object;
+    }
+}
+
+// Each listed throw shows both its dice faces at one and a half times the stamp's size, newest first from
+// the left, the first die above the second; the history and its faces cover the table, and the stamp is not
+// drawn again by the layout.
 TEST_F(ChohanWindowTexts, TheHistoryShowsBothFacesOfEachThrow) {
-    constexpr int32_t kFaceTexture = 44;
+    constexpr int32_t kFaceTexture = 44, kFrameTexture = 48;
     layout->GetObj(6)->SetNodeTexture(1, kFaceTexture);
+    layout->GetObj(11)->SetNodeTexture(0, kFrameTexture);
     CResultHistory h(layout.get());
     const int32_t dice[][2] = {{1, 1}, {2, 3}, {6, 4}};
     for (const auto& d : dice) h.AddThrow(d[0], d[1]);
     h.Open();
     for (int32_t f = 0; f < 100; ++f) h.Step();
-    zelk_test::ScopedBatchList batch;
-    h.Draw();
-    std::vector<zelk_test::DrawnQuad> faces;
-    for (const zelk_test::DrawnQuad& q : zelk_test::batched_quads())
-        if (q.texture == kFaceTexture) faces.push_back(q);
+    std::vector<zelk_test::DrawnQuad> faces = DrawnFrame([&] { h.Draw(); }, kFaceTexture);
     ASSERT_EQ(faces.size(), 6u);
+    std::sort(faces.begin(), faces.end(), [](const auto& a, const auto& b) {
+        return a.centreX() != b.centreX() ? a.centreX() < b.centreX() : a.centreY() < b.centreY();
+    });
+    std::vector<int32_t> shown;
     for (const zelk_test::DrawnQuad& q : faces) {
         EXPECT_FLOAT_EQ(q.width(), 16.0f * 1.5f);
         EXPECT_FLOAT_EQ(q.height(), 16.0f * 1.5f);
+        EXPECT_EQ(q.priority, 20480);
+        shown.push_back(FaceOf(q));
     }
+    EXPECT_EQ(shown, (std::vector<int32_t>{6, 4, 2, 3, 1, 1}));
+    const std::vector<zelk_test::DrawnQuad> frame = DrawnFrame([&] { h.Draw(); }, kFrameTexture);
+    ASSERT_EQ(frame.size(), 1u);
+    EXPECT_EQ(frame[0].priority, 20480);
 }
 
 }  // namespace
