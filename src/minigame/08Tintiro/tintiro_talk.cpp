@@ -74,9 +74,6 @@ int32_t CTintiroMessage::Say(const CTintiroEntity* speaker, int32_t kind) {
         blinkLeft = 0;
     }
     if (kind == 18) done = true;
-    lastSpeaker = speaker;
-    lastKind = kind;
-    ++lines_requested;
     if (talk != nullptr && speaker != nullptr)
         talk->RequestTalk(speaker->talkId, static_cast<uint16_t>(TalkVariant(kind)), kTalkList, speaker->talkId, 1);
     return 1;
@@ -103,8 +100,6 @@ void CTintiroMessage::Close() {
 void CTintiroMessage::Reset() {
     mode = kModeTalk;
     for (auto& line : lines) line[0] = '\0';
-    lastSpeaker = nullptr;
-    lastKind = -1;
 }
 
 void CTintiroMessage::OpenItemWindow() {
