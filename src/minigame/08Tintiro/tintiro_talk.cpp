@@ -204,6 +204,8 @@ void CTintiroMessage::DrawLines() {
         g_pFont->m_y = int32_t(y) + i * kTextSize;
         g_pFont->SetSize(kTextSize);
         g_pFont->m_alpha = int32_t(ratio * 255.0f);
+        // The font lets its callers draw only in modes 1 and 2, not in the talk window's own mode 0x21:
+        // the lines take the ordinary mode 2.
         g_pFont->Printf("%s", lines[i]);
     }
 }

@@ -16,6 +16,8 @@
 #include "src/minigame/08Tintiro/tintiro_manager.h"
 #include "src/minigame/08Tintiro/tintiro_sound.h"
 #include "src/scene/shadow_map.h"
+#include "src/stage_parts/stage_parts_draw.h"
+#include "engine/model/material_state.h"
 #include "src/wanderer/random15.h"
 #include "tests/support/tintiro_throw_writer.h"
 #include "tests/src/stage_parts/parts_fixture.h"
@@ -261,6 +263,13 @@ namespace {
 
 // A die's four render nodes, run as the scene runs them: each in its own passes, the die shown or hidden.
 TEST(TintiroDiceEntity, EachRenderNodeDrawsItsPassAndOnlyTheDepthAndLitDrawsWaitForTheDieToShow) {
+    // The lit draw leaves its shadow mode in the thread's render context, which later draws compare with:
+    // the test puts back what it found.
+    struct ShadowPairScope {
+        int32_t mode = 0, sub = 0;
+        ShadowPairScope() { StagePartsGetShadowValues(&mode, &sub); }
+        ~ShadowPairScope() { vqd::gs_mesh_shadow_state(uint8_t(mode), uint8_t(sub)); }
+    } shadowPair;
     parts_test::PartsWorld world;
     auto mesh = parts_test::PartsTestMesh::WithMaterials({0x01, 0x22});
     CDiceEntity die;
@@ -297,8 +306,10 @@ TEST(TintiroDiceEntity, EachRenderNodeDrawsItsPassAndOnlyTheDepthAndLitDrawsWait
         EXPECT_EQ(found, 1) << std::hex << c.mask;
     }
     // The shadow node's bound: an unturned box of radius √3 round the die, shown or not.
-    CShadowMap::Create();
-    struct DropShadowMap { ~DropShadowMap() { CShadowMap::Destroy(); } } drop;
+    struct ScopedShadowMap {
+        ScopedShadowMap() { CShadowMap::Create(); }
+        ~ScopedShadowMap() { CShadowMap::Destroy(); }
+    } shadowMap;
     const float pose[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1.5f, 2.0f, -3.0f, 1};
     const float at[4] = {1.5f, 2.0f, -3.0f, 1.0f};
     die.SetPose(pose, at);
