@@ -23,6 +23,16 @@ namespace {
 
 int32_t SignColour(float v) { return v > 0.0f ? 15 : v < 0.0f ? 5 : 0; }
 
+// The panel's throw numbers and no-score words: the loaded string table's entry, or the built-in text while
+// the table gives none.
+enum PanelText : size_t { kFirstThrow, kSecondThrow, kThirdThrow, kNoScore, kOutOfBowl };
+const char* PanelTextOf(PanelText which) {
+    static constexpr const char* kBuiltIn[std::size(DiceThrowTexts)] = {"一投目", "二投目", "三投目", "出目なし",
+                                                                        "ションベン"};
+    const char* text = DiceThrowTexts[which];
+    return text != nullptr && text[0] != '\0' ? text : kBuiltIn[which];
+}
+
 }  // namespace
 
 int32_t CTintiroEntity::MoveShownBet(float d) {
@@ -261,7 +271,6 @@ void CTintiroEntity::FormatBetText(char* out, size_t size) const {
 }
 
 void CTintiroEntity::DrawTexts(CCSEObjAll* layout, int32_t n) const {
-    static constexpr const char* kThrowTexts[3] = {"一投目", "二投目", "三投目"};
     CSEObj* box = layout != nullptr ? layout->GetObj(BoxObject()) : nullptr;
     if (box == nullptr || g_pFont == nullptr) return;
     box->SetupFontFromNode(4, 0);
@@ -272,7 +281,7 @@ void CTintiroEntity::DrawTexts(CCSEObjAll* layout, int32_t n) const {
     g_pFont->Printf("%s", text);
     if (isThrowing && n >= 1 && n <= 3) {
         box->SetupFontFromNode(6, 0);
-        g_pFont->Printf("%s", kThrowTexts[n - 1]);
+        g_pFont->Printf("%s", PanelTextOf(static_cast<PanelText>(kFirstThrow + size_t(n - 1))));
     }
     if (isDone && (rollCode == 0 || rollCode == 1)) {
         CSEObj* icon = layout->GetObj(RollIconObject());
@@ -281,7 +290,7 @@ void CTintiroEntity::DrawTexts(CCSEObjAll* layout, int32_t n) const {
         g_pFont->m_colour = 0xFFFFFFFFu;
         g_pFont->SetSize(24);
         if (rollCode == 1) g_pFont->m_x -= 20;
-        g_pFont->Printf("<Color:6>%s<Color:Default>", rollCode == 0 ? "出目なし" : "ションベン");
+        g_pFont->Printf("<Color:6>%s<Color:Default>", PanelTextOf(rollCode == 0 ? kNoScore : kOutOfBowl));
     }
 }
 

@@ -153,11 +153,4 @@ public:
     // How the opponent of that name stakes: the rows are asked in the order 5, 8, 1, 3, 7, 6, 9, 2, 4 and the
     // first whose name it is gives the style; any other name stakes plainly.
     static TintiroBetStyle StyleOfName(const char* seatName);
-    // Takes the seat for an opponent of the given character kind.
-    void Fill(int32_t characterKind) {
-        for (int32_t r = 1; r < 10; ++r)
-            if (kTintiroOpponents[r].kind == characterKind) row = r;
-        kind = characterKind;
-        holdings = kStartHoldings;
-    }
 };

@@ -235,10 +235,8 @@ void CTintiroManager::UpdateBankerDraw() {
         if (player != nullptr) sound.PlayFlowCall(player->kind, TintiroCall::kDraw, Random15() % 2);
         // The count lands on the planned first banker.
         while ((faceSum() - 1) % 4 != throwerPlan[1]) rollFaces();
-        if (dice.HasPendingSlot()) {
-            StartPlannedThrow();
-            for (int32_t i = 0; i < 3; ++i) dice.targetFaces[i] = chosenFaces[i];
-        }
+        StartPlannedThrow();
+        for (int32_t i = 0; i < 3; ++i) dice.targetFaces[i] = chosenFaces[i];
         state = 4;
         return;
     case 4: {

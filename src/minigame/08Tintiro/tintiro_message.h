@@ -59,10 +59,6 @@ public:
     // The go-on-or-leave answer once its blink has ended: 0 not yet, kLineLeave or kLineGoOn.
     int32_t choice = 0;
     bool loadErrorShown = false;
-    // The last line asked for.
-    const CTintiroEntity* lastSpeaker = nullptr;
-    int32_t lastKind = -1;
-    int32_t lines_requested = 0;
 
 private:
     void UpdateChoice();

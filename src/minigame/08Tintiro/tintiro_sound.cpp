@@ -77,7 +77,6 @@ void CTintiroSoundSet::Fill(const int32_t kinds[3]) {
     if (filled) return;
     filled = true;
     for (int32_t i = 0; i < 3; ++i) {
-        filledKinds[i] = kinds[i];
         opponentSheets[i] = kinds[i] >= 4 && kinds[i] < kCallKinds ? OpponentSheet(kinds[i])
                             : kinds[i] >= 0 && kinds[i] < 4   ? kProtagonistSheets[kinds[i]][0]
                                                               : kUnfilledSheet;
@@ -125,10 +124,6 @@ void CTintiroSoundSet::PlaySeatCall(int32_t kind, int32_t entry) {
 
 void CTintiroSoundSet::PlayFlowCall(int32_t kind, TintiroCall call, int32_t code) {
     ++callsOf[static_cast<int32_t>(call)];
-    lastFlowCall = call;
-    lastFlowKind = kind;
-    lastFlowCode = code;
-    ++flowCalls;
     switch (call) {
     case TintiroCall::kDraw: Play(DrawCue(kind, code)); break;
     case TintiroCall::kThrow: Play(CallCue(kind, kCallThrow)); break;

@@ -65,7 +65,6 @@ public:
     uint32_t handle = 0xFFFFFFFFu;  // none
     // Every sheet acquired, once per acquisition.
     std::vector<uint32_t> acquired;
-    int32_t filledKinds[3] = {};
 
     // What the table asked for, kept so its cues and calls can be followed.
     uint32_t lastCue = 0;
@@ -73,10 +72,6 @@ public:
     int32_t lastCallKind = -1;
     int32_t lastCallEntry = -1;
     int32_t calls = 0;
-    TintiroCall lastFlowCall = TintiroCall::kDraw;
-    int32_t lastFlowKind = -1;
-    int32_t lastFlowCode = -1;
-    int32_t flowCalls = 0;
     int32_t callsOf[5] = {};
 
 private:

@@ -74,9 +74,6 @@ int32_t CTintiroMessage::Say(const CTintiroEntity* speaker, int32_t kind) {
         blinkLeft = 0;
     }
     if (kind == 18) done = true;
-    lastSpeaker = speaker;
-    lastKind = kind;
-    ++lines_requested;
     if (talk != nullptr && speaker != nullptr)
         talk->RequestTalk(speaker->talkId, static_cast<uint16_t>(TalkVariant(kind)), kTalkList, speaker->talkId, 1);
     return 1;
@@ -103,8 +100,6 @@ void CTintiroMessage::Close() {
 void CTintiroMessage::Reset() {
     mode = kModeTalk;
     for (auto& line : lines) line[0] = '\0';
-    lastSpeaker = nullptr;
-    lastKind = -1;
 }
 
 void CTintiroMessage::OpenItemWindow() {
@@ -209,6 +204,8 @@ void CTintiroMessage::DrawLines() {
         g_pFont->m_y = int32_t(y) + i * kTextSize;
         g_pFont->SetSize(kTextSize);
         g_pFont->m_alpha = int32_t(ratio * 255.0f);
+        // The font lets its callers draw only in modes 1 and 2, not in the talk window's own mode 0x21:
+        // the lines take the ordinary mode 2.
         g_pFont->Printf("%s", lines[i]);
     }
 }

@@ -10,10 +10,14 @@
 
 #include "engine/base/heap.h"
 #include "engine/base/library_context.h"
+#include "engine/gs/shadow_fit.h"
 #include "src/minigame/08Tintiro/tintiro_dice.h"
 #include "src/minigame/08Tintiro/tintiro_dice_entity.h"
 #include "src/minigame/08Tintiro/tintiro_manager.h"
 #include "src/minigame/08Tintiro/tintiro_sound.h"
+#include "src/scene/shadow_map.h"
+#include "src/stage_parts/stage_parts_draw.h"
+#include "engine/model/material_state.h"
 #include "src/wanderer/random15.h"
 #include "tests/support/tintiro_throw_writer.h"
 #include "tests/src/stage_parts/parts_fixture.h"
@@ -259,6 +263,13 @@ namespace {
 
 // A die's four render nodes, run as the scene runs them: each in its own passes, the die shown or hidden.
 TEST(TintiroDiceEntity, EachRenderNodeDrawsItsPassAndOnlyTheDepthAndLitDrawsWaitForTheDieToShow) {
+    // The lit draw leaves its shadow mode in the thread's render context, which later draws compare with:
+    // the test puts back what it found.
+    struct ShadowPairScope {
+        int32_t mode = 0, sub = 0;
+        ShadowPairScope() { StagePartsGetShadowValues(&mode, &sub); }
+        ~ShadowPairScope() { vqd::gs_mesh_shadow_state(uint8_t(mode), uint8_t(sub)); }
+    } shadowPair;
     parts_test::PartsWorld world;
     auto mesh = parts_test::PartsTestMesh::WithMaterials({0x01, 0x22});
     CDiceEntity die;
@@ -294,6 +305,30 @@ TEST(TintiroDiceEntity, EachRenderNodeDrawsItsPassAndOnlyTheDepthAndLitDrawsWait
         }
         EXPECT_EQ(found, 1) << std::hex << c.mask;
     }
+    // The shadow node's bound: an unturned box of radius √3 round the die, shown or not.
+    struct ScopedShadowMap {
+        ScopedShadowMap() { CShadowMap::Create(); }
+        ~ScopedShadowMap() { CShadowMap::Destroy(); }
+    } shadowMap;
+    const float pose[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1.5f, 2.0f, -3.0f, 1};
+    const float at[4] = {1.5f, 2.0f, -3.0f, 1.0f};
+    die.SetPose(pose, at);
+    for (const bool shown : {true, false}) {
+        die.SetShown(shown);
+        vqd::gs_shadow_bounds_clear();
+        for (otl::ilist_node<render>* n = die.Renderers().first(); n != nullptr; n = n->next)
+            if (n->element->GetPassMask() == 0x2) n->element->Draw();
+        ASSERT_EQ(vqd::gs_shadow_bounds_registered(), 2u) << shown << ": one oriented box";
+        const float* box = vqd::gs_shadow_bounds_slot(0);
+        EXPECT_EQ(box[0], 1.5f) << shown;
+        EXPECT_EQ(box[1], 2.0f) << shown;
+        EXPECT_EQ(box[2], -3.0f) << shown;
+        EXPECT_NEAR(box[3], std::sqrt(3.0f), 1e-6f) << shown << ": the box's radius";
+        for (int32_t i = 4; i < 7; ++i) EXPECT_EQ(box[i], 1.0f) << shown << " half extent " << i - 4;
+        const float* turn = vqd::gs_shadow_bounds_slot(1);
+        EXPECT_EQ(turn[3], 1.0f) << shown << ": no turn";
+    }
+    vqd::gs_shadow_bounds_clear();
     die.SetModel(TintiroDiceModel::kOrdinary, nullptr);
     parts_test::PartsDrawRecorder rec;
     for (otl::ilist_node<render>* n = die.Renderers().first(); n != nullptr; n = n->next) n->element->Draw();

@@ -18,6 +18,7 @@ struct RoundTable {
         const int32_t kinds[4] = {0, 4, 6, 8};
         for (int32_t i = 0; i < 4; ++i) {
             seats[i].seatId = i;
+            seats[i].talkId = 0x1030020 + i;
             seats[i].kind = kinds[i];
             seats[i].holdings = 1000;
         }
@@ -38,18 +39,24 @@ TEST(TintiroEndRound, DecidesBrokeBankPassOrGoOn) {
         int32_t bankerSeat, firstBanker;
         int32_t brokeSeats[2];  // -1 none
         float playerBet;
-        int32_t wantState, wantSpeaker, wantKind, wantCallSeat, wantCallEntry;
+        int32_t wantState, wantSpeaker, wantVariant, wantCallSeat, wantCallEntry;
     };
     constexpr Case kCases[] = {
-        {"player broke", 2, 2, {0, -1}, 0.0f, 31, 2, 15, 0, kCallLose},
-        {"player broke as banker", 0, 0, {0, -1}, 0.0f, 31, 1, 15, 0, kCallLose},
-        {"player with a bet left is not broke", 2, 3, {0, -1}, 100.0f, 26, 2, 13, 2, kCallGoOn},
-        {"first broke opponent speaks", 1, 1, {2, 3}, 0.0f, 31, 2, 14, 2, kCallLose},
-        {"bank passes to the player", 3, 1, {-1, -1}, 0.0f, 25, 3, 11, 3, kCallBankPasses},
-        {"bank passes to an opponent", 1, 3, {-1, -1}, 0.0f, 25, 1, 12, -1, -1},
-        {"round the table", 3, 0, {-1, -1}, 0.0f, 26, 3, 13, 3, kCallGoOn},
-        {"round the table, player banks", 0, 1, {-1, -1}, 0.0f, 26, 1, 13, 1, kCallGoOn},
+        {"player broke", 2, 2, {0, -1}, 0.0f, 31, 2, 11, 0, kCallLose},
+        {"player broke as banker", 0, 0, {0, -1}, 0.0f, 31, 1, 11, 0, kCallLose},
+        {"player with a bet left is not broke", 2, 3, {0, -1}, 100.0f, 26, 2, 9, 2, kCallGoOn},
+        {"first broke opponent speaks", 1, 1, {2, 3}, 0.0f, 31, 2, 10, 2, kCallLose},
+        {"bank passes to the player", 3, 1, {-1, -1}, 0.0f, 25, 3, 7, 3, kCallBankPasses},
+        {"bank passes to an opponent", 1, 3, {-1, -1}, 0.0f, 25, 1, 8, -1, -1},
+        {"round the table", 3, 0, {-1, -1}, 0.0f, 26, 3, 9, 3, kCallGoOn},
+        {"round the table, player banks", 0, 1, {-1, -1}, 0.0f, 26, 1, 9, 1, kCallGoOn},
     };
+    CActionManager manager;
+    g_pActionManager = &manager;
+    CCCC* talk = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
+    ASSERT_NE(talk, nullptr);
+    talk->talkDbDirty = 0;
+    talk->state = kCCCCStateReady;
     for (const Case& c : kCases) {
         RoundTable t(c.bankerSeat, c.firstBanker);
         for (int32_t s : c.brokeSeats)
@@ -57,13 +64,15 @@ TEST(TintiroEndRound, DecidesBrokeBankPassOrGoOn) {
         t.seats[0].bet = c.playerBet;
         t.m.EndRound();
         EXPECT_EQ(t.m.state, c.wantState) << c.what;
-        EXPECT_EQ(t.m.message.lastSpeaker, &t.seats[c.wantSpeaker]) << c.what;
-        EXPECT_EQ(t.m.message.lastKind, c.wantKind) << c.what;
+        EXPECT_EQ(talk->m_lastTalk.speaker, t.seats[c.wantSpeaker].talkId) << c.what;
+        EXPECT_EQ(talk->m_lastTalk.variant, c.wantVariant) << c.what;
         EXPECT_EQ(t.m.sound.lastCallEntry, c.wantCallEntry) << c.what;
         if (c.wantCallSeat >= 0) {
             EXPECT_EQ(t.m.sound.lastCallKind, t.seats[c.wantCallSeat].kind) << c.what;
         }
     }
+    manager.DestroyAll();
+    g_pActionManager = nullptr;
 }
 
 TEST(TintiroEndRound, TheBankPassAndTheGoOnQuestionWaitForTheTalkToStart) {

@@ -31,6 +31,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
+#include "src/sixaxis_slot.h"
 #include "src/wanderer/random15.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/recording_mission.h"
@@ -168,6 +169,7 @@ protected:
         pads[0].device_index = -1;
         g_pInputDeviceManager->PreUpdate();
         zelk_test::CseProjects::Pump();
+        if (flushQueuedFlags) CScenarioState::FlushQueuedFlags();
         action->Update();
         if (CActionMinigameBet* w = StakeWindow()) w->Update();
         g_pInputDeviceManager->PostUpdate();
@@ -203,6 +205,30 @@ protected:
         }
         return done() ? limit : -1;
     }
+    // While the table asks whether to go on, the player answers `line` on the pad: one press a call, moving
+    // the cursor to the line and then confirming it.
+    void Answer(int32_t line) {
+        if (m->state != CTintiroManager::kStateGoOnOrLeave || m->message.mode != CTintiroMessage::kModeChoice ||
+            m->message.confirmed)
+            return;
+        Tap(m->message.cursor == line ? 1u << ConfirmButtonIndex : kPadMenuDown);
+    }
+    // The talk service, ready to take the table's talks (it has no talk data, so none starts): what it was
+    // last asked to say is its own record.
+    const CCCC::TalkRequest& ReadyTalkService() {
+        CCCC* talk = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
+        EXPECT_NE(talk, nullptr);
+        talk->talkDbDirty = 0;
+        talk->state = kCCCCStateReady;
+        // A talk starts only once the frame has applied the flags queued before it, as the game's frame does.
+        flushQueuedFlags = true;
+        return talk->m_lastTalk;
+    }
+    // The rest of the visit runs without the talk service (whose talk data this world does not keep).
+    void DropTalkService() {
+        if (CCCC* talk = GetCCCC()) talk->DestroyNow();
+        flushQueuedFlags = false;
+    }
     int32_t Held() const { return save->GetCounter(2); }
     int64_t TableTotal() const {
         int64_t total = 0;
@@ -228,15 +254,17 @@ protected:
     // What the player stakes whenever the table asks (0: the test answers the window itself).
     int32_t stake = 100;
     bool typing = false;
+    bool flushQueuedFlags = false;
 };
 
 TEST_F(TintiroVisit, ArrivingWithNothingHeldSaysSoAndLeavesAfterItsWaitsAndTheFade) {
     CScenarioState::SetNamedFlag(kFlagAskGain500, 1);
+    const CCCC::TalkRequest& said = ReadyTalkService();
     Open(0);
     ASSERT_GE(RunUntil([&] { return m->state != CTintiroManager::kStateStart; }, 20), 0);
     EXPECT_EQ(m->state, CTintiroManager::kStateBroke);
-    EXPECT_EQ(m->message.lastKind, 15);
-    EXPECT_EQ(m->message.lastSpeaker, m->opponents[0]);
+    EXPECT_EQ(said.speaker, m->opponents[0]->talkId);
+    EXPECT_EQ(said.variant, 11) << "the player is broke";
     EXPECT_EQ(save->ReadS32(kPlayCountWord), 0) << "a visit that cannot be played is not counted";
     EXPECT_EQ(m->ambience, -1);
 
@@ -274,11 +302,14 @@ TEST_F(TintiroVisit, PauseIsRefusedOnlyAtTheStakeWindowAndTheGoOnChoice) {
 TEST_F(TintiroVisit, AWholeVisitPassesTheBankRoundTheTableMovesNoChipsFromNowhereAndEndsTheMission) {
     // Named opponents stake by their styles, shares with fractions among them.
     const TableNames names;
+    const CCCC::TalkRequest& said = ReadyTalkService();
     Open(100000);
     const int32_t startFrames = RunUntil([&] { return m->state == 3; }, 20);
     ASSERT_GE(startFrames, 0);
     EXPECT_EQ(save->ReadS32(kPlayCountWord), 1);
-    EXPECT_EQ(m->message.lastKind, 1);
+    EXPECT_EQ(said.speaker, m->player->talkId) << "the player opens the visit";
+    EXPECT_EQ(said.variant, 0);
+    DropTalkService();
     EXPECT_EQ(m->holdingsAtStart, 100000);
     const int64_t total = TableTotal();
     int64_t roundTotal = total;
@@ -320,7 +351,7 @@ TEST_F(TintiroVisit, AWholeVisitPassesTheBankRoundTheTableMovesNoChipsFromNowher
             }
             lastState = m->state;
         }
-        if (m->state == CTintiroManager::kStateGoOnOrLeave) m->message.choice = 1;
+        Answer(CTintiroMessage::kLineLeave);
         ++frame;
         return m->state == CTintiroManager::kStateLeft;
     });
@@ -394,8 +425,10 @@ TEST_F(TintiroVisit, TheStoryGoalIsMetByExactlyTheAskedGainWhenThePlayerLeaves) 
         Open(5000);
         ASSERT_GE(RunUntil([&] { return m->state == CTintiroManager::kStateGoOnOrLeave; }), 0) << c.gain;
         m->player->holdings = m->holdingsAtStart + c.gain;
-        m->message.choice = 1;
-        ASSERT_GE(RunUntil([&] { return m->state == CTintiroManager::kStateLeft; }), 0);
+        ASSERT_GE(RunUntil([&] {
+            Answer(CTintiroMessage::kLineLeave);
+            return m->state == CTintiroManager::kStateLeft;
+        }), 0);
         for (int32_t f : {kFlagGoalMet, kFlagGoalNotMet})
             EXPECT_EQ(CScenarioState::TestNamedFlag(f, 1), f == c.want ? 1 : 0) << c.ask << " " << c.gain;
     }
@@ -597,10 +630,13 @@ TEST_F(TintiroVisit, TheTableHasItsOwnCameraAndDiceForTheVisit) {
 }
 
 TEST_F(TintiroVisit, TheThrowPromptOffersTheItemsUntilOneIsUsed) {
+    const CCCC::TalkRequest& said = ReadyTalkService();
     Open(5000);
     UsePlan({3, 0, 0, 0, 1, 2, 3, 0, 1, 2, 3, 0});
     ASSERT_GE(RunUntil([&] { return m->state == CTintiroManager::kStateWait; }), 0);
-    EXPECT_EQ(m->message.lastKind, 7);
+    EXPECT_EQ(said.speaker, m->player->talkId);
+    EXPECT_EQ(said.variant, 4) << "the player is about to throw";
+    DropTalkService();
     EXPECT_EQ(m->returnState, CTintiroManager::kStatePlayerThrow);
     m->message.talkRunning = true;  // message 7 is up: the throw waits for the player
     Frame();
@@ -629,7 +665,7 @@ TEST_F(TintiroVisit, TheThrowPromptOffersTheItemsUntilOneIsUsed) {
     ClearSubmittedSpriteCommands();
     // The next throw prompt of the visit no longer offers an item.
     ASSERT_GE(RunUntil([&] {
-        if (m->state == CTintiroManager::kStateGoOnOrLeave) m->message.choice = 2;
+        Answer(CTintiroMessage::kLineGoOn);
         if (m->state == CTintiroManager::kStatePlayerThrow) m->message.talkRunning = true;
         return (m->roundFlags & CTintiroManager::kRoundPrompt) != 0;
     }), 0) << m->state;
@@ -980,7 +1016,7 @@ TEST_F(TintiroVisit, ThePlayersRollIconRollsAgainEachRoundAfterShowingItsRoll) {
         }
         if (wasDone && !done) ++rounds;
         wasDone = done;
-        if (m->state == CTintiroManager::kStateGoOnOrLeave) m->message.choice = 1;
+        Answer(CTintiroMessage::kLineLeave);
         return rounds >= 2 || m->state == CTintiroManager::kStateLeft;
     }), 0);
     EXPECT_GE(rounds, 2) << "the player threw in two rounds";

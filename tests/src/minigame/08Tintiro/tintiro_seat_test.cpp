@@ -3,6 +3,7 @@
 #include <cmath>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "src/minigame/08Tintiro/tintiro_dice_entity.h"
@@ -273,6 +274,24 @@ TEST(TintiroPanelText, TheBetAndHoldingsAreGroupedInTheWesternLanguageAndPaddedN
     }
 }
 
+// The panel's throw numbers and no-score words as a loaded string table gives them, while it lives.
+class ThrowTexts {
+public:
+    static constexpr const char* kTexts[5] = {"Throw 1", "Throw 2 %d", "Throw 3", "No score", "Out"};
+    ThrowTexts() {
+        for (size_t i = 0; i < std::size(saved_); ++i) {
+            saved_[i] = DiceThrowTexts[i];
+            DiceThrowTexts[i] = kTexts[i];
+        }
+    }
+    ~ThrowTexts() {
+        for (size_t i = 0; i < std::size(saved_); ++i) DiceThrowTexts[i] = saved_[i];
+    }
+
+private:
+    const char* saved_[std::size(DiceThrowTexts)] = {};
+};
+
 TEST(TintiroPanelText, ASeatPrintsItsNameBetThrowAndWhatANoScoreThrowWas) {
     zelk_test::CseProjects projects({{"pjs_mg_chinchiro", zelk_test::simple_csb(12)}});
     CCSEObjAll layout("pjs_mg_chinchiro", 0);
@@ -281,15 +300,23 @@ TEST(TintiroPanelText, ASeatPrintsItsNameBetThrowAndWhatANoScoreThrowWas) {
     g_pFont = &font;
     struct Unset { ~Unset() { g_pFont = nullptr; } } unset;
     LanguageScope language(0);
-    struct Case { const char* what; bool throwing; bool done; int32_t code; int32_t n; std::vector<std::string> texts; };
+    // loaded: the string table gives the panel's texts; else the built-in texts show.
+    struct Case { const char* what; bool loaded; bool throwing; bool done; int32_t code; int32_t n; std::vector<std::string> texts; };
     const Case kCases[] = {
-        {"waiting", false, false, 0, -1, {"Tetsu", "    200 /     800"}},
-        {"second throw", true, false, 0, 2, {"Tetsu", "    200 /     800", "二投目"}},
-        {"no score", false, true, 0, -1, {"Tetsu", "    200 /     800", "<Color:6>出目なし<Color:Default>"}},
-        {"out of bowl", false, true, 1, -1, {"Tetsu", "    200 /     800", "<Color:6>ションベン<Color:Default>"}},
-        {"a point", false, true, 14, -1, {"Tetsu", "    200 /     800"}},
+        {"waiting", false, false, false, 0, -1, {"Tetsu", "    200 /     800"}},
+        {"second throw", false, true, false, 0, 2, {"Tetsu", "    200 /     800", "二投目"}},
+        {"no score", false, false, true, 0, -1, {"Tetsu", "    200 /     800", "<Color:6>出目なし<Color:Default>"}},
+        {"out of bowl", false, false, true, 1, -1, {"Tetsu", "    200 /     800", "<Color:6>ションベン<Color:Default>"}},
+        {"a point", false, false, true, 14, -1, {"Tetsu", "    200 /     800"}},
+        {"loaded first throw", true, true, false, 0, 1, {"Tetsu", "    200 /     800", "Throw 1"}},
+        {"loaded second throw", true, true, false, 0, 2, {"Tetsu", "    200 /     800", "Throw 2 %d"}},
+        {"loaded third throw", true, true, false, 0, 3, {"Tetsu", "    200 /     800", "Throw 3"}},
+        {"loaded no score", true, false, true, 0, -1, {"Tetsu", "    200 /     800", "<Color:6>No score<Color:Default>"}},
+        {"loaded out of bowl", true, false, true, 1, -1, {"Tetsu", "    200 /     800", "<Color:6>Out<Color:Default>"}},
     };
     for (const Case& c : kCases) {
+        std::optional<ThrowTexts> texts;
+        if (c.loaded) texts.emplace();
         CTintiroEntity seat;
         seat.seatId = 2;
         std::snprintf(seat.name, sizeof seat.name, "Tetsu");
