@@ -215,9 +215,8 @@ void CChohanGame::Setup() {
 
     char path[96];
     std::snprintf(path, sizeof path, kGamblerFile, GetLanguageSuffix());
-    // The file manager allocates the table's buffer: the caller-buffer mode would give the read nowhere to go
-    // and the table would arrive empty.
-    gamblerFile = new CFileMinigameChohan(path, 2, kFileLoadAlloc);
+    // No buffer of the table's own: the load reads the file into one it allocates.
+    gamblerFile = new CFileMinigameChohan(path, 2, kFileLoadCallerBuffer);
 
     layout = new CCSEObjAll(kLayoutName, 0);
     betBoard = new CBetBoard(layout);

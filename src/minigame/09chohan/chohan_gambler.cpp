@@ -144,7 +144,9 @@ void CMngChohanNPC::RecordResult(int32_t parity) {
 void CMngChohanNPC::React(int32_t first, int32_t then) {
     StartMotion(first);
     if (then != 0) QueueMotion(then);
-    speed *= 0.7f;
+    // Set, not multiplied: a gambler reacts at this speed every throw, and the step holds it for the
+    // reaction until the next throw puts it back in its seat.
+    speed = kReactionSpeed;
     if (m_motion != nullptr) m_motion->SetPlaySpeed(speed);
     ++reactions;
 }

@@ -24,6 +24,8 @@ constexpr uint32_t kGamblerLineColumns = 6;
 constexpr int32_t kHistorySize = 10;
 constexpr int32_t kUndecided = 2;
 constexpr uint32_t kBalloonColour = 0xFF323232u;
+// How fast a reaction plays against the motion's own speed.
+constexpr float kReactionSpeed = 0.7f;
 
 // The gambler file: a binary table, one row per gambler kind, six text columns.
 class CFileMinigameChohan : public CFileCSV {
@@ -59,8 +61,11 @@ struct GamblerBetView {
 class CMngChohanNPC final : public CBakutoHuman {
 public:
     CMngChohanNPC(int32_t seat, int32_t kind, int32_t personality, int32_t motionSet, int32_t heading);
-    // Back to the seat pose at the start of a throw.
-    void ResetToSeat() { StartMotion(motionSet); }
+    // Back to the seat pose at the start of a throw, at the motion's own speed.
+    void ResetToSeat() {
+        speed = 1.0f;
+        StartMotion(motionSet);
+    }
     // The side this gambler bets on; it may also swap its personality with another gambler's.
     int32_t ChooseSide(const GamblerBetView& view, CMngChohanNPC* const* all);
     // Records the throw's parity: the history, the streak and the wins in the ten.

@@ -110,6 +110,7 @@ void ChohanBaseHuman::Step() {
         if (queueRead >= queueCount) queueCount = queueRead = 0;
     }
     holdQueue = false;
+    if (speed != 1.0f && m_motion != nullptr) m_motion->SetPlaySpeed(speed);
     RenderDrawableNow();
     if (pendingFrame > 0.0f) {
         if (m_motion != nullptr) m_motion->SetFrame(pendingFrame);
@@ -122,6 +123,11 @@ void ChohanBaseHuman::Step() {
         if (m_motion != nullptr) m_motion->SetLookSolvers(true);
         LookAt(pendingLookEntry, pendingLookOffset[0], pendingLookOffset[1], pendingLookOffset[2]);
     }
+}
+
+void ChohanBaseHuman::SetLookSolver(bool on) {
+    lookSolver = on;
+    if (m_motion != nullptr) m_motion->SetLookSolvers(on);
 }
 
 void ChohanBaseHuman::LookAt(int32_t entry, float x, float y, float z) {
@@ -162,10 +168,24 @@ void ChohanBaseHuman::UpdateEffectChannels() {
     draw->UpdateEffectChannels();
 }
 
+namespace {
+// The head look: the look controller whose weight the protagonist keeps and gives back.
+Motion::LookSolver* HeadLook(Motion::HumanMotion* m) {
+    return m != nullptr ? dynamic_cast<Motion::LookSolver*>(m->lookSolvers[1]) : nullptr;
+}
+}  // namespace
+
 void ChohanHodan::Setup() {
     SetUpBody(kProtagonistSeated);
-    if (m_motion != nullptr && m_motion->lookSolvers[1] != nullptr) lookWeight = m_motion->lookSolvers[1]->GetWeight();
+    // The weight the look may grow to, not the one it has now: before any look that is 0, and giving that
+    // back would keep him from ever looking again.
+    if (const Motion::LookSolver* head = HeadLook(m_motion)) lookWeight = head->maxWeight;
     savedLookWeight = lookWeight;
+}
+
+void ChohanHodan::SetLookWeight(float w) {
+    lookWeight = w;
+    if (Motion::LookSolver* head = HeadLook(m_motion)) head->SetMaxWeight(w);
 }
 
 void ChohanHodan::SetIntroPose() {
@@ -188,6 +208,8 @@ CTuboFuriHuman::CTuboFuriHuman(const char* model, int32_t heading, int32_t place
     : ChohanBaseHuman(model, heading, placementEntry, 0, 160) {
     cupPart = new CStagePartsChohan;
     AttachChohanGeometry(cupPart, 1);
+    // Named like the dice; without the active flag it stays off the active list (it is only updated).
+    cupPart->SetNameAndRegister("CStagePartsChohan");
     if (g_pEntityManager != nullptr) g_pEntityManager->AddUpdate(cupPart);
     for (CStagePartsChohan*& d : dieParts) {
         d = new CStagePartsChohan;
@@ -285,9 +307,9 @@ void CTuboFuriHuman::UpdateThrow(int32_t step) {
     }
     if (ThrowMeets(at, kThrowDiceDown)) {
         ShowDice(true);
+        // Thrown with no face turned (the last reveal's turn goes): the faces are set at the reveal.
+        SetDiceFaces(0, 0);
         ScatterDice();
-        // Thrown with no face turned: the faces are set at the reveal.
-        dice[0].face = dice[1].face = 0;
     }
     throwFrame += step > 0 ? step : 1;
 }
@@ -367,7 +389,7 @@ void CChohanGame::StepHintReaction() {
         if (won) {
             protagonist->SetExpression(4);
             protagonist->SetLookSolver(true);
-            protagonist->lookWeight = 1.0f;
+            protagonist->SetLookWeight(1.0f);
         }
         return;
     }

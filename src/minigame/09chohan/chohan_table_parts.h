@@ -76,7 +76,8 @@ public:
         talkingFrames = 0;
         talking = false;
     }
-    void SetLookSolver(bool on) { lookSolver = on; }
+    // Switches the motion's look solvers on or off: while off a look target holds for one frame only.
+    void SetLookSolver(bool on);
     // Looks at a placement entry of the mat, raised or moved by an offset: the look solvers take it as
     // their target.
     void LookAt(int32_t entry, float x, float y, float z);
@@ -102,6 +103,8 @@ public:
     int32_t height = 0;
     // How far above its placement entry the person stands (applied at set-up).
     float lift = 0.0f;
+    // The speed the motion plays at: the motion puts its play speed back to 1.0 after every frame, so the
+    // step gives it this one again each frame.
     float speed = 1.0f;
     int32_t detailFlag = 0;
     int32_t expression = kExpressionRest;
@@ -151,7 +154,9 @@ public:
     // The look weight his look controller reports is kept at set-up, so that a reaction that changed it
     // can give it back.
     void Setup() override;
-    void RestoreLookWeight() { lookWeight = savedLookWeight; }
+    void RestoreLookWeight() { SetLookWeight(savedLookWeight); }
+    // The most his head look may weigh, as the look controller takes it.
+    void SetLookWeight(float w);
     // The intro pose: both weights of the first attachment of his draw at full.
     void SetIntroPose();
     float lookWeight = 1.0f;
