@@ -17,6 +17,7 @@
 #include "src/minigame/11Roulette/roulette_sound.h"
 #include "src/minigame/11Roulette/roulette_task_wheel.h"
 #include "src/msg/ccc.h"
+#include "src/msg/msg_shop.h"
 #include "tests/src/minigame/11Roulette/roulette_fixture.h"
 #include "tests/support/bare_conversation.h"
 
@@ -359,6 +360,8 @@ TEST_F(RouletteGame, AnItemFromThePresentWindowForcesTheResult) {
     pad.Record(0, 0, 0, 0, 0);
     for (int f = 0; f < 20 && !game->board->IsInState(&CRouletteTaskLayout::ItemChosen); ++f) DrawnFrame();
     ASSERT_TRUE(game->board->IsInState(&CRouletteTaskLayout::ItemChosen)) << "the present window is open";
+    ASSERT_NE(service->shopWindow, nullptr);
+    EXPECT_EQ(service->shopWindow->drawOrder, 0x3000) << "the window draws at the table's item-window order";
     service->m_shopItems[0] = 479;
     service->m_shopItemCount = 1;
     for (int f = 0; f < 20 && !game->board->IsInState(&CRouletteTaskLayout::BettingInput); ++f) DrawnFrame();
