@@ -353,6 +353,32 @@ bool Stake(PadBoard& p, int32_t row, int32_t column, int32_t amount) {
     return roulette_test::StakeThroughWindow(p.board, amount, [&p](uint32_t buttons) { p.Frame(buttons); });
 }
 
+TEST_F(RouletteBoardChips, TheCursorEntityLeavesTheTableWhileTheStakeWindowIsOpen) {
+    ASSERT_NE(Create(), nullptr);
+    ASSERT_NE(roulette_test::StakeWindowWithLayout(), nullptr);
+    GiveChips(500 - Chips());
+    CStagePartsRouletteGeometry* piece = scene->cursor->geometry;
+    PadBoard p;
+    p.Frame(0);
+    ASSERT_EQ(piece->visible, 1);
+    // Every frame spent choosing the stake, the cursor is off the table.
+    int waited = 0, shownWhileWaiting = 0;
+    p.board.cursorRow = 4, p.board.cursorColumn = 12;
+    ASSERT_TRUE(roulette_test::StakeThroughWindow(p.board, 5, [&](uint32_t buttons) {
+        p.Frame(buttons);
+        if (!p.board.IsInState(&CRouletteTaskLayout::StakeWait)) return;
+        ++waited;
+        shownWhileWaiting += piece->visible;
+    }));
+    EXPECT_GT(waited, 0);
+    EXPECT_EQ(shownWhileWaiting, 0);
+    // Back at the board after the stake, it shows again from the second frame of the input.
+    for (int f = 0; f < 30 && !p.board.IsInState(&CRouletteTaskLayout::BettingInput); ++f) p.Frame(0);
+    p.Frame(0);
+    p.Frame(0);
+    EXPECT_EQ(piece->visible, 1);
+}
+
 TEST_F(RouletteBoardChips, StakesThroughTheWindowAreHeldToTheTableLimitAndMoveTheChips) {
     GiveChips(5000 - Chips());
     PadBoard p;
