@@ -18,6 +18,8 @@
 #include "src/minigame/11Roulette/roulette_task_wheel.h"
 #include "src/msg/ccc.h"
 #include "src/msg/msg_shop.h"
+#include "src/scene/shadow_map.h"
+#include "engine/gs/shadow_fit.h"
 #include "tests/src/minigame/11Roulette/roulette_fixture.h"
 #include "tests/support/bare_conversation.h"
 
@@ -337,6 +339,16 @@ TEST_F(RouletteGame, TheCancelButtonAsksAndOnlyAYesEndsTheBetting) {
     ASSERT_TRUE(RunGameUntil(&CRouletteTaskGame::WaitBall));
     EXPECT_LT(frameAtBetting + 300, kRoulettePathSkipTo);
     EXPECT_GE(Table()->pathFrame, kRoulettePathSkipTo) << "ended by the player: the ball jumps ahead";
+    // The game cut to the wheel at no more bets: the board goes by that shot and casts no chip shadows.
+    ASSERT_NE(game->camera, nullptr);
+    EXPECT_EQ(game->camera->shot, kRouletteShotWheel);
+    CShadowMap::Create();
+    ASSERT_TRUE(vqd::gs_shadow_bounds_init(16));
+    vqd::gs_shadow_bounds_clear();
+    game->board->InvokeHandler(mng_billiard::BilliardDrawBinding(1));
+    EXPECT_EQ(vqd::gs_shadow_bounds_registered(), 0u);
+    vqd::gs_shadow_bounds_free();
+    CShadowMap::Destroy();
 }
 
 // An item chosen from the present window forces the round's result; the choice is gone by the next betting.
