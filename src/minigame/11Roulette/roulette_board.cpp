@@ -488,7 +488,7 @@ void CRouletteTaskLayout::ClearBets() {
     std::fill(std::begin(bets), std::end(bets), 0);
     snapBetFrame = 1;
     resultFlag = 0;
-    markerShown = false;
+    ShowWinMarker(false);
 }
 
 int32_t CRouletteTaskLayout::TotalBet() const {
@@ -627,7 +627,7 @@ void CRouletteTaskLayout::StartBetting() {
     std::fill(std::begin(bets), std::end(bets), 0);
     resultFlag = 0;
     snapBetFrame = 1;
-    markerShown = false;
+    ShowWinMarker(false);
     CutCamera(kBoardShotTable);
     betsOnTable = 1;
     stakeWindowOpen = 0;
@@ -680,7 +680,12 @@ void CRouletteTaskLayout::ShowScreens(bool shown, bool withBarAndFrame) {
     }
 }
 
-bool CRouletteTaskLayout::ChipsSeen() const { return cameraShot != kBoardShotWheel || resultFlag != 0; }
+bool CRouletteTaskLayout::ChipsSeen() const {
+    // The game cuts the camera to the wheel by itself when betting closes: what the camera shows counts, not
+    // the last shot betting asked for.
+    const int32_t shot = camera != nullptr ? camera->shot : cameraShot;
+    return shot != kBoardShotWheel || resultFlag != 0;
+}
 
 int32_t CRouletteTaskLayout::ShownAmount(int32_t row, int32_t column) {
     int32_t r = 0, c = 0, cr = 0, cc = 0;
@@ -742,12 +747,16 @@ void CRouletteTaskLayout::DrawChips(int32_t pass) {
 }
 
 void CRouletteTaskLayout::DrawCursor() {
-    const CRouletteScene* scene = roulette_board::Scene();
-    if (!cursorShown || scene == nullptr) return;
+    CRouletteScene* scene = roulette_board::Scene();
+    if (!CursorShown()) return;
     float u = 0.0f, v = 0.0f, x = 0.0f, z = 0.0f;
     CellPosition(cursorRow, cursorColumn, &u, &v);
     BoardToTable(u, v, &x, &z);
-    roulette_board::DrawModel(scene->cursor, x, StackHeight(cursorRow, cursorColumn), z, roulette_board::kNoTurn, 10);
+    const float y = StackHeight(cursorRow, cursorColumn);
+    // The entity stands where it is drawn, so its own geometry draws it on the cell too.
+    const float* t = roulette_board::kNoTurn;
+    scene->cursor->Place(EntityVec4{x, y, z, 1.0f}, EntityVec4{t[0], t[1], t[2], t[3]});
+    roulette_board::DrawModel(scene->cursor, x, y, z, roulette_board::kNoTurn, 10);
 }
 
 void CRouletteTaskLayout::DrawCursorHighlight() {
@@ -789,6 +798,22 @@ void CRouletteTaskLayout::StepNow(Handler handler) {
     Call(mng_billiard::kBindState);
 }
 
+void CRouletteTaskLayout::ShowCursor(bool shown) {
+    if (CRouletteScene* scene = roulette_board::Scene(); scene != nullptr && scene->cursor != nullptr)
+        scene->cursor->SetVisible(shown);
+}
+
+void CRouletteTaskLayout::ShowWinMarker(bool shown) {
+    if (CRouletteScene* scene = roulette_board::Scene(); scene != nullptr && scene->winMarker != nullptr)
+        scene->winMarker->SetVisible(shown);
+}
+
+bool CRouletteTaskLayout::CursorShown() const {
+    const CRouletteScene* scene = roulette_board::Scene();
+    return scene != nullptr && scene->cursor != nullptr && scene->cursor->geometry != nullptr &&
+           scene->cursor->geometry->visible != 0;
+}
+
 void CRouletteTaskLayout::CutCamera(int32_t shot) {
     cameraShot = shot;
     if (camera != nullptr) camera->CutToShot(shot);
@@ -821,7 +846,7 @@ void CRouletteTaskLayout::BettingResume() {
 void CRouletteTaskLayout::BettingInput() {
     using namespace roulette_board;
     ++frameCounter;
-    if (frameCounter > 1) cursorShown = true;
+    if (frameCounter == 2) ShowCursor(true);
     CRouletteScene* scene = Scene();
     mng_billiard::CBilliardInputBase* in = Input();
     if (in == nullptr) return;
@@ -1009,7 +1034,7 @@ void CRouletteTaskLayout::OpenStake() {
     window->Setup(maximum, kChipCounter, initial);
     stakeShown = window->m_value;
     roulette_board::PlayInterface(mng_billiard::kBilliardCueOpen);
-    cursorShown = false;
+    ShowCursor(false);
     m_waitTimer = 1;
     SetState(&CRouletteTaskLayout::StakeWait);
 }
@@ -1069,7 +1094,7 @@ void CRouletteTaskLayout::EndBetting() {
     betTimer = 0;
     ShowScreens(false, false);
     SetMessageOpen(0);
-    cursorShown = false;
+    ShowCursor(false);
     if (CActionMinigameBet* window = StakeWindow(); window != nullptr && (window->m_betFlags & kMinigameBetOpen) != 0)
         window->Deactivate(0);
     if (CRouletteScene* scene = roulette_board::Scene()) {
@@ -1111,7 +1136,7 @@ void CRouletteTaskLayout::WaitCloseUp() {
 }
 
 void CRouletteTaskLayout::MarkerStart() {
-    markerShown = true;
+    ShowWinMarker(true);
     markerProgress = 0.0f;
     StepNow(&CRouletteTaskLayout::MarkerDrop);
 }
@@ -1122,9 +1147,12 @@ void CRouletteTaskLayout::MarkerDrop() {
     NumberCell(resultNumber, &row, &column);
     float u = 0.0f, v = 0.0f;
     CellPosition(row, column, &u, &v);
-    BoardToTable(u, v, &markerPosition[0], &markerPosition[2]);
+    float x = 0.0f, z = 0.0f;
+    BoardToTable(u, v, &x, &z);
     const float p = markerProgress;
-    markerPosition[1] = StackHeight(row, column) + 0.2f - 0.2f * p * p * p;
+    const float y = StackHeight(row, column) + 0.2f - 0.2f * p * p * p;
+    if (CRouletteScene* scene = roulette_board::Scene(); scene != nullptr && scene->winMarker != nullptr)
+        scene->winMarker->Place(EntityVec4{x, y, z, 1.0f}, scene->winMarker->rotation);
     if (markerProgress < 1.0f) return;
     m_waitTimer = 15;
     SetState(&CRouletteTaskLayout::ShowNumber);

@@ -175,8 +175,6 @@ public:
     int32_t stakeCancelled = 0;
     int32_t resultNumber = 0;
     float markerProgress = 0.0f;
-    // Where the win marker stands (x, y, z on the table).
-    float markerPosition[3] = {};
     int32_t messageOpen = 0;
     // The table's texts and the rule menu, run by the scene's task list.
     CRouletteTaskSystemMessage* systemMessage = nullptr;
@@ -195,10 +193,7 @@ public:
     int32_t stakeShown = 0;
     int32_t frameCounter = 0;
     int32_t history[kHistoryLength];
-    // The cursor entity and the win marker, shown or hidden.
-    bool cursorShown = false;
-    bool markerShown = false;
-    // The shot the camera shows while betting.
+    // The shot betting asked the camera for; what the camera shows is its own record.
     int32_t cameraShot = kBoardShotTable;
     // The camera the board cuts and moves in; null: the shots are only recorded.
     CRouletteTaskCamera* camera = nullptr;
@@ -208,6 +203,10 @@ public:
 private:
     void StepNow(Handler handler);
     void CutCamera(int32_t shot);
+    // The scene's cursor and win-marker entities shown or hidden; without a scene nothing happens.
+    void ShowCursor(bool shown);
+    void ShowWinMarker(bool shown);
+    bool CursorShown() const;
     mng_billiard::CBilliardInputBase* Input() const;
     // The cursor step of one axis: a held direction repeats up to the edge, a new press wraps.
     int32_t AxisStep(mng_billiard::CBilliardInputBase* in, uint32_t less, uint32_t more, bool atLess, bool atMore) const;

@@ -114,6 +114,9 @@ void CRouletteScene::CreateEntities() {
     ball = CreateTableEntity<CRouletteEntityBall>("CRouletteEntityBall");
     cursor = CreateTableEntity<CRouletteEntityCursor>("CRouletteEntityCursor");
     winMarker = CreateTableEntity<CRouletteEntityWinMarker>("CRouletteEntityWinMarker");
+    // The cursor and the marker show only while the board uses them: betting, and the marked result.
+    cursor->SetVisible(false);
+    winMarker->SetVisible(false);
     for (int32_t i = 0; i < kRouletteChipCount; ++i) chips[i] = CreateTableEntity<CRouletteEntityChip>("CRouletteEntityChip", i);
 }
 

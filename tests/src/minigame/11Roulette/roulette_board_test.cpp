@@ -17,7 +17,9 @@
 #include "src/minigame/05Billiard/billiard_window.h"
 #include "src/minigame/minigame_bet.h"
 #include "src/minigame/11Roulette/roulette_cse.h"
+#include "src/minigame/11Roulette/roulette_camera.h"
 #include "src/minigame/11Roulette/roulette_entities.h"
+#include "src/minigame/11Roulette/roulette_scene.h"
 #include "src/msg/language_index.h"
 #include "src/scene/shadow_map.h"
 #include "src/stage_parts/stage_parts_draw.h"
@@ -168,22 +170,6 @@ TEST(RouletteBoard, TheBetTimerEndsBettingAfterItsFrames) {
     board.Update();
     EXPECT_TRUE(board.IsIdle()) << "betting ends in the frame the timer runs out";
     EXPECT_EQ(board.betsOnTable, 0);
-}
-
-TEST(RouletteBoard, TheWinMarkerDropsOntoTheChipsOfTheWinningNumber) {
-    CRouletteTaskLayout board;
-    board.CanonicalBet(5, 12) = 347;  // on 17
-    board.ShowResult(17);
-    // The close-up's wait, then the first step of the drop.
-    for (int f = 0; f < 40 && !board.markerShown; ++f) board.Update();
-    EXPECT_TRUE(board.markerShown);
-    EXPECT_NEAR(board.markerPosition[1], 0.03f + 0.2f - 0.2f * 0.05f * 0.05f * 0.05f, 1e-6f);
-    for (int f = 0; f < 40 && board.IsInState(&CRouletteTaskLayout::MarkerDrop); ++f) board.Update();
-    EXPECT_FLOAT_EQ(board.markerProgress, 1.0f);
-    EXPECT_NEAR(board.markerPosition[1], 0.03f, 1e-6f) << "ten chips, 0.003 each";
-    // Column 12 of the middle number row on the table.
-    EXPECT_FLOAT_EQ(board.markerPosition[0], -0.63547134f - (3 * 0.046664864f + 0.3829435f));
-    EXPECT_FLOAT_EQ(board.markerPosition[2], 0.525511f - 3 * 0.072598524f);
 }
 
 TEST(RouletteBoard, ResultMarksTheNumberAndShiftsTheHistory) {
@@ -367,6 +353,32 @@ bool Stake(PadBoard& p, int32_t row, int32_t column, int32_t amount) {
     return roulette_test::StakeThroughWindow(p.board, amount, [&p](uint32_t buttons) { p.Frame(buttons); });
 }
 
+TEST_F(RouletteBoardChips, TheCursorEntityLeavesTheTableWhileTheStakeWindowIsOpen) {
+    ASSERT_NE(Create(), nullptr);
+    ASSERT_NE(roulette_test::StakeWindowWithLayout(), nullptr);
+    GiveChips(500 - Chips());
+    CStagePartsRouletteGeometry* piece = scene->cursor->geometry;
+    PadBoard p;
+    p.Frame(0);
+    ASSERT_EQ(piece->visible, 1);
+    // Every frame spent choosing the stake, the cursor is off the table.
+    int waited = 0, shownWhileWaiting = 0;
+    p.board.cursorRow = 4, p.board.cursorColumn = 12;
+    ASSERT_TRUE(roulette_test::StakeThroughWindow(p.board, 5, [&](uint32_t buttons) {
+        p.Frame(buttons);
+        if (!p.board.IsInState(&CRouletteTaskLayout::StakeWait)) return;
+        ++waited;
+        shownWhileWaiting += piece->visible;
+    }));
+    EXPECT_GT(waited, 0);
+    EXPECT_EQ(shownWhileWaiting, 0);
+    // Back at the board after the stake, it shows again from the second frame of the input.
+    for (int f = 0; f < 30 && !p.board.IsInState(&CRouletteTaskLayout::BettingInput); ++f) p.Frame(0);
+    p.Frame(0);
+    p.Frame(0);
+    EXPECT_EQ(piece->visible, 1);
+}
+
 TEST_F(RouletteBoardChips, StakesThroughTheWindowAreHeldToTheTableLimitAndMoveTheChips) {
     GiveChips(5000 - Chips());
     PadBoard p;
@@ -472,11 +484,58 @@ private:
 float TableX(float u) { return -0.63547134f - u; }
 float TableZ(float v) { return 0.525511f - v; }
 
+TEST_F(RouletteBoardChips, TheWinMarkerEntityDropsOntoTheChipsOfTheWinningNumberAndBettingHidesIt) {
+    ASSERT_NE(Create(), nullptr);
+    CRouletteEntityWinMarker* marker = scene->winMarker;
+    ASSERT_NE(marker, nullptr);
+    ASSERT_NE(marker->geometry, nullptr);
+    EXPECT_EQ(marker->geometry->visible, 0) << "no marker on the table before a result";
+    CRouletteTaskLayout board;
+    board.CanonicalBet(5, 12) = 347;  // on 17
+    board.ShowResult(17);
+    // The close-up's wait: the marker stays hidden until it starts to fall.
+    int f = 0;
+    for (; f < 40 && !board.IsInState(&CRouletteTaskLayout::MarkerDrop); ++f) {
+        EXPECT_EQ(marker->geometry->visible, 0) << f;
+        board.Update();
+    }
+    EXPECT_EQ(marker->geometry->visible, 1);
+    float world[4][4];
+    marker->geometry->GetWorldMatrix(world);
+    EXPECT_NEAR(world[3][1], 0.03f + 0.2f - 0.2f * 0.05f * 0.05f * 0.05f, 1e-6f);
+    for (f = 0; f < 40 && board.IsInState(&CRouletteTaskLayout::MarkerDrop); ++f) board.Update();
+    EXPECT_FLOAT_EQ(board.markerProgress, 1.0f);
+    marker->geometry->GetWorldMatrix(world);
+    EXPECT_NEAR(world[3][1], 0.03f, 1e-6f) << "ten chips, 0.003 each";
+    // Column 12 of the middle number row on the table.
+    EXPECT_FLOAT_EQ(world[3][0], -0.63547134f - (3 * 0.046664864f + 0.3829435f));
+    EXPECT_FLOAT_EQ(world[3][2], 0.525511f - 3 * 0.072598524f);
+    EntityVec4 at{};
+    marker->GetPosition(&at);
+    EXPECT_FLOAT_EQ(at.x, world[3][0]) << "the entity stands where its geometry draws";
+    // The next betting, and clearing the bets, take the marker off the table.
+    board.StartBetting();
+    EXPECT_EQ(marker->geometry->visible, 0);
+    marker->SetVisible(true);
+    board.ClearBets();
+    EXPECT_EQ(marker->geometry->visible, 0);
+}
+
 TEST_F(RouletteBoardChips, ChipStacksAndTheCursorAreDrawnOnTheirSpotsInThePassesTheCameraSees) {
     ASSERT_NE(Create(), nullptr);
+    ASSERT_NE(scene->cursor, nullptr);
+    CStagePartsRouletteGeometry* cursorPiece = scene->cursor->geometry;
+    ASSERT_NE(cursorPiece, nullptr);
+    EXPECT_EQ(cursorPiece->visible, 0) << "no cursor on the table before betting";
     PadBoard p;
+    EXPECT_EQ(cursorPiece->visible, 0) << "hidden in the first frame of the input";
     p.Frame(0);
-    ASSERT_TRUE(p.board.cursorShown);
+    ASSERT_EQ(cursorPiece->visible, 1);
+    // The shots are the camera's, as the board's cuts and the game's leave them.
+    CRouletteCamera camera;
+    CRouletteTaskCamera shots{&camera};
+    shots.Update();
+    p.board.camera = &shots;
     p.board.CanonicalBet(5, 12) = 131;  // 17: 100 + 25 + 5 + 1
     p.board.CanonicalBet(10, 13) = 7;   // red: 5 + 1 + 1
     zelk_test::recording_context context;
@@ -498,7 +557,7 @@ TEST_F(RouletteBoardChips, ChipStacksAndTheCursorAreDrawnOnTheirSpotsInThePasses
     };
     for (const Case& c : cases) {
         ModelTrace trace;
-        p.board.cameraShot = c.shot;
+        shots.CutToShot(c.shot);
         p.board.resultFlag = c.result;
         p.board.InvokeHandler(mng_billiard::BilliardDrawBinding(c.pass));
         std::vector<Want> want;
@@ -517,9 +576,15 @@ TEST_F(RouletteBoardChips, ChipStacksAndTheCursorAreDrawnOnTheirSpotsInThePasses
             EXPECT_NEAR(m.world[2][2], diagonal, 1e-6f) << c.pass << ": " << i;
         }
     }
+    // The cursor entity's own geometry draws it on the same spot.
+    float world[4][4];
+    cursorPiece->GetWorldMatrix(world);
+    EXPECT_NEAR(world[3][0], cursor.x, 1e-5f);
+    EXPECT_NEAR(world[3][1], cursor.y, 1e-6f);
+    EXPECT_NEAR(world[3][2], cursor.z, 1e-5f);
     // While the stake window stakes a spot, that spot shows the window's amount.
     ModelTrace trace;
-    p.board.cameraShot = kBoardShotTable;
+    shots.CutToShot(kBoardShotTable);
     p.board.stakeWindowOpen = 1;
     auto* window = dynamic_cast<CActionMinigameBet*>(GetActionById(kMinigameBetActionId));
     ASSERT_NE(window, nullptr);
@@ -535,6 +600,7 @@ TEST_F(RouletteBoardChips, ChipStacksAndTheCursorAreDrawnOnTheirSpotsInThePasses
     ModelTrace after;
     p.board.InvokeHandler(mng_billiard::BilliardDrawBinding(10));
     EXPECT_EQ(after.models.size(), 7u);
+    EXPECT_EQ(cursorPiece->visible, 0) << "betting's end takes the cursor entity off the table too";
 }
 
 TEST_F(RouletteBoardChips, TheCursorSpotBlinksInOutlineWithTheNumbersItWinsFor) {
@@ -596,11 +662,16 @@ TEST_F(RouletteBoardChips, TheTableCastsItsShadowBoxUnlessTheWheelIsShownOutside
     CShadowMap::Create();
     ASSERT_TRUE(vqd::gs_shadow_bounds_init(16));
     PadBoard p;
+    // The shot is the camera's: the game cuts it to the wheel at no more bets without the board.
+    CRouletteCamera camera;
+    CRouletteTaskCamera shots{&camera};
+    shots.Update();
+    p.board.camera = &shots;
     struct Case { int32_t shot, result; uint32_t slots; };
     for (const Case& c : {Case{kBoardShotTable, 0, 2}, Case{kBoardShotCloseUp, 0, 2}, Case{kBoardShotWheel, 0, 0},
                           Case{kBoardShotWheel, 1, 2}}) {
         vqd::gs_shadow_bounds_clear();
-        p.board.cameraShot = c.shot;
+        shots.CutToShot(c.shot);
         p.board.resultFlag = c.result;
         p.board.InvokeHandler(mng_billiard::BilliardDrawBinding(1));
         ASSERT_EQ(vqd::gs_shadow_bounds_registered(), c.slots) << c.shot << "," << c.result;

@@ -148,13 +148,13 @@ TEST(RouletteCamera, TheResultCloseUpWaitsFifteenFramesThenMovesInSixtyBeforeThe
     board.ShowResult(17);
     int frames = 0;
     int moving = -1;
-    for (; frames < 200 && !board.markerShown; ++frames) {
+    for (; frames < 200 && !board.IsInState(&CRouletteTaskLayout::MarkerDrop); ++frames) {
         if (board.m_waitTimer > 0) --board.m_waitTimer;
         else board.Update();
         rig.Step();
         if (moving < 0 && rig.task.m_blend.running == 1) moving = frames;
     }
-    ASSERT_TRUE(board.markerShown);
+    ASSERT_TRUE(board.IsInState(&CRouletteTaskLayout::MarkerDrop));
     EXPECT_EQ(moving, 16) << "prepared in the first frame, running after a 15-frame wait";
     EXPECT_EQ(rig.task.m_blend.length, 60u);
     EXPECT_EQ(rig.task.m_blend.curve, 1);

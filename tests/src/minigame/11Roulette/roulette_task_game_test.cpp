@@ -17,6 +17,9 @@
 #include "src/minigame/11Roulette/roulette_sound.h"
 #include "src/minigame/11Roulette/roulette_task_wheel.h"
 #include "src/msg/ccc.h"
+#include "src/msg/msg_shop.h"
+#include "src/scene/shadow_map.h"
+#include "engine/gs/shadow_fit.h"
 #include "tests/src/minigame/11Roulette/roulette_fixture.h"
 #include "tests/support/bare_conversation.h"
 
@@ -336,6 +339,16 @@ TEST_F(RouletteGame, TheCancelButtonAsksAndOnlyAYesEndsTheBetting) {
     ASSERT_TRUE(RunGameUntil(&CRouletteTaskGame::WaitBall));
     EXPECT_LT(frameAtBetting + 300, kRoulettePathSkipTo);
     EXPECT_GE(Table()->pathFrame, kRoulettePathSkipTo) << "ended by the player: the ball jumps ahead";
+    // The game cut to the wheel at no more bets: the board goes by that shot and casts no chip shadows.
+    ASSERT_NE(game->camera, nullptr);
+    EXPECT_EQ(game->camera->shot, kRouletteShotWheel);
+    CShadowMap::Create();
+    ASSERT_TRUE(vqd::gs_shadow_bounds_init(16));
+    vqd::gs_shadow_bounds_clear();
+    game->board->InvokeHandler(mng_billiard::BilliardDrawBinding(1));
+    EXPECT_EQ(vqd::gs_shadow_bounds_registered(), 0u);
+    vqd::gs_shadow_bounds_free();
+    CShadowMap::Destroy();
 }
 
 // An item chosen from the present window forces the round's result; the choice is gone by the next betting.
@@ -359,6 +372,8 @@ TEST_F(RouletteGame, AnItemFromThePresentWindowForcesTheResult) {
     pad.Record(0, 0, 0, 0, 0);
     for (int f = 0; f < 20 && !game->board->IsInState(&CRouletteTaskLayout::ItemChosen); ++f) DrawnFrame();
     ASSERT_TRUE(game->board->IsInState(&CRouletteTaskLayout::ItemChosen)) << "the present window is open";
+    ASSERT_NE(service->shopWindow, nullptr);
+    EXPECT_EQ(service->shopWindow->drawOrder, 0x3000) << "the window draws at the table's item-window order";
     service->m_shopItems[0] = 479;
     service->m_shopItemCount = 1;
     for (int f = 0; f < 20 && !game->board->IsInState(&CRouletteTaskLayout::BettingInput); ++f) DrawnFrame();
