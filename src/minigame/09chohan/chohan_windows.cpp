@@ -342,7 +342,7 @@ void CBetBoard::Draw(int32_t onCho, int32_t onHan, uint32_t totalCho, uint32_t t
         return;
     }
     if (g_pFont != nullptr) g_pFont->ResetDrawState();
-    PrintAt(frameObj, 0x30101, 24, 0, "賭け状況");
+    for (uint32_t node : {0x30101u, 0x30102u}) PrintAt(frameObj, node, 24, 0, "賭け状況");
     const int32_t bettors[2] = {onCho, onHan};
     const uint32_t totals[2] = {totalCho, totalHan};
     const uint32_t sideNodes[2] = {0x30201, 0x30209};
@@ -556,7 +556,8 @@ void CChoiceWindow::Close() {
     active = false;
     blinking = false;
     blinkCountdown = 0;
-    for (int32_t object : {frame, kDiceStamp, kNumberCursor})
+    // The number pick's frame goes with the window, also when the pick is cancelled.
+    for (int32_t object : {frame, kDiceStamp, kNumberCursor, kNumberFrame})
         if (CSEObj* o = Obj(object)) o->SetHidden(1);
 }
 

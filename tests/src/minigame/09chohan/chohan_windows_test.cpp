@@ -196,6 +196,7 @@ TEST_F(ChohanChoicePad, CancelOnTheNumbersGoesBackToTheChoiceOfBet) {
     Tap(kPadMenuUp);
     Tap(1u << CancelButtonIndex);
     ASSERT_TRUE(RunUntil([&] { return w->active && !w->picking; }, 10)) << "the bet kinds again";
+    EXPECT_TRUE(Game()->layout->GetObj(2)->IsHidden()) << "the number frame goes with the pick";
     EXPECT_EQ(Game()->sideChosen, 0);
     EXPECT_EQ(Game()->stakeOpened, 0);
     EXPECT_EQ(w->count, Game()->choices);
@@ -516,6 +517,18 @@ TEST_F(ChohanWindowTexts, BoardEntriesShowTheirMoodIconSlidingIn) {
     }
 }
 
+// The board's title is printed twice, at both of its nodes, before the sides' headers.
+TEST_F(ChohanWindowTexts, TheBoardPrintsItsTitleAtBothItsNodes) {
+    CBetBoard board(layout.get());
+    board.Show();
+    const int32_t before = font.m_prints;
+    board.Draw(0, 0, 0, 0);
+    const std::vector<std::string> printed = PrintedSince(before);
+    ASSERT_GE(printed.size(), 2u);
+    EXPECT_EQ(printed[0], "賭け状況");
+    EXPECT_EQ(printed[1], "賭け状況");
+}
+
 // Both numbers of a pair are drawn at half the stamp's size at their slots, in front of the frame, a
 // highlighted number greyed; the stamp itself is not drawn again by the layout.
 TEST_F(ChohanWindowTexts, BothPickedNumbersShowTheirFaces) {
@@ -572,7 +585,7 @@ TEST_F(ChohanWindowTexts, AClosedNumberPickHidesItsFrame) {
         w.StartNumbers(1);
         ASSERT_FALSE(layout->GetObj(1)->IsHidden()) << n;
         w.Close();
-        for (int32_t object : {1, 6, 9}) EXPECT_TRUE(layout->GetObj(object)->IsHidden()) << n << " object " << object;
+        for (int32_t object : {1, 2, 6, 9}) EXPECT_TRUE(layout->GetObj(object)->IsHidden()) << n << " object " << object;
     }
 }
 
