@@ -117,7 +117,12 @@ void CRouletteScene::CreateEntities() {
     // The cursor and the marker show only while the board uses them: betting, and the marked result.
     cursor->SetVisible(false);
     winMarker->SetVisible(false);
-    for (int32_t i = 0; i < kRouletteChipCount; ++i) chips[i] = CreateTableEntity<CRouletteEntityChip>("CRouletteEntityChip", i);
+    // The chips lend the board their models; they never stand on the table themselves (they would sit on the
+    // wheel's centre).
+    for (int32_t i = 0; i < kRouletteChipCount; ++i) {
+        chips[i] = CreateTableEntity<CRouletteEntityChip>("CRouletteEntityChip", i);
+        if (chips[i] != nullptr) chips[i]->SetVisible(false);
+    }
 }
 
 void CRouletteScene::DestroyEntities() {

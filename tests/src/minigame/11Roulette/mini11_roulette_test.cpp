@@ -37,17 +37,21 @@ TEST_F(RouletteAction, TheFactoryBuildsTheSceneWithItsEntitiesAndTasks) {
         const Entity* entity;
         const char* name;
         int32_t mesh;
+        int32_t visible;  // the cursor, the marker and the chips' models stay off the table until used
     };
     const Named entities[] = {
-        {scene->wheel, "CRouletteEntityWheel", 0},       {scene->ball, "CRouletteEntityBall", 999},
-        {scene->cursor, "CRouletteEntityCursor", 111},   {scene->winMarker, "CRouletteEntityWinMarker", 777},
-        {scene->chips[0], "CRouletteEntityChip", 1},     {scene->chips[1], "CRouletteEntityChip", 5},
-        {scene->chips[2], "CRouletteEntityChip", 25},    {scene->chips[3], "CRouletteEntityChip", 100},
+        {scene->wheel, "CRouletteEntityWheel", 0, 1},       {scene->ball, "CRouletteEntityBall", 999, 1},
+        {scene->cursor, "CRouletteEntityCursor", 111, 0},   {scene->winMarker, "CRouletteEntityWinMarker", 777, 0},
+        {scene->chips[0], "CRouletteEntityChip", 1, 0},     {scene->chips[1], "CRouletteEntityChip", 5, 0},
+        {scene->chips[2], "CRouletteEntityChip", 25, 0},    {scene->chips[3], "CRouletteEntityChip", 100, 0},
     };
     for (const Named& e : entities) {
         ASSERT_NE(e.entity, nullptr) << e.name;
         EXPECT_STREQ(e.entity->GetName(), e.name);
-        EXPECT_EQ(static_cast<const CRouletteEntity*>(e.entity)->meshId, e.mesh) << e.name;
+        const auto* piece = static_cast<const CRouletteEntity*>(e.entity);
+        EXPECT_EQ(piece->meshId, e.mesh) << e.name;
+        ASSERT_NE(piece->geometry, nullptr) << e.name;
+        EXPECT_EQ(piece->geometry->visible, e.visible) << e.name;
     }
     // Three window tasks first, then the tasks the game drives (the board's system message and rule tasks,
     // the board, simulation wheel, table wheel, dealer's talk), the game task and the main task, all at the
