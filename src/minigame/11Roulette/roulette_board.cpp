@@ -651,6 +651,11 @@ void CRouletteTaskLayout::Update() {
     CRouletteCSEManager* screens = scene != nullptr ? scene->cse : nullptr;
     if (screens != nullptr && scene->IsReady()) screens->bar.SetNumber(betTimer / 60);
     CRouletteTask::Update();
+    // Placed before any pass of the frame draws the cursor's own geometry, so none draws it on last frame's cell.
+    if (CursorShown()) {
+        float x = 0.0f, y = 0.0f, z = 0.0f;
+        PlaceCursor(&x, &y, &z);
+    }
     if (screens == nullptr) return;
     // The flag stays until there is a bet frame to snap, so that a board made before its screens still
     // starts from the right numbers. Asked before the new values, the snap lands on them in this frame.
@@ -746,16 +751,21 @@ void CRouletteTaskLayout::DrawChips(int32_t pass) {
         }
 }
 
+void CRouletteTaskLayout::PlaceCursor(float* x, float* y, float* z) {
+    float u = 0.0f, v = 0.0f;
+    CellPosition(cursorRow, cursorColumn, &u, &v);
+    BoardToTable(u, v, x, z);
+    *y = StackHeight(cursorRow, cursorColumn);
+    // The entity stands where it is drawn, so its own geometry draws it on the cell too.
+    const float* t = roulette_board::kNoTurn;
+    roulette_board::Scene()->cursor->Place(EntityVec4{*x, *y, *z, 1.0f}, EntityVec4{t[0], t[1], t[2], t[3]});
+}
+
 void CRouletteTaskLayout::DrawCursor() {
     CRouletteScene* scene = roulette_board::Scene();
     if (!CursorShown()) return;
-    float u = 0.0f, v = 0.0f, x = 0.0f, z = 0.0f;
-    CellPosition(cursorRow, cursorColumn, &u, &v);
-    BoardToTable(u, v, &x, &z);
-    const float y = StackHeight(cursorRow, cursorColumn);
-    // The entity stands where it is drawn, so its own geometry draws it on the cell too.
-    const float* t = roulette_board::kNoTurn;
-    scene->cursor->Place(EntityVec4{x, y, z, 1.0f}, EntityVec4{t[0], t[1], t[2], t[3]});
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    PlaceCursor(&x, &y, &z);
     roulette_board::DrawModel(scene->cursor, x, y, z, roulette_board::kNoTurn, 10);
 }
 

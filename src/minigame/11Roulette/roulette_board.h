@@ -116,6 +116,8 @@ public:
     void DrawChips(int32_t pass);
     // The cursor entity's model over the chips of the cursor's spot (handler of pass 10 while betting).
     void DrawCursor();
+    // Stands the cursor entity on the cursor's cell and gives that point.
+    void PlaceCursor(float* x, float* y, float* z);
 
     void ClearBets();
     void StartBetting();

@@ -521,6 +521,24 @@ TEST_F(RouletteBoardChips, TheWinMarkerEntityDropsOntoTheChipsOfTheWinningNumber
     EXPECT_EQ(marker->geometry->visible, 0);
 }
 
+// The cursor entity stands on its new cell as soon as the board has moved it, before any pass of the frame
+// draws it, and the board's own draw finds it there.
+TEST_F(RouletteBoardChips, TheCursorEntityMovesWithTheCursorBeforeTheFrameDraws) {
+    ASSERT_NE(Create(), nullptr);
+    CStagePartsRouletteGeometry* piece = scene->cursor->geometry;
+    ASSERT_NE(piece, nullptr);
+    PadBoard p;
+    p.Frame(0);
+    ASSERT_EQ(piece->visible, 1);
+    const float before[3] = {piece->position[0], piece->position[1], piece->position[2]};
+    p.Frame(kBoardPadLeft);
+    ASSERT_EQ(p.board.cursorColumn, 11);
+    const float after[3] = {piece->position[0], piece->position[1], piece->position[2]};
+    EXPECT_NE(after[0], before[0]) << "moved in the update, before any draw";
+    p.board.InvokeHandler(mng_billiard::BilliardDrawBinding(10));
+    for (int32_t k = 0; k < 3; ++k) EXPECT_EQ(piece->position[k], after[k]) << "the draw finds it in place";
+}
+
 TEST_F(RouletteBoardChips, ChipStacksAndTheCursorAreDrawnOnTheirSpotsInThePassesTheCameraSees) {
     ASSERT_NE(Create(), nullptr);
     ASSERT_NE(scene->cursor, nullptr);
