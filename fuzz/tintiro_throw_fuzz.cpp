@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             dice->UpdatePlayback();
             if (dice->playbackFrame > 600 || ++frames > 700) __builtin_trap();
         }
-        g_tintiroThrowSink = g_tintiroThrowSink + entities[0]->geometry.world[0] + entities[2]->geometry.position[1];
+        g_tintiroThrowSink = g_tintiroThrowSink + entities[0]->geometry->m_world[3][0] + entities[2]->geometry->m_position[1];
     }
     return 0;
 }
