@@ -30,9 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     HumanFlashData flash;
     if (ReadHumanFlashData(bytes.get(), size, &flash)) {
-        EffectHumanFlashRequest request;
+        HumanFlashRequest request;
         request.autoMode = flash.holdMode & 1;
-        request.data = flash;
+        request.data = &flash;
         auto* f = new EffectHumanFlash;
         if (f->Init(request)) {
             bool alive = true;

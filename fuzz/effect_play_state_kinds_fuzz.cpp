@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     CHumanDraw draw;
-    draw.m_flags |= CHumanDraw::kFlagEffectFrame;
+    draw.m_flags |= CHumanDraw::kFlagKeepChannelSpeeds;  // the timeline's effect frame
     if (auto* cmn = dynamic_cast<CEffectPlayCmn*>(player)) {
         uint8_t source[96] = {};
         const size_t n = blockSize < sizeof source ? blockSize : sizeof source;

@@ -9,6 +9,7 @@
 
 #include "engine/base/text_encoding.h"
 #include "src/file/file_base.h"
+#include "src/minigame/12Poker/poker_players.h"
 #include "src/minigame/12Poker/poker_roster.h"
 #include "tests/support/bin_table_writer.h"
 
