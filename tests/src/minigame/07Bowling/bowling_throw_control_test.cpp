@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "src/msg/scenario_state.h"
 #include "src/action/action_manager.h"
 #include "src/minigame/07Bowling/bowling_manager.h"
 #include "src/msg/ccc.h"
@@ -213,7 +212,6 @@ TEST(BowlingThrowControl, ARoutineWalksToItsPlannedPositionAndConfirmsItsPlans) 
 // The practice throw explains each gauge with a talk: each state asks its talk once and waits while a talk
 // runs (here another talk holds the controller until the test lets it go).
 TEST(BowlingThrowControl, ThePracticeThrowAsksEachGaugesTalkOnceAndWaitsWhileATalkRuns) {
-    CScenarioState::DiscardQueuedFlags();  // a talk waits while flags are queued: start with none
     CActionManager manager;
     CActionManager* savedManager = g_pActionManager;
     g_pActionManager = &manager;

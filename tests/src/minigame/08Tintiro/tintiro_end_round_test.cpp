@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "src/msg/scenario_state.h"
 #include "src/minigame/08Tintiro/tintiro_manager.h"
 #include "src/minigame/08Tintiro/tintiro_rules.h"
 #include "src/action/action_manager.h"
@@ -35,7 +34,6 @@ struct RoundTable {
 }  // namespace
 
 TEST(TintiroEndRound, DecidesBrokeBankPassOrGoOn) {
-    CScenarioState::DiscardQueuedFlags();  // a talk waits while flags are queued: start with none
     struct Case {
         const char* what;
         int32_t bankerSeat, firstBanker;
@@ -78,7 +76,6 @@ TEST(TintiroEndRound, DecidesBrokeBankPassOrGoOn) {
 }
 
 TEST(TintiroEndRound, TheBankPassAndTheGoOnQuestionWaitForTheTalkToStart) {
-    CScenarioState::DiscardQueuedFlags();  // a talk waits while flags are queued: start with none
     struct Case { const char* what; int32_t bankerSeat, firstBanker, wantState, wantVariant, wantMode; };
     const Case kCases[] = {
         {"the bank passes to an opponent", 1, 3, CTintiroManager::kStateBankPasses, 8, CTintiroMessage::kModeTalk},

@@ -74,7 +74,6 @@ TEST_F(RouletteTalk, TheTaskIsIdleOnTheFirstFrameTalksAreAllowedAfterTheConversa
 // On a stage without a talk system the dealer is asked for frame after frame, for a second; a talk system
 // that turns up in that second gets the request, one that never does leaves the table to go on alone.
 TEST(RouletteTalkAlone, WithoutATalkSystemTheDealerIsAskedForASecondAndThenNotWaitedFor) {
-    CScenarioState::DiscardQueuedFlags();  // a talk waits while flags are queued: start with none
     struct Case {
         const char* what;
         int32_t appearsAt;  // frame the talk system is created, -1 never
