@@ -26,10 +26,10 @@ void ReadRecords(CFileEnemyDispose& d) {
         sum += r->flags + r->hp + r->side + r->entity_id + x;
     }
     if (d.GetRecord(d.countLoop) != nullptr) __builtin_trap();
-    if (const EnemyDisposeRecord* p = d.FindPlayerRecord()) sum += p->heading;
+    if (const EnemyDisposeRecord* p = d.GetPlayerRecord()) sum += p->heading;
     sum += d.GetFirstEnemyHeight() + d.GetFirstEnemyByte130();
     sum += uint32_t(std::strlen(d.GetFirstEnemyModelName()));
-    d.RequestModelPreload();
+    d.PreloadModels();
     g_sink = sum + uint32_t(d.stageId) + d.fileNumber;
 }
 

@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             g_sink = HactTevPrepare(file, bytes) ? 1 : 0;
             break;
         case 2:
-            if (void* table = PrepareFaceTable(file, bytes)) {
-                BindFaceTable(table, nullptr);
+            if (void* table = SwapFaceChannelData(file, bytes)) {
+                ResolveFaceChannelBones(table, nullptr);
                 g_sink = FaceTableCount(table);
             }
             break;

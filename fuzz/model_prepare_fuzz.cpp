@@ -48,11 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (choice & 16) flags |= vqd::kModelRepack;
     if (choice & 32) flags |= vqd::kModelStripIndices;
     if (choice & 64) flags |= vqd::kModelBoneBounds;
-    vqd::gmd_set_force_triangle_lists((choice & 2) != 0);
+    // The forced-list variant comes from a graphics context, which this target has none of: lists are not forced.
     if (vqd::cgs_model* m = vqd::cgs_model_create(raw.data(), raw.size(), "", flags)) {
         while (vqd::cgs_model_release(m) > 0) {
         }
     }
-    vqd::gmd_set_force_triangle_lists(false);
     return 0;
 }
