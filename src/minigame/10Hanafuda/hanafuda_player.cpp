@@ -42,12 +42,8 @@ void PlayCursorCue() { snd_cue::Play(kCursorCue, nullptr, 0, 0); }
 }  // namespace
 
 bool TableToScreen(const float at[4], float* x, float* y) {
-    const float point[4] = {at[0], at[1], at[2], 1.0f};
-    float projected[4] = {};
-    float screen[4] = {};
-    vqd::gs_project_to_screen(point, projected);
-    vqd::gs_unit_to_screen(projected, screen);
-    if (!std::isfinite(screen[0]) || !std::isfinite(screen[1])) return false;
+    float screen[2] = {};
+    if (!ProjectTablePoint(at, screen)) return false;
     *x = screen[0];
     *y = screen[1];
     // The reference is 1280 x 720; a smaller window (800 x 600 at least) shrinks the place with it.

@@ -48,12 +48,8 @@ void SetTablePoint(float out[4], float x, float y, float z) {
 // (no camera yet). Only x follows the projected label: the counts sit on fixed rows, which the window's
 // letterbox moves down as a whole, so the shift is handed back for the caller to add to its row.
 bool TableToReference(const float at[4], float* x, float* yShift) {
-    const float point[4] = {at[0], at[1], at[2], 1.0f};
-    float projected[4] = {};
-    float screen[4] = {};
-    vqd::gs_project_to_screen(point, projected);
-    vqd::gs_unit_to_screen(projected, screen);
-    if (!std::isfinite(screen[0]) || !std::isfinite(screen[1])) return false;
+    float screen[2] = {};
+    if (!ProjectTablePoint(at, screen)) return false;
     *x = screen[0];
     *yShift = 0.0f;
     const float width = Brix::display_size.width;
@@ -252,6 +248,18 @@ void CCardTable::DrawCapturedCounts() {
             g_pFont->Printf("%d", pile.groupCounts[g]);
         }
     }
+}
+
+bool ProjectTablePoint(const float at[4], float screen[2]) {
+    const float point[4] = {at[0], at[1], at[2], 1.0f};
+    float projected[4] = {};
+    float unit[4] = {};
+    vqd::gs_project_to_screen(point, projected);
+    vqd::gs_unit_to_screen(projected, unit);
+    if (!std::isfinite(unit[0]) || !std::isfinite(unit[1])) return false;
+    screen[0] = unit[0];
+    screen[1] = unit[1];
+    return true;
 }
 
 }  // namespace mngHanafuda

@@ -76,4 +76,8 @@ private:
     void MonthsInHand(int32_t player, int32_t perMonth[12]) const;
 };
 
+// A table position projected by the current camera onto the screen (pixels of the current display); false
+// when it does not project (no camera yet).
+bool ProjectTablePoint(const float at[4], float screen[2]);
+
 }  // namespace mngHanafuda
