@@ -157,6 +157,12 @@
 #include "src/activity/if7.h"
 #include "src/activity/if7_gauges.h"
 #include "src/minigame/14Klimbo/mini14_klimbo.h"
+#include "src/minigame/13BlackJack/mini13_blackjack.h"
+#include "src/minigame/15Quelbo/mini15_quelbo.h"
+#include "src/minigame/16Shogi/mini16_shogi.h"
+#include "src/minigame/17Mahjong/mini17_mahjong.h"
+#include "src/minigame/19Golf/mini19_golf.h"
+#include "src/minigame/30Bakara/mini30_bakara.h"
 #include "src/colosseum/ft_btl_manager.h"
 #include "src/colosseum/fighter_training_main.h"
 #include "src/colosseum/ft_comment.h"
@@ -205,17 +211,11 @@ class CActionGolfPresent final : public CActionBase { public: using CActionBase:
 class CActionSurvivalTagHelp final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfGearSelect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfScore final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMini13BlackJack final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini14Klimbo_selector final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
-class CActionMini15Quelbo final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
-class CActionMini16Shogi final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
-class CActionMini17Mahjong final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
-class CActionMini19Golf final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini26Shooting final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini27Fishing final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini28Pachi final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini29TableTennis final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
-class CActionMini30Bakara final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini31Shooting2 final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini32BoatChase final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 

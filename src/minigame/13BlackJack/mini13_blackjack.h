@@ -1,0 +1,10 @@
+// The blackjack table (action id 263) as the action table creates it.
+// Minimal for now: the game has no code yet; the action does nothing but exist.
+#pragma once
+
+#include "src/minigame/minigame_base.h"
+
+class CActionMini13BlackJack final : public CActionMinigame {
+public:
+    using CActionMinigame::CActionMinigame;
+};

@@ -1,0 +1,10 @@
+// The mahjong game (action id 268) as the action table creates it.
+// Minimal for now: the game has no code yet; the action does nothing but exist.
+#pragma once
+
+#include "src/minigame/minigame_base.h"
+
+class CActionMini17Mahjong final : public CActionMinigame {
+public:
+    using CActionMinigame::CActionMinigame;
+};
