@@ -12,7 +12,7 @@
 namespace {
 
 struct FuzzOwner {
-    void Bind(TVEffectEntry&) {}
+    void Bind(EffectListEntry&) {}
 };
 
 }  // namespace
@@ -24,10 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // Raw timeline block.
     {
+        FuzzOwner owner;
         TVEffectListCustom<FuzzOwner, 100> list;
-        list.Build(reinterpret_cast<const uint8_t*>(words.data()), static_cast<uint32_t>(size), 0);
-        list.UpdateAll(1.0f, nullptr, nullptr, 1, 0, 1);
-        list.Disable(1);
+        list.owner = &owner;
+        list.placement = &PlaceByMember<FuzzOwner, &FuzzOwner::Bind>;
+        list.AddElements(reinterpret_cast<const uint8_t*>(words.data()), static_cast<uint32_t>(size), 0);
+        list.Update(1.0f, nullptr, nullptr, 1, nullptr, 1);
+        list.DetachElements(1);
+        list.Update(2.0f, nullptr, nullptr, 1, nullptr, 1);
     }
 
     float current = 0.0f, next = 0.0f, previous = -kHActFrameEpsilon;

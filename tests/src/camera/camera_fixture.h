@@ -100,6 +100,7 @@ class CameraTest : public ::testing::Test {
 protected:
     zelk_test::TestFighterSlots fighterSlots;
     void SetUp() override {
+        savedAttributes_ = MissionAttributeStandIn;
         manager = new CActionManager();
         g_pActionManager = manager;
         cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
@@ -114,7 +115,10 @@ protected:
         delete manager;
         g_pActionManager = nullptr;
         ResetWorld();
+        // Tests of other areas that run after this one expect the attributes as they found them.
+        MissionAttributeStandIn = savedAttributes_;
     }
+    uint32_t savedAttributes_ = 0;
     static void ResetWorld() {
         MissionAttributeStandIn = 0;
         EscapeMissionStandIn = 0;
