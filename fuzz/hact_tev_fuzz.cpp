@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "src/action/action_manager.h"
 #include "src/file/file_hact.h"
 #include "src/hact/hact_effect_list.h"
 #include "src/hact/hact_play_data.h"
@@ -19,6 +20,13 @@ struct FuzzOwner {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;
+    // Caption and other effects start actions of their own; the game's action manager owns them.
+    static CActionManager* manager = [] {
+        auto* m = new CActionManager();
+        g_pActionManager = m;
+        return m;
+    }();
+    (void)manager;
     std::vector<uint32_t> words(size / 4 + 2, 0);
     std::memcpy(words.data(), data, size);
 
