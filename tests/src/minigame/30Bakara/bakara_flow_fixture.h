@@ -95,6 +95,8 @@ protected:
         action->PostUpdate();
         if (CActionMinigameBet* bet = StakeWindow()) bet->Update();
         g_pInputDeviceManager->PostUpdate();
+        // A held button stays down into the next frame, so that its frame counter keeps growing.
+        if (held != 0) return;
         pads[0].held = pads[0].pressed = 0;
         g_pInputDeviceManager->PreUpdate();
     }
