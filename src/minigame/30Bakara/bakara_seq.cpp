@@ -1,5 +1,6 @@
 #include "src/minigame/30Bakara/bakara_seq.h"
 
+#include "engine/input/input_mouse.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
@@ -157,8 +158,11 @@ bool CBakaraSeqMng::TableReady() const {
     return idle && !CameraBusy();
 }
 
+// Confirm on the pad, or a left click.
 bool CBakaraSeqMng::Confirmed() const {
-    return owner->resources != nullptr && ListenerButton(owner->resources->listener, ConfirmButtonIndex) != 0;
+    if (owner->resources != nullptr && ListenerButton(owner->resources->listener, ConfirmButtonIndex) != 0) return true;
+    const InputMouse* mouse = g_pInputMouse.load();
+    return mouse != nullptr && mouse->GetButtonTrigger(0) != 0;
 }
 
 bool CBakaraSeqMng::Cancelled() const {
