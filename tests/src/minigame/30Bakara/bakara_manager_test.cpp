@@ -211,3 +211,47 @@ TEST_F(BakaraFlow, AmbienceThatCannotStartCountsAsLoaded) {
     Start();
     EXPECT_TRUE(RunTo(kSeqChooseSide, 30));
 }
+
+// The CPU customers get distinct profile rows in shuffled order; those beyond the file's rows get none, and
+// a file of one row or none is handed out without shuffling.
+TEST_F(BakaraFlow, CpuCustomersGetDistinctProfileRows) {
+    for (int32_t rows : {30, 2, 1, 0}) {
+        SCOPED_TRACE(rows);
+        Start();
+        R().cpuRows->rows = rows;
+        ASSERT_TRUE(RunTo(kSeqChooseSide, 30));
+        std::vector<int32_t> seen;
+        for (int32_t i = 0; i < M().cpuCount; ++i) {
+            const int32_t row = M().Cpu(i)->row;
+            if (i >= rows) {
+                EXPECT_EQ(row, -1) << i;
+                continue;
+            }
+            EXPECT_GE(row, 0);
+            EXPECT_LT(row, rows);
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), row), 0) << row;
+            seen.push_back(row);
+        }
+        manager.DestroyAll();
+        action = nullptr;
+    }
+}
+
+TEST_F(BakaraAtStake, StakeWindowTakesHundredsBetweenTheTableLimits) {
+    CActionMinigameBet* w = StakeWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->m_counterKind, kChipsCounter);
+    EXPECT_EQ(w->m_unit, 100);
+    EXPECT_EQ(w->m_minimum, kMinimumStake);
+    EXPECT_EQ(w->m_limit, kMaximumStake);
+    EXPECT_STREQ(w->m_labels[0], "所持チップ");
+    EXPECT_STREQ(w->m_labels[1], "賭けチップ");
+    EXPECT_FALSE(R().hud->IsObjectOut(9));
+    EXPECT_EQ(R().talk->lines.back(), 4);
+    ConfirmStake(3000);
+    Frame();
+    EXPECT_EQ(State(), kSeqDealFirstCards);
+    EXPECT_EQ(M().playerCustomer->stake, 3000);
+    EXPECT_EQ(save.GetCounter(kChipsCounter), 2000);
+    EXPECT_TRUE(R().hud->IsObjectOut(9));
+}
