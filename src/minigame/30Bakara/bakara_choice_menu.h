@@ -33,8 +33,8 @@ public:
         decided = 1;
         blink = kMenuBlinkFrames;
     }
-    void Update() {
-        if (blink > 0) --blink;
+    void Update(int32_t frames) {
+        blink = blink > frames ? blink - frames : 0;
     }
     bool IsDecided() const { return decided != 0; }
     bool IsBlinking() const { return blink > 0; }

@@ -10,7 +10,7 @@ namespace mng_bakara {
 namespace {
 
 template <typename T>
-void FreePart(T*& p) {
+void DeleteHeld(T*& p) {
     delete p;
     p = nullptr;
 }
@@ -59,24 +59,24 @@ bool CBakaraResourceMng::IsLoaded() {
 }
 
 void CBakaraResourceMng::Release() {
-    FreePart(camera);
+    DeleteHeld(camera);
     COwnedSIXAXISListener::Release(&listener);
-    FreePart(shoe);
+    DeleteHeld(shoe);
     if (human != nullptr) human->ReleaseSqueezeCard();
-    FreePart(human);
+    DeleteHeld(human);
     if (cards != nullptr) cards->Release();
-    FreePart(cards);
+    DeleteHeld(cards);
     if (talk != nullptr) talk->Release();
-    FreePart(talk);
-    FreePart(menu);
-    FreePart(marks);
-    FreePart(hud);
-    FreePart(sound);
-    FreePart(chips);
-    FreePart(gallery);
-    FreePart(cursor);
-    FreePart(cpuRows);
-    FreePart(cpuMessage);
+    DeleteHeld(talk);
+    DeleteHeld(menu);
+    DeleteHeld(marks);
+    DeleteHeld(hud);
+    DeleteHeld(sound);
+    DeleteHeld(chips);
+    DeleteHeld(gallery);
+    DeleteHeld(cursor);
+    DeleteHeld(cpuRows);
+    DeleteHeld(cpuMessage);
     rulesOpen = 0;
 }
 

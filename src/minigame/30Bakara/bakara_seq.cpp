@@ -44,6 +44,12 @@ CActionMinigameBet* StakeWindow() { return dynamic_cast<CActionMinigameBet*>(Get
 
 uint32_t SeqRandom() { return g_pMtRandom != nullptr ? g_pMtRandom->Next() : 0u; }
 
+// Frames a table update stands for: 2 when the engine runs at 30 a second.
+int32_t FrameStep() {
+    const int32_t n = int32_t(g_FrameRateRatioInverse + 0.5f);
+    return n < 1 ? 1 : n;
+}
+
 void ResetRecord(CBakaraSeqMng::StepRecord& r) { r = CBakaraSeqMng::StepRecord{}; }
 
 }  // namespace
@@ -347,14 +353,14 @@ void CBakaraSeqMng::UpdateChooseSide() {
     if (camera == nullptr || camera->IsLookingAtCentre(0.1f)) {
         owner->ChooseCpuRemarks();
         if (s.timer > 0) {
-            --s.timer;
+            s.timer -= FrameStep();
         } else {
             if (hud != nullptr && hud->IsObjectOut(8)) hud->ShowObject(8);
             if (hud != nullptr && hud->IsObjectOut(7)) hud->ShowObject(7);
             if (r.talk != nullptr) r.talk->SetMode(kTalkWindowShown);
         }
         if (menu == nullptr) return;
-        menu->Update();
+        menu->Update(FrameStep());
         if (menu->IsDecided() && !menu->IsBlinking()) {
             EndTalk();
             if (camera != nullptr) camera->Recentre();
@@ -690,7 +696,7 @@ void CBakaraSeqMng::EnterContinueMenu() {
 void CBakaraSeqMng::UpdateContinueMenu() {
     CBakaraChoiceMenu* menu = owner->resources->menu;
     if (menu == nullptr) return;
-    menu->Update();
+    menu->Update(FrameStep());
     if (!menu->IsDecided()) {
         const uint32_t dir = MenuPressed();
         if ((dir & kPadMenuUp) != 0) menu->MoveUp();
@@ -722,7 +728,8 @@ void CBakaraSeqMng::UpdateLeave() {
         if (owner->resources->sound != nullptr) owner->resources->sound->StopAmbience(kLeaveFrames);
         return;
     }
-    if (--s.timer > 0) return;
+    s.timer -= FrameStep();
+    if (s.timer > 0) return;
     if (CMission* mission = GetCurrentMission()) mission->Finish(true);
     ResetRecord(data.current);
 }

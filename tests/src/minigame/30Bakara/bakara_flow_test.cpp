@@ -193,3 +193,24 @@ TEST_F(BakaraFlow, VisitCounterStopsAt999) {
         manager.DestroyAll();
     }
 }
+
+// At 30 frames a second each update stands for two frames: the fade-out's 120 frames take 60 updates.
+TEST_F(BakaraFlow, LeavingCountsTwoFramesAnUpdateAtThirtyFrames) {
+    const float saved = g_FrameRateRatioInverse;
+    Start();
+    PlayCoup({4, 4, 3, 3}, kSideTie, 1000);
+    if (HasFailure()) return;
+    g_FrameRateRatioInverse = 2.0f;
+    Tap(kPadMenuDown);
+    Tap(Confirm());
+    for (int i = 0; i < 60 && State() != kSeqLeave; ++i) Frame();
+    int frames = 0;
+    while (mission.finishes == 0 && frames < 400) {
+        Frame();
+        ++frames;
+    }
+    g_FrameRateRatioInverse = saved;
+    EXPECT_EQ(mission.finishes, 1);
+    EXPECT_GE(frames, 60);
+    EXPECT_LE(frames, 63);
+}
