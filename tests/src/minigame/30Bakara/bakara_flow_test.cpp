@@ -214,3 +214,39 @@ TEST_F(BakaraFlow, LeavingCountsTwoFramesAnUpdateAtThirtyFrames) {
     EXPECT_GE(frames, 60);
     EXPECT_LE(frames, 63);
 }
+
+// The dealer's announcements after the second cards, for a protagonist who backs the Tie (the dealer turns
+// both hands): the Player's total after line 7, the Banker's with what follows after line 14.
+TEST_F(BakaraFlow, DealerAnnouncesTheSecondCardTotals) {
+    struct Row {
+        std::vector<int32_t> ranks;
+        int32_t playerLine, bankerLine;
+    };
+    const std::vector<Row> rows = {
+        {{4, 2, 3, 1}, 11, 24},  // Player natural 9, Banker 5
+        {{1, 2, 3, 2}, 8, 15},   // Player 6, Banker 6
+        {{0, 2, 0, 2, 0, 0}, 12, 16},  // Player 2, Banker 6
+        {{1, 3, 3, 2}, 8, 17},   // Player 6, Banker 7
+        {{0, 3, 0, 2, 0}, 12, 18},  // Player 2, Banker 7
+        {{0, 3, 0, 3}, 12, 19},  // Player 2, Banker 8
+        {{0, 4, 0, 3}, 12, 20},  // Player 2, Banker 9
+        {{0, 0, 0, 0, 0, 0}, 12, 21},  // Player 2, Banker 2
+        {{2, 0, 4, 0}, 10, 24},     // Player natural 8, Banker 2
+        {{2, 0, 3, 0, 0}, 9, 22},   // Player 7, Banker 2
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.playerLine << "/" << row.bankerLine);
+        Start();
+        PlayCoup(row.ranks, kSideTie, 1000);
+        if (HasFailure()) return;
+        const std::vector<int32_t>& lines = R().talk->lines;
+        auto after = [&](int32_t line) {
+            auto it = std::find(lines.begin(), lines.end(), line);
+            return it != lines.end() && it + 1 != lines.end() ? *(it + 1) : -1;
+        };
+        EXPECT_EQ(after(7), row.playerLine);
+        EXPECT_EQ(after(14), row.bankerLine);
+        manager.DestroyAll();
+        action = nullptr;
+    }
+}
