@@ -250,3 +250,29 @@ TEST_F(BakaraFlow, DealerAnnouncesTheSecondCardTotals) {
         action = nullptr;
     }
 }
+
+// While the side is chosen the camera may turn: the CPU panels of the side looked at show, looking between
+// hides the protagonist's panels; at the centre they show once the opening wait of 120 frames has run.
+TEST_F(BakaraFlow, ChoosingTheSideFollowsWhereTheCameraLooks) {
+    Start();
+    ASSERT_TRUE(RunTo(kSeqChooseSide));
+    CBakaraHud& hud = *R().hud;
+    for (int i = 0; i < 60; ++i) Frame();
+    EXPECT_TRUE(hud.IsObjectOut(8));
+    for (int i = 0; i < 62; ++i) Frame();
+    EXPECT_FALSE(hud.IsObjectOut(8));
+    EXPECT_FALSE(hud.IsObjectOut(7));
+    EXPECT_EQ(R().talk->mode, 1);
+    struct Row {
+        int32_t looking, panels, protagonistShown;
+    };
+    const Row rows[] = {{2, 0x7C0, 1}, {1, 0x1F, 1}, {3, 0, 0}, {0, 0, 1}};
+    for (const Row& row : rows) {
+        M().HideCpuPanels();
+        R().camera->looking = row.looking;
+        Frame();
+        EXPECT_EQ(M().cpuPanelsShown, row.panels) << row.looking;
+        EXPECT_EQ(!hud.IsObjectOut(8), row.protagonistShown != 0) << row.looking;
+    }
+    EXPECT_EQ(State(), kSeqChooseSide);
+}
