@@ -276,3 +276,22 @@ TEST_F(BakaraFlow, ChoosingTheSideFollowsWhereTheCameraLooks) {
     }
     EXPECT_EQ(State(), kSeqChooseSide);
 }
+
+// The rules button opens the pictures only while no card moves; closing them gives the side choice back.
+TEST_F(BakaraFlow, RulesWaitForTheCardsToRest) {
+    Start();
+    ASSERT_TRUE(RunTo(kSeqChooseSide));
+    CardGame::CCard* card = R().cards->At(R().cards->GetNextPosition());
+    ASSERT_NE(card, nullptr);
+    card->moveState = 2;
+    Frame(kRulesButton);
+    EXPECT_EQ(State(), kSeqChooseSide);
+    card->moveState = 0;
+    Frame(kRulesButton);
+    EXPECT_EQ(State(), kSeqRules);
+    EXPECT_EQ(R().talk->continueFlag, 0);
+    Frame(Cancel());
+    EXPECT_EQ(State(), kSeqChooseSide);
+    EXPECT_EQ(R().talk->continueFlag, 1);
+    EXPECT_EQ(R().rulesOpened, 1);
+}
