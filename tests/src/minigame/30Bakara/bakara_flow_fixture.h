@@ -1,0 +1,169 @@
+// The baccarat visit played through the real action, its real stake window and scripted pads.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/input/pad_state.h"
+#include "engine/base/library_context.h"
+#include "port/button_assignment.h"
+#include "src/action/action_manager.h"
+#include "src/action/screen_fade.h"
+#include "src/input_device_manager.h"
+#include "src/minigame/30Bakara/bakara_manager.h"
+#include "src/minigame/30Bakara/bakara_resource_mng.h"
+#include "src/minigame/30Bakara/bakara_seq.h"
+#include "src/minigame/30Bakara/mini30_bakara.h"
+#include "src/minigame/30Bakara/squeeze.h"
+#include "src/minigame/minigame_bet.h"
+#include "src/mission/mission.h"
+#include "src/mission/mission_flags.h"
+#include "src/mission/mt_random.h"
+#include "src/msg/scenario_state.h"
+#include "src/save_data/save_data.h"
+#include "src/sixaxis_slot.h"
+#include "tests/support/cse_projects.h"
+
+namespace bakara_test {
+
+using namespace mng_bakara;
+
+class FinishRecorder final : public CMission {
+public:
+    void Finish(bool success) override {
+        ++finishes;
+        lastSuccess = success;
+    }
+    int finishes = 0;
+    bool lastSuccess = false;
+};
+
+constexpr int32_t kFlagsUsed[] = {kGoalFlagA, kGoalFlagB, kGoalMetFlag, kGoalMissedFlag, kFirstVisitFlag, kContinueMenuFlag};
+
+class BakaraFlow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedFade = g_ScreenFade;
+        savedRandom = g_pMtRandom;
+        savedMission = CurrentMissionStandIn;
+        g_pActionManager = &manager;
+        g_pSaveData = &save;
+        g_pMtRandom = &random;
+        CurrentMissionStandIn = &mission;
+        for (int32_t n : kFlagsUsed) CScenarioState::SetNamedFlag(n, 0);
+        context = vqd::g_library_context;
+        ASSERT_NE(context, nullptr);
+        context->input_device_table = pads;
+        context->input_device_count = vqd::kPadStateCount;
+        new CActInputDeviceManager();
+        save.SetCounterFor(kChipsCounter, 5000, 4);
+    }
+    void TearDown() override {
+        manager.DestroyAll();
+        delete g_pInputDeviceManager;
+        context->input_device_table = nullptr;
+        context->input_device_count = 0;
+        for (int32_t n : kFlagsUsed) CScenarioState::SetNamedFlag(n, 0);
+        CScenarioState::DiscardQueuedFlags();
+        CurrentMissionStandIn = savedMission;
+        g_pMtRandom = savedRandom;
+        g_pSaveData = nullptr;
+        g_pActionManager = nullptr;
+        g_ScreenFade = savedFade;
+    }
+    void Start() {
+        action = dynamic_cast<CActionMini30Bakara*>(CreateAction(kBakaraActionId, nullptr));
+        ASSERT_NE(action, nullptr);
+        ASSERT_NE(action->Manager(), nullptr);
+    }
+    CBakaraManager& M() { return *action->Manager(); }
+    CBakaraSeqMng& Seq() { return *M().sequence; }
+    CBakaraResourceMng& R() { return *M().resources; }
+    int32_t State() { return Seq().State(); }
+    static CActionMinigameBet* StakeWindow() {
+        return dynamic_cast<CActionMinigameBet*>(GetActionById(kMinigameBetActionId));
+    }
+    // One frame with these buttons down on pad 0: the table's post-update, then the stake window.
+    void Frame(uint32_t pressed = 0, uint32_t held = 0) {
+        pads[0].held = held | pressed;
+        pads[0].pressed = pressed;
+        g_pInputDeviceManager->PreUpdate();
+        zelk_test::CseProjects::Pump();
+        zelk_test::CseProjects::Frames(1);
+        action->PostUpdate();
+        if (CActionMinigameBet* bet = StakeWindow()) bet->Update();
+        g_pInputDeviceManager->PostUpdate();
+        // A held button stays down into the next frame, so that its frame counter keeps growing.
+        if (held != 0) return;
+        pads[0].held = pads[0].pressed = 0;
+        g_pInputDeviceManager->PreUpdate();
+    }
+    void Tap(uint32_t buttons) {
+        Frame(buttons);
+        Frame();
+    }
+    static uint32_t Confirm() { return 1u << ConfirmButtonIndex; }
+    static uint32_t Cancel() { return 1u << CancelButtonIndex; }
+    bool RunTo(int32_t state, int limit = 600) {
+        for (int i = 0; i < limit; ++i) {
+            if (State() == state && Seq().Next() == 0) return true;
+            Frame();
+        }
+        return false;
+    }
+    // In state 4: moves the side menu's cursor onto the side and confirms it.
+    void BackSide(int32_t side) {
+        CBakaraChoiceMenu& menu = *R().menu;
+        for (int i = 0; i < 3 && menu.cursor > side; ++i) Tap(kPadMenuUp);
+        for (int i = 0; i < 3 && menu.cursor < side; ++i) Tap(kPadMenuDown);
+        ASSERT_EQ(menu.cursor, side);
+        Tap(Confirm());
+    }
+    void ConfirmStake(int32_t amount) {
+        CActionMinigameBet* w = StakeWindow();
+        ASSERT_NE(w, nullptr);
+        ASSERT_NE(w->m_betFlags & kMinigameBetOpen, 0u);
+        for (int i = 0; i < 10 && !w->IsLayoutReady(); ++i) Frame();
+        ASSERT_TRUE(w->IsLayoutReady());
+        // The window opens on the table's minimum; the thousands place is raised from there.
+        ASSERT_EQ(w->m_value, kMinimumStake);
+        for (int i = 0; i < 8 && w->m_cursor < 1000; ++i) Tap(kPadMenuLeft);
+        ASSERT_EQ(w->m_cursor, 1000);
+        for (int i = 0; i < 9 && w->m_value < amount; ++i) Tap(kPadMenuUp);
+        ASSERT_EQ(w->m_value, amount);
+        Frame(Confirm());
+        for (int i = 0; i < 120 && State() == kSeqPlaceBet; ++i) Frame();
+    }
+    // Plays one coup from state 4: the shoe is stacked with the ranks in deal order (Player, Banker, Player,
+    // Banker, then the third cards), the side is backed and the stake confirmed; returns at the
+    // settlement's end, in state 13 or 14.
+    void PlayCoup(const std::vector<int32_t>& ranks, int32_t side, int32_t stake) {
+        ASSERT_TRUE(RunTo(kSeqChooseSide));
+        R().cards->StackNext(ranks.data(), int32_t(ranks.size()));
+        BackSide(side);
+        ASSERT_TRUE(RunTo(kSeqPlaceBet));
+        ConfirmStake(stake);
+        if (::testing::Test::HasFailure()) return;
+        for (int i = 0; i < 600 && State() != kSeqContinueMenu && State() != kSeqLeave; ++i) {
+            if (State() == kSeqSettle && Seq().Current().finished == 0 && Seq().Current().firstPass == 0) Tap(Confirm());
+            else Frame();
+        }
+        ASSERT_TRUE(State() == kSeqContinueMenu || State() == kSeqLeave) << State();
+    }
+
+    CActionManager manager;
+    CSaveData save;
+    CMtRandom random;
+    FinishRecorder mission;
+    ScreenFadeState savedFade{};
+    CMtRandom* savedRandom = nullptr;
+    CMission* savedMission = nullptr;
+    zelk_test::CseProjects projects{{{kMinigameBetLayoutName, zelk_test::simple_csb(1)}}};
+    vqd::library_context* context = nullptr;
+    vqd::PadState pads[vqd::kPadStateCount] = {};
+    CActionMini30Bakara* action = nullptr;
+};
+
+}  // namespace bakara_test

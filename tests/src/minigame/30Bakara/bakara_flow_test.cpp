@@ -1,0 +1,297 @@
+// The baccarat visit through the real action: seating, coups, payouts, the continue menu and leaving.
+#include "tests/src/minigame/30Bakara/bakara_flow_fixture.h"
+
+using namespace bakara_test;
+
+TEST_F(BakaraFlow, SeatsEveryoneAndGreetsBeforeTheFirstCoup) {
+    Start();
+    ASSERT_TRUE(RunTo(kSeqChooseSide));
+    EXPECT_GE(M().cpuCount, 4);
+    EXPECT_LE(M().cpuCount, 9);
+    EXPECT_EQ(M().playerCustomer->seat, kProtagonistSeat);
+    int32_t left = 0, right = 0;
+    for (int32_t i = 0; i < M().cpuCount; ++i) {
+        const int32_t seat = M().Cpu(i)->seat;
+        ASSERT_NE(seat, kNotSeated);
+        ASSERT_NE(seat, kProtagonistSeat);
+        (seat < kProtagonistSeat ? left : right) += 1;
+        EXPECT_NE(M().Cpu(i)->chips, nullptr);
+        // A CPU customer backs a side with 100 to 10,000 in steps of 100.
+        EXPECT_LE(M().Cpu(i)->side, kSidePlayer);
+        EXPECT_EQ(M().Cpu(i)->stake % 100, 0);
+        EXPECT_GE(M().Cpu(i)->stake, 100);
+        EXPECT_LE(M().Cpu(i)->stake, 10000);
+    }
+    EXPECT_EQ(left, (M().cpuCount + 1) / 2);
+    EXPECT_EQ(right, M().cpuCount / 2);
+    const std::vector<int32_t>& lines = R().talk->lines;
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], 0);
+    EXPECT_EQ(lines[1], 3);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(kFirstVisitFlag, 1), 1);
+    EXPECT_EQ(R().sound->ambienceStarted, 1);
+}
+
+// One coup per row, the shoe stacked in deal order: what the coup's result is, how many cards each hand
+// took and what the chips counter holds afterwards (5,000 before, the stake taken by the window).
+TEST_F(BakaraFlow, CoupsSettleByTheTableRules) {
+    struct Row {
+        const char* what;
+        std::vector<int32_t> ranks;
+        int32_t side, stake, result, playerCards, bankerCards, chips;
+    };
+    const std::vector<Row> rows = {
+        {"nine against nine ties; the Banker stake loses", {4, 4, 3, 3}, kSideBanker, 1000, kSideTie, 2, 2, 4000},
+        {"a tie pays eight to one", {4, 4, 3, 3}, kSideTie, 1000, kSideTie, 2, 2, 13000},
+        {"Player stands on 6, Banker on 5 draws and wins", {1, 2, 3, 1, 2}, kSideBanker, 1000, kSideBanker, 2, 3, 5950},
+        {"Banker 3 stands on the Player's eight", {0, 0, 0, 1, 7}, kSidePlayer, 1000, kSideBanker, 3, 2, 4000},
+        {"Banker 6 draws on the Player's six", {0, 2, 0, 2, 5, 0}, kSidePlayer, 1000, kSidePlayer, 3, 3, 6000},
+        {"Banker 6 stands on the Player's five and loses to 7", {0, 2, 0, 2, 4}, kSideBanker, 2000, kSidePlayer, 3, 2, 3000},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        save.SetCounterFor(kChipsCounter, 5000, 4);
+        Start();
+        PlayCoup(row.ranks, row.side, row.stake);
+        if (HasFailure()) return;
+        EXPECT_EQ(M().result, row.result);
+        EXPECT_EQ(M().playerSide->CardCount(), row.playerCards);
+        EXPECT_EQ(M().bankerSide->CardCount(), row.bankerCards);
+        EXPECT_EQ(save.GetCounter(kChipsCounter), row.chips);
+        EXPECT_EQ(State(), kSeqContinueMenu);
+        EXPECT_EQ(M().playerCustomer->sheet.Count(), 1);
+        manager.DestroyAll();
+        action = nullptr;
+    }
+}
+
+TEST_F(BakaraFlow, ProtagonistsSideIsSqueezedAndOthersTurnedByTheDealer) {
+    Start();
+    PlayCoup({1, 2, 3, 1, 2}, kSideBanker, 1000);
+    if (HasFailure()) return;
+    // The Banker's second and third cards went through the squeeze; the Player's were turned.
+    EXPECT_EQ(M().squeeze->squeezes, 2);
+    const std::vector<int32_t>& lines = R().talk->lines;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), 7), lines.end());
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), 14), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), kSqueezeLine), lines.end());
+    // Banker 8 against Player 6.
+    EXPECT_NE(std::find(lines.begin(), lines.end(), 28), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), 30), lines.end());
+}
+
+TEST_F(BakaraFlow, PayoutsAreAddedToTheRecordTotal) {
+    save.WriteS32(kBaccaratPayoutTotalAt, kPayoutCap - 100);
+    Start();
+    PlayCoup({4, 4, 3, 3}, kSideTie, 1000);
+    if (HasFailure()) return;
+    Frame();
+    EXPECT_EQ(BaccaratPayoutTotal(), kPayoutCap);
+    EXPECT_EQ(M().playerCustomer->paidTotal, 0);
+}
+
+TEST_F(BakaraFlow, QuittingSaysLineOneAndFinishesAfterTheFade) {
+    Start();
+    PlayCoup({4, 4, 3, 3}, kSideTie, 1000);
+    if (HasFailure()) return;
+    ASSERT_EQ(State(), kSeqContinueMenu);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(kContinueMenuFlag, 1), 1);
+    Tap(kPadMenuDown);
+    Tap(Confirm());
+    ASSERT_TRUE(RunTo(kSeqLeave, 120));
+    EXPECT_EQ(R().talk->lines.back(), 1);
+    int frames = 0;
+    while (mission.finishes == 0 && frames < 400) {
+        Frame();
+        ++frames;
+    }
+    EXPECT_EQ(mission.finishes, 1);
+    EXPECT_TRUE(mission.lastSuccess);
+    EXPECT_GE(frames, 120);
+    EXPECT_LE(frames, 125);
+    EXPECT_EQ(State(), kSeqIdle);
+}
+
+TEST_F(BakaraFlow, TooFewChipsSaysLineTwoAndSkipsTheMenu) {
+    save.SetCounterFor(kChipsCounter, 1000, 4);
+    Start();
+    PlayCoup({4, 4, 3, 3}, kSideBanker, 1000);
+    if (HasFailure()) return;
+    EXPECT_EQ(State(), kSeqLeave);
+    EXPECT_EQ(R().talk->lines.back(), 2);
+    EXPECT_EQ(std::find(R().talk->lines.begin(), R().talk->lines.end(), 32), R().talk->lines.end());
+}
+
+TEST_F(BakaraFlow, ContinuingStartsTheNextCoup) {
+    Start();
+    PlayCoup({4, 4, 3, 3}, kSideTie, 1000);
+    if (HasFailure()) return;
+    Tap(Confirm());
+    ASSERT_TRUE(RunTo(kSeqChooseSide, 120));
+    EXPECT_EQ(M().playerSide->CardCount(), 0);
+    EXPECT_EQ(M().playerCustomer->side, kSideNone);
+    EXPECT_EQ(M().result, kSideNone);
+}
+
+// The shoe is gathered and shuffled at the start of a coup with 174 cards left, not with 175.
+TEST_F(BakaraFlow, ReshufflesAtOneHundredSeventyFourCardsLeft) {
+    for (int32_t left : {175, 174}) {
+        SCOPED_TRACE(left);
+        Start();
+        for (int i = 0; i < 60 && Seq().Next() != kSeqChooseSide; ++i) Frame();
+        ASSERT_EQ(Seq().Next(), kSeqChooseSide);
+        CBKCardManager& cards = *R().cards;
+        while (cards.GetRemaining() > left) cards.Next();
+        ASSERT_TRUE(RunTo(kSeqChooseSide));
+        EXPECT_EQ(cards.collects, left == 174 ? 1 : 0);
+        EXPECT_EQ(cards.GetRemaining(), left == 174 ? kShoeCards : 175);
+        manager.DestroyAll();
+        action = nullptr;
+    }
+}
+
+TEST_F(BakaraFlow, RulesDuringTheSecondCardResumeWithoutDealingAgain) {
+    Start();
+    ASSERT_TRUE(RunTo(kSeqChooseSide));
+    BackSide(kSideTie);
+    ASSERT_TRUE(RunTo(kSeqPlaceBet));
+    ConfirmStake(1000);
+    ASSERT_TRUE(RunTo(kSeqPlayerSecondCard, 60));
+    R().camera->moveFrames = 3;
+    Frame(kRulesButton);
+    ASSERT_EQ(State(), kSeqRules);
+    EXPECT_EQ(R().rulesOpen, 1);
+    EXPECT_EQ(Seq().Saved().state, kSeqPlayerSecondCard);
+    Tap(kPadMenuRight);
+    EXPECT_EQ(R().rulesPage, 1);
+    Frame(Cancel());
+    EXPECT_EQ(State(), kSeqPlayerSecondCard);
+    EXPECT_EQ(R().rulesOpen, 0);
+    for (int i = 0; i < 10 && State() == kSeqPlayerSecondCard; ++i) Frame();
+    EXPECT_EQ(M().playerSide->CardCount(), 2);
+    EXPECT_EQ(M().bankerSide->CardCount(), 2);
+}
+
+TEST_F(BakaraFlow, InterruptsOnlyInTheCoupsCardStates) {
+    Start();
+    CBakaraSeqMng& seq = Seq();
+    for (int32_t state = 0; state < kSeqStates; ++state) {
+        const bool expected = state >= 4 && state <= 11 && state != 6;
+        seq.Current().state = state;
+        seq.Current().next = 0;
+        EXPECT_EQ(seq.CanInterrupt(), expected) << state;
+        seq.Current().next = 4;
+        EXPECT_FALSE(seq.CanInterrupt()) << state;
+    }
+}
+
+TEST_F(BakaraFlow, VisitCounterStopsAt999) {
+    for (int32_t before : {0, 998, 999}) {
+        save.WriteS32(kBaccaratVisitsAt, before);
+        Start();
+        EXPECT_EQ(BaccaratVisits(), std::min(before + 1, kVisitsCap)) << before;
+        manager.DestroyAll();
+    }
+}
+
+// At 30 frames a second each update stands for two frames: the fade-out's 120 frames take 60 updates.
+TEST_F(BakaraFlow, LeavingCountsTwoFramesAnUpdateAtThirtyFrames) {
+    const float saved = g_FrameRateRatioInverse;
+    Start();
+    PlayCoup({4, 4, 3, 3}, kSideTie, 1000);
+    if (HasFailure()) return;
+    g_FrameRateRatioInverse = 2.0f;
+    Tap(kPadMenuDown);
+    Tap(Confirm());
+    for (int i = 0; i < 60 && State() != kSeqLeave; ++i) Frame();
+    int frames = 0;
+    while (mission.finishes == 0 && frames < 400) {
+        Frame();
+        ++frames;
+    }
+    g_FrameRateRatioInverse = saved;
+    EXPECT_EQ(mission.finishes, 1);
+    EXPECT_GE(frames, 60);
+    EXPECT_LE(frames, 63);
+}
+
+// The dealer's announcements after the second cards, for a protagonist who backs the Tie (the dealer turns
+// both hands): the Player's total after line 7, the Banker's with what follows after line 14.
+TEST_F(BakaraFlow, DealerAnnouncesTheSecondCardTotals) {
+    struct Row {
+        std::vector<int32_t> ranks;
+        int32_t playerLine, bankerLine;
+    };
+    const std::vector<Row> rows = {
+        {{4, 2, 3, 1}, 11, 24},  // Player natural 9, Banker 5
+        {{1, 2, 3, 2}, 8, 15},   // Player 6, Banker 6
+        {{0, 2, 0, 2, 0, 0}, 12, 16},  // Player 2, Banker 6
+        {{1, 3, 3, 2}, 8, 17},   // Player 6, Banker 7
+        {{0, 3, 0, 2, 0}, 12, 18},  // Player 2, Banker 7
+        {{0, 3, 0, 3}, 12, 19},  // Player 2, Banker 8
+        {{0, 4, 0, 3}, 12, 20},  // Player 2, Banker 9
+        {{0, 0, 0, 0, 0, 0}, 12, 21},  // Player 2, Banker 2
+        {{2, 0, 4, 0}, 10, 24},     // Player natural 8, Banker 2
+        {{2, 0, 3, 0, 0}, 9, 22},   // Player 7, Banker 2
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.playerLine << "/" << row.bankerLine);
+        Start();
+        PlayCoup(row.ranks, kSideTie, 1000);
+        if (HasFailure()) return;
+        const std::vector<int32_t>& lines = R().talk->lines;
+        auto after = [&](int32_t line) {
+            auto it = std::find(lines.begin(), lines.end(), line);
+            return it != lines.end() && it + 1 != lines.end() ? *(it + 1) : -1;
+        };
+        EXPECT_EQ(after(7), row.playerLine);
+        EXPECT_EQ(after(14), row.bankerLine);
+        manager.DestroyAll();
+        action = nullptr;
+    }
+}
+
+// While the side is chosen the camera may turn: the CPU panels of the side looked at show, looking between
+// hides the protagonist's panels; at the centre they show once the opening wait of 120 frames has run.
+TEST_F(BakaraFlow, ChoosingTheSideFollowsWhereTheCameraLooks) {
+    Start();
+    ASSERT_TRUE(RunTo(kSeqChooseSide));
+    CBakaraHud& hud = *R().hud;
+    for (int i = 0; i < 60; ++i) Frame();
+    EXPECT_TRUE(hud.IsObjectOut(8));
+    for (int i = 0; i < 62; ++i) Frame();
+    EXPECT_FALSE(hud.IsObjectOut(8));
+    EXPECT_FALSE(hud.IsObjectOut(7));
+    EXPECT_EQ(R().talk->mode, 1);
+    struct Row {
+        int32_t looking, panels, protagonistShown;
+    };
+    const Row rows[] = {{2, 0x7C0, 1}, {1, 0x1F, 1}, {3, 0, 0}, {0, 0, 1}};
+    for (const Row& row : rows) {
+        M().HideCpuPanels();
+        R().camera->looking = row.looking;
+        Frame();
+        EXPECT_EQ(M().cpuPanelsShown, row.panels) << row.looking;
+        EXPECT_EQ(!hud.IsObjectOut(8), row.protagonistShown != 0) << row.looking;
+    }
+    EXPECT_EQ(State(), kSeqChooseSide);
+}
+
+// The rules button opens the pictures only while no card moves; closing them gives the side choice back.
+TEST_F(BakaraFlow, RulesWaitForTheCardsToRest) {
+    Start();
+    ASSERT_TRUE(RunTo(kSeqChooseSide));
+    CardGame::CCard* card = R().cards->At(R().cards->GetNextPosition());
+    ASSERT_NE(card, nullptr);
+    card->moveState = 2;
+    Frame(kRulesButton);
+    EXPECT_EQ(State(), kSeqChooseSide);
+    card->moveState = 0;
+    Frame(kRulesButton);
+    EXPECT_EQ(State(), kSeqRules);
+    EXPECT_EQ(R().talk->continueFlag, 0);
+    Frame(Cancel());
+    EXPECT_EQ(State(), kSeqChooseSide);
+    EXPECT_EQ(R().talk->continueFlag, 1);
+    EXPECT_EQ(R().rulesOpened, 1);
+}
