@@ -26,12 +26,15 @@ public:
         if (message.id == 6) state = 1;
         if (message.id == 7) state = 2;
     }
+    // Whether a character is one of the onlookers (they are never faded with the other bystanders).
+    bool IsOwnCharacter(const void* character) const { return character != nullptr && character == own; }
     // The onlookers' character never finishes loading: their entry stays in the queue.
     bool IsDone() override { return false; }
 
     int32_t state = 0;
     int32_t lastMessage = 0;
     int32_t home = -1;
+    const void* own = nullptr;
     float alpha = 0;
     float lookTarget[4] = {};
     float lookPoint[4] = {};

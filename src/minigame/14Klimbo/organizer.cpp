@@ -9,6 +9,9 @@
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
+#include "src/entity/entity.h"
+#include "src/entity/entity_registry.h"
+#include "src/human.h"
 #include "src/hud/press_notice.h"
 #include "src/input_device_manager.h"
 #include "src/minigame/14Klimbo/crane_player.h"
@@ -291,6 +294,8 @@ void organizer::PostPhase(float step, uint32_t phaseAtStart) {
         } else if (bystanderFade < 0) {
             bystanderFade = 0;
         }
+        // Its last step (back to full) is written too, so nobody is left half faded.
+        FadeBystanders();
     }
     if (quitFade != 0) {
         quitFadeLevel -= (quitFadeLevel + 1.0f) / 64.0f;
@@ -316,6 +321,17 @@ void organizer::OnUpdate() {}
 
 // The booth, its prompts and the quit fade. Minimal for now: nothing is drawn until the booth's drawing exists.
 void organizer::OnDraw(int32_t /*pass*/) {}
+
+void organizer::FadeBystanders() {
+    CActEntityManager* entities = g_pEntityManager;
+    if (entities == nullptr) return;
+    for (Entity** slot = entities->ActiveBegin(); slot != entities->ActiveEnd(); slot = entities->ActiveNext(slot)) {
+        auto* human = dynamic_cast<Human*>(*slot);
+        if (human == nullptr || (audience != nullptr && audience->IsOwnCharacter(human))) continue;
+        if (bystanderFade > 1.0f / 65536.0f) human->m_fade = bystanderFade;
+        else human->RequestDrawSkip();
+    }
+}
 
 void organizer::SetPhase(uint32_t p) {
     phase = p;

@@ -259,6 +259,8 @@ private:
     void PlayMachineCue(uint32_t cue);
     void StopMachineCue();
     void FadeMusicIfWaiting(float below);
+    // The other characters in the booth follow the bystander fade (hidden while it is out).
+    void FadeBystanders();
     ufo2d_element& Element(int32_t i) { return hud.elements[i]; }
     void ShowElement(int32_t i) { hudElements[i]->Show(15); }
     void HideElement(int32_t i) {

@@ -336,7 +336,9 @@ TEST_P(CraneVisit, AQuitRequestInAnyPhaseOfATrySendsTheClawHomeAndWaitsAtTheMach
             ASSERT_TRUE(RunToPhase(kPhaseGrab, FramesFor(3.0f)));
             clawArrives = true;
         }
-        if (quitIn >= kPhaseDrop) ASSERT_TRUE(RunToPhase(kPhaseDrop, FramesFor(12.0f)));
+        if (quitIn >= kPhaseDrop) {
+            ASSERT_TRUE(RunToPhase(kPhaseDrop, FramesFor(12.0f)));
+        }
         if (quitIn == kPhaseWin) {
             org->fallenPrizes[0] = 1;
             ASSERT_TRUE(RunToPhase(kPhaseWin, FramesFor(3.0f)));

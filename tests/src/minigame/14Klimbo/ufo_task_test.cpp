@@ -104,7 +104,9 @@ TEST(UfoTaskArray, GrowthTakesAtLeastSixteenMoreAndFillsOnlyTheNewElements) {
     };
     for (const GrowCase& c : cases) {
         mg_ufo::grow_array<int32_t> a;
-        if (c.start != 0) ASSERT_TRUE(a.grow(c.start, 7));
+        if (c.start != 0) {
+            ASSERT_TRUE(a.grow(c.start, 7));
+        }
         ASSERT_TRUE(a.grow(c.to, 9));
         EXPECT_EQ(a.capacity, c.capacity) << c.start << " -> " << c.to;
         EXPECT_EQ(a.count, std::max(c.start, c.to));
