@@ -371,6 +371,11 @@ TEST_P(CraneVisit, TheActionDrivesTheOrganizerAndItsHudAndCameraAsChildTasks) {
     EXPECT_EQ(org->cam.GetMode(), 1);
     EXPECT_NE(org->flags & kUfoStandAlone, 0u);
     EXPECT_EQ(org->wonByKind.count, uint32_t(kPrizeKinds));
+    // Otherwise it answers the pause and menu questions as every minigame does.
+    EXPECT_EQ(game->GetPriority(), 9);
+    EXPECT_EQ(game->IsSelectMenuRequested(), 0);
+    EXPECT_TRUE(game->CanPause());
+    EXPECT_EQ(game->GetKind(), kPauseNoOpinion);
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameRates, CraneVisit, ::testing::Values(60, 30),
