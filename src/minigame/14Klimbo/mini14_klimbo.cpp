@@ -3,6 +3,7 @@
 #include "src/minigame/14Klimbo/loading_queue.h"
 #include "src/minigame/14Klimbo/organizer.h"
 #include "src/scene/draw_node.h"
+#include "src/scene/scene_pass.h"
 
 namespace {
 constexpr float kCraneDrawDepth = -10000.0f;
@@ -35,7 +36,7 @@ void CActionMini14Klimbo::PostUpdate() {
 
 // Only the organizer draws: the booth's children draw from its pass, not through the tree.
 void CActionMini14Klimbo::Draw() {
-    if (organizer != nullptr) organizer->OnDraw(m_drawPass);
+    if (organizer != nullptr) organizer->OnDraw(SceneCameras.currentPass);
 }
 
 void CActionMini14Klimbo::CreateDrawNode() {

@@ -33,13 +33,10 @@ public:
     void HideHud();
     void ShowHud();
     int32_t IsHudHidden() const { return m_hudHidden; }
-    // The scene pass being drawn, as the draw pass gives it to the organizer.
-    void SetDrawPass(int32_t pass) { m_drawPass = pass; }
 
     mg_ufo::organizer* organizer = nullptr;
     mg_ufo::loading_queue* queue = nullptr;
 
 private:
     int32_t m_hudHidden = 0;
-    int32_t m_drawPass = 0;
 };

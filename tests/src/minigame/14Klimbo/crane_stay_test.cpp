@@ -143,6 +143,53 @@ TEST_P(CraneStay, TheMovePromptAndItsLineComeOnceAfterThreeSecondsOfWaiting) {
     EXPECT_FALSE(org->hudElements[kHudMovePrompt0 + 1]->IsVisible());
 }
 
+// The first move lowers the music: the booth's own ambience when it stands alone, else the game's music.
+TEST_P(CraneStay, TheFirstMoveLowersTheBoothAmbienceOrTheGamesMusic) {
+    for (const bool standAlone : {true, false}) {
+        game->DestroyNow();
+        MissionAttributeStandIn = standAlone ? 0xFFFFFFFFu : 0u;
+        game = dynamic_cast<CActionMini14Klimbo*>(CreateAction(kCraneGameActionId, nullptr));
+        ASSERT_NE(game, nullptr);
+        org = game->organizer;
+        SetMoney(500);
+        org->prizesLeft[0] = 5;
+        Frame();
+        player.position[0] = -0.34f;
+        player.position[1] = 1.0f;
+        player.position[2] = 1.0f;  // the first machine's side of the booth
+        if (standAlone) {
+            player.position[2] = -1.5f;
+            Press(Confirm());
+        } else {
+            CScenarioState::SetNamedFlag(kFlagEntryRequest, 1);
+            Frame();
+        }
+        ASSERT_TRUE(RunToPhase(kPhaseAtMachine, FramesFor(3.0f))) << standAlone;
+        ASSERT_EQ(org->machine, 0);
+        Pay();
+        sound.streamVolumes.clear();
+        sound.managerLevels.clear();
+        clawArrives = true;
+        Frame();
+        clawArrives = false;
+        Press(Confirm());
+        if (standAlone) {
+            ASSERT_EQ(sound.streamVolumes.size(), 1u);
+            EXPECT_EQ(sound.streamVolumes[0].handle, sound.ambience);
+            EXPECT_EQ(sound.streamVolumes[0].volume, 5000);
+            EXPECT_EQ(sound.streamVolumes[0].frames, 30);
+            EXPECT_TRUE(sound.managerLevels.empty());
+        } else {
+            ASSERT_EQ(sound.managerLevels.size(), 1u);
+            EXPECT_EQ(sound.managerLevels[0].level, 0.5f);
+            EXPECT_EQ(sound.managerLevels[0].frames, 30);
+            EXPECT_TRUE(sound.streamVolumes.empty());
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_P(CraneStay, TheOtherCharactersFadeOutWhileThePlayerIsAtAMachineAndBackWhenHeLeaves) {
     CActEntityManager registry;
     struct EntitiesScope {

@@ -63,22 +63,35 @@ public:
     void StopCue(uint32_t handle) override { live.erase(handle); }
     int32_t CueStatus(uint32_t handle) override { return live.count(handle) != 0 ? 2 : 0; }
     void SetCueVolume(uint32_t, float) override {}
-    uint32_t PlayAmbience(const char*, int32_t, int32_t, int32_t) override { return ++serial; }
+    uint32_t PlayAmbience(const char*, int32_t, int32_t, int32_t) override { return ambience = ++serial; }
     uint32_t PlayMusic(const char*, int32_t) override {
         ++musicStarts;
         return ++serial;
     }
     void StopStream(uint32_t, int32_t) override {}
     void StopAllStreams(int32_t) override {}
-    void SetStreamVolume(uint32_t, int32_t, int32_t) override {}
+    void SetStreamVolume(uint32_t handle, int32_t volume, int32_t frames) override {
+        streamVolumes.push_back({handle, volume, frames});
+    }
     bool IsStreamStarted(uint32_t) override { return false; }
     bool IsStreamPlaying(uint32_t) override { return false; }
     bool IsStreamActive(uint32_t) override { return false; }
-    void SetMusicManagerLevel(float, int32_t) override {}
+    void SetMusicManagerLevel(float level, int32_t frames) override { managerLevels.push_back({level, frames}); }
 
     int32_t Count(uint32_t cue) const { return int32_t(std::count(cues.begin(), cues.end(), cue)); }
 
+    struct StreamVolume {
+        uint32_t handle;
+        int32_t volume, frames;
+    };
+    struct ManagerLevel {
+        float level;
+        int32_t frames;
+    };
     std::vector<uint32_t> cues;
+    std::vector<StreamVolume> streamVolumes;
+    std::vector<ManagerLevel> managerLevels;
+    uint32_t ambience = 0;
     std::map<uint32_t, uint32_t> live;
     uint32_t serial = 100;
     int32_t musicStarts = 0;
