@@ -227,6 +227,21 @@ TEST_P(CraneStay, TheOtherCharactersFadeOutWhileThePlayerIsAtAMachineAndBackWhen
     EXPECT_EQ(clerk.m_fade, 1.0f);
 }
 
+TEST_P(CraneStay, EndingTheGameDuringAStayGivesBackItsHoldOnTheGameSpeedAndItsMarks) {
+    org->prizesLeft[0] = 2;
+    EnterMachine(0);
+    ASSERT_NE(org->flags & kUfoManagerRequest, 0u);
+    ASSERT_GT(manager->m_speedRequestCount, 0);
+    EXPECT_EQ(manager->m_speedRequests[manager->m_speedRequestCount - 1], 1);
+    const int32_t before = manager->m_speedRequestCount;
+    CScenarioState::SetNamedFlag(kFlagMachine1Empty, 1);
+    game->DestroyNow();
+    ASSERT_EQ(manager->m_speedRequestCount, before + 1);
+    EXPECT_EQ(uint32_t(manager->m_speedRequests[before]), uint32_t(kSpeedPop));
+    EXPECT_EQ(CScenarioState::TestNamedFlag(kFlagMachine1Empty, 1), 0);
+    EXPECT_EQ(GetActionById(kCraneGameActionId), nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(FrameRates, CraneStay, ::testing::Values(60, 30),
                          [](const ::testing::TestParamInfo<int32_t>& info) { return std::to_string(info.param) + "fps"; });
 
