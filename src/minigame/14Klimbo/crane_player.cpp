@@ -9,7 +9,7 @@ namespace {
 crane_player g_realPlayer;
 crane_player* g_player = &g_realPlayer;
 
-Fighter* LivingPlayer() {
+Fighter* CraneLivingPlayer() {
     Fighter* f = GetPlayerFighter();
     return f != nullptr && f->IsDead() == 0 ? f : nullptr;
 }
@@ -18,11 +18,11 @@ Fighter* LivingPlayer() {
 crane_player& CranePlayer() { return *g_player; }
 void SetCranePlayer(crane_player* player) { g_player = player != nullptr ? player : &g_realPlayer; }
 
-bool crane_player::Exists() { return LivingPlayer() != nullptr; }
+bool crane_player::Exists() { return CraneLivingPlayer() != nullptr; }
 
 void crane_player::GetPosition(float* out) {
     out[0] = out[1] = out[2] = out[3] = 0;
-    Fighter* f = LivingPlayer();
+    Fighter* f = CraneLivingPlayer();
     if (f == nullptr) return;
     EntityVec4 p{};
     f->GetPosition(&p);
@@ -33,17 +33,17 @@ void crane_player::GetPosition(float* out) {
 }
 
 int32_t crane_player::GetHeading() {
-    Fighter* f = LivingPlayer();
+    Fighter* f = CraneLivingPlayer();
     return f != nullptr ? f->GetAngle() : 0;
 }
 
 float crane_player::GetFade() {
-    Fighter* f = LivingPlayer();
+    Fighter* f = CraneLivingPlayer();
     return f != nullptr ? f->m_fade : 1.0f;
 }
 
 void crane_player::Place(const float* position, int32_t angle) {
-    Fighter* f = LivingPlayer();
+    Fighter* f = CraneLivingPlayer();
     if (f == nullptr) return;
     const EntityVec4 p{position[0], position[1], position[2], 1.0f};
     f->SetPositionEx(p, 0, 0);
@@ -51,7 +51,7 @@ void crane_player::Place(const float* position, int32_t angle) {
 }
 
 void crane_player::HideForFrame() {
-    if (Fighter* f = LivingPlayer()) f->RequestDrawSkip();
+    if (Fighter* f = CraneLivingPlayer()) f->RequestDrawSkip();
 }
 
 }  // namespace mg_ufo

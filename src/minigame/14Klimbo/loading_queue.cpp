@@ -25,7 +25,7 @@ void loading_queue::Enqueue(loading_queue_element* entry) {
 namespace {
 // Each waiting entry gets one wait less; those that reach none start now (later ones in the list are then
 // stepped in this same pass).
-void ReleaseDependents(loading_queue_element& done) {
+void ReleaseLoadingDependents(loading_queue_element& done) {
     for (uint32_t i = 0; i < done.dependents.count; ++i) {
         loading_queue_element* d = done.dependents.data[i];
         if (--d->wait == 0) d->Start();
@@ -42,7 +42,7 @@ void loading_queue::Step() {
         if (e->wait > 0) {
             kept = e;
         } else if (e->IsDone()) {
-            ReleaseDependents(*e);
+            ReleaseLoadingDependents(*e);
             if (kept != nullptr) kept->next = following;
             else head = following;
             --count;

@@ -36,7 +36,7 @@ constexpr float kCreditStep = 0.05f;
 
 // The inverse of "translate to t, then scale by (1, 1, sz)", row-major with the translation in the last
 // column: p' = S^-1 (p - t).
-void EntryInverse(float* m, float tx, float ty, float tz, float sz) {
+void CraneEntryInverse(float* m, float tx, float ty, float tz, float sz) {
     std::fill(m, m + 16, 0.0f);
     m[0] = 1.0f;
     m[5] = 1.0f;
@@ -48,7 +48,7 @@ void EntryInverse(float* m, float tx, float ty, float tz, float sz) {
 }
 
 // Moves `value` one step a time toward `target` with the rate per frame; clamped into [0, 1].
-float StepLevel(float value, bool on, float up, float down) {
+float StepCraneLevel(float value, bool on, float up, float down) {
     value += on ? up : -down;
     return std::clamp(value, 0.0f, 1.0f);
 }
@@ -56,7 +56,7 @@ float StepLevel(float value, bool on, float up, float down) {
 
 organizer::organizer(CActionMini14Klimbo* action) : owner(action) {
     bystanderFade = bystanderFadeTarget = 1.0f;
-    for (int m = 0; m < 2; ++m) EntryInverse(entryBox[m], 0, 0, 0, 1.0f);
+    for (int m = 0; m < 2; ++m) CraneEntryInverse(entryBox[m], 0, 0, 0, 1.0f);
 }
 
 organizer::~organizer() { delete audience; }
@@ -118,7 +118,7 @@ void organizer::OnStart() {
     quitFade = 0;
     quitFadeLevel = 0;
     cameraOverrideFrames = 0;
-    for (int m = 0; m < 2; ++m) EntryInverse(entryBox[m], kEntryX, kEntryY, -kEntryDepth[m], kEntryScaleZ);
+    for (int m = 0; m < 2; ++m) CraneEntryInverse(entryBox[m], kEntryX, kEntryY, -kEntryDepth[m], kEntryScaleZ);
     for (int m = 0; m < 2; ++m) prizeSet[m] = variant[m] = 0;
     protagonist = GetCurrentProtagonist();
     for (int32_t i = 0; i < 8; ++i) hudElements[i] = hud.GetElement(i);
@@ -248,8 +248,8 @@ void organizer::PostPhase(float step, uint32_t phaseAtStart) {
             flags &= ~kUfoJingleOn;
         }
     }
-    for (int i = 0; i < 3; ++i) lampLevel[i] = StepLevel(lampLevel[i], lampOn[i] != 0, 0.25f, 0.2f);
-    flapLevel = StepLevel(flapLevel, flapOpen != 0, 0.02f, 0.03f);
+    for (int i = 0; i < 3; ++i) lampLevel[i] = StepCraneLevel(lampLevel[i], lampOn[i] != 0, 0.25f, 0.2f);
+    flapLevel = StepCraneLevel(flapLevel, flapOpen != 0, 0.02f, 0.03f);
     constexpr float kPi = 3.14159265358979f;
     flapAngle = (0.5f - 0.5f * std::cos(kPi * flapLevel)) * 0.4f * kPi;
     if ((flags & kUfoPlayerFollowsFade) != 0) CranePlayer().HideForFrame();

@@ -24,27 +24,27 @@
 namespace mg_ufo {
 
 namespace {
-constexpr float kPi = 3.14159265358979f;
+constexpr float kCranePi = 3.14159265358979f;
 constexpr float kEntryPoint[2][3] = {{-0.34f, 1.017f, -1.00195f}, {-0.34f, 1.017f, -2.5075f}};
 constexpr float kSeat[2][3] = {{0.066f, 0.238f, -0.805f}, {0.064f, 0.238f, -2.634f}};
 constexpr uint32_t kSeatAngle[2] = {0xFFC09BE8u, 0xFFE2EAA0u};
-constexpr float kFacingLimit = 0.4f * kPi;
+constexpr float kFacingLimit = 0.4f * kCranePi;
 constexpr float kBoothLight[4] = {0.393f, -0.294f, 0.83f, 0.0f};
 constexpr int32_t kActionPromptKind = 3;
 
-CActionSelectPause* SelectPause() {
+CActionSelectPause* CraneSelectPause() {
     return g_pActionManager != nullptr ? dynamic_cast<CActionSelectPause*>(g_pActionManager->GetById(kSelectPauseActionId))
                                        : nullptr;
 }
 
 // The select-button menu may open and move its cursor again.
-void EnableSelectMenu() {
-    if (CActionSelectPause* pause = SelectPause()) pause->m_menuKind = pause->m_menuFlag = 1;
+void EnableCraneSelectMenu() {
+    if (CActionSelectPause* pause = CraneSelectPause()) pause->m_menuKind = pause->m_menuFlag = 1;
 }
 
-float WrapAngle(float a) {
-    while (a >= kPi) a -= 2.0f * kPi;
-    while (a < -kPi) a += 2.0f * kPi;
+float CraneWrapAngle(float a) {
+    while (a >= kCranePi) a -= 2.0f * kCranePi;
+    while (a < -kCranePi) a += 2.0f * kCranePi;
     return a;
 }
 }  // namespace
@@ -136,8 +136,8 @@ void organizer::PhaseOutside() {
         if (candidate < 0) return;
         const float dx = kEntryPoint[candidate][0] - p[0];
         const float dz = kEntryPoint[candidate][2] - p[2];
-        const float heading = float(int16_t(player.GetHeading() & 0xFFFF)) * (2.0f * kPi / 65536.0f);
-        if (std::fabs(WrapAngle(heading - std::atan2(dx, dz))) >= kFacingLimit) return;
+        const float heading = float(int16_t(player.GetHeading() & 0xFFFF)) * (2.0f * kCranePi / 65536.0f);
+        if (std::fabs(CraneWrapAngle(heading - std::atan2(dx, dz))) >= kFacingLimit) return;
         CSpriteCommand prompt;
         prompt.SetParam(0, kActionPromptKind);
         prompt.Submit();
@@ -161,7 +161,7 @@ void organizer::PhaseOutside() {
     if (g_pActionManager != nullptr) g_pActionManager->AddHudHide(1);
     SetPhase(kPhaseEntering);
     CameraMode(2);
-    SetActionPauseMenu(SelectPause(), 0);
+    SetActionPauseMenu(CraneSelectPause(), 0);
     savedPingPong = int32_t(CRenderTarget::SetPingPong(1));
     // Scene origin: the booth's prizes stand at the stage origin until the scene matrices exist.
     machine = p[2] <= 0.0f ? 1 : 0;
@@ -170,7 +170,7 @@ void organizer::PhaseOutside() {
 void organizer::PhaseEntering() {
     const float t = phaseTime;
     if (t > 0.5f) {
-        const float v = 1.0f - (0.5f - 0.5f * std::cos(kPi * std::min(t - 0.5f, 1.0f)));
+        const float v = 1.0f - (0.5f - 0.5f * std::cos(kCranePi * std::min(t - 0.5f, 1.0f)));
         bystanderFadeOn = 1;
         bystanderFade = bystanderFadeTarget = v;
         if (v < 0.5f && (flags & kUfoEntryHalfFaded) == 0 && CranePlayer().Exists()) {
@@ -186,7 +186,7 @@ void organizer::PhaseEntering() {
         }
     }
     if (t > 2.5f) {
-        EnableSelectMenu();
+        EnableCraneSelectMenu();
         CranePlayer().Place(kSeat[machine], int32_t(kSeatAngle[machine]));
         bystanderFadeOn = 1;
         bystanderFadeTarget = -1.0f;
@@ -300,7 +300,7 @@ void organizer::PhaseAtMachine(float step) {
                 boothLoopVolumeTarget = 0;
                 flags &= ~kUfoBoothLoopOn;
             }
-            SetActionPauseMenu(SelectPause(), 0);
+            SetActionPauseMenu(CraneSelectPause(), 0);
             return;
         }
     }
@@ -323,7 +323,7 @@ void organizer::PhaseAtMachine(float step) {
 }
 
 void organizer::LeaveMachine() {
-    CActionSelectPause* pause = SelectPause();
+    CActionSelectPause* pause = CraneSelectPause();
     const bool quit = pause != nullptr && pause->m_quitRequest != 0;
     if (pause != nullptr) pause->m_inputDelay = 30;
     credits[machine] = 0;

@@ -10,7 +10,7 @@
 namespace mg_ufo {
 
 namespace {
-CActionSelectPause* TrySelectPause() {
+CActionSelectPause* CraneTrySelectPause() {
     return g_pActionManager != nullptr ? dynamic_cast<CActionSelectPause*>(g_pActionManager->GetById(kSelectPauseActionId))
                                        : nullptr;
 }
@@ -84,7 +84,7 @@ void organizer::PhaseFirstMove(float step) {
                 boothLoopVolumeTarget = 0;
                 flags &= ~kUfoBoothLoopOn;
             }
-            SetActionPauseMenu(TrySelectPause(), 0);
+            SetActionPauseMenu(CraneTrySelectPause(), 0);
             return;
         }
         if (phaseTime > 3.0f && (flags & kUfoMovePrompt) == 0) {
@@ -308,7 +308,7 @@ void organizer::PhaseWin(float step) {
         Settle(5, 1.0f / 60.0f);
         settleCountdown = 1.0f;
     }
-    CActionSelectPause* pause = TrySelectPause();
+    CActionSelectPause* pause = CraneTrySelectPause();
     SetActionPauseMenu(pause, 0);
     if (QuitRequested()) {
         Abort();

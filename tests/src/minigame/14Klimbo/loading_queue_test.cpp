@@ -9,9 +9,9 @@
 namespace {
 
 // An entry that is done after `stepsNeeded` steps and logs "<name>:start" and "<name>:step".
-class Piece final : public mg_ufo::loading_queue_element {
+class UfoLoadPiece final : public mg_ufo::loading_queue_element {
 public:
-    Piece(std::string n, int32_t steps, std::vector<std::string>& l) : name(std::move(n)), stepsNeeded(steps), log(l) {}
+    UfoLoadPiece(std::string n, int32_t steps, std::vector<std::string>& l) : name(std::move(n)), stepsNeeded(steps), log(l) {}
     void Start() override { log.push_back(name + ":start"); }
     void Step() override {
         ++steps;
@@ -28,17 +28,17 @@ public:
     loading_queue_element* onStep = nullptr;
 };
 
-std::vector<std::string> Order(const mg_ufo::loading_queue& q) {
+std::vector<std::string> QueueOrder(const mg_ufo::loading_queue& q) {
     std::vector<std::string> names;
     for (const mg_ufo::loading_queue_element* e = q.head; e != nullptr; e = e->next)
-        names.push_back(static_cast<const Piece*>(e)->name);
+        names.push_back(static_cast<const UfoLoadPiece*>(e)->name);
     return names;
 }
 
 TEST(LoadingQueue, AFreeEntryStartsWhenEnteredAndADoneOneLeavesInTheFirstPassWithoutAStep) {
     std::vector<std::string> log;
     mg_ufo::loading_queue q;
-    Piece ready("ready", 0, log), slow("slow", 2, log);
+    UfoLoadPiece ready("ready", 0, log), slow("slow", 2, log);
     q.Enqueue(&ready);
     q.Enqueue(&slow);
     EXPECT_EQ(log, (std::vector<std::string>{"ready:start", "slow:start"}));
@@ -46,7 +46,7 @@ TEST(LoadingQueue, AFreeEntryStartsWhenEnteredAndADoneOneLeavesInTheFirstPassWit
     q.Step();
     EXPECT_EQ(log.back(), "slow:step");
     EXPECT_EQ(ready.steps, 0);
-    EXPECT_EQ(Order(q), std::vector<std::string>{"slow"});
+    EXPECT_EQ(QueueOrder(q), std::vector<std::string>{"slow"});
     EXPECT_EQ(ready.queue, &q);  // removal keeps the queue it was in
     EXPECT_EQ(ready.next, nullptr);
     q.Step();
@@ -61,7 +61,7 @@ TEST(LoadingQueue, AFreeEntryStartsWhenEnteredAndADoneOneLeavesInTheFirstPassWit
 TEST(LoadingQueue, AWaitingEntryIsUntouchedUntilWhatItWaitsForIsDoneThenStartsAndStepsInThatPass) {
     std::vector<std::string> log;
     mg_ufo::loading_queue q;
-    Piece layout("layout", 1, log), element("element", 1, log);
+    UfoLoadPiece layout("layout", 1, log), element("element", 1, log);
     layout.AddDependent(&element);
     EXPECT_EQ(element.wait, 1);
     q.Enqueue(&layout);
@@ -73,14 +73,14 @@ TEST(LoadingQueue, AWaitingEntryIsUntouchedUntilWhatItWaitsForIsDoneThenStartsAn
     EXPECT_EQ(log, (std::vector<std::string>{"layout:start", "layout:step", "element:start", "element:step"}));
     EXPECT_EQ(layout.dependents.count, 0u);
     EXPECT_EQ(layout.dependents.data, nullptr);
-    EXPECT_EQ(Order(q), std::vector<std::string>{"element"});
+    EXPECT_EQ(QueueOrder(q), std::vector<std::string>{"element"});
     q.Step();
     EXPECT_TRUE(q.IsEmpty());
 }
 
 TEST(LoadingQueue, WaitingForAnEntryThatIsAlreadyDoneIsNoWait) {
     std::vector<std::string> log;
-    Piece done("done", 0, log), later("later", 1, log);
+    UfoLoadPiece done("done", 0, log), later("later", 1, log);
     done.AddDependent(&later);
     EXPECT_EQ(later.wait, 0);
     EXPECT_EQ(done.dependents.count, 0u);
@@ -89,13 +89,13 @@ TEST(LoadingQueue, WaitingForAnEntryThatIsAlreadyDoneIsNoWait) {
 TEST(LoadingQueue, RemovingTheLastEntryMovesTheTailAndAFurtherEntryIsAppendedBehindTheOneThatStayed) {
     std::vector<std::string> log;
     mg_ufo::loading_queue q;
-    Piece a("a", -1, log), b("b", 0, log), c("c", -1, log);
+    UfoLoadPiece a("a", -1, log), b("b", 0, log), c("c", -1, log);
     q.Enqueue(&a);
     q.Enqueue(&b);
     q.Step();
     EXPECT_EQ(q.tail, &a);
     q.Enqueue(&c);
-    EXPECT_EQ(Order(q), (std::vector<std::string>{"a", "c"}));
+    EXPECT_EQ(QueueOrder(q), (std::vector<std::string>{"a", "c"}));
     EXPECT_EQ(q.tail, &c);
     EXPECT_EQ(q.count, 2);
 }
@@ -103,16 +103,16 @@ TEST(LoadingQueue, RemovingTheLastEntryMovesTheTailAndAFurtherEntryIsAppendedBeh
 TEST(LoadingQueue, AnEntryEnteredByAStepOfTheLastEntryIsKeptAsTheTail) {
     std::vector<std::string> log;
     mg_ufo::loading_queue q;
-    Piece first("first", 1, log), extra("extra", -1, log);
+    UfoLoadPiece first("first", 1, log), extra("extra", -1, log);
     first.onStep = &extra;
     q.Enqueue(&first);
     q.Step();
-    EXPECT_EQ(Order(q), (std::vector<std::string>{"first", "extra"}));
+    EXPECT_EQ(QueueOrder(q), (std::vector<std::string>{"first", "extra"}));
     EXPECT_EQ(q.tail, &extra);
     q.Step();
-    EXPECT_EQ(Order(q), std::vector<std::string>{"extra"});
+    EXPECT_EQ(QueueOrder(q), std::vector<std::string>{"extra"});
     EXPECT_EQ(q.tail, &extra);
-    Piece outside("outside", 0, log), other("other", 0, log);
+    UfoLoadPiece outside("outside", 0, log), other("other", 0, log);
     outside.EnqueueSibling(&other);  // outside any queue: nothing
     EXPECT_EQ(other.queue, nullptr);
 }

@@ -12,9 +12,9 @@
 namespace {
 
 // A task that writes "<name><command>" into a shared log for each of its operations.
-class LoggingTask final : public mg_ufo::task {
+class UfoLoggingTask final : public mg_ufo::task {
 public:
-    LoggingTask(std::string n, std::vector<std::string>& l) : name(std::move(n)), log(l) {}
+    UfoLoggingTask(std::string n, std::vector<std::string>& l) : name(std::move(n)), log(l) {}
     void OnStart() override { log.push_back(name + "1"); }
     void OnEnd() override { log.push_back(name + "2"); }
     void OnPostUpdate() override { log.push_back(name + "3"); }
@@ -29,14 +29,14 @@ public:
     std::vector<mg_ufo::task_event> messages;
 };
 
-struct CommandCase {
+struct UfoCommandCase {
     int32_t command;
     std::vector<std::string> want;
 };
 
 // root with children a (which has child c) and b.
 TEST(UfoTask, CommandsVisitTheTreeParentFirstExceptTheEndWhichVisitsChildrenLastFirst) {
-    const CommandCase cases[] = {
+    const UfoCommandCase cases[] = {
         {1, {"r1", "a1", "c1", "b1"}},
         {2, {"b2", "c2", "a2", "r2"}},
         {3, {"r3", "a3", "c3", "b3"}},
@@ -48,9 +48,9 @@ TEST(UfoTask, CommandsVisitTheTreeParentFirstExceptTheEndWhichVisitsChildrenLast
         {8, {}},
         {-3, {}},
     };
-    for (const CommandCase& c : cases) {
+    for (const UfoCommandCase& c : cases) {
         std::vector<std::string> log;
-        LoggingTask root("r", log), a("a", log), b("b", log), child("c", log);
+        UfoLoggingTask root("r", log), a("a", log), b("b", log), child("c", log);
         root.AddChild(&a);
         root.AddChild(&b);
         a.AddChild(&child);
@@ -61,7 +61,7 @@ TEST(UfoTask, CommandsVisitTheTreeParentFirstExceptTheEndWhichVisitsChildrenLast
 
 TEST(UfoTask, AMessageReachesOnlyTheAddressedTaskAtOnceAndQueuesNothing) {
     std::vector<std::string> log;
-    LoggingTask root("r", log), child("c", log);
+    UfoLoggingTask root("r", log), child("c", log);
     root.AddChild(&child);
     mg_ufo::task::SendMessage(&child, 1, 11, 0);
     ASSERT_EQ(child.messages.size(), 1u);
@@ -73,7 +73,7 @@ TEST(UfoTask, AMessageReachesOnlyTheAddressedTaskAtOnceAndQueuesNothing) {
 
 TEST(UfoTask, EventsAreKeptInOrderAndLookupsOutsideTheListGiveAnEmptyRecord) {
     std::vector<std::string> log;
-    LoggingTask t("t", log);
+    UfoLoggingTask t("t", log);
     t.PostEvent(4, 40, 400);
     t.PostEvent(7, 70, 700);
     t.PostEvent(4, 41, 401);
@@ -92,17 +92,17 @@ TEST(UfoTask, EventsAreKeptInOrderAndLookupsOutsideTheListGiveAnEmptyRecord) {
     EXPECT_FALSE(t.HasEvent(7));
 }
 
-struct GrowCase {
+struct UfoGrowCase {
     uint32_t start;  // grown to this first
     uint32_t to;
     uint32_t capacity;
 };
 
 TEST(UfoTaskArray, GrowthTakesAtLeastSixteenMoreAndFillsOnlyTheNewElements) {
-    const GrowCase cases[] = {
+    const UfoGrowCase cases[] = {
         {0, 1, 16}, {0, 16, 16}, {0, 40, 40}, {1, 17, 32}, {16, 17, 32}, {20, 5, 20}, {3, 3, 16},
     };
-    for (const GrowCase& c : cases) {
+    for (const UfoGrowCase& c : cases) {
         mg_ufo::grow_array<int32_t> a;
         if (c.start != 0) {
             ASSERT_TRUE(a.grow(c.start, 7));
