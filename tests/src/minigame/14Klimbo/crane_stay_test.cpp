@@ -242,6 +242,38 @@ TEST_P(CraneStay, EndingTheGameDuringAStayGivesBackItsHoldOnTheGameSpeedAndItsMa
     EXPECT_EQ(GetActionById(kCraneGameActionId), nullptr);
 }
 
+TEST_P(CraneStay, ThePrizeFlapOpensHalfASecondIntoAWinAndTheFirstLampLightsWhileTheClawIsSteered) {
+    SetMoney(500);
+    org->prizesLeft[0] = 5;
+    EnterMachine(0);
+    Pay();
+    clawArrives = true;
+    Frame();
+    clawArrives = false;
+    Press(Confirm());
+    for (int32_t i = 0; i < 4; ++i) Frame(Confirm());
+    EXPECT_FLOAT_EQ(org->lampLevel[0], 1.0f);  // a quarter a frame while held
+    Frame();  // released: the claw stops
+    Frame();
+    EXPECT_FLOAT_EQ(org->lampLevel[0], 0.6f);  // a fifth a frame once it is not
+    org->claws[0].ChangeState(ClawState::ReturnHome);
+    clawArrives = true;
+    org->fallenPrizes[0] = 1;
+    ASSERT_TRUE(RunToPhase(kPhaseWin, 5));
+    Run(FramesFor(0.5f));
+    EXPECT_EQ(org->flapLevel, 0.0f);
+    Run(10);
+    EXPECT_NEAR(org->flapLevel, 0.2f, 0.021f);
+    Run(60);
+    EXPECT_EQ(org->flapLevel, 1.0f);
+    EXPECT_NEAR(org->flapAngle, 0.4f * 3.14159265f, 1e-5f);  // 72 degrees
+    Run(FramesFor(2.0f));
+    Press(Confirm());
+    ASSERT_NE(org->phase, kPhaseWin);
+    Run(10);
+    EXPECT_NEAR(org->flapLevel, 0.7f, 0.031f);
+}
+
 INSTANTIATE_TEST_SUITE_P(FrameRates, CraneStay, ::testing::Values(60, 30),
                          [](const ::testing::TestParamInfo<int32_t>& info) { return std::to_string(info.param) + "fps"; });
 
