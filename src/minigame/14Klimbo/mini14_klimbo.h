@@ -1,5 +1,5 @@
-// The crane game (action id 264) as the rest of the game sees it: whether a game is in its play phases.
-// Minimal for now: the crane game has no code; the active word is what the caller that drives it stored.
+// The crane game (action id 264): a booth with two prize machines. The action owns the game's organizer and
+// loading queue and hands its frame passes to the organizer as task commands.
 #pragma once
 
 #include <cstdint>
@@ -7,18 +7,36 @@
 #include "src/minigame/minigame_base.h"
 #include "src/otl/trackable.h"
 
+namespace mg_ufo {
+class organizer;
+class loading_queue;
+}  // namespace mg_ufo
+
 constexpr int32_t kCraneGameActionId = 264;
+constexpr uint32_t kCranePassMask = 0x44343A;
 
 class CActionMini14Klimbo final : public CActionMinigame, public otl::trackable<CActionMini14Klimbo> {
 public:
-    using CActionMinigame::CActionMinigame;
-    // 1 while the crane game is in its play phases.
-    int32_t IsGameActive() const { return m_gameActive != 0 ? 1 : 0; }
-    // Hide or show the game's HUD parts (a screen in front of the game takes them away while it is open).
-    void HideHud() { m_hudHidden = 1; }
-    void ShowHud() { m_hudHidden = 0; }
+    CActionMini14Klimbo(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
+    ~CActionMini14Klimbo() override;
+
+    void Update() override;
+    void PostUpdate() override;
+    void LateUpdate() override {}
+    void Draw() override;
+    void CreateDrawNode() override;
+    bool IsReady() override;
+
+    // 1 while the player is at a machine (the phases from entering through a win), else 0.
+    int32_t IsGameActive() const;
+    // Hide or show the game's HUD elements (a screen in front of the game takes them away while it is open).
+    void HideHud();
+    void ShowHud();
     int32_t IsHudHidden() const { return m_hudHidden; }
 
-    int32_t m_gameActive = 0;
+    mg_ufo::organizer* organizer = nullptr;
+    mg_ufo::loading_queue* queue = nullptr;
+
+private:
     int32_t m_hudHidden = 0;
 };

@@ -14,6 +14,7 @@
 #include "src/input_device_manager.h"
 #include "src/minigame/02CabaIkusei/cabaiku_manager.h"
 #include "src/minigame/14Klimbo/mini14_klimbo.h"
+#include "src/minigame/14Klimbo/organizer.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/scenario_state.h"
 #include "src/pause/pause_mail.h"
@@ -455,12 +456,12 @@ TEST_F(PauseMenu, TheSelectMenuLowersTheMusicExceptAtACraneAndItsQuitMarksTheClu
 
     auto* crane = dynamic_cast<CActionMini14Klimbo*>(CreateAction(kCraneGameActionId, nullptr));
     ASSERT_NE(crane, nullptr);
-    crane->m_gameActive = 1;
+    crane->organizer->phase = mg_ufo::kPhaseEntering;
     select->OpenMenu();
     EXPECT_TRUE(select->IsBusy());
     EXPECT_EQ(select->m_musicLowered, 0);
     select->CloseMenu();
-    crane->m_gameActive = 0;
+    crane->organizer->phase = mg_ufo::kPhaseOutside;
 
     auto* training = dynamic_cast<CActionCabaikuManager*>(CreateAction(kCabaikuManagerActionId, nullptr));
     ASSERT_NE(training, nullptr);

@@ -16,6 +16,7 @@
 #include "src/hud/start_caption.h"
 #include "tests/support/hud_actions.h"
 #include "src/minigame/14Klimbo/mini14_klimbo.h"
+#include "src/minigame/14Klimbo/organizer.h"
 #include "src/msg/ccc.h"
 #include "src/action/action_message.h"
 #include "src/input_device_manager.h"
@@ -269,7 +270,7 @@ TEST_F(CameraAction, TheHintStaysAwayWhileSomethingElseHoldsTheScreen) {
             made = msg;
         } else if (c.holder == kCrane) {
             auto* crane = dynamic_cast<CActionMini14Klimbo*>(CreateAction(kCraneGameActionId, nullptr));
-            crane->m_gameActive = 1;
+            crane->organizer->phase = mg_ufo::kPhaseEntering;
             made = crane;
         }
         std::unique_ptr<zelk_test::CseProjects> hudFiles;

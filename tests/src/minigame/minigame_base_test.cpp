@@ -108,7 +108,7 @@ TEST_F(MinigameBase, TheSelectPauseAsksOnlyTheLowestLiveGame) {
 }
 
 TEST_F(MinigameBase, TheThinGamesAnswerWithTheDefaults) {
-    for (int32_t id : {kMini20RamenActionId, kMinigameCabaretActionId, kCraneGameActionId}) {
+    for (int32_t id : {kMini20RamenActionId, kMinigameCabaretActionId}) {
         auto* game = dynamic_cast<CActionMinigame*>(CreateAction(id, nullptr));
         ASSERT_NE(game, nullptr) << id;
         EXPECT_EQ(game->GetPriority(), 9);

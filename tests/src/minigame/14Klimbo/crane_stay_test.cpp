@@ -1,0 +1,281 @@
+// What a stay at a crane machine leaves behind and the prompts on the way: the story entry and its HUD
+// hold, the story results written on leaving, the empty-machine marks, the payment line, the booth loop
+// after a given-up play and the move prompt.
+#include "tests/src/minigame/14Klimbo/crane_visit_fixture.h"
+
+#include "src/entity/entity.h"
+#include "src/entity/entity_registry.h"
+#include "src/human.h"
+
+namespace crane_test {
+namespace {
+
+using namespace mg_ufo;
+using CraneStay = CraneVisit;
+
+TEST_P(CraneStay, AStoryEntryHoldsTheHudAndTalksUntilThePlayerLeaves) {
+    game->DestroyNow();
+    MissionAttributeStandIn = 0;  // a story mission: the stage's machine asks for the game
+    game = dynamic_cast<CActionMini14Klimbo*>(CreateAction(kCraneGameActionId, nullptr));
+    ASSERT_NE(game, nullptr);
+    org = game->organizer;
+    EXPECT_EQ(org->flags & kUfoStandAlone, 0u);
+    Frame();
+    player.position[2] = -2.0f;
+    Run(3);
+    EXPECT_EQ(org->phase, kPhaseOutside);  // nobody asked yet
+    CScenarioState::SetNamedFlag(kFlagEntryRequest, 1);
+    Frame();
+    EXPECT_EQ(org->phase, kPhaseEntering);
+    EXPECT_EQ(org->machine, 1);  // the player stands on the second machine's side of the booth
+    EXPECT_EQ(CScenarioState::TestNamedFlag(kFlagEntryRequest, 1), 0);
+    EXPECT_NE(CScenarioState::TestNamedFlag(kFlagAtCrane, 1), 0);
+    EXPECT_EQ(manager->m_hudHideCount, 1);
+    org->prizesLeft[1] = 2;
+    ASSERT_TRUE(RunToPhase(kPhaseAtMachine, FramesFor(3.0f)));
+    Run(FramesFor(1.1f));
+    Press(Cancel());
+    EXPECT_EQ(org->phase, kPhaseOutside);
+    EXPECT_EQ(manager->m_hudHideCount, 0);
+    EXPECT_EQ(manager->m_hudStateValues[0], 30);
+    EXPECT_EQ(manager->m_hudStateValues[1], 30);
+}
+
+struct ResultCase {
+    int32_t targetMode;
+    int32_t kindWon;  // -1: nothing won
+    int32_t flagSet;  // 0: neither result flag
+};
+
+TEST_P(CraneStay, LeavingWritesTheStoryResultOfTheTargetPrize) {
+    const ResultCase cases[] = {
+        {1, 5, kFlagTargetWon}, {1, 9, kFlagTargetMissed}, {1, -1, kFlagTargetMissed}, {2, 10, kFlagTargetWon},
+        {2, 11, kFlagTargetWon}, {2, 5, kFlagTargetMissed}, {0, 5, 0},
+    };
+    for (const ResultCase& c : cases) {
+        SetMoney(0);
+        org->prizesLeft[0] = 3;
+        org->prizesLeft[1] = 3;
+        EnterMachine(0);
+        org->targetMode = c.targetMode;
+        if (c.kindWon >= 0) org->wonByKind.data[c.kindWon] = 1;
+        Run(FramesFor(1.1f));
+        Press(Cancel());
+        ASSERT_EQ(org->phase, kPhaseOutside);
+        for (const int32_t flag : {kFlagTargetWon, kFlagTargetMissed})
+            EXPECT_EQ(CScenarioState::TestNamedFlag(flag, 1) != 0, flag == c.flagSet) << c.targetMode << " " << c.kindWon;
+        TearDown();
+        SetUp();
+    }
+}
+
+struct EmptyCase {
+    int32_t left0, left1;
+    bool mark0, mark1;
+};
+
+TEST_P(CraneStay, LeavingMarksAnEmptiedMachineAndEndingTheGameClearsTheMarks) {
+    const EmptyCase cases[] = {{0, 0, true, false}, {0, 4, true, false}, {4, 0, false, true}, {4, 4, false, false}};
+    for (const EmptyCase& c : cases) {
+        SetMoney(0);
+        org->prizesLeft[0] = c.left0;
+        org->prizesLeft[1] = c.left1;
+        EnterMachine(0);
+        Run(FramesFor(1.1f));
+        Press(Cancel());
+        ASSERT_EQ(org->phase, kPhaseOutside);
+        EXPECT_EQ(CScenarioState::TestNamedFlag(kFlagMachine0Empty, 1) != 0, c.mark0) << c.left0 << c.left1;
+        EXPECT_EQ(CScenarioState::TestNamedFlag(kFlagMachine1Empty, 1) != 0, c.mark1) << c.left0 << c.left1;
+        game->DestroyNow();
+        EXPECT_EQ(CScenarioState::TestNamedFlag(kFlagMachine0Empty, 1), 0);
+        EXPECT_EQ(CScenarioState::TestNamedFlag(kFlagMachine1Empty, 1), 0);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_P(CraneStay, ThePaymentLineIsSpokenOnlyOnceAPlayHasFinished) {
+    for (const int32_t finished : {0, 1}) {
+        SetMoney(500);
+        org->prizesLeft[0] = 5;
+        EnterMachine(0);
+        org->playFinished = finished;
+        Pay();
+        EXPECT_EQ(sound.Count(kVoiceCues[int32_t(Voice::Payment)][0]), finished) << finished;
+        EXPECT_EQ(sound.Count(kCueCoin), 1);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_P(CraneStay, AfterAGivenUpPlayTheBoothLoopStartsOnceTheClawIsHome) {
+    SetMoney(500);
+    org->prizesLeft[0] = 5;
+    EnterMachine(0);
+    Pay();
+    pause->m_quitRequest = 1;
+    Frame();
+    pause->m_quitRequest = 0;
+    ASSERT_EQ(org->phase, kPhaseAtMachine);
+    Run(5);
+    EXPECT_EQ(sound.Count(kCueBoothLoop), 0);  // the claw is still on its way
+    clawArrives = true;
+    Frame();
+    EXPECT_EQ(sound.Count(kCueBoothLoop), 1);
+    EXPECT_NE(org->flags & kUfoBoothLoopOn, 0u);
+    EXPECT_EQ(org->flags & kUfoBoothLoopRestart, 0u);
+    Run(10);
+    EXPECT_EQ(sound.Count(kCueBoothLoop), 1);
+}
+
+TEST_P(CraneStay, TheMovePromptAndItsLineComeOnceAfterThreeSecondsOfWaiting) {
+    SetMoney(500);
+    org->prizesLeft[0] = 5;
+    EnterMachine(0);
+    Pay();
+    clawArrives = true;
+    Run(FramesFor(2.9f));
+    EXPECT_FALSE(org->hudElements[kHudMovePrompt0]->IsVisible());
+    Run(FramesFor(0.2f));
+    EXPECT_TRUE(org->hudElements[kHudMovePrompt0]->IsVisible());
+    Run(FramesFor(2.0f));
+    EXPECT_EQ(sound.Count(kVoiceCues[int32_t(Voice::MovePrompt)][0]), 1);
+    EXPECT_FALSE(org->hudElements[kHudMovePrompt0 + 1]->IsVisible());
+}
+
+// The first move lowers the music: the booth's own ambience when it stands alone, else the game's music.
+TEST_P(CraneStay, TheFirstMoveLowersTheBoothAmbienceOrTheGamesMusic) {
+    for (const bool standAlone : {true, false}) {
+        game->DestroyNow();
+        MissionAttributeStandIn = standAlone ? 0xFFFFFFFFu : 0u;
+        game = dynamic_cast<CActionMini14Klimbo*>(CreateAction(kCraneGameActionId, nullptr));
+        ASSERT_NE(game, nullptr);
+        org = game->organizer;
+        SetMoney(500);
+        org->prizesLeft[0] = 5;
+        Frame();
+        player.position[0] = -0.34f;
+        player.position[1] = 1.0f;
+        player.position[2] = 1.0f;  // the first machine's side of the booth
+        if (standAlone) {
+            player.position[2] = -1.5f;
+            Press(Confirm());
+        } else {
+            CScenarioState::SetNamedFlag(kFlagEntryRequest, 1);
+            Frame();
+        }
+        ASSERT_TRUE(RunToPhase(kPhaseAtMachine, FramesFor(3.0f))) << standAlone;
+        ASSERT_EQ(org->machine, 0);
+        Pay();
+        sound.streamVolumes.clear();
+        sound.managerLevels.clear();
+        clawArrives = true;
+        Frame();
+        clawArrives = false;
+        Press(Confirm());
+        if (standAlone) {
+            ASSERT_EQ(sound.streamVolumes.size(), 1u);
+            EXPECT_EQ(sound.streamVolumes[0].handle, sound.ambience);
+            EXPECT_EQ(sound.streamVolumes[0].volume, 5000);
+            EXPECT_EQ(sound.streamVolumes[0].frames, 30);
+            EXPECT_TRUE(sound.managerLevels.empty());
+        } else {
+            ASSERT_EQ(sound.managerLevels.size(), 1u);
+            EXPECT_EQ(sound.managerLevels[0].level, 0.5f);
+            EXPECT_EQ(sound.managerLevels[0].frames, 30);
+            EXPECT_TRUE(sound.streamVolumes.empty());
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_P(CraneStay, TheOtherCharactersFadeOutWhileThePlayerIsAtAMachineAndBackWhenHeLeaves) {
+    CActEntityManager registry;
+    struct EntitiesScope {
+        CActEntityManager* saved = g_pEntityManager;
+        ~EntitiesScope() { g_pEntityManager = saved; }
+    } entitiesScope;
+    g_pEntityManager = &registry;
+    Human passer, clerk;  // gone before the registry is given back
+    for (Human* h : {&passer, &clerk}) {
+        h->SetFlags(h->GetFlags() | kEntityFlagActive);
+        ASSERT_EQ(registry.PushActive(h), 1);
+    }
+    SetMoney(0);
+    org->prizesLeft[0] = 2;
+    Frame();
+    player.position[0] = -0.34f;
+    player.position[1] = 1.0f;
+    player.position[2] = -1.5f;
+    Press(Confirm());
+    Run(FramesFor(1.0f));
+    EXPECT_GT(passer.m_fade, 0.05f);  // half way through the turn of the view
+    EXPECT_LT(passer.m_fade, 0.95f);
+    ASSERT_TRUE(RunToPhase(kPhaseAtMachine, FramesFor(3.0f)));
+    Run(FramesFor(1.1f));
+    EXPECT_EQ(org->bystanderFade, 0.0f);
+    passer.m_drawSkip[0] = clerk.m_drawSkip[0] = 0;
+    Frame();
+    EXPECT_EQ(passer.m_drawSkip[0], 1);  // out of sight while the player plays
+    EXPECT_EQ(clerk.m_drawSkip[0], 1);
+    Press(Cancel());
+    ASSERT_EQ(org->phase, kPhaseOutside);
+    Run(30);
+    EXPECT_EQ(org->bystanderFadeOn, 0);
+    EXPECT_EQ(passer.m_fade, 1.0f);
+    EXPECT_EQ(clerk.m_fade, 1.0f);
+}
+
+TEST_P(CraneStay, EndingTheGameDuringAStayGivesBackItsHoldOnTheGameSpeedAndItsMarks) {
+    org->prizesLeft[0] = 2;
+    EnterMachine(0);
+    ASSERT_NE(org->flags & kUfoManagerRequest, 0u);
+    ASSERT_GT(manager->m_speedRequestCount, 0);
+    EXPECT_EQ(manager->m_speedRequests[manager->m_speedRequestCount - 1], 1);
+    const int32_t before = manager->m_speedRequestCount;
+    CScenarioState::SetNamedFlag(kFlagMachine1Empty, 1);
+    game->DestroyNow();
+    ASSERT_EQ(manager->m_speedRequestCount, before + 1);
+    EXPECT_EQ(uint32_t(manager->m_speedRequests[before]), uint32_t(kSpeedPop));
+    EXPECT_EQ(CScenarioState::TestNamedFlag(kFlagMachine1Empty, 1), 0);
+    EXPECT_EQ(GetActionById(kCraneGameActionId), nullptr);
+}
+
+TEST_P(CraneStay, ThePrizeFlapOpensHalfASecondIntoAWinAndTheFirstLampLightsWhileTheClawIsSteered) {
+    SetMoney(500);
+    org->prizesLeft[0] = 5;
+    EnterMachine(0);
+    Pay();
+    clawArrives = true;
+    Frame();
+    clawArrives = false;
+    Press(Confirm());
+    for (int32_t i = 0; i < 4; ++i) Frame(Confirm());
+    EXPECT_FLOAT_EQ(org->lampLevel[0], 1.0f);  // a quarter a frame while held
+    Frame();  // released: the claw stops
+    Frame();
+    EXPECT_FLOAT_EQ(org->lampLevel[0], 0.6f);  // a fifth a frame once it is not
+    org->claws[0].ChangeState(ClawState::ReturnHome);
+    clawArrives = true;
+    org->fallenPrizes[0] = 1;
+    ASSERT_TRUE(RunToPhase(kPhaseWin, 5));
+    Run(FramesFor(0.5f));
+    EXPECT_EQ(org->flapLevel, 0.0f);
+    Run(10);
+    EXPECT_NEAR(org->flapLevel, 0.2f, 0.021f);
+    Run(60);
+    EXPECT_EQ(org->flapLevel, 1.0f);
+    EXPECT_NEAR(org->flapAngle, 0.4f * 3.14159265f, 1e-5f);  // 72 degrees
+    Run(FramesFor(2.0f));
+    Press(Confirm());
+    ASSERT_NE(org->phase, kPhaseWin);
+    Run(10);
+    EXPECT_NEAR(org->flapLevel, 0.7f, 0.031f);
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameRates, CraneStay, ::testing::Values(60, 30),
+                         [](const ::testing::TestParamInfo<int32_t>& info) { return std::to_string(info.param) + "fps"; });
+
+}  // namespace
+}  // namespace crane_test

@@ -1,0 +1,227 @@
+// A crane booth run through its action frame by frame: a scripted pad, a stand-in player who can be placed
+// anywhere in the booth, and a sound layer that records what the game plays. The claw's motion and the
+// prizes' fall are scripted by the tests until the machines have their physics.
+#pragma once
+
+#include "src/minigame/14Klimbo/mini14_klimbo.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "engine/base/library_context.h"
+#include "engine/input/pad_state.h"
+#include "port/button_assignment.h"
+#include "port/graphics_settings.h"
+#include "src/action/action_manager.h"
+#include "src/action/action_pause.h"
+#include "src/input_device_manager.h"
+#include "src/minigame/14Klimbo/crane_player.h"
+#include "src/minigame/14Klimbo/crane_sound.h"
+#include "src/minigame/14Klimbo/organizer.h"
+#include "src/mission/mission_flags.h"
+#include "src/mission/mt_random.h"
+#include "src/msg/scenario_state.h"
+#include "src/save_data/save_data.h"
+
+namespace crane_test {
+
+class FakePlayer final : public mg_ufo::crane_player {
+public:
+    bool Exists() override { return alive; }
+    void GetPosition(float* out) override {
+        for (int i = 0; i < 4; ++i) out[i] = position[i];
+    }
+    int32_t GetHeading() override { return heading; }
+    float GetFade() override { return fade; }
+    void Place(const float* p, int32_t angle) override {
+        for (int i = 0; i < 3; ++i) position[i] = p[i];
+        placedAngle = angle;
+        ++placed;
+    }
+    void HideForFrame() override { ++hiddenFrames; }
+
+    bool alive = true;
+    float position[4] = {0, 0, 5, 1};
+    int32_t heading = 0;
+    float fade = 1.0f;
+    int32_t placed = 0;
+    int32_t placedAngle = 0;
+    int32_t hiddenFrames = 0;
+};
+
+class SoundRecorder final : public mg_ufo::crane_sound {
+public:
+    uint32_t PlayCue(uint32_t cueId, const float*) override {
+        cues.push_back(cueId);
+        live[++serial] = cueId;
+        return serial;
+    }
+    void StopCue(uint32_t handle) override { live.erase(handle); }
+    int32_t CueStatus(uint32_t handle) override { return live.count(handle) != 0 ? 2 : 0; }
+    void SetCueVolume(uint32_t, float) override {}
+    uint32_t PlayAmbience(const char*, int32_t, int32_t, int32_t) override { return ambience = ++serial; }
+    uint32_t PlayMusic(const char*, int32_t) override {
+        ++musicStarts;
+        return ++serial;
+    }
+    void StopStream(uint32_t, int32_t) override {}
+    void StopAllStreams(int32_t) override {}
+    void SetStreamVolume(uint32_t handle, int32_t volume, int32_t frames) override {
+        streamVolumes.push_back({handle, volume, frames});
+    }
+    bool IsStreamStarted(uint32_t) override { return false; }
+    bool IsStreamPlaying(uint32_t) override { return false; }
+    bool IsStreamActive(uint32_t) override { return false; }
+    void SetMusicManagerLevel(float level, int32_t frames) override { managerLevels.push_back({level, frames}); }
+
+    int32_t Count(uint32_t cue) const { return int32_t(std::count(cues.begin(), cues.end(), cue)); }
+
+    struct StreamVolume {
+        uint32_t handle;
+        int32_t volume, frames;
+    };
+    struct ManagerLevel {
+        float level;
+        int32_t frames;
+    };
+    std::vector<uint32_t> cues;
+    std::vector<StreamVolume> streamVolumes;
+    std::vector<ManagerLevel> managerLevels;
+    uint32_t ambience = 0;
+    std::map<uint32_t, uint32_t> live;
+    uint32_t serial = 100;
+    int32_t musicStarts = 0;
+};
+
+constexpr int32_t kFlagsUsed[] = {538, 578, 610, 955, 1063, 1064, 1065, 1066, 1393, 1394};
+
+class CraneVisit : public ::testing::TestWithParam<int32_t> {
+protected:
+    void SetUp() override {
+        player = FakePlayer{};
+        sound = SoundRecorder{};
+        clawArrives = false;
+        manager = new CActionManager();
+        g_pActionManager = manager;
+        g_pSaveData = &save;
+        savedRandom = g_pMtRandom;
+        g_pMtRandom = &random;
+        savedAttributes = MissionAttributeStandIn;
+        MissionAttributeStandIn = 0xFFFFFFFFu;  // the booth stands alone
+        savedFps = Brix::graphics_settings::instance().get_fps_mode(false);
+        Brix::graphics_settings::instance().set_fps_mode(Fps() == 30 ? 0 : 1, false);
+        for (int32_t n : kFlagsUsed) CScenarioState::SetNamedFlag(n, 0);
+        context = vqd::g_library_context;
+        ASSERT_NE(context, nullptr);
+        context->input_device_table = pads;
+        context->input_device_count = vqd::kPadStateCount;
+        new CActInputDeviceManager();
+        mg_ufo::SetCranePlayer(&player);
+        mg_ufo::SetCraneSound(&sound);
+        pause = dynamic_cast<CActionSelectPause*>(CreateAction(kSelectPauseActionId, nullptr));
+        ASSERT_NE(pause, nullptr);
+        game = dynamic_cast<CActionMini14Klimbo*>(CreateAction(kCraneGameActionId, nullptr));
+        ASSERT_NE(game, nullptr);
+        org = game->organizer;
+        ASSERT_NE(org, nullptr);
+    }
+    void TearDown() override {
+        manager->DestroyAll();
+        delete manager;
+        g_pActionManager = nullptr;
+        mg_ufo::SetCranePlayer(nullptr);
+        mg_ufo::SetCraneSound(nullptr);
+        delete g_pInputDeviceManager;
+        context->input_device_table = nullptr;
+        context->input_device_count = 0;
+        for (int32_t n : kFlagsUsed) CScenarioState::SetNamedFlag(n, 0);
+        CScenarioState::DiscardQueuedFlags();
+        Brix::graphics_settings::instance().set_fps_mode(savedFps, false);
+        MissionAttributeStandIn = savedAttributes;
+        g_pMtRandom = savedRandom;
+        g_pSaveData = nullptr;
+    }
+
+    int32_t Fps() const { return GetParam(); }
+    float Dt() const { return 1.0f / float(Fps()); }
+    // Frames that make up s seconds at the running rate.
+    int32_t FramesFor(float s) const { return int32_t(std::lround(s * float(Fps()))); }
+
+    static uint32_t Confirm() { return 1u << (ConfirmButtonIndex & 31); }
+    static uint32_t Cancel() { return 1u << (CancelButtonIndex & 31); }
+    static constexpr uint32_t kPay = vqd::ePadSquare;
+
+    // One frame: `held` down on pad 0, of which `pressed` went down this frame; the claw's motion finishes
+    // at once when `clawArrives` is set.
+    void Frame(uint32_t held = 0, uint32_t pressed = 0) {
+        if (clawArrives) org->claws[org->machine].SetArrived();
+        pads[0].held = held | pressed;
+        pads[0].pressed = pressed;
+        g_pInputDeviceManager->PreUpdate();
+        game->Update();
+        game->PostUpdate();
+        g_pInputDeviceManager->PostUpdate();
+        pads[0].held = pads[0].pressed = 0;
+        g_pInputDeviceManager->PreUpdate();
+    }
+    void Press(uint32_t buttons) { Frame(buttons, buttons); }
+    void Run(int32_t frames) {
+        for (int32_t i = 0; i < frames; ++i) Frame();
+    }
+    // Frames until the phase is p (false after the limit).
+    bool RunToPhase(uint32_t p, int32_t limit = 2000) {
+        for (int32_t i = 0; i < limit && org->phase != p; ++i) Frame();
+        return org->phase == p;
+    }
+    // The player steps into machine m's entry volume facing the machine and presses confirm; the game seats
+    // him once the view has turned. Returns at the seated phase.
+    void EnterMachine(int32_t m) {
+        Frame();  // loading
+        player.position[0] = -0.34f;
+        player.position[1] = 1.0f;
+        player.position[2] = m == 0 ? -1.5f : -3.0f;  // behind the machine's entry point, facing it
+        player.heading = 0;
+        Press(Confirm());
+        ASSERT_EQ(org->phase, mg_ufo::kPhaseEntering);
+        ASSERT_TRUE(RunToPhase(mg_ufo::kPhaseAtMachine, FramesFor(3.0f)));
+    }
+    // Pays at a seated machine (the play then starts).
+    void Pay() { Press(kPay); }
+    // From the first move: a press held for `seconds`, then the claw stops; then the second move pressed
+    // and held for `seconds2`, and the grab and drop run with the claw's motion finishing at once.
+    void PlayMoves(float seconds, float seconds2) {
+        clawArrives = true;
+        Frame();  // the claw is home
+        clawArrives = false;
+        Press(Confirm());
+        for (int32_t i = 0; i < FramesFor(seconds); ++i) Frame(Confirm());
+        ASSERT_TRUE(RunToPhase(mg_ufo::kPhaseSecondMove, FramesFor(3.0f)));
+        Press(Confirm());
+        for (int32_t i = 0; i < FramesFor(seconds2); ++i) Frame(Confirm());
+        ASSERT_TRUE(RunToPhase(mg_ufo::kPhaseGrab, FramesFor(3.0f)));
+        clawArrives = true;
+    }
+    int32_t Money() const { return save.GetCounter(0); }
+    void SetMoney(int32_t n) { save.SetCounterFor(0, n, 4); }
+
+    CActionManager* manager = nullptr;
+    CSaveData save;
+    CMtRandom random;
+    CMtRandom* savedRandom = nullptr;
+    uint32_t savedAttributes = 0;
+    int32_t savedFps = 1;
+    vqd::library_context* context = nullptr;
+    vqd::PadState pads[vqd::kPadStateCount] = {};
+    FakePlayer player;
+    SoundRecorder sound;
+    CActionSelectPause* pause = nullptr;
+    CActionMini14Klimbo* game = nullptr;
+    mg_ufo::organizer* org = nullptr;
+    bool clawArrives = false;
+};
+
+}  // namespace crane_test

@@ -1,0 +1,385 @@
+// A crane-booth visit through the game's action at 60 and 30 frames a second: walking up to a machine,
+// being seated, paying, the two moves, the grab, the drop, a win and its prizes, and leaving.
+#include "tests/src/minigame/14Klimbo/crane_visit_fixture.h"
+
+#include "src/cse/sprite.h"
+#include "src/map/action_map_manager.h"
+
+namespace crane_test {
+namespace {
+
+using namespace mg_ufo;
+
+TEST_P(CraneVisit, TheGameIsActiveFromTheEntryThroughAWinAndNotWhileLoadingOrOutside) {
+    EXPECT_EQ(game->IsGameActive(), 0);  // loading has not run yet
+    EXPECT_FALSE(game->IsReady());
+    Frame();
+    EXPECT_TRUE(game->IsReady());
+    EXPECT_EQ(org->phase, kPhaseOutside);
+    EXPECT_EQ(game->IsGameActive(), 0);
+    player.position[0] = -0.34f;
+    player.position[1] = 1.0f;
+    player.position[2] = -1.5f;
+    Press(Confirm());
+    EXPECT_EQ(org->phase, kPhaseEntering);
+    EXPECT_EQ(game->IsGameActive(), 1);
+    org->prizesLeft[0] = 4;
+    ASSERT_TRUE(RunToPhase(kPhaseAtMachine, FramesFor(3.0f)));
+    EXPECT_EQ(game->IsGameActive(), 1);
+    org->claws[0].ChangeState(ClawState::ReturnHome);  // as an earlier stay leaves it
+    org->fallenPrizes[0] = 1;
+    clawArrives = true;
+    ASSERT_TRUE(RunToPhase(kPhaseWin, 5));
+    EXPECT_EQ(game->IsGameActive(), 1);
+}
+
+TEST_P(CraneVisit, TheBoothCameraIsTakenOnlyAfterThirtyFramesWithAPlayer) {
+    player.alive = false;
+    Run(40);
+    EXPECT_EQ(org->cam.taken, 0);
+    player.alive = true;
+    Run(30);
+    EXPECT_EQ(org->flags & kUfoCameraTaken, 0u);
+    Frame();
+    EXPECT_EQ(org->cam.taken, 1);
+    EXPECT_NE(org->flags & kUfoCameraTaken, 0u);
+}
+
+TEST_P(CraneVisit, RefillRequestsForBothMachinesInOneFrameAreServedOneAFrame) {
+    Frame();
+    CScenarioState::SetNamedFlag(kFlagRefill0, 1);
+    CScenarioState::SetNamedFlag(kFlagRefill1, 1);
+    Frame();
+    EXPECT_EQ(org->refills[0], 1);
+    EXPECT_EQ(org->refills[1], 0);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(kFlagRefill0, 1), 0);
+    EXPECT_NE(CScenarioState::TestNamedFlag(kFlagRefill1, 1), 0);
+    Frame();
+    EXPECT_EQ(org->refills[1], 1);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(kFlagRefill1, 1), 0);
+}
+
+struct FacingCase {
+    float turns;  // heading in half turns (pi = 1)
+    bool prompt;
+};
+
+TEST_P(CraneVisit, TheEntryPromptShowsOnlyWithinPointFourPiOfFacingTheMachine) {
+    const FacingCase cases[] = {{0.0f, true}, {0.39f, true}, {-0.39f, true}, {0.41f, false}, {-0.41f, false}, {1.0f, false}};
+    Frame();
+    player.position[0] = -0.34f;
+    player.position[1] = 1.0f;
+    player.position[2] = -1.5f;  // the entry point lies straight ahead along +z
+    for (const FacingCase& c : cases) {
+        ClearSubmittedSpriteCommands();
+        player.heading = int32_t(std::lround(c.turns * 32768.0f)) & 0xFFFF;
+        Frame();
+        const auto& commands = GetSubmittedSpriteCommands();
+        const bool shown = std::any_of(commands.begin(), commands.end(), [](const auto& r) { return r.words[0] == 3; });
+        EXPECT_EQ(shown, c.prompt) << c.turns;
+        EXPECT_EQ(org->phase, kPhaseOutside);
+    }
+    player.position[2] = 5.0f;  // outside both entry volumes
+    player.heading = 0;
+    Press(Confirm());
+    EXPECT_EQ(org->phase, kPhaseOutside);
+    ClearSubmittedSpriteCommands();
+}
+
+TEST_P(CraneVisit, SeatingPlacesThePlayerAtTheChosenMachineAfterTheViewHasTurned) {
+    org->prizesLeft[1] = 3;
+    EnterMachine(1);
+    EXPECT_EQ(org->machine, 1);
+    EXPECT_EQ(player.placed, 1);
+    EXPECT_FLOAT_EQ(player.position[2], -2.634f);
+    EXPECT_EQ(uint32_t(player.placedAngle), 0xFFE2EAA0u);
+    EXPECT_EQ(org->cam.GetMode(), 2);
+    EXPECT_NE(org->flags & (kUfoAtMachine | kUfoPlayerFollowsFade), 0u);
+    EXPECT_LT(org->bystanderFade, 0.5f);
+    EXPECT_GT(player.hiddenFrames, 0);
+}
+
+struct PayCase {
+    int32_t money;
+    int32_t credits;
+    int32_t moneyAfter;
+};
+
+TEST_P(CraneVisit, PayingNeedsFiveHundredAndGivesExactlyThreeCredits) {
+    const PayCase cases[] = {{499, 0, 499}, {500, 3, 0}, {1200, 3, 700}};
+    for (const PayCase& c : cases) {
+        SetMoney(c.money);
+        org->prizesLeft[0] = 5;
+        EnterMachine(0);
+        Run(FramesFor(1.0f));
+        EXPECT_EQ(org->hudElements[kHudPay]->IsVisible(), c.money >= kCranePrice) << c.money;
+        Pay();
+        EXPECT_EQ(org->credits[0], c.credits) << c.money;
+        EXPECT_EQ(Money(), c.moneyAfter) << c.money;
+        EXPECT_EQ(sound.Count(kCueCoin), c.credits != 0 ? 1 : 0) << c.money;
+        EXPECT_EQ(org->phase, c.credits != 0 ? kPhaseFirstMove : kPhaseAtMachine) << c.money;
+        org->AddCredits(5);
+        EXPECT_EQ(org->credits[0], kMaxCredits);
+        org->AddCredits(-9);
+        EXPECT_EQ(org->credits[0], 0);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_P(CraneVisit, TheCreditCounterWalksOneCreditEveryFiftiethOfASecond) {
+    SetMoney(500);
+    org->prizesLeft[0] = 5;
+    EnterMachine(0);
+    Pay();
+    int32_t frames = 0;
+    std::vector<int32_t> seen{org->shownCredits[0]};
+    while (org->shownCredits[0] != 3 && frames < 60) {
+        Frame();
+        ++frames;
+        if (seen.empty() || seen.back() != org->shownCredits[0]) seen.push_back(org->shownCredits[0]);
+    }
+    EXPECT_EQ(seen, (std::vector<int32_t>{0, 1, 2, 3}));
+    EXPECT_NEAR(float(frames) * Dt(), 0.15f, Dt() + 0.001f);
+    EXPECT_EQ(org->hudElements[kHudCredits]->digit, 3);
+}
+
+TEST_P(CraneVisit, CancelLeavesAnEmptyMachineAndTheViewIsHandedBack) {
+    SetMoney(0);
+    org->prizesLeft[0] = 5;
+    EnterMachine(0);
+    const int32_t counted = g_completedCategoryCounts;
+    Press(Cancel());  // within the first second nothing happens
+    EXPECT_EQ(org->phase, kPhaseAtMachine);
+    Run(FramesFor(1.0f));
+    EXPECT_TRUE(org->hudElements[kHudLeave]->IsVisible());
+    Press(Cancel());
+    EXPECT_EQ(org->phase, kPhaseOutside);
+    EXPECT_EQ(game->IsGameActive(), 0);
+    EXPECT_EQ(org->cam.GetMode(), 11);
+    EXPECT_EQ(org->blendFrames, 30);
+    EXPECT_EQ(org->flags & (kUfoAtMachine | kUfoPlayerFollowsFade | kUfoManagerRequest), 0u);
+    EXPECT_EQ(g_completedCategoryCounts, counted + 1);
+    EXPECT_EQ(org->savedPingPong, INT_MAX);
+}
+
+TEST_P(CraneVisit, WithCreditsLeftCancelKeepsThePlayerButAQuitLeavesAndTheCreditsAreLost) {
+    SetMoney(500);
+    org->prizesLeft[0] = 5;
+    EnterMachine(0);
+    Pay();
+    ASSERT_EQ(org->phase, kPhaseFirstMove);
+    pause->m_quitRequest = 1;
+    Frame();
+    EXPECT_EQ(org->phase, kPhaseAtMachine);  // the play is given up first
+    pause->m_quitRequest = 0;
+    Run(FramesFor(1.2f));
+    Press(Cancel());
+    EXPECT_EQ(org->phase, kPhaseAtMachine);
+    EXPECT_EQ(org->credits[0], 3);
+    pause->m_quitRequest = 1;
+    Frame();
+    EXPECT_EQ(org->phase, kPhaseOutside);
+    EXPECT_EQ(org->credits[0], 0);
+    EXPECT_EQ(org->cam.GetMode(), 1);
+    EXPECT_EQ(org->quitFade, 1);
+    EXPECT_EQ(pause->m_quitRequest, 0);
+    EXPECT_EQ(pause->m_inputDelay, 30);
+}
+
+TEST_P(CraneVisit, APrizeThatFallsWhileTheClawWaitsAtHomeIsAWinAtOnce) {
+    org->prizesLeft[0] = 5;
+    EnterMachine(0);
+    clawArrives = true;
+    org->claws[0].ChangeState(ClawState::ReturnHome);
+    org->fallenPrizes[0] = 1;
+    org->fallenKind[0] = 6;
+    Frame();
+    EXPECT_EQ(org->phase, kPhaseWin);
+    EXPECT_EQ(org->cam.GetMode(), 10);
+    Run(FramesFor(8.5f));
+    EXPECT_EQ(org->awardedPrizes, 1);
+    EXPECT_EQ(org->wonByKind.data[6], 1);
+    EXPECT_EQ(org->prizesLeft[0], 4);
+    Press(Confirm());  // no credits: back to waiting at the machine
+    EXPECT_EQ(org->phase, kPhaseAtMachine);
+}
+
+TEST_P(CraneVisit, AShortTapMovesTheClawATenthOfASecondAndAReleaseAfterThatStopsItAtOnce) {
+    SetMoney(500);
+    org->prizesLeft[0] = 5;
+    EnterMachine(0);
+    Pay();
+    clawArrives = true;
+    Frame();
+    clawArrives = false;
+    Press(Confirm());
+    ASSERT_EQ(org->claws[0].GetState(), ClawState::MoveSideways);
+    EXPECT_EQ(org->credits[0], 2);
+    EXPECT_EQ(sound.Count(kCueFirstMove), 1);
+    int32_t frames = 0;
+    while (!org->claws[0].IsArrived() && frames < 60) {
+        Frame();
+        ++frames;
+    }
+    EXPECT_GE(float(frames) * Dt(), 0.1f - 0.001f);
+    EXPECT_LE(float(frames) * Dt(), 0.1f + Dt() + 0.001f);
+    EXPECT_EQ(sound.Count(kVoiceCues[int32_t(Voice::FirstMoveReleased)][0]), 1);
+    // Arrived: a second later the second move begins.
+    ASSERT_TRUE(RunToPhase(kPhaseSecondMove, FramesFor(1.2f)));
+    EXPECT_EQ(org->claws[0].GetState(), ClawState::Idle);
+    EXPECT_EQ(org->cam.GetMode(), 6);
+}
+
+TEST_P(CraneVisit, TheSecondMoveRunsAtLeastOneSecondHoweverShortThePress) {
+    SetMoney(500);
+    org->prizesLeft[0] = 5;
+    EnterMachine(0);
+    Pay();
+    clawArrives = true;
+    Frame();
+    clawArrives = false;
+    Press(Confirm());
+    for (int32_t i = 0; i < FramesFor(0.5f); ++i) Frame(Confirm());
+    ASSERT_TRUE(RunToPhase(kPhaseSecondMove, FramesFor(2.0f)));
+    Press(Confirm());
+    ASSERT_EQ(org->claws[0].GetState(), ClawState::MoveDepth);
+    float stoppedAt = -1;  // the phase time the stopping frame saw
+    for (int32_t i = 0; i < FramesFor(2.0f) && stoppedAt < 0; ++i) {
+        const float seen = org->phaseTime;
+        Frame();
+        if (org->claws[0].IsArrived() || org->phase == kPhaseGrab) stoppedAt = seen;
+    }
+    EXPECT_GT(stoppedAt, 1.0f);
+    EXPECT_LE(stoppedAt, 1.0f + Dt() + 0.001f);
+    EXPECT_EQ(org->phase, kPhaseGrab);  // the first move's hold time already passed a second
+    EXPECT_EQ(org->claws[0].GetState(), ClawState::Open);
+    EXPECT_EQ(sound.Count(kCueSecondMoveEnded), 1);
+}
+
+// The whole try: grab, drop, a prize falls during the drop, the win, the award after eight seconds and the
+// next play with the credits left.
+TEST_P(CraneVisit, AWonPrizeIsHandedOutAfterEightSecondsAndTheNextPlayFollows) {
+    SetMoney(500);
+    org->prizesLeft[0] = 5;
+    EnterMachine(0);
+    Pay();
+    PlayMoves(0.5f, 0.2f);
+    std::vector<ClawState> states;
+    for (int32_t i = 0; i < FramesFor(12.0f) && org->phase != kPhaseDrop; ++i) {
+        Frame();
+        if (states.empty() || states.back() != org->claws[0].GetState()) states.push_back(org->claws[0].GetState());
+    }
+    ASSERT_EQ(org->phase, kPhaseDrop);
+    EXPECT_EQ(states, (std::vector<ClawState>{ClawState::Open, ClawState::Lower, ClawState::Close, ClawState::Raise,
+                                              ClawState::CarryToChute}));
+    EXPECT_EQ(sound.Count(kCueClose), 1);
+    EXPECT_EQ(sound.Count(kCueRaise), 1);
+    Run(FramesFor(1.2f));
+    EXPECT_EQ(org->claws[0].GetState(), ClawState::Release);
+    org->fallenPrizes[0] = 2;  // the released load lands in the chute
+    org->fallenKind[0] = 5;
+    ASSERT_TRUE(RunToPhase(kPhaseWin, FramesFor(1.0f)));
+    int32_t frames = 0;
+    while (org->awardedPrizes == 0 && frames < FramesFor(10.0f)) {
+        Frame();
+        ++frames;
+    }
+    EXPECT_NEAR(float(frames) * Dt(), 8.0f, 3 * Dt());
+    EXPECT_EQ(org->awardedPrizes, 2);
+    EXPECT_EQ(org->wonByKind.data[5], 2);
+    EXPECT_TRUE(org->hudElements[kHudWinBanner]->IsVisible() == false);
+    EXPECT_EQ(sound.Count(kVoiceCues[int32_t(Voice::Win)][0]), 1);
+    EXPECT_EQ(org->claws[0].GetState(), ClawState::Idle);
+    Press(Confirm());
+    EXPECT_EQ(org->phase, kPhaseFirstMove);  // two credits are left
+    EXPECT_EQ(org->prizesLeft[0], 3);
+    EXPECT_EQ(org->playFinished, 1);
+    EXPECT_EQ(org->claws[0].GetState(), ClawState::ReturnHome);
+}
+
+TEST_P(CraneVisit, ConfirmAfterTwoSecondsOfAWinHandsThePrizesOutAtOnce) {
+    SetMoney(500);
+    org->prizesLeft[0] = 1;
+    EnterMachine(0);
+    Pay();
+    PlayMoves(0.3f, 0.0f);
+    ASSERT_TRUE(RunToPhase(kPhaseDrop, FramesFor(12.0f)));
+    org->fallenPrizes[0] = 1;
+    ASSERT_TRUE(RunToPhase(kPhaseWin, FramesFor(3.0f)));
+    Run(FramesFor(1.0f));
+    Press(Confirm());  // too early: nothing
+    EXPECT_EQ(org->phase, kPhaseWin);
+    Run(FramesFor(1.2f));
+    Press(Cancel());
+    EXPECT_EQ(org->awardedPrizes, 1);
+    EXPECT_EQ(org->phase, kPhaseAtMachine);  // the machine is empty now
+    EXPECT_EQ(org->cam.GetMode(), 2);
+    EXPECT_EQ(pause->m_menuKind, 1);
+}
+
+TEST_P(CraneVisit, AQuitRequestInAnyPhaseOfATrySendsTheClawHomeAndWaitsAtTheMachine) {
+    for (uint32_t quitIn = kPhaseFirstMove; quitIn <= kPhaseWin; ++quitIn) {
+        SetMoney(500);
+        org->prizesLeft[0] = 5;
+        EnterMachine(0);
+        Pay();
+        if (quitIn >= kPhaseSecondMove) {
+            clawArrives = true;
+            Frame();
+            clawArrives = false;
+            Press(Confirm());
+            ASSERT_TRUE(RunToPhase(kPhaseSecondMove, FramesFor(3.0f)));
+        }
+        if (quitIn >= kPhaseGrab) {
+            Press(Confirm());
+            ASSERT_TRUE(RunToPhase(kPhaseGrab, FramesFor(3.0f)));
+            clawArrives = true;
+        }
+        if (quitIn >= kPhaseDrop) {
+            ASSERT_TRUE(RunToPhase(kPhaseDrop, FramesFor(12.0f)));
+        }
+        if (quitIn == kPhaseWin) {
+            org->fallenPrizes[0] = 1;
+            ASSERT_TRUE(RunToPhase(kPhaseWin, FramesFor(3.0f)));
+        }
+        ASSERT_EQ(org->phase, quitIn);
+        pause->m_quitRequest = 1;
+        Frame();
+        EXPECT_EQ(org->phase, kPhaseAtMachine) << quitIn;
+        EXPECT_EQ(org->claws[0].GetState(), ClawState::ReturnHome) << quitIn;
+        EXPECT_EQ(org->cam.GetMode(), 2) << quitIn;
+        EXPECT_NE(org->flags & kUfoBoothLoopRestart, 0u) << quitIn;
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_P(CraneVisit, TheOptionsPageHidesAndShowsEveryHudElement) {
+    Frame();
+    game->HideHud();
+    for (ufo2d_element* e : org->hudElements) EXPECT_EQ(e->hidden, 1);
+    game->ShowHud();
+    for (ufo2d_element* e : org->hudElements) EXPECT_EQ(e->hidden, 0);
+}
+
+TEST_P(CraneVisit, TheActionDrivesTheOrganizerAndItsHudAndCameraAsChildTasks) {
+    ASSERT_EQ(org->ChildCount(), 2u);
+    EXPECT_EQ(org->ChildAt(0), static_cast<task*>(&org->hud));
+    EXPECT_EQ(org->ChildAt(1), static_cast<task*>(&org->cam));
+    EXPECT_EQ(org->hud.queue, game->queue);  // the HUD loads in the action's queue
+    EXPECT_EQ(org->cam.GetMode(), 1);
+    EXPECT_NE(org->flags & kUfoStandAlone, 0u);
+    EXPECT_EQ(org->wonByKind.count, uint32_t(kPrizeKinds));
+    // Otherwise it answers the pause and menu questions as every minigame does.
+    EXPECT_EQ(game->GetPriority(), 9);
+    EXPECT_EQ(game->IsSelectMenuRequested(), 0);
+    EXPECT_TRUE(game->CanPause());
+    EXPECT_EQ(game->GetKind(), kPauseNoOpinion);
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameRates, CraneVisit, ::testing::Values(60, 30),
+                         [](const ::testing::TestParamInfo<int32_t>& info) { return std::to_string(info.param) + "fps"; });
+
+}  // namespace
+}  // namespace crane_test
