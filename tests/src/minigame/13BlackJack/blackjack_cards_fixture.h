@@ -9,6 +9,11 @@
 
 namespace zelk_test {
 
+// Rank indices by name.
+namespace bj_rank {
+constexpr int32_t A = 0, J = 10, Q = 11, K = 12, T = 9;
+}  // namespace bj_rank
+
 class BJCards {
 public:
     // A card of the rank index (0 ace ... 12 king), suit 0.

@@ -14,7 +14,7 @@
 namespace {
 
 namespace bj = mng_blackjack;
-constexpr int32_t A = 0, K = 12, Q = 11, J = 10, T = 9;
+using namespace zelk_test::bj_rank;
 
 // ---- hand
 
