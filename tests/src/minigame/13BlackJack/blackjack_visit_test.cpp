@@ -308,4 +308,69 @@ TEST_F(BlackjackVisit, AnAmbienceThatCannotStartDoesNotHoldTheGreeting) {
     EXPECT_TRUE(table()->talk->Said(bj::kTalkTable, 0));
 }
 
+TEST_F(BlackjackVisit, TheChallengeIsOfferedAfterTheCountedRoundsAndItsStakeLowersTheCounterOnlyWhenPlaced) {
+    struct Case {
+        uint32_t heldAtChallenge;
+        uint32_t wantBet;
+        int32_t wantCounter;
+    };
+    // 600 chips at the low rate; a tied first round keeps them; the challenge stake is 500. Chips short of it
+    // (held 400) leave the bet of the last round and the counter untouched.
+    for (const Case c : {Case{600, 500, 100}, Case{400, 10, 600}}) {
+        StoryFlags(false, true);
+        save.SetCounterFor(1, 600, 4);
+        visited.clear();
+        Enter();
+        table()->roundsBeforeOffer = 1;
+        table()->menu->answers[bj::kMenuChallenge] = 0;
+        table()->menu->answers[bj::kMenuContinue] = 1;
+        ASSERT_TRUE(RunUntil(bj::BJ_STATE_BETTING));
+        EXPECT_EQ(bj::BJMinimumBet, 10);
+        EXPECT_EQ(bj::BJRateLevel, 1);
+        NextCards({T, T, T, T, T, T, T, T, T, T, T, T});
+        StakeWhenAsked(10);
+        if (HasFailure()) return;
+        ASSERT_TRUE(RunUntil(bj::BJ_STATE_OFFER_CHALLENGE)) << "20 against 20 ties and the offer comes after one round";
+        EXPECT_EQ(save.GetCounter(1), 600);
+        table()->human->SetChipsHeld(c.heldAtChallenge);
+        ASSERT_TRUE(RunUntil(bj::BJ_STATE_DEAL));
+        EXPECT_EQ(bj::BJMode, bj::BJ_MODE_CHALLENGE);
+        EXPECT_EQ(table()->winRate, 3.0f);
+        EXPECT_EQ(table()->human->chips.bet, c.wantBet) << c.heldAtChallenge;
+        EXPECT_EQ(save.GetCounter(1), c.wantCounter) << c.heldAtChallenge;
+        manager.DestroyAll();
+        CScenarioState::Destroy();
+    }
+}
+
+TEST_F(BlackjackVisit, TheRulePagesAndTheItemWindowInterruptTheBettingAndGiveItBack) {
+    Enter();
+    EXPECT_FALSE(table()->state >= bj::BJ_STATE_CHOOSE_COURSE);
+    Frame(0x4);
+    EXPECT_NE(table()->state, uint32_t(bj::BJ_STATE_RULE_PAGES)) << "no rule pages before the table is set";
+    for (int i = 0; i < 600 && !(table()->state == bj::BJ_STATE_BETTING && table()->humanBetting != 0); ++i) Frame();
+    Frame();
+    CActionMinigameBet* w = StakeWindow();
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->m_betFlags & kMinigameBetOpen, 0u);
+    Frame(0x4);
+    Frame();
+    EXPECT_EQ(table()->state, uint32_t(bj::BJ_STATE_RULE_PAGES));
+    EXPECT_EQ(table()->rulesOpen, 1);
+    Frame(1u << CancelButtonIndex);
+    EXPECT_EQ(table()->state, uint32_t(bj::BJ_STATE_BETTING));
+    EXPECT_EQ(table()->rulesOpen, 0);
+    Frame();
+    EXPECT_EQ(table()->itemPrompt, 1) << "the human bets with no charm";
+    Frame(0x8);
+    Frame();
+    EXPECT_EQ(table()->state, uint32_t(bj::BJ_STATE_USE_ITEM));
+    EXPECT_EQ(w->m_betFlags & kMinigameBetOpen, 0u) << "the stake window waits behind the item window";
+    // No talk service here: the window is gone at once and nothing was used.
+    Frame();
+    EXPECT_EQ(table()->state, uint32_t(bj::BJ_STATE_BETTING));
+    EXPECT_NE(w->m_betFlags & kMinigameBetOpen, 0u);
+    EXPECT_EQ(table()->charm, uint32_t(bj::kBJCharmNone));
+}
+
 }  // namespace
