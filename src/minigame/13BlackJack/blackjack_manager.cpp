@@ -6,6 +6,7 @@
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
+#include "src/cse/sprite.h"
 #include "src/hud/press_notice.h"
 #include "src/input_device_manager.h"
 #include "src/minigame/13BlackJack/blackjack_camera.h"
@@ -54,6 +55,7 @@ constexpr uint32_t kBJHudTurnBits = 0x40 | 0x80 | 0x100 | 0x800;
 constexpr uint32_t kBJCueBetting = 0x145000A;
 constexpr uint32_t kBJCueBetsDone = 0x1450009;
 constexpr uint32_t kBJCueMenu = 0x1450010;
+constexpr int32_t kBJItemPromptSprite = 18;
 constexpr uint32_t kBJSheets[2] = {1, 325};
 constexpr uint32_t kBJVoiceSheets[4][2] = {{1238, 151}, {1381, 1370}, {1382, 1347}, {1383, 1348}};
 constexpr const char* kBJCpuTables[3] = {"data/minigame/blackjack/ai_headhand.bin", "data/minigame/blackjack/ai_softhand.bin",
@@ -250,7 +252,8 @@ bool CBJManager::AdvanceSeat() {
     return false;
 }
 
-bool CBJManager::DoubleStepFrame() const { return g_pActionManager != nullptr && g_pActionManager->m_framesPerSecond == 30; }
+// At 30 frames a second the engine steps twice the time per frame; the table's counters then advance by 2.
+bool CBJManager::DoubleStepFrame() const { return g_pActionManager != nullptr && g_pActionManager->GetScaledDeltaTime(0) >= 1.5f; }
 
 uint32_t CBJManager::PadBits() const {
     const PadButtonState* pad = listener != nullptr ? listener->GetInputState() : nullptr;
@@ -352,6 +355,11 @@ void CBJManager::Update() {
     }
     if (gate) {
         itemPrompt = state == BJ_STATE_BETTING && humanBetting != 0 && charm == kBJCharmNone ? 1 : 0;
+        if (itemPrompt != 0) {
+            CSpriteCommand prompt;
+            prompt.SetParam(3, kBJItemPromptSprite);
+            prompt.Submit();
+        }
         if (state < BJ_STATE_COUNT) (this->*kHandlers[state])();
         ShortcutKeys();
     }

@@ -10,6 +10,7 @@
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
 #include "src/cse/font.h"
+#include "src/cse/sprite.h"
 #include "src/input_device_manager.h"
 #include "src/minigame/13BlackJack/blackjack_camera.h"
 #include "src/minigame/13BlackJack/blackjack_dealer.h"
@@ -234,6 +235,33 @@ TEST_F(BlackjackVisit, AnAceUpCardSkipsTheInsuranceWhenTheHumanCannotCoverHalfTh
     }
 }
 
+TEST_F(BlackjackVisit, TheUpCardWaitLastsSixtyFramesOfTimeAtEitherFrameRate) {
+    struct Case {
+        float step;
+        int32_t minFrames, maxFrames;
+    };
+    for (const Case c : {Case{1.0f, 59, 62}, Case{2.0f, 29, 32}}) {
+        visited.clear();
+        manager.m_globalTimeScale = c.step;
+        Enter();
+        table()->menu->answers[bj::kMenuContinue] = 1;
+        StakeWhenAsked(100);
+        if (HasFailure()) return;
+        ASSERT_TRUE(RunUntil(bj::BJ_STATE_SHOW_UP_CARD));
+        int32_t frames = 0;
+        while (table()->dealer->TestFlags(bj::kDealerHoleDown) == 0 && frames++ < 100) Frame();
+        frames = 0;
+        while (table()->state == bj::BJ_STATE_SHOW_UP_CARD && frames < 200) {
+            Frame();
+            ++frames;
+        }
+        EXPECT_GE(frames, c.minFrames) << c.step;
+        EXPECT_LE(frames, c.maxFrames) << c.step;
+        manager.DestroyAll();
+    }
+    manager.m_globalTimeScale = 1.0f;
+}
+
 TEST_F(BlackjackVisit, ConfirmEndsTheUpCardWaitAtOnce) {
     Enter();
     table()->menu->answers[bj::kMenuContinue] = 1;
@@ -338,6 +366,7 @@ TEST_F(BlackjackVisit, TheChallengeIsOfferedAfterTheCountedRoundsAndItsStakeLowe
         EXPECT_EQ(table()->winRate, 3.0f);
         EXPECT_EQ(table()->human->chips.bet, c.wantBet) << c.heldAtChallenge;
         EXPECT_EQ(save.GetCounter(1), c.wantCounter) << c.heldAtChallenge;
+        EXPECT_EQ(table()->shoe->next, 24u) << "the shoe is filled once a visit: the challenge does not refill it";
         manager.DestroyAll();
         CScenarioState::Destroy();
     }
@@ -360,8 +389,11 @@ TEST_F(BlackjackVisit, TheRulePagesAndTheItemWindowInterruptTheBettingAndGiveItB
     Frame(1u << CancelButtonIndex);
     EXPECT_EQ(table()->state, uint32_t(bj::BJ_STATE_BETTING));
     EXPECT_EQ(table()->rulesOpen, 0);
+    ClearSubmittedSpriteCommands();
     Frame();
     EXPECT_EQ(table()->itemPrompt, 1) << "the human bets with no charm";
+    ASSERT_EQ(GetSubmittedSpriteCommands().size(), 1u);
+    EXPECT_EQ(GetSubmittedSpriteCommands()[0].words[3], 18) << "the item button prompt";
     Frame(0x8);
     Frame();
     EXPECT_EQ(table()->state, uint32_t(bj::BJ_STATE_USE_ITEM));
