@@ -1,5 +1,6 @@
 #include "src/minigame/13BlackJack/blackjack_manager.h"
 
+#include <cmath>
 #include <new>
 
 #include "engine/input/input_keyboard.h"
@@ -9,6 +10,7 @@
 #include "src/cse/sprite.h"
 #include "src/hud/press_notice.h"
 #include "src/input_device_manager.h"
+#include "src/light_manager/light_manager.h"
 #include "src/minigame/13BlackJack/blackjack_camera.h"
 #include "src/minigame/13BlackJack/blackjack_chips.h"
 #include "src/minigame/13BlackJack/blackjack_cpu_file.h"
@@ -872,6 +874,18 @@ void CBJManager::StateUseItem() {
 // ---- drawing
 
 void CBJManager::DrawTable() {
+    if (CActLightManager* lights = GetLightManager()) {
+        // The casino's sun: elevation -0.714 rad turned a quarter of pi about the vertical; two light levels of
+        // 0.35 and light 0 of set 1 straight down.
+        const float a = -0.7139983f, b = 0.7853982f;
+        const float sun[4] = {std::cos(a) * std::cos(b), std::sin(a), -std::cos(a) * std::sin(b), 0.0f};
+        lights->SetShadowDirection(sun);
+        lights->SetShadowDensity(0, 0.35f);
+        lights->SetShadowDensity(1, 0.35f);
+        const float down[4] = {0.0f, -1.0f, 0.0f, 0.0f};
+        lights->SetDirLightDir(1, 0, down);
+        lights->SetDirLightIntensity(1, 0, 0.98f);
+    }
     if (chipPool != nullptr) chipPool->Draw();
     if (seats != nullptr) seats->Draw();
 }

@@ -12,6 +12,8 @@
 #include "src/cse/font.h"
 #include "src/cse/sprite.h"
 #include "src/input_device_manager.h"
+#include "src/light_manager/light_manager.h"
+#include "src/scene/scene_pass.h"
 #include "src/minigame/13BlackJack/blackjack_camera.h"
 #include "src/minigame/13BlackJack/blackjack_dealer.h"
 #include "src/minigame/13BlackJack/blackjack_dealer_talk.h"
@@ -403,6 +405,42 @@ TEST_F(BlackjackVisit, TheRulePagesAndTheItemWindowInterruptTheBettingAndGiveItB
     EXPECT_EQ(table()->state, uint32_t(bj::BJ_STATE_BETTING));
     EXPECT_NE(w->m_betFlags & kMinigameBetOpen, 0u);
     EXPECT_EQ(table()->charm, uint32_t(bj::kBJCharmNone));
+}
+
+TEST_F(BlackjackVisit, TheTablePassSetsTheCasinoSunAndTheLightFromAbove) {
+    auto* lights = dynamic_cast<CActLightManager*>(CreateAction(kLightManagerActionId, nullptr));
+    ASSERT_NE(lights, nullptr);
+    ASSERT_EQ(GetLightManager(), lights);
+    Enter();
+    SceneCameras.currentPass = 10;
+    action->Draw();
+    EXPECT_NEAR(lights->shadowDirection[0], 0.5344f, 1e-4f);
+    EXPECT_NEAR(lights->shadowDirection[1], -0.6549f, 1e-4f);
+    EXPECT_NEAR(lights->shadowDirection[2], -0.5344f, 1e-4f);
+    EXPECT_FLOAT_EQ(lights->shadowDensity[0], 0.35f);
+    EXPECT_FLOAT_EQ(lights->shadowDensity[1], 0.35f);
+    EXPECT_FLOAT_EQ(lights->GetDirLightIntensity(1, 0), 0.98f);
+    float direction[4] = {}, unused[4] = {};
+    lights->GetDirLightDir(1, 0, direction, unused);
+    EXPECT_FLOAT_EQ(direction[1], -1.0f);
+    // The 2-D pass draws the HUD, except under the covered screen mode.
+    SceneCameras.currentPass = 22;
+    action->Draw();
+    EXPECT_EQ(table()->hud->draws, 1);
+    manager.m_gameMode = 12;
+    action->Draw();
+    EXPECT_EQ(table()->hud->draws, 1);
+    manager.m_gameMode = 0;
+}
+
+TEST_F(BlackjackVisit, LeavingTheTableReleasesItAndGivesItsRequestUp) {
+    Enter();
+    const int32_t requests = manager.m_speedRequestCount;
+    EXPECT_GE(requests, 1) << "the table pushed its request when it opened";
+    EXPECT_NE(table()->listener, nullptr);
+    manager.DestroyAll();
+    EXPECT_EQ(bj::g_pBJManager, nullptr);
+    EXPECT_EQ(manager.m_speedRequestCount, requests + 1) << "and gave it up once";
 }
 
 }  // namespace
