@@ -443,4 +443,37 @@ TEST_F(BlackjackVisit, LeavingTheTableReleasesItAndGivesItsRequestUp) {
     EXPECT_EQ(manager.m_speedRequestCount, requests + 1) << "and gave it up once";
 }
 
+TEST_F(BlackjackVisit, ActiveCharmsDealTheHumanABlackjackOrBustTheDealer) {
+    // Lucky deal: whatever the shoe holds, the human's two cards make 21.
+    Enter();
+    table()->menu->answers[bj::kMenuContinue] = 1;
+    ASSERT_TRUE(RunUntil(bj::BJ_STATE_BETTING));
+    table()->charm = bj::kBJCharmLuckyDeal;
+    table()->charmUsesLeft = bj::kBJCharmUses;
+    StakeWhenAsked(100);
+    if (HasFailure()) return;
+    ASSERT_TRUE(RunUntil(bj::BJ_STATE_SETTLE));
+    EXPECT_TRUE(Visited(bj::BJ_STATE_PLAYER_BLACKJACK));
+    EXPECT_EQ(table()->charmUsesLeft, bj::kBJCharmUses - 1);
+    manager.DestroyAll();
+
+    // Dealer bust: the dealer's 16 draws the six it needs for 22.
+    visited.clear();
+    save.SetCounterFor(1, 5000, 4);
+    Enter();
+    table()->menu->answers[bj::kMenuContinue] = 1;
+    ASSERT_TRUE(RunUntil(bj::BJ_STATE_BETTING));
+    table()->charm = bj::kBJCharmDealerBust;
+    table()->charmUsesLeft = bj::kBJCharmUses;
+    NextCards({T, T, T, T, T, T, T, T, 8, T, T, 5});
+    StakeWhenAsked(100);
+    if (HasFailure()) return;
+    ASSERT_TRUE(RunUntil(bj::BJ_STATE_SETTLE));
+    EXPECT_NE(table()->dealer->TestHandState(bj::kHandBust), 0u);
+    EXPECT_EQ(table()->dealer->hand->total, 22u);
+    EXPECT_EQ(table()->charmUsesLeft, bj::kBJCharmUses - 1);
+    ASSERT_TRUE(RunUntil(bj::BJ_STATE_ASK_CONTINUE));
+    EXPECT_EQ(save.GetCounter(1), 5100);
+}
+
 }  // namespace
