@@ -476,4 +476,51 @@ TEST_F(BlackjackVisit, ActiveCharmsDealTheHumanABlackjackOrBustTheDealer) {
     EXPECT_EQ(save.GetCounter(1), 5100);
 }
 
+TEST_F(BlackjackVisit, TheDealersLastLineNamesItsStandingTotalOrItsBust) {
+    struct Case {
+        int32_t hole, third;  // the dealer's ten and hole card, then its next card
+        int32_t wantLine;
+    };
+    const Case cases[] = {{6, 0, 10}, {T, 0, 13}, {8, 0, 12}, {4, 6, 9 + 7}};  // 17, 20, 19; 15 + 7 = 22: bust
+    for (const Case& c : cases) {
+        visited.clear();
+        save.SetCounterFor(1, 5000, 4);
+        Enter();
+        table()->menu->answers[bj::kMenuContinue] = 1;
+        ASSERT_TRUE(RunUntil(bj::BJ_STATE_BETTING));
+        // Every seat holds 19 and stands; the dealer's cards follow.
+        NextCards({T, T, T, T, T, T, 8, 8, 8, 8, 8, c.hole, c.third});
+        StakeWhenAsked(100);
+        if (HasFailure()) return;
+        ASSERT_TRUE(RunUntil(bj::BJ_STATE_SETTLE));
+        // The last table line before the result's.
+        int32_t last = -1;
+        for (const bj::BJTalkLine& l : table()->talk->lines)
+            if (l.talk == bj::kTalkTable) last = l.line;
+        EXPECT_EQ(last, c.wantLine) << c.hole;
+        manager.DestroyAll();
+    }
+}
+
+TEST_F(BlackjackVisit, ASplitPairPlaysTheSecondHandFirstAndDealsTheFirstItsCardAfter) {
+    Enter();
+    table()->menu->answers[bj::kMenuContinue] = 1;
+    ASSERT_TRUE(RunUntil(bj::BJ_STATE_BETTING));
+    // The human's eights; the dealer 17. After the split: a ten for hand 1, then a ten for hand 0.
+    NextCards({T, T, 7, T, T, T, T, T, 7, T, T, 6, T, T});
+    StakeWhenAsked(100);
+    if (HasFailure()) return;
+    table()->human->commands = {bj::kCmdSplit, bj::kCmdStand, bj::kCmdStand};
+    ASSERT_TRUE(RunUntil(bj::BJ_STATE_SETTLE));
+    const bj::CPlayer& h = *table()->human;
+    EXPECT_NE(h.TestRequest(bj::kReqSplit), 0u);
+    EXPECT_EQ(h.hands[0].count, 2u);
+    EXPECT_EQ(h.hands[1].count, 2u);
+    EXPECT_EQ(h.chips.extra, 100u);
+    ASSERT_TRUE(RunUntil(bj::BJ_STATE_ASK_CONTINUE));
+    // Both hands 18 against 17: two wins of 100.
+    EXPECT_EQ(save.GetCounter(1), 5000 + 200);
+    EXPECT_TRUE(table()->talk->Said(bj::kTalkResult, 10));
+}
+
 }  // namespace
