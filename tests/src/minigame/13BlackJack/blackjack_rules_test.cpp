@@ -1,0 +1,378 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "src/minigame/13BlackJack/blackjack_dealer.h"
+#include "src/minigame/13BlackJack/blackjack_player_base.h"
+#include "src/minigame/13BlackJack/blackjack_seats.h"
+#include "src/minigame/13BlackJack/blackjack_shoe.h"
+#include "src/mission/mt_random.h"
+#include "tests/src/minigame/13BlackJack/blackjack_cards_fixture.h"
+
+namespace {
+
+namespace bj = mng_blackjack;
+using namespace zelk_test::bj_rank;
+
+// ---- hand
+
+TEST(BlackjackHand, TotalsCountAcesAsElevenUntilTheHandWouldPass21) {
+    struct Case {
+        std::vector<int32_t> ranks;
+        uint32_t want;
+    };
+    const Case cases[] = {
+        {{A, A}, 12},
+        {{A, A, 8}, 21},
+        {{A, 5}, 17},
+        {{A, A, A, A, A, 5}, 21},  // 61 before: four aces come down, the fifth still counts 11
+        {{K, Q, 1}, 22},           // no ace: nothing comes off
+        {{}, 0},
+        {{T, J, A}, 21},
+    };
+    for (const Case& c : cases) {
+        zelk_test::BJCards cards;
+        bj::CHand hand;
+        for (int32_t r : c.ranks) ASSERT_EQ(hand.AddCard(cards.Rank(r)), 1);
+        hand.UpdateTotal();
+        EXPECT_EQ(hand.total, c.want) << c.ranks.size();
+    }
+}
+
+TEST(BlackjackHand, TheNineteenthCardIsRefusedAndAnEmptyHandGivesNothingBack) {
+    zelk_test::BJCards cards;
+    bj::CHand hand;
+    EXPECT_EQ(hand.RemoveLastCard(), nullptr);
+    for (int i = 0; i < 18; ++i) ASSERT_EQ(hand.AddCard(cards.Rank(1)), 1);
+    bj::CCard* last = hand.cards[17];
+    EXPECT_EQ(hand.AddCard(cards.Rank(1)), 0);
+    EXPECT_EQ(hand.AddCard(nullptr), 0);
+    EXPECT_EQ(hand.count, 18u);
+    EXPECT_EQ(hand.RemoveLastCard(), last);
+    EXPECT_EQ(hand.cards[17], nullptr);
+    hand.result = bj::kResultWon;
+    hand.stateWord = bj::kHandBust;
+    hand.Clear();
+    EXPECT_EQ(hand.result, bj::kResultNone) << "no result is carried into the next round";
+    EXPECT_EQ(hand.stateWord, 0u);
+    EXPECT_EQ(hand.count, 0u);
+}
+
+// ---- player base
+
+TEST(BlackjackPlayer, BetsComeOutOfTheHeldChipsAndAreRefusedBeyondThem) {
+    bj::CPlayerBase p;
+    bj::CChipStack stack;
+    p.SetChipStack(&stack);
+    p.SetChipsHeld(300);
+    EXPECT_EQ(p.PlaceBet(400), 0);
+    EXPECT_EQ(p.chips.held, 300u);
+    EXPECT_EQ(stack.visible, 0);
+    EXPECT_EQ(p.PlaceBet(100), 1);
+    EXPECT_EQ(p.chips.held, 200u);
+    EXPECT_EQ(stack.amount, 100u);
+    p.ResetRound();
+    EXPECT_EQ(p.chips.bet, 100u) << "the bet survives the round for a rebet";
+    EXPECT_EQ(p.Rebet(), 1);
+    EXPECT_EQ(p.Rebet(), 1);
+    EXPECT_EQ(p.Rebet(), 0);
+    EXPECT_EQ(p.chips.held, 0u);
+}
+
+TEST(BlackjackPlayer, SplitPairsAreEqualRanksOrTwoTenValueCardsOnHandZeroOnly) {
+    struct Case {
+        int32_t a, b;
+        bool splittable;
+    };
+    const Case cases[] = {{T, K, true}, {Q, J, true}, {7, 7, true}, {A, A, true}, {A, T, false}, {7, 8, false}};
+    for (const Case& c : cases) {
+        zelk_test::BJCards cards;
+        bj::CPlayerBase p;
+        p.ReceiveCard(cards.Rank(c.a));
+        p.ReceiveCard(cards.Rank(c.b));
+        EXPECT_EQ(p.CanSplit(), c.splittable) << c.a << " " << c.b;
+    }
+    zelk_test::BJCards cards;
+    bj::CPlayerBase p;
+    p.ReceiveCard(cards.Rank(7));
+    p.ReceiveCard(cards.Rank(7));
+    p.ReceiveCard(cards.Rank(7));
+    EXPECT_FALSE(p.CanSplit()) << "three cards";
+}
+
+TEST(BlackjackPlayer, SplittingEightsMovesThePairApartAndPlaysTheSecondHandFirst) {
+    zelk_test::BJCards cards;
+    bj::CSeatRing ring;
+    ring.BuildLayouts();
+    bj::CPlayerBase p;
+    p.SetSeatLayout(ring.Layout(2));
+    p.SetChipsHeld(500);
+    ASSERT_EQ(p.PlaceBet(100), 1);
+    bj::CCard* first = cards.Rank(7);
+    bj::CCard* second = cards.Rank(7);
+    p.ReceiveCard(first);
+    p.ReceiveCard(second);
+    ASSERT_EQ(p.Split(), 1);
+    EXPECT_EQ(p.chips.extra, 100u);
+    EXPECT_EQ(p.chips.held, 300u);
+    EXPECT_NE(p.TestRequest(bj::kReqPairSplit), 0u);
+    EXPECT_EQ(p.TestRequest(bj::kReqAcesSplit), 0u);
+    bj::CCard* forHand1 = cards.Rank(2);
+    EXPECT_EQ(p.SplitHand(forHand1, nullptr), bj::kReqSplit);
+    EXPECT_EQ(p.hands[0].count, 1u);
+    EXPECT_EQ(p.hands[0].cards[0], first);
+    EXPECT_EQ(p.hands[1].count, 2u);
+    EXPECT_EQ(p.hands[1].cards[0], second);
+    EXPECT_EQ(p.hands[1].cards[1], forHand1);
+    EXPECT_EQ(p.currentHand, 1);
+    EXPECT_EQ(p.hands[1].total, 11u);
+    EXPECT_EQ(ring.Layout(2)->splitFlag, 1);
+    EXPECT_FALSE(p.CanSplit()) << "a split hand cannot be split again";
+}
+
+TEST(BlackjackPlayer, SplittingAcesDealsBothHandsAndEndsTheTurn) {
+    zelk_test::BJCards cards;
+    bj::CPlayerBase p;
+    p.SetChipsHeld(500);
+    p.PlaceBet(100);
+    p.ReceiveCard(cards.Rank(A));
+    p.ReceiveCard(cards.Rank(A));
+    ASSERT_EQ(p.Split(), 1);
+    EXPECT_NE(p.TestRequest(bj::kReqAcesSplit), 0u);
+    p.SplitHand(cards.Rank(K), cards.Rank(5));
+    EXPECT_EQ(p.hands[0].count, 2u);
+    EXPECT_EQ(p.hands[1].count, 2u);
+    EXPECT_EQ(p.hands[0].total, 17u);
+    EXPECT_EQ(p.hands[1].total, 21u);
+    EXPECT_TRUE(p.IsTurnOver());
+}
+
+TEST(BlackjackPlayer, ADoubledHandTakesOneCardAndAShortDoubleKeepsItsReserve) {
+    zelk_test::BJCards cards;
+    bj::CPlayerBase p;
+    p.SetChipsHeld(250);
+    p.PlaceBet(100);  // 150 held
+    p.ReceiveCard(cards.Rank(1));
+    p.ReceiveCard(cards.Rank(1));
+    ASSERT_EQ(p.DoubleDown(), 1);
+    EXPECT_EQ(p.chips.held, 50u);
+    EXPECT_EQ(p.chips.extra, 100u);
+    EXPECT_FALSE(p.IsTurnOver());
+    p.ReceiveCard(cards.Rank(1));
+    EXPECT_TRUE(p.IsTurnOver()) << "the card received ends the doubled hand however low it is";
+    // 50 held against a reserve of 200: refused, and the reserve stays raised.
+    EXPECT_EQ(p.DoubleDown(), 0);
+    EXPECT_EQ(p.chips.reserve, 200u);
+}
+
+TEST(BlackjackPlayer, AFullHandRefusesTheCardButStillAsksForTheZoom) {
+    zelk_test::BJCards cards;
+    bj::CPlayerBase p;
+    for (int i = 0; i < 18; ++i) p.ReceiveCard(cards.Rank(A));
+    p.ClearRequest(bj::kReqCardAdded);
+    EXPECT_EQ(p.ReceiveCard(cards.Rank(A)), 0);
+    EXPECT_NE(p.TestRequest(bj::kReqCardAdded), 0u);
+    EXPECT_EQ(p.ReceiveCard(nullptr), 0);
+}
+
+TEST(BlackjackPlayer, NamesAreCutAt255Bytes) {
+    bj::CPlayerBase p;
+    const std::string longName(400, 'x');
+    p.SetName(longName.c_str());
+    EXPECT_EQ(std::strlen(p.name), 255u);
+    p.SetName("桐生");
+    EXPECT_STREQ(p.name, "桐生");
+}
+
+TEST(BlackjackSeats, SeatsAboveFourAndTakenSeatsAreRefused) {
+    bj::CSeatRing ring;
+    bj::CPlayerBase a, b;
+    EXPECT_EQ(ring.Seat(&a, 5), 0);
+    EXPECT_EQ(ring.Seat(&a, -1), 0);
+    EXPECT_EQ(ring.Seat(&a, 2), 1);
+    EXPECT_EQ(ring.Seat(&b, 2), 0);
+    EXPECT_EQ(ring.FirstFree(), 0);
+    EXPECT_EQ(ring.NextOccupied(2), 2) << "the only seated player follows itself";
+    EXPECT_EQ(ring.Seat(&b, 0), 1);
+    EXPECT_EQ(ring.NextOccupied(2), 0);
+}
+
+// ---- dealer
+
+struct DealerTable {
+    DealerTable() {
+        ring.BuildLayouts();
+        dealer.CreateHand();
+        dealer.SetLayout(ring.Layout(bj::kDealerLayout));
+    }
+    bj::CSeatRing ring;
+    bj::CDealer dealer;
+    zelk_test::BJCards cards;
+};
+
+TEST(BlackjackDealer, StandsOnSoftSeventeenAndDrawsOnSixteen) {
+    DealerTable t;
+    t.cards.Fill(*t.dealer.hand, {A, 5});
+    t.dealer.StartReveal();
+    EXPECT_EQ(t.dealer.PlayStep(), 1);
+    EXPECT_NE(t.dealer.TestFlags(bj::kDealerStands), 0u);
+    EXPECT_EQ(t.dealer.CardCount(), 2u);
+}
+
+TEST(BlackjackDealer, TenSixFiveStandsOn21WithoutTheBlackjackFlag) {
+    bj::CBJShoe shoe;
+    ASSERT_EQ(shoe.Allocate(1), 1);
+    shoe.Fill(0);
+    DealerTable t;
+    t.dealer.SetShoe(&shoe);
+    t.cards.Fill(*t.dealer.hand, {T, 5});
+    t.dealer.StartReveal();
+    // The next card out of the shoe is a five.
+    ASSERT_EQ(shoe.StackRank(4), 1);
+    EXPECT_EQ(t.dealer.PlayStep(), 1);
+    EXPECT_EQ(t.dealer.CardCount(), 3u);
+    EXPECT_EQ(t.dealer.hand->total, 21u);
+    EXPECT_EQ(t.dealer.TestFlags(bj::kDealerBlackjack), 0u);
+    EXPECT_NE(t.dealer.TestFlags(bj::kDealerStands), 0u);
+}
+
+TEST(BlackjackDealer, AnAceOverAKingIsPeekedButTheVisibleTotalStaysElevenUntilTheReveal) {
+    DealerTable t;
+    t.cards.Fill(*t.dealer.hand, {A, K});
+    t.dealer.ShowUpCard();
+    EXPECT_TRUE(t.dealer.UpCardIsAce());
+    EXPECT_EQ(t.dealer.PeekBlackjack(), 1);
+    EXPECT_NE(t.dealer.TestFlags(bj::kDealerBlackjack), 0u);
+    EXPECT_EQ(t.dealer.VisibleTotal(), 11u);
+    t.dealer.ClearFlags(bj::kDealerHoleDown);
+    EXPECT_EQ(t.dealer.VisibleTotal(), 21u);
+}
+
+TEST(BlackjackDealer, TheCutCardIsSetAsideAndTheCardAfterItDealt) {
+    bj::CBJShoe shoe;
+    ASSERT_EQ(shoe.Allocate(1), 1);
+    shoe.Fill(0);
+    DealerTable t;
+    t.dealer.SetShoe(&shoe);
+    uint32_t cut = 0;
+    while (shoe.order[cut]->rank != bj::kCardRankCut) ++cut;
+    shoe.next = cut;
+    bj::CCard* after = shoe.order[cut + 1];
+    EXPECT_EQ(t.dealer.Draw(), after);
+    EXPECT_EQ(t.dealer.reshufflePending, 1u);
+    t.dealer.ResetRound();
+    EXPECT_EQ(t.dealer.reshufflePending, 0u);
+    EXPECT_EQ(shoe.next, 0u) << "the round reset reshuffles";
+}
+
+TEST(BlackjackDealer, AnUnansweredInsuranceQuestionIsAskedAgain) {
+    struct Waiting final : bj::CPlayerBase {
+        int32_t AnswerInsurance() override { return ++asked >= 2 ? 1 : 0; }
+        int32_t asked = 0;
+    };
+    DealerTable t;
+    t.cards.Fill(*t.dealer.hand, {A, 6});
+    Waiting seat;
+    EXPECT_EQ(t.dealer.AskInsurance(&seat), 0);
+    EXPECT_EQ(t.dealer.TestFlags(bj::kDealerTwoCards), 0u);
+    EXPECT_NE(seat.TestOption(bj::kOptInsured), 0u) << "insured stands until the answer";
+    EXPECT_EQ(t.dealer.AskInsurance(&seat), 1);
+    EXPECT_NE(t.dealer.TestFlags(bj::kDealerTwoCards), 0u);
+    EXPECT_EQ(t.dealer.TestFlags(bj::kDealerBlackjack), 0u);
+}
+
+// ---- shoe
+
+TEST(BlackjackShoe, TheCutCardLiesBetweenTheMiddleAndOneEighthFurtherForEveryCourse) {
+    struct Case {
+        int32_t course;
+        uint32_t count;
+    };
+    for (const Case c : {Case{0, 209}, Case{1, 161}, Case{2, 161}, Case{3, 161}}) {
+        CMtRandom random;
+        CMtRandom* saved = g_pMtRandom;
+        g_pMtRandom = &random;
+        for (uint32_t seed : {1u, 77u, 4242u}) {
+            random.Seed(seed);
+            bj::CBJShoe shoe;
+            ASSERT_EQ(shoe.Allocate(4), 1);
+            shoe.Fill(c.course);
+            ASSERT_EQ(shoe.count, c.count);
+            const uint32_t h = (c.count - 1) / 2;
+            int cuts = 0;
+            std::vector<int> seen(53, 0);
+            for (uint32_t k = 0; k < shoe.count; ++k) {
+                if (shoe.order[k]->rank == bj::kCardRankCut) {
+                    ++cuts;
+                    EXPECT_GE(k, h);
+                    EXPECT_LT(k, h + h / 4) << c.course << " " << seed;
+                } else {
+                    ASSERT_GE(shoe.order[k]->number, 0);
+                    ++seen[size_t(shoe.order[k]->number)];
+                }
+            }
+            EXPECT_EQ(cuts, 1);
+            for (int n = 0; n < 52; ++n) {
+                const bool left = (c.course == 1 && n % 13 >= 1 && n % 13 <= 3) || (c.course == 2 && n % 13 >= 6 && n % 13 <= 8) ||
+                                  (c.course == 3 && n % 13 >= 10);
+                EXPECT_EQ(seen[size_t(n)], left ? 0 : 4) << c.course << " card " << n;
+            }
+        }
+        g_pMtRandom = saved;
+    }
+}
+
+TEST(BlackjackShoe, StackingFallsBackToLowerRanksAndFromTheAceToTheKing) {
+    bj::CBJShoe shoe;
+    ASSERT_EQ(shoe.Allocate(1), 1);
+    shoe.Fill(0);
+    auto take = [&](int32_t rank) {
+        for (uint32_t k = shoe.next; k < shoe.count; ++k)
+            if (shoe.order[k]->rank == rank) shoe.order[k]->rank = 100;  // dealt elsewhere
+    };
+    take(A);
+    ASSERT_EQ(shoe.StackRank(A), 1);
+    EXPECT_EQ(shoe.order[shoe.next]->rank, K) << "no ace left: the king";
+    take(1);
+    EXPECT_EQ(shoe.StackRank(1), 0) << "no two and no ace: nothing";
+    EXPECT_EQ(shoe.StackRank(-1), 0);
+    ASSERT_EQ(shoe.StackRank(5), 1);
+    EXPECT_EQ(shoe.order[shoe.next]->rank, 5);
+}
+
+TEST(BlackjackShoe, WhenTheCutCardIsNextTheStackedCardGoesRightBehindIt) {
+    bj::CBJShoe shoe;
+    ASSERT_EQ(shoe.Allocate(1), 1);
+    shoe.Fill(0);
+    uint32_t cut = 0;
+    while (shoe.order[cut]->rank != bj::kCardRankCut) ++cut;
+    shoe.next = cut;
+    ASSERT_EQ(shoe.StackRank(A), 1);
+    EXPECT_EQ(shoe.order[cut]->rank, bj::kCardRankCut);
+    EXPECT_EQ(shoe.order[cut + 1]->rank, A);
+}
+
+TEST(BlackjackShoe, DealtCardsLeaveOneAtATimeAndGatherOnTheDiscardPile) {
+    bj::CBJShoe shoe;
+    ASSERT_EQ(shoe.Allocate(4), 1);
+    EXPECT_EQ(shoe.Allocate(4), 0) << "allocated once";
+    EXPECT_EQ(shoe.AllAtRest(), 1) << "an unfilled shoe never holds the table";
+    shoe.Fill(0);
+    for (int i = 0; i < 23; ++i) ASSERT_NE(shoe.Deal(), nullptr);
+    EXPECT_EQ(shoe.AllAtRest(), 0);
+    int frames = 0;
+    while (shoe.AllAtRest() == 0 && frames < 200) {
+        shoe.Update();
+        ++frames;
+    }
+    EXPECT_GE(frames, 23) << "each card waits for the one before";
+    shoe.Gather();
+    EXPECT_NEAR(shoe.order[22]->position.y, 0.0022f, 1e-6f);
+    EXPECT_EQ(shoe.CardsLeft(), 209u - 23u);
+    shoe.next = shoe.count;
+    EXPECT_EQ(shoe.Deal(), nullptr);
+}
+
+}  // namespace

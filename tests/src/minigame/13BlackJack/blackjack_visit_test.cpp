@@ -1,0 +1,526 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/library_context.h"
+#include "engine/base/text_encoding.h"
+#include "engine/input/pad_state.h"
+#include "port/button_assignment.h"
+#include "src/action/action_manager.h"
+#include "src/cse/font.h"
+#include "src/cse/sprite.h"
+#include "src/input_device_manager.h"
+#include "src/light_manager/light_manager.h"
+#include "src/scene/scene_pass.h"
+#include "src/minigame/13BlackJack/blackjack_camera.h"
+#include "src/minigame/13BlackJack/blackjack_dealer.h"
+#include "src/minigame/13BlackJack/blackjack_dealer_talk.h"
+#include "src/minigame/13BlackJack/blackjack_game_menu.h"
+#include "src/minigame/13BlackJack/blackjack_hand.h"
+#include "src/minigame/13BlackJack/blackjack_manager.h"
+#include "src/minigame/13BlackJack/blackjack_player.h"
+#include "src/minigame/13BlackJack/blackjack_seats.h"
+#include "src/minigame/13BlackJack/blackjack_shoe.h"
+#include "src/minigame/13BlackJack/blackjack_table_hud.h"
+#include "src/minigame/13BlackJack/mini13_blackjack.h"
+#include "src/minigame/minigame_bet.h"
+#include "src/mission/mission.h"
+#include "src/mission/mission_flags.h"
+#include "src/mission/mt_random.h"
+#include "src/msg/scenario_state.h"
+#include "src/save_data/save_data.h"
+#include "src/sixaxis_slot.h"
+#include "tests/support/cse_projects.h"
+#include "tests/support/csb_writer.h"
+#include "tests/support/recording_mission.h"
+#include "tests/support/scenario_state_writer.h"
+
+namespace {
+
+namespace bj = mng_blackjack;
+using namespace zelk_test::bj_rank;
+
+constexpr int32_t kBJFlagsUsed[] = {577, 609, 961, 1375, 1376, 1393, 1394};
+// A story flag's name as the scenario data stores it (Shift-JIS).
+std::string FileName(const char* utf8) {
+    char out[256] = {};
+    vqd::utf8_to_sjis(out, int(sizeof(out) - 1), utf8);
+    return out;
+}
+
+class BlackjackVisit : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedRandom = g_pMtRandom;
+        savedMission = CurrentMissionStandIn;
+        CurrentMissionStandIn = &mission;
+        random.Seed(2027);
+        g_pMtRandom = &random;
+        g_pActionManager = &manager;
+        g_pSaveData = &save;
+        g_pFont = &font;
+        context = vqd::g_library_context;
+        ASSERT_NE(context, nullptr);
+        context->input_device_table = pads;
+        context->input_device_count = vqd::kPadStateCount;
+        new CActInputDeviceManager();
+        save.SetCounterFor(1, 5000, 4);
+        for (int32_t n : kBJFlagsUsed) CScenarioState::SetNamedFlag(n, 0);
+    }
+    void TearDown() override {
+        manager.DestroyAll();
+        for (int32_t n : kBJFlagsUsed) CScenarioState::SetNamedFlag(n, 0);
+        CScenarioState::Destroy();
+        delete g_pInputDeviceManager;
+        context->input_device_table = nullptr;
+        context->input_device_count = 0;
+        g_pFont = nullptr;
+        g_pSaveData = nullptr;
+        g_pActionManager = nullptr;
+        g_pMtRandom = savedRandom;
+        CScenarioState::DiscardQueuedFlags();
+        CurrentMissionStandIn = savedMission;
+    }
+    // Story flags by name: the duel and the low rate, set as asked.
+    void StoryFlags(bool duel, bool lowRate) {
+        zelk_test::ScenarioStateDesc d;
+        d.groups.push_back({"MAIN", {"START", FileName("BLACKJACK_一騎打ち"), FileName("BLACKJACK_低レート")}});
+        d.namedFlags.assign(4, {0, 0});
+        image = zelk_test::write_scenario_state(d);
+        ASSERT_NE(CScenarioState::CreateFromImage(image.data(), uint32_t(image.size())), nullptr);
+        CScenarioState::SetFlag(0, 1, duel ? 1 : 0);
+        CScenarioState::SetFlag(0, 2, lowRate ? 1 : 0);
+    }
+    void Enter() {
+        action = dynamic_cast<CActionMini13BlackJack*>(CreateAction(bj::kBJActionId, nullptr));
+        ASSERT_NE(action, nullptr);
+        ASSERT_NE(table(), nullptr);
+        zelk_test::CseProjects::Pump();
+        action->OnFirstFrame();
+    }
+    bj::CBJManager* table() const { return bj::g_pBJManager; }
+    CActionMinigameBet* StakeWindow() const { return dynamic_cast<CActionMinigameBet*>(GetActionById(kMinigameBetActionId)); }
+    // One frame with the buttons pressed on pad 0; the table, then the stake window.
+    void Frame(uint32_t buttons = 0) {
+        pads[0].held = pads[0].pressed = buttons;
+        g_pInputDeviceManager->PreUpdate();
+        zelk_test::CseProjects::Pump();
+        action->PostUpdate();
+        if (CActionMinigameBet* bet = StakeWindow()) bet->Update();
+        g_pInputDeviceManager->PostUpdate();
+        pads[0].held = pads[0].pressed = 0;
+        g_pInputDeviceManager->PreUpdate();
+        if (table() != nullptr && (visited.empty() || visited.back() != table()->state)) visited.push_back(table()->state);
+    }
+    void Tap(uint32_t buttons) {
+        Frame(buttons);
+        Frame();
+    }
+    // Runs frames until the state (or the bound); true when reached.
+    bool RunUntil(uint32_t wanted, int32_t bound = 600) {
+        for (int32_t i = 0; i < bound && table() != nullptr && table()->state != wanted; ++i) Frame();
+        return table() != nullptr && table()->state == wanted;
+    }
+    bool Visited(uint32_t s) const {
+        for (uint32_t v : visited)
+            if (v == s) return true;
+        return false;
+    }
+    // The human stakes the amount on the stake window when its seat bets.
+    void StakeWhenAsked(int32_t amount) {
+        for (int i = 0; i < 600 && !(table()->state == bj::BJ_STATE_BETTING && table()->humanBetting != 0); ++i) Frame();
+        ASSERT_EQ(table()->humanBetting, 1u);
+        Frame();
+        CActionMinigameBet* w = StakeWindow();
+        ASSERT_NE(w, nullptr);
+        ASSERT_NE(w->m_betFlags & kMinigameBetOpen, 0u);
+        for (int i = 0; i < 10 && !w->IsLayoutReady(); ++i) Frame();
+        ASSERT_TRUE(w->IsLayoutReady());
+        // The window opens on the table's minimum; each press up adds one stake step.
+        EXPECT_EQ(w->m_value, bj::BJMinimumBet);
+        for (int i = 0; i < 20 && w->m_value < amount; ++i) Tap(kPadMenuUp);
+        ASSERT_EQ(w->m_value, amount);
+        Frame(1u << ConfirmButtonIndex);
+        for (int i = 0; i < 120 && table()->state == bj::BJ_STATE_BETTING; ++i) Frame();
+    }
+    // The next cards out of the shoe, in order.
+    void NextCards(std::initializer_list<int32_t> ranks) {
+        bj::CBJShoe& shoe = *table()->shoe;
+        uint32_t at = shoe.next;
+        for (int32_t r : ranks) {
+            for (uint32_t k = at; k < shoe.count; ++k) {
+                if (shoe.order[k]->rank == r) {
+                    std::swap(shoe.order[k], shoe.order[at]);
+                    break;
+                }
+            }
+            ++at;
+        }
+    }
+
+    CActionManager manager;
+    CSaveData save;
+    CFont font;
+    CMtRandom random;
+    CMtRandom* savedRandom = nullptr;
+    zelk_test::RecordingMission mission;
+    CMission* savedMission = nullptr;
+    zelk_test::CseProjects projects{{{kMinigameBetLayoutName, zelk_test::simple_csb(1)}}};
+    vqd::library_context* context = nullptr;
+    vqd::PadState pads[vqd::kPadStateCount] = {};
+    CActionMini13BlackJack* action = nullptr;
+    std::vector<uint32_t> visited;
+    std::vector<uint8_t> image;  // the scenario state reads it in place
+};
+
+TEST_F(BlackjackVisit, ARoundStakedThroughTheStakeWindowIsSettledIntoTheChipsCounterAndTheVisitEnds) {
+    Enter();
+    EXPECT_EQ(bj::BJPlayCountRecord(), 1u);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(609, 1), 1);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(577, 1), 1);
+    EXPECT_EQ(action->QueryPauseMode(), 15);
+    table()->menu->answers[bj::kMenuContinue] = 1;  // quit after the round
+    table()->menu->answers[bj::kMenuChallenge] = 1;
+    StakeWhenAsked(300);
+    if (HasFailure()) return;
+    EXPECT_EQ(table()->human->chips.bet, 300u);
+    EXPECT_EQ(save.GetCounter(1), 4700) << "the window took the stake off the counter";
+    ASSERT_TRUE(RunUntil(bj::BJ_STATE_ASK_CONTINUE));
+    EXPECT_EQ(save.GetCounter(1), int32_t(table()->human->chips.held)) << "the chips are written back";
+    EXPECT_EQ(int32_t(table()->human->chips.held) - 5000, bj::BJRoundNet);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(961, 1), 1);
+    for (uint32_t s : {bj::BJ_STATE_INTRO, bj::BJ_STATE_GREETING, bj::BJ_STATE_CHOOSE_MODE, bj::BJ_STATE_SET_LIMITS,
+                       bj::BJ_STATE_PREPARE_TABLE, bj::BJ_STATE_DEAL, bj::BJ_STATE_SHOW_UP_CARD, bj::BJ_STATE_CHECK_NATURALS,
+                       bj::BJ_STATE_SETTLE})
+        EXPECT_TRUE(Visited(s)) << s;
+    EXPECT_FALSE(Visited(bj::BJ_STATE_CHOOSE_COURSE));
+    ASSERT_TRUE(RunUntil(bj::BJ_STATE_FINISHED, 300));
+    EXPECT_EQ(mission.finishes, 1);
+}
+
+TEST_F(BlackjackVisit, AHumanBlackjackEndsTheRoundAtOnceWithoutTheCpuTurns) {
+    Enter();
+    table()->menu->answers[bj::kMenuContinue] = 1;
+    ASSERT_TRUE(RunUntil(bj::BJ_STATE_BETTING));
+    // Seats 0, 1, the human, 3, 4 and the dealer, twice.
+    NextCards({T, T, A, T, T, 5, T, T, K, T, T, 6});
+    StakeWhenAsked(100);
+    if (HasFailure()) return;
+    ASSERT_TRUE(RunUntil(bj::BJ_STATE_SETTLE));
+    EXPECT_TRUE(Visited(bj::BJ_STATE_PLAYER_BLACKJACK));
+    EXPECT_FALSE(Visited(bj::BJ_STATE_PLAYER_TURNS));
+    EXPECT_FALSE(Visited(bj::BJ_STATE_DEALER_PLAY));
+    for (int32_t s : {0, 1, 3, 4}) EXPECT_EQ(table()->seats->PlayerAt(s)->hands[0].count, 2u) << "no CPU took a card";
+    ASSERT_TRUE(RunUntil(bj::BJ_STATE_ASK_CONTINUE));
+    EXPECT_EQ(save.GetCounter(1), 5000 + 250);
+}
+
+TEST_F(BlackjackVisit, AnAceUpCardSkipsTheInsuranceWhenTheHumanCannotCoverHalfTheBet) {
+    struct Case {
+        int32_t counter, stake;
+        bool asked;
+    };
+    for (const Case c : {Case{1000, 1000, false}, Case{1000, 500, true}}) {
+        save.SetCounterFor(1, c.counter, 4);
+        visited.clear();
+        Enter();
+        table()->menu->answers[bj::kMenuContinue] = 1;
+        ASSERT_TRUE(RunUntil(bj::BJ_STATE_BETTING));
+        NextCards({T, T, 8, T, T, A, T, T, 8, T, T, 6});
+        StakeWhenAsked(c.stake);
+        if (HasFailure()) return;
+        ASSERT_TRUE(RunUntil(bj::BJ_STATE_SETTLE));
+        EXPECT_EQ(Visited(bj::BJ_STATE_INSURANCE), c.asked) << c.stake;
+        manager.DestroyAll();
+    }
+}
+
+TEST_F(BlackjackVisit, TheUpCardWaitLastsSixtyFramesOfTimeAtEitherFrameRate) {
+    struct Case {
+        float step;
+        int32_t minFrames, maxFrames;
+    };
+    for (const Case c : {Case{1.0f, 59, 62}, Case{2.0f, 29, 32}}) {
+        visited.clear();
+        manager.m_globalTimeScale = c.step;
+        Enter();
+        table()->menu->answers[bj::kMenuContinue] = 1;
+        StakeWhenAsked(100);
+        if (HasFailure()) return;
+        ASSERT_TRUE(RunUntil(bj::BJ_STATE_SHOW_UP_CARD));
+        int32_t frames = 0;
+        while (table()->dealer->TestFlags(bj::kDealerHoleDown) == 0 && frames++ < 100) Frame();
+        frames = 0;
+        while (table()->state == bj::BJ_STATE_SHOW_UP_CARD && frames < 200) {
+            Frame();
+            ++frames;
+        }
+        EXPECT_GE(frames, c.minFrames) << c.step;
+        EXPECT_LE(frames, c.maxFrames) << c.step;
+        manager.DestroyAll();
+    }
+    manager.m_globalTimeScale = 1.0f;
+}
+
+TEST_F(BlackjackVisit, ConfirmEndsTheUpCardWaitAtOnce) {
+    Enter();
+    table()->menu->answers[bj::kMenuContinue] = 1;
+    StakeWhenAsked(100);
+    if (HasFailure()) return;
+    ASSERT_TRUE(RunUntil(bj::BJ_STATE_SHOW_UP_CARD));
+    int32_t frames = 0;
+    while (table()->dealer->TestFlags(bj::kDealerHoleDown) == 0 && frames++ < 100) Frame();
+    Frame(1u << ConfirmButtonIndex);
+    Frame();
+    EXPECT_NE(table()->state, uint32_t(bj::BJ_STATE_SHOW_UP_CARD)) << "waited though confirm was pressed";
+    EXPECT_LT(table()->waitFrames, 60u);
+}
+
+TEST_F(BlackjackVisit, ChipsShortOfTheMinimumEndTheVisitButExactlyTheMinimumPlaysOn) {
+    struct Case {
+        int32_t counter, stake;
+        uint32_t want;
+    };
+    // The human stands on 18 against the dealer's 20 and loses the stake.
+    for (const Case c : {Case{200, 100, bj::BJ_STATE_ASK_CONTINUE}, Case{199, 100, bj::BJ_STATE_LEAVE}}) {
+        save.SetCounterFor(1, c.counter, 4);
+        visited.clear();
+        Enter();
+        table()->menu->answers[bj::kMenuContinue] = 1;
+        ASSERT_TRUE(RunUntil(bj::BJ_STATE_BETTING));
+        NextCards({T, T, T, T, T, T, T, T, 7, T, T, T});
+        StakeWhenAsked(c.stake);
+        if (HasFailure()) return;
+        ASSERT_TRUE(RunUntil(bj::BJ_STATE_SETTLE));
+        for (int i = 0; i < 300 && table()->state == bj::BJ_STATE_SETTLE; ++i) Frame();
+        EXPECT_EQ(table()->state, c.want) << c.counter;
+        EXPECT_EQ(save.GetCounter(1), c.counter - c.stake);
+        manager.DestroyAll();
+    }
+}
+
+TEST_F(BlackjackVisit, ADuelSkipsTheRatesAndTheBetsAndPaysTheCoursePrize) {
+    StoryFlags(true, false);
+    Enter();
+    table()->menu->answers[bj::kMenuCourses] = 2;
+    ASSERT_TRUE(RunUntil(bj::BJ_STATE_DEAL));
+    EXPECT_EQ(bj::BJMode, bj::BJ_MODE_DUEL);
+    EXPECT_EQ(table()->duelCourse, 2);
+    EXPECT_EQ(table()->shoe->count, 161u);
+    // Three won rounds: 20 against 17.
+    for (int round = 0; round < 3; ++round) {
+        NextCards({T, T, K, 6});
+        ASSERT_TRUE(RunUntil(bj::BJ_STATE_SETTLE)) << round;
+        ASSERT_TRUE(RunUntil(round < 2 ? uint32_t(bj::BJ_STATE_DEAL) : uint32_t(bj::BJ_STATE_LEAVE))) << round;
+    }
+    EXPECT_FALSE(Visited(bj::BJ_STATE_SET_LIMITS));
+    EXPECT_FALSE(Visited(bj::BJ_STATE_BETTING));
+    EXPECT_EQ(table()->duelOutcome, 2u);
+    EXPECT_EQ(save.GetCounter(1), 5000 + 2000);
+    for (int32_t s : {0, 1, 3, 4}) EXPECT_EQ(table()->seats->PlayerAt(s)->hands[0].count, 0u) << "the human plays alone";
+}
+
+TEST_F(BlackjackVisit, RecordsHoldAtTheirCaps) {
+    save.WriteS32(bj::kBJPlayCountAt, 999);
+    Enter();
+    EXPECT_EQ(bj::BJPlayCountRecord(), 999u);
+    table()->human->sessionTotal = 150000000u;
+    Frame();
+    EXPECT_EQ(bj::BJBestTotalRecord(), 99999999u);
+}
+
+TEST_F(BlackjackVisit, AnAmbienceThatCannotStartDoesNotHoldTheGreeting) {
+    Enter();
+    *table()->ambience = -1;
+    ASSERT_TRUE(RunUntil(bj::BJ_STATE_BETTING, 60));
+    EXPECT_TRUE(table()->talk->Said(bj::kTalkTable, 0));
+}
+
+TEST_F(BlackjackVisit, TheChallengeIsOfferedAfterTheCountedRoundsAndItsStakeLowersTheCounterOnlyWhenPlaced) {
+    struct Case {
+        uint32_t heldAtChallenge;
+        uint32_t wantBet;
+        int32_t wantCounter;
+    };
+    // 600 chips at the low rate; a tied first round keeps them; the challenge stake is 500. Chips short of it
+    // (held 400) leave the bet of the last round and the counter untouched.
+    for (const Case c : {Case{600, 500, 100}, Case{400, 10, 600}}) {
+        StoryFlags(false, true);
+        save.SetCounterFor(1, 600, 4);
+        visited.clear();
+        Enter();
+        table()->roundsBeforeOffer = 1;
+        table()->menu->answers[bj::kMenuChallenge] = 0;
+        table()->menu->answers[bj::kMenuContinue] = 1;
+        ASSERT_TRUE(RunUntil(bj::BJ_STATE_BETTING));
+        EXPECT_EQ(bj::BJMinimumBet, 10);
+        EXPECT_EQ(bj::BJRateLevel, 1);
+        NextCards({T, T, T, T, T, T, T, T, T, T, T, T});
+        StakeWhenAsked(10);
+        if (HasFailure()) return;
+        ASSERT_TRUE(RunUntil(bj::BJ_STATE_OFFER_CHALLENGE)) << "20 against 20 ties and the offer comes after one round";
+        EXPECT_EQ(save.GetCounter(1), 600);
+        table()->human->SetChipsHeld(c.heldAtChallenge);
+        ASSERT_TRUE(RunUntil(bj::BJ_STATE_DEAL));
+        EXPECT_EQ(bj::BJMode, bj::BJ_MODE_CHALLENGE);
+        EXPECT_EQ(table()->winRate, 3.0f);
+        EXPECT_EQ(table()->human->chips.bet, c.wantBet) << c.heldAtChallenge;
+        EXPECT_EQ(save.GetCounter(1), c.wantCounter) << c.heldAtChallenge;
+        EXPECT_EQ(table()->shoe->next, 24u) << "the shoe is filled once a visit: the challenge does not refill it";
+        manager.DestroyAll();
+        CScenarioState::Destroy();
+    }
+}
+
+TEST_F(BlackjackVisit, TheRulePagesAndTheItemWindowInterruptTheBettingAndGiveItBack) {
+    Enter();
+    EXPECT_FALSE(table()->state >= bj::BJ_STATE_CHOOSE_COURSE);
+    Frame(0x4);
+    EXPECT_NE(table()->state, uint32_t(bj::BJ_STATE_RULE_PAGES)) << "no rule pages before the table is set";
+    for (int i = 0; i < 600 && !(table()->state == bj::BJ_STATE_BETTING && table()->humanBetting != 0); ++i) Frame();
+    Frame();
+    CActionMinigameBet* w = StakeWindow();
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->m_betFlags & kMinigameBetOpen, 0u);
+    Frame(0x4);
+    Frame();
+    EXPECT_EQ(table()->state, uint32_t(bj::BJ_STATE_RULE_PAGES));
+    EXPECT_EQ(table()->rulesOpen, 1);
+    Frame(1u << CancelButtonIndex);
+    EXPECT_EQ(table()->state, uint32_t(bj::BJ_STATE_BETTING));
+    EXPECT_EQ(table()->rulesOpen, 0);
+    ClearSubmittedSpriteCommands();
+    Frame();
+    EXPECT_EQ(table()->itemPrompt, 1) << "the human bets with no charm";
+    ASSERT_EQ(GetSubmittedSpriteCommands().size(), 1u);
+    EXPECT_EQ(GetSubmittedSpriteCommands()[0].words[3], 18) << "the item button prompt";
+    Frame(0x8);
+    Frame();
+    EXPECT_EQ(table()->state, uint32_t(bj::BJ_STATE_USE_ITEM));
+    EXPECT_EQ(w->m_betFlags & kMinigameBetOpen, 0u) << "the stake window waits behind the item window";
+    // No talk service here: the window is gone at once and nothing was used.
+    Frame();
+    EXPECT_EQ(table()->state, uint32_t(bj::BJ_STATE_BETTING));
+    EXPECT_NE(w->m_betFlags & kMinigameBetOpen, 0u);
+    EXPECT_EQ(table()->charm, uint32_t(bj::kBJCharmNone));
+}
+
+TEST_F(BlackjackVisit, TheTablePassSetsTheCasinoSunAndTheLightFromAbove) {
+    auto* lights = dynamic_cast<CActLightManager*>(CreateAction(kLightManagerActionId, nullptr));
+    ASSERT_NE(lights, nullptr);
+    ASSERT_EQ(GetLightManager(), lights);
+    Enter();
+    SceneCameras.currentPass = 10;
+    action->Draw();
+    EXPECT_NEAR(lights->shadowDirection[0], 0.5344f, 1e-4f);
+    EXPECT_NEAR(lights->shadowDirection[1], -0.6549f, 1e-4f);
+    EXPECT_NEAR(lights->shadowDirection[2], -0.5344f, 1e-4f);
+    EXPECT_FLOAT_EQ(lights->shadowDensity[0], 0.35f);
+    EXPECT_FLOAT_EQ(lights->shadowDensity[1], 0.35f);
+    EXPECT_FLOAT_EQ(lights->GetDirLightIntensity(1, 0), 0.98f);
+    float direction[4] = {}, unused[4] = {};
+    lights->GetDirLightDir(1, 0, direction, unused);
+    EXPECT_FLOAT_EQ(direction[1], -1.0f);
+    // The 2-D pass draws the HUD, except under the covered screen mode.
+    SceneCameras.currentPass = 22;
+    action->Draw();
+    EXPECT_EQ(table()->hud->draws, 1);
+    manager.m_gameMode = 12;
+    action->Draw();
+    EXPECT_EQ(table()->hud->draws, 1);
+    manager.m_gameMode = 0;
+}
+
+TEST_F(BlackjackVisit, LeavingTheTableReleasesItAndGivesItsRequestUp) {
+    Enter();
+    const int32_t requests = manager.m_speedRequestCount;
+    EXPECT_GE(requests, 1) << "the table pushed its request when it opened";
+    EXPECT_NE(table()->listener, nullptr);
+    manager.DestroyAll();
+    EXPECT_EQ(bj::g_pBJManager, nullptr);
+    EXPECT_EQ(manager.m_speedRequestCount, requests + 1) << "and gave it up once";
+}
+
+TEST_F(BlackjackVisit, ActiveCharmsDealTheHumanABlackjackOrBustTheDealer) {
+    // Lucky deal: whatever the shoe holds, the human's two cards make 21.
+    Enter();
+    table()->menu->answers[bj::kMenuContinue] = 1;
+    ASSERT_TRUE(RunUntil(bj::BJ_STATE_BETTING));
+    table()->charm = bj::kBJCharmLuckyDeal;
+    table()->charmUsesLeft = bj::kBJCharmUses;
+    StakeWhenAsked(100);
+    if (HasFailure()) return;
+    ASSERT_TRUE(RunUntil(bj::BJ_STATE_SETTLE));
+    EXPECT_TRUE(Visited(bj::BJ_STATE_PLAYER_BLACKJACK));
+    EXPECT_EQ(table()->charmUsesLeft, bj::kBJCharmUses - 1);
+    manager.DestroyAll();
+
+    // Dealer bust: the dealer's 16 draws the six it needs for 22.
+    visited.clear();
+    save.SetCounterFor(1, 5000, 4);
+    Enter();
+    table()->menu->answers[bj::kMenuContinue] = 1;
+    ASSERT_TRUE(RunUntil(bj::BJ_STATE_BETTING));
+    table()->charm = bj::kBJCharmDealerBust;
+    table()->charmUsesLeft = bj::kBJCharmUses;
+    NextCards({T, T, T, T, T, T, T, T, 8, T, T, 5});
+    StakeWhenAsked(100);
+    if (HasFailure()) return;
+    ASSERT_TRUE(RunUntil(bj::BJ_STATE_SETTLE));
+    EXPECT_NE(table()->dealer->TestHandState(bj::kHandBust), 0u);
+    EXPECT_EQ(table()->dealer->hand->total, 22u);
+    EXPECT_EQ(table()->charmUsesLeft, bj::kBJCharmUses - 1);
+    ASSERT_TRUE(RunUntil(bj::BJ_STATE_ASK_CONTINUE));
+    EXPECT_EQ(save.GetCounter(1), 5100);
+}
+
+TEST_F(BlackjackVisit, TheDealersLastLineNamesItsStandingTotalOrItsBust) {
+    struct Case {
+        int32_t hole, third;  // the dealer's ten and hole card, then its next card
+        int32_t wantLine;
+    };
+    const Case cases[] = {{6, 0, 10}, {T, 0, 13}, {8, 0, 12}, {4, 6, 9 + 7}};  // 17, 20, 19; 15 + 7 = 22: bust
+    for (const Case& c : cases) {
+        visited.clear();
+        save.SetCounterFor(1, 5000, 4);
+        Enter();
+        table()->menu->answers[bj::kMenuContinue] = 1;
+        ASSERT_TRUE(RunUntil(bj::BJ_STATE_BETTING));
+        // Every seat holds 19 and stands; the dealer's cards follow.
+        NextCards({T, T, T, T, T, T, 8, 8, 8, 8, 8, c.hole, c.third});
+        StakeWhenAsked(100);
+        if (HasFailure()) return;
+        ASSERT_TRUE(RunUntil(bj::BJ_STATE_SETTLE));
+        // The last table line before the result's.
+        int32_t last = -1;
+        for (const bj::BJTalkLine& l : table()->talk->lines)
+            if (l.talk == bj::kTalkTable) last = l.line;
+        EXPECT_EQ(last, c.wantLine) << c.hole;
+        manager.DestroyAll();
+    }
+}
+
+TEST_F(BlackjackVisit, ASplitPairPlaysTheSecondHandFirstAndDealsTheFirstItsCardAfter) {
+    Enter();
+    table()->menu->answers[bj::kMenuContinue] = 1;
+    ASSERT_TRUE(RunUntil(bj::BJ_STATE_BETTING));
+    // The human's eights; the dealer 17. After the split: a ten for hand 1, then a ten for hand 0.
+    NextCards({T, T, 7, T, T, T, T, T, 7, T, T, 6, T, T});
+    StakeWhenAsked(100);
+    if (HasFailure()) return;
+    table()->human->commands = {bj::kCmdSplit, bj::kCmdStand, bj::kCmdStand};
+    ASSERT_TRUE(RunUntil(bj::BJ_STATE_SETTLE));
+    const bj::CPlayer& h = *table()->human;
+    EXPECT_NE(h.TestRequest(bj::kReqSplit), 0u);
+    EXPECT_EQ(h.hands[0].count, 2u);
+    EXPECT_EQ(h.hands[1].count, 2u);
+    EXPECT_EQ(h.chips.extra, 100u);
+    ASSERT_TRUE(RunUntil(bj::BJ_STATE_ASK_CONTINUE));
+    // Both hands 18 against 17: two wins of 100.
+    EXPECT_EQ(save.GetCounter(1), 5000 + 200);
+    EXPECT_TRUE(table()->talk->Said(bj::kTalkResult, 10));
+}
+
+}  // namespace
