@@ -70,9 +70,10 @@ constexpr int32_t kBJCharmUses = 5;
 constexpr int32_t kBJCharmNone = 0;
 constexpr int32_t kBJCharmLuckyDeal = 1;
 constexpr int32_t kBJCharmDealerBust = 2;
-// The game-data records (the save image has no named field for them yet).
-constexpr uint32_t kBJBestTotalAt = 0x107D4;
-constexpr uint32_t kBJPlayCountAt = 0x107D8;
+// The game data's blackjack record (the block at 68564, after its version word): the highest chip holding
+// reached and the play count. The completion rows read the same bytes.
+constexpr uint32_t kBJBestTotalAt = 68568;
+constexpr uint32_t kBJPlayCountAt = 68572;
 constexpr const char kBJAmbiencePath[] = "/data/sound/stream/amb_casino.aix";
 
 // The table's globals, shared by all its code.

@@ -23,10 +23,11 @@ constexpr int32_t kMinimumStake = 1000;
 constexpr int32_t kMaximumStake = 10000;
 constexpr int32_t kVisitsCap = 999;
 constexpr int32_t kPayoutCap = 99999999;
-// The game data's baccarat record: after its version word, the visit counter and the payout total.
+// The game data's baccarat record: after its version word, the payout total (the chips won) and the visit
+// counter (the play count). The completion rows read the same bytes.
 constexpr uint32_t kBaccaratRecordAt = 79524;
-constexpr uint32_t kBaccaratVisitsAt = kBaccaratRecordAt + 4;
-constexpr uint32_t kBaccaratPayoutTotalAt = kBaccaratRecordAt + 8;
+constexpr uint32_t kBaccaratPayoutTotalAt = kBaccaratRecordAt + 4;
+constexpr uint32_t kBaccaratVisitsAt = kBaccaratRecordAt + 8;
 // Named story flags of the table's chip goals: two conditions, and the met and missed flags.
 constexpr int32_t kGoalFlagA = 1377;
 constexpr int32_t kGoalFlagB = 1378;

@@ -322,6 +322,16 @@ TEST_F(BlackjackVisit, ADuelSkipsTheRatesAndTheBetsAndPaysTheCoursePrize) {
     for (int32_t s : {0, 1, 3, 4}) EXPECT_EQ(table()->seats->PlayerAt(s)->hands[0].count, 0u) << "the human plays alone";
 }
 
+// The records are bytes of the saved game data that other screens read too.
+TEST_F(BlackjackVisit, TheRecordsSitAtTheirPlacesInTheGameData) {
+    save.WriteS32(68572, 41);
+    Enter();
+    EXPECT_EQ(save.ReadS32(68572), 42) << "the play count";
+    table()->human->sessionTotal = 123456u;
+    Frame();
+    EXPECT_EQ(save.ReadS32(68568), 123456) << "the highest chip holding";
+}
+
 TEST_F(BlackjackVisit, RecordsHoldAtTheirCaps) {
     save.WriteS32(bj::kBJPlayCountAt, 999);
     Enter();

@@ -185,6 +185,16 @@ TEST_F(BakaraFlow, InterruptsOnlyInTheCoupsCardStates) {
     }
 }
 
+// The play count is a byte of the saved game data that the completion rows read too.
+TEST_F(BakaraFlow, TheVisitCounterSitsAtItsPlaceInTheGameData) {
+    save.WriteS32(79532, 7);
+    save.WriteS32(79528, 500);
+    Start();
+    EXPECT_EQ(save.ReadS32(79532), 8) << "the play count";
+    EXPECT_EQ(save.ReadS32(79528), 500) << "the chips won stay";
+    manager.DestroyAll();
+}
+
 TEST_F(BakaraFlow, VisitCounterStopsAt999) {
     for (int32_t before : {0, 998, 999}) {
         save.WriteS32(kBaccaratVisitsAt, before);
