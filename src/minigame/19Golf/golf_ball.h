@@ -104,6 +104,16 @@ public:
     void PulseGuideAlpha();
     void HideBall();
     void HideBallIfSunk();
+    void DrawGroundGuide(float selector);
+    void DrawAimLine(int32_t option);
+    void DrawAimLineSingle() { DrawAimLine(0); }
+    void DrawTrail();
+    void UpdateBallTransform();
+    void DrawRibbonFlat(GolfVec a, GolfVec b, float w, int32_t flag, uint32_t colour);
+    void DrawRibbonFlatBack(GolfVec a, GolfVec b, float w, int32_t flag, uint32_t colour);
+    void DrawRibbonUpright(GolfVec a, GolfVec b, float w, int32_t flag, uint32_t colour);
+    void DrawRibbonOriented(GolfVec a, GolfVec b, float w, int32_t kind, uint32_t colour);
+    void DrawRibbonSegment(GolfVec a, GolfVec b, float w, int32_t flag, uint32_t colour);
 
     StateFn m_stateHandler = &CGolfBall::PrepareShot;
     GolfVec m_pos;
@@ -157,6 +167,9 @@ public:
 
 private:
     void PlayCue(uint32_t cue) const;
+    GolfVec FlatSide() const;
+    // One strip of four vertices: positions and their u across the strip, v 0 then 1 at each end.
+    void DrawStrip(const GolfVec (&at)[4], const float (&u)[4], uint32_t colour);
 };
 
 // Collision questions of the ball, asked of the whole collision world with the golf mask.
