@@ -244,6 +244,31 @@ void CGolfManager::SetupMode(int32_t mode) {
     m_updateHandler = next;
 }
 
+void CGolfManager::RecordLongestDrive(float distance) {
+    if (m_score != nullptr) m_score->UpdateLongestDrive(distance);
+}
+
+void CGolfManager::RecordLongestChipIn(float distance) {
+    if (m_score != nullptr) m_score->UpdateLongestChipIn(distance);
+}
+
+void CGolfManager::RecordLongestPutt(float distance) {
+    if (m_score != nullptr) m_score->UpdateLongestPutt(distance);
+}
+
+void CGolfManager::RecordNearestPinShot(float distance) {
+    if (m_score == nullptr) return;
+    m_score->RecordShot(m_shotIndex, distance);
+    m_score->m_lastShot = m_shotIndex;
+    if (m_shotIndex != CGolfScore::kGolfNearestPinShots - 1) ++m_shotIndex;
+}
+
+int32_t CGolfManager::GetScoreTotal() const { return m_score != nullptr ? m_score->GetScoreTotal() : 0; }
+float CGolfManager::GetShotPoints(float distance) const { return m_score != nullptr ? m_score->GetShotPoints(distance) : 0.0f; }
+float CGolfManager::GetTotalPoints() const { return m_score != nullptr ? m_score->GetChallengeTotal() : 0.0f; }
+int32_t CGolfManager::GetHoleEntryA(int32_t hole) const { return m_score != nullptr ? m_score->GetHoleEntryA(hole) : 0; }
+int32_t CGolfManager::GetHoleEntryB(int32_t hole) const { return m_score != nullptr ? m_score->GetHoleEntryB(hole) : 0; }
+
 void CGolfManager::DisableSelectPauseMenu() {
     if (CActionBase* select = GetActionById(kSelectPauseActionId)) SetActionPauseMenu(select, 0);
 }

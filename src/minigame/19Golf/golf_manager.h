@@ -92,6 +92,16 @@ public:
     void DrawCard();
 
     // ---- services
+    void RecordLongestDrive(float distance);
+    void RecordLongestChipIn(float distance);
+    void RecordLongestPutt(float distance);
+    // Stores the shot as the card's next nearest-pin shot; the tenth shot stays the last place.
+    void RecordNearestPinShot(float distance);
+    int32_t GetScoreTotal() const;
+    float GetShotPoints(float distance) const;
+    float GetTotalPoints() const;
+    int32_t GetHoleEntryA(int32_t hole) const;
+    int32_t GetHoleEntryB(int32_t hole) const;
     void DisableSelectPauseMenu();
     void ResetSelectPauseOptions();
 

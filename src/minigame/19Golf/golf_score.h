@@ -38,7 +38,26 @@ public:
         m_updateCard = updates != 0 ? card : kGolfCardNone;
     }
 
+    // Each distance record keeps the larger of its value and the new distance.
+    void UpdateLongestDrive(float d) { m_longestDrive = d > m_longestDrive ? d : m_longestDrive; }
+    void UpdateLongestChipIn(float d) { m_longestChipIn = d > m_longestChipIn ? d : m_longestChipIn; }
+    void UpdateLongestPutt(float d) { m_longestPutt = d > m_longestPutt ? d : m_longestPutt; }
+    void RecordShot(uint32_t index, float distance) {
+        if (index < kGolfNearestPinShots) m_shots[index] = distance;
+    }
+    float GetShotPoints(float) const { return 0.0f; }
+    float GetChallengeTotal() const { return 0.0f; }
+    int32_t GetScoreTotal() const { return 0; }
+    int32_t GetHoleEntryA(int32_t) const { return 0; }
+    int32_t GetHoleEntryB(int32_t) const { return 0; }
+
+    static constexpr uint32_t kGolfNearestPinShots = 10;
     CGolfManager* m_manager = nullptr;
+    float m_longestDrive = -1.0f;
+    float m_longestChipIn = -1.0f;
+    float m_longestPutt = -1.0f;
+    float m_shots[kGolfNearestPinShots] = {};
+    uint32_t m_lastShot = 0;
     CCSEObjAll* m_cardLayout = nullptr;
     CCSEObjAll* m_windowLayout = nullptr;
     CSIXAXISListener* m_listener = nullptr;

@@ -26,6 +26,9 @@
 #include "tests/support/cse_projects.h"
 #include "tests/support/csb_writer.h"
 #include "tests/support/stream_fixture.h"
+#include "tests/support/recording_context.h"
+#include "engine/gs/packet.h"
+#include "engine/gs/target_packets.h"
 
 namespace {
 
@@ -138,6 +141,19 @@ TEST_F(GolfVisit, TheFirstFramesDrawOnlyClearsAndTheManagerRunsFromTheSecondLate
     EXPECT_EQ(action->m_manager->m_play->m_draws, 1) << "the pass-12 draw reaches the round once bound";
     action->Update();
     EXPECT_EQ(action->m_manager->m_play->m_poseUpdates, 1) << "the action's update poses the golfers";
+}
+
+TEST_F(GolfVisit, ThePass12DrawOfTheFirstFrameRecordsOnlyAClearOfTheFrame) {
+    Start();
+    zelk_test::recording_context rec;
+    action->Draw();
+    const auto packets = rec.packets();
+    ASSERT_EQ(packets.size(), 1u);
+    ASSERT_EQ(uint32_t(packets[0]->class_word), uint32_t{vqd::kPacketClear});
+    const auto* clear = reinterpret_cast<const vqd::cpacket_cmd_clear*>(packets[0]);
+    EXPECT_EQ(clear->flags, 7u);
+    EXPECT_EQ(clear->colour, 0u);
+    EXPECT_TRUE(rec.draws().empty());
 }
 
 TEST_F(GolfVisit, TheGameHoldsItsSheetsAndTheGolfersVoicesAndGivesBackExactlyThose) {

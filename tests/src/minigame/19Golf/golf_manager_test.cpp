@@ -4,6 +4,7 @@
 
 #include "src/minigame/19Golf/golf_course.h"
 #include "src/minigame/19Golf/golf_play.h"
+#include "src/minigame/19Golf/golf_score.h"
 #include "src/msg/scenario_state.h"
 
 namespace {
@@ -56,6 +57,26 @@ TEST_F(GolfManagerDispatch, TheRoundShowsTheStartAreaUntilItGoes) {
         EXPECT_EQ(CScenarioState::IsFlagSetByName(mng_golf::kHoleAreaFlags[0]), 1);
     }
     EXPECT_EQ(CScenarioState::IsFlagSetByName(mng_golf::kHoleAreaFlags[0]), 0) << "the manager's teardown clears it";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GolfManagerRecords, DistanceRecordsKeepTheirOwnMaximaAndTheTenthPinShotStaysLast) {
+    CGolfManager manager;
+    manager.m_score = new mng_golf::CGolfScore(nullptr);
+    manager.RecordLongestDrive(210.5f);
+    manager.RecordLongestDrive(180.0f);
+    manager.RecordLongestPutt(3.0f);
+    EXPECT_FLOAT_EQ(manager.m_score->m_longestDrive, 210.5f);
+    EXPECT_FLOAT_EQ(manager.m_score->m_longestPutt, 3.0f);
+    EXPECT_FLOAT_EQ(manager.m_score->m_longestChipIn, -1.0f) << "untouched records stay at none";
+    for (int32_t shot = 0; shot < 12; ++shot) manager.RecordNearestPinShot(float(shot + 1));
+    EXPECT_EQ(manager.m_shotIndex, 9u);
+    EXPECT_EQ(manager.m_score->m_lastShot, 9u);
+    EXPECT_FLOAT_EQ(manager.m_score->m_shots[8], 9.0f);
+    EXPECT_FLOAT_EQ(manager.m_score->m_shots[9], 12.0f) << "later shots overwrite the last place";
 }
 
 }  // namespace
