@@ -133,6 +133,36 @@ TEST_F(GolfBall, ASlowBallInsideTheCupZoneNeverStartsItsRestCount) {
     EXPECT_FALSE(ball.IsAtRest());
 }
 
+TEST_F(GolfBall, ABallComingToRestWithinTheCupZoneIsSnappedIntoTheCup) {
+    AddPlane(mng_golf::GroundGreen, 0.0f);
+    struct Case {
+        float contactX;
+        bool holed;
+    } cases[] = {{0.05f, true}, {0.3f, false}};
+    for (const Case& c : cases) {
+        CGolfBall ball(1);
+        ball.m_holePos = {0, -0.1f, 0, 0};  // the cup point lies at 0.08
+        ball.m_pos = {0.2f, mng_golf::kBallRadius, 0, 0};
+        ball.m_vel = {0.001f, 0, 0, 0};
+        ball.m_restCounter = 50;
+        ball.m_lost = 1;
+        ball.StartFlight();
+        mng_golf::GolfContact contact = FlatContact(mng_golf::GroundGreen, c.contactX);
+        contact.position.y = 0.02f;  // touching the green: the settle pushes the ball out
+        EXPECT_TRUE(ball.RestTest(contact, 50, 0.003f));
+        EXPECT_TRUE(ball.IsAtRest());
+        EXPECT_EQ(ball.m_vel.x, 0.0f);
+        EXPECT_EQ(ball.m_holeState, c.holed ? 1 : 0) << c.contactX;
+        EXPECT_EQ(ball.m_lost, 0) << "the green is a playable lie";
+        if (c.holed) {
+            EXPECT_EQ(ball.m_pos.y, -0.1f) << "snapped onto the cup";
+        } else {
+            EXPECT_GT(ball.m_pos.y, mng_golf::kBallRadius) << "pushed out of the green";
+            EXPECT_LT(ball.m_pos.y, mng_golf::kBallRadius + 0.01f);
+        }
+    }
+}
+
 TEST_F(GolfBall, AContactOverTheCupHolesTheBallEvenWhenItBouncesOut) {
     CGolfBall ball(1);
     ball.m_holePos = {0, 0, 0, 0};
