@@ -25,15 +25,15 @@
 namespace mng_golf {
 namespace {
 
-constexpr int32_t kTempHeap = 12;
-constexpr int32_t kInstanceHeap = 2;
+constexpr int32_t kGolfManagerTempHeap = 12;
+constexpr int32_t kGolfManagerInstanceHeap = 2;
 constexpr int32_t kCabaikuHostessFirst = 7;  // hostesses 7-9 are the three the player raised
 // The hostesses who can partner the protagonist, by the index of their flag.
-constexpr const char* kHostessNames[7] = {"Yui", "Rina", "Saki", "Mao", "Nana", "Kaede", "Hikari"};
+constexpr const char* kGolfHostessNames[7] = {"Yui", "Rina", "Saki", "Mao", "Nana", "Kaede", "Hikari"};
 
-bool Flag(int32_t n) { return CScenarioState::TestNamedFlag(n, 1) != 0; }
+bool GolfFlag(int32_t n) { return CScenarioState::TestNamedFlag(n, 1) != 0; }
 
-void PollLayout(CCSEObjAll* layout) {
+void PollGolfLayout(CCSEObjAll* layout) {
     if (layout != nullptr) layout->Setup(0);
 }
 
@@ -41,13 +41,13 @@ void PollLayout(CCSEObjAll* layout) {
 
 int32_t FindGolfHostess() {
     for (int32_t i = 0; i < kGolfHostessFlags; ++i)
-        if (Flag(kGolfFlagHostess0 + i)) return i;
+        if (GolfFlag(kGolfFlagHostess0 + i)) return i;
     return -1;
 }
 
 const char* GolfHostessName(int32_t hostess) {
     if (hostess < 0 || hostess >= kGolfHostessFlags) return "";
-    if (hostess < kCabaikuHostessFirst) return kHostessNames[hostess];
+    if (hostess < kCabaikuHostessFirst) return kGolfHostessNames[hostess];
     const char* name = GetCabaikuGirlName(uint32_t(hostess - kCabaikuHostessFirst));
     return name != nullptr ? name : "";
 }
@@ -103,7 +103,7 @@ void CGolfManager::DrawBlank() { vqd::gs_clear(7, 0); }
 void CGolfManager::Init() {
     // The golf motions the action asked for must be resident before anything is built.
     if (MotionManager* motions = MotionManager::Get(); motions != nullptr && !motions->IsIdle()) return;
-    vqd::heap_push_category(kTempHeap, 0);
+    vqd::heap_push_category(kGolfManagerTempHeap, 0);
     if (m_layoutPlay == nullptr) m_layoutPlay = new CCSEObjAll(kGolfPlayLayout, 0);
     if (m_layoutScore == nullptr) m_layoutScore = new CCSEObjAll(kGolfScoreLayout, 0);
     if (m_layoutWindow == nullptr) m_layoutWindow = new CCSEObjAll(kGolfWindowLayout, 0);
@@ -132,9 +132,9 @@ void CGolfManager::Init() {
 }
 
 bool CGolfManager::AreLayoutsReady() {
-    PollLayout(m_layoutPlay);
-    PollLayout(m_layoutScore);
-    PollLayout(m_layoutWindow);
+    PollGolfLayout(m_layoutPlay);
+    PollGolfLayout(m_layoutScore);
+    PollGolfLayout(m_layoutWindow);
     for (const CCSEObjAll* layout : {m_layoutPlay, m_layoutScore, m_layoutWindow})
         if (layout == nullptr || !layout->IsBuilt()) return false;
     return snd_stream::IsPlaying(m_ambience);
@@ -150,16 +150,16 @@ void CGolfManager::SelectMode() {
     CopyGolfName(m_name2, kGolfNameBytes, found >= 0 ? GolfHostessName(found) : "");
 
     const char* playerName = m_name1;
-    if (Flag(kGolfFlagCompetition)) {
+    if (GolfFlag(kGolfFlagCompetition)) {
         SetupMode(kGolfModeCompetition);
-    } else if (Flag(kGolfFlagNearestPin)) {
+    } else if (GolfFlag(kGolfFlagNearestPin)) {
         SetupMode(kGolfModeNearestPin);
-    } else if (Flag(kGolfFlagPractice)) {
+    } else if (GolfFlag(kGolfFlagPractice)) {
         SetupMode(kGolfModePractice);
-    } else if (Flag(kGolfFlagVersus)) {
+    } else if (GolfFlag(kGolfFlagVersus)) {
         if (m_play != nullptr) m_play->SetPartnerCharacter(m_hostess);
         SetupMode(kGolfModeVersus);
-    } else if (Flag(kGolfFlagDoubles)) {
+    } else if (GolfFlag(kGolfFlagDoubles)) {
         m_partnerKind = kGolfPartnerHostess;
         SetupMode(kGolfModeDoubles);
         if (m_play != nullptr) {
@@ -167,7 +167,7 @@ void CGolfManager::SelectMode() {
             m_play->CreateHostessPartner(m_hostess);
         }
         // The team's title: both names filled into the string table's template, cut to the name buffer.
-        vqd::heap_push_category(kInstanceHeap, 0);
+        vqd::heap_push_category(kGolfManagerInstanceHeap, 0);
         MsgParamList params;
         params.Reserve(2);
         params.Set("name1", m_name1);
@@ -177,7 +177,7 @@ void CGolfManager::SelectMode() {
         params.Clear();
         vqd::heap_pop_category();
         CopyGolfName(m_name1, kGolfNameBytes, title);
-    } else if (Flag(kGolfFlagTwoPlayer)) {
+    } else if (GolfFlag(kGolfFlagTwoPlayer)) {
         SetupMode(kGolfModeTwoPlayer);
     } else {
         SetupMode(kGolfModeCompetition);
@@ -189,14 +189,14 @@ void CGolfManager::SelectMode() {
 void CGolfManager::SetupMode(int32_t mode) {
     if (!snd_stream::IsPlaying(m_ambience)) return;
     snd_stream::Stop(m_ambience, kGolfAmbienceFadeFrames);
-    if (GetActionById(kGolfStalkerManagerActionId) != nullptr && Flag(kGolfCompanionSlot)) {
+    if (GetActionById(kGolfStalkerManagerActionId) != nullptr && GolfFlag(kGolfCompanionSlot)) {
         if (m_play != nullptr) m_play->CreateMissionPartner();
         m_partnerKind = kGolfPartnerMission;
     }
-    if (Flag(kGolfFlagStoryCompetition)) {
+    if (GolfFlag(kGolfFlagStoryCompetition)) {
         CScenarioState::SetNamedFlag(kGolfFlagStoryChallenge, 1);
         mode = kGolfModeCompetition;
-    } else if (Flag(kGolfFlagStoryNearestPin)) {
+    } else if (GolfFlag(kGolfFlagStoryNearestPin)) {
         CScenarioState::SetNamedFlag(kGolfFlagStoryChallenge, 1);
         mode = kGolfModeNearestPin;
     }
@@ -217,7 +217,7 @@ void CGolfManager::SetupMode(int32_t mode) {
     case kGolfModePractice:
         if (m_score != nullptr) m_score->SelectCard(kGolfCardCompetition, 1);
         for (int32_t hole = 1; hole <= 9; ++hole)
-            if (Flag(kGolfFlagPracticeHole1 + hole - 1)) {
+            if (GolfFlag(kGolfFlagPracticeHole1 + hole - 1)) {
                 m_hole = uint32_t(hole);
                 break;
             }

@@ -15,13 +15,13 @@
 
 namespace {
 
-constexpr int32_t kTempHeap = 12;
+constexpr int32_t kGolfActionTempHeap = 12;
 
-bool Flag(int32_t n) { return CScenarioState::TestNamedFlag(n, 1) != 0; }
-void LoadSheet(uint32_t sheet) { snd_cue::LoadSheet(sheet, nullptr, 1, 0); }
-void ReleaseSheet(uint32_t sheet) { snd_cue::ReleaseSheet(sheet, 0, 1); }
-CActionPauseMan* PauseManager() { return dynamic_cast<CActionPauseMan*>(GetActionById(kPauseManagerId)); }
-CActionSelectPause* SelectPause() { return dynamic_cast<CActionSelectPause*>(GetActionById(kSelectPauseActionId)); }
+bool GolfActionFlag(int32_t n) { return CScenarioState::TestNamedFlag(n, 1) != 0; }
+void GolfLoadSheet(uint32_t sheet) { snd_cue::LoadSheet(sheet, nullptr, 1, 0); }
+void GolfReleaseSheet(uint32_t sheet) { snd_cue::ReleaseSheet(sheet, 0, 1); }
+CActionPauseMan* GolfPauseManager() { return dynamic_cast<CActionPauseMan*>(GetActionById(kPauseManagerId)); }
+CActionSelectPause* GolfSelectPause() { return dynamic_cast<CActionSelectPause*>(GetActionById(kSelectPauseActionId)); }
 
 }  // namespace
 
@@ -35,19 +35,19 @@ void GolfPlayerSheets(int32_t golfer, uint32_t out[2]) {
 void CActionMini19Golf::LoadPlayerSheets(int32_t golfer) {
     uint32_t sheets[2];
     GolfPlayerSheets(golfer, sheets);
-    LoadSheet(sheets[0]);
-    LoadSheet(sheets[1]);
+    GolfLoadSheet(sheets[0]);
+    GolfLoadSheet(sheets[1]);
 }
 
 void CActionMini19Golf::ReleasePlayerSheets(int32_t golfer) {
     uint32_t sheets[2];
     GolfPlayerSheets(golfer, sheets);
-    ReleaseSheet(sheets[0]);
-    ReleaseSheet(sheets[1]);
+    GolfReleaseSheet(sheets[0]);
+    GolfReleaseSheet(sheets[1]);
 }
 
 void CActionMini19Golf::ForEachGolferSheets(void (*fn)(int32_t)) {
-    if (Flag(kGolfTwoPlayerFlag)) {
+    if (GolfActionFlag(kGolfTwoPlayerFlag)) {
         const int32_t first = GetPlayerSlotChoice(0);
         const int32_t second = GetPlayerSlotChoice(1);
         fn(first);
@@ -69,39 +69,39 @@ CActionMini19Golf::CActionMini19Golf(int32_t id, int32_t priority, int32_t heapC
     CScenarioState::SetNamedFlag(kGolfRunningFlag, 1);
     m_lateUpdateHandler = &CActionMini19Golf::LateUpdateBind;
     m_drawHandler = &CActionMini19Golf::DrawBlank;
-    vqd::heap_push_category(kTempHeap, 0);
+    vqd::heap_push_category(kGolfActionTempHeap, 0);
     m_manager = new mng_golf::CGolfManager;
     vqd::heap_pop_category();
     if (MotionManager* motions = MotionManager::Get()) motions->RequestArchive(kGolfMotionArchive, false, false);
-    for (uint32_t sheet : kGolfCueSheets) LoadSheet(sheet);
+    for (uint32_t sheet : kGolfCueSheets) GolfLoadSheet(sheet);
     ForEachGolferSheets(&LoadPlayerSheets);
-    ForEachHostessSheet(&LoadSheet);
-    if (!Flag(kGolfPauseSetFlag)) {
+    ForEachHostessSheet(&GolfLoadSheet);
+    if (!GolfActionFlag(kGolfPauseSetFlag)) {
         if (CActionBase* pause = GetActionById(kPauseManagerId)) SetActionPauseFlags(pause, kGolfPauseFlags);
     }
     CScenarioState::SetNamedFlag(kGolfVisitedFlag, 1);
-    if (Flag(kGolfTwoPlayerFlag)) {
-        if (CActionPauseMan* pause = PauseManager()) pause->SetUse2PController();
-        if (CActionSelectPause* select = SelectPause()) select->SetUse2PController();
+    if (GolfActionFlag(kGolfTwoPlayerFlag)) {
+        if (CActionPauseMan* pause = GolfPauseManager()) pause->SetUse2PController();
+        if (CActionSelectPause* select = GolfSelectPause()) select->SetUse2PController();
     }
-    if (CActionSelectPause* select = SelectPause()) SetActionPauseMenu(select, 0);
+    if (CActionSelectPause* select = GolfSelectPause()) SetActionPauseMenu(select, 0);
 }
 
 CActionMini19Golf::~CActionMini19Golf() {
-    if (CActionSelectPause* select = SelectPause()) {
+    if (CActionSelectPause* select = GolfSelectPause()) {
         select->m_menuKind = 1;
         select->m_menuFlag = 1;
     }
     CScenarioState::SetNamedFlag(kGolfRunningFlag, 0);
     CScenarioState::SetNamedFlag(kGolfPauseSetFlag, 1);
     CScenarioState::SetNamedFlag(kGolfClearedOnExitFlag, 0);
-    if (Flag(kGolfTwoPlayerFlag)) {
-        if (CActionPauseMan* pause = PauseManager()) pause->SetMode(1, 0);
-        if (CActionSelectPause* select = SelectPause()) select->SetMode(1, 0);
+    if (GolfActionFlag(kGolfTwoPlayerFlag)) {
+        if (CActionPauseMan* pause = GolfPauseManager()) pause->SetMode(1, 0);
+        if (CActionSelectPause* select = GolfSelectPause()) select->SetMode(1, 0);
     }
-    for (uint32_t sheet : kGolfCueSheets) ReleaseSheet(sheet);
+    for (uint32_t sheet : kGolfCueSheets) GolfReleaseSheet(sheet);
     ForEachGolferSheets(&ReleasePlayerSheets);
-    ForEachHostessSheet(&ReleaseSheet);
+    ForEachHostessSheet(&GolfReleaseSheet);
     if (m_manager != nullptr && snd_stream::IsActive(m_manager->m_ambience))
         snd_stream::Stop(m_manager->m_ambience, kGolfAmbienceStopFrames);
     delete m_manager;
