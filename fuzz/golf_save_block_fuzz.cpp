@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         g_golfSaveSink = g_golfSaveSink + kLevelTable[level];
     }
     for (int32_t n = 0; n < 3; ++n) g_golfSaveSink = g_golfSaveSink + block.DistanceRecord(n) + float(block.DistanceHolder(n));
-    g_golfSaveSink = g_golfSaveSink + float(block.BestScore() + block.BestPoints() + block.ClubSetItem() + block.BallItem());
+    for (int32_t v : {block.BestScore(), block.BestPoints(), block.ClubSetItem(), block.BallItem()})
+        g_golfSaveSink = g_golfSaveSink + float(v);
     for (uint32_t at : {mng_golf::kGolfHoleInOneAt, mng_golf::kGolfAlbatrossAt, mng_golf::kGolfEagleAt, mng_golf::kGolfBirdieAt}) {
         const int32_t before = block.Counter(at);
         block.CountHole(at);

@@ -143,6 +143,35 @@ TEST_F(GolfVisit, TheFirstFramesDrawOnlyClearsAndTheManagerRunsFromTheSecondLate
     EXPECT_EQ(action->m_manager->m_play->m_poseUpdates, 1) << "the action's update poses the golfers";
 }
 
+TEST_F(GolfVisit, WithoutAManagerTheActionForwardsNothingAndAllowsPause) {
+    Start();
+    delete action->m_manager;
+    action->m_manager = nullptr;
+    action->Update();
+    action->LateUpdate();
+    action->LateUpdate();
+    EXPECT_EQ(action->m_drawHandler, &CActionMini19Golf::DrawBlank);
+    EXPECT_EQ(action->m_lateUpdateHandler, &CActionMini19Golf::LateUpdateBind);
+    EXPECT_EQ(action->QueryPauseMode(), kPauseNoOpinion);
+    EXPECT_TRUE(action->CanPause());
+    EndGame();
+    EXPECT_EQ(save.Record()[0x1204E], 1) << "the game still counts";
+}
+
+TEST_F(GolfVisit, ThePauseFollowsTheRoundsAnswer) {
+    Start();
+    EXPECT_EQ(action->QueryPauseMode(), kPauseNoOpinion) << "no round yet";
+    Frame();
+    Frame();
+    ASSERT_NE(action->m_manager->m_play, nullptr);
+    action->m_manager->m_play->m_pauseAnswer = mng_golf::kGolfPauseBlocked;
+    EXPECT_EQ(action->QueryPauseMode(), mng_golf::kGolfPauseBlocked);
+    EXPECT_FALSE(action->CanPause());
+    action->m_manager->m_play->m_pauseAnswer = mng_golf::kGolfPauseAllowed;
+    EXPECT_TRUE(action->CanPause());
+    EndGame();
+}
+
 TEST_F(GolfVisit, ThePass12DrawOfTheFirstFrameRecordsOnlyAClearOfTheFrame) {
     Start();
     zelk_test::recording_context rec;
