@@ -98,6 +98,7 @@ void ResetMinigames(CSaveData& d) {
         }
     for (uint32_t list = 1; list < 4; ++list) mahjong[68 + 60 * list + 58] = uint8_t(29 + list);
     uint8_t* golf = d.Section(34);
+    Put32(golf, 1);  // the golf block's version
     Put32(golf + 8, 99);
     Put32(golf + 40, 0xFFFFFFFFu);
 }

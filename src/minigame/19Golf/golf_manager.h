@@ -1,0 +1,132 @@
+// The golf manager: runs one golf game from the action's first late update to its deletion. It owns the
+// round, the score card, the talk event, their layouts and the pad listener, chooses the game mode and the
+// hostess partner from the named flags, and calls one update and one draw handler a frame.
+#pragma once
+
+#include <cstdint>
+
+#include "src/minigame/19Golf/golf_base.h"
+
+class CCSEObjAll;
+class CSIXAXISListener;
+
+namespace mng_golf {
+
+class CGolfPlay;
+class CGolfScore;
+class CGolfTalkEvent;
+
+// Game modes.
+enum : int32_t {
+    kGolfModeCompetition = 0,
+    kGolfModeNearestPin = 1,
+    kGolfModePractice = 2,
+    kGolfModeVersus = 4,
+    kGolfModeTwoPlayer = 6,
+    kGolfModeDoubles = 8,
+};
+
+// Named flags the manager reads and sets.
+constexpr int32_t kGolfFlagCompetition = 471;
+constexpr int32_t kGolfFlagNearestPin = 472;
+constexpr int32_t kGolfFlagPractice = 473;
+constexpr int32_t kGolfFlagPracticeHole1 = 474;  // 474-482: practice holes 1-9
+constexpr int32_t kGolfFlagTwoPlayer = 625;
+constexpr int32_t kGolfFlagVersus = 939;
+constexpr int32_t kGolfFlagHostess0 = 941;  // 941-950: the hostess who partners the protagonist
+constexpr int32_t kGolfHostessFlags = 10;
+constexpr int32_t kGolfFlagDoubles = 951;
+constexpr int32_t kGolfFlagStoryCompetition = 1367;
+constexpr int32_t kGolfFlagStoryNearestPin = 1368;
+constexpr int32_t kGolfFlagStoryChallenge = 1394;
+constexpr int32_t kGolfCompanionSlot = 14;
+constexpr int32_t kGolfStalkerManagerActionId = 290;
+constexpr int32_t kGolfPartnerMission = 5;
+constexpr int32_t kGolfPartnerHostess = 7;
+
+constexpr const char* kGolfPlayLayout = "pjs_mg_golf01";
+constexpr const char* kGolfScoreLayout = "pjs_mg_golf02";
+constexpr const char* kGolfWindowLayout = "pjs_win";
+constexpr const char* kGolfAmbience = "data/sound/stream/amb_golf.aix";
+constexpr const char* kGolfListenerName = "mng_golf::CGolfManager::Init";
+constexpr uint32_t kGolfListenerRow = 7;
+constexpr int32_t kGolfAmbienceFadeFrames = 100;
+constexpr int32_t kGolfNameBytes = 272;
+constexpr int32_t kGolfDoublesTitleRow = 1;
+constexpr int32_t kGolfDoublesTitleColumn = 142;
+constexpr float kGolfTwoPlayerFadeFrames = 30.0f;
+
+// The hostess partner: the first of the flags 941-950 that is set (-1: none).
+int32_t FindGolfHostess();
+// Her name for the card: a fixed name for 0-6, the cabaret-training names for 7-9, empty for none.
+const char* GolfHostessName(int32_t hostess);
+// Copies at most size - 1 bytes and always ends the text.
+void CopyGolfName(char* out, int32_t size, const char* text);
+
+class CGolfManager final : public CGolfBase {
+public:
+    using Handler = void (CGolfManager::*)();
+
+    CGolfManager() = default;
+    ~CGolfManager() override;
+    CGolfManager(const CGolfManager&) = delete;
+    CGolfManager& operator=(const CGolfManager&) = delete;
+
+    void Update() override { (this->*m_updateHandler)(); }
+    void Draw() override { (this->*m_drawHandler)(); }
+    void Draw2D();
+    void PreUpdate();
+    int32_t GetPauseAnswer() const;
+
+    // ---- set-up handlers
+    void Init();
+    void SelectMode();
+    void SetupMode(int32_t mode);
+    bool AreLayoutsReady();
+    void DrawBlank();
+
+    // ---- round handlers (the round flow's)
+    void UpdateNextHole();
+    void UpdateAskPlayers();
+    void DrawRound();
+    void DrawCard();
+
+    // ---- services
+    void RecordLongestDrive(float distance);
+    void RecordLongestChipIn(float distance);
+    void RecordLongestPutt(float distance);
+    // Stores the shot as the card's next nearest-pin shot; the tenth shot stays the last place.
+    void RecordNearestPinShot(float distance);
+    int32_t GetScoreTotal() const;
+    float GetShotPoints(float distance) const;
+    float GetTotalPoints() const;
+    int32_t GetHoleEntryA(int32_t hole) const;
+    int32_t GetHoleEntryB(int32_t hole) const;
+    void DisableSelectPauseMenu();
+    void ResetSelectPauseOptions();
+
+    Handler m_drawHandler = &CGolfManager::DrawBlank;
+    Handler m_updateHandler = &CGolfManager::Init;
+    int32_t m_golfersHeld = 0;
+    CSIXAXISListener* m_listener = nullptr;
+    CSIXAXISListener* m_listener2 = nullptr;
+    CGolfPlay* m_play = nullptr;
+    CGolfScore* m_score = nullptr;
+    CGolfTalkEvent* m_talkEvent = nullptr;
+    uint32_t m_hole = 1;
+    int32_t m_mode = kGolfModeCompetition;
+    uint32_t m_shotIndex = 0;
+    int32_t m_menuOpen = 0;
+    uint32_t m_frames = 0;
+    CCSEObjAll* m_layoutPlay = nullptr;
+    CCSEObjAll* m_layoutScore = nullptr;
+    CCSEObjAll* m_layoutWindow = nullptr;
+    uint32_t m_ambience = 0;
+    int32_t m_partnerKind = 0;
+    uint32_t m_cardDelay = 0;
+    int32_t m_hostess = 0;
+    char m_name1[kGolfNameBytes] = {};
+    char m_name2[kGolfNameBytes] = {};
+};
+
+}  // namespace mng_golf
