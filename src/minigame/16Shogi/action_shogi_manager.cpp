@@ -83,8 +83,10 @@ void CopyBounded(char* out, size_t capacity, const char* text) {
     out[n] = '\0';
 }
 
+// A stream system without stream ports has nothing that could ever play the ambience: it does not hold the
+// match back.
 bool AmbiencePlaying(int32_t handle) {
-    return handle != -1 && (snd_stream::IsPlaying(uint32_t(handle)) || snd_stream::State().aixCount == 0);
+    return snd_stream::State().aixCount == 0 || (handle != -1 && snd_stream::IsPlaying(uint32_t(handle)));
 }
 
 }  // namespace
