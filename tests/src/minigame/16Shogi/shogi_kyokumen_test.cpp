@@ -303,3 +303,29 @@ TEST(ShogiKyokumen, MateAndFourfoldRepetition) {
         EXPECT_EQ(k->IsFourfoldRepetition(), reps >= 4 ? 1 : 0) << cycle;  // the history starts after the set-up
     }
 }
+
+TEST(ShogiKyokumen, PerpetualCheckIsToldFromAQuietRepetition) {
+    // The sente rook checks the gote king down file 1, then file 2, as the king steps between 1-1 and 2-1.
+    auto k = Make(Position().Put(9, 9, 24).Put(1, 1, 40).Put(2, 5, 23));
+    const SShogiMove r1{uint8_t(SquareOf(2, 5)), uint8_t(SquareOf(1, 5)), 23, 0, 0, 0, 0};
+    const SShogiMove k1{uint8_t(SquareOf(1, 1)), uint8_t(SquareOf(2, 1)), 40, 0, 0, 0, 0};
+    const SShogiMove r2{uint8_t(SquareOf(1, 5)), uint8_t(SquareOf(2, 5)), 23, 0, 0, 0, 0};
+    const SShogiMove k2{uint8_t(SquareOf(2, 1)), uint8_t(SquareOf(1, 1)), 40, 0, 0, 0, 0};
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        EXPECT_EQ(k->IsPerpetualCheckMove(r1), 0) << cycle;
+        k->DoMove(kSente, r1), k->DoMove(kGote, k1), k->DoMove(kSente, r2), k->DoMove(kGote, k2);
+    }
+    const auto before = std::make_unique<CKyokumen>(*k);
+    EXPECT_EQ(k->IsPerpetualCheckMove(r1), 1);
+    EXPECT_EQ(0, std::memcmp(before.get(), k.get(), sizeof(CKyokumen))) << "the trial move is taken back";
+
+    // The same shuffle without checks repeats fourfold but is no perpetual check.
+    auto quiet = Initial();
+    const SShogiMove out{uint8_t(SquareOf(2, 8)), uint8_t(SquareOf(3, 8)), 23, 0, 0, 0, 0};
+    const SShogiMove back{uint8_t(SquareOf(3, 8)), uint8_t(SquareOf(2, 8)), 23, 0, 0, 0, 0};
+    const SShogiMove gout{uint8_t(SquareOf(8, 2)), uint8_t(SquareOf(7, 2)), 39, 0, 0, 0, 0};
+    const SShogiMove gback{uint8_t(SquareOf(7, 2)), uint8_t(SquareOf(8, 2)), 39, 0, 0, 0, 0};
+    for (int cycle = 0; cycle < 3; ++cycle)
+        quiet->DoMove(kSente, out), quiet->DoMove(kGote, gout), quiet->DoMove(kSente, back), quiet->DoMove(kGote, gback);
+    EXPECT_EQ(quiet->IsPerpetualCheckMove(out), 0);
+}
