@@ -22,6 +22,8 @@
 #include "src/msg/scenario_state.h"
 #include "src/scene/scene_pass.h"
 #include "src/sixaxis_slot.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_nodes.h"
 #include "tests/src/file/db_text_fixture.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/par_writer.h"
@@ -82,6 +84,14 @@ protected:
         g_pInputDeviceManager->PreUpdate();
         zelk_test::CseProjects::Pump();
         zelk_test::CseProjects::Frames(1);
+        if (game != nullptr) {
+            game->PostUpdate();
+            for (int32_t pass : {mng_shogi::kShogiPass3D, mng_shogi::kShogiPass2D}) {
+                SceneCameras.currentPass = pass;
+                game->Draw();
+            }
+            SceneCameras.currentPass = 0;
+        }
         if (shogi != nullptr) {
             shogi->Update();
             // The game's draw node takes part in the 3-D and the 2-D pass.
@@ -113,7 +123,8 @@ protected:
     uint32_t mount = 0;
     vqd::library_context* context = nullptr;
     vqd::PadState pads[vqd::kPadStateCount] = {};
-    mng_shogi::CActionShogiManager* shogi = nullptr;
+    mng_shogi::CActionShogiManager* shogi = nullptr;  // a manager the test drives itself
+    CActionMini16Shogi* game = nullptr;               // or the action, which drives its own
 };
 
 }  // namespace shogi_test

@@ -206,3 +206,38 @@ TEST_F(ShogiFlow, TheActionWaitsForItsPackThenHandsOverToTheManager) {
 }
 
 }  // namespace
+
+namespace {
+
+// From the action: once the stage and the pack are in, the manager takes over with the rank title, and the
+// game's update, draw and pause question are the manager's from then on.
+TEST_F(ShogiFlow, TheVisitReachesTheMatchFromTheAction) {
+    CScenarioState::SetNamedFlag(329, 1);
+    MountFiles({{"Kyokumen0020.bin", PositionBytes(1, 9)}});
+    auto* stage = dynamic_cast<CActionStage*>(CreateAction(kStageActionId, nullptr));
+    ASSERT_NE(stage, nullptr);
+    game = dynamic_cast<CActionMini16Shogi*>(CreateAction(kMini16ShogiActionId, nullptr));
+    ASSERT_NE(game, nullptr);
+    CActionMini16Shogi* action = game;
+    for (int i = 0; i < 5; ++i) action->PostUpdate();
+    EXPECT_FALSE(action->IsRunning()) << "the stage is still loading";
+    stage->stageStateFlags |= CActionStage::kStageLoaded;
+    for (int i = 0; i < 200 && !action->IsRunning(); ++i) Frame();
+    ASSERT_TRUE(action->IsRunning());
+    CActionShogiManager* running = action->GetManager();
+    ASSERT_NE(running, nullptr);
+    EXPECT_STREQ(running->match->title, "\xe5\x88\x9d\xe6\xae\xb5");
+    for (int i = 0; i < 400 && running->current != running->match; ++i) {
+        Frame(running->cpuSetup->phase == &Set::OptionsPhase ? (i % 2 == 0 ? kPadMenuUp : 1u << ConfirmButtonIndex) : 0);
+        if (running->cpuSetup->phase == &Set::WaitPhase) EXPECT_EQ(action->QueryPauseMode(), kShogiPauseBlocked);
+    }
+    ASSERT_EQ(running->current, running->match) << "parse " << (running->cpuSetup->phase == &Set::ParsePhase) << " board " << (running->cpuSetup->phase == &Set::BoardWaitPhase)
+                                                 << " options " << (running->cpuSetup->phase == &Set::OptionsPhase) << " cursor " << running->cpuSetup->cursor;
+    EXPECT_EQ(running->match->firstSide, kFirstMoverPlayer);
+    EXPECT_STREQ(running->match->bookPath, "data/minigame/shogi/senteanaguma.bin");
+    game = nullptr;
+    action->DestroyNow();
+    EXPECT_EQ(CScenarioState::TestNamedFlag(612, 1), 1);
+}
+
+}  // namespace
