@@ -10,6 +10,7 @@
 #include "src/camera/camera_manager.h"
 #include "src/cse/layout.h"
 #include "src/cse/sprite_window.h"
+#include "src/light_manager/light_manager.h"
 #include "src/minigame/16Shogi/action_shogi_furigoma.h"
 #include "src/minigame/16Shogi/action_shogi_set_cpu_data.h"
 #include "src/minigame/16Shogi/action_shogi_taikyoku.h"
@@ -268,6 +269,14 @@ int32_t CActionShogiManager::QueryPauseMode() {
 }
 
 void CActionShogiManager::Draw() {
+    // The board is lit by the stage's directional light alone, from almost straight above.
+    if (CActLightManager* lights = GetLightManager()) {
+        lights->BindStageDirLight();
+        lights->UnbindStageLights();
+        const float direction[4] = {-0.5f, -7.0f, 0.54f, 0.0f};
+        lights->SetDirLightDir(1, 0, direction);
+        lights->SetDirLightIntensity(1, 0, 0.8f);
+    }
     if (current != nullptr) current->Draw();
     if (SceneCameras.currentPass == kShogiPass2D && current == match && layout2->IsBuilt()) {
         const int32_t n = Flag(kShogiMatchFlag) ? 9 : (Flag(kShogiPuzzleFlag) ? 8 : -1);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/base/heap_category.h"
+#include "engine/input/input_mouse.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
@@ -158,7 +159,35 @@ void CActionShogiSetCpuData::Confirm() {
     phase = &CActionShogiSetCpuData::WaitPhase;
 }
 
+void CActionShogiSetCpuData::PointWithMouse() {
+    InputMouse* mouse = g_pInputMouse.load();
+    if (mouse == nullptr || mouse->GetButtonHeld(0) == 0) return;
+    struct Spot {
+        int32_t top, left, item, value;
+    };
+    // The two choices of each option, then the start item (value -1: confirm).
+    constexpr Spot kSpots[] = {
+        {280, 660, kCursorTakeBack, 0}, {280, 780, kCursorTakeBack, 1}, {330, 660, kCursorClock, 0},
+        {330, 780, kCursorClock, 1},    {390, 580, kCursorStart, -1},
+    };
+    for (const Spot& s : kSpots) {
+        if (!mouse->IsCursorInRect(s.top, s.left, 120, 50)) continue;
+        const int32_t oldCursor = cursor, oldTakeBack = takeBackChoice;
+        cursor = s.item;
+        if (s.value < 0) {
+            Confirm();
+            return;
+        }
+        if (s.item == kCursorTakeBack && takeBackLock == 0) takeBackChoice = s.value;
+        if (s.item == kCursorClock) clockChoice = s.value;
+        if (takeBackChoice != oldTakeBack || cursor != oldCursor) PlaySetupCue(kCueCursor);
+        return;
+    }
+}
+
 void CActionShogiSetCpuData::OptionsPhase() {
+    PointWithMouse();
+    if (phase != &CActionShogiSetCpuData::OptionsPhase) return;
     const PadButtonState* pad = listener != nullptr ? listener->GetInputState() : nullptr;
     if (pad != nullptr) {
         const uint32_t repeat = pad->GetRepeat(kPadMenuUp | kPadMenuDown, kRepeatDelay, kRepeatInterval);

@@ -53,6 +53,8 @@ public:
     void MoveCursor(int32_t delta, bool fresh);
     void ChooseValue(int32_t value);
     void Confirm();
+    // The options under the held mouse button: each choice's rectangle picks it, the start item's confirms.
+    void PointWithMouse();
 
     Phase phase = nullptr;
     CActionShogiManager* manager = nullptr;

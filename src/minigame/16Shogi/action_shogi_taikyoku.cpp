@@ -50,6 +50,16 @@ int32_t LayoutHandSlots(const CKyokumen& position, int32_t side, int32_t heldFro
     return c;
 }
 
+ClockFrames ClockDigits(float t) {
+    ClockFrames f;
+    const int32_t whole = int32_t(t);
+    f.digit[0] = float(int32_t(t / 60.0f) % 10);
+    f.digit[1] = (t / 60.0f) / 10.0f;
+    f.digit[2] = float((whole % 60) / 10);
+    f.digit[3] = float(whole % 10);
+    return f;
+}
+
 CActionShogiTaikyoku::CActionShogiTaikyoku() : position(new CKyokumen) {}
 
 CActionShogiTaikyoku::~CActionShogiTaikyoku() { delete position; }
@@ -171,8 +181,32 @@ void CActionShogiTaikyoku::DrawHud2D() {
     if (layout1 == nullptr || !layout1->IsBuilt()) return;
     for (int32_t n : {7, 9})
         if (CSEObj* o = layout1->GetObj(n)) o->SetHidden(1);
+    const bool clockOn = controller.clockOn != 0;
+    auto freezeClock = [&](int32_t object, uint32_t firstNode, float t) {
+        CSEObj* o = layout1->GetObj(object);
+        if (o == nullptr) return;
+        const ClockFrames f = ClockDigits(t);
+        for (uint32_t i = 0; i < 4; ++i) o->SetNodeTime(firstNode + i, clockOn ? f.digit[i] : 0.0f);
+    };
+    float player = controller.mainTime > 0.0f ? controller.mainTime : float(controller.byoyomi);
+    player = controller.timeOut != 0 ? 0.0f : player + 1.0f;
+    freezeClock(0, 769, player);
+    freezeClock(8, 257, thinking.timeLeft);
+    if (CSEObj* o = layout1->GetObj(8)) o->SetHidden(0);
+    if (CSEObj* o = layout1->GetObj(5)) o->SetNodeTime(257, float(thinking.gauge));
     if (CSEObj* o = layout1->GetObj(10)) o->SetHidden(movesLimited != 0 ? 0 : 1);
     if (CSEObj* o = layout1->GetObj(4)) o->SetHidden(0);
+    if (CSEObj* warning = layout2 != nullptr && layout2->IsBuilt() ? layout2->GetObj(10) : nullptr) {
+        if (controller.byoyomi >= 10) {
+            warning->Restart(0);
+            warning->m_flags |= kCsePausedFlag;
+            warning->SetHidden(1);
+        } else if (movesLimited == 0) {
+            warning->m_flags &= ~(kCseRunPaused | kCsePausedFlag);
+            warning->m_flags |= 4u;
+            warning->SetHidden(0);
+        }
+    }
 }
 
 }  // namespace mng_shogi

@@ -49,6 +49,13 @@ struct HandSlot {
 // The slots of side 16 (codes 17-23) or 32 (33-39), in order; a held piece from the hand counts one less.
 int32_t LayoutHandSlots(const CKyokumen& position, int32_t side, int32_t heldFromHand, HandSlot out[7]);
 
+// The frames the four clock digit nodes are frozen at for t seconds: minutes' units, the minutes' tens (an
+// unrounded fraction), seconds' tens and seconds' units.
+struct ClockFrames {
+    float digit[4] = {};
+};
+ClockFrames ClockDigits(float seconds);
+
 // World point of a board square (file, rank in board units).
 inline float SquareX(float file) { return file * -0.1f; }
 inline float SquareZ(float rank) { return (rank - 1.0f) * 0.11f + 0.1f; }

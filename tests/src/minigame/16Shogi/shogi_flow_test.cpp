@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
+
 using namespace mng_shogi;
 using shogi_test::ShogiFlow;
 using zelk_test::ShogiPositionSpec;
@@ -229,7 +232,9 @@ TEST_F(ShogiFlow, TheVisitReachesTheMatchFromTheAction) {
     EXPECT_STREQ(running->match->title, "\xe5\x88\x9d\xe6\xae\xb5");
     for (int i = 0; i < 400 && running->current != running->match; ++i) {
         Frame(running->cpuSetup->phase == &Set::OptionsPhase ? (i % 2 == 0 ? kPadMenuUp : 1u << ConfirmButtonIndex) : 0);
-        if (running->cpuSetup->phase == &Set::WaitPhase) EXPECT_EQ(action->QueryPauseMode(), kShogiPauseBlocked);
+        if (running->cpuSetup->phase == &Set::WaitPhase) {
+            EXPECT_EQ(action->QueryPauseMode(), kShogiPauseBlocked);
+        }
     }
     ASSERT_EQ(running->current, running->match) << "parse " << (running->cpuSetup->phase == &Set::ParsePhase) << " board " << (running->cpuSetup->phase == &Set::BoardWaitPhase)
                                                  << " options " << (running->cpuSetup->phase == &Set::OptionsPhase) << " cursor " << running->cpuSetup->cursor;
@@ -238,6 +243,61 @@ TEST_F(ShogiFlow, TheVisitReachesTheMatchFromTheAction) {
     game = nullptr;
     action->DestroyNow();
     EXPECT_EQ(CScenarioState::TestNamedFlag(612, 1), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShogiFlow, TheMouseHeldOnAChoicePicksItAndOnStartConfirms) {
+    MountFiles({{"Kyokumen0020.bin", PositionBytes(1, 1, "no_takeback")}});
+    shogi = new CActionShogiManager;
+    ASSERT_TRUE(RunUntil([&] { return InPhase(&Set::OptionsPhase); }));
+    InputKeyboard keyboard(0);
+    InputKeyboard* savedKeyboard = g_pInputKeyboard.load();
+    g_pInputKeyboard.store(&keyboard);
+    keyboard.SetActiveDevice(kInputDeviceKeyboardMouse);
+    InputMouse mouse;
+    InputMouse* savedMouse = g_pInputMouse.load();
+    g_pInputMouse.store(&mouse);
+    struct Case { int32_t x, y; bool held; int32_t cursor, takeBack, clock; };
+    const Case kCases[] = {
+        {800, 350, false, 0, 1, 1},  // not held: nothing
+        {700, 350, true, 1, 1, 0},   // the clock's first choice
+        {700, 300, true, 0, 1, 0},   // the take-back's first choice is locked: only the cursor moves
+        {800, 350, true, 1, 1, 1},
+        {500, 500, true, 1, 1, 1},   // off every rectangle
+    };
+    for (const Case& c : kCases) {
+        mouse.m_cursorX = c.x;
+        mouse.m_cursorY = c.y;
+        mouse.m_buttons[0] = c.held ? 1 : 0;
+        Frame();
+        EXPECT_EQ(shogi->cpuSetup->cursor, c.cursor) << c.x << "," << c.y;
+        EXPECT_EQ(shogi->cpuSetup->takeBackChoice, c.takeBack) << c.x << "," << c.y;
+        EXPECT_EQ(shogi->cpuSetup->clockChoice, c.clock) << c.x << "," << c.y;
+    }
+    mouse.m_cursorX = 620;
+    mouse.m_cursorY = 410;
+    Frame();
+    EXPECT_TRUE(InPhase(&Set::WaitPhase));
+    EXPECT_FLOAT_EQ(shogi->cpuSetup->timeValue, 0.0f);
+    g_pInputMouse.store(savedMouse);
+    g_pInputKeyboard.store(savedKeyboard);
+}
+
+TEST(ShogiClock, DigitFramesOfTheClockNodes) {
+    struct Case { float t; float want[4]; };
+    constexpr Case kCases[] = {
+        {0.0f, {0, 0, 0, 0}},
+        {59.5f, {0, 59.5f / 600.0f, 5, 9}},
+        {600.0f, {0, 1.0f, 0, 0}},
+        {754.0f, {2, 754.0f / 600.0f, 3, 4}},
+    };
+    for (const Case& c : kCases) {
+        const ClockFrames f = ClockDigits(c.t);
+        for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(f.digit[i], c.want[i]) << c.t << " digit " << i;
+    }
 }
 
 }  // namespace
