@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "engine/base/angle.h"
+#include "src/cse/font.h"
 #include "src/cse/layout.h"
+#include "src/mission/mission_flags.h"
 #include "src/scene/scene_pass.h"
 #include "src/stage_parts/stage_parts_draw.h"
 #include "src/stage_parts/stage_parts_mesh.h"
@@ -14,6 +16,27 @@ namespace mng_shogi {
 namespace {
 constexpr int32_t kHeldTilt = 61896;
 constexpr uint32_t kCsePausedFlag = 2;
+constexpr int32_t kHudTextSize = 24;
+constexpr float kHudTextPriority = 20480.0f;
+constexpr int32_t kNameAlign = 33;
+constexpr int32_t kNumberAlign = 36;
+constexpr uint32_t kBadgeTint = 0xff00ff00u;
+
+// Sets the shared font up for one line of the on-screen information at a text node of a layout object;
+// false when there is nothing to print with.
+bool StartHudLine(CSEObj* object, uint32_t node, int32_t align, int32_t dy) {
+    if (g_pFont == nullptr || object == nullptr) return false;
+    g_pFont->ResetDrawState();
+    object->SetupFontFromNode(node, 1);
+    g_pFont->m_y += dy;
+    g_pFont->SetSize(kHudTextSize);
+    g_pFont->m_align = align;
+    g_pFont->m_z = kHudTextPriority;
+    g_pFont->m_colour = 0xff000000u;
+    g_pFont->m_style = kFontStyleShadow;
+    g_pFont->m_edgeColour = 0xffffffffu;
+    return true;
+}
 }  // namespace
 
 PieceModel PieceModelFor(int32_t code) {
@@ -135,9 +158,13 @@ void CActionShogiTaikyoku::DrawHand(int32_t side, int32_t heldFromHand, int32_t 
         CSEObj* badge = handBadges != nullptr ? handBadges[firstBadge + slots[i].code - (side | 1)] : nullptr;
         if (badge == nullptr) continue;
         if (slots[i].badge) {
-            char digits[16];
-            std::snprintf(digits, sizeof(digits), "%d", slots[i].count);
-            (void)digits;  // the count's text is printed by the overlay pass
+            if (g_pFont != nullptr) {
+                g_pFont->ResetDrawState();
+                g_pFont->m_x = int32_t(slots[i].badgeX);
+                g_pFont->m_y = int32_t(slots[i].badgeY);
+                g_pFont->Printf("%d", slots[i].count);
+            }
+            badge->SetTintRgb(kBadgeTint);
             badge->SetTransform(slots[i].badgeX, slots[i].badgeY, 1.0f, 1.0f);
             badge->ApplyTransform();
             badge->m_flags &= ~kCsePausedFlag;
@@ -194,7 +221,18 @@ void CActionShogiTaikyoku::DrawHud2D() {
     freezeClock(8, 257, thinking.timeLeft);
     if (CSEObj* o = layout1->GetObj(8)) o->SetHidden(0);
     if (CSEObj* o = layout1->GetObj(5)) o->SetNodeTime(257, float(thinking.gauge));
-    if (CSEObj* o = layout1->GetObj(10)) o->SetHidden(movesLimited != 0 ? 0 : 1);
+    if (StartHudLine(layout1->GetObj(0), 257, kNameAlign, 0))
+        g_pFont->Printf("%s\xe3\x80\x80\xe3\x80\x80%s", GetCurrentProtagonistName(), title);  // "%s　　%s"
+    if (StartHudLine(layout1->GetObj(1), 257, kNameAlign, 3))
+        g_pFont->Printf("%s\xe3\x80\x80\xe3\x80\x80%s", RecordText(record, kRecordNameText), RecordText(record, kRecordRankText));
+    if (StartHudLine(layout1->GetObj(3), 257, kNumberAlign, 0))
+        g_pFont->Printf("%3d\xe6\x89\x8b\xe7\x9b\xae", position->Ply() + 1);  // "%3d手目"
+    if (CSEObj* o = layout1->GetObj(10)) {
+        o->SetHidden(movesLimited != 0 ? 0 : 1);
+        // "残り手数　%d手"
+        if (movesLimited != 0 && StartHudLine(o, 1, kNumberAlign, 0))
+            g_pFont->Printf("\xe6\xae\x8b\xe3\x82\x8a\xe6\x89\x8b\xe6\x95\xb0\xe3\x80\x80%d\xe6\x89\x8b", movesLeft);
+    }
     if (CSEObj* o = layout1->GetObj(4)) o->SetHidden(0);
     if (CSEObj* warning = layout2 != nullptr && layout2->IsBuilt() ? layout2->GetObj(10) : nullptr) {
         if (controller.byoyomi >= 10) {
