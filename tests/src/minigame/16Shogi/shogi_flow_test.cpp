@@ -301,3 +301,33 @@ TEST(ShogiClock, DigitFramesOfTheClockNodes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fourteen count badges are made once the board layout is built; drawing the board shows a kind's badge
+// only while two or more of it are in hand and not held.
+TEST_F(ShogiFlow, HandBadgesShowOnlyForKindsHeldTwiceOrMore) {
+    ShogiPositionSpec spec;
+    spec.Clear().Put(5, 1, 40).Put(5, 9, 24);
+    spec.hands[17] = 2;
+    spec.hands[20] = 1;
+    spec.hands[37] = 3;
+    MountFiles({{"Kyokumen0020.bin", WriteShogiPosition(spec)}});
+    shogi = new CActionShogiManager;
+    ASSERT_TRUE(RunUntil([&] { return InPhase(&Set::OptionsPhase); }));
+    for (CSEObj* badge : shogi->handBadges) ASSERT_NE(badge, nullptr);
+    ASSERT_EQ(shogi->match->handBadges, shogi->handBadges);
+    SceneCameras.currentPass = kShogiPass3D;
+    shogi->match->DrawBoard3D();
+    struct Case { int badge; bool shown; };
+    constexpr Case kCases[] = {{0, true}, {3, false}, {1, false}, {7 + 4, true}, {7, false}};
+    for (const Case& c : kCases) EXPECT_EQ(!shogi->handBadges[c.badge]->IsHidden(), c.shown) << c.badge;
+    // One of the two pawns lifted from the hand: the one left shows no count.
+    shogi->match->controller.heldPiece = 17;
+    shogi->match->controller.heldSquare = 0;
+    shogi->match->DrawBoard3D();
+    EXPECT_TRUE(shogi->handBadges[0]->IsHidden());
+    SceneCameras.currentPass = 0;
+}
+
+}  // namespace
