@@ -13,6 +13,7 @@
 #include "engine/system/par_archive.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_pause.h"
 #include "src/input_device_manager.h"
 #include "src/minigame/16Shogi/action_shogi_furigoma.h"
 #include "src/minigame/16Shogi/action_shogi_manager.h"

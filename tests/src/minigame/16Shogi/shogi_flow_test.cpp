@@ -331,3 +331,19 @@ TEST_F(ShogiFlow, HandBadgesShowOnlyForKindsHeldTwiceOrMore) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ShogiFlow, EndingFromThePauseMenuHandsTheGameToTheMatch) {
+    MountFiles({{"Kyokumen0020.bin", PositionBytes()}});
+    shogi = new CActionShogiManager;
+    auto* pause = dynamic_cast<CActionSelectPause*>(CreateAction(kSelectPauseActionId, nullptr));
+    ASSERT_NE(pause, nullptr);
+    Frame();
+    EXPECT_EQ(shogi->current, shogi->cpuSetup);
+    pause->m_quitRequest = 1;
+    Frame();
+    EXPECT_EQ(shogi->current, shogi->match);
+}
+
+}  // namespace
