@@ -232,11 +232,18 @@ void CActionShogiSetCpuData::Draw() {
     if (!shown) return;
     const int32_t pass = SceneCameras.currentPass;
     if (pass == kShogiPass2D) {
+        if (nodesAttached == 0 && layout != nullptr && layout->IsBuilt()) {
+            if (CSEObj* o = layout->GetObj(7)) {
+                o->AttachNodePosition(0x500, takeBackNode, 0);
+                o->AttachNodePosition(0x600, clockNode, 0);
+            }
+            if (CSEObj* o = layout->GetObj(9)) o->AttachNodePosition(1, startNode, 0);
+            nodesAttached = 1;
+        }
         window->SetPosition(0.0f, 0.0f);
-        float take[2] = {0.0f, 0.0f}, clock[2] = {0.0f, 0.0f};
-        window->SetItem(0, take[0] + 50.0f, take[1] + 2.0f, 4, kTakeBackItem);
-        window->SetItem(1, clock[0] + 50.0f, clock[1] + 2.0f, 4, kClockItem);
-        window->SetItem(2, 0.0f, 0.0f, 4, " ");
+        window->SetItem(0, takeBackNode[0] + 50.0f, takeBackNode[1] + 2.0f, 4, kTakeBackItem);
+        window->SetItem(1, clockNode[0] + 50.0f, clockNode[1] + 2.0f, 4, kClockItem);
+        window->SetItem(2, startNode[0], startNode[1], 4, " ");
         window->m_selectedColour = 0xff888888u;
         window->m_otherColour = takeBackLock != 0 ? 0xff9b9b9bu : 0xffffffffu;
         window->DrawBlink();

@@ -73,6 +73,12 @@ public:
     int32_t blinkCounter = 0;
     int32_t takeBackLock = 0;
     int32_t parseFailed = 0;  // a file that arrived but is no position record
+    // Where the layout puts the two option names and the start item (screen units), kept up to date by the
+    // layout once it is built.
+    float takeBackNode[2] = {};
+    float clockNode[2] = {};
+    float startNode[2] = {};
+    int32_t nodesAttached = 0;
 };
 
 }  // namespace mng_shogi
