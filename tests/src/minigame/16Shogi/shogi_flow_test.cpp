@@ -347,3 +347,37 @@ TEST_F(ShogiFlow, EndingFromThePauseMenuHandsTheGameToTheMatch) {
 }
 
 }  // namespace
+
+namespace {
+
+// The on-screen information: the options' frames go, the moves-left line shows only in a move-limited game,
+// and the countdown warning rests while ten or more seconds of byoyomi are left.
+TEST_F(ShogiFlow, TheHudShowsTheMovesLeftOnlyInAMoveLimitedGame) {
+    struct Case { std::vector<int32_t> flags; const char* file; bool movesLine; };
+    const Case kCases[] = {{{}, "Kyokumen0020.bin", false}, {{394, 387}, "touha0005.bin", true}};
+    for (const Case& c : kCases) {
+        for (int32_t n : shogi_test::ShogiFlags()) CScenarioState::SetNamedFlag(n, 0);
+        for (int32_t n : c.flags) CScenarioState::SetNamedFlag(n, 1);
+        MountFiles({{c.file, PositionBytes()}});
+        shogi = new CActionShogiManager;
+        ASSERT_TRUE(RunUntil([&] { return shogi->layout1->IsBuilt() && shogi->layout2->IsBuilt(); })) << c.file;
+        CActionShogiTaikyoku& match = *shogi->match;
+        match.controller.byoyomi = 30;
+        SceneCameras.currentPass = kShogiPass2D;
+        match.DrawHud2D();
+        EXPECT_TRUE(shogi->layout1->GetObj(7)->IsHidden()) << c.file;
+        EXPECT_TRUE(shogi->layout1->GetObj(9)->IsHidden()) << c.file;
+        EXPECT_EQ(!shogi->layout1->GetObj(10)->IsHidden(), c.movesLine) << c.file;
+        EXPECT_TRUE(shogi->layout2->GetObj(10)->IsHidden()) << c.file;
+        match.controller.byoyomi = 9;
+        match.DrawHud2D();
+        EXPECT_EQ(!shogi->layout2->GetObj(10)->IsHidden(), !c.movesLine) << c.file;
+        SceneCameras.currentPass = 0;
+        delete shogi;
+        shogi = nullptr;
+        vqd::archive_unmount(mount);
+        mount = 0;
+    }
+}
+
+}  // namespace
