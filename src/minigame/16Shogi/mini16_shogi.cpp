@@ -57,8 +57,8 @@ CActionMini16Shogi::CActionMini16Shogi(int32_t id, int32_t priority, int32_t hea
     const uint32_t order[kShogiSheetCount] = {kShogiGameSheet, sheetA, sheetB, kShogiCommonSheet, opponentSheet, 0};
     for (int32_t i = 0; i < kShogiSheetCount; ++i) {
         sheets[i] = order[i];
-        // Sheet 0 is nothing to the sound layer.
-        if (sheets[i] != 0) snd_cue::LoadSheet(sheets[i], nullptr, 1, 0);
+        // Sheet 0 is nothing to the sound layer; only the sheets it took are given back.
+        if (sheets[i] != 0 && snd_cue::LoadSheet(sheets[i], nullptr, 1, 0) != 0) sheetsHeld |= 1u << i;
     }
     if (g_pActionManager != nullptr) g_pActionManager->PushRequest(1);
     CScenarioState::SetNamedFlag(kShogiStartedFlag, 1);
@@ -73,8 +73,8 @@ CActionMini16Shogi::~CActionMini16Shogi() {
     pack = nullptr;
     delete manager;
     manager = nullptr;
-    for (uint32_t sheet : sheets)
-        if (sheet != 0) snd_cue::ReleaseSheet(sheet, 0, 1);
+    for (int32_t i = 0; i < kShogiSheetCount; ++i)
+        if ((sheetsHeld & (1u << i)) != 0) snd_cue::ReleaseSheet(sheets[i], 0, 1);
     if (g_pActionManager != nullptr) g_pActionManager->PushClearRequest();
     CScenarioState::SetNamedFlag(kShogiVisitFlag, 0);
 }

@@ -57,4 +57,5 @@ private:
     uint32_t sheetB = 0;
     uint32_t opponentSheet = 0;
     uint32_t sheets[kShogiSheetCount] = {};
+    uint32_t sheetsHeld = 0;  // bit i: sheets[i] was taken
 };
