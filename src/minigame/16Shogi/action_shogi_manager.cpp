@@ -5,6 +5,7 @@
 
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
+#include "engine/system/debug_output.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
 #include "src/camera/camera_manager.h"
@@ -131,7 +132,7 @@ CActionShogiManager::CActionShogiManager() {
         camera->SetNameAndRegister(kShogiCameraName);
         const uint32_t id = g_pActionCameraManager->AddCamera(camera);
         if (id == kCameraIdFailure) {
-            std::fprintf(stderr, "shogi: the board camera could not be registered\n");
+            vqd::debug_print("shogi: the board camera could not be registered\n");
             delete camera;
         } else {
             cameraId = int32_t(id);

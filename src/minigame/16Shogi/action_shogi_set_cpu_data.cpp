@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/base/heap_category.h"
+#include "engine/system/debug_output.h"
 #include "engine/input/input_mouse.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
@@ -92,7 +93,7 @@ void CActionShogiSetCpuData::ParsePhase() {
     if (parseFailed != 0) return;
     auto* data = static_cast<uint8_t*>(loader->buffer);
     if (!ParsePositionRecord(data, loader->size, LocaliseName)) {
-        std::fprintf(stderr, "shogi: %s is no position record (%u bytes)\n", loader->path, loader->size);
+        vqd::debug_print("shogi: %s is no position record (%u bytes)\n", loader->path, loader->size);
         parseFailed = 1;
         return;
     }
