@@ -5,6 +5,10 @@
 
 #include "engine/base/angle.h"
 #include "src/cse/font.h"
+#include "src/cse/sprite.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_nodes.h"
+#include "engine/gs/gs_render.h"
 #include "src/cse/layout.h"
 #include "src/mission/mission_flags.h"
 #include "src/scene/scene_pass.h"
@@ -183,6 +187,19 @@ void CActionShogiTaikyoku::DrawHand(int32_t side, int32_t heldFromHand, int32_t 
 }
 
 void CActionShogiTaikyoku::DrawBoard3D() {
+    auto* stage = dynamic_cast<CActionStage*>(GetActionById(kStageActionId));
+    if (stage != nullptr && stage->IsLoaded() != 0 && backgroundTexture != -1) {
+        CSprite sprite;
+        sprite.SetUvMode(0);
+        sprite.SetSize(1280.0f, 720.0f);
+        sprite.SetTextureHandle(backgroundTexture);
+        sprite.SetBlendMode(1);
+        sprite.m_x = 640.0f;
+        sprite.m_y = 360.0f;
+        sprite.DrawDirect(1);
+        vqd::gs_set_blend_mode(0);
+        ++backgroundDraws;
+    }
     DrawMesh(kMeshBoard, 0.0f, 0.0f, 0.0f, 1.0f, false, false, 0);
     const bool holding = controller.heldPiece != 0 && controller.heldPiece < 33;
     for (int32_t r = 1; r <= 9; ++r)

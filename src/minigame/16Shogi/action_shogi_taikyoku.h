@@ -104,6 +104,8 @@ public:
     int32_t movesLimited = 0;
     int32_t movesLeft = -1;
     int32_t countdownVoice = 1;
+    int32_t backgroundTexture = -1;  // the resource "s_sak_shogi_always", -1 until found
+    int32_t backgroundDraws = 0;
 
 private:
     void DrawMesh(int32_t index, float x, float y, float z, float scale, bool turnedOver, bool reversed, int32_t tiltX);

@@ -381,3 +381,27 @@ TEST_F(ShogiFlow, TheHudShowsTheMovesLeftOnlyInAMoveLimitedGame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ShogiFlow, TheBackdropIsDrawnOnceTheStageIsLoadedAndItsTextureFound) {
+    CActionShogiTaikyoku match;
+    SceneCameras.currentPass = kShogiPass3D;
+    match.backgroundTexture = 7;
+    match.DrawBoard3D();
+    EXPECT_EQ(match.backgroundDraws, 0) << "no stage";
+    auto* stage = dynamic_cast<CActionStage*>(CreateAction(kStageActionId, nullptr));
+    ASSERT_NE(stage, nullptr);
+    match.DrawBoard3D();
+    EXPECT_EQ(match.backgroundDraws, 0) << "the stage is still loading";
+    stage->stageStateFlags |= CActionStage::kStageLoaded;
+    match.backgroundTexture = -1;
+    match.DrawBoard3D();
+    EXPECT_EQ(match.backgroundDraws, 0) << "no texture";
+    match.backgroundTexture = 7;
+    match.DrawBoard3D();
+    EXPECT_EQ(match.backgroundDraws, 1);
+    SceneCameras.currentPass = 0;
+}
+
+}  // namespace
