@@ -25,6 +25,7 @@ constexpr float kHudTextPriority = 20480.0f;
 constexpr int32_t kNameAlign = 33;
 constexpr int32_t kNumberAlign = 36;
 constexpr uint32_t kBadgeTint = 0xff00ff00u;
+constexpr int32_t kBadgeDrawOrder = -10;
 
 // Sets the shared font up for one line of the on-screen information at a text node of a layout object;
 // false when there is nothing to print with.
@@ -169,6 +170,7 @@ void CActionShogiTaikyoku::DrawHand(int32_t side, int32_t heldFromHand, int32_t 
                 g_pFont->Printf("%d", slots[i].count);
             }
             badge->SetTintRgb(kBadgeTint);
+            badge->m_order = kBadgeDrawOrder;
             badge->SetTransform(slots[i].badgeX, slots[i].badgeY, 1.0f, 1.0f);
             badge->ApplyTransform();
             badge->m_flags &= ~kCsePausedFlag;

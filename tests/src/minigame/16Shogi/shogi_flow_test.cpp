@@ -322,6 +322,8 @@ TEST_F(ShogiFlow, HandBadgesShowOnlyForKindsHeldTwiceOrMore) {
     struct Case { int badge; bool shown; };
     constexpr Case kCases[] = {{0, true}, {3, false}, {1, false}, {7 + 4, true}, {7, false}};
     for (const Case& c : kCases) EXPECT_EQ(!shogi->handBadges[c.badge]->IsHidden(), c.shown) << c.badge;
+    EXPECT_EQ(shogi->handBadges[0]->m_tintRgb, 0x00ff00u);  // green counts, drawn in front
+    EXPECT_EQ(shogi->handBadges[0]->m_order, -10);
     // One of the two pawns lifted from the hand: the one left shows no count.
     shogi->match->controller.heldPiece = 17;
     shogi->match->controller.heldSquare = 0;
