@@ -1,0 +1,269 @@
+#include "src/minigame/16Shogi/action_shogi_taikyoku.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/base/angle.h"
+#include "src/cse/font.h"
+#include "src/cse/sprite.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_nodes.h"
+#include "engine/gs/gs_render.h"
+#include "src/cse/layout.h"
+#include "src/mission/mission_flags.h"
+#include "src/scene/scene_pass.h"
+#include "src/stage_parts/stage_parts_draw.h"
+#include "src/stage_parts/stage_parts_mesh.h"
+
+namespace mng_shogi {
+
+namespace {
+constexpr int32_t kHeldTilt = 61896;
+constexpr uint32_t kCsePausedFlag = 2;
+constexpr int32_t kHudTextSize = 24;
+constexpr float kHudTextPriority = 20480.0f;
+constexpr int32_t kNameAlign = 33;
+constexpr int32_t kNumberAlign = 36;
+constexpr uint32_t kBadgeTint = 0xff00ff00u;
+constexpr int32_t kBadgeDrawOrder = -10;
+
+// Sets the shared font up for one line of the on-screen information at a text node of a layout object;
+// false when there is nothing to print with.
+bool StartHudLine(CSEObj* object, uint32_t node, int32_t align, int32_t dy) {
+    if (g_pFont == nullptr || object == nullptr) return false;
+    g_pFont->ResetDrawState();
+    object->SetupFontFromNode(node, 1);
+    g_pFont->m_y += dy;
+    g_pFont->SetSize(kHudTextSize);
+    g_pFont->m_align = align;
+    g_pFont->m_z = kHudTextPriority;
+    g_pFont->m_colour = 0xff000000u;
+    g_pFont->m_style = kFontStyleShadow;
+    g_pFont->m_edgeColour = 0xffffffffu;
+    return true;
+}
+}  // namespace
+
+PieceModel PieceModelFor(int32_t code) {
+    PieceModel m;
+    if (code >= 17 && code <= 24) m.mesh = code - 16;
+    else if (code >= 25 && code <= 31) m.mesh = code - 24, m.turnedOver = true;
+    else if (code >= 33 && code <= 39) m.mesh = code - 32, m.reversed = true;
+    else if (code == 40) m.mesh = kMeshCpuKing, m.reversed = true;
+    else if (code >= 41 && code <= 47) m.mesh = code - 40, m.turnedOver = true, m.reversed = true;
+    return m;
+}
+
+int32_t LayoutHandSlots(const CKyokumen& position, int32_t side, int32_t heldFromHand, HandSlot out[7]) {
+    int32_t c = 0;
+    for (int32_t kind = 1; kind <= 7; ++kind) {
+        const int32_t code = side | kind;
+        int32_t count = position.Hand(code);
+        if (code == heldFromHand) count -= 1;
+        if (count < 1) continue;
+        HandSlot& s = out[c];
+        s.code = code;
+        s.count = count;
+        s.slot = c;
+        s.badge = count >= 2;
+        if (side == kSente) {
+            s.file = float(-1 - c % 3), s.rank = float(7 + c / 3);
+            s.badgeX = float(1024 + 60 * (c % 3)), s.badgeY = float(522 + 60 * (c / 3));
+        } else {
+            s.file = float(11 + c % 3), s.rank = float(3 - c / 3);
+            s.badgeX = float(294 - 60 * (c % 3)), s.badgeY = float(252 - 60 * (c / 3));
+        }
+        ++c;
+    }
+    return c;
+}
+
+ClockFrames ClockDigits(float t) {
+    ClockFrames f;
+    const int32_t whole = int32_t(t);
+    f.digit[0] = float(int32_t(t / 60.0f) % 10);
+    f.digit[1] = (t / 60.0f) / 10.0f;
+    f.digit[2] = float((whole % 60) / 10);
+    f.digit[3] = float(whole % 10);
+    return f;
+}
+
+CActionShogiTaikyoku::CActionShogiTaikyoku() : position(new CKyokumen) {}
+
+CActionShogiTaikyoku::~CActionShogiTaikyoku() { delete position; }
+
+// Minimal for now: the match flow is not built yet; the start only records what it is given.
+void CActionShogiTaikyoku::Start(const char* path, int32_t side, CSIXAXISListener* input) {
+    std::snprintf(bookPath, sizeof(bookPath), "%s", path != nullptr ? path : "");
+    firstSide = side;
+    listener = input;
+    started = 1;
+}
+
+// Minimal for now: the match's draw phases are not built yet; a normal turn is drawn.
+void CActionShogiTaikyoku::Draw() {
+    const int32_t pass = SceneCameras.currentPass;
+    if (pass == kShogiPass3D) DrawBoard3D();
+    else if (pass == kShogiPass2D) DrawHud2D();
+}
+
+void CActionShogiTaikyoku::DrawMesh(int32_t index, float x, float y, float z, float scale, bool turnedOver,
+                                    bool reversed, int32_t tiltX) {
+    if (boardMeshes == nullptr || index < 0 || index >= kBoardMeshes || boardMeshes[index] == nullptr) return;
+    // Rows are the model's axes in world space, the last row the position.
+    float sx = scale, sy = scale, sz = scale;
+    if (turnedOver) sx = -sx, sy = -sy;  // half turn about z
+    if (reversed) sx = -sx, sz = -sz;    // half turn about y
+    float world[4][4] = {{sx, 0, 0, 0}, {0, sy, 0, 0}, {0, 0, sz, 0}, {x, y, z, 1}};
+    if (tiltX != 0) {
+        const float s = vqd::angle16_sin(tiltX), c = vqd::angle16_cos(tiltX);
+        for (int32_t i = 0; i < 3; ++i) {
+            const float r1 = world[1][i], r2 = world[2][i];
+            world[1][i] = c * r1 + s * r2;
+            world[2][i] = c * r2 - s * r1;
+        }
+    }
+    StagePartsSetWorldMatrix(world);
+    boardMeshes[index]->DrawOpaqueQueueTranslucent();
+}
+
+void CActionShogiTaikyoku::DrawPieceAt(float x, float y, float z, int32_t piece) {
+    if (SceneCameras.currentPass != kShogiPass3D) return;
+    const PieceModel m = PieceModelFor(piece);
+    if (m.mesh >= 0) DrawMesh(m.mesh, x, y, z, 1.0f, m.turnedOver, m.reversed, 0);
+}
+
+void CActionShogiTaikyoku::DrawPieceOnSquare(float file, float rank, float height, int32_t piece) {
+    DrawPieceAt(SquareX(file), height, SquareZ(rank), piece);
+}
+
+void CActionShogiTaikyoku::DrawHeldPiece(float file, float rank, float height, int32_t piece) {
+    if (SceneCameras.currentPass != kShogiPass3D || piece < 17 || piece > 31) return;
+    const PieceModel m = PieceModelFor(piece);
+    DrawMesh(m.mesh, SquareX(file), height, SquareZ(rank), 1.0f, m.turnedOver, m.reversed, kHeldTilt);
+}
+
+void CActionShogiTaikyoku::DrawSquareShade(int32_t file, int32_t rank) {
+    DrawMesh(kMeshShade, SquareX(float(file)), 0.05f, SquareZ(float(rank)), 1.0f, false, false, 0);
+}
+
+void CActionShogiTaikyoku::DrawHandShades() {
+    DrawMesh(kMeshShade, 0.2f, 0.05f, 0.87f, 1.0f, false, false, 0);
+    DrawMesh(kMeshShade, -1.2f, 0.05f, 0.21f, 1.0f, false, false, 0);
+}
+
+void CActionShogiTaikyoku::DrawVeil() { DrawMesh(kMeshShade, -0.5f, 3.0f, 0.5f, 20.0f, false, false, 0); }
+
+void CActionShogiTaikyoku::DrawHand(int32_t side, int32_t heldFromHand, int32_t firstBadge) {
+    HandSlot slots[7];
+    const int32_t n = LayoutHandSlots(*position, side, heldFromHand, slots);
+    bool shown[7] = {};
+    for (int32_t i = 0; i < n; ++i) {
+        DrawPieceOnSquare(slots[i].file, slots[i].rank, 0.0f, slots[i].code);
+        CSEObj* badge = handBadges != nullptr ? handBadges[firstBadge + slots[i].code - (side | 1)] : nullptr;
+        if (badge == nullptr) continue;
+        if (slots[i].badge) {
+            if (g_pFont != nullptr) {
+                g_pFont->ResetDrawState();
+                g_pFont->m_x = int32_t(slots[i].badgeX);
+                g_pFont->m_y = int32_t(slots[i].badgeY);
+                g_pFont->Printf("%d", slots[i].count);
+            }
+            badge->SetTintRgb(kBadgeTint);
+            badge->m_order = kBadgeDrawOrder;
+            badge->SetTransform(slots[i].badgeX, slots[i].badgeY, 1.0f, 1.0f);
+            badge->ApplyTransform();
+            badge->m_flags &= ~kCsePausedFlag;
+            badge->SetHidden(0);
+            shown[slots[i].code - (side | 1)] = true;
+        }
+    }
+    if (handBadges == nullptr) return;
+    for (int32_t k = 0; k < 7; ++k) {
+        CSEObj* badge = handBadges[firstBadge + k];
+        if (badge == nullptr || shown[k]) continue;
+        badge->Restart(0);
+        badge->m_flags |= kCsePausedFlag;
+        badge->SetHidden(1);
+    }
+}
+
+void CActionShogiTaikyoku::DrawBoard3D() {
+    auto* stage = dynamic_cast<CActionStage*>(GetActionById(kStageActionId));
+    if (stage != nullptr && stage->IsLoaded() != 0 && backgroundTexture != -1) {
+        CSprite sprite;
+        sprite.SetUvMode(0);
+        sprite.SetSize(1280.0f, 720.0f);
+        sprite.SetTextureHandle(backgroundTexture);
+        sprite.SetBlendMode(1);
+        sprite.m_x = 640.0f;
+        sprite.m_y = 360.0f;
+        sprite.DrawDirect(1);
+        vqd::gs_set_blend_mode(0);
+        ++backgroundDraws;
+    }
+    DrawMesh(kMeshBoard, 0.0f, 0.0f, 0.0f, 1.0f, false, false, 0);
+    const bool holding = controller.heldPiece != 0 && controller.heldPiece < 33;
+    for (int32_t r = 1; r <= 9; ++r)
+        for (int32_t f = 1; f <= 9; ++f) {
+            const int32_t s = SquareOf(f, r);
+            if (holding && controller.heldSquare == s) continue;
+            if (thinking.moveFrom != 0 && thinking.moveFrom == s) continue;
+            const uint8_t piece = position->At(s);
+            if (piece != 0) DrawPieceOnSquare(float(f), float(r), 0.0f, piece);
+        }
+    const int32_t heldFromHand = holding && controller.heldSquare == 0 ? controller.heldPiece : 0;
+    DrawHand(kSente, heldFromHand, 0);
+    DrawHand(kGote, 0, 7);
+    if (lastMove.to != 0 && lastMove.piece >= 33 && controller.sourceSquare == 0)
+        DrawMesh(kMeshLastMoveSign, SquareX(float(FileOf(lastMove.to))), 0.0f, SquareZ(float(RankOf(lastMove.to))), 1.0f,
+                 false, false, 0);
+    if (veil != 0) DrawVeil();
+    if (dialog.inPromotionQuestion != 0 && controller.heldPiece != 0)
+        DrawHeldPiece(controller.cursorX + 0.05f, controller.cursorZ + 0.05f, 0.1f, controller.heldPiece);
+}
+
+void CActionShogiTaikyoku::DrawHud2D() {
+    if (layout1 == nullptr || !layout1->IsBuilt()) return;
+    for (int32_t n : {7, 9})
+        if (CSEObj* o = layout1->GetObj(n)) o->SetHidden(1);
+    const bool clockOn = controller.clockOn != 0;
+    auto freezeClock = [&](int32_t object, uint32_t firstNode, float t) {
+        CSEObj* o = layout1->GetObj(object);
+        if (o == nullptr) return;
+        const ClockFrames f = ClockDigits(t);
+        for (uint32_t i = 0; i < 4; ++i) o->SetNodeTime(firstNode + i, clockOn ? f.digit[i] : 0.0f);
+    };
+    float player = controller.mainTime > 0.0f ? controller.mainTime : float(controller.byoyomi);
+    player = controller.timeOut != 0 ? 0.0f : player + 1.0f;
+    freezeClock(0, 769, player);
+    freezeClock(8, 257, thinking.timeLeft);
+    if (CSEObj* o = layout1->GetObj(8)) o->SetHidden(0);
+    if (CSEObj* o = layout1->GetObj(5)) o->SetNodeTime(257, float(thinking.gauge));
+    if (StartHudLine(layout1->GetObj(0), 257, kNameAlign, 0))
+        g_pFont->Printf("%s\xe3\x80\x80\xe3\x80\x80%s", GetCurrentProtagonistName(), title);  // "%s　　%s"
+    if (StartHudLine(layout1->GetObj(1), 257, kNameAlign, 3))
+        g_pFont->Printf("%s\xe3\x80\x80\xe3\x80\x80%s", RecordText(record, kRecordNameText), RecordText(record, kRecordRankText));
+    if (StartHudLine(layout1->GetObj(3), 257, kNumberAlign, 0))
+        g_pFont->Printf("%3d\xe6\x89\x8b\xe7\x9b\xae", position->Ply() + 1);  // "%3d手目"
+    if (CSEObj* o = layout1->GetObj(10)) {
+        o->SetHidden(movesLimited != 0 ? 0 : 1);
+        // "残り手数　%d手"
+        if (movesLimited != 0 && StartHudLine(o, 1, kNumberAlign, 0))
+            g_pFont->Printf("\xe6\xae\x8b\xe3\x82\x8a\xe6\x89\x8b\xe6\x95\xb0\xe3\x80\x80%d\xe6\x89\x8b", movesLeft);
+    }
+    if (CSEObj* o = layout1->GetObj(4)) o->SetHidden(0);
+    if (CSEObj* warning = layout2 != nullptr && layout2->IsBuilt() ? layout2->GetObj(10) : nullptr) {
+        if (controller.byoyomi >= 10) {
+            warning->Restart(0);
+            warning->m_flags |= kCsePausedFlag;
+            warning->SetHidden(1);
+        } else if (movesLimited == 0) {
+            warning->m_flags &= ~(kCseRunPaused | kCsePausedFlag);
+            warning->m_flags |= 4u;
+            warning->SetHidden(0);
+        }
+    }
+}
+
+}  // namespace mng_shogi
