@@ -23,6 +23,9 @@ constexpr int32_t kMinimumStake = 1000;
 constexpr int32_t kMaximumStake = 10000;
 constexpr int32_t kVisitsCap = 999;
 constexpr int32_t kPayoutCap = 99999999;
+// A payout goes to the chips counter without a notice and counts as chips won (the chips-won counter, the
+// protagonist's chip-income tally).
+constexpr uint32_t kPayoutCounterFlags = 0x90000000u;
 // The game data's baccarat record: after its version word, the payout total (the chips won) and the visit
 // counter (the play count). The completion rows read the same bytes.
 constexpr uint32_t kBaccaratRecordAt = 79524;

@@ -398,7 +398,8 @@ void CBakaraSeqMng::EnterPlaceBet() {
     bet->SetLabels(kStakeHeldLabel, kStakeBetLabel);
     bet->m_minimum = kMinimumStake;
     bet->m_limit = kMaximumStake;
-    bet->m_betFlags &= ~kMinigameBetLocked;
+    // Another table may have left the shared window quiet; this one shows the stake's notice and labels.
+    bet->m_betFlags = (bet->m_betFlags & ~kMinigameBetLocked) | kMinigameBetNotify;
     CBakaraHud* hud = owner->resources->hud;
     if (hud != nullptr) hud->ShowObject(9);
     Say(4);
@@ -669,7 +670,7 @@ void CBakaraSeqMng::UpdateSettle() {
     }
     if (s.finished != 1) return;
     if (me != nullptr && me->payout != 0 && g_pSaveData != nullptr)
-        g_pSaveData->AddCounter(kCurrentProtagonist, kChipsCounter, me->payout);
+        g_pSaveData->AddCounter(kChipsCounter, me->payout, kPayoutCounterFlags, 0, kCurrentProtagonist);
     const int32_t chips = g_pSaveData != nullptr ? g_pSaveData->GetCounter(kChipsCounter) : 0;
     if (chips < kMinimumStake) {
         Goto(kSeqLeave);

@@ -3,6 +3,9 @@
 
 using namespace bakara_test;
 
+// The counter of chips won at the tables.
+constexpr int32_t kChipsWonCounter = 9;
+
 TEST_F(BakaraFlow, SeatsEveryoneAndGreetsBeforeTheFirstCoup) {
     Start();
     ASSERT_TRUE(RunTo(kSeqChooseSide));
@@ -51,9 +54,11 @@ TEST_F(BakaraFlow, CoupsSettleByTheTableRules) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         save.SetCounterFor(kChipsCounter, 5000, 4);
+        save.SetCounterFor(kChipsWonCounter, 0, 4);
         Start();
         PlayCoup(row.ranks, row.side, row.stake);
         if (HasFailure()) return;
+        EXPECT_EQ(save.GetCounter(kChipsWonCounter), std::max(0, row.chips - (5000 - row.stake))) << "counted as won";
         EXPECT_EQ(M().result, row.result);
         EXPECT_EQ(M().playerSide->CardCount(), row.playerCards);
         EXPECT_EQ(M().bankerSide->CardCount(), row.bankerCards);
@@ -63,6 +68,18 @@ TEST_F(BakaraFlow, CoupsSettleByTheTableRules) {
         manager.DestroyAll();
         action = nullptr;
     }
+}
+
+// The stake window is shared with the other tables, and one of them leaves it without its notice.
+TEST_F(BakaraFlow, TheStakeWindowShowsItsNoticeWhateverTheLastTableLeft) {
+    Start();
+    ASSERT_TRUE(RunTo(kSeqChooseSide));
+    CActionMinigameBet* w = StakeWindow();
+    ASSERT_NE(w, nullptr);
+    w->m_betFlags &= ~kMinigameBetNotify;
+    BackSide(kSidePlayer);
+    ASSERT_TRUE(RunTo(kSeqPlaceBet));
+    EXPECT_NE(w->m_betFlags & kMinigameBetNotify, 0u);
 }
 
 TEST_F(BakaraFlow, ProtagonistsSideIsSqueezedAndOthersTurnedByTheDealer) {
