@@ -32,6 +32,7 @@
 #include "src/save_data/save_data.h"
 #include "src/save_data/system_data.h"
 #include "src/sixaxis_slot.h"
+#include "src/string_tbl/text_tables.h"
 
 namespace mng_quelbo {
 
@@ -329,8 +330,7 @@ void CQuelboApp::StepCreateWorld() {
         Players[0]->SetName("プレイヤー１");
         Players[1]->SetName("プレイヤー２");
     } else {
-        static const char* const kProtagonistNames[4] = {"主人公", "主人公", "主人公", "主人公"};
-        Players[0]->SetName(kProtagonistNames[Protagonist & 3]);
+        Players[0]->SetName(ProtagonistNameTexts[Protagonist & 3]);
         Players[1]->SetName("たいせんしゃ");
     }
     ChooseStageArea();
