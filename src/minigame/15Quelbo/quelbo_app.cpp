@@ -8,6 +8,7 @@
 #include "engine/system/debug_output.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_pause.h"
 #include "src/input_device_manager.h"
 #include "src/minigame/15Quelbo/quelbo_2d.h"
 #include "src/minigame/15Quelbo/quelbo_camera.h"
@@ -25,6 +26,7 @@
 #include "src/minigame/15Quelbo/quelbo_tennai_vs_round_2d.h"
 #include "src/minigame/15Quelbo/quelbo_total_result_2d.h"
 #include "src/mission/mission.h"
+#include "src/mission/mission_command.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/achievements.h"
@@ -84,6 +86,9 @@ CQuestionSequenceBase* NewSequence(EQUIZ_KIND kind) {
     }
 }
 
+CActionPauseMan* PauseManager() { return dynamic_cast<CActionPauseMan*>(GetActionById(kPauseManagerId)); }
+CActionSelectPause* SelectPause() { return dynamic_cast<CActionSelectPause*>(GetActionById(kSelectPauseActionId)); }
+
 // The reaction band of a lead: a big lead, a lead, level, behind, far behind.
 int32_t ReactionBand(int32_t lead) {
     if (lead >= 30) return 0;
@@ -117,11 +122,19 @@ CQuelboApp::CQuelboApp() {
             else StrongGenres = (bit & WeakGenres) != 0 ? 0 : bit;
         }
     }
+    if (TwoPlayer != 0) {
+        if (CActionPauseMan* pause = PauseManager()) pause->SetUse2PController();
+        if (CActionSelectPause* select = SelectPause()) select->SetUse2PController();
+    }
     Steps.owner = Draw3DSteps.owner = Draw2DSteps.owner = this;
     Steps.Go(&CQuelboApp::StepLoadEffects);
 }
 
 CQuelboApp::~CQuelboApp() {
+    if (TwoPlayer != 0) {
+        if (CActionPauseMan* pause = PauseManager()) pause->SetMode(1, 0);
+        if (CActionSelectPause* select = SelectPause()) select->SetMode(1, 0);
+    }
     CScenarioState::SetNamedFlag(kTwoPlayerFlag, 0);
     CScenarioState::SetNamedFlag(418, 0);
     CScenarioState::SetNamedFlag(419, 0);
@@ -249,7 +262,17 @@ bool CQuelboApp::PadDecides(int32_t i) const { return ListenerButton(Pads[i & 1]
 
 bool CQuelboApp::WaitingPadDecides() const { return PadDecides(0) || (TwoPlayer != 0 && PadDecides(1)); }
 
-void CQuelboApp::SetPadsPause(int32_t) {}  // the pause screens' per-player switch comes with the two-player pause
+
+void CQuelboApp::SetPadPause(int32_t i, int32_t value) {
+    if (TwoPlayer == 0) return;
+    if (CActionPauseMan* pause = PauseManager()) pause->SetPlayerOn(i, value);
+    if (CActionSelectPause* select = SelectPause()) select->SetPlayerOn(i, value);
+}
+
+void CQuelboApp::SetPadsPause(int32_t value) {
+    SetPadPause(0, value);
+    SetPadPause(1, value);
+}
 
 void CQuelboApp::PlaceAtBooths() {
     for (int32_t i = 0; i < 2; ++i) {
@@ -701,7 +724,7 @@ void CQuelboApp::StepFinalResultStop() {
 }
 
 void CQuelboApp::StepLeave() {
-    g_pQuelbo2D->Fade(kFadeBlack, 2.0f, true);
+    CMissionCommand(GetCurrentMission()).FadeScreen(1, float(2 * IntFrameRate()), 0, 0);
     CQuelboSoundLayer::Get().StopStream(Bgm, 2 * IntFrameRate());
     Steps.Go(&CQuelboApp::StepLeaveDone, 2 * IntFrameRate() + 1);
 }

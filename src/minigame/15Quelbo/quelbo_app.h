@@ -73,6 +73,9 @@ public:
     CPlayerBase* GetPlayer(int32_t i) const { return Players[i & 1]; }
     static int32_t OtherPlayer(int32_t i) { return 1 - (i & 1); }
     static bool IsExtraPackUnlocked();
+    // In the two-player game: whether player i's pad may open the pause screens.
+    void SetPadPause(int32_t i, int32_t value);
+    void SetPadsPause(int32_t value);
     bool IsBgmPlaying() const;
     void RestoreBgmVolume();
     void StopBgm(float seconds);
@@ -176,7 +179,6 @@ private:
     void CreateLoader();
     void ChooseStageArea();
     void FillNamePlates();
-    void SetPadsPause(int32_t value);
     void PlayCue(uint32_t cue);
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <set>
 #include <utility>
@@ -20,6 +21,7 @@
 #include "src/msg/scenario_state.h"
 #include "src/save_data/game_records.h"
 #include "src/save_data/save_data.h"
+#include "src/save_data/system_data.h"
 #include "src/scene/scene_pass.h"
 #include "tests/src/minigame/15Quelbo/quelbo_fixture.h"
 #include "tests/support/bin_table_writer.h"
@@ -344,6 +346,50 @@ TEST_F(QuelboMatch, AMissingRootScreenHoldsTheMatchInsteadOfCallingIt) {
     g_pQuelbo2D = screen;
     Frame(true);
     EXPECT_TRUE(At(&CQuelboApp::StepTitleClose));  // back in place, the flow goes on
+}
+
+TEST_F(QuelboMatch, ExactlyOneStageAreaVariantIsSwitchedOn) {
+    auto& names = CScenarioState::s_groupNames;
+    const auto saved0 = names[0], saved1 = names[1];
+    std::snprintf(names[0].name, sizeof names[0].name, "STID_MG_QUELBO_AR000");
+    names[0].group = 40;
+    names[0].bit = 3;
+    std::snprintf(names[1].name, sizeof names[1].name, "STID_MG_QUELBO_AR001");
+    names[1].group = 40;
+    names[1].bit = 4;
+    for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+        random.Seed(seed);
+        CScenarioState::SetFlag(40, 3, 1);
+        CScenarioState::SetFlag(40, 4, 1);
+        Open();
+        ASSERT_TRUE(RunUntil(&CQuelboApp::StepWaitScreens));
+        EXPECT_EQ(CScenarioState::TestFlag(40, 3, 1), app->StageArea == 0 ? 1 : 0) << seed;
+        EXPECT_EQ(CScenarioState::TestFlag(40, 4, 1), app->StageArea == 1 ? 1 : 0) << seed;
+        manager.DestroyAll();
+    }
+    names[0] = saved0;
+    names[1] = saved1;
+}
+
+TEST_F(QuelboMatch, TheTwoPlayerGameMarksItsRoundsOnTheSystemDataNotTheRecord) {
+    CSystemData system;
+    CSystemData* savedSystem = g_pSystemData;
+    g_pSystemData = &system;
+    CScenarioState::SetNamedFlag(kTwoPlayerFlag, 1);
+    Open();
+    ASSERT_EQ(app->TwoPlayer, 1);
+    ASSERT_TRUE(PastTheTitle());
+    const int32_t kind = app->Rounds[0].Kind;
+    PlayRound({{0, 40}});
+    ASSERT_TRUE(RunUntil(&CQuelboApp::StepRoundResultEffect));
+    EXPECT_EQ(system.MinigameCompletionBits(), 1u << (kTwoPlayerRoundFlag - 969));
+    EXPECT_EQ(CScenarioState::TestNamedFlag(kRoundPlayedFlag, 1), 0);
+    EXPECT_EQ(GetQuizWins(save->Section(kQuizRecordSection), GetQuizCategory(kind)), 0);
+    EXPECT_EQ(g_pQuelbo2D->Banner, kBannerWon);  // either player's win is shown as a win
+    EXPECT_EQ(app->Players[1]->Reaction, 0);      // the winner is in focus, with a lead of 40
+    manager.DestroyAll();
+    EXPECT_EQ(CScenarioState::TestNamedFlag(kTwoPlayerFlag, 1), 0);
+    g_pSystemData = savedSystem;
 }
 
 }  // namespace
