@@ -1,6 +1,7 @@
 #include "src/minigame/15Quelbo/mini15_quelbo.h"
 
 #include "src/minigame/15Quelbo/quelbo_app.h"
+#include "src/render_target/render_target.h"
 #include "src/scene/draw_node.h"
 #include "src/scene/scene_pass.h"
 
@@ -9,11 +10,14 @@ using mng_quelbo::g_pQuelboApp;
 CActionMini15Quelbo::CActionMini15Quelbo(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : CActionMinigame(id, priority, heapCategory, parentId) {
     m_flags |= 0x18;
+    savedPingPong = g_pRenderTarget != nullptr ? g_pRenderTarget->m_pingPongRequest : 0;
+    CRenderTarget::SetPingPong(1);
     delete g_pQuelboApp;
     g_pQuelboApp = new mng_quelbo::CQuelboApp;
 }
 
 CActionMini15Quelbo::~CActionMini15Quelbo() {
+    CRenderTarget::SetPingPong(savedPingPong);
     delete g_pQuelboApp;
     g_pQuelboApp = nullptr;
 }

@@ -19,4 +19,6 @@ public:
     void Draw() override;
     void CreateDrawNode() override;
     bool IsReady() override;
+
+    uint32_t savedPingPong = 0;  // the render targets' ping-pong request before the quiz
 };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/base/text_encoding.h"
 #include "engine/base/utf8_check.h"
@@ -9,6 +10,8 @@
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
+#include "src/effect/screen_effect_manager.h"
+#include "src/effect/screen_effect_params.h"
 #include "src/input_device_manager.h"
 #include "src/minigame/15Quelbo/quelbo_2d.h"
 #include "src/minigame/15Quelbo/quelbo_camera.h"
@@ -33,6 +36,7 @@
 #include "src/save_data/game_records.h"
 #include "src/save_data/save_data.h"
 #include "src/save_data/system_data.h"
+#include "src/scene/shadow_map.h"
 #include "src/sixaxis_slot.h"
 #include "src/string_tbl/text_tables.h"
 
@@ -111,10 +115,12 @@ CQuelboApp::CQuelboApp() {
     IndexEntries = new SQuizIndexEntry[kQuizQuestionsPerRound];
     Questions = new CQuizQuestion[kQuizQuestionsPerRound];
     if (g_pActionManager != nullptr) g_pActionManager->PushRequest(1);
+    CShadowMap::SetMode(0);
     {
         CRandomQuizKind kinds(TwoPlayer != 0);
         for (SRoundRecord& round : Rounds) round.Kind = kinds.Draw();
     }
+    BackdropParams = new ColorCorrectParams;
     if (TwoPlayer == 0) {
         for (int32_t d = 0; d < 3; ++d) {
             const uint32_t bit = GenreBit(int32_t(QuelboRandom() % 10u));
@@ -143,6 +149,8 @@ CQuelboApp::~CQuelboApp() {
     if (Bgm != kNoQuelboSound) sound.StopStream(Bgm, 0);
     for (uint32_t sheet : kQuizSheets) sound.ReleaseSheet(sheet);
     delete Sequence;
+    StopBackdropEffect();
+    delete BackdropParams;
     delete RoundScreen;
     delete[] IndexEntries;
     delete[] Questions;
@@ -162,7 +170,25 @@ CQuelboApp::~CQuelboApp() {
     g_pQuelbo2D = nullptr;
     delete g_pQuelboEffectDef;
     g_pQuelboEffectDef = nullptr;
+    CShadowMap::SetMode(1);
     if (g_pActionManager != nullptr) g_pActionManager->PushClearRequest();
+}
+
+void CQuelboApp::StartBackdropEffect() {
+    StopBackdropEffect();
+    CScreenEffectManager* effects = GetScreenEffectManager();
+    if (effects == nullptr || BackdropParams == nullptr) return;
+    auto* words = reinterpret_cast<uint32_t*>(BackdropParams);
+    words[0] = 4;
+    const float darken = -0.7f;
+    std::memcpy(&words[3], &darken, sizeof darken);
+    BackdropEffect = effects->Request(0, ScreenEffectTiming{}, BackdropParams, 0.0f, 30.0f);
+}
+
+void CQuelboApp::StopBackdropEffect() {
+    if (BackdropEffect == -1) return;
+    if (CScreenEffectManager* effects = GetScreenEffectManager()) effects->StopRequest(0, BackdropEffect);
+    BackdropEffect = -1;
 }
 
 bool CQuelboApp::Have(const void* object, uint32_t bit, const char* what) {
@@ -468,6 +494,7 @@ void CQuelboApp::StepRoundIntroClose() {
 
 void CQuelboApp::StepQuestionsBgm() {
     PlayBgm(kQuestionBgm);
+    StopBackdropEffect();
     SetPadsPause(1);
     Steps.Go(&CQuelboApp::StepQuestionsOpen);
 }
@@ -618,6 +645,7 @@ void CQuelboApp::StepRoundResult() {
 
 void CQuelboApp::StepRoundResultEffect() {
     Countdown = 30;
+    StartBackdropEffect();
     Steps.Go(&CQuelboApp::StepRoundResultFade);
 }
 
@@ -639,6 +667,7 @@ void CQuelboApp::StepRoundResultWait() {
 }
 
 void CQuelboApp::StepRoundFinish() {
+    StopBackdropEffect();
     delete Sequence;
     Sequence = nullptr;
     g_pQuelbo2D->ShowBanner(kBannerNone);
@@ -653,6 +682,7 @@ void CQuelboApp::StepFinalResult() {
     delete TotalResultScreen;
     TotalResultScreen = new CTotalResult2D;
     Draw3DSteps.Clear();
+    StopBackdropEffect();
     for (int32_t i = 0; i < 2; ++i) {
         CPlayerBase* p = Players[i];
         p->SetPosition(kFinalPosition[i]);

@@ -22,6 +22,11 @@ class CStoreFightingRoundEnd2D;
 class CTotalResult2D;
 class CQuelboCamera;
 class CFileEffectDef;
+}  // namespace mng_quelbo
+
+struct ColorCorrectParams;
+
+namespace mng_quelbo {
 
 using EQUIZ_KIND = int32_t;
 
@@ -78,6 +83,9 @@ public:
     void SetPadsPause(int32_t value);
     bool IsBgmPlaying() const;
     void RestoreBgmVolume();
+    // The darkened backdrop behind the round result.
+    void StartBackdropEffect();
+    void StopBackdropEffect();
     void StopBgm(float seconds);
     void PlayBgm(const char* path);
     // The contestant's score, 0 without a contestant.
@@ -145,6 +153,8 @@ public:
     CQuizTennaiVsRound2D* RoundScreen = nullptr;
     CStoreFightingRoundEnd2D* RoundEndScreen = nullptr;
     CTotalResult2D* TotalResultScreen = nullptr;
+    ColorCorrectParams* BackdropParams = nullptr;
+    int32_t BackdropEffect = -1;
     EQUIZ_KIND Kind = 0;
     int32_t Protagonist = 0;
     int32_t StageArea = 0;

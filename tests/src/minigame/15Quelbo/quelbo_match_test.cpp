@@ -27,6 +27,7 @@
 #include "tests/support/bin_table_writer.h"
 #include "tests/support/quiz_pack_writer.h"
 #include "tests/support/recording_mission.h"
+#include "tests/support/recording_screen_effects.h"
 
 namespace {
 
@@ -390,6 +391,46 @@ TEST_F(QuelboMatch, TheTwoPlayerGameMarksItsRoundsOnTheSystemDataNotTheRecord) {
     manager.DestroyAll();
     EXPECT_EQ(CScenarioState::TestNamedFlag(kTwoPlayerFlag, 1), 0);
     g_pSystemData = savedSystem;
+}
+
+TEST_F(QuelboMatch, TheRoundResultDarkensTheBackdropUntilTheRoundIsOver) {
+    zelk_test::RecordingScreenEffects effects;
+    CScreenEffectManager* savedEffects = ScreenEffectManagerSlot();
+    ScreenEffectManagerSlot() = &effects;
+    Open();
+    ASSERT_TRUE(PastTheTitle());
+    PlayRound({{40, 0}});
+    ASSERT_TRUE(RunUntil(&CQuelboApp::StepRoundResultFade));
+    Frame();
+    ASSERT_EQ(effects.m_requests, 1u);
+    EXPECT_EQ(effects.m_lastRequest.kind, 0);
+    EXPECT_EQ(effects.m_lastRequest.end, 30.0f);
+    EXPECT_NE(app->BackdropEffect, -1);
+    const int32_t id = app->BackdropEffect;
+    ASSERT_TRUE(RunUntil(&CQuelboApp::StepRoundStart, 5000, true));
+    EXPECT_EQ(app->BackdropEffect, -1);
+    EXPECT_EQ(effects.m_lastStopKind, 0);
+    EXPECT_EQ(effects.m_lastStopId, id);
+    manager.DestroyAll();
+    ScreenEffectManagerSlot() = savedEffects;
+}
+
+TEST_F(QuelboMatch, MusicThatNeverStartsHoldsTheTitleAndAFailedJingleDoesNotBlock) {
+    sound.streamHandle = kNoQuelboSound;  // no stream port free
+    Open();
+    for (int i = 0; i < 300; ++i) Frame(true);
+    EXPECT_TRUE(At(&CQuelboApp::StepWaitTitle));
+    EXPECT_FALSE(action->IsReady());
+    sound.streamHandle = 5;
+    manager.DestroyAll();
+    sound.cueStatus = 0;  // the jingle is no such sound
+    Open();
+    ASSERT_TRUE(PastTheTitle());
+    PlayRoundToTheEnd({{40, 0}});
+    PlayRoundToTheEnd({{40, 0}});
+    ASSERT_TRUE(RunUntil(&CQuelboApp::StepFinalJingleWait));
+    Frame();
+    EXPECT_TRUE(At(&CQuelboApp::StepFinalResultWait));
 }
 
 }  // namespace
