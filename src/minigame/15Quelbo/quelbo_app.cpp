@@ -385,9 +385,9 @@ void CQuelboApp::StepCreateWorld() {
     ChooseStageArea();
     for (int32_t i = 0; i < 2; ++i) {
         if (Pads[i] != nullptr) continue;
-        char name[64];
-        std::snprintf(name, sizeof name, "QUELBO %dP", i + 1);
-        Pads[i] = new CSIXAXISListener(nullptr);
+        // The listener keeps the name's pointer: the names live as long as the program.
+        static const char* const kPadNames[2] = {"QUELBO 1P", "QUELBO 2P"};
+        Pads[i] = new CSIXAXISListener(kPadNames[i]);
         CActInputDeviceManager::AttachListener(uint32_t(i), Pads[i], kListenerRow);
     }
     if (g_pQuelbo2D == nullptr) g_pQuelbo2D = new CQuelbo2D;
