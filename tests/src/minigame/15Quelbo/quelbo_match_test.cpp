@@ -50,9 +50,12 @@ protected:
         for (int32_t n = 0; n < 1600; ++n) CScenarioState::SetNamedFlag(n, 0);
         CurrentMissionStandIn = &mission;
         std::vector<zelk_test::ParMember> members;
-        for (int32_t number : {1001, 1002, 1003, 1004, 1005, 1006, 2001})
-            members.push_back({"quizpack" + std::to_string(number) + ".par",
-                               zelk_test::write_quiz_pack(number, zelk_test::numbered_quiz_questions(12))});
+        // Each pack's questions carry its number: "P1001 Q0" ...
+        for (int32_t number : {1001, 1002, 1003, 1004, 1005, 1006, 2001}) {
+            std::vector<zelk_test::QuizQuestionSpec> questions = zelk_test::numbered_quiz_questions(12);
+            for (zelk_test::QuizQuestionSpec& q : questions) q.text = "P" + std::to_string(number) + " " + q.text;
+            members.push_back({"quizpack" + std::to_string(number) + ".par", zelk_test::write_quiz_pack(number, questions)});
+        }
         members.push_back({"quelbo_effect_def.bin",
                            zelk_test::write_bin_table(zelk_test::bin_text_grid({{"x", "QZ_THINK_01_F", "ABc12"}}, 3), 1)});
         Mount("data/minigame/quelbo", members);
@@ -431,6 +434,23 @@ TEST_F(QuelboMatch, MusicThatNeverStartsHoldsTheTitleAndAFailedJingleDoesNotBloc
     ASSERT_TRUE(RunUntil(&CQuelboApp::StepFinalJingleWait));
     Frame();
     EXPECT_TRUE(At(&CQuelboApp::StepFinalResultWait));
+}
+
+TEST_F(QuelboMatch, EachRoundDealsTenDifferentQuestionsFromItsKindsPack) {
+    Open();
+    ASSERT_TRUE(PastTheTitle());
+    for (int32_t round = 0; round < 2; ++round) {
+        ASSERT_TRUE(RunUntil(&CQuelboApp::StepRoundIntro)) << round;
+        const std::string prefix = "P" + std::to_string(kQuizPackNumbers[app->Rounds[round].Kind]) + " ";
+        std::set<std::string> texts;
+        for (int32_t n = 0; n < kQuizQuestionsPerRound; ++n) {
+            const std::string text = app->Questions[n].GetText();
+            EXPECT_EQ(text.rfind(prefix, 0), 0u) << text;
+            texts.insert(text);
+        }
+        EXPECT_EQ(texts.size(), 10u);
+        PlayRoundToTheEnd({{40, 0}});
+    }
 }
 
 }  // namespace
