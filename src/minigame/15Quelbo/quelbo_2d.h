@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "src/minigame/15Quelbo/quelbo_main_timer_2d.h"
+
 namespace mng_quelbo {
 
 enum EQuelboBanner : int32_t { kBannerNone = -1, kBannerDraw = 0, kBannerLost = 1, kBannerWon = 2 };
@@ -36,6 +38,7 @@ public:
     void OpenGuide() { GuideOpen = true; }
     void CloseGuide() { GuideOpen = false; }
 
+    CMainTimer2D Timer;
     int32_t Draws = 0;
     uint32_t FadeColour = 0;
     float FadeSeconds = 0.0f;

@@ -407,6 +407,7 @@ void CQuelboApp::StepWaitScreens() {
 
 void CQuelboApp::StepWaitTitle() {
     if (!Have(TitleScreen, 16u, "the title screen") || !TitleScreen->IsReady() || !IsBgmPlaying()) return;
+    g_pQuelbo2D->Timer.CreateItems(kQuizQuestionsPerRound);
     Kind = 0;
     Ready = 1;
     Draw3DSteps.Go(&CQuelboApp::DrawBooths);
@@ -467,7 +468,10 @@ void CQuelboApp::StepRoundSequence() {
 void CQuelboApp::StepRoundQuestions() {
     if (!Have(Sequence, 64u, "the question sequence") || !Have(Loader, 128u, "the question loader")) return;
     if (!Sequence->IsReady() || !Loader->IsReady(Round)) return;
-    for (int32_t n = 0; n < kQuizQuestionsPerRound; ++n) Loader->DrawQuestion(&IndexEntries[n], &Questions[n], Round);
+    for (int32_t n = 0; n < kQuizQuestionsPerRound; ++n) {
+        Loader->DrawQuestion(&IndexEntries[n], &Questions[n], Round);
+        g_pQuelbo2D->Timer.SetItemIcon(n, 2, IndexEntries[n].Genre);
+    }
     Steps.Go(&CQuelboApp::StepRoundIntro);
 }
 
@@ -503,6 +507,9 @@ void CQuelboApp::StepQuestionsOpen() {
     if (!IsBgmPlaying()) return;
     g_pQuelbo2D->Fade(0, 0.5f, false);
     g_pQuelbo2D->OpenNamePlates();
+    g_pQuelbo2D->Timer.Open();
+    g_pQuelbo2D->Timer.SetRound(Round + 1);
+    g_pQuelbo2D->Timer.SetTime(90.0f);
     TimerRunning = 0;
     TimeLeft = 90.0f;
     g_pQuelboCamera->Shot(kShotQuestionPhase);
@@ -531,6 +538,7 @@ void CQuelboApp::StepNextQuestion() {
 }
 
 void CQuelboApp::StepQuestionShow() {
+    g_pQuelbo2D->Timer.AdvanceItems();
     g_pQuelboCamera->Shot(kShotQuestion);
     PointsRight = 10;
     PointsWrong = -10;
@@ -565,6 +573,7 @@ void CQuelboApp::StepRoundOver() {
 
 void CQuelboApp::StepRoundEndClose() {
     RoundEndScreen->Hide();
+    g_pQuelbo2D->Timer.Close();
     g_pQuelbo2D->CloseNamePlates();
     SetPadsPause(1);
     Steps.Go(&CQuelboApp::StepRoundResult, QuelboFrames(0.5f));

@@ -15,6 +15,7 @@
 #include "src/minigame/15Quelbo/mini15_quelbo.h"
 #include "src/minigame/15Quelbo/quelbo_2d.h"
 #include "src/minigame/15Quelbo/quelbo_app.h"
+#include "src/minigame/15Quelbo/quelbo_loader.h"
 #include "src/minigame/15Quelbo/quelbo_player_base.h"
 #include "src/minigame/15Quelbo/quelbo_question_sequence.h"
 #include "src/mission/mission_flags.h"
@@ -447,6 +448,7 @@ TEST_F(QuelboMatch, EachRoundDealsTenDifferentQuestionsFromItsKindsPack) {
             const std::string text = app->Questions[n].GetText();
             EXPECT_EQ(text.rfind(prefix, 0), 0u) << text;
             texts.insert(text);
+            EXPECT_EQ(g_pQuelbo2D->Timer.Icons[n], 2 << 8 | app->IndexEntries[n].Genre);  // the board's genre marks
         }
         EXPECT_EQ(texts.size(), 10u);
         PlayRoundToTheEnd({{40, 0}});
