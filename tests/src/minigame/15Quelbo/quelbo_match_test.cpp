@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <utility>
@@ -452,6 +453,42 @@ TEST_F(QuelboMatch, EachRoundDealsTenDifferentQuestionsFromItsKindsPack) {
         }
         EXPECT_EQ(texts.size(), 10u);
         PlayRoundToTheEnd({{40, 0}});
+    }
+}
+
+TEST_F(QuelboMatch, TheRoundResultShowsTheFiguresOfTheRoundsKind) {
+    // Contestant 0's statistics block, in the view of each kind.
+    constexpr uint8_t kTotalView[8] = {3, 1, 2, 0, 150, 0, 0, 0};   // t0, t1, n, spare, t = 150
+    constexpr uint8_t kCountView[8] = {3, 1, 2, 5, 150, 0, 4, 0};   // c0 0x0103, c1 0x0502, c2 150, n 4
+    struct Case {
+        int32_t kind;
+        const uint8_t* block;
+        int32_t rows[3][2];  // statistic id, contestant 0's value
+    };
+    const Case kCases[] = {
+        {0, kTotalView, {{0, 3}, {1, 1}, {2, 125}}},    // quick press: right, wrong, 1.25 s a press
+        {7, kTotalView, {{0, 3}, {1, 1}, {2, 125}}},
+        {9, kTotalView, {{3, 3}, {4, 1}, {5, 7500}}},   // chicken race: mean distance 75, in hundredths
+        {11, kTotalView, {{0, 3}, {1, 1}, {12, 2}}},    // answer order: the block's third byte
+        {1, kCountView, {{6, 2}, {7, 259}, {8, 5}}},    // multiple answers: third byte, c0, fourth byte
+        {6, kCountView, {{9, 259 * 100 / 4}, {10, 150 * 100 / 4}, {11, 0x0502}}},  // stacked: rates, c1
+    };
+    for (const Case& c : kCases) {
+        Open();
+        ASSERT_TRUE(PastTheTitle());
+        app->Rounds[0].Kind = c.kind;
+        PlayRound({{40, 0}});
+        ASSERT_TRUE(RunUntil(&CQuelboApp::StepRoundResult));
+        std::memcpy(app->Players[0]->Record.stats, c.block, 8);
+        ClearScoreRecord(app->Players[1]->Record);
+        app->Players[1]->Record.score = 0;
+        app->Players[0]->Record.score = 40;
+        ASSERT_TRUE(RunUntil(&CQuelboApp::StepRoundResultEffect));
+        for (int32_t r = 0; r < 3; ++r) {
+            EXPECT_EQ(g_pQuelbo2D->Rows[r][0], c.rows[r][0]) << "kind " << c.kind << " row " << r;
+            EXPECT_EQ(g_pQuelbo2D->Rows[r][1], c.rows[r][1]) << "kind " << c.kind << " row " << r;
+        }
+        manager.DestroyAll();
     }
 }
 
