@@ -10,6 +10,7 @@
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
+#include "src/cse/font.h"
 #include "src/effect/screen_effect_manager.h"
 #include "src/effect/screen_effect_params.h"
 #include "src/input_device_manager.h"
@@ -170,6 +171,7 @@ CQuelboApp::~CQuelboApp() {
     g_pQuelbo2D = nullptr;
     delete g_pQuelboEffectDef;
     g_pQuelboEffectDef = nullptr;
+    if (g_pFont != nullptr) g_pFont->UpdateFaceVariant(-1);
     CShadowMap::SetMode(1);
     if (g_pActionManager != nullptr) g_pActionManager->PushClearRequest();
 }
@@ -383,6 +385,7 @@ void CQuelboApp::StepCreateWorld() {
         Players[1]->SetName("たいせんしゃ");
     }
     ChooseStageArea();
+    if (g_pFont != nullptr) g_pFont->UpdateFaceVariant(2);
     for (int32_t i = 0; i < 2; ++i) {
         if (Pads[i] != nullptr) continue;
         // The listener keeps the name's pointer: the names live as long as the program.
@@ -398,6 +401,8 @@ void CQuelboApp::StepCreateWorld() {
 
 void CQuelboApp::StepWaitScreens() {
     if (!Have(g_pQuelbo2D, 4u, "the root screen") || !Have(RoundEndScreen, 8u, "the round-end mark")) return;
+    // Without the 2-D toolkit there is no font page to wait for.
+    if (g_pFont != nullptr && g_pFont->IsPageSetLoaded(0) == 0) return;
     if (!g_pQuelbo2D->IsReady() || !RoundEndScreen->IsReady()) return;
     FillNamePlates();
     if (TitleScreen == nullptr) TitleScreen = new CMainTitle2D;
