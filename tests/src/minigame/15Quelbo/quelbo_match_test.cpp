@@ -19,6 +19,7 @@
 #include "src/minigame/15Quelbo/quelbo_loader.h"
 #include "src/minigame/15Quelbo/quelbo_player_base.h"
 #include "src/minigame/15Quelbo/quelbo_question_sequence.h"
+#include "src/minigame/15Quelbo/quelbo_round_end_2d.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/game_records.h"
@@ -156,19 +157,22 @@ TEST_F(QuelboMatch, RoundsEndOnTheTargetOrAfterTenQuestions) {
         Scores scores;
         int32_t asked;
         int32_t result;
+        int32_t mark;  // the round-end mark: the target when exactly one contestant reached it
     };
     const Case kCases[] = {
-        {"equal at the target go on", {{40, 40}, {50, 40}}, 2, kResultWon0},
-        {"different at the target end", {{40, 30}}, 1, kResultWon0},
-        {"contestant 1 alone reaches it", {{10, 0}, {20, 40}}, 2, kResultWon1},
-        {"ten questions end on points, equal is a draw", {{0, 0}}, 10, kResultDraw},
-        {"ten questions end on points", {{30, 20}}, 10, kResultWon0},
+        {"equal at the target go on", {{40, 40}, {50, 40}}, 2, kResultWon0, 0},
+        {"different at the target end", {{40, 30}}, 1, kResultWon0, 40},
+        {"contestant 1 alone reaches it", {{10, 0}, {20, 40}}, 2, kResultWon1, 40},
+        {"ten questions end on points, equal is a draw", {{0, 0}}, 10, kResultDraw, 0},
+        {"ten questions end on points", {{30, 20}}, 10, kResultWon0, 0},
     };
     for (const Case& c : kCases) {
         Open();
         ASSERT_TRUE(PastTheTitle());
         EXPECT_EQ(PlayRound(c.scores), c.asked) << c.what;
         EXPECT_EQ(app->QuestionNo, c.asked) << c.what;
+        ASSERT_TRUE(RunUntil(&CQuelboApp::StepRoundEndClose)) << c.what;
+        EXPECT_EQ(app->RoundEndScreen->Shown, c.mark) << c.what;
         ASSERT_TRUE(RunUntil(&CQuelboApp::StepRoundResultEffect)) << c.what;
         EXPECT_EQ(app->Rounds[0].Result, c.result) << c.what;
         EXPECT_EQ(app->Wins[0] + app->Wins[1], c.result == kResultDraw ? 0 : 1) << c.what;
