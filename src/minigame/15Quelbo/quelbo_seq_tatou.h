@@ -1,0 +1,17 @@
+// The multiple answer question sequence.
+// Minimal for now: it plays a question like the base sequence does.
+#pragma once
+
+#include <cstdint>
+
+#include "src/minigame/15Quelbo/quelbo_question_sequence.h"
+
+namespace mng_quelbo {
+
+class CQuestionSeqTatou : public CQuestionSequenceBase {
+public:
+    explicit CQuestionSeqTatou(int32_t variant) : Mode(variant) {}
+    int32_t Mode;
+};
+
+}  // namespace mng_quelbo

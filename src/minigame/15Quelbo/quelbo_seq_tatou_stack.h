@@ -1,0 +1,16 @@
+// The stacked answer question sequence.
+// Minimal for now: it plays a question like the base sequence does.
+#pragma once
+
+#include <cstdint>
+
+#include "src/minigame/15Quelbo/quelbo_question_sequence.h"
+
+namespace mng_quelbo {
+
+class CQuestionSeqTatouStack : public CQuestionSequenceBase {
+public:
+
+};
+
+}  // namespace mng_quelbo

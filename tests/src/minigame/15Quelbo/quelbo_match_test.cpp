@@ -1,0 +1,499 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "engine/base/library_context.h"
+#include "engine/input/pad_state.h"
+#include "port/button_assignment.h"
+#include "src/action/action_manager.h"
+#include "src/input_device_manager.h"
+#include "src/minigame/15Quelbo/mini15_quelbo.h"
+#include "src/minigame/15Quelbo/quelbo_2d.h"
+#include "src/minigame/15Quelbo/quelbo_app.h"
+#include "src/minigame/15Quelbo/quelbo_loader.h"
+#include "src/minigame/15Quelbo/quelbo_player_base.h"
+#include "src/minigame/15Quelbo/quelbo_question_sequence.h"
+#include "src/minigame/15Quelbo/quelbo_round_end_2d.h"
+#include "src/mission/mission_flags.h"
+#include "src/msg/scenario_state.h"
+#include "src/save_data/game_records.h"
+#include "src/save_data/save_data.h"
+#include "src/save_data/system_data.h"
+#include "src/scene/scene_pass.h"
+#include "tests/src/minigame/15Quelbo/quelbo_fixture.h"
+#include "tests/support/bin_table_writer.h"
+#include "tests/support/quiz_pack_writer.h"
+#include "tests/support/recording_mission.h"
+#include "tests/support/recording_screen_effects.h"
+
+namespace {
+
+using namespace mng_quelbo;
+using Step = void (CQuelboApp::*)();
+using Scores = std::vector<std::pair<int16_t, int16_t>>;
+
+class QuelboMatch : public quelbo_test::QuelboFiles {
+protected:
+    void SetUp() override {
+        QuelboFiles::SetUp();
+        vqd::library_context* c = vqd::g_library_context;
+        c->input_device_table = pads;
+        c->input_device_count = vqd::kPadStateCount;
+        new CActInputDeviceManager();
+        g_pActionManager = &manager;
+        save = std::make_unique<CSaveData>();
+        save->ResetGameData();
+        g_pSaveData = save.get();
+        for (int32_t n = 0; n < 1600; ++n) CScenarioState::SetNamedFlag(n, 0);
+        CurrentMissionStandIn = &mission;
+        std::vector<zelk_test::ParMember> members;
+        // Each pack's questions carry its number: "P1001 Q0" ...
+        for (int32_t number : {1001, 1002, 1003, 1004, 1005, 1006, 2001}) {
+            std::vector<zelk_test::QuizQuestionSpec> questions = zelk_test::numbered_quiz_questions(12);
+            for (zelk_test::QuizQuestionSpec& q : questions) q.text = "P" + std::to_string(number) + " " + q.text;
+            members.push_back({"quizpack" + std::to_string(number) + ".par", zelk_test::write_quiz_pack(number, questions)});
+        }
+        members.push_back({"quelbo_effect_def.bin",
+                           zelk_test::write_bin_table(zelk_test::bin_text_grid({{"x", "QZ_THINK_01_F", "ABc12"}}, 3), 1)});
+        Mount("data/minigame/quelbo", members);
+    }
+    void TearDown() override {
+        manager.DestroyAll();
+        CurrentMissionStandIn = nullptr;
+        g_pSaveData = nullptr;
+        g_pActionManager = nullptr;
+        for (int32_t n = 0; n < 1600; ++n) CScenarioState::SetNamedFlag(n, 0);
+        delete g_pInputDeviceManager;
+        vqd::library_context* c = vqd::g_library_context;
+        c->input_device_table = nullptr;
+        c->input_device_count = 0;
+        QuelboFiles::TearDown();
+    }
+    void Open() {
+        action = dynamic_cast<CActionMini15Quelbo*>(CreateAction(kQuelboActionId, nullptr));
+        ASSERT_NE(action, nullptr);
+        app = g_pQuelboApp;
+        ASSERT_NE(app, nullptr);
+    }
+    // One frame of the game: pads, the action, the file manager, both draw passes.
+    void Frame(bool decide = false) {
+        pads[0].pressed = pads[0].held = decide ? 1u << ConfirmButtonIndex : 0u;
+        pads[0].device_index = -1;
+        g_pInputDeviceManager->PreUpdate();
+        action->Update();
+        PumpFiles();
+        g_pInputDeviceManager->PostUpdate();
+        for (int32_t pass : {10, 22}) {
+            SceneCameras.currentPass = pass;
+            action->Draw();
+        }
+        SceneCameras.currentPass = 0;
+        pads[0].pressed = pads[0].held = 0;
+    }
+    bool At(Step step) const { return app->Steps.pending != 0 ? app->Steps.next == step : app->Steps.current == step; }
+    // Frames until the flow has chosen (or runs) the step; false past the budget.
+    bool RunUntil(Step step, int32_t budget = 5000, bool decide = false) {
+        for (int32_t i = 0; i < budget; ++i) {
+            if (At(step)) return true;
+            Frame(decide);
+        }
+        return At(step);
+    }
+    // The title is up and the player presses decide until it closes.
+    bool PastTheTitle() {
+        if (!RunUntil(&CQuelboApp::StepTitleWait)) return false;
+        return RunUntil(&CQuelboApp::StepTitleClose, 1000, true);
+    }
+    // Plays one round from wherever the flow is: question n ends with the scores of row n. Returns the
+    // questions asked.
+    int32_t PlayRound(const Scores& scores) {
+        int32_t asked = 0;
+        while (true) {
+            for (int32_t i = 0; i < 20000 && !At(&CQuelboApp::StepQuestionWait) && !At(&CQuelboApp::StepRoundOver); ++i)
+                Frame();
+            if (At(&CQuelboApp::StepRoundOver)) return asked;
+            const auto& row = scores[std::min<size_t>(size_t(asked), scores.size() - 1)];
+            app->Players[0]->Record.score = row.first;
+            app->Players[1]->Record.score = row.second;
+            ++asked;
+            Frame();
+        }
+    }
+    // Plays the round and runs on to the next round's start or the final result.
+    void PlayRoundToTheEnd(const Scores& scores) {
+        PlayRound(scores);
+        for (int32_t i = 0; i < 5000 && !At(&CQuelboApp::StepRoundStart) && !At(&CQuelboApp::StepFinalResult); ++i)
+            Frame(i % 2 == 0);
+    }
+
+    vqd::PadState pads[vqd::kPadStateCount] = {};
+    CActionManager manager;
+    std::unique_ptr<CSaveData> save;
+    zelk_test::RecordingMission mission;
+    CActionMini15Quelbo* action = nullptr;
+    CQuelboApp* app = nullptr;
+};
+
+TEST_F(QuelboMatch, ReportsReadyOnceTheTitleIsUp) {
+    Open();
+    EXPECT_FALSE(action->IsReady());
+    ASSERT_TRUE(RunUntil(&CQuelboApp::StepTitleWait));
+    EXPECT_TRUE(action->IsReady());
+    ASSERT_NE(g_pQuelboEffectDef, nullptr);
+    EXPECT_EQ(g_pQuelboEffectDef->effectId[35], 280012);  // the contestants' effects were read first
+    EXPECT_EQ(sound.streams.front(), kTitleBgm);
+    EXPECT_GT(g_pQuelbo2D->Draws, 0);  // the 2-D pass draws the root screen
+}
+
+TEST_F(QuelboMatch, RoundsEndOnTheTargetOrAfterTenQuestions) {
+    struct Case {
+        const char* what;
+        Scores scores;
+        int32_t asked;
+        int32_t result;
+        int32_t mark;  // the round-end mark: the target when exactly one contestant reached it
+    };
+    const Case kCases[] = {
+        {"equal at the target go on", {{40, 40}, {50, 40}}, 2, kResultWon0, 0},
+        {"different at the target end", {{40, 30}}, 1, kResultWon0, 40},
+        {"contestant 1 alone reaches it", {{10, 0}, {20, 40}}, 2, kResultWon1, 40},
+        {"ten questions end on points, equal is a draw", {{0, 0}}, 10, kResultDraw, 0},
+        {"ten questions end on points", {{30, 20}}, 10, kResultWon0, 0},
+    };
+    for (const Case& c : kCases) {
+        Open();
+        ASSERT_TRUE(PastTheTitle());
+        EXPECT_EQ(PlayRound(c.scores), c.asked) << c.what;
+        EXPECT_EQ(app->QuestionNo, c.asked) << c.what;
+        ASSERT_TRUE(RunUntil(&CQuelboApp::StepRoundEndClose)) << c.what;
+        EXPECT_EQ(app->RoundEndScreen->Shown, c.mark) << c.what;
+        ASSERT_TRUE(RunUntil(&CQuelboApp::StepRoundResultEffect)) << c.what;
+        EXPECT_EQ(app->Rounds[0].Result, c.result) << c.what;
+        EXPECT_EQ(app->Wins[0] + app->Wins[1], c.result == kResultDraw ? 0 : 1) << c.what;
+        manager.DestroyAll();
+        EXPECT_EQ(g_pQuelboApp, nullptr);
+    }
+}
+
+TEST_F(QuelboMatch, TwoRoundWinsEndTheMatchAndTheMachineLeaves) {
+    Open();
+    ASSERT_TRUE(PastTheTitle());
+    PlayRoundToTheEnd({{40, 0}});
+    ASSERT_TRUE(At(&CQuelboApp::StepRoundStart));
+    PlayRoundToTheEnd({{40, 10}});
+    ASSERT_TRUE(At(&CQuelboApp::StepFinalResult));
+    EXPECT_EQ(app->Rounds[2].Result, kResultNotPlayed);
+    ASSERT_TRUE(RunUntil(&CQuelboApp::StepFinalJingleWait));
+    EXPECT_EQ(app->FinalWinner, 0);
+    EXPECT_EQ(sound.cues.back(), QuelboCue(607, 6));
+    EXPECT_EQ(app->Players[0]->Motion, 51);
+    EXPECT_EQ(app->Players[1]->Motion, 55);
+    ASSERT_TRUE(RunUntil(&CQuelboApp::StepLeave, 2000, true));
+    EXPECT_EQ(mission.finishes, 0);
+    for (int i = 0; i < 200; ++i) Frame();
+    EXPECT_EQ(mission.finishes, 1);  // the machine asks its mission to finish; it never destroys itself
+    EXPECT_TRUE(app->Steps.IsIdle());
+    EXPECT_EQ(g_pQuelboApp, app);
+}
+
+TEST_F(QuelboMatch, ADrawThenOneWinPlaysTheThirdRound) {
+    Open();
+    ASSERT_TRUE(PastTheTitle());
+    PlayRoundToTheEnd({{0, 0}});
+    PlayRoundToTheEnd({{40, 0}});
+    ASSERT_TRUE(At(&CQuelboApp::StepRoundStart));
+    EXPECT_EQ(app->Round, 2);
+    EXPECT_EQ(app->Wins[0], 1);
+    EXPECT_EQ(app->Wins[1], 0);
+    PlayRoundToTheEnd({{0, 40}});
+    ASSERT_TRUE(At(&CQuelboApp::StepFinalResult));
+    ASSERT_TRUE(RunUntil(&CQuelboApp::StepFinalJingleWait));
+    EXPECT_EQ(app->FinalWinner, kResultDraw);  // win, draw, loss
+    EXPECT_EQ(app->Players[0]->Motion, 50);
+    EXPECT_EQ(app->Players[1]->Motion, 50);
+    EXPECT_EQ(sound.cues.back(), QuelboCue(607, 0));
+    const int32_t expected[3] = {kResultDraw, kResultWon0, kResultWon1};
+    for (int32_t r = 0; r < 3; ++r) EXPECT_EQ(app->Rounds[r].Result, expected[r]);
+}
+
+TEST_F(QuelboMatch, OnlyAWonRoundRaisesItsKindsCounterButEveryRoundSetsTheRoundFlag) {
+    Open();
+    ASSERT_TRUE(PastTheTitle());
+    const uint8_t* record = save->Section(kQuizRecordSection);
+    auto wins = [&](int32_t kind) { return GetQuizWins(record, GetQuizCategory(kind)); };
+    const int32_t first = app->Rounds[0].Kind, second = app->Rounds[1].Kind;
+    PlayRound({{0, 40}});
+    ASSERT_TRUE(RunUntil(&CQuelboApp::StepRoundResultEffect));
+    EXPECT_EQ(CScenarioState::TestNamedFlag(kRoundPlayedFlag, 1), 1);  // a lost round sets it too
+    EXPECT_EQ(wins(first), 0);
+    ASSERT_TRUE(RunUntil(&CQuelboApp::StepRoundStart, 5000, true));
+    CScenarioState::SetNamedFlag(kRoundPlayedFlag, 0);
+    PlayRound({{0, 0}});
+    ASSERT_TRUE(RunUntil(&CQuelboApp::StepRoundResultEffect));
+    EXPECT_EQ(wins(second), 0);  // a draw raises nothing
+    EXPECT_EQ(CScenarioState::TestNamedFlag(kRoundPlayedFlag, 1), 1);
+    ASSERT_TRUE(RunUntil(&CQuelboApp::StepRoundStart, 5000, true));
+    const int32_t third = app->Rounds[2].Kind;
+    PlayRound({{40, 0}});
+    ASSERT_TRUE(RunUntil(&CQuelboApp::StepRoundResultEffect));
+    EXPECT_EQ(wins(third), 1);
+    EXPECT_EQ(g_pQuelbo2D->Banner, kBannerWon);
+}
+
+TEST_F(QuelboMatch, TheOpponentsRankNeverGoesBelowZero) {
+    std::set<int32_t> seen;
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        random.Seed(seed);
+        Open();
+        ASSERT_TRUE(RunUntil(&CQuelboApp::StepTitleWait));
+        EXPECT_EQ(g_pQuelbo2D->Rank[0], 0);
+        seen.insert(g_pQuelbo2D->Rank[1]);
+        manager.DestroyAll();
+    }
+    EXPECT_EQ(seen, (std::set<int32_t>{0, 1}));  // the -1 draw is clamped to 0
+    // With every kind won ten times the player's rank is 2 and the opponent's 1-3.
+    uint8_t* record = save->Section(kQuizRecordSection);
+    for (int32_t kind : kQuizKindCandidates)
+        for (int32_t i = 0; i < 10; ++i) CountQuizWin(record, kind);
+    Open();
+    ASSERT_TRUE(RunUntil(&CQuelboApp::StepTitleWait));
+    EXPECT_EQ(g_pQuelbo2D->Rank[0], 2);
+    EXPECT_GE(g_pQuelbo2D->Rank[1], 1);
+    EXPECT_LE(g_pQuelbo2D->Rank[1], 3);
+}
+
+TEST_F(QuelboMatch, CpuLevelFollowsTheGenreMasksAndTheLead) {
+    Open();
+    ASSERT_TRUE(RunUntil(&CQuelboApp::StepTitleWait));
+    app->StrongGenres = GenreBit(3);
+    app->WeakGenres = GenreBit(5);
+    struct Case {
+        int32_t genre, difficulty;
+        int16_t s0, s1;
+        int32_t want;
+    };
+    constexpr Case kCases[] = {
+        {3, 0, 15, 0, 4},    // strong genre, player 15 ahead
+        {5, 4, 0, 15, -2},   // weak genre, difficulty 4, player 15 behind
+        {5, 3, 0, 0, 0},     // weak, easy
+        {7, 2, 14, 0, 2},    // neither, a lead below 15 changes nothing
+        {7, 6, 0, 0, 1},     // neither, hard
+        {40, 0, 0, 0, 2},    // a category outside the masks' range is neither
+    };
+    for (const Case& c : kCases) {
+        app->Players[0]->Record.score = c.s0;
+        app->Players[1]->Record.score = c.s1;
+        EXPECT_EQ(app->GetCpuLevel(c.genre, c.difficulty), c.want) << c.genre << " d" << c.difficulty;
+    }
+}
+
+TEST_F(QuelboMatch, OpponentGenresAreOneOrTwoWeakAndAtMostOneStrongNeverBoth) {
+    for (uint32_t seed = 1; seed <= 30; ++seed) {
+        random.Seed(seed);
+        CQuelboApp match;
+        const int weak = __builtin_popcount(match.WeakGenres);
+        EXPECT_GE(weak, 1);
+        EXPECT_LE(weak, 2);
+        EXPECT_LE(__builtin_popcount(match.StrongGenres), 1);
+        EXPECT_EQ(match.StrongGenres & match.WeakGenres, 0u);
+        EXPECT_EQ((match.StrongGenres | match.WeakGenres) & ~0xFFC00000u, 0u);  // genres 0-9 only
+        std::set<int32_t> kinds;
+        for (const SRoundRecord& r : match.Rounds) kinds.insert(r.Kind);
+        EXPECT_EQ(kinds.size(), 3u);
+    }
+}
+
+TEST_F(QuelboMatch, TheTwoPlayerGameDrawsFromTheFirstFourKinds) {
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+        CScenarioState::SetNamedFlag(kTwoPlayerFlag, 1);  // each match's end clears it
+        random.Seed(seed);
+        CQuelboApp match;
+        EXPECT_EQ(match.TwoPlayer, 1);
+        EXPECT_EQ(match.WeakGenres | match.StrongGenres, 0u);
+        std::set<int32_t> kinds;
+        for (const SRoundRecord& r : match.Rounds) {
+            kinds.insert(r.Kind);
+            EXPECT_TRUE(r.Kind == 0 || r.Kind == 7 || r.Kind == 9 || r.Kind == 1) << r.Kind;
+        }
+        EXPECT_EQ(kinds.size(), 3u);
+    }
+    // The match's end clears the two-player flag and sets the machine's leaving flags.
+    EXPECT_EQ(CScenarioState::TestNamedFlag(kTwoPlayerFlag, 1), 0);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(579, 1), 1);
+}
+
+TEST_F(QuelboMatch, TheFinalResultIgnoresTheDecidePressForThreeSeconds) {
+    Open();
+    ASSERT_TRUE(PastTheTitle());
+    PlayRoundToTheEnd({{40, 0}});
+    PlayRoundToTheEnd({{40, 0}});
+    ASSERT_TRUE(RunUntil(&CQuelboApp::StepFinalResultWait));
+    Frame();  // the step's first frame
+    int32_t frames = 1;
+    while (!At(&CQuelboApp::StepFinalResultClose) && frames < 1000) {
+        Frame(true);
+        ++frames;
+    }
+    EXPECT_EQ(frames, kFinalPressLockFrames + 1);
+    EXPECT_TRUE(g_pQuelbo2D->GuideOpen);
+}
+
+TEST_F(QuelboMatch, AMissingRootScreenHoldsTheMatchInsteadOfCallingIt) {
+    Open();
+    ASSERT_TRUE(RunUntil(&CQuelboApp::StepTitleWait));
+    while (app->Steps.pending != 0) Frame();  // the title's opening wait
+    CQuelbo2D* screen = g_pQuelbo2D;
+    g_pQuelbo2D = nullptr;
+    for (int i = 0; i < 5; ++i) Frame(true);
+    EXPECT_TRUE(At(&CQuelboApp::StepTitleWait));
+    EXPECT_NE(app->MissingReported, 0u);
+    g_pQuelbo2D = screen;
+    Frame(true);
+    EXPECT_TRUE(At(&CQuelboApp::StepTitleClose));  // back in place, the flow goes on
+}
+
+TEST_F(QuelboMatch, ExactlyOneStageAreaVariantIsSwitchedOn) {
+    auto& names = CScenarioState::s_groupNames;
+    const auto saved0 = names[0], saved1 = names[1];
+    std::snprintf(names[0].name, sizeof names[0].name, "STID_MG_QUELBO_AR000");
+    names[0].group = 40;
+    names[0].bit = 3;
+    std::snprintf(names[1].name, sizeof names[1].name, "STID_MG_QUELBO_AR001");
+    names[1].group = 40;
+    names[1].bit = 4;
+    for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+        random.Seed(seed);
+        CScenarioState::SetFlag(40, 3, 1);
+        CScenarioState::SetFlag(40, 4, 1);
+        Open();
+        ASSERT_TRUE(RunUntil(&CQuelboApp::StepWaitScreens));
+        EXPECT_EQ(CScenarioState::TestFlag(40, 3, 1), app->StageArea == 0 ? 1 : 0) << seed;
+        EXPECT_EQ(CScenarioState::TestFlag(40, 4, 1), app->StageArea == 1 ? 1 : 0) << seed;
+        manager.DestroyAll();
+    }
+    names[0] = saved0;
+    names[1] = saved1;
+}
+
+TEST_F(QuelboMatch, TheTwoPlayerGameMarksItsRoundsOnTheSystemDataNotTheRecord) {
+    CSystemData system;
+    CSystemData* savedSystem = g_pSystemData;
+    g_pSystemData = &system;
+    CScenarioState::SetNamedFlag(kTwoPlayerFlag, 1);
+    Open();
+    ASSERT_EQ(app->TwoPlayer, 1);
+    ASSERT_TRUE(PastTheTitle());
+    const int32_t kind = app->Rounds[0].Kind;
+    PlayRound({{0, 40}});
+    ASSERT_TRUE(RunUntil(&CQuelboApp::StepRoundResultEffect));
+    EXPECT_EQ(system.MinigameCompletionBits(), 1u << (kTwoPlayerRoundFlag - 969));
+    EXPECT_EQ(CScenarioState::TestNamedFlag(kRoundPlayedFlag, 1), 0);
+    EXPECT_EQ(GetQuizWins(save->Section(kQuizRecordSection), GetQuizCategory(kind)), 0);
+    EXPECT_EQ(g_pQuelbo2D->Banner, kBannerWon);  // either player's win is shown as a win
+    EXPECT_EQ(app->Players[1]->Reaction, 0);      // the winner is in focus, with a lead of 40
+    manager.DestroyAll();
+    EXPECT_EQ(CScenarioState::TestNamedFlag(kTwoPlayerFlag, 1), 0);
+    g_pSystemData = savedSystem;
+}
+
+TEST_F(QuelboMatch, TheRoundResultDarkensTheBackdropUntilTheRoundIsOver) {
+    zelk_test::RecordingScreenEffects effects;
+    CScreenEffectManager* savedEffects = ScreenEffectManagerSlot();
+    ScreenEffectManagerSlot() = &effects;
+    Open();
+    ASSERT_TRUE(PastTheTitle());
+    PlayRound({{40, 0}});
+    ASSERT_TRUE(RunUntil(&CQuelboApp::StepRoundResultFade));
+    Frame();
+    ASSERT_EQ(effects.m_requests, 1u);
+    EXPECT_EQ(effects.m_lastRequest.kind, 0);
+    EXPECT_EQ(effects.m_lastRequest.end, 30.0f);
+    EXPECT_NE(app->BackdropEffect, -1);
+    const int32_t id = app->BackdropEffect;
+    ASSERT_TRUE(RunUntil(&CQuelboApp::StepRoundStart, 5000, true));
+    EXPECT_EQ(app->BackdropEffect, -1);
+    EXPECT_EQ(effects.m_lastStopKind, 0);
+    EXPECT_EQ(effects.m_lastStopId, id);
+    manager.DestroyAll();
+    ScreenEffectManagerSlot() = savedEffects;
+}
+
+TEST_F(QuelboMatch, MusicThatNeverStartsHoldsTheTitleAndAFailedJingleDoesNotBlock) {
+    sound.streamHandle = kNoQuelboSound;  // no stream port free
+    Open();
+    for (int i = 0; i < 300; ++i) Frame(true);
+    EXPECT_TRUE(At(&CQuelboApp::StepWaitTitle));
+    EXPECT_FALSE(action->IsReady());
+    sound.streamHandle = 5;
+    manager.DestroyAll();
+    sound.cueStatus = 0;  // the jingle is no such sound
+    Open();
+    ASSERT_TRUE(PastTheTitle());
+    PlayRoundToTheEnd({{40, 0}});
+    PlayRoundToTheEnd({{40, 0}});
+    ASSERT_TRUE(RunUntil(&CQuelboApp::StepFinalJingleWait));
+    Frame();
+    EXPECT_TRUE(At(&CQuelboApp::StepFinalResultWait));
+}
+
+TEST_F(QuelboMatch, EachRoundDealsTenDifferentQuestionsFromItsKindsPack) {
+    Open();
+    ASSERT_TRUE(PastTheTitle());
+    for (int32_t round = 0; round < 2; ++round) {
+        ASSERT_TRUE(RunUntil(&CQuelboApp::StepRoundIntro)) << round;
+        const std::string prefix = "P" + std::to_string(kQuizPackNumbers[app->Rounds[round].Kind]) + " ";
+        std::set<std::string> texts;
+        for (int32_t n = 0; n < kQuizQuestionsPerRound; ++n) {
+            const std::string text = app->Questions[n].GetText();
+            EXPECT_EQ(text.rfind(prefix, 0), 0u) << text;
+            texts.insert(text);
+            EXPECT_EQ(g_pQuelbo2D->Timer.Icons[n], 2 << 8 | app->IndexEntries[n].Genre);  // the board's genre marks
+        }
+        EXPECT_EQ(texts.size(), 10u);
+        PlayRoundToTheEnd({{40, 0}});
+    }
+}
+
+TEST_F(QuelboMatch, TheRoundResultShowsTheFiguresOfTheRoundsKind) {
+    // Contestant 0's statistics block, in the view of each kind.
+    constexpr uint8_t kTotalView[8] = {3, 1, 2, 0, 150, 0, 0, 0};   // t0, t1, n, spare, t = 150
+    constexpr uint8_t kCountView[8] = {3, 1, 2, 5, 150, 0, 4, 0};   // c0 0x0103, c1 0x0502, c2 150, n 4
+    struct Case {
+        int32_t kind;
+        const uint8_t* block;
+        int32_t rows[3][2];  // statistic id, contestant 0's value
+    };
+    const Case kCases[] = {
+        {0, kTotalView, {{0, 3}, {1, 1}, {2, 125}}},    // quick press: right, wrong, 1.25 s a press
+        {7, kTotalView, {{0, 3}, {1, 1}, {2, 125}}},
+        {9, kTotalView, {{3, 3}, {4, 1}, {5, 7500}}},   // chicken race: mean distance 75, in hundredths
+        {11, kTotalView, {{0, 3}, {1, 1}, {12, 2}}},    // answer order: the block's third byte
+        {1, kCountView, {{6, 2}, {7, 259}, {8, 5}}},    // multiple answers: third byte, c0, fourth byte
+        {6, kCountView, {{9, 259 * 100 / 4}, {10, 150 * 100 / 4}, {11, 0x0502}}},  // stacked: rates, c1
+    };
+    for (const Case& c : kCases) {
+        Open();
+        ASSERT_TRUE(PastTheTitle());
+        app->Rounds[0].Kind = c.kind;
+        PlayRound({{40, 0}});
+        ASSERT_TRUE(RunUntil(&CQuelboApp::StepRoundResult));
+        std::memcpy(app->Players[0]->Record.stats, c.block, 8);
+        ClearScoreRecord(app->Players[1]->Record);
+        app->Players[1]->Record.score = 0;
+        app->Players[0]->Record.score = 40;
+        ASSERT_TRUE(RunUntil(&CQuelboApp::StepRoundResultEffect));
+        for (int32_t r = 0; r < 3; ++r) {
+            EXPECT_EQ(g_pQuelbo2D->Rows[r][0], c.rows[r][0]) << "kind " << c.kind << " row " << r;
+            EXPECT_EQ(g_pQuelbo2D->Rows[r][1], c.rows[r][1]) << "kind " << c.kind << " row " << r;
+        }
+        manager.DestroyAll();
+    }
+}
+
+}  // namespace
