@@ -41,8 +41,9 @@ inline void FreshTable() {
     g_MjTable.wallLeft = 50;
 }
 
-// Puts the hand (and optional melds of one kind each: "pon" triplets) into seat `seat`.
-inline void SetHand(int32_t seat, const std::string& hand, const std::string& pons = "") {
+// Puts the hand (in the order written: the winning tile last) and optional called melds, all of one meld kind
+// (1 pon, 2 chi), into seat `seat`; a called meld opens the hand.
+inline void SetHand(int32_t seat, const std::string& hand, const std::string& melds = "", int32_t meldKind = 1) {
     int32_t used[34] = {};
     MjSeatTiles& t = g_MjTable.seatTiles[seat];
     MjSeatTilesClear(&t);
@@ -50,8 +51,8 @@ inline void SetHand(int32_t seat, const std::string& hand, const std::string& po
         MjListPush(&t.hand, id);
         g_MjTable.tiles[id].place = kMjInHand;
     }
-    if (!pons.empty()) {
-        for (int32_t id : Tiles(pons, used)) MjMeldPush(&t, id, 1);
+    if (!melds.empty()) {
+        for (int32_t id : Tiles(melds, used)) MjMeldPush(&t, id, meldKind);
         g_MjTable.seatRound[seat].riichiState = 1;
     }
 }
