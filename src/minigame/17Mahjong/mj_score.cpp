@@ -390,8 +390,9 @@ int32_t MjEvaluateWin(bool onDiscard, int32_t stopHan) {
         return n - 1;
     }
     const int32_t winTile = HandTileAt(n - 1);
-    Snapshot copy;
-    copy.Take();
+    Snapshot base;  // reading 0 as the decomposition left it
+    base.Take();
+    Snapshot copy = base;
     Scored best = ScoreAt(onDiscard, n - 1, 0);
     Scored last = best;
     if (best.han < stopHan) {
@@ -400,7 +401,7 @@ int32_t MjEvaluateWin(bool onDiscard, int32_t stopHan) {
         for (int32_t r = 0; r < a.readingCount && !stopped; ++r) {
             a.currentReading = r;
             if (r > 0) {
-                copy.Restore();
+                base.Restore();
                 MjApplyReading(r);
                 copy.Take();
             }
@@ -420,7 +421,7 @@ int32_t MjEvaluateWin(bool onDiscard, int32_t stopHan) {
     }
     if (last.index != best.index || last.reading != best.reading) {
         a.currentReading = best.reading;
-        copy.Restore();
+        base.Restore();
         if (best.reading > 0) MjApplyReading(best.reading);
         MjScoreReading(onDiscard, best.index);
     }

@@ -47,6 +47,7 @@ inline void SetHand(int32_t seat, const std::string& hand, const std::string& me
     int32_t used[34] = {};
     MjSeatTiles& t = g_MjTable.seatTiles[seat];
     MjSeatTilesClear(&t);
+    g_MjTable.seatRound[seat].riichiState = 0;
     for (int32_t id : Tiles(hand, used)) {
         MjListPush(&t.hand, id);
         g_MjTable.tiles[id].place = kMjInHand;
