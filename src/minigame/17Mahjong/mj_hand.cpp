@@ -11,7 +11,6 @@ namespace {
 constexpr int32_t kSeq = 0x01, kTrip = 0x02, kPair = 0x04, kAdj = 0x08, kGap = 0x10, kAlone = 0x20;
 
 MjHandAnalysis& A() { return g_MjTable.analysis; }
-const MjTile& TileOf(int32_t entry) { return g_MjTable.tiles[entry & 0xFF]; }
 
 int32_t HandTile(int32_t handIndex) { return g_MjEval.hand->hand.entries[handIndex] & 0xFF; }
 
@@ -283,7 +282,7 @@ void SortEntries() {
         std::swap(idx[i], idx[best]);
     }
     for (int32_t i = 0; i < n; ++i) {
-        const MjTile& t = TileOf(h.entries[idx[i]]);
+        const MjTile& t = MjTileOf(h.entries[idx[i]]);
         x.entries[i] = {idx[i], t.suit, t.number};
     }
     x.handCount = n;
@@ -301,7 +300,7 @@ void MjTallyFlags() {
     int32_t bits = 0, simples = 0;
     auto add = [&](const MjTileList& l) {
         for (int32_t i = 0; i < l.count; ++i) {
-            const MjTile& t = TileOf(l.entries[i]);
+            const MjTile& t = MjTileOf(l.entries[i]);
             bits |= t.attr;
             if ((t.attr & kMjAttrSimple) != 0) ++simples;
         }
@@ -317,7 +316,7 @@ void MjTallyHand() {
     int32_t distinct = 0, balance = 0;
     const MjTileList& h = x.hand->hand;
     for (int32_t i = 0; i < h.count && i < 14; ++i) {
-        const MjTile& t = TileOf(h.entries[i]);
+        const MjTile& t = MjTileOf(h.entries[i]);
         const int32_t was = A().census[t.suit].counts[t.number]++;
         A().census[t.suit].total++;
         if (was == 0) ++distinct;
@@ -333,7 +332,7 @@ void MjTallyMelds() {
     MjHandAnalysis& a = A();
     const MjTileList& m = x.hand->melds;
     for (int32_t i = 0; i < m.count;) {
-        const MjTile& t = TileOf(m.entries[i]);
+        const MjTile& t = MjTileOf(m.entries[i]);
         const int32_t size = (t.meldKind == 3 || t.meldKind == 4) ? 4 : 3;
         switch (t.meldKind) {
             case 1:
@@ -342,7 +341,7 @@ void MjTallyMelds() {
                 break;
             case 2: {
                 int32_t sum = 0;
-                for (int32_t k = 0; k < 3 && i + k < m.count; ++k) sum += TileOf(m.entries[i + k]).number;
+                for (int32_t k = 0; k < 3 && i + k < m.count; ++k) sum += MjTileOf(m.entries[i + k]).number;
                 ++a.chiCount;
                 AddSequence(t.suit, sum / 3 - 1, 1);
                 break;
@@ -416,7 +415,7 @@ void MjDecomposeHand(int32_t seat, MjSeatTiles* lists, const MjGroupWeights& w) 
         begin = end;
     }
     for (int32_t i = 0; i < lists->melds.count; ++i) {
-        const MjTile& t = TileOf(lists->melds.entries[i]);
+        const MjTile& t = MjTileOf(lists->melds.entries[i]);
         a.census[t.suit].counts[t.number]++;
         a.census[t.suit].total++;
     }
@@ -710,7 +709,7 @@ bool MjAllDiscardsTerminalOrHonour(int32_t seat) {
     if (seat < 0 || seat >= kMjSeats) return false;
     const MjTileList& river = g_MjTable.seatTiles[seat].discards;
     for (int32_t i = 0; i < river.count; ++i) {
-        const MjTile& t = TileOf(river.entries[i]);
+        const MjTile& t = MjTileOf(river.entries[i]);
         if (t.place != kMjDiscarded || (t.attr & kMjAttrOutside) == 0) return false;
     }
     return true;

@@ -6,7 +6,10 @@
 
 #include "src/minigame/17Mahjong/mj_hand.h"
 #include "src/minigame/17Mahjong/mj_table.h"
+#include "src/mission/mission.h"
+#include "src/mission/mission_flags.h"
 #include "src/save_data/save_data.h"
+#include "src/string_tbl/text_tables.h"
 
 const MjYakuRow kMjYakuTable[kMjYakuRows] = {
     {1, 0, 1, 0},       {1, 0, 1, 0},       {2, 0, 1, 0},       {1, 0, 1, 0},       {2, 0, 1, 0},
@@ -32,7 +35,6 @@ constexpr int32_t kRuleChoices[5] = {2, 2, 2, 2, 3};
 
 MjHandAnalysis& SA() { return g_MjTable.analysis; }
 MjEvalContext& SX() { return g_MjEval; }
-const MjTile& STileOf(int32_t entry) { return g_MjTable.tiles[entry & 0xFF]; }
 int32_t HandTileAt(int32_t i) { return SX().hand->hand.entries[std::clamp(i, 0, 13)] & 0xFF; }
 bool Rule(uint32_t bit) { return (g_MjTable.ruleWord & bit) != 0; }
 int32_t RoundWind() { return (g_MjTable.roundIndex / 4) % 4; }
@@ -99,7 +101,7 @@ void AwardHonours() {
 bool AllGreen() {
     auto green = [](const MjTileList& l) {
         for (int32_t i = 0; i < l.count; ++i) {
-            const MjTile& t = STileOf(l.entries[i]);
+            const MjTile& t = MjTileOf(l.entries[i]);
             const bool bamboo = t.suit == 1 && (t.number == 1 || t.number == 2 || t.number == 3 || t.number == 5 ||
                                                 t.number == 7);
             if (!bamboo && !(t.suit == 4 && t.number == 1)) return false;
@@ -138,7 +140,7 @@ void AwardHandColour() {
     bool gates = c[0] >= 3 && c[8] >= 3;
     for (int32_t n = 1; n < 8; ++n) gates = gates && c[n] >= 1;
     if (!gates) return MjAwardYaku(35, closed);
-    const MjTile& last = g_MjTable.tiles[HandTileAt(SX().handCount - 1)];
+    const MjTile& last = MjTileOf(HandTileAt(SX().handCount - 1));
     const int32_t n = a.census[last.suit].counts[last.number];
     MjAwardYaku(n == 2 || n == 4 ? 39 : 38, closed);
 }
@@ -163,7 +165,7 @@ void AwardSequenceShape(int32_t winIndex) {
     if ((a.attrUnion & kMjAttrDragon) != 0) return;
     if (a.census[3].counts[SX().seatWind & 3] > 0 || a.census[3].counts[RoundWind()] > 0) return;
     const int32_t tag = MjTagOf(winIndex);
-    const int32_t number = g_MjTable.tiles[HandTileAt(winIndex)].number;
+    const int32_t number = MjTileOf(HandTileAt(winIndex)).number;
     if (tag != kMjTagSeqLow && tag != kMjTagSeqHigh) return;
     if ((tag == kMjTagSeqLow && number == 6) || (tag == kMjTagSeqHigh && number == 2)) return;
     if (closed) {
@@ -323,7 +325,7 @@ void MjAwardDora() {
     if (Rule(kMjRuleThirteenUnrelated) && a.yakuCount > 0 && a.yaku[0].row == 51) return;
     int32_t sum = 0;
     for (const MjTileList* l : {&SX().hand->hand, &SX().hand->melds})
-        for (int32_t i = 0; i < l->count; ++i) sum += STileOf(l->entries[i]).doraValue;
+        for (int32_t i = 0; i < l->count; ++i) sum += MjTileOf(l->entries[i]).doraValue;
     if (sum > 0) MjAddYaku(52, sum);
 }
 
@@ -332,7 +334,7 @@ void MjScoreReading(bool onDiscard, int32_t winIndex) {
     MjClearYaku();
     SX().pinfu = 0;
     if (onDiscard && MjTagOf(winIndex) == kMjTagTriplet) {
-        const MjTile& w = g_MjTable.tiles[HandTileAt(winIndex)];
+        const MjTile& w = MjTileOf(HandTileAt(winIndex));
         a.tripletCount -= 1;
         a.openTripletCount += 1;
         MjKindCensus& c = a.census[w.suit];
@@ -435,7 +437,7 @@ int32_t MjComputeFu(int32_t winIndex, bool onDiscard) {
     const bool pinfu = x.pinfu != 0;
     int32_t fu = onDiscard ? (x.closed != 0 ? 30 : 20) : (pinfu ? 20 : 22);
     const int32_t tag = MjTagOf(winIndex);
-    const MjTile& w = g_MjTable.tiles[HandTileAt(winIndex)];
+    const MjTile& w = MjTileOf(HandTileAt(winIndex));
     const bool single = tag == kMjTagPair, closedWait = tag == kMjTagSeqMid;
     const bool edge = (tag == kMjTagSeqLow && w.number == 6) || (tag == kMjTagSeqHigh && w.number == 2);
     if ((single || closedWait || edge) && !pinfu) fu += 2;
@@ -444,7 +446,7 @@ int32_t MjComputeFu(int32_t winIndex, bool onDiscard) {
         const MjEvalEntry& e = x.entries[i];
         if (MjTagOf(e.handIndex) != kMjTagTriplet) continue;
         if (sixes++ % 3 != 0) continue;
-        const MjTile& t = g_MjTable.tiles[HandTileAt(e.handIndex)];
+        const MjTile& t = MjTileOf(HandTileAt(e.handIndex));
         const bool completedByClaim = onDiscard && tag == kMjTagTriplet && MjSameKind(HandTileAt(e.handIndex), HandTileAt(winIndex));
         int32_t v = completedByClaim ? 2 : 4;
         if ((t.attr & kMjAttrOutside) != 0) v *= 2;
@@ -457,7 +459,7 @@ int32_t MjComputeFu(int32_t winIndex, bool onDiscard) {
     }
     const MjTileList& m = x.hand->melds;
     for (int32_t i = 0; i < m.count;) {
-        const MjTile& t = STileOf(m.entries[i]);
+        const MjTile& t = MjTileOf(m.entries[i]);
         const bool outside = (t.attr & kMjAttrOutside) != 0;
         switch (t.meldKind) {
             case 1: fu += outside ? 4 : 2; break;
@@ -524,6 +526,11 @@ int32_t MjYakuHan(int32_t row) { return row >= 0 && row < kMjYakuRows ? kMjYakuT
 int32_t MjYakuListHan(int32_t n) { return n >= 0 && n < SA().yakuCount ? SA().yaku[n].han : -1; }
 int32_t MjYakuListRow(int32_t n) { return n >= 0 && n < SA().yakuCount ? SA().yaku[n].row : -1; }
 
+const char* MjYakuListName(int32_t n) {
+    const int32_t row = MjYakuListRow(n);
+    return row >= 0 ? MahjongYakuNameTexts[row] : nullptr;
+}
+
 int32_t MjLimitFlags() {
     const MjHandAnalysis& a = SA();
     int32_t bits = a.limitBits;
@@ -548,4 +555,13 @@ void MjRulesSave() {
     uint8_t* section = g_pSaveData != nullptr ? g_pSaveData->Section(kMahjongSection) : nullptr;
     if (section == nullptr) return;
     std::memcpy(section + kRuleSelectionAt, g_MjTable.ruleOptions, sizeof(g_MjTable.ruleOptions));
+}
+
+void MjPayTableFee() {
+    constexpr int32_t kMoneyCounter = 3;
+    constexpr int32_t kTableFee = 25000;
+    constexpr int32_t kRankingMission = 233;
+    const CMission* mission = GetCurrentMission();
+    if (mission != nullptr && mission->m_kind == kRankingMission) return;
+    if (g_pSaveData != nullptr) g_pSaveData->AddCounter(GetCurrentProtagonist(), kMoneyCounter, -kTableFee);
 }

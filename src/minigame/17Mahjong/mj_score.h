@@ -36,9 +36,13 @@ int32_t MjHanCapped(bool yakuOnly);
 int32_t MjYakuHan(int32_t row);
 int32_t MjYakuListHan(int32_t n);
 int32_t MjYakuListRow(int32_t n);
+// The display name of listed yaku n from the string table; null when n is out of range.
+const char* MjYakuListName(int32_t n);
 int32_t MjLimitFlags();
 
 // The saved rule selection (8 bytes of the mahjong game data) moved into and out of the table; option
 // bytes past their row's choices are put back to option 0 on load.
 void MjRulesLoad();
 void MjRulesSave();
+// A match outside the ranking mission costs the player the table fee.
+void MjPayTableFee();

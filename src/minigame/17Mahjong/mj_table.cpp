@@ -64,12 +64,30 @@ void MjTableReset() {
     std::memcpy(g_MjTable.tiles, kInitialTiles.tiles, sizeof(g_MjTable.tiles));
 }
 
+const MjTile& MjTileOf(int32_t entry) {
+    // Only reached through entries written past the list operations; it indexes the census like a tile.
+    static const MjTile kBlank = {4, 0, 0, kMjDiscarded, 4, 0, 0, 0, 0, 1};
+    const int32_t id = entry & 0xFF;
+    return id < kMjTileCount ? g_MjTable.tiles[id] : kBlank;
+}
+
 int32_t MjKindToTileId(int32_t suit, int32_t number) {
     if (suit < 0 || suit > 4) return 0;
     return (kSuitBase[suit] + number) * 4;
 }
 
+namespace {
+// An entry is a tile id in its low byte (with the sideways bit above it in a river).
+bool NamesTile(int32_t entry) {
+    if (entry >= 0 && (entry & 0xFF) < kMjTileCount && (entry & ~0x1FF) == 0) return true;
+    ++g_MjRefusals;
+    std::fprintf(stderr, "mahjong: list entry %d names no tile\n", entry);
+    return false;
+}
+}  // namespace
+
 int32_t MjListPush(MjTileList* list, int32_t id) {
+    if (!NamesTile(id)) return -1;
     if (list->count >= kMjListCapacity) {
         ReportFull("append");
         return -1;
@@ -95,6 +113,7 @@ void MjListRemoveAt(MjTileList* list, int32_t i) {
 }
 
 bool MjListInsertAt(MjTileList* list, int32_t i, int32_t id) {
+    if (!NamesTile(id)) return false;
     if (list->count >= kMjListCapacity) {
         ReportFull("insert");
         return false;

@@ -224,12 +224,16 @@ extern MjTable g_MjTable;
 // Puts the whole record back to its program-start state (rule word default, no seats).
 void MjTableReset();
 
+// The record of a list entry's tile (its low byte); an entry naming no tile reads as a blank record.
+const MjTile& MjTileOf(int32_t entry);
+
 inline int32_t MjKindOf(int32_t id) { return id / 4; }
 inline bool MjSameKind(int32_t a, int32_t b) { return (a ^ b) < 4; }
 // The first tile id of a (suit, number) kind.
 int32_t MjKindToTileId(int32_t suit, int32_t number);
 
-// Tile lists. Pushes and inserts refuse a full list (69 entries): they answer -1 / false and leave it as it was.
+// Tile lists. Pushes and inserts refuse a full list (69 entries) and an entry naming no tile: they answer -1 /
+// false and leave the list as it was.
 int32_t MjListPush(MjTileList* list, int32_t id);
 void MjListCopy(MjTileList* dst, const MjTileList* src);
 void MjListClear(MjTileList* list);

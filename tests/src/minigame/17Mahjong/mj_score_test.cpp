@@ -8,7 +8,11 @@
 #include <vector>
 
 #include "src/minigame/17Mahjong/mj_hand.h"
+#include "src/mission/mission.h"
+#include "src/mission/mission_flags.h"
+#include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
+#include "src/string_tbl/text_tables.h"
 #include "tests/src/minigame/17Mahjong/mj_test_hands.h"
 
 namespace {
@@ -120,6 +124,17 @@ TEST_F(MjScoreTest, TwoLimitHandsAddUpAndOrdinaryYakuAndDoraAreDropped) {
     EXPECT_EQ(MjLimitFlags(), 0x80 | 0x20);
 }
 
+TEST_F(MjScoreTest, ThirteenOrphansCountDoubleWhenTheLastTileCompletesThePair) {
+    struct Case {
+        const char* hand;
+        int32_t row;
+    };
+    for (const Case& c : {Case{"19m19s19p1234567z1m", 50}, Case{"119m19s19p123456z7z", 49}}) {
+        mj_test::SetHand(1, c.hand);
+        EXPECT_EQ(Evaluate(false), (Rows{c.row})) << c.hand;
+    }
+}
+
 TEST_F(MjScoreTest, OrdinaryHanAreCappedAtThirteenAndCountOneLimitWithoutTheCap) {
     MjClearYaku();
     MjAddYaku(35, 6);
@@ -147,6 +162,8 @@ TEST_F(MjScoreTest, TheYakuListStopsAtTwentyOneEntries) {
     EXPECT_EQ(A().totalHan, kMjYakuListCapacity);
     EXPECT_EQ(MjYakuListHan(20), 1);
     EXPECT_EQ(MjYakuListHan(21), -1);
+    EXPECT_EQ(MjYakuListName(21), nullptr);
+    EXPECT_EQ(MjYakuListName(0), MahjongYakuNameTexts[14]);
     MjAddYaku(43, 13);  // a limit hand still replaces the list
     EXPECT_EQ(A().yakuCount, 1);
     EXPECT_EQ(A().totalHan, 13);
@@ -205,6 +222,36 @@ TEST_F(MjRulesSaveTest, TheSelectionRoundTripsAndOptionsARowDoesNotHaveLoadAsThe
     MjRulesSave();
     EXPECT_EQ(Selection()[4], 2);
     EXPECT_EQ(Selection()[2], 0);
+}
+
+}  // namespace
+
+namespace {
+
+class MjTableFeeTest : public MjRulesSaveTest {
+protected:
+    void SetUp() override {
+        MjRulesSaveTest::SetUp();
+        saved = CurrentMissionStandIn;
+        CurrentMissionStandIn = &mission;
+        save.SetCounterFor(3, 30000, GetCurrentProtagonist());
+    }
+    void TearDown() override {
+        CurrentMissionStandIn = saved;
+        CScenarioState::DiscardQueuedFlags();
+        MjRulesSaveTest::TearDown();
+    }
+    CMission mission;
+    CMission* saved = nullptr;
+};
+
+TEST_F(MjTableFeeTest, AMatchCostsTheFeeExceptInTheRankingMission) {
+    mission.m_kind = 219;
+    MjPayTableFee();
+    EXPECT_EQ(save.GetCounterFor(3, GetCurrentProtagonist()), 5000);
+    mission.m_kind = 233;
+    MjPayTableFee();
+    EXPECT_EQ(save.GetCounterFor(3, GetCurrentProtagonist()), 5000);
 }
 
 }  // namespace

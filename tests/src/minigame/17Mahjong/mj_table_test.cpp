@@ -68,6 +68,15 @@ TEST_F(MjTableTest, AFullListRefusesAppendsAndInsertsAndKeepsWhatItHeld) {
     EXPECT_EQ(g_MjTable.tiles[100].place, kMjInWall);
 }
 
+TEST_F(MjTableTest, EntriesNamingNoTileAreRefused) {
+    for (int32_t entry : {136, 255, -1, 0x200, 0x100 | 140}) {
+        EXPECT_EQ(MjListPush(&list, entry), -1) << entry;
+        EXPECT_FALSE(MjListInsertAt(&list, 0, entry)) << entry;
+    }
+    EXPECT_EQ(list.count, 0);
+    EXPECT_EQ(MjListPush(&list, 135 | 0x100), 1);  // a tile laid sideways in a river
+}
+
 TEST_F(MjTableTest, ADiscardMovesTheHandTileAndAStaleIndexMovesNothing) {
     MjSeatTiles seat{};
     for (int32_t id : {8, 9, 10}) MjListPush(&seat.hand, id);

@@ -13,6 +13,7 @@
 #include "src/minigame/17Mahjong/mj_camera.h"
 #include "src/minigame/17Mahjong/mj_hud.h"
 #include "src/minigame/17Mahjong/mj_manual.h"
+#include "src/minigame/17Mahjong/mj_ranking.h"
 #include "src/minigame/17Mahjong/mj_table.h"
 #include "src/minigame/17Mahjong/mj_table_main.h"
 #include "src/minigame/17Mahjong/mj_task.h"
@@ -254,6 +255,27 @@ TEST_F(MjVisitTest, TeardownRunsTheExitsAndGivesBackTheGeneratorAndFiles) {
     EXPECT_EQ(g_MjTable.hud, nullptr);
     EXPECT_EQ(g_MjTable.tasks[0], nullptr);  // the table main task's exit ran
     EXPECT_FALSE(MjTaskSystemActive());
+}
+
+TEST_F(MjVisitTest, OnlyTheRankingMissionHasALadderAndATopPlaceWithAStreakSetsItsFlag) {
+    EXPECT_EQ(g_MjVisit.ranking, nullptr);
+    action->DestroyNow();
+    CScenarioState::SetNamedFlag(409, 0);
+    struct Case {
+        int32_t place, streak, flag;
+    };
+    for (const Case& c : {Case{0, 2, 1}, Case{0, 0, 0}, Case{3, 5, 0}}) {
+        mission.m_kind = kMjRankingMissionType;
+        action = dynamic_cast<CActionMini17Mahjong*>(CreateAction(kMini17MahjongActionId, nullptr));
+        ASSERT_NE(action, nullptr);
+        ASSERT_NE(g_MjVisit.ranking, nullptr);
+        g_MjVisit.ranking->place = c.place;
+        g_MjVisit.ranking->streak = c.streak;
+        action->DestroyNow();
+        action = nullptr;
+        EXPECT_EQ(CScenarioState::TestNamedFlag(409, 1), c.flag) << c.place << " " << c.streak;
+    }
+    CScenarioState::SetNamedFlag(409, 0);
 }
 
 TEST(MjCursor, ListsOfFewerThanTwoEntriesAlwaysAnswerZero) {
