@@ -164,8 +164,7 @@ void MjPlaySE(uint32_t cue) {
 
 void MjVisitSetup() {
     MjVisit& v = g_MjVisit;
-    v = MjVisit{};
-    v.cameraId = -1;
+    // The record is left cleared by the previous visit's teardown; the loaders are only started when missing.
     v.inputLock = 0;
     if (CActionStage* stage = Stage()) stage->SetFlag3(1);
     for (void*& t : g_MjTable.tasks) t = nullptr;
