@@ -13,6 +13,7 @@
 #include "src/minigame/17Mahjong/mj_camera.h"
 #include "src/minigame/17Mahjong/mj_hud.h"
 #include "src/minigame/17Mahjong/mj_manual.h"
+#include "src/minigame/17Mahjong/mj_sound.h"
 #include "src/minigame/17Mahjong/mj_ranking.h"
 #include "src/minigame/17Mahjong/mj_table.h"
 #include "src/minigame/17Mahjong/mj_table_main.h"
@@ -276,6 +277,32 @@ TEST_F(MjVisitTest, OnlyTheRankingMissionHasALadderAndATopPlaceWithAStreakSetsIt
         EXPECT_EQ(CScenarioState::TestNamedFlag(409, 1), c.flag) << c.place << " " << c.streak;
     }
     CScenarioState::SetNamedFlag(409, 0);
+}
+
+TEST_F(MjVisitTest, TheCursorWrapsOnAFreshPressButAutoRepeatStopsAtTheEnds) {
+    constexpr uint32_t kUp = 0x10000000, kDown = 0x20000000;
+    // One frame of the pad with `held` down, `pressed` of it new, and the cursor moved from `from`.
+    auto step = [&](uint32_t held, uint32_t pressed, int32_t from, int32_t count) {
+        pads[0].held = held;
+        pads[0].pressed = pressed;
+        g_pInputDeviceManager->PreUpdate();
+        const int32_t to = MjCursorUpDown(from, count);
+        g_pInputDeviceManager->PostUpdate();
+        return to;
+    };
+    EXPECT_EQ(step(kDown, kDown, 2, 3), 0);
+    EXPECT_EQ(g_MjTable.soundPlayer->lastCue, 0x00010001u);
+    EXPECT_EQ(step(kUp, kUp, 0, 3), 2);
+    EXPECT_EQ(step(kUp, kUp, 1, 3), 0);
+    step(0, 0, 0, 3);
+    int32_t cursor = 0;
+    cursor = step(kDown, kDown, cursor, 3);
+    for (int i = 0; i < 60; ++i) cursor = step(kDown, 0, cursor, 3);
+    EXPECT_EQ(cursor, 2);  // held down: it ran to the last entry and stayed there
+    step(0, 0, cursor, 3);
+    g_MjTable.soundPlayer->lastCue = 0;
+    EXPECT_EQ(step(kDown, kDown, 0, 1), 0);  // a one-entry list never moves
+    EXPECT_EQ(g_MjTable.soundPlayer->lastCue, 0u);
 }
 
 TEST(MjCursor, ListsOfFewerThanTwoEntriesAlwaysAnswerZero) {
