@@ -20,7 +20,10 @@
 #include "src/minigame/17Mahjong/mj_task.h"
 #include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
+#include "src/msg/language_index.h"
 #include "src/msg/scenario_state.h"
+#include "src/file/file_archive_tex.h"
+#include "src/file/file_mesh.h"
 #include "src/save_data/save_data.h"
 #include "src/stage/stage_action.h"
 #include "src/wanderer/random15.h"
@@ -150,6 +153,21 @@ TEST_F(MjVisitTest, TheVisitIsBuiltAtConstructionAndTheRootWaitsForTheFilesWitho
     LoadTable();
     EXPECT_EQ(g_MjTable.tasks[0], g_MjVisit.rootTask->child);
     EXPECT_EQ(stage->TestFlag3(), 0u);
+}
+
+TEST_F(MjVisitTest, ThePackFollowsTheLanguageAndTheModelsAreTheTileAndStickModels) {
+    const int savedLanguage = g_LanguageIndex;
+    ASSERT_EQ(GetLanguageIndex(), 3);
+    ASSERT_NE(g_MjVisit.pack->fileName, nullptr);
+    EXPECT_STREQ(g_MjVisit.pack->fileName, "mahjong_en.par");
+    EXPECT_STREQ(g_MjVisit.tileModel->fileName, "o_mn_mj_pai_prg000.gmd");
+    EXPECT_STREQ(g_MjVisit.stickModel->fileName, "o_mn_mj_tenbou_prg001.gmd");
+    action->DestroyNow();
+    g_LanguageIndex = 0;
+    action = dynamic_cast<CActionMini17Mahjong*>(CreateAction(kMini17MahjongActionId, nullptr));
+    ASSERT_NE(action, nullptr);
+    EXPECT_STREQ(g_MjVisit.pack->fileName, "mahjong.par");
+    g_LanguageIndex = savedLanguage;
 }
 
 TEST_F(MjVisitTest, AFinishedTableMainTaskIsFollowedByANewOne) {
