@@ -91,6 +91,37 @@ TEST_F(MjScoreTest, AnOpenTwentyFuRonCountsThirtyAndANoPointsSelfDrawStaysTwenty
     EXPECT_EQ(Fu(false), 20);
 }
 
+TEST_F(MjScoreTest, ClosedSelfDrawsListTheirYaku) {
+    struct Case {
+        int32_t seat;
+        const char* hand;
+        int32_t riichiState;
+        Rows rows;
+    };
+    const Case cases[] = {
+        {1, "234m567p345s88s55z5z", 0, {9, 16}},           // white dragon
+        {0, "111z234m567p345s8s8s", 0, {2, 16}},            // East as round and seat wind
+        {1, "222z234m567p345s8s8s", 0, {3, 16}},            // South as the seat wind
+        {1, "555z666z77z234m34p5p", 0, {9, 10, 16, 30}},    // little three dragons
+        {1, "234m234p234s55s78m9m", 0, {0, 16, 28}},        // mixed triple sequence, no-points
+        {1, "2233m4455p6677s88s", 0, {12, 16, 27}},         // seven pairs of simples
+        {1, "234m567p345s88s55z5z", 3, {9, 14, 15, 16}},    // riichi within its first go-around
+        {1, "123m456m789m11p23p4p", 0, {0, 16, 22}},        // pure straight
+        {1, "234m234m567p88s67s5s", 0, {0, 12, 13, 16}},    // identical sequences, all simples
+    };
+    for (const Case& c : cases) {
+        mj_test::FreshTable();
+        mj_test::SetHand(c.seat, c.hand);
+        g_MjTable.seatRound[c.seat].riichiState = c.riichiState;
+        MjDecomposeStandard(c.seat, &g_MjTable.seatTiles[c.seat]);
+        MjEvaluateWin(false, 0);
+        Rows rows;
+        for (int32_t i = 0; i < A().yakuCount; ++i) rows.push_back(A().yaku[i].row);
+        std::sort(rows.begin(), rows.end());
+        EXPECT_EQ(rows, c.rows) << c.hand;
+    }
+}
+
 TEST_F(MjScoreTest, WinningOnTheSevenOfSevenEightNineOrTheThreeOfOneTwoThreeIsNoNoPointsHand) {
     for (const char* hand : {"234m345p567p55s89s7s", "456m345p567p55s12s3s"}) {
         mj_test::SetHand(1, hand);
