@@ -122,6 +122,36 @@ TEST_F(MjScoreTest, ClosedSelfDrawsListTheirYaku) {
     }
 }
 
+TEST_F(MjScoreTest, FuCountsTheWaitTheConcealedTripletsThePairAndTheMelds) {
+    struct Case {
+        int32_t seat;
+        const char* hand;
+        const char* melds;
+        int32_t meldKind;
+        bool onDiscard;
+        int32_t fu;
+    };
+    const Case cases[] = {
+        {1, "111m234p567p88s45s6s", "", 0, true, 38},      // a concealed terminal triplet
+        {1, "234p567p88s45s6s", "555m", 1, true, 22},      // an open simple pon
+        {1, "234p567p88s45s6s", "9999s", 3, true, 62},     // a closed terminal kong
+        {1, "234p567p88s45s6s", "9999s", 4, true, 36},     // an open one
+        {0, "234m567p345s11z45s6s", "", 0, true, 34},      // a pair of the double wind
+        {1, "234m567p345s66z45s6s", "", 0, true, 32},      // a dragon pair
+        {1, "123m456m789m123p5p5p", "", 0, true, 32},      // a single wait
+        {1, "234m567p345s88s55m5m", "", 0, true, 32},      // a triplet completed by the discard
+        {1, "234m567p345s88s55m5m", "", 0, false, 26},     // the same triplet drawn
+    };
+    for (const Case& c : cases) {
+        mj_test::FreshTable();
+        mj_test::SetHand(c.seat, c.hand, c.melds, c.meldKind);
+        if (c.meldKind == 3) g_MjTable.seatRound[c.seat].riichiState = 0;  // a closed kong keeps the hand closed
+        MjDecomposeStandard(c.seat, &g_MjTable.seatTiles[c.seat]);
+        const int32_t win = MjEvaluateWin(c.onDiscard, 0);
+        EXPECT_EQ(MjComputeFu(win, c.onDiscard), c.fu) << c.hand << " " << c.melds;
+    }
+}
+
 TEST_F(MjScoreTest, WinningOnTheSevenOfSevenEightNineOrTheThreeOfOneTwoThreeIsNoNoPointsHand) {
     for (const char* hand : {"234m345p567p55s89s7s", "456m345p567p55s12s3s"}) {
         mj_test::SetHand(1, hand);
