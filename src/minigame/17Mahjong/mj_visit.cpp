@@ -101,18 +101,6 @@ void CreateCamera() {
     v.camera = dynamic_cast<mng_mahjong::CMahjongCamera*>(g_pActionCameraManager->FindCamera(v.cameraId));
 }
 
-CSIXAXISListener* NewListener() {
-    auto* l = new CSIXAXISListener();
-    CActInputDeviceManager::AttachListener(0, l, kListenerRow);
-    return l;
-}
-
-void DetachAndDelete(CSIXAXISListener*& l) {
-    if (l == nullptr) return;
-    CActInputDeviceManager::DetachListener(l);
-    delete l;
-    l = nullptr;
-}
 
 const PadButtonState* Pad() {
     return g_MjVisit.padListener != nullptr ? g_MjVisit.padListener->GetInputState() : nullptr;
@@ -173,9 +161,10 @@ void MjVisitSetup() {
     v.leaving = 0;
     MjRulesLoad();
     CreateCamera();
-    v.padListener = NewListener();
-    v.guardListener = NewListener();
-    v.guardListener->SetPriority(kGuardPriority);
+    // Owned listeners: an input slot that goes before the visit clears these pointers instead of leaving them.
+    COwnedSIXAXISListener::Attach(&v.padListener, 0, kListenerRow);
+    COwnedSIXAXISListener::Attach(&v.guardListener, 0, kListenerRow);
+    if (v.guardListener != nullptr) v.guardListener->SetPriority(kGuardPriority);
     v.savedRandState = int32_t(g_Random15State);
     g_Random15State = g_pActionManager != nullptr ? (g_pActionManager->m_totalFrameCounter & 0x7FFF) : 0;
     v.manual = new mng_mahjong::CMjManual;
@@ -225,8 +214,8 @@ void MjVisitTeardown() {
     DestroyOwnedObject(v.pictures);
     for (mng_mahjong::MjCom*& s : v.evaluators) DestroyOwnedObject(s);
     g_Random15State = uint32_t(v.savedRandState);
-    DetachAndDelete(v.guardListener);
-    DetachAndDelete(v.padListener);
+    COwnedSIXAXISListener::Release(&v.guardListener);
+    COwnedSIXAXISListener::Release(&v.padListener);
     if (v.camera != nullptr || v.cameraId >= 0) {
         if (g_pActionCameraManager != nullptr && v.cameraId >= 0) g_pActionCameraManager->RequestRemove(v.cameraId, 0, 0);
         v.camera = nullptr;
