@@ -1,0 +1,336 @@
+#include "src/minigame/17Mahjong/mj_visit.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/base/library_context.h"
+#include "engine/input/pad_state.h"
+#include "src/action/action_manager.h"
+#include "src/camera/camera_manager.h"
+#include "src/input_device_manager.h"
+#include "src/minigame/17Mahjong/mini17_mahjong.h"
+#include "src/minigame/17Mahjong/mj_camera.h"
+#include "src/minigame/17Mahjong/mj_hud.h"
+#include "src/minigame/17Mahjong/mj_manual.h"
+#include "src/minigame/17Mahjong/mj_sound.h"
+#include "src/minigame/17Mahjong/mj_ranking.h"
+#include "src/minigame/17Mahjong/mj_table.h"
+#include "src/minigame/17Mahjong/mj_table_main.h"
+#include "src/minigame/17Mahjong/mj_task.h"
+#include "src/mission/mission.h"
+#include "src/mission/mission_flags.h"
+#include "src/msg/language_index.h"
+#include "src/msg/scenario_state.h"
+#include "src/file/file_archive_tex.h"
+#include "src/file/file_mesh.h"
+#include "src/save_data/save_data.h"
+#include "src/stage/stage_action.h"
+#include "src/wanderer/random15.h"
+
+namespace {
+
+class FinishRecorder final : public CMission {
+public:
+    void Finish(bool success) override {
+        ++finishes;
+        lastSuccess = success;
+    }
+    int finishes = 0;
+    bool lastSuccess = false;
+};
+
+// Answers "loaded" for every table file once the test lets them in.
+struct HeldLoads final : MjResourceProbe {
+    bool Loaded(const CFileBase*) const override { return released; }
+    bool released = false;
+};
+
+// A task under the root that reads the pad each frame: it shows the overhead view while 0x40 is held (as the
+// table does) and records what the manual button (0x8) query answered.
+struct PadReader {
+    static std::vector<uint32_t>* log;
+    static int draws;
+    static void Update(void*) {
+        if (MjPadHeld(0x40) != 0 && g_MjVisit.camera != nullptr) g_MjVisit.camera->viewIndex = 1;
+        log->push_back(MjPadTest(0x8));
+    }
+    static void Draw(void*) { ++draws; }
+};
+std::vector<uint32_t>* PadReader::log = nullptr;
+int PadReader::draws = 0;
+constexpr MjTaskOps kReaderOps = {nullptr, PadReader::Update, PadReader::Draw, nullptr, nullptr, nullptr};
+
+class MjVisitTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MjTableReset();
+        manager = new CActionManager();
+        g_pActionManager = manager;
+        g_pSaveData = &save;
+        savedMission = CurrentMissionStandIn;
+        CurrentMissionStandIn = &mission;
+        context = vqd::g_library_context;
+        ASSERT_NE(context, nullptr);
+        context->input_device_table = pads;
+        context->input_device_count = vqd::kPadStateCount;
+        new CActInputDeviceManager();
+        ASSERT_NE(CreateAction(kCameraManagerActionId, nullptr), nullptr);
+        stage = new CActionStage(7, 12, 4, kActionNoParent);
+        stage->stageStateFlags |= CActionStage::kStageLoaded;
+        MjSetResourceProbe(&loads);
+        g_Random15State = 4321;
+        CScenarioState::SetNamedFlag(581, 0);
+        action = dynamic_cast<CActionMini17Mahjong*>(CreateAction(kMini17MahjongActionId, nullptr));
+        ASSERT_NE(action, nullptr);
+        PadReader::log = &padLog;
+        PadReader::draws = 0;
+    }
+    void TearDown() override {
+        if (action != nullptr) action->DestroyNow();
+        manager->DestroyAll();
+        delete manager;
+        g_pActionManager = nullptr;
+        MjSetResourceProbe(nullptr);
+        delete g_pInputDeviceManager;
+        context->input_device_table = nullptr;
+        context->input_device_count = 0;
+        CScenarioState::SetNamedFlag(581, 0);
+        CScenarioState::DiscardQueuedFlags();
+        CurrentMissionStandIn = savedMission;
+        g_pSaveData = nullptr;
+        g_Random15State = 0;
+    }
+    // One frame with `buttons` held and pressed on pad 0.
+    void Frame(uint32_t buttons = 0) {
+        pads[0].held = pads[0].pressed = buttons;
+        g_pInputDeviceManager->PreUpdate();
+        action->PostUpdate();
+        g_pInputDeviceManager->PostUpdate();
+        pads[0].held = pads[0].pressed = 0;
+        g_pInputDeviceManager->PreUpdate();
+    }
+    // Lets the files in and runs the frame in which the root starts the first table main task.
+    void LoadTable() {
+        loads.released = true;
+        Frame();
+        ASSERT_NE(g_MjVisit.rootTask->child, nullptr);
+        ASSERT_EQ(g_MjVisit.rootTask->state, kMjTableWaitingForScreen);
+    }
+    void AddPadReader() { ASSERT_NE(MjTaskCreateChild(g_MjVisit.rootTask, &kReaderOps, 8), nullptr); }
+
+    CActionManager* manager = nullptr;
+    CSaveData save;
+    FinishRecorder mission;
+    CMission* savedMission = nullptr;
+    vqd::library_context* context = nullptr;
+    vqd::PadState pads[vqd::kPadStateCount] = {};
+    CActionStage* stage = nullptr;
+    HeldLoads loads;
+    CActionMini17Mahjong* action = nullptr;
+    std::vector<uint32_t> padLog;
+};
+
+TEST_F(MjVisitTest, TheVisitIsBuiltAtConstructionAndTheRootWaitsForTheFilesWithoutATable) {
+    ASSERT_NE(g_MjVisit.rootTask, nullptr);
+    EXPECT_NE(g_MjVisit.pack, nullptr);
+    EXPECT_NE(g_MjVisit.tileModel, nullptr);
+    EXPECT_NE(g_MjVisit.stickModel, nullptr);
+    EXPECT_NE(g_MjVisit.camera, nullptr);
+    EXPECT_NE(g_MjVisit.padListener, nullptr);
+    EXPECT_NE(g_MjVisit.guardListener, nullptr);
+    EXPECT_EQ(g_MjVisit.ranking, nullptr);  // not the ranking mission
+    EXPECT_EQ(g_MjVisit.savedRandState, 4321);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(581, 1), 1);
+    EXPECT_EQ(g_MjTable.seatInfo[0].character, 29 + GetCurrentProtagonist());
+    EXPECT_EQ(g_MjTable.seatInfo[3].character, 2);
+    EXPECT_EQ(g_MjTable.seatInfo[3].hasModel, 1);
+    EXPECT_NE(stage->TestFlag3(), 0u);  // the stage is held while the table loads
+    for (int i = 0; i < 5; ++i) Frame();
+    EXPECT_EQ(g_MjVisit.rootTask->state, 2);
+    EXPECT_EQ(g_MjVisit.rootTask->child, nullptr);
+    EXPECT_EQ(action->QueryPauseMode(), kPauseNoOpinion);
+    LoadTable();
+    EXPECT_EQ(g_MjTable.tasks[0], g_MjVisit.rootTask->child);
+    EXPECT_EQ(stage->TestFlag3(), 0u);
+}
+
+TEST_F(MjVisitTest, ThePackFollowsTheLanguageAndTheModelsAreTheTileAndStickModels) {
+    const int savedLanguage = g_LanguageIndex;
+    ASSERT_EQ(GetLanguageIndex(), 3);
+    ASSERT_NE(g_MjVisit.pack->fileName, nullptr);
+    EXPECT_STREQ(g_MjVisit.pack->fileName, "mahjong_en.par");
+    EXPECT_STREQ(g_MjVisit.tileModel->fileName, "o_mn_mj_pai_prg000.gmd");
+    EXPECT_STREQ(g_MjVisit.stickModel->fileName, "o_mn_mj_tenbou_prg001.gmd");
+    action->DestroyNow();
+    g_LanguageIndex = 0;
+    action = dynamic_cast<CActionMini17Mahjong*>(CreateAction(kMini17MahjongActionId, nullptr));
+    ASSERT_NE(action, nullptr);
+    EXPECT_STREQ(g_MjVisit.pack->fileName, "mahjong.par");
+    g_LanguageIndex = savedLanguage;
+}
+
+TEST_F(MjVisitTest, AFinishedTableMainTaskIsFollowedByANewOne) {
+    LoadTable();
+    MjTableMainTask* first = g_MjVisit.rootTask->child;
+    MjTaskKill(first);
+    Frame();  // the root sees it killed and starts the next table in the same pass
+    ASSERT_NE(g_MjVisit.rootTask->child, nullptr);
+    EXPECT_NE(g_MjVisit.rootTask->child, first);
+    EXPECT_EQ(g_MjVisit.rootTask->state, kMjTableWaitingForScreen);
+}
+
+TEST_F(MjVisitTest, ThePauseAnswerFollowsTheManualThePromptsAndTheTableState) {
+    LoadTable();
+    EXPECT_EQ(action->QueryPauseMode(), kPauseNoOpinion);
+    struct Case {
+        uint32_t prompts;
+        int32_t answer;
+    };
+    const Case cases[] = {{0x400, kPauseBlocked}, {0x400 | 0x2, kPauseNoOpinion}, {0x800, kPauseBlocked},
+                          {0x800 | 0x2, kPauseBlocked}, {0x2, kPauseNoOpinion}};
+    for (const Case& c : cases) {
+        g_MjTable.promptFlags = c.prompts;
+        EXPECT_EQ(action->QueryPauseMode(), c.answer) << c.prompts;
+    }
+    Frame();  // a frame clears the panel bits
+    EXPECT_EQ(g_MjTable.promptFlags, 0x2u);
+    g_MjTable.promptFlags = 0;
+    g_MjVisit.rootTask->child->state = kMjTableWaitingForScreen;
+    EXPECT_EQ(action->QueryPauseMode(), kPauseBlocked);
+    g_MjVisit.rootTask->child->state = kMjTablePlay;
+    g_MjVisit.manual->Open(2);
+    Frame();
+    EXPECT_EQ(action->QueryPauseMode(), kPauseBlocked);
+}
+
+TEST_F(MjVisitTest, AnOpenManualStopsTheTableAndThePressThatClosesItReachesNothing) {
+    LoadTable();
+    AddPadReader();
+    Frame(0x8);
+    EXPECT_EQ(padLog, (std::vector<uint32_t>{0x8}));
+    g_MjVisit.manual->Open(4);
+    Frame(0x8);
+    Frame(0x8);
+    EXPECT_EQ(padLog.size(), 1u);  // nothing under the root ran while the screen was open
+    g_MjVisit.manual->Close();      // this frame's press closes it
+    Frame(0x8);
+    EXPECT_EQ(padLog, (std::vector<uint32_t>{0x8, 0}));
+    EXPECT_EQ(g_MjVisit.inputLock, 0);
+    Frame(0x8);
+    EXPECT_EQ(padLog.back(), 0x8u);
+}
+
+TEST_F(MjVisitTest, TheOverheadViewShutsInputAndTheTaskDrawsUntilTheButtonIsLet_go) {
+    LoadTable();
+    AddPadReader();
+    Frame(0x40 | 0x8);  // the reader turns the view, then reads
+    EXPECT_EQ(padLog.back(), 0u);
+    EXPECT_EQ(g_MjVisit.camera->viewIndex, 1);
+    EXPECT_FALSE(MjIsInputFree());
+    EXPECT_EQ(MjPadHeld(0xFFFFFFFF), 0u);
+    const int hudDraws = g_MjTable.hud->draws2D;
+    g_MjVisit.manual->Open(4);
+    g_MjVisit.manual->Update();
+    MjDraw2D();
+    EXPECT_EQ(PadReader::draws, 0);
+    EXPECT_EQ(g_MjTable.hud->draws2D, hudDraws);
+    EXPECT_EQ(g_MjVisit.manual->draws, 1);  // the manual still draws
+    g_MjVisit.manual->Close();
+    g_MjVisit.manual->Update();
+    Frame();
+    Frame(0x8);  // let go: the seated view and the input are back
+    EXPECT_EQ(g_MjVisit.camera->viewIndex, 0);
+    EXPECT_EQ(padLog.back(), 0x8u);
+    MjDraw2D();
+    EXPECT_EQ(PadReader::draws, 1);
+    EXPECT_EQ(g_MjTable.hud->draws2D, hudDraws + 1);
+}
+
+TEST_F(MjVisitTest, LeavingFinishesTheMissionOnTheHundredAndTwentySecondFrame) {
+    LoadTable();
+    MjBeginLeaving();
+    for (int i = 1; i <= 121; ++i) {
+        Frame();
+        ASSERT_EQ(mission.finishes, 0) << i;
+    }
+    Frame();
+    EXPECT_EQ(mission.finishes, 1);
+    EXPECT_TRUE(mission.lastSuccess);
+    EXPECT_EQ(g_MjVisit.leaving, 0);
+    Frame();
+    EXPECT_EQ(mission.finishes, 1);
+}
+
+TEST_F(MjVisitTest, TeardownRunsTheExitsAndGivesBackTheGeneratorAndFiles) {
+    LoadTable();
+    action->DestroyNow();
+    action = nullptr;
+    EXPECT_EQ(g_Random15State, 4321u);
+    EXPECT_EQ(g_MjVisit.pack, nullptr);
+    EXPECT_EQ(g_MjVisit.tileModel, nullptr);
+    EXPECT_EQ(g_MjVisit.padListener, nullptr);
+    EXPECT_EQ(g_MjVisit.camera, nullptr);
+    EXPECT_EQ(g_MjTable.hud, nullptr);
+    EXPECT_EQ(g_MjTable.tasks[0], nullptr);  // the table main task's exit ran
+    EXPECT_FALSE(MjTaskSystemActive());
+}
+
+TEST_F(MjVisitTest, OnlyTheRankingMissionHasALadderAndATopPlaceWithAStreakSetsItsFlag) {
+    EXPECT_EQ(g_MjVisit.ranking, nullptr);
+    action->DestroyNow();
+    CScenarioState::SetNamedFlag(409, 0);
+    struct Case {
+        int32_t place, streak, flag;
+    };
+    for (const Case& c : {Case{0, 2, 1}, Case{0, 0, 0}, Case{3, 5, 0}}) {
+        mission.m_kind = kMjRankingMissionType;
+        action = dynamic_cast<CActionMini17Mahjong*>(CreateAction(kMini17MahjongActionId, nullptr));
+        ASSERT_NE(action, nullptr);
+        ASSERT_NE(g_MjVisit.ranking, nullptr);
+        g_MjVisit.ranking->place = c.place;
+        g_MjVisit.ranking->streak = c.streak;
+        action->DestroyNow();
+        action = nullptr;
+        EXPECT_EQ(CScenarioState::TestNamedFlag(409, 1), c.flag) << c.place << " " << c.streak;
+    }
+    CScenarioState::SetNamedFlag(409, 0);
+}
+
+TEST_F(MjVisitTest, TheCursorWrapsOnAFreshPressButAutoRepeatStopsAtTheEnds) {
+    constexpr uint32_t kUp = 0x10000000, kDown = 0x20000000;
+    // One frame of the pad with `held` down, `pressed` of it new, and the cursor moved from `from`.
+    auto step = [&](uint32_t held, uint32_t pressed, int32_t from, int32_t count) {
+        pads[0].held = held;
+        pads[0].pressed = pressed;
+        g_pInputDeviceManager->PreUpdate();
+        const int32_t to = MjCursorUpDown(from, count);
+        g_pInputDeviceManager->PostUpdate();
+        return to;
+    };
+    EXPECT_EQ(step(kDown, kDown, 2, 3), 0);
+    EXPECT_EQ(g_MjTable.soundPlayer->lastCue, 0x00010001u);
+    EXPECT_EQ(step(kUp, kUp, 0, 3), 2);
+    EXPECT_EQ(step(kUp, kUp, 1, 3), 0);
+    step(0, 0, 0, 3);
+    int32_t cursor = 0;
+    cursor = step(kDown, kDown, cursor, 3);
+    for (int i = 0; i < 60; ++i) cursor = step(kDown, 0, cursor, 3);
+    EXPECT_EQ(cursor, 2);  // held down: it ran to the last entry and stayed there
+    step(0, 0, cursor, 3);
+    g_MjTable.soundPlayer->lastCue = 0;
+    EXPECT_EQ(step(kDown, kDown, 0, 1), 0);  // a one-entry list never moves
+    EXPECT_EQ(g_MjTable.soundPlayer->lastCue, 0u);
+}
+
+TEST(MjCursor, ListsOfFewerThanTwoEntriesAlwaysAnswerZero) {
+    for (int32_t cursor : {-3, 0, 1, 5}) {
+        EXPECT_EQ(MjCursorUpDown(cursor, 0), 0);
+        EXPECT_EQ(MjCursorUpDown(cursor, 1), 0);
+        EXPECT_EQ(MjCursorLeftRight(cursor, 0), 0);
+    }
+    EXPECT_EQ(MjCursorUpDown(2, 3), 2);  // no pad: the cursor stays
+    EXPECT_EQ(MjCursorUpDown(4, 3), 1);  // and is brought into the list
+}
+
+}  // namespace
