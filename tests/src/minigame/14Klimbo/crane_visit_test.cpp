@@ -2,6 +2,10 @@
 // being seated, paying, the two moves, the grab, the drop, a win and its prizes, and leaving.
 #include "tests/src/minigame/14Klimbo/crane_visit_fixture.h"
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "engine/base/heap.h"
 #include "src/cse/sprite.h"
 #include "src/map/action_map_manager.h"
 
@@ -57,6 +61,41 @@ TEST_P(CraneVisit, RefillRequestsForBothMachinesInOneFrameAreServedOneAFrame) {
     Frame();
     EXPECT_EQ(org->refills[1], 1);
     EXPECT_EQ(CScenarioState::TestNamedFlag(kFlagRefill1, 1), 0);
+}
+
+// Whether a block lies in the memory of a heap category.
+bool InCategory(const void* block, int32_t category) {
+    const vqd::heap_region* r = vqd::g_game_heap.category_region[category];
+    const char* p = static_cast<const char*>(block);
+    return r != nullptr && p >= r->base && p < r->base + r->size;
+}
+
+// The game's set-up runs in its own memory whatever category the caller runs in, its growable arrays
+// included, and gives the caller's category back.
+TEST_P(CraneVisit, TheSetUpTakesTheGamesArraysFromTheInstanceMemory) {
+    game->DestroyNow();
+    game = nullptr;
+    const uint32_t stackTop = vqd::g_heap_category_stack.top;
+    ASSERT_EQ(vqd::heap_init(nullptr, vqd::heap_reserve_size() + vqd::heap_debug_size() + 0x400000), 0u);
+    ASSERT_EQ(vqd::heap_push_category(vqd::eHEAP_CATEGORY_MISSION, 0), 0u);
+    bool made = false, wonInInstance = false, wonInMission = true;
+    int32_t categoryAfter = -1;
+    {
+        auto* visit = dynamic_cast<CActionMini14Klimbo*>(CreateAction(kCraneGameActionId, nullptr));
+        if (visit != nullptr && visit->organizer != nullptr) {
+            made = visit->organizer->wonByKind.count == uint32_t(kPrizeKinds);
+            wonInInstance = InCategory(visit->organizer->wonByKind.data, vqd::eHEAP_CATEGORY_INSTANCE);
+            wonInMission = InCategory(visit->organizer->wonByKind.data, vqd::eHEAP_CATEGORY_MISSION);
+            categoryAfter = vqd::heap_current_category();
+        }
+        if (visit != nullptr) visit->DestroyNow();
+    }
+    while (vqd::g_heap_category_stack.top > stackTop) vqd::heap_pop_category();
+    vqd::heap_shutdown();
+    EXPECT_TRUE(made);
+    EXPECT_TRUE(wonInInstance);
+    EXPECT_FALSE(wonInMission);
+    EXPECT_EQ(categoryAfter, vqd::eHEAP_CATEGORY_MISSION) << "the caller's category is given back";
 }
 
 struct FacingCase {
