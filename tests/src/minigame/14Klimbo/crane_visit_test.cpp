@@ -98,6 +98,24 @@ TEST_P(CraneVisit, TheSetUpTakesTheGamesArraysFromTheInstanceMemory) {
     EXPECT_EQ(categoryAfter, vqd::eHEAP_CATEGORY_MISSION) << "the caller's category is given back";
 }
 
+// The first time the player sits at a machine the game's pause answer goes to the pause manager, and the
+// story remembers it for good.
+TEST_P(CraneVisit, TheFirstSeatingEverGivesThePauseManagerTheGamesPauseAnswer) {
+    for (const int32_t before : {0, 1}) {
+        auto* pauseManager = dynamic_cast<CActionPauseMan*>(CreateAction(kPauseManagerId, nullptr));
+        ASSERT_NE(pauseManager, nullptr);
+        pauseManager->m_pauseFlags = 0;
+        CScenarioState::SetNamedFlag(kFlagPauseTaught, before);
+        org->prizesLeft[0] = 2;
+        EnterMachine(0);
+        Frame();
+        EXPECT_EQ(pauseManager->m_pauseFlags & 2u, before == 0 ? 2u : 0u) << before;
+        EXPECT_NE(CScenarioState::TestNamedFlag(kFlagPauseTaught, 1), 0);
+        TearDown();
+        SetUp();
+    }
+}
+
 struct FacingCase {
     float turns;  // heading in half turns (pi = 1)
     bool prompt;
