@@ -6,6 +6,7 @@
 #include "src/entity/entity.h"
 #include "src/entity/entity_registry.h"
 #include "src/human.h"
+#include "src/save_data/achievements.h"
 
 namespace crane_test {
 namespace {
@@ -272,6 +273,42 @@ TEST_P(CraneStay, ThePrizeFlapOpensHalfASecondIntoAWinAndTheFirstLampLightsWhile
     ASSERT_NE(org->phase, kPhaseWin);
     Run(10);
     EXPECT_NEAR(org->flapLevel, 0.7f, 0.031f);
+}
+
+struct ArcadeCase {
+    int32_t othersSet;  // the group's other two marks, 957 and 958
+    bool trophy;
+};
+
+// The crane's mark in the arcade group is set when the next play starts after a finished one; when it is
+// the last of the group the trophy follows.
+TEST_P(CraneStay, TheNextPlayAfterAFinishedOneMarksTheCraneAndCompletesTheArcadeTrophy) {
+    const ArcadeCase cases[] = {{1, true}, {0, false}};
+    const uint64_t savedTrophies = g_UnlockedTrophies;
+    for (const ArcadeCase& c : cases) {
+        g_UnlockedTrophies = 0;
+        CScenarioState::SetNamedFlag(957, c.othersSet);
+        CScenarioState::SetNamedFlag(958, c.othersSet);
+        SetMoney(500);
+        org->prizesLeft[0] = 5;
+        EnterMachine(0);
+        Pay();
+        PlayMoves(0.3f, 0.0f);
+        ASSERT_TRUE(RunToPhase(kPhaseDrop, FramesFor(12.0f)));
+        org->fallenPrizes[0] = 1;
+        ASSERT_TRUE(RunToPhase(kPhaseWin, FramesFor(3.0f)));
+        Run(FramesFor(2.2f));
+        EXPECT_EQ(CScenarioState::TestNamedFlag(kFlagPlayed, 1), 0) << "no play has finished yet";
+        Press(Confirm());
+        ASSERT_EQ(org->phase, kPhaseFirstMove);
+        Frame();  // the claw is home for the next play
+        EXPECT_NE(CScenarioState::TestNamedFlag(kFlagPlayed, 1), 0) << c.othersSet;
+        EXPECT_EQ(org->playFinished, 0);
+        EXPECT_EQ((g_UnlockedTrophies >> Trophy::WELCOME_TO_ORVO & 1) != 0, c.trophy) << c.othersSet;
+        TearDown();
+        SetUp();
+    }
+    g_UnlockedTrophies = savedTrophies;
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameRates, CraneStay, ::testing::Values(60, 30),
