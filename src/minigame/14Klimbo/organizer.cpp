@@ -23,6 +23,8 @@
 #include "src/render_target/render_target.h"
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_nodes.h"
 
 namespace mg_ufo {
 
@@ -187,6 +189,7 @@ void organizer::OnPostUpdate() {
         DrawLayout(1);
         CScenarioState::SetNamedFlag(kFlagRefill1, 0);
     }
+    CheckStoryLayout();
     UpdateTargetAndAudience();
     if (audience != nullptr) audience->ClearEvents();
 
@@ -221,6 +224,22 @@ void organizer::OnPostUpdate() {
     default: break;
     }
     PostPhase(dt, phaseAtStart);
+}
+
+void organizer::CheckStoryLayout() {
+    if (storyLayoutChecked != 0) return;
+    if (CScenarioState::TestNamedFlag(kFlagStoryLayoutAsked, 1) == 0 ||
+        CScenarioState::TestNamedFlag(kFlagStoryLayoutDone, 1) != 0 || protagonist != kStoryLayoutProtagonist)
+        return;
+    const auto* stage = dynamic_cast<const CActionStage*>(GetActionById(kStageActionId));
+    if (stage == nullptr || stage->m_currentArea != kStoryLayoutArea) return;
+    if (CScenarioState::TestNamedFlag(kFlagStoryLayoutEnd, 1) != 0) {
+        PlaceStoryLayout22();
+        storyLayoutChecked = 1;
+    } else if (CScenarioState::TestNamedFlag(kFlagStoryLayoutRestore, 1) != 0) {
+        RefillBothMachines();
+        storyLayoutChecked = 1;
+    }
 }
 
 void organizer::PostPhase(float step, uint32_t phaseAtStart) {

@@ -8,6 +8,8 @@
 #include "engine/base/heap.h"
 #include "src/cse/sprite.h"
 #include "src/map/action_map_manager.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_nodes.h"
 
 namespace crane_test {
 namespace {
@@ -61,6 +63,47 @@ TEST_P(CraneVisit, RefillRequestsForBothMachinesInOneFrameAreServedOneAFrame) {
     Frame();
     EXPECT_EQ(org->refills[1], 1);
     EXPECT_EQ(CScenarioState::TestNamedFlag(kFlagRefill1, 1), 0);
+}
+
+struct StoryLayoutCase {
+    int32_t asked, end, restore, done;  // named flags 1422, 1423, 1424, 1425
+    int32_t protagonist, area;
+    int32_t slot0, slot1;  // the layouts placed afterwards (-1: none)
+};
+
+// The story's layout is checked once the machines are loaded: with its request standing, the third
+// protagonist and the booth's area, the end layout goes into the first machine or both machines get their
+// own layouts back; once done it is not asked again.
+TEST_P(CraneVisit, TheStorysLayoutIsPlacedOnceWhenItsFlagsTheProtagonistAndTheAreaAskForIt) {
+    const StoryLayoutCase cases[] = {
+        {1, 1, 0, 0, 3, 20, 22, -1}, {1, 0, 1, 0, 3, 20, 5, 7},   {1, 1, 1, 0, 3, 20, 22, -1},
+        {1, 0, 0, 0, 3, 20, -1, -1}, {0, 1, 1, 0, 3, 20, -1, -1}, {1, 1, 1, 1, 3, 20, -1, -1},
+        {1, 1, 1, 0, 2, 20, -1, -1}, {1, 1, 1, 0, 3, 19, -1, -1},
+    };
+    for (const StoryLayoutCase& c : cases) {
+        auto* stage = dynamic_cast<CActionStage*>(CreateAction(kStageActionId, nullptr));
+        ASSERT_NE(stage, nullptr);
+        stage->m_currentArea = c.area;
+        Frame();  // loading
+        org->protagonist = c.protagonist;
+        org->prizeSet[0] = 1;
+        org->variant[0] = 2;
+        org->prizeSet[1] = 2;
+        org->variant[1] = 1;
+        CScenarioState::SetNamedFlag(kFlagStoryLayoutAsked, c.asked);
+        CScenarioState::SetNamedFlag(kFlagStoryLayoutEnd, c.end);
+        CScenarioState::SetNamedFlag(kFlagStoryLayoutRestore, c.restore);
+        CScenarioState::SetNamedFlag(kFlagStoryLayoutDone, c.done);
+        Frame();
+        const int32_t placed = org->placements;
+        Run(3);
+        EXPECT_EQ(org->placedSlot[0], c.slot0) << c.asked << c.end << c.restore << c.done << c.protagonist << c.area;
+        EXPECT_EQ(org->placedSlot[1], c.slot1) << c.asked << c.end << c.restore << c.done << c.protagonist << c.area;
+        EXPECT_EQ(org->storyLayoutChecked, c.slot0 >= 0 ? 1 : 0);
+        EXPECT_EQ(org->placements, placed) << "placed once";
+        TearDown();
+        SetUp();
+    }
 }
 
 // Whether a block lies in the memory of a heap category.
