@@ -271,7 +271,10 @@ void organizer::PostPhase(float step, uint32_t phaseAtStart) {
     flapLevel = StepCraneLevel(flapLevel, flapOpen != 0, 0.02f, 0.03f);
     constexpr float kPi = 3.14159265358979f;
     flapAngle = (0.5f - 0.5f * std::cos(kPi * flapLevel)) * 0.4f * kPi;
-    if ((flags & kUfoPlayerFollowsFade) != 0) CranePlayer().HideForFrame();
+    if ((flags & kUfoPlayerFollowsFade) != 0) {
+        CranePlayer().HideForFrame();
+        HideTargetForFrame();
+    }
 
     // The credit counter walks one credit every 0.05 s toward the machine's credits.
     if (shownCredits[machine] != credits[machine]) {
@@ -340,6 +343,11 @@ void organizer::OnUpdate() {}
 
 // The booth, its prompts and the quit fade. Minimal for now: nothing is drawn until the booth's drawing exists.
 void organizer::OnDraw(int32_t /*pass*/) {}
+
+void organizer::HideTargetForFrame() {
+    if (targetEntity == 0 || targetEntity == kEntityNoId || g_pEntityManager == nullptr) return;
+    if (auto* target = dynamic_cast<Human*>(g_pEntityManager->FindById(targetEntity))) target->RequestDrawSkip();
+}
 
 void organizer::FadeBystanders() {
     CActEntityManager* entities = g_pEntityManager;

@@ -277,6 +277,8 @@ private:
     void FadeMusicIfWaiting(float below);
     // The other characters in the booth follow the bystander fade (hidden while it is out).
     void FadeBystanders();
+    // The mission's target character is kept out of the booth's view while the player is at a machine.
+    void HideTargetForFrame();
     ufo2d_element& Element(int32_t i) { return hud.elements[i]; }
     void ShowElement(int32_t i) { hudElements[i]->Show(15); }
     void HideElement(int32_t i) {

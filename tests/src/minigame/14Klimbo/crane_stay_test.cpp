@@ -275,6 +275,44 @@ TEST_P(CraneStay, ThePrizeFlapOpensHalfASecondIntoAWinAndTheFirstLampLightsWhile
     EXPECT_NEAR(org->flapLevel, 0.7f, 0.031f);
 }
 
+// While the player is at a machine the mission's target character is out of the view every frame; once he
+// has left it is drawn again. An id that names nobody hides nobody.
+TEST_P(CraneStay, TheTargetCharacterIsOutOfViewEveryFrameWhileThePlayerIsAtAMachine) {
+    CActEntityManager registry;
+    struct EntitiesScope {
+        CActEntityManager* saved = g_pEntityManager;
+        ~EntitiesScope() { g_pEntityManager = saved; }
+    } entitiesScope;
+    g_pEntityManager = &registry;
+    constexpr uint32_t kTargetId = 0x0A000200u;
+    Human target, other;
+    target.SetIdFromValue(kTargetId);
+    other.SetIdFromValue(kTargetId + 1);
+    registry.RegisterId(&target);
+    registry.RegisterId(&other);
+    // One frame; true when the target was asked to skip its draw in it.
+    const auto hiddenInFrame = [&](uint32_t pressed = 0) {
+        target.m_drawSkip[0] = other.m_drawSkip[0] = 0;
+        Frame(pressed, pressed);
+        return target.m_drawSkip[0] == 1;
+    };
+    org->targetEntity = kTargetId;
+    SetMoney(0);
+    org->prizesLeft[0] = 2;
+    EXPECT_FALSE(hiddenInFrame());
+    EnterMachine(0);
+    for (int32_t i = 0; i < 3; ++i) EXPECT_TRUE(hiddenInFrame()) << i;
+    EXPECT_EQ(other.m_drawSkip[0], 0);
+    org->targetEntity = kTargetId + 7;  // nobody
+    EXPECT_FALSE(hiddenInFrame());
+    EXPECT_EQ(other.m_drawSkip[0], 0);
+    org->targetEntity = kTargetId;
+    Run(FramesFor(1.1f));
+    hiddenInFrame(Cancel());
+    ASSERT_EQ(org->phase, kPhaseOutside);
+    EXPECT_FALSE(hiddenInFrame());
+}
+
 struct ArcadeCase {
     int32_t othersSet;  // the group's other two marks, 957 and 958
     bool trophy;
