@@ -355,8 +355,14 @@ void organizer::FadeBystanders() {
     for (Entity** slot = entities->ActiveBegin(); slot != entities->ActiveEnd(); slot = entities->ActiveNext(slot)) {
         auto* human = dynamic_cast<Human*>(*slot);
         if (human == nullptr || (audience != nullptr && audience->IsOwnCharacter(human))) continue;
-        if (bystanderFade > 1.0f / 65536.0f) human->m_fade = bystanderFade;
-        else human->RequestDrawSkip();
+        if (bystanderFade > 1.0f / 65536.0f) {
+            // Held as the character's alpha for its next visibility update: its own distance fade would
+            // otherwise pull the level back towards full before it is drawn.
+            human->m_oneShotAlphaFlag = 1;
+            human->m_oneShotAlpha = bystanderFade;
+        } else {
+            human->RequestDrawSkip();
+        }
     }
 }
 

@@ -191,6 +191,8 @@ TEST_P(CraneStay, TheFirstMoveLowersTheBoothAmbienceOrTheGamesMusic) {
     }
 }
 
+// The characters' own visibility update runs after the game's frame, as the draw does it: the level the
+// game gave them is the one they are drawn with, however their distance fade stands.
 TEST_P(CraneStay, TheOtherCharactersFadeOutWhileThePlayerIsAtAMachineAndBackWhenHeLeaves) {
     CActEntityManager registry;
     struct EntitiesScope {
@@ -198,34 +200,45 @@ TEST_P(CraneStay, TheOtherCharactersFadeOutWhileThePlayerIsAtAMachineAndBackWhen
         ~EntitiesScope() { g_pEntityManager = saved; }
     } entitiesScope;
     g_pEntityManager = &registry;
-    Human passer, clerk;  // gone before the registry is given back
+    const EntityVec4 at{0, 0, 0, 1};
+    Human passer(at, 0, 1, "c_em_a", 0, -1), clerk(at, 0, 1, "c_em_b", 0, -1);  // gone before the registry
     for (Human* h : {&passer, &clerk}) {
+        CHumanDraw::UpdateLoadState(h->GetDraw());
+        ASSERT_TRUE(h->IsDrawReady());
         h->SetFlags(h->GetFlags() | kEntityFlagActive);
         ASSERT_EQ(registry.PushActive(h), 1);
     }
+    // One frame of the game, then the characters' visibility; true when both were left out of the draw.
+    const auto frameAndLook = [&](uint32_t pressed = 0) {
+        Frame(pressed, pressed);
+        for (Human* h : {&passer, &clerk}) h->UpdateVisibility(nullptr, 0);
+        return passer.m_drawSkipped == 1 && clerk.m_drawSkipped == 1;
+    };
     SetMoney(0);
     org->prizesLeft[0] = 2;
-    Frame();
+    frameAndLook();
     player.position[0] = -0.34f;
     player.position[1] = 1.0f;
     player.position[2] = -1.5f;
-    Press(Confirm());
-    Run(FramesFor(1.0f));
-    EXPECT_GT(passer.m_fade, 0.05f);  // half way through the turn of the view
-    EXPECT_LT(passer.m_fade, 0.95f);
-    ASSERT_TRUE(RunToPhase(kPhaseAtMachine, FramesFor(3.0f)));
-    Run(FramesFor(1.1f));
+    frameAndLook(Confirm());
+    ASSERT_EQ(org->phase, kPhaseEntering);
+    for (int32_t i = 0; i < FramesFor(1.0f); ++i) frameAndLook();
+    EXPECT_GT(passer.DrawAlpha(), 0.05f);  // half way through the turn of the view
+    EXPECT_LT(passer.DrawAlpha(), 0.95f);
+    EXPECT_FLOAT_EQ(passer.DrawAlpha(), org->bystanderFade);
+    EXPECT_FLOAT_EQ(clerk.DrawAlpha(), org->bystanderFade);
+    for (int32_t i = 0; i < FramesFor(3.0f) && org->phase != kPhaseAtMachine; ++i) frameAndLook();
+    ASSERT_EQ(org->phase, kPhaseAtMachine);
+    for (int32_t i = 0; i < FramesFor(1.1f); ++i) frameAndLook();
     EXPECT_EQ(org->bystanderFade, 0.0f);
-    passer.m_drawSkip[0] = clerk.m_drawSkip[0] = 0;
-    Frame();
-    EXPECT_EQ(passer.m_drawSkip[0], 1);  // out of sight while the player plays
-    EXPECT_EQ(clerk.m_drawSkip[0], 1);
-    Press(Cancel());
+    EXPECT_TRUE(frameAndLook());  // out of sight while the player plays
+    EXPECT_FALSE(frameAndLook(Cancel()));
     ASSERT_EQ(org->phase, kPhaseOutside);
-    Run(30);
+    EXPECT_LT(passer.DrawAlpha(), 0.2f);  // coming back in, not at once
+    for (int32_t i = 0; i < 30; ++i) frameAndLook();
     EXPECT_EQ(org->bystanderFadeOn, 0);
-    EXPECT_EQ(passer.m_fade, 1.0f);
-    EXPECT_EQ(clerk.m_fade, 1.0f);
+    EXPECT_EQ(passer.DrawAlpha(), 1.0f);
+    EXPECT_EQ(clerk.DrawAlpha(), 1.0f);
 }
 
 TEST_P(CraneStay, EndingTheGameDuringAStayGivesBackItsHoldOnTheGameSpeedAndItsMarks) {
