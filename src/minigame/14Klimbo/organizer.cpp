@@ -23,6 +23,8 @@
 #include "src/render_target/render_target.h"
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_nodes.h"
 
 namespace mg_ufo {
 
@@ -187,6 +189,7 @@ void organizer::OnPostUpdate() {
         DrawLayout(1);
         CScenarioState::SetNamedFlag(kFlagRefill1, 0);
     }
+    CheckStoryLayout();
     UpdateTargetAndAudience();
     if (audience != nullptr) audience->ClearEvents();
 
@@ -223,6 +226,22 @@ void organizer::OnPostUpdate() {
     PostPhase(dt, phaseAtStart);
 }
 
+void organizer::CheckStoryLayout() {
+    if (storyLayoutChecked != 0) return;
+    if (CScenarioState::TestNamedFlag(kFlagStoryLayoutAsked, 1) == 0 ||
+        CScenarioState::TestNamedFlag(kFlagStoryLayoutDone, 1) != 0 || protagonist != kStoryLayoutProtagonist)
+        return;
+    const auto* stage = dynamic_cast<const CActionStage*>(GetActionById(kStageActionId));
+    if (stage == nullptr || stage->m_currentArea != kStoryLayoutArea) return;
+    if (CScenarioState::TestNamedFlag(kFlagStoryLayoutEnd, 1) != 0) {
+        PlaceStoryLayout22();
+        storyLayoutChecked = 1;
+    } else if (CScenarioState::TestNamedFlag(kFlagStoryLayoutRestore, 1) != 0) {
+        RefillBothMachines();
+        storyLayoutChecked = 1;
+    }
+}
+
 void organizer::PostPhase(float step, uint32_t phaseAtStart) {
     crane_sound& sound = CraneSound();
     // Booth loop and win jingle follow their target volumes while they play.
@@ -252,7 +271,10 @@ void organizer::PostPhase(float step, uint32_t phaseAtStart) {
     flapLevel = StepCraneLevel(flapLevel, flapOpen != 0, 0.02f, 0.03f);
     constexpr float kPi = 3.14159265358979f;
     flapAngle = (0.5f - 0.5f * std::cos(kPi * flapLevel)) * 0.4f * kPi;
-    if ((flags & kUfoPlayerFollowsFade) != 0) CranePlayer().HideForFrame();
+    if ((flags & kUfoPlayerFollowsFade) != 0) {
+        CranePlayer().HideForFrame();
+        HideTargetForFrame();
+    }
 
     // The credit counter walks one credit every 0.05 s toward the machine's credits.
     if (shownCredits[machine] != credits[machine]) {
@@ -322,14 +344,25 @@ void organizer::OnUpdate() {}
 // The booth, its prompts and the quit fade. Minimal for now: nothing is drawn until the booth's drawing exists.
 void organizer::OnDraw(int32_t /*pass*/) {}
 
+void organizer::HideTargetForFrame() {
+    if (targetEntity == 0 || targetEntity == kEntityNoId || g_pEntityManager == nullptr) return;
+    if (auto* target = dynamic_cast<Human*>(g_pEntityManager->FindById(targetEntity))) target->RequestDrawSkip();
+}
+
 void organizer::FadeBystanders() {
     CActEntityManager* entities = g_pEntityManager;
     if (entities == nullptr) return;
     for (Entity** slot = entities->ActiveBegin(); slot != entities->ActiveEnd(); slot = entities->ActiveNext(slot)) {
         auto* human = dynamic_cast<Human*>(*slot);
         if (human == nullptr || (audience != nullptr && audience->IsOwnCharacter(human))) continue;
-        if (bystanderFade > 1.0f / 65536.0f) human->m_fade = bystanderFade;
-        else human->RequestDrawSkip();
+        if (bystanderFade > 1.0f / 65536.0f) {
+            // Held as the character's alpha for its next visibility update: its own distance fade would
+            // otherwise pull the level back towards full before it is drawn.
+            human->m_oneShotAlphaFlag = 1;
+            human->m_oneShotAlpha = bystanderFade;
+        } else {
+            human->RequestDrawSkip();
+        }
     }
 }
 

@@ -101,6 +101,15 @@ constexpr int32_t kFlagRefill1 = 1065;
 constexpr int32_t kFlagRefill0 = 1066;
 constexpr int32_t kFlagTargetWon = 1393;
 constexpr int32_t kFlagTargetMissed = 1394;
+// The story's own prize layout: asked for (1422) until it is done with (1425); 1423 puts the end layout in
+// the first machine, 1424 puts both machines' layouts back.
+constexpr int32_t kFlagStoryLayoutAsked = 1422;
+constexpr int32_t kFlagStoryLayoutEnd = 1423;
+constexpr int32_t kFlagStoryLayoutRestore = 1424;
+constexpr int32_t kFlagStoryLayoutDone = 1425;
+constexpr int32_t kStoryLayoutProtagonist = 3;
+constexpr int32_t kStoryLayoutArea = 20;
+constexpr int32_t kStoryLayoutEndSlot = 22;
 
 class mg_ufo_flags {
 public:
@@ -136,6 +145,8 @@ public:
     // Later parts of the game (loading, prizes, physics bookkeeping).
     void LoadStep();
     void DrawLayout(int32_t m);
+    void PlaceStoryLayout22();
+    void RefillBothMachines();
     void Settle(int32_t n, float step = 1.0f / 60.0f);
     bool HasFallenPrize() const;
     void DiscardFallenPrizes();
@@ -224,6 +235,9 @@ public:
     int32_t awardedPrizes = 0;
     int32_t settleCalls = 0;
     int32_t refills[2] = {};
+    // The layout slot last placed in each machine (-1: none yet) and how many placements were made.
+    int32_t placedSlot[2] = {-1, -1};
+    int32_t placements = 0;
 
 private:
     struct frame_input {
@@ -245,6 +259,8 @@ private:
     void PhaseDrop(float dt);
     void PhaseWin(float dt);
     void PostPhase(float dt, uint32_t phaseAtStart);
+    // The story's layout, once, when its flags, the protagonist and the stage area ask for it.
+    void CheckStoryLayout();
     void StartPlay();
     void NextPlay(bool restartMusic);
     void Abort();
@@ -261,6 +277,8 @@ private:
     void FadeMusicIfWaiting(float below);
     // The other characters in the booth follow the bystander fade (hidden while it is out).
     void FadeBystanders();
+    // The mission's target character is kept out of the booth's view while the player is at a machine.
+    void HideTargetForFrame();
     ufo2d_element& Element(int32_t i) { return hud.elements[i]; }
     void ShowElement(int32_t i) { hudElements[i]->Show(15); }
     void HideElement(int32_t i) {

@@ -250,7 +250,7 @@ void organizer::PhaseAtMachine(float step) {
         return;
     }
     if (CScenarioState::TestNamedFlag(kFlagPauseTaught, 0) != 0) {
-        SetActionPauseFlags(owner, 2);
+        SetActionPauseFlags(GetActionById(kPauseManagerId), 2);
         CScenarioState::SetNamedFlag(kFlagPauseTaught, 1);
     }
     if (audience != nullptr && audience->GetState() != 1) task::SendMessage(audience, 6, 0, 0);

@@ -14,6 +14,18 @@ void organizer::LoadStep() {
 
 void organizer::DrawLayout(int32_t m) { ++refills[m]; }
 
+void organizer::PlaceStoryLayout22() {
+    placedSlot[0] = kStoryLayoutEndSlot;
+    ++placements;
+}
+
+void organizer::RefillBothMachines() {
+    for (int32_t m = 0; m < 2; ++m) {
+        placedSlot[m] = 3 * prizeSet[m] + variant[m];
+        ++placements;
+    }
+}
+
 void organizer::Settle(int32_t /*n*/, float /*step*/) { ++settleCalls; }
 
 bool organizer::HasFallenPrize() const { return fallenPrizes[0] > 0 || fallenPrizes[1] > 0; }

@@ -6,6 +6,7 @@
 #include "src/minigame/14Klimbo/crane_sound.h"
 #include "src/minigame/14Klimbo/organizer.h"
 #include "src/msg/scenario_state.h"
+#include "src/save_data/achievements.h"
 
 namespace mg_ufo {
 
@@ -108,7 +109,7 @@ void organizer::PhaseFirstMove(float step) {
             AddCredits(-1);
         }
         if (playFinished != 0) {
-            CScenarioState::SetNamedFlag(kFlagPlayed, 1);
+            SetStoryFlagWithGroup(kFlagPlayed);
             playFinished = 0;
         }
     } else if (claw.GetState() == ClawState::MoveSideways) {

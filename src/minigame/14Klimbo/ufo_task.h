@@ -5,9 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
+
+#include "engine/base/heap.h"
 
 namespace mg_ufo {
 
@@ -18,7 +19,9 @@ inline size_t array_bytes(uint64_t n, size_t size, size_t header = 0) {
     return size_t(n) * size + header;
 }
 
-// A growable array of plain values (data, capacity, count), grown by at least 16 elements at a time.
+// A growable array of plain values (data, capacity, count), grown by at least 16 elements at a time. Its
+// blocks come from the game heap, so they are filed under the category in force when the array grows (the
+// game's allocator scope during set-up) and counted with the rest of the game's memory.
 template <class T>
 struct grow_array {
     T* data = nullptr;
@@ -38,10 +41,10 @@ struct grow_array {
             if (wanted > std::numeric_limits<uint32_t>::max()) return false;
             const size_t bytes = array_bytes(wanted, sizeof(T));
             if (bytes == std::numeric_limits<size_t>::max()) return false;
-            T* block = static_cast<T*>(std::malloc(bytes));
+            T* block = static_cast<T*>(vqd::heap_alloc_any_thread(bytes));
             if (block == nullptr) return false;
             if (count != 0) std::memcpy(static_cast<void*>(block), static_cast<const void*>(data), sizeof(T) * count);
-            std::free(data);
+            vqd::heap_free(data);
             data = block;
             capacity = uint32_t(wanted);
         }
@@ -55,7 +58,7 @@ struct grow_array {
         return true;
     }
     void release() {
-        std::free(data);
+        vqd::heap_free(data);
         data = nullptr;
         capacity = count = 0;
     }

@@ -6,6 +6,7 @@
 #include "src/entity/entity.h"
 #include "src/entity/entity_registry.h"
 #include "src/human.h"
+#include "src/save_data/achievements.h"
 
 namespace crane_test {
 namespace {
@@ -190,6 +191,8 @@ TEST_P(CraneStay, TheFirstMoveLowersTheBoothAmbienceOrTheGamesMusic) {
     }
 }
 
+// The characters' own visibility update runs after the game's frame, as the draw does it: the level the
+// game gave them is the one they are drawn with, however their distance fade stands.
 TEST_P(CraneStay, TheOtherCharactersFadeOutWhileThePlayerIsAtAMachineAndBackWhenHeLeaves) {
     CActEntityManager registry;
     struct EntitiesScope {
@@ -197,34 +200,45 @@ TEST_P(CraneStay, TheOtherCharactersFadeOutWhileThePlayerIsAtAMachineAndBackWhen
         ~EntitiesScope() { g_pEntityManager = saved; }
     } entitiesScope;
     g_pEntityManager = &registry;
-    Human passer, clerk;  // gone before the registry is given back
+    const EntityVec4 at{0, 0, 0, 1};
+    Human passer(at, 0, 1, "c_em_a", 0, -1), clerk(at, 0, 1, "c_em_b", 0, -1);  // gone before the registry
     for (Human* h : {&passer, &clerk}) {
+        CHumanDraw::UpdateLoadState(h->GetDraw());
+        ASSERT_TRUE(h->IsDrawReady());
         h->SetFlags(h->GetFlags() | kEntityFlagActive);
         ASSERT_EQ(registry.PushActive(h), 1);
     }
+    // One frame of the game, then the characters' visibility; true when both were left out of the draw.
+    const auto frameAndLook = [&](uint32_t pressed = 0) {
+        Frame(pressed, pressed);
+        for (Human* h : {&passer, &clerk}) h->UpdateVisibility(nullptr, 0);
+        return passer.m_drawSkipped == 1 && clerk.m_drawSkipped == 1;
+    };
     SetMoney(0);
     org->prizesLeft[0] = 2;
-    Frame();
+    frameAndLook();
     player.position[0] = -0.34f;
     player.position[1] = 1.0f;
     player.position[2] = -1.5f;
-    Press(Confirm());
-    Run(FramesFor(1.0f));
-    EXPECT_GT(passer.m_fade, 0.05f);  // half way through the turn of the view
-    EXPECT_LT(passer.m_fade, 0.95f);
-    ASSERT_TRUE(RunToPhase(kPhaseAtMachine, FramesFor(3.0f)));
-    Run(FramesFor(1.1f));
+    frameAndLook(Confirm());
+    ASSERT_EQ(org->phase, kPhaseEntering);
+    for (int32_t i = 0; i < FramesFor(1.0f); ++i) frameAndLook();
+    EXPECT_GT(passer.DrawAlpha(), 0.05f);  // half way through the turn of the view
+    EXPECT_LT(passer.DrawAlpha(), 0.95f);
+    EXPECT_FLOAT_EQ(passer.DrawAlpha(), org->bystanderFade);
+    EXPECT_FLOAT_EQ(clerk.DrawAlpha(), org->bystanderFade);
+    for (int32_t i = 0; i < FramesFor(3.0f) && org->phase != kPhaseAtMachine; ++i) frameAndLook();
+    ASSERT_EQ(org->phase, kPhaseAtMachine);
+    for (int32_t i = 0; i < FramesFor(1.1f); ++i) frameAndLook();
     EXPECT_EQ(org->bystanderFade, 0.0f);
-    passer.m_drawSkip[0] = clerk.m_drawSkip[0] = 0;
-    Frame();
-    EXPECT_EQ(passer.m_drawSkip[0], 1);  // out of sight while the player plays
-    EXPECT_EQ(clerk.m_drawSkip[0], 1);
-    Press(Cancel());
+    EXPECT_TRUE(frameAndLook());  // out of sight while the player plays
+    EXPECT_FALSE(frameAndLook(Cancel()));
     ASSERT_EQ(org->phase, kPhaseOutside);
-    Run(30);
+    EXPECT_LT(passer.DrawAlpha(), 0.2f);  // coming back in, not at once
+    for (int32_t i = 0; i < 30; ++i) frameAndLook();
     EXPECT_EQ(org->bystanderFadeOn, 0);
-    EXPECT_EQ(passer.m_fade, 1.0f);
-    EXPECT_EQ(clerk.m_fade, 1.0f);
+    EXPECT_EQ(passer.DrawAlpha(), 1.0f);
+    EXPECT_EQ(clerk.DrawAlpha(), 1.0f);
 }
 
 TEST_P(CraneStay, EndingTheGameDuringAStayGivesBackItsHoldOnTheGameSpeedAndItsMarks) {
@@ -272,6 +286,80 @@ TEST_P(CraneStay, ThePrizeFlapOpensHalfASecondIntoAWinAndTheFirstLampLightsWhile
     ASSERT_NE(org->phase, kPhaseWin);
     Run(10);
     EXPECT_NEAR(org->flapLevel, 0.7f, 0.031f);
+}
+
+// While the player is at a machine the mission's target character is out of the view every frame; once he
+// has left it is drawn again. An id that names nobody hides nobody.
+TEST_P(CraneStay, TheTargetCharacterIsOutOfViewEveryFrameWhileThePlayerIsAtAMachine) {
+    CActEntityManager registry;
+    struct EntitiesScope {
+        CActEntityManager* saved = g_pEntityManager;
+        ~EntitiesScope() { g_pEntityManager = saved; }
+    } entitiesScope;
+    g_pEntityManager = &registry;
+    constexpr uint32_t kTargetId = 0x0A000200u;
+    Human target, other;
+    target.SetIdFromValue(kTargetId);
+    other.SetIdFromValue(kTargetId + 1);
+    registry.RegisterId(&target);
+    registry.RegisterId(&other);
+    // One frame; true when the target was asked to skip its draw in it.
+    const auto hiddenInFrame = [&](uint32_t pressed = 0) {
+        target.m_drawSkip[0] = other.m_drawSkip[0] = 0;
+        Frame(pressed, pressed);
+        return target.m_drawSkip[0] == 1;
+    };
+    org->targetEntity = kTargetId;
+    SetMoney(0);
+    org->prizesLeft[0] = 2;
+    EXPECT_FALSE(hiddenInFrame());
+    EnterMachine(0);
+    for (int32_t i = 0; i < 3; ++i) EXPECT_TRUE(hiddenInFrame()) << i;
+    EXPECT_EQ(other.m_drawSkip[0], 0);
+    org->targetEntity = kTargetId + 7;  // nobody
+    EXPECT_FALSE(hiddenInFrame());
+    EXPECT_EQ(other.m_drawSkip[0], 0);
+    org->targetEntity = kTargetId;
+    Run(FramesFor(1.1f));
+    hiddenInFrame(Cancel());
+    ASSERT_EQ(org->phase, kPhaseOutside);
+    EXPECT_FALSE(hiddenInFrame());
+}
+
+struct ArcadeCase {
+    int32_t othersSet;  // the group's other two marks, 957 and 958
+    bool trophy;
+};
+
+// The crane's mark in the arcade group is set when the next play starts after a finished one; when it is
+// the last of the group the trophy follows.
+TEST_P(CraneStay, TheNextPlayAfterAFinishedOneMarksTheCraneAndCompletesTheArcadeTrophy) {
+    const ArcadeCase cases[] = {{1, true}, {0, false}};
+    const uint64_t savedTrophies = g_UnlockedTrophies;
+    for (const ArcadeCase& c : cases) {
+        g_UnlockedTrophies = 0;
+        CScenarioState::SetNamedFlag(957, c.othersSet);
+        CScenarioState::SetNamedFlag(958, c.othersSet);
+        SetMoney(500);
+        org->prizesLeft[0] = 5;
+        EnterMachine(0);
+        Pay();
+        PlayMoves(0.3f, 0.0f);
+        ASSERT_TRUE(RunToPhase(kPhaseDrop, FramesFor(12.0f)));
+        org->fallenPrizes[0] = 1;
+        ASSERT_TRUE(RunToPhase(kPhaseWin, FramesFor(3.0f)));
+        Run(FramesFor(2.2f));
+        EXPECT_EQ(CScenarioState::TestNamedFlag(kFlagPlayed, 1), 0) << "no play has finished yet";
+        Press(Confirm());
+        ASSERT_EQ(org->phase, kPhaseFirstMove);
+        Frame();  // the claw is home for the next play
+        EXPECT_NE(CScenarioState::TestNamedFlag(kFlagPlayed, 1), 0) << c.othersSet;
+        EXPECT_EQ(org->playFinished, 0);
+        EXPECT_EQ((g_UnlockedTrophies >> Trophy::WELCOME_TO_ORVO & 1) != 0, c.trophy) << c.othersSet;
+        TearDown();
+        SetUp();
+    }
+    g_UnlockedTrophies = savedTrophies;
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameRates, CraneStay, ::testing::Values(60, 30),

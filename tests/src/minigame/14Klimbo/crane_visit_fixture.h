@@ -97,7 +97,7 @@ public:
     int32_t musicStarts = 0;
 };
 
-constexpr int32_t kFlagsUsed[] = {538, 578, 610, 955, 1063, 1064, 1065, 1066, 1393, 1394};
+constexpr int32_t kFlagsUsed[] = {538, 578, 610, 955, 957, 958, 1063, 1064, 1065, 1066, 1393, 1394, 1422, 1423, 1424, 1425};
 
 class CraneVisit : public ::testing::TestWithParam<int32_t> {
 protected:

@@ -2,8 +2,14 @@
 // being seated, paying, the two moves, the grab, the drop, a win and its prizes, and leaving.
 #include "tests/src/minigame/14Klimbo/crane_visit_fixture.h"
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "engine/base/heap.h"
 #include "src/cse/sprite.h"
 #include "src/map/action_map_manager.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_nodes.h"
 
 namespace crane_test {
 namespace {
@@ -57,6 +63,100 @@ TEST_P(CraneVisit, RefillRequestsForBothMachinesInOneFrameAreServedOneAFrame) {
     Frame();
     EXPECT_EQ(org->refills[1], 1);
     EXPECT_EQ(CScenarioState::TestNamedFlag(kFlagRefill1, 1), 0);
+}
+
+struct StoryLayoutCase {
+    int32_t asked, end, restore, done;  // named flags 1422, 1423, 1424, 1425
+    int32_t protagonist, area;
+    int32_t slot0, slot1;  // the layouts placed afterwards (-1: none)
+};
+
+// The story's layout is checked once the machines are loaded: with its request standing, the third
+// protagonist and the booth's area, the end layout goes into the first machine or both machines get their
+// own layouts back; once done it is not asked again.
+TEST_P(CraneVisit, TheStorysLayoutIsPlacedOnceWhenItsFlagsTheProtagonistAndTheAreaAskForIt) {
+    const StoryLayoutCase cases[] = {
+        {1, 1, 0, 0, 3, 20, 22, -1}, {1, 0, 1, 0, 3, 20, 5, 7},   {1, 1, 1, 0, 3, 20, 22, -1},
+        {1, 0, 0, 0, 3, 20, -1, -1}, {0, 1, 1, 0, 3, 20, -1, -1}, {1, 1, 1, 1, 3, 20, -1, -1},
+        {1, 1, 1, 0, 2, 20, -1, -1}, {1, 1, 1, 0, 3, 19, -1, -1},
+    };
+    for (const StoryLayoutCase& c : cases) {
+        auto* stage = dynamic_cast<CActionStage*>(CreateAction(kStageActionId, nullptr));
+        ASSERT_NE(stage, nullptr);
+        stage->m_currentArea = c.area;
+        Frame();  // loading
+        org->protagonist = c.protagonist;
+        org->prizeSet[0] = 1;
+        org->variant[0] = 2;
+        org->prizeSet[1] = 2;
+        org->variant[1] = 1;
+        CScenarioState::SetNamedFlag(kFlagStoryLayoutAsked, c.asked);
+        CScenarioState::SetNamedFlag(kFlagStoryLayoutEnd, c.end);
+        CScenarioState::SetNamedFlag(kFlagStoryLayoutRestore, c.restore);
+        CScenarioState::SetNamedFlag(kFlagStoryLayoutDone, c.done);
+        Frame();
+        const int32_t placed = org->placements;
+        Run(3);
+        EXPECT_EQ(org->placedSlot[0], c.slot0) << c.asked << c.end << c.restore << c.done << c.protagonist << c.area;
+        EXPECT_EQ(org->placedSlot[1], c.slot1) << c.asked << c.end << c.restore << c.done << c.protagonist << c.area;
+        EXPECT_EQ(org->storyLayoutChecked, c.slot0 >= 0 ? 1 : 0);
+        EXPECT_EQ(org->placements, placed) << "placed once";
+        TearDown();
+        SetUp();
+    }
+}
+
+// Whether a block lies in the memory of a heap category.
+bool InCategory(const void* block, int32_t category) {
+    const vqd::heap_region* r = vqd::g_game_heap.category_region[category];
+    const char* p = static_cast<const char*>(block);
+    return r != nullptr && p >= r->base && p < r->base + r->size;
+}
+
+// The game's set-up runs in its own memory whatever category the caller runs in, its growable arrays
+// included, and gives the caller's category back.
+TEST_P(CraneVisit, TheSetUpTakesTheGamesArraysFromTheInstanceMemory) {
+    game->DestroyNow();
+    game = nullptr;
+    const uint32_t stackTop = vqd::g_heap_category_stack.top;
+    ASSERT_EQ(vqd::heap_init(nullptr, vqd::heap_reserve_size() + vqd::heap_debug_size() + 0x400000), 0u);
+    ASSERT_EQ(vqd::heap_push_category(vqd::eHEAP_CATEGORY_MISSION, 0), 0u);
+    bool made = false, wonInInstance = false, wonInMission = true;
+    int32_t categoryAfter = -1;
+    {
+        auto* visit = dynamic_cast<CActionMini14Klimbo*>(CreateAction(kCraneGameActionId, nullptr));
+        if (visit != nullptr && visit->organizer != nullptr) {
+            made = visit->organizer->wonByKind.count == uint32_t(kPrizeKinds);
+            wonInInstance = InCategory(visit->organizer->wonByKind.data, vqd::eHEAP_CATEGORY_INSTANCE);
+            wonInMission = InCategory(visit->organizer->wonByKind.data, vqd::eHEAP_CATEGORY_MISSION);
+            categoryAfter = vqd::heap_current_category();
+        }
+        if (visit != nullptr) visit->DestroyNow();
+    }
+    while (vqd::g_heap_category_stack.top > stackTop) vqd::heap_pop_category();
+    vqd::heap_shutdown();
+    EXPECT_TRUE(made);
+    EXPECT_TRUE(wonInInstance);
+    EXPECT_FALSE(wonInMission);
+    EXPECT_EQ(categoryAfter, vqd::eHEAP_CATEGORY_MISSION) << "the caller's category is given back";
+}
+
+// The first time the player sits at a machine the game's pause answer goes to the pause manager, and the
+// story remembers it for good.
+TEST_P(CraneVisit, TheFirstSeatingEverGivesThePauseManagerTheGamesPauseAnswer) {
+    for (const int32_t before : {0, 1}) {
+        auto* pauseManager = dynamic_cast<CActionPauseMan*>(CreateAction(kPauseManagerId, nullptr));
+        ASSERT_NE(pauseManager, nullptr);
+        pauseManager->m_pauseFlags = 0;
+        CScenarioState::SetNamedFlag(kFlagPauseTaught, before);
+        org->prizesLeft[0] = 2;
+        EnterMachine(0);
+        Frame();
+        EXPECT_EQ(pauseManager->m_pauseFlags & 2u, before == 0 ? 2u : 0u) << before;
+        EXPECT_NE(CScenarioState::TestNamedFlag(kFlagPauseTaught, 1), 0);
+        TearDown();
+        SetUp();
+    }
 }
 
 struct FacingCase {
