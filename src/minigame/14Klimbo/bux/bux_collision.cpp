@@ -214,6 +214,46 @@ void collision::add_debug_primitive(const debug_primitive& record) {
     debug_primitives.push_back(record);
 }
 
+void collision::debug_grid(node* n) {
+    if (n == nullptr || n->blueprint == nullptr) return;
+    const mesh& m = *n->blueprint->mesh;
+    if (m.cells.count() == 0 || !(m.cell_size > 0.0f)) return;
+    n->refresh();
+    uint32_t count[3];
+    for (int a = 0; a < 3; ++a) count[a] = uint32_t(std::floor((m.bounds_size[a] + m.cell_size) / m.cell_size)) + 1;
+    const vec4 up = apply(n->rotation, vec4{0.0f, m.cell_size, 0.0f, 0.0f});
+    for (uint32_t k = 0; k < count[2]; ++k)
+        for (uint32_t j = 0; j < count[1]; ++j)
+            for (uint32_t i = 0; i < count[0]; ++i) {
+                const vec4 local = m.bounds_min + vec4{float(i), float(j), float(k), 0.0f} * m.cell_size;
+                debug_primitive r{};
+                r.v[0] = xyz(n->position + apply(n->rotation, local));
+                r.v[1] = r.v[0] + up;
+                r.type = 2;
+                r.lifetime = 0.5f;
+                add_debug_primitive(r);
+            }
+}
+
+void collision::debug_normals(node* n) {
+    if (n == nullptr || n->blueprint == nullptr) return;
+    const mesh& m = *n->blueprint->mesh;
+    n->refresh();
+    auto scene_point = [&](const vec4& v) { return xyz(n->position + apply(n->rotation, v)); };
+    for (uint32_t t = 0; t + 8 <= m.triangles.count(); t += 8) {
+        for (uint32_t c = 0; c < 3; ++c) {
+            const uint32_t vi = m.triangles[t + c], ni = m.triangles[t + 4 + c];
+            if (vi >= m.vertices.count() || ni >= m.normals.count()) continue;
+            debug_primitive r{};
+            r.v[0] = scene_point(m.vertices[vi]);
+            r.v[1] = scene_point(m.normals[ni]);
+            r.type = 1;
+            r.lifetime = 0.5f;
+            add_debug_primitive(r);
+        }
+    }
+}
+
 void collision::age_debug_primitives(float dt) {
     for (uint32_t i = 0; i < debug_primitives.count(); ++i) debug_primitives[i].lifetime -= dt;
 }

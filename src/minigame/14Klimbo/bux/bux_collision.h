@@ -61,6 +61,10 @@ public:
     void add_debug_primitive(const debug_primitive& record);
     void age_debug_primitives(float dt);
     void clear_debug_primitives() { debug_primitives.release(); }
+    // Records of the body's grid cells (type 2) and of its triangle corners with their normals (type 1),
+    // each living half a second; nothing draws them yet.
+    void debug_grid(node* n);
+    void debug_normals(node* n);
 
     uint32_t contact_count() const { return contact_list.count(); }
     contact* contact_at(uint32_t i) const { return contact_list[i]; }

@@ -51,6 +51,9 @@ public:
     vec4 center{};
     vec4 half_extents{};
     growable<vec4> vertices;
+    growable<vec4> normals;
+    // Eight words a triangle: vertex indices in 0-2, normal indices in 4-6.
+    growable<uint32_t> triangles;
     float radius = 0.0f;
     float cell_size = 0.0f;
     growable<vec4> cells;  // (normal x, y, z, signed distance)

@@ -234,3 +234,73 @@ TEST(BuxCollision, DebugRecordsAgeAndExpiredOnesAreReused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BuxCollision, PushOutMovesGridPointsOutAndSharesTheMoveBetweenFreeBodies) {
+    struct Case {
+        bool partner_fixed;
+        float a_moved, b_moved;
+    };
+    for (const Case& c : {Case{true, 0.2f, 0.0f}, Case{false, 0.1f, -0.1f}}) {
+        Bodies w;
+        bux::blueprint* grid = GridBlueprint(w, 3);
+        grid->flags = c.partner_fixed ? bux::kFixed : 0;
+        bux::node* b = w.Body(grid, 0, V(0, 0, 0));
+        bux::node* a = w.Body(w.PointBlueprint({V(0, 0, 0)}), bux::kActive, V(0.2f, 0.3f, 0.2f));
+        bux::collision col;
+        ASSERT_EQ(col.test_pair(a, b, false), 1u);
+        EXPECT_EQ(col.push_out(a, 1.0f), 1u);
+        EXPECT_EQ(col.push_outs, 1u);
+        EXPECT_NEAR(a->position.y, 0.3f + c.a_moved, 1e-6f);
+        EXPECT_NEAR(b->position.y, c.b_moved, 1e-6f);
+        // The point's depth is brought up to date with the move.
+        EXPECT_NEAR(a->contacts[0]->points[0].normal.w, 0.0f, 1e-6f);
+        EXPECT_EQ(col.push_out(a, 1.0f), 0u);  // its contacts are flagged as done
+    }
+}
+
+TEST(BuxCollision, PushOutLeavesBoxPointsAlone) {
+    Bodies w;
+    bux::node* b = w.Body(w.Blueprint(bux::kShapeFloorBox, V(-1, -1, -1), V(2, 1, 2)), 0, V(0, 0, 0));
+    bux::node* a = w.Body(w.PointBlueprint({V(0, 0, 0)}), bux::kActive, V(0, -0.1f, 0));
+    bux::collision col;
+    ASSERT_EQ(col.test_pair(a, b, false), 1u);
+    EXPECT_EQ(col.push_out(a, 1.0f), 0u);
+    EXPECT_EQ(a->position.y, -0.1f);
+}
+
+TEST(BuxCollision, DebugGridMarksEveryCellPositionInSceneSpace) {
+    Bodies w;
+    bux::node* b = w.Body(GridBlueprint(w, 3), 0, V(5, 0, 0));
+    bux::collision col;
+    col.debug_grid(b);
+    // floor((1 + 0.5) / 0.5) + 1 = 4 positions an axis.
+    ASSERT_EQ(col.debug_primitives.count(), 64u);
+    EXPECT_EQ(col.debug_primitives[0].type, 2);
+    EXPECT_EQ(col.debug_primitives[0].lifetime, 0.5f);
+    EXPECT_EQ(col.debug_primitives[0].v[0].x, 5.0f);
+    EXPECT_EQ(col.debug_primitives[1].v[0].x, 5.5f);
+    EXPECT_EQ(col.debug_primitives[0].v[1].y, 0.5f);
+    bux::node* plain = w.Body(w.PointBlueprint({V(0, 0, 0)}), 0, V(0, 0, 0));
+    col.debug_grid(plain);  // no grid, no records
+    EXPECT_EQ(col.debug_primitives.count(), 64u);
+}
+
+TEST(BuxCollision, DebugNormalsMarkEachTriangleCornerAndSkipBadIndices) {
+    Bodies w;
+    bux::blueprint* bp = w.PointBlueprint({V(0, 0, 0), V(1, 0, 0), V(0, 1, 0)});
+    bp->mesh->normals.push_back(V(0, 0, 1));
+    for (uint32_t word : {0u, 1u, 2u, 0u, 0u, 0u, 0u, 0u, 0u, 1u, 9u, 0u, 0u, 0u, 0u, 0u})
+        bp->mesh->triangles.push_back(word);
+    bux::node* n = w.Body(bp, 0, V(0, 2, 0));
+    bux::collision col;
+    col.debug_normals(n);
+    ASSERT_EQ(col.debug_primitives.count(), 5u);  // the corner naming vertex 9 is skipped
+    EXPECT_EQ(col.debug_primitives[1].v[0].x, 1.0f);
+    EXPECT_EQ(col.debug_primitives[1].v[1].z, 1.0f);
+    EXPECT_EQ(col.debug_primitives[1].v[1].y, 2.0f);
+    EXPECT_EQ(col.debug_primitives[0].type, 1);
+}
+
+}  // namespace
