@@ -80,6 +80,8 @@ node::node(const node& other)
 object* node::clone() const { return new node(*this); }
 
 void node::place(const vec4& p, const vec4& q) {
+    // Mass and shape come from the blueprint: an unbound body stays where it is.
+    if (blueprint == nullptr) return;
     heat = 0.0f;
     rest_time = 0.0f;
     const bool fixed = (flags & kFixed) != 0;

@@ -162,6 +162,16 @@ TEST(BuxNode, FixedBodyStandsAtItsBlueprintTransformPlusTheTurnedCentreOfMass) {
     }
 }
 
+TEST(BuxNode, UnboundBodyIsNotPlaced) {
+    bux::node n;
+    n.position = V(1, 2, 3);
+    g_Random15State = 5;
+    n.place(V(0, 0, 0), bux::quat_identity());
+    EXPECT_EQ(n.position.y, 2.0f);
+    EXPECT_EQ(g_Random15State, 5u);
+    EXPECT_EQ(n.mass, 0.0f);
+}
+
 TEST(BuxNode, CloneCopiesTheStateAndNameButNoContacts) {
     bux::node n;
     n.set_name("prize");

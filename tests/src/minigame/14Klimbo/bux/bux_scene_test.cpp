@@ -141,6 +141,33 @@ TEST(BuxScene, DroppedBoxComesToRestOnTheFloorAndSleeps) {
     EXPECT_EQ(ground->position.y, 0.0f);
 }
 
+TEST(BuxScene, BoxThrownInsideAContainerStaysInsideIt) {
+    Bodies w;
+    bux::scene s;
+    bux::blueprint* bin = w.Blueprint(bux::kShapeInnerBox, V(-0.5f, 0, -0.5f), V(1, 1, 1));
+    bin->flags = bux::kFixed;
+    bux::node* container = w.Body(bin, 0, V(0, 0, 0));
+    const float h = 0.1f;
+    bux::blueprint* cube =
+        w.PointBlueprint({V(-h, -h, -h), V(h, -h, -h), V(-h, -h, h), V(h, -h, h), V(-h, h, -h), V(h, h, -h),
+                          V(-h, h, h), V(h, h, h)});
+    cube->inertia.r[0].x = cube->inertia.r[1].y = cube->inertia.r[2].z = 0.0067f;
+    bux::node* box = w.Body(cube, bux::kActive, V(0, 0.5f, 0));
+    box->linear_velocity = V(3, 0, 1);
+    s.add_node(container);
+    s.add_node(box);
+    float highest_x = 0.0f;
+    for (int i = 0; i < 180; ++i) {
+        s.begin_frame();
+        s.step(1.0f / 60.0f);
+        highest_x = std::fmax(highest_x, box->position.x);
+    }
+    EXPECT_LT(highest_x, 0.5f - h + 0.05f);
+    EXPECT_LT(std::fabs(box->position.z), 0.5f - h + 0.05f);
+    EXPECT_GT(box->position.y, h - 0.05f);
+    EXPECT_LT(box->position.y, h + 0.05f);
+}
+
 TEST(BuxScene, DeferredWakeBecomesAWakeRequestOnlyForASleepingBody) {
     struct Case {
         uint32_t flags;
