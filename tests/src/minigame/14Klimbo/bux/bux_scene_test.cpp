@@ -113,6 +113,30 @@ TEST(BuxScene, OnlyActiveBodiesSeekPartnersButAnyBodyMeetsFixedAndActiveOnes) {
     }
 }
 
+TEST(BuxScene, ContactPassesRemoveTheApproachInStepsAndEachStepSticks) {
+    // A point body deep in a solid grid, moving down so fast that its predicted pose has left the grid:
+    // only the contact passes see it. Each of c passes removes its share of the approach, the last all of
+    // it, and each sticking friction impulse takes a quarter of the sliding speed.
+    for (const uint32_t c : {1u, 2u, 3u}) {
+        Bodies w;
+        bux::scene s;
+        bux::blueprint* solid = w.Blueprint(1, V(0, 0, 0), V(1, 1, 1));
+        solid->flags = bux::kFixed;
+        solid->mesh->set_grid(3, 3, 3, 0.5f);
+        for (uint32_t i = 0; i < 27; ++i) solid->mesh->cells[i] = bux::vec4{0, 1, 0, -1.0f};
+        bux::node* ground = w.Body(solid, 0, V(0, 0, 0));
+        bux::node* a = w.Body(w.PointBlueprint({V(0, 0, 0)}), bux::kActive, V(0.5f, 0.95f, 0.5f));
+        a->linear_velocity = V(1.0f, -60.0f, 0.0f);
+        s.add_node(ground);
+        s.add_node(a);
+        s.set_iterations(c);
+        s.step(1.0f / 60.0f);
+        EXPECT_NEAR(a->linear_velocity.y, 0.0f, 1e-4f) << c;
+        EXPECT_NEAR(a->linear_velocity.x, std::pow(0.75f, float(c)), 1e-5f) << c;
+        EXPECT_NEAR(a->position.y, 0.95f, 1e-5f) << c;
+    }
+}
+
 TEST(BuxScene, DroppedBoxComesToRestOnTheFloorAndSleeps) {
     Bodies w;
     bux::scene s;
