@@ -1,0 +1,66 @@
+// The collision shape of a blueprint, in the body frame: a solid box, a floor box, an inner box (a
+// container) or a signed distance grid, and the collision points of the body.
+// Minimal for now: the fields the simulation reads and the two setters a loaded file derives them by; the
+// authoring operations and the file chunks come with the blueprint files.
+#pragma once
+
+#include <cstdint>
+
+#include "src/minigame/14Klimbo/bux/bux_growable.h"
+#include "src/minigame/14Klimbo/bux/bux_math.h"
+
+namespace bux {
+
+enum : int32_t {
+    kShapeSolidBox = 2,
+    kShapeFloorBox = 3,
+    kShapeInnerBox = 4,
+};
+
+class mesh {
+public:
+    virtual ~mesh() = default;
+
+    int32_t kind() const { return kind_; }
+    void set_kind(int32_t k) { kind_ = k; }
+    // Box shapes offer no collision points of their own.
+    bool is_box() const { return kind_ == kShapeSolidBox || kind_ == kShapeFloorBox || kind_ == kShapeInnerBox; }
+
+    // The box from lo to lo + size, with its centre and half extents derived as a read file derives them.
+    void set_bounds(const vec4& lo, const vec4& size) {
+        bounds_min = xyz(lo);
+        bounds_size = xyz(size);
+        half_extents = bounds_size * 0.5f;
+        center = bounds_min + half_extents;
+    }
+    // A grid of nx × ny × nz cells (all zero), with its strides. False when the count does not fit.
+    bool set_grid(uint32_t x, uint32_t y, uint32_t z, float cell) {
+        const uint64_t n = uint64_t(x) * y * z;
+        if (n > UINT32_MAX || !cells.resize(uint32_t(n), zero4())) return false;
+        nx = x;
+        ny = y;
+        nz = z;
+        cell_size = cell;
+        grid_strides = vec4{1.0f, float(x), float(x) * float(y), 0.0f};
+        return true;
+    }
+
+    vec4 bounds_min{};
+    vec4 bounds_size{};
+    vec4 grid_strides{};
+    vec4 center{};
+    vec4 half_extents{};
+    growable<vec4> vertices;
+    growable<vec4> normals;
+    // Eight words a triangle: vertex indices in 0-2, normal indices in 4-6.
+    growable<uint32_t> triangles;
+    float radius = 0.0f;
+    float cell_size = 0.0f;
+    growable<vec4> cells;  // (normal x, y, z, signed distance)
+    uint32_t nx = 0, ny = 0, nz = 0;
+
+private:
+    int32_t kind_ = 0;
+};
+
+}  // namespace bux
