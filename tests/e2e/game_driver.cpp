@@ -1,10 +1,13 @@
 #include "tests/e2e/game_driver.h"
 
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string>
 
 #include "engine/gs/present.h"
 #include "platform/os/known_folder.h"
@@ -963,7 +967,25 @@ RunResult RunGame(const std::string& folder, const RunPlan& plan) {
     close(fds[1]);
     std::string text;
     char buffer[65536];
+    // A game that stops making progress (a lost wake-up, a wait that never ends) fails the run with what it
+    // wrote so far instead of holding the whole test run until the machine's limit.
+    const char* limitText = std::getenv("ZELK_E2E_RUN_SECONDS");
+    const long limitSeconds = limitText != nullptr && std::atol(limitText) > 0 ? std::atol(limitText) : 900;
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    bool timedOut = false;
     for (;;) {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const long left = limitSeconds * 1000 - ((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000);
+        if (left <= 0) {
+            timedOut = true;
+            kill(pid, SIGKILL);
+            break;
+        }
+        pollfd p{fds[0], POLLIN, 0};
+        const int ready = poll(&p, 1, int(left < 1000 ? left : 1000));
+        if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
         const ssize_t n = read(fds[0], buffer, sizeof buffer);
         if (n <= 0) break;
         text.append(buffer, size_t(n));
@@ -973,6 +995,8 @@ RunResult RunGame(const std::string& folder, const RunPlan& plan) {
     waitpid(pid, &status, 0);
     std::ifstream log(folder + "/stderr.txt");
     r.log = std::string((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    if (timedOut)
+        r.log += "\n[the game was stopped: no end after " + std::to_string(limitSeconds) + " s; its snapshots end at the last frame it sent]\n";
     driver::Parse(text, &r);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) r.exitCode = 200 + (WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
     return r;
