@@ -576,7 +576,7 @@ void CBJManager::StatePlayerBlackjack() {
     if (Entry()) {
         talk->Cancel();
         Say(kTalkTable, 20);
-        human->PlayVoice(0);
+        human->PlayVoice(kBJVoiceBlackjack);
         return;
     }
     if (talk->IsOpen()) return;
@@ -902,6 +902,7 @@ void CBJManager::DrawScreen() {
         hudWasHidden = 0;
     }
     hud->Draw();
+    if (human != nullptr && (displayFlags & kBJDisplayCommands) != 0) human->DrawCommandWindow();
     if (menu != nullptr && (displayFlags & kBJDisplayMenu) != 0) menu->Draw();
 }
 

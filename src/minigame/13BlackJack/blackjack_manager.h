@@ -112,6 +112,7 @@ public:
     void StackPlayerCard();
     void StackDealerCard();
     int32_t OpenItemWindow();
+    static void SetItemWindowTexts();
     int32_t UsedItem() const;
     static int32_t CharmOfUsedItem(int32_t item);
     static bool HasCharmItem();

@@ -146,7 +146,7 @@ protected:
         for (int i = 0; i < 120 && table()->state == bj::BJ_STATE_BETTING; ++i) Frame();
     }
     // The next cards out of the shoe, in order.
-    void NextCards(std::initializer_list<int32_t> ranks) {
+    void NextCards(const std::vector<int32_t>& ranks) {
         bj::CBJShoe& shoe = *table()->shoe;
         uint32_t at = shoe.next;
         for (int32_t r : ranks) {
@@ -531,6 +531,75 @@ TEST_F(BlackjackVisit, ASplitPairPlaysTheSecondHandFirstAndDealsTheFirstItsCardA
     // Both hands 18 against 17: two wins of 100.
     EXPECT_EQ(save.GetCounter(1), 5000 + 200);
     EXPECT_TRUE(table()->talk->Said(bj::kTalkResult, 10));
+}
+
+TEST_F(BlackjackVisit, ASplitHandsTwentyOneIsPaidAsAPlainWinAndTheBustHandStaysLost) {
+    Enter();
+    table()->menu->answers[bj::kMenuContinue] = 1;
+    ASSERT_TRUE(RunUntil(bj::BJ_STATE_BETTING));
+    // The human's tens; the dealer 17. After the split hand 1 takes a six and a king (26), hand 0 an ace (21).
+    NextCards({T, T, T, T, T, T, T, T, T, T, T, 6, 5, K, A});
+    StakeWhenAsked(100);
+    if (HasFailure()) return;
+    table()->human->commands = {bj::kCmdSplit, bj::kCmdHit};
+    ASSERT_TRUE(RunUntil(bj::BJ_STATE_SETTLE));
+    const bj::CPlayer& h = *table()->human;
+    ASSERT_NE(h.TestRequest(bj::kReqSplit), 0u);
+    EXPECT_EQ(h.hands[0].total, 21u);
+    EXPECT_EQ(h.hands[1].total, 26u);
+    ASSERT_TRUE(RunUntil(bj::BJ_STATE_ASK_CONTINUE));
+    EXPECT_EQ(h.hands[0].result, bj::kResultWon);
+    EXPECT_EQ(h.hands[1].result, bj::kResultLost);
+    // 200 staked; hand 0 brings back its 100 and wins 100 at the plain rate.
+    EXPECT_EQ(save.GetCounter(1), 5000);
+}
+
+TEST_F(BlackjackVisit, TheHumanSpeaksTheBlackjackLineThenTheWonOrLostHandsLine) {
+    struct Case {
+        std::vector<int32_t> deal;  // seats 0, 1, the human, 3, 4 and the dealer, twice
+        std::vector<int32_t> voices;
+    };
+    const Case cases[] = {
+        {{T, T, A, T, T, 5, T, T, K, T, T, 6}, {bj::kBJVoiceBlackjack, bj::kBJVoiceHandWon}},
+        {{T, T, T, T, T, T, T, T, T, T, T, 6}, {bj::kBJVoiceHandWon}},  // 20 against 17
+        {{T, T, 7, T, T, T, T, T, T, T, T, T}, {bj::kBJVoiceHandLost}},  // 18 against 20
+    };
+    for (const Case& c : cases) {
+        visited.clear();
+        save.SetCounterFor(1, 5000, 4);
+        Enter();
+        table()->menu->answers[bj::kMenuContinue] = 1;
+        ASSERT_TRUE(RunUntil(bj::BJ_STATE_BETTING));
+        NextCards(c.deal);
+        StakeWhenAsked(100);
+        if (HasFailure()) return;
+        ASSERT_TRUE(RunUntil(bj::BJ_STATE_ASK_CONTINUE));
+        EXPECT_EQ(table()->human->voices, c.voices) << c.deal[2];
+        manager.DestroyAll();
+    }
+}
+
+TEST_F(BlackjackVisit, TheScreenDrawsTheCommandWindowOnlyWhileTheHumanChooses) {
+    Enter();
+    table()->menu->answers[bj::kMenuContinue] = 1;
+    ASSERT_TRUE(RunUntil(bj::BJ_STATE_BETTING));
+    NextCards({T, T, 7, T, T, T, T, T, 7, T, T, 6});  // the human's 16 against the dealer's ten
+    SceneCameras.currentPass = 22;
+    action->Draw();
+    EXPECT_EQ(table()->human->commandWindowDraws, 0) << "no commands while the seats bet";
+    StakeWhenAsked(100);
+    if (HasFailure()) return;
+    table()->human->commands = {bj::kCmdStand};
+    for (int i = 0; i < 600 && !(table()->state == bj::BJ_STATE_PLAYER_TURNS && (table()->displayFlags & bj::kBJDisplayCommands) != 0);
+         ++i)
+        Frame();
+    ASSERT_EQ(table()->state, bj::BJ_STATE_PLAYER_TURNS);
+    ASSERT_NE(table()->displayFlags & bj::kBJDisplayCommands, 0u);
+    action->Draw();
+    EXPECT_EQ(table()->human->commandWindowDraws, 1) << "the human's turn shows them";
+    ASSERT_TRUE(RunUntil(bj::BJ_STATE_SETTLE));
+    action->Draw();
+    EXPECT_EQ(table()->human->commandWindowDraws, 1) << "and the settlement hides them";
 }
 
 }  // namespace
