@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/base/heap.h"
 #include "engine/base/library_context.h"
 #include "engine/base/text_encoding.h"
 #include "engine/input/pad_state.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
+#include "src/camera/camera_manager.h"
+#include "src/entity/entity_registry.h"
 #include "src/cse/font.h"
 #include "src/cse/sprite.h"
 #include "src/input_device_manager.h"
@@ -32,10 +38,15 @@
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
 #include "src/sixaxis_slot.h"
+#include "src/snd_sys_adx2/sound_core.h"
+#include "src/snd_sys_cue/snd_cue.h"
+#include "src/snd_sys_port/sheet_slots.h"
+#include "src/snd_sys_port/sheet_table.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/csb_writer.h"
 #include "tests/support/recording_mission.h"
 #include "tests/support/scenario_state_writer.h"
+#include "tests/support/sound_data_writer.h"
 
 namespace {
 
@@ -600,6 +611,81 @@ TEST_F(BlackjackVisit, TheScreenDrawsTheCommandWindowOnlyWhileTheHumanChooses) {
     ASSERT_TRUE(RunUntil(bj::BJ_STATE_SETTLE));
     action->Draw();
     EXPECT_EQ(table()->human->commandWindowDraws, 1) << "and the settlement hides them";
+}
+
+TEST_F(BlackjackVisit, TheTableCameraIsCurrentWhileVisitedAndRemovedByRequestWhenTheVisitEnds) {
+    CActEntityManager registry;
+    CActEntityManager* savedRegistry = g_pEntityManager;
+    g_pEntityManager = &registry;
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    Enter();
+    const int32_t id = int32_t(table()->cameraId);
+    EXPECT_EQ(cameras->GetCurrentCameraId(), id);
+    EXPECT_EQ(cameras->GetCurrentCamera(), table()->camera);
+    EXPECT_EQ(cameras->FindCamera(id), table()->camera);
+    EXPECT_STREQ(table()->camera->GetName(), "mng_blackjack::CBJCamera");
+    bj::CBJCamera* camera = table()->camera;
+    manager.QueueDestroy(action, 1);
+    manager.FlushDestroyQueue();
+    EXPECT_EQ(bj::g_pBJManager, nullptr);
+    EXPECT_EQ(cameras->GetPendingRemovals(), 1u);
+    EXPECT_EQ(cameras->FindCamera(id), camera) << "still registered for the rest of the frame";
+    cameras->Update();
+    EXPECT_EQ(cameras->FindCamera(id), nullptr) << "gone once the camera manager has run";
+    manager.DestroyAll();
+    g_pEntityManager = savedRegistry;
+}
+
+// A set-up stopped by a full heap still gives back the speed request and the sheets it took first.
+TEST_F(BlackjackVisit, ATableWhoseSetUpFailsGivesBackItsRequestAndItsSheets) {
+    // The table's sheets and the protagonist's pair, loaded through the deferred queue so that each load
+    // and release shows in its counts.
+    const uint32_t sheets[] = {1, 325, 1238, 151};
+    const std::string def = zelk_test::write_sound_def({{1, "a"}, {151, "b"}, {325, "c"}, {1238, "d"}});  // by id;
+    std::vector<uint32_t> defWords((def.size() + 3) / 4, 0);
+    std::memcpy(defWords.data(), def.data(), def.size());
+    ASSERT_EQ(snd_cue::InstallSheetTable(defWords.data(), uint32_t(def.size())), 1);
+    snd_cue::Core().initialised = 1;
+    snd_cue::SetDeferredLoading(1);
+    std::vector<void*> filler;
+    filler.reserve(8192);
+    const int32_t requests = manager.m_speedRequestCount;
+    const uint32_t savedTop = vqd::g_heap_category_stack.top;
+    vqd::g_heap_category_stack.top = 1;
+    ASSERT_EQ(vqd::heap_init(nullptr, vqd::heap_reserve_size() + vqd::heap_debug_size() + 0x2800), 0u);
+    for (int32_t category = 0; category < 15; ++category) {
+        vqd::heap_push_category(category, 0);
+        for (size_t size : {size_t(1) << 20, size_t(1) << 16, size_t(1) << 12, size_t(1) << 8, size_t(16)})
+            while (filler.size() < filler.capacity())
+                if (void* p = ::operator new(size, std::nothrow)) filler.push_back(p);
+                else break;
+        vqd::heap_pop_category();
+    }
+    int32_t built = -1, pushed = 0, queuedAfterSetup = 0, queuedAfterTeardown = 0;
+    {
+        bj::CBJManager table;
+        vqd::g_library_context->main_thread_id = uint64_t(syscall(SYS_gettid));
+        built = table.Setup();
+        vqd::g_library_context->main_thread_id = 0;
+        pushed = manager.m_speedRequestCount - requests;
+        for (uint32_t id : sheets) queuedAfterSetup += snd_cue::IsSheetQueued(id) != 0 ? 1 : 0;
+        table.Teardown();
+        for (uint32_t id : sheets) queuedAfterTeardown += snd_cue::IsSheetQueued(id) != 0 ? 1 : 0;
+    }
+    for (void* p : filler) ::operator delete(p);
+    vqd::heap_shutdown();
+    vqd::heap_release_tracking_table();
+    vqd::g_heap_category_stack.top = savedTop;
+    snd_cue::ResetDeferredQueue();
+    snd_cue::Core().initialised = 0;
+    snd_cue::ClearSheetTable();
+    EXPECT_FALSE(filler.empty());
+    EXPECT_EQ(built, 0) << "nothing could be built";
+    EXPECT_EQ(pushed, 1);
+    EXPECT_EQ(manager.m_speedRequestCount, requests + 2) << "the clear request follows the pushed one";
+    EXPECT_EQ(queuedAfterSetup, 4);
+    EXPECT_EQ(queuedAfterTeardown, 0);
 }
 
 }  // namespace
