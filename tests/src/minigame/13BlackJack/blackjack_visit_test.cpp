@@ -23,6 +23,7 @@
 #include "src/minigame/13BlackJack/blackjack_camera.h"
 #include "src/minigame/13BlackJack/blackjack_dealer.h"
 #include "src/minigame/13BlackJack/blackjack_dealer_talk.h"
+#include "src/minigame/13BlackJack/blackjack_entity.h"
 #include "src/minigame/13BlackJack/blackjack_game_menu.h"
 #include "src/minigame/13BlackJack/blackjack_hand.h"
 #include "src/minigame/13BlackJack/blackjack_manager.h"
@@ -42,6 +43,8 @@
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/snd_sys_port/sheet_slots.h"
 #include "src/snd_sys_port/sheet_table.h"
+#include "src/stage_parts/stage_parts_mesh.h"
+#include "src/otl/trackable.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/csb_writer.h"
 #include "tests/support/recording_mission.h"
@@ -686,6 +689,88 @@ TEST_F(BlackjackVisit, ATableWhoseSetUpFailsGivesBackItsRequestAndItsSheets) {
     EXPECT_EQ(manager.m_speedRequestCount, requests + 2) << "the clear request follows the pushed one";
     EXPECT_EQ(queuedAfterSetup, 4);
     EXPECT_EQ(queuedAfterTeardown, 0);
+}
+
+// Stage meshes by id for the shoe: every id answers with a mesh except the one left out.
+class CardMesh final : public IStagePartMesh {
+public:
+    uint32_t AttributeWord() const override { return 0x11; }
+    uint32_t PartCount() const override { return 0; }
+    uint16_t PartMaterialAttribute(uint32_t) const override { return 0; }
+    void DrawPartItems(uint32_t) override {}
+    void ApplyPartMaterial(uint32_t) override {}
+    void ApplyPartTexture(uint32_t) override {}
+    void OnMaterialSet(uint32_t) override {}
+    void GetBoundingBox(float c[4], float h[4]) const override {
+        for (int i = 0; i < 4; ++i) c[i] = h[i] = 0.0f;
+    }
+    void DrawOpaqueQueueTranslucent() override {}
+    void DrawLuminanceQueueTranslucent() override {}
+};
+CardMesh g_cardMesh;
+int32_t g_missingMeshId = -1;
+IStagePartMesh* CardMeshById(CActionStage*, uint16_t id, stage::CStageArea*) {
+    return int32_t(id) == g_missingMeshId ? nullptr : &g_cardMesh;
+}
+
+TEST_F(BlackjackVisit, EveryCardOfTheFilledShoeShowsTheMeshOfItsNumber) {
+    struct Case {
+        bool duel;
+        int32_t course;
+        int32_t missingId;  // 405: the five of suit 0
+        uint32_t cards;     // cards with an entity
+    };
+    const Case cases[] = {
+        {false, 0, -1, 4 * 52 + 1},
+        {false, 0, 405, 4 * 52 + 1 - 4},
+        {true, 3, -1, 4 * 40 + 1},
+    };
+    const StageMeshLookup previous = SetStageMeshLookup(&CardMeshById);
+    // Weak references read null once their entity is gone.
+    auto live = [](const std::vector<otl::weak_ref<Entity>>& refs) {
+        uint32_t n = 0;
+        for (const otl::weak_ref<Entity>& r : refs) n += r ? 1 : 0;
+        return n;
+    };
+    for (const Case& c : cases) {
+        g_missingMeshId = c.missingId;
+        visited.clear();
+        StoryFlags(c.duel, false);
+        Enter();
+        table()->menu->answers[bj::kMenuCourses] = c.course;
+        ASSERT_TRUE(RunUntil(c.duel ? uint32_t(bj::BJ_STATE_DEAL) : uint32_t(bj::BJ_STATE_BETTING))) << c.course;
+        const bj::CBJShoe& shoe = *table()->shoe;
+        ASSERT_EQ(shoe.count, c.duel ? 161u : 209u);
+        uint32_t shown = 0;
+        std::vector<otl::weak_ref<Entity>> first;
+        for (uint32_t k = 0; k < shoe.count; ++k) {
+            const bj::CCard& card = *shoe.order[k];
+            const int32_t want = card.rank == bj::kCardRankCut ? 1 : (int32_t[]){401, 201, 101, 301}[card.suit] + card.rank;
+            if (want == c.missingId) {
+                EXPECT_EQ(card.entity, nullptr) << "a missing mesh leaves the card without an entity";
+                continue;
+            }
+            ASSERT_NE(card.entity, nullptr) << card.number;
+            EXPECT_EQ(card.entity->meshId, want) << card.number;
+            EXPECT_EQ(card.entity->mesh, &g_cardMesh);
+            EXPECT_STREQ(card.entity->GetName(), "CBJEntityCard");
+            first.emplace_back(card.entity);
+            ++shown;
+        }
+        EXPECT_EQ(shown, c.cards);
+        // A second fill gives each card a new entity and lets the old one go.
+        table()->dealer->RefillShoe(c.course);
+        EXPECT_EQ(live(first), 0u);
+        std::vector<otl::weak_ref<Entity>> second;
+        for (uint32_t k = 0; k < shoe.count; ++k)
+            if (shoe.order[k]->entity != nullptr) second.emplace_back(shoe.order[k]->entity);
+        EXPECT_EQ(live(second), c.cards);
+        manager.DestroyAll();
+        EXPECT_EQ(live(second), 0u) << "the shoe takes its cards' entities with it";
+        CScenarioState::Destroy();
+    }
+    SetStageMeshLookup(previous);
+    g_missingMeshId = -1;
 }
 
 }  // namespace
