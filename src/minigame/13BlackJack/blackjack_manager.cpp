@@ -39,6 +39,7 @@
 #include "src/sixaxis_slot.h"
 #include "src/snd_stream_port_adx2/snd_stream.h"
 #include "src/snd_sys_cue/snd_cue.h"
+#include "src/string_tbl/text_tables.h"
 
 namespace mng_blackjack {
 
@@ -120,6 +121,8 @@ int32_t CBJManager::Setup() {
     if (g_pActionManager != nullptr) g_pActionManager->PushRequest(1);
     requestPushed = 1;
     const int32_t protagonist = BJProtagonist();
+    // The human sits under the protagonist's own name; any other protagonist value reads as the first's.
+    const char* displayName = ProtagonistNameTexts[protagonist];
     for (uint32_t sheet : kBJSheets) snd_cue::LoadSheet(sheet, nullptr, 1, 0);
     for (uint32_t sheet : kBJVoiceSheets[protagonist]) snd_cue::LoadSheet(sheet, nullptr, 1, 0);
     sheetsProtagonist = protagonist;
@@ -151,6 +154,7 @@ int32_t CBJManager::Setup() {
     human = new (std::nothrow) CPlayer(protagonist);
     if (human == nullptr) return 0;
     human->Setup();
+    human->SetName(displayName);
     human->SetOption(kOptFirstAction);
     human->listener = listener;
     dealer = new (std::nothrow) CDealer;

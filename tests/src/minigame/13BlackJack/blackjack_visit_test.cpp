@@ -44,6 +44,7 @@
 #include "src/snd_sys_port/sheet_slots.h"
 #include "src/snd_sys_port/sheet_table.h"
 #include "src/stage_parts/stage_parts_mesh.h"
+#include "src/string_tbl/text_tables.h"
 #include "src/otl/trackable.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/csb_writer.h"
@@ -771,6 +772,20 @@ TEST_F(BlackjackVisit, EveryCardOfTheFilledShoeShowsTheMeshOfItsNumber) {
     }
     SetStageMeshLookup(previous);
     g_missingMeshId = -1;
+}
+
+TEST_F(BlackjackVisit, TheHumanSitsUnderTheProtagonistsName) {
+    struct Case {
+        int32_t protagonist, nameOf;
+    };
+    const int32_t saved = ProtagonistStandIn;
+    for (const Case c : {Case{0, 0}, Case{2, 2}, Case{3, 3}, Case{7, 0}}) {
+        ProtagonistStandIn = c.protagonist;
+        Enter();
+        EXPECT_STREQ(table()->human->name, ProtagonistNameTexts[c.nameOf]) << c.protagonist;
+        manager.DestroyAll();
+    }
+    ProtagonistStandIn = saved;
 }
 
 }  // namespace
