@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "src/camera/camera_base.h"
+
 namespace mng_blackjack {
 
 class CDealer;
@@ -13,7 +15,7 @@ class CSeatLayout;
 constexpr uint8_t kBJCameraMiddleStep = 2;
 constexpr uint8_t kBJCameraLastStep = 4;
 
-class CBJCamera {
+class CBJCamera final : public CCameraBase {
 public:
     void SetMode(int32_t m) { mode = m; }
     void SetTransition(int32_t frames) { transitionFrames = frames; }
@@ -22,7 +24,7 @@ public:
         const int32_t s = int32_t(step) + direction;
         if (s >= 0 && s <= kBJCameraLastStep) step = uint8_t(s);
     }
-    void Update() {}
+    void Update() override {}
     bool IsMoving() const { return false; }
     bool AtMiddleStep() const { return step == kBJCameraMiddleStep; }
     void SetLayouts(CSeatLayout* l, CDealer* d) {

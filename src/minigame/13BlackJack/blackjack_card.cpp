@@ -2,7 +2,31 @@
 
 #include <cmath>
 
+#include "src/action/listed_entity_managers.h"
+#include "src/entity/entity_registry.h"
+#include "src/minigame/13BlackJack/blackjack_entity.h"
+
 namespace mng_blackjack {
+
+int32_t CCard::CreateEntity(IStagePartMesh* faceMesh, int32_t meshId) {
+    if (faceMesh == nullptr) return 0;
+    visible = 0;
+    onTop = 0;
+    mesh = faceMesh;
+    entity = new CBJEntityCard(meshId);
+    entity->SetNameAndRegister("CBJEntityCard");
+    ++g_EntityChangeCounter;
+    return 1;
+}
+
+void CCard::DestroyEntity() {
+    if (entity == nullptr) return;
+    entity->ReleaseAttachments();
+    if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(entity);
+    ++g_EntityChangeCounter;
+    delete entity;
+    entity = nullptr;
+}
 
 int32_t CCard::SetNumber(int32_t n) {
     if (n < 0 || n > kCardNumberLimit) return 0;

@@ -1,13 +1,17 @@
-// A playing card of the blackjack table (or the shoe's cut card): its identity, its place on the felt and the
-// state of its motion. Minimal for now: the card's flight and its mesh entity come with the table's drawing;
-// here a started motion lands on its goal at the next motion frame.
+// A playing card of the blackjack table (or the shoe's cut card): its identity, its place on the felt, the
+// state of its motion and the entity that shows its mesh. Minimal for now: the card's flight and its matrix
+// come with the table's drawing; here a started motion lands on its goal at the next motion frame.
 #pragma once
 
 #include <cstdint>
 
 #include "src/minigame/13BlackJack/blackjack_constants.h"
 
+class IStagePartMesh;
+
 namespace mng_blackjack {
+
+class CBJEntityCard;
 
 constexpr int32_t kCardRankAce = 0;
 constexpr int32_t kCardRankTen = 9;
@@ -22,6 +26,15 @@ constexpr int32_t kCardMoving = 2;
 
 class CCard {
 public:
+    CCard() = default;
+    CCard(const CCard&) = delete;
+    CCard& operator=(const CCard&) = delete;
+    ~CCard() { DestroyEntity(); }
+
+    // A new entity for the mesh (its id given with it), registered; refused (0) without a mesh.
+    int32_t CreateEntity(IStagePartMesh* faceMesh, int32_t meshId);
+    // The entity's tear-down, its removal from the active list, and its deletion.
+    void DestroyEntity();
     int32_t SetNumber(int32_t n);
     void MakeCutCard() { rank = kCardRankCut; }
     void Reset();
@@ -54,6 +67,8 @@ public:
     float pitch = 0.0f, yaw = 50.0f, roll = 45.0f;
     float pitchGoal = 0.0f, yawGoal = 0.0f, rollGoal = 0.0f;
     CCard* linked = nullptr;
+    IStagePartMesh* mesh = nullptr;
+    CBJEntityCard* entity = nullptr;
 };
 
 }  // namespace mng_blackjack

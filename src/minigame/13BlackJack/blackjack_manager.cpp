@@ -3,10 +3,15 @@
 #include <cmath>
 #include <new>
 
+#include "engine/base/heap.h"
+
 #include "engine/input/input_keyboard.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
+#include "src/action/listed_entity_managers.h"
+#include "src/camera/camera_manager.h"
+#include "src/entity/entity_registry.h"
 #include "src/cse/sprite.h"
 #include "src/hud/press_notice.h"
 #include "src/input_device_manager.h"
@@ -34,6 +39,7 @@
 #include "src/sixaxis_slot.h"
 #include "src/snd_stream_port_adx2/snd_stream.h"
 #include "src/snd_sys_cue/snd_cue.h"
+#include "src/string_tbl/text_tables.h"
 
 namespace mng_blackjack {
 
@@ -113,21 +119,42 @@ CBJManager::~CBJManager() {
 
 int32_t CBJManager::Setup() {
     if (g_pActionManager != nullptr) g_pActionManager->PushRequest(1);
+    requestPushed = 1;
     const int32_t protagonist = BJProtagonist();
+    // The human sits under the protagonist's own name; any other protagonist value reads as the first's.
+    const char* displayName = ProtagonistNameTexts[protagonist];
     for (uint32_t sheet : kBJSheets) snd_cue::LoadSheet(sheet, nullptr, 1, 0);
     for (uint32_t sheet : kBJVoiceSheets[protagonist]) snd_cue::LoadSheet(sheet, nullptr, 1, 0);
+    sheetsProtagonist = protagonist;
     ambience = new (std::nothrow) int32_t(-1);
     if (ambience == nullptr) return 0;
     const uint32_t handle = snd_stream::PlayAix(kBJAmbiencePath, 1, 0, 0, 0);
     *ambience = handle == snd_stream::kNoHandle ? -1 : int32_t(handle);
-    camera = new (std::nothrow) CBJCamera;
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
+    try {
+        camera = new CBJCamera;
+    } catch (const std::bad_alloc&) {
+        camera = nullptr;
+    }
+    vqd::heap_pop_category();
     if (camera == nullptr) return 0;
+    ++g_EntityChangeCounter;
+    camera->SetNameAndRegister("mng_blackjack::CBJCamera");
+    if (g_pActionCameraManager != nullptr) {
+        const uint32_t id = g_pActionCameraManager->AddCamera(camera);
+        if (id != kCameraIdFailure) {
+            cameraId = id;
+            cameraAdded = 1;
+            g_pActionCameraManager->SetCurrentCamera(int32_t(cameraId), 1);
+        }
+    }
     listener = new (std::nothrow) CSIXAXISListener("mng_blackjack::CBJManager");
     if (listener == nullptr) return 0;
     CActInputDeviceManager::AttachListener(0, listener, kBJListenerRow);
     human = new (std::nothrow) CPlayer(protagonist);
     if (human == nullptr) return 0;
     human->Setup();
+    human->SetName(displayName);
     human->SetOption(kOptFirstAction);
     human->listener = listener;
     dealer = new (std::nothrow) CDealer;
@@ -176,11 +203,18 @@ int32_t CBJManager::Setup() {
 }
 
 void CBJManager::Teardown() {
-    if (g_pActionManager != nullptr && (human != nullptr || seats != nullptr)) g_pActionManager->PushClearRequest();
+    // Whatever the set-up reached: the request and the sheets are given back once, the first member it built.
+    if (requestPushed != 0) {
+        requestPushed = 0;
+        if (g_pActionManager != nullptr) g_pActionManager->PushClearRequest();
+    }
+    if (sheetsProtagonist >= 0) {
+        for (uint32_t sheet : kBJSheets) snd_cue::ReleaseSheet(sheet, 0, 1);
+        for (uint32_t sheet : kBJVoiceSheets[sheetsProtagonist]) snd_cue::ReleaseSheet(sheet, 0, 1);
+        sheetsProtagonist = -1;
+    }
     if (human != nullptr) {
         ShowActionButton(0, 30);
-        for (uint32_t sheet : kBJSheets) snd_cue::ReleaseSheet(sheet, 0, 1);
-        for (uint32_t sheet : kBJVoiceSheets[human->protagonist & 3]) snd_cue::ReleaseSheet(sheet, 0, 1);
         human->Teardown();
         delete human;
         human = nullptr;
@@ -195,8 +229,18 @@ void CBJManager::Teardown() {
     cpus = nullptr;
     delete strategy;
     strategy = nullptr;
-    delete camera;
-    camera = nullptr;
+    if (camera != nullptr) {
+        if (cameraAdded != 0) {
+            // The camera manager takes it off the registry and deletes it when it runs the request; a manager
+            // that went first deleted it with its other cameras.
+            if (g_pActionCameraManager != nullptr) g_pActionCameraManager->RequestRemove(int32_t(cameraId), 0, 0);
+        } else {
+            if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(camera);
+            delete camera;
+        }
+        camera = nullptr;
+        cameraAdded = 0;
+    }
     delete shoe;
     shoe = nullptr;
     delete chipPool;
@@ -576,7 +620,7 @@ void CBJManager::StatePlayerBlackjack() {
     if (Entry()) {
         talk->Cancel();
         Say(kTalkTable, 20);
-        human->PlayVoice(0);
+        human->PlayVoice(kBJVoiceBlackjack);
         return;
     }
     if (talk->IsOpen()) return;
@@ -902,6 +946,7 @@ void CBJManager::DrawScreen() {
         hudWasHidden = 0;
     }
     hud->Draw();
+    if (human != nullptr && (displayFlags & kBJDisplayCommands) != 0) human->DrawCommandWindow();
     if (menu != nullptr && (displayFlags & kBJDisplayMenu) != 0) menu->Draw();
 }
 

@@ -112,6 +112,7 @@ public:
     void StackPlayerCard();
     void StackDealerCard();
     int32_t OpenItemWindow();
+    static void SetItemWindowTexts();
     int32_t UsedItem() const;
     static int32_t CharmOfUsedItem(int32_t item);
     static bool HasCharmItem();
@@ -220,6 +221,9 @@ private:
     void PayHeld(CPlayerBase* player, uint32_t amount);
 
     uint32_t hudWasHidden = 0;
+    uint32_t requestPushed = 0;      // the set-up pushed the speed request
+    int32_t sheetsProtagonist = -1;  // whose voice sheets the set-up acquired, with the table's own
+    uint32_t cameraAdded = 0;        // the camera manager holds the camera under cameraId
 };
 
 // The table of the running visit, or null.

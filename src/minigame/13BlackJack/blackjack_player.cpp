@@ -88,7 +88,8 @@ int32_t CPlayer::PlayTurn(CDealer* dealer) {
         SetOption(kOptFirstAction);
         commandPhase = 0;
     }
-    if (CheckBlackjack() != 0 && hands[currentHand].count == 2 && (requests & kReqSplit) == 0) return 1;
+    // Only the two cards of the deal make a blackjack: a split hand's 21 is a plain 21, paid at the win rate.
+    if ((requests & kReqSplit) == 0 && hands[currentHand].count == 2 && CheckBlackjack() != 0) return 1;
     if (!IsTurnOver()) {
         const int32_t c = commands.empty() ? kCmdStand : commands.front();
         if (!commands.empty()) commands.pop_front();

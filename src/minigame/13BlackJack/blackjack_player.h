@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 #include "src/minigame/13BlackJack/blackjack_player_base.h"
 
@@ -20,6 +21,13 @@ constexpr int32_t kCmdSplit = 3;
 constexpr int32_t kCmdSurrender = 4;
 
 constexpr int32_t kBJChipsCounter = 1;
+
+// Entries of the human's voice cue table: nine cues of the protagonist's blackjack sheet (0 stand, 1 hit,
+// 2 split, 3 double down, 4 insurance, 6 surrender, 8 blackjack), then the won and the lost hand's lines of
+// the second sheet.
+constexpr int32_t kBJVoiceBlackjack = 8;
+constexpr int32_t kBJVoiceHandWon = 9;
+constexpr int32_t kBJVoiceHandLost = 10;
 constexpr int32_t kBJStakeWindowLimit = 1000;
 
 class CPlayer final : public CPlayerBase {
@@ -42,7 +50,12 @@ public:
     int32_t CurrentCommand() const { return command; }
     bool CommandChanged() const { return false; }
     bool VoicePlaying() const { return false; }
-    void PlayVoice(int32_t cue) { lastVoice = cue; }
+    // The window is not there yet; the table's 2-D pass asks for it only while the human may choose.
+    void DrawCommandWindow() { ++commandWindowDraws; }
+    void PlayVoice(int32_t cue) {
+        lastVoice = cue;
+        voices.push_back(cue);
+    }
 
     int32_t protagonist = 0;
     CSIXAXISListener* listener = nullptr;
@@ -53,7 +66,9 @@ public:
     int32_t insuranceAnswer = 0;  // 0 no, 1 yes
     std::deque<int32_t> commands;
     int32_t lastVoice = -1;
+    std::vector<int32_t> voices;  // every line played, in order
     int32_t popupHand = 0;
+    int32_t commandWindowDraws = 0;
 
 private:
     void LowerCounter(uint32_t amount, uint32_t flags);

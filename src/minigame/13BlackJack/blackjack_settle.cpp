@@ -35,8 +35,6 @@ constexpr uint32_t kBJCueBlackjackCrowd = 0x1450016;
 constexpr uint32_t kBJCueTie = 0x145000D;
 constexpr uint32_t kBJCueLoss = 0x145000E;
 constexpr uint32_t kBJCueLossCrowd = 0x1450014;
-constexpr int32_t kBJVoiceWin = 5;
-constexpr int32_t kBJVoiceLoss = 6;
 
 uint32_t BJTimes(uint32_t bet, float rate) { return uint32_t(float(bet) * rate); }
 bool BJNamedFlag(int32_t n) { return CScenarioState::TestNamedFlag(n, 1) != 0; }
@@ -46,10 +44,10 @@ uint32_t BJDuelPrize(int32_t course) { return course == 1 ? 2500 : (course == 3 
 void CBJManager::PayHeld(CPlayerBase* player, uint32_t amount) { player->AddWinnings(amount); }
 
 void CBJManager::WinVoice() {
-    if (human != nullptr) human->PlayVoice(kBJVoiceWin);
+    if (human != nullptr) human->PlayVoice(kBJVoiceHandWon);
 }
 void CBJManager::LossVoice() {
-    if (human != nullptr) human->PlayVoice(kBJVoiceLoss);
+    if (human != nullptr) human->PlayVoice(kBJVoiceHandLost);
 }
 
 void CBJManager::DuelBookkeeping(bool won) {
@@ -125,7 +123,8 @@ void CBJManager::SettleHand(CPlayerBase* player, CDealer* table) {
         WinVoice();
         return;
     }
-    const bool playerBlackjack = player->TestOption(kOptBlackjack) != 0;
+    // A blackjack is the deal's two cards; after a split neither hand is one, whatever it totals.
+    const bool playerBlackjack = player->TestOption(kOptBlackjack) != 0 && player->TestRequest(kReqSplit) == 0;
     if (table->TestFlags(kDealerBlackjack) != 0) {
         if (player->TestOption(kOptInsured) != 0) {
             player->SetResult(kResultWon);
@@ -370,10 +369,13 @@ int32_t CBJManager::OpenItemWindow() {
     service->ResetShopResult();
     if (CMsgShopBase* window = service->OpenShop(kBJShopKindItems, kBJShopItemUse)) {
         window->drawOrder = kBJItemWindowLayer;
-        window->onLoaded = &SetItemUseTexts;
+        window->onLoaded = &CBJManager::SetItemWindowTexts;
     }
     return 1;
 }
+
+// The window's prompts 4-6: nothing usable, which item, and the confirmation, as every item-use window says them.
+void CBJManager::SetItemWindowTexts() { SetItemUseTexts(); }
 
 bool CBJManager::ItemWindowOpen() const {
     const CCCC* service = GetCCCC();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <new>
 
+#include "src/minigame/13BlackJack/blackjack_entity.h"
 #include "src/snd_sys_cue/snd_cue.h"
 
 namespace mng_blackjack {
@@ -44,6 +45,11 @@ int32_t CBJShoe::Allocate(uint8_t deckCount) {
     if (cards == nullptr) return 0;
     cardCapacity = count;
     cards[count - 1].MakeCutCard();
+    for (uint32_t n = 0; n < kBJDeckCards; ++n) {
+        faceMeshIds[n] = kBJSuitMeshBase[n / 13] + 1 + int32_t(n % 13);
+        faceMeshes[n] = FindBJStageMesh(faceMeshIds[n]);
+    }
+    cutMesh = FindBJStageMesh(cutMeshId);
     order = new (std::nothrow) CCard*[count];
     if (order == nullptr) return 0;
     for (uint32_t i = 0; i < count; ++i) order[i] = &cards[i];
@@ -66,6 +72,9 @@ void CBJShoe::Fill(int32_t course) {
             if (BJCourseSkipsRank(shortCourse ? course : 0, n % 13)) continue;
             CCard& card = cards[slot];
             card.SetNumber(n);
+            // A shoe filled again gives every card a new entity; the old one goes first.
+            card.DestroyEntity();
+            card.CreateEntity(faceMeshes[n], faceMeshIds[n]);
             order[slot] = &card;
             ++slot;
         }
@@ -75,8 +84,14 @@ void CBJShoe::Fill(int32_t course) {
     cut.number = -1;
     cut.suit = -1;
     cut.MakeCutCard();
+    cut.DestroyEntity();
+    cut.CreateEntity(cutMesh, cutMeshId);
     order[count - 1] = &cut;
-    for (uint32_t i = count; i < cardCapacity; ++i) cards[i].rank = -1;
+    // The objects past the short shoe's cut card stay out of it, and show nothing.
+    for (uint32_t i = count; i < cardCapacity; ++i) {
+        cards[i].rank = -1;
+        cards[i].DestroyEntity();
+    }
     cut.position = RowPlace(cut, count - 1);
     Shuffle();
 }

@@ -8,11 +8,16 @@
 #include "src/minigame/13BlackJack/blackjack_card.h"
 #include "src/mission/mt_random.h"
 
+class IStagePartMesh;
+
 namespace mng_blackjack {
 
 constexpr uint32_t kBJDeckCards = 52;
 constexpr uint32_t kBJShortDeckCards = 40;
 constexpr uint32_t kBJShoeDealCue = 0x1450012;
+// The stage ids of the card meshes: rank r of suit s is kBJSuitMeshBase[s] + 1 + r.
+constexpr int32_t kBJSuitMeshBase[4] = {400, 200, 100, 300};
+constexpr int32_t kBJCutCardMeshId = 1;
 
 // The gameplay generator, or one shared fallback where the program has none (tools and tests).
 CMtRandom& BJRandom();
@@ -48,6 +53,11 @@ public:
     uint32_t dealingIndex = 0;
     uint32_t dealing = 0;
     uint32_t filled = 0;
+    // Face meshes by card number (suit x 13 + rank) and the cut card's, looked up once by their stage ids.
+    int32_t faceMeshIds[kBJDeckCards] = {};
+    int32_t cutMeshId = kBJCutCardMeshId;
+    IStagePartMesh* faceMeshes[kBJDeckCards] = {};
+    IStagePartMesh* cutMesh = nullptr;
 
 private:
     // The place in the shoe row of the card at order index j.

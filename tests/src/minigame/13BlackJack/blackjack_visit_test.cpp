@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/base/heap.h"
 #include "engine/base/library_context.h"
 #include "engine/base/text_encoding.h"
 #include "engine/input/pad_state.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
+#include "src/camera/camera_manager.h"
+#include "src/entity/entity_registry.h"
 #include "src/cse/font.h"
 #include "src/cse/sprite.h"
 #include "src/input_device_manager.h"
@@ -17,6 +23,7 @@
 #include "src/minigame/13BlackJack/blackjack_camera.h"
 #include "src/minigame/13BlackJack/blackjack_dealer.h"
 #include "src/minigame/13BlackJack/blackjack_dealer_talk.h"
+#include "src/minigame/13BlackJack/blackjack_entity.h"
 #include "src/minigame/13BlackJack/blackjack_game_menu.h"
 #include "src/minigame/13BlackJack/blackjack_hand.h"
 #include "src/minigame/13BlackJack/blackjack_manager.h"
@@ -32,10 +39,18 @@
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
 #include "src/sixaxis_slot.h"
+#include "src/snd_sys_adx2/sound_core.h"
+#include "src/snd_sys_cue/snd_cue.h"
+#include "src/snd_sys_port/sheet_slots.h"
+#include "src/snd_sys_port/sheet_table.h"
+#include "src/stage_parts/stage_parts_mesh.h"
+#include "src/string_tbl/text_tables.h"
+#include "src/otl/trackable.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/csb_writer.h"
 #include "tests/support/recording_mission.h"
 #include "tests/support/scenario_state_writer.h"
+#include "tests/support/sound_data_writer.h"
 
 namespace {
 
@@ -146,7 +161,7 @@ protected:
         for (int i = 0; i < 120 && table()->state == bj::BJ_STATE_BETTING; ++i) Frame();
     }
     // The next cards out of the shoe, in order.
-    void NextCards(std::initializer_list<int32_t> ranks) {
+    void NextCards(const std::vector<int32_t>& ranks) {
         bj::CBJShoe& shoe = *table()->shoe;
         uint32_t at = shoe.next;
         for (int32_t r : ranks) {
@@ -531,6 +546,246 @@ TEST_F(BlackjackVisit, ASplitPairPlaysTheSecondHandFirstAndDealsTheFirstItsCardA
     // Both hands 18 against 17: two wins of 100.
     EXPECT_EQ(save.GetCounter(1), 5000 + 200);
     EXPECT_TRUE(table()->talk->Said(bj::kTalkResult, 10));
+}
+
+TEST_F(BlackjackVisit, ASplitHandsTwentyOneIsPaidAsAPlainWinAndTheBustHandStaysLost) {
+    Enter();
+    table()->menu->answers[bj::kMenuContinue] = 1;
+    ASSERT_TRUE(RunUntil(bj::BJ_STATE_BETTING));
+    // The human's tens; the dealer 17. After the split hand 1 takes a six and a king (26), hand 0 an ace (21).
+    NextCards({T, T, T, T, T, T, T, T, T, T, T, 6, 5, K, A});
+    StakeWhenAsked(100);
+    if (HasFailure()) return;
+    table()->human->commands = {bj::kCmdSplit, bj::kCmdHit};
+    ASSERT_TRUE(RunUntil(bj::BJ_STATE_SETTLE));
+    const bj::CPlayer& h = *table()->human;
+    ASSERT_NE(h.TestRequest(bj::kReqSplit), 0u);
+    EXPECT_EQ(h.hands[0].total, 21u);
+    EXPECT_EQ(h.hands[1].total, 26u);
+    ASSERT_TRUE(RunUntil(bj::BJ_STATE_ASK_CONTINUE));
+    EXPECT_EQ(h.hands[0].result, bj::kResultWon);
+    EXPECT_EQ(h.hands[1].result, bj::kResultLost);
+    // 200 staked; hand 0 brings back its 100 and wins 100 at the plain rate.
+    EXPECT_EQ(save.GetCounter(1), 5000);
+}
+
+TEST_F(BlackjackVisit, TheHumanSpeaksTheBlackjackLineThenTheWonOrLostHandsLine) {
+    struct Case {
+        std::vector<int32_t> deal;  // seats 0, 1, the human, 3, 4 and the dealer, twice
+        std::vector<int32_t> voices;
+    };
+    const Case cases[] = {
+        {{T, T, A, T, T, 5, T, T, K, T, T, 6}, {bj::kBJVoiceBlackjack, bj::kBJVoiceHandWon}},
+        {{T, T, T, T, T, T, T, T, T, T, T, 6}, {bj::kBJVoiceHandWon}},  // 20 against 17
+        {{T, T, 7, T, T, T, T, T, T, T, T, T}, {bj::kBJVoiceHandLost}},  // 18 against 20
+    };
+    for (const Case& c : cases) {
+        visited.clear();
+        save.SetCounterFor(1, 5000, 4);
+        Enter();
+        table()->menu->answers[bj::kMenuContinue] = 1;
+        ASSERT_TRUE(RunUntil(bj::BJ_STATE_BETTING));
+        NextCards(c.deal);
+        StakeWhenAsked(100);
+        if (HasFailure()) return;
+        ASSERT_TRUE(RunUntil(bj::BJ_STATE_ASK_CONTINUE));
+        EXPECT_EQ(table()->human->voices, c.voices) << c.deal[2];
+        manager.DestroyAll();
+    }
+}
+
+TEST_F(BlackjackVisit, TheScreenDrawsTheCommandWindowOnlyWhileTheHumanChooses) {
+    Enter();
+    table()->menu->answers[bj::kMenuContinue] = 1;
+    ASSERT_TRUE(RunUntil(bj::BJ_STATE_BETTING));
+    NextCards({T, T, 7, T, T, T, T, T, 7, T, T, 6});  // the human's 16 against the dealer's ten
+    SceneCameras.currentPass = 22;
+    action->Draw();
+    EXPECT_EQ(table()->human->commandWindowDraws, 0) << "no commands while the seats bet";
+    StakeWhenAsked(100);
+    if (HasFailure()) return;
+    table()->human->commands = {bj::kCmdStand};
+    for (int i = 0; i < 600 && !(table()->state == bj::BJ_STATE_PLAYER_TURNS && (table()->displayFlags & bj::kBJDisplayCommands) != 0);
+         ++i)
+        Frame();
+    ASSERT_EQ(table()->state, bj::BJ_STATE_PLAYER_TURNS);
+    ASSERT_NE(table()->displayFlags & bj::kBJDisplayCommands, 0u);
+    action->Draw();
+    EXPECT_EQ(table()->human->commandWindowDraws, 1) << "the human's turn shows them";
+    ASSERT_TRUE(RunUntil(bj::BJ_STATE_SETTLE));
+    action->Draw();
+    EXPECT_EQ(table()->human->commandWindowDraws, 1) << "and the settlement hides them";
+}
+
+TEST_F(BlackjackVisit, TheTableCameraIsCurrentWhileVisitedAndRemovedByRequestWhenTheVisitEnds) {
+    CActEntityManager registry;
+    CActEntityManager* savedRegistry = g_pEntityManager;
+    g_pEntityManager = &registry;
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    Enter();
+    const int32_t id = int32_t(table()->cameraId);
+    EXPECT_EQ(cameras->GetCurrentCameraId(), id);
+    EXPECT_EQ(cameras->GetCurrentCamera(), table()->camera);
+    EXPECT_EQ(cameras->FindCamera(id), table()->camera);
+    EXPECT_STREQ(table()->camera->GetName(), "mng_blackjack::CBJCamera");
+    bj::CBJCamera* camera = table()->camera;
+    manager.QueueDestroy(action, 1);
+    manager.FlushDestroyQueue();
+    EXPECT_EQ(bj::g_pBJManager, nullptr);
+    EXPECT_EQ(cameras->GetPendingRemovals(), 1u);
+    EXPECT_EQ(cameras->FindCamera(id), camera) << "still registered for the rest of the frame";
+    cameras->Update();
+    EXPECT_EQ(cameras->FindCamera(id), nullptr) << "gone once the camera manager has run";
+    manager.DestroyAll();
+    g_pEntityManager = savedRegistry;
+}
+
+// A set-up stopped by a full heap still gives back the speed request and the sheets it took first.
+TEST_F(BlackjackVisit, ATableWhoseSetUpFailsGivesBackItsRequestAndItsSheets) {
+    // The table's sheets and the protagonist's pair, loaded through the deferred queue so that each load
+    // and release shows in its counts.
+    const uint32_t sheets[] = {1, 325, 1238, 151};
+    const std::string def = zelk_test::write_sound_def({{1, "a"}, {151, "b"}, {325, "c"}, {1238, "d"}});  // by id;
+    std::vector<uint32_t> defWords((def.size() + 3) / 4, 0);
+    std::memcpy(defWords.data(), def.data(), def.size());
+    ASSERT_EQ(snd_cue::InstallSheetTable(defWords.data(), uint32_t(def.size())), 1);
+    snd_cue::Core().initialised = 1;
+    snd_cue::SetDeferredLoading(1);
+    std::vector<void*> filler;
+    filler.reserve(8192);
+    const int32_t requests = manager.m_speedRequestCount;
+    const uint32_t savedTop = vqd::g_heap_category_stack.top;
+    vqd::g_heap_category_stack.top = 1;
+    ASSERT_EQ(vqd::heap_init(nullptr, vqd::heap_reserve_size() + vqd::heap_debug_size() + 0x2800), 0u);
+    for (int32_t category = 0; category < 15; ++category) {
+        vqd::heap_push_category(category, 0);
+        for (size_t size : {size_t(1) << 20, size_t(1) << 16, size_t(1) << 12, size_t(1) << 8, size_t(16)})
+            while (filler.size() < filler.capacity())
+                if (void* p = ::operator new(size, std::nothrow)) filler.push_back(p);
+                else break;
+        vqd::heap_pop_category();
+    }
+    int32_t built = -1, pushed = 0, queuedAfterSetup = 0, queuedAfterTeardown = 0;
+    {
+        bj::CBJManager table;
+        vqd::g_library_context->main_thread_id = uint64_t(syscall(SYS_gettid));
+        built = table.Setup();
+        vqd::g_library_context->main_thread_id = 0;
+        pushed = manager.m_speedRequestCount - requests;
+        for (uint32_t id : sheets) queuedAfterSetup += snd_cue::IsSheetQueued(id) != 0 ? 1 : 0;
+        table.Teardown();
+        for (uint32_t id : sheets) queuedAfterTeardown += snd_cue::IsSheetQueued(id) != 0 ? 1 : 0;
+    }
+    for (void* p : filler) ::operator delete(p);
+    vqd::heap_shutdown();
+    vqd::heap_release_tracking_table();
+    vqd::g_heap_category_stack.top = savedTop;
+    snd_cue::ResetDeferredQueue();
+    snd_cue::Core().initialised = 0;
+    snd_cue::ClearSheetTable();
+    EXPECT_FALSE(filler.empty());
+    EXPECT_EQ(built, 0) << "nothing could be built";
+    EXPECT_EQ(pushed, 1);
+    EXPECT_EQ(manager.m_speedRequestCount, requests + 2) << "the clear request follows the pushed one";
+    EXPECT_EQ(queuedAfterSetup, 4);
+    EXPECT_EQ(queuedAfterTeardown, 0);
+}
+
+// Stage meshes by id for the shoe: every id answers with a mesh except the one left out.
+class CardMesh final : public IStagePartMesh {
+public:
+    uint32_t AttributeWord() const override { return 0x11; }
+    uint32_t PartCount() const override { return 0; }
+    uint16_t PartMaterialAttribute(uint32_t) const override { return 0; }
+    void DrawPartItems(uint32_t) override {}
+    void ApplyPartMaterial(uint32_t) override {}
+    void ApplyPartTexture(uint32_t) override {}
+    void OnMaterialSet(uint32_t) override {}
+    void GetBoundingBox(float c[4], float h[4]) const override {
+        for (int i = 0; i < 4; ++i) c[i] = h[i] = 0.0f;
+    }
+    void DrawOpaqueQueueTranslucent() override {}
+    void DrawLuminanceQueueTranslucent() override {}
+};
+CardMesh g_cardMesh;
+int32_t g_missingMeshId = -1;
+IStagePartMesh* CardMeshById(CActionStage*, uint16_t id, stage::CStageArea*) {
+    return int32_t(id) == g_missingMeshId ? nullptr : &g_cardMesh;
+}
+
+TEST_F(BlackjackVisit, EveryCardOfTheFilledShoeShowsTheMeshOfItsNumber) {
+    struct Case {
+        bool duel;
+        int32_t course;
+        int32_t missingId;  // 405: the five of suit 0
+        uint32_t cards;     // cards with an entity
+    };
+    const Case cases[] = {
+        {false, 0, -1, 4 * 52 + 1},
+        {false, 0, 405, 4 * 52 + 1 - 4},
+        {true, 3, -1, 4 * 40 + 1},
+    };
+    const StageMeshLookup previous = SetStageMeshLookup(&CardMeshById);
+    // Weak references read null once their entity is gone.
+    auto live = [](const std::vector<otl::weak_ref<Entity>>& refs) {
+        uint32_t n = 0;
+        for (const otl::weak_ref<Entity>& r : refs) n += r ? 1 : 0;
+        return n;
+    };
+    for (const Case& c : cases) {
+        g_missingMeshId = c.missingId;
+        visited.clear();
+        StoryFlags(c.duel, false);
+        Enter();
+        table()->menu->answers[bj::kMenuCourses] = c.course;
+        ASSERT_TRUE(RunUntil(c.duel ? uint32_t(bj::BJ_STATE_DEAL) : uint32_t(bj::BJ_STATE_BETTING))) << c.course;
+        const bj::CBJShoe& shoe = *table()->shoe;
+        ASSERT_EQ(shoe.count, c.duel ? 161u : 209u);
+        uint32_t shown = 0;
+        std::vector<otl::weak_ref<Entity>> first;
+        for (uint32_t k = 0; k < shoe.count; ++k) {
+            const bj::CCard& card = *shoe.order[k];
+            const int32_t want = card.rank == bj::kCardRankCut ? 1 : (int32_t[]){401, 201, 101, 301}[card.suit] + card.rank;
+            if (want == c.missingId) {
+                EXPECT_EQ(card.entity, nullptr) << "a missing mesh leaves the card without an entity";
+                continue;
+            }
+            ASSERT_NE(card.entity, nullptr) << card.number;
+            EXPECT_EQ(card.entity->meshId, want) << card.number;
+            EXPECT_EQ(card.entity->mesh, &g_cardMesh);
+            EXPECT_STREQ(card.entity->GetName(), "CBJEntityCard");
+            first.emplace_back(card.entity);
+            ++shown;
+        }
+        EXPECT_EQ(shown, c.cards);
+        // A second fill gives each card a new entity and lets the old one go.
+        table()->dealer->RefillShoe(c.course);
+        EXPECT_EQ(live(first), 0u);
+        std::vector<otl::weak_ref<Entity>> second;
+        for (uint32_t k = 0; k < shoe.count; ++k)
+            if (shoe.order[k]->entity != nullptr) second.emplace_back(shoe.order[k]->entity);
+        EXPECT_EQ(live(second), c.cards);
+        manager.DestroyAll();
+        EXPECT_EQ(live(second), 0u) << "the shoe takes its cards' entities with it";
+        CScenarioState::Destroy();
+    }
+    SetStageMeshLookup(previous);
+    g_missingMeshId = -1;
+}
+
+TEST_F(BlackjackVisit, TheHumanSitsUnderTheProtagonistsName) {
+    struct Case {
+        int32_t protagonist, nameOf;
+    };
+    const int32_t saved = ProtagonistStandIn;
+    for (const Case c : {Case{0, 0}, Case{2, 2}, Case{3, 3}, Case{7, 0}}) {
+        ProtagonistStandIn = c.protagonist;
+        Enter();
+        EXPECT_STREQ(table()->human->name, ProtagonistNameTexts[c.nameOf]) << c.protagonist;
+        manager.DestroyAll();
+    }
+    ProtagonistStandIn = saved;
 }
 
 }  // namespace
