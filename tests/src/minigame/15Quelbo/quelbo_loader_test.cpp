@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -129,10 +130,14 @@ TEST_F(QuelboLoader, AMissingPackIsReadyWithNoQuestionsAndDealsEmptyQuestions) {
     ASSERT_TRUE(loader.IsReady(0));
     SQuizIndexEntry entry;
     entry.Genre = 7;
+    entry.Format = 3;
+    entry.head[0] = 9;
     CQuizQuestion q;
     q.SetText("old");
     loader.DrawQuestion(&entry, &q, 0);
-    EXPECT_EQ(entry.Genre, 7);  // no entry to copy
+    // The entry is emptied, so a later round shows no genre or format left from an earlier one.
+    const SQuizIndexEntry empty{};
+    EXPECT_EQ(std::memcmp(&entry, &empty, sizeof entry), 0);
     EXPECT_STREQ(q.GetText(), "");
     EXPECT_EQ(q.AnswerCount, 0);
 }

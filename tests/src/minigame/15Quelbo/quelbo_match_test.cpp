@@ -25,7 +25,7 @@
 #include "src/save_data/game_records.h"
 #include "src/save_data/save_data.h"
 #include "src/save_data/system_data.h"
-#include "src/scene/scene_pass.h"
+#include "src/scene/draw_node.h"
 #include "tests/src/minigame/15Quelbo/quelbo_fixture.h"
 #include "tests/support/bin_table_writer.h"
 #include "tests/support/quiz_pack_writer.h"
@@ -80,6 +80,7 @@ protected:
         ASSERT_NE(action, nullptr);
         app = g_pQuelboApp;
         ASSERT_NE(app, nullptr);
+        manager.RunPendingFirstFrames();  // the manager makes the action's draw nodes on its first frame
     }
     // One frame of the game: pads, the action, the file manager, both draw passes.
     void Frame(bool decide = false) {
@@ -89,11 +90,11 @@ protected:
         action->Update();
         PumpFiles();
         g_pInputDeviceManager->PostUpdate();
-        for (int32_t pass : {10, 22}) {
-            SceneCameras.currentPass = pass;
-            action->Draw();
-        }
-        SceneCameras.currentPass = 0;
+        // The 3-D pass, then the 2-D pass, through the action's own draw nodes.
+        for (uint32_t mask : {kQuelbo3DPassMask, kQuelbo2DPassMask})
+            for (otl::link<CDrawBase>* l = action->DrawList().next_link(); l != nullptr && l->owner() != nullptr;
+                 l = l->next_link())
+                if ((l->owner()->GetPassMask() & mask) != 0) l->owner()->Draw();
         pads[0].pressed = pads[0].held = 0;
     }
     bool At(Step step) const { return app->Steps.pending != 0 ? app->Steps.next == step : app->Steps.current == step; }
