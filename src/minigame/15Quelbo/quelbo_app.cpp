@@ -40,7 +40,6 @@
 #include "src/scene/shadow_map.h"
 #include "src/sixaxis_slot.h"
 #include "src/stage/stage_action.h"
-#include "src/stage/stage_area.h"
 #include "src/stage/stage_mesh_render.h"
 #include "src/stage_parts/stage_parts_draw.h"
 #include "src/stage_parts/stage_parts_elevator_draw.h"
@@ -445,10 +444,9 @@ void CQuelboApp::StepWaitScreens() {
 
 void CQuelboApp::StepWaitTitle() {
     if (!Have(TitleScreen, 16u, "the title screen") || !TitleScreen->IsReady() || !IsBgmPlaying()) return;
-    if (CActionStage* stage = Stage()) {
-        stage::CStageArea* area = stage->streaming.currentArea;
-        if (area != nullptr) BoothMesh = FindStageMeshById(stage, uint16_t(area->areaId), area);
-    }
+    // The booth model is the stage mesh that carries the id of the stage's current place.
+    if (CActionStage* stage = Stage())
+        BoothMesh = FindStageMeshById(stage, uint16_t(stage->GetAreaId()), stage->streaming.currentArea);
     g_pQuelbo2D->Timer.CreateItems(kQuizQuestionsPerRound);
     Kind = 0;
     Ready = 1;
