@@ -14,6 +14,7 @@
 #include "src/effect/screen_effect_manager.h"
 #include "src/effect/screen_effect_params.h"
 #include "src/input_device_manager.h"
+#include "src/light_manager/light_manager.h"
 #include "src/minigame/15Quelbo/quelbo_2d.h"
 #include "src/minigame/15Quelbo/quelbo_camera.h"
 #include "src/minigame/15Quelbo/quelbo_contestant_set.h"
@@ -264,6 +265,11 @@ void CQuelboApp::DrawBooths() {
     for (int32_t i = 0; i < 2; ++i) {
         // The booths take no shadow: the contestants standing in them would darken their own booth.
         const StageShadowReceiveScope noShadow(0);
+        // Each booth is lit like its contestant: the first directional light takes that contestant's direction.
+        if (CActLightManager* lights = GetLightManager()) {
+            lights->SetDirLightDir(0, 0, kLightDirection[i]);
+            lights->BindCharaDirLight();
+        }
         const float a = float(kBoothHeading[i]) * (2.0f * kPi / 65536.0f);
         const float c = std::cos(a), s = std::sin(a);
         float world[4][4] = {{c, 0.0f, -s, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {s, 0.0f, c, 0.0f}, {0, 0, 0, 1.0f}};

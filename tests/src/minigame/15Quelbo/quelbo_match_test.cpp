@@ -13,6 +13,7 @@
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
 #include "src/input_device_manager.h"
+#include "src/light_manager/light_manager.h"
 #include "src/minigame/15Quelbo/mini15_quelbo.h"
 #include "src/minigame/15Quelbo/quelbo_2d.h"
 #include "src/minigame/15Quelbo/quelbo_app.h"
@@ -55,9 +56,15 @@ public:
     void GetBoundingBox(float centre[4], float halfExtents[4]) const override {
         for (int i = 0; i < 4; ++i) centre[i] = halfExtents[i] = 0.0f;
     }
-    void DrawOpaqueQueueTranslucent() override { ++draws; }
+    void DrawOpaqueQueueTranslucent() override {
+        float dir[4] = {}, unused[4];
+        if (CActLightManager* lights = GetLightManager()) lights->GetDirLightDir(0, 0, dir, unused);
+        lightX[draws % 2] = dir[0];
+        ++draws;
+    }
     void DrawLuminanceQueueTranslucent() override {}
     int32_t draws = 0;
+    float lightX[2] = {};  // the first directional light's x as each of the last two booths was drawn
 };
 
 BoothMesh g_booth;
@@ -534,6 +541,8 @@ TEST_F(QuelboMatch, TheBoothsWaitForTheStageAndAreDrawnUntilTheFinalResult) {
     ASSERT_NE(stage, nullptr);
     stage->m_stageId = 140;
     stage->SetFlag3(1);
+    auto* lights = new CActLightManager(kLightManagerActionId, 27, 2, kActionNoParent);
+    ASSERT_EQ(GetLightManager(), lights);
     const StageMeshLookup savedLookup = SetStageMeshLookup(&FindBooth);
     g_booth.draws = 0;
     g_boothLookups = 0;
@@ -551,6 +560,8 @@ TEST_F(QuelboMatch, TheBoothsWaitForTheStageAndAreDrawnUntilTheFinalResult) {
     const int32_t before = g_booth.draws;
     Frame();
     EXPECT_EQ(g_booth.draws - before, 2);  // one booth per contestant in the 3-D pass
+    EXPECT_NEAR(g_booth.lightX[before % 2], -0.876061f, 1e-4f);  // each lit from its contestant's side
+    EXPECT_NEAR(g_booth.lightX[(before + 1) % 2], 0.876061f, 1e-4f);
     ASSERT_TRUE(PastTheTitle());
     PlayRoundToTheEnd({{40, 0}});
     PlayRoundToTheEnd({{40, 0}});
