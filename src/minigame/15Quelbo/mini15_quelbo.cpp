@@ -2,8 +2,6 @@
 
 #include "src/minigame/15Quelbo/quelbo_app.h"
 #include "src/render_target/render_target.h"
-#include "src/scene/draw_node.h"
-#include "src/scene/scene_pass.h"
 
 using mng_quelbo::g_pQuelboApp;
 
@@ -26,15 +24,17 @@ void CActionMini15Quelbo::Update() {
     if (g_pQuelboApp != nullptr) g_pQuelboApp->Update();
 }
 
-void CActionMini15Quelbo::Draw() {
-    if (g_pQuelboApp == nullptr) return;
-    if (SceneCameras.currentPass == 10) g_pQuelboApp->Draw3D();
-    else if (SceneCameras.currentPass == 22) g_pQuelboApp->Draw2D();
+void mng_quelbo::CDraw3D::Draw() {
+    if (g_pQuelboApp != nullptr) g_pQuelboApp->Draw3D();
+}
+
+void mng_quelbo::CDraw2D::Draw() {
+    if (g_pQuelboApp != nullptr) g_pQuelboApp->Draw2D();
 }
 
 void CActionMini15Quelbo::CreateDrawNode() {
-    new CDrawBase(this, nullptr, kQuelbo3DPassMask, 1);
-    new CDrawBase(this, nullptr, kQuelbo2DPassMask, 1);
+    new mng_quelbo::CDraw3D(this, nullptr, kQuelbo3DPassMask, 1);
+    new mng_quelbo::CDraw2D(this, nullptr, kQuelbo2DPassMask, 1);
 }
 
 bool CActionMini15Quelbo::IsReady() { return g_pQuelboApp != nullptr && g_pQuelboApp->Ready != 0; }

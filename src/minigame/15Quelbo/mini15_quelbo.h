@@ -5,6 +5,24 @@
 #include <cstdint>
 
 #include "src/minigame/minigame_base.h"
+#include "src/scene/draw_node.h"
+
+namespace mng_quelbo {
+
+// The quiz's 3-D and 2-D draw nodes: each draws the running match's booths or screens, nothing without one.
+class CDraw3D final : public CDrawBase {
+public:
+    using CDrawBase::CDrawBase;
+    void Draw() override;
+};
+
+class CDraw2D final : public CDrawBase {
+public:
+    using CDrawBase::CDrawBase;
+    void Draw() override;
+};
+
+}  // namespace mng_quelbo
 
 constexpr int32_t kQuelboActionId = 266;
 constexpr uint32_t kQuelbo3DPassMask = 0x400;
@@ -16,7 +34,6 @@ public:
     ~CActionMini15Quelbo() override;
 
     void Update() override;
-    void Draw() override;
     void CreateDrawNode() override;
     bool IsReady() override;
 

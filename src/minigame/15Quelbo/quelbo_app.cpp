@@ -14,6 +14,7 @@
 #include "src/effect/screen_effect_manager.h"
 #include "src/effect/screen_effect_params.h"
 #include "src/input_device_manager.h"
+#include "src/light_manager/light_manager.h"
 #include "src/minigame/15Quelbo/quelbo_2d.h"
 #include "src/minigame/15Quelbo/quelbo_camera.h"
 #include "src/minigame/15Quelbo/quelbo_contestant_set.h"
@@ -39,6 +40,11 @@
 #include "src/save_data/system_data.h"
 #include "src/scene/shadow_map.h"
 #include "src/sixaxis_slot.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_mesh_render.h"
+#include "src/stage_parts/stage_parts_draw.h"
+#include "src/stage_parts/stage_parts_elevator_draw.h"
+#include "src/stage_parts/stage_parts_mesh.h"
 #include "src/string_tbl/text_tables.h"
 
 namespace mng_quelbo {
@@ -68,6 +74,11 @@ constexpr uint32_t kListenerRow = 7;
 constexpr uint32_t kFadeWhite = 0xFFFFFFFFu;
 constexpr uint32_t kFadeBlack = 0xFF000000u;
 constexpr const char* kStageAreaFormat = "STID_MG_QUELBO_AR%03d";
+constexpr int32_t kQuelboStageActionId = 7;
+constexpr float kBoothSink = -0.1638f;
+constexpr float kPi = 3.14159265358979f;
+
+CActionStage* Stage() { return dynamic_cast<CActionStage*>(GetActionById(kQuelboStageActionId)); }
 
 float FrameRate() {
     return g_pActionManager != nullptr && g_pActionManager->m_framesPerSecondF > 0.0f
@@ -117,6 +128,7 @@ CQuelboApp::CQuelboApp() {
     Questions = new CQuizQuestion[kQuizQuestionsPerRound];
     if (g_pActionManager != nullptr) g_pActionManager->PushRequest(1);
     CShadowMap::SetMode(0);
+    if (CActionStage* stage = Stage()) stage->SetFlag3(0);
     {
         CRandomQuizKind kinds(TwoPlayer != 0);
         for (SRoundRecord& round : Rounds) round.Kind = kinds.Draw();
@@ -159,8 +171,8 @@ CQuelboApp::~CQuelboApp() {
     delete g_pQuelboCamera;
     g_pQuelboCamera = nullptr;
     for (int32_t i = 0; i < 2; ++i) {
-        if (Pads[i] != nullptr) CActInputDeviceManager::DetachListener(Pads[i]);
-        delete Pads[i];
+        // An input slot that went first already deleted its listener and cleared the member.
+        COwnedSIXAXISListener::Release(&Pads[i]);
         delete Players[i];
     }
     delete Contestants;
@@ -248,7 +260,26 @@ void CQuelboApp::Draw2D() {
     if (Sequence != nullptr) Sequence->Draw();
 }
 
-void CQuelboApp::DrawBooths() {}  // the booth mesh is drawn once the stage meshes are reachable from here
+void CQuelboApp::DrawBooths() {
+    if (Ready == 0 || BoothMesh == nullptr) return;
+    for (int32_t i = 0; i < 2; ++i) {
+        // The booths take no shadow: the contestants standing in them would darken their own booth.
+        const StageShadowReceiveScope noShadow(0);
+        // Each booth is lit like its contestant: the first directional light takes that contestant's direction.
+        if (CActLightManager* lights = GetLightManager()) {
+            lights->SetDirLightDir(0, 0, kLightDirection[i]);
+            lights->BindCharaDirLight();
+        }
+        const float a = float(kBoothHeading[i]) * (2.0f * kPi / 65536.0f);
+        const float c = std::cos(a), s = std::sin(a);
+        float world[4][4] = {{c, 0.0f, -s, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {s, 0.0f, c, 0.0f}, {0, 0, 0, 1.0f}};
+        for (int32_t k = 0; k < 3; ++k) world[3][k] = kBoothPosition[i][k] + kBoothSink * world[2][k];
+        StagePartsSetWorldMatrix(world);
+        const StagePartsNodePaletteScope nodes(BoothMesh, world);
+        BoothMesh->DrawOpaqueQueueTranslucent();
+        ++BoothDraws;
+    }
+}
 
 void CQuelboApp::DrawScreens() {
     if (g_pQuelbo2D != nullptr) g_pQuelbo2D->Draw();
@@ -285,6 +316,11 @@ void CQuelboApp::PlayBgm(const char* path) {
 }
 
 void CQuelboApp::PlayCue(uint32_t cue) { CQuelboSoundLayer::Get().PlayCue(cue); }
+
+PadButtonState* CQuelboApp::GetPadState(int32_t i) {
+    CSIXAXISListener* pad = Pads[i & 1];
+    return pad != nullptr ? pad->GetInputState() : nullptr;
+}
 
 bool CQuelboApp::PadDecides(int32_t i) const { return ListenerButton(Pads[i & 1], ConfirmButtonIndex) != 0; }
 
@@ -387,11 +423,11 @@ void CQuelboApp::StepCreateWorld() {
     ChooseStageArea();
     if (g_pFont != nullptr) g_pFont->UpdateFaceVariant(2);
     for (int32_t i = 0; i < 2; ++i) {
-        if (Pads[i] != nullptr) continue;
+        // Owned listeners: an input slot that goes before the match clears the member instead of leaving it.
+        COwnedSIXAXISListener::Attach(&Pads[i], uint32_t(i), kListenerRow);
         // The listener keeps the name's pointer: the names live as long as the program.
         static const char* const kPadNames[2] = {"QUELBO 1P", "QUELBO 2P"};
-        Pads[i] = new CSIXAXISListener(kPadNames[i]);
-        CActInputDeviceManager::AttachListener(uint32_t(i), Pads[i], kListenerRow);
+        if (Pads[i] != nullptr) Pads[i]->m_name = kPadNames[i];
     }
     if (g_pQuelbo2D == nullptr) g_pQuelbo2D = new CQuelbo2D;
     if (RoundEndScreen == nullptr) RoundEndScreen = new CStoreFightingRoundEnd2D;
@@ -403,6 +439,8 @@ void CQuelboApp::StepWaitScreens() {
     if (!Have(g_pQuelbo2D, 4u, "the root screen") || !Have(RoundEndScreen, 8u, "the round-end mark")) return;
     // Without the 2-D toolkit there is no font page to wait for.
     if (g_pFont != nullptr && g_pFont->IsPageSetLoaded(0) == 0) return;
+    // The booths are stage meshes: every area must be in before the title offers the match.
+    if (CActionStage* stage = Stage(); stage != nullptr && stage->AreAllAreasReady() == 0) return;
     if (!g_pQuelbo2D->IsReady() || !RoundEndScreen->IsReady()) return;
     FillNamePlates();
     if (TitleScreen == nullptr) TitleScreen = new CMainTitle2D;
@@ -412,6 +450,9 @@ void CQuelboApp::StepWaitScreens() {
 
 void CQuelboApp::StepWaitTitle() {
     if (!Have(TitleScreen, 16u, "the title screen") || !TitleScreen->IsReady() || !IsBgmPlaying()) return;
+    // The booth model is the stage mesh that carries the id of the stage's current place.
+    if (CActionStage* stage = Stage())
+        BoothMesh = FindStageMeshById(stage, uint16_t(stage->GetAreaId()), stage->streaming.currentArea);
     g_pQuelbo2D->Timer.CreateItems(kQuizQuestionsPerRound);
     Kind = 0;
     Ready = 1;
@@ -448,7 +489,8 @@ void CQuelboApp::StepRoundStart() {
     Kind = Rounds[Round].Kind;
     Target = kQuizTarget;
     delete RoundScreen;
-    RoundScreen = new CQuizTennaiVsRound2D;
+    const int32_t kinds[kQuizRounds] = {Rounds[0].Kind, Rounds[1].Kind, Rounds[2].Kind};
+    RoundScreen = new CQuizTennaiVsRound2D(kinds);
     PlayBgm(kRoundBgm);
     PlaceAtBooths();
     for (int32_t i = 0; i < 2; ++i) {
@@ -484,6 +526,12 @@ void CQuelboApp::StepRoundIntro() {
     if (!IsBgmPlaying()) return;
     RestoreBgmVolume();
     g_pQuelbo2D->Fade(0, 0.1f, false);
+    RoundScreen->SetRound(Round);
+    for (int32_t r = 0; r < kQuizRounds; ++r) {
+        RoundScreen->SetRoundOutcome(r, Rounds[r].Result);
+        for (int32_t i = 0; i < 2; ++i) RoundScreen->SetRoundScore(i, r, RoundScores[i][r]);
+    }
+    RoundScreen->SetTarget(Target);
     RoundScreen->Start();
     Steps.Go(&CQuelboApp::StepRoundIntroWait);
 }
@@ -511,10 +559,19 @@ void CQuelboApp::StepQuestionsBgm() {
 void CQuelboApp::StepQuestionsOpen() {
     if (!IsBgmPlaying()) return;
     g_pQuelbo2D->Fade(0, 0.5f, false);
+    g_pQuelbo2D->Common.OpenFrame(1);
     g_pQuelbo2D->OpenNamePlates();
+    g_pQuelbo2D->PlaceNamePlates(0.0f, 0.0f);
+    g_pQuelbo2D->EnterScoreCounters();
+    for (int32_t i = 0; i < 2; ++i) g_pQuelbo2D->SetScore(i, ScoreOf(i));
+    g_pQuelbo2D->Common.OpenGauge();
+    g_pQuelbo2D->Common.SetGauge(1.0f, 1.0f);
+    g_pQuelbo2D->Common.SetGaugeTime(0.0f);
+    g_pQuelbo2D->Timer.SetCountdownHidden(true);
     g_pQuelbo2D->Timer.Open();
     g_pQuelbo2D->Timer.SetRound(Round + 1);
     g_pQuelbo2D->Timer.SetTime(90.0f);
+    g_pQuelbo2D->Timer.Open();
     TimerRunning = 0;
     TimeLeft = 90.0f;
     g_pQuelboCamera->Shot(kShotQuestionPhase);
@@ -525,16 +582,22 @@ void CQuelboApp::StepQuestionsOpen() {
 
 void CQuelboApp::StepAnnounceTarget() {
     if (Target % 10 == 0 && Target >= 10 && Target <= 100) PlayCue(QuelboCue(862, uint32_t(32 - Target / 10)));
+    g_pQuelbo2D->SetTarget(Target);
+    g_pQuelbo2D->ShowTarget(1);
     Steps.Go(&CQuelboApp::StepFight, QuelboFrames(2.0f));
 }
 
 void CQuelboApp::StepFight() {
+    g_pQuelbo2D->ShowTarget(0);
     g_pQuelbo2D->ShowFight();
     Steps.Go(&CQuelboApp::StepNextQuestion, QuelboFrames(1.3333334f));
 }
 
 void CQuelboApp::StepNextQuestion() {
-    for (CPlayerBase* p : Players) p->ClearMaskShown();
+    for (int32_t i = 0; i < 2; ++i) {
+        Players[i]->ClearMaskShown();
+        if (ScoreOf(i) + PointsRight >= Target) g_pQuelbo2D->ShowReachIndicator(i, 1);
+    }
     SetPadsPause(1);
     Sequence->Clear();
     Sequence->SetQuestion(&IndexEntries[QuestionNo], &Questions[QuestionNo]);
@@ -543,8 +606,9 @@ void CQuelboApp::StepNextQuestion() {
 }
 
 void CQuelboApp::StepQuestionShow() {
+    g_pQuelbo2D->Common.ShowQuestionNumber(QuestionNo < kQuizQuestionsPerRound ? QuestionNo : -1);
     g_pQuelbo2D->Timer.AdvanceItems();
-    g_pQuelboCamera->Shot(kShotQuestion);
+    g_pQuelboCamera->Shot(kShotQuestion, QuestionNo > 1 ? 1 : 0);
     PointsRight = 10;
     PointsWrong = -10;
     for (CPlayerBase* p : Players) KeepPreviousScore(p->Record);
@@ -579,7 +643,10 @@ void CQuelboApp::StepRoundOver() {
 void CQuelboApp::StepRoundEndClose() {
     RoundEndScreen->Hide();
     g_pQuelbo2D->Timer.Close();
+    g_pQuelbo2D->Common.OpenFrame(0);
     g_pQuelbo2D->CloseNamePlates();
+    g_pQuelbo2D->LeaveScoreCounters();
+    g_pQuelbo2D->Common.ShutGauge();
     SetPadsPause(1);
     Steps.Go(&CQuelboApp::StepRoundResult, QuelboFrames(0.5f));
 }
@@ -601,6 +668,10 @@ void CQuelboApp::StepRoundResult() {
         focus = TwoPlayer != 0 ? winner : 0;
     }
     const int32_t other = OtherPlayer(focus);
+    g_pQuelbo2D->SetHeader(r + 4);
+    g_pQuelbo2D->SetScores(s0, s1);
+    g_pQuelbo2D->SetRoundWins(Wins[0], Wins[1], kQuizRounds);
+    g_pQuelbo2D->SetHighlight(int16_t(ScoreOf(focus)) > int16_t(ScoreOf(other)) ? 1 : 0);
     // The result plates' three figures of the round's kind.
     const uint8_t* b0 = Players[0]->Record.stats;
     const uint8_t* b1 = Players[1]->Record.stats;
@@ -647,7 +718,7 @@ void CQuelboApp::StepRoundResult() {
     f->PlayMotion(kReactionMotion[band], 0, 1, 0);
     f->PlayRoundReaction(band);
     PlayCue(kReactionCue[band]);
-    g_pQuelboCamera->Shot(kShotRoundResult);
+    g_pQuelboCamera->Shot(kShotRoundResult, focus, f->ModelKind() & 1, band);
     if (TwoPlayer == 0) {
         SetStoryFlagWithGroup(kRoundPlayedFlag);
         if (s0 > s1) CountQuizWin(QuizRecord(), Kind);
@@ -684,7 +755,8 @@ void CQuelboApp::StepRoundFinish() {
     StopBackdropEffect();
     delete Sequence;
     Sequence = nullptr;
-    g_pQuelbo2D->ShowBanner(kBannerNone);
+    g_pQuelbo2D->HideMatchResult();
+    g_pQuelbo2D->HideAll();
     ++Round;
     if (Round < kQuizRounds && Wins[0] < kQuizRoundWinsToEnd && Wins[1] < kQuizRoundWinsToEnd)
         Steps.Go(&CQuelboApp::StepRoundStart);
@@ -695,6 +767,8 @@ void CQuelboApp::StepRoundFinish() {
 void CQuelboApp::StepFinalResult() {
     delete TotalResultScreen;
     TotalResultScreen = new CTotalResult2D;
+    // The stage's own parts are switched off behind the final result, as the booths stop drawing.
+    if (CActionStage* stage = Stage()) stage->SetFlag3(1);
     Draw3DSteps.Clear();
     StopBackdropEffect();
     for (int32_t i = 0; i < 2; ++i) {

@@ -9,6 +9,8 @@
 #include "src/minigame/15Quelbo/quelbo_steps.h"
 
 class CSIXAXISListener;
+class IStagePartMesh;
+struct PadButtonState;
 
 namespace mng_quelbo {
 
@@ -75,6 +77,8 @@ public:
     void Draw2D();
 
     int32_t GetCpuLevel(int32_t genre, int32_t difficulty) const;
+    // The input state of contestant i's pad (null while its listener is missing or detached).
+    PadButtonState* GetPadState(int32_t i);
     CPlayerBase* GetPlayer(int32_t i) const { return Players[i & 1]; }
     static int32_t OtherPlayer(int32_t i) { return 1 - (i & 1); }
     static bool IsExtraPackUnlocked();
@@ -140,6 +144,7 @@ public:
     CContestantSet* Contestants = nullptr;
     CPlayerBase* Players[2] = {};
     CQuizLoader* Loader = nullptr;
+    IStagePartMesh* BoothMesh = nullptr;  // the stage's booth model, drawn once per contestant; not owned
     uint32_t JingleSound = 0xFFFFFFFFu;
     uint32_t Bgm = 0xFFFFFFFFu;
     int32_t FinalWinner = kResultDraw;
@@ -176,6 +181,8 @@ public:
     uint32_t WeakGenres = 0;
     // Owned objects that could not be made, reported once each.
     uint32_t MissingReported = 0;
+    // Booths drawn since the match began (one per contestant and 3-D pass).
+    uint32_t BoothDraws = 0;
 
 private:
     // A waiting pad (pad 0, in the two-player game also pad 1) made its decide press this frame.

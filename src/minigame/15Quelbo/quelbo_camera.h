@@ -9,8 +9,16 @@ namespace mng_quelbo {
 class CQuelboCamera {
 public:
     bool IsReady() const { return true; }
-    void Shot(int32_t shot) { LastShot = shot; }
+    // The shot and its arguments (the question shot's later-question flag; the round result's focus
+    // contestant, model kind and reaction band).
+    void Shot(int32_t shot, int32_t a = 0, int32_t b = 0, int32_t c = 0) {
+        LastShot = shot;
+        ShotArgs[0] = a;
+        ShotArgs[1] = b;
+        ShotArgs[2] = c;
+    }
     int32_t LastShot = -1;
+    int32_t ShotArgs[3] = {};
 };
 
 }  // namespace mng_quelbo

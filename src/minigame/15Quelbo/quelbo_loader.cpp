@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
 #include "engine/system/debug_output.h"
 
 namespace mng_quelbo {
@@ -145,8 +147,10 @@ void CQuizPack::StepWaitFiles() {
 }
 
 void CQuizPack::StepFinish() {
-    Order = new CListingRandom<int32_t>;
-    Order->Fill(nullptr, Index != nullptr ? int32_t(Index->count) : 0);
+    // The draw lives with the pack's files on the stage heap.
+    const bool pushed = vqd::heap_push_category(vqd::eHEAP_CATEGORY_STAGE, 0) == 0;
+    Order = new CQuizLoader::CListingRandomIndex(Index != nullptr ? int32_t(Index->count) : 0);
+    if (pushed) vqd::heap_pop_category();
     Ready = true;
     Steps.Stop();
 }
@@ -189,6 +193,12 @@ void CQuizLoader::DrawQuestion(SQuizIndexEntry* entry, CQuizQuestion* question, 
     if (Mixes(slot)) fromExtra = QuelboRandom() % 100u < kExtraShare;
     CQuizPack* from = fromExtra ? extra : pack[slot];
     const int32_t i = from->NextIndex();
+    if (i < 0) {
+        // An empty pack gives an empty question: the entry must not keep the previous round's genre.
+        if (entry != nullptr) *entry = SQuizIndexEntry{};
+        if (question != nullptr) question->Reset();
+        return;
+    }
     const bool copied = from->Index != nullptr && from->Index->GetEntry(i, entry);
     if (from->Data != nullptr) from->Data->ReadQuestion(i, question);
     else if (question != nullptr) question->Reset();

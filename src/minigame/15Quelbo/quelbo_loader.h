@@ -51,7 +51,35 @@ public:
     bool ReadQuestion(int32_t i, CQuizQuestion* question);
 };
 
-class CQuizLoader;
+class CQuizPack;
+
+class CQuizLoader {
+public:
+    // The no-repeat draw over a pack's question indices 0..N-1.
+    class CListingRandomIndex : public CListingRandom<int32_t> {
+    public:
+        explicit CListingRandomIndex(int32_t count) { Fill(nullptr, count); }
+    };
+
+    CQuizLoader(int32_t mode, const int32_t kinds[3]);
+    virtual ~CQuizLoader();
+    CQuizLoader(const CQuizLoader&) = delete;
+    CQuizLoader& operator=(const CQuizLoader&) = delete;
+
+    void Update();
+    bool IsReady(int32_t slot) const;
+    // Draws one question for the slot; the entry's genre is 8 for an extra-pack question. A pack without
+    // questions leaves the entry and the question empty.
+    void DrawQuestion(SQuizIndexEntry* entry, CQuizQuestion* question, int32_t slot);
+
+    int32_t mode = 0;
+    int32_t kinds[3] = {};
+    CQuizPack* pack[3] = {};
+    CQuizPack* extra = nullptr;
+
+private:
+    bool Mixes(int32_t slot) const { return mode == kLoaderMixed && kinds[slot] == 0 && extra != nullptr; }
+};
 
 class CQuizPack {
 public:
@@ -75,30 +103,8 @@ public:
     CFileArchiveHead* Archive = nullptr;
     CFileQuizPackIndex* Index = nullptr;
     CFileDataPack* Data = nullptr;
-    CListingRandom<int32_t>* Order = nullptr;
+    CQuizLoader::CListingRandomIndex* Order = nullptr;
     bool Ready = false;
-};
-
-class CQuizLoader {
-public:
-    CQuizLoader(int32_t mode, const int32_t kinds[3]);
-    virtual ~CQuizLoader();
-    CQuizLoader(const CQuizLoader&) = delete;
-    CQuizLoader& operator=(const CQuizLoader&) = delete;
-
-    void Update();
-    bool IsReady(int32_t slot) const;
-    // Draws one question for the slot; the entry's genre is 8 for an extra-pack question. A pack without
-    // questions leaves the entry as it was and the question new.
-    void DrawQuestion(SQuizIndexEntry* entry, CQuizQuestion* question, int32_t slot);
-
-    int32_t mode = 0;
-    int32_t kinds[3] = {};
-    CQuizPack* pack[3] = {};
-    CQuizPack* extra = nullptr;
-
-private:
-    bool Mixes(int32_t slot) const { return mode == kLoaderMixed && kinds[slot] == 0 && extra != nullptr; }
 };
 
 }  // namespace mng_quelbo

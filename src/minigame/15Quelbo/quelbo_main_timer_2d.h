@@ -16,7 +16,12 @@ public:
     void AdvanceItems() { ++Advanced; }
     void SetRound(int32_t round) { Round = round; }
     void SetTime(float seconds) { Time = seconds; }
-    void Open() { IsOpen = true; }
+    // The match flow hands the panel its time but never shows the countdown.
+    void SetCountdownHidden(bool hidden) { CountdownHidden = hidden; }
+    void Open() {
+        IsOpen = true;
+        ++Opens;
+    }
     void Close() { IsOpen = false; }
 
     int32_t Items = 0;
@@ -25,6 +30,8 @@ public:
     int32_t Round = 0;
     float Time = 0.0f;
     bool IsOpen = false;
+    bool CountdownHidden = false;
+    int32_t Opens = 0;
 };
 
 }  // namespace mng_quelbo

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
 #include "src/minigame/15Quelbo/quelbo_steps.h"
 
 namespace mng_quelbo {
@@ -20,7 +22,7 @@ CQuizText& CQuizText::operator=(const CQuizText& other) {
 }
 
 void CQuizText::Release() {
-    if (block_ != nullptr && --block_->references == 0) std::free(block_);
+    if (block_ != nullptr && --block_->references == 0) vqd::heap_free_any_thread(block_);
     block_ = nullptr;
 }
 
@@ -30,7 +32,10 @@ void CQuizText::Set(const char* text) {
     const int32_t length = int32_t(std::strlen(text));
     int32_t capacity = 16;
     while (capacity <= length) capacity *= 2;
-    block_ = static_cast<Block*>(std::malloc(sizeof(Block) + size_t(capacity)));
+    // Question texts belong to the match, not to the pack that is read: they come from the instance heap.
+    const bool pushed = vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0) == 0;
+    block_ = static_cast<Block*>(vqd::heap_alloc_any_thread(sizeof(Block) + size_t(capacity)));
+    if (pushed) vqd::heap_pop_category();
     if (block_ == nullptr) return;
     block_->capacity = capacity;
     block_->length = length;

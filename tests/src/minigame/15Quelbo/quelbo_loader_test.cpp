@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "engine/base/heap.h"
+#include "engine/base/library_context.h"
+#include "engine/base/heap_category.h"
 #include "tests/src/minigame/15Quelbo/quelbo_fixture.h"
 #include "tests/support/quiz_pack_writer.h"
 
@@ -129,10 +136,14 @@ TEST_F(QuelboLoader, AMissingPackIsReadyWithNoQuestionsAndDealsEmptyQuestions) {
     ASSERT_TRUE(loader.IsReady(0));
     SQuizIndexEntry entry;
     entry.Genre = 7;
+    entry.Format = 3;
+    entry.head[0] = 9;
     CQuizQuestion q;
     q.SetText("old");
     loader.DrawQuestion(&entry, &q, 0);
-    EXPECT_EQ(entry.Genre, 7);  // no entry to copy
+    // The entry is emptied, so a later round shows no genre or format left from an earlier one.
+    const SQuizIndexEntry empty{};
+    EXPECT_EQ(std::memcmp(&entry, &empty, sizeof entry), 0);
     EXPECT_STREQ(q.GetText(), "");
     EXPECT_EQ(q.AnswerCount, 0);
 }
@@ -302,6 +313,55 @@ TEST(QuelboGenre, CategoriesPastThirtyOneSetNoBit) {
     };
     constexpr Case kCases[] = {{0, 0x80000000u}, {9, 0x00400000u}, {31, 1u}, {32, 0u}, {200, 0u}, {-1, 0u}};
     for (const Case& c : kCases) EXPECT_EQ(GenreBit(c.category), c.want) << c.category;
+}
+
+// A game heap with one sub-heap per category the quiz uses, and a third one as the caller's current
+// category, so that each block shows by its address which category it came from.
+class QuelboHeap : public ::testing::Test {
+protected:
+    static constexpr uint32_t kSubHeapSize = 0x4000;
+    void SetUp() override {
+        vqd::g_heap_category_stack.top = 1;
+        ASSERT_EQ(vqd::heap_init(nullptr, vqd::heap_reserve_size() + vqd::heap_debug_size() + 0x10000), 0u);
+        for (int32_t c : {int32_t(vqd::eHEAP_CATEGORY_INSTANCE), int32_t(vqd::eHEAP_CATEGORY_STAGE),
+                          int32_t(vqd::eHEAP_CATEGORY_MISSION)})
+            vqd::heap_create_sub_heap(c, 0, kSubHeapSize, 64, 0);
+        ASSERT_EQ(vqd::heap_push_category(vqd::eHEAP_CATEGORY_MISSION, 0), 0u);
+    }
+    void TearDown() override {
+        while (vqd::g_heap_category_stack.top > 1) vqd::heap_pop_category();
+        vqd::heap_shutdown();
+        vqd::heap_release_tracking_table();
+    }
+    static bool In(const void* block, int32_t category) {
+        const vqd::block_heap& h = vqd::g_game_heap.sub_heaps[category][0];
+        const char* p = static_cast<const char*>(block);
+        return h.first_block != nullptr && p >= reinterpret_cast<const char*>(h.first_block) && p < h.end;
+    }
+};
+
+TEST_F(QuelboHeap, QuestionTextsLiveOnTheInstanceHeapAndAPacksDrawOnTheStageHeap) {
+    {
+        CQuizQuestion question;
+        question.SetText("text of the question");
+        EXPECT_TRUE(In(question.GetText(), vqd::eHEAP_CATEGORY_INSTANCE));
+    }
+    // Plain `new` reaches the game heap from its main thread only: this thread is the main one while the
+    // pack lives (no test output in between, which would take game-heap blocks too).
+    vqd::library_context* c = vqd::g_library_context;
+    const uint64_t savedMain = c->main_thread_id;
+    c->main_thread_id = uint64_t(syscall(SYS_gettid));
+    bool made = false, onStage = false;
+    {
+        CQuizPack pack(-1);
+        pack.StepFinish();
+        made = pack.Order != nullptr;
+        onStage = In(pack.Order, vqd::eHEAP_CATEGORY_STAGE);
+    }
+    c->main_thread_id = savedMain;
+    EXPECT_TRUE(made);
+    EXPECT_TRUE(onStage);
+    EXPECT_EQ(vqd::heap_current_category(), vqd::eHEAP_CATEGORY_MISSION);  // the caller's category is back
 }
 
 }  // namespace

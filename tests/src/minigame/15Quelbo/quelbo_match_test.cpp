@@ -13,19 +13,24 @@
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
 #include "src/input_device_manager.h"
+#include "src/light_manager/light_manager.h"
 #include "src/minigame/15Quelbo/mini15_quelbo.h"
 #include "src/minigame/15Quelbo/quelbo_2d.h"
 #include "src/minigame/15Quelbo/quelbo_app.h"
 #include "src/minigame/15Quelbo/quelbo_loader.h"
 #include "src/minigame/15Quelbo/quelbo_player_base.h"
 #include "src/minigame/15Quelbo/quelbo_question_sequence.h"
+#include "src/minigame/15Quelbo/quelbo_camera.h"
 #include "src/minigame/15Quelbo/quelbo_round_end_2d.h"
+#include "src/minigame/15Quelbo/quelbo_tennai_vs_round_2d.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/game_records.h"
 #include "src/save_data/save_data.h"
 #include "src/save_data/system_data.h"
-#include "src/scene/scene_pass.h"
+#include "src/scene/draw_node.h"
+#include "src/stage/stage_action.h"
+#include "src/stage_parts/stage_parts_mesh.h"
 #include "tests/src/minigame/15Quelbo/quelbo_fixture.h"
 #include "tests/support/bin_table_writer.h"
 #include "tests/support/quiz_pack_writer.h"
@@ -37,6 +42,40 @@ namespace {
 using namespace mng_quelbo;
 using Step = void (CQuelboApp::*)();
 using Scores = std::vector<std::pair<int16_t, int16_t>>;
+
+// A booth model that counts its draws.
+class BoothMesh final : public IStagePartMesh {
+public:
+    uint32_t AttributeWord() const override { return 0x10000; }
+    uint32_t PartCount() const override { return 0; }
+    uint16_t PartMaterialAttribute(uint32_t) const override { return 0; }
+    void DrawPartItems(uint32_t) override {}
+    void ApplyPartMaterial(uint32_t) override {}
+    void ApplyPartTexture(uint32_t) override {}
+    void OnMaterialSet(uint32_t) override {}
+    void GetBoundingBox(float centre[4], float halfExtents[4]) const override {
+        for (int i = 0; i < 4; ++i) centre[i] = halfExtents[i] = 0.0f;
+    }
+    void DrawOpaqueQueueTranslucent() override {
+        float dir[4] = {}, unused[4];
+        if (CActLightManager* lights = GetLightManager()) lights->GetDirLightDir(0, 0, dir, unused);
+        lightX[draws % 2] = dir[0];
+        ++draws;
+    }
+    void DrawLuminanceQueueTranslucent() override {}
+    int32_t draws = 0;
+    float lightX[2] = {};  // the first directional light's x as each of the last two booths was drawn
+};
+
+BoothMesh g_booth;
+int32_t g_boothLookups = 0;
+uint16_t g_boothAskedId = 0;
+
+IStagePartMesh* FindBooth(CActionStage*, uint16_t id, stage::CStageArea*) {
+    ++g_boothLookups;
+    g_boothAskedId = id;
+    return id == 140 ? &g_booth : nullptr;
+}
 
 class QuelboMatch : public quelbo_test::QuelboFiles {
 protected:
@@ -80,6 +119,7 @@ protected:
         ASSERT_NE(action, nullptr);
         app = g_pQuelboApp;
         ASSERT_NE(app, nullptr);
+        manager.RunPendingFirstFrames();  // the manager makes the action's draw nodes on its first frame
     }
     // One frame of the game: pads, the action, the file manager, both draw passes.
     void Frame(bool decide = false) {
@@ -89,11 +129,11 @@ protected:
         action->Update();
         PumpFiles();
         g_pInputDeviceManager->PostUpdate();
-        for (int32_t pass : {10, 22}) {
-            SceneCameras.currentPass = pass;
-            action->Draw();
-        }
-        SceneCameras.currentPass = 0;
+        // The 3-D pass, then the 2-D pass, through the action's own draw nodes.
+        for (uint32_t mask : {kQuelbo3DPassMask, kQuelbo2DPassMask})
+            for (otl::link<CDrawBase>* l = action->DrawList().next_link(); l != nullptr && l->owner() != nullptr;
+                 l = l->next_link())
+                if ((l->owner()->GetPassMask() & mask) != 0) l->owner()->Draw();
         pads[0].pressed = pads[0].held = 0;
     }
     bool At(Step step) const { return app->Steps.pending != 0 ? app->Steps.next == step : app->Steps.current == step; }
@@ -494,6 +534,143 @@ TEST_F(QuelboMatch, TheRoundResultShowsTheFiguresOfTheRoundsKind) {
         }
         manager.DestroyAll();
     }
+}
+
+TEST_F(QuelboMatch, TheBoothsWaitForTheStageAndAreDrawnUntilTheFinalResult) {
+    auto* stage = dynamic_cast<CActionStage*>(CreateAction(7, nullptr));
+    ASSERT_NE(stage, nullptr);
+    stage->m_stageId = 140;
+    stage->SetFlag3(1);
+    auto* lights = new CActLightManager(kLightManagerActionId, 27, 2, kActionNoParent);
+    ASSERT_EQ(GetLightManager(), lights);
+    const StageMeshLookup savedLookup = SetStageMeshLookup(&FindBooth);
+    g_booth.draws = 0;
+    g_boothLookups = 0;
+    Open();
+    EXPECT_EQ(stage->TestFlag3(), 0u);  // the match switches the stage's flag off when it starts
+    // A stage still bringing its areas in holds the match before the title.
+    EXPECT_FALSE(RunUntil(&CQuelboApp::StepWaitTitle, 300));
+    EXPECT_TRUE(At(&CQuelboApp::StepWaitScreens));
+    stage->stageStateFlags |= CActionStage::kStageLoaded;
+    ASSERT_EQ(stage->AreAllAreasReady(), 1);
+    ASSERT_TRUE(RunUntil(&CQuelboApp::StepTitle));
+    EXPECT_EQ(g_boothLookups, 1);
+    EXPECT_EQ(g_boothAskedId, 140);
+    EXPECT_EQ(app->BoothMesh, &g_booth);
+    const int32_t before = g_booth.draws;
+    Frame();
+    EXPECT_EQ(g_booth.draws - before, 2);  // one booth per contestant in the 3-D pass
+    EXPECT_NEAR(g_booth.lightX[before % 2], -0.876061f, 1e-4f);  // each lit from its contestant's side
+    EXPECT_NEAR(g_booth.lightX[(before + 1) % 2], 0.876061f, 1e-4f);
+    ASSERT_TRUE(PastTheTitle());
+    PlayRoundToTheEnd({{40, 0}});
+    PlayRoundToTheEnd({{40, 0}});
+    ASSERT_TRUE(RunUntil(&CQuelboApp::StepFinalResultOpen));
+    EXPECT_NE(stage->TestFlag3(), 0u);  // and on again for the final result
+    const int32_t atFinal = g_booth.draws;
+    for (int i = 0; i < 10; ++i) Frame();
+    EXPECT_EQ(g_booth.draws, atFinal);  // no booths behind the final result
+    manager.DestroyAll();
+    SetStageMeshLookup(savedLookup);
+}
+
+TEST_F(QuelboMatch, AnInputSlotThatGoesFirstLeavesNoListenerBehind) {
+    Open();
+    ASSERT_TRUE(RunUntil(&CQuelboApp::StepWaitScreens));
+    ASSERT_NE(app->Pads[0], nullptr);
+    ASSERT_NE(app->Pads[1], nullptr);
+    EXPECT_NE(app->GetPadState(0), nullptr);
+    // The input manager's slots delete the listeners still attached to them.
+    delete g_pInputDeviceManager;
+    EXPECT_EQ(app->Pads[0], nullptr);
+    EXPECT_EQ(app->Pads[1], nullptr);
+    EXPECT_EQ(app->GetPadState(0), nullptr);
+    manager.DestroyAll();  // the match's teardown finds nothing to delete a second time
+    new CActInputDeviceManager();
+}
+
+TEST_F(QuelboMatch, TheTeardownClearsTheVenueFlagsAndReleasesTheCueSheets) {
+    CScenarioState::SetNamedFlag(418, 1);
+    CScenarioState::SetNamedFlag(419, 1);
+    Open();
+    ASSERT_TRUE(RunUntil(&CQuelboApp::StepTitle));
+    EXPECT_EQ(sound.loaded, std::vector<uint32_t>({858, 862, 607, 611, 612}));
+    EXPECT_TRUE(sound.released.empty());
+    manager.DestroyAll();
+    EXPECT_EQ(CScenarioState::TestNamedFlag(418, 1), 0);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(419, 1), 0);
+    EXPECT_EQ(sound.released, std::vector<uint32_t>({858, 862, 607, 611, 612}));
+}
+
+// What the match flow hands the screens and the camera, checked at the step that follows each hand-over.
+TEST_F(QuelboMatch, TheFlowHandsTheScreensAndTheCameraTheirCalls) {
+    Open();
+    ASSERT_TRUE(PastTheTitle());
+    ASSERT_TRUE(RunUntil(&CQuelboApp::StepRoundSequence));
+    ASSERT_NE(app->RoundScreen, nullptr);
+    for (int32_t r = 0; r < kQuizRounds; ++r) EXPECT_EQ(app->RoundScreen->Kinds[r], app->Rounds[r].Kind);
+    ASSERT_TRUE(RunUntil(&CQuelboApp::StepRoundIntroWait));
+    EXPECT_EQ(app->RoundScreen->Round, 0);
+    EXPECT_EQ(app->RoundScreen->Target, kQuizTarget);
+    EXPECT_EQ(app->RoundScreen->Outcomes[0], kResultNotPlayed);
+    CQuelbo2D& s = *g_pQuelbo2D;
+    ASSERT_TRUE(RunUntil(&CQuelboApp::StepAnnounceTarget));
+    EXPECT_EQ(s.Common.FrameOpen, 1);
+    EXPECT_EQ(s.PlatesAt[0], 0.0f);
+    EXPECT_EQ(s.PlatesAt[1], 0.0f);
+    EXPECT_TRUE(s.CountersIn);
+    EXPECT_TRUE(s.Common.GaugeOpen);
+    EXPECT_EQ(s.Common.Gauge, 1.0f);
+    EXPECT_EQ(s.Common.GaugeFull, 1.0f);
+    EXPECT_EQ(s.Common.GaugeTime, 0.0f);
+    EXPECT_TRUE(s.Timer.CountdownHidden);
+    EXPECT_EQ(s.Timer.Opens, 2);
+    ASSERT_TRUE(RunUntil(&CQuelboApp::StepFight));
+    EXPECT_EQ(s.ShownTarget, kQuizTarget);
+    EXPECT_EQ(s.TargetShown, 1);
+    ASSERT_TRUE(RunUntil(&CQuelboApp::StepNextQuestion));
+    EXPECT_EQ(s.TargetShown, 0);
+    ASSERT_TRUE(RunUntil(&CQuelboApp::StepQuestionBegin));
+    EXPECT_EQ(s.Common.QuestionNumber, 1);
+    EXPECT_EQ(g_pQuelboCamera->LastShot, kShotQuestion);
+    EXPECT_EQ(g_pQuelboCamera->ShotArgs[0], 0);  // the first question
+    // Question 1 ends 35 to 0: contestant 0 is one right answer from the target.
+    ASSERT_TRUE(RunUntil(&CQuelboApp::StepQuestionWait));
+    app->Players[0]->Record.score = 35;
+    ASSERT_TRUE(RunUntil(&CQuelboApp::StepQuestionBegin));
+    EXPECT_EQ(s.Reach[0], 1);
+    EXPECT_EQ(s.Reach[1], 0);
+    EXPECT_EQ(s.Common.QuestionNumber, 2);
+    EXPECT_EQ(g_pQuelboCamera->ShotArgs[0], 1);  // from the second question on
+    ASSERT_TRUE(RunUntil(&CQuelboApp::StepQuestionWait));
+    app->Players[0]->Record.score = 45;
+    app->Players[1]->Record.score = 10;
+    ASSERT_TRUE(RunUntil(&CQuelboApp::StepRoundResult));
+    EXPECT_EQ(s.Common.FrameOpen, 0);
+    EXPECT_FALSE(s.CountersIn);
+    EXPECT_FALSE(s.Common.GaugeOpen);
+    ASSERT_TRUE(RunUntil(&CQuelboApp::StepRoundResultEffect));
+    EXPECT_EQ(s.MatchHeader, 4);
+    EXPECT_EQ(s.MatchScores[0], 45);
+    EXPECT_EQ(s.MatchScores[1], 10);
+    EXPECT_EQ(s.MatchWins[0], 1);
+    EXPECT_EQ(s.MatchWins[1], 0);
+    EXPECT_EQ(s.MatchWinsOf, 3);
+    EXPECT_EQ(s.MatchHighlight, 1);
+    EXPECT_EQ(g_pQuelboCamera->LastShot, kShotRoundResult);
+    EXPECT_EQ(g_pQuelboCamera->ShotArgs[0], 0);  // contestant 0 in focus
+    EXPECT_EQ(g_pQuelboCamera->ShotArgs[2], 0);  // a lead of 35: the big-lead band
+    ASSERT_TRUE(RunUntil(&CQuelboApp::StepRoundStart, 5000, true));
+    EXPECT_EQ(s.MatchHeader, -1);
+    EXPECT_EQ(s.Banner, kBannerNone);
+    EXPECT_EQ(s.Reach[0], 0);
+    // The second round's introduction shows the first round's outcome and scores.
+    ASSERT_TRUE(RunUntil(&CQuelboApp::StepRoundIntroWait));
+    EXPECT_EQ(app->RoundScreen->Round, 1);
+    EXPECT_EQ(app->RoundScreen->Outcomes[0], kResultWon0);
+    EXPECT_EQ(app->RoundScreen->Scores[0][0], 45);
+    EXPECT_EQ(app->RoundScreen->Scores[1][0], 10);
+    manager.DestroyAll();
 }
 
 }  // namespace
