@@ -302,8 +302,8 @@ void CGolfManager::PlaceGolfer(Human* human, const float position[4], int32_t he
 
 void CGolfManager::PlaceGolferAt(Human* human, const float position[4], int32_t heading, int32_t fixHair) {
     if (human == nullptr || human->m_motion == nullptr) return;
-    human->m_motion->Warp(position);
-    human->m_motion->SetHeading(heading);
+    // The warp a placement with heading makes: the collision jumps there and the pose follows at once.
+    human->m_motion->SetPositionAndHeading(position, heading);
     if (fixHair != 0) AdjustHairCloth(human);
 }
 
