@@ -7,6 +7,7 @@
 #include "engine/collision/world_queries.h"
 #include "src/action/action_frame_double_step.h"
 #include "src/action/listed_entity_managers.h"
+#include "src/entity/entity_registry.h"
 #include "src/file/file_texture.h"
 #include "src/minigame/19Golf/golf_course.h"
 #include "src/minigame/19Golf/golf_save_block.h"
@@ -113,13 +114,21 @@ CGolfBall::CGolfBall(int32_t playerBall) : m_playerBall(playerBall) {
     ++g_EntityChangeCounter;
     m_orientation = TeeOrientation();
     m_entity = new CGolfEntityBall(GetGolfSaveBlock().BallItem() != 0 ? 1 : 0);
+    m_entity->SetNameAndRegister(kGolfBallEntityName);
     m_texture = new CFileTexture(kGuideTexturePath, 12, 7, true, 0, 0, 0, false);
 }
 
 CGolfBall::~CGolfBall() {
     ++g_EntityChangeCounter;
     delete m_texture;
-    delete m_entity;
+    m_texture = nullptr;
+    if (m_entity != nullptr) {
+        // The render nodes leave the scene passes before the entity leaves the active list.
+        m_entity->ReleaseAttachments();
+        if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(m_entity);
+        delete m_entity;
+        m_entity = nullptr;
+    }
 }
 
 void CGolfBall::PlayCue(uint32_t cue) const { snd_cue::Play(cue, nullptr, 0, int32_t(kGolfCueChannel)); }

@@ -4,9 +4,12 @@
 
 #include <cstdint>
 
+#include "src/entity/entity.h"
 #include "src/minigame/19Golf/golf_base.h"
+#include "src/stage_parts/stage_parts_geometry.h"
 
 class CActionBase;
+class IStagePartMesh;
 
 namespace mng_golf {
 
@@ -58,15 +61,32 @@ public:
     CActionBase* m_stage = nullptr;
 };
 
-// The geometry a golf entity draws: where the model stands, how it is turned, and whether it shows.
-struct CStagePartsGolfGeometry {
-    int32_t m_meshId = -1;
+// The geometry a golf entity draws: the stage mesh, where the model stands, how it is turned, and whether it
+// shows and casts a shadow. Its draws are the stage-parts passes a placed model takes part in.
+class CStagePartsGolfGeometry final : public CStagePartsGeometry {
+public:
+    explicit CStagePartsGolfGeometry(IStagePartMesh* mesh) : m_mesh(mesh) {}
+
+    void ClipSetup() override;          // pass 1: the shadow-caster box
+    void DrawShadow() override;         // pass 2
+    void DrawLuminance() override;      // pass 4
+    void DrawOpaque() override;         // pass 10
+    void DrawSort() override;           // pass 12 (no golf node asks for it)
+
+    IStagePartMesh* m_mesh = nullptr;
     float m_position[4] = {0, 0, 0, 0};
     float m_rotation[4] = {0, 0, 0, 1};
     float m_world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     int32_t m_visible = 1;
     int32_t m_castsShadow = 1;
+
+private:
+    void DrawParts(uint32_t bits, bool textureOnly);
+    bool HasParts(uint32_t bits) const;
 };
+
+// Half extents of the ball's shadow-caster box; it stays axis-aligned whatever the ball's spin.
+constexpr float kGolfCasterHalfExtents[3] = {0.253464f, 0.206752f, 0.252681f};
 
 // The screen the ball may be seen in, in pixels of the current viewport whatever its size.
 constexpr float kGolfScreenBound = 2000.0f;
@@ -74,17 +94,15 @@ inline bool IsWithinGolfScreen(float x, float y) {
     return x >= 0.0f && x <= kGolfScreenBound && y >= 0.0f && y <= kGolfScreenBound;
 }
 
-// One stage mesh placed by the golf code (the ball's model).
-class CGolfEntity {
+// One stage mesh placed by the golf code (the ball's model): the mesh of that id in the stage's current area,
+// drawn through its geometry by six render nodes.
+class CGolfEntity : public Entity {
 public:
     explicit CGolfEntity(int32_t meshId);
-    virtual ~CGolfEntity() = default;
+    ~CGolfEntity() override = default;
     // Hides the model while its projected position leaves the golf screen.
     void UpdateScreenVisibility();
-    CStagePartsGolfGeometry* m_geometry = &m_ownGeometry;
-
-private:
-    CStagePartsGolfGeometry m_ownGeometry;
+    CStagePartsGolfGeometry* m_geometry = nullptr;
 };
 
 class CGolfEntityBall final : public CGolfEntity {

@@ -6,7 +6,12 @@
 #include "engine/gs/target_packets.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
+#include "src/cloth_bone.h"
+#include "src/cloth_human.h"
 #include "src/cse/layout.h"
+#include "src/fighter/name_key.h"
+#include "src/human.h"
+#include "src/human_draw.h"
 #include "src/cse/msg_params.h"
 #include "src/input_device_manager.h"
 #include "src/minigame/02CabaIkusei/cabaiku_names.h"
@@ -15,6 +20,7 @@
 #include "src/minigame/19Golf/golf_talk_event.h"
 #include "src/minigame/minigame_pads.h"
 #include "src/mission/mission_command.h"
+#include "src/motion/human_motion.h"
 #include "src/motion/motion_manager.h"
 #include "src/msg/scenario_state.h"
 #include "src/sixaxis_listener.h"
@@ -35,6 +41,20 @@ bool GolfFlag(int32_t n) { return CScenarioState::TestNamedFlag(n, 1) != 0; }
 
 void PollGolfLayout(CCSEObjAll* layout) {
     if (layout != nullptr) layout->Setup(0);
+}
+
+CClothHuman* GolferCloth(Human* human) {
+    if (human == nullptr) return nullptr;
+    CHumanDraw* draw = human->GetDraw();
+    return draw != nullptr ? draw->m_cloth : nullptr;
+}
+
+bool HasStiffHair(Human* human) {
+    const CHumanDraw* draw = human->GetDraw();
+    uint8_t key[kNameKeyBytes];
+    for (const char* name : kGolfStiffHairModels)
+        if (std::memcmp(MakeNameKey(key, name), draw->m_modelKey, kNameKeyBytes) == 0) return true;
+    return false;
 }
 
 }  // namespace
@@ -188,7 +208,7 @@ void CGolfManager::SelectMode() {
 
 void CGolfManager::SetupMode(int32_t mode) {
     if (!snd_stream::IsPlaying(m_ambience)) return;
-    snd_stream::Stop(m_ambience, kGolfAmbienceFadeFrames);
+    snd_stream::StopAix(m_ambience, 0, kGolfAmbienceFadeFrames);
     if (GetActionById(kGolfStalkerManagerActionId) != nullptr && GolfFlag(kGolfCompanionSlot)) {
         if (m_play != nullptr) m_play->CreateMissionPartner();
         m_partnerKind = kGolfPartnerMission;
@@ -268,6 +288,42 @@ float CGolfManager::GetShotPoints(float distance) const { return m_score != null
 float CGolfManager::GetTotalPoints() const { return m_score != nullptr ? m_score->GetChallengeTotal() : 0.0f; }
 int32_t CGolfManager::GetHoleEntryA(int32_t hole) const { return m_score != nullptr ? m_score->GetHoleEntryA(hole) : 0; }
 int32_t CGolfManager::GetHoleEntryB(int32_t hole) const { return m_score != nullptr ? m_score->GetHoleEntryB(hole) : 0; }
+
+int32_t CGolfManager::GetCooperatorValue() const {
+    return m_play != nullptr && m_play->m_rival != nullptr ? m_play->m_rival->GetRapport() : 0;
+}
+
+void CGolfManager::PlaceGolfer(Human* human, const float position[4], int32_t heading, int32_t fixHair) {
+    if (human == nullptr || human->m_motion == nullptr) return;
+    human->m_motion->SetPosition(position);
+    human->m_motion->SetHeading(heading);
+    if (fixHair != 0) AdjustHairCloth(human);
+}
+
+void CGolfManager::PlaceGolferAt(Human* human, const float position[4], int32_t heading, int32_t fixHair) {
+    if (human == nullptr || human->m_motion == nullptr) return;
+    // The warp a placement with heading makes: the collision jumps there and the pose follows at once.
+    human->m_motion->SetPositionAndHeading(position, heading);
+    if (fixHair != 0) AdjustHairCloth(human);
+}
+
+void CGolfManager::AdjustHairCloth(Human* human) {
+    CClothHuman* cloth = GolferCloth(human);
+    if (cloth == nullptr) return;
+    cloth->m_reset = 1;
+    if (!HasStiffHair(human)) return;
+    cloth->JoinClothTask();
+    for (uint32_t i = 0; i < cloth->Count(); ++i)
+        if (auto* hair = dynamic_cast<CClothObjBoneHair*>(cloth->At(i))) hair->m_structStiffness = kGolfHairStiffness;
+}
+
+void CGolfManager::SetClothWeights(Human* human, float value) {
+    CClothHuman* cloth = GolferCloth(human);
+    if (cloth == nullptr) return;
+    cloth->JoinClothTask();
+    for (uint32_t i = 0; i < cloth->Count(); ++i)
+        if (CClothObjChara* object = cloth->At(i)) object->m_animWeight = object->m_animWeightDefault = value;
+}
 
 void CGolfManager::DisableSelectPauseMenu() {
     if (CActionBase* select = GetActionById(kSelectPauseActionId)) SetActionPauseMenu(select, 0);

@@ -9,6 +9,7 @@
 
 class CCSEObjAll;
 class CSIXAXISListener;
+class Human;
 
 namespace mng_golf {
 
@@ -55,6 +56,9 @@ constexpr int32_t kGolfNameBytes = 272;
 constexpr int32_t kGolfDoublesTitleRow = 1;
 constexpr int32_t kGolfDoublesTitleColumn = 142;
 constexpr float kGolfTwoPlayerFadeFrames = 30.0f;
+// The fourth protagonist's two costumes, whose hair needs holding still when the golfer is placed.
+constexpr const char* kGolfStiffHairModels[2] = {"c_cm_minegawa", "c_cm_minegawa_mohuku"};
+constexpr float kGolfHairStiffness = 0.1f;
 
 // The hostess partner: the first of the flags 941-950 that is set (-1: none).
 int32_t FindGolfHostess();
@@ -102,6 +106,16 @@ public:
     float GetTotalPoints() const;
     int32_t GetHoleEntryA(int32_t hole) const;
     int32_t GetHoleEntryB(int32_t hole) const;
+    // The rival cooperator's standing with the player; 0 without a rival.
+    int32_t GetCooperatorValue() const;
+    // Stands the human at the position facing the 16-bit heading; the motion's ground collision moves along.
+    // With fixHair the hair cloth starts again from the new place.
+    void PlaceGolfer(Human* human, const float position[4], int32_t heading, int32_t fixHair);
+    // The same placement through the motion's plain warp, as a placement with heading makes it.
+    void PlaceGolferAt(Human* human, const float position[4], int32_t heading, int32_t fixHair);
+    void AdjustHairCloth(Human* human);
+    // Both animation weights of every cloth object of the human.
+    void SetClothWeights(Human* human, float value);
     void DisableSelectPauseMenu();
     void ResetSelectPauseOptions();
 

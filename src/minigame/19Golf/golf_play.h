@@ -18,6 +18,13 @@ class CGolfManager;
 constexpr int32_t kGolfPauseAllowed = 37;
 constexpr int32_t kGolfPauseBlocked = 2;
 
+// The rival golfer of the round; it keeps the standing the round gives it after the player's shots.
+class CGolfCooperator final : public CGolfBase {
+public:
+    int32_t GetRapport() const { return m_rapport; }
+    int32_t m_rapport = 0;
+};
+
 class CGolfPlay final : public CGolfBase {
 public:
     explicit CGolfPlay(CSIXAXISListener* listener);
@@ -38,6 +45,7 @@ public:
     CCSEObjAll* m_hudLayout = nullptr;
     CSIXAXISListener* m_listener = nullptr;
     CGolfCourse m_course;
+    CGolfCooperator* m_rival = nullptr;  // the round that makes a rival owns it
     int32_t m_mode = 0;
     int32_t m_protagonist = 0;
     int32_t m_partnerCharacter = 0;

@@ -23,7 +23,15 @@
 #include "src/snd_stream_port_adx2/snd_stream.h"
 #include "src/snd_sys_port/sheet_slots.h"
 #include "src/string_tbl/text_tables.h"
+#include "engine/system/par_archive.h"
+#include "src/file/db_registry.h"
+#include "engine/base/heap.h"
+#include "src/file/db_table.h"
+#include "src/string_tbl/str_tbl_text.h"
+#include "tests/support/cabaiku_name_scope.h"
 #include "tests/support/cse_projects.h"
+#include "tests/support/db_table_writer.h"
+#include "tests/support/par_writer.h"
 #include "tests/support/csb_writer.h"
 #include "tests/support/stream_fixture.h"
 #include "tests/support/recording_context.h"
@@ -34,7 +42,7 @@ namespace {
 
 using mng_golf::CGolfManager;
 
-constexpr int32_t kFlagsUsed[] = {471, 472, 473, 474, 475, 476, 477, 478, 479, 480, 481, 482, 499, 583, 615, 625,
+constexpr int32_t kFlagsUsed[] = {14, 471, 472, 473, 474, 475, 476, 477, 478, 479, 480, 481, 482, 499, 583, 615, 625,
                                   939, 940, 941, 942, 943, 944, 945, 946, 947, 948, 949, 950, 951, 968, 1367, 1368, 1394};
 
 // The golf action on a started sound core: every sheet the game holds is queued and counted, the ambience is
@@ -306,6 +314,110 @@ TEST_F(GolfVisit, TheModeFlagsChooseTheGameInTheirOrderAndTheStoryChallengesOver
         EXPECT_TRUE(snd_stream::IsStopping(m.m_ambience)) << "the set-up's ambience fades out";
         EndGame();
         StreamFrames(40);  // the ambience's port is free again for the next game
+    }
+}
+
+TEST_F(GolfVisit, TheStoryCompanionJoinsWhileTheStalkerManagerRunsAndHisFlagIsSet) {
+    WithAmbience();
+    struct Case {
+        const char* what;
+        bool stalkerManager;
+        bool companionFlag;
+        std::vector<int32_t> flags;
+        int32_t partnerKind;
+        int32_t missionPartner;
+    } cases[] = {
+        {"both", true, true, {}, mng_golf::kGolfPartnerMission, 1},
+        {"no companion flag", true, false, {}, 0, 0},
+        {"no stalker manager", false, true, {}, 0, 0},
+        // The companion joins after the doubles hostess was chosen, and the partner kind is his.
+        {"both, doubles", true, true, {951}, mng_golf::kGolfPartnerMission, 1},
+    };
+    for (const Case& c : cases) {
+        for (int32_t n : kFlagsUsed) CScenarioState::SetNamedFlag(n, 0);
+        for (int32_t n : c.flags) CScenarioState::SetNamedFlag(n, 1);
+        CScenarioState::SetNamedFlag(14, c.companionFlag ? 1 : 0);
+        CActionBase* stalkers = c.stalkerManager ? CreateAction(mng_golf::kGolfStalkerManagerActionId, nullptr) : nullptr;
+        if (c.stalkerManager) ASSERT_NE(stalkers, nullptr) << c.what;
+        Start();
+        RunSetUp();
+        ASSERT_FALSE(InSetUp()) << c.what;
+        EXPECT_EQ(action->m_manager->m_partnerKind, c.partnerKind) << c.what;
+        EXPECT_EQ(action->m_manager->m_play->m_missionPartner, c.missionPartner) << c.what;
+        EndGame();
+        if (stalkers != nullptr) stalkers->DestroyNow();
+        StreamFrames(40);
+    }
+}
+
+// String table 14 as the database holds it: row 1's column 142 is the doubles title's template.
+class GolfDoublesVisit : public GolfVisit {
+protected:
+    void SetUp() override {
+        GolfVisit::SetUp();
+        if (HasFatalFailure()) return;
+        zelk_test::DbFileWriter w;
+        zelk_test::DbTableSpec t;
+        t.row_count = 2;
+        t.strings = {"", "${name1} & ${name2}"};
+        for (int32_t column = 0; column <= mng_golf::kGolfDoublesTitleColumn; ++column) {
+            zelk_test::DbColumnMajor cells;
+            cells.code = kDbColU32;
+            cells.cells = zelk_test::db_cells<uint32_t>({0, column == mng_golf::kGolfDoublesTitleColumn ? 1u : 0u});
+            t.columns.push_back(cells);
+        }
+        w.set_root(w.add_table(t));
+        char path[260];
+        DbTablePath(path, 14);
+        const std::string member = std::string(path).substr(std::strlen("data/db.vosk/"));
+        pack = zelk_test::write_par({{member, w.bytes}});
+        archive = vqd::archive_mount("data/db.vosk", pack.data(), pack.size(), 0, vqd::kArchiveOnMemory);
+        ASSERT_NE(archive, 0u);
+        auto* db = static_cast<CActionDB*>(CreateAction(kActionIdDb, nullptr));
+        ASSERT_NE(db, nullptr);
+        db->Resize(kDbTableCount);
+        DbRequestTable(14, vqd::cfunctor_function(), nullptr, vqd::eHEAP_CATEGORY_INSTANCE);
+        for (int32_t i = 0; i < 600 && !DbIsTableLoaded(14); ++i) Step();
+        ASSERT_STREQ(GetStrTbl14Text(1, mng_golf::kGolfDoublesTitleColumn), "${name1} & ${name2}");
+    }
+    void TearDown() override {
+        if (archive != 0) vqd::archive_unmount(archive);
+        GolfVisit::TearDown();
+    }
+    std::string pack;
+    uint32_t archive = 0;
+};
+
+TEST_F(GolfDoublesVisit, TheDoublesCardIsTitledWithBothNamesAndTheChosenHostessPartnersTheProtagonist) {
+    WithAmbience();
+    ProtagonistStandIn = 2;
+    struct Case {
+        int32_t hostessFlag;  // 0: none
+        int32_t hostess;
+        std::string title;
+    } cases[] = {
+        {943, 2, std::string(ProtagonistNameTexts[2]) + " & " + mng_golf::GolfHostessName(2)},
+        // A hostess the player raised and named in the cabaret-training game goes by that name.
+        {948, 7, std::string(ProtagonistNameTexts[2]) + " & Sakura"},
+        {0, 0, std::string(ProtagonistNameTexts[2]) + " & "},
+    };
+    for (const Case& c : cases) {
+        zelk_test::CabaikuNameScope names;
+        names.Set(0, "Sakura");
+        for (int32_t n : kFlagsUsed) CScenarioState::SetNamedFlag(n, 0);
+        CScenarioState::SetNamedFlag(951, 1);
+        if (c.hostessFlag != 0) CScenarioState::SetNamedFlag(c.hostessFlag, 1);
+        Start();
+        RunSetUp();
+        ASSERT_FALSE(InSetUp());
+        const CGolfManager& m = *action->m_manager;
+        EXPECT_EQ(m.m_mode, mng_golf::kGolfModeDoubles);
+        EXPECT_EQ(m.m_partnerKind, mng_golf::kGolfPartnerHostess);
+        EXPECT_EQ(m.m_play->m_hostessPartner, c.hostess) << c.hostessFlag;
+        EXPECT_EQ(m.m_play->m_partnerCharacter, c.hostess) << c.hostessFlag;
+        EXPECT_EQ(std::string(m.m_score->m_playerName), c.title) << c.hostessFlag;
+        EndGame();
+        StreamFrames(40);
     }
 }
 

@@ -12,17 +12,21 @@
 
 namespace golf_test {
 
+// The collision set of a plane of the kind over [-half, half] in x and z, at height y + slope z.
+inline std::vector<uint8_t> GolfPlaneBlock(int32_t kind, float y, float slope = 0.0f, float half = 200.0f) {
+    const std::vector<std::array<float, 3>> v = {{-half, y - slope * half, -half},
+                                                 {-half, y + slope * half, half},
+                                                 {half, y - slope * half, -half},
+                                                 {half, y + slope * half, half}};
+    zelk_test::KctdSet set = zelk_test::kctd_single_leaf(v, {{0, 1, 2}, {2, 1, 3}}, {});
+    for (zelk_test::KctdPolygon& t : set.triangles) t.attribute = uint32_t(kind) << 8;
+    return zelk_test::write_kctd(set);
+}
+
 class GolfGround : public ctt::CollisionWorldTest {
 protected:
-    // A plane of the kind over [-half, half] in x and z, at height y + slope z.
     uint32_t AddPlane(int32_t kind, float y, float slope = 0.0f, float half = 200.0f) {
-        const std::vector<std::array<float, 3>> v = {{-half, y - slope * half, -half},
-                                                     {-half, y + slope * half, half},
-                                                     {half, y - slope * half, -half},
-                                                     {half, y + slope * half, half}};
-        zelk_test::KctdSet set = zelk_test::kctd_single_leaf(v, {{0, 1, 2}, {2, 1, 3}}, {});
-        for (zelk_test::KctdPolygon& t : set.triangles) t.attribute = uint32_t(kind) << 8;
-        return add_set(zelk_test::write_kctd(set));
+        return add_set(GolfPlaneBlock(kind, y, slope, half));
     }
 };
 

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "engine/collision/collision_world.h"
+#include "src/minigame/19Golf/golf_ball.h"
+#include "src/snd_sys_cue/snd_cue.h"
+#include "src/snd_sys_cue/voice.h"
+#include "src/snd_sys_port/sheet_slots.h"
+#include "src/snd_sys_port/sheet_table.h"
+#include "tests/src/minigame/19Golf/golf_ground_fixture.h"
+#include "tests/support/sound_core_fixture.h"
+
+namespace {
+
+using mng_golf::CGolfBall;
+using mng_golf::GolfVec;
+using golf_test::FlatContact;
+
+constexpr uint32_t kGolfSheet = 0x278;
+constexpr uint32_t kCommonSheet = 1;
+
+// The ball on a started sound core whose golf and common sheets hold cues that play until stopped, in a
+// collision world emptied around each test.
+class GolfBallCues : public zelk_test::SoundCoreTest {
+protected:
+    void SetUp() override {
+        SoundCoreTest::SetUp();
+        ctt::empty_collision_world();
+        WriteSheet("golf_se", zelk_test::numbered_cues(0x30, 0, 0));
+        WriteSheet("common_se", zelk_test::numbered_cues(0x30, 0, 0));
+        InstallTable({{kCommonSheet, "common_se"}, {kGolfSheet, "golf_se"}});
+        ASSERT_NE(snd_cue::ReserveSheetSlot(snd_cue::kSheetGroupComon, 5, 0), nullptr);
+        for (uint32_t s : {kCommonSheet, kGolfSheet}) {
+            ASSERT_EQ(snd_cue::LoadSheet(s, nullptr, 0, 0), 1);
+            ASSERT_TRUE(StepUntilReady(s));
+        }
+    }
+    void TearDown() override {
+        ctt::empty_collision_world();
+        blocks.clear();
+        SoundCoreTest::TearDown();
+    }
+    void AddPlane(int32_t kind, float y, float half = 200.0f) {
+        blocks.push_back(golf_test::GolfPlaneBlock(kind, y, 0.0f, half));
+        ct::register_set(blocks.back().data(), uint32_t(blocks.back().size()));
+    }
+    // The cues sounding now, by id.
+    static std::map<uint32_t, int32_t> Heard() {
+        std::map<uint32_t, int32_t> heard;
+        for (snd_sys_cue::voice* v = snd_sys_cue::ActiveVoices().head; v != nullptr; v = v->m_next) ++heard[v->m_cueId];
+        return heard;
+    }
+    static void Silence() { snd_cue::StopAll(1, 1); }
+
+    std::vector<std::vector<uint8_t>> blocks;
+};
+
+TEST_F(GolfBallCues, EachContactSoundsItsGroundOnceOrEveryTimeAsTheGroundAsks) {
+    struct Case {
+        const char* what;
+        int32_t kind;
+        float loft;
+        int32_t cupState, holeState, simulating;
+        float speed;
+        std::map<uint32_t, int32_t> heard;  // after two contacts
+    } cases[] = {
+        {"rough", 38, 20, 0, 0, 0, 1, {{mng_golf::kCueRough, 2}}},
+        {"bunker, once a shot", 39, 20, 0, 0, 0, 1, {{mng_golf::kCueBunker, 1}}},
+        {"water", 40, 20, 0, 0, 0, 1, {{mng_golf::kCueWater, 2}}},
+        {"hard ground", 6, 20, 0, 0, 0, 1, {{mng_golf::kCueHard, 2}}},
+        {"wood", 8, 20, 0, 0, 0, 1, {{mng_golf::kCueWood, 2}}},
+        {"fairway", 37, 20, 0, 0, 0, 1, {{mng_golf::kCueGroundSoft, 2}}},
+        {"a putt on the green is silent", 36, 3, 0, 0, 0, 1, {}},
+        {"a putt that lipped out is heard", 36, 3, 2, 0, 0, 1, {{mng_golf::kCueGroundSoft, 2}}},
+        {"in the cup: the cup cue once and nothing else", 38, 20, 1, 0, 0, 1, {{mng_golf::kCueCup, 1}}},
+        {"a ball dropping into the hole", 38, 20, 0, 2, 0, 1, {}},
+        {"a simulated flight", 38, 20, 0, 0, 1, 1, {}},
+        {"a slow ball", 38, 20, 0, 0, 0, 0.04f, {}},
+    };
+    for (const Case& c : cases) {
+        Silence();
+        Frames(2);
+        CGolfBall ball(1);
+        ball.ResetBall();
+        ball.PrepareShot();
+        ball.StartFlight();
+        ball.m_loft = c.loft;
+        ball.m_cupState = c.cupState;
+        ball.m_simulating = c.simulating;
+        for (int32_t contact = 0; contact < 2; ++contact) {
+            ball.m_holeState = c.holeState;
+            ball.m_vel = {0, -c.speed, 0, 0};
+            ball.m_pos = {0, 0.5f, 0, 0};
+            ball.SweptContact(FlatContact(c.kind));
+        }
+        EXPECT_EQ(Heard(), c.heard) << c.what;
+        if (c.kind == mng_golf::GroundWater && c.speed > 0.05f) {
+            EXPECT_EQ(ball.m_inWater, 1) << c.what;
+        }
+    }
+    Silence();
+}
+
+TEST_F(GolfBallCues, TheFlagstickTurnsTheBallBackAndTheClothStopsItUnlessTheStickIsOut) {
+    struct Case {
+        const char* what;
+        GolfVec pos, vel;
+        int32_t pinIn, holeState;
+        GolfVec after;
+        std::map<uint32_t, int32_t> heard;  // after two touches
+    } cases[] = {
+        // Off the stick: 1.2 times the speed into it is turned back, then the speed loses friction x 20 of
+        // itself and 0.01, and the height's speed is kept.
+        {"the stick", {0.02f, 0.5f, 0, 0}, {-0.1f, 0.03f, 0, 0}, 1, 0,
+         {0.02f / std::sqrt(0.0013f) * (std::sqrt(0.0013f) * 0.88f - 0.01f), 0.03f, 0, 0}, {{mng_golf::kCueFlagstick, 1}}},
+        {"the stick of a holed ball is silent", {0.02f, 0.5f, 0, 0}, {-0.1f, 0, 0, 0}, 1, 1, {0.0076f, 0, 0, 0}, {}},
+        {"the stick taken out", {0.02f, 0.5f, 0, 0}, {-0.1f, 0, 0, 0}, 0, 0, {-0.1f, 0, 0, 0}, {}},
+        // The cloth hangs 0.4 along +x in a wind towards -x; a ball near it drops towards the cup.
+        {"the cloth", {0.2f, 1.6f, 0.1f, 0}, {0.3f, 0, 0, 0}, 1, 0,
+         {-0.2f / std::sqrt(0.05f + 2.56f) * 0.06f, -1.6f / std::sqrt(0.05f + 2.56f) * 0.06f,
+          -0.1f / std::sqrt(0.05f + 2.56f) * 0.06f, 0},
+         {{mng_golf::kCueFlag, 1}}},
+        {"the cloth taken out", {0.2f, 1.6f, 0.1f, 0}, {0.3f, 0, 0, 0}, 0, 0, {0.3f, 0, 0, 0}, {}},
+        {"beside the cloth", {0.2f, 1.6f, 0.3f, 0}, {0.3f, 0, 0, 0}, 1, 0, {0.3f, 0, 0, 0}, {}},
+        {"below the cloth", {0.2f, 1.2f, 0.1f, 0}, {0.3f, 0, 0, 0}, 1, 0, {0.3f, 0, 0, 0}, {}},
+    };
+    for (const Case& c : cases) {
+        Silence();
+        Frames(2);
+        CGolfBall ball(1);
+        ball.ResetBall();
+        ball.PrepareShot();
+        ball.m_holePos = {0, 0, 0, 0};
+        ball.m_wind = {-1, 0, 0, 0};
+        ball.m_friction = 0.006f;
+        ball.m_pinIn = c.pinIn;
+        ball.m_holeState = c.holeState;
+        GolfVec after;
+        for (int32_t touch = 0; touch < 2; ++touch) {
+            ball.m_pos = c.pos;
+            ball.m_vel = c.vel;
+            ball.CollidePinAndFlag();
+            if (touch == 0) after = ball.m_vel;
+        }
+        EXPECT_NEAR(after.x, c.after.x, 1e-5f) << c.what;
+        EXPECT_NEAR(after.y, c.after.y, 1e-5f) << c.what;
+        EXPECT_NEAR(after.z, c.after.z, 1e-5f) << c.what;
+        EXPECT_EQ(Heard(), c.heard) << c.what;
+    }
+    Silence();
+}
+
+TEST_F(GolfBallCues, EverySixHundredSubStepsAFlightWithNoGroundAheadOrBelowIsLost) {
+    struct Case {
+        const char* what;
+        bool ground;
+        int32_t subSteps;  // before the frame
+        int32_t lost;
+    } cases[] = {
+        {"no ground, path checked", false, 600, 1},
+        {"ground far below, path checked", true, 600, 0},
+        {"no ground, not yet checked", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        ctt::empty_collision_world();
+        blocks.clear();
+        if (c.ground) AddPlane(mng_golf::GroundFairway, -60.0f);
+        CGolfBall ball(1);
+        ball.ResetBall();
+        ball.m_startPos = {0, 4, 0, 0};
+        ball.m_pos = {0, 3, 0, 0};
+        ball.m_vel = {0.1f, -0.05f, 0, 0};
+        ball.m_landingFlags = 0;
+        ball.StartFlight();
+        ball.m_subStepCount = c.subSteps;
+        ball.Update();
+        EXPECT_EQ(ball.m_lost, c.lost) << c.what;
+        EXPECT_EQ((ball.m_landingFlags & 0x80000000u) != 0, c.subSteps > 0 && !c.ground) << c.what;
+    }
+}
+
+}  // namespace
