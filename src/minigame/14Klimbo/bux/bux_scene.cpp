@@ -28,7 +28,8 @@ uint32_t AddEntry(growable<T*>& list, T* item) {
             return i;
         }
     }
-    list.push_back(item);
+    // Without room for one more entry the item is not listed: the answer names no entry.
+    if (!list.push_back(item)) return UINT32_MAX;
     return list.count() - 1;
 }
 
@@ -192,13 +193,15 @@ void scene::step(float dt) {
     for (uint32_t i = 0; i < count; ++i)
         if (nodes[i] != nullptr && Awake(nodes[i])) nodes[i]->restore_state();
 
-    growable<node*> order;
-    order.resize(count, nullptr);
+    growable<node*> shuffled;
+    // Without room for the shuffled copy the bodies are solved in their list order.
+    const bool haveCopy = shuffled.resize(count, nullptr);
+    node** order = haveCopy ? shuffled.data() : nodes.data();
     for (uint32_t i = 0; i < count; ++i) {
-        order[i] = nodes[i];
+        if (haveCopy) order[i] = nodes[i];
         if (nodes[i] != nullptr) nodes[i]->scratch = 0;
     }
-    for (uint32_t i = 0; i < count; ++i) {
+    for (uint32_t i = 0; haveCopy && i < count; ++i) {
         const uint32_t i1 = uint32_t((int64_t(Random15()) * count) >> 15);
         const uint32_t i2 = uint32_t((int64_t(Random15()) * count) >> 15);
         node* t = order[i1];

@@ -1,11 +1,18 @@
 #include "src/minigame/14Klimbo/bux/bux_scene.h"
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <new>
+#include <vector>
 
 #include "src/minigame/14Klimbo/bux/bux_constraint.h"
 #include "src/minigame/14Klimbo/bux/bux_organizer.h"
+#include "engine/base/heap.h"
+#include "engine/base/library_context.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/minigame/14Klimbo/bux/bux_test_bodies.h"
 
@@ -44,6 +51,45 @@ TEST(BuxScene, EveryStepShufflesTheBodyOrderWithTwoDrawsPerListEntry) {
     EXPECT_EQ(g_Random15State, AfterDraws(4000, 6));
     EXPECT_EQ(s.collision.body_count, 2u);
     EXPECT_EQ(s.collision.awake_count, 2u);
+}
+
+// With the game's memory used up a new body is refused (its index names no entry) and the step still
+// solves the listed bodies, in their list order.
+TEST(BuxScene, WithNoMemoryLeftANewBodyIsRefusedAndTheStepStillMovesTheOthers) {
+    Bodies w;
+    bux::scene s;
+    for (int i = 0; i < 16; ++i) ASSERT_EQ(s.add_node(w.Body(w.PointBlueprint({V(0, 0, 0)}), 0, V(float(i) * 5.0f, 0, 0))), uint32_t(i));
+    bux::node* extra = w.Body(w.PointBlueprint({V(0, 0, 0)}), 0, V(100.0f, 0, 0));
+    const float y0 = s.node_at(0)->position.y;
+    std::vector<void*> filler;
+    filler.reserve(8192);
+    const uint32_t savedTop = vqd::g_heap_category_stack.top;
+    vqd::g_heap_category_stack.top = 1;
+    ASSERT_EQ(vqd::heap_init(nullptr, vqd::heap_reserve_size() + vqd::heap_debug_size() + 0x2800), 0u);
+    // The game heap serves the main thread: this one, while the memory is used up.
+    vqd::g_library_context->main_thread_id = uint64_t(syscall(SYS_gettid));
+    for (int32_t category = 0; category < 15; ++category) {
+        vqd::heap_push_category(category, 0);
+        for (size_t size : {size_t(1) << 20, size_t(1) << 16, size_t(1) << 12, size_t(1) << 8, size_t(16)})
+            while (filler.size() < filler.capacity())
+                if (void* p = ::operator new(size, std::nothrow)) filler.push_back(p);
+                else break;
+        vqd::heap_pop_category();
+    }
+    const uint32_t index = s.add_node(extra);
+    const uint32_t listed = s.node_count();
+    g_Random15State = 77;
+    s.step(1.0f / 60.0f);
+    const uint32_t drawsLeft = g_Random15State;
+    for (void* p : filler) ::operator delete(p);
+    vqd::g_library_context->main_thread_id = 0;
+    vqd::heap_shutdown();
+    vqd::heap_release_tracking_table();
+    vqd::g_heap_category_stack.top = savedTop;
+    EXPECT_EQ(index, UINT32_MAX);
+    EXPECT_EQ(listed, 16u);
+    EXPECT_EQ(drawsLeft, 77u) << "no shuffle without its copy";
+    EXPECT_LT(s.node_at(0)->position.y, y0) << "the listed bodies still fall";
 }
 
 TEST(BuxScene, StillBodyFallsAsleepOnceMoreThanAFifthOfASecondHasPassed) {
