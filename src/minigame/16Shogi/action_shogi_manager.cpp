@@ -5,6 +5,7 @@
 
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
+#include "engine/gs/render_context.h"
 #include "engine/system/debug_output.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
@@ -33,6 +34,8 @@ constexpr const char* kTouhaFormat = "data/minigame/shogi/touha%04d.bin";
 constexpr int32_t kDefaultKyokumen = 20;
 constexpr uint32_t kCsePaused = 2;
 constexpr uint32_t kBadgeObject = 6;
+// The parlour's ambience fades out over this many frames, then stops, once the board is ready for the match.
+constexpr int32_t kAmbiencePrepareFadeFrames = 100;
 
 struct RankRow {
     int32_t flags[2];
@@ -215,6 +218,7 @@ int32_t CActionShogiManager::PrepareMatch() {
     match->timeLimit = cpuSetup->timeValue - 1.0f / 60.0f;
     match->playerClock = match->timeLimit;
     match->ambience = ambience;
+    if (ambience != -1) snd_stream::Stop(uint32_t(ambience), kAmbiencePrepareFadeFrames);
     if (std::strcmp(RecordText(record, kRecordTakeBackText), kNoTakeBackText) == 0) match->takeBacks = 0;
     match->handBadges = handBadges;
     return 1;
@@ -270,13 +274,17 @@ int32_t CActionShogiManager::QueryPauseMode() {
 }
 
 void CActionShogiManager::Draw() {
-    // The board is lit by the stage's directional light alone, from almost straight above.
+    // The board is lit by the stage's directional light alone, from almost straight above: the drawing thread
+    // is put on the stage's light set, and the light gets its direction and intensity before it is bound, so
+    // that the light the board is drawn with is this frame's.
     if (CActLightManager* lights = GetLightManager()) {
-        lights->BindStageDirLight();
-        lights->UnbindStageLights();
+        const uint32_t slot = vqd::gs_worker_slot();
+        if (slot < kLightSlots && lights->lightSet[slot] != 1) lights->SetLightSet(1);
         const float direction[4] = {-0.5f, -7.0f, 0.54f, 0.0f};
         lights->SetDirLightDir(1, 0, direction);
         lights->SetDirLightIntensity(1, 0, 0.8f);
+        lights->BindStageDirLight();
+        lights->UnbindStageLights();
     }
     if (current != nullptr) current->Draw();
     if (SceneCameras.currentPass == kShogiPass2D && current == match && layout2->IsBuilt()) {

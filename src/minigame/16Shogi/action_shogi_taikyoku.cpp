@@ -6,6 +6,9 @@
 #include "engine/base/angle.h"
 #include "src/cse/font.h"
 #include "src/cse/sprite.h"
+#include "src/action/action_pause.h"
+#include "engine/gs/gs_draw_state.h"
+#include "engine/gs/render_context.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_draw_nodes.h"
 #include "engine/gs/gs_render.h"
@@ -26,6 +29,11 @@ constexpr int32_t kNameAlign = 33;
 constexpr int32_t kNumberAlign = 36;
 constexpr uint32_t kBadgeTint = 0xff00ff00u;
 constexpr int32_t kBadgeDrawOrder = -10;
+// One button glyph per take-back the player still has, at most three, on these text nodes of object 4.
+constexpr const char* kTakeBackGlyph = "<Action:Button_Square,Shogi>";
+constexpr uint32_t kTakeBackNodes[] = {1, 257, 513};
+// The veil's overlay draw state: this blend mode with the additive draw flag.
+constexpr int32_t kOverlayBlendMode = 1;
 
 // Sets the shared font up for one line of the on-screen information at a text node of a layout object;
 // false when there is nothing to print with.
@@ -152,7 +160,18 @@ void CActionShogiTaikyoku::DrawHandShades() {
     DrawMesh(kMeshShade, -1.2f, 0.05f, 0.21f, 1.0f, false, false, 0);
 }
 
-void CActionShogiTaikyoku::DrawVeil() { DrawMesh(kMeshShade, -0.5f, 3.0f, 0.5f, 20.0f, false, false, 0); }
+void CActionShogiTaikyoku::DrawVeil() {
+    // The veil darkens what is under it, so it is drawn in the overlay state; the state the board was drawn
+    // in comes back afterwards, so that what is drawn over the veil (the held piece) stays opaque.
+    vqd::render_context* c = vqd::gs_current_render_context();
+    const int32_t blendBefore = c != nullptr ? int32_t(c->blend_key & 0xF) : 0;
+    const bool additiveBefore = c != nullptr && c->additive_state != 0;
+    vqd::gs_set_blend_mode(kOverlayBlendMode);
+    vqd::gs_set_additive_state(true);
+    DrawMesh(kMeshShade, -0.5f, 3.0f, 0.5f, 20.0f, false, false, 0);
+    vqd::gs_set_additive_state(additiveBefore);
+    vqd::gs_set_blend_mode(blendBefore);
+}
 
 void CActionShogiTaikyoku::DrawHand(int32_t side, int32_t heldFromHand, int32_t firstBadge) {
     HandSlot slots[7];
@@ -252,7 +271,17 @@ void CActionShogiTaikyoku::DrawHud2D() {
         if (movesLimited != 0 && StartHudLine(o, 1, kNumberAlign, 0))
             g_pFont->Printf("\xe6\xae\x8b\xe3\x82\x8a\xe6\x89\x8b\xe6\x95\xb0\xe3\x80\x80%d\xe6\x89\x8b", movesLeft);
     }
-    if (CSEObj* o = layout1->GetObj(4)) o->SetHidden(0);
+    if (CSEObj* o = layout1->GetObj(4)) {
+        o->SetHidden(0);
+        // The take-backs left, as button glyphs; the minigame pause screen covers them.
+        const int32_t left = takeBacks < 0 ? 0 : (takeBacks > 3 ? 3 : takeBacks);
+        if (g_pFont != nullptr && GetActionById(kPauseRootMinigameId) == nullptr)
+            for (int32_t i = 0; i < left; ++i) {
+                g_pFont->ResetDrawState();
+                o->SetupFontFromNode(kTakeBackNodes[i], 1);
+                g_pFont->Printf("%s", kTakeBackGlyph);
+            }
+    }
     if (CSEObj* warning = layout2 != nullptr && layout2->IsBuilt() ? layout2->GetObj(10) : nullptr) {
         if (controller.byoyomi >= 10) {
             warning->Restart(0);

@@ -42,9 +42,17 @@ inline std::vector<int32_t> ShogiFlags() {
 
 inline const char* kNameKey = "enemy_name";
 
-class ShogiFlow : public ::testing::Test {
+// The fixture is laid over a base test, so that a test that needs the stream system can start it first.
+template <class Base>
+class ShogiFlowOn : public Base {
 protected:
     void SetUp() override {
+        Base::SetUp();
+        // After the base: the layouts load on the file system and file manager the base may have started.
+        projects = std::make_unique<zelk_test::CseProjects>(
+            std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>>{
+                {mng_shogi::kShogiLayout1, zelk_test::simple_csb(12)},
+                {mng_shogi::kShogiLayout2, zelk_test::simple_csb(12)}});
         g_pActionManager = &actions;
         // The message names of the position files, in group 23 of the caption table.
         texts = std::make_unique<zelk_test::ScopedDbTextTables>(
@@ -71,6 +79,8 @@ protected:
         for (int32_t n : ShogiFlags()) CScenarioState::SetNamedFlag(n, 0);
         CScenarioState::DiscardQueuedFlags();
         g_pActionManager = nullptr;
+        projects.reset();
+        Base::TearDown();
     }
     // The shogi folder: the pack and the position files, each a member of its own name.
     void MountFiles(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& files) {
@@ -117,8 +127,7 @@ protected:
     bool InPhase(mng_shogi::CActionShogiSetCpuData::Phase p) const { return shogi->cpuSetup->phase == p; }
 
     CActionManager actions;
-    zelk_test::CseProjects projects{{{mng_shogi::kShogiLayout1, zelk_test::simple_csb(12)},
-                                     {mng_shogi::kShogiLayout2, zelk_test::simple_csb(12)}}};
+    std::unique_ptr<zelk_test::CseProjects> projects;
     std::unique_ptr<zelk_test::ScopedDbTextTables> texts;
     std::string packBytes;
     uint32_t mount = 0;
@@ -127,5 +136,7 @@ protected:
     mng_shogi::CActionShogiManager* shogi = nullptr;  // a manager the test drives itself
     CActionMini16Shogi* game = nullptr;               // or the action, which drives its own
 };
+
+using ShogiFlow = ShogiFlowOn<::testing::Test>;
 
 }  // namespace shogi_test
