@@ -662,7 +662,7 @@ bool MjCanWinOnDiscard(int32_t seat, int32_t tileId, bool shapeOnly, bool closed
     if (seat < 0 || seat >= kMjSeats || tileId < 0 || tileId >= kMjTileCount) return false;
     MjSeatRound& round = g_MjTable.seatRound[seat];
     const bool clear = round.riichiState != 5 && round.furiten == 0;
-    if (!clear && !(shapeOnly && (g_MjTable.ruleWord & kMjRuleRonIgnoresFuriten) != 0)) return false;
+    if (!clear && !(shapeOnly && (g_MjTable.rules.options & kMjRuleRonIgnoresFuriten) != 0)) return false;
     const int32_t minimum = shapeOnly ? 0 : g_MjTable.minHan;
     if (!MjIsReady(seat, &g_MjTable.seatTiles[seat])) return false;
     if (!MjTestWinningHand(seat, ScratchWith(seat, tileId), true, minimum, closedKongRobbery)) return false;

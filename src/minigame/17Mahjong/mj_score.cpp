@@ -5,13 +5,15 @@
 #include <cstring>
 
 #include "src/minigame/17Mahjong/mj_hand.h"
+#include "src/minigame/17Mahjong/mj_ranking.h"
 #include "src/minigame/17Mahjong/mj_table.h"
+#include "src/minigame/17Mahjong/mj_visit.h"
 #include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
 #include "src/save_data/save_data.h"
 #include "src/string_tbl/text_tables.h"
 
-const MjYakuRow kMjYakuTable[kMjYakuRows] = {
+const MjYakuRow MjYakuTable[kMjYakuRows] = {
     {1, 0, 1, 0},       {1, 0, 1, 0},       {2, 0, 1, 0},       {1, 0, 1, 0},       {2, 0, 1, 0},
     {1, 0, 1, 0},       {2, 0, 1, 0},       {1, 0, 1, 0},       {2, 0, 1, 0},       {1, 0, 1, 0},
     {1, 0, 1, 0},       {1, 0, 1, 0},       {1, 0, 1, 0},       {1, 0, 1, 0},       {1, 0, 1, 0},
@@ -36,9 +38,9 @@ constexpr int32_t kRuleChoices[5] = {2, 2, 2, 2, 3};
 MjHandAnalysis& SA() { return g_MjTable.analysis; }
 MjEvalContext& SX() { return g_MjEval; }
 int32_t HandTileAt(int32_t i) { return SX().hand->hand.entries[std::clamp(i, 0, 13)] & 0xFF; }
-bool Rule(uint32_t bit) { return (g_MjTable.ruleWord & bit) != 0; }
+bool Rule(uint32_t bit) { return (g_MjTable.rules.options & bit) != 0; }
 int32_t RoundWind() { return (g_MjTable.roundIndex / 4) % 4; }
-bool IsLimitRow(int32_t row) { return kMjYakuTable[row].han >= kLimitHan; }
+bool IsLimitRow(int32_t row) { return MjYakuTable[row].han >= kLimitHan; }
 bool StandardComplete() {
     const MjHandAnalysis& a = SA();
     return a.pairCount == 1 && a.isolatedCount == 0 && a.twoSidedCount + a.edgeCount + a.gapCount == 0;
@@ -46,7 +48,7 @@ bool StandardComplete() {
 int32_t RoundUp100(int32_t v) { return (v + 99) / 100 * 100; }
 int32_t EvalSeat() { return std::clamp(SX().seat, 0, 4); }
 
-void AwardSituational(bool onDiscard) {
+void MjAwardSituational(bool onDiscard) {
     const MjTable& t = g_MjTable;
     const MjSeatRound& r = t.seatRound[EvalSeat()];
     const bool closed = SX().closed != 0;
@@ -68,7 +70,7 @@ void AwardSituational(bool onDiscard) {
     if (!onDiscard && closed) MjAwardYaku(16, closed);
 }
 
-void AwardHonours() {
+void MjAwardHonours() {
     const MjHandAnalysis& a = SA();
     const bool closed = SX().closed != 0;
     if ((a.attrUnion & kMjAttrHonour) == 0 || a.census[3].tripletCount + a.census[4].tripletCount == 0 ||
@@ -111,7 +113,7 @@ bool AllGreen() {
     return green(SX().hand->hand) && green(SX().hand->melds);
 }
 
-void AwardHandColour() {
+void MjAwardHandColour() {
     const MjHandAnalysis& a = SA();
     const bool sevenPairs = SX().sevenPairs != 0;
     if (!StandardComplete() && !sevenPairs) return;
@@ -145,7 +147,7 @@ void AwardHandColour() {
     MjAwardYaku(n == 2 || n == 4 ? 39 : 38, closed);
 }
 
-void AwardKongsAndConcealed() {
+void MjAwardKongsAndConcealed() {
     const MjHandAnalysis& a = SA();
     const bool closed = SX().closed != 0;
     const int32_t kongs = a.closedKongCount + a.openKongCount;
@@ -156,7 +158,7 @@ void AwardKongsAndConcealed() {
     if (concealed == 3) MjAwardYaku(24, closed);
 }
 
-void AwardSequenceShape(int32_t winIndex) {
+void MjAwardSequenceShape(int32_t winIndex) {
     const MjHandAnalysis& a = SA();
     const bool closed = SX().closed != 0;
     const int32_t sequences = a.sequenceCount + a.chiCount;
@@ -180,7 +182,7 @@ bool HasNumber(const MjKindCensus::Group* g, int32_t count, int32_t number) {
     return false;
 }
 
-void AwardThreeColour() {
+void MjAwardThreeColour() {
     const MjHandAnalysis& a = SA();
     const bool closed = SX().closed != 0;
     if (Rule(kMjRuleThreeConsecutiveTriplets)) {
@@ -214,7 +216,7 @@ void AwardThreeColour() {
     }
 }
 
-void AwardStraight() {
+void MjAwardStraight() {
     const MjHandAnalysis& a = SA();
     if (a.sequenceCount + a.chiCount < 3) return;
     for (int32_t s = 0; s < 3; ++s) {
@@ -227,7 +229,7 @@ void AwardStraight() {
     }
 }
 
-void AwardIdenticalSequences() {
+void MjAwardIdenticalSequences() {
     const MjHandAnalysis& a = SA();
     if (a.sequenceCount < 2 || SX().closed == 0) return;
     int32_t sets = 0;
@@ -304,16 +306,16 @@ void MjAddYaku(int32_t row, int32_t han) {
     if (!limitListed && IsLimitRow(row)) MjClearYaku();
     if (a.yakuCount >= kMjYakuListCapacity) return;  // the list holds 21 entries; later ones are not counted
     a.yaku[a.yakuCount++] = {row, han};
-    a.limitBits |= kMjYakuTable[row].limitBit;
+    a.limitBits |= MjYakuTable[row].limitBit;
     a.totalHan += han;
-    if (kMjYakuTable[row].countsAsYaku != 0) a.yakuHan += han;
+    if (MjYakuTable[row].countsAsYaku != 0) a.yakuHan += han;
     a.evalHan += han;
     if (Rule(kMjRuleHanCap) && !IsLimitRow(a.yaku[0].row)) a.totalHan = std::min(a.totalHan, kLimitHan);
 }
 
 void MjAwardYaku(int32_t row, bool closed) {
     if (row < 0 || row >= kMjYakuRows) return;
-    const MjYakuRow& r = kMjYakuTable[row];
+    const MjYakuRow& r = MjYakuTable[row];
     int32_t han = r.han;
     if (r.han < kLimitHan && r.openReduction != 0 && !closed) han -= 1;
     MjAddYaku(row, han);
@@ -344,15 +346,15 @@ void MjScoreReading(bool onDiscard, int32_t winIndex) {
                 break;
             }
     }
-    AwardSituational(onDiscard);
-    AwardHonours();
-    AwardHandColour();
+    MjAwardSituational(onDiscard);
+    MjAwardHonours();
+    MjAwardHandColour();
     if (!StandardComplete()) return;
-    AwardKongsAndConcealed();
-    AwardSequenceShape(winIndex);
-    AwardThreeColour();
-    AwardStraight();
-    AwardIdenticalSequences();
+    MjAwardKongsAndConcealed();
+    MjAwardSequenceShape(winIndex);
+    MjAwardThreeColour();
+    MjAwardStraight();
+    MjAwardIdenticalSequences();
 }
 
 int32_t MjEvaluateWin(bool onDiscard, int32_t stopHan) {
@@ -368,20 +370,20 @@ int32_t MjEvaluateWin(bool onDiscard, int32_t stopHan) {
         bool pairs = true;
         for (int32_t k = 1; k < 8; ++k) pairs = pairs && a.census[2].counts[k] == 2;
         if (pairs) {
-            AwardSituational(onDiscard);
+            MjAwardSituational(onDiscard);
             MjAwardYaku(55, closed);
             return n - 1;
         }
     }
     if (x.sevenPairs != 0) {
-        AwardSituational(onDiscard);
+        MjAwardSituational(onDiscard);
         MjAwardYaku(27, closed);
-        AwardHandColour();
+        MjAwardHandColour();
         MjAwardDora();
         return n - 1;
     }
     if (MjIsThirteenOrphansShape()) {
-        AwardSituational(onDiscard);
+        MjAwardSituational(onDiscard);
         MjAwardYaku(MjTagOf(n - 1) != kMjTagIsolated ? 50 : 49, closed);
         return n - 1;
     }
@@ -431,16 +433,26 @@ int32_t MjEvaluateWin(bool onDiscard, int32_t stopHan) {
     return best.index;
 }
 
+int32_t MjWaitKind(int32_t winIndex) {
+    const int32_t number = MjTileOf(HandTileAt(winIndex)).number;
+    switch (MjTagOf(winIndex)) {
+        case kMjTagPair: return kMjWaitSingle;
+        case kMjTagTriplet: return kMjWaitDoublePair;
+        case kMjTagSeqLow: return number == 6 ? kMjWaitEdge : kMjWaitTwoSided;
+        case kMjTagSeqMid: return kMjWaitClosed;
+        case kMjTagSeqHigh: return number == 2 ? kMjWaitEdge : kMjWaitTwoSided;
+        default: return kMjWaitNone;
+    }
+}
+
 int32_t MjComputeFu(int32_t winIndex, bool onDiscard) {
     const MjEvalContext& x = SX();
     if (x.sevenPairs != 0) return 25;
     const bool pinfu = x.pinfu != 0;
     int32_t fu = onDiscard ? (x.closed != 0 ? 30 : 20) : (pinfu ? 20 : 22);
     const int32_t tag = MjTagOf(winIndex);
-    const MjTile& w = MjTileOf(HandTileAt(winIndex));
-    const bool single = tag == kMjTagPair, closedWait = tag == kMjTagSeqMid;
-    const bool edge = (tag == kMjTagSeqLow && w.number == 6) || (tag == kMjTagSeqHigh && w.number == 2);
-    if ((single || closedWait || edge) && !pinfu) fu += 2;
+    const int32_t wait = MjWaitKind(winIndex);
+    if ((wait == kMjWaitEdge || wait == kMjWaitClosed || wait == kMjWaitSingle) && !pinfu) fu += 2;
     int32_t sixes = 0;
     for (int32_t i = 0; i < x.handCount; ++i) {
         const MjEvalEntry& e = x.entries[i];
@@ -522,7 +534,7 @@ int32_t MjHanCapped(bool yakuOnly) {
     return v > kLimitHan ? v / kLimitHan * kLimitHan : v;
 }
 
-int32_t MjYakuHan(int32_t row) { return row >= 0 && row < kMjYakuRows ? kMjYakuTable[row].han : 0; }
+int32_t MjYakuHan(int32_t row) { return row >= 0 && row < kMjYakuRows ? MjYakuTable[row].han : 0; }
 int32_t MjYakuListHan(int32_t n) { return n >= 0 && n < SA().yakuCount ? SA().yaku[n].han : -1; }
 int32_t MjYakuListRow(int32_t n) { return n >= 0 && n < SA().yakuCount ? SA().yaku[n].row : -1; }
 
@@ -557,11 +569,51 @@ void MjRulesSave() {
     std::memcpy(section + kRuleSelectionAt, g_MjTable.ruleOptions, sizeof(g_MjTable.ruleOptions));
 }
 
-void MjPayTableFee() {
-    constexpr int32_t kMoneyCounter = 3;
-    constexpr int32_t kTableFee = 25000;
-    constexpr int32_t kRankingMission = 233;
+namespace {
+constexpr int32_t kMoneyCounter = 3;
+constexpr uint32_t kBestGainAt = 12;
+constexpr uint32_t kBestGainCap = 99999999;
+constexpr int32_t kPlacementBonus[4] = {25000, 0, -10000, -15000};
+
+bool InRankingMission() {
     const CMission* mission = GetCurrentMission();
-    if (mission != nullptr && mission->m_kind == kRankingMission) return;
+    return mission != nullptr && mission->m_kind == kMjRankingMissionType;
+}
+
+// Final places are 1 to 4; anything else in the record is read as the nearest place.
+int32_t PlaceOf(int32_t seat) { return std::clamp(g_MjTable.seatInfo[seat].finalRank, 1, 4); }
+}  // namespace
+
+void MjPayTableFee() {
+    constexpr int32_t kTableFee = 25000;
+    if (InRankingMission()) return;
     if (g_pSaveData != nullptr) g_pSaveData->AddCounter(GetCurrentProtagonist(), kMoneyCounter, -kTableFee);
+}
+
+void MjRecordsMatchEnd() {
+    const MjTable& t = g_MjTable;
+    const bool ranking = InRankingMission();
+    if (ranking && g_MjVisit.ranking != nullptr) {
+        mng_mahjong::CMjRanking& ladder = *g_MjVisit.ranking;
+        const int32_t window = ladder.WindowStart(0);
+        for (int32_t s = 0; s < kMjSeats; ++s) ladder.UpdateEntry(t.seatInfo[s].character, window + PlaceOf(s) - 1);
+        ladder.SortAndSave();
+    }
+    if (t.humanSeat < 0 || t.humanSeat >= kMjSeats) {
+        std::fprintf(stderr, "mahjong: match end with no player seat (%d): nothing recorded\n", t.humanSeat);
+        return;
+    }
+    const int32_t finalPoints = t.savedPoints[t.humanSeat][0];
+    const int64_t gain = int64_t(finalPoints) - kPlacementBonus[PlaceOf(t.humanSeat) - 1];
+    uint8_t* section = g_pSaveData != nullptr ? g_pSaveData->Section(kMahjongSection) : nullptr;
+    if (section != nullptr) {
+        uint32_t best;
+        std::memcpy(&best, section + kBestGainAt, sizeof(best));
+        best = std::min(best, kBestGainCap);
+        if (gain > 0 && gain > int64_t(best)) {
+            const uint32_t record = uint32_t(std::min<int64_t>(gain, kBestGainCap));
+            std::memcpy(section + kBestGainAt, &record, sizeof(record));
+        }
+    }
+    if (!ranking && g_pSaveData != nullptr) g_pSaveData->AddCounter(GetCurrentProtagonist(), kMoneyCounter, finalPoints);
 }

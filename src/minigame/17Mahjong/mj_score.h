@@ -11,7 +11,7 @@ struct MjYakuRow {
     int32_t limitBit;
 };
 constexpr int32_t kMjYakuRows = 57;
-extern const MjYakuRow kMjYakuTable[kMjYakuRows];
+extern const MjYakuRow MjYakuTable[kMjYakuRows];
 
 // Payer types of MjComputePayment.
 enum MjPayerType : int32_t {
@@ -28,6 +28,16 @@ void MjAwardYaku(int32_t row, bool closed);
 void MjAddYaku(int32_t row, int32_t han);
 void MjClearYaku();
 void MjAwardDora();
+// The wait the winning tile at hand index winIndex completed in the current reading.
+enum MjWait : int32_t {
+    kMjWaitNone = 0,
+    kMjWaitEdge = 1,
+    kMjWaitClosed = 2,
+    kMjWaitSingle = 3,
+    kMjWaitTwoSided = 4,
+    kMjWaitDoublePair = 5,
+};
+int32_t MjWaitKind(int32_t winIndex);
 int32_t MjComputeFu(int32_t winIndex, bool onDiscard);
 int32_t MjComputePayment(int32_t han, int32_t fu, int32_t payerType);
 // Writes "<fu> fu  <han> han" (no fu part above 5 han or for seven pairs) and answers the limit rank 0-5.
@@ -46,3 +56,7 @@ void MjRulesLoad();
 void MjRulesSave();
 // A match outside the ranking mission costs the player the table fee.
 void MjPayTableFee();
+// The end of a match: the ranking mission reports the four places to the ladder and saves it; the player's
+// gain over the placement bonus may raise the best-gain record; outside the ranking mission the player's final
+// points are paid into the money. Reads the seats' final points from savedPoints and places from seatInfo.
+void MjRecordsMatchEnd();

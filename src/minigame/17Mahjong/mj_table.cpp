@@ -6,7 +6,6 @@
 #include "src/minigame/17Mahjong/mj_wall.h"
 #include "src/wanderer/random15.h"
 
-MjTable g_MjTable;
 int32_t g_MjRefusals = 0;
 
 namespace {
@@ -53,16 +52,27 @@ void ReportFull(const char* what) {
     ++g_MjRefusals;
     std::fprintf(stderr, "mahjong: %s refused: the list already holds %d tiles\n", what, kMjListCapacity);
 }
+
+void ProgramStartState(MjTable& t) {
+    std::memset(&t, 0, sizeof(t));
+    t.rules.options = kMjDefaultRuleWord;
+    t.activeSeat = 4;
+    t.maxHands = 99;
+    t.minHan = 1;
+    std::memcpy(t.tiles, kInitialTiles.tiles, sizeof(t.tiles));
+}
+
+MjTable ProgramStartTable() {
+    MjTable t;
+    ProgramStartState(t);
+    return t;
+}
 }  // namespace
 
-void MjTableReset() {
-    std::memset(&g_MjTable, 0, sizeof(g_MjTable));
-    g_MjTable.ruleWord = kMjDefaultRuleWord;
-    g_MjTable.activeSeat = 4;
-    g_MjTable.maxHands = 99;
-    g_MjTable.minHan = 1;
-    std::memcpy(g_MjTable.tiles, kInitialTiles.tiles, sizeof(g_MjTable.tiles));
-}
+// Defined after the initial tile records it copies, so that they are built first.
+MjTable g_MjTable = ProgramStartTable();
+
+void MjTableReset() { ProgramStartState(g_MjTable); }
 
 const MjTile& MjTileOf(int32_t entry) {
     // Only reached through entries written past the list operations; it indexes the census like a tile.
@@ -183,8 +193,8 @@ int32_t MjRuleSetting(const uint8_t* options, int32_t row) {
 
 void MjApplyRuleSettings() {
     MjTable& t = g_MjTable;
-    t.ruleWord = MjRuleSetting(t.ruleOptions, 1) != 0 ? t.ruleWord | kMjRuleOpenTanyao : t.ruleWord & ~kMjRuleOpenTanyao;
-    t.ruleWord = MjRuleSetting(t.ruleOptions, 3) != 0 ? t.ruleWord | kMjRuleRedFives : t.ruleWord & ~kMjRuleRedFives;
+    t.rules.options = MjRuleSetting(t.ruleOptions, 1) != 0 ? t.rules.options | kMjRuleOpenTanyao : t.rules.options & ~kMjRuleOpenTanyao;
+    t.rules.options = MjRuleSetting(t.ruleOptions, 3) != 0 ? t.rules.options | kMjRuleRedFives : t.rules.options & ~kMjRuleRedFives;
 }
 
 int32_t MjRandomIndex(int32_t count) {

@@ -132,6 +132,11 @@ struct MjHandAnalysis {
     int32_t fuShown;
 };
 
+// The mahjong rules in force: the word `options` holds the rule switches (kMjRule* bits).
+struct MjRuleSettings {
+    uint32_t options;
+};
+
 // One queued table event: kind 0 command, 1 seat command word, 3 turn prompt; then three arguments.
 struct MjEvent {
     int32_t kind;
@@ -211,15 +216,19 @@ struct MjTable {
     int32_t eventRead, eventWrite;
     // The bits that make up the current prompts on screen (HUD, manual and result screens).
     uint32_t promptFlags;
-    // The live rule word.
-    uint32_t ruleWord;
+    // The live rules.
+    MjRuleSettings rules;
     // The table seat controllers (one per seat).
     MjPlayer* players[4];
     // Tasks alive in the mahjong task tree.
     int32_t liveTasks;
 };
 
+// Holds its program-start state (the default rules, no active seat, 99 hands, one han minimum, the initial tile
+// records) before any visit: the game's first table runs on those without anyone resetting the record.
 extern MjTable g_MjTable;
+// Operations the table refused (a full list or event ring, an entry naming no tile), each also reported.
+extern int32_t g_MjRefusals;
 
 // Puts the whole record back to its program-start state (rule word default, no seats).
 void MjTableReset();

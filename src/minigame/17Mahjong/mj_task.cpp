@@ -31,10 +31,10 @@ void FreeBlocks(MjTask* t) {
     t->blocks = nullptr;
 }
 
-void FreeList(MjTask* t) {
+void MjTaskFreeList(MjTask* t) {
     while (t != nullptr) {
         MjTask* next = t->next;
-        FreeList(t->firstChild);
+        MjTaskFreeList(t->firstChild);
         FreeBlocks(t);
         vqd::heap_free(t);
         t = next;
@@ -69,7 +69,7 @@ void MjTaskSystemInit() {
 
 void MjTaskSystemShutdown() {
     if (g_active == 0) return;
-    FreeList(g_root);
+    MjTaskFreeList(g_root);
     g_root = nullptr;
     g_MjTable.liveTasks = 0;
     g_active = 0;

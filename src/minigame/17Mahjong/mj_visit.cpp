@@ -62,7 +62,7 @@ CActionStage* Stage() { return dynamic_cast<CActionStage*>(GetActionById(kStageA
 
 bool LoaderReady(const CFileBase* loader) { return loader == nullptr || g_probe->Loaded(loader); }
 
-void LoadTableResources() {
+void MjLoadTableResources() {
     MjVisit& v = g_MjVisit;
     vqd::heap_push_category(kLoadHeap, 0);
     if (v.pack == nullptr)
@@ -75,7 +75,7 @@ void LoadTableResources() {
     vqd::heap_pop_category();
 }
 
-void ReleaseTableResources() {
+void MjReleaseTableResources() {
     MjVisit& v = g_MjVisit;
     DestroyOwnedObject(v.pack);
     DestroyOwnedObject(v.tileModel);
@@ -157,7 +157,7 @@ void MjVisitSetup() {
     if (CActionStage* stage = Stage()) stage->SetFlag3(1);
     for (void*& t : g_MjTable.tasks) t = nullptr;
     if (g_pActionManager != nullptr) g_pActionManager->PushRequest(1);
-    LoadTableResources();
+    MjLoadTableResources();
     v.leaving = 0;
     MjRulesLoad();
     CreateCamera();
@@ -221,7 +221,7 @@ void MjVisitTeardown() {
         v.camera = nullptr;
         v.cameraId = -1;
     }
-    ReleaseTableResources();
+    MjReleaseTableResources();
     MjTileRendererCleanup();
     if (g_pActionManager != nullptr) g_pActionManager->PushClearRequest();
     ShowActionButton(0, 30);

@@ -1,5 +1,7 @@
 #include "src/minigame/17Mahjong/mj_wall.h"
 
+#include <cstdio>
+
 #include "src/minigame/17Mahjong/mj_table.h"
 #include "src/minigame/17Mahjong/mj_table_flow.h"
 
@@ -9,6 +11,13 @@ constexpr int32_t kRedFives[4] = {4 * 4, (9 + 4) * 4, (18 + 4) * 4, (18 + 4) * 4
 constexpr int32_t kDealWallLeft = 71;
 
 bool IsTile(int32_t id) { return id >= 0 && id < kMjTileCount; }
+
+// A full event ring refuses the command: the reveal or the next draw would be lost without anyone knowing.
+void QueueCommand(int32_t command) {
+    if (MjPushCommand(command, 0, 0)) return;
+    ++g_MjRefusals;
+    std::fprintf(stderr, "mahjong: command %d refused: the table's event ring is full\n", command);
+}
 
 void RevealSlot(int32_t slot) {
     // Dead-wall words from the seats are data: a slot never filled holds no tile.
@@ -46,7 +55,7 @@ bool MjSetAsideDeadWall() {
         g_MjTable.tiles[id].place = kMjInDeadWall;
         g_MjTable.deadWall[slot] = id;
     }
-    MjPushCommand(kMjCommandRevealDora, 0, 0);
+    QueueCommand(kMjCommandRevealDora);
     return true;
 }
 
@@ -55,7 +64,7 @@ void MjSetDeadWallTile(int32_t slot, int32_t tile) {
     if (!IsTile(tile) || slot < 0 || slot >= kMjDeadWallSize) return;
     g_MjTable.tiles[tile].place = kMjInDeadWall;
     g_MjTable.deadWall[slot] = tile;
-    if (slot == kMjDeadWallSize - 1) MjPushCommand(kMjCommandRevealDora, 0, 0);
+    if (slot == kMjDeadWallSize - 1) QueueCommand(kMjCommandRevealDora);
 }
 
 void MjRevealDoraIndicator() {
@@ -63,12 +72,12 @@ void MjRevealDoraIndicator() {
     if (t.doraShown >= 1 && t.doraShown <= 4) RevealSlot(2 * t.doraShown);
     t.doraShown += 1;
     t.step = 4;
-    MjPushCommand(kMjCommandAdvanceTurn, 0, 0);
+    QueueCommand(kMjCommandAdvanceTurn);
 }
 
 void MjRevealKanDora() {
     MjTable& t = g_MjTable;
-    if ((t.ruleWord & kMjRuleKanDora) == 0) return;
+    if ((t.rules.options & kMjRuleKanDora) == 0) return;
     if (t.doraShown >= 1 && t.doraShown <= 4) RevealSlot(2 * t.doraShown);
     t.doraShown += 1;
 }
@@ -86,18 +95,18 @@ void MjApplyUraDora(int32_t seat) {
     MjTable& t = g_MjTable;
     if (seat < 0 || seat >= kMjSeats) return;
     const int32_t riichi = t.seatRound[seat].riichiState;
-    if ((riichi != 3 && riichi != 4) || (t.ruleWord & kMjRuleUraDora) == 0) return;
-    const int32_t shown = (t.ruleWord & kMjRuleKanUraDora) != 0 ? t.doraShown : 1;
+    if ((riichi != 3 && riichi != 4) || (t.rules.options & kMjRuleUraDora) == 0) return;
+    const int32_t shown = (t.rules.options & kMjRuleKanUraDora) != 0 ? t.doraShown : 1;
     for (int32_t k = 0; k < shown && k < 5; ++k) RevealSlot(2 * k + 1);
 }
 
 void MjApplyRedFives() {
-    if ((g_MjTable.ruleWord & kMjRuleRedFives) == 0) return;
+    if ((g_MjTable.rules.options & kMjRuleRedFives) == 0) return;
     for (int32_t id : kRedFives) g_MjTable.tiles[id].doraValue += 1;
 }
 
 bool MjIsRedFive(int32_t tile) {
-    if ((g_MjTable.ruleWord & kMjRuleRedFives) == 0) return false;
+    if ((g_MjTable.rules.options & kMjRuleRedFives) == 0) return false;
     for (int32_t id : kRedFives)
         if (id == tile) return true;
     return false;

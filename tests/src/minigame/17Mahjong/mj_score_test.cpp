@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "src/minigame/17Mahjong/mj_hand.h"
+#include "src/minigame/17Mahjong/mj_ranking.h"
+#include "src/minigame/17Mahjong/mj_visit.h"
 #include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/scenario_state.h"
@@ -162,7 +164,7 @@ TEST_F(MjScoreTest, WinningOnTheSevenOfSevenEightNineOrTheThreeOfOneTwoThreeIsNo
 }
 
 TEST_F(MjScoreTest, OpenAllSimplesNeedsItsRule) {
-    g_MjTable.ruleWord &= ~kMjRuleOpenTanyao;
+    g_MjTable.rules.options &= ~kMjRuleOpenTanyao;
     mj_test::SetHand(1, "567p345s678s88s", "234m", 2);
     EXPECT_EQ(Evaluate(true), Rows{});
 }
@@ -204,7 +206,7 @@ TEST_F(MjScoreTest, OrdinaryHanAreCappedAtThirteenAndCountOneLimitWithoutTheCap)
     EXPECT_EQ(A().yakuHan, 6);
     EXPECT_EQ(MjLimitFlags(), 0x10000);
 
-    g_MjTable.ruleWord &= ~kMjRuleHanCap;
+    g_MjTable.rules.options &= ~kMjRuleHanCap;
     MjClearYaku();
     MjAddYaku(35, 6);
     MjAddYaku(52, 9);
@@ -216,7 +218,7 @@ TEST_F(MjScoreTest, OrdinaryHanAreCappedAtThirteenAndCountOneLimitWithoutTheCap)
 }
 
 TEST_F(MjScoreTest, TheYakuListStopsAtTwentyOneEntries) {
-    g_MjTable.ruleWord &= ~kMjRuleHanCap;
+    g_MjTable.rules.options &= ~kMjRuleHanCap;
     MjClearYaku();
     for (int32_t i = 0; i < 30; ++i) MjAddYaku(14, 1);
     EXPECT_EQ(A().yakuCount, kMjYakuListCapacity);
@@ -313,6 +315,87 @@ TEST_F(MjTableFeeTest, AMatchCostsTheFeeExceptInTheRankingMission) {
     mission.m_kind = 233;
     MjPayTableFee();
     EXPECT_EQ(save.GetCounterFor(3, GetCurrentProtagonist()), 5000);
+}
+
+}  // namespace
+
+namespace {
+
+class MjMatchEndTest : public MjTableFeeTest {
+protected:
+    void SetUp() override {
+        MjTableFeeTest::SetUp();
+        savedRanking = g_MjVisit.ranking;
+        g_MjVisit.ranking = &ladder;
+    }
+    void TearDown() override {
+        g_MjVisit.ranking = savedRanking;
+        MjTableFeeTest::TearDown();
+    }
+    uint32_t Best() {
+        uint32_t v;
+        std::memcpy(&v, save.Section(32) + 12, 4);
+        return v;
+    }
+    void SetBest(uint32_t v) { std::memcpy(save.Section(32) + 12, &v, 4); }
+    int32_t Money() { return save.GetCounterFor(3, GetCurrentProtagonist()); }
+    mng_mahjong::CMjRanking ladder;
+    mng_mahjong::CMjRanking* savedRanking = nullptr;
+};
+
+TEST_F(MjMatchEndTest, ThePlayersGainOverThePlacementBonusRaisesTheCappedRecordAndThePointsArePaidOut) {
+    struct Case {
+        int32_t missionKind, humanSeat, place, points;
+        uint32_t storedBest, best;
+        int32_t paid;
+    };
+    const Case cases[] = {
+        {219, 0, 1, 60000, 0, 35000, 60000},             // 1st: the bonus of 25,000 is not gain
+        {219, 2, 2, 20000, 30000, 30000, 20000},         // below the record: kept
+        {219, 1, 4, 0, 0, 15000, 0},                     // 4th: the -15,000 bonus counts as gain
+        {219, 0, 1, 20000, 0, 0, 20000},                 // a negative gain never makes a record
+        {219, 3, 3, 31000, 41000, 41000, 31000},         // equal to the record: kept
+        {233, 0, 1, 150000000, 0, 99999999, 0},          // ranking: the record is capped, no money
+        {233, 0, 1, 130000000, 200000000, 99999999, 0},  // a stored value past the cap reads as the cap
+        {233, 0, 1, 50000000, 200000000, 200000000, 0},  // ... so a smaller gain leaves it
+    };
+    for (const Case& c : cases) {
+        mission.m_kind = c.missionKind;
+        save.SetCounterFor(3, 30000, GetCurrentProtagonist());
+        SetBest(c.storedBest);
+        g_MjTable.humanSeat = c.humanSeat;
+        for (int32_t s = 0; s < 4; ++s) {
+            g_MjTable.seatInfo[s].finalRank = s == c.humanSeat ? c.place : 1 + (s + c.place) % 4;
+            g_MjTable.savedPoints[s][0] = s == c.humanSeat ? c.points : 12345;
+        }
+        MjRecordsMatchEnd();
+        EXPECT_EQ(Best(), c.best) << c.points;
+        EXPECT_EQ(Money(), 30000 + c.paid) << c.points;
+    }
+}
+
+TEST_F(MjMatchEndTest, TheRankingMissionGivesEachSeatItsNewLadderPlaceAndSavesOnce) {
+    mission.m_kind = 233;
+    ladder.place = 7;  // window start 5: the match is played for places 5 to 8
+    const int32_t characters[4] = {29, 12, 3, 20};
+    const int32_t ranks[4] = {2, 4, 1, 3};
+    for (int32_t s = 0; s < 4; ++s) {
+        g_MjTable.seatInfo[s].character = characters[s];
+        g_MjTable.seatInfo[s].finalRank = ranks[s];
+        g_MjTable.savedPoints[s][0] = 25000;
+    }
+    MjRecordsMatchEnd();
+    ASSERT_EQ(ladder.updates, 4);
+    for (int32_t s = 0; s < 4; ++s) {
+        EXPECT_EQ(ladder.updated[s].character, characters[s]);
+        EXPECT_EQ(ladder.updated[s].place, 5 + ranks[s] - 1);
+    }
+    EXPECT_EQ(ladder.saves, 1);
+    // Outside the ranking mission the ladder is not touched.
+    mission.m_kind = 219;
+    MjRecordsMatchEnd();
+    EXPECT_EQ(ladder.updates, 4);
+    EXPECT_EQ(ladder.saves, 1);
 }
 
 }  // namespace

@@ -112,17 +112,17 @@ TEST_F(MjTableTest, RuleSettingsReadTheirRowAndAnUnknownOptionReadsTheFirst) {
 TEST_F(MjTableTest, SettingsRewriteTheOpenAllSimplesAndRedFiveBits) {
     g_MjTable.ruleOptions[1] = 1;
     g_MjTable.ruleOptions[3] = 0;
-    g_MjTable.ruleWord = kMjDefaultRuleWord;
+    g_MjTable.rules.options = kMjDefaultRuleWord;
     MjApplyRuleSettings();
-    EXPECT_EQ(g_MjTable.ruleWord & kMjRuleOpenTanyao, 0u);
-    EXPECT_NE(g_MjTable.ruleWord & kMjRuleRedFives, 0u);
+    EXPECT_EQ(g_MjTable.rules.options & kMjRuleOpenTanyao, 0u);
+    EXPECT_NE(g_MjTable.rules.options & kMjRuleRedFives, 0u);
     g_MjTable.ruleOptions[3] = 1;
     MjApplyRuleSettings();
-    EXPECT_EQ(g_MjTable.ruleWord & kMjRuleRedFives, 0u);
+    EXPECT_EQ(g_MjTable.rules.options & kMjRuleRedFives, 0u);
 }
 
 TEST_F(MjTableTest, WithRedFivesExactlyFourTilesCarryDoraAfterTheReset) {
-    g_MjTable.ruleWord |= kMjRuleRedFives;
+    g_MjTable.rules.options |= kMjRuleRedFives;
     MjResetTileTable();
     int32_t dora = 0;
     for (int32_t id = 0; id < kMjTileCount; ++id) {
@@ -133,7 +133,7 @@ TEST_F(MjTableTest, WithRedFivesExactlyFourTilesCarryDoraAfterTheReset) {
     EXPECT_TRUE(MjIsRedFive(88));
     EXPECT_TRUE(MjIsRedFive(89));
     EXPECT_FALSE(MjIsRedFive(90));
-    g_MjTable.ruleWord &= ~kMjRuleRedFives;
+    g_MjTable.rules.options &= ~kMjRuleRedFives;
     MjResetTileTable();
     EXPECT_FALSE(MjIsRedFive(16));
     EXPECT_EQ(g_MjTable.tiles[16].doraValue, 0);

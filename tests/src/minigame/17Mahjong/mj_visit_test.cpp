@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <vector>
 
 #include "engine/base/library_context.h"
@@ -64,7 +66,7 @@ constexpr MjTaskOps kReaderOps = {nullptr, PadReader::Update, PadReader::Draw, n
 class MjVisitTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        MjTableReset();
+        if (resetTable) MjTableReset();
         manager = new CActionManager();
         g_pActionManager = manager;
         g_pSaveData = &save;
@@ -119,6 +121,7 @@ protected:
     }
     void AddPadReader() { ASSERT_NE(MjTaskCreateChild(g_MjVisit.rootTask, &kReaderOps, 8), nullptr); }
 
+    bool resetTable = true;
     CActionManager* manager = nullptr;
     CSaveData save;
     FinishRecorder mission;
@@ -153,6 +156,28 @@ TEST_F(MjVisitTest, TheVisitIsBuiltAtConstructionAndTheRootWaitsForTheFilesWitho
     LoadTable();
     EXPECT_EQ(g_MjTable.tasks[0], g_MjVisit.rootTask->child);
     EXPECT_EQ(stage->TestFlag3(), 0u);
+}
+
+// A visit as the game's first one: built in a fresh process, with nothing before it touching the table record.
+class MjVisitDeathTest : public MjVisitTest {
+protected:
+    MjVisitDeathTest() { resetTable = false; }
+    static bool TablePlaysUnderTheDefaults() {
+        const MjTable& t = g_MjTable;
+        return t.rules.options == 0x4DEF && t.activeSeat == 4 && t.maxHands == 99 && t.minHan == 1 &&
+               t.tiles[0].attr == 0x243 && t.tiles[4].attr == 0x45 && t.tiles[135].attr == 0x228 &&
+               t.tiles[135].owner == 4 && t.tiles[135].number == 2;
+    }
+};
+
+TEST_F(MjVisitDeathTest, TheFirstVisitOfTheProgramPlaysUnderTheDefaultRulesAndTileRecords) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            LoadTable();
+            std::exit(TablePlaysUnderTheDefaults() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(MjVisitTest, ThePackFollowsTheLanguageAndTheModelsAreTheTileAndStickModels) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "src/minigame/17Mahjong/mj_table.h"
+#include "src/minigame/17Mahjong/mj_table_flow.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/minigame/17Mahjong/mj_test_hands.h"
 
@@ -111,7 +112,7 @@ TEST_F(MjWallTest, KanDoraStopsAfterFourIndicatorsAndTheRevealCommandQueuesTheNe
 }
 
 TEST_F(MjWallTest, KanDoraNeedsItsRule) {
-    g_MjTable.ruleWord &= ~kMjRuleKanDora;
+    g_MjTable.rules.options &= ~kMjRuleKanDora;
     g_MjTable.doraShown = 1;
     MjRevealKanDora();
     EXPECT_EQ(g_MjTable.doraShown, 1);
@@ -122,7 +123,7 @@ TEST_F(MjWallTest, UraDoraReadsOnlySlotOneWithoutTheKanUraRule) {
     for (int32_t slot = 0; slot < kMjDeadWallSize; ++slot) g_MjTable.deadWall[slot] = 4 * (slot + 18);  // circles
     g_MjTable.doraShown = 3;  // two kans
     g_MjTable.seatRound[1].riichiState = 4;
-    g_MjTable.ruleWord &= ~kMjRuleKanUraDora;
+    g_MjTable.rules.options &= ~kMjRuleKanUraDora;
     MjApplyUraDora(1);
     EXPECT_EQ(AllDora(), 4);
     EXPECT_EQ(DoraOfKind(4 * 20), 4);  // slot 1 is the 2 of circles: the 3 is dora
@@ -150,6 +151,32 @@ TEST_F(MjWallTest, TheDealTopsHandsUpToThirteenWhileSeventyOneOrMoreRemain) {
         g_MjTable.wallLeft = c.wallLeft;
         EXPECT_EQ(MjDrawCountForTurn(c.hand), c.draws) << c.wallLeft;
     }
+}
+
+TEST_F(MjWallTest, AFullEventRingRefusesTheWallsCommandsAndEachRefusalIsReported) {
+    // Fill the ring until it refuses, so every queued command of the wall below meets a full ring.
+    int32_t queued = 0;
+    while (MjPushCommand(9, queued, 0)) ++queued;
+    ASSERT_GT(queued, 0);
+    const int32_t write = g_MjTable.eventWrite;
+    struct Case {
+        const char* what;
+        void (*run)();
+    };
+    const Case cases[] = {
+        {"dead wall", [] { ASSERT_TRUE(MjSetAsideDeadWall()); }},
+        {"last dead-wall word", [] { MjSetDeadWallTile(kMjDeadWallSize - 1, 40); }},
+        {"dora reveal", [] { MjRevealDoraIndicator(); }},
+    };
+    for (const Case& c : cases) {
+        const int32_t before = g_MjRefusals;
+        c.run();
+        EXPECT_EQ(g_MjRefusals, before + 1) << c.what;
+        EXPECT_EQ(g_MjTable.eventWrite, write) << c.what;
+    }
+    // What was queued before is all still there.
+    for (int32_t i = 0; i < queued; ++i)
+        EXPECT_EQ(g_MjTable.eventQueue[(g_MjTable.eventRead + i) % kMjEventCapacity].args[1], i);
 }
 
 }  // namespace
