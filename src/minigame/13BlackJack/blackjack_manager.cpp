@@ -213,8 +213,9 @@ void CBJManager::Teardown() {
         for (uint32_t sheet : kBJVoiceSheets[sheetsProtagonist]) snd_cue::ReleaseSheet(sheet, 0, 1);
         sheetsProtagonist = -1;
     }
+    // The prompt the start showed goes with the table, whatever the set-up built.
+    ShowActionButton(0, 30);
     if (human != nullptr) {
-        ShowActionButton(0, 30);
         human->Teardown();
         delete human;
         human = nullptr;

@@ -17,6 +17,7 @@
 #include "src/entity/entity_registry.h"
 #include "src/cse/font.h"
 #include "src/cse/sprite.h"
+#include "src/hud/press_notice.h"
 #include "src/input_device_manager.h"
 #include "src/light_manager/light_manager.h"
 #include "src/scene/scene_pass.h"
@@ -639,6 +640,20 @@ TEST_F(BlackjackVisit, TheTableCameraIsCurrentWhileVisitedAndRemovedByRequestWhe
     EXPECT_EQ(cameras->FindCamera(id), nullptr) << "gone once the camera manager has run";
     manager.DestroyAll();
     g_pEntityManager = savedRegistry;
+}
+
+// The start shows the table's button prompt; a table whose set-up built no players still takes it away.
+TEST_F(BlackjackVisit, ATableThatStartedWithoutItsPlayersStillTakesItsButtonPromptAway) {
+    auto* button = dynamic_cast<CActionButton*>(CreateAction(kButtonActionId, nullptr));
+    ASSERT_NE(button, nullptr);
+    {
+        bj::CBJManager table;
+        table.Start();
+        EXPECT_EQ(button->GetKind(), 4);
+        table.Teardown();
+    }
+    EXPECT_EQ(button->GetKind(), 0);
+    button->DestroyNow();
 }
 
 // A set-up stopped by a full heap still gives back the speed request and the sheets it took first.
