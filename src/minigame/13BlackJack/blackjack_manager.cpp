@@ -761,7 +761,7 @@ void CBJManager::StateRevealHoleCard() {
         CCard* first = dealer->hand->cards[0];
         first->kind = 0;
         first->goal = dealer->SlotPosition(1);
-        first->Settle();
+        first->Start();  // moves to its place, as every dealt card does
     }
     if (humanDone == 0) {
         camera->SetTransition(40);

@@ -191,6 +191,22 @@ protected:
     std::vector<uint8_t> image;  // the scenario state reads it in place
 };
 
+// The hole card's reveal sends the dealer's first card on its way to the dealer's place 1.
+TEST_F(BlackjackVisit, TheRevealMovesTheDealersFirstCardToItsPlace) {
+    Enter();
+    table()->menu->answers[bj::kMenuChallenge] = 1;
+    StakeWhenAsked(300);
+    if (HasFailure()) return;
+    // The frame that asks for the dealer's play is the one that starts the card.
+    for (int32_t i = 0; i < 600 && table()->nextState != int32_t(bj::BJ_STATE_DEALER_PLAY); ++i) Frame();
+    ASSERT_EQ(table()->nextState, int32_t(bj::BJ_STATE_DEALER_PLAY));
+    ASSERT_NE(table()->dealer->hand, nullptr);
+    bj::CCard* first = table()->dealer->hand->cards[0];
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->IsState(bj::kCardMoving)) << "moving, not put in place";
+    EXPECT_EQ(first->kind, 0);
+}
+
 TEST_F(BlackjackVisit, ARoundStakedThroughTheStakeWindowIsSettledIntoTheChipsCounterAndTheVisitEnds) {
     Enter();
     EXPECT_EQ(bj::BJPlayCountRecord(), 1u);
