@@ -20,7 +20,7 @@ using shogi_test::ShogiFlow;
 
 namespace {
 
-using Set = CActionShogiSetCpuData;
+using CpuSetup = CActionShogiSetCpuData;
 
 std::vector<uint8_t> ViewPositionBytes() {
     zelk_test::ShogiPositionSpec spec;
@@ -75,7 +75,7 @@ TEST_F(ShogiView, TheVeilIsDrawnInTheOverlayStateAndTheBoardIsNot) {
     zelk_test::recording_context recording;
     vqd::render_context* c = recording.context();
     StartGame();
-    ASSERT_TRUE(RunUntil([&] { return InPhase(&Set::OptionsPhase); }));
+    ASSERT_TRUE(RunUntil([&] { return InPhase(&CpuSetup::OptionsPhase); }));
     struct Case { bool match; uint64_t blendKey; uint64_t veilKey; };
     const Case kCases[] = {
         {false, 0x0000000000000000ull, 0x0000000000000001ull},
@@ -184,12 +184,12 @@ TEST_F(ShogiAmbience, TheAmbienceFadesOutOverAHundredFramesWhenTheMatchIsPrepare
     ASSERT_NE(shogi->ambience, -1);
     const uint32_t handle = uint32_t(shogi->ambience);
     int frames = 0;
-    while (!InPhase(&Set::OptionsPhase) && frames < 400) {
+    while (!InPhase(&CpuSetup::OptionsPhase) && frames < 400) {
         EXPECT_FALSE(snd_stream::IsStopping(handle)) << frames;
         StreamFrame();
         ++frames;
     }
-    ASSERT_TRUE(InPhase(&Set::OptionsPhase));
+    ASSERT_TRUE(InPhase(&CpuSetup::OptionsPhase));
     EXPECT_EQ(shogi->match->ambience, shogi->ambience);
     EXPECT_TRUE(snd_stream::IsStopping(handle));
     for (int i = 0; i < 50; ++i) StreamFrame();
