@@ -3,13 +3,18 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
+#include "engine/base/heap.h"
 #include "engine/base/text_encoding.h"
 #include "engine/base/utf8_check.h"
 #include "engine/system/debug_output.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
+#include "src/action/listed_entity_managers.h"
+#include "src/camera/camera_manager.h"
+#include "src/entity/entity_registry.h"
 #include "src/cse/font.h"
 #include "src/effect/screen_effect_manager.h"
 #include "src/effect/screen_effect_params.h"
@@ -168,8 +173,17 @@ CQuelboApp::~CQuelboApp() {
     delete[] IndexEntries;
     delete[] Questions;
     delete Loader;
-    delete g_pQuelboCamera;
-    g_pQuelboCamera = nullptr;
+    if (g_pQuelboCamera != nullptr) {
+        // The camera manager takes it off the registry and deletes it when it runs the request.
+        if (CameraAdded != 0 && g_pActionCameraManager != nullptr) {
+            g_pActionCameraManager->RequestRemove(int32_t(CameraId), 0, 0);
+        } else {
+            if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(g_pQuelboCamera);
+            delete g_pQuelboCamera;
+        }
+        g_pQuelboCamera = nullptr;
+        CameraAdded = 0;
+    }
     for (int32_t i = 0; i < 2; ++i) {
         // An input slot that went first already deleted its listener and cleared the member.
         COwnedSIXAXISListener::Release(&Pads[i]);
@@ -431,8 +445,30 @@ void CQuelboApp::StepCreateWorld() {
     }
     if (g_pQuelbo2D == nullptr) g_pQuelbo2D = new CQuelbo2D;
     if (RoundEndScreen == nullptr) RoundEndScreen = new CStoreFightingRoundEnd2D;
-    if (g_pQuelboCamera == nullptr) g_pQuelboCamera = new CQuelboCamera;
+    if (g_pQuelboCamera == nullptr) CreateCamera();
     Steps.Go(&CQuelboApp::StepWaitScreens);
+}
+
+// The camera under the instance category, named, on the entity manager's active list, registered with the
+// camera manager and switched to at once.
+void CQuelboApp::CreateCamera() {
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
+    try {
+        g_pQuelboCamera = new CQuelboCamera;
+    } catch (const std::bad_alloc&) {
+        g_pQuelboCamera = nullptr;
+    }
+    vqd::heap_pop_category();
+    if (g_pQuelboCamera == nullptr) return;
+    ++g_EntityChangeCounter;
+    g_pQuelboCamera->SetNameAndRegister("CQuelboCamera");
+    if (g_pEntityManager != nullptr) g_pEntityManager->PushActive(g_pQuelboCamera);
+    if (g_pActionCameraManager == nullptr) return;
+    const uint32_t id = g_pActionCameraManager->AddCamera(g_pQuelboCamera);
+    if (id == kCameraIdFailure) return;
+    CameraId = id;
+    CameraAdded = 1;
+    g_pActionCameraManager->RequestSwitch(int32_t(id), 1, 0);
 }
 
 void CQuelboApp::StepWaitScreens() {

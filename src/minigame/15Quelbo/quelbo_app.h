@@ -99,6 +99,7 @@ public:
     void StepLoadEffects();
     void StepLoadSounds();
     void StepCreateWorld();
+    void CreateCamera();
     void StepWaitScreens();
     void StepWaitTitle();
     void StepTitle();
@@ -144,6 +145,8 @@ public:
     CContestantSet* Contestants = nullptr;
     CPlayerBase* Players[2] = {};
     CQuizLoader* Loader = nullptr;
+    uint32_t CameraId = 0;                // the camera's id with the camera manager
+    int32_t CameraAdded = 0;              // 1 once the camera manager holds the camera
     IStagePartMesh* BoothMesh = nullptr;  // the stage's booth model, drawn once per contestant; not owned
     uint32_t JingleSound = 0xFFFFFFFFu;
     uint32_t Bgm = 0xFFFFFFFFu;

@@ -1,13 +1,17 @@
 // The quiz camera: the shots of the round start, the questions, the round result and the final.
-// Minimal for now: it is not registered with the camera manager yet and keeps the last shot asked for.
+// Minimal for now: the match registers it with the camera manager and switches to it, but it keeps only the
+// last shot asked for and never moves.
 #pragma once
 
 #include <cstdint>
 
+#include "src/camera/camera_base.h"
+
 namespace mng_quelbo {
 
-class CQuelboCamera {
+class CQuelboCamera final : public CCameraBase {
 public:
+    void Update() override {}
     bool IsReady() const { return true; }
     // The shot and its arguments (the question shot's later-question flag; the round result's focus
     // contestant, model kind and reaction band).

@@ -12,6 +12,9 @@
 #include "engine/input/pad_state.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
+#include "src/camera/camera_manager.h"
+#include "src/entity/entity_registry.h"
+#include "src/minigame/15Quelbo/quelbo_camera.h"
 #include "src/input_device_manager.h"
 #include "src/light_manager/light_manager.h"
 #include "src/minigame/15Quelbo/mini15_quelbo.h"
@@ -671,6 +674,32 @@ TEST_F(QuelboMatch, TheFlowHandsTheScreensAndTheCameraTheirCalls) {
     EXPECT_EQ(app->RoundScreen->Scores[0][0], 45);
     EXPECT_EQ(app->RoundScreen->Scores[1][0], 10);
     manager.DestroyAll();
+}
+
+// The camera is the camera manager's while the match runs, switched to at once, and goes by request.
+TEST_F(QuelboMatch, TheCameraIsTheCameraManagersWhileTheMatchRunsAndGoesByRequest) {
+    CActEntityManager registry;
+    CActEntityManager* savedRegistry = g_pEntityManager;
+    g_pEntityManager = &registry;
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    Open();
+    ASSERT_TRUE(RunUntil(&CQuelboApp::StepTitleWait));
+    CQuelboCamera* camera = g_pQuelboCamera;
+    ASSERT_NE(camera, nullptr);
+    const int32_t id = int32_t(app->CameraId);
+    EXPECT_EQ(cameras->FindCamera(id), camera);
+    EXPECT_STREQ(camera->GetName(), "CQuelboCamera");
+    cameras->Update();
+    EXPECT_EQ(cameras->GetCurrentCamera(), camera) << "switched to at once";
+    manager.QueueDestroy(action, 1);
+    manager.FlushDestroyQueue();
+    EXPECT_EQ(g_pQuelboCamera, nullptr);
+    EXPECT_EQ(cameras->GetPendingRemovals(), 1u);
+    cameras->Update();
+    EXPECT_EQ(cameras->FindCamera(id), nullptr) << "gone once the camera manager has run";
+    manager.DestroyAll();
+    g_pEntityManager = savedRegistry;
 }
 
 }  // namespace
