@@ -590,7 +590,7 @@ void MjPayTableFee() {
     if (g_pSaveData != nullptr) g_pSaveData->AddCounter(GetCurrentProtagonist(), kMoneyCounter, -kTableFee);
 }
 
-void MjRecordsMatchEnd() {
+void MjRecordsMatchEnd(const int32_t (&seatPoints)[kMjSeats]) {
     const MjTable& t = g_MjTable;
     const bool ranking = InRankingMission();
     if (ranking && g_MjVisit.ranking != nullptr) {
@@ -603,7 +603,7 @@ void MjRecordsMatchEnd() {
         std::fprintf(stderr, "mahjong: match end with no player seat (%d): nothing recorded\n", t.humanSeat);
         return;
     }
-    const int32_t finalPoints = t.savedPoints[t.humanSeat][0];
+    const int32_t finalPoints = seatPoints[t.humanSeat];
     const int64_t gain = int64_t(finalPoints) - kPlacementBonus[PlaceOf(t.humanSeat) - 1];
     uint8_t* section = g_pSaveData != nullptr ? g_pSaveData->Section(kMahjongSection) : nullptr;
     if (section != nullptr) {

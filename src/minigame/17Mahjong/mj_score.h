@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "src/minigame/17Mahjong/mj_table.h"
+
 struct MjYakuRow {
     int32_t han;
     int32_t openReduction;
@@ -58,5 +60,7 @@ void MjRulesSave();
 void MjPayTableFee();
 // The end of a match: the ranking mission reports the four places to the ladder and saves it; the player's
 // gain over the placement bonus may raise the best-gain record; outside the ranking mission the player's final
-// points are paid into the money. Reads the seats' final points from savedPoints and places from seatInfo.
-void MjRecordsMatchEnd();
+// points are paid into the money. The final points are the seats' points once the match result has added
+// the leftover sticks and the placement bonus (the hand-end copies in savedPoints lack both); the places come
+// from seatInfo.
+void MjRecordsMatchEnd(const int32_t (&finalPoints)[kMjSeats]);

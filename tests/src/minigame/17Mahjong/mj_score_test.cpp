@@ -364,11 +364,14 @@ TEST_F(MjMatchEndTest, ThePlayersGainOverThePlacementBonusRaisesTheCappedRecordA
         save.SetCounterFor(3, 30000, GetCurrentProtagonist());
         SetBest(c.storedBest);
         g_MjTable.humanSeat = c.humanSeat;
+        int32_t finalPoints[4];
         for (int32_t s = 0; s < 4; ++s) {
             g_MjTable.seatInfo[s].finalRank = s == c.humanSeat ? c.place : 1 + (s + c.place) % 4;
-            g_MjTable.savedPoints[s][0] = s == c.humanSeat ? c.points : 12345;
+            finalPoints[s] = s == c.humanSeat ? c.points : 12345;
+            // The last hand's copy lacks the final adjustments: it is not what the match end reads.
+            g_MjTable.savedPoints[s][0] = 777;
         }
-        MjRecordsMatchEnd();
+        MjRecordsMatchEnd(finalPoints);
         EXPECT_EQ(Best(), c.best) << c.points;
         EXPECT_EQ(Money(), 30000 + c.paid) << c.points;
     }
@@ -382,9 +385,9 @@ TEST_F(MjMatchEndTest, TheRankingMissionGivesEachSeatItsNewLadderPlaceAndSavesOn
     for (int32_t s = 0; s < 4; ++s) {
         g_MjTable.seatInfo[s].character = characters[s];
         g_MjTable.seatInfo[s].finalRank = ranks[s];
-        g_MjTable.savedPoints[s][0] = 25000;
     }
-    MjRecordsMatchEnd();
+    const int32_t finalPoints[4] = {25000, 25000, 25000, 25000};
+    MjRecordsMatchEnd(finalPoints);
     ASSERT_EQ(ladder.updates, 4);
     for (int32_t s = 0; s < 4; ++s) {
         EXPECT_EQ(ladder.updated[s].character, characters[s]);
@@ -393,7 +396,7 @@ TEST_F(MjMatchEndTest, TheRankingMissionGivesEachSeatItsNewLadderPlaceAndSavesOn
     EXPECT_EQ(ladder.saves, 1);
     // Outside the ranking mission the ladder is not touched.
     mission.m_kind = 219;
-    MjRecordsMatchEnd();
+    MjRecordsMatchEnd(finalPoints);
     EXPECT_EQ(ladder.updates, 4);
     EXPECT_EQ(ladder.saves, 1);
 }
