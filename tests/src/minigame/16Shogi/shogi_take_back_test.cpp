@@ -5,7 +5,9 @@
 #include "tests/src/minigame/16Shogi/shogi_flow_fixture.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <memory>
+#include <vector>
 
 using namespace mng_shogi;
 using shogi_test::ShogiFlow;
