@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto position = std::make_unique<mng_shogi::CKyokumen>();
     position->Setup(0, record.data() + mng_shogi::kRecordDiagram, record.data() + mng_shogi::kRecordHands);
     std::vector<mng_shogi::SShogiMove> list(mng_shogi::kMaxMoves);
-    int32_t side = mng_shogi::kSente;
+    int32_t side = mng_shogi::RecordInt(record.data(), mng_shogi::kRecordFirstMover) == 2 ? mng_shogi::kGote : mng_shogi::kSente;
     for (int32_t ply = 0; ply < 24; ++ply) {
         const int32_t n = position->GenerateMoves(side, list.data(), nullptr);
         if (n <= 0 || n > mng_shogi::kMaxMoves) break;

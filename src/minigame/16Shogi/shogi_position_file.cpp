@@ -17,6 +17,35 @@ int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi 
 
 uint32_t SwapBytes(uint32_t v) { return (v >> 24) | ((v >> 8) & 0xff00u) | ((v << 8) & 0xff0000u) | (v << 24); }
 
+// The diagram byte on a square index; everything off the 81 squares reads as the wall.
+uint8_t DiagramAt(const uint8_t* diagram, int32_t s) {
+    return IsBoardSquare(s) ? diagram[(RankOf(s) - 1) * 9 + (9 - FileOf(s))] : kWall;
+}
+
+bool IsOwnCode(uint8_t c, int32_t side) { return c != kWall && (c & side) != 0; }
+
+// Whether a piece of `side` steps or slides onto square x, read from the diagram alone.
+bool IsAttackedBy(const uint8_t* diagram, int32_t side, int32_t x) {
+    for (int32_t i = 0; i < 12; ++i) {
+        const int32_t d = kDirections[i];
+        const uint8_t near = DiagramAt(diagram, x - d);
+        if (IsOwnCode(near, side) && Steps(i, near)) return true;
+        if (i >= 8) continue;
+        int32_t q = x - d;
+        while (DiagramAt(diagram, q) == 0) q -= d;
+        const uint8_t far = DiagramAt(diagram, q);
+        if (IsOwnCode(far, side) && Slides(i, far)) return true;
+    }
+    return false;
+}
+
+int32_t KingSquareOf(const uint8_t* diagram, uint8_t king) {
+    for (int32_t f = 1; f <= 9; ++f)
+        for (int32_t r = 1; r <= 9; ++r)
+            if (DiagramAt(diagram, SquareOf(f, r)) == king) return SquareOf(f, r);
+    return 0;
+}
+
 }  // namespace
 
 int32_t RecordInt(const uint8_t* record, uint32_t offset) {
@@ -36,7 +65,7 @@ void SetRecordText(uint8_t* record, uint32_t offset, const char* text) {
     std::memset(field + n, 0, kRecordTextBytes - n);
 }
 
-bool IsPositionSound(const uint8_t* diagram, const uint8_t* hands) {
+bool IsPositionSound(const uint8_t* diagram, const uint8_t* hands, int32_t firstMover) {
     int32_t counts[9] = {};
     int32_t kings[2] = {};
     for (int32_t i = 0; i < kDiagramBytes; ++i) {
@@ -59,12 +88,22 @@ bool IsPositionSound(const uint8_t* diagram, const uint8_t* hands) {
     }
     for (int32_t kind = 1; kind <= 8; ++kind)
         if (counts[kind] > kSetCounts[kind]) return false;
+    // The engine only ever plays legal moves and never takes a king: a side that could take the other's king
+    // with its first move would start a game that has no legal continuation. The toss may give the first
+    // move to either side, so then neither king may stand in check.
+    const int32_t senteKing = KingSquareOf(diagram, 24);
+    const int32_t goteKing = KingSquareOf(diagram, 40);
+    const bool senteMayStart = firstMover != 2;
+    const bool goteMayStart = firstMover != 1;
+    if (senteMayStart && goteKing != 0 && IsAttackedBy(diagram, kSente, goteKing)) return false;
+    if (goteMayStart && senteKing != 0 && IsAttackedBy(diagram, kGote, senteKing)) return false;
     return true;
 }
 
 bool ParsePositionRecord(uint8_t* record, uint32_t size, LocaliseFn localise) {
     if (record == nullptr || size < kPositionRecordBytes) return false;
-    if (!IsPositionSound(record + kRecordDiagram, record + kRecordHands)) return false;
+    const int32_t firstMover = int32_t(SwapBytes(uint32_t(RecordInt(record, kRecordFirstMover))));
+    if (!IsPositionSound(record + kRecordDiagram, record + kRecordHands, firstMover)) return false;
     for (int32_t i = 0; i < kRecordTexts; ++i) {
         const uint32_t offset = uint32_t(i) * kRecordTextBytes;
         char name[kRecordTextBytes];

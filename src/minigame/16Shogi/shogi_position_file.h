@@ -38,13 +38,15 @@ const char* RecordText(const uint8_t* record, uint32_t offset);
 void SetRecordText(uint8_t* record, uint32_t offset, const char* text);
 
 // The diagram and hand counts make a position the engine can stand on: codes 0, 17-31 or 33-47, one king
-// per side at most, and no more pieces of a kind than a set holds (so every hand count fits its key rows).
-bool IsPositionSound(const uint8_t* diagram, const uint8_t* hands);
+// per side at most, no more pieces of a kind than a set holds (so every hand count fits its key rows), and
+// no king that the side which may move first (`firstMover` as the record gives it: 1 the player, 2 the CPU,
+// anything else the toss, so either side) could take.
+bool IsPositionSound(const uint8_t* diagram, const uint8_t* hands, int32_t firstMover);
 
-// Turns a loaded record into the game's: it must be a whole record with a sound position; then the five
-// message names are replaced in place by their texts (group 23; `localise` may be null for none), the ten
-// integers are swapped to host order, and the CPU values are clamped to what their users accept. False
-// leaves the record as it came.
+// Turns a loaded record into the game's: it must be a whole record with a sound position (judged with the
+// record's own first mover); then the five message names are replaced in place by their texts (group 23;
+// `localise` may be null for none), the ten integers are swapped to host order, and the CPU values are
+// clamped to what their users accept. False leaves the record as it came.
 using LocaliseFn = const char* (*)(int32_t group, const char* name);
 bool ParsePositionRecord(uint8_t* record, uint32_t size, LocaliseFn localise);
 
