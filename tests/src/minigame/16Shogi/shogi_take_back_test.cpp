@@ -16,14 +16,14 @@ using zelk_test::WriteShogiPosition;
 
 namespace {
 
-using Set = CActionShogiSetCpuData;
+using CpuSetupStep = CActionShogiSetCpuData;
 
 struct Piece {
     int file, rank;
     uint8_t code;
 };
 
-ShogiPositionSpec Position(std::initializer_list<Piece> pieces, int32_t firstMover) {
+ShogiPositionSpec SpecPosition(std::initializer_list<Piece> pieces, int32_t firstMover) {
     ShogiPositionSpec spec;
     spec.Clear();
     for (const Piece& p : pieces) spec.Put(p.file, p.rank, p.code);
@@ -33,7 +33,7 @@ ShogiPositionSpec Position(std::initializer_list<Piece> pieces, int32_t firstMov
 
 // The record the fuzzer found: the kings stand side by side and sente's rook also bears on gote's king.
 ShogiPositionSpec SideBySideKings(int32_t firstMover) {
-    ShogiPositionSpec spec = Position({{9, 4, 17}, {8, 4, 40}, {1, 4, 23}, {8, 5, 18}, {7, 5, 24}, {6, 5, 21},
+    ShogiPositionSpec spec = SpecPosition({{9, 4, 17}, {8, 4, 40}, {1, 4, 23}, {8, 5, 18}, {7, 5, 24}, {6, 5, 21},
                                        {5, 5, 21}, {4, 5, 20}, {3, 5, 34}, {2, 5, 19}, {9, 6, 39}, {3, 6, 38},
                                        {1, 6, 33}, {3, 7, 26}, {2, 7, 33}},
                                       firstMover);
@@ -44,17 +44,17 @@ ShogiPositionSpec SideBySideKings(int32_t firstMover) {
 
 // Sente's rook on the open fifth file looks at gote's king.
 ShogiPositionSpec RookOnGoteKing(int32_t firstMover) {
-    return Position({{5, 9, 24}, {5, 1, 40}, {5, 5, 23}}, firstMover);
+    return SpecPosition({{5, 9, 24}, {5, 1, 40}, {5, 5, 23}}, firstMover);
 }
 
 // Gote's knight jumps onto sente's king.
 ShogiPositionSpec KnightOnSenteKing(int32_t firstMover) {
-    return Position({{5, 9, 24}, {5, 1, 40}, {4, 7, 35}}, firstMover);
+    return SpecPosition({{5, 9, 24}, {5, 1, 40}, {4, 7, 35}}, firstMover);
 }
 
 // The same rook, with a gote pawn in between: no check at all.
 ShogiPositionSpec RookBlocked(int32_t firstMover) {
-    return Position({{5, 9, 24}, {5, 1, 40}, {5, 5, 23}, {5, 3, 33}}, firstMover);
+    return SpecPosition({{5, 9, 24}, {5, 1, 40}, {5, 5, 23}, {5, 3, 33}}, firstMover);
 }
 
 }  // namespace
@@ -83,11 +83,11 @@ TEST_F(ShogiFlow, APositionWhoseFirstMoverCouldTakeAKingIsRefusedAndEveryOtherTa
         shogi = new CActionShogiManager;
         if (!c.loads) {
             for (int i = 0; i < 60; ++i) Frame();
-            EXPECT_TRUE(InPhase(&Set::ParsePhase)) << c.what;
+            EXPECT_TRUE(InPhase(&CpuSetupStep::ParsePhase)) << c.what;
             EXPECT_EQ(shogi->cpuSetup->parseFailed, 1) << c.what;
             EXPECT_EQ(shogi->cpuSetup->record, nullptr) << c.what;
         } else {
-            ASSERT_TRUE(RunUntil([&] { return InPhase(&Set::OptionsPhase); })) << c.what;
+            ASSERT_TRUE(RunUntil([&] { return InPhase(&CpuSetupStep::OptionsPhase); })) << c.what;
             const CKyokumen& table = *shogi->match->position;
             for (int file = 1; file <= 9; ++file)
                 for (int rank = 1; rank <= 9; ++rank)
