@@ -174,9 +174,10 @@ CQuelboApp::~CQuelboApp() {
     delete[] Questions;
     delete Loader;
     if (g_pQuelboCamera != nullptr) {
-        // The camera manager takes it off the registry and deletes it when it runs the request.
-        if (CameraAdded != 0 && g_pActionCameraManager != nullptr) {
-            g_pActionCameraManager->RequestRemove(int32_t(CameraId), 0, 0);
+        if (CameraAdded != 0) {
+            // The camera manager takes it off the registry and deletes it when it runs the request; a manager
+            // that went first deleted it with its other cameras.
+            if (g_pActionCameraManager != nullptr) g_pActionCameraManager->RequestRemove(int32_t(CameraId), 0, 0);
         } else {
             if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(g_pQuelboCamera);
             delete g_pQuelboCamera;

@@ -702,4 +702,27 @@ TEST_F(QuelboMatch, TheCameraIsTheCameraManagersWhileTheMatchRunsAndGoesByReques
     g_pEntityManager = savedRegistry;
 }
 
+// A camera manager that goes before the match takes the quiz camera with it; the match's teardown then
+// leaves the camera alone.
+TEST_F(QuelboMatch, ACameraManagerThatGoesFirstTakesTheCameraWithIt) {
+    CActEntityManager registry;
+    CActEntityManager* savedRegistry = g_pEntityManager;
+    g_pEntityManager = &registry;
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    Open();
+    ASSERT_TRUE(RunUntil(&CQuelboApp::StepTitleWait));
+    ASSERT_NE(g_pQuelboCamera, nullptr);
+    otl::weak_ref<Entity> camera(g_pQuelboCamera);
+    manager.QueueDestroy(cameras, 1);
+    manager.FlushDestroyQueue();
+    ASSERT_EQ(g_pActionCameraManager, nullptr);
+    EXPECT_FALSE(camera) << "the camera manager deleted it";
+    manager.QueueDestroy(action, 1);
+    manager.FlushDestroyQueue();
+    EXPECT_EQ(g_pQuelboCamera, nullptr);
+    manager.DestroyAll();
+    g_pEntityManager = savedRegistry;
+}
+
 }  // namespace
