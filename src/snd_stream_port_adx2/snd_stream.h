@@ -174,9 +174,10 @@ void ApplyAdxHook(uint32_t handle);
 inline uint32_t PlayAix(const char* name, int32_t mode, int32_t category, int32_t unused, int32_t raw) {
     return PlayAixFade(name, 0, 100, mode, category, unused, raw);
 }
-// Resumes the stream when paused and fades its volume (per cent) over frames; 1, or 0 for a bad handle.
-// Stops a stream of the AIX ports with a fade; a handle of another kind is left playing.
+// Stops a stream of the AIX ports with a fade over frames (the second argument is not used); a handle of
+// another kind is left playing and gives 0.
 inline int32_t StopAix(uint32_t handle, int32_t, int32_t frames) { return ((handle >> 16) & 0xFF) == kKindAix ? Stop(handle, frames) : 0; }
+// Resumes the stream when paused and fades its volume (per cent) over frames; 1, or 0 for a bad handle.
 inline int32_t SetAixVolume(uint32_t handle, int32_t frames, int32_t volume) {
     if (!IsValidHandle(handle)) return 0;
     if (IsPaused(handle)) Pause(handle, 0, 0);

@@ -114,6 +114,8 @@ CGolfBall::CGolfBall(int32_t playerBall) : m_playerBall(playerBall) {
     ++g_EntityChangeCounter;
     m_orientation = TeeOrientation();
     m_entity = new CGolfEntityBall(GetGolfSaveBlock().BallItem() != 0 ? 1 : 0);
+    // Only entities flagged active enter the active list; the ball is listed there for as long as it lives.
+    m_entity->SetFlags(m_entity->GetFlags() | kEntityFlagActive);
     m_entity->SetNameAndRegister(kGolfBallEntityName);
     m_texture = new CFileTexture(kGuideTexturePath, 12, 7, true, 0, 0, 0, false);
 }

@@ -313,8 +313,13 @@ void CGolfManager::AdjustHairCloth(Human* human) {
     cloth->m_reset = 1;
     if (!HasStiffHair(human)) return;
     cloth->JoinClothTask();
-    for (uint32_t i = 0; i < cloth->Count(); ++i)
-        if (auto* hair = dynamic_cast<CClothObjBoneHair*>(cloth->At(i))) hair->m_structStiffness = kGolfHairStiffness;
+    // Only the plain hair strands are stiffened: the fringe, back hair, scarf and earrings that derive from
+    // the hair class keep their own swing. The bone cloth has no anchor with limits of its own (its strands
+    // hang from the root bone), so stiffening the strands is what holds the hair still through a placement.
+    for (uint32_t i = 0; i < cloth->Count(); ++i) {
+        CClothObjChara* object = cloth->At(i);
+        if (object != nullptr && object->GetKind() == kGolfHairClothKind) object->m_structStiffness = kGolfHairStiffness;
+    }
 }
 
 void CGolfManager::SetClothWeights(Human* human, float value) {

@@ -59,6 +59,8 @@ constexpr float kGolfTwoPlayerFadeFrames = 30.0f;
 // The fourth protagonist's two costumes, whose hair needs holding still when the golfer is placed.
 constexpr const char* kGolfStiffHairModels[2] = {"c_cm_minegawa", "c_cm_minegawa_mohuku"};
 constexpr float kGolfHairStiffness = 0.1f;
+// The cloth kind of the plain hair object (its subclasses report kinds of their own).
+constexpr int32_t kGolfHairClothKind = 6;
 
 // The hostess partner: the first of the flags 941-950 that is set (-1: none).
 int32_t FindGolfHostess();

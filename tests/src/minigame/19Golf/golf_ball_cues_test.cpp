@@ -67,15 +67,15 @@ TEST_F(GolfBallCues, EachContactSoundsItsGroundOnceOrEveryTimeAsTheGroundAsks) {
         float speed;
         std::map<uint32_t, int32_t> heard;  // after two contacts
     } cases[] = {
-        {"rough", 38, 20, 0, 0, 0, 1, {{mng_golf::kCueRough, 2}}},
-        {"bunker, once a shot", 39, 20, 0, 0, 0, 1, {{mng_golf::kCueBunker, 1}}},
-        {"water", 40, 20, 0, 0, 0, 1, {{mng_golf::kCueWater, 2}}},
-        {"hard ground", 6, 20, 0, 0, 0, 1, {{mng_golf::kCueHard, 2}}},
-        {"wood", 8, 20, 0, 0, 0, 1, {{mng_golf::kCueWood, 2}}},
-        {"fairway", 37, 20, 0, 0, 0, 1, {{mng_golf::kCueGroundSoft, 2}}},
+        {"rough", 38, 20, 0, 0, 0, 1, {{0x2780007u, 2}}},
+        {"bunker, once a shot", 39, 20, 0, 0, 0, 1, {{0x2780008u, 1}}},
+        {"water", 40, 20, 0, 0, 0, 1, {{0x2780009u, 2}}},
+        {"hard ground", 6, 20, 0, 0, 0, 1, {{0x278000Au, 2}}},
+        {"wood", 8, 20, 0, 0, 0, 1, {{0x278000Eu, 2}}},
+        {"fairway", 37, 20, 0, 0, 0, 1, {{0x2780006u, 2}}},
         {"a putt on the green is silent", 36, 3, 0, 0, 0, 1, {}},
-        {"a putt that lipped out is heard", 36, 3, 2, 0, 0, 1, {{mng_golf::kCueGroundSoft, 2}}},
-        {"in the cup: the cup cue once and nothing else", 38, 20, 1, 0, 0, 1, {{mng_golf::kCueCup, 1}}},
+        {"a putt that lipped out is heard", 36, 3, 2, 0, 0, 1, {{0x2780006u, 2}}},
+        {"in the cup: the cup cue once and nothing else", 38, 20, 1, 0, 0, 1, {{0x278001Bu, 1}}},
         {"a ball dropping into the hole", 38, 20, 0, 2, 0, 1, {}},
         {"a simulated flight", 38, 20, 0, 0, 1, 1, {}},
         {"a slow ball", 38, 20, 0, 0, 0, 0.04f, {}},
@@ -115,14 +115,14 @@ TEST_F(GolfBallCues, TheFlagstickTurnsTheBallBackAndTheClothStopsItUnlessTheStic
         // Off the stick: 1.2 times the speed into it is turned back, then the speed loses friction x 20 of
         // itself and 0.01, and the height's speed is kept.
         {"the stick", {0.02f, 0.5f, 0, 0}, {-0.1f, 0.03f, 0, 0}, 1, 0,
-         {0.02f / std::sqrt(0.0013f) * (std::sqrt(0.0013f) * 0.88f - 0.01f), 0.03f, 0, 0}, {{mng_golf::kCueFlagstick, 1}}},
+         {0.02f / std::sqrt(0.0013f) * (std::sqrt(0.0013f) * 0.88f - 0.01f), 0.03f, 0, 0}, {{0x278000Du, 1}}},
         {"the stick of a holed ball is silent", {0.02f, 0.5f, 0, 0}, {-0.1f, 0, 0, 0}, 1, 1, {0.0076f, 0, 0, 0}, {}},
         {"the stick taken out", {0.02f, 0.5f, 0, 0}, {-0.1f, 0, 0, 0}, 0, 0, {-0.1f, 0, 0, 0}, {}},
         // The cloth hangs 0.4 along +x in a wind towards -x; a ball near it drops towards the cup.
         {"the cloth", {0.2f, 1.6f, 0.1f, 0}, {0.3f, 0, 0, 0}, 1, 0,
          {-0.2f / std::sqrt(0.05f + 2.56f) * 0.06f, -1.6f / std::sqrt(0.05f + 2.56f) * 0.06f,
           -0.1f / std::sqrt(0.05f + 2.56f) * 0.06f, 0},
-         {{mng_golf::kCueFlag, 1}}},
+         {{0x10021u, 1}}},
         {"the cloth taken out", {0.2f, 1.6f, 0.1f, 0}, {0.3f, 0, 0, 0}, 0, 0, {0.3f, 0, 0, 0}, {}},
         {"beside the cloth", {0.2f, 1.6f, 0.3f, 0}, {0.3f, 0, 0, 0}, 1, 0, {0.3f, 0, 0, 0}, {}},
         {"below the cloth", {0.2f, 1.2f, 0.1f, 0}, {0.3f, 0, 0, 0}, 1, 0, {0.3f, 0, 0, 0}, {}},

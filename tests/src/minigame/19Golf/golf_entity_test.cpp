@@ -133,6 +133,34 @@ TEST_F(GolfBallModel, TheBallsModelIsTheStageMeshOfItsIdRegisteredByNameWithItsS
     g_pSaveData = saved;
 }
 
+// Notes, as the entity itself is torn down, whether it was still listed and still had render nodes.
+struct TeardownProbe final : Entity::Attachment {
+    TeardownProbe(CActEntityManager& r, Entity* e, int32_t& listed, int32_t& nodes)
+        : registry(r), entity(e), listedAtDeath(listed), nodesAtDeath(nodes) {}
+    ~TeardownProbe() override {
+        listedAtDeath = 0;
+        for (uint64_t i = 0; i < registry.ActiveCount(); ++i) listedAtDeath += registry.ActiveAt(i) == entity;
+        nodesAtDeath = entity->Renderers().first() != nullptr;
+    }
+    CActEntityManager& registry;
+    Entity* entity;
+    int32_t& listedAtDeath;
+    int32_t& nodesAtDeath;
+};
+
+TEST_F(GolfBallModel, TheBallIsListedActiveWhileItLivesAndLeavesTheListAndTheScenePassesBeforeItsEntityGoes) {
+    int32_t listedAtDeath = -1, nodesAtDeath = -1;
+    {
+        CGolfBall ball(1);
+        ASSERT_EQ(registry.ActiveCount(), 1u) << "the ball's entity is listed while the ball lives";
+        EXPECT_EQ(registry.ActiveAt(0), ball.m_entity);
+        ball.m_entity->SetAttachment(new TeardownProbe(registry, ball.m_entity, listedAtDeath, nodesAtDeath));
+    }
+    EXPECT_EQ(listedAtDeath, 0) << "taken off the active list before the entity is destroyed";
+    EXPECT_EQ(nodesAtDeath, 0) << "the render nodes are released before the entity is destroyed";
+    EXPECT_EQ(registry.ActiveCount(), 0u);
+}
+
 TEST_F(GolfBallModel, TheModelDrawsItsMaterialGroupsInEachPassAndAShadowlessBallOnlySkipsTheShadow) {
     CShadowMap::Create();
     ASSERT_NE(g_pShadowMap, nullptr);

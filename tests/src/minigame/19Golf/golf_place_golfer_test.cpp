@@ -16,7 +16,8 @@ namespace {
 
 using mng_golf::CGolfManager;
 
-// A golfer of the round: a live human whose cloth set holds a hair object and a plain bone object.
+// A golfer of the round: a live human whose cloth set holds a hair object, a scarf (a kind of its own built
+// on the hair class) and a plain bone object.
 class GolfGolferPlacement : public human_motion_fixture::LiveHuman {
 protected:
     void SetUp() override {
@@ -32,9 +33,13 @@ protected:
         hairRecord.param.nodes = 3;
         ClothObjSetup boneRecord = hairRecord;
         boneRecord.param.kind = 0;
+        ClothObjSetup scarfRecord = hairRecord;
+        scarfRecord.param.kind = 9;
         hair = new CClothObjBoneHair(hairRecord);
+        scarf = new CClothObjBoneSkarf(scarfRecord);
         other = new CClothObjBone(boneRecord);
         ASSERT_TRUE(cloth->Add(hair));
+        ASSERT_TRUE(cloth->Add(scarf));
         ASSERT_TRUE(cloth->Add(other));
     }
     void TearDown() override {
@@ -45,6 +50,7 @@ protected:
 
     CClothHuman* cloth = nullptr;
     CClothObjBoneHair* hair = nullptr;
+    CClothObjBoneSkarf* scarf = nullptr;
     CClothObjBone* other = nullptr;
 };
 
@@ -59,15 +65,18 @@ TEST_F(GolfGolferPlacement, PlacingAGolferMovesItsMotionAndHoldsTheFourthProtago
         int32_t fixHair;
         uint32_t reset;
         float hairStiffness;
+        bool warped;  // the ground follow starts again from the new height, as after a warp
     } cases[] = {
-        {"PlaceGolfer, costume one", &CGolfManager::PlaceGolfer, "c_cm_minegawa", 1, 1, 0.1f},
-        {"PlaceGolferAt, costume two", &CGolfManager::PlaceGolferAt, "c_cm_minegawa_mohuku", 1, 1, 0.1f},
-        {"another model", &CGolfManager::PlaceGolfer, "c_em_a", 1, 1, defaultStiffness},
-        {"no hair flag", &CGolfManager::PlaceGolferAt, "c_cm_minegawa", 0, 0, defaultStiffness},
+        {"PlaceGolfer, costume one", &CGolfManager::PlaceGolfer, "c_cm_minegawa", 1, 1, 0.1f, false},
+        {"PlaceGolferAt, costume two", &CGolfManager::PlaceGolferAt, "c_cm_minegawa_mohuku", 1, 1, 0.1f, true},
+        {"another model", &CGolfManager::PlaceGolfer, "c_em_a", 1, 1, defaultStiffness, false},
+        {"no hair flag", &CGolfManager::PlaceGolferAt, "c_cm_minegawa", 0, 0, defaultStiffness, true},
     };
     for (const Case& c : cases) {
         cloth->m_reset = 0;
-        hair->m_structStiffness = other->m_structStiffness = defaultStiffness;
+        hair->m_structStiffness = scarf->m_structStiffness = other->m_structStiffness = defaultStiffness;
+        motion_->warpHeight = -7.0f;
+        motion_->heightOffset = 0.25f;
         WearModel(c.model);
         CGolfManager manager;
         const float at[4] = {5.0f, 1.0f, -3.0f, 1.0f};
@@ -78,13 +87,16 @@ TEST_F(GolfGolferPlacement, PlacingAGolferMovesItsMotionAndHoldsTheFourthProtago
         EXPECT_EQ(cloth->m_reset, c.reset) << c.what;
         EXPECT_FLOAT_EQ(hair->m_structStiffness, c.hairStiffness) << c.what;
         EXPECT_FLOAT_EQ(other->m_structStiffness, defaultStiffness) << c.what << ": only hair is held";
+        EXPECT_FLOAT_EQ(scarf->m_structStiffness, defaultStiffness) << c.what << ": the scarf keeps its swing";
+        EXPECT_FLOAT_EQ(motion_->warpHeight, c.warped ? 1.0f : -7.0f) << c.what;
+        EXPECT_FLOAT_EQ(motion_->heightOffset, c.warped ? 0.0f : 0.25f) << c.what;
     }
 }
 
 TEST_F(GolfGolferPlacement, ClothWeightsReachEveryObjectAndAHumanWithoutClothIsLeftAlone) {
     CGolfManager manager;
     manager.SetClothWeights(human_, 0.0f);
-    for (CClothObjChara* o : {static_cast<CClothObjChara*>(hair), static_cast<CClothObjChara*>(other)}) {
+    for (CClothObjChara* o : {static_cast<CClothObjChara*>(hair), static_cast<CClothObjChara*>(scarf), static_cast<CClothObjChara*>(other)}) {
         EXPECT_FLOAT_EQ(o->m_animWeight, 0.0f);
         EXPECT_FLOAT_EQ(o->m_animWeightDefault, 0.0f);
     }
