@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "src/minigame/13BlackJack/blackjack_dealer.h"
@@ -346,8 +347,19 @@ TEST(BlackjackShoe, WhenTheCutCardIsNextTheStackedCardGoesRightBehindIt) {
     bj::CBJShoe shoe;
     ASSERT_EQ(shoe.Allocate(1), 1);
     shoe.Fill(0);
-    uint32_t cut = 0;
-    while (shoe.order[cut]->rank != bj::kCardRankCut) ++cut;
+    // Whatever the shuffle left: the cut card at slot 20, a card other than an ace behind it and an ace
+    // further on, at slot 40.
+    auto find = [&](auto wanted, uint32_t from) {
+        for (uint32_t k = from; k < shoe.count; ++k)
+            if (wanted(shoe.order[k]->rank)) return k;
+        return shoe.count;
+    };
+    auto put = [&](uint32_t from, uint32_t to) { std::swap(shoe.order[from], shoe.order[to]); };
+    put(find([](int32_t r) { return r == bj::kCardRankCut; }, 0), 20);
+    put(find([](int32_t r) { return r != A && r != bj::kCardRankCut; }, 22), 21);
+    put(find([](int32_t r) { return r == A; }, 21), 40);
+    ASSERT_EQ(shoe.order[21]->rank == A, false);
+    const uint32_t cut = 20;
     shoe.next = cut;
     ASSERT_EQ(shoe.StackRank(A), 1);
     EXPECT_EQ(shoe.order[cut]->rank, bj::kCardRankCut);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "src/minigame/17Mahjong/mj_hand.h"
 #include "src/minigame/17Mahjong/mj_table.h"
 
 namespace mj_test {
@@ -34,9 +35,11 @@ inline std::vector<int32_t> Tiles(const std::string& text) {
     return Tiles(text, used);
 }
 
-// A fresh table with the default rules and each seat's wind by seat number.
+// A fresh table with the default rules and each seat's wind by seat number, and no hand evaluated yet (the
+// payment reads the last evaluation's seven-pairs mark).
 inline void FreshTable() {
     MjTableReset();
+    g_MjEval = MjEvalContext{};
     for (int32_t s = 0; s < 5; ++s) g_MjTable.seatRound[s].seatWind = s & 3;
     g_MjTable.wallLeft = 50;
 }
