@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstdint>
 
+#include "src/minigame/14Klimbo/bux/bux_organizer.h"
+#include "src/minigame/14Klimbo/bux/bux_scene.h"
 #include "src/minigame/14Klimbo/camera.h"
 #include "src/minigame/14Klimbo/human_audience.h"
 #include "src/minigame/14Klimbo/loading_queue.h"
@@ -159,6 +161,22 @@ public:
     void RecountPrizesLeft();
     void UpdateTargetAndAudience();
     void StepPhysics(float dt);
+    // Takes a body out of the scene and destroys it with its render object.
+    void RemoveBody(bux::node* n);
+    void RemoveAllPrizes();
+    void RemovePrizes0();
+    void RemovePrizes1();
+    // Builds both claws at their start positions and sends them home.
+    void BuildClaws();
+
+    // The blueprint registry owns the booth's bodies; the scene lists and steps them. The scene goes first.
+    bux::organizer blueprints;
+    bux::scene scene;
+    // Each machine's trigger boxes: where prizes leave through the chute and where they are dropped.
+    bux::node* prizeOutBox[2] = {};
+    bux::node* prizeDropBox[2] = {};
+    // 60 Hz steps run by the last frame.
+    int32_t physicsSteps = 0;
 
     CActionMini14Klimbo* owner = nullptr;
     CSIXAXISListener* listener = nullptr;
