@@ -116,6 +116,8 @@ void object_catcher::Build(bux::organizer& bodies, bux::scene& world, const vec4
     };
     for (const Pose& pose : poses) {
         if (pose.body == nullptr) continue;
+        // Placing at the origin takes the mass properties from the blueprint; the pose is set below.
+        pose.body->place(bux::zero4(), bux::quat_identity());
         pose.body->flags |= kClawPartFlag;
         pose.body->position = pose.at;
         pose.body->orientation = pose.q;

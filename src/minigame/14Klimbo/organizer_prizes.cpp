@@ -29,6 +29,12 @@ constexpr float kShadowlessEyeBelowY = 1.0f;
 constexpr float kFadePerStep = 1.0f / 30.0f;
 constexpr float kPhysicsStep = 1.0f / 60.0f;
 
+const bux::vec4 kMachineOrigin[2] = {{0.0f, 0.0f, 0.0f, 0.0f}, {0.8198f, 0.0f, 0.0f, 0.0f}};
+constexpr int32_t kFirstPartKind = 23;
+constexpr int32_t kPrizeKindAfterParts = 27;
+constexpr uint32_t kLayoutPrizeBit = 0x200000;
+constexpr uint32_t kLayoutPartBit = 0x100000;
+
 const bux::vec4 kClawStart[2] = {{-0.5962f, 1.72821f, 0.33969f, 0.0f}, {0.5962f, 1.72821f, 0.33969f, 0.0f}};
 
 bool Fixed(const bux::node* n) { return (n->flags & bux::kFixed) != 0; }
@@ -78,15 +84,57 @@ void organizer::RemoveBody(bux::node* n) {
 void organizer::DrawLayout(int32_t m) { ++refills[m]; }
 
 void organizer::PlaceStoryLayout22() {
+    RemovePrizes0();
+    PlaceLayout(kStoryLayoutEndSlot, kMachineOrigin[0], kPrizeOfMachine0);
     placedSlot[0] = kStoryLayoutEndSlot;
+    ++placements;
+    RecountPrizesLeft();
+}
+
+void organizer::RefillMachine(int32_t m) {
+    if (m == 0) RemovePrizes0();
+    else RemovePrizes1();
+    placedSlot[m] = 3 * prizeSet[m] + variant[m];
+    PlaceLayout(uint32_t(placedSlot[m]), kMachineOrigin[m], m == 0 ? kPrizeOfMachine0 : kPrizeOfMachine1);
     ++placements;
 }
 
 void organizer::RefillBothMachines() {
-    for (int32_t m = 0; m < 2; ++m) {
-        placedSlot[m] = 3 * prizeSet[m] + variant[m];
-        ++placements;
+    RemoveAllPrizes();
+    for (int32_t m = 0; m < 2; ++m) RefillMachine(m);
+    RecountPrizesLeft();
+}
+
+void organizer::PlaceLayout(uint32_t slot, const bux::vec4& origin, uint32_t flagWord) {
+    uint32_t word = flagWord | bux::kAsleep;
+    for (uint32_t i = 0; i < layouts.record_count(slot); ++i) {
+        const int32_t k = layouts.record_kind(slot, i);
+        // The word keeps what earlier records added: after the first prize every later body carries the
+        // prize bit, after the first machine part the part bit.
+        word |= (k < kFirstPartKind || k == kPrizeKindAfterParts) ? kLayoutPrizeBit : kLayoutPartBit;
+        SpawnObject(word, k, origin + layouts.record_position(slot, i), layouts.record_rotation(slot, i));
     }
+}
+
+bux::node* organizer::SpawnObject(uint32_t flagWord, int32_t kind, const bux::vec4& position,
+                                  const bux::vec4& rotation) {
+    if (kind < 0) return nullptr;
+    auto* n = static_cast<bux::node*>(blueprints.instantiate(2));
+    if (n == nullptr) return nullptr;
+    // A kind with no blueprint has no shape or mass to simulate: nothing is made.
+    if (!blueprints.bind_blueprint(n, uint32_t(kind))) {
+        blueprints.destroy_instance(n);
+        return nullptr;
+    }
+    scene.add_node(n);
+    n->flags |= flagWord | bux::kActive;
+    n->place(bux::zero4(), bux::quat_identity());
+    n->position = bux::xyz(position);
+    n->orientation = rotation;
+    n->stale = 1;
+    n->linear_velocity = bux::zero4();
+    n->angular_velocity = bux::zero4();
+    return n;
 }
 
 void organizer::Settle(int32_t /*n*/, float /*step*/) { ++settleCalls; }
