@@ -62,6 +62,8 @@ uint32_t organizer::read_blueprints(uint32_t first_slot, const void* data, uint3
         }
         if (!s.end_chunk(tag) || s.failed()) ok = false;
     }
+    // The walk stops at a header sized 0; one that claims less than itself is damage, not an end.
+    if (ok && s.chunk_remaining() >= kChunkHeaderBytes && s.peek_size() < kChunkHeaderBytes) ok = false;
     if (ok) ok = s.end_chunk(kTagFile) && !s.failed();
     if (ok && read.count() != 0 && first_slot > kEmptySlot - read.count()) ok = false;
     uint32_t count = 0;

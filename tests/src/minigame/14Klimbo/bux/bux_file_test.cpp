@@ -251,6 +251,21 @@ TEST(BuxBlueprintFile, CutOrOversizedChunksFailWhole) {
         EXPECT_EQ(Load(o, 0, part), 0u) << cut;
         EXPECT_EQ(o.slot_map.count(), 0u) << cut;
     }
+    // A chunk sized 0 after the first blueprint.
+    {
+        zelk_test::BuxChunkWriter w;
+        w.Begin("BUX0");
+        w.Chunk("REV0", Bytes{0, 0, 0, 1});
+        zelk_test::WriteBuxBlueprint(w, GridPiece());
+        w.Begin("XTRA");
+        w.U32(0);
+        w.End(0);
+        zelk_test::WriteBuxBlueprint(w, GridPiece());
+        w.End();
+        bux::organizer o;
+        EXPECT_EQ(Load(o, 0, w.bytes()), 0u);
+        EXPECT_EQ(o.slot_map.count(), 0u);
+    }
     // A child claiming more than its blueprint holds.
     Bytes grown = good;
     const size_t flags_size_at = 16 + 20 + 16 + 4;  // BUX0 header, REV0 (20 bytes), BLP0 header, FLG0 tag
