@@ -215,7 +215,14 @@ void organizer::UpdateTargetMode() {
     if (targetMode != 0 && audienceKind != 1) targetMode = 0;
 }
 
-void organizer::ReleaseSpecialPrizes() {}
+void organizer::ReleaseSpecialPrizes() {
+    // Both machines: the special layout's prizes sleep until the claw has risen.
+    for (uint32_t i = 0; i < scene.node_count(); ++i) {
+        bux::node* n = scene.node_at(i);
+        if (n == nullptr || Fixed(n)) continue;
+        if ((n->flags & (bux::kActive | bux::kAsleep)) == (bux::kActive | bux::kAsleep)) n->flags |= bux::kWakeRequest;
+    }
+}
 void organizer::RecountPrizesLeft() {}
 void organizer::UpdateTargetAndAudience() {}
 

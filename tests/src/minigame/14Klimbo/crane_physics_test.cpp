@@ -141,6 +141,19 @@ TEST_P(CranePhysics, RemovalsTakeTheirMachinesPrizesAndFixturesButNotFixedParts)
     EXPECT_TRUE(Listed(fixedPart));
 }
 
+TEST_P(CranePhysics, ReleasingTheSpecialPrizesWakesEverySleepingPrizeOfBothMachines) {
+    Frame();
+    bux::node* asleep0 = Prize(-0.4f, 1.0f, 0.0f, 0x400000 | bux::kAsleep);
+    bux::node* asleep1 = Prize(0.4f, 1.0f, 0.0f, 0x800000 | bux::kAsleep);
+    bux::node* awake = Prize(0.4f, 1.0f, 0.0f, 0x800000);
+    bux::node* fixedAsleep = Prize(0.4f, 1.0f, 0.0f, bux::kFixed | bux::kAsleep);
+    org->ReleaseSpecialPrizes();
+    EXPECT_NE(asleep0->flags & bux::kWakeRequest, 0u);
+    EXPECT_NE(asleep1->flags & bux::kWakeRequest, 0u);
+    EXPECT_EQ(awake->flags & bux::kWakeRequest, 0u);
+    EXPECT_EQ(fixedAsleep->flags & bux::kWakeRequest, 0u);
+}
+
 TEST_P(CranePhysics, TargetModeFollowsTheStoryFlagsOnlyWithTheRightOnlookers) {
     struct Case {
         int32_t flag;
