@@ -1,9 +1,21 @@
-// The claw of one crane machine: its state, whether the state's motion has finished, and where it is.
-// Minimal for now: the claw's motion and its bodies come with the physics of the machines; until then a
-// state change only clears the arrived flag and the position stays where it was put.
+// The claw of one crane machine. It keeps one point, where its carriage should be, moves it each frame by
+// its state, and in every physics step drives its four bodies after it: three anchors pin the carriage to
+// the point, the hub hangs on a hinge, and the arms hang on motor-driven hinges whose friction follows a
+// grip value. Whether a prize is lifted is left to the physics; the claw reports where it is, whether its
+// motion is finished and whether its arms touch prizes.
 #pragma once
 
 #include <cstdint>
+
+#include "src/minigame/14Klimbo/bux/bux_math.h"
+
+namespace bux {
+class constraint_anchor_point;
+class constraint_hinge_single;
+class node;
+class organizer;
+class scene;
+}  // namespace bux
 
 namespace mg_ufo {
 
@@ -15,6 +27,7 @@ enum class ClawState : int32_t {
     ReturnHome = 2,
     MoveSideways = 3,
     MoveDepth = 4,
+    Hold = 5,
     Open = 6,
     Lower = 7,
     Close = 8,
@@ -23,48 +36,90 @@ enum class ClawState : int32_t {
     Release = 11,
 };
 
+enum class GripMode : int32_t {
+    None = 0,
+    Relax = 1,
+    OpenArms = 2,
+    CloseArms = 3,
+    ReleaseArms = 4,
+};
+
 constexpr uint32_t kClawArrived = 0x1;
+
+// Blueprint slots of the claw's parts.
+constexpr uint32_t kClawCarriageSlot = 29;
+constexpr uint32_t kClawHubSlot = 30;
+constexpr uint32_t kClawArmSlot = 31;
 
 class object_catcher {
 public:
-    struct vec4 {
-        float x = 0, y = 0, z = 0, w = 0;
-    };
+    using vec4 = bux::vec4;
 
-    void Reset() {
-        state = ClawState::None;
-        flags = 0;
-        contacts = 0;
-        contactImpulse = 0;
-    }
-    void SetMachine(int32_t index, organizer* owner) {
-        machine = index;
-        game = owner;
-    }
-    ClawState GetState() const { return state; }
-    void ChangeState(ClawState s) {
-        state = s;
+    object_catcher() = default;
+    object_catcher(const object_catcher&) = delete;
+    object_catcher& operator=(const object_catcher&) = delete;
+    virtual ~object_catcher() = default;
+
+    virtual void Reset();
+    // The machine's index and owner; the bounds are the machine's from here on.
+    void SetMachine(int32_t index, organizer* owner);
+    // Makes the claw's bodies and constraints around start in the library's organizer and scene.
+    virtual void Build(bux::organizer& bodies, bux::scene& world, const vec4& start, const vec4& unused);
+    virtual void SetStateRaw(ClawState s) { state = s; }
+    virtual ClawState GetState() const { return state; }
+    virtual void ChangeState(ClawState s) {
+        SetStateRaw(s);
         flags &= ~kClawArrived;
+        timeInState = 0.0f;
     }
-    bool IsArrived() const { return (flags & kClawArrived) != 0; }
-    void SetArrived() { flags |= kClawArrived; }
-    bool IsAtRightLimit() const { return position.x > upperX - 0.01f; }
-    bool IsAtBackLimit() const { return position.z < lowerZ + 0.01f; }
-    bool IsTouchingPrize() const { return contacts > 0; }
-    bool HasContactImpulse() const { return contactImpulse != 0; }
-    vec4 GetPosition() const { return position; }
-    void Update(float /*dt*/) {}
+    virtual vec4 GetPosition() const { return position; }
+    virtual void SetPosition(const vec4& p) { position = p; }
+    // Once a frame, after the phases.
+    virtual void Update(float dt);
+    // Once a physics step, before the scene step.
+    virtual void ApplyToBodies(float step);
     void End() {}
 
-    ClawState state = ClawState::None;
+    bool IsArrived() const { return (flags & kClawArrived) != 0; }
+    void SetArrived() { flags |= kClawArrived; }
+    bool IsTouchingPrize() const { return contactCounter > 0; }
+    bool IsAtBackLimit() const { return position.z < lower.z + 0.01f; }
+    // The upper x bound for both machines, as the phases read it.
+    bool IsAtRightLimit() const { return position.x > upper.x - 0.01f; }
+    bool HasContactImpulse() const;
+    void SetGripMode(GripMode m) { gripMode = m; }
+    void SetGripModeOnce(GripMode m) { gripModeOnce = m; }
+    float Grip() const { return grip; }
+    GripMode GetGripMode() const { return gripMode; }
+    vec4 Home() const;
+    vec4 ChuteTarget() const;
+
     uint32_t flags = 0;
+    vec4 position{};
+    vec4 lower{};
+    vec4 upper{};
+    ClawState state = ClawState::None;
+    float timeInState = 0.0f;
+    GripMode gripMode = GripMode::None;
+    GripMode gripModeOnce = GripMode::None;
+    float grip = 0.0f;
+    int32_t contactCounter = 0;
+    int32_t prizeContacts = 0;
     int32_t machine = 0;
     organizer* game = nullptr;
-    vec4 position;
-    float upperX = 1.0f;
-    float lowerZ = -1.0f;
-    int32_t contacts = 0;
-    int32_t contactImpulse = 0;
+    bux::constraint_anchor_point* anchors[3] = {};
+    bux::constraint_hinge_single* carriageHinge = nullptr;
+    bux::constraint_hinge_single* leftArmHinge = nullptr;
+    bux::constraint_hinge_single* rightArmHinge = nullptr;
+    // The bodies the constraints hold, kept for the claw's queries.
+    bux::node* carriage = nullptr;
+    bux::node* hub = nullptr;
+    bux::node* leftArm = nullptr;
+    bux::node* rightArm = nullptr;
+
+private:
+    // Moves towards target by min(d, speed dt); arrived when the rest is below 0.001 squared.
+    void MoveTowards(const vec4& target, float dt);
 };
 
 }  // namespace mg_ufo

@@ -6,6 +6,9 @@
 #include <climits>
 #include <cstdint>
 
+#include "src/minigame/14Klimbo/bux/bux_layout.h"
+#include "src/minigame/14Klimbo/bux/bux_organizer.h"
+#include "src/minigame/14Klimbo/bux/bux_scene.h"
 #include "src/minigame/14Klimbo/camera.h"
 #include "src/minigame/14Klimbo/human_audience.h"
 #include "src/minigame/14Klimbo/loading_queue.h"
@@ -159,6 +162,29 @@ public:
     void RecountPrizesLeft();
     void UpdateTargetAndAudience();
     void StepPhysics(float dt);
+    // Takes a body out of the scene and destroys it with its render object.
+    void RemoveBody(bux::node* n);
+    void RemoveAllPrizes();
+    void RemovePrizes0();
+    void RemovePrizes1();
+    // Builds both claws at their start positions and sends them home.
+    void BuildClaws();
+    // One body per record of a layout slot, at origin + the record's position.
+    void PlaceLayout(uint32_t slot, const bux::vec4& origin, uint32_t flagWord);
+    bux::node* SpawnObject(uint32_t flagWord, int32_t kind, const bux::vec4& position, const bux::vec4& rotation);
+    // Clears machine m and places its drawn layout.
+    void RefillMachine(int32_t m);
+
+    // The blueprint registry owns the booth's bodies; the scene lists and steps them. The scene goes first.
+    bux::organizer blueprints;
+    bux::scene scene;
+    // The prize arrangements: slot 3 x prize set + variant, and the story's slots 21-23.
+    bux::layout layouts;
+    // Each machine's trigger boxes: where prizes leave through the chute and where they are dropped.
+    bux::node* prizeOutBox[2] = {};
+    bux::node* prizeDropBox[2] = {};
+    // 60 Hz steps run by the last frame.
+    int32_t physicsSteps = 0;
 
     CActionMini14Klimbo* owner = nullptr;
     CSIXAXISListener* listener = nullptr;

@@ -1,29 +1,140 @@
 // The organizer's loading step, prize bookkeeping and physics step as the phases call them.
-// Minimal for now: the pack, the prize layouts and the rigid-body scene come with the loading and physics
-// of the machines; until then loading completes at once and the prizes in each chute are what was put there.
+// Minimal for now: loading of the pack, its blueprints, meshes and prize layouts, and the prize accounting,
+// come with the machines' loading; until then loading completes at once (the claws are built from whatever
+// claw blueprints the registry holds) and the prizes in each chute are what was put there.
 #include <algorithm>
+#include <cmath>
 
+#include "src/minigame/14Klimbo/bux/bux_blueprint.h"
+#include "src/minigame/14Klimbo/bux/bux_node.h"
 #include "src/minigame/14Klimbo/organizer.h"
+#include "src/msg/scenario_state.h"
 
 namespace mg_ufo {
 
+namespace {
+
+constexpr uint32_t kPrizeCounted = 0x400;
+constexpr uint32_t kPrizeFading = 0x40000;
+constexpr uint32_t kPrizeShadowless = 0x80000;
+constexpr uint32_t kPrizeOfMachine0 = 0x400000;
+constexpr uint32_t kPrizeOfMachine1 = 0x800000;
+constexpr uint32_t kChuteGroup = 0x80;
+constexpr uint32_t kChuteMask = 0xC0;
+constexpr int32_t kFlagTargetMode1 = 1385;
+constexpr int32_t kFlagTargetMode2 = 1386;
+constexpr float kLostBelowY = -1.0f;
+constexpr float kShadowlessFromY = 0.5f;
+constexpr float kShadowlessEyeBelowY = 1.0f;
+constexpr float kFadePerStep = 1.0f / 30.0f;
+constexpr float kPhysicsStep = 1.0f / 60.0f;
+
+const bux::vec4 kMachineOrigin[2] = {{0.0f, 0.0f, 0.0f, 0.0f}, {0.8198f, 0.0f, 0.0f, 0.0f}};
+constexpr int32_t kFirstPartKind = 23;
+constexpr int32_t kPrizeKindAfterParts = 27;
+constexpr uint32_t kLayoutPrizeBit = 0x200000;
+constexpr uint32_t kLayoutPartBit = 0x100000;
+
+const bux::vec4 kClawStart[2] = {{-0.5962f, 1.72821f, 0.33969f, 0.0f}, {0.5962f, 1.72821f, 0.33969f, 0.0f}};
+
+bool Fixed(const bux::node* n) { return (n->flags & bux::kFixed) != 0; }
+
+// The box from the body's position plus its shape's corner, of the shape's size; bounds inclusive.
+bool InsideBox(const bux::node* box, const bux::vec4& p) {
+    if (box == nullptr || box->blueprint == nullptr) return false;
+    const bux::mesh* m = box->blueprint->mesh;
+    const bux::vec4 lo = box->position + m->bounds_min;
+    const bux::vec4 hi = lo + m->bounds_size;
+    return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y && p.z >= lo.z && p.z <= hi.z;
+}
+
+}  // namespace
+
 void organizer::LoadStep() {
     flags &= ~kUfoLoadRequested;
+    BuildClaws();
+    UpdateTargetMode();
     flags |= kUfoArchiveLoaded | kUfoMeshesLoaded | kUfoHudLoaded | kUfoLoaded;
+}
+
+void organizer::BuildClaws() {
+    // Without the claw's blueprints there is nothing to hang bodies on: the claws move as points only.
+    const bool parts = blueprints.slot_blueprint(kClawCarriageSlot) != nullptr &&
+                       blueprints.slot_blueprint(kClawHubSlot) != nullptr &&
+                       blueprints.slot_blueprint(kClawArmSlot) != nullptr;
+    for (int32_t i = 0; i < 2; ++i) {
+        if (parts) claws[i].Build(blueprints, scene, kClawStart[i], bux::zero4());
+        else claws[i].SetPosition(kClawStart[i]);
+        claws[i].ChangeState(ClawState::ReturnHome);
+    }
+}
+
+void organizer::RemoveBody(bux::node* n) {
+    if (n == nullptr) return;
+    // The render objects are the drawing's; none is made yet, so a body holds none.
+    n->user_data = nullptr;
+    for (int32_t m = 0; m < 2; ++m) {
+        if (prizeOutBox[m] == n) prizeOutBox[m] = nullptr;
+        if (prizeDropBox[m] == n) prizeDropBox[m] = nullptr;
+    }
+    scene.remove_node(n);
+    blueprints.destroy_instance(n);
 }
 
 void organizer::DrawLayout(int32_t m) { ++refills[m]; }
 
 void organizer::PlaceStoryLayout22() {
+    RemovePrizes0();
+    PlaceLayout(kStoryLayoutEndSlot, kMachineOrigin[0], kPrizeOfMachine0);
     placedSlot[0] = kStoryLayoutEndSlot;
+    ++placements;
+    RecountPrizesLeft();
+}
+
+void organizer::RefillMachine(int32_t m) {
+    if (m == 0) RemovePrizes0();
+    else RemovePrizes1();
+    placedSlot[m] = 3 * prizeSet[m] + variant[m];
+    PlaceLayout(uint32_t(placedSlot[m]), kMachineOrigin[m], m == 0 ? kPrizeOfMachine0 : kPrizeOfMachine1);
     ++placements;
 }
 
 void organizer::RefillBothMachines() {
-    for (int32_t m = 0; m < 2; ++m) {
-        placedSlot[m] = 3 * prizeSet[m] + variant[m];
-        ++placements;
+    RemoveAllPrizes();
+    for (int32_t m = 0; m < 2; ++m) RefillMachine(m);
+    RecountPrizesLeft();
+}
+
+void organizer::PlaceLayout(uint32_t slot, const bux::vec4& origin, uint32_t flagWord) {
+    uint32_t word = flagWord | bux::kAsleep;
+    for (uint32_t i = 0; i < layouts.record_count(slot); ++i) {
+        const int32_t k = layouts.record_kind(slot, i);
+        // The word keeps what earlier records added: after the first prize every later body carries the
+        // prize bit, after the first machine part the part bit.
+        word |= (k < kFirstPartKind || k == kPrizeKindAfterParts) ? kLayoutPrizeBit : kLayoutPartBit;
+        SpawnObject(word, k, origin + layouts.record_position(slot, i), layouts.record_rotation(slot, i));
     }
+}
+
+bux::node* organizer::SpawnObject(uint32_t flagWord, int32_t kind, const bux::vec4& position,
+                                  const bux::vec4& rotation) {
+    if (kind < 0) return nullptr;
+    auto* n = static_cast<bux::node*>(blueprints.instantiate(2));
+    if (n == nullptr) return nullptr;
+    // A kind with no blueprint has no shape or mass to simulate: nothing is made.
+    if (!blueprints.bind_blueprint(n, uint32_t(kind))) {
+        blueprints.destroy_instance(n);
+        return nullptr;
+    }
+    scene.add_node(n);
+    n->flags |= flagWord | bux::kActive;
+    n->place(bux::zero4(), bux::quat_identity());
+    n->position = bux::xyz(position);
+    n->orientation = rotation;
+    n->stale = 1;
+    n->linear_velocity = bux::zero4();
+    n->angular_velocity = bux::zero4();
+    return n;
 }
 
 void organizer::Settle(int32_t /*n*/, float /*step*/) { ++settleCalls; }
@@ -46,12 +157,105 @@ void organizer::AwardFallenPrizes() {
     flags |= kUfoWinNotice;
 }
 
-void organizer::RegroupChutePrizes() {}
-void organizer::FadeCountedPrizes() {}
-void organizer::UpdateTargetMode() {}
-void organizer::ReleaseSpecialPrizes() {}
+void organizer::RegroupChutePrizes() {
+    const int32_t m = machine == 1 ? 1 : 0;
+    auto regroup = [&](const bux::node* box) {
+        if (box == nullptr) return;
+        for (uint32_t i = 0; i < scene.node_count(); ++i) {
+            bux::node* n = scene.node_at(i);
+            if (n == nullptr || Fixed(n) || (n->flags & bux::kActive) == 0 || !InsideBox(box, n->position)) continue;
+            n->group = kChuteGroup;
+            n->mask = kChuteMask;
+            if ((n->flags & bux::kAsleep) != 0) n->flags |= bux::kWakeRequest;
+        }
+    };
+    if (prizeSet[m] == 1 && variant[m] == 0) regroup(prizeDropBox[m]);
+    regroup(prizeOutBox[m]);
+}
+
+namespace {
+
+template <typename Pick>
+void RemoveWhere(organizer& o, Pick pick) {
+    for (uint32_t i = 0; i < o.scene.node_count(); ++i) {
+        bux::node* n = o.scene.node_at(i);
+        if (n == nullptr) continue;
+        if (Fixed(n) && (n->flags & bux::kFixture) == 0) continue;
+        if (pick(n->flags)) o.RemoveBody(n);
+    }
+}
+
+}  // namespace
+
+void organizer::RemoveAllPrizes() {
+    RemoveWhere(*this, [](uint32_t f) { return (f & bux::kActive) != 0; });
+}
+
+void organizer::RemovePrizes0() {
+    RemoveWhere(*this, [](uint32_t f) { return (f & bux::kActive) != 0 && (f & kPrizeOfMachine0) != 0; });
+}
+
+void organizer::RemovePrizes1() {
+    RemoveWhere(*this, [](uint32_t f) { return (f & bux::kActive) != 0 && (f & kPrizeOfMachine1) != 0; });
+}
+
+void organizer::FadeCountedPrizes() {
+    for (uint32_t i = 0; i < scene.node_count(); ++i) {
+        bux::node* n = scene.node_at(i);
+        if (n == nullptr || Fixed(n)) continue;
+        if ((n->flags & bux::kActive) != 0 && (n->flags & kPrizeCounted) != 0) n->flags |= kPrizeFading;
+    }
+    RecountPrizesLeft();
+}
+
+void organizer::UpdateTargetMode() {
+    targetMode = 0;
+    if (CScenarioState::TestNamedFlag(kFlagTargetMode1, 1) != 0) targetMode = stickyTargetMode = 1;
+    else if (CScenarioState::TestNamedFlag(kFlagTargetMode2, 1) != 0) targetMode = stickyTargetMode = 2;
+    if (targetMode != 0 && audienceKind != 1) targetMode = 0;
+}
+
+void organizer::ReleaseSpecialPrizes() {
+    // Both machines: the special layout's prizes sleep until the claw has risen.
+    for (uint32_t i = 0; i < scene.node_count(); ++i) {
+        bux::node* n = scene.node_at(i);
+        if (n == nullptr || Fixed(n)) continue;
+        if ((n->flags & (bux::kActive | bux::kAsleep)) == (bux::kActive | bux::kAsleep)) n->flags |= bux::kWakeRequest;
+    }
+}
 void organizer::RecountPrizesLeft() {}
 void organizer::UpdateTargetAndAudience() {}
-void organizer::StepPhysics(float /*dt*/) {}
+
+void organizer::StepPhysics(float dt) {
+    scene.begin_frame();
+    // The engine's 60 Hz frames this frame: two at half rate.
+    const int32_t n = std::max(1, int32_t(std::lround(dt * 60.0f)));
+    physicsSteps = n;
+    for (int32_t i = 0; i < n; ++i) {
+        claws[0].ApplyToBodies(kPhysicsStep);
+        claws[1].ApplyToBodies(kPhysicsStep);
+        scene.step(kPhysicsStep);
+    }
+    scene.end_frame();
+    scene.set_iterations(0);
+
+    float eye[4];
+    cam.GetEye(eye);
+    const bool shadowless = (phase == 3 || phase == 4 || phase == 8) && eye[1] < kShadowlessEyeBelowY;
+    for (uint32_t i = 0; i < scene.node_count(); ++i) {
+        bux::node* b = scene.node_at(i);
+        if (b == nullptr || Fixed(b)) continue;
+        if (b->position.y < kLostBelowY) {
+            RemoveBody(b);
+            continue;
+        }
+        if (!shadowless) b->flags &= ~kPrizeShadowless;
+        else if (b->position.y >= kShadowlessFromY && (b->flags & kPrizeCounted) == 0) b->flags |= kPrizeShadowless;
+        if ((b->flags & kPrizeFading) != 0) {
+            b->user_value -= kFadePerStep;
+            if (b->user_value < 0.0f) RemoveBody(b);
+        }
+    }
+}
 
 }  // namespace mg_ufo

@@ -1,7 +1,5 @@
 // The crane game's rigid-body records keep their vectors as 32-bit fixed point with 16 fraction bits; these
 // are the two vectors that convert them to and from floats.
-// Minimal for now: only the conversion vectors and their two conversions; the rigid-body library comes with
-// the crane game.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,5 @@
 // The collision shape of a blueprint, in the body frame: a solid box, a floor box, an inner box (a
 // container) or a signed distance grid, and the collision points of the body.
-// Minimal for now: the fields the simulation reads and the two setters a loaded file derives them by; the
-// authoring operations and the file chunks come with the blueprint files.
 #pragma once
 
 #include <cstdint>
@@ -51,7 +49,12 @@ public:
     vec4 center{};
     vec4 half_extents{};
     growable<vec4> vertices;
+    // Written as the file's vertex list: the vertices and the points splitting the edges.
+    growable<vec4> samples;
     growable<vec4> normals;
+    // Vertex index pairs, two words an edge, and one length an edge.
+    growable<uint32_t> edges;
+    growable<float> edge_lengths;
     // Eight words a triangle: vertex indices in 0-2, normal indices in 4-6.
     growable<uint32_t> triangles;
     float radius = 0.0f;

@@ -114,13 +114,21 @@ TEST_P(CraneStay, AfterAGivenUpPlayTheBoothLoopStartsOnceTheClawIsHome) {
     org->prizesLeft[0] = 5;
     EnterMachine(0);
     Pay();
+    org->claws[0].SetPosition(bux::vec4{-0.3f, 1.4f, 0.1f, 0.0f});  // lowered in the machine when given up
     pause->m_quitRequest = 1;
     Frame();
     pause->m_quitRequest = 0;
     ASSERT_EQ(org->phase, kPhaseAtMachine);
     Run(5);
     EXPECT_EQ(sound.Count(kCueBoothLoop), 0);  // the claw is still on its way
-    clawArrives = true;
+    int32_t frames = 0;
+    while (!org->claws[0].IsArrived() && frames < FramesFor(5.0f)) {
+        EXPECT_EQ(sound.Count(kCueBoothLoop), 0);
+        Frame();
+        ++frames;
+    }
+    // 0.595 away at 0.2 a second, home once within sqrt(0.001) of it: 2.82 s.
+    EXPECT_NEAR(float(frames + 5) * Dt(), 2.82f, 0.04f);
     Frame();
     EXPECT_EQ(sound.Count(kCueBoothLoop), 1);
     EXPECT_NE(org->flags & kUfoBoothLoopOn, 0u);

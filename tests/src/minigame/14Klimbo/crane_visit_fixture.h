@@ -1,6 +1,7 @@
 // A crane booth run through its action frame by frame: a scripted pad, a stand-in player who can be placed
-// anywhere in the booth, and a sound layer that records what the game plays. The claw's motion and the
-// prizes' fall are scripted by the tests until the machines have their physics.
+// anywhere in the booth, and a sound layer that records what the game plays. The claws move as the game moves
+// them (a test may finish a motion at once); which prizes lie in the chute is scripted by the tests until
+// the prize accounting reads the bodies.
 #pragma once
 
 #include "src/minigame/14Klimbo/mini14_klimbo.h"
