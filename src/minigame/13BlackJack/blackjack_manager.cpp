@@ -167,7 +167,7 @@ int32_t CBJManager::Setup() {
         cpus[i].Setup();
         cpus[i].SetChipsHeld(1000000);
         cpus[i].SetOption(kOptFirstAction);
-        cpus[i].SetTables(strategy);
+        cpus[i].SetStrategyTables(strategy);
     }
     seats = new (std::nothrow) CSeatRing;
     if (seats == nullptr) return 0;
@@ -370,12 +370,13 @@ void CBJManager::Start() {
 void CBJManager::Update() {
     if (hud == nullptr || !hud->IsReady() || shoe == nullptr || camera == nullptr || human == nullptr) return;
     shoe->Update();
-    bool gate = !menu->IsBusy() && !human->CommandWindowBusy();
+    // A hidden command window does not blink, so only a shown one holds the table.
+    bool gate = !menu->IsBusy() && !(human->CommandWindowBusy() && (displayFlags & kBJDisplayCommands) != 0);
     if (gate) {
         if (menu->HasClosed()) displayFlags &= ~kBJDisplayMenu;
         if (human->NeedsCommandReset()) {
             displayFlags &= ~kBJDisplayCommands;
-            human->BeginCommandInput();
+            human->window.Reset();
         }
     }
     if (rulesOpen == 0) {

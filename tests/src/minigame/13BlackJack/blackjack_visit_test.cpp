@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +48,7 @@
 #include "src/string_tbl/text_tables.h"
 #include "src/otl/trackable.h"
 #include "tests/support/cse_projects.h"
+#include "tests/support/drawn_quads.h"
 #include "tests/support/csb_writer.h"
 #include "tests/support/recording_mission.h"
 #include "tests/support/scenario_state_writer.h"
@@ -119,15 +121,46 @@ protected:
     CActionMinigameBet* StakeWindow() const { return dynamic_cast<CActionMinigameBet*>(GetActionById(kMinigameBetActionId)); }
     // One frame with the buttons pressed on pad 0; the table, then the stake window.
     void Frame(uint32_t buttons = 0) {
+        if (buttons == 0) buttons = Answer();
         pads[0].held = pads[0].pressed = buttons;
         g_pInputDeviceManager->PreUpdate();
         zelk_test::CseProjects::Pump();
         action->PostUpdate();
+        // The screen pass: the command window's decision blink runs while it is drawn.
+        if (table() != nullptr) table()->DrawScreen();
         if (CActionMinigameBet* bet = StakeWindow()) bet->Update();
         g_pInputDeviceManager->PostUpdate();
         pads[0].held = pads[0].pressed = 0;
         g_pInputDeviceManager->PreUpdate();
         if (table() != nullptr && (visited.empty() || visited.back() != table()->state)) visited.push_back(table()->state);
+    }
+    // The item of a turn command among those the window shows.
+    static int32_t ItemOf(const bj::CBJCommandWindow& w, int32_t command) {
+        int32_t item = 0;
+        for (int32_t c = 0; c < command; ++c) item += (w.hidden & (1u << c)) == 0 ? 1 : 0;
+        return item;
+    }
+    // The pad of a player who answers what the table asks: the scripted turn commands (then STAND) and the
+    // insurance answer, each by moving the cursor to its item and confirming. Nothing while the window blinks
+    // or is hidden.
+    uint32_t Answer() {
+        if (table() == nullptr || table()->human == nullptr || (table()->displayFlags & bj::kBJDisplayCommands) == 0) return 0;
+        const bj::CPlayer& h = *table()->human;
+        const bj::CBJCommandWindow& w = h.window;
+        if (w.closing != 0 || table()->seats->current != bj::kBJHumanSeat) return 0;
+        int32_t target = -1;
+        bool fromScript = false;
+        if (table()->state == bj::BJ_STATE_PLAYER_TURNS && w.mode == bj::kCmdWindowTurn && h.turnInput != 0) {
+            fromScript = !script.empty();
+            target = ItemOf(w, fromScript ? script.front() : bj::kCmdStand);
+        } else if (table()->state == bj::BJ_STATE_INSURANCE && w.mode == bj::kCmdWindowInsurance) {
+            target = insuranceItem;
+        }
+        if (target < 0) return 0;
+        if (w.cursor < target) return kPadMenuDown;
+        if (w.cursor > target) return kPadMenuUp;
+        if (fromScript) script.pop_front();
+        return 1u << ConfirmButtonIndex;
     }
     void Tap(uint32_t buttons) {
         Frame(buttons);
@@ -143,11 +176,19 @@ protected:
             if (v == s) return true;
         return false;
     }
+    // BET on the choice window; the stake window opens once the decision blink has ended.
+    void ChooseBet() {
+        Frame();
+        ASSERT_EQ(table()->human->window.mode, bj::kCmdWindowBet);
+        Frame(1u << ConfirmButtonIndex);
+        for (int i = 0; i < 40 && table()->human->window.closing != 0; ++i) Frame();
+        Frame();
+    }
     // The human stakes the amount on the stake window when its seat bets.
     void StakeWhenAsked(int32_t amount) {
         for (int i = 0; i < 600 && !(table()->state == bj::BJ_STATE_BETTING && table()->humanBetting != 0); ++i) Frame();
         ASSERT_EQ(table()->humanBetting, 1u);
-        Frame();
+        ChooseBet();
         CActionMinigameBet* w = StakeWindow();
         ASSERT_NE(w, nullptr);
         ASSERT_NE(w->m_betFlags & kMinigameBetOpen, 0u);
@@ -187,6 +228,8 @@ protected:
     vqd::PadState pads[vqd::kPadStateCount] = {};
     CActionMini13BlackJack* action = nullptr;
     std::vector<uint32_t> visited;
+    std::deque<int32_t> script;  // the human's turn commands, in order
+    int32_t insuranceItem = 1;   // 0 yes, 1 no
     std::vector<uint8_t> image;  // the scenario state reads it in place
 };
 
@@ -405,7 +448,7 @@ TEST_F(BlackjackVisit, TheRulePagesAndTheItemWindowInterruptTheBettingAndGiveItB
     Frame(0x4);
     EXPECT_NE(table()->state, uint32_t(bj::BJ_STATE_RULE_PAGES)) << "no rule pages before the table is set";
     for (int i = 0; i < 600 && !(table()->state == bj::BJ_STATE_BETTING && table()->humanBetting != 0); ++i) Frame();
-    Frame();
+    ChooseBet();
     CActionMinigameBet* w = StakeWindow();
     ASSERT_NE(w, nullptr);
     ASSERT_NE(w->m_betFlags & kMinigameBetOpen, 0u);
@@ -535,7 +578,7 @@ TEST_F(BlackjackVisit, ASplitPairPlaysTheSecondHandFirstAndDealsTheFirstItsCardA
     NextCards({T, T, 7, T, T, T, T, T, 7, T, T, 6, T, T});
     StakeWhenAsked(100);
     if (HasFailure()) return;
-    table()->human->commands = {bj::kCmdSplit, bj::kCmdStand, bj::kCmdStand};
+    script = {bj::kCmdSplit, bj::kCmdStand, bj::kCmdStand};
     ASSERT_TRUE(RunUntil(bj::BJ_STATE_SETTLE));
     const bj::CPlayer& h = *table()->human;
     EXPECT_NE(h.TestRequest(bj::kReqSplit), 0u);
@@ -556,7 +599,7 @@ TEST_F(BlackjackVisit, ASplitHandsTwentyOneIsPaidAsAPlainWinAndTheBustHandStaysL
     NextCards({T, T, T, T, T, T, T, T, T, T, T, 6, 5, K, A});
     StakeWhenAsked(100);
     if (HasFailure()) return;
-    table()->human->commands = {bj::kCmdSplit, bj::kCmdHit};
+    script = {bj::kCmdSplit, bj::kCmdHit};
     ASSERT_TRUE(RunUntil(bj::BJ_STATE_SETTLE));
     const bj::CPlayer& h = *table()->human;
     ASSERT_NE(h.TestRequest(bj::kReqSplit), 0u);
@@ -576,8 +619,8 @@ TEST_F(BlackjackVisit, TheHumanSpeaksTheBlackjackLineThenTheWonOrLostHandsLine) 
     };
     const Case cases[] = {
         {{T, T, A, T, T, 5, T, T, K, T, T, 6}, {bj::kBJVoiceBlackjack, bj::kBJVoiceHandWon}},
-        {{T, T, T, T, T, T, T, T, T, T, T, 6}, {bj::kBJVoiceHandWon}},  // 20 against 17
-        {{T, T, 7, T, T, T, T, T, T, T, T, T}, {bj::kBJVoiceHandLost}},  // 18 against 20
+        {{T, T, T, T, T, T, T, T, T, T, T, 6}, {bj::kBJVoiceStand, bj::kBJVoiceHandWon}},  // 20 against 17
+        {{T, T, 7, T, T, T, T, T, T, T, T, T}, {bj::kBJVoiceStand, bj::kBJVoiceHandLost}},  // 18 against 20
     };
     for (const Case& c : cases) {
         visited.clear();
@@ -594,27 +637,35 @@ TEST_F(BlackjackVisit, TheHumanSpeaksTheBlackjackLineThenTheWonOrLostHandsLine) 
     }
 }
 
+// The window and cursor quads of the command window (drawn at priority 0x4000) in one screen pass.
+int32_t CommandWindowQuads(zelk_test::ScopedBatchList& list, CActionMini13BlackJack* action) {
+    list.clear();
+    SceneCameras.currentPass = 22;
+    action->Draw();
+    int32_t n = 0;
+    for (const zelk_test::DrawnQuad& q : zelk_test::batched_quads()) n += q.priority == 0x4000 ? 1 : 0;
+    return n;
+}
+
 TEST_F(BlackjackVisit, TheScreenDrawsTheCommandWindowOnlyWhileTheHumanChooses) {
+    zelk_test::ScopedBatchList list;
     Enter();
     table()->menu->answers[bj::kMenuContinue] = 1;
     ASSERT_TRUE(RunUntil(bj::BJ_STATE_BETTING));
     NextCards({T, T, 7, T, T, T, T, T, 7, T, T, 6});  // the human's 16 against the dealer's ten
-    SceneCameras.currentPass = 22;
-    action->Draw();
-    EXPECT_EQ(table()->human->commandWindowDraws, 0) << "no commands while the seats bet";
+    EXPECT_EQ(CommandWindowQuads(list, action), 0) << "no commands while the seats bet";
     StakeWhenAsked(100);
     if (HasFailure()) return;
-    table()->human->commands = {bj::kCmdStand};
-    for (int i = 0; i < 600 && !(table()->state == bj::BJ_STATE_PLAYER_TURNS && (table()->displayFlags & bj::kBJDisplayCommands) != 0);
+    script = {bj::kCmdStand};
+    for (int i = 0; i < 600 && !(table()->state == bj::BJ_STATE_PLAYER_TURNS && (table()->displayFlags & bj::kBJDisplayCommands) != 0 &&
+                                 table()->human->window.mode == bj::kCmdWindowTurn);
          ++i)
         Frame();
     ASSERT_EQ(table()->state, bj::BJ_STATE_PLAYER_TURNS);
     ASSERT_NE(table()->displayFlags & bj::kBJDisplayCommands, 0u);
-    action->Draw();
-    EXPECT_EQ(table()->human->commandWindowDraws, 1) << "the human's turn shows them";
+    EXPECT_GT(CommandWindowQuads(list, action), 0) << "the human's turn shows them";
     ASSERT_TRUE(RunUntil(bj::BJ_STATE_SETTLE));
-    action->Draw();
-    EXPECT_EQ(table()->human->commandWindowDraws, 1) << "and the settlement hides them";
+    EXPECT_EQ(CommandWindowQuads(list, action), 0) << "and the settlement hides them";
 }
 
 TEST_F(BlackjackVisit, TheTableCameraIsCurrentWhileVisitedAndRemovedByRequestWhenTheVisitEnds) {
