@@ -179,7 +179,7 @@ int32_t CBJManager::Setup() {
     shoe->Allocate(4);
     rulePages = new (std::nothrow) RulePages;
     menu = new (std::nothrow) CBJGameMenu;
-    if (rulePages == nullptr || menu == nullptr) return 0;
+    if (rulePages == nullptr || menu == nullptr || menu->CreateWindows() == 0) return 0;
     dealer->SetShoe(shoe);
     seats->Seat(human, kBJHumanSeat);
     human->SetSeatLayout(seats->Layout(kBJHumanSeat));
@@ -306,6 +306,14 @@ uint32_t CBJManager::PadBits() const {
     return pad != nullptr ? PadTestButtons(pad, ~0u) : 0;
 }
 
+// The menu's cursor step; on confirm the decision (its blink starts) and the chosen item, else -1.
+int32_t CBJManager::MenuChoice() {
+    menu->HandleCursor(listener);
+    if (!PadPressed(1u << ConfirmButtonIndex)) return -1;
+    menu->Decide();
+    return int32_t(menu->cursor);
+}
+
 bool CBJManager::PadPressed(uint32_t mask) const {
     const PadButtonState* pad = listener != nullptr ? listener->GetInputState() : nullptr;
     return pad != nullptr && PadTestButtons(pad, mask) != 0;
@@ -371,7 +379,7 @@ void CBJManager::Update() {
     if (hud == nullptr || !hud->IsReady() || shoe == nullptr || camera == nullptr || human == nullptr) return;
     shoe->Update();
     // A hidden command window does not blink, so only a shown one holds the table.
-    bool gate = !menu->IsBusy() && !(human->CommandWindowBusy() && (displayFlags & kBJDisplayCommands) != 0);
+    bool gate = !(menu->IsBlinking() && (displayFlags & kBJDisplayMenu) != 0) && !(human->CommandWindowBusy() && (displayFlags & kBJDisplayCommands) != 0);
     if (gate) {
         if (menu->HasClosed()) displayFlags &= ~kBJDisplayMenu;
         if (human->NeedsCommandReset()) {
@@ -484,18 +492,18 @@ void CBJManager::StateSetLimits() {
 
 void CBJManager::StateChooseCourse() {
     if (Entry()) {
-        menu->Reset();
+        menu->ResetCursor();
         Say(kTalkPrompt, 8);
         displayFlags |= kBJDisplayMenu;
         menu->Open(kMenuCourses);
     }
     talk->ShowWindow();
-    if (menu->Input() == 0) {
-        if (menu->CursorMoved()) Say(kTalkPrompt, 8 + menu->cursor);
+    const int32_t course = MenuChoice();
+    if (course < 0) {
+        if (menu->cursorMoved != 0) Say(kTalkPrompt, 8 + int32_t(menu->cursor));
         return;
     }
-    duelCourse = menu->cursor >= 0 && menu->cursor <= 3 ? menu->cursor : 0;
-    menu->Close();
+    duelCourse = course <= 3 ? course : 0;
     talk->Close();
     talk->HideWindow();
     ChangeState(BJ_STATE_PREPARE_TABLE);
@@ -804,9 +812,8 @@ void CBJManager::StateOfferChallenge() {
         menu->Open(kMenuChallenge);
         displayFlags |= kBJDisplayMenu;
     }
-    if (menu->Input() == 0) return;
-    const int32_t item = menu->cursor;
-    menu->Close();
+    const int32_t item = MenuChoice();
+    if (item < 0) return;
     talk->Close();
     if (item == 0) {
         BJMode = BJ_MODE_CHALLENGE;
@@ -841,9 +848,8 @@ void CBJManager::StateAskContinue() {
         menu->Open(kMenuContinue);
         displayFlags |= kBJDisplayMenu;
     }
-    if (menu->Input() == 0) return;
-    const int32_t item = menu->cursor;
-    menu->Close();
+    const int32_t item = MenuChoice();
+    if (item < 0) return;
     talk->Close();
     if (item == 0) {
         if (BJMode == BJ_MODE_CHALLENGE) human->chips.ClearBet();
@@ -883,8 +889,8 @@ void CBJManager::StateRulePages() {
         talk->ShowWindow();
         return;
     }
-    if (PadPressed(kBJPadPageNext)) rulePages->TurnForward();
-    if (PadPressed(kBJPadPagePrevious)) rulePages->TurnBack();
+    if (PadPressed(kBJPadPageNext)) rulePages->Next();
+    if (PadPressed(kBJPadPagePrevious)) rulePages->Previous();
 }
 
 void CBJManager::StateUseItem() {

@@ -144,7 +144,18 @@ protected:
     // insurance answer, each by moving the cursor to its item and confirming. Nothing while the window blinks
     // or is hidden.
     uint32_t Answer() {
-        if (table() == nullptr || table()->human == nullptr || (table()->displayFlags & bj::kBJDisplayCommands) == 0) return 0;
+        if (table() == nullptr || table()->human == nullptr) return 0;
+        const bj::CBJGameMenu& m = *table()->menu;
+        const uint32_t s = table()->state;
+        const bool asking = s == bj::BJ_STATE_CHOOSE_COURSE || s == bj::BJ_STATE_OFFER_CHALLENGE || s == bj::BJ_STATE_ASK_CONTINUE;
+        if (asking && (table()->displayFlags & bj::kBJDisplayMenu) != 0 && m.kind != 0 && m.decided == 0) {
+            const int32_t target = menuAnswers[m.kind & 7];
+            if (target < 0) return 0;
+            if (int32_t(m.cursor) < target) return kPadMenuDown;
+            if (int32_t(m.cursor) > target) return kPadMenuUp;
+            return 1u << ConfirmButtonIndex;
+        }
+        if ((table()->displayFlags & bj::kBJDisplayCommands) == 0) return 0;
         const bj::CPlayer& h = *table()->human;
         const bj::CBJCommandWindow& w = h.window;
         if (w.closing != 0 || table()->seats->current != bj::kBJHumanSeat) return 0;
@@ -230,6 +241,8 @@ protected:
     std::vector<uint32_t> visited;
     std::deque<int32_t> script;  // the human's turn commands, in order
     int32_t insuranceItem = 1;   // 0 yes, 1 no
+    // Per menu kind: the item the player picks (-1 leaves the menu open).
+    int32_t menuAnswers[8] = {0, 0, 0, 0, 0, 0, 0, 0};
     std::vector<uint8_t> image;  // the scenario state reads it in place
 };
 
@@ -239,8 +252,8 @@ TEST_F(BlackjackVisit, ARoundStakedThroughTheStakeWindowIsSettledIntoTheChipsCou
     EXPECT_EQ(CScenarioState::TestNamedFlag(609, 1), 1);
     EXPECT_EQ(CScenarioState::TestNamedFlag(577, 1), 1);
     EXPECT_EQ(action->QueryPauseMode(), 15);
-    table()->menu->answers[bj::kMenuContinue] = 1;  // quit after the round
-    table()->menu->answers[bj::kMenuChallenge] = 1;
+    menuAnswers[bj::kMenuContinue] = 1;  // quit after the round
+    menuAnswers[bj::kMenuChallenge] = 1;
     StakeWhenAsked(300);
     if (HasFailure()) return;
     EXPECT_EQ(table()->human->chips.bet, 300u);
@@ -260,7 +273,7 @@ TEST_F(BlackjackVisit, ARoundStakedThroughTheStakeWindowIsSettledIntoTheChipsCou
 
 TEST_F(BlackjackVisit, AHumanBlackjackEndsTheRoundAtOnceWithoutTheCpuTurns) {
     Enter();
-    table()->menu->answers[bj::kMenuContinue] = 1;
+    menuAnswers[bj::kMenuContinue] = 1;
     ASSERT_TRUE(RunUntil(bj::BJ_STATE_BETTING));
     // Seats 0, 1, the human, 3, 4 and the dealer, twice.
     NextCards({T, T, A, T, T, 5, T, T, K, T, T, 6});
@@ -284,7 +297,7 @@ TEST_F(BlackjackVisit, AnAceUpCardSkipsTheInsuranceWhenTheHumanCannotCoverHalfTh
         save.SetCounterFor(1, c.counter, 4);
         visited.clear();
         Enter();
-        table()->menu->answers[bj::kMenuContinue] = 1;
+        menuAnswers[bj::kMenuContinue] = 1;
         ASSERT_TRUE(RunUntil(bj::BJ_STATE_BETTING));
         NextCards({T, T, 8, T, T, A, T, T, 8, T, T, 6});
         StakeWhenAsked(c.stake);
@@ -304,7 +317,7 @@ TEST_F(BlackjackVisit, TheUpCardWaitLastsSixtyFramesOfTimeAtEitherFrameRate) {
         visited.clear();
         manager.m_globalTimeScale = c.step;
         Enter();
-        table()->menu->answers[bj::kMenuContinue] = 1;
+        menuAnswers[bj::kMenuContinue] = 1;
         StakeWhenAsked(100);
         if (HasFailure()) return;
         ASSERT_TRUE(RunUntil(bj::BJ_STATE_SHOW_UP_CARD));
@@ -324,7 +337,7 @@ TEST_F(BlackjackVisit, TheUpCardWaitLastsSixtyFramesOfTimeAtEitherFrameRate) {
 
 TEST_F(BlackjackVisit, ConfirmEndsTheUpCardWaitAtOnce) {
     Enter();
-    table()->menu->answers[bj::kMenuContinue] = 1;
+    menuAnswers[bj::kMenuContinue] = 1;
     StakeWhenAsked(100);
     if (HasFailure()) return;
     ASSERT_TRUE(RunUntil(bj::BJ_STATE_SHOW_UP_CARD));
@@ -346,7 +359,7 @@ TEST_F(BlackjackVisit, ChipsShortOfTheMinimumEndTheVisitButExactlyTheMinimumPlay
         save.SetCounterFor(1, c.counter, 4);
         visited.clear();
         Enter();
-        table()->menu->answers[bj::kMenuContinue] = 1;
+        menuAnswers[bj::kMenuContinue] = 1;
         ASSERT_TRUE(RunUntil(bj::BJ_STATE_BETTING));
         NextCards({T, T, T, T, T, T, T, T, 7, T, T, T});
         StakeWhenAsked(c.stake);
@@ -362,7 +375,7 @@ TEST_F(BlackjackVisit, ChipsShortOfTheMinimumEndTheVisitButExactlyTheMinimumPlay
 TEST_F(BlackjackVisit, ADuelSkipsTheRatesAndTheBetsAndPaysTheCoursePrize) {
     StoryFlags(true, false);
     Enter();
-    table()->menu->answers[bj::kMenuCourses] = 2;
+    menuAnswers[bj::kMenuCourses] = 2;
     ASSERT_TRUE(RunUntil(bj::BJ_STATE_DEAL));
     EXPECT_EQ(bj::BJMode, bj::BJ_MODE_DUEL);
     EXPECT_EQ(table()->duelCourse, 2);
@@ -420,8 +433,8 @@ TEST_F(BlackjackVisit, TheChallengeIsOfferedAfterTheCountedRoundsAndItsStakeLowe
         visited.clear();
         Enter();
         table()->roundsBeforeOffer = 1;
-        table()->menu->answers[bj::kMenuChallenge] = 0;
-        table()->menu->answers[bj::kMenuContinue] = 1;
+        menuAnswers[bj::kMenuChallenge] = 0;
+        menuAnswers[bj::kMenuContinue] = 1;
         ASSERT_TRUE(RunUntil(bj::BJ_STATE_BETTING));
         EXPECT_EQ(bj::BJMinimumBet, 10);
         EXPECT_EQ(bj::BJRateLevel, 1);
@@ -514,7 +527,7 @@ TEST_F(BlackjackVisit, LeavingTheTableReleasesItAndGivesItsRequestUp) {
 TEST_F(BlackjackVisit, ActiveCharmsDealTheHumanABlackjackOrBustTheDealer) {
     // Lucky deal: whatever the shoe holds, the human's two cards make 21.
     Enter();
-    table()->menu->answers[bj::kMenuContinue] = 1;
+    menuAnswers[bj::kMenuContinue] = 1;
     ASSERT_TRUE(RunUntil(bj::BJ_STATE_BETTING));
     table()->charm = bj::kBJCharmLuckyDeal;
     table()->charmUsesLeft = bj::kBJCharmUses;
@@ -529,7 +542,7 @@ TEST_F(BlackjackVisit, ActiveCharmsDealTheHumanABlackjackOrBustTheDealer) {
     visited.clear();
     save.SetCounterFor(1, 5000, 4);
     Enter();
-    table()->menu->answers[bj::kMenuContinue] = 1;
+    menuAnswers[bj::kMenuContinue] = 1;
     ASSERT_TRUE(RunUntil(bj::BJ_STATE_BETTING));
     table()->charm = bj::kBJCharmDealerBust;
     table()->charmUsesLeft = bj::kBJCharmUses;
@@ -554,7 +567,7 @@ TEST_F(BlackjackVisit, TheDealersLastLineNamesItsStandingTotalOrItsBust) {
         visited.clear();
         save.SetCounterFor(1, 5000, 4);
         Enter();
-        table()->menu->answers[bj::kMenuContinue] = 1;
+        menuAnswers[bj::kMenuContinue] = 1;
         ASSERT_TRUE(RunUntil(bj::BJ_STATE_BETTING));
         // Every seat holds 19 and stands; the dealer's cards follow.
         NextCards({T, T, T, T, T, T, 8, 8, 8, 8, 8, c.hole, c.third});
@@ -572,7 +585,7 @@ TEST_F(BlackjackVisit, TheDealersLastLineNamesItsStandingTotalOrItsBust) {
 
 TEST_F(BlackjackVisit, ASplitPairPlaysTheSecondHandFirstAndDealsTheFirstItsCardAfter) {
     Enter();
-    table()->menu->answers[bj::kMenuContinue] = 1;
+    menuAnswers[bj::kMenuContinue] = 1;
     ASSERT_TRUE(RunUntil(bj::BJ_STATE_BETTING));
     // The human's eights; the dealer 17. After the split: a ten for hand 1, then a ten for hand 0.
     NextCards({T, T, 7, T, T, T, T, T, 7, T, T, 6, T, T});
@@ -593,7 +606,7 @@ TEST_F(BlackjackVisit, ASplitPairPlaysTheSecondHandFirstAndDealsTheFirstItsCardA
 
 TEST_F(BlackjackVisit, ASplitHandsTwentyOneIsPaidAsAPlainWinAndTheBustHandStaysLost) {
     Enter();
-    table()->menu->answers[bj::kMenuContinue] = 1;
+    menuAnswers[bj::kMenuContinue] = 1;
     ASSERT_TRUE(RunUntil(bj::BJ_STATE_BETTING));
     // The human's tens; the dealer 17. After the split hand 1 takes a six and a king (26), hand 0 an ace (21).
     NextCards({T, T, T, T, T, T, T, T, T, T, T, 6, 5, K, A});
@@ -626,7 +639,7 @@ TEST_F(BlackjackVisit, TheHumanSpeaksTheBlackjackLineThenTheWonOrLostHandsLine) 
         visited.clear();
         save.SetCounterFor(1, 5000, 4);
         Enter();
-        table()->menu->answers[bj::kMenuContinue] = 1;
+        menuAnswers[bj::kMenuContinue] = 1;
         ASSERT_TRUE(RunUntil(bj::BJ_STATE_BETTING));
         NextCards(c.deal);
         StakeWhenAsked(100);
@@ -650,7 +663,7 @@ int32_t CommandWindowQuads(zelk_test::ScopedBatchList& list, CActionMini13BlackJ
 TEST_F(BlackjackVisit, TheScreenDrawsTheCommandWindowOnlyWhileTheHumanChooses) {
     zelk_test::ScopedBatchList list;
     Enter();
-    table()->menu->answers[bj::kMenuContinue] = 1;
+    menuAnswers[bj::kMenuContinue] = 1;
     ASSERT_TRUE(RunUntil(bj::BJ_STATE_BETTING));
     NextCards({T, T, 7, T, T, T, T, T, 7, T, T, 6});  // the human's 16 against the dealer's ten
     EXPECT_EQ(CommandWindowQuads(list, action), 0) << "no commands while the seats bet";
@@ -789,7 +802,7 @@ TEST_F(BlackjackVisit, EveryCardOfTheFilledShoeShowsTheMeshOfItsNumber) {
         visited.clear();
         StoryFlags(c.duel, false);
         Enter();
-        table()->menu->answers[bj::kMenuCourses] = c.course;
+        menuAnswers[bj::kMenuCourses] = c.course;
         ASSERT_TRUE(RunUntil(c.duel ? uint32_t(bj::BJ_STATE_DEAL) : uint32_t(bj::BJ_STATE_BETTING))) << c.course;
         const bj::CBJShoe& shoe = *table()->shoe;
         ASSERT_EQ(shoe.count, c.duel ? 161u : 209u);
