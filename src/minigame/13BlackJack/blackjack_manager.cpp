@@ -253,6 +253,7 @@ void CBJManager::Teardown() {
     delete menu;
     menu = nullptr;
     if (talk != nullptr) talk->HideWindow();
+    if (talk != nullptr) talk->Release();
     delete talk;
     talk = nullptr;
     delete hud;
@@ -265,7 +266,7 @@ void CBJManager::Teardown() {
 // ---- helpers
 
 void CBJManager::Say(uint32_t talkId, int32_t line) {
-    if (talk != nullptr) talk->Request(talkId, line);
+    if (talk != nullptr) talk->Say(talkId, line);
 }
 
 void CBJManager::Cue(uint32_t cue) {

@@ -37,6 +37,7 @@
 #include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mt_random.h"
+#include "src/msg/ccc.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
 #include "src/sixaxis_slot.h"
@@ -47,6 +48,7 @@
 #include "src/stage_parts/stage_parts_mesh.h"
 #include "src/string_tbl/text_tables.h"
 #include "src/otl/trackable.h"
+#include "tests/support/bare_conversation.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/drawn_quads.h"
 #include "tests/support/csb_writer.h"
@@ -111,6 +113,8 @@ protected:
         CScenarioState::SetFlag(0, 2, lowRate ? 1 : 0);
     }
     void Enter() {
+        // The talk host the dealer speaks through: no talk data here, so every line waits as the pending talk.
+        if (withTalkHost && GetCCCC() == nullptr) host = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
         action = dynamic_cast<CActionMini13BlackJack*>(CreateAction(bj::kBJActionId, nullptr));
         ASSERT_NE(action, nullptr);
         ASSERT_NE(table(), nullptr);
@@ -238,6 +242,8 @@ protected:
     vqd::library_context* context = nullptr;
     vqd::PadState pads[vqd::kPadStateCount] = {};
     CActionMini13BlackJack* action = nullptr;
+    CCCC* host = nullptr;
+    bool withTalkHost = true;
     std::vector<uint32_t> visited;
     std::deque<int32_t> script;  // the human's turn commands, in order
     int32_t insuranceItem = 1;   // 0 yes, 1 no
@@ -456,6 +462,7 @@ TEST_F(BlackjackVisit, TheChallengeIsOfferedAfterTheCountedRoundsAndItsStakeLowe
 }
 
 TEST_F(BlackjackVisit, TheRulePagesAndTheItemWindowInterruptTheBettingAndGiveItBack) {
+    withTalkHost = false;  // no item window can open: the table gets the betting back at once
     Enter();
     EXPECT_FALSE(table()->state >= bj::BJ_STATE_CHOOSE_COURSE);
     Frame(0x4);
