@@ -5,7 +5,11 @@
 #include "src/action/action_manager.h"
 #include "src/action/action_turn_page.h"
 #include "src/cse/sprite_window.h"
+#include "src/minigame/13BlackJack/blackjack_dealer_talk.h"
 #include "src/minigame/13BlackJack/blackjack_game_menu.h"
+#include "src/msg/ccc.h"
+#include "src/msg/msg_play.h"
+#include "tests/support/bare_conversation.h"
 #include "tests/support/layout_tex_writer.h"
 #include "tests/support/sound_core_fixture.h"
 
@@ -93,6 +97,84 @@ TEST_F(BlackjackRulePages, TheFourRulePicturesLoadBeforeThePagesMayCloseAndClose
     EXPECT_EQ(bj::RulePages::Viewer(), nullptr);
     pages.Next();  // nothing without a viewer
     EXPECT_FALSE(pages.CanClose());
+}
+
+}  // namespace
+
+// ---- the dealer's talk
+
+namespace {
+
+class BlackjackDealerTalk : public ::testing::Test {
+protected:
+    void SetUp() override { g_pActionManager = &manager; }
+    void TearDown() override {
+        if (host != nullptr) host->talkPlayer = nullptr;  // the player is the test's
+        manager.DestroyAll();
+        g_pActionManager = nullptr;
+    }
+    CCCC* MakeHost() {
+        host = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
+        return host;
+    }
+    CActionManager manager;
+    CCCC* host = nullptr;
+};
+
+TEST_F(BlackjackDealerTalk, ANewLineCancelsTheRunningTalkFirstThenAsksForItsOwn) {
+    ASSERT_NE(MakeHost(), nullptr);
+    bj::CDealerTalk talk;
+    ASSERT_EQ(talk.host, host);
+    CMsgPlay running(bj::kTalkTable, 2);
+    running.state = 1;  // still opening: the host cancels it at its next step
+    running.keepWindow = 0;
+    host->talkPlayer = &running;
+    EXPECT_TRUE(talk.IsOpen());
+    talk.Say(bj::kTalkPrompt, 6);
+    EXPECT_EQ(running.keepWindow, 1) << "the window stays up for the next line";
+    EXPECT_EQ(host->cancelRequest, int32_t(bj::kTalkTable)) << "the talk of the running line was cancelled";
+    EXPECT_EQ(host->m_lastTalk.speaker, int32_t(bj::kTalkPrompt));
+    EXPECT_EQ(host->m_lastTalk.variant, 6);
+    EXPECT_EQ(host->m_lastTalk.number, 2);
+    EXPECT_EQ(host->m_lastTalk.partner, int32_t(bj::kTalkPrompt));
+    EXPECT_EQ(talk.talkId, bj::kTalkPrompt);
+    // No talk data here: the line waits as the host's pending talk.
+    EXPECT_EQ(host->pendingSpeaker, int32_t(bj::kTalkPrompt));
+    talk.HideWindow();
+    EXPECT_EQ(running.keepWindow, 0);
+    talk.Close();
+    EXPECT_EQ(running.releaseFlag, 1);
+    talk.SetShown(1);
+    EXPECT_EQ(running.visible, 0);
+    EXPECT_EQ(running.active, 0);
+    talk.SetShown(0);
+    EXPECT_EQ(running.visible, 1);
+    EXPECT_EQ(running.active, 1);
+}
+
+TEST_F(BlackjackDealerTalk, WithoutATalkHostOrARunningPlayerNothingHappens) {
+    {
+        g_pActionManager = nullptr;
+        bj::CDealerTalk talk;
+        EXPECT_EQ(talk.host, nullptr);
+        talk.Say(bj::kTalkMenu, 1);
+        talk.Cancel();
+        talk.Close();
+        talk.SetShown(1);
+        talk.Release();
+        EXPECT_FALSE(talk.IsOpen());
+        EXPECT_FALSE(talk.Said(bj::kTalkMenu, 1));
+        g_pActionManager = &manager;
+    }
+    ASSERT_NE(MakeHost(), nullptr);
+    bj::CDealerTalk talk;
+    const int32_t before = host->m_talkRequests;
+    talk.Cancel();
+    talk.ShowWindow();
+    EXPECT_EQ(host->cancelRequest, -1) << "nothing running: nothing cancelled";
+    talk.Say(bj::kTalkResult, 3);
+    EXPECT_EQ(host->m_talkRequests, before + 1) << "a line with nothing running is asked for at once";
+    EXPECT_TRUE(talk.Said(bj::kTalkResult, 3));
 }
 
 }  // namespace
