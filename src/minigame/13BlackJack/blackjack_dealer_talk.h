@@ -4,6 +4,7 @@
 // operation does nothing without a running message player.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -152,11 +152,10 @@ int32_t CBJManager::Setup() {
     if (listener == nullptr) return 0;
     CActInputDeviceManager::AttachListener(0, listener, kBJListenerRow);
     human = new (std::nothrow) CPlayer(protagonist);
-    if (human == nullptr) return 0;
-    human->Setup();
+    if (human == nullptr || human->Setup() == 0) return 0;
     human->SetName(displayName);
     human->SetOption(kOptFirstAction);
-    human->listener = listener;
+    human->SetListener(listener);
     dealer = new (std::nothrow) CDealer;
     if (dealer == nullptr || dealer->CreateHand() == 0) return 0;
     cpus = new (std::nothrow) CComputer[kBJCpuCount];

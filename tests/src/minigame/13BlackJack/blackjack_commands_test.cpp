@@ -295,7 +295,9 @@ TEST_F(HumanSeat, TheOfferedCommandsFollowTheHandAndTheMode) {
         bj::BJMode = c.mode;
         Deal(c.mine);
         Stack({1});
-        if (c.hitFirst) ASSERT_EQ(Choose(bj::kCmdHit), 0) << c.what;
+        if (c.hitFirst) {
+            ASSERT_EQ(Choose(bj::kCmdHit), 0) << c.what;
+        }
         Turn();
         EXPECT_EQ(human.commandSet, c.set) << c.what;
         EXPECT_EQ(human.window.itemCount, c.items) << c.what;

@@ -163,6 +163,24 @@ TEST_F(CpuSeat, AfterASplitAnAceBesideTheOtherCardUsesTheSoftTable) {
     EXPECT_EQ(cpu.hands[0].count, 2u) << "hand 0 got its second card from the table, then stood";
 }
 
+TEST_F(CpuSeat, AnAceWithASevenReadsTheSevenRowOfTheSoftTableInEitherOrder) {
+    // Soft row 6 against a king doubles; every other cell stands.
+    Tables t(zelk_test::write_bj_strategy(17, 'S'), zelk_test::write_bj_strategy(9, 'S', {{6, 9, 'D'}}),
+             zelk_test::write_bj_strategy(10, 'S'));
+    cpu.SetStrategyTables(&t.file);
+    for (bool aceFirst : {true, false}) {
+        cpu.ResetRound();
+        cpu.PlaceBet(100);
+        dealer.hand->Clear();
+        if (aceFirst) Deal(K, {A, 6});
+        else Deal(K, {6, A});
+        Stack({1});
+        EXPECT_EQ(PlayOut(), 1) << aceFirst;
+        EXPECT_NE(cpu.hands[0].TestState(bj::kHandDoubled), 0u) << aceFirst;
+        EXPECT_EQ(cpu.hands[0].count, 3u) << aceFirst;
+    }
+}
+
 TEST_F(CpuSeat, ASoftHandThatTookACardIsLookedUpInTheHardTableByItsTotal) {
     // A + 2 hits by the soft table; with a two it is A+2+2 = 15 (the ace still 11): hard row 11 hits once
     // more, every other hard row stands.
