@@ -65,7 +65,7 @@ void CPlayer::BeginCommandInput() {
 }
 
 bool CPlayer::CommandTalkWanted() const {
-    return TestRequest(kReqCommandsChanged) != 0 || window.cursorMoved != 0 || refused != 0;
+    return TestRequest(kReqPairSplit) != 0 || window.cursorMoved != 0 || refused != 0;
 }
 
 void CPlayer::PlayVoice(int32_t entry) {

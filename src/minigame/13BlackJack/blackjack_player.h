@@ -58,7 +58,8 @@ public:
     void SetListener(CSIXAXISListener* l) { listener = l; }
     // At every state change of the table: back to the first choice.
     void BeginCommandInput();
-    // The dealer should speak the line of the highlighted command.
+    // The dealer should speak the line of the highlighted command: a new hand after a split, a cursor move or
+    // a refused command.
     bool CommandTalkWanted() const;
     // Moves the chips counter to the held chips.
     void SyncChipCounter();
