@@ -314,6 +314,38 @@ TEST_F(BlackjackVisit, AnAceUpCardSkipsTheInsuranceWhenTheHumanCannotCoverHalfTh
     }
 }
 
+TEST_F(BlackjackVisit, TheInsuranceQuestionIsAnsweredOnItsWindowAndAYesPaysHalfTheBetQuietly) {
+    struct Case {
+        int32_t item;  // 0 yes, 1 no
+        bool insured;
+        int32_t counterAfter;
+    };
+    for (const Case c : {Case{0, true, 5000 - 100 - 50}, Case{1, false, 5000 - 100}}) {
+        save.SetCounterFor(1, 5000, 4);
+        visited.clear();
+        insuranceItem = c.item;
+        Enter();
+        menuAnswers[bj::kMenuContinue] = 1;
+        ASSERT_TRUE(RunUntil(bj::BJ_STATE_BETTING));
+        NextCards({T, T, 8, T, T, A, T, T, 8, T, T, 6});  // the dealer shows an ace over a six
+        StakeWhenAsked(100);
+        if (HasFailure()) return;
+        bool asked = false;
+        for (int i = 0; i < 600 && table()->state != bj::BJ_STATE_PLAYER_TURNS; ++i) {
+            Frame();
+            asked = asked || table()->human->window.mode == bj::kCmdWindowInsurance;
+        }
+        ASSERT_EQ(table()->state, bj::BJ_STATE_PLAYER_TURNS);
+        EXPECT_TRUE(asked) << "the question came in its window";
+        EXPECT_STREQ(table()->human->window.question, "インシュアランスしますか？");
+        EXPECT_EQ(table()->human->TestOption(bj::kOptInsured) != 0, c.insured) << c.item;
+        EXPECT_EQ(save.GetCounter(1), c.counterAfter) << c.item;
+        const std::vector<int32_t>& v = table()->human->voices;
+        EXPECT_EQ(!v.empty() && v.front() == bj::kBJVoiceInsurance, c.insured) << c.item;
+        manager.DestroyAll();
+    }
+}
+
 TEST_F(BlackjackVisit, TheUpCardWaitLastsSixtyFramesOfTimeAtEitherFrameRate) {
     struct Case {
         float step;
