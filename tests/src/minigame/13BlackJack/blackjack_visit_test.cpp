@@ -346,6 +346,27 @@ TEST_F(BlackjackVisit, TheInsuranceQuestionIsAnsweredOnItsWindowAndAYesPaysHalfT
     }
 }
 
+TEST_F(BlackjackVisit, CancellingTheStakeWindowGoesBackToTheBetChoiceOnBet) {
+    Enter();
+    menuAnswers[bj::kMenuContinue] = 1;
+    for (int i = 0; i < 600 && !(table()->state == bj::BJ_STATE_BETTING && table()->humanBetting != 0); ++i) Frame();
+    ChooseBet();
+    CActionMinigameBet* w = StakeWindow();
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->m_betFlags & kMinigameBetOpen, 0u);
+    for (int i = 0; i < 10 && !w->IsLayoutReady(); ++i) Frame();
+    Frame(1u << CancelButtonIndex);
+    EXPECT_EQ(w->m_betFlags & kMinigameBetOpen, 0u);
+    EXPECT_EQ(table()->human->commandPhase, bj::kPhaseChoosing);
+    EXPECT_EQ(table()->human->chips.bet, 0u) << "nothing was staked";
+    EXPECT_EQ(save.GetCounter(1), 5000);
+    Frame();
+    EXPECT_EQ(table()->human->window.mode, bj::kCmdWindowBet);
+    EXPECT_EQ(table()->human->window.cursor, 0u) << "on BET";
+    EXPECT_EQ(table()->human->window.itemCount, 1u) << "no REBET before a first bet";
+    EXPECT_EQ(table()->state, uint32_t(bj::BJ_STATE_BETTING));
+}
+
 TEST_F(BlackjackVisit, TheUpCardWaitLastsSixtyFramesOfTimeAtEitherFrameRate) {
     struct Case {
         float step;
