@@ -367,6 +367,28 @@ TEST_F(BlackjackVisit, CancellingTheStakeWindowGoesBackToTheBetChoiceOnBet) {
     EXPECT_EQ(table()->state, uint32_t(bj::BJ_STATE_BETTING));
 }
 
+TEST_F(BlackjackVisit, RebetStakesTheLastBetAgainWithoutTheStakeWindow) {
+    Enter();
+    menuAnswers[bj::kMenuContinue] = 0;  // play on after the first round
+    ASSERT_TRUE(RunUntil(bj::BJ_STATE_BETTING));
+    NextCards({T, T, T, T, T, T, T, T, T, T, T, T});  // 20 against 20: the stake comes back
+    StakeWhenAsked(200);
+    if (HasFailure()) return;
+    ASSERT_TRUE(RunUntil(bj::BJ_STATE_ASK_CONTINUE));
+    for (int i = 0; i < 900 && !(table()->state == bj::BJ_STATE_BETTING && table()->humanBetting != 0); ++i) Frame();
+    ASSERT_EQ(table()->humanBetting, 1u);
+    Frame();
+    ASSERT_EQ(table()->human->window.mode, bj::kCmdWindowBet);
+    ASSERT_EQ(table()->human->window.itemCount, 2u) << "REBET is offered";
+    const int32_t before = save.GetCounter(1);
+    Frame(kPadMenuDown);
+    Frame(1u << ConfirmButtonIndex);
+    EXPECT_EQ(table()->human->chips.bet, 200u);
+    EXPECT_EQ(save.GetCounter(1), before - 200);
+    CActionMinigameBet* w = StakeWindow();
+    EXPECT_TRUE(w == nullptr || (w->m_betFlags & kMinigameBetOpen) == 0) << "no stake window";
+}
+
 TEST_F(BlackjackVisit, TheUpCardWaitLastsSixtyFramesOfTimeAtEitherFrameRate) {
     struct Case {
         float step;
