@@ -1,10 +1,15 @@
-// The dealer's talk lines at the table and the talk window's show and hide.
-// Minimal for now: it records every line asked for; a line counts as open for `holdFrames` updates (0: it is
-// over at once) until the message layer comes.
+// The dealer speaks through the game's talk system: each comment is line n of one of the table's talks. This
+// is the table's small front end to the talk host: it starts a line (cancelling the one running) and shows,
+// hides, closes or cancels the talk window. Without a talk host every operation does nothing; every window
+// operation does nothing without a running message player.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
+
+class CCCC;
+class CMsgPlay;
 
 namespace mng_blackjack {
 
@@ -20,28 +25,33 @@ struct BJTalkLine {
 
 class CDealerTalk {
 public:
-    void Request(uint32_t talk, int32_t line) {
-        lines.push_back({talk, line});
-        openFrames = holdFrames;
-    }
-    void Cancel() { openFrames = 0; }
-    void Close() { openFrames = 0; }
-    bool IsOpen() const { return openFrames > 0; }
-    void ShowWindow() { windowShown = 1; }
-    void HideWindow() { windowShown = 0; }
-    void Update() {
-        if (openFrames > 0) --openFrames;
-    }
-    bool Said(uint32_t talk, int32_t line) const {
-        for (const BJTalkLine& l : lines)
-            if (l.talk == talk && l.line == line) return true;
-        return false;
-    }
+    // Takes the action manager's talk host.
+    CDealerTalk();
 
+    void Say(uint32_t talk, int32_t line);
+    void Cancel();
+    void Close();
+    void HideWindow();
+    void ShowWindow();
+    void SetShown(int32_t hidden);
+    void Hide();
+    void Show();
+    // Before the control is freed.
+    void Release();
+    // A line is running in the talk window.
+    bool IsOpen() const;
+    // Kept for the table's per-frame call; the talk host runs the lines.
+    void Update() {}
+    // Whether this visit asked for the line (the record holds the last kHistory lines).
+    bool Said(uint32_t talk, int32_t line) const;
+
+    static constexpr size_t kHistory = 256;
+    CCCC* host = nullptr;
+    uint32_t talkId = kTalkTable;
     std::vector<BJTalkLine> lines;
-    int32_t openFrames = 0;
-    int32_t holdFrames = 0;
-    int32_t windowShown = 1;
+
+private:
+    CMsgPlay* Running() const;
 };
 
 }  // namespace mng_blackjack

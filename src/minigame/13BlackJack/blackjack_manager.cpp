@@ -152,11 +152,10 @@ int32_t CBJManager::Setup() {
     if (listener == nullptr) return 0;
     CActInputDeviceManager::AttachListener(0, listener, kBJListenerRow);
     human = new (std::nothrow) CPlayer(protagonist);
-    if (human == nullptr) return 0;
-    human->Setup();
+    if (human == nullptr || human->Setup() == 0) return 0;
     human->SetName(displayName);
     human->SetOption(kOptFirstAction);
-    human->listener = listener;
+    human->SetListener(listener);
     dealer = new (std::nothrow) CDealer;
     if (dealer == nullptr || dealer->CreateHand() == 0) return 0;
     cpus = new (std::nothrow) CComputer[kBJCpuCount];
@@ -167,7 +166,7 @@ int32_t CBJManager::Setup() {
         cpus[i].Setup();
         cpus[i].SetChipsHeld(1000000);
         cpus[i].SetOption(kOptFirstAction);
-        cpus[i].SetTables(strategy);
+        cpus[i].SetStrategyTables(strategy);
     }
     seats = new (std::nothrow) CSeatRing;
     if (seats == nullptr) return 0;
@@ -179,7 +178,7 @@ int32_t CBJManager::Setup() {
     shoe->Allocate(4);
     rulePages = new (std::nothrow) RulePages;
     menu = new (std::nothrow) CBJGameMenu;
-    if (rulePages == nullptr || menu == nullptr) return 0;
+    if (rulePages == nullptr || menu == nullptr || menu->CreateWindows() == 0) return 0;
     dealer->SetShoe(shoe);
     seats->Seat(human, kBJHumanSeat);
     human->SetSeatLayout(seats->Layout(kBJHumanSeat));
@@ -254,6 +253,7 @@ void CBJManager::Teardown() {
     delete menu;
     menu = nullptr;
     if (talk != nullptr) talk->HideWindow();
+    if (talk != nullptr) talk->Release();
     delete talk;
     talk = nullptr;
     delete hud;
@@ -266,7 +266,7 @@ void CBJManager::Teardown() {
 // ---- helpers
 
 void CBJManager::Say(uint32_t talkId, int32_t line) {
-    if (talk != nullptr) talk->Request(talkId, line);
+    if (talk != nullptr) talk->Say(talkId, line);
 }
 
 void CBJManager::Cue(uint32_t cue) {
@@ -305,6 +305,14 @@ bool CBJManager::DoubleStepFrame() const { return g_pActionManager != nullptr &&
 uint32_t CBJManager::PadBits() const {
     const PadButtonState* pad = listener != nullptr ? listener->GetInputState() : nullptr;
     return pad != nullptr ? PadTestButtons(pad, ~0u) : 0;
+}
+
+// The menu's cursor step; on confirm the decision (its blink starts) and the chosen item, else -1.
+int32_t CBJManager::MenuChoice() {
+    menu->HandleCursor(listener);
+    if (!PadPressed(1u << ConfirmButtonIndex)) return -1;
+    menu->Decide();
+    return int32_t(menu->cursor);
 }
 
 bool CBJManager::PadPressed(uint32_t mask) const {
@@ -371,12 +379,13 @@ void CBJManager::Start() {
 void CBJManager::Update() {
     if (hud == nullptr || !hud->IsReady() || shoe == nullptr || camera == nullptr || human == nullptr) return;
     shoe->Update();
-    bool gate = !menu->IsBusy() && !human->CommandWindowBusy();
+    // A hidden command window does not blink, so only a shown one holds the table.
+    bool gate = !(menu->IsBlinking() && (displayFlags & kBJDisplayMenu) != 0) && !(human->CommandWindowBusy() && (displayFlags & kBJDisplayCommands) != 0);
     if (gate) {
         if (menu->HasClosed()) displayFlags &= ~kBJDisplayMenu;
         if (human->NeedsCommandReset()) {
             displayFlags &= ~kBJDisplayCommands;
-            human->BeginCommandInput();
+            human->window.Reset();
         }
     }
     if (rulesOpen == 0) {
@@ -484,18 +493,18 @@ void CBJManager::StateSetLimits() {
 
 void CBJManager::StateChooseCourse() {
     if (Entry()) {
-        menu->Reset();
+        menu->ResetCursor();
         Say(kTalkPrompt, 8);
         displayFlags |= kBJDisplayMenu;
         menu->Open(kMenuCourses);
     }
     talk->ShowWindow();
-    if (menu->Input() == 0) {
-        if (menu->CursorMoved()) Say(kTalkPrompt, 8 + menu->cursor);
+    const int32_t course = MenuChoice();
+    if (course < 0) {
+        if (menu->cursorMoved != 0) Say(kTalkPrompt, 8 + int32_t(menu->cursor));
         return;
     }
-    duelCourse = menu->cursor >= 0 && menu->cursor <= 3 ? menu->cursor : 0;
-    menu->Close();
+    duelCourse = course <= 3 ? course : 0;
     talk->Close();
     talk->HideWindow();
     ChangeState(BJ_STATE_PREPARE_TABLE);
@@ -804,9 +813,8 @@ void CBJManager::StateOfferChallenge() {
         menu->Open(kMenuChallenge);
         displayFlags |= kBJDisplayMenu;
     }
-    if (menu->Input() == 0) return;
-    const int32_t item = menu->cursor;
-    menu->Close();
+    const int32_t item = MenuChoice();
+    if (item < 0) return;
     talk->Close();
     if (item == 0) {
         BJMode = BJ_MODE_CHALLENGE;
@@ -841,9 +849,8 @@ void CBJManager::StateAskContinue() {
         menu->Open(kMenuContinue);
         displayFlags |= kBJDisplayMenu;
     }
-    if (menu->Input() == 0) return;
-    const int32_t item = menu->cursor;
-    menu->Close();
+    const int32_t item = MenuChoice();
+    if (item < 0) return;
     talk->Close();
     if (item == 0) {
         if (BJMode == BJ_MODE_CHALLENGE) human->chips.ClearBet();
@@ -883,8 +890,8 @@ void CBJManager::StateRulePages() {
         talk->ShowWindow();
         return;
     }
-    if (PadPressed(kBJPadPageNext)) rulePages->TurnForward();
-    if (PadPressed(kBJPadPagePrevious)) rulePages->TurnBack();
+    if (PadPressed(kBJPadPageNext)) rulePages->Next();
+    if (PadPressed(kBJPadPagePrevious)) rulePages->Previous();
 }
 
 void CBJManager::StateUseItem() {

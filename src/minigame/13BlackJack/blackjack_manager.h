@@ -213,6 +213,7 @@ private:
     void LossVoice();
     bool DoubleStepFrame() const;
     bool PadPressed(uint32_t mask) const;
+    int32_t MenuChoice();
     uint32_t PadBits() const;
     void ShortcutKeys();
     void OpenOverlay(uint32_t overlay);

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "src/action/action_manager.h"
 #include "src/minigame/13BlackJack/blackjack_camera.h"
 #include "src/minigame/13BlackJack/blackjack_dealer.h"
 #include "src/minigame/13BlackJack/blackjack_dealer_talk.h"
@@ -9,7 +10,9 @@
 #include "src/minigame/13BlackJack/blackjack_player.h"
 #include "src/minigame/13BlackJack/blackjack_shoe.h"
 #include "src/minigame/13BlackJack/blackjack_table_hud.h"
+#include "src/msg/ccc.h"
 #include "tests/src/minigame/13BlackJack/blackjack_cards_fixture.h"
+#include "tests/support/bare_conversation.h"
 
 namespace {
 
@@ -19,7 +22,12 @@ using namespace zelk_test::bj_rank;
 // A table manager with the parts settlement reads, and no scene.
 class BlackjackSettle : public ::testing::Test {
 protected:
-    void SetUp() override { Fresh(); }
+    void SetUp() override {
+        // The dealer's lines go to the real talk host; with no talk data they wait as its pending talk.
+        g_pActionManager = &manager;
+        zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
+        Fresh();
+    }
     // Every part new, as a table starts.
     void Fresh() {
         delete table.human;
@@ -41,7 +49,14 @@ protected:
         Rates(1.0f, 2.5f, 2.0f, 1.5f);
         bj::BJRoundNet = 0;
     }
-    void TearDown() override { bj::BJMode = bj::BJ_MODE_NORMAL; }
+    void TearDown() override {
+        bj::BJMode = bj::BJ_MODE_NORMAL;
+        delete table.talk;
+        table.talk = nullptr;
+        manager.DestroyAll();
+        g_pActionManager = nullptr;
+    }
+    CActionManager manager;
     void Rates(float w, float b, float d, float i) {
         table.winRate = w;
         table.blackjackRate = b;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,7 @@
 #include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mt_random.h"
+#include "src/msg/ccc.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
 #include "src/sixaxis_slot.h"
@@ -47,7 +49,9 @@
 #include "src/stage_parts/stage_parts_mesh.h"
 #include "src/string_tbl/text_tables.h"
 #include "src/otl/trackable.h"
+#include "tests/support/bare_conversation.h"
 #include "tests/support/cse_projects.h"
+#include "tests/support/drawn_quads.h"
 #include "tests/support/csb_writer.h"
 #include "tests/support/recording_mission.h"
 #include "tests/support/scenario_state_writer.h"
@@ -110,6 +114,8 @@ protected:
         CScenarioState::SetFlag(0, 2, lowRate ? 1 : 0);
     }
     void Enter() {
+        // The talk host the dealer speaks through: no talk data here, so every line waits as the pending talk.
+        if (withTalkHost && GetCCCC() == nullptr) host = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
         action = dynamic_cast<CActionMini13BlackJack*>(CreateAction(bj::kBJActionId, nullptr));
         ASSERT_NE(action, nullptr);
         ASSERT_NE(table(), nullptr);
@@ -120,15 +126,57 @@ protected:
     CActionMinigameBet* StakeWindow() const { return dynamic_cast<CActionMinigameBet*>(GetActionById(kMinigameBetActionId)); }
     // One frame with the buttons pressed on pad 0; the table, then the stake window.
     void Frame(uint32_t buttons = 0) {
+        if (buttons == 0) buttons = Answer();
         pads[0].held = pads[0].pressed = buttons;
         g_pInputDeviceManager->PreUpdate();
         zelk_test::CseProjects::Pump();
         action->PostUpdate();
+        // The screen pass: the command window's decision blink runs while it is drawn.
+        if (table() != nullptr) table()->DrawScreen();
         if (CActionMinigameBet* bet = StakeWindow()) bet->Update();
         g_pInputDeviceManager->PostUpdate();
         pads[0].held = pads[0].pressed = 0;
         g_pInputDeviceManager->PreUpdate();
         if (table() != nullptr && (visited.empty() || visited.back() != table()->state)) visited.push_back(table()->state);
+    }
+    // The item of a turn command among those the window shows.
+    static int32_t ItemOf(const bj::CBJCommandWindow& w, int32_t command) {
+        int32_t item = 0;
+        for (int32_t c = 0; c < command; ++c) item += (w.hidden & (1u << c)) == 0 ? 1 : 0;
+        return item;
+    }
+    // The pad of a player who answers what the table asks: the scripted turn commands (then STAND) and the
+    // insurance answer, each by moving the cursor to its item and confirming. Nothing while the window blinks
+    // or is hidden.
+    uint32_t Answer() {
+        if (table() == nullptr || table()->human == nullptr) return 0;
+        const bj::CBJGameMenu& m = *table()->menu;
+        const uint32_t s = table()->state;
+        const bool asking = s == bj::BJ_STATE_CHOOSE_COURSE || s == bj::BJ_STATE_OFFER_CHALLENGE || s == bj::BJ_STATE_ASK_CONTINUE;
+        if (asking && (table()->displayFlags & bj::kBJDisplayMenu) != 0 && m.kind != 0 && m.decided == 0) {
+            const int32_t target = menuAnswers[m.kind & 7];
+            if (target < 0) return 0;
+            if (int32_t(m.cursor) < target) return kPadMenuDown;
+            if (int32_t(m.cursor) > target) return kPadMenuUp;
+            return 1u << ConfirmButtonIndex;
+        }
+        if ((table()->displayFlags & bj::kBJDisplayCommands) == 0) return 0;
+        const bj::CPlayer& h = *table()->human;
+        const bj::CBJCommandWindow& w = h.window;
+        if (w.closing != 0 || table()->seats->current != bj::kBJHumanSeat) return 0;
+        int32_t target = -1;
+        bool fromScript = false;
+        if (table()->state == bj::BJ_STATE_PLAYER_TURNS && w.mode == bj::kCmdWindowTurn && h.turnInput != 0) {
+            fromScript = !script.empty();
+            target = ItemOf(w, fromScript ? script.front() : bj::kCmdStand);
+        } else if (table()->state == bj::BJ_STATE_INSURANCE && w.mode == bj::kCmdWindowInsurance) {
+            target = insuranceItem;
+        }
+        if (target < 0) return 0;
+        if (w.cursor < target) return kPadMenuDown;
+        if (w.cursor > target) return kPadMenuUp;
+        if (fromScript) script.pop_front();
+        return 1u << ConfirmButtonIndex;
     }
     void Tap(uint32_t buttons) {
         Frame(buttons);
@@ -144,11 +192,19 @@ protected:
             if (v == s) return true;
         return false;
     }
+    // BET on the choice window; the stake window opens once the decision blink has ended.
+    void ChooseBet() {
+        Frame();
+        ASSERT_EQ(table()->human->window.mode, bj::kCmdWindowBet);
+        Frame(1u << ConfirmButtonIndex);
+        for (int i = 0; i < 40 && table()->human->window.closing != 0; ++i) Frame();
+        Frame();
+    }
     // The human stakes the amount on the stake window when its seat bets.
     void StakeWhenAsked(int32_t amount) {
         for (int i = 0; i < 600 && !(table()->state == bj::BJ_STATE_BETTING && table()->humanBetting != 0); ++i) Frame();
         ASSERT_EQ(table()->humanBetting, 1u);
-        Frame();
+        ChooseBet();
         CActionMinigameBet* w = StakeWindow();
         ASSERT_NE(w, nullptr);
         ASSERT_NE(w->m_betFlags & kMinigameBetOpen, 0u);
@@ -187,7 +243,13 @@ protected:
     vqd::library_context* context = nullptr;
     vqd::PadState pads[vqd::kPadStateCount] = {};
     CActionMini13BlackJack* action = nullptr;
+    CCCC* host = nullptr;
+    bool withTalkHost = true;
     std::vector<uint32_t> visited;
+    std::deque<int32_t> script;  // the human's turn commands, in order
+    int32_t insuranceItem = 1;   // 0 yes, 1 no
+    // Per menu kind: the item the player picks (-1 leaves the menu open).
+    int32_t menuAnswers[8] = {0, 0, 0, 0, 0, 0, 0, 0};
     std::vector<uint8_t> image;  // the scenario state reads it in place
 };
 
@@ -213,8 +275,8 @@ TEST_F(BlackjackVisit, ARoundStakedThroughTheStakeWindowIsSettledIntoTheChipsCou
     EXPECT_EQ(CScenarioState::TestNamedFlag(609, 1), 1);
     EXPECT_EQ(CScenarioState::TestNamedFlag(577, 1), 1);
     EXPECT_EQ(action->QueryPauseMode(), 15);
-    table()->menu->answers[bj::kMenuContinue] = 1;  // quit after the round
-    table()->menu->answers[bj::kMenuChallenge] = 1;
+    menuAnswers[bj::kMenuContinue] = 1;  // quit after the round
+    menuAnswers[bj::kMenuChallenge] = 1;
     StakeWhenAsked(300);
     if (HasFailure()) return;
     EXPECT_EQ(table()->human->chips.bet, 300u);
@@ -234,7 +296,7 @@ TEST_F(BlackjackVisit, ARoundStakedThroughTheStakeWindowIsSettledIntoTheChipsCou
 
 TEST_F(BlackjackVisit, AHumanBlackjackEndsTheRoundAtOnceWithoutTheCpuTurns) {
     Enter();
-    table()->menu->answers[bj::kMenuContinue] = 1;
+    menuAnswers[bj::kMenuContinue] = 1;
     ASSERT_TRUE(RunUntil(bj::BJ_STATE_BETTING));
     // Seats 0, 1, the human, 3, 4 and the dealer, twice.
     NextCards({T, T, A, T, T, 5, T, T, K, T, T, 6});
@@ -258,7 +320,7 @@ TEST_F(BlackjackVisit, AnAceUpCardSkipsTheInsuranceWhenTheHumanCannotCoverHalfTh
         save.SetCounterFor(1, c.counter, 4);
         visited.clear();
         Enter();
-        table()->menu->answers[bj::kMenuContinue] = 1;
+        menuAnswers[bj::kMenuContinue] = 1;
         ASSERT_TRUE(RunUntil(bj::BJ_STATE_BETTING));
         NextCards({T, T, 8, T, T, A, T, T, 8, T, T, 6});
         StakeWhenAsked(c.stake);
@@ -267,6 +329,81 @@ TEST_F(BlackjackVisit, AnAceUpCardSkipsTheInsuranceWhenTheHumanCannotCoverHalfTh
         EXPECT_EQ(Visited(bj::BJ_STATE_INSURANCE), c.asked) << c.stake;
         manager.DestroyAll();
     }
+}
+
+TEST_F(BlackjackVisit, TheInsuranceQuestionIsAnsweredOnItsWindowAndAYesPaysHalfTheBetQuietly) {
+    struct Case {
+        int32_t item;  // 0 yes, 1 no
+        bool insured;
+        int32_t counterAfter;
+    };
+    for (const Case c : {Case{0, true, 5000 - 100 - 50}, Case{1, false, 5000 - 100}}) {
+        save.SetCounterFor(1, 5000, 4);
+        visited.clear();
+        insuranceItem = c.item;
+        Enter();
+        menuAnswers[bj::kMenuContinue] = 1;
+        ASSERT_TRUE(RunUntil(bj::BJ_STATE_BETTING));
+        NextCards({T, T, 8, T, T, A, T, T, 8, T, T, 6});  // the dealer shows an ace over a six
+        StakeWhenAsked(100);
+        if (HasFailure()) return;
+        bool asked = false;
+        for (int i = 0; i < 600 && table()->state != bj::BJ_STATE_PLAYER_TURNS; ++i) {
+            Frame();
+            asked = asked || table()->human->window.mode == bj::kCmdWindowInsurance;
+        }
+        ASSERT_EQ(table()->state, bj::BJ_STATE_PLAYER_TURNS);
+        EXPECT_TRUE(asked) << "the question came in its window";
+        EXPECT_STREQ(table()->human->window.question, "インシュアランスしますか？");
+        EXPECT_EQ(table()->human->TestOption(bj::kOptInsured) != 0, c.insured) << c.item;
+        EXPECT_EQ(save.GetCounter(1), c.counterAfter) << c.item;
+        const std::vector<int32_t>& v = table()->human->voices;
+        EXPECT_EQ(!v.empty() && v.front() == bj::kBJVoiceInsurance, c.insured) << c.item;
+        manager.DestroyAll();
+    }
+}
+
+TEST_F(BlackjackVisit, CancellingTheStakeWindowGoesBackToTheBetChoiceOnBet) {
+    Enter();
+    menuAnswers[bj::kMenuContinue] = 1;
+    for (int i = 0; i < 600 && !(table()->state == bj::BJ_STATE_BETTING && table()->humanBetting != 0); ++i) Frame();
+    ChooseBet();
+    CActionMinigameBet* w = StakeWindow();
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->m_betFlags & kMinigameBetOpen, 0u);
+    for (int i = 0; i < 10 && !w->IsLayoutReady(); ++i) Frame();
+    Frame(1u << CancelButtonIndex);
+    EXPECT_EQ(w->m_betFlags & kMinigameBetOpen, 0u);
+    EXPECT_EQ(table()->human->commandPhase, bj::kPhaseChoosing);
+    EXPECT_EQ(table()->human->chips.bet, 0u) << "nothing was staked";
+    EXPECT_EQ(save.GetCounter(1), 5000);
+    Frame();
+    EXPECT_EQ(table()->human->window.mode, bj::kCmdWindowBet);
+    EXPECT_EQ(table()->human->window.cursor, 0u) << "on BET";
+    EXPECT_EQ(table()->human->window.itemCount, 1u) << "no REBET before a first bet";
+    EXPECT_EQ(table()->state, uint32_t(bj::BJ_STATE_BETTING));
+}
+
+TEST_F(BlackjackVisit, RebetStakesTheLastBetAgainWithoutTheStakeWindow) {
+    Enter();
+    menuAnswers[bj::kMenuContinue] = 0;  // play on after the first round
+    ASSERT_TRUE(RunUntil(bj::BJ_STATE_BETTING));
+    NextCards({T, T, T, T, T, T, T, T, T, T, T, T});  // 20 against 20: the stake comes back
+    StakeWhenAsked(200);
+    if (HasFailure()) return;
+    ASSERT_TRUE(RunUntil(bj::BJ_STATE_ASK_CONTINUE));
+    for (int i = 0; i < 900 && !(table()->state == bj::BJ_STATE_BETTING && table()->humanBetting != 0); ++i) Frame();
+    ASSERT_EQ(table()->humanBetting, 1u);
+    Frame();
+    ASSERT_EQ(table()->human->window.mode, bj::kCmdWindowBet);
+    ASSERT_EQ(table()->human->window.itemCount, 2u) << "REBET is offered";
+    const int32_t before = save.GetCounter(1);
+    Frame(kPadMenuDown);
+    Frame(1u << ConfirmButtonIndex);
+    EXPECT_EQ(table()->human->chips.bet, 200u);
+    EXPECT_EQ(save.GetCounter(1), before - 200);
+    CActionMinigameBet* w = StakeWindow();
+    EXPECT_TRUE(w == nullptr || (w->m_betFlags & kMinigameBetOpen) == 0) << "no stake window";
 }
 
 TEST_F(BlackjackVisit, TheUpCardWaitLastsSixtyFramesOfTimeAtEitherFrameRate) {
@@ -278,7 +415,7 @@ TEST_F(BlackjackVisit, TheUpCardWaitLastsSixtyFramesOfTimeAtEitherFrameRate) {
         visited.clear();
         manager.m_globalTimeScale = c.step;
         Enter();
-        table()->menu->answers[bj::kMenuContinue] = 1;
+        menuAnswers[bj::kMenuContinue] = 1;
         StakeWhenAsked(100);
         if (HasFailure()) return;
         ASSERT_TRUE(RunUntil(bj::BJ_STATE_SHOW_UP_CARD));
@@ -298,7 +435,7 @@ TEST_F(BlackjackVisit, TheUpCardWaitLastsSixtyFramesOfTimeAtEitherFrameRate) {
 
 TEST_F(BlackjackVisit, ConfirmEndsTheUpCardWaitAtOnce) {
     Enter();
-    table()->menu->answers[bj::kMenuContinue] = 1;
+    menuAnswers[bj::kMenuContinue] = 1;
     StakeWhenAsked(100);
     if (HasFailure()) return;
     ASSERT_TRUE(RunUntil(bj::BJ_STATE_SHOW_UP_CARD));
@@ -320,7 +457,7 @@ TEST_F(BlackjackVisit, ChipsShortOfTheMinimumEndTheVisitButExactlyTheMinimumPlay
         save.SetCounterFor(1, c.counter, 4);
         visited.clear();
         Enter();
-        table()->menu->answers[bj::kMenuContinue] = 1;
+        menuAnswers[bj::kMenuContinue] = 1;
         ASSERT_TRUE(RunUntil(bj::BJ_STATE_BETTING));
         NextCards({T, T, T, T, T, T, T, T, 7, T, T, T});
         StakeWhenAsked(c.stake);
@@ -336,7 +473,7 @@ TEST_F(BlackjackVisit, ChipsShortOfTheMinimumEndTheVisitButExactlyTheMinimumPlay
 TEST_F(BlackjackVisit, ADuelSkipsTheRatesAndTheBetsAndPaysTheCoursePrize) {
     StoryFlags(true, false);
     Enter();
-    table()->menu->answers[bj::kMenuCourses] = 2;
+    menuAnswers[bj::kMenuCourses] = 2;
     ASSERT_TRUE(RunUntil(bj::BJ_STATE_DEAL));
     EXPECT_EQ(bj::BJMode, bj::BJ_MODE_DUEL);
     EXPECT_EQ(table()->duelCourse, 2);
@@ -394,8 +531,8 @@ TEST_F(BlackjackVisit, TheChallengeIsOfferedAfterTheCountedRoundsAndItsStakeLowe
         visited.clear();
         Enter();
         table()->roundsBeforeOffer = 1;
-        table()->menu->answers[bj::kMenuChallenge] = 0;
-        table()->menu->answers[bj::kMenuContinue] = 1;
+        menuAnswers[bj::kMenuChallenge] = 0;
+        menuAnswers[bj::kMenuContinue] = 1;
         ASSERT_TRUE(RunUntil(bj::BJ_STATE_BETTING));
         EXPECT_EQ(bj::BJMinimumBet, 10);
         EXPECT_EQ(bj::BJRateLevel, 1);
@@ -417,12 +554,13 @@ TEST_F(BlackjackVisit, TheChallengeIsOfferedAfterTheCountedRoundsAndItsStakeLowe
 }
 
 TEST_F(BlackjackVisit, TheRulePagesAndTheItemWindowInterruptTheBettingAndGiveItBack) {
+    withTalkHost = false;  // no item window can open: the table gets the betting back at once
     Enter();
     EXPECT_FALSE(table()->state >= bj::BJ_STATE_CHOOSE_COURSE);
     Frame(0x4);
     EXPECT_NE(table()->state, uint32_t(bj::BJ_STATE_RULE_PAGES)) << "no rule pages before the table is set";
     for (int i = 0; i < 600 && !(table()->state == bj::BJ_STATE_BETTING && table()->humanBetting != 0); ++i) Frame();
-    Frame();
+    ChooseBet();
     CActionMinigameBet* w = StakeWindow();
     ASSERT_NE(w, nullptr);
     ASSERT_NE(w->m_betFlags & kMinigameBetOpen, 0u);
@@ -488,7 +626,7 @@ TEST_F(BlackjackVisit, LeavingTheTableReleasesItAndGivesItsRequestUp) {
 TEST_F(BlackjackVisit, ActiveCharmsDealTheHumanABlackjackOrBustTheDealer) {
     // Lucky deal: whatever the shoe holds, the human's two cards make 21.
     Enter();
-    table()->menu->answers[bj::kMenuContinue] = 1;
+    menuAnswers[bj::kMenuContinue] = 1;
     ASSERT_TRUE(RunUntil(bj::BJ_STATE_BETTING));
     table()->charm = bj::kBJCharmLuckyDeal;
     table()->charmUsesLeft = bj::kBJCharmUses;
@@ -503,7 +641,7 @@ TEST_F(BlackjackVisit, ActiveCharmsDealTheHumanABlackjackOrBustTheDealer) {
     visited.clear();
     save.SetCounterFor(1, 5000, 4);
     Enter();
-    table()->menu->answers[bj::kMenuContinue] = 1;
+    menuAnswers[bj::kMenuContinue] = 1;
     ASSERT_TRUE(RunUntil(bj::BJ_STATE_BETTING));
     table()->charm = bj::kBJCharmDealerBust;
     table()->charmUsesLeft = bj::kBJCharmUses;
@@ -528,7 +666,7 @@ TEST_F(BlackjackVisit, TheDealersLastLineNamesItsStandingTotalOrItsBust) {
         visited.clear();
         save.SetCounterFor(1, 5000, 4);
         Enter();
-        table()->menu->answers[bj::kMenuContinue] = 1;
+        menuAnswers[bj::kMenuContinue] = 1;
         ASSERT_TRUE(RunUntil(bj::BJ_STATE_BETTING));
         // Every seat holds 19 and stands; the dealer's cards follow.
         NextCards({T, T, T, T, T, T, 8, 8, 8, 8, 8, c.hole, c.third});
@@ -546,13 +684,13 @@ TEST_F(BlackjackVisit, TheDealersLastLineNamesItsStandingTotalOrItsBust) {
 
 TEST_F(BlackjackVisit, ASplitPairPlaysTheSecondHandFirstAndDealsTheFirstItsCardAfter) {
     Enter();
-    table()->menu->answers[bj::kMenuContinue] = 1;
+    menuAnswers[bj::kMenuContinue] = 1;
     ASSERT_TRUE(RunUntil(bj::BJ_STATE_BETTING));
     // The human's eights; the dealer 17. After the split: a ten for hand 1, then a ten for hand 0.
     NextCards({T, T, 7, T, T, T, T, T, 7, T, T, 6, T, T});
     StakeWhenAsked(100);
     if (HasFailure()) return;
-    table()->human->commands = {bj::kCmdSplit, bj::kCmdStand, bj::kCmdStand};
+    script = {bj::kCmdSplit, bj::kCmdStand, bj::kCmdStand};
     ASSERT_TRUE(RunUntil(bj::BJ_STATE_SETTLE));
     const bj::CPlayer& h = *table()->human;
     EXPECT_NE(h.TestRequest(bj::kReqSplit), 0u);
@@ -567,13 +705,13 @@ TEST_F(BlackjackVisit, ASplitPairPlaysTheSecondHandFirstAndDealsTheFirstItsCardA
 
 TEST_F(BlackjackVisit, ASplitHandsTwentyOneIsPaidAsAPlainWinAndTheBustHandStaysLost) {
     Enter();
-    table()->menu->answers[bj::kMenuContinue] = 1;
+    menuAnswers[bj::kMenuContinue] = 1;
     ASSERT_TRUE(RunUntil(bj::BJ_STATE_BETTING));
     // The human's tens; the dealer 17. After the split hand 1 takes a six and a king (26), hand 0 an ace (21).
     NextCards({T, T, T, T, T, T, T, T, T, T, T, 6, 5, K, A});
     StakeWhenAsked(100);
     if (HasFailure()) return;
-    table()->human->commands = {bj::kCmdSplit, bj::kCmdHit};
+    script = {bj::kCmdSplit, bj::kCmdHit};
     ASSERT_TRUE(RunUntil(bj::BJ_STATE_SETTLE));
     const bj::CPlayer& h = *table()->human;
     ASSERT_NE(h.TestRequest(bj::kReqSplit), 0u);
@@ -593,14 +731,14 @@ TEST_F(BlackjackVisit, TheHumanSpeaksTheBlackjackLineThenTheWonOrLostHandsLine) 
     };
     const Case cases[] = {
         {{T, T, A, T, T, 5, T, T, K, T, T, 6}, {bj::kBJVoiceBlackjack, bj::kBJVoiceHandWon}},
-        {{T, T, T, T, T, T, T, T, T, T, T, 6}, {bj::kBJVoiceHandWon}},  // 20 against 17
-        {{T, T, 7, T, T, T, T, T, T, T, T, T}, {bj::kBJVoiceHandLost}},  // 18 against 20
+        {{T, T, T, T, T, T, T, T, T, T, T, 6}, {bj::kBJVoiceStand, bj::kBJVoiceHandWon}},  // 20 against 17
+        {{T, T, 7, T, T, T, T, T, T, T, T, T}, {bj::kBJVoiceStand, bj::kBJVoiceHandLost}},  // 18 against 20
     };
     for (const Case& c : cases) {
         visited.clear();
         save.SetCounterFor(1, 5000, 4);
         Enter();
-        table()->menu->answers[bj::kMenuContinue] = 1;
+        menuAnswers[bj::kMenuContinue] = 1;
         ASSERT_TRUE(RunUntil(bj::BJ_STATE_BETTING));
         NextCards(c.deal);
         StakeWhenAsked(100);
@@ -611,27 +749,35 @@ TEST_F(BlackjackVisit, TheHumanSpeaksTheBlackjackLineThenTheWonOrLostHandsLine) 
     }
 }
 
-TEST_F(BlackjackVisit, TheScreenDrawsTheCommandWindowOnlyWhileTheHumanChooses) {
-    Enter();
-    table()->menu->answers[bj::kMenuContinue] = 1;
-    ASSERT_TRUE(RunUntil(bj::BJ_STATE_BETTING));
-    NextCards({T, T, 7, T, T, T, T, T, 7, T, T, 6});  // the human's 16 against the dealer's ten
+// The window and cursor quads of the command window (drawn at priority 0x4000) in one screen pass.
+int32_t CommandWindowQuads(zelk_test::ScopedBatchList& list, CActionMini13BlackJack* action) {
+    list.clear();
     SceneCameras.currentPass = 22;
     action->Draw();
-    EXPECT_EQ(table()->human->commandWindowDraws, 0) << "no commands while the seats bet";
+    int32_t n = 0;
+    for (const zelk_test::DrawnQuad& q : zelk_test::batched_quads()) n += q.priority == 0x4000 ? 1 : 0;
+    return n;
+}
+
+TEST_F(BlackjackVisit, TheScreenDrawsTheCommandWindowOnlyWhileTheHumanChooses) {
+    zelk_test::ScopedBatchList list;
+    Enter();
+    menuAnswers[bj::kMenuContinue] = 1;
+    ASSERT_TRUE(RunUntil(bj::BJ_STATE_BETTING));
+    NextCards({T, T, 7, T, T, T, T, T, 7, T, T, 6});  // the human's 16 against the dealer's ten
+    EXPECT_EQ(CommandWindowQuads(list, action), 0) << "no commands while the seats bet";
     StakeWhenAsked(100);
     if (HasFailure()) return;
-    table()->human->commands = {bj::kCmdStand};
-    for (int i = 0; i < 600 && !(table()->state == bj::BJ_STATE_PLAYER_TURNS && (table()->displayFlags & bj::kBJDisplayCommands) != 0);
+    script = {bj::kCmdStand};
+    for (int i = 0; i < 600 && !(table()->state == bj::BJ_STATE_PLAYER_TURNS && (table()->displayFlags & bj::kBJDisplayCommands) != 0 &&
+                                 table()->human->window.mode == bj::kCmdWindowTurn);
          ++i)
         Frame();
     ASSERT_EQ(table()->state, bj::BJ_STATE_PLAYER_TURNS);
     ASSERT_NE(table()->displayFlags & bj::kBJDisplayCommands, 0u);
-    action->Draw();
-    EXPECT_EQ(table()->human->commandWindowDraws, 1) << "the human's turn shows them";
+    EXPECT_GT(CommandWindowQuads(list, action), 0) << "the human's turn shows them";
     ASSERT_TRUE(RunUntil(bj::BJ_STATE_SETTLE));
-    action->Draw();
-    EXPECT_EQ(table()->human->commandWindowDraws, 1) << "and the settlement hides them";
+    EXPECT_EQ(CommandWindowQuads(list, action), 0) << "and the settlement hides them";
 }
 
 TEST_F(BlackjackVisit, TheTableCameraIsCurrentWhileVisitedAndRemovedByRequestWhenTheVisitEnds) {
@@ -769,7 +915,7 @@ TEST_F(BlackjackVisit, EveryCardOfTheFilledShoeShowsTheMeshOfItsNumber) {
         visited.clear();
         StoryFlags(c.duel, false);
         Enter();
-        table()->menu->answers[bj::kMenuCourses] = c.course;
+        menuAnswers[bj::kMenuCourses] = c.course;
         ASSERT_TRUE(RunUntil(c.duel ? uint32_t(bj::BJ_STATE_DEAL) : uint32_t(bj::BJ_STATE_BETTING))) << c.course;
         const bj::CBJShoe& shoe = *table()->shoe;
         ASSERT_EQ(shoe.count, c.duel ? 161u : 209u);
