@@ -256,7 +256,7 @@ protected:
 // The hole card's reveal sends the dealer's first card on its way to the dealer's place 1.
 TEST_F(BlackjackVisit, TheRevealMovesTheDealersFirstCardToItsPlace) {
     Enter();
-    table()->menu->answers[bj::kMenuChallenge] = 1;
+    menuAnswers[bj::kMenuChallenge] = 1;
     StakeWhenAsked(300);
     if (HasFailure()) return;
     // The frame that asks for the dealer's play is the one that starts the card.
