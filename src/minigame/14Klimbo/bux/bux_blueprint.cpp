@@ -123,10 +123,11 @@ bool blueprint::read(stream& s) {
         const float cell = s.read_f32();
         const uint32_t count = s.read_u32();
         blueprint_skip_words(s, 3);
-        // The product is taken in 64 bits: three counts whose 32-bit product wraps to the stored count
-        // would otherwise index far past the cells.
-        const uint64_t cells = uint64_t(x) * uint64_t(y) * uint64_t(z);
-        if (cells != count || cells * kBlueprintVec4Bytes > s.chunk_remaining()) return false;
+        // Counts whose product wraps to the stored count would otherwise index far past the cells.
+        uint32_t cells = 0;
+        if (!grid_cell_count(x, y, z, &cells) || cells != count ||
+            uint64_t(cells) * kBlueprintVec4Bytes > s.chunk_remaining())
+            return false;
         // A grid with cells and no positive cell size would divide by zero at every lookup.
         if (count != 0 && !(cell > 0.0f)) return false;
         if (!mesh->set_grid(x, y, z, cell)) return false;
@@ -192,7 +193,8 @@ void blueprint::write(stream& s) const {
     s.write_u32(mesh->ny);
     s.write_u32(mesh->nz);
     s.write_f32(mesh->cell_size);
-    const uint32_t cells = mesh->nx * mesh->ny * mesh->nz;
+    uint32_t cells = 0;
+    if (!grid_cell_count(mesh->nx, mesh->ny, mesh->nz, &cells)) cells = 0;
     s.write_u32(cells);
     blueprint_write_zeros(s, 3);
     if (mesh->cells.count() >= cells)

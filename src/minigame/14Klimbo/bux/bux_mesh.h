@@ -9,6 +9,21 @@
 
 namespace bux {
 
+// The cell count of an x × y × z grid; false when it does not fit 32 bits. Three 32-bit counts can overflow even a
+// 64-bit product (2^21 · 2^21 · 2^22 wraps to 0), so the partial product is checked first.
+inline bool grid_cell_count(uint32_t x, uint32_t y, uint32_t z, uint32_t* out) {
+    if (x == 0 || y == 0 || z == 0) {
+        *out = 0;
+        return true;
+    }
+    const uint64_t xy = uint64_t(x) * y;
+    if (xy > UINT32_MAX) return false;
+    const uint64_t n = xy * z;
+    if (n > UINT32_MAX) return false;
+    *out = uint32_t(n);
+    return true;
+}
+
 enum : int32_t {
     kShapeSolidBox = 2,
     kShapeFloorBox = 3,
@@ -33,8 +48,8 @@ public:
     }
     // A grid of nx × ny × nz cells (all zero), with its strides. False when the count does not fit.
     bool set_grid(uint32_t x, uint32_t y, uint32_t z, float cell) {
-        const uint64_t n = uint64_t(x) * y * z;
-        if (n > UINT32_MAX || !cells.resize(uint32_t(n), zero4())) return false;
+        uint32_t n = 0;
+        if (!grid_cell_count(x, y, z, &n) || !cells.resize(n, zero4())) return false;
         nx = x;
         ny = y;
         nz = z;

@@ -224,6 +224,13 @@ TEST(BuxBlueprintFile, DamagedFilesFailWhole) {
              b.cell_count_override = 0;
              b.cells.clear();
          }},
+        {"grid counts whose 64-bit product wraps", [](BuxBlueprintSpec& b) {
+             b.nx = 1u << 21;
+             b.ny = 1u << 21;
+             b.nz = 1u << 22;
+             b.cell_count_override = 0;
+             b.cells.clear();
+         }},
         {"cells missing", [](BuxBlueprintSpec& b) { b.cells.pop_back(); }},
         {"grid with no cell size", [](BuxBlueprintSpec& b) { b.cell = 0.0f; }},
         {"short physics chunk", [](BuxBlueprintSpec& b) { b.physics_bytes_override = 64; }},
