@@ -135,7 +135,9 @@ int32_t CPlayer::Bet() {
     }
     CActionMinigameBet* stake = BJStakeWindow();
     if (stake == nullptr) return 0;
-    if ((stake->m_betFlags & kMinigameBetOpen) == 0 && (stake->m_betFlags & kMinigameBetDecided) == 0) {
+    // A closed window keeps the last stake's decided mark until it is set up again, so only the open bit says
+    // whether this BET still has to open it.
+    if ((stake->m_betFlags & kMinigameBetOpen) == 0) {
         stake->SetUnitDigits(BJRateLevel == 1 ? 2 : 3);
         stake->Setup(kBJStakeWindowLimit, kBJChipsCounter, 0);
         stake->m_betFlags &= ~kMinigameBetLocked;

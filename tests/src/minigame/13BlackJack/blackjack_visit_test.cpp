@@ -384,6 +384,23 @@ TEST_F(BlackjackVisit, CancellingTheStakeWindowGoesBackToTheBetChoiceOnBet) {
     EXPECT_EQ(table()->state, uint32_t(bj::BJ_STATE_BETTING));
 }
 
+// Each BET opens the stake window afresh, whatever the last round's window left behind.
+TEST_F(BlackjackVisit, EveryBetOpensTheStakeWindowForANewStake) {
+    Enter();
+    menuAnswers[bj::kMenuContinue] = 0;  // play on after the first round
+    ASSERT_TRUE(RunUntil(bj::BJ_STATE_BETTING));
+    NextCards({T, T, T, T, T, T, T, T, T, T, T, T});  // 20 against 20: the stake comes back
+    StakeWhenAsked(200);
+    if (HasFailure()) return;
+    ASSERT_TRUE(RunUntil(bj::BJ_STATE_ASK_CONTINUE));
+    for (int i = 0; i < 900 && !(table()->state == bj::BJ_STATE_BETTING && table()->humanBetting != 0); ++i) Frame();
+    const int32_t before = save.GetCounter(1);
+    StakeWhenAsked(400);
+    if (HasFailure()) return;
+    EXPECT_EQ(table()->human->chips.bet, 400u);
+    EXPECT_EQ(save.GetCounter(1), before - 400) << "the window took the new stake";
+}
+
 TEST_F(BlackjackVisit, RebetStakesTheLastBetAgainWithoutTheStakeWindow) {
     Enter();
     menuAnswers[bj::kMenuContinue] = 0;  // play on after the first round
