@@ -11,6 +11,7 @@
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
 #include "src/snd_sys_cue/snd_cue.h"
+#include "src/string_tbl/text_tables.h"
 
 namespace mng_blackjack {
 
@@ -22,6 +23,8 @@ constexpr int32_t kCmdRowPitch = 41;
 constexpr int32_t kCmdColourIndex = 4;
 
 const char* const kCmdTurnTexts[5] = {"HIT", "STAND", "DOUBLEDOWN", "SPLIT", "SURRENDER"};
+constexpr const char* kCmdBetText = "BET";
+constexpr const char* kCmdRebetText = "REBET";
 
 InputMouse* CommandMouseInUse() {
     const InputKeyboard* keyboard = g_pInputKeyboard.load();
@@ -30,6 +33,10 @@ InputMouse* CommandMouseInUse() {
 }  // namespace
 
 void PlayMenuSound(uint32_t cue) { snd_cue::Play(cue, nullptr, 0, 18); }
+
+const char* BoundOrBuiltIn(const char* bound, const char* builtIn) {
+    return bound != nullptr && bound[0] != '\0' ? bound : builtIn;
+}
 
 int32_t StepListCursor(CSIXAXISListener* listener, const CSpriteSelectWindow* window, int32_t cursor, int32_t first,
                        int32_t count, bool bothDirections) {
@@ -107,12 +114,12 @@ void CBJCommandWindow::Open(uint32_t newMode) {
     Begin();
     if (newMode == kCmdWindowBet) {
         if (rebetAllowed != 0) {
-            select->SetItem(0, 0.0f, -20.0f, kCmdColourIndex, "BET");
-            select->SetItem(1, 0.0f, 20.0f, kCmdColourIndex, "REBET");
+            select->SetItem(0, 0.0f, -20.0f, kCmdColourIndex, BoundOrBuiltIn(BetCaptionText, kCmdBetText));
+            select->SetItem(1, 0.0f, 20.0f, kCmdColourIndex, BoundOrBuiltIn(RebetCaptionText, kCmdRebetText));
             itemCount = 2;
             select->SetSize(300.0f, 120.0f);
         } else {
-            select->SetItem(0, 0.0f, 0.0f, kCmdColourIndex, "BET");
+            select->SetItem(0, 0.0f, 0.0f, kCmdColourIndex, BoundOrBuiltIn(BetCaptionText, kCmdBetText));
             itemCount = 1;
             select->SetSize(300.0f, 80.0f);
         }
@@ -124,7 +131,7 @@ void CBJCommandWindow::Open(uint32_t newMode) {
         int32_t slot = 0;
         for (int32_t c = 0; c < 5; ++c) {
             if ((hidden & (1u << c)) != 0) continue;
-            select->SetItem(slot++, 0.0f, y, kCmdColourIndex, kCmdTurnTexts[c]);
+            select->SetItem(slot++, 0.0f, y, kCmdColourIndex, BoundOrBuiltIn(BlackjackActionTexts[c], kCmdTurnTexts[c]));
             y += 40.0f;
         }
         itemCount = uint8_t(visible);

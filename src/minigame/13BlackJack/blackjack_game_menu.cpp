@@ -6,13 +6,14 @@
 #include "src/action/action_turn_page.h"
 #include "src/cse/sprite_window.h"
 #include "src/minigame/13BlackJack/blackjack_command_window.h"
+#include "src/string_tbl/text_tables.h"
 
 namespace mng_blackjack {
 
 namespace {
 struct MenuItem {
     float y;
-    const char* text;
+    const char* text;  // built-in text, shown while the kind's table is not bound
 };
 constexpr MenuItem kChallengeItems[] = {{-40.0f, "チャレンジする"}, {0.0f, "通常のゲームを続ける"}, {40.0f, "やめる"}};
 constexpr MenuItem kContinueItems[] = {{-20.0f, "ゲームを続ける"}, {20.0f, "やめる"}};
@@ -34,21 +35,25 @@ void CBJGameMenu::ReleaseWindows() {
 void CBJGameMenu::Open(int32_t menuKind) {
     kind = uint32_t(menuKind);
     const MenuItem* items = nullptr;
+    const char* const* bound = nullptr;
     uint32_t n = 0;
     float height = 0.0f;
     switch (menuKind) {
     case kMenuChallenge:
         items = kChallengeItems;
+        bound = BlackjackChallengeChoiceTexts;
         n = 3;
         height = 160.0f;
         break;
     case kMenuContinue:
         items = kContinueItems;
+        bound = BlackjackContinueChoiceTexts;
         n = 2;
         height = 116.0f;
         break;
     case kMenuCourses:
         items = kCourseItems;
+        bound = BlackjackDeckRuleTexts;
         n = 4;
         height = 200.0f;
         break;
@@ -56,7 +61,7 @@ void CBJGameMenu::Open(int32_t menuKind) {
     }
     if (items != nullptr && select != nullptr) {
         for (int32_t i = 0; i < CSpriteSelectWindow::kItems; ++i) select->ClearItem(i);
-        for (uint32_t i = 0; i < n; ++i) select->SetItem(int32_t(i), 0.0f, items[i].y, 4, items[i].text);
+        for (uint32_t i = 0; i < n; ++i) select->SetItem(int32_t(i), 0.0f, items[i].y, 4, BoundOrBuiltIn(bound[i], items[i].text));
         select->SetPosition(650.0f, 300.0f);
         select->SetSize(300.0f, height);
         select->SetCursor(0);

@@ -9,6 +9,7 @@
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
 #include "src/snd_sys_cue/snd_cue.h"
+#include "src/string_tbl/text_tables.h"
 
 namespace mng_blackjack {
 
@@ -141,7 +142,7 @@ int32_t CPlayer::Bet() {
         stake->SetUnitDigits(BJRateLevel == 1 ? 2 : 3);
         stake->Setup(kBJStakeWindowLimit, kBJChipsCounter, 0);
         stake->m_betFlags &= ~kMinigameBetLocked;
-        stake->SetLabels("所持チップ", "賭けチップ");
+        stake->SetLabels(BoundOrBuiltIn(HeldChipsLabelText, "所持チップ"), BoundOrBuiltIn(BetChipsLabelText, "賭けチップ"));
         stake->m_minimum = BJMinimumBet;
         stake->m_limit = BJMaximumBet;
         stake->m_betFlags |= kMinigameBetNotify;
@@ -165,7 +166,7 @@ int32_t CPlayer::Bet() {
 
 int32_t CPlayer::AnswerInsurance() {
     commandPhase |= kPhaseInsurance;
-    window.SetQuestion("インシュアランスしますか？");
+    window.SetQuestion(BoundOrBuiltIn(BlackjackInsurancePromptText, "インシュアランスしますか？"));
     window.Open(kCmdWindowInsurance);
     window.HandleCursorQuiet(listener);
     if (!Confirmed()) return 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 #include "engine/base/library_context.h"
@@ -19,6 +20,7 @@
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
 #include "tests/src/minigame/13BlackJack/blackjack_cards_fixture.h"
+#include "tests/src/minigame/13BlackJack/blackjack_texts_fixture.h"
 
 namespace {
 
@@ -374,6 +376,43 @@ TEST_F(HumanSeat, AYesThatCannotBePaidLeavesTheQuestionOpen) {
     Pad(1u << ConfirmButtonIndex, 1u << ConfirmButtonIndex);
     EXPECT_EQ(human.AnswerInsurance(), 1);
     EXPECT_EQ(human.commandPhase, bj::kPhaseChoosing);
+}
+
+// The seat's windows show the bound table's texts, and the built-in texts while no table is bound.
+TEST_F(HumanSeat, TheBetTurnAndInsuranceTextsComeFromTheBoundTablesElseTheBuiltIns) {
+    struct Case {
+        bool bound;
+        std::vector<const char*> bet, turn;
+        const char* question;
+    };
+    const Case cases[] = {
+        {false, {"BET", "REBET"}, {"HIT", "STAND", "DOUBLEDOWN", "SPLIT", "SURRENDER"}, "インシュアランスしますか？"},
+        {true, {"Bet!", "Again!"}, {"Hit!", "Stand!", "Double!", "Split!", "Give up!"}, "Insure?"},
+    };
+    for (const Case& c : cases) {
+        std::optional<zelk_test::BoundBlackjackTexts> texts;
+        if (c.bound) texts.emplace();
+        human.ResetRound();
+        ASSERT_EQ(human.PlaceBet(100), 1);
+        dealer.hand->Clear();
+        human.BeginCommandInput();
+        EXPECT_EQ(human.Bet(), 0);
+        ASSERT_EQ(human.window.mode, bj::kCmdWindowBet);
+        ASSERT_EQ(human.window.itemCount, 2u) << "the last bet can be staked again";
+        for (size_t i = 0; i < c.bet.size(); ++i) EXPECT_STREQ(human.window.select->m_items[i].text, c.bet[i]) << c.bound;
+
+        Deal({7, 7});  // a pair: every command is offered
+        Turn();
+        ASSERT_EQ(human.window.mode, bj::kCmdWindowTurn);
+        ASSERT_EQ(human.window.itemCount, c.turn.size());
+        for (size_t i = 0; i < c.turn.size(); ++i) EXPECT_STREQ(human.window.select->m_items[i].text, c.turn[i]) << c.bound;
+
+        EXPECT_EQ(human.AnswerInsurance(), 0);
+        EXPECT_STREQ(human.window.question, c.question);
+        EXPECT_STREQ(human.window.select->m_items[0].text, "はい");
+        EXPECT_STREQ(human.window.select->m_items[1].text, "いいえ");
+        human.window.Reset();
+    }
 }
 
 }  // namespace

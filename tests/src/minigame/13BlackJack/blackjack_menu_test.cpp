@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "src/action/action_manager.h"
+#include "src/action/action_message.h"
 #include "src/action/action_turn_page.h"
 #include "src/cse/sprite_window.h"
 #include "src/minigame/13BlackJack/blackjack_dealer_talk.h"
@@ -12,6 +15,7 @@
 #include "tests/support/bare_conversation.h"
 #include "tests/support/layout_tex_writer.h"
 #include "tests/support/sound_core_fixture.h"
+#include "tests/src/minigame/13BlackJack/blackjack_texts_fixture.h"
 
 namespace {
 
@@ -41,6 +45,33 @@ TEST(BlackjackGameMenu, EachKindSitsAtItsPlaceWithItsHeightAndItems) {
         EXPECT_EQ(menu.select->m_items[0].y, c.firstY) << c.kind;
         EXPECT_STREQ(menu.select->m_items[c.items - 1].text, c.lastText);
         EXPECT_FALSE(menu.select->m_items[c.items].used);
+    }
+}
+
+// Each kind's items are its table's texts once a string table is bound, the built-in texts before.
+TEST(BlackjackGameMenu, EachKindShowsItsBoundTableTextsElseTheBuiltIns) {
+    struct Case {
+        int32_t kind;
+        bool bound;
+        std::vector<const char*> texts;
+    };
+    const Case cases[] = {
+        {bj::kMenuChallenge, false, {"チャレンジする", "通常のゲームを続ける", "やめる"}},
+        {bj::kMenuChallenge, true, {"Take it", "Play on", "Leave"}},
+        {bj::kMenuContinue, false, {"ゲームを続ける", "やめる"}},
+        {bj::kMenuContinue, true, {"More", "Enough"}},
+        {bj::kMenuCourses, false, {"通常のルール", "2/3/4のカード無し", "7/8/9のカード無し", "J/Q/Kのカード無し"}},
+        {bj::kMenuCourses, true, {"Full deck", "No 2-4", "No 7-9", "No faces"}},
+    };
+    for (const Case& c : cases) {
+        std::optional<zelk_test::BoundBlackjackTexts> texts;
+        if (c.bound) texts.emplace();
+        bj::CBJGameMenu menu;
+        ASSERT_EQ(menu.CreateWindows(), 1);
+        menu.Open(c.kind);
+        ASSERT_EQ(menu.itemCount, c.texts.size());
+        for (size_t i = 0; i < c.texts.size(); ++i)
+            EXPECT_STREQ(menu.select->m_items[i].text, c.texts[i]) << c.kind << " bound " << c.bound;
     }
 }
 
@@ -150,6 +181,46 @@ TEST_F(BlackjackDealerTalk, ANewLineCancelsTheRunningTalkFirstThenAsksForItsOwn)
     talk.SetShown(0);
     EXPECT_EQ(running.visible, 1);
     EXPECT_EQ(running.active, 1);
+}
+
+// Hiding and showing the running line send the talk window its command and set the player's flags: hidden
+// resets the window (both counts 0), shown opens it once more, Hide closes it once, Show opens it once.
+TEST_F(BlackjackDealerTalk, HidingAndShowingTheLineSendTheTalkWindowItsCommand) {
+    ASSERT_NE(MakeHost(), nullptr);
+    auto* window = dynamic_cast<CActionMessage*>(CreateAction(kMessageActionId, nullptr));
+    ASSERT_NE(window, nullptr);
+    bj::CDealerTalk talk;
+    CMsgPlay running(bj::kTalkTable, 2);
+    host->talkPlayer = &running;
+    enum Op { kSetHidden, kSetShown, kHide, kShow };
+    const struct {
+        Op op;
+        const char* what;
+        int16_t openAfter;  // from two opens
+        int32_t visible, active, keepWindow;
+    } cases[] = {
+        {kSetHidden, "SetShown(1)", 0, 0, 0, 0},
+        {kSetShown, "SetShown(0)", 3, 1, 1, 1},
+        {kHide, "Hide", 1, 0, -1, -1},
+        {kShow, "Show", 3, 1, -1, -1},
+    };
+    for (const auto& c : cases) {
+        window->openCount = 2;
+        window->nameCount = 1;
+        running.visible = 1 - c.visible;
+        running.active = running.keepWindow = -1;  // Hide and Show leave these alone
+        switch (c.op) {
+        case kSetHidden: talk.SetShown(1); break;
+        case kSetShown: talk.SetShown(0); break;
+        case kHide: talk.Hide(); break;
+        case kShow: talk.Show(); break;
+        }
+        EXPECT_EQ(window->openCount, c.openAfter) << c.what;
+        EXPECT_EQ(window->nameCount, c.op == kSetHidden ? 0 : 1) << c.what;
+        EXPECT_EQ(running.visible, c.visible) << c.what;
+        EXPECT_EQ(running.active, c.active) << c.what;
+        EXPECT_EQ(running.keepWindow, c.keepWindow) << c.what;
+    }
 }
 
 TEST_F(BlackjackDealerTalk, WithoutATalkHostOrARunningPlayerNothingHappens) {

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <optional>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -56,6 +58,7 @@
 #include "tests/support/recording_mission.h"
 #include "tests/support/scenario_state_writer.h"
 #include "tests/support/sound_data_writer.h"
+#include "tests/src/minigame/13BlackJack/blackjack_texts_fixture.h"
 
 namespace {
 
@@ -382,6 +385,37 @@ TEST_F(BlackjackVisit, CancellingTheStakeWindowGoesBackToTheBetChoiceOnBet) {
     EXPECT_EQ(table()->human->window.cursor, 0u) << "on BET";
     EXPECT_EQ(table()->human->window.itemCount, 1u) << "no REBET before a first bet";
     EXPECT_EQ(table()->state, uint32_t(bj::BJ_STATE_BETTING));
+}
+
+// The BET choice and the stake window's labels are the bound table's texts, the built-in texts while no table
+// is bound; the window is cancelled between the two so the same BET opens it again.
+TEST_F(BlackjackVisit, TheBetChoiceAndStakeLabelsComeFromTheBoundTablesElseTheBuiltIns) {
+    struct Case {
+        bool bound;
+        const char* bet;
+        const char* held;
+        const char* staked;
+    };
+    const Case cases[] = {{false, "BET", "所持チップ", "賭けチップ"}, {true, "Bet!", "Held", "Staked"}};
+    Enter();
+    menuAnswers[bj::kMenuContinue] = 1;
+    for (int i = 0; i < 600 && !(table()->state == bj::BJ_STATE_BETTING && table()->humanBetting != 0); ++i) Frame();
+    for (const Case& c : cases) {
+        std::optional<zelk_test::BoundBlackjackTexts> texts;
+        if (c.bound) texts.emplace();
+        Frame();
+        ASSERT_EQ(table()->human->window.mode, bj::kCmdWindowBet);
+        EXPECT_STREQ(table()->human->window.select->m_items[0].text, c.bet);
+        ChooseBet();
+        CActionMinigameBet* w = StakeWindow();
+        ASSERT_NE(w, nullptr);
+        ASSERT_NE(w->m_betFlags & kMinigameBetOpen, 0u);
+        EXPECT_STREQ(w->m_labels[0], c.held);
+        EXPECT_STREQ(w->m_labels[1], c.staked);
+        for (int i = 0; i < 10 && !w->IsLayoutReady(); ++i) Frame();
+        Frame(1u << CancelButtonIndex);
+        ASSERT_EQ(w->m_betFlags & kMinigameBetOpen, 0u);
+    }
 }
 
 // Each BET opens the stake window afresh, whatever the last round's window left behind.
