@@ -151,6 +151,11 @@ public:
     void PlaceStoryLayout22();
     void RefillBothMachines();
     void Settle(int32_t n, float step = 1.0f / 60.0f);
+    // Live prizes of machine 0 or 1: spawned, not yet counted, and not a fixed machine part.
+    int32_t CountPrizes0() const;
+    int32_t CountPrizes1() const;
+    // The prize kind a body pays out as (its blueprint's slot; 0 past the prize kinds).
+    int32_t PrizeKindOf(const bux::node* n) const;
     bool HasFallenPrize() const;
     void DiscardFallenPrizes();
     bool FallenPrizeOfMachine() const;
@@ -254,10 +259,8 @@ public:
     int32_t storyLayoutChecked = 0;
     int32_t protagonist = 0;
 
-    // Stand-in state of the later parts: prizes lying in each machine's chute and their kind, what was
-    // handed out, and how often the scene was settled and each machine refilled.
-    int32_t fallenPrizes[2] = {};
-    int32_t fallenKind[2] = {};
+    // Prizes handed out over the organizer's life, and how often the scene was settled and each machine
+    // redrawn.
     int32_t awardedPrizes = 0;
     int32_t settleCalls = 0;
     int32_t refills[2] = {};

@@ -8,7 +8,9 @@
 #include "src/minigame/14Klimbo/bux/bux_blueprint.h"
 #include "src/minigame/14Klimbo/bux/bux_node.h"
 #include "src/minigame/14Klimbo/organizer.h"
+#include "src/item_inventory.h"
 #include "src/msg/scenario_state.h"
+#include "src/save_data/save_data.h"
 
 namespace mg_ufo {
 
@@ -28,6 +30,16 @@ constexpr float kShadowlessFromY = 0.5f;
 constexpr float kShadowlessEyeBelowY = 1.0f;
 constexpr float kFadePerStep = 1.0f / 30.0f;
 constexpr float kPhysicsStep = 1.0f / 60.0f;
+constexpr float kChuteLineY = 0.5f;
+constexpr uint32_t kFirstPrizeKindPaidAsFirst = 24;
+constexpr uint32_t kCranePrizeCountsAt = 69608;
+constexpr int32_t kCranePrizeCountCap = 1000000;
+constexpr int32_t kTargetKindMode1 = 5;
+constexpr int32_t kTargetKindsMode2From = 9;
+constexpr int32_t kTargetKindsMode2To = 11;
+constexpr float kWinNoticeSeconds = 6.0f;
+constexpr uint16_t kPrizeItems[24] = {300, 301, 302, 303, 304, 529, 524, 523, 525, 527, 528, 526,
+                                      309, 310, 312, 311, 305, 306, 308, 307, 531, 532, 530, 300};
 
 const bux::vec4 kMachineOrigin[2] = {{0.0f, 0.0f, 0.0f, 0.0f}, {0.8198f, 0.0f, 0.0f, 0.0f}};
 constexpr int32_t kFirstPartKind = 23;
@@ -139,22 +151,94 @@ bux::node* organizer::SpawnObject(uint32_t flagWord, int32_t kind, const bux::ve
 
 void organizer::Settle(int32_t /*n*/, float /*step*/) { ++settleCalls; }
 
-bool organizer::HasFallenPrize() const { return fallenPrizes[0] > 0 || fallenPrizes[1] > 0; }
+namespace {
 
-void organizer::DiscardFallenPrizes() { fallenPrizes[0] = fallenPrizes[1] = 0; }
+// A prize lies in the chute once it is below this line and nobody has dealt with it yet.
+bool FallenUncounted(const bux::node* n) {
+    return n != nullptr && !Fixed(n) && (n->flags & bux::kActive) != 0 && n->position.y < kChuteLineY &&
+           (n->flags & kPrizeCounted) == 0;
+}
 
-bool organizer::FallenPrizeOfMachine() const { return fallenPrizes[machine] > 0; }
+int32_t CountLive(const bux::scene& scene, uint32_t machineBit) {
+    int32_t count = 0;
+    for (uint32_t i = 0; i < scene.node_count(); ++i) {
+        const bux::node* n = scene.node_at(i);
+        if (n == nullptr) continue;
+        if ((n->flags & (machineBit | kPrizeCounted | bux::kActive)) != (machineBit | bux::kActive)) continue;
+        if ((n->flags & (bux::kFixture | bux::kFixed)) == (bux::kFixture | bux::kFixed)) continue;
+        ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+int32_t organizer::CountPrizes0() const { return CountLive(scene, kPrizeOfMachine0); }
+
+int32_t organizer::CountPrizes1() const { return CountLive(scene, kPrizeOfMachine1); }
+
+int32_t organizer::PrizeKindOf(const bux::node* n) const {
+    // The kind is the slot the body's blueprint was registered in; a body of no known slot, and the
+    // machine parts past the prizes, pay out as the first kind.
+    if (n == nullptr || n->blueprint == nullptr) return 0;
+    for (uint32_t slot = 0; slot < kFirstPrizeKindPaidAsFirst; ++slot)
+        if (blueprints.slot_blueprint(slot) == n->blueprint) return int32_t(slot);
+    return 0;
+}
+
+bool organizer::HasFallenPrize() const {
+    for (uint32_t i = 0; i < scene.node_count(); ++i)
+        if (FallenUncounted(scene.node_at(i))) return true;
+    return false;
+}
+
+void organizer::DiscardFallenPrizes() {
+    for (uint32_t i = 0; i < scene.node_count(); ++i) {
+        bux::node* n = scene.node_at(i);
+        if (FallenUncounted(n)) n->flags |= kPrizeCounted;
+    }
+    FadeCountedPrizes();
+}
+
+bool organizer::FallenPrizeOfMachine() const {
+    // Only the first fallen prize is looked at: one of the other machine ahead of it answers no this frame.
+    for (uint32_t i = 0; i < scene.node_count(); ++i) {
+        const bux::node* n = scene.node_at(i);
+        if (!FallenUncounted(n)) continue;
+        return (n->flags & (machine == 0 ? kPrizeOfMachine0 : kPrizeOfMachine1)) != 0;
+    }
+    return false;
+}
 
 void organizer::AwardFallenPrizes() {
-    const int32_t n = fallenPrizes[machine];
-    if (n <= 0) return;
-    const int32_t kind = std::clamp(fallenKind[machine], 0, kPrizeKinds - 1);
-    if (uint32_t(kind) < wonByKind.count) wonByKind.data[kind] += n;
-    awardedPrizes += n;
-    fallenPrizes[machine] = 0;
-    prizesLeft[machine] = std::max(0, prizesLeft[machine] - n);
-    winNoticeTimer = 3.0f;
-    flags |= kUfoWinNotice;
+    bool first = true;
+    for (uint32_t i = 0; i < scene.node_count(); ++i) {
+        bux::node* n = scene.node_at(i);
+        if (!FallenUncounted(n)) continue;
+        n->flags |= kPrizeCounted;
+        const int32_t kind = PrizeKindOf(n);
+        if (uint32_t(kind) < wonByKind.count) wonByKind.data[kind] += 1;
+        if (g_pSaveData != nullptr) {
+            const uint32_t at = kCranePrizeCountsAt + 4u * uint32_t(kind);
+            g_pSaveData->WriteS32(at, std::min(g_pSaveData->ReadS32(at) + 1, kCranePrizeCountCap));
+        }
+        int32_t count = 1;
+        const bool wanted = (targetMode == 1 && kind == kTargetKindMode1) ||
+                            (targetMode == 2 && kind >= kTargetKindsMode2From && kind <= kTargetKindsMode2To);
+        if (wanted && targetWon == 0) {
+            // The story takes the target prize through its flags on leaving, not as an item.
+            targetWon = 1;
+            count = 0;
+        }
+        if ((flags & kUfoWinBanner) != 0 && CountEmptyInventorySlots(0) == 0 && hudElements[kHudWinBanner] != nullptr)
+            hudElements[kHudWinBanner]->Hide(0);
+        ChangeItemCount(kPrizeItems[kind], count, first ? 1 : 0, 1, 0);
+        first = false;
+        ++awardedPrizes;
+        flags |= kUfoWinNotice;
+        winNoticeTimer = kWinNoticeSeconds;
+    }
+    RecountPrizesLeft();
 }
 
 void organizer::RegroupChutePrizes() {
@@ -223,7 +307,10 @@ void organizer::ReleaseSpecialPrizes() {
         if ((n->flags & (bux::kActive | bux::kAsleep)) == (bux::kActive | bux::kAsleep)) n->flags |= bux::kWakeRequest;
     }
 }
-void organizer::RecountPrizesLeft() {}
+void organizer::RecountPrizesLeft() {
+    prizesLeft[0] = CountPrizes0();
+    prizesLeft[1] = CountPrizes1();
+}
 void organizer::UpdateTargetAndAudience() {}
 
 void organizer::StepPhysics(float dt) {

@@ -65,7 +65,7 @@ TEST_P(CranePhysics, BothClawsAreDrivenBeforeEverySixtiethOfASecond) {
 
 TEST_P(CranePhysics, LowViewsAtTheMachineHideShadowsOfUncountedPrizesHighUp) {
     SetMoney(500);
-    org->prizesLeft[0] = 5;
+    Stock(0, 5);
     EnterMachine(0);
     bux::node* high = Prize(-0.4f, 0.6f, 0.1f);
     bux::node* counted = Prize(-0.4f, 0.6f, 0.1f, 0x400);
