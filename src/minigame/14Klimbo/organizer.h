@@ -112,7 +112,9 @@ constexpr int32_t kFlagStoryLayoutRestore = 1424;
 constexpr int32_t kFlagStoryLayoutDone = 1425;
 constexpr int32_t kStoryLayoutProtagonist = 3;
 constexpr int32_t kStoryLayoutArea = 20;
+constexpr int32_t kStoryLayoutStartSlot = 21;
 constexpr int32_t kStoryLayoutEndSlot = 22;
+constexpr int32_t kStoryLayoutRightSlot = 23;
 
 class mg_ufo_flags {
 public:
@@ -147,7 +149,18 @@ public:
 
     // Later parts of the game (loading, prizes, physics bookkeeping).
     void LoadStep();
+    // A refill request: machine m's layout is drawn again and placed.
     void DrawLayout(int32_t m);
+    // Machine m's prize set by the area's weights (kept in an area without them) and its variant.
+    void DrawPrizeSet(int32_t m, int32_t area);
+    // The story's target mode picks machine m's layout from its few (nothing without a mode).
+    void DrawTargetLayout(int32_t m);
+    // A new layout for machine m: another variant, or with a target mode another prize set.
+    void RedrawLayout(int32_t m);
+    // Both machines' first layouts, as loading draws them.
+    void DrawBothLayouts();
+    void PlaceStoryLayout21();
+    void PlaceStoryLayout23();
     void PlaceStoryLayout22();
     void RefillBothMachines();
     void Settle(int32_t n, float step = 1.0f / 60.0f);

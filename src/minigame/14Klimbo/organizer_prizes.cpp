@@ -8,7 +8,11 @@
 #include "src/minigame/14Klimbo/bux/bux_blueprint.h"
 #include "src/minigame/14Klimbo/bux/bux_node.h"
 #include "src/minigame/14Klimbo/organizer.h"
+#include "src/action/action_manager.h"
 #include "src/item_inventory.h"
+#include "src/mission/mt_random.h"
+#include "src/stage/stage_action.h"
+#include "src/wanderer/random15.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
 
@@ -31,6 +35,7 @@ constexpr float kShadowlessEyeBelowY = 1.0f;
 constexpr float kFadePerStep = 1.0f / 30.0f;
 constexpr float kPhysicsStep = 1.0f / 60.0f;
 constexpr float kChuteLineY = 0.5f;
+constexpr int32_t kRedrawTries = 1000;
 constexpr uint32_t kFirstPrizeKindPaidAsFirst = 24;
 constexpr uint32_t kCranePrizeCountsAt = 69608;
 constexpr int32_t kCranePrizeCountCap = 1000000;
@@ -93,12 +98,91 @@ void organizer::RemoveBody(bux::node* n) {
     blueprints.destroy_instance(n);
 }
 
-void organizer::DrawLayout(int32_t m) { ++refills[m]; }
+namespace {
 
-void organizer::PlaceStoryLayout22() {
+// Prize-set weights by stage area; no other area has a table.
+constexpr float kAreaWeights[2][7] = {
+    {0.25f, 0.15f, 0.0f, 0.15f, 0.15f, 0.05f, 0.25f},
+    {0.25f, 0.15f, 0.15f, 0.0f, 0.15f, 0.05f, 0.25f},
+};
+constexpr int32_t kFirstWeightedArea = 19;
+
+int32_t CurrentArea() {
+    const auto* stage = dynamic_cast<const CActionStage*>(GetActionById(kStageActionId));
+    return stage != nullptr ? stage->m_currentArea : -1;
+}
+
+uint32_t NextRandom() { return g_pMtRandom != nullptr ? g_pMtRandom->Next() : 0u; }
+
+}  // namespace
+
+void organizer::DrawPrizeSet(int32_t m, int32_t area) {
+    const int32_t row = area - kFirstWeightedArea;
+    const double u = double(NextRandom()) * (1.0 / 4294967296.0);
+    // Another area has no weights: the machine keeps its prize set and only the variant is drawn.
+    if (row == 0 || row == 1) {
+        double from = 0.0;
+        for (int32_t j = 0; j < 7; ++j) {
+            const double to = from + double(kAreaWeights[row][j]);
+            if (u >= from && u < to) {
+                prizeSet[m] = j;
+                break;
+            }
+            from = to;
+        }
+    }
+    variant[m] = int32_t(NextRandom() % 3u);
+}
+
+void organizer::DrawTargetLayout(int32_t m) {
+    const int32_t x = Random15();
+    if (stickyTargetMode == 1) {
+        static constexpr int32_t kSets[3][2] = {{0, 2}, {1, 2}, {4, 0}};
+        prizeSet[m] = kSets[x % 3][0];
+        variant[m] = kSets[x % 3][1];
+    } else if (stickyTargetMode == 2) {
+        prizeSet[m] = (x & 1) == 0 ? 1 : 5;
+        variant[m] = (x & 1) == 0 ? 1 : 0;
+    }
+}
+
+void organizer::RedrawLayout(int32_t m) {
+    if (stickyTargetMode == 1 || stickyTargetMode == 2) {
+        // Mode 2 alternates by the generator's parity; bounded so a generator that repeats cannot hang.
+        const int32_t previous = prizeSet[m];
+        for (int32_t i = 0; i < kRedrawTries && prizeSet[m] == previous; ++i) DrawTargetLayout(m);
+        return;
+    }
+    const int32_t previous = variant[m];
+    for (int32_t i = 0; i < kRedrawTries && variant[m] == previous; ++i) variant[m] = int32_t(NextRandom() % 3u);
+}
+
+void organizer::DrawLayout(int32_t m) {
+    ++refills[m];
+    RedrawLayout(m);
+    RefillMachine(m);
+    RecountPrizesLeft();
+}
+
+void organizer::DrawBothLayouts() {
+    const int32_t area = CurrentArea();
+    for (int32_t m = 0; m < 2; ++m) DrawPrizeSet(m, area);
+    UpdateTargetMode();
+    for (int32_t m = 0; m < 2; ++m) DrawTargetLayout(m);
+}
+
+void organizer::PlaceStoryLayout21() {
     RemovePrizes0();
-    PlaceLayout(kStoryLayoutEndSlot, kMachineOrigin[0], kPrizeOfMachine0);
-    placedSlot[0] = kStoryLayoutEndSlot;
+    PlaceLayout(kStoryLayoutStartSlot, kMachineOrigin[0], kPrizeOfMachine0);
+    placedSlot[0] = kStoryLayoutStartSlot;
+    ++placements;
+    RecountPrizesLeft();
+}
+
+void organizer::PlaceStoryLayout23() {
+    RemovePrizes1();
+    PlaceLayout(kStoryLayoutRightSlot, kMachineOrigin[1], kPrizeOfMachine1);
+    placedSlot[1] = kStoryLayoutRightSlot;
     ++placements;
     RecountPrizesLeft();
 }
