@@ -1,7 +1,7 @@
 // The organizer's loading step, prize bookkeeping and physics step as the phases call them.
-// Minimal for now: loading of the pack, its blueprints, meshes and prize layouts, and the prize accounting,
-// come with the machines' loading; until then loading completes at once (the claws are built from whatever
-// claw blueprints the registry holds) and the prizes in each chute are what was put there.
+// Minimal for now: the loading of the pack, its blueprints, meshes and prize layouts comes with the machines'
+// loading; until then loading completes at once (the claws are built from whatever claw blueprints the
+// registry holds, the layouts are whatever the slots hold). Prizes are counted and paid from the bodies.
 #include <algorithm>
 #include <cmath>
 
@@ -175,6 +175,14 @@ void organizer::PlaceStoryLayout21() {
     RemovePrizes0();
     PlaceLayout(kStoryLayoutStartSlot, kMachineOrigin[0], kPrizeOfMachine0);
     placedSlot[0] = kStoryLayoutStartSlot;
+    ++placements;
+    RecountPrizesLeft();
+}
+
+void organizer::PlaceStoryLayout22() {
+    RemovePrizes0();
+    PlaceLayout(kStoryLayoutEndSlot, kMachineOrigin[0], kPrizeOfMachine0);
+    placedSlot[0] = kStoryLayoutEndSlot;
     ++placements;
     RecountPrizesLeft();
 }

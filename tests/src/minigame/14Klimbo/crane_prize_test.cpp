@@ -63,8 +63,8 @@ TEST_P(CranePrize, LivePrizesAreCountedFromTheBodiesFlags) {
 }
 
 TEST_P(CranePrize, OnlyTheFirstFallenPrizeSaysWhoseWinItIs) {
-    Stock(0, 2);
     Stock(1, 2);
+    Stock(0, 2);
     EXPECT_FALSE(org->HasFallenPrize());
     bux::node* other = DropPrize(1);
     bux::node* mine = DropPrize(0);
