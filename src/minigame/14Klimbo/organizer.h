@@ -149,6 +149,9 @@ public:
 
     // Later parts of the game (loading, prizes, physics bookkeeping).
     void LoadStep();
+    // The 24 layouts, the booth's bodies, the prize and claw blueprints and the trigger boxes, read from the
+    // mounted pack.
+    void LoadFiles();
     // A refill request: machine m's layout is drawn again and placed.
     void DrawLayout(int32_t m);
     // Machine m's prize set by the area's weights (kept in an area without them) and its variant.

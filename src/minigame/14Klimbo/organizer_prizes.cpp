@@ -1,13 +1,14 @@
 // The organizer's loading step, prize bookkeeping and physics step as the phases call them.
-// Minimal for now: the loading of the pack, its blueprints, meshes and prize layouts comes with the machines'
-// loading; until then loading completes at once (the claws are built from whatever claw blueprints the
-// registry holds, the layouts are whatever the slots hold). Prizes are counted and paid from the bodies.
+// Minimal for now: the pack's mount and the mesh loaders come with the machines' loading; until then loading
+// reads the layouts and blueprints from wherever the pack is mounted and completes in one step (a missing
+// file leaves its slot empty). Prizes are counted and paid from the bodies.
 #include <algorithm>
 #include <cmath>
 
 #include "src/minigame/14Klimbo/bux/bux_blueprint.h"
 #include "src/minigame/14Klimbo/bux/bux_node.h"
 #include "src/minigame/14Klimbo/organizer.h"
+#include "src/minigame/14Klimbo/ufo_files.h"
 #include "src/action/action_manager.h"
 #include "src/item_inventory.h"
 #include "src/mission/mt_random.h"
@@ -67,8 +68,38 @@ bool InsideBox(const bux::node* box, const bux::vec4& p) {
 
 }  // namespace
 
+void organizer::LoadFiles() {
+    char path[128];
+    for (int32_t slot = 0; slot < kUfoLayoutSlots; ++slot)
+        if (UfoLayoutPath(slot, path, sizeof path)) layouts.load(uint32_t(slot), path);
+    // The booth's fixed parts: one body per blueprint of the stage file, built before the prize files
+    // take over its slots (the bodies keep the blueprints they were built with).
+    const uint32_t booth = blueprints.load_blueprints(0, kUfoStageBlueprints);
+    for (uint32_t k = 0; k < booth; ++k) {
+        auto* n = static_cast<bux::node*>(blueprints.instantiate(2));
+        if (n == nullptr) break;
+        if (!blueprints.bind_blueprint(n, k)) {
+            blueprints.destroy_instance(n);
+            continue;
+        }
+        scene.add_node(n);
+        n->place(bux::zero4(), bux::quat_identity());
+    }
+    for (int32_t slot = 0; slot < kUfoBlueprintSlots; ++slot)
+        if (const char* file = UfoBlueprintPath(slot)) blueprints.load_blueprints(uint32_t(slot), file);
+    static constexpr const char* kOutBoxes[2] = {"stage_prizeout_l_bux_fixed_aabox_inside_group6_hm128",
+                                                 "stage_prizeout_r_bux_fixed_aabox_inside_group6_hm128"};
+    static constexpr const char* kDropBoxes[2] = {"stage_prizedrop_l_bux_fixed_aabox_inside_group6_hm128",
+                                                  "stage_prizedrop_r_bux_fixed_aabox_inside_group6_hm128"};
+    for (int32_t m = 0; m < 2; ++m) {
+        prizeOutBox[m] = dynamic_cast<bux::node*>(blueprints.find_instance(kOutBoxes[m]));
+        prizeDropBox[m] = dynamic_cast<bux::node*>(blueprints.find_instance(kDropBoxes[m]));
+    }
+}
+
 void organizer::LoadStep() {
     flags &= ~kUfoLoadRequested;
+    LoadFiles();
     BuildClaws();
     UpdateTargetMode();
     flags |= kUfoArchiveLoaded | kUfoMeshesLoaded | kUfoHudLoaded | kUfoLoaded;
