@@ -112,7 +112,9 @@ constexpr int32_t kFlagStoryLayoutRestore = 1424;
 constexpr int32_t kFlagStoryLayoutDone = 1425;
 constexpr int32_t kStoryLayoutProtagonist = 3;
 constexpr int32_t kStoryLayoutArea = 20;
+constexpr int32_t kStoryLayoutStartSlot = 21;
 constexpr int32_t kStoryLayoutEndSlot = 22;
+constexpr int32_t kStoryLayoutRightSlot = 23;
 
 class mg_ufo_flags {
 public:
@@ -147,10 +149,29 @@ public:
 
     // Later parts of the game (loading, prizes, physics bookkeeping).
     void LoadStep();
+    // The 24 layouts, the booth's bodies, the prize and claw blueprints and the trigger boxes, read from the
+    // mounted pack.
+    void LoadFiles();
+    // A refill request: machine m's layout is drawn again and placed.
     void DrawLayout(int32_t m);
+    // Machine m's prize set by the area's weights (kept in an area without them) and its variant.
+    void DrawPrizeSet(int32_t m, int32_t area);
+    // The story's target mode picks machine m's layout from its few (nothing without a mode).
+    void DrawTargetLayout(int32_t m);
+    // A new layout for machine m: another variant, or with a target mode another prize set.
+    void RedrawLayout(int32_t m);
+    // Both machines' first layouts, as loading draws them.
+    void DrawBothLayouts();
+    void PlaceStoryLayout21();
+    void PlaceStoryLayout23();
     void PlaceStoryLayout22();
     void RefillBothMachines();
     void Settle(int32_t n, float step = 1.0f / 60.0f);
+    // Live prizes of machine 0 or 1: spawned, not yet counted, and not a fixed machine part.
+    int32_t CountPrizes0() const;
+    int32_t CountPrizes1() const;
+    // The prize kind a body pays out as (its blueprint's slot; 0 past the prize kinds).
+    int32_t PrizeKindOf(const bux::node* n) const;
     bool HasFallenPrize() const;
     void DiscardFallenPrizes();
     bool FallenPrizeOfMachine() const;
@@ -254,10 +275,8 @@ public:
     int32_t storyLayoutChecked = 0;
     int32_t protagonist = 0;
 
-    // Stand-in state of the later parts: prizes lying in each machine's chute and their kind, what was
-    // handed out, and how often the scene was settled and each machine refilled.
-    int32_t fallenPrizes[2] = {};
-    int32_t fallenKind[2] = {};
+    // Prizes handed out over the organizer's life, and how often the scene was settled and each machine
+    // redrawn.
     int32_t awardedPrizes = 0;
     int32_t settleCalls = 0;
     int32_t refills[2] = {};

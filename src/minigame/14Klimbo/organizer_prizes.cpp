@@ -1,14 +1,21 @@
 // The organizer's loading step, prize bookkeeping and physics step as the phases call them.
-// Minimal for now: loading of the pack, its blueprints, meshes and prize layouts, and the prize accounting,
-// come with the machines' loading; until then loading completes at once (the claws are built from whatever
-// claw blueprints the registry holds) and the prizes in each chute are what was put there.
+// Minimal for now: the pack's mount and the mesh loaders come with the machines' loading; until then loading
+// reads the layouts and blueprints from wherever the pack is mounted and completes in one step (a missing
+// file leaves its slot empty). Prizes are counted and paid from the bodies.
 #include <algorithm>
 #include <cmath>
 
 #include "src/minigame/14Klimbo/bux/bux_blueprint.h"
 #include "src/minigame/14Klimbo/bux/bux_node.h"
 #include "src/minigame/14Klimbo/organizer.h"
+#include "src/minigame/14Klimbo/ufo_files.h"
+#include "src/action/action_manager.h"
+#include "src/item_inventory.h"
+#include "src/mission/mt_random.h"
+#include "src/stage/stage_action.h"
+#include "src/wanderer/random15.h"
 #include "src/msg/scenario_state.h"
+#include "src/save_data/save_data.h"
 
 namespace mg_ufo {
 
@@ -28,6 +35,17 @@ constexpr float kShadowlessFromY = 0.5f;
 constexpr float kShadowlessEyeBelowY = 1.0f;
 constexpr float kFadePerStep = 1.0f / 30.0f;
 constexpr float kPhysicsStep = 1.0f / 60.0f;
+constexpr float kChuteLineY = 0.5f;
+constexpr int32_t kRedrawTries = 1000;
+constexpr uint32_t kFirstPrizeKindPaidAsFirst = 24;
+constexpr uint32_t kCranePrizeCountsAt = 69608;
+constexpr int32_t kCranePrizeCountCap = 1000000;
+constexpr int32_t kTargetKindMode1 = 5;
+constexpr int32_t kTargetKindsMode2From = 9;
+constexpr int32_t kTargetKindsMode2To = 11;
+constexpr float kWinNoticeSeconds = 6.0f;
+constexpr uint16_t kPrizeItems[24] = {300, 301, 302, 303, 304, 529, 524, 523, 525, 527, 528, 526,
+                                      309, 310, 312, 311, 305, 306, 308, 307, 531, 532, 530, 300};
 
 const bux::vec4 kMachineOrigin[2] = {{0.0f, 0.0f, 0.0f, 0.0f}, {0.8198f, 0.0f, 0.0f, 0.0f}};
 constexpr int32_t kFirstPartKind = 23;
@@ -50,8 +68,38 @@ bool InsideBox(const bux::node* box, const bux::vec4& p) {
 
 }  // namespace
 
+void organizer::LoadFiles() {
+    char path[128];
+    for (int32_t slot = 0; slot < kUfoLayoutSlots; ++slot)
+        if (UfoLayoutPath(slot, path, sizeof path)) layouts.load(uint32_t(slot), path);
+    // The booth's fixed parts: one body per blueprint of the stage file, built before the prize files
+    // take over its slots (the bodies keep the blueprints they were built with).
+    const uint32_t booth = blueprints.load_blueprints(0, kUfoStageBlueprints);
+    for (uint32_t k = 0; k < booth; ++k) {
+        auto* n = static_cast<bux::node*>(blueprints.instantiate(2));
+        if (n == nullptr) break;
+        if (!blueprints.bind_blueprint(n, k)) {
+            blueprints.destroy_instance(n);
+            continue;
+        }
+        scene.add_node(n);
+        n->place(bux::zero4(), bux::quat_identity());
+    }
+    for (int32_t slot = 0; slot < kUfoBlueprintSlots; ++slot)
+        if (const char* file = UfoBlueprintPath(slot)) blueprints.load_blueprints(uint32_t(slot), file);
+    static constexpr const char* kOutBoxes[2] = {"stage_prizeout_l_bux_fixed_aabox_inside_group6_hm128",
+                                                 "stage_prizeout_r_bux_fixed_aabox_inside_group6_hm128"};
+    static constexpr const char* kDropBoxes[2] = {"stage_prizedrop_l_bux_fixed_aabox_inside_group6_hm128",
+                                                  "stage_prizedrop_r_bux_fixed_aabox_inside_group6_hm128"};
+    for (int32_t m = 0; m < 2; ++m) {
+        prizeOutBox[m] = dynamic_cast<bux::node*>(blueprints.find_instance(kOutBoxes[m]));
+        prizeDropBox[m] = dynamic_cast<bux::node*>(blueprints.find_instance(kDropBoxes[m]));
+    }
+}
+
 void organizer::LoadStep() {
     flags &= ~kUfoLoadRequested;
+    LoadFiles();
     BuildClaws();
     UpdateTargetMode();
     flags |= kUfoArchiveLoaded | kUfoMeshesLoaded | kUfoHudLoaded | kUfoLoaded;
@@ -81,12 +129,99 @@ void organizer::RemoveBody(bux::node* n) {
     blueprints.destroy_instance(n);
 }
 
-void organizer::DrawLayout(int32_t m) { ++refills[m]; }
+namespace {
+
+// Prize-set weights by stage area; no other area has a table.
+constexpr float kAreaWeights[2][7] = {
+    {0.25f, 0.15f, 0.0f, 0.15f, 0.15f, 0.05f, 0.25f},
+    {0.25f, 0.15f, 0.15f, 0.0f, 0.15f, 0.05f, 0.25f},
+};
+constexpr int32_t kFirstWeightedArea = 19;
+
+int32_t CurrentArea() {
+    const auto* stage = dynamic_cast<const CActionStage*>(GetActionById(kStageActionId));
+    return stage != nullptr ? stage->m_currentArea : -1;
+}
+
+uint32_t NextRandom() { return g_pMtRandom != nullptr ? g_pMtRandom->Next() : 0u; }
+
+}  // namespace
+
+void organizer::DrawPrizeSet(int32_t m, int32_t area) {
+    const int32_t row = area - kFirstWeightedArea;
+    const double u = double(NextRandom()) * (1.0 / 4294967296.0);
+    // Another area has no weights: the machine keeps its prize set and only the variant is drawn.
+    if (row == 0 || row == 1) {
+        double from = 0.0;
+        for (int32_t j = 0; j < 7; ++j) {
+            const double to = from + double(kAreaWeights[row][j]);
+            if (u >= from && u < to) {
+                prizeSet[m] = j;
+                break;
+            }
+            from = to;
+        }
+    }
+    variant[m] = int32_t(NextRandom() % 3u);
+}
+
+void organizer::DrawTargetLayout(int32_t m) {
+    const int32_t x = Random15();
+    if (stickyTargetMode == 1) {
+        static constexpr int32_t kSets[3][2] = {{0, 2}, {1, 2}, {4, 0}};
+        prizeSet[m] = kSets[x % 3][0];
+        variant[m] = kSets[x % 3][1];
+    } else if (stickyTargetMode == 2) {
+        prizeSet[m] = (x & 1) == 0 ? 1 : 5;
+        variant[m] = (x & 1) == 0 ? 1 : 0;
+    }
+}
+
+void organizer::RedrawLayout(int32_t m) {
+    if (stickyTargetMode == 1 || stickyTargetMode == 2) {
+        // Mode 2 alternates by the generator's parity; bounded so a generator that repeats cannot hang.
+        const int32_t previous = prizeSet[m];
+        for (int32_t i = 0; i < kRedrawTries && prizeSet[m] == previous; ++i) DrawTargetLayout(m);
+        return;
+    }
+    const int32_t previous = variant[m];
+    for (int32_t i = 0; i < kRedrawTries && variant[m] == previous; ++i) variant[m] = int32_t(NextRandom() % 3u);
+}
+
+void organizer::DrawLayout(int32_t m) {
+    ++refills[m];
+    RedrawLayout(m);
+    RefillMachine(m);
+    RecountPrizesLeft();
+}
+
+void organizer::DrawBothLayouts() {
+    const int32_t area = CurrentArea();
+    for (int32_t m = 0; m < 2; ++m) DrawPrizeSet(m, area);
+    UpdateTargetMode();
+    for (int32_t m = 0; m < 2; ++m) DrawTargetLayout(m);
+}
+
+void organizer::PlaceStoryLayout21() {
+    RemovePrizes0();
+    PlaceLayout(kStoryLayoutStartSlot, kMachineOrigin[0], kPrizeOfMachine0);
+    placedSlot[0] = kStoryLayoutStartSlot;
+    ++placements;
+    RecountPrizesLeft();
+}
 
 void organizer::PlaceStoryLayout22() {
     RemovePrizes0();
     PlaceLayout(kStoryLayoutEndSlot, kMachineOrigin[0], kPrizeOfMachine0);
     placedSlot[0] = kStoryLayoutEndSlot;
+    ++placements;
+    RecountPrizesLeft();
+}
+
+void organizer::PlaceStoryLayout23() {
+    RemovePrizes1();
+    PlaceLayout(kStoryLayoutRightSlot, kMachineOrigin[1], kPrizeOfMachine1);
+    placedSlot[1] = kStoryLayoutRightSlot;
     ++placements;
     RecountPrizesLeft();
 }
@@ -139,22 +274,94 @@ bux::node* organizer::SpawnObject(uint32_t flagWord, int32_t kind, const bux::ve
 
 void organizer::Settle(int32_t /*n*/, float /*step*/) { ++settleCalls; }
 
-bool organizer::HasFallenPrize() const { return fallenPrizes[0] > 0 || fallenPrizes[1] > 0; }
+namespace {
 
-void organizer::DiscardFallenPrizes() { fallenPrizes[0] = fallenPrizes[1] = 0; }
+// A prize lies in the chute once it is below this line and nobody has dealt with it yet.
+bool FallenUncounted(const bux::node* n) {
+    return n != nullptr && !Fixed(n) && (n->flags & bux::kActive) != 0 && n->position.y < kChuteLineY &&
+           (n->flags & kPrizeCounted) == 0;
+}
 
-bool organizer::FallenPrizeOfMachine() const { return fallenPrizes[machine] > 0; }
+int32_t CountLive(const bux::scene& scene, uint32_t machineBit) {
+    int32_t count = 0;
+    for (uint32_t i = 0; i < scene.node_count(); ++i) {
+        const bux::node* n = scene.node_at(i);
+        if (n == nullptr) continue;
+        if ((n->flags & (machineBit | kPrizeCounted | bux::kActive)) != (machineBit | bux::kActive)) continue;
+        if ((n->flags & (bux::kFixture | bux::kFixed)) == (bux::kFixture | bux::kFixed)) continue;
+        ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+int32_t organizer::CountPrizes0() const { return CountLive(scene, kPrizeOfMachine0); }
+
+int32_t organizer::CountPrizes1() const { return CountLive(scene, kPrizeOfMachine1); }
+
+int32_t organizer::PrizeKindOf(const bux::node* n) const {
+    // The kind is the slot the body's blueprint was registered in; a body of no known slot, and the
+    // machine parts past the prizes, pay out as the first kind.
+    if (n == nullptr || n->blueprint == nullptr) return 0;
+    for (uint32_t slot = 0; slot < kFirstPrizeKindPaidAsFirst; ++slot)
+        if (blueprints.slot_blueprint(slot) == n->blueprint) return int32_t(slot);
+    return 0;
+}
+
+bool organizer::HasFallenPrize() const {
+    for (uint32_t i = 0; i < scene.node_count(); ++i)
+        if (FallenUncounted(scene.node_at(i))) return true;
+    return false;
+}
+
+void organizer::DiscardFallenPrizes() {
+    for (uint32_t i = 0; i < scene.node_count(); ++i) {
+        bux::node* n = scene.node_at(i);
+        if (FallenUncounted(n)) n->flags |= kPrizeCounted;
+    }
+    FadeCountedPrizes();
+}
+
+bool organizer::FallenPrizeOfMachine() const {
+    // Only the first fallen prize is looked at: one of the other machine ahead of it answers no this frame.
+    for (uint32_t i = 0; i < scene.node_count(); ++i) {
+        const bux::node* n = scene.node_at(i);
+        if (!FallenUncounted(n)) continue;
+        return (n->flags & (machine == 0 ? kPrizeOfMachine0 : kPrizeOfMachine1)) != 0;
+    }
+    return false;
+}
 
 void organizer::AwardFallenPrizes() {
-    const int32_t n = fallenPrizes[machine];
-    if (n <= 0) return;
-    const int32_t kind = std::clamp(fallenKind[machine], 0, kPrizeKinds - 1);
-    if (uint32_t(kind) < wonByKind.count) wonByKind.data[kind] += n;
-    awardedPrizes += n;
-    fallenPrizes[machine] = 0;
-    prizesLeft[machine] = std::max(0, prizesLeft[machine] - n);
-    winNoticeTimer = 3.0f;
-    flags |= kUfoWinNotice;
+    bool first = true;
+    for (uint32_t i = 0; i < scene.node_count(); ++i) {
+        bux::node* n = scene.node_at(i);
+        if (!FallenUncounted(n)) continue;
+        n->flags |= kPrizeCounted;
+        const int32_t kind = PrizeKindOf(n);
+        if (uint32_t(kind) < wonByKind.count) wonByKind.data[kind] += 1;
+        if (g_pSaveData != nullptr) {
+            const uint32_t at = kCranePrizeCountsAt + 4u * uint32_t(kind);
+            g_pSaveData->WriteS32(at, std::min(g_pSaveData->ReadS32(at) + 1, kCranePrizeCountCap));
+        }
+        int32_t count = 1;
+        const bool wanted = (targetMode == 1 && kind == kTargetKindMode1) ||
+                            (targetMode == 2 && kind >= kTargetKindsMode2From && kind <= kTargetKindsMode2To);
+        if (wanted && targetWon == 0) {
+            // The story takes the target prize through its flags on leaving, not as an item.
+            targetWon = 1;
+            count = 0;
+        }
+        if ((flags & kUfoWinBanner) != 0 && CountEmptyInventorySlots(0) == 0 && hudElements[kHudWinBanner] != nullptr)
+            hudElements[kHudWinBanner]->Hide(0);
+        ChangeItemCount(kPrizeItems[kind], count, first ? 1 : 0, 1, 0);
+        first = false;
+        ++awardedPrizes;
+        flags |= kUfoWinNotice;
+        winNoticeTimer = kWinNoticeSeconds;
+    }
+    RecountPrizesLeft();
 }
 
 void organizer::RegroupChutePrizes() {
@@ -223,7 +430,10 @@ void organizer::ReleaseSpecialPrizes() {
         if ((n->flags & (bux::kActive | bux::kAsleep)) == (bux::kActive | bux::kAsleep)) n->flags |= bux::kWakeRequest;
     }
 }
-void organizer::RecountPrizesLeft() {}
+void organizer::RecountPrizesLeft() {
+    prizesLeft[0] = CountPrizes0();
+    prizesLeft[1] = CountPrizes1();
+}
 void organizer::UpdateTargetAndAudience() {}
 
 void organizer::StepPhysics(float dt) {

@@ -34,22 +34,28 @@ TEST_P(CranePhysics, LostBodiesGoAtOnceAndFadingOnesAfterThirtySteps) {
     Frame();  // loading
     bux::node* lost = Prize(0.0f, -1.01f, 0.0f);
     bux::node* resting = Prize(0.0f, -0.99f, 0.0f);
-    bux::node* fading = Prize(0.0f, 1.0f, 0.0f, 0x400);
     bux::node* fixedBelow = Prize(0.0f, -5.0f, 0.0f, bux::kFixed);
+    bux::node* standing = Prize(0.0f, 0.6f, 0.0f);
     Frame();
     EXPECT_FALSE(Listed(lost));
     EXPECT_TRUE(Listed(resting));
     EXPECT_TRUE(Listed(fixedBelow));
+    // Fallen below the chute while nobody plays: counted without reward, and it fades.
+    EXPECT_EQ(resting->flags & 0x40400, 0x40400u);
+    bux::node* fading = Prize(0.0f, 1.0f, 0.0f, 0x400);
     org->FadeCountedPrizes();
     EXPECT_NE(fading->flags & 0x40000, 0u);
-    EXPECT_EQ(resting->flags & 0x40000, 0u);  // not counted
+    EXPECT_EQ(standing->flags & 0x40000, 0u);  // not counted
+    uint32_t instance = 0;
+    while (instance < org->blueprints.instances.count() && org->blueprints.instances[instance] != fading) ++instance;
+    ASSERT_LT(instance, org->blueprints.instances.count());
     // The fade runs per frame of the game: a thirtieth each frame, whatever the rate.
     Run(29);
     EXPECT_TRUE(Listed(fading));
     EXPECT_NEAR(fading->user_value, 1.0f - 29.0f / 30.0f, 1e-4f);
     Run(2);
     EXPECT_FALSE(Listed(fading));
-    EXPECT_EQ(org->blueprints.instances[2], nullptr);
+    EXPECT_EQ(org->blueprints.instances[instance], nullptr);
 }
 
 TEST_P(CranePhysics, BothClawsAreDrivenBeforeEverySixtiethOfASecond) {
@@ -65,7 +71,7 @@ TEST_P(CranePhysics, BothClawsAreDrivenBeforeEverySixtiethOfASecond) {
 
 TEST_P(CranePhysics, LowViewsAtTheMachineHideShadowsOfUncountedPrizesHighUp) {
     SetMoney(500);
-    org->prizesLeft[0] = 5;
+    Stock(0, 5);
     EnterMachine(0);
     bux::node* high = Prize(-0.4f, 0.6f, 0.1f);
     bux::node* counted = Prize(-0.4f, 0.6f, 0.1f, 0x400);

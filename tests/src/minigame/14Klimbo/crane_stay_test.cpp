@@ -32,7 +32,7 @@ TEST_P(CraneStay, AStoryEntryHoldsTheHudAndTalksUntilThePlayerLeaves) {
     EXPECT_EQ(CScenarioState::TestNamedFlag(kFlagEntryRequest, 1), 0);
     EXPECT_NE(CScenarioState::TestNamedFlag(kFlagAtCrane, 1), 0);
     EXPECT_EQ(manager->m_hudHideCount, 1);
-    org->prizesLeft[1] = 2;
+    Stock(1, 2);
     ASSERT_TRUE(RunToPhase(kPhaseAtMachine, FramesFor(3.0f)));
     Run(FramesFor(1.1f));
     Press(Cancel());
@@ -55,8 +55,8 @@ TEST_P(CraneStay, LeavingWritesTheStoryResultOfTheTargetPrize) {
     };
     for (const ResultCase& c : cases) {
         SetMoney(0);
-        org->prizesLeft[0] = 3;
-        org->prizesLeft[1] = 3;
+        Stock(0, 3);
+        Stock(1, 3);
         EnterMachine(0);
         org->targetMode = c.targetMode;
         if (c.kindWon >= 0) org->wonByKind.data[c.kindWon] = 1;
@@ -98,7 +98,7 @@ TEST_P(CraneStay, LeavingMarksAnEmptiedMachineAndEndingTheGameClearsTheMarks) {
 TEST_P(CraneStay, ThePaymentLineIsSpokenOnlyOnceAPlayHasFinished) {
     for (const int32_t finished : {0, 1}) {
         SetMoney(500);
-        org->prizesLeft[0] = 5;
+        Stock(0, 5);
         EnterMachine(0);
         org->playFinished = finished;
         Pay();
@@ -111,7 +111,7 @@ TEST_P(CraneStay, ThePaymentLineIsSpokenOnlyOnceAPlayHasFinished) {
 
 TEST_P(CraneStay, AfterAGivenUpPlayTheBoothLoopStartsOnceTheClawIsHome) {
     SetMoney(500);
-    org->prizesLeft[0] = 5;
+    Stock(0, 5);
     EnterMachine(0);
     Pay();
     org->claws[0].SetPosition(bux::vec4{-0.3f, 1.4f, 0.1f, 0.0f});  // lowered in the machine when given up
@@ -139,7 +139,7 @@ TEST_P(CraneStay, AfterAGivenUpPlayTheBoothLoopStartsOnceTheClawIsHome) {
 
 TEST_P(CraneStay, TheMovePromptAndItsLineComeOnceAfterThreeSecondsOfWaiting) {
     SetMoney(500);
-    org->prizesLeft[0] = 5;
+    Stock(0, 5);
     EnterMachine(0);
     Pay();
     clawArrives = true;
@@ -161,7 +161,7 @@ TEST_P(CraneStay, TheFirstMoveLowersTheBoothAmbienceOrTheGamesMusic) {
         ASSERT_NE(game, nullptr);
         org = game->organizer;
         SetMoney(500);
-        org->prizesLeft[0] = 5;
+        Stock(0, 5);
         Frame();
         player.position[0] = -0.34f;
         player.position[1] = 1.0f;
@@ -223,7 +223,7 @@ TEST_P(CraneStay, TheOtherCharactersFadeOutWhileThePlayerIsAtAMachineAndBackWhen
         return passer.m_drawSkipped == 1 && clerk.m_drawSkipped == 1;
     };
     SetMoney(0);
-    org->prizesLeft[0] = 2;
+    Stock(0, 2);
     frameAndLook();
     player.position[0] = -0.34f;
     player.position[1] = 1.0f;
@@ -250,7 +250,7 @@ TEST_P(CraneStay, TheOtherCharactersFadeOutWhileThePlayerIsAtAMachineAndBackWhen
 }
 
 TEST_P(CraneStay, EndingTheGameDuringAStayGivesBackItsHoldOnTheGameSpeedAndItsMarks) {
-    org->prizesLeft[0] = 2;
+    Stock(0, 2);
     EnterMachine(0);
     ASSERT_NE(org->flags & kUfoManagerRequest, 0u);
     ASSERT_GT(manager->m_speedRequestCount, 0);
@@ -266,7 +266,7 @@ TEST_P(CraneStay, EndingTheGameDuringAStayGivesBackItsHoldOnTheGameSpeedAndItsMa
 
 TEST_P(CraneStay, ThePrizeFlapOpensHalfASecondIntoAWinAndTheFirstLampLightsWhileTheClawIsSteered) {
     SetMoney(500);
-    org->prizesLeft[0] = 5;
+    Stock(0, 5);
     EnterMachine(0);
     Pay();
     clawArrives = true;
@@ -280,7 +280,7 @@ TEST_P(CraneStay, ThePrizeFlapOpensHalfASecondIntoAWinAndTheFirstLampLightsWhile
     EXPECT_FLOAT_EQ(org->lampLevel[0], 0.6f);  // a fifth a frame once it is not
     org->claws[0].ChangeState(ClawState::ReturnHome);
     clawArrives = true;
-    org->fallenPrizes[0] = 1;
+    DropPrize(0);
     ASSERT_TRUE(RunToPhase(kPhaseWin, 5));
     Run(FramesFor(0.5f));
     EXPECT_EQ(org->flapLevel, 0.0f);
@@ -319,7 +319,7 @@ TEST_P(CraneStay, TheTargetCharacterIsOutOfViewEveryFrameWhileThePlayerIsAtAMach
     };
     org->targetEntity = kTargetId;
     SetMoney(0);
-    org->prizesLeft[0] = 2;
+    Stock(0, 2);
     EXPECT_FALSE(hiddenInFrame());
     EnterMachine(0);
     for (int32_t i = 0; i < 3; ++i) EXPECT_TRUE(hiddenInFrame()) << i;
@@ -349,12 +349,12 @@ TEST_P(CraneStay, TheNextPlayAfterAFinishedOneMarksTheCraneAndCompletesTheArcade
         CScenarioState::SetNamedFlag(957, c.othersSet);
         CScenarioState::SetNamedFlag(958, c.othersSet);
         SetMoney(500);
-        org->prizesLeft[0] = 5;
+        Stock(0, 5);
         EnterMachine(0);
         Pay();
         PlayMoves(0.3f, 0.0f);
         ASSERT_TRUE(RunToPhase(kPhaseDrop, FramesFor(12.0f)));
-        org->fallenPrizes[0] = 1;
+        DropPrize(0);
         ASSERT_TRUE(RunToPhase(kPhaseWin, FramesFor(3.0f)));
         Run(FramesFor(2.2f));
         EXPECT_EQ(CScenarioState::TestNamedFlag(kFlagPlayed, 1), 0) << "no play has finished yet";

@@ -1,7 +1,7 @@
 // A crane booth run through its action frame by frame: a scripted pad, a stand-in player who can be placed
 // anywhere in the booth, and a sound layer that records what the game plays. The claws move as the game moves
-// them (a test may finish a motion at once); which prizes lie in the chute is scripted by the tests until
-// the prize accounting reads the bodies.
+// them (a test may finish a motion at once); prizes are bodies held still in the machine, and a test drops
+// one into the chute by moving it below the chute line.
 #pragma once
 
 #include "src/minigame/14Klimbo/mini14_klimbo.h"
@@ -20,6 +20,8 @@
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
 #include "src/input_device_manager.h"
+#include "src/minigame/14Klimbo/bux/bux_node.h"
+#include "src/minigame/14Klimbo/bux/bux_organizer.h"
 #include "src/minigame/14Klimbo/crane_player.h"
 #include "src/minigame/14Klimbo/crane_sound.h"
 #include "src/minigame/14Klimbo/organizer.h"
@@ -27,6 +29,7 @@
 #include "src/mission/mt_random.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
+#include "tests/support/bux_file_writer.h"
 
 namespace crane_test {
 
@@ -205,6 +208,60 @@ protected:
         for (int32_t i = 0; i < FramesFor(seconds2); ++i) Frame(Confirm());
         ASSERT_TRUE(RunToPhase(mg_ufo::kPhaseGrab, FramesFor(3.0f)));
         clawArrives = true;
+    }
+    // Machine m holds just n live prizes resting high in it, held still by the frozen flag, of no known
+    // kind; the machine's count is taken again.
+    void Stock(int32_t m, int32_t n) {
+        if (m == 0) org->RemovePrizes0();
+        else org->RemovePrizes1();
+        AddPrizes(m, n);
+    }
+    // n more such prizes, of prize kind `kind` (a blueprint read into that slot) or of no known kind (-1).
+    std::vector<bux::node*> AddPrizes(int32_t m, int32_t n, int32_t kind = -1) {
+        if (kind >= 0 && org->blueprints.slot_blueprint(uint32_t(kind)) == nullptr) {
+            zelk_test::BuxBlueprintSpec spec;
+            spec.name = "prize_" + std::to_string(kind);
+            const zelk_test::Bytes file = zelk_test::WriteBuxFile({spec});
+            EXPECT_EQ(org->blueprints.read_blueprints(uint32_t(kind), file.data(), uint32_t(file.size())), 1u);
+        }
+        std::vector<bux::node*> out;
+        for (int32_t i = 0; i < n; ++i) {
+            auto* b = static_cast<bux::node*>(org->blueprints.instantiate(2));
+            if (kind >= 0) org->blueprints.bind_blueprint(b, uint32_t(kind));
+            b->flags |= bux::kActive | bux::kFrozen | 0x200000u | (m == 0 ? 0x400000u : 0x800000u);
+            b->position = bux::vec4{m == 0 ? -0.4f : 0.4f, 1.0f, 0.1f * float(i), 0.0f};
+            org->scene.add_node(b);
+            out.push_back(b);
+        }
+        org->RecountPrizesLeft();
+        return out;
+    }
+    // One of machine m's standing prizes of no known kind lands in the chute (one of `kind` is added and
+    // dropped when a kind is asked for or none stands).
+    bux::node* DropPrize(int32_t m, int32_t kind = -1) {
+        bux::node* b = nullptr;
+        for (uint32_t i = 0; kind < 0 && b == nullptr && i < org->scene.node_count(); ++i) {
+            bux::node* n = org->scene.node_at(i);
+            if (n != nullptr && n->blueprint == nullptr && n->position.y >= 0.5f && (n->flags & 0x400u) == 0 &&
+                (n->flags & (m == 0 ? 0x400000u : 0x800000u)) != 0)
+                b = n;
+        }
+        if (b == nullptr) {
+            b = AddPrizes(m, 1, kind).front();
+            if (kind >= 0) {
+                // Dropping it does not change how many the machine held before.
+                for (uint32_t i = 0; i < org->scene.node_count(); ++i) {
+                    bux::node* n = org->scene.node_at(i);
+                    if (n != nullptr && n != b && n->blueprint == nullptr && n->position.y >= 0.5f &&
+                        (n->flags & 0x400u) == 0 && (n->flags & (m == 0 ? 0x400000u : 0x800000u)) != 0) {
+                        org->RemoveBody(n);
+                        break;
+                    }
+                }
+            }
+        }
+        b->position.y = 0.3f;
+        return b;
     }
     int32_t Money() const { return save.GetCounter(0); }
     void SetMoney(int32_t n) { save.SetCounterFor(0, n, 4); }

@@ -29,11 +29,11 @@ TEST_P(CraneVisit, TheGameIsActiveFromTheEntryThroughAWinAndNotWhileLoadingOrOut
     Press(Confirm());
     EXPECT_EQ(org->phase, kPhaseEntering);
     EXPECT_EQ(game->IsGameActive(), 1);
-    org->prizesLeft[0] = 4;
+    Stock(0, 4);
     ASSERT_TRUE(RunToPhase(kPhaseAtMachine, FramesFor(3.0f)));
     EXPECT_EQ(game->IsGameActive(), 1);
     org->claws[0].ChangeState(ClawState::ReturnHome);  // as an earlier stay leaves it
-    org->fallenPrizes[0] = 1;
+    DropPrize(0);
     clawArrives = true;
     ASSERT_TRUE(RunToPhase(kPhaseWin, 5));
     EXPECT_EQ(game->IsGameActive(), 1);
@@ -149,7 +149,7 @@ TEST_P(CraneVisit, TheFirstSeatingEverGivesThePauseManagerTheGamesPauseAnswer) {
         ASSERT_NE(pauseManager, nullptr);
         pauseManager->m_pauseFlags = 0;
         CScenarioState::SetNamedFlag(kFlagPauseTaught, before);
-        org->prizesLeft[0] = 2;
+        Stock(0, 2);
         EnterMachine(0);
         Frame();
         EXPECT_EQ(pauseManager->m_pauseFlags & 2u, before == 0 ? 2u : 0u) << before;
@@ -187,7 +187,7 @@ TEST_P(CraneVisit, TheEntryPromptShowsOnlyWithinPointFourPiOfFacingTheMachine) {
 }
 
 TEST_P(CraneVisit, SeatingPlacesThePlayerAtTheChosenMachineAfterTheViewHasTurned) {
-    org->prizesLeft[1] = 3;
+    Stock(1, 3);
     EnterMachine(1);
     EXPECT_EQ(org->machine, 1);
     EXPECT_EQ(player.placed, 1);
@@ -209,7 +209,7 @@ TEST_P(CraneVisit, PayingNeedsFiveHundredAndGivesExactlyThreeCredits) {
     const PayCase cases[] = {{499, 0, 499}, {500, 3, 0}, {1200, 3, 700}};
     for (const PayCase& c : cases) {
         SetMoney(c.money);
-        org->prizesLeft[0] = 5;
+        Stock(0, 5);
         EnterMachine(0);
         Run(FramesFor(1.0f));
         EXPECT_EQ(org->hudElements[kHudPay]->IsVisible(), c.money >= kCranePrice) << c.money;
@@ -229,7 +229,7 @@ TEST_P(CraneVisit, PayingNeedsFiveHundredAndGivesExactlyThreeCredits) {
 
 TEST_P(CraneVisit, TheCreditCounterWalksOneCreditEveryFiftiethOfASecond) {
     SetMoney(500);
-    org->prizesLeft[0] = 5;
+    Stock(0, 5);
     EnterMachine(0);
     Pay();
     int32_t frames = 0;
@@ -246,7 +246,7 @@ TEST_P(CraneVisit, TheCreditCounterWalksOneCreditEveryFiftiethOfASecond) {
 
 TEST_P(CraneVisit, CancelLeavesAnEmptyMachineAndTheViewIsHandedBack) {
     SetMoney(0);
-    org->prizesLeft[0] = 5;
+    Stock(0, 5);
     EnterMachine(0);
     const int32_t counted = g_completedCategoryCounts;
     Press(Cancel());  // within the first second nothing happens
@@ -265,7 +265,7 @@ TEST_P(CraneVisit, CancelLeavesAnEmptyMachineAndTheViewIsHandedBack) {
 
 TEST_P(CraneVisit, WithCreditsLeftCancelKeepsThePlayerButAQuitLeavesAndTheCreditsAreLost) {
     SetMoney(500);
-    org->prizesLeft[0] = 5;
+    Stock(0, 5);
     EnterMachine(0);
     Pay();
     ASSERT_EQ(org->phase, kPhaseFirstMove);
@@ -288,12 +288,11 @@ TEST_P(CraneVisit, WithCreditsLeftCancelKeepsThePlayerButAQuitLeavesAndTheCredit
 }
 
 TEST_P(CraneVisit, APrizeThatFallsWhileTheClawWaitsAtHomeIsAWinAtOnce) {
-    org->prizesLeft[0] = 5;
+    Stock(0, 5);
     EnterMachine(0);
     clawArrives = true;
     org->claws[0].ChangeState(ClawState::ReturnHome);
-    org->fallenPrizes[0] = 1;
-    org->fallenKind[0] = 6;
+    DropPrize(0, 6);
     Frame();
     EXPECT_EQ(org->phase, kPhaseWin);
     EXPECT_EQ(org->cam.GetMode(), 10);
@@ -307,7 +306,7 @@ TEST_P(CraneVisit, APrizeThatFallsWhileTheClawWaitsAtHomeIsAWinAtOnce) {
 
 TEST_P(CraneVisit, AShortTapMovesTheClawATenthOfASecondAndAReleaseAfterThatStopsItAtOnce) {
     SetMoney(500);
-    org->prizesLeft[0] = 5;
+    Stock(0, 5);
     EnterMachine(0);
     Pay();
     clawArrives = true;
@@ -333,7 +332,7 @@ TEST_P(CraneVisit, AShortTapMovesTheClawATenthOfASecondAndAReleaseAfterThatStops
 
 TEST_P(CraneVisit, TheSecondMoveRunsAtLeastOneSecondHoweverShortThePress) {
     SetMoney(500);
-    org->prizesLeft[0] = 5;
+    Stock(0, 5);
     EnterMachine(0);
     Pay();
     clawArrives = true;
@@ -361,7 +360,7 @@ TEST_P(CraneVisit, TheSecondMoveRunsAtLeastOneSecondHoweverShortThePress) {
 // next play with the credits left.
 TEST_P(CraneVisit, AWonPrizeIsHandedOutAfterEightSecondsAndTheNextPlayFollows) {
     SetMoney(500);
-    org->prizesLeft[0] = 5;
+    Stock(0, 5);
     EnterMachine(0);
     Pay();
     PlayMoves(0.5f, 0.2f);
@@ -377,8 +376,9 @@ TEST_P(CraneVisit, AWonPrizeIsHandedOutAfterEightSecondsAndTheNextPlayFollows) {
     EXPECT_EQ(sound.Count(kCueRaise), 1);
     Run(FramesFor(1.2f));
     EXPECT_EQ(org->claws[0].GetState(), ClawState::Release);
-    org->fallenPrizes[0] = 2;  // the released load lands in the chute
-    org->fallenKind[0] = 5;
+    // the released load lands in the chute
+    DropPrize(0, 5);
+    DropPrize(0, 5);
     ASSERT_TRUE(RunToPhase(kPhaseWin, FramesFor(1.0f)));
     int32_t frames = 0;
     while (org->awardedPrizes == 0 && frames < FramesFor(10.0f)) {
@@ -400,12 +400,12 @@ TEST_P(CraneVisit, AWonPrizeIsHandedOutAfterEightSecondsAndTheNextPlayFollows) {
 
 TEST_P(CraneVisit, ConfirmAfterTwoSecondsOfAWinHandsThePrizesOutAtOnce) {
     SetMoney(500);
-    org->prizesLeft[0] = 1;
+    Stock(0, 1);
     EnterMachine(0);
     Pay();
     PlayMoves(0.3f, 0.0f);
     ASSERT_TRUE(RunToPhase(kPhaseDrop, FramesFor(12.0f)));
-    org->fallenPrizes[0] = 1;
+    DropPrize(0);
     ASSERT_TRUE(RunToPhase(kPhaseWin, FramesFor(3.0f)));
     Run(FramesFor(1.0f));
     Press(Confirm());  // too early: nothing
@@ -421,7 +421,7 @@ TEST_P(CraneVisit, ConfirmAfterTwoSecondsOfAWinHandsThePrizesOutAtOnce) {
 TEST_P(CraneVisit, AQuitRequestInAnyPhaseOfATrySendsTheClawHomeAndWaitsAtTheMachine) {
     for (uint32_t quitIn = kPhaseFirstMove; quitIn <= kPhaseWin; ++quitIn) {
         SetMoney(500);
-        org->prizesLeft[0] = 5;
+        Stock(0, 5);
         EnterMachine(0);
         Pay();
         if (quitIn >= kPhaseSecondMove) {
@@ -440,7 +440,7 @@ TEST_P(CraneVisit, AQuitRequestInAnyPhaseOfATrySendsTheClawHomeAndWaitsAtTheMach
             ASSERT_TRUE(RunToPhase(kPhaseDrop, FramesFor(12.0f)));
         }
         if (quitIn == kPhaseWin) {
-            org->fallenPrizes[0] = 1;
+            DropPrize(0);
             ASSERT_TRUE(RunToPhase(kPhaseWin, FramesFor(3.0f)));
         }
         ASSERT_EQ(org->phase, quitIn);
