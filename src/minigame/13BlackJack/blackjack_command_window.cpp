@@ -138,8 +138,9 @@ void CBJCommandWindow::Open(uint32_t newMode) {
         select->SetPosition(350.0f, 200.0f);
         select->SetSize(300.0f, 40.0f * float(visible + 1));
     } else {
-        select->SetItem(0, 0.0f, -20.0f, kCmdColourIndex, "はい");
-        select->SetItem(1, 0.0f, 20.0f, kCmdColourIndex, "いいえ");
+        // The common yes/no choice (entries 168 and 169 of the shared choice texts).
+        select->SetItem(0, 0.0f, -20.0f, kCmdColourIndex, BoundOrBuiltIn(YesNoTexts[0], "はい"));
+        select->SetItem(1, 0.0f, 20.0f, kCmdColourIndex, BoundOrBuiltIn(YesNoTexts[1], "いいえ"));
         itemCount = 2;
         select->SetPosition(650.0f, 300.0f);
         select->SetSize(300.0f, 120.0f);

@@ -409,8 +409,8 @@ TEST_F(HumanSeat, TheBetTurnAndInsuranceTextsComeFromTheBoundTablesElseTheBuiltI
 
         EXPECT_EQ(human.AnswerInsurance(), 0);
         EXPECT_STREQ(human.window.question, c.question);
-        EXPECT_STREQ(human.window.select->m_items[0].text, "はい");
-        EXPECT_STREQ(human.window.select->m_items[1].text, "いいえ");
+        EXPECT_STREQ(human.window.select->m_items[0].text, c.bound ? "Yes" : "はい");
+        EXPECT_STREQ(human.window.select->m_items[1].text, c.bound ? "No" : "いいえ");
         human.window.Reset();
     }
 }
