@@ -1,7 +1,7 @@
 // Yes-or-no overlap of two oriented boxes given as (centre with the bounding radius in w, half extents, unit
 // orientation quaternion): a bounding-sphere rejection, an inner-sphere acceptance, then the separating-axis
-// test over the fifteen axes.
-// Minimal for now: answered by the oriented-box test of box_overlap.h, whose pre-tests are the same.
+// test over the fifteen axes. The oriented-box test of box_overlap.h has exactly these steps and this box
+// record, so this is its yes-or-no form.
 #pragma once
 
 #include "engine/collision/shape_records.h"
