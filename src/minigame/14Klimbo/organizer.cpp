@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "src/file/file_archive.h"
+
 #include "engine/input/pad_state.h"
 #include "port/button_assignment.h"
 #include "src/action/action_fighter_manager.h"
@@ -61,7 +63,10 @@ organizer::organizer(CActionMini14Klimbo* action) : owner(action) {
     for (int m = 0; m < 2; ++m) CraneEntryInverse(entryBox[m], 0, 0, 0, 1.0f);
 }
 
-organizer::~organizer() { delete audience; }
+organizer::~organizer() {
+    delete audience;
+    delete archive;
+}
 
 bool organizer::IsInEntryVolume(int32_t m, const float* p) const {
     const float* e = entryBox[m];

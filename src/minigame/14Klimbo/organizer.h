@@ -17,6 +17,7 @@
 #include "src/minigame/14Klimbo/ufo_task.h"
 
 class CActionMini14Klimbo;
+class CFileArchiveBase;
 class CSIXAXISListener;
 struct PadButtonState;
 
@@ -208,6 +209,8 @@ public:
     int32_t physicsSteps = 0;
 
     CActionMini14Klimbo* owner = nullptr;
+    // The booth's pack while it loads; the files are read from it once it is mounted.
+    CFileArchiveBase* archive = nullptr;
     CSIXAXISListener* listener = nullptr;
     ufo2d_manager hud;
     camera cam;

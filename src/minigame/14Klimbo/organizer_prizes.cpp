@@ -1,7 +1,8 @@
 // The organizer's loading step, prize bookkeeping and physics step as the phases call them.
-// Minimal for now: the pack's mount and the mesh loaders come with the machines' loading; until then loading
-// reads the layouts and blueprints from wherever the pack is mounted and completes in one step (a missing
-// file leaves its slot empty). Prizes are counted and paid from the bodies.
+// Minimal for now: the mesh loaders and the HUD's project come with the machines' drawing; until then their
+// steps of the loading count as done. The booth's pack is mounted first and its files read from it (a file
+// missing from the pack leaves its slot empty); a pack that cannot be read ends the visit, since the booth
+// would stay empty. Prizes are counted and paid from the bodies.
 #include <algorithm>
 #include <cmath>
 
@@ -10,6 +11,8 @@
 #include "src/minigame/14Klimbo/organizer.h"
 #include "src/minigame/14Klimbo/ufo_files.h"
 #include "src/action/action_manager.h"
+#include "src/file/file_archive.h"
+#include "src/minigame/14Klimbo/mini14_klimbo.h"
 #include "src/item_inventory.h"
 #include "src/mission/mt_random.h"
 #include "src/stage/stage_action.h"
@@ -98,11 +101,36 @@ void organizer::LoadFiles() {
 }
 
 void organizer::LoadStep() {
-    flags &= ~kUfoLoadRequested;
-    LoadFiles();
-    BuildClaws();
-    UpdateTargetMode();
-    flags |= kUfoArchiveLoaded | kUfoMeshesLoaded | kUfoHudLoaded | kUfoLoaded;
+    constexpr uint32_t kAllParts = kUfoArchiveLoaded | kUfoMeshesLoaded | kUfoHudLoaded;
+    if ((flags & kAllParts) == kAllParts) {
+        flags |= kUfoLoaded;
+        framesWithPlayer = 0;
+        return;
+    }
+    if ((flags & kUfoArchiveLoaded) == 0) {
+        if ((flags & kUfoLoadRequested) != 0) {
+            flags &= ~kUfoLoadRequested;
+            archive = new CFileArchiveBase(kUfoPack, kUfoPackHeapCategory, kUfoMount, kFileLoadAllocFlagged);
+        }
+        if (archive == nullptr || !archive->IsLoaded()) return;
+        if (archive->result != 1 || archive->mountHandle == 0) {
+            // Nothing of the booth can be built without its pack: waiting would hold the player forever.
+            delete archive;
+            archive = nullptr;
+            if (owner != nullptr) owner->Kill();
+            return;
+        }
+        LoadFiles();
+        flags |= kUfoArchiveLoaded;
+    }
+    if ((flags & kUfoMeshesLoaded) == 0) {
+        flags |= kUfoMeshesLoaded;
+        BuildClaws();
+        UpdateTargetMode();
+        delete archive;
+        archive = nullptr;
+    }
+    flags |= kUfoHudLoaded;
 }
 
 void organizer::BuildClaws() {

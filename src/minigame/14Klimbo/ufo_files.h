@@ -8,6 +8,7 @@ namespace mg_ufo {
 
 constexpr const char* kUfoPack = "data/minigame/ufo/ufo.par";
 constexpr const char* kUfoMount = "data/minigame/ufo";
+constexpr uint32_t kUfoPackHeapCategory = 12;
 constexpr const char* kUfoStageBlueprints = "data/minigame/ufo/stage_ufo.bux";
 constexpr int32_t kUfoLayoutSlots = 24;
 constexpr int32_t kUfoBlueprintSlots = 32;

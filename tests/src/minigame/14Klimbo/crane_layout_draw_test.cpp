@@ -18,7 +18,7 @@ class CraneLayoutDraw : public CraneVisit {
 protected:
     void SetUp() override {
         CraneVisit::SetUp();
-        Frame();  // loading
+        ASSERT_TRUE(LoadBooth());
     }
     std::set<int32_t> SetsDrawn(int32_t area, int32_t draws) {
         std::set<int32_t> seen;

@@ -19,39 +19,12 @@ std::string Text(const zelk_test::Bytes& b) { return std::string(b.begin(), b.en
 
 class CraneLoad : public CraneVisit {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(vqd::handle_table_init(4096), 0u);
-        ASSERT_EQ(vqd::time_init(), 0u);
-        ASSERT_EQ(vqd::file_system_start(128, 0), 0u);
-        files = new CFileManager(256);
-        files->m_loadingMode = 1;
-        files->m_stepsPerFrame = kFileManagerNoStepLimit;
-        g_pFileManager = files;
-        CraneVisit::SetUp();
-    }
-    void TearDown() override {
-        CraneVisit::TearDown();
-        if (mounted != 0) vqd::archive_unmount(mounted);
-        delete files;
-        g_pFileManager = nullptr;
-        vqd::file_system_stop();
-        vqd::handle_table_release();
-    }
-    void Mount(const std::vector<zelk_test::ParMember>& members) {
-        pack = zelk_test::write_par(members);
-        mounted = vqd::archive_mount("data/minigame/ufo", pack.data(), pack.size(), 0, vqd::kArchiveOnMemory);
-        ASSERT_NE(mounted, 0u);
-    }
     static zelk_test::BuxBlueprintSpec Named(const char* name, uint32_t flags = 0) {
         zelk_test::BuxBlueprintSpec b;
         b.name = name;
         b.flags = flags;
         return b;
     }
-
-    CFileManager* files = nullptr;
-    std::string pack;
-    uint32_t mounted = 0;
 };
 
 TEST_P(CraneLoad, TheBoothsFilesComeFromThePackAndThePrizeFilesTakeOverTheBoothsSlots) {
@@ -64,14 +37,14 @@ TEST_P(CraneLoad, TheBoothsFilesComeFromThePackAndThePrizeFilesTakeOverTheBooths
     prize.kind = 5;
     prize.position = {0x8000, 0x10000, 0};
     prize.rotation = {0, 0, 0, 0x10000};
-    Mount({
+    MountPack({
         {"stage_ufo.bux", Text(stage)},
         {"prizes_piyo_b.bux", Text(zelk_test::WriteBuxFile({Named("piyo_b")}))},
         {"prizes_tobble.bux", Text(zelk_test::WriteBuxFile({Named("tobble")}))},
         {"layout_02_big_03_s.bux_layout", Text(zelk_test::WriteBuxLayout({prize, prize}))},
         {"layout_tenkei_right_s.bux_layout", Text(zelk_test::WriteBuxLayout({prize}))},
     });
-    Frame();  // loading
+    ASSERT_TRUE(LoadBooth());
     ASSERT_NE(org->flags & kUfoLoaded, 0u);
     // The booth's three bodies keep the stage file's blueprints; slot 1 now names the prize file's.
     ASSERT_NE(org->prizeOutBox[0], nullptr);
@@ -96,6 +69,33 @@ TEST_P(CraneLoad, TheBoothsFilesComeFromThePackAndThePrizeFilesTakeOverTheBooths
     EXPECT_EQ(org->prizesLeft[1], 1);
     org->RemoveAllPrizes();
     EXPECT_NE(org->prizeOutBox[0], nullptr);  // the booth's fixed parts stay
+}
+
+// Without a readable pack the booth would stay empty and the player could never leave the loading: the
+// game ends through the action's own end instead of waiting.
+TEST_P(CraneLoad, APackThatCannotBeReadEndsTheGameInsteadOfWaiting) {
+    struct Case {
+        const char* what;
+        bool present;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"no pack", false, ""},
+        {"not a pack", true, std::string(64, 'x')},
+        {"empty file", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        if (c.present) MountPackFile(c.bytes);
+        else RemovePack();
+        for (int32_t i = 0; i < 10 && (game->GetFlags() & kActionFlagKilled) == 0; ++i) Frame();
+        EXPECT_NE(game->GetFlags() & kActionFlagKilled, 0u);
+        EXPECT_EQ(org->flags & kUfoLoaded, 0u);
+        EXPECT_EQ(org->archive, nullptr);
+        EXPECT_EQ(org->phase, kPhaseOutside);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameRates, CraneLoad, ::testing::Values(60), [](const ::testing::TestParamInfo<int32_t>& info) {

@@ -31,7 +31,7 @@ protected:
 };
 
 TEST_P(CranePhysics, LostBodiesGoAtOnceAndFadingOnesAfterThirtySteps) {
-    Frame();  // loading
+    ASSERT_TRUE(LoadBooth());
     bux::node* lost = Prize(0.0f, -1.01f, 0.0f);
     bux::node* resting = Prize(0.0f, -0.99f, 0.0f);
     bux::node* fixedBelow = Prize(0.0f, -5.0f, 0.0f, bux::kFixed);
@@ -59,7 +59,7 @@ TEST_P(CranePhysics, LostBodiesGoAtOnceAndFadingOnesAfterThirtySteps) {
 }
 
 TEST_P(CranePhysics, BothClawsAreDrivenBeforeEverySixtiethOfASecond) {
-    Frame();
+    ASSERT_TRUE(LoadBooth());
     org->claws[0].grip = 0.5f;
     org->claws[1].grip = 0.5f;
     Frame();
@@ -182,7 +182,7 @@ TEST_P(CranePhysics, TargetModeFollowsTheStoryFlagsOnlyWithTheRightOnlookers) {
 
 // The carry target by prize set; sets 1, 3 and 5 keep one coordinate of where the claw was lowered.
 TEST_P(CranePhysics, TheCarryTargetDependsOnTheMachinesPrizeSet) {
-    Frame();
+    ASSERT_TRUE(LoadBooth());
     struct Case {
         int32_t machine, set;
         float x, z;  // NaN: the claw's own

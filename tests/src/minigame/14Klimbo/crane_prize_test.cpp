@@ -22,7 +22,7 @@ protected:
         // Live item table and save data for the awards; the booth's money is not needed here.
         items = std::make_unique<zelk_test::ItemTableTexts>();
         for (uint32_t id : {300u, 304u, 309u, 523u, 524u, 529u, 527u}) items->Item(id, "prize");
-        Frame();  // loading
+        ASSERT_TRUE(LoadBooth());
     }
     void TearDown() override {
         items.reset();

@@ -162,7 +162,7 @@ TEST_P(CraneStay, TheFirstMoveLowersTheBoothAmbienceOrTheGamesMusic) {
         org = game->organizer;
         SetMoney(500);
         Stock(0, 5);
-        Frame();
+        ASSERT_TRUE(LoadBooth());
         player.position[0] = -0.34f;
         player.position[1] = 1.0f;
         player.position[2] = 1.0f;  // the first machine's side of the booth
@@ -224,7 +224,7 @@ TEST_P(CraneStay, TheOtherCharactersFadeOutWhileThePlayerIsAtAMachineAndBackWhen
     };
     SetMoney(0);
     Stock(0, 2);
-    frameAndLook();
+    ASSERT_TRUE(LoadBooth());
     player.position[0] = -0.34f;
     player.position[1] = 1.0f;
     player.position[2] = -1.5f;

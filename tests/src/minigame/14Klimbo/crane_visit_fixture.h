@@ -11,13 +11,18 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "engine/base/library_context.h"
 #include "engine/input/pad_state.h"
 #include "port/button_assignment.h"
 #include "port/graphics_settings.h"
+#include "engine/system/par_archive.h"
 #include "src/action/action_manager.h"
+#include "src/file/file_manager.h"
+#include "tests/support/file_system_fixture.h"
+#include "tests/support/par_writer.h"
 #include "src/action/action_pause.h"
 #include "src/input_device_manager.h"
 #include "src/minigame/14Klimbo/bux/bux_node.h"
@@ -116,6 +121,14 @@ protected:
         g_pMtRandom = &random;
         savedAttributes = MissionAttributeStandIn;
         MissionAttributeStandIn = 0xFFFFFFFFu;  // the booth stands alone
+        ASSERT_EQ(vqd::handle_table_init(4096), 0u);
+        ASSERT_EQ(vqd::time_init(), 0u);
+        ASSERT_EQ(vqd::file_system_start(128, 0), 0u);
+        files = new CFileManager(256);
+        files->m_loadingMode = 1;
+        files->m_stepsPerFrame = kFileManagerNoStepLimit;
+        g_pFileManager = files;
+        MountPack({});
         savedFps = Brix::graphics_settings::instance().get_fps_mode(false);
         Brix::graphics_settings::instance().set_fps_mode(Fps() == 30 ? 0 : 1, false);
         for (int32_t n : kFlagsUsed) CScenarioState::SetNamedFlag(n, 0);
@@ -148,6 +161,31 @@ protected:
         MissionAttributeStandIn = savedAttributes;
         g_pMtRandom = savedRandom;
         g_pSaveData = nullptr;
+        RemovePack();
+        delete files;
+        g_pFileManager = nullptr;
+        vqd::file_system_stop();
+        vqd::handle_table_release();
+    }
+
+    // The booth's pack as the game finds it: "ufo.par" with these members, served from a pack mounted
+    // above its folder (replacing the one there before the first frame).
+    void MountPack(const std::vector<zelk_test::ParMember>& members) { MountPackFile(zelk_test::write_par(members)); }
+    // "ufo.par" holding these bytes.
+    void MountPackFile(const std::string& bytes) {
+        RemovePack();
+        outer = zelk_test::write_par({{"ufo/ufo.par", bytes}});
+        mounted = vqd::archive_mount("data/minigame", outer.data(), outer.size(), 0, vqd::kArchiveOnMemory);
+        ASSERT_NE(mounted, 0u);
+    }
+    void RemovePack() {
+        if (mounted != 0) vqd::archive_unmount(mounted);
+        mounted = 0;
+    }
+    // Frames until the booth has loaded (false after the limit).
+    bool LoadBooth(int32_t limit = 10) {
+        for (int32_t i = 0; i < limit && (org->flags & mg_ufo::kUfoLoaded) == 0; ++i) Frame();
+        return (org->flags & mg_ufo::kUfoLoaded) != 0;
     }
 
     int32_t Fps() const { return GetParam(); }
@@ -166,6 +204,7 @@ protected:
         pads[0].held = held | pressed;
         pads[0].pressed = pressed;
         g_pInputDeviceManager->PreUpdate();
+        files->Update();  // the main loop's file step
         game->Update();
         game->PostUpdate();
         g_pInputDeviceManager->PostUpdate();
@@ -184,7 +223,7 @@ protected:
     // The player steps into machine m's entry volume facing the machine and presses confirm; the game seats
     // him once the view has turned. Returns at the seated phase.
     void EnterMachine(int32_t m) {
-        Frame();  // loading
+        ASSERT_TRUE(LoadBooth());
         player.position[0] = -0.34f;
         player.position[1] = 1.0f;
         player.position[2] = m == 0 ? -1.5f : -3.0f;  // behind the machine's entry point, facing it
@@ -280,6 +319,9 @@ protected:
     CActionMini14Klimbo* game = nullptr;
     mg_ufo::organizer* org = nullptr;
     bool clawArrives = false;
+    CFileManager* files = nullptr;
+    std::string outer;
+    uint32_t mounted = 0;
 };
 
 }  // namespace crane_test

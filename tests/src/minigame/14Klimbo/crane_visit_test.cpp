@@ -19,7 +19,7 @@ using namespace mg_ufo;
 TEST_P(CraneVisit, TheGameIsActiveFromTheEntryThroughAWinAndNotWhileLoadingOrOutside) {
     EXPECT_EQ(game->IsGameActive(), 0);  // loading has not run yet
     EXPECT_FALSE(game->IsReady());
-    Frame();
+    ASSERT_TRUE(LoadBooth());
     EXPECT_TRUE(game->IsReady());
     EXPECT_EQ(org->phase, kPhaseOutside);
     EXPECT_EQ(game->IsGameActive(), 0);
@@ -52,7 +52,7 @@ TEST_P(CraneVisit, TheBoothCameraIsTakenOnlyAfterThirtyFramesWithAPlayer) {
 }
 
 TEST_P(CraneVisit, RefillRequestsForBothMachinesInOneFrameAreServedOneAFrame) {
-    Frame();
+    ASSERT_TRUE(LoadBooth());
     CScenarioState::SetNamedFlag(kFlagRefill0, 1);
     CScenarioState::SetNamedFlag(kFlagRefill1, 1);
     Frame();
@@ -84,7 +84,7 @@ TEST_P(CraneVisit, TheStorysLayoutIsPlacedOnceWhenItsFlagsTheProtagonistAndTheAr
         auto* stage = dynamic_cast<CActionStage*>(CreateAction(kStageActionId, nullptr));
         ASSERT_NE(stage, nullptr);
         stage->m_currentArea = c.area;
-        Frame();  // loading
+        ASSERT_TRUE(LoadBooth());
         org->protagonist = c.protagonist;
         org->prizeSet[0] = 1;
         org->variant[0] = 2;
@@ -166,7 +166,7 @@ struct FacingCase {
 
 TEST_P(CraneVisit, TheEntryPromptShowsOnlyWithinPointFourPiOfFacingTheMachine) {
     const FacingCase cases[] = {{0.0f, true}, {0.39f, true}, {-0.39f, true}, {0.41f, false}, {-0.41f, false}, {1.0f, false}};
-    Frame();
+    ASSERT_TRUE(LoadBooth());
     player.position[0] = -0.34f;
     player.position[1] = 1.0f;
     player.position[2] = -1.5f;  // the entry point lies straight ahead along +z
