@@ -170,7 +170,7 @@ int32_t CBJManager::Setup() {
     }
     seats = new (std::nothrow) CSeatRing;
     if (seats == nullptr) return 0;
-    seats->BuildLayouts();
+    if (seats->Build() == 0) return 0;
     dealer->SetLayout(seats->Layout(kDealerLayout));
     camera->SetLayouts(seats->layouts, dealer);
     shoe = new (std::nothrow) CBJShoe;
@@ -181,13 +181,9 @@ int32_t CBJManager::Setup() {
     if (rulePages == nullptr || menu == nullptr || menu->CreateWindows() == 0) return 0;
     dealer->SetShoe(shoe);
     seats->Seat(human, kBJHumanSeat);
-    human->SetSeatLayout(seats->Layout(kBJHumanSeat));
-    for (int32_t i = 0; i < kBJCpuCount; ++i) {
-        const int32_t s = seats->FirstFree();
-        if (seats->Seat(&cpus[i], s) != 0) cpus[i].SetSeatLayout(seats->Layout(s));
-    }
+    for (int32_t i = 0; i < kBJCpuCount; ++i) seats->Seat(&cpus[i], -1);
     chipPool = new (std::nothrow) CChipStackPool;
-    if (chipPool == nullptr) return 0;
+    if (chipPool == nullptr || chipPool->Load() == 0) return 0;
     for (int32_t s = 0; s < kBJSeatCount; ++s)
         if (CPlayerBase* p = seats->PlayerAt(s)) p->SetChipStack(chipPool->Take());
     talk = new (std::nothrow) CDealerTalk;
@@ -281,21 +277,24 @@ void CBJManager::SetRates(float win, float blackjack, float doubled, float insur
     insuranceRate = insurance;
 }
 
-int32_t CBJManager::CurrentSeat() const { return seats != nullptr ? seats->current : 0; }
+int32_t CBJManager::CurrentSeat() const { return seats != nullptr ? int32_t(seats->current) : 0; }
 void CBJManager::SetCurrentSeat(int32_t s) {
-    if (seats != nullptr) seats->current = s;
+    if (seats != nullptr) seats->SetCurrent(s);
 }
-CPlayerBase* CBJManager::CurrentPlayer() const { return seats != nullptr ? seats->PlayerAt(seats->current) : nullptr; }
+CPlayerBase* CBJManager::CurrentPlayer() const {
+    return seats != nullptr ? seats->PlayerAt(int32_t(seats->current)) : nullptr;
+}
 
 bool CBJManager::AdvanceSeat() {
     if (seats == nullptr) return true;
-    const int32_t next = seats->NextOccupied(seats->current);
-    if (next <= seats->current) {
-        seats->current = 0;
-        if (seats->PlayerAt(0) == nullptr) seats->current = seats->NextOccupied(0);
+    const uint32_t was = seats->current;
+    seats->NextOccupied();
+    if (seats->current <= was) {
+        // A pass over the seats ends: the next one starts at the first seated player.
+        seats->SetCurrent(0);
+        if (seats->PlayerAt(0) == nullptr) seats->NextOccupied();
         return true;
     }
-    seats->current = next;
     return false;
 }
 
@@ -608,7 +607,8 @@ void CBJManager::StateCheckNaturals() {
     }
     if (dealer->UpCardIsAce() && BJMode != BJ_MODE_DUEL && human->CanAffordInsurance()) {
         Say(kTalkPrompt, 5);
-        SetCurrentSeat(seats->PlayerAt(0) != nullptr ? 0 : seats->NextOccupied(0));
+        seats->SetCurrent(0);
+        if (seats->PlayerAt(0) == nullptr) seats->NextOccupied();
         ChangeState(BJ_STATE_INSURANCE);
         return;
     }
@@ -938,8 +938,8 @@ void CBJManager::DrawTable() {
         lights->SetDirLightDir(1, 0, down);
         lights->SetDirLightIntensity(1, 0, 0.98f);
     }
-    if (chipPool != nullptr) chipPool->Draw();
-    if (seats != nullptr) seats->Draw();
+    if (chipPool != nullptr) chipPool->DrawAll();
+    if (seats != nullptr) seats->DrawMesh();
 }
 
 void CBJManager::DrawScreen() {

@@ -471,7 +471,9 @@ TEST_F(BlackjackVisit, TheUpCardWaitLastsSixtyFramesOfTimeAtEitherFrameRate) {
         if (HasFailure()) return;
         ASSERT_TRUE(RunUntil(bj::BJ_STATE_SHOW_UP_CARD));
         int32_t frames = 0;
-        while (table()->dealer->TestFlags(bj::kDealerHoleDown) == 0 && frames++ < 100) Frame();
+        // The wait counts from the frame the up card has finished turning over.
+        while ((table()->dealer->TestFlags(bj::kDealerHoleDown) == 0 || table()->shoe->AllAtRest() == 0) && frames++ < 200)
+            Frame();
         frames = 0;
         while (table()->state == bj::BJ_STATE_SHOW_UP_CARD && frames < 200) {
             Frame();
@@ -491,7 +493,8 @@ TEST_F(BlackjackVisit, ConfirmEndsTheUpCardWaitAtOnce) {
     if (HasFailure()) return;
     ASSERT_TRUE(RunUntil(bj::BJ_STATE_SHOW_UP_CARD));
     int32_t frames = 0;
-    while (table()->dealer->TestFlags(bj::kDealerHoleDown) == 0 && frames++ < 100) Frame();
+    while ((table()->dealer->TestFlags(bj::kDealerHoleDown) == 0 || table()->shoe->AllAtRest() == 0) && frames++ < 200)
+        Frame();
     Frame(1u << ConfirmButtonIndex);
     Frame();
     EXPECT_NE(table()->state, uint32_t(bj::BJ_STATE_SHOW_UP_CARD)) << "waited though confirm was pressed";
@@ -533,7 +536,7 @@ TEST_F(BlackjackVisit, ADuelSkipsTheRatesAndTheBetsAndPaysTheCoursePrize) {
     for (int round = 0; round < 3; ++round) {
         NextCards({T, T, K, 6});
         ASSERT_TRUE(RunUntil(bj::BJ_STATE_SETTLE)) << round;
-        ASSERT_TRUE(RunUntil(round < 2 ? uint32_t(bj::BJ_STATE_DEAL) : uint32_t(bj::BJ_STATE_LEAVE))) << round;
+        ASSERT_TRUE(RunUntil(round < 2 ? uint32_t(bj::BJ_STATE_DEAL) : uint32_t(bj::BJ_STATE_LEAVE), 2000)) << round << " " << table()->state;
     }
     EXPECT_FALSE(Visited(bj::BJ_STATE_SET_LIMITS));
     EXPECT_FALSE(Visited(bj::BJ_STATE_BETTING));
@@ -981,7 +984,7 @@ TEST_F(BlackjackVisit, EveryCardOfTheFilledShoeShowsTheMeshOfItsNumber) {
             }
             ASSERT_NE(card.entity, nullptr) << card.number;
             EXPECT_EQ(card.entity->meshId, want) << card.number;
-            EXPECT_EQ(card.entity->mesh, &g_cardMesh);
+            EXPECT_EQ(card.entity->geometry->mesh, &g_cardMesh);
             EXPECT_STREQ(card.entity->GetName(), "CBJEntityCard");
             first.emplace_back(card.entity);
             ++shown;
