@@ -172,7 +172,8 @@ int32_t CBJManager::Setup() {
     if (seats == nullptr) return 0;
     if (seats->Build() == 0) return 0;
     dealer->SetLayout(seats->Layout(kDealerLayout));
-    camera->SetLayouts(seats->layouts, dealer);
+    camera->SetSeatLayouts(seats->layouts);
+    camera->SetDealer(dealer);
     shoe = new (std::nothrow) CBJShoe;
     if (shoe == nullptr) return 0;
     shoe->Allocate(4);
@@ -388,8 +389,8 @@ void CBJManager::Update() {
         }
     }
     if (rulesOpen == 0) {
-        if (camera->steeringAllowed != 0 && PadPressed(kBJPadSteerLeft)) camera->Steer(-1);
-        if (camera->steeringAllowed != 0 && PadPressed(kBJPadSteerRight)) camera->Steer(1);
+        if (camera->steeringAllowed != 0 && PadPressed(kBJPadSteerLeft)) camera->Step(2);
+        if (camera->steeringAllowed != 0 && PadPressed(kBJPadSteerRight)) camera->Step(1);
     }
     if (state == BJ_STATE_DEAL && PadPressed(1u << ConfirmButtonIndex)) shoe->SkipAnimation();
     camera->Update();
@@ -581,7 +582,7 @@ void CBJManager::StateShowUpCard() {
     waitFrames += DoubleStepFrame() ? 2 : 1;
     if (Entry()) {
         talk->Cancel();
-        camera->SetTransition(20);
+        camera->SetFramesLeft(20);
         camera->SetMode(3);
         waitFrames = 0;
         return;
@@ -613,7 +614,7 @@ void CBJManager::StateCheckNaturals() {
         return;
     }
     if (dealer->PeekBlackjack() != 0 && BJMode != BJ_MODE_DUEL) {
-        camera->SetTransition(20);
+        camera->SetFramesLeft(20);
         camera->SetMode(3);
         ChangeState(BJ_STATE_REVEAL_HOLE_CARD);
         return;
@@ -637,7 +638,7 @@ void CBJManager::StatePlayerBlackjack() {
     hud->Clear(kHudPlayerBlackjack);
     if (dealer->PeekBlackjack() != 0) {
         dealer->bothBlackjack = 1;
-        camera->SetTransition(20);
+        camera->SetFramesLeft(20);
         camera->SetMode(3);
         ChangeState(BJ_STATE_REVEAL_HOLE_CARD);
     } else {
@@ -649,7 +650,7 @@ void CBJManager::StateInsurance() {
     if (stepDone != 0) {
         if (talk->IsOpen()) return;
         if (dealer->TestFlags(kDealerBlackjack) != 0) {
-            camera->SetTransition(20);
+            camera->SetFramesLeft(20);
             camera->SetMode(3);
             talk->Close();
             ChangeState(BJ_STATE_REVEAL_HOLE_CARD);
@@ -713,7 +714,7 @@ void CBJManager::StatePlayerTurns() {
             return;
         }
         if (CurrentSeat() == kBJHumanSeat && stepDone == 0) {
-            camera->zoomAllowed = 1;
+            camera->AllowCloseUp();
             talk->ShowWindow();
             if (humanTurnAnnounced == 0) {
                 camera->steeringAllowed = 0;
@@ -726,11 +727,11 @@ void CBJManager::StatePlayerTurns() {
                 human->ClearRequest(kReqSplitNotice);
             }
             if (human->TestRequest(kReqCardAdded) != 0) {
-                ++camera->zoomRequests;
+                camera->ZoomToHand();
                 human->ClearRequest(kReqCardAdded);
             }
         } else if (stepDone == 0) {
-            camera->zoomAllowed = 0;
+            camera->ForbidCloseUp();
             talk->HideWindow();
         }
         if (stepDone == 0 && human->CommandChanged()) Say(kTalkPrompt, human->CurrentCommand());
@@ -744,7 +745,7 @@ void CBJManager::StatePlayerTurns() {
     camera->steeringAllowed = 0;
     ChangeState(BJ_STATE_REVEAL_HOLE_CARD);
     if (humanDone == 0) {
-        camera->SetTransition(20);
+        camera->SetFramesLeft(20);
         camera->SetMode(3);
     }
     hud->Clear(0x100);
@@ -773,7 +774,7 @@ void CBJManager::StateRevealHoleCard() {
         first->Start();  // moves to its place, as every dealt card does
     }
     if (humanDone == 0) {
-        camera->SetTransition(40);
+        camera->SetFramesLeft(40);
         camera->SetMode(3);
     }
     ChangeState(BJ_STATE_DEALER_PLAY);

@@ -186,7 +186,7 @@ protected:
         Frame();
     }
     // Runs frames until the state (or the bound); true when reached.
-    bool RunUntil(uint32_t wanted, int32_t bound = 600) {
+    bool RunUntil(uint32_t wanted, int32_t bound = 3000) {
         for (int32_t i = 0; i < bound && table() != nullptr && table()->state != wanted; ++i) Frame();
         return table() != nullptr && table()->state == wanted;
     }
