@@ -190,7 +190,9 @@ int32_t CBJManager::Setup() {
     talk = new (std::nothrow) CDealerTalk;
     hud = new (std::nothrow) CBJTableHud;
     if (talk == nullptr || hud == nullptr) return 0;
-    hud->SetSeats(seats, dealer);
+    if (hud->CreateLayouts() == 0) return 0;
+    hud->SetSeats(seats);
+    hud->SetDealer(dealer);
     ResetRoundCounter();
     ClearWinQuestOnEntry();
     const uint32_t plays = BJPlayCountRecord();
@@ -518,7 +520,7 @@ void CBJManager::StatePrepareTable() {
     } else if (BJMode == BJ_MODE_CHALLENGE) {
         SetRates(3.0f, 5.0f, 4.0f, 1.5f);
     } else {
-        hud->ShowCourse(duelCourse);
+        hud->ShowCourse(duelCourse, kHudCourse);
         dealer->RefillShoe(duelCourse);
         SetCurrentSeat(kBJHumanSeat);
     }
@@ -529,7 +531,7 @@ void CBJManager::StateBetting() {
     if (Entry()) {
         Say(kTalkTable, 2);
         if (BJMode != BJ_MODE_CHALLENGE) {
-            hud->Set(kHudBetting);
+            hud->Raise(kHudBetting);
             Say(kTalkPrompt, 6);
             Cue(kBJCueBetting);
         }
@@ -548,7 +550,7 @@ void CBJManager::StateBetting() {
     if (CurrentSeat() == kBJSeatCount - 1 || AdvanceSeat()) {
         SetCurrentSeat(0);
         ChangeState(BJ_STATE_DEAL);
-        if (BJMode != BJ_MODE_CHALLENGE) hud->Clear(kHudBetting);
+        if (BJMode != BJ_MODE_CHALLENGE) hud->Drop(kHudBetting);
         Cue(kBJCueBetsDone);
     }
 }
@@ -557,7 +559,7 @@ void CBJManager::StateDeal() {
     if (Entry()) {
         talk->Cancel();
         Say(kTalkTable, 3);
-        hud->Set(kHudDealing);
+        hud->Raise(kHudDealing);
         for (int32_t pass = 0; pass < 2; ++pass) {
             for (int32_t s = 0; s < kBJSeatCount; ++s) {
                 CPlayerBase* p = seats->PlayerAt(s);
@@ -599,10 +601,10 @@ void CBJManager::StateShowUpCard() {
 void CBJManager::StateCheckNaturals() {
     Entry();
     camera->SetMode(2);
-    hud->Set(kBJHudTurnBits);
+    hud->Raise(kBJHudTurnBits);
     human->SetCurrentHand(0);
     if (human->CheckBlackjack() != 0) {
-        hud->Set(kHudPlayerBlackjack);
+        hud->Raise(kHudPlayerBlackjack);
         ChangeState(BJ_STATE_PLAYER_BLACKJACK);
         return;
     }
@@ -635,7 +637,7 @@ void CBJManager::StatePlayerBlackjack() {
         return;
     }
     if (talk->IsOpen()) return;
-    hud->Clear(kHudPlayerBlackjack);
+    hud->Drop(kHudPlayerBlackjack);
     if (dealer->PeekBlackjack() != 0) {
         dealer->bothBlackjack = 1;
         camera->SetFramesLeft(20);
@@ -691,7 +693,7 @@ void CBJManager::StatePlayerTurns() {
             if (player != nullptr && player->PlayTurn(dealer) != 0) {
                 if (CurrentSeat() == kBJHumanSeat) {
                     camera->steeringAllowed = 0;
-                    if (human->TestRequest(kReqAcesSplit) != 0) hud->Set(kHudSplitAces);
+                    if (human->TestRequest(kReqAcesSplit) != 0) hud->Raise(kHudSplitAces);
                 }
                 if (CurrentSeat() == kBJSeatCount - 1 || AdvanceSeat()) {
                     SetCurrentSeat(0);
@@ -723,7 +725,7 @@ void CBJManager::StatePlayerTurns() {
                 return;
             }
             if (human->TestRequest(kReqSplitNotice) != 0) {
-                hud->Set(kHudSplitAces);
+                hud->Raise(kHudSplitAces);
                 human->ClearRequest(kReqSplitNotice);
             }
             if (human->TestRequest(kReqCardAdded) != 0) {
@@ -748,7 +750,7 @@ void CBJManager::StatePlayerTurns() {
         camera->SetFramesLeft(20);
         camera->SetMode(3);
     }
-    hud->Clear(0x100);
+    hud->Drop(0x100);
 }
 
 void CBJManager::StateAnnounceTurn() {
@@ -840,7 +842,7 @@ void CBJManager::StateAskContinue() {
         }
         human->SyncChipCounter();
         ChangeState(BJ_STATE_LEAVE);
-        hud->Clear(kHudDuelScore);
+        hud->Drop(kHudDuelScore);
         Say(kTalkTable, 22);
         return;
     }
@@ -899,7 +901,7 @@ void CBJManager::StateUseItem() {
     if (Entry()) {
         OpenItemWindow();
         itemWindowOpen = 1;
-        hud->HideAll();
+        hud->SaveAndDropAll();
         if (CActionMinigameBet* window = BJBetWindow()) {
             if ((window->m_betFlags & kMinigameBetOpen) != 0) {
                 stakeWindowWasActive = 1;
@@ -951,7 +953,7 @@ void CBJManager::DrawScreen() {
         return;
     }
     if (hudWasHidden != 0) {
-        hud->RestoreAll();
+        hud->ShowAll();
         hudWasHidden = 0;
     }
     hud->Draw();

@@ -660,10 +660,10 @@ TEST_F(BlackjackVisit, TheTablePassSetsTheCasinoSunAndTheLightFromAbove) {
     // The 2-D pass draws the HUD, except under the covered screen mode.
     SceneCameras.currentPass = 22;
     action->Draw();
-    EXPECT_EQ(table()->hud->draws, 1);
+    EXPECT_EQ(table()->hud->draws, 1u);
     manager.m_gameMode = 12;
     action->Draw();
-    EXPECT_EQ(table()->hud->draws, 1);
+    EXPECT_EQ(table()->hud->draws, 1u);
     manager.m_gameMode = 0;
 }
 
