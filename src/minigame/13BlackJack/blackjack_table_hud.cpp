@@ -63,9 +63,22 @@ uint32_t HudAnimEnd(const CSEObj* o) {
 }
 // An amount as the panels print it: digit groups for the western language, else plain.
 void HudAmountText(char* out, size_t size, int32_t value) {
-    if (GetLanguageIndex() == 3) FormatLargeNumberWestern(out, size, value, 2, false);
+    // Chips carry no unit word: an amount kind without one.
+    if (GetLanguageIndex() == 3) FormatLargeNumberWestern(out, size, value, 7, false);
     else std::snprintf(out, size, "%d", value);
 }
+}  // namespace
+
+void FormatHudAmount(char* out, size_t size, int32_t value) {
+    char number[32];
+    HudAmountText(number, 16, value);
+    MsgParamList params;
+    params.Set("value", number);
+    const char* pattern = GetStrTbl14Text(1, 110);
+    FormatMsgParams(out, size, pattern != nullptr && pattern[0] != '\0' ? pattern : "${value}", params);
+}
+
+namespace {
 CPlayerBase* HudHuman(const CSeatRing* seats) { return seats != nullptr ? seats->PlayerAt(kHudHumanSeat) : nullptr; }
 }  // namespace
 
@@ -453,12 +466,8 @@ void CBJTableHud::DrawPanels() {
     // An amount goes into the template of the message table as its "value"; the result is printed as text, so
     // a '%' in either is shown, never read as a format.
     auto amount = [&](uint32_t node, int32_t value) {
-        HudAmountText(number, 16, value);
-        MsgParamList params;
-        params.Set("value", number);
-        const char* pattern = GetStrTbl14Text(1, 110);
         char text[256];
-        FormatMsgParams(text, sizeof text, pattern != nullptr && pattern[0] != '\0' ? pattern : "${value}", params);
+        FormatHudAmount(text, sizeof text, value);
         printAt(objects[14], node, text);
     };
     if (BJMode == BJ_MODE_DUEL) {

@@ -4,6 +4,7 @@
 // one request bit per display.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "src/minigame/13BlackJack/blackjack_constants.h"
@@ -47,6 +48,10 @@ constexpr uint32_t kHudPopupSlots = 2;
 constexpr uint32_t kHudPopupFrames = 40;
 
 extern const char* const kHudLayoutNames[3];
+
+// An amount of the win/lose panel as it is printed: the number ("%d", or digit groups for the western
+// language) put as "value" into the message template of the string table (or shown alone without one).
+void FormatHudAmount(char* out, size_t size, int32_t value);
 
 class CBJTableHud {
 public:
