@@ -162,7 +162,7 @@ float CBJCamera::TakeFrameStep() {
     return s;
 }
 
-void CBJCamera::Update() {
+void CBJCamera::Advance() {
     if (moving == 0) return;
     const float s = TakeFrameStep();
     // A transition that has used its frames ends at its goal even when rounding keeps it a hair away.

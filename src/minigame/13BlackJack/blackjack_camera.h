@@ -32,8 +32,10 @@ public:
 
     // Made current: the overview.
     void Enter() override;
-    // One frame of the running transition.
-    void Update() override;
+    // One frame of the running transition. The table steps its camera itself, once a frame before it reads
+    // it; the camera manager's own per-frame call then adds nothing (it would run every transition twice).
+    void Advance();
+    void Update() override {}
 
     void SetMode(uint32_t m);
     // 1: one step up, 2: one step down; the ends hold.

@@ -395,7 +395,7 @@ void CBJManager::Update() {
         if (camera->steeringAllowed != 0 && PadPressed(kBJPadSteerRight)) camera->Step(1);
     }
     if (state == BJ_STATE_DEAL && PadPressed(1u << ConfirmButtonIndex)) shoe->SkipAnimation();
-    camera->Update();
+    camera->Advance();
     gate = gate && shoe->AllAtRest() != 0 && (camera->mode == 1 || !camera->IsMoving());
     if (state == BJ_STATE_PLAYER_TURNS && CurrentSeat() == kBJHumanSeat) {
         if (camera->AtMiddleStep()) {

@@ -46,7 +46,8 @@ void HudDigits(CSEObj* o, uint32_t tens, uint32_t ones, uint32_t value) {
     o->SetNodePattern(tens, float(value / 10));
     o->SetNodePattern(ones, float(value % 10));
 }
-// Brought out of its layout's hidden, held start: unhidden and no longer running through pauses.
+// Brought out of its layout's hidden, held start: unhidden, no longer held (a held title would never reach its
+// end, and the duel waits for it) and no longer running through pauses.
 void HudInitObject(CSEObj* o, bool layoutA) {
     if (o == nullptr) return;
     if (layoutA) {
@@ -54,7 +55,7 @@ void HudInitObject(CSEObj* o, bool layoutA) {
         o->Stop();
     }
     o->SetHidden(0);
-    o->m_flags &= ~kHudPlayRunPaused;
+    o->m_flags &= ~(kHudPlayRunPaused | kHudPlayHeld);
 }
 uint32_t HudAnimEnd(const CSEObj* o) {
     if (o == nullptr || o->m_record == nullptr) return 0;

@@ -280,7 +280,12 @@ TEST(BlackjackHudLayouts, OnlyTheKnownObjectsAreStoredAndMissingOnesAreSkipped) 
             for (int i = 0; i < 3; ++i) hud.Update();
             hud.Drop(bj::kHudAllRequests);
             hud.Update();
-            EXPECT_EQ(hud.DuelTitleDone(), hud.objects[17] == nullptr ? 1 : hud.DuelTitleDone());
+            // The duel title ends with its animation (10 frames of the layouts' own pass).
+            hud.StartDuelTitle();
+            EXPECT_EQ(hud.DuelTitleDone(), 0) << k.b;
+            zelk_test::CseProjects::Frames(12);
+            EXPECT_EQ(hud.DuelTitleDone(), 1) << k.b;
+            EXPECT_FALSE(hud.objects[17]->IsPlaying()) << "stopped once done";
             hud.Draw();
         }
         g_pActionManager = nullptr;

@@ -385,7 +385,7 @@ struct CameraTable : ::testing::Test {
     int32_t RunCamera(int32_t bound = 500) {
         int32_t n = 0;
         while (camera->IsMoving() && n < bound) {
-            camera->Update();
+            camera->Advance();
             ++n;
         }
         return n;
@@ -424,9 +424,9 @@ TEST_F(CameraTable, AStepWhileTurningRestartsWithThePullBackTowardsTheNewAngle) 
     camera->SetMode(1);
     RunCamera();
     camera->Step(1);
-    for (int i = 0; i < 200 && camera->phase != bj::kBJCameraTurn; ++i) camera->Update();
+    for (int i = 0; i < 200 && camera->phase != bj::kBJCameraTurn; ++i) camera->Advance();
     ASSERT_EQ(camera->phase, bj::kBJCameraTurn);
-    camera->Update();
+    camera->Advance();
     camera->Step(1);
     EXPECT_EQ(camera->phase, bj::kBJCameraPullBack);
     EXPECT_EQ(camera->secondLeg, 0u);

@@ -1005,6 +1005,36 @@ TEST_F(BlackjackVisit, EveryCardOfTheFilledShoeShowsTheMeshOfItsNumber) {
     g_missingMeshId = -1;
 }
 
+TEST_F(BlackjackVisit, TheHumansDealtCardsLieFaceUpInItsLayoutAndDrawWhereTheyLie) {
+    const StageMeshLookup previous = SetStageMeshLookup(&CardMeshById);
+    Enter();
+    menuAnswers[bj::kMenuContinue] = 1;
+    StakeWhenAsked(100);
+    if (!HasFailure()) {
+        ASSERT_TRUE(RunUntil(bj::BJ_STATE_SHOW_UP_CARD));
+        for (int i = 0; i < 300 && table()->shoe->AllAtRest() == 0; ++i) Frame();
+        Frame();
+        const bj::CPlayerBase& human = *table()->human;
+        const bj::CSeatLayout& layout = *table()->seats->Layout(bj::kBJHumanSeat);
+        ASSERT_EQ(human.hands[0].count, 2u);
+        for (uint32_t k = 0; k < 2; ++k) {
+            const bj::CCard& card = *human.hands[0].cards[k];
+            const bj::BJVec4 slot = layout.singleBase + layout.turnedCardStep * float(k);
+            EXPECT_NEAR(card.position.x, slot.x, 1e-5f) << k;
+            EXPECT_NEAR(card.position.y, slot.y, 1e-5f) << k;
+            EXPECT_NEAR(card.position.z, slot.z, 1e-5f) << k;
+            EXPECT_EQ(card.pitch, 180.0f) << "face up";
+            ASSERT_NE(card.entity, nullptr);
+            const bj::CStagePartsBlackjackGeometry& g = *card.entity->geometry;
+            EXPECT_NEAR(g.world[3][0], card.position.x, 1e-5f) << k;
+            EXPECT_NEAR(g.world[3][2], card.position.z, 1e-5f) << k;
+            EXPECT_EQ(g.enabled, 1u) << "dealt cards are shown";
+        }
+        manager.DestroyAll();
+    }
+    SetStageMeshLookup(previous);
+}
+
 TEST_F(BlackjackVisit, TheHumanSitsUnderTheProtagonistsName) {
     struct Case {
         int32_t protagonist, nameOf;
