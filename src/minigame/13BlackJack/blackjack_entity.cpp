@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "engine/gs/render_context.h"
 #include "src/action/action_manager.h"
+#include "src/light_manager/light_manager.h"
 #include "src/auth_play_tracks.h"
 #include "src/scene/shadow_map.h"
 #include "src/stage/stage_action.h"
@@ -27,9 +29,16 @@ CStagePartsBlackjackGeometry::CStagePartsBlackjackGeometry(IStagePartMesh* m) : 
 }
 
 void CStagePartsBlackjackGeometry::BindLightsHere() const {
+    CActLightManager* lights = GetLightManager();
+    if (lights == nullptr || StagePartsSelectedLightSet() == 0) return;
+    // The stage's directional light once per context, then the stage lights as they fall at the origin.
+    const uint32_t slot = vqd::gs_worker_slot();
+    if (lights->boundDirSet[slot] != 1) {
+        lights->boundDirSet[slot] = 1;
+        lights->BindStageDirLight();
+    }
     const float origin[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    const uint16_t none[2] = {0xFFFF, 0xFFFF};
-    StagePartsBindLights(origin, none, 0);
+    lights->BindStageLightsAt(origin);
 }
 
 void CStagePartsBlackjackGeometry::ClipSetup() {
