@@ -386,6 +386,7 @@ struct CameraTable : ::testing::Test {
         int32_t n = 0;
         while (camera->IsMoving() && n < bound) {
             camera->Advance();
+            camera->Update();  // the camera manager's call on its current camera: the table alone steps it
             ++n;
         }
         return n;
