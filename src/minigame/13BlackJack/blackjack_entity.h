@@ -1,11 +1,12 @@
 // The table's stage-mesh entities: one mesh of the current stage area, found by its id, shown as an object of
-// its own. Every card carries one. Minimal for now: the entity finds and keeps its mesh; its geometry and the
-// render nodes that draw it come with the table's drawing.
+// its own under a world matrix its owner sets (every card carries one), drawn in the scene passes the stage
+// gimmicks draw in.
 #pragma once
 
 #include <cstdint>
 
 #include "src/entity/entity.h"
+#include "src/stage_parts/stage_parts_geometry.h"
 
 class IStagePartMesh;
 
@@ -14,12 +15,40 @@ namespace mng_blackjack {
 // The mesh of the current stage area with that id, or null (no stage, or no such mesh).
 IStagePartMesh* FindBJStageMesh(int32_t id);
 
+class CStagePartsBlackjackGeometry final : public CStagePartsGeometry {
+public:
+    explicit CStagePartsBlackjackGeometry(IStagePartMesh* m);
+    ~CStagePartsBlackjackGeometry() override = default;
+
+    // Pass 1: the shadow caster bounds (only while casting shadows).
+    void ClipSetup() override;
+    // Pass 2: the depth draw of a shadow caster.
+    void DrawShadow() override;
+    // Pass 4: the mesh in the shadow map's luminance states.
+    void DrawLuminance() override;
+    // Pass 10: the lit opaque nodes.
+    void DrawOpaque() override;
+    // Pass 12: the blended nodes.
+    void DrawSort() override;
+
+    IStagePartMesh* mesh = nullptr;
+    float world[4][4] = {};
+    uint32_t enabled = 0;
+    uint32_t castsShadow = 0;
+
+private:
+    void BindLightsHere() const;
+};
+
 class CBJEntity : public Entity {
 public:
     explicit CBJEntity(int32_t id);
     ~CBJEntity() override = default;
 
-    IStagePartMesh* mesh = nullptr;
+    // The owner's matrix and flags for the next draws: visible enables the draws, on top casts the shadow.
+    void SetDrawMatrix(const float* matrix, int32_t visible, int32_t onTop);
+
+    CStagePartsBlackjackGeometry* geometry = nullptr;
     int32_t meshId = -1;
 };
 

@@ -170,9 +170,10 @@ int32_t CBJManager::Setup() {
     }
     seats = new (std::nothrow) CSeatRing;
     if (seats == nullptr) return 0;
-    seats->BuildLayouts();
+    if (seats->Build() == 0) return 0;
     dealer->SetLayout(seats->Layout(kDealerLayout));
-    camera->SetLayouts(seats->layouts, dealer);
+    camera->SetSeatLayouts(seats->layouts);
+    camera->SetDealer(dealer);
     shoe = new (std::nothrow) CBJShoe;
     if (shoe == nullptr) return 0;
     shoe->Allocate(4);
@@ -181,19 +182,17 @@ int32_t CBJManager::Setup() {
     if (rulePages == nullptr || menu == nullptr || menu->CreateWindows() == 0) return 0;
     dealer->SetShoe(shoe);
     seats->Seat(human, kBJHumanSeat);
-    human->SetSeatLayout(seats->Layout(kBJHumanSeat));
-    for (int32_t i = 0; i < kBJCpuCount; ++i) {
-        const int32_t s = seats->FirstFree();
-        if (seats->Seat(&cpus[i], s) != 0) cpus[i].SetSeatLayout(seats->Layout(s));
-    }
+    for (int32_t i = 0; i < kBJCpuCount; ++i) seats->Seat(&cpus[i], -1);
     chipPool = new (std::nothrow) CChipStackPool;
-    if (chipPool == nullptr) return 0;
+    if (chipPool == nullptr || chipPool->Load() == 0) return 0;
     for (int32_t s = 0; s < kBJSeatCount; ++s)
         if (CPlayerBase* p = seats->PlayerAt(s)) p->SetChipStack(chipPool->Take());
     talk = new (std::nothrow) CDealerTalk;
     hud = new (std::nothrow) CBJTableHud;
     if (talk == nullptr || hud == nullptr) return 0;
-    hud->SetSeats(seats, dealer);
+    if (hud->CreateLayouts() == 0) return 0;
+    hud->SetSeats(seats);
+    hud->SetDealer(dealer);
     ResetRoundCounter();
     ClearWinQuestOnEntry();
     const uint32_t plays = BJPlayCountRecord();
@@ -281,21 +280,24 @@ void CBJManager::SetRates(float win, float blackjack, float doubled, float insur
     insuranceRate = insurance;
 }
 
-int32_t CBJManager::CurrentSeat() const { return seats != nullptr ? seats->current : 0; }
+int32_t CBJManager::CurrentSeat() const { return seats != nullptr ? int32_t(seats->current) : 0; }
 void CBJManager::SetCurrentSeat(int32_t s) {
-    if (seats != nullptr) seats->current = s;
+    if (seats != nullptr) seats->SetCurrent(s);
 }
-CPlayerBase* CBJManager::CurrentPlayer() const { return seats != nullptr ? seats->PlayerAt(seats->current) : nullptr; }
+CPlayerBase* CBJManager::CurrentPlayer() const {
+    return seats != nullptr ? seats->PlayerAt(int32_t(seats->current)) : nullptr;
+}
 
 bool CBJManager::AdvanceSeat() {
     if (seats == nullptr) return true;
-    const int32_t next = seats->NextOccupied(seats->current);
-    if (next <= seats->current) {
-        seats->current = 0;
-        if (seats->PlayerAt(0) == nullptr) seats->current = seats->NextOccupied(0);
+    const uint32_t was = seats->current;
+    seats->NextOccupied();
+    if (seats->current <= was) {
+        // A pass over the seats ends: the next one starts at the first seated player.
+        seats->SetCurrent(0);
+        if (seats->PlayerAt(0) == nullptr) seats->NextOccupied();
         return true;
     }
-    seats->current = next;
     return false;
 }
 
@@ -389,11 +391,11 @@ void CBJManager::Update() {
         }
     }
     if (rulesOpen == 0) {
-        if (camera->steeringAllowed != 0 && PadPressed(kBJPadSteerLeft)) camera->Steer(-1);
-        if (camera->steeringAllowed != 0 && PadPressed(kBJPadSteerRight)) camera->Steer(1);
+        if (camera->steeringAllowed != 0 && PadPressed(kBJPadSteerLeft)) camera->Step(2);
+        if (camera->steeringAllowed != 0 && PadPressed(kBJPadSteerRight)) camera->Step(1);
     }
     if (state == BJ_STATE_DEAL && PadPressed(1u << ConfirmButtonIndex)) shoe->SkipAnimation();
-    camera->Update();
+    camera->Advance();
     gate = gate && shoe->AllAtRest() != 0 && (camera->mode == 1 || !camera->IsMoving());
     if (state == BJ_STATE_PLAYER_TURNS && CurrentSeat() == kBJHumanSeat) {
         if (camera->AtMiddleStep()) {
@@ -518,7 +520,7 @@ void CBJManager::StatePrepareTable() {
     } else if (BJMode == BJ_MODE_CHALLENGE) {
         SetRates(3.0f, 5.0f, 4.0f, 1.5f);
     } else {
-        hud->ShowCourse(duelCourse);
+        hud->ShowCourse(duelCourse, kHudCourse);
         dealer->RefillShoe(duelCourse);
         SetCurrentSeat(kBJHumanSeat);
     }
@@ -529,7 +531,7 @@ void CBJManager::StateBetting() {
     if (Entry()) {
         Say(kTalkTable, 2);
         if (BJMode != BJ_MODE_CHALLENGE) {
-            hud->Set(kHudBetting);
+            hud->Raise(kHudBetting);
             Say(kTalkPrompt, 6);
             Cue(kBJCueBetting);
         }
@@ -548,7 +550,7 @@ void CBJManager::StateBetting() {
     if (CurrentSeat() == kBJSeatCount - 1 || AdvanceSeat()) {
         SetCurrentSeat(0);
         ChangeState(BJ_STATE_DEAL);
-        if (BJMode != BJ_MODE_CHALLENGE) hud->Clear(kHudBetting);
+        if (BJMode != BJ_MODE_CHALLENGE) hud->Drop(kHudBetting);
         Cue(kBJCueBetsDone);
     }
 }
@@ -557,7 +559,7 @@ void CBJManager::StateDeal() {
     if (Entry()) {
         talk->Cancel();
         Say(kTalkTable, 3);
-        hud->Set(kHudDealing);
+        hud->Raise(kHudDealing);
         for (int32_t pass = 0; pass < 2; ++pass) {
             for (int32_t s = 0; s < kBJSeatCount; ++s) {
                 CPlayerBase* p = seats->PlayerAt(s);
@@ -582,7 +584,7 @@ void CBJManager::StateShowUpCard() {
     waitFrames += DoubleStepFrame() ? 2 : 1;
     if (Entry()) {
         talk->Cancel();
-        camera->SetTransition(20);
+        camera->SetFramesLeft(20);
         camera->SetMode(3);
         waitFrames = 0;
         return;
@@ -599,21 +601,22 @@ void CBJManager::StateShowUpCard() {
 void CBJManager::StateCheckNaturals() {
     Entry();
     camera->SetMode(2);
-    hud->Set(kBJHudTurnBits);
+    hud->Raise(kBJHudTurnBits);
     human->SetCurrentHand(0);
     if (human->CheckBlackjack() != 0) {
-        hud->Set(kHudPlayerBlackjack);
+        hud->Raise(kHudPlayerBlackjack);
         ChangeState(BJ_STATE_PLAYER_BLACKJACK);
         return;
     }
     if (dealer->UpCardIsAce() && BJMode != BJ_MODE_DUEL && human->CanAffordInsurance()) {
         Say(kTalkPrompt, 5);
-        SetCurrentSeat(seats->PlayerAt(0) != nullptr ? 0 : seats->NextOccupied(0));
+        seats->SetCurrent(0);
+        if (seats->PlayerAt(0) == nullptr) seats->NextOccupied();
         ChangeState(BJ_STATE_INSURANCE);
         return;
     }
     if (dealer->PeekBlackjack() != 0 && BJMode != BJ_MODE_DUEL) {
-        camera->SetTransition(20);
+        camera->SetFramesLeft(20);
         camera->SetMode(3);
         ChangeState(BJ_STATE_REVEAL_HOLE_CARD);
         return;
@@ -634,10 +637,10 @@ void CBJManager::StatePlayerBlackjack() {
         return;
     }
     if (talk->IsOpen()) return;
-    hud->Clear(kHudPlayerBlackjack);
+    hud->Drop(kHudPlayerBlackjack);
     if (dealer->PeekBlackjack() != 0) {
         dealer->bothBlackjack = 1;
-        camera->SetTransition(20);
+        camera->SetFramesLeft(20);
         camera->SetMode(3);
         ChangeState(BJ_STATE_REVEAL_HOLE_CARD);
     } else {
@@ -649,7 +652,7 @@ void CBJManager::StateInsurance() {
     if (stepDone != 0) {
         if (talk->IsOpen()) return;
         if (dealer->TestFlags(kDealerBlackjack) != 0) {
-            camera->SetTransition(20);
+            camera->SetFramesLeft(20);
             camera->SetMode(3);
             talk->Close();
             ChangeState(BJ_STATE_REVEAL_HOLE_CARD);
@@ -690,7 +693,7 @@ void CBJManager::StatePlayerTurns() {
             if (player != nullptr && player->PlayTurn(dealer) != 0) {
                 if (CurrentSeat() == kBJHumanSeat) {
                     camera->steeringAllowed = 0;
-                    if (human->TestRequest(kReqAcesSplit) != 0) hud->Set(kHudSplitAces);
+                    if (human->TestRequest(kReqAcesSplit) != 0) hud->Raise(kHudSplitAces);
                 }
                 if (CurrentSeat() == kBJSeatCount - 1 || AdvanceSeat()) {
                     SetCurrentSeat(0);
@@ -713,7 +716,7 @@ void CBJManager::StatePlayerTurns() {
             return;
         }
         if (CurrentSeat() == kBJHumanSeat && stepDone == 0) {
-            camera->zoomAllowed = 1;
+            camera->AllowCloseUp();
             talk->ShowWindow();
             if (humanTurnAnnounced == 0) {
                 camera->steeringAllowed = 0;
@@ -722,15 +725,15 @@ void CBJManager::StatePlayerTurns() {
                 return;
             }
             if (human->TestRequest(kReqSplitNotice) != 0) {
-                hud->Set(kHudSplitAces);
+                hud->Raise(kHudSplitAces);
                 human->ClearRequest(kReqSplitNotice);
             }
             if (human->TestRequest(kReqCardAdded) != 0) {
-                ++camera->zoomRequests;
+                camera->ZoomToHand();
                 human->ClearRequest(kReqCardAdded);
             }
         } else if (stepDone == 0) {
-            camera->zoomAllowed = 0;
+            camera->ForbidCloseUp();
             talk->HideWindow();
         }
         if (stepDone == 0 && human->CommandChanged()) Say(kTalkPrompt, human->CurrentCommand());
@@ -744,10 +747,10 @@ void CBJManager::StatePlayerTurns() {
     camera->steeringAllowed = 0;
     ChangeState(BJ_STATE_REVEAL_HOLE_CARD);
     if (humanDone == 0) {
-        camera->SetTransition(20);
+        camera->SetFramesLeft(20);
         camera->SetMode(3);
     }
-    hud->Clear(0x100);
+    hud->Drop(0x100);
 }
 
 void CBJManager::StateAnnounceTurn() {
@@ -773,7 +776,7 @@ void CBJManager::StateRevealHoleCard() {
         first->Start();  // moves to its place, as every dealt card does
     }
     if (humanDone == 0) {
-        camera->SetTransition(40);
+        camera->SetFramesLeft(40);
         camera->SetMode(3);
     }
     ChangeState(BJ_STATE_DEALER_PLAY);
@@ -839,7 +842,7 @@ void CBJManager::StateAskContinue() {
         }
         human->SyncChipCounter();
         ChangeState(BJ_STATE_LEAVE);
-        hud->Clear(kHudDuelScore);
+        hud->Drop(kHudDuelScore);
         Say(kTalkTable, 22);
         return;
     }
@@ -898,7 +901,7 @@ void CBJManager::StateUseItem() {
     if (Entry()) {
         OpenItemWindow();
         itemWindowOpen = 1;
-        hud->HideAll();
+        hud->SaveAndDropAll();
         if (CActionMinigameBet* window = BJBetWindow()) {
             if ((window->m_betFlags & kMinigameBetOpen) != 0) {
                 stakeWindowWasActive = 1;
@@ -938,8 +941,8 @@ void CBJManager::DrawTable() {
         lights->SetDirLightDir(1, 0, down);
         lights->SetDirLightIntensity(1, 0, 0.98f);
     }
-    if (chipPool != nullptr) chipPool->Draw();
-    if (seats != nullptr) seats->Draw();
+    if (chipPool != nullptr) chipPool->DrawAll();
+    if (seats != nullptr) seats->DrawMesh();
 }
 
 void CBJManager::DrawScreen() {
@@ -950,7 +953,7 @@ void CBJManager::DrawScreen() {
         return;
     }
     if (hudWasHidden != 0) {
-        hud->RestoreAll();
+        hud->ShowAll();
         hudWasHidden = 0;
     }
     hud->Draw();

@@ -53,8 +53,8 @@ void CBJManager::LossVoice() {
 void CBJManager::DuelBookkeeping(bool won) {
     if (BJMode != BJ_MODE_DUEL) return;
     uint8_t& count = won ? duelWins : duelLosses;
-    hud->ShowDuelScore(won ? 1 : 2, count);
-    hud->Set(kHudDuelScore);
+    hud->SetScore(won ? 1u : 2u, uint32_t(count));
+    hud->Raise(kHudDuelScore);
     ++count;
     if (count < 3) Say(kTalkResult, won ? 5 : 0);
 }
@@ -173,7 +173,7 @@ void CBJManager::PresentResult() {
             duelOutcome = 2;
             Say(kTalkResult, 6);
             Cue(kBJCueWin);
-            hud->ShowBanner(0);
+            hud->ShowResult(0);
             const uint32_t prize = BJDuelPrize(duelCourse);
             BJRoundNet = int32_t(prize);
             human->AddWinnings(prize);
@@ -182,7 +182,7 @@ void CBJManager::PresentResult() {
             duelOutcome = 1;
             Say(kTalkResult, 1);
             Cue(kBJCueLoss);
-            hud->ShowBanner(1);
+            hud->ShowResult(1);
         }
         return;
     }
@@ -212,38 +212,39 @@ void CBJManager::PresentResult() {
             Cue(kBJCueLossCrowd);
         }
         auto code = [](int32_t r) { return r == kResultWon ? 0 : (r == kResultLost ? 1 : 2); };
-        hud->ShowSplitBanner(code(r0), code(r1));
-        hud->Set(kHudSplitBanner);
+        hud->SetSplitResult(uint32_t(code(r0)), 0);
+        hud->SetSplitResult(uint32_t(code(r1)), 1);
+        hud->Raise(kHudSplitBanner);
         return;
     }
     if (human->TestOption(kOptSurrendered) != 0) return;
     const CHand& h = human->hands[0];
     if (h.result == kResultLost) {
         Say(kTalkResult, 7);
-        hud->ShowBanner(1);
+        hud->ShowResult(1);
         Cue(kBJCueLoss);
         Cue(kBJCueLossCrowd);
     } else if (h.result == kResultTied) {
         Say(kTalkResult, 3);
-        hud->ShowBanner(2);
+        hud->ShowResult(2);
         Cue(kBJCueTie);
     } else if (human->TestOption(kOptBlackjack) != 0 && dealer->TestFlags(kDealerBlackjack) == 0) {
         Say(kTalkResult, 8);
-        hud->ShowBanner(0);
+        hud->ShowResult(0);
         Cue(kBJCueBlackjack);
         Cue(kBJCueBlackjackCrowd);
     } else if (dealer->TestFlags(kDealerBlackjack) != 0) {
         // Won against a dealer blackjack: only an insured hand does.
         Say(kTalkResult, 16);
-        hud->ShowBanner(0);
+        hud->ShowResult(0);
         Cue(kBJCueWin);
         Cue(kBJCueWinCrowd);
     } else if (h.TestState(kHandSixCards) != 0) {
         Say(kTalkResult, 15);
-        hud->ShowBanner(0);
+        hud->ShowResult(0);
     } else {
         Say(kTalkResult, 8);
-        hud->ShowBanner(0);
+        hud->ShowResult(0);
         Cue(kBJCueWin);
         Cue(kBJCueWinCrowd);
     }
@@ -270,18 +271,18 @@ void CBJManager::StateSettle() {
         }
         return;
     }
-    if (hud->IsSet(kHudBanner | kHudSplitBanner)) return;
+    if (hud->IsShown(kHudBanner | kHudSplitBanner)) return;
     if (resultShown == 0) {
         resultShown = 1;
         talk->Close();
         const bool duelHidden = BJMode == BJ_MODE_DUEL && duelOutcome != 2;
-        if (!duelHidden && human->TestOption(kOptSurrendered) == 0) hud->Set(kHudWinLosePanel);
-        hud->Clear(0x20 | 0x409C0);
+        if (!duelHidden && human->TestOption(kOptSurrendered) == 0) hud->Raise(kHudWinLosePanel);
+        hud->Drop(0x20 | 0x409C0);
         return;
     }
     if (talk->IsOpen()) return;
     if (BJMode != BJ_MODE_DUEL) human->SyncChipCounter();
-    hud->Clear(kHudWinLosePanel);
+    hud->Drop(kHudWinLosePanel);
     if (BJMode == BJ_MODE_NORMAL) {
         ++roundsPlayed;
         if (roundsPlayed == roundsBeforeOffer) {
@@ -305,17 +306,17 @@ int32_t CBJManager::ShowHandPopups() {
     if (human->TestRequest(kReqAcesSplit) != 0 && human->TestRequest(kReqSplit) != 0) {
         for (int32_t i = 0; i < 2; ++i) {
             human->hands[i].UpdateTotal();
-            if (human->hands[i].total == 21) hud->Set(kHudPopup21);
-            if (human->hands[i].total > 21) hud->Set(kHudPopupBust);
+            if (human->hands[i].total == 21) hud->Raise(kHudPopup21);
+            if (human->hands[i].total > 21) hud->Raise(kHudPopupBust);
         }
         human->SetCurrentHand(0);
         human->ClearRequest(kReqBustPopup | kReq21Popup | kReqAcesSplit);
     } else {
-        if (human->TestRequest(kReq21Popup) != 0) hud->Set(kHudPopup21);
-        if (human->TestRequest(kReqBustPopup) != 0) hud->Set(kHudPopupBust);
+        if (human->TestRequest(kReq21Popup) != 0) hud->Raise(kHudPopup21);
+        if (human->TestRequest(kReqBustPopup) != 0) hud->Raise(kHudPopupBust);
         human->ClearRequest(kReqBustPopup | kReq21Popup);
     }
-    return hud->IsSet(kHudPopup21 | kHudPopupBust) ? 1 : 0;
+    return hud->IsShown(kHudPopup21 | kHudPopupBust) ? 1 : 0;
 }
 
 void CBJManager::StackPlayerCard() {

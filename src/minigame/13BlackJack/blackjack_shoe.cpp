@@ -176,7 +176,10 @@ void CBJShoe::Update() {
             ++dealingIndex;
         }
     }
-    for (uint32_t k = 0; k < count; ++k) order[k]->UpdateMotion();
+    for (uint32_t k = 0; k < count; ++k) {
+        order[k]->UpdateMotion();
+        order[k]->ComputeMatrix(1.0f);
+    }
 }
 
 void CBJShoe::SkipAnimation() {

@@ -202,7 +202,7 @@ protected:
         bj::BJMode = bj::BJ_MODE_NORMAL;
         g_pSaveData = &save;
         save.SetCounterFor(1, 5000, 4);
-        ring.BuildLayouts();
+        ring.Build();
         dealer.CreateHand();
         dealer.SetLayout(ring.Layout(bj::kDealerLayout));
         ASSERT_EQ(shoe.Allocate(1), 1);

@@ -77,7 +77,7 @@ protected:
         savedMin = bj::BJMinimumBet;
         savedMax = bj::BJMaximumBet;
         bj::BJMode = bj::BJ_MODE_NORMAL;
-        ring.BuildLayouts();
+        ring.Build();
         dealer.CreateHand();
         dealer.SetLayout(ring.Layout(bj::kDealerLayout));
         ASSERT_EQ(shoe.Allocate(1), 1);

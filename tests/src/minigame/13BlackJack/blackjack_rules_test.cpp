@@ -73,7 +73,9 @@ TEST(BlackjackPlayer, BetsComeOutOfTheHeldChipsAndAreRefusedBeyondThem) {
     EXPECT_EQ(stack.visible, 0);
     EXPECT_EQ(p.PlaceBet(100), 1);
     EXPECT_EQ(p.chips.held, 200u);
-    EXPECT_EQ(stack.amount, 100u);
+    ASSERT_EQ(stack.pileCount, 1) << "the stake stands as one chip of 100";
+    EXPECT_EQ(stack.piles[0].denomination, bj::kChipDenom100);
+    EXPECT_EQ(stack.piles[0].chips, 1u);
     p.ResetRound();
     EXPECT_EQ(p.chips.bet, 100u) << "the bet survives the round for a rebet";
     EXPECT_EQ(p.Rebet(), 1);
@@ -106,7 +108,7 @@ TEST(BlackjackPlayer, SplitPairsAreEqualRanksOrTwoTenValueCardsOnHandZeroOnly) {
 TEST(BlackjackPlayer, SplittingEightsMovesThePairApartAndPlaysTheSecondHandFirst) {
     zelk_test::BJCards cards;
     bj::CSeatRing ring;
-    ring.BuildLayouts();
+    ring.Build();
     bj::CPlayerBase p;
     p.SetSeatLayout(ring.Layout(2));
     p.SetChipsHeld(500);
@@ -187,24 +189,96 @@ TEST(BlackjackPlayer, NamesAreCutAt255Bytes) {
     EXPECT_STREQ(p.name, "桐生");
 }
 
-TEST(BlackjackSeats, SeatsAboveFourAndTakenSeatsAreRefused) {
+TEST(BlackjackSeats, SeatsAboveFourAreRefusedAndANegativeSeatTakesTheFirstEmptyOne) {
     bj::CSeatRing ring;
+    ASSERT_EQ(ring.Build(), 1);
+    bj::CPlayerBase human, cpu[5];
+    EXPECT_EQ(ring.Seat(&human, 5), 0);
+    EXPECT_EQ(ring.Seat(&human, 2), 1);
+    EXPECT_EQ(human.layout, ring.Layout(2)) << "a seated player gets its seat's layout";
+    const int32_t expected[4] = {0, 1, 3, 4};
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(ring.Seat(&cpu[i], -1), 1);
+        EXPECT_EQ(ring.PlayerAt(expected[i]), &cpu[i]) << i;
+        EXPECT_EQ(cpu[i].layout, ring.Layout(expected[i])) << i;
+    }
+    EXPECT_EQ(ring.Seat(&cpu[4], -1), 0) << "all five taken";
+    EXPECT_EQ(ring.PlayerAt(5), nullptr);
+}
+
+TEST(BlackjackSeats, NextOccupiedWrapsFromSeatFourToZeroAndSkipsEmptySeats) {
+    bj::CSeatRing ring;
+    ASSERT_EQ(ring.Build(), 1);
     bj::CPlayerBase a, b;
-    EXPECT_EQ(ring.Seat(&a, 5), 0);
-    EXPECT_EQ(ring.Seat(&a, -1), 0);
-    EXPECT_EQ(ring.Seat(&a, 2), 1);
-    EXPECT_EQ(ring.Seat(&b, 2), 0);
-    EXPECT_EQ(ring.FirstFree(), 0);
-    EXPECT_EQ(ring.NextOccupied(2), 2) << "the only seated player follows itself";
-    EXPECT_EQ(ring.Seat(&b, 0), 1);
-    EXPECT_EQ(ring.NextOccupied(2), 0);
+    ring.Seat(&a, 2);
+    ring.current = 2;
+    ring.NextOccupied();
+    EXPECT_EQ(ring.current, 2u) << "the only seated player follows itself";
+    ring.Seat(&b, 4);
+    ring.NextOccupied();
+    EXPECT_EQ(ring.current, 4u);
+    ring.NextOccupied();
+    EXPECT_EQ(ring.current, 2u) << "after 4 comes 0, 1 (empty), then 2";
+    EXPECT_EQ(ring.SetCurrentTo(&b), 1);
+    EXPECT_EQ(ring.current, 4u);
+    bj::CPlayerBase stranger;
+    EXPECT_EQ(ring.SetCurrentTo(&stranger), 0);
+    EXPECT_EQ(ring.current, 4u) << "unchanged";
+    EXPECT_EQ(ring.SetCurrent(6), 0);
+    EXPECT_EQ(ring.current, 4u);
+}
+
+TEST(BlackjackSeats, LayoutsFaceTheSeatsAndStepEachCardHigherAlongTheTurnedStep) {
+    bj::CSeatRing ring;
+    ASSERT_EQ(ring.Build(), 1);
+    struct Case {
+        int32_t seat;
+        float heading;
+    };
+    const Case cases[] = {{0, 46.0f}, {1, 23.0f}, {2, 0.0f}, {3, -23.0f}, {4, -46.0f}, {5, 20.0f}};
+    for (const Case& c : cases) EXPECT_FLOAT_EQ(ring.Layout(c.seat)->GetHeading(), c.heading) << c.seat;
+    bj::CSeatLayout& human = *ring.Layout(2);
+    EXPECT_NEAR(human.step.x, 0.0084524f, 1e-6f);
+    EXPECT_NEAR(human.step.z, -0.0181262f, 1e-6f);
+    EXPECT_NEAR(human.singleBase.z, -0.41f + 0.64f, 1e-6f);
+    EXPECT_NEAR(human.betSpot.y, 0.002f, 1e-7f);
+    EXPECT_NEAR(human.betSpot.z, -0.41f + 0.74f, 1e-6f);
+    human.cardCount[bj::kLayoutSingle] = 3;
+    const bj::BJVec4 third = human.SingleSlot();
+    EXPECT_NEAR(third.x, human.singleBase.x + 3 * 0.0084524f, 1e-5f);
+    EXPECT_NEAR(third.y, 0.003f, 1e-6f) << "each card a little higher than the one before";
+    // Seat 0 at 46 degrees: the step turned by its heading.
+    bj::CSeatLayout& left = *ring.Layout(0);
+    left.cardCount[bj::kLayoutSingle] = 1;
+    const bj::BJVec4 turned = bj::TurnDegrees(left.step, 46.0f);
+    EXPECT_NEAR(left.SingleSlot().x - left.singleBase.x, turned.x, 1e-6f);
+    EXPECT_NEAR(left.SingleSlot().z - left.singleBase.z, turned.z, 1e-6f);
+    // Split hands lie 5 degrees to either side of the single hand.
+    const bj::BJVec4 s0 = bj::kTableCentre + bj::TurnDegrees({0.0f, 0.0f, 0.64f, 0.0f}, -5.0f);
+    EXPECT_NEAR(human.SplitSlot(0).x, s0.x, 1e-6f);
+    for (int32_t h : {2, -1, 7}) {
+        const bj::BJVec4 v = human.SplitSlot(h);
+        EXPECT_EQ(v.x, 0.0f) << h;
+        EXPECT_EQ(v.y, 0.0f) << h;
+        EXPECT_EQ(v.z, 0.0f) << h;
+    }
+    const bj::CSeatLayout& dealer = *ring.Layout(bj::kDealerLayout);
+    EXPECT_NEAR(dealer.singleBase.x, 0.034f, 1e-6f);
+    EXPECT_NEAR(dealer.singleBase.z, -0.165f, 1e-6f);
+}
+
+TEST(BlackjackSeats, TheTableMeshIsSkippedWhenTheStageHasNone) {
+    bj::CSeatRing ring;
+    ASSERT_EQ(ring.Build(), 1);
+    EXPECT_EQ(ring.mesh, nullptr);
+    ring.DrawMesh();  // nothing to draw, and no stack touched
 }
 
 // ---- dealer
 
 struct DealerTable {
     DealerTable() {
-        ring.BuildLayouts();
+        ring.Build();
         dealer.CreateHand();
         dealer.SetLayout(ring.Layout(bj::kDealerLayout));
     }

@@ -219,8 +219,8 @@ TEST_F(BlackjackSettle, DuelRoundsAreCountedAndTheThirdWinSaysNoRoundLine) {
         EXPECT_EQ(table.duelWins, round + 1);
         EXPECT_EQ(table.talk->Said(bj::kTalkResult, 5), round < 2) << round;
     }
-    EXPECT_EQ(table.hud->duelSide, 1);
-    EXPECT_EQ(table.hud->duelOldCount, 2);
+    EXPECT_EQ(table.hud->scoreKind, 1u) << "a win tally";
+    EXPECT_EQ(table.hud->scoreCount, 2u) << "two wins before this one";
     EXPECT_EQ(table.human->chips.held, 0u) << "no stake and no rate in a duel";
 }
 

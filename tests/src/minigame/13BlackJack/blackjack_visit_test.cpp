@@ -186,7 +186,7 @@ protected:
         Frame();
     }
     // Runs frames until the state (or the bound); true when reached.
-    bool RunUntil(uint32_t wanted, int32_t bound = 600) {
+    bool RunUntil(uint32_t wanted, int32_t bound = 3000) {
         for (int32_t i = 0; i < bound && table() != nullptr && table()->state != wanted; ++i) Frame();
         return table() != nullptr && table()->state == wanted;
     }
@@ -471,7 +471,9 @@ TEST_F(BlackjackVisit, TheUpCardWaitLastsSixtyFramesOfTimeAtEitherFrameRate) {
         if (HasFailure()) return;
         ASSERT_TRUE(RunUntil(bj::BJ_STATE_SHOW_UP_CARD));
         int32_t frames = 0;
-        while (table()->dealer->TestFlags(bj::kDealerHoleDown) == 0 && frames++ < 100) Frame();
+        // The wait counts from the frame the up card has finished turning over.
+        while ((table()->dealer->TestFlags(bj::kDealerHoleDown) == 0 || table()->shoe->AllAtRest() == 0) && frames++ < 200)
+            Frame();
         frames = 0;
         while (table()->state == bj::BJ_STATE_SHOW_UP_CARD && frames < 200) {
             Frame();
@@ -491,7 +493,8 @@ TEST_F(BlackjackVisit, ConfirmEndsTheUpCardWaitAtOnce) {
     if (HasFailure()) return;
     ASSERT_TRUE(RunUntil(bj::BJ_STATE_SHOW_UP_CARD));
     int32_t frames = 0;
-    while (table()->dealer->TestFlags(bj::kDealerHoleDown) == 0 && frames++ < 100) Frame();
+    while ((table()->dealer->TestFlags(bj::kDealerHoleDown) == 0 || table()->shoe->AllAtRest() == 0) && frames++ < 200)
+        Frame();
     Frame(1u << ConfirmButtonIndex);
     Frame();
     EXPECT_NE(table()->state, uint32_t(bj::BJ_STATE_SHOW_UP_CARD)) << "waited though confirm was pressed";
@@ -533,7 +536,7 @@ TEST_F(BlackjackVisit, ADuelSkipsTheRatesAndTheBetsAndPaysTheCoursePrize) {
     for (int round = 0; round < 3; ++round) {
         NextCards({T, T, K, 6});
         ASSERT_TRUE(RunUntil(bj::BJ_STATE_SETTLE)) << round;
-        ASSERT_TRUE(RunUntil(round < 2 ? uint32_t(bj::BJ_STATE_DEAL) : uint32_t(bj::BJ_STATE_LEAVE))) << round;
+        ASSERT_TRUE(RunUntil(round < 2 ? uint32_t(bj::BJ_STATE_DEAL) : uint32_t(bj::BJ_STATE_LEAVE), 2000)) << round << " " << table()->state;
     }
     EXPECT_FALSE(Visited(bj::BJ_STATE_SET_LIMITS));
     EXPECT_FALSE(Visited(bj::BJ_STATE_BETTING));
@@ -657,10 +660,10 @@ TEST_F(BlackjackVisit, TheTablePassSetsTheCasinoSunAndTheLightFromAbove) {
     // The 2-D pass draws the HUD, except under the covered screen mode.
     SceneCameras.currentPass = 22;
     action->Draw();
-    EXPECT_EQ(table()->hud->draws, 1);
+    EXPECT_EQ(table()->hud->draws, 1u);
     manager.m_gameMode = 12;
     action->Draw();
-    EXPECT_EQ(table()->hud->draws, 1);
+    EXPECT_EQ(table()->hud->draws, 1u);
     manager.m_gameMode = 0;
 }
 
@@ -981,7 +984,7 @@ TEST_F(BlackjackVisit, EveryCardOfTheFilledShoeShowsTheMeshOfItsNumber) {
             }
             ASSERT_NE(card.entity, nullptr) << card.number;
             EXPECT_EQ(card.entity->meshId, want) << card.number;
-            EXPECT_EQ(card.entity->mesh, &g_cardMesh);
+            EXPECT_EQ(card.entity->geometry->mesh, &g_cardMesh);
             EXPECT_STREQ(card.entity->GetName(), "CBJEntityCard");
             first.emplace_back(card.entity);
             ++shown;
@@ -1000,6 +1003,36 @@ TEST_F(BlackjackVisit, EveryCardOfTheFilledShoeShowsTheMeshOfItsNumber) {
     }
     SetStageMeshLookup(previous);
     g_missingMeshId = -1;
+}
+
+TEST_F(BlackjackVisit, TheHumansDealtCardsLieFaceUpInItsLayoutAndDrawWhereTheyLie) {
+    const StageMeshLookup previous = SetStageMeshLookup(&CardMeshById);
+    Enter();
+    menuAnswers[bj::kMenuContinue] = 1;
+    StakeWhenAsked(100);
+    if (!HasFailure()) {
+        ASSERT_TRUE(RunUntil(bj::BJ_STATE_SHOW_UP_CARD));
+        for (int i = 0; i < 300 && table()->shoe->AllAtRest() == 0; ++i) Frame();
+        Frame();
+        const bj::CPlayerBase& human = *table()->human;
+        const bj::CSeatLayout& layout = *table()->seats->Layout(bj::kBJHumanSeat);
+        ASSERT_EQ(human.hands[0].count, 2u);
+        for (uint32_t k = 0; k < 2; ++k) {
+            const bj::CCard& card = *human.hands[0].cards[k];
+            const bj::BJVec4 slot = layout.singleBase + layout.turnedCardStep * float(k);
+            EXPECT_NEAR(card.position.x, slot.x, 1e-5f) << k;
+            EXPECT_NEAR(card.position.y, slot.y, 1e-5f) << k;
+            EXPECT_NEAR(card.position.z, slot.z, 1e-5f) << k;
+            EXPECT_EQ(card.pitch, 180.0f) << "face up";
+            ASSERT_NE(card.entity, nullptr);
+            const bj::CStagePartsBlackjackGeometry& g = *card.entity->geometry;
+            EXPECT_NEAR(g.world[3][0], card.position.x, 1e-5f) << k;
+            EXPECT_NEAR(g.world[3][2], card.position.z, 1e-5f) << k;
+            EXPECT_EQ(g.enabled, 1u) << "dealt cards are shown";
+        }
+        manager.DestroyAll();
+    }
+    SetStageMeshLookup(previous);
 }
 
 TEST_F(BlackjackVisit, TheHumanSitsUnderTheProtagonistsName) {
