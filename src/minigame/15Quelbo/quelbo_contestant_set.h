@@ -1,13 +1,63 @@
-// The models and motions of both quiz contestants.
-// Minimal for now: nothing is loaded yet, so the set is ready at once.
+// The models and motions of both quiz contestants, and the table of logical motions: which motion file
+// each logical motion plays for each model kind, and the looping follow-up of the motions that have one.
 #pragma once
+
+#include <cstdint>
+
+#include "src/minigame/15Quelbo/quelbo_steps.h"
 
 namespace mng_quelbo {
 
+constexpr int32_t kLogicalMotions = 58;
+constexpr int32_t kFemaleMotionFiles = 58;
+
+// The motion file of a logical motion for a model kind (0 male, 1 female); -1 outside 0-57.
+int32_t MotionFileOf(int32_t motion, int32_t kind);
+
+// One contestant's model data and the state of the motion it plays.
+struct SContestantModel {
+    int32_t Index = 0;
+    int32_t Kind = 0;
+    int32_t MotionId = -1;      // the motion file playing
+    int32_t NextMotion = -1;    // the looping follow-up file, -1 none
+    int32_t PlayMode = 0;       // 1 loops
+    float Frame = 0.0f;
+    float HoldFrom = 0.0f, HoldAt = 0.0f;
+    float Fade = 1.0f;
+    uint8_t Loaded = 0;
+    uint8_t MaskShown = 0;
+    uint8_t PartialPlay = 0;
+    uint8_t Blending = 0;
+    float LightDirection[3] = {};
+
+    // Starts the file of a logical motion with its follow-up.
+    void StartMotion(int32_t motion, int32_t blend, int32_t mode);
+    // Starts a file directly, with no follow-up.
+    void StartFile(int32_t file, int32_t blend, int32_t mode);
+    // The motion has played to its end: the follow-up, when there is one, starts looping.
+    void OnMotionEnd();
+};
+
 class CContestantSet {
 public:
-    void Update() {}
-    bool IsReady() const { return true; }
+    CContestantSet();
+    ~CContestantSet();
+    CContestantSet(const CContestantSet&) = delete;
+    CContestantSet& operator=(const CContestantSet&) = delete;
+
+    void Update();
+    bool IsReady() const { return Ready != 0; }
+    // The looping follow-up file of a logical motion for a kind, -1 none.
+    int32_t FollowUpFile(int32_t motion, int32_t kind) const;
+    void StepLoad();
+
+    CStepMachine<CContestantSet> Steps;
+    SContestantModel Models[2];
+    int32_t* FollowUps = nullptr;  // by logical motion: its follow-up logical motion, -1 none
+    uint8_t Ready = 0;
 };
+
+// The set the running quiz loaded (null before and after).
+extern CContestantSet* g_pQuelboContestants;
 
 }  // namespace mng_quelbo
