@@ -96,8 +96,8 @@ float CQuestionDrawBase::MeasureUnits(const char* text) {
     return units;
 }
 
-void CQuestionDrawBase::DrawBudget(const char* text, float x) {
-    if (text == nullptr || g_pFont == nullptr) return;
+float CQuestionDrawBase::DrawBudget(const char* text, float x) {
+    if (text == nullptr || g_pFont == nullptr) return 1.0f;
     char buffer[kRevealBufferBytes];
     int32_t n = 0;
     int32_t lastStart = -1;  // where the last copied character starts
@@ -131,7 +131,7 @@ void CQuestionDrawBase::DrawBudget(const char* text, float x) {
     buffer[n] = '\0';
     if (x >= 0.0f || lastStart < 0) {
         g_pFont->DrawText(buffer);
-        return;
+        return 1.0f;
     }
     // The budget ended inside the last character: it shows with the share of it that was reached.
     const bool wide = int8_t(buffer[lastStart]) < 32;
@@ -141,7 +141,7 @@ void CQuestionDrawBase::DrawBudget(const char* text, float x) {
     buffer[lastStart] = '\0';
     if (b < 0.01f) {
         g_pFont->DrawText(buffer);
-        return;
+        return 1.0f;
     }
     g_pFont->DrawText(buffer);
     float fade = wide ? b : 2.0f * b;
@@ -154,6 +154,7 @@ void CQuestionDrawBase::DrawBudget(const char* text, float x) {
     g_pFont->m_fade = 1.0f;
     g_pFont->m_fadeLast = 0;
     g_pFont->m_continueAtPen = 0;
+    return fade;
 }
 
 void CQuestionDrawBase::Bind(const CQuizQuestion* question) {
@@ -184,9 +185,9 @@ void CQuestionDrawBase::Draw() {
     FontSetDesignSize(36.0f);
     FontSetDesignPosition(235.0f, 104.0f, 9);
     if (SecondStart > 0.0f && Revealed > SecondStart)
-        DrawBudget(Question->GetSecondText(), Revealed - SecondStart);
+        LastFade = DrawBudget(Question->GetSecondText(), Revealed - SecondStart);
     else
-        DrawBudget(Question->GetText(), Revealed);
+        LastFade = DrawBudget(Question->GetText(), Revealed);
 }
 
 // ---- the sequence

@@ -28,7 +28,8 @@ public:
     // The width of a text in units (half for a single-byte character, one for a double-byte one or a break).
     static float MeasureUnits(const char* text);
     // Draws the text with a budget of units: the character the budget ends inside is drawn faded.
-    static void DrawBudget(const char* text, float units);
+    // Answers the fade the last character was drawn with (1 when it was drawn whole or left out).
+    static float DrawBudget(const char* text, float units);
 
     const CQuizQuestion* Question = nullptr;
     float Speed = 1.0f;
@@ -36,6 +37,7 @@ public:
     float SecondStart = -1.0f;
     uint8_t Active = 0;
     uint8_t Paused = 0;
+    float LastFade = 1.0f;  // the fade of the last character of the last draw
 };
 
 class CQuestionSequenceBase {
