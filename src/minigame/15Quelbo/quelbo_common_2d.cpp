@@ -279,22 +279,29 @@ void CQuizCommon2D::SetGauge(float a, float b) {
     StampFrame(GetObj(4), 3, std::floor(a * 100.0f));
 }
 
-void CQuizCommon2D::SetGaugeTime(float frames) {
-    if (GaugeOpen == 0) return;
+void GaugeTimeDigits(float frames, int32_t digits[4]) {
     const int32_t rate = int32_t(QuelboFrameRate());
     const float whole = std::ceil(frames);
     int32_t s = int32_t(whole) / rate;
     const float fraction = frames - std::floor(frames);
     int32_t h = int32_t(std::ceil((fraction + float(int32_t(whole) % rate)) * 100.0f / float(rate)));
-    if (s > 99) s = 99;
-    if (h > 99) h = 99;
-    if (s < 0) s = 0;
-    if (h < 0) h = 0;
+    s = s < 0 ? 0 : (s > 99 ? 99 : s);
+    h = h < 0 ? 0 : (h > 99 ? 99 : h);
+    digits[0] = s / 10;
+    digits[1] = s % 10;
+    digits[2] = h / 10;
+    digits[3] = h % 10;
+}
+
+void CQuizCommon2D::SetGaugeTime(float frames) {
+    if (GaugeOpen == 0) return;
+    int32_t d[4];
+    GaugeTimeDigits(frames, d);
     CSEObj* o = GetObj(5);
-    StampFrame(o, 9, float(s / 10));
-    StampFrame(o, 8, float(s % 10));
-    StampFrame(o, 7, float(h / 10));
-    StampFrame(o, 6, float(h % 10));
+    StampFrame(o, 9, float(d[0]));
+    StampFrame(o, 8, float(d[1]));
+    StampFrame(o, 7, float(d[2]));
+    StampFrame(o, 6, float(d[3]));
 }
 
 void CQuizCommon2D::ShowQuestionNumber(int32_t n) {

@@ -59,6 +59,10 @@ public:
     int32_t CloseCountdown = -1;
 };
 
+// The seconds display's digits of a time left in frames: tens and ones of the seconds, then tens and ones of
+// the hundredths, each part at most 99.
+void GaugeTimeDigits(float frames, int32_t digits[4]);
+
 class CQuizCommon2D : public CQuelbo2DBase {
 public:
     static constexpr const char* kProject = "q2_quiz_common";
