@@ -425,7 +425,8 @@ void CQuelboCamera::StepBlendPreset() {
 
 void CQuelboCamera::StepFadeOut() {
     FadeLevel -= 5.0f * QuelboFrameTime();
-    if (FadeLevel < 0.0f) FadeLevel = 0.0f;
+    // Twelve single-precision steps of 1/12 leave a trace above 0: that counts as faded.
+    if (FadeLevel < 1e-4f) FadeLevel = 0.0f;
     if (g_pActionManager != nullptr) {
         const float level = std::floor(255.0f * FadeLevel);
         g_pActionManager->m_crossFadeAlpha = uint8_t(level < 0.0f ? 0.0f : (level > 255.0f ? 255.0f : level));
