@@ -1,5 +1,14 @@
 #include "src/minigame/15Quelbo/quelbo_contestant_set.h"
 
+#include <cstdio>
+
+#include "engine/base/heap.h"
+#include "engine/model/model_instance.h"
+#include "src/fighter/name_key.h"
+#include "src/file/file_archive.h"
+#include "src/file/file_mesh.h"
+#include "src/mesh.h"
+
 namespace mng_quelbo {
 
 CContestantSet* g_pQuelboContestants = nullptr;
@@ -10,7 +19,72 @@ constexpr int32_t kFollowUps[][2] = {{7, 37},  {8, 38},  {11, 38}, {14, 38}, {6,
                                      {13, 40}, {26, 37}, {27, 38}, {28, 37}, {30, 37}, {31, 37},
                                      {32, 37}, {33, 37}, {34, 37}, {22, 40}, {23, 39}, {24, 39}};
 
+constexpr uint32_t kPackHeapCategory = 12;
+constexpr uint32_t kModelHeapCategory = 5;
+constexpr const char* kBodyModels[2] = {"m00/chara_m00_bone", "w00/chara_w00_bone"};
+constexpr const char* kAttachmentModels[4] = {"m00/chara_m00_at", "m00/chara_m00_at_r", "w00/chara_w00_at",
+                                              "w00/chara_w00_at_r"};
+constexpr const char* kMaskModels[2] = {"m00/chara_m00_mask", "w00/chara_w00_mask"};
+constexpr const char* kModelFolders[2] = {"m00", "w00"};
+constexpr const char* kNodeNames[2][kContestantNodes] = {
+    {"zpm00_kami_a__nnfzp__", "zpm00_ude__nnfzp__", nullptr, nullptr, "zpm00_body__nnfzp__", "zpm00_koshi__nnfzp__",
+     nullptr, nullptr, nullptr, nullptr},
+    {"zpw00_kami_f__nnfzp__", "zpw00_ude__nnfzp__", nullptr, nullptr, "zpw00_body__nnfzp__", "zpw00_ashi__nnfzp__",
+     "zpw00_koshi__nnfzp__", "zpw00_koshi_ura__nnfzp__", "zpw00_belt__nnfzp__", "zpw00_belt_ura__nnfzp__"}};
+// The values the bound models draw their nodes and the whole model with.
+constexpr float kBoundNodeParams[4] = {-0.3f, -0.4f, -0.2f, -0.2f};
+constexpr float kBoundModelParam = -0.3f;
+
+CFileMeshT<CMesh>* NewModelLoader(const char* name, int32_t kind) {
+    char path[256], folder[256];
+    std::snprintf(path, sizeof path, "%s/quelbo_chara/%s.gmd", kQuelboFolder, name);
+    std::snprintf(folder, sizeof folder, "%s/quelbo_chara/%s/", kQuelboFolder, kModelFolders[kind & 1]);
+    return new CFileMeshT<CMesh>(path, kModelHeapCategory, 4, folder, 0, 0, 1, 0, 16, nullptr);
+}
+
+bool Mounted(const CFileArchiveBase* pack) { return pack != nullptr && pack->IsLoaded() && pack->mountHandle != 0; }
+
+CFileArchiveBase* NewPack(const char* name) {
+    char path[256];
+    std::snprintf(path, sizeof path, "%s/%s", kQuelboFolder, name);
+    return new CFileArchiveBase(path, kPackHeapCategory, nullptr, 0);
+}
+
 }  // namespace
+
+SContestantModel::~SContestantModel() {
+    delete Body;
+    delete Attachment;
+    delete Mask;
+}
+
+void SContestantModel::CreateLoaders() {
+    const int32_t kind = Kind & 1;
+    if (Body == nullptr) Body = NewModelLoader(kBodyModels[kind], kind);
+    if (Attachment == nullptr) Attachment = NewModelLoader(kAttachmentModels[2 * kind + (Index & 1)], kind);
+    if (Mask == nullptr) Mask = NewModelLoader(kMaskModels[kind], kind);
+}
+
+bool SContestantModel::ModelsLoaded() const {
+    for (const CFileMeshT<CMesh>* m : {Body, Attachment, Mask})
+        if (m == nullptr || !m->IsLoaded() || m->result != 1) return false;
+    return true;
+}
+
+bool SContestantModel::BindNodes() {
+    const vqd::cgs_model* model = Attachment != nullptr && Attachment->mesh != nullptr ? Attachment->mesh->model : nullptr;
+    if (model == nullptr) return false;
+    for (int32_t n = 0; n < kContestantNodes; ++n) {
+        NodeIndex[n] = -1;
+        const char* name = kNodeNames[Kind & 1][n];
+        if (name == nullptr) continue;
+        vqd::gs_name_key key{};
+        MakeNameKey(key.bytes, name);
+        uint32_t index = 0, subtree = 0;
+        if (vqd::cgs_model_find_node(model, &index, &subtree, key) >= 0) NodeIndex[n] = int32_t(index);
+    }
+    return true;
+}
 
 int32_t MotionFileOf(int32_t motion, int32_t kind) {
     if (motion < 0 || motion >= kLogicalMotions) return -1;
@@ -57,12 +131,14 @@ CContestantSet::CContestantSet() {
         Models[i].Kind = i != 0 ? 1 : 0;
     }
     Steps.owner = this;
-    Steps.Go(&CContestantSet::StepLoad);
+    Steps.Go(&CContestantSet::StepMountChara);
     g_pQuelboContestants = this;
 }
 
 CContestantSet::~CContestantSet() {
     delete[] FollowUps;
+    delete CharaPack;
+    delete MotionPack;
     if (g_pQuelboContestants == this) g_pQuelboContestants = nullptr;
 }
 
@@ -72,10 +148,42 @@ int32_t CContestantSet::FollowUpFile(int32_t motion, int32_t kind) const {
     return next < 0 ? -1 : MotionFileOf(next, kind);
 }
 
-// The character and motion packs are not read yet: the records are marked loaded as they stand.
-// Minimal for now: the models and motion files wait on the character model loaders.
-void CContestantSet::StepLoad() {
-    for (SContestantModel& m : Models) m.Loaded = 1;
+// A pack or a model that never loads keeps the set on its step: the match keeps waiting for it.
+void CContestantSet::StepMountChara() {
+    if (CharaPack == nullptr) CharaPack = NewPack("quelbo_chara.par");
+    if (!Mounted(CharaPack)) return;
+    vqd::heap_push_category(int32_t(kModelHeapCategory), 0);
+    for (SContestantModel& m : Models) m.CreateLoaders();
+    vqd::heap_pop_category();
+    Steps.Go(&CContestantSet::StepWaitModels);
+}
+
+void CContestantSet::StepWaitModels() {
+    for (const SContestantModel& m : Models)
+        if (!m.ModelsLoaded()) return;
+    for (SContestantModel& m : Models) {
+        m.BindNodes();
+        for (int32_t n = 0; n < 4; ++n) m.NodeParams[n] = kBoundNodeParams[n];
+        m.ModelParam = kBoundModelParam;
+    }
+    delete CharaPack;
+    CharaPack = nullptr;
+    Steps.Go(&CContestantSet::StepMountMotions);
+}
+
+// Minimal for now: the motion files wait on the motion-file loader and the quiz motion's evaluation; the
+// records are marked loaded once their models are bound and the motion pack has mounted.
+void CContestantSet::StepMountMotions() {
+    if (MotionPack == nullptr) MotionPack = NewPack("quelbo_motion.par");
+    if (!Mounted(MotionPack)) return;
+    for (SContestantModel& m : Models) {
+        const bool have = m.Body != nullptr && m.Body->mesh != nullptr && m.Attachment != nullptr &&
+                          m.Attachment->mesh != nullptr;
+        m.Loaded = have ? 1 : 0;
+        if (have) m.BindNodes();
+    }
+    delete MotionPack;
+    MotionPack = nullptr;
     Ready = 1;
     Steps.Stop();
 }

@@ -6,9 +6,16 @@
 
 #include "src/minigame/15Quelbo/quelbo_steps.h"
 
+class CFileArchiveBase;
+class CMesh;
+template <typename Mesh>
+class CFileMeshT;
+
 namespace mng_quelbo {
 
 constexpr int32_t kLogicalMotions = 58;
+constexpr int32_t kContestantNodes = 10;
+constexpr const char* kQuelboFolder = "data/minigame/quelbo";
 constexpr int32_t kFemaleMotionFiles = 58;
 
 // The motion file of a logical motion for a model kind (0 male, 1 female); -1 outside 0-57.
@@ -16,8 +23,25 @@ int32_t MotionFileOf(int32_t motion, int32_t kind);
 
 // One contestant's model data and the state of the motion it plays.
 struct SContestantModel {
+    SContestantModel() = default;
+    ~SContestantModel();
+    SContestantModel(const SContestantModel&) = delete;
+    SContestantModel& operator=(const SContestantModel&) = delete;
+
+    // Starts the three model loaders of the record's kind and contestant.
+    void CreateLoaders();
+    bool ModelsLoaded() const;
+    // Looks the kind's node names up in the attachment model; false without the model.
+    bool BindNodes();
+
     int32_t Index = 0;
     int32_t Kind = 0;
+    CFileMeshT<CMesh>* Body = nullptr;
+    CFileMeshT<CMesh>* Attachment = nullptr;
+    CFileMeshT<CMesh>* Mask = nullptr;
+    int32_t NodeIndex[kContestantNodes] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    float NodeParams[kContestantNodes] = {-0.2f, -0.1f, -0.1f, -0.1f};
+    float ModelParam = -0.2f;
     int32_t MotionId = -1;      // the motion file playing
     int32_t NextMotion = -1;    // the looping follow-up file, -1 none
     int32_t PlayMode = 0;       // 1 loops
@@ -49,10 +73,15 @@ public:
     bool IsReady() const { return Ready != 0; }
     // The looping follow-up file of a logical motion for a kind, -1 none.
     int32_t FollowUpFile(int32_t motion, int32_t kind) const;
-    void StepLoad();
+    void StepMountChara();
+    void StepWaitModels();
+    void StepMountMotions();
 
     CStepMachine<CContestantSet> Steps;
     SContestantModel Models[2];
+    CFileArchiveBase* CharaPack = nullptr;
+    CFileArchiveBase* MotionPack = nullptr;
+    int32_t MotionIndex = 0;
     int32_t* FollowUps = nullptr;  // by logical motion: its follow-up logical motion, -1 none
     uint8_t Ready = 0;
 };

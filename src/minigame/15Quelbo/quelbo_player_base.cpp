@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "src/minigame/15Quelbo/quelbo_2d.h"
+#include "src/minigame/15Quelbo/quelbo_2d_base.h"
 #include "src/minigame/15Quelbo/quelbo_app.h"
 #include "src/minigame/15Quelbo/quelbo_contestant_set.h"
 #include "src/minigame/15Quelbo/quelbo_effect_def.h"
@@ -57,10 +58,7 @@ CPlayerBase::CPlayerBase(SContestantModel* model) : Model(model) {
     Index = model != nullptr ? model->Index : 0;
 }
 
-CPlayerBase::~CPlayerBase() {
-    KillEffect();
-    if (Voice != kNoQuelboSound) CQuelboSoundLayer::Get().StopCue(Voice);
-}
+CPlayerBase::~CPlayerBase() { KillEffect(); }
 
 void CPlayerBase::Update() {}
 
@@ -162,7 +160,13 @@ void CPlayerBase::SetPartialPlay(float from, float to) {
         Model->HoldAt = to;
         Model->PartialPlay = 1;
     }
-    if (CPtcInstance* e = Effect.get()) e->m_age = from / 60.0f;
+    // The effect's emitters jump with the motion (their clocks count 1/3000 s).
+    if (CPtcInstance* e = Effect.get()) {
+        const int32_t ticks = int32_t(std::floor(QuelboFrameTime() * from * float(kPtcTicksPerSecond)));
+        int32_t times[kPtcInsBodies];
+        for (int32_t& t : times) t = ticks;
+        e->SetRawTimes(times);
+    }
 }
 
 void CPlayerBase::SetHurry(int32_t on) {
@@ -240,7 +244,7 @@ void CPlayerBase::AnswerBandReaction(int32_t band) {
     PlayMotion(kBandMotion[band], 0, 0, 0);
     if (k == 0) SetPartialPlay(kBandPartial[band][0], kBandPartial[band][1]);
     CActionPtcMan* ptc = GetPtcManager();
-    if (band == 1) PlayVoice(C(858, 17));
+    if (band == 1) CQuelboSoundLayer::Get().PlayCue(C(858, 17));
     if (band == 2) {
         constexpr float kBoard[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -2, 1};
         if (ptc != nullptr) ptc->PlayWithMatrix(kConfidentEffect, kBoard);

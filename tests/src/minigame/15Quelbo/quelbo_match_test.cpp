@@ -40,6 +40,7 @@
 #include "src/minigame/15Quelbo/quelbo_name_plate_2d.h"
 #include "src/minigame/15Quelbo/quelbo_quiz_result_2d.h"
 #include "tests/src/minigame/15Quelbo/quelbo_fixture.h"
+#include "tests/src/minigame/15Quelbo/quelbo_chara_packs.h"
 #include "tests/src/minigame/15Quelbo/quelbo_layouts.h"
 #include "tests/support/bin_table_writer.h"
 #include "tests/support/quiz_pack_writer.h"
@@ -109,6 +110,7 @@ protected:
         }
         members.push_back({"quelbo_effect_def.bin",
                            zelk_test::write_bin_table(zelk_test::bin_text_grid({{"x", "QZ_THINK_01_F", "ABc12"}}, 3), 1)});
+        for (zelk_test::ParMember& m : quelbo_test::ContestantPackMembers()) members.push_back(std::move(m));
         Mount("data/minigame/quelbo", members);
         layouts = std::make_unique<zelk_test::CseProjects>(quelbo_test::QuizLayouts());
         Mount("data/2d/picture", {quelbo_test::FingerPictureMember()});

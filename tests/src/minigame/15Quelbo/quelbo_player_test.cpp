@@ -17,7 +17,6 @@ class QuelboContestant : public ::testing::Test {
 protected:
     void SetUp() override {
         CQuelboSoundLayer::Use(&sound);
-        set.Update();
         for (int32_t i = 0; i < 2; ++i) players[i] = new CPlayerBase(&set.Models[i]);
     }
     void TearDown() override {
@@ -30,8 +29,7 @@ protected:
     CPlayerBase* players[2] = {};
 };
 
-TEST_F(QuelboContestant, TheSetIsReadyWithBothModelsOfTheirKinds) {
-    EXPECT_TRUE(set.IsReady());
+TEST_F(QuelboContestant, BothRecordsHaveTheirKinds) {
     EXPECT_EQ(players[0]->ModelKind(), 0);
     EXPECT_EQ(players[1]->ModelKind(), 1);
     EXPECT_EQ(players[1]->Index, 1);
@@ -130,7 +128,9 @@ TEST_F(QuelboContestant, ReactionsPlayTheirMotionsAndVoicesByModelKind) {
         g_Random15State = 2;  // the next value, 297, picks entry 0 of two or three
         players[0]->MotionId = -1;
         c.react(*players[0]);
-        if (c.maleMotion >= 0) EXPECT_EQ(players[0]->MotionId, c.maleMotion);
+        if (c.maleMotion >= 0) {
+            EXPECT_EQ(players[0]->MotionId, c.maleMotion);
+        }
         g_Random15State = 2;
         c.react(*players[1]);
         EXPECT_EQ(sound.cues.back(), c.femaleVoice);

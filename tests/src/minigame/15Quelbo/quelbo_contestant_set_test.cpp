@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/gs/display_manager.h"
+#include "engine/gs/gs_init.h"
+#include "engine/model/model_instance.h"
+#include "platform/gpu/control.h"
+#include "src/fighter/name_key.h"
+#include "src/file/file_mesh.h"
+#include "src/mesh.h"
+#include "src/minigame/15Quelbo/quelbo_contestant_set.h"
+#include "tests/src/minigame/15Quelbo/quelbo_chara_packs.h"
+#include "tests/engine/gs/gs_small_config.h"
+#include "tests/src/minigame/15Quelbo/quelbo_fixture.h"
+
+namespace {
+
+using namespace mng_quelbo;
+
+// The models are built by the graphics layer, which the tests start.
+class QuelboContestantSet : public quelbo_test::QuelboFiles {
+protected:
+    void SetUp() override {
+        QuelboFiles::SetUp();
+        plat::gpu::control().reset();
+        get_display_info().reset();
+        get_display_info().current_mode() = {};
+        config = gs_test::small_config();
+        ASSERT_GE(vqd::gs_init(&config), 0);
+    }
+    void TearDown() override {
+        set.reset();
+        vqd::gs_shutdown();
+        plat::gpu::control().reset();
+        QuelboFiles::TearDown();
+    }
+    std::unique_ptr<CContestantSet> set;
+    vqd::gs_config config;
+    bool LoadSet(CContestantSet& set, int budget = 200) {
+        for (int i = 0; i < budget && !set.IsReady(); ++i) {
+            set.Update();
+            PumpFiles();
+        }
+        return set.IsReady();
+    }
+};
+
+TEST_F(QuelboContestantSet, LoadsBothRecordsModelsAndBindsTheirNamedNodes) {
+    Mount("data/minigame/quelbo", quelbo_test::ContestantPackMembers());
+    set = std::make_unique<CContestantSet>();
+    CContestantSet& s = *set;
+    ASSERT_TRUE(LoadSet(s));
+    for (int32_t i = 0; i < 2; ++i) {
+        const SContestantModel& m = s.Models[i];
+        EXPECT_EQ(m.Kind, i);
+        EXPECT_EQ(m.Loaded, 1) << i;
+        EXPECT_EQ(m.NodeParams[1], -0.4f) << "the bound values replace the defaults";
+        EXPECT_EQ(m.ModelParam, -0.3f);
+        ASSERT_NE(m.Attachment, nullptr);
+        ASSERT_NE(m.Attachment->mesh, nullptr);
+    }
+    // Contestant 1 draws the female model's second attachment, whose nodes were found by name.
+    EXPECT_STREQ(s.Models[1].Attachment->path, "data/minigame/quelbo/quelbo_chara/w00/chara_w00_at_r.gmd");
+    vqd::gs_name_key key{};
+    MakeNameKey(key.bytes, "zpw00_belt__nnfzp__");
+    uint32_t index = 0, subtree = 0;
+    EXPECT_LT(vqd::cgs_model_find_node(s.Models[1].Attachment->mesh->model, &index, &subtree, key), 0);
+    EXPECT_EQ(s.Models[1].NodeIndex[8], -1) << "a node the model lacks stays unset";
+    EXPECT_EQ(s.Models[1].NodeIndex[0], 1);
+    EXPECT_EQ(s.Models[0].NodeIndex[5], 4);
+    EXPECT_EQ(s.Models[0].NodeIndex[2], -1) << "an empty name is never looked up";
+    EXPECT_EQ(s.CharaPack, nullptr) << "the pack goes once the models are in";
+    EXPECT_EQ(s.MotionPack, nullptr);
+}
+
+TEST_F(QuelboContestantSet, APackThatNeverLoadsKeepsTheSetWaiting) {
+    CContestantSet set;
+    EXPECT_FALSE(LoadSet(set, 30));
+    EXPECT_EQ(set.Steps.current, &CContestantSet::StepMountChara);
+    EXPECT_EQ(set.Models[0].Body, nullptr);
+}
+
+TEST_F(QuelboContestantSet, AMissingModelKeepsTheSetOnItsModels) {
+    std::vector<zelk_test::ParMember> members = quelbo_test::ContestantPackMembers();
+    members[0].data = zelk_test::write_par({{"m00/chara_m00_bone.gmd", quelbo_test::GmdFile("b", {"center"})}});
+    Mount("data/minigame/quelbo", members);
+    CContestantSet set;
+    EXPECT_FALSE(LoadSet(set, 60));
+    EXPECT_EQ(set.Steps.current, &CContestantSet::StepWaitModels);
+}
+
+TEST_F(QuelboContestantSet, TheFollowUpTableCoversEveryLogicalMotion) {
+    CContestantSet set;
+    struct Case {
+        int32_t motion, followUp;
+    };
+    const Case cases[] = {{7, 37}, {8, 38}, {6, 39}, {13, 40}, {24, 39}, {42, -1}, {0, -1}, {57, -1}, {58, -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(set.FollowUpFile(c.motion, 1), c.followUp) << c.motion;  // female files are the motions
+}
+
+}  // namespace
