@@ -6,8 +6,13 @@
 #include "engine/model/model_instance.h"
 #include "src/fighter/name_key.h"
 #include "src/file/file_archive.h"
+#include "src/file/file_gmt.h"
 #include "src/file/file_mesh.h"
 #include "src/mesh.h"
+#include "src/minigame/15Quelbo/quelbo_effect_def.h"
+#include "src/motion/quelbo_motion.h"
+#include "engine/model/motion_resource.h"
+#include <cctype>
 
 namespace mng_quelbo {
 
@@ -50,9 +55,33 @@ CFileArchiveBase* NewPack(const char* name) {
     return new CFileArchiveBase(path, kPackHeapCategory, nullptr, 0);
 }
 
+// The folder of a logical motion's files.
+const char* MotionFolder(int32_t motion) {
+    if (motion < 5) return "cls";
+    if (motion < 50) return "qz";
+    if (motion == 50) return "sel";
+    if (motion < 53) return "vs";
+    return "vs_rst";
+}
+
 }  // namespace
 
+bool MotionFilePath(int32_t file, char* out, size_t capacity) {
+    if (file < 0 || file >= kContestantMotionFiles || out == nullptr || capacity == 0) return false;
+    const bool female = file < kFemaleMotionFiles;
+    int32_t motion = file;
+    if (!female)
+        for (int32_t m = 0; m < kLogicalMotions; ++m)
+            if (MotionFileOf(m, 0) == file) motion = m;
+    char name[64] = {};
+    const char* upper = kQuelboMotionNames[file];
+    for (size_t i = 0; upper[i] != '\0' && i + 1 < sizeof name; ++i) name[i] = char(std::tolower(uint8_t(upper[i])));
+    std::snprintf(out, capacity, "%s_%s/%s.gmt", female ? "f" : "m", MotionFolder(motion), name);
+    return true;
+}
+
 SContestantModel::~SContestantModel() {
+    delete Motion;
     delete Body;
     delete Attachment;
     delete Mask;
@@ -139,6 +168,15 @@ CContestantSet::~CContestantSet() {
     delete[] FollowUps;
     delete CharaPack;
     delete MotionPack;
+    delete MotionFile;
+    for (SContestantModel& m : Models) {
+        delete m.Motion;
+        m.Motion = nullptr;
+    }
+    for (int32_t i = 0; i < kContestantMotionFiles; ++i) {
+        if (MotionData[i] != nullptr) vqd::cgs_gmt_resource_release(MotionData[i]);
+        delete MotionFiles[i];
+    }
     if (g_pQuelboContestants == this) g_pQuelboContestants = nullptr;
 }
 
@@ -171,14 +209,49 @@ void CContestantSet::StepWaitModels() {
     Steps.Go(&CContestantSet::StepMountMotions);
 }
 
-// Minimal for now: the motion files wait on the motion-file loader and the quiz motion's evaluation; the
-// records are marked loaded once their models are bound and the motion pack has mounted.
 void CContestantSet::StepMountMotions() {
     if (MotionPack == nullptr) MotionPack = NewPack("quelbo_motion.par");
     if (!Mounted(MotionPack)) return;
     for (SContestantModel& m : Models) {
+        const CMesh* body = m.Body != nullptr ? m.Body->mesh : nullptr;
+        const CMesh* at = m.Attachment != nullptr ? m.Attachment->mesh : nullptr;
+        if (m.Motion == nullptr && body != nullptr && at != nullptr && body->model != nullptr && at->model != nullptr) {
+            m.Motion = new Motion::QuelboMotion(body->model, at->model, kContestantMotionFiles);
+            m.Motion->Initialize();
+        }
+    }
+    MotionIndex = 0;
+    Steps.Go(&CContestantSet::StepLoadMotions);
+}
+
+// One motion file at a time; a file that never loads keeps the set here.
+void CContestantSet::StepLoadMotions() {
+    if (MotionIndex >= kContestantMotionFiles) {
+        Steps.Go(&CContestantSet::StepFinish);
+        return;
+    }
+    if (MotionFile == nullptr) {
+        char member[128], path[256];
+        MotionFilePath(MotionIndex, member, sizeof member);
+        std::snprintf(path, sizeof path, "%s/quelbo_motion/%s", kQuelboFolder, member);
+        MotionFile = new CFileGmt(path, kPackHeapCategory, 0);
+    }
+    if (!MotionFile->IsLoaded()) return;
+    if (MotionFile->result != 1) return;
+    vqd::cgs_gmt_resource* data =
+        MotionFile->buffer != nullptr ? vqd::cgs_gmt_resource_acquire(MotionFile->buffer, MotionFile->size) : nullptr;
+    for (SContestantModel& m : Models)
+        if (m.Motion != nullptr && data != nullptr) m.Motion->AddMotions(data);
+    MotionData[MotionIndex] = data;
+    MotionFiles[MotionIndex] = MotionFile;
+    MotionFile = nullptr;
+    ++MotionIndex;
+}
+
+void CContestantSet::StepFinish() {
+    for (SContestantModel& m : Models) {
         const bool have = m.Body != nullptr && m.Body->mesh != nullptr && m.Attachment != nullptr &&
-                          m.Attachment->mesh != nullptr;
+                          m.Attachment->mesh != nullptr && m.Motion != nullptr;
         m.Loaded = have ? 1 : 0;
         if (have) m.BindNodes();
     }

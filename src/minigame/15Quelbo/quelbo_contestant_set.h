@@ -7,7 +7,14 @@
 #include "src/minigame/15Quelbo/quelbo_steps.h"
 
 class CFileArchiveBase;
+class CFileGmt;
 class CMesh;
+namespace Motion {
+class QuelboMotion;
+}
+namespace vqd {
+struct cgs_gmt_resource;
+}
 template <typename Mesh>
 class CFileMeshT;
 
@@ -17,9 +24,12 @@ constexpr int32_t kLogicalMotions = 58;
 constexpr int32_t kContestantNodes = 10;
 constexpr const char* kQuelboFolder = "data/minigame/quelbo";
 constexpr int32_t kFemaleMotionFiles = 58;
+constexpr int32_t kContestantMotionFiles = 115;
 
 // The motion file of a logical motion for a model kind (0 male, 1 female); -1 outside 0-57.
 int32_t MotionFileOf(int32_t motion, int32_t kind);
+// The path of motion file i below the motion folder ("f_qz/qz_think_01_f.gmt"); false outside 0-114.
+bool MotionFilePath(int32_t file, char* out, size_t capacity);
 
 // One contestant's model data and the state of the motion it plays.
 struct SContestantModel {
@@ -39,6 +49,7 @@ struct SContestantModel {
     CFileMeshT<CMesh>* Body = nullptr;
     CFileMeshT<CMesh>* Attachment = nullptr;
     CFileMeshT<CMesh>* Mask = nullptr;
+    Motion::QuelboMotion* Motion = nullptr;
     int32_t NodeIndex[kContestantNodes] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     float NodeParams[kContestantNodes] = {-0.2f, -0.1f, -0.1f, -0.1f};
     float ModelParam = -0.2f;
@@ -76,12 +87,18 @@ public:
     void StepMountChara();
     void StepWaitModels();
     void StepMountMotions();
+    void StepLoadMotions();
+    void StepFinish();
 
     CStepMachine<CContestantSet> Steps;
     SContestantModel Models[2];
     CFileArchiveBase* CharaPack = nullptr;
     CFileArchiveBase* MotionPack = nullptr;
     int32_t MotionIndex = 0;
+    CFileGmt* MotionFile = nullptr;
+    // The motion files added so far: the motions read their data, so it stays until the set goes.
+    CFileGmt* MotionFiles[kContestantMotionFiles] = {};
+    vqd::cgs_gmt_resource* MotionData[kContestantMotionFiles] = {};
     int32_t* FollowUps = nullptr;  // by logical motion: its follow-up logical motion, -1 none
     uint8_t Ready = 0;
 };

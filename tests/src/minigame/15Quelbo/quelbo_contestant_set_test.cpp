@@ -37,7 +37,7 @@ protected:
     }
     std::unique_ptr<CContestantSet> set;
     vqd::gs_config config;
-    bool LoadSet(CContestantSet& set, int budget = 200) {
+    bool LoadSet(CContestantSet& set, int budget = 1000) {
         for (int i = 0; i < budget && !set.IsReady(); ++i) {
             set.Update();
             PumpFiles();
@@ -71,6 +71,9 @@ TEST_F(QuelboContestantSet, LoadsBothRecordsModelsAndBindsTheirNamedNodes) {
     EXPECT_EQ(s.Models[0].NodeIndex[5], 4);
     EXPECT_EQ(s.Models[0].NodeIndex[2], -1) << "an empty name is never looked up";
     EXPECT_EQ(s.CharaPack, nullptr) << "the pack goes once the models are in";
+    EXPECT_EQ(s.MotionIndex, kContestantMotionFiles) << "every motion file was read";
+    EXPECT_NE(s.Models[0].Motion, nullptr);
+    EXPECT_NE(s.MotionData[114], nullptr) << "each file's motions were added";
     EXPECT_EQ(s.MotionPack, nullptr);
 }
 
@@ -81,6 +84,16 @@ TEST_F(QuelboContestantSet, APackThatNeverLoadsKeepsTheSetWaiting) {
     EXPECT_EQ(set.Models[0].Body, nullptr);
 }
 
+TEST_F(QuelboContestantSet, AMissingMotionFileKeepsTheSetOnItsMotions) {
+    std::vector<zelk_test::ParMember> members = quelbo_test::ContestantPackMembers();
+    members[1].data = zelk_test::write_par({{"f_cls/cls_rst_00_f.gmt", quelbo_test::GmtFile("a")}});
+    Mount("data/minigame/quelbo", members);
+    set = std::make_unique<CContestantSet>();
+    EXPECT_FALSE(LoadSet(*set, 100));
+    EXPECT_EQ(set->Steps.current, &CContestantSet::StepLoadMotions);
+    EXPECT_EQ(set->MotionIndex, 1);
+}
+
 TEST_F(QuelboContestantSet, AMissingModelKeepsTheSetOnItsModels) {
     std::vector<zelk_test::ParMember> members = quelbo_test::ContestantPackMembers();
     members[0].data = zelk_test::write_par({{"m00/chara_m00_bone.gmd", quelbo_test::GmdFile("b", {"center"})}});
@@ -88,6 +101,26 @@ TEST_F(QuelboContestantSet, AMissingModelKeepsTheSetOnItsModels) {
     CContestantSet set;
     EXPECT_FALSE(LoadSet(set, 60));
     EXPECT_EQ(set.Steps.current, &CContestantSet::StepWaitModels);
+}
+
+TEST_F(QuelboContestantSet, MotionFilesAreNamedByModelFolderAndName) {
+    struct Case {
+        int32_t file;
+        const char* path;
+    };
+    const Case cases[] = {
+        {0, "f_cls/cls_rst_00_f.gmt"},           {42, "f_qz/qz_wait_01_f.gmt"},
+        {50, "f_sel/sel_wait_02_f.gmt"},         {51, "f_vs/zz00_vs_pose_l_f.gmt"},
+        {57, "f_vs_rst/vs_rst_win_02_f.gmt"},    {58, "m_cls/cls_rst_00_m.gmt"},
+        {63, "m_qz/qz_answer_01_lose_01_m.gmt"}, {114, "m_vs_rst/vs_rst_win_02_m.gmt"},
+    };
+    for (const Case& c : cases) {
+        char path[128] = {};
+        ASSERT_TRUE(MotionFilePath(c.file, path, sizeof path)) << c.file;
+        EXPECT_STREQ(path, c.path) << c.file;
+    }
+    char path[8];
+    EXPECT_FALSE(MotionFilePath(115, path, sizeof path));
 }
 
 TEST_F(QuelboContestantSet, TheFollowUpTableCoversEveryLogicalMotion) {
