@@ -132,10 +132,38 @@ int32_t MotionFileOf(int32_t motion, int32_t kind) {
 
 void SContestantModel::StartFile(int32_t file, int32_t blend, int32_t mode) {
     PartialPlay = 0;
+    Frozen = 0;
     MotionId = file;
     Blending = blend != 0 ? 1 : 0;
     PlayMode = mode == 1 ? 1 : 0;
     Frame = 0.0f;
+    if (Motion == nullptr || file < 0) return;
+    if (Blending != 0) Motion->StartCrossFade();
+    Motion->PlayMotion(uint32_t(file));
+    Motion->SetFrame(0.0f);
+    Motion->SetPlayMode(PlayMode != 0);
+}
+
+void SContestantModel::SetPartialPlay(float from, float to) {
+    Frame = HoldFrom = from;
+    HoldAt = to;
+    PartialPlay = 1;
+    Frozen = 0;
+    if (Motion != nullptr) Motion->SetFrame(from);
+}
+
+void SContestantModel::UpdateModel() {
+    if (Loaded == 0 || Motion == nullptr || Frozen != 0) return;
+    Motion->UpdateMotion();
+    Frame = Motion->GetFrame();
+    if (PartialPlay != 0 && Frame >= HoldAt) {
+        PartialPlay = 0;
+        Motion->SetFrame(HoldAt);
+        Frame = HoldAt;
+        Frozen = 1;
+        return;
+    }
+    if (NextMotion >= 0 && !Motion->IsLooping() && Frame >= Motion->GetLength()) OnMotionEnd();
 }
 
 void SContestantModel::StartMotion(int32_t motion, int32_t blend, int32_t mode) {

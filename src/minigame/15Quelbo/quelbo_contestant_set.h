@@ -63,6 +63,7 @@ struct SContestantModel {
     uint8_t MaskShown = 0;
     uint8_t PartialPlay = 0;
     uint8_t Blending = 0;
+    uint8_t Frozen = 0;  // a partial play reached its hold frame
     float LightDirection[3] = {};
 
     // Starts the file of a logical motion with its follow-up.
@@ -71,6 +72,11 @@ struct SContestantModel {
     void StartFile(int32_t file, int32_t blend, int32_t mode);
     // The motion has played to its end: the follow-up, when there is one, starts looping.
     void OnMotionEnd();
+    // The frame's motion step: a partial play holds at its frame, a finished motion hands over to its
+    // follow-up.
+    void UpdateModel();
+    // Jumps to a frame and holds once the motion reaches `to`.
+    void SetPartialPlay(float from, float to);
 };
 
 class CContestantSet {

@@ -60,7 +60,9 @@ CPlayerBase::CPlayerBase(SContestantModel* model) : Model(model) {
 
 CPlayerBase::~CPlayerBase() { KillEffect(); }
 
-void CPlayerBase::Update() {}
+void CPlayerBase::Update() {
+    if (Active && Model != nullptr) Model->UpdateModel();
+}
 
 int32_t CPlayerBase::ModelKind() const { return Model != nullptr ? Model->Kind : (Index != 0 ? 1 : 0); }
 
@@ -154,12 +156,7 @@ void CPlayerBase::PlayStance(int32_t lead, int32_t a, int32_t b) {
 }
 
 void CPlayerBase::SetPartialPlay(float from, float to) {
-    if (Model != nullptr) {
-        Model->Frame = from;
-        Model->HoldFrom = from;
-        Model->HoldAt = to;
-        Model->PartialPlay = 1;
-    }
+    if (Model != nullptr) Model->SetPartialPlay(from, to);
     // The effect's emitters jump with the motion (their clocks count 1/3000 s).
     if (CPtcInstance* e = Effect.get()) {
         const int32_t ticks = int32_t(std::floor(QuelboFrameTime() * from * float(kPtcTicksPerSecond)));

@@ -10,6 +10,8 @@
 #include "src/file/file_mesh.h"
 #include "src/mesh.h"
 #include "src/minigame/15Quelbo/quelbo_contestant_set.h"
+#include "src/minigame/15Quelbo/quelbo_player_base.h"
+#include "src/motion/quelbo_motion.h"
 #include "tests/src/minigame/15Quelbo/quelbo_chara_packs.h"
 #include "tests/engine/gs/gs_small_config.h"
 #include "tests/src/minigame/15Quelbo/quelbo_fixture.h"
@@ -75,6 +77,30 @@ TEST_F(QuelboContestantSet, LoadsBothRecordsModelsAndBindsTheirNamedNodes) {
     EXPECT_NE(s.Models[0].Motion, nullptr);
     EXPECT_NE(s.MotionData[114], nullptr) << "each file's motions were added";
     EXPECT_EQ(s.MotionPack, nullptr);
+}
+
+TEST_F(QuelboContestantSet, AMotionWithAFollowUpHandsOverAtItsEndAndAPartialPlayHolds) {
+    Mount("data/minigame/quelbo", quelbo_test::ContestantPackMembers());
+    set = std::make_unique<CContestantSet>();
+    ASSERT_TRUE(LoadSet(*set));
+    CPlayerBase player(&set->Models[1]);
+    player.SetActive(true);
+    SContestantModel& m = set->Models[1];
+    ASSERT_EQ(m.Loaded, 1);
+    player.PlayMotion(7, 0, 0, 1);  // ten frames, played once
+    EXPECT_EQ(m.Motion->GetLayerMotion(), 7);
+    for (int i = 0; i < 30 && m.MotionId == 7; ++i) player.Update();
+    EXPECT_EQ(m.MotionId, 37);
+    EXPECT_EQ(m.Motion->GetLayerMotion(), 37);
+    EXPECT_TRUE(m.Motion->IsLooping());
+    player.PlayMotion(42, 0, 0, 1);  // no follow-up: it stays at its end
+    for (int i = 0; i < 30; ++i) player.Update();
+    EXPECT_EQ(m.MotionId, 42);
+    player.PlayMotion(20, 0, 0, 1);
+    player.SetPartialPlay(2.0f, 5.0f);
+    for (int i = 0; i < 30; ++i) player.Update();
+    EXPECT_EQ(m.Frozen, 1);
+    EXPECT_EQ(m.Motion->GetFrame(), 5.0f) << "held at its frame";
 }
 
 TEST_F(QuelboContestantSet, APackThatNeverLoadsKeepsTheSetWaiting) {
