@@ -13,6 +13,7 @@ namespace mng_quelbo {
 constexpr float kDesignScale = 201.0f / 256.0f;
 constexpr float kDesignOffsetX = 238.0f;
 constexpr float kDesignOffsetY = 58.5f;
+// The font's alignment bits: left, centre or right, each centred vertically (16).
 constexpr int32_t kAlignLeft = 17, kAlignCentre = 18, kAlignRight = 20;
 
 inline float DesignToScreenX(float x) { return x * kDesignScale + kDesignOffsetX; }

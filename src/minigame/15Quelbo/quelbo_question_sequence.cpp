@@ -183,7 +183,7 @@ void CQuestionDrawBase::Draw() {
     g_pFont->m_z = 45056.0f;
     g_pFont->m_style = 1;
     FontSetDesignSize(36.0f);
-    FontSetDesignPosition(235.0f, 104.0f, 9);
+    FontSetDesignPosition(235.0f, 104.0f, kFontAlignLeft | kFontAlignTop);
     if (SecondStart > 0.0f && Revealed > SecondStart)
         LastFade = DrawBudget(Question->GetSecondText(), Revealed - SecondStart);
     else
