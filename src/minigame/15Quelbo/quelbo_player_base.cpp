@@ -5,7 +5,9 @@
 
 #include "src/minigame/15Quelbo/quelbo_2d.h"
 #include "src/minigame/15Quelbo/quelbo_2d_base.h"
+#include "src/entity/entity_registry.h"
 #include "src/minigame/15Quelbo/quelbo_app.h"
+#include "src/minigame/15Quelbo/quelbo_character_entity.h"
 #include "src/minigame/15Quelbo/quelbo_contestant_set.h"
 #include "src/minigame/15Quelbo/quelbo_effect_def.h"
 #include "src/minigame/15Quelbo/quelbo_sound.h"
@@ -56,12 +58,30 @@ int32_t Clamp3(int32_t r) { return r < 0 ? 0 : (r > 2 ? 2 : r); }
 CPlayerBase::CPlayerBase(SContestantModel* model) : Model(model) {
     ClearScoreRecord(Record);
     Index = model != nullptr ? model->Index : 0;
+    if (model == nullptr) return;
+    Entity = new CCharacterEntity(model);
+    Entity->SetNameAndRegister("CCharacterEntity");
+    if (g_pEntityManager != nullptr) g_pEntityManager->PushActive(Entity);
+    Entity->OnSetup();
 }
 
-CPlayerBase::~CPlayerBase() { KillEffect(); }
+CPlayerBase::~CPlayerBase() {
+    if (Entity != nullptr) {
+        Entity->ReleaseAttachments();
+        if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(Entity);
+        delete Entity;
+        Entity = nullptr;
+    }
+    KillEffect();
+}
 
 void CPlayerBase::Update() {
-    if (Active && Model != nullptr) Model->UpdateModel();
+    if (Active && Entity != nullptr) Entity->Update();
+}
+
+void CPlayerBase::SetActive(bool active) {
+    Active = active;
+    if (Entity != nullptr) Entity->Active = active ? 1 : 0;
 }
 
 int32_t CPlayerBase::ModelKind() const { return Model != nullptr ? Model->Kind : (Index != 0 ? 1 : 0); }
@@ -80,6 +100,7 @@ void CPlayerBase::SetName(const char* name) {
 
 void CPlayerBase::SetPosition(const float p[3]) {
     std::memcpy(Position, p, sizeof Position);
+    if (Entity != nullptr) Entity->PlaceAt(Position, Heading);
     if (CPtcInstance* e = Effect.get()) {
         e->m_matrix[12] = p[0];
         e->m_matrix[13] = p[1];
@@ -87,7 +108,10 @@ void CPlayerBase::SetPosition(const float p[3]) {
     }
 }
 
-void CPlayerBase::SetHeading(int32_t heading) { Heading = heading; }
+void CPlayerBase::SetHeading(int32_t heading) {
+    Heading = heading;
+    if (Entity != nullptr) Entity->PlaceAt(Position, Heading);
+}
 
 void CPlayerBase::SetPlacement(const float p[3], int32_t heading) {
     SetPosition(p);

@@ -10,6 +10,7 @@
 namespace mng_quelbo {
 
 struct SContestantModel;
+class CCharacterEntity;
 
 constexpr int32_t kQuelboNameBytes = 20;
 constexpr uint32_t kPlayerHurry = 0x2;
@@ -34,7 +35,7 @@ public:
     void SetPlacement(const float p[3], int32_t heading);
     void SetFade(float value);
     void SetLightDirection(const float d[3]);
-    void SetActive(bool active) { Active = active; }
+    void SetActive(bool active);
     void PlayMotion(int32_t motion, int32_t a, int32_t b, int32_t noEffect);
     void PlayMotionFile(int32_t file, int32_t a, int32_t b, int32_t noEffect);
     void PlayStance(int32_t lead, int32_t a = 0, int32_t b = 1);
@@ -74,6 +75,7 @@ public:
 
     int32_t Index = 0;
     SContestantModel* Model = nullptr;
+    CCharacterEntity* Entity = nullptr;
     int32_t MotionSlot = -1, PrevMotionSlot = -1;
     int32_t MotionId = -1, PrevMotionId = -1;
     PtcLink Effect;

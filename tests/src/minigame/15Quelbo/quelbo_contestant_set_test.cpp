@@ -9,6 +9,7 @@
 #include "src/fighter/name_key.h"
 #include "src/file/file_mesh.h"
 #include "src/mesh.h"
+#include "src/minigame/15Quelbo/quelbo_character_entity.h"
 #include "src/minigame/15Quelbo/quelbo_contestant_set.h"
 #include "src/minigame/15Quelbo/quelbo_player_base.h"
 #include "src/motion/quelbo_motion.h"
@@ -101,6 +102,40 @@ TEST_F(QuelboContestantSet, AMotionWithAFollowUpHandsOverAtItsEndAndAPartialPlay
     for (int i = 0; i < 30; ++i) player.Update();
     EXPECT_EQ(m.Frozen, 1);
     EXPECT_EQ(m.Motion->GetFrame(), 5.0f) << "held at its frame";
+}
+
+TEST_F(QuelboContestantSet, TheEntityDrawsTheAttachmentAndTheMaskOnlyWhileItShows) {
+    Mount("data/minigame/quelbo", quelbo_test::ContestantPackMembers());
+    set = std::make_unique<CContestantSet>();
+    CPlayerBase early(&set->Models[0]);
+    ASSERT_NE(early.Entity, nullptr);
+    early.Entity->Geometry->DrawMain();
+    EXPECT_EQ(early.Entity->Geometry->MainDraws, 0) << "nothing before the models are in";
+    ASSERT_TRUE(LoadSet(*set));
+    CCharacterGemetry& g = *early.Entity->Geometry;
+    EXPECT_STREQ(early.Entity->GetName(), "CCharacterEntity");
+    g.DrawMain();
+    EXPECT_EQ(g.MainDraws, 1);
+    EXPECT_EQ(g.MaskDraws, 0);
+    early.SetMaskShown(true);
+    g.DrawMain();
+    EXPECT_EQ(g.MaskDraws, 1);
+    const float p[3] = {-2.3f, 0.0f, 0.0f};
+    early.SetPlacement(p, 8192);
+    EXPECT_EQ(g.Position[0], -2.3f);
+    EXPECT_EQ(g.Heading, 8192);
+}
+
+TEST_F(QuelboContestantSet, TheSecondDrawFadesWithTheCameraDistance) {
+    struct Case {
+        float d, w, scale;
+    };
+    const Case cases[] = {{0.0f, 4096.0f, 1.0f}, {3.2f, 4096.0f, 1.0f}, {5.0f, 4096.0f, 0.7f},
+                          {6.2f, 4096.0f + 4096.0f / 7.0f * 1.2f, 0.5f}, {12.0f, 8192.0f, 0.5f}, {40.0f, 8192.0f, 0.5f}};
+    for (const Case& c : cases) {
+        EXPECT_NEAR(CharacterFadeColourW(c.d), c.w, 1e-2f) << c.d;
+        EXPECT_NEAR(CharacterFadeScale(c.d), c.scale, 1e-5f) << c.d;
+    }
 }
 
 TEST_F(QuelboContestantSet, APackThatNeverLoadsKeepsTheSetWaiting) {
