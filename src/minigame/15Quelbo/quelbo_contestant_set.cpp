@@ -8,6 +8,7 @@
 #include "src/file/file_archive.h"
 #include "src/file/file_gmt.h"
 #include "src/file/file_mesh.h"
+#include "src/hact/render_drawable_now.h"
 #include "src/mesh.h"
 #include "src/minigame/15Quelbo/quelbo_effect_def.h"
 #include "src/motion/quelbo_motion.h"
@@ -281,7 +282,12 @@ void CContestantSet::StepFinish() {
         const bool have = m.Body != nullptr && m.Body->mesh != nullptr && m.Attachment != nullptr &&
                           m.Attachment->mesh != nullptr && m.Motion != nullptr;
         m.Loaded = have ? 1 : 0;
-        if (have) m.BindNodes();
+        if (!have) continue;
+        m.BindNodes();
+        // Drawn once now, so that the first frame on stage finds the model's resources made.
+        m.Motion->PlayMotion(0);
+        m.Motion->SetFrame(0.0f);
+        RenderDrawableNow(m.Motion);
     }
     delete MotionPack;
     MotionPack = nullptr;
