@@ -1,118 +1,145 @@
-// The quiz's root screen: the fade overlay, the name plates, the fight banner and the panels the match
-// flow drives (timer, common frame, question result, match result, operation guide).
-// Minimal for now: the layouts are not built yet; the screen is ready at once and keeps what it was told.
+// The quiz's root screen, alive for the whole quiz: the frame, the fade overlay, the finger pointer, the
+// second-chance and fight banners, the name plates and the long-lived panels; and the simple screens
+// (background, confidence, quick press, operation guide).
 #pragma once
 
 #include <cstdint>
 
-#include "src/minigame/15Quelbo/quelbo_main_timer_2d.h"
+#include "src/minigame/15Quelbo/quelbo_2d_base.h"
+#include "src/minigame/15Quelbo/quelbo_result_2d.h"
+
+class CFileTexture;
 
 namespace mng_quelbo {
 
-enum EQuelboBanner : int32_t { kBannerNone = -1, kBannerDraw = 0, kBannerLost = 1, kBannerWon = 2 };
+class CQuizCommon2D;
+class CMainTimer2D;
+class CQuizResult2D;
+class CNamePlateB2D;
 
-// The common screen: the question frame, the question number and the answer-time gauge.
-// Minimal for now: it keeps what it was told.
-class CQuizCommon2D {
-public:
-    void OpenFrame(int32_t open) { FrameOpen = open; }
-    void OpenGauge() { GaugeOpen = true; }
-    void ShutGauge() { GaugeOpen = false; }
-    void SetGauge(float value, float full) {
-        Gauge = value;
-        GaugeFull = full;
-    }
-    void SetGaugeTime(float seconds) { GaugeTime = seconds; }
-    void ShowQuestionNumber(int32_t number) { QuestionNumber = number; }
+constexpr const char* kFrameProject = "q2_quiz_frame";
+constexpr const char* kSecondChanceProject = "q2_quiz_2ndchance";
+constexpr const char* kNamePlateProject = "q2_nameplateb";
+constexpr const char* kFightProject = "q2_quiz_fight";
+constexpr const char* kGuideProject = "q2_operationguid";
+constexpr const char* kConfidentProject = "q2_quiz_zishin";
+constexpr const char* kHayaoshiProject = "q2_quiz_hayaoshi";
+constexpr const char* kBackgroundProject = "q2_quiz_background";
+constexpr const char* kFingerPicture = "data/2d/picture/q2_finger.dds";
 
-    int32_t FrameOpen = 0;
-    bool GaugeOpen = false;
-    float Gauge = 0.0f;
-    float GaugeFull = 0.0f;
-    float GaugeTime = -1.0f;
-    int32_t QuestionNumber = 0;
+// A full-screen colour over the quiz.
+struct FadeOverlay {
+    void FadeIn(float seconds);
+    void FadeOut(float seconds);
+    void Step();
+    uint32_t Colour = 0;
+    float Alpha = 0.0f;
+    float Speed = 0.0f;
 };
 
-class CQuelbo2D {
-public:
-    void Update() {}
-    void Draw() { ++Draws; }
-    bool IsReady() const { return true; }
-    void Fade(uint32_t colour, float seconds, bool out) {
-        FadeColour = colour;
-        FadeSeconds = seconds;
-        FadedOut = out;
-    }
-    void SetNamePlate(int32_t i, int32_t rank, const char* area, const char* venue) {
-        Rank[i & 1] = rank;
-        Area[i & 1] = area;
-        Venue[i & 1] = venue;
-    }
-    void OpenNamePlates() { PlatesOpen = true; }
-    void PlaceNamePlates(float x, float y) {
-        PlatesAt[0] = x;
-        PlatesAt[1] = y;
-    }
-    void CloseNamePlates() { PlatesOpen = false; }
-    void ShowFight() {}
-    void ShowBanner(EQuelboBanner banner) { Banner = banner; }
-    void SetMatchRow(int32_t row, int32_t id, int32_t v0, int32_t v1) {
-        Rows[row % 3][0] = id;
-        Rows[row % 3][1] = v0;
-        Rows[row % 3][2] = v1;
-    }
-    // The question-result screen: the score counters, the target, the reach indicators.
-    void EnterScoreCounters() { CountersIn = true; }
-    void LeaveScoreCounters() { CountersIn = false; }
-    void SetScore(int32_t i, int32_t score) { CounterScore[i & 1] = score; }
-    void SetTarget(int32_t target) { ShownTarget = target; }
-    void ShowTarget(int32_t shown) { TargetShown = shown; }
-    void ShowReachIndicator(int32_t i, int32_t on) { Reach[i & 1] = on; }
-    void HideAll() {
-        Banner = kBannerNone;
-        TargetShown = 0;
-        Reach[0] = Reach[1] = 0;
-    }
-    // The match-result screen of a round.
-    void SetHeader(int32_t header) { MatchHeader = header; }
-    void SetScores(int32_t s0, int32_t s1) {
-        MatchScores[0] = s0;
-        MatchScores[1] = s1;
-    }
-    void SetRoundWins(int32_t w0, int32_t w1, int32_t of) {
-        MatchWins[0] = w0;
-        MatchWins[1] = w1;
-        MatchWinsOf = of;
-    }
-    void SetHighlight(int32_t on) { MatchHighlight = on; }
-    void HideMatchResult() { MatchHeader = -1; }
-    void OpenGuide() { GuideOpen = true; }
-    void CloseGuide() { GuideOpen = false; }
+// The pointing hand that glides to what the player is to choose.
+struct FingerPointer {
+    FingerPointer();
+    ~FingerPointer();
+    FingerPointer(const FingerPointer&) = delete;
+    FingerPointer& operator=(const FingerPointer&) = delete;
+    bool IsLoaded();
+    void Show() { Shown = 1; }
+    void Hide() { Shown = 0; }
+    void JumpTo(float x, float y);
+    void MoveTo(float x, float y);
+    void Update();
+    // True when it queued its sprite.
+    bool Draw();
+    CFileTexture* Picture = nullptr;
+    float X = 0.0f, Y = 0.0f;
+    float TargetX = 0.0f, TargetY = 0.0f;
+    float Alpha = 0.0f;
+    uint8_t Loaded = 0;
+    uint8_t Shown = 0;
+};
 
-    CMainTimer2D Timer;
-    CQuizCommon2D Common;
-    float PlatesAt[2] = {-1.0f, -1.0f};
-    bool CountersIn = false;
-    int32_t CounterScore[2] = {};
-    int32_t ShownTarget = 0;
-    int32_t TargetShown = 0;
-    int32_t Reach[2] = {};
-    int32_t MatchHeader = -1;
-    int32_t MatchScores[2] = {};
-    int32_t MatchWins[2] = {};
-    int32_t MatchWinsOf = 0;
-    int32_t MatchHighlight = 0;
+// A screen of one layout that is ready once the layout is built, its objects then given one priority.
+class CSimple2D : public CQuelbo2DBase {
+public:
+    CSimple2D(const char* project, int32_t priority);
+    ~CSimple2D() override;
+    CSimple2D(const CSimple2D&) = delete;
+    CSimple2D& operator=(const CSimple2D&) = delete;
+    bool IsReady() override;
+    CSEObj* Obj(int32_t i) const;
+    CCSEObjAll* Layout = nullptr;
+
+private:
+    int32_t Priority;  // -1: left as the layout has it
+};
+
+class CBackground2D : public CSimple2D {
+public:
+    CBackground2D() : CSimple2D(kBackgroundProject, 0xFFFF) {}
+    void Open(int32_t index, int32_t screenFit);
+    void Close();
+    int32_t ShownObject = 0;
+    uint8_t Shown = 0;
+};
+
+class CConfident2D : public CSimple2D {
+public:
+    CConfident2D() : CSimple2D(kConfidentProject, 0x9000) {}
+    void Show(int32_t index);
+};
+
+class CHayaoshi2D : public CSimple2D {
+public:
+    CHayaoshi2D() : CSimple2D(kHayaoshiProject, -1) {}
+    void Open();
+    void Close();
+    uint8_t Shown = 0;
+};
+
+class COperationGuide2D : public CSimple2D {
+public:
+    COperationGuide2D() : CSimple2D(kGuideProject, 0x7000) {}
+    void Open(int32_t hint);
+    void Close();
+    CSEObj* OpenObject = nullptr;
+};
+
+class CQuelbo2D : public CQuelbo2DBase {
+public:
+    CQuelbo2D();
+    ~CQuelbo2D() override;
+    CQuelbo2D(const CQuelbo2D&) = delete;
+    CQuelbo2D& operator=(const CQuelbo2D&) = delete;
+
+    bool IsReady() override;
+    void Update();
+    void Draw();
+    void ShowSecondChance(int32_t contestant);
+    void ShowFight();
+    void OpenNamePlates();
+    void CloseNamePlates();
+    void SetNamePlateArea(int32_t plate, const char* text);
+    void SetNamePlateVenue(int32_t plate, const char* text);
+    void SetNamePlateRank(int32_t plate, int32_t value);
+    void PlaceNamePlates(float dx, float dy);
+
+    FadeOverlay* Fade = nullptr;
+    CCSEObjAll* FrameLayout = nullptr;
+    CCSEObjAll* SecondChanceLayout = nullptr;
+    CCSEObjAll* NamePlateLayout = nullptr;
+    CCSEObjAll* FightLayout = nullptr;
+    FingerPointer* Finger = nullptr;
+    CQuizCommon2D* Common = nullptr;
+    CMainTimer2D* Timer = nullptr;
+    COperationGuide2D* Guide = nullptr;
+    CQuizResult2D* QuizResult = nullptr;
+    CConfident2D* Confident = nullptr;
+    CResult2D* Result = nullptr;
+    CNamePlateB2D* NamePlates[2] = {};
+    // Sprites queued by the last Draw (the fade and the finger).
+    int32_t SpritesDrawn = 0;
     int32_t Draws = 0;
-    uint32_t FadeColour = 0;
-    float FadeSeconds = 0.0f;
-    bool FadedOut = false;
-    int32_t Rank[2] = {};
-    const char* Area[2] = {};
-    const char* Venue[2] = {};
-    bool PlatesOpen = false;
-    EQuelboBanner Banner = kBannerNone;
-    int32_t Rows[3][3] = {};
-    bool GuideOpen = false;
 };
 
 }  // namespace mng_quelbo

@@ -22,6 +22,9 @@
 #include "src/light_manager/light_manager.h"
 #include "src/minigame/15Quelbo/quelbo_2d.h"
 #include "src/minigame/15Quelbo/quelbo_camera.h"
+#include "src/minigame/15Quelbo/quelbo_common_2d.h"
+#include "src/minigame/15Quelbo/quelbo_main_timer_2d.h"
+#include "src/minigame/15Quelbo/quelbo_quiz_result_2d.h"
 #include "src/minigame/15Quelbo/quelbo_contestant_set.h"
 #include "src/minigame/15Quelbo/quelbo_effect_def.h"
 #include "src/minigame/15Quelbo/quelbo_main_title_2d.h"
@@ -117,6 +120,16 @@ int32_t ReactionBand(int32_t lead) {
     if (lead == 0) return 2;
     if (lead > -30) return 3;
     return 4;
+}
+
+// The root screen's fade overlay in a colour: out covers the screen, in clears it.
+void FadeScreen(uint32_t colour, float seconds, bool out) {
+    if (g_pQuelbo2D == nullptr || g_pQuelbo2D->Fade == nullptr) return;
+    g_pQuelbo2D->Fade->Colour = colour;
+    if (out)
+        g_pQuelbo2D->Fade->FadeOut(seconds);
+    else
+        g_pQuelbo2D->Fade->FadeIn(seconds);
 }
 
 }  // namespace
@@ -401,8 +414,11 @@ void CQuelboApp::FillNamePlates() {
         ranks[1] = other < 0 ? 0 : (other > 255 ? 255 : other);
     }
     const bool swapped = CScenarioState::TestNamedFlag(kVenueFlag, 1) != 0;
-    g_pQuelbo2D->SetNamePlate(0, ranks[0], kArea, kVenues[swapped ? 1 : 0]);
-    g_pQuelbo2D->SetNamePlate(1, ranks[1], kArea, kVenues[swapped ? 0 : 1]);
+    for (int32_t i = 0; i < 2; ++i) {
+        g_pQuelbo2D->SetNamePlateRank(i, ranks[i]);
+        g_pQuelbo2D->SetNamePlateArea(i, kArea);
+        g_pQuelbo2D->SetNamePlateVenue(i, kVenues[(i == 0) == swapped ? 1 : 0]);
+    }
 }
 
 // ---- the match flow
@@ -426,7 +442,7 @@ void CQuelboApp::StepCreateWorld() {
     for (uint32_t sheet : kQuizSheets)
         if (!CQuelboSoundLayer::Get().IsCueAvailable(QuelboCue(sheet, 0))) return;
     for (int32_t i = 0; i < 2; ++i)
-        if (Players[i] == nullptr) Players[i] = new CPlayerBase(i);
+        if (Players[i] == nullptr) Players[i] = new CPlayerBase(&Contestants->Models[i]);
     PlaceAtBooths();
     if (TwoPlayer != 0) {
         Players[0]->SetName("プレイヤー１");
@@ -490,7 +506,7 @@ void CQuelboApp::StepWaitTitle() {
     // The booth model is the stage mesh that carries the id of the stage's current place.
     if (CActionStage* stage = Stage())
         BoothMesh = FindStageMeshById(stage, uint16_t(stage->GetAreaId()), stage->streaming.currentArea);
-    g_pQuelbo2D->Timer.CreateItems(kQuizQuestionsPerRound);
+    g_pQuelbo2D->Timer->CreateItems(kQuizQuestionsPerRound);
     Kind = 0;
     Ready = 1;
     Draw3DSteps.Go(&CQuelboApp::DrawBooths);
@@ -510,7 +526,7 @@ void CQuelboApp::StepTitle() {
 void CQuelboApp::StepTitleWait() {
     if (Countdown > 0 && --Countdown == 0) PlayCue(QuelboCue(858, 47));
     if (!WaitingPadDecides()) return;
-    g_pQuelbo2D->Fade(kFadeWhite, 0.5f, true);
+    FadeScreen(kFadeWhite, 0.5f, true);
     PlayCue(QuelboCue(858, 52));
     StopBgm(0.5f);
     Steps.Go(&CQuelboApp::StepTitleClose, QuelboFrames(0.6f));
@@ -537,7 +553,7 @@ void CQuelboApp::StepRoundStart() {
         Reached[i] = 0;
     }
     SetPadsPause(1);
-    g_pQuelboCamera->Shot(kShotRoundStart);
+    g_pQuelboCamera->ShotRoundStart();
     QuestionNo = 0;
     Steps.Go(&CQuelboApp::StepRoundSequence);
 }
@@ -554,7 +570,7 @@ void CQuelboApp::StepRoundQuestions() {
     if (!Sequence->IsReady() || !Loader->IsReady(Round)) return;
     for (int32_t n = 0; n < kQuizQuestionsPerRound; ++n) {
         Loader->DrawQuestion(&IndexEntries[n], &Questions[n], Round);
-        g_pQuelbo2D->Timer.SetItemIcon(n, 2, IndexEntries[n].Genre);
+        g_pQuelbo2D->Timer->SetItemIcon(n, 2, IndexEntries[n].Genre);
     }
     Steps.Go(&CQuelboApp::StepRoundIntro);
 }
@@ -562,7 +578,7 @@ void CQuelboApp::StepRoundQuestions() {
 void CQuelboApp::StepRoundIntro() {
     if (!IsBgmPlaying()) return;
     RestoreBgmVolume();
-    g_pQuelbo2D->Fade(0, 0.1f, false);
+    FadeScreen(0, 0.1f, false);
     RoundScreen->SetRound(Round);
     for (int32_t r = 0; r < kQuizRounds; ++r) {
         RoundScreen->SetRoundOutcome(r, Rounds[r].Result);
@@ -575,7 +591,7 @@ void CQuelboApp::StepRoundIntro() {
 
 void CQuelboApp::StepRoundIntroWait() {
     if (!Loader->IsReady(Round) || !RoundScreen->IsFinished()) return;
-    g_pQuelbo2D->Fade(kFadeWhite, 0.5f, true);
+    FadeScreen(kFadeWhite, 0.5f, true);
     StopBgm(0.5f);
     Steps.Go(&CQuelboApp::StepRoundIntroClose, QuelboFrames(0.55f));
 }
@@ -595,23 +611,23 @@ void CQuelboApp::StepQuestionsBgm() {
 
 void CQuelboApp::StepQuestionsOpen() {
     if (!IsBgmPlaying()) return;
-    g_pQuelbo2D->Fade(0, 0.5f, false);
-    g_pQuelbo2D->Common.OpenFrame(1);
+    FadeScreen(0, 0.5f, false);
+    g_pQuelbo2D->Common->OpenFrame(1);
     g_pQuelbo2D->OpenNamePlates();
     g_pQuelbo2D->PlaceNamePlates(0.0f, 0.0f);
-    g_pQuelbo2D->EnterScoreCounters();
-    for (int32_t i = 0; i < 2; ++i) g_pQuelbo2D->SetScore(i, ScoreOf(i));
-    g_pQuelbo2D->Common.OpenGauge();
-    g_pQuelbo2D->Common.SetGauge(1.0f, 1.0f);
-    g_pQuelbo2D->Common.SetGaugeTime(0.0f);
-    g_pQuelbo2D->Timer.SetCountdownHidden(true);
-    g_pQuelbo2D->Timer.Open();
-    g_pQuelbo2D->Timer.SetRound(Round + 1);
-    g_pQuelbo2D->Timer.SetTime(90.0f);
-    g_pQuelbo2D->Timer.Open();
+    g_pQuelbo2D->QuizResult->EnterScoreCounters();
+    for (int32_t i = 0; i < 2; ++i) g_pQuelbo2D->QuizResult->SetScore(i, ScoreOf(i));
+    g_pQuelbo2D->Common->OpenGauge();
+    g_pQuelbo2D->Common->SetGauge(1.0f, 1.0f);
+    g_pQuelbo2D->Common->SetGaugeTime(0.0f);
+    g_pQuelbo2D->Timer->SetCountdownHidden(true);
+    g_pQuelbo2D->Timer->Open();
+    g_pQuelbo2D->Timer->SetRound(Round + 1);
+    g_pQuelbo2D->Timer->SetTime(90);
+    g_pQuelbo2D->Timer->Open();
     TimerRunning = 0;
     TimeLeft = 90.0f;
-    g_pQuelboCamera->Shot(kShotQuestionPhase);
+    g_pQuelboCamera->ShotQuestionPhase();
     for (CPlayerBase* p : Players) p->PlayMotion(42, 0, 1, 0);
     RestoreBgmVolume();
     Steps.Go(&CQuelboApp::StepAnnounceTarget, QuelboFrames(0.5f));
@@ -619,13 +635,13 @@ void CQuelboApp::StepQuestionsOpen() {
 
 void CQuelboApp::StepAnnounceTarget() {
     if (Target % 10 == 0 && Target >= 10 && Target <= 100) PlayCue(QuelboCue(862, uint32_t(32 - Target / 10)));
-    g_pQuelbo2D->SetTarget(Target);
-    g_pQuelbo2D->ShowTarget(1);
+    g_pQuelbo2D->QuizResult->SetTarget(Target);
+    g_pQuelbo2D->QuizResult->ShowTarget(1);
     Steps.Go(&CQuelboApp::StepFight, QuelboFrames(2.0f));
 }
 
 void CQuelboApp::StepFight() {
-    g_pQuelbo2D->ShowTarget(0);
+    g_pQuelbo2D->QuizResult->ShowTarget(0);
     g_pQuelbo2D->ShowFight();
     Steps.Go(&CQuelboApp::StepNextQuestion, QuelboFrames(1.3333334f));
 }
@@ -633,7 +649,7 @@ void CQuelboApp::StepFight() {
 void CQuelboApp::StepNextQuestion() {
     for (int32_t i = 0; i < 2; ++i) {
         Players[i]->ClearMaskShown();
-        if (ScoreOf(i) + PointsRight >= Target) g_pQuelbo2D->ShowReachIndicator(i, 1);
+        if (ScoreOf(i) + PointsRight >= Target) g_pQuelbo2D->QuizResult->ShowReachIndicator(i, 1);
     }
     SetPadsPause(1);
     Sequence->Clear();
@@ -643,9 +659,9 @@ void CQuelboApp::StepNextQuestion() {
 }
 
 void CQuelboApp::StepQuestionShow() {
-    g_pQuelbo2D->Common.ShowQuestionNumber(QuestionNo < kQuizQuestionsPerRound ? QuestionNo : -1);
-    g_pQuelbo2D->Timer.AdvanceItems();
-    g_pQuelboCamera->Shot(kShotQuestion, QuestionNo > 1 ? 1 : 0);
+    g_pQuelbo2D->Common->ShowQuestionNumber(QuestionNo < kQuizQuestionsPerRound ? QuestionNo : -1);
+    g_pQuelbo2D->Timer->AdvanceItems();
+    g_pQuelboCamera->ShotQuestion(QuestionNo > 1 ? 1 : 0);
     PointsRight = 10;
     PointsWrong = -10;
     for (CPlayerBase* p : Players) KeepPreviousScore(p->Record);
@@ -679,11 +695,11 @@ void CQuelboApp::StepRoundOver() {
 
 void CQuelboApp::StepRoundEndClose() {
     RoundEndScreen->Hide();
-    g_pQuelbo2D->Timer.Close();
-    g_pQuelbo2D->Common.OpenFrame(0);
+    g_pQuelbo2D->Timer->Close();
+    g_pQuelbo2D->Common->OpenFrame(0);
     g_pQuelbo2D->CloseNamePlates();
-    g_pQuelbo2D->LeaveScoreCounters();
-    g_pQuelbo2D->Common.ShutGauge();
+    g_pQuelbo2D->QuizResult->LeaveScoreCounters();
+    g_pQuelbo2D->Common->ShutGauge();
     SetPadsPause(1);
     Steps.Go(&CQuelboApp::StepRoundResult, QuelboFrames(0.5f));
 }
@@ -705,44 +721,44 @@ void CQuelboApp::StepRoundResult() {
         focus = TwoPlayer != 0 ? winner : 0;
     }
     const int32_t other = OtherPlayer(focus);
-    g_pQuelbo2D->SetHeader(r + 4);
-    g_pQuelbo2D->SetScores(s0, s1);
-    g_pQuelbo2D->SetRoundWins(Wins[0], Wins[1], kQuizRounds);
-    g_pQuelbo2D->SetHighlight(int16_t(ScoreOf(focus)) > int16_t(ScoreOf(other)) ? 1 : 0);
+    g_pQuelbo2D->Result->SetHeader(r + 4);
+    g_pQuelbo2D->Result->SetScores(s0, s1);
+    g_pQuelbo2D->Result->SetRoundWins(Wins[0], Wins[1], kQuizRounds);
+    g_pQuelbo2D->Result->SetHighlight(int16_t(ScoreOf(focus)) > int16_t(ScoreOf(other)) ? 1 : 0);
     // The result plates' three figures of the round's kind.
     const uint8_t* b0 = Players[0]->Record.stats;
     const uint8_t* b1 = Players[1]->Record.stats;
     const float frameSeconds = 1.0f / FrameRate();
     switch (Kind) {
     case 1:
-        g_pQuelbo2D->SetMatchRow(0, 6, b0[2], b1[2]);
-        g_pQuelbo2D->SetMatchRow(1, 7, CountViewCounter(b0, 0), CountViewCounter(b1, 0));
-        g_pQuelbo2D->SetMatchRow(2, 8, b0[3], b1[3]);
+        g_pQuelbo2D->Result->SetMatchRow(0, 6, b0[2], b1[2]);
+        g_pQuelbo2D->Result->SetMatchRow(1, 7, CountViewCounter(b0, 0), CountViewCounter(b1, 0));
+        g_pQuelbo2D->Result->SetMatchRow(2, 8, b0[3], b1[3]);
         break;
     case 6:
-        g_pQuelbo2D->SetMatchRow(0, 9, RateOfFirst(b0), RateOfFirst(b1));
-        g_pQuelbo2D->SetMatchRow(1, 10, RateOfThird(b0), RateOfThird(b1));
-        g_pQuelbo2D->SetMatchRow(2, 11, CountViewCounter(b0, 1), CountViewCounter(b1, 1));
+        g_pQuelbo2D->Result->SetMatchRow(0, 9, RateOfFirst(b0), RateOfFirst(b1));
+        g_pQuelbo2D->Result->SetMatchRow(1, 10, RateOfThird(b0), RateOfThird(b1));
+        g_pQuelbo2D->Result->SetMatchRow(2, 11, CountViewCounter(b0, 1), CountViewCounter(b1, 1));
         break;
     case 9:
-        g_pQuelbo2D->SetMatchRow(0, 3, b0[0], b1[0]);
-        g_pQuelbo2D->SetMatchRow(1, 4, b0[1], b1[1]);
-        g_pQuelbo2D->SetMatchRow(2, 5, AveragePercent(b0), AveragePercent(b1));
+        g_pQuelbo2D->Result->SetMatchRow(0, 3, b0[0], b1[0]);
+        g_pQuelbo2D->Result->SetMatchRow(1, 4, b0[1], b1[1]);
+        g_pQuelbo2D->Result->SetMatchRow(2, 5, AveragePercent(b0), AveragePercent(b1));
         break;
     case 11:
-        g_pQuelbo2D->SetMatchRow(0, 0, b0[0], b1[0]);
-        g_pQuelbo2D->SetMatchRow(1, 1, b0[1], b1[1]);
-        g_pQuelbo2D->SetMatchRow(2, 12, b0[2], b1[2]);
+        g_pQuelbo2D->Result->SetMatchRow(0, 0, b0[0], b1[0]);
+        g_pQuelbo2D->Result->SetMatchRow(1, 1, b0[1], b1[1]);
+        g_pQuelbo2D->Result->SetMatchRow(2, 12, b0[2], b1[2]);
         break;
     default:
-        g_pQuelbo2D->SetMatchRow(0, 0, b0[0], b1[0]);
-        g_pQuelbo2D->SetMatchRow(1, 1, b0[1], b1[1]);
-        g_pQuelbo2D->SetMatchRow(2, 2, AverageHundredths(b0, frameSeconds), AverageHundredths(b1, frameSeconds));
+        g_pQuelbo2D->Result->SetMatchRow(0, 0, b0[0], b1[0]);
+        g_pQuelbo2D->Result->SetMatchRow(1, 1, b0[1], b1[1]);
+        g_pQuelbo2D->Result->SetMatchRow(2, 2, AverageHundredths(b0, frameSeconds), AverageHundredths(b1, frameSeconds));
         break;
     }
-    if (s0 == s1) g_pQuelbo2D->ShowBanner(kBannerDraw);
-    else if (TwoPlayer == 0 && s1 > s0) g_pQuelbo2D->ShowBanner(kBannerLost);
-    else g_pQuelbo2D->ShowBanner(kBannerWon);
+    if (s0 == s1) g_pQuelbo2D->Result->ShowBanner(kBannerDraw);
+    else if (TwoPlayer == 0 && s1 > s0) g_pQuelbo2D->Result->ShowBanner(kBannerLost);
+    else g_pQuelbo2D->Result->ShowBanner(kBannerWon);
     const int32_t band = ReactionBand(ScoreOf(focus) - ScoreOf(other));
     CPlayerBase* f = Players[focus];
     if (band == 2) {
@@ -755,7 +771,7 @@ void CQuelboApp::StepRoundResult() {
     f->PlayMotion(kReactionMotion[band], 0, 1, 0);
     f->PlayRoundReaction(band);
     PlayCue(kReactionCue[band]);
-    g_pQuelboCamera->Shot(kShotRoundResult, focus, f->ModelKind() & 1, band);
+    g_pQuelboCamera->ShotRoundResult(focus, f->ModelKind() & 1, band);
     if (TwoPlayer == 0) {
         SetStoryFlagWithGroup(kRoundPlayedFlag);
         if (s0 > s1) CountQuizWin(QuizRecord(), Kind);
@@ -775,7 +791,7 @@ void CQuelboApp::StepRoundResultFade() {
     --Countdown;
     for (CPlayerBase* p : Players) p->SetFade(float(Countdown) / 30.0f);
     if (Countdown > 0) return;
-    g_pQuelbo2D->OpenGuide();
+    g_pQuelbo2D->Guide->Open(0);
     Countdown = QuelboFrames(5.0f);
     Steps.Go(&CQuelboApp::StepRoundResultWait);
 }
@@ -783,8 +799,8 @@ void CQuelboApp::StepRoundResultFade() {
 void CQuelboApp::StepRoundResultWait() {
     if (WaitingPadDecides()) Countdown = 0;
     if (--Countdown > 0) return;
-    g_pQuelbo2D->Fade(kFadeBlack, 0.5f, true);
-    g_pQuelbo2D->CloseGuide();
+    FadeScreen(kFadeBlack, 0.5f, true);
+    g_pQuelbo2D->Guide->Close();
     Steps.Go(&CQuelboApp::StepRoundFinish, QuelboFrames(0.55f));
 }
 
@@ -792,8 +808,8 @@ void CQuelboApp::StepRoundFinish() {
     StopBackdropEffect();
     delete Sequence;
     Sequence = nullptr;
-    g_pQuelbo2D->HideMatchResult();
-    g_pQuelbo2D->HideAll();
+    g_pQuelbo2D->Result->HideMatchResult();
+    g_pQuelbo2D->QuizResult->HideAll();
     ++Round;
     if (Round < kQuizRounds && Wins[0] < kQuizRoundWinsToEnd && Wins[1] < kQuizRoundWinsToEnd)
         Steps.Go(&CQuelboApp::StepRoundStart);
@@ -818,7 +834,7 @@ void CQuelboApp::StepFinalResult() {
     }
     SetPadsPause(1);
     Slide = 1.0f;
-    g_pQuelboCamera->Shot(kShotFinal);
+    g_pQuelboCamera->ShotFinal();
     if (Wins[0] == Wins[1]) {
         FinalWinner = kResultDraw;
         for (CPlayerBase* p : Players) p->PlayMotion(50, 0, 1, 0);
@@ -837,7 +853,7 @@ void CQuelboApp::StepFinalResultOpen() {
         return;
     for (int32_t r = 0; r < kQuizRounds; ++r) TotalResultScreen->SetRoundOutcome(r, Rounds[r].Result);
     TotalResultScreen->Start();
-    g_pQuelbo2D->Fade(0, 0.5f, false);
+    FadeScreen(0, 0.5f, false);
     Sliding = 1;
     Steps.Go(&CQuelboApp::StepFinalJingle);
 }
@@ -862,13 +878,13 @@ void CQuelboApp::StepFinalResultWait() {
     --Countdown;
     AdvanceSlide();
     const int32_t guideAt = 8 * IntFrameRate();
-    if (Countdown == guideAt) g_pQuelbo2D->OpenGuide();
+    if (Countdown == guideAt) g_pQuelbo2D->Guide->Open(0);
     else if (Countdown < guideAt && WaitingPadDecides()) Countdown = 0;
     if (Countdown <= 0) Steps.Go(&CQuelboApp::StepFinalResultClose);
 }
 
 void CQuelboApp::StepFinalResultClose() {
-    g_pQuelbo2D->CloseGuide();
+    g_pQuelbo2D->Guide->Close();
     StopBgm(0.5f);
     Steps.Go(&CQuelboApp::StepFinalResultStop, QuelboFrames(0.5f));
 }

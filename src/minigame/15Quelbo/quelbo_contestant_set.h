@@ -1,13 +1,115 @@
-// The models and motions of both quiz contestants.
-// Minimal for now: nothing is loaded yet, so the set is ready at once.
+// The models and motions of both quiz contestants, and the table of logical motions: which motion file
+// each logical motion plays for each model kind, and the looping follow-up of the motions that have one.
 #pragma once
+
+#include <cstdint>
+
+#include "src/minigame/15Quelbo/quelbo_steps.h"
+
+class CFileArchiveBase;
+class CFileGmt;
+class CMesh;
+namespace Motion {
+class QuelboMotion;
+}
+namespace vqd {
+struct cgs_gmt_resource;
+}
+template <typename Mesh>
+class CFileMeshT;
 
 namespace mng_quelbo {
 
+constexpr int32_t kLogicalMotions = 58;
+constexpr int32_t kContestantNodes = 10;
+constexpr const char* kQuelboFolder = "data/minigame/quelbo";
+constexpr int32_t kFemaleMotionFiles = 58;
+constexpr int32_t kContestantMotionFiles = 115;
+
+// The motion file of a logical motion for a model kind (0 male, 1 female); -1 outside 0-57.
+int32_t MotionFileOf(int32_t motion, int32_t kind);
+// The path of motion file i below the motion folder ("f_qz/qz_think_01_f.gmt"); false outside 0-114.
+bool MotionFilePath(int32_t file, char* out, size_t capacity);
+
+// One contestant's model data and the state of the motion it plays.
+struct SContestantModel {
+    SContestantModel() = default;
+    ~SContestantModel();
+    SContestantModel(const SContestantModel&) = delete;
+    SContestantModel& operator=(const SContestantModel&) = delete;
+
+    // Starts the three model loaders of the record's kind and contestant.
+    void CreateLoaders();
+    bool ModelsLoaded() const;
+    // Looks the kind's node names up in the attachment model; false without the model.
+    bool BindNodes();
+
+    int32_t Index = 0;
+    int32_t Kind = 0;
+    CFileMeshT<CMesh>* Body = nullptr;
+    CFileMeshT<CMesh>* Attachment = nullptr;
+    CFileMeshT<CMesh>* Mask = nullptr;
+    Motion::QuelboMotion* Motion = nullptr;
+    int32_t NodeIndex[kContestantNodes] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    float NodeParams[kContestantNodes] = {-0.2f, -0.1f, -0.1f, -0.1f};
+    float ModelParam = -0.2f;
+    int32_t MotionId = -1;      // the motion file playing
+    int32_t NextMotion = -1;    // the looping follow-up file, -1 none
+    int32_t PlayMode = 0;       // 1 loops
+    float Frame = 0.0f;
+    float HoldFrom = 0.0f, HoldAt = 0.0f;
+    float Fade = 1.0f;
+    uint8_t Loaded = 0;
+    uint8_t MaskShown = 0;
+    uint8_t PartialPlay = 0;
+    uint8_t Blending = 0;
+    uint8_t Frozen = 0;  // a partial play reached its hold frame
+    float LightDirection[3] = {};
+
+    // Starts the file of a logical motion with its follow-up.
+    void StartMotion(int32_t motion, int32_t blend, int32_t mode);
+    // Starts a file directly, with no follow-up.
+    void StartFile(int32_t file, int32_t blend, int32_t mode);
+    // The motion has played to its end: the follow-up, when there is one, starts looping.
+    void OnMotionEnd();
+    // The frame's motion step: a partial play holds at its frame, a finished motion hands over to its
+    // follow-up.
+    void UpdateModel();
+    // Jumps to a frame and holds once the motion reaches `to`.
+    void SetPartialPlay(float from, float to);
+};
+
 class CContestantSet {
 public:
-    void Update() {}
-    bool IsReady() const { return true; }
+    CContestantSet();
+    ~CContestantSet();
+    CContestantSet(const CContestantSet&) = delete;
+    CContestantSet& operator=(const CContestantSet&) = delete;
+
+    void Update();
+    bool IsReady() const { return Ready != 0; }
+    // The looping follow-up file of a logical motion for a kind, -1 none.
+    int32_t FollowUpFile(int32_t motion, int32_t kind) const;
+    void StepMountChara();
+    void StepWaitModels();
+    void StepMountMotions();
+    void StepLoadMotions();
+    void StepFinish();
+
+    CStepMachine<CContestantSet> Steps;
+    SContestantModel Models[2];
+    CFileArchiveBase* CharaPack = nullptr;
+    CFileArchiveBase* MotionPack = nullptr;
+    int32_t MotionIndex = 0;
+    CFileGmt* MotionFile = nullptr;
+    // The motion files added so far: the motions read their data, so it stays until the set goes.
+    CFileGmt* MotionFiles[kContestantMotionFiles] = {};
+    vqd::cgs_gmt_resource* MotionData[kContestantMotionFiles] = {};
+    int32_t* FollowUps = nullptr;  // by logical motion: its follow-up logical motion, -1 none
+    uint8_t Ready = 0;
 };
+
+// The set the running quiz loaded (null before and after).
+extern CContestantSet* g_pQuelboContestants;
 
 }  // namespace mng_quelbo

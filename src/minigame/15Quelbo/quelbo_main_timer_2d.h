@@ -1,37 +1,86 @@
-// The timer panel: the round number, the hidden countdown and one item per question with its genre mark.
-// Minimal for now: its layout is not built yet; it keeps what it was told.
+// The timer panel at the edge of the quiz screen: its frame, the three-digit countdown, the round mark, the
+// "next" icon and one item per question with its genre mark; items leave and the rest slide along.
 #pragma once
 
 #include <cstdint>
 
+#include "src/minigame/15Quelbo/quelbo_2d_base.h"
+#include "src/minigame/15Quelbo/quelbo_steps.h"
+
 namespace mng_quelbo {
 
-class CMainTimer2D {
+// The base of the quiz's animated widgets that are not screens.
+class CQuelboGear {
 public:
-    static constexpr int32_t kItems = 10;
-    void CreateItems(int32_t n) { Items = n < kItems ? n : kItems; }
-    void SetItemIcon(int32_t n, int32_t kind, int32_t genre) {
-        if (n >= 0 && n < Items) Icons[n] = kind << 8 | genre;
-    }
-    void AdvanceItems() { ++Advanced; }
-    void SetRound(int32_t round) { Round = round; }
-    void SetTime(float seconds) { Time = seconds; }
-    // The match flow hands the panel its time but never shows the countdown.
-    void SetCountdownHidden(bool hidden) { CountdownHidden = hidden; }
-    void Open() {
-        IsOpen = true;
-        ++Opens;
-    }
-    void Close() { IsOpen = false; }
+    virtual ~CQuelboGear() = default;
+    virtual void Open() {}
+    virtual void Close() {}
+    uint8_t IsOpen = 0;
+};
 
-    int32_t Items = 0;
-    int32_t Icons[kItems] = {};
-    int32_t Advanced = 0;
-    int32_t Round = 0;
-    float Time = 0.0f;
-    bool IsOpen = false;
-    bool CountdownHidden = false;
-    int32_t Opens = 0;
+class CMainTimer2D : public CQuelbo2DBase {
+public:
+    static constexpr const char* kProject = "q2_quiz_timer";
+    static constexpr float kItemPitch = 54.0f;
+
+    class CNextIcon : public CQuelboGear {
+    public:
+        explicit CNextIcon(CSEObj* icon) : Icon(icon) {}
+        void Open() override;
+        void Close() override;
+        CSEObj* Icon;
+    };
+
+    struct SItem {
+        CStepMachine<SItem> Steps;
+        CSEObj* Object = nullptr;
+        int32_t Slot = 0;
+        float X = 0.0f;
+        float TargetX = 0.0f;
+        float Step = 0.0f;
+        float Distance = 0.0f;
+        void StepShow();
+        void StepFlashOut();
+        void StepMove();
+    };
+
+    CMainTimer2D();
+    ~CMainTimer2D() override;
+    CMainTimer2D(const CMainTimer2D&) = delete;
+    CMainTimer2D& operator=(const CMainTimer2D&) = delete;
+
+    bool IsReady() override;
+    void Open();
+    void SetRound(int32_t round);
+    void SetTime(int32_t seconds);
+    void CreateItems(int32_t n);
+    void SetItemIcon(int32_t item, int32_t row, int32_t column);
+    void FinishItem();
+    void AdvanceItems();
+    void Close();
+    void Update();
+    // The match flow writes this before opening: the countdown then stays hidden.
+    void SetCountdownHidden(bool hidden) { CountdownHidden = hidden ? 1 : 0; }
+
+    void StepLeave();
+    void StepHide();
+
+    CStepMachine<CMainTimer2D> Steps;
+    CCSEObjAll* Layout = nullptr;
+    int32_t ItemCount = 0;
+    int32_t CurrentItem = 0;
+    CNextIcon* NextIcon = nullptr;
+    SItem** Items = nullptr;
+    uint8_t Round = 0;
+    uint8_t PanelReady = 0;
+    uint8_t IsOpen = 0;
+    uint8_t CountdownHidden = 0;
+
+private:
+    CSEObj* Obj(int32_t i) const;
+    void ShowRound();
+    void StampDigits(int32_t t);
+    void DestroyItems();
 };
 
 }  // namespace mng_quelbo

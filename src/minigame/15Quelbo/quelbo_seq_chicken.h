@@ -10,6 +10,8 @@ namespace mng_quelbo {
 
 class CQuestionSeqChicken : public CQuestionSequenceBase {
 public:
+    // Minimal for now: the question ends as soon as it begins, awarding nothing.
+    void Begin() override { Finished = 1; }
 
 };
 

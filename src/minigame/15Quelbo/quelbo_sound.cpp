@@ -23,6 +23,7 @@ uint32_t CQuelboSoundLayer::PlayCue(uint32_t cue) {
 }
 
 int32_t CQuelboSoundLayer::CueStatus(uint32_t handle) { return snd_cue::GetStatus(handle); }
+void CQuelboSoundLayer::StopCue(uint32_t handle) { snd_cue::Stop(handle, 0); }
 
 uint32_t CQuelboSoundLayer::PlayStream(const char* path) {
     return snd_stream::PlayAdxFade(path, 0, 100, kQuelboSoundCategory, 0);

@@ -18,6 +18,8 @@ public:
     // The cue's handle, or kNoQuelboSound.
     virtual uint32_t PlayCue(uint32_t cue);
     virtual int32_t CueStatus(uint32_t handle);
+    // Stops a cue that was played with its handle kept.
+    virtual void StopCue(uint32_t handle);
     virtual uint32_t PlayStream(const char* path);
     virtual void StopStream(uint32_t handle, int32_t frames);
     virtual void SetStreamVolume(uint32_t handle, int32_t volume, int32_t frames);

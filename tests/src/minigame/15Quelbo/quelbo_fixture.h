@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <list>
 #include <string>
@@ -29,6 +30,8 @@ public:
         return cue;
     }
     int32_t CueStatus(uint32_t) override { return cueStatus; }
+    void StopCue(uint32_t handle) override { stoppedCues.push_back(handle); }
+    size_t Count(uint32_t cue) const { return size_t(std::count(cues.begin(), cues.end(), cue)); }
     uint32_t PlayStream(const char* path) override {
         streams.emplace_back(path);
         return streamHandle;
@@ -37,7 +40,7 @@ public:
     void SetStreamVolume(uint32_t, int32_t, int32_t) override {}
     bool IsStreamPlaying(uint32_t handle) override { return streamPlays && handle != mng_quelbo::kNoQuelboSound; }
 
-    std::vector<uint32_t> loaded, released, cues;
+    std::vector<uint32_t> loaded, released, cues, stoppedCues;
     std::vector<std::string> streams;
     std::vector<std::pair<uint32_t, int32_t>> stops;
     bool cuesAvailable = true;

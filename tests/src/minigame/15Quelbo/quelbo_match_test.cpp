@@ -34,7 +34,14 @@
 #include "src/scene/draw_node.h"
 #include "src/stage/stage_action.h"
 #include "src/stage_parts/stage_parts_mesh.h"
+#include "src/minigame/15Quelbo/quelbo_common_2d.h"
+#include "src/minigame/15Quelbo/quelbo_contestant_set.h"
+#include "src/minigame/15Quelbo/quelbo_main_timer_2d.h"
+#include "src/minigame/15Quelbo/quelbo_name_plate_2d.h"
+#include "src/minigame/15Quelbo/quelbo_quiz_result_2d.h"
 #include "tests/src/minigame/15Quelbo/quelbo_fixture.h"
+#include "tests/src/minigame/15Quelbo/quelbo_chara_packs.h"
+#include "tests/src/minigame/15Quelbo/quelbo_layouts.h"
 #include "tests/support/bin_table_writer.h"
 #include "tests/support/quiz_pack_writer.h"
 #include "tests/support/recording_mission.h"
@@ -103,7 +110,10 @@ protected:
         }
         members.push_back({"quelbo_effect_def.bin",
                            zelk_test::write_bin_table(zelk_test::bin_text_grid({{"x", "QZ_THINK_01_F", "ABc12"}}, 3), 1)});
+        for (zelk_test::ParMember& m : quelbo_test::ContestantPackMembers()) members.push_back(std::move(m));
         Mount("data/minigame/quelbo", members);
+        layouts = std::make_unique<zelk_test::CseProjects>(quelbo_test::QuizLayouts());
+        Mount("data/2d/picture", {quelbo_test::FingerPictureMember()});
     }
     void TearDown() override {
         manager.DestroyAll();
@@ -115,6 +125,7 @@ protected:
         vqd::library_context* c = vqd::g_library_context;
         c->input_device_table = nullptr;
         c->input_device_count = 0;
+        layouts.reset();
         QuelboFiles::TearDown();
     }
     void Open() {
@@ -179,6 +190,7 @@ protected:
     CActionManager manager;
     std::unique_ptr<CSaveData> save;
     zelk_test::RecordingMission mission;
+    std::unique_ptr<zelk_test::CseProjects> layouts;
     CActionMini15Quelbo* action = nullptr;
     CQuelboApp* app = nullptr;
 };
@@ -235,8 +247,8 @@ TEST_F(QuelboMatch, TwoRoundWinsEndTheMatchAndTheMachineLeaves) {
     ASSERT_TRUE(RunUntil(&CQuelboApp::StepFinalJingleWait));
     EXPECT_EQ(app->FinalWinner, 0);
     EXPECT_EQ(sound.cues.back(), QuelboCue(607, 6));
-    EXPECT_EQ(app->Players[0]->Motion, 51);
-    EXPECT_EQ(app->Players[1]->Motion, 55);
+    EXPECT_EQ(app->Players[0]->MotionId, 51);
+    EXPECT_EQ(app->Players[1]->MotionId, 55);
     ASSERT_TRUE(RunUntil(&CQuelboApp::StepLeave, 2000, true));
     EXPECT_EQ(mission.finishes, 0);
     for (int i = 0; i < 200; ++i) Frame();
@@ -258,8 +270,8 @@ TEST_F(QuelboMatch, ADrawThenOneWinPlaysTheThirdRound) {
     ASSERT_TRUE(At(&CQuelboApp::StepFinalResult));
     ASSERT_TRUE(RunUntil(&CQuelboApp::StepFinalJingleWait));
     EXPECT_EQ(app->FinalWinner, kResultDraw);  // win, draw, loss
-    EXPECT_EQ(app->Players[0]->Motion, 50);
-    EXPECT_EQ(app->Players[1]->Motion, 50);
+    EXPECT_EQ(app->Players[0]->MotionId, 50);
+    EXPECT_EQ(app->Players[1]->MotionId, 50);
     EXPECT_EQ(sound.cues.back(), QuelboCue(607, 0));
     const int32_t expected[3] = {kResultDraw, kResultWon0, kResultWon1};
     for (int32_t r = 0; r < 3; ++r) EXPECT_EQ(app->Rounds[r].Result, expected[r]);
@@ -286,7 +298,7 @@ TEST_F(QuelboMatch, OnlyAWonRoundRaisesItsKindsCounterButEveryRoundSetsTheRoundF
     PlayRound({{40, 0}});
     ASSERT_TRUE(RunUntil(&CQuelboApp::StepRoundResultEffect));
     EXPECT_EQ(wins(third), 1);
-    EXPECT_EQ(g_pQuelbo2D->Banner, kBannerWon);
+    EXPECT_EQ(g_pQuelbo2D->Result->Banner, kBannerWon);
 }
 
 TEST_F(QuelboMatch, TheOpponentsRankNeverGoesBelowZero) {
@@ -295,8 +307,8 @@ TEST_F(QuelboMatch, TheOpponentsRankNeverGoesBelowZero) {
         random.Seed(seed);
         Open();
         ASSERT_TRUE(RunUntil(&CQuelboApp::StepTitleWait));
-        EXPECT_EQ(g_pQuelbo2D->Rank[0], 0);
-        seen.insert(g_pQuelbo2D->Rank[1]);
+        EXPECT_EQ(g_pQuelbo2D->NamePlates[0]->Rank, 0);
+        seen.insert(g_pQuelbo2D->NamePlates[1]->Rank);
         manager.DestroyAll();
     }
     EXPECT_EQ(seen, (std::set<int32_t>{0, 1}));  // the -1 draw is clamped to 0
@@ -306,9 +318,9 @@ TEST_F(QuelboMatch, TheOpponentsRankNeverGoesBelowZero) {
         for (int32_t i = 0; i < 10; ++i) CountQuizWin(record, kind);
     Open();
     ASSERT_TRUE(RunUntil(&CQuelboApp::StepTitleWait));
-    EXPECT_EQ(g_pQuelbo2D->Rank[0], 2);
-    EXPECT_GE(g_pQuelbo2D->Rank[1], 1);
-    EXPECT_LE(g_pQuelbo2D->Rank[1], 3);
+    EXPECT_EQ(g_pQuelbo2D->NamePlates[0]->Rank, 2);
+    EXPECT_GE(g_pQuelbo2D->NamePlates[1]->Rank, 1);
+    EXPECT_LE(g_pQuelbo2D->NamePlates[1]->Rank, 3);
 }
 
 TEST_F(QuelboMatch, CpuLevelFollowsTheGenreMasksAndTheLead) {
@@ -384,7 +396,7 @@ TEST_F(QuelboMatch, TheFinalResultIgnoresTheDecidePressForThreeSeconds) {
         ++frames;
     }
     EXPECT_EQ(frames, kFinalPressLockFrames + 1);
-    EXPECT_TRUE(g_pQuelbo2D->GuideOpen);
+    EXPECT_EQ(g_pQuelbo2D->Guide->OpenObject, g_pQuelbo2D->Guide->Obj(0));  // the guide shows hint 0
 }
 
 TEST_F(QuelboMatch, AMissingRootScreenHoldsTheMatchInsteadOfCallingIt) {
@@ -438,8 +450,10 @@ TEST_F(QuelboMatch, TheTwoPlayerGameMarksItsRoundsOnTheSystemDataNotTheRecord) {
     EXPECT_EQ(system.MinigameCompletionBits(), 1u << (kTwoPlayerRoundFlag - 969));
     EXPECT_EQ(CScenarioState::TestNamedFlag(kRoundPlayedFlag, 1), 0);
     EXPECT_EQ(GetQuizWins(save->Section(kQuizRecordSection), GetQuizCategory(kind)), 0);
-    EXPECT_EQ(g_pQuelbo2D->Banner, kBannerWon);  // either player's win is shown as a win
-    EXPECT_EQ(app->Players[1]->Reaction, 0);      // the winner is in focus, with a lead of 40
+    EXPECT_EQ(g_pQuelbo2D->Result->Banner, kBannerWon);  // either player's win is shown as a win
+    // The winner is in focus, with a lead of 40: the big-lead reaction and its voice (the female model's).
+    EXPECT_EQ(app->Players[1]->MotionId, 57);
+    EXPECT_NE(std::find(sound.cues.begin(), sound.cues.end(), QuelboCue(612, 41)), sound.cues.end());
     manager.DestroyAll();
     EXPECT_EQ(CScenarioState::TestNamedFlag(kTwoPlayerFlag, 1), 0);
     g_pSystemData = savedSystem;
@@ -496,7 +510,9 @@ TEST_F(QuelboMatch, EachRoundDealsTenDifferentQuestionsFromItsKindsPack) {
             const std::string text = app->Questions[n].GetText();
             EXPECT_EQ(text.rfind(prefix, 0), 0u) << text;
             texts.insert(text);
-            EXPECT_EQ(g_pQuelbo2D->Timer.Icons[n], 2 << 8 | app->IndexEntries[n].Genre);  // the board's genre marks
+            // The board's genre marks: row 2, the genre as the column, stamped with the mark animation 16.
+            EXPECT_EQ(quelbo_test::StampOf(g_pQuelbo2D->Timer->Items[n]->Object),
+                      16000.0f + float(20 + app->IndexEntries[n].Genre));
         }
         EXPECT_EQ(texts.size(), 10u);
         PlayRoundToTheEnd({{40, 0}});
@@ -532,8 +548,8 @@ TEST_F(QuelboMatch, TheRoundResultShowsTheFiguresOfTheRoundsKind) {
         app->Players[0]->Record.score = 40;
         ASSERT_TRUE(RunUntil(&CQuelboApp::StepRoundResultEffect));
         for (int32_t r = 0; r < 3; ++r) {
-            EXPECT_EQ(g_pQuelbo2D->Rows[r][0], c.rows[r][0]) << "kind " << c.kind << " row " << r;
-            EXPECT_EQ(g_pQuelbo2D->Rows[r][1], c.rows[r][1]) << "kind " << c.kind << " row " << r;
+            EXPECT_EQ(g_pQuelbo2D->Result->Rows[r][0], c.rows[r][0]) << "kind " << c.kind << " row " << r;
+            EXPECT_EQ(g_pQuelbo2D->Result->Rows[r][1], c.rows[r][1]) << "kind " << c.kind << " row " << r;
         }
         manager.DestroyAll();
     }
@@ -617,56 +633,61 @@ TEST_F(QuelboMatch, TheFlowHandsTheScreensAndTheCameraTheirCalls) {
     EXPECT_EQ(app->RoundScreen->Target, kQuizTarget);
     EXPECT_EQ(app->RoundScreen->Outcomes[0], kResultNotPlayed);
     CQuelbo2D& s = *g_pQuelbo2D;
+    using quelbo_test::AnimOf;
+    using quelbo_test::QueuedOf;
+    using quelbo_test::ShownNow;
     ASSERT_TRUE(RunUntil(&CQuelboApp::StepAnnounceTarget));
-    EXPECT_EQ(s.Common.FrameOpen, 1);
-    EXPECT_EQ(s.PlatesAt[0], 0.0f);
-    EXPECT_EQ(s.PlatesAt[1], 0.0f);
-    EXPECT_TRUE(s.CountersIn);
-    EXPECT_TRUE(s.Common.GaugeOpen);
-    EXPECT_EQ(s.Common.Gauge, 1.0f);
-    EXPECT_EQ(s.Common.GaugeFull, 1.0f);
-    EXPECT_EQ(s.Common.GaugeTime, 0.0f);
-    EXPECT_TRUE(s.Timer.CountdownHidden);
-    EXPECT_EQ(s.Timer.Opens, 2);
+    EXPECT_EQ(AnimOf(s.Common->GetObj(0)), 0);  // the question frame opens
+    EXPECT_TRUE(ShownNow(s.Common->GetObj(0)));
+    for (CNamePlateB2D* plate : s.NamePlates) EXPECT_TRUE(plate->IsOpen);
+    EXPECT_NE(s.NamePlates[0]->X, -1.0f);  // placed at the common screen's anchor
+    EXPECT_TRUE(ShownNow(s.QuizResult->Obj(14)));  // the score counters came in
+    EXPECT_EQ(s.QuizResult->Obj(14)->m_priority, 0xB000);
+    EXPECT_EQ(s.Common->GaugeOpen, 1);
+    EXPECT_EQ(AnimOf(s.Common->GetObj(5)), 0);
+    EXPECT_EQ(QueuedOf(s.Common->GetObj(5)), 5);
+    EXPECT_EQ(s.Timer->CountdownHidden, 1);
+    EXPECT_EQ(s.Timer->IsOpen, 1);
+    EXPECT_EQ(QueuedOf(s.Timer->Layout->GetObj(0)), 6);  // the variant without the countdown
     ASSERT_TRUE(RunUntil(&CQuelboApp::StepFight));
-    EXPECT_EQ(s.ShownTarget, kQuizTarget);
-    EXPECT_EQ(s.TargetShown, 1);
+    EXPECT_EQ(s.QuizResult->TargetShown, 1);
     ASSERT_TRUE(RunUntil(&CQuelboApp::StepNextQuestion));
-    EXPECT_EQ(s.TargetShown, 0);
+    EXPECT_EQ(s.QuizResult->TargetShown, 0);
     ASSERT_TRUE(RunUntil(&CQuelboApp::StepQuestionBegin));
-    EXPECT_EQ(s.Common.QuestionNumber, 1);
-    EXPECT_EQ(g_pQuelboCamera->LastShot, kShotQuestion);
-    EXPECT_EQ(g_pQuelboCamera->ShotArgs[0], 0);  // the first question
+    EXPECT_TRUE(ShownNow(s.Common->GetObj(9)));  // the question number
+    EXPECT_EQ(g_pQuelboCamera->Moves[0].EndTarget.z, 5.6f);
+    EXPECT_EQ(g_pQuelboCamera->Moves[0].StartTarget.z, 12.7f);  // the first question starts from far
     // Question 1 ends 35 to 0: contestant 0 is one right answer from the target.
     ASSERT_TRUE(RunUntil(&CQuelboApp::StepQuestionWait));
     app->Players[0]->Record.score = 35;
     ASSERT_TRUE(RunUntil(&CQuelboApp::StepQuestionBegin));
-    EXPECT_EQ(s.Reach[0], 1);
-    EXPECT_EQ(s.Reach[1], 0);
-    EXPECT_EQ(s.Common.QuestionNumber, 2);
-    EXPECT_EQ(g_pQuelboCamera->ShotArgs[0], 1);  // from the second question on
+    EXPECT_EQ(s.QuizResult->ReachShown[0], 1);
+    EXPECT_EQ(s.QuizResult->ReachShown[1], 0);
+    EXPECT_EQ(g_pQuelboCamera->Moves[0].StartTarget.z, 8.4f);  // from the second question on
     ASSERT_TRUE(RunUntil(&CQuelboApp::StepQuestionWait));
     app->Players[0]->Record.score = 45;
     app->Players[1]->Record.score = 10;
     ASSERT_TRUE(RunUntil(&CQuelboApp::StepRoundResult));
-    EXPECT_EQ(s.Common.FrameOpen, 0);
-    EXPECT_FALSE(s.CountersIn);
-    EXPECT_FALSE(s.Common.GaugeOpen);
+    EXPECT_EQ(AnimOf(s.Common->GetObj(0)), 1);  // the frame closes
+    EXPECT_EQ(AnimOf(s.QuizResult->Obj(14)), 2);  // the counters leave
+    EXPECT_EQ(s.Common->GaugeOpen, 0);
     ASSERT_TRUE(RunUntil(&CQuelboApp::StepRoundResultEffect));
-    EXPECT_EQ(s.MatchHeader, 4);
-    EXPECT_EQ(s.MatchScores[0], 45);
-    EXPECT_EQ(s.MatchScores[1], 10);
-    EXPECT_EQ(s.MatchWins[0], 1);
-    EXPECT_EQ(s.MatchWins[1], 0);
-    EXPECT_EQ(s.MatchWinsOf, 3);
-    EXPECT_EQ(s.MatchHighlight, 1);
-    EXPECT_EQ(g_pQuelboCamera->LastShot, kShotRoundResult);
-    EXPECT_EQ(g_pQuelboCamera->ShotArgs[0], 0);  // contestant 0 in focus
-    EXPECT_EQ(g_pQuelboCamera->ShotArgs[2], 0);  // a lead of 35: the big-lead band
+    CResult2D& r = *s.Result;
+    EXPECT_EQ(r.MatchHeader, 4);
+    EXPECT_EQ(r.MatchScores[0], 45);
+    EXPECT_EQ(r.MatchScores[1], 10);
+    EXPECT_EQ(r.MatchWins[0], 1);
+    EXPECT_EQ(r.MatchWins[1], 0);
+    EXPECT_EQ(r.MatchWinsOf, 3);
+    EXPECT_EQ(r.MatchHighlight, 1);
+    // Contestant 0 in focus with a lead of 35 (the big-lead band): it takes the shot's light, unmirrored.
+    EXPECT_LT(g_pQuelboCamera->ResultLight[0], 0.0f);
+    EXPECT_EQ(app->Contestants->Models[0].LightDirection[0], g_pQuelboCamera->ResultLight[0]);
+    EXPECT_LT(g_pQuelboCamera->Moves[0].EndTarget.x, 0.0f);
     ASSERT_TRUE(RunUntil(&CQuelboApp::StepRoundStart, 5000, true));
-    EXPECT_EQ(s.MatchHeader, -1);
-    EXPECT_EQ(s.Banner, kBannerNone);
-    EXPECT_EQ(s.Reach[0], 0);
+    EXPECT_EQ(r.MatchHeader, -1);
+    EXPECT_EQ(r.Banner, kBannerNone);
+    EXPECT_FALSE(ShownNow(s.QuizResult->Obj(22)));  // every result object is hidden again
     // The second round's introduction shows the first round's outcome and scores.
     ASSERT_TRUE(RunUntil(&CQuelboApp::StepRoundIntroWait));
     EXPECT_EQ(app->RoundScreen->Round, 1);

@@ -1,0 +1,300 @@
+#include "src/minigame/15Quelbo/quelbo_contestant_set.h"
+
+#include <cstdio>
+
+#include "engine/base/heap.h"
+#include "engine/model/model_instance.h"
+#include "src/fighter/name_key.h"
+#include "src/file/file_archive.h"
+#include "src/file/file_gmt.h"
+#include "src/file/file_mesh.h"
+#include "src/hact/render_drawable_now.h"
+#include "src/mesh.h"
+#include "src/minigame/15Quelbo/quelbo_effect_def.h"
+#include "src/motion/quelbo_motion.h"
+#include "engine/model/motion_resource.h"
+#include <cctype>
+
+namespace mng_quelbo {
+
+CContestantSet* g_pQuelboContestants = nullptr;
+
+namespace {
+
+constexpr int32_t kFollowUps[][2] = {{7, 37},  {8, 38},  {11, 38}, {14, 38}, {6, 39},  {10, 40},
+                                     {13, 40}, {26, 37}, {27, 38}, {28, 37}, {30, 37}, {31, 37},
+                                     {32, 37}, {33, 37}, {34, 37}, {22, 40}, {23, 39}, {24, 39}};
+
+constexpr uint32_t kPackHeapCategory = 12;
+constexpr uint32_t kModelHeapCategory = 5;
+constexpr const char* kBodyModels[2] = {"m00/chara_m00_bone", "w00/chara_w00_bone"};
+constexpr const char* kAttachmentModels[4] = {"m00/chara_m00_at", "m00/chara_m00_at_r", "w00/chara_w00_at",
+                                              "w00/chara_w00_at_r"};
+constexpr const char* kMaskModels[2] = {"m00/chara_m00_mask", "w00/chara_w00_mask"};
+constexpr const char* kModelFolders[2] = {"m00", "w00"};
+constexpr const char* kNodeNames[2][kContestantNodes] = {
+    {"zpm00_kami_a__nnfzp__", "zpm00_ude__nnfzp__", nullptr, nullptr, "zpm00_body__nnfzp__", "zpm00_koshi__nnfzp__",
+     nullptr, nullptr, nullptr, nullptr},
+    {"zpw00_kami_f__nnfzp__", "zpw00_ude__nnfzp__", nullptr, nullptr, "zpw00_body__nnfzp__", "zpw00_ashi__nnfzp__",
+     "zpw00_koshi__nnfzp__", "zpw00_koshi_ura__nnfzp__", "zpw00_belt__nnfzp__", "zpw00_belt_ura__nnfzp__"}};
+// The values the bound models draw their nodes and the whole model with.
+constexpr float kBoundNodeParams[4] = {-0.3f, -0.4f, -0.2f, -0.2f};
+constexpr float kBoundModelParam = -0.3f;
+
+CFileMeshT<CMesh>* NewModelLoader(const char* name, int32_t kind) {
+    char path[256], folder[256];
+    std::snprintf(path, sizeof path, "%s/quelbo_chara/%s.gmd", kQuelboFolder, name);
+    std::snprintf(folder, sizeof folder, "%s/quelbo_chara/%s/", kQuelboFolder, kModelFolders[kind & 1]);
+    return new CFileMeshT<CMesh>(path, kModelHeapCategory, 4, folder, 0, 0, 1, 0, 16, nullptr);
+}
+
+bool Mounted(const CFileArchiveBase* pack) { return pack != nullptr && pack->IsLoaded() && pack->mountHandle != 0; }
+
+CFileArchiveBase* NewPack(const char* name) {
+    char path[256];
+    std::snprintf(path, sizeof path, "%s/%s", kQuelboFolder, name);
+    return new CFileArchiveBase(path, kPackHeapCategory, nullptr, 0);
+}
+
+// The folder of a logical motion's files.
+const char* MotionFolder(int32_t motion) {
+    if (motion < 5) return "cls";
+    if (motion < 50) return "qz";
+    if (motion == 50) return "sel";
+    if (motion < 53) return "vs";
+    return "vs_rst";
+}
+
+}  // namespace
+
+bool MotionFilePath(int32_t file, char* out, size_t capacity) {
+    if (file < 0 || file >= kContestantMotionFiles || out == nullptr || capacity == 0) return false;
+    const bool female = file < kFemaleMotionFiles;
+    int32_t motion = file;
+    if (!female)
+        for (int32_t m = 0; m < kLogicalMotions; ++m)
+            if (MotionFileOf(m, 0) == file) motion = m;
+    char name[64] = {};
+    const char* upper = kQuelboMotionNames[file];
+    for (size_t i = 0; upper[i] != '\0' && i + 1 < sizeof name; ++i) name[i] = char(std::tolower(uint8_t(upper[i])));
+    std::snprintf(out, capacity, "%s_%s/%s.gmt", female ? "f" : "m", MotionFolder(motion), name);
+    return true;
+}
+
+SContestantModel::~SContestantModel() {
+    delete Motion;
+    delete Body;
+    delete Attachment;
+    delete Mask;
+}
+
+void SContestantModel::CreateLoaders() {
+    const int32_t kind = Kind & 1;
+    if (Body == nullptr) Body = NewModelLoader(kBodyModels[kind], kind);
+    if (Attachment == nullptr) Attachment = NewModelLoader(kAttachmentModels[2 * kind + (Index & 1)], kind);
+    if (Mask == nullptr) Mask = NewModelLoader(kMaskModels[kind], kind);
+}
+
+bool SContestantModel::ModelsLoaded() const {
+    for (const CFileMeshT<CMesh>* m : {Body, Attachment, Mask})
+        if (m == nullptr || !m->IsLoaded() || m->result != 1) return false;
+    return true;
+}
+
+bool SContestantModel::BindNodes() {
+    const vqd::cgs_model* model = Attachment != nullptr && Attachment->mesh != nullptr ? Attachment->mesh->model : nullptr;
+    if (model == nullptr) return false;
+    for (int32_t n = 0; n < kContestantNodes; ++n) {
+        NodeIndex[n] = -1;
+        const char* name = kNodeNames[Kind & 1][n];
+        if (name == nullptr) continue;
+        vqd::gs_name_key key{};
+        MakeNameKey(key.bytes, name);
+        uint32_t index = 0, subtree = 0;
+        if (vqd::cgs_model_find_node(model, &index, &subtree, key) >= 0) NodeIndex[n] = int32_t(index);
+    }
+    return true;
+}
+
+int32_t MotionFileOf(int32_t motion, int32_t kind) {
+    if (motion < 0 || motion >= kLogicalMotions) return -1;
+    if (kind != 0) return motion;
+    switch (motion) {
+    case 5: return 64;
+    case 6: return 63;
+    case 9: return 68;
+    case 10: return 67;
+    case 12: return 71;
+    case 13: return 70;
+    case 49: return 49;  // one file for both models
+    default: return motion >= 50 ? motion + 57 : motion + kFemaleMotionFiles;
+    }
+}
+
+void SContestantModel::StartFile(int32_t file, int32_t blend, int32_t mode) {
+    PartialPlay = 0;
+    Frozen = 0;
+    MotionId = file;
+    Blending = blend != 0 ? 1 : 0;
+    PlayMode = mode == 1 ? 1 : 0;
+    Frame = 0.0f;
+    if (Motion == nullptr || file < 0) return;
+    if (Blending != 0) Motion->StartCrossFade();
+    Motion->PlayMotion(uint32_t(file));
+    Motion->SetFrame(0.0f);
+    Motion->SetPlayMode(PlayMode != 0);
+}
+
+void SContestantModel::SetPartialPlay(float from, float to) {
+    Frame = HoldFrom = from;
+    HoldAt = to;
+    PartialPlay = 1;
+    Frozen = 0;
+    if (Motion != nullptr) Motion->SetFrame(from);
+}
+
+void SContestantModel::UpdateModel() {
+    if (Loaded == 0 || Motion == nullptr || Frozen != 0) return;
+    Motion->UpdateMotion();
+    Frame = Motion->GetFrame();
+    if (PartialPlay != 0 && Frame >= HoldAt) {
+        PartialPlay = 0;
+        Motion->SetFrame(HoldAt);
+        Frame = HoldAt;
+        Frozen = 1;
+        return;
+    }
+    if (NextMotion >= 0 && !Motion->IsLooping() && Frame >= Motion->GetLength()) OnMotionEnd();
+}
+
+void SContestantModel::StartMotion(int32_t motion, int32_t blend, int32_t mode) {
+    const int32_t file = MotionFileOf(motion, Kind);
+    NextMotion = -1;
+    if (g_pQuelboContestants != nullptr) NextMotion = g_pQuelboContestants->FollowUpFile(motion, Kind);
+    StartFile(file, blend, mode);
+}
+
+void SContestantModel::OnMotionEnd() {
+    if (NextMotion < 0) return;
+    StartFile(NextMotion, 0, 1);
+    NextMotion = -1;
+}
+
+CContestantSet::CContestantSet() {
+    FollowUps = new int32_t[kLogicalMotions];
+    for (int32_t i = 0; i < kLogicalMotions; ++i) FollowUps[i] = -1;
+    for (const auto& f : kFollowUps) FollowUps[f[0]] = f[1];
+    for (int32_t i = 0; i < 2; ++i) {
+        Models[i].Index = i;
+        Models[i].Kind = i != 0 ? 1 : 0;
+    }
+    Steps.owner = this;
+    Steps.Go(&CContestantSet::StepMountChara);
+    g_pQuelboContestants = this;
+}
+
+CContestantSet::~CContestantSet() {
+    delete[] FollowUps;
+    delete CharaPack;
+    delete MotionPack;
+    delete MotionFile;
+    for (SContestantModel& m : Models) {
+        delete m.Motion;
+        m.Motion = nullptr;
+    }
+    for (int32_t i = 0; i < kContestantMotionFiles; ++i) {
+        if (MotionData[i] != nullptr) vqd::cgs_gmt_resource_release(MotionData[i]);
+        delete MotionFiles[i];
+    }
+    if (g_pQuelboContestants == this) g_pQuelboContestants = nullptr;
+}
+
+int32_t CContestantSet::FollowUpFile(int32_t motion, int32_t kind) const {
+    if (FollowUps == nullptr || motion < 0 || motion >= kLogicalMotions) return -1;
+    const int32_t next = FollowUps[motion];
+    return next < 0 ? -1 : MotionFileOf(next, kind);
+}
+
+// A pack or a model that never loads keeps the set on its step: the match keeps waiting for it.
+void CContestantSet::StepMountChara() {
+    if (CharaPack == nullptr) CharaPack = NewPack("quelbo_chara.par");
+    if (!Mounted(CharaPack)) return;
+    vqd::heap_push_category(int32_t(kModelHeapCategory), 0);
+    for (SContestantModel& m : Models) m.CreateLoaders();
+    vqd::heap_pop_category();
+    Steps.Go(&CContestantSet::StepWaitModels);
+}
+
+void CContestantSet::StepWaitModels() {
+    for (const SContestantModel& m : Models)
+        if (!m.ModelsLoaded()) return;
+    for (SContestantModel& m : Models) {
+        m.BindNodes();
+        for (int32_t n = 0; n < 4; ++n) m.NodeParams[n] = kBoundNodeParams[n];
+        m.ModelParam = kBoundModelParam;
+    }
+    delete CharaPack;
+    CharaPack = nullptr;
+    Steps.Go(&CContestantSet::StepMountMotions);
+}
+
+void CContestantSet::StepMountMotions() {
+    if (MotionPack == nullptr) MotionPack = NewPack("quelbo_motion.par");
+    if (!Mounted(MotionPack)) return;
+    for (SContestantModel& m : Models) {
+        const CMesh* body = m.Body != nullptr ? m.Body->mesh : nullptr;
+        const CMesh* at = m.Attachment != nullptr ? m.Attachment->mesh : nullptr;
+        if (m.Motion == nullptr && body != nullptr && at != nullptr && body->model != nullptr && at->model != nullptr) {
+            m.Motion = new Motion::QuelboMotion(body->model, at->model, kContestantMotionFiles);
+            m.Motion->Initialize();
+        }
+    }
+    MotionIndex = 0;
+    Steps.Go(&CContestantSet::StepLoadMotions);
+}
+
+// One motion file at a time; a file that never loads keeps the set here.
+void CContestantSet::StepLoadMotions() {
+    if (MotionIndex >= kContestantMotionFiles) {
+        Steps.Go(&CContestantSet::StepFinish);
+        return;
+    }
+    if (MotionFile == nullptr) {
+        char member[128], path[256];
+        MotionFilePath(MotionIndex, member, sizeof member);
+        std::snprintf(path, sizeof path, "%s/quelbo_motion/%s", kQuelboFolder, member);
+        MotionFile = new CFileGmt(path, kPackHeapCategory, 0);
+    }
+    if (!MotionFile->IsLoaded()) return;
+    if (MotionFile->result != 1) return;
+    vqd::cgs_gmt_resource* data =
+        MotionFile->buffer != nullptr ? vqd::cgs_gmt_resource_acquire(MotionFile->buffer, MotionFile->size) : nullptr;
+    for (SContestantModel& m : Models)
+        if (m.Motion != nullptr && data != nullptr) m.Motion->AddMotions(data);
+    MotionData[MotionIndex] = data;
+    MotionFiles[MotionIndex] = MotionFile;
+    MotionFile = nullptr;
+    ++MotionIndex;
+}
+
+void CContestantSet::StepFinish() {
+    for (SContestantModel& m : Models) {
+        const bool have = m.Body != nullptr && m.Body->mesh != nullptr && m.Attachment != nullptr &&
+                          m.Attachment->mesh != nullptr && m.Motion != nullptr;
+        m.Loaded = have ? 1 : 0;
+        if (!have) continue;
+        m.BindNodes();
+        // Drawn once now, so that the first frame on stage finds the model's resources made.
+        m.Motion->PlayMotion(0);
+        m.Motion->SetFrame(0.0f);
+        RenderDrawableNow(m.Motion);
+    }
+    delete MotionPack;
+    MotionPack = nullptr;
+    Ready = 1;
+    Steps.Stop();
+}
+
+void CContestantSet::Update() { Steps.Run(); }
+
+}  // namespace mng_quelbo

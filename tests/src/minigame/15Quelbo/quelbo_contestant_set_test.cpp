@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/gs/display_manager.h"
+#include "engine/gs/gs_init.h"
+#include "engine/model/model_instance.h"
+#include "platform/gpu/control.h"
+#include "src/fighter/name_key.h"
+#include "src/file/file_mesh.h"
+#include "src/mesh.h"
+#include "src/minigame/15Quelbo/quelbo_character_entity.h"
+#include "src/minigame/15Quelbo/quelbo_contestant_set.h"
+#include "src/minigame/15Quelbo/quelbo_player_base.h"
+#include "src/motion/quelbo_motion.h"
+#include "tests/src/minigame/15Quelbo/quelbo_chara_packs.h"
+#include "tests/engine/gs/gs_small_config.h"
+#include "tests/src/minigame/15Quelbo/quelbo_fixture.h"
+
+namespace {
+
+using namespace mng_quelbo;
+
+// The models are built by the graphics layer, which the tests start.
+class QuelboContestantSet : public quelbo_test::QuelboFiles {
+protected:
+    void SetUp() override {
+        QuelboFiles::SetUp();
+        plat::gpu::control().reset();
+        get_display_info().reset();
+        get_display_info().current_mode() = {};
+        config = gs_test::small_config();
+        ASSERT_GE(vqd::gs_init(&config), 0);
+    }
+    void TearDown() override {
+        set.reset();
+        vqd::gs_shutdown();
+        plat::gpu::control().reset();
+        QuelboFiles::TearDown();
+    }
+    std::unique_ptr<CContestantSet> set;
+    vqd::gs_config config;
+    bool LoadSet(CContestantSet& set, int budget = 1000) {
+        for (int i = 0; i < budget && !set.IsReady(); ++i) {
+            set.Update();
+            PumpFiles();
+        }
+        return set.IsReady();
+    }
+};
+
+TEST_F(QuelboContestantSet, LoadsBothRecordsModelsAndBindsTheirNamedNodes) {
+    Mount("data/minigame/quelbo", quelbo_test::ContestantPackMembers());
+    set = std::make_unique<CContestantSet>();
+    CContestantSet& s = *set;
+    ASSERT_TRUE(LoadSet(s));
+    for (int32_t i = 0; i < 2; ++i) {
+        const SContestantModel& m = s.Models[i];
+        EXPECT_EQ(m.Kind, i);
+        EXPECT_EQ(m.Loaded, 1) << i;
+        EXPECT_EQ(m.NodeParams[1], -0.4f) << "the bound values replace the defaults";
+        EXPECT_EQ(m.ModelParam, -0.3f);
+        ASSERT_NE(m.Attachment, nullptr);
+        ASSERT_NE(m.Attachment->mesh, nullptr);
+    }
+    // Contestant 1 draws the female model's second attachment, whose nodes were found by name.
+    EXPECT_STREQ(s.Models[1].Attachment->path, "data/minigame/quelbo/quelbo_chara/w00/chara_w00_at_r.gmd");
+    vqd::gs_name_key key{};
+    MakeNameKey(key.bytes, "zpw00_belt__nnfzp__");
+    uint32_t index = 0, subtree = 0;
+    EXPECT_LT(vqd::cgs_model_find_node(s.Models[1].Attachment->mesh->model, &index, &subtree, key), 0);
+    EXPECT_EQ(s.Models[1].NodeIndex[8], -1) << "a node the model lacks stays unset";
+    EXPECT_EQ(s.Models[1].NodeIndex[0], 1);
+    EXPECT_EQ(s.Models[0].NodeIndex[5], 4);
+    EXPECT_EQ(s.Models[0].NodeIndex[2], -1) << "an empty name is never looked up";
+    EXPECT_EQ(s.CharaPack, nullptr) << "the pack goes once the models are in";
+    EXPECT_EQ(s.MotionIndex, kContestantMotionFiles) << "every motion file was read";
+    EXPECT_NE(s.Models[0].Motion, nullptr);
+    EXPECT_NE(s.MotionData[114], nullptr) << "each file's motions were added";
+    EXPECT_EQ(s.MotionPack, nullptr);
+}
+
+TEST_F(QuelboContestantSet, AMotionWithAFollowUpHandsOverAtItsEndAndAPartialPlayHolds) {
+    Mount("data/minigame/quelbo", quelbo_test::ContestantPackMembers());
+    set = std::make_unique<CContestantSet>();
+    ASSERT_TRUE(LoadSet(*set));
+    CPlayerBase player(&set->Models[1]);
+    player.SetActive(true);
+    SContestantModel& m = set->Models[1];
+    ASSERT_EQ(m.Loaded, 1);
+    player.PlayMotion(7, 0, 0, 1);  // ten frames, played once
+    EXPECT_EQ(m.Motion->GetLayerMotion(), 7);
+    for (int i = 0; i < 30 && m.MotionId == 7; ++i) player.Update();
+    EXPECT_EQ(m.MotionId, 37);
+    EXPECT_EQ(m.Motion->GetLayerMotion(), 37);
+    EXPECT_TRUE(m.Motion->IsLooping());
+    player.PlayMotion(42, 0, 0, 1);  // no follow-up: it stays at its end
+    for (int i = 0; i < 30; ++i) player.Update();
+    EXPECT_EQ(m.MotionId, 42);
+    player.PlayMotion(20, 0, 0, 1);
+    player.SetPartialPlay(2.0f, 5.0f);
+    for (int i = 0; i < 30; ++i) player.Update();
+    EXPECT_EQ(m.Frozen, 1);
+    EXPECT_EQ(m.Motion->GetFrame(), 5.0f) << "held at its frame";
+}
+
+TEST_F(QuelboContestantSet, TheEntityDrawsTheAttachmentAndTheMaskOnlyWhileItShows) {
+    Mount("data/minigame/quelbo", quelbo_test::ContestantPackMembers());
+    set = std::make_unique<CContestantSet>();
+    CPlayerBase early(&set->Models[0]);
+    ASSERT_NE(early.Entity, nullptr);
+    early.Entity->Geometry->DrawMain();
+    EXPECT_EQ(early.Entity->Geometry->MainDraws, 0) << "nothing before the models are in";
+    ASSERT_TRUE(LoadSet(*set));
+    CCharacterGemetry& g = *early.Entity->Geometry;
+    EXPECT_STREQ(early.Entity->GetName(), "CCharacterEntity");
+    g.DrawMain();
+    EXPECT_EQ(g.MainDraws, 1);
+    EXPECT_EQ(g.MaskDraws, 0);
+    early.SetMaskShown(true);
+    g.DrawMain();
+    EXPECT_EQ(g.MaskDraws, 1);
+    const float p[3] = {-2.3f, 0.0f, 0.0f};
+    early.SetPlacement(p, 8192);
+    EXPECT_EQ(g.Position[0], -2.3f);
+    EXPECT_EQ(g.Heading, 8192);
+}
+
+TEST_F(QuelboContestantSet, TheSecondDrawFadesWithTheCameraDistance) {
+    struct Case {
+        float d, w, scale;
+    };
+    const Case cases[] = {{0.0f, 4096.0f, 1.0f}, {3.2f, 4096.0f, 1.0f}, {5.0f, 4096.0f, 0.7f},
+                          {6.2f, 4096.0f + 4096.0f / 7.0f * 1.2f, 0.5f}, {12.0f, 8192.0f, 0.5f}, {40.0f, 8192.0f, 0.5f}};
+    for (const Case& c : cases) {
+        EXPECT_NEAR(CharacterFadeColourW(c.d), c.w, 1e-2f) << c.d;
+        EXPECT_NEAR(CharacterFadeScale(c.d), c.scale, 1e-5f) << c.d;
+    }
+}
+
+TEST_F(QuelboContestantSet, APackThatNeverLoadsKeepsTheSetWaiting) {
+    CContestantSet set;
+    EXPECT_FALSE(LoadSet(set, 30));
+    EXPECT_EQ(set.Steps.current, &CContestantSet::StepMountChara);
+    EXPECT_EQ(set.Models[0].Body, nullptr);
+}
+
+TEST_F(QuelboContestantSet, AMissingMotionFileKeepsTheSetOnItsMotions) {
+    std::vector<zelk_test::ParMember> members = quelbo_test::ContestantPackMembers();
+    members[1].data = zelk_test::write_par({{"f_cls/cls_rst_00_f.gmt", quelbo_test::GmtFile("a")}});
+    Mount("data/minigame/quelbo", members);
+    set = std::make_unique<CContestantSet>();
+    EXPECT_FALSE(LoadSet(*set, 100));
+    EXPECT_EQ(set->Steps.current, &CContestantSet::StepLoadMotions);
+    EXPECT_EQ(set->MotionIndex, 1);
+}
+
+TEST_F(QuelboContestantSet, AMissingModelKeepsTheSetOnItsModels) {
+    std::vector<zelk_test::ParMember> members = quelbo_test::ContestantPackMembers();
+    members[0].data = zelk_test::write_par({{"m00/chara_m00_bone.gmd", quelbo_test::GmdFile("b", {"center"})}});
+    Mount("data/minigame/quelbo", members);
+    CContestantSet set;
+    EXPECT_FALSE(LoadSet(set, 60));
+    EXPECT_EQ(set.Steps.current, &CContestantSet::StepWaitModels);
+}
+
+TEST_F(QuelboContestantSet, MotionFilesAreNamedByModelFolderAndName) {
+    struct Case {
+        int32_t file;
+        const char* path;
+    };
+    const Case cases[] = {
+        {0, "f_cls/cls_rst_00_f.gmt"},           {42, "f_qz/qz_wait_01_f.gmt"},
+        {50, "f_sel/sel_wait_02_f.gmt"},         {51, "f_vs/zz00_vs_pose_l_f.gmt"},
+        {57, "f_vs_rst/vs_rst_win_02_f.gmt"},    {58, "m_cls/cls_rst_00_m.gmt"},
+        {63, "m_qz/qz_answer_01_lose_01_m.gmt"}, {114, "m_vs_rst/vs_rst_win_02_m.gmt"},
+    };
+    for (const Case& c : cases) {
+        char path[128] = {};
+        ASSERT_TRUE(MotionFilePath(c.file, path, sizeof path)) << c.file;
+        EXPECT_STREQ(path, c.path) << c.file;
+    }
+    char path[8];
+    EXPECT_FALSE(MotionFilePath(115, path, sizeof path));
+}
+
+TEST_F(QuelboContestantSet, TheFollowUpTableCoversEveryLogicalMotion) {
+    CContestantSet set;
+    struct Case {
+        int32_t motion, followUp;
+    };
+    const Case cases[] = {{7, 37}, {8, 38}, {6, 39}, {13, 40}, {24, 39}, {42, -1}, {0, -1}, {57, -1}, {58, -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(set.FollowUpFile(c.motion, 1), c.followUp) << c.motion;  // female files are the motions
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+// The quiz's layout projects for the tests, and its finger picture. Every object has a picture node numbered
+// 0 in top-level sibling 0 and another in sibling 1 (the anchors' nodes 0x0000 and 0x0100), and animations
+// 0-39 of 200 frames in which animation a turns node 0 to 1000 a + the frame: a stamp leaves its animation
+// and frame readable in the node's evaluated rotation.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "src/cse/layout.h"
+#include "src/minigame/15Quelbo/quelbo_2d.h"
+#include "tests/support/csb_writer.h"
+#include "tests/support/cse_projects.h"
+#include "tests/support/layout_tex_writer.h"
+#include "tests/support/par_writer.h"
+
+namespace quelbo_test {
+
+constexpr int kLayoutAnims = 40;
+constexpr uint16_t kLayoutAnimFrames = 200;
+
+inline zelk_test::CsbProjectSpec QuizLayout(int objects) {
+    zelk_test::CsbProjectSpec p;
+    p.textures = {{CsbRect{0.0f, 0.0f, 0.5f, 0.5f}, CsbRect{0.5f, 0.0f, 1.0f, 0.5f}}};
+    for (int o = 0; o < objects; ++o) {
+        zelk_test::CsbObjectSpec object;
+        for (int s = 0; s < 2; ++s) {
+            zelk_test::CsbNodeSpec node;
+            node.x = 100.0f + 40.0f * float(s);
+            node.y = 200.0f + 10.0f * float(o);
+            object.nodes.push_back(node);
+        }
+        for (int a = 0; a < kLayoutAnims; ++a) {
+            zelk_test::CsbAnimSpec anim;
+            anim.id = uint8_t(a);
+            anim.end = kLayoutAnimFrames;
+            anim.tracks.push_back(zelk_test::CsbTrackSpec{
+                0, kCsbChannelRotation, kCsbLinear,
+                {{0.0f, 1000.0f * float(a)}, {float(kLayoutAnimFrames), 1000.0f * float(a) + kLayoutAnimFrames}}});
+            object.anims.push_back(anim);
+        }
+        p.objects.push_back(object);
+    }
+    return p;
+}
+
+inline std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> QuizLayouts() {
+    using namespace mng_quelbo;
+    return {{kFrameProject, QuizLayout(1)},          {kSecondChanceProject, QuizLayout(2)},
+            {kNamePlateProject, QuizLayout(4)},      {kFightProject, QuizLayout(1)},
+            {"q2_quiz_common", QuizLayout(28)},      {"q2_quiz_timer", QuizLayout(5)},
+            {kGuideProject, QuizLayout(9)},          {"q2_quiz_result", QuizLayout(28)},
+            {kConfidentProject, QuizLayout(2)},      {kHayaoshiProject, QuizLayout(1)},
+            {kBackgroundProject, QuizLayout(2)}};
+}
+
+// The finger picture's member, for a mount of "data/2d/picture".
+inline zelk_test::ParMember FingerPictureMember() {
+    return zelk_test::ParMember{"q2_finger.dds", zelk_test::small_dds(), 0, -1};
+}
+
+// The animation and frame the last evaluation left on an object's node 0 (1000 a + frame); -1 unevaluated.
+inline float StampOf(const CSEPlayState* o) {
+    return o == nullptr || o->Nodes().empty() ? -1.0f : o->Nodes()[0].rotation;
+}
+
+// The animation id an object plays now.
+inline int AnimOf(const CSEPlayState* o) { return mng_quelbo::CurrentAnimId(o); }
+inline int QueuedOf(const CSEPlayState* o) {
+    return o == nullptr || o->m_nextAnim < 0 || o->m_record == nullptr ? -1 : o->m_record->GetAnimId(o->m_nextAnim);
+}
+inline bool ShownNow(const CSEPlayState* o) { return o != nullptr && !o->IsHidden() && (o->m_flags & kCseHeld) == 0; }
+
+}  // namespace quelbo_test
