@@ -13,11 +13,12 @@ namespace {
 
 constexpr uint32_t kSqueezeMotionHeap = 2;
 
-// Draws every part whose material attribute holds any of the bits.
-void DrawSqueezeParts(IStagePartMesh* mesh, uint32_t bits) {
+// Draws every part whose material attribute holds any of the bits, or with whole set, all of them.
+void DrawSqueezeParts(IStagePartMesh* mesh, uint32_t bits, bool whole = false) {
     const uint32_t n = mesh->PartCount();
     for (uint32_t i = 0; i < n; ++i) {
-        if ((mesh->PartMaterialAttribute(i) & bits) == 0) continue;
+        const uint32_t a = mesh->PartMaterialAttribute(i) & bits;
+        if (whole ? a != bits : a == 0) continue;
         mesh->ApplyPartMaterial(i);
         mesh->DrawPartItems(i);
     }
@@ -67,7 +68,8 @@ void CSqueezeCard::Draw(int32_t pass) {
     switch (pass) {
     case kSqueezeCardShadowPass:
         // Shadow receivers: the parts of pass groups 17 and 34.
-        DrawSqueezeParts(model, 0x11 | 0x22);
+        DrawSqueezeParts(model, 0x11, true);
+        DrawSqueezeParts(model, 0x22, true);
         break;
     case kSqueezeCardOpaquePass:
         DrawSqueezeParts(model, 0x1);
