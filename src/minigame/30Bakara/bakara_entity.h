@@ -1,46 +1,40 @@
-// The entity part of a drawn table object and the geometry of its stage mesh: the shown and shadow switches
-// and the world matrix the owning object writes each frame.
-// Minimal for now: the geometry keeps the switches, the matrix and the position; finding the stage mesh,
-// the render nodes and the entity registration come with the entity.
+// The entity part every drawn baccarat table object carries: its stage mesh's geometry, with the two
+// switches the objects use, shown and shadow.
+// Minimal for now: the geometry is made (its mesh looked up) while an action manager runs; the render nodes
+// come with the entity.
 #pragma once
 
 #include <cstdint>
 
+#include "src/action/action_manager.h"
+#include "src/entity/entity.h"
+#include "src/minigame/30Bakara/bakara_geometry.h"
+#include "src/stage_parts/stage_parts_mesh.h"
+
 namespace mng_bakara {
 
-class CStagePartsBakaraGeometry {
+class CBakaraEntity : public Entity {
 public:
-    explicit CStagePartsBakaraGeometry(int32_t meshId) : meshId(meshId) {}
-    virtual ~CStagePartsBakaraGeometry() = default;
-    virtual int32_t IsVisible() const { return visible; }
+    explicit CBakaraEntity(uint16_t meshId) {
+        if (g_pActionManager == nullptr) return;
+        geometry = new CStagePartsBakaraGeometry(FindStagePartMesh(meshId));
+        AttachStagePartGeometry(this, geometry);
+    }
+    ~CBakaraEntity() override {
+        DestroyGeometries();
+        geometry = nullptr;
+    }
 
-    int32_t meshId = -1;
-    float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    int32_t visible = 0;
-    int32_t shadow = 0;
-    float position[4] = {};
-    float lightPoint[4] = {};
-};
-
-class CBakaraEntity {
-public:
-    explicit CBakaraEntity(int32_t meshId) : geometry(new CStagePartsBakaraGeometry(meshId)) {}
-    virtual ~CBakaraEntity() { delete geometry; }
-    CBakaraEntity(const CBakaraEntity&) = delete;
-    CBakaraEntity& operator=(const CBakaraEntity&) = delete;
-
-    virtual int32_t ForwardToFirstModule() { return geometry != nullptr ? geometry->IsVisible() : 0; }
+    int32_t ForwardToFirstModule() override { return geometry != nullptr ? geometry->IsVisible(0) : 0; }
     virtual void SetShown(int32_t flag) {
         if (geometry != nullptr) geometry->visible = flag;
     }
     virtual void SetShadow(int32_t flag) {
         if (geometry != nullptr) geometry->shadow = flag;
     }
-    virtual int32_t GetShadow() const { return geometry != nullptr ? geometry->shadow : 0; }
+    virtual int32_t GetShadow() { return geometry != nullptr ? geometry->shadow : 0; }
 
     CStagePartsBakaraGeometry* geometry = nullptr;
-    char name[64] = {};
-    int32_t registered = 0;
 };
 
 }  // namespace mng_bakara

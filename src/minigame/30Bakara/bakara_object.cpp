@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/base/angle.h"
+#include "src/entity/entity_registry.h"
 
 namespace mng_bakara {
 
@@ -65,8 +66,6 @@ void CGeometryObject::ClearTag() {
 }
 
 void CGeometryObject::UpdateDrawMatrix() {
-    CStagePartsBakaraGeometry* g = entity.geometry;
-    if (g == nullptr) return;
     // Rows are the turned unit axes; a local point p lands at R(p - pivot) + pivot + position.
     const BkVec4 ax = BkQuatRotate(rotation, BkVec4{1.0f, 0.0f, 0.0f, 0.0f});
     const BkVec4 ay = BkQuatRotate(rotation, BkVec4{0.0f, 1.0f, 0.0f, 0.0f});
@@ -77,17 +76,17 @@ void CGeometryObject::UpdateDrawMatrix() {
                          az.x, az.y, az.z, 0.0f,
                          position.x + pivot.x - turnedPivot.x, position.y + pivot.y - turnedPivot.y,
                          position.z + pivot.z - turnedPivot.z, 1.0f};
+    std::memcpy(drawMatrix, m, sizeof m);
+    CStagePartsBakaraGeometry* g = entity.geometry;
+    if (g == nullptr) return;
     std::memcpy(g->world, m, sizeof m);
-    g->position[0] = position.x;
-    g->position[1] = position.y;
-    g->position[2] = position.z;
-    g->position[3] = position.w;
+    g->SetPosition(EntityVec4{position.x, position.y, position.z, position.w});
 }
 
-void CGeometryObject::Register(const char* name) {
-    std::strncpy(entity.name, name != nullptr ? name : "", sizeof entity.name - 1);
-    entity.name[sizeof entity.name - 1] = '\0';
-    entity.registered = 1;
+void CGeometryObject::Register(const char* name) { entity.SetNameAndRegister(name); }
+
+void CGeometryObject::Unregister() {
+    if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(&entity);
 }
 
 }  // namespace mng_bakara

@@ -56,24 +56,29 @@ public:
 
 class CGeometryObject : public CObject {
 public:
-    explicit CGeometryObject(int32_t meshId) : entity(meshId) {}
+    explicit CGeometryObject(int32_t meshId) : meshId(meshId), entity(uint16_t(meshId)) {}
     ~CGeometryObject() override = default;
 
     // Clears the tag, hides the mesh, stops its shadow and puts the pivot back on the position.
     void ClearTag() override;
-    // World matrix (row vectors): the object turns about position + pivot.
+    // World matrix (row vectors): the object turns about position + pivot; kept here and handed to the
+    // geometry when there is one.
     virtual void UpdateDrawMatrix();
     virtual void SetPivot(const BkVec4& p) { pivot = p; }
 
     void SetShown(int32_t flag) { entity.SetShown(flag); }
     void SetShadow(int32_t flag) { entity.SetShadow(flag); }
     bool IsShown() { return entity.ForwardToFirstModule() != 0; }
-    // The name goes into the entity's name field (cut to fit) and the entity counts as registered.
+    // Names the entity and enters it into the entity manager's active list; Unregister takes it out.
     void Register(const char* name);
-    void Unregister() { entity.registered = 0; }
+    void Unregister();
+    // The stage mesh the object draws (null while none was found).
+    IStagePartMesh* Mesh() const { return entity.geometry != nullptr ? entity.geometry->m_mesh : nullptr; }
 
+    int32_t meshId;
     CBakaraEntity entity;
     BkVec4 pivot;
+    float drawMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 };
 
 }  // namespace mng_bakara

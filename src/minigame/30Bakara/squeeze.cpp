@@ -11,7 +11,6 @@
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
 #include "src/snd_sys_cue/snd_cue.h"
-#include "src/stage_parts/stage_parts_mesh.h"
 
 namespace mng_bakara {
 
@@ -41,8 +40,7 @@ CGeometryObject* SqueezeCardObject(CardGame::CCard* card) { return dynamic_cast<
 
 const IStagePartMesh* SqueezeCardMesh(CardGame::CCard* card) {
     const CGeometryObject* object = SqueezeCardObject(card);
-    if (object == nullptr || object->entity.geometry == nullptr) return nullptr;
-    return FindStagePartMesh(uint16_t(object->entity.geometry->meshId));
+    return object != nullptr ? object->Mesh() : nullptr;
 }
 
 void SqueezeHud(CBakaraManager& table, int32_t object, bool shown) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "src/action/action_manager.h"
 #include "src/cse/sprite_window.h"
 #include "src/minigame/30Bakara/bakara_choice_menu.h"
 #include "src/minigame/30Bakara/bakara_players.h"
@@ -117,13 +118,23 @@ TEST_F(BakaraMenu, ConfirmOnTheHiddenSideListDecidesWithoutABlink) {
 
 class BakaraCursor : public ::testing::Test {
 protected:
-    void SetUp() override { cursor.Setup(); }
+    // The markers' geometry is made while an action manager runs.
+    void SetUp() override {
+        g_pActionManager = &manager;
+        cursor.Setup();
+    }
+    void TearDown() override {
+        cursor.Release();
+        manager.DestroyAll();
+        g_pActionManager = nullptr;
+    }
     int32_t Shown() const {
         int32_t mask = 0;
         for (int32_t i = 0; i < 3; ++i)
             if (cursor.Marker(i)->IsShown()) mask |= 1 << i;
         return mask;
     }
+    CActionManager manager;
     CExpectationCursor cursor;
 };
 
@@ -132,12 +143,12 @@ TEST_F(BakaraCursor, MarkersSitOnTheirAreasOnTheirMeshes) {
     const float z[3] = {0.097f, 0.241f, 0.368f};
     for (int32_t i = 0; i < 3; ++i) {
         const CGeometryObject& m = *cursor.Marker(i);
-        EXPECT_EQ(m.entity.geometry->meshId, meshes[i]);
+        EXPECT_EQ(m.meshId, meshes[i]);
+        ASSERT_NE(m.entity.geometry, nullptr);
         EXPECT_FLOAT_EQ(m.GetPosition().x, 0.004f);
         EXPECT_FLOAT_EQ(m.GetPosition().y, 0.001f);
         EXPECT_FLOAT_EQ(m.GetPosition().z, z[i]);
-        EXPECT_STREQ(m.entity.name, "mng_bakara::CGeometryObject");
-        EXPECT_EQ(m.entity.registered, 1);
+        EXPECT_STREQ(m.entity.GetName(), "mng_bakara::CGeometryObject");
     }
     EXPECT_EQ(Shown(), 0);
 }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
+#include "src/action/action_manager.h"
 #include "src/minigame/30Bakara/bakara_object.h"
 #include "src/minigame/30Bakara/shoe.h"
 
@@ -25,6 +27,17 @@ BkVec4 Transform(const float* m, float x, float y, float z) {
     return BkVec4{x * m[0] + y * m[4] + z * m[8] + m[12], x * m[1] + y * m[5] + z * m[9] + m[13],
                   x * m[2] + y * m[6] + z * m[10] + m[14], 1.0f};
 }
+
+// Drawn objects make their geometry while an action manager runs.
+class BakaraDrawnObjects : public ::testing::Test {
+protected:
+    void SetUp() override { g_pActionManager = &manager; }
+    void TearDown() override {
+        manager.DestroyAll();
+        g_pActionManager = nullptr;
+    }
+    CActionManager manager;
+};
 
 TEST(BakaraObjects, SpinBelowTheThresholdLeavesTheRotationAsItIs) {
     // An unnormalised rotation shows whether the turn ran at all: a turn renormalises it first.
@@ -67,7 +80,7 @@ TEST(BakaraObjects, SpinTurnsOnTheLeftOfTheRotationAndVelocityMoves) {
     EXPECT_NEAR(y.z, 0.0f, 1e-5f);
 }
 
-TEST(BakaraObjects, DrawMatrixTurnsAboutPositionPlusPivot) {
+TEST_F(BakaraDrawnObjects, DrawMatrixTurnsAboutPositionPlusPivot) {
     struct Row {
         BkVec4 pivot;
     };
@@ -78,7 +91,9 @@ TEST(BakaraObjects, DrawMatrixTurnsAboutPositionPlusPivot) {
         o.SetRotation(BkVec4{0.0f, std::sin(kPi / 4), 0.0f, std::cos(kPi / 4)});  // a quarter turn about Y
         o.SetPivot(row.pivot);
         o.UpdateDrawMatrix();
-        const float* m = o.entity.geometry->world;
+        ASSERT_NE(o.entity.geometry, nullptr);
+        const float* m = o.drawMatrix;
+        EXPECT_EQ(std::memcmp(m, o.entity.geometry->world, sizeof o.drawMatrix), 0);
         // The pivot point stays where it is; a point one unit past it along X is turned onto -Z.
         const BkVec4 still = Transform(m, row.pivot.x, row.pivot.y, row.pivot.z);
         EXPECT_NEAR(still.x, 1.0f + row.pivot.x, 1e-5f);
@@ -87,12 +102,14 @@ TEST(BakaraObjects, DrawMatrixTurnsAboutPositionPlusPivot) {
         const BkVec4 turned = Transform(m, row.pivot.x + 1.0f, row.pivot.y, row.pivot.z);
         EXPECT_NEAR(turned.x, 1.0f + row.pivot.x, 1e-5f);
         EXPECT_NEAR(turned.z, 3.0f + row.pivot.z - 1.0f, 1e-5f);
-        EXPECT_FLOAT_EQ(o.entity.geometry->position[0], 1.0f);
-        EXPECT_FLOAT_EQ(o.entity.geometry->position[2], 3.0f);
+        EntityVec4 at;
+        o.entity.geometry->GetPosition(&at);
+        EXPECT_FLOAT_EQ(at.x, 1.0f);
+        EXPECT_FLOAT_EQ(at.z, 3.0f);
     }
 }
 
-TEST(BakaraObjects, ResetMotionKeepsTheTagAndClearTagHidesTheMesh) {
+TEST_F(BakaraDrawnObjects, ResetMotionKeepsTheTagAndClearTagHidesTheMesh) {
     CGeometryObject o(4);
     o.SetTag(0x1234);
     o.SetPosition(BkVec4{1.0f, 1.0f, 1.0f, 0.0f});
@@ -108,6 +125,8 @@ TEST(BakaraObjects, ResetMotionKeepsTheTagAndClearTagHidesTheMesh) {
 
     o.SetShown(1);
     o.SetShadow(1);
+    EXPECT_TRUE(o.IsShown());
+    EXPECT_EQ(o.entity.GetShadow(), 1);
     o.SetPivot(BkVec4{0.2f, 0.0f, 0.0f, 0.0f});
     o.ClearTag();
     EXPECT_EQ(o.GetTag(), 0u);
