@@ -4,6 +4,7 @@
 #include <new>
 
 #include "engine/base/angle.h"
+#include "src/action/action_manager.h"
 #include "src/human_draw.h"
 #include "src/minigame/30Bakara/squeeze_card.h"
 #include "src/motion/human_motion.h"
@@ -54,7 +55,11 @@ void CBakaraHuman::OnSetup() {
 
 void CBakaraHuman::Update() {
     if (!DrawReady() || squeezeCard == nullptr || !squeezeCard->IsReady()) return;
-    if (m_motion == nullptr && motionIndex != kFigureNoMotion && ownFrame < kFigureFallbackEnd) ownFrame += 1.0f;
+    if (m_motion == nullptr && motionIndex != kFigureNoMotion && ownFrame < kFigureFallbackEnd) {
+        // Two frames an update when the engine runs at 30 a second, never past the end.
+        const float step = g_FrameRateRatioInverse > 1.5f ? 2.0f : 1.0f;
+        ownFrame = ownFrame + step < kFigureFallbackEnd ? ownFrame + step : kFigureFallbackEnd;
+    }
     if (cardHidden != 0) RequestDrawSkip();
     squeezeCard->SetVisible(cardHidden == 0 ? 1 : 0);
     squeezeCard->SetFrame(GetMotionFrame());

@@ -67,3 +67,48 @@ TEST_F(BakaraRulePictures, SevenPagesLoadAndASecondOpeningReusesTheViewer) {
 }
 
 }  // namespace
+
+#include "engine/base/angle.h"
+#include "src/human_draw.h"
+#include "src/minigame/30Bakara/bakara_human.h"
+#include "tests/src/minigame/30Bakara/bakara_flow_fixture.h"
+
+namespace bakara_test {
+
+// What the table's set-up leaves in place, and the loaded test that waits for the figure.
+TEST_F(BakaraFlow, SetUpPlacesTheShoeMarksMenuCursorAndFigure) {
+    Start();
+    CBakaraResourceMng& r = R();
+    ASSERT_NE(r.shoe, nullptr);
+    EXPECT_FLOAT_EQ(r.shoe->GetPosition().x, 0.5f);
+    EXPECT_FLOAT_EQ(r.shoe->GetPosition().z, -0.3f);
+    EXPECT_EQ(r.shoe->GetRotation().y, -vqd::angle16_sin(3640));
+    EXPECT_EQ(r.shoe->GetRotation().w, vqd::angle16_cos(3640));
+    EXPECT_TRUE(r.shoe->IsShown());
+    EXPECT_EQ(r.shoe->entity.GetShadow(), 1);
+    EXPECT_STREQ(r.shoe->entity.GetName(), "mng_bakara::CShoe");
+    EXPECT_EQ(r.shoe->meshId, 700);
+    ASSERT_NE(r.marks, nullptr);
+    EXPECT_NE(r.marks->GetCameraMark(2), nullptr);
+    ASSERT_NE(r.menu, nullptr);
+    EXPECT_NE(r.menu->window, nullptr);
+    ASSERT_NE(r.cursor, nullptr);
+    EXPECT_NE(r.cursor->chips, nullptr);
+    EXPECT_NE(r.cursor->Marker(kSideTie), nullptr);
+    ASSERT_NE(r.human, nullptr);
+    EXPECT_STREQ(r.human->GetName(), "CBakaraHuman");
+    EXPECT_NE(r.human->squeezeCard, nullptr);
+    EXPECT_EQ(r.human->cardHidden, 1);
+    // The table waits in state 2 while the figure's draw is not built.
+    ASSERT_NE(r.human->m_humanDraw, nullptr);
+    r.human->m_humanDraw->m_state = 0;
+    for (int i = 0; i < 5; ++i) Frame();
+    EXPECT_EQ(State(), kSeqWaitLoad);
+    EXPECT_FALSE(r.IsLoaded());
+    r.human->m_humanDraw->m_state = CHumanDraw::kReady;
+    for (int i = 0; i < 10 && State() == kSeqWaitLoad; ++i) Frame();
+    // The state the sequence moves on to (the next one waits in its record until the next frame).
+    EXPECT_EQ(State() != 0 ? State() : Seq().Next(), kSeqGreeting);
+}
+
+}  // namespace bakara_test

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "port/button_assignment.h"
+#include "src/action/action_manager.h"
 #include "src/minigame/30Bakara/bakara_hud.h"
 #include "src/minigame/30Bakara/bakara_manager.h"
 #include "src/minigame/30Bakara/bakara_resource_mng.h"
@@ -292,6 +293,36 @@ TEST_F(BakaraSqueeze, HandBackLaysTheCardOpenWhereItWas) {
     EXPECT_FALSE(Hud().IsObjectOut(7));
     EXPECT_FALSE(Hud().IsObjectOut(8));
     EXPECT_EQ(squeeze.phase, kSqueezeIdle);
+}
+
+}  // namespace bakara_squeeze_test
+
+namespace bakara_squeeze_test {
+
+// The reaction counts table frames: at 30 frames a second an update stands for two.
+TEST_F(BakaraSqueeze, ReactionLastsSixtyFramesAtEitherRate) {
+    const float saved = g_FrameRateRatioInverse;
+    struct Row {
+        float ratioInverse;
+        int updates;
+    };
+    for (const Row row : {Row{1.0f, 60}, Row{2.0f, 30}}) {
+        g_FrameRateRatioInverse = row.ratioInverse;
+        finished = 0;
+        card.rank = 1;  // a two: no voice
+        Enter();
+        figure->frame = 20.0f;
+        Step();
+        Step(1u << ConfirmButtonIndex);
+        figure->frame = 130.0f;
+        Step();
+        Step();
+        ASSERT_EQ(squeeze.phase, kSqueezeReaction);
+        int updates = 0;
+        while (!Step() && updates < 200) ++updates;
+        EXPECT_EQ(updates, row.updates) << row.ratioInverse;
+    }
+    g_FrameRateRatioInverse = saved;
 }
 
 }  // namespace bakara_squeeze_test
