@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/input/input_device.h"
+#include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
 #include "src/minigame/30Bakara/bakara_hud.h"
@@ -32,12 +35,15 @@ public:
         return 41;
     }
     bool VoicePlaying(int32_t handle) override { return handle == 41 && voiceFrames-- > 0; }
-    float ReadSqueezeInput(CBakaraManager&, float&) override { return axis; }
+    float ReadSqueezeInput(CBakaraManager& table, float& pointer) override {
+        return realInput ? CSqueeze::ReadSqueezeInput(table, pointer) : axis;
+    }
 
     int32_t bankerOutlook = 3;
     int32_t playerOutlook = 3;
     int32_t voiceFrames = 0;
     float axis = 0.0f;
+    bool realInput = false;
     std::vector<bool> askedBanker;
     std::vector<uint32_t> voices;
 };
@@ -323,6 +329,45 @@ TEST_F(BakaraSqueeze, ReactionLastsSixtyFramesAtEitherRate) {
         EXPECT_EQ(updates, row.updates) << row.ratioInverse;
     }
     g_FrameRateRatioInverse = saved;
+}
+
+}  // namespace bakara_squeeze_test
+
+namespace bakara_squeeze_test {
+
+// With the keyboard and mouse active, the frame's vertical movement / 10 drives the bend, held in [-1, 0].
+TEST_F(BakaraSqueeze, MouseMovementBendsTheCardDownToFullSpeed) {
+    InputKeyboard keyboard{0};
+    InputMouse mouse;
+    InputDeviceStatus status;
+    InputKeyboard* savedKeyboard = g_pInputKeyboard.load();
+    InputMouse* savedMouse = g_pInputMouse.load();
+    InputDeviceStatus* savedStatus = g_pInputDeviceStatus;
+    g_pInputKeyboard.store(&keyboard);
+    g_pInputMouse.store(&mouse);
+    g_pInputDeviceStatus = &status;
+    keyboard.SetActiveDevice(1);
+    squeeze.realInput = true;
+    Enter();
+    figure->frame = 20.0f;
+    Step();
+    ASSERT_EQ(squeeze.phase, kSqueezing);
+    EXPECT_EQ(pointer, 0.0f);
+    struct Row {
+        float moveY;    // the mouse's frame movement
+        float pointer;  // the accumulated bend
+    };
+    const Row rows[] = {{-3.0f, -0.3f}, {-3.0f, -0.6f}, {-5.0f, -1.0f}, {-5.0f, -1.0f}, {2.0f, -0.8f}, {20.0f, 0.0f}};
+    for (const Row& row : rows) {
+        mouse.m_moveUp = row.moveY * 25.0f;
+        mouse.m_moveDown = 0.0f;
+        Step();
+        EXPECT_NEAR(pointer, row.pointer, 1e-6f) << row.moveY;
+        EXPECT_NEAR(squeeze.spring.target, -row.pointer * 90.0f, 1e-4f) << row.moveY;
+    }
+    g_pInputKeyboard.store(savedKeyboard);
+    g_pInputMouse.store(savedMouse);
+    g_pInputDeviceStatus = savedStatus;
 }
 
 }  // namespace bakara_squeeze_test
