@@ -1,52 +1,55 @@
-// The table's choice menu: the side to back (kind 1: Tie, Banker, Player) and continue-or-quit (kind 2).
-// Minimal for now: a cursor and a decision with the blink counted down; its windows come with the menus.
+// The table's choice menu, a list window with two uses: continue or quit after the payout (kind 1), and the
+// side to back before the stake (kind 2: Tie, Banker, Player, the item number being the side code). The side
+// list stays hidden while the 3-D marker on the cloth shows the choice.
 #pragma once
 
 #include <cstdint>
 
+class CSIXAXISListener;
+class CSpriteSelectWindow;
+class CSprPopupWindow;
+
 namespace mng_bakara {
 
-constexpr int32_t kMenuSides = 1;
-constexpr int32_t kMenuContinue = 2;
+constexpr int32_t kMenuClosed = 0;
+constexpr int32_t kMenuContinue = 1;
+constexpr int32_t kMenuSides = 2;
 constexpr int32_t kMenuBlinkFrames = 60;
+constexpr uint32_t kMenuCursorCue = 0x10001;
+constexpr uint32_t kMenuDecideCue = 0x10003;
+constexpr int32_t kMenuRepeatDelay = 30;
+constexpr int32_t kMenuRepeatInterval = 2;
 
 class CBakaraChoiceMenu {
 public:
-    void Open(int32_t k) {
-        kind = k;
-        items = k == kMenuSides ? 3 : 2;
-        cursor = k == kMenuSides ? 1 : 0;
-        decided = 0;
-        blink = 0;
-        open = 1;
-    }
+    CBakaraChoiceMenu() = default;
+    ~CBakaraChoiceMenu() { Release(); }
+    CBakaraChoiceMenu(const CBakaraChoiceMenu&) = delete;
+    CBakaraChoiceMenu& operator=(const CBakaraChoiceMenu&) = delete;
+
+    // False when the select window cannot be made.
+    bool Create();
+    void Open(int32_t kind);
     void SetHidden(int32_t h) { hidden = h; }
-    void Close() { open = 0; }
-    void MoveUp() {
-        if (decided == 0 && cursor > 0) --cursor;
-    }
-    void MoveDown() {
-        if (decided == 0 && cursor + 1 < items) ++cursor;
-    }
-    void Confirm() {
-        if (decided != 0) return;
-        decided = 1;
-        blink = kMenuBlinkFrames;
-    }
-    void Update(int32_t frames) {
-        blink = blink > frames ? blink - frames : 0;
-    }
+    void ReadInput(CSIXAXISListener* listener);
+    void Confirm();
     bool IsDecided() const { return decided != 0; }
+    // The decision's blink counts table frames (2 on the engine's double-step frames), not draws.
+    void Update(int32_t frames) { blink = blink > frames ? blink - frames : 0; }
     bool IsBlinking() const { return blink > 0; }
-    void Draw() { ++draws; }
-    int32_t kind = 0;
-    int32_t items = 0;
-    int32_t cursor = 0;
+    int32_t GetCursor() const { return cursor; }
+    void Draw();
+    void Release();
+
+    int32_t kind = kMenuClosed;
+    int32_t firstItem = 0;
+    int32_t itemCount = 0;
+    CSpriteSelectWindow* window = nullptr;
+    CSprPopupWindow* popup = nullptr;
     int32_t decided = 0;
-    int32_t blink = 0;
-    int32_t open = 0;
     int32_t hidden = 0;
-    int32_t draws = 0;
+    int32_t cursor = 0;
+    int32_t blink = 0;
 };
 
 }  // namespace mng_bakara

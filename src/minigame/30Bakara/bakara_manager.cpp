@@ -122,7 +122,7 @@ void CBakaraManager::Update() {
     if (r.gallery != nullptr) r.gallery->Update();
     if (r.cpuMessage != nullptr) r.cpuMessage->Update();
     if (r.cards != nullptr) r.cards->BuildMatrices();
-    if (r.shoe != nullptr) r.shoe->UpdateWorldMatrix();
+    if (r.shoe != nullptr) r.shoe->UpdateDrawMatrix();
     if (r.cursor != nullptr) r.cursor->Update();
     if (r.camera != nullptr) r.camera->Update();
     if (r.hud != nullptr && r.hud->IsLoaded()) ScrollSheet(pad);
@@ -187,7 +187,7 @@ void CBakaraManager::Draw(int32_t pass) {
     if (pass == kChipsPass && r.chips != nullptr) r.chips->Draw();
     const bool screens = g_pActionManager == nullptr || g_pActionManager->m_gameMode != kNoScreenGameMode;
     if (pass == kScreenPass && screens && (g_pActionManager == nullptr || !g_pActionManager->HasOverlayWindow())) {
-        if (r.menu != nullptr && r.menu->open != 0 && r.menu->hidden == 0) r.menu->Draw();
+        if (r.menu != nullptr) r.menu->Draw();
         if (r.hud != nullptr && r.hud->IsLoaded() && sequence != nullptr) {
             CBakaraHud& hud = *r.hud;
             hud.DrawLimits(kMinimumStake, kMaximumStake);
@@ -203,7 +203,7 @@ void CBakaraManager::Draw(int32_t pass) {
         if (r.gallery != nullptr) r.gallery->Draw();
         if (r.cpuMessage != nullptr) r.cpuMessage->Draw();
     }
-    if (r.human != nullptr) r.human->DrawSqueezeCard();
+    if (r.human != nullptr) r.human->DrawSqueezeCard(pass);
 }
 
 void CBakaraManager::Release() {

@@ -2,7 +2,13 @@
 
 #include <new>
 
+#include "engine/base/angle.h"
+#include "src/action/action_manager.h"
+#include "src/action/action_turn_page.h"
+#include "src/entity/entity_registry.h"
+#include "src/minigame/30Bakara/bakara_human.h"
 #include "src/mission/mission_flags.h"
+#include "src/motion/motion_manager.h"
 #include "src/sixaxis_listener.h"
 
 namespace mng_bakara {
@@ -15,12 +21,9 @@ void DeleteHeld(T*& p) {
     p = nullptr;
 }
 
-int32_t FigureVariant() {
-    const int32_t n = GetCurrentProtagonist();
-    return n >= 1 && n <= 3 ? n : 0;
-}
-
 }  // namespace
+
+int32_t BakaraFigureVariant(int32_t n) { return n >= 1 && n <= 3 ? n : 0; }
 
 int32_t CBakaraResourceMng::Setup() {
     chips = new (std::nothrow) CChipPool;
@@ -32,15 +35,32 @@ int32_t CBakaraResourceMng::Setup() {
     }
     talk = new (std::nothrow) CDealerTalk;
     menu = new (std::nothrow) CBakaraChoiceMenu;
+    if (menu != nullptr) menu->Create();
     marks = new (std::nothrow) CTableMarks;
+    if (marks != nullptr) marks->Create();
     hud = new (std::nothrow) CBakaraHud;
     gallery = new (std::nothrow) CGalleryMessage;
     cpuRows = new (std::nothrow) CBakaraCpuRows;
     cpuMessage = new (std::nothrow) CCPUMessage;
     COwnedSIXAXISListener::Attach(&listener, 0, kBakaraListenerRow);
-    human = new (std::nothrow) CBakaraHuman(FigureVariant());
+    human = new (std::nothrow) CBakaraHuman(BakaraFigureVariant(GetCurrentProtagonist()));
+    if (human != nullptr) {
+        human->SetNameAndRegister("CBakaraHuman");
+        human->Setup();
+    }
     cursor = new (std::nothrow) CExpectationCursor;
-    shoe = new (std::nothrow) CShoe;
+    if (cursor != nullptr) {
+        cursor->Setup();
+        if (chips != nullptr) cursor->chips = chips->Take();
+    }
+    shoe = new (std::nothrow) CShoe(kShoeMesh);
+    if (shoe != nullptr) {
+        shoe->Register("mng_bakara::CShoe");
+        shoe->SetPosition(BkVec4{kShoePlace[0], kShoePlace[1], kShoePlace[2], 0.0f});
+        shoe->SetRotation(BkQuatFromTableY(kShoeTurnAngle, -1.0f));
+        shoe->SetShown(1);
+        shoe->SetShadow(1);
+    }
     camera = new (std::nothrow) CBakaraCamera;
     return 1;
 }
@@ -61,23 +81,70 @@ bool CBakaraResourceMng::IsLoaded() {
 void CBakaraResourceMng::Release() {
     DeleteHeld(camera);
     COwnedSIXAXISListener::Release(&listener);
+    if (shoe != nullptr) shoe->Unregister();
     DeleteHeld(shoe);
-    if (human != nullptr) human->ReleaseSqueezeCard();
-    DeleteHeld(human);
+    if (human != nullptr) {
+        human->ReleaseSqueezeCard();
+        human->ReleaseAttachments();
+        if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(human);
+        DeleteHeld(human);
+        // The squeeze motion's archive, requested by the figure at its set-up.
+        if (MotionManager* motions = MotionManager::Get()) motions->ReleaseArchive(kFigureMotionArchive);
+    }
     if (cards != nullptr) cards->Release();
     DeleteHeld(cards);
     if (talk != nullptr) talk->Release();
     DeleteHeld(talk);
+    if (menu != nullptr) menu->Release();
     DeleteHeld(menu);
+    if (marks != nullptr) marks->Release();
     DeleteHeld(marks);
     DeleteHeld(hud);
-    DeleteHeld(sound);
-    DeleteHeld(chips);
+    if (rulesOpen != 0) CloseRules();
     DeleteHeld(gallery);
+    if (cursor != nullptr) cursor->Release();
     DeleteHeld(cursor);
+    DeleteHeld(chips);
     DeleteHeld(cpuRows);
     DeleteHeld(cpuMessage);
+    DeleteHeld(sound);
+}
+
+CActionTurnPage* CBakaraResourceMng::RulesViewer() {
+    return dynamic_cast<CActionTurnPage*>(GetActionById(kTurnPageActionId));
+}
+
+void CBakaraResourceMng::OpenRules() {
+    if (RulesViewer() == nullptr && g_pActionManager != nullptr) CreateAction(kTurnPageActionId, nullptr);
+    CActionTurnPage* viewer = RulesViewer();
+    if (viewer == nullptr) return;
+    viewer->Setup(1, 1, 640.0f, 360.0f, 1024.0f, 512.0f, kBakaraRulePictures, kBakaraRulePages, 0, 1, 0);
+    rulesOpen = 1;
+    ++rulesOpened;
+}
+
+void CBakaraResourceMng::CloseRules() {
     rulesOpen = 0;
+    if (CActionTurnPage* viewer = RulesViewer()) viewer->DestroyNow();
+}
+
+bool CBakaraResourceMng::RulesLoaded() const {
+    const CActionTurnPage* viewer = RulesViewer();
+    return viewer != nullptr && viewer->IsLoaded();
+}
+
+void CBakaraResourceMng::RulesForward() {
+    if (CActionTurnPage* viewer = RulesViewer()) {
+        viewer->TurnForward();
+        ++rulesPage;
+    }
+}
+
+void CBakaraResourceMng::RulesBack() {
+    if (CActionTurnPage* viewer = RulesViewer()) {
+        viewer->TurnBack();
+        --rulesPage;
+    }
 }
 
 }  // namespace mng_bakara

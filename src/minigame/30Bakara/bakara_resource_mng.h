@@ -1,5 +1,6 @@
-// Holder of every object of the baccarat table that is not a hand, a customer, the squeeze or the sequence.
-// Minimal for now: its parts are the plain holders next to it; their models, layouts and files come with them.
+// Holder of every object of the baccarat table that is not a hand, a customer, the squeeze or the sequence:
+// it makes them in a fixed order at the table's set-up, tells the sequence when all have loaded, drives the
+// rule-picture viewer and tears everything down in its own order.
 #pragma once
 
 #include <cstdint>
@@ -20,10 +21,19 @@
 #include "src/minigame/30Bakara/table_marks.h"
 
 class CSIXAXISListener;
+class CActionTurnPage;
 
 namespace mng_bakara {
 
 constexpr uint32_t kBakaraListenerRow = 7;
+constexpr const char* kBakaraRulePictures = "data/2d/picture/rule_baccarat";
+constexpr int32_t kBakaraRulePages = 7;
+// The shoe stands at the dealer's right, turned by twice angle 3640 the other way about the vertical axis.
+constexpr float kShoePlace[3] = {0.5f, 0.0f, -0.3f};
+constexpr int32_t kShoeTurnAngle = 3640;
+
+// The figure of protagonist n: 1, 2 or 3 keep their own, any other number gives figure 0.
+int32_t BakaraFigureVariant(int32_t protagonist);
 
 class CBakaraResourceMng {
 public:
@@ -31,14 +41,13 @@ public:
     int32_t Setup();
     bool IsLoaded();
     void Release();
-    void OpenRules() {
-        rulesOpen = 1;
-        ++rulesOpened;
-    }
-    void CloseRules() { rulesOpen = 0; }
-    bool RulesLoaded() const { return rulesOpen != 0; }
-    void RulesForward() { ++rulesPage; }
-    void RulesBack() { --rulesPage; }
+    // The rule pictures on the page viewer: made once under the root action, set up again at every opening.
+    void OpenRules();
+    void CloseRules();
+    bool RulesLoaded() const;
+    void RulesForward();
+    void RulesBack();
+    static CActionTurnPage* RulesViewer();
 
     CSIXAXISListener* listener = nullptr;
     CBKCardManager* cards = nullptr;
@@ -55,6 +64,8 @@ public:
     CExpectationCursor* cursor = nullptr;
     CBakaraCpuRows* cpuRows = nullptr;
     CCPUMessage* cpuMessage = nullptr;
+    int32_t cameraId = -1;
+    // 1 while the rule pictures are open; the openings and the pages turned (forward +1, back -1).
     int32_t rulesOpen = 0;
     int32_t rulesOpened = 0;
     int32_t rulesPage = 0;

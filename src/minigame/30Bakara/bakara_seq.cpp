@@ -364,14 +364,12 @@ void CBakaraSeqMng::UpdateChooseSide() {
         if (menu->IsDecided() && !menu->IsBlinking()) {
             EndTalk();
             if (camera != nullptr) camera->Recentre();
-            menu->Close();
+            menu->Open(kMenuClosed);
             Goto(kSeqPlaceBet);
             return;
         }
         if (menu->IsDecided()) return;
-        const uint32_t dir = MenuPressed();
-        if ((dir & kPadMenuUp) != 0) menu->MoveUp();
-        if ((dir & kPadMenuDown) != 0) menu->MoveDown();
+        menu->ReadInput(r.listener);
         if (r.cursor != nullptr) r.cursor->Show(menu->cursor);
         if (Confirmed()) {
             if (r.cpuMessage != nullptr) r.cpuMessage->FadeOut(30);
@@ -699,16 +697,14 @@ void CBakaraSeqMng::UpdateContinueMenu() {
     if (menu == nullptr) return;
     menu->Update(FrameStep());
     if (!menu->IsDecided()) {
-        const uint32_t dir = MenuPressed();
-        if ((dir & kPadMenuUp) != 0) menu->MoveUp();
-        if ((dir & kPadMenuDown) != 0) menu->MoveDown();
+        menu->ReadInput(owner->resources->listener);
         if (Confirmed()) menu->Confirm();
         return;
     }
     if (menu->IsBlinking()) return;
     EndTalk();
     const bool quit = menu->cursor == 1;
-    menu->Close();
+    menu->Open(kMenuClosed);
     if (quit) {
         Goto(kSeqLeave);
         Say(1);
@@ -741,21 +737,14 @@ void CBakaraSeqMng::EnterSqueeze() {
     const int32_t side = Backs(kSidePlayer) ? kSidePlayer : kSideBanker;
     CPlayerBase* hand = Hand(side);
     CardGame::CCard* card = hand->Card(hand->CardCount() - 1);
-    if (owner->squeeze != nullptr) owner->squeeze->Begin(card);
+    if (owner->squeeze != nullptr) owner->squeeze->Enter(*owner, card);
 }
 
 void CBakaraSeqMng::UpdateSqueeze() {
-    if (owner->squeeze != nullptr && !owner->squeeze->Update()) return;
-    CardGame::CCard* card = owner->squeeze != nullptr ? owner->squeeze->card : nullptr;
-    if (card != nullptr) {
-        card->revealed = 1;
-        if (card->returnMark >= 0) card->lastMark = card->returnMark;
-    }
-    FollowCard(card);
-    if (CBakaraHud* hud = owner->resources->hud) {
-        hud->ShowObject(7);
-        hud->ShowObject(8);
-    }
+    StepRecord& s = data.current;
+    if (owner->squeeze != nullptr &&
+        !owner->squeeze->Update(*owner, data.saved.state, s.finished, s.timer, s.value, squeezePointer))
+        return;
     Resume();
 }
 

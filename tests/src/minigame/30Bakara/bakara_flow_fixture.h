@@ -12,6 +12,8 @@
 #include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
 #include "src/input_device_manager.h"
+#include "src/human_draw.h"
+#include "src/minigame/30Bakara/bakara_human.h"
 #include "src/minigame/30Bakara/bakara_manager.h"
 #include "src/minigame/30Bakara/bakara_resource_mng.h"
 #include "src/minigame/30Bakara/bakara_seq.h"
@@ -77,6 +79,9 @@ protected:
         action = dynamic_cast<CActionMini30Bakara*>(CreateAction(kBakaraActionId, nullptr));
         ASSERT_NE(action, nullptr);
         ASSERT_NE(action->Manager(), nullptr);
+        // The figure's model has no files here: its draw counts as built.
+        if (CBakaraHuman* figure = R().human; figure != nullptr && figure->m_humanDraw != nullptr)
+            figure->m_humanDraw->m_state = CHumanDraw::kReady;
     }
     CBakaraManager& M() { return *action->Manager(); }
     CBakaraSeqMng& Seq() { return *M().sequence; }
@@ -146,8 +151,10 @@ protected:
         ASSERT_TRUE(RunTo(kSeqPlaceBet));
         ConfirmStake(stake);
         if (::testing::Test::HasFailure()) return;
-        for (int i = 0; i < 600 && State() != kSeqContinueMenu && State() != kSeqLeave; ++i) {
+        // A squeeze is left to run by itself once the card is in the hands (confirm).
+        for (int i = 0; i < 1500 && State() != kSeqContinueMenu && State() != kSeqLeave; ++i) {
             if (State() == kSeqSettle && Seq().Current().finished == 0 && Seq().Current().firstPass == 0) Tap(Confirm());
+            else if (State() == kSeqSqueeze) Tap(Confirm());
             else Frame();
         }
         ASSERT_TRUE(State() == kSeqContinueMenu || State() == kSeqLeave) << State();

@@ -1,0 +1,75 @@
+#include "src/minigame/30Bakara/expectation_cursor.h"
+
+#include <new>
+
+namespace mng_bakara {
+
+namespace {
+
+struct MarkerRow {
+    int32_t mesh;
+    float z;         // the marker on the cloth
+    float previewZ;  // the chip preview beside it
+};
+constexpr MarkerRow kMarkerRows[3] = {{6, 0.097f, 0.119f}, {4, 0.241f, 0.263f}, {5, 0.368f, 0.3931f}};
+constexpr float kMarkerX = 0.004f;
+constexpr float kMarkerY = 0.001f;
+constexpr float kPreviewX = -0.099f;
+constexpr const char* kMarkerName = "mng_bakara::CGeometryObject";
+
+}  // namespace
+
+void CExpectationCursor::Setup() {
+    Release();
+    for (int32_t i = 0; i < 3; ++i) {
+        markers[i] = new (std::nothrow) CGeometryObject(kMarkerRows[i].mesh);
+        if (markers[i] == nullptr) continue;
+        markers[i]->Register(kMarkerName);
+        markers[i]->SetPosition(BkVec4{kMarkerX, kMarkerY, kMarkerRows[i].z, 0.0f});
+    }
+}
+
+void CExpectationCursor::Show(int32_t s) {
+    if (s == side) return;
+    side = s;
+    for (CGeometryObject* m : markers)
+        if (m != nullptr) m->SetShown(0);
+    if (CGeometryObject* m = Marker(s)) m->SetShown(1);
+    blinkCounter = blinkPeriod;
+    if (s >= 0 && s < 3) {
+        previewValue = kCursorPreviewValue;
+        previewPosition = BkVec4{kPreviewX, kMarkerY, kMarkerRows[s].previewZ, 0.0f};
+    }
+}
+
+void CExpectationCursor::Update() {
+    if (side != kCursorNone) {
+        // The counter runs down to 0 and the flip takes the next update: a toggle every period + 1 updates.
+        if (blinkCounter > 0) {
+            --blinkCounter;
+        } else {
+            if (CGeometryObject* m = Marker(side)) m->SetShown(m->IsShown() ? 0 : 1);
+            blinkCounter = blinkPeriod;
+        }
+    }
+    for (CGeometryObject* m : markers)
+        if (m != nullptr) m->UpdateDrawMatrix();
+}
+
+void CExpectationCursor::Reset() {
+    side = kCursorNone;
+    for (CGeometryObject* m : markers)
+        if (m != nullptr) m->SetShown(0);
+    previewValue = 0;
+    previewPosition = BkVec4{};
+}
+
+void CExpectationCursor::Release() {
+    for (CGeometryObject*& m : markers) {
+        if (m != nullptr) m->Unregister();
+        delete m;
+        m = nullptr;
+    }
+}
+
+}  // namespace mng_bakara

@@ -1,0 +1,125 @@
+// The squeeze card model: nothing before its motion file has come, the face taken from the squeezed card's
+// mesh (ten textures at most), the frame limit, the drawing by pass, and the animation's culling box.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "src/minigame/30Bakara/bakara_animation.h"
+#include "src/minigame/30Bakara/squeeze_card.h"
+#include "src/stage_parts/stage_parts_mesh.h"
+
+namespace {
+
+using namespace mng_bakara;
+
+// A stage mesh of n parts whose attributes and textures the test gives; it records the parts drawn.
+class RecordingMesh final : public IStagePartMesh {
+public:
+    explicit RecordingMesh(std::vector<uint16_t> attributes) : attributes(std::move(attributes)) {}
+    uint32_t AttributeWord() const override { return 0; }
+    uint32_t PartCount() const override { return uint32_t(attributes.size()); }
+    uint16_t PartMaterialAttribute(uint32_t part) const override {
+        return part < attributes.size() ? attributes[part] : 0;
+    }
+    void DrawPartItems(uint32_t part) override { drawn.push_back(int32_t(part)); }
+    void ApplyPartMaterial(uint32_t) override {}
+    void ApplyPartTexture(uint32_t) override {}
+    int32_t PartTexture(uint32_t part) const override { return 100 + int32_t(part); }
+    void OnMaterialSet(uint32_t) override {}
+    void GetBoundingBox(float centre[4], float half[4]) const override {
+        for (int i = 0; i < 4; ++i) {
+            centre[i] = boxCentre[i];
+            half[i] = boxHalf[i];
+        }
+    }
+    void DrawOpaqueQueueTranslucent() override {}
+    void DrawLuminanceQueueTranslucent() override {}
+
+    std::vector<uint16_t> attributes;
+    std::vector<int32_t> drawn;
+    float boxCentre[4] = {0.1f, 0.2f, 0.3f, 0.0f};
+    float boxHalf[4] = {0.03f, 0.0f, 0.04f, 0.0f};
+};
+
+TEST(BakaraModel, FaceTakesTheCardsTexturesUpToTen) {
+    RecordingMesh model({1});
+    CSqueezeCard card;
+    struct Row {
+        size_t parts;
+        int32_t count;
+    };
+    const Row rows[] = {{0, 0}, {1, 1}, {4, 4}, {10, 10}, {11, 10}, {40, 10}};
+    for (const Row& row : rows) {
+        RecordingMesh face(std::vector<uint16_t>(row.parts, 1));
+        card.model = &model;
+        card.SetFace(&face);
+        EXPECT_EQ(card.faceCount, row.count) << row.parts;
+        for (int32_t i = 0; i < row.count; ++i) EXPECT_EQ(card.faceTextures[i], 100 + i);
+        for (int32_t i = row.count; i < kSqueezeFaceTextures; ++i) EXPECT_EQ(card.faceTextures[i], 0);
+    }
+    // Without its own model, or for a card without a mesh, the table stays empty.
+    RecordingMesh face(std::vector<uint16_t>(3, 1));
+    card.SetFace(nullptr);
+    EXPECT_EQ(card.faceCount, 0);
+    card.model = nullptr;
+    card.SetFace(&face);
+    EXPECT_EQ(card.faceCount, 0);
+    card.model = nullptr;
+}
+
+TEST(BakaraModel, NothingDrawsBeforeTheMotionFileHasCome) {
+    RecordingMesh model({0x1, 0x10, 0x11, 0x22});
+    CSqueezeCard card;
+    card.model = &model;
+    EXPECT_FALSE(card.IsReady());
+    card.SetVisible(1);
+    for (int32_t pass : {3, 4, 10}) card.Draw(pass);
+    EXPECT_TRUE(model.drawn.empty());
+    EXPECT_EQ(card.passesDrawn, 0);
+    card.model = nullptr;
+}
+
+TEST(BakaraModel, ReadyCardDrawsItsPartsByPassWhileShown) {
+    RecordingMesh model({0x1, 0x10, 0x11, 0x22, 0x4});
+    CSqueezeCard card;
+    card.model = &model;
+    card.animation = new CBakaraAnimation(&model, nullptr);
+    card.ready = 1;
+    card.SetVisible(0);
+    card.Draw(4);
+    EXPECT_TRUE(model.drawn.empty());
+    card.SetVisible(1);
+    struct Row {
+        int32_t pass;
+        std::vector<int32_t> parts;
+    };
+    const Row rows[] = {{3, {2, 3}}, {4, {0, 2, 1, 2}}, {10, {0, 1, 2}}, {12, {}}};
+    for (const Row& row : rows) {
+        model.drawn.clear();
+        card.Draw(row.pass);
+        EXPECT_EQ(model.drawn, row.parts) << row.pass;
+    }
+    EXPECT_EQ(card.passesDrawn, 3);
+    card.Release();
+    card.model = nullptr;
+}
+
+TEST(BakaraModel, AnimationCullsByItsEnlargedBoxEvenWithoutBones) {
+    RecordingMesh model({1});
+    CBakaraAnimation animation(&model, nullptr);
+    EXPECT_EQ(animation.boneCount, 0u);
+    EXPECT_EQ(animation.firstMatrices, nullptr);
+    EXPECT_EQ(animation.motion, nullptr);
+    EXPECT_EQ(animation.visible, 1);
+    EXPECT_FLOAT_EQ(animation.halfExtents.x, 0.03f * 1.6f);
+    EXPECT_FLOAT_EQ(animation.halfExtents.z, 0.04f * 1.6f);
+    // 1.6 x the 0.03 by 0.04 half extents: a 0.08 radius.
+    EXPECT_NEAR(animation.bounds.w, 0.08f, 1e-6f);
+    EXPECT_FLOAT_EQ(animation.bounds.y, 0.2f);
+    // Setting a frame without a motion leaves everything as it was.
+    animation.SetFrame(50.0f);
+    EXPECT_EQ(animation.GetFrame(), 0.0f);
+}
+
+}  // namespace
