@@ -747,7 +747,8 @@ void MjFinishHand(bool dealerStays, bool replay, bool wasDraw, bool endRequested
     if (!replay) {
         t.counterSticks = dealerStays || wasDraw ? t.counterSticks + 1 : 0;
         if (endRequested) over = true;
-        if (!dealerStays) {
+        // A match already over keeps the round it ended in.
+        if (!dealerStays && !over) {
             const int32_t next = t.roundIndex + 1;
             if (next % 4 == 0 && next >= SettingLength()) {
                 over = true;
