@@ -502,8 +502,8 @@ void MjMoveCursor(int32_t seat, int32_t how, uint32_t allowed) {
     const int32_t n = Tiles(seat).hand.count;
     if (n <= 0) return;
     const int32_t dir = how == 1 ? 1 : -1;
-    int32_t pos = how == 4 || p->cursor < 0 ? n : p->cursor;
-    if (how == 4) pos = n;
+    // Unset (or starting from the drawn tile), the cursor comes in from the hand's end.
+    int32_t pos = how == 4 || p->cursor < 0 ? (dir > 0 ? -1 : n) : p->cursor;
     for (int32_t k = 0; k < n; ++k) {
         pos = (pos + dir + n) % n;
         const int32_t option = MjCursorToOption(seat, pos, false);

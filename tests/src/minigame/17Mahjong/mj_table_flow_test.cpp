@@ -26,26 +26,7 @@ protected:
         MjDeletePlayers();
         g_Random15State = 0;
     }
-    static void Seat(std::initializer_list<int32_t> kinds) {
-        MjDeletePlayers();
-        int32_t s = 0;
-        for (int32_t kind : kinds) {
-            MjPlayer* p = MjAllocPlayer();
-            if (kind == kMjSeatHuman) MjCreateHumanPlayer(p, s);
-            else if (kind == kMjSeatCpu) MjCreateCpuPlayer(p, s, &MjOpponentTable[0]);
-            else MjCreatePassivePlayer(p, s);
-            g_MjTable.players[s++] = p;
-        }
-        MjTable& t = g_MjTable;
-        for (int32_t i = 0; i < 4; ++i) t.seatOrder[i] = i;
-        MjRotateSeats(0);
-        t.dealerSeat = t.firstDealerSeat = 0;
-        t.phase = kMjPhaseHand;
-        t.step = kMjStepDiscard;
-        t.turnSeat = 0;
-        t.resultAckPending = 0xF;
-        for (int32_t i = 0; i < 4; ++i) t.savedPoints[i][0] = 25000;
-    }
+    static void Seat(std::initializer_list<int32_t> kinds) { mj_test::SeatPlayers(kinds); }
     static MjPlayer* P(int32_t seat) { return g_MjTable.players[seat]; }
     static int32_t DeltaSum() { return std::accumulate(g_MjTable.pointDelta, g_MjTable.pointDelta + 4, 0); }
     // Puts tiles into a seat's river (all unclaimed).
