@@ -1,7 +1,6 @@
 #include "src/minigame/17Mahjong/mj_com.h"
 
 #include <algorithm>
-#include <initializer_list>
 
 #include "src/minigame/17Mahjong/mj_claims.h"
 #include "src/minigame/17Mahjong/mj_player.h"
@@ -81,10 +80,13 @@ bool NotHonour(int32_t id) { return !IsHonour(id); }
 bool IsSimple(int32_t id) { return (Tile(id).attr & kMjAttrSimple) != 0; }
 bool OrNot(int32_t r) { return r >= 0; }
 
-int32_t First(std::initializer_list<int32_t> options) {
-    for (int32_t v : options)
-        if (OrNot(v)) return v;
-    return -1;
+// The first list that holds enough entries; later lists are not collected (each collection draws from the
+// shared generator).
+int32_t FirstOf() { return -1; }
+template <typename F, typename... Rest>
+int32_t FirstOf(F first, Rest... rest) {
+    const int32_t r = first();
+    return r >= 0 ? r : FirstOf(rest...);
 }
 
 bool InRiichiState(int32_t r) { return r >= 3 && r <= 5; }
@@ -101,11 +103,7 @@ int32_t HonourSetDiscard(MjPlayer* p, MjSeatTiles* h, int32_t attr, bool (*notMe
     int32_t r = Pick(p, kMjTagIsolated, 1, attr, 0, 1);
     if (OrNot(r)) return r;
     for (int32_t k = 2; k >= 1; --k) {
-        r = First({Pick(p, kMjTagGap, 2 * k) >= 0 ? LastWithTag(h, kMjTagGap) : -1,
-                   Pick(p, kMjTagEdge, 2 * k) >= 0 ? LastWithTag(h, kMjTagEdge) : -1,
-                   Pick(p, kMjTagTwoSided, 2 * k) >= 0 ? LastWithTag(h, kMjTagTwoSided) : -1,
-                   CoA().sequenceCount >= k ? LastWithTag(h, kMjTagSeqLow) : -1,
-                   Pick(p, kMjTagPair, 2 * k + 2, attr, 0, 1), Pick(p, kMjTagTriplet, 3 * k, attr, 0, 1)});
+        r = FirstOf([&] { return Pick(p, kMjTagGap, 2 * k) >= 0 ? LastWithTag(h, kMjTagGap) : -1; }, [&] { return Pick(p, kMjTagEdge, 2 * k) >= 0 ? LastWithTag(h, kMjTagEdge) : -1; }, [&] { return Pick(p, kMjTagTwoSided, 2 * k) >= 0 ? LastWithTag(h, kMjTagTwoSided) : -1; }, [&] { return CoA().sequenceCount >= k ? LastWithTag(h, kMjTagSeqLow) : -1; }, [&] { return Pick(p, kMjTagPair, 2 * k + 2, attr, 0, 1); }, [&] { return Pick(p, kMjTagTriplet, 3 * k, attr, 0, 1); });
         if (OrNot(r)) return r;
     }
     r = LastWhere(h, notMember);
@@ -116,9 +114,7 @@ int32_t HonourSetDiscard(MjPlayer* p, MjSeatTiles* h, int32_t attr, bool (*notMe
 }
 
 int32_t TenariDiscard(MjPlayer* p) {
-    const int32_t r = First({Pick(p, kMjTagIsolated, 1), Pick(p, kMjTagEdge, 4), Pick(p, kMjTagGap, 4), Pick(p, kMjTagPair, 6),
-                             CoA().pairCount == 0 ? Pick(p, kMjTagTriplet, 3) : -1, Pick(p, kMjTagTwoSided, 6),
-                             Pick(p, kMjTagEdge, 2), Pick(p, kMjTagGap, 2), Pick(p, kMjTagPair, 4), Pick(p, kMjTagTwoSided, 4)});
+    const int32_t r = FirstOf([&] { return Pick(p, kMjTagIsolated, 1); }, [&] { return Pick(p, kMjTagEdge, 4); }, [&] { return Pick(p, kMjTagGap, 4); }, [&] { return Pick(p, kMjTagPair, 6); }, [&] { return CoA().pairCount == 0 ? Pick(p, kMjTagTriplet, 3) : -1; }, [&] { return Pick(p, kMjTagTwoSided, 6); }, [&] { return Pick(p, kMjTagEdge, 2); }, [&] { return Pick(p, kMjTagGap, 2); }, [&] { return Pick(p, kMjTagPair, 4); }, [&] { return Pick(p, kMjTagTwoSided, 4); });
     return r >= 0 ? r : 0;
 }
 
@@ -214,9 +210,7 @@ bool MjComTsuiso::CanAim(MjPlayer*, MjSeatTiles* h) {
     return n >= 4;
 }
 int32_t MjComTsuiso::ChooseDiscard(MjPlayer* p, MjSeatTiles* h) {
-    int32_t r = First({Pick(p, kMjTagIsolated, 1, kMjAttrHonour, 0, 1), LastWithTag(h, kMjTagGap), LastWithTag(h, kMjTagEdge),
-                       LastWithTag(h, kMjTagTwoSided), Pick(p, kMjTagPair, 1, kMjAttrHonour, 0, 1),
-                       CoA().sequenceCount > 0 ? LastWithTag(h, kMjTagSeqLow) : -1, LastWhere(h, NotHonour)});
+    int32_t r = FirstOf([&] { return Pick(p, kMjTagIsolated, 1, kMjAttrHonour, 0, 1); }, [&] { return LastWithTag(h, kMjTagGap); }, [&] { return LastWithTag(h, kMjTagEdge); }, [&] { return LastWithTag(h, kMjTagTwoSided); }, [&] { return Pick(p, kMjTagPair, 1, kMjAttrHonour, 0, 1); }, [&] { return CoA().sequenceCount > 0 ? LastWithTag(h, kMjTagSeqLow) : -1; }, [&] { return LastWhere(h, NotHonour); });
     if (OrNot(r)) return r;
     for (int32_t i = 4; i < 7; ++i)
         if (CensusOfKind(kOrphanKinds[i]) >= 4 && LastOfKind(h, kOrphanKinds[i]) >= 0) return LastOfKind(h, kOrphanKinds[i]);
@@ -235,8 +229,7 @@ bool MjComKokushi::CanAim(MjPlayer* p, MjSeatTiles* h) {
     return held >= 10;
 }
 int32_t MjComKokushi::ChooseDiscard(MjPlayer* p, MjSeatTiles* h) {
-    const int32_t r = First({LastWhere(h, IsSimple), Pick(p, kMjTagTriplet, 1, kMjAttrOutside, 0, 1),
-                             Pick(p, kMjTagPair, 2, kMjAttrOutside, 0, 1)});
+    const int32_t r = FirstOf([&] { return LastWhere(h, IsSimple); }, [&] { return Pick(p, kMjTagTriplet, 1, kMjAttrOutside, 0, 1); }, [&] { return Pick(p, kMjTagPair, 2, kMjAttrOutside, 0, 1); });
     return r >= 0 ? r : 0;
 }
 
@@ -252,14 +245,10 @@ int32_t MjComChinitsu::ChooseDiscard(MjPlayer* p, MjSeatTiles* h) {
         const int32_t n = MjCollectByTag(p, tag, list, suit | off, off, 1);
         return n >= k && n > 0 ? list[0] : -1;
     };
-    int32_t r = First({offSuit(kMjTagIsolated, 1), offSuit(kMjTagEdge, 1), offSuit(kMjTagGap, 1), offSuit(kMjTagTwoSided, 1),
-                       offSuit(kMjTagPair, 2), Pick(p, kMjTagIsolated, 1, kMjAttrHonour, kMjAttrHonour, 1),
-                       offSuit(kMjTagTriplet, 1), offSuit(kMjTagPair, 1), Pick(p, kMjTagIsolated, 1, suit, suit, 1)});
+    int32_t r = FirstOf([&] { return offSuit(kMjTagIsolated, 1); }, [&] { return offSuit(kMjTagEdge, 1); }, [&] { return offSuit(kMjTagGap, 1); }, [&] { return offSuit(kMjTagTwoSided, 1); }, [&] { return offSuit(kMjTagPair, 2); }, [&] { return Pick(p, kMjTagIsolated, 1, kMjAttrHonour, kMjAttrHonour, 1); }, [&] { return offSuit(kMjTagTriplet, 1); }, [&] { return offSuit(kMjTagPair, 1); }, [&] { return Pick(p, kMjTagIsolated, 1, suit, suit, 1); });
     if (OrNot(r)) return r;
     for (int32_t k = 2; k >= 1; --k) {
-        r = First({Pick(p, kMjTagEdge, 2 * k, suit, suit, 1), Pick(p, kMjTagGap, 2 * k, suit, suit, 1),
-                   Pick(p, kMjTagPair, 2 * (k + 1), kMjAttrHonour, kMjAttrHonour, 1),
-                   Pick(p, kMjTagPair, 2 * (k + 1), suit, suit, 1), Pick(p, kMjTagTwoSided, 2 * (k + 1), suit, suit, 1)});
+        r = FirstOf([&] { return Pick(p, kMjTagEdge, 2 * k, suit, suit, 1); }, [&] { return Pick(p, kMjTagGap, 2 * k, suit, suit, 1); }, [&] { return Pick(p, kMjTagPair, 2 * (k + 1), kMjAttrHonour, kMjAttrHonour, 1); }, [&] { return Pick(p, kMjTagPair, 2 * (k + 1), suit, suit, 1); }, [&] { return Pick(p, kMjTagTwoSided, 2 * (k + 1), suit, suit, 1); });
         if (OrNot(r)) return r;
     }
     return 0;
@@ -278,8 +267,7 @@ int32_t MjComChitoitsu::ChooseDiscard(MjPlayer* p, MjSeatTiles* h) {
 
 bool MjComToitoi::CanAim(MjPlayer*, MjSeatTiles* h) { return !HasChiMeld(h) && KindsHeldTwice(h, false) >= 4; }
 int32_t MjComToitoi::ChooseDiscard(MjPlayer* p, MjSeatTiles*) {
-    const int32_t r = First({Pick(p, kMjTagIsolated, 1), Pick(p, kMjTagEdge, 1), Pick(p, kMjTagGap, 1),
-                             Pick(p, kMjTagTwoSided, 1), Pick(p, kMjTagSeqLow, 1), Pick(p, kMjTagPair, 10)});
+    const int32_t r = FirstOf([&] { return Pick(p, kMjTagIsolated, 1); }, [&] { return Pick(p, kMjTagEdge, 1); }, [&] { return Pick(p, kMjTagGap, 1); }, [&] { return Pick(p, kMjTagTwoSided, 1); }, [&] { return Pick(p, kMjTagSeqLow, 1); }, [&] { return Pick(p, kMjTagPair, 10); });
     return r >= 0 ? r : 0;
 }
 
@@ -315,8 +303,7 @@ int32_t MjComYakuhai::ChooseDiscard(MjPlayer* p, MjSeatTiles* h) {
                 if (count++ == 0) pairs = i;
             }
         }
-        r = First({Pick(p, kMjTagEdge, 2 * k), Pick(p, kMjTagGap, 2 * k), count >= 6 ? pairs : -1,
-                   Pick(p, kMjTagTwoSided, 2 * (k + 1))});
+        r = FirstOf([&] { return Pick(p, kMjTagEdge, 2 * k); }, [&] { return Pick(p, kMjTagGap, 2 * k); }, [&] { return count >= 6 ? pairs : -1; }, [&] { return Pick(p, kMjTagTwoSided, 2 * (k + 1)); });
         if (OrNot(r)) return r;
     }
     return 0;
@@ -325,15 +312,12 @@ int32_t MjComYakuhai::ChooseDiscard(MjPlayer* p, MjSeatTiles* h) {
 // The group list these two read is never filled during play: they are never chosen.
 bool MjComPinfu::CanAim(MjPlayer*, MjSeatTiles*) { return false; }
 int32_t MjComPinfu::ChooseDiscard(MjPlayer* p, MjSeatTiles*) {
-    const int32_t r = First({Pick(p, kMjTagIsolated, 1), Pick(p, kMjTagEdge, 4), Pick(p, kMjTagGap, 4), Pick(p, kMjTagPair, 4),
-                             Pick(p, kMjTagEdge, 2), Pick(p, kMjTagGap, 2), Pick(p, kMjTagTwoSided, 10)});
+    const int32_t r = FirstOf([&] { return Pick(p, kMjTagIsolated, 1); }, [&] { return Pick(p, kMjTagEdge, 4); }, [&] { return Pick(p, kMjTagGap, 4); }, [&] { return Pick(p, kMjTagPair, 4); }, [&] { return Pick(p, kMjTagEdge, 2); }, [&] { return Pick(p, kMjTagGap, 2); }, [&] { return Pick(p, kMjTagTwoSided, 10); });
     return r >= 0 ? r : 0;
 }
 bool MjComTanyao::CanAim(MjPlayer*, MjSeatTiles*) { return false; }
 int32_t MjComTanyao::ChooseDiscard(MjPlayer* p, MjSeatTiles*) {
-    const int32_t r = First({Pick(p, kMjTagIsolated, 1, kMjAttrSimple, 0, 1), Pick(p, kMjTagEdge, 2),
-                             Pick(p, kMjTagPair, 1, kMjAttrSimple, 0, 1), Pick(p, kMjTagIsolated, 1), Pick(p, kMjTagGap, 2),
-                             Pick(p, kMjTagPair, 4), Pick(p, kMjTagTwoSided, 1)});
+    const int32_t r = FirstOf([&] { return Pick(p, kMjTagIsolated, 1, kMjAttrSimple, 0, 1); }, [&] { return Pick(p, kMjTagEdge, 2); }, [&] { return Pick(p, kMjTagPair, 1, kMjAttrSimple, 0, 1); }, [&] { return Pick(p, kMjTagIsolated, 1); }, [&] { return Pick(p, kMjTagGap, 2); }, [&] { return Pick(p, kMjTagPair, 4); }, [&] { return Pick(p, kMjTagTwoSided, 1); });
     return r >= 0 ? r : 0;
 }
 

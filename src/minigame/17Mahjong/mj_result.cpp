@@ -1,12 +1,18 @@
 #include "src/minigame/17Mahjong/mj_result.h"
 
+#include <utility>
+
 #include "src/minigame/17Mahjong/mj_claims.h"
+#include "src/minigame/17Mahjong/mj_ranking.h"
 #include "src/minigame/17Mahjong/mj_player.h"
 #include "src/minigame/17Mahjong/mj_score.h"
 #include "src/minigame/17Mahjong/mj_table.h"
 #include "src/minigame/17Mahjong/mj_table_flow.h"
 #include "src/minigame/17Mahjong/mj_task.h"
 #include "src/minigame/17Mahjong/mj_visit.h"
+#include "src/mission/mission_flags.h"
+#include "src/msg/scenario_state.h"
+#include "src/wanderer/random15.h"
 
 namespace {
 void FinalResultUpdate(void* p) {
@@ -30,7 +36,49 @@ void FinalResultExit(void* p) {
 constexpr MjTaskOps kFinalResultOps = {nullptr, FinalResultUpdate, nullptr, FinalResultExit, nullptr, nullptr};
 }  // namespace
 
-void MjChooseOpponents() {}
+void MjChooseOpponents() {
+    constexpr int32_t kProtagonistsFlag = 1603;
+    constexpr int32_t kRivalSets[4][4] = {{29, 49, 50, 51}, {30, 50, 51, 48}, {31, 51, 48, 49}, {32, 48, 49, 50}};
+    const int32_t who = GetCurrentProtagonist() & 3;
+    const int32_t protagonist = 29 + who;
+    int32_t out[4];
+    if (MjIsRankingMatch() && g_MjVisit.ranking != nullptr) {
+        const int32_t w = g_MjVisit.ranking->WindowStart(0);
+        int32_t pool[4];
+        for (int32_t i = 0; i < 4; ++i) pool[i] = g_MjVisit.ranking->CharacterAt(w + i);
+        int32_t k = (Random15() >> 1) & 3;
+        out[0] = pool[k];
+        pool[k] = pool[3];
+        k = ((Random15() >> 1) & 0x3FFF) % 3;
+        out[1] = pool[k];
+        pool[k] = pool[2];
+        k = (Random15() >> 1) & 1;
+        out[2] = pool[k];
+        pool[k] = pool[1];
+        Random15();
+        out[3] = pool[0];
+        int32_t at = -1;
+        for (int32_t s = 0; s < 4; ++s)
+            if (out[s] == protagonist) at = s;
+        // A window without the protagonist still seats the player at seat 0.
+        if (at < 0) out[0] = protagonist;
+        else if (at != 0) std::swap(out[0], out[at]);
+    } else if (CScenarioState::TestNamedFlag(kProtagonistsFlag, 1) != 0) {
+        for (int32_t s = 0; s < 4; ++s) out[s] = kRivalSets[who][s];
+    } else {
+        int32_t pool[15];
+        for (int32_t i = 0; i < 15; ++i) pool[i] = 33 + i;
+        int32_t left = 15;
+        for (int32_t s = 0; s < 4; ++s, --left) {
+            const int32_t x = Random15() >> 1;
+            const int32_t k = (s == 0 ? (x & 0x3FFF) : x) % left;
+            out[s] = pool[k];
+            pool[k] = pool[left - 1];
+        }
+        out[0] = protagonist;
+    }
+    for (int32_t s = 0; s < 4; ++s) g_MjTable.seatInfo[s].character = out[s];
+}
 
 void MjShowHandResult(int32_t) {
     for (int32_t s = 0; s < kMjSeats; ++s)

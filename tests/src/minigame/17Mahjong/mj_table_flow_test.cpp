@@ -8,6 +8,8 @@
 #include "src/minigame/17Mahjong/mj_player.h"
 #include "src/minigame/17Mahjong/mj_table.h"
 #include "src/minigame/17Mahjong/mj_task.h"
+#include "src/mission/mission_flags.h"
+#include "src/msg/scenario_state.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/minigame/17Mahjong/mj_test_hands.h"
 
@@ -290,6 +292,51 @@ TEST_F(MjFlowTest, ADiscardIndexPastTheHandIsDroppedAndNothingMoves) {
     EXPECT_EQ(g_MjTable.seatTiles[1].discards.count, 0);
     EXPECT_EQ(g_MjTable.step, kMjStepDiscard);
     EXPECT_EQ(g_MjRefusals, before + 1);
+}
+
+TEST_F(MjFlowTest, SeatingDrawsThreeOpponentsFromThePoolOrSeatsTheOtherProtagonists) {
+    struct Case {
+        int32_t flag;
+    };
+    const int32_t who = GetCurrentProtagonist() & 3;
+    const Case cases[] = {{0}, {1}};
+    for (const Case& c : cases) {
+        CScenarioState::SetNamedFlag(1603, c.flag);
+        g_MjTable.phase = kMjPhasePrepare;
+        g_MjTable.eventRead = g_MjTable.eventWrite = 0;
+        g_MjTable.roundNumber = 1;
+        g_Random15State = 1234;
+        MjSeatPlayers(5);
+        const MjSeatInfo* info = g_MjTable.seatInfo;
+        EXPECT_EQ(info[0].character, 29 + who);
+        EXPECT_EQ(info[0].hasModel, 0);
+        EXPECT_EQ(P(0)->kind, kMjSeatHuman);
+        for (int32_t s = 1; s < 4; ++s) {
+            if (c.flag != 0) {
+                EXPECT_GE(info[s].character, 48) << s;
+            } else {
+                EXPECT_GE(info[s].character, 33) << s;
+                EXPECT_LE(info[s].character, 47) << s;
+                for (int32_t o = 1; o < s; ++o) EXPECT_NE(info[s].character, info[o].character);
+            }
+            EXPECT_EQ(info[s].hasModel, 1);
+            EXPECT_EQ(P(s)->kind, kMjSeatPassive);  // until the hand starts
+        }
+        EXPECT_EQ(g_MjTable.dealerSeat, 1);  // seat order entry 5 mod 4
+        EXPECT_EQ(g_MjTable.step, kMjStepWaitHand);
+        ASSERT_EQ(MjEventsQueued(), 1);
+        MjPumpEvent();  // command 2: the hand starts and the passive seats become computers
+        for (int32_t s = 1; s < 4; ++s) {
+            EXPECT_EQ(P(s)->kind, kMjSeatCpu) << s;
+            EXPECT_EQ(P(s)->cpuProfile, &MjOpponentTable[info[s].character]) << s;
+            EXPECT_EQ(P(s)->points, 25000);
+        }
+        EXPECT_EQ(g_MjTable.step, kMjStepSetUp);
+        EXPECT_EQ(g_MjTable.wallLeft, 122);
+        for (int32_t slot = 0; slot < kMjDeadWallSize; ++slot)
+            EXPECT_EQ(g_MjTable.tiles[g_MjTable.deadWall[slot]].place, kMjInDeadWall) << slot;  // set aside
+    }
+    CScenarioState::SetNamedFlag(1603, 0);
 }
 
 }  // namespace
