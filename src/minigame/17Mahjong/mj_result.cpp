@@ -83,12 +83,15 @@ void MjChooseOpponents() {
 void MjShowHandResult(int32_t) {
     for (int32_t s = 0; s < kMjSeats; ++s)
         if (MjPlayer* p = MjSeatPlayer(s)) p->points += g_MjTable.pointDelta[s];
+    // A human dealer who may end the match is asked whether to stop.
+    const MjPlayer* dealer = MjSeatPlayer(g_MjTable.resultSeat);
+    if (dealer != nullptr && dealer->kind == kMjSeatHuman) g_MjTable.askStopMatch = 1;
 }
 
 void MjResultScreenFrame() {
     const MjTable& t = g_MjTable;
     MjPlayer* p = MjSeatPlayer(t.humanSeat);
-    if (p == nullptr || p->kind != kMjSeatHuman || (t.resultAckPending >> p->seat & 1) == 0) return;
+    if (p == nullptr || p->kind != kMjSeatHuman || (t.resultAckPending >> p->seat & 1) == 0 || t.askStopMatch != 0) return;
     if (MjPadTest(kMjPadConfirm) != 0) MjSendAcknowledgeOf(p, 0);
 }
 

@@ -325,6 +325,7 @@ void MjStartHand() {
     t.discarderSeat = kMjNoSeat;
     t.lastTile = -1;
     t.falseWin = 0;
+    t.askStopMatch = 0;
     t.finishGuard = 0;
     t.resultAckPending = 0xF;
     t.endRequested = 0;

@@ -266,8 +266,30 @@ int32_t MenuItems(const MjPlayer* p, int32_t* requests) {
     return n;
 }
 
+// The stop question after the last round: "no" is selected first; left and right toggle, confirm answers,
+// cancel answers no.
+void StopQuestion(MjTableTask* t) {
+    MjTable& table = TkT();
+    const int32_t asked = table.resultSeat < kMjSeats ? table.resultSeat : 0;
+    if (t->state != 2) {
+        t->state = 2;
+        t->timer1 = 0;  // 0 no, 1 yes
+    }
+    if (MjPadRepeat(kMjPadNext | kMjPadPrevious) != 0) t->timer1 ^= 1;
+    const bool confirm = MjPadTest(kMjPadConfirm) != 0;
+    const bool cancel = !confirm && MjPadTest(kMjPadCancel) != 0;
+    if (!confirm && !cancel) return;
+    const bool yes = confirm && t->timer1 == 1;
+    table.askStopMatch = 0;
+    if (MjPlayer* p = MjSeatPlayer(asked)) p->menuOpen = 0;
+    t->state = 0;
+    if (yes) return MjHumanRequest(asked, 13);
+    for (int32_t s = 0; s < kMjSeats; ++s) MjHumanRequest(s, 10);
+}
+
 void ActionMenuUpdate(void* p) {
     MjTableTask* t = Payload(p);
+    if (TkT().askStopMatch != 0 && TkT().phase == kMjPhaseResult) return StopQuestion(t);
     MjPlayer* player = MjSeatPlayer(t->seat);
     if (player == nullptr || player->kind != kMjSeatHuman || TkT().phase != kMjPhaseHand) return;
     const bool claim = player->uiState == kMjUiClaim && player->selectMode == 0 && !MjTicketsBusy();

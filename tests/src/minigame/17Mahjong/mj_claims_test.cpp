@@ -241,4 +241,43 @@ TEST_F(MjClaimsTest, TheSeatWindFollowsTheDealerAroundTheTable) {
     for (int32_t s = 0; s < 4; ++s) EXPECT_EQ(MjSeatWindOf(s), winds[s]) << s;
 }
 
+TEST_F(MjClaimsTest, AHumanSwitchesRiichiOnAndOffAndTheDiscardThatNobodyTakesConfirmsIt) {
+    Human(1);
+    MjTable& t = g_MjTable;
+    mj_test::SetHand(1, "123m456m789s11p23p7z");
+    t.turnSeat = 1;
+    t.wallLeft = 50;
+    MjPlayer* p = P(1);
+    MjOps(p).OnTurnPrompt(p, 1);
+    EXPECT_EQ(p->menuBits & kMjMenuRiichi, kMjMenuRiichi);
+    EXPECT_EQ(p->uiState, kMjUiOwnTurn);
+    EXPECT_EQ(p->cursor, 13);  // on the drawn tile
+    const int32_t states[] = {2, 0, 2};
+    for (int32_t want : states) {
+        MjHumanChoose(p, 4);
+        EXPECT_EQ(t.seatRound[1].riichiState, want);
+    }
+    MjMoveCursor(1, 2, ~0u);  // confirm: the red dragon goes, laid sideways
+    ASSERT_EQ(t.seatTiles[1].discards.count, 1);
+    EXPECT_NE(t.seatTiles[1].discards.entries[0] & 0x100, 0);
+    EXPECT_EQ(t.seatRound[1].riichiState, 3);
+    EXPECT_EQ(p->points, 24000);
+    EXPECT_EQ(t.riichiSticks, 1);
+    EXPECT_EQ(p->callsOff, 1);
+    EXPECT_EQ(p->menuBits, kMjMenuAutoOffered);
+}
+
+TEST_F(MjClaimsTest, TurningAutoDiscardOnThrowsTheDrawnTile) {
+    Human(1);
+    MjTable& t = g_MjTable;
+    mj_test::SetHand(1, "13579m13579p147s9s");
+    t.turnSeat = 1;
+    MjOps(P(1)).OnTurnPrompt(P(1), 1);
+    const int32_t drawn = MjListLast(&t.seatTiles[1].hand);
+    MjHumanChoose(P(1), 14);
+    ASSERT_EQ(t.seatTiles[1].discards.count, 1);
+    EXPECT_EQ(t.seatTiles[1].discards.entries[0] & 0xFF, drawn);
+    EXPECT_EQ(P(1)->menuBits, kMjMenuAutoOn);
+}
+
 }  // namespace

@@ -339,4 +339,43 @@ TEST_F(MjFlowTest, SeatingDrawsThreeOpponentsFromThePoolOrSeatsTheOtherProtagoni
     CScenarioState::SetNamedFlag(1603, 0);
 }
 
+TEST_F(MjFlowTest, OnlyAWinningDealerOnTopInTheLastRoundMayEndTheMatch) {
+    struct Case {
+        const char* what;
+        int32_t roundIndex, winner, dealerPoints, otherPoints, delta;
+        int32_t resultSeat;
+    };
+    const Case cases[] = {
+        {"last round, on top", 7, 0, 30000, 25000, 1000, 0},
+        {"last round, tied after the hand", 7, 0, 24000, 25000, 1000, kMjNoSeat},
+        {"not the last round", 6, 0, 30000, 25000, 1000, kMjNoSeat},
+        {"another seat won", 7, 2, 30000, 25000, 1000, kMjNoSeat},
+        {"east-only length's last round", 3, 0, 30000, 25000, 1000, kMjNoSeat},  // the chosen length is 8
+    };
+    for (const Case& c : cases) {
+        MjTable& t = g_MjTable;
+        t.phase = kMjPhaseHand;
+        t.roundIndex = c.roundIndex;
+        t.resultKind = 2;
+        t.winnerSeat = c.winner;
+        t.abortive = 0;
+        for (int32_t s = 0; s < 4; ++s) {
+            P(s)->points = s == 0 ? c.dealerPoints : c.otherPoints;
+            t.pointDelta[s] = s == c.winner ? c.delta : 0;
+        }
+        MjOpenResult(1);
+        EXPECT_EQ(t.resultSeat, c.resultSeat) << c.what;
+        EXPECT_EQ(t.phase, kMjPhaseResult);
+        EXPECT_EQ(t.askStopMatch, 0) << "a computer dealer is not asked";
+    }
+    Seat({kMjSeatHuman, kMjSeatPassive, kMjSeatPassive, kMjSeatPassive});
+    g_MjTable.roundIndex = 7;
+    g_MjTable.resultKind = 2;
+    g_MjTable.winnerSeat = 0;
+    P(0)->points = 30000;
+    MjOpenResult(1);
+    EXPECT_EQ(g_MjTable.resultSeat, 0);
+    EXPECT_EQ(g_MjTable.askStopMatch, 1);  // the human dealer is asked whether to stop
+}
+
 }  // namespace
