@@ -280,4 +280,37 @@ TEST_F(MjClaimsTest, TurningAutoDiscardOnThrowsTheDrawnTile) {
     EXPECT_EQ(P(1)->menuBits, kMjMenuAutoOn);
 }
 
+TEST_F(MjClaimsTest, KanOptionsFollowTheRiichiAndTheOpenPons) {
+    struct Case {
+        const char* hand;
+        const char* melds;  // pons
+        int32_t riichi;
+        int32_t closed, added;
+    };
+    const Case cases[] = {
+        {"1111m234p567s99s56z", "", 0, 1, 0},
+        {"1111m234p567s99s56z", "", 3, 0, 0},  // in riichi only the drawn tile may make the four
+        {"111m234p567s99s56z1m", "", 3, 1, 0},
+        {"234p567s99s56z5p", "555p", 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        mj_test::SetHand(1, c.hand, c.melds, 1);
+        g_MjTable.seatRound[1].riichiState = c.riichi;
+        MjPlayer* p = P(1);
+        p->flags &= ~kMjPlayerJustCalled;
+        EXPECT_EQ(MjFindKanOptions(p), c.closed + c.added > 0) << c.hand;
+        EXPECT_EQ(p->closedKanCount, c.closed) << c.hand << " " << c.riichi;
+        EXPECT_EQ(p->addedKanCount, c.added) << c.hand;
+        if (c.added > 0) {
+            EXPECT_EQ(p->addedKanOptions[0][0], g_MjTable.seatTiles[1].hand.count - 1);
+            EXPECT_EQ(p->addedKanOptions[0][1], 0);
+        }
+    }
+    P(1)->flags |= kMjPlayerJustCalled;  // right after a call nothing is offered
+    EXPECT_FALSE(MjFindKanOptions(P(1)));
+    P(1)->flags &= ~kMjPlayerJustCalled;
+    g_MjTable.wallLeft = 0;  // nor with the live wall empty
+    EXPECT_FALSE(MjFindKanOptions(P(1)));
+}
+
 }  // namespace
