@@ -11,6 +11,7 @@
 #include "src/minigame/17Mahjong/mj_visit.h"
 #include "src/minigame/17Mahjong/mj_wall.h"
 #include "src/save_data/achievements.h"
+#include "src/util/pad_vibration.h"
 #include "src/wanderer/random15.h"
 
 namespace {
@@ -61,6 +62,11 @@ void BannerUpdate(void* p) {
         if ((t->kind >= kMjBannerPon && t->kind <= kMjBannerAddedKan) || t->kind == kMjBannerRon)
             MjStartBanner(MjTaskWord(kMjTaskHighlight, t->variant, t->tile), t->seat);
         if (t->kind == kMjBannerRiichi || t->kind == kMjBannerDoubleRiichi) MjStartStickTask(t->seat, 2);
+        // The player's pad answers the player's own riichi, win or penalty.
+        const MjPlayer* player = MjSeatPlayer(t->seat);
+        const bool shaking = t->kind == kMjBannerRiichi || t->kind == kMjBannerDoubleRiichi || t->kind == kMjBannerSelfDraw ||
+                             t->kind == kMjBannerRon || t->kind == kMjBannerPenaltyDraw;
+        if (shaking && player != nullptr && player->kind == kMjSeatHuman) RequestPadVibration(6, 2, 1, 0, 0);
         t->timer0 = MjSecondsToFrames(1.0f) + kBannerTailFrames;
     }
     if (--t->timer0 <= 0) MjTaskKill(p);

@@ -6,6 +6,7 @@
 #include "src/minigame/17Mahjong/mj_table_flow.h"
 #include "src/minigame/17Mahjong/mj_table_main.h"
 #include "src/minigame/17Mahjong/mj_task.h"
+#include "src/util/pad_vibration.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/minigame/17Mahjong/mj_test_hands.h"
 
@@ -114,6 +115,24 @@ TEST_F(MjTableTasksTest, WithoutTheTableMainTaskNoTableTaskIsMadeAndNothingWaits
     EXPECT_EQ(MjStartBanner(MjTaskWord(kMjBannerPon), 0), nullptr);
     EXPECT_EQ(MjStartDrawTask(4, 1), nullptr);
     EXPECT_FALSE(MjTicketsBusy());
+}
+
+TEST_F(MjTableTasksTest, ThePlayersOwnRiichiBannerShakesThePadAndAComputersDoesNot) {
+    mj_test::SeatPlayers({kMjSeatHuman, kMjSeatCpu, kMjSeatPassive, kMjSeatPassive});
+    struct Case {
+        int32_t seat;
+        bool shakes;
+    };
+    const Case cases[] = {{1, false}, {0, true}};
+    for (const Case& c : cases) {
+        Brix::reset_pad_vibration();
+        MjStartBanner(MjTaskWord(kMjBannerRiichi), c.seat);
+        MjTaskRunUpdate();
+        EXPECT_EQ(Brix::vibration_state.slots[0].state == 6, c.shakes) << c.seat;
+        for (int32_t i = 0; i < 200 && MjTicketsBusy(); ++i) MjTaskRunUpdate();
+    }
+    Brix::reset_pad_vibration();
+    MjDeletePlayers();
 }
 
 }  // namespace
