@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <utility>
 
+#include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
+
 #include "src/minigame/17Mahjong/mj_hand.h"
 #include "src/minigame/17Mahjong/mj_player.h"
 #include "src/minigame/17Mahjong/mj_sound.h"
@@ -517,9 +520,21 @@ void MjMoveCursor(int32_t seat, int32_t how, uint32_t allowed) {
 }
 
 void MjPointerSelect(int32_t seat, uint32_t allowed) {
-    // Minimal for now: the pointer hit test waits for the pointer input of the table HUD.
-    (void)seat;
-    (void)allowed;
+    // One row of hand cells on the 1280 x 720 screen.
+    constexpr int32_t kGridX = 612, kGridY = 334, kCellW = 36, kCellH = 51;
+    MjPlayer* p = MjSeatPlayer(seat);
+    const InputMouse* mouse = g_pInputMouse.load();
+    if (p == nullptr || p->kind != kMjSeatHuman || mouse == nullptr || !IsKeyboardMouseActive()) return;
+    const MousePoint at = mouse->Cursor();
+    if (at.x < kGridX || at.y < kGridY || at.y >= kGridY + kCellH) return;
+    const int32_t i = (at.x - kGridX) / kCellW;
+    if (i >= Tiles(seat).hand.count || i > 31 || i == p->cursor) return;
+    const int32_t option = MjCursorToOption(seat, i, false);
+    if (option < 0 || (allowed >> (31 - i) & 1u) == 0) return;
+    p->cursor = i;
+    p->cursorOption = option;
+    p->cursorTarget = i;
+    MjStartRaiseTask(seat, i, 10);
 }
 
 void MjHumanRequest(int32_t seat, int32_t request) {

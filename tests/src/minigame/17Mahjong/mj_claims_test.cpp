@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
+
 #include "src/minigame/17Mahjong/mj_player.h"
 #include "src/minigame/17Mahjong/mj_table.h"
 #include "src/minigame/17Mahjong/mj_table_flow.h"
@@ -311,6 +314,42 @@ TEST_F(MjClaimsTest, KanOptionsFollowTheRiichiAndTheOpenPons) {
     P(1)->flags &= ~kMjPlayerJustCalled;
     g_MjTable.wallLeft = 0;  // nor with the live wall empty
     EXPECT_FALSE(MjFindKanOptions(P(1)));
+}
+
+TEST_F(MjClaimsTest, ThePointerOverAHandCellSelectsThatTileWhenTheMouseIsInUse) {
+    Human(1);
+    mj_test::SetHand(1, "123m456m789s11p23p7z");
+    g_MjTable.seatRound[1].riichiState = 0;
+    InputKeyboard keyboard(0);
+    InputKeyboard* savedKeyboard = g_pInputKeyboard.load();
+    g_pInputKeyboard.store(&keyboard);
+    InputMouse mouse;
+    InputMouse* savedMouse = g_pInputMouse.load();
+    g_pInputMouse.store(&mouse);
+    struct Case {
+        const char* what;
+        int32_t device, x, y;
+        uint32_t allowed;
+        int32_t cursor;
+    };
+    const Case cases[] = {
+        {"third cell", kInputDeviceKeyboardMouse, 612 + 2 * 36 + 5, 340, ~0u, 2},
+        {"the pad in use", 0, 612 + 5 * 36, 340, ~0u, -1},
+        {"below the row", kInputDeviceKeyboardMouse, 612 + 5 * 36, 334 + 51, ~0u, -1},
+        {"past the hand", kInputDeviceKeyboardMouse, 612 + 14 * 36, 340, ~0u, -1},
+        {"a tile not allowed", kInputDeviceKeyboardMouse, 612 + 5 * 36, 340, ~(1u << (31 - 5)), -1},
+        {"the last cell", kInputDeviceKeyboardMouse, 612 + 13 * 36 + 35, 384, ~0u, 13},
+    };
+    for (const Case& c : cases) {
+        keyboard.SetActiveDevice(c.device);
+        mouse.m_cursorX = c.x;
+        mouse.m_cursorY = c.y;
+        P(1)->cursor = -1;
+        MjPointerSelect(1, c.allowed);
+        EXPECT_EQ(P(1)->cursor, c.cursor) << c.what;
+    }
+    g_pInputMouse.store(savedMouse);
+    g_pInputKeyboard.store(savedKeyboard);
 }
 
 }  // namespace
