@@ -352,4 +352,27 @@ TEST_F(MjClaimsTest, ThePointerOverAHandCellSelectsThatTileWhenTheMouseIsInUse) 
     g_pInputKeyboard.store(savedKeyboard);
 }
 
+TEST_F(MjClaimsTest, DeclaringRiichiKeepsTheCursorOnTilesThatLeaveTheHandReady) {
+    Human(1);
+    MjTable& t = g_MjTable;
+    mj_test::SetHand(1, "123m456m789s11p23p7z");
+    t.turnSeat = 1;
+    t.wallLeft = 50;
+    MjPlayer* p = P(1);
+    MjOps(p).OnTurnPrompt(p, 1);
+    MjHumanChoose(p, 4);  // riichi declared: the riichi item stays offered
+    ASSERT_EQ(t.seatRound[1].riichiState, 2);
+    ASSERT_EQ(p->riichiCandidates, -1);
+    p->cursor = 3;
+    t.activeSeat = 1;
+    MjHumanSeatFrame(1);
+    // Throwing either 1p or the red dragon leaves the hand ready.
+    EXPECT_EQ(uint32_t(p->riichiCandidates), (1u << (31 - 9)) | (1u << (31 - 10)) | (1u << (31 - 13)));
+    EXPECT_EQ(p->cursor, 9);
+    t.activeSeat = 0;  // another seat's animation: the player's input waits
+    p->cursor = 3;
+    MjHumanSeatFrame(1);
+    EXPECT_EQ(p->cursor, 3);
+}
+
 }  // namespace
