@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "src/minigame/17Mahjong/mj_camera.h"
 #include "src/minigame/17Mahjong/mj_claims.h"
 #include "src/minigame/17Mahjong/mj_main_menu.h"
 #include "src/minigame/17Mahjong/mj_player.h"
@@ -19,6 +20,7 @@
 namespace {
 constexpr int32_t kMahjongSaveSection = 32;
 constexpr uint32_t kGamesPlayedAt = 16;
+constexpr uint32_t kMjPadOverheadView = 0x40;
 
 MjTable& MnT() { return g_MjTable; }
 
@@ -119,6 +121,8 @@ void MjTableMainUpdate(void* payload) {
                     m->state = kMjTableLeave;
                     break;
                 }
+                // Holding the view button looks down on the table (the visit puts the view back every frame).
+                if (MjPadHeld(kMjPadOverheadView) != 0 && g_MjVisit.camera != nullptr) g_MjVisit.camera->viewIndex = 1;
                 if (t.phase == kMjPhaseHand && t.activeSeat == t.humanSeat) MjHumanSeatFrame(t.humanSeat);
                 if (t.phase == kMjPhaseResult) MjResultScreenFrame();
                 CountScoresEvery8(m);

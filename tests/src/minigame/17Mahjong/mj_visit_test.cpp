@@ -396,3 +396,16 @@ TEST_F(MjVisitTest, AMatchPlaysThroughTheActionFromTheDealToTheNextTable) {
     EXPECT_GE(games, 1u);
 }
 }  // namespace
+
+namespace {
+TEST_F(MjVisitTest, HoldingTheViewButtonDuringPlayLooksDownOnTheTable) {
+    LoadTable();
+    for (int32_t i = 0; i < 50 && g_MjVisit.rootTask->child->state != kMjTablePlay; ++i) Frame();
+    ASSERT_EQ(g_MjVisit.rootTask->child->state, kMjTablePlay);
+    Frame(0x40);
+    EXPECT_EQ(g_MjVisit.camera->viewIndex, 1);
+    EXPECT_FALSE(MjIsInputFree());  // nothing else of the table reads the pad meanwhile
+    Frame();
+    EXPECT_EQ(g_MjVisit.camera->viewIndex, 0);
+}
+}  // namespace
