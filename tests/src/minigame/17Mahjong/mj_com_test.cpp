@@ -127,4 +127,40 @@ TEST_F(MjComTest, UnseenCopiesLeaveOutWhatTheSeatCanSee) {
     EXPECT_EQ(MjUnseenCopies(0, 2, 4), 3);  // another seat sees only the river
 }
 
+TEST_F(MjComTest, AtLevelTwoCandidatesComeSafestFirstAndTheShuffleDrawsOncePerEntry) {
+    mj_test::SetHand(1, "5m1z9p7z2s3z123m456m789s");
+    struct Case {
+        int32_t entry;  // opponent entry: 0 plays at level 2, 20 at level 0
+        bool ordered;
+    };
+    const Case cases[] = {{0, true}, {20, false}};
+    for (const Case& c : cases) {
+        Cpu()->cpuProfile = &MjOpponentTable[c.entry];
+        MjDecomposeStandard(1, &g_MjTable.seatTiles[1]);
+        g_Random15State = 31;
+        int32_t list[14];
+        const int32_t n = MjCollectByTag(Cpu(), kMjTagIsolated, list);
+        ASSERT_EQ(n, 6) << c.entry;
+        uint32_t want = 31;
+        for (int32_t i = 0; i < n; ++i) want = (want * 85u + 127u) & 0x7FFFu;
+        EXPECT_EQ(g_Random15State, want);
+        if (!c.ordered) continue;
+        for (int32_t i = 1; i < n; ++i) {
+            const int32_t a = g_MjTable.seatTiles[1].hand.entries[list[i - 1]];
+            const int32_t b = g_MjTable.seatTiles[1].hand.entries[list[i]];
+            EXPECT_LE(MjDangerScore(1, a), MjDangerScore(1, b)) << i;
+        }
+    }
+    // The danger of the kinds: a plain wind, the round wind, a dragon, a terminal, a simple with dora.
+    struct Danger {
+        int32_t suit, number, dora, want;
+    };
+    const Danger dangers[] = {{3, 2, 0, -2}, {3, 0, 0, -1}, {3, 1, 0, -1}, {4, 0, 0, -1}, {2, 8, 0, -1}, {0, 4, 1, 1}};
+    for (const Danger& d : dangers) {
+        const int32_t id = MjKindToTileId(d.suit, d.number);
+        g_MjTable.tiles[id].doraValue = d.dora;
+        EXPECT_EQ(MjDangerScore(1, id), d.want) << d.suit << " " << d.number;
+    }
+}
+
 }  // namespace
