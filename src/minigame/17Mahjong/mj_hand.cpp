@@ -12,8 +12,6 @@ constexpr int32_t kSeq = 0x01, kTrip = 0x02, kPair = 0x04, kAdj = 0x08, kGap = 0
 
 MjHandAnalysis& A() { return g_MjTable.analysis; }
 
-int32_t HandTile(int32_t handIndex) { return g_MjEval.hand->hand.entries[handIndex] & 0xFF; }
-
 void AddTriplet(int32_t suit, int32_t number, int32_t open) {
     MjKindCensus& c = A().census[suit];
     if (c.tripletCount < 4) c.triplets[c.tripletCount] = {number, open};

@@ -17,6 +17,8 @@ public:
     void DrawPortraits() {}
     void DrawMoneyBoard(bool force) { lastForce = force ? 1 : 0; ++moneyBoards; }
     bool ready = true;
+    // Display switches the table tasks turn on and off (0x4 the seats' points).
+    uint32_t flags = 0;
     int32_t steps = 0, draws2D = 0, draws3D = 0, moneyBoards = 0, lastForce = -1;
 };
 }  // namespace mng_mahjong

@@ -13,6 +13,8 @@ public:
     void Reshuffle() { ++reshuffles; }
     // The first of the four ladder places a match is played for.
     int32_t WindowStart(int32_t k) const { return std::max(0, std::min(26, place + k - 2)); }
+    // The character on a ladder place; minimal for now: place i holds opponent i.
+    int32_t CharacterAt(int32_t ladderPlace) const { return ladderPlace; }
     // A seat's character takes its new ladder place.
     void UpdateEntry(int32_t character, int32_t newPlace) {
         if (updates < 4) updated[updates++] = {character, newPlace};

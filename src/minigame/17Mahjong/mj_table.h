@@ -222,6 +222,16 @@ struct MjTable {
     MjPlayer* players[4];
     // Tasks alive in the mahjong task tree.
     int32_t liveTasks;
+    // Seat command words: the sequence number last accepted and the one the seats encode with.
+    int32_t seqAccepted, seqIssued;
+    // The blink task of the tile a human claim prompt offers.
+    void* claimPromptTask;
+    // A penalty arose in this hand's exhaustive draw.
+    int32_t drawPenalty;
+    // The hand was won as seven pairs.
+    int32_t winSevenPairs;
+    // The winner's hand held fewer than three concealed tiles.
+    int32_t fewConcealed;
 };
 
 // Holds its program-start state (the default rules, no active seat, 99 hands, one han minimum, the initial tile

@@ -22,6 +22,7 @@
 #include "src/minigame/17Mahjong/mj_sound.h"
 #include "src/minigame/17Mahjong/mj_table.h"
 #include "src/minigame/17Mahjong/mj_table_main.h"
+#include "src/minigame/17Mahjong/mj_table_tasks.h"
 #include "src/minigame/17Mahjong/mj_task.h"
 #include "src/minigame/17Mahjong/mj_tile_draw.h"
 #include "src/mission/mission.h"
@@ -329,9 +330,12 @@ MjRootTask* MjCreateRootTask() {
 
 void MjRootTaskInit(void* payload) {
     auto* root = static_cast<MjRootTask*>(payload);
+    MjTableTasksReset();
     for (void*& t : g_MjTable.tasks) t = nullptr;
     g_MjTable.phase = 0;
     g_MjTable.step = 0;
+    g_MjTable.eventRead = g_MjTable.eventWrite = 0;
+    g_MjTable.maxHands = 99;
     root->child = nullptr;
     auto* panel = static_cast<MjRootTask**>(MjTaskCreateChild(root, &kPanelOps, sizeof(MjRootTask*)));
     if (panel != nullptr) *panel = root;

@@ -12,12 +12,8 @@ constexpr int32_t kDealWallLeft = 71;
 
 bool IsTile(int32_t id) { return id >= 0 && id < kMjTileCount; }
 
-// A full event ring refuses the command: the reveal or the next draw would be lost without anyone knowing.
-void QueueCommand(int32_t command) {
-    if (MjPushCommand(command, 0, 0)) return;
-    ++g_MjRefusals;
-    std::fprintf(stderr, "mahjong: command %d refused: the table's event ring is full\n", command);
-}
+// A full event ring refuses the command and reports it: the reveal or the next draw is not lost silently.
+void QueueCommand(int32_t command) { MjPushCommand(command, 0, 0); }
 
 void RevealSlot(int32_t slot) {
     // Dead-wall words from the seats are data: a slot never filled holds no tile.

@@ -4,10 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "src/minigame/17Mahjong/mj_hand.h"
+#include "src/minigame/17Mahjong/mj_player.h"
+#include "src/minigame/17Mahjong/mj_table_flow.h"
 #include "src/minigame/17Mahjong/mj_table.h"
 
 namespace mj_test {
@@ -59,6 +62,30 @@ inline void SetHand(int32_t seat, const std::string& hand, const std::string& me
         for (int32_t id : Tiles(melds, used)) MjMeldPush(&t, id, meldKind);
         g_MjTable.seatRound[seat].riichiState = 1;
     }
+}
+
+// Four seats of the given kinds (0 human, 1 computer with opponent entry 0, 2 passive) around the table in
+// seat order, seat 0 dealing, a hand in play with seat 0 to discard. No table main task exists, so nothing waits
+// for animations.
+inline void SeatPlayers(std::initializer_list<int32_t> kinds) {
+    MjDeletePlayers();
+    int32_t s = 0;
+    for (int32_t kind : kinds) {
+        MjPlayer* p = MjAllocPlayer();
+        if (kind == kMjSeatHuman) MjCreateHumanPlayer(p, s);
+        else if (kind == kMjSeatCpu) MjCreateCpuPlayer(p, s, &MjOpponentTable[0]);
+        else MjCreatePassivePlayer(p, s);
+        g_MjTable.players[s++] = p;
+    }
+    MjTable& t = g_MjTable;
+    for (int32_t i = 0; i < 4; ++i) t.seatOrder[i] = i;
+    MjRotateSeats(0);
+    t.dealerSeat = t.firstDealerSeat = 0;
+    t.phase = kMjPhaseHand;
+    t.step = kMjStepDiscard;
+    t.turnSeat = 0;
+    t.resultAckPending = 0xF;
+    for (int32_t i = 0; i < 4; ++i) t.savedPoints[i][0] = 25000;
 }
 
 }  // namespace mj_test

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include <vector>
 
@@ -13,6 +14,9 @@
 #include "src/input_device_manager.h"
 #include "src/minigame/17Mahjong/mini17_mahjong.h"
 #include "src/minigame/17Mahjong/mj_camera.h"
+#include "src/minigame/17Mahjong/mj_claims.h"
+#include "src/minigame/17Mahjong/mj_player.h"
+#include "src/minigame/17Mahjong/mj_table_flow.h"
 #include "src/minigame/17Mahjong/mj_hud.h"
 #include "src/minigame/17Mahjong/mj_manual.h"
 #include "src/minigame/17Mahjong/mj_sound.h"
@@ -358,4 +362,50 @@ TEST(MjCursor, ListsOfFewerThanTwoEntriesAlwaysAnswerZero) {
     EXPECT_EQ(MjCursorUpDown(4, 3), 1);  // and is brought into the list
 }
 
+}  // namespace
+
+namespace {
+TEST_F(MjVisitTest, AMatchPlaysThroughTheActionFromTheDealToTheNextTable) {
+    LoadTable();
+    MjTableMainTask* first = g_MjVisit.rootTask->child;
+    g_MjTable.maxHands = 1;  // one hand ends the match
+    bool dealt = false, result = false, over = false;
+    int32_t frames = 0;
+    // The player confirms every frame: discards the tile under the cursor, takes the first menu item of a
+    // claim prompt and acknowledges the result.
+    while (g_MjVisit.rootTask->child == first && frames < 60000) {
+        Frame(kMjPadConfirm);
+        ++frames;
+        dealt = dealt || (g_MjTable.phase == kMjPhaseHand && g_MjTable.wallLeft < 70);
+        result = result || g_MjTable.resultKind != 0;
+        if (!over && g_MjTable.phase == kMjPhaseMatchOver) {
+            // Points only move between seats and the riichi sticks (the placement bonus adds up to 0).
+            int32_t total = 1000 * g_MjTable.riichiSticks;
+            for (const MjPlayer* p : g_MjTable.players) total += p != nullptr ? p->points : 0;
+            EXPECT_EQ(total, 100000) << "result kind " << g_MjTable.resultKind;
+            over = true;
+        }
+    }
+    ASSERT_NE(g_MjVisit.rootTask->child, first) << frames << " phase " << g_MjTable.phase << " step " << g_MjTable.step;
+    EXPECT_TRUE(dealt);
+    EXPECT_TRUE(result);
+    EXPECT_TRUE(over);
+    EXPECT_GT(frames, 300);  // the deal, the draws and the banners take their time
+    uint32_t games = 0;
+    std::memcpy(&games, save.Section(32) + 16, sizeof(games));
+    EXPECT_GE(games, 1u);
+}
+}  // namespace
+
+namespace {
+TEST_F(MjVisitTest, HoldingTheViewButtonDuringPlayLooksDownOnTheTable) {
+    LoadTable();
+    for (int32_t i = 0; i < 50 && g_MjVisit.rootTask->child->state != kMjTablePlay; ++i) Frame();
+    ASSERT_EQ(g_MjVisit.rootTask->child->state, kMjTablePlay);
+    Frame(0x40);
+    EXPECT_EQ(g_MjVisit.camera->viewIndex, 1);
+    EXPECT_FALSE(MjIsInputFree());  // nothing else of the table reads the pad meanwhile
+    Frame();
+    EXPECT_EQ(g_MjVisit.camera->viewIndex, 0);
+}
 }  // namespace

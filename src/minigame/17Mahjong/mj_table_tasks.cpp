@@ -1,0 +1,427 @@
+#include "src/minigame/17Mahjong/mj_table_tasks.h"
+
+#include "src/action/action_manager.h"
+#include "src/minigame/17Mahjong/mj_claims.h"
+#include "src/minigame/17Mahjong/mj_hand.h"
+#include "src/minigame/17Mahjong/mj_hud.h"
+#include "src/minigame/17Mahjong/mj_player.h"
+#include "src/minigame/17Mahjong/mj_table.h"
+#include "src/minigame/17Mahjong/mj_table_flow.h"
+#include "src/minigame/17Mahjong/mj_task.h"
+#include "src/minigame/17Mahjong/mj_visit.h"
+#include "src/minigame/17Mahjong/mj_wall.h"
+#include "src/save_data/achievements.h"
+#include "src/util/pad_vibration.h"
+#include "src/wanderer/random15.h"
+
+namespace {
+constexpr int32_t kSevenPairsTrophy = 35;
+constexpr int32_t kBannerTailFrames = 50;
+constexpr int32_t kEndless = 99999;
+
+MjTable& TkT() { return g_MjTable; }
+MjTableTask* Payload(void* p) { return static_cast<MjTableTask*>(p); }
+
+// Whether the table is going away: the tasks shown for it end at once.
+bool TableClosing() {
+    void* main = TkT().tasks[kMjSlotMain];
+    return main == nullptr || MjTaskIsKilled(main) || TkT().phase == kMjPhaseIdle;
+}
+
+void TakeTicket(void* p) {
+    Payload(p)->ticket = MjTicketTake();
+    Payload(p)->shown = 1;  // holds a ticket until its exit
+}
+void ReleaseTicket(void* p) {
+    if (Payload(p)->shown == 0) return;
+    Payload(p)->shown = 0;
+    MjTicketDone();
+}
+bool Serving(MjTableTask* t) { return MjTicketIsServing(t->ticket); }
+
+void* Child(void* parent, const MjTaskOps* ops, int32_t seat, int32_t kind, int32_t variant, int32_t tile) {
+    if (parent == nullptr) return nullptr;
+    // Init runs inside the creation and reads none of the fields written after it.
+    auto* t = Payload(MjTaskCreateChild(parent, ops, sizeof(MjTableTask)));
+    if (t == nullptr) return nullptr;
+    t->seat = seat;
+    t->kind = kind;
+    t->variant = variant;
+    t->tile = tile;
+    return t;
+}
+
+// ---- banners (kinds 5-14)
+void BannerUpdate(void* p) {
+    MjTableTask* t = Payload(p);
+    if (TableClosing()) return MjTaskKill(p);
+    if (t->state == 0) {
+        if (!Serving(t)) return;
+        t->state = 1;
+        if (t->kind == kMjBannerSelfDraw || t->kind == kMjBannerRon) MjWinHook(t->kind, t->seat);
+        if ((t->kind >= kMjBannerPon && t->kind <= kMjBannerAddedKan) || t->kind == kMjBannerRon)
+            MjStartBanner(MjTaskWord(kMjTaskHighlight, t->variant, t->tile), t->seat);
+        if (t->kind == kMjBannerRiichi || t->kind == kMjBannerDoubleRiichi) MjStartStickTask(t->seat, 2);
+        // The player's pad answers the player's own riichi, win or penalty.
+        const MjPlayer* player = MjSeatPlayer(t->seat);
+        const bool shaking = t->kind == kMjBannerRiichi || t->kind == kMjBannerDoubleRiichi || t->kind == kMjBannerSelfDraw ||
+                             t->kind == kMjBannerRon || t->kind == kMjBannerPenaltyDraw;
+        if (shaking && player != nullptr && player->kind == kMjSeatHuman) RequestPadVibration(6, 2, 1, 0, 0);
+        t->timer0 = MjSecondsToFrames(1.0f) + kBannerTailFrames;
+    }
+    if (--t->timer0 <= 0) MjTaskKill(p);
+}
+constexpr MjTaskOps kBannerOps = {TakeTicket, BannerUpdate, nullptr, ReleaseTicket, nullptr, nullptr};
+
+void HighlightInit(void* p) { Payload(p)->timer0 = kBannerTailFrames; }
+void CountDownUpdate(void* p) {
+    if (--Payload(p)->timer0 <= 0) MjTaskKill(p);
+}
+constexpr MjTaskOps kHighlightOps = {HighlightInit, CountDownUpdate, nullptr, nullptr, nullptr, nullptr};
+
+void AbortiveUpdate(void* p) {
+    MjTableTask* t = Payload(p);
+    if (TableClosing()) return MjTaskKill(p);
+    if (t->state == 0) {
+        if (!Serving(t)) return;
+        t->state = 1;
+        t->timer0 = MjSecondsToFrames(1.0f);
+    }
+    if (--t->timer0 <= 0) MjTaskKill(p);
+}
+// The abortive draw holds its ticket until it ends: the next hand waits for it.
+constexpr MjTaskOps kAbortiveOps = {TakeTicket, AbortiveUpdate, nullptr, ReleaseTicket, nullptr, nullptr};
+
+constexpr MjTaskOps kIdleOps = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+void RoundInfoUpdate(void* p) { Payload(p)->shown = 0; }
+constexpr MjTaskOps kRoundInfoOps = {nullptr, RoundInfoUpdate, nullptr, nullptr, nullptr, nullptr};
+void HudFlags(uint32_t on, uint32_t off) {
+    if (TkT().hud == nullptr) return;
+    TkT().hud->flags = (TkT().hud->flags | on) & ~off;
+}
+void PointsHudOn(void*) { HudFlags(0x4, 0); }
+void PointsHudOff(void*) { HudFlags(0, 0x4); }
+constexpr MjTaskOps kPointsOps = {PointsHudOn, nullptr, nullptr, PointsHudOff, nullptr, nullptr};
+void EndPointsUpdate(void* p) {
+    for (int32_t s = 0; s < kMjSeats; ++s) {
+        void*& slot = TkT().tasks[kMjSlotPointsBase + s];
+        if (slot != nullptr) MjTaskKill(slot);
+        slot = nullptr;
+    }
+    MjTaskKill(p);
+}
+constexpr MjTaskOps kEndPointsOps = {nullptr, EndPointsUpdate, nullptr, nullptr, nullptr, nullptr};
+void HudFlagsOn(void*) { HudFlags(0x11, 0); }
+void HudFlagsOff(void*) { HudFlags(0, 0x15); }
+constexpr MjTaskOps kHudFlagsOps = {HudFlagsOn, nullptr, nullptr, HudFlagsOff, nullptr, nullptr};
+
+const MjTaskOps* OpsOfKind(int32_t kind) {
+    static const MjTaskOps* const kTable[20] = {
+        &kRoundInfoOps, &kIdleOps,   &kIdleOps,   &kPointsOps,     nullptr,       &kBannerOps, &kBannerOps,
+        &kBannerOps,    &kBannerOps, &kBannerOps, &kBannerOps,     &kBannerOps,   &kBannerOps, &kBannerOps,
+        &kBannerOps,    &kHighlightOps, &kAbortiveOps, nullptr,    &kEndPointsOps, &kHudFlagsOps,
+    };
+    return kind >= 0 && kind < 20 ? kTable[kind] : nullptr;
+}
+
+// ---- sequenced animations
+void SeatDrawUpdate(void* p) {
+    MjTableTask* t = Payload(p);
+    if (t->state == 0) {
+        if (!Serving(t)) return;
+        TkT().activeSeat = uint8_t(t->seat);
+        const MjPlayer* player = MjSeatPlayer(t->seat);
+        // A computer's tile slides in after its sound, then a short pause; the player's is laid at once.
+        t->timer0 = player != nullptr && player->kind == kMjSeatHuman ? 0 : 10 + MjSecondsToFrames(0.1f);
+        t->state = 1;
+    }
+    if (t->timer0-- <= 0) MjTaskKill(p);
+}
+constexpr MjTaskOps kSeatDrawOps = {TakeTicket, SeatDrawUpdate, nullptr, ReleaseTicket, nullptr, nullptr};
+
+void DiscardUpdate(void* p) {
+    MjTableTask* t = Payload(p);
+    if (t->state == 0) {
+        if (!Serving(t)) return;
+        TkT().activeSeat = kMjNoSeat;
+        t->timer0 = 10 + MjSecondsToFrames(0.2f);
+        t->state = 1;
+    }
+    if (t->timer0-- <= 0) MjTaskKill(p);
+}
+constexpr MjTaskOps kDiscardOps = {TakeTicket, DiscardUpdate, nullptr, ReleaseTicket, nullptr, nullptr};
+
+void RaiseUpdate(void* p) {
+    MjTableTask* t = Payload(p);
+    if (t->state == 0) {
+        if (!Serving(t)) return;
+        TkT().activeSeat = uint8_t(t->seat);
+        const MjPlayer* player = MjSeatPlayer(t->seat);
+        if (player == nullptr || player->uiState != kMjUiClaim) TkT().drawPending = 0;
+        t->state = 1;
+    }
+    if (t->state == 1) {
+        if (t->timer0-- > 0) return;
+        if (TkT().drawPending == 0) return MjTaskKill(p);
+        t->state = 2;
+        t->timer1 = 10;
+    }
+    if (t->timer1-- <= 0) MjTaskKill(p);
+}
+constexpr MjTaskOps kRaiseOps = {TakeTicket, RaiseUpdate, nullptr, ReleaseTicket, nullptr, nullptr};
+
+void OpeningUpdate(void* p) {
+    MjTableTask* t = Payload(p);
+    MjTable& table = TkT();
+    switch (t->state) {
+        case 0: {
+            if (!Serving(t) || table.tableReady == 0) return;
+            MjTileList& hand = table.seatTiles[table.humanSeat & 3].hand;
+            for (int32_t i = 0; i < hand.count; ++i) {
+                const int32_t j = MjRandomIndex(hand.count);
+                const int32_t a = hand.entries[i];
+                hand.entries[i] = hand.entries[j];
+                hand.entries[j] = a;
+            }
+            t->timer0 = 4 * 30 + MjSecondsToFrames(0.5f);
+            t->state = 1;
+            return;
+        }
+        case 1:
+            if (--t->timer0 > 0) return;
+            MjListSort(&table.seatTiles[table.humanSeat & 3].hand);
+            t->timer0 = MjSecondsToFrames(1.0f);
+            t->state = 2;
+            return;
+        default:
+            if (--t->timer0 > 0) return;
+            if (table.deadWall[0] >= 0 && table.deadWall[0] < kMjTileCount) {
+                MjAddDoraFromIndicator(table.deadWall[0]);
+                MjStartDoraRevealTask(table.deadWall[0], 0);
+            }
+            MjTaskKill(p);
+            return;
+    }
+}
+constexpr MjTaskOps kOpeningOps = {TakeTicket, OpeningUpdate, nullptr, ReleaseTicket, nullptr, nullptr};
+
+void DoraRevealUpdate(void* p) {
+    MjTableTask* t = Payload(p);
+    if (t->state == 0) {
+        if (!Serving(t)) return;
+        t->timer0 = 45;
+        t->state = 1;
+    }
+    if (--t->timer0 <= 0) MjTaskKill(p);
+}
+constexpr MjTaskOps kDoraRevealOps = {TakeTicket, DoraRevealUpdate, nullptr, ReleaseTicket, nullptr, nullptr};
+
+void StickUpdate(void* p) {
+    MjTableTask* t = Payload(p);
+    if (t->variant != 0) return MjTaskKill(p);
+    const int32_t r = TkT().seatRound[t->seat & 3].riichiState;
+    if (r < 2 || r > 4) MjTaskKill(p);
+}
+void StickExit(void* p) {
+    void*& slot = TkT().tasks[kMjSlotStickBase + (Payload(p)->seat & 3)];
+    if (slot == p) slot = nullptr;
+}
+constexpr MjTaskOps kStickOps = {nullptr, StickUpdate, nullptr, StickExit, nullptr, nullptr};
+
+void BlinkUpdate(void* p) {
+    MjTableTask* t = Payload(p);
+    t->timer1 += 1;
+    if (t->variant != kEndless && t->timer1 >= t->variant) MjTaskKill(p);
+}
+void BlinkExit(void* p) {
+    if (TkT().claimPromptTask == p) TkT().claimPromptTask = nullptr;
+}
+constexpr MjTaskOps kBlinkOps = {nullptr, BlinkUpdate, nullptr, BlinkExit, nullptr, nullptr};
+
+void AutoDiscardUpdate(void* p) {
+    MjTableTask* t = Payload(p);
+    if (t->state == 0) {
+        if (!Serving(t)) return;
+        t->state = 1;
+        t->timer0 = 20;
+    }
+    if (--t->timer0 > 0) return;
+    MjPlayer* player = MjSeatPlayer(t->seat);
+    if (player != nullptr) MjOps(player).SendDiscard(player, TkT().seatTiles[t->seat & 3].hand.count - 1);
+    MjTaskKill(p);
+}
+constexpr MjTaskOps kAutoDiscardOps = {TakeTicket, AutoDiscardUpdate, nullptr, ReleaseTicket, nullptr, nullptr};
+
+// The action menu: the requests a menu item sends, in the order the menu lists them.
+struct MenuItem {
+    int32_t request;
+    int32_t bit;
+};
+constexpr MenuItem kTurnItems[] = {{6, 0x40}, {4, 0x10}, {3, 0x8}};
+constexpr MenuItem kClaimItems[] = {{5, 0x20}, {1, 0x2}, {2, 0x4}, {3, 0x8}};
+
+int32_t MenuItems(const MjPlayer* p, int32_t* requests) {
+    int32_t n = 0;
+    if (p->uiState == kMjUiClaim) {
+        for (const MenuItem& m : kClaimItems)
+            if ((p->menuBits & m.bit) != 0) requests[n++] = m.request;
+    } else {
+        for (const MenuItem& m : kTurnItems)
+            if ((p->menuBits & m.bit) != 0) requests[n++] = m.request;
+    }
+    return n;
+}
+
+// The stop question after the last round: "no" is selected first; left and right toggle, confirm answers,
+// cancel answers no.
+void StopQuestion(MjTableTask* t) {
+    MjTable& table = TkT();
+    const int32_t asked = table.resultSeat < kMjSeats ? table.resultSeat : 0;
+    if (t->state != 2) {
+        t->state = 2;
+        t->timer1 = 0;  // 0 no, 1 yes
+    }
+    if (MjPadRepeat(kMjPadNext | kMjPadPrevious) != 0) t->timer1 ^= 1;
+    const bool confirm = MjPadTest(kMjPadConfirm) != 0;
+    const bool cancel = !confirm && MjPadTest(kMjPadCancel) != 0;
+    if (!confirm && !cancel) return;
+    const bool yes = confirm && t->timer1 == 1;
+    table.askStopMatch = 0;
+    if (MjPlayer* p = MjSeatPlayer(asked)) p->menuOpen = 0;
+    t->state = 0;
+    if (yes) return MjHumanRequest(asked, 13);
+    for (int32_t s = 0; s < kMjSeats; ++s) MjHumanRequest(s, 10);
+}
+
+void ActionMenuUpdate(void* p) {
+    MjTableTask* t = Payload(p);
+    if (TkT().askStopMatch != 0 && TkT().phase == kMjPhaseResult) return StopQuestion(t);
+    MjPlayer* player = MjSeatPlayer(t->seat);
+    if (player == nullptr || player->kind != kMjSeatHuman || TkT().phase != kMjPhaseHand) return;
+    const bool claim = player->uiState == kMjUiClaim && player->selectMode == 0 && !MjTicketsBusy();
+    const bool turn = player->uiState == kMjUiOwnTurn && player->menuOpen != 0;
+    if (!claim && !turn) {
+        t->state = 0;
+        return;
+    }
+    int32_t requests[4];
+    const int32_t n = MenuItems(player, requests);
+    if (t->state == 0) {
+        t->state = 1;
+        player->menuChoice = 0;
+    }
+    if (n > 0) {
+        if (MjPadRepeat(kMjPadNext) != 0) player->menuChoice = (player->menuChoice + 1) % n;
+        else if (MjPadRepeat(kMjPadPrevious) != 0) player->menuChoice = (player->menuChoice + n - 1) % n;
+    }
+    if (MjPadTest(kMjPadConfirm) != 0 && n > 0) {
+        player->menuOpen = 0;
+        t->state = 0;
+        return MjHumanRequest(t->seat, requests[player->menuChoice % n]);
+    }
+    const bool cancel = MjPadTest(kMjPadCancel) != 0;
+    if (claim && cancel) {
+        t->state = 0;
+        return MjHumanRequest(t->seat, 0);
+    }
+    if (turn && (cancel || MjPadTest(kMjPadMenu) != 0)) {
+        player->menuOpen = 0;
+        t->state = 0;
+    }
+}
+void ActionMenuExit(void* p) {
+    if (TkT().tasks[kMjSlotActionMenu] == p) TkT().tasks[kMjSlotActionMenu] = nullptr;
+}
+constexpr MjTaskOps kActionMenuOps = {nullptr, ActionMenuUpdate, nullptr, ActionMenuExit, nullptr, nullptr};
+}  // namespace
+
+int32_t MjTicketTake() { return TkT().ticketNext++; }
+bool MjTicketIsServing(int32_t ticket) { return TkT().ticketServing == ticket; }
+bool MjTicketsBusy() { return TkT().ticketNext != TkT().ticketServing; }
+void MjTicketDone() {
+    // An exit without a ticket outstanding would run the serving counter past the tickets handed out.
+    if (TkT().ticketServing != TkT().ticketNext) TkT().ticketServing += 1;
+}
+
+void MjTableTasksReset() {
+    MjTable& t = TkT();
+    t.ticketNext = t.ticketServing = 0;
+    for (int32_t i = 1; i < kMjTableTasks; ++i) {
+        if (t.tasks[i] != nullptr) MjTaskKill(t.tasks[i]);
+        t.tasks[i] = nullptr;
+    }
+    t.claimPromptTask = nullptr;
+}
+
+int32_t MjSecondsToFrames(float seconds) {
+    float step = g_pActionManager != nullptr ? g_pActionManager->m_frameLength * 60.0f : 1.0f;
+    if (step <= 0.0f) step = 1.0f;
+    return int32_t(60.0f / step * seconds);
+}
+
+void* MjTableTaskParent() {
+    void* main = TkT().tasks[kMjSlotMain];
+    return main != nullptr && !MjTaskIsKilled(main) ? main : nullptr;
+}
+
+void* MjCreateTableTask(void* parent, int32_t word, int32_t seat) {
+    const int32_t kind = word & 0xFF;
+    const MjTaskOps* ops = OpsOfKind(kind);
+    if (ops == nullptr) return nullptr;
+    return Child(parent, ops, seat & 0xFF, kind, (word >> 8) & 0xFF, (word >> 16) & 0xFF);
+}
+
+void* MjStartBanner(int32_t word, int32_t seat) { return MjCreateTableTask(MjTableTaskParent(), word, seat); }
+
+void* MjStartDrawTask(int32_t tile, int32_t seat) { return Child(MjTableTaskParent(), &kSeatDrawOps, seat, -1, 0, tile); }
+void* MjStartDiscardTask(int32_t seat, int32_t tile) {
+    return Child(MjTableTaskParent(), &kDiscardOps, seat, -1, 0, tile);
+}
+void* MjStartRaiseTask(int32_t seat, int32_t handIndex, int32_t frames) {
+    if ((handIndex & 0x80) != 0) return nullptr;
+    auto* t = Payload(Child(MjTableTaskParent(), &kRaiseOps, seat, -1, handIndex, 0));
+    if (t != nullptr) t->timer0 = frames;
+    return t;
+}
+void* MjStartOpeningTask() { return Child(MjTableTaskParent(), &kOpeningOps, TkT().humanSeat, -1, 0, 0); }
+void* MjStartDoraRevealTask(int32_t tile, int32_t slot) {
+    return Child(MjTableTaskParent(), &kDoraRevealOps, 0, -1, slot, tile);
+}
+
+void* MjStartStickTask(int32_t seat, int32_t mode) {
+    void*& slot = TkT().tasks[kMjSlotStickBase + (seat & 3)];
+    if (mode == 0 && slot != nullptr && !MjTaskIsKilled(slot)) return slot;  // one is already lying there
+    if (slot != nullptr) MjTaskKill(slot);
+    slot = nullptr;
+    if (mode == 1) return nullptr;
+    void* t = Child(MjTableTaskParent(), &kStickOps, seat & 3, -1, mode == 2 ? 1 : 0, 0);
+    if (mode == 0) slot = t;
+    return t;
+}
+
+void* MjStartBlinkTask(int32_t tile, int32_t period, int32_t frames, int32_t visibleFirst, int32_t flag) {
+    auto* t = Payload(Child(MjTableTaskParent(), &kBlinkOps, 0, -1, frames, tile));
+    if (t != nullptr) {
+        t->timer0 = period;
+        t->state = visibleFirst;
+        t->child = nullptr;
+        (void)flag;
+    }
+    return t;
+}
+
+void* MjStartActionMenu(int32_t seat) {
+    void*& slot = TkT().tasks[kMjSlotActionMenu];
+    if (slot != nullptr && !MjTaskIsKilled(slot)) return slot;
+    slot = Child(MjTableTaskParent(), &kActionMenuOps, seat, -1, 0, 0);
+    return slot;
+}
+
+void* MjStartAutoDiscardTask(MjPlayer* player) {
+    return player != nullptr ? Child(MjTableTaskParent(), &kAutoDiscardOps, player->seat, -1, 0, 0) : nullptr;
+}
+
+void MjWinHook(int32_t kind, int32_t seat) {
+    if (seat != 0 || (kind != kMjBannerSelfDraw && kind != kMjBannerRon)) return;
+    if (TkT().winSevenPairs != 0) UnlockTrophy(kSevenPairsTrophy);
+}

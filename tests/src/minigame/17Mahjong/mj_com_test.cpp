@@ -1,0 +1,166 @@
+#include "src/minigame/17Mahjong/mj_com.h"
+
+#include <gtest/gtest.h>
+
+#include "src/minigame/17Mahjong/mj_claims.h"
+#include "src/minigame/17Mahjong/mj_player.h"
+#include "src/minigame/17Mahjong/mj_table.h"
+#include "src/minigame/17Mahjong/mj_table_flow.h"
+#include "src/wanderer/random15.h"
+#include "tests/src/minigame/17Mahjong/mj_test_hands.h"
+
+namespace {
+
+class MjComTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mj_test::FreshTable();
+        g_Random15State = 31;
+        mj_test::SeatPlayers({kMjSeatPassive, kMjSeatCpu, kMjSeatPassive, kMjSeatPassive});
+        for (int32_t& s : Cpu()->cpuSwitches) s = 1;
+        g_MjTable.turnSeat = 1;
+    }
+    void TearDown() override {
+        MjDeletePlayers();
+        g_Random15State = 0;
+    }
+    static MjPlayer* Cpu() { return g_MjTable.players[1]; }
+    static int32_t LastId(int32_t seat) { return MjListLast(&g_MjTable.seatTiles[seat].hand); }
+    static void River(int32_t seat, int32_t id) {
+        MjListPush(&g_MjTable.seatTiles[seat].discards, id);
+        g_MjTable.tiles[id].place = kMjDiscarded;
+    }
+};
+
+TEST_F(MjComTest, AComputerInRiichiAlwaysDiscardsTheDrawnTile) {
+    mj_test::SetHand(1, "123m456m789s11p23p7z");
+    g_MjTable.seatRound[1].riichiState = 3;
+    const int32_t drawn = LastId(1);
+    MjCpuOnTurn(Cpu(), false);
+    ASSERT_EQ(g_MjTable.seatTiles[1].discards.count, 1);
+    EXPECT_EQ(g_MjTable.seatTiles[1].discards.entries[0] & 0xFF, drawn);
+    EXPECT_EQ(g_MjTable.seatRound[1].riichiState, 4);  // the one-go-around chance ended with it
+}
+
+TEST_F(MjComTest, AComputerDeclaresItsSelfDrawWin) {
+    mj_test::SetHand(1, "123m456m789s11p234p");
+    MjCpuOnTurn(Cpu(), false);
+    EXPECT_EQ(g_MjTable.resultKind, 2);
+    EXPECT_EQ(g_MjTable.winnerSeat, 1);
+}
+
+TEST_F(MjComTest, AReadyComputerDeclaresRiichiWithTheDiscard) {
+    // Either isolated tile (the 1p beside a 1-2-3p run, or the red dragon) leaves a ready hand.
+    mj_test::SetHand(1, "123m456m789s11p23p7z");
+    Cpu()->points = 25000;
+    g_MjTable.wallLeft = 50;
+    MjCpuOnTurn(Cpu(), false);
+    ASSERT_EQ(g_MjTable.seatTiles[1].discards.count, 1);
+    const int32_t thrown = g_MjTable.seatTiles[1].discards.entries[0];
+    EXPECT_TRUE(MjKindOf(thrown & 0xFF) == MjKindOf(MjKindToTileId(2, 0)) || MjKindOf(thrown & 0xFF) == 33) << thrown;
+    EXPECT_NE(thrown & 0x100, 0);  // laid sideways
+    EXPECT_TRUE(MjIsReady(1, &g_MjTable.seatTiles[1]));
+    EXPECT_EQ(g_MjTable.seatRound[1].riichiState, 3);  // nobody claimed: the riichi stands
+    EXPECT_EQ(Cpu()->points, 24000);
+}
+
+TEST_F(MjComTest, WithTwoRiichiSeatsTheTileSafeAgainstTheHigherScorerGoes) {
+    mj_test::SetHand(1, "1z5m9m234p567p345s1s");
+    MjTable& t = g_MjTable;
+    t.seatRound[2].riichiState = 3;
+    t.seatRound[3].riichiState = 4;
+    struct Case {
+        int32_t points2, points3;
+        int32_t want;  // hand index
+    };
+    // 1z lies in seat 3's river only, 9m in seat 2's only.
+    River(3, MjKindToTileId(3, 0) + 3);
+    River(2, MjKindToTileId(0, 8) + 3);
+    const Case cases[] = {{30000, 20000, 2}, {20000, 30000, 0}};
+    for (const Case& c : cases) {
+        t.players[2]->points = c.points2;
+        t.players[3]->points = c.points3;
+        EXPECT_EQ(MjSafestDiscard(Cpu()), c.want) << c.points2;
+    }
+    River(3, MjKindToTileId(0, 8) + 2);  // now 9m is safe against both
+    EXPECT_EQ(MjSafestDiscard(Cpu()), 2);
+}
+
+TEST_F(MjComTest, AClaimThatDoesNotRaiseTheCompleteGroupsIsPassed) {
+    mj_test::SetHand(1, "555p123m456m19s1z");
+    g_MjTable.claimPending = 0x2;
+    MjCpuOnDiscard(Cpu(), kMjOfferPon | kMjOfferKan, MjKindToTileId(2, 4) + 3);
+    EXPECT_EQ(g_MjTable.claimPending, 0);
+    EXPECT_EQ(g_MjTable.claimAnswer[1], kMjAnswerPass);
+}
+
+TEST_F(MjComTest, AComputerTakesARonItIsOffered) {
+    mj_test::SetHand(1, "123m456m789s11p23p");
+    g_MjTable.discarderSeat = 0;
+    g_MjTable.claimPending = 0x2;
+    g_MjTable.claimOffer[1] = 0x11;
+    MjCpuOnDiscard(Cpu(), kMjOfferRon, MjKindToTileId(2, 3) + 3);
+    EXPECT_EQ(g_MjTable.claimAnswer[1], kMjAnswerRon);
+}
+
+TEST_F(MjComTest, TheWantedTileFillsTheGapOfTheHand) {
+    mj_test::SetHand(1, "13m456p789p123s55s");
+    struct Case {
+        uint32_t wish;
+        bool found;
+        int32_t suit, number;
+    };
+    const Case cases[] = {{8, true, 0, 1}, {0x8000000u, true, 0, 1}, {0, false, 5, 9}};
+    for (const Case& c : cases) {
+        int32_t suit = -1, number = -1;
+        EXPECT_EQ(MjProposeWantedTile(Cpu(), &g_MjTable.seatTiles[1], &suit, &number, c.wish), c.found) << c.wish;
+        EXPECT_EQ(suit, c.suit) << c.wish;
+        EXPECT_EQ(number, c.number) << c.wish;
+    }
+}
+
+TEST_F(MjComTest, UnseenCopiesLeaveOutWhatTheSeatCanSee) {
+    mj_test::SetHand(1, "55p");
+    for (int32_t i = 0; i < 2; ++i) g_MjTable.tiles[g_MjTable.seatTiles[1].hand.entries[i]].owner = 1;
+    River(2, MjKindToTileId(2, 4) + 2);
+    EXPECT_EQ(MjUnseenCopies(1, 2, 4), 1);
+    EXPECT_EQ(MjUnseenCopies(0, 2, 4), 3);  // another seat sees only the river
+}
+
+TEST_F(MjComTest, AtLevelTwoCandidatesComeSafestFirstAndTheShuffleDrawsOncePerEntry) {
+    mj_test::SetHand(1, "5m1z9p7z2s3z123m456m789s");
+    struct Case {
+        int32_t entry;  // opponent entry: 0 plays at level 2, 20 at level 0
+        bool ordered;
+    };
+    const Case cases[] = {{0, true}, {20, false}};
+    for (const Case& c : cases) {
+        Cpu()->cpuProfile = &MjOpponentTable[c.entry];
+        MjDecomposeStandard(1, &g_MjTable.seatTiles[1]);
+        g_Random15State = 31;
+        int32_t list[14];
+        const int32_t n = MjCollectByTag(Cpu(), kMjTagIsolated, list);
+        ASSERT_EQ(n, 6) << c.entry;
+        uint32_t want = 31;
+        for (int32_t i = 0; i < n; ++i) want = (want * 85u + 127u) & 0x7FFFu;
+        EXPECT_EQ(g_Random15State, want);
+        if (!c.ordered) continue;
+        for (int32_t i = 1; i < n; ++i) {
+            const int32_t a = g_MjTable.seatTiles[1].hand.entries[list[i - 1]];
+            const int32_t b = g_MjTable.seatTiles[1].hand.entries[list[i]];
+            EXPECT_LE(MjDangerScore(1, a), MjDangerScore(1, b)) << i;
+        }
+    }
+    // The danger of the kinds: a plain wind, the round wind, a dragon, a terminal, a simple with dora.
+    struct Danger {
+        int32_t suit, number, dora, want;
+    };
+    const Danger dangers[] = {{3, 2, 0, -2}, {3, 0, 0, -1}, {3, 1, 0, -1}, {4, 0, 0, -1}, {2, 8, 0, -1}, {0, 4, 1, 1}};
+    for (const Danger& d : dangers) {
+        const int32_t id = MjKindToTileId(d.suit, d.number);
+        g_MjTable.tiles[id].doraValue = d.dora;
+        EXPECT_EQ(MjDangerScore(1, id), d.want) << d.suit << " " << d.number;
+    }
+}
+
+}  // namespace

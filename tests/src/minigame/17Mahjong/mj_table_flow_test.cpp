@@ -1,0 +1,381 @@
+#include "src/minigame/17Mahjong/mj_table_flow.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "src/minigame/17Mahjong/mj_claims.h"
+#include "src/minigame/17Mahjong/mj_player.h"
+#include "src/minigame/17Mahjong/mj_table.h"
+#include "src/minigame/17Mahjong/mj_task.h"
+#include "src/mission/mission_flags.h"
+#include "src/msg/scenario_state.h"
+#include "src/wanderer/random15.h"
+#include "tests/src/minigame/17Mahjong/mj_test_hands.h"
+
+namespace {
+
+// A table in the middle of a hand: four seats of the given kinds around the table in seat order, seat 0
+// dealing, the wall half drawn. No table main task exists, so nothing waits for animations.
+class MjFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mj_test::FreshTable();
+        g_Random15State = 777;
+        Seat({kMjSeatPassive, kMjSeatPassive, kMjSeatPassive, kMjSeatPassive});
+    }
+    void TearDown() override {
+        MjDeletePlayers();
+        g_Random15State = 0;
+    }
+    static void Seat(std::initializer_list<int32_t> kinds) { mj_test::SeatPlayers(kinds); }
+    static MjPlayer* P(int32_t seat) { return g_MjTable.players[seat]; }
+    static int32_t DeltaSum() { return std::accumulate(g_MjTable.pointDelta, g_MjTable.pointDelta + 4, 0); }
+    // Puts tiles into a seat's river (all unclaimed).
+    static void River(int32_t seat, const std::string& tiles, int32_t copyBase = 2) {
+        int32_t used[34];
+        for (int32_t& u : used) u = copyBase;
+        for (int32_t id : mj_test::Tiles(tiles, used)) {
+            MjListPush(&g_MjTable.seatTiles[seat].discards, id);
+            g_MjTable.tiles[id].place = kMjDiscarded;
+        }
+    }
+};
+
+// ---- payments
+
+TEST_F(MjFlowTest, ARonWithThreeCountersAndTwoSticksPaysTheWinnerTheSticksAndTheCountersOnTop) {
+    // Seat 1 waits on 1p or 4p; seat 2 discards the 4p.
+    mj_test::SetHand(1, "123m456m789s11p23p");
+    const int32_t tile = MjKindToTileId(2, 3) + 3;
+    MjSettleRon(1, 2, tile);
+    ASSERT_EQ(g_MjTable.resultKind, 1);
+    const int32_t h = g_MjTable.pointDelta[1];
+    ASSERT_GT(h, 0);
+    EXPECT_EQ(g_MjTable.pointDelta[2], -h);
+    g_MjTable.phase = kMjPhaseHand;
+    g_MjTable.step = kMjStepDiscard;
+    g_MjTable.counterSticks = 3;
+    g_MjTable.riichiSticks = 2;
+    MjSettleRon(1, 2, tile);
+    EXPECT_EQ(g_MjTable.pointDelta[1], h + 900 + 2000);
+    EXPECT_EQ(g_MjTable.pointDelta[2], -(h + 900));
+    EXPECT_EQ(g_MjTable.pointDelta[0], 0);
+    EXPECT_EQ(g_MjTable.riichiSticks, 0);  // the sticks left the table
+    EXPECT_EQ(g_MjTable.phase, kMjPhaseResult);
+}
+
+TEST_F(MjFlowTest, ASelfDrawIsZeroSumApartFromTheRiichiSticks) {
+    struct Case {
+        int32_t winner, counters, sticks;
+    };
+    const Case cases[] = {{1, 0, 0}, {1, 3, 2}, {0, 2, 1}, {0, 0, 0}};
+    for (const Case& c : cases) {
+        g_MjTable.phase = kMjPhaseHand;
+        g_MjTable.step = kMjStepDiscard;
+        g_MjTable.counterSticks = c.counters;
+        g_MjTable.riichiSticks = c.sticks;
+        mj_test::SetHand(c.winner, "123m456m789s11p234p");
+        MjSettleSelfDraw(c.winner, false);
+        ASSERT_EQ(g_MjTable.resultKind, 2) << c.winner;
+        EXPECT_EQ(DeltaSum(), 1000 * c.sticks) << c.winner << " " << c.counters;
+        for (int32_t s = 0; s < 4; ++s)
+            if (s != c.winner) EXPECT_LT(g_MjTable.pointDelta[s], -100 * c.counters) << s;
+    }
+}
+
+TEST_F(MjFlowTest, AFalseWinCostsTheDealerTwelveThousandAndOthersEightThousand) {
+    struct Case {
+        int32_t seat, cost, dealerGain;
+    };
+    const Case cases[] = {{0, 12000, -12000}, {2, 8000, 4000}};
+    for (const Case& c : cases) {
+        g_MjTable.phase = kMjPhaseHand;
+        g_MjTable.step = kMjStepDiscard;
+        mj_test::SetHand(c.seat, "13579m13579p147s9s");  // no win
+        MjDeclareHandEnd(kMjEndSelfDraw, c.seat, 4);
+        EXPECT_EQ(g_MjTable.resultKind, 5) << c.seat;
+        EXPECT_EQ(g_MjTable.falseWin, 2) << c.seat;
+        EXPECT_EQ(g_MjTable.pointDelta[c.seat], -c.cost) << c.seat;
+        EXPECT_EQ(g_MjTable.pointDelta[0], c.dealerGain) << c.seat;
+        EXPECT_EQ(DeltaSum(), 0);
+    }
+}
+
+TEST_F(MjFlowTest, AnExhaustiveDrawSharesThreeThousandBetweenReadyAndNotReadySeats) {
+    constexpr const char* kReady = "123m456m789s11p23p";
+    constexpr const char* kNotReady = "13579m13579p147s";
+    struct Case {
+        int32_t ready;
+        int32_t gain, loss;
+    };
+    const Case cases[] = {{0, 0, 0}, {1, 3000, -1000}, {2, 1500, -1500}, {3, 1000, -3000}, {4, 0, 0}};
+    for (const Case& c : cases) {
+        g_MjTable.phase = kMjPhaseHand;
+        g_MjTable.step = kMjStepDrawing;
+        for (int32_t s = 0; s < 4; ++s) mj_test::SetHand(s, s < c.ready ? kReady : kNotReady);
+        MjSettleExhaustiveDraw(6);
+        for (int32_t s = 0; s < 4; ++s) {
+            EXPECT_EQ(g_MjTable.pointDelta[s], s < c.ready ? c.gain : c.loss) << c.ready << " seat " << s;
+            EXPECT_EQ(g_MjTable.handOutcome[s], s < c.ready ? 1 : 2);
+        }
+        EXPECT_EQ(g_MjTable.resultKind, 3);
+        EXPECT_EQ(g_MjTable.resultClass, 0);
+    }
+}
+
+TEST_F(MjFlowTest, WithTwoAllTerminalRiversOnlyTheFirstFromTheDealerIsPaidAMangan) {
+    g_MjTable.wallLeft = 0;
+    g_MjTable.step = kMjStepDrawing;
+    g_MjTable.dealerSeat = 1;
+    for (int32_t s = 0; s < 4; ++s) mj_test::SetHand(s, "13579m13579p147s");
+    River(0, "5m");
+    River(1, "19m");
+    River(2, "1z9p");
+    River(3, "7z5s");
+    MjAdvanceTurn();
+    EXPECT_EQ(g_MjTable.resultKind, 4);
+    EXPECT_EQ(g_MjTable.winnerSeat, 1);  // the dealer itself is first in turn order
+    EXPECT_EQ(g_MjTable.pointDelta[1], 12000);
+    EXPECT_EQ(DeltaSum(), 0);
+}
+
+TEST_F(MjFlowTest, AClaimedTileTakesARiverOutOfTheManganAtTheDraw) {
+    g_MjTable.wallLeft = 0;
+    g_MjTable.step = kMjStepDrawing;
+    for (int32_t s = 0; s < 4; ++s) mj_test::SetHand(s, "13579m13579p147s");
+    River(0, "4m");
+    River(1, "5m");
+    River(2, "1z9p");
+    River(3, "5s");
+    g_MjTable.tiles[g_MjTable.seatTiles[2].discards.entries[0]].place = kMjInMeld;  // the 1z was called
+    MjAdvanceTurn();
+    EXPECT_EQ(g_MjTable.resultKind, 3);
+    EXPECT_EQ(g_MjTable.limitOrAbort, 6);
+}
+
+TEST_F(MjFlowTest, TheMatchEndsAsTheRulesSayAndOtherwiseTheNextHandIsQueued) {
+    struct Case {
+        const char* what;
+        int32_t roundNumber, handsPlayed, negativeSeat;
+        bool dealerStays, endRequested;
+        bool over;
+        int32_t roundAfter;  // roundIndex afterwards
+    };
+    const Case cases[] = {
+        {"dealer passes in the first round", 1, 0, -1, false, false, false, 1},
+        {"dealer stays", 1, 0, -1, true, false, false, 0},
+        {"a seat below zero ends before the round moves", 3, 0, 2, false, false, true, 2},
+        {"the last round's dealer passes", 8, 0, -1, false, false, true, 7},
+        {"the last round's dealer stays on", 8, 0, -1, true, false, false, 7},
+        {"the dealer asked to stop", 8, 0, -1, true, true, true, 7},
+        {"ninety-nine hands", 8, 98, -1, true, false, true, 7},
+    };
+    for (const Case& c : cases) {
+        MjTable& t = g_MjTable;
+        t.phase = kMjPhaseResult;
+        t.step = kMjStepWaitHand;
+        t.finishGuard = 0;
+        t.roundNumber = int16_t(c.roundNumber);
+        t.handsPlayed = c.handsPlayed;
+        t.dealerSeat = 0;
+        t.eventRead = t.eventWrite = 0;
+        for (int32_t s = 0; s < 4; ++s) P(s)->points = s == c.negativeSeat ? -100 : 25000;
+        MjFinishHand(c.dealerStays, false, false, c.endRequested);
+        EXPECT_EQ(t.phase == kMjPhaseMatchOver, c.over) << c.what;
+        EXPECT_EQ(t.roundIndex, c.roundAfter) << c.what;
+        EXPECT_EQ(MjEventsQueued(), c.over ? 0 : 1) << c.what;
+        EXPECT_EQ(t.dealerSeat, !c.over && !c.dealerStays ? 1 : 0) << c.what;
+    }
+}
+
+TEST_F(MjFlowTest, FinalStandingsBreakTiesByFirstDealerOrderAndGiveTheSticksToTheTop) {
+    MjTable& t = g_MjTable;
+    t.firstDealerSeat = 2;
+    t.riichiSticks = 2;
+    t.rules.options |= 0x100;
+    const int32_t points[4] = {30000, 30000, 20000, 20000};
+    for (int32_t s = 0; s < 4; ++s) P(s)->points = points[s];
+    int32_t bonus[4];
+    MjFinalStandings(bonus);
+    // Tie-breaks: seat 2 (first dealer) 3, seat 3 2, seat 0 1, seat 1 0.
+    const int32_t ranks[4] = {1, 2, 3, 4};
+    for (int32_t s = 0; s < 4; ++s) EXPECT_EQ(t.seatInfo[s].finalRank, ranks[s]) << s;
+    EXPECT_EQ(bonus[0], 25000 + 2000);
+    EXPECT_EQ(bonus[3], -15000);
+    MjFinalStandings(bonus);
+    EXPECT_EQ(bonus[0], 0);  // the placement bonus is paid once a match
+}
+
+// ---- event ring and seat words
+
+TEST_F(MjFlowTest, AFullRingRefusesTheEventAndKeepsTheOldest) {
+    int32_t queued = 0;
+    while (MjPushCommand(9, queued, 0)) ++queued;
+    EXPECT_EQ(queued, kMjEventCapacity - 1);
+    const int32_t before = g_MjRefusals;
+    EXPECT_FALSE(MjPushTurnPromptFront(0, 1));
+    const int32_t word = MjMakeSeatWord(1, 1, 5);
+    EXPECT_FALSE(MjPushSeatWords(&word, 1));
+    EXPECT_EQ(g_MjRefusals, before + 2);
+    EXPECT_EQ(MjEventsQueued(), kMjEventCapacity - 1);
+    EXPECT_EQ(g_MjTable.eventQueue[g_MjTable.eventRead].args[1], 0);
+}
+
+TEST_F(MjFlowTest, ABatchOfSeatWordsGoesInWholeOrNotAtAll) {
+    for (int32_t i = 0; i < kMjEventCapacity - 4; ++i) ASSERT_TRUE(MjPushCommand(9, i, 0));
+    const int32_t words[5] = {1, 2, 3, 4, 5};
+    EXPECT_FALSE(MjPushSeatWords(words, 5));
+    EXPECT_EQ(MjEventsQueued(), kMjEventCapacity - 4);
+    EXPECT_EQ(g_MjTable.inputEvents, 0);
+    EXPECT_TRUE(MjPushSeatWords(words, 3));
+    EXPECT_EQ(g_MjTable.inputEvents, 3);
+}
+
+TEST_F(MjFlowTest, ADrawThatCannotBeQueuedPutsItsTilesBackInTheWall) {
+    Seat({kMjSeatHuman, kMjSeatPassive, kMjSeatPassive, kMjSeatPassive});
+    while (MjPushCommand(9, 0, 0)) {
+    }
+    MjOps(P(0)).DrawTiles(P(0), 13);
+    for (const MjTile& t : g_MjTable.tiles) EXPECT_EQ(t.place, kMjInWall);
+}
+
+TEST_F(MjFlowTest, SequenceNumbersAcceptTheNextIgnoreARepeatedDrawAndDropASkip) {
+    MjTable& t = g_MjTable;
+    t.step = kMjStepDrawing;
+    t.seqAccepted = t.seqIssued = 63;  // the 6-bit field wraps to 0
+    const int32_t words[4] = {MjMakeSeatWord(1, 0, 10), MjMakeSeatWord(1, 0, 11), MjMakeSeatWord(1, 2, 12),
+                              MjMakeSeatWord(1, 1, 13)};
+    ASSERT_TRUE(MjPushSeatWords(words, 4));
+    while (t.eventQueue[t.eventRead].kind == kMjEventSeatWord && MjEventsQueued() > 0) MjPumpEvent();
+    EXPECT_EQ(t.seqAccepted, 65);
+    EXPECT_EQ(t.seqIssued, 65);
+    // Tiles 10 and 13 arrive; 11 was a repeat, 12 skipped a number.
+    ASSERT_EQ(MjEventsQueued(), 2);
+    EXPECT_EQ(t.eventQueue[t.eventRead].args[2], 10);
+    EXPECT_EQ(t.eventQueue[(t.eventRead + 1) % kMjEventCapacity].args[2], 13);
+    EXPECT_EQ(t.inputEvents, 0);
+}
+
+TEST_F(MjFlowTest, ARepeatedSequenceStillCarriesADecision) {
+    MjTable& t = g_MjTable;
+    mj_test::SetHand(1, "123m456m789s11p234p");
+    t.turnSeat = 1;
+    t.seqAccepted = t.seqIssued = 5;
+    const int32_t word = MjMakeSeatWord(1, 5, 192 + 13);
+    ASSERT_TRUE(MjPushSeatWords(&word, 1));
+    MjPumpEvent();
+    EXPECT_EQ(t.seatTiles[1].discards.count, 1);
+    EXPECT_EQ(t.seatTiles[1].hand.count, 13);
+}
+
+TEST_F(MjFlowTest, WhileTheDeadWallIsSetTheSlotWordsFillItAndGoNoFurther) {
+    MjTable& t = g_MjTable;
+    t.step = kMjStepSetUp;
+    const int32_t words[2] = {MjMakeSeatWord(2, 3, 50), MjMakeSeatWord(2, 14, 51)};
+    ASSERT_TRUE(MjPushSeatWords(words, 2));
+    MjPumpEvent();
+    EXPECT_EQ(t.deadWall[3], 50);
+    EXPECT_EQ(t.tiles[50].place, kMjInDeadWall);
+    EXPECT_EQ(t.seqAccepted, 0);
+    MjPumpEvent();  // sequence 14 is no slot: it is decoded as seat 2's word (a skip, dropped)
+    EXPECT_EQ(t.tiles[51].place, kMjInWall);
+    EXPECT_EQ(MjEventsQueued(), 0);
+}
+
+TEST_F(MjFlowTest, ADiscardIndexPastTheHandIsDroppedAndNothingMoves) {
+    mj_test::SetHand(1, "123m456m789s11p234p");
+    g_MjTable.turnSeat = 1;
+    const int32_t before = g_MjRefusals;
+    MjDiscard(1, 14);
+    EXPECT_EQ(g_MjTable.seatTiles[1].hand.count, 14);
+    EXPECT_EQ(g_MjTable.seatTiles[1].discards.count, 0);
+    EXPECT_EQ(g_MjTable.step, kMjStepDiscard);
+    EXPECT_EQ(g_MjRefusals, before + 1);
+}
+
+TEST_F(MjFlowTest, SeatingDrawsThreeOpponentsFromThePoolOrSeatsTheOtherProtagonists) {
+    struct Case {
+        int32_t flag;
+    };
+    const int32_t who = GetCurrentProtagonist() & 3;
+    const Case cases[] = {{0}, {1}};
+    for (const Case& c : cases) {
+        CScenarioState::SetNamedFlag(1603, c.flag);
+        g_MjTable.phase = kMjPhasePrepare;
+        g_MjTable.eventRead = g_MjTable.eventWrite = 0;
+        g_MjTable.roundNumber = 1;
+        g_Random15State = 1234;
+        MjSeatPlayers(5);
+        const MjSeatInfo* info = g_MjTable.seatInfo;
+        EXPECT_EQ(info[0].character, 29 + who);
+        EXPECT_EQ(info[0].hasModel, 0);
+        EXPECT_EQ(P(0)->kind, kMjSeatHuman);
+        for (int32_t s = 1; s < 4; ++s) {
+            if (c.flag != 0) {
+                EXPECT_GE(info[s].character, 48) << s;
+            } else {
+                EXPECT_GE(info[s].character, 33) << s;
+                EXPECT_LE(info[s].character, 47) << s;
+                for (int32_t o = 1; o < s; ++o) EXPECT_NE(info[s].character, info[o].character);
+            }
+            EXPECT_EQ(info[s].hasModel, 1);
+            EXPECT_EQ(P(s)->kind, kMjSeatPassive);  // until the hand starts
+        }
+        EXPECT_EQ(g_MjTable.dealerSeat, 1);  // seat order entry 5 mod 4
+        EXPECT_EQ(g_MjTable.step, kMjStepWaitHand);
+        ASSERT_EQ(MjEventsQueued(), 1);
+        MjPumpEvent();  // command 2: the hand starts and the passive seats become computers
+        for (int32_t s = 1; s < 4; ++s) {
+            EXPECT_EQ(P(s)->kind, kMjSeatCpu) << s;
+            EXPECT_EQ(P(s)->cpuProfile, &MjOpponentTable[info[s].character]) << s;
+            EXPECT_EQ(P(s)->points, 25000);
+        }
+        EXPECT_EQ(g_MjTable.step, kMjStepSetUp);
+        EXPECT_EQ(g_MjTable.wallLeft, 122);
+        for (int32_t slot = 0; slot < kMjDeadWallSize; ++slot)
+            EXPECT_EQ(g_MjTable.tiles[g_MjTable.deadWall[slot]].place, kMjInDeadWall) << slot;  // set aside
+    }
+    CScenarioState::SetNamedFlag(1603, 0);
+}
+
+TEST_F(MjFlowTest, OnlyAWinningDealerOnTopInTheLastRoundMayEndTheMatch) {
+    struct Case {
+        const char* what;
+        int32_t roundIndex, winner, dealerPoints, otherPoints, delta;
+        int32_t resultSeat;
+    };
+    const Case cases[] = {
+        {"last round, on top", 7, 0, 30000, 25000, 1000, 0},
+        {"last round, tied after the hand", 7, 0, 24000, 25000, 1000, kMjNoSeat},
+        {"not the last round", 6, 0, 30000, 25000, 1000, kMjNoSeat},
+        {"another seat won", 7, 2, 30000, 25000, 1000, kMjNoSeat},
+        {"east-only length's last round", 3, 0, 30000, 25000, 1000, kMjNoSeat},  // the chosen length is 8
+    };
+    for (const Case& c : cases) {
+        MjTable& t = g_MjTable;
+        t.phase = kMjPhaseHand;
+        t.roundIndex = c.roundIndex;
+        t.resultKind = 2;
+        t.winnerSeat = c.winner;
+        t.abortive = 0;
+        for (int32_t s = 0; s < 4; ++s) {
+            P(s)->points = s == 0 ? c.dealerPoints : c.otherPoints;
+            t.pointDelta[s] = s == c.winner ? c.delta : 0;
+        }
+        MjOpenResult(1);
+        EXPECT_EQ(t.resultSeat, c.resultSeat) << c.what;
+        EXPECT_EQ(t.phase, kMjPhaseResult);
+        EXPECT_EQ(t.askStopMatch, 0) << "a computer dealer is not asked";
+    }
+    Seat({kMjSeatHuman, kMjSeatPassive, kMjSeatPassive, kMjSeatPassive});
+    g_MjTable.roundIndex = 7;
+    g_MjTable.resultKind = 2;
+    g_MjTable.winnerSeat = 0;
+    P(0)->points = 30000;
+    MjOpenResult(1);
+    EXPECT_EQ(g_MjTable.resultSeat, 0);
+    EXPECT_EQ(g_MjTable.askStopMatch, 1);  // the human dealer is asked whether to stop
+}
+
+}  // namespace
