@@ -1,40 +1,110 @@
-// The baccarat table camera.
-// Minimal for now: every move arrives at once and the camera looks at the centre unless a test turns it.
+// The baccarat table's only camera: eye and look-at glide on damped springs towards targets the game sets
+// (fixed points, or table objects they follow), and while bets are placed the player may turn the view to
+// the left or right side of the table to see the customers there.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
+
+#include "src/camera/camera_base.h"
+#include "src/fighter/spring_float.h"
+
+struct PadButtonState;
 
 namespace mng_bakara {
 
+// The places the table moves the view to (each with a card number where one applies).
 enum class BakaraView : int32_t { kBet, kTable, kPlayerPlace, kBankerPlace };
 
-class CBakaraCamera {
+// A point of the table an object follows the camera with (its position in x, y, z).
+class CBakaraFollowed {
 public:
-    bool IsBusy() const { return busyFrames > 0; }
-    void Update() {
-        if (busyFrames > 0) --busyFrames;
+    virtual ~CBakaraFollowed() = default;
+    virtual void GetFollowPosition(float out[4]) const = 0;
+};
+
+struct BakaraCamSpring {
+    float stiffness = 0.03125f;
+    float damping = 0.5f;
+    float unused = 0.9375f;
+};
+
+struct BakaraCamPoint {
+    float current[4] = {};
+    float target[4] = {};
+    float velocity[4] = {};
+    BakaraCamSpring spring;
+    const CBakaraFollowed* follow = nullptr;
+    uint8_t smooth = 0;
+    uint8_t keepGliding = 0;
+    uint8_t arrivalPending = 0;
+};
+
+struct BakaraCamSphere {
+    float centre[4] = {};
+    float radius = 0.0f;
+};
+
+class CBakaraCamera final : public CCameraBase {
+public:
+    using CCameraBase::operator new;
+    using CCameraBase::operator delete;
+    // The table's holder makes its parts without exceptions; the camera heap answers null when full.
+    static void* operator new(size_t size, const std::nothrow_t&) noexcept {
+        return ::operator new(size, std::align_val_t(16), std::nothrow);
     }
-    void MoveTo(BakaraView v, int32_t place) {
-        view = v;
-        viewPlace = place;
-        busyFrames = moveFrames;
-    }
-    void SetSideViews(int32_t angle, float radius) {
-        turnAngle = angle;
-        sideRadius = radius;
-    }
-    void SetTurnInput(const void*) {}
-    void Recentre() { looking = 0; }
-    bool IsLookingAtCentre(float) const { return looking == 0; }
-    bool IsLookingAtSide(int32_t side, float) const { return looking == side + 1; }
+    static void operator delete(void* block, const std::nothrow_t&) noexcept { CameraDelete(block); }
+
+    CBakaraCamera();
+    ~CBakaraCamera() override = default;
+
+    void Enter() override;
+    void Leave() override;
+    void Update() override;
+
+    void ClearFollow();
+    void SetLookAt(const float point[4], int32_t smooth, int32_t keepGliding, int32_t arrivalPending);
+    void SetEyeAt(const float point[4], int32_t smooth, int32_t keepGliding, int32_t arrivalPending);
+    void FollowLookAt(const CBakaraFollowed* object, int32_t smooth, int32_t keepGliding, int32_t arrivalPending);
+    void FollowEye(const CBakaraFollowed* object, int32_t smooth, int32_t keepGliding, int32_t arrivalPending);
+    // Side targets: the look-at turned by +angle (left, 0) and -angle (right, 1) about the eye.
+    void SetSideViews(int32_t angle, float radius);
+    void SetTurnInput(const PadButtonState* input);
+    void Recentre();
+    bool IsLookingAtCentre(float tolerance) const;
+    bool IsLookingAtSide(int32_t side, float tolerance) const;
+    // Still gliding to a target whose arrival the game waits for.
+    bool IsBusy() const { return lookAt.arrivalPending != 0 || eye.arrivalPending != 0 || busyFrames > 0; }
+
+    // The table's named views. Minimal for now: the views' points come with the table's camera marks;
+    // until then a move is only recorded and keeps the camera busy for moveFrames updates.
+    void MoveTo(BakaraView v, int32_t place);
+
+    BakaraCamPoint eye;
+    BakaraCamPoint lookAt;
+    SpringFloat fov;
+    BakaraCamSphere sides[4];
+    SpringFloat turn;
+    SpringFloat secondTurn;
+    int32_t turnAngle = 0;
+    float sideRadius = 0.0f;
+    // The point the view looks at after the turn (what the base was handed last).
+    float applied[4] = {};
+
     BakaraView view = BakaraView::kTable;
     int32_t viewPlace = 0;
     int32_t busyFrames = 0;
     int32_t moveFrames = 0;
-    int32_t turnAngle = 0;
-    float sideRadius = 0;
-    int32_t looking = 0;  // 0 centre, 1 the left side (seats 0-4), 2 the right (seats 6-10), 3 between
+    // -1: where the camera looks follows from its points; 0-3 hold it at the centre, the left side, the
+    // right side or between, for a table driven without a view.
+    int32_t looking = -1;
+    // The object the game follows with the look-at when it sets it directly.
     const void* follow = nullptr;
+
+private:
+    void StepPoint(BakaraCamPoint& p);
+    void Hand();
 };
 
 }  // namespace mng_bakara

@@ -63,6 +63,12 @@ int32_t CBakaraManager::Initialize() {
     sequence = new (std::nothrow) CBakaraSeqMng(this);
     resources = new (std::nothrow) CBakaraResourceMng;
     if (resources != nullptr) resources->Setup();
+    if (resources != nullptr) {
+        // The table's own parts finish their set-up once the holder has made them.
+        if (resources->cpuMessage != nullptr) resources->cpuMessage->Setup();
+        if (resources->gallery != nullptr) resources->gallery->Init();
+        if (resources->camera != nullptr) resources->camera->Enter();
+    }
     const int32_t made = resources != nullptr && sequence != nullptr ? 1 : 0;
     playerSide = new (std::nothrow) CPlayer;
     bankerSide = new (std::nothrow) CBanker;

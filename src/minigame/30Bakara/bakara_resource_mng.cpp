@@ -27,6 +27,7 @@ int32_t BakaraFigureVariant(int32_t n) { return n >= 1 && n <= 3 ? n : 0; }
 
 int32_t CBakaraResourceMng::Setup() {
     chips = new (std::nothrow) CChipPool;
+    if (chips != nullptr) chips->Setup();
     sound = new (std::nothrow) CBakaraSoundManager;
     cards = new (std::nothrow) CBKCardManager;
     if (cards != nullptr) {

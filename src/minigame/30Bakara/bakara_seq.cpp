@@ -112,7 +112,7 @@ void CBakaraSeqMng::Step() {
         (this->*update[data.current.state])();
     }
     if (data.current.state >= kSeqGreeting && owner->resources != nullptr && owner->resources->hud != nullptr)
-        owner->resources->hud->DrawHands();
+        owner->resources->hud->DrawHands(owner->bankerSide, owner->playerSide);
 }
 
 bool CBakaraSeqMng::CanInterrupt() const {
@@ -631,7 +631,7 @@ void CBakaraSeqMng::UpdateSettle() {
     CCustomerPlayer* me = owner->playerCustomer;
     CBakaraHud* hud = r.hud;
     const bool lost = me == nullptr || me->lost != 0;
-    if (s.firstPass == 0 && s.finished == 0 && (hud == nullptr || hud->IsWinLoseState(lost ? 1 : 0))) {
+    if (s.firstPass == 0 && s.finished == 0 && (hud == nullptr || hud->IsWinLoseState(lost ? 1 : 0, 1))) {
         if (Confirmed()) {
             if (hud != nullptr) hud->HideObject(6);
             s.finished = 1;

@@ -1,9 +1,14 @@
-// The dealer's lines at the baccarat table, requested by line number from the table's talk.
-// Minimal for now: lines are listed and count as ended as soon as they are closed; no talk window opens.
+// The dealer's lines at the baccarat table: talks of the table's talk id by line number, played by the talk
+// host's message player. One line at a time: a new request cancels the running one. Without an action
+// manager or a talk host every operation does nothing and every query answers 0.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
+
+class CCCC;
+class CMsgPlay;
 
 namespace mng_bakara {
 
@@ -11,24 +16,30 @@ constexpr int32_t kDealerSpeaker = 0x1260064;
 
 class CDealerTalk {
 public:
-    void Say(int32_t line) {
-        lines.push_back(line);
-        current = line;
-        talking = holdLines;
-    }
-    void RequestEnd() { talking = 0; }
-    void Cancel() { talking = 0; }
-    bool IsTalking() const { return talking != 0; }
-    int32_t CurrentLine() const { return current; }
-    void SetContinue(int32_t on) { continueFlag = on; }
-    void SetMode(int32_t m) { mode = m; }
-    void Release() { talking = 0; }
+    void Say(int32_t talk, int32_t line);
+    void Say(int32_t line) { Say(kDealerSpeaker, line); }
+    void Cancel();
+    void RequestEnd();
+    bool IsTalking() const;
+    void SetContinue(int32_t on);
+    // 1: the talk steps back while the camera looks aside; anything else brings it back.
+    void SetMode(int32_t flag);
+    // Before the record is deleted.
+    void Release();
+    int32_t CurrentLine() const { return line; }
+
+    int32_t talkId = kDealerSpeaker;
+    int32_t line = 35;
+    // What the sequence asked for: every line requested this visit (the last kHistory), the window mode
+    // and the continue flag it set last; they hold even while no player runs.
+    static constexpr size_t kHistory = 256;
     std::vector<int32_t> lines;
-    int32_t current = -1;
-    int32_t talking = 0;
-    int32_t holdLines = 0;  // non-zero: a line keeps its window open until it is closed
-    int32_t continueFlag = 1;
     int32_t mode = 0;
+    int32_t continueFlag = 1;
+
+private:
+    static CCCC* Host();
+    static CMsgPlay* Running();
 };
 
 }  // namespace mng_bakara

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/input/input_mouse.h"
+#include "port/button_assignment.h"
 #include "src/minigame/30Bakara/bakara_human.h"
 #include "src/minigame/30Bakara/bakara_manager.h"
 #include "src/minigame/30Bakara/bakara_resource_mng.h"
