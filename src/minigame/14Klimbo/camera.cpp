@@ -94,8 +94,12 @@ void camera::OnStart() {
 
 void camera::OnEnd() {
     if (object == nullptr) return;
-    if (objectId != 0 && g_pActionCameraManager != nullptr) g_pActionCameraManager->RequestRemove(objectId, 0, 0);
-    else delete object;
+    // A registered camera is the manager's: removed through it, or already gone with it.
+    if (objectId != 0) {
+        if (g_pActionCameraManager != nullptr) g_pActionCameraManager->RequestRemove(objectId, 0, 0);
+    } else {
+        delete object;
+    }
     object = nullptr;
     objectId = 0;
 }
