@@ -339,6 +339,38 @@ TEST_P(CraneCamera, HandingBackSwitchesToTheReturnCameraAndWithoutOneLeavesTheVi
     EXPECT_EQ(cameras->GetCurrentCameraId(), back);
 }
 
+TEST_P(CraneCamera, AfterLeavingTheViewGlidesOverThirtyFramesBeforeTheCameraIsSwitchedBack) {
+    SetMoney(0);
+    Stock(0, 2);
+    EnterMachine(0);
+    Run(40);
+    ASSERT_NE(org->flags & kUfoCameraTaken, 0u);
+    cameras->SwitchNow(org->cam.objectId, 1);  // the booth camera has the view
+    Run(FramesFor(1.1f));
+    Press(Cancel());
+    ASSERT_EQ(org->phase, kPhaseOutside);
+    const auto switchesBack = [&] {
+        int32_t n = 0;
+        for (uint32_t i = 0; i < cameras->GetPendingSwitches(); ++i)
+            if (cameras->GetPendingSwitch(i).id == org->cam.returnId) ++n;
+        return n;
+    };
+    const int32_t before = switchesBack();
+    int32_t frames = 0;
+    while (org->blendLeft > 0 && frames < 100) {
+        EXPECT_EQ(switchesBack(), before) << frames;
+        Frame();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 30);
+    // The frame that ends the glide asks for the switch.
+    EXPECT_EQ(switchesBack(), before + 1);
+    // The booth camera ends where the returning camera looks from.
+    const CCameraBase* back = cameras->FindCamera(org->cam.returnId);
+    ASSERT_NE(back, nullptr);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(org->cam.object->GetEye()[i], back->GetEye()[i], 1e-4f) << i;
+}
+
 TEST_P(CraneCamera, AtSixtyFramesTheViewIsRebuiltEverySecondFrame) {
     Message(1, 3);
     int32_t rebuilt = 0;
