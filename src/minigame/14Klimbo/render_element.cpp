@@ -23,6 +23,8 @@ constexpr uint32_t kBodyHidden = 0x40;
 constexpr uint32_t kBodyShadowless = 0x80000;
 constexpr uint32_t kBodyPrize = 0x200000;
 constexpr float kHighAboveY = 1.2f;
+constexpr uint32_t kPrizeAmbient = 0xFFA0A0A0u;
+constexpr float kPrizeLightIntensity = 0.2f;
 constexpr float kLightModeDirs[3][4] = {
     {0.02f, -0.999f, 0.008f, 0}, {-0.018f, -0.808f, 0.587f, 0}, {0.691f, -0.562f, 0.453f, 0}};
 
@@ -77,7 +79,41 @@ void render_element::Draw() {
     if (object != nullptr) {
         // During a heat action the booth's bodies stay out of the picture; the booth's meshes do not.
         if (HeatActionRunning()) return;
+        CActLightManager* lights = GetLightManager();
+        const bool prize = lights != nullptr && (object->flags & kBodyPrize) != 0;
+        uint32_t keptAmbient = 0, keptColour = 0;
+        float keptIntensity = 0, keptDir[4] = {}, keptDir2[4] = {};
+        if (prize) {
+            // Prizes are lit as characters are: a soft white light from above and a grey ambient.
+            lights->PushLightState();
+            lights->SetLightSet(1);
+            keptAmbient = lights->GetAmbientColor(1);
+            keptColour = lights->GetDirLightColor(1, 0);
+            keptIntensity = lights->GetDirLightIntensity(1, 0);
+            lights->GetDirLightDir(1, 0, keptDir, keptDir2);
+            lights->SetAmbientColor(1, kPrizeAmbient);
+            lights->SetDirLightColor(1, 0, 0xFFFFFFFFu);
+            lights->SetDirLightIntensity(1, 0, kPrizeLightIntensity);
+            const float n = std::sqrt(0.5f * 0.5f + 1.0f);
+            const float dir[4] = {-0.5f / n, -1.0f / n, 0, 0};
+            lights->SetDirLightDir(1, 0, dir);
+            lights->BindCharaDirLight();
+            const float origin[4] = {};
+            lights->BindCharaLightsAt(origin);
+        } else if (lights != nullptr) {
+            lights->BindStageDirLight();
+            const float at[4] = {object->draw_matrix.r[3].x, object->draw_matrix.r[3].y, object->draw_matrix.r[3].z, 0};
+            lights->BindStageLightsAt(at);
+        }
         game->DrawSceneBody(pass, object, BodyDrawFlags());
+        if (prize) {
+            lights->SetAmbientColor(1, keptAmbient);
+            lights->SetDirLightColor(1, 0, keptColour);
+            lights->SetDirLightIntensity(1, 0, keptIntensity);
+            lights->SetDirLightDir(1, 0, keptDir);
+            lights->PopLightState();
+            lights->BindCharaDirLight();
+        }
         return;
     }
     if (drawnMesh == nullptr) return;
