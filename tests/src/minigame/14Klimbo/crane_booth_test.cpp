@@ -101,6 +101,25 @@ TEST_P(CraneBooth, LoadingStartsEveryMeshLoaderAndSetsUpTheWindowsAndEveryBodysR
     EXPECT_EQ(org->archive, nullptr);
 }
 
+// The booth waits for its own models, the claw's and the cabinet's, but not for the prizes'.
+TEST_P(CraneBooth, LoadingWaitsForEveryBoothMeshButNotForThePrizeModels) {
+    ASSERT_TRUE(LoadBooth());
+    const struct {
+        int32_t mesh;
+        bool waited;
+    } cases[] = {{28, true}, {29, true}, {39, true}, {44, true}, {30, true}, {38, true},
+                 {45, true}, {79, true}, {0, false}, {5, false}, {27, false}};
+    for (const auto& c : cases) {
+        org->flags &= ~kUfoMeshesLoaded;
+        org->meshes[c.mesh]->loaded = false;
+        org->AreMeshesLoaded();
+        EXPECT_EQ((org->flags & kUfoMeshesLoaded) == 0, c.waited) << c.mesh;
+        org->meshes[c.mesh]->loaded = true;
+        org->AreMeshesLoaded();
+        EXPECT_NE(org->flags & kUfoMeshesLoaded, 0u) << c.mesh;
+    }
+}
+
 TEST_P(CraneBooth, AStoryLayoutAskedForBeforeLoadingIsPlacedAtLoad) {
     struct Case {
         int32_t asked, end, done, off;
