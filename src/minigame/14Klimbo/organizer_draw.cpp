@@ -20,6 +20,7 @@
 #include "src/minigame/14Klimbo/bux/bux_node.h"
 #include "src/minigame/14Klimbo/organizer.h"
 #include "src/minigame/14Klimbo/render_element.h"
+#include "src/scene/shadow_map.h"
 #include "src/stage/stage_action.h"
 
 namespace mg_ufo {
@@ -72,6 +73,12 @@ void DrawModel(CMesh* m, uint32_t passMask, const bux::mat44& world) {
     m->Draw(passMask, 0, 0, palette, 0, m->MaterialCount());
 }
 
+void AddCasterSphere(const bux::vec4& centre, float radius) {
+    const float sphere[4] = {centre.x, centre.y, centre.z, radius};
+    const float half[4] = {radius, radius, radius, radius};
+    CShadowMap::AddCasterBounds(sphere, half, 1);
+}
+
 }  // namespace
 
 // ---- per pass
@@ -83,6 +90,14 @@ void organizer::DrawMeshPass(int32_t pass, mesh* m, uint32_t drawFlags, const bu
     const bool main = (drawFlags & kDrawMain) != 0;
     const bool caster = (drawFlags & kDrawCaster) != 0;
     switch (pass) {
+    case 1:
+        if (caster) {
+            // The model's bounding sphere, moved by the world matrix, joins the shadow casters.
+            const float* b = model->model->bounds[0];
+            const bux::vec4 c = bux::apply(world, bux::vec4{b[0], b[1], b[2], 0}) + bux::xyz(world.r[3]);
+            AddCasterSphere(c, b[3]);
+        }
+        break;
     case 3:
         if (caster) {
             DrawModel(model, 17, world);
@@ -119,6 +134,13 @@ void organizer::DrawSceneBody(int32_t pass, bux::node* body, uint32_t drawFlags)
     const bool caster = (drawFlags & kDrawCaster) != 0;
     const bux::mat44& world = body->draw_matrix;
     switch (pass) {
+    case 1:
+        if (caster && opaque) {
+            const bux::mesh* shape = body->blueprint != nullptr ? body->blueprint->mesh : nullptr;
+            const float r = shape != nullptr ? bux::length3(shape->bounds_size) : 0.0f;
+            AddCasterSphere(bux::xyz(BodyPlacement(body).r[3]), r);
+        }
+        break;
     case 3:
         if (caster && opaque) {
             DrawModel(model, 17, world);
