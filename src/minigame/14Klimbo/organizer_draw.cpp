@@ -64,8 +64,9 @@ bux::mat44 Translate(const bux::vec4& t) {
 }
 
 // Draws the model's materials of the pass mask with every node placed at the world matrix.
-void DrawModel(CMesh* m, uint32_t passMask, const bux::mat44& world) {
+void DrawModel(CMesh* m, uint32_t passMask, const bux::mat44& world, int32_t* draws) {
     if (m == nullptr || m->model == nullptr) return;
+    ++*draws;
     static thread_local float nodes[kMaxNodes][16];
     const uint32_t count = std::min<uint32_t>(m->model->node_count, kMaxNodes);
     for (uint32_t i = 0; i < count; ++i) std::memcpy(nodes[i], &world, sizeof nodes[i]);
@@ -86,7 +87,6 @@ void AddCasterSphere(const bux::vec4& centre, float radius) {
 void organizer::DrawMeshPass(int32_t pass, mesh* m, uint32_t drawFlags, const bux::mat44& world) {
     CMesh* model = m != nullptr ? m->GetMesh() : nullptr;
     if (model == nullptr || model->model == nullptr) return;
-    ++meshDraws;
     const bool main = (drawFlags & kDrawMain) != 0;
     const bool caster = (drawFlags & kDrawCaster) != 0;
     switch (pass) {
@@ -100,25 +100,25 @@ void organizer::DrawMeshPass(int32_t pass, mesh* m, uint32_t drawFlags, const bu
         break;
     case 3:
         if (caster) {
-            DrawModel(model, 17, world);
-            DrawModel(model, 34, world);
+            DrawModel(model, 17, world, &meshDraws);
+            DrawModel(model, 34, world, &meshDraws);
         }
         break;
     case 4:
         if (main) {
-            DrawModel(model, 1, world);
-            DrawModel(model, 16, world);
+            DrawModel(model, 1, world, &meshDraws);
+            DrawModel(model, 16, world, &meshDraws);
         }
         break;
     case 10:
-        if (main) DrawModel(model, 17, world);
+        if (main) DrawModel(model, 17, world, &meshDraws);
         break;
     case 12:
         if (main)
-            for (uint32_t mask : {34u, 68u, 136u}) DrawModel(model, mask, world);
+            for (uint32_t mask : {34u, 68u, 136u}) DrawModel(model, mask, world, &meshDraws);
         break;
     case 13:
-        for (uint32_t mask : {256u, 4096u, 8704u}) DrawModel(model, mask, world);
+        for (uint32_t mask : {256u, 4096u, 8704u}) DrawModel(model, mask, world, &meshDraws);
         break;
     default: break;
     }
@@ -128,7 +128,6 @@ void organizer::DrawSceneBody(int32_t pass, bux::node* body, uint32_t drawFlags)
     mesh* m = BodyMesh(body);
     CMesh* model = m != nullptr ? m->GetMesh() : nullptr;
     if (model == nullptr || model->model == nullptr) return;
-    ++meshDraws;
     const bool opaque = body->user_value >= kOpaqueFrom;
     const bool main = (drawFlags & kDrawMain) != 0;
     const bool caster = (drawFlags & kDrawCaster) != 0;
@@ -143,35 +142,35 @@ void organizer::DrawSceneBody(int32_t pass, bux::node* body, uint32_t drawFlags)
         break;
     case 3:
         if (caster && opaque) {
-            DrawModel(model, 17, world);
-            DrawModel(model, 34, world);
+            DrawModel(model, 17, world, &meshDraws);
+            DrawModel(model, 34, world, &meshDraws);
         }
         break;
     case 4:
         if (main && opaque) {
-            DrawModel(model, 1, world);
-            DrawModel(model, 16, world);
+            DrawModel(model, 1, world, &meshDraws);
+            DrawModel(model, 16, world, &meshDraws);
         }
         break;
     case 5:
         if (main && opaque) {
-            DrawModel(model, 2, world);
-            DrawModel(model, 32, world);
+            DrawModel(model, 2, world, &meshDraws);
+            DrawModel(model, 32, world, &meshDraws);
         }
         break;
     case 10:
-        if (main && opaque) DrawModel(model, 17, world);
+        if (main && opaque) DrawModel(model, 17, world, &meshDraws);
         break;
     case 12:
         if (main) {
             // A fading body writes its depth first, then is drawn at its fade level.
-            if (!opaque) DrawModel(model, 17, world);
-            for (uint32_t mask : {34u, 68u, 136u}) DrawModel(model, mask, world);
+            if (!opaque) DrawModel(model, 17, world, &meshDraws);
+            for (uint32_t mask : {34u, 68u, 136u}) DrawModel(model, mask, world, &meshDraws);
         }
         break;
     case 13:
         if (opaque)
-            for (uint32_t mask : {256u, 4096u, 8704u}) DrawModel(model, mask, world);
+            for (uint32_t mask : {256u, 4096u, 8704u}) DrawModel(model, mask, world, &meshDraws);
         break;
     default: break;
     }

@@ -7,6 +7,9 @@
 #include <cstring>
 #include <string>
 
+#include "engine/gs/display_manager.h"
+#include "engine/gs/gs_init.h"
+#include "platform/gpu/control.h"
 #include "src/camera/camera_manager.h"
 #include "src/cse/layout.h"
 #include "src/stage/stage_action.h"
@@ -15,6 +18,8 @@
 #include "src/minigame/14Klimbo/render_element.h"
 #include "src/minigame/14Klimbo/ufo_files.h"
 #include "src/wanderer/random15.h"
+#include "tests/engine/gs/gs_small_config.h"
+#include "tests/support/gmd_writer.h"
 
 namespace crane_test {
 namespace {
@@ -505,6 +510,101 @@ TEST(CraneRenderElement, AMeshsSortDepthIsItsBoxsNearestViewDepth) {
 INSTANTIATE_TEST_SUITE_P(FrameRates, CraneBooth, ::testing::Values(60, 30),
                          [](const ::testing::TestParamInfo<int32_t>& info) { return "fps" + std::to_string(info.param); });
 INSTANTIATE_TEST_SUITE_P(FrameRates, CraneCamera, ::testing::Values(60, 30),
+                         [](const ::testing::TestParamInfo<int32_t>& info) { return "fps" + std::to_string(info.param); });
+
+}  // namespace
+}  // namespace crane_test
+
+// ---- the booth in the scene passes, with models in the pack
+
+namespace crane_test {
+namespace {
+
+class CraneBoothDrawing : public CraneBooth {
+protected:
+    void SetUp() override {
+        plat::gpu::control().reset();
+        get_display_info().reset();
+        get_display_info().current_mode() = {};
+        config = gs_test::small_config();
+        ASSERT_GE(vqd::gs_init(&config), 0);
+        CraneBooth::SetUp();
+        zelk_test::gmd_spec spec;
+        spec.name = "model";
+        const std::vector<uint8_t> model = zelk_test::gmd_build_file(spec);
+        std::vector<zelk_test::ParMember> members;
+        // The booth's own models (the small graphics set-up holds 64 models: the prizes' are left out).
+        for (int32_t i = 28; i < kUfoMeshes; ++i) {
+            char path[128];
+            ASSERT_TRUE(UfoMeshPath(i, path, sizeof path));
+            members.push_back({std::strrchr(path, '/') + 1, std::string(model.begin(), model.end())});
+        }
+        MountPack(members);
+    }
+    void TearDown() override {
+        CraneBooth::TearDown();
+        vqd::gs_shutdown();
+        plat::gpu::control().reset();
+    }
+    // Model draws of the booth's drawing in one pass.
+    int32_t BoothDraws(int32_t pass) {
+        const int32_t before = org->meshDraws;
+        org->DrawBooth(pass);
+        return org->meshDraws - before;
+    }
+    vqd::gs_config config{};
+};
+
+TEST_P(CraneBoothDrawing, NothingOfTheBoothIsDrawnBeforeItsMeshesAreIn) {
+    EXPECT_EQ(BoothDraws(4), 0);
+    ASSERT_TRUE(LoadBooth());
+    for (int32_t i = 28; i < kUfoMeshes; ++i) ASSERT_NE(org->meshes[i]->GetMesh(), nullptr) << i;
+    // Shell, four buttons, per claw three cables, the top block and two rails, three fixed parts, one
+    // decoration per machine: each twice in pass 4 (its two layers).
+    EXPECT_EQ(BoothDraws(4), 2 * (1 + 4 + 2 * 6 + 3 + 2));
+}
+
+TEST_P(CraneBoothDrawing, APrizeSetOutsideTheSevenDrawsNoDecorations) {
+    ASSERT_TRUE(LoadBooth());
+    const int32_t all = BoothDraws(4);
+    for (const int32_t set : {-1, 7, 1000}) {
+        org->prizeSet[0] = org->prizeSet[1] = set;
+        EXPECT_EQ(BoothDraws(4), all - 2 * 2) << set;
+        // Pass 18 draws, as pass 12 (three layers), only the centre window and the three windows.
+        EXPECT_EQ(BoothDraws(18), 3 * 4) << set;
+    }
+    // Spiral (set 4) has eight decorations: seven more in pass 18.
+    org->prizeSet[0] = 4;
+    org->prizeSet[1] = -1;
+    EXPECT_EQ(BoothDraws(18), 3 * (4 + 7));
+}
+
+// A half-faded body leaves the shadow passes and passes 4, 5, 10 and 13 and is drawn only in pass 12, its
+// depth first.
+TEST_P(CraneBoothDrawing, AHalfFadedBodyIsDrawnOnlyInTheTranslucentPass) {
+    ASSERT_TRUE(LoadBooth());
+    zelk_test::BuxBlueprintSpec hub;
+    hub.name = "hub";
+    const zelk_test::Bytes file = zelk_test::WriteBuxFile({hub});
+    ASSERT_EQ(org->blueprints.read_blueprints(30, file.data(), uint32_t(file.size())), 1u);
+    auto* body = static_cast<bux::node*>(org->blueprints.instantiate(2));
+    ASSERT_TRUE(org->blueprints.bind_blueprint(body, 30));  // drawn with mesh 28
+    org->scene.add_node(body);
+    const struct {
+        int32_t pass;
+        int32_t opaque, faded;
+    } cases[] = {{3, 2, 0}, {4, 2, 0}, {5, 2, 0}, {10, 1, 0}, {12, 3, 4}, {13, 3, 0}, {7, 0, 0}};
+    for (const auto& c : cases) {
+        for (const bool faded : {false, true}) {
+            body->user_value = faded ? 0.5f : 1.0f;
+            const int32_t before = org->meshDraws;
+            org->DrawSceneBody(c.pass, body, 7);
+            EXPECT_EQ(org->meshDraws - before, faded ? c.faded : c.opaque) << c.pass << " " << faded;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameRates, CraneBoothDrawing, ::testing::Values(60),
                          [](const ::testing::TestParamInfo<int32_t>& info) { return "fps" + std::to_string(info.param); });
 
 }  // namespace
