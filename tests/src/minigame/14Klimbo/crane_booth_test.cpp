@@ -12,6 +12,8 @@
 #include "platform/gpu/control.h"
 #include "src/camera/camera_manager.h"
 #include "src/cse/layout.h"
+#include "src/hact/hact_manager.h"
+#include "src/scene/scene_pass.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_draw_nodes.h"
 #include "src/minigame/14Klimbo/action_target_list.h"
@@ -577,6 +579,36 @@ TEST_P(CraneBoothDrawing, APrizeSetOutsideTheSevenDrawsNoDecorations) {
     org->prizeSet[0] = 4;
     org->prizeSet[1] = -1;
     EXPECT_EQ(BoothDraws(18), 3 * (4 + 7));
+}
+
+TEST_P(CraneBoothDrawing, DuringAHeatActionNoPrizeOrClawPartIsDrawnButTheBoothIs) {
+    ASSERT_TRUE(LoadBooth());
+    auto* heat = dynamic_cast<CActionHActManager*>(CreateAction(kHActManagerAction, nullptr));
+    ASSERT_NE(heat, nullptr);
+    zelk_test::BuxBlueprintSpec hub;
+    hub.name = "hub";
+    const zelk_test::Bytes file = zelk_test::WriteBuxFile({hub});
+    ASSERT_EQ(org->blueprints.read_blueprints(30, file.data(), uint32_t(file.size())), 1u);
+    bux::node* body = org->SpawnObject(0x400000u | 0x200000u, 30, bux::vec4{-0.4f, 1.2f, 0, 0}, bux::quat_identity());
+    ASSERT_NE(body, nullptr);
+    auto* element = static_cast<render_element*>(body->user_data);
+    element->modeSwitchA = element->modeSwitchB = 1;
+    const auto elementDraws = [&] {
+        const int32_t before = org->meshDraws;
+        const int32_t savedPass = SceneCameras.currentPass;
+        SceneCameras.currentPass = 4;
+        element->Draw();
+        SceneCameras.currentPass = savedPass;
+        return org->meshDraws - before;
+    };
+    EXPECT_EQ(elementDraws(), 2);
+    const int32_t all = BoothDraws(4);
+    heat->m_state = eHActPlay;
+    EXPECT_EQ(elementDraws(), 0);
+    // The shell, the buttons and the fixed parts: the cables, rails and decorations are left out.
+    EXPECT_EQ(BoothDraws(4), 2 * (1 + 4 + 3));
+    heat->m_state = eHActIdle;
+    EXPECT_EQ(BoothDraws(4), all);
 }
 
 // A half-faded body leaves the shadow passes and passes 4, 5, 10 and 13 and is drawn only in pass 12, its
