@@ -176,6 +176,47 @@ TEST_P(CraneBooth, RemovingABodyTakesItsRenderElementOutOfThePasses) {
     for (uint32_t i = 0; i < org->scene.node_count(); ++i) EXPECT_NE(org->scene.node_at(i), spawned);
 }
 
+// The cables hang from the carriage to the hub's top: when the claw hangs low they spread towards the hub in
+// proportion, the lowest segment never below 0.06; while the claw works the carriage point leans to the hub.
+TEST_P(CraneBooth, TheCablesOfALowClawSpreadTowardsTheHubAndNeverDipBelowTheirFloor) {
+    ASSERT_TRUE(LoadBooth());
+    const auto part = [](const char* name, float mass) {
+        zelk_test::BuxBlueprintSpec b;
+        b.name = name;
+        b.kind = 2;
+        b.mass = mass;
+        b.bounds_min = {-0.02f, -0.02f, -0.02f, 0.0f};
+        b.bounds_size = {0.04f, 0.04f, 0.04f, 0.0f};
+        return b;
+    };
+    const zelk_test::Bytes file =
+        zelk_test::WriteBuxFile({part("ufo_body", 1.0f), part("ufo_hub", 0.5f), part("ufo_arm", 0.2f)});
+    ASSERT_EQ(org->blueprints.read_blueprints(29, file.data(), uint32_t(file.size())), 3u);
+    org->BuildClaws();
+    object_catcher& c = org->claws[0];
+    ASSERT_NE(c.carriage, nullptr);
+    c.carriage->position = bux::vec4{-0.5f, 1.5f, 0.3f, 0};  // base point y -0.2: spread 0.6
+    c.hub->position = bux::vec4{-0.4f, 1.2f, 0.2f, 0};
+    c.hub->orientation = bux::quat_identity();
+    c.ChangeState(ClawState::Hold);
+    organizer::claw_rig rig = org->ClawRig(0);
+    EXPECT_TRUE(Near(rig.top, bux::vec4{-0.37643f, 0.46f, -0.14117f, 0}));
+    EXPECT_TRUE(Near(rig.segment[0], bux::vec4{-0.45645f, 0.06f, -0.06115f, 0}, 2e-5f));
+    EXPECT_TRUE(Near(rig.segment[1], bux::vec4{-0.43647f, 0.19f, -0.08113f, 0}, 2e-5f));
+    EXPECT_TRUE(Near(rig.segment[2], bux::vec4{-0.41643f, 0.39f, -0.10117f, 0}, 2e-5f));
+    EXPECT_TRUE(Near(rig.carriageRail, bux::vec4{-0.47643f, 0, -0.04117f, 0}));
+    EXPECT_TRUE(Near(rig.gantryRail, bux::vec4{-0.47643f, 0, 0, 0}));
+    c.ChangeState(ClawState::Lower);
+    rig = org->ClawRig(0);
+    EXPECT_TRUE(Near(rig.carriageRail, bux::vec4{-0.41643f, 0, -0.10117f, 0}));
+    // A claw high up: the segments keep the carriage line, spread by the least share 0.4.
+    c.carriage->position.y = 1.8f;
+    c.ChangeState(ClawState::Hold);
+    rig = org->ClawRig(0);
+    EXPECT_NEAR(rig.segment[0].y, 0.1f + 0.19f, 1e-5f);
+    EXPECT_NEAR(rig.segment[2].x, -0.47643f + 0.1f * 0.4f, 2e-5f);
+}
+
 // A booth whose HUD layout cannot be read still loads: its elements have nothing to show.
 TEST_P(CraneBooth, AMissingHudLayoutLeavesTheElementsEmptyWithoutHoldingTheLoading) {
     hudLayout.reset();
