@@ -3,6 +3,7 @@
 // and the sort depth of the booth's meshes.
 #include "tests/src/minigame/14Klimbo/crane_visit_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -496,6 +497,42 @@ TEST_P(CraneBooth, TheMissionsTargetBringsOneOnlookerWhoWaitsHiddenAtHisHome) {
     // Made once.
     Frame();
     EXPECT_EQ(org->audience, a);
+}
+
+TEST_P(CraneBooth, AGestureRequestDuringAGestureStartsANewOneAndALaughComesOncePerCountdown) {
+    const float up[4] = {0, 1, 0, 0};
+    human_audience a(up, 0.0f, 2, 175);
+    ASSERT_NE(a.GetCore(), nullptr);
+    EXPECT_NEAR(a.home[2], -0.5f, 1e-6f);  // kind 2's standing point
+    const auto savedRandom = g_Random15State;
+    struct RandomScope {
+        decltype(g_Random15State) saved;
+        ~RandomScope() { g_Random15State = saved; }
+    } randomScope{savedRandom};
+    g_Random15State = 7;
+    a.EnterState(3);
+    a.EnterState(3);
+    EXPECT_EQ(a.GetState(), 3);
+    EXPECT_EQ(a.previousState, 3);
+    const audience_kind& kind = AudienceKind(2);
+    EXPECT_NE(std::find(kind.gestures, kind.gestures + 17, a.motionId), kind.gestures + 17);
+    EXPECT_EQ(a.GetCore()->controlled, 1);
+    a.EnterState(2);
+    a.lookTimer = 20;  // following the claw: no new look is drawn
+    a.laughCountdown = 3;
+    std::vector<int32_t> countdown;
+    std::vector<float> laugh;
+    for (int i = 0; i < 6 && a.GetState() == 2; ++i) {
+        a.OnPostUpdate();
+        countdown.push_back(a.laughCountdown);
+        laugh.push_back(a.GetCore()->laughTimer);
+    }
+    ASSERT_EQ(countdown.size(), 6u);
+    EXPECT_EQ(countdown, (std::vector<int32_t>{2, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(laugh[1], 0.0f);
+    EXPECT_GE(laugh[2], 20.0f);
+    EXPECT_LE(laugh[2], 80.0f);
+    EXPECT_EQ(laugh[5], laugh[2]);
 }
 
 TEST_P(CraneBooth, TheStandAloneShoulderButtonsCallTheOnlookersAndTheTargetModes) {
