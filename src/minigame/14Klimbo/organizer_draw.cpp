@@ -67,7 +67,9 @@ bux::mat44 Translate(const bux::vec4& t) {
 void DrawModel(CMesh* m, uint32_t passMask, const bux::mat44& world, int32_t* draws) {
     if (m == nullptr || m->model == nullptr) return;
     ++*draws;
-    static thread_local float nodes[kMaxNodes][16];
+    // The booth draws on the main thread only; a thread-local block this size would be carried by every
+    // thread the program starts, small service threads included.
+    static float nodes[kMaxNodes][16];
     const uint32_t count = std::min<uint32_t>(m->model->node_count, kMaxNodes);
     for (uint32_t i = 0; i < count; ++i) std::memcpy(nodes[i], &world, sizeof nodes[i]);
     const float(*palette)[16] = vqd::gs_model_calc_node_matrices(m->model, nullptr, nodes);
