@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "src/action/action_manager.h"
 #include "src/entity/entity_registry.h"
+#include "src/human_draw.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/motion_manager.h"
 #include "src/motion/motion_resource_manager.h"
@@ -15,6 +17,8 @@ namespace {
 constexpr float kAngleUnits = 10430.378f;
 constexpr float kMotionEpsilon = 1.0f / 65536.0f;
 constexpr float kMotionSpeed = 0.5f;
+constexpr int32_t kLaughChannel = 11;
+constexpr int32_t kCalmChannel = 5;
 
 constexpr int32_t kGesturesA[17] = {1517, 1503, 1504, 1506, 1512, 1513, 1518, 1523, 1524,
                                     1525, 1526, 1527, 1529, 1533, 1534, 1535, 1538};
@@ -127,6 +131,30 @@ void human::UpdateCore() {
             core->RequestDrawSkip();
         }
     }
+    UpdateFace();
+}
+
+void human::UpdateFace() {
+    CHumanDraw* draw = core->m_humanDraw;
+    if (draw == nullptr) return;
+    draw->SetAllEffectChannelSpeeds(-1.0f / 32.0f);
+    if (core->expressionTimer <= kMotionEpsilon && core->laughTimer <= kMotionEpsilon) {
+        // No face of its own is held: the motion's facial track drives the channels.
+        if (core->m_motion != nullptr && g_HumanMotionServices.applyFacePattern != nullptr)
+            g_HumanMotionServices.applyFacePattern(core->m_motion, draw);
+    } else {
+        const float step = g_pActionManager != nullptr ? g_pActionManager->GetScaledDeltaTime(0) : 1.0f;
+        if (core->expressionTimer > kMotionEpsilon) {
+            draw->SetEffectChannelSpeed(core->expression, 1.0f / 16.0f);
+            core->expressionTimer -= step;
+        }
+        if (core->laughTimer > kMotionEpsilon) {
+            draw->SetEffectChannelSpeed(kLaughChannel, 1.0f / 6.0f);
+            core->laughTimer -= step;
+        }
+        draw->SetEffectChannelSpeed(kCalmChannel, 1.0f / 32.0f);
+    }
+    draw->UpdateEffectChannels();
 }
 
 // ---- the onlooker

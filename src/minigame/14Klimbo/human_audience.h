@@ -58,6 +58,8 @@ public:
     bool IsOwnCharacter(const void* character) const { return character != nullptr && character == core; }
     void PlayMotion(int32_t id, float blend, float speed);
     void UpdateCore();
+    // The held expression and the laugh drive their face channels while their timers run.
+    void UpdateFace();
 
     float position[4] = {};
     float home[4] = {};

@@ -530,9 +530,11 @@ TEST_P(CraneBooth, AGestureRequestDuringAGestureStartsANewOneAndALaughComesOnceP
     ASSERT_EQ(countdown.size(), 6u);
     EXPECT_EQ(countdown, (std::vector<int32_t>{2, 1, 0, 0, 0, 0}));
     EXPECT_EQ(laugh[1], 0.0f);
-    EXPECT_GE(laugh[2], 20.0f);
-    EXPECT_LE(laugh[2], 80.0f);
-    EXPECT_EQ(laugh[5], laugh[2]);
+    // 20 to 80 frames, run down by one a frame from its first frame on, and never started again.
+    EXPECT_GE(laugh[2], 19.0f);
+    EXPECT_LE(laugh[2], 79.0f);
+    EXPECT_FLOAT_EQ(laugh[3], laugh[2] - 1.0f);
+    EXPECT_FLOAT_EQ(laugh[5], laugh[2] - 3.0f);
 }
 
 TEST_P(CraneBooth, TheStandAloneShoulderButtonsCallTheOnlookersAndTheTargetModes) {
