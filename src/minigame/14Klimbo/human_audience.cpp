@@ -6,6 +6,7 @@
 #include "src/entity/entity_registry.h"
 #include "src/human_draw.h"
 #include "src/motion/human_motion.h"
+#include "src/motion/look_solver.h"
 #include "src/motion/motion_manager.h"
 #include "src/motion/motion_resource_manager.h"
 #include "src/wanderer/random15.h"
@@ -120,6 +121,10 @@ bool human::MotionOver(bool /*withEndFlag*/) const {
     return motionFrame > length - kMotionEpsilon;
 }
 
+Motion::ILookSolver* human::HeadLook() const {
+    return core != nullptr && core->m_motion != nullptr ? core->m_motion->lookSolvers[1] : nullptr;
+}
+
 void human::UpdateCore() {
     motionFrame += speedOverride != 0 ? motionSpeed : 1.0f;
     if (core == nullptr) return;
@@ -215,6 +220,7 @@ void human_audience::EnterGesture() {
     if (core == nullptr) return;
     BeginEntry();
     PlayMotion(AudienceKind(kind).gestures[Pick(Draw(), 17)], 8, kMotionSpeed);
+    if (Motion::ILookSolver* head = HeadLook()) head->Release();
     static constexpr int32_t kExpressions[5] = {5, 9, 3, 10, 4};
     core->expression = kExpressions[Pick(Draw(), 5)];
     core->expressionTimer = 30.0f + 120.0f * float(Draw()) / 32767.0f;
@@ -244,7 +250,17 @@ void human_audience::GestureStep() {
 void human_audience::WatchingStep() {
     const audience_kind& table = AudienceKind(kind);
     HeadingStep(true);
-    if (motionId == table.idleMotion && lookTimer > 0) --lookTimer;
+    if (motionId == table.idleMotion && lookTimer > 0) {
+        // The head follows the claw while the look lasts.
+        if (Motion::ILookSolver* head = HeadLook()) {
+            head->SetTarget(lookPoint);
+            core->m_motion->SetLookSolvers(true);
+            core->SetMotionBlendValue(0, 1.0f);
+        }
+        --lookTimer;
+    } else if (Motion::ILookSolver* head = HeadLook()) {
+        head->Release();
+    }
     if (lookTimer < 0) {
         if (Draw() < 768) {
             lookTimer = table.lookBase + Pick(Draw(), table.lookSpread);

@@ -10,6 +10,10 @@
 #include "src/minigame/14Klimbo/loading_queue.h"
 #include "src/minigame/14Klimbo/ufo_task.h"
 
+namespace Motion {
+class ILookSolver;
+}
+
 namespace mg_ufo {
 
 // The onlooker's character.
@@ -60,6 +64,8 @@ public:
     void UpdateCore();
     // The held expression and the laugh drive their face channels while their timers run.
     void UpdateFace();
+    // The second look solver of the character's motion (the head's), null without one.
+    Motion::ILookSolver* HeadLook() const;
 
     float position[4] = {};
     float home[4] = {};
