@@ -51,16 +51,37 @@ constexpr uint32_t kClawCarriageSlot = 29;
 constexpr uint32_t kClawHubSlot = 30;
 constexpr uint32_t kClawArmSlot = 31;
 
-class object_catcher {
+// The root of the crane game's objects: a flag word (bit 0, for a claw, the arrived flag).
+class mg_ufo_flags {
+public:
+    virtual ~mg_ufo_flags() = default;
+    uint32_t flags = 0;
+};
+
+// An object of the booth with a position (w kept at 0) and a per-frame step.
+class object_base : public mg_ufo_flags {
+public:
+    using vec4 = bux::vec4;
+    virtual void Reset() {}
+    virtual void Hook1() {}
+    virtual void Update(float /*dt*/) {}
+    virtual void Hook2() {}
+    virtual vec4 GetPosition() const { return position; }
+    virtual void SetPosition(const vec4& p) { position = p; }
+
+    vec4 position{};
+};
+
+class object_catcher : public object_base {
 public:
     using vec4 = bux::vec4;
 
     object_catcher() = default;
     object_catcher(const object_catcher&) = delete;
     object_catcher& operator=(const object_catcher&) = delete;
-    virtual ~object_catcher() = default;
+    ~object_catcher() override = default;
 
-    virtual void Reset();
+    void Reset() override;
     // The machine's index and owner; the bounds are the machine's from here on.
     void SetMachine(int32_t index, organizer* owner);
     // Makes the claw's bodies and constraints around start in the library's organizer and scene.
@@ -72,10 +93,10 @@ public:
         flags &= ~kClawArrived;
         timeInState = 0.0f;
     }
-    virtual vec4 GetPosition() const { return position; }
-    virtual void SetPosition(const vec4& p) { position = p; }
+    vec4 GetPosition() const override { return position; }
+    void SetPosition(const vec4& p) override { position = p; }
     // Once a frame, after the phases.
-    virtual void Update(float dt);
+    void Update(float dt) override;
     // Once a physics step, before the scene step.
     virtual void ApplyToBodies(float step);
     void End() {}
@@ -94,8 +115,6 @@ public:
     vec4 Home() const;
     vec4 ChuteTarget() const;
 
-    uint32_t flags = 0;
-    vec4 position{};
     vec4 lower{};
     vec4 upper{};
     ClawState state = ClawState::None;

@@ -64,6 +64,7 @@ organizer::organizer(CActionMini14Klimbo* action) : owner(action) {
 }
 
 organizer::~organizer() {
+    ReleaseRenderObjects();
     delete audience;
     delete archive;
 }
@@ -128,7 +129,7 @@ void organizer::OnStart() {
     for (int m = 0; m < 2; ++m) CraneEntryInverse(entryBox[m], kEntryX, kEntryY, -kEntryDepth[m], kEntryScaleZ);
     for (int m = 0; m < 2; ++m) prizeSet[m] = variant[m] = 0;
     protagonist = GetCurrentProtagonist();
-    for (int32_t i = 0; i < 8; ++i) hudElements[i] = hud.GetElement(i);
+    for (ufo2d_element*& e : hudElements) e = nullptr;
 }
 
 void organizer::OnEnd() {
@@ -137,6 +138,8 @@ void organizer::OnEnd() {
     if ((flags & kUfoStandAlone) != 0) cam.RemoveQuadCamera();
     delete audience;
     audience = nullptr;
+    ReleaseRenderObjects();
+    for (ufo2d_element*& e : hudElements) e = nullptr;
     CraneSound().StopAllStreams(30);
     for (object_catcher& c : claws) c.End();
     if (listener != nullptr) COwnedSIXAXISListener::Release(&listener);
@@ -196,6 +199,7 @@ void organizer::OnPostUpdate() {
     }
     CheckStoryLayout();
     UpdateTargetAndAudience();
+    CreateAudience();
     if (audience != nullptr) audience->ClearEvents();
 
     dt = g_pActionManager != nullptr && g_pActionManager->IsFrameRateHalved() ? 1.0f / 30.0f : 1.0f / 60.0f;
@@ -341,13 +345,6 @@ void organizer::PostPhase(float step, uint32_t phaseAtStart) {
     }
     previousPhase = phaseAtStart;
 }
-
-// The camera hand-back and scene matrices. Minimal for now: the booth's view and matrices come with its
-// drawing.
-void organizer::OnUpdate() {}
-
-// The booth, its prompts and the quit fade. Minimal for now: nothing is drawn until the booth's drawing exists.
-void organizer::OnDraw(int32_t /*pass*/) {}
 
 void organizer::HideTargetForFrame() {
     if (targetEntity == 0 || targetEntity == kEntityNoId || g_pEntityManager == nullptr) return;

@@ -14,6 +14,7 @@
 #include "src/minigame/14Klimbo/loading_queue.h"
 #include "src/minigame/14Klimbo/object_catcher.h"
 #include "src/minigame/14Klimbo/ufo2d_manager.h"
+#include "src/minigame/14Klimbo/ufo_mesh.h"
 #include "src/minigame/14Klimbo/ufo_task.h"
 
 class CActionMini14Klimbo;
@@ -22,6 +23,11 @@ class CSIXAXISListener;
 struct PadButtonState;
 
 namespace mg_ufo {
+
+class render_element;
+
+// The booth's placement of the scene: translate, a quarter turn about y, translate in the turned frame.
+bux::mat44 BoothSceneTransform();
 
 // Bits of the organizer's state word.
 constexpr uint32_t kUfoLoadRequested = 0x1;
@@ -117,12 +123,6 @@ constexpr int32_t kStoryLayoutStartSlot = 21;
 constexpr int32_t kStoryLayoutEndSlot = 22;
 constexpr int32_t kStoryLayoutRightSlot = 23;
 
-class mg_ufo_flags {
-public:
-    virtual ~mg_ufo_flags() = default;
-    uint32_t flags = 0;
-};
-
 class organizer : public mg_ufo_flags, public loading_queue_element, public task {
 public:
     struct vec4 {
@@ -148,11 +148,57 @@ public:
     bool IsInEntryVolume(int32_t m, const float* p) const;
     bool HasTask(const task* t) const;
 
-    // Later parts of the game (loading, prizes, physics bookkeeping).
+    // One loading step a frame until the booth is loaded: HUD, pack and loaders, meshes, machines, layouts.
     void LoadStep();
-    // The 24 layouts, the booth's bodies, the prize and claw blueprints and the trigger boxes, read from the
-    // mounted pack.
-    void LoadFiles();
+    // The protagonist of a booth that stands alone; in every mode the visit starts outside.
+    void CreatePlayerCharacter();
+    // The 24 layouts, the scene's placement, the booth's bodies, the prize and claw blueprints, the 80 mesh
+    // loaders and the trigger boxes, read from the mounted pack.
+    void CreateLoaders();
+    // Sets the meshes-loaded bit once every mesh the booth waits for has loaded.
+    void AreMeshesLoaded();
+    // The claws, the bodies' render elements, the windows' placement and light modes.
+    void SetUpMachines();
+    // A render element for a scene body, kept in its user data (nothing without the owner action).
+    void AddRenderElement(bux::node* n);
+    // A render element for a free mesh, kept in the mesh.
+    void AddMeshRenderElement(mesh* m);
+    // The scene transform x translate(body position) x rotate(body orientation).
+    bux::mat44 BodyPlacement(const bux::node* n) const;
+    // The mesh a body is drawn with: its blueprint's slot (the claw's hub and arms use 28 and 29).
+    mesh* BodyMesh(const bux::node* n) const;
+    // Every body's render matrix, the booth's visibility.
+    void UpdateRenderMatrices();
+    void UpdateMachineVisible();
+    // Drawing of the booth's bodies and fixed meshes in a scene pass.
+    void DrawSceneBody(int32_t pass, bux::node* body, uint32_t drawFlags);
+    void DrawMeshAt(int32_t pass, mesh* m, uint32_t drawFlags, const bux::vec4& t, const bux::vec4& q,
+                    const bux::vec4& scale);
+    void DrawMeshAtWorld(int32_t pass, mesh* m, uint32_t drawFlags, const bux::vec4& t, const bux::vec4& q);
+    void DrawMeshPass(int32_t pass, mesh* m, uint32_t drawFlags, const bux::mat44& world);
+    void DrawBooth(int32_t pass);
+    void DrawPrizeSetMeshes(int32_t pass, int32_t set, int32_t first, int32_t end, uint32_t drawFlags,
+                            const bux::vec4& t);
+    void DrawPrizeSetExtras(int32_t pass);
+    void DrawWindowMesh(int32_t pass, mesh* m);
+    void DrawQuitFade();
+    void DrawButtonPrompts();
+    // The lamp colours of a button mesh.
+    void SetMeshLamp(mesh* m, bool on);
+    // Where the claw's cable segments, top block and rails of machine i are drawn.
+    struct claw_rig {
+        bux::vec4 segment[3];
+        bux::vec4 top;
+        bux::vec4 carriageRail;
+        bux::vec4 gantryRail;
+    };
+    claw_rig ClawRig(int32_t i) const;
+    // The onlookers, once, when the mission calls for them.
+    void CreateAudience();
+    // Deletes every render element of the bodies and meshes and the mesh loaders.
+    void ReleaseRenderObjects();
+    // The story's layouts that loading places: the start or end layout in machine 0, the right one in 1.
+    void PlaceStoryLayoutsAtLoad();
     // A refill request: machine m's layout is drawn again and placed.
     void DrawLayout(int32_t m);
     // Machine m's prize set by the area's weights (kept in an area without them) and its variant.
@@ -196,6 +242,11 @@ public:
     bux::node* SpawnObject(uint32_t flagWord, int32_t kind, const bux::vec4& position, const bux::vec4& rotation);
     // Clears machine m and places its drawn layout.
     void RefillMachine(int32_t m);
+    bool QuitRequested() const;
+    void RefillMachine0() { RefillMachine(0); }
+    void RefillMachine1() { RefillMachine(1); }
+    void RedrawLayout0() { RedrawLayout(0); }
+    void RedrawLayout1() { RedrawLayout(1); }
 
     // The blueprint registry owns the booth's bodies; the scene lists and steps them. The scene goes first.
     bux::organizer blueprints;
@@ -217,6 +268,10 @@ public:
     object_catcher claws[2];
     human_audience* audience = nullptr;
     ufo2d_element* hudElements[8] = {};
+    // The booth's models by mesh index.
+    mesh* meshes[kUfoMeshes] = {};
+    // The stand-alone protagonist's fighter slot (-1: none asked for).
+    int32_t playerSlot = -1;
 
     int32_t cameraOverrideFrames = 0;
     int32_t quitFade = 0;
@@ -286,6 +341,9 @@ public:
     // The layout slot last placed in each machine (-1: none yet) and how many placements were made.
     int32_t placedSlot[2] = {-1, -1};
     int32_t placements = 0;
+    // Model draws issued by the booth's passes, and quit-fade quads drawn, over the organizer's life.
+    int32_t meshDraws = 0;
+    int32_t quitFadeDraws = 0;
 
 private:
     struct frame_input {
@@ -313,7 +371,6 @@ private:
     void NextPlay(bool restartMusic);
     void Abort();
     void EnterWin();
-    bool QuitRequested() const;
     void SetPhase(uint32_t p);
     void CameraMode(int32_t mode);
     void AudienceLook(bool startMessage);
@@ -327,10 +384,11 @@ private:
     void FadeBystanders();
     // The mission's target character is kept out of the booth's view while the player is at a machine.
     void HideTargetForFrame();
-    ufo2d_element& Element(int32_t i) { return hud.elements[i]; }
-    void ShowElement(int32_t i) { hudElements[i]->Show(15); }
+    void ShowElement(int32_t i) {
+        if (hudElements[i] != nullptr) hudElements[i]->Show(15);
+    }
     void HideElement(int32_t i) {
-        if (hudElements[i]->IsVisible()) hudElements[i]->Hide(15);
+        if (hudElements[i] != nullptr && hudElements[i]->IsVisible()) hudElements[i]->Hide(15);
     }
     ClawState Claw() const { return claws[machine].GetState(); }
     bool ClawHome() const { return claws[machine].GetState() == ClawState::ReturnHome && claws[machine].IsArrived(); }

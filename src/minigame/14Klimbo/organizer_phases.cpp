@@ -374,7 +374,7 @@ void organizer::LeaveMachine() {
     StopMachineCue();
 
     for (int32_t e : {kHudWinBanner, kHudCredits, kHudMovePrompt0 + machine, kHudSecondMove, kHudPay, kHudPlay, kHudLeave})
-        hudElements[e]->FadeOut(fadeFrames, fadeLevel);
+        if (hudElements[e] != nullptr) hudElements[e]->HideFrom(fadeFrames, fadeLevel);
     ShowMoneyBoard(0, 0);
     flags &= ~kUfoMoneyBoard;
     FadeCountedPrizes();

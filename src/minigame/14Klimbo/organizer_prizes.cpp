@@ -1,8 +1,7 @@
 // The organizer's loading step, prize bookkeeping and physics step as the phases call them.
-// Minimal for now: the mesh loaders and the HUD's project come with the machines' drawing; until then their
-// steps of the loading count as done. The booth's pack is mounted first and its files read from it (a file
-// missing from the pack leaves its slot empty); a pack that cannot be read ends the visit, since the booth
-// would stay empty. Prizes are counted and paid from the bodies.
+// The booth's pack is mounted first and its files read from it (a file missing from the pack leaves its slot
+// empty); a pack that cannot be read ends the visit, since the booth would stay empty. Prizes are counted
+// and paid from the bodies.
 #include <algorithm>
 #include <cmath>
 
@@ -10,6 +9,7 @@
 #include "src/minigame/14Klimbo/bux/bux_node.h"
 #include "src/minigame/14Klimbo/organizer.h"
 #include "src/minigame/14Klimbo/ufo_files.h"
+#include "src/minigame/14Klimbo/render_element.h"
 #include "src/action/action_manager.h"
 #include "src/file/file_archive.h"
 #include "src/minigame/14Klimbo/mini14_klimbo.h"
@@ -71,10 +71,12 @@ bool InsideBox(const bux::node* box, const bux::vec4& p) {
 
 }  // namespace
 
-void organizer::LoadFiles() {
+void organizer::CreateLoaders() {
+    const mg_ufo_allocator_scope scope;
     char path[128];
     for (int32_t slot = 0; slot < kUfoLayoutSlots; ++slot)
         if (UfoLayoutPath(slot, path, sizeof path)) layouts.load(uint32_t(slot), path);
+    scene.transform = BoothSceneTransform();
     // The booth's fixed parts: one body per blueprint of the stage file, built before the prize files
     // take over its slots (the bodies keep the blueprints they were built with).
     const uint32_t booth = blueprints.load_blueprints(0, kUfoStageBlueprints);
@@ -90,6 +92,10 @@ void organizer::LoadFiles() {
     }
     for (int32_t slot = 0; slot < kUfoBlueprintSlots; ++slot)
         if (const char* file = UfoBlueprintPath(slot)) blueprints.load_blueprints(uint32_t(slot), file);
+    for (int32_t i = 0; i < kUfoMeshes; ++i) {
+        delete meshes[i];
+        meshes[i] = UfoMeshPath(i, path, sizeof path) ? new mesh(path) : nullptr;
+    }
     static constexpr const char* kOutBoxes[2] = {"stage_prizeout_l_bux_fixed_aabox_inside_group6_hm128",
                                                  "stage_prizeout_r_bux_fixed_aabox_inside_group6_hm128"};
     static constexpr const char* kDropBoxes[2] = {"stage_prizedrop_l_bux_fixed_aabox_inside_group6_hm128",
@@ -107,9 +113,18 @@ void organizer::LoadStep() {
         framesWithPlayer = 0;
         return;
     }
+    if ((flags & kUfoHudLoaded) == 0) {
+        if (!hud.HasProject()) {
+            hud.Load(kUfoHudProject);
+        } else if (hud.IsDone()) {
+            for (int32_t i = 0; i < 8; ++i) hudElements[i] = hud.CreateElement(i);
+            flags |= kUfoHudLoaded;
+        }
+    }
     if ((flags & kUfoArchiveLoaded) == 0) {
         if ((flags & kUfoLoadRequested) != 0) {
             flags &= ~kUfoLoadRequested;
+            CreatePlayerCharacter();
             archive = new CFileArchiveBase(kUfoPack, kUfoPackHeapCategory, kUfoMount, kFileLoadAllocFlagged);
         }
         if (archive == nullptr || !archive->IsLoaded()) return;
@@ -120,17 +135,18 @@ void organizer::LoadStep() {
             if (owner != nullptr) owner->Kill();
             return;
         }
-        LoadFiles();
+        CreateLoaders();
         flags |= kUfoArchiveLoaded;
     }
-    if ((flags & kUfoMeshesLoaded) == 0) {
-        flags |= kUfoMeshesLoaded;
-        BuildClaws();
-        UpdateTargetMode();
-        delete archive;
-        archive = nullptr;
-    }
-    flags |= kUfoHudLoaded;
+    if ((flags & kUfoMeshesLoaded) != 0) return;
+    AreMeshesLoaded();
+    if ((flags & kUfoMeshesLoaded) == 0) return;
+    SetUpMachines();
+    DrawBothLayouts();
+    RefillBothMachines();
+    PlaceStoryLayoutsAtLoad();
+    delete archive;
+    archive = nullptr;
 }
 
 void organizer::BuildClaws() {
@@ -147,7 +163,7 @@ void organizer::BuildClaws() {
 
 void organizer::RemoveBody(bux::node* n) {
     if (n == nullptr) return;
-    // The render objects are the drawing's; none is made yet, so a body holds none.
+    delete static_cast<render_element*>(n->user_data);
     n->user_data = nullptr;
     for (int32_t m = 0; m < 2; ++m) {
         if (prizeOutBox[m] == n) prizeOutBox[m] = nullptr;
@@ -224,8 +240,11 @@ void organizer::DrawLayout(int32_t m) {
 }
 
 void organizer::DrawBothLayouts() {
-    const int32_t area = CurrentArea();
-    for (int32_t m = 0; m < 2; ++m) DrawPrizeSet(m, area);
+    // Without a stage there is no area to weigh the sets by: the machines keep theirs.
+    if (GetActionById(kStageActionId) != nullptr) {
+        const int32_t area = CurrentArea();
+        for (int32_t m = 0; m < 2; ++m) DrawPrizeSet(m, area);
+    }
     UpdateTargetMode();
     for (int32_t m = 0; m < 2; ++m) DrawTargetLayout(m);
 }
@@ -297,6 +316,7 @@ bux::node* organizer::SpawnObject(uint32_t flagWord, int32_t kind, const bux::ve
     n->stale = 1;
     n->linear_velocity = bux::zero4();
     n->angular_velocity = bux::zero4();
+    AddRenderElement(n);
     return n;
 }
 
@@ -462,7 +482,6 @@ void organizer::RecountPrizesLeft() {
     prizesLeft[0] = CountPrizes0();
     prizesLeft[1] = CountPrizes1();
 }
-void organizer::UpdateTargetAndAudience() {}
 
 void organizer::StepPhysics(float dt) {
     scene.begin_frame();

@@ -6,6 +6,7 @@
 #include "src/entity/entity.h"
 #include "src/entity/entity_registry.h"
 #include "src/human.h"
+#include "src/minigame/14Klimbo/action_target_list.h"
 #include "src/save_data/achievements.h"
 
 namespace crane_test {
@@ -57,14 +58,23 @@ TEST_P(CraneStay, LeavingWritesTheStoryResultOfTheTargetPrize) {
         SetMoney(0);
         Stock(0, 3);
         Stock(1, 3);
+        // The story asks for the target (1385 or 1386) and the mission's target is present.
+        CActionTargetList targets;
+        targets.count = 1;
+        targets.ids[0] = 0x0A000300u;
+        targets.states[0] = 1;
+        CActionTargetList::Instance() = &targets;
+        CScenarioState::SetNamedFlag(1385, c.targetMode == 1 ? 1 : 0);
+        CScenarioState::SetNamedFlag(1386, c.targetMode == 2 ? 1 : 0);
         EnterMachine(0);
-        org->targetMode = c.targetMode;
+        EXPECT_EQ(org->targetMode, c.targetMode);
         if (c.kindWon >= 0) org->wonByKind.data[c.kindWon] = 1;
         Run(FramesFor(1.1f));
         Press(Cancel());
         ASSERT_EQ(org->phase, kPhaseOutside);
         for (const int32_t flag : {kFlagTargetWon, kFlagTargetMissed})
             EXPECT_EQ(CScenarioState::TestNamedFlag(flag, 1) != 0, flag == c.flagSet) << c.targetMode << " " << c.kindWon;
+        CActionTargetList::Instance() = nullptr;
         TearDown();
         SetUp();
     }
@@ -79,8 +89,8 @@ TEST_P(CraneStay, LeavingMarksAnEmptiedMachineAndEndingTheGameClearsTheMarks) {
     const EmptyCase cases[] = {{0, 0, true, false}, {0, 4, true, false}, {4, 0, false, true}, {4, 4, false, false}};
     for (const EmptyCase& c : cases) {
         SetMoney(0);
-        org->prizesLeft[0] = c.left0;
-        org->prizesLeft[1] = c.left1;
+        Stock(0, c.left0);
+        Stock(1, c.left1);
         EnterMachine(0);
         Run(FramesFor(1.1f));
         Press(Cancel());
@@ -317,17 +327,25 @@ TEST_P(CraneStay, TheTargetCharacterIsOutOfViewEveryFrameWhileThePlayerIsAtAMach
         Frame(pressed, pressed);
         return target.m_drawSkip[0] == 1;
     };
-    org->targetEntity = kTargetId;
+    // The mission's target list names the target as present.
+    CActionTargetList targets;
+    targets.count = 1;
+    targets.ids[0] = kTargetId;
+    targets.states[0] = 1;
+    CActionTargetList::Instance() = &targets;
+    struct TargetsScope {
+        ~TargetsScope() { CActionTargetList::Instance() = nullptr; }
+    } targetsScope;
     SetMoney(0);
     Stock(0, 2);
     EXPECT_FALSE(hiddenInFrame());
     EnterMachine(0);
     for (int32_t i = 0; i < 3; ++i) EXPECT_TRUE(hiddenInFrame()) << i;
     EXPECT_EQ(other.m_drawSkip[0], 0);
-    org->targetEntity = kTargetId + 7;  // nobody
+    targets.ids[0] = kTargetId + 7;  // nobody
     EXPECT_FALSE(hiddenInFrame());
     EXPECT_EQ(other.m_drawSkip[0], 0);
-    org->targetEntity = kTargetId;
+    targets.ids[0] = kTargetId;
     Run(FramesFor(1.1f));
     hiddenInFrame(Cancel());
     ASSERT_EQ(org->phase, kPhaseOutside);

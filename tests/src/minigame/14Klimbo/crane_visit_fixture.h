@@ -35,6 +35,10 @@
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
 #include "tests/support/bux_file_writer.h"
+#include "tests/support/cse_projects.h"
+#include "tests/support/csb_writer.h"
+
+#include <memory>
 
 namespace crane_test {
 
@@ -106,7 +110,8 @@ public:
     int32_t musicStarts = 0;
 };
 
-constexpr int32_t kFlagsUsed[] = {538, 578, 610, 955, 957, 958, 1063, 1064, 1065, 1066, 1393, 1394, 1422, 1423, 1424, 1425};
+constexpr int32_t kFlagsUsed[] = {538,  578,  610,  847,  955,  957,  958,  1063, 1064,
+                                  1065, 1066, 1385, 1386, 1393, 1394, 1422, 1423, 1424, 1425};
 
 class CraneVisit : public ::testing::TestWithParam<int32_t> {
 protected:
@@ -129,6 +134,8 @@ protected:
         files->m_stepsPerFrame = kFileManagerNoStepLimit;
         g_pFileManager = files;
         MountPack({});
+        hudLayout = std::make_unique<zelk_test::CseProjects>(
+            std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>>{{"pjs_mg_ufo", HudSpec()}});
         savedFps = Brix::graphics_settings::instance().get_fps_mode(false);
         Brix::graphics_settings::instance().set_fps_mode(Fps() == 30 ? 0 : 1, false);
         for (int32_t n : kFlagsUsed) CScenarioState::SetNamedFlag(n, 0);
@@ -162,10 +169,18 @@ protected:
         g_pMtRandom = savedRandom;
         g_pSaveData = nullptr;
         RemovePack();
+        hudLayout.reset();
         delete files;
         g_pFileManager = nullptr;
         vqd::file_system_stop();
         vqd::handle_table_release();
+    }
+
+    // The HUD's eight objects, each with the nodes the game addresses (the digit 2, the prompt texts 4 and 6).
+    static zelk_test::CsbProjectSpec HudSpec() {
+        zelk_test::CsbProjectSpec spec;
+        for (int i = 0; i < 8; ++i) spec.objects.push_back(zelk_test::csb_tree({2, 4, 6}, kCsbNodeText, 10));
+        return spec;
     }
 
     // The booth's pack as the game finds it: "ufo.par" with these members, served from a pack mounted
@@ -251,12 +266,15 @@ protected:
     // Machine m holds just n live prizes resting high in it, held still by the frozen flag, of no known
     // kind; the machine's count is taken again.
     void Stock(int32_t m, int32_t n) {
+        // Loading fills both machines with their drawn layouts: the stock replaces what loading placed.
+        LoadBooth();
         if (m == 0) org->RemovePrizes0();
         else org->RemovePrizes1();
         AddPrizes(m, n);
     }
     // n more such prizes, of prize kind `kind` (a blueprint read into that slot) or of no known kind (-1).
     std::vector<bux::node*> AddPrizes(int32_t m, int32_t n, int32_t kind = -1) {
+        LoadBooth();
         if (kind >= 0 && org->blueprints.slot_blueprint(uint32_t(kind)) == nullptr) {
             zelk_test::BuxBlueprintSpec spec;
             spec.name = "prize_" + std::to_string(kind);
@@ -313,6 +331,7 @@ protected:
     int32_t savedFps = 1;
     vqd::library_context* context = nullptr;
     vqd::PadState pads[vqd::kPadStateCount] = {};
+    std::unique_ptr<zelk_test::CseProjects> hudLayout;
     FakePlayer player;
     SoundRecorder sound;
     CActionSelectPause* pause = nullptr;

@@ -42,12 +42,11 @@ TEST_P(CraneVisit, TheGameIsActiveFromTheEntryThroughAWinAndNotWhileLoadingOrOut
 TEST_P(CraneVisit, TheBoothCameraIsTakenOnlyAfterThirtyFramesWithAPlayer) {
     player.alive = false;
     Run(40);
-    EXPECT_EQ(org->cam.taken, 0);
+    EXPECT_EQ(org->flags & kUfoCameraTaken, 0u);
     player.alive = true;
     Run(30);
     EXPECT_EQ(org->flags & kUfoCameraTaken, 0u);
     Frame();
-    EXPECT_EQ(org->cam.taken, 1);
     EXPECT_NE(org->flags & kUfoCameraTaken, 0u);
 }
 
@@ -68,7 +67,7 @@ TEST_P(CraneVisit, RefillRequestsForBothMachinesInOneFrameAreServedOneAFrame) {
 struct StoryLayoutCase {
     int32_t asked, end, restore, done;  // named flags 1422, 1423, 1424, 1425
     int32_t protagonist, area;
-    int32_t slot0, slot1;  // the layouts placed afterwards (-1: none)
+    int32_t slot0, slot1;  // the layouts placed afterwards (-1: the ones loading placed stay)
 };
 
 // The story's layout is checked once the machines are loaded: with its request standing, the third
@@ -85,6 +84,8 @@ TEST_P(CraneVisit, TheStorysLayoutIsPlacedOnceWhenItsFlagsTheProtagonistAndTheAr
         ASSERT_NE(stage, nullptr);
         stage->m_currentArea = c.area;
         ASSERT_TRUE(LoadBooth());
+        // Loading placed each machine's drawn layout; a case that places nothing leaves them.
+        const int32_t loaded[2] = {org->placedSlot[0], org->placedSlot[1]};
         org->protagonist = c.protagonist;
         org->prizeSet[0] = 1;
         org->variant[0] = 2;
@@ -97,8 +98,10 @@ TEST_P(CraneVisit, TheStorysLayoutIsPlacedOnceWhenItsFlagsTheProtagonistAndTheAr
         Frame();
         const int32_t placed = org->placements;
         Run(3);
-        EXPECT_EQ(org->placedSlot[0], c.slot0) << c.asked << c.end << c.restore << c.done << c.protagonist << c.area;
-        EXPECT_EQ(org->placedSlot[1], c.slot1) << c.asked << c.end << c.restore << c.done << c.protagonist << c.area;
+        EXPECT_EQ(org->placedSlot[0], c.slot0 >= 0 ? c.slot0 : loaded[0])
+            << c.asked << c.end << c.restore << c.done << c.protagonist << c.area;
+        EXPECT_EQ(org->placedSlot[1], c.slot1 >= 0 ? c.slot1 : loaded[1])
+            << c.asked << c.end << c.restore << c.done << c.protagonist << c.area;
         EXPECT_EQ(org->storyLayoutChecked, c.slot0 >= 0 ? 1 : 0);
         EXPECT_EQ(org->placements, placed) << "placed once";
         TearDown();
@@ -241,7 +244,9 @@ TEST_P(CraneVisit, TheCreditCounterWalksOneCreditEveryFiftiethOfASecond) {
     }
     EXPECT_EQ(seen, (std::vector<int32_t>{0, 1, 2, 3}));
     EXPECT_NEAR(float(frames) * Dt(), 0.15f, Dt() + 0.001f);
-    EXPECT_EQ(org->hudElements[kHudCredits]->digit, 3);
+    const CSENodeRecord* digit = org->hudElements[kHudCredits]->GetLayoutObject()->FindNode(0x10002);
+    ASSERT_NE(digit, nullptr);
+    EXPECT_EQ(digit->frame, 3.0f);
 }
 
 TEST_P(CraneVisit, CancelLeavesAnEmptyMachineAndTheViewIsHandedBack) {
@@ -388,7 +393,7 @@ TEST_P(CraneVisit, AWonPrizeIsHandedOutAfterEightSecondsAndTheNextPlayFollows) {
     EXPECT_NEAR(float(frames) * Dt(), 8.0f, 3 * Dt());
     EXPECT_EQ(org->awardedPrizes, 2);
     EXPECT_EQ(org->wonByKind.data[5], 2);
-    EXPECT_TRUE(org->hudElements[kHudWinBanner]->IsVisible() == false);
+    EXPECT_GT(org->hudElements[kHudWinBanner]->fadeStep, 0.0f);  // the banner is fading out
     EXPECT_EQ(sound.Count(kVoiceCues[int32_t(Voice::Win)][0]), 1);
     EXPECT_EQ(org->claws[0].GetState(), ClawState::Idle);
     Press(Confirm());
@@ -456,11 +461,12 @@ TEST_P(CraneVisit, AQuitRequestInAnyPhaseOfATrySendsTheClawHomeAndWaitsAtTheMach
 }
 
 TEST_P(CraneVisit, TheOptionsPageHidesAndShowsEveryHudElement) {
+    ASSERT_TRUE(LoadBooth());
     Frame();
     game->HideHud();
-    for (ufo2d_element* e : org->hudElements) EXPECT_EQ(e->hidden, 1);
+    for (ufo2d_element* e : org->hudElements) EXPECT_TRUE(e->GetLayoutObject()->IsHidden());
     game->ShowHud();
-    for (ufo2d_element* e : org->hudElements) EXPECT_EQ(e->hidden, 0);
+    for (ufo2d_element* e : org->hudElements) EXPECT_FALSE(e->GetLayoutObject()->IsHidden());
 }
 
 TEST_P(CraneVisit, TheActionDrivesTheOrganizerAndItsHudAndCameraAsChildTasks) {

@@ -1,0 +1,307 @@
+#include "src/minigame/14Klimbo/human_audience.h"
+
+#include <cmath>
+
+#include "src/action/action_manager.h"
+#include "src/entity/entity_registry.h"
+#include "src/human_draw.h"
+#include "src/motion/human_motion.h"
+#include "src/motion/look_solver.h"
+#include "src/motion/motion_manager.h"
+#include "src/motion/motion_resource_manager.h"
+#include "src/wanderer/random15.h"
+
+namespace mg_ufo {
+
+namespace {
+
+constexpr float kAngleUnits = 10430.378f;
+constexpr float kMotionEpsilon = 1.0f / 65536.0f;
+constexpr float kMotionSpeed = 0.5f;
+constexpr int32_t kLaughChannel = 11;
+constexpr int32_t kCalmChannel = 5;
+
+constexpr int32_t kGesturesA[17] = {1517, 1503, 1504, 1506, 1512, 1513, 1518, 1523, 1524,
+                                    1525, 1526, 1527, 1529, 1533, 1534, 1535, 1538};
+constexpr int32_t kGesturesB[17] = {1136, 1123, 1124, 1126, 1128, 1132, 1137, 1138, 1139,
+                                    1141, 1142, 1143, 1144, 1150, 1151, 1152, 1153};
+
+// The third kind's model is another story character's.
+const audience_kind kKinds[3] = {
+    {"c_ck_tamsel13", 1517, kGesturesA, {{-0.3f, 0.235f, -0.75f}, {-0.325f, 0.235f, -0.85f}}, 1280, 60, 120, 256, 512},
+    {"c_cm_tovrin", 1136, kGesturesB, {{-0.2f, 0.235f, -0.5f}, {-0.2f, 0.235f, -0.5f}}, 848, 60, 120, 128, 256},
+    {"c_cm_kaito", 1136, kGesturesB, {{-0.2f, 0.235f, -0.5f}, {-0.2f, 0.235f, -0.5f}}, 256, 120, 180, 112, 117},
+};
+
+constexpr float kStandingPoints[2][3] = {{-0.325f, 0.235f, -2.64294f}, {-0.325f, 0.235f, -0.85f}};
+
+int32_t Draw() { return Random15(); }
+int32_t Pick(int32_t r, int32_t n) { return (r * n) >> 15; }
+
+}  // namespace
+
+const audience_kind& AudienceKind(int32_t kind) { return kKinds[kind >= 1 && kind <= 3 ? kind - 1 : 0]; }
+
+// ---- the character
+
+human::human(const float* p, float x, int32_t k, int32_t value) : kind(k >= 1 && k <= 3 ? k : 1), param(value) {
+    const audience_kind& table = AudienceKind(kind);
+    const EntityVec4 at{p[0], p[1], p[2], 0};
+    core = new human_core(at, int32_t(x * kAngleUnits) & 0xFFFF, table.model, param);
+    core->SetNameAndRegister("human_core");
+    if (core->m_motion != nullptr) core->m_motion->ResetPose(table.idleMotion);
+    Copy(position, p);
+    position[3] = 0;
+    core->SetPositionEx(at, 0, 0);
+    heading = x;
+    core->SetAngle(int32_t(x * kAngleUnits) & 0xFFFF);
+    Copy(home, position);
+    headingTarget = x;
+    const float look[4] = {p[0] + std::cos(x), p[1] + 1.5f, p[2] + std::sin(x), 0};
+    Copy(lookTarget, look);
+    Copy(lookPoint, look);
+    lookTimer = 0;
+    laughCountdown = -1;
+}
+
+human::~human() {
+    if (core == nullptr) return;
+    core->ReleaseAttachments();
+    if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(core);
+    delete core;
+    core = nullptr;
+}
+
+void human::Step() {
+    if (ready == 0 && core != nullptr && core->IsDrawReady()) ready = 1;
+}
+
+void human::OnStart() {
+    for (float& v : position) v = 0;
+    heading = 0;
+}
+
+void human::SetHome(int32_t machine) {
+    const float* s = kStandingPoints[machine == 1 ? 1 : 0];
+    const float p[4] = {s[0], s[1], s[2], 0};
+    Copy(home, p);
+    MoveCoreTo(p);
+}
+
+void human::MoveCoreTo(const float* p) {
+    Copy(position, p);
+    if (core != nullptr) core->SetPositionEx(EntityVec4{p[0], p[1], p[2], 0}, 0, 0);
+}
+
+void human::TurnCore() {
+    if (core != nullptr) core->SetAngle(int32_t(heading * kAngleUnits) & 0xFFFF);
+}
+
+void human::HeadingStep(bool turn) {
+    headingTarget = std::atan2(lookTarget[0] - position[0], lookTarget[2] - position[2]);
+    if (!turn) return;
+    heading = headingTarget;
+    TurnCore();
+}
+
+void human::PlayMotion(int32_t id, float blend, float speed) {
+    if (core != nullptr && core->m_motion != nullptr) {
+        if (blend <= kMotionEpsilon) core->m_motion->ChangeMotion(id);
+        else core->m_motion->RequestMotion(id);
+    }
+    motionId = id;
+    motionFrame = 0;
+    motionSpeed = speed;
+    speedOverride = 1;
+}
+
+bool human::MotionOver(bool /*withEndFlag*/) const {
+    const Motion::ResourceManager* motions = MotionManager::Get();
+    const float length = motions != nullptr ? motions->GetMotionLength(motionId) : 0.0f;
+    return motionFrame > length - kMotionEpsilon;
+}
+
+Motion::ILookSolver* human::HeadLook() const {
+    return core != nullptr && core->m_motion != nullptr ? core->m_motion->lookSolvers[1] : nullptr;
+}
+
+void human::UpdateCore() {
+    motionFrame += speedOverride != 0 ? motionSpeed : 1.0f;
+    if (core == nullptr) return;
+    if (alpha < 0.95f) {
+        if (alpha > 0.05f) {
+            core->m_oneShotAlphaFlag = 1;
+            core->m_oneShotAlpha = alpha;
+        } else {
+            core->RequestDrawSkip();
+        }
+    }
+    UpdateFace();
+}
+
+void human::UpdateFace() {
+    CHumanDraw* draw = core->m_humanDraw;
+    if (draw == nullptr) return;
+    draw->SetAllEffectChannelSpeeds(-1.0f / 32.0f);
+    if (core->expressionTimer <= kMotionEpsilon && core->laughTimer <= kMotionEpsilon) {
+        // No face of its own is held: the motion's facial track drives the channels.
+        if (core->m_motion != nullptr && g_HumanMotionServices.applyFacePattern != nullptr)
+            g_HumanMotionServices.applyFacePattern(core->m_motion, draw);
+    } else {
+        const float step = g_pActionManager != nullptr ? g_pActionManager->GetScaledDeltaTime(0) : 1.0f;
+        if (core->expressionTimer > kMotionEpsilon) {
+            draw->SetEffectChannelSpeed(core->expression, 1.0f / 16.0f);
+            core->expressionTimer -= step;
+        }
+        if (core->laughTimer > kMotionEpsilon) {
+            draw->SetEffectChannelSpeed(kLaughChannel, 1.0f / 6.0f);
+            core->laughTimer -= step;
+        }
+        draw->SetEffectChannelSpeed(kCalmChannel, 1.0f / 32.0f);
+    }
+    draw->UpdateEffectChannels();
+}
+
+// ---- the onlooker
+
+human_audience::human_audience(const float* p, float x, int32_t k, int32_t value) : human(p, x, k, value) {
+    const audience_kind& table = AudienceKind(kind);
+    const float* h = table.home[kind == 1 && param >= 140 ? 0 : 1];
+    home[0] = h[0];
+    home[1] = h[1];
+    home[2] = h[2];
+    home[3] = 0;
+    headingTarget = -2.352f;
+}
+
+void human_audience::OnMessage(const task_event& message) {
+    switch (message.id) {
+    case 3:
+    case 5: EnterState(2); break;
+    case 6: EnterState(1); break;
+    case 7: EnterState(3); break;
+    default: break;
+    }
+}
+
+void human_audience::EnterState(int32_t s) {
+    previousState = state;
+    state = s;
+    stateFrames = 0;
+    if (s == 1) EnterHidden();
+    else if (s == 2) EnterWatching();
+    else if (s == 3) EnterGesture();
+}
+
+void human_audience::BeginEntry() {
+    core->controlled = 1;
+    if (core->m_motion != nullptr) core->m_motion->SetGroundCollision(true);
+    HeadingStep(false);
+}
+
+void human_audience::EnterHidden() {
+    if (core == nullptr) return;
+    BeginEntry();
+    MoveCoreTo(home);
+    heading = headingTarget;
+    TurnCore();
+    PlayMotion(AudienceKind(kind).idleMotion, 0, kMotionSpeed);
+}
+
+void human_audience::EnterWatching() {
+    if (core == nullptr) return;
+    BeginEntry();
+    PlayMotion(AudienceKind(kind).idleMotion, 16, kMotionSpeed);
+    lookTimer = 0;
+    laughCountdown = -1;
+}
+
+void human_audience::EnterGesture() {
+    if (core == nullptr) return;
+    BeginEntry();
+    PlayMotion(AudienceKind(kind).gestures[Pick(Draw(), 17)], 8, kMotionSpeed);
+    if (Motion::ILookSolver* head = HeadLook()) head->Release();
+    static constexpr int32_t kExpressions[5] = {5, 9, 3, 10, 4};
+    core->expression = kExpressions[Pick(Draw(), 5)];
+    core->expressionTimer = 30.0f + 120.0f * float(Draw()) / 32767.0f;
+}
+
+void human_audience::OnPostUpdate() {
+    ++stateFrames;
+    switch (state) {
+    case 1:
+        if (core != nullptr) core->RequestDrawSkip();
+        break;
+    case 2: WatchingStep(); break;
+    case 3: GestureStep(); break;
+    default: EnterState(1); break;
+    }
+    UpdateCore();
+}
+
+void human_audience::GestureStep() {
+    HeadingStep(true);
+    if (!MotionOver(true)) return;
+    const int32_t r = Draw();
+    stateFrames = 0;
+    EnterState(r < AudienceKind(kind).againChance ? 3 : 2);
+}
+
+void human_audience::WatchingStep() {
+    const audience_kind& table = AudienceKind(kind);
+    HeadingStep(true);
+    if (motionId == table.idleMotion && lookTimer > 0) {
+        // The head follows the claw while the look lasts.
+        if (Motion::ILookSolver* head = HeadLook()) {
+            head->SetTarget(lookPoint);
+            core->m_motion->SetLookSolvers(true);
+            core->SetMotionBlendValue(0, 1.0f);
+        }
+        --lookTimer;
+    } else if (Motion::ILookSolver* head = HeadLook()) {
+        head->Release();
+    }
+    if (lookTimer < 0) {
+        if (Draw() < 768) {
+            lookTimer = table.lookBase + Pick(Draw(), table.lookSpread);
+            int32_t expression;
+            if (kind == 1) {
+                expression = Draw() < 8192 ? 3 : 4;
+                if (Draw() < 8192) laughCountdown = 5 + Pick(Draw(), 30);
+            } else {
+                const int32_t k = Pick(Draw(), 5);
+                expression = k == 0 ? 5 : (k <= 2 ? 3 : 4);
+                if (Draw() < 4096) laughCountdown = 10 + Pick(Draw(), 60);
+            }
+            const float timer = 60.0f + 120.0f * float(Draw()) / 32767.0f;
+            if (core != nullptr) {
+                core->expression = expression;
+                core->expressionTimer = timer;
+            }
+        }
+    } else if (lookTimer == 0) {
+        if (Draw() < table.pauseEndChance) lookTimer = -1;
+    }
+    if (laughCountdown > 0) {
+        --laughCountdown;
+        if (laughCountdown == 0) {
+            const float laugh = 20.0f + 60.0f * float(Draw()) / 32767.0f;
+            if (core != nullptr) core->laughTimer = laugh;
+        }
+    }
+    if (kind == 1 && Draw() < 256) {
+        const int32_t expression = Draw() < 8192 ? 3 : 4;
+        const float timer = 60.0f + 120.0f * float(Draw()) / 32767.0f;
+        if (core != nullptr) {
+            core->expression = expression;
+            core->expressionTimer = timer;
+        }
+    }
+    if (MotionOver(false)) {
+        MoveCoreTo(home);
+        PlayMotion(table.idleMotion, 8, kMotionSpeed);
+    }
+    if (lookTimer <= 0 && Draw() < table.watchGestureChance) EnterState(3);
+}
+
+}  // namespace mg_ufo
