@@ -5,7 +5,9 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/input/input_keyboard.h"
 #include "platform/os/tick_clock.h"
+#include "platform/window/control.h"
 #include "src/minigame/16Shogi/shogi_cues.h"
 #include "src/mission/mission_flags.h"
 
@@ -195,6 +197,31 @@ TEST_F(ShogiMatchPlay, APromotionTheRulesForceNeedsNoQuestion) {
     EXPECT_EQ(match->updatePhase, &CActionShogiTaikyoku::UpdateDialogPhase);
     EXPECT_EQ(match->dialog.state, CActionShogiDialog::kPromotionQuestion);
     EXPECT_EQ(match->dialog.cursor, 0);
+}
+
+TEST_F(ShogiMatchPlay, AHeldArrowKeyMovesAtOnceThenRepeatsEveryTwoFramesFromFrame32) {
+    Start(kSente);
+    InputKeyboard keyboard(0);
+    InputKeyboard* savedKeyboard = g_pInputKeyboard.load();
+    g_pInputKeyboard.store(&keyboard);
+    keyboard.SetActiveDevice(kInputDeviceKeyboardMouse);
+    Cursor(1, 5);
+    Frame();  // no key down
+    plat::window::control().key_down(0x25);  // left: towards the higher files
+    std::vector<int> moves;
+    for (int frame = 1; frame <= 40; ++frame) {
+        const float before = input->cursorX;
+        Frame();
+        if (input->cursorX != before) moves.push_back(frame);
+    }
+    plat::window::control().key_up(0x25);
+    g_pInputKeyboard.store(savedKeyboard);
+    plat::window::control().reset();
+    ASSERT_GE(moves.size(), 4u);
+    EXPECT_EQ(moves[0], 1);
+    EXPECT_EQ(moves[1], 32);
+    EXPECT_EQ(moves[2], 34);
+    EXPECT_EQ(moves[3], 36);
 }
 
 // ---- the match
