@@ -9,6 +9,7 @@
 #include "platform/os/tick_clock.h"
 #include "platform/window/control.h"
 #include "src/minigame/16Shogi/shogi_cues.h"
+#include "src/cse/sprite_window.h"
 #include "src/mission/mission_flags.h"
 
 using namespace mng_shogi;
@@ -419,6 +420,46 @@ TEST_F(ShogiMatchPlay, AfterEachCpuMoveTheByoyomiRefillsAndMovesLeftStopAtZero) 
         vqd::archive_unmount(mount);
         mount = 0;
     }
+}
+
+TEST_F(ShogiMatchPlay, TheCpuCommentsOnHowTheScoreMoved) {
+    struct Case { int32_t previous, last; const char* text; uint32_t cue; };
+    const Case kCases[] = {
+        {-200, 900, "\xe3\x81\xaf\xe3\x81\xaf\xe3\x81\xa3", 4},  // ははっ
+        {0, 700, "\xe5\x85\xa8\xe9\x83\xa8", 6},                  // 全部
+        {0, -1200, "\xe3\x81\x8f\xe3\x81\xa3", 0},                // くっ
+        {-400, -1000, "\xe3\x81\x93\xe3\x81\xae", 0},             // この
+        {0, -700, "\xe3\x81\x93\xe3\x81\xae", 0},                 // a fall below -500 to -700: この
+        {0, -1200 + 300, "\xe3\x81\x93\xe3\x81\xae", 0},          // -900: not yet くっ
+    };
+    Start(kGote);
+    const uint32_t voice = ShogiOpponentSheet() << 16;
+    for (const Case& c : kCases) {
+        cpu->balloons->Release();
+        cpu->balloons->Init(0);
+        ShogiCues().Clear();
+        cpu->search->previousScore = c.previous;
+        cpu->search->lastScore = c.last;
+        cpu->Comment();
+        const CSprPopupTextList::Entry& e = cpu->balloons->m_entries[0];
+        ASSERT_TRUE(e.active) << c.last;
+        EXPECT_EQ(std::strncmp(e.text, c.text, std::strlen(c.text)), 0) << c.last;
+        EXPECT_EQ(e.colour, 0xff323232u);
+        if (c.cue != 0) EXPECT_EQ(ShogiCues().Last(), voice | c.cue) << c.last;
+        else EXPECT_EQ(ShogiCues().count, 0) << c.last;
+    }
+    // A quiet move comments only on a seventh of the shared generator's draws.
+    int comments = 0;
+    for (int i = 0; i < 700; ++i) {
+        cpu->balloons->Release();
+        cpu->balloons->Init(0);
+        cpu->search->previousScore = 0;
+        cpu->search->lastScore = 10;
+        cpu->Comment();
+        if (cpu->balloons->m_entries[0].active) ++comments;
+    }
+    EXPECT_GT(comments, 40);
+    EXPECT_LT(comments, 170);
 }
 
 }  // namespace
