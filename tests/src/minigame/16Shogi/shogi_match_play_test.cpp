@@ -11,6 +11,7 @@
 #include "src/minigame/16Shogi/shogi_cues.h"
 #include "src/cse/sprite_window.h"
 #include "src/mission/mission_flags.h"
+#include "src/util/pad_vibration.h"
 
 using namespace mng_shogi;
 using shogi_test::ShogiFlow;
@@ -223,6 +224,25 @@ TEST_F(ShogiMatchPlay, AHeldArrowKeyMovesAtOnceThenRepeatsEveryTwoFramesFromFram
     EXPECT_EQ(moves[1], 32);
     EXPECT_EQ(moves[2], 34);
     EXPECT_EQ(moves[3], 36);
+}
+
+TEST_F(ShogiMatchPlay, ACheckIsAnnouncedAndThePlayResumesAfterTheBanner) {
+    // The player's rook moves onto the open fifth file below gote's king.
+    Start(kSente, MatchBoard().Clear().Put(9, 9, 24).Put(5, 1, 40).Put(1, 1, 34).Put(2, 5, 23));
+    Brix::reset_pad_vibration();
+    PlayerMoves(2, 5, 5, 5);
+    ASSERT_EQ(match->position->At(SquareOf(5, 5)), 23);
+    EXPECT_EQ(match->dialog.state, CActionShogiDialog::kCheckBanner);
+    EXPECT_EQ(ShogiCues().Last(), 0x940007u);
+    uint32_t a = 0, b = 0;
+    ShogiProtagonistSheets(match->protagonist, &a, &b);
+    EXPECT_EQ(ShogiCues().Count((b << 16) + 1), 1);
+    EXPECT_EQ(Brix::vibration_state.slots[0].state, 6) << "the player's check shakes the pad with pattern 6";
+    EXPECT_EQ(match->mover, static_cast<CActionShogiBase*>(input)) << "the move finishes after the banner";
+    ASSERT_TRUE(RunUntil([&] { return match->mover == static_cast<CActionShogiBase*>(cpu); }, 60));
+    EXPECT_EQ(match->updatePhase, &CActionShogiTaikyoku::UpdateTurnPhase);
+    EXPECT_EQ(match->history[0].to, SquareOf(5, 5));
+    Brix::reset_pad_vibration();
 }
 
 // ---- the match
