@@ -192,8 +192,7 @@ void CActionShogiManager::SelectPositionFile() {
     if (choice.movesLeft >= 0) {
         movesLeft = choice.movesLeft;
         movesLimited = 1;
-        match->controller.byoyomi = 0;
-        match->countdownVoice = 0;
+        match->ClearByoyomi();
     }
     match->movesLimited = movesLimited;
     match->movesLeft = movesLeft;
@@ -250,7 +249,7 @@ void CActionShogiManager::OnFirstMoverDecided() {
 }
 
 void CActionShogiManager::StartMatch() {
-    match->Start(cpuSetup->bookPath, cpuSetup->firstMoverSide, listener);
+    match->StartMatch(cpuSetup->bookPath, cpuSetup->firstMoverSide, listener);
     current = match;
 }
 

@@ -17,6 +17,17 @@
 #include "src/scene/scene_pass.h"
 #include "src/stage_parts/stage_parts_draw.h"
 #include "src/stage_parts/stage_parts_mesh.h"
+#include "engine/gs/texture_handle.h"
+#include "src/fighter/name_key.h"
+#include "src/minigame/16Shogi/action_shogi_manager.h"
+#include "src/minigame/16Shogi/mini16_shogi.h"
+#include "src/minigame/16Shogi/shogi_cues.h"
+#include "src/mission/mission.h"
+#include "src/mission/mission_command.h"
+#include "src/msg/scenario_state.h"
+#include "src/snd_stream_port_adx2/snd_stream.h"
+#include "src/util/pad_vibration.h"
+#include <cmath>
 
 namespace mng_shogi {
 
@@ -34,6 +45,16 @@ constexpr const char* kTakeBackGlyph = "<Action:Button_Square,Shogi>";
 constexpr uint32_t kTakeBackNodes[] = {1, 257, 513};
 // The veil's overlay draw state: this blend mode with the additive draw flag.
 constexpr int32_t kOverlayBlendMode = 1;
+constexpr const char* kBackgroundName = "s_sak_shogi_always";
+constexpr uint32_t kBackgroundRegistry = 1;
+constexpr int32_t kRulePageViewerId = 97;
+constexpr int32_t kCheckVibrationPlayer = 6;
+constexpr int32_t kCheckVibrationCpu = 3;
+constexpr uint32_t kCueBanner = 0x940007;
+constexpr uint32_t kCueTimeOver = 0x94000D;
+constexpr uint32_t kCueCountdownFirst = 0x94000E;
+
+CActionSelectPause* MatchSelectPause() { return dynamic_cast<CActionSelectPause*>(GetActionById(kSelectPauseActionId)); }
 
 // Sets the shared font up for one line of the on-screen information at a text node of a layout object;
 // false when there is nothing to print with.
@@ -96,23 +117,266 @@ ClockFrames ClockDigits(float t) {
     return f;
 }
 
-CActionShogiTaikyoku::CActionShogiTaikyoku() : position(new CKyokumen) {}
+CActionShogiTaikyoku::CActionShogiTaikyoku() : position(new CKyokumen) {
+    static constexpr uint8_t kNoHands[kHandBytes] = {};
+    position->Setup(0, kInitialDiagram, kNoHands);
+    position->CapturesDiscarded() = 0;
+    controller.position = position;
+    controller.match = this;
+    thinking.SetPosition(position);
+    thinking.SetMatch(this);
+    dialog.match = this;
+    mover = &controller;
+    uint8_t key[32];
+    backgroundTexture = vqd::gs_find_resource_by_key(MakeNameKey(key, kBackgroundName), kBackgroundRegistry);
+    protagonist = GetCurrentProtagonist();
+}
 
-CActionShogiTaikyoku::~CActionShogiTaikyoku() { delete position; }
+CActionShogiTaikyoku::~CActionShogiTaikyoku() {
+    // The pause menu the match switched off comes back for the game around it.
+    if (CActionSelectPause* pause = MatchSelectPause(); pause != nullptr && pause->m_menuFlag == 0) {
+        pause->m_menuKind = 1;
+        pause->m_menuFlag = 1;
+    }
+    delete position;
+}
 
-// Minimal for now: the match flow is not built yet; the start only records what it is given.
-void CActionShogiTaikyoku::Start(const char* path, int32_t side, CSIXAXISListener* input) {
+void CActionShogiTaikyoku::StartMatch(const char* path, int32_t side, CSIXAXISListener* input) {
     std::snprintf(bookPath, sizeof(bookPath), "%s", path != nullptr ? path : "");
     firstSide = side;
     listener = input;
     started = 1;
+    mover = side == kSente ? static_cast<CActionShogiBase*>(&controller) : &thinking;
+    thinking.Configure(record, bookPath);
+    thinking.timeLeft = timeLimit;
+    controller.mainTime = timeLimit;
+    controller.listener = input;
+    dialog.listener = input;
+    if (std::strcmp(RecordText(record, kRecordTakeBackText), kNoTakeBackText) == 0) takeBacks = 0;
+    controller.clockOn = timeLimit != 0.0f ? 1 : 0;
+    controller.layout = layout1;
+    dialog.layout1 = layout1;
+    dialog.layout = layout2;
 }
 
-// Minimal for now: the match's draw phases are not built yet; a normal turn is drawn.
+void CActionShogiTaikyoku::ClearByoyomi() {
+    controller.byoyomi = 0.0f;
+    countdownVoice = 0;
+}
+
+void CActionShogiTaikyoku::Update() {
+    if (watchPhase != nullptr) (this->*watchPhase)();
+    if (updatePhase != nullptr) (this->*updatePhase)();
+}
+
 void CActionShogiTaikyoku::Draw() {
-    const int32_t pass = SceneCameras.currentPass;
-    if (pass == kShogiPass3D) DrawBoard3D();
-    else if (pass == kShogiPass2D) DrawHud2D();
+    if (drawPhase != nullptr) (this->*drawPhase)();
+}
+
+void CActionShogiTaikyoku::SetPlayerToMove() { mover = &controller; }
+void CActionShogiTaikyoku::SetCpuToMove() { mover = &thinking; }
+
+void CActionShogiTaikyoku::PushHistory(const SShogiMove& m) {
+    for (int32_t i = kHistoryMoves - 1; i > 0; --i) history[i] = history[i - 1];
+    history[0] = m;
+    lastMove = m;
+}
+
+uint32_t CActionShogiTaikyoku::SheetCue(bool sheetB, uint32_t cue) const {
+    uint32_t a = 0, b = 0;
+    ShogiProtagonistSheets(protagonist, &a, &b);
+    return ((sheetB ? b : a) << 16) + cue;
+}
+
+void CActionShogiTaikyoku::OpenDialog(int32_t state, int32_t cursorValue, int32_t windowCursorValue) {
+    dialog.Install(CActionShogiDialog::State(state), cursorValue, windowCursorValue);
+    updatePhase = &CActionShogiTaikyoku::UpdateDialogPhase;
+    drawPhase = &CActionShogiTaikyoku::DrawDialogPhase;
+}
+
+void CActionShogiTaikyoku::OnCheck() {
+    if (PlayerIsMover()) {
+        ShogiPlayCue(SheetCue(true, 1));
+        RequestPadVibration(kCheckVibrationPlayer, 2, 1, 0, 0);
+    } else {
+        RequestPadVibration(kCheckVibrationCpu, 2, 1, 0, 0);
+    }
+    ShogiPlayCue(kCueBanner);
+    OpenDialog(CActionShogiDialog::kCheckBanner, dialog.cursor, dialog.windowCursor);
+}
+
+void CActionShogiTaikyoku::OnCheckmate() {
+    if (PlayerIsMover()) {
+        CScenarioState::SetNamedFlag(kShogiWinFlag, 1);
+        ShogiPlayCue(SheetCue(true, 2));
+        endReason = 3;
+    } else {
+        ShogiPlayCue(SheetCue(false, 5));
+        endReason = 4;
+    }
+    ShogiPlayCue(kCueBanner);
+    SetActionPauseMenu(MatchSelectPause(), 0);
+    OpenDialog(CActionShogiDialog::kCheckmateBanner, dialog.cursor, dialog.windowCursor);
+}
+
+void CActionShogiTaikyoku::OnResign() {
+    if (!PlayerIsMover()) {
+        CScenarioState::SetNamedFlag(kShogiWinFlag, 1);
+        ShogiPlayCue(SheetCue(false, (position->Ply() & 1) != 0 ? 3 : 2));
+        endReason = 5;
+    } else {
+        ShogiPlayCue(SheetCue(true, 3));
+        endReason = 1;
+    }
+    SetActionPauseMenu(MatchSelectPause(), 0);
+    OpenDialog(CActionShogiDialog::kResignBanner, dialog.cursor, dialog.windowCursor);
+}
+
+void CActionShogiTaikyoku::PlayerGivesUp() {
+    ShogiPlayCue(SheetCue(true, 3));
+    OpenDialog(CActionShogiDialog::kTimeUpBanner, dialog.cursor, dialog.windowCursor);
+}
+
+void CActionShogiTaikyoku::OfferTakeBack() { OpenDialog(CActionShogiDialog::kMateOffer, 0, 1); }
+
+void CActionShogiTaikyoku::AskTakeBack() {
+    if (history[1].to == 0 || takeBacks <= 0) return;
+    OpenDialog(CActionShogiDialog::kTakeBackQuestion, 1, 2);
+}
+
+void CActionShogiTaikyoku::AskPromotion() { OpenDialog(CActionShogiDialog::kPromotionQuestion, 0, 1); }
+
+void CActionShogiTaikyoku::OpenRules() { OpenDialog(CActionShogiDialog::kRulePages, 0, dialog.windowCursor); }
+
+void CActionShogiTaikyoku::ResumeTurn() {
+    updatePhase = &CActionShogiTaikyoku::UpdateTurnPhase;
+    drawPhase = &CActionShogiTaikyoku::DrawTurnPhase;
+}
+
+void CActionShogiTaikyoku::StartTakeBack() {
+    const SShogiMove& newest = history[0];
+    const SShogiMove& previous = history[1];
+    takeBackSlide[0] = SquareX(float(FileOf(newest.from)));
+    takeBackSlide[1] = SquareX(float(FileOf(previous.from)));
+    takeBackSlide[2] = SquareZ(float(RankOf(newest.from)));
+    takeBackSlide[3] = SquareZ(float(RankOf(previous.from)));
+    takeBackSlide[4] = SquareX(float(FileOf(newest.to)));
+    takeBackSlide[5] = SquareX(float(FileOf(previous.to)));
+    takeBackSlide[6] = SquareZ(float(RankOf(newest.to)));
+    takeBackSlide[7] = SquareZ(float(RankOf(previous.to)));
+    updatePhase = &CActionShogiTaikyoku::TakeBackSlidePhase;
+    drawPhase = &CActionShogiTaikyoku::DrawTakeBackPhase;
+}
+
+void CActionShogiTaikyoku::TakeBackSlidePhase() {
+    float* s = takeBackSlide;
+    const float x = (s[4] + s[0]) * 0.5f, z = (s[6] + s[2]) * 0.5f;
+    if (std::fabs(s[0] - x) < 0.05f && std::fabs(s[2] - z) < 0.05f) {
+        position->UndoMove(kGote, history[0]);
+        position->UndoMove(kSente, history[1]);
+        for (int32_t i = 0; i < kHistoryMoves - 2; ++i) history[i] = history[i + 2];
+        history[kHistoryMoves - 2] = history[kHistoryMoves - 1] = SShogiMove{};
+        lastMove = history[0];
+        if (movesLimited == 0) {
+            takeBacks -= 1;
+            controller.byoyomi = kPlayerByoyomi;
+        }
+        ShogiPlayCue(kCueSetDown);
+        mover = &controller;
+        ResumeTurn();
+        return;
+    }
+    s[4] = x;
+    s[6] = z;
+    s[5] = (s[5] + s[1]) * 0.5f;
+    s[7] = (s[7] + s[3]) * 0.5f;
+}
+
+void CActionShogiTaikyoku::DrawTakeBackPhase() {
+    if (SceneCameras.currentPass == kShogiPass3D) {
+        DrawBoard3D();
+        DrawPieceAt(takeBackSlide[4], 0.0f, takeBackSlide[6], history[0].piece);
+        DrawPieceAt(takeBackSlide[5], 0.0f, takeBackSlide[7], history[1].piece);
+    } else if (SceneCameras.currentPass == kShogiPass2D) {
+        DrawHud2D();
+    }
+}
+
+void CActionShogiTaikyoku::StartEnding() {
+    if (controller.byoyomi < 0.0f) {
+        ShogiPlayCue(kCueTimeOver);
+        countdownVoice = 0;
+    }
+    if (CMission* mission = GetCurrentMission(); mission != nullptr && mission->m_command != nullptr)
+        mission->m_command->FadeScreen(1, float(kEndWaitFrames), 0, 0);
+    if (ambience != -1 && snd_stream::IsPlaying(uint32_t(ambience))) snd_stream::Stop(uint32_t(ambience), kEndWaitFrames);
+    updatePhase = &CActionShogiTaikyoku::EndWait;
+}
+
+void CActionShogiTaikyoku::EndWait() {
+    endCounter += 1;
+    if (endCounter <= uint32_t(kEndWaitFrames)) return;
+    if (CScenarioState::TestNamedFlag(kShogiWinFlag, 1) != 0) CScenarioState::AddNamedCounter(kShogiWinCounter, 1);
+    else ShogiClearChoiceFlags();
+    if (CMission* mission = GetCurrentMission()) mission->Notify(1);
+    endCounter = 0;
+    updatePhase = &CActionShogiTaikyoku::IdlePhase;
+}
+
+void CActionShogiTaikyoku::WatchPauseEnd() {
+    CActionSelectPause* pause = MatchSelectPause();
+    if (pause == nullptr || pause->m_quitRequest == 0) return;
+    if (CActionBase* pages = GetActionById(kRulePageViewerId)) pages->DestroyNow();
+    PlayerGivesUp();
+    dialog.frameCounter = 0;
+    watchPhase = &CActionShogiTaikyoku::IdlePhase;
+    ShogiClearChoiceFlags();
+}
+
+void CActionShogiTaikyoku::UpdateTurnPhase() {
+    if (mover != nullptr) mover->Update();
+    if (thinking.balloons != nullptr) thinking.balloons->Update();
+    if (controller.byoyomi > 11.0f) countdownVoice = 1;
+    RunCountdown();
+    veil = 0;
+}
+
+void CActionShogiTaikyoku::RunCountdown() {
+    if (countdownVoice < 1 || countdownVoice > 10) return;
+    // Step n speaks once the byoyomi falls below 10 - n seconds.
+    if (controller.byoyomi >= float(10 - countdownVoice)) return;
+    ShogiPlayCue(kCueCountdownFirst + uint32_t(countdownVoice - 1));
+    countdownVoice = countdownVoice < 10 ? countdownVoice + 1 : 0;
+}
+
+void CActionShogiTaikyoku::DrawTurnPhase() {
+    if (SceneCameras.currentPass == kShogiPass3D) DrawBoard3D();
+    else if (SceneCameras.currentPass == kShogiPass2D) DrawHud2D();
+    if (mover == &controller) controller.Draw();
+    thinking.Draw();
+}
+
+void CActionShogiTaikyoku::UpdateDialogPhase() { dialog.Update(); }
+
+void CActionShogiTaikyoku::DrawDialogPhase() {
+    if (SceneCameras.currentPass == kShogiPass3D) {
+        DrawBoard3D();
+        DrawVeil();
+    } else if (SceneCameras.currentPass == kShogiPass2D && layout1 != nullptr && layout1->IsBuilt()) {
+        if (CSEObj* cursor = layout1->GetObj(2)) cursor->SetHidden(1);
+        if (dialog.InRulePictures()) {
+            for (int32_t n = 0; n <= 10; ++n)
+                if (CSEObj* o = layout1->GetObj(n)) o->SetHidden(1);
+        } else {
+            DrawHud2D();
+        }
+    }
+    dialog.Draw();
+}
+
+void ShogiClearChoiceFlags() {
+    for (int32_t n = kShogiFirstOpponentFlag; n <= 370; ++n) CScenarioState::SetNamedFlag(n, 0);
+    for (int32_t n = kShogiFirstPuzzleFlag; n <= 391; ++n) CScenarioState::SetNamedFlag(n, 0);
 }
 
 void CActionShogiTaikyoku::DrawMesh(int32_t index, float x, float y, float z, float scale, bool turnedOver,

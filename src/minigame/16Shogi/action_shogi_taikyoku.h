@@ -60,16 +60,57 @@ ClockFrames ClockDigits(float seconds);
 inline float SquareX(float file) { return file * -0.1f; }
 inline float SquareZ(float rank) { return (rank - 1.0f) * 0.11f + 0.1f; }
 
-// Minimal for now: the match flow is not built yet. It keeps what the manager and the set-up hand it and
-// draws the board; its own update, pause answer and start do nothing more than record.
+constexpr int32_t kHistoryMoves = 6;
+constexpr int32_t kEndWaitFrames = 180;
+constexpr int32_t kShogiWinFlag = 308;
+constexpr int32_t kShogiWinCounter = 14;
+constexpr int32_t kTakeBacksAtStart = 3;
+
+// Clears the story flags that remember which opponent or problem was chosen.
+void ShogiClearChoiceFlags();
+
+// The match: whose turn it is, the dialogs, take-backs, the byoyomi countdown, the ending and the result.
 class CActionShogiTaikyoku : public CActionShogiBase {
 public:
+    using Phase = void (CActionShogiTaikyoku::*)();
+
     CActionShogiTaikyoku();
     ~CActionShogiTaikyoku() override;
+    CActionShogiTaikyoku(const CActionShogiTaikyoku&) = delete;
+    CActionShogiTaikyoku& operator=(const CActionShogiTaikyoku&) = delete;
     void Draw() override;
-    void Update() override {}
+    void Update() override;
     int32_t QueryPauseMode() override { return kShogiPauseNoOpinion; }
-    void Start(const char* bookPath, int32_t firstSide, CSIXAXISListener* listener);
+
+    void StartMatch(const char* bookPath, int32_t firstSide, CSIXAXISListener* listener);
+    void ClearByoyomi();
+    void SetPlayerToMove();
+    void SetCpuToMove();
+    void PushHistory(const SShogiMove& m);
+    void OnCheck();
+    void OnCheckmate();
+    void OnResign();
+    void PlayerGivesUp();
+    void OfferTakeBack();
+    void AskTakeBack();
+    void AskPromotion();
+    void OpenRules();
+    void ResumeTurn();
+    void StartTakeBack();
+    void StartEnding();
+
+    // Phases.
+    void UpdateTurnPhase();
+    void DrawTurnPhase();
+    void UpdateDialogPhase();
+    void DrawDialogPhase();
+    void TakeBackSlidePhase();
+    void DrawTakeBackPhase();
+    void EndWait();
+    void WatchPauseEnd();
+    void IdlePhase() {}
+    // One step of the byoyomi countdown voice (steps 1-10; 0 idle).
+    void RunCountdown();
 
     void DrawBoard3D();
     void DrawHud2D();
@@ -81,11 +122,16 @@ public:
     // The shade mesh scaled over the whole board.
     void DrawVeil();
 
+    bool PlayerIsMover() const { return mover == &controller; }
+
+    Phase updatePhase = &CActionShogiTaikyoku::UpdateTurnPhase;
+    Phase watchPhase = &CActionShogiTaikyoku::WatchPauseEnd;
+    Phase drawPhase = &CActionShogiTaikyoku::DrawTurnPhase;
     CKyokumen* position = nullptr;
     char title[kRankTitleBytes] = "Init";
-    float timeLimit = 0.0f;
+    float timeLimit = 300.0f;
     float playerClock = 0.0f;
-    int32_t takeBacks = 3;
+    int32_t takeBacks = kTakeBacksAtStart;
     int32_t ambience = -1;
     int32_t veil = 0;
     int32_t started = 0;
@@ -101,13 +147,21 @@ public:
     CActionShogiDialog dialog;
     CActionShogiController controller;
     CActionShogiShikou thinking;
+    CActionShogiBase* mover = nullptr;
+    SShogiMove history[kHistoryMoves] = {};
+    float takeBackSlide[8] = {};
     int32_t movesLimited = 0;
     int32_t movesLeft = -1;
-    int32_t countdownVoice = 1;
+    int32_t countdownVoice = 1;  // the countdown step to run, 0 idle
     int32_t backgroundTexture = -1;  // the resource "s_sak_shogi_always", -1 until found
     int32_t backgroundDraws = 0;
+    uint32_t endCounter = 0;
+    int32_t protagonist = 0;
+    int32_t endReason = 0;  // what the result banner says: 1 the player lost on resignation, 3/4 mates, 5 the CPU resigned
 
 private:
+    uint32_t SheetCue(bool sheetB, uint32_t cue) const;
+    void OpenDialog(int32_t state, int32_t cursorValue, int32_t windowCursorValue);
     void DrawMesh(int32_t index, float x, float y, float z, float scale, bool turnedOver, bool reversed, int32_t tiltX);
     void DrawHand(int32_t side, int32_t heldFromHand, int32_t firstBadge);
 };

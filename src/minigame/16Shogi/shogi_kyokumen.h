@@ -80,6 +80,19 @@ public:
     // Placement values for the given strategy, style and side; kept in the evaluation's file.
     void BuildPieceSquareTable(int32_t strategy, int32_t style, int32_t side);
 
+    // Evaluation, from the point of view of `side`: the kept score, the root bonus and the best exchange.
+    int32_t Evaluate(int32_t style, int32_t ply, int32_t side);
+    int32_t ThreatValue(int32_t side);
+    // The material the side that starts capturing on `square` gains, never negative.
+    int32_t ExchangeValue(int32_t square, int32_t side);
+    int32_t ExchangeSenteFirst(int32_t i, int32_t j);
+    int32_t ExchangeGoteFirst(int32_t i, int32_t j);
+    // Static move scores for ordering, and the ordering itself (best first, stopping below -100).
+    void ScoreMoves(int32_t style, int32_t randomFlag, int32_t side, int32_t count, SShogiMove* list, int32_t ply,
+                    int32_t depth);
+    void OrderMoves(int32_t style, int32_t randomFlag, int32_t side, int32_t count, SShogiMove* list, int32_t ply,
+                    int32_t depth);
+
     // Move generation; every generated move is legal.
     int32_t GenerateMoves(int32_t side, SShogiMove* list, int32_t* pins);
     void GeneratePieceMoves(int32_t side, int32_t& count, SShogiMove* list, int32_t source, int32_t pin);

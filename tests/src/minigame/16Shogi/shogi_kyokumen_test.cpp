@@ -149,11 +149,13 @@ TEST(ShogiKyokumen, DropsCapturesAndPromotionsKeepHandAndScore) {
     // The last pawn leaves the hand and its key toggles out.
     auto k = Make(Position().Put(5, 9, 24).Put(5, 1, 40).Hand(17, 1));
     const SShogiMove drop{0, uint8_t(SquareOf(3, 5)), 17, 0, 0, 0, 0};
+    const int beforeDrop = k->Score();
     k->DoMove(kSente, drop);
     EXPECT_EQ(k->Hand(17), 0);
     EXPECT_EQ(k->Hash(), Tables().handKeys[17][1] ^ Tables().squareKeys[0][SquareOf(3, 5)] ^
                              Tables().squareKeys[17][SquareOf(3, 5)]);
-    EXPECT_EQ(k->Score(), PieceValue(17));
+    // The pawn's hand value gives way to its value and placement on the square.
+    EXPECT_EQ(k->Score(), beforeDrop - HandValue(17, 1) + PieceValue(17) + Tables().pieceSquare[17][SquareOf(3, 5)]);
 
     // A capture with captured pieces discarded leaves the hand alone and only takes the value away.
     auto d = Make(Position().Put(5, 9, 24).Put(5, 1, 40).Put(5, 5, 23).Put(5, 3, 36));

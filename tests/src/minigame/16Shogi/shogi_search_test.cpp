@@ -1,0 +1,364 @@
+// The computer's search, its opening book and its evaluation, on positions built for each case. The slice
+// clock is the manual tick clock, so a slice ends after a number of clock reads and never on the wall clock.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/os/tick_clock.h"
+#include "src/minigame/16Shogi/shogi_kyokumen.h"
+#include "src/minigame/16Shogi/shogi_search.h"
+#include "tests/support/shogi_book_writer.h"
+
+using namespace mng_shogi;
+using zelk_test::AddBookRecord;
+using zelk_test::BookDrop;
+using zelk_test::BookSquare;
+
+namespace {
+
+struct SearchBoard {
+    uint8_t diagram[kDiagramBytes] = {};
+    uint8_t hands[kHandBytes] = {};
+    SearchBoard& Put(int file, int rank, uint8_t code) {
+        diagram[(rank - 1) * 9 + (9 - file)] = code;
+        return *this;
+    }
+    SearchBoard& Start() {
+        std::memcpy(diagram, kInitialDiagram, kDiagramBytes);
+        return *this;
+    }
+};
+
+// A search over its own engine, with the manual clock: `step` microseconds pass on every clock read.
+class ShogiSearchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plat::os::SetManualTickClock(true, 1000000, 0);
+        ShogiTimerInit();
+        engine = std::make_unique<CShogiEngine>();
+        search = std::make_unique<CShogiSearch>();
+        search->engine = engine.get();
+        ShogiRandomSeed(12345);
+    }
+    void TearDown() override {
+        std::memset(Tables().hashHistory, 0, sizeof(Tables().hashHistory));
+        std::memset(Tables().checkHistory, 0, sizeof(Tables().checkHistory));
+        plat::os::SetManualTickClock(false);
+    }
+    void Load(const SearchBoard& b, int16_t ply = 0) { position.Setup(ply, b.diagram, b.hands); }
+    // Slices until the search is done; the number of slices, or -1 past `limit`.
+    int Think(int32_t side, int limit = 2000) {
+        search->StartThinking(side, position);
+        for (int n = 1; n <= limit; ++n) {
+            search->ThinkSlice();
+            if (search->IsThinkingDone()) return n;
+        }
+        return -1;
+    }
+
+    std::unique_ptr<CShogiEngine> engine;
+    std::unique_ptr<CShogiSearch> search;
+    CKyokumen position;
+};
+
+TEST_F(ShogiSearchTest, ASideWithoutALegalMoveLosesAndAnswersTheEmptyMove) {
+    // Gote's king in the corner under a gold that a lance guards: mated, nothing in hand.
+    Load(SearchBoard().Put(1, 1, 40).Put(1, 2, 21).Put(1, 9, 18).Put(9, 9, 24), 10);
+    for (int32_t mode : {0, 1, 2}) {
+        search->Configure(1, 3, mode, 0, 0);
+        ASSERT_EQ(Think(kGote), 1) << mode;
+        SShogiMove best;
+        search->GetBestMove(best);
+        EXPECT_EQ(best.to, 0) << mode;
+        EXPECT_EQ(best.piece, 0) << mode;
+        EXPECT_EQ(search->lastScore, -kScoreWin) << mode;
+    }
+}
+
+TEST_F(ShogiSearchTest, ASliceThatRunsOutLeavesTheCopyAsTheRootAndTheNextGoesOn) {
+    Load(SearchBoard().Start());
+    search->Configure(2, 3, 0, 0, 0);
+    plat::os::SetTickClockStep(40);  // about 750 clock reads a slice
+    search->StartThinking(kGote, position);
+    const CKyokumen root = search->position;
+    int slices = 0;
+    int32_t lastDepth = 0, lastCursor = 0;
+    while (!search->IsThinkingDone() && slices < 5000) {
+        search->ThinkSlice();
+        ++slices;
+        if (search->IsThinkingDone()) break;
+        // Every node took its move back before the time-out went up.
+        ASSERT_EQ(std::memcmp(search->position.Cells(), root.Cells(), kGuardBytes + kSquareSpan), 0) << slices;
+        ASSERT_EQ(search->position.Hash(), root.Hash()) << slices;
+        ASSERT_EQ(search->position.Score(), root.Score()) << slices;
+        // The root never goes back: the same depth resumes at its cursor or later.
+        const int32_t depth = search->depthSchedule[0], cursor = search->cursor[0];
+        ASSERT_TRUE(depth > lastDepth || (depth == lastDepth && cursor >= lastCursor)) << slices;
+        lastDepth = depth, lastCursor = cursor;
+    }
+    EXPECT_GT(slices, 1) << "the budget split the search";
+    ASSERT_TRUE(search->IsThinkingDone());
+    SShogiMove best;
+    search->GetBestMove(best);
+    best.captured = position.At(best.to);
+    EXPECT_EQ(position.IsPlayableMove(best), 1);
+    EXPECT_EQ(position.IsLegalMove(kGote, best), 1);
+}
+
+TEST_F(ShogiSearchTest, StrategySixSearchesOnlyThreeOrderedRepliesAtPlyOne) {
+    // A reply node at ply 1 of a two-ply search, with the whole window open: the opening position, sente
+    // to answer.
+    Load(SearchBoard().Start(), 1);
+    struct Case { int32_t strategy; bool narrow; };
+    for (const Case c : {Case{6, true}, Case{1, false}}) {
+        search->Configure(c.strategy, 2, 0, 0, 0);
+        search->StartThinking(kGote, position);
+        search->position = position;
+        search->sliceStart = ShogiNow();
+        const int32_t v = search->Search(kSente, -kScoreWindow, kScoreWindow, 1, 2);
+        EXPECT_NE(v, kScoreTimeOut) << c.strategy;
+        EXPECT_GT(search->count[1], 20) << c.strategy;
+        if (c.narrow) EXPECT_EQ(search->cursor[1], 3) << "three ordered moves";
+        else EXPECT_GT(search->cursor[1], 3) << c.strategy;
+    }
+}
+
+TEST_F(ShogiSearchTest, ResignationFollowsTheModesFallsAndFloors) {
+    struct Case { int32_t mode, score, previous; bool resigns; };
+    const Case kCases[] = {
+        {1, -2500, -900, true},   {1, -2500, -1800, false}, {1, -3001, -3001, true}, {1, -2999, -2999, false},
+        {2, -3500, -1000, true},  {2, -3500, -2000, false}, {2, -5001, -5001, true}, {2, -4999, -4999, false},
+        {0, -90000, 0, false},    {1, -kScoreWin, 0, false}, {2, -kScoreWin, 0, false},
+    };
+    for (const Case& c : kCases)
+        EXPECT_EQ(ShogiResigns(c.mode, c.score, c.previous), c.resigns) << c.mode << " " << c.score << " " << c.previous;
+}
+
+TEST_F(ShogiSearchTest, ThePredictiveThresholdWrapsForLargeBatches) {
+    // One millisecond is 1,000 ticks of the manual counter; a slice 30,000.
+    ASSERT_EQ(ShogiClock().ticksPerMs, 1000u);
+    ASSERT_EQ(ShogiClock().sliceBudget, 30000u);
+    struct Case { uint32_t n, threshold; };
+    const Case kCases[] = {{0, 29000}, {10, 27500}, {193, 50}, {194, 4294967196u}, {600, 4294906296u}};
+    for (const Case& c : kCases) EXPECT_EQ(ShogiBatchThreshold(c.n), c.threshold) << c.n;
+}
+
+TEST_F(ShogiSearchTest, CpuValuesAreHeldToWhatTheSearchCanRun) {
+    struct Case { int32_t in[5]; int32_t out[5]; };
+    const Case kCases[] = {
+        {{0, 0, -1, -1, -1}, {1, 1, 0, 0, 0}},
+        {{12, 40, 3, 3, 17}, {1, 15, 2, 2, 16}},
+        {{11, 15, 2, 2, 16}, {11, 15, 2, 2, 16}},
+        {{6, 7, 1, 1, 4}, {6, 7, 1, 1, 4}},
+    };
+    for (const Case& c : kCases) {
+        search->Configure(c.in[0], c.in[1], c.in[2], c.in[3], c.in[4]);
+        const int32_t got[5] = {search->strategy, search->maxDepth, search->resignMode, search->style, search->randomThreshold};
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(got[i], c.out[i]) << c.in[0] << " field " << i;
+    }
+}
+
+TEST_F(ShogiSearchTest, AGameLongerThanTheHistoryIsStillSearched) {
+    Load(SearchBoard().Start(), 600);
+    search->Configure(1, 2, 0, 0, 0);
+    ASSERT_EQ(Think(kGote), 1);
+    SShogiMove best;
+    search->GetBestMove(best);
+    EXPECT_NE(best.to, 0);
+}
+
+TEST_F(ShogiSearchTest, APlainThirdRepetitionIsADrawAndACheckingOneLosesForTheChecker) {
+    // The root move leads back to a position seen twice before, two and four plies earlier.
+    Load(SearchBoard().Put(5, 9, 24).Put(5, 1, 40).Put(9, 9, 18).Put(1, 1, 34), 10);
+    const SShogiMove m{uint8_t(SquareOf(1, 1)), uint8_t(SquareOf(1, 2)), 34, 0, 0, 0, 0};
+    CKyokumen after = position;
+    after.DoMove(kGote, m);
+    const int32_t n = after.Ply();
+    struct Case { bool checking; int32_t score; };
+    for (const Case c : {Case{false, 0}, Case{true, -kScoreWin}}) {
+        for (int32_t k = n; k > 0; k -= 2) {
+            Tables().hashHistory[k] = (k == n || k == n - 2 || k == n - 4) ? int32_t(after.Hash()) : 0;
+            Tables().checkHistory[k] = c.checking ? 1 : 0;
+            Tables().checkHistory[k - 1] = 0;
+        }
+        search->position = after;
+        search->strategy = 1;
+        search->sliceStart = ShogiNow();
+        // Seen from the side to move at ply 1 (sente): the gote root move repeated, so sente wins when gote
+        // was checking all along; the search negates it for the root.
+        const int32_t v = search->Search(kSente, -kScoreWindow, kScoreWindow, 1, 2);
+        EXPECT_EQ(-v, c.score) << c.checking;
+    }
+}
+
+// ---- opening book
+
+std::vector<uint8_t> PawnOpeningBook(int records) {
+    std::vector<uint8_t> book;
+    for (int i = 0; i < records; ++i) AddBookRecord(book, {{BookSquare(7, 6), BookSquare(7, 7)}});
+    return book;
+}
+
+TEST_F(ShogiSearchTest, TheBookCountsWholeRecordsOnly) {
+    const std::vector<uint8_t> data(1100, 0);
+    struct Case { uint32_t size; int32_t count; };
+    for (const Case c : {Case{1024, 2}, Case{1100, 2}, Case{511, 0}, Case{5, 0}, Case{0, 0}}) {
+        engine->SetJosekiData(data.data(), c.size);
+        EXPECT_EQ(engine->josekiCount, c.count) << c.size;
+    }
+    engine->josekiCount = 7;
+    engine->SetJosekiData(nullptr, 4096);
+    EXPECT_EQ(engine->josekiCount, 7) << "missing data leaves the count";
+}
+
+TEST_F(ShogiSearchTest, TheBookMatchesByTheFirstMoversOrientation) {
+    std::vector<uint8_t> book;
+    // Sente's 7-6 pawn, then gote's 3-4 pawn; a second record opening with the 2-6 pawn.
+    AddBookRecord(book, {{BookSquare(7, 6), BookSquare(7, 7)}, {BookSquare(3, 4), BookSquare(3, 3)}});
+    AddBookRecord(book, {{BookSquare(2, 6), BookSquare(2, 7)}, {BookSquare(8, 4), BookSquare(8, 3)}});
+    engine->SetJosekiData(book.data(), uint32_t(book.size()));
+    Load(SearchBoard().Start());
+
+    // The computer moves first as gote: every record's first move, turned onto gote's side.
+    SShogiMove out;
+    engine->MatchJoseki(out, kGote, 0, 0, position);
+    EXPECT_EQ(out.from, SquareOf(3, 3));
+    EXPECT_EQ(out.to, SquareOf(3, 4));
+    EXPECT_EQ(out.piece, 33);
+    engine->MatchJoseki(out, kGote, 0, 1, position);
+    EXPECT_EQ(out.from, SquareOf(8, 3));
+    EXPECT_EQ(out.to, SquareOf(8, 4));
+
+    // The player opened with 7-6: only the first record reproduces the board, and its reply is read as written.
+    position.DoMove(kSente, SShogiMove{uint8_t(SquareOf(7, 7)), uint8_t(SquareOf(7, 6)), 17, 0, 0, 0, 0});
+    engine->MatchJoseki(out, kGote, 1, 0, position);
+    EXPECT_EQ(out.from, SquareOf(3, 3));
+    EXPECT_EQ(out.to, SquareOf(3, 4));
+    EXPECT_EQ(out.piece, 33);
+    engine->MatchJoseki(out, kGote, 1, 1, position);
+    EXPECT_EQ(out.to, 0);
+
+    // Past ply 30 the book is never read.
+    engine->MatchJoseki(out, kGote, 31, 0, position);
+    EXPECT_EQ(out.to, 0);
+}
+
+TEST_F(ShogiSearchTest, AnOutOfRangePairEndsTheRecord) {
+    Load(SearchBoard().Start());
+    struct Case { uint8_t target, source; bool move; };
+    const Case kCases[] = {
+        {BookSquare(7, 6), BookSquare(7, 7), true}, {82, BookSquare(7, 7), false}, {100, BookSquare(7, 7), false},
+        {182, BookSquare(7, 7), false}, {BookSquare(7, 6), 0, false}, {BookSquare(7, 6), 82, false},
+        {BookSquare(7, 6), 108, false}, {BookSquare(5, 5), BookDrop(1), true}, {255, 1, false}, {0, 1, false},
+    };
+    for (const Case& c : kCases) {
+        std::vector<uint8_t> book;
+        AddBookRecord(book, {{c.target, c.source}});
+        engine->SetJosekiData(book.data(), uint32_t(book.size()));
+        SShogiMove out;
+        engine->MatchJoseki(out, kGote, 0, 0, position);
+        EXPECT_EQ(out.to != 0, c.move) << int(c.target) << "/" << int(c.source);
+    }
+    // A bad pair before the ply asked for stops the replay there too.
+    std::vector<uint8_t> book;
+    AddBookRecord(book, {{BookSquare(7, 6), 200}, {BookSquare(3, 4), BookSquare(3, 3)}});
+    engine->SetJosekiData(book.data(), uint32_t(book.size()));
+    position.DoMove(kSente, SShogiMove{uint8_t(SquareOf(7, 7)), uint8_t(SquareOf(7, 6)), 17, 0, 0, 0, 0});
+    SShogiMove out;
+    engine->MatchJoseki(out, kGote, 1, 0, position);
+    EXPECT_EQ(out.to, 0);
+}
+
+TEST_F(ShogiSearchTest, TheBookStepGathersAtMost5121CandidatesAndAnswersAtOnce) {
+    const std::vector<uint8_t> book = PawnOpeningBook(6000);
+    engine->SetJosekiData(book.data(), uint32_t(book.size()));
+    Load(SearchBoard().Start());
+    search->Configure(1, 4, 0, 0, 0);
+    ASSERT_EQ(Think(kGote), 1);
+    EXPECT_EQ(search->bookCandidates, kJosekiCandidates);
+    SShogiMove best;
+    search->GetBestMove(best);
+    EXPECT_EQ(best.from, SquareOf(3, 3));
+    EXPECT_EQ(best.to, SquareOf(3, 4));
+    EXPECT_EQ(search->lastScore, 0);
+}
+
+TEST_F(ShogiSearchTest, ABookDropIsRefusedWhenCapturesAreDiscarded) {
+    std::vector<uint8_t> book;
+    AddBookRecord(book, {{BookSquare(5, 5), BookDrop(1)}});
+    engine->SetJosekiData(book.data(), uint32_t(book.size()));
+    Load(SearchBoard().Start());
+    for (int32_t discarded : {0, 1}) {
+        search->position = position;
+        search->position.CapturesDiscarded() = discarded;
+        SShogiMove m;
+        EXPECT_EQ(search->ConsultBook(kGote, m), discarded == 0) << discarded;
+        if (discarded == 0) EXPECT_EQ(m.from, 0);
+        if (discarded == 0) EXPECT_EQ(m.piece, 33);
+        EXPECT_EQ(search->bookCandidates, 1);
+    }
+}
+
+TEST_F(ShogiSearchTest, AMoveOfferedByTwoRecordsIsPickedAboutTwiceAsOften) {
+    std::vector<uint8_t> book;
+    AddBookRecord(book, {{BookSquare(7, 6), BookSquare(7, 7)}});
+    AddBookRecord(book, {{BookSquare(7, 6), BookSquare(7, 7)}});
+    AddBookRecord(book, {{BookSquare(2, 6), BookSquare(2, 7)}});
+    engine->SetJosekiData(book.data(), uint32_t(book.size()));
+    Load(SearchBoard().Start());
+    search->position = position;
+    int doubled = 0;
+    const int kDraws = 900;
+    for (int i = 0; i < kDraws; ++i) {
+        SShogiMove m;
+        ASSERT_TRUE(search->ConsultBook(kGote, m));
+        if (m.to == SquareOf(3, 4)) ++doubled;
+    }
+    EXPECT_GT(doubled, kDraws * 55 / 100);
+    EXPECT_LT(doubled, kDraws * 78 / 100);
+}
+
+// ---- evaluation
+
+TEST_F(ShogiSearchTest, BeforePlyTwentyThePlacementIsTheRankAndFormationTablesAlone) {
+    Load(SearchBoard().Put(5, 9, 24).Put(5, 1, 40), 0);
+    const ShogiTables& t = Tables();
+    struct Case { uint8_t code; int file, rank; int32_t value; };
+    const Case kCases[] = {
+        {17, 5, 2, 15}, {17, 5, 5, 3}, {18, 1, 9, 9}, {34, 1, 1, -9}, {39, 2, 7, -10}, {23, 8, 7, -5},
+        {20, 5, 7, 10},   // silver in formation 0
+        {21, 6, 8, 1},    // gold in formation 0
+        {24, 5, 1, 800},  // the entering-king values of rank 1
+        {20, 5, 5, -10},  // everywhere else a formation says -10
+        {22, 5, 5, 0},
+    };
+    for (const Case& c : kCases)
+        EXPECT_EQ(t.pieceSquare[c.code][SquareOf(c.file, c.rank)], c.value) << int(c.code) << " " << c.file << "-" << c.rank;
+    // Later in the game the distance to the kings counts: a silver beside its own king gains.
+    Load(SearchBoard().Put(5, 9, 24).Put(5, 1, 40), 60);
+    position.BuildPieceSquareTable(1, 0, kGote);
+    EXPECT_GT(Tables().pieceSquare[20][SquareOf(5, 8)], -10);
+}
+
+TEST_F(ShogiSearchTest, TheExchangeValueStopsWhenCapturingNoLongerPays) {
+    // Gote's silver, attacked by a sente pawn only, defended by a gote gold only.
+    Load(SearchBoard().Put(9, 9, 24).Put(1, 1, 40).Put(5, 4, 36).Put(5, 5, 17).Put(5, 3, 37), 0);
+    const int32_t s0 = position.Score();
+    CKyokumen line = position;
+    line.DoMove(kSente, SShogiMove{uint8_t(SquareOf(5, 5)), uint8_t(SquareOf(5, 4)), 17, 36, 0, 0, 0});
+    const int32_t s1 = line.Score();
+    line.DoMove(kGote, SShogiMove{uint8_t(SquareOf(5, 3)), uint8_t(SquareOf(5, 4)), 37, 17, 0, 0, 0});
+    const int32_t s2 = line.Score();
+    const int32_t want = std::max(0, std::min(s1, s2) - s0);
+    EXPECT_GT(want, 0);
+    EXPECT_EQ(position.ExchangeValue(SquareOf(5, 4), kSente), want);
+    // Nothing of sente's attacks gote's gold.
+    EXPECT_EQ(position.ExchangeValue(SquareOf(5, 3), kSente), 0);
+    // The position is as it was.
+    EXPECT_EQ(position.Score(), s0);
+    EXPECT_EQ(position.At(SquareOf(5, 4)), 36);
+}
+
+}  // namespace
