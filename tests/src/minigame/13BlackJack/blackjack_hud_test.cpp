@@ -385,4 +385,58 @@ TEST_F(BlackjackHud, TheWinLosePanelPrintsItsLabelsAndAmountsAtTheirNodes) {
     g_pFont = nullptr;
 }
 
+// The limits panel prints the table's limits and the player panel the human's name, held chips and stake (bet
+// plus extra stake), each at its node and only while resting; numbers take separators in language 3.
+TEST_F(BlackjackHud, TheLimitsAndPlayerPanelsPrintTheLimitsAndTheHumansNameChipsAndStake) {
+    CFont font;
+    g_pFont = &font;
+    Ready();
+    const int savedLanguage = g_LanguageIndex;
+    const int32_t savedLimits[2] = {bj::BJMinimumBet, bj::BJMaximumBet};
+    bj::BJMinimumBet = 100;
+    bj::BJMaximumBet = 5000;
+    human.SetName("Seat Two");
+    human.chips.held = 12500;
+    human.chips.bet = 300;
+    human.chips.extra = 300;
+    struct Print {
+        uint32_t node;
+        const char* text;
+    };
+    struct Case {
+        int language;
+        std::vector<Print> want;
+    };
+    const Case cases[] = {
+        {0, {{0x50001, "100"}, {0x50002, "5000"}, {0x20001, "Seat Two"}, {0x20003, "12500"}, {0x20002, "600"}}},
+        {3, {{0x50001, "100"}, {0x50002, "5,000"}, {0x20001, "Seat Two"}, {0x20003, "12,500"}, {0x20002, "600"}}},
+    };
+    for (const Case& c : cases) {
+        g_LanguageIndex = c.language;
+        hud.Raise(bj::kHudBetting | bj::kHudDealing);
+        hud.Update();
+        hud.Draw();
+        EXPECT_EQ(font.m_prints, 0) << "nothing while the panels come in";
+        hud.objects[5]->SetAnim(1, 0);
+        hud.objects[2]->SetAnim(1, 0);
+        hud.Draw();
+        ASSERT_EQ(font.m_prints, int32_t(c.want.size())) << c.language;
+        for (size_t k = 0; k < c.want.size(); ++k) {
+            const CFont::PrintRecord& r = font.m_recent[k];
+            EXPECT_STREQ(r.text, c.want[k].text) << c.language << " #" << k;
+            EXPECT_EQ(r.x, int32_t(100 * ((c.want[k].node >> 8) & 0xFF))) << c.language << " #" << k;
+            EXPECT_EQ(r.y, int32_t(50 + 10 * (c.want[k].node & 0xFF))) << c.language << " #" << k;
+        }
+        font.m_prints = 0;
+        hud.Drop(bj::kHudBetting | bj::kHudDealing);
+        hud.Update();
+        hud.Draw();
+        EXPECT_EQ(font.m_prints, 0) << "nothing once they leave";
+    }
+    g_LanguageIndex = savedLanguage;
+    bj::BJMinimumBet = savedLimits[0];
+    bj::BJMaximumBet = savedLimits[1];
+    g_pFont = nullptr;
+}
+
 }  // namespace
