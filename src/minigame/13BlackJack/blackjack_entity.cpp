@@ -41,7 +41,7 @@ void CStagePartsBlackjackGeometry::BindLightsHere() const {
     lights->BindStageLightsAt(origin);
 }
 
-void CStagePartsBlackjackGeometry::ClipSetup() {
+void CStagePartsBlackjackGeometry::AddShadowCaster() {
     if (mesh == nullptr || enabled == 0 || castsShadow == 0) return;
     float bounds[2][4];
     mesh->GetBoundingBox(bounds[0], bounds[1]);
@@ -50,7 +50,7 @@ void CStagePartsBlackjackGeometry::ClipSetup() {
     CShadowMap::AddCasterBoundsOriented(caster, 1);
 }
 
-void CStagePartsBlackjackGeometry::DrawShadow() {
+void CStagePartsBlackjackGeometry::DrawMasked() {
     if (mesh == nullptr || enabled == 0 || castsShadow == 0) return;
     StagePartsSetWorldMatrix(world);
     const StagePartsNodePaletteScope nodes(mesh, world);
@@ -59,14 +59,14 @@ void CStagePartsBlackjackGeometry::DrawShadow() {
             if ((mesh->PartMaterialAttribute(p) & bits) != 0) StagePartsDrawPartItems(mesh, p);
 }
 
-void CStagePartsBlackjackGeometry::DrawLuminance() {
+void CStagePartsBlackjackGeometry::DrawOpaque(ShadowMapStates) {
     if (mesh == nullptr || enabled == 0) return;
     StagePartsSetWorldMatrix(world);
     const StagePartsNodePaletteScope nodes(mesh, world);
     StagePartsDrawOpaqueLuminance(mesh);
 }
 
-void CStagePartsBlackjackGeometry::DrawOpaque() {
+void CStagePartsBlackjackGeometry::DrawLit() {
     if (mesh == nullptr || enabled == 0) return;
     BindLightsHere();
     if ((mesh->AttributeWord() & kStageAttrOpaque) == 0) return;
@@ -75,7 +75,7 @@ void CStagePartsBlackjackGeometry::DrawOpaque() {
     StagePartsDrawMaterialGroups(mesh, kStagePartsOpaqueGroup, 1);
 }
 
-void CStagePartsBlackjackGeometry::DrawSort() {
+void CStagePartsBlackjackGeometry::DrawBlended() {
     if (mesh == nullptr || enabled == 0) return;
     BindLightsHere();
     StagePartsSetWorldMatrix(world);

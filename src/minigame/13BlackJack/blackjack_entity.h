@@ -17,19 +17,31 @@ IStagePartMesh* FindBJStageMesh(int32_t id);
 
 class CStagePartsBlackjackGeometry final : public CStagePartsGeometry {
 public:
+    // Picks the pass-4 draw below apart from the engine's pass-10 hook of the same name.
+    struct ShadowMapStates {};
+    static constexpr ShadowMapStates kInShadowMapStates{};
+
     explicit CStagePartsBlackjackGeometry(IStagePartMesh* m);
     ~CStagePartsBlackjackGeometry() override = default;
 
+    // The mesh's draws, one for each scene pass it is drawn in.
     // Pass 1: the shadow caster bounds (only while casting shadows).
-    void ClipSetup() override;
+    void AddShadowCaster();
     // Pass 2: the depth draw of a shadow caster.
-    void DrawShadow() override;
-    // Pass 4: the mesh in the shadow map's luminance states.
-    void DrawLuminance() override;
-    // Pass 10: the lit opaque nodes.
-    void DrawOpaque() override;
+    void DrawMasked();
+    // Pass 4: the mesh in the shadow map's states.
+    void DrawOpaque(ShadowMapStates);
+    // Pass 10: the lit nodes.
+    void DrawLit();
     // Pass 12: the blended nodes.
-    void DrawSort() override;
+    void DrawBlended();
+
+    // The stage parts' pass hooks the render nodes call, each running the draw of its pass.
+    void ClipSetup() override { AddShadowCaster(); }
+    void DrawShadow() override { DrawMasked(); }
+    void DrawLuminance() override { DrawOpaque(kInShadowMapStates); }
+    void DrawOpaque() override { DrawLit(); }
+    void DrawSort() override { DrawBlended(); }
 
     IStagePartMesh* mesh = nullptr;
     float world[4][4] = {};

@@ -304,7 +304,10 @@ void CBJManager::StateSettle() {
 int32_t CBJManager::ShowHandPopups() {
     if (human == nullptr) return 0;
     if (human->TestRequest(kReqAcesSplit) != 0 && human->TestRequest(kReqSplit) != 0) {
+        // Each hand is selected in turn, so that its popup goes over its own last card.
         for (int32_t i = 0; i < 2; ++i) {
+            human->SetCurrentHand(i);
+            human->popupHand = i;
             human->hands[i].UpdateTotal();
             if (human->hands[i].total == 21) hud->Raise(kHudPopup21);
             if (human->hands[i].total > 21) hud->Raise(kHudPopupBust);

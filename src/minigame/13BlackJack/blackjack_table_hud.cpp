@@ -8,6 +8,7 @@
 #include "src/cse/layout.h"
 #include "src/cse/msg_params.h"
 #include "src/minigame/13BlackJack/blackjack_card.h"
+#include "src/minigame/13BlackJack/blackjack_command_window.h"
 #include "src/minigame/13BlackJack/blackjack_dealer.h"
 #include "src/minigame/13BlackJack/blackjack_hand.h"
 #include "src/minigame/13BlackJack/blackjack_manager.h"
@@ -15,6 +16,7 @@
 #include "src/minigame/13BlackJack/blackjack_seats.h"
 #include "src/msg/language_index.h"
 #include "src/string_tbl/str_tbl_text.h"
+#include "src/string_tbl/text_tables.h"
 #include "src/util/number_text.h"
 
 namespace mng_blackjack {
@@ -30,6 +32,9 @@ constexpr int32_t kHudHumanSeat = 2;
 constexpr uint32_t kHudPlayHeld = 0x2;
 constexpr uint32_t kHudPlayShown = 0x4;
 constexpr uint32_t kHudPlayRunPaused = 0x40;
+// The win/lose panel's labels as the text table orders them (stake, payout, total, then the duel's winnings),
+// used while no loaded table has bound them.
+const char* const kHudTotalsLabels[4] = {"BET", "配当", "合計", "獲得"};
 
 void HudAnim(CSEObj* o, int32_t anim) {
     if (o != nullptr) o->SetAnim(anim, 0);
@@ -471,15 +476,18 @@ void CBJTableHud::DrawPanels() {
         FormatHudAmount(text, sizeof text, value);
         printAt(objects[14], node, text);
     };
+    auto label = [&](uint32_t node, int32_t i) {
+        printAt(objects[14], node, BoundOrBuiltIn(BlackjackTotalsLabelTexts[i], kHudTotalsLabels[i]));
+    };
     if (BJMode == BJ_MODE_DUEL) {
-        printAt(objects[14], 0xE0206, "獲得");
+        label(0xE0206, 3);
         amount(0xE0205, BJRoundNet);
     } else {
-        printAt(objects[14], 0xE0207, "BET");
+        label(0xE0207, 0);
         amount(0xE0201, BJRoundStake);
-        printAt(objects[14], 0xE0202, "配当");
+        label(0xE0202, 1);
         amount(0xE0208, BJRoundNet);
-        printAt(objects[14], 0xE0203, "合計");
+        label(0xE0203, 2);
         amount(0xE0204, BJRoundStake + BJRoundNet);
     }
 }

@@ -1,18 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "src/action/action_manager.h"
+#include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/minigame/13BlackJack/blackjack_dealer.h"
+#include "src/minigame/13BlackJack/blackjack_manager.h"
 #include "src/minigame/13BlackJack/blackjack_player.h"
 #include "src/minigame/13BlackJack/blackjack_seats.h"
 #include "src/minigame/13BlackJack/blackjack_table_hud.h"
 #include "src/msg/language_index.h"
+#include "tests/src/file/db_text_fixture.h"
 #include "tests/src/minigame/13BlackJack/blackjack_cards_fixture.h"
+#include "tests/src/minigame/13BlackJack/blackjack_texts_fixture.h"
 #include "tests/support/cse_projects.h"
 
 namespace {
@@ -21,7 +26,7 @@ namespace bj = mng_blackjack;
 using namespace zelk_test::bj_rank;
 
 // An object whose nodes answer the HUD's node ids: top-level groups 0-6 (number 0, group s at x = 100 s) with
-// nodes 1-8 under each, and animations 0-4 of 10 frames.
+// nodes 1-8 under each (node n 10 n below its group), and animations 0-4 of 10 frames.
 zelk_test::CsbObjectSpec HudObject() {
     zelk_test::CsbObjectSpec object;
     for (int s = 0; s < 7; ++s) {
@@ -35,6 +40,7 @@ zelk_test::CsbObjectSpec HudObject() {
             zelk_test::CsbNodeSpec node;
             node.parent = parent;
             node.number = uint8_t(n);
+            node.y = 10.0f * float(n);
             object.nodes.push_back(node);
         }
     }
@@ -306,6 +312,131 @@ TEST(BlackjackHudText, AmountsArePlacedIntoTheTemplateAsTextNeverAsAFormat) {
         EXPECT_STREQ(text, c.want) << c.value;
     }
     g_LanguageIndex = saved;
+}
+
+// ---- the win/lose panel's texts
+
+// What the font printed for the panel: the label texts of the bound text table (else the built-in ones) and
+// each amount through the message table's template (else as the bare number), each at its own node.
+TEST_F(BlackjackHud, TheWinLosePanelPrintsItsLabelsAndAmountsAtTheirNodes) {
+    CFont font;
+    g_pFont = &font;
+    Ready();
+    const int savedLanguage = g_LanguageIndex;
+    struct Print {
+        uint32_t node;
+        std::string text;
+    };
+    struct Case {
+        const char* what;
+        bool boundTexts;
+        const char* amountTemplate;  // row 1, column 110 of db table 14; null: no table loaded
+        int language;
+        int32_t mode;
+        std::vector<Print> want;
+    };
+    const Case cases[] = {
+        {"built-in labels, bare amounts", false, nullptr, 0, bj::BJ_MODE_NORMAL,
+         {{0xE0207, "BET"}, {0xE0201, "300"}, {0xE0202, "配当"}, {0xE0208, "1200"}, {0xE0203, "合計"}, {0xE0204, "1500"}}},
+        {"bound labels, templated amounts", true, "${value} chips", 0, bj::BJ_MODE_CHALLENGE,
+         {{0xE0207, "Stake"}, {0xE0201, "300 chips"}, {0xE0202, "Paid"}, {0xE0208, "1200 chips"}, {0xE0203, "Total"},
+          {0xE0204, "1500 chips"}}},
+        {"templated amounts with separators", false, "${value} chips", 3, bj::BJ_MODE_NORMAL,
+         {{0xE0207, "BET"}, {0xE0201, "300 chips"}, {0xE0202, "配当"}, {0xE0208, "1,200 chips"}, {0xE0203, "合計"},
+          {0xE0204, "1,500 chips"}}},
+        {"duel, built-in label", false, "${value} chips", 0, bj::BJ_MODE_DUEL, {{0xE0206, "獲得"}, {0xE0205, "1200 chips"}}},
+        {"duel, bound label", true, nullptr, 0, bj::BJ_MODE_DUEL, {{0xE0206, "Won"}, {0xE0205, "1200"}}},
+    };
+    for (const Case& c : cases) {
+        std::optional<zelk_test::BoundBlackjackTexts> texts;
+        if (c.boundTexts) texts.emplace();
+        std::optional<zelk_test::ScopedDbTextTables> table14;
+        if (c.amountTemplate != nullptr) {
+            table14.emplace(zelk_test::DbTextCells{{{1, 110}, c.amountTemplate}});
+            ASSERT_TRUE(table14->Ready()) << c.what;
+        }
+        g_LanguageIndex = c.language;
+        bj::BJMode = c.mode;
+        bj::BJRoundStake = 300;
+        bj::BJRoundNet = 1200;
+        hud.Raise(bj::kHudWinLosePanel);
+        hud.Update();
+        EXPECT_EQ(hud.objects[14]->m_animId, 0) << c.what;
+        hud.Draw();
+        EXPECT_EQ(font.m_prints, 0) << "nothing while the panel is coming in: " << c.what;
+        // The layout's resting animation follows the appearance.
+        hud.objects[14]->SetAnim(1, 0);
+        hud.Draw();
+        ASSERT_EQ(font.m_prints, int32_t(c.want.size())) << c.what;
+        for (size_t k = 0; k < c.want.size(); ++k) {
+            const CFont::PrintRecord& r = font.m_recent[k];
+            EXPECT_STREQ(r.text, c.want[k].text.c_str()) << c.what << " #" << k;
+            // Group (node >> 8 & 0xFF) at x = 100 per group, y = 50; node (node & 0xFF) 10 per number below it.
+            EXPECT_EQ(r.x, int32_t(100 * ((c.want[k].node >> 8) & 0xFF))) << c.what << " #" << k;
+            EXPECT_EQ(r.y, int32_t(50 + 10 * (c.want[k].node & 0xFF))) << c.what << " #" << k;
+        }
+        font.m_prints = 0;
+        hud.Drop(bj::kHudWinLosePanel);
+        hud.Update();
+    }
+    g_LanguageIndex = savedLanguage;
+    bj::BJMode = bj::BJ_MODE_NORMAL;
+    bj::BJRoundStake = bj::BJRoundNet = 0;
+    g_pFont = nullptr;
+}
+
+// The limits panel prints the table's limits and the player panel the human's name, held chips and stake (bet
+// plus extra stake), each at its node and only while resting; numbers take separators in language 3.
+TEST_F(BlackjackHud, TheLimitsAndPlayerPanelsPrintTheLimitsAndTheHumansNameChipsAndStake) {
+    CFont font;
+    g_pFont = &font;
+    Ready();
+    const int savedLanguage = g_LanguageIndex;
+    const int32_t savedLimits[2] = {bj::BJMinimumBet, bj::BJMaximumBet};
+    bj::BJMinimumBet = 100;
+    bj::BJMaximumBet = 5000;
+    human.SetName("Seat Two");
+    human.chips.held = 12500;
+    human.chips.bet = 300;
+    human.chips.extra = 300;
+    struct Print {
+        uint32_t node;
+        const char* text;
+    };
+    struct Case {
+        int language;
+        std::vector<Print> want;
+    };
+    const Case cases[] = {
+        {0, {{0x50001, "100"}, {0x50002, "5000"}, {0x20001, "Seat Two"}, {0x20003, "12500"}, {0x20002, "600"}}},
+        {3, {{0x50001, "100"}, {0x50002, "5,000"}, {0x20001, "Seat Two"}, {0x20003, "12,500"}, {0x20002, "600"}}},
+    };
+    for (const Case& c : cases) {
+        g_LanguageIndex = c.language;
+        hud.Raise(bj::kHudBetting | bj::kHudDealing);
+        hud.Update();
+        hud.Draw();
+        EXPECT_EQ(font.m_prints, 0) << "nothing while the panels come in";
+        hud.objects[5]->SetAnim(1, 0);
+        hud.objects[2]->SetAnim(1, 0);
+        hud.Draw();
+        ASSERT_EQ(font.m_prints, int32_t(c.want.size())) << c.language;
+        for (size_t k = 0; k < c.want.size(); ++k) {
+            const CFont::PrintRecord& r = font.m_recent[k];
+            EXPECT_STREQ(r.text, c.want[k].text) << c.language << " #" << k;
+            EXPECT_EQ(r.x, int32_t(100 * ((c.want[k].node >> 8) & 0xFF))) << c.language << " #" << k;
+            EXPECT_EQ(r.y, int32_t(50 + 10 * (c.want[k].node & 0xFF))) << c.language << " #" << k;
+        }
+        font.m_prints = 0;
+        hud.Drop(bj::kHudBetting | bj::kHudDealing);
+        hud.Update();
+        hud.Draw();
+        EXPECT_EQ(font.m_prints, 0) << "nothing once they leave";
+    }
+    g_LanguageIndex = savedLanguage;
+    bj::BJMinimumBet = savedLimits[0];
+    bj::BJMaximumBet = savedLimits[1];
+    g_pFont = nullptr;
 }
 
 }  // namespace

@@ -251,6 +251,48 @@ TEST(BlackjackEntity, SevenRenderNodesInTheirPassesAndNoDrawWhileDisabledOrWitho
     missing.ReleaseAttachments();
 }
 
+// Each scene pass's render node runs the entity's own draw of that pass: what the node draws is what that draw
+// draws, and no two of the drawing passes draw alike.
+TEST(BlackjackEntity, EachPassNodeRunsTheEntitysDrawOfThatPass) {
+    parts_test::PartsWorld world;
+    world.AddMesh(701, parts_test::PartsTestMesh::WithMaterials({0x01, 0x02, 0x10, 0x20, 0x08, 0x44}));
+    bj::CBJEntity entity(701);
+    ASSERT_NE(entity.geometry, nullptr);
+    bj::CStagePartsBlackjackGeometry& g = *entity.geometry;
+    entity.SetDrawMatrix(nullptr, 1, 1);
+    parts_test::PartsDrawRecorder recorder;
+    // Run once before the trace, so that every trace starts from the per-thread states its own draw leaves.
+    auto trace = [&](auto&& draw) {
+        draw();
+        recorder.Clear();
+        draw();
+        return recorder.Text();
+    };
+    struct Case {
+        uint32_t passMask;
+        std::string own;  // the entity's draw of that pass
+    };
+    const Case cases[] = {
+        {0x400, trace([&] { g.DrawLit(); })},
+        {0x1000, trace([&] { g.DrawBlended(); })},
+        {0x10, trace([&] { g.DrawOpaque(bj::CStagePartsBlackjackGeometry::kInShadowMapStates); })},
+        {0x2, trace([&] { g.AddShadowCaster(); })},
+        {0x4, trace([&] { g.DrawMasked(); })},
+    };
+    for (size_t i = 0; i < 5; ++i)
+        for (size_t j = i + 1; j < 5; ++j)
+            if (cases[i].passMask != 0x2 && cases[j].passMask != 0x2)
+                EXPECT_NE(cases[i].own, cases[j].own) << std::hex << cases[i].passMask << " and " << cases[j].passMask;
+    for (const Case& c : cases) {
+        render* node = nullptr;
+        for (auto* n = entity.Renderers().first(); n != nullptr; n = n->next)
+            if (n->element->GetPassMask() == c.passMask) node = n->element;
+        ASSERT_NE(node, nullptr) << std::hex << c.passMask;
+        EXPECT_EQ(trace([&] { node->DrawBody(); }), c.own) << std::hex << c.passMask;
+    }
+    entity.ReleaseAttachments();
+}
+
 // ---- chips
 
 struct ChipTable : ::testing::Test {

@@ -24,6 +24,8 @@ public:
         for (int i = 0; i < 2; ++i) Bind(&BlackjackContinueChoiceTexts[i], more[i]);
         const char* const courses[4] = {"Full deck", "No 2-4", "No 7-9", "No faces"};
         for (int i = 0; i < 4; ++i) Bind(&BlackjackDeckRuleTexts[i], courses[i]);
+        const char* const totals[4] = {"Stake", "Paid", "Total", "Won"};
+        for (int i = 0; i < 4; ++i) Bind(&BlackjackTotalsLabelTexts[i], totals[i]);
         Bind(&YesNoTexts[0], "Yes");
         Bind(&YesNoTexts[1], "No");
     }

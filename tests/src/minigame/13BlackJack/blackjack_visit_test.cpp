@@ -778,6 +778,34 @@ TEST_F(BlackjackVisit, ASplitHandsTwentyOneIsPaidAsAPlainWinAndTheBustHandStaysL
     EXPECT_EQ(save.GetCounter(1), 5000);
 }
 
+// Split aces take one card each; two twenty-ones raise a popup each, over its own hand's last card.
+TEST_F(BlackjackVisit, SplitAcesThatBothMakeTwentyOneShowEachPopupOverItsOwnHand) {
+    Enter();
+    menuAnswers[bj::kMenuContinue] = 1;
+    ASSERT_TRUE(RunUntil(bj::BJ_STATE_BETTING));
+    // The human's aces; the dealer 17. After the split hand 1 takes a ten, hand 0 a king.
+    NextCards({T, T, A, T, T, T, T, T, A, T, T, 6, T, K});
+    StakeWhenAsked(100);
+    if (HasFailure()) return;
+    script = {bj::kCmdSplit};
+    const bj::CBJTableHud& hud = *table()->hud;
+    for (int i = 0; i < 3000 && hud.popupCount < 2 && table()->state != bj::BJ_STATE_SETTLE; ++i) Frame();
+    ASSERT_EQ(hud.popupCount, 2u);
+    const bj::CPlayer& h = *table()->human;
+    ASSERT_EQ(h.hands[0].count, 2u);
+    ASSERT_EQ(h.hands[1].count, 2u);
+    EXPECT_EQ(h.hands[0].cards[1]->rank, K);
+    EXPECT_EQ(h.hands[1].cards[1]->rank, T);
+    EXPECT_NE(hud.IsShown(bj::kHudPopup21), 0u);
+    for (int s = 0; s < 2; ++s) {
+        const bj::BJVec4& card = h.hands[s].cards[1]->position;
+        EXPECT_EQ(hud.popupPositions[s].x, card.x) << "slot " << s;
+        EXPECT_EQ(hud.popupPositions[s].z, card.z) << "slot " << s;
+    }
+    EXPECT_NE(hud.popupPositions[0].x, hud.popupPositions[1].x) << "the hands lie apart";
+    EXPECT_EQ(h.currentHand, 0) << "hand 0 is selected again";
+}
+
 TEST_F(BlackjackVisit, TheHumanSpeaksTheBlackjackLineThenTheWonOrLostHandsLine) {
     struct Case {
         std::vector<int32_t> deal;  // seats 0, 1, the human, 3, 4 and the dealer, twice
