@@ -12,13 +12,13 @@
 #include "src/minigame/15Quelbo/quelbo_main_timer_2d.h"
 #include "src/minigame/15Quelbo/quelbo_name_plate_2d.h"
 #include "src/minigame/15Quelbo/quelbo_quiz_result_2d.h"
+#include "src/render_target/render_target.h"
 
 namespace mng_quelbo {
 
 namespace {
 
 constexpr int32_t kCseQuizHeapCategory = 5;
-constexpr int32_t kScreenWidth = 1280, kScreenHeight = 720;
 constexpr float kFingerSize = 64.0f;
 
 uint8_t AlphaByte(float alpha) { return uint8_t(std::floor(alpha * 255.0f)); }
@@ -47,7 +47,8 @@ void FadeOverlay::Step() {
 }
 
 FingerPointer::FingerPointer() {
-    Picture = new CFileTexture(kFingerPicture, vqd::eHEAP_CATEGORY_2D, 0, true, 0, 0, 0, false);
+    // Under the stage heap with the picture's texture flags 7; the texture is made as soon as it loads.
+    Picture = new CFileTexture(kFingerPicture, vqd::eHEAP_CATEGORY_STAGE, 7, true, 0, 0, 0, false);
 }
 
 FingerPointer::~FingerPointer() { delete Picture; }
@@ -229,7 +230,8 @@ void CQuelbo2D::Draw() {
         CSprite sprite;
         sprite.SetUvMode(0);
         sprite.SetPosition(0.0f, 0.0f, 0x5000);
-        sprite.SetSize(float(kScreenWidth), float(kScreenHeight));
+        // The 2-D screen's own target: a window of another size is still covered edge to edge.
+        sprite.SetSize(CRenderTarget::GetWidth(2), CRenderTarget::GetHeight(2));
         sprite.SetColor(Fade->Colour);
         sprite.SetAlpha(AlphaByte(Fade->Alpha));
         sprite.Draw();

@@ -101,16 +101,29 @@ void CPlayerBase::SetName(const char* name) {
 void CPlayerBase::SetPosition(const float p[3]) {
     std::memcpy(Position, p, sizeof Position);
     if (Entity != nullptr) Entity->PlaceAt(Position, Heading);
-    if (CPtcInstance* e = Effect.get()) {
-        e->m_matrix[12] = p[0];
-        e->m_matrix[13] = p[1];
-        e->m_matrix[14] = p[2];
-    }
+    PlaceEffect();
 }
 
 void CPlayerBase::SetHeading(int32_t heading) {
     Heading = heading;
     if (Entity != nullptr) Entity->PlaceAt(Position, Heading);
+    PlaceEffect();
+}
+
+void CPlayerBase::EffectMatrix(float out[16]) const {
+    const float a = float(Heading) * (2.0f * 3.14159265358979f / 65536.0f);
+    const float c = std::cos(a), s = std::sin(a);
+    const float m[16] = {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, Position[0], Position[1], Position[2], 1};
+    std::memcpy(out, m, sizeof m);
+}
+
+// The attached effect stands where the contestant stands and faces where it faces.
+void CPlayerBase::PlaceEffect() {
+    CPtcInstance* e = Effect.get();
+    if (e == nullptr) return;
+    float m[16];
+    EffectMatrix(m);
+    e->SetMatrix(m);
 }
 
 void CPlayerBase::SetPlacement(const float p[3], int32_t heading) {
@@ -120,6 +133,7 @@ void CPlayerBase::SetPlacement(const float p[3], int32_t heading) {
 
 void CPlayerBase::SetFade(float value) {
     if (Model != nullptr) Model->Fade = value;
+    if (CPtcInstance* e = Effect.get()) e->SetFactor(value);
 }
 
 void CPlayerBase::SetLightDirection(const float d[3]) {
@@ -139,9 +153,8 @@ void CPlayerBase::StartEffect(int32_t file) {
     if (id < 0) return;
     CActionPtcMan* ptc = GetPtcManager();
     if (ptc == nullptr) return;
-    const float a = float(Heading) * (2.0f * 3.14159265358979f / 65536.0f);
-    const float c = std::cos(a), s = std::sin(a);
-    const float matrix[16] = {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, Position[0], Position[1], Position[2], 1};
+    float matrix[16];
+    EffectMatrix(matrix);
     Effect.reset(ptc->PlayWithMatrix(uint32_t(id), matrix));
 }
 

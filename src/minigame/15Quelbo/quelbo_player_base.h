@@ -33,6 +33,7 @@ public:
     void SetPosition(const float p[3]);
     void SetHeading(int32_t heading);
     void SetPlacement(const float p[3], int32_t heading);
+    // The motion's fade and the attached effect's.
     void SetFade(float value);
     void SetLightDirection(const float d[3]);
     void SetActive(bool active);
@@ -90,6 +91,9 @@ public:
 
 private:
     void StartEffect(int32_t file);
+    // The effect's world matrix: the contestant's position, turned by its heading.
+    void EffectMatrix(float out[16]) const;
+    void PlaceEffect();
     void KillEffect();
 };
 

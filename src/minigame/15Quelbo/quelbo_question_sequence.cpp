@@ -319,7 +319,7 @@ void CQuestionSequenceBase::StepResultReact() {
             } else if (LeadChange == 1) {
                 winner->PlayMotion(28, 0, 0, 0);
                 winner->ResultReaction2();
-            } else if (winner->Record.spare < 2) {
+            } else if (winner->Record.streak < 2) {
                 winner->PlayMotion(27, 0, 0, 0);
                 winner->FirstWinReaction();
             } else {

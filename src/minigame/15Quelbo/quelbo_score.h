@@ -12,7 +12,7 @@ constexpr int32_t kNoFigure = 2147483647;
 struct SScoreRecord {
     int16_t score = 0;
     int16_t previous = 0;
-    uint8_t spare = 0;
+    uint8_t streak = 0;  // questions won in a row
     uint8_t stats[8] = {};  // read in the count view or the total view below
 };
 

@@ -4,12 +4,15 @@
 
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
+#include "src/file/file_texture.h"
 #include "src/minigame/15Quelbo/quelbo_2d.h"
 #include "src/minigame/15Quelbo/quelbo_app.h"
 #include "src/minigame/15Quelbo/quelbo_common_2d.h"
 #include "src/minigame/15Quelbo/quelbo_name_plate_2d.h"
 #include "src/minigame/15Quelbo/quelbo_sound.h"
+#include "src/render_target/render_target.h"
 #include "src/save_data/save_data.h"
+#include "tests/support/drawn_quads.h"
 #include "tests/src/minigame/15Quelbo/quelbo_screen_fixture.h"
 
 namespace {
@@ -70,6 +73,33 @@ TEST_F(QuelboRoot, BeforeItIsReadyTheRootDrawsOnlyTheFade) {
     EXPECT_EQ(root.SpritesDrawn, 0);
 }
 
+TEST_F(QuelboRoot, TheFadeCoversTheWholeTwoDimensionalTarget) {
+    CRenderTarget targets;
+    CRenderTarget* saved = g_pRenderTarget;
+    g_pRenderTarget = &targets;
+    targets.m_screenWidth = 1600.0f;
+    targets.m_screenHeight = 900.0f;
+    if (CRenderTexture* t = CRenderTarget::GetTarget(2)) {
+        t->m_width = 1600;
+        t->m_height = 900;
+    }
+    {
+        zelk_test::ScopedBatchList batch;
+        CQuelbo2D root;
+        root.Fade->Alpha = 1.0f;
+        root.Fade->Colour = 0xFFFFFF;
+        root.Draw();
+        const std::vector<zelk_test::DrawnQuad> quads = zelk_test::batched_quads();
+        ASSERT_EQ(quads.size(), 1u);
+        EXPECT_EQ(quads[0].left(), 0.0f);
+        EXPECT_EQ(quads[0].top(), 0.0f);
+        EXPECT_EQ(quads[0].width(), 1600.0f);
+        EXPECT_EQ(quads[0].height(), 900.0f);
+        EXPECT_EQ(quads[0].priority, 0x5000);
+    }
+    g_pRenderTarget = saved;
+}
+
 TEST_F(QuelboRoot, TheRootIsReadyOnceEveryLayoutAndTheFingerHaveLoaded) {
     CQuelbo2D root;
     EXPECT_FALSE(root.IsReady());
@@ -90,6 +120,15 @@ TEST_F(QuelboRoot, TheRootIsReadyOnceEveryLayoutAndTheFingerHaveLoaded) {
     EXPECT_EQ(root.NamePlates[0]->X, p0[0] + 10.0f);
     EXPECT_EQ(root.NamePlates[1]->X, p1[0] - 10.0f);
     EXPECT_EQ(root.NamePlates[1]->Y, p1[1] + 4.0f);
+}
+
+TEST_F(QuelboRoot, TheFingerPictureLoadsUnderTheStageHeapWithItsTextureFlags) {
+    CQuelbo2D root;
+    ASSERT_NE(root.Finger->Picture, nullptr);
+    EXPECT_EQ(root.Finger->Picture->heapCategory, 4u);
+    EXPECT_EQ(root.Finger->Picture->textureFlags, 7u);
+    EXPECT_TRUE(root.Finger->Picture->createOnLoad);
+    EXPECT_TRUE(Load(root)) << "the picture still loads under that heap";
 }
 
 TEST_F(QuelboRoot, TheRootNeverBecomesReadyWithoutItsFingerPicture) {

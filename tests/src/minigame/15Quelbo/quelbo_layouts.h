@@ -10,6 +10,7 @@
 
 #include "src/cse/layout.h"
 #include "src/minigame/15Quelbo/quelbo_2d.h"
+#include "src/minigame/15Quelbo/quelbo_main_title_2d.h"
 #include "tests/support/csb_writer.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/layout_tex_writer.h"
@@ -52,7 +53,7 @@ inline std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> QuizLayout
             {"q2_quiz_common", QuizLayout(28)},      {"q2_quiz_timer", QuizLayout(5)},
             {kGuideProject, QuizLayout(9)},          {"q2_quiz_result", QuizLayout(28)},
             {kConfidentProject, QuizLayout(2)},      {kHayaoshiProject, QuizLayout(1)},
-            {kBackgroundProject, QuizLayout(2)}};
+            {kBackgroundProject, QuizLayout(2)},     {kMainTitleProject, QuizLayout(1)}};
 }
 
 // The finger picture's member, for a mount of "data/2d/picture".

@@ -206,6 +206,18 @@ TEST_F(QuelboMatch, ReportsReadyOnceTheTitleIsUp) {
     EXPECT_GT(g_pQuelbo2D->Draws, 0);  // the 2-D pass draws the root screen
 }
 
+TEST_F(QuelboMatch, TheTitleIsItsOwnLayoutInFrontThatComesInAndHolds) {
+    Open();
+    ASSERT_TRUE(RunUntil(&CQuelboApp::StepTitleWait));
+    ASSERT_NE(app->TitleScreen, nullptr);
+    const CSEObj* title = app->TitleScreen->Obj(0);
+    ASSERT_NE(title, nullptr) << "the title's layout was built before the match offered it";
+    EXPECT_TRUE(quelbo_test::ShownNow(title));
+    EXPECT_EQ(quelbo_test::AnimOf(title), 0);
+    EXPECT_EQ(quelbo_test::QueuedOf(title), 1);
+    EXPECT_EQ(title->m_priority, 0x9000);
+}
+
 TEST_F(QuelboMatch, RoundsEndOnTheTargetOrAfterTenQuestions) {
     struct Case {
         const char* what;

@@ -3,11 +3,20 @@
 #include <cstring>
 #include <vector>
 
+#include "src/action/action_manager.h"
+#include "src/minigame/15Quelbo/quelbo_app.h"
+#include "src/minigame/15Quelbo/quelbo_character_entity.h"
+#include "src/scene/draw_node.h"
 #include "src/minigame/15Quelbo/quelbo_contestant_set.h"
+#include "src/minigame/15Quelbo/quelbo_effect_def.h"
 #include "src/minigame/15Quelbo/quelbo_player_base.h"
 #include "src/minigame/15Quelbo/quelbo_sound.h"
 #include "src/wanderer/random15.h"
+#include "src/ptc/ptc_instance.h"
+#include "src/ptc/ptc_manager.h"
 #include "tests/src/minigame/15Quelbo/quelbo_fixture.h"
+#include "tests/support/bin_table_writer.h"
+#include "tests/support/ptc_test_bodies.h"
 
 namespace {
 
@@ -33,6 +42,14 @@ TEST_F(QuelboContestant, BothRecordsHaveTheirKinds) {
     EXPECT_EQ(players[0]->ModelKind(), 0);
     EXPECT_EQ(players[1]->ModelKind(), 1);
     EXPECT_EQ(players[1]->Index, 1);
+}
+
+TEST_F(QuelboContestant, TheEntityDrawsInTheShadowSecondAndMainPasses) {
+    // The engine's shadow pass is bit 0x4 (0x2 is the clip set-up pass).
+    std::vector<uint32_t> masks;
+    for (auto* n = players[0]->Entity->Renderers().first(); n != nullptr; n = n->next)
+        masks.push_back(n->element->GetPassMask());
+    EXPECT_EQ(masks, (std::vector<uint32_t>{0x4, 0x400, 0x10}));
 }
 
 TEST_F(QuelboContestant, TheStanceFollowsTheLead) {
@@ -189,6 +206,64 @@ TEST_F(QuelboContestant, TheMaskIsShownUntilTheFlowClearsIt) {
     EXPECT_EQ(set.Models[1].MaskShown, 1);
     players[1]->ClearMaskShown();
     EXPECT_EQ(set.Models[1].MaskShown, 0);
+}
+
+// A contestant whose motion starts an effect: the effect table is read from its file and the particle
+// manager holds the effect's body.
+class QuelboContestantEffect : public quelbo_test::QuelboFiles {
+protected:
+    void SetUp() override {
+        QuelboFiles::SetUp();
+        savedManager = g_pActionManager;
+        g_pActionManager = &manager;
+        ptc = new CActionPtcMan(kActionIdPtcMan, 20, 2, kActionNoParent);
+        zelk_test::add_ptc_bodies(*ptc, {kThinkEffect});
+        Mount("data/minigame/quelbo",
+              {{"quelbo_effect_def.bin",
+                zelk_test::write_bin_table(zelk_test::bin_text_grid({{"x", "QZ_THINK_01_F", "ABc12"}}, 3), 1)}});
+        def = new CFileEffectDef(kQuelboEffectDefPath, 12);
+        PumpFiles();
+        g_pQuelboEffectDef = def;
+        player = new CPlayerBase(&set.Models[1]);
+    }
+    void TearDown() override {
+        delete player;
+        g_pQuelboEffectDef = nullptr;
+        delete def;
+        manager.DestroyAll();
+        g_pActionManager = savedManager;
+        QuelboFiles::TearDown();
+    }
+    static constexpr int32_t kThinkEffect = 280012;  // "ABc12"
+    CActionManager manager;
+    CActionManager* savedManager = nullptr;
+    CActionPtcMan* ptc = nullptr;
+    CFileEffectDef* def = nullptr;
+    CContestantSet set;
+    CPlayerBase* player = nullptr;
+};
+
+TEST_F(QuelboContestantEffect, TheAttachedEffectTurnsAndFadesWithTheContestant) {
+    const float at[3] = {1.0f, 0.0f, -2.0f};
+    player->SetPosition(at);
+    player->PlayMotion(35, 0, 1, 0);  // the thinking motion has the effect
+    CPtcInstance* e = player->Effect.get();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->m_effectId, uint32_t(kThinkEffect));
+    const int32_t sets = e->m_matrixSets;
+    player->SetHeading(0x4000);  // a quarter turn
+    EXPECT_NEAR(e->m_matrix[0], 0.0f, 1e-6f);
+    EXPECT_NEAR(e->m_matrix[2], -1.0f, 1e-6f);
+    EXPECT_NEAR(e->m_matrix[8], 1.0f, 1e-6f);
+    EXPECT_EQ(e->m_matrix[12], 1.0f);
+    EXPECT_EQ(e->m_matrix[14], -2.0f);
+    const float moved[3] = {3.0f, 0.5f, 4.0f};
+    player->SetPosition(moved);
+    EXPECT_EQ(e->m_matrixSets, sets + 2) << "the turn and the move each reached the instance";
+    EXPECT_EQ(e->m_matrix[13], 0.5f);
+    player->SetFade(0.25f);
+    EXPECT_EQ(e->m_factor, 0.25f);
+    EXPECT_EQ(set.Models[1].Fade, 0.25f);
 }
 
 }  // namespace

@@ -131,6 +131,24 @@ TEST_F(QuelboSequence, TheLeadChangeComparesTheWinnerWithTheOther) {
     }
 }
 
+TEST_F(QuelboSequence, AWinnerOnAStreakOfTwoOrMoreCelebratesTheStreak) {
+    struct Case {
+        uint8_t streak;
+        int32_t motion;
+        bool streakVoice;
+    };
+    for (const Case& c : {Case{0, 27, false}, Case{1, 27, false}, Case{2, 0, true}, Case{5, 0, true}}) {
+        SeqUnderTest seq;
+        Scores(40, 30, 20, 20);  // kept the lead by less than 30
+        app->Players[0]->Record.streak = c.streak;
+        sound.cues.clear();
+        seq.StartResult(0);
+        RunResult(seq);
+        EXPECT_EQ(app->Players[0]->MotionId, c.motion) << int(c.streak);
+        EXPECT_EQ(sound.Count(QuelboCue(611, 37)) != 0, c.streakVoice) << int(c.streak);
+    }
+}
+
 TEST_F(QuelboSequence, AWinnerWithNoPointsFinishesTheCountUpInOneFrame) {
     SeqUnderTest seq;
     app->PointsRight = 0;
