@@ -237,8 +237,15 @@ size_t cgs_gmt_motion_block_size(const void* data, size_t size, uint32_t index) 
     const uint64_t n = gmt_link::get32(e + kGmtEntryNodeCount) & 0xFFFF;
     const uint64_t t = gmt_link::get32(e + kGmtEntryTrackTotal);
     const uint64_t a = gmt_link::get32(e + kGmtEntryKeyTimeArrays) & 0xFFFF;
-    const uint64_t s = gmt_link::get32(e + kGmtEntryKeyTimeBytes);
-    const uint64_t k = gmt_link::get32(e + kGmtEntryKeyDataBytes);
+    // A section the motion does not point at holds nothing, whatever size it declares; one that would run
+    // past the file sizes no block at all (a crafted size must not make the loader ask for gigabytes).
+    const uint8_t* times;
+    const uint8_t* keys;
+    if (!v.resolve(e + kGmtEntryKeyTimeData, gmt_link::get32(e + kGmtEntryKeyTimeBytes), &times) ||
+        !v.resolve(e + kGmtEntryKeyData, gmt_link::get32(e + kGmtEntryKeyDataBytes), &keys))
+        return 0;
+    const uint64_t s = times != nullptr ? gmt_link::get32(e + kGmtEntryKeyTimeBytes) : 0;
+    const uint64_t k = keys != nullptr ? gmt_link::get32(e + kGmtEntryKeyDataBytes) : 0;
     const uint64_t tables = (8 * t + 8 * n + ((8 * n + 8 * a) & ~uint64_t(15)) + 31) & ~uint64_t(15);
     return size_t(tables + ((s + 15) & ~uint64_t(15)) + ((k + 15) & ~uint64_t(15)));
 }

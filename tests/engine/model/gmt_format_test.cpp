@@ -173,6 +173,17 @@ TEST(GmtFormat, BlockSizeFollowsTheMotionsCounts) {
     const size_t tables = (8 * 3 + 8 * 2 + ((8 * 2 + 8 * 2) & ~size_t(15)) + 31) & ~size_t(15);
     EXPECT_EQ(cgs_gmt_motion_block_size(b.data(), b.size(), 0), tables + 16 + 96);
     EXPECT_EQ(cgs_gmt_motion_block_size(b.data(), b.size(), 1), 0u);
+
+    // Key data the motion does not point at counts for nothing, however large its declared size; a size that
+    // runs past the file sizes no block.
+    const size_t entry = l.motion_table;
+    std::vector<uint8_t> absent = b;
+    set_word(absent, entry + kGmtEntryKeyData, 0);
+    set_word(absent, entry + kGmtEntryKeyDataBytes, 0xFFFFFF00u);
+    EXPECT_EQ(cgs_gmt_motion_block_size(absent.data(), absent.size(), 0), tables + 16);
+    std::vector<uint8_t> past = b;
+    set_word(past, entry + kGmtEntryKeyDataBytes, 0xFFFFFF00u);
+    EXPECT_EQ(cgs_gmt_motion_block_size(past.data(), past.size(), 0), 0u);
 }
 
 class GmtBuffer : public gs_test::Graphics {
