@@ -58,6 +58,9 @@ int32_t BaccaratPayoutTotal();
 // A winning stake's return: the stake plus stake times the side's rate in single precision, truncated;
 // 0 for a lost bet.
 int32_t Winnings(int32_t side, int32_t stake, int32_t lost);
+// The place mark the camera looks at for a hand's card n (0, 1, anything later).
+int32_t PlayerPlaceMark(int32_t n);
+int32_t BankerPlaceMark(int32_t n);
 
 class CBakaraManager final : public CUnify<CBakaraManager> {
 public:

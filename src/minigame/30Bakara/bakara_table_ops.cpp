@@ -155,11 +155,17 @@ void CBakaraManager::CameraToBetView() {
 void CBakaraManager::CameraToTableView() {
     if (resources != nullptr && resources->camera != nullptr) resources->camera->MoveTo(BakaraView::kTable, 0);
 }
+// The place mark of a hand's card n: the first two cards have their own, every later one the third's.
+int32_t PlayerPlaceMark(int32_t n) { return n == 0 || n == 1 ? 1 + n : 3; }
+int32_t BankerPlaceMark(int32_t n) { return n == 0 || n == 1 ? 4 + n : 6; }
+
 void CBakaraManager::CameraToPlayerPlace(int32_t card) {
-    if (resources != nullptr && resources->camera != nullptr) resources->camera->MoveTo(BakaraView::kPlayerPlace, card);
+    if (resources != nullptr && resources->camera != nullptr)
+        resources->camera->MoveTo(BakaraView::kPlayerPlace, PlayerPlaceMark(card));
 }
 void CBakaraManager::CameraToBankerPlace(int32_t card) {
-    if (resources != nullptr && resources->camera != nullptr) resources->camera->MoveTo(BakaraView::kBankerPlace, card);
+    if (resources != nullptr && resources->camera != nullptr)
+        resources->camera->MoveTo(BakaraView::kBankerPlace, BankerPlaceMark(card));
 }
 
 bool CBakaraManager::OpenItemWindow() {

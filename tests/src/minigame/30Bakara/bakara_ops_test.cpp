@@ -241,3 +241,19 @@ TEST_F(BakaraOps, RankThatBringsAHandToNine) {
     // With a shown total below the target no look-up is needed.
     EXPECT_EQ(m.GetRankForTotal(m.playerSide, 0), 0) << "9 + an ace is 0";
 }
+
+TEST_F(BakaraOps, CameraLooksAtTheCardsPlaceMark) {
+    m.resources->camera = new CBakaraCamera;
+    struct Row {
+        int32_t n, player, banker;
+    };
+    const Row rows[] = {{0, 1, 4}, {1, 2, 5}, {2, 3, 6}, {5, 3, 6}, {-1, 3, 6}};
+    for (const Row& row : rows) {
+        m.CameraToPlayerPlace(row.n);
+        EXPECT_EQ(m.resources->camera->view, BakaraView::kPlayerPlace);
+        EXPECT_EQ(m.resources->camera->viewPlace, row.player) << row.n;
+        m.CameraToBankerPlace(row.n);
+        EXPECT_EQ(m.resources->camera->view, BakaraView::kBankerPlace);
+        EXPECT_EQ(m.resources->camera->viewPlace, row.banker) << row.n;
+    }
+}
