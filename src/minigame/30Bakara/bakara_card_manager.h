@@ -43,6 +43,13 @@ public:
     CBKCard* Draw() override;
     // Looks the faces up, builds the 208 cards and the order; 0 (and no card) when the order has no room.
     int32_t Setup();
+    // A shuffle starts the deal over as well: a deal position left behind would wait on a card that is
+    // never drawn again.
+    void Shuffle() {
+        CCardManager::Shuffle();
+        dealIndex = 0;
+        dealing = 0;
+    }
     // Every card back into the shoe in creation order, face down and idle; no shuffle.
     void Collect();
     void Update();

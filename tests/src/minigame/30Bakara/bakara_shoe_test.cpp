@@ -172,3 +172,19 @@ TEST_F(BakaraShoe, ReleaseEndsEveryCardAndLeavesAnEmptyShoe) {
     shoe.Update();
     EXPECT_TRUE(shoe.IsIdle());
 }
+
+// A shuffle without gathering the cards first still deals the next card drawn.
+TEST_F(BakaraShoe, ShuffleAloneStartsTheDealOver) {
+    for (int i = 0; i < 3; ++i) {
+        CBKCard* c = shoe.Draw();
+        c->PushMark(shoe.PlaceMark(0));
+    }
+    for (int i = 0; i < 30 && !shoe.IsIdle(); ++i) shoe.Update();
+    ASSERT_EQ(shoe.dealIndex, 3);
+    shoe.Shuffle();
+    CBKCard* next = shoe.Draw();
+    next->PushMark(shoe.PlaceMark(2));
+    for (int i = 0; i < 30 && !shoe.IsIdle(); ++i) shoe.Update();
+    EXPECT_TRUE(shoe.IsIdle());
+    EXPECT_EQ(next->lastMark, 2);
+}
