@@ -9,6 +9,7 @@
 #include "src/minigame/30Bakara/bakara_manager.h"
 #include "src/minigame/30Bakara/bakara_players.h"
 #include "src/minigame/30Bakara/bakara_resource_mng.h"
+#include "src/minigame/30Bakara/cpu_rows.h"
 #include "src/mission/mt_random.h"
 
 using namespace mng_bakara;
@@ -256,4 +257,28 @@ TEST_F(BakaraOps, CameraLooksAtTheCardsPlaceMark) {
         EXPECT_EQ(m.resources->camera->view, BakaraView::kBankerPlace);
         EXPECT_EQ(m.resources->camera->viewPlace, row.banker) << row.n;
     }
+}
+
+// Each CPU customer talks at most once per coup; one without a personality row never says anything.
+TEST_F(BakaraOps, CpuRemarksOncePerCoupAndNoneWithoutARow) {
+    CBakaraCpuRows rows;
+    const char* const labels[kCpuColumns] = {"n", "a", "b", "c", "d", "e", "f", "g", "h"};
+    ASSERT_TRUE(rows.Append(labels));
+    m.Cpu(0)->SetRow(rows.Row(0), 0);
+    // Cpu 1 has won its last four coups: it remarks on its own run at once.
+    for (int i = 0; i < 4; ++i) m.Cpu(1)->sheet.Push(1, 0);
+    m.Cpu(1)->SetRow(rows.Row(0), 0);
+    m.ChooseCpuRemarks();
+    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(m.Cpu(i)->talkPending, 0) << i;
+    EXPECT_EQ(m.Cpu(1)->remark, kRemarkOwnWins);
+    EXPECT_NE(m.Cpu(1)->remarkText, nullptr);
+    EXPECT_EQ(m.Cpu(1)->remarkSeat, 7);
+    EXPECT_EQ(m.Cpu(2)->remarkText, nullptr) << "no row, no text";
+    m.Cpu(1)->remark = -1;
+    m.ChooseCpuRemarks();
+    EXPECT_EQ(m.Cpu(1)->remark, -1) << "talked already this coup";
+    m.NewCoup();
+    EXPECT_EQ(m.Cpu(1)->talkPending, 1);
+    m.ChooseCpuRemarks();
+    EXPECT_EQ(m.Cpu(1)->remark, kRemarkOwnWins);
 }
