@@ -31,6 +31,7 @@ int32_t CBakaraResourceMng::Setup() {
     sound = new (std::nothrow) CBakaraSoundManager;
     cards = new (std::nothrow) CBKCardManager;
     if (cards != nullptr) {
+        cards->sound = sound;
         cards->Setup();
         cards->Shuffle();
     }
@@ -42,6 +43,7 @@ int32_t CBakaraResourceMng::Setup() {
     hud = new (std::nothrow) CBakaraHud;
     gallery = new (std::nothrow) CGalleryMessage;
     cpuRows = new (std::nothrow) CBakaraCpuRows;
+    if (cpuRows != nullptr) cpuRows->Load();
     cpuMessage = new (std::nothrow) CCPUMessage;
     COwnedSIXAXISListener::Attach(&listener, 0, kBakaraListenerRow);
     human = new (std::nothrow) CBakaraHuman(BakaraFigureVariant(GetCurrentProtagonist()));

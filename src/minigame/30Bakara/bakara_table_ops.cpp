@@ -1,10 +1,11 @@
 // The table operations the coup sequence asks of the manager: the coup's set-up, the CPU bets, the
 // settlement and payouts, the camera's places and the item window.
-// Minimal for now: the CPU customers' remarks and panels, the outlooks and the camera's marks come with the
-// table operations' own code; what the sequence's own rules fix is built here.
+// Minimal for now: the camera goes to its named views until the table's camera and place marks give it their
+// points; the panels are kept as seat bits until the HUD shows them.
 #include "src/minigame/30Bakara/bakara_manager.h"
 
 #include "src/minigame/30Bakara/bakara_resource_mng.h"
+#include "src/minigame/30Bakara/cpu_rows.h"
 #include "src/mission/mt_random.h"
 #include "src/msg/ccc.h"
 
@@ -38,42 +39,114 @@ void CBakaraManager::NewCoup() {
     rigMode = kRigNone;
 }
 
-void CBakaraManager::ChooseCpuBetKinds() {
-    for (int32_t i = 0; i < cpuCount; ++i) cpuCustomers[i].betKind = int32_t(TableRandom() % 3u);
-}
-
-void CBakaraManager::PlaceCpuBets() {
-    for (int32_t i = 0; i < cpuCount; ++i) {
-        CCustomerCPU& c = cpuCustomers[i];
-        if (c.seat == kNotSeated) continue;
-        c.Back(int32_t(TableRandom() % 3u));
-        c.PlaceBet(int32_t(TableRandom() % 100u) * 100 + 100);
+// The CPU customers in seat order, the protagonist's seat and empty seats skipped.
+template <typename F>
+void CBakaraManager::ForEachCpuSeat(int32_t first, int32_t end, F&& f) {
+    if (playTable == nullptr) return;
+    for (int32_t seat = first < 0 ? 0 : first; seat < end && seat < kSeatCount; ++seat) {
+        if (seat == kProtagonistSeat) continue;
+        if (CCustomer* c = playTable->GetOccupant(seat)) f(seat, *c);
     }
 }
 
-void CBakaraManager::ShowCpuPanels(int32_t firstSeat, int32_t lastSeat) {
-    for (int32_t s = firstSeat; s <= lastSeat && s < kSeatCount; ++s)
-        if (s >= 0) cpuPanelsShown |= 1 << s;
+void CBakaraManager::ChooseCpuBetKinds() {
+    ForEachCpuSeat(0, kSeatCount, [](int32_t, CCustomer& c) { c.Back(int32_t(TableRandom() % 3u)); });
 }
 
-void CBakaraManager::HideCpuPanels() { cpuPanelsShown = 0; }
+void CBakaraManager::PlaceCpuBets() {
+    ForEachCpuSeat(0, kSeatCount,
+                   [](int32_t, CCustomer& c) { c.PlaceBet((int32_t(TableRandom() % 100u) + 1) * 100); });
+}
+
+void CBakaraManager::ChooseCpuRemarks() {
+    const CScoreSheet* mine = playerCustomer != nullptr ? &playerCustomer->sheet : nullptr;
+    ForEachCpuSeat(0, kSeatCount, [&](int32_t seat, CCustomer& c) {
+        auto& cpu = static_cast<CCustomerCPU&>(c);
+        if (cpu.talkPending == 0) return;
+        const int32_t column = cpu.ChooseRemark(mine);
+        // The balloon of the customer's seat shows it: minimal for now, the remark is kept for the balloons.
+        cpu.remark = column;
+        cpu.remarkText = column >= 0 ? cpu.GetRemark(column) : nullptr;
+        cpu.remarkSeat = seat;
+        cpu.talkPending = 0;
+    });
+}
+
+void CBakaraManager::ShowCpuPanels(int32_t firstSeat, int32_t endSeat) {
+    ForEachCpuSeat(firstSeat, endSeat, [&](int32_t seat, CCustomer&) { cpuPanelsShown |= 1 << seat; });
+}
+
+void CBakaraManager::HideCpuPanels(int32_t firstSeat, int32_t endSeat) {
+    ForEachCpuSeat(firstSeat, endSeat, [&](int32_t seat, CCustomer&) { cpuPanelsShown &= ~(1 << seat); });
+}
 
 void CBakaraManager::SettleCoup() {
     if (playTable == nullptr) return;
     for (int32_t seat = 0; seat < kSeatCount; ++seat)
         if (CCustomer* c = playTable->GetOccupant(seat)) c->Record(result);
+    // The score list shows the newest ten coups.
+    const int32_t n = playerCustomer != nullptr ? playerCustomer->sheet.Count() : 0;
+    if (n > kSheetRows - 1) sheetScroll = n - kSheetRows;
 }
 
 int32_t CBakaraManager::GetPayout(const CCustomer* customer) const {
-    return customer != nullptr ? Winnings(customer->side, customer->stake, customer->lost) : 0;
+    if (customer == nullptr || customer->result != kResultWon) return 0;
+    return Winnings(customer->side, customer->stake, 0);
 }
 
 void CBakaraManager::HideHands() {
     for (CPlayerBase* hand : {static_cast<CPlayerBase*>(playerSide), static_cast<CPlayerBase*>(bankerSide)}) {
         if (hand == nullptr) continue;
         for (int32_t i = 0; i < hand->CardCount(); ++i)
-            if (CardGame::CCard* card = hand->Card(i)) card->hidden = 1;
+            if (CBKCard* card = hand->Card(i)) {
+                card->SetShown(0);
+                card->SetShadow(0);
+            }
     }
+}
+
+int32_t CBakaraManager::GetPlayerOutlook() const {
+    if (playerSide == nullptr || bankerSide == nullptr) return 3;
+    const int32_t n = playerSide->CardCount();
+    if (n == 2) return playerSide->TwoCardClass() == kClassNatural ? 1 : 0;
+    if (n != 3) return 3;
+    const CBKCard* third = playerSide->Card(2);
+    if (third != nullptr && bankerSide->DrawsThirdCard(third->rank)) return 0;
+    const int32_t p = playerSide->Total(), b = bankerSide->Total();
+    return b < p ? 1 : p < b ? 2 : 3;
+}
+
+int32_t CBakaraManager::GetBankerOutlook() const {
+    if (playerSide == nullptr || bankerSide == nullptr) return 3;
+    const int32_t n = bankerSide->CardCount();
+    const int32_t p = playerSide->Total(), b = bankerSide->Total();
+    const int32_t compared = p < b ? 1 : 2;
+    if (n == 3) return compared;
+    if (n != 2) return 3;
+    const int32_t bs = bankerSide->TwoCardClass(), ps = playerSide->TwoCardClass();
+    if (bs == kClassNatural) return ps != kClassNatural ? 1 : compared;
+    if (ps == kClassNatural) return 2;
+    if (ps == kClassDraw) return 0;
+    if (playerSide->CardCount() == 2 && ps == kClassStand && bs != kClassStand) return 0;
+    return compared;
+}
+
+int32_t CBakaraManager::GetRankForTotal(const CPlayerBase* hand, int32_t target) const {
+    if (hand == nullptr) return CardGame::kNoRank;
+    const int32_t t = hand->openTotal;
+    if (t != target) {
+        const int32_t d = target - t + (target < t ? 10 : 0);
+        return d - 1;
+    }
+    // A card worth nothing keeps the total: the highest face rank still in the shoe.
+    const CBKCardManager* cards = resources != nullptr ? resources->cards : nullptr;
+    if (cards == nullptr) return CardGame::kNoRank;
+    for (int32_t rank = 12; rank >= 9; --rank)
+        for (int32_t p = cards->GetNextPosition(); p < kShoeCards; ++p) {
+            const CBKCard* c = cards->At(p);
+            if (c != nullptr && c->rank == rank) return rank;
+        }
+    return CardGame::kNoRank;
 }
 
 void CBakaraManager::CameraToBetView() {
@@ -82,11 +155,17 @@ void CBakaraManager::CameraToBetView() {
 void CBakaraManager::CameraToTableView() {
     if (resources != nullptr && resources->camera != nullptr) resources->camera->MoveTo(BakaraView::kTable, 0);
 }
+// The place mark of a hand's card n: the first two cards have their own, every later one the third's.
+int32_t PlayerPlaceMark(int32_t n) { return n == 0 || n == 1 ? 1 + n : 3; }
+int32_t BankerPlaceMark(int32_t n) { return n == 0 || n == 1 ? 4 + n : 6; }
+
 void CBakaraManager::CameraToPlayerPlace(int32_t card) {
-    if (resources != nullptr && resources->camera != nullptr) resources->camera->MoveTo(BakaraView::kPlayerPlace, card);
+    if (resources != nullptr && resources->camera != nullptr)
+        resources->camera->MoveTo(BakaraView::kPlayerPlace, PlayerPlaceMark(card));
 }
 void CBakaraManager::CameraToBankerPlace(int32_t card) {
-    if (resources != nullptr && resources->camera != nullptr) resources->camera->MoveTo(BakaraView::kBankerPlace, card);
+    if (resources != nullptr && resources->camera != nullptr)
+        resources->camera->MoveTo(BakaraView::kBankerPlace, BankerPlaceMark(card));
 }
 
 bool CBakaraManager::OpenItemWindow() {

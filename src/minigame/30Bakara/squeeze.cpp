@@ -4,6 +4,7 @@
 
 #include "engine/input/input_mouse.h"
 #include "port/button_assignment.h"
+#include "src/minigame/30Bakara/bakara_card.h"
 #include "src/minigame/30Bakara/bakara_human.h"
 #include "src/minigame/30Bakara/bakara_manager.h"
 #include "src/minigame/30Bakara/bakara_resource_mng.h"
@@ -122,7 +123,7 @@ void CSqueeze::Finish() {
     lookMark.SetPosition(SqueezeAdd(lookHome, kSqueezeLookAside));
 }
 
-void CSqueeze::Enter(CBakaraManager& table, CardGame::CCard* squeezed) {
+void CSqueeze::Enter(CBakaraManager& table, CBKCard* squeezed) {
     ++squeezes;
     CBakaraHuman* figure = SqueezeFigure(table);
     if (figure != nullptr) {

@@ -13,8 +13,8 @@ using namespace mng_bakara;
 
 namespace {
 
-CardGame::CCard MakeCard(int32_t rank, int32_t revealed = 1) {
-    CardGame::CCard c;
+CBKCard MakeCard(int32_t rank, int32_t revealed = 1) {
+    CBKCard c;
     c.rank = rank;
     c.revealed = revealed;
     return c;
@@ -44,13 +44,13 @@ TEST(BakaraBankerRule, DrawsForExactlyTheRanksOfItsTotal) {
 
 TEST(BakaraBankerRule, ThirdCardUsesTheOpenTotalAndClearLetsTheBankerDraw) {
     CBanker banker;
-    CardGame::CCard a = MakeCard(2), b = MakeCard(9);  // 3 + 0
+    CBKCard a = MakeCard(2), b = MakeCard(9);  // 3 + 0
     banker.AddCard(&a);
     banker.AddCard(&b);
     banker.CalcOpenTotal();
     EXPECT_FALSE(banker.DrawsThirdCard(7));
     EXPECT_TRUE(banker.DrawsThirdCard(8));
-    CardGame::CCard c = MakeCard(5), d = MakeCard(9);  // 6: stands
+    CBKCard c = MakeCard(5), d = MakeCard(9);  // 6: stands
     banker.Clear();
     EXPECT_EQ(banker.drawClass, kClassDraw);
     EXPECT_TRUE(banker.DrawsWithoutPlayerCard());
@@ -63,7 +63,7 @@ TEST(BakaraBankerRule, ThirdCardUsesTheOpenTotalAndClearLetsTheBankerDraw) {
 
 TEST(BakaraHands, OpenTotalCountsOnlyRevealedCards) {
     CPlayer hand;
-    CardGame::CCard seven = MakeCard(6, 1), nine = MakeCard(8, 0);
+    CBKCard seven = MakeCard(6, 1), nine = MakeCard(8, 0);
     hand.AddCard(&seven);
     hand.AddCard(&nine);
     hand.CalcOpenTotal();
@@ -79,7 +79,7 @@ TEST(BakaraHands, TwoCardClassesAndDrawClass) {
                         {2, 3, kClassStand}, {0, 3, kClassDraw}, {9, 11, kClassDraw}};
     for (const Row& row : rows) {
         CPlayer hand;
-        CardGame::CCard a = MakeCard(row.a), b = MakeCard(row.b);
+        CBKCard a = MakeCard(row.a), b = MakeCard(row.b);
         hand.AddCard(&a);
         hand.AddCard(&b);
         EXPECT_EQ(hand.TwoCardClass(), row.cls) << row.a << "," << row.b;
@@ -89,7 +89,7 @@ TEST(BakaraHands, TwoCardClassesAndDrawClass) {
     }
     // A third card leaves the class as it was, even on a total of 9.
     CPlayer three;
-    CardGame::CCard x = MakeCard(1), y = MakeCard(2), z = MakeCard(3);
+    CBKCard x = MakeCard(1), y = MakeCard(2), z = MakeCard(3);
     three.AddCard(&x);
     three.AddCard(&y);
     three.AddCard(&z);

@@ -10,6 +10,7 @@
 #include "engine/input/input_mouse.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
+#include "src/minigame/30Bakara/bakara_card.h"
 #include "src/minigame/30Bakara/bakara_hud.h"
 #include "src/minigame/30Bakara/bakara_manager.h"
 #include "src/minigame/30Bakara/bakara_resource_mng.h"
@@ -92,7 +93,7 @@ protected:
     CBakaraManager table;
     ScriptedFigure* figure = nullptr;
     ScriptedSqueeze squeeze;
-    CardGame::CCard card;
+    CBKCard card;
     int32_t pushedFrom = kSeqPlayerSecondCard;
     int32_t finished = 0, timer = 0, value = -1;
     float pointer = 0.5f;
