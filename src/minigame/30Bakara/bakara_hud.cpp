@@ -183,6 +183,10 @@ void CBakaraHud::ShowSeatPanel(const CCustomer* c) {
     if (panel != nullptr) panel->SetAnim(kHudAnimIn, 0);
 }
 
+bool CBakaraHud::SeatPanelShown(int32_t seat) const {
+    return seat >= 0 && seat < kHudSeats && HudAnimShown(seatAnims[seat]);
+}
+
 void CBakaraHud::HideSeatPanel(const CCustomer* c) {
     if (c == nullptr || c->seat < 0 || c->seat >= kHudSeats) return;
     const int32_t s = c->seat;

@@ -83,6 +83,8 @@ public:
     // Seats from first up to (not including) end; the protagonist's and empty seats are skipped.
     void ShowCpuPanels(int32_t firstSeat, int32_t endSeat);
     void HideCpuPanels(int32_t firstSeat = 0, int32_t endSeat = kSeatCount);
+    // The CPU seats whose HUD panels show: bits 0-10.
+    int32_t CpuPanelsShown() const;
     void SettleCoup();
     int32_t GetPayout(const CCustomer* customer) const;
     void HideHands();
@@ -119,7 +121,6 @@ public:
     int32_t sheetScroll = 0;
     float sheetScrollSpeed = 1.0f;
     int32_t rigMode = kRigNone;
-    int32_t cpuPanelsShown = 0;  // seats whose panels show: bits 0-10
     int32_t itemPromptFrames = 0;
     int32_t itemResultsBefore = 0;  // the talk host's item results before the item window opened
     int32_t initialized = 0;

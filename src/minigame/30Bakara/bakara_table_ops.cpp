@@ -1,9 +1,8 @@
 // The table operations the coup sequence asks of the manager: the coup's set-up, the CPU bets, the
 // settlement and payouts, the camera's places and the item window.
-// Minimal for now: the camera goes to its named views until the table's camera and place marks give it their
-// points; the panels are kept as seat bits until the HUD shows them.
 #include "src/minigame/30Bakara/bakara_manager.h"
 
+#include "src/minigame/30Bakara/bakara_hud.h"
 #include "src/minigame/30Bakara/bakara_resource_mng.h"
 #include "src/minigame/30Bakara/cpu_rows.h"
 #include "src/mission/mt_random.h"
@@ -73,11 +72,23 @@ void CBakaraManager::ChooseCpuRemarks() {
 }
 
 void CBakaraManager::ShowCpuPanels(int32_t firstSeat, int32_t endSeat) {
-    ForEachCpuSeat(firstSeat, endSeat, [&](int32_t seat, CCustomer&) { cpuPanelsShown |= 1 << seat; });
+    CBakaraHud* hud = resources != nullptr ? resources->hud : nullptr;
+    if (hud == nullptr) return;
+    ForEachCpuSeat(firstSeat, endSeat, [&](int32_t, CCustomer& c) { hud->ShowSeatPanel(&c); });
 }
 
 void CBakaraManager::HideCpuPanels(int32_t firstSeat, int32_t endSeat) {
-    ForEachCpuSeat(firstSeat, endSeat, [&](int32_t seat, CCustomer&) { cpuPanelsShown &= ~(1 << seat); });
+    CBakaraHud* hud = resources != nullptr ? resources->hud : nullptr;
+    if (hud == nullptr) return;
+    ForEachCpuSeat(firstSeat, endSeat, [&](int32_t, CCustomer& c) { hud->HideSeatPanel(&c); });
+}
+
+int32_t CBakaraManager::CpuPanelsShown() const {
+    const CBakaraHud* hud = resources != nullptr ? resources->hud : nullptr;
+    int32_t bits = 0;
+    for (int32_t seat = 0; hud != nullptr && seat < kSeatCount; ++seat)
+        if (seat != kProtagonistSeat && hud->SeatPanelShown(seat)) bits |= 1 << seat;
+    return bits;
 }
 
 void CBakaraManager::SettleCoup() {

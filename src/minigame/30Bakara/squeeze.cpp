@@ -233,8 +233,9 @@ bool CSqueeze::Update(CBakaraManager& table, int32_t pushedFrom, int32_t& finish
     return true;
 }
 
-// Minimal for now: the outlooks of the table operations come with them; until then no reaction voice plays.
-int32_t CSqueeze::ReadOutlook(CBakaraManager&, bool) { return 3; }
+int32_t CSqueeze::ReadOutlook(CBakaraManager& table, bool banker) {
+    return banker ? table.GetBankerOutlook() : table.GetPlayerOutlook();
+}
 
 int32_t CSqueeze::PlayVoice(uint32_t cue) {
     if (cue == 0) return -1;

@@ -305,7 +305,7 @@ TEST_F(BakaraFlow, ChoosingTheSideFollowsWhereTheCameraLooks) {
         M().HideCpuPanels();
         R().camera->looking = row.looking;
         Frame();
-        EXPECT_EQ(M().cpuPanelsShown, row.panels) << row.looking;
+        EXPECT_EQ(M().CpuPanelsShown(), row.panels) << row.looking;
         EXPECT_EQ(!hud.IsObjectOut(8), row.protagonistShown != 0) << row.looking;
     }
     EXPECT_EQ(State(), kSeqChooseSide);

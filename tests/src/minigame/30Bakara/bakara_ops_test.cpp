@@ -6,6 +6,7 @@
 
 #include "src/minigame/30Bakara/bakara_card_manager.h"
 #include "src/minigame/30Bakara/bakara_customer.h"
+#include "src/minigame/30Bakara/bakara_hud.h"
 #include "src/minigame/30Bakara/bakara_manager.h"
 #include "src/minigame/30Bakara/bakara_players.h"
 #include "src/minigame/30Bakara/bakara_resource_mng.h"
@@ -32,6 +33,7 @@ protected:
         m.cpuCustomers = new CCustomerCPU[3];
         m.resources = new CBakaraResourceMng;
         m.resources->cards = new CBKCardManager;
+        m.resources->hud = new CBakaraHud;
         ASSERT_EQ(m.resources->cards->Setup(), 1);
         ASSERT_TRUE(m.playTable->Sit(m.playerCustomer, kProtagonistSeat));
         const int32_t seats[3] = {0, 7, 10};
@@ -143,13 +145,13 @@ TEST_F(BakaraOps, SettlingTheTenthCoupShowsFromTheFirstAndTheEleventhScrolls) {
 
 TEST_F(BakaraOps, PanelsShowForOccupiedSeatsOfTheRangeOnly) {
     m.ShowCpuPanels(6, kSeatCount);
-    EXPECT_EQ(m.cpuPanelsShown, (1 << 7) | (1 << 10));
+    EXPECT_EQ(m.CpuPanelsShown(), (1 << 7) | (1 << 10));
     m.ShowCpuPanels(0, kProtagonistSeat);
-    EXPECT_EQ(m.cpuPanelsShown, (1 << 0) | (1 << 7) | (1 << 10));
+    EXPECT_EQ(m.CpuPanelsShown(), (1 << 0) | (1 << 7) | (1 << 10));
     m.HideCpuPanels(0, 8);
-    EXPECT_EQ(m.cpuPanelsShown, 1 << 10);
+    EXPECT_EQ(m.CpuPanelsShown(), 1 << 10);
     m.ShowCpuPanels(0, kSeatCount);
-    EXPECT_EQ(m.cpuPanelsShown & (1 << kProtagonistSeat), 0);
+    EXPECT_EQ(m.CpuPanelsShown() & (1 << kProtagonistSeat), 0);
 }
 
 TEST_F(BakaraOps, HidingTheHandsHidesTheirCardsAndShadows) {

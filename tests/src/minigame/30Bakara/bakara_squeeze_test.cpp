@@ -13,6 +13,7 @@
 #include "src/minigame/30Bakara/bakara_card.h"
 #include "src/minigame/30Bakara/bakara_hud.h"
 #include "src/minigame/30Bakara/bakara_manager.h"
+#include "src/minigame/30Bakara/bakara_players.h"
 #include "src/minigame/30Bakara/bakara_resource_mng.h"
 #include "src/minigame/30Bakara/bakara_seq.h"
 #include "src/minigame/30Bakara/squeeze.h"
@@ -27,8 +28,9 @@ using bakara_figure_test::ScriptedFigure;
 // A squeeze whose outlook, voices and pad axis the test gives.
 class ScriptedSqueeze final : public CSqueeze {
 public:
-    int32_t ReadOutlook(CBakaraManager&, bool banker) override {
+    int32_t ReadOutlook(CBakaraManager& table, bool banker) override {
         askedBanker.push_back(banker);
+        if (realOutlook) return CSqueeze::ReadOutlook(table, banker);
         return banker ? bankerOutlook : playerOutlook;
     }
     int32_t PlayVoice(uint32_t cue) override {
@@ -45,6 +47,7 @@ public:
     int32_t voiceFrames = 0;
     float axis = 0.0f;
     bool realInput = false;
+    bool realOutlook = false;
     std::vector<bool> askedBanker;
     std::vector<uint32_t> voices;
 };
@@ -260,6 +263,57 @@ TEST_F(BakaraSqueeze, ReactionVoiceByPipClassAndOutlook) {
         while (!Step() && frames < 200) ++frames;
         EXPECT_EQ(frames, 60) << row.rank;
     }
+}
+
+// The reaction reads the table's hands: the outlook of the squeezed side picks the voice's column.
+TEST_F(BakaraSqueeze, ReactionReadsTheOutlookOfTheHandsOnTheTable) {
+    squeeze.realOutlook = true;
+    table.playerSide = new CPlayer;
+    table.bankerSide = new CBanker;
+    CBKCard four, playerFour, playerSix;
+    four.rank = 3;
+    playerFour.rank = 3;
+    playerSix.rank = 5;
+    struct Row {
+        int32_t squeezedRank;  // the Banker's second card
+        int32_t playerFirstRank;
+        uint32_t cue;
+    };
+    const Row rows[] = {
+        // 4 + 5 = 9, a natural, against the Player's 4 + 6 = 0: the Banker is ahead (outlook 1), a five class 2.
+        {4, 3, (1379u << 16) | 7},
+        // 4 + 5 = 9 against the Player's natural 2 + 6 = 8: both naturals compare, and 9 is ahead.
+        {4, 1, (1379u << 16) | 7},
+        // 4 + 6 = 0 against the Player's 4 + 6 = 0 still to draw: undecided (outlook 0), a six class 3.
+        {5, 3, (1379u << 16) | 9},
+    };
+    for (const Row& row : rows) {
+        table.playerSide->Clear();
+        table.bankerSide->Clear();
+        squeeze.voices.clear();
+        playerFour.rank = row.playerFirstRank;
+        table.playerSide->AddCard(&playerFour);
+        table.playerSide->AddCard(&playerSix);
+        card.rank = row.squeezedRank;
+        table.bankerSide->AddCard(&four);
+        table.bankerSide->AddCard(&card);
+        pushedFrom = kSeqBankerSecondCard;
+        finished = 0;
+        Enter();
+        figure->frame = 20.0f;
+        Step();
+        Step(1u << ConfirmButtonIndex);
+        figure->frame = 130.0f;
+        Step();
+        Step();
+        ASSERT_EQ(squeeze.phase, kSqueezeReaction) << row.squeezedRank;
+        ASSERT_EQ(squeeze.voices.size(), 1u) << row.squeezedRank;
+        EXPECT_EQ(squeeze.voices[0], row.cue) << row.squeezedRank << " " << row.playerFirstRank;
+        int frames = 0;
+        while (!Step() && frames < 200) ++frames;
+    }
+    table.bankerSide->Clear();
+    table.playerSide->Clear();
 }
 
 TEST_F(BakaraSqueeze, AVoiceStillPlayingHoldsTheHandBack) {
