@@ -18,11 +18,6 @@ bool CardProbeOverlaps(const CVector& at, const CCollision::CSphere& goal) {
 
 }  // namespace
 
-CVector CardQuatMul(const CVector& a, const CVector& b) {
-    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
-            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
-}
-
 CVector CardSlerp(const CVector& a, const CVector& b, float t) {
     const float d = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
     const float ad = std::fabs(d);
@@ -38,52 +33,23 @@ CVector CardSlerp(const CVector& a, const CVector& b, float t) {
     return CardAdd(CardScale(a, wa), CardScale(b, wb));
 }
 
-bool CardMark::HasArrived(const CVector& at) const {
-    return CardProbeOverlaps(at, CCollision::MakeSphere(position, arrivalRadius));
-}
-
-bool CardMark::HasArrivedRelative(const CVector& at, const CVector& start) const {
-    return CardProbeOverlaps(at, CCollision::MakeSphere(CardAdd(position, start), arrivalRadius));
-}
-
-void CardMark::Finish(CBKCard& card) const {
-    card.position = relative != 0 ? CardAdd(position, card.position) : position;
-    card.velocity = {};
-    card.rotation = rotation;
-}
-
-void CardMark::FinishRelative(CBKCard& card, const CVector& start) const {
-    card.position = CardAdd(position, start);
-    card.velocity = {};
-    card.rotation = rotation;
-}
-
-void CardMark::FinishOpen(CBKCard& card) const {
-    card.velocity = {};
-    card.rotation = rotation;
-}
-
-CBKCard::CBKCard(int32_t meshId) : faceMeshId(meshId) {}
+CBKCard::CBKCard(int32_t meshId) : CGeometryObject(meshId) {}
 
 void CBKCard::Reset() {
-    rotation = kCardQuatIdentity;
-    position = velocity = angularVelocity = {};
-    tag = 0;
-    shown = 0;
-    shadow = 0;
-    pivot = {};
+    ResetMotion();
+    CGeometryObject::ClearTag();
     revealed = 0;
     state = kCardIdle;
     current = nullptr;
     t = step = 0.0f;
     startRotation = targetRotation = kCardQuatIdentity;
-    for (const CardMark*& m : queue) m = nullptr;
+    for (const CMark*& m : queue) m = nullptr;
     readIndex = writeIndex = count = 0;
     lastMark = returnMark = -1;
     hidden = 0;
 }
 
-bool CBKCard::PushMark(const CardMark* mark) {
+bool CBKCard::PushMark(const CMark* mark) {
     if (mark == nullptr || count >= kCardMarkRing) return false;
     queue[writeIndex] = mark;
     writeIndex = (writeIndex + 1) % kCardMarkRing;
@@ -94,9 +60,9 @@ bool CBKCard::PushMark(const CardMark* mark) {
 void CBKCard::Update() {
     if (state != kCardDealing) return;
     if (current != nullptr) {
-        if (current->kind == kCardMarkMove)
+        if (current->kind == kMarkPlace)
             MoveStep();
-        else if (current->kind == kCardMarkOpen)
+        else if (current->kind == kMarkOpen)
             OpenStep();
         return;
     }
@@ -104,33 +70,17 @@ void CBKCard::Update() {
         state = kCardIdle;
         return;
     }
-    const CardMark* m = queue[readIndex];
+    const CMark* m = queue[readIndex];
     queue[readIndex] = nullptr;
     readIndex = (readIndex + 1) % kCardMarkRing;
     --count;
     if (m == nullptr) return;
-    if (m->kind == kCardMarkMove) {
+    if (m->kind == kMarkPlace) {
         current = m;
-        StartMove(*m);
-    } else if (m->kind == kCardMarkOpen) {
+        StartMove(static_cast<const CMoveMark&>(*m));
+    } else if (m->kind == kMarkOpen) {
         current = m;
-        StartOpen(*m);
-    }
-}
-
-void CBKCard::Integrate() {
-    position = CardAdd(position, velocity);
-    // A spin turns the rotation on the left; cards are never given one, but the object integrates it.
-    const float len = std::sqrt(angularVelocity.x * angularVelocity.x + angularVelocity.y * angularVelocity.y +
-                                angularVelocity.z * angularVelocity.z);
-    if (len > 1e-4f) {
-        const float h = len * 0.5f;
-        const float s = std::sin(h) / len;
-        const CVector spin{angularVelocity.x * s, angularVelocity.y * s, angularVelocity.z * s, std::cos(h)};
-        CVector r = CardQuatMul(spin, rotation);
-        const float n = std::sqrt(r.x * r.x + r.y * r.y + r.z * r.z + r.w * r.w);
-        if (n > 0.0f) r = CardScale(r, 1.0f / n);
-        rotation = r;
+        StartOpen(static_cast<const COpenMark&>(*m));
     }
 }
 
@@ -143,35 +93,35 @@ void CBKCard::RotationStep() {
     rotation = CardSlerp(startRotation, targetRotation, t);
 }
 
-void CBKCard::StartMove(const CardMark& m) {
+void CBKCard::StartMove(const CMoveMark& m) {
     startRotation = rotation;
     t = step = 0.0f;
-    targetRotation = m.rotation;
-    CVector target = m.position;
+    targetRotation = m.GetRotation();
+    CVector target = m.GetPosition();
     if (m.relative != 0) {
         savedStart = position;
-        target = CardAdd(position, m.position);
+        target = CardAdd(position, m.GetPosition());
     }
     const float frames = CardFrames(m.frames);
     velocity = CardScale(CardSub(target, position), 1.0f / frames);
     step = 1.0f / frames;
 }
 
-void CBKCard::StartOpen(const CardMark& m) {
+void CBKCard::StartOpen(const COpenMark& m) {
     startRotation = rotation;
     t = step = 0.0f;
-    targetRotation = m.rotation;
-    SetPivot(m.position);
+    targetRotation = m.GetRotation();
+    SetPivot(m.GetPosition());
     const float frames = CardFrames(m.frames);
     if (m.lift != 0) {
-        liftTarget = CardAdd(position, CardScale(m.position, 2.0f));
+        liftTarget = CardAdd(position, CardScale(m.GetPosition(), 2.0f));
         velocity = CardScale(CardSub(liftTarget, position), 1.0f / frames);
     }
     step = 1.0f / frames;
 }
 
 void CBKCard::MoveStep() {
-    const CardMark& m = *current;
+    const CMoveMark& m = static_cast<const CMoveMark&>(*current);
     Integrate();
     RotationStep();
     const bool arrived = m.relative != 0 ? m.HasArrivedRelative(position, savedStart) : m.HasArrived(position);
@@ -181,51 +131,30 @@ void CBKCard::MoveStep() {
     else
         m.Finish(*this);
     savedStart = {};
-    lastMark = m.id;
+    lastMark = m.number;
     current = nullptr;
 }
 
 void CBKCard::OpenStep() {
-    const CardMark& m = *current;
+    const COpenMark& m = static_cast<const COpenMark&>(*current);
     Integrate();
     RotationStep();
     if (m.lift != 0) {
         if (!CardProbeOverlaps(position, CCollision::MakeSphere(liftTarget, kCardProbeRadius))) return;
-        position = CardSub(liftTarget, CardScale(m.position, 2.0f));
+        position = CardSub(liftTarget, CardScale(m.GetPosition(), 2.0f));
         pivot = {};
         liftTarget = {};
     } else if (t < 1.0f) {
         return;
     }
-    m.FinishOpen(*this);
+    m.Finish(*this);
     current = nullptr;
     revealed = 1;
 }
 
 void CBKCard::UpdateDrawMatrix() {
-    const CVector& q = rotation;
-    const float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
-    const float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
-    const float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
-    const float r[9] = {1 - 2 * (yy + zz), 2 * (xy + wz),     2 * (xz - wy),  //
-                        2 * (xy - wz),     1 - 2 * (xx + zz), 2 * (yz + wx),  //
-                        2 * (xz + wy),     2 * (yz - wx),     1 - 2 * (xx + yy)};
-    for (int i = 0; i < 3; ++i) {
-        world[i * 4 + 0] = r[i * 3 + 0];
-        world[i * 4 + 1] = r[i * 3 + 1];
-        world[i * 4 + 2] = r[i * 3 + 2];
-        world[i * 4 + 3] = 0.0f;
-    }
-    // Turning about position + pivot: the pivot point stays where it is, the rest turns round it.
-    const CVector c = CardAdd(position, pivot);
-    const float px = -pivot.x, py = -pivot.y, pz = -pivot.z;
-    world[12] = c.x + px * r[0] + py * r[3] + pz * r[6];
-    world[13] = c.y + px * r[1] + py * r[4] + pz * r[7];
-    world[14] = c.z + px * r[2] + py * r[5] + pz * r[8];
-    world[15] = 1.0f;
-    // The interpolation starts from the start rotation every frame.
-    if (current != nullptr && (current->kind == kCardMarkMove || current->kind == kCardMarkOpen))
-        rotation = startRotation;
+    CGeometryObject::UpdateDrawMatrix();
+    if (current != nullptr && (current->kind == kMarkPlace || current->kind == kMarkOpen)) rotation = startRotation;
 }
 
 }  // namespace mng_bakara

@@ -29,19 +29,7 @@ int32_t CardFaceMeshId(int32_t j) {
     return kCardSuitMeshBase[j / CardGame::kDeckRanks] + j % CardGame::kDeckRanks + 1;
 }
 
-CBKCardManager::CBKCardManager() {
-    for (int32_t i = 0; i < kCardPlaceMarks; ++i) {
-        places[i].kind = kCardMarkMove;
-        places[i].id = i;
-        places[i].position = {0.05f * float(i), 0.0f, 0.2f, 0.0f};
-    }
-    for (int32_t i = 0; i < kCardOpenMarks; ++i) {
-        opens[i].kind = kCardMarkOpen;
-        opens[i].id = i;
-        // Face up: half a turn about the card's long axis.
-        opens[i].rotation = {0.0f, 0.0f, 1.0f, 0.0f};
-    }
-}
+CBKCardManager::CBKCardManager() = default;
 
 CBKCard* CBKCardManager::Draw() {
     CBKCard* card = CCardManager::Draw();
@@ -64,7 +52,7 @@ int32_t CBKCardManager::Setup() {
             ++g_EntityChangeCounter;
             CBKCard* card = cards[i] != nullptr ? cards[i] : new (std::nothrow) CBKCard(faceIds[j]);
             if (card == nullptr) continue;
-            card->faceMesh = faceMeshes[j];
+            if (cards[i] == nullptr) card->Register("mng_bakara::CBKCard");
             card->SetNumber(j);
             cards[i] = card;
         }
@@ -96,13 +84,17 @@ void CBKCardManager::Collect() {
 
 void CBKCardManager::Restack() {
     if (order == nullptr) return;
+    // Without a shoe object the cards stack at the origin, running back along -Z.
+    const BkVec4 lean = shoe != nullptr ? shoe->CardLean() : kBkQuatIdentity;
+    const BkVec4 exit = shoe != nullptr ? shoe->ExitPoint() : BkVec4{};
+    const BkVec4 direction = shoe != nullptr ? shoe->ExitDirection() : BkVec4{0.0f, 0.0f, -1.0f, 0.0f};
     for (int32_t p = int32_t(drawn), k = 0; p < kShoeCards; ++p, ++k) {
         CBKCard* card = order[p];
         if (card == nullptr) continue;
-        card->rotation = shoe.lean;
+        card->rotation = lean;
         const float d = float(k) * kShoeStackStep;
-        card->position = {shoe.exitPoint.x + d * shoe.exitDirection.x, shoe.exitPoint.y + d * shoe.exitDirection.y,
-                          shoe.exitPoint.z + d * shoe.exitDirection.z, shoe.exitPoint.w + d * shoe.exitDirection.w};
+        card->position = {exit.x + d * direction.x, exit.y + d * direction.y, exit.z + d * direction.z,
+                          exit.w + d * direction.w};
     }
 }
 
@@ -122,7 +114,8 @@ void CBKCardManager::Update() {
             dealing = 1;
             card->state = kCardDealing;
             card->SetShadow(1);
-            card->rotation = CardQuatMul(shoe.rotation, {0.0f, kCardHalfQuarter, 0.0f, kCardHalfQuarter});
+            const BkVec4 shoeRotation = shoe != nullptr ? shoe->GetRotation() : kBkQuatIdentity;
+            card->rotation = BkQuatMul(shoeRotation, {0.0f, kCardHalfQuarter, 0.0f, kCardHalfQuarter});
             card->position.y -= kShoeDealDrop;
         }
     }
@@ -133,7 +126,7 @@ void CBKCardManager::Update() {
 
 void CBKCardManager::UpdateMatrices() {
     for (CBKCard* c : cards)
-        if (c != nullptr && c->shown != 0) c->UpdateDrawMatrix();
+        if (c != nullptr && c->IsShown()) c->UpdateDrawMatrix();
 }
 
 bool CBKCardManager::IsIdle() const {
@@ -146,6 +139,8 @@ bool CBKCardManager::IsIdle() const {
 void CBKCardManager::Release() {
     for (CBKCard*& card : cards) {
         if (card == nullptr) continue;
+        card->entity.ReleaseAttachments();
+        card->Unregister();
         ++g_EntityChangeCounter;
         delete card;
         card = nullptr;

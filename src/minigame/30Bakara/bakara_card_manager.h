@@ -7,6 +7,8 @@
 
 #include "src/minigame/30Bakara/bakara_card.h"
 #include "src/minigame/30Bakara/card_game/card_manager.h"
+#include "src/minigame/30Bakara/shoe.h"
+#include "src/minigame/30Bakara/table_marks.h"
 
 namespace mng_bakara {
 
@@ -19,20 +21,10 @@ constexpr float kShoeStackStep = -0.0005f;
 // A dealt card drops this far as it leaves the shoe.
 constexpr float kShoeDealDrop = 0.015f;
 constexpr int32_t kSeCardDealt = 0;
-constexpr int32_t kCardPlaceMarks = 8;
-constexpr int32_t kCardOpenMarks = 4;
 
 // The stage-mesh id of deck position j's face: suits in the order 400, 200, 100, 300, ranks 1-13.
 int32_t CardFaceMeshId(int32_t j);
 
-// Where the shoe on the table lets its cards out. Minimal for now: the resource holder hands the shoe's
-// pose over once the shoe object tells it; until then the shoe stands at the origin facing -Z.
-struct ShoePose {
-    CVector lean = kCardQuatIdentity;
-    CVector exitPoint;
-    CVector exitDirection{0.0f, 0.0f, -1.0f, 0.0f};
-    CVector rotation = kCardQuatIdentity;
-};
 
 class CBKCardManager : public CardGame::CCardManager<CBKCard, kShoeCards> {
 public:
@@ -59,12 +51,19 @@ public:
     bool IsIdle() const;
     void Release();
 
+    // Hands over the shoe object and the table's marks; the undrawn cards are stacked into the shoe.
+    void SetTable(CShoe* shoeObject, CTableMarks* tableMarks) {
+        shoe = shoeObject;
+        marks = tableMarks;
+        Restack();
+    }
     // The first undrawn position.
     int32_t GetNextPosition() const { return int32_t(drawn); }
     CBKCard* Next() { return Draw(); }
     CBKCard* Card(int32_t i) const { return i >= 0 && i < kShoeCards ? cards[i] : nullptr; }
-    const CardMark* PlaceMark(int32_t i) const { return i >= 0 && i < kCardPlaceMarks ? &places[i] : nullptr; }
-    const CardMark* OpenMark(int32_t i) const { return i >= 0 && i < kCardOpenMarks ? &opens[i] : nullptr; }
+    // The table's place and open marks the game sends cards to; none while no mark set is handed over.
+    const CMoveMark* PlaceMark(int32_t i) const { return marks != nullptr ? marks->GetPlaceMark(i) : nullptr; }
+    const COpenMark* OpenMark(int32_t i) const { return marks != nullptr ? marks->GetOpenMark(i) : nullptr; }
 
     // Puts undrawn cards of these ranks at the next draw positions, in this order (a stacked deal).
     void StackNext(const int32_t* ranks, int32_t n) {
@@ -76,16 +75,14 @@ public:
                 }
     }
 
-    ShoePose shoe;
+    // The shoe object on the table and the table's marks, handed over by the resource holder once both exist.
+    CShoe* shoe = nullptr;
+    CTableMarks* marks = nullptr;
     CBakaraSoundManager* sound = nullptr;
     int32_t dealIndex = 0;
     int32_t dealing = 0;
     IStagePartMesh* faceMeshes[CardGame::kDeckCards] = {};
     int32_t faceIds[CardGame::kDeckCards] = {};
-    // The places and turn-overs the game sends cards to. Minimal for now: one-frame moves and turn-overs at
-    // fixed points until the table's mark set gives them their poses.
-    CardMark places[kCardPlaceMarks];
-    CardMark opens[kCardOpenMarks];
     int32_t collects = 0;
 
 private:

@@ -5,11 +5,15 @@
 #include <cstdint>
 
 namespace mng_bakara {
-namespace CCollision {
 
-struct CVector {
+// Four floats: a point or direction (w unused) or a quaternion (x, y, z, w).
+struct BkVec4 {
     float x = 0.0f, y = 0.0f, z = 0.0f, w = 0.0f;
 };
+
+namespace CCollision {
+
+using CVector = BkVec4;
 
 constexpr int32_t kShapeSphere = 3;
 

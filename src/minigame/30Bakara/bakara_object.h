@@ -5,13 +5,10 @@
 
 #include <cstdint>
 
+#include "src/minigame/30Bakara/bakara_collision.h"
 #include "src/minigame/30Bakara/bakara_entity.h"
 
 namespace mng_bakara {
-
-struct BkVec4 {
-    float x = 0.0f, y = 0.0f, z = 0.0f, w = 0.0f;
-};
 
 constexpr BkVec4 kBkQuatIdentity{0.0f, 0.0f, 0.0f, 1.0f};
 

@@ -64,6 +64,10 @@ int32_t CBakaraResourceMng::Setup() {
         shoe->SetShown(1);
         shoe->SetShadow(1);
     }
+    if (cards != nullptr) {
+        // The undrawn cards lie in the shoe on the table and are dealt to the table's marks.
+        cards->SetTable(shoe, marks);
+    }
     camera = new (std::nothrow) CBakaraCamera;
     return 1;
 }

@@ -26,8 +26,8 @@ TEST_F(BakaraFlow, CoupCardsTravelToTheirPlacesAndEndFaceUp) {
         EXPECT_EQ(card->revealed, 1) << row.place;
         EXPECT_EQ(card->lastMark, row.place);
         EXPECT_EQ(card->state, kCardIdle);
-        EXPECT_EQ(card->shown, 0) << "hidden after the settlement";
-        EXPECT_EQ(card->position.x, shoe.PlaceMark(row.place)->position.x) << "at rest on its place";
+        EXPECT_EQ(card->Shown(), 0) << "hidden after the settlement";
+        EXPECT_EQ(card->position.x, shoe.PlaceMark(row.place)->GetPosition().x) << "at rest on its place";
     }
     EXPECT_EQ(M().playerSide->Total(), 6);
     EXPECT_EQ(M().bankerSide->Total(), 7);

@@ -13,12 +13,10 @@ using mng_bakara::CCollision::CVector;
 
 namespace {
 
-CardMark MoveTo(const CVector& target, int32_t frames, int32_t id = 1) {
-    CardMark m;
-    m.kind = kCardMarkMove;
-    m.id = id;
-    m.position = target;
-    m.frames = frames;
+CMoveMark MoveTo(const CVector& target, int32_t frames, int32_t id = 1) {
+    CMoveMark m;
+    m.Set(kCardProbeRadius, frames, target, kCardQuatIdentity, 0);
+    m.number = id;
     return m;
 }
 
@@ -71,7 +69,7 @@ TEST(BakaraCardsIdentity, DeckPositionGivesSuitAndRankAndResetKeepsIt) {
     EXPECT_EQ(card.suit, 2);
     EXPECT_EQ(card.rank, 1);
     EXPECT_EQ(card.number, 27);
-    CardMark m = MoveTo({1, 2, 3, 0}, 4);
+    CMoveMark m = MoveTo({1, 2, 3, 0}, 4);
     card.revealed = 1;
     card.state = kCardDealing;
     card.PushMark(&m);
@@ -91,9 +89,9 @@ TEST(BakaraCardsIdentity, DeckPositionGivesSuitAndRankAndResetKeepsIt) {
 // Marks run only while the card is being dealt; a move glides in `frames` steps and ends on its target.
 TEST(BakaraCardsMotion, MovesRunInOrderWhileDealingAndEndOnTheirTargets) {
     CBKCard card;
-    CardMark a = MoveTo({0.3f, 0.0f, 0.0f, 0.0f}, 3, 1);
+    CMoveMark a = MoveTo({0.3f, 0.0f, 0.0f, 0.0f}, 3, 1);
     a.rotation = kQuarterY;
-    CardMark b = MoveTo({0.3f, 0.0f, 0.6f, 0.0f}, 2, 4);
+    CMoveMark b = MoveTo({0.3f, 0.0f, 0.6f, 0.0f}, 2, 4);
     ASSERT_TRUE(card.PushMark(&a));
     ASSERT_TRUE(card.PushMark(&b));
     card.Update();
@@ -120,7 +118,7 @@ TEST(BakaraCardsMotion, MovesRunInOrderWhileDealingAndEndOnTheirTargets) {
 
 TEST(BakaraCardsMotion, OneFrameMoveEndsInItsFirstStepAndAnUnreachedOneKeepsDealing) {
     CBKCard card;
-    CardMark one = MoveTo({0.0f, 1.0f, 0.0f, 0.0f}, 1);
+    CMoveMark one = MoveTo({0.0f, 1.0f, 0.0f, 0.0f}, 1);
     card.state = kCardDealing;
     card.PushMark(&one);
     card.Update();
@@ -128,7 +126,7 @@ TEST(BakaraCardsMotion, OneFrameMoveEndsInItsFirstStepAndAnUnreachedOneKeepsDeal
     EXPECT_EQ(card.t, 1.0f);
     EXPECT_EQ(card.current, nullptr);
     // A relative move goes by its displacement from where the card was when it began.
-    CardMark by = MoveTo({0.0f, 2.0f, 0.0f, 0.0f}, 2);
+    CMoveMark by = MoveTo({0.0f, 2.0f, 0.0f, 0.0f}, 2);
     by.relative = 1;
     card.PushMark(&by);
     card.Update();
@@ -140,7 +138,7 @@ TEST(BakaraCardsMotion, OneFrameMoveEndsInItsFirstStepAndAnUnreachedOneKeepsDeal
     EXPECT_EQ(card.position.y, 3.0f);
     EXPECT_EQ(card.savedStart.y, 0.0f);
     // A target that is far away keeps the card dealing until it gets there.
-    CardMark far = MoveTo({0.0f, 0.0f, 50.0f, 0.0f}, 1000);
+    CMoveMark far = MoveTo({0.0f, 0.0f, 50.0f, 0.0f}, 1000);
     card.PushMark(&far);
     for (int i = 0; i < 20; ++i) card.Update();
     EXPECT_EQ(card.state, kCardDealing);
@@ -157,8 +155,7 @@ TEST(BakaraCardsMotion, TurnOverRevealsWithAndWithoutLift) {
         SCOPED_TRACE(row.lift);
         CBKCard card;
         card.position = {0.5f, 0.0f, 0.25f, 0.0f};
-        CardMark open;
-        open.kind = kCardMarkOpen;
+        COpenMark open;
         open.rotation = {0.0f, 0.0f, 1.0f, 0.0f};
         open.position = {0.0f, 0.01f, 0.0f, 0.0f};
         open.frames = row.frames;
@@ -186,7 +183,7 @@ TEST(BakaraCardsMotion, TurnOverRevealsWithAndWithoutLift) {
 
 TEST(BakaraCardsMotion, TwentyFirstPendingMarkIsRefusedAndTheRingKeepsItsOrder) {
     CBKCard card;
-    CardMark marks[kCardMarkRing + 1];
+    CMoveMark marks[kCardMarkRing + 1];
     for (int32_t i = 0; i <= kCardMarkRing; ++i) marks[i] = MoveTo({0.0f, 0.0f, float(i), 0.0f}, 1, i);
     for (int32_t i = 0; i < kCardMarkRing; ++i) ASSERT_TRUE(card.PushMark(&marks[i])) << i;
     EXPECT_FALSE(card.PushMark(&marks[kCardMarkRing]));
@@ -227,8 +224,7 @@ TEST(BakaraCardsMotion, SlerpFollowsTheArcTheShortWayAndMixesNearRotationsLinear
 TEST(BakaraCardsMotion, DrawMatrixTurnsAboutThePivotAndRestoresTheStartRotation) {
     CBKCard card;
     card.position = {1.0f, 0.0f, 0.0f, 0.0f};
-    CardMark open;
-    open.kind = kCardMarkOpen;
+    COpenMark open;
     open.rotation = {0.0f, 0.0f, 1.0f, 0.0f};  // half a turn about z
     open.position = {0.5f, 0.0f, 0.0f, 0.0f};
     open.frames = 2;
@@ -243,9 +239,9 @@ TEST(BakaraCardsMotion, DrawMatrixTurnsAboutThePivotAndRestoresTheStartRotation)
     EXPECT_EQ(card.current, nullptr);
     card.UpdateDrawMatrix();
     // Half a turn about z through the point 1.5: the card's origin lands at 2.0, its x axis reversed.
-    EXPECT_NEAR(card.world[0], -1.0f, 1e-6f);
-    EXPECT_NEAR(card.world[12], 2.0f, 1e-6f);
-    EXPECT_NEAR(card.world[13], 0.0f, 1e-6f);
+    EXPECT_NEAR(card.drawMatrix[0], -1.0f, 1e-6f);
+    EXPECT_NEAR(card.drawMatrix[12], 2.0f, 1e-6f);
+    EXPECT_NEAR(card.drawMatrix[13], 0.0f, 1e-6f);
     EXPECT_EQ(card.rotation.z, 1.0f) << "no mark running: the rotation stays";
 }
 

@@ -173,9 +173,9 @@ TEST_F(BakaraFlow, RulesDuringTheSecondCardResumeWithoutDealingAgain) {
     BackSide(kSideTie);
     ASSERT_TRUE(RunTo(kSeqPlaceBet));
     ConfirmStake(1000);
-    ASSERT_TRUE(RunTo(kSeqPlayerSecondCard, 60));
+    ASSERT_TRUE(RunTo(kSeqPlayerSecondCard, 400));
     // The second cards are still on their way from the shoe: the rules wait until they rest.
-    for (int i = 0; i < 60 && !R().cards->IsIdle(); ++i) Frame();
+    for (int i = 0; i < 400 && !R().cards->IsIdle(); ++i) Frame();
     ASSERT_TRUE(R().cards->IsIdle());
     R().camera->moveFrames = 3;
     Frame(kRulesButton);

@@ -56,7 +56,7 @@ TEST_F(BakaraAtStake, ItemWindowIsReadOnlyOnceItClosesAndItem539DealsPlayerNine)
     Frame();
     EXPECT_EQ(M().itemPromptFrames, promptsBefore) << "no prompt once a rig is chosen";
     ConfirmStake(1000);
-    for (int i = 0; i < 120 && State() < kSeqCheckNaturals; ++i) Frame();
+    for (int i = 0; i < 900 && State() < kSeqCheckNaturals; ++i) Frame();
     ASSERT_GE(State(), kSeqCheckNaturals);
     ASSERT_EQ(M().playerSide->CardCount(), 2);
     EXPECT_EQ(M().playerSide->Total(), 9);

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "tests/src/minigame/30Bakara/bakara_action_scope.h"
 #include "src/minigame/30Bakara/bakara_card_manager.h"
 #include "src/minigame/30Bakara/bakara_customer.h"
 #include "src/minigame/30Bakara/bakara_hud.h"
@@ -54,6 +55,7 @@ protected:
         hand->CalcOpenTotal();
     }
 
+    bakara_test::ActionManagerScope actions;
     CMtRandom random;
     CMtRandom* saved = nullptr;
     CBakaraManager m;
@@ -157,14 +159,17 @@ TEST_F(BakaraOps, PanelsShowForOccupiedSeatsOfTheRangeOnly) {
 TEST_F(BakaraOps, HidingTheHandsHidesTheirCardsAndShadows) {
     Give(m.playerSide, {1, 2});
     Give(m.bankerSide, {3});
-    for (int i = 0; i < used; ++i) loose[i].shown = loose[i].shadow = 1;
-    loose[5].shown = 1;
+    for (int i = 0; i < used; ++i) {
+        loose[i].SetShown(1);
+        loose[i].SetShadow(1);
+    }
+    loose[5].SetShown(1);
     m.HideHands();
     for (int i = 0; i < used; ++i) {
-        EXPECT_EQ(loose[i].shown, 0) << i;
-        EXPECT_EQ(loose[i].shadow, 0) << i;
+        EXPECT_EQ(loose[i].Shown(), 0) << i;
+        EXPECT_EQ(loose[i].entity.GetShadow(), 0) << i;
     }
-    EXPECT_EQ(loose[5].shown, 1) << "a card of no hand is left alone";
+    EXPECT_EQ(loose[5].Shown(), 1) << "a card of no hand is left alone";
 }
 
 TEST_F(BakaraOps, PlayerOutlooks) {

@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "tests/src/minigame/30Bakara/bakara_action_scope.h"
 #include "src/minigame/30Bakara/bakara_card_manager.h"
 #include "src/minigame/30Bakara/bakara_sound_manager.h"
 #include "src/mission/mt_random.h"
@@ -20,11 +21,15 @@ protected:
         random.Seed(20070319u);
         g_pMtRandom = &random;
         ASSERT_EQ(shoe.Setup(), 1);
+        marks.Create();
+        shoe.SetTable(nullptr, &marks);
     }
     void TearDown() override { g_pMtRandom = saved; }
 
+    bakara_test::ActionManagerScope actions;
     CMtRandom random;
     CMtRandom* saved = nullptr;
+    CTableMarks marks;
     CBKCardManager shoe;
 };
 
@@ -42,7 +47,7 @@ TEST_F(BakaraShoe, FourDecksInCreationOrderOnTheirFaceMeshes) {
         ASSERT_NE(card, nullptr);
         EXPECT_EQ(card->suit, row.suit) << row.position;
         EXPECT_EQ(card->rank, row.rank) << row.position;
-        EXPECT_EQ(card->faceMeshId, row.mesh) << row.position;
+        EXPECT_EQ(card->meshId, row.mesh) << row.position;
     }
     EXPECT_EQ(shoe.GetRemaining(), kShoeCards);
 }
@@ -51,11 +56,11 @@ TEST_F(BakaraShoe, DrawsInOrderUntilEmptyAndShowsOnlyTheTopOfTheShoe) {
     CBKCard* first = shoe.At(0);
     EXPECT_EQ(shoe.Draw(), first);
     EXPECT_EQ(first->state, kCardDrawn);
-    EXPECT_EQ(first->shown, 1);
+    EXPECT_EQ(first->Shown(), 1);
     for (int32_t i = 1; i < kShoeCards - 1; ++i) ASSERT_NE(shoe.Draw(), nullptr);
     shoe.Update();
     // 207 drawn: the last card is the only one on top of the shoe.
-    EXPECT_EQ(shoe.At(kShoeCards - 1)->shown, 1);
+    EXPECT_EQ(shoe.At(kShoeCards - 1)->Shown(), 1);
     EXPECT_EQ(shoe.GetRemaining(), 1);
     EXPECT_NE(shoe.Draw(), nullptr);
     EXPECT_EQ(shoe.Draw(), nullptr);
@@ -64,15 +69,25 @@ TEST_F(BakaraShoe, DrawsInOrderUntilEmptyAndShowsOnlyTheTopOfTheShoe) {
 }
 
 TEST_F(BakaraShoe, TopTwoCardsAreShownAndTheStackLiesBehindTheExit) {
-    shoe.shoe.exitPoint = {1.0f, 2.0f, 3.0f, 0.0f};
-    shoe.shoe.exitDirection = {0.0f, 0.0f, 1.0f, 0.0f};
+    // A shoe at (1, 2, 3) turned so that its exit offset (0, 0.03, 0.104) points along +Z lets the cards out
+    // at its position plus that offset, each further card deeper along the exit direction.
+    CShoe object;
+    object.SetPosition({1.0f, 2.0f, 3.0f, 0.0f});
+    shoe.SetTable(&object, &marks);
     shoe.Update();
-    EXPECT_EQ(shoe.At(0)->shown, 1);
-    EXPECT_EQ(shoe.At(1)->shown, 1);
-    EXPECT_EQ(shoe.At(2)->shown, 0);
-    EXPECT_FLOAT_EQ(shoe.At(0)->position.z, 3.0f);
-    EXPECT_FLOAT_EQ(shoe.At(2)->position.z, 3.0f - 2 * 0.0005f);
+    EXPECT_EQ(shoe.At(0)->Shown(), 1);
+    EXPECT_EQ(shoe.At(1)->Shown(), 1);
+    EXPECT_EQ(shoe.At(2)->Shown(), 0);
+    const BkVec4 exit = object.ExitPoint();
+    const BkVec4 direction = object.ExitDirection();
+    EXPECT_FLOAT_EQ(exit.z, 3.104f);
+    EXPECT_FLOAT_EQ(shoe.At(0)->position.z, exit.z);
+    EXPECT_FLOAT_EQ(shoe.At(2)->position.z, exit.z - 2 * 0.0005f * direction.z);
+    EXPECT_FLOAT_EQ(shoe.At(2)->position.y, exit.y - 2 * 0.0005f * direction.y);
     EXPECT_FLOAT_EQ(shoe.At(2)->position.x, 1.0f);
+    const BkVec4 lean = object.CardLean();
+    EXPECT_FLOAT_EQ(shoe.At(2)->rotation.y, lean.y) << "the undrawn cards lean as the shoe holds them";
+    shoe.SetTable(nullptr, &marks);
 }
 
 // Two cards drawn in one frame are dealt one after the other, each with the deal sound.
@@ -87,7 +102,7 @@ TEST_F(BakaraShoe, DealsOneCardAtATimeInDrawOrder) {
     EXPECT_FALSE(shoe.IsIdle());
     shoe.Update();
     EXPECT_EQ(a->state, kCardDealing);
-    EXPECT_EQ(a->shadow, 1);
+    EXPECT_EQ(a->entity.GetShadow(), 1);
     EXPECT_EQ(b->state, kCardDrawn);
     EXPECT_EQ(sound.effects, std::vector<int32_t>{kSeCardDealt});
     int aIdleAt = -1, bDealtAt = -1;
@@ -99,7 +114,7 @@ TEST_F(BakaraShoe, DealsOneCardAtATimeInDrawOrder) {
     ASSERT_GT(aIdleAt, 0);
     EXPECT_GT(bDealtAt, aIdleAt) << "the second card waits for the first to rest";
     EXPECT_EQ(a->lastMark, 1);
-    EXPECT_EQ(b->shadow, 1);
+    EXPECT_EQ(b->entity.GetShadow(), 1);
     EXPECT_EQ(sound.effects.size(), 2u);
     for (int i = 0; i < 20 && !shoe.IsIdle(); ++i) shoe.Update();
     EXPECT_TRUE(shoe.IsIdle());
@@ -179,12 +194,12 @@ TEST_F(BakaraShoe, ShuffleAloneStartsTheDealOver) {
         CBKCard* c = shoe.Draw();
         c->PushMark(shoe.PlaceMark(0));
     }
-    for (int i = 0; i < 30 && !shoe.IsIdle(); ++i) shoe.Update();
+    for (int i = 0; i < 100 && !shoe.IsIdle(); ++i) shoe.Update();
     ASSERT_EQ(shoe.dealIndex, 3);
     shoe.Shuffle();
     CBKCard* next = shoe.Draw();
     next->PushMark(shoe.PlaceMark(2));
-    for (int i = 0; i < 30 && !shoe.IsIdle(); ++i) shoe.Update();
+    for (int i = 0; i < 100 && !shoe.IsIdle(); ++i) shoe.Update();
     EXPECT_TRUE(shoe.IsIdle());
     EXPECT_EQ(next->lastMark, 2);
 }
