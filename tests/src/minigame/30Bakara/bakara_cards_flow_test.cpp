@@ -3,6 +3,8 @@
 #include "tests/src/minigame/30Bakara/bakara_flow_fixture.h"
 
 #include "src/minigame/30Bakara/bakara_card_manager.h"
+#include "src/minigame/30Bakara/shoe.h"
+#include "src/minigame/30Bakara/table_marks.h"
 
 namespace bakara_test {
 
@@ -27,8 +29,20 @@ TEST_F(BakaraFlow, CoupCardsTravelToTheirPlacesAndEndFaceUp) {
         EXPECT_EQ(card->lastMark, row.place);
         EXPECT_EQ(card->state, kCardIdle);
         EXPECT_EQ(card->Shown(), 0) << "hidden after the settlement";
-        EXPECT_EQ(card->position.x, shoe.PlaceMark(row.place)->GetPosition().x) << "at rest on its place";
+        // At rest where the table's own place mark puts it, drawn by its own entity.
+        const BkVec4 place = R().marks->GetPlaceMark(row.place)->GetPosition();
+        EXPECT_FLOAT_EQ(card->position.x, place.x) << row.place;
+        EXPECT_FLOAT_EQ(card->position.z, place.z) << row.place;
+        EXPECT_STREQ(card->entity.GetName(), "mng_bakara::CBKCard");
+        ASSERT_NE(card->entity.geometry, nullptr);
     }
+    // The undrawn cards wait in the shoe object on the table, the next one at its exit, leaning as it holds them.
+    const CBKCard* next = shoe.At(shoe.GetNextPosition());
+    ASSERT_NE(R().shoe, nullptr);
+    const BkVec4 exit = R().shoe->ExitPoint();
+    EXPECT_FLOAT_EQ(next->position.x, exit.x);
+    EXPECT_FLOAT_EQ(next->position.z, exit.z);
+    EXPECT_FLOAT_EQ(next->rotation.y, R().shoe->CardLean().y);
     EXPECT_EQ(M().playerSide->Total(), 6);
     EXPECT_EQ(M().bankerSide->Total(), 7);
     EXPECT_EQ(M().result, kSideBanker);
