@@ -60,6 +60,8 @@ int32_t BaccaratPayoutTotal();
 int32_t Winnings(int32_t side, int32_t stake, int32_t lost);
 // The place mark the camera looks at for a hand's card n (0, 1, anything later).
 int32_t PlayerPlaceMark(int32_t n);
+// (0, cos 10°, sin 10°): where the camera looks down at a card from.
+BkVec4 BakaraCardViewOffset();
 int32_t BankerPlaceMark(int32_t n);
 
 class CBakaraManager final : public CUnify<CBakaraManager> {

@@ -2,9 +2,12 @@
 // settlement and payouts, the camera's places and the item window.
 #include "src/minigame/30Bakara/bakara_manager.h"
 
+#include <cmath>
+
 #include "src/minigame/30Bakara/bakara_hud.h"
 #include "src/minigame/30Bakara/bakara_resource_mng.h"
 #include "src/minigame/30Bakara/cpu_rows.h"
+#include "src/minigame/30Bakara/table_marks.h"
 #include "src/mission/mt_random.h"
 #include "src/msg/ccc.h"
 
@@ -160,24 +163,45 @@ int32_t CBakaraManager::GetRankForTotal(const CPlayerBase* hand, int32_t target)
     return CardGame::kNoRank;
 }
 
-void CBakaraManager::CameraToBetView() {
-    if (resources != nullptr && resources->camera != nullptr) resources->camera->MoveTo(BakaraView::kBet, 0);
+namespace {
+
+// Looking down at a card: 10 degrees from straight up towards +Z.
+const BkVec4 kCardViewOffset{0.0f, std::cos(0.17453292f), std::sin(0.17453292f), 0.0f};
+
+void CameraToPoints(CBakaraResourceMng* resources, const BkVec4& eye, const BkVec4& look) {
+    if (resources == nullptr || resources->camera == nullptr) return;
+    const float e[4] = {eye.x, eye.y, eye.z, 0.0f};
+    const float l[4] = {look.x, look.y, look.z, 0.0f};
+    resources->camera->MoveTo(e, l);
 }
-void CBakaraManager::CameraToTableView() {
-    if (resources != nullptr && resources->camera != nullptr) resources->camera->MoveTo(BakaraView::kTable, 0);
+
+void CameraToCameraMark(CBakaraResourceMng* resources, int32_t i) {
+    const CCameraMark* mark = resources != nullptr && resources->marks != nullptr ? resources->marks->GetCameraMark(i)
+                                                                                  : nullptr;
+    if (mark != nullptr) CameraToPoints(resources, mark->GetPosition(), mark->LookAt());
 }
+
+void CameraToPlaceMark(CBakaraResourceMng* resources, int32_t i) {
+    const CMoveMark* mark = resources != nullptr && resources->marks != nullptr ? resources->marks->GetPlaceMark(i)
+                                                                                : nullptr;
+    if (mark == nullptr) return;
+    const BkVec4 at = mark->GetPosition();
+    CameraToPoints(resources, BkVec4{at.x + kCardViewOffset.x, at.y + kCardViewOffset.y, at.z + kCardViewOffset.z, 0.0f},
+                   at);
+}
+
+}  // namespace
+
+BkVec4 BakaraCardViewOffset() { return kCardViewOffset; }
+
+void CBakaraManager::CameraToBetView() { CameraToCameraMark(resources, kCameraBetView); }
+void CBakaraManager::CameraToTableView() { CameraToCameraMark(resources, kCameraTableView); }
 // The place mark of a hand's card n: the first two cards have their own, every later one the third's.
 int32_t PlayerPlaceMark(int32_t n) { return n == 0 || n == 1 ? 1 + n : 3; }
 int32_t BankerPlaceMark(int32_t n) { return n == 0 || n == 1 ? 4 + n : 6; }
 
-void CBakaraManager::CameraToPlayerPlace(int32_t card) {
-    if (resources != nullptr && resources->camera != nullptr)
-        resources->camera->MoveTo(BakaraView::kPlayerPlace, PlayerPlaceMark(card));
-}
-void CBakaraManager::CameraToBankerPlace(int32_t card) {
-    if (resources != nullptr && resources->camera != nullptr)
-        resources->camera->MoveTo(BakaraView::kBankerPlace, BankerPlaceMark(card));
-}
+void CBakaraManager::CameraToPlayerPlace(int32_t card) { CameraToPlaceMark(resources, PlayerPlaceMark(card)); }
+void CBakaraManager::CameraToBankerPlace(int32_t card) { CameraToPlaceMark(resources, BankerPlaceMark(card)); }
 
 bool CBakaraManager::OpenItemWindow() {
     CCCC* talk = GetCCCC();

@@ -177,7 +177,6 @@ TEST_F(BakaraFlow, RulesDuringTheSecondCardResumeWithoutDealingAgain) {
     // The second cards are still on their way from the shoe: the rules wait until they rest.
     for (int i = 0; i < 400 && !R().cards->IsIdle(); ++i) Frame();
     ASSERT_TRUE(R().cards->IsIdle());
-    R().camera->moveFrames = 3;
     Frame(kRulesButton);
     ASSERT_EQ(State(), kSeqRules);
     EXPECT_EQ(R().rulesOpen, 1);

@@ -2,6 +2,7 @@
 // hiding the hands, the outlooks of a squeezed card and the card that rigs a hand to nine.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "tests/src/minigame/30Bakara/bakara_action_scope.h"
@@ -252,18 +253,35 @@ TEST_F(BakaraOps, RankThatBringsAHandToNine) {
 
 TEST_F(BakaraOps, CameraLooksAtTheCardsPlaceMark) {
     m.resources->camera = new CBakaraCamera;
+    m.resources->marks = new CTableMarks;
+    m.resources->marks->Create();
+    const CBakaraCamera& camera = *m.resources->camera;
+    // The camera glides down on the place from 10 degrees off straight up, busy until it is there.
+    const auto expectOn = [&](int32_t place, int32_t n) {
+        const BkVec4 at = m.resources->marks->GetPlaceMark(place)->GetPosition();
+        EXPECT_FLOAT_EQ(camera.lookAt.target[0], at.x) << n;
+        EXPECT_FLOAT_EQ(camera.lookAt.target[2], at.z) << n;
+        EXPECT_FLOAT_EQ(camera.eye.target[1], at.y + std::cos(0.17453292f)) << n;
+        EXPECT_FLOAT_EQ(camera.eye.target[2], at.z + std::sin(0.17453292f)) << n;
+        EXPECT_TRUE(camera.IsBusy()) << n;
+    };
     struct Row {
         int32_t n, player, banker;
     };
     const Row rows[] = {{0, 1, 4}, {1, 2, 5}, {2, 3, 6}, {5, 3, 6}, {-1, 3, 6}};
     for (const Row& row : rows) {
         m.CameraToPlayerPlace(row.n);
-        EXPECT_EQ(m.resources->camera->view, BakaraView::kPlayerPlace);
-        EXPECT_EQ(m.resources->camera->viewPlace, row.player) << row.n;
+        expectOn(row.player, row.n);
         m.CameraToBankerPlace(row.n);
-        EXPECT_EQ(m.resources->camera->view, BakaraView::kBankerPlace);
-        EXPECT_EQ(m.resources->camera->viewPlace, row.banker) << row.n;
+        expectOn(row.banker, row.n);
     }
+    // The bet and table views stand at the camera marks' eyes and look along their directions.
+    m.CameraToBetView();
+    const CCameraMark& bet = *m.resources->marks->GetCameraMark(kCameraBetView);
+    EXPECT_FLOAT_EQ(camera.eye.target[1], bet.GetPosition().y);
+    EXPECT_FLOAT_EQ(camera.lookAt.target[2], bet.LookAt().z);
+    m.CameraToTableView();
+    EXPECT_FLOAT_EQ(camera.eye.target[1], m.resources->marks->GetCameraMark(kCameraTableView)->GetPosition().y);
 }
 
 // Each CPU customer talks at most once per coup; one without a personality row never says anything.
