@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "src/minigame/30Bakara/bakara_players.h"
+#include "src/minigame/30Bakara/chip_pool.h"
 #include "src/minigame/30Bakara/cpu_rows.h"
 #include "src/mission/mt_random.h"
 #include "src/string_tbl/text_tables.h"
@@ -20,9 +22,17 @@ void CCustomer::ClearBet() {
     payout = 0;
     result = kResultNone;
     lost = 0;
+    if (chips != nullptr) chips->Clear();
 }
 
-void CCustomer::PlaceBet(int32_t amount) { stake = amount; }
+void CCustomer::PlaceBet(int32_t amount) {
+    stake = amount;
+    if (chips == nullptr) return;
+    // The chips lie on the seat's spot for the side backed, turned as that spot faces.
+    const BetSpot spot = CPlayTable::GetBetSpot(seat, side);
+    const float base[4] = {spot.x, spot.y, spot.z, 0.0f};
+    chips->Build(base, amount, CPlayTable::GetBetSpotAngle(seat, side), 1);
+}
 
 void CCustomer::Record(int32_t outcome) {
     result = outcome != side ? kResultLost : kResultWon;

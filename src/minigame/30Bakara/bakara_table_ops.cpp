@@ -6,6 +6,7 @@
 
 #include "src/minigame/30Bakara/bakara_hud.h"
 #include "src/minigame/30Bakara/bakara_resource_mng.h"
+#include "src/minigame/30Bakara/cpu_message.h"
 #include "src/minigame/30Bakara/cpu_rows.h"
 #include "src/minigame/30Bakara/table_marks.h"
 #include "src/mission/mt_random.h"
@@ -66,10 +67,12 @@ void CBakaraManager::ChooseCpuRemarks() {
         auto& cpu = static_cast<CCustomerCPU&>(c);
         if (cpu.talkPending == 0) return;
         const int32_t column = cpu.ChooseRemark(mine);
-        // The balloon of the customer's seat shows it: minimal for now, the remark is kept for the balloons.
         cpu.remark = column;
         cpu.remarkText = column >= 0 ? cpu.GetRemark(column) : nullptr;
         cpu.remarkSeat = seat;
+        // The balloon of the customer's seat shows it.
+        if (cpu.remarkText != nullptr && resources != nullptr && resources->cpuMessage != nullptr)
+            resources->cpuMessage->Show(seat, cpu.remarkText);
         cpu.talkPending = 0;
     });
 }

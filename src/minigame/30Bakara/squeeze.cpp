@@ -5,6 +5,7 @@
 #include "engine/input/input_mouse.h"
 #include "port/button_assignment.h"
 #include "src/minigame/30Bakara/bakara_card.h"
+#include "src/minigame/30Bakara/gallery_message.h"
 #include "src/minigame/30Bakara/bakara_human.h"
 #include "src/minigame/30Bakara/bakara_manager.h"
 #include "src/minigame/30Bakara/bakara_resource_mng.h"
@@ -131,6 +132,8 @@ void CSqueeze::Enter(CBakaraManager& table, CBKCard* squeezed) {
         figure->cardHidden = 0;
         figure->PlayMotion(0, false);
     }
+    // The gallery starts its squeeze reactions.
+    if (table.resources != nullptr && table.resources->gallery != nullptr) table.resources->gallery->Reset();
     Reset();
     card = squeezed;
     SetFrames(kSqueezeStartFrame, kSqueezeEndFrame);
@@ -160,6 +163,9 @@ bool CSqueeze::Update(CBakaraManager& table, int32_t pushedFrom, int32_t& finish
         mode = kSqueezeAuto;
         SqueezeHud(table, kSqueezePromptObject, false);
     }
+    // The gallery reacts to the card and how far it is bent.
+    if (table.resources != nullptr && table.resources->gallery != nullptr)
+        table.resources->gallery->Choose(card, spring.current);
     switch (phase) {
     case kSqueezeWaiting:
         if (frame >= start) {

@@ -3,6 +3,7 @@
 #include "tests/src/minigame/30Bakara/bakara_flow_fixture.h"
 
 #include "src/minigame/30Bakara/bakara_card_manager.h"
+#include "src/minigame/30Bakara/chip_pool.h"
 #include "src/minigame/30Bakara/shoe.h"
 #include "src/minigame/30Bakara/table_marks.h"
 
@@ -43,6 +44,18 @@ TEST_F(BakaraFlow, CoupCardsTravelToTheirPlacesAndEndFaceUp) {
     EXPECT_FLOAT_EQ(next->position.x, exit.x);
     EXPECT_FLOAT_EQ(next->position.z, exit.z);
     EXPECT_FLOAT_EQ(next->rotation.y, R().shoe->CardLean().y);
+    // The CPU customers' stakes lie on their seats' spots for the sides they backed, the protagonist's too.
+    int32_t stacked = 0;
+    for (int32_t seat = 0; seat < kSeatCount; ++seat) {
+        const CCustomer* c = M().playTable->GetOccupant(seat);
+        if (c == nullptr || c->chips == nullptr) continue;
+        ASSERT_GT(c->stake, 0) << seat;
+        EXPECT_GT(c->chips->stackCount, 0) << seat;
+        EXPECT_FLOAT_EQ(c->chips->base[0], CPlayTable::GetBetSpot(seat, c->side).x) << seat;
+        EXPECT_FLOAT_EQ(c->chips->base[2], CPlayTable::GetBetSpot(seat, c->side).z) << seat;
+        ++stacked;
+    }
+    EXPECT_GE(stacked, 4);
     EXPECT_EQ(M().playerSide->Total(), 6);
     EXPECT_EQ(M().bankerSide->Total(), 7);
     EXPECT_EQ(M().result, kSideBanker);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <memory>
 
+#include "src/cse/sprite_window.h"
+
 #include "tests/src/minigame/30Bakara/bakara_action_scope.h"
 #include "src/minigame/30Bakara/bakara_card_manager.h"
 #include "src/minigame/30Bakara/bakara_customer.h"
@@ -12,6 +14,7 @@
 #include "src/minigame/30Bakara/bakara_manager.h"
 #include "src/minigame/30Bakara/bakara_players.h"
 #include "src/minigame/30Bakara/bakara_resource_mng.h"
+#include "src/minigame/30Bakara/cpu_message.h"
 #include "src/minigame/30Bakara/cpu_rows.h"
 #include "src/mission/mt_random.h"
 
@@ -293,8 +296,20 @@ TEST_F(BakaraOps, CpuRemarksOncePerCoupAndNoneWithoutARow) {
     // Cpu 1 has won its last four coups: it remarks on its own run at once.
     for (int i = 0; i < 4; ++i) m.Cpu(1)->sheet.Push(1, 0);
     m.Cpu(1)->SetRow(rows.Row(0), 0);
+    m.resources->cpuMessage = new CCPUMessage;
+    ASSERT_EQ(m.resources->cpuMessage->Setup(), 1);
     m.ChooseCpuRemarks();
     for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(m.Cpu(i)->talkPending, 0) << i;
+    // Every remark made rises in the balloon of its seat.
+    int32_t balloons = 0, remarks = 0, atSeven = 0;
+    for (const auto& e : m.resources->cpuMessage->balloons->m_entries)
+        if (e.active) {
+            ++balloons;
+            atSeven += e.x == m.resources->cpuMessage->paths[7].startX ? 1 : 0;
+        }
+    for (int32_t i = 0; i < 3; ++i) remarks += m.Cpu(i)->remarkText != nullptr ? 1 : 0;
+    EXPECT_EQ(balloons, remarks);
+    EXPECT_EQ(atSeven, 1) << "the customer at seat 7 speaks from its own balloon";
     EXPECT_EQ(m.Cpu(1)->remark, kRemarkOwnWins);
     EXPECT_NE(m.Cpu(1)->remarkText, nullptr);
     EXPECT_EQ(m.Cpu(1)->remarkSeat, 7);

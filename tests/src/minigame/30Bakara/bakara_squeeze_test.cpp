@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/input/input_device.h"
@@ -11,12 +13,15 @@
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
 #include "src/minigame/30Bakara/bakara_card.h"
+#include "src/file/file_csv.h"
 #include "src/minigame/30Bakara/bakara_hud.h"
 #include "src/minigame/30Bakara/bakara_manager.h"
 #include "src/minigame/30Bakara/bakara_players.h"
 #include "src/minigame/30Bakara/bakara_resource_mng.h"
 #include "src/minigame/30Bakara/bakara_seq.h"
+#include "src/minigame/30Bakara/gallery_message.h"
 #include "src/minigame/30Bakara/squeeze.h"
+#include "tests/support/bin_table_writer.h"
 #include "tests/src/minigame/30Bakara/bakara_figure_fake.h"
 #include "tests/src/minigame/30Bakara/bakara_menu_pads.h"
 
@@ -263,6 +268,26 @@ TEST_F(BakaraSqueeze, ReactionVoiceByPipClassAndOutlook) {
         while (!Step() && frames < 200) ++frames;
         EXPECT_EQ(frames, 60) << row.rank;
     }
+}
+
+// Entering the squeeze starts the gallery's reactions afresh; every frame the gallery is handed the card.
+TEST_F(BakaraSqueeze, TheGalleryReactsToTheSqueezedCard) {
+    const std::vector<std::vector<std::string>> cells = {{"J", "0", "1", "j1"}};
+    const std::string bytes = zelk_test::write_bin_table(zelk_test::bin_text_grid(cells, 4), 1u);
+    std::vector<uint32_t> buffer(bytes.size() / 4 + 1, 0);
+    std::memcpy(buffer.data(), bytes.data(), bytes.size());
+    ASSERT_TRUE(BinaryTablePrepare(buffer.data(), uint32_t(bytes.size())));
+    auto* gallery = new CGalleryMessage;
+    table.resources->gallery = gallery;
+    gallery->BuildLines(buffer.data());
+    gallery->built = 1;
+    ASSERT_EQ(gallery->lineCount, 1);
+    gallery->lines[0].state = kGalleryDone;  // spoken in an earlier squeeze
+    card.rank = 10;                          // a jack
+    Enter();
+    EXPECT_EQ(gallery->lines[0].state, kGalleryFree) << "a new squeeze frees the lines";
+    Step();
+    EXPECT_NE(gallery->lines[0].state, kGalleryFree) << "the jack's line is chosen";
 }
 
 // The reaction reads the table's hands: the outlook of the squeezed side picks the voice's column.
