@@ -9,17 +9,11 @@
 
 #include "src/camera/camera_base.h"
 #include "src/fighter/spring_float.h"
+#include "src/minigame/30Bakara/bakara_object.h"
 
 struct PadButtonState;
 
 namespace mng_bakara {
-
-// A point of the table an object follows the camera with (its position in x, y, z).
-class CBakaraFollowed {
-public:
-    virtual ~CBakaraFollowed() = default;
-    virtual void GetFollowPosition(float out[4]) const = 0;
-};
 
 struct BakaraCamSpring {
     float stiffness = 0.03125f;
@@ -91,8 +85,6 @@ public:
     // -1: where the camera looks follows from its points; 0-3 hold it at the centre, the left side, the
     // right side or between, for a table driven without a view.
     int32_t looking = -1;
-    // The object the game follows with the look-at when it sets it directly.
-    const void* follow = nullptr;
 
 private:
     void StepPoint(BakaraCamPoint& p);

@@ -195,8 +195,12 @@ void CBakaraSeqMng::PlaySe(int32_t n) {
     if (owner->resources != nullptr && owner->resources->sound != nullptr) owner->resources->sound->PlaySe(n);
 }
 
-void CBakaraSeqMng::FollowCard(const CardGame::CCard* card) {
-    if (owner->resources != nullptr && owner->resources->camera != nullptr) owner->resources->camera->follow = card;
+void CBakaraSeqMng::FollowCard(const CBKCard* card) {
+    CBakaraCamera* camera = owner->resources != nullptr ? owner->resources->camera : nullptr;
+    if (camera == nullptr) return;
+    // The look-at glides after the card while it travels; none lets it rest where it is.
+    if (card != nullptr) camera->FollowLookAt(card, 1, 1, 0);
+    else camera->lookAt.follow = nullptr;
 }
 
 // ---- dealing and turning

@@ -148,8 +148,11 @@ void CSqueeze::Enter(CBakaraManager& table, CBKCard* squeezed) {
         object->SetShown(0);
         object->SetShadow(0);
     }
-    // The camera cuts to the card mark and glides after it.
-    if (table.resources != nullptr && table.resources->camera != nullptr) table.resources->camera->follow = &cardMark;
+    // The camera cuts to the card mark and the look mark and glides after them.
+    if (table.resources != nullptr && table.resources->camera != nullptr) {
+        table.resources->camera->FollowEye(&cardMark, 0, 1, 0);
+        table.resources->camera->FollowLookAt(&lookMark, 0, 1, 0);
+    }
     SqueezeHud(table, kSqueezeScoreList, false);
     SqueezeHud(table, kSqueezePanel, false);
 }
@@ -230,8 +233,17 @@ bool CSqueeze::Update(CBakaraManager& table, int32_t pushedFrom, int32_t& finish
         object->SetShown(1);
         object->SetShadow(1);
     }
-    // The camera cuts back to the card where it lies.
-    if (table.resources != nullptr && table.resources->camera != nullptr) table.resources->camera->follow = card;
+    // The camera cuts back to the card where it lies, looking down on it.
+    if (table.resources != nullptr && table.resources->camera != nullptr && card != nullptr) {
+        CBakaraCamera* camera = table.resources->camera;
+        camera->ClearFollow();
+        const BkVec4 at = card->GetPosition();
+        const BkVec4 offset = BakaraCardViewOffset();
+        const float eye[4] = {at.x + offset.x, at.y + offset.y, at.z + offset.z, 0.0f};
+        const float look[4] = {at.x, at.y, at.z, 0.0f};
+        camera->SetEyeAt(eye, 0, 0, 0);
+        camera->SetLookAt(look, 0, 0, 0);
+    }
     SqueezeHud(table, kSqueezeScoreList, true);
     SqueezeHud(table, kSqueezePanel, true);
     if (figure != nullptr) figure->SetMotionCollision(true);

@@ -2,6 +2,7 @@
 // itself after confirm, the laid-open card, the reaction voice and the hand-back to the coup.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 #include "engine/input/input_mouse.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
+#include "src/minigame/30Bakara/bakara_camera.h"
 #include "src/minigame/30Bakara/bakara_card.h"
 #include "src/file/file_csv.h"
 #include "src/minigame/30Bakara/bakara_hud.h"
@@ -268,6 +270,30 @@ TEST_F(BakaraSqueeze, ReactionVoiceByPipClassAndOutlook) {
         while (!Step() && frames < 200) ++frames;
         EXPECT_EQ(frames, 60) << row.rank;
     }
+}
+
+// The camera cuts to the squeeze's two marks and glides after them; once the card is laid open it cuts back
+// to look down on the card where it lies.
+TEST_F(BakaraSqueeze, TheCameraFollowsTheSqueezeMarksThenLooksDownOnTheCard) {
+    auto* camera = new CBakaraCamera;
+    table.resources->camera = camera;
+    card.SetPosition({0.2f, 0.001f, -0.15f, 0.0f});
+    Enter();
+    EXPECT_EQ(camera->eye.follow, &squeeze.cardMark);
+    EXPECT_EQ(camera->lookAt.follow, &squeeze.lookMark);
+    EXPECT_FLOAT_EQ(camera->eye.current[0], squeeze.cardMark.GetPosition().x) << "a cut, not a glide";
+    figure->frame = 20.0f;
+    Step();
+    Step(1u << ConfirmButtonIndex);
+    figure->frame = 130.0f;
+    bool done = false;
+    for (int i = 0; i < 200 && !done; ++i) done = Step();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(camera->eye.follow, nullptr);
+    EXPECT_EQ(camera->lookAt.follow, nullptr);
+    EXPECT_FLOAT_EQ(camera->lookAt.current[0], 0.2f);
+    EXPECT_FLOAT_EQ(camera->lookAt.current[2], -0.15f);
+    EXPECT_FLOAT_EQ(camera->eye.current[1], 0.001f + std::cos(0.17453292f));
 }
 
 // Entering the squeeze starts the gallery's reactions afresh; every frame the gallery is handed the card.
