@@ -224,7 +224,13 @@ bool CSqueeze::Update(CBakaraManager& table, int32_t pushedFrom, int32_t& finish
 
     if (figure != nullptr) figure->cardHidden = 1;
     if (card != nullptr) {
-        if (card->returnMark >= 0) card->lastMark = card->returnMark;
+        if (card->returnMark >= 0) {
+            card->lastMark = card->returnMark;
+            // Back on the place it was brought from: the place mark it rested on.
+            CTableMarks* marks = table.resources != nullptr ? table.resources->marks : nullptr;
+            if (const CMoveMark* place = marks != nullptr ? marks->GetPlaceMark(card->returnMark) : nullptr)
+                card->SetPosition(place->GetPosition());
+        }
         card->revealed = 1;
         card->hidden = 0;
     }

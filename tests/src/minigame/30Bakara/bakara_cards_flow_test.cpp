@@ -61,4 +61,20 @@ TEST_F(BakaraFlow, CoupCardsTravelToTheirPlacesAndEndFaceUp) {
     EXPECT_EQ(M().result, kSideBanker);
 }
 
+// A card the protagonist squeezed goes back from the squeeze spot to the place it was dealt to, face up.
+TEST_F(BakaraFlow, ASqueezedCardGoesBackToItsPlaceFaceUp) {
+    Start();
+    ASSERT_TRUE(RunTo(kSeqChooseSide));
+    PlayCoup({2, 3, 2, 2}, kSidePlayer, 1000);
+    ASSERT_GE(M().squeeze->squeezes, 1);
+    const CBKCard* squeezed = M().playerSide->Card(1);
+    ASSERT_NE(squeezed, nullptr);
+    const BkVec4 place = R().marks->GetPlaceMark(2)->GetPosition();
+    EXPECT_EQ(squeezed->lastMark, 2);
+    EXPECT_EQ(squeezed->revealed, 1);
+    EXPECT_FLOAT_EQ(squeezed->position.x, place.x);
+    EXPECT_FLOAT_EQ(squeezed->position.z, place.z) << "not left at the squeeze spot";
+    EXPECT_FLOAT_EQ(squeezed->rotation.z, 1.0f) << "face up";
+}
+
 }  // namespace bakara_test

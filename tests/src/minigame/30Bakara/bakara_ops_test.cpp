@@ -6,8 +6,6 @@
 #include <memory>
 
 #include "src/cse/sprite_window.h"
-
-#include "tests/src/minigame/30Bakara/bakara_action_scope.h"
 #include "src/minigame/30Bakara/bakara_card_manager.h"
 #include "src/minigame/30Bakara/bakara_customer.h"
 #include "src/minigame/30Bakara/bakara_hud.h"
@@ -17,6 +15,7 @@
 #include "src/minigame/30Bakara/cpu_message.h"
 #include "src/minigame/30Bakara/cpu_rows.h"
 #include "src/mission/mt_random.h"
+#include "tests/src/minigame/30Bakara/bakara_action_scope.h"
 
 using namespace mng_bakara;
 

@@ -5,10 +5,10 @@
 #include <set>
 #include <vector>
 
-#include "tests/src/minigame/30Bakara/bakara_action_scope.h"
 #include "src/minigame/30Bakara/bakara_card_manager.h"
 #include "src/minigame/30Bakara/bakara_sound_manager.h"
 #include "src/mission/mt_random.h"
+#include "tests/src/minigame/30Bakara/bakara_action_scope.h"
 
 using namespace mng_bakara;
 

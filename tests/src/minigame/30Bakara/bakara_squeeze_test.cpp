@@ -291,9 +291,12 @@ TEST_F(BakaraSqueeze, TheCameraFollowsTheSqueezeMarksThenLooksDownOnTheCard) {
     ASSERT_TRUE(done);
     EXPECT_EQ(camera->eye.follow, nullptr);
     EXPECT_EQ(camera->lookAt.follow, nullptr);
-    EXPECT_FLOAT_EQ(camera->lookAt.current[0], 0.2f);
-    EXPECT_FLOAT_EQ(camera->lookAt.current[2], -0.15f);
-    EXPECT_FLOAT_EQ(camera->eye.current[1], 0.001f + std::cos(0.17453292f));
+    // The card is back on its place (mark 2): the camera looks down on it there.
+    const BkVec4 at = table.resources->marks->GetPlaceMark(2)->GetPosition();
+    EXPECT_FLOAT_EQ(card.position.x, at.x);
+    EXPECT_FLOAT_EQ(camera->lookAt.current[0], at.x);
+    EXPECT_FLOAT_EQ(camera->lookAt.current[2], at.z);
+    EXPECT_FLOAT_EQ(camera->eye.current[1], at.y + std::cos(0.17453292f));
 }
 
 // Entering the squeeze starts the gallery's reactions afresh; every frame the gallery is handed the card.
