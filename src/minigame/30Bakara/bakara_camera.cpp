@@ -151,10 +151,9 @@ bool CBakaraCamera::IsLookingAtSide(int32_t side, float tolerance) const {
     return CamDistance(m_target, sides[side].centre) <= tolerance + sides[side].radius;
 }
 
-void CBakaraCamera::MoveTo(BakaraView v, int32_t place) {
-    view = v;
-    viewPlace = place;
-    busyFrames = moveFrames;
+void CBakaraCamera::MoveTo(const float eyePoint[4], const float lookPoint[4]) {
+    SetEyeAt(eyePoint, 1, 1, 1);
+    SetLookAt(lookPoint, 1, 1, 1);
 }
 
 void CBakaraCamera::StepPoint(BakaraCamPoint& p) {
@@ -180,7 +179,6 @@ void CBakaraCamera::StepPoint(BakaraCamPoint& p) {
 }
 
 void CBakaraCamera::Update() {
-    if (busyFrames > 0) --busyFrames;
     StepPoint(eye);
     StepPoint(lookAt);
     turn.Step(0.0f);

@@ -9,20 +9,11 @@
 
 #include "src/camera/camera_base.h"
 #include "src/fighter/spring_float.h"
+#include "src/minigame/30Bakara/bakara_object.h"
 
 struct PadButtonState;
 
 namespace mng_bakara {
-
-// The places the table moves the view to (each with a card number where one applies).
-enum class BakaraView : int32_t { kBet, kTable, kPlayerPlace, kBankerPlace };
-
-// A point of the table an object follows the camera with (its position in x, y, z).
-class CBakaraFollowed {
-public:
-    virtual ~CBakaraFollowed() = default;
-    virtual void GetFollowPosition(float out[4]) const = 0;
-};
 
 struct BakaraCamSpring {
     float stiffness = 0.03125f;
@@ -75,11 +66,10 @@ public:
     bool IsLookingAtCentre(float tolerance) const;
     bool IsLookingAtSide(int32_t side, float tolerance) const;
     // Still gliding to a target whose arrival the game waits for.
-    bool IsBusy() const { return lookAt.arrivalPending != 0 || eye.arrivalPending != 0 || busyFrames > 0; }
+    bool IsBusy() const { return lookAt.arrivalPending != 0 || eye.arrivalPending != 0; }
 
-    // The table's named views. Minimal for now: the views' points come with the table's camera marks;
-    // until then a move is only recorded and keeps the camera busy for moveFrames updates.
-    void MoveTo(BakaraView v, int32_t place);
+    // Glides the eye and the look-at to a view of the table (a mark's points) and is busy until both arrive.
+    void MoveTo(const float eyePoint[4], const float lookPoint[4]);
 
     BakaraCamPoint eye;
     BakaraCamPoint lookAt;
@@ -92,15 +82,9 @@ public:
     // The point the view looks at after the turn (what the base was handed last).
     float applied[4] = {};
 
-    BakaraView view = BakaraView::kTable;
-    int32_t viewPlace = 0;
-    int32_t busyFrames = 0;
-    int32_t moveFrames = 0;
     // -1: where the camera looks follows from its points; 0-3 hold it at the centre, the left side, the
     // right side or between, for a table driven without a view.
     int32_t looking = -1;
-    // The object the game follows with the look-at when it sets it directly.
-    const void* follow = nullptr;
 
 private:
     void StepPoint(BakaraCamPoint& p);

@@ -183,6 +183,10 @@ void CBakaraHud::ShowSeatPanel(const CCustomer* c) {
     if (panel != nullptr) panel->SetAnim(kHudAnimIn, 0);
 }
 
+bool CBakaraHud::SeatPanelShown(int32_t seat) const {
+    return seat >= 0 && seat < kHudSeats && HudAnimShown(seatAnims[seat]);
+}
+
 void CBakaraHud::HideSeatPanel(const CCustomer* c) {
     if (c == nullptr || c->seat < 0 || c->seat >= kHudSeats) return;
     const int32_t s = c->seat;
@@ -313,7 +317,7 @@ void CBakaraHud::DrawResultPanel(int32_t result, const CCustomerPlayer* p) {
     Print(6, o, 0x60205, kHudTexts[8]);
     const int32_t kind = p->side;
     if (kind >= 0 && kind < 3) Print(6, o, 0x60207, kHudTexts[kind]);
-    const CRecordSheet::Entry* last = p->sheet.GetEntry(p->sheet.Count() - 1);
+    const CRecordSheet::Entry* last = p->sheet.Count() > 0 ? &p->sheet.GetEntry(uint32_t(p->sheet.Count() - 1)) : nullptr;
     if (last != nullptr && last->result >= 0 && last->result < 3) Print(6, o, 0x60209, kHudTexts[last->result]);
     PrintAmount(6, o, 0x60201, p->stake);
     int32_t winnings = 0;
@@ -352,7 +356,7 @@ void CBakaraHud::DrawScoreList(int32_t first, const CRecordSheet* sheet) {
         std::snprintf(row, sizeof row, "%d", base + i + 1);
         Print(7, o, 0x70007 + uint32_t(i), row);
         // The sheet is read only below its capacity of 999 entries.
-        const CRecordSheet::Entry* e = sheet != nullptr && f < kSheetCapacity ? sheet->GetEntry(f) : nullptr;
+        const CRecordSheet::Entry* e = sheet != nullptr && f < kSheetCapacity ? &sheet->GetEntry(uint32_t(f)) : nullptr;
         if (e == nullptr || e->result < 0 || e->result >= 3) continue;
         const int32_t k = e->result;
         CSEObj* mark = k == 0 ? tieMarks[i] : k == 1 ? bankerMarks[i] : playerMarks[i];

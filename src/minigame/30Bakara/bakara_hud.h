@@ -46,6 +46,8 @@ public:
     void ShowObject(int32_t i, int32_t mode = 0);
     void HideObject(int32_t i, int32_t mode = 0);
     bool IsObjectOut(int32_t i, int32_t mode = 0) const;
+    // True while the seat's panel is coming in or shows.
+    bool SeatPanelShown(int32_t seat) const;
     bool IsObjectAnim(int32_t i, int32_t anim) const;
     void ShowWinLose(int32_t i, int32_t mode = 0);
     bool IsWinLoseState(int32_t i, int32_t mode = 0) const;

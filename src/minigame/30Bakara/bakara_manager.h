@@ -58,6 +58,11 @@ int32_t BaccaratPayoutTotal();
 // A winning stake's return: the stake plus stake times the side's rate in single precision, truncated;
 // 0 for a lost bet.
 int32_t Winnings(int32_t side, int32_t stake, int32_t lost);
+// The place mark the camera looks at for a hand's card n (0, 1, anything later).
+int32_t PlayerPlaceMark(int32_t n);
+// (0, cos 10°, sin 10°): where the camera looks down at a card from.
+BkVec4 BakaraCardViewOffset();
+int32_t BankerPlaceMark(int32_t n);
 
 class CBakaraManager final : public CUnify<CBakaraManager> {
 public:
@@ -76,12 +81,22 @@ public:
     void NewCoup();
     void ChooseCpuBetKinds();
     void PlaceCpuBets();
-    void ChooseCpuRemarks() {}
-    void ShowCpuPanels(int32_t firstSeat, int32_t lastSeat);
-    void HideCpuPanels();
+    void ChooseCpuRemarks();
+    // Seats from first up to (not including) end; the protagonist's and empty seats are skipped.
+    void ShowCpuPanels(int32_t firstSeat, int32_t endSeat);
+    void HideCpuPanels(int32_t firstSeat = 0, int32_t endSeat = kSeatCount);
+    // The CPU seats whose HUD panels show: bits 0-10.
+    int32_t CpuPanelsShown() const;
     void SettleCoup();
     int32_t GetPayout(const CCustomer* customer) const;
     void HideHands();
+    // How the squeezed card stands for its side: 0 undecided, 1 ahead, 2 behind (or level for the Banker),
+    // 3 level or no outlook.
+    int32_t GetPlayerOutlook() const;
+    int32_t GetBankerOutlook() const;
+    // The rank of a card that brings the hand's shown total to the target; 13 when it would take a card
+    // worth nothing and none is left in the shoe.
+    int32_t GetRankForTotal(const CPlayerBase* hand, int32_t target) const;
     void CameraToBetView();
     void CameraToTableView();
     void CameraToPlayerPlace(int32_t card);
@@ -108,12 +123,13 @@ public:
     int32_t sheetScroll = 0;
     float sheetScrollSpeed = 1.0f;
     int32_t rigMode = kRigNone;
-    int32_t cpuPanelsShown = 0;  // seats whose panels show: bits 0-10
     int32_t itemPromptFrames = 0;
     int32_t itemResultsBefore = 0;  // the talk host's item results before the item window opened
     int32_t initialized = 0;
 
 private:
+    template <typename F>
+    void ForEachCpuSeat(int32_t first, int32_t end, F&& f);
     void ScrollSheet(const ::PadButtonState* pad);
     void LightTable();
 };

@@ -5,13 +5,10 @@
 
 #include <cstdint>
 
+#include "src/minigame/30Bakara/bakara_collision.h"
 #include "src/minigame/30Bakara/bakara_entity.h"
 
 namespace mng_bakara {
-
-struct BkVec4 {
-    float x = 0.0f, y = 0.0f, z = 0.0f, w = 0.0f;
-};
 
 constexpr BkVec4 kBkQuatIdentity{0.0f, 0.0f, 0.0f, 1.0f};
 
@@ -23,10 +20,24 @@ BkVec4 BkQuatRotate(const BkVec4& q, const BkVec4& v);
 // vertical axis.
 BkVec4 BkQuatFromTableY(int32_t angle16, float ySign = 1.0f);
 
-class CObject {
+// A point of the table an object follows the camera with (its position in x, y, z).
+class CBakaraFollowed {
+public:
+    virtual ~CBakaraFollowed() = default;
+    virtual void GetFollowPosition(float out[4]) const = 0;
+};
+
+// Every table object can be followed by the camera: it follows the object's position.
+class CObject : public CBakaraFollowed {
 public:
     CObject() = default;
-    virtual ~CObject() = default;
+    ~CObject() override = default;
+    void GetFollowPosition(float out[4]) const override {
+        out[0] = position.x;
+        out[1] = position.y;
+        out[2] = position.z;
+        out[3] = 0.0f;
+    }
 
     // position += velocity; a spin of length above 1e-4 turns the (renormalised) rotation, the spin applied
     // on the left.

@@ -60,14 +60,14 @@ class CPlayerBase {
 public:
     virtual ~CPlayerBase() = default;
     virtual void Clear();
-    void AddCard(CardGame::CCard* card) { hand.Add(card); }
+    void AddCard(CBKCard* card) { hand.Add(card); }
     void CalcOpenTotal();
     void UpdateDrawClass();
     int32_t TwoCardClass() const;
     int32_t Total() const;
     bool Draws() const { return drawClass != kClassStand; }
     int32_t CardCount() const { return hand.Count(); }
-    CardGame::CCard* Card(int32_t i) const { return hand.Get(i); }
+    CBKCard* Card(int32_t i) const { return hand.Get(i); }
 
     CBKHand hand;
     int32_t drawClass = kClassDraw;

@@ -31,6 +31,7 @@ int32_t CBakaraResourceMng::Setup() {
     sound = new (std::nothrow) CBakaraSoundManager;
     cards = new (std::nothrow) CBKCardManager;
     if (cards != nullptr) {
+        cards->sound = sound;
         cards->Setup();
         cards->Shuffle();
     }
@@ -42,6 +43,7 @@ int32_t CBakaraResourceMng::Setup() {
     hud = new (std::nothrow) CBakaraHud;
     gallery = new (std::nothrow) CGalleryMessage;
     cpuRows = new (std::nothrow) CBakaraCpuRows;
+    if (cpuRows != nullptr) cpuRows->Load();
     cpuMessage = new (std::nothrow) CCPUMessage;
     COwnedSIXAXISListener::Attach(&listener, 0, kBakaraListenerRow);
     human = new (std::nothrow) CBakaraHuman(BakaraFigureVariant(GetCurrentProtagonist()));
@@ -61,6 +63,10 @@ int32_t CBakaraResourceMng::Setup() {
         shoe->SetRotation(BkQuatFromTableY(kShoeTurnAngle, -1.0f));
         shoe->SetShown(1);
         shoe->SetShadow(1);
+    }
+    if (cards != nullptr) {
+        // The undrawn cards lie in the shoe on the table and are dealt to the table's marks.
+        cards->SetTable(shoe, marks);
     }
     camera = new (std::nothrow) CBakaraCamera;
     return 1;

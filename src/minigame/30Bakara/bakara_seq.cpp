@@ -195,8 +195,12 @@ void CBakaraSeqMng::PlaySe(int32_t n) {
     if (owner->resources != nullptr && owner->resources->sound != nullptr) owner->resources->sound->PlaySe(n);
 }
 
-void CBakaraSeqMng::FollowCard(const CardGame::CCard* card) {
-    if (owner->resources != nullptr && owner->resources->camera != nullptr) owner->resources->camera->follow = card;
+void CBakaraSeqMng::FollowCard(const CBKCard* card) {
+    CBakaraCamera* camera = owner->resources != nullptr ? owner->resources->camera : nullptr;
+    if (camera == nullptr) return;
+    // The look-at glides after the card while it travels; none lets it rest where it is.
+    if (card != nullptr) camera->FollowLookAt(card, 1, 1, 0);
+    else camera->lookAt.follow = nullptr;
 }
 
 // ---- dealing and turning
@@ -216,37 +220,31 @@ void CBakaraSeqMng::Deal(int32_t side) {
     const int32_t rigFor = side == kSidePlayer ? kRigPlayerNine : kRigBankerNine;
     if (hand->CardCount() > 0 && owner->rigMode == rigFor) {
         hand->CalcOpenTotal();
-        const int32_t t = hand->openTotal;
+        const int32_t rank = owner->GetRankForTotal(hand, 9);
         const int32_t from = cards->GetNextPosition();
         int32_t found = -1;
-        auto find = [&](int32_t rank) {
-            for (int32_t p = from; p <= kLastShoePosition; ++p) {
-                const CardGame::CCard* c = cards->At(p);
-                if (c != nullptr && c->rank == rank) return p;
-            }
-            return -1;
-        };
-        if (t < 9) {
-            found = find(8 - t);
-        } else {
-            for (int32_t rank = 12; rank >= 9 && found < 0; --rank) found = find(rank);
+        for (int32_t p = from; p <= kLastShoePosition && rank != CardGame::kNoRank && found < 0; ++p) {
+            const CBKCard* c = cards->At(p);
+            if (c != nullptr && c->rank == rank) found = p;
         }
         if (found > from) cards->SwapPositions(from, found);
     }
-    CardGame::CCard* card = cards->Next();
+    CBKCard* card = cards->Next();
     if (card == nullptr) return;
     const int32_t at = hand->CardCount();
-    card->PushMark(CardGame::MarkKind::kPlace, kPlaceDealing);
-    card->PushMark(CardGame::MarkKind::kPlace, side == kSidePlayer ? kPlayerPlaces[at] : kBankerPlaces[at]);
+    card->PushMark(cards->PlaceMark(kPlaceDealing));
+    card->PushMark(cards->PlaceMark(side == kSidePlayer ? kPlayerPlaces[at] : kBankerPlaces[at]));
     hand->AddCard(card);
 }
 
 void CBakaraSeqMng::OpenCard(int32_t side, int32_t index, int32_t mark) {
     CPlayerBase* hand = Hand(side);
-    CardGame::CCard* card = hand != nullptr ? hand->Card(index) : nullptr;
-    if (card == nullptr) return;
+    CBKCard* card = hand != nullptr ? hand->Card(index) : nullptr;
+    CBKCardManager* cards = owner->resources != nullptr ? owner->resources->cards : nullptr;
+    if (card == nullptr || cards == nullptr) return;
     PlaySe(kSeCardTurned);
-    card->PushMark(CardGame::MarkKind::kOpen, mark);
+    card->PushMark(cards->OpenMark(mark));
+    card->state = kCardDealing;
 }
 
 void CBakaraSeqMng::OpenPlayerCard(int32_t card, int32_t mark) { OpenCard(kSidePlayer, card, mark); }
@@ -254,10 +252,12 @@ void CBakaraSeqMng::OpenBankerCard(int32_t card, int32_t mark) { OpenCard(kSideB
 
 void CBakaraSeqMng::BringToSqueeze(int32_t side, int32_t index, bool keepPlace) {
     CPlayerBase* hand = Hand(side);
-    CardGame::CCard* card = hand != nullptr ? hand->Card(index) : nullptr;
-    if (card == nullptr) return;
+    CBKCard* card = hand != nullptr ? hand->Card(index) : nullptr;
+    CBKCardManager* cards = owner->resources != nullptr ? owner->resources->cards : nullptr;
+    if (card == nullptr || cards == nullptr) return;
     if (keepPlace) card->returnMark = card->lastMark;
-    card->PushMark(CardGame::MarkKind::kPlace, kPlaceSqueeze);
+    card->PushMark(cards->PlaceMark(kPlaceSqueeze));
+    card->state = kCardDealing;
 }
 
 void CBakaraSeqMng::BringPlayerCardToSqueeze(int32_t card, bool keepPlace) { BringToSqueeze(kSidePlayer, card, keepPlace); }
@@ -270,6 +270,7 @@ void CBakaraSeqMng::UpdateSeatCustomers() {
     if (owner->playerCustomer != nullptr) {
         const int32_t p = GetCurrentProtagonist();
         owner->playerCustomer->voiceSet = p >= 1 && p <= 3 ? p : 0;
+        owner->playerCustomer->SetProtagonist(p >= 0 && p <= 3 ? p : 0);
         if (table != nullptr) table->Sit(owner->playerCustomer, kProtagonistSeat);
     }
     const int32_t n = owner->cpuCount;
@@ -298,7 +299,8 @@ void CBakaraSeqMng::UpdateWaitLoad() {
     const int32_t n = rows > 64 ? 64 : rows < 0 ? 0 : rows;
     for (int32_t i = 0; i < n; ++i) list[i] = i;
     SwapShuffle(list, n);
-    for (int32_t i = 0; i < owner->cpuCount; ++i) owner->Cpu(i)->SetRow(i < n ? list[i] : -1);
+    for (int32_t i = 0; i < owner->cpuCount && r->cpuRows != nullptr; ++i)
+        if (i < n) owner->Cpu(i)->SetRow(r->cpuRows->Row(list[i]), list[i]);
     Goto(kSeqGreeting);
 }
 
@@ -377,14 +379,14 @@ void CBakaraSeqMng::UpdateChooseSide() {
             if (owner->playerCustomer != nullptr) owner->playerCustomer->Back(menu->cursor);
         }
     } else if (camera->IsLookingAtSide(1, 0.1f)) {
-        owner->ShowCpuPanels(6, 10);
+        owner->ShowCpuPanels(6, kSeatCount);
     } else if (camera->IsLookingAtSide(0, 0.1f)) {
-        owner->ShowCpuPanels(0, 4);
+        owner->ShowCpuPanels(0, kProtagonistSeat);
     } else {
         if (hud != nullptr && !hud->IsObjectOut(8)) hud->HideObject(8);
         if (hud != nullptr && !hud->IsObjectOut(7)) hud->HideObject(7);
         if (r.talk != nullptr) r.talk->SetMode(kTalkWindowHidden);
-        owner->HideCpuPanels();
+        owner->HideCpuPanels(0, kSeatCount);
     }
 }
 
@@ -736,7 +738,7 @@ void CBakaraSeqMng::UpdateLeave() {
 void CBakaraSeqMng::EnterSqueeze() {
     const int32_t side = Backs(kSidePlayer) ? kSidePlayer : kSideBanker;
     CPlayerBase* hand = Hand(side);
-    CardGame::CCard* card = hand->Card(hand->CardCount() - 1);
+    CBKCard* card = hand->Card(hand->CardCount() - 1);
     if (owner->squeeze != nullptr) owner->squeeze->Enter(*owner, card);
 }
 

@@ -15,6 +15,7 @@ namespace mng_bakara {
 
 class CBakaraManager;
 class CPlayerBase;
+class CBKCard;
 
 enum : int32_t {
     kSeqIdle = 0,
@@ -156,7 +157,7 @@ private:
     bool Talking() const;
     void EndTalk();
     void PlaySe(int32_t n);
-    void FollowCard(const CardGame::CCard* card);
+    void FollowCard(const CBKCard* card);
     void AnnounceBanker();
 
     CBakaraManager* owner;

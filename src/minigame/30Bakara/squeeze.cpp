@@ -4,6 +4,8 @@
 
 #include "engine/input/input_mouse.h"
 #include "port/button_assignment.h"
+#include "src/minigame/30Bakara/bakara_card.h"
+#include "src/minigame/30Bakara/gallery_message.h"
 #include "src/minigame/30Bakara/bakara_human.h"
 #include "src/minigame/30Bakara/bakara_manager.h"
 #include "src/minigame/30Bakara/bakara_resource_mng.h"
@@ -122,7 +124,7 @@ void CSqueeze::Finish() {
     lookMark.SetPosition(SqueezeAdd(lookHome, kSqueezeLookAside));
 }
 
-void CSqueeze::Enter(CBakaraManager& table, CardGame::CCard* squeezed) {
+void CSqueeze::Enter(CBakaraManager& table, CBKCard* squeezed) {
     ++squeezes;
     CBakaraHuman* figure = SqueezeFigure(table);
     if (figure != nullptr) {
@@ -130,6 +132,8 @@ void CSqueeze::Enter(CBakaraManager& table, CardGame::CCard* squeezed) {
         figure->cardHidden = 0;
         figure->PlayMotion(0, false);
     }
+    // The gallery starts its squeeze reactions.
+    if (table.resources != nullptr && table.resources->gallery != nullptr) table.resources->gallery->Reset();
     Reset();
     card = squeezed;
     SetFrames(kSqueezeStartFrame, kSqueezeEndFrame);
@@ -144,8 +148,11 @@ void CSqueeze::Enter(CBakaraManager& table, CardGame::CCard* squeezed) {
         object->SetShown(0);
         object->SetShadow(0);
     }
-    // The camera cuts to the card mark and glides after it.
-    if (table.resources != nullptr && table.resources->camera != nullptr) table.resources->camera->follow = &cardMark;
+    // The camera cuts to the card mark and the look mark and glides after them.
+    if (table.resources != nullptr && table.resources->camera != nullptr) {
+        table.resources->camera->FollowEye(&cardMark, 0, 1, 0);
+        table.resources->camera->FollowLookAt(&lookMark, 0, 1, 0);
+    }
     SqueezeHud(table, kSqueezeScoreList, false);
     SqueezeHud(table, kSqueezePanel, false);
 }
@@ -159,6 +166,9 @@ bool CSqueeze::Update(CBakaraManager& table, int32_t pushedFrom, int32_t& finish
         mode = kSqueezeAuto;
         SqueezeHud(table, kSqueezePromptObject, false);
     }
+    // The gallery reacts to the card and how far it is bent.
+    if (table.resources != nullptr && table.resources->gallery != nullptr)
+        table.resources->gallery->Choose(card, spring.current);
     switch (phase) {
     case kSqueezeWaiting:
         if (frame >= start) {
@@ -214,7 +224,13 @@ bool CSqueeze::Update(CBakaraManager& table, int32_t pushedFrom, int32_t& finish
 
     if (figure != nullptr) figure->cardHidden = 1;
     if (card != nullptr) {
-        if (card->returnMark >= 0) card->lastMark = card->returnMark;
+        if (card->returnMark >= 0) {
+            card->lastMark = card->returnMark;
+            // Back on the place it was brought from: the place mark it rested on.
+            CTableMarks* marks = table.resources != nullptr ? table.resources->marks : nullptr;
+            if (const CMoveMark* place = marks != nullptr ? marks->GetPlaceMark(card->returnMark) : nullptr)
+                card->SetPosition(place->GetPosition());
+        }
         card->revealed = 1;
         card->hidden = 0;
     }
@@ -223,8 +239,17 @@ bool CSqueeze::Update(CBakaraManager& table, int32_t pushedFrom, int32_t& finish
         object->SetShown(1);
         object->SetShadow(1);
     }
-    // The camera cuts back to the card where it lies.
-    if (table.resources != nullptr && table.resources->camera != nullptr) table.resources->camera->follow = card;
+    // The camera cuts back to the card where it lies, looking down on it.
+    if (table.resources != nullptr && table.resources->camera != nullptr && card != nullptr) {
+        CBakaraCamera* camera = table.resources->camera;
+        camera->ClearFollow();
+        const BkVec4 at = card->GetPosition();
+        const BkVec4 offset = BakaraCardViewOffset();
+        const float eye[4] = {at.x + offset.x, at.y + offset.y, at.z + offset.z, 0.0f};
+        const float look[4] = {at.x, at.y, at.z, 0.0f};
+        camera->SetEyeAt(eye, 0, 0, 0);
+        camera->SetLookAt(look, 0, 0, 0);
+    }
     SqueezeHud(table, kSqueezeScoreList, true);
     SqueezeHud(table, kSqueezePanel, true);
     if (figure != nullptr) figure->SetMotionCollision(true);
@@ -232,8 +257,9 @@ bool CSqueeze::Update(CBakaraManager& table, int32_t pushedFrom, int32_t& finish
     return true;
 }
 
-// Minimal for now: the outlooks of the table operations come with them; until then no reaction voice plays.
-int32_t CSqueeze::ReadOutlook(CBakaraManager&, bool) { return 3; }
+int32_t CSqueeze::ReadOutlook(CBakaraManager& table, bool banker) {
+    return banker ? table.GetBankerOutlook() : table.GetPlayerOutlook();
+}
 
 int32_t CSqueeze::PlayVoice(uint32_t cue) {
     if (cue == 0) return -1;

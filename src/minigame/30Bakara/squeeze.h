@@ -11,6 +11,9 @@
 namespace CardGame {
 class CCard;
 }
+namespace mng_bakara {
+class CBKCard;
+}
 
 namespace mng_bakara {
 
@@ -50,14 +53,14 @@ public:
     // State 15 of the coup sequence: entering with the card to squeeze, then one call a frame. Update
     // answers true once the card is laid face up and the coup may resume. pushedFrom is the card state the
     // squeeze was pushed over; pointer the sequence's mouse accumulator.
-    void Enter(CBakaraManager& table, CardGame::CCard* squeezed);
+    void Enter(CBakaraManager& table, CBKCard* squeezed);
     bool Update(CBakaraManager& table, int32_t pushedFrom, int32_t& finished, int32_t& timer, int32_t& value,
                 float& pointer);
     virtual void Release() {}
 
     int32_t phase = kSqueezeIdle;
     int32_t mode = kSqueezeReset;
-    CardGame::CCard* card = nullptr;
+    CBKCard* card = nullptr;
     float start = 0.0f;
     float end = 0.0f;
     float length = 0.0f;

@@ -51,17 +51,8 @@ constexpr int32_t kOpenFrames = 40;
 
 }  // namespace
 
-bool CMarkSphere::Overlaps(const BkVec4& c, float r) const {
-    const float dx = c.x - centre.x;
-    const float dy = c.y - centre.y;
-    const float dz = c.z - centre.z;
-    const float reach = r + radius;
-    return dx * dx + dy * dy + dz * dz <= reach * reach;
-}
-
 void CMoveMark::Set(float radius, int32_t f, const BkVec4& p, const BkVec4& q, int32_t rel) {
-    arrival.radius = radius;
-    arrival.centre = p;
+    arrival = CCollision::MakeSphere(p, radius);
     position = p;
     rotation = q;
     frames = f;
@@ -69,13 +60,12 @@ void CMoveMark::Set(float radius, int32_t f, const BkVec4& p, const BkVec4& q, i
 }
 
 bool CMoveMark::HasArrived(const BkVec4& objectPosition) const {
-    return arrival.Overlaps(objectPosition, kMarkProbeRadius);
+    return CCollision::SpheresOverlap(CCollision::MakeSphere(objectPosition, kMarkProbeRadius), arrival);
 }
 
 bool CMoveMark::HasArrivedRelative(const BkVec4& objectPosition, const BkVec4& start) const {
-    CMarkSphere moved(arrival.radius);
-    moved.centre = MarkSum(position, start);
-    return moved.Overlaps(objectPosition, kMarkProbeRadius);
+    const CCollision::CSphere moved = CCollision::MakeSphere(MarkSum(position, start), arrival.radius.x);
+    return CCollision::SpheresOverlap(CCollision::MakeSphere(objectPosition, kMarkProbeRadius), moved);
 }
 
 void CMoveMark::Finish(CObject& object) const {
@@ -129,12 +119,14 @@ int32_t CTableMarks::Create() {
             const PlaceRow& row = kPlaceRows[i];
             const BkVec4 q = row.turned != 0 ? BkQuatFromTableY(kFirstStopAngle) : kBkQuatIdentity;
             place[i].Set(kMarkProbeRadius, row.frames, row.position, q, row.relative);
+            place[i].number = i;
         }
     }
     if (open != nullptr) {
         for (int32_t i = 0; i < kOpenMarks; ++i) {
             const OpenRow& row = kOpenRows[i];
             open[i].Set(BkVec4{0.0f, 0.0f, row.z, kHalfTurnW}, BkVec4{row.x, 0.0f, 0.0f, 0.0f}, kOpenFrames, row.lift);
+            open[i].number = i;
         }
     }
     if (camera != nullptr)

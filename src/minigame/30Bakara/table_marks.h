@@ -22,24 +22,18 @@ constexpr float kMarkProbeRadius = 0.0001f;
 
 enum : int32_t { kMarkPlace = 0, kMarkOpen = 3, kMarkCamera = 4, kMarkObject = 5 };
 
-// An arrival sphere: two spheres touch when their centres are no farther apart than the radii's sum.
-struct CMarkSphere {
-    explicit CMarkSphere(float r = 0.0f) : radius(r) {}
-    bool Overlaps(const BkVec4& c, float r) const;
-    BkVec4 centre;
-    float radius = 0.0f;
-};
-
 class CMark : public CObject {
 public:
     explicit CMark(int32_t kind) : kind(kind) {}
     ~CMark() override = default;
     int32_t kind;
+    // The mark's place in its array of the table's set (-1 outside one): a card remembers the place it rests on.
+    int32_t number = -1;
 };
 
 class CMoveMark final : public CMark {
 public:
-    CMoveMark() : CMark(kMarkPlace), arrival(3.0f) {}
+    CMoveMark() : CMark(kMarkPlace), arrival(CCollision::InitShape(CCollision::kShapeSphere)) {}
     ~CMoveMark() override = default;
     void Set(float radius, int32_t frames, const BkVec4& position, const BkVec4& rotation, int32_t relative);
     bool HasArrived(const BkVec4& objectPosition) const;
@@ -47,7 +41,7 @@ public:
     void Finish(CObject& object) const;
     void FinishRelative(CObject& object, const BkVec4& start) const;
 
-    CMarkSphere arrival;
+    CCollision::CSphere arrival;
     int32_t frames = 1;
     int32_t relative = 0;
 };

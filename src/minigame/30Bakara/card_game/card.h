@@ -1,5 +1,5 @@
-// One playing card of a table game: its rank, whether its face shows, and the marks it is queued to move to.
-// Minimal for now: a move is finished by the card manager's next update, with no motion in between.
+// A playing card's identity: its place in a 52-card deck, its suit and rank, and whether it has been turned
+// face up.
 #pragma once
 
 #include <cstdint>
@@ -7,43 +7,35 @@
 namespace CardGame {
 
 constexpr int32_t kNoRank = 13;
-constexpr int32_t kMaxPendingMarks = 20;
-
-// What a queued move goes to: a place mark (face down) or an open mark (it turns the card face up).
-enum class MarkKind : int32_t { kPlace = 0, kOpen = 1 };
+constexpr int32_t kNoSuit = 4;
+constexpr int32_t kDeckCards = 52;
+constexpr int32_t kDeckRanks = 13;
 
 class CCard {
 public:
+    CCard() = default;
     virtual ~CCard() = default;
+    // A hook for card kinds that need one; a plain card has nothing to do.
+    virtual void OnHook() {}
+    // Back to no card; whether it was turned up is the caller's to keep.
+    virtual void Reset() {
+        rank = kNoRank;
+        suit = kNoSuit;
+        number = 0;
+    }
 
-    int32_t rank = kNoRank;   // 0 ace to 12 king
+    // Deck position j (0-51): suit j / 13, rank j mod 13.
+    int32_t SetNumber(int32_t j) {
+        number = j;
+        suit = j / kDeckRanks;
+        rank = j % kDeckRanks;
+        return 1;
+    }
+
+    int32_t number = 0;
+    int32_t rank = kNoRank;  // 0 ace, 1-8 two to nine, 9 ten, 10-12 jack, queen, king
+    int32_t suit = kNoSuit;
     int32_t revealed = 0;
-    int32_t moveState = 0;    // 0 at rest, 2 moving
-    int32_t pendingCount = 0;
-    MarkKind pendingKind[kMaxPendingMarks] = {};
-    int32_t pendingMark[kMaxPendingMarks] = {};
-    int32_t lastMark = -1;
-    int32_t returnMark = -1;
-    int32_t hidden = 0;
-
-    // False once twenty marks wait: the motion would have nowhere to keep the twenty-first.
-    bool PushMark(MarkKind kind, int32_t mark) {
-        if (pendingCount >= kMaxPendingMarks) return false;
-        pendingKind[pendingCount] = kind;
-        pendingMark[pendingCount] = mark;
-        ++pendingCount;
-        moveState = 2;
-        return true;
-    }
-    // Runs every queued move to its end.
-    void FinishMoves() {
-        for (int32_t i = 0; i < pendingCount; ++i) {
-            lastMark = pendingMark[i];
-            if (pendingKind[i] == MarkKind::kOpen) revealed = 1;
-        }
-        pendingCount = 0;
-        moveState = 0;
-    }
 };
 
 }  // namespace CardGame

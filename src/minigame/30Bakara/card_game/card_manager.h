@@ -1,46 +1,75 @@
-// A shoe of cards in dealing order: the cards, the order and the position of the next card.
-// Minimal for now: the order is shuffled by swaps drawn from the game's generator, with no card motion.
+// A shoe of N cards: the cards in creation order, the shoe's order of them and how many have been drawn.
+// order[0 .. drawn-1] are the drawn cards, order[drawn .. N-1] the cards still in the shoe, next first.
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <utility>
-#include <vector>
 
-#include "src/minigame/30Bakara/card_game/card.h"
 #include "src/mission/mt_random.h"
 
 namespace CardGame {
 
+// Swaps a shuffle makes: (next mod 600) + 300.
+constexpr uint32_t kShuffleSwapRange = 600;
+constexpr uint32_t kShuffleSwapMinimum = 300;
+
+template <typename Card, int32_t N>
 class CCardManager {
 public:
-    virtual ~CCardManager() = default;
+    CCardManager() = default;
+    virtual ~CCardManager() { FreeOrder(); }
+    CCardManager(const CCardManager&) = delete;
+    CCardManager& operator=(const CCardManager&) = delete;
 
-    int32_t GetCount() const { return int32_t(order.size()); }
-    int32_t GetRemaining() const { return GetCount() - next; }
-    int32_t GetNextPosition() const { return next; }
-    // The card at a shoe position, or null outside the shoe.
-    CCard* At(int32_t position) {
-        return position >= 0 && position < GetCount() ? &cards[size_t(order[size_t(position)])] : nullptr;
+    // The next card of the shoe, or null once all N are drawn.
+    virtual Card* Draw() {
+        if (order == nullptr || drawn >= uint32_t(N)) return nullptr;
+        return order[drawn++];
     }
-    CCard* Next() {
-        CCard* card = At(next);
-        if (card != nullptr) ++next;
-        return card;
-    }
-    void SwapPositions(int32_t a, int32_t b) {
-        if (a < 0 || b < 0 || a >= GetCount() || b >= GetCount()) return;
-        std::swap(order[size_t(a)], order[size_t(b)]);
-    }
+    virtual int32_t GetRemaining() const { return N - int32_t(drawn); }
+
+    // Swaps two distinct positions drawn from the game's generator, 300 to 899 times; drawing the same
+    // position twice is drawn again and not counted.
     void Shuffle() {
-        const int32_t n = GetCount();
-        if (n < 2 || g_pMtRandom == nullptr) return;
-        for (int32_t i = n - 1; i > 0; --i) SwapPositions(i, int32_t(g_pMtRandom->Next() % uint32_t(i + 1)));
+        drawn = 0;
+        if (order == nullptr || g_pMtRandom == nullptr || N < 2) return;
+        const uint32_t n = g_pMtRandom->Next() % kShuffleSwapRange + kShuffleSwapMinimum;
+        for (uint32_t k = 0; k < n; ++k) {
+            uint32_t a = 0, b = 0;
+            do {
+                a = g_pMtRandom->Next() % uint32_t(N);
+                b = g_pMtRandom->Next() % uint32_t(N);
+            } while (a == b);
+            std::swap(order[a], order[b]);
+        }
+    }
+
+    int32_t GetCount() const { return N; }
+    int32_t GetDrawn() const { return int32_t(drawn); }
+    // The card at an order position, or null outside the shoe.
+    Card* At(int32_t position) const {
+        return order != nullptr && position >= 0 && position < N ? order[position] : nullptr;
+    }
+    // Swaps two positions of the order (both inside the shoe); the order stays a permutation.
+    void SwapPositions(int32_t a, int32_t b) {
+        if (order == nullptr || a < 0 || b < 0 || a >= N || b >= N) return;
+        std::swap(order[a], order[b]);
     }
 
 protected:
-    std::vector<CCard> cards;
-    std::vector<int32_t> order;
-    int32_t next = 0;
+    bool AllocateOrder() {
+        if (order == nullptr) order = new (std::nothrow) Card*[N]();
+        return order != nullptr;
+    }
+    void FreeOrder() {
+        delete[] order;
+        order = nullptr;
+    }
+
+    uint32_t drawn = 0;
+    Card* cards[N] = {};
+    Card** order = nullptr;
 };
 
 }  // namespace CardGame

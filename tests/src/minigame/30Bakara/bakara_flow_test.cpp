@@ -173,8 +173,10 @@ TEST_F(BakaraFlow, RulesDuringTheSecondCardResumeWithoutDealingAgain) {
     BackSide(kSideTie);
     ASSERT_TRUE(RunTo(kSeqPlaceBet));
     ConfirmStake(1000);
-    ASSERT_TRUE(RunTo(kSeqPlayerSecondCard, 60));
-    R().camera->moveFrames = 3;
+    ASSERT_TRUE(RunTo(kSeqPlayerSecondCard, 400));
+    // The second cards are still on their way from the shoe: the rules wait until they rest.
+    for (int i = 0; i < 400 && !R().cards->IsIdle(); ++i) Frame();
+    ASSERT_TRUE(R().cards->IsIdle());
     Frame(kRulesButton);
     ASSERT_EQ(State(), kSeqRules);
     EXPECT_EQ(R().rulesOpen, 1);
@@ -293,12 +295,16 @@ TEST_F(BakaraFlow, ChoosingTheSideFollowsWhereTheCameraLooks) {
     struct Row {
         int32_t looking, panels, protagonistShown;
     };
-    const Row rows[] = {{2, 0x7C0, 1}, {1, 0x1F, 1}, {3, 0, 0}, {0, 0, 1}};
+    // Only the seats that hold a customer have a panel.
+    int32_t seated = 0;
+    for (int32_t s = 0; s < kSeatCount; ++s)
+        if (s != kProtagonistSeat && M().playTable->GetOccupant(s) != nullptr) seated |= 1 << s;
+    const Row rows[] = {{2, 0x7C0 & seated, 1}, {1, 0x1F & seated, 1}, {3, 0, 0}, {0, 0, 1}};
     for (const Row& row : rows) {
         M().HideCpuPanels();
         R().camera->looking = row.looking;
         Frame();
-        EXPECT_EQ(M().cpuPanelsShown, row.panels) << row.looking;
+        EXPECT_EQ(M().CpuPanelsShown(), row.panels) << row.looking;
         EXPECT_EQ(!hud.IsObjectOut(8), row.protagonistShown != 0) << row.looking;
     }
     EXPECT_EQ(State(), kSeqChooseSide);
@@ -308,12 +314,13 @@ TEST_F(BakaraFlow, ChoosingTheSideFollowsWhereTheCameraLooks) {
 TEST_F(BakaraFlow, RulesWaitForTheCardsToRest) {
     Start();
     ASSERT_TRUE(RunTo(kSeqChooseSide));
-    CardGame::CCard* card = R().cards->At(R().cards->GetNextPosition());
+    // A card drawn but not dealt yet keeps the shoe busy until it has been dealt and come to rest.
+    CBKCard* card = R().cards->Draw();
     ASSERT_NE(card, nullptr);
-    card->moveState = 2;
     Frame(kRulesButton);
     EXPECT_EQ(State(), kSeqChooseSide);
-    card->moveState = 0;
+    for (int i = 0; i < 4 && !R().cards->IsIdle(); ++i) Frame();
+    ASSERT_TRUE(R().cards->IsIdle());
     Frame(kRulesButton);
     EXPECT_EQ(State(), kSeqRules);
     EXPECT_EQ(R().talk->continueFlag, 0);

@@ -99,7 +99,7 @@ TEST_F(BakaraHudTest, HandsShowTheirTotalsDigitsAndOnlyTheCardsDealt) {
     for (int32_t o : {1, 3, 5, 0, 2, 4}) hud.ShowObject(o);
     CBanker banker;
     CPlayer player;
-    CardGame::CCard queen, hidden, five, ace;
+    CBKCard queen, hidden, five, ace;
     queen.rank = 11;
     queen.revealed = 1;
     hidden.rank = 4;
@@ -182,7 +182,7 @@ TEST_F(BakaraHudTest, TheScoreListNumbersItsRowsAndMarksTheCoupsShown) {
         int32_t coups, first, firstRow, marks;
     } cases[] = {{0, 0, 1, 0}, {12, 2, 3, 10}, {4, 0, 1, 4}};
     for (const auto& c : cases) {
-        sheet.entries.clear();
+        sheet = CRecordSheet{};
         for (int32_t k = 0; k < c.coups; ++k) sheet.Record(k % 3, 0);
         hud.written.clear();
         hud.DrawScoreList(c.first, &sheet);

@@ -56,7 +56,7 @@ TEST_F(BakaraAtStake, ItemWindowIsReadOnlyOnceItClosesAndItem539DealsPlayerNine)
     Frame();
     EXPECT_EQ(M().itemPromptFrames, promptsBefore) << "no prompt once a rig is chosen";
     ConfirmStake(1000);
-    for (int i = 0; i < 120 && State() < kSeqCheckNaturals; ++i) Frame();
+    for (int i = 0; i < 900 && State() < kSeqCheckNaturals; ++i) Frame();
     ASSERT_GE(State(), kSeqCheckNaturals);
     ASSERT_EQ(M().playerSide->CardCount(), 2);
     EXPECT_EQ(M().playerSide->Total(), 9);
@@ -218,11 +218,13 @@ TEST_F(BakaraFlow, CpuCustomersGetDistinctProfileRows) {
     for (int32_t rows : {30, 2, 1, 0}) {
         SCOPED_TRACE(rows);
         Start();
-        R().cpuRows->rows = rows;
+        R().cpuRows->Release();
+        const char* const labels[kCpuColumns] = {"n", "a", "b", "c", "d", "e", "f", "g", "h"};
+        for (int32_t k = 0; k < rows; ++k) ASSERT_TRUE(R().cpuRows->Append(labels));
         ASSERT_TRUE(RunTo(kSeqChooseSide, 30));
         std::vector<int32_t> seen;
         for (int32_t i = 0; i < M().cpuCount; ++i) {
-            const int32_t row = M().Cpu(i)->row;
+            const int32_t row = M().Cpu(i)->rowIndex;
             if (i >= rows) {
                 EXPECT_EQ(row, -1) << i;
                 continue;

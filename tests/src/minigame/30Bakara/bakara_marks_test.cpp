@@ -31,7 +31,7 @@ TEST(BakaraMarks, PlaceMarksHoldTheirPositionsFramesAndFirstStopTurn) {
         EXPECT_NEAR(m->GetPosition().z, rows[i].z, 1e-6f) << i;
         EXPECT_EQ(m->frames, rows[i].frames) << i;
         EXPECT_EQ(m->relative, rows[i].relative) << i;
-        EXPECT_FLOAT_EQ(m->arrival.radius, 0.0001f) << i;
+        EXPECT_FLOAT_EQ(m->arrival.radius.x, 0.0001f) << i;
         const BkVec4 q = m->GetRotation();
         if (i == 0) {
             // About 40 degrees about the vertical axis, from the shared table's angle 3640.

@@ -13,12 +13,13 @@ using namespace mng_bakara;
 
 namespace {
 
-CardGame::CCard MakeCard(int32_t rank, int32_t revealed = 1) {
-    CardGame::CCard c;
-    c.rank = rank;
-    c.revealed = revealed;
-    return c;
-}
+// A card of a rank, face up unless told otherwise (cards are table objects: made in place, never copied).
+struct Card : CBKCard {
+    explicit Card(int32_t r, int32_t up = 1) {
+        rank = r;
+        revealed = up;
+    }
+};
 
 }  // namespace
 
@@ -44,13 +45,13 @@ TEST(BakaraBankerRule, DrawsForExactlyTheRanksOfItsTotal) {
 
 TEST(BakaraBankerRule, ThirdCardUsesTheOpenTotalAndClearLetsTheBankerDraw) {
     CBanker banker;
-    CardGame::CCard a = MakeCard(2), b = MakeCard(9);  // 3 + 0
+    Card a(2), b(9);  // 3 + 0
     banker.AddCard(&a);
     banker.AddCard(&b);
     banker.CalcOpenTotal();
     EXPECT_FALSE(banker.DrawsThirdCard(7));
     EXPECT_TRUE(banker.DrawsThirdCard(8));
-    CardGame::CCard c = MakeCard(5), d = MakeCard(9);  // 6: stands
+    Card c(5), d(9);  // 6: stands
     banker.Clear();
     EXPECT_EQ(banker.drawClass, kClassDraw);
     EXPECT_TRUE(banker.DrawsWithoutPlayerCard());
@@ -63,7 +64,7 @@ TEST(BakaraBankerRule, ThirdCardUsesTheOpenTotalAndClearLetsTheBankerDraw) {
 
 TEST(BakaraHands, OpenTotalCountsOnlyRevealedCards) {
     CPlayer hand;
-    CardGame::CCard seven = MakeCard(6, 1), nine = MakeCard(8, 0);
+    Card seven(6, 1), nine(8, 0);
     hand.AddCard(&seven);
     hand.AddCard(&nine);
     hand.CalcOpenTotal();
@@ -79,7 +80,7 @@ TEST(BakaraHands, TwoCardClassesAndDrawClass) {
                         {2, 3, kClassStand}, {0, 3, kClassDraw}, {9, 11, kClassDraw}};
     for (const Row& row : rows) {
         CPlayer hand;
-        CardGame::CCard a = MakeCard(row.a), b = MakeCard(row.b);
+        Card a(row.a), b(row.b);
         hand.AddCard(&a);
         hand.AddCard(&b);
         EXPECT_EQ(hand.TwoCardClass(), row.cls) << row.a << "," << row.b;
@@ -89,7 +90,7 @@ TEST(BakaraHands, TwoCardClassesAndDrawClass) {
     }
     // A third card leaves the class as it was, even on a total of 9.
     CPlayer three;
-    CardGame::CCard x = MakeCard(1), y = MakeCard(2), z = MakeCard(3);
+    Card x(1), y(2), z(3);
     three.AddCard(&x);
     three.AddCard(&y);
     three.AddCard(&z);

@@ -2,7 +2,10 @@
 // itself after confirm, the laid-open card, the reaction voice and the hand-back to the coup.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/input/input_device.h"
@@ -10,11 +13,17 @@
 #include "engine/input/input_mouse.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
+#include "src/minigame/30Bakara/bakara_camera.h"
+#include "src/minigame/30Bakara/bakara_card.h"
+#include "src/file/file_csv.h"
 #include "src/minigame/30Bakara/bakara_hud.h"
 #include "src/minigame/30Bakara/bakara_manager.h"
+#include "src/minigame/30Bakara/bakara_players.h"
 #include "src/minigame/30Bakara/bakara_resource_mng.h"
 #include "src/minigame/30Bakara/bakara_seq.h"
+#include "src/minigame/30Bakara/gallery_message.h"
 #include "src/minigame/30Bakara/squeeze.h"
+#include "tests/support/bin_table_writer.h"
 #include "tests/src/minigame/30Bakara/bakara_figure_fake.h"
 #include "tests/src/minigame/30Bakara/bakara_menu_pads.h"
 
@@ -26,8 +35,9 @@ using bakara_figure_test::ScriptedFigure;
 // A squeeze whose outlook, voices and pad axis the test gives.
 class ScriptedSqueeze final : public CSqueeze {
 public:
-    int32_t ReadOutlook(CBakaraManager&, bool banker) override {
+    int32_t ReadOutlook(CBakaraManager& table, bool banker) override {
         askedBanker.push_back(banker);
+        if (realOutlook) return CSqueeze::ReadOutlook(table, banker);
         return banker ? bankerOutlook : playerOutlook;
     }
     int32_t PlayVoice(uint32_t cue) override {
@@ -44,6 +54,7 @@ public:
     int32_t voiceFrames = 0;
     float axis = 0.0f;
     bool realInput = false;
+    bool realOutlook = false;
     std::vector<bool> askedBanker;
     std::vector<uint32_t> voices;
 };
@@ -92,7 +103,7 @@ protected:
     CBakaraManager table;
     ScriptedFigure* figure = nullptr;
     ScriptedSqueeze squeeze;
-    CardGame::CCard card;
+    CBKCard card;
     int32_t pushedFrom = kSeqPlayerSecondCard;
     int32_t finished = 0, timer = 0, value = -1;
     float pointer = 0.5f;
@@ -259,6 +270,104 @@ TEST_F(BakaraSqueeze, ReactionVoiceByPipClassAndOutlook) {
         while (!Step() && frames < 200) ++frames;
         EXPECT_EQ(frames, 60) << row.rank;
     }
+}
+
+// The camera cuts to the squeeze's two marks and glides after them; once the card is laid open it cuts back
+// to look down on the card where it lies.
+TEST_F(BakaraSqueeze, TheCameraFollowsTheSqueezeMarksThenLooksDownOnTheCard) {
+    auto* camera = new CBakaraCamera;
+    table.resources->camera = camera;
+    card.SetPosition({0.2f, 0.001f, -0.15f, 0.0f});
+    Enter();
+    EXPECT_EQ(camera->eye.follow, &squeeze.cardMark);
+    EXPECT_EQ(camera->lookAt.follow, &squeeze.lookMark);
+    EXPECT_FLOAT_EQ(camera->eye.current[0], squeeze.cardMark.GetPosition().x) << "a cut, not a glide";
+    figure->frame = 20.0f;
+    Step();
+    Step(1u << ConfirmButtonIndex);
+    figure->frame = 130.0f;
+    bool done = false;
+    for (int i = 0; i < 200 && !done; ++i) done = Step();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(camera->eye.follow, nullptr);
+    EXPECT_EQ(camera->lookAt.follow, nullptr);
+    // The card is back on its place (mark 2): the camera looks down on it there.
+    const BkVec4 at = table.resources->marks->GetPlaceMark(2)->GetPosition();
+    EXPECT_FLOAT_EQ(card.position.x, at.x);
+    EXPECT_FLOAT_EQ(camera->lookAt.current[0], at.x);
+    EXPECT_FLOAT_EQ(camera->lookAt.current[2], at.z);
+    EXPECT_FLOAT_EQ(camera->eye.current[1], at.y + std::cos(0.17453292f));
+}
+
+// Entering the squeeze starts the gallery's reactions afresh; every frame the gallery is handed the card.
+TEST_F(BakaraSqueeze, TheGalleryReactsToTheSqueezedCard) {
+    const std::vector<std::vector<std::string>> cells = {{"J", "0", "1", "j1"}};
+    const std::string bytes = zelk_test::write_bin_table(zelk_test::bin_text_grid(cells, 4), 1u);
+    std::vector<uint32_t> buffer(bytes.size() / 4 + 1, 0);
+    std::memcpy(buffer.data(), bytes.data(), bytes.size());
+    ASSERT_TRUE(BinaryTablePrepare(buffer.data(), uint32_t(bytes.size())));
+    auto* gallery = new CGalleryMessage;
+    table.resources->gallery = gallery;
+    gallery->BuildLines(buffer.data());
+    gallery->built = 1;
+    ASSERT_EQ(gallery->lineCount, 1);
+    gallery->lines[0].state = kGalleryDone;  // spoken in an earlier squeeze
+    card.rank = 10;                          // a jack
+    Enter();
+    EXPECT_EQ(gallery->lines[0].state, kGalleryFree) << "a new squeeze frees the lines";
+    Step();
+    EXPECT_NE(gallery->lines[0].state, kGalleryFree) << "the jack's line is chosen";
+}
+
+// The reaction reads the table's hands: the outlook of the squeezed side picks the voice's column.
+TEST_F(BakaraSqueeze, ReactionReadsTheOutlookOfTheHandsOnTheTable) {
+    squeeze.realOutlook = true;
+    table.playerSide = new CPlayer;
+    table.bankerSide = new CBanker;
+    CBKCard four, playerFour, playerSix;
+    four.rank = 3;
+    playerFour.rank = 3;
+    playerSix.rank = 5;
+    struct Row {
+        int32_t squeezedRank;  // the Banker's second card
+        int32_t playerFirstRank;
+        uint32_t cue;
+    };
+    const Row rows[] = {
+        // 4 + 5 = 9, a natural, against the Player's 4 + 6 = 0: the Banker is ahead (outlook 1), a five class 2.
+        {4, 3, (1379u << 16) | 7},
+        // 4 + 5 = 9 against the Player's natural 2 + 6 = 8: both naturals compare, and 9 is ahead.
+        {4, 1, (1379u << 16) | 7},
+        // 4 + 6 = 0 against the Player's 4 + 6 = 0 still to draw: undecided (outlook 0), a six class 3.
+        {5, 3, (1379u << 16) | 9},
+    };
+    for (const Row& row : rows) {
+        table.playerSide->Clear();
+        table.bankerSide->Clear();
+        squeeze.voices.clear();
+        playerFour.rank = row.playerFirstRank;
+        table.playerSide->AddCard(&playerFour);
+        table.playerSide->AddCard(&playerSix);
+        card.rank = row.squeezedRank;
+        table.bankerSide->AddCard(&four);
+        table.bankerSide->AddCard(&card);
+        pushedFrom = kSeqBankerSecondCard;
+        finished = 0;
+        Enter();
+        figure->frame = 20.0f;
+        Step();
+        Step(1u << ConfirmButtonIndex);
+        figure->frame = 130.0f;
+        Step();
+        Step();
+        ASSERT_EQ(squeeze.phase, kSqueezeReaction) << row.squeezedRank;
+        ASSERT_EQ(squeeze.voices.size(), 1u) << row.squeezedRank;
+        EXPECT_EQ(squeeze.voices[0], row.cue) << row.squeezedRank << " " << row.playerFirstRank;
+        int frames = 0;
+        while (!Step() && frames < 200) ++frames;
+    }
+    table.bankerSide->Clear();
+    table.playerSide->Clear();
 }
 
 TEST_F(BakaraSqueeze, AVoiceStillPlayingHoldsTheHandBack) {
