@@ -48,6 +48,11 @@ void CCharacterGemetry::Placement(float out[4][4]) const {
 // Each of the kind's named nodes is drawn on its own with its parameter value in the render state, then the
 // rest of the model with the whole-model value; every section takes its node matrices of the frame.
 void CCharacterGemetry::DrawAttachment(CMesh* at) {
+    // Below full colour alpha the whole model goes to the stage's sorted pass, as any stage part does.
+    if (vqd::gs_render_state().colour[3] < 1.0f) {
+        StageSortQueueMesh(at, nullptr);
+        return;
+    }
     const vqd::cgs_model* model = at->model;
     const uint32_t sections = at->SectionCount();
     const bool haveMatrices = Model->NodeMatrices != nullptr && Model->NodeMatrixCount != 0;
