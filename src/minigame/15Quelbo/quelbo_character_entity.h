@@ -7,6 +7,8 @@
 #include "src/entity/entity.h"
 #include "src/stage_parts/stage_parts_geometry.h"
 
+class CMesh;
+
 namespace mng_quelbo {
 
 struct SContestantModel;
@@ -35,9 +37,10 @@ public:
     int32_t MaskDraws = 0;
 
 private:
-    // The model matrix of the frame: the position and heading, turned half a turn as the models face.
-    void WorldMatrix(float out[4][4]) const;
+    // The entity's placement: its position and heading (row layout).
+    void Placement(float out[4][4]) const;
     void DrawModels();
+    void DrawAttachment(CMesh* at);
 };
 
 class CCharacterEntity : public Entity {

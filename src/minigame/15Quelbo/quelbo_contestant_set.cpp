@@ -1,6 +1,10 @@
 #include "src/minigame/15Quelbo/quelbo_contestant_set.h"
 
 #include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "engine/gs/gs_model_draw.h"
 
 #include "engine/base/heap.h"
 #include "engine/model/model_instance.h"
@@ -82,6 +86,8 @@ bool MotionFilePath(int32_t file, char* out, size_t capacity) {
 }
 
 SContestantModel::~SContestantModel() {
+    delete[] BoneTargets;
+    delete[] NodeMatrices;
     delete Motion;
     delete Body;
     delete Attachment;
@@ -153,18 +159,96 @@ void SContestantModel::SetPartialPlay(float from, float to) {
     if (Motion != nullptr) Motion->SetFrame(from);
 }
 
-void SContestantModel::UpdateModel() {
-    if (Loaded == 0 || Motion == nullptr || Frozen != 0) return;
-    Motion->UpdateMotion();
-    Frame = Motion->GetFrame();
-    if (PartialPlay != 0 && Frame >= HoldAt) {
-        PartialPlay = 0;
-        Motion->SetFrame(HoldAt);
-        Frame = HoldAt;
-        Frozen = 1;
-        return;
+namespace {
+
+// Row layout, row vectors: a x b applies a first.
+void Multiply(const float a[4][4], const float b[4][4], float out[4][4]) {
+    float r[4][4];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) r[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j] + a[i][3] * b[3][j];
+    std::memcpy(out, r, sizeof r);
+}
+
+// The inverse of a rotation and translation.
+void InverseRigid(const float m[4][4], float out[4][4]) {
+    float r[4][4] = {};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) r[i][j] = m[j][i];
+    for (int j = 0; j < 3; ++j) r[3][j] = -(m[3][0] * r[0][j] + m[3][1] * r[1][j] + m[3][2] * r[2][j]);
+    r[3][3] = 1.0f;
+    std::memcpy(out, r, sizeof r);
+}
+
+// The models face -z: half a turn about the vertical axis brings them round to their heading.
+constexpr float kHalfTurn[4][4] = {{-1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -1, 0}, {0, 0, 0, 1}};
+
+}  // namespace
+
+bool SContestantModel::BindMatrices() {
+    const vqd::cgs_model* model = Attachment != nullptr && Attachment->mesh != nullptr ? Attachment->mesh->model : nullptr;
+    if (model == nullptr || Motion == nullptr) return false;
+    const uint32_t nodes = model->node_count & 0xFFFF;
+    if (nodes == 0) return false;
+    if (NodeMatrixCount != nodes) {
+        delete[] BoneTargets;
+        delete[] NodeMatrices;
+        BoneTargets = new (std::nothrow) float[nodes][16];
+        NodeMatrices = new (std::nothrow) float[nodes][16];
+        if (BoneTargets == nullptr || NodeMatrices == nullptr) {
+            delete[] BoneTargets;
+            delete[] NodeMatrices;
+            BoneTargets = NodeMatrices = nullptr;
+            NodeMatrixCount = 0;
+            Motion->AttachBoneMatrices(nullptr, 0, 0);
+            return false;
+        }
+        NodeMatrixCount = nodes;
     }
-    if (NextMotion >= 0 && !Motion->IsLooping() && Frame >= Motion->GetLength()) OnMotionEnd();
+    constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (uint32_t i = 0; i < nodes; ++i) {
+        std::memcpy(BoneTargets[i], kIdentity, sizeof kIdentity);
+        std::memcpy(NodeMatrices[i], kIdentity, sizeof kIdentity);
+    }
+    Motion->AttachBoneMatrices(&BoneTargets[0][0], nodes, nodes);
+    return true;
+}
+
+void SContestantModel::UpdateModel(const float placement[4][4]) {
+    if (Loaded == 0 || Motion == nullptr) return;
+    bool step = Frozen == 0;
+    if (step) {
+        Motion->UpdateMotion();
+        Frame = Motion->GetFrame();
+        if (PartialPlay != 0 && Frame >= HoldAt) {
+            PartialPlay = 0;
+            Motion->SetFrame(HoldAt);
+            Frame = HoldAt;
+            Frozen = 1;
+            step = false;
+        }
+    }
+    // The motion is evaluated under the placement turned half a turn: the attachment's bones land in the
+    // world, and its node matrices are made from them for the draw.
+    float base[4][4];
+    Multiply(kHalfTurn, placement, base);
+    Motion->SetMatrix(&base[0][0]);
+    Motion->EvaluatePose(0);
+    const vqd::cgs_model* at = Attachment != nullptr && Attachment->mesh != nullptr ? Attachment->mesh->model : nullptr;
+    if (at != nullptr && NodeMatrices != nullptr && BoneTargets != nullptr && (at->node_count & 0xFFFF) == NodeMatrixCount)
+        vqd::gs_model_calc_node_matrices(at, NodeMatrices, BoneTargets);
+    if (step && NextMotion >= 0 && !Motion->IsLooping() && Frame >= Motion->GetLength()) OnMotionEnd();
+    // The model matrix: the placement times the motion's root (taken back out of the evaluated base),
+    // turned half a turn.
+    float root[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    if (Motion->bones != nullptr && Motion->boneCount != 0) {
+        float inverse[4][4], world[4][4];
+        std::memcpy(world, Motion->bones, sizeof world);
+        InverseRigid(base, inverse);
+        Multiply(world, inverse, root);
+    }
+    float turned[4][4];
+    Multiply(kHalfTurn, root, turned);
+    Multiply(turned, placement, ModelMatrix);
 }
 
 void SContestantModel::StartMotion(int32_t motion, int32_t blend, int32_t mode) {
@@ -247,6 +331,7 @@ void CContestantSet::StepMountMotions() {
         if (m.Motion == nullptr && body != nullptr && at != nullptr && body->model != nullptr && at->model != nullptr) {
             m.Motion = new Motion::QuelboMotion(body->model, at->model, kContestantMotionFiles);
             m.Motion->Initialize();
+            m.BindMatrices();
         }
     }
     MotionIndex = 0;

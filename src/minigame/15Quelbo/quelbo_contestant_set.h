@@ -65,6 +65,12 @@ struct SContestantModel {
     uint8_t Blending = 0;
     uint8_t Frozen = 0;  // a partial play reached its hold frame
     float LightDirection[3] = {};
+    // The frame's matrices: the model's world matrix, the attachment's bone matrices as the motion leaves
+    // them, and the attachment's node matrices the draw reads (one per node of the attachment model).
+    float ModelMatrix[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    float (*BoneTargets)[16] = nullptr;
+    float (*NodeMatrices)[16] = nullptr;
+    uint32_t NodeMatrixCount = 0;
 
     // Starts the file of a logical motion with its follow-up.
     void StartMotion(int32_t motion, int32_t blend, int32_t mode);
@@ -72,9 +78,12 @@ struct SContestantModel {
     void StartFile(int32_t file, int32_t blend, int32_t mode);
     // The motion has played to its end: the follow-up, when there is one, starts looping.
     void OnMotionEnd();
-    // The frame's motion step: a partial play holds at its frame, a finished motion hands over to its
-    // follow-up.
-    void UpdateModel();
+    // Gives the motion the attachment's bone matrices to fill and makes room for its node matrices.
+    bool BindMatrices();
+    // The frame's model step under the placement (position and heading, row layout): a partial play holds
+    // at its frame, the attachment's node matrices follow the motion, a finished motion hands over to its
+    // follow-up, and the model matrix is the placement times the motion's root, turned half a turn.
+    void UpdateModel(const float placement[4][4]);
     // Jumps to a frame and holds once the motion reaches `to`.
     void SetPartialPlay(float from, float to);
 };

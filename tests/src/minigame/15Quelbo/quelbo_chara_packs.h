@@ -2,6 +2,7 @@
 // both kinds (skeletons whose attachment models carry the kind's named nodes), and "quelbo_motion.par".
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,36 @@ namespace quelbo_test {
 
 inline std::string GmdFile(const std::string& name, const std::vector<std::string>& bones) {
     const std::vector<uint8_t> bytes = zelk_test::gmd_build_file(zelk_test::gmd_skeleton(name, bones));
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// A drawn model: the skeleton's bones, each carrying one triangle section of its own (section i on node i),
+// one material over them, and identity bind matrices so that a node's draw matrix is its world matrix.
+inline std::string AttachmentFile(const std::string& name, const std::vector<std::string>& bones) {
+    zelk_test::gmd_spec spec = zelk_test::gmd_skeleton(name, bones);
+    spec.indices = {0, 1, 2};
+    zelk_test::gmd_material material;
+    material.first_mesh = 0;
+    material.mesh_count = uint32_t(bones.size());
+    spec.materials.push_back(material);
+    for (uint32_t i = 0; i < bones.size(); ++i) {
+        zelk_test::gmd_mesh section;
+        section.node = i;
+        section.list_count = 3;
+        spec.mesh_list.push_back(section);
+        spec.bone_matrices.push_back({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+    }
+    const std::vector<uint8_t> bytes = zelk_test::gmd_build_file(spec);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// A skeleton of the attachment's bones whose root stands 0.9 up (each other bone i rests at (i, 0, 0)).
+inline std::string BodyFile(const std::string& name, const std::vector<std::string>& bones) {
+    zelk_test::gmd_spec spec = zelk_test::gmd_skeleton(name, bones);
+    spec.nodes[0].custom_rest = true;
+    const float rest[3][4] = {{0.0f, 0.9f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 0.0f}};
+    std::memcpy(spec.nodes[0].rest, rest, sizeof rest);
+    const std::vector<uint8_t> bytes = zelk_test::gmd_build_file(spec);
     return std::string(bytes.begin(), bytes.end());
 }
 
@@ -48,14 +79,14 @@ inline std::vector<zelk_test::ParMember> ContestantPackMembers() {
     const std::vector<std::string> female = {"center", "zpw00_kami_f__nnfzp__", "zpw00_ude__nnfzp__",
                                              "zpw00_body__nnfzp__", "zpw00_ashi__nnfzp__", "zpw00_koshi__nnfzp__"};
     std::vector<zelk_test::ParMember> models;
-    for (const char* name : {"m00/chara_m00_bone", "m00/chara_m00_mask"})
-        models.push_back({std::string(name) + ".gmd", GmdFile(name, {"center"})});
-    for (const char* name : {"w00/chara_w00_bone", "w00/chara_w00_mask"})
-        models.push_back({std::string(name) + ".gmd", GmdFile(name, {"center"})});
+    models.push_back({"m00/chara_m00_bone.gmd", BodyFile("m00/chara_m00_bone", male)});
+    models.push_back({"m00/chara_m00_mask.gmd", GmdFile("m00/chara_m00_mask", {"center"})});
+    models.push_back({"w00/chara_w00_bone.gmd", BodyFile("w00/chara_w00_bone", female)});
+    models.push_back({"w00/chara_w00_mask.gmd", GmdFile("w00/chara_w00_mask", {"center"})});
     for (const char* name : {"m00/chara_m00_at", "m00/chara_m00_at_r"})
-        models.push_back({std::string(name) + ".gmd", GmdFile(name, male)});
+        models.push_back({std::string(name) + ".gmd", AttachmentFile(name, male)});
     for (const char* name : {"w00/chara_w00_at", "w00/chara_w00_at_r"})
-        models.push_back({std::string(name) + ".gmd", GmdFile(name, female)});
+        models.push_back({std::string(name) + ".gmd", AttachmentFile(name, female)});
     return {{"quelbo_chara.par", zelk_test::write_par(models)}, {"quelbo_motion.par", MotionPack()}};
 }
 

@@ -4,6 +4,9 @@
 
 #include "engine/gs/display_manager.h"
 #include "engine/gs/gs_init.h"
+#include "engine/gs/gs_model_draw.h"
+#include "engine/gs/gs_pass_constants.h"
+#include "engine/model/material_state.h"
 #include "engine/model/model_instance.h"
 #include "platform/gpu/control.h"
 #include "src/fighter/name_key.h"
@@ -14,6 +17,7 @@
 #include "src/minigame/15Quelbo/quelbo_player_base.h"
 #include "src/motion/quelbo_motion.h"
 #include "tests/src/minigame/15Quelbo/quelbo_chara_packs.h"
+#include "tests/support/recording_context.h"
 #include "tests/engine/gs/gs_small_config.h"
 #include "tests/src/minigame/15Quelbo/quelbo_fixture.h"
 
@@ -124,6 +128,91 @@ TEST_F(QuelboContestantSet, TheEntityDrawsTheAttachmentAndTheMaskOnlyWhileItShow
     early.SetPlacement(p, 8192);
     EXPECT_EQ(g.Position[0], -2.3f);
     EXPECT_EQ(g.Heading, 8192);
+}
+
+// The frame's update runs the motion under the contestant's placement: the attachment's node matrices
+// carry each bone to the world (the models turned half a turn to face their heading), the model matrix is
+// the placement times the motion's root, and the draw takes every section's matrix from its node.
+TEST_F(QuelboContestantSet, TheFrameUpdatePlacesTheNodesAndTheModelMatrixFromTheMotion) {
+    Mount("data/minigame/quelbo", quelbo_test::ContestantPackMembers());
+    set = std::make_unique<CContestantSet>();
+    ASSERT_TRUE(LoadSet(*set));
+    CPlayerBase player(&set->Models[0]);
+    player.SetActive(true);
+    SContestantModel& m = set->Models[0];
+    ASSERT_EQ(m.Loaded, 1);
+    ASSERT_EQ(m.NodeMatrixCount, 5u);
+    struct Case {
+        int32_t heading;
+        float row0[3];  // the model matrix's first row: the turned x axis
+        float koshi[3];  // where node 4 lands: each bone rests at (i, 0, 0) from the one before, the root 0.9 up
+    };
+    const float p[3] = {-2.3f, 0.5f, 1.0f};
+    const Case cases[] = {{0, {-1.0f, 0.0f, 0.0f}, {-2.3f - 10.0f, 1.4f, 1.0f}},
+                          {16384, {0.0f, 0.0f, 1.0f}, {-2.3f, 1.4f, 1.0f + 10.0f}}};
+    zelk_test::recording_context rc;  // the world setter records a change only into a context
+    for (const Case& c : cases) {
+        player.SetPlacement(p, c.heading);
+        player.Update();
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(m.ModelMatrix[0][k], c.row0[k], 1e-5f) << c.heading << " " << k;
+            EXPECT_NEAR(m.ModelMatrix[3][k], p[k] + (k == 1 ? 0.9f : 0.0f), 1e-5f) << "the root stands 0.9 up " << k;
+            // Node matrices are in register layout: the translation is the fourth column.
+            EXPECT_NEAR(m.NodeMatrices[4][4 * k + 3], c.koshi[k], 1e-4f) << c.heading << " " << k;
+        }
+        vqd::gs_thread_draw_record() = vqd::gs_model_draw_record{};
+        player.Entity->Geometry->DrawMain();
+        // The last section drawn is the root's own (node 0, not a named node): its world matrix is the root's.
+        const float* world = vqd::gs_thread_draw_record().last_world;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(world[12 + k], p[k] + (k == 1 ? 0.9f : 0.0f), 1e-4f) << c.heading << " " << k;
+        EXPECT_EQ(vqd::gs_thread_draw_record().draws, 5u) << "each section once";
+    }
+}
+
+// Both draws give each named node its own parameter value before its sections, then the rest of the
+// model the whole-model value; the second draw also hands the pass colour constant and the colour scale of
+// its distance to the render state.
+TEST_F(QuelboContestantSet, EachNamedNodeDrawsUnderItsOwnValueAndTheSecondDrawSetsItsFade) {
+    Mount("data/minigame/quelbo", quelbo_test::ContestantPackMembers());
+    set = std::make_unique<CContestantSet>();
+    ASSERT_TRUE(LoadSet(*set));
+    CPlayerBase player(&set->Models[0]);
+    player.SetActive(true);
+    player.Update();
+    CCharacterGemetry& g = *player.Entity->Geometry;
+    struct Pass {
+        const char* what;
+        void (CCharacterGemetry::*draw)();
+    };
+    const Pass passes[] = {{"main", &CCharacterGemetry::DrawMain}, {"second", &CCharacterGemetry::DrawSecond}};
+    // The male kind names nodes 1-4 (hair, arms, body, waist); the root (node 0) is the rest of the model.
+    const float values[] = {-0.3f, -0.4f, 0.0f, 0.0f, -0.3f};
+    const uint16_t sections[] = {1, 2, 3, 4, 0};
+    for (const Pass& pass : passes) {
+        vqd::gs_thread_pass_constants() = vqd::gs_pass_constants_record{};
+        vqd::gs_thread_draw_record() = vqd::gs_model_draw_record{};
+        vqd::gs_clear_mesh_draws();
+        (g.*pass.draw)();
+        const vqd::gs_pass_constants_record& r = vqd::gs_thread_pass_constants();
+        ASSERT_EQ(r.node_param_sets, 5u) << pass.what;
+        ASSERT_EQ(vqd::gs_render_state().draw_count, 5u) << pass.what;
+        for (uint32_t i = 0; i < 5; ++i) {
+            EXPECT_EQ(r.node_params[i].value, values[i]) << pass.what << " " << i;
+            EXPECT_EQ(r.node_params[i].draws_before, i) << pass.what << ": one section under each value";
+            EXPECT_EQ(vqd::gs_render_state().draws[i].section, sections[i]) << pass.what << " " << i;
+        }
+    }
+    // No camera: the model is at distance 0, so the fade is at its nearest.
+    const vqd::gs_pass_constants_record& r = vqd::gs_thread_pass_constants();
+    EXPECT_EQ(r.pass_colour_sets, 1u);
+    EXPECT_NEAR(r.pass_colour[0], 0.0902f, 1e-6f);
+    EXPECT_NEAR(r.pass_colour[1], 0.2706f, 1e-6f);
+    EXPECT_NEAR(r.pass_colour[2], 0.3294f, 1e-6f);
+    EXPECT_EQ(r.pass_colour[3], 4096.0f);
+    EXPECT_EQ(r.colour_scale_sets, 1u);
+    const float scale[4] = {1.0f, 1.0f, 0.0f, 0.0f};
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(r.colour_scale[k], scale[k]) << k;
 }
 
 TEST_F(QuelboContestantSet, TheSecondDrawFadesWithTheCameraDistance) {
