@@ -245,32 +245,44 @@ TEST_F(ShogiSearchTest, TheBookMatchesByTheFirstMoversOrientation) {
     EXPECT_EQ(out.to, 0);
 }
 
-// A record long enough to reach past ply 30: both rooks step aside and back, 40 plies. At ply 30 the board
-// it reproduces is read and answered; at ply 31, where the same board is reproduced with the first mover
-// turned round, the book is no longer read.
+// Records long enough to reach past ply 30, 40 plies of rooks stepping aside and back, in the book's view.
+// The first record steps both rooks between two squares: fifteen moves each leave both aside, the board
+// of ply 30 with gote moving first. The second walks the first mover's rook round three squares: sixteen
+// moves leave it aside too, the same board at ply 31 with sente moving first. Ply 30 is read and
+// answered; ply 31 is not read although its record reproduces the board.
 TEST_F(ShogiSearchTest, TheBookIsReadAtPly30AndNeverBeyond) {
-    std::vector<uint8_t> book(512, 0);
+    std::vector<uint8_t> book(1024, 0);
+    const uint8_t firstCycle[3] = {BookSquare(2, 8), BookSquare(3, 8), BookSquare(4, 8)};
     for (int m = 0; m < 40; ++m) {
-        const bool first = m % 2 == 0, out = (m / 2) % 2 == 0;
-        // The first mover's rook between 2-8 and 3-8, the second mover's between 8-2 and 7-2, in the book's view.
+        const bool first = m % 2 == 0;
+        const int n = m / 2;  // the mover's own move number
         const uint8_t home = first ? BookSquare(2, 8) : BookSquare(8, 2);
         const uint8_t aside = first ? BookSquare(3, 8) : BookSquare(7, 2);
-        book[size_t(2 * m)] = out ? aside : home;
-        book[size_t(2 * m + 1)] = out ? home : aside;
+        book[size_t(2 * m)] = n % 2 == 0 ? aside : home;
+        book[size_t(2 * m + 1)] = n % 2 == 0 ? home : aside;
+        uint8_t* second = &book[512 + size_t(2 * m)];
+        if (first) {
+            second[0] = firstCycle[(n + 1) % 3];
+            second[1] = firstCycle[n % 3];
+        } else {
+            second[0] = n % 2 == 0 ? aside : home;
+            second[1] = n % 2 == 0 ? home : aside;
+        }
     }
     engine->SetJosekiData(book.data(), uint32_t(book.size()));
-    // Fifteen moves each: both rooks stand aside.
+    ASSERT_EQ(engine->josekiCount, 2);
     Load(SearchBoard().Start().Put(2, 8, 0).Put(3, 8, 23).Put(8, 2, 0).Put(7, 2, 39), 30);
-    struct Case { int32_t ply; bool read; };
-    for (const Case c : {Case{28, false}, Case{30, true}, Case{31, false}, Case{32, false}}) {
+    struct Case { int32_t ply, record; bool read; };
+    for (const Case c : {Case{30, 0, true}, Case{30, 1, false}, Case{31, 0, false}, Case{31, 1, false},
+                         Case{28, 0, false}}) {
         SShogiMove out;
-        engine->MatchJoseki(out, kGote, c.ply, 0, position);
-        EXPECT_EQ(out.to != 0, c.read) << c.ply;
+        engine->MatchJoseki(out, kGote, c.ply, c.record, position);
+        EXPECT_EQ(out.to != 0, c.read) << c.ply << "/" << c.record;
         if (c.read) {
             // Gote moved first: its rook goes home.
-            EXPECT_EQ(out.from, SquareOf(7, 2)) << c.ply;
-            EXPECT_EQ(out.to, SquareOf(8, 2)) << c.ply;
-            EXPECT_EQ(out.piece, 39) << c.ply;
+            EXPECT_EQ(out.from, SquareOf(7, 2));
+            EXPECT_EQ(out.to, SquareOf(8, 2));
+            EXPECT_EQ(out.piece, 39);
         }
     }
 }
