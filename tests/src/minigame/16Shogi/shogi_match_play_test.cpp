@@ -16,6 +16,7 @@
 #include "src/util/pad_vibration.h"
 #include "src/wanderer/random15.h"
 #include "engine/input/input_mouse.h"
+#include "tests/support/csb_writer.h"
 #include "tests/support/shogi_book_writer.h"
 
 using namespace mng_shogi;
@@ -801,6 +802,63 @@ TEST_F(ShogiMatchMouse, AHeldPieceFollowsThePointerOnlyWhileTheMouseIsInUse) {
     match->Update();
     EXPECT_FLOAT_EQ(input->cursorX, 7.0f);
     EXPECT_FLOAT_EQ(input->cursorZ, 6.0f);
+}
+
+
+// ---- the cursor on the screen
+
+// A layout whose object 2 carries the cursor's node (number 1 under top-level sibling 0).
+class ShogiMatchCursor : public ShogiMatchPlay {
+protected:
+    void SetUp() override {
+        ShogiMatchPlay::SetUp();
+        zelk_test::CsbProjectSpec layout = zelk_test::simple_csb(12);
+        layout.objects[2] = zelk_test::csb_tree({1});
+        projects.reset();
+        projects = std::make_unique<zelk_test::CseProjects>(
+            std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>>{
+                {mng_shogi::kShogiLayout1, layout}, {mng_shogi::kShogiLayout2, zelk_test::simple_csb(12)}});
+    }
+};
+
+// The board cursor sits at (934 - 61 x, 65 z + 25), the stand cursor at (995 + 61 column, 480 + 65 row);
+// while the minigame pause screen is up the cursor is put far off screen, (934 - 1000 x, 1000 z + 25).
+TEST_F(ShogiMatchCursor, TheCursorNodeFollowsTheCursorAndLeavesTheScreenUnderThePause) {
+    Start(kSente);
+    ASSERT_TRUE(RunUntil([&] { return shogi->layout1->IsBuilt(); }));
+    CSEObj* cursor = shogi->layout1->GetObj(2);
+    ASSERT_NE(cursor, nullptr);
+    ASSERT_NE(cursor->FindNode(0x20001), nullptr);
+    using C = CActionShogiController;
+    struct Case { const char* what; bool stand, paused; float x, z; float wantX, wantY; };
+    const Case kCases[] = {
+        {"board 3-4", false, false, 3, 4, 934 - 61 * 3, 65 * 4 + 25},
+        {"board 9-9", false, false, 9, 9, 934 - 61 * 9, 65 * 9 + 25},
+        {"stand cell 0", true, false, 0, 5, 995, 480},
+        {"stand cell 5", true, false, -5, 5, 995 + 61 * 2, 480 + 65},
+        {"stand cell 7", true, false, -7, 5, 995 + 61, 480 + 65 * 2},
+        {"board 3-4 under the pause", false, true, 3, 4, 934 - 1000 * 3, 1000 * 4 + 25},
+        {"stand cell 5 under the pause", true, true, -5, 5, 934 + 1000 * 5, 1000 * 5 + 25},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        if (c.paused && GetActionById(kPauseRootMinigameId) == nullptr) {
+            ASSERT_NE(CreateAction(kPauseRootMinigameId, nullptr), nullptr);
+        }
+        match->SetPlayerToMove();
+        input->updateStep = c.stand ? &C::StepStand : &C::StepBoard;
+        input->drawStep = c.stand ? &C::DrawStandCursor : &C::DrawBoardCursor;
+        input->cursorX = c.x;
+        input->cursorZ = c.z;
+        Frame();
+        const CSENodeRecord* node = cursor->FindNode(0x20001);
+        EXPECT_FLOAT_EQ(node->offsetX, c.wantX);
+        EXPECT_FLOAT_EQ(node->offsetY, c.wantY);
+        if (!c.paused) {
+            EXPECT_FALSE(cursor->IsHidden());
+            EXPECT_EQ(cursor->m_priority, 0x8000);
+        }
+    }
 }
 
 }  // namespace

@@ -154,6 +154,38 @@ TEST_F(ShogiView, TheVeilOnlyDarkensTheBoardAndTheBoardKeepsItsOwnState) {
     }
 }
 
+// While the rule pictures are shown the heads-up display is hidden, objects 0 to 10 and the cursor's
+// object 2, and the board stays drawn under the veil; any other dialog keeps the display up.
+TEST_F(ShogiView, TheRulePicturesHideTheDisplayButNotTheBoard) {
+    StartGame();
+    ASSERT_TRUE(RunUntil([&] { return shogi->layout1->IsBuilt() && shogi->layout2->IsBuilt(); }));
+    shogi->StartMatch();
+    CActionShogiTaikyoku* match = shogi->match;
+    struct Case { const char* what; bool rules; };
+    for (const Case c : {Case{"promotion question", false}, Case{"rule pictures", true}}) {
+        SCOPED_TRACE(c.what);
+        match->ResumeTurn();
+        for (int32_t n = 0; n <= 10; ++n)
+            if (CSEObj* o = shogi->layout1->GetObj(n)) o->SetHidden(0);
+        if (c.rules) match->OpenRules();
+        else match->AskPromotion();
+        ASSERT_EQ(match->drawPhase, &CActionShogiTaikyoku::DrawDialogPhase);
+        ASSERT_EQ(match->dialog.InRulePictures(), c.rules);
+        for (ViewStateMesh& m : meshes) m.seen.clear();
+        DrawPass(kShogiPass3D);
+        DrawPass(kShogiPass2D);
+        EXPECT_EQ(meshes[size_t(kMeshBoard)].seen.size(), 1u);
+        EXPECT_EQ(meshes[size_t(kMeshShade)].seen.size(), 1u) << "the veil";
+        EXPECT_TRUE(shogi->layout1->GetObj(2)->IsHidden());
+        for (int32_t n : {0, 1, 3, 4, 5, 6, 8, 10}) {
+            if (n == 10 && !c.rules) continue;  // the moves-left line shows only in move-limited games
+            EXPECT_EQ(shogi->layout1->GetObj(n)->IsHidden(), c.rules) << n;
+        }
+        EXPECT_TRUE(shogi->layout1->GetObj(7)->IsHidden());
+        EXPECT_TRUE(shogi->layout1->GetObj(9)->IsHidden());
+    }
+}
+
 // One button glyph per take-back left, at most three, and none while the minigame pause screen is up.
 TEST_F(ShogiView, TheTakeBacksLeftShowAsButtonGlyphs) {
     CFont font;
