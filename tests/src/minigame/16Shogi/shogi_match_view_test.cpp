@@ -157,6 +157,7 @@ TEST_F(ShogiView, TheVeilOnlyDarkensTheBoardAndTheBoardKeepsItsOwnState) {
 // While the rule pictures are shown the heads-up display is hidden, objects 0 to 10 and the cursor's
 // object 2, and the board stays drawn under the veil; any other dialog keeps the display up.
 TEST_F(ShogiView, TheRulePicturesHideTheDisplayButNotTheBoard) {
+    zelk_test::recording_context recording;
     StartGame();
     ASSERT_TRUE(RunUntil([&] { return shogi->layout1->IsBuilt() && shogi->layout2->IsBuilt(); }));
     shogi->StartMatch();
