@@ -810,14 +810,10 @@ TEST_F(ShogiMatchMouse, AHeldPieceFollowsThePointerOnlyWhileTheMouseIsInUse) {
 // A layout whose object 2 carries the cursor's node (number 1 under top-level sibling 0).
 class ShogiMatchCursor : public ShogiMatchPlay {
 protected:
-    void SetUp() override {
-        ShogiMatchPlay::SetUp();
+    zelk_test::CsbProjectSpec Layout1Spec() const override {
         zelk_test::CsbProjectSpec layout = zelk_test::simple_csb(12);
         layout.objects[2] = zelk_test::csb_tree({1});
-        projects.reset();
-        projects = std::make_unique<zelk_test::CseProjects>(
-            std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>>{
-                {mng_shogi::kShogiLayout1, layout}, {mng_shogi::kShogiLayout2, zelk_test::simple_csb(12)}});
+        return layout;
     }
 };
 
