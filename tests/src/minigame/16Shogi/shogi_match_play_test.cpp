@@ -556,11 +556,22 @@ TEST_F(ShogiMatchPlay, ThePlayersMateWinsTheMatchAndIsCountedAtTheEnd) {
 TEST_F(ShogiMatchPlay, TheCpusMateOffersATakeBackOnlyWhenTheFileAllowsThem) {
     const MatchBoard board = MatchBoard().Clear().Put(5, 9, 24).Put(5, 1, 40).Put(5, 7, 33).Put(4, 7, 37);
     const SShogiMove mate{uint8_t(SquareOf(4, 7)), uint8_t(SquareOf(5, 8)), 37, 0, 0, 0, 0};
-    struct Case { const char* takeBack; CActionShogiDialog::State shown; };
-    for (const Case c : {Case{kTakeBackText, CActionShogiDialog::kMateOffer},
-                         Case{kNoTakeBackText, CActionShogiDialog::kCheckmateBanner}}) {
-        SCOPED_TRACE(c.takeBack);
-        Start(kGote, board, 0, 300.0f, c.takeBack);
+    struct Case { const char* what; const char* takeBack; bool playerMovedFirst; CActionShogiDialog::State shown; };
+    const Case kCases[] = {
+        {"take-backs left", kTakeBackText, true, CActionShogiDialog::kMateOffer},
+        {"none allowed", kNoTakeBackText, true, CActionShogiDialog::kCheckmateBanner},
+        // Nothing of the player's to take back with the mate: the position could not be restored.
+        {"the CPU's first move", kTakeBackText, false, CActionShogiDialog::kCheckmateBanner},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        MatchBoard start = board;
+        if (c.playerMovedFirst) start.Put(1, 7, 17);
+        Start(c.playerMovedFirst ? kSente : kGote, start, 0, 300.0f, c.takeBack);
+        if (c.playerMovedFirst) {
+            PlayerMoves(1, 7, 1, 6);
+            ASSERT_EQ(match->mover, static_cast<CActionShogiBase*>(cpu));
+        }
         ShogiCues().Clear();
         CScenarioState::SetNamedFlag(kShogiWinFlag, 0);
         CpuSettlesOn(mate);
@@ -587,6 +598,29 @@ TEST_F(ShogiMatchPlay, TheCpusMateOffersATakeBackOnlyWhenTheFileAllowsThem) {
         }
         Stop();
     }
+}
+
+// Taking the offer after the CPU's mate: the banner, then the mate and the player's move before it are
+// undone, one take-back is spent and the player is to move again in the same position as before.
+TEST_F(ShogiMatchPlay, AcceptingTheOfferAfterAMateTakesBothMovesBack) {
+    Start(kSente, MatchBoard().Clear().Put(5, 9, 24).Put(5, 1, 40).Put(5, 7, 33).Put(4, 7, 37).Put(1, 7, 17));
+    const uint32_t before = match->position->Hash();
+    const int32_t takeBacks = match->takeBacks;
+    ASSERT_GT(takeBacks, 0);
+    PlayerMoves(1, 7, 1, 6);
+    ASSERT_EQ(match->mover, static_cast<CActionShogiBase*>(cpu));
+    CpuSettlesOn(SShogiMove{uint8_t(SquareOf(4, 7)), uint8_t(SquareOf(5, 8)), 37, 0, 0, 0, 0});
+    ASSERT_TRUE(RunUntil([&] { return match->dialog.state == CActionShogiDialog::kMateOffer; }, 120));
+    EXPECT_EQ(match->dialog.cursor, 0) << "the offer opens on yes";
+    for (int i = 0; i < 30 && match->dialog.state == CActionShogiDialog::kMateOffer; ++i) Decide();
+    EXPECT_EQ(match->dialog.state, CActionShogiDialog::kTakeBackBanner);
+    ASSERT_TRUE(RunUntil([&] { return match->updatePhase == &CActionShogiTaikyoku::UpdateTurnPhase; }, 120));
+    EXPECT_EQ(match->position->Hash(), before);
+    EXPECT_EQ(match->position->At(SquareOf(4, 7)), 37);
+    EXPECT_EQ(match->position->At(SquareOf(1, 7)), 17);
+    EXPECT_EQ(match->takeBacks, takeBacks - 1);
+    EXPECT_EQ(match->mover, static_cast<CActionShogiBase*>(input));
+    EXPECT_EQ(CScenarioState::TestNamedFlag(kShogiWinFlag, 1), 0);
 }
 
 // The CPU gives up when its byoyomi runs out during a slice, and when the search's best move is none or one
