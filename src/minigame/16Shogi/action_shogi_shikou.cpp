@@ -174,7 +174,9 @@ void CActionShogiShikou::DrawSlidingPiece() {
 void CActionShogiShikou::AfterMovePhase() {
     if (match != nullptr) match->PushHistory(move);
     if (position->IsMated(colour) != 0) {
-        if (match != nullptr && match->takeBacks <= 0) {
+        // A take-back undoes the mate and the player's move before it; a mate on the CPU's first move has no
+        // such move, so it cannot be taken back and ends the game like one with no take-backs left.
+        if (match != nullptr && (match->takeBacks <= 0 || match->history[1].to == 0)) {
             match->OnCheckmate();
             return;
         }

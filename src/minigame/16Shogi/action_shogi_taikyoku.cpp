@@ -43,8 +43,9 @@ constexpr int32_t kBadgeDrawOrder = -10;
 // One button glyph per take-back the player still has, at most three, on these text nodes of object 4.
 constexpr const char* kTakeBackGlyph = "<Action:Button_Square,Shogi>";
 constexpr uint32_t kTakeBackNodes[] = {1, 257, 513};
-// The veil's overlay draw state: this blend mode with the additive draw flag.
-constexpr int32_t kOverlayBlendMode = 1;
+// The veil's overlay draw state: the renderer's subtractive mode (the board less the shade weighted by its
+// alpha), so that the veil can only darken what is under it, never brighten it.
+constexpr int32_t kOverlayBlendMode = 5;
 constexpr const char* kBackgroundName = "s_sak_shogi_always";
 constexpr uint32_t kBackgroundRegistry = 1;
 constexpr int32_t kRulePageViewerId = 97;
@@ -425,13 +426,14 @@ void CActionShogiTaikyoku::DrawHandShades() {
 }
 
 void CActionShogiTaikyoku::DrawVeil() {
-    // The veil darkens what is under it, so it is drawn in the overlay state; the state the board was drawn
-    // in comes back afterwards, so that what is drawn over the veil (the held piece) stays opaque.
+    // The veil darkens what is under it, so it is drawn in the overlay state, never additively; the state the
+    // board was drawn in comes back afterwards, so that what is drawn over the veil (the held piece) stays
+    // opaque.
     vqd::render_context* c = vqd::gs_current_render_context();
     const int32_t blendBefore = c != nullptr ? int32_t(c->blend_key & 0xF) : 0;
     const bool additiveBefore = c != nullptr && c->additive_state != 0;
     vqd::gs_set_blend_mode(kOverlayBlendMode);
-    vqd::gs_set_additive_state(true);
+    vqd::gs_set_additive_state(false);
     DrawMesh(kMeshShade, -0.5f, 3.0f, 0.5f, 20.0f, false, false, 0);
     vqd::gs_set_additive_state(additiveBefore);
     vqd::gs_set_blend_mode(blendBefore);

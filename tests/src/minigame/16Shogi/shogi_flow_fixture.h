@@ -51,7 +51,7 @@ protected:
         // After the base: the layouts load on the file system and file manager the base may have started.
         projects = std::make_unique<zelk_test::CseProjects>(
             std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>>{
-                {mng_shogi::kShogiLayout1, zelk_test::simple_csb(12)},
+                {mng_shogi::kShogiLayout1, Layout1Spec()},
                 {mng_shogi::kShogiLayout2, zelk_test::simple_csb(12)}});
         g_pActionManager = &actions;
         // The message names of the position files, in group 23 of the caption table.
@@ -82,6 +82,8 @@ protected:
         projects.reset();
         Base::TearDown();
     }
+    // The match screen's layout; a test that reads a particular node gives its own.
+    virtual zelk_test::CsbProjectSpec Layout1Spec() const { return zelk_test::simple_csb(12); }
     // The shogi folder: the pack and the position files, each a member of its own name.
     void MountFiles(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& files) {
         std::vector<zelk_test::ParMember> members{{"shogi.par", zelk_test::write_par({}), 0, -1}};

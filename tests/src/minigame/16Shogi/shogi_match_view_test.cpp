@@ -2,12 +2,14 @@
 // board, the veil's draw state, the take-back glyphs of the heads-up display and the ambience's fade.
 #include "tests/src/minigame/16Shogi/shogi_flow_fixture.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
 
 #include "engine/gs/gs_render.h"
 #include "engine/gs/render_context.h"
+#include "engine/gs/state_cache.h"
 #include "engine/system/thread_block.h"
 #include "src/cse/font.h"
 #include "src/light_manager/light_manager.h"
@@ -68,39 +70,120 @@ protected:
     std::array<ViewStateMesh, kBoardMeshes> meshes;
 };
 
-// The veil darkens the board in the overlay state (blend mode 1 with the additive draw flag; leaving the
-// custom mode 14 resets its per-target bytes), both under the options window and in the match; the board is
-// drawn in the state it was given, and that state comes back after the veil.
-TEST_F(ShogiView, TheVeilIsDrawnInTheOverlayStateAndTheBoardIsNot) {
+// What the render target holds after a draw in the blend state of `key`: the renderer's own blend word
+// for that key, evaluated on one channel with the platform's factors and operations.
+float BlendedChannel(uint64_t key, float source, float sourceAlpha, float destination) {
+    uint32_t words[8] = {};
+    if (vqd::gs_blend_word_targets((key & ~(uint64_t{7} << 59)) | uint64_t{1} << 59, words) != 1) return -1.0f;
+    const uint32_t w = words[0];
+    if ((w & 1) == 0) return source;
+    auto factor = [&](uint32_t f) {
+        switch (f) {
+            case 1: return 0.0f;
+            case 2: return 1.0f;
+            case 3: return source;
+            case 4: return 1.0f - source;
+            case 5: return sourceAlpha;
+            case 6: return 1.0f - sourceAlpha;
+            case 9: return destination;
+            case 10: return 1.0f - destination;
+            default: return -100.0f;  // a factor the veil has no business with
+        }
+    };
+    const float s = source * factor((w >> 1) & 31), d = destination * factor((w >> 6) & 31);
+    float r = -100.0f;
+    switch ((w >> 11) & 7) {
+        case 1: r = s + d; break;
+        case 2: r = s - d; break;
+        case 3: r = d - s; break;
+        case 4: r = std::min(source, destination); break;
+        case 5: r = std::max(source, destination); break;
+    }
+    return std::clamp(r, 0.0f, 1.0f);
+}
+
+// The veil is a dark veil: whatever the shade's colour and alpha, the board under it comes out no brighter
+// than it was, and darker wherever the shade has colour and cover. It is not an additive draw, leaving the
+// custom mode 14 puts the six per-target bytes back to 0xF0, the board itself is drawn in the state it was
+// given and that state comes back after the veil: under the options window, in the match, and in the
+// match's dialog.
+TEST_F(ShogiView, TheVeilOnlyDarkensTheBoardAndTheBoardKeepsItsOwnState) {
     zelk_test::recording_context recording;
     vqd::render_context* c = recording.context();
     StartGame();
     ASSERT_TRUE(RunUntil([&] { return InPhase(&CpuSetup::OptionsPhase); }));
-    struct Case { bool match; uint64_t blendKey; uint64_t veilKey; };
+    enum Where { kOptions, kMatchVeil, kMatchDialog };
+    struct Case { Where where; uint64_t blendKey; };
     const Case kCases[] = {
-        {false, 0x0000000000000000ull, 0x0000000000000001ull},
-        {false, 0x00123456789ABC0Eull, 0x00F0F0F0F0F0F001ull},
-        {true, 0x0000000000000000ull, 0x0000000000000001ull},
-        {true, 0x00123456789ABC0Eull, 0x00F0F0F0F0F0F001ull},
+        {kOptions, 0x0000000000000000ull}, {kOptions, 0x00123456789ABC0Eull},
+        {kMatchVeil, 0x0000000000000000ull}, {kMatchVeil, 0x00123456789ABC0Eull},
+        {kMatchDialog, 0x0000000000000001ull}, {kMatchDialog, 0x00123456789ABC0Eull},
     };
     for (const Case& k : kCases) {
-        if (k.match) {
-            shogi->StartMatch();
+        if (k.where != kOptions && shogi->current != shogi->match) shogi->StartMatch();
+        if (k.where == kMatchVeil) {
+            shogi->match->ResumeTurn();
             shogi->match->veil = 1;
+        } else if (k.where == kMatchDialog) {
+            shogi->match->veil = 0;
+            shogi->match->OpenRules();
+            ASSERT_EQ(shogi->match->drawPhase, &CActionShogiTaikyoku::DrawDialogPhase);
         }
         for (ViewStateMesh& m : meshes) m.seen.clear();
         c->blend_key = k.blendKey;
         c->additive_state = 0;
         DrawPass(kShogiPass3D);
-        SCOPED_TRACE(testing::Message() << "match " << k.match << " key " << std::hex << k.blendKey);
+        SCOPED_TRACE(testing::Message() << "case " << int(k.where) << " key " << std::hex << k.blendKey);
         ASSERT_EQ(meshes[size_t(kMeshBoard)].seen.size(), 1u);
         EXPECT_EQ(meshes[size_t(kMeshBoard)].seen[0].blendKey, k.blendKey);
         EXPECT_FALSE(meshes[size_t(kMeshBoard)].seen[0].additive);
         ASSERT_EQ(meshes[size_t(kMeshShade)].seen.size(), 1u);
-        EXPECT_EQ(meshes[size_t(kMeshShade)].seen[0].blendKey, k.veilKey);
-        EXPECT_TRUE(meshes[size_t(kMeshShade)].seen[0].additive);
+        const ViewStateMesh::Seen veil = meshes[size_t(kMeshShade)].seen[0];
+        EXPECT_FALSE(veil.additive);
+        EXPECT_EQ(veil.blendKey & ~uint64_t{0xF}, (k.blendKey & 0xF) == 14 ? 0x00F0F0F0F0F0F000ull : k.blendKey & ~uint64_t{0xF});
+        for (float board : {0.1f, 0.5f, 1.0f})
+            for (float shade : {0.0f, 0.3f, 1.0f})
+                for (float cover : {0.0f, 0.5f, 1.0f}) {
+                    const float out = BlendedChannel(veil.blendKey, shade, cover, board);
+                    EXPECT_LE(out, board + 1e-5f) << "board " << board << " shade " << shade << " cover " << cover;
+                    if (shade > 0.0f && cover > 0.0f)
+                        EXPECT_LT(out, board) << "board " << board << " shade " << shade << " cover " << cover;
+                }
         EXPECT_EQ(c->blend_key & 0xF, k.blendKey & 0xF);
         EXPECT_EQ(c->additive_state, 0);
+    }
+}
+
+// While the rule pictures are shown the heads-up display is hidden, objects 0 to 10 and the cursor's
+// object 2, and the board stays drawn under the veil; any other dialog keeps the display up.
+TEST_F(ShogiView, TheRulePicturesHideTheDisplayButNotTheBoard) {
+    zelk_test::recording_context recording;
+    StartGame();
+    ASSERT_TRUE(RunUntil([&] { return shogi->layout1->IsBuilt() && shogi->layout2->IsBuilt(); }));
+    shogi->StartMatch();
+    CActionShogiTaikyoku* match = shogi->match;
+    struct Case { const char* what; bool rules; };
+    for (const Case c : {Case{"promotion question", false}, Case{"rule pictures", true}}) {
+        SCOPED_TRACE(c.what);
+        match->ResumeTurn();
+        for (int32_t n = 0; n <= 10; ++n)
+            if (CSEObj* o = shogi->layout1->GetObj(n)) o->SetHidden(0);
+        if (c.rules) match->OpenRules();
+        else match->AskPromotion();
+        ASSERT_EQ(match->drawPhase, &CActionShogiTaikyoku::DrawDialogPhase);
+        ASSERT_EQ(match->dialog.InRulePictures(), c.rules);
+        for (ViewStateMesh& m : meshes) m.seen.clear();
+        DrawPass(kShogiPass3D);
+        DrawPass(kShogiPass2D);
+        EXPECT_EQ(meshes[size_t(kMeshBoard)].seen.size(), 1u);
+        EXPECT_EQ(meshes[size_t(kMeshShade)].seen.size(), 1u) << "the veil";
+        EXPECT_TRUE(shogi->layout1->GetObj(2)->IsHidden());
+        for (int32_t n : {0, 1, 3, 4, 5, 6, 8, 10}) {
+            if (n == 10 && !c.rules) continue;  // the moves-left line shows only in move-limited games
+            EXPECT_EQ(shogi->layout1->GetObj(n)->IsHidden(), c.rules) << n;
+        }
+        EXPECT_TRUE(shogi->layout1->GetObj(7)->IsHidden());
+        EXPECT_TRUE(shogi->layout1->GetObj(9)->IsHidden());
     }
 }
 

@@ -245,6 +245,48 @@ TEST_F(ShogiSearchTest, TheBookMatchesByTheFirstMoversOrientation) {
     EXPECT_EQ(out.to, 0);
 }
 
+// Records long enough to reach past ply 30, 40 plies of rooks stepping aside and back, in the book's view.
+// The first record steps both rooks between two squares: fifteen moves each leave both aside, the board
+// of ply 30 with gote moving first. The second walks the first mover's rook round three squares: sixteen
+// moves leave it aside too, the same board at ply 31 with sente moving first. Ply 30 is read and
+// answered; ply 31 is not read although its record reproduces the board.
+TEST_F(ShogiSearchTest, TheBookIsReadAtPly30AndNeverBeyond) {
+    std::vector<uint8_t> book(1024, 0);
+    const uint8_t firstCycle[3] = {BookSquare(2, 8), BookSquare(3, 8), BookSquare(4, 8)};
+    for (int m = 0; m < 40; ++m) {
+        const bool first = m % 2 == 0;
+        const int n = m / 2;  // the mover's own move number
+        const uint8_t home = first ? BookSquare(2, 8) : BookSquare(8, 2);
+        const uint8_t aside = first ? BookSquare(3, 8) : BookSquare(7, 2);
+        book[size_t(2 * m)] = n % 2 == 0 ? aside : home;
+        book[size_t(2 * m + 1)] = n % 2 == 0 ? home : aside;
+        uint8_t* second = &book[512 + size_t(2 * m)];
+        if (first) {
+            second[0] = firstCycle[(n + 1) % 3];
+            second[1] = firstCycle[n % 3];
+        } else {
+            second[0] = n % 2 == 0 ? aside : home;
+            second[1] = n % 2 == 0 ? home : aside;
+        }
+    }
+    engine->SetJosekiData(book.data(), uint32_t(book.size()));
+    ASSERT_EQ(engine->josekiCount, 2);
+    Load(SearchBoard().Start().Put(2, 8, 0).Put(3, 8, 23).Put(8, 2, 0).Put(7, 2, 39), 30);
+    struct Case { int32_t ply, record; bool read; };
+    for (const Case c : {Case{30, 0, true}, Case{30, 1, false}, Case{31, 0, false}, Case{31, 1, false},
+                         Case{28, 0, false}}) {
+        SShogiMove out;
+        engine->MatchJoseki(out, kGote, c.ply, c.record, position);
+        EXPECT_EQ(out.to != 0, c.read) << c.ply << "/" << c.record;
+        if (c.read) {
+            // Gote moved first: its rook goes home.
+            EXPECT_EQ(out.from, SquareOf(7, 2));
+            EXPECT_EQ(out.to, SquareOf(8, 2));
+            EXPECT_EQ(out.piece, 39);
+        }
+    }
+}
+
 TEST_F(ShogiSearchTest, AnOutOfRangePairEndsTheRecord) {
     Load(SearchBoard().Start());
     struct Case { uint8_t target, source; bool move; };
@@ -340,6 +382,156 @@ TEST_F(ShogiSearchTest, BeforePlyTwentyThePlacementIsTheRankAndFormationTablesAl
     Load(SearchBoard().Put(5, 9, 24).Put(5, 1, 40), 60);
     position.BuildPieceSquareTable(1, 0, kGote);
     EXPECT_GT(Tables().pieceSquare[20][SquareOf(5, 8)], -10);
+}
+
+// Sente's formation, read back from where the placement table puts a sente silver before ply 20 (the
+// stage factor is 0, so those entries are the formation table alone): the silver's values on 5-7, 8-7,
+// 7-7, 3-5 and 4-7 tell the eight formations apart.
+TEST_F(ShogiSearchTest, TheSenteFormationFollowsWhereTheRooksAndBishopsStand) {
+    struct Signature { int32_t v57, v87, v77, v35, v47; };
+    const Signature kSilver[8] = {
+        {10, 7, -8, -10, -10}, {10, -5, -8, -10, -10}, {-10, -10, -10, -10, 5}, {-10, -7, 4, -10, -10},
+        {5, -10, -10, -10, 8}, {4, 8, 10, -10, 0},     {-10, -10, 0, -10, -10}, {-10, -10, 0, 5, -10},
+    };
+    struct Case {
+        const char* what;
+        int32_t strategy;
+        int sRookFile, sRookRank, gRookFile, gRookRank;  // file 0: in hand
+        bool sBishopInHand, gBishopInHand;
+        int32_t formation;
+    };
+    const Case kCases[] = {
+        {"both rooks on files 1-4", 1, 2, 8, 2, 2, false, false, 0},
+        {"a sente rook in hand counts as square 1", 1, 0, 0, 2, 2, false, false, 0},
+        {"the same rook on file 8 instead", 1, 8, 8, 2, 2, false, false, 7},
+        {"gote's rook on file 5", 1, 2, 8, 5, 2, false, false, 1},
+        {"both rooks on files 1-5", 1, 5, 8, 4, 2, false, false, 2},
+        {"both rooks on files 6-9", 1, 8, 8, 8, 2, false, false, 3},
+        {"sente's rook on file 5, gote's on file 8", 1, 5, 8, 8, 2, false, false, 7},
+        {"sente's rook on file 5, gote's on 1-4", 1, 5, 8, 3, 2, false, false, 2},
+        {"both bishops exchanged", 1, 8, 8, 2, 2, true, true, 5},
+        {"only sente's bishop in hand", 1, 8, 8, 2, 2, true, false, 7},
+        {"strategy 4 stops after the third test", 4, 8, 8, 2, 2, true, true, 1},
+        {"strategy 4 keeps the first tests", 4, 2, 8, 2, 2, false, false, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        SearchBoard b;
+        b.Put(5, 9, 24).Put(5, 1, 40);
+        if (c.sRookFile != 0) b.Put(c.sRookFile, c.sRookRank, 23);
+        else b.hands[23] = 1;
+        if (c.gRookFile != 0) b.Put(c.gRookFile, c.gRookRank, 39);
+        else b.hands[39] = 1;
+        if (c.sBishopInHand) b.hands[22] = 1;
+        else b.Put(7, 9, 22);
+        if (c.gBishopInHand) b.hands[38] = 1;
+        else b.Put(3, 1, 38);
+        Load(b, 0);
+        search->Configure(c.strategy, 4, 0, 0, 0);
+        search->StartThinking(kGote, position);
+        const auto& silver = Tables().pieceSquare[20];
+        const Signature& w = kSilver[c.formation];
+        EXPECT_EQ(silver[SquareOf(5, 7)], w.v57);
+        EXPECT_EQ(silver[SquareOf(8, 7)], w.v87);
+        EXPECT_EQ(silver[SquareOf(7, 7)], w.v77);
+        EXPECT_EQ(silver[SquareOf(3, 5)], w.v35);
+        EXPECT_EQ(silver[SquareOf(4, 7)], w.v47);
+    }
+}
+
+// The root-move bonus of each strategy, the position being the one after the move.
+TEST_F(ShogiSearchTest, EachStrategyRewardsItsOwnOpeningMoves) {
+    struct Case {
+        const char* what;
+        int32_t strategy;
+        uint8_t piece;
+        int f0, r0, f1, r1;  // f0 0: a drop
+        int32_t bonus;
+    };
+    const Case kCases[] = {
+        {"bishop to the edge", 9, 38, 2, 2, 1, 3, -10},
+        {"knight to the edge", 3, 35, 2, 1, 1, 3, -10},
+        {"no edge rule for strategy 6", 6, 38, 2, 2, 1, 3, 0},
+        {"1: pawn 3-4 early", 1, 33, 3, 3, 3, 4, 15},
+        {"1: pawn 4-4 early", 1, 33, 4, 3, 4, 4, 12},
+        {"3: pawn 8-4", 3, 33, 8, 3, 8, 4, 15},
+        {"7: pawn 8-5", 7, 33, 8, 4, 8, 5, 10},
+        {"2: the rook still home", 2, 33, 1, 3, 1, 4, -10},
+        {"2: pawn 4-4", 2, 33, 4, 3, 4, 4, 12},
+        {"5: sente pawn 7-6", 5, 17, 7, 7, 7, 6, 15},
+        {"5: sente pawn 6-6", 5, 17, 6, 7, 6, 6, 12},
+        {"6: pawn 3-4", 6, 33, 3, 3, 3, 4, 20},
+        {"6: pawn 2-4", 6, 33, 2, 3, 2, 4, -10},
+        {"9: knight from 2-1", 9, 35, 2, 1, 3, 3, -20},
+        {"9: bishop 3-3", 9, 38, 2, 2, 3, 3, 10},
+        {"9: pawn 4-5", 9, 33, 4, 4, 4, 5, -10},
+        {"10: pawn from 3-3", 10, 33, 3, 3, 3, 4, 5},
+        {"10: pawn from 2-4", 10, 33, 2, 4, 2, 5, -10},
+        {"11: knight from 8-1", 11, 35, 8, 1, 7, 3, -20},
+        {"11: pawn 3-4", 11, 33, 3, 3, 3, 4, 15},
+        {"8: a drop has no bonus", 8, 33, 0, 0, 5, 5, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        SearchBoard b;
+        b.Start();
+        const SShogiMove m{uint8_t(c.f0 != 0 ? SquareOf(c.f0, c.r0) : 0), uint8_t(SquareOf(c.f1, c.r1)), c.piece, 0, 0, 0, 0};
+        if (c.f0 != 0) b.Put(c.f0, c.r0, 0);
+        b.Put(c.f1, c.r1, c.piece);
+        Load(b, 2);
+        search->Configure(c.strategy, 4, 0, 0, 0);
+        search->position = position;
+        EXPECT_EQ(search->StrategyMoveBonus(m), c.bonus);
+    }
+    // Strategies 7 and 8 add a draw of 0..11 to a pawn's move on the board.
+    Load(SearchBoard().Start(), 2);
+    search->Configure(8, 4, 0, 0, 0);
+    search->position = position;
+    bool varied = false;
+    int32_t first = -1;
+    for (int i = 0; i < 60; ++i) {
+        const int32_t v = search->StrategyMoveBonus(SShogiMove{uint8_t(SquareOf(1, 3)), uint8_t(SquareOf(1, 4)), 33, 0, 0, 0, 0});
+        EXPECT_GE(v, 0);
+        EXPECT_LE(v, 11);
+        if (first < 0) first = v;
+        else if (v != first) varied = true;
+    }
+    EXPECT_TRUE(varied);
+}
+
+// The threat term is scaled by the style and the parity of the ply, truncating towards zero: attacking
+// presses on the computer's own plies, defending on the other's, balanced takes three quarters.
+TEST_F(ShogiSearchTest, TheStyleScalesTheThreatByThePly) {
+    // Sente's rook attacks an undefended gote gold.
+    Load(SearchBoard().Put(5, 9, 24).Put(1, 1, 40).Put(5, 5, 23).Put(5, 3, 37), 0);
+    const int32_t t = position.ThreatValue(kSente);
+    ASSERT_GT(t, 0);
+    const int32_t base = position.Evaluate(3, 0, kSente) - t;  // style 3 leaves the threat as it is
+    struct Case { int32_t style, ply; int32_t threat; };
+    const Case kCases[] = {
+        {0, 0, 3 * t / 4}, {0, 1, 3 * t / 4}, {1, 1, 2 * t / 3}, {1, 2, 3 * t / 2},
+        {2, 1, 3 * t / 2}, {2, 2, 2 * t / 3}, {3, 1, t},
+    };
+    for (const Case& c : kCases)
+        EXPECT_EQ(position.Evaluate(c.style, c.ply, kSente), base + c.threat) << c.style << "/" << c.ply;
+    // From gote's side the threat is gote's own, and the sum is turned round.
+    const int32_t tg = position.ThreatValue(kGote);
+    EXPECT_EQ(position.Evaluate(0, 0, kGote), -(base + 3 * tg / 4));
+}
+
+// An empty square on the enemy's last two ranks is a threat when a piece can go there with profit, here a
+// rook that promotes on arrival; the same empty square elsewhere is none.
+TEST_F(ShogiSearchTest, AnEmptySquareInTheEnemysLastRanksCountsAsAThreat) {
+    struct Case { int rookRank; bool threat; };
+    for (const Case c : {Case{4, true}, Case{6, false}}) {
+        // The rook on file 1 can reach 1-2 (promoting) but nothing of gote's stands anywhere in reach.
+        Load(SearchBoard().Put(5, 9, 24).Put(9, 1, 40).Put(1, c.rookRank, 23), 0);
+        if (!c.threat) {
+            // Rank 6: the rook's only empty targets in ranks 1-2 lie behind a sente pawn of its own.
+            Load(SearchBoard().Put(5, 9, 24).Put(9, 1, 40).Put(1, 6, 23).Put(1, 5, 17), 0);
+        }
+        EXPECT_EQ(position.ThreatValue(kSente) > 0, c.threat) << c.rookRank;
+    }
 }
 
 TEST_F(ShogiSearchTest, TheExchangeValueStopsWhenCapturingNoLongerPays) {
