@@ -531,7 +531,7 @@ TEST_F(ShogiMatchPlay, TheCpuCommentsOnHowTheScoreMoved) {
 
 // The player's mating move: the win flag, the player's mate voice, the pause menu shut, the checkmate
 // banner, and after the ending the choice kept.
-TEST_F(ShogiMatchPlay, ThePlayersMateWinsTheMatchAndIsCountedAtTheEnd) {
+TEST_F(ShogiMatchPlay, ThePlayersMateWinsTheMatchWithItsFlagCueAndBanner) {
     Start(kSente, MatchBoard().Clear().Put(5, 9, 24).Put(5, 1, 40).Put(5, 3, 17).Put(4, 3, 21));
     auto* pause = dynamic_cast<CActionSelectPause*>(CreateAction(kSelectPauseActionId, nullptr));
     ASSERT_NE(pause, nullptr);
