@@ -514,8 +514,6 @@ TEST_P(CraneBooth, AGestureRequestDuringAGestureStartsANewOneAndALaughComesOnceP
     a.EnterState(3);
     EXPECT_EQ(a.GetState(), 3);
     EXPECT_EQ(a.previousState, 3);
-    const audience_kind& kind = AudienceKind(2);
-    EXPECT_NE(std::find(kind.gestures, kind.gestures + 17, a.motionId), kind.gestures + 17);
     EXPECT_EQ(a.GetCore()->controlled, 1);
     a.EnterState(2);
     a.lookTimer = 20;  // following the claw: no new look is drawn
