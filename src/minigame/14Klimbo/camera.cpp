@@ -22,6 +22,11 @@ constexpr float kSwayStiffness = 0.666667f;
 constexpr float kSwayDamping = 0.833333f;
 constexpr uint32_t kNoCameraGameMode = 19;
 constexpr float kReturnTargetDistance = 20.0f;
+// The returning camera glides back over this long when asked to; otherwise it cuts.
+constexpr float kReturnBlendTime = 1.25f;
+constexpr int32_t kReturnBlendCurve = 1;
+// The stand-alone field camera looks this far above the point it follows.
+constexpr float kQuadLookOffset[4] = {0, 0.9f, 0, 0};
 
 struct FixedModeTargets {
     int32_t mode;
@@ -165,6 +170,7 @@ void camera::HandBack() {
     if (returnId == 0 || cm == nullptr) return;
     CCameraBase* back = cm->FindCamera(returnId);
     if (back == nullptr) return;
+    auto* stage = dynamic_cast<CCameraStage*>(back);
     if (smoothReturn != 0 && object != nullptr) {
         // The returning camera looks on along this camera's line of sight.
         const float* e = object->GetEye();
@@ -176,7 +182,13 @@ void camera::HandBack() {
                                 e[2] + d[2] / len * kReturnTargetDistance, 0};
             back->SetTarget(p);
         }
+        if (stage != nullptr) {
+            stage->m_blendCurve = kReturnBlendCurve;
+            stage->m_blendTime = kReturnBlendTime;
+        }
         smoothReturn = 0;
+    } else if (stage != nullptr) {
+        stage->m_blendTime = 0;
     }
     cm->SetCurrentCamera(returnId, 1);
     cm->PublishCurrentMatrices();
@@ -324,6 +336,7 @@ void camera::CreateQuadCamera() {
         quad->SetPointEye(i, kEyes[i]);
         quad->SetLinePoint(i, kCorners[i]);
     }
+    for (int i = 0; i < 4; ++i) quad->m_targetOffset[i] = kQuadLookOffset[i];
     quadId = int32_t(id);
     cm->RequestSwitch(quadId, 1, 0);
     returnId = quadId;

@@ -12,6 +12,7 @@
 #include "engine/gs/gs_init.h"
 #include "platform/gpu/control.h"
 #include "src/camera/camera_manager.h"
+#include "src/camera/camera_guide_line.h"
 #include "src/cse/layout.h"
 #include "src/hact/hact_manager.h"
 #include "src/scene/scene_pass.h"
@@ -405,6 +406,32 @@ TEST_P(CraneCamera, HandingBackSwitchesToTheReturnCameraAndWithoutOneLeavesTheVi
     org->cam.returnId = back;
     Message(1, 1);
     EXPECT_EQ(cameras->GetCurrentCameraId(), back);
+}
+
+TEST_P(CraneCamera, AskedForASmoothReturnTheFieldCameraGlidesBackOnceAndOtherwiseCuts) {
+    auto* quad = dynamic_cast<CCameraQuad*>(cameras->FindCamera(org->cam.quadId));
+    ASSERT_NE(quad, nullptr);
+    // It follows a point 0.9 above the one it is given.
+    EXPECT_EQ(quad->m_targetOffset[0], 0.0f);
+    EXPECT_FLOAT_EQ(quad->m_targetOffset[1], 0.9f);
+    EXPECT_EQ(quad->m_targetOffset[2], 0.0f);
+    struct Case {
+        int32_t smooth;
+        float blendTime;
+    } cases[] = {{1, 1.25f}, {0, 0.0f}};
+    for (const Case c : cases) {
+        SCOPED_TRACE(c.smooth);
+        quad->m_blendTime = 9.0f;
+        quad->m_blendCurve = 4;
+        Message(1, 2);
+        cameras->SwitchNow(org->cam.objectId, 1);
+        Message(2, c.smooth);
+        Message(1, 1);
+        EXPECT_EQ(cameras->GetCurrentCameraId(), org->cam.quadId);
+        EXPECT_FLOAT_EQ(quad->m_blendTime, c.blendTime);
+        if (c.smooth != 0) EXPECT_NE(quad->m_blendCurve, 4);  // a curve that blends
+        EXPECT_EQ(org->cam.smoothReturn, 0);                 // used once
+    }
 }
 
 TEST_P(CraneCamera, AfterLeavingTheViewGlidesOverThirtyFramesBeforeTheCameraIsSwitchedBack) {
