@@ -10,6 +10,8 @@
 
 #include "engine/gs/display_manager.h"
 #include "engine/gs/gs_init.h"
+#include "engine/model/mesh_attribute.h"
+#include "engine/model/model_instance.h"
 #include "platform/gpu/control.h"
 #include "src/camera/camera_manager.h"
 #include "src/camera/camera_guide_line.h"
@@ -638,6 +640,15 @@ protected:
         CraneBooth::SetUp();
         zelk_test::gmd_spec spec;
         spec.name = "model";
+        // Two parts: an opaque one (a lamp on a button) and a faint one.
+        spec.meshes = 2;
+        spec.materials.resize(2);
+        spec.materials[0].colour = 0;
+        spec.materials[0].mesh_count = 1;
+        spec.materials[1].colour = 1;
+        spec.materials[1].first_mesh = 1;
+        spec.materials[1].mesh_count = 1;
+        spec.colours = {{0x11, 0x22, 0x33, 0xF0, 1, 2, 3, 4}, {0x11, 0x22, 0x33, 0xBF, 1, 2, 3, 4}};
         const std::vector<uint8_t> model = zelk_test::gmd_build_file(spec);
         std::vector<zelk_test::ParMember> members;
         // The booth's own models (the small graphics set-up holds 64 models: the prizes' are left out).
@@ -669,6 +680,42 @@ TEST_P(CraneBoothDrawing, NothingOfTheBoothIsDrawnBeforeItsMeshesAreIn) {
     // Shell, four buttons, per claw three cables, the top block and two rails, three fixed parts, one
     // decoration per machine: each twice in pass 4 (its two layers).
     EXPECT_EQ(BoothDraws(4), 2 * (1 + 4 + 2 * 6 + 3 + 2));
+}
+
+uint32_t PartColour(mesh* m, uint32_t part, int32_t word) {
+    const vqd::cgs_model* model = m->GetMesh()->model;
+    EXPECT_LT(part, model->part_count);
+    uint32_t w = 0;
+    std::memcpy(&w, model->parts[part].attribute->block + 4 * word, sizeof w);
+    return w;
+}
+
+TEST_P(CraneBoothDrawing, OnlyThePlayedMachinesButtonsLightAndTheMetalPartsAreGrey) {
+    ASSERT_TRUE(LoadBooth());
+    ASSERT_EQ(org->meshes[37]->GetMesh()->model->part_count, 2u);
+    struct Case {
+        int32_t machine;
+        int32_t lamps[2];
+        bool lit[2];  // after the drawing: the buttons last drawn are the second machine's
+    } cases[] = {{1, {1, 0}, {true, false}}, {1, {0, 1}, {false, true}}, {0, {1, 1}, {false, false}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.machine * 10 + c.lamps[0] * 2 + c.lamps[1]);
+        org->machine = c.machine;
+        org->lampOn[0] = c.lamps[0];
+        org->lampOn[1] = c.lamps[1];
+        BoothDraws(4);
+        for (int b = 0; b < 2; ++b) {
+            mesh* button = org->meshes[37 + b];
+            EXPECT_EQ(PartColour(button, 0, 0), c.lit[b] ? 0xF00000FFu : 0xF0808080u) << b;
+            EXPECT_EQ(PartColour(button, 0, 1), c.lit[b] ? 0xFF0000FFu : 0xC8808080u) << b;
+            // Below three quarters opaque: not a lamp.
+            EXPECT_EQ(PartColour(button, 1, 0), 0xBF332211u) << b;
+            EXPECT_EQ(PartColour(button, 1, 1), 0x04030201u) << b;
+        }
+    }
+    for (int32_t i : {28, 29, 39, 40, 41, 42, 43, 44})
+        for (uint32_t part = 0; part < 2; ++part) EXPECT_EQ(PartColour(org->meshes[i], part, 0), 0x80C0C0C0u) << i;
+    EXPECT_EQ(PartColour(org->meshes[45], 0, 0), 0xF0332211u);  // not one of them
 }
 
 TEST_P(CraneBoothDrawing, APrizeSetOutsideTheSevenDrawsNoDecorations) {
