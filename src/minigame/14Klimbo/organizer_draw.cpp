@@ -6,6 +6,10 @@
 #include <cstring>
 
 #include "engine/gs/gs_model_draw.h"
+#include "engine/gs/gs_render.h"
+#include "engine/gs/gs_texture_2d.h"
+#include "engine/gs/immediate_draw.h"
+#include "engine/gs/transform_state.h"
 #include "engine/model/mesh_attribute.h"
 #include "engine/model/model_instance.h"
 #include "src/action/action_manager.h"
@@ -21,6 +25,7 @@
 #include "src/minigame/14Klimbo/bux/bux_node.h"
 #include "src/minigame/14Klimbo/organizer.h"
 #include "src/minigame/14Klimbo/render_element.h"
+#include "src/render_target/render_target.h"
 #include "src/scene/shadow_map.h"
 #include "src/stage/stage_action.h"
 
@@ -353,7 +358,26 @@ void organizer::DrawWindowMesh(int32_t pass, mesh* m) {
 
 void organizer::DrawQuitFade() {
     if (quitFade == 0) return;
-    ++quitFadeDraws;
+    // One black quad over the whole target, a little darker at the bottom, in screen coordinates.
+    struct Vertex {
+        float x, y, z;
+        uint32_t colour;
+        float u, v;
+    };
+    const float level = std::clamp(quitFadeLevel, 0.0f, 1.0f);
+    const uint32_t top = uint32_t(200.0f * level) << 24, bottom = uint32_t(230.0f * level) << 24;
+    const float w = CRenderTarget::GetCurrentWidth(), h = CRenderTarget::GetCurrentHeight();
+    const Vertex quad[4] = {{0, 0, 0, top, 0, 0}, {0, h, 0, bottom, 0, 1}, {w, h, 0, bottom, 1, 1}, {w, 0, 0, top, 1, 0}};
+    static constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    vqd::gs_set_world_matrix(kIdentity);
+    vqd::gs_set_view_matrix(kIdentity);
+    vqd::gs_set_projection_matrix(kIdentity);
+    vqd::gs_set_blend_mode(3);
+    vqd::gs_set_texture_unit(0, -1);
+    auto* out = static_cast<Vertex*>(vqd::gs_begin_quads(4, sizeof(Vertex)));
+    if (out == nullptr) return;
+    std::memcpy(out, quad, sizeof quad);
+    vqd::gs_end_quads();
 }
 
 void organizer::DrawButtonPrompts() {

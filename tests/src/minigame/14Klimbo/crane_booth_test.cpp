@@ -26,6 +26,8 @@
 #include "src/wanderer/random15.h"
 #include "tests/engine/gs/gs_small_config.h"
 #include "tests/support/gmd_writer.h"
+#include "src/render_target/render_target.h"
+#include "tests/support/recording_context.h"
 
 namespace crane_test {
 namespace {
@@ -479,6 +481,56 @@ TEST_P(CraneCamera, AtSixtyFramesTheViewIsRebuiltEverySecondFrame) {
         std::memcpy(last, org->cam.object->m_view, sizeof last);
     }
     EXPECT_EQ(rebuilt, Fps() == 30 ? 20 : 10);
+}
+
+// ---- the quit fade
+
+TEST_P(CraneBooth, TheQuitFadeIsOneBlackQuadOverTheTargetInTheLastPassOnly) {
+    ASSERT_TRUE(LoadBooth());
+    struct QuadVertex {
+        float x, y, z;
+        uint32_t colour;
+        float u, v;
+    };
+    const auto fadeQuads = [&](int32_t pass) {
+        zelk_test::recording_context recording;
+        const int32_t kept = SceneCameras.currentPass;
+        SceneCameras.currentPass = pass;
+        game->Draw();
+        SceneCameras.currentPass = kept;
+        std::vector<std::vector<QuadVertex>> quads;
+        for (const zelk_test::recorded_draw& d : recording.draws()) {
+            if (d.stride != sizeof(QuadVertex) || d.count != 4) continue;
+            std::vector<QuadVertex> v(4);
+            std::memcpy(v.data(), d.vertices.data(), sizeof(QuadVertex) * 4);
+            quads.push_back(v);
+        }
+        return quads;
+    };
+    EXPECT_TRUE(fadeQuads(22).empty());  // no fade running
+    struct Case {
+        float level;
+        uint32_t top, bottom;
+    } cases[] = {{1.0f, 200, 230}, {0.5f, 100, 115}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        org->quitFade = 1;
+        org->quitFadeLevel = c.level;
+        EXPECT_TRUE(fadeQuads(21).empty());
+        const auto quads = fadeQuads(22);
+        ASSERT_EQ(quads.size(), 1u);
+        const std::vector<QuadVertex>& q = quads[0];
+        const float w = CRenderTarget::GetCurrentWidth(), h = CRenderTarget::GetCurrentHeight();
+        ASSERT_GT(w, 0.0f);
+        ASSERT_GT(h, 0.0f);
+        const float corners[4][2] = {{0, 0}, {0, h}, {w, h}, {w, 0}};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(q[i].x, corners[i][0]) << i;
+            EXPECT_EQ(q[i].y, corners[i][1]) << i;
+            EXPECT_EQ(q[i].colour, (i == 1 || i == 2 ? c.bottom : c.top) << 24) << i;  // black
+        }
+    }
+    org->quitFade = 0;
 }
 
 // ---- the onlooker
