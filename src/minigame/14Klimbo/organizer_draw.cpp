@@ -10,6 +10,7 @@
 #include "engine/gs/gs_texture_2d.h"
 #include "engine/gs/immediate_draw.h"
 #include "engine/gs/transform_state.h"
+#include "engine/model/material_state.h"
 #include "engine/model/mesh_attribute.h"
 #include "engine/model/model_instance.h"
 #include "src/action/action_manager.h"
@@ -216,7 +217,10 @@ void organizer::DrawSceneBody(int32_t pass, bux::node* body, uint32_t drawFlags)
         if (main) {
             // A fading body writes its depth first, then is drawn at its fade level.
             if (!opaque) DrawModel(model, 17, world, &meshDraws);
+            float& alpha = vqd::gs_render_state().colour[3];
+            alpha = std::clamp(body->user_value, 0.0f, 1.0f);
             for (uint32_t mask : {34u, 68u, 136u}) DrawModel(model, mask, world, &meshDraws);
+            alpha = 1.0f;
         }
         break;
     case 13:
