@@ -63,7 +63,7 @@ camera::~camera() {
     object = nullptr;
 }
 
-int32_t camera::Machine() const { return game != nullptr && game->machine == 1 ? 1 : 0; }
+int32_t camera::Machine() const { return organizer != nullptr && organizer->machine == 1 ? 1 : 0; }
 
 void camera::OnStart() {
     mode = 1;

@@ -101,5 +101,26 @@ TEST_F(CraneOnlooker, EveryEntryTakesTheCharacterOverAndTheGestureLastsUntilItsM
     EXPECT_EQ(onlooker->stateFrames, 0);
 }
 
+TEST_F(CraneOnlooker, BelowAFaintAlphaHeIsNotDrawnEvenWhileWatchingAndBetweenHeIsDrawnFaded) {
+    human_core* core = onlooker->GetCore();
+    struct Case {
+        int32_t message;  // 3: watching, 7: gesture
+        float alpha;
+        bool hidden, faded;
+    } cases[] = {{3, 0.05f, true, false}, {7, 0.01f, true, false}, {3, 0.06f, false, true},
+                 {7, 0.5f, false, true},  {3, 0.95f, false, false}, {7, 1.0f, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.alpha);
+        task::SendMessage(onlooker, c.message, 0, 0);
+        core->m_drawSkip[0] = 0;
+        core->m_oneShotAlphaFlag = 0;
+        onlooker->SetAlpha(c.alpha);
+        onlooker->OnPostUpdate();
+        EXPECT_EQ(core->m_drawSkip[0] != 0, c.hidden);
+        EXPECT_EQ(core->m_oneShotAlphaFlag != 0, c.faded);
+        if (c.faded) EXPECT_FLOAT_EQ(core->m_oneShotAlpha, c.alpha);
+    }
+}
+
 }  // namespace
 }  // namespace mg_ufo
