@@ -770,6 +770,41 @@ TEST_P(CraneBoothDrawing, OnlyThePlayedMachinesButtonsLightAndTheMetalPartsAreGr
     EXPECT_EQ(PartColour(org->meshes[45], 0, 0), 0xF0332211u);  // not one of them
 }
 
+TEST_P(CraneBoothDrawing, AHiddenBodyKeepsItsLastMatrixAndIsNeverSeenAndHighBodiesCastNoShadowBeforePlay) {
+    ASSERT_TRUE(LoadBooth());
+    zelk_test::BuxBlueprintSpec hub;
+    hub.name = "hub";
+    const zelk_test::Bytes file = zelk_test::WriteBuxFile({hub});
+    ASSERT_EQ(org->blueprints.read_blueprints(30, file.data(), uint32_t(file.size())), 1u);
+    struct Case {
+        uint32_t flags;
+        float y;
+        bool moves, seen;
+    } cases[] = {{0, 0.5f, true, true}, {0x40, 0.5f, false, false}, {bux::kFixed, 0.5f, true, false}, {0, 1.5f, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.flags << " " << c.y);
+        bux::node* body = org->SpawnObject(0x400000u, 30, bux::vec4{-0.4f, c.y, 0, 0}, bux::quat_identity());
+        ASSERT_NE(body, nullptr);
+        auto* element = static_cast<render_element*>(body->user_data);
+        ASSERT_NE(element, nullptr);
+        game->Update();  // the frame's update places every body's model
+        const bux::mat44 before = body->draw_matrix;
+        body->flags |= c.flags;
+        body->position.x += 0.25f;
+        game->Update();
+        EXPECT_EQ(std::memcmp(&before, &body->draw_matrix, sizeof before) != 0, c.moves);
+        SceneCameras.currentCamera = 0;
+        const int32_t answer = element->UpdateVisibility();
+        EXPECT_EQ(answer != 0, c.seen);
+        if (c.seen) {
+            EXPECT_TRUE(element->visible);
+            // Outside play, a body high above the machines casts no shadow whatever the booth's view.
+            EXPECT_EQ(element->shadow, org->machineVisible != 0 && c.y <= 1.2f);
+        }
+        body->flags &= ~c.flags;
+    }
+}
+
 TEST_P(CraneBoothDrawing, APrizeSetOutsideTheSevenDrawsNoDecorations) {
     ASSERT_TRUE(LoadBooth());
     const int32_t all = BoothDraws(4);
