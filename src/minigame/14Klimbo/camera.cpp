@@ -303,9 +303,11 @@ void camera::Step() {
         break;
     default: break;
     }
-    // At 60 frames a second the view is rebuilt every second frame; at half rate every frame.
+    // At 60 frames a second the view is rebuilt every second frame; at half rate, or on a frame that
+    // covered more than one 60 Hz step, every frame.
     const bool halved = g_pActionManager != nullptr && g_pActionManager->IsFrameRateHalved();
-    if (object != nullptr && (halved || (modeFrames & 1u) != 0)) {
+    const bool caughtUp = g_pActionManager != nullptr && g_pActionManager->m_gameSpeed > 1;
+    if (object != nullptr && (halved || caughtUp || (modeFrames & 1u) != 0)) {
         object->Update();
         object->UpdateView();
         if (g_pActionCameraManager != nullptr) g_pActionCameraManager->PublishCurrentMatrices();

@@ -471,16 +471,22 @@ TEST_P(CraneCamera, AfterLeavingTheViewGlidesOverThirtyFramesBeforeTheCameraIsSw
 }
 
 TEST_P(CraneCamera, AtSixtyFramesTheViewIsRebuiltEverySecondFrame) {
-    Message(1, 3);
-    int32_t rebuilt = 0;
-    float last[16];
-    std::memcpy(last, org->cam.object->m_view, sizeof last);
-    for (int i = 0; i < 20; ++i) {
-        org->cam.Step();
-        if (std::memcmp(last, org->cam.object->m_view, sizeof last) != 0) ++rebuilt;
+    // A frame that covers two 60 Hz steps rebuilds it too.
+    for (const uint32_t covered : {1u, 2u}) {
+        SCOPED_TRACE(covered);
+        g_pActionManager->m_gameSpeed = covered;
+        Message(1, covered == 1 ? 3 : 2);
+        int32_t rebuilt = 0;
+        float last[16];
         std::memcpy(last, org->cam.object->m_view, sizeof last);
+        for (int i = 0; i < 20; ++i) {
+            org->cam.Step();
+            if (std::memcmp(last, org->cam.object->m_view, sizeof last) != 0) ++rebuilt;
+            std::memcpy(last, org->cam.object->m_view, sizeof last);
+        }
+        EXPECT_EQ(rebuilt, Fps() == 30 || covered > 1 ? 20 : 10);
     }
-    EXPECT_EQ(rebuilt, Fps() == 30 ? 20 : 10);
+    g_pActionManager->m_gameSpeed = 1;
 }
 
 // ---- the quit fade
