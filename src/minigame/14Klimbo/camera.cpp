@@ -7,6 +7,7 @@
 #include "src/action/action_manager.h"
 #include "src/camera/camera_guide_line.h"
 #include "src/camera/camera_manager.h"
+#include "src/minigame/14Klimbo/human_audience.h"
 #include "src/minigame/14Klimbo/organizer.h"
 
 namespace mg_ufo {
@@ -73,7 +74,7 @@ void camera::OnStart() {
     vqd::heap_pop_category();
     objectId = 0;
     if (g_pActionCameraManager != nullptr) {
-        object->SetNameAndRegister("camera_object");
+        ActivateEntity(object, "camera_object");
         const uint32_t id = g_pActionCameraManager->AddCamera(object);
         objectId = id == kCameraIdFailure ? 0 : int32_t(id);
     }
@@ -321,7 +322,7 @@ void camera::CreateQuadCamera() {
     vqd::heap_push_category(2, 0);
     auto* quad = new CCameraQuad();
     vqd::heap_pop_category();
-    quad->SetNameAndRegister("CCameraQuad");
+    ActivateEntity(quad, "CCameraQuad");
     const uint32_t id = cm->AddCamera(quad);
     if (id == kCameraIdFailure) {
         delete quad;
