@@ -7,6 +7,7 @@
 #include "src/action/action_manager.h"
 #include "src/camera/camera_guide_line.h"
 #include "src/camera/camera_manager.h"
+#include "src/minigame/14Klimbo/human_audience.h"
 #include "src/minigame/14Klimbo/organizer.h"
 
 namespace mg_ufo {
@@ -22,6 +23,11 @@ constexpr float kSwayStiffness = 0.666667f;
 constexpr float kSwayDamping = 0.833333f;
 constexpr uint32_t kNoCameraGameMode = 19;
 constexpr float kReturnTargetDistance = 20.0f;
+// The returning camera glides back over this long when asked to; otherwise it cuts.
+constexpr float kReturnBlendTime = 1.25f;
+constexpr int32_t kReturnBlendCurve = 1;
+// The stand-alone field camera looks this far above the point it follows.
+constexpr float kQuadLookOffset[4] = {0, 0.9f, 0, 0};
 
 struct FixedModeTargets {
     int32_t mode;
@@ -58,7 +64,7 @@ camera::~camera() {
     object = nullptr;
 }
 
-int32_t camera::Machine() const { return game != nullptr && game->machine == 1 ? 1 : 0; }
+int32_t camera::Machine() const { return organizer != nullptr && organizer->machine == 1 ? 1 : 0; }
 
 void camera::OnStart() {
     mode = 1;
@@ -68,7 +74,7 @@ void camera::OnStart() {
     vqd::heap_pop_category();
     objectId = 0;
     if (g_pActionCameraManager != nullptr) {
-        object->SetNameAndRegister("camera_object");
+        ActivateEntity(object, "camera_object");
         const uint32_t id = g_pActionCameraManager->AddCamera(object);
         objectId = id == kCameraIdFailure ? 0 : int32_t(id);
     }
@@ -165,6 +171,7 @@ void camera::HandBack() {
     if (returnId == 0 || cm == nullptr) return;
     CCameraBase* back = cm->FindCamera(returnId);
     if (back == nullptr) return;
+    auto* stage = dynamic_cast<CCameraStage*>(back);
     if (smoothReturn != 0 && object != nullptr) {
         // The returning camera looks on along this camera's line of sight.
         const float* e = object->GetEye();
@@ -176,7 +183,13 @@ void camera::HandBack() {
                                 e[2] + d[2] / len * kReturnTargetDistance, 0};
             back->SetTarget(p);
         }
+        if (stage != nullptr) {
+            stage->m_blendCurve = kReturnBlendCurve;
+            stage->m_blendTime = kReturnBlendTime;
+        }
         smoothReturn = 0;
+    } else if (stage != nullptr) {
+        stage->m_blendTime = 0;
     }
     cm->SetCurrentCamera(returnId, 1);
     cm->PublishCurrentMatrices();
@@ -291,9 +304,11 @@ void camera::Step() {
         break;
     default: break;
     }
-    // At 60 frames a second the view is rebuilt every second frame; at half rate every frame.
+    // At 60 frames a second the view is rebuilt every second frame; at half rate, or on a frame that
+    // covered more than one 60 Hz step, every frame.
     const bool halved = g_pActionManager != nullptr && g_pActionManager->IsFrameRateHalved();
-    if (object != nullptr && (halved || (modeFrames & 1u) != 0)) {
+    const bool caughtUp = g_pActionManager != nullptr && g_pActionManager->m_gameSpeed > 1;
+    if (object != nullptr && (halved || caughtUp || (modeFrames & 1u) != 0)) {
         object->Update();
         object->UpdateView();
         if (g_pActionCameraManager != nullptr) g_pActionCameraManager->PublishCurrentMatrices();
@@ -307,7 +322,7 @@ void camera::CreateQuadCamera() {
     vqd::heap_push_category(2, 0);
     auto* quad = new CCameraQuad();
     vqd::heap_pop_category();
-    quad->SetNameAndRegister("CCameraQuad");
+    ActivateEntity(quad, "CCameraQuad");
     const uint32_t id = cm->AddCamera(quad);
     if (id == kCameraIdFailure) {
         delete quad;
@@ -324,6 +339,7 @@ void camera::CreateQuadCamera() {
         quad->SetPointEye(i, kEyes[i]);
         quad->SetLinePoint(i, kCorners[i]);
     }
+    for (int i = 0; i < 4; ++i) quad->m_targetOffset[i] = kQuadLookOffset[i];
     quadId = int32_t(id);
     cm->RequestSwitch(quadId, 1, 0);
     returnId = quadId;

@@ -40,7 +40,7 @@ public:
     void OnPostUpdate() override;
     void OnMessage(const task_event& message) override;
 
-    void SetOrganizer(organizer* owner) { game = owner; }
+    void SetOrganizer(mg_ufo::organizer* owner) { organizer = owner; }
     void TakeCamera();
     int32_t GetMode() const { return mode; }
     void SetMode(int32_t m);
@@ -79,7 +79,7 @@ public:
     SpringFloat sway;
     float focus[4] = {};
     int32_t smoothReturn = 0;
-    organizer* game = nullptr;
+    mg_ufo::organizer* organizer = nullptr;
 
 private:
     int32_t Machine() const;

@@ -20,6 +20,10 @@ constexpr float kMotionEpsilon = 1.0f / 65536.0f;
 constexpr float kMotionSpeed = 0.5f;
 constexpr int32_t kLaughChannel = 11;
 constexpr int32_t kCalmChannel = 5;
+// The draw's pulse that times the mouth's random flutter.
+constexpr int32_t kFaceTimerPulse = 1;
+// The main layer ran past its end.
+constexpr uint32_t kMotionEndFlag = 0x4000;
 
 constexpr int32_t kGesturesA[17] = {1517, 1503, 1504, 1506, 1512, 1513, 1518, 1523, 1524,
                                     1525, 1526, 1527, 1529, 1533, 1534, 1535, 1538};
@@ -42,13 +46,18 @@ int32_t Pick(int32_t r, int32_t n) { return (r * n) >> 15; }
 
 const audience_kind& AudienceKind(int32_t kind) { return kKinds[kind >= 1 && kind <= 3 ? kind - 1 : 0]; }
 
+void ActivateEntity(Entity* entity, const char* name) {
+    // The entity's own registration copies the name (cut to its field), pushes it and runs its setup.
+    if (entity != nullptr) entity->SetNameAndRegister(name);
+}
+
 // ---- the character
 
 human::human(const float* p, float x, int32_t k, int32_t value) : kind(k >= 1 && k <= 3 ? k : 1), param(value) {
     const audience_kind& table = AudienceKind(kind);
     const EntityVec4 at{p[0], p[1], p[2], 0};
     core = new human_core(at, int32_t(x * kAngleUnits) & 0xFFFF, table.model, param);
-    core->SetNameAndRegister("human_core");
+    ActivateEntity(core, "human_core");
     if (core->m_motion != nullptr) core->m_motion->ResetPose(table.idleMotion);
     Copy(position, p);
     position[3] = 0;
@@ -109,25 +118,47 @@ void human::PlayMotion(int32_t id, float blend, float speed) {
         if (blend <= kMotionEpsilon) core->m_motion->ChangeMotion(id);
         else core->m_motion->RequestMotion(id);
     }
-    motionId = id;
-    motionFrame = 0;
     motionSpeed = speed;
     speedOverride = 1;
 }
 
-bool human::MotionOver(bool /*withEndFlag*/) const {
+bool human::MotionOver(bool withEndFlag) const {
+    const Motion::HumanMotion* motion = core != nullptr ? core->m_motion : nullptr;
+    if (motion == nullptr) return true;
+    if (withEndFlag && (motion->mainStatus & kMotionEndFlag) != 0) return true;
+    // A motion asked for and not yet started stands at its start frame.
+    const bool pending = motion->pendingId != 0;
+    const float frame = pending ? motion->requestedStartFrame : motion->current.frame;
     const Motion::ResourceManager* motions = MotionManager::Get();
-    const float length = motions != nullptr ? motions->GetMotionLength(motionId) : 0.0f;
-    return motionFrame > length - kMotionEpsilon;
+    const int32_t index = Motion::BoneMotion::IndexOf(motion->GetMotionId());
+    const float length = motions != nullptr ? motions->GetMotionLength(index) : 0.0f;
+    return frame > length - kMotionEpsilon;
 }
 
 Motion::ILookSolver* human::HeadLook() const {
     return core != nullptr && core->m_motion != nullptr ? core->m_motion->lookSolvers[1] : nullptr;
 }
 
+int32_t human::CurrentMotionId() const {
+    return core != nullptr && core->m_motion != nullptr ? core->m_motion->GetMotionId() : 0;
+}
+
+void human::StepMotion() {
+    Motion::HumanMotion* motion = core != nullptr ? core->m_motion : nullptr;
+    if (motion == nullptr) return;
+    // A motion in the motion manager's list is stepped by the manager's pass once a frame; stepping it here
+    // as well would play it twice. Only one the manager has no room for is stepped here.
+    if (motion->registered) return;
+    const float speed = motion->playSpeed;
+    motion->UpdateMotion();
+    motion->playSpeed = speed;
+}
+
 void human::UpdateCore() {
-    motionFrame += speedOverride != 0 ? motionSpeed : 1.0f;
     if (core == nullptr) return;
+    // Placement puts the playback speed back to 1 after every frame: it is set again each frame.
+    if (speedOverride != 0 && core->m_motion != nullptr) core->m_motion->SetPlaySpeed(motionSpeed);
+    StepMotion();
     if (alpha < 0.95f) {
         if (alpha > 0.05f) {
             core->m_oneShotAlphaFlag = 1;
@@ -136,26 +167,27 @@ void human::UpdateCore() {
             core->RequestDrawSkip();
         }
     }
-    UpdateFace();
+    core->UpdateFace();
 }
 
-void human::UpdateFace() {
-    CHumanDraw* draw = core->m_humanDraw;
+void human_core::UpdateFace() {
+    CHumanDraw* draw = m_humanDraw;
     if (draw == nullptr) return;
     draw->SetAllEffectChannelSpeeds(-1.0f / 32.0f);
-    if (core->expressionTimer <= kMotionEpsilon && core->laughTimer <= kMotionEpsilon) {
-        // No face of its own is held: the motion's facial track drives the channels.
-        if (core->m_motion != nullptr && g_HumanMotionServices.applyFacePattern != nullptr)
-            g_HumanMotionServices.applyFacePattern(core->m_motion, draw);
+    HumanMotionFace face;
+    if (m_motion != nullptr && g_HumanMotionServices.faceState != nullptr) g_HumanMotionServices.faceState(m_motion, &face);
+    if (face.hasFaceData || (expressionTimer <= kMotionEpsilon && laughTimer <= kMotionEpsilon)) {
+        if (m_motion != nullptr && g_HumanMotionServices.applyFacePattern != nullptr)
+            g_HumanMotionServices.applyFacePattern(m_motion, draw);
     } else {
         const float step = g_pActionManager != nullptr ? g_pActionManager->GetScaledDeltaTime(0) : 1.0f;
-        if (core->expressionTimer > kMotionEpsilon) {
-            draw->SetEffectChannelSpeed(core->expression, 1.0f / 16.0f);
-            core->expressionTimer -= step;
+        if (expressionTimer > kMotionEpsilon) {
+            draw->SetEffectChannelSpeed(expression, 1.0f / 16.0f);
+            expressionTimer -= step;
         }
-        if (core->laughTimer > kMotionEpsilon) {
+        if (laughTimer > kMotionEpsilon) {
             draw->SetEffectChannelSpeed(kLaughChannel, 1.0f / 6.0f);
-            core->laughTimer -= step;
+            laughTimer -= step;
         }
         draw->SetEffectChannelSpeed(kCalmChannel, 1.0f / 32.0f);
     }
@@ -195,7 +227,12 @@ void human_audience::EnterState(int32_t s) {
 
 void human_audience::BeginEntry() {
     core->controlled = 1;
-    if (core->m_motion != nullptr) core->m_motion->SetGroundCollision(true);
+    if (Motion::HumanMotion* motion = core->m_motion) {
+        // The onlooker stands where he is put: nothing pushes him about, but his feet keep to the floor.
+        motion->collision.SetNoGravity(true);
+        motion->collision.SetEnabled(false);
+        motion->SetGroundCollision(true);
+    }
     HeadingStep(false);
 }
 
@@ -206,6 +243,11 @@ void human_audience::EnterHidden() {
     heading = headingTarget;
     TurnCore();
     PlayMotion(AudienceKind(kind).idleMotion, 0, kMotionSpeed);
+    if (CHumanDraw* draw = core->m_humanDraw) {
+        EffectPulse& timer = draw->m_face.pulses[kFaceTimerPulse];
+        timer.Restart();
+        timer.Set(0, 4, 8, 24, 0.75f);
+    }
 }
 
 void human_audience::EnterWatching() {
@@ -213,7 +255,12 @@ void human_audience::EnterWatching() {
     BeginEntry();
     PlayMotion(AudienceKind(kind).idleMotion, 16, kMotionSpeed);
     lookTimer = 0;
+    CalmChannel();
     laughCountdown = -1;
+}
+
+void human_audience::CalmChannel() {
+    if (core != nullptr && core->m_humanDraw != nullptr) core->m_humanDraw->SetEffectChannelSpeed(kCalmChannel, 1.0f / 32.0f);
 }
 
 void human_audience::EnterGesture() {
@@ -224,6 +271,7 @@ void human_audience::EnterGesture() {
     static constexpr int32_t kExpressions[5] = {5, 9, 3, 10, 4};
     core->expression = kExpressions[Pick(Draw(), 5)];
     core->expressionTimer = 30.0f + 120.0f * float(Draw()) / 32767.0f;
+    CalmChannel();
 }
 
 void human_audience::OnPostUpdate() {
@@ -250,7 +298,7 @@ void human_audience::GestureStep() {
 void human_audience::WatchingStep() {
     const audience_kind& table = AudienceKind(kind);
     HeadingStep(true);
-    if (motionId == table.idleMotion && lookTimer > 0) {
+    if (CurrentMotionId() == table.idleMotion && lookTimer > 0) {
         // The head follows the claw while the look lasts.
         if (Motion::ILookSolver* head = HeadLook()) {
             head->SetTarget(lookPoint);
@@ -278,6 +326,7 @@ void human_audience::WatchingStep() {
                 core->expression = expression;
                 core->expressionTimer = timer;
             }
+            CalmChannel();
         }
     } else if (lookTimer == 0) {
         if (Draw() < table.pauseEndChance) lookTimer = -1;

@@ -23,6 +23,12 @@ public:
         : Human(p, heading, 1, model, 1, param) {}
     ~human_core() override = default;
 
+    // Whoever asks the character's first module gets the onlooker's own answer: it is driven from here.
+    int32_t ForwardToFirstModule() override { return controlled; }
+    // The held expression and the laugh drive their face channels while their timers run; otherwise the
+    // motion's facial track does.
+    void UpdateFace();
+
     int32_t controlled = 0;
     int32_t expression = 0;
     float expressionTimer = 0;
@@ -41,6 +47,9 @@ struct audience_kind {
     int32_t watchGestureChance;
 };
 const audience_kind& AudienceKind(int32_t kind);
+
+// Names the entity, enters it into the active list and runs its setup (a human makes its render passes).
+void ActivateEntity(Entity* entity, const char* name);
 
 class human : public loading_queue_element, public task {
 public:
@@ -62,8 +71,10 @@ public:
     bool IsOwnCharacter(const void* character) const { return character != nullptr && character == core; }
     void PlayMotion(int32_t id, float blend, float speed);
     void UpdateCore();
-    // The held expression and the laugh drive their face channels while their timers run.
-    void UpdateFace();
+    // One frame of the character's motion, at the playback speed set for it.
+    void StepMotion();
+    // The motion playing, or the one asked for when one waits to start.
+    int32_t CurrentMotionId() const;
     // The second look solver of the character's motion (the head's), null without one.
     Motion::ILookSolver* HeadLook() const;
 
@@ -82,9 +93,6 @@ public:
     int32_t param = 0;
     int32_t lookTimer = 0;
     int32_t laughCountdown = -1;
-    // The motion last asked for and how long it has played (frames at the motion speed).
-    int32_t motionId = 0;
-    float motionFrame = 0;
 
 protected:
     static void Copy(float* to, const float* from) {
@@ -121,6 +129,8 @@ private:
     void GestureStep();
     void WatchingStep();
     void BeginEntry();
+    // Face channel 5 eases in slowly.
+    void CalmChannel();
 };
 
 }  // namespace mg_ufo

@@ -341,9 +341,8 @@ public:
     // The layout slot last placed in each machine (-1: none yet) and how many placements were made.
     int32_t placedSlot[2] = {-1, -1};
     int32_t placements = 0;
-    // Model draws issued by the booth's passes, and quit-fade quads drawn, over the organizer's life.
+    // Model draws issued by the booth's passes over the organizer's life.
     int32_t meshDraws = 0;
-    int32_t quitFadeDraws = 0;
 
 private:
     struct frame_input {

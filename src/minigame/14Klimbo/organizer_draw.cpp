@@ -6,6 +6,12 @@
 #include <cstring>
 
 #include "engine/gs/gs_model_draw.h"
+#include "engine/gs/gs_render.h"
+#include "engine/gs/gs_texture_2d.h"
+#include "engine/gs/immediate_draw.h"
+#include "engine/gs/transform_state.h"
+#include "engine/model/material_state.h"
+#include "engine/model/mesh_attribute.h"
 #include "engine/model/model_instance.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
@@ -20,6 +26,7 @@
 #include "src/minigame/14Klimbo/bux/bux_node.h"
 #include "src/minigame/14Klimbo/organizer.h"
 #include "src/minigame/14Klimbo/render_element.h"
+#include "src/render_target/render_target.h"
 #include "src/scene/shadow_map.h"
 #include "src/stage/stage_action.h"
 
@@ -46,6 +53,49 @@ constexpr int32_t kDecorationCount[7] = {4, 3, 6, 5, 8, 2, 3};
 const bux::vec4 kDrawOrigin[2] = {{0, 0, 0, 0}, {0.8198f, 0, 0, 0}};
 constexpr float kButtonX[2][2] = {{-0.48397f, -0.39761f}, {0.47917f, 0.39242f}};
 constexpr uint32_t kMaxNodes = 256;
+
+// The booth's metal parts (claw bodies, cables, top block, rails) are drawn in one grey.
+constexpr uint32_t kMetalColour = 0x80C0C0C0u;
+constexpr int32_t kMetalMeshes[8] = {28, 29, 39, 40, 41, 42, 43, 44};
+// A lamp part is one whose material colour is at least three quarters opaque.
+constexpr uint32_t kLampAlphaFrom = 192;  // 0.75 x 255, rounded up to a byte
+constexpr uint32_t kLampOn[2] = {0x0000FFu, 0xFF0000FFu};
+constexpr uint32_t kLampOff[2] = {0x808080u, 0xC8808080u};
+
+uint32_t ColourWord(const vqd::mesh_attribute* a, int32_t n) {
+    uint32_t w;
+    std::memcpy(&w, a->block + 4 * n, sizeof w);
+    return w;
+}
+
+// Gives a part of the model new first (and, with words 2, second) colour words. Parts with equal material
+// blocks share one attribute, so the part takes the attribute of its changed block and lets its old one go;
+// a part already showing the words is left as it is.
+void SetPartColours(vqd::cgs_model* model, vqd::cgs_model_part& part, const uint32_t* words, int32_t count) {
+    vqd::mesh_attribute* old = part.attribute;
+    if (old == nullptr) return;
+    bool same = true;
+    for (int32_t n = 0; n < count; ++n) same = same && ColourWord(old, n) == words[n];
+    if (same) return;
+    uint8_t block[vqd::kMaterialBlockBytes];
+    std::memcpy(block, old->block, sizeof block);
+    std::memcpy(block, words, sizeof(uint32_t) * size_t(count));
+    vqd::mesh_attribute* changed = vqd::mesh_attribute_acquire(block, model->flags);
+    if (changed == nullptr) return;  // the part keeps its colours
+    part.attribute = changed;
+    vqd::mesh_attribute_release(old);
+}
+
+vqd::cgs_model* ModelOf(mesh* m) {
+    CMesh* model = m != nullptr ? m->GetMesh() : nullptr;
+    return model != nullptr ? model->model : nullptr;
+}
+
+void SetMeshColour(mesh* m, uint32_t colour) {
+    vqd::cgs_model* model = ModelOf(m);
+    if (model == nullptr || model->parts == nullptr) return;
+    for (uint32_t i = 0; i < model->part_count; ++i) SetPartColours(model, model->parts[i], &colour, 1);
+}
 
 bool HeatActive() {
     const CActionHActManager* h = GetHActManager();
@@ -167,7 +217,10 @@ void organizer::DrawSceneBody(int32_t pass, bux::node* body, uint32_t drawFlags)
         if (main) {
             // A fading body writes its depth first, then is drawn at its fade level.
             if (!opaque) DrawModel(model, 17, world, &meshDraws);
+            float& alpha = vqd::gs_render_state().colour[3];
+            alpha = std::clamp(body->user_value, 0.0f, 1.0f);
             for (uint32_t mask : {34u, 68u, 136u}) DrawModel(model, mask, world, &meshDraws);
+            alpha = 1.0f;
         }
         break;
     case 13:
@@ -205,10 +258,17 @@ void organizer::DrawPrizeSetMeshes(int32_t pass, int32_t set, int32_t first, int
 }
 
 void organizer::SetMeshLamp(mesh* m, bool on) {
-    CMesh* model = m != nullptr ? m->GetMesh() : nullptr;
-    if (model == nullptr || model->model == nullptr) return;
-    // The lamp colours live in the model's material words; the model format keeps them per part.
-    (void)on;
+    vqd::cgs_model* model = ModelOf(m);
+    if (model == nullptr || model->parts == nullptr) return;
+    const uint32_t* lamp = on ? kLampOn : kLampOff;
+    for (uint32_t i = 0; i < model->part_count; ++i) {
+        vqd::cgs_model_part& part = model->parts[i];
+        if (part.attribute == nullptr) continue;
+        const uint32_t first = ColourWord(part.attribute, 0);
+        if ((first >> 24) < kLampAlphaFrom) continue;  // not a lamp
+        const uint32_t words[2] = {(first & 0xFF000000u) | lamp[0], lamp[1]};
+        SetPartColours(model, part, words, 2);
+    }
 }
 
 organizer::claw_rig organizer::ClawRig(int32_t i) const {
@@ -248,6 +308,7 @@ organizer::claw_rig organizer::ClawRig(int32_t i) const {
 
 void organizer::DrawBooth(int32_t pass) {
     if ((flags & kUfoMeshesLoaded) == 0 || StageHidesBooth()) return;
+    for (int32_t i : kMetalMeshes) SetMeshColour(meshes[i], kMetalColour);
     const bool playing = phase >= kPhaseAtMachine && phase <= kPhaseWin;
     DrawMeshAtWorld(pass, meshes[playing ? kShellPlaying : kShellOutside], 1, bux::vec4{0, 0.003f, 0, 0},
                     bux::quat_identity());
@@ -301,7 +362,26 @@ void organizer::DrawWindowMesh(int32_t pass, mesh* m) {
 
 void organizer::DrawQuitFade() {
     if (quitFade == 0) return;
-    ++quitFadeDraws;
+    // One black quad over the whole target, a little darker at the bottom, in screen coordinates.
+    struct Vertex {
+        float x, y, z;
+        uint32_t colour;
+        float u, v;
+    };
+    const float level = std::clamp(quitFadeLevel, 0.0f, 1.0f);
+    const uint32_t top = uint32_t(200.0f * level) << 24, bottom = uint32_t(230.0f * level) << 24;
+    const float w = CRenderTarget::GetCurrentWidth(), h = CRenderTarget::GetCurrentHeight();
+    const Vertex quad[4] = {{0, 0, 0, top, 0, 0}, {0, h, 0, bottom, 0, 1}, {w, h, 0, bottom, 1, 1}, {w, 0, 0, top, 1, 0}};
+    static constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    vqd::gs_set_world_matrix(kIdentity);
+    vqd::gs_set_view_matrix(kIdentity);
+    vqd::gs_set_projection_matrix(kIdentity);
+    vqd::gs_set_blend_mode(3);
+    vqd::gs_set_texture_unit(0, -1);
+    auto* out = static_cast<Vertex*>(vqd::gs_begin_quads(4, sizeof(Vertex)));
+    if (out == nullptr) return;
+    std::memcpy(out, quad, sizeof quad);
+    vqd::gs_end_quads();
 }
 
 void organizer::DrawButtonPrompts() {

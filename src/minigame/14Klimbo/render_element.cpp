@@ -59,8 +59,8 @@ float NearestOrientedBoxDepth(const float* centre, const float* halfExtents, con
     return cz - reach;
 }
 
-render_element::render_element(organizer* owner, CActionBase* action, bux::node* body, mesh* drawn)
-    : CDrawBase(), CVisibleBase(action, 0), game(owner), object(body), drawnMesh(drawn) {
+render_element::render_element(mg_ufo::organizer* owner, CActionBase* action, bux::node* body, mg_ufo::mesh* drawn)
+    : CDrawBase(), CVisibleBase(action, 0), organizer(owner), object(body), mesh(drawn) {
     if (action != nullptr) Setup(action, static_cast<CVisibleBase*>(this), kRenderElementPasses, 1);
 }
 
@@ -74,7 +74,7 @@ uint32_t render_element::BodyDrawFlags() const {
 }
 
 void render_element::Draw() {
-    if (game == nullptr) return;
+    if (organizer == nullptr) return;
     const int32_t pass = SceneCameras.currentPass;
     if (object != nullptr) {
         // During a heat action the booth's bodies stay out of the picture; the booth's meshes do not.
@@ -105,7 +105,7 @@ void render_element::Draw() {
             const float at[4] = {object->draw_matrix.r[3].x, object->draw_matrix.r[3].y, object->draw_matrix.r[3].z, 0};
             lights->BindStageLightsAt(at);
         }
-        game->DrawSceneBody(pass, object, BodyDrawFlags());
+        organizer->DrawSceneBody(pass, object, BodyDrawFlags());
         if (prize) {
             lights->SetAmbientColor(1, keptAmbient);
             lights->SetDirLightColor(1, 0, keptColour);
@@ -116,23 +116,23 @@ void render_element::Draw() {
         }
         return;
     }
-    if (drawnMesh == nullptr) return;
+    if (mesh == nullptr) return;
     const auto* stage = dynamic_cast<const CActionBase*>(GetActionById(kStageActionId));
     if (stage != nullptr && const_cast<CActionBase*>(stage)->TestFlag3() != 0) return;
     CActLightManager* lights = GetLightManager();
-    const float* dir = LightModeDirection(drawnMesh->lightMode);
+    const float* dir = LightModeDirection(mesh->lightMode);
     float kept[4] = {}, kept2[4] = {};
     if (lights != nullptr && dir != nullptr) {
         lights->GetDirLightDir(1, 0, kept, kept2);
         lights->SetDirLightDir(1, 0, dir);
     }
-    game->DrawMeshAt(pass, drawnMesh, drawnMesh->drawFlags | 1u, drawnMesh->position, drawnMesh->rotation,
+    organizer->DrawMeshAt(pass, mesh, mesh->drawFlags | 1u, mesh->position, mesh->rotation,
                      bux::vec4{1, 1, 1, 1});
     if (lights != nullptr && dir != nullptr) lights->SetDirLightDir(1, 0, kept);
 }
 
 int32_t render_element::UpdateVisibility() {
-    if (game == nullptr) return 0;
+    if (organizer == nullptr) return 0;
     const int32_t v = SceneCameras.currentCamera;
     const float(*view)[4] =
         v >= 0 && v < kSceneCameraCount ? reinterpret_cast<const float(*)[4]>(SceneCameras.view[v]) : nullptr;
@@ -142,7 +142,7 @@ int32_t render_element::UpdateVisibility() {
         if ((object->flags & (bux::kFixed | kBodyHidden)) != 0) return 0;
         // The box test runs in the first visibility pass only; the others take its answer and the depth.
         if (v == 0) {
-            const bux::mat44 place = game->BodyPlacement(object);
+            const bux::mat44 place = organizer->BodyPlacement(object);
             const bux::mesh* shape = object->blueprint != nullptr ? object->blueprint->mesh : nullptr;
             if (g_pCullingFOV != nullptr && shape != nullptr) {
                 const float c[4] = {shape->center.x, shape->center.y, shape->center.z, 0};
@@ -152,17 +152,17 @@ int32_t render_element::UpdateVisibility() {
             } else {
                 visible = g_pCullingFOV == nullptr;
             }
-            shadow = game->machineVisible != 0;
-            if (game->phase <= kPhaseEntering && object->position.y > kHighAboveY) shadow = false;
+            shadow = organizer->machineVisible != 0;
+            if (organizer->phase <= kPhaseEntering && object->position.y > kHighAboveY) shadow = false;
         }
-    } else if (drawnMesh != nullptr) {
-        CMesh* m = drawnMesh->GetMesh();
+    } else if (mesh != nullptr) {
+        CMesh* m = mesh->GetMesh();
         if (m == nullptr || m->model == nullptr) return 0;
         const bux::mat44 place = bux::multiply(
-            bux::multiply(bux::rotation_rows(drawnMesh->rotation),
+            bux::multiply(bux::rotation_rows(mesh->rotation),
                           bux::mat44{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0},
-                                      {drawnMesh->position.x, drawnMesh->position.y, drawnMesh->position.z, 1}}}),
-            drawnMesh->matrix);
+                                      {mesh->position.x, mesh->position.y, mesh->position.z, 1}}}),
+            mesh->matrix);
         const auto* rows = reinterpret_cast<const float(*)[4]>(&place);
         visible = g_pCullingFOV == nullptr ||
                   g_pCullingFOV->IsOrientedBoxVisible(nullptr, m->model->bounds[0], m->model->bounds[1], rows, view) != 0;

@@ -22,7 +22,7 @@ constexpr uint32_t kRenderElementPasses = 0x343A;
 class render_element : public CDrawBase, public CVisibleBase {
 public:
     // Exactly one of body and drawn is set; registered in the owner's passes when the owner exists.
-    render_element(organizer* game, CActionBase* owner, bux::node* body, mesh* drawn);
+    render_element(mg_ufo::organizer* game, CActionBase* owner, bux::node* body, mg_ufo::mesh* drawn);
     ~render_element() override;
 
     void Draw() override;
@@ -31,9 +31,9 @@ public:
     // The draw flags of a body: bit 1 main passes, bit 2 shadow caster, bit 4 shadow receiver.
     uint32_t BodyDrawFlags() const;
 
-    organizer* game = nullptr;
+    mg_ufo::organizer* organizer = nullptr;
     bux::node* object = nullptr;
-    mesh* drawnMesh = nullptr;
+    mg_ufo::mesh* mesh = nullptr;
     int32_t modeSwitchA = 0;
     int32_t modeSwitchB = 0;
     // The visibility pass's answers, kept for the passes that only receive the depth.

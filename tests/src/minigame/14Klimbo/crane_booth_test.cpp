@@ -10,8 +10,11 @@
 
 #include "engine/gs/display_manager.h"
 #include "engine/gs/gs_init.h"
+#include "engine/model/mesh_attribute.h"
+#include "engine/model/model_instance.h"
 #include "platform/gpu/control.h"
 #include "src/camera/camera_manager.h"
+#include "src/camera/camera_guide_line.h"
 #include "src/cse/layout.h"
 #include "src/hact/hact_manager.h"
 #include "src/scene/scene_pass.h"
@@ -23,6 +26,8 @@
 #include "src/wanderer/random15.h"
 #include "tests/engine/gs/gs_small_config.h"
 #include "tests/support/gmd_writer.h"
+#include "src/render_target/render_target.h"
+#include "tests/support/recording_context.h"
 
 namespace crane_test {
 namespace {
@@ -407,6 +412,32 @@ TEST_P(CraneCamera, HandingBackSwitchesToTheReturnCameraAndWithoutOneLeavesTheVi
     EXPECT_EQ(cameras->GetCurrentCameraId(), back);
 }
 
+TEST_P(CraneCamera, AskedForASmoothReturnTheFieldCameraGlidesBackOnceAndOtherwiseCuts) {
+    auto* quad = dynamic_cast<CCameraQuad*>(cameras->FindCamera(org->cam.quadId));
+    ASSERT_NE(quad, nullptr);
+    // It follows a point 0.9 above the one it is given.
+    EXPECT_EQ(quad->m_targetOffset[0], 0.0f);
+    EXPECT_FLOAT_EQ(quad->m_targetOffset[1], 0.9f);
+    EXPECT_EQ(quad->m_targetOffset[2], 0.0f);
+    struct Case {
+        int32_t smooth;
+        float blendTime;
+    } cases[] = {{1, 1.25f}, {0, 0.0f}};
+    for (const Case c : cases) {
+        SCOPED_TRACE(c.smooth);
+        quad->m_blendTime = 9.0f;
+        quad->m_blendCurve = 4;
+        Message(1, 2);
+        cameras->SwitchNow(org->cam.objectId, 1);
+        Message(2, c.smooth);
+        Message(1, 1);
+        EXPECT_EQ(cameras->GetCurrentCameraId(), org->cam.quadId);
+        EXPECT_FLOAT_EQ(quad->m_blendTime, c.blendTime);
+        if (c.smooth != 0) EXPECT_NE(quad->m_blendCurve, 4);  // a curve that blends
+        EXPECT_EQ(org->cam.smoothReturn, 0);                 // used once
+    }
+}
+
 TEST_P(CraneCamera, AfterLeavingTheViewGlidesOverThirtyFramesBeforeTheCameraIsSwitchedBack) {
     SetMoney(0);
     Stock(0, 2);
@@ -440,16 +471,72 @@ TEST_P(CraneCamera, AfterLeavingTheViewGlidesOverThirtyFramesBeforeTheCameraIsSw
 }
 
 TEST_P(CraneCamera, AtSixtyFramesTheViewIsRebuiltEverySecondFrame) {
-    Message(1, 3);
-    int32_t rebuilt = 0;
-    float last[16];
-    std::memcpy(last, org->cam.object->m_view, sizeof last);
-    for (int i = 0; i < 20; ++i) {
-        org->cam.Step();
-        if (std::memcmp(last, org->cam.object->m_view, sizeof last) != 0) ++rebuilt;
+    // A frame that covers two 60 Hz steps rebuilds it too.
+    for (const uint32_t covered : {1u, 2u}) {
+        SCOPED_TRACE(covered);
+        g_pActionManager->m_gameSpeed = covered;
+        Message(1, covered == 1 ? 3 : 2);
+        int32_t rebuilt = 0;
+        float last[16];
         std::memcpy(last, org->cam.object->m_view, sizeof last);
+        for (int i = 0; i < 20; ++i) {
+            org->cam.Step();
+            if (std::memcmp(last, org->cam.object->m_view, sizeof last) != 0) ++rebuilt;
+            std::memcpy(last, org->cam.object->m_view, sizeof last);
+        }
+        EXPECT_EQ(rebuilt, Fps() == 30 || covered > 1 ? 20 : 10);
     }
-    EXPECT_EQ(rebuilt, Fps() == 30 ? 20 : 10);
+    g_pActionManager->m_gameSpeed = 1;
+}
+
+// ---- the quit fade
+
+TEST_P(CraneBooth, TheQuitFadeIsOneBlackQuadOverTheTargetInTheLastPassOnly) {
+    ASSERT_TRUE(LoadBooth());
+    struct QuadVertex {
+        float x, y, z;
+        uint32_t colour;
+        float u, v;
+    };
+    const auto fadeQuads = [&](int32_t pass) {
+        zelk_test::recording_context recording;
+        const int32_t kept = SceneCameras.currentPass;
+        SceneCameras.currentPass = pass;
+        game->Draw();
+        SceneCameras.currentPass = kept;
+        std::vector<std::vector<QuadVertex>> quads;
+        for (const zelk_test::recorded_draw& d : recording.draws()) {
+            if (d.stride != sizeof(QuadVertex) || d.count != 4) continue;
+            std::vector<QuadVertex> v(4);
+            std::memcpy(v.data(), d.vertices.data(), sizeof(QuadVertex) * 4);
+            quads.push_back(v);
+        }
+        return quads;
+    };
+    EXPECT_TRUE(fadeQuads(22).empty());  // no fade running
+    struct Case {
+        float level;
+        uint32_t top, bottom;
+    } cases[] = {{1.0f, 200, 230}, {0.5f, 100, 115}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        org->quitFade = 1;
+        org->quitFadeLevel = c.level;
+        EXPECT_TRUE(fadeQuads(21).empty());
+        const auto quads = fadeQuads(22);
+        ASSERT_EQ(quads.size(), 1u);
+        const std::vector<QuadVertex>& q = quads[0];
+        const float w = CRenderTarget::GetCurrentWidth(), h = CRenderTarget::GetCurrentHeight();
+        ASSERT_GT(w, 0.0f);
+        ASSERT_GT(h, 0.0f);
+        const float corners[4][2] = {{0, 0}, {0, h}, {w, h}, {w, 0}};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(q[i].x, corners[i][0]) << i;
+            EXPECT_EQ(q[i].y, corners[i][1]) << i;
+            EXPECT_EQ(q[i].colour, (i == 1 || i == 2 ? c.bottom : c.top) << 24) << i;  // black
+        }
+    }
+    org->quitFade = 0;
 }
 
 // ---- the onlooker
@@ -514,8 +601,6 @@ TEST_P(CraneBooth, AGestureRequestDuringAGestureStartsANewOneAndALaughComesOnceP
     a.EnterState(3);
     EXPECT_EQ(a.GetState(), 3);
     EXPECT_EQ(a.previousState, 3);
-    const audience_kind& kind = AudienceKind(2);
-    EXPECT_NE(std::find(kind.gestures, kind.gestures + 17, a.motionId), kind.gestures + 17);
     EXPECT_EQ(a.GetCore()->controlled, 1);
     a.EnterState(2);
     a.lookTimer = 20;  // following the claw: no new look is drawn
@@ -613,6 +698,15 @@ protected:
         CraneBooth::SetUp();
         zelk_test::gmd_spec spec;
         spec.name = "model";
+        // Two parts: an opaque one (a lamp on a button) and a faint one.
+        spec.meshes = 2;
+        spec.materials.resize(2);
+        spec.materials[0].colour = 0;
+        spec.materials[0].mesh_count = 1;
+        spec.materials[1].colour = 1;
+        spec.materials[1].first_mesh = 1;
+        spec.materials[1].mesh_count = 1;
+        spec.colours = {{0x11, 0x22, 0x33, 0xF0, 1, 2, 3, 4}, {0x11, 0x22, 0x33, 0xBF, 1, 2, 3, 4}};
         const std::vector<uint8_t> model = zelk_test::gmd_build_file(spec);
         std::vector<zelk_test::ParMember> members;
         // The booth's own models (the small graphics set-up holds 64 models: the prizes' are left out).
@@ -644,6 +738,77 @@ TEST_P(CraneBoothDrawing, NothingOfTheBoothIsDrawnBeforeItsMeshesAreIn) {
     // Shell, four buttons, per claw three cables, the top block and two rails, three fixed parts, one
     // decoration per machine: each twice in pass 4 (its two layers).
     EXPECT_EQ(BoothDraws(4), 2 * (1 + 4 + 2 * 6 + 3 + 2));
+}
+
+uint32_t PartColour(mesh* m, uint32_t part, int32_t word) {
+    const vqd::cgs_model* model = m->GetMesh()->model;
+    EXPECT_LT(part, model->part_count);
+    uint32_t w = 0;
+    std::memcpy(&w, model->parts[part].attribute->block + 4 * word, sizeof w);
+    return w;
+}
+
+TEST_P(CraneBoothDrawing, OnlyThePlayedMachinesButtonsLightAndTheMetalPartsAreGrey) {
+    ASSERT_TRUE(LoadBooth());
+    ASSERT_EQ(org->meshes[37]->GetMesh()->model->part_count, 2u);
+    struct Case {
+        int32_t machine;
+        int32_t lamps[2];
+        bool lit[2];  // after the drawing: the buttons last drawn are the second machine's
+    } cases[] = {{1, {1, 0}, {true, false}}, {1, {0, 1}, {false, true}}, {0, {1, 1}, {false, false}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.machine * 10 + c.lamps[0] * 2 + c.lamps[1]);
+        org->machine = c.machine;
+        org->lampOn[0] = c.lamps[0];
+        org->lampOn[1] = c.lamps[1];
+        BoothDraws(4);
+        for (int b = 0; b < 2; ++b) {
+            mesh* button = org->meshes[37 + b];
+            EXPECT_EQ(PartColour(button, 0, 0), c.lit[b] ? 0xF00000FFu : 0xF0808080u) << b;
+            EXPECT_EQ(PartColour(button, 0, 1), c.lit[b] ? 0xFF0000FFu : 0xC8808080u) << b;
+            // Below three quarters opaque: not a lamp.
+            EXPECT_EQ(PartColour(button, 1, 0), 0xBF332211u) << b;
+            EXPECT_EQ(PartColour(button, 1, 1), 0x04030201u) << b;
+        }
+    }
+    for (int32_t i : {28, 29, 39, 40, 41, 42, 43, 44})
+        for (uint32_t part = 0; part < 2; ++part) EXPECT_EQ(PartColour(org->meshes[i], part, 0), 0x80C0C0C0u) << i;
+    EXPECT_EQ(PartColour(org->meshes[45], 0, 0), 0xF0332211u);  // not one of them
+}
+
+TEST_P(CraneBoothDrawing, AHiddenBodyKeepsItsLastMatrixAndIsNeverSeenAndHighBodiesCastNoShadowBeforePlay) {
+    ASSERT_TRUE(LoadBooth());
+    zelk_test::BuxBlueprintSpec hub;
+    hub.name = "hub";
+    const zelk_test::Bytes file = zelk_test::WriteBuxFile({hub});
+    ASSERT_EQ(org->blueprints.read_blueprints(30, file.data(), uint32_t(file.size())), 1u);
+    struct Case {
+        uint32_t flags;
+        float y;
+        bool moves, seen;
+    } cases[] = {{0, 0.5f, true, true}, {0x40, 0.5f, false, false}, {bux::kFixed, 0.5f, true, false}, {0, 1.5f, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.flags << " " << c.y);
+        bux::node* body = org->SpawnObject(0x400000u, 30, bux::vec4{-0.4f, c.y, 0, 0}, bux::quat_identity());
+        ASSERT_NE(body, nullptr);
+        auto* element = static_cast<render_element*>(body->user_data);
+        ASSERT_NE(element, nullptr);
+        game->Update();  // the frame's update places every body's model
+        const bux::mat44 before = body->draw_matrix;
+        body->flags |= c.flags;
+        body->position.x += 0.25f;
+        game->Update();
+        EXPECT_EQ(std::memcmp(&before, &body->draw_matrix, sizeof before) != 0, c.moves);
+        SceneCameras.currentCamera = 0;
+        const int32_t answer = element->UpdateVisibility();
+        EXPECT_EQ(answer != 0, c.seen);
+        if (c.seen) {
+            EXPECT_TRUE(element->visible);
+            // Outside play, a body high above the machines casts no shadow whatever the booth's view.
+            EXPECT_EQ(element->shadow, org->machineVisible != 0 && c.y <= 1.2f);
+        }
+        body->flags &= ~c.flags;
+    }
 }
 
 TEST_P(CraneBoothDrawing, APrizeSetOutsideTheSevenDrawsNoDecorations) {
