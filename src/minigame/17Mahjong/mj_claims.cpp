@@ -396,7 +396,7 @@ void MjDeclareClosedKan(int32_t seat, int32_t option) {
     }
     MjStartBanner(MjTaskWord(kMjBannerKan, 0, ids[0]), seat);
     t.rinshanPending = 1;
-    t.robbingKong = 1;
+    t.robbingKong = kMjRobClosedKan;
     MjOfferClaims(seat, ids[0], true);
 }
 
@@ -419,7 +419,7 @@ void MjDeclareAddedKan(int32_t seat, int32_t option) {
     }
     MjStartBanner(MjTaskWord(kMjBannerAddedKan, option, tile), seat);
     t.rinshanPending = 1;
-    t.robbingKong = 1;
+    t.robbingKong = kMjRobAddedKan;
     MjOfferClaims(seat, tile, false);
 }
 
@@ -596,7 +596,8 @@ void MjHumanSeatFrame(int32_t seat) {
     }
     MjPointerSelect(seat, ~0u);
     if (confirm || cancel || p->cursorLocked != 0 || p->menuOpen != 0) return;
-    const bool declaring = Round(seat).riichiState == 2 && p->riichiCandidates > 0;
+    // The mask's bit 31 is hand index 0, so a set mask may read negative; -1 means not worked out yet.
+    const bool declaring = Round(seat).riichiState == 2 && p->riichiCandidates != -1 && p->riichiCandidates != 0;
     const uint32_t allowed = declaring ? uint32_t(p->riichiCandidates) : ~0u;
     const int32_t before = p->cursor;
     if (declaring && (p->cursor < 0 || p->cursor > 31 || (allowed >> (31 - p->cursor) & 1u) == 0)) {

@@ -95,3 +95,5 @@ int32_t MjCollectByTag(MjPlayer* player, int32_t tag, int32_t* out, int32_t mask
 int32_t MjCountCompleteGroups(int32_t seat, MjSeatTiles* lists);
 bool MjIsValueTile(int32_t seat, int32_t tile);
 int32_t MjDangerScore(int32_t seat, int32_t tile);
+// Sorts hand indexes by the danger score of their tiles, lowest first.
+void MjOrderByDanger(const MjPlayer* player, const MjSeatTiles* hand, int32_t* indexes, int32_t n);

@@ -109,6 +109,10 @@ struct MjPlayer {
     int32_t aimTarget, callPolicy;
     const MjOpponent* cpuProfile;
     int32_t cpuSwitches[kMjCpuSwitches];
+    // The strategy switches after the twelve aim permissions.
+    int32_t& defendAllowed() { return cpuSwitches[kMjSwitchDefend]; }
+    int32_t& riichiAllowed() { return cpuSwitches[kMjSwitchRiichi]; }
+    int32_t& neverCall() { return cpuSwitches[kMjSwitchNeverCall]; }
 };
 
 constexpr int32_t kMjUiOwnTurn = 0, kMjUiClaim = 1, kMjUiClosed = 2;

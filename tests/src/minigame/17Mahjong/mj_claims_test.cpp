@@ -355,24 +355,58 @@ TEST_F(MjClaimsTest, ThePointerOverAHandCellSelectsThatTileWhenTheMouseIsInUse) 
 TEST_F(MjClaimsTest, DeclaringRiichiKeepsTheCursorOnTilesThatLeaveTheHandReady) {
     Human(1);
     MjTable& t = g_MjTable;
-    mj_test::SetHand(1, "123m456m789s11p23p7z");
+    struct Case {
+        const char* hand;
+        uint32_t candidates;
+        int32_t cursor;  // where a cursor on a tile that breaks the wait goes
+    };
+    const Case cases[] = {
+        // Throwing either 1p or the red dragon leaves the hand ready.
+        {"123m456m789s11p23p7z", (1u << (31 - 9)) | (1u << (31 - 10)) | (1u << (31 - 13)), 9},
+        // The red dragon first: the mask's top bit is set.
+        {"7z123m456m789s11p23p", (1u << 31) | (1u << (31 - 10)) | (1u << (31 - 11)), 0},
+    };
+    for (const Case& c : cases) {
+        mj_test::SetHand(1, c.hand);
+        t.turnSeat = 1;
+        t.wallLeft = 50;
+        t.activeSeat = 1;
+        MjPlayer* p = P(1);
+        MjOps(p).OnTurnPrompt(p, 1);
+        MjHumanChoose(p, 4);  // riichi declared: the riichi item stays offered
+        ASSERT_EQ(t.seatRound[1].riichiState, 2) << c.hand;
+        ASSERT_EQ(p->riichiCandidates, -1) << c.hand;
+        p->cursor = 3;
+        MjHumanSeatFrame(1);
+        EXPECT_EQ(uint32_t(p->riichiCandidates), c.candidates) << c.hand;
+        EXPECT_EQ(p->cursor, c.cursor) << c.hand;
+        t.activeSeat = 0;  // another seat's animation: the player's input waits
+        p->cursor = 3;
+        MjHumanSeatFrame(1);
+        EXPECT_EQ(p->cursor, 3) << c.hand;
+        MjHumanChoose(p, 4);  // riichi called off again for the next case
+        t.seatRound[1].riichiState = 0;
+    }
+}
+
+TEST_F(MjClaimsTest, RobbingAnAddedKanIsARealRon) {
+    MjTable& t = g_MjTable;
+    t.phase = kMjPhaseHand;
+    t.step = kMjStepDiscard;
     t.turnSeat = 1;
-    t.wallLeft = 50;
-    MjPlayer* p = P(1);
-    MjOps(p).OnTurnPrompt(p, 1);
-    MjHumanChoose(p, 4);  // riichi declared: the riichi item stays offered
-    ASSERT_EQ(t.seatRound[1].riichiState, 2);
-    ASSERT_EQ(p->riichiCandidates, -1);
-    p->cursor = 3;
-    t.activeSeat = 1;
-    MjHumanSeatFrame(1);
-    // Throwing either 1p or the red dragon leaves the hand ready.
-    EXPECT_EQ(uint32_t(p->riichiCandidates), (1u << (31 - 9)) | (1u << (31 - 10)) | (1u << (31 - 13)));
-    EXPECT_EQ(p->cursor, 9);
-    t.activeSeat = 0;  // another seat's animation: the player's input waits
-    p->cursor = 3;
-    MjHumanSeatFrame(1);
-    EXPECT_EQ(p->cursor, 3);
+    t.robbingKong = 0;
+    mj_test::SetHand(1, "234p567s99s56z5p", "555p", 1);
+    mj_test::SetHand(2, "234m567m888s22s46p");  // waits on 5p, closed, all simples
+    ASSERT_TRUE(MjFindKanOptions(P(1)));
+    ASSERT_EQ(P(1)->addedKanCount, 1);
+    MjDeclareAddedKan(1, 0);
+    ASSERT_EQ(t.claimOffer[2] & kMjOfferRon, kMjOfferRon);
+    MjAnswerClaim(2, kMjAnswerRon, 0);
+    EXPECT_EQ(t.falseWin, 0);
+    EXPECT_EQ(t.resultKind, 1);
+    EXPECT_EQ(t.winnerSeat, 2);
+    EXPECT_GT(t.pointDelta[2], 0);
+    EXPECT_LT(t.pointDelta[1], 0);
 }
 
 }  // namespace
