@@ -43,6 +43,7 @@ constexpr int32_t kMjMenuPon = 0x4;
 constexpr int32_t kMjMenuKan = 0x8;
 constexpr int32_t kMjMenuRiichi = 0x10;
 constexpr int32_t kMjMenuRon = 0x20;
+constexpr int32_t kMjMenuNineTerminals = 0x200;  // first draw: nine different terminals and honours
 constexpr int32_t kMjMenuSelfDraw = 0x40040;
 constexpr int32_t kMjMenuAutoOffered = 0x4000;
 constexpr int32_t kMjMenuAutoOn = 0x8000;
