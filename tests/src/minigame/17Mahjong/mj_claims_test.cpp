@@ -5,9 +5,11 @@
 #include "engine/input/input_keyboard.h"
 #include "engine/input/input_mouse.h"
 
+#include "src/minigame/17Mahjong/mj_hud.h"
 #include "src/minigame/17Mahjong/mj_player.h"
 #include "src/minigame/17Mahjong/mj_table.h"
 #include "src/minigame/17Mahjong/mj_table_flow.h"
+#include "src/minigame/17Mahjong/mj_tile_draw.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/minigame/17Mahjong/mj_test_hands.h"
 
@@ -407,6 +409,48 @@ TEST_F(MjClaimsTest, RobbingAnAddedKanIsARealRon) {
     EXPECT_EQ(t.winnerSeat, 2);
     EXPECT_GT(t.pointDelta[2], 0);
     EXPECT_LT(t.pointDelta[1], 0);
+}
+
+TEST_F(MjClaimsTest, TheHudMarksTheCursorAndShowsTheWaitsOfTheHandWithoutItWhileDeclaringRiichi) {
+    Human(1);
+    MjTable& t = g_MjTable;
+    mng_mahjong::CMj2D hud;
+    t.hud = &hud;
+    mj_test::SetHand(1, "123m456m789s11p23p7z");
+    t.turnSeat = 1;
+    t.wallLeft = 50;
+    t.activeSeat = 1;
+    t.seatRound[1].furiten = 1;  // the waits are shown as if the seat could win
+    MjPlayer* p = P(1);
+    MjOps(p).OnTurnPrompt(p, 1);
+    p->cursor = 5;
+    MjHumanSeatFrame(1);
+    EXPECT_EQ(hud.highlightBits, 1u << (31 - 5));
+    EXPECT_EQ(hud.riichiWaits, 0u);  // not declaring
+    MjHumanChoose(p, 4);
+    p->cursor = 9;  // throwing a 1p: 123p and a lone red dragon wait on the red dragon
+    MjHumanSeatFrame(1);
+    EXPECT_EQ(hud.highlightBits, 1u << (31 - 9));
+    EXPECT_EQ(hud.riichiWaits, uint64_t(1) << 33);
+    EXPECT_EQ(t.seatRound[1].furiten, 1);
+    EXPECT_EQ(t.seatTiles[1].hand.count, 14);
+    t.hud = nullptr;
+}
+
+TEST_F(MjClaimsTest, TheCursorComingToTheDrawnTileBringsTheTileIntoTheHand) {
+    Human(1);
+    MjTable& t = g_MjTable;
+    MjTileSlotsReset();
+    mj_test::SetHand(1, "123m456m789s11p23p7z");
+    const int32_t drawn = t.seatTiles[1].hand.entries[13];
+    t.turnSeat = 1;
+    MjPlayer* p = P(1);
+    MjOps(p).OnTurnPrompt(p, 0);  // no draw: the cursor goes to the first tile
+    EXPECT_FALSE(MjSlotVisible(drawn));
+    MjOps(p).OnTurnPrompt(p, 1);
+    EXPECT_TRUE(MjSlotVisible(drawn));
+    EXPECT_EQ(p->cursor, 13);
+    MjTileSlotsReset();
 }
 
 }  // namespace
