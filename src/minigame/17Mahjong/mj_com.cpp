@@ -330,6 +330,15 @@ bool MjComPlanner::Wanted(int32_t tile) const {
     return t.suit < 5 && t.number < 9 && ((wanted[t.suit] >> (31 - t.number)) & 1u) != 0;
 }
 
+int32_t MjComPlanner::MjWantedFirstUnneeded(const MjSeatTiles* h, const int32_t* list, int32_t count) const {
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t id = CoHandTile(h, list[i]);
+        const MjTile& t = Tile(id);
+        if (!Wanted(id) || (t.suit < 5 && census[t.suit].counts[t.number] >= 2)) return list[i];
+    }
+    return -1;
+}
+
 bool MjComPlanner::CanAim(MjPlayer* p, MjSeatTiles*) { return Plan(p) >= 7; }
 
 int32_t MjComPlanner::ChooseDiscard(MjPlayer* p, MjSeatTiles* h) {
@@ -344,11 +353,8 @@ int32_t MjComPlanner::ChooseDiscard(MjPlayer* p, MjSeatTiles* h) {
         const int32_t n = MjCollectByTag(p, row.tag, list);
         if (n < row.k || n == 0) continue;
         const int32_t examined = row.tag == kMjTagIsolated ? n : (n + 1) / 2;
-        for (int32_t i = 0; i < examined; ++i) {
-            const int32_t id = CoHandTile(h, list[i]);
-            const MjTile& t = Tile(id);
-            if (!Wanted(id) || (t.suit < 5 && census[t.suit].counts[t.number] >= 2)) return list[i];
-        }
+        const int32_t unneeded = MjWantedFirstUnneeded(h, list, examined);
+        if (unneeded >= 0) return unneeded;
     }
     for (const Row& row : kRows) {
         const int32_t r = Pick(p, row.tag, row.k);

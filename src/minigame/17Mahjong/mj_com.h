@@ -53,6 +53,9 @@ public:
     // Whether the chi option's two hand tiles and the called tile complete a wanted group.
     virtual bool CompletesWanted(int32_t a, int32_t b, int32_t tile) const = 0;
     bool Wanted(int32_t tile) const;
+    // The first of the first `count` listed hand indexes whose tile the plan does not want or holds twice or
+    // more; -1 when every one is needed.
+    int32_t MjWantedFirstUnneeded(const MjSeatTiles* hand, const int32_t* list, int32_t count) const;
     MjKindCensus census[5] = {};
     uint32_t wanted[5] = {};
     int32_t planSuit = 0, planStart = 0;

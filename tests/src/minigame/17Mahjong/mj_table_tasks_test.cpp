@@ -182,7 +182,9 @@ TEST_F(MjTableTasksTest, BannersAnnounceOnTheHudWithTheSeatsVoiceAndStartTheCutI
         ASSERT_NE(MjStartBanner(MjTaskWord(c.kind), c.seat), nullptr);
         MjTaskRunUpdate();
         EXPECT_EQ(hud.announceObject, c.object) << c.kind << " " << c.seat;
-        if (c.object >= 0) EXPECT_EQ(hud.announceSeat, c.seat) << c.kind;
+        if (c.object >= 0) {
+            EXPECT_EQ(hud.announceSeat, c.seat) << c.kind;
+        }
         EXPECT_EQ(se.lastVoice, c.voice) << c.kind << " " << c.seat;
         EXPECT_EQ(g_MjCutInRequest.count, c.cutIn ? 1 : 0) << c.kind << " " << c.seat << " " << c.resultKind;
         RunUntilIdle();
