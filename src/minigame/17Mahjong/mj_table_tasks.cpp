@@ -21,6 +21,7 @@ namespace {
 constexpr int32_t kSevenPairsTrophy = 35;
 constexpr int32_t kBannerTailFrames = 50;
 constexpr int32_t kEndless = 99999;
+constexpr int32_t kOpeningBeat = 30;
 
 MjTable& TkT() { return g_MjTable; }
 MjTableTask* Payload(void* p) { return static_cast<MjTableTask*>(p); }
@@ -248,11 +249,16 @@ void OpeningUpdate(void* p) {
                 hand.entries[i] = hand.entries[j];
                 hand.entries[j] = a;
             }
-            t->timer0 = 4 * 30 + MjSecondsToFrames(0.5f);
+            // Every hand stands up, then rises in four groups of four, one beat of the tiles each.
+            for (int32_t s = 0; s < kMjSeats; ++s) MjLayoutSeat(s, 0, 0, 0);
+            t->timer0 = 4 * kOpeningBeat + MjSecondsToFrames(0.5f);
+            t->timer1 = 0;
             t->state = 1;
             return;
         }
         case 1:
+            if (t->timer1 < 4 * kOpeningBeat && t->timer1 % kOpeningBeat == 0) MjPlaySE(kMjCueDraw);
+            t->timer1 += 1;
             if (--t->timer0 > 0) return;
             MjListSort(&table.seatTiles[table.humanSeat & 3].hand);
             t->timer0 = MjSecondsToFrames(1.0f);

@@ -118,8 +118,17 @@ TEST_F(MjTableTasksTest, TheHandOpeningSortsThePlayersHandAndGivesTheFirstIndica
     g_MjTable.humanSeat = 0;
     g_MjTable.deadWall[0] = MjKindToTileId(0, 0) + 3;  // 1m: the 2m are dora
     g_MjTable.tableReady = 1;
+    g_MjTable.soundPlayer = &se;
     ASSERT_NE(MjStartOpeningTask(), nullptr);
-    for (int32_t i = 0; i < 1000 && MjTicketsBusy(); ++i) MjTaskRunUpdate();
+    MjTaskRunUpdate();
+    for (int32_t s = 0; s < 4; ++s) EXPECT_EQ(g_MjSeatLayouts[s], 1) << s;  // every hand stands up
+    int32_t beats = 0;
+    for (int32_t i = 0; i < 1000 && MjTicketsBusy(); ++i) {
+        se.lastCue = 0;
+        MjTaskRunUpdate();
+        beats += se.lastCue == kMjCueDraw ? 1 : 0;
+    }
+    EXPECT_EQ(beats, 4 + 1);  // four beats as the hands rise, then the dora indicator turns over
     EXPECT_FALSE(MjTicketsBusy());
     const MjTileList& hand = g_MjTable.seatTiles[0].hand;
     for (int32_t i = 1; i < hand.count; ++i) EXPECT_LE(hand.entries[i - 1], hand.entries[i]) << i;
