@@ -208,7 +208,15 @@ void DiscardUpdate(void* p) {
     MjTableTask* t = Payload(p);
     if (t->state == 0) {
         if (!Serving(t)) return;
-        TkT().activeSeat = kMjNoSeat;
+        MjTable& table = TkT();
+        table.activeSeat = kMjNoSeat;
+        // Another seat's hand is shuffled on screen when it threw from inside the hand, so the player cannot
+        // tell which position it came from.
+        const int32_t seat = t->seat & 3;
+        const bool fromInside = t->tile >= 0 && t->tile < kMjTileCount && table.tiles[t->tile].tsumogiri == 0;
+        if (seat != table.humanSeat && table.seatTiles[seat].hand.count > 1 && fromInside)
+            MjLayoutSeat(seat, 7, 0, 0);
+        if (MjPlayer* player = MjSeatPlayer(seat)) player->menuOpen = 0;
         t->timer0 = 10 + MjSecondsToFrames(0.2f);
         t->state = 1;
     }

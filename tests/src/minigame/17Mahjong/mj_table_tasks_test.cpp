@@ -378,4 +378,32 @@ TEST_F(MjTableTasksTest, OpeningTheTableLaysTheSticksOfSeatsInRiichiAndTheEndHid
     EXPECT_FALSE(MjSlotVisible(kMjStickSlotBase + 1));
 }
 
+TEST_F(MjTableTasksTest, AnotherSeatThrowingFromInsideItsHandIsShuffledOnScreenAndTheMenuRequestIsCleared) {
+    mj_test::SeatPlayers({kMjSeatHuman, kMjSeatCpu, kMjSeatPassive, kMjSeatPassive});
+    g_MjTable.humanSeat = 0;
+    struct Case {
+        int32_t seat;
+        int32_t tsumogiri;
+        const char* hand;
+        bool shuffled;
+    };
+    const Case cases[] = {
+        {1, 0, "123m456m789s11p2p", true},
+        {1, 1, "123m456m789s11p2p", false},  // the drawn tile itself
+        {1, 0, "2p", false},                 // a single tile left
+        {0, 0, "123m456m789s11p2p", false},  // the player's own hand stays as it is
+    };
+    for (const Case& c : cases) {
+        MjTileSlotsReset();
+        mj_test::SetHand(c.seat, c.hand);
+        const int32_t tile = MjKindToTileId(2, 8) + 3;  // a 9p
+        g_MjTable.tiles[tile].tsumogiri = c.tsumogiri;
+        g_MjTable.players[c.seat]->menuOpen = 1;
+        ASSERT_NE(MjStartDiscardTask(c.seat, tile), nullptr);
+        RunUntilIdle();
+        EXPECT_EQ(g_MjSeatLayout[c.seat] == 7, c.shuffled) << c.seat << " " << c.tsumogiri << " " << c.hand;
+        EXPECT_EQ(g_MjTable.players[c.seat]->menuOpen, 0) << c.seat;
+    }
+}
+
 }  // namespace
