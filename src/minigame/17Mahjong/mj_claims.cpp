@@ -8,7 +8,9 @@
 
 #include "src/minigame/17Mahjong/mj_hand.h"
 #include "src/minigame/17Mahjong/mj_player.h"
+#include "src/minigame/17Mahjong/mj_hud.h"
 #include "src/minigame/17Mahjong/mj_sound.h"
+#include "src/minigame/17Mahjong/mj_tile_draw.h"
 #include "src/minigame/17Mahjong/mj_table.h"
 #include "src/minigame/17Mahjong/mj_table_flow.h"
 #include "src/minigame/17Mahjong/mj_table_tasks.h"
@@ -396,7 +398,7 @@ void MjDeclareClosedKan(int32_t seat, int32_t option) {
     }
     MjStartBanner(MjTaskWord(kMjBannerKan, 0, ids[0]), seat);
     t.rinshanPending = 1;
-    t.robbingKong = 1;
+    t.robbingKong = kMjRobClosedKan;
     MjOfferClaims(seat, ids[0], true);
 }
 
@@ -419,7 +421,7 @@ void MjDeclareAddedKan(int32_t seat, int32_t option) {
     }
     MjStartBanner(MjTaskWord(kMjBannerAddedKan, option, tile), seat);
     t.rinshanPending = 1;
-    t.robbingKong = 1;
+    t.robbingKong = kMjRobAddedKan;
     MjOfferClaims(seat, tile, false);
 }
 
@@ -514,6 +516,7 @@ void MjMoveCursor(int32_t seat, int32_t how, uint32_t allowed) {
         p->cursor = pos;
         p->cursorOption = option;
         p->cursorTarget = pos;
+        if (how == 4) MjPlaceDrawnTile(TileAt(Tiles(seat).hand, n - 1), seat, 2);
         MjStartRaiseTask(seat, pos, 10);
         return;
     }
@@ -560,6 +563,40 @@ void MjHumanRequest(int32_t seat, int32_t request) {
     }
 }
 
+namespace {
+// The HUD marks the cursor tile and the other tiles of the chosen option; while riichi is being declared it
+// shows what the hand would wait on without the cursor tile (judged as if the seat were not furiten).
+void ShowCursorOnHud(int32_t seat, const MjPlayer* p, bool declaring) {
+    MjTable& t = ClT();
+    if (t.hud == nullptr) return;
+    const MjSeatTiles& s = Tiles(seat);
+    uint32_t bits = 0;
+    auto mark = [&](int32_t i) {
+        if (i >= 0 && i < s.hand.count && i < 32) bits |= 1u << (31 - i);
+    };
+    mark(p->cursor);
+    const int32_t o = p->cursorOption;
+    if (p->selectMode == 1 && o >= 0 && o < p->chiCount) {
+        mark(p->chiOptions[o][0]);
+        mark(p->chiOptions[o][1]);
+    } else if (p->selectMode == 2 && o >= 0 && o < p->closedKanCount) {
+        for (int32_t q = 0; q < 4; ++q) mark(p->closedKanOptions[o][q]);
+    } else if (p->selectMode == 2 && o >= p->closedKanCount && o < p->closedKanCount + p->addedKanCount) {
+        mark(p->addedKanOptions[o - p->closedKanCount][0]);
+    }
+    t.hud->highlightBits = bits;
+    t.hud->riichiWaits = 0;
+    if (!declaring || p->cursor < 0 || p->cursor >= s.hand.count) return;
+    const MjSeatTiles savedTiles = s;
+    const MjSeatRound savedRound = Round(seat);
+    Round(seat).furiten = 0;
+    MjListRemoveAt(&Tiles(seat).hand, p->cursor);
+    t.hud->riichiWaits = MjWinningKinds(seat);
+    Tiles(seat) = savedTiles;
+    Round(seat) = savedRound;
+}
+}  // namespace
+
 void MjHumanSeatFrame(int32_t seat) {
     MjTable& t = ClT();
     MjPlayer* p = MjSeatPlayer(seat);
@@ -596,7 +633,8 @@ void MjHumanSeatFrame(int32_t seat) {
     }
     MjPointerSelect(seat, ~0u);
     if (confirm || cancel || p->cursorLocked != 0 || p->menuOpen != 0) return;
-    const bool declaring = Round(seat).riichiState == 2 && p->riichiCandidates > 0;
+    // The mask's bit 31 is hand index 0, so a set mask may read negative; -1 means not worked out yet.
+    const bool declaring = Round(seat).riichiState == 2 && p->riichiCandidates != -1 && p->riichiCandidates != 0;
     const uint32_t allowed = declaring ? uint32_t(p->riichiCandidates) : ~0u;
     const int32_t before = p->cursor;
     if (declaring && (p->cursor < 0 || p->cursor > 31 || (allowed >> (31 - p->cursor) & 1u) == 0)) {
@@ -606,4 +644,5 @@ void MjHumanSeatFrame(int32_t seat) {
     if (MjPadRepeat(kMjPadNext) != 0) MjMoveCursor(seat, 1, allowed);
     else if (MjPadRepeat(kMjPadPrevious) != 0) MjMoveCursor(seat, 0, allowed);
     if (p->cursor != before) MjPlaySE(kClaimCursorCue);
+    ShowCursorOnHud(seat, p, declaring);
 }

@@ -4,6 +4,7 @@
 
 #include "src/minigame/17Mahjong/mj_claims.h"
 #include "src/minigame/17Mahjong/mj_player.h"
+#include "src/minigame/17Mahjong/mj_sound.h"
 #include "src/minigame/17Mahjong/mj_visit.h"
 #include "src/wanderer/random15.h"
 
@@ -56,17 +57,17 @@ int32_t Pick(MjPlayer* p, int32_t tag, int32_t k, int32_t mask = 0, int32_t valu
     const int32_t n = MjCollectByTag(p, tag, list, mask, value, mode);
     return n >= k && n > 0 ? list[0] : -1;
 }
-int32_t LastWithTag(const MjSeatTiles* h, int32_t tag) {
+int32_t MjLastHandIndexOfTag(const MjSeatTiles* h, int32_t tag) {
     for (int32_t i = h->hand.count - 1; i >= 0; --i)
         if (MjTagOf(i) == tag) return i;
     return -1;
 }
-int32_t LastWhere(const MjSeatTiles* h, bool (*pred)(int32_t id)) {
+int32_t MjLastHandIndexOfAttr(const MjSeatTiles* h, bool (*pred)(int32_t id)) {
     for (int32_t i = h->hand.count - 1; i >= 0; --i)
         if (pred(CoHandTile(h, i))) return i;
     return -1;
 }
-int32_t LastOfKind(const MjSeatTiles* h, int32_t kind) {
+int32_t MjLastHandIndexOfKind(const MjSeatTiles* h, int32_t kind) {
     for (int32_t i = h->hand.count - 1; i >= 0; --i)
         if (KindIndex(CoHandTile(h, i)) == kind) return i;
     return -1;
@@ -103,13 +104,13 @@ int32_t HonourSetDiscard(MjPlayer* p, MjSeatTiles* h, int32_t attr, bool (*notMe
     int32_t r = Pick(p, kMjTagIsolated, 1, attr, 0, 1);
     if (OrNot(r)) return r;
     for (int32_t k = 2; k >= 1; --k) {
-        r = FirstOf([&] { return Pick(p, kMjTagGap, 2 * k) >= 0 ? LastWithTag(h, kMjTagGap) : -1; }, [&] { return Pick(p, kMjTagEdge, 2 * k) >= 0 ? LastWithTag(h, kMjTagEdge) : -1; }, [&] { return Pick(p, kMjTagTwoSided, 2 * k) >= 0 ? LastWithTag(h, kMjTagTwoSided) : -1; }, [&] { return CoA().sequenceCount >= k ? LastWithTag(h, kMjTagSeqLow) : -1; }, [&] { return Pick(p, kMjTagPair, 2 * k + 2, attr, 0, 1); }, [&] { return Pick(p, kMjTagTriplet, 3 * k, attr, 0, 1); });
+        r = FirstOf([&] { return Pick(p, kMjTagGap, 2 * k) >= 0 ? MjLastHandIndexOfTag(h, kMjTagGap) : -1; }, [&] { return Pick(p, kMjTagEdge, 2 * k) >= 0 ? MjLastHandIndexOfTag(h, kMjTagEdge) : -1; }, [&] { return Pick(p, kMjTagTwoSided, 2 * k) >= 0 ? MjLastHandIndexOfTag(h, kMjTagTwoSided) : -1; }, [&] { return CoA().sequenceCount >= k ? MjLastHandIndexOfTag(h, kMjTagSeqLow) : -1; }, [&] { return Pick(p, kMjTagPair, 2 * k + 2, attr, 0, 1); }, [&] { return Pick(p, kMjTagTriplet, 3 * k, attr, 0, 1); });
         if (OrNot(r)) return r;
     }
-    r = LastWhere(h, notMember);
+    r = MjLastHandIndexOfAttr(h, notMember);
     if (OrNot(r)) return r;
     for (int32_t i = 0; i < n; ++i)
-        if (CensusOfKind(kinds[i]) >= 4 && LastOfKind(h, kinds[i]) >= 0) return LastOfKind(h, kinds[i]);
+        if (CensusOfKind(kinds[i]) >= 4 && MjLastHandIndexOfKind(h, kinds[i]) >= 0) return MjLastHandIndexOfKind(h, kinds[i]);
     return 0;
 }
 
@@ -210,12 +211,12 @@ bool MjComTsuiso::CanAim(MjPlayer*, MjSeatTiles* h) {
     return n >= 4;
 }
 int32_t MjComTsuiso::ChooseDiscard(MjPlayer* p, MjSeatTiles* h) {
-    int32_t r = FirstOf([&] { return Pick(p, kMjTagIsolated, 1, kMjAttrHonour, 0, 1); }, [&] { return LastWithTag(h, kMjTagGap); }, [&] { return LastWithTag(h, kMjTagEdge); }, [&] { return LastWithTag(h, kMjTagTwoSided); }, [&] { return Pick(p, kMjTagPair, 1, kMjAttrHonour, 0, 1); }, [&] { return CoA().sequenceCount > 0 ? LastWithTag(h, kMjTagSeqLow) : -1; }, [&] { return LastWhere(h, NotHonour); });
+    int32_t r = FirstOf([&] { return Pick(p, kMjTagIsolated, 1, kMjAttrHonour, 0, 1); }, [&] { return MjLastHandIndexOfTag(h, kMjTagGap); }, [&] { return MjLastHandIndexOfTag(h, kMjTagEdge); }, [&] { return MjLastHandIndexOfTag(h, kMjTagTwoSided); }, [&] { return Pick(p, kMjTagPair, 1, kMjAttrHonour, 0, 1); }, [&] { return CoA().sequenceCount > 0 ? MjLastHandIndexOfTag(h, kMjTagSeqLow) : -1; }, [&] { return MjLastHandIndexOfAttr(h, NotHonour); });
     if (OrNot(r)) return r;
     for (int32_t i = 4; i < 7; ++i)
-        if (CensusOfKind(kOrphanKinds[i]) >= 4 && LastOfKind(h, kOrphanKinds[i]) >= 0) return LastOfKind(h, kOrphanKinds[i]);
+        if (CensusOfKind(kOrphanKinds[i]) >= 4 && MjLastHandIndexOfKind(h, kOrphanKinds[i]) >= 0) return MjLastHandIndexOfKind(h, kOrphanKinds[i]);
     for (int32_t i = 0; i < 4; ++i)
-        if (CensusOfKind(kOrphanKinds[i]) >= 4 && LastOfKind(h, kOrphanKinds[i]) >= 0) return LastOfKind(h, kOrphanKinds[i]);
+        if (CensusOfKind(kOrphanKinds[i]) >= 4 && MjLastHandIndexOfKind(h, kOrphanKinds[i]) >= 0) return MjLastHandIndexOfKind(h, kOrphanKinds[i]);
     return 0;
 }
 
@@ -229,7 +230,7 @@ bool MjComKokushi::CanAim(MjPlayer* p, MjSeatTiles* h) {
     return held >= 10;
 }
 int32_t MjComKokushi::ChooseDiscard(MjPlayer* p, MjSeatTiles* h) {
-    const int32_t r = FirstOf([&] { return LastWhere(h, IsSimple); }, [&] { return Pick(p, kMjTagTriplet, 1, kMjAttrOutside, 0, 1); }, [&] { return Pick(p, kMjTagPair, 2, kMjAttrOutside, 0, 1); });
+    const int32_t r = FirstOf([&] { return MjLastHandIndexOfAttr(h, IsSimple); }, [&] { return Pick(p, kMjTagTriplet, 1, kMjAttrOutside, 0, 1); }, [&] { return Pick(p, kMjTagPair, 2, kMjAttrOutside, 0, 1); });
     return r >= 0 ? r : 0;
 }
 
@@ -329,6 +330,15 @@ bool MjComPlanner::Wanted(int32_t tile) const {
     return t.suit < 5 && t.number < 9 && ((wanted[t.suit] >> (31 - t.number)) & 1u) != 0;
 }
 
+int32_t MjComPlanner::MjWantedFirstUnneeded(const MjSeatTiles* h, const int32_t* list, int32_t count) const {
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t id = CoHandTile(h, list[i]);
+        const MjTile& t = Tile(id);
+        if (!Wanted(id) || (t.suit < 5 && census[t.suit].counts[t.number] >= 2)) return list[i];
+    }
+    return -1;
+}
+
 bool MjComPlanner::CanAim(MjPlayer* p, MjSeatTiles*) { return Plan(p) >= 7; }
 
 int32_t MjComPlanner::ChooseDiscard(MjPlayer* p, MjSeatTiles* h) {
@@ -343,11 +353,8 @@ int32_t MjComPlanner::ChooseDiscard(MjPlayer* p, MjSeatTiles* h) {
         const int32_t n = MjCollectByTag(p, row.tag, list);
         if (n < row.k || n == 0) continue;
         const int32_t examined = row.tag == kMjTagIsolated ? n : (n + 1) / 2;
-        for (int32_t i = 0; i < examined; ++i) {
-            const int32_t id = CoHandTile(h, list[i]);
-            const MjTile& t = Tile(id);
-            if (!Wanted(id) || (t.suit < 5 && census[t.suit].counts[t.number] >= 2)) return list[i];
-        }
+        const int32_t unneeded = MjWantedFirstUnneeded(h, list, examined);
+        if (unneeded >= 0) return unneeded;
     }
     for (const Row& row : kRows) {
         const int32_t r = Pick(p, row.tag, row.k);
@@ -488,11 +495,14 @@ int32_t MjCollectByTag(MjPlayer* p, int32_t tag, int32_t* out, int32_t mask, int
         out[j] = pool[k];
         pool[k] = pool[left - 1];
     }
-    if (CpuLevelOf(p) == 2 && n >= 2)
-        std::stable_sort(out, out + n, [&](int32_t a, int32_t b) {
-            return MjDangerScore(p->seat, CoHandTile(h, a)) < MjDangerScore(p->seat, CoHandTile(h, b));
-        });
+    if (CpuLevelOf(p) == 2 && n >= 2) MjOrderByDanger(p, h, out, n);
     return n;
+}
+
+void MjOrderByDanger(const MjPlayer* p, const MjSeatTiles* h, int32_t* indexes, int32_t n) {
+    std::stable_sort(indexes, indexes + n, [&](int32_t a, int32_t b) {
+        return MjDangerScore(p->seat, CoHandTile(h, a)) < MjDangerScore(p->seat, CoHandTile(h, b));
+    });
 }
 
 int32_t MjCountCompleteGroups(int32_t seat, MjSeatTiles* lists) {
@@ -545,7 +555,7 @@ void MjChooseAimTarget(MjPlayer* p, MjSeatTiles* h) {
 }
 
 bool MjCpuShouldDefend(MjPlayer* p) {
-    if (p->cpuSwitches[kMjSwitchDefend] == 0) return false;
+    if (p->defendAllowed() == 0) return false;
     const int32_t r = RiichiSeats();
     if (r == 0) return false;
     const MjSeatTiles* h = &CoT().seatTiles[p->seat];
@@ -646,7 +656,7 @@ void MjCpuOnTurn(MjPlayer* p, bool playSound) {
     if (CoT().seatRound[p->seat].riichiState > 1) return ops.SendDiscard(p, h.hand.count - 1);
     const int32_t c = MjChooseDiscard(p, &h);
     bool riichi = false;
-    if (p->cpuSwitches[kMjSwitchRiichi] != 0 && CoT().wallLeft > 12 && CoT().seatRound[p->seat].riichiState == 0 &&
+    if (p->riichiAllowed() != 0 && CoT().wallLeft > 12 && CoT().seatRound[p->seat].riichiState == 0 &&
         MjCanDeclareRiichi(p) && c < h.hand.count) {
         const MjSeatTiles saved = h;
         MjListRemoveAt(&h.hand, c);
@@ -655,7 +665,7 @@ void MjCpuOnTurn(MjPlayer* p, bool playSound) {
         if (riichi) MjSetRiichiDeclared(p);
     }
     ops.SendDiscard(p, c);
-    (void)playSound;  // the seat's discard voice belongs to the table talk
+    if (!riichi && playSound) MjPlaySE(kMjCueDiscard);
 }
 
 void MjCpuOnDiscard(MjPlayer* p, int32_t bits, int32_t tile) {
@@ -674,7 +684,7 @@ void MjCpuOnDiscard(MjPlayer* p, int32_t bits, int32_t tile) {
         default: willing = false; break;
     }
     if (p->callPolicy != 3 && MjUnseenCopies(seat, t.suit, t.number) == 0) willing = true;
-    if (p->cpuSwitches[kMjSwitchNeverCall] != 0) willing = false;
+    if (p->neverCall() != 0) willing = false;
     if (!willing || !RaisesGroups(seat, tile)) return Answer(p, kMjAnswerPass);
     const bool pon = (bits & kMjOfferPon) != 0;
     auto standard = [&]() {

@@ -53,6 +53,9 @@ public:
     // Whether the chi option's two hand tiles and the called tile complete a wanted group.
     virtual bool CompletesWanted(int32_t a, int32_t b, int32_t tile) const = 0;
     bool Wanted(int32_t tile) const;
+    // The first of the first `count` listed hand indexes whose tile the plan does not want or holds twice or
+    // more; -1 when every one is needed.
+    int32_t MjWantedFirstUnneeded(const MjSeatTiles* hand, const int32_t* list, int32_t count) const;
     MjKindCensus census[5] = {};
     uint32_t wanted[5] = {};
     int32_t planSuit = 0, planStart = 0;
@@ -95,3 +98,5 @@ int32_t MjCollectByTag(MjPlayer* player, int32_t tag, int32_t* out, int32_t mask
 int32_t MjCountCompleteGroups(int32_t seat, MjSeatTiles* lists);
 bool MjIsValueTile(int32_t seat, int32_t tile);
 int32_t MjDangerScore(int32_t seat, int32_t tile);
+// Sorts hand indexes by the danger score of their tiles, lowest first.
+void MjOrderByDanger(const MjPlayer* player, const MjSeatTiles* hand, int32_t* indexes, int32_t n);

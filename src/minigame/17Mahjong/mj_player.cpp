@@ -7,6 +7,7 @@
 #include "src/minigame/17Mahjong/mj_claims.h"
 #include "src/minigame/17Mahjong/mj_com.h"
 #include "src/minigame/17Mahjong/mj_hand.h"
+#include "src/minigame/17Mahjong/mj_sound.h"
 #include "src/minigame/17Mahjong/mj_table_flow.h"
 #include "src/minigame/17Mahjong/mj_table_tasks.h"
 #include "src/minigame/17Mahjong/mj_wall.h"
@@ -145,6 +146,7 @@ void DrawTiles(MjPlayer* p, int32_t count) {
     int32_t drawn[14] = {};
     int32_t n = 0;
     bool failed = false;
+    const int32_t seqBefore = PlT().seqIssued;
     for (int32_t i = 0; i < count && i < 14; ++i) {
         PlT().seqIssued += 1;
         int32_t suit, number;
@@ -158,7 +160,9 @@ void DrawTiles(MjPlayer* p, int32_t count) {
         words[n++] = MjMakeSeatWord(p->seat, PlT().seqIssued, id);
     }
     if (!failed && n > 0 && MjPushSeatWords(words, n)) return;
-    // Nothing is queued: the tiles taken so far go back to the wall instead of vanishing from the game.
+    // Nothing is queued: the tiles taken so far go back to the wall instead of vanishing from the game, and
+    // the sequence numbers they took are handed back, or every later word would look like a skip and be dropped.
+    PlT().seqIssued = seqBefore;
     for (int32_t i = 0; i < n; ++i) {
         PlT().tiles[drawn[i]].place = kMjInWall;
         PlT().tiles[drawn[i]].owner = 4;
@@ -264,6 +268,7 @@ void HumanTurnPrompt(MjPlayer* p, int32_t afterDraw) {
     } else {
         MjMoveCursor(p->seat, 0, ~0u);
     }
+    if (RoundOf(p).riichiState < 2 && afterDraw != 0) MjPlaySE(kMjCueTurn);
 }
 
 void PassiveTurnPrompt(MjPlayer* p, int32_t) {

@@ -43,6 +43,7 @@ constexpr int32_t kMjMenuPon = 0x4;
 constexpr int32_t kMjMenuKan = 0x8;
 constexpr int32_t kMjMenuRiichi = 0x10;
 constexpr int32_t kMjMenuRon = 0x20;
+constexpr int32_t kMjMenuNineTerminals = 0x200;  // first draw: nine different terminals and honours
 constexpr int32_t kMjMenuSelfDraw = 0x40040;
 constexpr int32_t kMjMenuAutoOffered = 0x4000;
 constexpr int32_t kMjMenuAutoOn = 0x8000;
@@ -109,6 +110,10 @@ struct MjPlayer {
     int32_t aimTarget, callPolicy;
     const MjOpponent* cpuProfile;
     int32_t cpuSwitches[kMjCpuSwitches];
+    // The strategy switches after the twelve aim permissions.
+    int32_t& defendAllowed() { return cpuSwitches[kMjSwitchDefend]; }
+    int32_t& riichiAllowed() { return cpuSwitches[kMjSwitchRiichi]; }
+    int32_t& neverCall() { return cpuSwitches[kMjSwitchNeverCall]; }
 };
 
 constexpr int32_t kMjUiOwnTurn = 0, kMjUiClaim = 1, kMjUiClosed = 2;

@@ -23,6 +23,9 @@ constexpr int32_t kMjEventCapacity = 423;
 constexpr int32_t kMjTableTasks = 18;
 constexpr int32_t kMjYakuListCapacity = 21;
 constexpr uint32_t kMjDefaultRuleWord = 0x4DEF;
+// Values of MjTable::robbingKong: only the closed-kan offer limits the ron (to the hands that may rob it).
+constexpr int32_t kMjRobAddedKan = 1;
+constexpr int32_t kMjRobClosedKan = 2;
 
 // Tile attribute bits.
 constexpr int32_t kMjAttrSuited = 0x1;
@@ -193,6 +196,7 @@ struct MjTable {
     int32_t endRequested;
     int32_t resultAckPending;
     int32_t bonusApplied;
+    int32_t knockedOut;  // the match ended with the player standing and an opponent below zero
     int32_t claimOffer[4];
     int32_t claimAnswer[4];
     int32_t claimOption[4];
@@ -211,7 +215,7 @@ struct MjTable {
     int32_t handOutcome[4];
     int32_t maxHands;
     int32_t riichiSticks, riichiSticksShown;
-    int32_t robbingKong;  // the win being judged robs a kan (the claim logic sets it)
+    int32_t robbingKong;  // a kan is being robbed: kMjRobAddedKan or kMjRobClosedKan (the claim logic sets it)
     MjEvent eventQueue[kMjEventCapacity];
     int32_t eventRead, eventWrite;
     // The bits that make up the current prompts on screen (HUD, manual and result screens).

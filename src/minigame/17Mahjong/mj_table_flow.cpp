@@ -7,6 +7,7 @@
 #include "src/minigame/17Mahjong/mj_player.h"
 #include "src/minigame/17Mahjong/mj_result.h"
 #include "src/minigame/17Mahjong/mj_score.h"
+#include "src/minigame/17Mahjong/mj_sound.h"
 #include "src/minigame/17Mahjong/mj_table.h"
 #include "src/minigame/17Mahjong/mj_table_tasks.h"
 #include "src/minigame/17Mahjong/mj_task.h"
@@ -232,6 +233,7 @@ void MjStartMatch() {
     t.carriedSticks = t.carriedCounters = 0;
     t.handsPlayed = 0;
     t.bonusApplied = 0;
+    t.knockedOut = 0;
     for (int32_t s = 0; s < kMjSeats; ++s) t.isHumanSeat[s] = s == t.humanSeat ? 1 : 0;
     MjPushCommand(kMjCommandSeatPlayers, x >> 1, 0);
 }
@@ -540,7 +542,7 @@ void MjSettleRon(int32_t winner, int32_t discarder, int32_t tile) {
     ResetResult();
     if (winner < 0 || winner >= kMjSeats || discarder < 0 || discarder >= kMjSeats) return;
     MjApplyUraDora(winner);
-    bool ok = MjCanWinOnDiscard(winner, tile, false, t.robbingKong != 0) && t.seatRound[winner].furiten == 0;
+    bool ok = MjCanWinOnDiscard(winner, tile, false, t.robbingKong == kMjRobClosedKan) && t.seatRound[winner].furiten == 0;
     HanFu hf{0, 0};
     if (ok) {
         hf = Evaluate(winner, ScratchWithTile(winner, tile), true);
@@ -695,11 +697,13 @@ void MjOpenResult(int32_t resultClass) {
 void MjCountScores() {
     MjTable& t = FlT();
     if (t.phase <= kMjPhasePrepare) return;
+    bool moved = false;
     for (MjPlayer* p : t.players) {
         if (p == nullptr) continue;
         if (p->shownPoints == kMjPointsNotShown) {
             p->shownPoints = p->points;
         } else if (p->shownPoints != p->points) {
+            moved = true;
             const int32_t gap = p->points - p->shownPoints;
             const int32_t size = gap < 0 ? -gap : gap;
             const int32_t stepSize = size > 14999 ? 5000 : size >= 1000 ? 1000 : size >= 100 ? 100 : size;
@@ -707,6 +711,7 @@ void MjCountScores() {
         }
         p->actionState = kMjActionIdle;
     }
+    if (moved && (t.phase == kMjPhaseResult || t.phase == kMjPhaseMatchOver)) MjPlaySE(kMjCueCount);
     if (t.phase == kMjPhaseResult && t.preparing == 0)
         for (MjPlayer* p : t.players)
             if (p != nullptr && (t.resultAckPending >> p->seat & 1) != 0)
@@ -805,6 +810,14 @@ void MjFinalStandings(int32_t (&bonus)[4]) {
         t.bonusApplied = 1;
         for (int32_t i = 0; i < kMjSeats; ++i) bonus[i] += kFinalPlacementBonus[t.seatInfo[i].finalRank - 1];
     }
+    const auto finalPoints = [&](int32_t seat) {
+        const MjPlayer* p = MjSeatPlayer(seat);
+        return int64_t(p != nullptr ? p->points : 0) + bonus[seat];
+    };
+    const int32_t human = t.humanSeat & 3;
+    if (MjSeatPlayer(human) != nullptr && finalPoints(human) >= 0)
+        for (int32_t i = 0; i < kMjSeats; ++i)
+            if (i != human && MjSeatPlayer(i) != nullptr && finalPoints(i) < 0) t.knockedOut = 1;
 }
 
 void MjSetPhase(int32_t phase) {

@@ -13,6 +13,7 @@
 #include "src/minigame/17Mahjong/mj_table_flow.h"
 #include "src/minigame/17Mahjong/mj_table_tasks.h"
 #include "src/minigame/17Mahjong/mj_task.h"
+#include "src/minigame/17Mahjong/mj_tile_draw.h"
 #include "src/minigame/17Mahjong/mj_visit.h"
 #include "src/mission/mission_flags.h"
 #include "src/save_data/save_data.h"
@@ -55,6 +56,8 @@ void CreatePlayTasks(MjTableMainTask* m) {
         replace(kMjSlotSeatBase + s, MjTaskWord(kMjTaskSeatPlaceholder), s);
         replace(kMjSlotPointsBase + s, MjTaskWord(kMjTaskPoints), s);
     }
+    // A stick already on the table (a riichi carried into a re-created table) is laid again.
+    for (int32_t s = 0; s < kMjSeats; ++s) MjStartStickTask(s, 0);
     MjStartActionMenu(t.humanSeat);
 }
 }  // namespace
@@ -131,6 +134,7 @@ void MjTableMainUpdate(void* payload) {
                 CountScoresEvery8(m);
                 if (t.tasks[kMjSlotFinalResult] != nullptr && !MjTaskIsKilled(t.tasks[kMjSlotFinalResult])) return;
                 t.tasks[kMjSlotFinalResult] = nullptr;
+                MjHideAll();
                 MjHumanRequest(t.humanSeat, 11);
                 MjStartBanner(MjTaskWord(kMjTaskEndPoints), 0);
                 m->state = kMjTableLeave;

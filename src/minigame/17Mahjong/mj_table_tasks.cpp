@@ -2,12 +2,15 @@
 
 #include "src/action/action_manager.h"
 #include "src/minigame/17Mahjong/mj_claims.h"
+#include "src/minigame/17Mahjong/mj_cutin.h"
 #include "src/minigame/17Mahjong/mj_hand.h"
 #include "src/minigame/17Mahjong/mj_hud.h"
 #include "src/minigame/17Mahjong/mj_player.h"
+#include "src/minigame/17Mahjong/mj_sound.h"
 #include "src/minigame/17Mahjong/mj_table.h"
 #include "src/minigame/17Mahjong/mj_table_flow.h"
 #include "src/minigame/17Mahjong/mj_task.h"
+#include "src/minigame/17Mahjong/mj_tile_draw.h"
 #include "src/minigame/17Mahjong/mj_visit.h"
 #include "src/minigame/17Mahjong/mj_wall.h"
 #include "src/save_data/achievements.h"
@@ -18,6 +21,7 @@ namespace {
 constexpr int32_t kSevenPairsTrophy = 35;
 constexpr int32_t kBannerTailFrames = 50;
 constexpr int32_t kEndless = 99999;
+constexpr int32_t kOpeningBeat = 30;
 
 MjTable& TkT() { return g_MjTable; }
 MjTableTask* Payload(void* p) { return static_cast<MjTableTask*>(p); }
@@ -52,13 +56,37 @@ void* Child(void* parent, const MjTaskOps* ops, int32_t seat, int32_t kind, int3
 }
 
 // ---- banners (kinds 5-14)
+// The HUD's announcement object and the seat's voice for a banner; the two draw banners show nothing themselves.
+void Announce(const MjTableTask* t) {
+    mng_mahjong::CMjSE* se = TkT().soundPlayer;
+    int32_t object = -1;
+    switch (t->kind) {
+        case kMjBannerPon: object = 2; MjSayPon(se, t->seat); break;
+        case kMjBannerChi: object = 3; MjSayChi(se, t->seat); break;
+        case kMjBannerKan:
+        case kMjBannerAddedKan: object = 4; MjSayKan(se, t->seat); break;
+        case kMjBannerSelfDraw: object = 1; MjSaySelfDraw(se, t->seat); break;
+        case kMjBannerRon: object = 0; MjSayRon(se); break;
+        case kMjBannerRiichi: object = 5; MjSayRiichi(se, t->seat); break;
+        case kMjBannerDoubleRiichi: object = 5; MjSayDoubleRiichi(se, t->seat); break;
+        default: return;
+    }
+    if (TkT().hud != nullptr) TkT().hud->Announce(object, t->seat);
+}
+// The player's own riichi or double riichi freezes the table for the cut-in.
+void MjRiichiCutIn(int32_t kind, int32_t seat) {
+    if (seat == 0) MjStartWinCutIn(kind, seat);
+}
+
 void BannerUpdate(void* p) {
     MjTableTask* t = Payload(p);
     if (TableClosing()) return MjTaskKill(p);
     if (t->state == 0) {
         if (!Serving(t)) return;
         t->state = 1;
+        Announce(t);
         if (t->kind == kMjBannerSelfDraw || t->kind == kMjBannerRon) MjWinHook(t->kind, t->seat);
+        if (t->kind == kMjBannerRiichi || t->kind == kMjBannerDoubleRiichi) MjRiichiCutIn(t->kind, t->seat);
         if ((t->kind >= kMjBannerPon && t->kind <= kMjBannerAddedKan) || t->kind == kMjBannerRon)
             MjStartBanner(MjTaskWord(kMjTaskHighlight, t->variant, t->tile), t->seat);
         if (t->kind == kMjBannerRiichi || t->kind == kMjBannerDoubleRiichi) MjStartStickTask(t->seat, 2);
@@ -79,12 +107,36 @@ void CountDownUpdate(void* p) {
 }
 constexpr MjTaskOps kHighlightOps = {HighlightInit, CountDownUpdate, nullptr, nullptr, nullptr, nullptr};
 
+// What an abortive draw shows: the hands that made it are opened, or the four winds blink in the rivers.
+void ShowAbortiveDraw(const MjTableTask* t) {
+    MjTable& table = TkT();
+    constexpr int32_t kOpenMode = 4, kOpenFrames = 30, kOpenStep = 10;
+    switch (t->variant) {
+        case 6:
+            for (int32_t s = 0; s < kMjSeats; ++s)
+                if (table.claimAnswer[s] == kMjAnswerRon) MjLayoutSeat(s, kOpenMode, kOpenFrames, kOpenStep);
+            return;
+        case 5:
+            for (int32_t s = 0; s < kMjSeats; ++s) MjLayoutSeat(s, kOpenMode, kOpenFrames, kOpenStep);
+            return;
+        case 8: return MjLayoutSeat(t->seat & 3, kOpenMode, kOpenFrames, kOpenStep);
+        case 7:
+            for (int32_t s = 0; s < kMjSeats; ++s) {
+                const MjTileList& river = table.seatTiles[s].discards;
+                if (river.count > 0) MjStartBlinkTask(river.entries[0] & 0xFF, MjSecondsToFrames(0.25f), kEndless, 1, 0);
+            }
+            return;
+        default: return;
+    }
+}
+
 void AbortiveUpdate(void* p) {
     MjTableTask* t = Payload(p);
     if (TableClosing()) return MjTaskKill(p);
     if (t->state == 0) {
         if (!Serving(t)) return;
         t->state = 1;
+        ShowAbortiveDraw(t);
         t->timer0 = MjSecondsToFrames(1.0f);
     }
     if (--t->timer0 <= 0) MjTaskKill(p);
@@ -94,14 +146,26 @@ constexpr MjTaskOps kAbortiveOps = {TakeTicket, AbortiveUpdate, nullptr, Release
 
 constexpr MjTaskOps kIdleOps = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 void RoundInfoUpdate(void* p) { Payload(p)->shown = 0; }
-constexpr MjTaskOps kRoundInfoOps = {nullptr, RoundInfoUpdate, nullptr, nullptr, nullptr, nullptr};
+// The round, the wall, the counters and the sticks, while the first dora indicator lies face up in a hand.
+void RoundInfoDraw(void*) {
+    const MjTable& t = TkT();
+    if (t.hud == nullptr || t.phase != kMjPhaseHand || !MjSlotVisible(t.deadWall[0])) return;
+    t.hud->roundInfoDraws += 1;
+}
+constexpr MjTaskOps kRoundInfoOps = {nullptr, RoundInfoUpdate, RoundInfoDraw, nullptr, nullptr, nullptr};
 void HudFlags(uint32_t on, uint32_t off) {
     if (TkT().hud == nullptr) return;
     TkT().hud->flags = (TkT().hud->flags | on) & ~off;
 }
 void PointsHudOn(void*) { HudFlags(0x4, 0); }
 void PointsHudOff(void*) { HudFlags(0, 0x4); }
-constexpr MjTaskOps kPointsOps = {PointsHudOn, nullptr, nullptr, PointsHudOff, nullptr, nullptr};
+// The seat's points panel, once its shown points have been set.
+void PointsDraw(void* p) {
+    const MjPlayer* player = MjSeatPlayer(Payload(p)->seat & 3);
+    if (TkT().hud == nullptr || player == nullptr || player->shownPoints == kMjPointsNotShown) return;
+    TkT().hud->pointsDraws += 1;
+}
+constexpr MjTaskOps kPointsOps = {PointsHudOn, nullptr, PointsDraw, PointsHudOff, nullptr, nullptr};
 void EndPointsUpdate(void* p) {
     for (int32_t s = 0; s < kMjSeats; ++s) {
         void*& slot = TkT().tasks[kMjSlotPointsBase + s];
@@ -130,6 +194,7 @@ void SeatDrawUpdate(void* p) {
     if (t->state == 0) {
         if (!Serving(t)) return;
         TkT().activeSeat = uint8_t(t->seat);
+        MjPlaySE(kMjCueDraw);
         const MjPlayer* player = MjSeatPlayer(t->seat);
         // A computer's tile slides in after its sound, then a short pause; the player's is laid at once.
         t->timer0 = player != nullptr && player->kind == kMjSeatHuman ? 0 : 10 + MjSecondsToFrames(0.1f);
@@ -143,10 +208,19 @@ void DiscardUpdate(void* p) {
     MjTableTask* t = Payload(p);
     if (t->state == 0) {
         if (!Serving(t)) return;
-        TkT().activeSeat = kMjNoSeat;
+        MjTable& table = TkT();
+        table.activeSeat = kMjNoSeat;
+        // Another seat's hand is shuffled on screen when it threw from inside the hand, so the player cannot
+        // tell which position it came from.
+        const int32_t seat = t->seat & 3;
+        const bool fromInside = t->tile >= 0 && t->tile < kMjTileCount && table.tiles[t->tile].tsumogiri == 0;
+        if (seat != table.humanSeat && table.seatTiles[seat].hand.count > 1 && fromInside)
+            MjLayoutSeat(seat, 7, 0, 0);
+        if (MjPlayer* player = MjSeatPlayer(seat)) player->menuOpen = 0;
         t->timer0 = 10 + MjSecondsToFrames(0.2f);
         t->state = 1;
     }
+    if (t->timer0 == MjSecondsToFrames(0.2f)) MjPlaySE(kMjCueDiscard);  // the tile has landed
     if (t->timer0-- <= 0) MjTaskKill(p);
 }
 constexpr MjTaskOps kDiscardOps = {TakeTicket, DiscardUpdate, nullptr, ReleaseTicket, nullptr, nullptr};
@@ -183,11 +257,16 @@ void OpeningUpdate(void* p) {
                 hand.entries[i] = hand.entries[j];
                 hand.entries[j] = a;
             }
-            t->timer0 = 4 * 30 + MjSecondsToFrames(0.5f);
+            // Every hand stands up, then rises in four groups of four, one beat of the tiles each.
+            for (int32_t s = 0; s < kMjSeats; ++s) MjLayoutSeat(s, 0, 0, 0);
+            t->timer0 = 4 * kOpeningBeat + MjSecondsToFrames(0.5f);
+            t->timer1 = 0;
             t->state = 1;
             return;
         }
         case 1:
+            if (t->timer1 < 4 * kOpeningBeat && t->timer1 % kOpeningBeat == 0) MjPlaySE(kMjCueDraw);
+            t->timer1 += 1;
             if (--t->timer0 > 0) return;
             MjListSort(&table.seatTiles[table.humanSeat & 3].hand);
             t->timer0 = MjSecondsToFrames(1.0f);
@@ -209,6 +288,7 @@ void DoraRevealUpdate(void* p) {
     MjTableTask* t = Payload(p);
     if (t->state == 0) {
         if (!Serving(t)) return;
+        MjPlaySE(kMjCueDraw);
         t->timer0 = 45;
         t->state = 1;
     }
@@ -216,22 +296,64 @@ void DoraRevealUpdate(void* p) {
 }
 constexpr MjTaskOps kDoraRevealOps = {TakeTicket, DoraRevealUpdate, nullptr, ReleaseTicket, nullptr, nullptr};
 
+// The stick lies in front of its seat, across the seat's row, a quarter turn round.
+void LayStick(int32_t seat) {
+    constexpr float kStep[4][2] = {{1.67f, -2.3f}, {2.3f, 1.67f}, {-1.67f, 2.3f}, {-2.3f, -1.67f}};
+    constexpr float kHeight = -0.785f;
+    constexpr int32_t kQuarterTurn = 0x4000;
+    const MjPlayer* player = MjSeatPlayer(seat);
+    const int32_t pos = (player != nullptr ? player->tablePosition : seat) & 3;
+    const float* step = kStep[pos];
+    const bool across = pos == 0 || pos == 2;
+    const float x = across ? -2.5f * step[0] : -0.8f * step[0];
+    const float y = across ? -0.8f * step[1] : -2.5f * step[1];
+    MjPlaceSlot(kMjStickSlotBase + seat, x, y, kHeight, kQuarterTurn, true);
+}
 void StickUpdate(void* p) {
     MjTableTask* t = Payload(p);
-    if (t->variant != 0) return MjTaskKill(p);
-    const int32_t r = TkT().seatRound[t->seat & 3].riichiState;
-    if (r < 2 || r > 4) MjTaskKill(p);
+    const int32_t seat = t->seat & 3;
+    if (t->variant != 0) {
+        LayStick(seat);
+        MjPlaySE(kMjCueStick);
+        return MjTaskKill(p);
+    }
+    const int32_t r = TkT().seatRound[seat].riichiState;
+    if (r < 2 || r > 4) return MjTaskKill(p);
+    if (!MjSlotVisible(kMjStickSlotBase + seat)) LayStick(seat);
 }
 void StickExit(void* p) {
-    void*& slot = TkT().tasks[kMjSlotStickBase + (Payload(p)->seat & 3)];
-    if (slot == p) slot = nullptr;
+    const int32_t seat = Payload(p)->seat & 3;
+    void*& slot = TkT().tasks[kMjSlotStickBase + seat];
+    if (slot == p) {
+        slot = nullptr;
+        MjHideSlot(kMjStickSlotBase + seat);
+    }
 }
 constexpr MjTaskOps kStickOps = {nullptr, StickUpdate, nullptr, StickExit, nullptr, nullptr};
 
+// state 0 waits for the tile to be shown, 1 holds it 1 s, 2 toggles it every period; `shown` counts the period.
 void BlinkUpdate(void* p) {
     MjTableTask* t = Payload(p);
     t->timer1 += 1;
-    if (t->variant != kEndless && t->timer1 >= t->variant) MjTaskKill(p);
+    if (t->variant != kEndless && t->timer1 >= t->variant) return MjTaskKill(p);
+    switch (t->state) {
+        case 0:
+            if (!MjSlotVisible(t->tile)) return;
+            t->state = 1;
+            t->shown = MjSecondsToFrames(1.0f);
+            return;
+        case 1:
+            if (--t->shown > 0) return;
+            t->state = 2;
+            t->shown = t->timer0;
+            return;
+        default:
+            if (--t->shown > 0) return;
+            t->shown = t->timer0 > 0 ? t->timer0 : 1;
+            if (MjSlotVisible(t->tile)) MjHideSlot(t->tile);
+            else MjShowSlot(t->tile);
+            return;
+    }
 }
 void BlinkExit(void* p) {
     if (TkT().claimPromptTask == p) TkT().claimPromptTask = nullptr;
@@ -293,11 +415,39 @@ void StopQuestion(MjTableTask* t) {
     for (int32_t s = 0; s < kMjSeats; ++s) MjHumanRequest(s, 10);
 }
 
+// The nine-terminals question on the first draw: "no" first; yes lays the hand down (request 9).
+void NineTerminalsQuestion(MjTableTask* t, MjPlayer* player) {
+    if (t->state != 3) {
+        t->state = 3;
+        t->timer1 = 0;
+        t->timer0 = 0;  // 1 while button 4 has hidden the question
+        MjPlaySE(kMjCueMenu);
+    }
+    if (MjPadTest(kMjPadMenu) != 0) t->timer0 ^= 1;
+    if (t->timer0 != 0) return;
+    if (MjPadRepeat(kMjPadNext | kMjPadPrevious) != 0) {
+        t->timer1 ^= 1;
+        MjPlaySE(kMjCueCursor);
+    }
+    const bool confirm = MjPadTest(kMjPadConfirm) != 0;
+    const bool cancel = !confirm && MjPadTest(kMjPadCancel) != 0;
+    if (!confirm && !cancel) return;
+    const bool yes = confirm && t->timer1 == 1;
+    player->menuBits &= ~kMjMenuNineTerminals;
+    player->menuOpen = 0;
+    TkT().askStopMatch = 0;
+    t->state = 0;
+    if (yes) MjHumanRequest(t->seat, 9);
+}
+
 void ActionMenuUpdate(void* p) {
     MjTableTask* t = Payload(p);
     if (TkT().askStopMatch != 0 && TkT().phase == kMjPhaseResult) return StopQuestion(t);
     MjPlayer* player = MjSeatPlayer(t->seat);
     if (player == nullptr || player->kind != kMjSeatHuman || TkT().phase != kMjPhaseHand) return;
+    if (player->uiState == kMjUiOwnTurn && (player->menuBits & kMjMenuNineTerminals) != 0 &&
+        TkT().seatRound[t->seat & 3].firstDrawPending != 0)
+        return NineTerminalsQuestion(t, player);
     const bool claim = player->uiState == kMjUiClaim && player->selectMode == 0 && !MjTicketsBusy();
     const bool turn = player->uiState == kMjUiOwnTurn && player->menuOpen != 0;
     if (!claim && !turn) {
@@ -309,10 +459,13 @@ void ActionMenuUpdate(void* p) {
     if (t->state == 0) {
         t->state = 1;
         player->menuChoice = 0;
+        if (turn) MjPlaySE(kMjCueMenu);
     }
     if (n > 0) {
+        const int32_t before = player->menuChoice;
         if (MjPadRepeat(kMjPadNext) != 0) player->menuChoice = (player->menuChoice + 1) % n;
         else if (MjPadRepeat(kMjPadPrevious) != 0) player->menuChoice = (player->menuChoice + n - 1) % n;
+        if (player->menuChoice != before) MjPlaySE(kMjCueCursor);
     }
     if (MjPadTest(kMjPadConfirm) != 0 && n > 0) {
         player->menuOpen = 0;
@@ -403,8 +556,10 @@ void* MjStartBlinkTask(int32_t tile, int32_t period, int32_t frames, int32_t vis
     auto* t = Payload(Child(MjTableTaskParent(), &kBlinkOps, 0, -1, frames, tile));
     if (t != nullptr) {
         t->timer0 = period;
-        t->state = visibleFirst;
+        t->state = 0;
         t->child = nullptr;
+        // A tile asked to start hidden is hidden now; the blink starts once it is shown again.
+        if (visibleFirst == 0) MjHideSlot(tile);
         (void)flag;
     }
     return t;
@@ -422,6 +577,10 @@ void* MjStartAutoDiscardTask(MjPlayer* player) {
 }
 
 void MjWinHook(int32_t kind, int32_t seat) {
+    constexpr int32_t kMjResultManganAtDraw = 4;
+    // Any ron freezes the table for the cut-in; a self-draw only when the player won it, not the mangan at the draw.
+    if (kind == kMjBannerRon || (kind == kMjBannerSelfDraw && seat == 0 && TkT().resultKind != kMjResultManganAtDraw))
+        MjStartWinCutIn(kind, seat);
     if (seat != 0 || (kind != kMjBannerSelfDraw && kind != kMjBannerRon)) return;
     if (TkT().winSevenPairs != 0) UnlockTrophy(kSevenPairsTrophy);
 }

@@ -5,9 +5,11 @@
 #include "engine/input/input_keyboard.h"
 #include "engine/input/input_mouse.h"
 
+#include "src/minigame/17Mahjong/mj_hud.h"
 #include "src/minigame/17Mahjong/mj_player.h"
 #include "src/minigame/17Mahjong/mj_table.h"
 #include "src/minigame/17Mahjong/mj_table_flow.h"
+#include "src/minigame/17Mahjong/mj_tile_draw.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/minigame/17Mahjong/mj_test_hands.h"
 
@@ -355,24 +357,100 @@ TEST_F(MjClaimsTest, ThePointerOverAHandCellSelectsThatTileWhenTheMouseIsInUse) 
 TEST_F(MjClaimsTest, DeclaringRiichiKeepsTheCursorOnTilesThatLeaveTheHandReady) {
     Human(1);
     MjTable& t = g_MjTable;
+    struct Case {
+        const char* hand;
+        uint32_t candidates;
+        int32_t cursor;  // where a cursor on a tile that breaks the wait goes
+    };
+    const Case cases[] = {
+        // Throwing either 1p or the red dragon leaves the hand ready.
+        {"123m456m789s11p23p7z", (1u << (31 - 9)) | (1u << (31 - 10)) | (1u << (31 - 13)), 9},
+        // The red dragon first: the mask's top bit is set.
+        {"7z123m456m789s11p23p", (1u << 31) | (1u << (31 - 10)) | (1u << (31 - 11)), 0},
+    };
+    for (const Case& c : cases) {
+        mj_test::SetHand(1, c.hand);
+        t.turnSeat = 1;
+        t.wallLeft = 50;
+        t.activeSeat = 1;
+        MjPlayer* p = P(1);
+        MjOps(p).OnTurnPrompt(p, 1);
+        MjHumanChoose(p, 4);  // riichi declared: the riichi item stays offered
+        ASSERT_EQ(t.seatRound[1].riichiState, 2) << c.hand;
+        ASSERT_EQ(p->riichiCandidates, -1) << c.hand;
+        p->cursor = 3;
+        MjHumanSeatFrame(1);
+        EXPECT_EQ(uint32_t(p->riichiCandidates), c.candidates) << c.hand;
+        EXPECT_EQ(p->cursor, c.cursor) << c.hand;
+        t.activeSeat = 0;  // another seat's animation: the player's input waits
+        p->cursor = 3;
+        MjHumanSeatFrame(1);
+        EXPECT_EQ(p->cursor, 3) << c.hand;
+        MjHumanChoose(p, 4);  // riichi called off again for the next case
+        t.seatRound[1].riichiState = 0;
+    }
+}
+
+TEST_F(MjClaimsTest, RobbingAnAddedKanIsARealRon) {
+    MjTable& t = g_MjTable;
+    t.phase = kMjPhaseHand;
+    t.step = kMjStepDiscard;
+    t.turnSeat = 1;
+    t.robbingKong = 0;
+    mj_test::SetHand(1, "234p567s99s56z5p", "555p", 1);
+    mj_test::SetHand(2, "234m567m888s22s46p");  // waits on 5p, closed, all simples
+    ASSERT_TRUE(MjFindKanOptions(P(1)));
+    ASSERT_EQ(P(1)->addedKanCount, 1);
+    MjDeclareAddedKan(1, 0);
+    ASSERT_EQ(t.claimOffer[2] & kMjOfferRon, kMjOfferRon);
+    MjAnswerClaim(2, kMjAnswerRon, 0);
+    EXPECT_EQ(t.falseWin, 0);
+    EXPECT_EQ(t.resultKind, 1);
+    EXPECT_EQ(t.winnerSeat, 2);
+    EXPECT_GT(t.pointDelta[2], 0);
+    EXPECT_LT(t.pointDelta[1], 0);
+}
+
+TEST_F(MjClaimsTest, TheHudMarksTheCursorAndShowsTheWaitsOfTheHandWithoutItWhileDeclaringRiichi) {
+    Human(1);
+    MjTable& t = g_MjTable;
+    mng_mahjong::CMj2D hud;
+    t.hud = &hud;
     mj_test::SetHand(1, "123m456m789s11p23p7z");
     t.turnSeat = 1;
     t.wallLeft = 50;
+    t.activeSeat = 1;
+    t.seatRound[1].furiten = 1;  // the waits are shown as if the seat could win
     MjPlayer* p = P(1);
     MjOps(p).OnTurnPrompt(p, 1);
-    MjHumanChoose(p, 4);  // riichi declared: the riichi item stays offered
-    ASSERT_EQ(t.seatRound[1].riichiState, 2);
-    ASSERT_EQ(p->riichiCandidates, -1);
-    p->cursor = 3;
-    t.activeSeat = 1;
+    p->cursor = 5;
     MjHumanSeatFrame(1);
-    // Throwing either 1p or the red dragon leaves the hand ready.
-    EXPECT_EQ(uint32_t(p->riichiCandidates), (1u << (31 - 9)) | (1u << (31 - 10)) | (1u << (31 - 13)));
-    EXPECT_EQ(p->cursor, 9);
-    t.activeSeat = 0;  // another seat's animation: the player's input waits
-    p->cursor = 3;
+    EXPECT_EQ(hud.highlightBits, 1u << (31 - 5));
+    EXPECT_EQ(hud.riichiWaits, 0u);  // not declaring
+    MjHumanChoose(p, 4);
+    p->cursor = 9;  // throwing a 1p: 123p and a lone red dragon wait on the red dragon
     MjHumanSeatFrame(1);
-    EXPECT_EQ(p->cursor, 3);
+    EXPECT_EQ(hud.highlightBits, 1u << (31 - 9));
+    EXPECT_EQ(hud.riichiWaits, uint64_t(1) << 33);
+    EXPECT_EQ(t.seatRound[1].furiten, 1);
+    EXPECT_EQ(t.seatTiles[1].hand.count, 14);
+    t.hud = nullptr;
+}
+
+TEST_F(MjClaimsTest, TheCursorComingToTheDrawnTileBringsTheTileIntoTheHand) {
+    Human(1);
+    MjTable& t = g_MjTable;
+    MjTileSlotsReset();
+    mj_test::SetHand(1, "123m456m789s11p23p7z");
+    const int32_t drawn = t.seatTiles[1].hand.entries[13];
+    t.turnSeat = 1;
+    MjPlayer* p = P(1);
+    MjOps(p).OnTurnPrompt(p, 0);  // no draw: the cursor goes to the first tile
+    EXPECT_FALSE(MjSlotVisible(drawn));
+    MjOps(p).OnTurnPrompt(p, 1);
+    EXPECT_TRUE(MjSlotVisible(drawn));
+    EXPECT_EQ(p->cursor, 13);
+    MjTileSlotsReset();
 }
 
 }  // namespace

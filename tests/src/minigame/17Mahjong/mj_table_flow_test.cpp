@@ -6,6 +6,7 @@
 
 #include "src/minigame/17Mahjong/mj_claims.h"
 #include "src/minigame/17Mahjong/mj_player.h"
+#include "src/minigame/17Mahjong/mj_sound.h"
 #include "src/minigame/17Mahjong/mj_table.h"
 #include "src/minigame/17Mahjong/mj_task.h"
 #include "src/mission/mission_flags.h"
@@ -207,6 +208,103 @@ TEST_F(MjFlowTest, FinalStandingsBreakTiesByFirstDealerOrderAndGiveTheSticksToTh
     EXPECT_EQ(bonus[0], 0);  // the placement bonus is paid once a match
 }
 
+TEST_F(MjFlowTest, TheMatchRecordNotesAnOpponentKnockedOutAfterTheFinalAdjustments) {
+    struct Case {
+        int32_t points[4];
+        int32_t knockedOut;
+    };
+    const Case cases[] = {
+        {{30000, 40000, 31000, -1000}, 1},
+        {{10000, 40000, 40000, 10000}, 1},  // only the 4th's -15000 takes it below zero; the player ends at 0
+        {{5000, 40000, 40000, -1000}, 0},   // the player itself ends below zero after the 3rd's -10000
+        {{30000, 30000, 20000, 20000}, 0},
+    };
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
+        MjTable& t = g_MjTable;
+        t.knockedOut = 0;
+        t.bonusApplied = 0;
+        t.humanSeat = 0;
+        t.firstDealerSeat = 0;
+        t.riichiSticks = 0;
+        t.rules.options |= 0x100;
+        for (int32_t s = 0; s < 4; ++s) P(s)->points = c.points[s];
+        int32_t bonus[4];
+        MjFinalStandings(bonus);
+        EXPECT_EQ(t.knockedOut, c.knockedOut) << k;
+    }
+}
+
+// ---- table sounds
+
+TEST_F(MjFlowTest, CountingPointsUpOnTheResultPlaysTheCountSound) {
+    mng_mahjong::CMjSE se;
+    g_MjTable.soundPlayer = &se;
+    struct Case {
+        int32_t phase;
+        int32_t shown;  // seat 1's shown points; its points are 25000
+        bool sound;
+    };
+    const Case cases[] = {
+        {kMjPhaseResult, 20000, true},
+        {kMjPhaseMatchOver, 24900, true},
+        {kMjPhaseHand, 20000, false},           // points counting during play are silent
+        {kMjPhaseResult, 25000, false},         // nothing moved
+        {kMjPhaseResult, kMjPointsNotShown, false},  // set straight, not counted
+    };
+    for (const Case& c : cases) {
+        g_MjTable.phase = c.phase;
+        g_MjTable.preparing = 1;  // no result entries
+        for (int32_t s = 0; s < 4; ++s) P(s)->points = P(s)->shownPoints = 25000;
+        P(1)->shownPoints = c.shown;
+        se.lastCue = 0;
+        MjCountScores();
+        EXPECT_EQ(se.lastCue == kMjCueCount, c.sound) << c.phase << " " << c.shown;
+    }
+    g_MjTable.soundPlayer = nullptr;
+}
+
+TEST_F(MjFlowTest, AHumanTurnAfterADrawOutsideRiichiPlaysTheTurnSound) {
+    Seat({kMjSeatHuman, kMjSeatPassive, kMjSeatPassive, kMjSeatPassive});
+    mng_mahjong::CMjSE se;
+    g_MjTable.soundPlayer = &se;
+    struct Case {
+        int32_t afterDraw, riichi;
+        bool sound;
+    };
+    const Case cases[] = {{1, 0, true}, {1, 1, true}, {0, 0, false}, {1, 3, false}};
+    for (const Case& c : cases) {
+        MjTable& t = g_MjTable;
+        t.phase = kMjPhaseHand;
+        t.step = kMjStepDiscard;
+        t.eventRead = t.eventWrite = 0;
+        mj_test::SetHand(0, "123m456m789s11p23p7z");
+        t.seatRound[0].riichiState = c.riichi;
+        P(0)->autoMode = 0;
+        se.lastCue = 0;
+        ASSERT_TRUE(MjPushTurnPromptFront(0, c.afterDraw));
+        MjPumpEvent();
+        EXPECT_EQ(se.lastCue == kMjCueTurn, c.sound) << c.afterDraw << " " << c.riichi;
+    }
+    g_MjTable.soundPlayer = nullptr;
+}
+
+TEST_F(MjFlowTest, AComputerDiscardPlaysTheDiscardSound) {
+    Seat({kMjSeatCpu, kMjSeatPassive, kMjSeatPassive, kMjSeatPassive});
+    mng_mahjong::CMjSE se;
+    g_MjTable.soundPlayer = &se;
+    MjTable& t = g_MjTable;
+    t.phase = kMjPhaseHand;
+    t.step = kMjStepDiscard;
+    t.eventRead = t.eventWrite = 0;
+    mj_test::SetHand(0, "159m159s159p1234z");
+    P(0)->riichiAllowed() = 0;
+    ASSERT_TRUE(MjPushTurnPromptFront(0, 1));
+    MjPumpEvent();
+    EXPECT_EQ(se.lastCue, kMjCueDiscard);
+    g_MjTable.soundPlayer = nullptr;
+}
+
 // ---- event ring and seat words
 
 TEST_F(MjFlowTest, AFullRingRefusesTheEventAndKeepsTheOldest) {
@@ -238,6 +336,23 @@ TEST_F(MjFlowTest, ADrawThatCannotBeQueuedPutsItsTilesBackInTheWall) {
     }
     MjOps(P(0)).DrawTiles(P(0), 13);
     for (const MjTile& t : g_MjTable.tiles) EXPECT_EQ(t.place, kMjInWall);
+}
+
+TEST_F(MjFlowTest, ARefusedDrawLeavesTheNextDrawAbleToArrive) {
+    Seat({kMjSeatHuman, kMjSeatPassive, kMjSeatPassive, kMjSeatPassive});
+    MjTable& t = g_MjTable;
+    t.phase = kMjPhaseHand;
+    t.step = kMjStepDrawing;
+    mj_test::SetHand(0, "123m456m789s11p23p");
+    while (MjPushCommand(9, 0, 0)) {
+    }
+    t.nextDrawSeat = 0;
+    MjAdvanceTurn();  // the ring is full: the draw is refused
+    t.eventRead = t.eventWrite = 0;
+    t.nextDrawSeat = 0;
+    MjAdvanceTurn();
+    while (MjEventsQueued() > 0) MjPumpEvent();
+    EXPECT_EQ(t.seatTiles[0].hand.count, 14);
 }
 
 TEST_F(MjFlowTest, SequenceNumbersAcceptTheNextIgnoreARepeatedDrawAndDropASkip) {

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "src/minigame/17Mahjong/mj_cutin.h"
+#include "src/minigame/17Mahjong/mj_hud.h"
+#include "src/minigame/17Mahjong/mj_player.h"
+#include "src/minigame/17Mahjong/mj_sound.h"
 #include "src/minigame/17Mahjong/mj_table.h"
 #include "src/minigame/17Mahjong/mj_table_flow.h"
 #include "src/minigame/17Mahjong/mj_table_main.h"
 #include "src/minigame/17Mahjong/mj_task.h"
+#include "src/minigame/17Mahjong/mj_tile_draw.h"
 #include "src/util/pad_vibration.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/minigame/17Mahjong/mj_test_hands.h"
@@ -27,14 +32,25 @@ protected:
         main->state = kMjTableDelay;
         main->delay = 1 << 30;
         g_MjTable.phase = kMjPhaseHand;
+        MjTileSlotsReset();
+        g_MjCutInRequest = MjCutInRequest{};
     }
     void TearDown() override {
         MjTaskSystemShutdown();
+        MjDeletePlayers();
+        g_MjTable.hud = nullptr;
+        g_MjTable.soundPlayer = nullptr;
+        MjTileSlotsReset();
         MjTableReset();
         g_Random15State = 0;
     }
+    void RunUntilIdle() {
+        for (int32_t i = 0; i < 1000 && MjTicketsBusy(); ++i) MjTaskRunUpdate();
+    }
     void* root = nullptr;
     MjTableMainTask* main = nullptr;
+    mng_mahjong::CMj2D hud;
+    mng_mahjong::CMjSE se;
 };
 
 TEST_F(MjTableTasksTest, TwoBannersCreatedInOneFramePlayOneAfterTheOther) {
@@ -102,8 +118,17 @@ TEST_F(MjTableTasksTest, TheHandOpeningSortsThePlayersHandAndGivesTheFirstIndica
     g_MjTable.humanSeat = 0;
     g_MjTable.deadWall[0] = MjKindToTileId(0, 0) + 3;  // 1m: the 2m are dora
     g_MjTable.tableReady = 1;
+    g_MjTable.soundPlayer = &se;
     ASSERT_NE(MjStartOpeningTask(), nullptr);
-    for (int32_t i = 0; i < 1000 && MjTicketsBusy(); ++i) MjTaskRunUpdate();
+    MjTaskRunUpdate();
+    for (int32_t s = 0; s < 4; ++s) EXPECT_EQ(g_MjSeatLayouts[s], 1) << s;  // every hand stands up
+    int32_t beats = 0;
+    for (int32_t i = 0; i < 1000 && MjTicketsBusy(); ++i) {
+        se.lastCue = 0;
+        MjTaskRunUpdate();
+        beats += se.lastCue == kMjCueDraw ? 1 : 0;
+    }
+    EXPECT_EQ(beats, 4 + 1);  // four beats as the hands rise, then the dora indicator turns over
     EXPECT_FALSE(MjTicketsBusy());
     const MjTileList& hand = g_MjTable.seatTiles[0].hand;
     for (int32_t i = 1; i < hand.count; ++i) EXPECT_LE(hand.entries[i - 1], hand.entries[i]) << i;
@@ -133,6 +158,252 @@ TEST_F(MjTableTasksTest, ThePlayersOwnRiichiBannerShakesThePadAndAComputersDoesN
     }
     Brix::reset_pad_vibration();
     MjDeletePlayers();
+}
+
+TEST_F(MjTableTasksTest, BannersAnnounceOnTheHudWithTheSeatsVoiceAndStartTheCutInForThePlayersMoments) {
+    g_MjTable.hud = &hud;
+    g_MjTable.soundPlayer = &se;
+    struct Case {
+        int32_t kind, seat, resultKind;
+        int32_t object, voice;
+        bool cutIn;
+    };
+    const Case cases[] = {
+        {kMjBannerPon, 1, 0, 2, kMjSayPon, false},
+        {kMjBannerChi, 1, 0, 3, kMjSayChi, false},
+        {kMjBannerKan, 2, 0, 4, kMjSayKan, false},
+        {kMjBannerAddedKan, 2, 0, 4, kMjSayKan, false},
+        {kMjBannerSelfDraw, 0, 2, 1, kMjSaySelfDraw, true},
+        {kMjBannerSelfDraw, 0, 4, 1, kMjSaySelfDraw, false},  // the mangan at the draw
+        {kMjBannerSelfDraw, 3, 2, 1, kMjSaySelfDraw, false},
+        {kMjBannerRon, 2, 1, 0, kMjSayRon, true},
+        {kMjBannerRiichi, 0, 0, 5, kMjSayRiichi, true},
+        {kMjBannerRiichi, 1, 0, 5, kMjSayRiichi, false},
+        {kMjBannerDoubleRiichi, 0, 0, 5, kMjSayDoubleRiichi, true},
+        {kMjBannerDraw, 0, 3, -1, -1, false},
+        {kMjBannerPenaltyDraw, 0, 5, -1, -1, false},
+    };
+    for (const Case& c : cases) {
+        hud.announceObject = hud.announceSeat = -1;
+        se.lastVoice = -1;
+        g_MjCutInRequest = MjCutInRequest{};
+        g_MjTable.resultKind = c.resultKind;
+        ASSERT_NE(MjStartBanner(MjTaskWord(c.kind), c.seat), nullptr);
+        MjTaskRunUpdate();
+        EXPECT_EQ(hud.announceObject, c.object) << c.kind << " " << c.seat;
+        if (c.object >= 0) {
+            EXPECT_EQ(hud.announceSeat, c.seat) << c.kind;
+        }
+        EXPECT_EQ(se.lastVoice, c.voice) << c.kind << " " << c.seat;
+        EXPECT_EQ(g_MjCutInRequest.count, c.cutIn ? 1 : 0) << c.kind << " " << c.seat << " " << c.resultKind;
+        RunUntilIdle();
+    }
+}
+
+TEST_F(MjTableTasksTest, AnAbortiveDrawOpensTheHandsThatMadeIt) {
+    struct Case {
+        int32_t variant, seat;
+        int32_t layouts[4];  // the layout each seat is left in (-1 none, 4 opened)
+    };
+    const Case cases[] = {
+        {6, 0, {-1, 4, 4, 4}},  // three rons: the seats that answered ron
+        {5, 0, {4, 4, 4, 4}},   // four riichi: every seat
+        {8, 2, {-1, -1, 4, -1}},  // nine terminals: the declaring seat
+        {4, 0, {-1, -1, -1, -1}},
+    };
+    for (const Case& c : cases) {
+        MjTileSlotsReset();
+        const int32_t answers[4] = {0, kMjAnswerRon, kMjAnswerRon, kMjAnswerRon};
+        for (int32_t s = 0; s < 4; ++s) g_MjTable.claimAnswer[s] = answers[s];
+        ASSERT_NE(MjStartBanner(MjTaskWord(kMjTaskAbortive, c.variant), c.seat), nullptr);
+        RunUntilIdle();
+        for (int32_t s = 0; s < 4; ++s) EXPECT_EQ(g_MjSeatLayout[s], c.layouts[s]) << c.variant << " " << s;
+    }
+}
+
+TEST_F(MjTableTasksTest, FourWindsBlinkEachSeatsFirstDiscardWithoutEnd) {
+    for (int32_t s = 0; s < 4; ++s) {
+        MjSeatTilesClear(&g_MjTable.seatTiles[s]);
+        MjListPush(&g_MjTable.seatTiles[s].discards, MjKindToTileId(3, 0) + s);  // East
+        MjShowSlot(MjKindToTileId(3, 0) + s);
+    }
+    ASSERT_NE(MjStartBanner(MjTaskWord(kMjTaskAbortive, 7), 0), nullptr);
+    for (int32_t f = 0; f < 600; ++f) MjTaskRunUpdate();
+    int32_t hiddenSeen[4] = {};
+    for (int32_t f = 0; f < 40; ++f) {
+        MjTaskRunUpdate();
+        for (int32_t s = 0; s < 4; ++s) hiddenSeen[s] += MjSlotVisible(MjKindToTileId(3, 0) + s) ? 0 : 1;
+    }
+    for (int32_t s = 0; s < 4; ++s) EXPECT_GT(hiddenSeen[s], 0) << s;  // still blinking ten seconds on
+}
+
+TEST_F(MjTableTasksTest, ABlinkWaitsForTheTileAndOneSecondThenTogglesItEveryPeriod) {
+    constexpr int32_t kTile = 40, kPeriod = 15;
+    ASSERT_NE(MjStartBlinkTask(kTile, kPeriod, 99999, 1, 0), nullptr);
+    for (int32_t f = 0; f < 30; ++f) MjTaskRunUpdate();  // the tile is not shown yet: nothing happens
+    EXPECT_FALSE(MjSlotVisible(kTile));
+    MjShowSlot(kTile);
+    int32_t frame = 0, firstHidden = -1, shownAgain = -1;
+    while (frame < 200 && shownAgain < 0) {
+        MjTaskRunUpdate();
+        ++frame;
+        if (firstHidden < 0 && !MjSlotVisible(kTile)) firstHidden = frame;
+        else if (firstHidden >= 0 && MjSlotVisible(kTile)) shownAgain = frame;
+    }
+    EXPECT_EQ(firstHidden, 1 + 60 + kPeriod);
+    EXPECT_EQ(shownAgain, firstHidden + kPeriod);
+}
+
+TEST_F(MjTableTasksTest, TheRiichiStickLiesInFrontOfItsSeatAndGoesWhenTheRiichiEnds) {
+    g_MjTable.soundPlayer = &se;
+    struct Case {
+        int32_t seat;
+        float x, y;
+    };
+    const Case cases[] = {{0, -4.175f, 1.84f}, {1, -1.84f, -4.175f}, {2, 4.175f, -1.84f}, {3, 1.84f, 4.175f}};
+    for (const Case& c : cases) {
+        se.lastCue = 0;
+        ASSERT_NE(MjStartStickTask(c.seat, 2), nullptr);  // laid at once with its sound
+        MjTaskRunUpdate();
+        const MjDisplaySlot& slot = g_MjDisplaySlots[kMjStickSlotBase + c.seat];
+        EXPECT_EQ(slot.visible, 1) << c.seat;
+        EXPECT_NEAR(slot.x, c.x, 1e-4) << c.seat;
+        EXPECT_NEAR(slot.y, c.y, 1e-4) << c.seat;
+        EXPECT_NEAR(slot.z, -0.785f, 1e-4) << c.seat;
+        EXPECT_EQ(slot.angle, 0x4000) << c.seat;
+        EXPECT_EQ(se.lastCue, kMjCueStick) << c.seat;
+    }
+    MjTileSlotsReset();
+    g_MjTable.seatRound[1].riichiState = 3;
+    MjStartStickTask(1, 0);
+    MjTaskRunUpdate();
+    EXPECT_TRUE(MjSlotVisible(kMjStickSlotBase + 1));
+    g_MjTable.seatRound[1].riichiState = 0;
+    MjTaskRunUpdate();
+    EXPECT_FALSE(MjSlotVisible(kMjStickSlotBase + 1));
+}
+
+TEST_F(MjTableTasksTest, TheRoundInfoAndPointsPanelsDrawOnlyWhenThereIsSomethingToShow) {
+    mj_test::SeatPlayers({kMjSeatHuman, kMjSeatPassive, kMjSeatPassive, kMjSeatPassive});
+    g_MjTable.hud = &hud;
+    g_MjTable.deadWall[0] = 50;
+    MjCreateTableTask(main, MjTaskWord(kMjTaskRoundInfo), 0);
+    MjCreateTableTask(main, MjTaskWord(kMjTaskPoints), 1);
+    struct Case {
+        int32_t phase;
+        bool indicatorShown;
+        int32_t shownPoints;
+        int32_t roundInfo, points;
+    };
+    const Case cases[] = {
+        {kMjPhaseHand, true, 25000, 1, 1},
+        {kMjPhaseHand, false, 25000, 0, 1},
+        {kMjPhaseResult, true, 25000, 0, 1},
+        {kMjPhaseHand, true, kMjPointsNotShown, 1, 0},
+    };
+    for (const Case& c : cases) {
+        g_MjTable.phase = c.phase;
+        if (c.indicatorShown) MjShowSlot(50);
+        else MjHideSlot(50);
+        g_MjTable.players[1]->shownPoints = c.shownPoints;
+        hud.roundInfoDraws = hud.pointsDraws = 0;
+        MjTaskRunDraw2D();
+        EXPECT_EQ(hud.roundInfoDraws, c.roundInfo) << c.phase << " " << c.indicatorShown;
+        EXPECT_EQ(hud.pointsDraws, c.points) << c.shownPoints;
+    }
+}
+
+TEST_F(MjTableTasksTest, DrawsDiscardsAndDoraRevealsPlayTheirTileSounds) {
+    g_MjTable.soundPlayer = &se;
+    struct Case {
+        void* (*start)();
+        uint32_t cue;
+    };
+    const Case cases[] = {
+        {[]() { return MjStartDrawTask(4, 1); }, kMjCueDraw},
+        {[]() { return MjStartDiscardTask(1, 4); }, kMjCueDiscard},
+        {[]() { return MjStartDoraRevealTask(4, 0); }, kMjCueDraw},
+    };
+    for (const Case& c : cases) {
+        se.lastCue = 0;
+        ASSERT_NE(c.start(), nullptr);
+        RunUntilIdle();
+        EXPECT_EQ(se.lastCue, c.cue);
+    }
+}
+
+TEST_F(MjTableTasksTest, TheActionMenuAndTheNineTerminalsQuestionOpenWithTheMenuSound) {
+    mj_test::SeatPlayers({kMjSeatHuman, kMjSeatPassive, kMjSeatPassive, kMjSeatPassive});
+    g_MjTable.soundPlayer = &se;
+    g_MjTable.humanSeat = 0;
+    MjPlayer* p = g_MjTable.players[0];
+    ASSERT_NE(MjStartActionMenu(0), nullptr);
+    struct Case {
+        int32_t menuBits, menuOpen, firstDraw;
+        bool sound;
+    };
+    const Case cases[] = {
+        {kMjMenuRiichi, 1, 0, true},          // the own-turn menu opened
+        {kMjMenuRiichi, 0, 0, false},         // nothing asked for
+        {kMjMenuNineTerminals, 0, 1, true},   // the question on the first draw
+        {kMjMenuNineTerminals, 0, 0, false},  // not after the first draw
+    };
+    for (const Case& c : cases) {
+        p->uiState = kMjUiOwnTurn;
+        p->menuBits = c.menuBits;
+        p->menuOpen = c.menuOpen;
+        g_MjTable.seatRound[0].firstDrawPending = c.firstDraw;
+        se.lastCue = 0;
+        MjTaskRunUpdate();
+        EXPECT_EQ(se.lastCue == kMjCueMenu, c.sound) << c.menuBits << " " << c.menuOpen << " " << c.firstDraw;
+        p->menuOpen = 0;
+        p->uiState = kMjUiClaim;
+        MjTaskRunUpdate();  // the seat leaves the decision: the menu closes
+    }
+}
+
+TEST_F(MjTableTasksTest, OpeningTheTableLaysTheSticksOfSeatsInRiichiAndTheEndHidesEverySlot) {
+    mj_test::SeatPlayers({kMjSeatHuman, kMjSeatPassive, kMjSeatPassive, kMjSeatPassive});
+    g_MjTable.seatRound[1].riichiState = 3;
+    main->state = kMjTableCreateTasks;
+    MjTableMainUpdate(main);
+    EXPECT_NE(g_MjTable.tasks[kMjSlotStickBase + 1], nullptr);
+    MjTaskRunUpdate();
+    EXPECT_TRUE(MjSlotVisible(kMjStickSlotBase + 1));
+    MjShowSlot(40);
+    main->state = kMjTableMatchOver;
+    g_MjTable.tasks[kMjSlotFinalResult] = nullptr;
+    MjTableMainUpdate(main);
+    EXPECT_FALSE(MjSlotVisible(40));
+    EXPECT_FALSE(MjSlotVisible(kMjStickSlotBase + 1));
+}
+
+TEST_F(MjTableTasksTest, AnotherSeatThrowingFromInsideItsHandIsShuffledOnScreenAndTheMenuRequestIsCleared) {
+    mj_test::SeatPlayers({kMjSeatHuman, kMjSeatCpu, kMjSeatPassive, kMjSeatPassive});
+    g_MjTable.humanSeat = 0;
+    struct Case {
+        int32_t seat;
+        int32_t tsumogiri;
+        const char* hand;
+        bool shuffled;
+    };
+    const Case cases[] = {
+        {1, 0, "123m456m789s11p2p", true},
+        {1, 1, "123m456m789s11p2p", false},  // the drawn tile itself
+        {1, 0, "2p", false},                 // a single tile left
+        {0, 0, "123m456m789s11p2p", false},  // the player's own hand stays as it is
+    };
+    for (const Case& c : cases) {
+        MjTileSlotsReset();
+        mj_test::SetHand(c.seat, c.hand);
+        const int32_t tile = MjKindToTileId(2, 8) + 3;  // a 9p
+        g_MjTable.tiles[tile].tsumogiri = c.tsumogiri;
+        g_MjTable.players[c.seat]->menuOpen = 1;
+        ASSERT_NE(MjStartDiscardTask(c.seat, tile), nullptr);
+        RunUntilIdle();
+        EXPECT_EQ(g_MjSeatLayout[c.seat] == 7, c.shuffled) << c.seat << " " << c.tsumogiri << " " << c.hand;
+        EXPECT_EQ(g_MjTable.players[c.seat]->menuOpen, 0) << c.seat;
+    }
 }
 
 }  // namespace
