@@ -43,9 +43,9 @@ constexpr int32_t kBadgeDrawOrder = -10;
 // One button glyph per take-back the player still has, at most three, on these text nodes of object 4.
 constexpr const char* kTakeBackGlyph = "<Action:Button_Square,Shogi>";
 constexpr uint32_t kTakeBackNodes[] = {1, 257, 513};
-// The veil's overlay draw state: the renderer's subtractive mode (the board less the shade weighted by its
-// alpha), so that the veil can only darken what is under it, never brighten it.
-constexpr int32_t kOverlayBlendMode = 5;
+// The veil's overlay draw state: the premultiplied-alpha mode, the shade laid over the board by its cover (a
+// dark shade dims the board; never additive, which could only brighten it).
+constexpr int32_t kOverlayBlendMode = 8;
 constexpr const char* kBackgroundName = "s_sak_shogi_always";
 constexpr uint32_t kBackgroundRegistry = 1;
 constexpr int32_t kRulePageViewerId = 97;
