@@ -479,6 +479,10 @@ public:
     // without one keeps what a caller (or a test) wrote.
     float m_moveStick[2] = {};
     float m_cameraStick[2] = {};
+    // A float setting of the fighter that a minigame may hold down while it plays (the crane game keeps it at
+    // 0.9 at most in its stand-alone booth).
+    float& CappedSetting() { return m_cappedSetting; }
+    float m_cappedSetting = 1.0f;
     // How long the free camera has kept this opponent in its attention (0-60 frames) and how much that
     // counts. The weight is 1.0: the flag that would make it counter / 60 is not described anywhere.
     void RaiseCameraAttention() {

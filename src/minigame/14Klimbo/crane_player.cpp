@@ -20,6 +20,11 @@ void SetCranePlayer(crane_player* player) { g_player = player != nullptr ? playe
 
 bool crane_player::Exists() { return CraneLivingPlayer() != nullptr; }
 
+void crane_player::CapSetting(float limit) {
+    if (Fighter* f = CraneLivingPlayer())
+        if (f->CappedSetting() > limit) f->CappedSetting() = limit;
+}
+
 void crane_player::GetPosition(float* out) {
     out[0] = out[1] = out[2] = out[3] = 0;
     Fighter* f = CraneLivingPlayer();

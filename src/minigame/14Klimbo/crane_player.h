@@ -18,6 +18,8 @@ public:
     virtual float GetFade();
     virtual void Place(const float* position, int32_t angle);
     virtual void HideForFrame();
+    // Holds the fighter's capped setting at `limit` at most.
+    virtual void CapSetting(float limit);
 };
 
 // The game's view of the player (the player fighter unless a test put another in its place).

@@ -35,6 +35,8 @@ namespace mg_ufo {
 namespace {
 
 constexpr float kOpaqueFrom = 0.9999847f;
+// The stand-alone booth holds the player fighter's capped setting at this at most.
+constexpr float kStandAloneSettingCap = 0.9f;
 constexpr uint32_t kDrawMain = 1;
 constexpr uint32_t kDrawCaster = 2;
 constexpr int32_t kShellOutside = 35;
@@ -463,6 +465,7 @@ void organizer::OnUpdate() {
     if ((phase < kPhaseEntering || phase > kPhaseWin) && (flags & kUfoCameraTaken) != 0 && !stillBlending &&
         cm != nullptr && b != nullptr && cm->GetCurrentCamera() == b && cam.returnId != 0)
         cm->RequestSwitch(cam.returnId, 1, 0);
+    if ((flags & kUfoStandAlone) != 0) CranePlayer().CapSetting(kStandAloneSettingCap);
     if ((flags & kUfoLoaded) != 0) UpdateRenderMatrices();
     UpdateMachineVisible();
 }

@@ -56,6 +56,10 @@ public:
         ++placed;
     }
     void HideForFrame() override { ++hiddenFrames; }
+    void CapSetting(float limit) override {
+        capLimit = limit;
+        ++caps;
+    }
 
     bool alive = true;
     float position[4] = {0, 0, 5, 1};
@@ -64,6 +68,8 @@ public:
     int32_t placed = 0;
     int32_t placedAngle = 0;
     int32_t hiddenFrames = 0;
+    float capLimit = -1.0f;
+    int32_t caps = 0;
 };
 
 class SoundRecorder final : public mg_ufo::crane_sound {

@@ -484,6 +484,24 @@ TEST_P(CraneVisit, TheActionDrivesTheOrganizerAndItsHudAndCameraAsChildTasks) {
     EXPECT_EQ(game->GetKind(), kPauseNoOpinion);
 }
 
+// The stand-alone booth holds the player fighter's capped setting at 0.9 every frame; a story machine leaves
+// it alone.
+TEST_P(CraneVisit, TheStandAloneBoothCapsThePlayersSettingEachFrame) {
+    player.caps = 0;
+    Run(3);
+    EXPECT_GE(player.caps, 3);
+    EXPECT_FLOAT_EQ(player.capLimit, 0.9f);
+    game->DestroyNow();
+    MissionAttributeStandIn = 0;
+    game = dynamic_cast<CActionMini14Klimbo*>(CreateAction(kCraneGameActionId, nullptr));
+    ASSERT_NE(game, nullptr);
+    org = game->organizer;
+    ASSERT_EQ(org->flags & kUfoStandAlone, 0u);
+    player.caps = 0;
+    Run(3);
+    EXPECT_EQ(player.caps, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(FrameRates, CraneVisit, ::testing::Values(60, 30),
                          [](const ::testing::TestParamInfo<int32_t>& info) { return std::to_string(info.param) + "fps"; });
 
