@@ -1,12 +1,165 @@
 #include "src/minigame/19Golf/golf_play.h"
 
+#include <new>
+
+#include "src/action/action_manager.h"
+#include "src/action/listed_entity_managers.h"
+#include "src/camera/camera_manager.h"
+#include "src/camera/pre_battle_camera.h"
+#include "src/file/file_plain.h"
+#include "src/minigame/19Golf/golf_camera.h"
+#include "src/minigame/19Golf/golf_club.h"
+#include "src/minigame/19Golf/golf_manager.h"
 #include "src/mission/mission_flags.h"
+#include "src/stage/stage_wind.h"
 
 namespace mng_golf {
+
+namespace {
+
+constexpr uint32_t kGolfHeapTemp = 12;
+
+CActionCameraManager* GolfCameraManager() {
+    if (g_pActionManager == nullptr) return nullptr;
+    return dynamic_cast<CActionCameraManager*>(GetActionById(kCameraManagerActionId));
+}
+
+}  // namespace
 
 CGolfPlay::CGolfPlay(CSIXAXISListener* listener) : m_listener(listener) {
     m_protagonist = GetCurrentProtagonist();
     m_course.ShowStartArea();
+    m_camera = new CGolfCamera();
+    if (CActionCameraManager* cameras = GolfCameraManager()) {
+        const uint32_t id = cameras->AddCamera(m_camera);
+        if (id != kCameraIdFailure) {
+            m_cameraId = id;
+            m_cameraRegistered = true;
+        }
+    }
+    // 4 MiB of grid points: a refused allocation leaves the grid and the rings without points to draw.
+    m_gridPoints = new (std::nothrow) GolfVec[kGolfGridRows * kGolfGridRowPoints];
+    m_gridCounts = new (std::nothrow) uint32_t[kGolfGridRows]();
+}
+
+CGolfPlay::~CGolfPlay() {
+    // Destroying a loader that is still loading cancels its request, so a hole camera file that never
+    // arrived is not left behind.
+    delete m_pendingFile;
+    m_pendingFile = nullptr;
+    CActionCameraManager* cameras = GolfCameraManager();
+    if (cameras != nullptr && m_holeCameraRegistered) cameras->RequestRemove(int32_t(m_holeCameraId), 0, 0);
+    if (m_cameraRegistered && cameras != nullptr)
+        cameras->RequestRemove(int32_t(m_cameraId), 0, 0);
+    else if (!m_cameraRegistered)
+        delete m_camera;
+    m_camera = nullptr;
+    delete[] m_gridPoints;
+    delete[] m_gridCounts;
+}
+
+bool CGolfPlay::IsOtherGolferTurn() const {
+    return m_updateHandler == &CGolfPlay::UpdatePartnerTurn || m_updateHandler == &CGolfPlay::UpdateRivalTurn;
+}
+
+void CGolfPlay::SetUpdateHandler(Handler h, int32_t pauseAnswer) {
+    m_updateHandler = h;
+    m_pauseAnswer = pauseAnswer;
+}
+
+void CGolfPlay::SetDrawHandler(Handler h) {
+    m_drawHandler = h;
+    if (h != &CGolfPlay::DrawPlay && h != &CGolfPlay::DrawFlight && m_overlayTag == &CGolfPlay::OverlayMapPending)
+        m_overlayTag = &CGolfPlay::HandlerNone;
+    if (h != &CGolfPlay::DrawHoleIntro && m_overlayTag == &CGolfPlay::DrawHolePanel)
+        m_overlayTag = &CGolfPlay::HandlerNone;
+}
+
+void CGolfPlay::Draw() {
+    ++m_draws;
+    (this->*m_drawHandler)();
+}
+
+void CGolfPlay::Update() {
+    ++m_updates;
+    (this->*m_updateHandler)();
+}
+
+// The late 2-D pass runs in scene pass 22; its overlay half belongs to passes 3 and 4, so here the hole panel
+// comes from the hole-intro draw alone.
+void CGolfPlay::DrawLate() { ++m_lateDraws; }
+
+void CGolfPlay::DrawHoleIntro() {
+    m_course.Draw();
+    if (!IsOtherGolferTurn()) DrawHolePanel();
+}
+
+void CGolfPlay::DrawPartnerTurn() { DrawHoleIntro(); }
+void CGolfPlay::DrawRivalTurn() { DrawHoleIntro(); }
+
+void CGolfPlay::UpdateAddress() { ++m_stateFrames; }
+
+// Minimal for now: the stage wait and the fly-over belong to the hole flow; the wait hands over at once.
+void CGolfPlay::UpdateWaitStage() { SetUpdateHandler(&CGolfPlay::UpdateAddress); }
+
+void CGolfPlay::UpdatePartnerTurn() { SetDrawHandler(&CGolfPlay::DrawPartnerTurn); }
+
+void CGolfPlay::UpdateRivalTurn() { SetDrawHandler(&CGolfPlay::DrawRivalTurn); }
+
+int32_t CGolfPlay::CurrentHole() const { return m_manager != nullptr ? int32_t(m_manager->m_hole) : 1; }
+
+void CGolfPlay::ResetShotState() {
+    m_gauge = m_shotPower = m_impact = 0;
+    m_lieFactor = 1.0f;
+    m_impactBand = 0.2f;
+    m_targetPos = m_prevTargetPos = GolfVec{0, -50, 0, 0};
+    if (m_gridCounts != nullptr)
+        for (uint32_t i = 0; i < kGolfGridRows; ++i) m_gridCounts[i] = 0;
+    m_landPos = {};
+    m_stateFrames = m_subFrames = 0;
+    m_aimRate = 0;
+    m_clubChanged = m_spinKind = 0;
+    m_lineHintGiven = 0;
+    m_powerMode = 1.0f;
+    m_aimBlocked = 0;
+    m_inputTaken = 0;
+    m_viewYaw = m_viewPitch = 0;
+    m_hudHoldFrames = 0;
+    m_viewEntered = 0;
+}
+
+void CGolfPlay::SetupHole() {
+    ResetShotState();
+    m_windowChoice = 0;
+    DrawGolfWind(&m_wind);
+    if (m_camera != nullptr) m_camera->Enter();
+    const int32_t hole = CurrentHole();
+    m_course.SetHoleArea(hole);
+    ApplyGolfStageWind(g_pStageWind, m_wind, false);
+
+    delete m_pendingFile;
+    m_pendingFile = nullptr;
+    CActionCameraManager* cameras = GolfCameraManager();
+    // Only a fly-over camera this object registered is removed: on the first hole there is none, and the id
+    // it would name may be another camera's.
+    if (cameras != nullptr && m_holeCameraRegistered) cameras->RequestRemove(int32_t(m_holeCameraId), 0, 0);
+    m_holeCameraRegistered = false;
+    if (const char* file = GolfHoleCameraFile(hole)) {
+        m_pendingFile = new CFileDefault(file, kGolfHeapTemp);
+        ++g_EntityChangeCounter;
+        if (cameras != nullptr) {
+            auto* motion = new CCameraMotion();
+            motion->SetNameAndRegister("CCameraMotion");
+            const uint32_t id = cameras->AddCamera(motion);
+            if (id != kCameraIdFailure) {
+                m_holeCameraId = id;
+                m_holeCameraRegistered = true;
+            } else
+                delete motion;
+        }
+    }
+    SetDrawHandler(&CGolfPlay::DrawHoleIntro);
+    SetUpdateHandler(&CGolfPlay::UpdateWaitStage);
 }
 
 }  // namespace mng_golf

@@ -1,24 +1,31 @@
-// The round of golf: the golfers, their balls, the course, the camera and the turn order.
-// Minimal for now: the round itself is not played yet; the play object holds the course with its start area
-// shown and answers the manager's questions with the values of a round that has not begun.
+// The round of golf: the golfers, their balls, the course, the camera and the turn order. Its behaviour is a
+// state machine of member-function pointers: one says what Update does this frame, one what Draw draws, one
+// names the overlay of the late 2-D pass; the pause answer is stored with every state.
 #pragma once
 
 #include <cstdint>
 
 #include "src/minigame/19Golf/golf_base.h"
 #include "src/minigame/19Golf/golf_course.h"
+#include "src/minigame/19Golf/golf_vec.h"
 
 class CCSEObjAll;
+class CFileBase;
 class CSIXAXISListener;
+class Human;
 
 namespace mng_golf {
 
+class CGolfCamera;
 class CGolfManager;
 
 constexpr int32_t kGolfPauseAllowed = 37;
 constexpr int32_t kGolfPauseBlocked = 2;
+constexpr uint32_t kGolfGridRows = 64;
+constexpr uint32_t kGolfGridRowPoints = 4096;
 
 // The rival golfer of the round; it keeps the standing the round gives it after the player's shots.
+// Minimal for now: the doubles partner does not play yet.
 class CGolfCooperator final : public CGolfBase {
 public:
     int32_t GetRapport() const { return m_rapport; }
@@ -27,13 +34,17 @@ public:
 
 class CGolfPlay final : public CGolfBase {
 public:
+    using Handler = void (CGolfPlay::*)();
+
     explicit CGolfPlay(CSIXAXISListener* listener);
-    ~CGolfPlay() override = default;
+    ~CGolfPlay() override;
 
     int32_t GetPauseAnswer() const { return m_pauseAnswer; }
+    int32_t AnswerPause() const { return m_pauseAnswer; }
     void UpdateGolferPoses() { ++m_poseUpdates; }
-    void DrawLate() { ++m_lateDraws; }
-    void Draw() override { ++m_draws; }
+    void DrawLate();
+    void Draw() override;
+    void Update() override;
     void SetPartnerCharacter(int32_t hostess) { m_partnerCharacter = hostess; }
     void CreateHostessPartner(int32_t hostess) { m_hostessPartner = hostess; }
     void CreateMissionPartner() { m_missionPartner = 1; }
@@ -41,11 +52,80 @@ public:
     void CreateSecondPlayer() { m_secondPlayer = 1; }
     void SetStageFlag(uint32_t value) { m_course.SetStageFlag(value); }
 
+    // A state change stores the update handler and its pause answer together.
+    void SetUpdateHandler(Handler h, int32_t pauseAnswer = kGolfPauseAllowed);
+    // The pending wind arrow survives only DrawPlay and DrawFlight, the hole panel only DrawHoleIntro.
+    void SetDrawHandler(Handler h);
+    bool IsOtherGolferTurn() const;
+
+    // Hole set-up: the shot state cleared, a new wind, the camera reset, the hole's area and fly-over camera.
+    void SetupHole();
+    void ResetShotState();
+    // The hole of the round, 1-9; the manager holds it.
+    int32_t CurrentHole() const;
+
+    // Update states.
+    void HandlerNone() {}
+    void UpdateAddress();
+    void UpdateWaitStage();
+    void UpdatePartnerTurn();
+    void UpdateRivalTurn();
+    // Draw states and overlay tags. OverlayMapPending must stay a function of its own: the late pass
+    // compares the tag against it and against HandlerNone.
+    void OverlayMapPending() { ++m_overlayMapRequests; }
+    void DrawHoleIntro();
+    void DrawHolePanel() { ++m_holePanelDraws; }
+    void DrawPartnerTurn();
+    void DrawRivalTurn();
+    // Minimal for now: the HUD draws of these states belong to the HUD; they record that they ran.
+    void DrawPlay() { ++m_hudDraws; }
+    void DrawFlight() { ++m_hudDraws; }
+    void DrawShotResult() { ++m_hudDraws; }
+    void DrawHoleOut() { ++m_hudDraws; }
+
+    Handler m_drawHandler = &CGolfPlay::DrawHoleIntro;
+    Handler m_overlayTag = &CGolfPlay::HandlerNone;
+    Handler m_updateHandler = &CGolfPlay::UpdateAddress;
+
     CGolfManager* m_manager = nullptr;
     CCSEObjAll* m_hudLayout = nullptr;
     CSIXAXISListener* m_listener = nullptr;
     CGolfCourse m_course;
+    CGolfCamera* m_camera = nullptr;  // the camera manager owns it once registered
+    uint32_t m_cameraId = 0;
+    bool m_cameraRegistered = false;
     CGolfCooperator* m_rival = nullptr;  // the round that makes a rival owns it
+    Human* m_partnerHuman = nullptr;
+    // The grid buffers are large: without them the grid and the rings draw nothing.
+    GolfVec* m_gridPoints = nullptr;
+    uint32_t* m_gridCounts = nullptr;
+    CFileBase* m_pendingFile = nullptr;
+    uint32_t m_holeCameraId = 0;
+    bool m_holeCameraRegistered = false;
+    GolfVec m_wind{};
+    GolfVec m_targetPos{0, -50, 0, 0};
+    GolfVec m_prevTargetPos{0, -50, 0, 0};
+    GolfVec m_landPos{};
+    float m_gauge = 0;
+    float m_shotPower = 0;
+    float m_impact = 0;
+    float m_lieFactor = 1.0f;
+    float m_impactBand = 0.2f;
+    float m_powerMode = 1.0f;
+    float m_aimRate = 0;
+    float m_viewYaw = 0;
+    float m_viewPitch = 0;
+    uint32_t m_stateFrames = 0;
+    uint32_t m_subFrames = 0;
+    uint32_t m_windowChoice = 0;
+    uint32_t m_clubChanged = 0;
+    uint32_t m_spinKind = 0;
+    uint32_t m_lineHintGiven = 0;
+    uint32_t m_aimBlocked = 0;
+    uint32_t m_inputTaken = 0;
+    uint32_t m_hudHoldFrames = 0;
+    uint32_t m_viewEntered = 0;
+    uint32_t m_lie = 37;
     int32_t m_mode = 0;
     int32_t m_protagonist = 0;
     int32_t m_partnerCharacter = 0;
@@ -57,6 +137,10 @@ public:
     int32_t m_poseUpdates = 0;
     int32_t m_lateDraws = 0;
     int32_t m_draws = 0;
+    int32_t m_updates = 0;
+    int32_t m_hudDraws = 0;
+    int32_t m_holePanelDraws = 0;
+    int32_t m_overlayMapRequests = 0;
 };
 
 }  // namespace mng_golf

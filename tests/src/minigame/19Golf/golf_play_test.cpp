@@ -1,0 +1,182 @@
+#include "src/minigame/19Golf/golf_play.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "src/camera/camera_manager.h"
+#include "src/file/file_base.h"
+#include "src/minigame/19Golf/golf_camera.h"
+#include "src/minigame/19Golf/golf_manager.h"
+#include "src/msg/scenario_state.h"
+#include "tests/src/camera/camera_fixture.h"
+
+namespace {
+
+using mng_golf::CGolfManager;
+using mng_golf::CGolfPlay;
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+
+class GolfPlayFlow : public ::testing::Test {
+protected:
+    void TearDown() override {
+        for (const char* n : mng_golf::kHoleAreaFlags) SetScenarioFlagByName(n, 0);
+    }
+};
+
+TEST_F(GolfPlayFlow, AFreshRoundAllowsThePauseDrawsTheHoleIntroAndWaitsAtAddress) {
+    CGolfPlay play(nullptr);
+    EXPECT_EQ(play.AnswerPause(), mng_golf::kGolfPauseAllowed);
+    EXPECT_EQ(play.m_drawHandler, &CGolfPlay::DrawHoleIntro);
+    EXPECT_EQ(play.m_updateHandler, &CGolfPlay::UpdateAddress);
+    EXPECT_EQ(play.m_overlayTag, &CGolfPlay::HandlerNone);
+    EXPECT_NE(play.m_camera, nullptr);
+    EXPECT_FLOAT_EQ(play.m_lieFactor, 1.0f);
+    EXPECT_FLOAT_EQ(play.m_impactBand, 0.2f);
+    EXPECT_EQ(play.m_lie, 37u);
+    EXPECT_EQ(play.m_targetPos.y, -50.0f);
+    ASSERT_NE(play.m_gridCounts, nullptr);
+    for (uint32_t i = 0; i < mng_golf::kGolfGridRows; ++i) EXPECT_EQ(play.m_gridCounts[i], 0u);
+    play.Update();
+    EXPECT_EQ(play.m_updateHandler, &CGolfPlay::UpdateAddress) << "address runs before any hole is set up";
+    EXPECT_EQ(play.m_stateFrames, 1u);
+}
+
+TEST_F(GolfPlayFlow, OverlayTagsSurviveOnlyTheDrawStatesThatRequestThem) {
+    using H = CGolfPlay::Handler;
+    const struct {
+        H tag;
+        H draw;
+        H after;
+    } cases[] = {
+        {&CGolfPlay::OverlayMapPending, &CGolfPlay::DrawPlay, &CGolfPlay::OverlayMapPending},
+        {&CGolfPlay::OverlayMapPending, &CGolfPlay::DrawFlight, &CGolfPlay::OverlayMapPending},
+        {&CGolfPlay::OverlayMapPending, &CGolfPlay::DrawShotResult, &CGolfPlay::HandlerNone},
+        {&CGolfPlay::OverlayMapPending, &CGolfPlay::DrawHoleIntro, &CGolfPlay::HandlerNone},
+        {&CGolfPlay::DrawHolePanel, &CGolfPlay::DrawHoleIntro, &CGolfPlay::DrawHolePanel},
+        {&CGolfPlay::DrawHolePanel, &CGolfPlay::DrawPlay, &CGolfPlay::HandlerNone},
+        {&CGolfPlay::DrawHolePanel, &CGolfPlay::HandlerNone, &CGolfPlay::HandlerNone},
+    };
+    CGolfPlay play(nullptr);
+    ASSERT_NE(H(&CGolfPlay::OverlayMapPending), H(&CGolfPlay::HandlerNone));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        play.m_overlayTag = cases[i].tag;
+        play.SetDrawHandler(cases[i].draw);
+        EXPECT_EQ(play.m_drawHandler, cases[i].draw) << i;
+        EXPECT_EQ(play.m_overlayTag, cases[i].after) << i;
+    }
+}
+
+TEST_F(GolfPlayFlow, TheOtherGolfersTurnHidesTheHolePanel) {
+    const struct {
+        CGolfPlay::Handler state;
+        int32_t panels;
+        CGolfPlay::Handler draw;
+    } cases[] = {
+        {&CGolfPlay::UpdateAddress, 1, &CGolfPlay::DrawHoleIntro},
+        {&CGolfPlay::UpdatePartnerTurn, 0, &CGolfPlay::DrawPartnerTurn},
+        {&CGolfPlay::UpdateRivalTurn, 0, &CGolfPlay::DrawRivalTurn},
+    };
+    for (const auto& c : cases) {
+        CGolfPlay play(nullptr);
+        play.SetUpdateHandler(c.state);
+        play.Update();
+        play.Draw();
+        EXPECT_EQ(play.m_drawHandler, c.draw);
+        EXPECT_EQ(play.m_holePanelDraws, c.panels);
+        EXPECT_EQ(play.m_lateDraws, 0);
+        play.DrawLate();
+        EXPECT_EQ(play.m_holePanelDraws, c.panels) << "the late pass of scene pass 22 adds no panel";
+    }
+}
+
+TEST_F(GolfPlayFlow, AStateStoresItsPauseAnswer) {
+    CGolfPlay play(nullptr);
+    play.SetUpdateHandler(&CGolfPlay::UpdateWaitStage, mng_golf::kGolfPauseBlocked);
+    EXPECT_EQ(play.AnswerPause(), mng_golf::kGolfPauseBlocked);
+    play.Update();  // the wait hands over to address, which allows the pause again
+    EXPECT_EQ(play.m_updateHandler, &CGolfPlay::UpdateAddress);
+    EXPECT_EQ(play.AnswerPause(), mng_golf::kGolfPauseAllowed);
+}
+
+class GolfHoleSetup : public camtest::CameraTest {
+protected:
+    void TearDown() override {
+        for (const char* n : mng_golf::kHoleAreaFlags) SetScenarioFlagByName(n, 0);
+        camtest::CameraTest::TearDown();
+    }
+};
+
+TEST_F(GolfHoleSetup, EachHoleLoadsItsFlyOverFileAndReplacesTheLastFlyOverCamera) {
+    CGolfManager manager;
+    auto* play = new CGolfPlay(nullptr);
+    manager.m_play = play;
+    play->m_manager = &manager;
+    ASSERT_TRUE(play->m_cameraRegistered);
+    const uint32_t golfCamera = play->m_cameraId;
+    manager.m_hole = 5;
+    play->m_powerMode = 0.5f;
+    play->m_aimBlocked = 3;
+    play->m_camera->m_yaw = 90.0f;
+    play->SetupHole();
+    ASSERT_NE(play->m_pendingFile, nullptr);
+    EXPECT_NE(Lower(play->m_pendingFile->path).find("data/minigame/golf/cam/hole05/camera_root.cmt"),
+              std::string::npos)
+        << play->m_pendingFile->path;
+    EXPECT_EQ(play->m_pendingFile->heapCategory, 12u);
+    EXPECT_TRUE(play->m_holeCameraRegistered);
+    EXPECT_NE(play->m_holeCameraId, golfCamera);
+    EXPECT_EQ(play->m_updateHandler, &CGolfPlay::UpdateWaitStage);
+    EXPECT_EQ(play->m_drawHandler, &CGolfPlay::DrawHoleIntro);
+    EXPECT_EQ(play->AnswerPause(), mng_golf::kGolfPauseAllowed);
+    EXPECT_FLOAT_EQ(play->m_powerMode, 1.0f) << "the shot state is cleared";
+    EXPECT_EQ(play->m_aimBlocked, 0u);
+    EXPECT_EQ(play->m_camera->m_yaw, 0.0f) << "the golf camera's placement is reset";
+    const float speed = std::sqrt(play->m_wind.x * play->m_wind.x + play->m_wind.z * play->m_wind.z);
+    EXPECT_LE(speed, 9.9f + 1e-4f);
+    Frame();
+    EXPECT_NE(cameras->FindCamera(int32_t(golfCamera)), nullptr) << "the first hole removes no camera";
+
+    const uint32_t firstFlyOver = play->m_holeCameraId;
+    manager.m_hole = 10;
+    play->SetupHole();
+    EXPECT_EQ(play->m_pendingFile, nullptr) << "no camera file outside holes 1-9";
+    EXPECT_FALSE(play->m_holeCameraRegistered);
+    Frame();
+    EXPECT_EQ(cameras->FindCamera(int32_t(firstFlyOver)), nullptr) << "the last fly-over camera is removed";
+    EXPECT_NE(cameras->FindCamera(int32_t(golfCamera)), nullptr);
+    manager.m_hole = 1;
+    play->SetupHole();
+    EXPECT_NE(play->m_pendingFile, nullptr);
+    delete play;  // the loader and both cameras go with the round
+    manager.m_play = nullptr;
+    Frame();
+    EXPECT_EQ(cameras->FindCamera(int32_t(golfCamera)), nullptr);
+}
+
+TEST_F(GolfPlayFlow, TheNextHoleIsSetUpAfterASecondAndTheRoundThenRunsThePlayObject) {
+    CGolfManager manager;
+    auto* play = new CGolfPlay(nullptr);
+    manager.m_play = play;
+    play->m_manager = &manager;
+    manager.m_hole = 3;
+    manager.m_updateHandler = &CGolfManager::UpdateNextHole;
+    for (int i = 0; i < 60; ++i) manager.Update();
+    EXPECT_EQ(play->m_pendingFile, nullptr) << "still waiting on frame 60";
+    manager.Update();
+    ASSERT_NE(play->m_pendingFile, nullptr);
+    EXPECT_NE(Lower(play->m_pendingFile->path).find("hole03"), std::string::npos);
+    EXPECT_EQ(manager.m_updateHandler, &CGolfManager::UpdateRound);
+    EXPECT_EQ(manager.m_drawHandler, &CGolfManager::DrawRound);
+    EXPECT_EQ(manager.m_frames, 0u);
+    manager.Update();
+    EXPECT_EQ(play->m_updates, 1);
+}
+
+}  // namespace
