@@ -7,9 +7,11 @@
 #include "src/camera/camera_manager.h"
 #include "src/camera/pre_battle_camera.h"
 #include "src/file/file_plain.h"
+#include "src/minigame/19Golf/golf_ball.h"
 #include "src/minigame/19Golf/golf_camera.h"
 #include "src/minigame/19Golf/golf_club.h"
 #include "src/minigame/19Golf/golf_manager.h"
+#include "src/minigame/19Golf/golf_player.h"
 #include "src/mission/mission_flags.h"
 #include "src/stage/stage_wind.h"
 
@@ -29,6 +31,10 @@ CActionCameraManager* GolfCameraManager() {
 CGolfPlay::CGolfPlay(CSIXAXISListener* listener) : m_listener(listener) {
     m_protagonist = GetCurrentProtagonist();
     m_course.ShowStartArea();
+    m_golfer1 = new CGolfPlayer(nullptr);
+    m_golfer1->m_play = this;
+    m_golfer1->m_protagonist = m_protagonist;
+    m_currentGolfer = m_honourGolfer = m_golfer1;
     m_camera = new CGolfCamera();
     if (CActionCameraManager* cameras = GolfCameraManager()) {
         const uint32_t id = cameras->AddCamera(m_camera);
@@ -54,6 +60,8 @@ CGolfPlay::~CGolfPlay() {
     else if (!m_cameraRegistered)
         delete m_camera;
     m_camera = nullptr;
+    delete m_golfer1;
+    delete m_golfer2;
     delete[] m_gridPoints;
     delete[] m_gridCounts;
 }
@@ -100,6 +108,14 @@ void CGolfPlay::DrawRivalTurn() { DrawHoleIntro(); }
 void CGolfPlay::UpdateAddress() { ++m_stateFrames; }
 
 // Minimal for now: the stage wait and the fly-over belong to the hole flow; the wait hands over at once.
+void CGolfPlay::ToggleHalfShot() {
+    if (m_currentGolfer == nullptr) return;
+    m_inputTaken = 1;
+    m_powerMode = m_powerMode > 0.8f ? 0.5f : 1.0f;
+    const float power = GolfClubLaunchOf(m_clubLevel, m_currentGolfer->m_club).power;
+    m_currentGolfer->m_ball->m_power = GolfLaunchPower(power, m_powerMode, m_lieFactor);
+}
+
 void CGolfPlay::UpdateWaitStage() { SetUpdateHandler(&CGolfPlay::UpdateAddress); }
 
 void CGolfPlay::UpdatePartnerTurn() { SetDrawHandler(&CGolfPlay::DrawPartnerTurn); }
@@ -135,7 +151,19 @@ void CGolfPlay::SetupHole() {
     if (m_camera != nullptr) m_camera->Enter();
     const int32_t hole = CurrentHole();
     m_course.SetHoleArea(hole);
+    for (CGolfPlayer* g : {m_golfer1, m_mode == 6 ? m_golfer2 : nullptr}) {
+        if (g == nullptr) continue;
+        g->m_hole = uint32_t(hole);
+        g->StartHole(m_manager);
+        g->m_ball->m_wind = {m_wind.x, 0, m_wind.z, 0};
+    }
+    if (m_honourGolfer != nullptr) m_currentGolfer = m_honourGolfer;
+    StartTurn(m_currentGolfer != nullptr && m_currentGolfer == m_golfer2 ? 1 : 0);
     ApplyGolfStageWind(g_pStageWind, m_wind, false);
+    if (m_currentGolfer != nullptr) {
+        m_addressPos = m_currentGolfer->m_ball->m_pos;
+        m_lie = uint32_t(m_currentGolfer->m_ball->m_groundKind);
+    }
 
     delete m_pendingFile;
     m_pendingFile = nullptr;

@@ -18,6 +18,7 @@ namespace mng_golf {
 
 class CGolfCamera;
 class CGolfManager;
+class CGolfPlayer;
 
 constexpr int32_t kGolfPauseAllowed = 37;
 constexpr int32_t kGolfPauseBlocked = 2;
@@ -64,6 +65,11 @@ public:
     // The hole of the round, 1-9; the manager holds it.
     int32_t CurrentHole() const;
 
+    // The half-shot button: full power 0.99 of the club's launch power, half power 0.5 x 1.18, both times
+    // the lie factor.
+    void ToggleHalfShot();
+    int32_t m_clubLevel = 0;
+
     // Update states.
     void HandlerNone() {}
     void UpdateAddress();
@@ -91,6 +97,11 @@ public:
     CCSEObjAll* m_hudLayout = nullptr;
     CSIXAXISListener* m_listener = nullptr;
     CGolfCourse m_course;
+    CGolfPlayer* m_golfer1 = nullptr;
+    CGolfPlayer* m_golfer2 = nullptr;
+    CGolfPlayer* m_currentGolfer = nullptr;  // alias of one of the two
+    CGolfPlayer* m_honourGolfer = nullptr;   // alias: plays first on the next hole
+    GolfVec m_addressPos{};
     CGolfCamera* m_camera = nullptr;  // the camera manager owns it once registered
     uint32_t m_cameraId = 0;
     bool m_cameraRegistered = false;

@@ -4,11 +4,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <string>
 
 #include "src/camera/camera_manager.h"
 #include "src/file/file_base.h"
+#include "src/minigame/19Golf/golf_ball.h"
 #include "src/minigame/19Golf/golf_camera.h"
+#include "src/minigame/19Golf/golf_player.h"
+#include "src/minigame/19Golf/golf_save_block.h"
+#include "src/save_data/save_data.h"
 #include "src/minigame/19Golf/golf_manager.h"
 #include "src/msg/scenario_state.h"
 #include "tests/src/camera/camera_fixture.h"
@@ -177,6 +182,83 @@ TEST_F(GolfPlayFlow, TheNextHoleIsSetUpAfterASecondAndTheRoundThenRunsThePlayObj
     EXPECT_EQ(manager.m_frames, 0u);
     manager.Update();
     EXPECT_EQ(play->m_updates, 1);
+}
+
+class GolfHoleStart : public GolfPlayFlow {
+protected:
+    void SetUp() override {
+        save.ResetGameData();
+        saved = g_pSaveData;
+        g_pSaveData = &save;
+    }
+    void TearDown() override {
+        g_pSaveData = saved;
+        GolfPlayFlow::TearDown();
+    }
+    CSaveData save;
+    CSaveData* saved = nullptr;
+};
+
+TEST_F(GolfHoleStart, TheGolferTeesOffWithTheDriverOfTheSavedLevel) {
+    const struct {
+        int32_t level;
+        uint32_t hole;
+        float power;
+    } cases[] = {{0, 1, 4850}, {4, 3, 3241}, {2, 9, 4025}};
+    for (const auto& c : cases) {
+        mng_golf::GetGolfSaveBlock().SetGearLevels(c.level, 0, 0);
+        CGolfManager manager;
+        auto* play = new CGolfPlay(nullptr);
+        manager.m_play = play;
+        play->m_manager = &manager;
+        manager.m_hole = c.hole;
+        mng_golf::CGolfPlayer* g = play->m_golfer1;
+        g->m_club = 7;
+        g->m_stroke = 4;
+        g->m_holeDone = 1;
+        play->SetupHole();
+        EXPECT_EQ(play->m_currentGolfer, g);
+        EXPECT_EQ(g->m_hole, c.hole);
+        EXPECT_EQ(g->m_club, 0);
+        EXPECT_EQ(g->m_stroke, 1);
+        EXPECT_EQ(g->m_holeDone, 0);
+        EXPECT_EQ(g->m_lastMotion, 3221) << "the wood address";
+        EXPECT_FLOAT_EQ(g->m_ball->m_power, c.power) << "scale 1.0, no 0.99 at the hole start";
+        EXPECT_FLOAT_EQ(g->m_ball->m_loft, 10.0f);
+        const mng_golf::GolfPoint tee = mng_golf::kHoleTee[c.hole], cup = mng_golf::kHoleCup[c.hole];
+        EXPECT_EQ(g->m_ball->m_pos.x, tee.x);
+        EXPECT_EQ(g->m_ball->m_pos.z, tee.z);
+        EXPECT_EQ(g->m_ball->m_holePos.z, cup.z);
+        EXPECT_EQ(play->m_addressPos.x, tee.x);
+        EXPECT_EQ(g->m_ball->m_wind.x, play->m_wind.x);
+        EXPECT_EQ(g->m_ball->m_wind.y, 0.0f);
+        EXPECT_EQ(g->m_ball->m_wind.z, play->m_wind.z);
+        EXPECT_NEAR(g->GetDistanceToCup(),
+                    std::sqrt((tee.x - cup.x) * (tee.x - cup.x) + (tee.y - cup.y) * (tee.y - cup.y) +
+                              (tee.z - cup.z) * (tee.z - cup.z)),
+                    1e-3f);
+    }
+}
+
+TEST_F(GolfHoleStart, TheHalfShotToggleGivesFiftyNineAndBackNinetyNineHundredthsTimesTheLie) {
+    CGolfPlay play(nullptr);
+    mng_golf::CGolfPlayer* g = play.m_golfer1;
+    g->m_club = 12;
+    play.m_clubLevel = 0;
+    const struct {
+        float lie;
+        float mode;
+        float power;
+    } cases[] = {{1.0f, 0.5f, 1068 * 0.59f}, {1.0f, 1.0f, 1068 * 0.99f}, {0.6f, 0.5f, 1068 * 0.59f * 0.6f},
+                 {0.6f, 1.0f, 1068 * 0.99f * 0.6f}};
+    for (const auto& c : cases) {
+        play.m_lieFactor = c.lie;
+        play.m_inputTaken = 0;
+        play.ToggleHalfShot();
+        EXPECT_EQ(play.m_powerMode, c.mode);
+        EXPECT_NEAR(g->m_ball->m_power, c.power, 0.01f);
+        EXPECT_EQ(play.m_inputTaken, 1u);
+    }
 }
 
 }  // namespace
