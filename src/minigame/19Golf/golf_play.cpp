@@ -13,6 +13,8 @@
 #include "src/minigame/19Golf/golf_manager.h"
 #include "src/minigame/19Golf/golf_player.h"
 #include "src/mission/mission_flags.h"
+#include "port/button_assignment.h"
+#include "src/sixaxis_slot.h"
 #include "src/stage/stage_wind.h"
 
 namespace mng_golf {
@@ -20,6 +22,13 @@ namespace mng_golf {
 namespace {
 
 constexpr uint32_t kGolfHeapTemp = 12;
+constexpr uint32_t kGolfHalfShotButton = 0x8;
+constexpr uint32_t kGolfAddressLockFrames = 20;
+
+uint32_t GolfPadTest(CSIXAXISListener* listener, uint32_t mask) {
+    const PadButtonState* pad = listener != nullptr ? listener->GetInputState() : nullptr;
+    return pad != nullptr ? PadTestButtons(pad, mask) : 0;
+}
 
 CActionCameraManager* GolfCameraManager() {
     if (g_pActionManager == nullptr) return nullptr;
@@ -28,7 +37,7 @@ CActionCameraManager* GolfCameraManager() {
 
 }  // namespace
 
-CGolfPlay::CGolfPlay(CSIXAXISListener* listener) : m_listener(listener) {
+CGolfPlay::CGolfPlay(CSIXAXISListener* listener) : m_listener(listener), m_activeListener(listener) {
     m_protagonist = GetCurrentProtagonist();
     m_course.ShowStartArea();
     m_golfer1 = new CGolfPlayer(nullptr);
@@ -105,7 +114,53 @@ void CGolfPlay::DrawHoleIntro() {
 void CGolfPlay::DrawPartnerTurn() { DrawHoleIntro(); }
 void CGolfPlay::DrawRivalTurn() { DrawHoleIntro(); }
 
-void CGolfPlay::UpdateAddress() { ++m_stateFrames; }
+bool CGolfPlay::IsLineClear() const {
+    // Minimal for now: the partner model does not walk beside the player yet, so nobody stands in the line.
+    return m_partnerHuman == nullptr;
+}
+
+// Minimal for now: the aim, club, spin, view and menu inputs and the camera orbit are not played yet; the
+// golfer stands at the ball, the swing can start after the lock and the half shot toggles.
+void CGolfPlay::UpdateAddress() {
+    m_viewEntered = 0;
+    m_inputTaken = 0;
+    SetDrawHandler(&CGolfPlay::DrawPlay);
+    if (m_camera != nullptr) m_camera->m_placed = 0;
+    m_gauge = m_shotPower = m_impact = 0;
+    m_landPos = {};
+    m_stateFrames = 0;
+    if (m_currentGolfer == nullptr) return;
+    CGolfBall* ball = m_currentGolfer->StoreImpactOffset();
+    m_addressPos = ball->m_pos;
+    m_lie = uint32_t(ball->m_groundKind);
+    ball->m_lost = 0;
+    if (m_hudHoldFrames != 0) --m_hudHoldFrames;
+    if (m_camera != nullptr) m_camera->m_target = ball->m_pos + GolfVec{0, 0.5f, 0, 0};
+    const bool putter = m_currentGolfer->m_club >= 13;
+    ball->m_pinIn = putter ? 0 : 1;
+
+    // No swing in the first frames at the ball, so a press that ended the last state does not start one.
+    if (m_subFrames < kGolfAddressLockFrames) {
+        ++m_subFrames;
+    } else if (m_inputTaken == 0 && IsLineClear()) {
+        ball->m_guideAlpha = 100;
+        if (GolfPadTest(m_activeListener, 1u << (uint32_t(ConfirmButtonIndex) & 31)) != 0) {
+            m_inputTaken = 1;
+            m_viewYaw = 0;
+            m_subFrames = 0;
+            if (putter) {
+                m_gauge = 0.03f;
+                m_currentGolfer->TakeAddress();
+                SetUpdateHandler(&CGolfPlay::UpdatePutt);
+            } else {
+                m_gauge = 2.0f / 43.0f;
+                m_currentGolfer->StartBackswing();
+                SetUpdateHandler(&CGolfPlay::UpdateSwing);
+            }
+        }
+    }
+    if (m_inputTaken == 0 && GolfPadTest(m_activeListener, kGolfHalfShotButton) != 0) ToggleHalfShot();
+}
 
 // Minimal for now: the stage wait and the fly-over belong to the hole flow; the wait hands over at once.
 void CGolfPlay::ToggleHalfShot() {

@@ -74,6 +74,10 @@ public:
     void HandlerNone() {}
     void UpdateAddress();
     void UpdateWaitStage();
+    // Minimal for now: the gauges are not played yet; the states only record that the swing began.
+    void UpdateSwing() { ++m_stateFrames; }
+    void UpdatePutt() { ++m_stateFrames; }
+    bool IsLineClear() const;
     void UpdatePartnerTurn();
     void UpdateRivalTurn();
     // Draw states and overlay tags. OverlayMapPending must stay a function of its own: the late pass
@@ -96,6 +100,7 @@ public:
     CGolfManager* m_manager = nullptr;
     CCSEObjAll* m_hudLayout = nullptr;
     CSIXAXISListener* m_listener = nullptr;
+    CSIXAXISListener* m_activeListener = nullptr;  // the golfer in turn's
     CGolfCourse m_course;
     CGolfPlayer* m_golfer1 = nullptr;
     CGolfPlayer* m_golfer2 = nullptr;

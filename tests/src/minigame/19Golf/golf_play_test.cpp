@@ -14,6 +14,8 @@
 #include "src/minigame/19Golf/golf_player.h"
 #include "src/minigame/19Golf/golf_save_block.h"
 #include "src/save_data/save_data.h"
+#include "src/sixaxis_slot.h"
+#include "port/button_assignment.h"
 #include "src/minigame/19Golf/golf_manager.h"
 #include "src/msg/scenario_state.h"
 #include "tests/src/camera/camera_fixture.h"
@@ -50,7 +52,8 @@ TEST_F(GolfPlayFlow, AFreshRoundAllowsThePauseDrawsTheHoleIntroAndWaitsAtAddress
     for (uint32_t i = 0; i < mng_golf::kGolfGridRows; ++i) EXPECT_EQ(play.m_gridCounts[i], 0u);
     play.Update();
     EXPECT_EQ(play.m_updateHandler, &CGolfPlay::UpdateAddress) << "address runs before any hole is set up";
-    EXPECT_EQ(play.m_stateFrames, 1u);
+    EXPECT_EQ(play.m_subFrames, 1u) << "the first frame at the ball";
+    EXPECT_EQ(play.m_drawHandler, &CGolfPlay::DrawPlay);
 }
 
 TEST_F(GolfPlayFlow, OverlayTagsSurviveOnlyTheDrawStatesThatRequestThem) {
@@ -84,7 +87,7 @@ TEST_F(GolfPlayFlow, TheOtherGolfersTurnHidesTheHolePanel) {
         int32_t panels;
         CGolfPlay::Handler draw;
     } cases[] = {
-        {&CGolfPlay::UpdateAddress, 1, &CGolfPlay::DrawHoleIntro},
+        {&CGolfPlay::UpdateSwing, 1, &CGolfPlay::DrawHoleIntro},
         {&CGolfPlay::UpdatePartnerTurn, 0, &CGolfPlay::DrawPartnerTurn},
         {&CGolfPlay::UpdateRivalTurn, 0, &CGolfPlay::DrawRivalTurn},
     };
@@ -258,6 +261,67 @@ TEST_F(GolfHoleStart, TheHalfShotToggleGivesFiftyNineAndBackNinetyNineHundredths
         EXPECT_EQ(play.m_powerMode, c.mode);
         EXPECT_NEAR(g->m_ball->m_power, c.power, 0.01f);
         EXPECT_EQ(play.m_inputTaken, 1u);
+    }
+}
+
+class GolfAddress : public GolfPlayFlow {
+protected:
+    void SetUp() override {
+        listener.m_slot = &slot;
+        slot.m_state.reader = nullptr;
+    }
+    void TearDown() override {
+        listener.m_slot = nullptr;
+        GolfPlayFlow::TearDown();
+    }
+    void Press(uint32_t mask) {
+        slot.m_state.pressed = mask;
+        slot.m_state.held = mask;
+    }
+    uint32_t Confirm() const { return 1u << (uint32_t(ConfirmButtonIndex) & 31); }
+    CSIXAXISSlot slot;
+    CSIXAXISListener listener;
+};
+
+TEST_F(GolfAddress, TheSwingWaitsTwentyFramesAtTheBallAndThenTakesTheConfirmPress) {
+    CGolfPlay play(&listener);
+    Press(Confirm());
+    for (int i = 0; i < 20; ++i) {
+        play.Update();
+        EXPECT_EQ(play.m_updateHandler, &CGolfPlay::UpdateAddress) << "frame " << i + 1;
+    }
+    play.Update();
+    EXPECT_EQ(play.m_updateHandler, &CGolfPlay::UpdateSwing);
+    EXPECT_FLOAT_EQ(play.m_gauge, 2.0f / 43.0f);
+    EXPECT_EQ(play.m_golfer1->m_lastMotion, 3219) << "the wood backswing";
+    EXPECT_EQ(play.m_subFrames, 0u);
+    EXPECT_EQ(play.m_drawHandler, &CGolfPlay::DrawPlay);
+}
+
+TEST_F(GolfAddress, OnePressATurnTheSwingFirstThenTheHalfShot) {
+    const struct {
+        uint32_t buttons;
+        int32_t club;
+        CGolfPlay::Handler state;
+        float powerMode;
+        float gauge;
+    } cases[] = {
+        {0x8, 0, &CGolfPlay::UpdateAddress, 0.5f, 0.0f},
+        {0x8 | 0x2, 0, &CGolfPlay::UpdateSwing, 1.0f, 2.0f / 43.0f},
+        {0x8 | 0x2, 13, &CGolfPlay::UpdatePutt, 1.0f, 0.03f},
+        {0, 5, &CGolfPlay::UpdateAddress, 1.0f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        CGolfPlay play(&listener);
+        play.m_golfer1->m_club = c.club;
+        Press(0);
+        for (int i = 0; i < 20; ++i) play.Update();
+        Press(c.buttons == 0 ? 0 : (c.buttons & ~0x2u) | ((c.buttons & 0x2u) != 0 ? Confirm() : 0));
+        play.Update();
+        EXPECT_EQ(play.m_updateHandler, c.state) << c.buttons << " club " << c.club;
+        EXPECT_EQ(play.m_powerMode, c.powerMode) << c.buttons;
+        EXPECT_FLOAT_EQ(play.m_gauge, c.gauge) << c.buttons;
+        if (c.club == 13) EXPECT_EQ(play.m_golfer1->m_lastMotion, 3285) << "the putter address replayed";
     }
 }
 
