@@ -138,6 +138,7 @@ void CGolfPlay::UpdateAddress() {
     if (m_camera != nullptr) m_camera->m_target = ball->m_pos + GolfVec{0, 0.5f, 0, 0};
     const bool putter = m_currentGolfer->m_club >= 13;
     ball->m_pinIn = putter ? 0 : 1;
+    if (!putter) SetImpactBand(int32_t(m_lie));
 
     // No swing in the first frames at the ball, so a press that ended the last state does not start one.
     if (m_subFrames < kGolfAddressLockFrames) {
@@ -169,6 +170,34 @@ void CGolfPlay::ToggleHalfShot() {
     m_powerMode = m_powerMode > 0.8f ? 0.5f : 1.0f;
     const float power = GolfClubLaunchOf(m_clubLevel, m_currentGolfer->m_club).power;
     m_currentGolfer->m_ball->m_power = GolfLaunchPower(power, m_powerMode, m_lieFactor);
+}
+
+void CGolfPlay::ChooseClubByDistance(CGolfPlayer* golfer) {
+    if (golfer == nullptr) return;
+    const float d = 0.9144f * golfer->GetDistanceToCup();
+    golfer->m_club = GolfClubForDistance(d, m_clubLevel);
+    const GolfClubLaunch launch = GolfClubLaunchOf(m_clubLevel, golfer->m_club);
+    golfer->m_ball->SetClub(launch.power, launch.loft, m_lieFactor);
+    golfer->TakeAddress();
+}
+
+void CGolfPlay::ChooseClubForLie() {
+    if (m_currentGolfer == nullptr) return;
+    if (m_currentGolfer->m_ball->m_groundKind != 36) {
+        ChooseClubByDistance(m_currentGolfer);
+        return;
+    }
+    m_currentGolfer->m_club = 13;
+    const GolfClubLaunch launch = GolfClubLaunchOf(m_clubLevel, 13);
+    m_currentGolfer->m_ball->SetClub(launch.power, launch.loft, m_lieFactor);
+    m_currentGolfer->TakeAddress();
+}
+
+void CGolfPlay::SetLieFactor(int32_t groundKind) { m_lieFactor = GolfLieFactor(groundKind, m_lieFactor); }
+
+void CGolfPlay::SetImpactBand(int32_t groundKind) {
+    if (m_currentGolfer == nullptr) return;
+    m_impactBand = GolfImpactBand(groundKind, m_currentGolfer->m_club, int32_t(m_lieLevel), m_impactBand);
 }
 
 void CGolfPlay::UpdateWaitStage() { SetUpdateHandler(&CGolfPlay::UpdateAddress); }

@@ -68,7 +68,14 @@ public:
     // The half-shot button: full power 0.99 of the club's launch power, half power 0.5 x 1.18, both times
     // the lie factor.
     void ToggleHalfShot();
+    // The club that carries the scaled distance to the cup; the launch takes the lie factor, not 0.99.
+    void ChooseClubByDistance(CGolfPlayer* golfer);
+    // On the green the putter, elsewhere the club by distance.
+    void ChooseClubForLie();
+    void SetLieFactor(int32_t groundKind);
+    void SetImpactBand(int32_t groundKind);
     int32_t m_clubLevel = 0;
+    uint32_t m_lieLevel = 0;
 
     // Update states.
     void HandlerNone() {}

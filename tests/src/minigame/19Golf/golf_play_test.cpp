@@ -325,4 +325,47 @@ TEST_F(GolfAddress, OnePressATurnTheSwingFirstThenTheHalfShot) {
     }
 }
 
+TEST_F(GolfPlayFlow, TheClubIsChosenByTheScaledDistanceAndLaunchesWithTheLieFactor) {
+    const struct {
+        float distance;  // after the 0.9144 factor
+        int32_t club;
+    } cases[] = {{330.5f, 0}, {59.5f, 12}, {249.5f, 2}, {120.5f, 8}};
+    const mng_golf::GolfPoint cup = mng_golf::kHoleCup[1];
+    for (const auto& c : cases) {
+        CGolfPlay play(nullptr);
+        mng_golf::CGolfPlayer* g = play.m_golfer1;
+        g->m_hole = 1;
+        g->m_club = 13;
+        g->m_ball->m_pos = {cup.x, cup.y, cup.z + c.distance / 0.9144f, 0};
+        g->m_ball->m_groundKind = 38;
+        play.SetLieFactor(38);
+        play.ChooseClubForLie();
+        EXPECT_EQ(g->m_club, c.club) << c.distance;
+        EXPECT_FLOAT_EQ(g->m_ball->m_power, mng_golf::GolfClubLaunchOf(0, c.club).power * 0.6f) << c.distance;
+        EXPECT_EQ(g->m_lastMotion, c.club <= 3 ? 3221 : 3076);
+    }
+}
+
+TEST_F(GolfPlayFlow, OnTheGreenThePutterIsTakenAndKind6IsAHeavyLie) {
+    CGolfPlay play(nullptr);
+    mng_golf::CGolfPlayer* g = play.m_golfer1;
+    g->m_hole = 1;
+    g->m_ball->m_groundKind = 36;
+    play.ChooseClubForLie();
+    EXPECT_EQ(g->m_club, 13);
+    EXPECT_FLOAT_EQ(g->m_ball->m_power, 510.0f);
+    EXPECT_EQ(g->m_lastMotion, 3285);
+
+    g->m_club = 4;
+    play.SetLieFactor(6);
+    play.SetImpactBand(6);
+    EXPECT_FLOAT_EQ(play.m_lieFactor, 0.8f);
+    EXPECT_FLOAT_EQ(play.m_impactBand, 0.10f);
+    play.SetLieFactor(77);  // a kind the lie table does not name keeps the factor
+    EXPECT_FLOAT_EQ(play.m_lieFactor, 0.8f);
+    g->m_club = 13;
+    play.SetImpactBand(38);
+    EXPECT_FLOAT_EQ(play.m_impactBand, 0.10f) << "no band row for the putter";
+}
+
 }  // namespace
