@@ -25,6 +25,19 @@ constexpr uint32_t kGolfHeapTemp = 12;
 constexpr uint32_t kGolfHalfShotButton = 0x8;
 constexpr uint32_t kGolfAddressLockFrames = 20;
 
+constexpr uint32_t kGolfNextClubButton = 0x40;
+constexpr uint32_t kGolfPreviousClubButton = 0x80;
+
+uint32_t GolfPadRepeat(CSIXAXISListener* listener, uint32_t mask) {
+    const PadButtonState* pad = listener != nullptr ? listener->GetInputState() : nullptr;
+    return pad != nullptr ? pad->GetRepeat(mask, 30, 2) : 0;
+}
+
+uint32_t GolfPadHeld(CSIXAXISListener* listener, uint32_t mask) {
+    const PadButtonState* pad = listener != nullptr ? listener->GetInputState() : nullptr;
+    return pad != nullptr ? pad->held & mask : 0;
+}
+
 uint32_t GolfPadTest(CSIXAXISListener* listener, uint32_t mask) {
     const PadButtonState* pad = listener != nullptr ? listener->GetInputState() : nullptr;
     return pad != nullptr ? PadTestButtons(pad, mask) : 0;
@@ -124,6 +137,7 @@ bool CGolfPlay::IsLineClear() const {
 void CGolfPlay::UpdateAddress() {
     m_viewEntered = 0;
     m_inputTaken = 0;
+    m_clubChanged = 0;
     SetDrawHandler(&CGolfPlay::DrawPlay);
     if (m_camera != nullptr) m_camera->m_placed = 0;
     m_gauge = m_shotPower = m_impact = 0;
@@ -136,6 +150,7 @@ void CGolfPlay::UpdateAddress() {
     ball->m_lost = 0;
     if (m_hudHoldFrames != 0) --m_hudHoldFrames;
     if (m_camera != nullptr) m_camera->m_target = ball->m_pos + GolfVec{0, 0.5f, 0, 0};
+    if (m_lie != 36) ChangeClub();
     const bool putter = m_currentGolfer->m_club >= 13;
     ball->m_pinIn = putter ? 0 : 1;
     if (!putter) SetImpactBand(int32_t(m_lie));
@@ -191,6 +206,27 @@ void CGolfPlay::ChooseClubForLie() {
     const GolfClubLaunch launch = GolfClubLaunchOf(m_clubLevel, 13);
     m_currentGolfer->m_ball->SetClub(launch.power, launch.loft, m_lieFactor);
     m_currentGolfer->TakeAddress();
+}
+
+// Minimal for now: the club props are not held yet and the aim point is not predicted again here.
+void CGolfPlay::ChangeClub() {
+    if (m_currentGolfer == nullptr) return;
+    int32_t step = 0;
+    if (GolfPadRepeat(m_activeListener, kGolfPreviousClubButton) != 0) {
+        m_inputTaken = 1;
+        if (m_currentGolfer->m_club > 0) step = -1;
+    } else if (GolfPadHeld(m_activeListener, kGolfPreviousClubButton) == 0 &&
+               GolfPadRepeat(m_activeListener, kGolfNextClubButton) != 0) {
+        m_inputTaken = 1;
+        if (m_currentGolfer->m_club < 13) step = 1;
+    }
+    if (step == 0) return;
+    m_currentGolfer->m_club += step;
+    const GolfClubLaunch launch = GolfClubLaunchOf(m_clubLevel, m_currentGolfer->m_club);
+    m_currentGolfer->m_ball->SetClub(launch.power, launch.loft, m_lieFactor);
+    m_currentGolfer->TakeAddress();
+    m_clubChanged = 1;
+    m_currentGolfer->m_ball->m_power = GolfLaunchPower(launch.power, m_powerMode, m_lieFactor);
 }
 
 void CGolfPlay::SetLieFactor(int32_t groundKind) { m_lieFactor = GolfLieFactor(groundKind, m_lieFactor); }

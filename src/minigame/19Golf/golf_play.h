@@ -73,6 +73,8 @@ public:
     // On the green the putter, elsewhere the club by distance.
     void ChooseClubForLie();
     void SetLieFactor(int32_t groundKind);
+    // The club buttons at address: previous club first, next club only while previous is not held.
+    void ChangeClub();
     void SetImpactBand(int32_t groundKind);
     int32_t m_clubLevel = 0;
     uint32_t m_lieLevel = 0;

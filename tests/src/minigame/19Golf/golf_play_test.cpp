@@ -368,4 +368,58 @@ TEST_F(GolfPlayFlow, OnTheGreenThePutterIsTakenAndKind6IsAHeavyLie) {
     EXPECT_FLOAT_EQ(play.m_impactBand, 0.10f) << "no band row for the putter";
 }
 
+TEST_F(GolfAddress, TheClubButtonsStepWithinTheBagAndPreviousWins) {
+    const struct {
+        int32_t club;
+        uint32_t held;
+        uint32_t counter6, counter7;  // frames each button has been held
+        int32_t after;
+        uint32_t taken;
+    } cases[] = {
+        {5, 0x40, 1, 0, 6, 1},      // next, just pressed
+        {5, 0x80, 0, 1, 4, 1},      // previous, just pressed
+        {5, 0xC0, 1, 1, 4, 1},      // both: previous only
+        {5, 0xC0, 1, 5, 5, 0},      // next is ignored while previous is held, even between repeats
+        {0, 0x80, 0, 1, 0, 1},      // no club below the driver, the press is still taken
+        {13, 0x40, 1, 0, 13, 1},    // no club above the putter
+        {5, 0x40, 30, 0, 6, 1},     // held to the first repeat
+        {5, 0x40, 31, 0, 5, 0},     // between repeats
+        {5, 0x40, 32, 0, 6, 1},     // every second frame after that
+    };
+    for (const auto& c : cases) {
+        CGolfPlay play(&listener);
+        mng_golf::CGolfPlayer* g = play.m_golfer1;
+        g->m_club = c.club;
+        slot.m_state.held = c.held;
+        slot.m_state.pressed = (c.counter6 == 1 ? 0x40u : 0u) | (c.counter7 == 1 ? 0x80u : 0u);
+        slot.m_state.frames[6] = c.counter6;
+        slot.m_state.frames[7] = c.counter7;
+        play.m_inputTaken = 0;
+        play.m_powerMode = 0.5f;
+        play.m_lieFactor = 0.8f;
+        play.ChangeClub();
+        EXPECT_EQ(g->m_club, c.after) << c.club << " " << c.held << " " << c.counter6;
+        EXPECT_EQ(play.m_inputTaken, c.taken) << c.club << " " << c.held << " " << c.counter6;
+        if (c.after != c.club) {
+            EXPECT_EQ(play.m_clubChanged, 1u);
+            EXPECT_NEAR(g->m_ball->m_power, mng_golf::GolfClubLaunchOf(0, c.after).power * 0.5f * 1.18f * 0.8f, 0.01f);
+        }
+        slot.m_state.frames[6] = slot.m_state.frames[7] = 0;
+    }
+}
+
+TEST_F(GolfAddress, OnTheGreenTheClubButtonsDoNothing) {
+    CGolfPlay play(&listener);
+    mng_golf::CGolfPlayer* g = play.m_golfer1;
+    g->m_club = 13;
+    g->m_ball->m_groundKind = 36;
+    slot.m_state.held = slot.m_state.pressed = 0x80;
+    slot.m_state.frames[7] = 1;
+    play.Update();
+    EXPECT_EQ(g->m_club, 13);
+    g->m_ball->m_groundKind = 37;  // off the green the same press steps down
+    play.Update();
+    EXPECT_EQ(g->m_club, 12);
+}
+
 }  // namespace
