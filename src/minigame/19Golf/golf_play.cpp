@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "engine/collision/world_queries.h"
+#include "src/action/action_frame_double_step.h"
 #include "src/action/action_manager.h"
 #include "src/action/listed_entity_managers.h"
 #include "src/camera/camera_manager.h"
@@ -36,6 +38,36 @@ uint32_t GolfPadRepeat(CSIXAXISListener* listener, uint32_t mask) {
 uint32_t GolfPadHeld(CSIXAXISListener* listener, uint32_t mask) {
     const PadButtonState* pad = listener != nullptr ? listener->GetInputState() : nullptr;
     return pad != nullptr ? pad->held & mask : 0;
+}
+
+constexpr uint32_t kGolfAimButtons[2] = {0x80000, 0x40000};
+
+// The aim value: the left stick's x while its channel is enabled for the reader.
+float GolfPadAim(CSIXAXISListener* listener) {
+    const PadButtonState* pad = listener != nullptr ? listener->GetInputState() : nullptr;
+    if (pad == nullptr) return 0.0f;
+    if (pad->reader != nullptr && (pad->reader->axes & 1u) == 0) return 0.0f;
+    return pad->left_x;
+}
+
+GolfVec AimDirection(float degrees) { return RotY(GolfVec{0, 0, -1, 0}, DegToRad(degrees)); }
+
+ct::vec4 StanceV4(GolfVec v, float w = 0) { return ct::vec4{v.x, v.y, v.z, w}; }
+
+bool StanceIsSeeThrough(const ct::hit_result& hit) {
+    const uint32_t kind = (hit.attribute >> 8) & 0xFF;
+    return kind == 77 || kind == 79;
+}
+
+int32_t StanceKind(const ct::hit_result& hit) { return int32_t((hit.attribute >> 8) & 0xFF); }
+
+// Straight down from the point: 1 when the ground there is water, lies more than 0.75 above the ball, or (when
+// missing counts) is not there at all.
+bool StanceFootingBad(GolfVec from, float ballY, bool missIsBad) {
+    ct::ray r{StanceV4(from), ct::vec4{0, -1, 0, 0}};
+    ct::hit_result hit{};
+    if (ct::ray_cast(&hit, r, kGolfCollisionMask) == 0) return missIsBad;
+    return StanceKind(hit) == 40 || hit.point.y > ballY + 0.75f;
 }
 
 uint32_t GolfPadTest(CSIXAXISListener* listener, uint32_t mask) {
@@ -150,6 +182,7 @@ void CGolfPlay::UpdateAddress() {
     ball->m_lost = 0;
     if (m_hudHoldFrames != 0) --m_hudHoldFrames;
     if (m_camera != nullptr) m_camera->m_target = ball->m_pos + GolfVec{0, 0.5f, 0, 0};
+    SetAim(m_currentGolfer->m_stroke == 1 ? 1 : 0);
     if (m_lie != 36) ChangeClub();
     const bool putter = m_currentGolfer->m_club >= 13;
     ball->m_pinIn = putter ? 0 : 1;
@@ -227,6 +260,54 @@ void CGolfPlay::ChangeClub() {
     m_currentGolfer->TakeAddress();
     m_clubChanged = 1;
     m_currentGolfer->m_ball->m_power = GolfLaunchPower(launch.power, m_powerMode, m_lieFactor);
+}
+
+int32_t CGolfPlay::IsSwingBlocked(float offset) const {
+    if (m_currentGolfer == nullptr) return 0;
+    const CGolfBall* ball = m_currentGolfer->m_ball;
+    const GolfVec b = ball->m_pos;
+    const float y = ball->m_heading;
+    const GolfVec lift{0, 0.63f, 0, 0};
+    const GolfVec head = b + lift + AimDirection(y + 95.0f - offset) * 1.0f;
+    const GolfVec heel = b + lift + AimDirection(y - 95.0f - offset) * 0.3f;
+    const GolfVec d = head - heel;
+    const float length = Length3(d);
+    ct::hit_result hit{};
+    ct::segment seg{StanceV4(heel), StanceV4(Unit3(d)), StanceV4(head, length)};
+    if (length > 0.0f && ct::segment_cast(&hit, seg, kGolfCollisionMask) != 0) return StanceIsSeeThrough(hit) ? 0 : 1;
+    ct::sphere club{StanceV4(head, 0.4f)};
+    if (ct::sphere_overlap(&hit, club, kGolfCollisionMask) != 0) return StanceIsSeeThrough(hit) ? 0 : 1;
+    for (int32_t i = 1; i <= 3; ++i) {
+        for (float side : {125.0f, 65.0f}) {
+            GolfVec p = b + AimDirection(y + side - offset) * (float(i) * 0.5f);
+            p.y = b.y + 5.0f;
+            if (StanceFootingBad(p, b.y, false)) return 1;
+        }
+    }
+    GolfVec p = b + AimDirection(y + 95.0f - offset) * 1.5f;
+    p.y = b.y + 10.0f;
+    return StanceFootingBad(p, b.y, true) ? 1 : 0;
+}
+
+// Minimal for now: the camera stays where the address put it; the turn and its swing-area test are played.
+void CGolfPlay::SetAim(int32_t) {
+    if (m_currentGolfer == nullptr) return;
+    CGolfBall* ball = m_currentGolfer->m_ball;
+    if (GolfPadHeld(m_activeListener, kGolfAimButtons[0] | kGolfAimButtons[1]) != 0) {
+        m_inputTaken = 1;
+        m_aimRate = 0.8f * GolfPadAim(m_activeListener);
+        const float h = FrameDoubleStep != 0 ? 2.0f : 1.0f;
+        ball->Turn(-1.01f * m_aimRate * h);
+        if (IsSwingBlocked(0.8f) == 1) {
+            ball->Turn(1.01f * m_aimRate * h);
+            m_aimBlocked = 1;
+        } else {
+            m_aimBlocked = 0;
+        }
+    } else {
+        m_aimRate = 0;
+        m_aimBlocked = 0;
+    }
 }
 
 void CGolfPlay::SetLieFactor(int32_t groundKind) { m_lieFactor = GolfLieFactor(groundKind, m_lieFactor); }

@@ -75,6 +75,10 @@ public:
     void SetLieFactor(int32_t groundKind);
     // The club buttons at address: previous club first, next club only while previous is not held.
     void ChangeClub();
+    // The aim buttons at address turn the ball (twice the step at half frame rate) unless the swing area
+    // would be blocked.
+    void SetAim(int32_t firstStroke);
+    int32_t IsSwingBlocked(float offset) const;
     void SetImpactBand(int32_t groundKind);
     int32_t m_clubLevel = 0;
     uint32_t m_lieLevel = 0;

@@ -18,7 +18,9 @@
 #include "port/button_assignment.h"
 #include "src/minigame/19Golf/golf_manager.h"
 #include "src/msg/scenario_state.h"
+#include "src/action/action_frame_double_step.h"
 #include "tests/src/camera/camera_fixture.h"
+#include "tests/src/minigame/19Golf/golf_ground_fixture.h"
 
 namespace {
 
@@ -268,7 +270,7 @@ class GolfAddress : public GolfPlayFlow {
 protected:
     void SetUp() override {
         listener.m_slot = &slot;
-        slot.m_state.reader = nullptr;
+        listener.m_claim.axes = 0xFF;
     }
     void TearDown() override {
         listener.m_slot = nullptr;
@@ -420,6 +422,68 @@ TEST_F(GolfAddress, OnTheGreenTheClubButtonsDoNothing) {
     g->m_ball->m_groundKind = 37;  // off the green the same press steps down
     play.Update();
     EXPECT_EQ(g->m_club, 12);
+}
+
+class GolfAim : public golf_test::GolfGround {
+protected:
+    void SetUp() override {
+        golf_test::GolfGround::SetUp();
+        listener.m_slot = &slot;
+    }
+    void TearDown() override {
+        listener.m_slot = nullptr;
+        FrameDoubleStep = 0;
+        for (const char* n : mng_golf::kHoleAreaFlags) SetScenarioFlagByName(n, 0);
+        golf_test::GolfGround::TearDown();
+    }
+    CSIXAXISSlot slot;
+    CSIXAXISListener listener;
+};
+
+TEST_F(GolfAim, TheAimTurnsTwiceAsFarPerFrameAtHalfRateAndStopsWhereTheStanceIsBlocked) {
+    const struct {
+        int32_t ground;
+        float groundY;
+        uint8_t halfRate;
+        float stick;
+        uint32_t axes;
+        float heading;
+        uint32_t blocked;
+    } cases[] = {
+        {37, 0.0f, 0, 1.0f, 0xFF, -0.808f, 0},   // 1.01 x 0.8
+        {37, 0.0f, 1, 1.0f, 0xFF, -1.616f, 0},   // twice at half rate
+        {37, 0.0f, 0, -0.5f, 0xFF, 0.404f, 0},   // the other way
+        {37, 0.0f, 0, 1.0f, 0xFE, 0.0f, 0},      // the aim channel disabled: no value
+        {40, 0.0f, 0, 1.0f, 0xFF, 0.0f, 1},      // the feet would stand in water
+        {37, 0.9f, 0, 1.0f, 0xFF, 0.0f, 1},      // the ground beside is 0.9 above the ball
+        {77, 0.0f, 0, 1.0f, 0xFF, -0.808f, 0},   // the footing probes stand on any ground but water
+    };
+    for (const auto& c : cases) {
+        ctt::empty_collision_world();
+        AddPlane(c.ground, c.groundY);
+        if (c.ground == 77) AddPlane(37, -30.0f);
+        FrameDoubleStep = c.halfRate;
+        CGolfPlay play(&listener);
+        mng_golf::CGolfBall* ball = play.m_golfer1->m_ball;
+        ball->m_pos = {0, 0.0214f, 0, 0};
+        ball->m_heading = 0;
+        listener.m_claim.axes = c.axes;
+        slot.m_state.held = 0x40000;
+        slot.m_state.left_x = c.stick;
+        play.m_inputTaken = 0;
+        play.SetAim(1);
+        EXPECT_NEAR(ball->m_heading, c.heading, 1e-4f) << c.ground << " " << int(c.halfRate) << " " << c.stick;
+        EXPECT_EQ(play.m_aimBlocked, c.blocked) << c.ground << " " << c.groundY;
+        EXPECT_EQ(play.m_inputTaken, 1u);
+        listener.m_claim.axes = 0xFF;
+    }
+    slot.m_state.held = 0;
+    CGolfPlay play(&listener);
+    play.m_aimRate = 3;
+    play.m_aimBlocked = 1;
+    play.SetAim(1);
+    EXPECT_EQ(play.m_aimRate, 0.0f) << "no aim button held";
+    EXPECT_EQ(play.m_aimBlocked, 0u);
 }
 
 }  // namespace
