@@ -317,6 +317,22 @@ void CGolfPlay::SetImpactBand(int32_t groundKind) {
     m_impactBand = GolfImpactBand(groundKind, m_currentGolfer->m_club, int32_t(m_lieLevel), m_impactBand);
 }
 
+void CGolfPlay::UpdateReturnToAddress() {
+    ++m_stateFrames;
+    if (m_hudHoldFrames != 0) --m_hudHoldFrames;
+    m_viewEntered = 0;
+    if (m_camera != nullptr && m_currentGolfer != nullptr) {
+        const CGolfBall* ball = m_currentGolfer->m_ball;
+        m_camera->m_placed = 0;
+        m_camera->m_target = ball->m_pos + GolfVec{0, 0.5f, 0, 0};
+        m_camera->SetOrbitAndYaw(ball->m_heading + m_viewYaw, m_viewPitch, 6.8f, m_currentGolfer->m_stroke == 1 ? 1 : 0);
+    }
+    if (m_stateFrames > 2) {
+        m_stateFrames = 0;
+        SetUpdateHandler(&CGolfPlay::UpdateAddress);
+    }
+}
+
 void CGolfPlay::UpdateWaitStage() { SetUpdateHandler(&CGolfPlay::UpdateAddress); }
 
 void CGolfPlay::UpdatePartnerTurn() { SetDrawHandler(&CGolfPlay::DrawPartnerTurn); }

@@ -87,6 +87,8 @@ public:
     void HandlerNone() {}
     void UpdateAddress();
     void UpdateWaitStage();
+    // Back from a view: three frames of the camera behind the golfer, then address.
+    void UpdateReturnToAddress();
     // Minimal for now: the gauges are not played yet; the states only record that the swing began.
     void UpdateSwing() { ++m_stateFrames; }
     void UpdatePutt() { ++m_stateFrames; }

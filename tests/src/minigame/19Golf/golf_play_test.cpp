@@ -486,4 +486,29 @@ TEST_F(GolfAim, TheAimTurnsTwiceAsFarPerFrameAtHalfRateAndStopsWhereTheStanceIsB
     EXPECT_EQ(play.m_aimBlocked, 0u);
 }
 
+TEST_F(GolfPlayFlow, BackFromAViewTheCameraStandsBehindTheGolferForThreeFrames) {
+    ctt::empty_collision_world();  // open air: the eye keeps its orbit
+    CGolfPlay play(nullptr);
+    mng_golf::CGolfBall* ball = play.m_golfer1->m_ball;
+    ball->m_pos = {10, 2, -30, 0};
+    ball->m_heading = 0;
+    play.m_golfer1->m_stroke = 2;
+    play.m_hudHoldFrames = 5;
+    play.m_viewEntered = 1;
+    play.SetUpdateHandler(&CGolfPlay::UpdateReturnToAddress);
+    for (int frame = 1; frame <= 3; ++frame) {
+        play.Update();
+        EXPECT_EQ(play.m_updateHandler,
+                  frame < 3 ? CGolfPlay::Handler(&CGolfPlay::UpdateReturnToAddress) : &CGolfPlay::UpdateAddress)
+            << frame;
+    }
+    EXPECT_EQ(play.m_stateFrames, 0u);
+    EXPECT_EQ(play.m_hudHoldFrames, 2u);
+    EXPECT_EQ(play.m_viewEntered, 0u);
+    // Heading 0 looks along -z: the camera sits 6.8 behind, 10 degrees up, over the ball raised 0.5.
+    EXPECT_NEAR(play.m_camera->m_target.y, 2.5f, 1e-5f);
+    EXPECT_NEAR(play.m_camera->m_eye.z, -30.0f + 6.8f * std::cos(10.0f * 3.14159265f / 180.0f), 1e-3f);
+    EXPECT_NEAR(play.m_camera->m_eye.y, 2.5f + 6.8f * std::sin(10.0f * 3.14159265f / 180.0f), 1e-3f);
+}
+
 }  // namespace
