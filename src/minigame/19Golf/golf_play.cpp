@@ -28,6 +28,9 @@ constexpr uint32_t kGolfHalfShotButton = 0x8;
 constexpr uint32_t kGolfAddressLockFrames = 20;
 
 constexpr uint32_t kGolfNextClubButton = 0x40;
+constexpr uint32_t kGolfViewButton = 0x800;
+constexpr float kGolfGreenViewRange = 35.0f;
+constexpr float kGolfViewDistance = 17.0f;
 constexpr uint32_t kGolfPreviousClubButton = 0x80;
 
 uint32_t GolfPadRepeat(CSIXAXISListener* listener, uint32_t mask) {
@@ -209,6 +212,88 @@ void CGolfPlay::UpdateAddress() {
         }
     }
     if (m_inputTaken == 0 && GolfPadTest(m_activeListener, kGolfHalfShotButton) != 0) ToggleHalfShot();
+    if (m_inputTaken == 0 && m_subFrames > 3 && GolfPadTest(m_activeListener, kGolfViewButton) != 0) RequestView();
+}
+
+void CGolfPlay::RequestView() {
+    m_inputTaken = 1;
+    CGolfBall* ball = m_currentGolfer->m_ball;
+    const int32_t first = m_currentGolfer->m_stroke == 1 ? 1 : 0;
+    if (m_camera == nullptr) return;
+    m_camera->SetBehind(ball->m_heading, first);
+    auto viewOver = [&](GolfVec target, Handler state) {
+        m_camera->m_placed = 0;
+        m_viewYaw = ball->m_heading;
+        m_camera->SetOrbit(target, kGolfViewDistance, ball->m_heading, m_viewPitch + 10.0f);
+        SetUpdateHandler(state);
+        m_viewEntered = 1;
+    };
+    if (m_currentGolfer->m_club >= 13) {
+        const GolfVec cup = ball->m_holePos;
+        if (0.9144f * Length3(ball->m_pos - cup) < kGolfGreenViewRange) {
+            viewOver(cup, &CGolfPlay::UpdateViewGreen);
+        } else {
+            ball->GetGroundGuideEnd(&m_targetPos, m_powerMode);
+            GolfContact c;
+            if (GolfRayDown(m_targetPos + GolfVec{0, 2, 0, 0}, &c) && CGolfBall::IsUnplayableGround(c.kind) == 0)
+                viewOver(c.point, &CGolfPlay::UpdateViewTarget);
+            else
+                m_aimBlocked = 1;
+        }
+    } else if (Length3(m_targetPos - m_addressPos) > 10.0f) {
+        ball->PredictLanding(&m_targetPos);
+        if ((ball->m_landingFlags & 0x80000000u) == 0)
+            viewOver(m_targetPos, &CGolfPlay::UpdateViewTarget);
+        else
+            m_aimBlocked = 2;
+    } else {
+        m_aimBlocked = 1;
+    }
+    m_camera->UsePlainEye();
+}
+
+void CGolfPlay::LeaveView() {
+    if (m_camera != nullptr && m_currentGolfer != nullptr) {
+        const CGolfBall* ball = m_currentGolfer->m_ball;
+        m_camera->m_placed = 0;
+        m_camera->m_target = ball->m_pos + GolfVec{0, 0.5f, 0, 0};
+        m_camera->SetBehind(ball->m_heading, m_currentGolfer->m_stroke == 1 ? 1 : 0);
+    }
+    m_stateFrames = 2;
+    SetUpdateHandler(&CGolfPlay::UpdateReturnToAddress);
+    m_hudHoldFrames = 1;
+    m_viewYaw = m_viewPitch = 0;
+}
+
+// Minimal for now: the view turns and tilts and the aim inside the view are not played yet; the decision or
+// view button leaves.
+void CGolfPlay::UpdateViewGreen() {
+    m_viewEntered = 0;
+    m_inputTaken = 0;
+    if (m_camera != nullptr) m_camera->m_placed = 0;
+    if (m_currentGolfer == nullptr) return;
+    m_currentGolfer->StoreImpactOffset();
+    const uint32_t leave = GolfPadTest(m_activeListener, (1u << (uint32_t(ConfirmButtonIndex) & 31)) | kGolfViewButton);
+    if (leave != 0) {
+        LeaveView();
+        return;
+    }
+    if (m_camera != nullptr)
+        m_camera->SetOrbit(m_currentGolfer->m_ball->m_holePos, kGolfViewDistance, m_viewYaw, m_viewPitch + 10.0f);
+}
+
+void CGolfPlay::UpdateViewTarget() {
+    m_viewEntered = 0;
+    m_inputTaken = 0;
+    if (m_camera != nullptr) m_camera->m_placed = 0;
+    if (m_currentGolfer == nullptr) return;
+    m_currentGolfer->StoreImpactOffset();
+    const uint32_t leave = GolfPadTest(m_activeListener, (1u << (uint32_t(ConfirmButtonIndex) & 31)) | kGolfViewButton);
+    if (leave != 0) {
+        LeaveView();
+        return;
+    }
+    if (m_camera != nullptr) m_camera->SetOrbit(m_targetPos, kGolfViewDistance, m_viewYaw, m_viewPitch + 10.0f);
 }
 
 // Minimal for now: the stage wait and the fly-over belong to the hole flow; the wait hands over at once.

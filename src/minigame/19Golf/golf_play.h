@@ -87,6 +87,11 @@ public:
     void HandlerNone() {}
     void UpdateAddress();
     void UpdateWaitStage();
+    // The view button at address: the green with the putter near the cup, else the landing point.
+    void RequestView();
+    void UpdateViewTarget();
+    void UpdateViewGreen();
+    void LeaveView();
     // Back from a view: three frames of the camera behind the golfer, then address.
     void UpdateReturnToAddress();
     // Minimal for now: the gauges are not played yet; the states only record that the swing began.

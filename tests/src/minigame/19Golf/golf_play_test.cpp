@@ -511,4 +511,43 @@ TEST_F(GolfPlayFlow, BackFromAViewTheCameraStandsBehindTheGolferForThreeFrames) 
     EXPECT_NEAR(play.m_camera->m_eye.y, 2.5f + 6.8f * std::sin(10.0f * 3.14159265f / 180.0f), 1e-3f);
 }
 
+TEST_F(GolfAim, WithThePutterTheGreenViewIsOfferedOnlyWithin35OfTheCupAndFromTheFourthFrame) {
+    AddPlane(36, 0.0f);
+    const struct {
+        float distance;  // scaled
+        uint32_t atFrame;
+        CGolfPlay::Handler state;
+    } cases[] = {
+        {34.9f, 4, &CGolfPlay::UpdateViewGreen},  // the frame counter reaches 4 before the view test
+        {34.9f, 3, &CGolfPlay::UpdateAddress},
+        {35.1f, 5, &CGolfPlay::UpdateViewTarget},
+    };
+    for (const auto& c : cases) {
+        CGolfPlay play(&listener);
+        mng_golf::CGolfPlayer* g = play.m_golfer1;
+        g->m_hole = 1;
+        g->m_club = 13;
+        mng_golf::CGolfBall* ball = g->m_ball;
+        ball->m_holePos = {0, 0, 0, 0};
+        ball->m_pos = {0, 0.0214f, c.distance / 0.9144f, 0};
+        ball->m_groundKind = 36;
+        slot.m_state.held = slot.m_state.pressed = 0;
+        for (uint32_t f = 1; f < c.atFrame; ++f) play.Update();
+        slot.m_state.held = slot.m_state.pressed = 0x800;
+        play.Update();
+        EXPECT_EQ(play.m_updateHandler, c.state) << c.distance << " frame " << c.atFrame;
+        if (c.state == CGolfPlay::Handler(&CGolfPlay::UpdateViewGreen)) {
+            EXPECT_EQ(play.m_viewEntered, 1u);
+            EXPECT_NEAR(play.m_camera->m_target.z, 0.0f, 1e-5f) << "over the cup";
+            EXPECT_NEAR(mng_golf::Length3(play.m_camera->m_eye - play.m_camera->m_target), 17.0f, 1e-3f);
+            play.Update();  // the view button again leaves
+            EXPECT_EQ(play.m_updateHandler, &CGolfPlay::UpdateReturnToAddress);
+            EXPECT_EQ(play.m_stateFrames, 2u);
+            slot.m_state.held = slot.m_state.pressed = 0;
+            play.Update();
+            EXPECT_EQ(play.m_updateHandler, &CGolfPlay::UpdateAddress) << "one more frame: more than two";
+        }
+    }
+}
+
 }  // namespace
