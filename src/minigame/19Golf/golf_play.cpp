@@ -402,6 +402,31 @@ void CGolfPlay::SetImpactBand(int32_t groundKind) {
     m_impactBand = GolfImpactBand(groundKind, m_currentGolfer->m_club, int32_t(m_lieLevel), m_impactBand);
 }
 
+void CGolfPlay::UpdateTurnStart() {
+    if (m_currentGolfer != nullptr) {
+        CGolfBall* ball = m_currentGolfer->m_ball;
+        m_addressPos = ball->m_pos;
+        m_lie = uint32_t(ball->m_groundKind);
+        SetImpactBand(int32_t(m_lie));
+        SetLieFactor(int32_t(m_lie));
+        ball->m_power = GolfClubLaunchOf(m_clubLevel, m_currentGolfer->m_club).power * m_lieFactor;
+        m_landPos = {};
+        m_currentGolfer->StoreImpactOffset();
+        if (m_currentGolfer->m_club >= 13)
+            ball->GetGroundGuideEnd(&m_targetPos, m_powerMode);
+        else
+            ball->PredictLanding(&m_targetPos);
+    }
+    if (m_hudHoldFrames != 0) --m_hudHoldFrames;
+    ++m_stateFrames;
+    const bool pressed = m_stateFrames >= 16 && GolfPadHeld(m_activeListener, 0x0F0000CFu) != 0;
+    if (pressed || m_stateFrames > 100) {
+        m_stateFrames = 0;
+        SetUpdateHandler(&CGolfPlay::UpdateAddress);
+        UpdateAddress();
+    }
+}
+
 void CGolfPlay::UpdateReturnToAddress() {
     ++m_stateFrames;
     if (m_hudHoldFrames != 0) --m_hudHoldFrames;

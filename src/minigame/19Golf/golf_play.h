@@ -92,6 +92,8 @@ public:
     void UpdateViewTarget();
     void UpdateViewGreen();
     void LeaveView();
+    // A two-player golfer takes over: a short pause that any button ends from the 16th frame, at most 101.
+    void UpdateTurnStart();
     // Back from a view: three frames of the camera behind the golfer, then address.
     void UpdateReturnToAddress();
     // Minimal for now: the gauges are not played yet; the states only record that the swing began.

@@ -550,4 +550,29 @@ TEST_F(GolfAim, WithThePutterTheGreenViewIsOfferedOnlyWithin35OfTheCupAndFromThe
     }
 }
 
+TEST_F(GolfAim, TheTurnStartPauseEndsOnAButtonFromThe16thFrameOrAfter100) {
+    AddPlane(37, 0.0f);
+    const struct {
+        uint32_t held;
+        uint32_t fromFrame;  // the button is held from this frame on
+        uint32_t endsAt;
+    } cases[] = {{0x1, 1, 16}, {0x1, 20, 20}, {0x100, 1, 101}, {0, 1, 101}, {0x01000000, 1, 16}};
+    for (const auto& c : cases) {
+        CGolfPlay play(&listener);
+        play.m_golfer1->m_ball->m_pos = {0, 0.0214f, 0, 0};
+        play.m_golfer1->m_ball->m_groundKind = 38;
+        play.SetUpdateHandler(&CGolfPlay::UpdateTurnStart);
+        uint32_t ended = 0;
+        for (uint32_t f = 1; f <= 120 && ended == 0; ++f) {
+            slot.m_state.held = f >= c.fromFrame ? c.held : 0;
+            slot.m_state.pressed = 0;
+            play.Update();
+            if (play.m_updateHandler != CGolfPlay::Handler(&CGolfPlay::UpdateTurnStart)) ended = f;
+        }
+        EXPECT_EQ(ended, c.endsAt) << c.held << " from " << c.fromFrame;
+        EXPECT_FLOAT_EQ(play.m_lieFactor, 0.6f) << "the rough's factor";
+        EXPECT_EQ(play.m_subFrames, 1u) << "address ran at once";
+    }
+}
+
 }  // namespace
