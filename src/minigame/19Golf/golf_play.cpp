@@ -471,6 +471,38 @@ void CGolfPlay::ResetShotState() {
     m_viewEntered = 0;
 }
 
+void CGolfPlay::SetupPracticeShot() {
+    const uint32_t choice = m_windowChoice;
+    ResetShotState();
+    m_windowChoice = choice;
+    DrawGolfWind(&m_wind);
+    if (m_currentGolfer != nullptr) {
+        const int32_t hole = CurrentHole();
+        CGolfBall* ball = m_currentGolfer->m_ball;
+        ball->ResetBall();
+        const GolfPoint tee = kHoleTee[hole >= 0 && hole < 10 ? hole : 0];
+        const GolfPoint cup = kHoleCup[hole >= 0 && hole < 10 ? hole : 0];
+        ball->m_pos = {tee.x, tee.y, tee.z, 0};
+        ball->m_holePos = {cup.x, cup.y, cup.z, 0};
+        const GolfClubLaunch launch = GolfClubLaunchOf(m_clubLevel, m_currentGolfer->m_club);
+        ball->SetClub(launch.power, launch.loft, m_lieFactor);
+        ball->m_wind = {m_wind.x, 0, m_wind.z, 0};
+        if (m_camera != nullptr) {
+            m_camera->m_placed = 0;
+            m_camera->m_target = ball->m_pos + GolfVec{0, 0.5f, 0, 0};
+            m_camera->SetBehind(ball->m_heading, 0);
+        }
+        m_currentGolfer->TakeAddress();
+        m_addressPos = ball->m_pos;
+        m_lie = uint32_t(ball->m_groundKind);
+    }
+    ApplyGolfStageWind(g_pStageWind, m_wind, true);
+    SetUpdateHandler(&CGolfPlay::UpdateAddress);
+    SetDrawHandler(&CGolfPlay::DrawPracticeRings);
+    m_hudHoldFrames = 1;
+    if (CActionCameraManager* cameras = GolfCameraManager()) cameras->m_cut = 1;
+}
+
 void CGolfPlay::SetupHole() {
     ResetShotState();
     m_windowChoice = 0;

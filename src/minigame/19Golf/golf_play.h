@@ -62,6 +62,8 @@ public:
     // Hole set-up: the shot state cleared, a new wind, the camera reset, the hole's area and fly-over camera.
     void SetupHole();
     void ResetShotState();
+    // One nearest-the-pin shot from the tee of the current hole, in a fresh wind; the stroke count stays.
+    void SetupPracticeShot();
     // The hole of the round, 1-9; the manager holds it.
     int32_t CurrentHole() const;
 
@@ -114,6 +116,7 @@ public:
     void DrawFlight() { ++m_hudDraws; }
     void DrawShotResult() { ++m_hudDraws; }
     void DrawHoleOut() { ++m_hudDraws; }
+    void DrawPracticeRings() { ++m_hudDraws; }
 
     Handler m_drawHandler = &CGolfPlay::DrawHoleIntro;
     Handler m_overlayTag = &CGolfPlay::HandlerNone;

@@ -15,6 +15,7 @@
 #include "src/minigame/19Golf/golf_save_block.h"
 #include "src/save_data/save_data.h"
 #include "src/sixaxis_slot.h"
+#include "src/wanderer/random15.h"
 #include "port/button_assignment.h"
 #include "src/minigame/19Golf/golf_manager.h"
 #include "src/msg/scenario_state.h"
@@ -573,6 +574,39 @@ TEST_F(GolfAim, TheTurnStartPauseEndsOnAButtonFromThe16thFrameOrAfter100) {
         EXPECT_FLOAT_EQ(play.m_lieFactor, 0.6f) << "the rough's factor";
         EXPECT_EQ(play.m_subFrames, 1u) << "address ran at once";
     }
+}
+
+TEST_F(GolfHoleSetup, EachNearestPinShotStartsFromTheSameTeeInAFreshWindAndKeepsTheStrokeCount) {
+    CGolfManager manager;
+    auto* play = new CGolfPlay(nullptr);
+    manager.m_play = play;
+    play->m_manager = &manager;
+    manager.m_hole = 2;
+    mng_golf::CGolfPlayer* g = play->m_golfer1;
+    g->m_club = 9;
+    g->m_stroke = 4;
+    play->m_windowChoice = 2;
+    play->m_lieFactor = 0.5f;  // the shot set-up clears it before the club is given
+    const uint32_t seed = g_Random15State;
+    for (int shot = 0; shot < 2; ++shot) {
+        g->m_ball->m_pos = {1, 2, 3, 0};
+        play->SetupPracticeShot();
+        const mng_golf::GolfPoint tee = mng_golf::kHoleTee[2];
+        EXPECT_EQ(g->m_ball->m_pos.x, tee.x);
+        EXPECT_EQ(g->m_ball->m_pos.z, tee.z);
+        EXPECT_EQ(g->m_stroke, 4) << "the caller keeps the stroke count";
+        EXPECT_EQ(play->m_windowChoice, 2u);
+        EXPECT_FLOAT_EQ(g->m_ball->m_power, mng_golf::GolfClubLaunchOf(0, 9).power) << "lie factor 1.0, no 0.99";
+        EXPECT_EQ(play->m_updateHandler, &CGolfPlay::UpdateAddress);
+        EXPECT_EQ(play->m_drawHandler, &CGolfPlay::DrawPracticeRings);
+        EXPECT_EQ(play->m_hudHoldFrames, 1u);
+        EXPECT_EQ(cameras->m_cut, 1);
+        EXPECT_EQ(play->m_pendingFile, nullptr) << "no fly-over for a single shot";
+        EXPECT_NEAR(play->m_camera->m_target.y, tee.y + 0.5f, 1e-5f);
+        cameras->m_cut = 0;
+    }
+    EXPECT_NE(g_Random15State, seed) << "each shot draws its wind";
+    g_Random15State = seed;
 }
 
 }  // namespace
