@@ -93,6 +93,7 @@ public:
 
     // ---- round handlers (the round flow's)
     void UpdateNextHole();
+    void UpdateRound();
     void UpdateAskPlayers();
     void DrawRound();
     void DrawCard();

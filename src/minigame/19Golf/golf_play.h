@@ -1,24 +1,32 @@
-// The round of golf: the golfers, their balls, the course, the camera and the turn order.
-// Minimal for now: the round itself is not played yet; the play object holds the course with its start area
-// shown and answers the manager's questions with the values of a round that has not begun.
+// The round of golf: the golfers, their balls, the course, the camera and the turn order. Its behaviour is a
+// state machine of member-function pointers: one says what Update does this frame, one what Draw draws, one
+// names the overlay of the late 2-D pass; the pause answer is stored with every state.
 #pragma once
 
 #include <cstdint>
 
 #include "src/minigame/19Golf/golf_base.h"
 #include "src/minigame/19Golf/golf_course.h"
+#include "src/minigame/19Golf/golf_vec.h"
 
 class CCSEObjAll;
+class CFileBase;
 class CSIXAXISListener;
+class Human;
 
 namespace mng_golf {
 
+class CGolfCamera;
 class CGolfManager;
+class CGolfPlayer;
 
 constexpr int32_t kGolfPauseAllowed = 37;
 constexpr int32_t kGolfPauseBlocked = 2;
+constexpr uint32_t kGolfGridRows = 64;
+constexpr uint32_t kGolfGridRowPoints = 4096;
 
 // The rival golfer of the round; it keeps the standing the round gives it after the player's shots.
+// Minimal for now: the doubles partner does not play yet.
 class CGolfCooperator final : public CGolfBase {
 public:
     int32_t GetRapport() const { return m_rapport; }
@@ -27,13 +35,17 @@ public:
 
 class CGolfPlay final : public CGolfBase {
 public:
+    using Handler = void (CGolfPlay::*)();
+
     explicit CGolfPlay(CSIXAXISListener* listener);
-    ~CGolfPlay() override = default;
+    ~CGolfPlay() override;
 
     int32_t GetPauseAnswer() const { return m_pauseAnswer; }
+    int32_t AnswerPause() const { return m_pauseAnswer; }
     void UpdateGolferPoses() { ++m_poseUpdates; }
-    void DrawLate() { ++m_lateDraws; }
-    void Draw() override { ++m_draws; }
+    void DrawLate();
+    void Draw() override;
+    void Update() override;
     void SetPartnerCharacter(int32_t hostess) { m_partnerCharacter = hostess; }
     void CreateHostessPartner(int32_t hostess) { m_hostessPartner = hostess; }
     void CreateMissionPartner() { m_missionPartner = 1; }
@@ -41,11 +53,120 @@ public:
     void CreateSecondPlayer() { m_secondPlayer = 1; }
     void SetStageFlag(uint32_t value) { m_course.SetStageFlag(value); }
 
+    // A state change stores the update handler and its pause answer together.
+    void SetUpdateHandler(Handler h, int32_t pauseAnswer = kGolfPauseAllowed);
+    // The pending wind arrow survives only DrawPlay and DrawFlight, the hole panel only DrawHoleIntro.
+    void SetDrawHandler(Handler h);
+    bool IsOtherGolferTurn() const;
+
+    // Hole set-up: the shot state cleared, a new wind, the camera reset, the hole's area and fly-over camera.
+    void SetupHole();
+    void ResetShotState();
+    // One nearest-the-pin shot from the tee of the current hole, in a fresh wind; the stroke count stays.
+    void SetupPracticeShot();
+    // The hole of the round, 1-9; the manager holds it.
+    int32_t CurrentHole() const;
+
+    // The half-shot button: full power 0.99 of the club's launch power, half power 0.5 x 1.18, both times
+    // the lie factor.
+    void ToggleHalfShot();
+    // The club that carries the scaled distance to the cup; the launch takes the lie factor, not 0.99.
+    void ChooseClubByDistance(CGolfPlayer* golfer);
+    // On the green the putter, elsewhere the club by distance.
+    void ChooseClubForLie();
+    void SetLieFactor(int32_t groundKind);
+    // The club buttons at address: previous club first, next club only while previous is not held.
+    void ChangeClub();
+    // The aim buttons at address turn the ball (twice the step at half frame rate) unless the swing area
+    // would be blocked.
+    void SetAim(int32_t firstStroke);
+    int32_t IsSwingBlocked(float offset) const;
+    void SetImpactBand(int32_t groundKind);
+    int32_t m_clubLevel = 0;
+    uint32_t m_lieLevel = 0;
+
+    // Update states.
+    void HandlerNone() {}
+    void UpdateAddress();
+    void UpdateWaitStage();
+    // The view button at address: the green with the putter near the cup, else the landing point.
+    void RequestView();
+    void UpdateViewTarget();
+    void UpdateViewGreen();
+    void LeaveView();
+    // A two-player golfer takes over: a short pause that any button ends from the 16th frame, at most 101.
+    void UpdateTurnStart();
+    // Back from a view: three frames of the camera behind the golfer, then address.
+    void UpdateReturnToAddress();
+    // Minimal for now: the gauges are not played yet; the states only record that the swing began.
+    void UpdateSwing() { ++m_stateFrames; }
+    void UpdatePutt() { ++m_stateFrames; }
+    bool IsLineClear() const;
+    void UpdatePartnerTurn();
+    void UpdateRivalTurn();
+    // Draw states and overlay tags. OverlayMapPending must stay a function of its own: the late pass
+    // compares the tag against it and against HandlerNone.
+    void OverlayMapPending() { ++m_overlayMapRequests; }
+    void DrawHoleIntro();
+    void DrawHolePanel() { ++m_holePanelDraws; }
+    void DrawPartnerTurn();
+    void DrawRivalTurn();
+    // Minimal for now: the HUD draws of these states belong to the HUD; they record that they ran.
+    void DrawPlay() { ++m_hudDraws; }
+    void DrawFlight() { ++m_hudDraws; }
+    void DrawShotResult() { ++m_hudDraws; }
+    void DrawHoleOut() { ++m_hudDraws; }
+    void DrawPracticeRings() { ++m_hudDraws; }
+
+    Handler m_drawHandler = &CGolfPlay::DrawHoleIntro;
+    Handler m_overlayTag = &CGolfPlay::HandlerNone;
+    Handler m_updateHandler = &CGolfPlay::UpdateAddress;
+
     CGolfManager* m_manager = nullptr;
     CCSEObjAll* m_hudLayout = nullptr;
     CSIXAXISListener* m_listener = nullptr;
+    CSIXAXISListener* m_activeListener = nullptr;  // the golfer in turn's
     CGolfCourse m_course;
+    CGolfPlayer* m_golfer1 = nullptr;
+    CGolfPlayer* m_golfer2 = nullptr;
+    CGolfPlayer* m_currentGolfer = nullptr;  // alias of one of the two
+    CGolfPlayer* m_honourGolfer = nullptr;   // alias: plays first on the next hole
+    GolfVec m_addressPos{};
+    CGolfCamera* m_camera = nullptr;  // the camera manager owns it once registered
+    uint32_t m_cameraId = 0;
+    bool m_cameraRegistered = false;
     CGolfCooperator* m_rival = nullptr;  // the round that makes a rival owns it
+    Human* m_partnerHuman = nullptr;
+    // The grid buffers are large: without them the grid and the rings draw nothing.
+    GolfVec* m_gridPoints = nullptr;
+    uint32_t* m_gridCounts = nullptr;
+    CFileBase* m_pendingFile = nullptr;
+    uint32_t m_holeCameraId = 0;
+    bool m_holeCameraRegistered = false;
+    GolfVec m_wind{};
+    GolfVec m_targetPos{0, -50, 0, 0};
+    GolfVec m_prevTargetPos{0, -50, 0, 0};
+    GolfVec m_landPos{};
+    float m_gauge = 0;
+    float m_shotPower = 0;
+    float m_impact = 0;
+    float m_lieFactor = 1.0f;
+    float m_impactBand = 0.2f;
+    float m_powerMode = 1.0f;
+    float m_aimRate = 0;
+    float m_viewYaw = 0;
+    float m_viewPitch = 0;
+    uint32_t m_stateFrames = 0;
+    uint32_t m_subFrames = 0;
+    uint32_t m_windowChoice = 0;
+    uint32_t m_clubChanged = 0;
+    uint32_t m_spinKind = 0;
+    uint32_t m_lineHintGiven = 0;
+    uint32_t m_aimBlocked = 0;
+    uint32_t m_inputTaken = 0;
+    uint32_t m_hudHoldFrames = 0;
+    uint32_t m_viewEntered = 0;
+    uint32_t m_lie = 37;
     int32_t m_mode = 0;
     int32_t m_protagonist = 0;
     int32_t m_partnerCharacter = 0;
@@ -57,6 +178,10 @@ public:
     int32_t m_poseUpdates = 0;
     int32_t m_lateDraws = 0;
     int32_t m_draws = 0;
+    int32_t m_updates = 0;
+    int32_t m_hudDraws = 0;
+    int32_t m_holePanelDraws = 0;
+    int32_t m_overlayMapRequests = 0;
 };
 
 }  // namespace mng_golf

@@ -1,0 +1,612 @@
+#include "src/minigame/19Golf/golf_play.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <string>
+
+#include "src/camera/camera_manager.h"
+#include "src/file/file_base.h"
+#include "src/minigame/19Golf/golf_ball.h"
+#include "src/minigame/19Golf/golf_camera.h"
+#include "src/minigame/19Golf/golf_player.h"
+#include "src/minigame/19Golf/golf_save_block.h"
+#include "src/save_data/save_data.h"
+#include "src/sixaxis_slot.h"
+#include "src/wanderer/random15.h"
+#include "port/button_assignment.h"
+#include "src/minigame/19Golf/golf_manager.h"
+#include "src/msg/scenario_state.h"
+#include "src/action/action_frame_double_step.h"
+#include "tests/src/camera/camera_fixture.h"
+#include "tests/src/minigame/19Golf/golf_ground_fixture.h"
+
+namespace {
+
+using mng_golf::CGolfManager;
+using mng_golf::CGolfPlay;
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+
+class GolfPlayFlow : public ::testing::Test {
+protected:
+    void TearDown() override {
+        for (const char* n : mng_golf::kHoleAreaFlags) SetScenarioFlagByName(n, 0);
+    }
+};
+
+TEST_F(GolfPlayFlow, AFreshRoundAllowsThePauseDrawsTheHoleIntroAndWaitsAtAddress) {
+    CGolfPlay play(nullptr);
+    EXPECT_EQ(play.AnswerPause(), mng_golf::kGolfPauseAllowed);
+    EXPECT_EQ(play.m_drawHandler, &CGolfPlay::DrawHoleIntro);
+    EXPECT_EQ(play.m_updateHandler, &CGolfPlay::UpdateAddress);
+    EXPECT_EQ(play.m_overlayTag, &CGolfPlay::HandlerNone);
+    EXPECT_NE(play.m_camera, nullptr);
+    EXPECT_FLOAT_EQ(play.m_lieFactor, 1.0f);
+    EXPECT_FLOAT_EQ(play.m_impactBand, 0.2f);
+    EXPECT_EQ(play.m_lie, 37u);
+    EXPECT_EQ(play.m_targetPos.y, -50.0f);
+    ASSERT_NE(play.m_gridCounts, nullptr);
+    for (uint32_t i = 0; i < mng_golf::kGolfGridRows; ++i) EXPECT_EQ(play.m_gridCounts[i], 0u);
+    play.Update();
+    EXPECT_EQ(play.m_updateHandler, &CGolfPlay::UpdateAddress) << "address runs before any hole is set up";
+    EXPECT_EQ(play.m_subFrames, 1u) << "the first frame at the ball";
+    EXPECT_EQ(play.m_drawHandler, &CGolfPlay::DrawPlay);
+}
+
+TEST_F(GolfPlayFlow, OverlayTagsSurviveOnlyTheDrawStatesThatRequestThem) {
+    using H = CGolfPlay::Handler;
+    const struct {
+        H tag;
+        H draw;
+        H after;
+    } cases[] = {
+        {&CGolfPlay::OverlayMapPending, &CGolfPlay::DrawPlay, &CGolfPlay::OverlayMapPending},
+        {&CGolfPlay::OverlayMapPending, &CGolfPlay::DrawFlight, &CGolfPlay::OverlayMapPending},
+        {&CGolfPlay::OverlayMapPending, &CGolfPlay::DrawShotResult, &CGolfPlay::HandlerNone},
+        {&CGolfPlay::OverlayMapPending, &CGolfPlay::DrawHoleIntro, &CGolfPlay::HandlerNone},
+        {&CGolfPlay::DrawHolePanel, &CGolfPlay::DrawHoleIntro, &CGolfPlay::DrawHolePanel},
+        {&CGolfPlay::DrawHolePanel, &CGolfPlay::DrawPlay, &CGolfPlay::HandlerNone},
+        {&CGolfPlay::DrawHolePanel, &CGolfPlay::HandlerNone, &CGolfPlay::HandlerNone},
+    };
+    CGolfPlay play(nullptr);
+    ASSERT_NE(H(&CGolfPlay::OverlayMapPending), H(&CGolfPlay::HandlerNone));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        play.m_overlayTag = cases[i].tag;
+        play.SetDrawHandler(cases[i].draw);
+        EXPECT_EQ(play.m_drawHandler, cases[i].draw) << i;
+        EXPECT_EQ(play.m_overlayTag, cases[i].after) << i;
+    }
+}
+
+TEST_F(GolfPlayFlow, TheOtherGolfersTurnHidesTheHolePanel) {
+    const struct {
+        CGolfPlay::Handler state;
+        int32_t panels;
+        CGolfPlay::Handler draw;
+    } cases[] = {
+        {&CGolfPlay::UpdateSwing, 1, &CGolfPlay::DrawHoleIntro},
+        {&CGolfPlay::UpdatePartnerTurn, 0, &CGolfPlay::DrawPartnerTurn},
+        {&CGolfPlay::UpdateRivalTurn, 0, &CGolfPlay::DrawRivalTurn},
+    };
+    for (const auto& c : cases) {
+        CGolfPlay play(nullptr);
+        play.SetUpdateHandler(c.state);
+        play.Update();
+        play.Draw();
+        EXPECT_EQ(play.m_drawHandler, c.draw);
+        EXPECT_EQ(play.m_holePanelDraws, c.panels);
+        EXPECT_EQ(play.m_lateDraws, 0);
+        play.DrawLate();
+        EXPECT_EQ(play.m_holePanelDraws, c.panels) << "the late pass of scene pass 22 adds no panel";
+    }
+}
+
+TEST_F(GolfPlayFlow, AStateStoresItsPauseAnswer) {
+    CGolfPlay play(nullptr);
+    play.SetUpdateHandler(&CGolfPlay::UpdateWaitStage, mng_golf::kGolfPauseBlocked);
+    EXPECT_EQ(play.AnswerPause(), mng_golf::kGolfPauseBlocked);
+    play.Update();  // the wait hands over to address, which allows the pause again
+    EXPECT_EQ(play.m_updateHandler, &CGolfPlay::UpdateAddress);
+    EXPECT_EQ(play.AnswerPause(), mng_golf::kGolfPauseAllowed);
+}
+
+class GolfHoleSetup : public camtest::CameraTest {
+protected:
+    void TearDown() override {
+        for (const char* n : mng_golf::kHoleAreaFlags) SetScenarioFlagByName(n, 0);
+        camtest::CameraTest::TearDown();
+    }
+};
+
+TEST_F(GolfHoleSetup, EachHoleLoadsItsFlyOverFileAndReplacesTheLastFlyOverCamera) {
+    CGolfManager manager;
+    auto* play = new CGolfPlay(nullptr);
+    manager.m_play = play;
+    play->m_manager = &manager;
+    ASSERT_TRUE(play->m_cameraRegistered);
+    const uint32_t golfCamera = play->m_cameraId;
+    manager.m_hole = 5;
+    play->m_powerMode = 0.5f;
+    play->m_aimBlocked = 3;
+    play->m_camera->m_yaw = 90.0f;
+    play->SetupHole();
+    ASSERT_NE(play->m_pendingFile, nullptr);
+    EXPECT_NE(Lower(play->m_pendingFile->path).find("data/minigame/golf/cam/hole05/camera_root.cmt"),
+              std::string::npos)
+        << play->m_pendingFile->path;
+    EXPECT_EQ(play->m_pendingFile->heapCategory, 12u);
+    EXPECT_TRUE(play->m_holeCameraRegistered);
+    EXPECT_NE(play->m_holeCameraId, golfCamera);
+    EXPECT_EQ(play->m_updateHandler, &CGolfPlay::UpdateWaitStage);
+    EXPECT_EQ(play->m_drawHandler, &CGolfPlay::DrawHoleIntro);
+    EXPECT_EQ(play->AnswerPause(), mng_golf::kGolfPauseAllowed);
+    EXPECT_FLOAT_EQ(play->m_powerMode, 1.0f) << "the shot state is cleared";
+    EXPECT_EQ(play->m_aimBlocked, 0u);
+    EXPECT_EQ(play->m_camera->m_yaw, 0.0f) << "the golf camera's placement is reset";
+    const float speed = std::sqrt(play->m_wind.x * play->m_wind.x + play->m_wind.z * play->m_wind.z);
+    EXPECT_LE(speed, 9.9f + 1e-4f);
+    Frame();
+    EXPECT_NE(cameras->FindCamera(int32_t(golfCamera)), nullptr) << "the first hole removes no camera";
+
+    const uint32_t firstFlyOver = play->m_holeCameraId;
+    manager.m_hole = 10;
+    play->SetupHole();
+    EXPECT_EQ(play->m_pendingFile, nullptr) << "no camera file outside holes 1-9";
+    EXPECT_FALSE(play->m_holeCameraRegistered);
+    Frame();
+    EXPECT_EQ(cameras->FindCamera(int32_t(firstFlyOver)), nullptr) << "the last fly-over camera is removed";
+    EXPECT_NE(cameras->FindCamera(int32_t(golfCamera)), nullptr);
+    manager.m_hole = 1;
+    play->SetupHole();
+    EXPECT_NE(play->m_pendingFile, nullptr);
+    delete play;  // the loader and both cameras go with the round
+    manager.m_play = nullptr;
+    Frame();
+    EXPECT_EQ(cameras->FindCamera(int32_t(golfCamera)), nullptr);
+}
+
+TEST_F(GolfPlayFlow, TheNextHoleIsSetUpAfterASecondAndTheRoundThenRunsThePlayObject) {
+    CGolfManager manager;
+    auto* play = new CGolfPlay(nullptr);
+    manager.m_play = play;
+    play->m_manager = &manager;
+    manager.m_hole = 3;
+    manager.m_updateHandler = &CGolfManager::UpdateNextHole;
+    for (int i = 0; i < 60; ++i) manager.Update();
+    EXPECT_EQ(play->m_pendingFile, nullptr) << "still waiting on frame 60";
+    manager.Update();
+    ASSERT_NE(play->m_pendingFile, nullptr);
+    EXPECT_NE(Lower(play->m_pendingFile->path).find("hole03"), std::string::npos);
+    EXPECT_EQ(manager.m_updateHandler, &CGolfManager::UpdateRound);
+    EXPECT_EQ(manager.m_drawHandler, &CGolfManager::DrawRound);
+    EXPECT_EQ(manager.m_frames, 0u);
+    manager.Update();
+    EXPECT_EQ(play->m_updates, 1);
+}
+
+class GolfHoleStart : public GolfPlayFlow {
+protected:
+    void SetUp() override {
+        save.ResetGameData();
+        saved = g_pSaveData;
+        g_pSaveData = &save;
+    }
+    void TearDown() override {
+        g_pSaveData = saved;
+        GolfPlayFlow::TearDown();
+    }
+    CSaveData save;
+    CSaveData* saved = nullptr;
+};
+
+TEST_F(GolfHoleStart, TheGolferTeesOffWithTheDriverOfTheSavedLevel) {
+    const struct {
+        int32_t level;
+        uint32_t hole;
+        float power;
+    } cases[] = {{0, 1, 4850}, {4, 3, 3241}, {2, 9, 4025}};
+    for (const auto& c : cases) {
+        mng_golf::GetGolfSaveBlock().SetGearLevels(c.level, 0, 0);
+        CGolfManager manager;
+        auto* play = new CGolfPlay(nullptr);
+        manager.m_play = play;
+        play->m_manager = &manager;
+        manager.m_hole = c.hole;
+        mng_golf::CGolfPlayer* g = play->m_golfer1;
+        g->m_club = 7;
+        g->m_stroke = 4;
+        g->m_holeDone = 1;
+        play->SetupHole();
+        EXPECT_EQ(play->m_currentGolfer, g);
+        EXPECT_EQ(g->m_hole, c.hole);
+        EXPECT_EQ(g->m_club, 0);
+        EXPECT_EQ(g->m_stroke, 1);
+        EXPECT_EQ(g->m_holeDone, 0);
+        EXPECT_EQ(g->m_lastMotion, 3221) << "the wood address";
+        EXPECT_FLOAT_EQ(g->m_ball->m_power, c.power) << "scale 1.0, no 0.99 at the hole start";
+        EXPECT_FLOAT_EQ(g->m_ball->m_loft, 10.0f);
+        const mng_golf::GolfPoint tee = mng_golf::kHoleTee[c.hole], cup = mng_golf::kHoleCup[c.hole];
+        EXPECT_EQ(g->m_ball->m_pos.x, tee.x);
+        EXPECT_EQ(g->m_ball->m_pos.z, tee.z);
+        EXPECT_EQ(g->m_ball->m_holePos.z, cup.z);
+        EXPECT_EQ(play->m_addressPos.x, tee.x);
+        EXPECT_EQ(g->m_ball->m_wind.x, play->m_wind.x);
+        EXPECT_EQ(g->m_ball->m_wind.y, 0.0f);
+        EXPECT_EQ(g->m_ball->m_wind.z, play->m_wind.z);
+        EXPECT_NEAR(g->GetDistanceToCup(),
+                    std::sqrt((tee.x - cup.x) * (tee.x - cup.x) + (tee.y - cup.y) * (tee.y - cup.y) +
+                              (tee.z - cup.z) * (tee.z - cup.z)),
+                    1e-3f);
+    }
+}
+
+TEST_F(GolfHoleStart, TheHalfShotToggleGivesFiftyNineAndBackNinetyNineHundredthsTimesTheLie) {
+    CGolfPlay play(nullptr);
+    mng_golf::CGolfPlayer* g = play.m_golfer1;
+    g->m_club = 12;
+    play.m_clubLevel = 0;
+    const struct {
+        float lie;
+        float mode;
+        float power;
+    } cases[] = {{1.0f, 0.5f, 1068 * 0.59f}, {1.0f, 1.0f, 1068 * 0.99f}, {0.6f, 0.5f, 1068 * 0.59f * 0.6f},
+                 {0.6f, 1.0f, 1068 * 0.99f * 0.6f}};
+    for (const auto& c : cases) {
+        play.m_lieFactor = c.lie;
+        play.m_inputTaken = 0;
+        play.ToggleHalfShot();
+        EXPECT_EQ(play.m_powerMode, c.mode);
+        EXPECT_NEAR(g->m_ball->m_power, c.power, 0.01f);
+        EXPECT_EQ(play.m_inputTaken, 1u);
+    }
+}
+
+class GolfAddress : public GolfPlayFlow {
+protected:
+    void SetUp() override {
+        listener.m_slot = &slot;
+        listener.m_claim.axes = 0xFF;
+    }
+    void TearDown() override {
+        listener.m_slot = nullptr;
+        GolfPlayFlow::TearDown();
+    }
+    void Press(uint32_t mask) {
+        slot.m_state.pressed = mask;
+        slot.m_state.held = mask;
+    }
+    uint32_t Confirm() const { return 1u << (uint32_t(ConfirmButtonIndex) & 31); }
+    CSIXAXISSlot slot;
+    CSIXAXISListener listener;
+};
+
+TEST_F(GolfAddress, TheSwingWaitsTwentyFramesAtTheBallAndThenTakesTheConfirmPress) {
+    CGolfPlay play(&listener);
+    Press(Confirm());
+    for (int i = 0; i < 20; ++i) {
+        play.Update();
+        EXPECT_EQ(play.m_updateHandler, &CGolfPlay::UpdateAddress) << "frame " << i + 1;
+    }
+    play.Update();
+    EXPECT_EQ(play.m_updateHandler, &CGolfPlay::UpdateSwing);
+    EXPECT_FLOAT_EQ(play.m_gauge, 2.0f / 43.0f);
+    EXPECT_EQ(play.m_golfer1->m_lastMotion, 3219) << "the wood backswing";
+    EXPECT_EQ(play.m_subFrames, 0u);
+    EXPECT_EQ(play.m_drawHandler, &CGolfPlay::DrawPlay);
+}
+
+TEST_F(GolfAddress, OnePressATurnTheSwingFirstThenTheHalfShot) {
+    const struct {
+        uint32_t buttons;
+        int32_t club;
+        CGolfPlay::Handler state;
+        float powerMode;
+        float gauge;
+    } cases[] = {
+        {0x8, 0, &CGolfPlay::UpdateAddress, 0.5f, 0.0f},
+        {0x8 | 0x2, 0, &CGolfPlay::UpdateSwing, 1.0f, 2.0f / 43.0f},
+        {0x8 | 0x2, 13, &CGolfPlay::UpdatePutt, 1.0f, 0.03f},
+        {0, 5, &CGolfPlay::UpdateAddress, 1.0f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        CGolfPlay play(&listener);
+        play.m_golfer1->m_club = c.club;
+        Press(0);
+        for (int i = 0; i < 20; ++i) play.Update();
+        Press(c.buttons == 0 ? 0 : (c.buttons & ~0x2u) | ((c.buttons & 0x2u) != 0 ? Confirm() : 0));
+        play.Update();
+        EXPECT_EQ(play.m_updateHandler, c.state) << c.buttons << " club " << c.club;
+        EXPECT_EQ(play.m_powerMode, c.powerMode) << c.buttons;
+        EXPECT_FLOAT_EQ(play.m_gauge, c.gauge) << c.buttons;
+        if (c.club == 13) EXPECT_EQ(play.m_golfer1->m_lastMotion, 3285) << "the putter address replayed";
+    }
+}
+
+TEST_F(GolfPlayFlow, TheClubIsChosenByTheScaledDistanceAndLaunchesWithTheLieFactor) {
+    const struct {
+        float distance;  // after the 0.9144 factor
+        int32_t club;
+    } cases[] = {{330.5f, 0}, {59.5f, 12}, {249.5f, 2}, {120.5f, 8}};
+    const mng_golf::GolfPoint cup = mng_golf::kHoleCup[1];
+    for (const auto& c : cases) {
+        CGolfPlay play(nullptr);
+        mng_golf::CGolfPlayer* g = play.m_golfer1;
+        g->m_hole = 1;
+        g->m_club = 13;
+        g->m_ball->m_pos = {cup.x, cup.y, cup.z + c.distance / 0.9144f, 0};
+        g->m_ball->m_groundKind = 38;
+        play.SetLieFactor(38);
+        play.ChooseClubForLie();
+        EXPECT_EQ(g->m_club, c.club) << c.distance;
+        EXPECT_FLOAT_EQ(g->m_ball->m_power, mng_golf::GolfClubLaunchOf(0, c.club).power * 0.6f) << c.distance;
+        EXPECT_EQ(g->m_lastMotion, c.club <= 3 ? 3221 : 3076);
+    }
+}
+
+TEST_F(GolfPlayFlow, OnTheGreenThePutterIsTakenAndKind6IsAHeavyLie) {
+    CGolfPlay play(nullptr);
+    mng_golf::CGolfPlayer* g = play.m_golfer1;
+    g->m_hole = 1;
+    g->m_ball->m_groundKind = 36;
+    play.ChooseClubForLie();
+    EXPECT_EQ(g->m_club, 13);
+    EXPECT_FLOAT_EQ(g->m_ball->m_power, 510.0f);
+    EXPECT_EQ(g->m_lastMotion, 3285);
+
+    g->m_club = 4;
+    play.SetLieFactor(6);
+    play.SetImpactBand(6);
+    EXPECT_FLOAT_EQ(play.m_lieFactor, 0.8f);
+    EXPECT_FLOAT_EQ(play.m_impactBand, 0.10f);
+    play.SetLieFactor(77);  // a kind the lie table does not name keeps the factor
+    EXPECT_FLOAT_EQ(play.m_lieFactor, 0.8f);
+    g->m_club = 13;
+    play.SetImpactBand(38);
+    EXPECT_FLOAT_EQ(play.m_impactBand, 0.10f) << "no band row for the putter";
+}
+
+TEST_F(GolfAddress, TheClubButtonsStepWithinTheBagAndPreviousWins) {
+    const struct {
+        int32_t club;
+        uint32_t held;
+        uint32_t counter6, counter7;  // frames each button has been held
+        int32_t after;
+        uint32_t taken;
+    } cases[] = {
+        {5, 0x40, 1, 0, 6, 1},      // next, just pressed
+        {5, 0x80, 0, 1, 4, 1},      // previous, just pressed
+        {5, 0xC0, 1, 1, 4, 1},      // both: previous only
+        {5, 0xC0, 1, 5, 5, 0},      // next is ignored while previous is held, even between repeats
+        {0, 0x80, 0, 1, 0, 1},      // no club below the driver, the press is still taken
+        {13, 0x40, 1, 0, 13, 1},    // no club above the putter
+        {5, 0x40, 30, 0, 6, 1},     // held to the first repeat
+        {5, 0x40, 31, 0, 5, 0},     // between repeats
+        {5, 0x40, 32, 0, 6, 1},     // every second frame after that
+    };
+    for (const auto& c : cases) {
+        CGolfPlay play(&listener);
+        mng_golf::CGolfPlayer* g = play.m_golfer1;
+        g->m_club = c.club;
+        slot.m_state.held = c.held;
+        slot.m_state.pressed = (c.counter6 == 1 ? 0x40u : 0u) | (c.counter7 == 1 ? 0x80u : 0u);
+        slot.m_state.frames[6] = c.counter6;
+        slot.m_state.frames[7] = c.counter7;
+        play.m_inputTaken = 0;
+        play.m_powerMode = 0.5f;
+        play.m_lieFactor = 0.8f;
+        play.ChangeClub();
+        EXPECT_EQ(g->m_club, c.after) << c.club << " " << c.held << " " << c.counter6;
+        EXPECT_EQ(play.m_inputTaken, c.taken) << c.club << " " << c.held << " " << c.counter6;
+        if (c.after != c.club) {
+            EXPECT_EQ(play.m_clubChanged, 1u);
+            EXPECT_NEAR(g->m_ball->m_power, mng_golf::GolfClubLaunchOf(0, c.after).power * 0.5f * 1.18f * 0.8f, 0.01f);
+        }
+        slot.m_state.frames[6] = slot.m_state.frames[7] = 0;
+    }
+}
+
+TEST_F(GolfAddress, OnTheGreenTheClubButtonsDoNothing) {
+    CGolfPlay play(&listener);
+    mng_golf::CGolfPlayer* g = play.m_golfer1;
+    g->m_club = 13;
+    g->m_ball->m_groundKind = 36;
+    slot.m_state.held = slot.m_state.pressed = 0x80;
+    slot.m_state.frames[7] = 1;
+    play.Update();
+    EXPECT_EQ(g->m_club, 13);
+    g->m_ball->m_groundKind = 37;  // off the green the same press steps down
+    play.Update();
+    EXPECT_EQ(g->m_club, 12);
+}
+
+class GolfAim : public golf_test::GolfGround {
+protected:
+    void SetUp() override {
+        golf_test::GolfGround::SetUp();
+        listener.m_slot = &slot;
+    }
+    void TearDown() override {
+        listener.m_slot = nullptr;
+        FrameDoubleStep = 0;
+        for (const char* n : mng_golf::kHoleAreaFlags) SetScenarioFlagByName(n, 0);
+        golf_test::GolfGround::TearDown();
+    }
+    CSIXAXISSlot slot;
+    CSIXAXISListener listener;
+};
+
+TEST_F(GolfAim, TheAimTurnsTwiceAsFarPerFrameAtHalfRateAndStopsWhereTheStanceIsBlocked) {
+    const struct {
+        int32_t ground;
+        float groundY;
+        uint8_t halfRate;
+        float stick;
+        uint32_t axes;
+        float heading;
+        uint32_t blocked;
+    } cases[] = {
+        {37, 0.0f, 0, 1.0f, 0xFF, -0.808f, 0},   // 1.01 x 0.8
+        {37, 0.0f, 1, 1.0f, 0xFF, -1.616f, 0},   // twice at half rate
+        {37, 0.0f, 0, -0.5f, 0xFF, 0.404f, 0},   // the other way
+        {37, 0.0f, 0, 1.0f, 0xFE, 0.0f, 0},      // the aim channel disabled: no value
+        {40, 0.0f, 0, 1.0f, 0xFF, 0.0f, 1},      // the feet would stand in water
+        {37, 0.9f, 0, 1.0f, 0xFF, 0.0f, 1},      // the ground beside is 0.9 above the ball
+        {77, 0.0f, 0, 1.0f, 0xFF, -0.808f, 0},   // the footing probes stand on any ground but water
+    };
+    for (const auto& c : cases) {
+        ctt::empty_collision_world();
+        AddPlane(c.ground, c.groundY);
+        if (c.ground == 77) AddPlane(37, -30.0f);
+        FrameDoubleStep = c.halfRate;
+        CGolfPlay play(&listener);
+        mng_golf::CGolfBall* ball = play.m_golfer1->m_ball;
+        ball->m_pos = {0, 0.0214f, 0, 0};
+        ball->m_heading = 0;
+        listener.m_claim.axes = c.axes;
+        slot.m_state.held = 0x40000;
+        slot.m_state.left_x = c.stick;
+        play.m_inputTaken = 0;
+        play.SetAim(1);
+        EXPECT_NEAR(ball->m_heading, c.heading, 1e-4f) << c.ground << " " << int(c.halfRate) << " " << c.stick;
+        EXPECT_EQ(play.m_aimBlocked, c.blocked) << c.ground << " " << c.groundY;
+        EXPECT_EQ(play.m_inputTaken, 1u);
+        listener.m_claim.axes = 0xFF;
+    }
+    slot.m_state.held = 0;
+    CGolfPlay play(&listener);
+    play.m_aimRate = 3;
+    play.m_aimBlocked = 1;
+    play.SetAim(1);
+    EXPECT_EQ(play.m_aimRate, 0.0f) << "no aim button held";
+    EXPECT_EQ(play.m_aimBlocked, 0u);
+}
+
+TEST_F(GolfPlayFlow, BackFromAViewTheCameraStandsBehindTheGolferForThreeFrames) {
+    ctt::empty_collision_world();  // open air: the eye keeps its orbit
+    CGolfPlay play(nullptr);
+    mng_golf::CGolfBall* ball = play.m_golfer1->m_ball;
+    ball->m_pos = {10, 2, -30, 0};
+    ball->m_heading = 0;
+    play.m_golfer1->m_stroke = 2;
+    play.m_hudHoldFrames = 5;
+    play.m_viewEntered = 1;
+    play.SetUpdateHandler(&CGolfPlay::UpdateReturnToAddress);
+    for (int frame = 1; frame <= 3; ++frame) {
+        play.Update();
+        EXPECT_EQ(play.m_updateHandler,
+                  frame < 3 ? CGolfPlay::Handler(&CGolfPlay::UpdateReturnToAddress) : &CGolfPlay::UpdateAddress)
+            << frame;
+    }
+    EXPECT_EQ(play.m_stateFrames, 0u);
+    EXPECT_EQ(play.m_hudHoldFrames, 2u);
+    EXPECT_EQ(play.m_viewEntered, 0u);
+    // Heading 0 looks along -z: the camera sits 6.8 behind, 10 degrees up, over the ball raised 0.5.
+    EXPECT_NEAR(play.m_camera->m_target.y, 2.5f, 1e-5f);
+    EXPECT_NEAR(play.m_camera->m_eye.z, -30.0f + 6.8f * std::cos(10.0f * 3.14159265f / 180.0f), 1e-3f);
+    EXPECT_NEAR(play.m_camera->m_eye.y, 2.5f + 6.8f * std::sin(10.0f * 3.14159265f / 180.0f), 1e-3f);
+}
+
+TEST_F(GolfAim, WithThePutterTheGreenViewIsOfferedOnlyWithin35OfTheCupAndFromTheFourthFrame) {
+    AddPlane(36, 0.0f);
+    const struct {
+        float distance;  // scaled
+        uint32_t atFrame;
+        CGolfPlay::Handler state;
+    } cases[] = {
+        {34.9f, 4, &CGolfPlay::UpdateViewGreen},  // the frame counter reaches 4 before the view test
+        {34.9f, 3, &CGolfPlay::UpdateAddress},
+        {35.1f, 5, &CGolfPlay::UpdateViewTarget},
+    };
+    for (const auto& c : cases) {
+        CGolfPlay play(&listener);
+        mng_golf::CGolfPlayer* g = play.m_golfer1;
+        g->m_hole = 1;
+        g->m_club = 13;
+        mng_golf::CGolfBall* ball = g->m_ball;
+        ball->m_holePos = {0, 0, 0, 0};
+        ball->m_pos = {0, 0.0214f, c.distance / 0.9144f, 0};
+        ball->m_groundKind = 36;
+        slot.m_state.held = slot.m_state.pressed = 0;
+        for (uint32_t f = 1; f < c.atFrame; ++f) play.Update();
+        slot.m_state.held = slot.m_state.pressed = 0x800;
+        play.Update();
+        EXPECT_EQ(play.m_updateHandler, c.state) << c.distance << " frame " << c.atFrame;
+        if (c.state == CGolfPlay::Handler(&CGolfPlay::UpdateViewGreen)) {
+            EXPECT_EQ(play.m_viewEntered, 1u);
+            EXPECT_NEAR(play.m_camera->m_target.z, 0.0f, 1e-5f) << "over the cup";
+            EXPECT_NEAR(mng_golf::Length3(play.m_camera->m_eye - play.m_camera->m_target), 17.0f, 1e-3f);
+            play.Update();  // the view button again leaves
+            EXPECT_EQ(play.m_updateHandler, &CGolfPlay::UpdateReturnToAddress);
+            EXPECT_EQ(play.m_stateFrames, 2u);
+            slot.m_state.held = slot.m_state.pressed = 0;
+            play.Update();
+            EXPECT_EQ(play.m_updateHandler, &CGolfPlay::UpdateAddress) << "one more frame: more than two";
+        }
+    }
+}
+
+TEST_F(GolfAim, TheTurnStartPauseEndsOnAButtonFromThe16thFrameOrAfter100) {
+    AddPlane(37, 0.0f);
+    const struct {
+        uint32_t held;
+        uint32_t fromFrame;  // the button is held from this frame on
+        uint32_t endsAt;
+    } cases[] = {{0x1, 1, 16}, {0x1, 20, 20}, {0x100, 1, 101}, {0, 1, 101}, {0x01000000, 1, 16}};
+    for (const auto& c : cases) {
+        CGolfPlay play(&listener);
+        play.m_golfer1->m_ball->m_pos = {0, 0.0214f, 0, 0};
+        play.m_golfer1->m_ball->m_groundKind = 38;
+        play.SetUpdateHandler(&CGolfPlay::UpdateTurnStart);
+        uint32_t ended = 0;
+        for (uint32_t f = 1; f <= 120 && ended == 0; ++f) {
+            slot.m_state.held = f >= c.fromFrame ? c.held : 0;
+            slot.m_state.pressed = 0;
+            play.Update();
+            if (play.m_updateHandler != CGolfPlay::Handler(&CGolfPlay::UpdateTurnStart)) ended = f;
+        }
+        EXPECT_EQ(ended, c.endsAt) << c.held << " from " << c.fromFrame;
+        EXPECT_FLOAT_EQ(play.m_lieFactor, 0.6f) << "the rough's factor";
+        EXPECT_EQ(play.m_subFrames, 1u) << "address ran at once";
+    }
+}
+
+TEST_F(GolfHoleSetup, EachNearestPinShotStartsFromTheSameTeeInAFreshWindAndKeepsTheStrokeCount) {
+    CGolfManager manager;
+    auto* play = new CGolfPlay(nullptr);
+    manager.m_play = play;
+    play->m_manager = &manager;
+    manager.m_hole = 2;
+    mng_golf::CGolfPlayer* g = play->m_golfer1;
+    g->m_club = 9;
+    g->m_stroke = 4;
+    play->m_windowChoice = 2;
+    play->m_lieFactor = 0.5f;  // the shot set-up clears it before the club is given
+    const uint32_t seed = g_Random15State;
+    for (int shot = 0; shot < 2; ++shot) {
+        g->m_ball->m_pos = {1, 2, 3, 0};
+        play->SetupPracticeShot();
+        const mng_golf::GolfPoint tee = mng_golf::kHoleTee[2];
+        EXPECT_EQ(g->m_ball->m_pos.x, tee.x);
+        EXPECT_EQ(g->m_ball->m_pos.z, tee.z);
+        EXPECT_EQ(g->m_stroke, 4) << "the caller keeps the stroke count";
+        EXPECT_EQ(play->m_windowChoice, 2u);
+        EXPECT_FLOAT_EQ(g->m_ball->m_power, mng_golf::GolfClubLaunchOf(0, 9).power) << "lie factor 1.0, no 0.99";
+        EXPECT_EQ(play->m_updateHandler, &CGolfPlay::UpdateAddress);
+        EXPECT_EQ(play->m_drawHandler, &CGolfPlay::DrawPracticeRings);
+        EXPECT_EQ(play->m_hudHoldFrames, 1u);
+        EXPECT_EQ(cameras->m_cut, 1);
+        EXPECT_EQ(play->m_pendingFile, nullptr) << "no fly-over for a single shot";
+        EXPECT_NEAR(play->m_camera->m_target.y, tee.y + 0.5f, 1e-5f);
+        cameras->m_cut = 0;
+    }
+    EXPECT_NE(g_Random15State, seed) << "each shot draws its wind";
+    g_Random15State = seed;
+}
+
+}  // namespace
