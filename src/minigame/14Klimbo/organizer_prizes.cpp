@@ -210,6 +210,8 @@ void organizer::DrawPrizeSet(int32_t m, int32_t area) {
 }
 
 void organizer::DrawTargetLayout(int32_t m) {
+    // Only a target mode steps the shared generator: without one the onlookers' draws stay where they were.
+    if (stickyTargetMode != 1 && stickyTargetMode != 2) return;
     const int32_t x = Random15();
     if (stickyTargetMode == 1) {
         static constexpr int32_t kSets[3][2] = {{0, 2}, {1, 2}, {4, 0}};

@@ -67,6 +67,20 @@ TEST_P(CraneLayoutDraw, TargetModesPickFromTheirFewLayoutsAndModeTwoAlternates) 
     }
 }
 
+// Without a target mode the both-machines draw leaves the sets as they are and takes nothing from the shared
+// generator (the onlookers draw from it next).
+TEST_P(CraneLayoutDraw, WithoutATargetModeTheLayoutDrawLeavesTheSharedGeneratorAlone) {
+    org->stickyTargetMode = 0;
+    org->targetMode = 0;
+    org->prizeSet[0] = 3;
+    org->variant[0] = 1;
+    g_Random15State = 1234;
+    org->DrawTargetLayout(0);
+    EXPECT_EQ(g_Random15State, 1234u);
+    EXPECT_EQ(org->prizeSet[0], 3);
+    EXPECT_EQ(org->variant[0], 1);
+}
+
 TEST_P(CraneLayoutDraw, ARedrawChangesTheVariantOrWithATargetModeTheSet) {
     for (int32_t i = 0; i < 30; ++i) {
         org->prizeSet[0] = 3;
