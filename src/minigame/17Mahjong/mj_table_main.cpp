@@ -107,6 +107,8 @@ void MjTableMainUpdate(void* payload) {
                 }
                 if (t.phase != kMjPhaseHand) return;
                 MjPayTableFee();
+                // A new hand starts from an empty table: the last hand's tiles and sticks leave the slots.
+                MjTileSlotsReset();
                 m->state = kMjTableCreateTasks;
                 break;
             case kMjTableCreateTasks:

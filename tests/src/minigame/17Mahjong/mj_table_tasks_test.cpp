@@ -378,6 +378,21 @@ TEST_F(MjTableTasksTest, OpeningTheTableLaysTheSticksOfSeatsInRiichiAndTheEndHid
     EXPECT_FALSE(MjSlotVisible(kMjStickSlotBase + 1));
 }
 
+// When the hand is dealt the table main task pays the fee and empties the display slots of the last hand.
+TEST_F(MjTableTasksTest, DealingAHandClearsTheLastHandsDisplaySlots) {
+    mj_test::SeatPlayers({kMjSeatHuman, kMjSeatPassive, kMjSeatPassive, kMjSeatPassive});
+    MjShowSlot(40);
+    MjLayoutSeat(2, 7, 0, 0);
+    main->state = kMjTableLoadSeats;
+    g_MjTable.phase = kMjPhaseHand;
+    se.ready = 1;
+    g_MjTable.soundPlayer = &se;
+    MjTableMainUpdate(main);
+    ASSERT_NE(main->state, kMjTableLoadSeats);
+    EXPECT_FALSE(MjSlotVisible(40));
+    EXPECT_EQ(g_MjSeatLayout[2], -1);
+}
+
 TEST_F(MjTableTasksTest, AnotherSeatThrowingFromInsideItsHandIsShuffledOnScreenAndTheMenuRequestIsCleared) {
     mj_test::SeatPlayers({kMjSeatHuman, kMjSeatCpu, kMjSeatPassive, kMjSeatPassive});
     g_MjTable.humanSeat = 0;
