@@ -126,6 +126,7 @@ void CCharacterGemetry::DrawSecond() {
 CCharacterEntity::CCharacterEntity(SContestantModel* model) {
     Geometry = new CCharacterGemetry(model);
     AttachStagePartGeometry(this, Geometry);
+    // Shadow casters draw in pass 0x4 here: 0x2 is the clip set-up pass, which draws no caster.
     AttachStagePartRender<CStagePartsRenderShadowAlways>(this);
     AttachStagePartRender<CStagePartsRenderOpaqueAlways>(this);
     AttachStagePartRender<CStagePartsRenderLuminanceAlways>(this);

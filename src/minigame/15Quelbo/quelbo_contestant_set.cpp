@@ -300,8 +300,8 @@ void SContestantModel::UpdateModel(const float placement[4][4]) {
     const vqd::cgs_model* at = Attachment != nullptr && Attachment->mesh != nullptr ? Attachment->mesh->model : nullptr;
     if (at != nullptr && NodeMatrices != nullptr && BoneTargets != nullptr && (at->node_count & 0xFFFF) == NodeMatrixCount)
         vqd::gs_model_calc_node_matrices(at, NodeMatrices, BoneTargets);
-    // The face part follows the face channel: the single-layer bone's local (x, y) of this frame. The
-    // models carry no nose node of their own, so the nose is the chosen face node's.
+    // The face part follows the face channel: the single-layer bone's local (x, y) of this frame. No nose
+    // node is named for these models: the nose is drawn with the chosen face node.
     if (const float* channel = Motion->SingleLayerTranslation())
         PushFacePart(ChooseFacePart(channel[0], channel[1]), -1);
     if (step && NextMotion >= 0 && !Motion->IsLooping() && Frame >= Motion->GetLength()) OnMotionEnd();
