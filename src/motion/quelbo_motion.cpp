@@ -52,11 +52,16 @@ void QuelboMotion::Initialize() {
     SimpleMotion::Initialize();
     delete[] locals_;
     locals_ = new (std::nothrow) vqd::cgs_local_pose[n > 0 ? n : 1];
+    evaluated_ = false;
 }
 
 QuelboMotion::~QuelboMotion() {
     delete[] locals_;
     delete[] boneMap_;
+}
+
+const float* QuelboMotion::SingleLayerTranslation() const {
+    return singleLayerBone_ >= 0 && locals_ != nullptr && evaluated_ ? locals_[singleLayerBone_].translation : nullptr;
 }
 
 void QuelboMotion::AttachBoneMatrices(float* buffer, uint32_t count, uint32_t capacity) {
@@ -75,6 +80,7 @@ void QuelboMotion::EvaluatePose(uint32_t) {
         if (singleLayerBone_ >= 0)
             controller_->sample_layer_range(locals_ + singleLayerBone_, uint32_t(singleLayerBone_), 1, 0, model_);
         controller_->poses_to_matrices(stack, bones, locals_);
+        evaluated_ = true;
     }
     stack->pop();
     if (targets_ == nullptr) return;

@@ -25,6 +25,9 @@ public:
 
     int32_t SingleLayerBone() const { return singleLayerBone_; }
     int32_t HeadBone() const { return headBone_; }
+    // The single-layer bone's local translation as the last evaluation left it (the quiz reads its face
+    // channel from it); null without the bone or before an evaluation.
+    const float* SingleLayerTranslation() const;
     // The second model's bone of the same name as the model's bone i, or -1.
     int32_t MapOf(uint32_t i) const { return boneMap_ != nullptr && i < mapCount_ ? boneMap_[i] : -1; }
 
@@ -33,6 +36,7 @@ private:
     int32_t singleLayerBone_ = -1;
     int32_t headBone_ = -1;
     vqd::cgs_local_pose* locals_ = nullptr;
+    bool evaluated_ = false;
     float* targets_ = nullptr;
     uint32_t targetCount_ = 0;
     int32_t* boneMap_ = nullptr;

@@ -62,6 +62,8 @@ void CCharacterGemetry::DrawAttachment(CMesh* at) {
     vqd::gs_mesh_set_depth(0);
     auto drawSection = [&](const vqd::cgs_model_mesh* s) {
         if ((at->SectionPassMask(s) & 0x11) == 0) return;
+        // Of the face set only the part the motion's face channel chose is shown.
+        if (Model->IsHiddenFacePart(s->node)) return;
         if (haveMatrices ? at->SetSectionMatrices(s, Model->NodeMatrices, Model->NodeMatrixCount) : true)
             MeshSectionDrawMaterial(at, s);
     };
@@ -124,6 +126,7 @@ void CCharacterGemetry::DrawSecond() {
 CCharacterEntity::CCharacterEntity(SContestantModel* model) {
     Geometry = new CCharacterGemetry(model);
     AttachStagePartGeometry(this, Geometry);
+    // Shadow casters draw in pass 0x4 here: 0x2 is the clip set-up pass, which draws no caster.
     AttachStagePartRender<CStagePartsRenderShadowAlways>(this);
     AttachStagePartRender<CStagePartsRenderOpaqueAlways>(this);
     AttachStagePartRender<CStagePartsRenderLuminanceAlways>(this);

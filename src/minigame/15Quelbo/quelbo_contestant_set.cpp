@@ -1,5 +1,6 @@
 #include "src/minigame/15Quelbo/quelbo_contestant_set.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -41,6 +42,8 @@ constexpr const char* kNodeNames[2][kContestantNodes] = {
      nullptr, nullptr, nullptr, nullptr},
     {"zpw00_kami_f__nnfzp__", "zpw00_ude__nnfzp__", nullptr, nullptr, "zpw00_body__nnfzp__", "zpw00_ashi__nnfzp__",
      "zpw00_koshi__nnfzp__", "zpw00_koshi_ura__nnfzp__", "zpw00_belt__nnfzp__", "zpw00_belt_ura__nnfzp__"}};
+// The face set's node names by kind, with the row letter and the two-digit column.
+constexpr const char* kFaceFormats[2] = {"zpm00_at_a_%c%02d", "zpw00_at_f_%c%02d"};
 // The values the bound models draw their nodes and the whole model with.
 constexpr float kBoundNodeParams[4] = {-0.3f, -0.4f, -0.2f, -0.2f};
 constexpr float kBoundModelParam = -0.3f;
@@ -107,19 +110,80 @@ bool SContestantModel::ModelsLoaded() const {
     return true;
 }
 
+namespace {
+
+int32_t FindNode(const vqd::cgs_model* model, const char* name) {
+    vqd::gs_name_key key{};
+    MakeNameKey(key.bytes, name);
+    uint32_t index = 0, subtree = 0;
+    return vqd::cgs_model_find_node(model, &index, &subtree, key) >= 0 ? int32_t(index) : -1;
+}
+
+int32_t Clamped(float v, int32_t top) {
+    const float f = std::floor(v);
+    if (!(f > 0.0f)) return 0;  // below the set, and a channel that is not a number
+    return f >= float(top) ? top : int32_t(f);
+}
+
+}  // namespace
+
 bool SContestantModel::BindNodes() {
     const vqd::cgs_model* model = Attachment != nullptr && Attachment->mesh != nullptr ? Attachment->mesh->model : nullptr;
     if (model == nullptr) return false;
     for (int32_t n = 0; n < kContestantNodes; ++n) {
         NodeIndex[n] = -1;
         const char* name = kNodeNames[Kind & 1][n];
-        if (name == nullptr) continue;
-        vqd::gs_name_key key{};
-        MakeNameKey(key.bytes, name);
-        uint32_t index = 0, subtree = 0;
-        if (vqd::cgs_model_find_node(model, &index, &subtree, key) >= 0) NodeIndex[n] = int32_t(index);
+        if (name != nullptr) NodeIndex[n] = FindNode(model, name);
     }
+    for (int32_t row = 0; row < kFaceRows; ++row)
+        for (int32_t column = 0; column < kFaceColumns; ++column) {
+            char name[32];
+            std::snprintf(name, sizeof name, kFaceFormats[Kind & 1], 'a' + row, column + 1);
+            FaceNodes[row * kFaceColumns + column] = FindNode(model, name);
+        }
     return true;
+}
+
+int32_t SContestantModel::ChooseFacePart(float x, float y) const {
+    const int32_t row = Clamped(-10.0f * y, kFaceRows - 1);
+    const int32_t column = Clamped(5.0f * x, kFaceColumns - 1);
+    const int32_t face = FaceNodes[row * kFaceColumns + column];
+    return face >= 0 ? face : FaceNodes[0];
+}
+
+// The shown part is the oldest of the history, so a new part shows three frames after it was first chosen.
+// When two of the last three choices agree and the newest is the part still shown, the history is filled
+// with it: a part chosen for only a frame or two never shows. A refill in any other case would show the
+// newest part before its three frames, so it is left to come through the history.
+void SContestantModel::PushFacePart(int32_t face, int32_t nose) {
+    int32_t* h = FacePart;
+    if (h[kFaceHistory - 1] < 0 && h[0] < 0) {
+        // The first choice of the model: there is nothing older to show.
+        for (int32_t i = 0; i < kFaceHistory; ++i) {
+            FacePart[i] = face;
+            NosePart[i] = nose;
+        }
+        return;
+    }
+    for (int32_t i = kFaceHistory - 1; i > 0; --i) {
+        FacePart[i] = FacePart[i - 1];
+        NosePart[i] = NosePart[i - 1];
+    }
+    FacePart[0] = face;
+    NosePart[0] = nose;
+    const bool twoAgree = h[0] == h[1] || h[0] == h[2] || h[1] == h[2];
+    if (twoAgree && h[0] == h[kFaceHistory - 1])
+        for (int32_t i = 1; i < kFaceHistory; ++i) {
+            FacePart[i] = face;
+            NosePart[i] = nose;
+        }
+}
+
+bool SContestantModel::IsHiddenFacePart(uint32_t node) const {
+    const int32_t shown = ShownFacePart(), nose = ShownNosePart();
+    for (int32_t n : FaceNodes)
+        if (n >= 0 && uint32_t(n) == node) return n != shown && n != nose;
+    return false;
 }
 
 int32_t MotionFileOf(int32_t motion, int32_t kind) {
@@ -236,6 +300,10 @@ void SContestantModel::UpdateModel(const float placement[4][4]) {
     const vqd::cgs_model* at = Attachment != nullptr && Attachment->mesh != nullptr ? Attachment->mesh->model : nullptr;
     if (at != nullptr && NodeMatrices != nullptr && BoneTargets != nullptr && (at->node_count & 0xFFFF) == NodeMatrixCount)
         vqd::gs_model_calc_node_matrices(at, NodeMatrices, BoneTargets);
+    // The face part follows the face channel: the single-layer bone's local (x, y) of this frame. No nose
+    // node is named for these models: the nose is drawn with the chosen face node.
+    if (const float* channel = Motion->SingleLayerTranslation())
+        PushFacePart(ChooseFacePart(channel[0], channel[1]), -1);
     if (step && NextMotion >= 0 && !Motion->IsLooping() && Frame >= Motion->GetLength()) OnMotionEnd();
     // The model matrix: the placement times the motion's root (taken back out of the evaluated base),
     // turned half a turn.

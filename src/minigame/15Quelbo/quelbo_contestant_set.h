@@ -25,6 +25,11 @@ constexpr int32_t kContestantNodes = 10;
 constexpr const char* kQuelboFolder = "data/minigame/quelbo";
 constexpr int32_t kFemaleMotionFiles = 58;
 constexpr int32_t kContestantMotionFiles = 115;
+// The face set: rows 'a'-'j' by columns 1-5.
+constexpr int32_t kFaceRows = 10;
+constexpr int32_t kFaceColumns = 5;
+constexpr int32_t kFaceParts = kFaceRows * kFaceColumns;
+constexpr int32_t kFaceHistory = 4;  // this frame's choice and the three frames before
 
 // The motion file of a logical motion for a model kind (0 male, 1 female); -1 outside 0-57.
 int32_t MotionFileOf(int32_t motion, int32_t kind);
@@ -33,7 +38,9 @@ bool MotionFilePath(int32_t file, char* out, size_t capacity);
 
 // One contestant's model data and the state of the motion it plays.
 struct SContestantModel {
-    SContestantModel() = default;
+    SContestantModel() {
+        for (int32_t& n : FaceNodes) n = -1;
+    }
     ~SContestantModel();
     SContestantModel(const SContestantModel&) = delete;
     SContestantModel& operator=(const SContestantModel&) = delete;
@@ -41,8 +48,18 @@ struct SContestantModel {
     // Starts the three model loaders of the record's kind and contestant.
     void CreateLoaders();
     bool ModelsLoaded() const;
-    // Looks the kind's node names up in the attachment model; false without the model.
+    // Looks the kind's node names and its face set up in the attachment model; false without the model.
     bool BindNodes();
+    // The face part of the face channel (x, y): row 'a' + floor(-10 y), column floor(5 x) + 1, each kept in
+    // the set; ('a', 1) when the model has no such node. -1 when it has neither.
+    int32_t ChooseFacePart(float x, float y) const;
+    // This frame's choice enters the history; a choice that returns within three frames leaves the shown
+    // part as it was.
+    void PushFacePart(int32_t face, int32_t nose);
+    int32_t ShownFacePart() const { return FacePart[kFaceHistory - 1]; }
+    int32_t ShownNosePart() const { return NosePart[kFaceHistory - 1]; }
+    // The node is one of the face set and not the part shown this frame.
+    bool IsHiddenFacePart(uint32_t node) const;
 
     int32_t Index = 0;
     int32_t Kind = 0;
@@ -53,6 +70,11 @@ struct SContestantModel {
     int32_t NodeIndex[kContestantNodes] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     float NodeParams[kContestantNodes] = {-0.2f, -0.1f, -0.1f, -0.1f};
     float ModelParam = -0.2f;
+    // The attachment's nodes of the face set by row and column, -1 where the model has none.
+    int32_t FaceNodes[kFaceParts] = {};
+    // The chosen face and nose nodes, [0] this frame, [3] three frames before: the one shown. -1 none.
+    int32_t FacePart[kFaceHistory] = {-1, -1, -1, -1};
+    int32_t NosePart[kFaceHistory] = {-1, -1, -1, -1};
     int32_t MotionId = -1;      // the motion file playing
     int32_t NextMotion = -1;    // the looping follow-up file, -1 none
     int32_t PlayMode = 0;       // 1 loops

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/gs/display_manager.h"
 #include "engine/gs/gs_init.h"
@@ -281,6 +285,76 @@ TEST_F(QuelboContestantSet, TheFollowUpTableCoversEveryLogicalMotion) {
     const Case cases[] = {{7, 37}, {8, 38}, {6, 39}, {13, 40}, {24, 39}, {42, -1}, {0, -1}, {57, -1}, {58, -1}};
     for (const Case& c : cases)
         EXPECT_EQ(set.FollowUpFile(c.motion, 1), c.followUp) << c.motion;  // female files are the motions
+}
+
+// Each frame the motion's face channel (the "zpm00_aa" bone's x and y) chooses a face of the set; the shown
+// face is the choice of three frames before, a choice that lasts only a frame is filtered out once the old
+// face comes back, and the draw shows that one face of the set alone.
+TEST_F(QuelboContestantSet, TheFaceChannelChoosesTheFaceTheDrawShowsThreeFramesLate) {
+    const std::vector<std::string> faces = {"a01", "b05", "c03", "j05"};  // nodes 5-8 of the attachment
+    const std::pair<float, float> a01{0.1f, -0.05f}, c03{0.5f, -0.25f}, b05{0.95f, -0.15f};
+    const std::pair<float, float> e02{0.3f, -0.45f};  // the model has no e02
+    const std::pair<float, float> high{3.0f, -2.0f}, low{-1.0f, 0.5f};  // kept to the set's last and first
+    struct Frame {
+        std::pair<float, float> channel;
+        const char* chosen;
+        const char* shown;
+    };
+    const Frame frames[] = {
+        {a01, "a01", "a01"},  // frame 0, where the motion starts
+        {a01, "a01", "a01"},  // the first choice shows at once
+        {a01, "a01", "a01"},
+        {c03, "c03", "a01"},  // one frame of c03 ...
+        {a01, "a01", "a01"},  // ... then a01 again: the history is refilled with it
+        {a01, "a01", "a01"},
+        {a01, "a01", "a01"},  // c03 never shows
+        {b05, "b05", "a01"},  // a lasting change
+        {b05, "b05", "a01"},
+        {b05, "b05", "a01"},
+        {b05, "b05", "b05"},  // three frames late
+        {e02, "a01", "b05"},  // a face the model lacks: ('a', 1)
+        {high, "j05", "b05"},
+        {high, "j05", "b05"},
+        {high, "j05", "a01"},  // the fallback of three frames before shows for its frame
+        {high, "j05", "j05"},
+        {low, "a01", "j05"},
+        {low, "a01", "j05"},
+        {low, "a01", "j05"},
+        {low, "a01", "a01"},
+        {low, "a01", "a01"},
+    };
+    std::vector<std::pair<float, float>> channel;
+    for (const Frame& f : frames) channel.push_back(f.channel);
+    const int32_t file = MotionFileOf(42, 0);
+    Mount("data/minigame/quelbo", quelbo_test::FacePackMembers(faces, file, channel));
+    set = std::make_unique<CContestantSet>();
+    ASSERT_TRUE(LoadSet(*set));
+    SContestantModel& m = set->Models[0];
+    ASSERT_EQ(m.Loaded, 1);
+    auto node = [](const char* face) {
+        const std::string f = face;
+        return f == "a01" ? 5 : f == "b05" ? 6 : f == "c03" ? 7 : 8;
+    };
+    CPlayerBase player(&set->Models[0]);
+    player.SetActive(true);
+    player.PlayMotion(42, 0, 0, 1);
+    ASSERT_EQ(m.MotionId, file);
+    for (size_t i = 1; i < std::size(frames); ++i) {
+        player.Update();
+        ASSERT_EQ(m.Motion->GetFrame(), float(i)) << "one motion frame per update";
+        const Frame& f = frames[i];
+        EXPECT_EQ(m.FacePart[0], node(f.chosen)) << "frame " << i;
+        EXPECT_EQ(m.ShownFacePart(), node(f.shown)) << "frame " << i;
+        vqd::gs_thread_draw_record() = vqd::gs_model_draw_record{};
+        vqd::gs_clear_mesh_draws();
+        player.Entity->Geometry->DrawMain();
+        // The body's five sections and the one face shown.
+        ASSERT_EQ(vqd::gs_render_state().draw_count, 6u) << "frame " << i;
+        uint32_t faceDrawn = 0;
+        for (uint32_t d = 0; d < 6; ++d)
+            if (vqd::gs_render_state().draws[d].section >= 5) faceDrawn = vqd::gs_render_state().draws[d].section;
+        EXPECT_EQ(faceDrawn, uint32_t(node(f.shown))) << "frame " << i;
+    }
 }
 
 }  // namespace
