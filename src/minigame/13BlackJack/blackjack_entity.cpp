@@ -54,6 +54,9 @@ void CStagePartsBlackjackGeometry::DrawMasked() {
     if (mesh == nullptr || enabled == 0 || castsShadow == 0) return;
     StagePartsSetWorldMatrix(world);
     const StagePartsNodePaletteScope nodes(mesh, world);
+    // The depth layers are drawn in the shadow map's depth state.
+    CShadowMap::ApplyDepthState();
+    StagePartsTraceEvent("depthstate", 1);
     for (uint32_t bits : {0x11u, 0x22u})
         for (uint32_t p = 0; p < mesh->PartCount(); ++p)
             if ((mesh->PartMaterialAttribute(p) & bits) != 0) StagePartsDrawPartItems(mesh, p);

@@ -239,6 +239,10 @@ TEST(BlackjackEntity, SevenRenderNodesInTheirPassesAndNoDrawWhileDisabledOrWitho
     entity.SetDrawMatrix(nullptr, 1, 1);
     entity.geometry->DrawShadow();
     EXPECT_NE(recorder.Text().find("items:1"), std::string::npos) << recorder.Text();
+    // The depth layers are drawn in the shadow map's depth state, set before the first of them.
+    const std::string depth = recorder.Text();
+    ASSERT_NE(depth.find("depthstate:1"), std::string::npos) << depth;
+    EXPECT_LT(depth.find("depthstate:1"), depth.find("items:"));
     entity.ReleaseAttachments();
 
     bj::CBJEntity missing(999);
