@@ -426,3 +426,26 @@ TEST_F(BakaraFlow, TheTableCameraIsCurrentWhileVisitedAndRemovedByRequest) {
     manager.DestroyAll();
     g_pEntityManager = savedRegistry;
 }
+
+// While the side is chosen a stack worth 100 lies on the area pointed at; deciding the stake takes it away.
+TEST_F(BakaraFlow, TheSideChoiceLaysAPreviewStackOnTheAreaPointedAt) {
+    Start();
+    ASSERT_TRUE(RunTo(kSeqChooseSide));
+    for (int i = 0; i < 130; ++i) Frame();
+    const ChipStackRecord* preview = R().cursor->chips;
+    ASSERT_NE(preview, nullptr);
+    CBakaraChoiceMenu& menu = *R().menu;
+    const float z[3] = {0.119f, 0.263f, 0.3931f};
+    for (int32_t side : {kSidePlayer, kSideTie, kSideBanker}) {
+        for (int i = 0; i < 3 && menu.cursor > side; ++i) Tap(kPadMenuUp);
+        for (int i = 0; i < 3 && menu.cursor < side; ++i) Tap(kPadMenuDown);
+        ASSERT_EQ(menu.cursor, side);
+        EXPECT_EQ(preview->Amount(), 100) << side;
+        EXPECT_FLOAT_EQ(preview->base[0], -0.099f) << side;
+        EXPECT_FLOAT_EQ(preview->base[2], z[side]) << side;
+    }
+    Tap(Confirm());
+    ASSERT_TRUE(RunTo(kSeqPlaceBet));
+    ConfirmStake(1000);
+    EXPECT_EQ(preview->Amount(), 0) << "cleared once the stake is decided";
+}
