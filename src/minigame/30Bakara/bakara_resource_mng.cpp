@@ -44,6 +44,8 @@ int32_t CBakaraResourceMng::Setup() {
     marks = new (std::nothrow) CTableMarks;
     if (marks != nullptr) marks->Create();
     hud = new (std::nothrow) CBakaraHud;
+    // Its two layouts start loading with the table, so that the wait for them begins at once.
+    if (hud != nullptr) hud->Load();
     gallery = new (std::nothrow) CGalleryMessage;
     cpuRows = new (std::nothrow) CBakaraCpuRows;
     if (cpuRows != nullptr) cpuRows->Load();

@@ -65,6 +65,8 @@ void CSqueezeCard::CalcMatrices(const float* base) {
 
 void CSqueezeCard::Draw(int32_t pass) {
     if (ready == 0 || shown == 0 || animation == nullptr || model == nullptr) return;
+    // A card whose enlarged box lies wholly outside the view is not drawn.
+    if (animation->UpdateVisibility() == 0) return;
     switch (pass) {
     case kSqueezeCardShadowPass:
         // Shadow receivers: the parts of pass groups 17 and 34.

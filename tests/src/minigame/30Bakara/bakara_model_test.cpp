@@ -7,6 +7,7 @@
 
 #include "src/minigame/30Bakara/bakara_animation.h"
 #include "src/minigame/30Bakara/squeeze_card.h"
+#include "src/scene/culling.h"
 #include "src/stage_parts/stage_parts_mesh.h"
 
 namespace {
@@ -122,4 +123,36 @@ TEST(BakaraModel, AnimationCullsByItsEnlargedBoxEvenWithoutBones) {
     EXPECT_EQ(animation.GetFrame(), 0.0f);
 }
 
+// The held card is drawn only while its enlarged box lies (partly) in the view volume.
+TEST(BakaraModel, HeldCardOutsideTheViewIsNotDrawn) {
+    CCullingFOV volume;
+    CCullingFOV* saved = g_pCullingFOV;
+    g_pCullingFOV = &volume;
+    // 90 degrees, near 0.1, far 1000, square; the view looks along -z.
+    volume.SetPerspective(0x4000, 0.1f, 1000.0f, 1.0f);
+    struct Row {
+        float x, z;
+        bool drawn;
+    };
+    const Row rows[] = {{0.0f, -2.0f, true}, {0.0f, 2.0f, false}, {-50.0f, -2.0f, false}, {2.02f, -2.0f, true}};
+    for (const Row& row : rows) {
+        RecordingMesh model({0x1});
+        model.boxCentre[0] = row.x;
+        model.boxCentre[2] = row.z;
+        model.boxHalf[0] = 0.05f;
+        CSqueezeCard card;
+        card.model = &model;
+        card.animation = new CBakaraAnimation(&model, nullptr);
+        card.ready = 1;
+        card.SetVisible(1);
+        card.Draw(4);
+        EXPECT_EQ(!model.drawn.empty(), row.drawn) << row.x << " " << row.z;
+        EXPECT_EQ(card.animation->visible, row.drawn ? 1 : 0) << row.x << " " << row.z;
+        card.Release();
+        card.model = nullptr;
+    }
+    g_pCullingFOV = saved;
+}
+
 }  // namespace
+
