@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "src/minigame/30Bakara/bakara_animation.h"
 #include "src/minigame/30Bakara/squeeze_card.h"
+#include "src/mesh.h"
 #include "src/scene/culling.h"
+#include "src/stage/stage_block_part_mesh.h"
+#include "tests/src/mesh_fixture.h"
 #include "src/stage_parts/stage_parts_mesh.h"
 
 namespace {
@@ -156,3 +161,51 @@ TEST(BakaraModel, HeldCardOutsideTheViewIsNotDrawn) {
 
 }  // namespace
 
+
+namespace {
+
+// A real two-node card model: its node matrices come out on the base its holder hands over.
+class BakaraModelNodes : public mesh_fixture::MeshGraphics {
+protected:
+    void SetUp() override {
+        MeshGraphics::SetUp();
+        mesh_fixture::ModelBuilder b;
+        const uint32_t s0 = b.Material("s_card");
+        b.Object("card", {uint16_t(s0)});
+        mesh.reset(Make<CMesh>(b.spec));
+        ASSERT_NE(mesh, nullptr);
+        view = std::make_unique<stage::CStageBlockPartMesh>(mesh.get());
+    }
+    void TearDown() override {
+        view.reset();
+        mesh.reset();
+        MeshGraphics::TearDown();
+    }
+    std::unique_ptr<CMesh> mesh;
+    std::unique_ptr<stage::CStageBlockPartMesh> view;
+};
+
+TEST_F(BakaraModelNodes, TheCardsNodeMatricesSitOnTheBaseMatrix) {
+    CSqueezeCard card;
+    card.model = view.get();
+    card.animation = new CBakaraAnimation(view.get(), nullptr);
+    card.ready = 1;
+    ASSERT_GE(card.animation->boneCount, 1u);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    // The file has no motion: its bones stand at rest, as a motion at rest would leave them.
+    for (uint32_t k = 0; k < card.animation->boneCount; ++k)
+        std::memcpy(card.animation->firstMatrices[k], identity, sizeof identity);
+    card.CalcMatrices(identity);
+    std::vector<float> atOrigin(&card.animation->secondMatrices[0][0], &card.animation->secondMatrices[0][0] + 16);
+    // The holder's world matrix (row vectors): moved by (1, 2, 3).
+    const float held[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1};
+    card.CalcMatrices(held);
+    const float* moved = card.animation->secondMatrices[0];
+    float difference = 0.0f;
+    for (int i = 0; i < 16; ++i) difference += std::fabs(moved[i] - atOrigin[size_t(i)]);
+    EXPECT_NEAR(difference, 6.0f, 1e-4f) << "the node moves with the holder by (1, 2, 3)";
+    card.Release();
+    card.model = nullptr;
+}
+
+}  // namespace
