@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "src/minigame/30Bakara/bakara_animation.h"
@@ -12,6 +13,7 @@
 #include "src/mesh.h"
 #include "src/scene/culling.h"
 #include "src/stage/stage_block_part_mesh.h"
+#include "src/stage_parts/stage_parts_draw.h"
 #include "tests/src/mesh_fixture.h"
 #include "src/stage_parts/stage_parts_mesh.h"
 
@@ -204,6 +206,38 @@ TEST_F(BakaraModelNodes, TheCardsNodeMatricesSitOnTheBaseMatrix) {
     float difference = 0.0f;
     for (int i = 0; i < 16; ++i) difference += std::fabs(moved[i] - atOrigin[size_t(i)]);
     EXPECT_NEAR(difference, 6.0f, 1e-4f) << "the node moves with the holder by (1, 2, 3)";
+    card.Release();
+    card.model = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// The draw steps of a held card, in order.
+void RecordStep(void* user, const char* event, int32_t) { static_cast<std::vector<std::string>*>(user)->push_back(event); }
+
+TEST(BakaraModel, HeldCardIsDrawnOnItsHoldersMatrixInEveryPass) {
+    RecordingMesh model({0x1, 0x10, 0x11, 0x22});
+    CSqueezeCard card;
+    card.model = &model;
+    card.animation = new CBakaraAnimation(&model, nullptr);
+    card.ready = 1;
+    card.SetVisible(1);
+    const float held[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.2f, 0.1f, 0.5f, 1};
+    card.CalcMatrices(held);
+    EXPECT_FLOAT_EQ(card.animation->world[12], 0.2f);
+    std::vector<std::string> steps;
+    SetStagePartsDrawTrace(&RecordStep, &steps);
+    for (int32_t pass : {3, 4, 10}) {
+        steps.clear();
+        model.drawn.clear();
+        card.Draw(pass);
+        ASSERT_FALSE(model.drawn.empty()) << pass;
+        ASSERT_FALSE(steps.empty()) << pass;
+        EXPECT_EQ(steps.front(), "world") << pass;
+    }
+    SetStagePartsDrawTrace(nullptr, nullptr);
     card.Release();
     card.model = nullptr;
 }
