@@ -5,6 +5,7 @@
 #include <new>
 
 #include "engine/gs/gs_model_draw.h"
+#include "engine/gs/model_palette.h"
 #include "engine/model/model_instance.h"
 #include "engine/model/motion_resource.h"
 #include "src/entity/entity.h"
@@ -82,7 +83,8 @@ void CBakaraAnimation::CalcMatrices(const float* base) {
     if (base != world) std::memcpy(world, base, sizeof world);
     vqd::cgs_model* m = model != nullptr ? model->Model() : nullptr;
     if (m == nullptr || boneCount == 0 || firstMatrices == nullptr) return;
-    vqd::gs_model_calc_node_matrices(m, secondMatrices, firstMatrices);
+    // Against the base, so that the card sits where its holder puts it rather than at the model's origin.
+    vqd::gs_model_calc_node_matrices_pair(m, world, secondMatrices, firstMatrices);
 }
 
 float CBakaraAnimation::GetFrame() const { return motion != nullptr ? motion->GetFrame() : 0.0f; }

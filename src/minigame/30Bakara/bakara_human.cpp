@@ -6,6 +6,7 @@
 #include "engine/base/angle.h"
 #include "src/action/action_manager.h"
 #include "src/human_draw.h"
+#include "src/minigame/30Bakara/bakara_sound_manager.h"
 #include "src/minigame/30Bakara/squeeze_card.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/motion_manager.h"
@@ -28,9 +29,15 @@ const char* BakaraFigureModel(int32_t protagonist) {
 }
 
 CBakaraHuman::CBakaraHuman(int32_t p)
-    : Human(EntityVec4{0.0f, 0.0f, 0.0f, 1.0f}, 0, 0, BakaraFigureModel(p), kFigureDrawValue, -1), protagonist(p) {}
+    : Human(EntityVec4{0.0f, 0.0f, 0.0f, 1.0f}, 0, 0, BakaraFigureModel(p), kFigureDrawValue, -1), protagonist(p) {
+    // His squeeze voices come from his own set's sheets, held while he sits at the table.
+    CBakaraSoundManager::LoadVoiceSheets(VoiceSet());
+}
 
-CBakaraHuman::~CBakaraHuman() { ReleaseSqueezeCard(); }
+CBakaraHuman::~CBakaraHuman() {
+    ReleaseSqueezeCard();
+    CBakaraSoundManager::ReleaseVoiceSheets(VoiceSet());
+}
 
 int32_t CBakaraHuman::Setup() {
     if (squeezeCard == nullptr) squeezeCard = new (std::nothrow) CSqueezeCard;

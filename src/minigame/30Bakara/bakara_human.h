@@ -48,6 +48,8 @@ public:
     void DrawSqueezeCard(int32_t pass = 0);
 
     int32_t protagonist;
+    // The voice set of his squeeze voices: his own, protagonist 0's for any other number.
+    int32_t VoiceSet() const { return protagonist >= 0 && protagonist <= 3 ? protagonist : 0; }
     int32_t motionIndex = kFigureNoMotion;
     int32_t startMotion = kFigureStartMotion;
     int32_t cardHidden = 1;

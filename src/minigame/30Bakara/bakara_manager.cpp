@@ -67,7 +67,7 @@ int32_t CBakaraManager::Initialize() {
         // The table's own parts finish their set-up once the holder has made them.
         if (resources->cpuMessage != nullptr) resources->cpuMessage->Setup();
         if (resources->gallery != nullptr) resources->gallery->Init();
-        if (resources->camera != nullptr) resources->camera->Enter();
+        if (resources->camera != nullptr && !resources->CameraIsCurrent()) resources->camera->Enter();
     }
     const int32_t made = resources != nullptr && sequence != nullptr ? 1 : 0;
     playerSide = new (std::nothrow) CPlayer;
@@ -130,7 +130,7 @@ void CBakaraManager::Update() {
     if (r.cards != nullptr) r.cards->BuildMatrices();
     if (r.shoe != nullptr) r.shoe->UpdateDrawMatrix();
     if (r.cursor != nullptr) r.cursor->Update();
-    if (r.camera != nullptr) r.camera->Update();
+    if (r.camera != nullptr && !r.CameraIsCurrent()) r.camera->Update();
     if (r.hud != nullptr && r.hud->IsLoaded()) ScrollSheet(pad);
     LightTable();
     if (playerCustomer != nullptr && playerCustomer->paidTotal != 0 && g_pSaveData != nullptr) {
@@ -198,7 +198,9 @@ void CBakaraManager::Draw(int32_t pass) {
             CBakaraHud& hud = *r.hud;
             hud.DrawLimits(kMinimumStake, kMaximumStake);
             hud.DrawPlayerPanel(playerCustomer);
-            if (sequence->State() == kSeqSettle) hud.DrawResultPanel(result, playerCustomer);
+            // The panel tells the protagonist's own bet won or lost, not which side the coup went to.
+            if (sequence->State() == kSeqSettle && playerCustomer != nullptr)
+                hud.DrawResultPanel(playerCustomer->result, playerCustomer);
             hud.DrawScoreList(sheetScroll, playerCustomer != nullptr ? &playerCustomer->sheet : nullptr);
             for (int32_t seat = 0; seat < kSeatCount; ++seat) {
                 CCustomer* c = seat != kProtagonistSeat && playTable != nullptr ? playTable->GetOccupant(seat) : nullptr;

@@ -103,6 +103,7 @@ public:
     void CameraToBankerPlace(int32_t card);
     // Opens the item-giving window on the talk host; false when there is none.
     bool OpenItemWindow();
+    static void SetItemWindowTexts();
     // Whether the item window has closed, and the item it gave (0 for none).
     bool IsItemWindowClosed() const;
     int32_t GetChosenItem() const;

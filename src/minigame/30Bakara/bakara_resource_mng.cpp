@@ -3,8 +3,11 @@
 #include <new>
 
 #include "engine/base/angle.h"
+#include "engine/base/heap.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_turn_page.h"
+#include "src/action/listed_entity_managers.h"
+#include "src/camera/camera_manager.h"
 #include "src/entity/entity_registry.h"
 #include "src/minigame/30Bakara/bakara_human.h"
 #include "src/mission/mission_flags.h"
@@ -41,6 +44,8 @@ int32_t CBakaraResourceMng::Setup() {
     marks = new (std::nothrow) CTableMarks;
     if (marks != nullptr) marks->Create();
     hud = new (std::nothrow) CBakaraHud;
+    // Its two layouts start loading with the table, so that the wait for them begins at once.
+    if (hud != nullptr) hud->Load();
     gallery = new (std::nothrow) CGalleryMessage;
     cpuRows = new (std::nothrow) CBakaraCpuRows;
     if (cpuRows != nullptr) cpuRows->Load();
@@ -68,8 +73,26 @@ int32_t CBakaraResourceMng::Setup() {
         // The undrawn cards lie in the shoe on the table and are dealt to the table's marks.
         cards->SetTable(shoe, marks);
     }
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
     camera = new (std::nothrow) CBakaraCamera;
+    vqd::heap_pop_category();
+    if (camera != nullptr) {
+        ++g_EntityChangeCounter;
+        camera->SetNameAndRegister("mng_bakara::CBakaraCamera");
+        // The table is seen through its own camera: the camera manager owns and steps it once it is current.
+        if (g_pActionCameraManager != nullptr) {
+            const uint32_t id = g_pActionCameraManager->AddCamera(camera);
+            if (id != kCameraIdFailure) {
+                cameraId = int32_t(id);
+                g_pActionCameraManager->SetCurrentCamera(cameraId, 1);
+            }
+        }
+    }
     return 1;
+}
+
+bool CBakaraResourceMng::CameraIsCurrent() const {
+    return camera != nullptr && g_pActionCameraManager != nullptr && g_pActionCameraManager->GetCurrentCamera() == camera;
 }
 
 bool CBakaraResourceMng::IsLoaded() {
@@ -86,7 +109,18 @@ bool CBakaraResourceMng::IsLoaded() {
 }
 
 void CBakaraResourceMng::Release() {
-    DeleteHeld(camera);
+    if (camera != nullptr) {
+        if (cameraId >= 0) {
+            // The camera manager takes it off the registry and deletes it when it runs the request; a manager
+            // that went first deleted it with its other cameras.
+            if (g_pActionCameraManager != nullptr) g_pActionCameraManager->RequestRemove(cameraId, 0, 0);
+        } else {
+            if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(camera);
+            delete camera;
+        }
+        camera = nullptr;
+        cameraId = -1;
+    }
     COwnedSIXAXISListener::Release(&listener);
     if (shoe != nullptr) shoe->Unregister();
     DeleteHeld(shoe);

@@ -65,6 +65,8 @@ public:
     CBakaraCpuRows* cpuRows = nullptr;
     CCPUMessage* cpuMessage = nullptr;
     int32_t cameraId = -1;
+    // The camera manager steps its current camera; the table steps its own only while it is not current.
+    bool CameraIsCurrent() const;
     // 1 while the rule pictures are open; the openings and the pages turned (forward +1, back -1).
     int32_t rulesOpen = 0;
     int32_t rulesOpened = 0;

@@ -24,8 +24,9 @@ namespace {
 
 constexpr uint32_t kPageForward = 1u << 31;
 constexpr uint32_t kPageBack = 1u << 30;
-constexpr int32_t kTalkWindowShown = 1;
-constexpr int32_t kTalkWindowHidden = 0;
+// The dealer's talk steps out of the way while the view is turned aside and comes back at the centre.
+constexpr int32_t kTalkAside = 1;
+constexpr int32_t kTalkAtCentre = 0;
 // Open marks of the first cards (Player, Banker) and of every later card.
 constexpr int32_t kFirstOpenPlayer = 2;
 constexpr int32_t kFirstOpenBanker = 3;
@@ -359,7 +360,7 @@ void CBakaraSeqMng::UpdateChooseSide() {
         } else {
             if (hud != nullptr && hud->IsObjectOut(8)) hud->ShowObject(8);
             if (hud != nullptr && hud->IsObjectOut(7)) hud->ShowObject(7);
-            if (r.talk != nullptr) r.talk->SetMode(kTalkWindowShown);
+            if (r.talk != nullptr) r.talk->SetMode(kTalkAtCentre);
         }
         if (menu == nullptr) return;
         menu->Update(FrameStep());
@@ -385,7 +386,7 @@ void CBakaraSeqMng::UpdateChooseSide() {
     } else {
         if (hud != nullptr && !hud->IsObjectOut(8)) hud->HideObject(8);
         if (hud != nullptr && !hud->IsObjectOut(7)) hud->HideObject(7);
-        if (r.talk != nullptr) r.talk->SetMode(kTalkWindowHidden);
+        if (r.talk != nullptr) r.talk->SetMode(kTalkAside);
         owner->HideCpuPanels(0, kSeatCount);
     }
 }

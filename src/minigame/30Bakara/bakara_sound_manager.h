@@ -30,8 +30,10 @@ public:
 
     int32_t PlayEffect(int32_t n);
     bool EffectPlaying(int32_t n) const;
-    void LoadVoiceSheets(int32_t set);
-    void ReleaseVoiceSheets(int32_t set);
+    // A figure's two voice sheets; they do not depend on a manager living, so a figure outlasting the table's
+    // sounds still gives its sheets back.
+    static void LoadVoiceSheets(int32_t set);
+    static void ReleaseVoiceSheets(int32_t set);
     int32_t PlayVoice(int32_t set, int32_t v);
     bool VoicePlaying(int32_t set, int32_t v) const;
     static uint32_t VoiceCue(int32_t set, int32_t v);

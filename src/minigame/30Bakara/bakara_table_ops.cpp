@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "src/action/action_manager.h"
 #include "src/minigame/30Bakara/bakara_hud.h"
 #include "src/minigame/30Bakara/bakara_resource_mng.h"
 #include "src/minigame/30Bakara/cpu_message.h"
@@ -11,10 +12,14 @@
 #include "src/minigame/30Bakara/table_marks.h"
 #include "src/mission/mt_random.h"
 #include "src/msg/ccc.h"
+#include "src/msg/msg_shop.h"
+#include "src/msg/msg_shop_windows.h"
 
 namespace mng_bakara {
 
 namespace {
+
+constexpr int32_t kItemWindowLayer = 0x3000;
 
 uint32_t TableRandom() { return g_pMtRandom != nullptr ? g_pMtRandom->Next() : 0u; }
 
@@ -210,7 +215,18 @@ bool CBakaraManager::OpenItemWindow() {
     CCCC* talk = GetCCCC();
     if (talk == nullptr) return false;
     itemResultsBefore = talk->m_shopItemCount < 0 ? 0 : talk->m_shopItemCount;
-    return talk->OpenShop(kItemWindowKind, kItemWindowParameter) != nullptr;
+    if (CMsgShopBase* window = talk->OpenShop(kItemWindowKind, kItemWindowParameter)) {
+        // Over the table's screens, with the item-use prompts once its layout has come.
+        window->drawOrder = kItemWindowLayer;
+        window->onLoaded = &CBakaraManager::SetItemWindowTexts;
+    }
+    return true;
+}
+
+// The window's prompts 4-6: nothing usable, which item, and the confirmation.
+void CBakaraManager::SetItemWindowTexts() {
+    if (g_pActionManager == nullptr || GetCCCC() == nullptr) return;
+    SetItemUseTexts();
 }
 
 bool CBakaraManager::IsItemWindowClosed() const {

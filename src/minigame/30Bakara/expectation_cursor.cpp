@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "src/minigame/30Bakara/chip_pool.h"
+
 namespace mng_bakara {
 
 namespace {
@@ -36,9 +38,13 @@ void CExpectationCursor::Show(int32_t s) {
         if (m != nullptr) m->SetShown(0);
     if (CGeometryObject* m = Marker(s)) m->SetShown(1);
     blinkCounter = blinkPeriod;
+    if (chips == nullptr) return;
     if (s >= 0 && s < 3) {
-        previewValue = kCursorPreviewValue;
-        previewPosition = BkVec4{kPreviewX, kMarkerY, kMarkerRows[s].previewZ, 0.0f};
+        // The stack a bet of 100 would lay on the area pointed at, square to the table and never jittered.
+        const float at[4] = {kPreviewX, kMarkerY, kMarkerRows[s].previewZ, 0.0f};
+        chips->Build(at, kCursorPreviewValue, 0.0f, 0);
+    } else {
+        chips->Clear();
     }
 }
 
@@ -60,8 +66,7 @@ void CExpectationCursor::Reset() {
     side = kCursorNone;
     for (CGeometryObject* m : markers)
         if (m != nullptr) m->SetShown(0);
-    previewValue = 0;
-    previewPosition = BkVec4{};
+    if (chips != nullptr) chips->Clear();
 }
 
 void CExpectationCursor::Release() {

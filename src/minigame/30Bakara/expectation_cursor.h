@@ -36,10 +36,8 @@ public:
     int32_t blinkCounter = 0;
     int32_t blinkPeriod = kCursorBlinkPeriod;
     int32_t side = kCursorNone;
-    // The preview stack's record (the chip pool's) and what it is built with: value 0 means cleared.
+    // The preview stack's record: the chip pool's, not the cursor's own.
     ChipStackRecord* chips = nullptr;
-    int32_t previewValue = 0;
-    BkVec4 previewPosition;
 };
 
 }  // namespace mng_bakara

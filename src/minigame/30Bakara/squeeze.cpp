@@ -10,6 +10,7 @@
 #include "src/minigame/30Bakara/bakara_manager.h"
 #include "src/minigame/30Bakara/bakara_resource_mng.h"
 #include "src/minigame/30Bakara/bakara_seq.h"
+#include "src/minigame/30Bakara/bakara_sound_manager.h"
 #include "src/minigame/30Bakara/squeeze_card.h"
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
@@ -20,7 +21,6 @@ namespace mng_bakara {
 namespace {
 
 constexpr uint32_t kSqueezeVoiceSheets[4] = {1234, 1378, 1379, 1380};
-constexpr int32_t kSqueezeVoiceCategory = 0;
 constexpr int32_t kSqueezeScoreList = 7;
 constexpr int32_t kSqueezePanel = 8;
 constexpr float kSqueezeSpeedEpsilon = 1.1920929e-7f;
@@ -203,8 +203,9 @@ bool CSqueeze::Update(CBakaraManager& table, int32_t pushedFrom, int32_t& finish
             const int32_t outlook = ReadOutlook(table, banker);
             value = -1;
             if (outlook >= 0 && outlook < 3 && pips < kSqueezeSilentClass) {
-                const int32_t set = figure != nullptr ? figure->protagonist : 0;
-                value = PlayVoice(SqueezeVoiceCue(set >= 0 && set <= 3 ? set : 0, 3 * pips + outlook));
+                voiceSet = figure != nullptr ? figure->VoiceSet() : 0;
+                const int32_t voice = 3 * pips + outlook;
+                value = PlayVoice(voiceSet, voice) != 0 ? voice : -1;
             }
             phase = kSqueezeReaction;
             timer = kSqueezeReactionFrames;
@@ -214,7 +215,7 @@ bool CSqueeze::Update(CBakaraManager& table, int32_t pushedFrom, int32_t& finish
         if (timer > 0) {
             timer -= SqueezeFrameStep();
             if (timer < 0) timer = 0;
-        } else if (value == -1 || !VoicePlaying(value)) {
+        } else if (value == -1 || !VoicePlaying(voiceSet, value)) {
             finished = 1;
         }
         break;
@@ -261,16 +262,15 @@ int32_t CSqueeze::ReadOutlook(CBakaraManager& table, bool banker) {
     return banker ? table.GetBankerOutlook() : table.GetPlayerOutlook();
 }
 
-int32_t CSqueeze::PlayVoice(uint32_t cue) {
-    if (cue == 0) return -1;
-    uint32_t handle = 0xFFFFFFFFu;
-    if (snd_cue::Play(cue, &handle, 0, kSqueezeVoiceCategory) < 0) return -1;
-    return int32_t(handle);
+// The voice goes through the table's sound manager, which plays it only from a sheet that is loaded.
+int32_t CSqueeze::PlayVoice(int32_t set, int32_t voice) {
+    CBakaraSoundManager* sound = BakaraSound();
+    return sound != nullptr ? sound->PlayVoice(set, voice) : 0;
 }
 
-bool CSqueeze::VoicePlaying(int32_t handle) {
-    const uint32_t h = uint32_t(handle);
-    return handle != -1 && snd_cue::IsPlaying(&h) != 0;
+bool CSqueeze::VoicePlaying(int32_t set, int32_t voice) {
+    const CBakaraSoundManager* sound = BakaraSound();
+    return sound != nullptr && sound->VoicePlaying(set, voice);
 }
 
 float CSqueeze::ReadSqueezeInput(CBakaraManager& table, float& pointer) {

@@ -72,12 +72,15 @@ public:
     BkVec4 cardHome;
     BkVec4 lookHome;
     int32_t squeezes = 0;
+    // The voice set of the reaction voice that plays.
+    int32_t voiceSet = 0;
 
 protected:
     // The outlook (0-3) of the squeezed side, Banker's or Player's.
     virtual int32_t ReadOutlook(CBakaraManager& table, bool banker);
-    virtual int32_t PlayVoice(uint32_t cue);
-    virtual bool VoicePlaying(int32_t handle);
+    // Voice v of a voice set: nonzero when it started.
+    virtual int32_t PlayVoice(int32_t set, int32_t voice);
+    virtual bool VoicePlaying(int32_t set, int32_t voice);
     // The squeeze's input this frame: the pad's squeeze axis, or the mouse's accumulated movement.
     virtual float ReadSqueezeInput(CBakaraManager& table, float& pointer);
 };

@@ -5,6 +5,7 @@
 #include "src/file/file_base.h"
 #include "src/file/file_gmt.h"
 #include "src/minigame/30Bakara/bakara_animation.h"
+#include "src/stage_parts/stage_parts_draw.h"
 #include "src/stage_parts/stage_parts_mesh.h"
 
 namespace mng_bakara {
@@ -65,6 +66,10 @@ void CSqueezeCard::CalcMatrices(const float* base) {
 
 void CSqueezeCard::Draw(int32_t pass) {
     if (ready == 0 || shown == 0 || animation == nullptr || model == nullptr) return;
+    // A card whose enlarged box lies wholly outside the view is not drawn.
+    if (animation->UpdateVisibility() == 0) return;
+    // The card is drawn where its holder put it (the base its matrices were computed on).
+    StagePartsSetWorldMatrix(reinterpret_cast<const float(*)[4]>(animation->world));
     switch (pass) {
     case kSqueezeCardShadowPass:
         // Shadow receivers: the parts of pass groups 17 and 34.

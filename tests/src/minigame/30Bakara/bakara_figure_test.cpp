@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "src/minigame/30Bakara/bakara_human.h"
+#include "src/minigame/30Bakara/bakara_animation.h"
 #include "src/minigame/30Bakara/squeeze_card.h"
 #include "tests/src/minigame/30Bakara/bakara_figure_fake.h"
+#include "tests/support/sound_core_fixture.h"
 
 namespace bakara_figure_test {
 
@@ -54,18 +57,43 @@ TEST(BakaraFigure, OnlyTheSqueezeMotionPlays) {
     EXPECT_TRUE(figure.IsMotionEnded());
 }
 
-TEST(BakaraFigure, HeldCardWaitsForTheDrawAndFollowsTheFigure) {
+// The held card is ready once its motion file has come; it shows only while the figure's draw is ready and
+// the card not hidden, and sits on the figure's placement.
+class BakaraFigureFiles : public zelk_test::SoundCoreTest {};
+
+TEST_F(BakaraFigureFiles, HeldCardWaitsForItsMotionAndTheDrawAndFollowsTheFigure) {
+    dir_.write(kSqueezeCardMotion, std::string(64, '\0'));
     ScriptedFigure figure;
-    figure.squeezeCard = new CSqueezeCard;
-    // A card whose motion file has come (here: failed) is ready, without an animation.
-    figure.squeezeCard->ready = 1;
+    figure.Setup();
+    ASSERT_NE(figure.squeezeCard, nullptr);
     figure.cardHidden = 0;
+    figure.root[0] = 0.1f;
+    figure.root[1] = 0.2f;
+    figure.root[2] = 0.3f;
+    figure.rootHeading = 0x4000;
+    EXPECT_FALSE(figure.IsReady()) << "the card's motion has not come yet";
+    figure.Update();
+    EXPECT_EQ(figure.squeezeCard->shown, 0);
+    for (int i = 0; i < 10 && !figure.squeezeCard->IsReady(); ++i) {
+        files_->WaitAll();
+        files_->Update();
+    }
+    ASSERT_TRUE(figure.squeezeCard->IsReady());
+    ASSERT_NE(figure.squeezeCard->animation, nullptr);
     figure.drawReady = false;
     figure.Update();
     EXPECT_EQ(figure.squeezeCard->shown, 0);
     figure.drawReady = true;
     figure.Update();
     EXPECT_EQ(figure.squeezeCard->shown, 1);
+    // A quarter turn: the card's base is the figure's, turned about Y and moved to its root.
+    const float* world = figure.squeezeCard->animation->world;
+    EXPECT_NEAR(world[0], 0.0f, 1e-4f);
+    EXPECT_NEAR(world[2], -1.0f, 1e-4f);
+    EXPECT_NEAR(world[8], 1.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(world[12], 0.1f);
+    EXPECT_FLOAT_EQ(world[13], 0.2f);
+    EXPECT_FLOAT_EQ(world[14], 0.3f);
     figure.cardHidden = 1;
     figure.Update();
     EXPECT_EQ(figure.squeezeCard->shown, 0);

@@ -1,6 +1,9 @@
 // The baccarat visit through the real action: seating, coups, payouts, the continue menu and leaving.
 #include "tests/src/minigame/30Bakara/bakara_flow_fixture.h"
 
+#include "src/camera/camera_manager.h"
+#include "src/entity/entity_registry.h"
+
 using namespace bakara_test;
 
 // The counter of chips won at the tables.
@@ -291,21 +294,43 @@ TEST_F(BakaraFlow, ChoosingTheSideFollowsWhereTheCameraLooks) {
     for (int i = 0; i < 62; ++i) Frame();
     EXPECT_FALSE(hud.IsObjectOut(8));
     EXPECT_FALSE(hud.IsObjectOut(7));
-    EXPECT_EQ(R().talk->mode, 1);
-    struct Row {
-        int32_t looking, panels, protagonistShown;
-    };
+    EXPECT_EQ(R().talk->mode, 0) << "the dealer talks while the view is at the centre";
     // Only the seats that hold a customer have a panel.
     int32_t seated = 0;
     for (int32_t s = 0; s < kSeatCount; ++s)
         if (s != kProtagonistSeat && M().playTable->GetOccupant(s) != nullptr) seated |= 1 << s;
-    const Row rows[] = {{2, 0x7C0 & seated, 1}, {1, 0x1F & seated, 1}, {3, 0, 0}, {0, 0, 1}};
+    CBakaraCamera& camera = *R().camera;
+    struct Row {
+        float stick;
+        int32_t side, panels;
+    };
+    // The stick turns the view; on its way it passes between, where the protagonist's panels hide and the talk
+    // steps aside; let go, the view comes back to the centre, where they show again.
+    const Row rows[] = {{-1.0f, 0, 0x1F & seated}, {1.0f, 1, 0x7C0 & seated}};
     for (const Row& row : rows) {
         M().HideCpuPanels();
-        R().camera->looking = row.looking;
+        pads[0].left_x = row.stick;
+        bool between = false;
+        for (int i = 0; i < 240 && !camera.IsLookingAtSide(row.side, 0.1f); ++i) {
+            const bool wasBetween = !camera.IsLookingAtCentre(0.1f) && !camera.IsLookingAtSide(row.side, 0.1f);
+            Frame();
+            if (wasBetween) {
+                between = true;
+                EXPECT_TRUE(hud.IsObjectOut(8)) << row.side;
+                EXPECT_EQ(R().talk->mode, 1) << row.side;
+            }
+        }
+        ASSERT_TRUE(camera.IsLookingAtSide(row.side, 0.1f)) << row.side;
+        EXPECT_TRUE(between) << row.side;
         Frame();
-        EXPECT_EQ(M().CpuPanelsShown(), row.panels) << row.looking;
-        EXPECT_EQ(!hud.IsObjectOut(8), row.protagonistShown != 0) << row.looking;
+        EXPECT_EQ(M().CpuPanelsShown(), row.panels) << row.side;
+        EXPECT_EQ(R().talk->mode, 1) << row.side;
+        pads[0].left_x = 0.0f;
+        for (int i = 0; i < 240 && !camera.IsLookingAtCentre(0.1f); ++i) Frame();
+        ASSERT_TRUE(camera.IsLookingAtCentre(0.1f)) << row.side;
+        Frame();
+        EXPECT_FALSE(hud.IsObjectOut(8)) << row.side;
+        EXPECT_EQ(R().talk->mode, 0) << row.side;
     }
     EXPECT_EQ(State(), kSeqChooseSide);
 }
@@ -328,4 +353,99 @@ TEST_F(BakaraFlow, RulesWaitForTheCardsToRest) {
     EXPECT_EQ(State(), kSeqChooseSide);
     EXPECT_EQ(R().talk->continueFlag, 1);
     EXPECT_EQ(R().rulesOpened, 1);
+}
+
+// The settlement's result panel is drawn with the protagonist's own won or lost, whichever side the coup went to.
+TEST_F(BakaraFlow, TheResultPanelTellsTheProtagonistsBetWonOrLost) {
+    struct Row {
+        const char* what;
+        std::vector<int32_t> ranks;
+        int32_t side, shown;
+    };
+    const std::vector<Row> rows = {
+        {"a Banker bet wins on the Banker", {1, 2, 3, 1, 2}, kSideBanker, kResultWon},
+        {"a Player bet wins on the Player", {0, 2, 0, 2, 5, 0}, kSidePlayer, kResultWon},
+        {"a tie bet wins on a tie", {4, 4, 3, 3}, kSideTie, kResultWon},
+        {"a Banker bet loses on a tie", {4, 4, 3, 3}, kSideBanker, kResultLost},
+        {"a Player bet loses on the Banker", {0, 0, 0, 1, 7}, kSidePlayer, kResultLost},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        save.SetCounterFor(kChipsCounter, 5000, 4);
+        Start();
+        ASSERT_TRUE(RunTo(kSeqChooseSide));
+        R().cards->StackNext(row.ranks.data(), int32_t(row.ranks.size()));
+        BackSide(row.side);
+        ASSERT_TRUE(RunTo(kSeqPlaceBet));
+        ConfirmStake(1000);
+        if (HasFailure()) return;
+        for (int i = 0; i < 1500 && State() != kSeqSettle; ++i) Tap(State() == kSeqSqueeze ? Confirm() : 0u);
+        ASSERT_EQ(State(), kSeqSettle);
+        CBakaraHud& hud = *R().hud;
+        hud.resultDrawn = -1;
+        M().Draw(22);
+        EXPECT_EQ(hud.resultDrawn, row.shown);
+        manager.DestroyAll();
+        action = nullptr;
+    }
+}
+
+// The table is seen through its camera: named, made current by the camera manager at set-up and stepped only by
+// it, and handed back to the manager's remove request when the visit ends.
+TEST_F(BakaraFlow, TheTableCameraIsCurrentWhileVisitedAndRemovedByRequest) {
+    CActEntityManager registry;
+    CActEntityManager* savedRegistry = g_pEntityManager;
+    g_pEntityManager = &registry;
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    Start();
+    CBakaraCamera* camera = R().camera;
+    ASSERT_NE(camera, nullptr);
+    const int32_t id = R().cameraId;
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(cameras->GetCurrentCameraId(), id);
+    EXPECT_EQ(cameras->GetCurrentCamera(), camera);
+    EXPECT_STREQ(camera->GetName(), "mng_bakara::CBakaraCamera");
+    // Stepped once a frame by the manager alone: a glide keeps its pace when the table's frame runs too.
+    ASSERT_TRUE(RunTo(kSeqChooseSide));
+    const float far[4] = {camera->GetEye()[0] + 1.0f, camera->GetEye()[1], camera->GetEye()[2], 0.0f};
+    const float start = camera->GetEye()[0];
+    camera->SetEyeAt(far, 1, 1, 1);
+    Frame();
+    const float byTable = camera->GetEye()[0] - start;
+    EXPECT_EQ(byTable, 0.0f) << "the table does not step a camera the manager holds";
+    cameras->Update();
+    EXPECT_GT(camera->GetEye()[0] - start, 0.0f) << "the camera manager steps it";
+    manager.QueueDestroy(action, 1);
+    manager.FlushDestroyQueue();
+    action = nullptr;
+    EXPECT_EQ(cameras->GetPendingRemovals(), 1u);
+    EXPECT_EQ(cameras->FindCamera(id), camera) << "still registered for the rest of the frame";
+    cameras->Update();
+    EXPECT_EQ(cameras->FindCamera(id), nullptr) << "gone once the camera manager has run";
+    manager.DestroyAll();
+    g_pEntityManager = savedRegistry;
+}
+
+// While the side is chosen a stack worth 100 lies on the area pointed at; deciding the stake takes it away.
+TEST_F(BakaraFlow, TheSideChoiceLaysAPreviewStackOnTheAreaPointedAt) {
+    Start();
+    ASSERT_TRUE(RunTo(kSeqChooseSide));
+    for (int i = 0; i < 130; ++i) Frame();
+    const ChipStackRecord* preview = R().cursor->chips;
+    ASSERT_NE(preview, nullptr);
+    CBakaraChoiceMenu& menu = *R().menu;
+    const float z[3] = {0.119f, 0.263f, 0.3931f};
+    for (int32_t side : {kSidePlayer, kSideTie, kSideBanker}) {
+        for (int i = 0; i < 3 && menu.cursor > side; ++i) Tap(kPadMenuUp);
+        for (int i = 0; i < 3 && menu.cursor < side; ++i) Tap(kPadMenuDown);
+        ASSERT_EQ(menu.cursor, side);
+        EXPECT_EQ(preview->Amount(), 100) << side;
+        EXPECT_FLOAT_EQ(preview->base[0], -0.099f) << side;
+        EXPECT_FLOAT_EQ(preview->base[2], z[side]) << side;
+    }
+    Tap(Confirm());
+    ASSERT_TRUE(RunTo(kSeqPlaceBet));
+    ConfirmStake(1000);
+    EXPECT_EQ(preview->Amount(), 0) << "cleared once the stake is decided";
 }

@@ -150,7 +150,14 @@ TEST_F(BakaraHudTest, TheResultPanelShowsRateWinningsAndTotal) {
         me.stake = 1000;
         me.payout = c.payout;
         hud.written.clear();
+        CFont font;
+        g_pFont = &font;
         hud.DrawResultPanel(c.result, &me);
+        g_pFont = nullptr;
+        // What reaches the screen: six labels, the side, the stake, the rate, the winnings and last the total.
+        EXPECT_EQ(font.m_prints, 11) << c.side << " " << c.result;
+        EXPECT_STREQ(font.m_lastText, c.total) << c.side << " " << c.result;
+        EXPECT_FLOAT_EQ(font.m_z, 12288.0f);
         EXPECT_EQ(Texts(6, 0x6020b), std::vector<std::string>{c.rate}) << c.side << " " << c.result;
         EXPECT_EQ(Texts(6, 0x60204), std::vector<std::string>{c.winnings}) << c.side << " " << c.result;
         EXPECT_EQ(Texts(6, 0x60206), std::vector<std::string>{c.total}) << c.side << " " << c.result;

@@ -2,6 +2,8 @@
 #include "tests/src/light_manager/light_manager_fixture.h"
 
 #include "src/minigame/30Bakara/bakara_manager.h"
+#include "src/minigame/30Bakara/chip_pool.h"
+#include "src/stage_parts/stage_parts_mesh.h"
 #include "src/mission/mt_random.h"
 #include "src/save_data/save_data.h"
 
@@ -55,4 +57,50 @@ TEST_F(BakaraLighting, TableLightLivesFromSetUpToReleaseAndTheSetsFollowEveryFra
     const int32_t id = table.lightId;
     table.Release();
     EXPECT_EQ(lights->bankTable[id], nullptr);
+}
+
+namespace {
+
+// A chip mesh of one part; it counts its draws.
+class OneChipMesh final : public IStagePartMesh {
+public:
+    uint32_t AttributeWord() const override { return 0; }
+    uint32_t PartCount() const override { return 1; }
+    uint16_t PartMaterialAttribute(uint32_t) const override { return 1; }
+    void DrawPartItems(uint32_t) override { ++draws; }
+    void ApplyPartMaterial(uint32_t) override {}
+    void ApplyPartTexture(uint32_t) override {}
+    void OnMaterialSet(uint32_t) override {}
+    void GetBoundingBox(float c[4], float h[4]) const override {
+        for (int i = 0; i < 4; ++i) c[i] = h[i] = 0.0f;
+    }
+    void DrawOpaqueQueueTranslucent() override {}
+    void DrawLuminanceQueueTranslucent() override {}
+    int32_t draws = 0;
+};
+
+OneChipMesh g_oneChip;
+IStagePartMesh* OneChipLookUp(CActionStage*, uint16_t, stage::CStageArea*) { return &g_oneChip; }
+
+}  // namespace
+
+// Every chip drawn on the table is lit from straight above: light 0 of set 0 points down while they draw.
+TEST_F(BakaraLighting, ChipsAreDrawnUnderTheTablesLightPointingStraightDown) {
+    const StageMeshLookup previous = SetStageMeshLookup(&OneChipLookUp);
+    mng_bakara::CChipPool pool;
+    ASSERT_EQ(pool.Setup(), 1);
+    mng_bakara::ChipStackRecord* record = pool.Take();
+    ASSERT_NE(record, nullptr);
+    const float at[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    record->Build(at, 100, 0.0f, 0);
+    const float aside[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+    lights->SetDirLightDir(0, 0, aside);
+    g_oneChip.draws = 0;
+    pool.Draw();
+    EXPECT_GT(g_oneChip.draws, 0);
+    EXPECT_NEAR(lights->dirLights[0][0].position[0], 0.0f, 1e-6f);
+    EXPECT_NEAR(lights->dirLights[0][0].position[1], -1.0f, 1e-6f);
+    EXPECT_NEAR(lights->dirLights[0][0].position[2], 0.0f, 1e-6f);
+    pool.Release();
+    SetStageMeshLookup(previous);
 }

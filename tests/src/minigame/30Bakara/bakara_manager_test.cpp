@@ -3,6 +3,7 @@
 #include "tests/src/minigame/30Bakara/bakara_flow_fixture.h"
 
 #include "src/msg/ccc.h"
+#include "src/msg/msg_shop.h"
 #include "src/snd_stream_port_adx2/snd_stream.h"
 #include "tests/support/bare_conversation.h"
 
@@ -40,6 +41,8 @@ TEST_F(BakaraAtStake, ItemWindowIsReadOnlyOnceItClosesAndItem539DealsPlayerNine)
     ASSERT_NE(talk->shopWindow, nullptr);
     EXPECT_EQ(talk->shopKind, 4);
     EXPECT_EQ(talk->shopNumber, 0x4B0001);
+    EXPECT_EQ(talk->shopWindow->drawOrder, 0x3000) << "over the table's screens";
+    EXPECT_EQ(talk->shopWindow->onLoaded, &CBakaraManager::SetItemWindowTexts) << "with the item-use prompts";
     EXPECT_EQ(R().hud->allHidden, 1);
     EXPECT_EQ(StakeWindow()->m_betFlags & kMinigameBetOpen, 0u);
     for (int i = 0; i < 5; ++i) Frame();

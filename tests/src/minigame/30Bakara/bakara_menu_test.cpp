@@ -9,6 +9,7 @@
 #include "src/cse/sprite_window.h"
 #include "src/minigame/30Bakara/bakara_choice_menu.h"
 #include "src/minigame/30Bakara/bakara_players.h"
+#include "src/minigame/30Bakara/chip_pool.h"
 #include "src/minigame/30Bakara/expectation_cursor.h"
 #include "tests/src/minigame/30Bakara/bakara_menu_pads.h"
 
@@ -122,6 +123,7 @@ protected:
     void SetUp() override {
         g_pActionManager = &manager;
         cursor.Setup();
+        cursor.chips = &preview;
     }
     void TearDown() override {
         cursor.Release();
@@ -136,6 +138,7 @@ protected:
     }
     CActionManager manager;
     CExpectationCursor cursor;
+    ChipStackRecord preview;
 };
 
 TEST_F(BakaraCursor, MarkersSitOnTheirAreasOnTheirMeshes) {
@@ -156,9 +159,12 @@ TEST_F(BakaraCursor, MarkersSitOnTheirAreasOnTheirMeshes) {
 TEST_F(BakaraCursor, ChosenMarkerTogglesEveryThirtyOneUpdates) {
     cursor.Show(kSideBanker);
     EXPECT_EQ(Shown(), 1 << kSideBanker);
-    EXPECT_EQ(cursor.previewValue, 100);
-    EXPECT_FLOAT_EQ(cursor.previewPosition.x, -0.099f);
-    EXPECT_FLOAT_EQ(cursor.previewPosition.z, 0.263f);
+    EXPECT_EQ(preview.Amount(), 100) << "the preview stack is built";
+    EXPECT_FLOAT_EQ(preview.base[0], -0.099f);
+    EXPECT_FLOAT_EQ(preview.base[1], 0.001f);
+    EXPECT_FLOAT_EQ(preview.base[2], 0.263f);
+    EXPECT_EQ(preview.angle, 0.0f);
+    EXPECT_EQ(preview.jitter, 0);
     int32_t flips[3] = {};
     int32_t found = 0;
     bool shown = true;
@@ -183,12 +189,14 @@ TEST_F(BakaraCursor, SameSideKeepsTheBlinkPhaseAndResetStartsAnew) {
 
     cursor.Show(kSideTie);
     EXPECT_EQ(Shown(), 1 << kSideTie);
-    EXPECT_FLOAT_EQ(cursor.previewPosition.z, 0.119f);
+    EXPECT_FLOAT_EQ(preview.base[2], 0.119f);
+    EXPECT_EQ(preview.Amount(), 100);
 
     cursor.Reset();
     EXPECT_EQ(Shown(), 0);
     EXPECT_EQ(cursor.GetSide(), kCursorNone);
-    EXPECT_EQ(cursor.previewValue, 0);
+    EXPECT_EQ(preview.Amount(), 0) << "the preview stack is cleared";
+    EXPECT_EQ(preview.stackCount, 0);
     // Nothing blinks without a choice.
     for (int i = 0; i < 40; ++i) cursor.Update();
     EXPECT_EQ(Shown(), 0);

@@ -79,6 +79,9 @@ namespace bakara_test {
 TEST_F(BakaraFlow, SetUpPlacesTheShoeMarksMenuCursorAndFigure) {
     Start();
     CBakaraResourceMng& r = R();
+    ASSERT_NE(r.hud, nullptr);
+    EXPECT_NE(r.hud->layout, nullptr) << "the table layout starts loading with the table";
+    EXPECT_NE(r.hud->winLoseLayout, nullptr) << "and so does the win-or-lose layout";
     ASSERT_NE(r.shoe, nullptr);
     EXPECT_FLOAT_EQ(r.shoe->GetPosition().x, 0.5f);
     EXPECT_FLOAT_EQ(r.shoe->GetPosition().z, -0.3f);

@@ -164,6 +164,7 @@ TEST_F(BakaraShoe, CollectPutsEveryCardBackInCreationOrderFaceDown) {
     for (int i = 0; i < 40; ++i) drawn.push_back(shoe.Draw());
     for (CBKCard* c : drawn) c->revealed = 1;
     drawn[0]->PushMark(shoe.PlaceMark(3));
+    for (CBKCard* c : drawn) c->position = {0.3f, 0.02f, 0.1f, 0.0f};
     shoe.Collect();
     EXPECT_EQ(shoe.GetRemaining(), kShoeCards);
     EXPECT_EQ(shoe.dealIndex, 0);
@@ -173,6 +174,9 @@ TEST_F(BakaraShoe, CollectPutsEveryCardBackInCreationOrderFaceDown) {
         EXPECT_EQ(c->revealed, 0);
         EXPECT_EQ(c->state, kCardIdle);
         EXPECT_EQ(c->Pending(), 0);
+        // Back in the stack, each card half a millimetre behind the one before it (no shoe: along -Z).
+        EXPECT_FLOAT_EQ(c->position.x, 0.0f) << p;
+        EXPECT_FLOAT_EQ(c->position.z, float(p) * 0.0005f) << p;
     }
     // Without a shuffle the deal would run deck by deck in order.
     EXPECT_EQ(shoe.Draw()->rank, 0);

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "src/minigame/30Bakara/bakara_human.h"
 #include "src/minigame/30Bakara/bakara_sound_manager.h"
+#include "src/minigame/30Bakara/squeeze.h"
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/snd_sys_cue/voice.h"
 #include "src/snd_sys_port/sheet_slots.h"
@@ -22,8 +24,10 @@ protected:
         WriteSheet("bakara_se", zelk_test::numbered_cues(14));
         WriteSheet("bakara_voice", zelk_test::numbered_cues(15));
         WriteSheet("protagonist_voice", zelk_test::numbered_cues(10));
+        WriteSheet("bakara_voice_b", zelk_test::numbered_cues(15));
+        WriteSheet("protagonist_voice_b", zelk_test::numbered_cues(10));
         InstallTable({{1, "common_se"}, {151, "protagonist_voice"}, {325, "casino_se"}, {1234, "bakara_voice"},
-                      {1235, "bakara_se"}, {1378, "bakara_voice_b"}});
+                      {1235, "bakara_se"}, {1370, "protagonist_voice_b"}, {1378, "bakara_voice_b"}});
         for (uint32_t sheet : {1235u, 1234u, 151u}) {
             ASSERT_EQ(snd_cue::LoadSheet(sheet, nullptr, 0, 0), 1) << sheet;
             ASSERT_TRUE(StepUntilReady(sheet)) << sheet;
@@ -87,6 +91,37 @@ TEST_F(BakaraSound, TheGameWideSlotHoldsTheManagerWhileItLives) {
         EXPECT_TRUE(sound.AmbienceReady()) << "no stream system: nothing to wait for";
     }
     EXPECT_EQ(mng_bakara::BakaraSound(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The squeeze's own voice calls, as its reaction phase makes them.
+class SpeakingSqueeze final : public mng_bakara::CSqueeze {
+public:
+    int32_t Speak(int32_t set, int32_t voice) { return PlayVoice(set, voice); }
+    bool Speaking(int32_t set, int32_t voice) { return VoicePlaying(set, voice); }
+};
+
+// The figure holds his set's two voice sheets while he lives, and the squeeze's voices sound from them only.
+TEST_F(BakaraSound, TheFigureHoldsItsVoiceSheetsAndTheSqueezeSpeaksFromThem) {
+    ASSERT_EQ(snd_cue::FindValidSlot(1378), nullptr);
+    CBakaraSoundManager sound;
+    SpeakingSqueeze squeeze;
+    EXPECT_EQ(squeeze.Speak(1, 3), 0) << "no sheet loaded yet";
+    {
+        mng_bakara::CBakaraHuman figure(1);
+        ASSERT_TRUE(StepUntilReady(1378));
+        ASSERT_TRUE(StepUntilReady(1370));
+        EXPECT_NE(squeeze.Speak(1, 3), 0);
+        EXPECT_EQ(Count(0x5620003), 1);
+        EXPECT_TRUE(squeeze.Speaking(1, 3));
+        EXPECT_FALSE(squeeze.Speaking(1, 4));
+    }
+    for (int i = 0; i < 4; ++i) Step();
+    EXPECT_EQ(snd_cue::FindValidSlot(1378), nullptr) << "released with the figure";
+    EXPECT_EQ(snd_cue::FindValidSlot(1370), nullptr) << "released with the figure";
 }
 
 }  // namespace

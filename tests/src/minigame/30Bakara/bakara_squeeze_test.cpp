@@ -40,11 +40,16 @@ public:
         if (realOutlook) return CSqueeze::ReadOutlook(table, banker);
         return banker ? bankerOutlook : playerOutlook;
     }
-    int32_t PlayVoice(uint32_t cue) override {
-        voices.push_back(cue);
-        return 41;
+    int32_t PlayVoice(int32_t set, int32_t voice) override {
+        voices.push_back(SqueezeVoiceCue(set, voice));
+        playing = voice;
+        return 1;
     }
-    bool VoicePlaying(int32_t handle) override { return handle == 41 && voiceFrames-- > 0; }
+    bool VoicePlaying(int32_t set, int32_t voice) override {
+        (void)set;
+        return voice == playing && voiceFrames-- > 0;
+    }
+    int32_t playing = -1;
     float ReadSqueezeInput(CBakaraManager& table, float& pointer) override {
         return realInput ? CSqueeze::ReadSqueezeInput(table, pointer) : axis;
     }
@@ -262,7 +267,7 @@ TEST_F(BakaraSqueeze, ReactionVoiceByPipClassAndOutlook) {
         } else {
             ASSERT_EQ(squeeze.voices.size(), 1u) << row.rank;
             EXPECT_EQ(squeeze.voices[0], row.cue) << row.rank;
-            EXPECT_EQ(value, 41);
+            EXPECT_EQ(value, int32_t(row.cue & 0xFFFFu)) << "the voice playing";
         }
         EXPECT_EQ(timer, kSqueezeReactionFrames);
         // Sixty frames of reaction, then the hand-back.
