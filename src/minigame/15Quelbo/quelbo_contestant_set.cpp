@@ -153,8 +153,9 @@ int32_t SContestantModel::ChooseFacePart(float x, float y) const {
 
 // The shown part is the oldest of the history, so a new part shows three frames after it was first chosen.
 // When two of the last three choices agree and the newest is the part still shown, the history is filled
-// with it: a part chosen for only a frame or two never shows. A refill in any other case would show the
-// newest part before its three frames, so it is left to come through the history.
+// with it: a part chosen for a frame or two between two choices of the shown part does not show. A refill in
+// any other case would show the newest part before its three frames, so it is left to come through the
+// history (a one-frame choice after a settled history still shows, three frames late).
 void SContestantModel::PushFacePart(int32_t face, int32_t nose) {
     int32_t* h = FacePart;
     if (h[kFaceHistory - 1] < 0 && h[0] < 0) {
