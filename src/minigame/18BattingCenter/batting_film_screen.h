@@ -18,6 +18,12 @@ public:
     bool ShowsFrame() const { return playing && showsFrame; }
     int32_t Frame() const { return frame; }
     bool IsStopped() const { return !playing; }
+    // The clip runs on the game's step and stops at its end.
+    void Update(float step) {
+        if (!playing) return;
+        frame += static_cast<int32_t>(step * 2.0f);
+        if (frame >= length) playing = false;
+    }
 
     bool startable = true;
     bool playing = false;
@@ -25,4 +31,5 @@ public:
     bool showsFrame = true;
     int32_t frame = 0;
     int32_t releaseFrame = 45;
+    int32_t length = 90;
 };

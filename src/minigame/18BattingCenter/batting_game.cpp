@@ -347,6 +347,8 @@ bool MGBattingGame::RunState() {
                                                  : MGBattingPitcherMovie::Create(g_Batting.machine);
                 if (pitcher == nullptr) return false;
             }
+            // Away from the batting stage there is no cage: no targets are shown or set up.
+            if (!resource.HasStage()) g_Batting.showTargets = false;
             sound.PlayAmbience();
             flags |= kBattingFlagRunning;
             hitCount = 0;
@@ -441,7 +443,11 @@ bool MGBattingGame::RunState() {
             if (batter->timeToContact > 0.0f) return false;
             SendJudgedBall();
             if (course == kBattingKing) return Go(contact != 0 ? 24 : 22);
-            if (course == kBattingRanking) return Go(contact != 0 ? 32 : 22);
+            if (course == kBattingRanking) {
+                // The ranking game goes straight on after a hit: the hit is what keeps it running.
+                if (contact != 0) flags |= kBattingFlagLastHit;
+                return Go(contact != 0 ? 32 : 22);
+            }
             return Go(targetsHit != 0 ? 24 : 22);
         case 18:
             timer = !IsGameOver() && whiffsInRow < 2 ? 15.0f : 30.0f;

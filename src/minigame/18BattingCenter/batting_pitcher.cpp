@@ -26,7 +26,8 @@ bool MGBattingPitcherMovie::StartPitch() {
     return true;
 }
 
-void MGBattingPitcherMovie::Update(float) {
+void MGBattingPitcherMovie::Update(float step) {
+    film->Update(step);
     if (sequence == 1) {
         if ((flags & 1u) == 0) return;
         flags = 0;
