@@ -323,7 +323,7 @@ bool MGBattingGame::RunState() {
             if (!resource.Load(loader)) return false;
             if (BattingFlag(614)) {
                 CScenarioState::SetNamedFlag(614, 0);
-                if (g_Batting.game == this) SetActionPauseFlags(nullptr, 6);
+                SetActionPauseFlags(GetActionById(269), 6);  // the batting centre action
             }
             return Go(3);
         }

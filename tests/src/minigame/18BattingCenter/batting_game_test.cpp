@@ -284,3 +284,41 @@ TEST(BattingPitchers, TheCharacterReleasesAfterFrame121OrAtOnceWhenItsMotionChan
     human->character->PlayMotion(2016, 12);
     EXPECT_TRUE(human->IsReleased());
 }
+
+TEST(BattingPad, ASecondListenerTakesTheGlobalsSlotAndTheGameMakesOneOnlyWhenItHasNone) {
+    MGBattingGlobals saved = g_Batting;
+    g_Batting = MGBattingGlobals{};
+    MGBattingPad* first = MGBattingPad::Create();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(g_Batting.pad, first);
+    MGBattingPad* second = MGBattingPad::Create();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(g_Batting.pad, second) << "the newest";
+    EXPECT_FALSE(second->DecidePressed()) << "a listener without a slot reads nothing";
+    EXPECT_FALSE(second->StickDeflected());
+    delete first;
+    EXPECT_EQ(g_Batting.pad, second) << "the older listener leaves the newest in place";
+    delete second;
+    EXPECT_EQ(g_Batting.pad, nullptr);
+    {
+        CActionManager manager;
+        g_pActionManager = &manager;
+        // The tables are there already, so the game's load shares them.
+        std::vector<std::unique_ptr<SharedTec>> held;
+        for (const char* name : {"pitch", "type", "batting_item", "billboard_item", "pinup"})
+            held.push_back(std::make_unique<SharedTec>(("data/minigame/batting/" + std::string(name) + ".tec").c_str(), TecTable{{"ITEM"}, {}}));
+        auto game = std::make_unique<MGBattingGame>();
+        game->RequestState(1);
+        game->Update();
+        MGBattingPad* made = game->pad;
+        ASSERT_NE(made, nullptr);
+        game->RequestState(1);
+        game->Update();
+        EXPECT_EQ(game->pad, made) << "state 1 keeps the game's listener";
+        game.reset();
+        EXPECT_EQ(g_Batting.pad, nullptr);
+        g_pActionManager = nullptr;
+    }
+    g_Batting = saved;
+}
