@@ -322,3 +322,44 @@ TEST(BattingPad, ASecondListenerTakesTheGlobalsSlotAndTheGameMakesOneOnlyWhenItH
     }
     g_Batting = saved;
 }
+
+TEST(BattingSwingJudgement, AnEarlySwingJudgesNoBallAndAWindowSwingSpeedsTheBatUp) {
+    MGBattingGlobals saved = g_Batting;
+    g_Batting = MGBattingGlobals{};
+    CActionManager manager;
+    g_pActionManager = &manager;
+    {
+        auto game = std::make_unique<MGBattingGame>();
+        game->batter = game->humans.CreateBatter();
+        struct Case {
+            float T, t;
+            int32_t next, contact;
+            bool judged;
+            float timeToContact, rate;
+        };
+        const Case cases[] = {
+            {1.0f, 0.3f, 18, 0, false, 0.0f, 1.0f},   // 0.7 s early: normal speed
+            {0.6f, 0.4f, 16, 1, true, 6.0f, 0.25f},   // in the window, 0.2 s left
+            {0.6f, 0.3f, 16, 0, true, 9.0f, 0.0f},    // judged but not in contact
+            {0.6f, 0.55f, 18, 0, false, 0.0f, 1.0f},  // too late to be a candidate: a whiff
+        };
+        for (const Case& c : cases) {
+            game->balls.Clear();
+            game->batter->timeToContact = 0.0f;
+            MGBattingBallParams p;
+            BallFlightPath::Aim(p.path, {0, 1, 18}, {0, 1, 0}, c.T, {0, 0, 0}, 0.74f);
+            game->balls.Create(p)->t = c.t;
+            const int32_t voices = game->sound.voices;
+            EXPECT_EQ(game->JudgeSwing(), c.next) << c.T << " " << c.t;
+            EXPECT_EQ(game->contact, c.contact) << c.t;
+            EXPECT_EQ(game->judged != nullptr, c.judged) << c.t;
+            EXPECT_NEAR(game->batter->timeToContact, c.timeToContact, 1e-3f) << c.t;
+            EXPECT_NEAR(game->batter->rate, c.rate, 1e-4f) << c.t;
+            EXPECT_EQ(game->sound.voices - voices, c.contact) << "voice 8 only with contact";
+        }
+        EXPECT_EQ(game->whiffsInRow, 1);
+        EXPECT_EQ(game->swings, 4);
+    }
+    g_pActionManager = nullptr;
+    g_Batting = saved;
+}
