@@ -191,6 +191,48 @@ TEST_F(BattingGameFlow, AnEasyGameThrowsTwentyBallsKeepsItsRecordsAndTellsTheMis
     EXPECT_LT(frames, 40000);
 }
 
+TEST_F(BattingGameFlow, TheWinUsesTheCoursesClearPointsAndTheSavedClearedBitTheTablesThreshold) {
+    struct Case {
+        int32_t storyFlag, course, points;
+        bool won, cleared;
+    };
+    const Case cases[] = {
+        {-1, 0, 1100, true, false},  // clear points reached, threshold 1500 of the table not
+        {-1, 0, 1099, false, false},
+        {-1, 0, 1500, true, true},
+        {551, 1, 1599, false, true},  // the threshold of NORMAL is 1000
+        {553, 3, 2000, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.points);
+        Tables({{"COUR", "ITEM", "ITE2", "POI0", "POI1", "RANK"},
+                {{"EASY", "NOSUCH", "", "1500", "1600", "1"}, {"NORMAL", "NOSUCH", "", "1000", "1001", "1"}}});
+        Begin(c.storyFlag);
+        ASSERT_EQ(g_Batting.course, c.course);
+        bool given = false;
+        // The points are given once the last ball has been thrown: the pause after it asks for decide.
+        Game().decideSource = [&] {
+            if (Game().state == 31 && Game().thrown == 20 && !given) {
+                Game().AddPoints(c.points, 1);
+                given = true;
+            }
+            return false;
+        };
+        RunToEnd();
+        EXPECT_EQ(mission.finishes, 1);
+        EXPECT_EQ(Game().batter->motion, c.won ? 2227 : 2228);
+        EXPECT_EQ(Game().sound.lastVoice, c.won ? 6 : 7);
+        const uint32_t bit = 1u << c.course;
+        EXPECT_EQ((ReadWord(items->Save(), kBattingClearedOffset) & bit) != 0, c.cleared);
+        EXPECT_EQ(ReadWord(items->Save(), kBattingBestOffset + 4 * c.course), uint32_t(c.points));
+        action.reset();
+        tables.clear();
+        mission.finishes = 0;
+        for (int32_t n : kCourseFlags) CScenarioState::SetNamedFlag(n, 0);
+        std::memset(items->Save()->Record() + kBattingPlayedOffset, 0, 24);
+    }
+}
+
 TEST_F(BattingGameFlow, TheRankingGameLastsWhileTheBatterKeepsHittingAndScoresAPointAHit) {
     Tables({{"COUR"}, {}});
     Begin(1049);
