@@ -9,7 +9,8 @@
 #include "src/minigame/18BattingCenter/batting_tables.h"
 
 namespace {
-volatile int32_t g_sink = 0;
+volatile uint32_t g_sink = 0;
+void Sink(int64_t v) { g_sink = g_sink + uint32_t(v); }
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -24,16 +25,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MGBattingPrizeList prizes;
     for (int32_t kind = -1; kind <= 6; ++kind) {
         AddCoursePrizes(prizes, tables, kind, 1000);
-        g_sink = g_sink + RankForScore(tables, kind, 500) + TopThreshold(tables, kind);
+        Sink(RankForScore(tables, kind, 500));
+        Sink(TopThreshold(tables, kind));
     }
-    g_sink = g_sink + RandomBillboardItem(tables);
+    Sink(RandomBillboardItem(tables));
     MGBattingPinupRing ring;
     PinupOrder(ring, tables, 3);
     const int32_t rows = t->RowCount() < 64 ? t->RowCount() + 1 : 64;
     char path[kPinupPathBytes];
     for (int32_t row = -1; row < rows; ++row) {
-        g_sink = g_sink + PinupAreaCount(tables, row) + PinupItem(tables, row) + (PinupPicturePath(tables, row, path, sizeof path) ? 1 : 0);
-        for (int32_t c = -1; c <= t->ColumnCount() && c < 64; ++c) g_sink = g_sink + t->GetInt(c, row) + int32_t(t->GetText(c, row)[0]);
+        Sink(PinupAreaCount(tables, row));
+        Sink(PinupItem(tables, row));
+        Sink(PinupPicturePath(tables, row, path, sizeof path) ? 1 : 0);
+        for (int32_t c = -1; c <= t->ColumnCount() && c < 64; ++c) {
+            Sink(t->GetInt(c, row));
+            Sink(t->GetText(c, row)[0]);
+        }
     }
     AddPinupPrizes(ring.done, ring, prizes, tables);
     teResourceCSV::Release(t);

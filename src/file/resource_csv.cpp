@@ -1,5 +1,6 @@
 #include "src/file/resource_csv.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -140,7 +141,9 @@ const char* teResourceCSV::GetText(int32_t column, int32_t row) const {
 }
 
 int32_t teResourceCSV::GetInt(int32_t column, int32_t row) const {
-    return static_cast<int32_t>(std::strtol(GetText(column, row), nullptr, 10));
+    // A number beyond 32 bits reads as the nearest 32-bit value.
+    const long long v = std::strtoll(GetText(column, row), nullptr, 10);
+    return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
 }
 
 float teResourceCSV::GetFloat(int32_t column, int32_t row) const { return std::strtof(GetText(column, row), nullptr); }

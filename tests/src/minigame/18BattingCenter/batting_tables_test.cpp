@@ -57,6 +57,11 @@ TEST(BattingTecReader, ReadsCellsByTagAndAnswersEmptyOutsideTheTable) {
     EXPECT_STREQ(t->GetText("TYPE", 2), "");
     EXPECT_STREQ(t->GetText(0, -1), "");
     EXPECT_EQ(t->FindColumn("TYP"), -1) << "tags are four characters";
+    const std::string big = "POI0\n99999999999\n-99999999999\n";
+    teResourceCSV* n = teResourceCSV::AcquireFromText("t/big.tec", big.data(), uint32_t(big.size()));
+    EXPECT_EQ(n->GetInt("POI0", 0), INT32_MAX) << "beyond 32 bits: the nearest 32-bit value";
+    EXPECT_EQ(n->GetInt("POI0", 1), INT32_MIN);
+    teResourceCSV::Release(n);
     // A second acquisition shares the table; the last release frees it.
     EXPECT_EQ(teResourceCSV::AcquireFromText("t/a.tec", "", 0), t);
     teResourceCSV::Release(t);
