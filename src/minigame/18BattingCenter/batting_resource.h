@@ -1,0 +1,61 @@
+// Everything loaded for one batting game: the five ".tec" tables of "data/minigame/batting/", the pitch
+// types and per-course pitch lists built from them, and the pin-up pictures. The game starts the load,
+// polls it until ready and releases it when it ends.
+#pragma once
+
+#include <cstdint>
+#include <list>
+
+#include "src/minigame/18BattingCenter/batting_tables.h"
+
+class teResourceCSV;
+class CFileTexture;
+
+constexpr int32_t kBattingStageId = 111;
+
+enum : int32_t { kBattingTablePitch, kBattingTableType, kBattingTableItem, kBattingTableBillboard, kBattingTablePinup };
+constexpr int32_t kBattingTableCount = 5;
+
+class MGBattingResource {
+public:
+    MGBattingResource();
+    ~MGBattingResource();
+    MGBattingResource(const MGBattingResource&) = delete;
+    MGBattingResource& operator=(const MGBattingResource&) = delete;
+
+    // Starts every load; false while a request cannot be made yet (retried next frame).
+    bool Load(uint32_t flags);
+    // True once everything has loaded and the pitch tables are built.
+    bool Poll();
+    void Release();
+
+    const teResourceCSV* GetTable(int32_t index) const;
+    // The tables for the queries.
+    MGBattingTables Tables() const;
+
+    bool RequestPicture(int32_t row);
+    bool ArePicturesLoaded() const;
+    void ReleasePicture(int32_t row);
+    void ReleaseAllPictures();
+    int32_t GetPictureTextureId(int32_t row) const;
+    int32_t PictureCount() const { return static_cast<int32_t>(m_pictures.size()); }
+
+    // The stage of the cage has targets (only the batting stage 111 has a cage).
+    bool HasStage() const { return m_hasStage; }
+
+    uint32_t flags = 0;
+    uint32_t targetReady = 0;
+    MGBattingPitchTypeTable pitchTypes;
+    MGBattingPitchLists pitchLists;
+
+private:
+    struct Picture {
+        int32_t row;
+        CFileTexture* loader;
+    };
+    teResourceCSV* m_tables[kBattingTableCount] = {};
+    bool m_loadStarted = false;
+    bool m_built = false;
+    bool m_hasStage = false;
+    std::list<Picture> m_pictures;
+};

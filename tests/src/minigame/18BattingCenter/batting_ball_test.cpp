@@ -1,0 +1,157 @@
+#include "src/minigame/18BattingCenter/batting_ball.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "src/action/action_manager.h"
+#include "src/minigame/18BattingCenter/batting_field.h"
+#include "src/minigame/18BattingCenter/batting_globals.h"
+#include "src/minigame/18BattingCenter/batting_rule.h"
+#include "src/minigame/18BattingCenter/batting_slow_motion.h"
+
+namespace {
+
+class BattingBalls : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved = g_Batting;
+        g_Batting = MGBattingGlobals{};
+    }
+    void TearDown() override {
+        list.reset();
+        g_Batting = saved;
+    }
+    MGBattingBall* Pitch(float duration, float t) {
+        MGBattingBallParams p;
+        BallFlightPath::Aim(p.path, {0, 1, 18}, {0, 0.8f, 0}, duration, {0, 0, 0}, 0.74f);
+        MGBattingBall* b = list->Create(p);
+        b->t = t;
+        return b;
+    }
+    MGBattingGlobals saved;
+    std::unique_ptr<MGBattingBallList> list = std::make_unique<MGBattingBallList>();
+};
+
+// Records every notice the balls send.
+class RecordingRule final : public MGBattingRule {
+public:
+    void OnTargetHit(const MGBattingTargetHit& hit) override { hits.push_back(hit); }
+    std::vector<MGBattingTargetHit> hits;
+};
+
+}  // namespace
+
+TEST_F(BattingBalls, TheContactWindowIsTheLastFifthBeforeThePoint01sFromTheEnd) {
+    struct Case {
+        float T, t, multiplier;
+        bool contact;
+    };
+    const Case cases[] = {
+        {0.6f, 0.4f, 1, true}, {0.6f, 0.39f, 1, false}, {0.6f, 0.49f, 1, true},
+        {10.0f, 7.9f, 1, false}, {10.0f, 7.93f, 1, true},
+        // On a short path the last two frames before T - 0.1 are the longer window (four at half rate).
+        {0.2f, 0.06f, 1, false}, {0.2f, 0.07f, 1, true}, {0.2f, 0.04f, 2, true}, {0.2f, 0.03f, 2, false},
+    };
+    for (const Case& c : cases) {
+        MGBattingBall* b = Pitch(c.T, c.t);
+        EXPECT_EQ(SwingInContact(*b, c.multiplier), c.contact) << c.T << " " << c.t << " x" << c.multiplier;
+        list->Remove(b);
+    }
+}
+
+TEST_F(BattingBalls, BallsWithinPoint1sOfTheirEndAreNeverSwingCandidates) {
+    MGBattingBall* late = Pitch(0.6f, 0.55f);
+    EXPECT_EQ(FindSwingBall(*list), nullptr);
+    MGBattingBall* next = Pitch(0.6f, 0.2f);
+    EXPECT_EQ(FindSwingBall(*list), next) << "the first ball with time left, in list order";
+    late->t = 0.1f;
+    EXPECT_EQ(FindSwingBall(*list), late);
+}
+
+TEST(BattingSwing, TheSwingSpeedsUpToMeetTheBall) {
+    // b = 0.2 s: c = 0.5, start rate min(max(0, 0.25), 0.5) = 0.25.
+    const MGBattingSwingRate r = SwingRateFor(0.2f);
+    EXPECT_FLOAT_EQ(r.start, 0.25f);
+    EXPECT_FLOAT_EQ(r.accel, (0.2f / 0.04f - 2 * 0.25f / 0.2f) / 30.0f);
+    EXPECT_FLOAT_EQ(r.stepsToContact, 6.0f);
+    // In 6 steps the accelerating motion covers 0.25 * 6 + accel * 36 / 2 = 3 frames of the swing.
+    EXPECT_NEAR(r.start * r.stepsToContact + 0.5f * r.accel * r.stepsToContact * r.stepsToContact, 3.0f, 1e-4f);
+}
+
+TEST_F(BattingBalls, AtTheEndOfItsPathABallTellsTheRuleOfEachTargetThenFallsFreely) {
+    RecordingRule rule;
+    MGBattingTarget a(0), b(1), down(2);
+    a.standing = b.standing = 1;
+    MGBattingBallParams p;
+    p.kind = kBallStruck;
+    p.owner = 0;
+    p.notifyCount = 3;
+    p.notify[0] = &a;
+    p.notify[1] = &b;
+    p.notify[2] = &down;
+    BallFlightPath::Aim(p.path, {0, 1, 0}, {0, 3, -20}, 0.5f, {0, -9.8f, 0}, 0.74f);
+    MGBattingBall* ball = list->Create(p);
+    ASSERT_NE(ball, nullptr);
+    for (int i = 0; i < 30 && ball->mode == kBallOnPath; ++i) list->Update(0.5f);
+    ASSERT_EQ(rule.hits.size(), 3u);
+    EXPECT_EQ(rule.hits[0].target, &a);
+    EXPECT_EQ(rule.hits[2].target, &down);
+    EXPECT_EQ(rule.hits[0].multiplier, 2) << "the targets still standing when the ball arrived";
+    EXPECT_EQ(rule.hits[0].skip, 0);
+    EXPECT_EQ(ball->kind, kBallLoose);
+    EXPECT_EQ(ball->notifyCount, 0);
+    const float y = ball->position.y;
+    for (int i = 0; i < 60; ++i) list->Update(1.0f);
+    EXPECT_LT(ball->position.y, y - 1.0f) << "falls under gravity";
+    EXPECT_EQ(rule.hits.size(), 3u) << "told once";
+}
+
+TEST_F(BattingBalls, TheListKeepsCreationOrderAndDropsTheOldestLooseBalls) {
+    MGBattingBallParams loose;
+    loose.kind = kBallLoose;
+    loose.mode = kBallFree;
+    for (int i = 0; i < 25; ++i) {
+        loose.position = {float(i), 0, 0};
+        list->Create(loose);
+    }
+    Pitch(1.0f, 0.0f);
+    EXPECT_EQ(list->Count(kBallLoose), 25);
+    list->KeepNewest(kBallLoose, 20);
+    EXPECT_EQ(list->Count(kBallLoose), 20);
+    EXPECT_FLOAT_EQ(list->FindFirst(kBallLoose)->position.x, 5.0f);
+    EXPECT_FLOAT_EQ(list->FindNewest(kBallLoose)->position.x, 24.0f);
+    EXPECT_EQ(list->Count(kBallPitched), 1);
+    MGBattingBallParams bad;
+    bad.mode = 7;
+    EXPECT_EQ(list->Create(bad), nullptr);
+    list->RemoveKind(kBallLoose);
+    EXPECT_EQ(list->Count(kBallLoose), 0);
+}
+
+TEST(BattingSlowMotion, TheNewestRequestWinsAndTheCamerasTakeTwiceItsScaleAtMost1) {
+    CActionManager manager;
+    CActionManager* savedManager = g_pActionManager;
+    g_pActionManager = &manager;
+    {
+        MGBattingSlowMotion slow;
+        slow.Push(30.0f, 0.1f);
+        EXPECT_FLOAT_EQ(manager.m_requestedGroupScale[0], 0.1f);
+        EXPECT_FLOAT_EQ(manager.m_requestedGroupScale[2], 0.1f);
+        EXPECT_FLOAT_EQ(manager.m_requestedGroupScale[3], 0.2f);
+        slow.Push(4.0f, 0.7f);
+        EXPECT_FLOAT_EQ(manager.m_requestedGroupScale[0], 0.7f);
+        EXPECT_FLOAT_EQ(manager.m_requestedGroupScale[3], 1.0f) << "clamped";
+        slow.Update(2.0f);
+        slow.Update(2.0f);
+        EXPECT_EQ(slow.Count(), 1);
+        EXPECT_FLOAT_EQ(manager.m_requestedGroupScale[0], 0.1f) << "the older request again";
+        for (int i = 0; i < 30; ++i) slow.Update(1.0f);
+        EXPECT_EQ(slow.Count(), 0);
+        EXPECT_FLOAT_EQ(manager.m_requestedGroupScale[1], 1.0f);
+        slow.Push(30.0f, 0.25f);
+    }
+    EXPECT_FLOAT_EQ(manager.m_requestedGroupScale[0], 1.0f) << "the controller's end restores every group";
+    EXPECT_FLOAT_EQ(manager.m_requestedGroupScale[3], 1.0f);
+    g_pActionManager = savedManager;
+}

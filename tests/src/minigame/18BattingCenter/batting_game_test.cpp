@@ -1,0 +1,407 @@
+#include "src/minigame/18BattingCenter/mini18_batting_center.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "src/action/action_manager.h"
+#include "src/action/screen_fade.h"
+#include "src/file/resource_csv.h"
+#include "src/minigame/18BattingCenter/batting_pad.h"
+#include "src/minigame/18BattingCenter/batting_pitcher.h"
+#include "src/minigame/18BattingCenter/batting_pitcher_character.h"
+#include "src/minigame/18BattingCenter/batting_film_screen.h"
+#include "src/mission/mission.h"
+#include "src/mission/mission_flags.h"
+#include "src/msg/scenario_state.h"
+#include "src/save_data/save_data.h"
+#include "src/wanderer/random15.h"
+#include "tests/src/minigame/18BattingCenter/batting_tec.h"
+#include "tests/support/item_table_texts.h"
+
+using batting_test::SharedTec;
+using batting_test::TecTable;
+
+namespace {
+
+constexpr int32_t kCourseFlags[] = {550, 551, 552, 553, 1342, 1049, 1365, 1366, 1392, 582, 614, 554, 14,
+                                    1343, 1344, 1393, 1394};
+
+class FinishRecorder final : public CMission {
+public:
+    void Finish(bool success) override {
+        ++finishes;
+        lastSuccess = success;
+    }
+    int finishes = 0;
+    bool lastSuccess = false;
+};
+
+uint32_t ReadWord(CSaveData* save, uint32_t offset) {
+    uint32_t v;
+    std::memcpy(&v, save->Record() + offset, 4);
+    return v;
+}
+
+class BattingGameFlow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedGlobals = g_Batting;
+        g_Batting = MGBattingGlobals{};
+        g_Batting.machine.origin[2] = 18.44f;
+        g_Batting.machine.origin[1] = 1.0f;
+        savedFade = g_ScreenFade;
+        savedMission = CurrentMissionStandIn;
+        CurrentMissionStandIn = &mission;
+        g_pActionManager = &manager;
+        items = std::make_unique<zelk_test::ItemTableTexts>();
+        items->Item(20, "BAT");
+        for (int32_t n : kCourseFlags) CScenarioState::SetNamedFlag(n, 0);
+        g_Random15State = 1;
+    }
+    void TearDown() override {
+        action.reset();
+        tables.clear();
+        EXPECT_EQ(teResourceCSV::LiveCount(), 0);
+        for (int32_t n : kCourseFlags) CScenarioState::SetNamedFlag(n, 0);
+        items.reset();
+        g_pActionManager = nullptr;
+        CurrentMissionStandIn = savedMission;
+        g_ScreenFade = savedFade;
+        g_Batting = savedGlobals;
+    }
+    void Tables(const TecTable& battingItem) {
+        tables.push_back(std::make_unique<SharedTec>("data/minigame/batting/pitch.tec", TecTable{{"CAUS", "TYPE"}, {{"EASY", "FAST"}}}));
+        tables.push_back(std::make_unique<SharedTec>("data/minigame/batting/type.tec",
+                                                     TecTable{{"TYPE", "SPE0", "FORX", "FORY"}, {{"SLOW", "80", "0", "0"}, {"FAST", "130", "0.2", "-0.3"}}}));
+        tables.push_back(std::make_unique<SharedTec>("data/minigame/batting/batting_item.tec", battingItem));
+        tables.push_back(std::make_unique<SharedTec>("data/minigame/batting/billboard_item.tec", TecTable{{"ITEM"}, {}}));
+        tables.push_back(std::make_unique<SharedTec>("data/minigame/batting/pinup.tec", TecTable{{"IMAG", "ITEM"}, {}}));
+    }
+    void Begin(int32_t storyFlag = -1) {
+        if (storyFlag >= 0) CScenarioState::SetNamedFlag(storyFlag, 1);
+        action = std::make_unique<CActionMini18BattingCenter>(kBattingCenterActionId, 9, 2, -1);
+    }
+    MGBattingGame& Game() { return action->game; }
+    // One frame of the action; the fade runs as the screen would run it.
+    void Frame() {
+        action->PostUpdate();
+        ScreenFadeUpdate();
+    }
+    // Decide in the swing window of the next pitched ball (a clean contact), or never.
+    void SwingInTime(bool hit) {
+        Game().decideSource = [this, hit] {
+            // The prize window waits for decide too.
+            if (Game().state == 43 || Game().state == 44) return true;
+            const MGBattingBall* b = FindSwingBall(Game().balls);
+            return hit && b != nullptr && SwingInContact(*b, 1.0f);
+        };
+    }
+    int RunToEnd(int limit = 40000) {
+        int frames = 0;
+        while (mission.finishes == 0 && frames < limit) {
+            Frame();
+            ++frames;
+        }
+        return frames;
+    }
+
+    CActionManager manager;
+    FinishRecorder mission;
+    MGBattingGlobals savedGlobals;
+    ScreenFadeState savedFade{};
+    CMission* savedMission = nullptr;
+    std::unique_ptr<zelk_test::ItemTableTexts> items;
+    std::vector<std::unique_ptr<SharedTec>> tables;
+    std::unique_ptr<CActionMini18BattingCenter> action;
+};
+
+}  // namespace
+
+TEST_F(BattingGameFlow, TheCourseIsTheFirstSetFlagOfTheCourseTable) {
+    struct Case {
+        std::vector<int32_t> flags;
+        int32_t course;
+    };
+    const Case cases[] = {
+        {{}, 0},           {{550}, 0},        {{551}, 1},   {{553, 551}, 1}, {{1342}, 4},
+        {{1049, 1342}, 4}, {{1049}, 5},       {{1365}, 1},  {{1366}, 2},     {{1392, 1049}, 5},
+        {{1392}, 3},
+    };
+    for (const Case& c : cases) {
+        for (int32_t n : kCourseFlags) CScenarioState::SetNamedFlag(n, 0);
+        for (int32_t f : c.flags) CScenarioState::SetNamedFlag(f, 1);
+        EXPECT_EQ(ChooseBattingCourse(), c.course) << c.flags.size();
+    }
+}
+
+TEST_F(BattingGameFlow, TheGameIsOverByTheRuleOfItsCourse) {
+    Tables({{"COUR"}, {}});
+    Begin();
+    MGBattingGame& g = Game();
+    struct Case {
+        int32_t course, thrown;
+        uint32_t flags;
+        bool over;
+    };
+    const Case cases[] = {
+        {0, 19, kBattingFlagLastHit, false}, {0, 20, 0, true},  {3, 20, kBattingFlagLastHit, true},
+        {4, 3, 0, false},                    {4, 3, kBattingFlagKingWon, true}, {4, 10, 0, true},
+        {5, 500, kBattingFlagLastHit, false}, {5, 1, 0, true},
+    };
+    for (const Case& c : cases) {
+        g_Batting.course = c.course;
+        g_Batting.balls_per_game = c.course == 4 ? 10 : 20;
+        g.thrown = c.thrown;
+        g.flags = c.flags;
+        EXPECT_EQ(g.IsGameOver(), c.over) << c.course << " " << c.thrown;
+    }
+}
+
+TEST_F(BattingGameFlow, AnEasyGameThrowsTwentyBallsKeepsItsRecordsAndTellsTheMissionOnce) {
+    Tables({{"COUR", "ITEM", "ITE2", "POI0", "POI1", "RANK"}, {{"EASY", "BAT", "", "0", "0", "2"}}});
+    CSaveData* save = items->Save();
+    Begin();
+    EXPECT_EQ(g_Batting.course, 0);
+    EXPECT_EQ(g_Batting.balls_per_game, 20);
+    EXPECT_TRUE(g_Batting.showTargets);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(582, 1), 1);
+    EXPECT_FALSE(action->IsReady());
+    SwingInTime(false);
+    Frame();
+    EXPECT_NE(g_Batting.pad, nullptr);
+    EXPECT_TRUE(action->IsReady()) << "tables shared before the game: loaded in the first frame";
+    const uint32_t started = g_Batting.gamesStarted;
+    EXPECT_EQ(Game().resource.pitchLists.count[0], 1);
+    const int frames = RunToEnd();
+    EXPECT_EQ(mission.finishes, 1);
+    EXPECT_TRUE(mission.lastSuccess);
+    EXPECT_EQ(Game().thrown, 20);
+    EXPECT_EQ(Game().swings, 0);
+    EXPECT_EQ(Game().state, 0);
+    EXPECT_EQ(started, 1u);
+    EXPECT_EQ(ReadWord(save, kBattingPlayedOffset) & 1u, 1u);
+    EXPECT_EQ(ReadWord(save, kBattingClearedOffset) & 1u, 1u) << "0 points reach the threshold 0 of this data";
+    EXPECT_EQ(Game().prizes.count, 1u);
+    EXPECT_EQ(Game().prizes.entries[0].item, 20);
+    for (int i = 0; i < 10; ++i) Frame();
+    EXPECT_EQ(mission.finishes, 1) << "the mission is told once";
+    EXPECT_LT(frames, 40000);
+}
+
+TEST_F(BattingGameFlow, TheWinUsesTheCoursesClearPointsAndTheSavedClearedBitTheTablesThreshold) {
+    struct Case {
+        int32_t storyFlag, course, points;
+        bool won, cleared;
+    };
+    const Case cases[] = {
+        {-1, 0, 1100, true, false},  // clear points reached, threshold 1500 of the table not
+        {-1, 0, 1099, false, false},
+        {-1, 0, 1500, true, true},
+        {551, 1, 1599, false, true},  // the threshold of NORMAL is 1000
+        {553, 3, 2000, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.points);
+        Tables({{"COUR", "ITEM", "ITE2", "POI0", "POI1", "RANK"},
+                {{"EASY", "NOSUCH", "", "1500", "1600", "1"}, {"NORMAL", "NOSUCH", "", "1000", "1001", "1"}}});
+        Begin(c.storyFlag);
+        ASSERT_EQ(g_Batting.course, c.course);
+        bool given = false;
+        // The points are given once the last ball has been thrown: the pause after it asks for decide.
+        Game().decideSource = [&] {
+            if (Game().state == 31 && Game().thrown == 20 && !given) {
+                Game().AddPoints(c.points, 1);
+                given = true;
+            }
+            return false;
+        };
+        RunToEnd();
+        EXPECT_EQ(mission.finishes, 1);
+        EXPECT_EQ(Game().batter->motion, c.won ? 2227 : 2228);
+        EXPECT_EQ(Game().sound.lastVoice, c.won ? 6 : 7);
+        const uint32_t bit = 1u << c.course;
+        EXPECT_EQ((ReadWord(items->Save(), kBattingClearedOffset) & bit) != 0, c.cleared);
+        EXPECT_EQ(ReadWord(items->Save(), kBattingBestOffset + 4 * c.course), uint32_t(c.points));
+        action.reset();
+        tables.clear();
+        mission.finishes = 0;
+        for (int32_t n : kCourseFlags) CScenarioState::SetNamedFlag(n, 0);
+        std::memset(items->Save()->Record() + kBattingPlayedOffset, 0, 24);
+    }
+}
+
+TEST_F(BattingGameFlow, TheRankingGameLastsWhileTheBatterKeepsHittingAndScoresAPointAHit) {
+    Tables({{"COUR"}, {}});
+    Begin(1049);
+    ASSERT_EQ(g_Batting.course, 5);
+    int hits = 0;
+    Game().decideSource = [&] {
+        const MGBattingBall* b = FindSwingBall(Game().balls);
+        if (hits >= 3 || b == nullptr || !SwingInContact(*b, 1.0f)) return false;
+        ++hits;
+        return true;
+    };
+    RunToEnd();
+    EXPECT_EQ(mission.finishes, 1);
+    EXPECT_EQ(Game().score.points, 3);
+    EXPECT_EQ(Game().thrown, 4) << "the first pitch not hit ends the game";
+    EXPECT_EQ(ReadWord(items->Save(), kBattingPlayedOffset), 0u) << "no record for the ranking course";
+}
+
+TEST_F(BattingGameFlow, TheStoryChallengeAgainstThePitcherEndsAtTheFirstCleanHit) {
+    Tables({{"COUR"}, {}});
+    Begin(1342);
+    ASSERT_EQ(g_Batting.course, 4);
+    EXPECT_TRUE(g_Batting.humanPitcher);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(1344, 1), 1);
+    int pitches = 0;
+    Game().decideSource = [&] {
+        const MGBattingBall* b = FindSwingBall(Game().balls);
+        return Game().thrown >= 3 && b != nullptr && SwingInContact(*b, 1.0f) && ++pitches > 0;
+    };
+    RunToEnd();
+    EXPECT_EQ(mission.finishes, 1);
+    EXPECT_EQ(Game().thrown, 3);
+    EXPECT_NE(Game().flags & kBattingFlagKingWon, 0u);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(1343, 1), 1);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(1344, 1), 0);
+    ASSERT_NE(Game().pitcher, nullptr);
+    EXPECT_TRUE(Game().pitcher->IsCharacter());
+}
+
+TEST_F(BattingGameFlow, SeveralStatesPassInOneFrame) {
+    Tables({{"COUR"}, {}});
+    Begin();
+    Frame();
+    EXPECT_GE(Game().state, 7) << "pad, load, poll, ring, pitcher, batter and rule in the first frame";
+    EXPECT_NE(Game().rule, nullptr);
+    EXPECT_NE(Game().pitcher, nullptr);
+    EXPECT_FALSE(Game().resource.HasStage()) << "no stage action: not the batting stage";
+    EXPECT_FALSE(g_Batting.showTargets) << "a stage other than 111 sets up no targets";
+    EXPECT_EQ(Game().resource.targetReady, 0x1FFFFu);
+}
+
+TEST(BattingPitchers, TheFilmPitcherReleasesAtTheClipsReleaseFrameOrAtOnceWithoutPictures) {
+    MGBattingPlacement placement;
+    placement.origin[0] = 2.0f;
+    std::unique_ptr<MGBattingPitcherMovie> movie(MGBattingPitcherMovie::Create(placement));
+    ASSERT_NE(movie, nullptr);
+    EXPECT_FLOAT_EQ(movie->GetReleasePoint().x, 1.5f);
+    EXPECT_FLOAT_EQ(movie->GetReleasePoint().y, 0.5f);
+    EXPECT_TRUE(movie->StartPitch());
+    movie->Update(0.5f);
+    EXPECT_EQ(movie->sequence, 3);
+    int frames = 0;
+    while (!movie->IsReleased() && frames < 200) movie->Update(0.5f), ++frames;
+    EXPECT_GE(movie->film->frame, movie->film->releaseFrame);
+    while (movie->sequence != 1 && frames < 400) movie->Update(0.5f), ++frames;
+    EXPECT_EQ(movie->sequence, 1) << "back to idle once the film has stopped";
+
+    movie->film->showsFrame = true;
+    movie->StartPitch();
+    movie->Update(0.5f);  // the film starts
+    movie->film->showsFrame = true;
+    movie->Update(0.5f);  // first picture: state 5
+    movie->film->showsFrame = false;
+    movie->Update(0.5f);
+    EXPECT_TRUE(movie->IsReleased()) << "a film showing no picture lets the ball go in state 5";
+}
+
+TEST(BattingPitchers, TheCharacterReleasesAfterFrame121OrAtOnceWhenItsMotionChanged) {
+    std::unique_ptr<MGBattingPitcherHuman> human(MGBattingPitcherHuman::Create(MGBattingPlacement{}));
+    ASSERT_NE(human, nullptr);
+    EXPECT_EQ(human->character->motion, 2220);
+    EXPECT_TRUE(human->StartPitch());
+    EXPECT_EQ(human->character->motion, 6647);
+    EXPECT_FALSE(human->IsReleased());
+    for (int i = 0; i < 241; ++i) human->Update(0.5f);
+    EXPECT_FALSE(human->IsReleased()) << "frame 120.5";
+    EXPECT_EQ(human->windUp, 0) << "ball in hand after frame 111";
+    human->Update(0.5f);
+    EXPECT_TRUE(human->IsReleased());
+    human->StartPitch();
+    human->character->PlayMotion(2016, 12);
+    EXPECT_TRUE(human->IsReleased());
+}
+
+TEST(BattingPad, ASecondListenerTakesTheGlobalsSlotAndTheGameMakesOneOnlyWhenItHasNone) {
+    MGBattingGlobals saved = g_Batting;
+    g_Batting = MGBattingGlobals{};
+    MGBattingPad* first = MGBattingPad::Create();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(g_Batting.pad, first);
+    MGBattingPad* second = MGBattingPad::Create();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(g_Batting.pad, second) << "the newest";
+    EXPECT_FALSE(second->DecidePressed()) << "a listener without a slot reads nothing";
+    EXPECT_FALSE(second->StickDeflected());
+    delete first;
+    EXPECT_EQ(g_Batting.pad, second) << "the older listener leaves the newest in place";
+    delete second;
+    EXPECT_EQ(g_Batting.pad, nullptr);
+    {
+        CActionManager manager;
+        g_pActionManager = &manager;
+        // The tables are there already, so the game's load shares them.
+        std::vector<std::unique_ptr<SharedTec>> held;
+        for (const char* name : {"pitch", "type", "batting_item", "billboard_item", "pinup"})
+            held.push_back(std::make_unique<SharedTec>(("data/minigame/batting/" + std::string(name) + ".tec").c_str(), TecTable{{"ITEM"}, {}}));
+        auto game = std::make_unique<MGBattingGame>();
+        game->RequestState(1);
+        game->Update();
+        MGBattingPad* made = game->pad;
+        ASSERT_NE(made, nullptr);
+        game->RequestState(1);
+        game->Update();
+        EXPECT_EQ(game->pad, made) << "state 1 keeps the game's listener";
+        game.reset();
+        EXPECT_EQ(g_Batting.pad, nullptr);
+        g_pActionManager = nullptr;
+    }
+    g_Batting = saved;
+}
+
+TEST(BattingSwingJudgement, AnEarlySwingJudgesNoBallAndAWindowSwingSpeedsTheBatUp) {
+    MGBattingGlobals saved = g_Batting;
+    g_Batting = MGBattingGlobals{};
+    CActionManager manager;
+    g_pActionManager = &manager;
+    {
+        auto game = std::make_unique<MGBattingGame>();
+        game->batter = game->humans.CreateBatter();
+        struct Case {
+            float T, t;
+            int32_t next, contact;
+            bool judged;
+            float timeToContact, rate;
+        };
+        const Case cases[] = {
+            {1.0f, 0.3f, 18, 0, false, 0.0f, 1.0f},   // 0.7 s early: normal speed
+            {0.6f, 0.4f, 16, 1, true, 6.0f, 0.25f},   // in the window, 0.2 s left
+            {0.6f, 0.3f, 16, 0, true, 9.0f, 0.0f},    // judged but not in contact
+            {0.6f, 0.55f, 18, 0, false, 0.0f, 1.0f},  // too late to be a candidate: a whiff
+        };
+        for (const Case& c : cases) {
+            game->balls.Clear();
+            game->batter->timeToContact = 0.0f;
+            MGBattingBallParams p;
+            BallFlightPath::Aim(p.path, {0, 1, 18}, {0, 1, 0}, c.T, {0, 0, 0}, 0.74f);
+            game->balls.Create(p)->t = c.t;
+            const int32_t voices = game->sound.voices;
+            EXPECT_EQ(game->JudgeSwing(), c.next) << c.T << " " << c.t;
+            EXPECT_EQ(game->contact, c.contact) << c.t;
+            EXPECT_EQ(game->judged != nullptr, c.judged) << c.t;
+            EXPECT_NEAR(game->batter->timeToContact, c.timeToContact, 1e-3f) << c.t;
+            EXPECT_NEAR(game->batter->rate, c.rate, 1e-4f) << c.t;
+            EXPECT_EQ(game->sound.voices - voices, c.contact) << "voice 8 only with contact";
+        }
+        EXPECT_EQ(game->whiffsInRow, 1);
+        EXPECT_EQ(game->swings, 4);
+    }
+    g_pActionManager = nullptr;
+    g_Batting = saved;
+}
