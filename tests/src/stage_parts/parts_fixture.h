@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/base/heap.h"
+#include "engine/model/material_state.h"
 #include "src/entity/entity_registry.h"
 #include "src/stage_parts/stage_parts.h"
 #include "src/stage_parts/stage_parts_draw.h"
@@ -144,6 +145,7 @@ private:
 class PartsWorld {
 public:
     PartsWorld() {
+        ResetShadowValues();
         EnsureStagePartsRegistered();
         previousManager_ = g_pEntityManager;
         g_pEntityManager = &registry_;
@@ -157,6 +159,13 @@ public:
         SetStageMeshLookup(previousLookup_);
         Meshes().clear();
         g_pEntityManager = previousManager_;
+        ResetShadowValues();
+    }
+    // The shadow values of the drawing thread's render state outlive a draw (a part's draw compares with what
+    // the last draw left), so each world starts from, and leaves, the thread's first state.
+    static void ResetShadowValues() {
+        vqd::gs_render_state_block& s = vqd::gs_render_state();
+        for (uint32_t i = 0; i < vqd::kGsLightSets; ++i) s.shadow_mode[i] = s.shadow_sub[i] = 0;
     }
     PartsWorld(const PartsWorld&) = delete;
     PartsWorld& operator=(const PartsWorld&) = delete;
