@@ -487,6 +487,8 @@ void MjMoveCursor(int32_t seat, int32_t how, uint32_t allowed) {
     MjPlayer* p = MjSeatPlayer(seat);
     if (p == nullptr || p->kind != kMjSeatHuman) return;
     if (how == 3) {
+        // Cancel steps back out of a chi or kan option choice. In the plain discard choice (mode 0) there is
+        // nothing to back out to: no seat controller keeps a flag that would ask for it, so cancel does nothing.
         if (p->selectMode != 0) {
             // Backing out of an option choice returns to the choice that opened it.
             p->selectMode = 0;

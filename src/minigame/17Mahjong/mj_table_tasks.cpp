@@ -120,6 +120,8 @@ void ShowAbortiveDraw(const MjTableTask* t) {
             for (int32_t s = 0; s < kMjSeats; ++s) MjLayoutSeat(s, kOpenMode, kOpenFrames, kOpenStep);
             return;
         case 8: return MjLayoutSeat(t->seat & 3, kOpenMode, kOpenFrames, kOpenStep);
+        // Four kans opens no hand: the kans that made it already lie face up beside their seats.
+        case 4: return;
         case 7:
             for (int32_t s = 0; s < kMjSeats; ++s) {
                 const MjTileList& river = table.seatTiles[s].discards;
@@ -244,6 +246,17 @@ void RaiseUpdate(void* p) {
 }
 constexpr MjTaskOps kRaiseOps = {TakeTicket, RaiseUpdate, nullptr, ReleaseTicket, nullptr, nullptr};
 
+// The dead wall lies in two rows of five: the even slots (the indicators) above, the odd slots below them.
+void LayDeadWall() {
+    constexpr float kLowerRow = 1.4f;
+    const MjTable& table = TkT();
+    for (int32_t k = 0; k < 10; ++k) {
+        const int32_t tile = table.deadWall[k];
+        if (tile < 0 || tile >= kMjTileCount) continue;
+        MjPlaceSlot(tile, float(k / 2), 0.0f, (k & 1) != 0 ? -kLowerRow : 0.0f, 0, true);
+    }
+}
+
 void OpeningUpdate(void* p) {
     MjTableTask* t = Payload(p);
     MjTable& table = TkT();
@@ -251,12 +264,17 @@ void OpeningUpdate(void* p) {
         case 0: {
             if (!Serving(t) || table.tableReady == 0) return;
             MjTileList& hand = table.seatTiles[table.humanSeat & 3].hand;
+            // A position whose tile before the swap had an odd id shows its tile turned half round: the
+            // shuffled row looks dealt by hand rather than laid out.
+            uint32_t halfTurned = 0;
             for (int32_t i = 0; i < hand.count; ++i) {
                 const int32_t j = MjRandomIndex(hand.count);
                 const int32_t a = hand.entries[i];
+                if (i < 32 && (a & 1) != 0) halfTurned |= 1u << i;
                 hand.entries[i] = hand.entries[j];
                 hand.entries[j] = a;
             }
+            MjSetHalfTurnedRow(halfTurned);
             // Every hand stands up, then rises in four groups of four, one beat of the tiles each.
             for (int32_t s = 0; s < kMjSeats; ++s) MjLayoutSeat(s, 0, 0, 0);
             t->timer0 = 4 * kOpeningBeat + MjSecondsToFrames(0.5f);
@@ -269,11 +287,14 @@ void OpeningUpdate(void* p) {
             t->timer1 += 1;
             if (--t->timer0 > 0) return;
             MjListSort(&table.seatTiles[table.humanSeat & 3].hand);
+            MjSetHalfTurnedRow(0);
+            for (int32_t s = 0; s < kMjSeats; ++s) MjLayoutSeat(s, 0, 0, 0);
             t->timer0 = MjSecondsToFrames(1.0f);
             t->state = 2;
             return;
         default:
             if (--t->timer0 > 0) return;
+            LayDeadWall();
             if (table.deadWall[0] >= 0 && table.deadWall[0] < kMjTileCount) {
                 MjAddDoraFromIndicator(table.deadWall[0]);
                 MjStartDoraRevealTask(table.deadWall[0], 0);
@@ -395,14 +416,17 @@ int32_t MenuItems(const MjPlayer* p, int32_t* requests) {
 }
 
 // The stop question after the last round: "no" is selected first; left and right toggle, confirm answers,
-// cancel answers no.
+// cancel answers no; button 4 hides the question so that the table can be looked at, and shows it again.
 void StopQuestion(MjTableTask* t) {
     MjTable& table = TkT();
     const int32_t asked = table.resultSeat < kMjSeats ? table.resultSeat : 0;
     if (t->state != 2) {
         t->state = 2;
         t->timer1 = 0;  // 0 no, 1 yes
+        t->timer0 = 0;  // 1 while button 4 has hidden the question
     }
+    if (MjPadTest(kMjPadMenu) != 0) t->timer0 ^= 1;
+    if (t->timer0 != 0) return;
     if (MjPadRepeat(kMjPadNext | kMjPadPrevious) != 0) t->timer1 ^= 1;
     const bool confirm = MjPadTest(kMjPadConfirm) != 0;
     const bool cancel = !confirm && MjPadTest(kMjPadCancel) != 0;

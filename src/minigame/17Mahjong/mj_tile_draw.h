@@ -15,6 +15,9 @@ inline MjDisplaySlot g_MjDisplaySlots[kMjDisplaySlots];
 // The layout each seat was last laid out in (-1 none), and how often.
 inline int32_t g_MjSeatLayout[4] = {-1, -1, -1, -1};
 inline int32_t g_MjSeatLayouts[4] = {};
+// Minimal for now: the player's row keeps only which of its positions show their tile turned half round (bit i
+// for position i), as the hand-opening shuffle left them.
+inline uint32_t g_MjHalfTurnedRow = 0;
 
 inline bool MjSlotValid(int32_t slot) { return slot >= 0 && slot < kMjDisplaySlots; }
 inline void MjPlaceSlot(int32_t slot, float x, float y, float z, int32_t angle, bool visible) {
@@ -37,6 +40,7 @@ inline void MjTileSlotsReset() {
         g_MjSeatLayout[i] = -1;
         g_MjSeatLayouts[i] = 0;
     }
+    g_MjHalfTurnedRow = 0;
 }
 inline void MjLayoutSeat(int32_t seat, int32_t mode, int32_t /*frames*/, int32_t /*step*/) {
     if (seat < 0 || seat > 3) return;
@@ -45,6 +49,8 @@ inline void MjLayoutSeat(int32_t seat, int32_t mode, int32_t /*frames*/, int32_t
 }
 // The newest hand tile comes to the end of the row (how 2 and 3 move it there).
 inline void MjPlaceDrawnTile(int32_t tile, int32_t /*seat*/, int32_t /*how*/) { MjShowSlot(tile); }
+
+inline void MjSetHalfTurnedRow(uint32_t bits) { g_MjHalfTurnedRow = bits; }
 
 inline void MjTileRendererSetup() {}
 inline void MjTileRendererCleanup() {}

@@ -200,6 +200,42 @@ TEST_F(MjTableTasksTest, BannersAnnounceOnTheHudWithTheSeatsVoiceAndStartTheCutI
     }
 }
 
+TEST_F(MjTableTasksTest, TheHandOpeningTurnsOddTilesHalfRoundThenReLaysEverySeatAndLaysTheDeadWall) {
+    struct Case {
+        int32_t idOffset;     // 0: every hand tile has an even id, 1: an odd one
+        uint32_t halfTurned;  // the positions of the player's row shown turned half round while shuffled
+    };
+    const Case cases[] = {{0, 0u}, {1, 0x1FFFu}};
+    for (const Case& c : cases) {
+        MjTaskSystemShutdown();
+        MjTaskSystemInit();
+        root = MjTaskCreateRoot(&kBareRootOps, 8);
+        main = MjCreateTableMainTask(root);
+        ASSERT_NE(main, nullptr);
+        main->state = kMjTableDelay;
+        main->delay = 1 << 30;
+        MjTileSlotsReset();
+        mj_test::SetHand(0, "1m2m3m4m5m6m7m8m9m1p2p3p4p");  // one tile of each kind: copy 0, an even id
+        MjTileList& hand = g_MjTable.seatTiles[0].hand;
+        for (int32_t i = 0; i < hand.count; ++i) hand.entries[i] += c.idOffset;
+        g_MjTable.humanSeat = 0;
+        for (int32_t k = 0; k < 10; ++k) g_MjTable.deadWall[k] = 100 + k;
+        g_MjTable.tableReady = 1;
+        ASSERT_NE(MjStartOpeningTask(), nullptr);
+        MjTaskRunUpdate();
+        EXPECT_EQ(g_MjHalfTurnedRow, c.halfTurned) << c.idOffset;
+        RunUntilIdle();
+        EXPECT_EQ(g_MjHalfTurnedRow, 0u) << "the sorted row stands straight";
+        for (int32_t s = 0; s < 4; ++s) EXPECT_EQ(g_MjSeatLayouts[s], 2) << "stood up, then re-laid after the sort";
+        for (int32_t k = 0; k < 10; ++k) {
+            const MjDisplaySlot& slot = g_MjDisplaySlots[100 + k];
+            EXPECT_EQ(slot.visible, 1) << k;
+            EXPECT_FLOAT_EQ(slot.x, float(k / 2)) << k;
+            EXPECT_FLOAT_EQ(slot.z, (k & 1) != 0 ? -1.4f : 0.0f) << k;
+        }
+    }
+}
+
 TEST_F(MjTableTasksTest, AnAbortiveDrawOpensTheHandsThatMadeIt) {
     struct Case {
         int32_t variant, seat;

@@ -23,6 +23,7 @@
 #include "src/minigame/17Mahjong/mj_ranking.h"
 #include "src/minigame/17Mahjong/mj_table.h"
 #include "src/minigame/17Mahjong/mj_table_main.h"
+#include "src/minigame/17Mahjong/mj_table_tasks.h"
 #include "src/minigame/17Mahjong/mj_task.h"
 #include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
@@ -407,5 +408,35 @@ TEST_F(MjVisitTest, HoldingTheViewButtonDuringPlayLooksDownOnTheTable) {
     EXPECT_FALSE(MjIsInputFree());  // nothing else of the table reads the pad meanwhile
     Frame();
     EXPECT_EQ(g_MjVisit.camera->viewIndex, 0);
+}
+}  // namespace
+
+namespace {
+TEST_F(MjVisitTest, ButtonFourHidesTheStopQuestionUntilPressedAgain) {
+    LoadTable();
+    MjTableMainTask* main = g_MjVisit.rootTask->child;
+    main->state = kMjTableDelay;  // the table waits: only the question reads the pad
+    main->delay = 1 << 30;
+    g_MjTable.eventRead = g_MjTable.eventWrite;  // and no table event is waiting
+    g_MjTable.phase = kMjPhaseResult;
+    g_MjTable.askStopMatch = 1;
+    g_MjTable.resultSeat = 0;
+    ASSERT_NE(MjStartActionMenu(0), nullptr);
+    Frame();  // the question is up, "no" selected
+    ASSERT_EQ(g_MjTable.askStopMatch, 1);
+    struct Step {
+        uint32_t buttons;
+        int32_t stillAsked;
+    };
+    const Step steps[] = {
+        {kMjPadMenu, 1},    // hidden
+        {kMjPadCancel, 1},  // a hidden question takes no answer
+        {kMjPadMenu, 1},    // shown again
+        {kMjPadCancel, 0},  // cancel answers no
+    };
+    for (const Step& s : steps) {
+        Frame(s.buttons);
+        EXPECT_EQ(g_MjTable.askStopMatch, s.stillAsked) << s.buttons;
+    }
 }
 }  // namespace
