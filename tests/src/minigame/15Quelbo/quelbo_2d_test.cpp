@@ -175,7 +175,8 @@ TEST_F(QuelboRoot, TheSecondChanceBannerCueDependsOnTheGameAndTheContestant) {
 }
 
 TEST_F(QuelboRoot, TheFingerGlidesAndFadesInAFifthOfASecond) {
-    FingerPointer& finger = *std::make_unique<FingerPointer>();
+    const auto held = std::make_unique<FingerPointer>();
+    FingerPointer& finger = *held;
     finger.JumpTo(100.0f, 100.0f);
     finger.MoveTo(200.0f, 100.0f);
     finger.Show();
