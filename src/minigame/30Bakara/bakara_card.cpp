@@ -82,6 +82,8 @@ void CBKCard::Update() {
         current = m;
         StartOpen(static_cast<const COpenMark&>(*m));
     }
+    // A mark of any other kind has no motion to run: made current it would never arrive and the card would
+    // wait mid-deal for ever, so it is dropped.
 }
 
 void CBKCard::RotationStep() {

@@ -174,7 +174,7 @@ TEST_F(BakaraShoe, CollectPutsEveryCardBackInCreationOrderFaceDown) {
         EXPECT_EQ(c->revealed, 0);
         EXPECT_EQ(c->state, kCardIdle);
         EXPECT_EQ(c->Pending(), 0);
-        // Back in the stack, each card half a millimetre behind the one before it (no shoe: along -Z).
+        // Back in the stack, each card half a millimetre behind the one before it (no shoe: along +Z).
         EXPECT_FLOAT_EQ(c->position.x, 0.0f) << p;
         EXPECT_FLOAT_EQ(c->position.z, float(p) * 0.0005f) << p;
     }
