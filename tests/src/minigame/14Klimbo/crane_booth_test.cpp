@@ -9,11 +9,14 @@
 #include <string>
 
 #include "engine/gs/display_manager.h"
+#include "engine/gs/effect_file.h"
 #include "engine/gs/gs_init.h"
+#include "engine/model/material_state.h"
 #include "engine/model/mesh_attribute.h"
 #include "engine/model/model_instance.h"
 #include "platform/gpu/control.h"
 #include "src/camera/camera_manager.h"
+#include "src/cse/font.h"
 #include "src/camera/camera_guide_line.h"
 #include "src/cse/layout.h"
 #include "src/hact/hact_manager.h"
@@ -293,6 +296,49 @@ TEST_P(CraneBooth, TheDigitShowsTheLastDecimalAndNothingBelowZero) {
         EXPECT_NE(digit->flags & kCseNodeFrozen, 0u);
         EXPECT_EQ(digit->flags & kCseNodeForcedHidden, 0u);
     }
+}
+
+// Each shown prompt is printed at its layout node, a glyph wider than tall moved left by a tenth of the
+// difference; hidden prompts print nothing.
+TEST_P(CraneBooth, TheButtonPromptsArePrintedAtTheirNodesShiftedByTheGlyphShape) {
+    ASSERT_TRUE(LoadBooth());
+    Frame();
+    CFont font;
+    CFont* savedFont = g_pFont;
+    g_pFont = &font;
+    const struct {
+        int32_t element;
+        uint32_t node;
+        const char* text;
+    } prompts[] = {{2, 0x30006, "<Action:Button_Cross,Klimbo>"},  {3, 0x20006, "<Action:Button_Cross,Klimbo>"},
+                   {4, 0x40006, "<Action:Button_Cross,Klimbo>"},  {5, 0x50004, "<Action:Button_Square,Klimbo>"},
+                   {6, 0x60004, "<Action:Button_Circle,Klimbo>"}, {7, 0x70004, "<Action:Button_Cross,Klimbo>"}};
+    for (ufo2d_element* e : org->hudElements) e->Hide(0);
+    for (const int32_t hidden : {-1, 3}) {
+        SCOPED_TRACE(hidden);
+        for (const auto& p : prompts) {
+            ufo2d_element* e = org->hudElements[p.element];
+            ASSERT_NE(e->GetLayoutObject(), nullptr);
+            if (p.element == hidden) e->Hide(0);
+            else e->Show(0);
+        }
+        font.m_prints = 0;
+        org->OnDraw(4);
+        int32_t n = 0;
+        for (const auto& p : prompts) {
+            if (p.element == hidden) continue;
+            ASSERT_LT(n, font.m_prints);
+            const CFont::PrintRecord& r = font.m_recent[n % 8];
+            ++n;
+            org->hudElements[p.element]->GetLayoutObject()->SetupFontFromNode(p.node, 0);
+            EXPECT_STREQ(r.text, p.text) << p.element;
+            const float w = font.GetTextWidth(p.text), h = float(font.GetTextHeight(p.text));
+            EXPECT_EQ(r.x, font.m_x + (w > h ? int32_t((w - h) / -10.0f) : 0)) << p.element;
+            EXPECT_EQ(r.y, font.m_y) << p.element;
+        }
+        EXPECT_EQ(font.m_prints, n);
+    }
+    g_pFont = savedFont;
 }
 
 // ---- the booth camera
@@ -706,6 +752,22 @@ protected:
         spec.materials[1].colour = 1;
         spec.materials[1].first_mesh = 1;
         spec.materials[1].mesh_count = 1;
+        // The faint part is drawn in the lit passes (its shader's group letter 'b'), the other in the rest.
+        spec.effects = {"s_o1d", "s_b1d"};
+        spec.materials[1].shader = 1;
+        for (const std::string& e : spec.effects) vqd::gs_create_effect_from_stages(vqd::gs_make_name_key(e.c_str()), 0, 0);
+        // One object holding both parts, so that the model's draws reach the graphics log.
+        spec.nodes.resize(1);
+        spec.nodes[0].name = "root";
+        spec.objects.resize(1);
+        spec.object_mesh_lists = {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0};
+        spec.indices = {0, 1, 2};
+        for (uint32_t k = 0; k < 2; ++k) {
+            zelk_test::gmd_mesh section;
+            section.material = k;
+            section.list_count = 3;
+            spec.mesh_list.push_back(section);
+        }
         spec.colours = {{0x11, 0x22, 0x33, 0xF0, 1, 2, 3, 4}, {0x11, 0x22, 0x33, 0xBF, 1, 2, 3, 4}};
         const std::vector<uint8_t> model = zelk_test::gmd_build_file(spec);
         std::vector<zelk_test::ParMember> members;
@@ -878,6 +940,33 @@ TEST_P(CraneBoothDrawing, AHalfFadedBodyIsDrawnOnlyInTheTranslucentPass) {
             org->DrawSceneBody(c.pass, body, 7);
             EXPECT_EQ(org->meshDraws - before, faded ? c.faded : c.opaque) << c.pass << " " << faded;
         }
+    }
+}
+
+// The translucent pass draws a fading body at its fade level and leaves full alpha for what follows:
+// the level each section is drawn with is read from the graphics log.
+TEST_P(CraneBoothDrawing, AFadingBodyIsDrawnAtItsFadeLevelAndFullAlphaIsRestored) {
+    ASSERT_TRUE(LoadBooth());
+    zelk_test::BuxBlueprintSpec hub;
+    hub.name = "hub";
+    const zelk_test::Bytes file = zelk_test::WriteBuxFile({hub});
+    ASSERT_EQ(org->blueprints.read_blueprints(30, file.data(), uint32_t(file.size())), 1u);
+    auto* body = static_cast<bux::node*>(org->blueprints.instantiate(2));
+    ASSERT_TRUE(org->blueprints.bind_blueprint(body, 30));  // drawn with mesh 28
+    org->scene.add_node(body);
+    for (const float level : {0.5f, 0.25f, 0.75f}) {
+        SCOPED_TRACE(level);
+        body->user_value = level;
+        vqd::gs_render_state_block& s = vqd::gs_render_state();
+        s.draw_count = 0;
+        org->DrawSceneBody(12, body, 7);
+        // The depth draw (the model's other part) comes first at full alpha, then the lit part at the level.
+        ASSERT_EQ(s.draw_count, 2u);
+        EXPECT_EQ(s.draws[0].section, 0u);
+        EXPECT_FLOAT_EQ(s.draws[0].alpha, 1.0f);
+        EXPECT_EQ(s.draws[1].section, 1u);
+        EXPECT_FLOAT_EQ(s.draws[1].alpha, level);
+        EXPECT_FLOAT_EQ(s.colour[3], 1.0f);
     }
 }
 
