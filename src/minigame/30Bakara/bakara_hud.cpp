@@ -376,7 +376,8 @@ void CBakaraHud::DrawSeatPanel(const CCustomer* c) {
     CSEObj* panel = seatPanels[c->seat];
     char ratio[16];
     std::snprintf(ratio, sizeof ratio, "%d", HudWinPercent(c->sheet));
-    // The customers' names come with their profiles; a customer without one shows its ratio alone.
+    // A customer without a name yet shows its ratio alone.
+    if (c->name[0] != '\0') Print(14, panel, 0xE0008, c->name);
     Print(14, panel, 0xE0009, ratio);
     HudMarkSide(panel, kHudSeatSideMarks, c->side);
 }

@@ -2,6 +2,7 @@
 // result panel's figures, the score list's rows and marks, the seat panels, hiding around the item window.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,7 @@ TEST_F(BakaraHudTest, SeatPanelsShowBesideTheirCustomersButNeverForSeatFive) {
     CCustomerCPU left, mine;
     left.seat = 3;
     left.side = kSideBanker;
+    std::snprintf(left.name, sizeof left.name, "%s", "Kenta");
     mine.seat = 5;
     hud.ShowSeatPanel(&left);
     hud.ShowSeatPanel(&mine);
@@ -219,6 +221,7 @@ TEST_F(BakaraHudTest, SeatPanelsShowBesideTheirCustomersButNeverForSeatFive) {
     hud.DrawSeatPanel(&left);
     hud.DrawSeatPanel(&mine);
     EXPECT_EQ(Texts(14, 0xE0009).size(), 1u) << "only seat 3 writes its ratio";
+    EXPECT_EQ(Texts(14, 0xE0008), (std::vector<std::string>{"Kenta"})) << "and its customer's name";
     EXPECT_FALSE(NodeHidden(hud.seatPanels[3], 0xE0005));
     EXPECT_TRUE(NodeHidden(hud.seatPanels[3], 0xE0004));
     hud.HideSeatPanel(&left);
