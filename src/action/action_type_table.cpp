@@ -162,6 +162,8 @@
 #include "src/minigame/16Shogi/mini16_shogi.h"
 #include "src/minigame/17Mahjong/mini17_mahjong.h"
 #include "src/minigame/19Golf/mini19_golf.h"
+#include "src/minigame/28Pachi/mini28_pachi.h"
+#include "src/minigame/29TableTennis/mini29_table_tennis.h"
 #include "src/minigame/30Bakara/mini30_bakara.h"
 #include "src/colosseum/ft_btl_manager.h"
 #include "src/colosseum/fighter_training_main.h"
@@ -214,8 +216,6 @@ class CActionGolfScore final : public CActionBase { public: using CActionBase::C
 class CActionMini14Klimbo_selector final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini26Shooting final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini27Fishing final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
-class CActionMini28Pachi final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
-class CActionMini29TableTennis final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini31Shooting2 final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini32BoatChase final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 
