@@ -20,7 +20,6 @@ namespace mng_bakara {
 
 namespace {
 
-constexpr uint32_t kSqueezeVoiceSheets[4] = {1234, 1378, 1379, 1380};
 constexpr int32_t kSqueezeScoreList = 7;
 constexpr int32_t kSqueezePanel = 8;
 constexpr float kSqueezeSpeedEpsilon = 1.1920929e-7f;
@@ -64,11 +63,6 @@ void SqueezeSe(CBakaraManager& table, int32_t n) {
 int32_t SqueezePipClass(int32_t rank) {
     static constexpr int32_t kClasses[13] = {1, 5, 5, 2, 2, 3, 3, 3, 4, 4, 0, 0, 0};
     return rank >= 0 && rank < 13 ? kClasses[rank] : kSqueezeSilentClass;
-}
-
-uint32_t SqueezeVoiceCue(int32_t set, int32_t v) {
-    if (set < 0 || set > 3 || v < 0 || v > 14) return 0;
-    return (kSqueezeVoiceSheets[set] << 16) | uint32_t(v);
 }
 
 void CSqueeze::Reset() {

@@ -35,7 +35,6 @@ constexpr int32_t kSqueezeSilentClass = 5;
 // The pip class of a rank (0 ace to 12 king): the voice row the protagonist reacts with.
 int32_t SqueezePipClass(int32_t rank);
 // The voice cue of voice v of voice set s (0-3); 0 outside them.
-uint32_t SqueezeVoiceCue(int32_t set, int32_t v);
 
 class CSqueeze {
 public:

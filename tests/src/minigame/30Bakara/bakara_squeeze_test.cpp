@@ -21,6 +21,7 @@
 #include "src/minigame/30Bakara/bakara_players.h"
 #include "src/minigame/30Bakara/bakara_resource_mng.h"
 #include "src/minigame/30Bakara/bakara_seq.h"
+#include "src/minigame/30Bakara/bakara_sound_manager.h"
 #include "src/minigame/30Bakara/gallery_message.h"
 #include "src/minigame/30Bakara/squeeze.h"
 #include "tests/support/bin_table_writer.h"
@@ -41,7 +42,7 @@ public:
         return banker ? bankerOutlook : playerOutlook;
     }
     int32_t PlayVoice(int32_t set, int32_t voice) override {
-        voices.push_back(SqueezeVoiceCue(set, voice));
+        voices.push_back(CBakaraSoundManager::VoiceCue(set, voice));
         playing = voice;
         return 1;
     }
@@ -216,8 +217,9 @@ TEST(BakaraSqueezeRules, PipClassesAndVoiceCues) {
         uint32_t cue;
     };
     const Row rows[] = {{0, 0, 1234u << 16}, {1, 14, (1378u << 16) | 14}, {2, 7, (1379u << 16) | 7},
-                        {3, 3, (1380u << 16) | 3}, {4, 0, 0}, {0, 15, 0}, {-1, 2, 0}};
-    for (const Row& row : rows) EXPECT_EQ(SqueezeVoiceCue(row.set, row.v), row.cue) << row.set << " " << row.v;
+                        {3, 3, (1380u << 16) | 3}, {4, 0, 0}, {0, kBakaraVoices, 0}, {-1, 2, 0}};
+    for (const Row& row : rows)
+        EXPECT_EQ(CBakaraSoundManager::VoiceCue(row.set, row.v), row.cue) << row.set << " " << row.v;
 }
 
 // From the laid-open card to the hand-back: which voice plays and when the coup resumes.
