@@ -8,7 +8,7 @@
 #include "src/minigame/18BattingCenter/batting_vec.h"
 
 class MGBattingFilmScreen;
-class MGBattingPitcherCharacter;
+class MGBattingHumanPitcher;
 
 class MGBattingPitcher {
 public:
@@ -56,6 +56,6 @@ public:
     void AfterRelease() override;
     bool IsCharacter() const override { return true; }
 
-    MGBattingPitcherCharacter* character = nullptr;
+    MGBattingHumanPitcher* character = nullptr;
     int32_t windUp = 0;
 };

@@ -10,6 +10,7 @@
 
 class teResourceCSV;
 class CFileTexture;
+class IStagePartMesh;
 
 constexpr int32_t kBattingStageId = 111;
 
@@ -42,6 +43,14 @@ public:
 
     // The stage of the cage has targets (only the batting stage 111 has a cage).
     bool HasStage() const { return m_hasStage; }
+    // Stage mesh 0 (the ball) or 101-111 of the cage; null when absent.
+    IStagePartMesh* StageMesh(int32_t id) const;
+    // The graphics resource "rendertex%02d" with n + 1 (n 0-8), -1 when there is none.
+    static int32_t GetRenderTextureId(int32_t n);
+    // The cue sheets taken for the flags, in load order; the count of them.
+    static int32_t SheetsForFlags(uint32_t flags, uint32_t* out, int32_t capacity);
+    // The motion sets of the people the flags bring.
+    static int32_t MotionSetsForFlags(uint32_t flags, int32_t* out, int32_t capacity);
 
     uint32_t flags = 0;
     uint32_t targetReady = 0;
@@ -54,6 +63,13 @@ private:
         CFileTexture* loader;
     };
     teResourceCSV* m_tables[kBattingTableCount] = {};
+    IStagePartMesh* m_meshes[12] = {};
+    int32_t m_renderTextures[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+    uint32_t m_sheets[8] = {};
+    int32_t m_sheetCount = 0;
+    int32_t m_sheetTried = 0;
+    bool m_sheetsLoaded = false;
+    bool m_motionsRequested = false;
     bool m_loadStarted = false;
     bool m_built = false;
     bool m_hasStage = false;

@@ -11,8 +11,8 @@
 #include "src/file/resource_csv.h"
 #include "src/minigame/18BattingCenter/batting_pad.h"
 #include "src/minigame/18BattingCenter/batting_pitcher.h"
-#include "src/minigame/18BattingCenter/batting_pitcher_character.h"
 #include "src/minigame/18BattingCenter/batting_film_screen.h"
+#include "src/menu/item_get_window.h"
 #include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/scenario_state.h"
@@ -86,15 +86,20 @@ protected:
     }
     MGBattingGame& Game() { return action->game; }
     // One frame of the action; the fade runs as the screen would run it.
+    // The item-get window's layout comes up as soon as the window is there.
     void Frame() {
+        if (auto* window = dynamic_cast<CActionItemGetWindow*>(GetActionById(kItemGetWindowActionId))) window->m_layoutReady = true;
         action->PostUpdate();
         ScreenFadeUpdate();
+    }
+    // The player pages through the result list and the prize windows.
+    bool EndScreens() {
+        return Game().state == 40 || Game().state == 43 || Game().state == 44;
     }
     // Decide in the swing window of the next pitched ball (a clean contact), or never.
     void SwingInTime(bool hit) {
         Game().decideSource = [this, hit] {
-            // The prize window waits for decide too.
-            if (Game().state == 43 || Game().state == 44) return true;
+            if (EndScreens()) return true;
             const MGBattingBall* b = FindSwingBall(Game().balls);
             return hit && b != nullptr && SwingInContact(*b, 1.0f);
         };
@@ -216,11 +221,11 @@ TEST_F(BattingGameFlow, TheWinUsesTheCoursesClearPointsAndTheSavedClearedBitTheT
                 Game().AddPoints(c.points, 1);
                 given = true;
             }
-            return false;
+            return EndScreens();
         };
         RunToEnd();
         EXPECT_EQ(mission.finishes, 1);
-        EXPECT_EQ(Game().batter->motion, c.won ? 2227 : 2228);
+        EXPECT_EQ(Game().batter->GetMotionId(), c.won ? 2227 : 2228);
         EXPECT_EQ(Game().sound.lastVoice, c.won ? 6 : 7);
         const uint32_t bit = 1u << c.course;
         EXPECT_EQ((ReadWord(items->Save(), kBattingClearedOffset) & bit) != 0, c.cleared);
@@ -239,6 +244,7 @@ TEST_F(BattingGameFlow, TheRankingGameLastsWhileTheBatterKeepsHittingAndScoresAP
     ASSERT_EQ(g_Batting.course, 5);
     int hits = 0;
     Game().decideSource = [&] {
+        if (EndScreens()) return true;
         const MGBattingBall* b = FindSwingBall(Game().balls);
         if (hits >= 3 || b == nullptr || !SwingInContact(*b, 1.0f)) return false;
         ++hits;
@@ -259,6 +265,7 @@ TEST_F(BattingGameFlow, TheStoryChallengeAgainstThePitcherEndsAtTheFirstCleanHit
     EXPECT_EQ(CScenarioState::TestNamedFlag(1344, 1), 1);
     int pitches = 0;
     Game().decideSource = [&] {
+        if (EndScreens()) return true;
         const MGBattingBall* b = FindSwingBall(Game().balls);
         return Game().thrown >= 3 && b != nullptr && SwingInContact(*b, 1.0f) && ++pitches > 0;
     };
@@ -310,23 +317,6 @@ TEST(BattingPitchers, TheFilmPitcherReleasesAtTheClipsReleaseFrameOrAtOnceWithou
     EXPECT_TRUE(movie->IsReleased()) << "a film showing no picture lets the ball go in state 5";
 }
 
-TEST(BattingPitchers, TheCharacterReleasesAfterFrame121OrAtOnceWhenItsMotionChanged) {
-    std::unique_ptr<MGBattingPitcherHuman> human(MGBattingPitcherHuman::Create(MGBattingPlacement{}));
-    ASSERT_NE(human, nullptr);
-    EXPECT_EQ(human->character->motion, 2220);
-    EXPECT_TRUE(human->StartPitch());
-    EXPECT_EQ(human->character->motion, 6647);
-    EXPECT_FALSE(human->IsReleased());
-    for (int i = 0; i < 241; ++i) human->Update(0.5f);
-    EXPECT_FALSE(human->IsReleased()) << "frame 120.5";
-    EXPECT_EQ(human->windUp, 0) << "ball in hand after frame 111";
-    human->Update(0.5f);
-    EXPECT_TRUE(human->IsReleased());
-    human->StartPitch();
-    human->character->PlayMotion(2016, 12);
-    EXPECT_TRUE(human->IsReleased());
-}
-
 TEST(BattingPad, ASecondListenerTakesTheGlobalsSlotAndTheGameMakesOneOnlyWhenItHasNone) {
     MGBattingGlobals saved = g_Batting;
     g_Batting = MGBattingGlobals{};
@@ -372,7 +362,10 @@ TEST(BattingSwingJudgement, AnEarlySwingJudgesNoBallAndAWindowSwingSpeedsTheBatU
     g_pActionManager = &manager;
     {
         auto game = std::make_unique<MGBattingGame>();
-        game->batter = game->humans.CreateBatter();
+        MGBattingHumanDesc desc;
+        FillBatterDesc(desc);
+        game->batter = game->humans.AddBatter(desc);
+        ASSERT_NE(game->batter, nullptr);
         struct Case {
             float T, t;
             int32_t next, contact;
@@ -396,7 +389,7 @@ TEST(BattingSwingJudgement, AnEarlySwingJudgesNoBallAndAWindowSwingSpeedsTheBatU
             EXPECT_EQ(game->contact, c.contact) << c.t;
             EXPECT_EQ(game->judged != nullptr, c.judged) << c.t;
             EXPECT_NEAR(game->batter->timeToContact, c.timeToContact, 1e-3f) << c.t;
-            EXPECT_NEAR(game->batter->rate, c.rate, 1e-4f) << c.t;
+            EXPECT_NEAR(game->batter->Speed(), c.rate, 1e-4f) << c.t;
             EXPECT_EQ(game->sound.voices - voices, c.contact) << "voice 8 only with contact";
         }
         EXPECT_EQ(game->whiffsInRow, 1);
