@@ -9,6 +9,7 @@
 #include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
 #include "src/file/resource_csv.h"
+#include "src/human.h"
 #include "src/minigame/18BattingCenter/batting_pad.h"
 #include "src/minigame/18BattingCenter/batting_pitcher.h"
 #include "src/minigame/18BattingCenter/batting_film_screen.h"
@@ -397,4 +398,136 @@ TEST(BattingSwingJudgement, AnEarlySwingJudgesNoBallAndAWindowSwingSpeedsTheBatU
     }
     g_pActionManager = nullptr;
     g_Batting = saved;
+}
+
+TEST_F(BattingGameFlow, TheLoaderAsksForThePlayedProtagonistsPeople) {
+    const int32_t saved = ProtagonistStandIn;
+    for (int32_t p = 0; p < 4; ++p) {
+        Tables({{"COUR"}, {}});
+        ProtagonistStandIn = p;
+        Begin();
+        Frame();
+        EXPECT_EQ(Game().resource.flags & 0xF0u, 16u << p) << p;
+        EXPECT_EQ(Game().resource.flags & 0x1u, 1u) << "the easy course's target layouts";
+        action.reset();
+        tables.clear();
+    }
+    ProtagonistStandIn = saved;
+}
+
+TEST_F(BattingGameFlow, PendingPointsAreShownOnceInTheirMultipliedFormAndCleared) {
+    Tables({{"COUR"}, {}});
+    Begin();
+    Frame();
+    ASSERT_GE(Game().state, 7);
+    EXPECT_EQ(Game().panels.pointsShown, 0) << "a new game shows 0 points";
+    struct Case {
+        int32_t amount, multiplier, shownMultiplier;
+    };
+    const Case cases[] = {{300, 2, 2}, {100, 1, 1}, {50, 0, 1}};
+    for (const Case& c : cases) {
+        const int32_t shows = Game().panels.pointsShows;
+        Game().AddPoints(c.amount, c.multiplier);
+        Frame();
+        EXPECT_EQ(Game().panels.pointsShown, c.amount);
+        EXPECT_EQ(Game().panels.pointsMultiplier, c.shownMultiplier);
+        EXPECT_EQ(Game().panels.pointsShows - shows, 1);
+        EXPECT_EQ(Game().score.pending, 0);
+        Frame();
+        EXPECT_EQ(Game().panels.pointsShows - shows, 1) << "nothing pending: nothing shown again";
+    }
+}
+
+TEST_F(BattingGameFlow, TheResultListShowsTheRankAndWaitsForDecideThenThePrizeWindowShowsEachPrize) {
+    Tables({{"COUR", "ITEM", "ITE2", "POI0", "POI1", "RANK"},
+            {{"EASY", "BAT", "", "0", "999", "1"}, {"EASY", "BAT", "", "1000", "9999", "3"}, {"EASY", "BAT", "", "5000", "9999", "4"}}});
+    Begin();
+    bool given = false;
+    int waitedInList = 0;
+    int32_t windowItem = -1;
+    Game().decideSource = [&] {
+        if (Game().state == 31 && Game().thrown == 20 && !given) {
+            Game().AddPoints(1200, 1);
+            given = true;
+        }
+        if (Game().state == 40) return ++waitedInList > 5;  // the player reads the list for a while
+        if (auto* w = dynamic_cast<CActionItemGetWindow*>(GetActionById(kItemGetWindowActionId)); w != nullptr && w->m_open)
+            windowItem = w->m_item;
+        return Game().state == 43 || Game().state == 44;
+    };
+    RunToEnd();
+    EXPECT_EQ(mission.finishes, 1);
+    EXPECT_EQ(Game().panels.resultCourse, 0);
+    EXPECT_EQ(Game().panels.resultPoints, 1200);
+    EXPECT_EQ(Game().panels.resultRank, 3) << "the largest rank of the rows the points reach";
+    EXPECT_TRUE(Game().panels.resultNewRecord) << "1200 beats the best of 0";
+    EXPECT_FALSE(Game().panels.resultOpen) << "closed after its last page";
+    EXPECT_EQ(waitedInList, 6) << "the list stays until decide";
+    EXPECT_EQ(windowItem, 20) << "the prize is shown in the item-get window";
+    EXPECT_FALSE(Game().panels.thrownShown) << "the thrown-balls panel is hidden at the end";
+}
+
+TEST_F(BattingGameFlow, TheEndWaitsForTheFadeAndRaisesTheCompletionFlags) {
+    Tables({{"COUR"}, {}});
+    Begin();
+    SwingInTime(false);
+    int framesIn49 = 0;
+    while (mission.finishes == 0 && framesIn49 < 1000) {
+        Frame();
+        if (Game().state == 49) {
+            ++framesIn49;
+            EXPECT_EQ(manager.m_returnFlags[0], 0u) << "not before the fade is done";
+        }
+    }
+    EXPECT_EQ(mission.finishes, 1);
+    EXPECT_GT(framesIn49, 30) << "a 120-frame fade";
+    EXPECT_TRUE(ScreenFadeIsDone());
+    EXPECT_EQ(manager.m_returnFlags[0], 1u);
+    EXPECT_EQ(manager.m_returnFlags[1], 1u);
+}
+
+TEST_F(BattingGameFlow, TheCheeringGirlStandsAtTheSpotReactsToWhiffRunsAndLeavesWithTheGame) {
+    Tables({{"COUR"}, {}});
+    g_Batting.cheerSpotCount = 1;
+    g_Batting.cheerSpot.origin[0] = 3.0f;
+    const uint32_t humansBefore = LiveHumanList.count;
+    Begin(14);
+    SwingInTime(false);
+    Frame();
+    ASSERT_EQ(Game().cheerCount, 1);
+    EXPECT_FLOAT_EQ(Game().cheer[0]->GetPosition().x, 3.0f);
+    EXPECT_EQ(Game().cheer[0]->speaker, 4);
+    EXPECT_EQ(LiveHumanList.count, humansBefore + 2u) << "the batter and the girl";
+    int longPauses = 0;
+    int32_t lastState = -1;
+    while (mission.finishes == 0 && Game().state != 0) {
+        Frame();
+        if (Game().state == 31 && lastState != 31 && Game().timer > 40.0f) ++longPauses;
+        lastState = Game().state;
+    }
+    // Twenty whiffs: a reaction after every third (3, 6 ... 18) and one when the game is over.
+    EXPECT_EQ(Game().cheerReactions, 7);
+    EXPECT_EQ(longPauses, 7) << "the pause after a cheering reaction lasts 45";
+    action.reset();
+    EXPECT_EQ(LiveHumanList.count, humansBefore) << "the game takes its people with it";
+}
+
+TEST_F(BattingGameFlow, TheRankingHitCounterCountsTheHitsWhileTheGameRuns) {
+    Tables({{"COUR"}, {}});
+    Begin(1049);
+    int hits = 0;
+    bool shownWhilePlaying = false;
+    Game().decideSource = [&] {
+        if (Game().state == 40) return true;
+        shownWhilePlaying = shownWhilePlaying || Game().panels.rankingShown;
+        const MGBattingBall* b = FindSwingBall(Game().balls);
+        if (hits >= 2 || b == nullptr || !SwingInContact(*b, 1.0f)) return false;
+        ++hits;
+        return true;
+    };
+    RunToEnd();
+    EXPECT_TRUE(shownWhilePlaying);
+    EXPECT_STREQ(Game().panels.rankingText, "2");
+    EXPECT_FALSE(Game().panels.rankingShown) << "hidden before the records";
+    EXPECT_FALSE(Game().panels.thrownShown) << "the ranking game shows no thrown-balls panel";
 }
