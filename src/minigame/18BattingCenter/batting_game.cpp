@@ -85,6 +85,7 @@ uint32_t BattingLoaderFlags(int32_t course) {
 MGBattingGame::MGBattingGame() {
     g_Batting.game = this;
     g_Batting.score = &score;
+    // The camera history is reset here by the camera layer.
     randomValue = Random15();
     prizes = {};
     ring = {};
@@ -437,6 +438,7 @@ bool MGBattingGame::RunState() {
             if (course <= kBattingUltraHard) BattingWriteWord(kBattingPlayedOffset, BattingReadWord(kBattingPlayedOffset) | (1u << course));
             contactsInRow = whiffsInRow = hitsInRow = missesInRow = 0;
             batter->PlayMotionNow((g_Batting.gamesStarted & 1u) != 0 ? 2226 : 2224);
+            // The human camera on the batter becomes the event camera here (camera layer).
             sound.PlayCue(kBattingCueStart, batter->GetPosition());
             timer = 60.0f;
             voiced = false;
@@ -448,6 +450,7 @@ bool MGBattingGame::RunState() {
             }
             if (!batter->IsMotionDone()) return false;
             if (!voiced) batter->PlayVoiceCue(3);
+            // The event camera ends and the targeting camera is reset here (camera layer).
             return Go(9);
         case 9: return Go(10);  // no course has a pre-game talk
         case 10:
@@ -472,6 +475,8 @@ bool MGBattingGame::RunState() {
                 flags |= kBattingFlagWindUp;
             }
             counter = 0;
+            // With a pitcher character the human camera on the pitcher runs for 130 frames (camera layer).
+            if (pitcher != nullptr && pitcher->IsCharacter()) counter = 130;
             batter->PlayMotionNow(2225);
             rule->OnNewPitch();
             if (field.FindStandingBonus() != nullptr && (flags & kBattingFlagTargetCamera) == 0) {
@@ -490,6 +495,7 @@ bool MGBattingGame::RunState() {
             if (course == kBattingRanking) balls.KeepNewest(kBallLoose, 20);
             return Go(13);
         case 13:
+            // The camera skip ends the event camera at 1 or on a stick push (camera layer).
             if (counter > 0) --counter;
             if (pitcher == nullptr || !pitcher->IsReleased()) return false;
             pitcher->AfterRelease();
@@ -499,6 +505,7 @@ bool MGBattingGame::RunState() {
             if (course != kBattingRanking) panels.ShowBallsLeft(g_Batting.balls_per_game - thrown);
             return Go(14);
         case 14:
+            // The ball camera follows the pitched ball here (camera layer).
             readyPlayed = 0;
             panels.swingHint = true;
             stance = Random15() % 3;
@@ -522,6 +529,7 @@ bool MGBattingGame::RunState() {
             return Go(JudgeSwing());
         }
         case 16:
+            // The human camera on the batter for target-hitting swings starts here (camera layer).
             if (hitList.CountHitsOfClass(kTargetBillboard) != 0) flags |= kBattingFlagBillboard;
             if (course == kBattingRanking && contact != 0) flags |= kBattingFlagWindUp, pitcher->StartPitch();
             if (course == kBattingKing && contact != 0) flags |= kBattingFlagKingWon;
@@ -537,6 +545,7 @@ bool MGBattingGame::RunState() {
             }
             return Go(targetsHit != 0 ? 24 : 22);
         case 18:
+            // The long pause shows the batter through a human camera (camera layer).
             timer = !IsGameOver() && whiffsInRow < 2 ? 15.0f : 30.0f;
             return Go(19);
         case 19:
@@ -585,11 +594,13 @@ bool MGBattingGame::RunState() {
             return Go(30);
         case 26:
         case 28:
+            // The ball camera on the judged ball starts here (camera layer).
             slowMotion.Push(30.0f, 0.1f);
             return Go(state + 1);
         case 27:
         case 29:
             if (StruckBallFlying()) return false;
+            // The target-hit camera shows the hit target here (camera layer).
             batter->PlayVoiceCue(4);
             ++hitsInRow;
             missesInRow = 0;
@@ -611,6 +622,7 @@ bool MGBattingGame::RunState() {
             return Go(rule->IsCourseCleared() ? 33 : 32);
         case 32:
             if (IsGameOver()) return Go(38);
+            // The event camera ends here (camera layer).
             return Go(11);
         case 33:
             panels.HideThrown();
@@ -619,6 +631,7 @@ bool MGBattingGame::RunState() {
             return Go(34);
         case 34:
             if (counter >= PinupAreaCount(resource.Tables(), ring.Current())) return Go(36);
+            // The pin-up attraction camera shows the hit area here (camera layer).
             timer = 30.0f;
             return Go(35);
         case 35:
@@ -627,6 +640,7 @@ bool MGBattingGame::RunState() {
             ++counter;
             return Go(34);
         case 36:
+            // The pin-up camera shows the whole billboard here (camera layer).
             timer = 150.0f;
             ringAdvanced = false;
             return Go(37);
@@ -658,6 +672,7 @@ bool MGBattingGame::RunState() {
                 cheer[i]->SetLookTarget(batter->GetPosition());
                 cheer[i]->React(4);
             }
+            // The outcome's human camera becomes the event camera here (camera layer).
             panels.HideThrown();
             timer = 30.0f;
             SetChallengeFlagsAtEnd();

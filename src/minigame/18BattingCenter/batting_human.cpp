@@ -23,18 +23,18 @@
 
 namespace {
 
-constexpr int32_t kFocusBone = 12;
-constexpr int32_t kThrowingHandBone = 45;
+constexpr int32_t kBattingFocusBone = 12;
+constexpr int32_t kBattingThrowingHandBone = 45;
 // Motion state bits: the main layer wrapped or stands at its end.
-constexpr uint32_t kMotionEndedBits = 0xC000u;
-constexpr uint32_t kMotionQueueBits = 0x3000u;
+constexpr uint32_t kBattingMotionEndedBits = 0xC000u;
+constexpr uint32_t kBattingMotionQueueBits = 0x3000u;
 
-HumanTalkEmotion* TalkEmotionOf(Human* human) {
+HumanTalkEmotion* BattingTalkEmotionOf(Human* human) {
     if (human == nullptr) return nullptr;
     return dynamic_cast<HumanTalkEmotion*>(human->FindModuleByName(kHumanTalkEmotionName));
 }
 
-MGBattingVec ToVec(const EntityVec4& v) { return {v.x, v.y, v.z, 1.0f}; }
+MGBattingVec BattingHumanVec(const EntityVec4& v) { return {v.x, v.y, v.z, 1.0f}; }
 
 }  // namespace
 
@@ -126,7 +126,7 @@ void MGBattingHuman::ClearMotionQueue() {
     motionQueue.clear();
 }
 
-bool MGBattingHuman::IsMotionDone() const { return queueStarted == 0 && motionQueue.empty() && MotionEnded(kMotionEndedBits); }
+bool MGBattingHuman::IsMotionDone() const { return queueStarted == 0 && motionQueue.empty() && MotionEnded(kBattingMotionEndedBits); }
 
 void MGBattingHuman::PlayVoiceCue(int32_t situation) {
     if (g_Batting.sound == nullptr) return;
@@ -134,7 +134,7 @@ void MGBattingHuman::PlayVoiceCue(int32_t situation) {
 }
 
 void MGBattingHuman::StartLipSync() {
-    if (HumanTalkEmotion* talk = TalkEmotionOf(human)) {
+    if (HumanTalkEmotion* talk = BattingTalkEmotionOf(human)) {
         talk->SetIdle(false);
         talk->SetEffect11(true);
     }
@@ -142,7 +142,7 @@ void MGBattingHuman::StartLipSync() {
 }
 
 void MGBattingHuman::ShowTalkEmotion(int32_t n) {
-    if (HumanTalkEmotion* talk = TalkEmotionOf(human)) {
+    if (HumanTalkEmotion* talk = BattingTalkEmotionOf(human)) {
         talk->SetIdle(false);
         talk->SetEmotion(n);
         talk->SetEffect11((talkFlags & 1u) != 0);
@@ -154,7 +154,7 @@ MGBattingVec MGBattingHuman::GetPosition() const {
     if (human == nullptr) return {0.0f, 0.0f, 0.0f, 1.0f};
     EntityVec4 p;
     human->GetPosition(&p);
-    return ToVec(p);
+    return BattingHumanVec(p);
 }
 
 void MGBattingHuman::SetPosition(const MGBattingVec& p) {
@@ -182,7 +182,7 @@ void MGBattingHuman::ShowHeldObjects() {
 MGBattingVec MGBattingHuman::GetFocusPosition() const {
     if (human == nullptr) return {0.0f, 0.0f, 0.0f, 1.0f};
     float p[4];
-    human->GetBonePosition(kFocusBone, p);
+    human->GetBonePosition(kBattingFocusBone, p);
     return {p[0], p[1], p[2], 1.0f};
 }
 
@@ -195,13 +195,13 @@ void MGBattingHuman::Update(float step) {
         const int32_t status = snd_cue::GetStatus(static_cast<uint32_t>(voiceHandle));
         if (status != 1 && status != 2) {
             talkFlags &= ~1u;
-            if (HumanTalkEmotion* talk = TalkEmotionOf(human)) {
+            if (HumanTalkEmotion* talk = BattingTalkEmotionOf(human)) {
                 if ((talkFlags & 2u) != 0) talk->SetEffect11(false);
                 else talk->SetIdle(true);
             }
         }
     }
-    if (!motionQueue.empty() && MotionEnded(kMotionQueueBits)) {
+    if (!motionQueue.empty() && MotionEnded(kBattingMotionQueueBits)) {
         const QueuedMotion next = motionQueue.front();
         motionQueue.pop_front();
         if (human != nullptr && human->m_motion != nullptr) human->m_motion->SetMotionId(next.motionId);
@@ -249,7 +249,7 @@ void MGBattingHumanPitcher::UpdateHeldObject() {
     MGBattingHuman::UpdateHeldObject();
     if (human == nullptr) return;
     float hand[4];
-    human->GetBonePosition(kThrowingHandBone, hand);
+    human->GetBonePosition(kBattingThrowingHandBone, hand);
     float frame[16];
     human->GetWorldMatrix(frame);
     // A little back and below the hand bone, along the hand's own axes (taken from the human's frame).

@@ -8,7 +8,7 @@
 namespace {
 
 template <class T>
-T* MakeHuman(const MGBattingHumanDesc& desc) {
+T* MakeBattingHuman(const MGBattingHumanDesc& desc) {
     auto* human = new (std::nothrow) T();
     if (human == nullptr) return nullptr;
     if (!human->Init(desc)) {
@@ -45,7 +45,7 @@ void MGBattingHumanSet::Unlink(MGBattingHuman* human) {
 }
 
 MGBattingHumanBatter* MGBattingHumanSet::AddBatter(const MGBattingHumanDesc& desc) {
-    MGBattingHumanBatter* b = MakeHuman<MGBattingHumanBatter>(desc);
+    MGBattingHumanBatter* b = MakeBattingHuman<MGBattingHumanBatter>(desc);
     if (b == nullptr) return nullptr;
     b->extra = desc.extra;
     Link(b);
@@ -53,13 +53,13 @@ MGBattingHumanBatter* MGBattingHumanSet::AddBatter(const MGBattingHumanDesc& des
 }
 
 MGBattingHumanPitcher* MGBattingHumanSet::AddPitcher(const MGBattingHumanDesc& desc) {
-    MGBattingHumanPitcher* p = MakeHuman<MGBattingHumanPitcher>(desc);
+    MGBattingHumanPitcher* p = MakeBattingHuman<MGBattingHumanPitcher>(desc);
     if (p != nullptr) Link(p);
     return p;
 }
 
 MGBattingHumanCheerTamsel* MGBattingHumanSet::AddCheerTamsel(const MGBattingHumanDesc& desc) {
-    MGBattingHumanCheerTamsel* c = MakeHuman<MGBattingHumanCheerTamsel>(desc);
+    MGBattingHumanCheerTamsel* c = MakeBattingHuman<MGBattingHumanCheerTamsel>(desc);
     if (c == nullptr) return nullptr;
     c->PlayMotionNow(c->PickCheer());
     Link(c);

@@ -5,6 +5,12 @@
 #include "src/minigame/18BattingCenter/batting_film_screen.h"
 #include "src/minigame/18BattingCenter/batting_human_manager.h"
 #include "src/util/collision_query.h"
+#include "src/minigame/18BattingCenter/batting_resource.h"
+#include "src/stage_parts/stage_parts_draw.h"
+#include "src/stage_parts/stage_parts_mesh.h"
+#include "engine/model/matrix_stack.h"
+#include "engine/model/motion_thread.h"
+#include <cstring>
 #include "src/minigame/18BattingCenter/batting_sound.h"
 
 MGBattingPitcherMovie* MGBattingPitcherMovie::Create(const MGBattingPlacement& placement) {
@@ -17,7 +23,46 @@ MGBattingPitcherMovie* MGBattingPitcherMovie::Create(const MGBattingPlacement& p
         return nullptr;
     }
     pitcher->sequence = 1;
+    if (g_Batting.resource != nullptr) pitcher->screen = g_Batting.resource->StageMesh(105);
     return pitcher;
+}
+
+namespace {
+
+// The screen mesh at the machine's placement: the parts whose material attributes meet the mask.
+void DrawBattingScreenParts(IStagePartMesh* mesh, const MGBattingPlacement& at, uint32_t mask) {
+    vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
+    if (stack == nullptr || !stack->push()) return;
+    const float world[16] = {at.axes[0][0], at.axes[0][1], at.axes[0][2], 0.0f, at.axes[1][0], at.axes[1][1], at.axes[1][2], 0.0f,
+                             at.axes[2][0], at.axes[2][1], at.axes[2][2], 0.0f, at.origin[0], at.origin[1], at.origin[2], 1.0f};
+    stack->load(world);
+    float top[4][4];
+    std::memcpy(top, stack->top, sizeof top);
+    StagePartsSetWorldMatrix(top);
+    for (uint32_t part = 0; part < mesh->PartCount(); ++part) {
+        if ((mesh->PartMaterialAttribute(part) & mask) == 0) continue;
+        mesh->ApplyPartMaterial(part);
+        mesh->DrawPartItems(part);
+    }
+    stack->pop();
+}
+
+}  // namespace
+
+void MGBattingPitcherMovie::DrawOpaque() {
+    if (screen == nullptr) return;
+    DrawBattingScreenParts(screen, placement, kStageAttrOpaque);
+}
+
+void MGBattingPitcherMovie::Draw() {
+    if (screen == nullptr) return;
+    DrawBattingScreenParts(screen, placement, kStageAttrOpaque);
+}
+
+// The screen's additive and translucent parts.
+void MGBattingPitcherMovie::DrawExtra() {
+    if (screen == nullptr) return;
+    DrawBattingScreenParts(screen, placement, 0x100u | 0x1000u | 0x2200u | 0x8800u);
 }
 
 MGBattingPitcherMovie::~MGBattingPitcherMovie() { delete film; }

@@ -9,6 +9,7 @@
 
 class MGBattingFilmScreen;
 class MGBattingHumanPitcher;
+class IStagePartMesh;
 
 class MGBattingPitcher {
 public:
@@ -32,12 +33,16 @@ public:
     ~MGBattingPitcherMovie() override;
 
     void Update(float step) override;
+    void DrawOpaque() override;
+    void Draw() override;
+    void DrawExtra() override;
     bool StartPitch() override;
     bool IsReleased() override { return (flags & 2u) != 0; }
     MGBattingVec GetReleasePoint() override;
 
     int32_t sequence = 1;
     uint32_t flags = 0;
+    IStagePartMesh* screen = nullptr;  // stage mesh 105 of the cage
     MGBattingFilmScreen* film = nullptr;
     MGBattingPlacement placement;
 };

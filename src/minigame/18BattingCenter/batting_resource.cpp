@@ -23,13 +23,13 @@ const char* const kBattingTablePaths[kBattingTableCount] = {
     "data/minigame/batting/batting_item.tec",   "data/minigame/batting/billboard_item.tec",
     "data/minigame/batting/pinup.tec",
 };
-constexpr uint32_t kAnyPerson = 0x3FFu;
-constexpr uint32_t kProtagonistBits[4] = {16, 32, 64, 128};
-constexpr uint32_t kProtagonistSheets[4] = {151, 1370, 1347, 1348};
-constexpr uint32_t kProtagonistSheets2[4] = {1236, 1643, 1644, 1645};
-constexpr int32_t kBatterMotionSets[] = {3702, 3703, 3704, 3705, 3906, 3907, 2224, 2225, 2226, 2227, 2228};
-constexpr int32_t kPitcherMotionSets[] = {2220, 6647, 2016, 1136, 1127, 1146};
-constexpr int32_t kCheerMotionSets[] = {1512, 1513, 1523, 1518, 1536, 1537, 1535, 1524};
+constexpr uint32_t kBattingAnyPerson = 0x3FFu;
+constexpr uint32_t kBattingProtagonistBits[4] = {16, 32, 64, 128};
+constexpr uint32_t kBattingProtagonistSheets[4] = {151, 1370, 1347, 1348};
+constexpr uint32_t kBattingProtagonistSheets2[4] = {1236, 1643, 1644, 1645};
+constexpr int32_t kBattingBatterMotionSets[] = {3702, 3703, 3704, 3705, 3906, 3907, 2224, 2225, 2226, 2227, 2228};
+constexpr int32_t kBattingPitcherMotionSets[] = {2220, 6647, 2016, 1136, 1127, 1146};
+constexpr int32_t kBattingCheerMotionSets[] = {1512, 1513, 1523, 1518, 1536, 1537, 1535, 1524};
 }  // namespace
 
 int32_t MGBattingResource::SheetsForFlags(uint32_t f, uint32_t* out, int32_t capacity) {
@@ -38,13 +38,13 @@ int32_t MGBattingResource::SheetsForFlags(uint32_t f, uint32_t* out, int32_t cap
         if (n < capacity) out[n++] = sheet;
     };
     for (int32_t p = 0; p < 4; ++p)
-        if ((f & kProtagonistBits[p]) != 0) add(kProtagonistSheets[p]);
-    if ((f & kAnyPerson) != 0) {
+        if ((f & kBattingProtagonistBits[p]) != 0) add(kBattingProtagonistSheets[p]);
+    if ((f & kBattingAnyPerson) != 0) {
         add(665);
         add(2);
     }
     for (int32_t p = 0; p < 4; ++p)
-        if ((f & kProtagonistBits[p]) != 0) add(kProtagonistSheets2[p]);
+        if ((f & kBattingProtagonistBits[p]) != 0) add(kBattingProtagonistSheets2[p]);
     if ((f & 8u) != 0) add(740);
     return n;
 }
@@ -54,9 +54,9 @@ int32_t MGBattingResource::MotionSetsForFlags(uint32_t f, int32_t* out, int32_t 
     auto addAll = [&](const int32_t* ids, size_t count) {
         for (size_t i = 0; i < count && n < capacity; ++i) out[n++] = ids[i];
     };
-    if ((f & kAnyPerson) != 0) addAll(kBatterMotionSets, std::size(kBatterMotionSets));
-    if ((f & 256u) != 0) addAll(kPitcherMotionSets, std::size(kPitcherMotionSets));
-    if ((f & 8u) != 0) addAll(kCheerMotionSets, std::size(kCheerMotionSets));
+    if ((f & kBattingAnyPerson) != 0) addAll(kBattingBatterMotionSets, std::size(kBattingBatterMotionSets));
+    if ((f & 256u) != 0) addAll(kBattingPitcherMotionSets, std::size(kBattingPitcherMotionSets));
+    if ((f & 8u) != 0) addAll(kBattingCheerMotionSets, std::size(kBattingCheerMotionSets));
     return n;
 }
 

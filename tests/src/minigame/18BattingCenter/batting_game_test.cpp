@@ -10,6 +10,9 @@
 #include "src/action/screen_fade.h"
 #include "src/file/resource_csv.h"
 #include "src/human.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_nodes.h"
+#include "tests/src/stage_parts/parts_fixture.h"
 #include "src/minigame/18BattingCenter/batting_pad.h"
 #include "src/minigame/18BattingCenter/batting_pitcher.h"
 #include "src/minigame/18BattingCenter/batting_film_screen.h"
@@ -530,4 +533,38 @@ TEST_F(BattingGameFlow, TheRankingHitCounterCountsTheHitsWhileTheGameRuns) {
     EXPECT_STREQ(Game().panels.rankingText, "2");
     EXPECT_FALSE(Game().panels.rankingShown) << "hidden before the records";
     EXPECT_FALSE(Game().panels.thrownShown) << "the ranking game shows no thrown-balls panel";
+}
+
+TEST_F(BattingGameFlow, TheCagesPropsBallsAndScreenAreDrawnInTheirPasses) {
+    Tables({{"COUR"}, {}});
+    auto* stage = new CActionStage(kStageActionId, 12, 4, kActionNoParent);
+    stage->m_stageId = kBattingStageId;
+    {
+        parts_test::PartsWorld world;
+        world.AddMesh(0, parts_test::PartsTestMesh::WithMaterials({0x01, 0x20}));     // the ball
+        world.AddMesh(105, parts_test::PartsTestMesh::WithMaterials({0x01, 0x1000}));  // the film screen
+        world.AddMesh(106, parts_test::PartsTestMesh::WithMaterials({0x01, 0x04}));    // one prop of three
+        Begin();
+        Game().decideSource = [] { return false; };
+        for (int i = 0; i < 2000 && Game().balls.Count(kBallPitched) == 0; ++i) Frame();
+        ASSERT_EQ(Game().balls.Count(kBallPitched), 1);
+        ASSERT_NE(Game().propSet, nullptr);
+        struct Case {
+            int32_t pass;
+            const char* trace;
+        };
+        const Case cases[] = {
+            {2, "world:0 material:0 items:0 material:1 items:1"},  // the ball's shadow: every part
+            {3, "world:0 material:0 items:0 material:1 items:1"},  // the prop's shadow
+            {4, "world:0 material:0 items:0 world:0 material:0 items:0 world:0 material:0 items:0"},  // prop, ball, screen
+            {13, "world:0 material:1 items:1"},                    // the screen's additive part
+        };
+        for (const Case& c : cases) {
+            parts_test::PartsDrawRecorder trace;
+            action->DrawPass(c.pass);
+            EXPECT_EQ(trace.Text(), c.trace) << c.pass;
+        }
+        action.reset();
+    }
+    manager.DestroyAll();
 }
