@@ -10,6 +10,8 @@
 #include "src/action/screen_fade.h"
 #include "src/file/resource_csv.h"
 #include "src/human.h"
+#include "src/ptc/ptc_manager.h"
+#include "tests/support/ptc_test_bodies.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_draw_nodes.h"
 #include "tests/src/stage_parts/parts_fixture.h"
@@ -471,6 +473,7 @@ TEST_F(BattingGameFlow, TheResultListShowsTheRankAndWaitsForDecideThenThePrizeWi
 }
 
 TEST_F(BattingGameFlow, TheEndWaitsForTheFadeAndRaisesTheCompletionFlags) {
+    g_ScreenFade = ScreenFadeState{};  // a clear screen, whatever ran before
     Tables({{"COUR"}, {}});
     Begin();
     SwingInTime(false);
@@ -567,4 +570,41 @@ TEST_F(BattingGameFlow, TheCagesPropsBallsAndScreenAreDrawnInTheirPasses) {
         action.reset();
     }
     manager.DestroyAll();
+}
+
+TEST(BattingSwingJudgement, AContactSendsTheBallOffWithTheContactSpark) {
+    MGBattingGlobals saved = g_Batting;
+    g_Batting = MGBattingGlobals{};
+    CActionManager manager;
+    g_pActionManager = &manager;
+    auto* ptc = new CActionPtcMan(kActionIdPtcMan, 20, 2, kActionNoParent);
+    zelk_test::add_ptc_bodies(*ptc, {112410002});
+    {
+        auto game = std::make_unique<MGBattingGame>();
+        MGBattingHumanDesc desc;
+        FillBatterDesc(desc);
+        game->batter = game->humans.AddBatter(desc);
+        ASSERT_NE(game->batter, nullptr);
+        struct Case {
+            float t;
+            int32_t contact;
+            size_t sparks;
+        };
+        const Case cases[] = {{0.4f, 1, 1}, {0.3f, 0, 0}};  // in the window; judged early without contact or targets
+        for (const Case& c : cases) {
+            game->balls.Clear();
+            MGBattingBallParams p;
+            BallFlightPath::Aim(p.path, {0, 1, 18}, {0, 1, 0}, 0.6f, {0, 0, 0}, 0.74f);
+            game->balls.Create(p)->t = c.t;
+            ASSERT_EQ(game->JudgeSwing(), 16);
+            ASSERT_EQ(game->contact, c.contact);
+            const size_t before = ptc->LiveCount();
+            game->SendJudgedBall();
+            EXPECT_EQ(ptc->LiveCount() - before, c.sparks) << c.t;
+            EXPECT_EQ(game->judged->kind, kBallStruck);
+        }
+    }
+    manager.DestroyAll();
+    g_pActionManager = nullptr;
+    g_Batting = saved;
 }
