@@ -10,6 +10,9 @@
 #include "src/action/screen_fade.h"
 #include "src/file/resource_csv.h"
 #include "src/human.h"
+#include "src/hud/press_notice.h"
+#include "src/msg/ccc.h"
+#include "tests/support/bare_conversation.h"
 #include "src/ptc/ptc_manager.h"
 #include "tests/support/ptc_test_bodies.h"
 #include "src/stage/stage_action.h"
@@ -283,6 +286,8 @@ TEST_F(BattingGameFlow, TheStoryChallengeAgainstThePitcherEndsAtTheFirstCleanHit
     EXPECT_EQ(CScenarioState::TestNamedFlag(1344, 1), 0);
     ASSERT_NE(Game().pitcher, nullptr);
     EXPECT_TRUE(Game().pitcher->IsCharacter());
+    // The character answers the clean hit: its reaction, then the motion queued after it.
+    EXPECT_EQ(static_cast<MGBattingPitcherHuman*>(Game().pitcher)->character->GetMotionId(), 1136);
 }
 
 TEST_F(BattingGameFlow, SeveralStatesPassInOneFrame) {
@@ -607,4 +612,23 @@ TEST(BattingSwingJudgement, AContactSendsTheBallOffWithTheContactSpark) {
     manager.DestroyAll();
     g_pActionManager = nullptr;
     g_Batting = saved;
+}
+
+TEST_F(BattingGameFlow, TheGameShowsItsPromptAndRaisesTheTalkSystemsMinigameFlagWhileItLives) {
+    Tables({{"COUR"}, {}});
+    auto* button = new CActionButton(kButtonActionId, 0, 0, kActionNoParent);
+    CCCC* talk = zelk_test::BareConversation([] { return new CCCC(kCCCCActionId, 10, 11, kActionNoParent); });
+    ASSERT_NE(talk, nullptr);
+    talk->state = kCCCCStateReady;
+    Begin();
+    EXPECT_EQ(button->GetKind(), 4);
+    EXPECT_EQ(button->GetParameter(), 30);
+    EXPECT_EQ(talk->minigameFlag, 0u);
+    Frame();
+    ASSERT_GE(Game().state, 7);
+    EXPECT_EQ(talk->minigameFlag, 1u) << "raised once the cage is set up";
+    action.reset();
+    EXPECT_EQ(button->GetKind(), 0) << "the prompt goes with the game";
+    EXPECT_EQ(talk->minigameFlag, 0u);
+    manager.DestroyAll();
 }
