@@ -6,6 +6,7 @@
 #include "src/file/file_texture.h"
 #include "src/file/resource_csv.h"
 #include "src/minigame/18BattingCenter/batting_globals.h"
+#include "src/cse/layout.h"
 #include "src/fighter/name_key.h"
 #include "src/motion/motion_manager.h"
 #include "src/snd_sys_port/sheet_slots.h"
@@ -73,6 +74,44 @@ IStagePartMesh* MGBattingResource::StageMesh(int32_t id) const {
     return id >= 101 && id <= 111 ? m_meshes[id - 100] : nullptr;
 }
 
+void MGBattingResource::CreateLayouts() {
+    if (m_layoutsCreated) return;
+    m_layoutsCreated = true;
+    auto make = [this](int32_t slot, const char* name) {
+        if (layouts[slot - 17] == nullptr) layouts[slot - 17] = new (std::nothrow) CCSEObjAll(name, 0);
+    };
+    if (m_hasStage) {
+        if ((flags & 4u) != 0)
+            for (int32_t s = 17; s <= 25; ++s) make(s, "pjs_mg_batting_target01");
+        if ((flags & 1u) != 0)
+            for (int32_t s = 26; s <= 28; ++s) make(s, "pjs_mg_batting_target_hr01");
+        if ((flags & 2u) != 0)
+            for (int32_t s = 29; s <= 33; ++s) make(s, "pjs_mg_batting_target_hr01");
+    }
+    if ((flags & kBattingAnyPerson) != 0) make(34, "pjs_mg_batting");
+    if ((flags & 512u) != 0) make(35, "pjs_mg_net_ranking");
+    // Target slots the course leaves empty have nothing to wait for.
+    for (int32_t i = 0; i < 17; ++i)
+        if (layouts[i] == nullptr) targetReady |= 1u << i;
+}
+
+// Each layout finishes its set-up once. One whose project cannot be read will never build: it counts as
+// finished (and is never drawn) rather than holding the game at its loading screen.
+bool MGBattingResource::PollLayouts() {
+    bool all = true;
+    for (int32_t i = 0; i < kLayoutSlots; ++i) {
+        CCSEObjAll* layout = layouts[i];
+        const int32_t slot = 17 + i;
+        const bool isTarget = slot <= 33;
+        const uint32_t bit = isTarget ? 1u << i : 1u << (slot - 34);
+        uint32_t& ready = isTarget ? targetReady : mainReady;
+        if (layout == nullptr || (ready & bit) != 0) continue;
+        if (layout->Setup(0) != 0 || layout->IsBuilt() || layout->HasFailed()) ready |= bit;
+        else all = false;
+    }
+    return all;
+}
+
 MGBattingResource::MGBattingResource() { g_Batting.resource = this; }
 
 MGBattingResource::~MGBattingResource() {
@@ -119,6 +158,7 @@ bool MGBattingResource::Load(uint32_t loaderFlags) {
         for (int32_t i = 0; i < n; ++i) EnsureMotionSetLoaded(sets[i]);
         m_motionsRequested = true;
     }
+    CreateLayouts();
     for (int32_t i = 0; i < 9; ++i) m_renderTextures[i] = GetRenderTextureId(i);
     return true;
 }
@@ -128,11 +168,11 @@ bool MGBattingResource::Poll() {
     if (!m_loadStarted) return false;
     for (teResourceCSV* table : m_tables)
         if (table != nullptr && !table->IsLoaded()) return false;
+    if (!PollLayouts()) return false;
     int32_t sets[32];
     const int32_t motionSets = MotionSetsForFlags(flags, sets, 32);
     for (int32_t i = 0; i < motionSets; ++i)
         if (EnsureMotionSetLoaded(sets[i]) == 0) return false;
-    if (m_hasStage) targetReady = 0x1FFFFu;
     pitchTypes.Build(m_tables[kBattingTableType]);
     pitchLists.Build(m_tables[kBattingTablePitch], pitchTypes);
     // The pitch tables live on in the built lists.
@@ -148,6 +188,12 @@ void MGBattingResource::Release() {
         teResourceCSV::Release(table);
         table = nullptr;
     }
+    for (CCSEObjAll*& layout : layouts) {
+        delete layout;
+        layout = nullptr;
+    }
+    m_layoutsCreated = false;
+    targetReady = mainReady = 0;
     for (int32_t i = 0; i < m_sheetCount; ++i) snd_cue::ReleaseSheet(m_sheets[i], 0, 0);
     m_sheetCount = m_sheetTried = 0;
     m_sheetsLoaded = m_motionsRequested = false;

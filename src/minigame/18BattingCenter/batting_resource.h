@@ -11,6 +11,7 @@
 class teResourceCSV;
 class CFileTexture;
 class IStagePartMesh;
+class CCSEObjAll;
 
 constexpr int32_t kBattingStageId = 111;
 
@@ -54,6 +55,11 @@ public:
 
     uint32_t flags = 0;
     uint32_t targetReady = 0;
+    uint32_t mainReady = 0;  // bit 0 the main batting layout, bit 1 the ranking layout
+    // Slots 17-33 the target layouts, 34 the main batting layout, 35 the ranking layout.
+    static constexpr int32_t kLayoutSlots = 19;
+    CCSEObjAll* layouts[kLayoutSlots] = {};
+    CCSEObjAll* Layout(int32_t slot) const { return slot >= 17 && slot <= 35 ? layouts[slot - 17] : nullptr; }
     MGBattingPitchTypeTable pitchTypes;
     MGBattingPitchLists pitchLists;
 
@@ -70,6 +76,9 @@ private:
     int32_t m_sheetTried = 0;
     bool m_sheetsLoaded = false;
     bool m_motionsRequested = false;
+    bool m_layoutsCreated = false;
+    void CreateLayouts();
+    bool PollLayouts();
     bool m_loadStarted = false;
     bool m_built = false;
     bool m_hasStage = false;

@@ -10,6 +10,8 @@
 #include "src/action/screen_fade.h"
 #include "src/file/resource_csv.h"
 #include "src/human.h"
+#include "src/cse/layout.h"
+#include "tests/support/cse_projects.h"
 #include "src/hud/press_notice.h"
 #include "src/msg/ccc.h"
 #include "tests/support/bare_conversation.h"
@@ -631,4 +633,37 @@ TEST_F(BattingGameFlow, TheGameShowsItsPromptAndRaisesTheTalkSystemsMinigameFlag
     EXPECT_EQ(button->GetKind(), 0) << "the prompt goes with the game";
     EXPECT_EQ(talk->minigameFlag, 0u);
     manager.DestroyAll();
+}
+
+TEST(BattingResources, TheLoadWaitsForItsLayoutsAndAnUnreadableOneDoesNotHoldIt) {
+    MGBattingGlobals saved = g_Batting;
+    g_Batting = MGBattingGlobals{};
+    {
+        std::vector<std::unique_ptr<SharedTec>> held;
+        for (const char* name : {"pitch", "type", "batting_item", "billboard_item", "pinup"})
+            held.push_back(std::make_unique<SharedTec>(("data/minigame/batting/" + std::string(name) + ".tec").c_str(), TecTable{{"ITEM"}, {}}));
+        // The main layout can be read; the ranking layout's project is missing.
+        zelk_test::CseProjects projects({{"pjs_mg_batting", zelk_test::simple_csb(2)}});
+        const int32_t slotsBefore = CseLayoutSlotsInUse();
+        MGBattingResource r;
+        ASSERT_TRUE(r.Load(16u | 512u));
+        ASSERT_NE(r.Layout(34), nullptr);
+        ASSERT_NE(r.Layout(35), nullptr);
+        EXPECT_EQ(r.Layout(17), nullptr) << "no stage: no target layouts";
+        EXPECT_EQ(r.targetReady, 0x1FFFFu);
+        int polls = 0;
+        while (!r.Poll() && polls < 50) {
+            zelk_test::CseProjects::Pump();
+            ++polls;
+        }
+        EXPECT_TRUE(r.Poll());
+        EXPECT_GT(polls, 0) << "the main layout was still loading at the first poll";
+        EXPECT_TRUE(r.Layout(34)->IsBuilt());
+        EXPECT_FALSE(r.Layout(35)->IsBuilt());
+        EXPECT_EQ(r.mainReady, 3u);
+        r.Release();
+        EXPECT_EQ(r.Layout(34), nullptr);
+        EXPECT_EQ(CseLayoutSlotsInUse(), slotsBefore);
+    }
+    g_Batting = saved;
 }
