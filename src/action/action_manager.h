@@ -132,6 +132,8 @@ public:
     void SetBlocking(int32_t on) { m_blocking = on != 0 ? 1 : 0; }
     int32_t IsBlocking() const { return m_blocking; }
     int32_t m_blocking = 0;
+    uint32_t m_returnFlags[2] = {0, 0};  // the built-in return object's completion flags, raised as a minigame ends
+    uint32_t m_cheerSwitch = 1;          // minigames may place cheering people while it is on
     // The window that owns the screen while it is up (a talk window and the like); screens that draw their
     // own texts leave them out while it is set. Set and cleared by the window's owner.
     bool HasOverlayWindow() const { return m_overlayWindow != nullptr; }

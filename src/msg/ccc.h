@@ -198,6 +198,7 @@ public:
     uint32_t nearTalkChecked = 0;
     uint32_t nearTalkPending = 0;
     int32_t state = kCCCCStateIdle;
+    uint32_t minigameFlag = 0;  // raised while a minigame runs (the shop reads it)
     uint32_t areaArgument = 0;
     int32_t promptIndex = -1;
     int32_t offeredSpeaker = -1;

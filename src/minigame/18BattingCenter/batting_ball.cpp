@@ -24,11 +24,11 @@ MGBattingBallList::~MGBattingBallList() {
 }
 
 MGBattingBall* MGBattingBallList::Create(const MGBattingBallParams& p) {
-    if (p.mode != kBallOnPath && p.mode != kBallFree && p.mode != 2) return nullptr;
+    if (p.mode != kBallOnPath && p.mode != kBallFree && p.mode != kBallInHand) return nullptr;
     auto* ball = new (std::nothrow) MGBattingBall();
     if (ball == nullptr) return nullptr;
     ball->kind = p.kind;
-    ball->mode = p.mode == 2 ? kBallFree : p.mode;
+    ball->mode = p.mode;
     ball->flags = p.flags;
     ball->owner = p.owner;
     ball->notifyCount = std::clamp(p.notifyCount, 0, kBallNotifyCapacity);
@@ -124,7 +124,7 @@ void MGBattingBallList::StepFree(MGBattingBall& ball, float s) {
 void MGBattingBallList::Update(float step) {
     for (MGBattingBall* b = m_head; b != nullptr; b = b->next) {
         if (b->mode == kBallOnPath) StepPath(*b, step);
-        else StepFree(*b, step);
+        else if (b->mode == kBallFree) StepFree(*b, step);
     }
 }
 

@@ -9,8 +9,9 @@
 
 class MGBattingTarget;
 
-enum : int32_t { kBallLoose = 0, kBallPitched = 1, kBallStruck = 2 };
-enum : int32_t { kBallOnPath = 0, kBallFree = 1 };
+enum : int32_t { kBallLoose = 0, kBallPitched = 1, kBallStruck = 2, kBallHeld = 3 };
+// A ball in mode 2 sits in the pitcher character's hand: the hand places it and the list does not move it.
+enum : int32_t { kBallOnPath = 0, kBallFree = 1, kBallInHand = 2 };
 constexpr int32_t kBallNotifyCapacity = 4;
 
 struct MGBattingBallParams {
@@ -62,6 +63,7 @@ public:
     void RemoveKind(int32_t kind);
     void KeepNewest(int32_t kind, int32_t n);
     void Remove(MGBattingBall* ball);
+    MGBattingBall* FindFirstAny() const { return m_head; }
     void Clear();
 
     // One ball's step (exposed for the game's own re-send).

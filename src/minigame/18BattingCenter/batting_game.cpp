@@ -3,11 +3,22 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
 #include "src/action/screen_fade.h"
+#include "engine/model/matrix_stack.h"
+#include "engine/model/motion_thread.h"
+#include "src/hud/press_notice.h"
 #include "src/item_inventory.h"
+#include "src/menu/item_get_window.h"
+#include "src/mission/mission_flags.h"
+#include "src/ptc/ptc_manager.h"
+#include "src/render_target/render_target.h"
+#include "src/scene/shadow_map.h"
+#include "src/stage_parts/stage_parts_draw.h"
+#include "src/stage_parts/stage_parts_mesh.h"
 #include "src/minigame/18BattingCenter/batting_pad.h"
 #include "src/minigame/18BattingCenter/batting_pitcher.h"
 #include "src/minigame/18BattingCenter/batting_rule.h"
@@ -37,6 +48,26 @@ void BattingWriteWord(uint32_t offset, uint32_t v) {
 
 bool BattingFlag(int32_t slot) { return CScenarioState::TestNamedFlag(slot, 1) != 0; }
 
+// The protagonist's loader flag: 16, 32, 64 or 128 for protagonist 0-3.
+uint32_t BattingProtagonistFlag() { return 16u << std::clamp(GetCurrentProtagonist(), 0, 3); }
+
+void SetTalkMinigameFlag(uint32_t on) {
+    if (CCCC* talk = GetCCCC()) talk->minigameFlag = on;
+}
+
+// A particle effect at c facing along the unit direction d, upright.
+void PlayBattingParticle(uint32_t id, const MGBattingVec& c, const MGBattingVec& d) {
+    CActionPtcMan* ptc = GetPtcManager();
+    if (ptc == nullptr) return;
+    MGBattingVec up{0.0f, 1.0f, 0.0f, 0.0f};
+    MGBattingVec x{up.y * d.z - up.z * d.y, up.z * d.x - up.x * d.z, up.x * d.y - up.y * d.x, 0.0f};
+    const float xl = Length3(x);
+    x = xl > 1.1920929e-7f ? x * (1.0f / xl) : MGBattingVec{1.0f, 0.0f, 0.0f, 0.0f};
+    up = MGBattingVec{d.y * x.z - d.z * x.y, d.z * x.x - d.x * x.z, d.x * x.y - d.y * x.x, 0.0f};
+    const float m[16] = {x.x, x.y, x.z, 0.0f, up.x, up.y, up.z, 0.0f, d.x, d.y, d.z, 0.0f, c.x, c.y, c.z, 1.0f};
+    ptc->PlayWithMatrix(id, m);
+}
+
 }  // namespace
 
 int32_t ChooseBattingCourse() {
@@ -54,11 +85,13 @@ uint32_t BattingLoaderFlags(int32_t course) {
 MGBattingGame::MGBattingGame() {
     g_Batting.game = this;
     g_Batting.score = &score;
+    // The camera history is reset here by the camera layer.
     randomValue = Random15();
     prizes = {};
     ring = {};
     cameraModeSent = 2;
     if (g_pActionManager != nullptr) g_pActionManager->PushRequest(2);
+    CRenderTarget::SetPingPong(1);
     if (BattingFlag(1365) || BattingFlag(1366) || BattingFlag(1392)) {
         CScenarioState::SetNamedFlag(1393, 0);
         CScenarioState::SetNamedFlag(1394, 1);
@@ -67,20 +100,28 @@ MGBattingGame::MGBattingGame() {
         CScenarioState::SetNamedFlag(1343, 0);
         CScenarioState::SetNamedFlag(1344, 1);
     }
+    ShowActionButton(4, 30);
 }
 
 MGBattingGame::~MGBattingGame() {
+    ShowActionButton(0, 30);
+    DestroyCheeringHumans();
     if (g_pActionManager != nullptr) g_pActionManager->PushClearRequest();
+    delete propSet;
+    propSet = nullptr;
     delete pitcher;
     pitcher = nullptr;
-    humans.DestroyBatter();
+    delete batter;
     batter = nullptr;
     delete rule;
     rule = nullptr;
+    // The targeting and event cameras go with the camera layer's own teardown.
     balls.Clear();
     resource.Release();
     delete pad;
     pad = nullptr;
+    CRenderTarget::SetPingPong(0);
+    SetTalkMinigameFlag(0);
     if (g_Batting.score == &score) g_Batting.score = nullptr;
     if (g_Batting.game == this) g_Batting.game = nullptr;
 }
@@ -143,6 +184,7 @@ void MGBattingGame::Update() {
 
 void MGBattingGame::PerFrame(float step) {
     if (score.pending != 0) {
+        panels.ShowPoints(score.pending, score.pendingMultiplier);
         score.pending = 0;
         score.pendingMultiplier = 0;
     }
@@ -150,6 +192,7 @@ void MGBattingGame::PerFrame(float step) {
     balls.Update(step);
     humans.Update(step);
     if (pitcher != nullptr) pitcher->Update(step);
+    panels.Update(step);
     sound.Update();
     slowMotion.Update(g_pActionManager != nullptr && g_pActionManager->m_gameSpeed > 1
                           ? static_cast<float>(g_pActionManager->m_gameSpeed)
@@ -215,7 +258,8 @@ int32_t MGBattingGame::JudgeSwing() {
     MGBattingBall* candidate = FindSwingBall(balls);
     const float m = g_pActionManager != nullptr && g_pActionManager->m_gameSpeed > 1 ? float(g_pActionManager->m_gameSpeed) : 1.0f;
     const bool inContact = candidate != nullptr && SwingInContact(*candidate, m);
-    const MGBattingVec origin = batter != nullptr ? batter->position + MGBattingVec{0, 1, 0, 0} : MGBattingVec{0, 1, 0, 1};
+    // The aim comes from the targeting camera once it exists; until then the batter looks down the cage.
+    const MGBattingVec origin = batter != nullptr ? batter->GetPosition() + MGBattingVec{0, 1, 0, 0} : MGBattingVec{0, 1, 0, 1};
     MGBattingVec direction{0.0f, 0.15f, -1.0f, 0.0f};
     if (!inContact) direction = field.AimAssist(origin, direction, 2.0f);
     field.JudgeSwing(hitList, origin, direction);
@@ -227,14 +271,16 @@ int32_t MGBattingGame::JudgeSwing() {
     if (batter != nullptr) {
         if (judged != nullptr) {
             const MGBattingSwingRate rate = SwingRateFor(judged->Remaining());
-            batter->PlayMotion(kSwingMotions[stance % 3], rate.start, rate.accel);
+            auto* curve = new (std::nothrow) MGBattingHuman::MotSpdAcc(rate.start, rate.accel);
+            batter->PlayMotionNow(kSwingMotions[stance % 3], kBattingNoSituation, curve);
             batter->timeToContact = rate.stepsToContact;
         } else {
-            batter->PlayMotion(kSwingMotions[stance % 3]);
+            batter->PlayMotionNow(kSwingMotions[stance % 3]);
         }
-        sound.PlayCue(kBattingCueSwing, batter->position);
+        sound.PlayCue(kBattingCueSwing, batter->GetPosition());
+        if (contact != 0 && judged != nullptr) batter->PlayVoiceCue(8);
     }
-    if (contact != 0 && judged != nullptr) sound.PlayVoice(8);
+    panels.swingHint = false;
     contactsInRow = contact != 0 ? contactsInRow + 1 : 0;
     whiffsInRow = judged != nullptr ? 0 : whiffsInRow + 1;
     targetsHit = static_cast<int32_t>(hitList.CountStandingHits());
@@ -255,6 +301,9 @@ void MGBattingGame::SendJudgedBall() {
     const MGBattingVec d = aimFromPanel != 0 ? aimPoint : hitList.finalPoint;
     MGBattingVec back = c - d;
     const float backLength = Length3(back);
+    const MGBattingVec forward = backLength > 1.1920929e-7f ? back * (-1.0f / backLength) : MGBattingVec{0, 0, -1, 0};
+    if (contact != 0) PlayBattingParticle(112410002u, c, forward);
+    else if (targetsHit != 0) PlayBattingParticle(112410003u, c, forward);
     const MGBattingVec l = backLength > 1.1920929e-7f ? d + back * (0.2f / backLength) : d;
     const MGBattingVec travel = l - c;
     float duration = std::sqrt(travel.x * travel.x + travel.z * travel.z) / 24.0f;
@@ -272,10 +321,14 @@ void MGBattingGame::SendJudgedBall() {
     ball->swirlAmplitude = 0.0f;
     ball->notifyCount = std::min(hitList.count, kBallNotifyCapacity);
     for (int32_t i = 0; i < ball->notifyCount; ++i) ball->notify[i] = hitList.entries[i].target;
+    // The ball camera that follows the struck ball belongs to the camera layer.
     if (g_Batting.course == kBattingRanking && contact != 0) {
         AddPoints(1, 1);
+        panels.SetRankingText(score.points);
         sound.QueuePanelJingle(false);
     }
+    if (contact != 0 && pitcher != nullptr && pitcher->IsCharacter())
+        PlayPitcherContactReaction(*static_cast<MGBattingPitcherHuman*>(pitcher)->character);
 }
 
 void MGBattingGame::StoreRecords() {
@@ -317,7 +370,7 @@ bool MGBattingGame::RunState() {
             if (pad == nullptr) return false;
             return Go(2);
         case 2: {
-            uint32_t loader = BattingLoaderFlags(course) | 16u;
+            uint32_t loader = BattingLoaderFlags(course) | BattingProtagonistFlag();
             if (BattingFlag(14)) loader |= 8u;
             if (g_Batting.humanPitcher) loader |= 256u;
             if (!resource.Load(loader)) return false;
@@ -349,40 +402,66 @@ bool MGBattingGame::RunState() {
             }
             // Away from the batting stage there is no cage: no targets are shown or set up.
             if (!resource.HasStage()) g_Batting.showTargets = false;
+            if (propSet == nullptr) CreatePropSet();
+            PlaceCheeringHumans();
             sound.PlayAmbience();
+            SetTalkMinigameFlag(1);
             flags |= kBattingFlagRunning;
             hitCount = 0;
             return Go(6);
-        case 6:
-            batter = humans.CreateBatter();
+        case 6: {
+            panels.ShowThrown(g_Batting.balls_per_game);
+            panels.getPointInfoShown = true;
+            delete batter;
+            MGBattingHumanDesc desc;
+            FillBatterDesc(desc);
+            // The batter stands in the box facing along the box's own axes.
+            const MGBattingPlacement& box = g_Batting.batterBox;
+            for (int32_t a = 0; a < 3; ++a)
+                for (int32_t c = 0; c < 4; ++c) desc.transform[a][c] = box.axes[a][c];
+            for (int32_t c = 0; c < 3; ++c) desc.transform[3][c] = box.origin[c];
+            desc.transform[3][3] = 1.0f;
+            batter = humans.AddBatter(desc);
             if (batter == nullptr) return false;
-            batter->position = {g_Batting.batterBox.origin[0], g_Batting.batterBox.origin[1], g_Batting.batterBox.origin[2], 1.0f};
+            // The targeting camera is made and switched to here by the camera layer.
             delete rule;
             rule = MGBattingRule::Create(course);
             if (rule == nullptr) return false;
             rule->Start();
             thrown = swings = 0;
             score.points = 0;
+            panels.ShowPoints(0, 1);
             ++g_Batting.gamesStarted;
             return Go(7);
+        }
         case 7:
             if (course <= kBattingUltraHard) BattingWriteWord(kBattingPlayedOffset, BattingReadWord(kBattingPlayedOffset) | (1u << course));
             contactsInRow = whiffsInRow = hitsInRow = missesInRow = 0;
-            batter->PlayMotion((g_Batting.gamesStarted & 1u) != 0 ? 2226 : 2224);
-            sound.PlayCue(kBattingCueStart, batter->position);
+            batter->PlayMotionNow((g_Batting.gamesStarted & 1u) != 0 ? 2226 : 2224);
+            // The human camera on the batter becomes the event camera here (camera layer).
+            sound.PlayCue(kBattingCueStart, batter->GetPosition());
             timer = 60.0f;
             voiced = false;
             return Go(8);
         case 8:
             if (Countdown() && !voiced) {
-                sound.PlayVoice(3);
+                batter->PlayVoiceCue(3);
                 voiced = true;
             }
-            if (!batter->MotionFinished()) return false;
-            if (!voiced) sound.PlayVoice(3);
+            if (!batter->IsMotionDone()) return false;
+            if (!voiced) batter->PlayVoiceCue(3);
+            // The event camera ends and the targeting camera is reset here (camera layer).
             return Go(9);
         case 9: return Go(10);  // no course has a pre-game talk
-        case 10: return Go(11);
+        case 10:
+            if (course == kBattingRanking) {
+                panels.ShowRanking();
+                panels.SetRankingText(score.points);
+            } else {
+                panels.ShowThrown(g_Batting.balls_per_game);
+                panels.ShowBallsLeft(g_Batting.balls_per_game - thrown);
+            }
+            return Go(11);
         case 11:
             if (g_Batting.humanPitcher) {
                 flags |= kBattingFlagCameraMode0;
@@ -396,7 +475,9 @@ bool MGBattingGame::RunState() {
                 flags |= kBattingFlagWindUp;
             }
             counter = 0;
-            batter->PlayMotion(2225);
+            // With a pitcher character the human camera on the pitcher runs for 130 frames (camera layer).
+            if (pitcher != nullptr && pitcher->IsCharacter()) counter = 130;
+            batter->PlayMotionNow(2225);
             rule->OnNewPitch();
             if (field.FindStandingBonus() != nullptr && (flags & kBattingFlagTargetCamera) == 0) {
                 flags |= kBattingFlagTargetCamera;
@@ -405,29 +486,42 @@ bool MGBattingGame::RunState() {
                 flags &= ~kBattingFlagTargetCamera;
             }
             ChoosePitchType();
+            if (cheerCount > 0 && pitcher != nullptr) {
+                const float r = BattingFraction();
+                const MGBattingVec release = pitcher->GetReleasePoint();
+                const MGBattingVec look = release + (batter->GetPosition() - release) * r;
+                for (int32_t i = 0; i < cheerCount; ++i) cheer[i]->SetLookTarget(look);
+            }
             if (course == kBattingRanking) balls.KeepNewest(kBallLoose, 20);
             return Go(13);
         case 13:
+            // The camera skip ends the event camera at 1 or on a stick push (camera layer).
             if (counter > 0) --counter;
             if (pitcher == nullptr || !pitcher->IsReleased()) return false;
             pitcher->AfterRelease();
             flags &= ~kBattingFlagWindUp;
             LaunchPitch();
             ++thrown;
+            if (course != kBattingRanking) panels.ShowBallsLeft(g_Batting.balls_per_game - thrown);
             return Go(14);
         case 14:
+            // The ball camera follows the pitched ball here (camera layer).
             readyPlayed = 0;
+            panels.swingHint = true;
             stance = Random15() % 3;
             return Go(15);
         case 15: {
-            if (balls.Count(kBallPitched) == 0) return Go(20);
+            if (balls.Count(kBallPitched) == 0) {
+                panels.swingHint = false;
+                return Go(20);
+            }
             if (readyPlayed == 0) {
                 float nearest = 1e30f;
                 for (MGBattingBall* b = balls.FindFirst(kBallPitched); b != nullptr; b = balls.FindNext(kBallPitched, b))
                     nearest = std::min(nearest, b->Remaining());
                 if (nearest <= 0.5f) {
                     static const int32_t kReady[3] = {3702, 3704, 3906};
-                    batter->PlayMotion(kReady[stance % 3]);
+                    batter->PlayMotionNow(kReady[stance % 3]);
                     readyPlayed = 1;
                 }
             }
@@ -435,6 +529,7 @@ bool MGBattingGame::RunState() {
             return Go(JudgeSwing());
         }
         case 16:
+            // The human camera on the batter for target-hitting swings starts here (camera layer).
             if (hitList.CountHitsOfClass(kTargetBillboard) != 0) flags |= kBattingFlagBillboard;
             if (course == kBattingRanking && contact != 0) flags |= kBattingFlagWindUp, pitcher->StartPitch();
             if (course == kBattingKing && contact != 0) flags |= kBattingFlagKingWon;
@@ -450,10 +545,11 @@ bool MGBattingGame::RunState() {
             }
             return Go(targetsHit != 0 ? 24 : 22);
         case 18:
+            // The long pause shows the batter through a human camera (camera layer).
             timer = !IsGameOver() && whiffsInRow < 2 ? 15.0f : 30.0f;
             return Go(19);
         case 19:
-            if (!Countdown()) return false;
+            if (!Countdown() && !batter->IsMotionDone()) return false;
             return Go(22);
         case 20:
             timer = 2.0f;
@@ -461,22 +557,23 @@ bool MGBattingGame::RunState() {
         case 21:
             if (Decide()) {
                 static const int32_t kLate[3] = {3703, 3705, 3907};
-                batter->PlayMotion(kLate[stance % 3]);
-                sound.PlayCue(kBattingCueSwing, batter->position);
+                batter->PlayMotionNow(kLate[stance % 3]);
+                sound.PlayCue(kBattingCueSwing, batter->GetPosition());
                 ++whiffsInRow;
                 return Go(18);
             }
             if (!Countdown()) return false;
             return Go(22);
         case 22:
-            batter->PlayMotion(2225);
+            batter->PlayMotionNow(2225);
             flags &= ~kBattingFlagLastHit;
             return Go(23);
         case 23:
             if (StruckBallFlying()) return false;
-            sound.PlayVoice(5);
+            batter->PlayVoiceCue(5);
             ++missesInRow;
             hitsInRow = 0;
+            if (CheerAfterWhiffs(missesInRow)) flags |= kBattingFlagCheer;
             return Go(30);
         case 24:
             flags |= kBattingFlagLastHit;
@@ -486,9 +583,10 @@ bool MGBattingGame::RunState() {
             if (hitList.CountBonusHits() != 0 && JudgedNearEnd()) return Go(26);
             if (rule->IsClearingSwing(static_cast<int32_t>(hitList.CountHitsOfClass(kTargetMain))) && JudgedNearEnd()) return Go(28);
             if (StruckBallFlying()) return false;
-            if (hitList.CountHitsOfClass(kTargetMain) + hitList.CountHitsOfClass(kTargetBonus) != 0 || targetsHit != 0) sound.PlayVoice(4);
+            if (hitList.CountHitsOfClass(kTargetMain) + hitList.CountHitsOfClass(kTargetBonus) != 0 || targetsHit != 0) batter->PlayVoiceCue(4);
             ++hitsInRow;
             missesInRow = 0;
+            if (CheerAfterStruckBall()) flags |= kBattingFlagCheer;
             if (trophyPending != 0) {
                 UnlockTrophy(36);
                 trophyPending = 0;
@@ -496,14 +594,17 @@ bool MGBattingGame::RunState() {
             return Go(30);
         case 26:
         case 28:
+            // The ball camera on the judged ball starts here (camera layer).
             slowMotion.Push(30.0f, 0.1f);
             return Go(state + 1);
         case 27:
         case 29:
             if (StruckBallFlying()) return false;
-            sound.PlayVoice(4);
+            // The target-hit camera shows the hit target here (camera layer).
+            batter->PlayVoiceCue(4);
             ++hitsInRow;
             missesInRow = 0;
+            if (state == 27 && CheerReaction(2, true)) flags |= kBattingFlagCheer;
             if (state == 29) field.StartShine();
             if (trophyPending != 0) {
                 UnlockTrophy(36);
@@ -513,7 +614,7 @@ bool MGBattingGame::RunState() {
         case 30:
             timer = (flags & kBattingFlagCheer) != 0 ? 45.0f : 30.0f;
             flags &= ~kBattingFlagCheer;
-            if (IsGameOver()) sound.PlayCue(kBattingCueLastBall, batter->position);
+            if (IsGameOver()) sound.PlayCue(kBattingCueLastBall, batter->GetPosition());
             return Go(31);
         case 31:
             if (!Countdown() && !Decide()) return false;
@@ -521,12 +622,16 @@ bool MGBattingGame::RunState() {
             return Go(rule->IsCourseCleared() ? 33 : 32);
         case 32:
             if (IsGameOver()) return Go(38);
+            // The event camera ends here (camera layer).
             return Go(11);
         case 33:
+            panels.HideThrown();
+            panels.HidePitchInfo();
             counter = 0;
             return Go(34);
         case 34:
             if (counter >= PinupAreaCount(resource.Tables(), ring.Current())) return Go(36);
+            // The pin-up attraction camera shows the hit area here (camera layer).
             timer = 30.0f;
             return Go(35);
         case 35:
@@ -535,12 +640,15 @@ bool MGBattingGame::RunState() {
             ++counter;
             return Go(34);
         case 36:
+            // The pin-up camera shows the whole billboard here (camera layer).
             timer = 150.0f;
             ringAdvanced = false;
             return Go(37);
         case 37:
             if (!ringAdvanced) {
                 if (!Countdown() && !Decide()) return false;
+                panels.ShowThrown(g_Batting.balls_per_game);
+                panels.ShowBallsLeft(g_Batting.balls_per_game - thrown);
                 resource.ReleasePicture(ring.Current());
                 ring.Advance();
                 ringAdvanced = true;
@@ -549,21 +657,39 @@ bool MGBattingGame::RunState() {
                 return false;
             return Go(32);
         case 38: {
+            if (!panels.IsThrownIdle()) return false;
+            // The targeting camera is removed here by the camera layer.
             bool won;
             if (course == kBattingKing) won = (flags & kBattingFlagKingWon) != 0;
             else if (course == kBattingRanking) won = g_pSaveData != nullptr &&
                      static_cast<int64_t>(score.points) > static_cast<int64_t>(GetRankingA(g_pSaveData->Section(42), kBattingRankingRecord));
             else won = score.points >= kBattingClearPoints[course];
-            batter->PlayMotion(won ? 2227 : 2228);
-            sound.PlayVoice(won ? 6 : 7);
+            batter->PlayMotionNow(won ? 2227 : 2228);
+            batter->PlayVoiceCue(won ? 6 : 7);
+            if (!won && pitcher != nullptr && pitcher->IsCharacter())
+                PlayPitcherWinSequence(*static_cast<MGBattingPitcherHuman*>(pitcher)->character);
+            for (int32_t i = 0; i < cheerCount; ++i) {
+                cheer[i]->SetLookTarget(batter->GetPosition());
+                cheer[i]->React(4);
+            }
+            // The outcome's human camera becomes the event camera here (camera layer).
+            panels.HideThrown();
             timer = 30.0f;
             SetChallengeFlagsAtEnd();
             return Go(39);
         }
-        case 39:
+        case 39: {
             if (!Countdown()) return false;
-            return Go(41);  // the result list is shown by the panels
-        case 40: return Go(41);
+            const bool newRecord = course >= 0 && course <= kBattingUltraHard &&
+                                   static_cast<uint32_t>(std::max(score.points, 0)) >
+                                       BattingReadWord(kBattingBestOffset + 4u * static_cast<uint32_t>(course));
+            const int32_t rank = std::min(RankForScore(resource.Tables(), course, score.points), 4);
+            return Go(panels.OpenResult(course, score.points, newRecord, rank) ? 40 : 41);
+        }
+        case 40:
+            if (!Decide()) return false;
+            if (panels.NextResultPage()) return false;
+            return Go(41);
         case 41:
             prizes = {};
             AddCoursePrizes(prizes, resource.Tables(), course, score.points);
@@ -572,15 +698,21 @@ bool MGBattingGame::RunState() {
             if (ring.count > 0) AddPinupPrizes(ring.done, ring, prizes, resource.Tables());
             if (prizes.count == 0) return Go(47);
             counter = 0;
+            // The billboard camera becomes the event camera here (camera layer).
             return Go(42);
         case 42:
-            if (counter >= static_cast<int32_t>(prizes.count)) return Go(47);
+            if (counter >= static_cast<int32_t>(prizes.count)) {
+                CloseItemWindow();
+                return Go(47);
+            }
+            OpenItemWindow(counter);
             return Go(StorePrize(counter) ? 43 : 44);
         case 43:
-            if (!Decide()) return false;
+            if (!ItemWindowReady() || !Decide()) return false;
             return Go(46);
         case 44:
-            if (!Decide()) return false;
+            if (!ItemWindowReady() || !Decide()) return false;
+            CloseItemWindow();
             ChangeItemCount(static_cast<uint16_t>(prizes.entries[counter].item), 1, 0, 0, 0);
             return Go(45);
         case 45: {
@@ -592,14 +724,16 @@ bool MGBattingGame::RunState() {
             ++counter;
             return Go(42);
         case 47:
-            if (!batter->MotionFinished()) return false;
+            if (!batter->IsMotionDone()) return false;
+            panels.HideRanking();
             return Go(48);
         case 48:
             StoreRecords();
             ScreenFadeStart(120, 1.0f, 0);
             return Go(49);
         case 49: {
-            if (ScreenFadeIsActive() && !ScreenFadeIsOpaque()) return false;
+            if (!ScreenFadeIsDone()) return false;
+            if (g_pActionManager != nullptr) g_pActionManager->m_returnFlags[0] = g_pActionManager->m_returnFlags[1] = 1;
             CScenarioState* live = CScenarioState::Get();
             const uint32_t notify = live != nullptr ? live->notifyEnabled : 0;
             if (live != nullptr) live->notifyEnabled = 0;
@@ -608,5 +742,157 @@ bool MGBattingGame::RunState() {
             return Go(0);
         }
         default: return false;
+    }
+}
+
+void MGBattingGame::CreatePropSet() {
+    IStagePartMesh* meshes[3] = {resource.StageMesh(106), resource.StageMesh(107), resource.StageMesh(108)};
+    if (meshes[0] == nullptr && meshes[1] == nullptr && meshes[2] == nullptr) return;
+    propSet = new (std::nothrow) MGBattingPropSet();
+    if (propSet == nullptr) return;
+    for (int32_t i = 0; i < 3; ++i) {
+        propSet->mesh[i] = meshes[i];
+        for (int32_t c = 0; c < 3; ++c) propSet->position[i][c] = kBattingPropPlaces[i][c];
+        propSet->position[i][3] = 1.0f;
+    }
+}
+
+void MGBattingGame::DrawPropSet(int32_t pass) {
+    if (propSet == nullptr) return;
+    for (int32_t i = 0; i < 3; ++i) {
+        IStagePartMesh* mesh = propSet->mesh[i];
+        if (mesh == nullptr) continue;
+        const float* p = propSet->position[i];
+        const float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, p[0], p[1], p[2], 1};
+        if (pass == 1) {
+            float centre[4], half[4];
+            mesh->GetBoundingBox(centre, half);
+            const float c[4] = {centre[0] + p[0], centre[1] + p[1], centre[2] + p[2], 0.0f};
+            CShadowMap::AddCasterBoundsOriented(c, half, world, 1);
+            continue;
+        }
+        vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
+        if (stack == nullptr || !stack->push()) continue;
+        stack->load(world);
+        float top[4][4];
+        std::memcpy(top, stack->top, sizeof top);
+        StagePartsSetWorldMatrix(top);
+        // The shadow pass draws every part; the lit passes the opaque ones with blend mode 0.
+        const uint32_t wanted = pass == 3 ? 0xFFFFu : kStageAttrOpaque;
+        for (uint32_t part = 0; part < mesh->PartCount(); ++part) {
+            if ((mesh->PartMaterialAttribute(part) & wanted) == 0) continue;
+            mesh->ApplyPartMaterial(part);
+            mesh->DrawPartItems(part);
+        }
+        stack->pop();
+    }
+}
+
+void MGBattingGame::PlaceCheeringHumans() {
+    if (g_Batting.cheerSpotCount <= 0 || !BattingFlag(14)) return;
+    if (g_pActionManager == nullptr || g_pActionManager->m_cheerSwitch == 0) return;
+    MGBattingHumanDesc desc;
+    FillCheerTamselDesc(desc);
+    const MGBattingPlacement& spot = g_Batting.cheerSpot;
+    for (int32_t a = 0; a < 3; ++a)
+        for (int32_t c = 0; c < 4; ++c) desc.transform[a][c] = spot.axes[a][c];
+    for (int32_t c = 0; c < 3; ++c) desc.transform[3][c] = spot.origin[c];
+    desc.transform[3][3] = 1.0f;
+    desc.extra = ++g_Batting.cheerId;
+    MGBattingHumanCheerTamsel* girl = humans.AddCheerTamsel(desc);
+    if (girl == nullptr) return;
+    if (cheerCount >= kBattingMaxCheering) {
+        delete girl;
+        return;
+    }
+    cheer[cheerCount++] = girl;
+}
+
+void MGBattingGame::DestroyCheeringHumans() {
+    for (int32_t i = 0; i < kBattingMaxCheering; ++i) {
+        delete cheer[i];
+        cheer[i] = nullptr;
+    }
+    cheerCount = 0;
+}
+
+bool MGBattingGame::CheerReaction(int32_t level, bool forHit) {
+    if (cheerCount <= 0 || batter == nullptr) return false;
+    for (int32_t i = 0; i < cheerCount; ++i) {
+        MGBattingVec look = batter->GetPosition();
+        if (forHit) {
+            ++randomValue;
+            if ((randomValue & 1) == 0 && judged != nullptr) look = judged->position;
+            cheer[i]->Cheer(level);
+        } else {
+            cheer[i]->React(level);
+        }
+        cheer[i]->SetLookTarget(look);
+    }
+    // The chosen human's reaction camera is made by the camera layer.
+    cheerCameraTarget = Random15() % cheerCount;
+    ++cheerReactions;
+    return true;
+}
+
+bool MGBattingGame::CheerAfterWhiffs(int32_t run) {
+    if (cheerCount <= 0) return false;
+    if (IsGameOver()) return CheerReaction(run, false);
+    if (run <= 0 || run % 3 != 0) return false;
+    return CheerReaction(run / 3, false);
+}
+
+bool MGBattingGame::CheerAfterStruckBall() {
+    if (cheerCount <= 0) return false;
+    if (targetsHit >= 2) {
+        if (score.pending <= largestPending) return false;
+        largestPending = score.pending;
+        return CheerReaction(1, true);
+    }
+    return IsGameOver() && CheerReaction(1, true);
+}
+
+void MGBattingGame::OpenItemWindow(int32_t n) {
+    auto* window = dynamic_cast<CActionItemGetWindow*>(GetActionById(kItemGetWindowActionId));
+    if (window == nullptr) window = dynamic_cast<CActionItemGetWindow*>(CreateAction(kItemGetWindowActionId, nullptr));
+    if (window == nullptr) return;
+    window->Open(static_cast<uint16_t>(prizes.entries[n].item), 0, 0, 0);
+}
+
+void MGBattingGame::CloseItemWindow() {
+    if (auto* window = dynamic_cast<CActionItemGetWindow*>(GetActionById(kItemGetWindowActionId))) window->Close();
+}
+
+bool MGBattingGame::ItemWindowReady() {
+    const auto* window = dynamic_cast<const CActionItemGetWindow*>(GetActionById(kItemGetWindowActionId));
+    // Without a window there is nothing to wait for.
+    return window == nullptr || window->IsLayoutReady();
+}
+
+void MGBattingGame::DrawBalls(int32_t pass) {
+    IStagePartMesh* mesh = resource.StageMesh(0);
+    if (mesh == nullptr) return;
+    for (MGBattingBall* b = balls.FindFirstAny(); b != nullptr; b = b->next) {
+        const float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, b->position.x, b->position.y, b->position.z, 1};
+        if (pass == 1) {
+            // Balls fallen out of the cage cast nothing.
+            if (b->position.y <= -1.0f) continue;
+            const float c[4] = {b->position.x, b->position.y, b->position.z, 0.0f};
+            const float half[4] = {b->radius, b->radius, b->radius, 0.0f};
+            CShadowMap::AddCasterBoundsOriented(c, half, world, 1);
+            continue;
+        }
+        vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
+        if (stack == nullptr || !stack->push()) continue;
+        stack->load(world);
+        float top[4][4];
+        std::memcpy(top, stack->top, sizeof top);
+        StagePartsSetWorldMatrix(top);
+        for (uint32_t part = 0; part < mesh->PartCount(); ++part) {
+            if (pass != 2 && (mesh->PartMaterialAttribute(part) & kStageAttrOpaque) == 0) continue;
+            mesh->ApplyPartMaterial(part);
+            mesh->DrawPartItems(part);
+        }
+        stack->pop();
     }
 }

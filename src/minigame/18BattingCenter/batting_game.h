@@ -10,6 +10,7 @@
 #include "src/minigame/18BattingCenter/batting_field.h"
 #include "src/minigame/18BattingCenter/batting_globals.h"
 #include "src/minigame/18BattingCenter/batting_human_manager.h"
+#include "src/minigame/18BattingCenter/batting_panel.h"
 #include "src/minigame/18BattingCenter/batting_resource.h"
 #include "src/minigame/18BattingCenter/batting_slow_motion.h"
 #include "src/minigame/18BattingCenter/batting_sound.h"
@@ -18,6 +19,15 @@
 class MGBattingPad;
 class MGBattingPitcher;
 class MGBattingRule;
+class IStagePartMesh;
+
+// Three stage meshes of the cage drawn at fixed places.
+struct MGBattingPropSet {
+    IStagePartMesh* mesh[3] = {};
+    float position[3][4] = {};
+};
+constexpr float kBattingPropPlaces[3][3] = {{8.1f, 1.06988f, -4.9678f}, {8.2f, 0.87f, -6.115f}, {8.238210f, 1.575f, -5.52361f}};
+constexpr int32_t kBattingMaxCheering = 2;
 
 constexpr int32_t kBattingNoRequest = 51;
 constexpr int32_t kBattingClearPoints[4] = {1100, 1600, 1800, 2000};
@@ -54,7 +64,10 @@ public:
     void Update();
     bool IsGameOver() const;
     void AddPoints(int32_t amount, int32_t multiplier) { score.AddPoints(amount, multiplier); }
-    void HideResultPanel() { ++resultPanelHides; }
+    void HideResultPanel() {
+        ++resultPanelHides;
+        panels.HidePitchInfo();
+    }
     void RequestState(int32_t s) { requested = s; }
 
     // The game-side steps of a pitch and a swing.
@@ -93,14 +106,18 @@ public:
     int32_t stance = 0;
     MGBattingScore score;
     int32_t largestPending = 0;
-    MGBattingHumanManager humans;
-    MGBattingBatter* batter = nullptr;
+    MGBattingHumanSet humans;
+    MGBattingHumanBatter* batter = nullptr;
     MGBattingPitcher* pitcher = nullptr;
     MGBattingRule* rule = nullptr;
     MGBattingBallList balls;
     MGBattingResource resource;
     MGBattingSound sound;
     MGBattingSlowMotion slowMotion;
+    MGBattingPropSet* propSet = nullptr;
+    MGBattingPanels panels;
+    int32_t cheerCount = 0;
+    MGBattingHumanCheer* cheer[kBattingMaxCheering] = {};
     int32_t randomValue = 0;
     int32_t cameraModeSent = 2;
     MGBattingPrizeList prizes;
@@ -110,6 +127,12 @@ public:
     bool voiced = false;
     bool ringAdvanced = false;
     bool prizeStored = false;
+    int32_t cheerCameraTarget = -1;  // the cheering human the last reaction chose
+    int32_t cheerReactions = 0;
+
+    // Prop set draws by pass: the shadow casters' bounds, the shadow map and the lit passes.
+    void DrawPropSet(int32_t pass);
+    void DrawBalls(int32_t pass);
 
 private:
     bool RunState();
@@ -125,4 +148,14 @@ private:
     void StoreRecords();
     void SetChallengeFlagsAtEnd();
     bool StorePrize(int32_t n);
+    void CreatePropSet();
+    void PlaceCheeringHumans();
+    void DestroyCheeringHumans();
+    // Every cheering human reacts; one of them gets the reaction camera. True when there was one.
+    bool CheerReaction(int32_t level, bool forHit);
+    bool CheerAfterWhiffs(int32_t run);
+    bool CheerAfterStruckBall();
+    void OpenItemWindow(int32_t n);
+    static void CloseItemWindow();
+    static bool ItemWindowReady();
 };

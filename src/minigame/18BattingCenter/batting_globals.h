@@ -10,7 +10,7 @@ class MGBattingRule;
 class MGBattingBallList;
 class MGBattingResource;
 class MGBattingField;
-class MGBattingHumanManager;
+class MGBattingHumanSet;
 class MGCameraHistory;
 class MGBattingSound;
 
@@ -38,7 +38,7 @@ struct MGBattingGlobals {
     MGBattingBallList* balls = nullptr;
     MGBattingResource* resource = nullptr;
     MGBattingField* field = nullptr;
-    MGBattingHumanManager* humans = nullptr;
+    MGBattingHumanSet* humans = nullptr;
     MGCameraHistory* cameraHistory = nullptr;
     MGBattingSound* sound = nullptr;
     MGBattingScore* score = nullptr;
@@ -53,6 +53,7 @@ struct MGBattingGlobals {
     bool humanPitcher = false;
     uint32_t gamesStarted = 0;  // never reset while the program runs
     int32_t cheerId = 0;
+    int32_t cheerSpotCount = 0;  // cheering spots of the stage (the cheering spot record is the first)
 };
 
 inline MGBattingGlobals g_Batting;

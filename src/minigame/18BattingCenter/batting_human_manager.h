@@ -1,50 +1,31 @@
-// The people of the cage as the game drives them: the batter's motion, its speed-up and time to contact,
-// and the cheering humans. Minimal for now (batting humans and motion speed): motions are numbers with a
-// length in steps; nothing is drawn.
+// All the people of one batting game, updated together each frame. The set only links them: each is
+// destroyed by its owner (the game owns the batter and the cheering humans, the pitcher its character).
 #pragma once
 
 #include <cstdint>
+#include <list>
 
-#include "src/minigame/18BattingCenter/batting_vec.h"
+#include "src/minigame/18BattingCenter/batting_human.h"
 
-struct MGBattingBatter {
-    int32_t motion = -1;
-    float frame = 0.0f;
-    float length = 30.0f;  // steps a motion lasts
-    float rate = 1.0f;
-    float accel = 0.0f;
-    float timeToContact = 0.0f;
-    int32_t lastVoice = -1;
-    MGBattingVec position{0.0f, 0.0f, 0.0f, 1.0f};
-
-    void PlayMotion(int32_t id, float startRate = 1.0f, float acceleration = 0.0f) {
-        motion = id;
-        frame = 0.0f;
-        rate = startRate;
-        accel = acceleration;
-    }
-    bool MotionFinished() const { return frame >= length; }
-    void Update(float step) {
-        frame += rate * step;
-        rate += accel * step;
-        timeToContact = timeToContact > step ? timeToContact - step : 0.0f;
-    }
-};
-
-class MGBattingHumanManager {
+class MGBattingHumanSet {
 public:
-    MGBattingHumanManager();
-    ~MGBattingHumanManager();
-    MGBattingHumanManager(const MGBattingHumanManager&) = delete;
-    MGBattingHumanManager& operator=(const MGBattingHumanManager&) = delete;
+    MGBattingHumanSet();
+    ~MGBattingHumanSet();
+    MGBattingHumanSet(const MGBattingHumanSet&) = delete;
+    MGBattingHumanSet& operator=(const MGBattingHumanSet&) = delete;
 
-    MGBattingBatter* CreateBatter();
-    void DestroyBatter();
-    void Update(float step) {
-        if (batter != nullptr) batter->Update(step);
-    }
-    void LateUpdate() {}
-    int32_t CheerCount() const { return 0; }
+    // Null when the wrapper cannot be had or its human cannot be made (the caller retries later).
+    MGBattingHumanBatter* AddBatter(const MGBattingHumanDesc& desc);
+    MGBattingHumanPitcher* AddPitcher(const MGBattingHumanDesc& desc);
+    MGBattingHumanCheerTamsel* AddCheerTamsel(const MGBattingHumanDesc& desc);
 
-    MGBattingBatter* batter = nullptr;
+    void Update(float step);
+    void UpdateHeldObjects();
+    void LateUpdate() { UpdateHeldObjects(); }
+    void Unlink(MGBattingHuman* human);
+    int32_t Count() const { return static_cast<int32_t>(m_members.size()); }
+
+private:
+    void Link(MGBattingHuman* human);
+    std::list<MGBattingHuman*> m_members;
 };

@@ -3,7 +3,14 @@
 #include <new>
 
 #include "src/minigame/18BattingCenter/batting_film_screen.h"
-#include "src/minigame/18BattingCenter/batting_pitcher_character.h"
+#include "src/minigame/18BattingCenter/batting_human_manager.h"
+#include "src/util/collision_query.h"
+#include "src/minigame/18BattingCenter/batting_resource.h"
+#include "src/stage_parts/stage_parts_draw.h"
+#include "src/stage_parts/stage_parts_mesh.h"
+#include "engine/model/matrix_stack.h"
+#include "engine/model/motion_thread.h"
+#include <cstring>
 #include "src/minigame/18BattingCenter/batting_sound.h"
 
 MGBattingPitcherMovie* MGBattingPitcherMovie::Create(const MGBattingPlacement& placement) {
@@ -16,7 +23,46 @@ MGBattingPitcherMovie* MGBattingPitcherMovie::Create(const MGBattingPlacement& p
         return nullptr;
     }
     pitcher->sequence = 1;
+    if (g_Batting.resource != nullptr) pitcher->screen = g_Batting.resource->StageMesh(105);
     return pitcher;
+}
+
+namespace {
+
+// The screen mesh at the machine's placement: the parts whose material attributes meet the mask.
+void DrawBattingScreenParts(IStagePartMesh* mesh, const MGBattingPlacement& at, uint32_t mask) {
+    vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
+    if (stack == nullptr || !stack->push()) return;
+    const float world[16] = {at.axes[0][0], at.axes[0][1], at.axes[0][2], 0.0f, at.axes[1][0], at.axes[1][1], at.axes[1][2], 0.0f,
+                             at.axes[2][0], at.axes[2][1], at.axes[2][2], 0.0f, at.origin[0], at.origin[1], at.origin[2], 1.0f};
+    stack->load(world);
+    float top[4][4];
+    std::memcpy(top, stack->top, sizeof top);
+    StagePartsSetWorldMatrix(top);
+    for (uint32_t part = 0; part < mesh->PartCount(); ++part) {
+        if ((mesh->PartMaterialAttribute(part) & mask) == 0) continue;
+        mesh->ApplyPartMaterial(part);
+        mesh->DrawPartItems(part);
+    }
+    stack->pop();
+}
+
+}  // namespace
+
+void MGBattingPitcherMovie::DrawOpaque() {
+    if (screen == nullptr) return;
+    DrawBattingScreenParts(screen, placement, kStageAttrOpaque);
+}
+
+void MGBattingPitcherMovie::Draw() {
+    if (screen == nullptr) return;
+    DrawBattingScreenParts(screen, placement, kStageAttrOpaque);
+}
+
+// The screen's additive and translucent parts.
+void MGBattingPitcherMovie::DrawExtra() {
+    if (screen == nullptr) return;
+    DrawBattingScreenParts(screen, placement, 0x100u | 0x1000u | 0x2200u | 0x8800u);
 }
 
 MGBattingPitcherMovie::~MGBattingPitcherMovie() { delete film; }
@@ -69,39 +115,59 @@ MGBattingVec MGBattingPitcherMovie::GetReleasePoint() {
     return {out[0], out[1], out[2], 1.0f};
 }
 
-MGBattingPitcherHuman* MGBattingPitcherHuman::Create(const MGBattingPlacement&) {
+MGBattingPitcherHuman* MGBattingPitcherHuman::Create(const MGBattingPlacement& placement) {
+    if (g_Batting.humans == nullptr) return nullptr;
+    MGBattingHumanDesc desc;
+    desc.modelName = kBattingPitcherModel;
+    for (int32_t a = 0; a < 3; ++a)
+        for (int32_t c = 0; c < 4; ++c) desc.transform[a][c] = placement.axes[a][c];
+    // The character stands on the ground below the point 2 m ahead of the machine along its third axis.
+    const Brix::vec4 from{placement.origin[0] + 2.0f * placement.axes[2][0], placement.origin[1] + 2.0f * placement.axes[2][1],
+                          placement.origin[2] + 2.0f * placement.axes[2][2], 1.0f};
+    const Brix::vec4 to{from.x, from.y - 100.0f, from.z, 1.0f};
+    uint8_t hit = 0;
+    const Brix::vec4 ground = CheckLineCollision(&hit, from, to, 0xffffu, nullptr);
+    desc.transform[3][0] = ground.x;
+    desc.transform[3][1] = ground.y;
+    desc.transform[3][2] = ground.z;
+    desc.transform[3][3] = 1.0f;
     auto* pitcher = new (std::nothrow) MGBattingPitcherHuman();
     if (pitcher == nullptr) return nullptr;
-    pitcher->character = new (std::nothrow) MGBattingPitcherCharacter();
+    pitcher->character = g_Batting.humans->AddPitcher(desc);
     if (pitcher->character == nullptr) {
         delete pitcher;
         return nullptr;
     }
-    pitcher->character->PlayMotion(kStanceMotion, 12);
+    pitcher->character->PlayMotionNow(kStanceMotion);
     return pitcher;
 }
 
-MGBattingPitcherHuman::~MGBattingPitcherHuman() { delete character; }
+MGBattingPitcherHuman::~MGBattingPitcherHuman() {
+    delete character;
+    character = nullptr;
+}
 
 bool MGBattingPitcherHuman::StartPitch() {
-    character->PlayMotion(kPitchMotion, 12);
-    character->OnPitchStart();
+    character->PlayMotionNow(kPitchMotion);
+    // The character holds the next ball from the start of its wind-up.
+    character->TakeBall();
     windUp = 1;
     return true;
 }
 
-void MGBattingPitcherHuman::Update(float step) {
-    character->Update(step);
-    if (windUp != 0 && character->motion == kPitchMotion && character->frame > 111.0f) {
+void MGBattingPitcherHuman::Update(float) {
+    if (windUp != 0 && character->GetMotionId() == kPitchMotion && character->GetMotionFrame() > 111.0f) {
         windUp = 0;
-        if (g_Batting.sound != nullptr) g_Batting.sound->PlayCue(kBattingCueRelease, character->hand);
+        if (g_Batting.sound != nullptr) g_Batting.sound->PlayCue(kBattingCueRelease, character->GetHandPoint());
     }
 }
 
 bool MGBattingPitcherHuman::IsReleased() {
-    return !(!character->finished && character->motion == kPitchMotion && character->frame < 121.0f);
+    const bool unfinished = !character->IsMotionDone();
+    return !(unfinished && character->GetMotionId() == kPitchMotion && character->GetMotionFrame() < 121.0f);
 }
 
-MGBattingVec MGBattingPitcherHuman::GetReleasePoint() { return character->hand; }
+MGBattingVec MGBattingPitcherHuman::GetReleasePoint() { return character->GetHandPoint(); }
 
-void MGBattingPitcherHuman::AfterRelease() { character->FinishThrow(); }
+// The throw goes on to its end; the pitched ball has left the hand.
+void MGBattingPitcherHuman::AfterRelease() { character->DropBall(); }

@@ -8,7 +8,8 @@
 #include "src/minigame/18BattingCenter/batting_vec.h"
 
 class MGBattingFilmScreen;
-class MGBattingPitcherCharacter;
+class MGBattingHumanPitcher;
+class IStagePartMesh;
 
 class MGBattingPitcher {
 public:
@@ -32,12 +33,16 @@ public:
     ~MGBattingPitcherMovie() override;
 
     void Update(float step) override;
+    void DrawOpaque() override;
+    void Draw() override;
+    void DrawExtra() override;
     bool StartPitch() override;
     bool IsReleased() override { return (flags & 2u) != 0; }
     MGBattingVec GetReleasePoint() override;
 
     int32_t sequence = 1;
     uint32_t flags = 0;
+    IStagePartMesh* screen = nullptr;  // stage mesh 105 of the cage
     MGBattingFilmScreen* film = nullptr;
     MGBattingPlacement placement;
 };
@@ -56,6 +61,6 @@ public:
     void AfterRelease() override;
     bool IsCharacter() const override { return true; }
 
-    MGBattingPitcherCharacter* character = nullptr;
+    MGBattingHumanPitcher* character = nullptr;
     int32_t windUp = 0;
 };

@@ -6,7 +6,17 @@
 #include "src/file/file_texture.h"
 #include "src/file/resource_csv.h"
 #include "src/minigame/18BattingCenter/batting_globals.h"
+#include "src/cse/layout.h"
+#include "src/fighter/name_key.h"
+#include "src/motion/motion_manager.h"
+#include "src/snd_sys_port/sheet_slots.h"
+#include "src/snd_sys_port/sheet_table.h"
 #include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_nodes.h"
+#include "src/stage_parts/stage_parts_mesh.h"
+#include "engine/gs/texture_handle.h"
+#include <cstdio>
+#include <iterator>
 
 namespace {
 const char* const kBattingTablePaths[kBattingTableCount] = {
@@ -14,7 +24,93 @@ const char* const kBattingTablePaths[kBattingTableCount] = {
     "data/minigame/batting/batting_item.tec",   "data/minigame/batting/billboard_item.tec",
     "data/minigame/batting/pinup.tec",
 };
+constexpr uint32_t kBattingAnyPerson = 0x3FFu;
+constexpr uint32_t kBattingProtagonistBits[4] = {16, 32, 64, 128};
+constexpr uint32_t kBattingProtagonistSheets[4] = {151, 1370, 1347, 1348};
+constexpr uint32_t kBattingProtagonistSheets2[4] = {1236, 1643, 1644, 1645};
+constexpr int32_t kBattingBatterMotionSets[] = {3702, 3703, 3704, 3705, 3906, 3907, 2224, 2225, 2226, 2227, 2228};
+constexpr int32_t kBattingPitcherMotionSets[] = {2220, 6647, 2016, 1136, 1127, 1146};
+constexpr int32_t kBattingCheerMotionSets[] = {1512, 1513, 1523, 1518, 1536, 1537, 1535, 1524};
 }  // namespace
+
+int32_t MGBattingResource::SheetsForFlags(uint32_t f, uint32_t* out, int32_t capacity) {
+    int32_t n = 0;
+    auto add = [&](uint32_t sheet) {
+        if (n < capacity) out[n++] = sheet;
+    };
+    for (int32_t p = 0; p < 4; ++p)
+        if ((f & kBattingProtagonistBits[p]) != 0) add(kBattingProtagonistSheets[p]);
+    if ((f & kBattingAnyPerson) != 0) {
+        add(665);
+        add(2);
+    }
+    for (int32_t p = 0; p < 4; ++p)
+        if ((f & kBattingProtagonistBits[p]) != 0) add(kBattingProtagonistSheets2[p]);
+    if ((f & 8u) != 0) add(740);
+    return n;
+}
+
+int32_t MGBattingResource::MotionSetsForFlags(uint32_t f, int32_t* out, int32_t capacity) {
+    int32_t n = 0;
+    auto addAll = [&](const int32_t* ids, size_t count) {
+        for (size_t i = 0; i < count && n < capacity; ++i) out[n++] = ids[i];
+    };
+    if ((f & kBattingAnyPerson) != 0) addAll(kBattingBatterMotionSets, std::size(kBattingBatterMotionSets));
+    if ((f & 256u) != 0) addAll(kBattingPitcherMotionSets, std::size(kBattingPitcherMotionSets));
+    if ((f & 8u) != 0) addAll(kBattingCheerMotionSets, std::size(kBattingCheerMotionSets));
+    return n;
+}
+
+int32_t MGBattingResource::GetRenderTextureId(int32_t n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "rendertex%02d", n + 1);
+    uint8_t key[32];
+    MakeNameKey(key, name);
+    return vqd::gs_find_resource_by_key(key, 0);
+}
+
+IStagePartMesh* MGBattingResource::StageMesh(int32_t id) const {
+    if (id == 0) return m_meshes[0];
+    return id >= 101 && id <= 111 ? m_meshes[id - 100] : nullptr;
+}
+
+void MGBattingResource::CreateLayouts() {
+    if (m_layoutsCreated) return;
+    m_layoutsCreated = true;
+    auto make = [this](int32_t slot, const char* name) {
+        if (layouts[slot - 17] == nullptr) layouts[slot - 17] = new (std::nothrow) CCSEObjAll(name, 0);
+    };
+    if (m_hasStage) {
+        if ((flags & 4u) != 0)
+            for (int32_t s = 17; s <= 25; ++s) make(s, "pjs_mg_batting_target01");
+        if ((flags & 1u) != 0)
+            for (int32_t s = 26; s <= 28; ++s) make(s, "pjs_mg_batting_target_hr01");
+        if ((flags & 2u) != 0)
+            for (int32_t s = 29; s <= 33; ++s) make(s, "pjs_mg_batting_target_hr01");
+    }
+    if ((flags & kBattingAnyPerson) != 0) make(34, "pjs_mg_batting");
+    if ((flags & 512u) != 0) make(35, "pjs_mg_net_ranking");
+    // Target slots the course leaves empty have nothing to wait for.
+    for (int32_t i = 0; i < 17; ++i)
+        if (layouts[i] == nullptr) targetReady |= 1u << i;
+}
+
+// Each layout finishes its set-up once. One whose project cannot be read will never build: it counts as
+// finished (and is never drawn) rather than holding the game at its loading screen.
+bool MGBattingResource::PollLayouts() {
+    bool all = true;
+    for (int32_t i = 0; i < kLayoutSlots; ++i) {
+        CCSEObjAll* layout = layouts[i];
+        const int32_t slot = 17 + i;
+        const bool isTarget = slot <= 33;
+        const uint32_t bit = isTarget ? 1u << i : 1u << (slot - 34);
+        uint32_t& ready = isTarget ? targetReady : mainReady;
+        if (layout == nullptr || (ready & bit) != 0) continue;
+        if (layout->Setup(0) != 0 || layout->IsBuilt() || layout->HasFailed()) ready |= bit;
+        else all = false;
+    }
+    return all;
+}
 
 MGBattingResource::MGBattingResource() { g_Batting.resource = this; }
 
@@ -29,12 +125,41 @@ bool MGBattingResource::Load(uint32_t loaderFlags) {
         // Only the batting stage has a cage: anywhere else no stage meshes or targets are set up.
         m_hasStage = GetCurrentStageId() == kBattingStageId;
         targetReady = m_hasStage ? 0u : 0x1FFFFu;
+        if (m_hasStage) {
+            auto* stage = dynamic_cast<CActionStage*>(GetActionById(kStageActionId));
+            stage::CStageArea* area = stage != nullptr ? stage->streaming.currentArea : nullptr;
+            m_meshes[0] = FindStageMeshById(stage, 0, area);
+            for (int32_t i = 1; i < 12; ++i) m_meshes[i] = FindStageMeshById(stage, static_cast<uint16_t>(100 + i), area);
+        }
         m_loadStarted = true;
     }
     for (int32_t i = 0; i < kBattingTableCount; ++i) {
         if (m_tables[i] == nullptr) m_tables[i] = teResourceCSV::Acquire(kBattingTablePaths[i]);
         if (m_tables[i] == nullptr) return false;
     }
+    if (!m_sheetsLoaded) {
+        uint32_t wanted[8];
+        const int32_t n = SheetsForFlags(flags, wanted, 8);
+        // A sheet that cannot be had yet is asked for again next time; those taken stay taken. A sheet the
+        // sheet table does not know can never load: the game goes on without its sounds instead of waiting.
+        while (m_sheetTried < n) {
+            const uint32_t sheet = wanted[m_sheetTried];
+            if (snd_cue::FindSheetRecord(sheet) != nullptr) {
+                if (snd_cue::LoadSheet(sheet, nullptr, 0, 0) == 0) return false;
+                m_sheets[m_sheetCount++] = sheet;
+            }
+            ++m_sheetTried;
+        }
+        m_sheetsLoaded = true;
+    }
+    if (!m_motionsRequested) {
+        int32_t sets[32];
+        const int32_t n = MotionSetsForFlags(flags, sets, 32);
+        for (int32_t i = 0; i < n; ++i) EnsureMotionSetLoaded(sets[i]);
+        m_motionsRequested = true;
+    }
+    CreateLayouts();
+    for (int32_t i = 0; i < 9; ++i) m_renderTextures[i] = GetRenderTextureId(i);
     return true;
 }
 
@@ -43,7 +168,11 @@ bool MGBattingResource::Poll() {
     if (!m_loadStarted) return false;
     for (teResourceCSV* table : m_tables)
         if (table != nullptr && !table->IsLoaded()) return false;
-    if (m_hasStage) targetReady = 0x1FFFFu;
+    if (!PollLayouts()) return false;
+    int32_t sets[32];
+    const int32_t motionSets = MotionSetsForFlags(flags, sets, 32);
+    for (int32_t i = 0; i < motionSets; ++i)
+        if (EnsureMotionSetLoaded(sets[i]) == 0) return false;
     pitchTypes.Build(m_tables[kBattingTableType]);
     pitchLists.Build(m_tables[kBattingTablePitch], pitchTypes);
     // The pitch tables live on in the built lists.
@@ -59,7 +188,17 @@ void MGBattingResource::Release() {
         teResourceCSV::Release(table);
         table = nullptr;
     }
+    for (CCSEObjAll*& layout : layouts) {
+        delete layout;
+        layout = nullptr;
+    }
+    m_layoutsCreated = false;
+    targetReady = mainReady = 0;
+    for (int32_t i = 0; i < m_sheetCount; ++i) snd_cue::ReleaseSheet(m_sheets[i], 0, 0);
+    m_sheetCount = m_sheetTried = 0;
+    m_sheetsLoaded = m_motionsRequested = false;
     ReleaseAllPictures();
+    for (IStagePartMesh*& mesh : m_meshes) mesh = nullptr;
     m_loadStarted = m_built = false;
 }
 

@@ -10,6 +10,8 @@
 
 class teResourceCSV;
 class CFileTexture;
+class IStagePartMesh;
+class CCSEObjAll;
 
 constexpr int32_t kBattingStageId = 111;
 
@@ -42,9 +44,22 @@ public:
 
     // The stage of the cage has targets (only the batting stage 111 has a cage).
     bool HasStage() const { return m_hasStage; }
+    // Stage mesh 0 (the ball) or 101-111 of the cage; null when absent.
+    IStagePartMesh* StageMesh(int32_t id) const;
+    // The graphics resource "rendertex%02d" with n + 1 (n 0-8), -1 when there is none.
+    static int32_t GetRenderTextureId(int32_t n);
+    // The cue sheets taken for the flags, in load order; the count of them.
+    static int32_t SheetsForFlags(uint32_t flags, uint32_t* out, int32_t capacity);
+    // The motion sets of the people the flags bring.
+    static int32_t MotionSetsForFlags(uint32_t flags, int32_t* out, int32_t capacity);
 
     uint32_t flags = 0;
     uint32_t targetReady = 0;
+    uint32_t mainReady = 0;  // bit 0 the main batting layout, bit 1 the ranking layout
+    // Slots 17-33 the target layouts, 34 the main batting layout, 35 the ranking layout.
+    static constexpr int32_t kLayoutSlots = 19;
+    CCSEObjAll* layouts[kLayoutSlots] = {};
+    CCSEObjAll* Layout(int32_t slot) const { return slot >= 17 && slot <= 35 ? layouts[slot - 17] : nullptr; }
     MGBattingPitchTypeTable pitchTypes;
     MGBattingPitchLists pitchLists;
 
@@ -54,6 +69,16 @@ private:
         CFileTexture* loader;
     };
     teResourceCSV* m_tables[kBattingTableCount] = {};
+    IStagePartMesh* m_meshes[12] = {};
+    int32_t m_renderTextures[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+    uint32_t m_sheets[8] = {};
+    int32_t m_sheetCount = 0;
+    int32_t m_sheetTried = 0;
+    bool m_sheetsLoaded = false;
+    bool m_motionsRequested = false;
+    bool m_layoutsCreated = false;
+    void CreateLayouts();
+    bool PollLayouts();
     bool m_loadStarted = false;
     bool m_built = false;
     bool m_hasStage = false;

@@ -15,10 +15,17 @@ public:
 
     void QueueHomerunJingle() { ++homerunJingles; }
     void QueuePanelJingle(bool last) { ++(last ? lastPanelJingles : panelJingles); }
-    void PlayVoice(int32_t situation) {
+    // A line of the speaker for the situation at a place; false for no speaker (6) or no situation (12).
+    bool PlayVoice(int32_t speaker, int32_t situation, const MGBattingVec&, int32_t* handle) {
+        if (speaker == 6 || situation == 12) return false;
         ++voices;
         lastVoice = situation;
+        lastSpeaker = speaker;
+        if (handle != nullptr) *handle = -1;
+        return true;
     }
+    // The speaker of the protagonist being played: 1-3 for protagonists 1-3, else 0.
+    static int32_t SpeakerOfProtagonist();
     void PlayAmbience() { ambience = true; }
     void PlayCue(int32_t which, const MGBattingVec&) {
         ++cues;
@@ -27,7 +34,7 @@ public:
     void Update() {}
 
     int32_t homerunJingles = 0, panelJingles = 0, lastPanelJingles = 0;
-    int32_t voices = 0, lastVoice = -1;
+    int32_t voices = 0, lastVoice = -1, lastSpeaker = -1;
     int32_t cues = 0, lastCue = -1;
     bool ambience = false;
 };

@@ -31,16 +31,25 @@ void CActionMini18BattingCenter::DrawPass(int32_t scenePass) {
         case 1:
             game.field.Draw2D();
             if (pitcher != nullptr) pitcher->PrepareDraw();
+            game.DrawPropSet(1);
+            game.DrawBalls(1);
             break;
+        case 2: game.DrawBalls(2); break;
+        case 3: game.DrawPropSet(3); break;
         case 4:
+            game.DrawPropSet(4);
+            game.DrawBalls(4);
             game.field.Draw();
             if (pitcher != nullptr) pitcher->Draw();
             break;
         case 11:
             game.field.Draw();
+            game.DrawBalls(11);
             if (pitcher != nullptr) pitcher->DrawOpaque();
+            game.DrawPropSet(11);
             break;
         case 13:
+            game.field.Draw();
             if (pitcher != nullptr) pitcher->DrawExtra();
             break;
         default: break;

@@ -9,10 +9,21 @@
 #include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
 #include "src/file/resource_csv.h"
+#include "src/human.h"
+#include "src/cse/layout.h"
+#include "tests/support/cse_projects.h"
+#include "src/hud/press_notice.h"
+#include "src/msg/ccc.h"
+#include "tests/support/bare_conversation.h"
+#include "src/ptc/ptc_manager.h"
+#include "tests/support/ptc_test_bodies.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_nodes.h"
+#include "tests/src/stage_parts/parts_fixture.h"
 #include "src/minigame/18BattingCenter/batting_pad.h"
 #include "src/minigame/18BattingCenter/batting_pitcher.h"
-#include "src/minigame/18BattingCenter/batting_pitcher_character.h"
 #include "src/minigame/18BattingCenter/batting_film_screen.h"
+#include "src/menu/item_get_window.h"
 #include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/scenario_state.h"
@@ -86,15 +97,20 @@ protected:
     }
     MGBattingGame& Game() { return action->game; }
     // One frame of the action; the fade runs as the screen would run it.
+    // The item-get window's layout comes up as soon as the window is there.
     void Frame() {
+        if (auto* window = dynamic_cast<CActionItemGetWindow*>(GetActionById(kItemGetWindowActionId))) window->m_layoutReady = true;
         action->PostUpdate();
         ScreenFadeUpdate();
+    }
+    // The player pages through the result list and the prize windows.
+    bool EndScreens() {
+        return Game().state == 40 || Game().state == 43 || Game().state == 44;
     }
     // Decide in the swing window of the next pitched ball (a clean contact), or never.
     void SwingInTime(bool hit) {
         Game().decideSource = [this, hit] {
-            // The prize window waits for decide too.
-            if (Game().state == 43 || Game().state == 44) return true;
+            if (EndScreens()) return true;
             const MGBattingBall* b = FindSwingBall(Game().balls);
             return hit && b != nullptr && SwingInContact(*b, 1.0f);
         };
@@ -216,11 +232,11 @@ TEST_F(BattingGameFlow, TheWinUsesTheCoursesClearPointsAndTheSavedClearedBitTheT
                 Game().AddPoints(c.points, 1);
                 given = true;
             }
-            return false;
+            return EndScreens();
         };
         RunToEnd();
         EXPECT_EQ(mission.finishes, 1);
-        EXPECT_EQ(Game().batter->motion, c.won ? 2227 : 2228);
+        EXPECT_EQ(Game().batter->GetMotionId(), c.won ? 2227 : 2228);
         EXPECT_EQ(Game().sound.lastVoice, c.won ? 6 : 7);
         const uint32_t bit = 1u << c.course;
         EXPECT_EQ((ReadWord(items->Save(), kBattingClearedOffset) & bit) != 0, c.cleared);
@@ -239,6 +255,7 @@ TEST_F(BattingGameFlow, TheRankingGameLastsWhileTheBatterKeepsHittingAndScoresAP
     ASSERT_EQ(g_Batting.course, 5);
     int hits = 0;
     Game().decideSource = [&] {
+        if (EndScreens()) return true;
         const MGBattingBall* b = FindSwingBall(Game().balls);
         if (hits >= 3 || b == nullptr || !SwingInContact(*b, 1.0f)) return false;
         ++hits;
@@ -259,6 +276,7 @@ TEST_F(BattingGameFlow, TheStoryChallengeAgainstThePitcherEndsAtTheFirstCleanHit
     EXPECT_EQ(CScenarioState::TestNamedFlag(1344, 1), 1);
     int pitches = 0;
     Game().decideSource = [&] {
+        if (EndScreens()) return true;
         const MGBattingBall* b = FindSwingBall(Game().balls);
         return Game().thrown >= 3 && b != nullptr && SwingInContact(*b, 1.0f) && ++pitches > 0;
     };
@@ -270,6 +288,8 @@ TEST_F(BattingGameFlow, TheStoryChallengeAgainstThePitcherEndsAtTheFirstCleanHit
     EXPECT_EQ(CScenarioState::TestNamedFlag(1344, 1), 0);
     ASSERT_NE(Game().pitcher, nullptr);
     EXPECT_TRUE(Game().pitcher->IsCharacter());
+    // The character answers the clean hit: its reaction, then the motion queued after it.
+    EXPECT_EQ(static_cast<MGBattingPitcherHuman*>(Game().pitcher)->character->GetMotionId(), 1136);
 }
 
 TEST_F(BattingGameFlow, SeveralStatesPassInOneFrame) {
@@ -308,23 +328,6 @@ TEST(BattingPitchers, TheFilmPitcherReleasesAtTheClipsReleaseFrameOrAtOnceWithou
     movie->film->showsFrame = false;
     movie->Update(0.5f);
     EXPECT_TRUE(movie->IsReleased()) << "a film showing no picture lets the ball go in state 5";
-}
-
-TEST(BattingPitchers, TheCharacterReleasesAfterFrame121OrAtOnceWhenItsMotionChanged) {
-    std::unique_ptr<MGBattingPitcherHuman> human(MGBattingPitcherHuman::Create(MGBattingPlacement{}));
-    ASSERT_NE(human, nullptr);
-    EXPECT_EQ(human->character->motion, 2220);
-    EXPECT_TRUE(human->StartPitch());
-    EXPECT_EQ(human->character->motion, 6647);
-    EXPECT_FALSE(human->IsReleased());
-    for (int i = 0; i < 241; ++i) human->Update(0.5f);
-    EXPECT_FALSE(human->IsReleased()) << "frame 120.5";
-    EXPECT_EQ(human->windUp, 0) << "ball in hand after frame 111";
-    human->Update(0.5f);
-    EXPECT_TRUE(human->IsReleased());
-    human->StartPitch();
-    human->character->PlayMotion(2016, 12);
-    EXPECT_TRUE(human->IsReleased());
 }
 
 TEST(BattingPad, ASecondListenerTakesTheGlobalsSlotAndTheGameMakesOneOnlyWhenItHasNone) {
@@ -372,7 +375,10 @@ TEST(BattingSwingJudgement, AnEarlySwingJudgesNoBallAndAWindowSwingSpeedsTheBatU
     g_pActionManager = &manager;
     {
         auto game = std::make_unique<MGBattingGame>();
-        game->batter = game->humans.CreateBatter();
+        MGBattingHumanDesc desc;
+        FillBatterDesc(desc);
+        game->batter = game->humans.AddBatter(desc);
+        ASSERT_NE(game->batter, nullptr);
         struct Case {
             float T, t;
             int32_t next, contact;
@@ -396,12 +402,268 @@ TEST(BattingSwingJudgement, AnEarlySwingJudgesNoBallAndAWindowSwingSpeedsTheBatU
             EXPECT_EQ(game->contact, c.contact) << c.t;
             EXPECT_EQ(game->judged != nullptr, c.judged) << c.t;
             EXPECT_NEAR(game->batter->timeToContact, c.timeToContact, 1e-3f) << c.t;
-            EXPECT_NEAR(game->batter->rate, c.rate, 1e-4f) << c.t;
+            EXPECT_NEAR(game->batter->Speed(), c.rate, 1e-4f) << c.t;
             EXPECT_EQ(game->sound.voices - voices, c.contact) << "voice 8 only with contact";
         }
         EXPECT_EQ(game->whiffsInRow, 1);
         EXPECT_EQ(game->swings, 4);
     }
     g_pActionManager = nullptr;
+    g_Batting = saved;
+}
+
+TEST_F(BattingGameFlow, TheLoaderAsksForThePlayedProtagonistsPeople) {
+    const int32_t saved = ProtagonistStandIn;
+    for (int32_t p = 0; p < 4; ++p) {
+        Tables({{"COUR"}, {}});
+        ProtagonistStandIn = p;
+        Begin();
+        Frame();
+        EXPECT_EQ(Game().resource.flags & 0xF0u, 16u << p) << p;
+        EXPECT_EQ(Game().resource.flags & 0x1u, 1u) << "the easy course's target layouts";
+        action.reset();
+        tables.clear();
+    }
+    ProtagonistStandIn = saved;
+}
+
+TEST_F(BattingGameFlow, PendingPointsAreShownOnceInTheirMultipliedFormAndCleared) {
+    Tables({{"COUR"}, {}});
+    Begin();
+    Frame();
+    ASSERT_GE(Game().state, 7);
+    EXPECT_EQ(Game().panels.pointsShown, 0) << "a new game shows 0 points";
+    struct Case {
+        int32_t amount, multiplier, shownMultiplier;
+    };
+    const Case cases[] = {{300, 2, 2}, {100, 1, 1}, {50, 0, 1}};
+    for (const Case& c : cases) {
+        const int32_t shows = Game().panels.pointsShows;
+        Game().AddPoints(c.amount, c.multiplier);
+        Frame();
+        EXPECT_EQ(Game().panels.pointsShown, c.amount);
+        EXPECT_EQ(Game().panels.pointsMultiplier, c.shownMultiplier);
+        EXPECT_EQ(Game().panels.pointsShows - shows, 1);
+        EXPECT_EQ(Game().score.pending, 0);
+        Frame();
+        EXPECT_EQ(Game().panels.pointsShows - shows, 1) << "nothing pending: nothing shown again";
+    }
+}
+
+TEST_F(BattingGameFlow, TheResultListShowsTheRankAndWaitsForDecideThenThePrizeWindowShowsEachPrize) {
+    Tables({{"COUR", "ITEM", "ITE2", "POI0", "POI1", "RANK"},
+            {{"EASY", "BAT", "", "0", "999", "1"}, {"EASY", "BAT", "", "1000", "9999", "3"}, {"EASY", "BAT", "", "5000", "9999", "4"}}});
+    Begin();
+    bool given = false;
+    int waitedInList = 0;
+    int32_t windowItem = -1;
+    Game().decideSource = [&] {
+        if (Game().state == 31 && Game().thrown == 20 && !given) {
+            Game().AddPoints(1200, 1);
+            given = true;
+        }
+        if (Game().state == 40) return ++waitedInList > 5;  // the player reads the list for a while
+        if (auto* w = dynamic_cast<CActionItemGetWindow*>(GetActionById(kItemGetWindowActionId)); w != nullptr && w->m_open)
+            windowItem = w->m_item;
+        return Game().state == 43 || Game().state == 44;
+    };
+    RunToEnd();
+    EXPECT_EQ(mission.finishes, 1);
+    EXPECT_EQ(Game().panels.resultCourse, 0);
+    EXPECT_EQ(Game().panels.resultPoints, 1200);
+    EXPECT_EQ(Game().panels.resultRank, 3) << "the largest rank of the rows the points reach";
+    EXPECT_TRUE(Game().panels.resultNewRecord) << "1200 beats the best of 0";
+    EXPECT_FALSE(Game().panels.resultOpen) << "closed after its last page";
+    EXPECT_EQ(waitedInList, 6) << "the list stays until decide";
+    EXPECT_EQ(windowItem, 20) << "the prize is shown in the item-get window";
+    EXPECT_FALSE(Game().panels.thrownShown) << "the thrown-balls panel is hidden at the end";
+}
+
+TEST_F(BattingGameFlow, TheEndWaitsForTheFadeAndRaisesTheCompletionFlags) {
+    g_ScreenFade = ScreenFadeState{};  // a clear screen, whatever ran before
+    Tables({{"COUR"}, {}});
+    Begin();
+    SwingInTime(false);
+    int framesIn49 = 0;
+    while (mission.finishes == 0 && framesIn49 < 1000) {
+        Frame();
+        if (Game().state == 49) {
+            ++framesIn49;
+            EXPECT_EQ(manager.m_returnFlags[0], 0u) << "not before the fade is done";
+        }
+    }
+    EXPECT_EQ(mission.finishes, 1);
+    EXPECT_GT(framesIn49, 30) << "a 120-frame fade";
+    EXPECT_TRUE(ScreenFadeIsDone());
+    EXPECT_EQ(manager.m_returnFlags[0], 1u);
+    EXPECT_EQ(manager.m_returnFlags[1], 1u);
+}
+
+TEST_F(BattingGameFlow, TheCheeringGirlStandsAtTheSpotReactsToWhiffRunsAndLeavesWithTheGame) {
+    Tables({{"COUR"}, {}});
+    g_Batting.cheerSpotCount = 1;
+    g_Batting.cheerSpot.origin[0] = 3.0f;
+    const uint32_t humansBefore = LiveHumanList.count;
+    Begin(14);
+    SwingInTime(false);
+    Frame();
+    ASSERT_EQ(Game().cheerCount, 1);
+    EXPECT_FLOAT_EQ(Game().cheer[0]->GetPosition().x, 3.0f);
+    EXPECT_EQ(Game().cheer[0]->speaker, 4);
+    EXPECT_EQ(LiveHumanList.count, humansBefore + 2u) << "the batter and the girl";
+    int longPauses = 0;
+    int32_t lastState = -1;
+    while (mission.finishes == 0 && Game().state != 0) {
+        Frame();
+        if (Game().state == 31 && lastState != 31 && Game().timer > 40.0f) ++longPauses;
+        lastState = Game().state;
+    }
+    // Twenty whiffs: a reaction after every third (3, 6 ... 18) and one when the game is over.
+    EXPECT_EQ(Game().cheerReactions, 7);
+    EXPECT_EQ(longPauses, 7) << "the pause after a cheering reaction lasts 45";
+    action.reset();
+    EXPECT_EQ(LiveHumanList.count, humansBefore) << "the game takes its people with it";
+}
+
+TEST_F(BattingGameFlow, TheRankingHitCounterCountsTheHitsWhileTheGameRuns) {
+    Tables({{"COUR"}, {}});
+    Begin(1049);
+    int hits = 0;
+    bool shownWhilePlaying = false;
+    Game().decideSource = [&] {
+        if (Game().state == 40) return true;
+        shownWhilePlaying = shownWhilePlaying || Game().panels.rankingShown;
+        const MGBattingBall* b = FindSwingBall(Game().balls);
+        if (hits >= 2 || b == nullptr || !SwingInContact(*b, 1.0f)) return false;
+        ++hits;
+        return true;
+    };
+    RunToEnd();
+    EXPECT_TRUE(shownWhilePlaying);
+    EXPECT_STREQ(Game().panels.rankingText, "2");
+    EXPECT_FALSE(Game().panels.rankingShown) << "hidden before the records";
+    EXPECT_FALSE(Game().panels.thrownShown) << "the ranking game shows no thrown-balls panel";
+}
+
+TEST_F(BattingGameFlow, TheCagesPropsBallsAndScreenAreDrawnInTheirPasses) {
+    Tables({{"COUR"}, {}});
+    auto* stage = new CActionStage(kStageActionId, 12, 4, kActionNoParent);
+    stage->m_stageId = kBattingStageId;
+    {
+        parts_test::PartsWorld world;
+        world.AddMesh(0, parts_test::PartsTestMesh::WithMaterials({0x01, 0x20}));     // the ball
+        world.AddMesh(105, parts_test::PartsTestMesh::WithMaterials({0x01, 0x1000}));  // the film screen
+        world.AddMesh(106, parts_test::PartsTestMesh::WithMaterials({0x01, 0x04}));    // one prop of three
+        Begin();
+        Game().decideSource = [] { return false; };
+        for (int i = 0; i < 2000 && Game().balls.Count(kBallPitched) == 0; ++i) Frame();
+        ASSERT_EQ(Game().balls.Count(kBallPitched), 1);
+        ASSERT_NE(Game().propSet, nullptr);
+        struct Case {
+            int32_t pass;
+            const char* trace;
+        };
+        const Case cases[] = {
+            {2, "world:0 material:0 items:0 material:1 items:1"},  // the ball's shadow: every part
+            {3, "world:0 material:0 items:0 material:1 items:1"},  // the prop's shadow
+            {4, "world:0 material:0 items:0 world:0 material:0 items:0 world:0 material:0 items:0"},  // prop, ball, screen
+            {13, "world:0 material:1 items:1"},                    // the screen's additive part
+        };
+        for (const Case& c : cases) {
+            parts_test::PartsDrawRecorder trace;
+            action->DrawPass(c.pass);
+            EXPECT_EQ(trace.Text(), c.trace) << c.pass;
+        }
+        action.reset();
+    }
+    manager.DestroyAll();
+}
+
+TEST(BattingSwingJudgement, AContactSendsTheBallOffWithTheContactSpark) {
+    MGBattingGlobals saved = g_Batting;
+    g_Batting = MGBattingGlobals{};
+    CActionManager manager;
+    g_pActionManager = &manager;
+    auto* ptc = new CActionPtcMan(kActionIdPtcMan, 20, 2, kActionNoParent);
+    zelk_test::add_ptc_bodies(*ptc, {112410002});
+    {
+        auto game = std::make_unique<MGBattingGame>();
+        MGBattingHumanDesc desc;
+        FillBatterDesc(desc);
+        game->batter = game->humans.AddBatter(desc);
+        ASSERT_NE(game->batter, nullptr);
+        struct Case {
+            float t;
+            int32_t contact;
+            size_t sparks;
+        };
+        const Case cases[] = {{0.4f, 1, 1}, {0.3f, 0, 0}};  // in the window; judged early without contact or targets
+        for (const Case& c : cases) {
+            game->balls.Clear();
+            MGBattingBallParams p;
+            BallFlightPath::Aim(p.path, {0, 1, 18}, {0, 1, 0}, 0.6f, {0, 0, 0}, 0.74f);
+            game->balls.Create(p)->t = c.t;
+            ASSERT_EQ(game->JudgeSwing(), 16);
+            ASSERT_EQ(game->contact, c.contact);
+            const size_t before = ptc->LiveCount();
+            game->SendJudgedBall();
+            EXPECT_EQ(ptc->LiveCount() - before, c.sparks) << c.t;
+            EXPECT_EQ(game->judged->kind, kBallStruck);
+        }
+    }
+    manager.DestroyAll();
+    g_pActionManager = nullptr;
+    g_Batting = saved;
+}
+
+TEST_F(BattingGameFlow, TheGameShowsItsPromptAndRaisesTheTalkSystemsMinigameFlagWhileItLives) {
+    Tables({{"COUR"}, {}});
+    auto* button = new CActionButton(kButtonActionId, 0, 0, kActionNoParent);
+    CCCC* talk = zelk_test::BareConversation([] { return new CCCC(kCCCCActionId, 10, 11, kActionNoParent); });
+    ASSERT_NE(talk, nullptr);
+    talk->state = kCCCCStateReady;
+    Begin();
+    EXPECT_EQ(button->GetKind(), 4);
+    EXPECT_EQ(button->GetParameter(), 30);
+    EXPECT_EQ(talk->minigameFlag, 0u);
+    Frame();
+    ASSERT_GE(Game().state, 7);
+    EXPECT_EQ(talk->minigameFlag, 1u) << "raised once the cage is set up";
+    action.reset();
+    EXPECT_EQ(button->GetKind(), 0) << "the prompt goes with the game";
+    EXPECT_EQ(talk->minigameFlag, 0u);
+    manager.DestroyAll();
+}
+
+TEST(BattingResources, TheLoadWaitsForItsLayoutsAndAnUnreadableOneDoesNotHoldIt) {
+    MGBattingGlobals saved = g_Batting;
+    g_Batting = MGBattingGlobals{};
+    {
+        std::vector<std::unique_ptr<SharedTec>> held;
+        for (const char* name : {"pitch", "type", "batting_item", "billboard_item", "pinup"})
+            held.push_back(std::make_unique<SharedTec>(("data/minigame/batting/" + std::string(name) + ".tec").c_str(), TecTable{{"ITEM"}, {}}));
+        // The main layout can be read; the ranking layout's project is missing.
+        zelk_test::CseProjects projects({{"pjs_mg_batting", zelk_test::simple_csb(2)}});
+        const int32_t slotsBefore = CseLayoutSlotsInUse();
+        MGBattingResource r;
+        ASSERT_TRUE(r.Load(16u | 512u));
+        ASSERT_NE(r.Layout(34), nullptr);
+        ASSERT_NE(r.Layout(35), nullptr);
+        EXPECT_EQ(r.Layout(17), nullptr) << "no stage: no target layouts";
+        EXPECT_EQ(r.targetReady, 0x1FFFFu);
+        int polls = 0;
+        while (!r.Poll() && polls < 50) {
+            zelk_test::CseProjects::Pump();
+            ++polls;
+        }
+        EXPECT_TRUE(r.Poll());
+        EXPECT_GT(polls, 0) << "the main layout was still loading at the first poll";
+        EXPECT_TRUE(r.Layout(34)->IsBuilt());
+        EXPECT_FALSE(r.Layout(35)->IsBuilt());
+        EXPECT_EQ(r.mainReady, 3u);
+        r.Release();
+        EXPECT_EQ(r.Layout(34), nullptr);
+        EXPECT_EQ(CseLayoutSlotsInUse(), slotsBefore);
+    }
     g_Batting = saved;
 }

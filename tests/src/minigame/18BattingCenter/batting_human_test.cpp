@@ -1,0 +1,244 @@
+#include "src/minigame/18BattingCenter/batting_human.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "src/action/listed_entity_managers.h"
+#include "src/entity/entity_registry.h"
+#include "src/minigame/18BattingCenter/batting_ball.h"
+#include "src/minigame/18BattingCenter/batting_globals.h"
+#include "src/minigame/18BattingCenter/batting_human_manager.h"
+#include "src/minigame/18BattingCenter/batting_pitcher.h"
+#include "src/minigame/18BattingCenter/batting_sound.h"
+#include "src/motion/bone_motion.h"
+#include "tests/src/human_motion_fixture.h"
+
+namespace {
+
+// The people of the cage on the small motion world: every human gets a motion on the test skeleton's bank.
+class BattingHumans : public motion_test::HumanWorld {
+protected:
+    void SetUp() override {
+        HumanWorld::SetUp();
+        if (HasFatalFailure()) return;
+        savedGlobals = g_Batting;
+        g_Batting = MGBattingGlobals{};
+        saved_ = g_HumanMotionServices;
+        InstallHumanMotionServices();
+        g_HumanMotionServices.createMotion = human_motion_fixture::MotionOnTestBank;
+        g_pEntityManager = &registry;
+        set = std::make_unique<MGBattingHumanSet>();
+        sound = std::make_unique<MGBattingSound>();
+        ballList = std::make_unique<MGBattingBallList>();
+    }
+    void TearDown() override {
+        ballList.reset();
+        sound.reset();
+        set.reset();
+        g_pEntityManager = nullptr;
+        g_HumanMotionServices = saved_;
+        g_Batting = savedGlobals;
+        HumanWorld::TearDown();
+    }
+    MGBattingHumanDesc Desc(int32_t speaker = 0) {
+        MGBattingHumanDesc d;
+        d.modelName = "c_em_a";
+        d.speaker = speaker;
+        d.transform[3][0] = 1.0f;
+        d.transform[3][2] = 2.0f;
+        return d;
+    }
+    // The motion as the frame's update leaves it: a motion at a frame with its state word.
+    static void Pose(MGBattingHuman& h, int32_t id, float frame, uint32_t status) {
+        Motion::HumanMotion* m = h.human->m_motion;
+        m->pendingId = 0;
+        m->current.id = id;
+        m->current.frame = frame;
+        m->mainStatus = status;
+    }
+
+    MGBattingGlobals savedGlobals;
+    HumanMotionServices saved_;
+    CActEntityManager registry;
+    std::unique_ptr<MGBattingHumanSet> set;
+    std::unique_ptr<MGBattingSound> sound;
+    std::unique_ptr<MGBattingBallList> ballList;
+};
+
+TEST_F(BattingHumans, AHumanIsARegisteredHumanOfTheSetAndLeavesBothWhenDestroyed) {
+    MGBattingHumanBatter* b = set->AddBatter(Desc());
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(b->human, nullptr);
+    ASSERT_NE(b->human->m_motion, nullptr);
+    EXPECT_STREQ(b->human->GetName(), "Human");
+    EXPECT_EQ(registry.ActiveCount(), 1u);
+    EXPECT_EQ(set->Count(), 1);
+    EXPECT_EQ(g_Batting.humans, set.get());
+    EXPECT_FLOAT_EQ(b->GetPosition().x, 1.0f);
+    EXPECT_FLOAT_EQ(b->GetPosition().z, 2.0f);
+    EXPECT_EQ(b->speedCurve, &b->defaultCurve);
+    delete b;
+    EXPECT_EQ(set->Count(), 0);
+    registry.CompactActive();
+    EXPECT_EQ(registry.ActiveCount(), 0u);
+}
+
+TEST_F(BattingHumans, QueuedMotionsStartInTheFirstUpdateAfterTheMotionBeforeEnds) {
+    MGBattingHumanBatter* b = set->AddBatter(Desc());
+    ASSERT_NE(b, nullptr);
+    b->PlayMotionNow(2225);
+    EXPECT_EQ(b->human->m_motion->pendingId, 2225);
+    EXPECT_EQ(b->queueStarted, 1);
+    ASSERT_TRUE(b->QueueMotion(2227));
+    ASSERT_TRUE(b->QueueMotion(2228));
+    struct Step {
+        uint32_t status;  // the motion's state word before the update
+        int32_t pending;  // the motion asked for by the update, 0 none
+        int32_t started;
+    };
+    const Step steps[] = {
+        {0, 0, 0},             // 2225 plays on
+        {0x1000, 2227, 1},     // it ends: the head starts
+        {0, 0, 0},
+        {0x2000, 2228, 1},     // the next end starts the next
+        {0x2000, 0, 0},        // nothing left
+    };
+    for (const Step& s : steps) {
+        Pose(*b, b->GetMotionId(), 10.0f, s.status);
+        b->Update(0.5f);
+        EXPECT_EQ(b->human->m_motion->pendingId, s.pending) << s.status;
+        EXPECT_EQ(b->queueStarted, s.started);
+    }
+    EXPECT_FALSE(b->IsMotionDone()) << "the motion has not ended";
+    Pose(*b, 2228, 40.0f, 0x8000);
+    EXPECT_TRUE(b->IsMotionDone());
+    b->SetNextMotion(2016);
+    EXPECT_EQ(b->GetMotionFrame(), -1.0f) << "the change waits for the motion's update";
+    EXPECT_EQ(b->GetMotionId(), 2016);
+    delete b;
+}
+
+TEST_F(BattingHumans, AnAcceleratingSpeedStaysWithinZeroAndOneAndIsHandedToTheMotion) {
+    struct Case {
+        float start, acceleration;
+        int steps;
+        float speed;
+    };
+    const Case cases[] = {
+        {0.25f, 0.1f, 5, 0.5f},   // 0.25 + 5 x 0.5 x 0.1
+        {0.5f, 1.0f, 10, 1.0f},   // capped at 1
+        {0.5f, -1.0f, 10, 0.0f},  // and at 0
+    };
+    MGBattingHumanBatter* b = set->AddBatter(Desc());
+    ASSERT_NE(b, nullptr);
+    for (const Case& c : cases) {
+        b->PlayMotionNow(3703, kBattingNoSituation, new MGBattingHuman::MotSpdAcc(c.start, c.acceleration));
+        for (int i = 0; i < c.steps; ++i) b->Update(0.5f);
+        EXPECT_NEAR(b->Speed(), c.speed, 1e-5f) << c.start << " " << c.acceleration;
+        EXPECT_NEAR(b->human->m_motion->playSpeed, c.speed, 1e-5f);
+    }
+    b->PlayMotionNow(2225);
+    EXPECT_EQ(b->speedCurve, &b->defaultCurve) << "a motion without a curve plays at 1";
+    delete b;
+}
+
+TEST_F(BattingHumans, NoSituationOrNoSpeakerSaysNothingAndLeavesTheTalkFlags) {
+    struct Case {
+        int32_t speaker, situation;
+        bool spoken;
+    };
+    const Case cases[] = {{0, 3, true}, {0, kBattingNoSituation, false}, {kBattingNoSpeaker, 3, false}, {4, 8, true}};
+    for (const Case& c : cases) {
+        MGBattingHumanBatter* b = set->AddBatter(Desc(c.speaker));
+        ASSERT_NE(b, nullptr);
+        const int32_t before = sound->voices;
+        b->PlayVoiceCue(c.situation);
+        EXPECT_EQ(sound->voices - before, c.spoken ? 1 : 0) << c.speaker << " " << c.situation;
+        EXPECT_EQ(b->talkFlags, c.spoken ? 1u : 0u);
+        // The line has no sound handle that plays: the lip-sync ends with the next update.
+        b->Update(0.5f);
+        EXPECT_EQ(b->talkFlags & 1u, 0u);
+        delete b;
+    }
+}
+
+TEST_F(BattingHumans, TheCheeringGirlCheersAtOnceAndQueuesTheNextCheerWhenOneEnds) {
+    MGBattingHumanDesc d = Desc();
+    FillCheerTamselDesc(d);
+    d.modelName = "c_em_a";
+    MGBattingHumanCheerTamsel* girl = set->AddCheerTamsel(d);
+    ASSERT_NE(girl, nullptr);
+    EXPECT_EQ(girl->speaker, 4);
+    EXPECT_EQ(girl->kind, 1);
+    const int32_t first = girl->GetMotionId();
+    EXPECT_NE(std::find(std::begin(kBattingCheerMotions), std::end(kBattingCheerMotions), first), std::end(kBattingCheerMotions));
+    // The cheer ends: the next is queued and started in the same update.
+    girl->Update(0.5f);
+    Pose(*girl, first, 30.0f, 0xF000);
+    girl->Update(0.5f);
+    const int32_t second = girl->human->m_motion->pendingId;
+    EXPECT_NE(std::find(std::begin(kBattingCheerMotions), std::end(kBattingCheerMotions), second), std::end(kBattingCheerMotions));
+    const int32_t voices = sound->voices;
+    girl->React(3);
+    EXPECT_NE(std::find(std::begin(kBattingReactMotions), std::end(kBattingReactMotions), girl->GetMotionId()),
+              std::end(kBattingReactMotions));
+    EXPECT_EQ(sound->lastVoice, 5);
+    EXPECT_EQ(sound->voices - voices, 1);
+    EXPECT_EQ(girl->talkFlags & 2u, 2u) << "a talk emotion is shown";
+    delete girl;
+}
+
+TEST_F(BattingHumans, ThePitcherCharacterReleasesAfterFrame121OrAtOnceWhenItsMotionChanged) {
+    MGBattingPlacement placement;
+    placement.origin[2] = 18.0f;
+    std::unique_ptr<MGBattingPitcherHuman> pitcher(MGBattingPitcherHuman::Create(placement));
+    ASSERT_NE(pitcher, nullptr);
+    MGBattingHumanPitcher& c = *pitcher->character;
+    EXPECT_EQ(c.GetMotionId(), 2220);
+    EXPECT_NEAR(c.GetPosition().z, 20.0f, 1e-4f) << "2 m ahead of the machine along its third axis";
+    EXPECT_TRUE(pitcher->StartPitch());
+    EXPECT_EQ(c.GetMotionId(), 6647);
+    ASSERT_NE(c.ball, nullptr) << "the ball is in the hand during the wind-up";
+    EXPECT_EQ(ballList->Count(kBallHeld), 1);
+    struct Case {
+        float frame;
+        uint32_t status;
+        bool released;
+    };
+    const Case cases[] = {{100.0f, 0, false}, {120.5f, 0, false}, {121.0f, 0, true}, {50.0f, 0x8000, true}};
+    for (const Case& k : cases) {
+        Pose(c, 6647, k.frame, k.status);
+        c.queueStarted = 0;
+        EXPECT_EQ(pitcher->IsReleased(), k.released) << k.frame;
+    }
+    Pose(c, 6647, 112.0f, 0);
+    const int32_t cues = sound->cues;
+    pitcher->Update(0.5f);
+    EXPECT_EQ(pitcher->windUp, 0) << "ball in hand cue after frame 111";
+    EXPECT_EQ(sound->cues - cues, 1);
+    pitcher->AfterRelease();
+    EXPECT_EQ(c.ball, nullptr);
+    EXPECT_EQ(ballList->Count(kBallHeld), 0);
+    pitcher->StartPitch();
+    Pose(c, 2016, 10.0f, 0);
+    EXPECT_TRUE(pitcher->IsReleased()) << "a motion other than the pitch";
+}
+
+TEST_F(BattingHumans, ThePitcherCharacterAnswersTheBattersContactAndLoss) {
+    MGBattingHumanPitcher* p = set->AddPitcher(Desc());
+    ASSERT_NE(p, nullptr);
+    PlayPitcherContactReaction(*p);
+    EXPECT_EQ(p->human->m_motion->pendingId, 2016);
+    ASSERT_EQ(p->motionQueue.size(), 1u);
+    EXPECT_EQ(p->motionQueue.front().motionId, 1136);
+    PlayPitcherWinSequence(*p);
+    EXPECT_EQ(p->GetMotionId(), 1127);
+    ASSERT_EQ(p->motionQueue.size(), 2u);
+    EXPECT_EQ(p->motionQueue.front().motionId, 1146);
+    EXPECT_EQ(p->motionQueue.back().motionId, 1136);
+    delete p;
+}
+
+}  // namespace
