@@ -8,6 +8,7 @@
 #include "src/action/action_pause.h"
 #include "src/action/screen_fade.h"
 #include "src/item_inventory.h"
+#include "src/minigame/18BattingCenter/batting_frame.h"
 #include "src/minigame/18BattingCenter/batting_pad.h"
 #include "src/minigame/18BattingCenter/batting_pitcher.h"
 #include "src/minigame/18BattingCenter/batting_rule.h"
@@ -54,6 +55,7 @@ uint32_t BattingLoaderFlags(int32_t course) {
 MGBattingGame::MGBattingGame() {
     g_Batting.game = this;
     g_Batting.score = &score;
+    SelectBattingStageFrames();
     randomValue = Random15();
     prizes = {};
     ring = {};
