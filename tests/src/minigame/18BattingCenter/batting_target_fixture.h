@@ -29,7 +29,7 @@ protected:
         g_BattingFilm = {};
         projects = std::make_unique<zelk_test::CseProjects>(
             std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>>{
-                {"pjs_mg_batting_target01", zelk_test::simple_csb(3, 3, 10)},
+                {"pjs_mg_batting_target01", BingoProject()},
                 {"pjs_mg_batting_target_hr01", zelk_test::simple_csb(3, 3, 10)}});
         resource = std::make_unique<MGBattingResource>();
         for (int32_t i = 0; i < kBattingMarkerCount; ++i) {
@@ -53,6 +53,16 @@ protected:
         g_BattingFilm = savedFilm;
         g_Batting = savedGlobals;
         ctt::CollisionWorldTest::TearDown();
+    }
+    // The bingo cell's marker: its object 2 holds the digit nodes 2-10 and 12-20 of sibling 0.
+    static zelk_test::CsbProjectSpec BingoProject() {
+        zelk_test::CsbProjectSpec spec = zelk_test::simple_csb(3, 3, 10);
+        std::vector<int> digits;
+        for (int k = 0; k <= 8; ++k) digits.push_back(2 + k), digits.push_back(12 + k);
+        zelk_test::CsbObjectSpec tree = zelk_test::csb_tree(digits, kCsbNodePicture, 10);
+        tree.anims = spec.objects[2].anims;
+        spec.objects[2] = tree;
+        return spec;
     }
     CMesh* FakeModel() { return reinterpret_cast<CMesh*>(&modelBytes); }
 

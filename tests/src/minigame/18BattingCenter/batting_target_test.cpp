@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "src/action/action_manager.h"
@@ -206,4 +207,42 @@ TEST_F(BattingTargets, AHitRaisesAShockWaveRingAtItsPoint) {
     manager->DestroyAll();
     delete manager;
     g_pActionManager = previous;
+}
+
+TEST_F(BattingTargets, ABingoCellShowsOnlyItsOwnDigit) {
+    for (int32_t number : {0, 4, 8}) {
+        auto* t = Place<MGBattingTargetBingo>(BoardDesc(number, 0.38f, -1, -1, 1, 1));
+        ASSERT_NE(t, nullptr);
+        CSEObj* digits = t->marker->GetObj(2);
+        for (uint32_t k = 0; k <= 8; ++k)
+            for (uint32_t node : {0x20002u + k, 0x2000Cu + k}) {
+                const CSENodeRecord* r = digits->FindNode(node);
+                ASSERT_NE(r, nullptr) << node;
+                EXPECT_EQ((r->flags & kCseNodeForcedHidden) == 0, k == static_cast<uint32_t>(number))
+                    << "cell " << number << " node " << std::hex << node;
+            }
+    }
+}
+
+TEST_F(BattingTargets, ASideBoardRestsAtOneStopWhileStandingAndSwingsOverToTheOtherWhenDown) {
+    MGBattingTargetDesc d = BoardDesc(-2, 0.0f, -0.275f, 1.425f, 0.275f, 1.975f);
+    d.model = 9;
+    d.pivot = {6.0f, 0.19f, 0.2f, 1};
+    std::unique_ptr<MGBattingTarget> made(new MGBattingTargetBonusR);
+    ASSERT_TRUE(made->Init(d));
+    auto* b = static_cast<MGBattingTargetBonus*>(field->Adopt(std::move(made)));
+    b->Revive();
+    Step(300);
+    EXPECT_NEAR(b->direction[0], 1.0f, 1e-3f);
+    EXPECT_NEAR(b->direction[1], 0.0f, 1e-3f);
+    // Turned a quarter about Z, the board reaches out from its pivot along x.
+    const MGBattingVec raised = b->Centre();
+    b->standing = 0;
+    Step(600);
+    EXPECT_NEAR(b->direction[0], -1.0f, 1e-2f);
+    EXPECT_NEAR(b->direction[1], 0.0f, 1e-2f);
+    const MGBattingVec fallen = b->Centre();
+    // Mirrored about the pivot across the board: the centre moved to the pivot's other side in x.
+    EXPECT_NEAR(raised.x - 6.0f, -(fallen.x - 6.0f), 1e-2f);
+    EXPECT_GT(std::fabs(raised.x - 6.0f), 1.0f);
 }
