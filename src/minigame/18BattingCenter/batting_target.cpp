@@ -195,7 +195,7 @@ void MGBattingTarget::RunCommands() {
                 if (movie.state == 1) return;
                 const MGBattingFilmClip* film = field != nullptr ? field->hitMovie : nullptr;
                 if (IsFilmClipPlaying(film) && GetFilmFrame() < GetClipEndFrame(film) - 60) return;
-                if (field != nullptr) field->DropRecord(&movie);
+                // Idle, but still drawn in its slot until the next hand-over empties the slots.
                 movie.state = 0;
             }
             break;

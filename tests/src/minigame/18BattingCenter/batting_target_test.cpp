@@ -106,11 +106,20 @@ TEST_F(BattingTargets, AHitWaitsForTheHitMovieToComeWithin60FramesOfItsEnd) {
     g_BattingFilm.frame = 50;
     Step();
     EXPECT_EQ(t->movie.state, 0);
-    EXPECT_TRUE(field->slotRecords[2].empty());
+    EXPECT_EQ(field->slotRecords[2].size(), 1u) << "still shown until the next hand-over";
     Step();
     EXPECT_EQ(Anims(t->marker), (std::array<int32_t, 3>{1, 1, 1}));
     EXPECT_EQ(t->marker->GetObj(0)->m_nextAnim, 2) << "animation 2 follows";
     EXPECT_TRUE(t->commands.empty());
+    // Another target's hit: the slots are emptied, the movie restarts for the new record only.
+    auto* other = Place<MGBattingTargetHomerun02>(BoardDesc(3, 0.4f, -1, -1, 1, 1));
+    ASSERT_NE(other, nullptr);
+    g_BattingFilm.frame = 80;
+    other->OnHit({0, 0, 0.4f, 1});
+    Step();
+    EXPECT_TRUE(field->slotRecords[2].empty());
+    EXPECT_EQ(field->slotRecords[3].size(), 1u);
+    EXPECT_EQ(GetFilmFrame(), 0) << "started again";
 }
 
 TEST_F(BattingTargets, WithHitMoviesOffTheMarkerPlaysTheFrameAfterTheHandOver) {
