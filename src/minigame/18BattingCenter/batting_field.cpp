@@ -5,6 +5,10 @@
 #include <limits>
 
 #include "engine/collision/world_queries.h"
+#include "engine/gs/immediate_draw.h"
+#include "engine/gs/render_context.h"
+#include "engine/gs/sprite_list.h"
+#include "engine/gs/target_packets.h"
 #include "engine/gs/texture_handle.h"
 #include "src/minigame/18BattingCenter/batting_film_player.h"
 #include "src/minigame/18BattingCenter/batting_globals.h"
@@ -13,6 +17,15 @@
 #include "src/wanderer/random15.h"
 
 namespace {
+
+constexpr uint32_t kFieldClearColour = 1;
+constexpr float kFieldCardSize = 512.0f;
+constexpr uint32_t kFieldFlapLineColour = 0x00FFFFFFu;
+
+struct FieldLineVertex {
+    float x, y, z;
+    uint32_t colour;
+};
 
 ct::vec4 FieldCtVec(const MGBattingVec& v) { return {v.x, v.y, v.z, 0.0f}; }
 MGBattingVec FieldVec(const ct::vec4& v) { return {v.x, v.y, v.z, 1.0f}; }
@@ -383,6 +396,50 @@ void MGBattingField::Draw() {
 }
 
 void MGBattingField::Draw2D() {
-    // The card's flaps and the hit movie's slot draws wait on the film clips' frame texture (minimal for
-    // now); the slot textures are kept for the board model's texture table.
+    if ((flags & kBattingFieldNoOverlay) != 0 || overlayTexture == -1) return;
+    vqd::render_context* c = vqd::gs_current_render_context();
+    if (c == nullptr || c->cursor == nullptr) return;
+    const uint64_t bound = c->bound_target_key;
+    vqd::gs_bind_render_target(overlayTexture, 0);
+    vqd::gs_clear(kFieldClearColour, 0xFF000000u);
+    const int32_t picture = g_Batting.resource != nullptr ? g_Batting.resource->GetPictureTextureId(pictureIndex) : 0;
+    // Open flaps show the picture under the card (the shine constants go with the card's shader).
+    for (const MGBattingFlap* f : flaps) {
+        if (!(f->ratio > 0.0f) || picture == 0) continue;
+        const float l = f->rect[0] * kFieldCardSize, r = f->rect[2] * kFieldCardSize;
+        float t = f->rect[1] * kFieldCardSize, b = f->rect[3] * kFieldCardSize;
+        if (f->ratio < 1.0f) {
+            const float mid = (t + b) * 0.5f, half = (b - t) * 0.5f * f->ratio;
+            t = mid - half;
+            b = mid + half;
+        }
+        const vqd::gs_sprite_corner corners[4] = {{l, t, 0xFFFFFFFFu}, {l, b, 0xFFFFFFFFu}, {r, b, 0xFFFFFFFFu},
+                                                  {r, t, 0xFFFFFFFFu}};
+        vqd::gs_sprite_desc d{};
+        d.texture = static_cast<uint32_t>(picture);
+        d.width = r - l;
+        d.height = b - t;
+        for (int32_t k = 0; k < 4; ++k) d.uv[k] = f->rect[k];
+        vqd::gs_draw_quad_immediate(&d, corners, 0.0f, vqd::kSpriteFourCorners);
+    }
+    // Closed flaps: the middle half of each edge of the cell.
+    for (const MGBattingFlap* f : flaps) {
+        if (!(f->ratio < 1.0f)) continue;
+        auto* v = static_cast<FieldLineVertex*>(vqd::gs_begin_lines(8, sizeof(FieldLineVertex)));
+        if (v == nullptr) break;
+        const float l = f->rect[0] * kFieldCardSize, r = f->rect[2] * kFieldCardSize;
+        const float t = f->rect[1] * kFieldCardSize, b = f->rect[3] * kFieldCardSize;
+        const float qx = (r - l) * 0.25f, qy = (b - t) * 0.25f;
+        const float edges[4][4] = {{l + qx, t, r - qx, t},
+                                   {l + qx, b - 1.0f, r - qx, b - 1.0f},
+                                   {l + 1.0f, t + qy, l + 1.0f, b - qy},
+                                   {r - 2.0f, t + qy, r - 2.0f, b - qy}};
+        for (int32_t e = 0; e < 4; ++e) {
+            v[2 * e] = {edges[e][0], edges[e][1], 0.0f, kFieldFlapLineColour};
+            v[2 * e + 1] = {edges[e][2], edges[e][3], 0.0f, kFieldFlapLineColour};
+        }
+        vqd::gs_end_lines();
+    }
+    // The hit movie's frames in the display slots wait on the film clips' frame texture (minimal for now).
+    if (bound != ~uint64_t{0}) vqd::gs_bind_render_target(static_cast<int32_t>(bound >> 32), static_cast<int32_t>(static_cast<uint32_t>(bound)));
 }

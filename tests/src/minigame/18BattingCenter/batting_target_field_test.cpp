@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
+#include "engine/gs/render_context.h"
+#include "engine/gs/target_packets.h"
 #include "src/wanderer/random15.h"
+#include "tests/support/recording_context.h"
 #include "tests/src/minigame/18BattingCenter/batting_target_fixture.h"
 
 using batting_test::BoardDesc;
@@ -151,4 +155,51 @@ TEST_F(BattingFieldCasts, AHitListHoldsFourEntries) {
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(list.Append(&t, {}));
     EXPECT_FALSE(list.Append(&t, {}));
     EXPECT_EQ(list.count, 4);
+}
+
+TEST_F(BattingFieldCasts, TheCardDrawsTheEdgesOfItsClosedCellsIntoItsTextureAndGivesTheTargetBack) {
+    const float rects[3][4] = {{0.2f, 0.4f, 0.4f, 0.6f}, {0.0f, 0.0f, 0.2f, 0.2f}, {0.8f, 0.8f, 1.0f, 1.0f}};
+    const float ratios[3] = {0.0f, 1.0f, 0.5f};
+    for (int32_t i = 0; i < 3; ++i) {
+        MGBattingTargetDesc d = BoardDesc(i, 0.38f, -1, -1, 1, 1);
+        for (int32_t k = 0; k < 4; ++k) d.movieRect[k] = rects[i][k];
+        auto cell = std::make_unique<MGBattingTargetPannel>();
+        ASSERT_TRUE(cell->Init(d));
+        cell->flap.ratio = ratios[i];
+        field->Adopt(std::move(cell));
+    }
+    zelk_test::recording_context recorder;
+    field->Draw2D();
+    EXPECT_TRUE(recorder.draws().empty()) << "no card texture, nothing drawn";
+    field->overlayTexture = 9;
+    vqd::gs_bind_render_target(3, 0);
+    const uint64_t before = recorder.context()->bound_target_key;
+    recorder.clear();
+    field->Draw2D();
+    const std::vector<zelk_test::recorded_draw> draws = recorder.draws();
+    ASSERT_EQ(draws.size(), 2u) << "the open cell draws no edges";
+    EXPECT_EQ(draws[0].kind, 2u);
+    EXPECT_EQ(draws[0].count, 8u);
+    ASSERT_EQ(draws[0].vertices.size(), 8u * 16u);
+    float v[32];
+    std::memcpy(v, draws[0].vertices.data(), sizeof v);
+    // Cell (102.4, 204.8)-(204.8, 307.2) of the 512-pixel card: the top edge's middle half, then the
+    // bottom one a pixel inside, the left one a pixel in and the right one two.
+    EXPECT_FLOAT_EQ(v[0], 128.0f);
+    EXPECT_FLOAT_EQ(v[1], 204.8f);
+    EXPECT_FLOAT_EQ(v[4], 179.2f);
+    EXPECT_FLOAT_EQ(v[9], 306.2f);
+    EXPECT_FLOAT_EQ(v[16], 103.4f);
+    EXPECT_FLOAT_EQ(v[17], 230.4f);
+    EXPECT_FLOAT_EQ(v[24], 202.8f);
+    uint32_t colour;
+    std::memcpy(&colour, &v[3], 4);
+    EXPECT_EQ(colour, 0x00FFFFFFu);
+    EXPECT_EQ(recorder.context()->bound_target_key, before);
+    // While the picture is shown the card is not drawn.
+    recorder.clear();
+    field->flags |= kBattingFieldNoOverlay;
+    field->Draw2D();
+    EXPECT_TRUE(recorder.draws().empty());
+    field->overlayTexture = -1;  // never made: nothing to release
 }
