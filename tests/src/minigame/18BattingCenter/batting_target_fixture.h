@@ -7,8 +7,10 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "src/cse/layout.h"
+#include "src/mesh.h"
 #include "src/minigame/18BattingCenter/batting_field.h"
 #include "src/minigame/18BattingCenter/batting_film_player.h"
 #include "src/minigame/18BattingCenter/batting_globals.h"
@@ -38,9 +40,9 @@ protected:
             resource->markers[i] = markers[i].get();
             resource->markerTextures[i] = 100 + i;
         }
-        // The models are only handed on, never opened, by the code under test.
-        for (CMesh*& m : resource->bonusModels) m = FakeModel();
-        for (CMesh*& m : resource->boardModels) m = FakeModel();
+        // Meshes without a loaded model: the code under test only hands them on.
+        for (CMesh*& m : resource->bonusModels) m = MeshWithoutModel();
+        for (CMesh*& m : resource->boardModels) m = MeshWithoutModel();
         sound = std::make_unique<MGBattingSound>();
         field = std::make_unique<MGBattingField>();
     }
@@ -48,6 +50,7 @@ protected:
         field.reset();
         sound.reset();
         resource.reset();
+        meshes.clear();
         for (auto& m : markers) m.reset();
         projects.reset();
         g_BattingFilm = savedFilm;
@@ -64,7 +67,10 @@ protected:
         spec.objects[2] = tree;
         return spec;
     }
-    CMesh* FakeModel() { return reinterpret_cast<CMesh*>(&modelBytes); }
+    CMesh* MeshWithoutModel() {
+        meshes.push_back(std::make_unique<CMesh>(static_cast<vqd::cgs_model*>(nullptr)));
+        return meshes.back().get();
+    }
 
     // Advances the markers' animations by n frames.
     static void MarkerFrames(int n) { zelk_test::CseProjects::Frames(n); }
@@ -83,7 +89,7 @@ protected:
     std::unique_ptr<MGBattingResource> resource;
     std::unique_ptr<MGBattingSound> sound;
     std::unique_ptr<MGBattingField> field;
-    alignas(16) unsigned char modelBytes[64] = {};
+    std::vector<std::unique_ptr<CMesh>> meshes;
 };
 
 // A rectangle target in board coordinates (identity placement unless given).
