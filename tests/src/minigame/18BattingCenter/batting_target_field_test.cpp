@@ -8,6 +8,7 @@
 
 #include "engine/gs/render_context.h"
 #include "engine/gs/target_packets.h"
+#include "src/minigame/18BattingCenter/batting_film_player.h"
 #include "src/wanderer/random15.h"
 #include "tests/support/recording_context.h"
 #include "tests/src/minigame/18BattingCenter/batting_target_fixture.h"
@@ -202,4 +203,33 @@ TEST_F(BattingFieldCasts, TheCardDrawsTheEdgesOfItsClosedCellsIntoItsTextureAndG
     field->Draw2D();
     EXPECT_TRUE(recorder.draws().empty());
     field->overlayTexture = -1;  // never made: nothing to release
+}
+
+TEST_F(BattingFieldCasts, TheBingoCoursesPlayTheirOwnHitMovie) {
+    struct Case {
+        int32_t course, clip;
+    };
+    constexpr Case kCases[] = {{0, 3}, {1, 3}, {2, 1}, {3, 1}, {5, 3}};
+    for (const Case& c : kCases) {
+        field->Clear();
+        g_Batting.course = c.course;
+        auto t = std::make_unique<MGBattingTarget>();
+        ASSERT_TRUE(t->Init(BoardDesc(0, 0.4f, -1, -1, 1, 1)));
+        field->HandOverRecord(&field->Adopt(std::move(t))->movie);
+        field->Update(1.0f);
+        ASSERT_NE(field->hitMovie, nullptr) << c.course;
+        EXPECT_EQ(field->hitMovie->clip, c.clip) << c.course;
+    }
+}
+
+TEST_F(BattingFieldCasts, TheShineRunsTwoSecondsOfCallsWhateverTheStep) {
+    field->StartShine();
+    for (int i = 0; i < 60; ++i) field->Update(2.0f);
+    EXPECT_NEAR(field->shineTime, 1.0f, 1e-4f);
+    EXPECT_EQ(field->shineActive, 1);
+    for (int i = 0; i < 61; ++i) field->Update(2.0f);
+    EXPECT_FLOAT_EQ(field->shineTime, 2.0f);
+    EXPECT_EQ(field->shineActive, 0);
+    field->ResetDisplays();
+    EXPECT_FLOAT_EQ(field->shineTime, -1.0f);
 }
