@@ -391,7 +391,7 @@ void MGBattingField::Update(float dt) {
 
 void MGBattingField::Draw() {
     if (boardModel == nullptr) return;
-    // The board model's pass submission waits on the game's model draw (minimal for now).
+    BattingDrawModel(boardModel, placement, kBattingBoardPasses);
     for (auto& t : targets) t->Draw();
 }
 

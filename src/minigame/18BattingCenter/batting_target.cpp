@@ -1,8 +1,13 @@
 #include "src/minigame/18BattingCenter/batting_target.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "engine/gs/gs_model_draw.h"
+#include "engine/model/model_instance.h"
 #include "src/cse/layout.h"
+#include "src/mesh.h"
 #include "src/effect/effect_shock_wave.h"
 #include "src/minigame/18BattingCenter/batting_field.h"
 #include "src/minigame/18BattingCenter/batting_film_player.h"
@@ -89,6 +94,17 @@ void BattingTargetShockWave(const MGBattingVec& position) {
 MGBattingTarget::~MGBattingTarget() {
     commands.clear();
     if (g_Batting.field != nullptr) g_Batting.field->DropRecord(&movie);
+}
+
+void BattingDrawModel(CMesh* mesh, const MGBattingMatrix& world, uint32_t passMask) {
+    if (mesh == nullptr || mesh->model == nullptr) return;
+    constexpr uint32_t kMaxNodes = 64;
+    // Drawn on the main thread only.
+    static float nodes[kMaxNodes][16];
+    const uint32_t count = std::min<uint32_t>(mesh->model->node_count, kMaxNodes);
+    for (uint32_t i = 0; i < count; ++i) std::memcpy(nodes[i], world.m, sizeof nodes[i]);
+    const float(*palette)[16] = vqd::gs_model_calc_node_matrices(mesh->model, nullptr, nodes);
+    mesh->Draw(passMask, 0, 0, palette, 0, mesh->MaterialCount());
 }
 
 void MGBattingTarget::SetWorld(const MGBattingMatrix& m) {
@@ -383,8 +399,12 @@ bool MGBattingTargetBonus::Update(const MGBattingMatrix& placement, float dt) {
 }
 
 void MGBattingTargetBonus::Draw() {
-    // Drawn through the engine's model passes with the swinging frame turned a further quarter; the pass
-    // submission waits on the game's model draw (minimal for now).
+    // The model stands a further quarter turn up from the hit plane's frame.
+    MGBattingMatrix m = world;
+    const MGBattingVec y = world.Row(1), z = world.Row(2);
+    m.SetRow(1, z);
+    m.SetRow(2, MGBattingVec{-y.x, -y.y, -y.z, y.w});
+    BattingDrawModel(model, m, kBattingBoardPasses);
 }
 
 void MGBattingTargetBonus::OnHit(const MGBattingVec& position) {

@@ -224,3 +224,9 @@ public:
 
 // The shock-wave ring every hit raises at its point.
 void BattingTargetShockWave(const MGBattingVec& position);
+
+// The model passes the board and the bonus boards are submitted to: opaque (0x11), translucent (0x22,
+// 0x44) and the extra pass 8.
+constexpr uint32_t kBattingBoardPasses = 0x11 | 0x22 | 0x44 | 0x8;
+// Submits a model with every node placed at the world matrix; nothing without a loaded model.
+void BattingDrawModel(CMesh* mesh, const MGBattingMatrix& world, uint32_t passMask);
