@@ -1,6 +1,8 @@
-// The board at the far end of the cage and the targets on it, with the per-pitch queries the rules ask and
-// the hit list the swing and ball casts fill. Minimal for now (target field): layouts build no targets yet
-// (targets are adopted), the casts find no target and the aim is not bent; draws are empty.
+// The board at the far end of the cage and everything on it: the course's targets and placement, the board
+// model that shows the targets' markers, the hit movie played inside a hit target's marker and, on the
+// hardest course, the card of flaps drawn into a render texture. It answers the rules' per-pitch queries,
+// casts the swing and the flying ball against the targets and the world, and bends weak swings away from
+// the targets.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +11,8 @@
 
 #include "src/minigame/18BattingCenter/batting_target.h"
 #include "src/minigame/18BattingCenter/batting_vec.h"
+
+struct MGBattingFilmClip;
 
 struct MGBattingHitList {
     MGBattingVec endPoint;
@@ -27,6 +31,13 @@ struct MGBattingHitList {
     bool Append(MGBattingTarget* target, const MGBattingVec& point);
 };
 
+// The collision filter of the casts.
+constexpr uint32_t kBattingCastFilter = 64;
+constexpr int32_t kBattingDisplaySlots = 9;
+constexpr int32_t kBattingLayoutCount = 4;
+
+enum : int32_t { kBattingFieldMoviePending = 1, kBattingFieldNoOverlay = 2, kBattingFieldMoviesOn = 4 };
+
 class MGBattingField {
 public:
     MGBattingField();
@@ -37,9 +48,11 @@ public:
     void Clear();
     void ClearAndEnable() {
         Clear();
-        flags |= 4;
+        flags |= kBattingFieldMoviesOn;
     }
-    void BuildLayout(int32_t layout, const float (*placement)[4]);
+    // Fills the field with the targets of layout 0 Easy, 1 Normal, 2 Hard or 3 UltraHard; 0 when the
+    // hardest course's card cannot get its render texture (nothing is placed then).
+    int32_t BuildLayout(int32_t layout, const float (*placement)[4]);
     // Takes a target into the field's list (the layouts' way in).
     MGBattingTarget* Adopt(std::unique_ptr<MGBattingTarget> target);
 
@@ -52,25 +65,52 @@ public:
     void ResetDisplays();
     MGBattingTarget* FindByNumber(int32_t n) const;
     MGBattingTarget* FindStandingBonus() const;
+    MGBattingTarget* FindFirstOfClass(int32_t c) const { return FindNextOfClass(c, nullptr); }
+    MGBattingTarget* FindNextOfClass(int32_t c, const MGBattingTarget* after) const;
     void StartShine() {
         shineActive = 1;
         shineTime = 0.0f;
     }
+    void CloseFlaps();
+    void ShowPicture();
+    void HidePicture();
     MGBattingVec BoardPoint(float u, float v) const;
 
     bool CastSegment(MGBattingHitList& list, const MGBattingVec& from, const MGBattingVec& to);
     bool CastSphere(MGBattingHitList& list, const MGBattingVec& from, const MGBattingVec& to, float radius);
     bool JudgeSwing(MGBattingHitList& list, const MGBattingVec& origin, const MGBattingVec& direction);
+    // Pushes a swing aimed inside the standing targets' box away from its centre by `strength`.
     MGBattingVec AimAssist(const MGBattingVec& origin, const MGBattingVec& direction, float strength);
 
     void Update(float dt);
-    void Draw() {}
-    void Draw2D() {}
+    void Draw();
+    void Draw2D();
 
-    int32_t flags = 4;
-    int32_t lastLayout = -1;
+    // The targets' hit-movie records and the card's flaps.
+    void HandOverRecord(MGBattingHitMovieRecord* record);
+    void DropRecord(MGBattingHitMovieRecord* record);
+    void AddFlap(MGBattingFlap* flap) { flaps.push_back(flap); }
+    void DropFlap(MGBattingFlap* flap);
+    bool HitMoviePlaying() const;
+
+    CMesh* boardModel = nullptr;
+    int32_t flags = kBattingFieldMoviesOn;
+    std::vector<MGBattingHitMovieRecord*> pendingRecords;
+    std::vector<MGBattingHitMovieRecord*> slotRecords[kBattingDisplaySlots];
+    MGBattingFilmClip* hitMovie = nullptr;
+    MGBattingMatrix placement;
+    std::vector<std::unique_ptr<MGBattingTarget>> targets;
+    int32_t slotTextures[kBattingDisplaySlots] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+    int32_t overlayTexture = -1;
+    int32_t pictureIndex = 0;
     int32_t shineActive = 0;
     float shineTime = -1.0f;
-    float placement[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-    std::vector<std::unique_ptr<MGBattingTarget>> targets;
+    float lastPanelPoint[2] = {};
+    std::vector<MGBattingFlap*> flaps;
+    int32_t lastLayout = -1;
+
+private:
+    template <typename HitFn>
+    bool CastTargets(MGBattingHitList& list, const MGBattingVec& from, const MGBattingVec& to, HitFn hit);
+    void PlaceTarget(std::unique_ptr<MGBattingTarget> target, const MGBattingTargetDesc& desc);
 };

@@ -19,6 +19,7 @@
 #include "src/scene/shadow_map.h"
 #include "src/stage_parts/stage_parts_draw.h"
 #include "src/stage_parts/stage_parts_mesh.h"
+#include "src/minigame/18BattingCenter/batting_frame.h"
 #include "src/minigame/18BattingCenter/batting_pad.h"
 #include "src/minigame/18BattingCenter/batting_pitcher.h"
 #include "src/minigame/18BattingCenter/batting_rule.h"
@@ -86,6 +87,7 @@ MGBattingGame::MGBattingGame() {
     g_Batting.game = this;
     g_Batting.score = &score;
     // The camera history is reset here by the camera layer.
+    SelectBattingStageFrames();
     randomValue = Random15();
     prizes = {};
     ring = {};

@@ -12,8 +12,10 @@ class teResourceCSV;
 class CFileTexture;
 class IStagePartMesh;
 class CCSEObjAll;
+class CMesh;
 
 constexpr int32_t kBattingStageId = 111;
+constexpr int32_t kBattingMarkerCount = 17;
 
 enum : int32_t { kBattingTablePitch, kBattingTableType, kBattingTableItem, kBattingTableBillboard, kBattingTablePinup };
 constexpr int32_t kBattingTableCount = 5;
@@ -60,6 +62,12 @@ public:
     static constexpr int32_t kLayoutSlots = 19;
     CCSEObjAll* layouts[kLayoutSlots] = {};
     CCSEObjAll* Layout(int32_t slot) const { return slot >= 17 && slot <= 35 ? layouts[slot - 17] : nullptr; }
+    // The targets' markers (0-8 bingo cells, 9-11 Easy, 12-16 Normal) and their textures, each course
+    // layout's board model and the bonus models, by number; null or -1 where absent.
+    CCSEObjAll* markers[kBattingMarkerCount] = {};
+    int32_t markerTextures[kBattingMarkerCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    CMesh* boardModels[4] = {};
+    CMesh* bonusModels[12] = {};
     MGBattingPitchTypeTable pitchTypes;
     MGBattingPitchLists pitchLists;
 
