@@ -25,7 +25,7 @@ void CopyPlateText(char* out, size_t room, const char* text) {
             if (n + bytes > room) break;
             n += bytes;
         }
-    std::memcpy(out, text, n);
+    if (n > 0) std::memcpy(out, text, n);
     out[n] = '\0';
 }
 

@@ -133,9 +133,12 @@ void CTyping2D::ClearCells() {
 
 void CTyping2D::SetLength(int32_t n) {
     Length = n < 0 ? 0 : (n > kTypingCells ? kTypingCells : n);
-    // A new answer starts with no given cells; SetGivenCharacter marks them again.
+    // A new answer starts with empty cells and none given; SetGivenCharacter marks them again.
     for (TypingCell* c : Cells)
-        if (c != nullptr) c->Given = 0;
+        if (c != nullptr) {
+            c->Given = 0;
+            c->Text = nullptr;
+        }
 }
 
 void CTyping2D::SetPrefix(const char* text) { Prefix = NonEmpty(text); }

@@ -13,6 +13,7 @@
 #include "src/minigame/15Quelbo/quelbo_rensou_2d.h"
 #include "src/minigame/15Quelbo/quelbo_score.h"
 #include "src/minigame/15Quelbo/quelbo_sound.h"
+#include "src/minigame/15Quelbo/quelbo_typing_2d.h"
 #include "src/minigame/15Quelbo/quelbo_yontaku_2d.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/minigame/15Quelbo/quelbo_qp_fixture.h"
@@ -320,6 +321,22 @@ TEST_F(QuickPressTyped, TheComputersMemoryKeepsAWrongPickOnlyWhereItHadNone) {
         EXPECT_EQ(P(1).Record.score, 0) << "a second chance costs nothing";
         for (int i = 0; i < 2; ++i) ClearScoreRecord(P(i).Record);
     }
+}
+
+TEST_F(QuickPressTyped, AKnowingComputerTypesTheAnswerAndTakesThePoints) {
+    QpSeq seq(0);
+    ASSERT_TRUE(LoadSequence(seq));
+    TypedQuestion();
+    Start(seq, 4);
+    seq.CpuKnows = 1;
+    seq.CpuPressAt = seq.TimerTotal;  // at once
+    seq.Begin();
+    RunToEnd(seq);
+    EXPECT_EQ(seq.Finished, 1);
+    EXPECT_EQ(P(1).Record.score, 10);
+    EXPECT_EQ(Rights(P(1)), 1);
+    for (int32_t p = 0; p < 3; ++p) EXPECT_EQ(seq.Typing->IsCorrectSlot(seq.CpuMemory[p], p), true) << p;
+    EXPECT_EQ(seq.Typing->Screen->Flags & kTypingIndicator, 0u) << "closed with the answer";
 }
 
 TEST_F(QuickPressTyped, AKnowingComputerFallsBackOnTwoPercentOfItsCharactersNeverToAForgottenWrongOne) {

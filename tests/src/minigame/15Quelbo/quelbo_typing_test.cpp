@@ -66,6 +66,13 @@ TEST_F(EasyTyping, ACharacterOutsideTheTableIsGivenAndOnlyTheOthersAreAsked) {
     typing.ClearCells();
     EXPECT_EQ(std::string(typing.Screen->Cells[1]->Text), Char("漢"));
     EXPECT_EQ(typing.Screen->Cells[1]->Given, 1);
+    // The next answer has nothing given: the last one's character does not stay behind.
+    CQuizQuestion next;
+    Question(next, {{"かきく", kTypingTestMain}});
+    typing.Build(&next);
+    typing.SetupScreen();
+    EXPECT_EQ(typing.Screen->Cells[1]->Text, nullptr);
+    EXPECT_EQ(typing.Screen->Cells[1]->Given, 0);
 }
 
 TEST_F(EasyTyping, TheFirstPositionNeverOffersACharacterThatCannotBeginAWord) {
