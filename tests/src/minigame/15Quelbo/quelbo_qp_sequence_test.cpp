@@ -420,6 +420,35 @@ TEST_F(QuickPressAssociation, AWrongChoiceRecordsNoMissAndTheQuestionResumes) {
     EXPECT_EQ(seq.Answerer, 0) << "the same contestant presses again";
 }
 
+TEST_F(QuickPressAssociation, ThePlayersLockOutShowsOnTheHintsUntilItEnds) {
+    QpSeq seq(1);
+    ASSERT_TRUE(LoadSequence(seq));
+    AssociationQuestion(true);
+    Start(seq, 9);
+    seq.CpuPressAt = kCpuNeverPresses;
+    seq.Begin();
+    // The hints start once the banner has gone: 2 s and a quarter, each wait begun the frame after its step.
+    int frames = 0;
+    while (sound.Count(QuelboCue(605, 7)) == 0 && frames < 500) {
+        Frame(seq);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 120 + 1 + 15 + 1);
+    Frame(seq, Confirm());
+    ASSERT_EQ(seq.Answerer, 0);
+    EXPECT_EQ(seq.HintScreen->Paused, 1);
+    ASSERT_TRUE(RunUntilStanding(seq, &CQuestionSeqHayaoshi::StepTypeChoose));
+    Type(seq, 0, WrongSlot(seq, 0));
+    ASSERT_TRUE(RunUntil(seq, &CQuestionSeqHayaoshi::StepResume));
+    EXPECT_EQ(seq.HintScreen->MarkerShown, 1);
+    EXPECT_FALSE(seq.Penalty->CanPress(0));
+    int guard = 0;
+    while (!seq.Penalty->CanPress(0) && guard++ < 1000) Frame(seq);
+    EXPECT_EQ(seq.HintScreen->MarkerShown, 0);
+    EXPECT_EQ(seq.HintScreen->Paused, 0) << "the hints run on after the resume";
+    EXPECT_EQ(P(0).Record.score, -10);
+}
+
 TEST_F(QuickPressAssociation, ASecondTypedMissGivesThePointsToTheOtherContestant) {
     app->TwoPlayer = 1;
     QpSeq seq(1);
