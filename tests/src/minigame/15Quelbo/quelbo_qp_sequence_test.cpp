@@ -224,6 +224,51 @@ TEST_F(QuickPress, AComputerThatDoesNotKnowCanStillWrapOntoTheRightFirstChoice) 
     }
 }
 
+TEST_F(QuickPress, TheComputersPressTimeFollowsItsLevel) {
+    struct Case {
+        const char* what;
+        bool strong;
+        int16_t lead;          // contestant 0's score over contestant 1's
+        int32_t neverPercent;  // p / 2
+        int32_t knowsPercent;  // 100 - p
+        int32_t lo, hi;        // the knowing computer's press times
+    };
+    const Case cases[] = {
+        {"level 0: a weak genre, an easy question", false, 0, 30, 40, 360, 540},
+        {"level 4: a strong genre and far behind, a second sooner", true, 20, 5, 90, 90, 240},
+    };
+    for (const Case& c : cases) {
+        QpSeq seq(0);
+        ASSERT_TRUE(LoadSequence(seq));
+        app->StrongGenres = c.strong ? GenreBit(3) : 0u;
+        app->WeakGenres = c.strong ? 0u : GenreBit(3);
+        P(0).Record.score = c.lead;
+        P(1).Record.score = 0;
+        int32_t never = 0, knows = 0;
+        const int32_t n = 1000;
+        for (int32_t i = 0; i < n; ++i) {
+            FillQpQuestion(question, fourChoices);
+            question.Category = 3;
+            question.Difficulty = 1;
+            Start(seq, 1);
+            if (seq.CpuPressAt == kCpuNeverPresses) {
+                ++never;
+                continue;
+            }
+            if (seq.CpuKnows != 0) {
+                ++knows;
+                EXPECT_GE(seq.CpuPressAt, c.lo) << c.what;
+                EXPECT_LE(seq.CpuPressAt, c.hi) << c.what;
+            } else {
+                EXPECT_GE(seq.CpuPressAt, c.strong ? 150 : 180) << c.what;
+                EXPECT_LE(seq.CpuPressAt, c.strong ? 300 : 540) << c.what;
+            }
+        }
+        EXPECT_NEAR(never * 100.0 / n, c.neverPercent, 4.0) << c.what;
+        EXPECT_NEAR(knows * 100.0 / n, c.knowsPercent, 5.0) << c.what;
+    }
+}
+
 TEST_F(QuickPress, ARightAnswerShowsTheWholeTextAndTakesThePoints) {
     app->TwoPlayer = 1;
     QpSeq seq(0);
