@@ -145,6 +145,23 @@ TEST_F(QuickPressPanels, TheCounterShowsTensAndOnesAndStrikesKeepTheirState) {
     screen.SetStrike(0, 2, 1);  // no third slot
 }
 
+TEST_F(QuickPressPanels, TheTwoPlayerGameCountsContestant0OnACopyOfItsOpponentsCounter) {
+    for (int32_t twoPlayer : {0, 1}) {
+        CPenalty2D screen(twoPlayer);
+        ASSERT_TRUE(Load(screen));
+        EXPECT_EQ(screen.Counters[1], screen.Obj(3)) << twoPlayer;
+        if (twoPlayer == 0) {
+            EXPECT_EQ(screen.Counters[0], screen.Obj(1));
+            EXPECT_EQ(screen.CounterCopy, nullptr);
+        } else {
+            ASSERT_NE(screen.CounterCopy, nullptr);
+            EXPECT_EQ(screen.Counters[0], screen.CounterCopy);
+            EXPECT_EQ(screen.CounterCopy->GetIndex(), 3);
+            EXPECT_FLOAT_EQ(screen.CounterCopy->m_x, DesignToScreenX(-800.0f));
+        }
+    }
+}
+
 TEST_F(QuickPressPanels, AFirstMissLocksOutFor540FramesAndASecondPutsTheContestantOut) {
     CPenaltyTracker tracker;
     ASSERT_TRUE(Load(tracker));
