@@ -103,12 +103,15 @@ TEST_F(QuickPress, ASameFramePressGoesToContestant1AndCountsBothPresses) {
     struct Case {
         const char* what;
         uint32_t pad0, pad1;
+        int32_t secondAfter;  // frames after the first press that pad 1 presses; -1 never
         int32_t answerer;
         uint8_t late;
     };
-    const Case cases[] = {{"both in one frame", Confirm(), Confirm(), 1, 1},
-                          {"contestant 0 alone", Confirm(), 0, 0, 0},
-                          {"contestant 1 alone", 0, Confirm(), 1, 0}};
+    const Case cases[] = {{"both in one frame", Confirm(), Confirm(), -1, 1, 1},
+                          {"contestant 0 alone", Confirm(), 0, -1, 0, 0},
+                          {"contestant 1 alone", 0, Confirm(), -1, 1, 0},
+                          {"contestant 1 inside the half second", Confirm(), 0, 20, 0, 1},
+                          {"contestant 1 after the half second", Confirm(), 0, 31, 0, 0}};
     app->TwoPlayer = 1;
     for (const Case& c : cases) {
         QpSeq seq(0);
@@ -119,6 +122,7 @@ TEST_F(QuickPress, ASameFramePressGoesToContestant1AndCountsBothPresses) {
         Begin(seq);
         for (int i = 0; i < 30; ++i) Frame(seq);
         Frame(seq, c.pad0, c.pad1);
+        for (int i = 1; i <= c.secondAfter; ++i) Frame(seq, 0, i == c.secondAfter ? Confirm() : 0);
         EXPECT_EQ(seq.Answerer, c.answerer) << c.what;
         EXPECT_EQ(seq.LatePress, c.late) << c.what;
         for (int i = 0; i < 2; ++i)
