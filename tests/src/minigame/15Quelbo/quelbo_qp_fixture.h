@@ -15,6 +15,7 @@
 #include "src/minigame/15Quelbo/quelbo_seq_hayaoshi.h"
 #include "src/save_data/save_data.h"
 #include "src/sixaxis_slot.h"
+#include "src/wanderer/random15.h"
 #include "tests/src/minigame/15Quelbo/quelbo_screen_fixture.h"
 #include "tests/src/minigame/15Quelbo/quelbo_typing_tables.h"
 
@@ -91,6 +92,7 @@ class QuickPressMatch : public QuickPressScreens {
 protected:
     void SetUp() override {
         QuickPressScreens::SetUp();
+        savedRandom15 = g_Random15State;
         save = std::make_unique<CSaveData>();
         save->ResetGameData();
         g_pSaveData = save.get();
@@ -110,6 +112,7 @@ protected:
         delete app;  // takes the root screen with it
         mng_quelbo::g_pQuelboApp = nullptr;
         g_pSaveData = nullptr;
+        g_Random15State = savedRandom15;
         QuickPressScreens::TearDown();
     }
     // The typing tables, mounted where the game reads them.
@@ -157,6 +160,7 @@ protected:
 
     std::unique_ptr<CSaveData> save;
     mng_quelbo::CQuelboApp* app = nullptr;
+    uint32_t savedRandom15 = 0;  // the shared 15-bit generator, as the test found it
 };
 
 }  // namespace quelbo_test
