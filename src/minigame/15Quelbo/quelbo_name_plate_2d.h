@@ -1,36 +1,44 @@
-// A contestant's name plate: rank, area and venue beside the booth.
-// Minimal for now: its layout objects are not made yet; the plate keeps what it was told.
+// A contestant's name plate: the name, an area line and a venue line, and a rank of two stamped objects.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 
-class CCSEObjAll;
+#include "src/minigame/15Quelbo/quelbo_2d_base.h"
 
 namespace mng_quelbo {
 
-class CNamePlateB2D {
-public:
-    CNamePlateB2D(CCSEObjAll* layout, int32_t plate) : Layout(layout), Plate(plate) {}
-    void Open() { IsOpen = true; }
-    void Close() { IsOpen = false; }
-    void SetRank(int32_t rank) { Rank = rank; }
-    void SetArea(const char* text) { std::snprintf(Area, sizeof Area, "%s", text != nullptr ? text : ""); }
-    void SetVenue(const char* text) { std::snprintf(Venue, sizeof Venue, "%s", text != nullptr ? text : ""); }
-    void Place(float x, float y) {
-        X = x;
-        Y = y;
-    }
-    void Update() {}
-    void Draw() {}
+constexpr int32_t kNamePlateAreaBytes = 12;
+constexpr int32_t kNamePlateVenueBytes = 24;
+constexpr int32_t kNamePlateMaxRank = 19;
 
-    CCSEObjAll* Layout;
+class CNamePlateB2D : public CQuelbo2DBase {
+public:
+    CNamePlateB2D(CCSEObjAll* layout, int32_t plate);
+    ~CNamePlateB2D() override;
+    CNamePlateB2D(const CNamePlateB2D&) = delete;
+    CNamePlateB2D& operator=(const CNamePlateB2D&) = delete;
+
+    void Open();
+    void Close();
+    // Copied bounded: a longer text is cut at the field's size, on a whole character.
+    void SetArea(const char* text);
+    void SetVenue(const char* text);
+    void SetRank(int32_t rank);
+    // The plate's three objects to a node's screen point of one of them, moved by (dx, dy).
+    void SetPosition(uint32_t node, int32_t object, float dx, float dy);
+    // The plate's three objects to a screen point.
+    void Place(float x, float y);
+    void Update();
+    void Draw();
+
     int32_t Plate;
-    bool IsOpen = false;
-    int32_t Rank = 0;
-    char Area[12] = {};
-    char Venue[24] = {};
-    float X = -1.0f, Y = -1.0f;
+    CSEObj* Objects[3] = {};
+    float TextAlpha = 0.0f;
+    int32_t Rank = 0;              // as the flow gave it
+    float X = -1.0f, Y = -1.0f;  // where the plate was last placed
+    uint8_t IsOpen = 0;
+    char Area[kNamePlateAreaBytes + 1] = {};
+    char Venue[kNamePlateVenueBytes + 1] = {};
 };
 
 }  // namespace mng_quelbo

@@ -53,7 +53,9 @@ inline std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> QuizLayout
             {"q2_quiz_common", QuizLayout(28)},      {"q2_quiz_timer", QuizLayout(5)},
             {kGuideProject, QuizLayout(9)},          {"q2_quiz_result", QuizLayout(28)},
             {kConfidentProject, QuizLayout(2)},      {kHayaoshiProject, QuizLayout(1)},
-            {kBackgroundProject, QuizLayout(2)},     {kMainTitleProject, QuizLayout(1)}};
+            {kBackgroundProject, QuizLayout(2)},     {kMainTitleProject, QuizLayout(1)},
+            {"q2_quiz_4taku", QuizLayout(4)},        {"q2_quiz_hayaoshicommon", QuizLayout(10)},
+            {"q2_quiz_rensouhayaoshi", QuizLayout(7)}, {"q2_quiz_typing_d", QuizLayout(14)}};
 }
 
 // The finger picture's member, for a mount of "data/2d/picture".

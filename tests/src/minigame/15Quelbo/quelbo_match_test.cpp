@@ -173,6 +173,8 @@ protected:
                 Frame();
             if (At(&CQuelboApp::StepRoundOver)) return asked;
             const auto& row = scores[std::min<size_t>(size_t(asked), scores.size() - 1)];
+            // The question plays to its end first: the row is what the board shows when it is over.
+            for (int32_t i = 0; i < 20000 && app->Sequence != nullptr && app->Sequence->Finished == 0; ++i) Frame();
             app->Players[0]->Record.score = row.first;
             app->Players[1]->Record.score = row.second;
             ++asked;

@@ -1,0 +1,293 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "src/cse/font.h"
+#include "src/cse/layout.h"
+#include "src/minigame/15Quelbo/quelbo_name_plate_2d.h"
+#include "src/minigame/15Quelbo/quelbo_penalty_2d.h"
+#include "src/minigame/15Quelbo/quelbo_penalty_tracker.h"
+#include "src/minigame/15Quelbo/quelbo_quiz.h"
+#include "src/minigame/15Quelbo/quelbo_rensou_2d.h"
+#include "src/minigame/15Quelbo/quelbo_sound.h"
+#include "src/minigame/15Quelbo/quelbo_yontaku_2d.h"
+#include "tests/src/minigame/15Quelbo/quelbo_qp_fixture.h"
+
+namespace {
+
+using namespace mng_quelbo;
+using quelbo_test::AnimOf;
+using quelbo_test::QueuedOf;
+using quelbo_test::ShownNow;
+using quelbo_test::StampOf;
+
+class QuickPressPanels : public quelbo_test::QuickPressMatch {
+protected:
+    // The texts printed since `from`, in order.
+    std::vector<std::string> PrintsSince(int32_t from) const {
+        std::vector<std::string> out;
+        for (int32_t i = from; i < font.m_prints; ++i) out.emplace_back(font.m_recent[i % 8].text);
+        return out;
+    }
+    void SetUp() override {
+        QuickPressMatch::SetUp();
+        saved = g_pFont;
+        g_pFont = &font;
+    }
+    void TearDown() override {
+        g_pFont = saved;
+        QuickPressMatch::TearDown();
+    }
+    CFont font;
+    CFont* saved = nullptr;
+};
+
+// ---- four choices
+
+TEST_F(QuickPressPanels, AQuestionWithTwoAnswersOpensAndDrawsTwoRows) {
+    CYontaku2D screen;
+    ASSERT_TRUE(Load(screen));
+    CQuizQuestion q;
+    q.SetAnswerCount(2);
+    q.Answers[0].SetText("north");
+    q.Answers[1].SetText("south");
+    screen.SetQuestion(&q);
+    screen.Open(0);
+    EXPECT_TRUE(ShownNow(screen.Rows[0]));
+    EXPECT_TRUE(ShownNow(screen.Rows[1]));
+    EXPECT_TRUE(screen.Rows[2]->IsHidden());
+    EXPECT_TRUE(screen.Rows[3]->IsHidden());
+    EXPECT_EQ(QueuedOf(screen.Rows[1]), 3) << "a human's rows";
+    EXPECT_FLOAT_EQ(screen.Rows[1]->m_y - screen.Rows[0]->m_y, 72.0f * kDesignScale);
+    const int32_t from = font.m_prints;
+    screen.Draw();
+    EXPECT_EQ(PrintsSince(from), (std::vector<std::string>{"north", "south"}));
+    EXPECT_EQ(font.m_recent[from % 8].colour, 0xFFFFFFFFu);
+    // A second Open changes nothing; the computer's Reopen keeps the ruled-out row.
+    screen.SetChoiceState(0, kChoiceRuledOut);
+    screen.Open(1);
+    EXPECT_EQ(screen.OpponentMode, 0);
+    screen.Reopen(1);
+    EXPECT_EQ(screen.States[0], kChoiceRuledOut);
+    EXPECT_EQ(AnimOf(screen.Rows[0]), 5);
+    EXPECT_EQ(screen.States[1], kChoiceCpu);
+    EXPECT_EQ(AnimOf(screen.Rows[1]), 4);
+    EXPECT_EQ(screen.MarkerShown, 1);
+    screen.Close();
+    EXPECT_EQ(AnimOf(screen.Rows[1]), 1);
+    EXPECT_EQ(screen.IsOpen, 0);
+    screen.Close();  // closed: nothing
+}
+
+TEST_F(QuickPressPanels, TheFingerJumpsToTheFirstRowItIsGivenAndGlidesToTheNext) {
+    CYontaku2D screen;
+    ASSERT_TRUE(Load(screen));
+    CQuizQuestion q;
+    q.SetAnswerCount(4);
+    screen.SetQuestion(&q);
+    screen.Open(0);
+    FingerPointer& finger = *g_pQuelbo2D->Finger;
+    screen.SetCursor(1);
+    screen.Draw();
+    EXPECT_EQ(finger.Shown, 1);
+    EXPECT_EQ(finger.X, finger.TargetX) << "jumped";
+    const float row1 = finger.Y;
+    screen.SetCursor(2);
+    screen.Draw();
+    EXPECT_NE(finger.TargetY, finger.Y) << "gliding";
+    EXPECT_FLOAT_EQ(finger.TargetY - row1, 72.0f * kDesignScale);
+    screen.SetCursor(-1);
+    EXPECT_EQ(finger.Shown, 0);
+}
+
+// ---- the penalty screen and the lock-out tracker
+
+TEST_F(QuickPressPanels, TheStrikeSlotsComeInOneAfterTheOtherEachWithItsCue) {
+    CPenalty2D screen(0);
+    ASSERT_TRUE(Load(screen));
+    screen.ShowFrame(0, 1);
+    EXPECT_EQ(screen.Panels[0]->FrameShown, 0) << "no frame before the strikes open";
+    screen.OpenStrikes();
+    const uint32_t cue = QuelboCue(605, 9);
+    std::vector<int> cueFrames, shownFrames;
+    for (int f = 1; f <= 40; ++f) {
+        const size_t before = sound.Count(cue);
+        const int shownBefore = screen.Panels[0]->Slots[0].Shown + screen.Panels[0]->Slots[1].Shown;
+        screen.Update();
+        if (sound.Count(cue) > before) cueFrames.push_back(f);
+        if (screen.Panels[0]->Slots[0].Shown + screen.Panels[0]->Slots[1].Shown > shownBefore) shownFrames.push_back(f);
+    }
+    // The first slot after a sixth of a second's wait, the second a third of a second's wait later; each
+    // slot's cue when its five-frame countdown, begun in the frame it shows, runs out (both contestants).
+    EXPECT_EQ(shownFrames, (std::vector<int>{11, 32}));
+    EXPECT_EQ(cueFrames, (std::vector<int>{15, 36}));
+    EXPECT_EQ(sound.Count(cue), 4u);
+}
+
+TEST_F(QuickPressPanels, TheCounterShowsTensAndOnesAndStrikesKeepTheirState) {
+    CPenalty2D screen(0);
+    ASSERT_TRUE(Load(screen));
+    // The ones are stamped last: 8 shows 0 and 8, 123 shows 9 and 3.
+    screen.SetCounter(1, 8);
+    EXPECT_EQ(StampOf(screen.Counters[1]), 3008.0f);
+    screen.SetCounter(1, 123);
+    EXPECT_EQ(StampOf(screen.Counters[1]), 3003.0f);
+    screen.OpenStrikes();
+    for (int f = 0; f < 40; ++f) screen.Update();
+    screen.SetStrike(0, 0, 1);
+    EXPECT_EQ(AnimOf(screen.Panels[0]->Slots[0].Slot), 5);
+    EXPECT_EQ(AnimOf(screen.Panels[0]->Slots[0].Cross), 0);
+    screen.Panels[0]->Slots[0].Cross->SetAnim(3, 0);
+    screen.SetStrike(0, 0, 1);
+    EXPECT_EQ(AnimOf(screen.Panels[0]->Slots[0].Cross), 3) << "held already: nothing";
+    screen.SetStrike(0, 2, 1);  // no third slot
+}
+
+TEST_F(QuickPressPanels, TheTwoPlayerGameCountsContestant0OnACopyOfItsOpponentsCounter) {
+    for (int32_t twoPlayer : {0, 1}) {
+        CPenalty2D screen(twoPlayer);
+        ASSERT_TRUE(Load(screen));
+        EXPECT_EQ(screen.Counters[1], screen.Obj(3)) << twoPlayer;
+        if (twoPlayer == 0) {
+            EXPECT_EQ(screen.Counters[0], screen.Obj(1));
+            EXPECT_EQ(screen.CounterCopy, nullptr);
+        } else {
+            ASSERT_NE(screen.CounterCopy, nullptr);
+            EXPECT_EQ(screen.Counters[0], screen.CounterCopy);
+            EXPECT_EQ(screen.CounterCopy->GetIndex(), 3);
+            EXPECT_FLOAT_EQ(screen.CounterCopy->m_x, DesignToScreenX(-800.0f));
+        }
+    }
+}
+
+TEST_F(QuickPressPanels, AFirstMissLocksOutFor540FramesAndASecondPutsTheContestantOut) {
+    CPenaltyTracker tracker;
+    ASSERT_TRUE(Load(tracker));
+    EXPECT_TRUE(tracker.CanPress(0));
+    EXPECT_TRUE(tracker.JustFreed(1)) << "inactive: free";
+    tracker.AddMiss(0);
+    EXPECT_EQ(tracker.Records[0]->Misses, 0) << "inactive: no miss";
+    tracker.Start();
+    tracker.AddMiss(0);
+    EXPECT_EQ(tracker.Records[0]->Frames, 540);
+    EXPECT_EQ(app->Contestants->Models[0].MaskShown, 1);
+    EXPECT_EQ(tracker.Screen->CounterShown[0], 1);
+    EXPECT_EQ(StampOf(tracker.Screen->Counters[0]), 3008.0f) << "8 seconds";
+    EXPECT_FALSE(tracker.CanPress(0));
+    EXPECT_TRUE(tracker.CanPress(1));
+    int freedAt = -1, freedFrames = 0;
+    for (int f = 1; f <= 600; ++f) {
+        tracker.Update();
+        if (tracker.JustFreed(0)) {
+            ++freedFrames;
+            freedAt = f;
+        }
+    }
+    EXPECT_EQ(freedAt, 540);
+    EXPECT_EQ(freedFrames, 1) << "one frame only";
+    EXPECT_TRUE(tracker.CanPress(0));
+    EXPECT_EQ(app->Contestants->Models[0].MaskShown, 0);
+    EXPECT_EQ(tracker.Screen->CounterShown[0], 0);
+    EXPECT_EQ(sound.Count(QuelboCue(605, 11)), 8u) << "the one-player game ticks each whole second";
+    EXPECT_EQ(sound.Count(QuelboCue(862, 32)), 1u);
+    tracker.AddMiss(0);
+    EXPECT_TRUE(tracker.IsOut(0));
+    EXPECT_FALSE(tracker.CanPress(0));
+    EXPECT_FALSE(tracker.BothOut());
+    // Past two misses nothing changes: no third strike, no lock-out.
+    tracker.AddMiss(0);
+    EXPECT_EQ(tracker.Records[0]->Misses, 2);
+    EXPECT_EQ(tracker.Records[0]->Frames, 0);
+    tracker.Stop();
+    EXPECT_TRUE(tracker.CanPress(0)) << "stopped: free again";
+}
+
+// ---- the association screen
+
+TEST_F(QuickPressPanels, HintsAppearOneAfterAnotherAndHoldWhilePaused) {
+    CRensou2D screen;
+    ASSERT_TRUE(Load(screen));
+    const char* texts[kRensouHints] = {"h0", "h1", "h2", "h3", "h4", "h5", "h6", "h7", nullptr};
+    for (int32_t i = 0; i < kRensouHints; ++i) screen.SetHintText(i, texts[i]);
+    screen.Open();
+    screen.StartHints(2.0f);
+    EXPECT_EQ(sound.Count(QuelboCue(605, 7)), 1u);
+    EXPECT_EQ(screen.Hints[0]->Alpha, 1.0f);
+    std::vector<int> reveals;
+    for (int f = 1; f <= 1100; ++f) {
+        if (f == 150) screen.Pause(1);
+        if (f == 250) screen.Pause(0);
+        const int before = screen.Current;
+        screen.Update();
+        if (screen.Current != before && screen.Current < kRensouHints) reveals.push_back(f);
+    }
+    // Hint 1 after 120 frames, the others every 120 with the 100 paused frames in between.
+    EXPECT_EQ(reveals, (std::vector<int>{120, 340, 460, 580, 700, 820, 940, 1060}));
+    EXPECT_EQ(screen.Hints[1]->Object->m_flags & kCseHeld, 0u);
+    const int32_t from = font.m_prints;
+    screen.Draw();
+    EXPECT_EQ(font.m_prints - from, 8) << "the plate without a text draws nothing";
+    screen.Close();
+    int frames = 0;
+    while (screen.Hints[0]->Alpha > 0.0f && frames < 100) {
+        screen.Update();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 10) << "a sixth of a second";
+}
+
+// ---- the name plates
+
+TEST_F(QuickPressPanels, TheRankStampsItsFormAndDigit) {
+    CNamePlateB2D plate(g_pQuelbo2D->NamePlateLayout, 0);
+    struct Case {
+        int32_t rank;
+        float form, digit;
+    };
+    const Case cases[] = {{0, 2000.0f, 3009.0f}, {9, 2000.0f, 3000.0f}, {10, 2001.0f, 4000.0f},
+                          {25, 2001.0f, 4009.0f}, {-1, 2001.0f, 4009.0f}};
+    for (const Case& c : cases) {
+        plate.SetRank(c.rank);
+        EXPECT_EQ(StampOf(plate.Objects[0]), c.form) << c.rank;
+        EXPECT_EQ(StampOf(plate.Objects[1]), c.digit) << c.rank;
+    }
+}
+
+TEST_F(QuickPressPanels, PlateTextsFadeWithThePlateAndLongTextsAreCut) {
+    CNamePlateB2D plate(g_pQuelbo2D->NamePlateLayout, 1);
+    app->Players[1]->SetName("%s%n");
+    // Thirteen bytes and a double-byte character across the venue's 24: both cut on a whole character.
+    plate.SetArea("ABCDEFGHIJKLM");
+    std::string venue(23, 'v');
+    venue += quelbo_test::Sjis("あ");
+    plate.SetVenue(venue.c_str());
+    EXPECT_STREQ(plate.Area, "ABCDEFGHIJKL");
+    EXPECT_EQ(std::strlen(plate.Venue), 23u);
+    plate.Open();
+    plate.Open();
+    EXPECT_EQ(AnimOf(plate.Objects[0]), 0);
+    for (int f = 0; f < 20; ++f) plate.Update();
+    EXPECT_EQ(plate.TextAlpha, 1.0f);
+    int32_t from = font.m_prints;
+    plate.Draw();
+    EXPECT_EQ(PrintsSince(from), (std::vector<std::string>{"%s%n", "ABCDEFGHIJKL", std::string(23, 'v')}))
+        << "the name is printed as it is";
+    plate.SetVenue("");
+    from = font.m_prints;
+    plate.Draw();
+    EXPECT_EQ(font.m_prints - from, 2) << "no venue line";
+    plate.Close();
+    int frames = 0;
+    while (plate.TextAlpha > 0.0f && frames < 100) {
+        plate.Update();
+        ++frames;
+    }
+    EXPECT_NEAR(frames, 20, 1) << "a third of a second";
+    from = font.m_prints;
+    plate.Draw();
+    EXPECT_EQ(font.m_prints, from);
+}
+
+}  // namespace
