@@ -1,9 +1,15 @@
 #include "src/minigame/19Golf/golf_play.h"
 
+#include <cmath>
 #include <new>
+
+#include "engine/base/angle.h"
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
 
 #include "engine/collision/world_queries.h"
 #include "src/action/action_frame_double_step.h"
+#include "src/action/act_arms_dispose.h"
 #include "src/action/action_manager.h"
 #include "src/action/listed_entity_managers.h"
 #include "src/camera/camera_manager.h"
@@ -14,7 +20,17 @@
 #include "src/minigame/19Golf/golf_club.h"
 #include "src/minigame/19Golf/golf_manager.h"
 #include "src/minigame/19Golf/golf_player.h"
+#include "src/minigame/19Golf/golf_save_block.h"
+#include "src/mission/mission_costume.h"
 #include "src/mission/mission_flags.h"
+#include "src/msg/scenario_state.h"
+#include "src/input_device_manager.h"
+#include "src/reactive_object/kind_key.h"
+#include "src/reactive_object/reactive_object.h"
+#include "src/reactive_object/reactive_object_manager.h"
+#include "src/entity/entity_registry.h"
+#include "src/scene/scene_pass.h"
+#include "src/snd_sys_cue/snd_cue.h"
 #include "port/button_assignment.h"
 #include "src/sixaxis_slot.h"
 #include "src/stage/stage_wind.h"
@@ -78,6 +94,38 @@ uint32_t GolfPadTest(CSIXAXISListener* listener, uint32_t mask) {
     return pad != nullptr ? PadTestButtons(pad, mask) : 0;
 }
 
+// The named flag that says the two player slots chose their characters.
+constexpr int32_t kGolfSlotChoiceFlag = 625;
+constexpr uint32_t kGolfCueClub = 0x10006;
+constexpr uint32_t kGolfCueSpin = 0x10001;
+constexpr uint32_t kGolfCueMenu = 0x10011;
+constexpr uint32_t kGolfCueLineHint = 0x2E40005;
+constexpr uint32_t kGolfMenuButton = 0x4;
+constexpr uint32_t kGolfCameraButtons = 0xF00000;
+constexpr uint32_t kGolfCueHalfShot = 0x10005;
+
+void GolfPlayCue(uint32_t cue) { snd_cue::Play(cue, nullptr, 0, int32_t(kGolfCueChannel)); }
+
+// The 16-bit angle of (y, x), as the engine's atan2 gives it.
+int32_t GolfAngle16(float y, float x) { return vqd::math_atan2_angle16(y, x); }
+
+// The 16-bit angle of a direction in the ground plane, as the aim's heading measures it.
+float GolfGroundAngle(float x, float z) { return std::atan2(-x, -z) * (180.0f / 3.14159265f); }
+
+constexpr const char* kGolfPinFlagProp = "ZADOD8100";
+
+// The wood, iron and putter props of each club set the gear screen can store; any other set has none.
+struct GolfClubSetProps {
+    int32_t set;
+    const char* names[3];
+};
+constexpr GolfClubSetProps kGolfClubSetProps[] = {
+    {0, {"ACYAM7100", "ACYAM7101", "ACYAM7102"}},
+    {1045, {"ACSAI0017", "ACSAI0014", "ACSAI0020"}},
+    {1046, {"ACSAI0018", "ACSAI0015", "ACSAI0021"}},
+    {1047, {"ACSAI0019", "ACSAI0016", "ACSAI0022"}},
+};
+
 CActionCameraManager* GolfCameraManager() {
     if (g_pActionManager == nullptr) return nullptr;
     return dynamic_cast<CActionCameraManager*>(GetActionById(kCameraManagerActionId));
@@ -85,24 +133,44 @@ CActionCameraManager* GolfCameraManager() {
 
 }  // namespace
 
-CGolfPlay::CGolfPlay(CSIXAXISListener* listener) : m_listener(listener), m_activeListener(listener) {
-    m_protagonist = GetCurrentProtagonist();
+CGolfPlay::CGolfPlay(CSIXAXISListener* listener) : m_listener1(listener), m_activeListener(listener) {
     m_course.ShowStartArea();
-    m_golfer1 = new CGolfPlayer(nullptr);
-    m_golfer1->m_play = this;
-    m_golfer1->m_protagonist = m_protagonist;
-    m_currentGolfer = m_honourGolfer = m_golfer1;
-    m_camera = new CGolfCamera();
+    ++g_EntityChangeCounter;
+    const bool instance = vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0) == 0;
+    auto* camera = new CGolfCamera();
+    if (instance) vqd::heap_pop_category();
+    camera->SetNameAndRegister("CGolfCamera");
+    m_camera = camera;
     if (CActionCameraManager* cameras = GolfCameraManager()) {
-        const uint32_t id = cameras->AddCamera(m_camera);
+        const uint32_t id = cameras->AddCamera(camera);
         if (id != kCameraIdFailure) {
             m_cameraId = id;
             m_cameraRegistered = true;
+            // The round is seen through its own camera from the first frame.
+            cameras->SetCurrentCamera(int32_t(id), 1);
+            if (auto* found = dynamic_cast<CGolfCamera*>(cameras->FindCamera(int32_t(id)))) m_camera = found;
         }
     }
+    // Two players who chose their characters play those; otherwise the protagonist of the story plays.
+    const bool slots = CScenarioState::TestNamedFlag(kGolfSlotChoiceFlag, 1) != 0;
+    const int32_t character = slots ? GetPlayerSlotChoice(0) : GetCurrentProtagonist();
+    m_golfer1 = new CGolfPlayer(slots ? GetPlayerModelName(0) : GetProtagonistModelName(character));
+    m_golfer1->m_play = this;
+    m_golfer1->m_protagonist = character;
+    m_currentGolfer = m_honourGolfer = m_golfer1;
     // 4 MiB of grid points: a refused allocation leaves the grid and the rings without points to draw.
-    m_gridPoints = new (std::nothrow) GolfVec[kGolfGridRows * kGolfGridRowPoints];
+    const bool temp = vqd::heap_push_category(vqd::eHEAP_CATEGORY_TEMP, 0) == 0;
+    m_gridPoints = new (std::nothrow) GolfVec[kGolfGridRows * kGolfGridRowPoints]();
     m_gridCounts = new (std::nothrow) uint32_t[kGolfGridRows]();
+    if (temp) vqd::heap_pop_category();
+    const int32_t clubSet = GetGolfSaveBlock().ClubSetItem();
+    for (const GolfClubSetProps& row : kGolfClubSetProps)
+        if (row.set == clubSet)
+            for (int32_t i = 0; i < 3; ++i) CopyGolfName(m_clubPropNames[i], int32_t(sizeof m_clubPropNames[i]), row.names[i]);
+    for (const char* name : m_clubPropNames)
+        if (name[0] != '\0') RequestReactiveObjectByName(name, 0, 1);
+    RequestReactiveObjectByName(kGolfPinFlagProp, 0, 1);
+    m_protagonist = GetCurrentProtagonist();
 }
 
 CGolfPlay::~CGolfPlay() {
@@ -110,6 +178,11 @@ CGolfPlay::~CGolfPlay() {
     // arrived is not left behind.
     delete m_pendingFile;
     m_pendingFile = nullptr;
+    ReleaseReactiveObjectByName(kGolfPinFlagProp, 0, 0);
+    EmptyGolferHands();
+    for (int32_t kind = 1; kind <= 3; ++kind) DestroyClubProp(kind);
+    for (const char* name : m_clubPropNames)
+        if (name[0] != '\0') ReleaseReactiveObjectByName(name, 0, 0);
     CActionCameraManager* cameras = GolfCameraManager();
     if (cameras != nullptr && m_holeCameraRegistered) cameras->RequestRemove(int32_t(m_holeCameraId), 0, 0);
     if (m_cameraRegistered && cameras != nullptr)
@@ -119,15 +192,20 @@ CGolfPlay::~CGolfPlay() {
     m_camera = nullptr;
     delete m_golfer1;
     delete m_golfer2;
+    if (m_listener2 != nullptr) {
+        CActInputDeviceManager::DetachListener(m_listener2);
+        delete m_listener2;
+    }
     delete[] m_gridPoints;
     delete[] m_gridCounts;
+    delete m_teammate;
 }
 
 bool CGolfPlay::IsOtherGolferTurn() const {
     return m_updateHandler == &CGolfPlay::UpdatePartnerTurn || m_updateHandler == &CGolfPlay::UpdateRivalTurn;
 }
 
-void CGolfPlay::SetUpdateHandler(Handler h, int32_t pauseAnswer) {
+void CGolfPlay::SetUpdateHandler(Handler h, PauseHandler pauseAnswer) {
     m_updateHandler = h;
     m_pauseAnswer = pauseAnswer;
 }
@@ -143,16 +221,43 @@ void CGolfPlay::SetDrawHandler(Handler h) {
 void CGolfPlay::Draw() {
     ++m_draws;
     (this->*m_drawHandler)();
+    if (!IsOtherGolferTurn() && m_currentGolfer != nullptr) m_currentGolfer->m_ball->HideBallIfSunk();
 }
 
 void CGolfPlay::Update() {
     ++m_updates;
+    if (m_partnerReady == 0 && m_partnerHuman != nullptr && m_partnerHuman->m_motion != nullptr &&
+        m_partnerHuman->m_motion->IsMotionReady()) {
+        m_partnerReady = 1;
+        if (m_manager != nullptr) m_manager->SetClothWeights(m_partnerHuman, 0.0f);
+    }
+    if (!IsOtherGolferTurn()) {
+        if (m_currentGolfer != nullptr) m_currentGolfer->ShowClub();
+        // The opponent's and the doubles partner's own frames belong to the partner golfers, not built yet.
+        if (m_mode == 6 && m_golfer2 != nullptr) {
+            CGolfPlayer* other = m_currentGolfer == m_golfer1 ? m_golfer2 : m_golfer1;
+            other->HideClubAndBall();
+        }
+    } else if (m_currentGolfer != nullptr) {
+        m_currentGolfer->HideClubAndBall();
+    }
     (this->*m_updateHandler)();
+    if (!IsOtherGolferTurn() && m_currentGolfer != nullptr) m_currentGolfer->m_ball->UpdateBallTransform();
 }
 
-// The late 2-D pass runs in scene pass 22; its overlay half belongs to passes 3 and 4, so here the hole panel
-// comes from the hole-intro draw alone.
-void CGolfPlay::DrawLate() { ++m_lateDraws; }
+int32_t CGolfPlay::CurrentScenePass() { return SceneCameras.currentPass; }
+
+// The late 2-D pass: the overlay half belongs to scene passes 3 and 4; the golf action calls it from pass
+// 22, where the hole panel comes from the hole-intro draw alone.
+void CGolfPlay::DrawLate() {
+    ++m_lateDraws;
+    const int32_t pass = CurrentScenePass();
+    if (pass != 3 && pass != 4) return;
+    if (m_overlayTag == &CGolfPlay::OverlayMapPending)
+        OverlayMapPending();
+    else if (m_overlayTag == &CGolfPlay::DrawHolePanel && !IsOtherGolferTurn())
+        DrawHolePanel();
+}
 
 void CGolfPlay::DrawHoleIntro() {
     m_course.Draw();
@@ -163,43 +268,73 @@ void CGolfPlay::DrawPartnerTurn() { DrawHoleIntro(); }
 void CGolfPlay::DrawRivalTurn() { DrawHoleIntro(); }
 
 bool CGolfPlay::IsLineClear() const {
-    // Minimal for now: the partner model does not walk beside the player yet, so nobody stands in the line.
-    return m_partnerHuman == nullptr;
+    if (m_partnerHuman == nullptr || m_currentGolfer == nullptr) return true;
+    const CGolfBall* ball = m_currentGolfer->m_ball;
+    EntityVec4 at{};
+    m_partnerHuman->GetPosition(&at);
+    const float dx = at.x - ball->m_pos.x;
+    const float dz = at.z - ball->m_pos.z;
+    const GolfVec aim = AimDirection(ball->m_heading);
+    float d = GolfGroundAngle(dx, dz) - GolfGroundAngle(aim.x, aim.z);
+    while (d > 180.0f) d -= 360.0f;
+    while (d < -180.0f) d += 360.0f;
+    return std::fabs(d) > 7.0f;
 }
 
-// Minimal for now: the aim, club, spin, view and menu inputs and the camera orbit are not played yet; the
-// golfer stands at the ball, the swing can start after the lock and the half shot toggles.
+// The golfer at the ball: the aim, club, spin and half-shot inputs, the menu, the view requests and the
+// camera orbit behind the ball.
 void CGolfPlay::UpdateAddress() {
     m_viewEntered = 0;
     m_inputTaken = 0;
     m_clubChanged = 0;
     SetDrawHandler(&CGolfPlay::DrawPlay);
+    if (m_manager != nullptr) m_manager->m_drawHandler = &CGolfManager::DrawRound;
     if (m_camera != nullptr) m_camera->m_placed = 0;
     m_gauge = m_shotPower = m_impact = 0;
     m_landPos = {};
     m_stateFrames = 0;
+    m_motionFrames = 0;
+    m_exactImpactFrames = 0;
     if (m_currentGolfer == nullptr) return;
-    CGolfBall* ball = m_currentGolfer->StoreImpactOffset();
+    CGolfBall* ball = m_currentGolfer->m_ball;
+    ball->Update();
+    m_currentGolfer->StoreImpactOffset();
     m_addressPos = ball->m_pos;
     m_lie = uint32_t(ball->m_groundKind);
     ball->m_lost = 0;
+    const int32_t first = m_currentGolfer->m_stroke == 1 ? 1 : 0;
+    // The partner's pose and the hostess's address line belong to the partner golfers, not built yet.
     if (m_hudHoldFrames != 0) --m_hudHoldFrames;
-    if (m_camera != nullptr) m_camera->m_target = ball->m_pos + GolfVec{0, 0.5f, 0, 0};
-    SetAim(m_currentGolfer->m_stroke == 1 ? 1 : 0);
+    if (m_camera != nullptr) {
+        const GolfVec to = ball->m_pos + GolfVec{0, 0.5f, 0, 0};
+        m_camera->m_target = m_camera->m_placed != 0 ? m_camera->m_target + (to - m_camera->m_target) * 0.3f : to;
+    }
+    SetAim(first);
     if (m_lie != 36) ChangeClub();
     const bool putter = m_currentGolfer->m_club >= 13;
-    ball->m_pinIn = putter ? 0 : 1;
-    if (!putter) SetImpactBand(int32_t(m_lie));
+    if (putter) {
+        ball->GetGroundGuideEnd(&m_targetPos, m_powerMode);
+        ball->m_pinIn = 0;
+        SetGolferSeeThrough();
+    } else {
+        ball->PredictLanding(&m_targetPos);
+        ball->m_pinIn = 1;
+        ChooseSpin();
+        SetImpactBand(int32_t(m_lie));
+        // The pin flag is shown here once the round spawns it.
+    }
 
     // No swing in the first frames at the ball, so a press that ended the last state does not start one.
+    const uint32_t confirm = 1u << (uint32_t(ConfirmButtonIndex) & 31);
     if (m_subFrames < kGolfAddressLockFrames) {
         ++m_subFrames;
     } else if (m_inputTaken == 0 && IsLineClear()) {
         ball->m_guideAlpha = 100;
-        if (GolfPadTest(m_activeListener, 1u << (uint32_t(ConfirmButtonIndex) & 31)) != 0) {
+        if (GolfPadTest(m_activeListener, confirm) != 0) {
             m_inputTaken = 1;
             m_viewYaw = 0;
             m_subFrames = 0;
+            m_hostessLineDone = 0;
             if (putter) {
                 m_gauge = 0.03f;
                 m_currentGolfer->TakeAddress();
@@ -210,9 +345,144 @@ void CGolfPlay::UpdateAddress() {
                 SetUpdateHandler(&CGolfPlay::UpdateSwing);
             }
         }
+    } else if (m_inputTaken == 0) {
+        // The partner stands in the line: the guide pulses and a press earns one warning per shot.
+        ball->PulseGuideAlpha();
+        if (m_lineHintGiven == 0 && GolfPadTest(m_activeListener, confirm) != 0) {
+            m_inputTaken = 1;
+            m_subFrames = 0;
+            GolfPlayCue(kGolfCueLineHint);
+            m_lineHintGiven = 1;
+        }
+    }
+    if (m_inputTaken == 0 && GolfPadRepeat(m_activeListener, kGolfMenuButton) != 0) {
+        m_inputTaken = 1;
+        if (m_mode != 2) {
+            SetDrawHandler(&CGolfPlay::HandlerNone);
+            // The manager opens the score card over the course here once its score-card screen is built.
+            GolfPlayCue(kGolfCueMenu);
+            m_aimRate = 0;
+            m_viewYaw = m_viewPitch = 0;
+            if (m_camera != nullptr) m_cameraSnapshot = m_camera->m_eye;
+        }
     }
     if (m_inputTaken == 0 && GolfPadTest(m_activeListener, kGolfHalfShotButton) != 0) ToggleHalfShot();
-    if (m_inputTaken == 0 && m_subFrames > 3 && GolfPadTest(m_activeListener, kGolfViewButton) != 0) RequestView();
+    if (m_camera != nullptr) {
+        if (std::fabs(m_viewYaw) > 0.0001f) {
+            m_camera->m_placed = 1;
+            m_camera->m_highClearance = 1;
+        } else {
+            m_viewYaw = 0;
+        }
+        // The camera swings round behind the ball a tenth of the way each frame.
+        const float yaw = ball->m_heading + m_viewYaw;
+        const GolfVec t = RotY(RotX(GolfVec{0, 0, -1, 0}, DegToRad(10.0f)), DegToRad(yaw + 180.0f));
+        m_camera->m_dir = m_camera->m_dir + (t - m_camera->m_dir) * 0.1f;
+        m_camera->SetOrbitAndYaw(yaw, m_viewPitch, 6.8f, first);
+    }
+    const bool viewPressed = GolfPadTest(m_activeListener, kGolfViewButton) != 0;
+    if (m_inputTaken == 0 && m_subFrames > 3 && viewPressed) RequestView();
+    if (GolfPadHeld(m_activeListener, kGolfCameraButtons) == 0 && !viewPressed) {
+        m_viewYaw *= 0.6f;
+        m_viewPitch *= 0.6f;
+    }
+}
+
+void CGolfPlay::SetGolferSeeThrough() {
+    if (m_currentGolfer != nullptr && m_currentGolfer->m_human != nullptr)
+        m_currentGolfer->m_human->m_overlapAlpha = 0.3f;
+}
+
+void CGolfPlay::ChooseSpin() {
+    if (m_currentGolfer == nullptr || m_currentGolfer->m_club >= 13) return;
+    if (m_inputTaken == 0) m_spinKind = 0;
+    CGolfBall* ball = m_currentGolfer->m_ball;
+    const int32_t margin = int32_t(m_spinLevel);
+    const struct {
+        uint32_t bit;
+        int32_t (CGolfBall::*nudge)(int32_t);
+        uint32_t kind;
+    } spins[] = {
+        {1u << 12, &CGolfBall::NudgeImpactYPlus, 1},
+        {1u << 13, &CGolfBall::NudgeImpactYMinus, 2},
+        {1u << 15, &CGolfBall::NudgeImpactXMinus, 4},
+        {1u << 14, &CGolfBall::NudgeImpactXPlus, 3},
+    };
+    for (const auto& spin : spins) {
+        if (GolfPadRepeat(m_activeListener, spin.bit) == 0) continue;
+        m_inputTaken = 1;
+        if ((ball->*spin.nudge)(margin) != 0) GolfPlayCue(kGolfCueSpin);
+        m_spinKind = spin.kind;
+        return;
+    }
+}
+
+void CGolfPlay::AimAtCup() {
+    if (m_currentGolfer == nullptr) return;
+    CGolfBall* ball = m_currentGolfer->m_ball;
+    const GolfVec toCup = ball->m_holePos - ball->m_pos;
+    const int32_t a = GolfAngle16(toCup.z, toCup.x);
+    const int32_t b = GolfAngle16(ball->m_aimDir.z, ball->m_aimDir.x);
+    ball->Turn(float(b - a) * (360.0f / 65536.0f));
+}
+
+void CGolfPlay::UpdateSwingCancel() {
+    if (m_currentGolfer == nullptr) return;
+    CGolfBall* ball = m_currentGolfer->m_ball;
+    if (m_camera != nullptr) m_camera->SetBehind(ball->m_heading, m_currentGolfer->m_stroke == 1 ? 1 : 0);
+    ++m_motionFrames;
+    const GolfMotion* motion = m_currentGolfer->GetMotion();
+    const float length = motion != nullptr ? motion->GetLength() : 0.0f;
+    const float k = FrameDoubleStep != 0 ? 2.0f : 1.0f;
+    if (length > 0.0f && float(m_motionFrames) < 2.0f * length / k) {
+        m_gauge -= k * 0.5f / length;
+        if (m_gauge < 0.0f) m_gauge = 0.0f;
+        if (motion->MayBeLeft() && m_currentGolfer->m_club < 13) m_currentGolfer->ReturnToAddress();
+    } else if (m_motionFrames < 45) {
+        m_gauge = 0;
+    } else {
+        m_motionFrames = 0;
+        if (m_manager != nullptr && m_currentGolfer->m_human != nullptr) {
+            const float p[4] = {ball->m_pos.x, ball->m_pos.y, ball->m_pos.z, 1.0f};
+            m_manager->PlaceGolfer(m_currentGolfer->m_human, p, m_currentGolfer->m_human->GetAngle(), 1);
+        }
+        m_currentGolfer->TakeAddress();
+        SetUpdateHandler(&CGolfPlay::UpdateAddress);
+    }
+}
+
+reactive_object* CGolfPlay::ClubProp(int32_t kind) const {
+    if (kind < 1 || kind > 3 || m_clubProps[kind - 1] == 0 || g_pEntityManager == nullptr) return nullptr;
+    return dynamic_cast<reactive_object*>(g_pEntityManager->FindById(m_clubProps[kind - 1]));
+}
+
+void CGolfPlay::DestroyClubProp(int32_t kind) {
+    if (kind < 1 || kind > 3) return;
+    if (reactive_object* prop = ClubProp(kind))
+        if (CActArmsDispose* arms = GetArmsDispose()) arms->DeleteEntity(prop);
+    m_clubProps[kind - 1] = 0;
+}
+
+void CGolfPlay::EmptyGolferHands() {
+    if (m_currentGolfer != nullptr && m_currentGolfer->m_human != nullptr) m_currentGolfer->m_human->DropHeldObjects();
+}
+
+void CGolfPlay::HoldClubProp(int32_t kind) {
+    if (kind < 1 || kind > 3 || m_currentGolfer == nullptr || m_currentGolfer->m_human == nullptr) return;
+    CActArmsDispose* arms = GetArmsDispose();
+    if (g_pActionManager == nullptr || arms == nullptr) return;
+    reactive_object* prop = ClubProp(kind);
+    if (prop == nullptr) {
+        // A club set outside the four has no names: nothing is spawned and the golfer holds nothing.
+        if (m_clubPropNames[kind - 1][0] == '\0') return;
+        uint8_t key[16];
+        MakeUpperNameKey16(m_clubPropNames[kind - 1], key);
+        uint32_t id = 0;
+        prop = arms->SpawnObjectDefault(key, 0, 1, 1, &id);
+        if (prop == nullptr) return;
+        m_clubProps[kind - 1] = prop->GetId();
+    }
+    m_currentGolfer->m_human->HoldObject(prop, 1, 1);
 }
 
 void CGolfPlay::RequestView() {
@@ -296,19 +566,24 @@ void CGolfPlay::UpdateViewTarget() {
     if (m_camera != nullptr) m_camera->SetOrbit(m_targetPos, kGolfViewDistance, m_viewYaw, m_viewPitch + 10.0f);
 }
 
-// Minimal for now: the stage wait and the fly-over belong to the hole flow; the wait hands over at once.
 void CGolfPlay::ToggleHalfShot() {
     if (m_currentGolfer == nullptr) return;
     m_inputTaken = 1;
     m_powerMode = m_powerMode > 0.8f ? 0.5f : 1.0f;
     const float power = GolfClubLaunchOf(m_clubLevel, m_currentGolfer->m_club).power;
     m_currentGolfer->m_ball->m_power = GolfLaunchPower(power, m_powerMode, m_lieFactor);
+    GolfPlayCue(kGolfCueHalfShot);
 }
 
 void CGolfPlay::ChooseClubByDistance(CGolfPlayer* golfer) {
     if (golfer == nullptr) return;
     const float d = 0.9144f * golfer->GetDistanceToCup();
     golfer->m_club = GolfClubForDistance(d, m_clubLevel);
+    // The props held before are let go here once the shot result's prop release is built.
+    if (golfer == m_currentGolfer) {
+        EmptyGolferHands();
+        HoldClubProp(golfer->m_club <= 3 ? 1 : 2);
+    }
     const GolfClubLaunch launch = GolfClubLaunchOf(m_clubLevel, golfer->m_club);
     golfer->m_ball->SetClub(launch.power, launch.loft, m_lieFactor);
     golfer->TakeAddress();
@@ -320,13 +595,15 @@ void CGolfPlay::ChooseClubForLie() {
         ChooseClubByDistance(m_currentGolfer);
         return;
     }
+    // The green grid is built here once the grid's builder exists.
     m_currentGolfer->m_club = 13;
     const GolfClubLaunch launch = GolfClubLaunchOf(m_clubLevel, 13);
     m_currentGolfer->m_ball->SetClub(launch.power, launch.loft, m_lieFactor);
     m_currentGolfer->TakeAddress();
+    EmptyGolferHands();
+    HoldClubProp(3);
 }
 
-// Minimal for now: the club props are not held yet and the aim point is not predicted again here.
 void CGolfPlay::ChangeClub() {
     if (m_currentGolfer == nullptr) return;
     int32_t step = 0;
@@ -340,11 +617,29 @@ void CGolfPlay::ChangeClub() {
     }
     if (step == 0) return;
     m_currentGolfer->m_club += step;
-    const GolfClubLaunch launch = GolfClubLaunchOf(m_clubLevel, m_currentGolfer->m_club);
+    const int32_t club = m_currentGolfer->m_club;
+    const GolfClubLaunch launch = GolfClubLaunchOf(m_clubLevel, club);
     m_currentGolfer->m_ball->SetClub(launch.power, launch.loft, m_lieFactor);
     m_currentGolfer->TakeAddress();
+    // Crossing from one club group to the next swaps the prop in the golfer's hands.
+    const struct {
+        int32_t step, club, drop, hold;
+    } swaps[] = {{-1, 3, 2, 1}, {-1, 12, 3, 2}, {1, 4, 1, 2}, {1, 13, 2, 3}};
+    for (const auto& swap : swaps) {
+        if (swap.step != step || swap.club != club) continue;
+        DestroyClubProp(swap.drop);
+        EmptyGolferHands();
+        HoldClubProp(swap.hold);
+    }
     m_clubChanged = 1;
     m_currentGolfer->m_ball->m_power = GolfLaunchPower(launch.power, m_powerMode, m_lieFactor);
+    if (m_currentGolfer->m_club == 13) m_currentGolfer->m_ball->ClearImpactOffset();
+    // The aim point moves with the club: along the ground for the putter, to the landing point otherwise.
+    if (m_currentGolfer->m_club >= 13)
+        m_currentGolfer->m_ball->GetGroundGuideEnd(&m_targetPos, m_powerMode);
+    else
+        m_currentGolfer->m_ball->PredictLanding(&m_targetPos);
+    GolfPlayCue(kGolfCueClub);
 }
 
 int32_t CGolfPlay::IsSwingBlocked(float offset) const {
@@ -374,10 +669,10 @@ int32_t CGolfPlay::IsSwingBlocked(float offset) const {
     return StanceFootingBad(p, b.y, true) ? 1 : 0;
 }
 
-// Minimal for now: the camera stays where the address put it; the turn and its swing-area test are played.
-void CGolfPlay::SetAim(int32_t) {
+void CGolfPlay::SetAim(int32_t first) {
     if (m_currentGolfer == nullptr) return;
     CGolfBall* ball = m_currentGolfer->m_ball;
+    if (m_camera != nullptr) m_camera->SetBehind(ball->m_heading, first);
     if (GolfPadHeld(m_activeListener, kGolfAimButtons[0] | kGolfAimButtons[1]) != 0) {
         m_inputTaken = 1;
         m_aimRate = 0.8f * GolfPadAim(m_activeListener);
@@ -504,6 +799,7 @@ void CGolfPlay::SetupPracticeShot() {
 }
 
 void CGolfPlay::SetupHole() {
+    if (m_manager != nullptr) m_manager->DisableSelectPauseMenu();
     ResetShotState();
     m_windowChoice = 0;
     DrawGolfWind(&m_wind);

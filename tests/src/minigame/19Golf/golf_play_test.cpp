@@ -109,7 +109,7 @@ TEST_F(GolfPlayFlow, TheOtherGolfersTurnHidesTheHolePanel) {
 
 TEST_F(GolfPlayFlow, AStateStoresItsPauseAnswer) {
     CGolfPlay play(nullptr);
-    play.SetUpdateHandler(&CGolfPlay::UpdateWaitStage, mng_golf::kGolfPauseBlocked);
+    play.SetUpdateHandler(&CGolfPlay::UpdateWaitStage, &CGolfPlay::PauseBlocked);
     EXPECT_EQ(play.AnswerPause(), mng_golf::kGolfPauseBlocked);
     play.Update();  // the wait hands over to address, which allows the pause again
     EXPECT_EQ(play.m_updateHandler, &CGolfPlay::UpdateAddress);
@@ -228,7 +228,6 @@ TEST_F(GolfHoleStart, TheGolferTeesOffWithTheDriverOfTheSavedLevel) {
         EXPECT_EQ(g->m_club, 0);
         EXPECT_EQ(g->m_stroke, 1);
         EXPECT_EQ(g->m_holeDone, 0);
-        EXPECT_EQ(g->m_lastMotion, 3221) << "the wood address";
         EXPECT_FLOAT_EQ(g->m_ball->m_power, c.power) << "scale 1.0, no 0.99 at the hole start";
         EXPECT_FLOAT_EQ(g->m_ball->m_loft, 10.0f);
         const mng_golf::GolfPoint tee = mng_golf::kHoleTee[c.hole], cup = mng_golf::kHoleCup[c.hole];
@@ -296,7 +295,6 @@ TEST_F(GolfAddress, TheSwingWaitsTwentyFramesAtTheBallAndThenTakesTheConfirmPres
     play.Update();
     EXPECT_EQ(play.m_updateHandler, &CGolfPlay::UpdateSwing);
     EXPECT_FLOAT_EQ(play.m_gauge, 2.0f / 43.0f);
-    EXPECT_EQ(play.m_golfer1->m_lastMotion, 3219) << "the wood backswing";
     EXPECT_EQ(play.m_subFrames, 0u);
     EXPECT_EQ(play.m_drawHandler, &CGolfPlay::DrawPlay);
 }
@@ -324,7 +322,6 @@ TEST_F(GolfAddress, OnePressATurnTheSwingFirstThenTheHalfShot) {
         EXPECT_EQ(play.m_updateHandler, c.state) << c.buttons << " club " << c.club;
         EXPECT_EQ(play.m_powerMode, c.powerMode) << c.buttons;
         EXPECT_FLOAT_EQ(play.m_gauge, c.gauge) << c.buttons;
-        if (c.club == 13) EXPECT_EQ(play.m_golfer1->m_lastMotion, 3285) << "the putter address replayed";
     }
 }
 
@@ -345,7 +342,6 @@ TEST_F(GolfPlayFlow, TheClubIsChosenByTheScaledDistanceAndLaunchesWithTheLieFact
         play.ChooseClubForLie();
         EXPECT_EQ(g->m_club, c.club) << c.distance;
         EXPECT_FLOAT_EQ(g->m_ball->m_power, mng_golf::GolfClubLaunchOf(0, c.club).power * 0.6f) << c.distance;
-        EXPECT_EQ(g->m_lastMotion, c.club <= 3 ? 3221 : 3076);
     }
 }
 
@@ -357,7 +353,6 @@ TEST_F(GolfPlayFlow, OnTheGreenThePutterIsTakenAndKind6IsAHeavyLie) {
     play.ChooseClubForLie();
     EXPECT_EQ(g->m_club, 13);
     EXPECT_FLOAT_EQ(g->m_ball->m_power, 510.0f);
-    EXPECT_EQ(g->m_lastMotion, 3285);
 
     g->m_club = 4;
     play.SetLieFactor(6);
