@@ -20,6 +20,10 @@
 #include "src/minigame/19Golf/golf_manager.h"
 #include "src/msg/scenario_state.h"
 #include "src/action/action_frame_double_step.h"
+#include "src/action/action_pause.h"
+#include "src/human.h"
+#include "src/mission/mission_flags.h"
+#include "src/scene/scene_pass.h"
 #include "tests/src/camera/camera_fixture.h"
 #include "tests/src/minigame/19Golf/golf_ground_fixture.h"
 
@@ -602,6 +606,158 @@ TEST_F(GolfHoleSetup, EachNearestPinShotStartsFromTheSameTeeInAFreshWindAndKeeps
     }
     EXPECT_NE(g_Random15State, seed) << "each shot draws its wind";
     g_Random15State = seed;
+}
+
+TEST_F(GolfHoleSetup, TheRoundIsSeenThroughItsOwnCameraFromTheStart) {
+    auto* play = new CGolfPlay(nullptr);
+    ASSERT_NE(play->m_camera, nullptr);
+    EXPECT_EQ(cameras->GetCurrentCamera(), play->m_camera);
+    EXPECT_EQ(cameras->GetCurrentCameraId(), int32_t(play->m_cameraId));
+    EXPECT_STREQ(play->m_camera->GetName(), "CGolfCamera");
+    EXPECT_FLOAT_EQ(play->m_camera->m_distance, 5.0f) << "made current, the camera entered";
+    delete play;
+}
+
+TEST_F(GolfHoleSetup, EachHoleStartsWithTheSelectPauseMenuOff) {
+    MissionAttributeStandIn |= 1u << 27;
+    auto* select = dynamic_cast<CActionSelectPause*>(CreateAction(kSelectPauseActionId, nullptr));
+    ASSERT_NE(select, nullptr);
+    select->m_menuKind = 1;
+    select->m_menuFlag = 1;
+    CGolfManager manager;
+    auto* play = new CGolfPlay(nullptr);
+    manager.m_play = play;
+    play->m_manager = &manager;
+    manager.m_hole = 1;
+    play->SetupHole();
+    EXPECT_EQ(select->m_menuKind, 0);
+    EXPECT_EQ(select->m_menuFlag, 0);
+}
+
+TEST_F(GolfPlayFlow, TheLatePassDrawsItsOverlayOnlyInScenePassesThreeAndFour) {
+    using H = CGolfPlay::Handler;
+    const struct {
+        int32_t pass;
+        H tag;
+        H state;
+        int32_t panels, maps;
+    } cases[] = {
+        {3, &CGolfPlay::DrawHolePanel, &CGolfPlay::UpdateSwing, 1, 0},
+        {4, &CGolfPlay::DrawHolePanel, &CGolfPlay::UpdateSwing, 1, 0},
+        {22, &CGolfPlay::DrawHolePanel, &CGolfPlay::UpdateSwing, 0, 0},  // the golf action's own late pass
+        {3, &CGolfPlay::DrawHolePanel, &CGolfPlay::UpdatePartnerTurn, 0, 0},
+        {3, &CGolfPlay::DrawHolePanel, &CGolfPlay::UpdateRivalTurn, 0, 0},
+        {3, &CGolfPlay::OverlayMapPending, &CGolfPlay::UpdateSwing, 0, 1},
+        {22, &CGolfPlay::OverlayMapPending, &CGolfPlay::UpdateSwing, 0, 0},
+        {4, &CGolfPlay::HandlerNone, &CGolfPlay::UpdateSwing, 0, 0},
+    };
+    for (const auto& c : cases) {
+        CGolfPlay play(nullptr);
+        play.m_updateHandler = c.state;
+        play.m_overlayTag = c.tag;
+        SceneCameras.currentPass = c.pass;
+        play.DrawLate();
+        EXPECT_EQ(play.m_holePanelDraws, c.panels) << "pass " << c.pass;
+        EXPECT_EQ(play.m_overlayMapRequests, c.maps) << "pass " << c.pass;
+    }
+    SceneCameras.currentPass = -1;
+}
+
+TEST_F(GolfPlayFlow, AnotherGolfersTurnHidesTheBallInTurnAndTheDrawHidesASunkBall) {
+    const struct {
+        CGolfPlay::Handler state;
+        int32_t inWater;
+        bool draw;  // else one update
+        uint8_t visible;
+    } cases[] = {
+        {&CGolfPlay::UpdatePartnerTurn, 0, false, 0},
+        {&CGolfPlay::UpdateRivalTurn, 0, false, 0},
+        {&CGolfPlay::UpdateSwing, 1, true, 0},
+        {&CGolfPlay::UpdateSwing, 0, true, 1},
+        {&CGolfPlay::UpdatePartnerTurn, 1, true, 1},  // the other golfer's draw leaves the ball alone
+    };
+    for (const auto& c : cases) {
+        CGolfPlay play(nullptr);
+        mng_golf::CGolfBall* ball = play.m_golfer1->m_ball;
+        ball->m_inWater = c.inWater;
+        play.SetUpdateHandler(c.state);
+        ball->m_entity->m_geometry->m_visible = 1;
+        if (c.draw)
+            play.Draw();
+        else
+            play.Update();
+        EXPECT_EQ(ball->m_entity->m_geometry->m_visible, c.visible) << c.inWater << " " << c.draw;
+    }
+}
+
+class CountedTeammate final : public mng_golf::CGolfCooperator {
+public:
+    explicit CountedTeammate(int32_t* gone) : gone_(gone) {}
+    ~CountedTeammate() override { ++*gone_; }
+    int32_t* gone_;
+};
+
+TEST_F(GolfPlayFlow, TheEndOfTheRoundDestroysTheDoublesPartner) {
+    int32_t gone = 0;
+    auto* play = new CGolfPlay(nullptr);
+    play->m_teammate = new CountedTeammate(&gone);
+    delete play;
+    EXPECT_EQ(gone, 1);
+}
+
+TEST_F(GolfPlayFlow, AtTheBallTheCameraStandsBehindItAndAViewTurnDecays) {
+    CGolfPlay play(nullptr);
+    mng_golf::CGolfPlayer* g = play.m_golfer1;
+    g->m_stroke = 2;  // no raise of the first stroke
+    g->m_ball->m_pos = {10, 0.0214f, 20, 0};
+    g->m_ball->m_heading = 0;
+    play.Update();
+    const mng_golf::CGolfCamera& cam = *play.m_camera;
+    EXPECT_FLOAT_EQ(cam.m_target.x, 10.0f);
+    EXPECT_FLOAT_EQ(cam.m_target.z, 20.0f);
+    EXPECT_NEAR(mng_golf::Length3(cam.m_eye - cam.m_target), 6.8f, 1e-3f);
+    EXPECT_NEAR(cam.m_eye.z - cam.m_target.z, 6.8f * std::cos(10.0f * 3.14159265f / 180.0f), 1e-3f)
+        << "behind the ball, 10 degrees above, looking along its heading";
+    play.m_viewYaw = 10.0f;
+    play.m_viewPitch = 20.0f;
+    play.Update();
+    EXPECT_FLOAT_EQ(play.m_viewYaw, 6.0f);
+    EXPECT_FLOAT_EQ(play.m_viewPitch, 12.0f);
+    EXPECT_EQ(play.m_camera->m_highClearance, 1);
+}
+
+TEST_F(GolfAim, APartnerStandingInTheLineOfTheShotHoldsTheSwingAndWarnsOnce) {
+    const struct {
+        float degrees;  // from the aim, seen from the ball
+        CGolfPlay::Handler after;
+        uint32_t hint;
+    } cases[] = {
+        {3.0f, &CGolfPlay::UpdateAddress, 1},
+        {-6.5f, &CGolfPlay::UpdateAddress, 1},
+        {7.5f, &CGolfPlay::UpdateSwing, 0},
+        {-20.0f, &CGolfPlay::UpdateSwing, 0},
+        {180.0f, &CGolfPlay::UpdateSwing, 0},
+    };
+    AddPlane(37, 0.0f);
+    listener.m_claim.axes = 0xFF;
+    const uint32_t confirm = 1u << (uint32_t(ConfirmButtonIndex) & 31);
+    for (const auto& c : cases) {
+        Human partner;
+        const float a = c.degrees * 3.14159265f / 180.0f;
+        partner.SetPosition(EntityVec4{-3.0f * std::sin(a), 0.0f, -3.0f * std::cos(a), 1.0f});
+        CGolfPlay play(&listener);
+        mng_golf::CGolfBall* ball = play.m_golfer1->m_ball;
+        ball->m_pos = {0, 0.0214f, 0, 0};
+        ball->m_heading = 0;
+        play.m_partnerHuman = &partner;
+        slot.m_state.pressed = slot.m_state.held = 0;
+        for (int i = 0; i < 20; ++i) play.Update();
+        slot.m_state.pressed = slot.m_state.held = confirm;
+        play.Update();
+        EXPECT_EQ(play.m_updateHandler, c.after) << c.degrees;
+        EXPECT_EQ(play.m_lineHintGiven, c.hint) << c.degrees;
+        play.m_partnerHuman = nullptr;
+    }
 }
 
 }  // namespace
