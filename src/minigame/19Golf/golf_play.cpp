@@ -10,6 +10,8 @@
 #include "engine/collision/world_queries.h"
 #include "src/action/action_frame_double_step.h"
 #include "src/action/act_arms_dispose.h"
+#include "src/action/action_pause.h"
+#include "src/cse/layout.h"
 #include "src/action/action_manager.h"
 #include "src/action/listed_entity_managers.h"
 #include "src/camera/camera_manager.h"
@@ -113,6 +115,7 @@ int32_t GolfAngle16(float y, float x) { return vqd::math_atan2_angle16(y, x); }
 float GolfGroundAngle(float x, float z) { return std::atan2(-x, -z) * (180.0f / 3.14159265f); }
 
 constexpr const char* kGolfPinFlagProp = "ZADOD8100";
+constexpr int32_t kGolfHudObjects = 46;
 
 // The wood, iron and putter props of each club set the gear screen can store; any other set has none.
 struct GolfClubSetProps {
@@ -199,6 +202,7 @@ CGolfPlay::~CGolfPlay() {
     delete[] m_gridPoints;
     delete[] m_gridCounts;
     delete m_teammate;
+    delete m_opponent;
 }
 
 bool CGolfPlay::IsOtherGolferTurn() const {
@@ -233,10 +237,16 @@ void CGolfPlay::Update() {
     }
     if (!IsOtherGolferTurn()) {
         if (m_currentGolfer != nullptr) m_currentGolfer->ShowClub();
-        // The opponent's and the doubles partner's own frames belong to the partner golfers, not built yet.
-        if (m_mode == 6 && m_golfer2 != nullptr) {
-            CGolfPlayer* other = m_currentGolfer == m_golfer1 ? m_golfer2 : m_golfer1;
-            other->HideClubAndBall();
+        if (m_opponent != nullptr) m_opponent->Update();
+        if (m_teammate != nullptr) m_teammate->Update();
+        if (m_mode == 6) {
+            // Player 2 with a pad of its own owns the pause screens while in turn.
+            const bool second = m_golfer2 != nullptr && m_currentGolfer == m_golfer2 && m_listener2 != nullptr;
+            if (auto* pause = dynamic_cast<CActionPauseMan*>(GetActionById(kPauseManagerId)))
+                pause->SetMode(second ? 0 : 1, second ? 1 : 0);
+            if (auto* select = dynamic_cast<CActionSelectPause*>(GetActionById(kSelectPauseActionId)))
+                select->SetMode(second ? 0 : 1, second ? 1 : 0);
+            if (m_golfer2 != nullptr) (m_currentGolfer == m_golfer1 ? m_golfer2 : m_golfer1)->HideClubAndBall();
         }
     } else if (m_currentGolfer != nullptr) {
         m_currentGolfer->HideClubAndBall();
@@ -738,11 +748,107 @@ void CGolfPlay::UpdateReturnToAddress() {
     }
 }
 
-void CGolfPlay::UpdateWaitStage() { SetUpdateHandler(&CGolfPlay::UpdateAddress); }
+void CGolfPlay::UpdateWaitStage() {
+    // The doubles partner and the versus opponent are made on the first hole that needs them.
+    if (m_mode == 8 && m_teammate == nullptr)
+        SetUpdateHandler(&CGolfPlay::UpdateCreateRival);
+    else if (m_mode == 4 && m_opponent == nullptr)
+        SetUpdateHandler(&CGolfPlay::UpdateCreateCooperatorA);
+    else
+        SetUpdateHandler(&CGolfPlay::UpdateAddress);
+}
 
-void CGolfPlay::UpdatePartnerTurn() { SetDrawHandler(&CGolfPlay::DrawPartnerTurn); }
+void CGolfPlay::UpdatePartnerTurn() {
+    SetDrawHandler(&CGolfPlay::DrawPartnerTurn);
+    if (m_opponent != nullptr) m_opponent->Update();
+}
 
-void CGolfPlay::UpdateRivalTurn() { SetDrawHandler(&CGolfPlay::DrawRivalTurn); }
+void CGolfPlay::UpdateRivalTurn() {
+    if (m_partnerHuman != nullptr) m_partnerHuman->FlagHeldObjectsSkipped(3);
+    SetDrawHandler(&CGolfPlay::DrawRivalTurn);
+    if (m_teammate != nullptr) m_teammate->Update();
+}
+
+void CGolfPlay::UpdateCreateRival() {
+    if (m_currentGolfer != nullptr) m_currentGolfer->HideClubAndBall();
+    if (m_partnerHuman != nullptr) m_partnerHuman->FlagHeldObjectsSkipped(3);
+    if (m_teammate == nullptr) {
+        // Her listener, ball, character and spectator model are given to her once the partner golfer is built.
+        m_teammate = new CGolfCooperator();
+        return;
+    }
+    // Her hole reset, target and hole number belong to the partner golfer.
+    SetDrawHandler(&CGolfPlay::DrawRivalTurn);
+    // The fly-over state of the hole opening follows here once it is built; until then the hole starts at
+    // the ball.
+    SetUpdateHandler(&CGolfPlay::UpdateAddress);
+}
+
+void CGolfPlay::UpdateCreateCooperatorA() {
+    if (m_opponent == nullptr) {
+        // Her character, listener and pointers back to the round are given to her once the partner is built.
+        m_opponent = new CGolfPartner();
+        return;
+    }
+    // Her target, hole number and stroke counter belong to the partner golfer.
+    SetDrawHandler(&CGolfPlay::DrawPartnerTurn);
+    SetUpdateHandler(&CGolfPlay::UpdateAddress);
+}
+
+void CGolfPlay::UpdateIdle() {
+    for (CGolfPlayer* g : {m_golfer1, m_golfer2})
+        if (g != nullptr) g->HideClubAndBall();
+    if (m_opponent != nullptr) m_opponent->Update();
+    if (m_teammate != nullptr) m_teammate->Update();
+    if (m_partnerHuman != nullptr) m_partnerHuman->FlagHeldObjectsSkipped(3);
+}
+
+void CGolfPlay::HideHud() {
+    if (m_layout == nullptr) return;
+    for (int32_t i = 0; i < kGolfHudObjects; ++i)
+        if (CSEObj* o = m_layout->GetObj(i)) o->SetHidden(1);
+}
+
+void CGolfPlay::ResetHud() {
+    if (m_layout == nullptr) return;
+    for (int32_t i = 0; i < kGolfHudObjects; ++i) {
+        CSEObj* o = m_layout->GetObj(i);
+        if (o == nullptr) continue;
+        o->Restart(0);
+        o->m_flags |= kCseHeld;
+        o->SetHidden(1);
+    }
+}
+
+void CGolfPlay::DrawWorldAids() {
+    if (m_currentGolfer == nullptr) return;
+    CGolfBall* ball = m_currentGolfer->m_ball;
+    ball->Draw();
+    m_course.Draw();
+    const bool putter = m_currentGolfer->m_club >= 13;
+    // The impact-band arc, the green contour lines and the aim indicator are drawn here once the shot aids
+    // in the world are built.
+    if (m_landingHoldFrames != 0) --m_landingHoldFrames;
+    if (putter)
+        ball->DrawGroundGuide(m_powerMode);
+    else
+        ball->DrawAimLine(0);
+    m_prevTargetPos = m_targetPos;
+}
+
+void CGolfPlay::PlacePartnerModel(float turn, bool cast) {
+    if (m_partnerHuman == nullptr || m_manager == nullptr || m_currentGolfer == nullptr) return;
+    const CGolfBall* ball = m_currentGolfer->m_ball;
+    const float heading = ball->m_heading + turn;
+    GolfVec at = ball->m_pos + AimDirection(heading) * 3.0f;
+    if (cast) {
+        GolfContact c;
+        const GolfVec top{at.x, 50.0f, at.z, 0};
+        at = GolfRayDown(top, &c) ? c.point : GolfVec{at.x, -50.0f, at.z, 0};
+    }
+    const float p[4] = {at.x, at.y, at.z, 1.0f};
+    m_manager->PlaceGolfer(m_partnerHuman, p, int32_t(heading * 182.04445f), 1);
+}
 
 int32_t CGolfPlay::CurrentHole() const { return m_manager != nullptr ? int32_t(m_manager->m_hole) : 1; }
 
@@ -764,6 +870,8 @@ void CGolfPlay::ResetShotState() {
     m_viewYaw = m_viewPitch = 0;
     m_hudHoldFrames = 0;
     m_viewEntered = 0;
+    m_motionFrames = 0;
+    m_exactImpactFrames = 0;
 }
 
 void CGolfPlay::SetupPracticeShot() {
@@ -787,11 +895,18 @@ void CGolfPlay::SetupPracticeShot() {
             m_camera->m_target = ball->m_pos + GolfVec{0, 0.5f, 0, 0};
             m_camera->SetBehind(ball->m_heading, 0);
         }
+        if (m_currentGolfer->m_human != nullptr)
+            m_currentGolfer->m_human->SetAngle(int32_t((ball->m_heading + 180.0f) * 182.04445f));
+        // The props held before are let go here once the shot result's prop release is built.
+        EmptyGolferHands();
+        const int32_t club = m_currentGolfer->m_club;
+        HoldClubProp(club <= 3 ? 1 : (club <= 12 ? 2 : 3));
         m_currentGolfer->TakeAddress();
         m_addressPos = ball->m_pos;
         m_lie = uint32_t(ball->m_groundKind);
     }
     ApplyGolfStageWind(g_pStageWind, m_wind, true);
+    PlacePartnerModel(60.0f, true);
     SetUpdateHandler(&CGolfPlay::UpdateAddress);
     SetDrawHandler(&CGolfPlay::DrawPracticeRings);
     m_hudHoldFrames = 1;
@@ -801,6 +916,7 @@ void CGolfPlay::SetupPracticeShot() {
 void CGolfPlay::SetupHole() {
     if (m_manager != nullptr) m_manager->DisableSelectPauseMenu();
     ResetShotState();
+    if (m_currentGolfer != nullptr) m_currentGolfer->m_stroke = 1;
     m_windowChoice = 0;
     DrawGolfWind(&m_wind);
     if (m_camera != nullptr) m_camera->Enter();
@@ -819,6 +935,7 @@ void CGolfPlay::SetupHole() {
         m_addressPos = m_currentGolfer->m_ball->m_pos;
         m_lie = uint32_t(m_currentGolfer->m_ball->m_groundKind);
     }
+    ResetHud();
 
     delete m_pendingFile;
     m_pendingFile = nullptr;
@@ -831,7 +948,9 @@ void CGolfPlay::SetupHole() {
         m_pendingFile = new CFileDefault(file, kGolfHeapTemp);
         ++g_EntityChangeCounter;
         if (cameras != nullptr) {
+            const bool instance = vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0) == 0;
             auto* motion = new CCameraMotion();
+            if (instance) vqd::heap_pop_category();
             motion->SetNameAndRegister("CCameraMotion");
             const uint32_t id = cameras->AddCamera(motion);
             if (id != kCameraIdFailure) {
@@ -841,6 +960,7 @@ void CGolfPlay::SetupHole() {
                 delete motion;
         }
     }
+    PlacePartnerModel(200.0f, false);
     SetDrawHandler(&CGolfPlay::DrawHoleIntro);
     SetUpdateHandler(&CGolfPlay::UpdateWaitStage);
 }

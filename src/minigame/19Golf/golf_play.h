@@ -34,6 +34,10 @@ public:
     int32_t m_rapport = 0;
 };
 
+// The computer-played opponent of the versus round; it plays each hole before or after the player.
+// Minimal for now: the opponent does not play yet.
+class CGolfPartner : public CGolfBase {};
+
 class CGolfPlay final : public CGolfBase {
 public:
     using Handler = void (CGolfPlay::*)();
@@ -125,6 +129,19 @@ public:
     bool IsLineClear() const;
     void UpdatePartnerTurn();
     void UpdateRivalTurn();
+    // The doubles partner (mode 8) and the versus opponent (mode 4) are made on the first hole that needs them.
+    void UpdateCreateRival();
+    void UpdateCreateCooperatorA();
+    // While the manager shows its own screens: everyone on the course keeps still, clubs and balls hidden.
+    void UpdateIdle();
+    void HideHud();
+    // Each HUD object restarted at frame 0, held and hidden.
+    void ResetHud();
+    // Course, ball and aim aids without the HUD, under the score card.
+    void DrawWorldAids();
+    // The partner model beside the ball: `distance` away at the ball's heading + `turn` degrees, facing that
+    // way; `cast` puts it on the ground found straight below.
+    void PlacePartnerModel(float turn, bool cast);
     // Draw states and overlay tags. OverlayMapPending must stay a function of its own: the late pass
     // compares the tag against it and against HandlerNone.
     void OverlayMapPending() { ++m_overlayMapRequests; }
@@ -158,6 +175,7 @@ public:
     uint32_t m_cameraId = 0;
     bool m_cameraRegistered = false;
     CGolfCooperator* m_teammate = nullptr;  // the doubles partner; owned
+    CGolfPartner* m_opponent = nullptr;     // the versus opponent; owned
     int32_t m_partnerReady = 0;
     Human* m_partnerHuman = nullptr;
     // The grid buffers are large: without them the grid and the rings draw nothing.

@@ -2,6 +2,8 @@
 // for, on the small motion world.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "port/button_assignment.h"
 #include "src/entity/entity_registry.h"
 #include "src/minigame/19Golf/golf_ball.h"
@@ -152,6 +154,28 @@ TEST_F(GolferBody, TheAddressAndTheClubChoicePlayTheClubsMotionsOnTheBody) {
         }
         EXPECT_EQ(m->GetMotionId(), c.motion) << "club " << c.club << " ground " << c.ground;
     }
+}
+
+TEST_F(GolferBody, ThePartnerModelStandsBesideTheBallAtEachHoleStart) {
+    Human* partner = new Human(EntityVec4{0, 0, 0, 1}, 0, 1, "c_em_a", 0, -1);
+    partner->CreateRenderPasses();
+    ASSERT_NE(partner->m_motion, nullptr);
+    partner->m_motion->collision.SetNoGravity(true);
+    CGolfManager manager;
+    auto* play = new CGolfPlay(nullptr);
+    manager.m_play = play;
+    play->m_manager = &manager;
+    manager.m_hole = 2;
+    play->m_partnerHuman = partner;
+    play->SetupHole();
+    const mng_golf::CGolfBall* ball = play->m_golfer1->m_ball;
+    const float heading = ball->m_heading + 200.0f;
+    const float a = heading * 3.14159265f / 180.0f;
+    EXPECT_NEAR(partner->m_motion->position[0], ball->m_pos.x - 3.0f * std::sin(a), 1e-3f);
+    EXPECT_NEAR(partner->m_motion->position[2], ball->m_pos.z - 3.0f * std::cos(a), 1e-3f);
+    EXPECT_EQ(partner->GetAngle() & 0xFFFF, int32_t(heading * 182.04445f) & 0xFFFF);
+    play->m_partnerHuman = nullptr;
+    delete partner;
 }
 
 }  // namespace

@@ -760,4 +760,99 @@ TEST_F(GolfAim, APartnerStandingInTheLineOfTheShotHoldsTheSwingAndWarnsOnce) {
     }
 }
 
+TEST_F(GolfPlayFlow, TheDoublesPartnerAndTheVersusOpponentAreMadeOnTheFirstHoleThatNeedsThem) {
+    using H = CGolfPlay::Handler;
+    const struct {
+        int32_t mode;
+        H making;  // the state after the stage wait
+        H draw;    // once made
+    } cases[] = {
+        {8, &CGolfPlay::UpdateCreateRival, &CGolfPlay::DrawRivalTurn},
+        {4, &CGolfPlay::UpdateCreateCooperatorA, &CGolfPlay::DrawPartnerTurn},
+        {0, &CGolfPlay::UpdateAddress, &CGolfPlay::DrawPlay},
+    };
+    for (const auto& c : cases) {
+        CGolfManager manager;
+        auto* play = new CGolfPlay(nullptr);
+        manager.m_play = play;
+        play->m_manager = &manager;
+        play->m_mode = c.mode;
+        play->SetupHole();
+        play->Update();
+        EXPECT_EQ(play->m_updateHandler, c.making) << c.mode;
+        if (c.making == H(&CGolfPlay::UpdateAddress)) continue;
+        play->Update();
+        EXPECT_EQ(play->m_updateHandler, c.making) << "made this frame, taken up the next";
+        EXPECT_EQ(play->m_teammate != nullptr, c.mode == 8);
+        EXPECT_EQ(play->m_opponent != nullptr, c.mode == 4);
+        play->Update();
+        EXPECT_EQ(play->m_drawHandler, c.draw) << c.mode;
+        EXPECT_EQ(play->m_updateHandler, &CGolfPlay::UpdateAddress) << c.mode;
+        play->SetupHole();
+        play->Update();
+        EXPECT_EQ(play->m_updateHandler, &CGolfPlay::UpdateAddress) << "the next hole keeps the golfer made";
+    }
+}
+
+TEST_F(GolfPlayFlow, AnAbandonedSwingHoldsTheGaugeEmptyUntilTheGolferStandsAtTheBallAgain) {
+    CGolfPlay play(nullptr);
+    play.m_gauge = 0.5f;
+    play.SetUpdateHandler(&CGolfPlay::UpdateSwingCancel);
+    for (int i = 1; i < 45; ++i) {
+        play.Update();
+        ASSERT_EQ(play.m_updateHandler, &CGolfPlay::UpdateSwingCancel) << "frame " << i;
+        EXPECT_EQ(play.m_gauge, 0.0f);
+    }
+    play.Update();
+    EXPECT_EQ(play.m_updateHandler, &CGolfPlay::UpdateAddress);
+    EXPECT_EQ(play.m_motionFrames, 0u);
+}
+
+TEST_F(GolfPlayFlow, AimingAtTheCupTurnsTheBallsAimOntoIt) {
+    const struct {
+        float x, z;
+    } cups[] = {{10, 0}, {0, 10}, {-3, -4}, {0, -7}};
+    for (const auto& cup : cups) {
+        CGolfPlay play(nullptr);
+        mng_golf::CGolfBall* ball = play.m_golfer1->m_ball;
+        ball->m_pos = {0, 0, 0, 0};
+        ball->m_holePos = {cup.x, 0, cup.z, 0};
+        ball->m_aimDir = {0, 0, -1, 0};
+        play.AimAtCup();
+        const float len = std::sqrt(cup.x * cup.x + cup.z * cup.z);
+        EXPECT_NEAR(ball->m_aimDir.x, cup.x / len, 2e-3f) << cup.x << "," << cup.z;
+        EXPECT_NEAR(ball->m_aimDir.z, cup.z / len, 2e-3f) << cup.x << "," << cup.z;
+    }
+}
+
+TEST_F(GolfAddress, TheSpinButtonsNudgeTheImpactOffsetWithinTheSpinLevel) {
+    const struct {
+        uint32_t bit;
+        uint32_t level;
+        float startX, startY;
+        float x, y;
+        uint32_t kind;
+    } cases[] = {
+        {12, 0, 0, 0, 0, 1, 1},
+        {13, 0, 0, 0, 0, -1, 2},
+        {14, 0, 0, 0, 1, 0, 3},
+        {15, 0, 0, 0, -1, 0, 4},
+        {12, 2, 0, 2, 0, 2, 1},  // at the margin of level 2 the offset stays
+    };
+    for (const auto& c : cases) {
+        CGolfPlay play(&listener);
+        play.m_spinLevel = c.level;
+        mng_golf::CGolfBall* ball = play.m_golfer1->m_ball;
+        ball->m_impactOffset = {c.startX, c.startY, 0, 0};
+        slot.m_state = {};
+        slot.m_state.pressed = slot.m_state.held = 1u << c.bit;
+        slot.m_state.frames[c.bit] = 1;
+        play.Update();
+        EXPECT_EQ(ball->m_impactOffset.x, c.x) << c.bit;
+        EXPECT_EQ(ball->m_impactOffset.y, c.y) << c.bit;
+        EXPECT_EQ(play.m_spinKind, c.kind) << c.bit;
+        EXPECT_EQ(play.m_inputTaken, 1u) << c.bit;
+    }
+}
+
 }  // namespace
