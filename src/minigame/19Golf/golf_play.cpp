@@ -173,6 +173,15 @@ CGolfPlay::CGolfPlay(CSIXAXISListener* listener) : m_listener1(listener), m_acti
     for (const char* name : m_clubPropNames)
         if (name[0] != '\0') RequestReactiveObjectByName(name, 0, 1);
     RequestReactiveObjectByName(kGolfPinFlagProp, 0, 1);
+    if (CActArmsDispose* arms = g_pActionManager != nullptr ? GetArmsDispose() : nullptr) {
+        uint8_t key[16];
+        MakeUpperNameKey16(kGolfPinFlagProp, key);
+        uint32_t id = kEntityNoId;
+        if (reactive_object* flag = arms->SpawnObjectDefault(key, 0, 0, 0, &id)) {
+            m_extraProp = flag->GetId();
+            reactive_object::PlaceInWorld(flag, -1);
+        }
+    }
     m_protagonist = GetCurrentProtagonist();
 }
 
@@ -181,6 +190,9 @@ CGolfPlay::~CGolfPlay() {
     // arrived is not left behind.
     delete m_pendingFile;
     m_pendingFile = nullptr;
+    if (reactive_object* flag = PinFlag())
+        if (CActArmsDispose* arms = GetArmsDispose()) arms->DeleteEntity(flag);
+    m_extraProp = 0;
     ReleaseReactiveObjectByName(kGolfPinFlagProp, 0, 0);
     EmptyGolferHands();
     for (int32_t kind = 1; kind <= 3; ++kind) DestroyClubProp(kind);
@@ -331,7 +343,7 @@ void CGolfPlay::UpdateAddress() {
         ball->m_pinIn = 1;
         ChooseSpin();
         SetImpactBand(int32_t(m_lie));
-        // The pin flag is shown here once the round spawns it.
+        ShowPinFlag(true);
     }
 
     // No swing in the first frames at the ball, so a press that ended the last state does not start one.
@@ -473,6 +485,31 @@ void CGolfPlay::DestroyClubProp(int32_t kind) {
     m_clubProps[kind - 1] = 0;
 }
 
+reactive_object* CGolfPlay::PinFlag() const {
+    if (m_extraProp == 0 || g_pEntityManager == nullptr) return nullptr;
+    return dynamic_cast<reactive_object*>(g_pEntityManager->FindById(m_extraProp));
+}
+
+void CGolfPlay::ShowPinFlag(bool shown) {
+    if (reactive_object* flag = PinFlag()) flag->SetVisible(shown);
+}
+
+void CGolfPlay::PlacePinFlag(bool hide) {
+    reactive_object* flag = PinFlag();
+    if (flag == nullptr) return;
+    const int32_t hole = CurrentHole();
+    const GolfPoint cup = kHoleCup[hole >= 0 && hole < 10 ? hole : 0];
+    flag->SetPosition(EntityVec4{cup.x, cup.y, cup.z, 1.0f});
+    if (m_wind.x != 0.0f || m_wind.z != 0.0f) {
+        // About the vertical axis, to stream with the wind.
+        const int32_t half = vqd::math_atan2_angle16(m_wind.z, -m_wind.x) / 2;
+        const float q[4] = {0, vqd::angle16_sin(half), 0, vqd::angle16_cos(half)};
+        flag->SetRotation(q);
+    }
+    // Hidden until the address shows it for a club other than the putter.
+    if (hide) flag->SetVisible(false);
+}
+
 void CGolfPlay::EmptyGolferHands() {
     if (m_currentGolfer != nullptr && m_currentGolfer->m_human != nullptr) m_currentGolfer->m_human->DropHeldObjects();
 }
@@ -487,7 +524,7 @@ void CGolfPlay::HoldClubProp(int32_t kind) {
         if (m_clubPropNames[kind - 1][0] == '\0') return;
         uint8_t key[16];
         MakeUpperNameKey16(m_clubPropNames[kind - 1], key);
-        uint32_t id = 0;
+        uint32_t id = kEntityNoId;
         prop = arms->SpawnObjectDefault(key, 0, 1, 1, &id);
         if (prop == nullptr) return;
         m_clubProps[kind - 1] = prop->GetId();
@@ -612,6 +649,8 @@ void CGolfPlay::ChooseClubForLie() {
     m_currentGolfer->TakeAddress();
     EmptyGolferHands();
     HoldClubProp(3);
+    // From close to the cup the flag would stand in the putt's view.
+    ShowPinFlag(m_currentGolfer->GetDistanceToCup() > 5.0f);
 }
 
 void CGolfPlay::ChangeClub() {
@@ -905,6 +944,7 @@ void CGolfPlay::SetupPracticeShot() {
         m_addressPos = ball->m_pos;
         m_lie = uint32_t(ball->m_groundKind);
     }
+    PlacePinFlag(false);
     ApplyGolfStageWind(g_pStageWind, m_wind, true);
     PlacePartnerModel(60.0f, true);
     SetUpdateHandler(&CGolfPlay::UpdateAddress);
@@ -935,6 +975,7 @@ void CGolfPlay::SetupHole() {
         m_addressPos = m_currentGolfer->m_ball->m_pos;
         m_lie = uint32_t(m_currentGolfer->m_ball->m_groundKind);
     }
+    PlacePinFlag(true);
     ResetHud();
 
     delete m_pendingFile;

@@ -99,6 +99,10 @@ public:
     void HoldClubProp(int32_t kind);
     reactive_object* ClubProp(int32_t kind) const;
     void DestroyClubProp(int32_t kind);
+    // The pin flag: on the cup of each hole, turned to face the wind.
+    reactive_object* PinFlag() const;
+    void PlacePinFlag(bool hide);
+    void ShowPinFlag(bool shown);
     void EmptyGolferHands();
     // The golfer in turn drawn see-through where the putter view looks past it.
     void SetGolferSeeThrough();
@@ -220,6 +224,7 @@ public:
     GolfVec m_cameraSnapshot{};
     // Entity ids of the spawned wood, iron and putter props (0: none yet) and their resource names.
     uint32_t m_clubProps[3] = {};
+    uint32_t m_extraProp = 0;  // entity id of the pin flag (0: none)
     char m_clubPropNames[3][10] = {};
     int32_t m_mode = 0;
     int32_t m_protagonist = 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "src/camera/camera_manager.h"
@@ -22,6 +23,12 @@
 #include "src/action/action_frame_double_step.h"
 #include "src/action/action_pause.h"
 #include "src/human.h"
+#include "src/action/act_arms_dispose.h"
+#include "src/entity/entity_registry.h"
+#include "src/reactive_object/arms_slots.h"
+#include "src/reactive_object/reactive_object.h"
+#include "tests/support/keyed_object_factory.h"
+#include "src/reactive_object/kind_key.h"
 #include "src/mission/mission_flags.h"
 #include "src/scene/scene_pass.h"
 #include "tests/src/camera/camera_fixture.h"
@@ -853,6 +860,93 @@ TEST_F(GolfAddress, TheSpinButtonsNudgeTheImpactOffsetWithinTheSpinLevel) {
         EXPECT_EQ(play.m_spinKind, c.kind) << c.bit;
         EXPECT_EQ(play.m_inputTaken, 1u) << c.bit;
     }
+}
+
+// A round whose world-object owner spawns bare objects by key, with the golf gear of the save.
+class GolfProps : public GolfHoleSetup {
+protected:
+    void SetUp() override {
+        GolfHoleSetup::SetUp();
+        g_pEntityManager = &registry;
+        g_ReactiveObjectFactory = &zelk_test::MakeKeyedObjectWithMode;
+        arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
+        save.ResetGameData();
+        savedData = g_pSaveData;
+        g_pSaveData = &save;
+        listener.m_slot = &slot;
+    }
+    void TearDown() override {
+        listener.m_slot = nullptr;
+        GolfHoleSetup::TearDown();
+        g_ReactiveObjectFactory = nullptr;
+        g_pEntityManager = nullptr;
+        g_pSaveData = savedData;
+    }
+    // Whether the object is one of the named prop (an empty name: no object).
+    static bool IsProp(const reactive_object* o, const char* name) {
+        if (name[0] == '\0') return o == nullptr;
+        uint8_t key[16];
+        MakeUpperNameKey16(name, key);
+        return o != nullptr && std::memcmp(o->params.key, key, 16) == 0;
+    }
+    CActEntityManager registry;
+    CActArmsDispose* arms = nullptr;
+    CSaveData save;
+    CSaveData* savedData = nullptr;
+    CSIXAXISSlot slot;
+    CSIXAXISListener listener;
+};
+
+TEST_F(GolfProps, CrossingAClubGroupHandsTheGolferTheNextGroupsPropOfTheSavedSet) {
+    const struct {
+        int32_t set;
+        int32_t club;
+        uint32_t bit;  // 6 next, 7 previous
+        const char* held;
+    } cases[] = {
+        {1045, 3, 6, "ACSAI0014"},  // wood to iron
+        {1045, 4, 7, "ACSAI0017"},  // iron to wood
+        {1046, 12, 6, "ACSAI0021"},  // iron to putter
+        {0, 13, 7, "ACYAM7101"},     // putter to iron, the set of no choice
+        {1047, 5, 6, ""},            // within the irons nothing is handed over
+    };
+    for (const auto& c : cases) {
+        mng_golf::GetGolfSaveBlock().SetGearItems(c.set, 0);
+        auto* play = new CGolfPlay(&listener);
+        mng_golf::CGolfPlayer* g = play->m_golfer1;
+        g->m_club = c.club;
+        slot.m_state = {};
+        slot.m_state.pressed = slot.m_state.held = 1u << c.bit;
+        slot.m_state.frames[c.bit] = 1;
+        play->Update();
+        EXPECT_TRUE(IsProp(g->m_human->Hands()->GetHeldObject(1), c.held)) << c.set << " club " << c.club;
+        delete play;
+    }
+}
+
+TEST_F(GolfProps, ThePinFlagStandsOnTheCupHiddenUntilTheAddressOfAClubOtherThanThePutter) {
+    CGolfManager manager;
+    auto* play = new CGolfPlay(&listener);
+    manager.m_play = play;
+    play->m_manager = &manager;
+    manager.m_hole = 4;
+    reactive_object* flag = play->PinFlag();
+    ASSERT_NE(flag, nullptr);
+    EXPECT_TRUE(IsProp(flag, "ZADOD8100"));
+    play->SetupHole();
+    const mng_golf::GolfPoint cup = mng_golf::kHoleCup[4];
+    EntityVec4 at{};
+    flag->GetPosition(&at);
+    EXPECT_FLOAT_EQ(at.x, cup.x);
+    EXPECT_FLOAT_EQ(at.z, cup.z);
+    EXPECT_NE(flag->GetFlags() & kEntityFlagHidden, 0u);
+    play->m_golfer1->m_club = 13;
+    play->SetUpdateHandler(&CGolfPlay::UpdateAddress);
+    play->Update();
+    EXPECT_NE(flag->GetFlags() & kEntityFlagHidden, 0u) << "the putter's address leaves it hidden";
+    play->m_golfer1->m_club = 0;
+    play->Update();
+    EXPECT_EQ(flag->GetFlags() & kEntityFlagHidden, 0u);
 }
 
 }  // namespace
