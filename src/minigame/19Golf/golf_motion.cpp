@@ -39,6 +39,7 @@ bool GolfSlopeOffsetChanged(const float kept[3], const float next[3], int32_t re
 #include "src/motion/entity_motion.h"
 #include "src/motion/foot_solver.h"
 #include "src/motion/human_motion_services.h"
+#include "src/motion/motion_pose.h"
 
 namespace mng_golf {
 
@@ -64,7 +65,67 @@ void GolfAxisRotation(float out[16], const float axis[3], float angle) {
     for (int i = 0; i < 16; ++i) out[i] = m[i];
 }
 
+// The unit quaternion (x, y, z, w) of the rotation in the first three rows.
+void GolfQuatFromRows(const float m[16], float q[4]) {
+    const float tr = m[0] + m[5] + m[10];
+    if (tr > 0.0f) {
+        const float s = std::sqrt(tr + 1.0f) * 2.0f;
+        q[3] = 0.25f * s;
+        q[0] = (m[6] - m[9]) / s;
+        q[1] = (m[8] - m[2]) / s;
+        q[2] = (m[1] - m[4]) / s;
+    } else if (m[0] > m[5] && m[0] > m[10]) {
+        const float s = std::sqrt(1.0f + m[0] - m[5] - m[10]) * 2.0f;
+        q[3] = (m[6] - m[9]) / s;
+        q[0] = 0.25f * s;
+        q[1] = (m[1] + m[4]) / s;
+        q[2] = (m[8] + m[2]) / s;
+    } else if (m[5] > m[10]) {
+        const float s = std::sqrt(1.0f + m[5] - m[0] - m[10]) * 2.0f;
+        q[3] = (m[8] - m[2]) / s;
+        q[0] = (m[1] + m[4]) / s;
+        q[1] = 0.25f * s;
+        q[2] = (m[6] + m[9]) / s;
+    } else {
+        const float s = std::sqrt(1.0f + m[10] - m[0] - m[5]) * 2.0f;
+        q[3] = (m[1] - m[4]) / s;
+        q[0] = (m[8] + m[2]) / s;
+        q[1] = (m[6] + m[9]) / s;
+        q[2] = 0.25f * s;
+    }
+    const float len = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
+    if (len > 0.0f)
+        for (int i = 0; i < 4; ++i) q[i] /= len;
+}
+
+// r = r (x) q, Hamilton product of (x, y, z, w) quaternions.
+void GolfQuatMulInPlace(float r[4], const float q[4]) {
+    const float x = r[3] * q[0] + r[0] * q[3] + r[1] * q[2] - r[2] * q[1];
+    const float y = r[3] * q[1] - r[0] * q[2] + r[1] * q[3] + r[2] * q[0];
+    const float z = r[3] * q[2] + r[0] * q[1] - r[1] * q[0] + r[2] * q[3];
+    const float w = r[3] * q[3] - r[0] * q[0] - r[1] * q[1] - r[2] * q[2];
+    r[0] = x;
+    r[1] = y;
+    r[2] = z;
+    r[3] = w;
+}
+
 }  // namespace
+
+void GolfMotion::ApplyArmSolvers() {
+    float q[4];
+    GolfQuatFromRows(m_armCorrection, q);
+    // The identity correction leaves both wrists as the motion has them.
+    const bool turn = !(q[0] == 0.0f && q[1] == 0.0f && q[2] == 0.0f);
+    if (turn && pose != nullptr) {
+        if (m_leftArmBone != kNoBone && m_leftArmBone < pose->Count())
+            GolfQuatMulInPlace(pose->EditLocal(m_leftArmBone).rotation, q);
+        const float inverse[4] = {-q[0], -q[1], -q[2], q[3]};
+        if (m_rightArmBone != kNoBone && m_rightArmBone < pose->Count())
+            GolfQuatMulInPlace(pose->EditLocal(m_rightArmBone).rotation, inverse);
+    }
+    Motion::HumanMotion::ApplyArmSolvers();
+}
 
 GolfMotion::GolfMotion(Human* human) : Motion::HumanMotion(human, Motion::HumanMotion::BankOf(human)) {
     m_clubBone = GolfBoneOf(*this, "buki_r_n");

@@ -46,6 +46,8 @@ public:
     void ApplyGroundAdjust() override;
     // The world matrix carries the slope offset (dx, drop, 0) in the body's own axes.
     void RebuildWorldMatrix() override;
+    // After the look solvers: the wrists turned by the arm correction (the left by it, the right by its inverse).
+    void ApplyArmSolvers() override;
     // Measures the ground under both feet and sets m_slopeOffset and m_armCorrection.
     void ComputeSlopeStance();
 

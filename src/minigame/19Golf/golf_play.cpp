@@ -12,6 +12,11 @@
 #include "src/action/act_arms_dispose.h"
 #include "src/action/action_pause.h"
 #include "src/cse/layout.h"
+#include "src/cse/sprite.h"
+#include "src/cse/sprite_window.h"
+#include "src/render_target/render_target.h"
+#include "src/stage/stage_action.h"
+#include "src/stage_parts/stage_parts_mesh.h"
 #include "src/action/action_manager.h"
 #include "src/action/listed_entity_managers.h"
 #include "src/camera/camera_manager.h"
@@ -104,6 +109,11 @@ constexpr uint32_t kGolfCueMenu = 0x10011;
 constexpr uint32_t kGolfCueLineHint = 0x2E40005;
 constexpr uint32_t kGolfMenuButton = 0x4;
 constexpr uint32_t kGolfCameraButtons = 0xF00000;
+constexpr uint32_t kGolfViewTiltUp = 0x100000;
+constexpr uint32_t kGolfViewTiltDown = 0x200000;
+constexpr uint32_t kGolfViewTurnButtons = 0xC00000;
+constexpr uint32_t kGolfViewTurnChannel = 0x4;
+constexpr uint32_t kGolfViewTiltChannel = 0x8;
 constexpr uint32_t kGolfCueHalfShot = 0x10005;
 
 void GolfPlayCue(uint32_t cue) { snd_cue::Play(cue, nullptr, 0, int32_t(kGolfCueChannel)); }
@@ -182,14 +192,34 @@ CGolfPlay::CGolfPlay(CSIXAXISListener* listener) : m_listener1(listener), m_acti
             reactive_object::PlaceInWorld(flag, -1);
         }
     }
+    auto* stage = dynamic_cast<CActionStage*>(GetActionById(kGolfStageActionId));
+    const uint16_t meshIds[5] = {101, 102, 200, 201, 202};
+    for (int32_t i = 0; i < 5; ++i)
+        m_aimMeshes[i] = FindStageMeshById(stage, meshIds[i], stage != nullptr ? stage->streaming.currentArea : nullptr);
+    m_selectWindow = new CSpriteSelectWindow();
+    m_popupWindow = new CSprPopupWindow(0, 1);
+    m_cursorSprite = new CSprite();
+    m_cursorSprite->SetPosition(CRenderTarget::GetWidth(2) * 0.5f, 610.0f, 0xFFFF);
+    m_cursorSprite->SetTexture(10);
+    m_cursorSprite->SetSize(32.0f, 32.0f);
+    m_cursorSprite->SetScale(1.5f, 1.5f);
     m_protagonist = GetCurrentProtagonist();
+    // The render-target service keeps no extra render texture for the round to ask for.
 }
 
 CGolfPlay::~CGolfPlay() {
+    delete m_cursorSprite;
+    m_cursorSprite = nullptr;
     // Destroying a loader that is still loading cancels its request, so a hole camera file that never
     // arrived is not left behind.
     delete m_pendingFile;
     m_pendingFile = nullptr;
+    delete m_selectWindow;
+    delete m_popupWindow;
+    m_selectWindow = nullptr;
+    m_popupWindow = nullptr;
+    delete m_opponent;
+    m_opponent = nullptr;
     if (reactive_object* flag = PinFlag())
         if (CActArmsDispose* arms = GetArmsDispose()) arms->DeleteEntity(flag);
     m_extraProp = 0;
@@ -214,7 +244,6 @@ CGolfPlay::~CGolfPlay() {
     delete[] m_gridPoints;
     delete[] m_gridCounts;
     delete m_teammate;
-    delete m_opponent;
 }
 
 bool CGolfPlay::IsOtherGolferTurn() const {
@@ -286,8 +315,16 @@ void CGolfPlay::DrawHoleIntro() {
     if (!IsOtherGolferTurn()) DrawHolePanel();
 }
 
-void CGolfPlay::DrawPartnerTurn() { DrawHoleIntro(); }
-void CGolfPlay::DrawRivalTurn() { DrawHoleIntro(); }
+void CGolfPlay::DrawPartnerTurn() {
+    DrawHoleIntro();
+    if (m_opponent != nullptr) m_opponent->Draw();
+}
+
+// The fly-over of the hole opening draws no rival; until that state is built every rival turn draws her.
+void CGolfPlay::DrawRivalTurn() {
+    DrawHoleIntro();
+    if (m_teammate != nullptr) m_teammate->Draw();
+}
 
 bool CGolfPlay::IsLineClear() const {
     if (m_partnerHuman == nullptr || m_currentGolfer == nullptr) return true;
@@ -411,8 +448,10 @@ void CGolfPlay::UpdateAddress() {
 }
 
 void CGolfPlay::SetGolferSeeThrough() {
-    if (m_currentGolfer != nullptr && m_currentGolfer->m_human != nullptr)
-        m_currentGolfer->m_human->m_overlapAlpha = 0.3f;
+    if (m_currentGolfer == nullptr || m_currentGolfer->m_human == nullptr) return;
+    // One frame at 0.3: the putt's views look past the golfer.
+    m_currentGolfer->m_human->m_oneShotAlpha = 0.3f;
+    m_currentGolfer->m_human->m_oneShotAlphaFlag = 1;
 }
 
 void CGolfPlay::ChooseSpin() {
@@ -580,37 +619,224 @@ void CGolfPlay::LeaveView() {
     SetUpdateHandler(&CGolfPlay::UpdateReturnToAddress);
     m_hudHoldFrames = 1;
     m_viewYaw = m_viewPitch = 0;
+    if (m_currentGolfer != nullptr && m_currentGolfer->m_club >= 13) SetGolferSeeThrough();
+    // The view jumps back to the ball this frame.
+    if (CActionCameraManager* cameras = GolfCameraManager()) cameras->m_cut = 1;
 }
 
-// Minimal for now: the view turns and tilts and the aim inside the view are not played yet; the decision or
-// view button leaves.
+namespace {
+
+// The analogue view values, each only while its channel is enabled for the reader.
+float GolfPadChannel(CSIXAXISListener* listener, uint32_t channel, bool tilt) {
+    const PadButtonState* pad = listener != nullptr ? listener->GetInputState() : nullptr;
+    if (pad == nullptr) return 0.0f;
+    if (pad->reader != nullptr && (pad->reader->axes & channel) == 0) return 0.0f;
+    return tilt ? pad->right_y : pad->right_x;
+}
+
+// The ground straight below, looking through the kinds the views see through (77-79), `step` lower each time.
+bool GolfGroundBelow(GolfVec from, float step, GolfContact* out) {
+    for (int32_t i = 0; i < 5; ++i) {
+        if (!GolfRayDown(from, out)) return false;
+        if (out->kind < 77 || out->kind > 79) return true;
+        from = out->point - GolfVec{0, step, 0, 0};
+    }
+    return true;
+}
+
+}  // namespace
+
+void CGolfPlay::TurnAndTiltView(bool wrapToZero) {
+    if (GolfPadHeld(m_activeListener, kGolfViewTurnButtons) != 0) {
+        m_inputTaken = 1;
+        if (m_viewYaw > -360.0f && m_viewYaw < 360.0f)
+            m_viewYaw += 1.5f * GolfPadChannel(m_activeListener, kGolfViewTurnChannel, false);
+        else if (wrapToZero)
+            m_viewYaw = 0;
+        else
+            m_viewYaw += m_viewYaw <= -360.0f ? 360.0f : -360.0f;
+    }
+    const float tilt = 1.5f * GolfPadChannel(m_activeListener, kGolfViewTiltChannel, true);
+    if (GolfPadHeld(m_activeListener, kGolfViewTiltUp) != 0) {
+        m_inputTaken = 1;
+        if (m_viewPitch < 50.0f) m_viewPitch -= tilt;
+    }
+    if (GolfPadHeld(m_activeListener, kGolfViewTiltDown) != 0) {
+        m_inputTaken = 1;
+        if (m_viewPitch > -10.0f) m_viewPitch -= tilt;
+    }
+}
+
+bool CGolfPlay::IsViewLineBlocked(uint32_t* kind) const {
+    if (m_camera == nullptr) return false;
+    GolfContact c;
+    const GolfVec lift{0, 2, 0, 0};
+    if (!GolfSweep(m_camera->m_target + lift, m_camera->m_eye + lift, &c)) return false;
+    if (kind != nullptr) *kind = uint32_t(c.kind);
+    return true;
+}
+
+void CGolfPlay::SetViewAim() {
+    if (m_currentGolfer == nullptr || m_camera == nullptr) return;
+    if (IsViewLineBlocked(nullptr)) return;
+    CGolfBall* ball = m_currentGolfer->m_ball;
+    const GolfVec flat{m_targetPos.x - ball->m_pos.x, 0, m_targetPos.z - ball->m_pos.z, 0};
+    const float d = Length3(flat);
+    auto allows = [&](float turn) {
+        GolfVec p = ball->m_pos + AimDirection(ball->m_heading + turn) * d;
+        p.y += 50.0f;
+        GolfContact c;
+        return GolfRayDown(p, &c) && CGolfBall::IsUnplayableGround(c.kind) == 0;
+    };
+    const bool minusAllowed = allows(-0.9f), plusAllowed = allows(0.9f);
+    const struct {
+        uint32_t button;
+        bool allowed;
+        float offset;
+    } sides[] = {{kGolfAimButtons[0], minusAllowed, 0.24f}, {kGolfAimButtons[1], plusAllowed, -0.24f}};
+    bool held = false;
+    for (const auto& side : sides) {
+        if (GolfPadHeld(m_activeListener, side.button) == 0) continue;
+        held = true;
+        if (!side.allowed) {
+            m_aimBlocked = 3;
+            break;
+        }
+        m_inputTaken = 1;
+        m_aimRate = 0.8f * GolfPadAim(m_activeListener);
+        ball->Turn(-m_aimRate);
+        if (IsSwingBlocked(side.offset) == 1) {
+            m_aimBlocked = 2;
+            ball->Turn(m_aimRate);
+            break;
+        }
+        ball->PrepareShot();
+        ball->PredictLanding(&m_targetPos);
+        m_camera->SetOrbit(m_targetPos, kGolfViewDistance, m_viewYaw, m_viewPitch + 10.0f);
+        GolfContact c;
+        if (!GolfRayDown(m_targetPos + GolfVec{0, 50, 0, 0}, &c) || CGolfBall::IsUnplayableGround(c.kind) != 0) {
+            m_aimBlocked = 3;
+            ball->Turn(m_aimRate);
+        }
+        break;
+    }
+    if (!held) {
+        m_aimRate = 0;
+        if (m_aimBlocked == 1 || m_aimBlocked == 3) m_aimBlocked = 0;
+    }
+}
+
 void CGolfPlay::UpdateViewGreen() {
     m_viewEntered = 0;
     m_inputTaken = 0;
     if (m_camera != nullptr) m_camera->m_placed = 0;
     if (m_currentGolfer == nullptr) return;
+    CGolfBall* ball = m_currentGolfer->m_ball;
+    ball->Update();
+    SetGolferSeeThrough();
     m_currentGolfer->StoreImpactOffset();
-    const uint32_t leave = GolfPadTest(m_activeListener, (1u << (uint32_t(ConfirmButtonIndex) & 31)) | kGolfViewButton);
-    if (leave != 0) {
+    if (m_camera != nullptr && std::fabs(m_viewYaw) > 0.001f)
+        m_camera->m_placed = 1;
+    else
+        m_viewYaw = 0;
+    TurnAndTiltView(true);
+    const uint32_t confirm = 1u << (uint32_t(ConfirmButtonIndex) & 31);
+    bool leave = false;
+    if (m_inputTaken == 0 && GolfPadTest(m_activeListener, confirm | kGolfViewButton) != 0)
+        leave = true;
+    else if (m_inputTaken == 0 && GolfPadTest(m_activeListener, kGolfHalfShotButton) != 0)
+        ToggleHalfShot();
+    if (leave) {
         LeaveView();
         return;
     }
-    if (m_camera != nullptr)
-        m_camera->SetOrbit(m_currentGolfer->m_ball->m_holePos, kGolfViewDistance, m_viewYaw, m_viewPitch + 10.0f);
+    SetViewAim();
+    ball->PrepareShot();
+    ball->GetGroundGuideEnd(&m_targetPos, m_powerMode);
+    if (m_camera != nullptr) {
+        const int32_t hole = CurrentHole();
+        const GolfPoint cup = kHoleCup[hole >= 0 && hole < 10 ? hole : 0];
+        m_camera->SetOrbit(GolfVec{cup.x, cup.y, cup.z, 0}, kGolfViewDistance, m_viewYaw, m_viewPitch + 10.0f);
+    }
 }
 
 void CGolfPlay::UpdateViewTarget() {
     m_viewEntered = 0;
     m_inputTaken = 0;
     if (m_camera != nullptr) m_camera->m_placed = 0;
-    if (m_currentGolfer == nullptr) return;
+    if (m_currentGolfer == nullptr || m_camera == nullptr) return;
+    CGolfBall* ball = m_currentGolfer->m_ball;
+    ball->Update();
+    if (m_hudHoldFrames != 0) --m_hudHoldFrames;
+    const GolfVec keptTarget = m_targetPos;
+    const float keptYaw = m_viewYaw, keptPitch = m_viewPitch;
     m_currentGolfer->StoreImpactOffset();
-    const uint32_t leave = GolfPadTest(m_activeListener, (1u << (uint32_t(ConfirmButtonIndex) & 31)) | kGolfViewButton);
-    if (leave != 0) {
+    if (std::fabs(m_viewYaw) > 0.001f)
+        m_camera->m_placed = 1;
+    else
+        m_viewYaw = 0;
+    TurnAndTiltView(false);
+
+    // The eye may not come down over ground the ball cannot be played from.
+    m_camera->SetOrbit(m_targetPos, kGolfViewDistance, m_viewYaw, m_viewPitch + 10.0f);
+    GolfContact under;
+    if (GolfGroundBelow(m_camera->m_eye, 0.1f, &under) && CGolfBall::IsUnplayableGround(under.kind) != 0) {
+        m_viewYaw = keptYaw;
+        m_viewPitch = keptPitch;
+        m_aimBlocked = 2;
+    } else if (m_aimBlocked == 2) {
+        m_aimBlocked = 0;
+    }
+
+    const uint32_t confirm = 1u << (uint32_t(ConfirmButtonIndex) & 31);
+    bool leave = false;
+    if (m_inputTaken == 0 && GolfPadTest(m_activeListener, confirm | kGolfViewButton) != 0) {
+        leave = true;
+    } else if (m_inputTaken == 0 && GolfPadTest(m_activeListener, kGolfHalfShotButton) != 0) {
+        ToggleHalfShot();
+        ball->PrepareShot();
+        GolfVec landing{};
+        ball->PredictLanding(&landing);
+        m_camera->m_distance = Length3(landing - ball->m_pos) - 1.0f;
+        m_camera->ApplyEye(0);
+        m_hudHoldFrames = 2;
+        m_targetPos = keptTarget;
+    }
+
+    SetViewAim();
+    ball->PrepareShot();
+    if (m_currentGolfer->m_club >= 13)
+        ball->GetGroundGuideEnd(&m_targetPos, m_powerMode);
+    else
+        ball->PredictLanding(&m_targetPos);
+
+    uint32_t kind = 0;
+    if (IsViewLineBlocked(&kind) && (kind == 78 || kind == 79)) {
+        m_viewYaw = keptYaw;
+        m_viewPitch = keptPitch;
+        m_aimBlocked = 2;
+    } else if (m_aimBlocked == 2) {
+        m_aimBlocked = 0;
+    }
+
+    m_camera->SetOrbit(m_targetPos, kGolfViewDistance, m_viewYaw, m_viewPitch + 10.0f);
+    GolfContact ground;
+    const bool playable =
+        GolfGroundBelow(m_targetPos + GolfVec{0, 50, 0, 0}, 0.5f, &ground) && CGolfBall::IsUnplayableGround(ground.kind) == 0;
+    if (!playable || leave) {
         LeaveView();
         return;
     }
-    if (m_camera != nullptr) m_camera->SetOrbit(m_targetPos, kGolfViewDistance, m_viewYaw, m_viewPitch + 10.0f);
+    if (m_lie != 36) {
+        ChooseSpin();
+        ChangeClub();
+        SetImpactBand(int32_t(m_lie));
+        ball->PrepareShot();
+        if (m_clubChanged != 0) {
+            m_hudHoldFrames = 2;
+            m_targetPos = keptTarget;
+        }
+    }
 }
 
 void CGolfPlay::ToggleHalfShot() {
@@ -749,17 +975,23 @@ void CGolfPlay::SetImpactBand(int32_t groundKind) {
 void CGolfPlay::UpdateTurnStart() {
     if (m_currentGolfer != nullptr) {
         CGolfBall* ball = m_currentGolfer->m_ball;
+        ball->Update();
         m_addressPos = ball->m_pos;
         m_lie = uint32_t(ball->m_groundKind);
         SetImpactBand(int32_t(m_lie));
         SetLieFactor(int32_t(m_lie));
+        ball->m_groundKind = int32_t(m_lie);
+        m_motionFrames = 0;
+        m_exactImpactFrames = 0;
         ball->m_power = GolfClubLaunchOf(m_clubLevel, m_currentGolfer->m_club).power * m_lieFactor;
         m_landPos = {};
         m_currentGolfer->StoreImpactOffset();
-        if (m_currentGolfer->m_club >= 13)
+        if (m_currentGolfer->m_club >= 13) {
             ball->GetGroundGuideEnd(&m_targetPos, m_powerMode);
-        else
+            SetGolferSeeThrough();
+        } else {
             ball->PredictLanding(&m_targetPos);
+        }
     }
     if (m_hudHoldFrames != 0) --m_hudHoldFrames;
     ++m_stateFrames;
@@ -775,6 +1007,19 @@ void CGolfPlay::UpdateReturnToAddress() {
     ++m_stateFrames;
     if (m_hudHoldFrames != 0) --m_hudHoldFrames;
     m_viewEntered = 0;
+    if (m_currentGolfer != nullptr) {
+        CGolfBall* ball = m_currentGolfer->m_ball;
+        const bool putter = m_currentGolfer->m_club >= 13;
+        if (m_mode == 2 || m_mode == 4 || m_mode == 8) {
+            m_currentGolfer->ShowClub();
+            if (putter)
+                ball->GetGroundGuideEnd(&m_targetPos, m_powerMode);
+            else
+                ball->PredictLanding(&m_targetPos);
+            m_prevTargetPos = m_targetPos;
+        }
+        if (putter) SetGolferSeeThrough();
+    }
     if (m_camera != nullptr && m_currentGolfer != nullptr) {
         const CGolfBall* ball = m_currentGolfer->m_ball;
         m_camera->m_placed = 0;

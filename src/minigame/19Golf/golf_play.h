@@ -14,6 +14,10 @@ class CFileBase;
 class CSIXAXISListener;
 class Human;
 class reactive_object;
+class CSprite;
+class CSprPopupWindow;
+class CSpriteSelectWindow;
+class IStagePartMesh;
 
 namespace mng_golf {
 
@@ -104,7 +108,7 @@ public:
     void PlacePinFlag(bool hide);
     void ShowPinFlag(bool shown);
     void EmptyGolferHands();
-    // The golfer in turn drawn see-through where the putter view looks past it.
+    // The golfer in turn drawn at 0.3 for this frame, where the putter view looks past it.
     void SetGolferSeeThrough();
     void SetImpactBand(int32_t groundKind);
     int32_t m_clubLevel = 0;
@@ -119,6 +123,12 @@ public:
     void UpdateViewTarget();
     void UpdateViewGreen();
     void LeaveView();
+    // The aim buttons inside a view: the aim turns only toward playable ground and a swing the stance allows.
+    void SetViewAim();
+    // The view-turn and view-tilt buttons; a turn past a full circle wraps (or, over the green, starts again).
+    void TurnAndTiltView(bool wrapToZero);
+    // The camera's line of sight, 2 above the ground, meets something (its ground kind when asked).
+    bool IsViewLineBlocked(uint32_t* kind) const;
     // A two-player golfer takes over: a short pause that any button ends from the 16th frame, at most 101.
     void UpdateTurnStart();
     // Back from a view: three frames of the camera behind the golfer, then address.
@@ -225,6 +235,11 @@ public:
     // Entity ids of the spawned wood, iron and putter props (0: none yet) and their resource names.
     uint32_t m_clubProps[3] = {};
     uint32_t m_extraProp = 0;  // entity id of the pin flag (0: none)
+    CSpriteSelectWindow* m_selectWindow = nullptr;
+    CSprPopupWindow* m_popupWindow = nullptr;
+    CSprite* m_cursorSprite = nullptr;  // the aim-blocked cursor
+    // Stage meshes 101 and 102 (the aim indicator) and 200-202 (the wind arrow); not owned.
+    IStagePartMesh* m_aimMeshes[5] = {};
     char m_clubPropNames[3][10] = {};
     int32_t m_mode = 0;
     int32_t m_protagonist = 0;

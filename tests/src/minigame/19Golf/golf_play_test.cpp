@@ -949,4 +949,50 @@ TEST_F(GolfProps, ThePinFlagStandsOnTheCupHiddenUntilTheAddressOfAClubOtherThanT
     EXPECT_EQ(flag->GetFlags() & kEntityFlagHidden, 0u);
 }
 
+TEST_F(GolfAim, InsideAViewTheTurnAndTiltButtonsMoveTheViewWithinItsLimits) {
+    using H = CGolfPlay::Handler;
+    const H target = &CGolfPlay::UpdateViewTarget, green = &CGolfPlay::UpdateViewGreen;
+    const struct {
+        H view;
+        uint32_t held;
+        float turn, tilt;
+        float yaw, pitch;          // before
+        float yawAfter, pitchAfter;
+    } cases[] = {
+        {target, 0x400000, 1.0f, 0, 0, 0, 1.5f, 0},
+        {target, 0x800000, -1.0f, 0, 10, 0, 8.5f, 0},
+        {target, 0x300000, 0, 1.0f, 10, 0, 10, -3.0f},  // both tilt bits: twice
+        {target, 0x100000, 0, -1.0f, 10, 49, 10, 50.5f},
+        {target, 0x100000, 0, -1.0f, 10, 50, 10, 50},   // no higher than 50
+        {target, 0x200000, 0, 1.0f, 10, -10, 10, -10},  // no lower than -10
+        {target, 0x400000, 1.0f, 0, 360, 0, 0, 0},      // a full circle wraps
+        {target, 0x400000, 1.0f, 0, -400, 0, -40, 0},
+        {green, 0x400000, 1.0f, 0, -400, 0, 0, 0},      // over the green it starts again
+        {green, 0x400000, 1.0f, 0, 20, 0, 21.5f, 0},
+    };
+    AddPlane(37, 0.0f);
+    listener.m_claim.axes = 0xFF;
+    for (const auto& c : cases) {
+        CGolfPlay play(&listener);
+        mng_golf::CGolfPlayer* g = play.m_golfer1;
+        g->m_hole = 1;
+        g->m_club = c.view == green ? 13 : 5;
+        g->m_ball->m_pos = {0, 0.0214f, 0, 0};
+        g->m_ball->m_heading = 0;
+        play.m_lie = 37;
+        play.m_viewYaw = c.yaw;
+        play.m_viewPitch = c.pitch;
+        play.SetUpdateHandler(c.view);
+        slot.m_state = {};
+        slot.m_state.held = c.held;
+        slot.m_state.right_x = c.turn;
+        slot.m_state.right_y = c.tilt;
+        play.Update();
+        EXPECT_EQ(play.m_updateHandler, c.view) << c.held << " from " << c.yaw << "/" << c.pitch;
+        EXPECT_FLOAT_EQ(play.m_viewYaw, c.yawAfter) << c.held << " from " << c.yaw << "/" << c.pitch;
+        EXPECT_FLOAT_EQ(play.m_viewPitch, c.pitchAfter) << c.held << " from " << c.yaw << "/" << c.pitch;
+        EXPECT_EQ(play.m_inputTaken, 1u);
+    }
+}
+
 }  // namespace
