@@ -1,7 +1,7 @@
 #include "src/minigame/19Golf/golf_motion.h"
 
 #include <algorithm>
-#include <array>
+#include <cstring>
 #include <cmath>
 
 namespace mng_golf {
@@ -35,6 +35,7 @@ bool GolfSlopeOffsetChanged(const float kept[3], const float next[3], int32_t re
 }  // namespace mng_golf
 
 #include "engine/collision/world_queries.h"
+#include "src/effect/effect_aura2.h"
 #include "src/fighter/name_key.h"
 #include "src/motion/entity_motion.h"
 #include "src/motion/foot_solver.h"
@@ -53,17 +54,7 @@ uint32_t GolfBoneOf(const Motion::HumanMotion& motion, const char* name) {
     return bone >= 0 ? uint32_t(bone) : GolfMotion::kNoBone;
 }
 
-// Rodrigues' rotation about a unit axis, as rows; the translation row stays zero.
-void GolfAxisRotation(float out[16], const float axis[3], float angle) {
-    float len = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
-    if (!(len > 0.0f)) len = 1.0f;
-    const float x = axis[0] / len, y = axis[1] / len, z = axis[2] / len;
-    const float c = std::cos(angle), s = std::sin(angle), t = 1.0f - c;
-    const float m[16] = {t * x * x + c,     t * x * y + s * z, t * x * z - s * y, 0, t * x * y - s * z, t * y * y + c,
-                         t * y * z + s * x, 0,                 t * x * z + s * y, t * y * z - s * x, t * z * z + c, 0,
-                         0,                 0,                 0,                 1};
-    for (int i = 0; i < 16; ++i) out[i] = m[i];
-}
+constexpr float kGolfMotionIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 // The unit quaternion (x, y, z, w) of the rotation in the first three rows.
 void GolfQuatFromRows(const float m[16], float q[4]) {
@@ -164,7 +155,7 @@ void GolfMotion::ComputeSlopeStance() {
     }
     const float kept[3] = {m_slopeOffset[0], m_slopeOffset[1], m_slopeOffset[2]};
     m_slopeOffset[0] = m_slopeOffset[1] = m_slopeOffset[2] = 0;
-    GolfAxisRotation(m_armCorrection, std::array<float, 3>{0, 1, 0}.data(), 0.0f);
+    std::memcpy(m_armCorrection, kGolfMotionIdentity, sizeof m_armCorrection);
     stateFlags2 |= Motion::kHumanWorldStale;
 
     GolfFootProbe feet[2];
@@ -193,7 +184,13 @@ void GolfMotion::ComputeSlopeStance() {
         axis[1] = -club[5];
         axis[2] = -club[6];
     }
-    GolfAxisRotation(m_armCorrection, axis, stance.turn);
+    const float len = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
+    if (!(len > 0.0f)) return;
+    const float unit[3] = {axis[0] / len, axis[1] / len, axis[2] / len};
+    AuraMatrix in, out;
+    std::memcpy(in, kGolfMotionIdentity, sizeof in);
+    RotateMatrixAxisAngle(out, unit, stance.turn, in);
+    std::memcpy(m_armCorrection, out, sizeof m_armCorrection);
 }
 
 Motion::HumanMotion* GolfHuman::CreateMotion() {

@@ -204,7 +204,8 @@ CGolfPlay::CGolfPlay(CSIXAXISListener* listener) : m_listener1(listener), m_acti
     m_cursorSprite->SetSize(32.0f, 32.0f);
     m_cursorSprite->SetScale(1.5f, 1.5f);
     m_protagonist = GetCurrentProtagonist();
-    // The render-target service keeps no extra render texture for the round to ask for.
+    // The round's own render texture (the overhead map is drawn into it).
+    m_extraTexture = CRenderTarget::CreateGolfTarget() != 0 ? 1 : 0;
 }
 
 CGolfPlay::~CGolfPlay() {
@@ -244,6 +245,7 @@ CGolfPlay::~CGolfPlay() {
     delete[] m_gridPoints;
     delete[] m_gridCounts;
     delete m_teammate;
+    if (m_extraTexture != 0) CRenderTarget::ReleaseGolfTarget();
 }
 
 bool CGolfPlay::IsOtherGolferTurn() const {
@@ -545,6 +547,7 @@ void CGolfPlay::PlacePinFlag(bool hide) {
         const float q[4] = {0, vqd::angle16_sin(half), 0, vqd::angle16_cos(half)};
         flag->SetRotation(q);
     }
+    flag->SyncPose(1);
     // Hidden until the address shows it for a club other than the putter.
     if (hide) flag->SetVisible(false);
 }

@@ -240,6 +240,7 @@ public:
     CSprite* m_cursorSprite = nullptr;  // the aim-blocked cursor
     // Stage meshes 101 and 102 (the aim indicator) and 200-202 (the wind arrow); not owned.
     IStagePartMesh* m_aimMeshes[5] = {};
+    int32_t m_extraTexture = 0;  // 1 while the round holds its render texture
     char m_clubPropNames[3][10] = {};
     int32_t m_mode = 0;
     int32_t m_protagonist = 0;
