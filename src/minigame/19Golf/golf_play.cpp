@@ -242,10 +242,19 @@ CGolfPlay::~CGolfPlay() {
         CActInputDeviceManager::DetachListener(m_listener2);
         delete m_listener2;
     }
+    if (m_partnerHuman != nullptr) {
+        m_partnerHuman->ReleaseAttachments();
+        if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(m_partnerHuman);
+        ++g_EntityChangeCounter;
+        delete m_partnerHuman;
+        m_partnerHuman = nullptr;
+    }
     delete[] m_gridPoints;
     delete[] m_gridCounts;
+    // The ball's shot effects are released here once the shot result's effects are built.
     delete m_teammate;
     if (m_extraTexture != 0) CRenderTarget::ReleaseGolfTarget();
+    for (int32_t i = 3; i >= 0; --i) m_effectRefs[i].reset(nullptr);
 }
 
 bool CGolfPlay::IsOtherGolferTurn() const {

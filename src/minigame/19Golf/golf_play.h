@@ -8,6 +8,7 @@
 #include "src/minigame/19Golf/golf_base.h"
 #include "src/minigame/19Golf/golf_course.h"
 #include "src/minigame/19Golf/golf_vec.h"
+#include "src/ptc/ptc_instance.h"
 
 class CCSEObjAll;
 class CFileBase;
@@ -191,7 +192,7 @@ public:
     CGolfCooperator* m_teammate = nullptr;  // the doubles partner; owned
     CGolfPartner* m_opponent = nullptr;     // the versus opponent; owned
     int32_t m_partnerReady = 0;
-    Human* m_partnerHuman = nullptr;
+    Human* m_partnerHuman = nullptr;  // the partner walking beside the player; owned
     // The grid buffers are large: without them the grid and the rings draw nothing.
     GolfVec* m_gridPoints = nullptr;
     uint32_t* m_gridCounts = nullptr;
@@ -241,6 +242,8 @@ public:
     // Stage meshes 101 and 102 (the aim indicator) and 200-202 (the wind arrow); not owned.
     IStagePartMesh* m_aimMeshes[5] = {};
     int32_t m_extraTexture = 0;  // 1 while the round holds its render texture
+    // The shot's effect instances, let go at the end of the round.
+    PtcLink m_effectRefs[4];
     char m_clubPropNames[3][10] = {};
     int32_t m_mode = 0;
     int32_t m_protagonist = 0;

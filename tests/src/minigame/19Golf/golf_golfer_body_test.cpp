@@ -6,6 +6,7 @@
 
 #include "port/button_assignment.h"
 #include "src/entity/entity_registry.h"
+#include "src/otl/trackable.h"
 #include "src/minigame/19Golf/golf_ball.h"
 #include "src/minigame/19Golf/golf_course.h"
 #include "src/minigame/19Golf/golf_manager.h"
@@ -174,8 +175,10 @@ TEST_F(GolferBody, ThePartnerModelStandsBesideTheBallAtEachHoleStart) {
     EXPECT_NEAR(partner->m_motion->position[0], ball->m_pos.x - 3.0f * std::sin(a), 1e-3f);
     EXPECT_NEAR(partner->m_motion->position[2], ball->m_pos.z - 3.0f * std::cos(a), 1e-3f);
     EXPECT_EQ(partner->GetAngle() & 0xFFFF, int32_t(heading * 182.04445f) & 0xFFFF);
-    play->m_partnerHuman = nullptr;
-    delete partner;
+    const otl::weak_ref<Entity> kept(partner);
+    manager.m_play = nullptr;
+    delete play;
+    EXPECT_EQ(kept.get(), nullptr) << "the round's end destroys the partner model";
 }
 
 }  // namespace
