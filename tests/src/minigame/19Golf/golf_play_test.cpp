@@ -28,6 +28,8 @@
 #include "src/reactive_object/arms_slots.h"
 #include "src/reactive_object/reactive_object.h"
 #include "tests/support/keyed_object_factory.h"
+#include "src/cse/layout.h"
+#include "tests/support/cse_projects.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/mission/mission_flags.h"
 #include "src/scene/scene_pass.h"
@@ -993,6 +995,34 @@ TEST_F(GolfAim, InsideAViewTheTurnAndTiltButtonsMoveTheViewWithinItsLimits) {
         EXPECT_FLOAT_EQ(play.m_viewPitch, c.pitchAfter) << c.held << " from " << c.yaw << "/" << c.pitch;
         EXPECT_EQ(play.m_inputTaken, 1u);
     }
+}
+
+// The play HUD's 46 objects on a layout built from a project in memory.
+std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> GolfHudProject() {
+    zelk_test::CsbProjectSpec spec = zelk_test::simple_csb(0);
+    for (int i = 0; i < 46; ++i) spec.objects.push_back(zelk_test::csb_tree({1}));
+    return {{"pjs_golf_hud_test", spec}};
+}
+
+TEST_F(GolfPlayFlow, EachHoleStartsWithTheHudRestartedHeldAndHidden) {
+    zelk_test::CseProjects projects{GolfHudProject()};
+    CCSEObjAll layout("pjs_golf_hud_test", 0);
+    ASSERT_TRUE(zelk_test::CseProjects::Build(layout, 1));
+    ASSERT_EQ(layout.GetObjCount(), 46);
+    for (int32_t i = 0; i < 46; ++i) ASSERT_FALSE(layout.GetObj(i)->IsHidden());
+    CGolfManager manager;
+    auto* play = new CGolfPlay(nullptr);
+    manager.m_play = play;
+    play->m_manager = &manager;
+    play->m_layout = &layout;
+    play->SetupHole();
+    for (int32_t i = 0; i < 46; ++i) {
+        CSEObj* o = layout.GetObj(i);
+        EXPECT_TRUE(o->IsHidden()) << i;
+        EXPECT_NE(o->m_flags & kCseHeld, 0u) << i;
+        EXPECT_EQ(o->m_time, 0.0f) << i;
+    }
+    play->m_layout = nullptr;
 }
 
 }  // namespace
