@@ -1025,4 +1025,60 @@ TEST_F(GolfPlayFlow, EachHoleStartsWithTheHudRestartedHeldAndHidden) {
     play->m_layout = nullptr;
 }
 
+TEST_F(GolfHoleSetup, LeavingAViewMarksTheCameraCutAndStandsBehindTheBall) {
+    CGolfPlay play(nullptr);
+    play.SetUpdateHandler(&CGolfPlay::UpdateViewTarget);
+    cameras->m_cut = 0;
+    play.Update();  // no ground under the aim point: the view gives up
+    EXPECT_EQ(play.m_updateHandler, &CGolfPlay::UpdateReturnToAddress);
+    EXPECT_EQ(cameras->m_cut, 1);
+}
+
+TEST_F(GolfHoleSetup, InATwoPlayerMatchThePauseScreensFollowThePadOfTheGolferInTurn) {
+    auto* pause = dynamic_cast<CActionPauseMan*>(CreateAction(kPauseManagerId, nullptr));
+    auto* select = dynamic_cast<CActionSelectPause*>(CreateAction(kSelectPauseActionId, nullptr));
+    ASSERT_NE(pause, nullptr);
+    ASSERT_NE(select, nullptr);
+    const struct {
+        bool second;      // player 2 in turn
+        bool ownListener; // player 2 has a pad of its own
+        int32_t mode, subMode;
+    } cases[] = {{true, true, 0, 1}, {false, true, 1, 0}, {true, false, 1, 0}};
+    for (const auto& c : cases) {
+        pause->SetMode(5, 5);
+        select->SetMode(5, 5);
+        CGolfPlay play(nullptr);
+        play.m_mode = 6;
+        play.m_golfer2 = new mng_golf::CGolfPlayer(nullptr);
+        if (c.ownListener) play.m_listener2 = new CSIXAXISListener();
+        play.m_currentGolfer = c.second ? play.m_golfer2 : play.m_golfer1;
+        play.SetUpdateHandler(&CGolfPlay::UpdateSwing);
+        play.Update();
+        EXPECT_EQ(pause->m_mode, c.mode) << c.second << c.ownListener;
+        EXPECT_EQ(pause->m_subMode, c.subMode) << c.second << c.ownListener;
+        EXPECT_EQ(select->m_modePair[0], c.mode) << c.second << c.ownListener;
+        EXPECT_EQ(select->m_modePair[1], c.subMode) << c.second << c.ownListener;
+    }
+}
+
+TEST_F(GolfAim, BackFromAViewThePracticeVersusAndDoublesRoundsAimAgain) {
+    const struct {
+        int32_t mode;
+        bool predicts;
+    } cases[] = {{2, true}, {4, true}, {8, true}, {0, false}, {6, false}};
+    AddPlane(37, 0.0f);
+    for (const auto& c : cases) {
+        CGolfPlay play(&listener);
+        mng_golf::CGolfBall* ball = play.m_golfer1->m_ball;
+        play.m_golfer1->m_club = 5;
+        ball->m_pos = {0, 0.0214f, 0, 0};
+        ball->m_heading = 0;
+        play.m_mode = c.mode;
+        play.SetUpdateHandler(&CGolfPlay::UpdateReturnToAddress);
+        play.Update();
+        EXPECT_EQ(play.m_prevTargetPos.y != -50.0f, c.predicts) << c.mode;
+        if (c.predicts) EXPECT_EQ(play.m_prevTargetPos.z, play.m_targetPos.z) << c.mode;
+    }
+}
+
 }  // namespace
