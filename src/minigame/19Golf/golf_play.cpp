@@ -313,6 +313,7 @@ int32_t CGolfPlay::CurrentScenePass() { return SceneCameras.currentPass; }
 // 22, where the hole panel comes from the hole-intro draw alone.
 void CGolfPlay::DrawLate() {
     ++m_lateDraws;
+    // The requested wind arrow is rendered here once the shot aids in the world are built.
     const int32_t pass = CurrentScenePass();
     if (pass != 3 && pass != 4) return;
     if (m_overlayTag == &CGolfPlay::OverlayMapPending)

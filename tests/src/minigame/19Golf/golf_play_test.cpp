@@ -1081,4 +1081,26 @@ TEST_F(GolfAim, BackFromAViewThePracticeVersusAndDoublesRoundsAimAgain) {
     }
 }
 
+TEST_F(GolfAim, TheHalfShotTogglesInsideTheLandingViewWithoutLeavingIt) {
+    AddPlane(37, 0.0f);
+    listener.m_claim.axes = 0xFF;
+    CGolfPlay play(&listener);
+    mng_golf::CGolfPlayer* g = play.m_golfer1;
+    g->m_hole = 1;
+    g->m_club = 5;
+    mng_golf::CGolfBall* ball = g->m_ball;
+    ball->m_pos = {0, 0.0214f, 0, 0};
+    ball->m_heading = 0;
+    play.m_lie = 37;
+    play.SetUpdateHandler(&CGolfPlay::UpdateViewTarget);
+    slot.m_state = {};
+    slot.m_state.pressed = slot.m_state.held = 0x8;
+    slot.m_state.frames[3] = 1;
+    play.Update();
+    EXPECT_EQ(play.m_updateHandler, &CGolfPlay::UpdateViewTarget) << "the half shot does not leave the view";
+    EXPECT_EQ(play.m_powerMode, 0.5f);
+    EXPECT_EQ(play.m_hudHoldFrames, 2u);
+    EXPECT_NEAR(ball->m_power, mng_golf::GolfClubLaunchOf(0, 5).power * 0.59f, 0.01f);
+}
+
 }  // namespace
