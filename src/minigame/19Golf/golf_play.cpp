@@ -108,6 +108,8 @@ constexpr uint32_t kGolfCueSpin = 0x10001;
 constexpr uint32_t kGolfCueMenu = 0x10011;
 constexpr uint32_t kGolfCueLineHint = 0x2E40005;
 constexpr uint32_t kGolfMenuButton = 0x4;
+constexpr int32_t kGolfCompanionPose = 1517;
+constexpr int32_t kGolfHostessPose = 2525;
 constexpr uint32_t kGolfCameraButtons = 0xF00000;
 constexpr uint32_t kGolfViewTiltUp = 0x100000;
 constexpr uint32_t kGolfViewTiltDown = 0x200000;
@@ -374,7 +376,12 @@ void CGolfPlay::UpdateAddress() {
     m_lie = uint32_t(ball->m_groundKind);
     ball->m_lost = 0;
     const int32_t first = m_currentGolfer->m_stroke == 1 ? 1 : 0;
-    // The partner's pose and the hostess's address line belong to the partner golfers, not built yet.
+    // The partner waits beside the ball in her own pose.
+    if (m_partnerHuman != nullptr && m_partnerHuman->m_motion != nullptr && (m_partnerKind == 5 || m_partnerKind == 7)) {
+        const int32_t pose = m_partnerKind == 5 ? kGolfCompanionPose : kGolfHostessPose;
+        if (m_partnerHuman->m_motion->GetMotionId() != pose) m_partnerHuman->m_motion->ChangeMotion(pose);
+        // The hostess's address line is played here once the partner voice table is built.
+    }
     if (m_hudHoldFrames != 0) --m_hudHoldFrames;
     if (m_camera != nullptr) {
         const GolfVec to = ball->m_pos + GolfVec{0, 0.5f, 0, 0};

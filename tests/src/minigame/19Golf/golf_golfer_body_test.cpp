@@ -181,4 +181,23 @@ TEST_F(GolferBody, ThePartnerModelStandsBesideTheBallAtEachHoleStart) {
     EXPECT_EQ(kept.get(), nullptr) << "the round's end destroys the partner model";
 }
 
+TEST_F(GolferBody, AtTheBallTheWalkingPartnerTakesHerWaitingPose) {
+    const struct {
+        uint32_t kind;
+        int32_t motion;
+    } cases[] = {{5, 1517}, {7, 2525}, {0, 1}};
+    for (const auto& c : cases) {
+        Human* partner = new Human(EntityVec4{0, 0, 0, 1}, 0, 1, "c_em_a", 0, -1);
+        partner->CreateRenderPasses();
+        ASSERT_NE(partner->m_motion, nullptr);
+        partner->m_motion->collision.SetNoGravity(true);
+        partner->m_motion->ChangeMotion(1);
+        CGolfPlay play(nullptr);
+        play.m_partnerHuman = partner;  // the round owns her from now on
+        play.m_partnerKind = c.kind;
+        play.Update();
+        EXPECT_EQ(partner->m_motion->GetMotionId(), c.motion) << c.kind;
+    }
+}
+
 }  // namespace
