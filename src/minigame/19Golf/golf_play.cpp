@@ -12,6 +12,7 @@
 #include "src/action/act_arms_dispose.h"
 #include "src/action/action_pause.h"
 #include "src/cse/layout.h"
+#include "src/effect/human_talk_emotion.h"
 #include "src/cse/sprite.h"
 #include "src/cse/sprite_window.h"
 #include "src/render_target/render_target.h"
@@ -109,6 +110,7 @@ constexpr uint32_t kGolfCueMenu = 0x10011;
 constexpr uint32_t kGolfCueLineHint = 0x2E40005;
 constexpr uint32_t kGolfMenuButton = 0x4;
 constexpr int32_t kGolfCompanionPose = 1517;
+constexpr int32_t kGolfLineHintEmotion = 5;
 constexpr int32_t kGolfHostessPose = 2525;
 constexpr uint32_t kGolfCameraButtons = 0xF00000;
 constexpr uint32_t kGolfViewTiltUp = 0x100000;
@@ -430,6 +432,8 @@ void CGolfPlay::UpdateAddress() {
             m_inputTaken = 1;
             m_subFrames = 0;
             GolfPlayCue(kGolfCueLineHint);
+            if (auto* talk = dynamic_cast<HumanTalkEmotion*>(m_partnerHuman->FindModuleByName(kHumanTalkEmotionName)))
+                talk->SetEmotion(kGolfLineHintEmotion);
             m_lineHintGiven = 1;
         }
     }
