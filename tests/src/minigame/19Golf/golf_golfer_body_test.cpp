@@ -93,6 +93,12 @@ TEST_F(GolferBody, TheRoundsGolferIsARegisteredGolfHumanStandingInTheWoodAddress
             EXPECT_FLOAT_EQ(m->footSolver->GetFoot(foot).tolerance, 0.01f) << foot;
         }
         EXPECT_EQ(m->m_slopeStance, 0);
+        // The test skeleton has no club or wrist bones: none is looked up, and the slope stance stays level.
+        EXPECT_EQ(m->m_clubBone, GolfMotion::kNoBone);
+        EXPECT_EQ(m->m_leftArmBone, GolfMotion::kNoBone);
+        m->m_slopeStance = 1;
+        m->ComputeSlopeStance();
+        for (float o : m->m_slopeOffset) EXPECT_EQ(o, 0.0f);
     }
     EXPECT_EQ(registry.ActiveCount(), 0u) << "the round's end takes the body and the camera out of the registry";
 }
