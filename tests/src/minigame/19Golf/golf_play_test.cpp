@@ -1103,4 +1103,27 @@ TEST_F(GolfAim, TheHalfShotTogglesInsideTheLandingViewWithoutLeavingIt) {
     EXPECT_NEAR(ball->m_power, mng_golf::GolfClubLaunchOf(0, 5).power * 0.59f, 0.01f);
 }
 
+TEST_F(GolfProps, OnTheGreenThePinFlagStandsOnlyForAPuttFromBeyondFive) {
+    const struct {
+        float distance;
+        bool shown;
+    } cases[] = {{10.0f, true}, {5.5f, true}, {5.0f, false}, {2.0f, false}};
+    const mng_golf::GolfPoint cup = mng_golf::kHoleCup[1];
+    for (const auto& c : cases) {
+        auto* play = new CGolfPlay(&listener);
+        mng_golf::CGolfPlayer* g = play->m_golfer1;
+        g->m_hole = 1;
+        g->m_ball->m_groundKind = 36;
+        g->m_ball->m_pos = {cup.x, cup.y, cup.z + c.distance, 0};
+        reactive_object* flag = play->PinFlag();
+        ASSERT_NE(flag, nullptr);
+        flag->SetVisible(!c.shown);
+        play->ChooseClubForLie();
+        EXPECT_EQ(g->m_club, 13);
+        EXPECT_EQ((flag->GetFlags() & kEntityFlagHidden) == 0, c.shown) << c.distance;
+        EXPECT_TRUE(IsProp(g->m_human->Hands()->GetHeldObject(1), "ACYAM7102")) << "the putter of the set of no choice";
+        delete play;
+    }
+}
+
 }  // namespace
