@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/base/angle.h"
+#include "engine/base/fast_math.h"
 #include "engine/collision/world_queries.h"
 #include "src/action/action_manager.h"
 #include "src/human.h"
@@ -58,10 +59,20 @@ float CameraWrap(float v) {
     return v;
 }
 
-// Turns (0, 0, -1) by the tilt about x, then by the yaw + 180 about y.
-GolfVec OrbitDirection(float yaw, float tilt) {
-    return RotY(RotX(GolfVec{0, 0, -1, 0}, DegToRad(tilt)), DegToRad(yaw + 180.0f));
+// The camera's turns take their sine and cosine from the engine's vector sincos.
+GolfVec CameraRotY(GolfVec v, float degrees) {
+    float sc[4];
+    _mm_storeu_ps(sc, vqd::math_sincos_vec(DegToRad(degrees)));
+    return {v.x * sc[1] + v.z * sc[0], v.y, -v.x * sc[0] + v.z * sc[1], v.w};
 }
+GolfVec CameraRotX(GolfVec v, float degrees) {
+    float sc[4];
+    _mm_storeu_ps(sc, vqd::math_sincos_vec(DegToRad(degrees)));
+    return {v.x, v.y * sc[1] - v.z * sc[0], v.y * sc[0] + v.z * sc[1], v.w};
+}
+
+// Turns (0, 0, -1) by the tilt about x, then by the yaw + 180 about y.
+GolfVec OrbitDirection(float yaw, float tilt) { return CameraRotY(CameraRotX(GolfVec{0, 0, -1, 0}, tilt), yaw + 180.0f); }
 
 }  // namespace
 
@@ -184,7 +195,7 @@ void CGolfCamera::LookAtFrom(GolfVec target, GolfVec from, float tilt) {
 void CGolfCamera::SetPuttView(GolfVec target) {
     m_target = target;
     m_distance = 6.8f;
-    m_dir = RotX(m_dir, DegToRad(10.0f));
+    m_dir = CameraRotX(m_dir, 10.0f);
     ApplyEye(0);
 }
 
@@ -203,7 +214,7 @@ void CGolfCamera::FocusHumanWide(Human* human) { FocusAt(human, 0.25f, 8.0f); }
 
 void CGolfCamera::TurnYaw(float degrees) {
     m_yaw += degrees;
-    m_dir = RotY(m_dir, DegToRad(degrees));
+    m_dir = CameraRotY(m_dir, degrees);
     ApplyEye(0);
 }
 

@@ -9,26 +9,27 @@ namespace mng_golf {
 
 namespace {
 
-constexpr float kClubCarryTable[kGolfClubCount][kGolfLevelCount] = {
+constexpr float kClubCarry[kGolfClubCount][kGolfLevelCount] = {
     {330, 298, 265, 233, 200}, {290, 260, 230, 195, 160}, {250, 225, 200, 170, 140}, {230, 205, 180, 153, 125},
     {200, 178, 155, 133, 110}, {190, 165, 140, 123, 105}, {180, 153, 125, 113, 100}, {165, 138, 110, 103, 95},
     {140, 120, 100, 95, 90},   {120, 107, 93, 90, 86},    {100, 93, 86, 85, 83},     {80, 80, 80, 80, 80},
     {60, 60, 60, 60, 60},      {30, 30, 30, 30, 30},
 };
 
-// By club, the power at levels 0-4.
-constexpr float kClubPowerTable[kGolfClubCount][kGolfLevelCount] = {
-    {4850, 4379, 4025, 3665, 3241}, {4300, 3855, 3554, 3112, 2680}, {3774, 3397, 3118, 2755, 2380},
-    {3500, 3119, 2828, 2500, 2150}, {3085, 2746, 2456, 2187, 1898}, {2916, 2532, 2225, 2017, 1790},
-    {2747, 2335, 2007, 1859, 1700}, {2539, 2123, 1796, 1710, 1607}, {2174, 1863, 1657, 1595, 1530},
-    {1875, 1671, 1557, 1523, 1467}, {1613, 1500, 1460, 1451, 1423}, {1340, 1340, 1382, 1385, 1385},
-    {1068, 1068, 1130, 1132, 1132}, {510, 510, 510, 510, 510},
+// By distance level, the (power, loft in degrees) of each club.
+constexpr GolfClubLaunch kClubLaunch[kGolfLevelCount][kGolfClubCount] = {
+    {{4850, 10}, {4300, 11}, {3774, 12}, {3500, 13}, {3085, 15}, {2916, 17}, {2747, 19}, {2539, 21}, {2174, 23}, {1875, 25}, {1613, 27}, {1340, 30}, {1068, 35}, {510, 0}},
+    {{4379, 10}, {3855, 11}, {3397, 12}, {3119, 13}, {2746, 15}, {2532, 17}, {2335, 19}, {2123, 21}, {1863, 23}, {1671, 25}, {1500, 27}, {1340, 30}, {1068, 35}, {510, 0}},
+    {{4025, 10}, {3554, 11}, {3118, 12}, {2828, 13}, {2456, 15}, {2225, 17}, {2007, 19}, {1796, 21}, {1657, 23}, {1557, 25}, {1460, 27}, {1382, 30}, {1130, 35}, {510, 0}},
+    {{3665, 10}, {3112, 11}, {2755, 12}, {2500, 13}, {2187, 15}, {2017, 17}, {1859, 19}, {1710, 21}, {1595, 23}, {1523, 25}, {1451, 27}, {1385, 30}, {1132, 35}, {510, 0}},
+    {{3241, 10}, {2680, 11}, {2380, 12}, {2150, 13}, {1898, 15}, {1790, 17}, {1700, 19}, {1607, 21}, {1530, 23}, {1467, 25}, {1423, 27}, {1385, 30}, {1132, 35}, {510, 0}},
 };
-constexpr float kClubLoftTable[kGolfClubCount] = {10, 11, 12, 13, 15, 17, 19, 21, 23, 25, 27, 30, 35, 0};
 
-// Lie classes B, C and D by club 0-12 and lie level; class A is the same for every club.
-constexpr float kLieBandA[kGolfLevelCount] = {0.15f, 0.15f, 0.15f, 0.10f, 0.05f};
-constexpr float kLieBandBCD[3][13][kGolfLevelCount] = {
+// Lie classes A-D by club 0-12 and lie level; class A is the same for every club.
+#define GOLF_LIE_A {0.15f, 0.15f, 0.15f, 0.10f, 0.05f}
+constexpr float kLieBand[4][13][kGolfLevelCount] = {
+    {GOLF_LIE_A, GOLF_LIE_A, GOLF_LIE_A, GOLF_LIE_A, GOLF_LIE_A, GOLF_LIE_A, GOLF_LIE_A, GOLF_LIE_A, GOLF_LIE_A,
+     GOLF_LIE_A, GOLF_LIE_A, GOLF_LIE_A, GOLF_LIE_A},
     {{0.05f, 0, 0, 0, 0}, {0.05f, 0, 0, 0, 0}, {0.05f, 0, 0, 0, 0}, {0.05f, 0, 0, 0, 0},
      {0.05f, 0.05f, 0, 0, 0}, {0.05f, 0.05f, 0, 0, 0}, {0.10f, 0.05f, 0.05f, 0, 0}, {0.10f, 0.10f, 0.05f, 0, 0},
      {0.10f, 0.10f, 0.05f, 0, 0}, {0.15f, 0.10f, 0.10f, 0.05f, 0}, {0.15f, 0.10f, 0.10f, 0.05f, 0},
@@ -42,6 +43,7 @@ constexpr float kLieBandBCD[3][13][kGolfLevelCount] = {
      {0.15f, 0.10f, 0.05f, 0, 0}, {0.15f, 0.10f, 0.05f, 0.05f, 0}, {0.15f, 0.15f, 0.10f, 0.05f, 0},
      {0.15f, 0.15f, 0.10f, 0.05f, 0}, {0.15f, 0.15f, 0.15f, 0.10f, 0.05f}, {0.15f, 0.15f, 0.15f, 0.10f, 0.05f}},
 };
+#undef GOLF_LIE_A
 
 // Motion ids by club group (woods, irons, putter) and swing step; the last row is the full-power downswing.
 constexpr int32_t kSwingMotionIds[5][3] = {
@@ -64,17 +66,17 @@ int32_t GolfCheckedLevel(int32_t level) { return level >= 0 && level < kGolfLeve
 
 GolfClubLaunch GolfClubLaunchOf(int32_t level, int32_t club) {
     const int32_t c = ClubOfRange(club);
-    return {kClubPowerTable[c][GolfCheckedLevel(level)], kClubLoftTable[c]};
+    return kClubLaunch[GolfCheckedLevel(level)][c];
 }
 
-float GolfClubCarry(int32_t club, int32_t level) { return kClubCarryTable[ClubOfRange(club)][GolfCheckedLevel(level)]; }
+float GolfClubCarry(int32_t club, int32_t level) { return kClubCarry[ClubOfRange(club)][GolfCheckedLevel(level)]; }
 
 int32_t GolfClubForDistance(float distance, int32_t level) {
     const int32_t l = GolfCheckedLevel(level);
-    if (distance >= kClubCarryTable[0][l]) return 0;
-    if (distance <= kClubCarryTable[12][l]) return 12;
+    if (distance >= kClubCarry[0][l]) return 0;
+    if (distance <= kClubCarry[12][l]) return 12;
     for (int32_t n = 1; n <= 12; ++n)
-        if (distance > kClubCarryTable[n][l]) return n - 1;
+        if (distance > kClubCarry[n][l]) return n - 1;
     return 12;
 }
 
@@ -103,10 +105,10 @@ float GolfImpactBand(int32_t groundKind, int32_t club, int32_t lieLevel, float c
     if (club < 0 || club >= kGolfPutter) return current;
     const int32_t level = GolfCheckedLevel(lieLevel);
     switch (groundKind) {
-        case 37: case 45: return kLieBandA[level];
-        case 38: return kLieBandBCD[0][club][level];
-        case 39: return kLieBandBCD[1][club][level];
-        case 6: case 8: case 41: return kLieBandBCD[2][club][level];
+        case 37: case 45: return kLieBand[0][club][level];
+        case 38: return kLieBand[1][club][level];
+        case 39: return kLieBand[2][club][level];
+        case 6: case 8: case 41: return kLieBand[3][club][level];
         default: return current;
     }
 }

@@ -115,7 +115,7 @@ void CGolfManager::PreUpdate() {
 }
 
 int32_t CGolfManager::GetPauseAnswer() const {
-    return m_play != nullptr ? m_play->GetPauseAnswer() : kGolfPauseAllowed;
+    return m_play != nullptr ? m_play->AnswerPause() : kGolfPauseAllowed;
 }
 
 void CGolfManager::DrawBlank() { vqd::gs_clear(7, 0); }
@@ -134,7 +134,7 @@ void CGolfManager::Init() {
     if (m_play == nullptr) {
         m_play = new CGolfPlay(m_listener);
         m_play->m_manager = this;
-        m_play->m_hudLayout = m_layoutPlay;
+        m_play->m_layout = m_layoutPlay;
     }
     if (m_score == nullptr) {
         m_score = new CGolfScore(m_listener);
@@ -290,7 +290,7 @@ int32_t CGolfManager::GetHoleEntryA(int32_t hole) const { return m_score != null
 int32_t CGolfManager::GetHoleEntryB(int32_t hole) const { return m_score != nullptr ? m_score->GetHoleEntryB(hole) : 0; }
 
 int32_t CGolfManager::GetCooperatorValue() const {
-    return m_play != nullptr && m_play->m_rival != nullptr ? m_play->m_rival->GetRapport() : 0;
+    return m_play != nullptr && m_play->m_teammate != nullptr ? m_play->m_teammate->GetRapport() : 0;
 }
 
 void CGolfManager::PlaceGolfer(Human* human, const float position[4], int32_t heading, int32_t fixHair) {

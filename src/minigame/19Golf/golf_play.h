@@ -8,11 +8,17 @@
 #include "src/minigame/19Golf/golf_base.h"
 #include "src/minigame/19Golf/golf_course.h"
 #include "src/minigame/19Golf/golf_vec.h"
+#include "src/ptc/ptc_instance.h"
 
 class CCSEObjAll;
 class CFileBase;
 class CSIXAXISListener;
 class Human;
+class reactive_object;
+class CSprite;
+class CSprPopupWindow;
+class CSpriteSelectWindow;
+class IStagePartMesh;
 
 namespace mng_golf {
 
@@ -27,21 +33,28 @@ constexpr uint32_t kGolfGridRowPoints = 4096;
 
 // The rival golfer of the round; it keeps the standing the round gives it after the player's shots.
 // Minimal for now: the doubles partner does not play yet.
-class CGolfCooperator final : public CGolfBase {
+class CGolfCooperator : public CGolfBase {
 public:
     int32_t GetRapport() const { return m_rapport; }
     int32_t m_rapport = 0;
 };
 
+// The computer-played opponent of the versus round; it plays each hole before or after the player.
+// Minimal for now: the opponent does not play yet.
+class CGolfPartner : public CGolfBase {};
+
 class CGolfPlay final : public CGolfBase {
 public:
     using Handler = void (CGolfPlay::*)();
+    using PauseHandler = int32_t (CGolfPlay::*)() const;
 
     explicit CGolfPlay(CSIXAXISListener* listener);
     ~CGolfPlay() override;
 
-    int32_t GetPauseAnswer() const { return m_pauseAnswer; }
-    int32_t AnswerPause() const { return m_pauseAnswer; }
+    // The pause question: 37 lets the pause menu open, 2 blocks it.
+    int32_t AnswerPause() const { return (this->*m_pauseAnswer)(); }
+    int32_t PauseAllowed() const { return kGolfPauseAllowed; }
+    int32_t PauseBlocked() const { return kGolfPauseBlocked; }
     void UpdateGolferPoses() { ++m_poseUpdates; }
     void DrawLate();
     void Draw() override;
@@ -54,10 +67,12 @@ public:
     void SetStageFlag(uint32_t value) { m_course.SetStageFlag(value); }
 
     // A state change stores the update handler and its pause answer together.
-    void SetUpdateHandler(Handler h, int32_t pauseAnswer = kGolfPauseAllowed);
+    void SetUpdateHandler(Handler h, PauseHandler pauseAnswer = &CGolfPlay::PauseAllowed);
     // The pending wind arrow survives only DrawPlay and DrawFlight, the hole panel only DrawHoleIntro.
     void SetDrawHandler(Handler h);
     bool IsOtherGolferTurn() const;
+    // The late 2-D pass: the requested wind arrow, and in scene passes 3 and 4 the overlay the tag names.
+    static int32_t CurrentScenePass();
 
     // Hole set-up: the shot state cleared, a new wind, the camera reset, the hole's area and fly-over camera.
     void SetupHole();
@@ -81,6 +96,21 @@ public:
     // would be blocked.
     void SetAim(int32_t firstStroke);
     int32_t IsSwingBlocked(float offset) const;
+    // The spin buttons (not for the putter): the first that repeats nudges the impact offset.
+    void ChooseSpin();
+    // Turns the ball's aim toward the cup.
+    void AimAtCup();
+    // Kind 1 the wood, 2 the iron, 3 the putter: spawned once, then handed to the golfer in turn.
+    void HoldClubProp(int32_t kind);
+    reactive_object* ClubProp(int32_t kind) const;
+    void DestroyClubProp(int32_t kind);
+    // The pin flag: on the cup of each hole, turned to face the wind.
+    reactive_object* PinFlag() const;
+    void PlacePinFlag(bool hide);
+    void ShowPinFlag(bool shown);
+    void EmptyGolferHands();
+    // The golfer in turn drawn at 0.3 for this frame, where the putter view looks past it.
+    void SetGolferSeeThrough();
     void SetImpactBand(int32_t groundKind);
     int32_t m_clubLevel = 0;
     uint32_t m_lieLevel = 0;
@@ -94,16 +124,39 @@ public:
     void UpdateViewTarget();
     void UpdateViewGreen();
     void LeaveView();
+    // The aim buttons inside a view: the aim turns only toward playable ground and a swing the stance allows.
+    void SetViewAim();
+    // The view-turn and view-tilt buttons; a turn past a full circle wraps (or, over the green, starts again).
+    void TurnAndTiltView(bool wrapToZero);
+    // The camera's line of sight, 2 above the ground, meets something (its ground kind when asked).
+    bool IsViewLineBlocked(uint32_t* kind) const;
     // A two-player golfer takes over: a short pause that any button ends from the 16th frame, at most 101.
     void UpdateTurnStart();
     // Back from a view: three frames of the camera behind the golfer, then address.
     void UpdateReturnToAddress();
     // Minimal for now: the gauges are not played yet; the states only record that the swing began.
     void UpdateSwing() { ++m_stateFrames; }
+    // An abandoned swing: the gauge runs down while the golfer swings back, then the golfer stands at the
+    // ball again.
+    void UpdateSwingCancel();
     void UpdatePutt() { ++m_stateFrames; }
+    // False while the partner model stands within 7 degrees of the line from the ball along its aim.
     bool IsLineClear() const;
     void UpdatePartnerTurn();
     void UpdateRivalTurn();
+    // The doubles partner (mode 8) and the versus opponent (mode 4) are made on the first hole that needs them.
+    void UpdateCreateRival();
+    void UpdateCreateCooperatorA();
+    // While the manager shows its own screens: everyone on the course keeps still, clubs and balls hidden.
+    void UpdateIdle();
+    void HideHud();
+    // Each HUD object restarted at frame 0, held and hidden.
+    void ResetHud();
+    // Course, ball and aim aids without the HUD, under the score card.
+    void DrawWorldAids();
+    // The partner model beside the ball: `distance` away at the ball's heading + `turn` degrees, facing that
+    // way; `cast` puts it on the ground found straight below.
+    void PlacePartnerModel(float turn, bool cast);
     // Draw states and overlay tags. OverlayMapPending must stay a function of its own: the late pass
     // compares the tag against it and against HandlerNone.
     void OverlayMapPending() { ++m_overlayMapRequests; }
@@ -123,8 +176,9 @@ public:
     Handler m_updateHandler = &CGolfPlay::UpdateAddress;
 
     CGolfManager* m_manager = nullptr;
-    CCSEObjAll* m_hudLayout = nullptr;
-    CSIXAXISListener* m_listener = nullptr;
+    CCSEObjAll* m_layout = nullptr;
+    CSIXAXISListener* m_listener1 = nullptr;
+    CSIXAXISListener* m_listener2 = nullptr;       // player 2's in a two-player match; owned
     CSIXAXISListener* m_activeListener = nullptr;  // the golfer in turn's
     CGolfCourse m_course;
     CGolfPlayer* m_golfer1 = nullptr;
@@ -135,8 +189,10 @@ public:
     CGolfCamera* m_camera = nullptr;  // the camera manager owns it once registered
     uint32_t m_cameraId = 0;
     bool m_cameraRegistered = false;
-    CGolfCooperator* m_rival = nullptr;  // the round that makes a rival owns it
-    Human* m_partnerHuman = nullptr;
+    CGolfCooperator* m_teammate = nullptr;  // the doubles partner; owned
+    CGolfPartner* m_opponent = nullptr;     // the versus opponent; owned
+    int32_t m_partnerReady = 0;
+    Human* m_partnerHuman = nullptr;  // the partner walking beside the player; owned
     // The grid buffers are large: without them the grid and the rings draw nothing.
     GolfVec* m_gridPoints = nullptr;
     uint32_t* m_gridCounts = nullptr;
@@ -167,6 +223,28 @@ public:
     uint32_t m_hudHoldFrames = 0;
     uint32_t m_viewEntered = 0;
     uint32_t m_lie = 37;
+    uint32_t m_motionFrames = 0;
+    uint32_t m_exactImpactFrames = 0;
+    uint32_t m_spinLevel = 0;
+    uint32_t m_partnerKind = 0;
+    uint32_t m_hostessIndex = 0;
+    uint32_t m_hostessLineDone = 0;
+    uint16_t m_tutorialStep = 0;
+    uint32_t m_landingHoldFrames = 0;
+    uint32_t m_ringFrames = 0;
+    GolfVec m_cameraSnapshot{};
+    // Entity ids of the spawned wood, iron and putter props (0: none yet) and their resource names.
+    uint32_t m_clubProps[3] = {};
+    uint32_t m_extraProp = 0;  // entity id of the pin flag (0: none)
+    CSpriteSelectWindow* m_selectWindow = nullptr;
+    CSprPopupWindow* m_popupWindow = nullptr;
+    CSprite* m_cursorSprite = nullptr;  // the aim-blocked cursor
+    // Stage meshes 101 and 102 (the aim indicator) and 200-202 (the wind arrow); not owned.
+    IStagePartMesh* m_aimMeshes[5] = {};
+    int32_t m_extraTexture = 0;  // 1 while the round holds its render texture
+    // The shot's effect instances, let go at the end of the round.
+    PtcLink m_effectRefs[4];
+    char m_clubPropNames[3][10] = {};
     int32_t m_mode = 0;
     int32_t m_protagonist = 0;
     int32_t m_partnerCharacter = 0;
@@ -174,7 +252,9 @@ public:
     int32_t m_missionPartner = 0;
     int32_t m_secondPlayer = 0;
     int32_t m_turn = -1;
-    int32_t m_pauseAnswer = kGolfPauseAllowed;
+    PauseHandler m_pauseAnswer = &CGolfPlay::PauseAllowed;
+    uint32_t m_gridDensity = 3;
+    uint32_t m_effectIds[6] = {0x6B400E6, 0x6B400E1, 0x6B400E2, 0x6B400E3, 0x6B400E4, 0x6B400E5};
     int32_t m_poseUpdates = 0;
     int32_t m_lateDraws = 0;
     int32_t m_draws = 0;

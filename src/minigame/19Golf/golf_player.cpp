@@ -5,7 +5,12 @@
 #include "src/minigame/19Golf/golf_ball.h"
 #include "src/minigame/19Golf/golf_club.h"
 #include "src/minigame/19Golf/golf_course.h"
+#include "src/minigame/19Golf/golf_manager.h"
+#include "src/minigame/19Golf/golf_play.h"
 #include "src/minigame/19Golf/golf_save_block.h"
+#include "src/entity/entity_registry.h"
+#include "src/util/collision_query.h"
+#include "engine/base/heap.h"
 
 namespace mng_golf {
 
@@ -16,17 +21,75 @@ GolfVec PlayerTablePoint(const GolfPoint (&table)[10], uint32_t hole) {
     return {p.x, p.y, p.z, 0};
 }
 
+constexpr int32_t kGolferHeap = 12;
+constexpr float kGolferOverlapAlpha = 0.3f;
+
 }  // namespace
 
-CGolfPlayer::CGolfPlayer(const char*) {
+CGolfPlayer::CGolfPlayer(const char* modelName) {
+    const bool pushed = vqd::heap_push_category(kGolferHeap, 0) == 0;
     m_ball = new CGolfBall(1);
+    m_human = new GolfHuman(EntityVec4{0, 0, 0, 1}, 0, 1, modelName != nullptr ? modelName : "", 0, -1);
+    if (pushed) vqd::heap_pop_category();
+    m_human->SetNameAndRegister("GolfHuman");
+    // Seen through whatever stands between the camera and the golfer.
+    m_human->m_overlapAlpha = kGolferOverlapAlpha;
     m_ball->ResetBall();
-    m_lastMotion = GolfSwingMotion(0, kGolfTakeAddress);
+    if (Motion::HumanMotion* motion = m_human->m_motion) {
+        motion->ResetPose(GolfSwingMotion(0, kGolfTakeAddress));
+        motion->SetGroundCollision(true);
+    }
+    m_impactOffset = {};
 }
 
-CGolfPlayer::~CGolfPlayer() { delete m_ball; }
+CGolfPlayer::~CGolfPlayer() {
+    delete m_ball;
+    if (m_human != nullptr) {
+        m_human->ReleaseAttachments();
+        if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(m_human);
+        delete m_human;
+    }
+}
 
-void CGolfPlayer::StartHole(CGolfManager*) {
+void CGolfPlayer::PlayMotion(int32_t id) {
+    if (Motion::HumanMotion* motion = m_human != nullptr ? m_human->m_motion : nullptr) motion->ChangeMotion(id);
+}
+
+void CGolfPlayer::PlaceAtBall() {
+    CGolfManager* manager = m_play != nullptr ? m_play->m_manager : nullptr;
+    if (manager != nullptr && m_human != nullptr) {
+        const float p[4] = {m_ball->m_pos.x, m_ball->m_pos.y, m_ball->m_pos.z, 1.0f};
+        manager->PlaceGolfer(m_human, p, m_human->GetAngle(), 0);
+    }
+    TakeAddress();
+}
+
+void CGolfPlayer::PlaceBesideCup(const GolfVec& point) {
+    const Brix::vec4 from{point.x - 0.8f, 50.0f, point.z, 1.0f};
+    const Brix::vec4 to{point.x - 0.8f, -50.0f, point.z, 1.0f};
+    uint8_t hit = 0;
+    const Brix::vec4 at = CheckLineCollision(&hit, from, to, 0xFFFF, nullptr);
+    CGolfManager* manager = m_play != nullptr ? m_play->m_manager : nullptr;
+    if (manager == nullptr || m_human == nullptr) return;
+    const float p[4] = {hit != 0 ? at.x : to.x, hit != 0 ? at.y : to.y, hit != 0 ? at.z : to.z, 1.0f};
+    manager->PlaceGolferAt(m_human, p, 0, 1);
+}
+
+void CGolfPlayer::ShowClub() {
+    if (m_human == nullptr) return;
+    m_human->ActivateHeldObjects(3);
+    m_human->UpdateHeldObject();
+}
+
+void CGolfPlayer::HideClubAndBall() {
+    if (m_human != nullptr) {
+        m_human->FlagHeldObjectsSkipped(3);
+        m_human->DeactivateHeldObjects(3);
+    }
+    m_ball->HideBall();
+}
+
+void CGolfPlayer::StartHole(CGolfManager* manager) {
     // The block's reader answers level 0 for a saved byte outside 0-4.
     const int32_t level = GetGolfSaveBlock().ClubLevel();
     m_club = 0;
@@ -38,7 +101,11 @@ void CGolfPlayer::StartHole(CGolfManager*) {
     m_ball->m_holePos = PlayerTablePoint(kHoleCup, m_hole);
     const GolfClubLaunch launch = GolfClubLaunchOf(level, m_club);
     m_ball->SetClub(launch.power, launch.loft, 1.0f);
+    PlaceAtBall();
+    // Facing along the ball's aim, as a 16-bit angle.
+    if (m_human != nullptr) m_human->SetAngle(int32_t((m_ball->m_heading + 180.0f) * 182.04445f));
     TakeAddress();
+    if (manager != nullptr) manager->SetClothWeights(m_human, 0.0f);
 }
 
 CGolfBall* CGolfPlayer::StoreImpactOffset() {
@@ -50,9 +117,9 @@ float CGolfPlayer::GetDistanceToCup() const {
     return Length3(m_ball->m_pos - PlayerTablePoint(kHoleCup, m_hole));
 }
 
-void CGolfPlayer::StartBackswing() { m_lastMotion = GolfSwingMotion(m_club, kGolfBackswing); }
-void CGolfPlayer::ReturnToAddress() { m_lastMotion = GolfSwingMotion(m_club, kGolfReturnToAddress); }
-void CGolfPlayer::TakeAddress() { m_lastMotion = GolfSwingMotion(m_club, kGolfTakeAddress); }
-void CGolfPlayer::StartDownswing(float power) { m_lastMotion = GolfSwingMotion(m_club, kGolfDownswing, power); }
+void CGolfPlayer::StartBackswing() { PlayMotion(GolfSwingMotion(m_club, kGolfBackswing)); }
+void CGolfPlayer::ReturnToAddress() { PlayMotion(GolfSwingMotion(m_club, kGolfReturnToAddress)); }
+void CGolfPlayer::TakeAddress() { PlayMotion(GolfSwingMotion(m_club, kGolfTakeAddress)); }
+void CGolfPlayer::StartDownswing(float power) { PlayMotion(GolfSwingMotion(m_club, kGolfDownswing, power)); }
 
 }  // namespace mng_golf

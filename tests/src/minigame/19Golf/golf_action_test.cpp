@@ -172,10 +172,10 @@ TEST_F(GolfVisit, ThePauseFollowsTheRoundsAnswer) {
     Frame();
     Frame();
     ASSERT_NE(action->m_manager->m_play, nullptr);
-    action->m_manager->m_play->m_pauseAnswer = mng_golf::kGolfPauseBlocked;
+    action->m_manager->m_play->m_pauseAnswer = &mng_golf::CGolfPlay::PauseBlocked;
     EXPECT_EQ(action->QueryPauseMode(), mng_golf::kGolfPauseBlocked);
     EXPECT_FALSE(action->CanPause());
-    action->m_manager->m_play->m_pauseAnswer = mng_golf::kGolfPauseAllowed;
+    action->m_manager->m_play->m_pauseAnswer = &mng_golf::CGolfPlay::PauseAllowed;
     EXPECT_TRUE(action->CanPause());
     EndGame();
 }

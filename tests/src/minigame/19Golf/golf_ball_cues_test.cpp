@@ -6,6 +6,9 @@
 
 #include "engine/collision/collision_world.h"
 #include "src/minigame/19Golf/golf_ball.h"
+#include "src/minigame/19Golf/golf_play.h"
+#include "src/minigame/19Golf/golf_player.h"
+#include "src/sixaxis_slot.h"
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/snd_sys_cue/voice.h"
 #include "src/snd_sys_port/sheet_slots.h"
@@ -180,6 +183,38 @@ TEST_F(GolfBallCues, EverySixHundredSubStepsAFlightWithNoGroundAheadOrBelowIsLos
         EXPECT_EQ(ball.m_lost, c.lost) << c.what;
         EXPECT_EQ((ball.m_landingFlags & 0x80000000u) != 0, c.subSteps > 0 && !c.ground) << c.what;
     }
+}
+
+TEST_F(GolfBallCues, AtTheBallTheClubSpinAndHalfShotButtonsEachSoundTheirCue) {
+    const struct {
+        int32_t club;
+        uint32_t bit;
+        uint32_t cue;  // 0: silent
+    } cases[] = {
+        {5, 6, 0x10006},   // next club
+        {5, 7, 0x10006},   // previous club
+        {0, 7, 0},         // no club below the driver
+        {5, 3, 0x10005},   // the half shot
+        {5, 12, 0x10001},  // spin
+        {5, 15, 0x10001},
+        {13, 12, 0},       // the putter takes no spin
+    };
+    CSIXAXISSlot slot;
+    CSIXAXISListener listener;
+    listener.m_slot = &slot;
+    for (const auto& c : cases) {
+        mng_golf::CGolfPlay play(&listener);
+        play.m_golfer1->m_club = c.club;
+        slot.m_state = {};
+        slot.m_state.pressed = slot.m_state.held = 1u << c.bit;
+        slot.m_state.frames[c.bit] = 1;
+        auto before = Heard();
+        play.Update();
+        auto after = Heard();
+        for (uint32_t cue : {0x10006u, 0x10005u, 0x10001u})
+            EXPECT_EQ(after[cue] - before[cue], cue == c.cue ? 1 : 0) << "bit " << c.bit << " club " << c.club << " cue " << cue;
+    }
+    listener.m_slot = nullptr;
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ TEST_F(GolfManagerDispatch, ThePauseAnswerIsTheRoundsAndNoOpinionWithoutARound) 
     EXPECT_EQ(manager.GetPauseAnswer(), mng_golf::kGolfPauseAllowed);
     manager.PreUpdate();  // nothing to pose
     manager.m_play = new mng_golf::CGolfPlay(nullptr);
-    manager.m_play->m_pauseAnswer = mng_golf::kGolfPauseBlocked;
+    manager.m_play->m_pauseAnswer = &mng_golf::CGolfPlay::PauseBlocked;
     EXPECT_EQ(manager.GetPauseAnswer(), mng_golf::kGolfPauseBlocked);
     manager.PreUpdate();
     EXPECT_EQ(manager.m_play->m_poseUpdates, 1);

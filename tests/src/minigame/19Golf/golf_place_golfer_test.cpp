@@ -119,9 +119,9 @@ TEST(GolfCooperatorValue, TheRivalsStandingIsReadAndWithoutARivalItIsZero) {
     EXPECT_EQ(manager.GetCooperatorValue(), 0) << "no rival";
     mng_golf::CGolfCooperator rival;
     rival.m_rapport = -3;
-    manager.m_play->m_rival = &rival;
+    manager.m_play->m_teammate = &rival;
     EXPECT_EQ(manager.GetCooperatorValue(), -3);
-    manager.m_play->m_rival = nullptr;
+    manager.m_play->m_teammate = nullptr;
     for (const char* n : mng_golf::kHoleAreaFlags) SetScenarioFlagByName(n, 0);
 }
 

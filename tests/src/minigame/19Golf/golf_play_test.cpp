@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "src/camera/camera_manager.h"
@@ -20,6 +21,18 @@
 #include "src/minigame/19Golf/golf_manager.h"
 #include "src/msg/scenario_state.h"
 #include "src/action/action_frame_double_step.h"
+#include "src/action/action_pause.h"
+#include "src/human.h"
+#include "src/action/act_arms_dispose.h"
+#include "src/entity/entity_registry.h"
+#include "src/reactive_object/arms_slots.h"
+#include "src/reactive_object/reactive_object.h"
+#include "tests/support/keyed_object_factory.h"
+#include "src/cse/layout.h"
+#include "tests/support/cse_projects.h"
+#include "src/reactive_object/kind_key.h"
+#include "src/mission/mission_flags.h"
+#include "src/scene/scene_pass.h"
 #include "tests/src/camera/camera_fixture.h"
 #include "tests/src/minigame/19Golf/golf_ground_fixture.h"
 
@@ -109,7 +122,7 @@ TEST_F(GolfPlayFlow, TheOtherGolfersTurnHidesTheHolePanel) {
 
 TEST_F(GolfPlayFlow, AStateStoresItsPauseAnswer) {
     CGolfPlay play(nullptr);
-    play.SetUpdateHandler(&CGolfPlay::UpdateWaitStage, mng_golf::kGolfPauseBlocked);
+    play.SetUpdateHandler(&CGolfPlay::UpdateWaitStage, &CGolfPlay::PauseBlocked);
     EXPECT_EQ(play.AnswerPause(), mng_golf::kGolfPauseBlocked);
     play.Update();  // the wait hands over to address, which allows the pause again
     EXPECT_EQ(play.m_updateHandler, &CGolfPlay::UpdateAddress);
@@ -228,7 +241,6 @@ TEST_F(GolfHoleStart, TheGolferTeesOffWithTheDriverOfTheSavedLevel) {
         EXPECT_EQ(g->m_club, 0);
         EXPECT_EQ(g->m_stroke, 1);
         EXPECT_EQ(g->m_holeDone, 0);
-        EXPECT_EQ(g->m_lastMotion, 3221) << "the wood address";
         EXPECT_FLOAT_EQ(g->m_ball->m_power, c.power) << "scale 1.0, no 0.99 at the hole start";
         EXPECT_FLOAT_EQ(g->m_ball->m_loft, 10.0f);
         const mng_golf::GolfPoint tee = mng_golf::kHoleTee[c.hole], cup = mng_golf::kHoleCup[c.hole];
@@ -296,7 +308,6 @@ TEST_F(GolfAddress, TheSwingWaitsTwentyFramesAtTheBallAndThenTakesTheConfirmPres
     play.Update();
     EXPECT_EQ(play.m_updateHandler, &CGolfPlay::UpdateSwing);
     EXPECT_FLOAT_EQ(play.m_gauge, 2.0f / 43.0f);
-    EXPECT_EQ(play.m_golfer1->m_lastMotion, 3219) << "the wood backswing";
     EXPECT_EQ(play.m_subFrames, 0u);
     EXPECT_EQ(play.m_drawHandler, &CGolfPlay::DrawPlay);
 }
@@ -324,7 +335,6 @@ TEST_F(GolfAddress, OnePressATurnTheSwingFirstThenTheHalfShot) {
         EXPECT_EQ(play.m_updateHandler, c.state) << c.buttons << " club " << c.club;
         EXPECT_EQ(play.m_powerMode, c.powerMode) << c.buttons;
         EXPECT_FLOAT_EQ(play.m_gauge, c.gauge) << c.buttons;
-        if (c.club == 13) EXPECT_EQ(play.m_golfer1->m_lastMotion, 3285) << "the putter address replayed";
     }
 }
 
@@ -345,7 +355,6 @@ TEST_F(GolfPlayFlow, TheClubIsChosenByTheScaledDistanceAndLaunchesWithTheLieFact
         play.ChooseClubForLie();
         EXPECT_EQ(g->m_club, c.club) << c.distance;
         EXPECT_FLOAT_EQ(g->m_ball->m_power, mng_golf::GolfClubLaunchOf(0, c.club).power * 0.6f) << c.distance;
-        EXPECT_EQ(g->m_lastMotion, c.club <= 3 ? 3221 : 3076);
     }
 }
 
@@ -357,7 +366,6 @@ TEST_F(GolfPlayFlow, OnTheGreenThePutterIsTakenAndKind6IsAHeavyLie) {
     play.ChooseClubForLie();
     EXPECT_EQ(g->m_club, 13);
     EXPECT_FLOAT_EQ(g->m_ball->m_power, 510.0f);
-    EXPECT_EQ(g->m_lastMotion, 3285);
 
     g->m_club = 4;
     play.SetLieFactor(6);
@@ -607,6 +615,515 @@ TEST_F(GolfHoleSetup, EachNearestPinShotStartsFromTheSameTeeInAFreshWindAndKeeps
     }
     EXPECT_NE(g_Random15State, seed) << "each shot draws its wind";
     g_Random15State = seed;
+}
+
+TEST_F(GolfHoleSetup, TheRoundIsSeenThroughItsOwnCameraFromTheStart) {
+    auto* play = new CGolfPlay(nullptr);
+    ASSERT_NE(play->m_camera, nullptr);
+    EXPECT_EQ(cameras->GetCurrentCamera(), play->m_camera);
+    EXPECT_EQ(cameras->GetCurrentCameraId(), int32_t(play->m_cameraId));
+    EXPECT_STREQ(play->m_camera->GetName(), "CGolfCamera");
+    EXPECT_FLOAT_EQ(play->m_camera->m_distance, 5.0f) << "made current, the camera entered";
+    delete play;
+}
+
+TEST_F(GolfHoleSetup, EachHoleStartsWithTheSelectPauseMenuOff) {
+    MissionAttributeStandIn |= 1u << 27;
+    auto* select = dynamic_cast<CActionSelectPause*>(CreateAction(kSelectPauseActionId, nullptr));
+    ASSERT_NE(select, nullptr);
+    select->m_menuKind = 1;
+    select->m_menuFlag = 1;
+    CGolfManager manager;
+    auto* play = new CGolfPlay(nullptr);
+    manager.m_play = play;
+    play->m_manager = &manager;
+    manager.m_hole = 1;
+    play->SetupHole();
+    EXPECT_EQ(select->m_menuKind, 0);
+    EXPECT_EQ(select->m_menuFlag, 0);
+}
+
+TEST_F(GolfPlayFlow, TheLatePassDrawsItsOverlayOnlyInScenePassesThreeAndFour) {
+    using H = CGolfPlay::Handler;
+    const struct {
+        int32_t pass;
+        H tag;
+        H state;
+        int32_t panels, maps;
+    } cases[] = {
+        {3, &CGolfPlay::DrawHolePanel, &CGolfPlay::UpdateSwing, 1, 0},
+        {4, &CGolfPlay::DrawHolePanel, &CGolfPlay::UpdateSwing, 1, 0},
+        {22, &CGolfPlay::DrawHolePanel, &CGolfPlay::UpdateSwing, 0, 0},  // the golf action's own late pass
+        {3, &CGolfPlay::DrawHolePanel, &CGolfPlay::UpdatePartnerTurn, 0, 0},
+        {3, &CGolfPlay::DrawHolePanel, &CGolfPlay::UpdateRivalTurn, 0, 0},
+        {3, &CGolfPlay::OverlayMapPending, &CGolfPlay::UpdateSwing, 0, 1},
+        {22, &CGolfPlay::OverlayMapPending, &CGolfPlay::UpdateSwing, 0, 0},
+        {4, &CGolfPlay::HandlerNone, &CGolfPlay::UpdateSwing, 0, 0},
+    };
+    for (const auto& c : cases) {
+        CGolfPlay play(nullptr);
+        play.m_updateHandler = c.state;
+        play.m_overlayTag = c.tag;
+        SceneCameras.currentPass = c.pass;
+        play.DrawLate();
+        EXPECT_EQ(play.m_holePanelDraws, c.panels) << "pass " << c.pass;
+        EXPECT_EQ(play.m_overlayMapRequests, c.maps) << "pass " << c.pass;
+    }
+    SceneCameras.currentPass = -1;
+}
+
+TEST_F(GolfPlayFlow, AnotherGolfersTurnHidesTheBallInTurnAndTheDrawHidesASunkBall) {
+    const struct {
+        CGolfPlay::Handler state;
+        int32_t inWater;
+        bool draw;  // else one update
+        uint8_t visible;
+    } cases[] = {
+        {&CGolfPlay::UpdatePartnerTurn, 0, false, 0},
+        {&CGolfPlay::UpdateRivalTurn, 0, false, 0},
+        {&CGolfPlay::UpdateSwing, 1, true, 0},
+        {&CGolfPlay::UpdateSwing, 0, true, 1},
+        {&CGolfPlay::UpdatePartnerTurn, 1, true, 1},  // the other golfer's draw leaves the ball alone
+    };
+    for (const auto& c : cases) {
+        CGolfPlay play(nullptr);
+        mng_golf::CGolfBall* ball = play.m_golfer1->m_ball;
+        ball->m_inWater = c.inWater;
+        play.SetUpdateHandler(c.state);
+        ball->m_entity->m_geometry->m_visible = 1;
+        if (c.draw)
+            play.Draw();
+        else
+            play.Update();
+        EXPECT_EQ(ball->m_entity->m_geometry->m_visible, c.visible) << c.inWater << " " << c.draw;
+    }
+}
+
+class CountedTeammate final : public mng_golf::CGolfCooperator {
+public:
+    explicit CountedTeammate(int32_t* gone) : gone_(gone) {}
+    ~CountedTeammate() override { ++*gone_; }
+    int32_t* gone_;
+};
+
+TEST_F(GolfPlayFlow, TheEndOfTheRoundDestroysTheDoublesPartner) {
+    int32_t gone = 0;
+    auto* play = new CGolfPlay(nullptr);
+    play->m_teammate = new CountedTeammate(&gone);
+    delete play;
+    EXPECT_EQ(gone, 1);
+}
+
+TEST_F(GolfPlayFlow, AtTheBallTheCameraStandsBehindItAndAViewTurnDecays) {
+    CGolfPlay play(nullptr);
+    mng_golf::CGolfPlayer* g = play.m_golfer1;
+    g->m_stroke = 2;  // no raise of the first stroke
+    g->m_ball->m_pos = {10, 0.0214f, 20, 0};
+    g->m_ball->m_heading = 0;
+    play.Update();
+    const mng_golf::CGolfCamera& cam = *play.m_camera;
+    EXPECT_FLOAT_EQ(cam.m_target.x, 10.0f);
+    EXPECT_FLOAT_EQ(cam.m_target.z, 20.0f);
+    EXPECT_NEAR(mng_golf::Length3(cam.m_eye - cam.m_target), 6.8f, 1e-3f);
+    EXPECT_NEAR(cam.m_eye.z - cam.m_target.z, 6.8f * std::cos(10.0f * 3.14159265f / 180.0f), 1e-3f)
+        << "behind the ball, 10 degrees above, looking along its heading";
+    play.m_viewYaw = 10.0f;
+    play.m_viewPitch = 20.0f;
+    play.Update();
+    EXPECT_FLOAT_EQ(play.m_viewYaw, 6.0f);
+    EXPECT_FLOAT_EQ(play.m_viewPitch, 12.0f);
+    EXPECT_EQ(play.m_camera->m_highClearance, 1);
+}
+
+TEST_F(GolfAim, APartnerStandingInTheLineOfTheShotHoldsTheSwingAndWarnsOnce) {
+    const struct {
+        float degrees;  // from the aim, seen from the ball
+        CGolfPlay::Handler after;
+        uint32_t hint;
+    } cases[] = {
+        {3.0f, &CGolfPlay::UpdateAddress, 1},
+        {-6.5f, &CGolfPlay::UpdateAddress, 1},
+        {7.5f, &CGolfPlay::UpdateSwing, 0},
+        {-20.0f, &CGolfPlay::UpdateSwing, 0},
+        {180.0f, &CGolfPlay::UpdateSwing, 0},
+    };
+    AddPlane(37, 0.0f);
+    listener.m_claim.axes = 0xFF;
+    const uint32_t confirm = 1u << (uint32_t(ConfirmButtonIndex) & 31);
+    for (const auto& c : cases) {
+        Human partner;
+        const float a = c.degrees * 3.14159265f / 180.0f;
+        partner.SetPosition(EntityVec4{-3.0f * std::sin(a), 0.0f, -3.0f * std::cos(a), 1.0f});
+        CGolfPlay play(&listener);
+        mng_golf::CGolfBall* ball = play.m_golfer1->m_ball;
+        ball->m_pos = {0, 0.0214f, 0, 0};
+        ball->m_heading = 0;
+        play.m_partnerHuman = &partner;
+        slot.m_state.pressed = slot.m_state.held = 0;
+        for (int i = 0; i < 20; ++i) play.Update();
+        slot.m_state.pressed = slot.m_state.held = confirm;
+        play.Update();
+        EXPECT_EQ(play.m_updateHandler, c.after) << c.degrees;
+        EXPECT_EQ(play.m_lineHintGiven, c.hint) << c.degrees;
+        play.m_partnerHuman = nullptr;
+    }
+}
+
+TEST_F(GolfPlayFlow, TheDoublesPartnerAndTheVersusOpponentAreMadeOnTheFirstHoleThatNeedsThem) {
+    using H = CGolfPlay::Handler;
+    const struct {
+        int32_t mode;
+        H making;  // the state after the stage wait
+        H draw;    // once made
+    } cases[] = {
+        {8, &CGolfPlay::UpdateCreateRival, &CGolfPlay::DrawRivalTurn},
+        {4, &CGolfPlay::UpdateCreateCooperatorA, &CGolfPlay::DrawPartnerTurn},
+        {0, &CGolfPlay::UpdateAddress, &CGolfPlay::DrawPlay},
+    };
+    for (const auto& c : cases) {
+        CGolfManager manager;
+        auto* play = new CGolfPlay(nullptr);
+        manager.m_play = play;
+        play->m_manager = &manager;
+        play->m_mode = c.mode;
+        play->SetupHole();
+        play->Update();
+        EXPECT_EQ(play->m_updateHandler, c.making) << c.mode;
+        if (c.making == H(&CGolfPlay::UpdateAddress)) continue;
+        play->Update();
+        EXPECT_EQ(play->m_updateHandler, c.making) << "made this frame, taken up the next";
+        EXPECT_EQ(play->m_teammate != nullptr, c.mode == 8);
+        EXPECT_EQ(play->m_opponent != nullptr, c.mode == 4);
+        play->Update();
+        EXPECT_EQ(play->m_drawHandler, c.draw) << c.mode;
+        EXPECT_EQ(play->m_updateHandler, &CGolfPlay::UpdateAddress) << c.mode;
+        play->SetupHole();
+        play->Update();
+        EXPECT_EQ(play->m_updateHandler, &CGolfPlay::UpdateAddress) << "the next hole keeps the golfer made";
+    }
+}
+
+TEST_F(GolfPlayFlow, AnAbandonedSwingHoldsTheGaugeEmptyUntilTheGolferStandsAtTheBallAgain) {
+    CGolfPlay play(nullptr);
+    play.m_gauge = 0.5f;
+    play.SetUpdateHandler(&CGolfPlay::UpdateSwingCancel);
+    for (int i = 1; i < 45; ++i) {
+        play.Update();
+        ASSERT_EQ(play.m_updateHandler, &CGolfPlay::UpdateSwingCancel) << "frame " << i;
+        EXPECT_EQ(play.m_gauge, 0.0f);
+    }
+    play.Update();
+    EXPECT_EQ(play.m_updateHandler, &CGolfPlay::UpdateAddress);
+    EXPECT_EQ(play.m_motionFrames, 0u);
+}
+
+TEST_F(GolfPlayFlow, AimingAtTheCupTurnsTheBallsAimOntoIt) {
+    const struct {
+        float x, z;
+    } cups[] = {{10, 0}, {0, 10}, {-3, -4}, {0, -7}};
+    for (const auto& cup : cups) {
+        CGolfPlay play(nullptr);
+        mng_golf::CGolfBall* ball = play.m_golfer1->m_ball;
+        ball->m_pos = {0, 0, 0, 0};
+        ball->m_holePos = {cup.x, 0, cup.z, 0};
+        ball->m_aimDir = {0, 0, -1, 0};
+        play.AimAtCup();
+        const float len = std::sqrt(cup.x * cup.x + cup.z * cup.z);
+        EXPECT_NEAR(ball->m_aimDir.x, cup.x / len, 2e-3f) << cup.x << "," << cup.z;
+        EXPECT_NEAR(ball->m_aimDir.z, cup.z / len, 2e-3f) << cup.x << "," << cup.z;
+    }
+}
+
+TEST_F(GolfAddress, TheSpinButtonsNudgeTheImpactOffsetWithinTheSpinLevel) {
+    const struct {
+        uint32_t bit;
+        uint32_t level;
+        float startX, startY;
+        float x, y;
+        uint32_t kind;
+    } cases[] = {
+        {12, 0, 0, 0, 0, 1, 1},
+        {13, 0, 0, 0, 0, -1, 2},
+        {14, 0, 0, 0, 1, 0, 3},
+        {15, 0, 0, 0, -1, 0, 4},
+        {12, 2, 0, 2, 0, 2, 1},  // at the margin of level 2 the offset stays
+    };
+    for (const auto& c : cases) {
+        CGolfPlay play(&listener);
+        play.m_spinLevel = c.level;
+        mng_golf::CGolfBall* ball = play.m_golfer1->m_ball;
+        ball->m_impactOffset = {c.startX, c.startY, 0, 0};
+        slot.m_state = {};
+        slot.m_state.pressed = slot.m_state.held = 1u << c.bit;
+        slot.m_state.frames[c.bit] = 1;
+        play.Update();
+        EXPECT_EQ(ball->m_impactOffset.x, c.x) << c.bit;
+        EXPECT_EQ(ball->m_impactOffset.y, c.y) << c.bit;
+        EXPECT_EQ(play.m_spinKind, c.kind) << c.bit;
+        EXPECT_EQ(play.m_inputTaken, 1u) << c.bit;
+    }
+}
+
+// A round whose world-object owner spawns bare objects by key, with the golf gear of the save.
+class GolfProps : public GolfHoleSetup {
+protected:
+    void SetUp() override {
+        GolfHoleSetup::SetUp();
+        g_pEntityManager = &registry;
+        g_ReactiveObjectFactory = &zelk_test::MakeKeyedObjectWithMode;
+        arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
+        save.ResetGameData();
+        savedData = g_pSaveData;
+        g_pSaveData = &save;
+        listener.m_slot = &slot;
+    }
+    void TearDown() override {
+        listener.m_slot = nullptr;
+        GolfHoleSetup::TearDown();
+        g_ReactiveObjectFactory = nullptr;
+        g_pEntityManager = nullptr;
+        g_pSaveData = savedData;
+    }
+    // Whether the object is one of the named prop (an empty name: no object).
+    static bool IsProp(const reactive_object* o, const char* name) {
+        if (name[0] == '\0') return o == nullptr;
+        uint8_t key[16];
+        MakeUpperNameKey16(name, key);
+        return o != nullptr && std::memcmp(o->params.key, key, 16) == 0;
+    }
+    CActEntityManager registry;
+    CActArmsDispose* arms = nullptr;
+    CSaveData save;
+    CSaveData* savedData = nullptr;
+    CSIXAXISSlot slot;
+    CSIXAXISListener listener;
+};
+
+TEST_F(GolfProps, CrossingAClubGroupHandsTheGolferTheNextGroupsPropOfTheSavedSet) {
+    const struct {
+        int32_t set;
+        int32_t club;
+        uint32_t bit;  // 6 next, 7 previous
+        const char* held;
+    } cases[] = {
+        {1045, 3, 6, "ACSAI0014"},  // wood to iron
+        {1045, 4, 7, "ACSAI0017"},  // iron to wood
+        {1046, 12, 6, "ACSAI0021"},  // iron to putter
+        {0, 13, 7, "ACYAM7101"},     // putter to iron, the set of no choice
+        {1047, 5, 6, ""},            // within the irons nothing is handed over
+    };
+    for (const auto& c : cases) {
+        mng_golf::GetGolfSaveBlock().SetGearItems(c.set, 0);
+        auto* play = new CGolfPlay(&listener);
+        mng_golf::CGolfPlayer* g = play->m_golfer1;
+        g->m_club = c.club;
+        slot.m_state = {};
+        slot.m_state.pressed = slot.m_state.held = 1u << c.bit;
+        slot.m_state.frames[c.bit] = 1;
+        play->Update();
+        EXPECT_TRUE(IsProp(g->m_human->Hands()->GetHeldObject(1), c.held)) << c.set << " club " << c.club;
+        delete play;
+    }
+}
+
+TEST_F(GolfProps, ThePinFlagStandsOnTheCupHiddenUntilTheAddressOfAClubOtherThanThePutter) {
+    CGolfManager manager;
+    auto* play = new CGolfPlay(&listener);
+    manager.m_play = play;
+    play->m_manager = &manager;
+    manager.m_hole = 4;
+    reactive_object* flag = play->PinFlag();
+    ASSERT_NE(flag, nullptr);
+    EXPECT_TRUE(IsProp(flag, "ZADOD8100"));
+    play->SetupHole();
+    const mng_golf::GolfPoint cup = mng_golf::kHoleCup[4];
+    EntityVec4 at{};
+    flag->GetPosition(&at);
+    EXPECT_FLOAT_EQ(at.x, cup.x);
+    EXPECT_FLOAT_EQ(at.z, cup.z);
+    EXPECT_NE(flag->GetFlags() & kEntityFlagHidden, 0u);
+    play->m_golfer1->m_club = 13;
+    play->SetUpdateHandler(&CGolfPlay::UpdateAddress);
+    play->Update();
+    EXPECT_NE(flag->GetFlags() & kEntityFlagHidden, 0u) << "the putter's address leaves it hidden";
+    play->m_golfer1->m_club = 0;
+    play->Update();
+    EXPECT_EQ(flag->GetFlags() & kEntityFlagHidden, 0u);
+}
+
+TEST_F(GolfAim, InsideAViewTheTurnAndTiltButtonsMoveTheViewWithinItsLimits) {
+    using H = CGolfPlay::Handler;
+    const H target = &CGolfPlay::UpdateViewTarget, green = &CGolfPlay::UpdateViewGreen;
+    const struct {
+        H view;
+        uint32_t held;
+        float turn, tilt;
+        float yaw, pitch;          // before
+        float yawAfter, pitchAfter;
+    } cases[] = {
+        {target, 0x400000, 1.0f, 0, 0, 0, 1.5f, 0},
+        {target, 0x800000, -1.0f, 0, 10, 0, 8.5f, 0},
+        {target, 0x300000, 0, 1.0f, 10, 0, 10, -3.0f},  // both tilt bits: twice
+        {target, 0x100000, 0, -1.0f, 10, 49, 10, 50.5f},
+        {target, 0x100000, 0, -1.0f, 10, 50, 10, 50},   // no higher than 50
+        {target, 0x200000, 0, 1.0f, 10, -10, 10, -10},  // no lower than -10
+        {target, 0x400000, 1.0f, 0, 360, 0, 0, 0},      // a full circle wraps
+        {target, 0x400000, 1.0f, 0, -400, 0, -40, 0},
+        {green, 0x400000, 1.0f, 0, -400, 0, 0, 0},      // over the green it starts again
+        {green, 0x400000, 1.0f, 0, 20, 0, 21.5f, 0},
+    };
+    AddPlane(37, 0.0f);
+    listener.m_claim.axes = 0xFF;
+    for (const auto& c : cases) {
+        CGolfPlay play(&listener);
+        mng_golf::CGolfPlayer* g = play.m_golfer1;
+        g->m_hole = 1;
+        g->m_club = c.view == green ? 13 : 5;
+        g->m_ball->m_pos = {0, 0.0214f, 0, 0};
+        g->m_ball->m_heading = 0;
+        play.m_lie = 37;
+        play.m_viewYaw = c.yaw;
+        play.m_viewPitch = c.pitch;
+        play.SetUpdateHandler(c.view);
+        slot.m_state = {};
+        slot.m_state.held = c.held;
+        slot.m_state.right_x = c.turn;
+        slot.m_state.right_y = c.tilt;
+        play.Update();
+        EXPECT_EQ(play.m_updateHandler, c.view) << c.held << " from " << c.yaw << "/" << c.pitch;
+        EXPECT_FLOAT_EQ(play.m_viewYaw, c.yawAfter) << c.held << " from " << c.yaw << "/" << c.pitch;
+        EXPECT_FLOAT_EQ(play.m_viewPitch, c.pitchAfter) << c.held << " from " << c.yaw << "/" << c.pitch;
+        EXPECT_EQ(play.m_inputTaken, 1u);
+    }
+}
+
+// The play HUD's 46 objects on a layout built from a project in memory.
+std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> GolfHudProject() {
+    zelk_test::CsbProjectSpec spec = zelk_test::simple_csb(0);
+    for (int i = 0; i < 46; ++i) spec.objects.push_back(zelk_test::csb_tree({1}));
+    return {{"pjs_golf_hud_test", spec}};
+}
+
+TEST_F(GolfPlayFlow, EachHoleStartsWithTheHudRestartedHeldAndHidden) {
+    zelk_test::CseProjects projects{GolfHudProject()};
+    CCSEObjAll layout("pjs_golf_hud_test", 0);
+    ASSERT_TRUE(zelk_test::CseProjects::Build(layout, 1));
+    ASSERT_EQ(layout.GetObjCount(), 46);
+    for (int32_t i = 0; i < 46; ++i) ASSERT_FALSE(layout.GetObj(i)->IsHidden());
+    CGolfManager manager;
+    auto* play = new CGolfPlay(nullptr);
+    manager.m_play = play;
+    play->m_manager = &manager;
+    play->m_layout = &layout;
+    play->SetupHole();
+    for (int32_t i = 0; i < 46; ++i) {
+        CSEObj* o = layout.GetObj(i);
+        EXPECT_TRUE(o->IsHidden()) << i;
+        EXPECT_NE(o->m_flags & kCseHeld, 0u) << i;
+        EXPECT_EQ(o->m_time, 0.0f) << i;
+    }
+    play->m_layout = nullptr;
+}
+
+TEST_F(GolfHoleSetup, LeavingAViewMarksTheCameraCutAndStandsBehindTheBall) {
+    CGolfPlay play(nullptr);
+    play.SetUpdateHandler(&CGolfPlay::UpdateViewTarget);
+    cameras->m_cut = 0;
+    play.Update();  // no ground under the aim point: the view gives up
+    EXPECT_EQ(play.m_updateHandler, &CGolfPlay::UpdateReturnToAddress);
+    EXPECT_EQ(cameras->m_cut, 1);
+}
+
+TEST_F(GolfHoleSetup, InATwoPlayerMatchThePauseScreensFollowThePadOfTheGolferInTurn) {
+    auto* pause = dynamic_cast<CActionPauseMan*>(CreateAction(kPauseManagerId, nullptr));
+    auto* select = dynamic_cast<CActionSelectPause*>(CreateAction(kSelectPauseActionId, nullptr));
+    ASSERT_NE(pause, nullptr);
+    ASSERT_NE(select, nullptr);
+    const struct {
+        bool second;      // player 2 in turn
+        bool ownListener; // player 2 has a pad of its own
+        int32_t mode, subMode;
+    } cases[] = {{true, true, 0, 1}, {false, true, 1, 0}, {true, false, 1, 0}};
+    for (const auto& c : cases) {
+        pause->SetMode(5, 5);
+        select->SetMode(5, 5);
+        CGolfPlay play(nullptr);
+        play.m_mode = 6;
+        play.m_golfer2 = new mng_golf::CGolfPlayer(nullptr);
+        if (c.ownListener) play.m_listener2 = new CSIXAXISListener();
+        play.m_currentGolfer = c.second ? play.m_golfer2 : play.m_golfer1;
+        play.SetUpdateHandler(&CGolfPlay::UpdateSwing);
+        play.Update();
+        EXPECT_EQ(pause->m_mode, c.mode) << c.second << c.ownListener;
+        EXPECT_EQ(pause->m_subMode, c.subMode) << c.second << c.ownListener;
+        EXPECT_EQ(select->m_modePair[0], c.mode) << c.second << c.ownListener;
+        EXPECT_EQ(select->m_modePair[1], c.subMode) << c.second << c.ownListener;
+    }
+}
+
+TEST_F(GolfAim, BackFromAViewThePracticeVersusAndDoublesRoundsAimAgain) {
+    const struct {
+        int32_t mode;
+        bool predicts;
+    } cases[] = {{2, true}, {4, true}, {8, true}, {0, false}, {6, false}};
+    AddPlane(37, 0.0f);
+    for (const auto& c : cases) {
+        CGolfPlay play(&listener);
+        mng_golf::CGolfBall* ball = play.m_golfer1->m_ball;
+        play.m_golfer1->m_club = 5;
+        ball->m_pos = {0, 0.0214f, 0, 0};
+        ball->m_heading = 0;
+        play.m_mode = c.mode;
+        play.SetUpdateHandler(&CGolfPlay::UpdateReturnToAddress);
+        play.Update();
+        EXPECT_EQ(play.m_prevTargetPos.y != -50.0f, c.predicts) << c.mode;
+        if (c.predicts) EXPECT_EQ(play.m_prevTargetPos.z, play.m_targetPos.z) << c.mode;
+    }
+}
+
+TEST_F(GolfAim, TheHalfShotTogglesInsideTheLandingViewWithoutLeavingIt) {
+    AddPlane(37, 0.0f);
+    listener.m_claim.axes = 0xFF;
+    CGolfPlay play(&listener);
+    mng_golf::CGolfPlayer* g = play.m_golfer1;
+    g->m_hole = 1;
+    g->m_club = 5;
+    mng_golf::CGolfBall* ball = g->m_ball;
+    ball->m_pos = {0, 0.0214f, 0, 0};
+    ball->m_heading = 0;
+    play.m_lie = 37;
+    play.SetUpdateHandler(&CGolfPlay::UpdateViewTarget);
+    slot.m_state = {};
+    slot.m_state.pressed = slot.m_state.held = 0x8;
+    slot.m_state.frames[3] = 1;
+    play.Update();
+    EXPECT_EQ(play.m_updateHandler, &CGolfPlay::UpdateViewTarget) << "the half shot does not leave the view";
+    EXPECT_EQ(play.m_powerMode, 0.5f);
+    EXPECT_EQ(play.m_hudHoldFrames, 2u);
+    EXPECT_NEAR(ball->m_power, mng_golf::GolfClubLaunchOf(0, 5).power * 0.59f, 0.01f);
+}
+
+TEST_F(GolfProps, OnTheGreenThePinFlagStandsOnlyForAPuttFromBeyondFive) {
+    const struct {
+        float distance;
+        bool shown;
+    } cases[] = {{10.0f, true}, {5.5f, true}, {5.0f, false}, {2.0f, false}};
+    const mng_golf::GolfPoint cup = mng_golf::kHoleCup[1];
+    for (const auto& c : cases) {
+        auto* play = new CGolfPlay(&listener);
+        mng_golf::CGolfPlayer* g = play->m_golfer1;
+        g->m_hole = 1;
+        g->m_ball->m_groundKind = 36;
+        g->m_ball->m_pos = {cup.x, cup.y, cup.z + c.distance, 0};
+        reactive_object* flag = play->PinFlag();
+        ASSERT_NE(flag, nullptr);
+        flag->SetVisible(!c.shown);
+        play->ChooseClubForLie();
+        EXPECT_EQ(g->m_club, 13);
+        EXPECT_EQ((flag->GetFlags() & kEntityFlagHidden) == 0, c.shown) << c.distance;
+        EXPECT_TRUE(IsProp(g->m_human->Hands()->GetHeldObject(1), "ACYAM7102")) << "the putter of the set of no choice";
+        delete play;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,209 @@
+// The golfer's body in a round: a registered golf human whose motion plays the club motions the round asks
+// for, on the small motion world.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "port/button_assignment.h"
+#include "src/entity/entity_registry.h"
+#include "src/otl/trackable.h"
+#include "src/minigame/19Golf/golf_ball.h"
+#include "src/minigame/19Golf/golf_course.h"
+#include "src/minigame/19Golf/golf_manager.h"
+#include "src/minigame/19Golf/golf_motion.h"
+#include "src/minigame/19Golf/golf_play.h"
+#include "src/minigame/19Golf/golf_player.h"
+#include "src/minigame/19Golf/golf_save_block.h"
+#include "src/motion/foot_solver.h"
+#include "src/msg/scenario_state.h"
+#include "src/save_data/save_data.h"
+#include "src/sixaxis_slot.h"
+#include "tests/src/human_motion_fixture.h"
+
+namespace {
+
+using mng_golf::CGolfManager;
+using mng_golf::CGolfPlay;
+using mng_golf::CGolfPlayer;
+using mng_golf::GolfMotion;
+
+class GolferBody : public motion_test::HumanWorld {
+protected:
+    void SetUp() override {
+        HumanWorld::SetUp();
+        if (HasFatalFailure()) return;
+        saved_ = g_HumanMotionServices;
+        InstallHumanMotionServices();
+        g_HumanMotionServices.createMotion = human_motion_fixture::MotionOnTestBank;
+        g_pEntityManager = &registry;
+        save.ResetGameData();
+        savedData = g_pSaveData;
+        g_pSaveData = &save;
+        listener.m_slot = &slot;
+        listener.m_claim.axes = 0xFF;
+    }
+    void TearDown() override {
+        listener.m_slot = nullptr;
+        for (const char* n : mng_golf::kHoleAreaFlags) SetScenarioFlagByName(n, 0);
+        g_pSaveData = savedData;
+        g_pEntityManager = nullptr;
+        g_HumanMotionServices = saved_;
+        HumanWorld::TearDown();
+    }
+    static GolfMotion* MotionOf(const CGolfPlayer* g) {
+        GolfMotion* m = g->GetMotion();
+        EXPECT_NE(m, nullptr);
+        if (m != nullptr) m->collision.SetNoGravity(true);
+        return m;
+    }
+    void Press(uint32_t mask) {
+        slot.m_state.pressed = mask;
+        slot.m_state.held = mask;
+    }
+    bool IsActive(const Entity* e) const {
+        for (uint32_t i = 0; i < registry.ActiveCount(); ++i)
+            if (registry.ActiveAt(i) == e) return true;
+        return false;
+    }
+    static uint32_t Confirm() { return 1u << (uint32_t(ConfirmButtonIndex) & 31); }
+
+    HumanMotionServices saved_;
+    CActEntityManager registry;
+    CSaveData save;
+    CSaveData* savedData = nullptr;
+    CSIXAXISSlot slot;
+    CSIXAXISListener listener;
+};
+
+TEST_F(GolferBody, TheRoundsGolferIsARegisteredGolfHumanStandingInTheWoodAddress) {
+    {
+        CGolfPlay play(nullptr);
+        CGolfPlayer* g = play.m_golfer1;
+        ASSERT_NE(g->m_human, nullptr);
+        EXPECT_TRUE(IsActive(g->m_human)) << "registered beside the round's camera";
+        EXPECT_STREQ(g->m_human->GetName(), "GolfHuman");
+        EXPECT_FLOAT_EQ(g->m_human->m_overlapAlpha, 0.3f) << "seen through what stands in front";
+        GolfMotion* m = MotionOf(g);
+        ASSERT_NE(m, nullptr);
+        EXPECT_TRUE(m->groundCollision);
+        EXPECT_EQ(m->m_modeWord, 1);
+        ASSERT_NE(m->footSolver, nullptr);
+        for (uint32_t foot = 0; foot < 2; ++foot) {
+            EXPECT_FLOAT_EQ(m->footSolver->GetFoot(foot).reachHeight, 1.0f) << foot;
+            EXPECT_FLOAT_EQ(m->footSolver->GetFoot(foot).tolerance, 0.01f) << foot;
+        }
+        EXPECT_EQ(m->m_slopeStance, 0);
+        // The test skeleton has no club or wrist bones: none is looked up, and the slope stance stays level.
+        EXPECT_EQ(m->m_clubBone, GolfMotion::kNoBone);
+        EXPECT_EQ(m->m_leftArmBone, GolfMotion::kNoBone);
+        m->m_slopeStance = 1;
+        m->ComputeSlopeStance();
+        for (float o : m->m_slopeOffset) EXPECT_EQ(o, 0.0f);
+    }
+    EXPECT_EQ(registry.ActiveCount(), 0u) << "the round's end takes the body and the camera out of the registry";
+}
+
+TEST_F(GolferBody, TheHoleStartStandsTheBodyAtTheTeeFacingTheAim) {
+    CGolfManager manager;
+    auto* play = new CGolfPlay(nullptr);
+    manager.m_play = play;
+    play->m_manager = &manager;
+    manager.m_hole = 3;
+    CGolfPlayer* g = play->m_golfer1;
+    GolfMotion* m = MotionOf(g);
+    ASSERT_NE(m, nullptr);
+    g->m_club = 13;
+    g->m_ball->SetHeading(90.0f);
+    m->ChangeMotion(3283);
+    play->SetupHole();
+    EXPECT_EQ(m->GetMotionId(), 3221) << "the driver's address";
+    const mng_golf::GolfPoint tee = mng_golf::kHoleTee[3];
+    EXPECT_FLOAT_EQ(m->position[0], tee.x);
+    EXPECT_FLOAT_EQ(m->position[2], tee.z);
+    const int32_t facing = int32_t((g->m_ball->m_heading + 180.0f) * 182.04445f);
+    EXPECT_EQ(g->m_human->GetAngle() & 0xFFFF, facing & 0xFFFF);
+}
+
+TEST_F(GolferBody, TheAddressAndTheClubChoicePlayTheClubsMotionsOnTheBody) {
+    const struct {
+        int32_t club;
+        uint32_t press;  // 0: the club is chosen for the lie instead
+        int32_t ground;
+        float distance;
+        int32_t motion;
+    } cases[] = {
+        {0, 1, 37, 0, 3219},      // wood backswing
+        {5, 1, 37, 0, 3074},      // iron backswing
+        {13, 1, 36, 0, 3285},     // the putter's address replayed
+        {13, 0, 38, 330.5f, 3221},  // a driver chosen for the distance
+        {13, 0, 38, 120.5f, 3076},  // an iron chosen for the distance
+        {4, 0, 36, 0, 3285},      // the putter on the green
+    };
+    const mng_golf::GolfPoint cup = mng_golf::kHoleCup[1];
+    for (const auto& c : cases) {
+        CGolfPlay play(&listener);
+        CGolfPlayer* g = play.m_golfer1;
+        GolfMotion* m = MotionOf(g);
+        ASSERT_NE(m, nullptr);
+        g->m_hole = 1;
+        g->m_club = c.club;
+        g->m_ball->m_groundKind = c.ground;
+        if (c.press != 0) {
+            Press(0);
+            for (int i = 0; i < 20; ++i) play.Update();
+            m->ChangeMotion(1);
+            Press(Confirm());
+            play.Update();
+        } else {
+            g->m_ball->m_pos = {cup.x, cup.y, cup.z + c.distance / 0.9144f, 0};
+            m->ChangeMotion(1);
+            play.ChooseClubForLie();
+        }
+        EXPECT_EQ(m->GetMotionId(), c.motion) << "club " << c.club << " ground " << c.ground;
+    }
+}
+
+TEST_F(GolferBody, ThePartnerModelStandsBesideTheBallAtEachHoleStart) {
+    Human* partner = new Human(EntityVec4{0, 0, 0, 1}, 0, 1, "c_em_a", 0, -1);
+    partner->CreateRenderPasses();
+    ASSERT_NE(partner->m_motion, nullptr);
+    partner->m_motion->collision.SetNoGravity(true);
+    CGolfManager manager;
+    auto* play = new CGolfPlay(nullptr);
+    manager.m_play = play;
+    play->m_manager = &manager;
+    manager.m_hole = 2;
+    play->m_partnerHuman = partner;
+    play->SetupHole();
+    const mng_golf::CGolfBall* ball = play->m_golfer1->m_ball;
+    const float heading = ball->m_heading + 200.0f;
+    const float a = heading * 3.14159265f / 180.0f;
+    EXPECT_NEAR(partner->m_motion->position[0], ball->m_pos.x - 3.0f * std::sin(a), 1e-3f);
+    EXPECT_NEAR(partner->m_motion->position[2], ball->m_pos.z - 3.0f * std::cos(a), 1e-3f);
+    EXPECT_EQ(partner->GetAngle() & 0xFFFF, int32_t(heading * 182.04445f) & 0xFFFF);
+    const otl::weak_ref<Entity> kept(partner);
+    manager.m_play = nullptr;
+    delete play;
+    EXPECT_EQ(kept.get(), nullptr) << "the round's end destroys the partner model";
+}
+
+TEST_F(GolferBody, AtTheBallTheWalkingPartnerTakesHerWaitingPose) {
+    const struct {
+        uint32_t kind;
+        int32_t motion;
+    } cases[] = {{5, 1517}, {7, 2525}, {0, 1}};
+    for (const auto& c : cases) {
+        Human* partner = new Human(EntityVec4{0, 0, 0, 1}, 0, 1, "c_em_a", 0, -1);
+        partner->CreateRenderPasses();
+        ASSERT_NE(partner->m_motion, nullptr);
+        partner->m_motion->collision.SetNoGravity(true);
+        partner->m_motion->ChangeMotion(1);
+        CGolfPlay play(nullptr);
+        play.m_partnerHuman = partner;  // the round owns her from now on
+        play.m_partnerKind = c.kind;
+        play.Update();
+        EXPECT_EQ(partner->m_motion->GetMotionId(), c.motion) << c.kind;
+    }
+}
+
+}  // namespace
