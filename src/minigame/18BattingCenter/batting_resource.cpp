@@ -90,9 +90,12 @@ void MGBattingResource::CreateLayouts() {
     }
     if ((flags & kBattingAnyPerson) != 0) make(34, "pjs_mg_batting");
     if ((flags & 512u) != 0) make(35, "pjs_mg_net_ranking");
-    // Target slots the course leaves empty have nothing to wait for.
-    for (int32_t i = 0; i < 17; ++i)
+    // Target slots the course leaves empty have nothing to wait for. The target layouts are the targets'
+    // markers, by the same numbers.
+    for (int32_t i = 0; i < 17; ++i) {
         if (layouts[i] == nullptr) targetReady |= 1u << i;
+        markers[i] = layouts[i];
+    }
 }
 
 // Each layout finishes its set-up once. One whose project cannot be read will never build: it counts as
@@ -192,6 +195,7 @@ void MGBattingResource::Release() {
         delete layout;
         layout = nullptr;
     }
+    for (CCSEObjAll*& marker : markers) marker = nullptr;
     m_layoutsCreated = false;
     targetReady = mainReady = 0;
     for (int32_t i = 0; i < m_sheetCount; ++i) snd_cue::ReleaseSheet(m_sheets[i], 0, 0);
