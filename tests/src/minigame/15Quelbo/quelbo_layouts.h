@@ -53,7 +53,10 @@ inline std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> QuizLayout
             {"q2_quiz_common", QuizLayout(28)},      {"q2_quiz_timer", QuizLayout(5)},
             {kGuideProject, QuizLayout(9)},          {"q2_quiz_result", QuizLayout(28)},
             {kConfidentProject, QuizLayout(2)},      {kHayaoshiProject, QuizLayout(1)},
-            {kBackgroundProject, QuizLayout(2)},     {kMainTitleProject, QuizLayout(1)}};
+            {kBackgroundProject, QuizLayout(2)},     {kMainTitleProject, QuizLayout(1)},
+            {"q2_result", QuizLayout(10)},           {"q2_tennaivs", QuizLayout(11)},
+            {"q2_tennaivs_round", QuizLayout(10)},   {"q2_tennai_total_result", QuizLayout(2)},
+            {"q2_storefighting_roundend", QuizLayout(2)}};
 }
 
 // The finger picture's member, for a mount of "data/2d/picture".
