@@ -62,18 +62,19 @@ void BoardPlaceAt(CSEPlayState* what, CSEPlayState* anchor, uint32_t node) {
     if (what != nullptr && BoardNodePosition(anchor, node, p)) what->SetPosition(p[0], p[1]);
 }
 
-// Stamps the digits of |v| as frames of the animations, ones first: at least `minimum`, then up to the
-// highest non-zero digit, at most `maximum`.
-void BoardStampDigits(CSEObj* o, int32_t v, const int32_t* anims, int32_t minimum, int32_t maximum) {
-    uint32_t rest = uint32_t(std::llabs(int64_t(v)));
-    for (int32_t d = 0; d < maximum; ++d) {
-        StampFrame(o, anims[d], float(rest % 10));
-        rest /= 10;
-        if (d + 1 >= minimum && rest == 0) break;
-    }
-}
-
 }  // namespace
+
+int32_t ResultValueDigits(int32_t v, bool longDigits, int32_t out[4]) {
+    const int32_t minimum = longDigits ? 3 : 1, maximum = longDigits ? 4 : 2;
+    uint32_t rest = uint32_t(std::llabs(int64_t(v)));
+    int32_t n = 0;
+    while (n < maximum) {
+        out[n++] = int32_t(rest % 10);
+        rest /= 10;
+        if (n >= minimum && rest == 0) break;
+    }
+    return n;
+}
 
 const char* ResultStatisticLabel(int32_t statistic) {
     return statistic >= 0 && statistic < kResultStatistics ? kBoardStatistics[statistic].label : nullptr;
@@ -226,8 +227,9 @@ void CResult2D::CDetailsPlate::SetValues(int32_t statistic, int32_t a, int32_t b
             StampFrame(Values[i], kBoardValueNoValueAnim, float(kBoardNoValueFrame[row]));
             continue;
         }
-        if (longDigits) BoardStampDigits(Values[i], v[i], kLongAnims, 3, 4);
-        else BoardStampDigits(Values[i], v[i], kShortAnims, 1, 2);
+        int32_t digits[4];
+        const int32_t n = ResultValueDigits(v[i], longDigits, digits);
+        for (int32_t d = 0; d < n; ++d) StampFrame(Values[i], longDigits ? kLongAnims[d] : kShortAnims[d], float(digits[d]));
         StampFrame(Values[i], kBoardFormatAnim[row], 0.0f);
     }
     if (a == b) return;  // the better side stays as it was

@@ -126,6 +126,9 @@ public:
     uint8_t ShownBoard = 0;
 };
 
+// The digits a statistic row stamps for a value, ones first: short values up to the highest non-zero digit
+// (at most two), long values at least three and a fourth only when the value has one. Returns the count.
+int32_t ResultValueDigits(int32_t v, bool longDigits, int32_t out[4]);
 // The label of a statistic ("正　答" ...), null outside 0-12.
 const char* ResultStatisticLabel(int32_t statistic);
 

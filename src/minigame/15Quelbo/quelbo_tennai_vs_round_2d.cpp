@@ -53,6 +53,14 @@ uint32_t TennaiKindCue(int32_t kind) {
 
 }  // namespace
 
+int32_t TennaiBannerFrame(int32_t round, int32_t w0, int32_t w1, bool twoPlayer) {
+    if (twoPlayer || round == 0) return 0;
+    if (w0 > 0 && w1 > 0) return 1;
+    if (w0 > 0) return round == 1 ? 1 : 3;
+    if (w1 > 0) return 2;
+    return round == 1 ? 0 : 1;
+}
+
 int32_t TennaiKindCard(int32_t kind) {
     for (const TennaiKindRow& r : kTennaiKinds)
         if (r.kind == kind) return r.card;
@@ -284,11 +292,7 @@ void CQuizTennaiVsRound2D::Step1Open() {
     if (g_pQuelbo2D != nullptr) g_pQuelbo2D->PlaceNamePlates(SlideX, SlideY);
     const int32_t w0 = g_pQuelboApp != nullptr ? g_pQuelboApp->Wins[0] : 0;
     const int32_t w1 = g_pQuelboApp != nullptr ? g_pQuelboApp->Wins[1] : 0;
-    if (TennaiTwoPlayer() || Round == 0) BannerFrame = 0;
-    else if (w0 > 0 && w1 > 0) BannerFrame = 1;
-    else if (w0 > 0) BannerFrame = Round == 1 ? 1 : 3;
-    else if (w1 > 0) BannerFrame = 2;
-    else BannerFrame = Round == 1 ? 0 : 1;
+    BannerFrame = TennaiBannerFrame(Round, w0, w1, TennaiTwoPlayer());
     Steps.Go(&CQuizTennaiVsRound2D::Step2Slide);
 }
 

@@ -114,6 +114,9 @@ public:
     uint8_t CopiesNeeded = 0;
 };
 
+// The banner frame of the introduction of a round from the round wins so far (0 in the two-player game and
+// in round 0).
+int32_t TennaiBannerFrame(int32_t round, int32_t w0, int32_t w1, bool twoPlayer);
 // The card object of a quiz kind in the round introduction's layout, -1 for a kind no round plays.
 int32_t TennaiKindCard(int32_t kind);
 
