@@ -264,6 +264,8 @@ void CQuizTennaiVsRound2D::Start() {
     if (Started != 0) return;
     Started = 1;
     if (Round < 0) Round = 0;
+    // The cards' pictures follow the venue the quiz drew.
+    if (g_pQuelboApp != nullptr) PictureVariant = g_pQuelboApp->StageArea & 1;
     Background->Open(1, 0);
     Steps.Go(&CQuizTennaiVsRound2D::Step1Open);
 }

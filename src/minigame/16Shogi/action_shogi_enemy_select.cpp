@@ -49,7 +49,11 @@ constexpr uint32_t kSelectLabelColour = 0xFFF5EB95u;
 const char* SelectLocalise(int32_t group, const char* name) { return FindStrTbl4Text(group, name, 0); }
 
 void SelectChoiceCallback(int32_t index, int32_t /*timedOut*/, void* user) {
-    static_cast<CActionShogiEnemySelect*>(user)->OnChoice(index);
+    auto* select = static_cast<CActionShogiEnemySelect*>(user);
+    // The window reads its request after the callback returns: it closes itself then, not from inside.
+    select->inChoiceCallback = 1;
+    select->OnChoice(index);
+    select->inChoiceCallback = 0;
 }
 
 void SuspendTalk(int32_t on) {
@@ -162,6 +166,7 @@ void CActionShogiEnemySelect::OpenList() {
     }
     request.callback = SelectChoiceCallback;
     request.user = this;
+    request.closeOnResult = 1;
     CMsgChoice* choice = ccc->OpenChoice(request, kMsgChoicePlain);
     if (choice == nullptr) return;
     choiceOpened = 1;
@@ -182,7 +187,8 @@ void CActionShogiEnemySelect::OnChoice(int32_t line) {
         updateStep = &CActionShogiEnemySelect::StepConfirm;
         drawStep = &CActionShogiEnemySelect::DrawConfirm;
     }
-    if (CCCC* ccc = GetCCCC()) ccc->CloseChoice();
+    if (inChoiceCallback == 0)
+        if (CCCC* ccc = GetCCCC()) ccc->CloseChoice();
 }
 
 void CActionShogiEnemySelect::MoveYesNo(int32_t to) {

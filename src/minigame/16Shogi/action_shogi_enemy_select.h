@@ -54,6 +54,7 @@ public:
     uint32_t reopened = 0;
     uint32_t localised = 0;
     int32_t choiceOpened = 0;  // the window opened by the last list build
+    int32_t inChoiceCallback = 0;
 
 private:
     void OpenList();

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "src/item_inventory.h"
 #include "src/menu/item_get_window.h"
 #include "src/minigame/16Shogi/action_shogi_present.h"
+#include "src/mission/mission_flags.h"
+#include "src/msg/ccc.h"
+#include "src/save_data/save_data.h"
 #include "tests/src/minigame/16Shogi/shogi_flow_fixture.h"
 #include "tests/support/item_table_texts.h"
 
@@ -124,4 +128,42 @@ TEST_F(ShogiPrizeScreen, AWinWithNoPlayedFlagGivesItem18AndClearsFlag340) {
     CScenarioState::SetNamedFlag(340, 1);
     present->DestroyNow();
     for (int32_t n : {308, 393, 394, 340}) EXPECT_FALSE(Flag(n)) << n;
+}
+
+// A prize that finds the bag full waits for the popup the refusal opens, then ends.
+TEST_F(ShogiPrizeScreen, APrizeThatFindsNoRoomWaitsForTheConversationsPopups) {
+    constexpr uint16_t kFiller = 13;
+    items->Item(kFiller, "filler", "");
+    const int32_t savedProtagonist = ProtagonistStandIn;
+    ProtagonistStandIn = 0;
+    std::vector<InventoryEntry> saved;
+    for (int32_t i = 0; i < 20; ++i) {
+        InventoryEntry* e = GetInventorySlot(kInventoryBag, i, 4);
+        ASSERT_NE(e, nullptr);
+        saved.push_back(*e);
+        ASSERT_NE(AddInventoryItem(kInventoryBag, i, kFiller, 0, 0, 1, 4), nullptr);
+    }
+    CScenarioState::SetNamedFlag(308, 1);
+    CScenarioState::SetNamedFlag(393, 1);
+    CScenarioState::SetNamedFlag(341, 1);
+    CScenarioState::SetNamedFlag(310, 1);  // won before: the repeat item
+    CActionShogiPresent* present = Create();
+    ASSERT_NE(present, nullptr);
+    EXPECT_EQ(present->item, 510u);
+    present->Update();
+    ASSERT_NE(Window(), nullptr);
+    Window()->m_layoutReady = true;
+    Decide(present);
+    Window()->DestroyNow();
+    present->Update();
+    EXPECT_EQ(present->state, CActionShogiPresent::kWait) << "no room: the grant failed";
+    present->Update();
+    EXPECT_EQ(present->state, CActionShogiPresent::kWait) << "no conversation to ask yet";
+    auto* ccc = dynamic_cast<CCCC*>(CreateAction(kCCCCActionId, nullptr));
+    ASSERT_NE(ccc, nullptr);
+    ASSERT_EQ(ccc->CountOpenPopups(), 0);
+    present->Update();
+    EXPECT_EQ(present->state, CActionShogiPresent::kEnd);
+    for (int32_t i = 0; i < 20; ++i) *GetInventorySlot(kInventoryBag, i, 4) = saved[size_t(i)];
+    ProtagonistStandIn = savedProtagonist;
 }

@@ -279,3 +279,20 @@ TEST_F(ShogiSelect, TheCardShowsTheChosenOpponentsTexts) {
     for (const char* t : {"8dan", "attack", "soft", "three"})
         EXPECT_NE(std::find(printed.begin(), printed.end(), t), printed.end()) << t;
 }
+
+// The window's own decision reaches the screen through its callback, and the window closes itself after it.
+TEST_F(ShogiSelect, TheChoiceWindowsDecisionSelectsThroughItsCallback) {
+    CScenarioState::SetNamedFlag(393, 1);
+    Mount(WriteNumberedShogiList(31));
+    Open();
+    CMsgChoice* choice = ccc->m_choice;
+    ASSERT_NE(choice, nullptr);
+    choice->SetCursor(1, -1);
+    choice->m_isShown = 1;
+    choice->m_done = 1;
+    choice->Update();
+    EXPECT_EQ(ccc->m_choice, nullptr);
+    EXPECT_EQ(select->selected, 4u) << "line 1 of six is record 4";
+    EXPECT_EQ(select->updateStep, &CActionShogiEnemySelect::StepConfirm);
+    EXPECT_EQ(select->inChoiceCallback, 0);
+}
