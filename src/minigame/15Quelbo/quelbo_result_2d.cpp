@@ -25,6 +25,8 @@ struct BoardStatistic {
     bool longDigits;
     bool higherBetter;
 };
+// Labels in order: 正　答, 誤　答, 平均早押しタイム, ビンゴ, オーバー, 平均ニアピン率, ＦＩＮＩＳＨ, 正答選択数, 誤答負け,
+// 平均選択数, 平均正解数, 総正解数, パーフェクト.
 const BoardStatistic kBoardStatistics[kResultStatistics] = {
     {"\xe6\xad\xa3\xe3\x80\x80\xe7\xad\x94", 0, false, true},          {"\xe8\xaa\xa4\xe3\x80\x80\xe7\xad\x94", 0, false, false},
     {"\xe5\xb9\xb3\xe5\x9d\x87\xe6\x97\xa9\xe6\x8a\xbc\xe3\x81\x97\xe3\x82\xbf\xe3\x82\xa4\xe3\x83\xa0", 1, true, false}, {"\xe3\x83\x93\xe3\x83\xb3\xe3\x82\xb4", 0, false, true},
@@ -193,6 +195,7 @@ void CResult2D::CDetailsPlateRound::PlaceParts() {
     BoardPlaceAt(Counters[1], Plate, 0x0106);
 }
 
+// "ＲＯＵＮＤ"
 const char* CResult2D::CDetailsPlateRound::GetLabel() const { return "\xef\xbc\xb2\xef\xbc\xaf\xef\xbc\xb5\xef\xbc\xae\xef\xbc\xa4"; }
 
 CResult2D::CDetailsPlate::CDetailsPlate(int32_t slot) : CDetailsPlateBase(slot) {
