@@ -12,6 +12,7 @@
 #include "src/cse/layout.h"
 #include "src/minigame/15Quelbo/quelbo_2d.h"
 #include "src/minigame/15Quelbo/quelbo_app.h"
+#include "src/minigame/15Quelbo/quelbo_name_plate_2d.h"
 #include "src/minigame/15Quelbo/quelbo_quiz_result_2d.h"
 #include "src/minigame/15Quelbo/quelbo_result_2d.h"
 #include "src/minigame/15Quelbo/quelbo_round_end_2d.h"
@@ -300,6 +301,43 @@ TEST_F(QuelboResultScreens, TheTotalResultRevealsTheRoundsThenTheWinnersMarks) {
         EXPECT_EQ(total.Winner, c.winner);
         EXPECT_TRUE(ShownNow(g_pQuelbo2D->QuizResult->Obj(c.winObject)));
         EXPECT_EQ(ShownNow(g_pQuelbo2D->QuizResult->Obj(10)), c.winner != 2) << "the loss mark";
+        delete g_pQuelbo2D;
+        g_pQuelbo2D = nullptr;
+        g_pQuelboApp = nullptr;
+    }
+    g_pSaveData = nullptr;
+}
+
+// The name plates come in with the introduction: from -170 to -7 in a third of a second, then stay.
+TEST_F(QuelboResultScreens, TheIntroductionSlidesTheNamePlatesIn) {
+    CSaveData save;
+    save.ResetGameData();
+    g_pSaveData = &save;
+    {
+        CQuelboApp app;
+        g_pQuelboApp = &app;
+        g_pQuelbo2D = new CQuelbo2D;
+        ASSERT_TRUE(Load(*g_pQuelbo2D));
+        const int32_t kinds[3] = {0, 7, 9};
+        CQuizTennaiVsRound2D intro(kinds);
+        ASSERT_TRUE(Load(intro));
+        intro.SetRound(1);
+        intro.Start();
+        Run(intro, 2);
+        EXPECT_FLOAT_EQ(intro.SlideSpeed, 163.0f / (60.0f * 0.33333334f));
+        for (CNamePlateB2D* plate : g_pQuelbo2D->NamePlates) EXPECT_TRUE(plate->IsOpen);
+        const float start = g_pQuelbo2D->NamePlates[0]->X;
+        Run(intro, 8);
+        const float mid = g_pQuelbo2D->NamePlates[0]->X;
+        EXPECT_GT(mid, start);
+        EXPECT_GT(intro.SlideX, -170.0f);
+        EXPECT_LT(intro.SlideX, -7.0f);
+        Run(intro, 12);
+        EXPECT_FLOAT_EQ(intro.SlideX, -7.0f);
+        const float end = g_pQuelbo2D->NamePlates[0]->X;
+        Run(intro, 5);
+        EXPECT_FLOAT_EQ(g_pQuelbo2D->NamePlates[0]->X, end) << "it stays at the target";
+        EXPECT_NEAR(end - start, 163.0f - intro.SlideSpeed, 1e-3f);
         delete g_pQuelbo2D;
         g_pQuelbo2D = nullptr;
         g_pQuelboApp = nullptr;
