@@ -44,6 +44,7 @@ protected:
         shogi_test::ShogiFlow::SetUp();
         saved = g_pFont;
         g_pFont = &font;
+        savedRandom = g_Random15State;
         MountFiles({{"Kyokumen0020.bin", WriteShogiPosition(ShogiPositionSpec{})}});
         shogi = new CActionShogiManager;
         for (int i = 0; i < kBoardMeshes; ++i) shogi->boardMeshes[i] = &meshes[size_t(i)];
@@ -52,6 +53,7 @@ protected:
     }
     void TearDown() override {
         g_pFont = saved;
+        g_Random15State = savedRandom;
         Brix::graphics_settings::instance().set_fps_mode(1, false);
         shogi_test::ShogiFlow::TearDown();
     }
@@ -61,6 +63,7 @@ protected:
     }
     CFont font;
     CFont* saved = nullptr;
+    uint32_t savedRandom = 0;
     std::array<TossMesh, kBoardMeshes> meshes;
     CActionShogiFurigoma* toss = nullptr;
 };
