@@ -201,14 +201,14 @@
 #include "src/minigame/06Karaoke/minigame_karaoke.h"
 #include "src/action/action_turn_page.h"
 #include "src/action/action_revelation.h"
+#include "src/minigame/16Shogi/action_shogi_enemy_select.h"
+#include "src/minigame/16Shogi/action_shogi_present.h"
 
 namespace {
 
 // ---- stand-ins for classes still to come
 class CActionCorrelationDiagram final : public CActionCseReloadBase { public: using CActionCseReloadBase::CActionCseReloadBase; };
 class CActionTaxiMap final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionShogiEnemySelect final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionShogiPresent final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfPresent final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionSurvivalTagHelp final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfGearSelect final : public CActionBase { public: using CActionBase::CActionBase; };

@@ -582,7 +582,7 @@ void CQuelboApp::StepRoundIntro() {
     RoundScreen->SetRound(Round);
     for (int32_t r = 0; r < kQuizRounds; ++r) {
         RoundScreen->SetRoundOutcome(r, Rounds[r].Result);
-        for (int32_t i = 0; i < 2; ++i) RoundScreen->SetRoundScore(i, r, RoundScores[i][r]);
+        for (int32_t i = 0; i < 2; ++i) RoundScreen->SetRoundScore(r, i, RoundScores[i][r]);
     }
     RoundScreen->SetTarget(Target);
     RoundScreen->Start();
@@ -731,34 +731,35 @@ void CQuelboApp::StepRoundResult() {
     const float frameSeconds = 1.0f / FrameRate();
     switch (Kind) {
     case 1:
-        g_pQuelbo2D->Result->SetMatchRow(0, 6, b0[2], b1[2]);
-        g_pQuelbo2D->Result->SetMatchRow(1, 7, CountViewCounter(b0, 0), CountViewCounter(b1, 0));
-        g_pQuelbo2D->Result->SetMatchRow(2, 8, b0[3], b1[3]);
+        g_pQuelbo2D->Result->SetRow(0, 6, b0[2], b1[2]);
+        g_pQuelbo2D->Result->SetRow(1, 7, CountViewCounter(b0, 0), CountViewCounter(b1, 0));
+        g_pQuelbo2D->Result->SetRow(2, 8, b0[3], b1[3]);
         break;
     case 6:
-        g_pQuelbo2D->Result->SetMatchRow(0, 9, RateOfFirst(b0), RateOfFirst(b1));
-        g_pQuelbo2D->Result->SetMatchRow(1, 10, RateOfThird(b0), RateOfThird(b1));
-        g_pQuelbo2D->Result->SetMatchRow(2, 11, CountViewCounter(b0, 1), CountViewCounter(b1, 1));
+        g_pQuelbo2D->Result->SetRow(0, 9, RateOfFirst(b0), RateOfFirst(b1));
+        g_pQuelbo2D->Result->SetRow(1, 10, RateOfThird(b0), RateOfThird(b1));
+        g_pQuelbo2D->Result->SetRow(2, 11, CountViewCounter(b0, 1), CountViewCounter(b1, 1));
         break;
     case 9:
-        g_pQuelbo2D->Result->SetMatchRow(0, 3, b0[0], b1[0]);
-        g_pQuelbo2D->Result->SetMatchRow(1, 4, b0[1], b1[1]);
-        g_pQuelbo2D->Result->SetMatchRow(2, 5, AveragePercent(b0), AveragePercent(b1));
+        g_pQuelbo2D->Result->SetRow(0, 3, b0[0], b1[0]);
+        g_pQuelbo2D->Result->SetRow(1, 4, b0[1], b1[1]);
+        g_pQuelbo2D->Result->SetRow(2, 5, AveragePercent(b0), AveragePercent(b1));
         break;
     case 11:
-        g_pQuelbo2D->Result->SetMatchRow(0, 0, b0[0], b1[0]);
-        g_pQuelbo2D->Result->SetMatchRow(1, 1, b0[1], b1[1]);
-        g_pQuelbo2D->Result->SetMatchRow(2, 12, b0[2], b1[2]);
+        g_pQuelbo2D->Result->SetRow(0, 0, b0[0], b1[0]);
+        g_pQuelbo2D->Result->SetRow(1, 1, b0[1], b1[1]);
+        g_pQuelbo2D->Result->SetRow(2, 12, b0[2], b1[2]);
         break;
     default:
-        g_pQuelbo2D->Result->SetMatchRow(0, 0, b0[0], b1[0]);
-        g_pQuelbo2D->Result->SetMatchRow(1, 1, b0[1], b1[1]);
-        g_pQuelbo2D->Result->SetMatchRow(2, 2, AverageHundredths(b0, frameSeconds), AverageHundredths(b1, frameSeconds));
+        g_pQuelbo2D->Result->SetRow(0, 0, b0[0], b1[0]);
+        g_pQuelbo2D->Result->SetRow(1, 1, b0[1], b1[1]);
+        g_pQuelbo2D->Result->SetRow(2, 2, AverageHundredths(b0, frameSeconds), AverageHundredths(b1, frameSeconds));
         break;
     }
     if (s0 == s1) g_pQuelbo2D->Result->ShowBanner(kBannerDraw);
     else if (TwoPlayer == 0 && s1 > s0) g_pQuelbo2D->Result->ShowBanner(kBannerLost);
     else g_pQuelbo2D->Result->ShowBanner(kBannerWon);
+    g_pQuelbo2D->Result->Show(true);
     const int32_t band = ReactionBand(ScoreOf(focus) - ScoreOf(other));
     CPlayerBase* f = Players[focus];
     if (band == 2) {
@@ -808,7 +809,7 @@ void CQuelboApp::StepRoundFinish() {
     StopBackdropEffect();
     delete Sequence;
     Sequence = nullptr;
-    g_pQuelbo2D->Result->HideMatchResult();
+    g_pQuelbo2D->Result->Hide();
     g_pQuelbo2D->QuizResult->HideAll();
     ++Round;
     if (Round < kQuizRounds && Wins[0] < kQuizRoundWinsToEnd && Wins[1] < kQuizRoundWinsToEnd)

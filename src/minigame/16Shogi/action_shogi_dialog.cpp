@@ -1,68 +1,310 @@
 #include "src/minigame/16Shogi/action_shogi_dialog.h"
 
+#include "engine/input/input_mouse.h"
 #include "port/button_assignment.h"
+#include "src/action/action_manager.h"
+#include "src/action/action_pause.h"
+#include "src/action/action_turn_page.h"
+#include "src/cse/font.h"
+#include "src/cse/layout.h"
+#include "src/cse/sprite_window.h"
 #include "src/minigame/16Shogi/action_shogi_taikyoku.h"
+#include "src/minigame/16Shogi/mini16_shogi.h"
+#include "src/minigame/16Shogi/shogi_cues.h"
+#include "src/save_data/achievements.h"
+#include "src/scene/scene_pass.h"
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
 
 namespace mng_shogi {
 
 namespace {
-constexpr int32_t kDialogBannerFrames = 41;
-constexpr int32_t kDialogDecideFrames = 16;
+
+// はい
+constexpr const char* kDialogYes = "\xe3\x81\xaf\xe3\x81\x84";
+// いいえ
+constexpr const char* kDialogNo = "\xe3\x81\x84\xe3\x81\x84\xe3\x81\x88";
+// 成る
+constexpr const char* kDialogPromote = "\xe6\x88\x90\xe3\x82\x8b";
+// 成らない
+constexpr const char* kDialogNoPromote = "\xe6\x88\x90\xe3\x82\x89\xe3\x81\xaa\xe3\x81\x84";
+// 待ったを使いますか？
+constexpr const char* kDialogTakeBackText =
+    "\xe5\xbe\x85\xe3\x81\xa3\xe3\x81\x9f\xe3\x82\x92\xe4\xbd\xbf\xe3\x81\x84\xe3\x81\xbe\xe3\x81\x99\xe3"
+    "\x81\x8b\xef\xbc\x9f";
+// 手数内に終わりませんでした。待ったを使いますか？
+constexpr const char* kDialogOutOfMovesText =
+    "\xe6\x89\x8b\xe6\x95\xb0\xe5\x86\x85\xe3\x81\xab\xe7\xb5\x82\xe3\x82\x8f\xe3\x82\x8a\xe3\x81\xbe\xe3"
+    "\x81\x9b\xe3\x82\x93\xe3\x81\xa7\xe3\x81\x97\xe3\x81\x9f\xe3\x80\x82\xe5\xbe\x85\xe3\x81\xa3\xe3\x81"
+    "\x9f\xe3\x82\x92\xe4\xbd\xbf\xe3\x81\x84\xe3\x81\xbe\xe3\x81\x99\xe3\x81\x8b\xef\xbc\x9f";
+// 詰みです　待ったを使いますか？
+constexpr const char* kDialogMateText =
+    "\xe8\xa9\xb0\xe3\x81\xbf\xe3\x81\xa7\xe3\x81\x99\xe3\x80\x80\xe5\xbe\x85\xe3\x81\xa3\xe3\x81\x9f\xe3"
+    "\x82\x92\xe4\xbd\xbf\xe3\x81\x84\xe3\x81\xbe\xe3\x81\x99\xe3\x81\x8b\xef\xbc\x9f";
+
+constexpr uint32_t kDialogCueCursor = 0x10002, kDialogCueNo = 0x10000, kDialogCueTakeBack = 0x940006;
+constexpr uint32_t kDialogCueMate = 0x940019;
+constexpr int32_t kDialogTrophyPromotion = 34;
+constexpr int32_t kDialogPageViewerId = 97;
+constexpr uint32_t kDialogPageForward = 0x80 | 0x8000 | 0x80000;
+constexpr uint32_t kDialogPageBack = 0x40 | 0x4000 | 0x40000;
+constexpr uint32_t kDialogBannerHeld = 0x2;
+constexpr float kDialogTextX = 640.0f, kDialogTextY = 504.0f;
+
+bool DialogMouseInUse(const InputMouse* mouse) {
+    return mouse != nullptr && (mouse->GetMoveX() != 0.0f || mouse->GetMoveY() != 0.0f || mouse->GetButtonHeld(0) != 0);
+}
+
+CActionTurnPage* DialogPages() { return dynamic_cast<CActionTurnPage*>(GetActionById(kDialogPageViewerId)); }
+
 }  // namespace
+
+CActionShogiDialog::CActionShogiDialog() : window(new CSpriteSelectWindow) {}
+
+CActionShogiDialog::~CActionShogiDialog() {
+    delete window;
+    if (g_pActionManager != nullptr)
+        if (CActionBase* pages = GetActionById(kDialogPageViewerId)) pages->DestroyNow();
+}
 
 void CActionShogiDialog::Install(State s, int32_t cursorValue, int32_t windowCursorValue) {
     state = s;
     cursor = cursorValue;
     windowCursor = windowCursorValue;
     frameCounter = 0;
+    pagesOpened = 0;
     inPromotionQuestion = s == kPromotionQuestion ? 1 : 0;
+    if (window != nullptr) window->SetCursor(windowCursor);
 }
 
-// Minimal for now: see the class.
-void CActionShogiDialog::Update() {
-    if (state == kIdle || match == nullptr) return;
+uint32_t CActionShogiDialog::SheetCue(bool sheetB, uint32_t cue) const {
+    uint32_t a = 0, b = 0;
+    ShogiProtagonistSheets(match != nullptr ? match->protagonist : 0, &a, &b);
+    return ((sheetB ? b : a) << 16) + cue;
+}
+
+void CActionShogiDialog::Finish() {
+    state = kIdle;
+    inPromotionQuestion = 0;
+    frameCounter = 0;
+}
+
+void CActionShogiDialog::MoveCursor(int32_t to) {
+    if (to == cursor) return;
+    cursor = to;
+    windowCursor = cursor + 1;
+    if (window != nullptr) window->SetCursor(windowCursor);
+    ShogiPlayCue(kDialogCueCursor);
+}
+
+void CActionShogiDialog::QuestionInput(bool* decided, bool* cancelled, bool cancelAllowed) {
     ++frameCounter;
-    const bool decide = frameCounter >= kDialogDecideFrames && ListenerButton(listener, ConfirmButtonIndex) != 0;
-    const bool cancel = frameCounter >= kDialogDecideFrames && ListenerButton(listener, CancelButtonIndex) != 0;
+    if (InputMouse* mouse = ActiveMouse(); DialogMouseInUse(mouse)) {
+        int32_t row = cursor;
+        if (mouse->HitTestList(282, 387, 500, 42, 2, 2, &row) && row >= 0 && row <= 1) MoveCursor(row);
+        mouse->UpdateClickCommand();
+    }
+    if (const PadButtonState* pad = listener != nullptr ? listener->GetInputState() : nullptr) {
+        const uint32_t repeat = pad->GetRepeat(kPadMenuUp | kPadMenuDown, 30, 2);
+        // Up leads to the first item; past it only a fresh press wraps to the second. Down the other way.
+        if ((repeat & kPadMenuUp) != 0) {
+            if (cursor == 1) MoveCursor(0);
+            else if ((pad->pressed & kPadMenuUp) != 0) MoveCursor(1);
+        } else if ((repeat & kPadMenuDown) != 0) {
+            if (cursor == 0) MoveCursor(1);
+            else if ((pad->pressed & kPadMenuDown) != 0) MoveCursor(0);
+        }
+    }
+    *decided = *cancelled = false;
+    if (frameCounter < kDialogDecideFrames) return;
+    *decided = ListenerButton(listener, ConfirmButtonIndex) != 0;
+    *cancelled = cancelAllowed && !*decided && ListenerButton(listener, CancelButtonIndex) != 0;
+    if (*decided || *cancelled) frameCounter = 0;
+}
+
+void CActionShogiDialog::StepTakeBackQuestion() {
+    bool decided = false, cancelled = false;
+    QuestionInput(&decided, &cancelled, true);
+    if (decided && cursor == 0) {
+        ShogiPlayCue(kDialogCueTakeBack);
+        ShogiPlayCue(SheetCue(true, 0));
+        Install(kTakeBackBanner, cursor, windowCursor);
+    } else if (decided || cancelled) {
+        ShogiPlayCue(kDialogCueNo);
+        Finish();
+        match->ResumeTurn();
+    }
+}
+
+void CActionShogiDialog::StepPromotionQuestion() {
+    bool decided = false, cancelled = false;
+    QuestionInput(&decided, &cancelled, false);
+    if (!decided) return;  // no cancel: the piece must be one or the other
+    match->controller.move.promote = cursor == 0 ? 1 : 0;
+    if (cursor == 0) {
+        match->veil = 1;
+        UnlockTrophy(kDialogTrophyPromotion);
+    }
+    windowCursor = 1;
+    if (window != nullptr) window->SetCursor(windowCursor);
+    Finish();
+    match->ResumeTurn();
+}
+
+void CActionShogiDialog::StepMateOffer() {
+    bool decided = false, cancelled = false;
+    QuestionInput(&decided, &cancelled, false);
+    if (!decided) return;
+    if (cursor == 0) {
+        ShogiPlayCue(kDialogCueTakeBack);
+        ShogiPlayCue(SheetCue(true, 0));
+        Install(kTakeBackBanner, cursor, windowCursor);
+    } else {
+        ShogiPlayCue(kDialogCueNo);
+        Finish();
+        match->OnResign();
+    }
+}
+
+int32_t CActionShogiDialog::BannerObject() const {
+    switch (state) {
+        case kCheckBanner: return 1;
+        case kTimeUpBanner: return 2;
+        case kTakeBackBanner: return 3;
+        case kCheckmateBanner: return 4;
+        case kResignBanner: return 5;
+        default: return -1;
+    }
+}
+
+void CActionShogiDialog::StepBanner() {
+    if (++frameCounter < kDialogBannerFrames) return;
     const State s = state;
-    auto finish = [this] {
-        state = kIdle;
-        inPromotionQuestion = 0;
-        frameCounter = 0;
-    };
+    if (layout != nullptr && layout->IsBuilt())
+        for (int32_t n : {0, BannerObject()})
+            if (CSEObj* o = layout->GetObj(n)) {
+                o->Restart(0);
+                o->m_flags &= ~kCseRunPaused;
+                o->m_flags |= kDialogBannerHeld;
+                o->SetHidden(1);
+            }
+    Finish();
+    const int32_t reason = match->endReason;
     switch (s) {
-        case kTakeBackQuestion:
-            if (decide && cursor == 0) Install(kTakeBackBanner, cursor, windowCursor);
-            else if (decide || cancel) finish(), match->ResumeTurn();
-            break;
-        case kPromotionQuestion:
-            if (!decide) break;
-            match->controller.move.promote = cursor == 0 ? 1 : 0;
-            if (cursor == 0) match->veil = 1;
-            finish();
+        case kCheckBanner:
             match->ResumeTurn();
             break;
-        case kMateOffer:
-            if (!decide) break;
-            if (cursor == 0) Install(kTakeBackBanner, cursor, windowCursor);
-            else finish(), match->OnResign();
+        case kTakeBackBanner:
+            match->StartTakeBack();
+            if (match->movesLimited != 0) match->movesLeft = match->movesLeft == 0 ? 1 : match->movesLeft + 2;
             break;
-        case kRulePages:
-            if (decide || cancel) finish(), match->ResumeTurn();
+        case kCheckmateBanner:
+            if (reason == 3) ShogiPlayCue(kDialogCueMate);
+            else if (reason == 4) ShogiPlayCue(SheetCue(false, 6));
+            match->StartEnding();
+            break;
+        case kResignBanner:
+            if (reason == 5) ShogiPlayCue(SheetCue(false, 2));
+            else if (reason == 1) ShogiPlayCue(SheetCue(true, 3));
+            match->StartEnding();
             break;
         default:
-            if (frameCounter < kDialogBannerFrames) break;
-            finish();
-            if (s == kCheckBanner) match->ResumeTurn();
-            else if (s == kTakeBackBanner) {
-                match->StartTakeBack();
-                if (match->movesLimited != 0) match->movesLeft = match->movesLeft == 0 ? 1 : match->movesLeft + 2;
-            } else {
-                match->StartEnding();
-            }
+            match->StartEnding();
             break;
+    }
+}
+
+void CActionShogiDialog::StepRulePages() {
+    if (pagesOpened == 0) {
+        pagesOpened = 1;
+        if (cursor == 0 && g_pActionManager != nullptr && DialogPages() == nullptr)
+            if (auto* pages = dynamic_cast<CActionTurnPage*>(CreateAction(kDialogPageViewerId, GetActionById(0))))
+                pages->Setup(1, 1, 640.0f, 360.0f, 1024.0f, 512.0f, "data/2d/picture/rule_shougi", 5, 0, 1, 0);
+        if (window != nullptr)
+            for (int32_t i = 0; i < CSpriteSelectWindow::kItems; ++i) window->ClearItem(i);
+    }
+    CActionTurnPage* pages = g_pActionManager != nullptr ? DialogPages() : nullptr;
+    if (pages == nullptr) {
+        // A viewer that could not be made, or went away by itself, leaves nothing to wait for.
+        Finish();
+        match->ResumeTurn();
+        return;
+    }
+    ++frameCounter;
+    const uint32_t pressed = ListenerPressed(listener, kDialogPageForward | kDialogPageBack);
+    if ((pressed & kDialogPageForward) != 0) pages->TurnForward();
+    else if ((pressed & kDialogPageBack) != 0) pages->TurnBack();
+    // The viewer's own listener claims the buttons it turns pages with: the close reads the plain presses.
+    const bool close = ListenerPressed(listener, (1u << ConfirmButtonIndex) | (1u << CancelButtonIndex)) != 0;
+    if (!close || frameCounter <= kDialogPagesCloseFrames || !pages->IsLoaded()) return;
+    pages->DestroyNow();
+    Finish();
+    if (window != nullptr)
+        for (int32_t i = 0; i < CSpriteSelectWindow::kItems; ++i) window->ClearItem(i);
+    match->ResumeTurn();
+}
+
+void CActionShogiDialog::Update() {
+    if (match == nullptr) return;
+    switch (state) {
+        case kIdle: break;
+        case kTakeBackQuestion: StepTakeBackQuestion(); break;
+        case kPromotionQuestion: StepPromotionQuestion(); break;
+        case kMateOffer: StepMateOffer(); break;
+        case kRulePages: StepRulePages(); break;
+        default: StepBanner(); break;
+    }
+}
+
+void CActionShogiDialog::DrawQuestion(const char* first, const char* second, const char* text) {
+    if (window != nullptr) {
+        window->SetPosition(640.0f, 325.0f);
+        window->SetSize(550.0f, 116.0f);
+        window->SetItem(1, 0.0f, -20.0f, 4, first);
+        window->SetItem(2, 0.0f, 20.0f, 4, second);
+        window->m_selectedColour = 0xFF888888u;
+        window->SetCursor(windowCursor);
+        window->DrawBlink();
+    }
+    if (text == nullptr || g_pFont == nullptr) return;
+    g_pFont->ResetDrawState();
+    g_pFont->m_colour = 0xFFFFFFFFu;
+    g_pFont->SetSize(32);
+    g_pFont->m_x = int32_t(kDialogTextX);
+    g_pFont->m_y = int32_t(kDialogTextY);
+    g_pFont->m_align = kFontAlignCentreX | kFontAlignCentreY;
+    g_pFont->Printf("%s", text);
+    if (popup == nullptr) return;
+    popup->SetPosition(kDialogTextX, kDialogTextY, 0x6000);
+    popup->SetSize(g_pFont->GetTextWidth(text) + 80.0f, float(g_pFont->GetTextHeight(text)) + 60.0f);
+    popup->SetStyle(5);
+    popup->SetAlpha(1.0f);
+    popup->Draw();
+}
+
+void CActionShogiDialog::DrawBanner(int32_t object) {
+    if (layout == nullptr || !layout->IsBuilt()) return;
+    for (int32_t n : {0, object})
+        if (CSEObj* o = layout->GetObj(n)) {
+            o->m_speed = 0.5f;
+            o->m_flags &= ~kDialogBannerHeld;
+            o->SetHidden(0);
+        }
+}
+
+void CActionShogiDialog::Draw() {
+    if (SceneCameras.currentPass != kShogiPass2D || GetActionById(kPauseRootMinigameId) != nullptr) return;
+    switch (state) {
+        case kTakeBackQuestion: DrawQuestion(kDialogYes, kDialogNo, kDialogTakeBackText); break;
+        case kPromotionQuestion: DrawQuestion(kDialogPromote, kDialogNoPromote, nullptr); break;
+        case kMateOffer: {
+            const bool outOfMoves = match != nullptr && match->movesLimited != 0 && match->movesLeft == 0;
+            DrawQuestion(kDialogYes, kDialogNo, outOfMoves ? kDialogOutOfMovesText : kDialogMateText);
+            break;
+        }
+        case kIdle:
+        case kRulePages: break;
+        default: DrawBanner(BannerObject()); break;
     }
 }
 

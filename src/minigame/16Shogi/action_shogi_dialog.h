@@ -1,4 +1,5 @@
-// Rule pages, menus and confirmations during the match.
+// Rule pages, menus and confirmations during the match: the take-back and promotion questions, the take-back
+// offer after a mate, the banners of check, checkmate, resignation, time-up and take-back, and the rule pages.
 #pragma once
 
 #include <cstdint>
@@ -8,15 +9,18 @@
 class CCSEObjAll;
 class CSIXAXISListener;
 class CSprPopupWindow;
+class CSpriteSelectWindow;
 
 namespace mng_shogi {
 
 class CActionShogiTaikyoku;
 
-// Minimal for now: the dialog's windows, banners and rule pages are not built yet. It keeps the state the
-// match installs and ends it the way the state does: a question takes the item under its cursor when decide
-// is pressed (cancel answers "no" where a question allows it), a banner ends after 41 frames, the rule pages
-// close on decide or cancel; each then hands control back to the match.
+constexpr int32_t kDialogBannerFrames = 41;
+constexpr int32_t kDialogDecideFrames = 16;
+constexpr int32_t kDialogPagesCloseFrames = 10;
+
+// The match installs a state; each state hands control back to the match when it ends and leaves the dialog
+// idle.
 class CActionShogiDialog : public CActionShogiBase {
 public:
     enum State {
@@ -31,20 +35,42 @@ public:
         kTakeBackBanner,
         kRulePages,
     };
+    CActionShogiDialog();
+    ~CActionShogiDialog() override;
+    CActionShogiDialog(const CActionShogiDialog&) = delete;
+    CActionShogiDialog& operator=(const CActionShogiDialog&) = delete;
     void Update() override;
+    void Draw() override;
     void Install(State s, int32_t cursorValue, int32_t windowCursorValue);
     bool InRulePictures() const { return state == kRulePages; }
 
-    CCSEObjAll* layout = nullptr;
+    CCSEObjAll* layout = nullptr;  // the match's second layout: objects 0-5 are the banners
     CCSEObjAll* layout1 = nullptr;
+    CSpriteSelectWindow* window = nullptr;
     CSprPopupWindow* popup = nullptr;
     CSIXAXISListener* listener = nullptr;
     CActionShogiTaikyoku* match = nullptr;
     int32_t inPromotionQuestion = 0;
     State state = kIdle;
-    int32_t cursor = 0;
+    int32_t cursor = 0;  // 0 the first item (yes), 1 the second
     int32_t windowCursor = 0;
     int32_t frameCounter = 0;
+    int32_t pagesOpened = 0;
+
+private:
+    // One frame of a question's input; answers whether decide (or, where allowed, cancel) was taken.
+    void QuestionInput(bool* decided, bool* cancelled, bool cancelAllowed);
+    void MoveCursor(int32_t to);
+    void Finish();
+    void StepTakeBackQuestion();
+    void StepPromotionQuestion();
+    void StepMateOffer();
+    void StepBanner();
+    void StepRulePages();
+    void DrawQuestion(const char* first, const char* second, const char* text);
+    void DrawBanner(int32_t object);
+    int32_t BannerObject() const;
+    uint32_t SheetCue(bool sheetB, uint32_t cue) const;
 };
 
 }  // namespace mng_shogi

@@ -1,13 +1,267 @@
 #include "src/minigame/16Shogi/action_shogi_furigoma.h"
 
+#include <cmath>
+#include <cstdio>
+
+#include "engine/input/input_mouse.h"
+#include "port/button_assignment.h"
+#include "src/action/action_manager.h"
+#include "src/action/action_pause.h"
+#include "src/cse/font.h"
+#include "src/cse/layout.h"
+#include "src/cse/sprite_window.h"
 #include "src/minigame/16Shogi/action_shogi_manager.h"
+#include "src/minigame/16Shogi/action_shogi_taikyoku.h"
+#include "src/minigame/16Shogi/mini16_shogi.h"
+#include "src/minigame/16Shogi/shogi_cues.h"
+#include "src/mission/mission_flags.h"
+#include "src/scene/scene_pass.h"
+#include "src/sixaxis_listener.h"
+#include "src/sixaxis_slot.h"
+#include "src/stage_parts/stage_parts_draw.h"
+#include "src/stage_parts/stage_parts_mesh.h"
+#include "src/wanderer/random15.h"
 
 namespace mng_shogi {
 
-// Minimal for now: no toss is rolled; a side the position fixes stands, else the player starts.
+namespace {
+
+constexpr const char* kTossIntroText =
+    "\xe5\x85\x88\xe6\x89\x8b/\xe5\xbe\x8c\xe6\x89\x8b\xe3\x82\x92\xe6\xb1\xba\xe3\x82\x81\xe3\x82\x8b\xe7\x82\xba\xe3"
+    "\x81\xab\xe6\x8c\xaf\xe3\x82\x8a\xe9\xa7\x92\xe3\x82\x92\xe8\xa1\x8c\xe3\x81\x84\xe3\x81\xbe\xe3\x81\x99";  // 先手/後手を決める為に振り駒を行います
+constexpr const char* kTossStopText =
+    "<Action:Button_Cross@Shogi>\xe3\x82\x92\xe6\x8a\xbc\xe3\x81\x97\xe3\x81\xa6\xe9\xa7\x92\xe3\x82\x92\xe6\xad\xa2\xe3"
+    "\x82\x81\xe3\x81\xa6\xe4\xb8\x8b\xe3\x81\x95\xe3\x81\x84";  // を押して駒を止めて下さい
+constexpr const char* kTossCpuFirstText =
+    "\xe3\x80\x8c\xe3\x81\xa8\xe3\x80\x8d\xe3\x81\x8c\xe5\xa4\x9a\xe3\x81\x84\xe3\x81\xae\xe3\x81\xa7\xe7\x9b\xb8\xe6"
+    "\x89\x8b\xe3\x81\xae\xe5\x85\x88\xe6\x89\x8b\xe3\x81\xa7\xe3\x81\x99";  // 「と」が多いので相手の先手です
+constexpr const char* kTossPlayerFirstText =
+    "\xe3\x80\x8c\xe6\xad\xa9\xe3\x80\x8d\xe3\x81\x8c\xe5\xa4\x9a\xe3\x81\x84\xe3\x81\xae\xe3\x81\xa7\xe3\x81\x82\xe3"
+    "\x81\xaa\xe3\x81\x9f\xe3\x81\xae\xe5\x85\x88\xe6\x89\x8b\xe3\x81\xa7\xe3\x81\x99";  // 「歩」が多いのであなたの先手です
+constexpr const char* kAnnouncePlayerFirst =
+    "\xe3\x81\x82\xe3\x81\xaa\xe3\x81\x9f\xe3\x81\xae\xe5\x85\x88\xe6\x89\x8b\xe3\x81\xa7\xe5\xa7\x8b\xe3\x82\x81\xe3"
+    "\x81\xbe\xe3\x81\x99";  // あなたの先手で始めます
+constexpr const char* kAnnounceCpuFirst =
+    "\xe3\x81\x82\xe3\x81\xaa\xe3\x81\x9f\xe3\x81\xae\xe5\xbe\x8c\xe6\x89\x8b\xe3\x81\xa7\xe5\xa7\x8b\xe3\x82\x81\xe3"
+    "\x81\xbe\xe3\x81\x99";  // あなたの後手で始めます
+constexpr const char* kMovesLimitFormat =
+    "%d\xe6\x89\x8b\xe4\xbb\xa5\xe5\x86\x85\xe3\x81\xab\xe8\xa9\xb0\xe3\x82\x81\xe3\x81\xa6\xe3\x81\x8f\xe3\x81\xa0\xe3"
+    "\x81\x95\xe3\x81\x84";  // %d手以内に詰めてください
+
+constexpr uint32_t kTossCueBounceA = 0x940008, kTossCueBounceB = 0x94000C, kTossCueStop = 0x94000B;
+constexpr uint32_t kTossCueHandOver = 0x940008;
+constexpr int32_t kTossPawnMesh = 1, kTossMarkerMesh = 10;
+constexpr int32_t kTossPhase[kTossPawns] = {20, 80, 0, 40, 120};
+constexpr float kTossTop = 0.6f, kTossNudgeFloor = 0.3f;
+constexpr float kTossMessageX = 640.0f, kTossMessageY = 504.0f, kTossLimitY = 564.0f;
+
+bool TossAtHalfRate() { return g_pActionManager != nullptr && g_pActionManager->IsFrameRateHalved(); }
+
+int32_t DegreesToAngle16(int32_t degrees) { return int32_t(int64_t(degrees) * 65536 / 360); }
+
+void CopyTossText(char* out, const char* text) { std::snprintf(out, kTossMessageBytes, "%s", text); }
+
+// Row-vector world matrix: a turn about z by `first`, then about y by `second` (16-bit angles), then the place.
+void TossWorld(float world[4][4], float x, float y, float z, float scale, int32_t first, int32_t second) {
+    const float a = float(first) * 6.2831853f / 65536.0f, b = float(second) * 6.2831853f / 65536.0f;
+    const float ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b);
+    const float rz[3][3] = {{ca, sa, 0}, {-sa, ca, 0}, {0, 0, 1}};
+    const float ry[3][3] = {{cb, 0, -sb}, {0, 1, 0}, {sb, 0, cb}};
+    for (int32_t r = 0; r < 3; ++r) {
+        for (int32_t c = 0; c < 3; ++c) {
+            float v = 0.0f;
+            for (int32_t k = 0; k < 3; ++k) v += rz[r][k] * ry[k][c];
+            world[r][c] = v * scale;
+        }
+        world[r][3] = 0.0f;
+    }
+    world[3][0] = x, world[3][1] = y, world[3][2] = z, world[3][3] = 1.0f;
+}
+
+}  // namespace
+
+CActionShogiFurigoma::CActionShogiFurigoma() { CopyTossText(message, kTossIntroText); }
+
 void CActionShogiFurigoma::Update() {
-    if (result != kFirstMoverCpu) result = kFirstMoverPlayer;
+    if (updateStep != nullptr) (this->*updateStep)();
+}
+
+void CActionShogiFurigoma::Draw() {
+    if (drawStep != nullptr) (this->*drawStep)();
+}
+
+bool CActionShogiFurigoma::Decided() const {
+    if (InputMouse* mouse = ActiveMouse()) mouse->UpdateClickCommand();
+    return ListenerButton(listener, ConfirmButtonIndex) != 0;
+}
+
+void CActionShogiFurigoma::StepIntro() {
+    if (++frameCounter < kTossIntroFrames) return;
+    if (mode == 1) {
+        updateStep = &CActionShogiFurigoma::StepAnnounced;
+        drawStep = &CActionShogiFurigoma::DrawPlayerFirst;
+    } else if (mode == 2) {
+        updateStep = &CActionShogiFurigoma::StepAnnounced;
+        drawStep = &CActionShogiFurigoma::DrawCpuFirst;
+    } else {
+        updateStep = &CActionShogiFurigoma::StepPrompt;
+        drawStep = &CActionShogiFurigoma::DrawToss;
+    }
+}
+
+void CActionShogiFurigoma::StepPrompt() {
+    if (!Decided()) return;
+    updateStep = &CActionShogiFurigoma::StepRoll;
+    CopyTossText(message, kTossStopText);
+    uint32_t a = 0, b = 0;
+    ShogiProtagonistSheets(GetCurrentProtagonist(), &a, &b);
+    ShogiPlayCue(a << 16);
+}
+
+void CActionShogiFurigoma::StepRoll() {
+    const bool half = TossAtHalfRate();
+    if (spin > 360) spin = 0;
+    spin += half ? 20 : 10;
+    const PadButtonState* pad = listener != nullptr ? listener->GetInputState() : nullptr;
+    const uint32_t repeat = pad != nullptr ? pad->GetRepeat(kPadMenuUp | kPadMenuDown, 30, 2) : 0;
+    for (int32_t i = 0; i < kTossPawns; ++i) {
+        float& speed = speeds[i][2];
+        if (heights[i] < kTossTop) {
+            speed += half ? 0.01f : 0.005f;
+        } else {
+            speed = -0.04f;
+            ShogiPlayCue(kTossCueBounceA);
+            ShogiPlayCue(kTossCueBounceB);
+        }
+        if (heights[i] > kTossNudgeFloor) {
+            if ((repeat & kPadMenuUp) != 0) speed -= 0.0025f;
+            else if ((repeat & kPadMenuDown) != 0) speed += 0.005f;
+        }
+        heights[i] += half ? 2.0f * speed : speed;
+    }
+    for (int32_t& v : pawnValues) v = SharedRandom15();
+    if (!Decided()) return;
+    for (int32_t& v : pawnValues) {
+        v = (v % 5) % 2 == 1 ? 180 : 0;
+        if (v == 0) ++faceUpCount;
+    }
+    updateStep = &CActionShogiFurigoma::StepResult;
+    ShogiPlayCue(kTossCueStop);
+}
+
+void CActionShogiFurigoma::StepResult() {
+    if (faceUpCount < 3) {
+        result = kFirstMoverCpu;
+        CopyTossText(message, kTossCpuFirstText);
+    } else {
+        result = kFirstMoverPlayer;
+        CopyTossText(message, kTossPlayerFirstText);
+    }
+    StepAnnounced();
+}
+
+void CActionShogiFurigoma::StepAnnounced() {
+    if (!Decided()) return;
+    updateStep = nullptr;
+    ShogiPlayCue(kTossCueHandOver);
     if (manager != nullptr) manager->OnFirstMoverDecided();
+}
+
+void CActionShogiFurigoma::PrintMessage(const char* text, float y) {
+    if (g_pFont == nullptr) return;
+    g_pFont->ResetDrawState();
+    g_pFont->m_colour = 0xFFFFFFFFu;
+    g_pFont->m_edgeColour = 0xFFFFFFFFu;
+    g_pFont->SetSize(32);
+    g_pFont->m_x = int32_t(kTossMessageX);
+    g_pFont->m_y = int32_t(y);
+    g_pFont->m_align = kFontAlignCentreX | kFontAlignCentreY;
+    g_pFont->Printf("%s", text);
+    if (popup == nullptr) return;
+    popup->SetPosition(kTossMessageX, y, 0x6000);
+    popup->SetSize(g_pFont->GetTextWidth(text) + 80.0f, float(g_pFont->GetTextHeight(text)) + 60.0f);
+    popup->SetStyle(5);
+    popup->SetAlpha(1.0f);
+    popup->Draw();
+}
+
+void CActionShogiFurigoma::DrawMarker(float x, float y, float z) {
+    if (manager == nullptr || manager->boardMeshes[kTossMarkerMesh] == nullptr) return;
+    float world[4][4];
+    TossWorld(world, x, y, z, 20.0f, 0, 0);
+    StagePartsSetWorldMatrix(world);
+    manager->boardMeshes[kTossMarkerMesh]->DrawOpaqueQueueTranslucent();
+}
+
+void CActionShogiFurigoma::DrawPawns() {
+    IStagePartMesh* pawn = manager != nullptr ? manager->boardMeshes[kTossPawnMesh] : nullptr;
+    if (pawn == nullptr) return;
+    for (int32_t i = 0; i < kTossPawns; ++i) {
+        // The pawns stand in a row over the middle of the board, each at its own bounce height.
+        float world[4][4];
+        TossWorld(world, -(0.3f + 0.1f * float(i)), heights[i], 0.5f, 1.0f, DegreesToAngle16(pawnValues[i] % 181),
+                  DegreesToAngle16(spin + kTossPhase[i]));
+        StagePartsSetWorldMatrix(world);
+        pawn->DrawOpaqueQueueTranslucent();
+    }
+}
+
+namespace {
+// The pause screen of the minigame covers the 2-D overlay.
+bool TossOverlayShown() {
+    return SceneCameras.currentPass == kShogiPass2D && GetActionById(kPauseRootMinigameId) == nullptr;
+}
+
+void HideTossHudObjects(CActionShogiManager* manager) {
+    if (manager == nullptr || manager->layout1 == nullptr || !manager->layout1->IsBuilt()) return;
+    for (int32_t n : {7, 9})
+        if (CSEObj* o = manager->layout1->GetObj(n)) o->SetHidden(1);
+}
+}  // namespace
+
+void CActionShogiFurigoma::DrawIntro() {
+    if (SceneCameras.currentPass == kShogiPass3D) {
+        if (manager != nullptr) manager->ShowTossBanner();
+        if (manager != nullptr && manager->match != nullptr) manager->match->DrawBoard3D();
+        HideTossHudObjects(manager);
+        DrawMarker(0.0f, 0.0f, 0.0f);
+    } else if (TossOverlayShown()) {
+        PrintMessage(message, kTossMessageY);
+    }
+}
+
+void CActionShogiFurigoma::DrawToss() {
+    if (SceneCameras.currentPass == kShogiPass3D) {
+        if (manager != nullptr && manager->match != nullptr) manager->match->DrawBoard3D();
+        HideTossHudObjects(manager);
+        DrawPawns();
+        DrawMarker(-0.5f, 3.0f, 0.5f);
+    } else if (TossOverlayShown()) {
+        PrintMessage(message, kTossMessageY);
+    }
+}
+
+void CActionShogiFurigoma::DrawPlayerFirst() {
+    if (SceneCameras.currentPass == kShogiPass3D) {
+        if (manager != nullptr && manager->match != nullptr) manager->match->DrawBoard3D();
+        DrawMarker(0.0f, 0.0f, 0.0f);
+    } else if (TossOverlayShown()) {
+        PrintMessage(kAnnouncePlayerFirst, kTossMessageY);
+        if (manager != nullptr && manager->movesLimited != 0) {
+            char line[kTossMessageBytes];
+            std::snprintf(line, sizeof(line), kMovesLimitFormat, manager->movesLeft);
+            PrintMessage(line, kTossLimitY);
+        }
+    }
+}
+
+void CActionShogiFurigoma::DrawCpuFirst() {
+    if (SceneCameras.currentPass == kShogiPass3D) {
+        if (manager != nullptr && manager->match != nullptr) manager->match->DrawBoard3D();
+        DrawMarker(0.0f, 0.0f, 0.0f);
+    } else if (TossOverlayShown()) {
+        PrintMessage(kAnnounceCpuFirst, kTossMessageY);
+    }
 }
 
 }  // namespace mng_shogi

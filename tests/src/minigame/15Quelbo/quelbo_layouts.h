@@ -55,7 +55,10 @@ inline std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> QuizLayout
             {kConfidentProject, QuizLayout(2)},      {kHayaoshiProject, QuizLayout(1)},
             {kBackgroundProject, QuizLayout(2)},     {kMainTitleProject, QuizLayout(1)},
             {"q2_quiz_4taku", QuizLayout(4)},        {"q2_quiz_hayaoshicommon", QuizLayout(10)},
-            {"q2_quiz_rensouhayaoshi", QuizLayout(7)}, {"q2_quiz_typing_d", QuizLayout(14)}};
+            {"q2_quiz_rensouhayaoshi", QuizLayout(7)}, {"q2_quiz_typing_d", QuizLayout(14)},
+            {"q2_result", QuizLayout(10)},           {"q2_tennaivs", QuizLayout(11)},
+            {"q2_tennaivs_round", QuizLayout(10)},   {"q2_tennai_total_result", QuizLayout(2)},
+            {"q2_storefighting_roundend", QuizLayout(2)}};
 }
 
 // The finger picture's member, for a mount of "data/2d/picture".

@@ -23,6 +23,7 @@
 #include "src/msg/scenario_state.h"
 #include "src/scene/scene_pass.h"
 #include "src/sixaxis_slot.h"
+#include "src/wanderer/random15.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_draw_nodes.h"
 #include "tests/src/file/db_text_fixture.h"
@@ -125,6 +126,14 @@ protected:
             Frame();
         }
         return done();
+    }
+    // Plays the toss or its announcement through: the intro wait, then decide until the match is current.
+    bool PlayToss(int limit = 400) {
+        for (int i = 0; i < limit && shogi->current == shogi->toss; ++i) {
+            const bool waiting = shogi->toss->updateStep == &mng_shogi::CActionShogiFurigoma::StepIntro;
+            Frame(waiting ? 0u : 1u << ConfirmButtonIndex);
+        }
+        return shogi->current != shogi->toss;
     }
     bool InPhase(mng_shogi::CActionShogiSetCpuData::Phase p) const { return shogi->cpuSetup->phase == p; }
 

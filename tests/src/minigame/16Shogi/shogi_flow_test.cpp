@@ -128,6 +128,8 @@ TEST_F(ShogiFlow, TheDefaultGameRunsFromThePositionFileThroughTheOptionsToTheMat
     Frame();
     EXPECT_EQ(shogi->current, shogi->toss);
     EXPECT_EQ(shogi->toss->mode, 0);  // the file leaves the first move to the toss
+    g_Random15State = 0;  // three pawns land face up
+    ASSERT_TRUE(PlayToss());
     ASSERT_TRUE(RunUntil([&] { return shogi->current == shogi->match; }, 10));
     EXPECT_EQ(shogi->match->started, 1);
     EXPECT_EQ(shogi->match->firstSide, kFirstMoverPlayer);
@@ -152,6 +154,8 @@ TEST_F(ShogiFlow, ATakeBackBanFromTheFileLocksTheChoice) {
     for (int i = 0; i < 47; ++i) Frame();
     EXPECT_STREQ(RecordText(shogi->match->record, kRecordTakeBackText), kNoTakeBackText);
     EXPECT_EQ(shogi->match->takeBacks, 0);
+    ASSERT_TRUE(RunUntil([&] { return shogi->current == shogi->toss; }, 10));
+    ASSERT_TRUE(PlayToss());
     ASSERT_TRUE(RunUntil([&] { return shogi->current == shogi->match; }, 10));
     EXPECT_EQ(shogi->toss->mode, 2);
     EXPECT_EQ(shogi->match->firstSide, kFirstMoverCpu);
@@ -166,6 +170,8 @@ TEST_F(ShogiFlow, AMoveLimitedPuzzleSkipsTheOptions) {
     EXPECT_EQ(shogi->movesLeft, 3);
     EXPECT_EQ(shogi->movesLimited, 1);
     EXPECT_EQ(shogi->match->countdownVoice, 0);
+    ASSERT_TRUE(RunUntil([&] { return shogi->current == shogi->toss; }));
+    ASSERT_TRUE(PlayToss());
     ASSERT_TRUE(RunUntil([&] { return shogi->current == shogi->match; }));
     EXPECT_EQ(shogi->toss->mode, 1);
     // The clock stays on with its value less one frame.
@@ -231,7 +237,10 @@ TEST_F(ShogiFlow, TheVisitReachesTheMatchFromTheAction) {
     ASSERT_NE(running, nullptr);
     EXPECT_STREQ(running->match->title, "\xe5\x88\x9d\xe6\xae\xb5");
     for (int i = 0; i < 400 && running->current != running->match; ++i) {
-        Frame(running->cpuSetup->phase == &Set::OptionsPhase ? (i % 2 == 0 ? kPadMenuUp : 1u << ConfirmButtonIndex) : 0);
+        // The options are confirmed, then the announced first mover.
+        const bool tossWaits = running->current == running->toss;
+        Frame(running->cpuSetup->phase == &Set::OptionsPhase ? (i % 2 == 0 ? kPadMenuUp : 1u << ConfirmButtonIndex)
+                                                              : (tossWaits ? 1u << ConfirmButtonIndex : 0));
         if (running->cpuSetup->phase == &Set::WaitPhase) {
             EXPECT_EQ(action->QueryPauseMode(), kShogiPauseBlocked);
         }

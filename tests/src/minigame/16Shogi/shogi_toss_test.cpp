@@ -1,0 +1,216 @@
+// The first-move toss: the intro wait, the roll and its stop, the result, the announced orders, the drawing.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+
+#include "port/graphics_settings.h"
+#include "src/cse/font.h"
+#include "src/minigame/16Shogi/shogi_cues.h"
+#include "src/stage_parts/stage_parts_mesh.h"
+#include "tests/src/minigame/16Shogi/shogi_flow_fixture.h"
+
+using namespace mng_shogi;
+
+namespace {
+
+class TossMesh final : public IStagePartMesh {
+public:
+    uint32_t AttributeWord() const override { return 0; }
+    uint32_t PartCount() const override { return 0; }
+    uint16_t PartMaterialAttribute(uint32_t) const override { return 0; }
+    void DrawPartItems(uint32_t) override {}
+    void ApplyPartMaterial(uint32_t) override {}
+    void ApplyPartTexture(uint32_t) override {}
+    void OnMaterialSet(uint32_t) override {}
+    void GetBoundingBox(float c[4], float h[4]) const override {
+        for (int i = 0; i < 4; ++i) c[i] = h[i] = 0.0f;
+    }
+    void DrawOpaqueQueueTranslucent() override { ++draws; }
+    void DrawLuminanceQueueTranslucent() override {}
+    int draws = 0;
+};
+
+constexpr const char* kPlayerFirstText =
+    "\xe3\x80\x8c\xe6\xad\xa9\xe3\x80\x8d\xe3\x81\x8c\xe5\xa4\x9a\xe3\x81\x84\xe3\x81\xae\xe3\x81\xa7\xe3\x81\x82\xe3"
+    "\x81\xaa\xe3\x81\x9f\xe3\x81\xae\xe5\x85\x88\xe6\x89\x8b\xe3\x81\xa7\xe3\x81\x99";  // 「歩」が多いのであなたの先手です
+constexpr const char* kCpuFirstText =
+    "\xe3\x80\x8c\xe3\x81\xa8\xe3\x80\x8d\xe3\x81\x8c\xe5\xa4\x9a\xe3\x81\x84\xe3\x81\xae\xe3\x81\xa7\xe7\x9b\xb8\xe6"
+    "\x89\x8b\xe3\x81\xae\xe5\x85\x88\xe6\x89\x8b\xe3\x81\xa7\xe3\x81\x99";  // 「と」が多いので相手の先手です
+
+class ShogiToss : public shogi_test::ShogiFlow {
+protected:
+    void SetUp() override {
+        shogi_test::ShogiFlow::SetUp();
+        saved = g_pFont;
+        g_pFont = &font;
+        savedRandom = g_Random15State;
+        MountFiles({{"Kyokumen0020.bin", WriteShogiPosition(ShogiPositionSpec{})}});
+        shogi = new CActionShogiManager;
+        for (int i = 0; i < kBoardMeshes; ++i) shogi->boardMeshes[i] = &meshes[size_t(i)];
+        toss = shogi->toss;
+        ShogiCues().Clear();
+    }
+    void TearDown() override {
+        g_pFont = saved;
+        g_Random15State = savedRandom;
+        Brix::graphics_settings::instance().set_fps_mode(1, false);
+        shogi_test::ShogiFlow::TearDown();
+    }
+    void Decide() { Frame(1u << ConfirmButtonIndex); }
+    void PassIntro() {
+        for (int i = 0; i < kTossIntroFrames; ++i) Frame();
+    }
+    CFont font;
+    CFont* saved = nullptr;
+    uint32_t savedRandom = 0;
+    std::array<TossMesh, kBoardMeshes> meshes;
+    CActionShogiFurigoma* toss = nullptr;
+};
+
+}  // namespace
+
+// Each pawn lands on its value mod 5: odd (1, 3) promoted face up (180), even pawn face up (0); three or more
+// face-up pawns give the player the first move.
+TEST_F(ShogiToss, TheStoppedPawnsDecideTheFirstMover) {
+    struct Case { uint32_t seed; int32_t faceUp; int32_t result; const char* text; };
+    const Case cases[] = {
+        {0, 3, kFirstMoverPlayer, kPlayerFirstText},  // values mod 5: 2, 2, 3, 3, 0
+        {1, 3, kFirstMoverPlayer, kPlayerFirstText},  // 2, 2, 1, 4, 1
+        {2, 5, kFirstMoverPlayer, kPlayerFirstText},  // 2, 2, 2, 0, 2
+        {8, 2, kFirstMoverCpu, kCpuFirstText},        // 2, 1, 3, 1, 0
+        {9, 2, kFirstMoverCpu, kCpuFirstText},        // 2, 1, 1, 2, 1
+    };
+    for (const Case& c : cases) {
+        delete shogi;
+        shogi = new CActionShogiManager;
+        toss = shogi->toss;
+        shogi->StartToss();
+        PassIntro();
+        ASSERT_EQ(toss->updateStep, &CActionShogiFurigoma::StepPrompt) << c.seed;
+        Decide();
+        ASSERT_EQ(toss->updateStep, &CActionShogiFurigoma::StepRoll);
+        g_Random15State = c.seed;
+        Decide();  // the roll draws five values and the press stops them
+        ASSERT_EQ(toss->updateStep, &CActionShogiFurigoma::StepResult);
+        uint32_t s = c.seed;
+        for (int32_t i = 0; i < kTossPawns; ++i) {
+            s = (s * 85u + 127u) & 0x7FFFu;
+            EXPECT_EQ(toss->pawnValues[i], (s % 5) % 2 == 1 ? 180 : 0) << c.seed << " pawn " << i;
+        }
+        EXPECT_EQ(toss->faceUpCount, c.faceUp) << c.seed;
+        EXPECT_EQ(ShogiCues().Last(), 0x94000Bu);
+        Frame();
+        EXPECT_EQ(toss->result, c.result) << c.seed;
+        EXPECT_STREQ(toss->message, c.text);
+        EXPECT_EQ(shogi->current, toss) << "the result waits for decide";
+        Decide();
+        EXPECT_EQ(shogi->current, shogi->cpuSetup);
+        EXPECT_EQ(shogi->cpuSetup->firstMoverSide, c.result);
+        EXPECT_EQ(ShogiCues().Last(), 0x940008u);
+    }
+}
+
+TEST_F(ShogiToss, TheIntroIgnoresDecideAndTheFirstPressAfterItStartsTheRoll) {
+    shogi->StartToss();
+    for (int i = 0; i < kTossIntroFrames - 1; ++i) Decide();
+    EXPECT_EQ(toss->updateStep, &CActionShogiFurigoma::StepIntro);
+    Decide();  // the 121st frame ends the wait, the press is not the prompt's
+    EXPECT_EQ(toss->updateStep, &CActionShogiFurigoma::StepPrompt);
+    EXPECT_EQ(toss->drawStep, &CActionShogiFurigoma::DrawToss);
+    ShogiCues().Clear();
+    Frame();
+    EXPECT_EQ(toss->updateStep, &CActionShogiFurigoma::StepPrompt);
+    Decide();
+    EXPECT_EQ(toss->updateStep, &CActionShogiFurigoma::StepRoll);
+    uint32_t a = 0, b = 0;
+    ShogiProtagonistSheets(GetCurrentProtagonist(), &a, &b);
+    EXPECT_EQ(ShogiCues().Count(a << 16), 1);
+    EXPECT_NE(std::strstr(toss->message, "<Action:Button_Cross@Shogi>"), nullptr);
+}
+
+TEST_F(ShogiToss, TheRollStepsSpinAndBounceAtTwiceTheRateInTheHalvedFrameRate) {
+    struct Case { int fpsMode; int32_t spinStep; float rise; };
+    const Case cases[] = {{1, 10, 0.005f}, {0, 20, 0.01f}};
+    for (const Case& c : cases) {
+        delete shogi;
+        shogi = new CActionShogiManager;
+        toss = shogi->toss;
+        Brix::graphics_settings::instance().set_fps_mode(c.fpsMode, false);
+        shogi->StartToss();
+        PassIntro();
+        Decide();
+        Frame();  // one roll frame
+        EXPECT_EQ(toss->spin, c.spinStep) << c.fpsMode;
+        // Pawn 1 starts at rest and 0.5 high: its speed grows by one step and moves it by one (or two) speeds.
+        EXPECT_FLOAT_EQ(toss->speeds[1][2], c.rise) << c.fpsMode;
+        EXPECT_FLOAT_EQ(toss->heights[1], 0.5f + (c.fpsMode == 0 ? 2.0f : 1.0f) * c.rise) << c.fpsMode;
+        for (int i = 0; i < 40; ++i) Frame();
+        EXPECT_LE(toss->spin, 360 + c.spinStep) << "the spin wraps after a full turn";
+    }
+    Brix::graphics_settings::instance().set_fps_mode(1, false);
+}
+
+TEST_F(ShogiToss, APawnReachingTheTopFallsBackWithTheBounceCues) {
+    shogi->StartToss();
+    PassIntro();
+    Decide();
+    toss->heights[0] = 0.61f;
+    ShogiCues().Clear();
+    Frame();
+    EXPECT_FLOAT_EQ(toss->speeds[0][2], -0.04f);
+    EXPECT_FLOAT_EQ(toss->heights[0], 0.57f);
+    EXPECT_EQ(ShogiCues().Count(0x940008), 1);
+    EXPECT_EQ(ShogiCues().Count(0x94000C), 1);
+}
+
+TEST_F(ShogiToss, AnnouncedOrdersWaitForDecideAndPrintTheirLines) {
+    struct Case { bool cpuFirst; int32_t limited; const char* line; const char* limit; };
+    const Case cases[] = {
+        {false, 0, "\xe3\x81\x82\xe3\x81\xaa\xe3\x81\x9f\xe3\x81\xae\xe5\x85\x88\xe6\x89\x8b\xe3\x81\xa7\xe5\xa7\x8b\xe3\x82\x81\xe3\x81\xbe\xe3\x81\x99", nullptr},
+        {false, 1, nullptr, "3\xe6\x89\x8b\xe4\xbb\xa5\xe5\x86\x85\xe3\x81\xab\xe8\xa9\xb0\xe3\x82\x81\xe3\x81\xa6\xe3\x81\x8f\xe3\x81\xa0\xe3\x81\x95\xe3\x81\x84"},
+        {true, 0, "\xe3\x81\x82\xe3\x81\xaa\xe3\x81\x9f\xe3\x81\xae\xe5\xbe\x8c\xe6\x89\x8b\xe3\x81\xa7\xe5\xa7\x8b\xe3\x82\x81\xe3\x81\xbe\xe3\x81\x99", nullptr},
+    };
+    for (const Case& c : cases) {
+        delete shogi;
+        shogi = new CActionShogiManager;
+        toss = shogi->toss;
+        shogi->movesLimited = c.limited;
+        shogi->movesLeft = 3;
+        if (c.cpuFirst) shogi->SetCpuFirst();
+        else shogi->SetPlayerFirst();
+        PassIntro();
+        EXPECT_EQ(toss->updateStep, &CActionShogiFurigoma::StepAnnounced);
+        EXPECT_EQ(toss->drawStep, c.cpuFirst ? &CActionShogiFurigoma::DrawCpuFirst : &CActionShogiFurigoma::DrawPlayerFirst);
+        Frame();
+        if (c.line != nullptr) EXPECT_STREQ(font.m_lastText, c.line);
+        if (c.limit != nullptr) EXPECT_STREQ(font.m_lastText, c.limit) << "the moves line follows the order";
+        EXPECT_EQ(shogi->current, toss);
+        Decide();
+        EXPECT_EQ(shogi->current, shogi->cpuSetup);
+        EXPECT_EQ(shogi->cpuSetup->firstMoverSide, c.cpuFirst ? kFirstMoverCpu : kFirstMoverPlayer);
+    }
+}
+
+TEST_F(ShogiToss, TheRollDrawsFivePawnsAndTheMarkerOverTheBoard) {
+    shogi->StartToss();
+    auto frameDraws = [&] {
+        for (TossMesh& m : meshes) m.draws = 0;
+        Frame();
+        return std::array<int, 2>{meshes[1].draws, meshes[10].draws};
+    };
+    const auto intro = frameDraws();
+    EXPECT_EQ(intro[1], 1) << "the marker during the intro";
+    for (int i = 0; i < kTossIntroFrames; ++i) Frame();
+    const auto roll = frameDraws();
+    EXPECT_EQ(roll[0] - intro[0], kTossPawns) << "five pawns on top of the board's own";
+    EXPECT_EQ(roll[1], 1);
+    // The pause screen of the minigame hides the message, not the board.
+    const int32_t prints = font.m_prints;
+    CActionBase* pause = CreateAction(kPauseRootMinigameId, nullptr);
+    ASSERT_NE(pause, nullptr);
+    for (TossMesh& m : meshes) m.draws = 0;
+    Frame();
+    EXPECT_EQ(font.m_prints, prints);
+    EXPECT_EQ(meshes[10].draws, 1);
+}
