@@ -84,7 +84,7 @@ protected:
         QuelboScreens::TearDown();
     }
     static uint32_t Confirm() { return 1u << (ConfirmButtonIndex & 31); }
-    // One frame of the sequence with the buttons the two pads press in it.
+    // One frame of the sequence (and the layouts' pass) with the buttons the two pads press in it.
     void Frame(mng_quelbo::CQuestionSequenceBase& seq, uint32_t pad0 = 0, uint32_t pad1 = 0) {
         pads[0].pressed = pads[0].held = pad0;
         pads[1].pressed = pads[1].held = pad1;
@@ -92,6 +92,7 @@ protected:
         g_pInputDeviceManager->PreUpdate();
         ++manager.m_frameCounter;
         seq.Update();
+        zelk_test::CseProjects::Frames(1);
         PumpFiles();
         g_pInputDeviceManager->PostUpdate();
         pads[0].pressed = pads[0].held = pads[1].pressed = pads[1].held = 0;
