@@ -53,7 +53,10 @@ inline std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> QuizLayout
             {"q2_quiz_common", QuizLayout(28)},      {"q2_quiz_timer", QuizLayout(5)},
             {kGuideProject, QuizLayout(9)},          {"q2_quiz_result", QuizLayout(28)},
             {kConfidentProject, QuizLayout(2)},      {kHayaoshiProject, QuizLayout(1)},
-            {kBackgroundProject, QuizLayout(2)},     {kMainTitleProject, QuizLayout(1)}};
+            {kBackgroundProject, QuizLayout(2)},     {kMainTitleProject, QuizLayout(1)},
+            {"q2_quiz_chikin", QuizLayout(15)},      {"q2_quiz_junbaninfla2", QuizLayout(13)},
+            {"q2_quiz_tatou", QuizLayout(14)},       {"q2_quiz_tumikasane", QuizLayout(19)},
+            {"q2_quiz_textindication", QuizLayout(4)}};
 }
 
 // The finger picture's member, for a mount of "data/2d/picture".

@@ -175,6 +175,7 @@ protected:
             const auto& row = scores[std::min<size_t>(size_t(asked), scores.size() - 1)];
             app->Players[0]->Record.score = row.first;
             app->Players[1]->Record.score = row.second;
+            app->Sequence->Finished = 1;  // the question ends with the row's scores, however far it got
             ++asked;
             Frame();
         }
@@ -672,6 +673,7 @@ TEST_F(QuelboMatch, TheFlowHandsTheScreensAndTheCameraTheirCalls) {
     // Question 1 ends 35 to 0: contestant 0 is one right answer from the target.
     ASSERT_TRUE(RunUntil(&CQuelboApp::StepQuestionWait));
     app->Players[0]->Record.score = 35;
+    app->Sequence->Finished = 1;
     ASSERT_TRUE(RunUntil(&CQuelboApp::StepQuestionBegin));
     EXPECT_EQ(s.QuizResult->ReachShown[0], 1);
     EXPECT_EQ(s.QuizResult->ReachShown[1], 0);
@@ -679,6 +681,7 @@ TEST_F(QuelboMatch, TheFlowHandsTheScreensAndTheCameraTheirCalls) {
     ASSERT_TRUE(RunUntil(&CQuelboApp::StepQuestionWait));
     app->Players[0]->Record.score = 45;
     app->Players[1]->Record.score = 10;
+    app->Sequence->Finished = 1;
     ASSERT_TRUE(RunUntil(&CQuelboApp::StepRoundResult));
     EXPECT_EQ(AnimOf(s.Common->GetObj(0)), 1);  // the frame closes
     EXPECT_EQ(AnimOf(s.QuizResult->Obj(14)), 2);  // the counters leave

@@ -1,6 +1,5 @@
 // The question kinds' tests: a match with its root screen loaded, two contestants with pads the test
-// presses, the layouts of the chicken race, answer order, multiple and stacked answer screens, and a
-// question built with chosen right and wrong answers.
+// presses, and a question built with chosen right and wrong answers.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -26,16 +25,6 @@
 
 namespace quelbo_test {
 
-inline std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> KindLayouts() {
-    std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> all = QuizLayouts();
-    all.push_back({"q2_quiz_chikin", QuizLayout(15)});
-    all.push_back({"q2_quiz_junbaninfla2", QuizLayout(13)});
-    all.push_back({"q2_quiz_tatou", QuizLayout(14)});
-    all.push_back({"q2_quiz_tumikasane", QuizLayout(19)});
-    all.push_back({"q2_quiz_textindication", QuizLayout(4)});
-    return all;
-}
-
 // Answers "R0".. right and "W0".. wrong, in that order; answer i has Order i.
 inline void BuildQuestion(mng_quelbo::CQuizQuestion& q, int32_t right, int32_t wrong) {
     q.Reset();
@@ -53,8 +42,6 @@ class QuelboKinds : public QuelboScreens {
 protected:
     void SetUp() override {
         QuelboScreens::SetUp();
-        layouts.reset();
-        layouts = std::make_unique<zelk_test::CseProjects>(KindLayouts());
         vqd::library_context* c = vqd::g_library_context;
         c->input_device_table = pads;
         c->input_device_count = vqd::kPadStateCount;
