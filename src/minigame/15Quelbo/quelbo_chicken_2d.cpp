@@ -1,7 +1,6 @@
 #include "src/minigame/15Quelbo/quelbo_chicken_2d.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "src/action/action_manager.h"
@@ -208,6 +207,7 @@ CChicken2D::CAnswer2D::~CAnswer2D() {
 }
 
 void CChicken2D::CAnswer2D::SetNumber(int32_t value, int32_t decimals) {
+    if (value < 0) value = 0;
     int32_t n = 0, written = 0;
     bool point = false;
     do {
@@ -368,7 +368,10 @@ void CChicken2D::FormatRung(int32_t value, char* label, char* digitText) const {
     ConvertPart(high, nh, highText, highSpacer);
     const char* prefix = Prefix != nullptr ? Prefix : "";
     const char* suffix = Suffix != nullptr ? Suffix : "";
-    std::snprintf(label, size_t(kChickenTextBytes), "%s%s  %s%s", prefix, highText, lowText, suffix);
+    // "%s%s  %s%s", cut at the field's end.
+    label[0] = '\0';
+    for (const char* part : {prefix, static_cast<const char*>(highText), "  ", static_cast<const char*>(lowText), suffix})
+        Append(label, part);
     digitText[0] = '\0';
     Append(digitText, highSpacer);
     for (size_t i = 0; i < std::strlen(prefix) / 2; ++i) Append(digitText, "\x81\x40");

@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "src/cse/font.h"
 #include "src/minigame/15Quelbo/quelbo_chicken_2d.h"
 #include "src/minigame/15Quelbo/quelbo_seq_chicken.h"
 #include "src/minigame/15Quelbo/quelbo_sound.h"
@@ -33,7 +34,9 @@ TEST(QuelboChickenScale, TheScaleLandsOnTheAnswerAtTheCorrectStep) {
         EXPECT_EQ(p.CorrectStep, c.k) << c.text;
         EXPECT_EQ(p.Decimals, c.decimals) << c.text;
         // The correct step shows the answer whenever the base is not clamped away.
-        if (c.b >= 0) EXPECT_EQ(p.BaseValue + (p.CorrectStep - 1) * p.StepSize, p.AnswerValue) << c.text;
+        if (c.b >= 0) {
+            EXPECT_EQ(p.BaseValue + (p.CorrectStep - 1) * p.StepSize, p.AnswerValue) << c.text;
+        }
     }
 }
 
@@ -268,6 +271,31 @@ TEST_F(QuelboChickenScreen, ALadderPastTheAnswerShowsTheCorrectRungAndGoesDarkFr
     EXPECT_EQ(l.Climbed, 0);
 }
 
+TEST_F(QuelboChickenScreen, ALitRungDrawsItsLabelThenItsDigitInTheirColours) {
+    CFont font;
+    CFont* saved = g_pFont;
+    g_pFont = &font;
+    screen->SetCorrectRung(4);
+    screen->SetRange(10, 10, 0);
+    screen->Open();
+    screen->StepUp(0);
+    RunScreen(1);
+    CChicken2D::CLadder& l = *screen->Ladders[0];
+    ASSERT_GT(l.Rungs[0].TextAlpha, 0);
+    for (int j = 1; j < kChickenRungs; ++j) l.Rungs[j].Shown = 0;
+    const int32_t before = font.m_prints;
+    screen->Draw();
+    ASSERT_EQ(font.m_prints - before, 2);
+    const CFont::PrintRecord& label = font.m_recent[before % 8];
+    const CFont::PrintRecord& digit = font.m_recent[(before + 1) % 8];
+    EXPECT_STREQ(label.text, l.Rungs[0].Label);
+    EXPECT_STREQ(digit.text, l.Rungs[0].DigitText);
+    const uint32_t alpha = 0xCCu * l.Rungs[0].TextAlpha / 255u;
+    EXPECT_EQ(label.colour, (0xCC0000CCu & 0x00FFFFFFu) | (alpha << 24));
+    EXPECT_EQ(digit.colour, (0xFF58FFFFu & 0x00FFFFFFu) | (alpha << 24));
+    g_pFont = saved;
+}
+
 TEST_F(QuelboChickenScreen, CloseTwiceChangesNothingTheSecondTime) {
     screen->Open();
     screen->StepUp(0);
@@ -280,3 +308,4 @@ TEST_F(QuelboChickenScreen, CloseTwiceChangesNothingTheSecondTime) {
 }
 
 }  // namespace
+

@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "src/cse/font.h"
 #include "src/minigame/15Quelbo/quelbo_junban_infla_2d.h"
 #include "src/minigame/15Quelbo/quelbo_seq_junban_infla.h"
 #include "src/minigame/15Quelbo/quelbo_sound.h"
@@ -158,6 +159,32 @@ TEST_F(QuelboOrder, AQuestionPlaysToItsEndWhenThePlayerGivesNoAnswer) {
     EXPECT_NE(seq.Choice[1], -1);  // the opponent never gives up on a player's timeout
     EXPECT_EQ(seq.Outcome, seq.Choice[1] == seq.Correct ? 1 : 2);
     EXPECT_EQ(Score(1), seq.Outcome == 1 ? 10 : 0);
+}
+
+TEST_F(QuelboOrder, TheCaptionIsDrawnBelowTheQuestionOnlyWhenItHasAText) {
+    CFont font;
+    CFont* saved = g_pFont;
+    g_pFont = &font;
+    for (const char* caption : {"CAPTION", ""}) {
+        CQuestionDrawJunbanInfla drawer;
+        quelbo_test::BuildQuestion(question, 7, 0);
+        question.SetText("QUESTION");
+        drawer.Bind(&question);
+        drawer.SetCaption(caption);
+        drawer.Start();
+        drawer.Revealed = 10000.0f;
+        const int32_t before = font.m_prints;
+        drawer.Draw();
+        const bool withCaption = caption[0] != '\0';
+        ASSERT_EQ(font.m_prints - before, withCaption ? 2 : 1) << caption;
+        EXPECT_STREQ(font.m_recent[before % 8].text, "QUESTION");
+        if (withCaption) {
+            EXPECT_STREQ(font.m_recent[(before + 1) % 8].text, "CAPTION");
+            EXPECT_GT(font.m_recent[(before + 1) % 8].y, font.m_recent[before % 8].y);
+        }
+        EXPECT_EQ(font.m_gradient, 0);  // the colour set is off again
+    }
+    g_pFont = saved;
 }
 
 class QuelboOrderScreen : public quelbo_test::QuelboKinds {

@@ -94,7 +94,9 @@ TEST_F(QuelboStack, TheOpponentsPartialSelectionIsAlwaysShortOfThePerfectOne) {
             for (uint8_t f : seq.Selected[1]) flags += f;
             EXPECT_EQ(flags, seq.SelCount[1]);
             const int32_t a = seq.AllRightCount(1);
-            if (seq.SelCount[1] != seq.RightCount || a != seq.RightCount) EXPECT_LT(a, seq.RightCount);
+            if (seq.SelCount[1] != seq.RightCount || a != seq.RightCount) {
+                EXPECT_LT(a, seq.RightCount);
+            }
         }
 }
 
