@@ -95,6 +95,7 @@ void CQuestionSeqTatouStack::OnQuestionSet() {
         for (int32_t k = 0; k < kStackCandidates; ++k)
             Screen->SetAnswerText(k, Question != nullptr && k < Question->AnswerCount ? Question->Answers[k].GetText()
                                                                                      : nullptr);
+        Screen->PlaceResults();
     }
     TimerRunning = 0;
     TimerTotal = TimerFrames = QuelboFrames(11.0f);

@@ -130,21 +130,29 @@ bool CTatouStack2D::IsReady() {
         BidCounters[k]->SetPosition(p[0], p[1]);
         for (int32_t r = 0; r < kStackRows; ++r) Cards[k][r] = new CTatouStack2DAnswer(slot);
         Results[k] = new CTatouStack2DResult(slot);
-        float bonus[2] = {}, mark[2] = {}, bottom[2] = {};
+        float bonus[2] = {}, mark[2] = {};
         StackNode(Obj(18), k == 0 ? 0x0200u : 0x0300u, bonus);
         StackNode(Obj(18), k == 0 ? 0x0000u : 0x0100u, mark);
         Results[k]->Bonus->SetPosition(bonus[0], bonus[1]);
         Results[k]->WinMark->SetPosition(mark[0], mark[1]);
-        StackBottom(k, bottom);
-        const float gx = bottom[0] + 40.0f - 80.0f * float(k), gy = bottom[1] - 20.0f;
-        Results[k]->Gauge->SetPosition(gx, gy);
-        Results[k]->Score->SetPosition(gx, gy);
     }
+    PlaceResults();
     PlaceCards();
     if (CSEObj* o = Obj(13)) o->m_priority = 0xA000;
     IsReadyFlag = 1;
     Ready = 1;
     return true;
+}
+
+void CTatouStack2D::PlaceResults() {
+    for (int32_t k = 0; k < 2; ++k) {
+        if (Results[k] == nullptr) continue;
+        float bottom[2] = {};
+        StackBottom(k, bottom);
+        const float gx = bottom[0] + 40.0f - 80.0f * float(k), gy = bottom[1] - 20.0f;
+        Results[k]->Gauge->SetPosition(gx, gy);
+        Results[k]->Score->SetPosition(gx, gy);
+    }
 }
 
 void CTatouStack2D::PlaceCards() {
@@ -322,8 +330,9 @@ void CTatouStack2D::ResetCards() {
     for (auto& side : Cards)
         for (CTatouStack2DAnswer* c : side)
             if (c != nullptr && c->Listed != 0) {
+                // A row left listed would count in the next question's verdict as a wrong card.
                 c->Text = nullptr;
-                c->Correct = c->Revealed = 0;
+                c->Correct = c->Revealed = c->Listed = 0;
             }
 }
 

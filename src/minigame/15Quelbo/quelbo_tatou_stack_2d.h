@@ -100,6 +100,8 @@ public:
     void DrawTexts();
     // The stack bottom of a side (node 0x0000 or 0x0100 of object 11).
     void StackBottom(int32_t side, float out[2]) const;
+    // Each side's gauge and score at its stack bottom, moved out and down.
+    void PlaceResults();
 
     void StepCollapseWait0() { StepCollapseWait(0); }
     void StepCollapseWait1() { StepCollapseWait(1); }

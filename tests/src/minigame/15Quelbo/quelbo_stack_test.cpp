@@ -163,6 +163,21 @@ TEST_F(QuelboStackScreen, AWrongFirstRowCollapsesTheStackOnceItsOverlayHasPlayed
     EXPECT_EQ(quelbo_test::AnimOf(screen->Cards[0][2]->Card), 1);
 }
 
+TEST_F(QuelboStackScreen, TheNextQuestionStartsFromEmptyStacksAndGaugesAtTheBottom) {
+    const float gaugeY = screen->Results[0]->Gauge->m_y;
+    List(0, 5, 5);
+    for (int32_t row = 0; row < 5; ++row) screen->RevealRow(row);
+    EXPECT_FLOAT_EQ(screen->Results[0]->Gauge->m_y, gaugeY - 4 * 32.0f);
+    screen->ResetCards();
+    screen->PlaceResults();
+    EXPECT_FLOAT_EQ(screen->Results[0]->Gauge->m_y, gaugeY);
+    // Two right cards now; the rows the last question stacked above them no longer count as wrong.
+    List(0, 2, 2);
+    for (int32_t row = 0; row < 3; ++row) screen->RevealRow(row);
+    screen->ShowVerdict(2, 0, 5, 3);
+    EXPECT_EQ(int(quelbo_test::StampOf(screen->Results[0]->Score)) / 1000, 16);
+}
+
 TEST_F(QuelboStackScreen, TheVerdictNamesTheLargerCountAndOnlyACleanStackScoresClean) {
     struct Case {
         int32_t a, b, verdict;
