@@ -144,6 +144,22 @@ TEST_F(QuelboChicken, BothExactTakeTheBonusButNobodyTakesTheQuestion) {
     EXPECT_EQ(Score(1), 5);
 }
 
+TEST_F(QuelboChicken, EqualClimbsBelowTheAnswerGiveNobodyAnything) {
+    app->TwoPlayer = 1;
+    CQuestionSeqChicken seq;
+    Start(seq, "x,37,10,0,0,0,0");
+    for (int k = 0; k < 2; ++k) {
+        Frame(seq, Confirm(), Confirm());
+        Frame(seq);
+    }
+    Frame(seq, 0x8u, 0x8u);
+    ASSERT_TRUE(RunUntil(seq, [&] { return seq.Finished != 0; }, 20000));
+    EXPECT_EQ(seq.Outcome, 2);
+    EXPECT_EQ(seq.BonusSteps.IsIdle(), true);
+    EXPECT_EQ(Score(0) + Score(1), 0);
+    EXPECT_EQ(sound.Count(QuelboCue(858, 19)), 1u);  // nobody took it: the time-over sign
+}
+
 TEST_F(QuelboChicken, TimeRunningOutWithNoStepsLeavesBothBustAndShowsTheTimeOver) {
     app->TwoPlayer = 1;
     CQuestionSeqChicken seq;

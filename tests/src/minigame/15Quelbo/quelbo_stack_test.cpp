@@ -82,6 +82,30 @@ TEST_F(QuelboStack, AllTenCandidatesStackAndTheStackStopsAtItsFirstWrongRow) {
     EXPECT_EQ(CountViewCounter(app->Players[0]->Record.stats, 0), 10);
 }
 
+TEST_F(QuelboStack, EqualSelectionsGiveNobodyTheQuestionButAPerfectOneStillEarnsItsBonus) {
+    struct Case {
+        bool perfect;
+        int16_t score;
+    };
+    for (const Case& c : {Case{true, 5}, Case{false, 0}}) {
+        app->Players[0]->Record.score = app->Players[1]->Record.score = 0;
+        CQuestionSeqTatouStack seq;
+        ASSERT_TRUE(Load(seq));
+        quelbo_test::BuildQuestion(question, 5, 5);
+        seq.SetQuestion(nullptr, &question);
+        int32_t taken = 0;
+        for (int32_t k = 0; k < kStackCandidates; ++k)
+            if (seq.IsRight(k) && (c.perfect || taken < 2)) {
+                seq.Selected[0][k] = seq.Selected[1][k] = 1;
+                ++taken;
+            }
+        seq.StepJudge();
+        EXPECT_EQ(seq.Outcome, 2);
+        EXPECT_EQ(Score(0), c.score);
+        EXPECT_EQ(Score(1), c.score);
+    }
+}
+
 TEST_F(QuelboStack, TheOpponentsPartialSelectionIsAlwaysShortOfThePerfectOne) {
     CQuestionSeqTatouStack seq;
     ASSERT_TRUE(Load(seq));
