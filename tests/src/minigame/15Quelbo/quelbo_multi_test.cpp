@@ -111,6 +111,33 @@ TEST_F(QuelboMulti, TheOpponentsTurnEndsDecidedOnFreeCandidatesItWalkedTo) {
     }
 }
 
+TEST_F(QuelboMulti, InTheTwoPlayerGameTheSecondPadPlaysItsTurnAndTheTurnPasses) {
+    app->TwoPlayer = 1;
+    CQuestionSeqTatou seq(1);
+    Start(seq, 3, 7);
+    EXPECT_FALSE(seq.IsCpuTurn());
+    seq.Cursor = FirstCandidate(seq, true, 0);
+    Frame(seq, Confirm(), 0);  // the first pad is not on turn
+    EXPECT_EQ(seq.PickCount, 0);
+    Frame(seq);
+    Frame(seq, 0, Confirm());
+    Frame(seq);
+    EXPECT_EQ(seq.PickCount, 1);
+    Frame(seq, 0, 0x8u);
+    ASSERT_TRUE(RunUntil(seq, [&] { return seq.Turn == 0 && seq.Steps.current == &CQuestionSeqTatou::StepPicking; }));
+    EXPECT_EQ(seq.RightLeft, 2);
+    for (int32_t k = 1; k < 3; ++k) {
+        seq.Cursor = FirstCandidate(seq, true, k);
+        Frame(seq, Confirm(), 0);
+        Frame(seq);
+    }
+    Frame(seq, 0x8u, 0);
+    ASSERT_TRUE(RunToEnd(seq));
+    EXPECT_EQ(seq.Outcome, 0);  // the last right candidate found takes the question
+    EXPECT_EQ(Score(0), 10);
+    EXPECT_EQ(Score(1), 0);
+}
+
 class QuelboMultiScreen : public quelbo_test::QuelboKinds {
 protected:
     void SetUp() override {
