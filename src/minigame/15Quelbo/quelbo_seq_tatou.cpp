@@ -142,8 +142,9 @@ void CQuestionSeqTatou::StepEnter() {
     Steps.Go(&CQuestionSeqTatou::StepTurnSetUp, QuelboFrames(0.25f));
 }
 
+// The answer shot of the contestant on turn, with the quick side move in place of the answer move.
 void CQuestionSeqTatou::TurnShot() {
-    if (g_pQuelboCamera != nullptr) g_pQuelboCamera->ShotSideQuick(Turn);
+    if (g_pQuelboCamera != nullptr) g_pQuelboCamera->ShotSideQuickDissolve(Turn);
 }
 
 void CQuestionSeqTatou::StepTurnSetUp() {
