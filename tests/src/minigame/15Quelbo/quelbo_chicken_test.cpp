@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "src/cse/font.h"
 #include "src/minigame/15Quelbo/quelbo_chicken_2d.h"
@@ -310,6 +311,26 @@ TEST_F(QuelboChickenScreen, ALitRungDrawsItsLabelThenItsDigitInTheirColours) {
     EXPECT_EQ(label.colour, (0xCC0000CCu & 0x00FFFFFFu) | (alpha << 24));
     EXPECT_EQ(digit.colour, (0xFF58FFFFu & 0x00FFFFFFu) | (alpha << 24));
     g_pFont = saved;
+}
+
+TEST_F(QuelboChickenScreen, TheOpponentsHiddenClimbLightsItsRungsOneByOne) {
+    screen->Open();
+    screen->SetClimbed(3);
+    screen->ShowOpponentClimb();
+    const CChicken2D::CLadder& l = *screen->Ladders[1];
+    for (const CChicken2D::CRung& r : l.Rungs) EXPECT_EQ(r.Shown, 1);
+    std::vector<int> litAt;
+    for (int f = 0; f < 30; ++f) {
+        RunScreen(1);
+        int lit = 0;
+        for (const CChicken2D::CRung& r : l.Rungs) lit += r.Lit;
+        if (litAt.size() < size_t(lit)) litAt.push_back(f);
+    }
+    ASSERT_EQ(litAt.size(), 3u);
+    EXPECT_LT(litAt[0], litAt[1]);
+    EXPECT_LT(litAt[1], litAt[2]);
+    EXPECT_EQ(l.Rungs[3].Lit, 0);
+    EXPECT_TRUE(l.Machine.IsIdle());
 }
 
 TEST_F(QuelboChickenScreen, CloseTwiceChangesNothingTheSecondTime) {

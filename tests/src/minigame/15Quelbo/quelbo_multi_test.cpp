@@ -177,6 +177,26 @@ TEST_F(QuelboMultiScreen, ACounterAboveNineOnlyPlaysItsPicture) {
     EXPECT_EQ(quelbo_test::AnimOf(screen->FrontDigit()), 23);
 }
 
+TEST_F(QuelboMultiScreen, ThePanelBringsTheFingerAndLeavingTakesEverythingAway) {
+    FingerPointer* finger = g_pQuelbo2D->Finger;
+    screen->SetAnswerCount(10);
+    screen->EnterAnswers();
+    for (int32_t i = 0; i < 10; ++i) EXPECT_EQ(screen->Slots[i].Shown, 1) << i;
+    screen->EnterPanel();
+    EXPECT_EQ(finger->Shown, 1);
+    EXPECT_EQ(screen->Decide.Shown, 1);
+    screen->EnterCounter();
+    screen->ShowOpponentTurn(true);
+    screen->LeaveAll();
+    EXPECT_EQ(finger->Shown, 0);
+    for (int32_t i = 0; i < 10; ++i) EXPECT_EQ(screen->Slots[i].Shown, 0) << i;
+    EXPECT_EQ(screen->PanelShown, 0);
+    EXPECT_EQ(screen->CounterShown, 0);
+    EXPECT_EQ(screen->OpponentTurnShown, 0);
+    EXPECT_EQ(quelbo_test::AnimOf(screen->Obj(0)), 1);
+    EXPECT_EQ(quelbo_test::AnimOf(screen->Obj(5)), 1);
+}
+
 TEST_F(QuelboMultiScreen, SelectingTakesOpenAndLockedSlotsOnly) {
     struct Case {
         int32_t from, to;
