@@ -260,7 +260,7 @@ CChicken2D::CChicken2D(int32_t twoPlayer) : TwoPlayer(twoPlayer != 0 ? 1 : 0) {
 }
 
 CChicken2D::~CChicken2D() {
-    CQuelboSoundLayer::Get().StopCue(RouletteSound);
+    if (RouletteSound != kNoQuelboSound) CQuelboSoundLayer::Get().StopCue(RouletteSound);
     delete Answer;
     for (int32_t c = 0; c < 2; ++c) {
         delete Ladders[c];
