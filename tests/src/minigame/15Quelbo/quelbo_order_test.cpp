@@ -119,6 +119,24 @@ TEST_F(QuelboOrder, BothRightInTheFourthRoundTakeTheBonusAndNobodyTakesTheQuesti
     }
 }
 
+TEST_F(QuelboOrder, AnswersOfEqualOrderStillFillEveryCardOnce) {
+    CQuestionSeqJunbanInfla seq;
+    ASSERT_TRUE(Load(seq));
+    quelbo_test::BuildQuestion(question, 7, 0);
+    for (int32_t i = 0; i < 7; ++i) question.Answers[i].Order = i < 4 ? 3 : 9;
+    seq.SetQuestion(nullptr, &question);
+    std::set<int32_t> answers;
+    for (int32_t r = 0; r < kJunbanCards; ++r) {
+        answers.insert(seq.Cards[r].AnswerIndex);
+        EXPECT_EQ(seq.Cards[r].Rank, r);
+        if (r > 0) {
+            EXPECT_GE(seq.Cards[r].Value, seq.Cards[r - 1].Value) << r;
+        }
+    }
+    EXPECT_EQ(answers.size(), size_t(kJunbanCards));
+    EXPECT_EQ(seq.Cards[0].Placed + seq.Cards[6].Placed, 2);
+}
+
 TEST_F(QuelboOrder, TheCaptionIsTheAssociationAnswerCopiedBounded) {
     struct Case {
         const char* what;
