@@ -58,7 +58,10 @@ inline std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> QuizLayout
             {"q2_quiz_rensouhayaoshi", QuizLayout(7)}, {"q2_quiz_typing_d", QuizLayout(14)},
             {"q2_result", QuizLayout(10)},           {"q2_tennaivs", QuizLayout(11)},
             {"q2_tennaivs_round", QuizLayout(10)},   {"q2_tennai_total_result", QuizLayout(2)},
-            {"q2_storefighting_roundend", QuizLayout(2)}};
+            {"q2_storefighting_roundend", QuizLayout(2)},
+            {"q2_quiz_chikin", QuizLayout(15)},      {"q2_quiz_junbaninfla2", QuizLayout(13)},
+            {"q2_quiz_tatou", QuizLayout(14)},       {"q2_quiz_tumikasane", QuizLayout(19)},
+            {"q2_quiz_textindication", QuizLayout(4)}};
 }
 
 // The finger picture's member, for a mount of "data/2d/picture".

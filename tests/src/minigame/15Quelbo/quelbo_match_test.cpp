@@ -177,6 +177,7 @@ protected:
             for (int32_t i = 0; i < 20000 && app->Sequence != nullptr && app->Sequence->Finished == 0; ++i) Frame();
             app->Players[0]->Record.score = row.first;
             app->Players[1]->Record.score = row.second;
+            app->Sequence->Finished = 1;  // the question ends with the row's scores, however far it got
             ++asked;
             Frame();
         }
@@ -674,6 +675,7 @@ TEST_F(QuelboMatch, TheFlowHandsTheScreensAndTheCameraTheirCalls) {
     // Question 1 ends 35 to 0: contestant 0 is one right answer from the target.
     ASSERT_TRUE(RunUntil(&CQuelboApp::StepQuestionWait));
     app->Players[0]->Record.score = 35;
+    app->Sequence->Finished = 1;
     ASSERT_TRUE(RunUntil(&CQuelboApp::StepQuestionBegin));
     EXPECT_EQ(s.QuizResult->ReachShown[0], 1);
     EXPECT_EQ(s.QuizResult->ReachShown[1], 0);
@@ -681,6 +683,7 @@ TEST_F(QuelboMatch, TheFlowHandsTheScreensAndTheCameraTheirCalls) {
     ASSERT_TRUE(RunUntil(&CQuelboApp::StepQuestionWait));
     app->Players[0]->Record.score = 45;
     app->Players[1]->Record.score = 10;
+    app->Sequence->Finished = 1;
     ASSERT_TRUE(RunUntil(&CQuelboApp::StepRoundResult));
     EXPECT_EQ(AnimOf(s.Common->GetObj(0)), 1);  // the frame closes
     EXPECT_EQ(AnimOf(s.QuizResult->Obj(14)), 2);  // the counters leave

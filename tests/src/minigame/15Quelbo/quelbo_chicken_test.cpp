@@ -1,0 +1,348 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "src/cse/font.h"
+#include "src/minigame/15Quelbo/quelbo_chicken_2d.h"
+#include "src/minigame/15Quelbo/quelbo_seq_chicken.h"
+#include "src/minigame/15Quelbo/quelbo_sound.h"
+#include "tests/src/minigame/15Quelbo/quelbo_multi_fixture.h"
+
+namespace {
+
+using namespace mng_quelbo;
+
+TEST(QuelboChickenScale, TheScaleLandsOnTheAnswerAtTheCorrectStep) {
+    struct Case {
+        const char* text;
+        int32_t a, s, b, k, decimals;
+    };
+    const Case cases[] = {
+        {"x,37,10,0,0,0,0", 37, 10, 7, 4, 0},       // R = 7 moves the base down one step
+        {"x,100,10,0,0,0,1", 100, 10, 10, 10, 1},   // a multiple of 10 steps ends on the last step
+        {"x,50000,10000,,,,2", 50000, 10000, 0, 6, 2},
+        {"x,45,10,0,0,0,9", 45, 10, 5, 5, 3},       // decimals clamp to 3
+        {"x, +25 ,5", 25, 5, 5, 5, 0},              // blanks and signs; missing fields read 0
+        {"x", 0, 1, -9, 10, 0},                     // no fields: the step clamps to 1
+    };
+    for (const Case& c : cases) {
+        const ChickenParams p = ReadChickenScale(c.text);
+        EXPECT_EQ(p.AnswerValue, c.a) << c.text;
+        EXPECT_EQ(p.StepSize, c.s) << c.text;
+        EXPECT_EQ(p.BaseValue, c.b) << c.text;
+        EXPECT_EQ(p.CorrectStep, c.k) << c.text;
+        EXPECT_EQ(p.Decimals, c.decimals) << c.text;
+        // The correct step shows the answer whenever the base is not clamped away.
+        if (c.b >= 0) {
+            EXPECT_EQ(p.BaseValue + (p.CorrectStep - 1) * p.StepSize, p.AnswerValue) << c.text;
+        }
+    }
+}
+
+TEST(QuelboChickenScale, AScaleTextLongerThanItsBufferIsReadBounded) {
+    std::string text = "x,37,10,0,0,0,0,";
+    text.append(5000, '9');
+    const ChickenParams p = ReadChickenScale(text.c_str());
+    EXPECT_EQ(p.CorrectStep, 4);
+    EXPECT_EQ(p.BaseValue, 7);
+}
+
+TEST(QuelboChickenOpponent, StrongOpponentsLandOnOrJustBelowTheAnswer) {
+    struct Case {
+        int32_t level, k;
+        std::set<uint32_t> allowed;
+    };
+    const Case cases[] = {
+        {4, 1, {1}}, {4, 5, {5}}, {4, 9, {9}},         // the offset is capped at 0: always on K
+        {3, 5, {5, 4}}, {3, 1, {1, 2}}, {3, 9, {9, 8}},  // K only by the exact chance, else one below
+        {4, 10, {10, 1}}, {3, 10, {10, 1}},             // K = 10 wraps onto step 1
+    };
+    CMtRandom random;
+    CMtRandom* saved = g_pMtRandom;
+    g_pMtRandom = &random;
+    for (const Case& c : cases) {
+        random.Seed(77u);
+        std::set<uint32_t> seen;
+        for (int i = 0; i < 400; ++i) seen.insert(ChickenOpponentSteps(c.level, c.k));
+        EXPECT_EQ(seen, c.allowed) << "level " << c.level << " K " << c.k;
+    }
+    // Weak opponents have no exact chance and never land on the answer (but for K = 1, where a count of 0
+    // becomes step 1).
+    for (int32_t level : {-2, 0, 1})
+        for (int32_t k = 2; k <= 10; ++k)
+            for (int i = 0; i < 50; ++i) {
+                const uint32_t t = ChickenOpponentSteps(level, k);
+                EXPECT_NE(t, uint32_t(k));
+                EXPECT_GE(t, 1u);
+                EXPECT_LE(t, 10u);
+            }
+    g_pMtRandom = saved;
+}
+
+class QuelboChicken : public quelbo_test::QuelboKinds {
+protected:
+    void Start(CQuestionSeqChicken& seq, const char* scale) {
+        ASSERT_TRUE(Load(seq));
+        quelbo_test::BuildQuestion(question, 1, 0);
+        question.Answers[0].SetText(scale);
+        seq.SetQuestion(nullptr, &question);
+        seq.Begin();
+        ASSERT_TRUE(RunUntil(seq, [&] { return seq.Steps.current == &CQuestionSeqChicken::StepInput; }));
+    }
+    // Presses the step button n times on pad i, with a free frame after each press.
+    void Steps(CQuestionSeqChicken& seq, int32_t pad, int n) {
+        for (int k = 0; k < n; ++k) {
+            Frame(seq, pad == 0 ? Confirm() : 0, pad == 1 ? Confirm() : 0);
+            Frame(seq);
+        }
+    }
+    CQuizQuestion question;
+};
+
+TEST_F(QuelboChicken, AnExactPlayerTakesTheBonusAndTheQuestionAndTheOpponentLocksIn31FramesLater) {
+    CQuestionSeqChicken seq;
+    Start(seq, "x,37,10,0,0,0,0");
+    seq.Contestants[1].StepCount = 2;  // the opponent's hidden count
+    Steps(seq, 0, 4);
+    EXPECT_EQ(seq.Contestants[0].StepCount, 4u);
+    EXPECT_EQ(sound.Count(QuelboCue(604, 14)), 1u);  // the fourth step's cue
+    Frame(seq, 0x8u);
+    ASSERT_EQ(seq.Contestants[0].Decided, 1);
+    int frames = 0;
+    while (seq.Contestants[1].Decided == 0 && frames < 100) {
+        Frame(seq);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 31);
+    ASSERT_TRUE(RunUntil(seq, [&] { return seq.Finished != 0; }, 20000));
+    EXPECT_EQ(seq.Outcome, 0);
+    EXPECT_EQ(seq.Contestants[0].Exact, 1);
+    EXPECT_EQ(Score(0), 15);  // 5 bonus, then the question's 10
+    EXPECT_EQ(Score(1), 0);
+    EXPECT_EQ(app->Players[0]->Record.streak, 1);
+    EXPECT_EQ(app->Players[1]->Record.streak, 0);
+    // Exact, no bust, one safe climb at distance 0.
+    EXPECT_EQ(TotalViewCounter(app->Players[0]->Record.stats, 0), 1);
+    EXPECT_EQ(TotalViewCounter(app->Players[0]->Record.stats, 1), 0);
+    EXPECT_EQ(TotalViewQuestions(app->Players[0]->Record.stats), 1);
+    EXPECT_EQ(TotalViewFrames(app->Players[1]->Record.stats) & 0xFFFFu, 2u);
+}
+
+TEST_F(QuelboChicken, BothExactTakeTheBonusButNobodyTakesTheQuestion) {
+    app->TwoPlayer = 1;
+    CQuestionSeqChicken seq;
+    Start(seq, "x,37,10,0,0,0,0");
+    for (int k = 0; k < 4; ++k) {
+        Frame(seq, Confirm(), Confirm());
+        Frame(seq);
+    }
+    Frame(seq, 0x8u, 0x8u);
+    ASSERT_TRUE(RunUntil(seq, [&] { return seq.Finished != 0; }, 20000));
+    EXPECT_EQ(seq.Outcome, 2);
+    EXPECT_EQ(Score(0), 5);
+    EXPECT_EQ(Score(1), 5);
+}
+
+TEST_F(QuelboChicken, EqualClimbsBelowTheAnswerGiveNobodyAnything) {
+    app->TwoPlayer = 1;
+    CQuestionSeqChicken seq;
+    Start(seq, "x,37,10,0,0,0,0");
+    for (int k = 0; k < 2; ++k) {
+        Frame(seq, Confirm(), Confirm());
+        Frame(seq);
+    }
+    Frame(seq, 0x8u, 0x8u);
+    ASSERT_TRUE(RunUntil(seq, [&] { return seq.Finished != 0; }, 20000));
+    EXPECT_EQ(seq.Outcome, 2);
+    EXPECT_EQ(seq.BonusSteps.IsIdle(), true);
+    EXPECT_EQ(Score(0) + Score(1), 0);
+    EXPECT_EQ(sound.Count(QuelboCue(858, 19)), 1u);  // nobody took it: the time-over sign
+}
+
+TEST_F(QuelboChicken, TimeRunningOutWithNoStepsLeavesBothBustAndShowsTheTimeOver) {
+    app->TwoPlayer = 1;
+    CQuestionSeqChicken seq;
+    Start(seq, "x,37,10,0,0,0,0");
+    ASSERT_TRUE(RunUntil(seq, [&] { return seq.Finished != 0; }, 20000));
+    EXPECT_EQ(seq.Contestants[0].TimedOut, 1);
+    EXPECT_EQ(seq.Contestants[1].TimedOut, 1);
+    EXPECT_EQ(seq.Contestants[0].Bust, 1);
+    EXPECT_EQ(seq.Outcome, 2);
+    EXPECT_EQ(sound.Count(QuelboCue(858, 19)), 1u);  // the time-over sign
+    EXPECT_EQ(Score(0) + Score(1), 0);
+}
+
+TEST_F(QuelboChicken, ALockInWithoutAStepIsRefused) {
+    CQuestionSeqChicken seq;
+    Start(seq, "x,37,10,0,0,0,0");
+    Frame(seq, 0x8u);
+    EXPECT_EQ(seq.Contestants[0].Decided, 0);
+    EXPECT_EQ(sound.Count(QuelboCue(858, 44)), 1u);
+}
+
+TEST_F(QuelboChicken, EveryStepGivesHalfASecondBackNeverAboveTheStartValue) {
+    CQuestionSeqChicken seq;
+    Start(seq, "x,370,10,0,0,0,0");
+    Frame(seq, Confirm());
+    EXPECT_EQ(seq.TimerFrames, seq.TimerTotal);  // the refund cannot pass the 8 s
+    for (int i = 0; i < 100; ++i) Frame(seq);
+    const int32_t before = seq.TimerFrames;
+    Frame(seq, Confirm());
+    EXPECT_EQ(seq.TimerFrames, before - 1 + 30);
+}
+
+class QuelboChickenScreen : public quelbo_test::QuelboKinds {
+protected:
+    void SetUp() override {
+        QuelboKinds::SetUp();
+        screen = std::make_unique<CChicken2D>(0);
+        ASSERT_TRUE(Load(*screen));
+    }
+    void TearDown() override {
+        screen.reset();
+        QuelboKinds::TearDown();
+    }
+    void RunScreen(int frames) {
+        for (int i = 0; i < frames; ++i) {
+            ++manager.m_frameCounter;
+            screen->Update();
+        }
+    }
+    std::unique_ptr<CChicken2D> screen;
+};
+
+TEST_F(QuelboChickenScreen, RungLabelsCarryFullWidthDigitsWithAGapForTheChangingDigit) {
+    struct Case {
+        int32_t base, step, decimals, rung;
+        const char* label;
+        const char* digit;
+    };
+    const Case cases[] = {
+        {10, 10, 0, 0, "\x81\x40  \x82\x4f", "\x81\x40\x82\x50\x81\x40"},      // " 1 0": tens change
+        {10, 10, 0, 9, "\x82\x50  \x82\x4f", "\x81\x40\x82\x4f\x81\x40"},      // 100 has three digits
+        {5, 5, 1, 0, "\x82\x4f.  ", "\x81\x40 \x82\x54"},                      // 0.5
+        {5, 5, 1, 9, "\x82\x54.  ", "\x81\x40 \x82\x4f"},                      // 5.0
+    };
+    for (const Case& c : cases) {
+        screen->SetCorrectRung(1);
+        screen->SetRange(c.base, c.step, c.decimals);
+        const CChicken2D::CRung& r = screen->Ladders[0]->Rungs[c.rung];
+        EXPECT_STREQ(r.Label, c.label) << c.base << "/" << c.step << " rung " << c.rung;
+        EXPECT_STREQ(r.DigitText, c.digit) << c.base << "/" << c.step << " rung " << c.rung;
+    }
+}
+
+TEST_F(QuelboChickenScreen, LongPrefixAndSuffixStayInsideTheLabel) {
+    const std::string longText(300, 'A');
+    screen->SetPrefix(longText.c_str());
+    screen->SetSuffix(longText.c_str());
+    screen->SetCorrectRung(1);
+    screen->SetRange(10, 10, 0);
+    EXPECT_EQ(std::strlen(screen->Ladders[0]->Rungs[0].Label), size_t(kChickenTextBytes - 1));
+    EXPECT_LT(std::strlen(screen->Ladders[0]->Rungs[0].DigitText), size_t(kChickenTextBytes));
+}
+
+TEST_F(QuelboChickenScreen, ElevenStepsLightTenRungsAndStartThePanelOnce) {
+    screen->Open();
+    screen->StepUp(0);
+    EXPECT_EQ(quelbo_test::AnimOf(screen->AnswerPanels[0]), 3);
+    screen->AnswerPanels[0]->SetAnim(0, 0);
+    for (int i = 0; i < 10; ++i) screen->StepUp(0);
+    int lit = 0;
+    for (const CChicken2D::CRung& r : screen->Ladders[0]->Rungs) lit += r.Lit;
+    EXPECT_EQ(lit, 10);
+    EXPECT_EQ(screen->Ladders[0]->Climbed, 10);
+    EXPECT_EQ(quelbo_test::AnimOf(screen->AnswerPanels[0]), 0);
+}
+
+TEST_F(QuelboChickenScreen, TheRouletteStopsOnTheCorrectRungFromItsMinimumOn) {
+    for (int32_t correct : {3, 7}) {
+        screen->Open();
+        screen->SetCorrectRung(correct);
+        screen->BeginReveal();
+        for (int i = 0; i < 2000 && screen->AnswerShown == 0; ++i) RunScreen(1);
+        ASSERT_EQ(screen->AnswerShown, 1);
+        EXPECT_EQ(screen->RouletteCount, correct < 5 ? 32 : 26) << correct;
+        EXPECT_EQ(sound.stoppedCues.back(), QuelboCue(604, 28));
+        RunScreen(20);
+        EXPECT_TRUE(screen->IsRevealed());
+        EXPECT_EQ(screen->AnswerScale, 1.0f);
+        screen->Close();
+    }
+}
+
+TEST_F(QuelboChickenScreen, ALadderPastTheAnswerShowsTheCorrectRungAndGoesDarkFromTheTop) {
+    screen->Open();
+    for (int i = 0; i < 7; ++i) screen->StepUp(0);
+    screen->SetCorrectRung(4);
+    screen->BeginReveal();
+    for (int i = 0; i < 2000 && screen->AnswerShown == 0; ++i) RunScreen(1);
+    const CChicken2D::CLadder& l = *screen->Ladders[0];
+    EXPECT_EQ(l.Rungs[3].State, 3);
+    EXPECT_EQ(l.Rungs[3].Revealed, 1);
+    for (int j = 4; j < 7; ++j) EXPECT_EQ(l.Rungs[j].State, 4) << j;
+    RunScreen(60);
+    for (int j = 0; j < 7; ++j) EXPECT_EQ(l.Rungs[j].Lit, j == 3 ? 1 : 0) << j;
+    EXPECT_EQ(l.Climbed, 0);
+}
+
+TEST_F(QuelboChickenScreen, ALitRungDrawsItsLabelThenItsDigitInTheirColours) {
+    CFont font;
+    CFont* saved = g_pFont;
+    g_pFont = &font;
+    screen->SetCorrectRung(4);
+    screen->SetRange(10, 10, 0);
+    screen->Open();
+    screen->StepUp(0);
+    RunScreen(1);
+    CChicken2D::CLadder& l = *screen->Ladders[0];
+    ASSERT_GT(l.Rungs[0].TextAlpha, 0);
+    for (int j = 1; j < kChickenRungs; ++j) l.Rungs[j].Shown = 0;
+    const int32_t before = font.m_prints;
+    screen->Draw();
+    ASSERT_EQ(font.m_prints - before, 2);
+    const CFont::PrintRecord& label = font.m_recent[before % 8];
+    const CFont::PrintRecord& digit = font.m_recent[(before + 1) % 8];
+    EXPECT_STREQ(label.text, l.Rungs[0].Label);
+    EXPECT_STREQ(digit.text, l.Rungs[0].DigitText);
+    const uint32_t alpha = 0xCCu * l.Rungs[0].TextAlpha / 255u;
+    EXPECT_EQ(label.colour, (0xCC0000CCu & 0x00FFFFFFu) | (alpha << 24));
+    EXPECT_EQ(digit.colour, (0xFF58FFFFu & 0x00FFFFFFu) | (alpha << 24));
+    g_pFont = saved;
+}
+
+TEST_F(QuelboChickenScreen, TheOpponentsHiddenClimbLightsItsRungsOneByOne) {
+    screen->Open();
+    screen->SetClimbed(3);
+    screen->ShowOpponentClimb();
+    const CChicken2D::CLadder& l = *screen->Ladders[1];
+    for (const CChicken2D::CRung& r : l.Rungs) EXPECT_EQ(r.Shown, 1);
+    std::vector<int> litAt;
+    for (int f = 0; f < 30; ++f) {
+        RunScreen(1);
+        int lit = 0;
+        for (const CChicken2D::CRung& r : l.Rungs) lit += r.Lit;
+        if (litAt.size() < size_t(lit)) litAt.push_back(f);
+    }
+    ASSERT_EQ(litAt.size(), 3u);
+    EXPECT_LT(litAt[0], litAt[1]);
+    EXPECT_LT(litAt[1], litAt[2]);
+    EXPECT_EQ(l.Rungs[3].Lit, 0);
+    EXPECT_TRUE(l.Machine.IsIdle());
+}
+
+TEST_F(QuelboChickenScreen, CloseTwiceChangesNothingTheSecondTime) {
+    screen->Open();
+    screen->StepUp(0);
+    screen->Close();
+    EXPECT_EQ(screen->IsOpen, 0);
+    EXPECT_EQ(screen->Ladders[0]->Rungs[0].Shown, 0);
+    screen->Obj(12)->SetAnim(5, 0);
+    screen->Close();
+    EXPECT_EQ(quelbo_test::AnimOf(screen->Obj(12)), 5);
+}
+
+}  // namespace
+

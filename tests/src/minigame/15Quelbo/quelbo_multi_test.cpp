@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include "src/minigame/15Quelbo/quelbo_score.h"
+#include "src/minigame/15Quelbo/quelbo_seq_tatou.h"
+#include "src/minigame/15Quelbo/quelbo_sound.h"
+#include "src/minigame/15Quelbo/quelbo_tatou_2d.h"
+#include "src/minigame/15Quelbo/quelbo_text_indication_2d.h"
+#include "tests/src/minigame/15Quelbo/quelbo_multi_fixture.h"
+
+namespace {
+
+using namespace mng_quelbo;
+
+class QuelboMulti : public quelbo_test::QuelboKinds {
+protected:
+    void Start(CQuestionSeqTatou& seq, int32_t right, int32_t wrong) {
+        ASSERT_TRUE(Load(seq));
+        quelbo_test::BuildQuestion(question, right, wrong);
+        seq.SetQuestion(nullptr, &question);
+        seq.Begin();
+        ASSERT_TRUE(RunUntil(seq, [&] { return seq.Steps.current == &CQuestionSeqTatou::StepPicking; }));
+    }
+    void Press(CQuestionSeqTatou& seq, int32_t candidate) {
+        seq.Cursor = candidate;
+        Frame(seq, Confirm());
+        Frame(seq);
+    }
+    int32_t FirstCandidate(const CQuestionSeqTatou& seq, bool right, int32_t skip = 0) const {
+        for (int32_t c = 0; c < kTatouCandidates; ++c)
+            if (seq.IsRight(c) == right && skip-- == 0) return c;
+        return -1;
+    }
+    bool RunToEnd(CQuestionSeqTatou& seq) { return RunUntil(seq, [&] { return seq.Finished != 0; }, 30000); }
+    CQuizQuestion question;
+};
+
+TEST_F(QuelboMulti, FindingEveryRightCandidateInOneTurnTakesTheQuestionBeforeTheOtherPlays) {
+    CQuestionSeqTatou seq(0);
+    Start(seq, 3, 7);
+    EXPECT_EQ(seq.RightLeft, 3);  // the counter agrees with the three right answers on the board
+    for (int32_t k = 0; k < 3; ++k) Press(seq, FirstCandidate(seq, true, k));
+    EXPECT_EQ(seq.PickCount, 3);
+    Frame(seq, 0x8u);
+    ASSERT_TRUE(RunToEnd(seq));
+    EXPECT_EQ(seq.Outcome, 0);
+    EXPECT_EQ(seq.Turn, 0);
+    EXPECT_EQ(sound.Count(QuelboCue(862, 18)), 0u);  // the opponent's turn was never announced
+    EXPECT_EQ(Score(0), 10);
+    EXPECT_EQ(CountViewCounter(app->Players[0]->Record.stats, 0), 3);
+    EXPECT_EQ(app->Players[0]->Record.stats[2], 1);
+    EXPECT_EQ(seq.NextStarter, 1);
+}
+
+TEST_F(QuelboMulti, ATurnWithoutAPickWhenTheTimeRunsOutGivesTheQuestionAway) {
+    CQuestionSeqTatou seq(0);
+    Start(seq, 5, 5);
+    Frame(seq, 0x8u);  // deciding with nothing picked is refused
+    EXPECT_EQ(seq.Decided, 0);
+    ASSERT_TRUE(RunToEnd(seq));
+    EXPECT_EQ(seq.Outcome, 1);
+    EXPECT_EQ(Score(1), 10);
+    EXPECT_EQ(sound.Count(QuelboCue(858, 40)), 1u);  // no answer
+}
+
+TEST_F(QuelboMulti, AWrongPickGivesTheQuestionToTheOther) {
+    CQuestionSeqTatou seq(0);
+    Start(seq, 5, 5);
+    Press(seq, FirstCandidate(seq, true));
+    Press(seq, FirstCandidate(seq, false));
+    Frame(seq, 0x8u);
+    ASSERT_TRUE(RunToEnd(seq));
+    EXPECT_EQ(seq.Outcome, 1);
+    EXPECT_EQ(Score(1), 10);
+    EXPECT_EQ(app->Players[0]->Record.stats[3], 1);
+    EXPECT_EQ(CountViewCounter(app->Players[0]->Record.stats, 0), 1);
+}
+
+TEST_F(QuelboMulti, PicksCanBeTakenBackButNotPastThreeOrOnAFoundCandidate) {
+    CQuestionSeqTatou seq(0);
+    Start(seq, 5, 5);
+    Press(seq, 0);
+    EXPECT_EQ(seq.PickCount, 1);
+    Press(seq, 0);
+    EXPECT_EQ(seq.PickCount, 0);
+    EXPECT_EQ(seq.Found[0], 0);
+    EXPECT_EQ(sound.Count(QuelboCue(858, 13)), 1u);
+    for (int32_t c : {1, 2, 3}) Press(seq, c);
+    Press(seq, 4);
+    EXPECT_EQ(seq.PickCount, 3);
+    EXPECT_EQ(seq.Picked[4], 0);
+    Press(seq, 1);  // taking one back frees a pick
+    seq.Found[5] = 1;  // found in an earlier turn
+    Press(seq, 5);
+    EXPECT_EQ(seq.Picked[5], 0);
+    EXPECT_EQ(sound.Count(QuelboCue(858, 44)), 2u);
+}
+
+TEST_F(QuelboMulti, TheOpponentsTurnEndsDecidedOnFreeCandidatesItWalkedTo) {
+    for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+        random.Seed(seed);
+        CQuestionSeqTatou seq(1);
+        Start(seq, 5, 5);
+        EXPECT_TRUE(seq.IsCpuTurn());
+        ASSERT_TRUE(RunUntil(seq, [&] { return seq.Decided != 0; }, 2000)) << seed;
+        EXPECT_GE(seq.PickCount, 1) << seed;
+        EXPECT_LE(seq.PickCount, 3) << seed;
+        EXPECT_EQ(seq.Picked[seq.Cursor], 1) << seed;  // the last pick is where the finger stands
+        ASSERT_TRUE(RunToEnd(seq)) << seed;
+        EXPECT_NE(seq.Outcome, 2) << seed;
+        app->Players[0]->Record.score = app->Players[1]->Record.score = 0;
+    }
+}
+
+TEST_F(QuelboMulti, InTheTwoPlayerGameTheSecondPadPlaysItsTurnAndTheTurnPasses) {
+    app->TwoPlayer = 1;
+    CQuestionSeqTatou seq(1);
+    Start(seq, 3, 7);
+    EXPECT_FALSE(seq.IsCpuTurn());
+    seq.Cursor = FirstCandidate(seq, true, 0);
+    Frame(seq, Confirm(), 0);  // the first pad is not on turn
+    EXPECT_EQ(seq.PickCount, 0);
+    Frame(seq);
+    Frame(seq, 0, Confirm());
+    Frame(seq);
+    EXPECT_EQ(seq.PickCount, 1);
+    Frame(seq, 0, 0x8u);
+    ASSERT_TRUE(RunUntil(seq, [&] { return seq.Turn == 0 && seq.Steps.current == &CQuestionSeqTatou::StepPicking; }));
+    EXPECT_EQ(seq.RightLeft, 2);
+    for (int32_t k = 1; k < 3; ++k) {
+        seq.Cursor = FirstCandidate(seq, true, k);
+        Frame(seq, Confirm(), 0);
+        Frame(seq);
+    }
+    Frame(seq, 0x8u, 0);
+    ASSERT_TRUE(RunToEnd(seq));
+    EXPECT_EQ(seq.Outcome, 0);  // the last right candidate found takes the question
+    EXPECT_EQ(Score(0), 10);
+    EXPECT_EQ(Score(1), 0);
+}
+
+class QuelboMultiScreen : public quelbo_test::QuelboKinds {
+protected:
+    void SetUp() override {
+        QuelboKinds::SetUp();
+        screen = std::make_unique<CTatou2D>();
+        ASSERT_TRUE(Load(*screen));
+    }
+    void TearDown() override {
+        screen.reset();
+        QuelboKinds::TearDown();
+    }
+    std::unique_ptr<CTatou2D> screen;
+};
+
+TEST_F(QuelboMultiScreen, ACountDownFlipsOneDigitAtATimeAndStopsOnTheTarget) {
+    screen->SetCounter(5);
+    screen->EnterCounter();
+    screen->CountDown(5, 3);
+    EXPECT_TRUE(screen->IsCounting());
+    for (int i = 0; i < 1000 && screen->IsCounting(); ++i) {
+        screen->UpdateSteps();
+        zelk_test::CseProjects::Frames(1);
+    }
+    EXPECT_FALSE(screen->IsCounting());
+    EXPECT_EQ(screen->Count, 3);
+    EXPECT_EQ(sound.Count(QuelboCue(609, 17)), 2u);
+    EXPECT_EQ(quelbo_test::AnimOf(screen->FrontDigit()), 0);  // the last digit plays 0, then 2
+    EXPECT_EQ(quelbo_test::QueuedOf(screen->FrontDigit()), 2);
+}
+
+TEST_F(QuelboMultiScreen, ACounterAboveNineOnlyPlaysItsPicture) {
+    screen->EnterCounter();
+    screen->SetCounter(10000);
+    EXPECT_EQ(screen->OverNine, 1);
+    screen->CountDown(7, 4);
+    EXPECT_FALSE(screen->IsCounting());
+    EXPECT_EQ(quelbo_test::AnimOf(screen->FrontDigit()), 23);
+}
+
+TEST_F(QuelboMultiScreen, ThePanelBringsTheFingerAndLeavingTakesEverythingAway) {
+    FingerPointer* finger = g_pQuelbo2D->Finger;
+    screen->SetAnswerCount(10);
+    screen->EnterAnswers();
+    for (int32_t i = 0; i < 10; ++i) EXPECT_EQ(screen->Slots[i].Shown, 1) << i;
+    screen->EnterPanel();
+    EXPECT_EQ(finger->Shown, 1);
+    EXPECT_EQ(screen->Decide.Shown, 1);
+    screen->EnterCounter();
+    screen->ShowOpponentTurn(true);
+    screen->LeaveAll();
+    EXPECT_EQ(finger->Shown, 0);
+    for (int32_t i = 0; i < 10; ++i) EXPECT_EQ(screen->Slots[i].Shown, 0) << i;
+    EXPECT_EQ(screen->PanelShown, 0);
+    EXPECT_EQ(screen->CounterShown, 0);
+    EXPECT_EQ(screen->OpponentTurnShown, 0);
+    EXPECT_EQ(quelbo_test::AnimOf(screen->Obj(0)), 1);
+    EXPECT_EQ(quelbo_test::AnimOf(screen->Obj(5)), 1);
+}
+
+TEST_F(QuelboMultiScreen, SelectingTakesOpenAndLockedSlotsOnly) {
+    struct Case {
+        int32_t from, to;
+    };
+    for (const Case& c : {Case{0, 1}, Case{4, 1}, Case{2, 2}, Case{3, 3}, Case{1, 1}}) {
+        screen->Slots[0].State = c.from;
+        screen->SelectSlot(0);
+        EXPECT_EQ(screen->Slots[0].State, c.to) << c.from;
+    }
+}
+
+class QuelboTurnText : public quelbo_test::QuelboKinds {};
+
+TEST_F(QuelboTurnText, TheTurnTextSpeaksOnlyInTheOnePlayerGame) {
+    struct Case {
+        uint8_t twoPlayer;
+        int32_t contestant, object;
+        uint32_t cue;
+    };
+    for (const Case& c : {Case{0, 0, 0, QuelboCue(862, 17)}, Case{0, 1, 1, QuelboCue(862, 18)}, Case{1, 0, 2, 0},
+                          Case{1, 1, 3, 0}}) {
+        app->TwoPlayer = c.twoPlayer;
+        CTextIndication2D text;
+        ASSERT_TRUE(Load(text));
+        sound.cues.clear();
+        text.HideTurn();  // nothing shown: nothing happens
+        text.ShowTurn(c.contestant);
+        EXPECT_EQ(text.ShownObject, text.Layout->GetObj(c.object));
+        EXPECT_EQ(sound.cues, c.cue != 0 ? std::vector<uint32_t>{c.cue} : std::vector<uint32_t>{});
+        EXPECT_EQ(quelbo_test::QueuedOf(text.ShownObject), 2);
+        text.HideTurn();
+        EXPECT_EQ(text.ShownObject, nullptr);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include "src/minigame/15Quelbo/quelbo_score.h"
+#include "src/minigame/15Quelbo/quelbo_seq_tatou_stack.h"
+#include "src/minigame/15Quelbo/quelbo_sound.h"
+#include "src/minigame/15Quelbo/quelbo_tatou_stack_2d.h"
+#include "tests/src/minigame/15Quelbo/quelbo_multi_fixture.h"
+
+namespace {
+
+using namespace mng_quelbo;
+
+class QuelboStack : public quelbo_test::QuelboKinds {
+protected:
+    void Start(CQuestionSeqTatouStack& seq, int32_t right, int32_t wrong) {
+        ASSERT_TRUE(Load(seq));
+        quelbo_test::BuildQuestion(question, right, wrong);
+        seq.SetQuestion(nullptr, &question);
+        seq.Begin();
+        ASSERT_TRUE(RunUntil(seq, [&] { return seq.Steps.current == &CQuestionSeqTatouStack::StepSelect; }));
+    }
+    void Select(CQuestionSeqTatouStack& seq, int32_t candidate) {
+        seq.Cursor = candidate;
+        Frame(seq, Confirm());
+        Frame(seq);
+    }
+    bool RunToEnd(CQuestionSeqTatouStack& seq) {
+        return RunUntil(seq, [&] { return seq.Finished != 0; }, 30000);
+    }
+    CQuizQuestion question;
+};
+
+TEST_F(QuelboStack, SelectingEveryRightCandidateEarnsTheBonusAndTheQuestion) {
+    CQuestionSeqTatouStack seq;
+    Start(seq, 5, 5);
+    ASSERT_EQ(seq.RightCount, 5);  // the draw asks for up to seven, the question holds five
+    for (int32_t k = 0; k < kStackCandidates; ++k)
+        if (seq.IsRight(k)) Select(seq, k);
+    EXPECT_EQ(seq.SelCount[0], 5);
+    Frame(seq, 0x8u);
+    EXPECT_EQ(seq.Decided, 1);
+    ASSERT_TRUE(RunToEnd(seq));
+    EXPECT_EQ(seq.Revealed[0], 5);
+    ASSERT_NE(seq.AllRightCount(1), seq.RightCount) << "the opponent made a perfect selection with this seed";
+    EXPECT_EQ(seq.Outcome, 0);
+    EXPECT_EQ(Score(0), 15);
+    const uint8_t* stats = app->Players[0]->Record.stats;
+    EXPECT_EQ(CountViewCounter(stats, 0), 5);  // selections
+    EXPECT_EQ(CountViewCounter(stats, 1), 5);  // all right
+    EXPECT_EQ(CountViewCounter(stats, 2), 5);  // the whole stack stood
+    EXPECT_EQ(stats[6], 1);
+}
+
+TEST_F(QuelboStack, AnEmptySelectionWhenTheTimeRunsOutCountsNothing) {
+    CQuestionSeqTatouStack seq;
+    Start(seq, 6, 4);
+    Frame(seq, 0x8u);  // deciding with nothing selected is refused
+    EXPECT_EQ(seq.Decided, 0);
+    EXPECT_EQ(sound.Count(QuelboCue(858, 44)), 1u);
+    ASSERT_TRUE(RunToEnd(seq));
+    EXPECT_EQ(seq.SelCount[0], 0);
+    EXPECT_EQ(seq.AllRightCount(0), 0);
+    EXPECT_EQ(seq.Revealed[0], 0);
+    EXPECT_EQ(Score(0), 0);
+}
+
+TEST_F(QuelboStack, AllTenCandidatesStackAndTheStackStopsAtItsFirstWrongRow) {
+    CQuestionSeqTatouStack seq;
+    Start(seq, 5, 5);
+    for (int32_t k = 0; k < kStackCandidates; ++k) Select(seq, k);
+    Select(seq, 3);  // a second press takes one back
+    EXPECT_EQ(seq.SelCount[0], 9);
+    Select(seq, 3);
+    EXPECT_EQ(seq.SelCount[0], 10);
+    Frame(seq, 0x8u);
+    ASSERT_TRUE(RunToEnd(seq));
+    EXPECT_EQ(seq.AllRightCount(0), 0);
+    EXPECT_EQ(seq.Revealed[0], 5);  // five right rows stood, the sixth was wrong
+    for (int32_t row = 0; row < 5; ++row) EXPECT_EQ(seq.StackRow(0, row), 1) << row;
+    EXPECT_EQ(seq.StackRow(0, 5), 0);
+    EXPECT_EQ(seq.StackRow(0, 10), 0);
+    EXPECT_EQ(CountViewCounter(app->Players[0]->Record.stats, 0), 10);
+}
+
+TEST_F(QuelboStack, EqualSelectionsGiveNobodyTheQuestionButAPerfectOneStillEarnsItsBonus) {
+    struct Case {
+        bool perfect;
+        int16_t score;
+    };
+    for (const Case& c : {Case{true, 5}, Case{false, 0}}) {
+        app->Players[0]->Record.score = app->Players[1]->Record.score = 0;
+        CQuestionSeqTatouStack seq;
+        ASSERT_TRUE(Load(seq));
+        quelbo_test::BuildQuestion(question, 5, 5);
+        seq.SetQuestion(nullptr, &question);
+        int32_t taken = 0;
+        for (int32_t k = 0; k < kStackCandidates; ++k)
+            if (seq.IsRight(k) && (c.perfect || taken < 2)) {
+                seq.Selected[0][k] = seq.Selected[1][k] = 1;
+                ++taken;
+            }
+        seq.StepJudge();
+        EXPECT_EQ(seq.Outcome, 2);
+        EXPECT_EQ(Score(0), c.score);
+        EXPECT_EQ(Score(1), c.score);
+    }
+}
+
+TEST_F(QuelboStack, TheOpponentsPartialSelectionIsAlwaysShortOfThePerfectOne) {
+    CQuestionSeqTatouStack seq;
+    ASSERT_TRUE(Load(seq));
+    quelbo_test::BuildQuestion(question, 7, 3);
+    seq.SetQuestion(nullptr, &question);
+    for (int32_t level = 0; level <= 4; ++level)
+        for (int i = 0; i < 200; ++i) {
+            seq.SelectForCpu(level);
+            int32_t flags = 0;
+            for (uint8_t f : seq.Selected[1]) flags += f;
+            EXPECT_EQ(flags, seq.SelCount[1]);
+            const int32_t a = seq.AllRightCount(1);
+            if (seq.SelCount[1] != seq.RightCount || a != seq.RightCount) {
+                EXPECT_LT(a, seq.RightCount);
+            }
+        }
+}
+
+TEST_F(QuelboStack, AQuestionWithoutRightCandidatesGivesTheOpponentNothingToSelect) {
+    CQuestionSeqTatouStack seq;
+    ASSERT_TRUE(Load(seq));
+    quelbo_test::BuildQuestion(question, 0, 10);
+    seq.SetQuestion(nullptr, &question);
+    EXPECT_EQ(seq.RightCount, 0);
+    for (int32_t level = 0; level <= 4; ++level) {
+        seq.SelectForCpu(level);
+        EXPECT_EQ(seq.SelCount[1], 0) << level;
+    }
+}
+
+class QuelboStackScreen : public quelbo_test::QuelboKinds {
+protected:
+    void SetUp() override {
+        QuelboKinds::SetUp();
+        screen = std::make_unique<CTatouStack2D>();
+        ASSERT_TRUE(Load(*screen));
+    }
+    void TearDown() override {
+        screen.reset();
+        QuelboKinds::TearDown();
+    }
+    // Lists a side's cards: rows below `wrongFrom` right, the others wrong.
+    void List(int32_t side, int32_t count, int32_t wrongFrom) {
+        for (int32_t r = 0; r < count; ++r) screen->SetCard(side, r, "A", r < wrongFrom ? 1 : 0);
+        screen->SetBidCount(side, count);
+        screen->StackCardsIn(side);
+    }
+    void Run(int frames) {
+        for (int i = 0; i < frames; ++i) {
+            screen->UpdateSteps();
+            zelk_test::CseProjects::Frames(1);
+        }
+    }
+    std::unique_ptr<CTatouStack2D> screen;
+};
+
+TEST_F(QuelboStackScreen, RowsPastAStackOrAfterAWrongRowAreNotRevealed) {
+    List(0, 3, 3);
+    List(1, 5, 1);
+    for (int32_t row = 0; row < 5; ++row) screen->RevealRow(row);
+    for (int32_t r = 0; r < 3; ++r) EXPECT_EQ(screen->Cards[0][r]->Revealed, 1) << r;
+    EXPECT_EQ(screen->Results[0]->Level, 3);
+    EXPECT_EQ(screen->Cards[1][0]->Revealed, 1);
+    EXPECT_EQ(screen->Cards[1][1]->Revealed, 1);  // the wrong row shows, nothing above it
+    EXPECT_EQ(screen->Cards[1][2]->Revealed, 0);
+    EXPECT_EQ(screen->StopRow[1], 1);
+    EXPECT_EQ(screen->Results[1]->Level, 0);
+}
+
+TEST_F(QuelboStackScreen, AWrongFirstRowCollapsesTheStackOnceItsOverlayHasPlayed) {
+    List(0, 3, 0);
+    screen->RevealRow(0);
+    EXPECT_EQ(screen->Results[0]->Level, 0);
+    EXPECT_FALSE(screen->SideMachines[0].IsIdle());
+    const float y = screen->Cards[0][2]->Card->m_y;
+    Run(1000);
+    EXPECT_TRUE(screen->SideMachines[0].IsIdle());
+    EXPECT_GT(screen->Cards[0][2]->Card->m_y, y);  // it fell
+    EXPECT_EQ(quelbo_test::AnimOf(screen->Cards[0][2]->Card), 1);
+}
+
+TEST_F(QuelboStackScreen, TheNextQuestionStartsFromEmptyStacksAndGaugesAtTheBottom) {
+    const float gaugeY = screen->Results[0]->Gauge->m_y;
+    List(0, 5, 5);
+    for (int32_t row = 0; row < 5; ++row) screen->RevealRow(row);
+    EXPECT_FLOAT_EQ(screen->Results[0]->Gauge->m_y, gaugeY - 4 * 32.0f);
+    screen->ResetCards();
+    screen->PlaceResults();
+    EXPECT_FLOAT_EQ(screen->Results[0]->Gauge->m_y, gaugeY);
+    // Two right cards now; the rows the last question stacked above them no longer count as wrong.
+    List(0, 2, 2);
+    for (int32_t row = 0; row < 3; ++row) screen->RevealRow(row);
+    screen->ShowVerdict(2, 0, 5, 3);
+    EXPECT_EQ(int(quelbo_test::StampOf(screen->Results[0]->Score)) / 1000, 16);
+}
+
+TEST_F(QuelboStackScreen, TheVerdictNamesTheLargerCountAndOnlyACleanStackScoresClean) {
+    struct Case {
+        int32_t a, b, verdict;
+        bool mark0, mark1;
+    };
+    for (const Case& c : {Case{3, 1, 1, true, false}, Case{0, 2, 0, false, true}, Case{2, 2, 2, false, false}}) {
+        QuelboStackScreen::TearDown();
+        QuelboStackScreen::SetUp();
+        List(0, c.a, c.a);
+        List(1, c.b, c.b);
+        screen->ShowVerdict(c.a, c.b, 5, 5);
+        EXPECT_EQ(screen->Verdict, c.verdict);
+        EXPECT_EQ(quelbo_test::ShownNow(screen->Results[0]->WinMark), c.mark0) << c.a << ":" << c.b;
+        EXPECT_EQ(quelbo_test::ShownNow(screen->Results[1]->WinMark), c.mark1) << c.a << ":" << c.b;
+        // A side with no right card is never clean: its score takes the other picture.
+        EXPECT_EQ(int(quelbo_test::StampOf(screen->Results[0]->Score)) / 1000, c.a > 0 ? 16 : 17);
+        Run(10);
+        EXPECT_FALSE(screen->Results[0]->MoveMachine.IsIdle());
+        Run(1);
+        EXPECT_TRUE(screen->Results[0]->MoveMachine.IsIdle());
+        EXPECT_FLOAT_EQ(screen->Results[0]->Gauge->m_y, screen->Results[0]->WinMark->m_y - 13.0f);
+    }
+}
+
+}  // namespace
