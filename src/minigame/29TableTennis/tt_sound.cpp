@@ -84,6 +84,7 @@ const TTennisVoiceRow& GetTTennisVoiceRow(int32_t bank) {
 
 MGTTennisSound::MGTTennisSound() {
     int32_t* w = weights_;
+    static_assert(sizeof weights_ / sizeof weights_[0] == 5 + 5 + 3 + 2 + 2 + 2 + 2 + 3);
     for (int32_t i = 0; i < kTTennisPickerCount; ++i) {
         pickers[i].count = kTTennisPickerTables[i].count;
         pickers[i].cues = kTTennisPickerTables[i].cues;

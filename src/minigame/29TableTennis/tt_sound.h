@@ -93,7 +93,7 @@ public:
 
 private:
     uint32_t Play(uint32_t cue, const float* position, float volume = -1.0f);
-    int32_t weights_[20] = {};
+    int32_t weights_[24] = {};  // the eight pickers hold 24 cues together
 };
 
 // The voice lines of a bank: cue and the situations it may be used in (bit s for situation s).
