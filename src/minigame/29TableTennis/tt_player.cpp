@@ -301,8 +301,8 @@ void MGTTennisHumanPlayer::PlanReturn() {
     const MGTTennisPath& path = ball->path;
     pathEndTime = path.GetDuration();
     const auto attempt = [&](float shift, bool takeEnd) {
-        // The plane facing . p = facing . o + shift, crossed from the far side.
-        const float t0 = path.TimeToPlane(n * -1.0f, Dot3(n, o) + shift, 0.0f);
+        // The plane facing . p = facing . o + shift, crossed from the far side (where facing . p is larger).
+        const float t0 = path.TimeToPlane(n, -(Dot3(n, o) + shift), 0.0f);
         if (t0 == kBallPathNoTime || t0 < 0.0f) return false;
         TTennisHeightWindows w;
         if (!path.FindHeightWindows(t0, 0.76f, 1.6f, &w)) return false;

@@ -1,0 +1,183 @@
+#include "src/minigame/29TableTennis/mini29_table_tennis.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "src/action/screen_fade.h"
+#include "src/minigame/18BattingCenter/batting_globals.h"
+#include "src/minigame/29TableTennis/tt_globals.h"
+#include "src/mission/mission.h"
+#include "src/mission/mission_flags.h"
+#include "src/msg/scenario_state.h"
+#include "src/save_data/save_data.h"
+#include "src/wanderer/random15.h"
+#include "tests/src/minigame/18BattingCenter/mg_camera_fixture.h"
+
+namespace {
+
+constexpr int32_t kTTennisFlags[] = {104, 105, 106, 414, 555, 556, 1051, 1263, 1264, 1265, 1552};
+
+class FinishCount final : public CMission {
+public:
+    void Finish(bool success) override {
+        ++finishes;
+        last = success;
+    }
+    int finishes = 0;
+    bool last = false;
+};
+
+// How side 0 plays: never swings, or releases a charged swing on the perfect window of its plan.
+enum class Side0 { Idle, Perfect };
+
+class TTennisGameFlow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(world.cameras, nullptr);
+        savedBatting = g_Batting;
+        g_Batting = MGBattingGlobals{};
+        savedTennis = g_TTennis;
+        g_TTennis = MGTTennisGlobals{};
+        savedInput = g_TTennisInput;
+        savedFade = g_ScreenFade;
+        savedMission = CurrentMissionStandIn;
+        CurrentMissionStandIn = &mission;
+        savedSave = g_pSaveData;
+        save = std::make_unique<CSaveData>();
+        g_pSaveData = save.get();
+        for (int32_t n : kTTennisFlags) CScenarioState::SetNamedFlag(n, 0);
+        savedRandom = g_Random15State;
+        g_Random15State = 3;
+    }
+    void TearDown() override {
+        action.reset();
+        for (int32_t n : kTTennisFlags) CScenarioState::SetNamedFlag(n, 0);
+        g_Random15State = savedRandom;
+        g_pSaveData = savedSave;
+        save.reset();
+        CurrentMissionStandIn = savedMission;
+        g_ScreenFade = savedFade;
+        g_TTennisInput = savedInput;
+        g_TTennis = savedTennis;
+        g_Batting = savedBatting;
+    }
+    static bool ScriptSide0() {
+        TTennisInput in;
+        in.confirmPressed = true;  // every wait that a button skips is skipped
+        MGTTennisMatch* m = g_TTennis.match;
+        if (script == Side0::Perfect && m != nullptr && m->players[0] != nullptr && g_TTennis.ball != nullptr) {
+            const MGTTennisHumanPlayer* p = m->players[0];
+            const float lead = p->Stroke().impactLead;
+            const float clock = g_TTennis.ball->clock;
+            if ((p->state == 10 || p->state == 11) && p->impactTime > 0.0f && clock < p->impactTime - lead) in.swingHeld = true;
+        }
+        g_TTennisInput = in;
+        return true;
+    }
+    void Begin(Side0 side0, bool ranking = false) {
+        script = side0;
+        if (ranking) CScenarioState::SetNamedFlag(1051, 1);
+        action = std::make_unique<CActionMini29TableTennis>(kTableTennisActionId, 9, 2, -1);
+        action->game.padSource = &ScriptSide0;
+    }
+    int RunToEnd(int limit) {
+        int frames = 0;
+        while (mission.finishes == 0 && frames < limit) {
+            action->PostUpdate();
+            world.cameras->Update();
+            ScreenFadeUpdate();
+            ++frames;
+        }
+        return frames;
+    }
+    uint32_t Word(uint32_t offset) const {
+        uint32_t v;
+        std::memcpy(&v, save->Record() + offset, 4);
+        return v;
+    }
+
+    static inline Side0 script = Side0::Idle;
+    mg_camera_test::CameraWorld world;
+    FinishCount mission;
+    MGBattingGlobals savedBatting;
+    MGTTennisGlobals savedTennis;
+    TTennisInput savedInput;
+    ScreenFadeState savedFade{};
+    CMission* savedMission = nullptr;
+    CSaveData* savedSave = nullptr;
+    std::unique_ptr<CSaveData> save;
+    uint32_t savedRandom = 0;
+    std::unique_ptr<CActionMini29TableTennis> action;
+};
+
+TEST_F(TTennisGameFlow, APlayerWhoNeverSwingsLosesTwoNilAndTheMissionHearsOnce) {
+    Begin(Side0::Idle);
+    EXPECT_FALSE(action->IsReady());
+    EXPECT_EQ(CScenarioState::TestNamedFlag(555, 1), 1);  // set at the game's start
+    EXPECT_EQ(g_TTennis.game, &action->game);
+    const int frames = RunToEnd(200000);
+    ASSERT_EQ(mission.finishes, 1) << "frames " << frames << " game " << action->game.state;
+    EXPECT_TRUE(mission.last);
+    EXPECT_EQ(Word(kTTennisPlayCounterOffset), 1u);  // level 0
+    EXPECT_EQ(Word(kTTennisWinCounterOffset), 0u);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(105, 1), 1);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(104, 1), 0);
+    ASSERT_NE(action->game.match, nullptr);
+    const MGTTennisMatch& m = *action->game.match;
+    EXPECT_EQ(m.gamesWon[0], 0u);
+    EXPECT_EQ(m.gamesWon[1], 2u);
+    EXPECT_EQ(m.gamesStarted, 2u);  // no third game after 0-2
+    EXPECT_EQ(m.points[1], 11u);
+    for (int i = 0; i < 5; ++i) action->PostUpdate();
+    EXPECT_EQ(mission.finishes, 1);
+}
+
+TEST_F(TTennisGameFlow, ThePerfectPlayerWinsTheMatchAndItsWinIsCounted) {
+    Begin(Side0::Perfect);
+    RunToEnd(400000);
+    ASSERT_EQ(mission.finishes, 1);
+    const MGTTennisMatch& m = *action->game.match;
+    EXPECT_EQ(m.gamesWon[0], 2u);
+    EXPECT_LT(m.gamesWon[1], 2u);
+    EXPECT_EQ(m.gamesStarted, m.gamesWon[0] + m.gamesWon[1]);  // a third game only after 1-1
+    EXPECT_EQ(Word(kTTennisWinCounterOffset), 1u);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(104, 1), 1);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(414, 1), 1);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(555, 1), 0);
+}
+
+TEST_F(TTennisGameFlow, TheRankingRunWinsNoGameAndEndsAtTheFirstPointTheOpponentWins) {
+    Begin(Side0::Perfect, true);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(556, 1), 1);
+    RunToEnd(400000);
+    ASSERT_EQ(mission.finishes, 1);
+    const MGTTennisMatch& m = *action->game.match;
+    EXPECT_EQ(m.gamesWon[0], 0u);
+    EXPECT_EQ(m.gamesWon[1], 0u);
+    EXPECT_EQ(m.gamesStarted, 1u);
+    EXPECT_EQ(m.pointWinner, 1u);
+    EXPECT_EQ(m.points[1], 1u);
+}
+
+TEST_F(TTennisGameFlow, TheMatchReachesTheRallyAfterTheOpening) {
+    Begin(Side0::Idle);
+    int frames = 0;
+    while (frames < 5000 && (action->game.match == nullptr || action->game.match->state < 14)) {
+        action->PostUpdate();
+        world.cameras->Update();
+        ScreenFadeUpdate();
+        ++frames;
+    }
+    ASSERT_NE(action->game.match, nullptr);
+    EXPECT_TRUE(action->IsReady());
+    MGTTennisMatch& m = *action->game.match;
+    EXPECT_EQ(m.server, 0u);  // side 0 serves first
+    EXPECT_EQ(m.players[0]->served, 1);
+    EXPECT_EQ(m.striker, 1u);
+    EXPECT_NE(m.rallyCamera, nullptr);
+    EXPECT_NE(g_TTennis.ball, nullptr);
+}
+
+}  // namespace
