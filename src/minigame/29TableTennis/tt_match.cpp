@@ -683,6 +683,8 @@ uint32_t MGTTennisLoader::NeededSheets() const {
 // The items, sheets, layouts, motion sets and draws are brought in by the resource services; until they
 // are, the game runs on the data compiled into it.
 bool MGTTennisLoader::Load() {
+    itemKeys[0] = MakeTTennisObjectNameKey("REMAT0001");
+    itemKeys[1] = MakeTTennisObjectNameKey("ACMAT0002");
     ready = 3;
     return true;
 }

@@ -8,6 +8,7 @@
 #include "src/minigame/18BattingCenter/mg_camera_base.h"
 #include "src/minigame/29TableTennis/tt_ball.h"
 #include "src/minigame/29TableTennis/tt_court.h"
+#include "src/minigame/29TableTennis/tt_object_name.h"
 #include "src/minigame/29TableTennis/tt_player.h"
 #include "src/minigame/29TableTennis/tt_sound.h"
 
@@ -72,6 +73,11 @@ public:
     void HideActiveRacketFlags();
     void ShowActiveRacketFlags();
     int32_t GameWinner() const;
+    // After a point: the next state (12 another point, 31 the game is over, 35 the ranking run is over),
+    // handing the serve over as the rules say.
+    int32_t Decision();
+    // The point of a rally the striker lost or won by the ball (result 2 or 3).
+    void PointFromMiss();
 
     int32_t state = 0;
     int32_t request = kTTennisMatchNoRequest;
@@ -112,10 +118,8 @@ private:
     bool HitterRunning();
     bool Reaction();
     bool ReactionRunning();
-    void PointFromMiss();
     void ScoreDisplay(bool reaction);
     void PointReactions();
-    int32_t Decision();
     void MatchEnd();
     void RankingEnd();
     void SwitchStriker();
@@ -134,6 +138,8 @@ public:
     bool Load();
     bool IsReady() const;
     uint32_t ready = 0;
+    // The lookup keys of the two held items: the ball's mesh and the racket.
+    TTennisObjectNameKey itemKeys[2];
     // The sheets the two characters and the mode need (bits of the character masks).
     uint32_t NeededSheets() const;
 };

@@ -8,6 +8,8 @@
 #include "src/minigame/29TableTennis/tt_ball.h"
 #include "src/minigame/29TableTennis/tt_globals.h"
 #include "src/minigame/29TableTennis/tt_sound.h"
+#include "src/minigame/29TableTennis/tt_match.h"
+#include "src/util/pad_vibration.h"
 #include "src/wanderer/random15.h"
 
 namespace {
@@ -281,6 +283,7 @@ bool MGTTennisHumanPlayer::ServeStroke() {
     lookMode = 2;
     PlayVoice(1);
     serveGauge = nullptr;
+    if (kind == 2) RequestPadVibration(0, 2, 0, 0, 0);
     pendingState = 0;
     return true;
 }
@@ -505,6 +508,12 @@ bool MGTTennisHumanPlayer::ReturnStroke() {
     stamina = std::clamp(stamina - (p > 0.0f ? 0.125f * p * p + 0.01f : 0.0f), 0.0f, staminaRecord.maxStamina);
     AddHeat(TTennisGradeHeat(grade));
     const float g = std::clamp(holdTime / 15.0f, 0.0f, 1.0f);
+    if (grade == 3 && g > 0.5f) {
+        if (g_TTennis.game != nullptr) g_TTennis.game->slowMotion.Push(12.0f, 0.1f);
+        if (kind == 2) RequestPadVibration(7, 2, 0, 0, 0);
+    } else if (kind == 2) {
+        RequestPadVibration(0, 2, 0, 0, 0);
+    }
     MGTTennisPath path;
     if (!path.BuildBouncing(ball->Position(), aimPoint, TTennisReturnFlightTime(g, grade))) return false;
     ball->ReplacePath(path);

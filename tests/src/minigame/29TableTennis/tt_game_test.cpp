@@ -30,7 +30,7 @@ public:
 };
 
 // How side 0 plays: never swings, or releases a charged swing on the perfect window of its plan.
-enum class Side0 { Idle, Perfect };
+enum class Side0 { Idle, Perfect, Heat };
 
 class TTennisGameFlow : public ::testing::Test {
 protected:
@@ -73,14 +73,33 @@ protected:
             const float clock = g_TTennis.ball->clock;
             if ((p->state == 10 || p->state == 11) && p->impactTime > 0.0f && clock < p->impactTime - lead) in.swingHeld = true;
         }
+        if (script == Side0::Heat && m != nullptr && m->players[0] != nullptr && m->players[0]->state == 11) {
+            m->players[0]->SetHeat(1.0f);
+            in.heatHeld = true;
+        }
+        in.viewHeld = viewHeld;
         g_TTennisInput = in;
         return true;
     }
     void Begin(Side0 side0, bool ranking = false) {
         script = side0;
+        viewHeld = false;
         if (ranking) CScenarioState::SetNamedFlag(1051, 1);
         action = std::make_unique<CActionMini29TableTennis>(kTableTennisActionId, 9, 2, -1);
         action->game.padSource = &ScriptSide0;
+    }
+    void Step() {
+        action->PostUpdate();
+        world.cameras->Update();
+        ScreenFadeUpdate();
+    }
+    // Frames until the match reaches the state (false when it does not within the limit).
+    bool RunToMatchState(int32_t state, int limit = 20000) {
+        for (int f = 0; f < limit; ++f) {
+            if (action->game.match != nullptr && action->game.match->state == state) return true;
+            Step();
+        }
+        return false;
     }
     int RunToEnd(int limit) {
         int frames = 0;
@@ -99,6 +118,7 @@ protected:
     }
 
     static inline Side0 script = Side0::Idle;
+    static inline bool viewHeld = false;
     mg_camera_test::CameraWorld world;
     FinishCount mission;
     MGBattingGlobals savedBatting;
@@ -178,6 +198,41 @@ TEST_F(TTennisGameFlow, TheMatchReachesTheRallyAfterTheOpening) {
     EXPECT_EQ(m.striker, 1u);
     EXPECT_NE(m.rallyCamera, nullptr);
     EXPECT_NE(g_TTennis.ball, nullptr);
+}
+
+TEST_F(TTennisGameFlow, HeatShotsOnAnExhaustedOpponentScoreAndThreeInAGameUnlockTheTrophy) {
+    Begin(Side0::Heat);
+    RunToEnd(400000);
+    ASSERT_EQ(mission.finishes, 1);
+    const MGTTennisMatch& m = *action->game.match;
+    EXPECT_EQ(m.gamesWon[0], 2u);
+    EXPECT_EQ(m.gamesWon[1], 0u);
+    EXPECT_GE(m.heatShotsWon, 3u);
+    EXPECT_EQ(m.heatSuccess, 1u);
+    EXPECT_EQ(m.trophyUnlocked, 1);
+    EXPECT_EQ(action->game.drawEnabled, 1);  // every heat action's end shows the table again
+}
+
+TEST_F(TTennisGameFlow, TheFirstPersonViewOpensOnlyDuringTheRallyAndClosesOnRelease) {
+    Begin(Side0::Idle);
+    viewHeld = true;
+    ASSERT_TRUE(RunToMatchState(13));
+    Step();
+    MGTTennisMatch& m = *action->game.match;
+    if (m.state == 13) EXPECT_EQ(m.viewCamera, nullptr);  // not before the serve has been made
+    ASSERT_TRUE(RunToMatchState(15));
+    Step();
+    ASSERT_NE(m.viewCamera, nullptr);
+    const int32_t id = m.viewCamera->camId;
+    EXPECT_GE(id, 0);
+    EXPECT_EQ(g_TTennis.sound->muffled, 1);
+    float heat = m.players[0]->GetHeat();
+    Step();
+    EXPECT_GT(m.players[0]->GetHeat(), heat);  // the view fills side 0's heat
+    viewHeld = false;
+    Step();
+    EXPECT_EQ(m.viewCamera, nullptr);
+    EXPECT_EQ(g_TTennis.sound->muffled, 0);
 }
 
 }  // namespace

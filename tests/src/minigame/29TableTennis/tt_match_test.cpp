@@ -1,0 +1,97 @@
+#include "src/minigame/29TableTennis/tt_match.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "src/minigame/29TableTennis/tt_globals.h"
+#include "src/minigame/29TableTennis/tt_object_name.h"
+
+namespace {
+
+class TTennisMatchRules : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved = g_TTennis;
+        g_TTennis = MGTTennisGlobals{};
+        match = std::make_unique<MGTTennisMatch>();
+    }
+    void TearDown() override {
+        match.reset();
+        g_TTennis = saved;
+    }
+    // The striker loses (result 2) or wins (result 3) the rally by the ball.
+    void Point(uint32_t winner) {
+        match->striker = winner ^ 1u;
+        match->lastStrikerResult = kTTennisResultMissedOnTable;
+        match->PointFromMiss();
+    }
+    MGTTennisGlobals saved;
+    std::unique_ptr<MGTTennisMatch> match;
+};
+
+TEST_F(TTennisMatchRules, TheServeChangesEverySecondPointUntilTenAllAndThenEveryPoint) {
+    // Points alternate between the sides from 0-0 to 12-12: the server after each point.
+    const uint32_t expectedServer[] = {0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 1, 0, 1, 0};
+    for (uint32_t n = 0; n < 24; ++n) {
+        Point(n & 1u);
+        ASSERT_EQ(match->Decision(), 12) << n;
+        EXPECT_EQ(match->server, expectedServer[n]) << "after point " << n + 1;
+    }
+    EXPECT_NE(match->flags & kTTennisDeuce, 0u);
+    // Two in a row after 12-12 win the game.
+    Point(1);
+    EXPECT_EQ(match->Decision(), 12);
+    Point(1);
+    EXPECT_EQ(match->gamesWon[1], 1u);
+    EXPECT_EQ(match->Decision(), 31);
+}
+
+TEST_F(TTennisMatchRules, TheStrikerLosesAMissedBallButWinsOneThatNeverLanded) {
+    match->striker = 1;
+    match->lastStrikerResult = kTTennisResultMissedOnTable;
+    match->PointFromMiss();
+    EXPECT_EQ(match->pointWinner, 0u);
+    EXPECT_EQ(match->timer, 60u);
+    match->lastStrikerResult = kTTennisResultIncomingOut;
+    match->PointFromMiss();
+    EXPECT_EQ(match->pointWinner, 1u);
+    EXPECT_EQ(match->points[0], 1u);
+    EXPECT_EQ(match->points[1], 1u);
+    for (int i = 0; i < 10; ++i) Point(0);
+    EXPECT_EQ(match->gamesWon[0], 1u);  // 11-1
+    EXPECT_EQ(match->timer, 120u);      // the game-ending point waits longer
+}
+
+TEST_F(TTennisMatchRules, TheLeaderNeedsAStrictlyGreaterCount) {
+    int32_t leader = -1, trailer = -1;
+    match->GetLeader(&leader, &trailer);
+    EXPECT_EQ(leader, 1);  // a tie gives side 1
+    match->points[0] = 3;
+    match->GetLeader(&leader, &trailer);
+    EXPECT_EQ(leader, 0);
+    match->gamesWon[1] = 1;
+    match->GetLeader(&leader, &trailer);
+    EXPECT_EQ(leader, 1);  // games before points
+    EXPECT_EQ(trailer, 0);
+}
+
+TEST(TTennisObjectName, TheKeyIsUpperCasedCutAtSixteenBytesAndEachHalfReversed) {
+    const TTennisObjectNameKey racket = MakeTTennisObjectNameKey("acmat0002");
+    uint8_t bytes[16];
+    std::memcpy(bytes, racket.words, 16);
+    // Half 0 holds "ACMAT000" reversed in memory, half 1 "2" and zeros reversed.
+    const char half0[8] = {'0', '0', '0', 'T', 'A', 'M', 'C', 'A'};
+    EXPECT_EQ(std::memcmp(bytes, half0, 8), 0);
+    EXPECT_EQ(bytes[15], '2');
+    EXPECT_EQ(bytes[8], 0);
+    // A name longer than the key is cut, never read or written past it.
+    const TTennisObjectNameKey longName = MakeTTennisObjectNameKey("remat0001_with_a_long_tail");
+    const TTennisObjectNameKey cut = MakeTTennisObjectNameKey("REMAT0001_WITH_A");
+    EXPECT_EQ(longName.words[0], cut.words[0]);
+    EXPECT_EQ(longName.words[1], cut.words[1]);
+    const TTennisObjectNameKey none = MakeTTennisObjectNameKey(nullptr);
+    EXPECT_EQ(none.words[0] | none.words[1], 0u);
+}
+
+}  // namespace
