@@ -152,6 +152,11 @@ void MGTTennisMatch::Fade(int32_t clear, float n) {
     if (g_TTennis.fader != nullptr) g_TTennis.fader->Start(clear, n);
 }
 
+void MGTTennisMatch::HideRallyCount() {
+    if (g_TTennis.infos != nullptr) HideTTennisRallyCount(&rallyCountShown, g_TTennis.infos->objects[3]);
+    else rallyCountShown = 0;
+}
+
 void MGTTennisMatch::SwitchStriker() {
     striker ^= 1u;
     ++hits;
@@ -196,6 +201,7 @@ void MGTTennisMatch::FirstPersonView() {
         }
     }
     if (viewCamera != nullptr && players[0] != nullptr) {
+        MGTTennisInfoHeat::Show();
         const float n = static_cast<float>(static_cast<MGTTennisCamFirstPersonView*>(viewCamera)->updates);
         const float a = (n + 1.0f) / 180.0f, b = n / 180.0f;
         float d = (a * a * a - b * b * b) * 0.125f;
@@ -333,7 +339,8 @@ bool MGTTennisMatch::Run(int32_t s) {
         case 14:
             players[striker]->PlanReturn();
             flags |= kTTennisRallyRunning;
-            rallyCountShown = hits > 0 ? 1 : rallyCountShown;
+            MGTTennisInfoHeat::Show();
+            if (hits > 0 && g_TTennis.infos != nullptr) ShowTTennisRallyCount(&rallyCountShown, hits, g_TTennis.infos->objects[3]);
             if (striker == 1) flags |= kTTennisViewOffered;
             ShowActiveRacketFlags();
             Go(15);
@@ -408,9 +415,10 @@ bool MGTTennisMatch::Run(int32_t s) {
                 return true;
             }
             points[0] = points[1] = 0;
-            rallyCountShown = 0;
+            HideRallyCount();
             players[0]->SetUndressStage(0);
             players[1]->SetUndressStage(0);
+            MGTTennisInfoHeat::Hide();
             Go(3);
             return true;
         case 32: Fade(0, 12.0f); Go(33); return true;
@@ -457,6 +465,7 @@ bool MGTTennisMatch::PointStart() {
     r->PlaceAtReadyPosition();
     r->PlayScoreReadyMotion(std::clamp(static_cast<float>(points[server]) / 11.0f, 0.0f, 1.0f));
     for (int32_t side = 0; side < 2; ++side) players[side]->SetUndressStage(TTennisUndressStage(points[side ^ 1]));
+    MGTTennisInfoHeat::Show();
     flags &= ~kTTennisViewOffered;
     ShowActiveRacketFlags();
     if (rallyCamera != nullptr) rallyCamera->Reset();
@@ -475,7 +484,7 @@ void MGTTennisMatch::HeatShot() {
     if (heatSuccess != 0) heatShotsWon = TTennisSaturatingAdd(heatShotsWon);
     TTennisSetHActNames(h, r);
     if (g_TTennis.ball != nullptr) SetEventCamera(StartTTennisCamBall(g_TTennis.ball));
-    rallyCountShown = 0;
+    HideRallyCount();
     timer = 60;
     if (g_TTennis.game != nullptr)
         g_TTennis.game->slowMotion.Push(60.0f, std::clamp(h->heatWindow / 60.0f, 0.01f, 0.1f));
@@ -491,6 +500,7 @@ bool MGTTennisMatch::HitterHeatAction() {
     MGReleaseCamera(eventCamera);
     eventCamera = nullptr;
     delete g_TTennis.ball;
+    MGTTennisInfoHeat::Hide();
     MGTTennisHumanPlayer* h = players[striker];
     h->SetHeat(0.0f);
     h->FaceTable();
@@ -576,6 +586,7 @@ void MGTTennisMatch::ScoreDisplay(bool reaction) {
 }
 
 void MGTTennisMatch::PointReactions() {
+    MGTTennisInfoHeat::Hide();
     HideActiveRacketFlags();
     const int32_t w = static_cast<int32_t>(pointWinner), l = w ^ 1;
     const float lw = players[w]->PlayWaitMotion();
@@ -588,7 +599,7 @@ void MGTTennisMatch::PointReactions() {
     p.PickRandomFraming();
     p.player = players[focusPlayer];
     SetEventCamera(StartTTennisCamHuman(p));
-    rallyCountShown = 0;
+    HideRallyCount();
     timer = static_cast<uint32_t>(std::max(0.0f, static_cast<int32_t>(focusPlayer) == w ? lw : ll));
 }
 
@@ -609,6 +620,7 @@ int32_t MGTTennisMatch::Decision() {
 }
 
 void MGTTennisMatch::MatchEnd() {
+    MGTTennisInfoHeat::Hide();
     Fade(1, 24.0f);
     const bool won = gamesWon[1] < gamesWon[0];
     const TTennisFrame f = GetTTennisSideTransform(won ? 1 : 0);
@@ -627,7 +639,7 @@ void MGTTennisMatch::MatchEnd() {
     p.playerA = players[winner];
     p.playerB = players[loser];
     SetEventCamera(StartTTennisCamHumans(p));
-    rallyCountShown = 0;
+    HideRallyCount();
     if (g_TTennis.game != nullptr) g_TTennis.game->Hold(1);
     if (won) {
         TTennisBumpCounter(kTTennisWinCounterOffset, TTennisLevel());
@@ -640,6 +652,7 @@ void MGTTennisMatch::MatchEnd() {
 }
 
 void MGTTennisMatch::RankingEnd() {
+    MGTTennisInfoHeat::Hide();
     const uint64_t best = g_pSaveData != nullptr ? GetRankingA(g_pSaveData->Section(42), kTTennisRankingRecord) : 0;
     float length;
     if (best < rallyTotal) {
@@ -659,7 +672,7 @@ void MGTTennisMatch::RankingEnd() {
     p.PickRandomFraming();
     p.player = players[0];
     SetEventCamera(StartTTennisCamHuman(p));
-    rallyCountShown = 0;
+    HideRallyCount();
     focusPlayer = 0;
     timer = static_cast<uint32_t>(std::max(0.0f, length - 135.0f));
 }
@@ -776,6 +789,7 @@ void MGTTennisGame::Update(float dt) {
     if (match != nullptr) match->Frame();
     humans.Update(dt);
     balls.Update(dt);
+    infos.Update(dt);
     fader.Update();
     if (drawEnabled == 0) humans.HideAllForFrame();
     sound.Update(dt);

@@ -8,6 +8,7 @@
 #include "src/minigame/18BattingCenter/mg_camera_base.h"
 #include "src/minigame/29TableTennis/tt_ball.h"
 #include "src/minigame/29TableTennis/tt_court.h"
+#include "src/minigame/29TableTennis/tt_hud.h"
 #include "src/minigame/29TableTennis/tt_object_name.h"
 #include "src/minigame/29TableTennis/tt_player.h"
 #include "src/minigame/29TableTennis/tt_sound.h"
@@ -123,6 +124,7 @@ private:
     void MatchEnd();
     void RankingEnd();
     void SwitchStriker();
+    void HideRallyCount();
     void FirstPersonView();
     bool ConfirmPressed() const { return g_TTennisInput.confirmPressed; }
     float motionLength_ = 0.0f;
@@ -170,6 +172,7 @@ public:
     MGBattingSlowMotion slowMotion;
     MGTTennisSound sound;
     MGTTennisSettings settings;
+    MGTTennisInfoList infos;
     MGTTennisFader fader;
     // A pad is made for the game unless a test gives its input itself.
     bool (*padSource)() = nullptr;

@@ -8,6 +8,7 @@
 #include "src/minigame/29TableTennis/tt_ball.h"
 #include "src/minigame/29TableTennis/tt_globals.h"
 #include "src/minigame/29TableTennis/tt_sound.h"
+#include "src/minigame/29TableTennis/tt_hud.h"
 #include "src/minigame/29TableTennis/tt_match.h"
 #include "src/util/pad_vibration.h"
 #include "src/wanderer/random15.h"
@@ -158,7 +159,11 @@ void MGTTennisHuman::Update(float step) {
 
 MGTTennisHumanPlayer::MGTTennisHumanPlayer() = default;
 
-MGTTennisHumanPlayer::~MGTTennisHumanPlayer() { delete heldBall; }
+MGTTennisHumanPlayer::~MGTTennisHumanPlayer() {
+    delete heldBall;
+    // The gauge belongs to the HUD list, which may already have gone with the game.
+    if (serveGauge != nullptr && g_TTennis.infos != nullptr) serveGauge->visible = 0;
+}
 
 bool MGTTennisHumanPlayer::Init(const TTennisPlayerParam& param) {
     side = param.side;
@@ -282,6 +287,7 @@ bool MGTTennisHumanPlayer::ServeStroke() {
     served = 1;
     lookMode = 2;
     PlayVoice(1);
+    if (serveGauge != nullptr) serveGauge->charging = 0, serveGauge->visible = 0;
     serveGauge = nullptr;
     if (kind == 2) RequestPadVibration(0, 2, 0, 0, 0);
     pendingState = 0;
@@ -635,7 +641,10 @@ bool MGTTennisHumanPlayer::StrikeFromRacket(float t) {
 }
 
 void MGTTennisHumanPlayer::AddHeat(float x) { SetHeat(std::clamp(heat + x, 0.0f, 1.0f)); }
-void MGTTennisHumanPlayer::SetHeat(float x) { heat = x; }
+void MGTTennisHumanPlayer::SetHeat(float x) {
+    heat = x;
+    if (side == 0 && g_TTennis.heat != nullptr) g_TTennis.heat->SetLevel(x);
+}
 
 void MGTTennisHumanPlayer::SetUndressStage(int32_t n) {
     undressStage = modelNames[1] != nullptr && n >= 0 && n <= 2 ? n : 0;
@@ -656,8 +665,11 @@ MGBattingVec MGTTennisHumanPlayer::GetReturnTarget() {
     const float u = std::clamp((g_TTennisInput.h + 1) / 2, 0.0f, 1.0f), w = std::clamp((g_TTennisInput.v + 1) / 2, 0.0f, 1.0f);
     return GetTTennisTablePoint(side ^ 1, 0.94f - 0.88f * u, 0.95f - 0.75f * w);
 }
-void MGTTennisHumanPlayer::StartServeGauge(float) { servePower_ = 0.0f; }
-float MGTTennisHumanPlayer::GetServePower() { return servePower_; }
+void MGTTennisHumanPlayer::StartServeGauge(float frames) {
+    if (serveGauge == nullptr) serveGauge = new (std::nothrow) MGTTennisInfoServePower;
+    if (serveGauge != nullptr) serveGauge->Start(frames);
+}
+float MGTTennisHumanPlayer::GetServePower() { return serveGauge != nullptr ? serveGauge->GetLevel() : 0.0f; }
 bool MGTTennisHumanPlayer::IsSwingHeld() { return g_TTennisInput.swingHeld; }
 bool MGTTennisHumanPlayer::IsHeatActionPressed() { return g_TTennisInput.heatHeld; }
 

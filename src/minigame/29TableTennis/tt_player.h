@@ -233,7 +233,6 @@ protected:
     MGBattingVec StrikingPosition(MGBattingVec* facingOut) const;
     float BallClock() const;
     bool HeatActionWanted() const;
-    float servePower_ = 0.0f;
 };
 
 class MGTTennisHumanPlayerAI : public MGTTennisHumanPlayer {
