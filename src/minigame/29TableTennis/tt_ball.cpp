@@ -4,7 +4,11 @@
 #include <cstring>
 #include <new>
 
+#include "engine/collision/hit_result.h"
+#include "engine/collision/shape_records.h"
+#include "engine/collision/world_queries.h"
 #include "src/minigame/29TableTennis/tt_globals.h"
+#include "src/util/collision_query.h"
 #include "src/minigame/29TableTennis/tt_sound.h"
 
 MGTTennisBall::MGTTennisBall() {
@@ -66,9 +70,30 @@ float MGTTennisBallTrajectory::TimeToFloor() const {
     return sum - clock;
 }
 
+bool TTennisSweepSphere(MGBattingVec a, MGBattingVec b, float r, MGBattingVec* normal, MGBattingVec* stop) {
+    ct::hit_result hit{};
+    const ct::sphere at{{b.x, b.y, b.z, r}};
+    if (ct::sphere_overlap(&hit, at, kTTennisRoomMask) != 0) {
+        *normal = {hit.normal.x, hit.normal.y, hit.normal.z, 0.0f};
+        *stop = {hit.position.x, hit.position.y, hit.position.z, 0.0f};
+        return true;
+    }
+    const MGBattingVec d = b - a;
+    if (Length3(d) <= 0.0f) return false;
+    ct::segment seg;
+    MakeLineSegment(&seg, Brix::vec4{a.x, a.y, a.z, 0.0f}, Brix::vec4{b.x, b.y, b.z, 0.0f});
+    hit = ct::hit_result{};
+    if (ct::segment_cast(&hit, seg, kTTennisRoomMask) == 0) return false;
+    const MGBattingVec n{hit.normal.x, hit.normal.y, hit.normal.z, 0.0f};
+    const MGBattingVec h{hit.point.x, hit.point.y, hit.point.z, 0.0f};
+    const float l = Dot3(n, a) - Dot3(n, h);
+    *normal = n;
+    *stop = l != 0.0f ? a + (h - a) * ((l - r) / l) : a;
+    return true;
+}
+
 void MGTTennisBallTrajectory::FreeFlightStep(float s) {
-    // Gravity of 9.8 m/s² in 1/30 s steps, 0.98 of the velocity kept per step. The room's collision is
-    // not swept here: a free ball falls through to the end of the rally.
+    // Gravity of 9.8 m/s² in 1/30 s steps, 0.98 of the velocity kept per step.
     MGBattingVec v = velocity;
     MGBattingVec p = Position();
     if (s == 1.0f) {
@@ -79,6 +104,19 @@ void MGTTennisBallTrajectory::FreeFlightStep(float s) {
         v.y -= s * 0.32666668f;
         v = v * std::pow(0.98f, s);
         p = p + v * (s / 30.0f);
+    }
+    MGBattingVec n, q;
+    if (TTennisSweepSphere(Position(), p, 0.02f, &n, &q)) {
+        const float d = Dot3(n, v);
+        if (d < 0.0f) {
+            v = v + n * (-1.9f * d);
+            if (d < -0.3f && g_TTennis.sound != nullptr) {
+                const float at[3] = {q.x, q.y, q.z};
+                const float volume = -d * 0.6666667f;
+                g_TTennis.sound->PlayBounceAt(at, volume < 0.0f ? 0.0f : volume > 1.0f ? 1.0f : volume);
+            }
+        }
+        p = q;
     }
     velocity = v;
     SetPositionRow(p);
@@ -120,6 +158,40 @@ void MGTTennisBallTrajectory::Update(float dt) {
         trail[slot][0] = p.x, trail[slot][1] = p.y, trail[slot][2] = p.z, trail[slot][3] = trailClock;
         ++trailCount;
     }
+}
+
+int32_t MGTTennisBallTrajectory::CollectTrailPoints(MGBattingVec* out, int32_t capacity) const {
+    int32_t n = 0;
+    const int32_t newest = (trailCount + kTTennisTrailSamples - 1) % kTTennisTrailSamples;
+    const MGBattingVec now = Position();
+    const auto sample = [&](int32_t k) {
+        const float* t = trail[((k % kTTennisTrailSamples) + kTTennisTrailSamples) % kTTennisTrailSamples];
+        return MGBattingVec{t[0], t[1], t[2], t[3]};
+    };
+    float e = clock, f = trailClock;
+    while (e > clock - 0.5f && n < capacity && n < kTTennisMaxTrailPoints) {
+        if (e >= 0.0f && e < duration) {
+            out[n++] = path.GetPositionAt(e);
+        } else if (trailCount > 0) {
+            const MGBattingVec s = sample(newest);
+            if (f > s.w) {
+                const float span = trailClock - s.w;
+                out[n++] = span != 0.0f ? now + (s - now) * ((trailClock - f) / span) : now;
+            } else {
+                const int32_t limit = trailCount < kTTennisTrailSamples ? trailCount : kTTennisTrailSamples;
+                for (int32_t k = 0; k + 1 < limit; ++k) {
+                    const MGBattingVec a = sample(newest - k), b = sample(newest - k - 1);
+                    if (b.w <= f && f <= a.w) {
+                        out[n++] = a.w != b.w ? a + (b - a) * ((a.w - f) / (a.w - b.w)) : a;
+                        break;
+                    }
+                }
+            }
+        }
+        e -= 0.014166667f;
+        f -= 0.425f;
+    }
+    return n;
 }
 
 MGTTennisBallPlaying::~MGTTennisBallPlaying() {

@@ -10,6 +10,12 @@
 
 class MGTTennisBallList;
 
+// A sphere of radius r moved from a to b against the room (collision mask 64): true on contact, with the
+// contact normal and where the sphere stops.
+bool TTennisSweepSphere(MGBattingVec a, MGBattingVec b, float r, MGBattingVec* normal, MGBattingVec* stop);
+constexpr uint32_t kTTennisRoomMask = 64;
+constexpr int32_t kTTennisMaxTrailPoints = 36;
+
 class MGTTennisBall {
 public:
     MGTTennisBall();
@@ -39,6 +45,8 @@ public:
     bool SetPath(MGTTennisPath& source);
     float ReplacePath(MGTTennisPath& source);
     float TimeToFloor() const;
+    // The trail's points, newest first: at most 36, reaching back at most half a second of path time.
+    int32_t CollectTrailPoints(MGBattingVec* out, int32_t capacity) const;
 
     MGBattingVec velocity{};
     int32_t freeFlight = 1;

@@ -207,3 +207,98 @@ TEST(TTennisBall, TheRallyBallFollowsItsPathThenFliesFreelyAndPlaysTheTableBounc
 }
 
 }  // namespace
+
+#include "engine/collision/collision_world.h"
+#include "tests/support/kctd_writer.h"
+
+namespace {
+
+class TTennisFreeBall : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved = g_TTennis;
+        g_TTennis = MGTTennisGlobals{};
+        // A floor at height 0 over [0, 4] x [0, 4].
+        block = zelk_test::write_kctd(
+            zelk_test::kctd_single_leaf({{0, 0, 0}, {0, 0, 4}, {4, 0, 0}, {4, 0, 4}}, {{0, 1, 2}, {2, 1, 3}}, {}));
+        handle = ct::register_set(block.data(), uint32_t(block.size()));
+        balls = std::make_unique<MGTTennisBallList>();
+        sound = std::make_unique<MGTTennisSound>();
+        sound->play = [this](uint32_t cue, const float*, float volume) {
+            cues.push_back(cue);
+            volumes.push_back(volume);
+            return 1u;
+        };
+    }
+    void TearDown() override {
+        sound.reset();
+        balls.reset();
+        ct::remove(handle);
+        g_TTennis = saved;
+    }
+    // A ball in free flight at the height with the downward speed (m/s), one step.
+    float DropOnce(float height, float down) {
+        MGTTennisPath path;
+        EXPECT_TRUE(path.BuildDirect({1, height, 1, 0}, {1, height, 1.1f, 0}, 0.1f));
+        MGTTennisBallPlaying* ball = MGTTennisBallPlaying::Create(path);
+        ball->freeFlight = 1;
+        ball->velocity = {0, -down, 0, 0};
+        ball->Update(1.0f);
+        return ball->velocity.y;
+    }
+    MGTTennisGlobals saved;
+    std::vector<uint8_t> block;
+    uint32_t handle = 0;
+    std::unique_ptr<MGTTennisBallList> balls;
+    std::unique_ptr<MGTTennisSound> sound;
+    std::vector<uint32_t> cues;
+    std::vector<float> volumes;
+};
+
+TEST_F(TTennisFreeBall, AFastBounceIsLoudAndReturnsNinetyPercentOfItsSpeed) {
+    ASSERT_NE(handle, ct::kInvalidHandle);
+    const float up = DropOnce(0.05f, 3.0f);
+    const float before = (-3.0f - 0.32666668f) * 0.98f;
+    EXPECT_NEAR(up, -0.9f * before, 1e-3f);
+    ASSERT_EQ(cues.size(), 1u);
+    EXPECT_EQ(cues[0] >> 16, kTTennisEffectSheet);
+    EXPECT_GE(cues[0] & 0xFFFFu, 25u);  // the free-bounce set
+    EXPECT_LE(cues[0] & 0xFFFFu, 27u);
+    EXPECT_FLOAT_EQ(volumes[0], 1.0f);
+    EXPECT_GE(g_TTennis.ball->Position().y, 0.0f);
+}
+
+TEST_F(TTennisFreeBall, ASlowBounceIsSilent) {
+    ASSERT_NE(handle, ct::kInvalidHandle);
+    DropOnce(0.025f, -0.12f);  // rising slowly, pulled back onto the floor
+    EXPECT_TRUE(cues.empty());
+}
+
+TEST(TTennisTrail, TheTrailReachesBackHalfASecondWithAtMostThirtySixPoints) {
+    const MGTTennisGlobals saved = g_TTennis;
+    g_TTennis = MGTTennisGlobals{};
+    {
+        MGTTennisBallList list;
+        MGTTennisPath path;
+        ASSERT_TRUE(path.BuildBouncing({-1.6f, 1.0f, 10.0f, 0}, GetTTennisTablePoint(1, 0.5f, 0.7f), 0.7f));
+        MGTTennisBallPlaying* ball = MGTTennisBallPlaying::Create(path);
+        ASSERT_NE(ball, nullptr);
+        MGBattingVec points[64];
+        for (int i = 0; i < 20; ++i) ball->Update(1.0f);
+        const int32_t n = ball->CollectTrailPoints(points, 64);
+        EXPECT_EQ(n, kTTennisMaxTrailPoints);
+        const MGBattingVec oldest = ball->path.GetPositionAt(ball->clock - 0.5f);
+        EXPECT_NEAR(points[n - 1].x, oldest.x, 0.05f);
+        const MGBattingVec now = ball->Position();
+        EXPECT_NEAR(points[0].x, now.x, 1e-4f);
+        // Early in the flight only the path since the stroke is drawn.
+        MGTTennisPath again;
+        ASSERT_TRUE(again.BuildBouncing({-1.6f, 1.0f, 10.0f, 0}, GetTTennisTablePoint(1, 0.5f, 0.7f), 0.7f));
+        MGTTennisBallPlaying* fresh = MGTTennisBallPlaying::Create(again);
+        fresh->Update(1.0f);
+        EXPECT_LE(fresh->CollectTrailPoints(points, 64), 4);
+    }
+    g_TTennis = saved;
+}
+
+}  // namespace
