@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "src/action/action_manager.h"
+#include "src/action/action_pause.h"
 #include "src/action/screen_fade.h"
+#include "src/render_target/render_target.h"
 #include "src/hact/hact_manager.h"
 #include "src/minigame/18BattingCenter/batting_globals.h"
 #include "src/minigame/18BattingCenter/batting_pad.h"
@@ -21,6 +23,8 @@
 
 namespace {
 constexpr int32_t kTTennisHActManagerId = 112;
+constexpr int32_t kTTennisPauseManagerId = 42;
+constexpr int32_t kTTennisSelectPauseId = 102;
 
 const TTennisHeatShotRow kTTennisHeatShots[12] = {
     {30081, "HACT_30081", 2, 180.0f}, {30010, "HACT_30010", 0, 54.0f}, {30020, "HACT_30020", 0, 32.0f},
@@ -492,6 +496,7 @@ void MGTTennisMatch::HeatShot() {
         points[striker] = TTennisSaturatingAdd(points[striker]);
         if (GameWinner() == static_cast<int32_t>(striker)) gamesWon[striker] = TTennisSaturatingAdd(gamesWon[striker]);
     }
+    if (CActionBase* select = GetActionById(kTTennisSelectPauseId)) SetActionPauseMenu(select, 1);
 }
 
 bool MGTTennisMatch::HitterHeatAction() {
@@ -720,6 +725,7 @@ MGTTennisGame::MGTTennisGame() {
         TTennisStoryFlags(v);
         CScenarioState::SetNamedFlag(556, 0);
     }
+    CRenderTarget::SetPingPong(1);
     cameraHistory.Reset();
 }
 
@@ -730,6 +736,7 @@ MGTTennisGame::~MGTTennisGame() {
     pad = nullptr;
     if (g_pActionManager != nullptr)
         for (; requestDepth > 0; --requestDepth) g_pActionManager->PushClearRequest();
+    CRenderTarget::SetPingPong(0);
     if (g_TTennis.game == this) g_TTennis.game = nullptr;
 }
 
@@ -801,7 +808,11 @@ bool MGTTennisGame::Run(int32_t s) {
         case 1: request = 2; return true;
         case 2:
             if (!loader.Load()) return false;
-            if (CScenarioState::TestNamedFlag(1552, 1) == 0) CScenarioState::SetNamedFlag(1552, 1);
+            // The first visit: the pause manager keeps the game's pause flags from now on.
+            if (CScenarioState::TestNamedFlag(1552, 1) == 0) {
+                CScenarioState::SetNamedFlag(1552, 1);
+                if (CActionBase* pause = GetActionById(kTTennisPauseManagerId)) SetActionPauseFlags(pause, 6);
+            }
             request = 3;
             return true;
         case 3:

@@ -95,3 +95,24 @@ TEST(TTennisObjectName, TheKeyIsUpperCasedCutAtSixteenBytesAndEachHalfReversed) 
 }
 
 }  // namespace
+
+namespace {
+TEST(TTennisLoader, TheSheetsNeededAreTheTwoCharactersAndTheMode) {
+    const MGTTennisGlobals saved = g_TTennis;
+    g_TTennis = MGTTennisGlobals{};
+    struct Case {
+        int32_t protagonist, hostess, ranking;
+        uint32_t mask;
+    };
+    const Case cases[] = {{0, 11, 0, 0x2 | 0x20 | 0x1}, {2, 0, 1, 0x8 | 0x40 | 0x10001}, {9, 42, 0, 0x2 | 0x1}};
+    for (const Case& c : cases) {
+        MGTTennisSettings settings;
+        settings.protagonist = c.protagonist;
+        settings.hostessIndex = c.hostess;
+        settings.rankingGame = c.ranking;
+        MGTTennisLoader loader;
+        EXPECT_EQ(loader.NeededSheets(), c.mask) << c.protagonist << " " << c.hostess;
+    }
+    g_TTennis = saved;
+}
+}  // namespace
