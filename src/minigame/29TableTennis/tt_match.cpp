@@ -49,9 +49,10 @@ bool TTennisHeatActionRunning() {
     CActionHActManager* hact = TTennisHAct();
     return hact != nullptr && hact->IsActiveOrReserved();
 }
-float TTennisHeatActionFrame() {
-    // The manager's frame of the running action; past any switch frame without a manager.
-    return TTennisHAct() != nullptr ? 0.0f : FLT_MAX;
+// The running heat action has reached the frame (at once without a manager).
+bool TTennisHeatFrameReached(float frame) {
+    CActionHActManager* hact = TTennisHAct();
+    return hact == nullptr || hact->ClockInRange(frame, FLT_MAX);
 }
 void TTennisSetHActNames(const MGTTennisHuman* a, const MGTTennisHuman* b) {
     if (CActionHActManager* hact = TTennisHAct()) {
@@ -516,7 +517,7 @@ bool MGTTennisMatch::HitterHeatAction() {
 }
 
 bool MGTTennisMatch::HitterRunning() {
-    if ((flags & kTTennisSwitchPending) != 0 && TTennisHeatActionFrame() >= GetTTennisHeatShotRow(hitterRow).switchFrame) {
+    if ((flags & kTTennisSwitchPending) != 0 && TTennisHeatFrameReached(GetTTennisHeatShotRow(hitterRow).switchFrame)) {
         flags &= ~kTTennisSwitchPending;
         SwitchStriker();
     }
@@ -541,10 +542,9 @@ bool MGTTennisMatch::Reaction() {
 }
 
 bool MGTTennisMatch::ReactionRunning() {
-    const float frame = TTennisHeatActionFrame();
-    const float switchFrame = GetTTennisHeatShotRow(reactionRow).switchFrame;
-    if ((flags & kTTennisScorePending) != 0 && frame >= switchFrame) ScoreDisplay(true);
-    if ((flags & kTTennisSwitchPending) != 0 && frame >= switchFrame) {
+    const bool reached = TTennisHeatFrameReached(GetTTennisHeatShotRow(reactionRow).switchFrame);
+    if ((flags & kTTennisScorePending) != 0 && reached) ScoreDisplay(true);
+    if ((flags & kTTennisSwitchPending) != 0 && reached) {
         flags &= ~kTTennisSwitchPending;
         SwitchStriker();
     }

@@ -160,7 +160,8 @@ void MGTTennisHuman::Update(float step) {
 MGTTennisHumanPlayer::MGTTennisHumanPlayer() = default;
 
 MGTTennisHumanPlayer::~MGTTennisHumanPlayer() {
-    delete heldBall;
+    // A ball list that has gone has destroyed the held ball with every other ball.
+    if (g_TTennis.balls != nullptr) delete heldBall;
     // The gauge belongs to the HUD list, which may already have gone with the game.
     if (serveGauge != nullptr && g_TTennis.infos != nullptr) serveGauge->visible = 0;
 }
