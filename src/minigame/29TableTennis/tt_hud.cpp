@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <new>
 
 #include "src/minigame/29TableTennis/tt_globals.h"
@@ -193,3 +194,65 @@ bool MGTTennisInfoServePower::Update(float dt) {
     pop = std::max(1.0f, pop - 1.0f / 12.0f);
     return visible != 0 || alpha > 0.0f;
 }
+
+MGTTennisInfoPoint* MGTTennisInfoPoint::Create() { return new (std::nothrow) MGTTennisInfoPoint; }
+
+void MGTTennisInfoPoint::RefreshBadges() {
+    for (int32_t side = 0; side < 2; ++side)
+        for (uint32_t k = 0; k < 2; ++k) badges[side][k].shown = (shown & 1u) != 0 && k < std::min<uint32_t>(games[side], 2);
+}
+
+void MGTTennisInfoPoint::Show() {
+    if ((shown & 1u) == 0 && g_TTennis.infos != nullptr) {
+        shown |= 1u;
+        g_TTennis.infos->objects[5].shown = true;
+        RefreshBadges();
+        for (TTennisLayoutObject& d : g_TTennis.infos->digits) d.Play(0, 1), d.shown = true;
+    }
+    if (TTennisLayoutObject* mark = TTennisHudObject(8)) mark->shown = true;
+}
+
+void MGTTennisInfoPoint::Hide() {
+    if ((shown & 1u) != 0 && g_TTennis.infos != nullptr) {
+        shown &= ~1u;
+        g_TTennis.infos->objects[5].shown = false;
+        RefreshBadges();
+        for (TTennisLayoutObject& d : g_TTennis.infos->digits) d.Play(2);
+    }
+    if (TTennisLayoutObject* mark = TTennisHudObject(8)) mark->shown = false;
+}
+
+void MGTTennisInfoPoint::SetPoints(int32_t side, uint32_t n) {
+    if (g_TTennis.infos != nullptr) SetTTennisPointDigits(g_TTennis.infos->digits[side & 1], n);
+}
+
+void MGTTennisInfoPoint::SetGames(int32_t side, uint32_t n) {
+    games[side & 1] = n;
+    RefreshBadges();
+}
+
+void MGTTennisInfoPoint::SetServer(int32_t side) {
+    server = side;
+    if (TTennisLayoutObject* mark = TTennisHudObject(8)) {
+        // The serve mark stands at the side's place on the board (nodes 327701 and 327702).
+        mark->Freeze(side == 0 ? 327701 : 327702, 0.0f);
+        mark->shown = true;
+    }
+}
+
+MGTTennisInfoRankingPoint* MGTTennisInfoRankingPoint::Create() { return new (std::nothrow) MGTTennisInfoRankingPoint; }
+
+void MGTTennisInfoRankingPoint::Show() {
+    if ((shown & 1u) != 0 || g_TTennis.infos == nullptr) return;
+    shown |= 1u;
+    g_TTennis.infos->ranking.Play(0, 1);
+    g_TTennis.infos->ranking.shown = true;
+}
+
+void MGTTennisInfoRankingPoint::Hide() {
+    if ((shown & 1u) == 0 || g_TTennis.infos == nullptr) return;
+    shown &= ~1u;
+    g_TTennis.infos->ranking.Play(2);
+}
+
+void MGTTennisInfoRankingPoint::SetCount(uint32_t n) { std::snprintf(text, sizeof text, "%u", n); }

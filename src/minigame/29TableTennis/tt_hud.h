@@ -92,6 +92,35 @@ private:
 // The score board's point digits of one side: node 2 alone below 10, nodes 4 (units) and 5 (tens) from 10.
 void SetTTennisPointDigits(TTennisLayoutObject& digits, uint32_t n);
 
+// The score board: point digits, games won, names and the serve mark.
+class MGTTennisInfoPoint final : public MGTTennisInfoBase {
+public:
+    static MGTTennisInfoPoint* Create();
+    void Show();
+    void Hide();
+    void SetPoints(int32_t side, uint32_t n);
+    void SetGames(int32_t side, uint32_t n);
+    void SetName(int32_t side, const char* text) { names[side & 1] = text; }
+    void SetServer(int32_t side);
+    uint32_t games[2] = {0, 0};
+    const char* names[2] = {nullptr, nullptr};
+    int32_t server = -1;
+    TTennisLayoutObject badges[2][2];
+
+private:
+    void RefreshBadges();
+};
+
+// The ranking run's stroke counter, printed with "%d".
+class MGTTennisInfoRankingPoint final : public MGTTennisInfoBase {
+public:
+    static MGTTennisInfoRankingPoint* Create();
+    void Show();
+    void Hide();
+    void SetCount(uint32_t n);
+    char text[36] = "0";
+};
+
 class MGTTennisInfoServePower final : public MGTTennisInfoBase {
 public:
     MGTTennisInfoServePower();

@@ -110,6 +110,11 @@ void MGTTennisFader::Update() {
 MGTTennisMatch::MGTTennisMatch() { g_TTennis.match = this; }
 
 MGTTennisMatch::~MGTTennisMatch() {
+    // The HUD list owns its elements; while it lives, the match's own go with the match.
+    if (g_TTennis.infos != nullptr) {
+        delete pointInfo;
+        delete rankingInfo;
+    }
     MGReleaseCamera(viewCamera);
     MGReleaseCamera(eventCamera);
     MGReleaseCamera(rallyCamera);
@@ -247,6 +252,8 @@ bool MGTTennisMatch::Run(int32_t s) {
                 rallyCamera = StartTTennisCamRally(players[0]);
                 MGSwitchToCamera(rallyCamera);
             }
+            if (pointInfo == nullptr) pointInfo = MGTTennisInfoPoint::Create();
+            if (IsRankingGame() && rankingInfo == nullptr) rankingInfo = MGTTennisInfoRankingPoint::Create();
             gamesStarted = 0;
             gamesWon[0] = gamesWon[1] = 0;
             players[0]->SetHeat(0.0f);
@@ -333,6 +340,13 @@ bool MGTTennisMatch::Run(int32_t s) {
             heatShotsWon = 0;
             points[0] = points[1] = 0;
             rallyTotal = 0;
+            if (pointInfo != nullptr) {
+                const MGTTennisSettings* settings = g_TTennis.settings;
+                pointInfo->SetPoints(0, 0);
+                pointInfo->SetPoints(1, 0);
+                pointInfo->SetName(0, GetTTennisCharacterName(GetTTennisProtagonistRow(settings != nullptr ? settings->protagonist : 0)));
+                pointInfo->SetName(1, GetTTennisCharacterName(GetTTennisOpponentRow(settings != nullptr ? settings->hostessIndex : 11)));
+            }
             Go(12);
             return true;
         case 12: return PointStart();
@@ -346,6 +360,7 @@ bool MGTTennisMatch::Run(int32_t s) {
             flags |= kTTennisRallyRunning;
             MGTTennisInfoHeat::Show();
             if (hits > 0 && g_TTennis.infos != nullptr) ShowTTennisRallyCount(&rallyCountShown, hits, g_TTennis.infos->objects[3]);
+            if (!IsRankingGame() && pointInfo != nullptr) pointInfo->Show();
             if (striker == 1) flags |= kTTennisViewOffered;
             ShowActiveRacketFlags();
             Go(15);
@@ -359,7 +374,11 @@ bool MGTTennisMatch::Run(int32_t s) {
             else return false;
             return true;
         }
-        case 16: SwitchStriker(); Go(14); return true;
+        case 16:
+            SwitchStriker();
+            if (rankingInfo != nullptr) rankingInfo->SetCount(rallyTotal);
+            Go(14);
+            return true;
         case 17: HeatShot(); Go(18); return true;
         case 18:
             if (timer > 0) --timer;
@@ -424,6 +443,7 @@ bool MGTTennisMatch::Run(int32_t s) {
             players[0]->SetUndressStage(0);
             players[1]->SetUndressStage(0);
             MGTTennisInfoHeat::Hide();
+            HidePointInfo();
             Go(3);
             return true;
         case 32: Fade(0, 12.0f); Go(33); return true;
@@ -441,6 +461,7 @@ bool MGTTennisMatch::Run(int32_t s) {
         case 36:
             if (timer > 0) --timer;
             if ((timer > 0 && !ConfirmPressed()) || players[focusPlayer]->IsVoicePlaying()) return false;
+            if (rankingInfo != nullptr) rankingInfo->Hide();
             Go(37);
             return true;
         case 37: Go(38); return true;
@@ -471,6 +492,12 @@ bool MGTTennisMatch::PointStart() {
     r->PlayScoreReadyMotion(std::clamp(static_cast<float>(points[server]) / 11.0f, 0.0f, 1.0f));
     for (int32_t side = 0; side < 2; ++side) players[side]->SetUndressStage(TTennisUndressStage(points[side ^ 1]));
     MGTTennisInfoHeat::Show();
+    if (!IsRankingGame() && pointInfo != nullptr) {
+        pointInfo->Show();
+        pointInfo->SetServer(static_cast<int32_t>(server));
+    } else if (rankingInfo != nullptr) {
+        rankingInfo->Show();
+    }
     flags &= ~kTTennisViewOffered;
     ShowActiveRacketFlags();
     if (rallyCamera != nullptr) rallyCamera->Reset();
@@ -490,6 +517,7 @@ void MGTTennisMatch::HeatShot() {
     TTennisSetHActNames(h, r);
     if (g_TTennis.ball != nullptr) SetEventCamera(StartTTennisCamBall(g_TTennis.ball));
     HideRallyCount();
+    HidePointInfo();
     timer = 60;
     if (g_TTennis.game != nullptr)
         g_TTennis.game->slowMotion.Push(60.0f, std::clamp(h->heatWindow / 60.0f, 0.01f, 0.1f));
@@ -573,8 +601,17 @@ void MGTTennisMatch::PointFromMiss() {
     timer = ended ? 120 : 60;
 }
 
+void MGTTennisMatch::ShowScore() {
+    if (pointInfo == nullptr || IsRankingGame()) return;
+    for (int32_t side = 0; side < 2; ++side) {
+        pointInfo->SetPoints(side, points[side]);
+        pointInfo->SetGames(side, gamesWon[side]);
+    }
+}
+
 void MGTTennisMatch::ScoreDisplay(bool reaction) {
     flags &= ~kTTennisScorePending;
+    ShowScore();
     const bool over = IsRankingGame() ? pointWinner == 1 : GameWinner() >= 0;
     if (g_TTennis.sound != nullptr) {
         if (over) {
@@ -645,6 +682,7 @@ void MGTTennisMatch::MatchEnd() {
     p.playerB = players[loser];
     SetEventCamera(StartTTennisCamHumans(p));
     HideRallyCount();
+    HidePointInfo();
     if (g_TTennis.game != nullptr) g_TTennis.game->Hold(1);
     if (won) {
         TTennisBumpCounter(kTTennisWinCounterOffset, TTennisLevel());

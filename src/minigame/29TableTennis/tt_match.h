@@ -104,6 +104,8 @@ public:
     int32_t hitterRow = kTTennisHeatEndRow;
     int32_t reactionRow = kTTennisHeatEndRow;
     int32_t rallyCountShown = 0;
+    MGTTennisInfoPoint* pointInfo = nullptr;
+    MGTTennisInfoRankingPoint* rankingInfo = nullptr;
     int32_t lastStrikerResult = 0;
     int32_t trophyUnlocked = 0;
 
@@ -125,6 +127,10 @@ private:
     void RankingEnd();
     void SwitchStriker();
     void HideRallyCount();
+    void ShowScore();
+    void HidePointInfo() {
+        if (pointInfo != nullptr) pointInfo->Hide();
+    }
     void FirstPersonView();
     bool ConfirmPressed() const { return g_TTennisInput.confirmPressed; }
     float motionLength_ = 0.0f;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "src/action/screen_fade.h"
 #include "src/minigame/18BattingCenter/batting_globals.h"
@@ -150,6 +151,11 @@ TEST_F(TTennisGameFlow, APlayerWhoNeverSwingsLosesTwoNilAndTheMissionHearsOnce) 
     EXPECT_EQ(m.gamesWon[1], 2u);
     EXPECT_EQ(m.gamesStarted, 2u);  // no third game after 0-2
     EXPECT_EQ(m.points[1], 11u);
+    // The board shows side 1's eleven with two digits.
+    EXPECT_FLOAT_EQ(action->game.infos.digits[1].Frame(4), 1.0f);
+    EXPECT_FLOAT_EQ(action->game.infos.digits[1].Frame(5), 1.0f);
+    ASSERT_NE(m.pointInfo, nullptr);
+    EXPECT_EQ(m.pointInfo->games[1], 2u);
     for (int i = 0; i < 5; ++i) action->PostUpdate();
     EXPECT_EQ(mission.finishes, 1);
 }
@@ -179,6 +185,9 @@ TEST_F(TTennisGameFlow, TheRankingRunWinsNoGameAndEndsAtTheFirstPointTheOpponent
     EXPECT_EQ(m.gamesStarted, 1u);
     EXPECT_EQ(m.pointWinner, 1u);
     EXPECT_EQ(m.points[1], 1u);
+    EXPECT_FALSE(action->game.infos.objects[5].shown);  // no score board in the ranking run
+    ASSERT_NE(m.rankingInfo, nullptr);
+    EXPECT_EQ(std::string(m.rankingInfo->text), std::to_string(m.rallyTotal));
 }
 
 TEST_F(TTennisGameFlow, TheMatchReachesTheRallyAfterTheOpening) {
