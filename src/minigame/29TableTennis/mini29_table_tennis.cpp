@@ -4,6 +4,7 @@
 #include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
 #include "src/scene/draw_node.h"
+#include "src/scene/scene_pass.h"
 
 CActionMini29TableTennis::CActionMini29TableTennis(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : CActionMinigame(id, priority, heapCategory, parentId) {
@@ -24,8 +25,20 @@ void CActionMini29TableTennis::PostUpdate() {
 
 void CActionMini29TableTennis::LateUpdate() { game.humans.UpdateHeldObjects(); }
 
-// The balls and the HUD have no draw of their own yet; the passes are kept for them.
-void CActionMini29TableTennis::Draw() {}
+// The balls have no draw of their own yet (their mesh comes with the held items); the HUD and the fader
+// draw in the 2-D passes.
+void CActionMini29TableTennis::Draw() { DrawPass(SceneCameras.currentPass); }
+
+void CActionMini29TableTennis::DrawPass(int32_t scenePass) {
+    switch (scenePass) {
+        case 21:
+            game.fader.Draw();
+            game.infos.Draw2DDepth();
+            break;
+        case 22: game.infos.Draw2D(); break;
+        default: break;
+    }
+}
 
 void CActionMini29TableTennis::CreateDrawNode() {
     auto* visible = new CVisibleBase(this, 1);

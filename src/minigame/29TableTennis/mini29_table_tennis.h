@@ -18,6 +18,7 @@ public:
     void PostUpdate() override;
     void LateUpdate() override;
     void Draw() override;
+    void DrawPass(int32_t scenePass);
     void CreateDrawNode() override;
     bool IsReady() override { return game.state > 6; }
 

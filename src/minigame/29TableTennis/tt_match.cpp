@@ -7,6 +7,7 @@
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
 #include "src/action/screen_fade.h"
+#include "port/letterbox.h"
 #include "src/render_target/render_target.h"
 #include "src/hact/hact_manager.h"
 #include "src/minigame/18BattingCenter/batting_globals.h"
@@ -103,6 +104,16 @@ void MGTTennisFader::Update() {
     } else {
         level = goal;
     }
+}
+
+void MGTTennisFader::Draw() const {
+    if (!(level > 0.0f)) return;
+    const float alpha = level < 1.0f ? level : 1.0f;
+    const uint32_t colour = static_cast<uint32_t>(static_cast<uint8_t>(alpha * 255.0f)) << 24;
+    const Brix::im2d_descriptor quad{static_cast<int32_t>(colour), 0, CRenderTarget::GetWidth(2),
+                                     CRenderTarget::GetHeight(2), {}};
+    const float corner[3] = {0.0f, 0.0f, 0.0f};
+    Brix::im2d_queue(&quad, corner, 0, Brix::kIm2dRaw);
 }
 
 // ---- match

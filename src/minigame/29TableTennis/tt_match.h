@@ -51,6 +51,8 @@ struct MGTTennisFader {
         frames = n;
     }
     bool Covered() const { return toClear == 0 && level >= 1.0f; }
+    // A black quad over the whole image, as opaque as the level (nothing at 0).
+    void Draw() const;
     int32_t toClear = 1;
     float frames = 0.0f;
     float level = 0.0f;

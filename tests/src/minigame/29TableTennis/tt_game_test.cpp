@@ -245,3 +245,25 @@ TEST_F(TTennisGameFlow, TheFirstPersonViewOpensOnlyDuringTheRallyAndClosesOnRele
 }
 
 }  // namespace
+
+#include "engine/gs/gs_render.h"
+#include "port/letterbox.h"
+
+namespace {
+TEST_F(TTennisGameFlow, TheFaderDrawsABlackQuadAsOpaqueAsItsLevelInTheFirst2DPass) {
+    using vqd::gs_render_detail::last_queued_2d;
+    using vqd::gs_render_detail::queued_2d_count;
+    Begin(Side0::Idle);
+    const uint32_t before = queued_2d_count;
+    action->DrawPass(21);
+    EXPECT_EQ(queued_2d_count, before);  // level 0: nothing
+    action->game.fader.level = 0.5f;
+    action->DrawPass(4);
+    EXPECT_EQ(queued_2d_count, before);  // not in the 3-D passes
+    action->DrawPass(21);
+    ASSERT_EQ(queued_2d_count, before + 1);
+    Brix::im2d_descriptor quad;
+    std::memcpy(&quad, last_queued_2d.descriptor, sizeof quad);
+    EXPECT_EQ(uint32_t(quad.a), 0x7F000000u);
+}
+}  // namespace
