@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <new>
 
+#include "src/cse/sprite.h"
+#include "src/minigame/29TableTennis/tt_ball.h"
 #include "src/minigame/29TableTennis/tt_globals.h"
 #include "src/minigame/29TableTennis/tt_player.h"
 #include "src/minigame/29TableTennis/tt_sound.h"
@@ -256,3 +258,21 @@ void MGTTennisInfoRankingPoint::Hide() {
 }
 
 void MGTTennisInfoRankingPoint::SetCount(uint32_t n) { std::snprintf(text, sizeof text, "%u", n); }
+
+MGTTennisInfoButton* MGTTennisInfoButton::Create(MGTTennisHumanPlayer* p) {
+    auto* button = new (std::nothrow) MGTTennisInfoButton;
+    if (button != nullptr) button->player = p;
+    return button;
+}
+
+bool MGTTennisInfoButton::Update(float) {
+    if (shown == 0) return true;
+    CSpriteCommand command;
+    const MGTTennisHumanPlayer* p = player;
+    if (p != nullptr && (p->flags & (kTTennisMayUseHeat | kTTennisInPlay)) == (kTTennisMayUseHeat | kTTennisInPlay) &&
+        p->heat >= 1.0f && GetTTennisBallClock() < p->pathEndTime - 0.06666667f && p->result == kTTennisResultNone)
+        command.SetParam(3, 35);
+    if (prompt != 0) command.SetParam(5, 3);
+    command.Submit();
+    return true;
+}

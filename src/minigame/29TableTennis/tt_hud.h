@@ -39,6 +39,7 @@ struct TTennisLayoutObject {
 };
 
 class MGTTennisInfoList;
+class MGTTennisHumanPlayer;
 
 class MGTTennisInfoBase {
 public:
@@ -91,6 +92,16 @@ private:
 
 // The score board's point digits of one side: node 2 alone below 10, nodes 4 (units) and 5 (tens) from 10.
 void SetTTennisPointDigits(TTennisLayoutObject& digits, uint32_t n);
+
+// The action-button prompts of the rally: the heat shot (35) while side 0 may play one, and the view
+// switch (3) while it is offered.
+class MGTTennisInfoButton final : public MGTTennisInfoBase {
+public:
+    static MGTTennisInfoButton* Create(MGTTennisHumanPlayer* player);
+    bool Update(float dt) override;
+    int32_t prompt = 0;
+    MGTTennisHumanPlayer* player = nullptr;
+};
 
 // The score board: point digits, games won, names and the serve mark.
 class MGTTennisInfoPoint final : public MGTTennisInfoBase {

@@ -125,6 +125,7 @@ MGTTennisMatch::~MGTTennisMatch() {
     if (g_TTennis.infos != nullptr) {
         delete pointInfo;
         delete rankingInfo;
+        delete buttonInfo;
     }
     MGReleaseCamera(viewCamera);
     MGReleaseCamera(eventCamera);
@@ -209,7 +210,7 @@ void MGTTennisMatch::FirstPersonView() {
             if (g_TTennis.sound != nullptr) g_TTennis.sound->PlayViewOff(), g_TTennis.sound->EndMuffle();
         }
     } else if ((flags & kTTennisViewOffered) != 0 && (flags & kTTennisRallyRunning) != 0 && g_TTennisInput.viewHeld) {
-        flags &= ~kTTennisViewOffered;
+        WithdrawViewSwitch();
         TTennisCamViewParam param;
         param.previous = g_pActionCameraManager != nullptr ? g_pActionCameraManager->GetCurrentCamera() : nullptr;
         param.player = players[0];
@@ -264,6 +265,7 @@ bool MGTTennisMatch::Run(int32_t s) {
                 MGSwitchToCamera(rallyCamera);
             }
             if (pointInfo == nullptr) pointInfo = MGTTennisInfoPoint::Create();
+            if (buttonInfo == nullptr) buttonInfo = MGTTennisInfoButton::Create(players[0]);
             if (IsRankingGame() && rankingInfo == nullptr) rankingInfo = MGTTennisInfoRankingPoint::Create();
             gamesStarted = 0;
             gamesWon[0] = gamesWon[1] = 0;
@@ -363,7 +365,7 @@ bool MGTTennisMatch::Run(int32_t s) {
         case 12: return PointStart();
         case 13:
             if (players[server]->served == 0) return false;
-            flags |= kTTennisViewOffered;
+            OfferViewSwitch();
             Go(14);
             return true;
         case 14:
@@ -372,7 +374,8 @@ bool MGTTennisMatch::Run(int32_t s) {
             MGTTennisInfoHeat::Show();
             if (hits > 0 && g_TTennis.infos != nullptr) ShowTTennisRallyCount(&rallyCountShown, hits, g_TTennis.infos->objects[3]);
             if (!IsRankingGame() && pointInfo != nullptr) pointInfo->Show();
-            if (striker == 1) flags |= kTTennisViewOffered;
+            ShowButtons(true);
+            if (striker == 1) OfferViewSwitch();
             ShowActiveRacketFlags();
             Go(15);
             return true;
@@ -455,6 +458,7 @@ bool MGTTennisMatch::Run(int32_t s) {
             players[1]->SetUndressStage(0);
             MGTTennisInfoHeat::Hide();
             HidePointInfo();
+            ShowButtons(false);
             Go(3);
             return true;
         case 32: Fade(0, 12.0f); Go(33); return true;
@@ -509,7 +513,7 @@ bool MGTTennisMatch::PointStart() {
     } else if (rankingInfo != nullptr) {
         rankingInfo->Show();
     }
-    flags &= ~kTTennisViewOffered;
+    WithdrawViewSwitch();
     ShowActiveRacketFlags();
     if (rallyCamera != nullptr) rallyCamera->Reset();
     Fade(1, 24.0f);
@@ -529,6 +533,7 @@ void MGTTennisMatch::HeatShot() {
     if (g_TTennis.ball != nullptr) SetEventCamera(StartTTennisCamBall(g_TTennis.ball));
     HideRallyCount();
     HidePointInfo();
+    ShowButtons(false);
     timer = 60;
     if (g_TTennis.game != nullptr)
         g_TTennis.game->slowMotion.Push(60.0f, std::clamp(h->heatWindow / 60.0f, 0.01f, 0.1f));
@@ -608,6 +613,7 @@ void MGTTennisMatch::PointFromMiss() {
     if ((flags & kTTennisDeuce) == 0 && points[0] == 10 && points[1] == 10) flags |= kTTennisDeuce;
     if (g_TTennis.ball != nullptr) SetEventCamera(StartTTennisCamBall(g_TTennis.ball));
     flags |= kTTennisScorePending;
+    ShowButtons(false);
     const bool ended = IsRankingGame() ? pointWinner == 1 : GameWinner() >= 0;
     timer = ended ? 120 : 60;
 }

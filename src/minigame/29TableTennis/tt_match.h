@@ -69,8 +69,17 @@ public:
     bool IsRankingGame() const;
     bool IsViewSwitchPressed() const { return (flags & kTTennisRallyRunning) != 0 && g_TTennisInput.viewHeld; }
     bool IsViewSwitchReleased() const { return !IsViewSwitchPressed(); }
-    void OfferViewSwitch() { flags |= kTTennisViewOffered; }
-    void WithdrawViewSwitch() { flags &= ~kTTennisViewOffered; }
+    void OfferViewSwitch() {
+        flags |= kTTennisViewOffered;
+        if (buttonInfo != nullptr) buttonInfo->prompt = 1;
+    }
+    void WithdrawViewSwitch() {
+        flags &= ~kTTennisViewOffered;
+        if (buttonInfo != nullptr) buttonInfo->prompt = 0;
+    }
+    void ShowButtons(bool on) {
+        if (buttonInfo != nullptr) buttonInfo->shown = on ? 1u : 0u;
+    }
     void GetLeader(int32_t* leader, int32_t* trailer) const;
     void GetLastPointSides(int32_t* winner, int32_t* loser) const;
     void HideActiveRacketFlags();
@@ -107,6 +116,7 @@ public:
     int32_t reactionRow = kTTennisHeatEndRow;
     int32_t rallyCountShown = 0;
     MGTTennisInfoPoint* pointInfo = nullptr;
+    MGTTennisInfoButton* buttonInfo = nullptr;
     MGTTennisInfoRankingPoint* rankingInfo = nullptr;
     int32_t lastStrikerResult = 0;
     int32_t trophyUnlocked = 0;

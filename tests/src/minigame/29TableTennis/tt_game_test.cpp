@@ -7,6 +7,7 @@
 #include <string>
 
 #include "src/action/screen_fade.h"
+#include "src/cse/sprite.h"
 #include "src/minigame/18BattingCenter/batting_globals.h"
 #include "src/minigame/29TableTennis/tt_globals.h"
 #include "src/mission/mission.h"
@@ -207,6 +208,13 @@ TEST_F(TTennisGameFlow, TheMatchReachesTheRallyAfterTheOpening) {
     EXPECT_EQ(m.striker, 1u);
     EXPECT_NE(m.rallyCamera, nullptr);
     EXPECT_NE(g_TTennis.ball, nullptr);
+    // The view switch is offered once the serve is made, through the action-button prompt.
+    ClearSubmittedSpriteCommands();
+    action->PostUpdate();
+    bool offered = false;
+    for (const SpriteCommandRecord& r : GetSubmittedSpriteCommands()) offered = offered || r.words[5] == 3;
+    EXPECT_TRUE(offered);
+    ClearSubmittedSpriteCommands();
 }
 
 TEST_F(TTennisGameFlow, HeatShotsOnAnExhaustedOpponentScoreAndThreeInAGameUnlockTheTrophy) {
