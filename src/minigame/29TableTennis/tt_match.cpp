@@ -20,6 +20,7 @@
 #include "src/save_data/game_records.h"
 #include "src/sixaxis_slot.h"
 #include "src/save_data/save_data.h"
+#include "src/snd_sys_port/sheet_slots.h"
 #include "src/wanderer/random15.h"
 
 namespace {
@@ -739,9 +740,40 @@ void MGTTennisMatch::RankingEnd() {
 
 // ---- loader
 
+bool (*MGTTennisLoader::loadSheet)(uint32_t) = [](uint32_t sheet) { return snd_cue::LoadSheet(sheet, nullptr, 1, 0) != 0; };
+void (*MGTTennisLoader::releaseSheet)(uint32_t) = [](uint32_t sheet) { snd_cue::ReleaseSheet(sheet, 0, 0); };
+
 MGTTennisLoader::MGTTennisLoader() { g_TTennis.loader = this; }
 MGTTennisLoader::~MGTTennisLoader() {
+    for (uint32_t i = 0; i < loadedCount; ++i)
+        if (releaseSheet != nullptr) releaseSheet(loadedSheets[i]);
     if (g_TTennis.loader == this) g_TTennis.loader = nullptr;
+}
+
+bool MGTTennisLoader::LoadSheets() {
+    // Sheets per bit of the needed set, in table order; bit 16 stands for the ranking layout, no sheet.
+    static const uint32_t kSheets[16][3] = {
+        {1187, 2, 1}, {1247, 151, 0}, {1471, 1370, 0}, {1477, 1347, 0}, {1479, 1348, 0}, {1478, 0, 0},
+        {1188, 1199, 0}, {1473, 1209, 0}, {1472, 1371, 0}, {1475, 1207, 0}, {1476, 1376, 0}, {1474, 1372, 0},
+        {1189, 1200, 0}, {1373, 0, 0}, {1374, 0, 0}, {1375, 0, 0},
+    };
+    const uint32_t needed = NeededSheets();
+    bool all = true;
+    for (uint32_t bit = 0; bit < 16; ++bit) {
+        if (((needed >> bit) & 1u) == 0) continue;
+        for (uint32_t sheet : kSheets[bit]) {
+            if (sheet == 0) continue;
+            bool have = false;
+            for (uint32_t i = 0; i < loadedCount && !have; ++i) have = loadedSheets[i] == sheet;
+            if (have) continue;
+            if (loadSheet == nullptr || !loadSheet(sheet)) {
+                all = false;
+                continue;
+            }
+            if (loadedCount < 32) loadedSheets[loadedCount++] = sheet;
+        }
+    }
+    return all;
 }
 
 uint32_t MGTTennisLoader::NeededSheets() const {
@@ -753,11 +785,12 @@ uint32_t MGTTennisLoader::NeededSheets() const {
            GetTTennisCharacterMask(GetTTennisOpponentRow(hostess)) | (ranking ? 0x10001u : 1u);
 }
 
-// The items, sheets, layouts, motion sets and draws are brought in by the resource services; until they
-// are, the game runs on the data compiled into it.
+// The cue sheets are asked for until each is in. The items, layouts, motion sets and draws are brought in
+// by the resource services; until they are, the game runs on the data compiled into it.
 bool MGTTennisLoader::Load() {
     itemKeys[0] = MakeTTennisObjectNameKey("REMAT0001");
     itemKeys[1] = MakeTTennisObjectNameKey("ACMAT0002");
+    if (!LoadSheets()) return false;
     ready = 3;
     return true;
 }

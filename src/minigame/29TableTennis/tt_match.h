@@ -162,6 +162,16 @@ public:
     TTennisObjectNameKey itemKeys[2];
     // The sheets the two characters and the mode need (bits of the character masks).
     uint32_t NeededSheets() const;
+    // How a sheet is asked for (true once it is in or on its way) and given back; the sound system's by
+    // default.
+    static bool (*loadSheet)(uint32_t sheet);
+    static void (*releaseSheet)(uint32_t sheet);
+    // Sheets asked for successfully, in the order asked.
+    uint32_t loadedSheets[32] = {};
+    uint32_t loadedCount = 0;
+
+private:
+    bool LoadSheets();
 };
 
 class MGTTennisGame {

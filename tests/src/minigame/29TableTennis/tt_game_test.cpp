@@ -52,9 +52,15 @@ protected:
         for (int32_t n : kTTennisFlags) CScenarioState::SetNamedFlag(n, 0);
         savedRandom = g_Random15State;
         g_Random15State = 3;
+        savedLoad = MGTTennisLoader::loadSheet;
+        savedRelease = MGTTennisLoader::releaseSheet;
+        MGTTennisLoader::loadSheet = [](uint32_t) { return true; };
+        MGTTennisLoader::releaseSheet = [](uint32_t) {};
     }
     void TearDown() override {
         action.reset();
+        MGTTennisLoader::loadSheet = savedLoad;
+        MGTTennisLoader::releaseSheet = savedRelease;
         for (int32_t n : kTTennisFlags) CScenarioState::SetNamedFlag(n, 0);
         g_Random15State = savedRandom;
         g_pSaveData = savedSave;
@@ -131,6 +137,8 @@ protected:
     CSaveData* savedSave = nullptr;
     std::unique_ptr<CSaveData> save;
     uint32_t savedRandom = 0;
+    bool (*savedLoad)(uint32_t) = nullptr;
+    void (*savedRelease)(uint32_t) = nullptr;
     std::unique_ptr<CActionMini29TableTennis> action;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "src/minigame/29TableTennis/tt_globals.h"
 #include "src/minigame/29TableTennis/tt_object_name.h"
@@ -113,6 +114,55 @@ TEST(TTennisLoader, TheSheetsNeededAreTheTwoCharactersAndTheMode) {
         MGTTennisLoader loader;
         EXPECT_EQ(loader.NeededSheets(), c.mask) << c.protagonist << " " << c.hostess;
     }
+    g_TTennis = saved;
+}
+}  // namespace
+
+namespace {
+std::vector<uint32_t> g_TTennisAsked, g_TTennisReleased;
+bool g_TTennisRefuse1370 = true;
+
+TEST(TTennisLoader, EverySheetIsAskedForUntilItIsInAndThoseInAreGivenBack) {
+    const MGTTennisGlobals saved = g_TTennis;
+    g_TTennis = MGTTennisGlobals{};
+    const auto savedLoad = MGTTennisLoader::loadSheet;
+    const auto savedRelease = MGTTennisLoader::releaseSheet;
+    g_TTennisAsked.clear();
+    g_TTennisReleased.clear();
+    g_TTennisRefuse1370 = true;
+    MGTTennisLoader::loadSheet = [](uint32_t sheet) {
+        g_TTennisAsked.push_back(sheet);
+        return !(sheet == 1370 && g_TTennisRefuse1370);
+    };
+    MGTTennisLoader::releaseSheet = [](uint32_t sheet) { g_TTennisReleased.push_back(sheet); };
+    {
+        MGTTennisSettings settings;
+        settings.protagonist = 0;    // row 0, bit 1: 1247 and 151
+        settings.hostessIndex = 11;  // row 4, bit 5: 1478
+        settings.rankingGame = 0;    // bit 0: 1187, 2 and 1
+        MGTTennisLoader loader;
+        EXPECT_TRUE(loader.Load());
+        const std::vector<uint32_t> first = {1187, 2, 1, 1247, 151, 1478};
+        EXPECT_EQ(g_TTennisAsked, first);
+        settings.hostessIndex = 0;  // row 5, bit 6: 1188 and 1199
+        MGTTennisLoader second;
+        g_TTennisAsked.clear();
+        EXPECT_TRUE(second.Load());
+        EXPECT_EQ(g_TTennisAsked.size(), 7u);
+        settings.protagonist = 1;  // row 1, bit 2: 1471 and 1370
+        MGTTennisLoader third;
+        g_TTennisAsked.clear();
+        EXPECT_FALSE(third.Load());  // 1370 refused
+        g_TTennisAsked.clear();
+        g_TTennisRefuse1370 = false;
+        EXPECT_TRUE(third.Load());
+        const std::vector<uint32_t> retry = {1370};  // only the one still missing
+        EXPECT_EQ(g_TTennisAsked, retry);
+        g_TTennisReleased.clear();
+    }
+    EXPECT_EQ(g_TTennisReleased.size(), 6u + 7u + 7u);
+    MGTTennisLoader::loadSheet = savedLoad;
+    MGTTennisLoader::releaseSheet = savedRelease;
     g_TTennis = saved;
 }
 }  // namespace
