@@ -4,7 +4,11 @@
 #include <cmath>
 #include <new>
 
+#include "src/action/listed_entity_managers.h"
+#include "src/entity/entity_registry.h"
+#include "src/human.h"
 #include "src/minigame/18BattingCenter/batting_slow_motion.h"
+#include "src/motion/human_motion.h"
 #include "src/minigame/29TableTennis/tt_ball.h"
 #include "src/minigame/29TableTennis/tt_globals.h"
 #include "src/minigame/29TableTennis/tt_sound.h"
@@ -65,7 +69,22 @@ MGTTennisHuman::MGTTennisHuman() = default;
 
 MGTTennisHuman::~MGTTennisHuman() {
     ClearMotionQueue();
+    if (human != nullptr) {
+        human->ReleaseAttachments();
+        if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(human);
+        ++g_EntityChangeCounter;
+        delete human;
+        human = nullptr;
+    }
     ReleaseCurve();
+}
+
+void MGTTennisHuman::UpdateHeldObject() {
+    if (human != nullptr) human->UpdateHeldObject();
+}
+
+void MGTTennisHuman::HideForFrame() {
+    if (human != nullptr) human->RequestDrawSkip();
 }
 
 void MGTTennisHuman::ReleaseCurve() {
@@ -81,7 +100,17 @@ bool MGTTennisHuman::Init(const TTennisPlayerParam& param) {
     position = param.transform.axis[3];
     position.w = 1.0f;
     facing = param.transform.axis[2];
-    if (param.scale > 0.0f) scale = param.scale;
+    const int32_t heading = static_cast<int32_t>(std::atan2(facing.x, facing.z) * (32768.0f / 3.14159265f)) & 0xFFFF;
+    ++g_EntityChangeCounter;
+    human = new (std::nothrow) Human(EntityVec4{position.x, position.y, position.z, 1.0f}, heading, 1,
+                                     modelName != nullptr ? modelName : "", 0, -1);
+    if (human == nullptr) return false;
+    human->SetNameAndRegister("MGHuman");
+    if (param.scale > 0.0f) {
+        scale = param.scale;
+        human->SetScale(scale);
+    }
+    if (Motion::HumanMotion* motion = human->m_motion) motion->ResetPose(GetTTennisMotionId(12));
     ReleaseCurve();
     timer = 0.0f;
     motionRow = 12;
@@ -130,6 +159,10 @@ void MGTTennisHuman::SetPlacement(MGBattingVec at, MGBattingVec facingDir) {
     position = at;
     position.w = 1.0f;
     facing = TTennisHorizontalUnit(facingDir);
+    if (human != nullptr) {
+        human->SetPosition(EntityVec4{position.x, position.y, position.z, 1.0f});
+        human->SetAngle(static_cast<int32_t>(std::atan2(facing.x, facing.z) * (32768.0f / 3.14159265f)) & 0xFFFF);
+    }
 }
 
 void MGTTennisHuman::Update(float step) {
@@ -737,6 +770,11 @@ void MGTTennisHumanSet::Update(float step) {
         voices.pop_front();
         if (!voices.empty()) voices.front().player->PlayVoice(voices.front().situation);
     }
+}
+
+void MGTTennisHumanSet::HideAllForFrame() {
+    ++hiddenFrames;
+    for (auto& m : members) m->HideForFrame();
 }
 
 void MGTTennisHumanSet::UpdateHeldObjects() {

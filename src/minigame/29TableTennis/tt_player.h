@@ -13,6 +13,7 @@
 #include "src/minigame/29TableTennis/tt_motion_speed.h"
 #include "src/minigame/29TableTennis/tt_rules.h"
 
+class Human;
 class MGTTennisBallFix;
 class MGTTennisInfoServePower;
 
@@ -45,7 +46,7 @@ public:
     MGTTennisHuman& operator=(const MGTTennisHuman&) = delete;
 
     virtual void Update(float step);
-    virtual void UpdateHeldObject() {}
+    virtual void UpdateHeldObject();
     virtual MGBattingVec GetFocusPosition() const { return position + MGBattingVec{0.0f, 1.5f, 0.0f, 0.0f}; }
     virtual const char* GetModelName() const { return modelName; }
 
@@ -79,6 +80,11 @@ public:
     uint32_t voiceHandle = 0xFFFFFFFFu;
     int32_t emotion = -1;
     int32_t lastSituation = 15;  // the situation of the last line asked for
+
+    // The humanoid entity ("MGHuman"), made by Init.
+    Human* human = nullptr;
+    // Skips the human's draw for this frame.
+    void HideForFrame();
 
     // The body as the game sees it.
     int32_t motionRow = 0;
@@ -269,7 +275,7 @@ public:
     MGTTennisHumanSet& operator=(const MGTTennisHumanSet&) = delete;
 
     void Update(float step);
-    void HideAllForFrame() { ++hiddenFrames; }
+    void HideAllForFrame();
     void UpdateHeldObjects();
     void ClearVoices() { voices.clear(); }
     bool PushVoice(MGTTennisHuman* player, int32_t situation);

@@ -126,3 +126,17 @@ TEST_F(TTennisStroke, ABallThatNeverReachesThePlayerClearsTheTimingFlash) {
 }
 
 }  // namespace
+
+#include "src/human.h"
+
+namespace {
+TEST_F(TTennisStroke, ThePlayersBodyIsANamedHumanThatStandsWhereThePlayerIsPlaced) {
+    ASSERT_NE(player->human, nullptr);
+    EXPECT_STREQ(player->human->GetName(), "MGHuman");
+    player->PlaceAtServePosition();
+    EntityVec4 at{};
+    player->human->GetPosition(&at);
+    EXPECT_NEAR(at.x, player->GetPosition().x, 1e-5f);
+    EXPECT_NEAR(at.z, player->GetPosition().z, 1e-5f);
+}
+}  // namespace
