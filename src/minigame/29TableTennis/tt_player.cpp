@@ -121,11 +121,18 @@ bool MGTTennisHuman::Init(const TTennisPlayerParam& param) {
 
 void MGTTennisHuman::SetNextMotion(int32_t row, float startFrame, MGTTennisMotSpd* curve) {
     ClearMotionQueue();
+    // The human's own motion takes the row's motion at its next update.
+    if (human != nullptr && human->m_motion != nullptr) human->m_motion->RequestMotion(GetTTennisMotionId(row));
     motionRow = row;
     motionFrame = startFrame;
     ReleaseCurve();
     queueStarted = 1;
     speedCurve = curve != nullptr ? curve : &defaultCurve;
+}
+
+void MGTTennisHuman::PlayMotionNow(int32_t row, float startFrame, MGTTennisMotSpd* curve) {
+    SetNextMotion(row, startFrame, curve);
+    if (human != nullptr && human->m_motion != nullptr) human->m_motion->ChangeMotion(GetTTennisMotionId(row));
 }
 
 void MGTTennisHuman::QueueMotion(int32_t row) {
@@ -174,6 +181,7 @@ void MGTTennisHuman::Update(float step) {
     if (queueStarted == 0 && !motionQueue.empty() && MotionEnded()) {
         TTennisQueuedMotion next = motionQueue.front();
         motionQueue.pop_front();
+        if (human != nullptr && human->m_motion != nullptr) human->m_motion->RequestMotion(GetTTennisMotionId(next.motionRow));
         motionRow = next.motionRow;
         motionFrame = next.startFrame;
         ReleaseCurve();
@@ -184,6 +192,7 @@ void MGTTennisHuman::Update(float step) {
     }
     speedCurve->Advance(step);
     motionFrame += speedCurve->GetSpeed() * step;
+    if (human != nullptr && human->m_motion != nullptr) human->m_motion->SetPlaySpeed(speedCurve->GetSpeed());
     if (timer > 0.0f) timer -= step;
     lean += (leanTarget - lean) * (1.0f - std::pow(0.85f, step));
 }

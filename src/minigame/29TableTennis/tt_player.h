@@ -52,7 +52,7 @@ public:
 
     bool Init(const TTennisPlayerParam& param);
     void SetNextMotion(int32_t row, float startFrame, MGTTennisMotSpd* curve);
-    void PlayMotionNow(int32_t row, float startFrame, MGTTennisMotSpd* curve) { SetNextMotion(row, startFrame, curve); }
+    void PlayMotionNow(int32_t row, float startFrame, MGTTennisMotSpd* curve);
     void QueueMotion(int32_t row);
     void ClearMotionQueue();
     bool PlayVoice(int32_t situation);
