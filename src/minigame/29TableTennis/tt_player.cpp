@@ -6,6 +6,7 @@
 
 #include "src/action/listed_entity_managers.h"
 #include "src/entity/entity_registry.h"
+#include "src/effect/human_aura_effect.h"
 #include "src/human.h"
 #include "src/minigame/18BattingCenter/batting_slow_motion.h"
 #include "src/motion/human_motion.h"
@@ -257,9 +258,11 @@ void MGTTennisHumanPlayer::Update(float step) {
     if ((flags & kTTennisMayUseHeat) != 0 && (flags & kTTennisInPlay) != 0 && heat >= 1.0f) {
         if ((flags & kTTennisAura) == 0) {
             flags |= kTTennisAura;
+            if (human != nullptr) StartHumanAura2(human, 0);
             if (g_TTennis.sound != nullptr) g_TTennis.sound->PlayHeatFull(soundKind);
         }
     } else {
+        if ((flags & kTTennisAura) != 0 && human != nullptr) StopHumanAura2(human);
         flags &= ~kTTennisAura;
     }
 }
