@@ -1,8 +1,10 @@
 #include "src/minigame/29TableTennis/tt_cameras.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "src/human.h"
 #include "src/minigame/18BattingCenter/batting_globals.h"
 #include "src/minigame/29TableTennis/tt_ball.h"
 #include "src/minigame/29TableTennis/tt_court.h"
@@ -43,6 +45,80 @@ MGBattingVec TTennisCamBesideTable(MGBattingVec target, float along, float acros
     return local + x * (across * -s);
 }
 }  // namespace
+
+namespace {
+// Framing sets: bone for skeletons of kind 28 and up, bone for the protagonists, radius.
+struct TTennisFramingBone {
+    int32_t bone, protagonistBone;
+    float radius;
+};
+struct TTennisFramingSet {
+    int32_t count;
+    TTennisFramingBone spheres[kTTennisMaxFramingSpheres];
+};
+const TTennisFramingSet kTTennisFramingSets[6] = {
+    {2, {{13, 13, 0.1f}, {51, 85, 0.05f}, {}}},
+    {2, {{13, 13, 0.1f}, {28, 61, 0.05f}, {}}},
+    {3, {{13, 13, 0.15f}, {51, 85, 0.05f}, {28, 61, 0.05f}}},
+    {1, {{13, 13, 0.15f}, {}, {}}},
+    {2, {{13, 13, 0.3f}, {51, 85, 0.15f}, {}}},
+    {3, {{13, 13, 0.3f}, {51, 85, 0.15f}, {4, 4, 0.15f}}},
+};
+// A point through the view matrix (row layout: the point is a row vector on the left).
+MGBattingVec TTennisCamToView(const float* m, MGBattingVec p) {
+    return {p.x * m[0] + p.y * m[4] + p.z * m[8] + m[12], p.x * m[1] + p.y * m[5] + p.z * m[9] + m[13],
+            p.x * m[2] + p.y * m[6] + p.z * m[10] + m[14], 0.0f};
+}
+// Back from view space for a rigid view (rotation rows and a translation).
+MGBattingVec TTennisCamFromView(const float* m, MGBattingVec v) {
+    const MGBattingVec t{v.x - m[12], v.y - m[13], v.z - m[14], 0.0f};
+    return {t.x * m[0] + t.y * m[1] + t.z * m[2], t.x * m[4] + t.y * m[5] + t.z * m[6],
+            t.x * m[8] + t.y * m[9] + t.z * m[10], 0.0f};
+}
+}  // namespace
+
+int32_t GetTTennisFramingSpheres(const MGTTennisHumanPlayer* player, int32_t set, TTennisFramingSphere* out) {
+    if (player == nullptr) return 0;
+    const TTennisFramingSet& s = kTTennisFramingSets[set >= 0 && set < 6 ? set : 0];
+    Motion::HumanMotion* motion = player->human != nullptr ? player->human->m_motion : nullptr;
+    const bool protagonist = player->characterNumber < 20;
+    int32_t n = 0;
+    for (int32_t i = 0; i < s.count; ++i) {
+        float p[4];
+        const int32_t bone = protagonist ? s.spheres[i].protagonistBone : s.spheres[i].bone;
+        if (motion != nullptr && g_HumanMotionServices.boneWorldPosition != nullptr &&
+            g_HumanMotionServices.boneWorldPosition(motion, bone, p))
+            out[n++] = {{p[0], p[1], p[2], 0.0f}, s.spheres[i].radius};
+    }
+    if (n == 0) out[n++] = {player->GetFocusPosition(), s.spheres[0].radius};
+    return n;
+}
+
+MGBattingVec GetTTennisFramingCentre(const TTennisFramingSphere* spheres, int32_t n, const float* view) {
+    if (n <= 0) return {};
+    MGBattingVec lo{3.4e38f, 3.4e38f, 3.4e38f, 0}, hi{-3.4e38f, -3.4e38f, -3.4e38f, 0};
+    for (int32_t i = 0; i < n; ++i) {
+        const MGBattingVec c = TTennisCamToView(view, spheres[i].centre);
+        const float r = spheres[i].radius;
+        lo = {std::min(lo.x, c.x - r), std::min(lo.y, c.y - r), std::min(lo.z, c.z - r), 0};
+        hi = {std::max(hi.x, c.x + r), std::max(hi.y, c.y + r), std::max(hi.z, c.z + r), 0};
+    }
+    return TTennisCamFromView(view, (lo + hi) * 0.5f);
+}
+
+float GetTTennisFramingFov(const TTennisFramingSphere* spheres, int32_t n, const float* view) {
+    constexpr float kEpsilon = 1.1920929e-7f;
+    float v = 0.0f, h = 0.0f;
+    for (int32_t i = 0; i < n; ++i) {
+        const MGBattingVec c = TTennisCamToView(view, spheres[i].centre);
+        if (!(c.z < -kEpsilon)) continue;  // behind the camera
+        v = std::max(v, (std::fabs(c.y) + spheres[i].radius) / -c.z);
+        h = std::max(h, (std::fabs(c.x) + spheres[i].radius) / -c.z);
+    }
+    if (v <= kEpsilon) return -3.4028235e38f;
+    const float a = 1080.0f / 1920.0f;
+    return 2.0f * std::atan(std::max(a * a * h * 1.1111112f, v * 1.1111112f));
+}
 
 void TTennisCamHumanParam::PickRandomFraming() { framingSet = Random15() & 1; }
 
@@ -111,10 +187,16 @@ void MGTTennisCamBall::Update() {
 
 void MGTTennisCamHuman::Update() {
     if (MGCameraHeld() || player == nullptr) return;
-    MGBattingVec centre = TTennisCamFraming(player);
-    if (second != nullptr) centre = (centre + TTennisCamFraming(second)) * 0.5f;
+    TTennisFramingSphere spheres[2 * kTTennisMaxFramingSpheres];
+    int32_t n = GetTTennisFramingSpheres(player, framingSet, spheres);
+    if (second != nullptr) n += GetTTennisFramingSpheres(second, secondSet, spheres + n);
+    const MGBattingVec centre = GetTTennisFramingCentre(spheres, n, m_view);
     const MGBattingVec look = TTennisCamGet(m_target);
     TTennisCamLook(this, TTennisCamGet(m_eye), look + (centre - look) * 0.1f);
+    UpdateView();
+    // The field of view widens to hold the framing, never narrows.
+    const float wanted = GetTTennisFramingFov(spheres, n, m_view);
+    if (GetFov() < wanted) SetFov(GetFov() + (wanted - GetFov()) * 0.1f);
 }
 
 void MGTTennisCamAround::Update() {
@@ -198,6 +280,7 @@ MGTTennisCamHuman* StartTTennisCamHumans(const TTennisCamHumansParam& param) {
     MGTTennisCamHuman* camera = MGCreateCamera<MGTTennisCamHuman>();
     if (camera == nullptr) return nullptr;
     camera->framingSet = param.framingSetA;
+    camera->secondSet = param.framingSetB;
     camera->player = param.playerA;
     camera->second = param.playerB;
     const MGBattingVec t = (TTennisCamFraming(param.playerA) + TTennisCamFraming(param.playerB)) * 0.5f;

@@ -11,6 +11,20 @@ class MGTTennisHumanPlayer;
 class MGTTennisBallPlaying;
 struct MGBattingSlowMotionEntry;
 
+// A sphere that a framing keeps in the picture.
+struct TTennisFramingSphere {
+    MGBattingVec centre;
+    float radius;
+};
+constexpr int32_t kTTennisMaxFramingSpheres = 3;
+// The spheres of framing set 0-5 on the player's bones (the player's focus point when its bones are not
+// known); the count written.
+int32_t GetTTennisFramingSpheres(const MGTTennisHumanPlayer* player, int32_t set, TTennisFramingSphere* out);
+// The centre, in world space, of the spheres' box in the frame of the view matrix (row layout).
+MGBattingVec GetTTennisFramingCentre(const TTennisFramingSphere* spheres, int32_t n, const float* view);
+// The vertical field of view that holds every sphere in front of the view; the lowest float when none is.
+float GetTTennisFramingFov(const TTennisFramingSphere* spheres, int32_t n, const float* view);
+
 class MGTTennisCamRally final : public MGBattingCamBase {
 public:
     void Update() override;
@@ -48,6 +62,7 @@ class MGTTennisCamHuman final : public MGBattingCamBase {
 public:
     void Update() override;
     int32_t framingSet = 0;
+    int32_t secondSet = 0;
     MGTTennisHumanPlayer* player = nullptr;
     MGTTennisHumanPlayer* second = nullptr;
 };

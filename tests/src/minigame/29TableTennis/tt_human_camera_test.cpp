@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "src/minigame/18BattingCenter/batting_globals.h"
 #include "src/minigame/29TableTennis/tt_ball.h"
@@ -142,6 +143,27 @@ TEST(TTennisCameras, TheDollyReachesItsGoalsInItsFrames) {
         EXPECT_FLOAT_EQ(camera->m_target[k], camera->goalTarget[k]) << k;
     }
     g_Random15State = savedRandom;
+}
+
+TEST(TTennisCameras, TheFramingFovHoldsTheSpheresInFrontAndIgnoresThoseBehind) {
+    CCameraStatic view;
+    const float eye[4] = {0, 1.5f, 5, 0}, look[4] = {0, 1.5f, 0, 0};
+    std::memcpy(view.m_eye, eye, sizeof eye);
+    std::memcpy(view.m_target, look, sizeof look);
+    view.UpdateView();
+    const TTennisFramingSphere front[1] = {{{0, 1.5f, 0, 0}, 0.5f}};
+    EXPECT_NEAR(GetTTennisFramingFov(front, 1, view.m_view), 2.0f * std::atan(0.1f * 1.1111112f), 1e-5f);
+    const TTennisFramingSphere behind[2] = {{{0, 1.5f, 10, 0}, 0.5f}, {{1, 1.5f, 9, 0}, 0.2f}};
+    EXPECT_EQ(GetTTennisFramingFov(behind, 2, view.m_view), -3.4028235e38f);
+    // A sphere behind the camera does not widen a framing of one in front.
+    const TTennisFramingSphere mixed[2] = {front[0], behind[0]};
+    EXPECT_FLOAT_EQ(GetTTennisFramingFov(mixed, 2, view.m_view), GetTTennisFramingFov(front, 1, view.m_view));
+    // The box centre comes back to the world where the spheres are.
+    const TTennisFramingSphere pair[2] = {{{-1, 1, 0, 0}, 0.1f}, {{1, 2, 0, 0}, 0.1f}};
+    const MGBattingVec c = GetTTennisFramingCentre(pair, 2, view.m_view);
+    EXPECT_NEAR(c.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(c.y, 1.5f, 1e-4f);
+    EXPECT_NEAR(c.z, 0.0f, 1e-4f);
 }
 
 }  // namespace
