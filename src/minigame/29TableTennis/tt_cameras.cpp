@@ -31,9 +31,9 @@ MGBattingVec TTennisCamClip(MGBattingVec from, MGBattingVec to) {
     ClipCameraPoint(out, a, b);
     return {out[0], out[1], out[2], 0.0f};
 }
-MGBattingVec TTennisCamFraming(const MGTTennisHumanPlayer* p) {
-    return p != nullptr ? p->GetFocusPosition() : MGBattingVec{0, 1, 10, 0};
-}
+const float kTTennisIdentityView[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+// The centre of a player's framing set in the world frame.
+MGBattingVec TTennisCamFraming(const MGTTennisHumanPlayer* p, int32_t set);
 // Eye beside the table on the side of the previous camera, looking at target.
 MGBattingVec TTennisCamBesideTable(MGBattingVec target, float along, float across, float height) {
     const TTennisFrame table = GetTTennisTableMatrix();
@@ -119,6 +119,15 @@ float GetTTennisFramingFov(const TTennisFramingSphere* spheres, int32_t n, const
     const float a = 1080.0f / 1920.0f;
     return 2.0f * std::atan(std::max(a * a * h * 1.1111112f, v * 1.1111112f));
 }
+
+namespace {
+MGBattingVec TTennisCamFraming(const MGTTennisHumanPlayer* p, int32_t set) {
+    if (p == nullptr) return {0, 1, 10, 0};
+    TTennisFramingSphere spheres[kTTennisMaxFramingSpheres];
+    const int32_t n = GetTTennisFramingSpheres(p, set, spheres);
+    return GetTTennisFramingCentre(spheres, n, kTTennisIdentityView);
+}
+}  // namespace
 
 void TTennisCamHumanParam::PickRandomFraming() { framingSet = Random15() & 1; }
 
@@ -251,7 +260,7 @@ MGTTennisCamHuman* StartTTennisCamHuman(const TTennisCamHumanParam& param) {
     if (camera == nullptr) return nullptr;
     camera->framingSet = param.framingSet;
     camera->player = param.player;
-    const MGBattingVec t = TTennisCamFraming(param.player);
+    const MGBattingVec t = TTennisCamFraming(param.player, param.framingSet);
     MGBattingVec eye;
     if (param.twoPlayer != 0 && param.other != nullptr) {
         const float r1 = TTennisCamUnit(), r2 = TTennisCamUnit(), r3 = TTennisCamUnit();
@@ -283,7 +292,7 @@ MGTTennisCamHuman* StartTTennisCamHumans(const TTennisCamHumansParam& param) {
     camera->secondSet = param.framingSetB;
     camera->player = param.playerA;
     camera->second = param.playerB;
-    const MGBattingVec t = (TTennisCamFraming(param.playerA) + TTennisCamFraming(param.playerB)) * 0.5f;
+    const MGBattingVec t = (TTennisCamFraming(param.playerA, param.framingSetA) + TTennisCamFraming(param.playerB, param.framingSetB)) * 0.5f;
     const float r1 = TTennisCamUnit(), r2 = TTennisCamUnit(), r3 = TTennisCamUnit();
     const MGBattingVec eye = TTennisCamClip(t, TTennisCamBesideTable(t, 0.5f * r1 - 0.25f, 5.6f * r3 - 2.8f, 0.2f + 1.65f * r2));
     TTennisCamLook(camera, eye, t);
