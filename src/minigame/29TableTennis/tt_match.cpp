@@ -10,6 +10,7 @@
 #include "port/letterbox.h"
 #include "src/render_target/render_target.h"
 #include "src/hact/hact_manager.h"
+#include "src/hact/hact_play_data.h"
 #include "src/minigame/18BattingCenter/batting_globals.h"
 #include "src/minigame/18BattingCenter/batting_pad.h"
 #include "src/minigame/29TableTennis/tt_cameras.h"
@@ -55,6 +56,14 @@ bool TTennisHeatActionRunning() {
 bool TTennisHeatFrameReached(float frame) {
     CActionHActManager* hact = TTennisHAct();
     return hact == nullptr || hact->ClockInRange(frame, FLT_MAX);
+}
+// The end frame of the playing heat action: the largest float when it gives none, 0 without play data.
+float TTennisHeatActionEndFrame() {
+    CActionHActManager* hact = TTennisHAct();
+    const CHActPlayData* data = hact != nullptr ? hact->GetPlayData() : nullptr;
+    if (data == nullptr) return 0.0f;
+    const float end = data->GetCurrentStepValue();
+    return end > 0.0f ? end : FLT_MAX;
 }
 void TTennisSetHActNames(const MGTTennisHuman* a, const MGTTennisHuman* b) {
     if (CActionHActManager* hact = TTennisHAct()) {
@@ -589,6 +598,14 @@ bool MGTTennisMatch::Reaction() {
 bool MGTTennisMatch::ReactionRunning() {
     const bool reached = TTennisHeatFrameReached(GetTTennisHeatShotRow(reactionRow).switchFrame);
     if ((flags & kTTennisScorePending) != 0 && reached) ScoreDisplay(true);
+    // The fade starts when six frames (twelve of the fader's) are left of the reaction.
+    if ((flags & kTTennisFadePending) != 0) {
+        const float end = TTennisHeatActionEndFrame();
+        if (end != FLT_MAX && TTennisHeatFrameReached(end - 6.0f)) {
+            flags &= ~kTTennisFadePending;
+            Fade(0, 12.0f);
+        }
+    }
     if ((flags & kTTennisSwitchPending) != 0 && reached) {
         flags &= ~kTTennisSwitchPending;
         SwitchStriker();
