@@ -8,6 +8,7 @@
 #include "src/minigame/18BattingCenter/batting_globals.h"
 #include "src/minigame/29TableTennis/tt_ball.h"
 #include "src/minigame/29TableTennis/tt_court.h"
+#include "src/minigame/29TableTennis/tt_match.h"
 #include "src/minigame/29TableTennis/tt_player.h"
 #include "src/wanderer/random15.h"
 
@@ -227,6 +228,9 @@ void MGTTennisCamFirstPersonView::Update() {
     if (MGCameraHeld()) return;
     ++updates;
     if (slowMotionHeld && --slowMotionFrames <= 0) slowMotionHeld = false;
+    // The slow motion lasts while it is held: renewed for the coming frame at every update, so that the
+    // release or the end of its 180 updates ends it.
+    if (slowMotionHeld && g_TTennis.game != nullptr) g_TTennis.game->slowMotion.Push(2.0f, 0.1f);
     if (player == nullptr) return;
     const MGBattingVec chest = player->GetFocusPosition() - MGBattingVec{0, 0.25f, 0, 0};
     stickOffset[0] = 0.4f * 0.25f * g_TTennisInput.h + 0.6f * stickOffset[0];

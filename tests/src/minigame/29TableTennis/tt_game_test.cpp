@@ -254,10 +254,13 @@ TEST_F(TTennisGameFlow, TheFirstPersonViewOpensOnlyDuringTheRallyAndClosesOnRele
     float heat = m.players[0]->GetHeat();
     Step();
     EXPECT_GT(m.players[0]->GetHeat(), heat);  // the view fills side 0's heat
+    EXPECT_GT(action->game.slowMotion.Count(), 0);  // and slows the game while it is up
     viewHeld = false;
     Step();
     EXPECT_EQ(m.viewCamera, nullptr);
     EXPECT_EQ(g_TTennis.sound->muffled, 0);
+    for (int i = 0; i < 3; ++i) Step();
+    EXPECT_EQ(action->game.slowMotion.Count(), 0);
 }
 
 }  // namespace
