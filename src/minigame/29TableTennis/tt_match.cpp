@@ -8,6 +8,7 @@
 #include "src/action/action_pause.h"
 #include "src/action/screen_fade.h"
 #include "port/letterbox.h"
+#include "src/reactive_object/kind_key.h"
 #include "src/render_target/render_target.h"
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_play_data.h"
@@ -805,8 +806,8 @@ uint32_t MGTTennisLoader::NeededSheets() const {
 // The cue sheets are asked for until each is in. The items, layouts, motion sets and draws are brought in
 // by the resource services; until they are, the game runs on the data compiled into it.
 bool MGTTennisLoader::Load() {
-    itemKeys[0] = MakeTTennisObjectNameKey("REMAT0001");
-    itemKeys[1] = MakeTTennisObjectNameKey("ACMAT0002");
+    MakeUpperNameKey16("REMAT0001", itemKeys[0]);
+    MakeUpperNameKey16("ACMAT0002", itemKeys[1]);
     if (!LoadSheets()) return false;
     ready = 3;
     return true;

@@ -9,7 +9,6 @@
 #include "src/minigame/29TableTennis/tt_ball.h"
 #include "src/minigame/29TableTennis/tt_court.h"
 #include "src/minigame/29TableTennis/tt_hud.h"
-#include "src/minigame/29TableTennis/tt_object_name.h"
 #include "src/minigame/29TableTennis/tt_player.h"
 #include "src/minigame/29TableTennis/tt_sound.h"
 
@@ -159,7 +158,7 @@ public:
     bool IsReady() const;
     uint32_t ready = 0;
     // The lookup keys of the two held items: the ball's mesh and the racket.
-    TTennisObjectNameKey itemKeys[2];
+    uint8_t itemKeys[2][16] = {};
     // The sheets the two characters and the mode need (bits of the character masks).
     uint32_t NeededSheets() const;
     // How a sheet is asked for (true once it is in or on its way) and given back; the sound system's by

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <new>
 
+#include "src/action/act_arms_dispose.h"
 #include "src/action/listed_entity_managers.h"
+#include "src/reactive_object/kind_key.h"
 #include "src/entity/entity_registry.h"
 #include "src/effect/human_aura_effect.h"
 #include "src/human.h"
@@ -244,8 +246,18 @@ float MGTTennisHumanPlayer::BallClock() const { return GetTTennisBallClock(); }
 void MGTTennisHumanPlayer::Update(float step) {
     MGTTennisHuman::Update(step);
     frameStep = step;
-    // The racket is held a frame after the player stands.
-    racketHeld = true;
+    // The racket: the held-item service makes one for the player, who holds it in both hands.
+    if (!racketHeld && human != nullptr) {
+        if (CActArmsDispose* arms = GetArmsDispose()) {
+            uint8_t key[16];
+            MakeUpperNameKey16("ACMAT0002", key);
+            racket = arms->SpawnObjectDefault(key, 0, 1, 1, nullptr);
+            if (racket != nullptr) {
+                human->HoldObject(racket, 3, 1);
+                racketHeld = true;
+            }
+        }
+    }
     int32_t guard = 0;
     bool again;
     do {
@@ -685,6 +697,8 @@ bool MGTTennisHumanPlayer::StrikeFromRacket(float t) {
     ball->strokePower = 0.0f;
     return true;
 }
+
+bool MGTTennisHumanPlayer::HoldsRacket() const { return racketHeld || GetArmsDispose() == nullptr; }
 
 void MGTTennisHumanPlayer::AddHeat(float x) { SetHeat(std::clamp(heat + x, 0.0f, 1.0f)); }
 void MGTTennisHumanPlayer::SetHeat(float x) {

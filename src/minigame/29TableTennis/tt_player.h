@@ -14,6 +14,7 @@
 #include "src/minigame/29TableTennis/tt_rules.h"
 
 class Human;
+class reactive_object;
 class MGTTennisBallFix;
 class MGTTennisInfoServePower;
 
@@ -189,7 +190,8 @@ public:
     MGBattingVec RacketPoint() const;
     MGBattingVec HandPoint() const;
     TTennisFrame SideFrame() const { return GetTTennisSideTransform(side); }
-    bool HoldsRacket() const { return racketHeld; }
+    // Without the held-item service no racket can ever come, and the player plays without one.
+    bool HoldsRacket() const;
 
     int32_t state = 0;
     int32_t pendingState = kTTennisNoPendingState;
@@ -216,6 +218,7 @@ public:
     int32_t kind = 2;
     const TTennisMotionSet* motionSet = nullptr;
     bool racketHeld = false;
+    reactive_object* racket = nullptr;
     MGBattingVec aimPoint{};
     const char* modelNames[3] = {nullptr, nullptr, nullptr};
     MGTTennisBallFix* heldBall = nullptr;

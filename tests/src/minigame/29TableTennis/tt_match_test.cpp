@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "src/minigame/29TableTennis/tt_globals.h"
-#include "src/minigame/29TableTennis/tt_object_name.h"
 
 namespace {
 
@@ -75,24 +74,6 @@ TEST_F(TTennisMatchRules, TheLeaderNeedsAStrictlyGreaterCount) {
     match->GetLeader(&leader, &trailer);
     EXPECT_EQ(leader, 1);  // games before points
     EXPECT_EQ(trailer, 0);
-}
-
-TEST(TTennisObjectName, TheKeyIsUpperCasedCutAtSixteenBytesAndEachHalfReversed) {
-    const TTennisObjectNameKey racket = MakeTTennisObjectNameKey("acmat0002");
-    uint8_t bytes[16];
-    std::memcpy(bytes, racket.words, 16);
-    // Half 0 holds "ACMAT000" reversed in memory, half 1 "2" and zeros reversed.
-    const char half0[8] = {'0', '0', '0', 'T', 'A', 'M', 'C', 'A'};
-    EXPECT_EQ(std::memcmp(bytes, half0, 8), 0);
-    EXPECT_EQ(bytes[15], '2');
-    EXPECT_EQ(bytes[8], 0);
-    // A name longer than the key is cut, never read or written past it.
-    const TTennisObjectNameKey longName = MakeTTennisObjectNameKey("remat0001_with_a_long_tail");
-    const TTennisObjectNameKey cut = MakeTTennisObjectNameKey("REMAT0001_WITH_A");
-    EXPECT_EQ(longName.words[0], cut.words[0]);
-    EXPECT_EQ(longName.words[1], cut.words[1]);
-    const TTennisObjectNameKey none = MakeTTennisObjectNameKey(nullptr);
-    EXPECT_EQ(none.words[0] | none.words[1], 0u);
 }
 
 }  // namespace
