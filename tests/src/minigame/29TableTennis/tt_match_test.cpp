@@ -147,3 +147,19 @@ TEST(TTennisLoader, EverySheetIsAskedForUntilItIsInAndThoseInAreGivenBack) {
     g_TTennis = saved;
 }
 }  // namespace
+
+#include "src/reactive_object/kind_key.h"
+
+namespace {
+TEST(TTennisItemKeys, TheRacketKeyIsUpperCasedEachHalfReversedAndALongNameIsCut) {
+    uint8_t racket[16];
+    MakeUpperNameKey16("acmat0002", racket);
+    const uint8_t expected[16] = {'0', '0', '0', 'T', 'A', 'M', 'C', 'A', 0, 0, 0, 0, 0, 0, 0, '2'};
+    EXPECT_EQ(std::memcmp(racket, expected, 16), 0);
+    uint8_t longName[16], cut[16];
+    MakeUpperNameKey16("REMAT0001_WITH_A_LONG_TAIL", longName);
+    MakeUpperNameKey16("REMAT0001_WITH_", cut);  // never read or written past the key
+    EXPECT_EQ(std::memcmp(longName, cut, 16), 0);
+    EXPECT_EQ(longName[8], 0);  // the sixteenth byte stays zero
+}
+}  // namespace
