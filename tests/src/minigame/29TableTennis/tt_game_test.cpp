@@ -286,3 +286,41 @@ TEST_F(TTennisGameFlow, TheFaderDrawsABlackQuadAsOpaqueAsItsLevelInTheFirst2DPas
     EXPECT_EQ(uint32_t(quad.a), 0x7F000000u);
 }
 }  // namespace
+
+namespace {
+TEST_F(TTennisGameFlow, TheGameLeavesNoSingletonBehind) {
+    Begin(Side0::Idle);
+    ASSERT_TRUE(RunToMatchState(15));
+    EXPECT_EQ(g_Batting.cameraHistory, &action->game.cameraHistory);
+    EXPECT_NE(g_TTennis.ball, nullptr);
+    EXPECT_NE(g_TTennis.heat, nullptr);
+    action.reset();
+    EXPECT_EQ(g_TTennis.game, nullptr);
+    EXPECT_EQ(g_TTennis.match, nullptr);
+    EXPECT_EQ(g_TTennis.humans, nullptr);
+    EXPECT_EQ(g_TTennis.balls, nullptr);
+    EXPECT_EQ(g_TTennis.ball, nullptr);
+    EXPECT_EQ(g_TTennis.sound, nullptr);
+    EXPECT_EQ(g_TTennis.settings, nullptr);
+    EXPECT_EQ(g_TTennis.loader, nullptr);
+    EXPECT_EQ(g_TTennis.infos, nullptr);
+    EXPECT_EQ(g_TTennis.heat, nullptr);
+    EXPECT_EQ(g_TTennis.fader, nullptr);
+    EXPECT_EQ(g_Batting.cameraHistory, nullptr);
+}
+
+TEST(TTennisRules, OnlyAnOrdinaryComputerOrTheHumanWithoutStaminaIsExhausted) {
+    MGTTennisHumanPlayer striker, other;
+    struct Case {
+        int32_t kind;
+        float stamina;
+        bool exhausted;
+    };
+    const Case cases[] = {{0, 0.0f, true}, {0, 0.1f, false}, {1, 0.0f, false}, {2, -1.0f, true}};
+    for (const Case& c : cases) {
+        other.kind = c.kind;
+        other.stamina = c.stamina;
+        EXPECT_EQ(IsTTennisOpponentExhausted(&striker, &other), c.exhausted) << c.kind << " " << c.stamina;
+    }
+}
+}  // namespace
