@@ -8,7 +8,11 @@
 #include "src/action/listed_entity_managers.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/entity/entity_registry.h"
+#include "engine/gs/matrix_stack_heap.h"
+#include "engine/model/matrix_stack.h"
+#include "src/camera/camera_base.h"
 #include "src/effect/human_aura_effect.h"
+#include "src/ptc/ptc_manager.h"
 #include "src/human.h"
 #include "src/minigame/18BattingCenter/batting_slow_motion.h"
 #include "src/motion/human_motion.h"
@@ -44,6 +48,32 @@ const struct {
     int32_t motion;
     float reach;
 } kTTennisRuns[4] = {{1, 0.765f}, {2, 0.764f}, {19, 0.679f}, {18, 0.643f}};
+
+constexpr uint32_t kTTennisStrokeParticle = 112570009;
+
+// The stroke's spark at the ball, pointing where the ball turned: from its old flight to the new path's.
+void TTennisStrokeEffect(const MGTTennisBallPlaying& ball) {
+    constexpr float kEpsilon = 1.1920929e-7f;
+    const MGBattingVec oldV{ball.matrix[3][0] - ball.previousMatrix[3][0], ball.matrix[3][1] - ball.previousMatrix[3][1],
+                            ball.matrix[3][2] - ball.previousMatrix[3][2], 0.0f};
+    const MGBattingVec newV = ball.path.GetStartVelocity();
+    MGBattingVec dir = newV;
+    const float lo = Length3(oldV), ln = Length3(newV);
+    if (lo > kEpsilon && ln > kEpsilon) {
+        const MGBattingVec d = newV * (1.0f / ln) - oldV * (1.0f / lo);
+        const float l = Length3(d);
+        dir = l >= kEpsilon ? d * (1.0f / l) : MGBattingVec{0, 0, 1, 0};
+    }
+    CActionPtcMan* particles = GetPtcManager();
+    if (particles == nullptr) return;
+    vqd::cmm_matrix_stack* stack = vqd::gs_current_matrix_stack();
+    if (stack != nullptr && !stack->push()) return;
+    const MGBattingVec at = ball.Position();
+    const float position[4] = {at.x, at.y, at.z, 1.0f}, direction[4] = {dir.x, dir.y, dir.z, 0.0f};
+    LoadPositionAndDirection(position, direction);
+    particles->Play(kTTennisStrokeParticle);
+    if (stack != nullptr) stack->pop();
+}
 
 float TTennisUnit() { return static_cast<float>(Random15()) / 32767.0f; }
 float TTennisBoundOf(float lead, float offset) { return std::max(1.0f / 15.0f, lead + offset); }
@@ -342,6 +372,7 @@ bool MGTTennisHumanPlayer::ServeStroke() {
         const float at[3] = {b.x, b.y, b.z};
         g_TTennis.sound->PlayServeHitAt(soundKind, at);
     }
+    TTennisStrokeEffect(*ball);
     served = 1;
     lookMode = 2;
     PlayVoice(1);
@@ -587,6 +618,7 @@ bool MGTTennisHumanPlayer::ReturnStroke() {
         const float at[3] = {b.x, b.y, b.z};
         g_TTennis.sound->PlayStrokeAt(side, at);
     }
+    TTennisStrokeEffect(*ball);
     result = kTTennisResultReturned;
     const TTennisSegment* first = ball->path.GetSegment(0);
     lookMode = first != nullptr && first->bouncesOnTable == 1 ? 2 : 1;
