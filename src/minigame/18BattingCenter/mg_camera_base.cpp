@@ -9,8 +9,16 @@
 
 void MGReleaseCamera(MGBattingCamBase* camera) {
     if (camera == nullptr) return;
+    if (camera->camId < 0) {
+        // Never registered: the camera manager does not own it, so it goes here.
+        camera->Release();
+        delete camera;
+        return;
+    }
+    // A manager that has gone (or dropped the camera) has already destroyed it.
+    if (g_pActionCameraManager == nullptr || g_pActionCameraManager->FindCamera(camera->camId) != camera) return;
     camera->Release();
-    if (g_pActionCameraManager != nullptr && camera->camId >= 0) g_pActionCameraManager->RequestRemove(camera->camId, 0, 0);
+    g_pActionCameraManager->RequestRemove(camera->camId, 0, 0);
 }
 
 void MGSwitchToCamera(const MGBattingCamBase* camera) {

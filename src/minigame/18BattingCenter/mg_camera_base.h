@@ -56,7 +56,8 @@ T* MGCreateCamera(const char* entityName = "Class") {
     return camera;
 }
 
-// Drops what the camera holds and queues its removal at the next camera update. Null is allowed.
+// Drops what the camera holds and queues its removal at the next camera update. Null is allowed; a camera
+// that never got an id is destroyed at once.
 void MGReleaseCamera(MGBattingCamBase* camera);
 // Shows the camera from the next camera update on, without a cut.
 void MGSwitchToCamera(const MGBattingCamBase* camera);

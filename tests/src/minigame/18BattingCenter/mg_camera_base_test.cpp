@@ -143,6 +143,25 @@ TEST_F(MGCameraHistoryTest, TheCaptureCopiesFieldOfViewPointsAndMatrices) {
     EXPECT_FLOAT_EQ(entry.projection[0], 3.0f);
 }
 
+class CountedCamera final : public MGBattingCamBase {
+public:
+    ~CountedCamera() override { ++destroyed; }
+    void Update() override {}
+    static inline int destroyed = 0;
+};
+
+TEST(MGCameraCreation, WithoutAManagerACameraHasNoIdAndItsReleaseDestroysIt) {
+    CActionCameraManager* saved = g_pActionCameraManager;
+    g_pActionCameraManager = nullptr;
+    CountedCamera::destroyed = 0;
+    CountedCamera* camera = MGCreateCamera<CountedCamera>();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->camId, -1);
+    MGReleaseCamera(camera);
+    EXPECT_EQ(CountedCamera::destroyed, 1);
+    g_pActionCameraManager = saved;
+}
+
 TEST(MGCameraClip, AFreeSegmentAnswersItsEndUnchangedAndAHitIsRaised) {
     float out[3];
     const float from[3] = {1.0f, 3.0f, 1.0f}, to[3] = {1.0f, -3.0f, 1.0f};

@@ -1,0 +1,326 @@
+#include "src/minigame/29TableTennis/mini29_table_tennis.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "src/action/screen_fade.h"
+#include "src/cse/sprite.h"
+#include "src/minigame/18BattingCenter/batting_globals.h"
+#include "src/minigame/29TableTennis/tt_globals.h"
+#include "src/mission/mission.h"
+#include "src/mission/mission_flags.h"
+#include "src/msg/scenario_state.h"
+#include "src/save_data/save_data.h"
+#include "src/wanderer/random15.h"
+#include "tests/src/minigame/18BattingCenter/mg_camera_fixture.h"
+
+namespace {
+
+constexpr int32_t kTTennisFlags[] = {104, 105, 106, 414, 555, 556, 1051, 1263, 1264, 1265, 1552};
+
+class FinishCount final : public CMission {
+public:
+    void Finish(bool success) override {
+        ++finishes;
+        last = success;
+    }
+    int finishes = 0;
+    bool last = false;
+};
+
+// How side 0 plays: never swings, or releases a charged swing on the perfect window of its plan.
+enum class Side0 { Idle, Perfect, Heat };
+
+class TTennisGameFlow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(world.cameras, nullptr);
+        savedBatting = g_Batting;
+        g_Batting = MGBattingGlobals{};
+        savedTennis = g_TTennis;
+        g_TTennis = MGTTennisGlobals{};
+        savedInput = g_TTennisInput;
+        savedFade = g_ScreenFade;
+        savedMission = CurrentMissionStandIn;
+        CurrentMissionStandIn = &mission;
+        savedSave = g_pSaveData;
+        save = std::make_unique<CSaveData>();
+        g_pSaveData = save.get();
+        for (int32_t n : kTTennisFlags) CScenarioState::SetNamedFlag(n, 0);
+        savedRandom = g_Random15State;
+        g_Random15State = 3;
+        savedLoad = MGTTennisLoader::loadSheet;
+        savedRelease = MGTTennisLoader::releaseSheet;
+        MGTTennisLoader::loadSheet = [](uint32_t) { return true; };
+        MGTTennisLoader::releaseSheet = [](uint32_t) {};
+    }
+    void TearDown() override {
+        action.reset();
+        MGTTennisLoader::loadSheet = savedLoad;
+        MGTTennisLoader::releaseSheet = savedRelease;
+        for (int32_t n : kTTennisFlags) CScenarioState::SetNamedFlag(n, 0);
+        g_Random15State = savedRandom;
+        g_pSaveData = savedSave;
+        save.reset();
+        CurrentMissionStandIn = savedMission;
+        g_ScreenFade = savedFade;
+        g_TTennisInput = savedInput;
+        g_TTennis = savedTennis;
+        g_Batting = savedBatting;
+    }
+    static bool ScriptSide0() {
+        TTennisInput in;
+        in.confirmPressed = true;  // every wait that a button skips is skipped
+        MGTTennisMatch* m = g_TTennis.match;
+        if (script == Side0::Perfect && m != nullptr && m->players[0] != nullptr && g_TTennis.ball != nullptr) {
+            const MGTTennisHumanPlayer* p = m->players[0];
+            const float lead = p->Stroke().impactLead;
+            const float clock = g_TTennis.ball->clock;
+            if ((p->state == 10 || p->state == 11) && p->impactTime > 0.0f && clock < p->impactTime - lead) in.swingHeld = true;
+        }
+        if (script == Side0::Heat && m != nullptr && m->players[0] != nullptr && m->players[0]->state == 11) {
+            m->players[0]->SetHeat(1.0f);
+            in.heatHeld = true;
+        }
+        in.viewHeld = viewHeld;
+        g_TTennisInput = in;
+        return true;
+    }
+    void Begin(Side0 side0, bool ranking = false) {
+        script = side0;
+        viewHeld = false;
+        if (ranking) CScenarioState::SetNamedFlag(1051, 1);
+        action = std::make_unique<CActionMini29TableTennis>(kTableTennisActionId, 9, 2, -1);
+        action->game.padSource = &ScriptSide0;
+    }
+    void Step() {
+        action->PostUpdate();
+        world.cameras->Update();
+        ScreenFadeUpdate();
+    }
+    // Frames until the match reaches the state (false when it does not within the limit).
+    bool RunToMatchState(int32_t state, int limit = 20000) {
+        for (int f = 0; f < limit; ++f) {
+            if (action->game.match != nullptr && action->game.match->state == state) return true;
+            Step();
+        }
+        return false;
+    }
+    int RunToEnd(int limit) {
+        int frames = 0;
+        while (mission.finishes == 0 && frames < limit) {
+            action->PostUpdate();
+            world.cameras->Update();
+            ScreenFadeUpdate();
+            ++frames;
+        }
+        return frames;
+    }
+    uint32_t Word(uint32_t offset) const {
+        uint32_t v;
+        std::memcpy(&v, save->Record() + offset, 4);
+        return v;
+    }
+
+    static inline Side0 script = Side0::Idle;
+    static inline bool viewHeld = false;
+    mg_camera_test::CameraWorld world;
+    FinishCount mission;
+    MGBattingGlobals savedBatting;
+    MGTTennisGlobals savedTennis;
+    TTennisInput savedInput;
+    ScreenFadeState savedFade{};
+    CMission* savedMission = nullptr;
+    CSaveData* savedSave = nullptr;
+    std::unique_ptr<CSaveData> save;
+    uint32_t savedRandom = 0;
+    bool (*savedLoad)(uint32_t) = nullptr;
+    void (*savedRelease)(uint32_t) = nullptr;
+    std::unique_ptr<CActionMini29TableTennis> action;
+};
+
+TEST_F(TTennisGameFlow, APlayerWhoNeverSwingsLosesTwoNilAndTheMissionHearsOnce) {
+    Begin(Side0::Idle);
+    EXPECT_FALSE(action->IsReady());
+    EXPECT_EQ(CScenarioState::TestNamedFlag(555, 1), 1);  // set at the game's start
+    EXPECT_EQ(g_TTennis.game, &action->game);
+    const int frames = RunToEnd(200000);
+    ASSERT_EQ(mission.finishes, 1) << "frames " << frames << " game " << action->game.state;
+    EXPECT_TRUE(mission.last);
+    EXPECT_EQ(Word(kTTennisPlayCounterOffset), 1u);  // level 0
+    EXPECT_EQ(Word(kTTennisWinCounterOffset), 0u);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(105, 1), 1);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(104, 1), 0);
+    ASSERT_NE(action->game.match, nullptr);
+    const MGTTennisMatch& m = *action->game.match;
+    EXPECT_EQ(m.gamesWon[0], 0u);
+    EXPECT_EQ(m.gamesWon[1], 2u);
+    EXPECT_EQ(m.gamesStarted, 2u);  // no third game after 0-2
+    EXPECT_EQ(m.points[1], 11u);
+    // The board shows side 1's eleven with two digits.
+    EXPECT_FLOAT_EQ(action->game.infos.digits[1].Frame(4), 1.0f);
+    EXPECT_FLOAT_EQ(action->game.infos.digits[1].Frame(5), 1.0f);
+    ASSERT_NE(m.pointInfo, nullptr);
+    EXPECT_EQ(m.pointInfo->games[1], 2u);
+    for (int i = 0; i < 5; ++i) action->PostUpdate();
+    EXPECT_EQ(mission.finishes, 1);
+}
+
+TEST_F(TTennisGameFlow, ThePerfectPlayerWinsTheMatchAndItsWinIsCounted) {
+    Begin(Side0::Perfect);
+    RunToEnd(400000);
+    ASSERT_EQ(mission.finishes, 1);
+    const MGTTennisMatch& m = *action->game.match;
+    EXPECT_EQ(m.gamesWon[0], 2u);
+    EXPECT_LT(m.gamesWon[1], 2u);
+    EXPECT_EQ(m.gamesStarted, m.gamesWon[0] + m.gamesWon[1]);  // a third game only after 1-1
+    EXPECT_EQ(Word(kTTennisWinCounterOffset), 1u);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(104, 1), 1);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(414, 1), 1);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(555, 1), 0);
+}
+
+TEST_F(TTennisGameFlow, TheRankingRunWinsNoGameAndEndsAtTheFirstPointTheOpponentWins) {
+    Begin(Side0::Perfect, true);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(556, 1), 1);
+    RunToEnd(400000);
+    ASSERT_EQ(mission.finishes, 1);
+    const MGTTennisMatch& m = *action->game.match;
+    EXPECT_EQ(m.gamesWon[0], 0u);
+    EXPECT_EQ(m.gamesWon[1], 0u);
+    EXPECT_EQ(m.gamesStarted, 1u);
+    EXPECT_EQ(m.pointWinner, 1u);
+    EXPECT_EQ(m.points[1], 1u);
+    EXPECT_FALSE(action->game.infos.objects[5].shown);  // no score board in the ranking run
+    ASSERT_NE(m.rankingInfo, nullptr);
+    EXPECT_EQ(std::string(m.rankingInfo->text), std::to_string(m.rallyTotal));
+}
+
+TEST_F(TTennisGameFlow, TheMatchReachesTheRallyAfterTheOpening) {
+    Begin(Side0::Idle);
+    int frames = 0;
+    while (frames < 5000 && (action->game.match == nullptr || action->game.match->state < 14)) {
+        action->PostUpdate();
+        world.cameras->Update();
+        ScreenFadeUpdate();
+        ++frames;
+    }
+    ASSERT_NE(action->game.match, nullptr);
+    EXPECT_TRUE(action->IsReady());
+    MGTTennisMatch& m = *action->game.match;
+    EXPECT_EQ(m.server, 0u);  // side 0 serves first
+    EXPECT_EQ(m.players[0]->served, 1);
+    EXPECT_EQ(m.striker, 1u);
+    EXPECT_NE(m.rallyCamera, nullptr);
+    EXPECT_NE(g_TTennis.ball, nullptr);
+    // The view switch is offered once the serve is made, through the action-button prompt.
+    ClearSubmittedSpriteCommands();
+    action->PostUpdate();
+    bool offered = false;
+    for (const SpriteCommandRecord& r : GetSubmittedSpriteCommands()) offered = offered || r.words[5] == 3;
+    EXPECT_TRUE(offered);
+    ClearSubmittedSpriteCommands();
+}
+
+TEST_F(TTennisGameFlow, HeatShotsOnAnExhaustedOpponentScoreAndThreeInAGameUnlockTheTrophy) {
+    Begin(Side0::Heat);
+    RunToEnd(400000);
+    ASSERT_EQ(mission.finishes, 1);
+    const MGTTennisMatch& m = *action->game.match;
+    EXPECT_EQ(m.gamesWon[0], 2u);
+    EXPECT_EQ(m.gamesWon[1], 0u);
+    EXPECT_GE(m.heatShotsWon, 3u);
+    EXPECT_EQ(m.heatSuccess, 1u);
+    EXPECT_EQ(m.trophyUnlocked, 1);
+    EXPECT_EQ(action->game.drawEnabled, 1);  // every heat action's end shows the table again
+}
+
+TEST_F(TTennisGameFlow, TheFirstPersonViewOpensOnlyDuringTheRallyAndClosesOnRelease) {
+    Begin(Side0::Idle);
+    viewHeld = true;
+    ASSERT_TRUE(RunToMatchState(13));
+    Step();
+    MGTTennisMatch& m = *action->game.match;
+    if (m.state == 13) EXPECT_EQ(m.viewCamera, nullptr);  // not before the serve has been made
+    ASSERT_TRUE(RunToMatchState(15));
+    Step();
+    ASSERT_NE(m.viewCamera, nullptr);
+    const int32_t id = m.viewCamera->camId;
+    EXPECT_GE(id, 0);
+    EXPECT_EQ(g_TTennis.sound->muffled, 1);
+    float heat = m.players[0]->GetHeat();
+    Step();
+    EXPECT_GT(m.players[0]->GetHeat(), heat);  // the view fills side 0's heat
+    EXPECT_GT(action->game.slowMotion.Count(), 0);  // and slows the game while it is up
+    viewHeld = false;
+    Step();
+    EXPECT_EQ(m.viewCamera, nullptr);
+    EXPECT_EQ(g_TTennis.sound->muffled, 0);
+    for (int i = 0; i < 3; ++i) Step();
+    EXPECT_EQ(action->game.slowMotion.Count(), 0);
+}
+
+}  // namespace
+
+#include "engine/gs/gs_render.h"
+#include "port/letterbox.h"
+
+namespace {
+TEST_F(TTennisGameFlow, TheFaderDrawsABlackQuadAsOpaqueAsItsLevelInTheFirst2DPass) {
+    using vqd::gs_render_detail::last_queued_2d;
+    using vqd::gs_render_detail::queued_2d_count;
+    Begin(Side0::Idle);
+    const uint32_t before = queued_2d_count;
+    action->DrawPass(21);
+    EXPECT_EQ(queued_2d_count, before);  // level 0: nothing
+    action->game.fader.level = 0.5f;
+    action->DrawPass(4);
+    EXPECT_EQ(queued_2d_count, before);  // not in the 3-D passes
+    action->DrawPass(21);
+    ASSERT_EQ(queued_2d_count, before + 1);
+    Brix::im2d_descriptor quad;
+    std::memcpy(&quad, last_queued_2d.descriptor, sizeof quad);
+    EXPECT_EQ(uint32_t(quad.a), 0x7F000000u);
+}
+}  // namespace
+
+namespace {
+TEST_F(TTennisGameFlow, TheGameLeavesNoSingletonBehind) {
+    Begin(Side0::Idle);
+    ASSERT_TRUE(RunToMatchState(15));
+    EXPECT_EQ(g_Batting.cameraHistory, &action->game.cameraHistory);
+    EXPECT_NE(g_TTennis.ball, nullptr);
+    EXPECT_NE(g_TTennis.heat, nullptr);
+    action.reset();
+    EXPECT_EQ(g_TTennis.game, nullptr);
+    EXPECT_EQ(g_TTennis.match, nullptr);
+    EXPECT_EQ(g_TTennis.humans, nullptr);
+    EXPECT_EQ(g_TTennis.balls, nullptr);
+    EXPECT_EQ(g_TTennis.ball, nullptr);
+    EXPECT_EQ(g_TTennis.sound, nullptr);
+    EXPECT_EQ(g_TTennis.settings, nullptr);
+    EXPECT_EQ(g_TTennis.loader, nullptr);
+    EXPECT_EQ(g_TTennis.infos, nullptr);
+    EXPECT_EQ(g_TTennis.heat, nullptr);
+    EXPECT_EQ(g_TTennis.fader, nullptr);
+    EXPECT_EQ(g_Batting.cameraHistory, nullptr);
+}
+
+TEST(TTennisRules, OnlyAnOrdinaryComputerOrTheHumanWithoutStaminaIsExhausted) {
+    MGTTennisHumanPlayer striker, other;
+    struct Case {
+        int32_t kind;
+        float stamina;
+        bool exhausted;
+    };
+    const Case cases[] = {{0, 0.0f, true}, {0, 0.1f, false}, {1, 0.0f, false}, {2, -1.0f, true}};
+    for (const Case& c : cases) {
+        other.kind = c.kind;
+        other.stamina = c.stamina;
+        EXPECT_EQ(IsTTennisOpponentExhausted(&striker, &other), c.exhausted) << c.kind << " " << c.stamina;
+    }
+}
+}  // namespace

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "src/minigame/18BattingCenter/batting_globals.h"
+#include "src/minigame/29TableTennis/tt_ball.h"
+#include "src/minigame/29TableTennis/tt_cameras.h"
+#include "src/minigame/29TableTennis/tt_globals.h"
+#include "src/minigame/29TableTennis/tt_player.h"
+#include "src/wanderer/random15.h"
+#include "tests/src/minigame/18BattingCenter/mg_camera_fixture.h"
+
+namespace {
+
+class CountedCurve final : public MGTTennisMotSpd {
+public:
+    explicit CountedCurve(int* released) : released_(released) {}
+    void Release() override {
+        ++*released_;
+        delete this;
+    }
+    float GetSpeed() const override { return 2.0f; }
+
+private:
+    int* released_;
+};
+
+TEST(TTennisHuman, AQueuedMotionWaitsForTheEndAndTwoNeverStartOnConsecutiveFrames) {
+    MGTTennisHuman h;
+    h.SetNextMotion(3, 0.0f, nullptr);
+    h.QueueMotion(5);
+    h.QueueMotion(6);
+    h.Update(1.0f);  // the frame of the start itself
+    EXPECT_EQ(h.motionRow, 3);
+    h.motionFrame = 29.0f;
+    h.Update(1.0f);
+    EXPECT_EQ(h.motionRow, 3);  // ends during this frame, starts nothing yet
+    h.Update(1.0f);
+    EXPECT_EQ(h.motionRow, 5);
+    EXPECT_EQ(h.queueStarted, 1);
+    h.motionFrame = 100.0f;  // already over: still one frame in between
+    h.Update(1.0f);
+    EXPECT_EQ(h.motionRow, 5);
+    EXPECT_EQ(h.queueStarted, 0);
+    h.Update(1.0f);
+    EXPECT_EQ(h.motionRow, 6);
+    EXPECT_TRUE(h.motionQueue.empty());
+}
+
+TEST(TTennisHuman, CurvesAreReleasedWhenReplacedButTheEmbeddedOneStays) {
+    int released = 0;
+    MGTTennisHuman h;
+    h.SetNextMotion(1, 0.0f, new CountedCurve(&released));
+    h.Update(1.0f);
+    EXPECT_FLOAT_EQ(h.motionFrame, 2.0f);  // the curve's speed
+    h.SetNextMotion(2, 0.0f, nullptr);
+    EXPECT_EQ(released, 1);
+    EXPECT_EQ(h.speedCurve, &h.defaultCurve);
+    h.Update(1.0f);
+    EXPECT_FLOAT_EQ(h.motionFrame, 1.0f);
+}
+
+TEST(TTennisHuman, LeanMovesWithTheStepAndNotAtAZeroStep) {
+    MGTTennisHuman h;
+    h.leanTarget = -0.2f;
+    h.Update(0.0f);
+    EXPECT_EQ(h.lean, 0.0f);
+    h.Update(1.0f);
+    EXPECT_NEAR(h.lean, -0.2f * 0.15f, 1e-6f);
+    h.timer = 2.0f;
+    h.Update(1.5f);
+    EXPECT_FLOAT_EQ(h.timer, 0.5f);
+}
+
+TEST(TTennisHumanSet, AVoicePairOrdersItsLinesByOneDrawAndALineThatCannotStartGivesWay) {
+    const MGTTennisGlobals saved = g_TTennis;
+    g_TTennis = MGTTennisGlobals{};
+    const uint32_t savedRandom = g_Random15State;
+    {
+        MGTTennisHumanSet set;
+        MGTTennisHuman a, b;
+        for (uint32_t seed : {0u, 1u, 2u, 3u, 4u, 5u}) {
+            g_Random15State = seed;
+            const bool aFirst = static_cast<float>((seed * 85u + 127u) & 0x7FFFu) / 32767.0f < 0.5f;
+            g_Random15State = seed;
+            set.ClearVoices();
+            set.PushVoicePair(&a, 10, &b, 13);
+            ASSERT_EQ(set.voices.size(), 2u);
+            EXPECT_EQ(set.voices.front().player, aFirst ? &a : &b) << seed;
+        }
+        // No sound system: no line is ever playing, so the queue empties in one update.
+        set.Update(1.0f);
+        EXPECT_TRUE(set.voices.empty());
+    }
+    g_Random15State = savedRandom;
+    g_TTennis = saved;
+}
+
+TEST(TTennisCameras, ThePickedFramingIsOnlySetZeroOrOne) {
+    const uint32_t savedRandom = g_Random15State;
+    TTennisCamHumanParam p;
+    bool seen[2] = {false, false};
+    for (int i = 0; i < 64; ++i) {
+        p.PickRandomFraming();
+        ASSERT_TRUE(p.framingSet == 0 || p.framingSet == 1);
+        seen[p.framingSet] = true;
+    }
+    EXPECT_TRUE(seen[0] && seen[1]);
+    g_Random15State = savedRandom;
+}
+
+TEST(TTennisCameras, ANarrowBallCameraWidensByATenthOfTheDifferenceAndAWideOneStays) {
+    mg_camera_test::CameraWorld world;
+    ASSERT_NE(world.cameras, nullptr);
+    MGTTennisCamBall* camera = StartTTennisCamBall(nullptr);
+    ASSERT_NE(camera, nullptr);
+    EXPECT_GE(camera->camId, 0);
+    constexpr float kForty = 0.69813174f;
+    camera->SetFov(0.3f);
+    camera->Update();
+    EXPECT_NEAR(camera->GetFov(), kForty + (0.3f - kForty) * 0.9f, 1e-5f);
+    camera->SetFov(1.0f);
+    camera->Update();
+    EXPECT_FLOAT_EQ(camera->GetFov(), 1.0f);
+}
+
+TEST(TTennisCameras, TheDollyReachesItsGoalsInItsFrames) {
+    mg_camera_test::CameraWorld world;
+    ASSERT_NE(world.cameras, nullptr);
+    const uint32_t savedRandom = g_Random15State;
+    g_Random15State = 11;
+    MGTTennisCamAround* camera = StartTTennisCamAround({-1.6f, 1.0f, 10.0f, 0}, {1.6f, 1.0f, 10.0f, 0}, 10.0f);
+    ASSERT_NE(camera, nullptr);
+    EXPECT_FLOAT_EQ(camera->m_target[0], -1.6f);  // looks at the first point first
+    // The start is the farther of the two ends, 16 m either side of the point beside the table.
+    const float startDistance = std::hypot(camera->m_eye[0] - 0.0f, camera->m_eye[2] - 10.0f);
+    const float goalDistance = std::hypot(camera->goalEye[0] - 0.0f, camera->goalEye[2] - 10.0f);
+    EXPECT_GE(startDistance, goalDistance);
+    for (int i = 0; i < 10; ++i) camera->Update();
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_FLOAT_EQ(camera->m_eye[k], camera->goalEye[k]) << k;
+        EXPECT_FLOAT_EQ(camera->m_target[k], camera->goalTarget[k]) << k;
+    }
+    g_Random15State = savedRandom;
+}
+
+TEST(TTennisCameras, TheFramingFovHoldsTheSpheresInFrontAndIgnoresThoseBehind) {
+    CCameraStatic view;
+    const float eye[4] = {0, 1.5f, 5, 0}, look[4] = {0, 1.5f, 0, 0};
+    std::memcpy(view.m_eye, eye, sizeof eye);
+    std::memcpy(view.m_target, look, sizeof look);
+    view.UpdateView();
+    const TTennisFramingSphere front[1] = {{{0, 1.5f, 0, 0}, 0.5f}};
+    EXPECT_NEAR(GetTTennisFramingFov(front, 1, view.m_view), 2.0f * std::atan(0.1f * 1.1111112f), 1e-5f);
+    const TTennisFramingSphere behind[2] = {{{0, 1.5f, 10, 0}, 0.5f}, {{1, 1.5f, 9, 0}, 0.2f}};
+    EXPECT_EQ(GetTTennisFramingFov(behind, 2, view.m_view), -3.4028235e38f);
+    // A sphere behind the camera does not widen a framing of one in front.
+    const TTennisFramingSphere mixed[2] = {front[0], behind[0]};
+    EXPECT_FLOAT_EQ(GetTTennisFramingFov(mixed, 2, view.m_view), GetTTennisFramingFov(front, 1, view.m_view));
+    // The box centre comes back to the world where the spheres are.
+    const TTennisFramingSphere pair[2] = {{{-1, 1, 0, 0}, 0.1f}, {{1, 2, 0, 0}, 0.1f}};
+    const MGBattingVec c = GetTTennisFramingCentre(pair, 2, view.m_view);
+    EXPECT_NEAR(c.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(c.y, 1.5f, 1e-4f);
+    EXPECT_NEAR(c.z, 0.0f, 1e-4f);
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+#include "src/minigame/29TableTennis/tt_player.h"
+
+#include <gtest/gtest.h>
+
+#include "src/minigame/29TableTennis/tt_ball.h"
+#include "src/minigame/29TableTennis/tt_globals.h"
+#include "src/util/pad_vibration.h"
+#include "src/wanderer/random15.h"
+
+namespace {
+
+// Side 0, pad-driven, receiving a ball from side 1; the test plays its swing button.
+class TTennisStroke : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved = g_TTennis;
+        g_TTennis = MGTTennisGlobals{};
+        savedInput = g_TTennisInput;
+        savedRandom = g_Random15State;
+        g_Random15State = 5;
+        Brix::reset_pad_vibration();
+        balls = std::make_unique<MGTTennisBallList>();
+        set = std::make_unique<MGTTennisHumanSet>();
+        TTennisPlayerParam param;
+        param.transform = GetTTennisSideTransform(0);
+        param.side = 0;
+        param.SetProtagonistCharacter(0);
+        player = CreateTTennisPlayer(set.get(), param);
+        ASSERT_NE(player, nullptr);
+        player->staminaRecord.SetFromLevel(0, 0.0f, 0.0f);
+        player->stamina = player->staminaRecord.maxStamina;
+        player->flags |= kTTennisInPlay;
+        player->PlaceAtReadyPosition();
+        MGTTennisPath path;
+        ASSERT_TRUE(path.BuildBouncing({1.6f, 1.0f, 10.0f, 0}, GetTTennisTablePoint(0, 0.5f, 0.7f), 0.7f));
+        ASSERT_NE(MGTTennisBallPlaying::Create(path), nullptr);
+    }
+    void TearDown() override {
+        set.reset();
+        balls.reset();
+        Brix::reset_pad_vibration();
+        g_Random15State = savedRandom;
+        g_TTennisInput = savedInput;
+        g_TTennis = saved;
+    }
+    // Holds the button for the frames and lets it go when the ball is `early` seconds plus the stroke's
+    // lead before the planned impact; runs until the player's part of the rally is over.
+    void Swing(float early, int holdFrames) {
+        player->PlanReturn();
+        ASSERT_GT(player->impactTime, 0.0f);
+        const float lead = player->Stroke().impactLead;
+        const float release = player->impactTime - lead - early;
+        const float press = release - holdFrames / 30.0f;
+        for (int f = 0; f < 400 && player->result == kTTennisResultNone; ++f) {
+            const float clock = g_TTennis.ball != nullptr ? g_TTennis.ball->clock : 1e9f;
+            g_TTennisInput.swingHeld = holdFrames > 0 && clock >= press - 1e-4f && clock < release - 1e-4f;
+            player->Update(1.0f);
+            if (player->swingPhase == 2 && releasedGrade < 0) {
+                releasedGrade = player->grade;
+                chargedAtRelease = player->charged;
+                rowAtRelease = player->motionRow;
+                flagsAtRelease = player->flags;
+                aimAtRelease = player->aimPoint;
+            }
+            if (g_TTennis.ball != nullptr) g_TTennis.ball->Update(1.0f);
+        }
+    }
+    MGTTennisGlobals saved;
+    TTennisInput savedInput;
+    uint32_t savedRandom = 0;
+    std::unique_ptr<MGTTennisBallList> balls;
+    std::unique_ptr<MGTTennisHumanSet> set;
+    MGTTennisHumanPlayer* player = nullptr;
+    int32_t releasedGrade = -1, chargedAtRelease = -1, rowAtRelease = -1;
+    uint32_t flagsAtRelease = 0;
+    MGBattingVec aimAtRelease{};
+};
+
+TEST_F(TTennisStroke, AReleaseWithinThreeFramesIsAPlainStrokeWithoutAShout) {
+    Swing(0.0f, 1);
+    EXPECT_EQ(releasedGrade, 3);
+    EXPECT_EQ(chargedAtRelease, 0);
+    EXPECT_EQ(rowAtRelease, player->Stroke().plainMotion);
+    EXPECT_EQ(flagsAtRelease & (kTTennisShout1 | kTTennisShout2), 0u);
+    EXPECT_EQ(player->result, kTTennisResultReturned);
+    EXPECT_EQ(Brix::vibration_state.slots[0].state, 0);  // a plain perfect return: pattern 0
+}
+
+TEST_F(TTennisStroke, AChargedPerfectReleaseShoutsAndVibratesWithPatternSeven) {
+    Swing(0.0f, 8);
+    EXPECT_EQ(releasedGrade, 3);
+    EXPECT_EQ(chargedAtRelease, 1);
+    EXPECT_EQ(rowAtRelease, player->Stroke().releaseMotion);
+    EXPECT_NE(flagsAtRelease & kTTennisShout1, 0u);
+    EXPECT_EQ(player->result, kTTennisResultReturned);
+    EXPECT_EQ(Brix::vibration_state.slots[0].state, 7);
+    EXPECT_FLOAT_EQ(player->GetHeat(), 0.125f);
+    EXPECT_GT(g_TTennis.ball->strokePower, 0.5f);
+}
+
+TEST_F(TTennisStroke, AnEarlyGradeOneStrikeGoesLong) {
+    Swing(0.31f, 8);
+    EXPECT_EQ(releasedGrade, 1);
+    EXPECT_NEAR(aimAtRelease.x, 1.37f * 1.2f, 1e-4f);  // beyond the far end line
+    EXPECT_EQ(player->result, kTTennisResultReturned);
+}
+
+TEST_F(TTennisStroke, AWhiffMissesAndTheBallIsLost) {
+    Swing(0.40f, 4);  // held from the start, which also cuts the run short
+    EXPECT_EQ(releasedGrade, 0);
+    EXPECT_EQ(player->lastSituation, 8);
+    EXPECT_EQ(player->result, kTTennisResultMissedOnTable);  // the incoming ball had landed on the table
+}
+
+TEST_F(TTennisStroke, ABallThatNeverReachesThePlayerClearsTheTimingFlash) {
+    MGTTennisPath away;
+    ASSERT_TRUE(away.BuildDirect({0.0f, 1.0f, 10.0f, 0}, {3.0f, 1.2f, 10.0f, 0}, 0.6f));
+    MGTTennisBallPlaying* ball = MGTTennisBallPlaying::Create(away);
+    ASSERT_NE(ball, nullptr);
+    ball->flashStart = 0.2f;
+    ball->flashRate = 3.0f;
+    player->PlanReturn();
+    EXPECT_LT(player->impactTime, 0.0f);
+    EXPECT_EQ(ball->flashStart, kTTennisLowest);
+    EXPECT_EQ(ball->flashRate, 0.0f);
+}
+
+}  // namespace
+
+#include "src/human.h"
+
+namespace {
+TEST_F(TTennisStroke, ThePlayersBodyIsANamedHumanThatStandsWhereThePlayerIsPlaced) {
+    ASSERT_NE(player->human, nullptr);
+    EXPECT_STREQ(player->human->GetName(), "MGHuman");
+    player->PlaceAtServePosition();
+    EntityVec4 at{};
+    player->human->GetPosition(&at);
+    EXPECT_NEAR(at.x, player->GetPosition().x, 1e-5f);
+    EXPECT_NEAR(at.z, player->GetPosition().z, 1e-5f);
+}
+}  // namespace
