@@ -208,6 +208,9 @@ extern CQuelbo2D* g_pQuelbo2D;
 extern CQuelboCamera* g_pQuelboCamera;
 extern CFileEffectDef* g_pQuelboEffectDef;
 
+// Contestant i (0 or 1) of the running match; null when no match runs.
+inline CPlayerBase* QuizPlayer(int32_t i) { return g_pQuelboApp != nullptr ? g_pQuelboApp->GetPlayer(i) : nullptr; }
+
 // Frames of a duration at the action manager's rate (60 when there is no manager).
 int32_t QuelboFrames(float seconds);
 

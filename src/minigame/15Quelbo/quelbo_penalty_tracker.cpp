@@ -16,7 +16,6 @@ constexpr uint8_t kMissesOut = 2;
 constexpr int32_t kLockoutSeconds = 9;
 
 bool TrackerTwoPlayer() { return g_pQuelboApp != nullptr && g_pQuelboApp->TwoPlayer != 0; }
-CPlayerBase* TrackerPlayer(int32_t i) { return g_pQuelboApp != nullptr ? g_pQuelboApp->GetPlayer(i) : nullptr; }
 
 }  // namespace
 
@@ -65,7 +64,7 @@ void CPenaltyTracker::AddMiss(int32_t contestant) {
     SRecord& r = *Records[i];
     // A contestant already out keeps its marks: there is no third slot to strike.
     if (r.Misses >= kMissesOut) return;
-    if (CPlayerBase* p = TrackerPlayer(i)) p->SetMaskShown(true);
+    if (CPlayerBase* p = QuizPlayer(i)) p->SetMaskShown(true);
     if (g_pQuelboApp != nullptr) g_pQuelboApp->SetPadPause(i, 0);
     if (Screen != nullptr) {
         Screen->ShowFrame(i, 1);
@@ -114,7 +113,7 @@ void CPenaltyTracker::Update() {
             if (r.JustFreed == 0) continue;
             if (g_pQuelboApp != nullptr) {
                 const int32_t lead = g_pQuelboApp->ScoreOf(i) - g_pQuelboApp->ScoreOf(1 - i);
-                if (CPlayerBase* p = TrackerPlayer(i)) {
+                if (CPlayerBase* p = QuizPlayer(i)) {
                     p->PlayStance(lead < 0 ? lead : 0, 1, 1);
                     p->SetMaskShown(false);
                 }

@@ -27,13 +27,12 @@ constexpr int32_t kStreakMotions[2] = {0, 0};
 
 CQuizResult2D* ResultScreen() { return g_pQuelbo2D != nullptr ? g_pQuelbo2D->QuizResult : nullptr; }
 CQuizCommon2D* CommonScreen() { return g_pQuelbo2D != nullptr ? g_pQuelbo2D->Common : nullptr; }
-CPlayerBase* Player(int32_t i) { return g_pQuelboApp != nullptr ? g_pQuelboApp->GetPlayer(i) : nullptr; }
 int16_t ScoreOfPlayer(int32_t i) {
-    CPlayerBase* p = Player(i);
+    CPlayerBase* p = QuizPlayer(i);
     return p != nullptr ? p->Record.score : 0;
 }
 int16_t PreviousOfPlayer(int32_t i) {
-    CPlayerBase* p = Player(i);
+    CPlayerBase* p = QuizPlayer(i);
     return p != nullptr ? p->Record.previous : 0;
 }
 int32_t Points() { return g_pQuelboApp != nullptr ? g_pQuelboApp->PointsRight : 0; }
@@ -292,13 +291,13 @@ void CQuestionSequenceBase::StartResult(int32_t w) {
 
 void CQuestionSequenceBase::StepResultReact() {
     for (int32_t i = 0; i < 2; ++i)
-        if (CPlayerBase* p = Player(i)) p->ClearMaskShown();
+        if (CPlayerBase* p = QuizPlayer(i)) p->ClearMaskShown();
     CQuizResult2D* result = ResultScreen();
     const int32_t w = Winner, o = CQuelboApp::OtherPlayer(w);
-    CPlayerBase* winner = Player(w);
+    CPlayerBase* winner = QuizPlayer(w);
     if (!TwoPlayerQuiz() && w == 1) {
         const int32_t motion = DrawMotionFromList(kCpuWonMotions, 3);
-        if (CPlayerBase* p0 = Player(0)) {
+        if (CPlayerBase* p0 = QuizPlayer(0)) {
             p0->PlayMotion(motion, 0, 0, 0);
             p0->LoseToCpuReaction(motion);
         }

@@ -32,7 +32,6 @@ struct LevelRow {
 };
 constexpr LevelRow kLevels[5] = {{0, -4, 4}, {0, -3, 3}, {5, -3, 2}, {10, -3, 0}, {20, -2, 0}};
 
-CPlayerBase* Player(int32_t i) { return g_pQuelboApp != nullptr ? g_pQuelboApp->GetPlayer(i) : nullptr; }
 bool TwoPlayer() { return g_pQuelboApp != nullptr && g_pQuelboApp->TwoPlayer != 0; }
 CQuizResult2D* Result() { return g_pQuelbo2D != nullptr ? g_pQuelbo2D->QuizResult : nullptr; }
 CQuizCommon2D* Common() { return g_pQuelbo2D != nullptr ? g_pQuelbo2D->Common : nullptr; }
@@ -185,7 +184,7 @@ void CQuestionSeqChicken::StepOpen() { Steps.Go(&CQuestionSeqChicken::StepStart,
 
 void CQuestionSeqChicken::StepStart() {
     for (int32_t i = 0; i < 2; ++i)
-        if (CPlayerBase* p = Player(i)) {
+        if (CPlayerBase* p = QuizPlayer(i)) {
             p->SetHurry(0);
             p->PlayHurry(0);
         }
@@ -220,7 +219,7 @@ void CQuestionSeqChicken::ReadContestant(int32_t i, bool* decidedNow, bool* lock
         PlayCue(kChickenSheet, 8 + 2 * (e.StepCount < 10 ? e.StepCount : 9));
         if (!TwoPlayer()) TimerFrames = TimerFrames + 30 < TimerTotal ? TimerFrames + 30 : TimerTotal;
         if (e.StepCount < 10) {
-            if (CPlayerBase* p = Player(i)) p->StepReaction(0);
+            if (CPlayerBase* p = QuizPlayer(i)) p->StepReaction(0);
             ++e.StepCount;
             if (Screen != nullptr) Screen->StepUp(i);
         }
@@ -266,7 +265,7 @@ void CQuestionSeqChicken::StepInput() {
     for (int32_t i = 0; i < 2; ++i) {
         if (!now[i] || Contestants[i].StepCount == 0) continue;
         const bool own = self[i] || (i == 1 && !TwoPlayer());
-        if (CPlayerBase* p = Player(i)) p->DecidedReaction(own && Contestants[i].TimedOut == 0 ? 2 : 0);
+        if (CPlayerBase* p = QuizPlayer(i)) p->DecidedReaction(own && Contestants[i].TimedOut == 0 ? 2 : 0);
         if (CQuelboCamera* camera = Camera()) camera->ShotPresetTwoViews(i, Contestants[1 - i].Decided);
         if (Screen != nullptr) Screen->ShowDecided(i);
     }
@@ -288,7 +287,7 @@ void CQuestionSeqChicken::StepPrepareReveal() {
 void CQuestionSeqChicken::StepOpponentClimb() {
     for (int32_t i = 0; i < 2; ++i)
         if (Contestants[i].StepCount > 0)
-            if (CPlayerBase* p = Player(i)) p->PlayMotionFile(p->ModelKind() == 0 ? 58 : 49, 1, 1, 0);
+            if (CPlayerBase* p = QuizPlayer(i)) p->PlayMotionFile(p->ModelKind() == 0 ? 58 : 49, 1, 1, 0);
     if (CQuelboCamera* camera = Camera()) camera->ShotBothTwoViews();
     if (Screen != nullptr) {
         Screen->SetClimbed(int32_t(Contestants[1].StepCount));
@@ -310,7 +309,7 @@ void CQuestionSeqChicken::StepJudge() {
     const uint32_t k = uint32_t(Params.CorrectStep);
     for (int32_t i = 0; i < 2; ++i) {
         ChickenEntry& e = Contestants[i];
-        CPlayerBase* p = Player(i);
+        CPlayerBase* p = QuizPlayer(i);
         uint8_t* stats = p != nullptr ? p->Record.stats : nullptr;
         if (e.StepCount == 0 || e.StepCount > k) {
             e.Bust = 1;
@@ -348,7 +347,7 @@ void CQuestionSeqChicken::StepExact() {
     for (int32_t i = 0; i < 2; ++i) {
         if (Contestants[i].Exact == 0) continue;
         if (BonusSteps.IsIdle()) BonusSteps.Go(&CQuestionSeqChicken::BonusShow);
-        if (CPlayerBase* p = Player(i)) {
+        if (CPlayerBase* p = QuizPlayer(i)) {
             p->PlayMotion(7, 1, 0, 0);
             p->ExactReaction();
         }
@@ -370,7 +369,7 @@ void CQuestionSeqChicken::StepBust() {
     for (int32_t i = 0; i < 2; ++i) {
         ChickenEntry& e = Contestants[i];
         if (e.Bust == 0) continue;
-        if (CPlayerBase* p = Player(i)) {
+        if (CPlayerBase* p = QuizPlayer(i)) {
             p->PlayMotion(6, 1, 0, 0);
             p->BustReaction();
         }
@@ -428,7 +427,7 @@ void CQuestionSeqChicken::StepWinner() {
     }
     for (int32_t i = 0; i < 2; ++i) {
         if (Contestants[i].Exact != 0 || Contestants[i].Bust != 0) continue;
-        CPlayerBase* p = Player(i);
+        CPlayerBase* p = QuizPlayer(i);
         if (i == Outcome) {
             if (p != nullptr) {
                 p->PlayMotion(7, 1, 0, 0);
@@ -449,7 +448,7 @@ void CQuestionSeqChicken::StepWinner() {
 void CQuestionSeqChicken::StepAward() {
     if (Drawer != nullptr) Drawer->Stop();
     if (Screen != nullptr) Screen->Close();
-    if (CPlayerBase* p = Player(Outcome)) AddScore(p->Record, g_pQuelboApp != nullptr ? g_pQuelboApp->PointsRight : 0);
+    if (CPlayerBase* p = QuizPlayer(Outcome)) AddScore(p->Record, g_pQuelboApp != nullptr ? g_pQuelboApp->PointsRight : 0);
     StartResult(Outcome);
     Steps.Go(&CQuestionSeqChicken::StepAwardWait);
 }
@@ -463,7 +462,7 @@ void CQuestionSeqChicken::StepNobody() {
     if (COperationGuide2D* guide = Guide()) guide->Close();
     for (int32_t i = 0; i < 2; ++i)
         if (Contestants[i].Exact == 0 && Contestants[i].Bust == 0)
-            if (CPlayerBase* p = Player(i)) p->PlayMotion(40, 1, 0, 0);
+            if (CPlayerBase* p = QuizPlayer(i)) p->PlayMotion(40, 1, 0, 0);
     Steps.Go(&CQuestionSeqChicken::StepClose, QuelboFrames(2.5f));
 }
 
@@ -479,7 +478,7 @@ void CQuestionSeqChicken::StepClose() {
 
 void CQuestionSeqChicken::StepFinish() {
     for (int32_t i = 0; i < 2; ++i)
-        if (CPlayerBase* p = Player(i)) {
+        if (CPlayerBase* p = QuizPlayer(i)) {
             if (Contestants[i].StepCount == uint32_t(Params.CorrectStep))
                 IncrementSaturated8(p->Record.streak);
             else
@@ -507,7 +506,7 @@ void CQuestionSeqChicken::BonusHide() {
 void CQuestionSeqChicken::BonusAdd() {
     for (int32_t i = 0; i < 2; ++i) {
         if (Contestants[i].Exact == 0) continue;
-        CPlayerBase* p = Player(i);
+        CPlayerBase* p = QuizPlayer(i);
         if (p == nullptr) continue;
         AddScore(p->Record, kExactBonus);
         KeepPreviousScore(p->Record);

@@ -28,12 +28,11 @@ struct JunbanCpuRow {
 };
 constexpr JunbanCpuRow kJunbanCpuRows[5] = {{60, 10, 20}, {50, 10, 10}, {40, 10, 5}, {20, 5, 0}, {15, 5, 0}};
 
-CPlayerBase* JunbanPlayer(int32_t i) { return g_pQuelboApp != nullptr ? g_pQuelboApp->GetPlayer(i) : nullptr; }
 void JunbanMotion(int32_t i, int32_t motion, int32_t b = 0) {
-    if (CPlayerBase* p = JunbanPlayer(i)) p->PlayMotion(motion, 0, b, 0);
+    if (CPlayerBase* p = QuizPlayer(i)) p->PlayMotion(motion, 0, b, 0);
 }
 void JunbanVoice(int32_t i, uint32_t cue0, uint32_t cue1) {
-    if (CPlayerBase* p = JunbanPlayer(i)) p->PlayVoice(p->ModelKind() == 0 ? QuelboCue(611, cue0) : QuelboCue(612, cue1));
+    if (CPlayerBase* p = QuizPlayer(i)) p->PlayVoice(p->ModelKind() == 0 ? QuelboCue(611, cue0) : QuelboCue(612, cue1));
 }
 int32_t JunbanIntRate() {
     return g_pActionManager != nullptr && g_pActionManager->m_framesPerSecond > 0 ? g_pActionManager->m_framesPerSecond
@@ -297,7 +296,7 @@ void CQuestionSeqJunbanInfla::StepJudge() {
     const bool right[2] = {Choice[0] == Correct, Choice[1] == Correct};
     BonusWait = 0;
     for (int32_t i = 0; i < 2; ++i) {
-        CPlayerBase* p = JunbanPlayer(i);
+        CPlayerBase* p = QuizPlayer(i);
         int32_t motion;
         if (right[0] && right[1])
             motion = p != nullptr && p->ModelKind() != 0 ? 8 : 7;
@@ -357,7 +356,7 @@ void CQuestionSeqJunbanInfla::StepRoundEnd() {
 void CQuestionSeqJunbanInfla::StepAward() {
     if (Drawer != nullptr) Drawer->Stop();
     if (Outcome < 2) {
-        if (CPlayerBase* p = JunbanPlayer(Outcome)) AddScore(p->Record, g_pQuelboApp != nullptr ? g_pQuelboApp->PointsRight : 0);
+        if (CPlayerBase* p = QuizPlayer(Outcome)) AddScore(p->Record, g_pQuelboApp != nullptr ? g_pQuelboApp->PointsRight : 0);
         StartResult(Outcome);
     }
     Steps.Go(&CQuestionSeqJunbanInfla::StepAwardWait);

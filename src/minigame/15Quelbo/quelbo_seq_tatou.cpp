@@ -29,7 +29,6 @@ struct TatouCpuRow {
 };
 constexpr TatouCpuRow kTatouCpuRows[5] = {{60, 10}, {50, 10}, {40, 5}, {30, 5}, {20, 5}};
 
-CPlayerBase* TatouPlayer(int32_t i) { return g_pQuelboApp != nullptr ? g_pQuelboApp->GetPlayer(i) : nullptr; }
 bool TatouTwoPlayer() { return g_pQuelboApp != nullptr && g_pQuelboApp->TwoPlayer != 0; }
 CQuizResult2D* TatouResult() { return g_pQuelbo2D != nullptr ? g_pQuelbo2D->QuizResult : nullptr; }
 CQuizCommon2D* TatouCommon() { return g_pQuelbo2D != nullptr ? g_pQuelbo2D->Common : nullptr; }
@@ -155,7 +154,7 @@ void CQuestionSeqTatou::StepTurnSetUp() {
     Screen->EnterPanel();
     Screen->EnterCounter();
     TimerFrames = TimerTotal;
-    if (CPlayerBase* p = TatouPlayer(Turn)) {
+    if (CPlayerBase* p = QuizPlayer(Turn)) {
         p->SetHurry(0);
         p->PlayHurry(0);
     }
@@ -243,7 +242,7 @@ void CQuestionSeqTatou::StepPicking() {
         CpuSteps.Run();
     else
         ReadInput();
-    CPlayerBase* p = TatouPlayer(Turn);
+    CPlayerBase* p = QuizPlayer(Turn);
     if (p != nullptr && !p->IsHurrying() && TimerFrames < TimerTotal / 4) {
         p->SetHurry(1);
         p->PlayHurry(1);
@@ -259,13 +258,13 @@ void CQuestionSeqTatou::StepAnswered() {
     Screen->LeavePanel();
     if (COperationGuide2D* guide = TatouGuide()) guide->Close();
     const int32_t v = PickCount >= 3 ? 2 : 1;
-    if (CPlayerBase* p = TatouPlayer(Turn)) p->AnsweredReaction(v);
+    if (CPlayerBase* p = QuizPlayer(Turn)) p->AnsweredReaction(v);
     if (g_pQuelboCamera != nullptr) g_pQuelboCamera->ShotPreset(Turn, v);
     Steps.Go(&CQuestionSeqTatou::StepJudge, QuelboFrames(1.0f));
 }
 
 void CQuestionSeqTatou::StepJudge() {
-    CPlayerBase* p = TatouPlayer(Turn);
+    CPlayerBase* p = QuizPlayer(Turn);
     bool allRight = true;
     for (int32_t c = 0; c < kTatouCandidates; ++c) {
         if (Picked[c] == 0) continue;
@@ -307,7 +306,7 @@ void CQuestionSeqTatou::StepCounted() {
         return;
     }
     Outcome = Turn;
-    if (CPlayerBase* p = TatouPlayer(Turn)) IncrementSaturated8(p->Record.stats[2]);
+    if (CPlayerBase* p = QuizPlayer(Turn)) IncrementSaturated8(p->Record.stats[2]);
     Steps.Go(&CQuestionSeqTatou::StepLastFound);
 }
 
@@ -330,7 +329,7 @@ void CQuestionSeqTatou::StepNextTurn() {
             Screen->DeselectSlot(c);
     }
     TimerFrames = TimerTotal;
-    CPlayerBase* p = TatouPlayer(Turn);
+    CPlayerBase* p = QuizPlayer(Turn);
     if (p != nullptr) {
         p->SetHurry(0);
         p->PlayHurry(0);
@@ -354,13 +353,13 @@ void CQuestionSeqTatou::StepNoPick() {
     Screen->LeavePanel();
     if (CQuizResult2D* result = TatouResult()) result->ShowNoAnswer();
     if (COperationGuide2D* guide = TatouGuide()) guide->Close();
-    if (CPlayerBase* p = TatouPlayer(Turn)) p->WrongReaction(0, 1);
+    if (CPlayerBase* p = QuizPlayer(Turn)) p->WrongReaction(0, 1);
     if (g_pQuelboApp != nullptr) g_pQuelboApp->SetPadsPause(1);
     Steps.Go(&CQuestionSeqTatou::StepAward, QuelboFrames(5.0f / 3.0f));
 }
 
 void CQuestionSeqTatou::StepLastFound() {
-    if (CPlayerBase* p = TatouPlayer(Outcome)) {
+    if (CPlayerBase* p = QuizPlayer(Outcome)) {
         p->PlayMotion(p->ModelKind() == 0 ? 29 : 33, 0, 0, 0);
         p->TatouWinReaction();
     }
@@ -376,7 +375,7 @@ void CQuestionSeqTatou::StepLastFound() {
 void CQuestionSeqTatou::StepAward() {
     if (Drawer != nullptr) Drawer->Stop();
     Screen->LeaveAll();
-    if (CPlayerBase* p = TatouPlayer(Outcome)) AddScore(p->Record, g_pQuelboApp != nullptr ? g_pQuelboApp->PointsRight : 0);
+    if (CPlayerBase* p = QuizPlayer(Outcome)) AddScore(p->Record, g_pQuelboApp != nullptr ? g_pQuelboApp->PointsRight : 0);
     StartResult(Outcome);
     Steps.Go(&CQuestionSeqTatou::StepAwardWait);
 }

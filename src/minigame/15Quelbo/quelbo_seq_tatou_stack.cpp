@@ -24,13 +24,12 @@ struct CpuRow {
 };
 constexpr CpuRow kCpuRows[5] = {{0, 70, 0, 2}, {0, 60, 0, 3}, {1, 50, 1, 4}, {5, 30, 3, 6}, {10, 10, 4, 7}};
 
-CPlayerBase* StackPlayer(int32_t i) { return g_pQuelboApp != nullptr ? g_pQuelboApp->GetPlayer(i) : nullptr; }
 CQuizResult2D* StackResult() { return g_pQuelbo2D != nullptr ? g_pQuelbo2D->QuizResult : nullptr; }
 CQuizCommon2D* StackCommon() { return g_pQuelbo2D != nullptr ? g_pQuelbo2D->Common : nullptr; }
 int32_t StackPoints() { return g_pQuelboApp != nullptr ? g_pQuelboApp->PointsRight : 0; }
 PadButtonState* StackPad(int32_t i) { return g_pQuelboApp != nullptr ? g_pQuelboApp->GetPadState(i) : nullptr; }
 void StackMotion(int32_t i, int32_t motion, int32_t b) {
-    if (CPlayerBase* p = StackPlayer(i)) p->PlayMotion(motion, 0, b, 0);
+    if (CPlayerBase* p = QuizPlayer(i)) p->PlayMotion(motion, 0, b, 0);
 }
 
 }  // namespace stack_seq_local
@@ -314,7 +313,7 @@ void CQuestionSeqTatouStack::StepJudge() {
     }
     for (int32_t i = 0; i < 2; ++i) {
         if ((i == 0 ? a0 : a1) != RightCount) continue;
-        CPlayerBase* p = StackPlayer(i);
+        CPlayerBase* p = QuizPlayer(i);
         if (p == nullptr) continue;
         AddScore(p->Record, kPerfectBonus);
         KeepPreviousScore(p->Record);
@@ -334,7 +333,7 @@ void CQuestionSeqTatouStack::StepLeave() {
     }
     Screen->LeaveStackPanel();
     for (int32_t i = 0; i < 2; ++i) {
-        CPlayerBase* p = StackPlayer(i);
+        CPlayerBase* p = QuizPlayer(i);
         if (p == nullptr) continue;
         uint8_t* stats = p->Record.stats;
         IncrementSaturated8(CountViewQuestions(stats));
@@ -352,7 +351,7 @@ void CQuestionSeqTatouStack::StepLeave() {
 
 void CQuestionSeqTatouStack::StepAward() {
     if (Drawer != nullptr) Drawer->Stop();
-    if (CPlayerBase* p = StackPlayer(Outcome)) AddScore(p->Record, StackPoints());
+    if (CPlayerBase* p = QuizPlayer(Outcome)) AddScore(p->Record, StackPoints());
     StartResult(Outcome);
     Steps.Go(&CQuestionSeqTatouStack::StepAwardWait);
 }
