@@ -1,5 +1,6 @@
-// The table's 2-D display. Minimal for now: the layouts count as built and the draws only count themselves,
-// until the HUD is filled in.
+// The table's 2-D display: seat plates, the round indicator, the dora strips, the waits panel, the result
+// panel, menus, the standings and the player's money board. The table flow, the manual and the result screens
+// ask it for one drawing each frame; the layouts' own drawing is the layout player's.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 namespace mng_mahjong {
 class CMj2D {
 public:
+    virtual ~CMj2D() = default;
     void Refresh() {}
     bool IsReady() const { return ready; }
     bool LayoutsBuilt() const { return ready; }
@@ -15,12 +17,26 @@ public:
     void Draw3D() { ++draws3D; }
     void DrawOverlay() {}
     void DrawPortraits() {}
-    void DrawMoneyBoard(bool force) { lastForce = force ? 1 : 0; ++moneyBoards; }
+    // The player's money with its counting animation: one step every fourth frame, 5,000 / 1,000 / 100 or the
+    // rest by the size of the gap; the board lingers 120 frames after the count (always shown with force).
+    void DrawMoneyBoard(bool force);
+    // The money board starts from the money the player holds now (outside the ranking mission).
+    void StartMoneyBoard();
     // The announcement object a banner shows (0 ron, 1 self-draw, 2 pon, 3 chi, 4 kan, 5 riichi) at a seat.
     void Announce(int32_t object, int32_t seat) {
         announceObject = object;
         announceSeat = seat;
     }
+    // The kinds the seat waits on with their unseen copies; whether there is any.
+    bool ComputeWaits(int32_t seat);
+    // The height of the waits panel: one 44-pixel row per four kinds.
+    int32_t WaitsPanelHeight() const;
+    // How many ura-dora indicators the result reveals: none without the ura-dora rule, as many as the dora
+    // indicators with the kan-ura rule, else one.
+    static int32_t UraDoraShown();
+    // The layout nodes of a menu of `count` entries (1-5); the number of nodes written.
+    static int32_t MenuNodes(int32_t count, uint32_t (&out)[5]);
+
     bool ready = true;
     // Display switches the table tasks turn on and off (0x4 the seats' points).
     uint32_t flags = 0;
@@ -32,5 +48,14 @@ public:
     // Panels drawn this frame: the round info and the seats' points.
     int32_t roundInfoDraws = 0, pointsDraws = 0;
     int32_t steps = 0, draws2D = 0, draws3D = 0, moneyBoards = 0, lastForce = -1;
+    // The money board.
+    int32_t moneyShown = 0, moneyStepCount = 0, moneyLinger = 0;
+    bool moneyBoardShown = false;
+    struct Wait {
+        int32_t tile, unseen;
+    };
+    Wait waits[34] = {};
+    int32_t waitCount = 0;
+    bool hasWaits = false;
 };
 }  // namespace mng_mahjong

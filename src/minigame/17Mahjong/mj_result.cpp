@@ -8,6 +8,9 @@
 #include "src/minigame/17Mahjong/mj_score.h"
 #include "src/minigame/17Mahjong/mj_table.h"
 #include "src/minigame/17Mahjong/mj_table_flow.h"
+#include "src/minigame/17Mahjong/mj_table_tasks.h"
+#include "src/minigame/17Mahjong/mj_tile_draw.h"
+#include "src/minigame/17Mahjong/mj_sound.h"
 #include "src/minigame/17Mahjong/mj_task.h"
 #include "src/minigame/17Mahjong/mj_visit.h"
 #include "src/mission/mission_flags.h"
@@ -80,15 +83,340 @@ void MjChooseOpponents() {
     for (int32_t s = 0; s < 4; ++s) g_MjTable.seatInfo[s].character = out[s];
 }
 
-void MjShowHandResult(int32_t) {
+namespace {
+constexpr int32_t kResultWait = 1000, kResultBusy = 103, kResultOpen = 104, kResultSound = 0, kResultPanel = 1,
+                  kResultLines = 20, kResultTotals = 22, kResultLimit = 50, kResultDeltas = 51, kResultConfirm = 2,
+                  kResultCount = 3, kResultAfterCount = 4, kResultEnd = 5, kDrawOpen = 60, kDrawPanel = 61,
+                  kDrawConfirm = 62;
+constexpr int32_t kHrShownLines = 9, kHrMaxYakuLines = 21, kHrNoWinner = 4;
+constexpr uint32_t kHrPadHide = 0x4, kHrPadUp = 0x10000000, kHrPadDown = 0x20000000;
+constexpr uint32_t kHrCueResult = 0x00010000;
+
+MjHandResultTask* g_HrOpenResult = nullptr;
+MjHandResultTask* HrRt(void* p) { return static_cast<MjHandResultTask*>(p); }
+
+bool HrHasWinner(const MjHandResultTask* r) { return r->kind <= 1 && g_MjTable.winnerSeat >= 0 && g_MjTable.winnerSeat < kMjSeats; }
+bool HrIsHumanSeat(int32_t seat) {
+    const MjPlayer* p = MjSeatPlayer(seat);
+    return p != nullptr && p->kind == kMjSeatHuman;
+}
+bool HrAnyHuman() {
     for (int32_t s = 0; s < kMjSeats; ++s)
-        if (MjPlayer* p = MjSeatPlayer(s)) p->points += g_MjTable.pointDelta[s];
+        if (HrIsHumanSeat(s)) return true;
+    return false;
+}
+void HrWaitThen(MjHandResultTask* r, int32_t frames, int32_t next) {
+    r->timer = frames;
+    r->nextState = next;
+    r->state = kResultWait;
+}
+// The player's confirmation; a table without a human seat confirms by itself.
+bool HrConfirmed() { return !HrAnyHuman() || MjPadTest(kMjPadConfirm) != 0; }
+
+void HrAddPendingDeltas(MjHandResultTask* r) {
+    bool any = false;
+    for (int32_t s = 0; s < kMjSeats; ++s) {
+        int32_t& delta = g_MjPendingDelta[s];
+        if (delta == 0) continue;
+        any = true;
+        if (MjPlayer* p = MjSeatPlayer(s)) p->points += delta;
+    }
+    r->deltasAdded = any ? 1 : 0;
+}
+bool HrAllCounted() {
+    for (const MjPlayer* p : g_MjTable.players)
+        if (p != nullptr && p->shownPoints != p->points) return false;
+    return true;
+}
+void HrJumpCount() {
+    for (MjPlayer* p : g_MjTable.players)
+        if (p != nullptr) p->shownPoints = p->points;
+}
+void HrClearPending() {
+    for (int32_t& d : g_MjPendingDelta) d = 0;
+}
+
+// The hide button and the scroll of the yaku lines while the panel waits for the player.
+void HrPanelInput(MjHandResultTask* r) {
+    if (MjPadHeld(kHrPadHide) != 0) {
+        r->panelFlags |= kMjPanelHidden;
+        return;
+    }
+    r->panelFlags &= ~kMjPanelHidden;
+    const int32_t last = r->lineCount > kHrShownLines ? r->lineCount - kHrShownLines : 0;
+    int32_t scroll = r->scroll;
+    if (MjPadRepeat(kHrPadUp) != 0) scroll -= 1;
+    else if (MjPadRepeat(kHrPadDown) != 0) scroll += 1;
+    scroll = scroll < 0 ? 0 : scroll > last ? last : scroll;
+    if (scroll != r->scroll) MjPlaySE(kMjCueCursor);
+    r->scroll = scroll;
+}
+
+void HrMirrorPrompts(const MjHandResultTask* r) {
+    uint32_t& f = g_MjTable.promptFlags;
+    if ((r->panelFlags & kMjPanelHidden) != 0) {
+        f = (f & ~0x3u) | 0x8u;
+        return;
+    }
+    f = (r->panelFlags & kMjPanelBusy) == 0 ? (f | 0x8u) : (f & ~0x8u);
+    f = (r->panelFlags & 0x8u) != 0 ? (f | 0x1u) : (f & ~0x1u);
+    f = (r->panelFlags & kMjPanelHand) != 0 ? (f | 0x2u) : (f & ~0x2u);
+}
+
+void HrOpenHand(int32_t seat) {
+    if (seat < 0 || seat >= kMjSeats || HrIsHumanSeat(seat)) return;
+    MjLayoutSeat(seat, 4, 30, 0);
+}
+
+void HrResultLimitTotals(MjHandResultTask* r) {
+    MjTable& t = g_MjTable;
+    const int32_t rank = t.limitOrAbort;
+    if (r->presentation == 1) r->limitText = MjMultipleLimitName(MjHanCapped(false) / 13);
+    else if (rank >= 1 && rank <= 5) r->limitText = MjLimitName(rank);
+    if (r->presentation == 0) {
+        r->han = MjHanCapped(false);
+        if (r->limitText == nullptr) r->fu = t.winFu;
+    }
+    int32_t riichiSeats = 0;
+    for (int32_t s = 0; s < kMjSeats; ++s) riichiSeats += t.seatRound[s].riichiState > 2 ? 1 : 0;
+    r->basePoints = r->winnerDelta - 1000 * (t.riichiSticksShown + riichiSeats) - 300 * t.counterSticks;
+}
+
+void HandResultUpdate(void* p) {
+    MjHandResultTask* r = HrRt(p);
+    MjTable& t = g_MjTable;
+    HrMirrorPrompts(r);
+    switch (r->state) {
+        case kResultBusy: {
+            if (!MjTicketIsServing(r->ticket)) return;
+            r->panelFlags |= kMjPanelBusy;
+            if (r->drawVariant != 0) {
+                r->step = 0;
+                r->frameCounter = 0;
+                r->state = kDrawOpen;
+                return;
+            }
+            bool quick = true;
+            if (HrHasWinner(r) || r->kind == 2) {
+                HrOpenHand(t.winnerSeat);
+                quick = HrIsHumanSeat(t.winnerSeat);
+            }
+            for (int32_t s = 0; s < kMjSeats; ++s) {
+                if (t.handOutcome[s] < 3 || t.handOutcome[s] > 5) continue;
+                HrOpenHand(s);
+                quick = quick && HrIsHumanSeat(s);
+                break;
+            }
+            if (r->kind == 8) {
+                HrOpenHand(t.activeSeat);
+                quick = false;
+            }
+            r->panelFlags &= ~kMjPanelBusy;
+            return HrWaitThen(r, quick ? 1 : MjSecondsToFrames(2.0f), kResultSound);
+        }
+        case kResultSound:
+            r->panelFlags = kMjPanelBusy | kMjPanelHand;
+            MjPlaySE(kHrCueResult);
+            r->state = kResultPanel;
+            return;
+        case kResultPanel:
+            r->panelFlags = kMjPanelShown | 0x4;
+            r->frameCounter = 0;
+            return HrWaitThen(r, MjSecondsToFrames(0.5f), kResultLines);
+        case kResultLines: {
+            if (!HrHasWinner(r)) {
+                r->linesShown = 1;  // the one line of the result kind
+                r->state = kResultTotals;
+                return;
+            }
+            const bool due = r->linesShown >= kHrShownLines || r->frameCounter % 90 == 0;
+            r->frameCounter += 1;
+            if (due && r->linesShown < r->lineCount) r->linesShown += 1;
+            if (r->linesShown >= r->lineCount) HrWaitThen(r, 90 + MjSecondsToFrames(0.5f), kResultLimit);
+            return;
+        }
+        case kResultLimit:
+            HrResultLimitTotals(r);
+            r->state = kResultTotals;
+            return;
+        case kResultTotals:
+            r->panelFlags |= kMjPanelTotals;
+            r->state = kResultDeltas;
+            return;
+        case kResultDeltas:
+            r->panelFlags |= kMjPanelBusy | kMjPanelGauge;
+            r->panelFlags &= ~kMjPanelBusy;
+            r->state = kResultConfirm;
+            return;
+        case kResultConfirm:
+        case kDrawConfirm:
+            if (HrAnyHuman()) HrPanelInput(r);
+            if ((r->panelFlags & kMjPanelHidden) != 0) return;
+            if (!HrConfirmed()) {
+                t.promptFlags |= 0x400;
+                return;
+            }
+            r->panelFlags |= kMjPanelConfirmed;
+            HrAddPendingDeltas(r);
+            if (r->state == kDrawConfirm) return HrWaitThen(r, MjSecondsToFrames(0.5f), kResultCount);
+            if (r->deltasAdded != 0) {
+                r->panelFlags = (r->panelFlags ^ kMjPanelShown) & ~kMjPanelHidden;
+                r->state = kResultCount;
+            } else {
+                r->state = kResultEnd;
+            }
+            return;
+        case kResultCount:
+            if (HrAnyHuman() && MjPadTest(kMjPadConfirm) != 0) HrJumpCount();
+            if (!HrAllCounted()) return;
+            HrClearPending();
+            r->panelFlags |= kMjPanelCounted;
+            return HrWaitThen(r, MjSecondsToFrames(0.5f), r->drawVariant != 0 ? kResultEnd : kResultAfterCount);
+        case kResultAfterCount:
+            if (!HrConfirmed()) return;
+            return HrWaitThen(r, MjSecondsToFrames(0.5f), kResultEnd);
+        case kDrawOpen:
+            if (r->frameCounter++ % 60 != 0) return;
+            if (r->step < kMjSeats) {
+                const int32_t seat = t.seatOrder[r->step] & 3;
+                if (t.handOutcome[seat] == 1) MjLayoutSeat(seat, 4, 30, 0);
+                r->step += 1;
+                return;
+            }
+            r->panelFlags &= ~kMjPanelBusy;
+            return HrWaitThen(r, MjSecondsToFrames(0.5f), kDrawPanel);
+        case kDrawPanel:
+            r->panelFlags = kMjPanelBusy | 0x8;
+            return HrWaitThen(r, MjSecondsToFrames(0.5f), kDrawConfirm);
+        case kResultEnd: return MjTaskKill(p);
+        case kResultWait:
+            if (--r->timer > 0) return;
+            r->state = r->nextState;
+            return;
+        default: return;
+    }
+}
+
+void HandResultInit(void* p) {
+    MjHandResultTask* r = HrRt(p);
+    r->ticket = MjTicketTake();
+    r->holdsTicket = 1;
+    r->scroll = 0;
+    r->state = kResultBusy;
+}
+
+void HandResultExit(void* p) {
+    MjHandResultTask* r = HrRt(p);
+    MjTable& t = g_MjTable;
+    if (g_HrOpenResult == r) g_HrOpenResult = nullptr;
+    if (r->holdsTicket != 0) MjTicketDone();
+    r->holdsTicket = 0;
+    const bool penalty = t.resultKind == 5 || t.drawPenalty != 0;
+    if (penalty) {
+        // A penalty voids the hand: riichi declarations are paid back.
+        for (int32_t s = 0; s < kMjSeats; ++s) {
+            const int32_t state = t.seatRound[s].riichiState;
+            if (state < 3 || state > 5) continue;
+            if (MjPlayer* player = MjSeatPlayer(s)) player->points += 1000;
+        }
+        t.riichiSticks = t.riichiSticksShown;
+    } else if (t.resultKind == 1 || t.resultKind == 2 || t.resultKind == 4) {
+        t.riichiSticksShown = 0;
+    }
+    if (t.phase != kMjPhaseIdle) {
+        const bool mayStop = t.resultSeat >= 0 && t.resultSeat < kMjSeats && HrIsHumanSeat(t.resultSeat);
+        if (mayStop) t.askStopMatch = 1;
+        if (t.phase != kMjPhaseMatchOver)
+            for (int32_t s = 0; s < kMjSeats; ++s)
+                if (HrIsHumanSeat(s) && !(mayStop && s == t.resultSeat)) MjHumanRequest(s, 10);
+    }
+    t.falseWin = 0;
+    t.nineKindsAsked = 0;
+    t.promptFlags &= ~0xBu;
+}
+constexpr MjTaskOps kHandResultOps = {HandResultInit, HandResultUpdate, nullptr, HandResultExit, nullptr, nullptr};
+
+int32_t HrCountYakuLines() {
+    int32_t n = 0;
+    while (n < kHrMaxYakuLines && MjYakuListName(n) != nullptr) ++n;
+    return n;
+}
+
+constexpr const char* kHrSpecialLines[kMjResultKinds] = {
+    nullptr, "フリテン", "チョンボ", "ノーテン立直", "四開槓", "四家立直", "三家和", "四風子連打", "九種九牌",
+};
+constexpr const char* kHrLimitNames[5] = {"満貫", "ハネ満", "倍満", "三倍満", "役満"};
+constexpr const char* kHrMultipleLimitNames[7] = {"役満", "ダブル役満", "トリプル役満", "４倍役満", "５倍役満", "６倍役満", "７倍役満"};
+}  // namespace
+
+const char* MjResultSpecialLine(int32_t kind) { return kind >= 0 && kind < kMjResultKinds ? kHrSpecialLines[kind] : nullptr; }
+const char* MjLimitName(int32_t rank) { return rank >= 1 && rank <= 5 ? kHrLimitNames[rank - 1] : nullptr; }
+const char* MjMultipleLimitName(int32_t m) { return m >= 1 && m <= 7 ? kHrMultipleLimitNames[m - 1] : nullptr; }
+
+int32_t MjHandResultKind() {
+    const MjTable& t = g_MjTable;
+    switch (t.resultKind) {
+        case 1: return 1;
+        case 2:
+        case 4: return 0;
+        case 5: return t.falseWin == 1 && t.winnerSeat >= 0 && t.winnerSeat < kMjSeats && t.handOutcome[t.winnerSeat] == 4 ? 1 : 2;
+        default: return 3;
+    }
+}
+
+MjHandResultTask* MjOpenHandResultTask() { return g_HrOpenResult; }
+
+MjHandResultTask* MjOpenHandResult(void* parent, int32_t kind) {
+    if (parent == nullptr || kind < 0 || kind >= kMjResultKinds) return nullptr;
+    MjTable& t = g_MjTable;
+    auto* r = HrRt(MjTaskCreateChild(parent, &kHandResultOps, sizeof(MjHandResultTask)));
+    if (r == nullptr) return nullptr;
+    r->kind = kind;
+    r->ronLoser = 255;
+    r->ronWinner = 255;
+    if (t.resultKind == 4) {
+        // The mangan at the draw shows one line: its own yaku at 5 han.
+        MjClearYaku();
+        MjAddYaku(56, 5);
+    }
+    if (t.resultKind == 1) {
+        for (int32_t s = 0; s < kMjSeats; ++s) {
+            if (t.pointDelta[s] < 0) r->ronLoser = uint8_t(s);
+            if (t.pointDelta[s] > 0) r->ronWinner = uint8_t(s);
+        }
+    }
+    r->drawVariant = kind == 3 && t.resultKind == 3 && t.drawPenalty == 0 ? 1 : 0;
+    const bool winner = kind <= 1 && t.resultKind != 5 && t.winnerSeat >= 0 && t.winnerSeat < kHrNoWinner;
+    r->lineCount = winner ? HrCountYakuLines() : 1;
+    if (kind == 2 || t.resultKind == 5) r->presentation = 255;
+    else if (winner && t.limitOrAbort == 5 && MjYakuListHan(0) > 12) r->presentation = 1;
+    for (int32_t s = 0; s < kMjSeats; ++s) g_MjPendingDelta[s] = t.pointDelta[s];
+    r->winnerDelta = t.winnerSeat >= 0 && t.winnerSeat < kMjSeats ? t.pointDelta[t.winnerSeat] : 0;
+    for (MjPlayer* p : t.players) {
+        if (p == nullptr) continue;
+        MjCancelRiichiDeclaration(p);
+        p->shownPoints = p->points;
+    }
+    // A penalty is shown as the line of its kind, never as a win.
+    if (t.resultKind == 5) r->kind = MjHandResultKind();
+    g_HrOpenResult = r;
+    return r;
+}
+
+void MjShowHandResult(int32_t) {
+    MjTable& t = g_MjTable;
+    if (MjOpenHandResult(MjTableTaskParent() == t.tasks[kMjSlotMain] ? t.tasks[kMjSlotMain] : nullptr, MjHandResultKind()) != nullptr)
+        return;
+    // Nothing on screen to wait for: the points move at once.
+    for (int32_t s = 0; s < kMjSeats; ++s)
+        if (MjPlayer* p = MjSeatPlayer(s)) p->points += t.pointDelta[s];
     // A human dealer who may end the match is asked whether to stop.
-    const MjPlayer* dealer = MjSeatPlayer(g_MjTable.resultSeat);
-    if (dealer != nullptr && dealer->kind == kMjSeatHuman) g_MjTable.askStopMatch = 1;
+    const MjPlayer* dealer = MjSeatPlayer(t.resultSeat);
+    if (dealer != nullptr && dealer->kind == kMjSeatHuman) t.askStopMatch = 1;
 }
 
 void MjResultScreenFrame() {
+    if (g_HrOpenResult != nullptr) return;
     const MjTable& t = g_MjTable;
     MjPlayer* p = MjSeatPlayer(t.humanSeat);
     if (p == nullptr || p->kind != kMjSeatHuman || (t.resultAckPending >> p->seat & 1) == 0 || t.askStopMatch != 0) return;

@@ -146,10 +146,6 @@ int32_t StepCursor(int32_t cursor, int32_t count, uint32_t back, uint32_t forwar
 bool MjResourceProbe::Loaded(const CFileBase* loader) const { return loader->IsLoaded(); }
 void MjSetResourceProbe(const MjResourceProbe* probe) { g_probe = probe != nullptr ? probe : &kFileProbe; }
 
-void MjPlaySE(uint32_t cue) {
-    // Minimal for now: the sound object only remembers the cue it was asked for.
-    if (g_MjTable.soundPlayer != nullptr && cue != 0xFFFFFFFFu) g_MjTable.soundPlayer->lastCue = cue;
-}
 
 void MjVisitSetup() {
     MjVisit& v = g_MjVisit;

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "src/minigame/17Mahjong/mj_manual.h"
 #include "src/minigame/17Mahjong/mj_sound.h"
 #include "src/minigame/17Mahjong/mj_ranking.h"
+#include "src/minigame/17Mahjong/mj_result.h"
 #include "src/minigame/17Mahjong/mj_table.h"
 #include "src/minigame/17Mahjong/mj_table_main.h"
 #include "src/minigame/17Mahjong/mj_table_tasks.h"
@@ -318,8 +320,9 @@ TEST_F(MjVisitTest, OnlyTheRankingMissionHasALadderAndATopPlaceWithAStreakSetsIt
         action = dynamic_cast<CActionMini17Mahjong*>(CreateAction(kMini17MahjongActionId, nullptr));
         ASSERT_NE(action, nullptr);
         ASSERT_NE(g_MjVisit.ranking, nullptr);
-        g_MjVisit.ranking->place = c.place;
-        g_MjVisit.ranking->streak = c.streak;
+        mng_mahjong::CMjRanking& ladder = *g_MjVisit.ranking;
+        std::swap(ladder.entries[ladder.ProtagonistPlace()].character, ladder.entries[c.place].character);
+        ladder.streak = c.streak;
         action->DestroyNow();
         action = nullptr;
         EXPECT_EQ(CScenarioState::TestNamedFlag(409, 1), c.flag) << c.place << " " << c.streak;
@@ -438,5 +441,49 @@ TEST_F(MjVisitTest, ButtonFourHidesTheStopQuestionUntilPressedAgain) {
         Frame(s.buttons);
         EXPECT_EQ(g_MjTable.askStopMatch, s.stillAsked) << s.buttons;
     }
+}
+}  // namespace
+
+namespace {
+TEST_F(MjVisitTest, AnAbortiveDrawShowsItsHandsThenItsResultAndTheHandWaitsForThePlayersConfirmation) {
+    LoadTable();
+    MjTable& t = g_MjTable;
+    // Play until the table waits on a seat in the middle of a hand, with nothing on screen.
+    int32_t frames = 0;
+    while (!(t.phase == kMjPhaseHand && (t.step == kMjStepDrawing || t.step == kMjStepDiscard) && !MjTicketsBusy()) &&
+           frames < 5000) {
+        Frame();
+        ++frames;
+    }
+    ASSERT_EQ(t.phase, kMjPhaseHand) << frames;
+    const int32_t pointsBefore = t.players[t.humanSeat]->points;
+    const int32_t handsBefore = t.handsPlayed;
+    MjDeclareHandEnd(kMjEndFourKans, t.humanSeat, 4);
+    ASSERT_EQ(t.phase, kMjPhaseResult);
+    EXPECT_EQ(MjOpenHandResultTask(), nullptr) << "the settlement opens no screen of its own";
+    // The abortive draw shows its hands first; its result screen follows and waits for the player.
+    MjHandResultTask* screen = nullptr;
+    int32_t openedAt = -1;
+    for (int32_t f = 0; f < 600; ++f) {
+        Frame();
+        if (screen == nullptr && MjOpenHandResultTask() != nullptr) {
+            screen = MjOpenHandResultTask();
+            openedAt = f;
+        }
+    }
+    ASSERT_NE(screen, nullptr);
+    EXPECT_GE(openedAt, 59) << "one second of the abortive draw comes first";
+    EXPECT_EQ(MjOpenHandResultTask(), screen) << "still waiting";
+    EXPECT_EQ(screen->kind, 4);
+    EXPECT_STREQ(MjResultSpecialLine(screen->kind), "四開槓");
+    EXPECT_EQ(t.phase, kMjPhaseResult);
+    EXPECT_NE(t.resultAckPending >> t.humanSeat & 1, 0) << "the player has not gone on yet";
+    EXPECT_TRUE(MjTicketsBusy()) << "the next hand's animations wait for the screen";
+    // The player confirms: the screen ends and lets the player's seat go on.
+    for (int32_t f = 0; f < 200 && MjOpenHandResultTask() != nullptr; ++f) Frame(kMjPadConfirm);
+    EXPECT_EQ(MjOpenHandResultTask(), nullptr);
+    for (int32_t f = 0; f < 5; ++f) Frame();
+    EXPECT_EQ(t.handsPlayed, handsBefore + 1) << "the hand is over and the table has gone on";
+    EXPECT_EQ(t.players[t.humanSeat]->points, pointsBefore) << "an abortive draw moves no points";
 }
 }  // namespace

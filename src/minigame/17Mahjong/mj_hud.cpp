@@ -1,0 +1,81 @@
+#include "src/minigame/17Mahjong/mj_hud.h"
+
+#include "src/minigame/17Mahjong/mj_com.h"
+#include "src/minigame/17Mahjong/mj_hand.h"
+#include "src/minigame/17Mahjong/mj_sound.h"
+#include "src/minigame/17Mahjong/mj_table.h"
+#include "src/minigame/17Mahjong/mj_visit.h"
+#include "src/mission/mission.h"
+#include "src/mission/mission_flags.h"
+#include "src/save_data/save_data.h"
+
+namespace {
+constexpr int32_t kHudMoneyCounter = 3;
+constexpr int32_t kHudLinger = 120;
+constexpr uint32_t kHudMoneyCue = 65538;
+
+int32_t HudMoney() { return g_pSaveData != nullptr ? g_pSaveData->GetCounterFor(kHudMoneyCounter, GetCurrentProtagonist()) : 0; }
+bool HudRankingMission() {
+    const CMission* mission = GetCurrentMission();
+    return mission != nullptr && mission->m_kind == kMjRankingMissionType;
+}
+}  // namespace
+
+namespace mng_mahjong {
+
+void CMj2D::StartMoneyBoard() {
+    if (!HudRankingMission()) moneyShown = HudMoney();
+}
+
+void CMj2D::DrawMoneyBoard(bool force) {
+    lastForce = force ? 1 : 0;
+    ++moneyBoards;
+    moneyBoardShown = false;
+    if (HudRankingMission()) return;
+    const int32_t gap = HudMoney() - moneyShown;
+    if (gap != 0) {
+        const int32_t size = gap < 0 ? -gap : gap;
+        const int32_t step = size >= 15000 ? 5000 : size >= 1000 ? 1000 : size >= 100 ? 100 : size;
+        if (moneyStepCount++ % 4 == 0) {
+            moneyShown += gap < 0 ? -step : step;
+            MjPlaySE(kHudMoneyCue);
+        }
+        moneyLinger = kHudLinger;
+        moneyBoardShown = true;
+        return;
+    }
+    moneyStepCount = 0;
+    if (moneyLinger > 0) --moneyLinger;
+    moneyBoardShown = force || moneyLinger > 0;
+}
+
+bool CMj2D::ComputeWaits(int32_t seat) {
+    waitCount = 0;
+    for (int32_t kind = 0; kind < 34; ++kind) {
+        const int32_t id = kind * 4;
+        if (!MjCanWinOnDiscard(seat, id, true, false)) continue;
+        waits[waitCount++] = Wait{id, MjUnseenCopies(0, g_MjTable.tiles[id].suit, g_MjTable.tiles[id].number)};
+    }
+    hasWaits = waitCount > 0;
+    return hasWaits;
+}
+
+int32_t CMj2D::WaitsPanelHeight() const {
+    if (waitCount <= 0) return 0;
+    return 44 * ((waitCount - 1) / 4 + 1) + 32;
+}
+
+int32_t CMj2D::UraDoraShown() {
+    const uint32_t rules = uint32_t(g_MjTable.rules.options);
+    if ((rules & kMjRuleUraDora) == 0) return 0;
+    return (rules & kMjRuleKanUraDora) != 0 ? g_MjTable.doraShown : 1;
+}
+
+int32_t CMj2D::MenuNodes(int32_t count, uint32_t (&out)[5]) {
+    constexpr uint32_t kFirst[6] = {0, 0x80101, 0x80101, 0x80103, 0x80106, 0x8010A};
+    if (count < 1 || count > 5) return 0;
+    for (int32_t i = 0; i < count; ++i) out[i] = kFirst[count] + uint32_t(i);
+    return count;
+}
+
+}  // namespace mng_mahjong
