@@ -92,7 +92,6 @@ constexpr int32_t kHrShownLines = 9, kHrMaxYakuLines = 21, kHrNoWinner = 4;
 constexpr uint32_t kHrPadHide = 0x4, kHrPadUp = 0x10000000, kHrPadDown = 0x20000000;
 constexpr uint32_t kHrCueResult = 0x00010000;
 
-MjHandResultTask* g_HrOpenResult = nullptr;
 MjHandResultTask* HrRt(void* p) { return static_cast<MjHandResultTask*>(p); }
 
 bool HrHasWinner(const MjHandResultTask* r) { return r->kind <= 1 && g_MjTable.winnerSeat >= 0 && g_MjTable.winnerSeat < kMjSeats; }
@@ -267,7 +266,7 @@ void HandResultUpdate(void* p) {
             }
             return;
         case kResultCount:
-            if (HrAnyHuman() && MjPadTest(kMjPadConfirm) != 0) HrJumpCount();
+            if (HrConfirmed()) HrJumpCount();
             if (!HrAllCounted()) return;
             HrClearPending();
             r->panelFlags |= kMjPanelCounted;
@@ -308,7 +307,7 @@ void HandResultInit(void* p) {
 void HandResultExit(void* p) {
     MjHandResultTask* r = HrRt(p);
     MjTable& t = g_MjTable;
-    if (g_HrOpenResult == r) g_HrOpenResult = nullptr;
+    if (g_MjTable.resultScreen == r) g_MjTable.resultScreen = nullptr;
     if (r->holdsTicket != 0) MjTicketDone();
     r->holdsTicket = 0;
     const bool penalty = t.resultKind == 5 || t.drawPenalty != 0;
@@ -364,7 +363,7 @@ int32_t MjHandResultKind() {
     }
 }
 
-MjHandResultTask* MjOpenHandResultTask() { return g_HrOpenResult; }
+MjHandResultTask* MjOpenHandResultTask() { return static_cast<MjHandResultTask*>(g_MjTable.resultScreen); }
 
 MjHandResultTask* MjOpenHandResult(void* parent, int32_t kind) {
     if (parent == nullptr || kind < 0 || kind >= kMjResultKinds) return nullptr;
@@ -399,7 +398,7 @@ MjHandResultTask* MjOpenHandResult(void* parent, int32_t kind) {
     }
     // A penalty is shown as the line of its kind, never as a win.
     if (t.resultKind == 5) r->kind = MjHandResultKind();
-    g_HrOpenResult = r;
+    g_MjTable.resultScreen = r;
     return r;
 }
 
@@ -416,7 +415,7 @@ void MjShowHandResult(int32_t) {
 }
 
 void MjResultScreenFrame() {
-    if (g_HrOpenResult != nullptr) return;
+    if (g_MjTable.resultScreen != nullptr) return;
     const MjTable& t = g_MjTable;
     MjPlayer* p = MjSeatPlayer(t.humanSeat);
     if (p == nullptr || p->kind != kMjSeatHuman || (t.resultAckPending >> p->seat & 1) == 0 || t.askStopMatch != 0) return;

@@ -1,0 +1,112 @@
+#include "src/minigame/17Mahjong/mj_hud.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "src/minigame/17Mahjong/mj_sound.h"
+#include "src/minigame/17Mahjong/mj_table.h"
+#include "src/mission/mission_flags.h"
+#include "src/save_data/save_data.h"
+#include "tests/src/minigame/17Mahjong/mj_test_hands.h"
+
+namespace {
+
+class MjHudTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mj_test::FreshTable();
+        g_pSaveData = &save;
+        g_MjTable.soundPlayer = &se;
+    }
+    void TearDown() override {
+        g_pSaveData = nullptr;
+        g_MjTable.soundPlayer = nullptr;
+        MjTableReset();
+    }
+    CSaveData save;
+    mng_mahjong::CMjSE se;
+    mng_mahjong::CMj2D hud;
+};
+
+TEST_F(MjHudTest, AMoneyGainCountsUpInThousandsThenHundredsThenTheRestOneStepEveryFourthFrame) {
+    save.SetCounterFor(3, 30000, GetCurrentProtagonist());
+    hud.StartMoneyBoard();
+    ASSERT_EQ(hud.moneyShown, 30000);
+    save.SetCounterFor(3, 30000 + 12345, GetCurrentProtagonist());
+    std::vector<int32_t> steps;
+    std::vector<int32_t> stepFrames;
+    int32_t shown = hud.moneyShown;
+    for (int32_t f = 0; f < 200; ++f) {
+        se.lastCue = 0;
+        hud.DrawMoneyBoard(false);
+        if (hud.moneyShown != shown) {
+            steps.push_back(hud.moneyShown - shown);
+            stepFrames.push_back(f);
+            EXPECT_EQ(se.lastCue, 65538u) << f;
+            shown = hud.moneyShown;
+        }
+    }
+    std::vector<int32_t> want(12, 1000);
+    want.insert(want.end(), {100, 100, 100, 45});
+    EXPECT_EQ(steps, want);
+    for (size_t i = 1; i < stepFrames.size(); ++i) EXPECT_EQ(stepFrames[i] - stepFrames[i - 1], 4) << i;
+    EXPECT_EQ(hud.moneyShown, 42345);
+    // After the count the board lingers, then goes unless forced.
+    for (int32_t f = 0; f < 130; ++f) hud.DrawMoneyBoard(false);
+    EXPECT_FALSE(hud.moneyBoardShown);
+    hud.DrawMoneyBoard(true);
+    EXPECT_TRUE(hud.moneyBoardShown);
+}
+
+TEST_F(MjHudTest, AMenuUsesTheNodeListOfItsEntryCount) {
+    struct Case {
+        int32_t count;
+        std::vector<uint32_t> nodes;
+    };
+    const Case cases[] = {
+        {0, {}},
+        {1, {0x80101}},
+        {2, {0x80101, 0x80102}},
+        {3, {0x80103, 0x80104, 0x80105}},
+        {4, {0x80106, 0x80107, 0x80108, 0x80109}},
+        {5, {0x8010A, 0x8010B, 0x8010C, 0x8010D, 0x8010E}},
+        {6, {}},
+    };
+    for (const Case& c : cases) {
+        uint32_t out[5] = {};
+        const int32_t n = mng_mahjong::CMj2D::MenuNodes(c.count, out);
+        EXPECT_EQ(std::vector<uint32_t>(out, out + n), c.nodes) << c.count;
+    }
+}
+
+TEST_F(MjHudTest, TheWaitsPanelGrowsARowPerFourWaitingKinds) {
+    struct Case {
+        const char* hand;
+        int32_t kinds, height;
+    };
+    const Case cases[] = {
+        {"123m456m789s11p23p", 2, 76},    // 1p or 4p
+        {"1112345678999m", 9, 164},        // the nine-sided wait: three rows
+        {"123m456m789s11p29p", 0, 0},      // not ready
+    };
+    for (const Case& c : cases) {
+        mj_test::SetHand(0, c.hand);
+        EXPECT_EQ(hud.ComputeWaits(0), c.kinds > 0) << c.hand;
+        EXPECT_EQ(hud.waitCount, c.kinds) << c.hand;
+        EXPECT_EQ(hud.WaitsPanelHeight(), c.height) << c.hand;
+    }
+}
+
+TEST_F(MjHudTest, UraDoraIsRevealedOnlyWithItsRule) {
+    struct Case {
+        int32_t rules, doraShown, ura;
+    };
+    for (const Case c : {Case{0, 3, 0}, Case{0x8, 3, 0}, Case{0x2, 3, 1}, Case{0x2 | 0x8, 3, 3}, Case{0x2 | 0x8, 1, 1}}) {
+        g_MjTable.rules.options = c.rules;
+        g_MjTable.doraShown = c.doraShown;
+        EXPECT_EQ(mng_mahjong::CMj2D::UraDoraShown(), c.ura) << c.rules;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+#include "src/minigame/17Mahjong/mj_result.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "src/minigame/17Mahjong/mj_player.h"
+#include "src/minigame/17Mahjong/mj_score.h"
+#include "src/minigame/17Mahjong/mj_table.h"
+#include "src/minigame/17Mahjong/mj_table_flow.h"
+#include "src/minigame/17Mahjong/mj_table_main.h"
+#include "src/minigame/17Mahjong/mj_table_tasks.h"
+#include "src/minigame/17Mahjong/mj_task.h"
+#include "src/wanderer/random15.h"
+#include "tests/src/minigame/17Mahjong/mj_test_hands.h"
+
+namespace {
+
+constexpr MjTaskOps kResultRootOps = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+
+class MjHandResultTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mj_test::FreshTable();
+        g_Random15State = 99;
+        mj_test::SeatPlayers({kMjSeatPassive, kMjSeatPassive, kMjSeatPassive, kMjSeatPassive});
+    }
+    void TearDown() override {
+        if (tasks) MjTaskSystemShutdown();
+        MjDeletePlayers();
+        MjTableReset();
+        g_Random15State = 0;
+    }
+    // A table main task to hold the screen (it waits in its delay state).
+    void* TableTask() {
+        MjTaskSystemInit();
+        tasks = true;
+        void* root = MjTaskCreateRoot(&kResultRootOps, 8);
+        MjTableMainTask* main = MjCreateTableMainTask(root);
+        main->state = kMjTableDelay;
+        main->delay = 1 << 30;
+        return main;
+    }
+    bool tasks = false;
+};
+
+TEST_F(MjHandResultTest, AFalseRonWhileFuritenShowsFuritenAndAnyOtherFalseWinChombo) {
+    struct Case {
+        const char* what;
+        bool ron, furiten;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"ron while furiten", true, true, "フリテン"},
+        {"ron on a tile the hand does not wait on", true, false, "チョンボ"},
+        {"self-draw of an unfinished hand", false, false, "チョンボ"},
+    };
+    for (const Case& c : cases) {
+        g_MjTable.phase = kMjPhaseHand;
+        g_MjTable.step = kMjStepDiscard;
+        g_MjTable.falseWin = 0;
+        mj_test::SetHand(1, c.ron ? "123m456m789s11p23p" : "123m456m789s11p235p");
+        g_MjTable.seatRound[1].furiten = c.furiten ? 1 : 0;
+        const int32_t tile = MjKindToTileId(2, c.furiten ? 3 : 8) + 3;  // 4p (a wait) or 9p (none)
+        if (c.ron) MjSettleRon(1, 2, tile);
+        else MjSettleSelfDraw(1, false);
+        ASSERT_EQ(g_MjTable.resultKind, 5) << c.what;
+        EXPECT_EQ(std::string(MjResultSpecialLine(MjHandResultKind())), c.line) << c.what;
+    }
+}
+
+TEST_F(MjHandResultTest, EveryResultWithoutAWinnerHasItsOneLineAndTheLimitNamesTheirRanks) {
+    const char* const lines[kMjResultKinds] = {nullptr, "フリテン", "チョンボ", "ノーテン立直", "四開槓", "四家立直", "三家和", "四風子連打", "九種九牌"};
+    for (int32_t k = 0; k < kMjResultKinds; ++k) {
+        if (lines[k] == nullptr) EXPECT_EQ(MjResultSpecialLine(k), nullptr);
+        else EXPECT_STREQ(MjResultSpecialLine(k), lines[k]) << k;
+    }
+    EXPECT_EQ(MjResultSpecialLine(9), nullptr);
+    EXPECT_STREQ(MjLimitName(1), "満貫");
+    EXPECT_STREQ(MjLimitName(5), "役満");
+    EXPECT_EQ(MjLimitName(0), nullptr);
+    EXPECT_STREQ(MjMultipleLimitName(2), "ダブル役満");
+    EXPECT_STREQ(MjMultipleLimitName(7), "７倍役満");
+    EXPECT_EQ(MjMultipleLimitName(8), nullptr);
+}
+
+TEST_F(MjHandResultTest, TheManganAtTheDrawShowsOneLineOfFiveHan) {
+    void* main = TableTask();
+    g_MjTable.phase = kMjPhaseHand;
+    g_MjTable.step = kMjStepDiscard;
+    mj_test::SetHand(2, "123m456m789s11p234p");
+    MjSettleSelfDraw(2, true);
+    ASSERT_EQ(g_MjTable.resultKind, 4);
+    MjHandResultTask* screen = MjOpenHandResultTask();
+    ASSERT_NE(screen, nullptr) << "the table main task holds the screen";
+    EXPECT_EQ(screen->kind, 0);
+    EXPECT_EQ(screen->lineCount, 1);
+    EXPECT_EQ(MjYakuListRow(0), 56);
+    EXPECT_EQ(MjYakuListHan(0), 5);
+    // The points wait on the screen: none has reached the seats yet.
+    for (int32_t s = 0; s < 4; ++s) {
+        EXPECT_EQ(g_MjPendingDelta[s], g_MjTable.pointDelta[s]) << s;
+        EXPECT_EQ(g_MjTable.players[s]->points, 25000) << s;
+    }
+    // With no player at the table the screen confirms itself and moves the points onto the seats.
+    for (int32_t f = 0; f < 2000 && MjOpenHandResultTask() != nullptr; ++f) MjTaskRunUpdate();
+    EXPECT_EQ(MjOpenHandResultTask(), nullptr);
+    for (int32_t s = 0; s < 4; ++s) EXPECT_EQ(g_MjTable.players[s]->points, 25000 + g_MjTable.pointDelta[s]) << s;
+    (void)main;
+}
+
+}  // namespace
