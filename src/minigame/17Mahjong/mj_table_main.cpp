@@ -8,6 +8,7 @@
 #include "src/minigame/17Mahjong/mj_player.h"
 #include "src/minigame/17Mahjong/mj_result.h"
 #include "src/minigame/17Mahjong/mj_score.h"
+#include "src/minigame/17Mahjong/mj_manual.h"
 #include "src/minigame/17Mahjong/mj_sound.h"
 #include "src/minigame/17Mahjong/mj_table.h"
 #include "src/minigame/17Mahjong/mj_table_flow.h"
@@ -134,6 +135,7 @@ void MjTableMainUpdate(void* payload) {
                 if (MjPadHeld(kMjPadOverheadView) != 0 && g_MjVisit.camera != nullptr) g_MjVisit.camera->viewIndex = 1;
                 if (t.phase == kMjPhaseHand && t.activeSeat == t.humanSeat) MjHumanSeatFrame(t.humanSeat);
                 if (t.phase == kMjPhaseHand && t.activeSeat < kMjSeats) MjIdleTalkStep(t.soundPlayer, t.activeSeat);
+                MjCheckManualButton(g_MjVisit.manual);
                 if (t.phase == kMjPhaseResult) MjResultScreenFrame();
                 CountScoresEvery8(m);
                 return;

@@ -126,6 +126,12 @@ protected:
         ASSERT_NE(g_MjVisit.rootTask->child, nullptr);
         ASSERT_EQ(g_MjVisit.rootTask->state, kMjTableWaitingForScreen);
     }
+    // Chooses the main menu's first item (the game) once its opening delay is over and waits out its blink.
+    void PassMenu() {
+        for (int32_t i = 0; i < 31; ++i) Frame();
+        Frame(kMjPadConfirm);
+        for (int32_t i = 0; i < 61; ++i) Frame();
+    }
     void AddPadReader() { ASSERT_NE(MjTaskCreateChild(g_MjVisit.rootTask, &kReaderOps, 8), nullptr); }
 
     bool resetTable = true;
@@ -214,6 +220,8 @@ TEST_F(MjVisitTest, AFinishedTableMainTaskIsFollowedByANewOne) {
 
 TEST_F(MjVisitTest, ThePauseAnswerFollowsTheManualThePromptsAndTheTableState) {
     LoadTable();
+    EXPECT_EQ(action->QueryPauseMode(), kPauseBlocked) << "the table waits for its main menu";
+    PassMenu();
     EXPECT_EQ(action->QueryPauseMode(), kPauseNoOpinion);
     struct Case {
         uint32_t prompts;
@@ -404,6 +412,7 @@ TEST_F(MjVisitTest, AMatchPlaysThroughTheActionFromTheDealToTheNextTable) {
 namespace {
 TEST_F(MjVisitTest, HoldingTheViewButtonDuringPlayLooksDownOnTheTable) {
     LoadTable();
+    PassMenu();
     for (int32_t i = 0; i < 50 && g_MjVisit.rootTask->child->state != kMjTablePlay; ++i) Frame();
     ASSERT_EQ(g_MjVisit.rootTask->child->state, kMjTablePlay);
     Frame(0x40);
@@ -447,6 +456,7 @@ TEST_F(MjVisitTest, ButtonFourHidesTheStopQuestionUntilPressedAgain) {
 namespace {
 TEST_F(MjVisitTest, AnAbortiveDrawShowsItsHandsThenItsResultAndTheHandWaitsForThePlayersConfirmation) {
     LoadTable();
+    PassMenu();
     MjTable& t = g_MjTable;
     // Play until the table waits on a seat in the middle of a hand, with nothing on screen.
     int32_t frames = 0;
