@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "engine/base/library_context.h"
 #include "engine/input/pad_state.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_turn_page.h"
 #include "src/camera/camera_manager.h"
 #include "src/input_device_manager.h"
 #include "src/minigame/17Mahjong/mini17_mahjong.h"
@@ -19,6 +21,7 @@
 #include "src/minigame/17Mahjong/mj_player.h"
 #include "src/minigame/17Mahjong/mj_table_flow.h"
 #include "src/minigame/17Mahjong/mj_hud.h"
+#include "src/minigame/17Mahjong/mj_main_menu.h"
 #include "src/minigame/17Mahjong/mj_manual.h"
 #include "src/minigame/17Mahjong/mj_sound.h"
 #include "src/minigame/17Mahjong/mj_ranking.h"
@@ -495,5 +498,112 @@ TEST_F(MjVisitTest, AnAbortiveDrawShowsItsHandsThenItsResultAndTheHandWaitsForTh
     for (int32_t f = 0; f < 5; ++f) Frame();
     EXPECT_EQ(t.handsPlayed, handsBefore + 1) << "the hand is over and the table has gone on";
     EXPECT_EQ(t.players[t.humanSeat]->points, pointsBefore) << "an abortive draw moves no points";
+}
+}  // namespace
+
+namespace {
+TEST_F(MjVisitTest, TheMainMenuIgnoresThePadForHalfASecondThenStartsTheChosenGame) {
+    LoadTable();
+    MjTableMainTask* main = g_MjVisit.rootTask->child;
+    ASSERT_EQ(main->state, kMjTableWaitingForScreen);
+    auto* menu = static_cast<MjMainMenuTask*>(main->child);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->count, 4);
+    EXPECT_EQ(std::vector<int32_t>(menu->ids, menu->ids + 4), (std::vector<int32_t>{0, 2, 3, 4}));
+    EXPECT_STREQ(menu->texts[0], "ゲームを開始する");
+    int32_t frames = 0;
+    while (menu->state != 3 && frames < 100) {
+        Frame(kMjPadConfirm);
+        ++frames;
+    }
+    EXPECT_GE(frames, 30) << "the confirm held from the start is only taken after the opening delay";
+    EXPECT_LE(frames, 32);
+    for (int32_t f = 0; f < 62 && main->state == kMjTableWaitingForScreen; ++f) Frame();
+    EXPECT_NE(main->state, kMjTableWaitingForScreen) << "the game starts once the choice has blinked";
+}
+
+TEST_F(MjVisitTest, TheRankingMissionsMenuOffersTheRankingMatchAndTheLadder) {
+    action->DestroyNow();
+    mission.m_kind = kMjRankingMissionType;
+    action = dynamic_cast<CActionMini17Mahjong*>(CreateAction(kMini17MahjongActionId, nullptr));
+    ASSERT_NE(action, nullptr);
+    LoadTable();
+    auto* menu = static_cast<MjMainMenuTask*>(g_MjVisit.rootTask->child->child);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(std::vector<int32_t>(menu->ids, menu->ids + menu->count), (std::vector<int32_t>{1, 2, 3, 4, 5}));
+}
+
+class MjManualTest : public MjVisitTest {
+protected:
+    mng_mahjong::CMjManual& Manual() { return *g_MjVisit.manual; }
+    // Frames until the screen takes input (the switch and its two quiet frames).
+    void Settle(int32_t screen) {
+        for (int32_t i = 0; i < 10 && !(Manual().state == screen && Manual().delay == 0); ++i) Frame();
+        ASSERT_EQ(Manual().state, screen);
+        ASSERT_EQ(Manual().delay, 0);
+    }
+};
+
+TEST_F(MjManualTest, ConfirmAndCancelTogetherInTheBasicsMenuCloseIt) {
+    LoadTable();
+    Manual().OpenBasics();
+    Settle(mng_mahjong::CMjManual::kBasics);
+    Frame(kMjPadConfirm | kMjPadCancel);
+    Frame();
+    EXPECT_TRUE(Manual().IsIdle());
+    // Confirm alone blinks and then opens the chosen pictures.
+    Manual().OpenBasics();
+    Settle(mng_mahjong::CMjManual::kBasics);
+    g_MjTable.soundPlayer->lastCue = 0;
+    Frame(kMjPadConfirm);
+    EXPECT_EQ(g_MjTable.soundPlayer->lastCue, 0x00010003u);
+    Frame();
+    EXPECT_EQ(Manual().state, mng_mahjong::CMjManual::kBasicsBlink);
+    for (int32_t f = 0; f < 70 && Manual().state == mng_mahjong::CMjManual::kBasicsBlink; ++f) Frame();
+    EXPECT_EQ(Manual().state, mng_mahjong::CMjManual::kRulePages);
+    ASSERT_NE(Manual().pageViewer, nullptr);
+    EXPECT_EQ(Manual().pageViewer->PageIndex(), 0u);
+    // Cancel goes back to the basics menu once the pages are in, and the viewer goes with it.
+    Settle(mng_mahjong::CMjManual::kRulePages);
+    ASSERT_TRUE(Manual().pageViewer->IsLoaded());  // no picture on disc: the pages count as arrived
+    Frame(kMjPadCancel);
+    Frame();
+    EXPECT_EQ(Manual().pageViewer, nullptr);
+    EXPECT_EQ(Manual().state, mng_mahjong::CMjManual::kBasics);
+}
+
+TEST_F(MjManualTest, TheRankingListStopsAtPlaceTwentySixWithoutTheCursorSound) {
+    LoadTable();
+    Manual().OpenRanking(20, kMjPadCancel);
+    Settle(mng_mahjong::CMjManual::kRanking);
+    EXPECT_EQ(Manual().scroll, 20);
+    for (int32_t f = 0; f < 200; ++f) Frame(0x20000000);
+    EXPECT_EQ(Manual().scroll, 26);
+    g_MjTable.soundPlayer->lastCue = 0;
+    Frame(0x20000000);
+    EXPECT_EQ(g_MjTable.soundPlayer->lastCue, 0u) << "no sound at the end of the list";
+    Frame(kMjPadConfirm);
+    EXPECT_EQ(Manual().state, mng_mahjong::CMjManual::kRanking) << "closed by cancel only";
+    Frame(kMjPadCancel);
+    Frame();
+    EXPECT_TRUE(Manual().IsIdle());
+}
+
+TEST_F(MjManualTest, TheRuleScreenChangesTheSelectedRowAndSavesOnCancel) {
+    LoadTable();
+    g_MjTable.ruleOptions[1] = 0;
+    Manual().OpenRules();
+    Settle(mng_mahjong::CMjManual::kRules);
+    Frame(0x20000000);  // down to row 1
+    Frame();
+    Frame(0x80000000u);  // the other value of row 1
+    Frame();
+    EXPECT_EQ(Manual().ruleRow, 1);
+    EXPECT_EQ(g_MjTable.ruleOptions[1], 1);
+    EXPECT_EQ(save.Section(32)[4 + 1], 0) << "saved only on leaving";
+    Frame(kMjPadCancel);
+    EXPECT_EQ(save.Section(32)[4 + 1], 1);
+    Frame();
+    EXPECT_TRUE(Manual().IsIdle());
 }
 }  // namespace
