@@ -13,31 +13,11 @@
 #include "src/minigame/17Mahjong/mj_sound.h"
 #include "src/minigame/17Mahjong/mj_task.h"
 #include "src/minigame/17Mahjong/mj_visit.h"
+#include "src/minigame/17Mahjong/mj_manual.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/scenario_state.h"
 #include "src/wanderer/random15.h"
 
-namespace {
-void FinalResultUpdate(void* p) {
-    MjTable& t = g_MjTable;
-    int32_t bonus[4];
-    MjFinalStandings(bonus);
-    int32_t finalPoints[kMjSeats] = {};
-    for (int32_t s = 0; s < kMjSeats; ++s) {
-        MjPlayer* player = MjSeatPlayer(s);
-        if (player == nullptr) continue;
-        player->points += bonus[s];
-        finalPoints[s] = player->points;
-    }
-    MjRecordsMatchEnd(finalPoints);
-    (void)t;
-    MjTaskKill(p);
-}
-void FinalResultExit(void* p) {
-    if (g_MjTable.tasks[2] == p) g_MjTable.tasks[2] = nullptr;
-}
-constexpr MjTaskOps kFinalResultOps = {nullptr, FinalResultUpdate, nullptr, FinalResultExit, nullptr, nullptr};
-}  // namespace
 
 void MjChooseOpponents() {
     constexpr int32_t kProtagonistsFlag = 1603;
@@ -422,4 +402,83 @@ void MjResultScreenFrame() {
     if (MjPadTest(kMjPadConfirm) != 0) MjSendAcknowledgeOf(p, 0);
 }
 
-void* MjCreateFinalResultTask(void* parent) { return MjTaskCreateChild(parent, &kFinalResultOps, sizeof(int32_t)); }
+namespace {
+// The match result: the final adjustments wait for the player, are counted onto the plates, then the match
+// is recorded; in the ranking mission the ladder follows.
+constexpr int32_t kMrBadges = 103, kMrPanel = 61, kMrConfirm = 62, kMrCount = 3, kMrRecorded = 50, kMrEnd = 5,
+                  kMrWait = 1000;
+MjMatchResultTask* MrTask(void* p) { return static_cast<MjMatchResultTask*>(p); }
+void MrWaitThen(MjMatchResultTask* m, int32_t frames, int32_t next) {
+    m->timer = frames;
+    m->nextState = next;
+    m->state = kMrWait;
+}
+
+void MatchResultInit(void* p) {
+    MjMatchResultTask* m = MrTask(p);
+    m->windowStart = MjIsRankingMatch() && g_MjVisit.ranking != nullptr ? g_MjVisit.ranking->WindowStart(0) : 0;
+    for (MjPlayer* player : g_MjTable.players)
+        if (player != nullptr) player->shownPoints = player->points;
+    MjFinalStandings(g_MjPendingDelta);
+    m->state = kMrBadges;
+}
+
+void MatchResultUpdate(void* p) {
+    MjMatchResultTask* m = MrTask(p);
+    MjTable& t = g_MjTable;
+    t.promptFlags |= 0x1;
+    switch (m->state) {
+        case kMrBadges:
+            for (int32_t s = 0; s < kMjSeats; ++s) {
+                const int32_t rank = t.seatInfo[s].finalRank >= 1 && t.seatInfo[s].finalRank <= 4 ? t.seatInfo[s].finalRank : 4;
+                MjStartBanner(MjTaskWord(kMjTaskHudFlags, rank - 1), s);
+            }
+            t.promptFlags |= 0x8;
+            return MrWaitThen(m, MjSecondsToFrames(0.5f), kMrConfirm);
+        case kMrConfirm:
+            if (!HrConfirmed()) {
+                t.promptFlags |= 0x400;
+                return;
+            }
+            for (int32_t s = 0; s < kMjSeats; ++s)
+                if (MjPlayer* player = MjSeatPlayer(s)) player->points += g_MjPendingDelta[s];
+            return MrWaitThen(m, 1, kMrCount);
+        case kMrCount: {
+            if (HrConfirmed()) HrJumpCount();
+            if (!HrAllCounted()) return;
+            HrClearPending();
+            int32_t finalPoints[kMjSeats] = {};
+            for (int32_t s = 0; s < kMjSeats; ++s)
+                if (const MjPlayer* player = MjSeatPlayer(s)) finalPoints[s] = player->points;
+            MjRecordsMatchEnd(finalPoints);
+            m->state = kMrRecorded;
+            return;
+        }
+        case kMrRecorded:
+            if (!HrConfirmed()) {
+                t.promptFlags |= 0x400;
+                return;
+            }
+            return MrWaitThen(m, MjSecondsToFrames(0.5f), kMrEnd);
+        case kMrEnd:
+            MjTaskKill(p);
+            if (MjIsRankingMatch() && g_MjVisit.manual != nullptr) g_MjVisit.manual->OpenRanking(m->windowStart, kMjPadConfirm);
+            return;
+        case kMrWait:
+            if (--m->timer > 0) return;
+            m->state = m->nextState;
+            return;
+        default: return;
+    }
+}
+
+void MatchResultExit(void* p) {
+    if (g_MjTable.tasks[kMjSlotFinalResult] == p) g_MjTable.tasks[kMjSlotFinalResult] = nullptr;
+    g_MjTable.promptFlags &= ~0x9u;
+}
+constexpr MjTaskOps kMatchResultOps = {MatchResultInit, MatchResultUpdate, nullptr, MatchResultExit, nullptr, nullptr};
+}  // namespace
+
+void* MjCreateFinalResultTask(void* parent) {
+    return parent != nullptr ? MjTaskCreateChild(parent, &kMatchResultOps, sizeof(MjMatchResultTask)) : nullptr;
+}

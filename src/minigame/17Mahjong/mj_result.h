@@ -58,5 +58,11 @@ MjHandResultTask* MjOpenHandResultTask();
 void MjShowHandResult(int32_t screen);
 // Without a result task, the player's confirm button acknowledges a shown result.
 void MjResultScreenFrame();
-// The match's final result (table task slot 2): it settles the standings, records the match and ends.
+struct MjMatchResultTask {
+    int32_t state, nextState, timer;
+    int32_t windowStart;  // the ladder places the match was played for
+};
+// The match's final result (table task slot 2): the placement adjustments wait for the player's
+// confirmation and are counted onto the plates; then the match is recorded and, in the ranking mission, the
+// ladder is shown.
 void* MjCreateFinalResultTask(void* parent);

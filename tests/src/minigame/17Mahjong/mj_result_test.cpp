@@ -110,3 +110,27 @@ TEST_F(MjHandResultTest, TheManganAtTheDrawShowsOneLineOfFiveHan) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(MjHandResultTest, TheMatchResultCountsThePlacementAdjustmentsOntoTheSeatsBeforeTheMatchIsRecorded) {
+    void* main = TableTask();
+    const int32_t points[4] = {30000, 20000, 26000, 24000};
+    for (int32_t s = 0; s < 4; ++s) g_MjTable.players[s]->points = points[s];
+    g_MjTable.riichiSticks = 2;  // left on the table: the winner of the match takes them
+    void* screen = MjCreateFinalResultTask(main);
+    ASSERT_NE(screen, nullptr);
+    g_MjTable.tasks[kMjSlotFinalResult] = screen;
+    int32_t bonus[4];
+    for (int32_t s = 0; s < 4; ++s) bonus[s] = g_MjPendingDelta[s];
+    EXPECT_EQ(bonus[0] + bonus[1] + bonus[2] + bonus[3], 2000) << "the placements add up to nothing; the sticks go to the winner";
+    EXPECT_GT(bonus[0], bonus[2]);
+    for (int32_t s = 0; s < 4; ++s) EXPECT_EQ(g_MjTable.players[s]->points, points[s]) << "nothing moves before the screen";
+    for (int32_t f = 0; f < 2000 && g_MjTable.tasks[kMjSlotFinalResult] != nullptr; ++f) MjTaskRunUpdate();
+    EXPECT_EQ(g_MjTable.tasks[kMjSlotFinalResult], nullptr) << "the screen ends by itself at a table without a player";
+    for (int32_t s = 0; s < 4; ++s) {
+        EXPECT_EQ(g_MjTable.players[s]->points, points[s] + bonus[s]) << s;
+        EXPECT_EQ(g_MjPendingDelta[s], 0) << s;
+    }
+    EXPECT_EQ(g_MjTable.promptFlags & 0x9u, 0u);
+}
+}  // namespace
