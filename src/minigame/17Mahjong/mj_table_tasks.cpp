@@ -231,6 +231,7 @@ void DiscardUpdate(void* p) {
         if (seat != table.humanSeat && table.seatTiles[seat].hand.count > 1 && fromInside)
             MjLayoutSeat(seat, 7, 0, 0);
         if (MjPlayer* player = MjSeatPlayer(seat)) player->menuOpen = 0;
+        MjThrowDiscard(seat, t->tile, 10);
         t->timer0 = 10 + MjSecondsToFrames(0.2f);
         t->state = 1;
     }

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "src/minigame/17Mahjong/mj_player.h"
 #include "src/minigame/17Mahjong/mj_table.h"
+#include "src/wanderer/random15.h"
 #include "src/minigame/17Mahjong/mj_task.h"
 #include "src/minigame/17Mahjong/mj_wall.h"
 
@@ -196,4 +198,79 @@ void MjLayoutSeat(int32_t seat, int32_t mode, int32_t /*frames*/, int32_t /*step
 
 void MjTileObjectsSetup(void* rootPayload) {
     if (rootPayload != nullptr) MjTaskCreateChild(rootPayload, &kTdOwnerOps, sizeof(int32_t));
+}
+
+namespace {
+// Where each table position's river begins (art data: a square table seen from the player's seat) and its
+// steps along a row (column) and from row to row.
+constexpr float kTdRiverOrigin[4][3] = {{-4.2f, -3.6f, 0.0f}, {3.6f, -4.2f, 0.0f}, {4.2f, 3.6f, 0.0f}, {-3.6f, 4.2f, 0.0f}};
+constexpr float kTdRiverStep[4][2] = {{1.67f, -2.3f}, {2.3f, 1.67f}, {-1.67f, 2.3f}, {-2.3f, -1.67f}};
+constexpr float kTdUprightStart[4][3] = {{0, -1, 0.5f}, {1, 0, 0.5f}, {0, 1, 0.5f}, {-1, 0, 0.5f}};
+constexpr float kTdSidewaysStart[4][3] = {{1, 0, 0.5f}, {0, 1, 0.5f}, {-1, 0, 0.5f}, {0, -1, 0.5f}};
+constexpr int32_t kTdRiverRowTiles = 6, kTdRiverRows = 3;
+constexpr uint32_t kTdSideways = 0x100;
+
+// Moves a pose `along` the river row and `across` it at a table position.
+void TdRiverShift(MjSlotPose& pose, int32_t position, float along, float across) {
+    const float* step = kTdRiverStep[position];
+    if (position == 0 || position == 2) {
+        pose.x += along * (step[0] < 0 ? -1.0f : 1.0f);
+        pose.y += across * (step[1] < 0 ? -1.0f : 1.0f);
+    } else {
+        pose.y += along * (step[1] < 0 ? -1.0f : 1.0f);
+        pose.x += across * (step[0] < 0 ? -1.0f : 1.0f);
+    }
+}
+float TdUnitOffset() { return float(Random15()) * 32769.0f / 1073741824.0f - 0.5f; }
+}  // namespace
+
+MjSlotPose MjRiverPose(int32_t position, const int32_t* river, int32_t count, int32_t n) {
+    position &= 3;
+    MjSlotPose pose;
+    const int32_t row = n < kTdRiverRowTiles * kTdRiverRows ? n / kTdRiverRowTiles : kTdRiverRows;
+    const int32_t column = n < kTdRiverRowTiles * kTdRiverRows ? n % kTdRiverRowTiles : n - kTdRiverRowTiles * kTdRiverRows;
+    const float* step = kTdRiverStep[position];
+    pose.x = kTdRiverOrigin[position][0];
+    pose.y = kTdRiverOrigin[position][1];
+    pose.z = kTdRiverOrigin[position][2];
+    if (position == 0 || position == 2) {
+        pose.x += float(column) * step[0];
+        pose.y += float(row) * step[1];
+    } else {
+        pose.y += float(column) * step[1];
+        pose.x += float(row) * step[0];
+    }
+    pose.angle = position * 0x4000;
+    // A riichi tile earlier in the same row pushes the later ones half a tile on.
+    const int32_t rowStart = row * kTdRiverRowTiles;
+    for (int32_t k = rowStart; k < n && k < count; ++k)
+        if ((uint32_t(river[k]) & kTdSideways) != 0) TdRiverShift(pose, position, 0.5f, 0.0f);
+    if (n < count && (uint32_t(river[n]) & kTdSideways) != 0) {
+        pose.angle = (pose.angle + 0x4000) & 0xFFFF;
+        TdRiverShift(pose, position, 0.25f, 0.0f);
+        pose.z += 0.01f;
+    }
+    return pose;
+}
+
+void MjThrowDiscard(int32_t seat, int32_t tile, int32_t frames) {
+    if (seat < 0 || seat >= kMjSeats || tile < 0 || tile >= kMjTileCount) return;
+    const MjTileList& river = g_MjTable.seatTiles[seat].discards;
+    int32_t n = -1;
+    for (int32_t i = 0; i < river.count; ++i)
+        if ((river.entries[i] & 0xFF) == tile) n = i;
+    if (n < 0) return;
+    const MjPlayer* player = MjSeatPlayer(seat);
+    const int32_t position = (player != nullptr ? player->tablePosition : seat) & 3;
+    MjSlotPose pose = MjRiverPose(position, river.entries, river.count, n);
+    const float r1 = TdUnitOffset(), r2 = TdUnitOffset();
+    TdRiverShift(pose, position, r1 * 0.08f, r2 * 0.16f);
+    const bool sideways = (uint32_t(river.entries[n]) & kTdSideways) != 0;
+    const float* from = sideways ? kTdSidewaysStart[position] : kTdUprightStart[position];
+    MjSlotPose start = pose;
+    start.x += from[0];
+    start.y += from[1];
+    start.z += from[2];
+    MjShowSlotAt(tile, start, 0);
+    MjMoveSlot(tile, pose, 0, frames, kMjSlotLinear);
 }

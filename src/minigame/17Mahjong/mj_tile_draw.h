@@ -80,6 +80,12 @@ void MjLayoutSeat(int32_t seat, int32_t mode, int32_t frames, int32_t step);
 inline void MjPlaceDrawnTile(int32_t tile, int32_t /*seat*/, int32_t /*how*/) { MjShowSlot(tile); }
 inline void MjSetHalfTurnedRow(uint32_t bits) { g_MjHalfTurnedRow = bits; }
 
+// The river pose of discard n of a seat at table position `position` (the riichi tile of its row lies
+// sideways), before the thrown tile's small random offset.
+MjSlotPose MjRiverPose(int32_t position, const int32_t* river, int32_t count, int32_t n);
+// Moves the newest discard of the seat from above the river into its river pose over `frames` frames.
+void MjThrowDiscard(int32_t seat, int32_t tile, int32_t frames);
+
 // The tile renderer keeps no objects of its own beyond the slot array.
 inline void MjTileRendererSetup() {}
 inline void MjTileRendererCleanup() {}

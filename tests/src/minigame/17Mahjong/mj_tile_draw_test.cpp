@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "src/minigame/17Mahjong/mj_table.h"
 #include "tests/src/minigame/17Mahjong/mj_test_hands.h"
 
@@ -127,6 +129,55 @@ TEST_F(MjSlotMotionTest, FacesFollowTheKindTheRedFiveRuleAndTheDoraRing) {
         g_MjTable.rules.options = c.redRule ? kMjRuleRedFives : 0;
         EXPECT_EQ(MjFaceOf(c.tile, c.following), c.face) << c.tile;
     }
+}
+
+TEST_F(MjSlotMotionTest, ARiverPastEighteenTilesGoesOnInTheFourthRowWithoutLimit) {
+    std::vector<int32_t> river(30, 0);
+    const MjSlotPose first = MjRiverPose(0, river.data(), 30, 0);
+    struct Case {
+        int32_t n, row, column;
+    };
+    for (const Case c : {Case{5, 0, 5}, Case{6, 1, 0}, Case{17, 2, 5}, Case{18, 3, 0}, Case{24, 3, 6}, Case{29, 3, 11}}) {
+        const MjSlotPose p = MjRiverPose(0, river.data(), 30, c.n);
+        EXPECT_NEAR(p.x - first.x, 1.67f * float(c.column), 1e-4) << c.n;
+        EXPECT_NEAR(p.y - first.y, -2.3f * float(c.row), 1e-4) << c.n;
+    }
+    // The seat on the right lays its rows along the other axis.
+    const MjSlotPose right0 = MjRiverPose(1, river.data(), 30, 0);
+    const MjSlotPose right7 = MjRiverPose(1, river.data(), 30, 7);
+    EXPECT_NEAR(right7.y - right0.y, 1.67f, 1e-4);
+    EXPECT_NEAR(right7.x - right0.x, 2.3f, 1e-4);
+}
+
+TEST_F(MjSlotMotionTest, TheRiichiTileLiesSidewaysAndPushesTheRestOfItsRowHalfATileOn) {
+    std::vector<int32_t> river(10, 0);
+    river[2] = 40 | 0x100;
+    const MjSlotPose plain1 = MjRiverPose(0, river.data(), 10, 1);
+    const MjSlotPose riichi = MjRiverPose(0, river.data(), 10, 2);
+    const MjSlotPose after = MjRiverPose(0, river.data(), 10, 3);
+    const MjSlotPose nextRow = MjRiverPose(0, river.data(), 10, 6);
+    EXPECT_EQ(riichi.angle, 0x4000);
+    EXPECT_NEAR(riichi.x - plain1.x, 1.67f + 0.25f, 1e-4);
+    EXPECT_NEAR(riichi.z - plain1.z, 0.01f, 1e-5);
+    EXPECT_NEAR(after.x - plain1.x, 2 * 1.67f + 0.5f, 1e-4);
+    EXPECT_EQ(after.angle, 0);
+    std::vector<int32_t> plain(10, 0);
+    EXPECT_NEAR(nextRow.x, MjRiverPose(0, plain.data(), 10, 6).x, 1e-5) << "the next row starts straight";
+}
+
+TEST_F(MjSlotMotionTest, AThrownTileFliesIntoItsRiverPlaceWithinItsSmallOffset) {
+    MjSeatTilesClear(&g_MjTable.seatTiles[2]);
+    for (int32_t id : {10, 20, 30}) MjListPush(&g_MjTable.seatTiles[2].discards, id);
+    MjThrowDiscard(2, 30, 10);
+    EXPECT_TRUE(MjSlotDrawn(30));
+    EXPECT_EQ(MjSlotMoving(30), 1);
+    for (int32_t f = 0; f < 11; ++f) MjSlotsUpdate();
+    EXPECT_EQ(MjSlotMoving(30), 0);
+    const MjTileList& r = g_MjTable.seatTiles[2].discards;
+    const MjSlotPose want = MjRiverPose(2, r.entries, r.count, 2);
+    EXPECT_NEAR(g_MjDisplaySlots[30].x, want.x, 0.04f + 1e-4);  // along the row
+    EXPECT_NEAR(g_MjDisplaySlots[30].y, want.y, 0.08f + 1e-4);  // across it
+    EXPECT_FLOAT_EQ(g_MjDisplaySlots[30].z, want.z);
 }
 
 }  // namespace
