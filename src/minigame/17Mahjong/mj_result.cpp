@@ -68,7 +68,7 @@ constexpr int32_t kResultWait = 1000, kResultBusy = 103, kResultOpen = 104, kRes
                   kResultLines = 20, kResultTotals = 22, kResultLimit = 50, kResultDeltas = 51, kResultConfirm = 2,
                   kResultCount = 3, kResultAfterCount = 4, kResultEnd = 5, kDrawOpen = 60, kDrawPanel = 61,
                   kDrawConfirm = 62;
-constexpr int32_t kHrShownLines = 9, kHrMaxYakuLines = 21, kHrNoWinner = 4;
+constexpr int32_t kHrShownLines = 9, kHrMaxYakuLines = 21, kHrNoWinner = 4, kHrDoraRow = 52;
 constexpr uint32_t kHrPadHide = 0x4, kHrPadUp = 0x10000000, kHrPadDown = 0x20000000;
 constexpr uint32_t kHrCueResult = 0x00010000;
 
@@ -150,8 +150,13 @@ void HrOpenHand(int32_t seat) {
 void HrResultLimitTotals(MjHandResultTask* r) {
     MjTable& t = g_MjTable;
     const int32_t rank = t.limitOrAbort;
-    if (r->presentation == 1) r->limitText = MjMultipleLimitName(MjHanCapped(false) / 13);
-    else if (rank >= 1 && rank <= 5) r->limitText = MjLimitName(rank);
+    if (r->presentation == 1) {
+        r->limitText = MjMultipleLimitName(MjHanCapped(false) / 13);
+        MjSayMultipleLimit(t.winnerSeat, MjHanCapped(false) / 13 - 1);
+    } else if (rank >= 1 && rank <= 5) {
+        r->limitText = MjLimitName(rank);
+        MjSayLimit(t.winnerSeat, rank);
+    }
     if (r->presentation == 0) {
         r->han = MjHanCapped(false);
         if (r->limitText == nullptr) r->fu = t.winFu;
@@ -165,6 +170,7 @@ void HandResultUpdate(void* p) {
     MjHandResultTask* r = HrRt(p);
     MjTable& t = g_MjTable;
     HrMirrorPrompts(r);
+    if (r->soundDelay >= 0 && r->soundDelay-- == 0) MjSayDoraCount(t.winnerSeat, r->soundArg);
     switch (r->state) {
         case kResultBusy: {
             if (!MjTicketIsServing(r->ticket)) return;
@@ -210,7 +216,19 @@ void HandResultUpdate(void* p) {
             }
             const bool due = r->linesShown >= kHrShownLines || r->frameCounter % 90 == 0;
             r->frameCounter += 1;
-            if (due && r->linesShown < r->lineCount) r->linesShown += 1;
+            if (due && r->linesShown < r->lineCount) {
+                // The player's own win is read out line by line in the protagonist's voice.
+                if (HrIsHumanSeat(t.winnerSeat) && r->linesShown < kHrShownLines) {
+                    const int32_t row = MjYakuListRow(r->linesShown);
+                    if (row == kHrDoraRow) {
+                        r->soundDelay = 0;
+                        r->soundArg = MjYakuListHan(r->linesShown);
+                    } else {
+                        MjSayYaku(t.winnerSeat, row);
+                    }
+                }
+                r->linesShown += 1;
+            }
             if (r->linesShown >= r->lineCount) HrWaitThen(r, 90 + MjSecondsToFrames(0.5f), kResultLimit);
             return;
         }
@@ -353,6 +371,7 @@ MjHandResultTask* MjOpenHandResult(void* parent, int32_t kind) {
     r->kind = kind;
     r->ronLoser = 255;
     r->ronWinner = 255;
+    r->soundDelay = -1;
     if (t.resultKind == 4) {
         // The mangan at the draw shows one line: its own yaku at 5 han.
         MjClearYaku();

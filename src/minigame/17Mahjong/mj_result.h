@@ -38,6 +38,8 @@ struct MjHandResultTask {
     int32_t han, fu, basePoints;
     int32_t state, nextState, timer;
     int32_t step;  // the draw result's seat-opening step
+    int32_t soundDelay;  // frames until the dora count is spoken, -1 none
+    int32_t soundArg;
     uint8_t drawVariant;  // the exhaustive draw without penalty: the ready hands open one by one
     uint8_t holdsTicket;
 };

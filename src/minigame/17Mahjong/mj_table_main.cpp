@@ -8,6 +8,7 @@
 #include "src/minigame/17Mahjong/mj_player.h"
 #include "src/minigame/17Mahjong/mj_result.h"
 #include "src/minigame/17Mahjong/mj_score.h"
+#include "src/minigame/17Mahjong/mj_hud.h"
 #include "src/minigame/17Mahjong/mj_manual.h"
 #include "src/minigame/17Mahjong/mj_sound.h"
 #include "src/minigame/17Mahjong/mj_table.h"
@@ -95,6 +96,7 @@ void MjTableMainUpdate(void* payload) {
                 m->state = kMjTableStartMatch;
                 break;
             case kMjTableStartMatch:
+                if (t.hud != nullptr) t.hud->StartMoneyBoard();
                 MjResetMatch(1, false);
                 MjStartMatch();
                 m->state = kMjTableLoadSeats;

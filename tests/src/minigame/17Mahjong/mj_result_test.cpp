@@ -134,3 +134,37 @@ TEST_F(MjHandResultTest, TheMatchResultCountsThePlacementAdjustmentsOntoTheSeats
     EXPECT_EQ(g_MjTable.promptFlags & 0x9u, 0u);
 }
 }  // namespace
+
+namespace {
+TEST_F(MjHandResultTest, ThePlayersWinIsReadOutInTheProtagonistsVoiceAndAComputersIsNot) {
+    void* main = TableTask();
+    mj_test::SeatPlayers({kMjSeatHuman, kMjSeatPassive, kMjSeatPassive, kMjSeatPassive});
+    mng_mahjong::CMjSE se;
+    g_MjTable.soundPlayer = &se;
+    for (int32_t s = 0; s < 4; ++s) g_MjTable.seatInfo[s].hasModel = s == 0 ? 0 : 1;
+    for (int32_t winner : {0, 2}) {
+        g_MjTable.phase = kMjPhaseHand;
+        g_MjTable.step = kMjStepDiscard;
+        mj_test::SetHand(winner, "123m456m789s11p234p");
+        MjSettleSelfDraw(winner, false);
+        ASSERT_EQ(g_MjTable.resultKind, 2) << winner;
+        MjHandResultTask* screen = MjOpenHandResultTask();
+        ASSERT_NE(screen, nullptr);
+        bool protagonistSpoke = false;
+        for (int32_t f = 0; f < 900 && MjOpenHandResultTask() == screen && screen->state != 2; ++f) {
+            se.lastCue = 0;
+            MjTaskRunUpdate();
+            protagonistSpoke = protagonistSpoke || (se.lastCue >> 16) == 1242u;
+        }
+        EXPECT_EQ(screen->linesShown, screen->lineCount) << winner;
+        EXPECT_EQ(protagonistSpoke, winner == 0) << winner;
+        // The player confirms nothing here: the screen waits (a computer's win waits on the player too).
+        EXPECT_EQ(MjOpenHandResultTask(), screen);
+        MjTaskKill(screen);
+        MjTaskRunUpdate();
+        MjTaskRunUpdate();
+    }
+    g_MjTable.soundPlayer = nullptr;
+    (void)main;
+}
+}  // namespace
