@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "src/cse/sprite.h"
 #include "src/hact/hact_manager.h"
 #include "src/minigame/17Mahjong/mj_table.h"
 #include "src/minigame/17Mahjong/mj_visit.h"
@@ -128,7 +129,21 @@ void MjFrozenScreenDraw() {
         g_MjFrozen.frozenFrameShown = 1;
     }
     g_MjFrozen.layerShown = showLayer ? 1 : 0;
-    (void)kCiLayerTarget;
+    // The still frame over the whole screen; while the heat action plays, the cut-in layer is combined with
+    // it through the sprite's render texture.
+    CSprite sprite;
+    sprite.Reset();
+    sprite.SetBlendMode(0);
+    sprite.SetUvMode(0);
+    sprite.SetPosition(0.0f, 0.0f, 0xFFFF);
+    sprite.SetSize(kCiLayerWidth, kCiLayerHeight);
+    sprite.SetTexture(uint32_t(CRenderTarget::GetTextureId(kCiCapturedTarget)));
+    if (showLayer) {
+        CRenderTarget::SetTexture(kCiLayerTarget, 1);
+        sprite.SetRenderTexture(kCiLayerTarget);
+    }
+    sprite.SetScreenAdjust(1, 0, 0);
+    sprite.DrawDirect();
 }
 
 void MjCreateRenderTargets() {}

@@ -242,7 +242,6 @@ void HandResultUpdate(void* p) {
             return;
         case kResultDeltas:
             r->panelFlags |= kMjPanelBusy | kMjPanelGauge;
-            r->panelFlags &= ~kMjPanelBusy;
             r->state = kResultConfirm;
             return;
         case kResultConfirm:

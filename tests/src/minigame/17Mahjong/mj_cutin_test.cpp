@@ -8,6 +8,8 @@
 #include "src/minigame/17Mahjong/mj_table.h"
 #include "src/minigame/17Mahjong/mj_visit.h"
 #include "src/wanderer/random15.h"
+#include "tests/support/drawn_quads.h"
+#include "tests/support/recording_context.h"
 
 namespace {
 
@@ -95,7 +97,16 @@ TEST_F(MjCutInTest, TheCaptureFreezesTheNextFrameWhoseFirstDrawShowsOnlyTheCaptu
     MjFrozenScreenCapture();
     ASSERT_TRUE(MjFrozenScreenActive());
     EXPECT_EQ(g_MjFrozen.captureRequest, 0);
-    MjFrozenScreenDraw();
+    {
+        zelk_test::recording_context rc;
+        MjFrozenScreenDraw();
+        const auto quads = zelk_test::immediate_quads(rc);
+        ASSERT_EQ(quads.size(), 1u) << "the still frame, drawn at once over the screen";
+        EXPECT_FLOAT_EQ(quads[0].left(), 0.0f);
+        EXPECT_FLOAT_EQ(quads[0].top(), 0.0f);
+        EXPECT_FLOAT_EQ(quads[0].width(), 1280.0f);  // unadjusted: the capture is the whole screen
+        EXPECT_FLOAT_EQ(quads[0].height(), 720.0f);
+    }
     EXPECT_EQ(g_MjFrozen.layerShown, 0);
     EXPECT_EQ(g_MjFrozen.frozenFrameShown, 1);
     // No heat action is playing (the request found no manager): the mode ends on the next post-update.
