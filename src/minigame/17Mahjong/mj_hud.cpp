@@ -8,6 +8,9 @@
 #include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
 #include "src/save_data/save_data.h"
+#include "src/util/number_text.h"
+
+#include <cstdio>
 
 namespace {
 constexpr int32_t kHudMoneyCounter = 3;
@@ -47,6 +50,17 @@ void CMj2D::DrawMoneyBoard(bool force) {
     moneyStepCount = 0;
     if (moneyLinger > 0) --moneyLinger;
     moneyBoardShown = force || moneyLinger > 0;
+}
+
+void CMj2D::DrawScoreChange(int32_t delta, int32_t seat) {
+    if (seat < 0 || seat > 3) return;
+    scoreChangeText[seat][0] = '\0';
+    scoreChangeColour[seat] = 0;
+    if (delta == 0) return;
+    char amount[20];
+    FormatLargeNumber(amount, sizeof amount, delta < 0 ? -delta : delta, 0, false);
+    std::snprintf(scoreChangeText[seat], sizeof scoreChangeText[seat], delta > 0 ? "+%s" : "-%s", amount);
+    scoreChangeColour[seat] = delta > 0 ? 0x72DC4Du : 0x5A4DDCu;
 }
 
 bool CMj2D::ComputeWaits(int32_t seat) {

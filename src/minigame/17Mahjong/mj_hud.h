@@ -27,6 +27,9 @@ public:
         announceObject = object;
         announceSeat = seat;
     }
+    // The change of a seat's points beside its plate: "+%s" in green for a gain, "-%s" in red for a loss, the
+    // amount in the large-number form; nothing for no change.
+    void DrawScoreChange(int32_t delta, int32_t seat);
     // The kinds the seat waits on with their unseen copies; whether there is any.
     bool ComputeWaits(int32_t seat);
     // The height of the waits panel: one 44-pixel row per four kinds.
@@ -57,5 +60,14 @@ public:
     Wait waits[34] = {};
     int32_t waitCount = 0;
     bool hasWaits = false;
+    // The score changes drawn this frame, by seat (text empty: none), and their colours.
+    char scoreChangeText[4][24] = {};
+    uint32_t scoreChangeColour[4] = {};
+    void ClearScoreChanges() {
+        for (int32_t s = 0; s < 4; ++s) {
+            scoreChangeText[s][0] = '\0';
+            scoreChangeColour[s] = 0;
+        }
+    }
 };
 }  // namespace mng_mahjong

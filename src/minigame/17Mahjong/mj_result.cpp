@@ -14,6 +14,7 @@
 #include "src/minigame/17Mahjong/mj_task.h"
 #include "src/minigame/17Mahjong/mj_visit.h"
 #include "src/minigame/17Mahjong/mj_manual.h"
+#include "src/minigame/17Mahjong/mj_hud.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/scenario_state.h"
 #include "src/wanderer/random15.h"
@@ -61,6 +62,43 @@ void MjChooseOpponents() {
         out[0] = protagonist;
     }
     for (int32_t s = 0; s < 4; ++s) g_MjTable.seatInfo[s].character = out[s];
+}
+
+namespace {
+MjDeltaTask* DtTask(void* p) { return static_cast<MjDeltaTask*>(p); }
+void DeltaInit(void* p) {
+    MjDeltaTask* d = DtTask(p);
+    for (uint8_t& v : d->visible) v = 1;
+}
+void DeltaUpdate(void* p) {
+    MjDeltaTask* d = DtTask(p);
+    d->frame += 1;
+    for (int32_t s = 0; s < kMjSeats; ++s) {
+        const MjPlayer* player = MjSeatPlayer(s);
+        if (player == nullptr) continue;
+        if (player->shownPoints != player->points) d->visible[s] = 1;
+        else if (d->frame % 30 == 0) d->visible[s] ^= 1;
+    }
+}
+void DeltaDraw(void* p) {
+    MjDeltaTask* d = DtTask(p);
+    mng_mahjong::CMj2D* hud = g_MjTable.hud;
+    if (hud == nullptr) return;
+    for (int32_t s = 0; s < kMjSeats; ++s) {
+        const MjPlayer* player = MjSeatPlayer(s);
+        if (player == nullptr || d->visible[s] == 0 || g_MjPendingDelta[s] == 0) continue;
+        // While the plate counts, what is still to come; before the count and once the plate has caught up
+        // (blinking), the whole change.
+        const bool counting = player->points != player->shownPoints;
+        if (counting) d->counting = 1;
+        hud->DrawScoreChange(counting ? player->points - player->shownPoints : g_MjPendingDelta[s], s);
+    }
+}
+constexpr MjTaskOps kDeltaOps = {DeltaInit, DeltaUpdate, DeltaDraw, nullptr, nullptr, nullptr};
+}  // namespace
+
+void* MjStartDeltaTask(void* parent) {
+    return parent != nullptr ? MjTaskCreateChild(parent, &kDeltaOps, sizeof(MjDeltaTask)) : nullptr;
 }
 
 namespace {
@@ -241,6 +279,7 @@ void HandResultUpdate(void* p) {
             r->state = kResultDeltas;
             return;
         case kResultDeltas:
+            r->deltaTask = MjStartDeltaTask(p);
             r->panelFlags |= kMjPanelBusy | kMjPanelGauge;
             r->state = kResultConfirm;
             return;
@@ -266,6 +305,8 @@ void HandResultUpdate(void* p) {
             if (HrConfirmed()) HrJumpCount();
             if (!HrAllCounted()) return;
             HrClearPending();
+            if (r->deltaTask != nullptr) MjTaskKill(r->deltaTask);
+            r->deltaTask = nullptr;
             r->panelFlags |= kMjPanelCounted;
             return HrWaitThen(r, MjSecondsToFrames(0.5f), r->drawVariant != 0 ? kResultEnd : kResultAfterCount);
         case kResultAfterCount:
@@ -283,6 +324,7 @@ void HandResultUpdate(void* p) {
             return HrWaitThen(r, MjSecondsToFrames(0.5f), kDrawPanel);
         case kDrawPanel:
             r->panelFlags = kMjPanelBusy | 0x8;
+            r->deltaTask = MjStartDeltaTask(p);
             return HrWaitThen(r, MjSecondsToFrames(0.5f), kDrawConfirm);
         case kResultEnd: return MjTaskKill(p);
         case kResultWait:
@@ -452,6 +494,7 @@ void MatchResultUpdate(void* p) {
                 MjStartBanner(MjTaskWord(kMjTaskHudFlags, rank - 1), s);
             }
             t.promptFlags |= 0x8;
+            m->deltaTask = MjStartDeltaTask(p);
             return MrWaitThen(m, MjSecondsToFrames(0.5f), kMrConfirm);
         case kMrConfirm:
             if (!HrConfirmed()) {

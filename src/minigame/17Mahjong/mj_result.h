@@ -42,7 +42,17 @@ struct MjHandResultTask {
     int32_t soundArg;
     uint8_t drawVariant;  // the exhaustive draw without penalty: the ready hands open one by one
     uint8_t holdsTicket;
+    void* deltaTask;
 };
+
+// The point changes beside the seats' plates while a result counts them on: a seat's change blinks once
+// its plate has caught up.
+struct MjDeltaTask {
+    uint8_t visible[4];
+    uint8_t counting;
+    int32_t frame;
+};
+void* MjStartDeltaTask(void* parent);
 
 // Panel flags of the hand result.
 constexpr uint32_t kMjPanelHand = 0x1, kMjPanelShown = 0x2, kMjPanelTotals = 0x10, kMjPanelGauge = 0x20,
@@ -62,6 +72,7 @@ void MjShowHandResult(int32_t screen);
 void MjResultScreenFrame();
 struct MjMatchResultTask {
     int32_t state, nextState, timer;
+    void* deltaTask;
     int32_t windowStart;  // the ladder places the match was played for
 };
 // The match's final result (table task slot 2): the placement adjustments wait for the player's

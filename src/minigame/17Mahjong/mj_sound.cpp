@@ -33,7 +33,10 @@ struct SeVoiceTable {
                 bool text = false;
                 if (e >= 29 && e <= 32) used = j == 2 || j == 3 || j == 4 || j == 12 || j == 13 || (j >= 20 && j <= 23);
                 else if (e >= 48) used = j <= 6 || (j >= 11 && j <= 13) || (j >= 20 && j <= 23);
-                else used = j <= 16, text = j >= 7 && j <= 16;
+                else {
+                    used = j <= 16;
+                    text = j >= 7 && j <= 16;
+                }
                 v.lines[j] = MjVoiceLine{used ? int32_t((v.sheet << 16) | uint32_t(j + 1)) : 0, text ? uint32_t(j) : 0u};
             }
         }

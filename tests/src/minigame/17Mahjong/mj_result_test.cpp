@@ -168,3 +168,52 @@ TEST_F(MjHandResultTest, ThePlayersWinIsReadOutInTheProtagonistsVoiceAndACompute
     (void)main;
 }
 }  // namespace
+
+namespace {
+TEST_F(MjHandResultTest, ThePointChangesShowInFullThenWhatIsLeftToCountAndBlinkOnceCounted) {
+    void* main = TableTask();
+    mng_mahjong::CMj2D hud;
+    g_MjTable.hud = &hud;
+    const int32_t pending[4] = {8000, -8000, 0, 0};
+    for (int32_t s = 0; s < 4; ++s) {
+        g_MjPendingDelta[s] = pending[s];
+        g_MjTable.players[s]->shownPoints = 25000;
+        g_MjTable.players[s]->points = 25000;
+    }
+    ASSERT_NE(MjStartDeltaTask(main), nullptr);
+    auto frame = [&] {
+        hud.ClearScoreChanges();
+        MjTaskRunUpdate();
+        MjTaskRunDraw2D();
+    };
+    frame();
+    const std::string fullGain = hud.scoreChangeText[0];
+    ASSERT_FALSE(fullGain.empty());
+    EXPECT_EQ(fullGain[0], '+');
+    EXPECT_EQ(hud.scoreChangeColour[0], 0x72DC4Du);
+    EXPECT_EQ(hud.scoreChangeText[1][0], '-');
+    EXPECT_EQ(hud.scoreChangeColour[1], 0x5A4DDCu);
+    EXPECT_EQ(hud.scoreChangeText[2][0], '\0') << "no change, nothing drawn";
+    // The points reach the seats and start counting: what is left is shown.
+    g_MjTable.players[0]->points = 33000;
+    g_MjTable.players[1]->points = 17000;
+    g_MjTable.players[0]->shownPoints = 30000;
+    g_MjTable.players[1]->shownPoints = 20000;
+    frame();
+    EXPECT_NE(std::string(hud.scoreChangeText[0]), fullGain) << "3000 left, not the whole 8000";
+    EXPECT_EQ(hud.scoreChangeText[0][0], '+');
+    // Counted: the changes blink every 30 frames.
+    g_MjTable.players[0]->shownPoints = 33000;
+    g_MjTable.players[1]->shownPoints = 17000;
+    g_MjPendingDelta[0] = 8000;
+    int32_t shown = 0, hidden = 0;
+    for (int32_t f = 0; f < 120; ++f) {
+        frame();
+        g_MjTable.players[0]->shownPoints = 33000;
+        (hud.scoreChangeText[1][0] != '\0' ? shown : hidden) += 1;
+    }
+    EXPECT_GE(shown, 50);
+    EXPECT_GE(hidden, 50);
+    g_MjTable.hud = nullptr;
+}
+}  // namespace
