@@ -10,6 +10,7 @@
 #include "src/save_data/save_data.h"
 #include "src/util/number_text.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -61,6 +62,21 @@ void CMj2D::DrawScoreChange(int32_t delta, int32_t seat) {
     FormatLargeNumber(amount, sizeof amount, delta < 0 ? -delta : delta, 0, false);
     std::snprintf(scoreChangeText[seat], sizeof scoreChangeText[seat], delta > 0 ? "+%s" : "-%s", amount);
     scoreChangeColour[seat] = delta > 0 ? 0x72DC4Du : 0x5A4DDCu;
+}
+
+void CMj2D::DrawYakuName(int32_t row, const char* text) {
+    if (row < 0 || row >= 9) return;
+    yakuName[row] = text;
+    yakuSlide[row] = 1.0f;
+}
+void CMj2D::DrawYakuLine(int32_t row, int32_t han) {
+    if (row >= 0 && row < 9 && han > 0) yakuHan[row] = han;
+}
+void CMj2D::DrawYakuNameSliding(const char* text, int32_t row, float t) {
+    if (row < 0 || row >= 9) return;
+    yakuName[row] = text;
+    // From the centre of the panel to the row's place, easing in.
+    yakuSlide[row] = (1.0f + std::sin((270.0f + 90.0f * t) * 3.14159265f / 180.0f)) * t;
 }
 
 bool CMj2D::ComputeWaits(int32_t seat) {

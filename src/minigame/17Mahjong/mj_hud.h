@@ -30,6 +30,10 @@ public:
     // The change of a seat's points beside its plate: "+%s" in green for a gain, "-%s" in red for a loss, the
     // amount in the large-number form; nothing for no change.
     void DrawScoreChange(int32_t delta, int32_t seat);
+    // The result panel's lines: row 0-8 of the nine shown.
+    void DrawYakuName(int32_t row, const char* text);
+    void DrawYakuLine(int32_t row, int32_t han);
+    void DrawYakuNameSliding(const char* text, int32_t row, float t);
     // The kinds the seat waits on with their unseen copies; whether there is any.
     bool ComputeWaits(int32_t seat);
     // The height of the waits panel: one 44-pixel row per four kinds.
@@ -63,6 +67,17 @@ public:
     // The score changes drawn this frame, by seat (text empty: none), and their colours.
     char scoreChangeText[4][24] = {};
     uint32_t scoreChangeColour[4] = {};
+    // The result panel's rows drawn this frame: name, han (0 none) and the slide fraction (1 settled).
+    const char* yakuName[9] = {};
+    int32_t yakuHan[9] = {};
+    float yakuSlide[9] = {};
+    void ClearYakuRows() {
+        for (int32_t r = 0; r < 9; ++r) {
+            yakuName[r] = nullptr;
+            yakuHan[r] = 0;
+            yakuSlide[r] = 0.0f;
+        }
+    }
     void ClearScoreChanges() {
         for (int32_t s = 0; s < 4; ++s) {
             scoreChangeText[s][0] = '\0';

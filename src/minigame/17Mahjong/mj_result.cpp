@@ -102,6 +102,51 @@ void* MjStartDeltaTask(void* parent) {
 }
 
 namespace {
+MjYakuLineTask* YlTask(void* p) { return static_cast<MjYakuLineTask*>(p); }
+constexpr int32_t kYlPlainFrames = 30, kYlSlideFrames = 40, kYlShown = 9;
+void YakuLineUpdate(void* p) {
+    MjYakuLineTask* l = YlTask(p);
+    if (l->fixed == 0) {
+        // The line takes its name once: a yaku of the winner's list, or the one line of a result without one.
+        l->fixed = 1;
+        if (l->line >= 0) {
+            l->name = MjYakuListName(l->line);
+            l->han = MjYakuListHan(l->line);
+        } else {
+            const MjHandResultTask* screen = MjOpenHandResultTask();
+            l->name = MjResultSpecialLine(screen != nullptr ? screen->kind : 0);
+            l->han = 0;
+        }
+    }
+    if (l->frames < (l->sliding != 0 ? kYlSlideFrames : kYlPlainFrames)) l->frames += 1;
+}
+void YakuLineDraw(void* p) {
+    const MjYakuLineTask* l = YlTask(p);
+    const MjHandResultTask* screen = MjOpenHandResultTask();
+    mng_mahjong::CMj2D* hud = g_MjTable.hud;
+    if (hud == nullptr || screen == nullptr || (g_MjTable.promptFlags & 0x2) == 0 || l->name == nullptr) return;
+    const int32_t index = l->line < 0 ? 0 : l->line;
+    const int32_t row = index - screen->scroll;
+    if (row < 0 || row >= kYlShown) return;
+    if (l->sliding != 0 && l->frames < kYlSlideFrames) hud->DrawYakuNameSliding(l->name, row, float(l->frames) / float(kYlSlideFrames));
+    else hud->DrawYakuName(row, l->name);
+    if (l->han > 0) hud->DrawYakuLine(row, l->han);
+}
+constexpr MjTaskOps kYakuLineOps = {nullptr, YakuLineUpdate, YakuLineDraw, nullptr, nullptr, nullptr};
+void* YlStart(void* parent, int32_t line, bool sliding) {
+    if (parent == nullptr) return nullptr;
+    auto* l = YlTask(MjTaskCreateChild(parent, &kYakuLineOps, sizeof(MjYakuLineTask)));
+    if (l == nullptr) return nullptr;
+    l->line = line;
+    l->sliding = sliding ? 1 : 0;
+    return l;
+}
+}  // namespace
+
+void* MjStartYakuLine(void* parent, int32_t line) { return YlStart(parent, line, false); }
+void* MjStartYakuLineSliding(void* parent, int32_t line) { return YlStart(parent, line, true); }
+
+namespace {
 constexpr int32_t kResultWait = 1000, kResultBusy = 103, kResultOpen = 104, kResultSound = 0, kResultPanel = 1,
                   kResultLines = 20, kResultTotals = 22, kResultLimit = 50, kResultDeltas = 51, kResultConfirm = 2,
                   kResultCount = 3, kResultAfterCount = 4, kResultEnd = 5, kDrawOpen = 60, kDrawPanel = 61,
@@ -238,16 +283,17 @@ void HandResultUpdate(void* p) {
             return HrWaitThen(r, quick ? 1 : MjSecondsToFrames(2.0f), kResultSound);
         }
         case kResultSound:
-            r->panelFlags = kMjPanelBusy | kMjPanelHand;
+            r->panelFlags |= kMjPanelBusy | kMjPanelHand;
             MjPlaySE(kHrCueResult);
             r->state = kResultPanel;
             return;
         case kResultPanel:
-            r->panelFlags = kMjPanelShown | 0x4;
+            r->panelFlags = (r->panelFlags & ~kMjPanelBusy) | kMjPanelShown | 0x4;
             r->frameCounter = 0;
             return HrWaitThen(r, MjSecondsToFrames(0.5f), kResultLines);
         case kResultLines: {
             if (!HrHasWinner(r)) {
+                MjStartYakuLine(p, -1);
                 r->linesShown = 1;  // the one line of the result kind
                 r->state = kResultTotals;
                 return;
@@ -265,6 +311,8 @@ void HandResultUpdate(void* p) {
                         MjSayYaku(t.winnerSeat, row);
                     }
                 }
+                if (r->presentation == 1) MjStartYakuLineSliding(p, r->linesShown);
+                else MjStartYakuLine(p, r->linesShown);
                 r->linesShown += 1;
             }
             if (r->linesShown >= r->lineCount) HrWaitThen(r, 90 + MjSecondsToFrames(0.5f), kResultLimit);
@@ -323,7 +371,7 @@ void HandResultUpdate(void* p) {
             r->panelFlags &= ~kMjPanelBusy;
             return HrWaitThen(r, MjSecondsToFrames(0.5f), kDrawPanel);
         case kDrawPanel:
-            r->panelFlags = kMjPanelBusy | 0x8;
+            r->panelFlags |= kMjPanelBusy | 0x8;
             r->deltaTask = MjStartDeltaTask(p);
             return HrWaitThen(r, MjSecondsToFrames(0.5f), kDrawConfirm);
         case kResultEnd: return MjTaskKill(p);

@@ -54,6 +54,20 @@ struct MjDeltaTask {
 };
 void* MjStartDeltaTask(void* parent);
 
+// One line of the result panel: a yaku of the winner's list (line 0-20) or, for line -1, the line of a result
+// without a winner. A plain line takes 30 frames to settle, a sliding one (a counted limit hand) slides its
+// name in over 40.
+struct MjYakuLineTask {
+    int32_t line;
+    const char* name;
+    int32_t han;
+    int32_t frames;
+    uint8_t sliding;
+    uint8_t fixed;
+};
+void* MjStartYakuLine(void* parent, int32_t line);
+void* MjStartYakuLineSliding(void* parent, int32_t line);
+
 // Panel flags of the hand result.
 constexpr uint32_t kMjPanelHand = 0x1, kMjPanelShown = 0x2, kMjPanelTotals = 0x10, kMjPanelGauge = 0x20,
                    kMjPanelCounted = 0x40, kMjPanelConfirmed = 0x80, kMjPanelBusy = 0x100, kMjPanelHidden = 0x10000;

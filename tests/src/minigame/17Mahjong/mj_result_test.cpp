@@ -217,3 +217,51 @@ TEST_F(MjHandResultTest, ThePointChangesShowInFullThenWhatIsLeftToCountAndBlinkO
     g_MjTable.hud = nullptr;
 }
 }  // namespace
+
+namespace {
+TEST_F(MjHandResultTest, ALongYakuListShowsNineLinesFromTheScrolledOne) {
+    void* main = TableTask();
+    mng_mahjong::CMj2D hud;
+    g_MjTable.hud = &hud;
+    g_MjTable.phase = kMjPhaseResult;
+    g_MjTable.resultKind = 2;
+    g_MjTable.winnerSeat = 1;
+    MjClearYaku();
+    for (int32_t row = 0; row < 11; ++row) MjAddYaku(row, 1 + row % 3);
+    MjHandResultTask* screen = MjOpenHandResult(main, 0);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->lineCount, 11);
+    for (int32_t f = 0; f < 3000 && screen->state != 2; ++f) MjTaskRunUpdate();
+    ASSERT_EQ(screen->state, 2) << "waiting for the confirmation";
+    EXPECT_EQ(screen->linesShown, 11);
+    for (int32_t scroll : {0, 2}) {
+        screen->scroll = scroll;
+        hud.ClearYakuRows();
+        MjTaskRunDraw2D();
+        for (int32_t row = 0; row < 9; ++row) {
+            ASSERT_NE(hud.yakuName[row], nullptr) << scroll << " " << row;
+            EXPECT_STREQ(hud.yakuName[row], MjYakuListName(scroll + row)) << scroll << " " << row;
+            EXPECT_EQ(hud.yakuHan[row], MjYakuListHan(scroll + row)) << scroll << " " << row;
+        }
+    }
+    g_MjTable.hud = nullptr;
+}
+
+TEST_F(MjHandResultTest, AResultWithoutAWinnerDrawsItsOneLineWithoutHan) {
+    void* main = TableTask();
+    mng_mahjong::CMj2D hud;
+    g_MjTable.hud = &hud;
+    g_MjTable.phase = kMjPhaseResult;
+    g_MjTable.resultKind = 3;
+    g_MjTable.abortive = 1;
+    MjHandResultTask* screen = MjOpenHandResult(main, 7);  // four winds
+    ASSERT_NE(screen, nullptr);
+    for (int32_t f = 0; f < 3000 && screen->state != 2; ++f) MjTaskRunUpdate();
+    hud.ClearYakuRows();
+    MjTaskRunDraw2D();
+    EXPECT_STREQ(hud.yakuName[0], "四風子連打");
+    EXPECT_EQ(hud.yakuHan[0], 0);
+    EXPECT_EQ(hud.yakuName[1], nullptr);
+    g_MjTable.hud = nullptr;
+}
+}  // namespace
