@@ -79,6 +79,28 @@ void CMj2D::DrawYakuNameSliding(const char* text, int32_t row, float t) {
     yakuSlide[row] = (1.0f + std::sin((270.0f + 90.0f * t) * 3.14159265f / 180.0f)) * t;
 }
 
+void CMj2D::DrawSeatMessage(const char* text, int32_t slot, int32_t frame) {
+    constexpr float kFar[4][2] = {{640, 630}, {1120, 360}, {640, 90}, {160, 360}};
+    constexpr float kNear[4][2] = {{640, 540}, {960, 360}, {640, 180}, {320, 360}};
+    if (text == nullptr || slot < 0 || slot > 3) return;
+    float t = float(frame) / 15.0f;
+    t = t < 0.0f ? 0.0f : t > 1.0f ? 1.0f : t;
+    t *= t;
+    SeatMessage& m = lastSeatMessage;
+    m.text = text;
+    m.slot = slot;
+    m.x = kFar[slot][0] + (kNear[slot][0] - kFar[slot][0]) * t;
+    m.y = kFar[slot][1] + (kNear[slot][1] - kFar[slot][1]) * t;
+    m.alpha = 255.0f * t;
+    // Twelve pixels a half-width character (a full-width one counts two) and the window's margins.
+    int32_t units = 0;
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c != 0; ++c) {
+        if (*c < 0x80) units += 1;
+        else if ((*c & 0xC0) != 0x80) units += 2;  // the lead byte of a multi-byte character
+    }
+    m.width = float(units) * 12.0f + 32.0f;
+}
+
 bool CMj2D::ComputeWaits(int32_t seat) {
     waitCount = 0;
     for (int32_t kind = 0; kind < 34; ++kind) {

@@ -34,6 +34,8 @@ public:
     void DrawYakuName(int32_t row, const char* text);
     void DrawYakuLine(int32_t row, int32_t han);
     void DrawYakuNameSliding(const char* text, int32_t row, float t);
+    // A short message near a seat's screen slot: it comes in from the slot's far point over 15 frames.
+    void DrawSeatMessage(const char* text, int32_t slot, int32_t frame);
     // The kinds the seat waits on with their unseen copies; whether there is any.
     bool ComputeWaits(int32_t seat);
     // The height of the waits panel: one 44-pixel row per four kinds.
@@ -78,6 +80,13 @@ public:
             yakuSlide[r] = 0.0f;
         }
     }
+    // The seat message drawn last: its window's centre, alpha and width.
+    struct SeatMessage {
+        const char* text = nullptr;
+        int32_t slot = -1;
+        float x = 0.0f, y = 0.0f, alpha = 0.0f, width = 0.0f;
+    };
+    SeatMessage lastSeatMessage;
     void ClearScoreChanges() {
         for (int32_t s = 0; s < 4; ++s) {
             scoreChangeText[s][0] = '\0';

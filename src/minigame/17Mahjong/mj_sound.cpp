@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "src/minigame/17Mahjong/mj_hud.h"
 #include "src/minigame/17Mahjong/mj_player.h"
 #include "src/minigame/17Mahjong/mj_table.h"
 #include "src/minigame/17Mahjong/mj_table_tasks.h"
@@ -10,6 +11,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/snd_stream_port_adx2/snd_stream.h"
 #include "src/snd_sys_cue/snd_cue.h"
+#include "src/string_tbl/str_tbl_text.h"
 #include "src/wanderer/random15.h"
 
 namespace {
@@ -72,7 +74,18 @@ void SeSpeechUpdate(void* p) {
     }
 }
 void SeSpeechExit(void* p) { SeForget(SeTask(p)); }
-constexpr MjTaskOps kSeSpeechOps = {nullptr, SeSpeechUpdate, nullptr, SeSpeechExit, nullptr, nullptr};
+// While a line is spoken its balloon text, when it has one, shows near the seat.
+void SeSpeechDraw(void* p) {
+    const MjSpeechTask* t = SeTask(p);
+    mng_mahjong::CMj2D* hud = g_MjTable.hud;
+    if (hud == nullptr || t->state != 2 || t->line == nullptr || t->line->message == 0) return;
+    const char* text = GetStrTbl14Text(2, int32_t(t->line->message));
+    if (text == nullptr || text[0] == '\0') return;
+    const MjPlayer* player = MjSeatPlayer(t->seat);
+    const int32_t slot = (player != nullptr ? player->tablePosition : t->seat) & 3;
+    hud->DrawSeatMessage(text, slot, t->duration - t->remaining);
+}
+constexpr MjTaskOps kSeSpeechOps = {nullptr, SeSpeechUpdate, SeSpeechDraw, SeSpeechExit, nullptr, nullptr};
 
 int32_t SeDraw(int32_t n) { return n > 0 ? ((Random15() >> 1) & 0x3FFF) % n : 0; }
 

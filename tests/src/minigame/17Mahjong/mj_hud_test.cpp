@@ -110,3 +110,28 @@ TEST_F(MjHudTest, UraDoraIsRevealedOnlyWithItsRule) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(MjHudTest, ASeatMessageComesInFromItsSlotsFarPointOverFifteenFrames) {
+    struct Case {
+        int32_t slot, frame;
+        float x, y, alpha;
+    };
+    const Case cases[] = {
+        {0, 0, 640, 630, 0},     {0, 15, 640, 540, 255}, {0, 30, 640, 540, 255},
+        {1, 0, 1120, 360, 0},    {1, 15, 960, 360, 255}, {2, 15, 640, 180, 255},
+        {3, 15, 320, 360, 255},  {3, 0, 160, 360, 0},
+    };
+    for (const Case& c : cases) {
+        hud.DrawSeatMessage("ab", c.slot, c.frame);
+        EXPECT_FLOAT_EQ(hud.lastSeatMessage.x, c.x) << c.slot << " " << c.frame;
+        EXPECT_FLOAT_EQ(hud.lastSeatMessage.y, c.y) << c.slot << " " << c.frame;
+        EXPECT_FLOAT_EQ(hud.lastSeatMessage.alpha, c.alpha) << c.slot << " " << c.frame;
+    }
+    hud.DrawSeatMessage("ab", 1, 5);  // (5 / 15)^2 of the way: it starts slowly
+    EXPECT_NEAR(hud.lastSeatMessage.x, 1120.0f - 160.0f / 9.0f, 1e-3);
+    EXPECT_FLOAT_EQ(hud.lastSeatMessage.width, 2 * 12.0f + 32.0f);
+    hud.DrawSeatMessage("ロン!", 1, 5);  // two full-width characters and a half-width one
+    EXPECT_FLOAT_EQ(hud.lastSeatMessage.width, 5 * 12.0f + 32.0f);
+}
+}  // namespace
