@@ -2,6 +2,7 @@
 
 #include "src/minigame/17Mahjong/mj_com.h"
 #include "src/minigame/17Mahjong/mj_hand.h"
+#include "src/minigame/17Mahjong/mj_ranking.h"
 #include "src/minigame/17Mahjong/mj_sound.h"
 #include "src/minigame/17Mahjong/mj_table.h"
 #include "src/minigame/17Mahjong/mj_visit.h"
@@ -99,6 +100,38 @@ void CMj2D::DrawSeatMessage(const char* text, int32_t slot, int32_t frame) {
         else if ((*c & 0xC0) != 0x80) units += 2;  // the lead byte of a multi-byte character
     }
     m.width = float(units) * 12.0f + 32.0f;
+}
+
+void CMj2D::DrawRanking(int32_t first, int32_t count) {
+    RankingBoard& b = lastRanking;
+    b = RankingBoard{};
+    const mng_mahjong::CMjRanking* ladder = g_MjVisit.ranking;
+    if (ladder == nullptr || count <= 0) return;
+    first = first < 0 ? 0 : first;
+    const int32_t player = ladder->protagonistCharacter;
+    for (int32_t i = 0; i < count && first + i < CMjRanking::kPlaces; ++i) {
+        RankingRow& row = b.rows[b.rowCount++];
+        const int32_t place = first + i;
+        row.place = place + 1;
+        row.character = ladder->CharacterAt(place);
+        for (const CMjRanking::Entry& e : ladder->entries)
+            if (e.place == place) row.trend = e.trend;
+        row.colour = row.character != player ? 1 : place == 0 ? 14 : 15;
+        std::snprintf(row.placeText, sizeof row.placeText, "<Color:%d>%d", row.colour, row.place);
+    }
+    b.upArrow = first >= 1;
+    b.downArrow = first < CMjRanking::kPlaces - count;
+    const int32_t streak = ladder->streak;
+    if (ladder->ProtagonistPlace() == 0 && streak > 0 && first == 0) {
+        if (streak >= 100) {
+            b.streakBadge = true;
+        } else {
+            b.streakShown = true;
+            std::snprintf(b.streakText, sizeof b.streakText, streak >= 2 ? "連続%2d回防衛中" : "　　%2d回防衛中", streak);
+        }
+    }
+    if (ladder->bestStreak > 0)
+        std::snprintf(b.bestText, sizeof b.bestText, "最高防衛回数　%2d回", ladder->bestStreak > 99 ? 99 : ladder->bestStreak);
 }
 
 bool CMj2D::ComputeWaits(int32_t seat) {

@@ -36,6 +36,9 @@ public:
     void DrawYakuNameSliding(const char* text, int32_t row, float t);
     // A short message near a seat's screen slot: it comes in from the slot's far point over 15 frames.
     void DrawSeatMessage(const char* text, int32_t slot, int32_t frame);
+    // The ranking board: `count` places from `first` (0-based) of the ladder, the player's row marked, the
+    // arrows where more places lie, the defence streak while the player holds the top and the best streak.
+    void DrawRanking(int32_t first, int32_t count);
     // The kinds the seat waits on with their unseen copies; whether there is any.
     bool ComputeWaits(int32_t seat);
     // The height of the waits panel: one 44-pixel row per four kinds.
@@ -87,6 +90,23 @@ public:
         float x = 0.0f, y = 0.0f, alpha = 0.0f, width = 0.0f;
     };
     SeatMessage lastSeatMessage;
+    // The ranking board drawn last.
+    struct RankingRow {
+        int32_t place = 0;  // 1-based
+        int32_t character = -1;
+        int32_t colour = 0;  // 14 the player on top, 15 the player elsewhere, 1 the others
+        int32_t trend = 0;
+        char placeText[24] = {};
+    };
+    struct RankingBoard {
+        RankingRow rows[30];
+        int32_t rowCount = 0;
+        bool upArrow = false, downArrow = false;
+        bool streakShown = false, streakBadge = false;  // the streak text, or from 100 the badge alone
+        char streakText[48] = {};
+        char bestText[48] = {};
+    };
+    RankingBoard lastRanking;
     void ClearScoreChanges() {
         for (int32_t s = 0; s < 4; ++s) {
             scoreChangeText[s][0] = '\0';

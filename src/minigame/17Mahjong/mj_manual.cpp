@@ -6,6 +6,7 @@
 #include "src/action/action_turn_page.h"
 #include "src/cse/sprite_window.h"
 #include "src/minigame/17Mahjong/mj_claims.h"
+#include "src/minigame/17Mahjong/mj_hud.h"
 #include "src/minigame/17Mahjong/mj_score.h"
 #include "src/minigame/17Mahjong/mj_sound.h"
 #include "src/minigame/17Mahjong/mj_table.h"
@@ -182,6 +183,7 @@ int32_t CMjManual::Update() {
 void CMjManual::Draw() {
     ++draws;
     if ((state == kBasics || state == kBasicsBlink) && window != nullptr) window->DrawBlink();
+    if (state == kRanking && g_MjTable.hud != nullptr) g_MjTable.hud->DrawRanking(scroll, 4);
 }
 
 }  // namespace mng_mahjong

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <utility>
 #include <vector>
 
+#include "src/minigame/17Mahjong/mj_ranking.h"
 #include "src/minigame/17Mahjong/mj_sound.h"
+#include "src/minigame/17Mahjong/mj_visit.h"
 #include "src/minigame/17Mahjong/mj_table.h"
 #include "src/mission/mission_flags.h"
 #include "src/save_data/save_data.h"
@@ -133,5 +137,81 @@ TEST_F(MjHudTest, ASeatMessageComesInFromItsSlotsFarPointOverFifteenFrames) {
     EXPECT_FLOAT_EQ(hud.lastSeatMessage.width, 2 * 12.0f + 32.0f);
     hud.DrawSeatMessage("ロン!", 1, 5);  // two full-width characters and a half-width one
     EXPECT_FLOAT_EQ(hud.lastSeatMessage.width, 5 * 12.0f + 32.0f);
+}
+}  // namespace
+
+namespace {
+class MjRankingBoardTest : public MjHudTest {
+protected:
+    void SetUp() override {
+        MjHudTest::SetUp();
+        owned = std::make_unique<mng_mahjong::CMjRanking>();  // read from this test's game data
+        saved = g_MjVisit.ranking;
+        g_MjVisit.ranking = owned.get();
+    }
+    void TearDown() override {
+        g_MjVisit.ranking = saved;
+        owned.reset();
+        MjHudTest::TearDown();
+    }
+    void PutPlayerAt(int32_t place) {
+        std::swap(Ladder().entries[Ladder().ProtagonistPlace()].character, Ladder().entries[place].character);
+    }
+    mng_mahjong::CMjRanking& Ladder() { return *owned; }
+    std::unique_ptr<mng_mahjong::CMjRanking> owned;
+    mng_mahjong::CMjRanking* saved = nullptr;
+};
+
+TEST_F(MjRankingBoardTest, ThePlayersRowIsMarkedAndTheArrowsShowWhereMorePlacesLie) {
+    PutPlayerAt(5);
+    struct Case {
+        int32_t first;
+        bool up, down;
+    };
+    for (const Case c : {Case{0, false, true}, Case{3, true, true}, Case{26, true, false}}) {
+        hud.DrawRanking(c.first, 4);
+        const auto& b = hud.lastRanking;
+        ASSERT_EQ(b.rowCount, 4) << c.first;
+        EXPECT_EQ(b.upArrow, c.up) << c.first;
+        EXPECT_EQ(b.downArrow, c.down) << c.first;
+        for (int32_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(b.rows[i].place, c.first + i + 1);
+            EXPECT_EQ(b.rows[i].colour, c.first + i == 5 ? 15 : 1) << c.first << " " << i;
+        }
+    }
+    hud.DrawRanking(3, 4);
+    EXPECT_STREQ(hud.lastRanking.rows[2].placeText, "<Color:15>6");
+    EXPECT_STREQ(hud.lastRanking.rows[0].placeText, "<Color:1>4");
+}
+
+TEST_F(MjRankingBoardTest, TheTopPlayersDefenceStreakAndTheBestStreakAreShown) {
+    PutPlayerAt(0);
+    struct Case {
+        int32_t streak, best;
+        const char* streakText;  // null: no text
+        bool badge;
+        const char* bestText;
+    };
+    const Case cases[] = {
+        {0, 0, nullptr, false, ""},
+        {1, 1, "　　 1回防衛中", false, "最高防衛回数　 1回"},
+        {12, 40, "連続12回防衛中", false, "最高防衛回数　40回"},
+        {100, 100, nullptr, true, "最高防衛回数　99回"},
+    };
+    for (const Case& c : cases) {
+        Ladder().streak = c.streak;
+        Ladder().bestStreak = c.best;
+        hud.DrawRanking(0, 4);
+        const auto& b = hud.lastRanking;
+        EXPECT_EQ(b.rows[0].colour, 14) << c.streak;
+        EXPECT_EQ(b.streakShown, c.streakText != nullptr) << c.streak;
+        if (c.streakText != nullptr) EXPECT_STREQ(b.streakText, c.streakText) << c.streak;
+        EXPECT_EQ(b.streakBadge, c.badge) << c.streak;
+        EXPECT_STREQ(b.bestText, c.bestText) << c.streak;
+    }
+    // Not from the top of the board: no streak.
+    Ladder().streak = 5;
+    hud.DrawRanking(1, 4);
+    EXPECT_FALSE(hud.lastRanking.streakShown);
 }
 }  // namespace
