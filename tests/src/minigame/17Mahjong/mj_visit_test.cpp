@@ -607,3 +607,25 @@ TEST_F(MjManualTest, TheRuleScreenChangesTheSelectedRowAndSavesOnCancel) {
     EXPECT_TRUE(Manual().IsIdle());
 }
 }  // namespace
+
+namespace {
+TEST_F(MjVisitTest, LeavingFromTheMainMenuEndsTheVisitWithoutStartingAGame) {
+    LoadTable();
+    MjTableMainTask* main = g_MjVisit.rootTask->child;
+    auto* menu = static_cast<MjMainMenuTask*>(main->child);
+    ASSERT_NE(menu, nullptr);
+    for (int32_t i = 0; i < 31; ++i) Frame();
+    Frame(0x20000000);  // down to "麻雀を終了する"
+    Frame();
+    ASSERT_EQ(menu->cursor, 1);
+    EXPECT_STREQ(menu->texts[menu->cursor], "麻雀を終了する");
+    Frame(kMjPadConfirm);
+    for (int32_t i = 0; i < 61 && g_MjVisit.leaving == 0; ++i) Frame();
+    ASSERT_EQ(g_MjVisit.leaving, 1);
+    const int32_t games = g_MjTable.handsPlayed;
+    for (int32_t i = 0; i < 130 && mission.finishes == 0; ++i) Frame();
+    EXPECT_EQ(mission.finishes, 1);
+    EXPECT_EQ(g_MjTable.phase == kMjPhaseHand, false) << "no game was started on the way out";
+    EXPECT_EQ(g_MjTable.handsPlayed, games);
+}
+}  // namespace
