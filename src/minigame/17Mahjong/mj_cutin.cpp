@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "src/cse/sprite.h"
+#include "src/file/file_texture.h"
 #include "src/hact/hact_manager.h"
 #include "src/minigame/17Mahjong/mj_table.h"
 #include "src/minigame/17Mahjong/mj_visit.h"
@@ -30,6 +31,26 @@ constexpr CiProtagonist kCiProtagonists[4] = {
 }  // namespace
 
 namespace mng_mahjong {
+MjPictureSet::MjPictureSet() {
+    static constexpr const char* kNames[3] = {"data/minigame/mahjong/2d_mn_mg_mahjong_01.dds", "data/minigame/mahjong/2d_mn_mg_mahjong_02.dds",
+                                              "data/minigame/mahjong/2d_mn_mg_mahjong_03.dds"};
+    constexpr uint32_t kPictureHeap = 2;
+    for (int32_t i = 0; i < 3; ++i) pictures[i] = new CFileTexture(kNames[i], kPictureHeap, 0, true, 0, 0, 0, false);
+}
+
+MjPictureSet::~MjPictureSet() {
+    for (CFileTexture*& p : pictures) {
+        delete p;
+        p = nullptr;
+    }
+}
+
+bool MjPictureSet::Ready() const {
+    for (const CFileTexture* p : pictures)
+        if (p == nullptr || !MjLoaderReady(p)) return false;
+    return true;
+}
+
 void MjPictureSet::Start(int32_t slide) {
     angle = 0;
     for (int32_t i = 0; i < 4; ++i) position[i] = velocity[i] = 0.0f;

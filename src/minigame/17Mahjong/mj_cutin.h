@@ -5,10 +5,18 @@
 
 #include <cstdint>
 
+class CFileTexture;
+
 namespace mng_mahjong {
 // The stamped pictures: where they are and how they move. Ready when the three pictures have loaded.
 struct MjPictureSet {
-    bool loaded = true;
+    // Starts loading the three pictures.
+    MjPictureSet();
+    ~MjPictureSet();
+    MjPictureSet(const MjPictureSet&) = delete;
+    MjPictureSet& operator=(const MjPictureSet&) = delete;
+    bool Ready() const;
+    CFileTexture* pictures[3] = {};
     int32_t angle = 0;
     float position[4] = {};
     float velocity[4] = {};

@@ -127,7 +127,7 @@ bool RootResourcesIn() {
     if (!LoaderReady(v.pack) || !LoaderReady(v.tileModel) || !LoaderReady(v.stickModel)) return false;
     if (g_MjTable.hud == nullptr || !g_MjTable.hud->IsReady()) return false;
     if (!MjSoundIsReady(g_MjTable.soundPlayer)) return false;
-    return v.pictures != nullptr && v.pictures->loaded;
+    return v.pictures != nullptr && v.pictures->Ready();
 }
 
 int32_t StepCursor(int32_t cursor, int32_t count, uint32_t back, uint32_t forward) {
@@ -144,6 +144,7 @@ int32_t StepCursor(int32_t cursor, int32_t count, uint32_t back, uint32_t forwar
 }  // namespace
 
 bool MjResourceProbe::Loaded(const CFileBase* loader) const { return loader->IsLoaded(); }
+bool MjLoaderReady(const CFileBase* loader) { return LoaderReady(loader); }
 void MjSetResourceProbe(const MjResourceProbe* probe) { g_probe = probe != nullptr ? probe : &kFileProbe; }
 
 

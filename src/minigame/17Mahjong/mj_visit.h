@@ -69,6 +69,8 @@ struct MjResourceProbe {
     virtual bool Loaded(const CFileBase* loader) const;
 };
 void MjSetResourceProbe(const MjResourceProbe* probe);
+// Whether a loader the visit waits for has its file in (as the probe answers).
+bool MjLoaderReady(const CFileBase* loader);
 
 void MjVisitSetup();
 void MjVisitTeardown();

@@ -18,6 +18,7 @@
 #include "src/minigame/17Mahjong/mini17_mahjong.h"
 #include "src/minigame/17Mahjong/mj_camera.h"
 #include "src/minigame/17Mahjong/mj_claims.h"
+#include "src/minigame/17Mahjong/mj_cutin.h"
 #include "src/minigame/17Mahjong/mj_player.h"
 #include "src/minigame/17Mahjong/mj_table_flow.h"
 #include "src/minigame/17Mahjong/mj_hud.h"
@@ -36,6 +37,7 @@
 #include "src/msg/scenario_state.h"
 #include "src/file/file_archive_tex.h"
 #include "src/file/file_mesh.h"
+#include "src/file/file_texture.h"
 #include "src/save_data/save_data.h"
 #include "src/stage/stage_action.h"
 #include "src/wanderer/random15.h"
@@ -627,5 +629,28 @@ TEST_F(MjVisitTest, LeavingFromTheMainMenuEndsTheVisitWithoutStartingAGame) {
     EXPECT_EQ(mission.finishes, 1);
     EXPECT_EQ(g_MjTable.phase == kMjPhaseHand, false) << "no game was started on the way out";
     EXPECT_EQ(g_MjTable.handsPlayed, games);
+}
+}  // namespace
+
+namespace {
+// Lets every file in but the win cut-in's pictures until told.
+struct HeldPictures final : MjResourceProbe {
+    bool Loaded(const CFileBase* loader) const override {
+        return released || std::strstr(loader->path, "2d_mn_mg_mahjong_0") == nullptr;
+    }
+    bool released = false;
+};
+
+TEST_F(MjVisitTest, TheTableWaitsForTheCutInPicturesToo) {
+    HeldPictures pictures;
+    MjSetResourceProbe(&pictures);
+    ASSERT_NE(g_MjVisit.pictures, nullptr);
+    for (const CFileTexture* p : g_MjVisit.pictures->pictures) ASSERT_NE(p, nullptr);
+    for (int32_t i = 0; i < 5; ++i) Frame();
+    EXPECT_EQ(g_MjVisit.rootTask->child, nullptr) << "no table while a picture is still loading";
+    pictures.released = true;
+    Frame();
+    EXPECT_NE(g_MjVisit.rootTask->child, nullptr);
+    MjSetResourceProbe(&loads);
 }
 }  // namespace
