@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/gs/target_packets.h"
 #include "src/cse/sprite.h"
 #include "src/file/file_texture.h"
 #include "src/hact/hact_manager.h"
@@ -117,6 +118,12 @@ void MjStartWinCutIn(int32_t kind, int32_t seat) {
         manager->RequestByName(name, at);
     }
     if (g_MjVisit.pictures != nullptr) g_MjVisit.pictures->Start(slide);
+    // The cut-in layer starts empty: colour, depth and stencil cleared, white.
+    if (CRenderTarget::IsValid(kCiLayerTarget) != 0) {
+        const int32_t previous = CRenderTarget::Select(kCiLayerTarget);
+        vqd::gs_clear(7, 0xFFFFFFFFu);
+        CRenderTarget::Select(previous);
+    }
     g_MjFrozen.cutInKind = kind;
     g_MjFrozen.captureRequest = 1;
     g_MjFrozen.number = number;
@@ -167,5 +174,6 @@ void MjFrozenScreenDraw() {
     sprite.DrawDirect();
 }
 
-void MjCreateRenderTargets() {}
-void MjReleaseRenderTargets() {}
+// The captured frame (35) and the cut-in layer (36) live for the visit.
+void MjCreateRenderTargets() { CRenderTarget::CreateMahjongTargets(); }
+void MjReleaseRenderTargets() { CRenderTarget::ReleaseMahjongTargets(); }
