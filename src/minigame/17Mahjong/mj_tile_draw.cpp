@@ -1,6 +1,7 @@
 #include "src/minigame/17Mahjong/mj_tile_draw.h"
 
 #include <cmath>
+#include <utility>
 
 #include "src/minigame/17Mahjong/mj_player.h"
 #include "src/minigame/17Mahjong/mj_table.h"
@@ -190,10 +191,113 @@ int32_t MjFaceOf(int32_t tile, bool following) {
     return kind;
 }
 
-void MjLayoutSeat(int32_t seat, int32_t mode, int32_t /*frames*/, int32_t /*step*/) {
+namespace {
+// Where each table position's hand row begins, which way it runs and how its tiles lean (art data: a square
+// table seen from the player's seat; the player's row leans toward the camera, an opened row lies back).
+constexpr float kTdHandOrigin[4][3] = {{-10.2f, -9.0f, 0.0f}, {9.0f, -10.2f, 0.0f}, {10.2f, 9.0f, 0.0f}, {-9.0f, 10.2f, 0.0f}};
+constexpr float kTdHandStep[4] = {1.57f, 1.57f, -1.57f, -1.57f};
+constexpr int32_t kTdHandTilt[4] = {0x0C00, 0x3000, 0x3000, 0x3000};
+constexpr float kTdMeldFirst = 13.512738f, kTdMeldWidth = 3.8375795f, kTdTurnedWidth = 1.3375795f;
+constexpr float kTdClosedKan[4] = {0.5f, 1.1687897f, 2.1687899f, 2.8375795f};
+constexpr float kTdClosedKanShift[4] = {-0.1325f, 0.0f, 0.0f, 0.1325f};
+constexpr float kTdClosedKanHeight[4] = {0.0f, 0.01f, 0.01f, 0.0f};
+constexpr float kTdOpenKan[4] = {0.5f, 1.2791932f, 2.0583863f, 2.8375795f};
+constexpr float kTdOpenKanShift[4][4] = {{0.1325f, 0.1325f, 0.1325f, 0.1325f}, {-0.1325f, 0.0f, 0.1325f, 0.1325f},
+                                         {-0.1325f, -0.1325f, 0.0f, 0.1325f}, {-0.1325f, -0.1325f, -0.1325f, -0.1325f}};
+
+// The pose `steps` row steps (plus `shift` world units) along a position's hand row.
+MjSlotPose TdRowPose(int32_t position, float steps, float shift, int32_t tilt) {
+    MjSlotPose pose;
+    pose.x = kTdHandOrigin[position][0];
+    pose.y = kTdHandOrigin[position][1];
+    pose.z = kTdHandOrigin[position][2];
+    const float along = steps * kTdHandStep[position] + shift * (kTdHandStep[position] < 0 ? -1.0f : 1.0f);
+    if (position == 0 || position == 2) pose.x += along;
+    else pose.y += along;
+    pose.a = tilt;
+    pose.angle = position * 0x4000;
+    return pose;
+}
+
+// Lays one tile: at once, over `frames`, or after `delay` frames.
+void TdLay(int32_t tile, const MjSlotPose& pose, int32_t mode, int32_t frames, int32_t delay) {
+    if (tile < 0 || tile >= kMjTileCount) return;
+    const bool moving = mode == 1 || mode == 2 || mode == 3 || mode == 4 || mode == 5 || mode == 6;
+    if (!moving || frames <= 0) return MjShowSlotAt(tile, pose, 0);
+    MjShowSlot(tile);
+    if (delay > 0) MjMoveSlotDelayed(tile, pose, 0, frames, kMjSlotLinear, delay);
+    else MjMoveSlot(tile, pose, 0, frames, kMjSlotLinear);
+}
+
+void TdLayMelds(int32_t seat, int32_t position, int32_t mode, int32_t frames, int32_t tilt) {
+    const MjTileList& melds = g_MjTable.seatTiles[seat].melds;
+    int32_t i = 0;
+    for (int32_t k = 0; i < melds.count; ++k) {
+        const int32_t first = melds.entries[i] & 0xFF;
+        const int32_t kind = first < kMjTileCount ? g_MjTable.tiles[first].meldKind : 1;
+        const int32_t size = kind == 3 || kind == 4 ? 4 : 3;
+        const float start = kTdMeldFirst - kTdMeldWidth * float(k);
+        int32_t turnedAt = 0;
+        for (int32_t j = 0; j < size && i + j < melds.count; ++j) {
+            const int32_t id = melds.entries[i + j] & 0xFF;
+            if (id < kMjTileCount && g_MjTable.tiles[id].turned != 0) turnedAt = j;
+        }
+        float offset = 0.0f, height = 0.0f;
+        for (int32_t j = 0; j < size && i < melds.count; ++j, ++i) {
+            const int32_t id = melds.entries[i] & 0xFF;
+            const bool turned = id < kMjTileCount && g_MjTable.tiles[id].turned != 0;
+            MjSlotPose pose;
+            if (kind == 3) {
+                pose = TdRowPose(position, start + kTdClosedKan[j], kTdClosedKanShift[j], turned ? -tilt : tilt);
+                pose.z += kTdClosedKanHeight[j];
+            } else if (kind == 4) {
+                pose = TdRowPose(position, start + kTdOpenKan[j], kTdOpenKanShift[turnedAt][j], tilt);
+                pose.z += 0.01f * float(j);
+                if (turned) pose.angle = (pose.angle + 0x4000) & 0xFFFF;
+            } else {
+                // A turned tile is wider: it is centred half its width after the tile before.
+                const float width = turned ? kTdTurnedWidth : 1.0f;
+                pose = TdRowPose(position, start + offset + width * 0.5f, 0.0f, tilt);
+                pose.z += height;
+                if (turned) pose.angle = (pose.angle + 0x4000) & 0xFFFF;
+                offset += width;
+                height += 0.01f;
+            }
+            TdLay(id, pose, mode == 3 || mode == 6 ? 3 : 0, frames, 0);
+        }
+    }
+}
+}  // namespace
+
+void MjLayoutSeat(int32_t seat, int32_t mode, int32_t frames, int32_t step) {
     if (seat < 0 || seat > 3) return;
     g_MjSeatLayout[seat] = mode;
     g_MjSeatLayouts[seat] += 1;
+    const MjPlayer* player = MjSeatPlayer(seat);
+    const int32_t position = (player != nullptr ? player->tablePosition : seat) & 3;
+    // Only the player sees the faces of its own row, unless the hand is opened.
+    const bool opened = mode == 4 || mode == 6;
+    const int32_t tilt = opened || seat == g_MjTable.humanSeat ? kTdHandTilt[position] : 0;
+    const MjTileList& hand = g_MjTable.seatTiles[seat].hand;
+    int32_t order[kMjListCapacity + 1];
+    const int32_t count = hand.count < kMjListCapacity ? hand.count : kMjListCapacity;
+    int32_t places = count;
+    if (mode == 7) {
+        // A gap and the tiles, shuffled on screen so that the position a tile was thrown from is not told.
+        places = count + 1;
+        order[0] = -1;
+        for (int32_t i = 0; i < count; ++i) order[i + 1] = hand.entries[i] & 0xFF;
+        if (count >= 2)
+            for (int32_t k = 0; k < count; ++k) std::swap(order[k], order[(Random15() >> 1) % (count - 1)]);
+    } else {
+        for (int32_t i = 0; i < count; ++i) order[i] = hand.entries[i] & 0xFF;
+    }
+    for (int32_t i = 0; i < places; ++i) {
+        const MjSlotPose pose = TdRowPose(position, float(i), 0.0f, tilt);
+        const int32_t delay = mode == 2 ? step : mode == 4 || mode == 5 ? i * step : 0;
+        TdLay(order[i], pose, mode == 7 || mode == 8 ? 0 : mode, frames, delay);
+    }
+    if (mode == 0 || mode == 2 || mode == 3 || mode == 6) TdLayMelds(seat, position, mode, frames, tilt);
 }
 
 void MjTileObjectsSetup(void* rootPayload) {

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "src/minigame/17Mahjong/mj_table.h"
+#include "src/wanderer/random15.h"
 #include "tests/src/minigame/17Mahjong/mj_test_hands.h"
 
 namespace {
@@ -178,6 +181,59 @@ TEST_F(MjSlotMotionTest, AThrownTileFliesIntoItsRiverPlaceWithinItsSmallOffset) 
     EXPECT_NEAR(g_MjDisplaySlots[30].x, want.x, 0.04f + 1e-4);  // along the row
     EXPECT_NEAR(g_MjDisplaySlots[30].y, want.y, 0.08f + 1e-4);  // across it
     EXPECT_FLOAT_EQ(g_MjDisplaySlots[30].z, want.z);
+}
+
+TEST_F(MjSlotMotionTest, AHandRowStepsAlongItsSeatAndOnlyThePlayerOrAnOpenedHandShowsItsFaces) {
+    g_MjTable.humanSeat = 0;
+    mj_test::SetHand(0, "123m456m789s11p23p");
+    mj_test::SetHand(2, "789m123s456s44p55p");  // tiles of its own
+    const MjTileList& mine = g_MjTable.seatTiles[0].hand;
+    const MjTileList& theirs = g_MjTable.seatTiles[2].hand;
+    MjLayoutSeat(0, 0, 0, 0);
+    MjLayoutSeat(2, 0, 0, 0);
+    const MjDisplaySlot& first = g_MjDisplaySlots[mine.entries[0]];
+    for (int32_t i = 1; i < mine.count; ++i) {
+        EXPECT_NEAR(g_MjDisplaySlots[mine.entries[i]].x - first.x, 1.57f * float(i), 1e-4) << i;
+        EXPECT_FLOAT_EQ(g_MjDisplaySlots[mine.entries[i]].y, first.y) << i;
+        EXPECT_TRUE(MjSlotDrawn(mine.entries[i]));
+    }
+    EXPECT_NE(first.a, 0) << "the player's row leans toward the player";
+    const MjDisplaySlot& across = g_MjDisplaySlots[theirs.entries[1]];
+    EXPECT_EQ(across.a, 0) << "another seat's row shows its backs";
+    EXPECT_NEAR(across.x - g_MjDisplaySlots[theirs.entries[0]].x, -1.57f, 1e-4) << "the far seat's row runs the other way";
+    // Opening the hand: every tile waits its turn, then the row lies open.
+    MjLayoutSeat(2, 4, 30, 10);
+    for (int32_t i = 0; i < theirs.count; ++i) {
+        const MjDisplaySlot& slot = g_MjDisplaySlots[theirs.entries[i]];
+        EXPECT_EQ(slot.state, i == 0 ? kMjSlotLinear : kMjSlotDelayed) << i;
+        if (i > 0) EXPECT_EQ(slot.delay, 10 * i) << i;
+        EXPECT_NE(slot.end.a, 0) << i;
+    }
+}
+
+TEST_F(MjSlotMotionTest, TheShuffledRowKeepsTheLastTileLastAndLeavesOneGap) {
+    g_MjTable.humanSeat = 0;
+    mj_test::SetHand(1, "123m456m789s11p23p");
+    const MjTileList& hand = g_MjTable.seatTiles[1].hand;
+    MjLayoutSeat(1, 0, 0, 0);
+    const float start = g_MjDisplaySlots[hand.entries[0]].y;  // place 0 of the row (seat 1 runs along y)
+    for (int32_t seed : {3, 4, 5}) {
+        g_Random15State = seed;
+        MjLayoutSeat(1, 7, 0, 0);
+        std::vector<int32_t> place;
+        for (int32_t i = 0; i < hand.count; ++i) place.push_back(int32_t(std::lround((g_MjDisplaySlots[hand.entries[i]].y - start) / 1.57f)));
+        EXPECT_EQ(place.back(), hand.count) << "the last tile stays last, after the gap's place";
+        std::vector<int32_t> sorted = place;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "one tile a place";
+        EXPECT_GE(sorted.front(), 0);
+        EXPECT_NE(place, [&] {
+            std::vector<int32_t> straight;
+            for (int32_t i = 0; i < hand.count; ++i) straight.push_back(i + 1);
+            return straight;
+        }()) << seed << ": shuffled";
+    }
+    g_Random15State = 0;
 }
 
 }  // namespace
