@@ -378,3 +378,19 @@ void MjThrowDiscard(int32_t seat, int32_t tile, int32_t frames) {
     MjShowSlotAt(tile, start, 0);
     MjMoveSlot(tile, pose, 0, frames, kMjSlotLinear);
 }
+
+void MjPlaceDrawnTile(int32_t tile, int32_t seat, int32_t how) {
+    constexpr float kOut[4] = {0.5f, 1.5f, 1.0f, 0.0f};
+    if (seat < 0 || seat > 3 || tile < 0 || tile >= kMjTileCount) return;
+    const MjPlayer* player = MjSeatPlayer(seat);
+    const int32_t position = (player != nullptr ? player->tablePosition : seat) & 3;
+    const int32_t tilt = seat == g_MjTable.humanSeat ? kTdHandTilt[position] : 0;
+    const int32_t count = g_MjTable.seatTiles[seat].hand.count;
+    const MjSlotPose pose = TdRowPose(position, float(count - 1) + kOut[how & 3], 0.0f, tilt);
+    if ((how & 3) >= 2) {
+        MjShowSlot(tile);
+        MjMoveSlot(tile, pose, 0, 6, kMjSlotLinear);
+    } else {
+        MjShowSlotAt(tile, pose, 0);
+    }
+}

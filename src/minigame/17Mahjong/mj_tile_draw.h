@@ -76,8 +76,9 @@ int32_t MjFaceOf(int32_t tile, bool following);
 
 // The hand layout records the layout a seat was last laid out in; the rows' poses come with the seat tables.
 void MjLayoutSeat(int32_t seat, int32_t mode, int32_t frames, int32_t step);
-// The newest hand tile comes to the end of the row (how 2 and 3 move it there).
-inline void MjPlaceDrawnTile(int32_t tile, int32_t /*seat*/, int32_t /*how*/) { MjShowSlot(tile); }
+// The newest hand tile comes to the end of the row, (count - 1 + 0.5, 1.5, 1 or 0) row steps out for how 0-3;
+// how 2 and 3 move it there over 6 frames.
+void MjPlaceDrawnTile(int32_t tile, int32_t seat, int32_t how);
 inline void MjSetHalfTurnedRow(uint32_t bits) { g_MjHalfTurnedRow = bits; }
 
 // The river pose of discard n of a seat at table position `position` (the riichi tile of its row lies

@@ -236,4 +236,25 @@ TEST_F(MjSlotMotionTest, TheShuffledRowKeepsTheLastTileLastAndLeavesOneGap) {
     g_Random15State = 0;
 }
 
+TEST_F(MjSlotMotionTest, TheDrawnTileLiesApartAtTheEndOfTheRowOrSlidesIntoIt) {
+    g_MjTable.humanSeat = 0;
+    mj_test::SetHand(0, "123m456m789s11p23p4p");  // 14 tiles: the last is the drawn one
+    const MjTileList& hand = g_MjTable.seatTiles[0].hand;
+    const int32_t drawn = hand.entries[hand.count - 1];
+    MjLayoutSeat(0, 0, 0, 0);
+    const float x0 = g_MjDisplaySlots[hand.entries[0]].x;
+    struct Case {
+        int32_t how;
+        float steps;
+        bool moving;
+    };
+    for (const Case c : {Case{0, 13.5f, false}, Case{1, 14.5f, false}, Case{2, 14.0f, true}, Case{3, 13.0f, true}}) {
+        MjPlaceDrawnTile(drawn, 0, c.how);
+        EXPECT_EQ(MjSlotMoving(drawn), c.moving ? 1 : 0) << c.how;
+        for (int32_t f = 0; f < 7; ++f) MjSlotsUpdate();
+        EXPECT_NEAR(g_MjDisplaySlots[drawn].x - x0, 1.57f * c.steps, 1e-4) << c.how;
+        EXPECT_NE(g_MjDisplaySlots[drawn].a, 0) << "the player's own tile faces the player";
+    }
+}
+
 }  // namespace
