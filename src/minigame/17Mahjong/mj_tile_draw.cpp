@@ -1,9 +1,19 @@
 #include "src/minigame/17Mahjong/mj_tile_draw.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
+#include "engine/gs/gs_model_draw.h"
+#include "engine/model/model_instance.h"
+#include "engine/gs/gs_render.h"
+#include "engine/gs/material_blocks.h"
+#include "engine/gs/target_packets.h"
+#include "src/file/file_mesh.h"
+#include "src/mesh.h"
 #include "src/minigame/17Mahjong/mj_player.h"
+#include "src/minigame/17Mahjong/mj_visit.h"
 #include "src/minigame/17Mahjong/mj_table.h"
 #include "src/wanderer/random15.h"
 #include "src/minigame/17Mahjong/mj_task.h"
@@ -21,7 +31,8 @@ float TdLerp(float a, float b, float t) { return a + (b - a) * t; }
 void TdSetCurrent(MjDisplaySlot& s, const MjSlotPose& p) { static_cast<MjSlotPose&>(s) = p; }
 
 void TdOwnerUpdate(void*) { MjSlotsUpdate(); }
-constexpr MjTaskOps kTdOwnerOps = {nullptr, TdOwnerUpdate, nullptr, nullptr, nullptr, nullptr};
+void TdOwnerDraw(void*) { MjTilePass(); }
+constexpr MjTaskOps kTdOwnerOps = {nullptr, TdOwnerUpdate, nullptr, nullptr, TdOwnerDraw, nullptr};
 }  // namespace
 
 void MjPlaceSlot(int32_t slot, float x, float y, float z, int32_t angle, bool visible) {
@@ -392,5 +403,141 @@ void MjPlaceDrawnTile(int32_t tile, int32_t seat, int32_t how) {
         MjMoveSlot(tile, pose, 0, 6, kMjSlotLinear);
     } else {
         MjShowSlotAt(tile, pose, 0);
+    }
+}
+
+namespace {
+using TdMat = float[16];
+void TdIdentity(TdMat& m) {
+    std::memset(m, 0, sizeof m);
+    m[0] = m[5] = m[10] = m[15] = 1.0f;
+}
+// out := a then b (row vectors: a x b).
+void TdMul(const TdMat& a, const TdMat& b, TdMat& out) {
+    TdMat r;
+    for (int32_t i = 0; i < 4; ++i)
+        for (int32_t j = 0; j < 4; ++j) {
+            float v = 0.0f;
+            for (int32_t k = 0; k < 4; ++k) v += a[i * 4 + k] * b[k * 4 + j];
+            r[i * 4 + j] = v;
+        }
+    std::memcpy(out, r, sizeof r);
+}
+void TdRotate(TdMat& m, int32_t axis, int32_t angle16) {
+    const float t = float(angle16 & 0xFFFF) * (6.28318531f / 65536.0f);
+    const float c = std::cos(t), s = std::sin(t);
+    TdMat r;
+    TdIdentity(r);
+    if (axis == 0) r[5] = c, r[6] = s, r[9] = -s, r[10] = c;
+    else r[0] = c, r[2] = -s, r[8] = s, r[10] = c;
+    TdMul(r, m, m);  // the newest rotation applies first, as on a matrix stack
+}
+constexpr int32_t kTdMaxNodes = 32;
+// Draws the model with every node at the record's world matrix.
+void TdDrawModel(const MjDrawRecord& r, const TdMat& world) {
+    CMesh* m = r.model;
+    if (m == nullptr || m->model == nullptr) return;
+    static float nodes[kTdMaxNodes][16];
+    const uint32_t count = std::min<uint32_t>(m->model->node_count, kTdMaxNodes);
+    for (uint32_t i = 0; i < count; ++i) std::memcpy(nodes[i], world, sizeof nodes[i]);
+    const float(*palette)[16] = vqd::gs_model_calc_node_matrices(m->model, nullptr, nodes);
+    m->Draw(~0u, 0, 0, palette, 0, m->MaterialCount());
+}
+CMesh* TdMeshOf(CFileMeshT<CMesh>* loader) { return loader != nullptr ? loader->GetMesh() : nullptr; }
+}  // namespace
+
+void MjSlotMatrix(int32_t slot, bool following, MjDrawRecord* record, float tableScale) {
+    if (record == nullptr) return;
+    const bool stick = slot > 271;
+    record->model = TdMeshOf(stick ? g_MjVisit.stickModel : g_MjVisit.tileModel);
+    record->face = stick ? -1 : MjFaceOf(slot % kMjTileCount, following) % kMjFaces;
+    const MjSlotPose& p = record->pose;
+    TdMat m;
+    TdIdentity(m);
+    // The model's own orientation, then the pose's angles, then its place; the table stands its z axis up.
+    m[0] = p.sx, m[5] = p.sy, m[10] = p.sz;
+    TdRotate(m, 1, 0x8000);
+    TdRotate(m, 0, 0x8000);
+    TdMat turned;
+    std::memcpy(turned, m, sizeof m);
+    TdMat rot;
+    TdIdentity(rot);
+    TdRotate(rot, 0, p.a);
+    TdRotate(rot, 1, p.b);
+    TdRotate(rot, 1, p.angle);
+    TdMul(turned, rot, m);
+    const float scale = tableScale != 1.0f && tableScale != 0.0f ? tableScale : 1.0f;
+    m[12] = p.x / scale;
+    m[13] = p.y / scale;
+    m[14] = p.z / scale;
+    if (scale != 1.0f) {
+        TdMat up;
+        TdIdentity(up);
+        TdRotate(up, 0, 0xC000);
+        TdMul(m, up, m);
+    }
+    std::memcpy(record->matrix, m, sizeof m);
+    record->ready = 1;
+    record->translucent = (record->poseFlags & 3) == 2 ? 1 : 0;
+    record->lit = (record->poseFlags & kMjPoseUnlit) == 0 ? 1 : 0;
+}
+
+void MjShadowMatrix(const float (&plane)[4], const float (&light)[4], float (&out)[16]) {
+    // out = (plane . light) I - light (x) plane, for row vectors.
+    const float dot = plane[0] * light[0] + plane[1] * light[1] + plane[2] * light[2] + plane[3] * light[3];
+    for (int32_t i = 0; i < 4; ++i)
+        for (int32_t j = 0; j < 4; ++j) out[i * 4 + j] = (i == j ? dot : 0.0f) - plane[i] * light[j];
+}
+
+bool MjTileInPass(const MjDrawRecord& r, int32_t pass) {
+    const float alpha = r.pose.alpha;
+    switch (pass) {
+        case kMjPassShadowOpaque: return r.ready != 0 && r.translucent == 0;
+        case kMjPassShadowTranslucent: return r.ready != 0 && r.translucent != 0;
+        case kMjPassOpaque: return r.translucent == 0 || alpha == 1.0f;
+        case kMjPassDepth: return !(r.translucent != 0 && alpha == 0.0f);
+        case kMjPassTranslucent: return r.translucent != 0 && alpha != 0.0f && alpha != 1.0f;
+        default: return false;
+    }
+}
+
+void MjTilePass() {
+    static MjDrawRecord records[kMjDisplaySlots];
+    int32_t n = 0;
+    for (int32_t i = 0; i < kMjDisplaySlots; ++i) {
+        const MjDisplaySlot& s = g_MjDisplaySlots[i];
+        if (s.visible == 0) continue;
+        MjDrawRecord& r = records[n++];
+        r = MjDrawRecord{};
+        r.pose = s;
+        r.poseFlags = s.poseFlags;
+        MjSlotMatrix(i, false, &r, kMjTableScale);
+    }
+    // A fixed table plane and light: the shadows fall straight onto the cloth, a little toward the player.
+    static const float kPlane[4] = {0.0f, 1.0f, 0.0f, 0.0f};
+    static const float kLight[4] = {0.2f, 1.0f, 0.3f, 0.0f};
+    float shadow[16];
+    MjShadowMatrix(kPlane, kLight, shadow);
+    for (int32_t pass : {kMjPassShadowOpaque, kMjPassShadowTranslucent}) {
+        for (int32_t i = 0; i < n; ++i) {
+            const MjDrawRecord& r = records[i];
+            if (!MjTileInPass(r, pass)) continue;
+            float world[16];
+            TdMul(r.matrix, shadow, world);
+            vqd::gs_set_blend_mode(1);
+            if (pass == kMjPassShadowTranslucent) vqd::gs_set_color_alpha(std::clamp(r.pose.alpha, 0.0f, 1.0f));
+            TdDrawModel(r, world);
+            vqd::gs_set_color_alpha(1.0f);
+        }
+    }
+    vqd::gs_set_blend_mode(0);
+    vqd::gs_clear(6, 0);
+    for (int32_t i = 0; i < n; ++i)
+        if (MjTileInPass(records[i], kMjPassOpaque)) TdDrawModel(records[i], records[i].matrix);
+    for (int32_t i = 0; i < n; ++i) {
+        if (!MjTileInPass(records[i], kMjPassTranslucent)) continue;
+        vqd::gs_set_color_alpha(std::clamp(records[i].pose.alpha, 0.0f, 1.0f));
+        TdDrawModel(records[i], records[i].matrix);
+        vqd::gs_set_color_alpha(1.0f);
     }
 }

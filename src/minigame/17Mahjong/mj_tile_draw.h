@@ -87,6 +87,32 @@ MjSlotPose MjRiverPose(int32_t position, const int32_t* river, int32_t count, in
 // Moves the newest discard of the seat from above the river into its river pose over `frames` frames.
 void MjThrowDiscard(int32_t seat, int32_t tile, int32_t frames);
 
+// What the draw passes need of a slot: its pose, the model (tile or stick), the face it shows and the world
+// matrix (row vectors, translation in the last row).
+class CMesh;
+struct MjDrawRecord {
+    uint32_t poseFlags = 0;
+    MjSlotPose pose;
+    CMesh* model = nullptr;
+    int32_t face = -1;  // -1 for a stick
+    float matrix[16] = {};
+    uint8_t translucent = 0, lit = 1, ready = 0;
+};
+// The drawing's constant table scale.
+constexpr float kMjTableScale = 68.0f;
+// Fills the record's model, face and matrix for a slot (or a tile number past 271: a stick).
+void MjSlotMatrix(int32_t slot, bool following, MjDrawRecord* record, float tableScale);
+// The planar projection of points onto `plane` (a, b, c, d: ax + by + cz + d = 0) along the light direction.
+void MjShadowMatrix(const float (&plane)[4], const float (&light)[4], float (&out)[16]);
+// The sub-passes of the tiles' opaque draw, in order.
+enum MjTileSubPass : int32_t {
+    kMjPassShadowOpaque = 0, kMjPassShadowTranslucent = 1, kMjPassOpaque = 2, kMjPassDepth = 3, kMjPassTranslucent = 4,
+};
+// Whether a record is drawn in a sub-pass.
+bool MjTileInPass(const MjDrawRecord& record, int32_t pass);
+// The opaque-pass draw of the slot owner task: shadows, opaque tiles, then translucent ones.
+void MjTilePass();
+
 // The tile renderer keeps no objects of its own beyond the slot array.
 inline void MjTileRendererSetup() {}
 inline void MjTileRendererCleanup() {}

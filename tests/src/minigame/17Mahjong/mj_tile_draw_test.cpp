@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -255,6 +256,77 @@ TEST_F(MjSlotMotionTest, TheDrawnTileLiesApartAtTheEndOfTheRowOrSlidesIntoIt) {
         EXPECT_NEAR(g_MjDisplaySlots[drawn].x - x0, 1.57f * c.steps, 1e-4) << c.how;
         EXPECT_NE(g_MjDisplaySlots[drawn].a, 0) << "the player's own tile faces the player";
     }
+}
+
+TEST_F(MjSlotMotionTest, AShadowPointLiesOnTheTablePlaneAlongTheLight) {
+    const float plane[4] = {0.0f, 1.0f, 0.0f, 0.0f};  // y = 0
+    const float light[4] = {0.2f, 1.0f, 0.3f, 0.0f};  // a direction
+    float m[16];
+    MjShadowMatrix(plane, light, m);
+    for (const auto& p : {std::array<float, 3>{0.0f, 2.0f, 0.0f}, std::array<float, 3>{1.0f, 0.5f, -3.0f}}) {
+        float out[4] = {};
+        const float in[4] = {p[0], p[1], p[2], 1.0f};
+        for (int32_t j = 0; j < 4; ++j)
+            for (int32_t k = 0; k < 4; ++k) out[j] += in[k] * m[k * 4 + j];
+        ASSERT_NE(out[3], 0.0f);
+        EXPECT_NEAR(out[1] / out[3], 0.0f, 1e-5) << "on the plane";
+        // Moved back along the light by the point's height.
+        EXPECT_NEAR(out[0] / out[3], p[0] - 0.2f * p[1], 1e-5);
+        EXPECT_NEAR(out[2] / out[3], p[2] - 0.3f * p[1], 1e-5);
+    }
+}
+
+TEST_F(MjSlotMotionTest, EachSubPassTakesTheTilesItsTranslucencyAndAlphaCallFor) {
+    struct Case {
+        uint32_t flags;
+        float alpha;
+        bool shadowOpaque, shadowTranslucent, opaque, depth, translucent;
+    };
+    const Case cases[] = {
+        {0, 1.0f, true, false, true, true, false},
+        {kMjPoseTranslucent, 1.0f, false, true, true, true, false},   // a trail copy at full strength
+        {kMjPoseTranslucent, 0.5f, false, true, false, true, true},
+        {kMjPoseTranslucent, 0.0f, false, true, false, false, false}, // faded out: nothing but its shadow record
+        {kMjPoseUnlit, 0.3f, true, false, true, true, false},          // opaque whatever its alpha
+    };
+    for (const Case& c : cases) {
+        MjDrawRecord r;
+        r.poseFlags = c.flags;
+        r.pose.alpha = c.alpha;
+        MjSlotMatrix(10, false, &r, 1.0f);
+        EXPECT_EQ(MjTileInPass(r, kMjPassShadowOpaque), c.shadowOpaque) << c.flags << " " << c.alpha;
+        EXPECT_EQ(MjTileInPass(r, kMjPassShadowTranslucent), c.shadowTranslucent) << c.flags << " " << c.alpha;
+        EXPECT_EQ(MjTileInPass(r, kMjPassOpaque), c.opaque) << c.flags << " " << c.alpha;
+        EXPECT_EQ(MjTileInPass(r, kMjPassDepth), c.depth) << c.flags << " " << c.alpha;
+        EXPECT_EQ(MjTileInPass(r, kMjPassTranslucent), c.translucent) << c.flags << " " << c.alpha;
+        EXPECT_EQ(r.lit, (c.flags & kMjPoseUnlit) == 0 ? 1 : 0);
+    }
+}
+
+TEST_F(MjSlotMotionTest, ASlotsMatrixPlacesItsModelAtThePoseAndPicksItsFace) {
+    g_MjTable.rules.options = kMjRuleRedFives;
+    MjDrawRecord r;
+    r.pose.x = 3.0f;
+    r.pose.y = -2.0f;
+    r.pose.z = 0.5f;
+    MjSlotMatrix(16, false, &r, 1.0f);  // the red 5m
+    EXPECT_EQ(r.ready, 1);
+    EXPECT_EQ(r.face, 35);
+    EXPECT_FLOAT_EQ(r.matrix[12], 3.0f);
+    EXPECT_FLOAT_EQ(r.matrix[13], -2.0f);
+    EXPECT_FLOAT_EQ(r.matrix[14], 0.5f);
+    MjSlotMatrix(16 + kMjHighlightSlotBase, false, &r, 1.0f);
+    EXPECT_EQ(r.face, 35) << "the highlight copy shows its tile's face";
+    MjSlotMatrix(kMjStickSlotBase + 1, false, &r, 1.0f);
+    EXPECT_EQ(r.face, -1) << "a stick has no face";
+    // At the table's scale the place is scaled down and the table's z axis stood up.
+    r.pose.x = 68.0f;
+    r.pose.y = 136.0f;
+    r.pose.z = 0.0f;
+    MjSlotMatrix(16, false, &r, kMjTableScale);
+    EXPECT_NEAR(r.matrix[12], 1.0f, 1e-5);
+    EXPECT_NEAR(std::fabs(r.matrix[13]) + std::fabs(r.matrix[14]), 2.0f, 1e-5);
+    EXPECT_NEAR(r.matrix[13], 0.0f, 1e-5) << "the table's y runs along the world's depth";
 }
 
 }  // namespace
