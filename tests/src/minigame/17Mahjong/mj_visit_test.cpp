@@ -31,6 +31,7 @@
 #include "src/minigame/17Mahjong/mj_table_main.h"
 #include "src/minigame/17Mahjong/mj_table_tasks.h"
 #include "src/minigame/17Mahjong/mj_task.h"
+#include "src/minigame/17Mahjong/mj_tile_draw.h"
 #include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/language_index.h"
@@ -41,6 +42,7 @@
 #include "src/save_data/save_data.h"
 #include "src/stage/stage_action.h"
 #include "src/wanderer/random15.h"
+#include "tests/support/recording_context.h"
 
 namespace {
 
@@ -652,5 +654,16 @@ TEST_F(MjVisitTest, TheTableWaitsForTheCutInPicturesToo) {
     Frame();
     EXPECT_NE(g_MjVisit.rootTask->child, nullptr);
     MjSetResourceProbe(&loads);
+}
+}  // namespace
+
+namespace {
+TEST_F(MjVisitTest, TheOpaquePassRunsOverTheShownSlotsWithTheModelsStillAway) {
+    LoadTable();
+    MjShowSlot(5);
+    MjShowSlot(kMjStickSlotBase);
+    zelk_test::recording_context rc;
+    MjDrawOpaque();  // the models have not arrived in this test: the pass draws nothing and survives
+    EXPECT_TRUE(MjSlotDrawn(5));
 }
 }  // namespace
