@@ -151,7 +151,7 @@ constexpr int32_t kResultWait = 1000, kResultBusy = 103, kResultOpen = 104, kRes
                   kResultLines = 20, kResultTotals = 22, kResultLimit = 50, kResultDeltas = 51, kResultConfirm = 2,
                   kResultCount = 3, kResultAfterCount = 4, kResultEnd = 5, kDrawOpen = 60, kDrawPanel = 61,
                   kDrawConfirm = 62;
-constexpr int32_t kHrShownLines = 9, kHrMaxYakuLines = 21, kHrNoWinner = 4, kHrDoraRow = 52;
+constexpr int32_t kHrShownLines = 9, kHrMaxYakuLines = 21, kHrNoWinner = 4, kHrDoraRow = 52, kHrEndless = 1 << 20;
 constexpr uint32_t kHrPadHide = 0x4, kHrPadUp = 0x10000000, kHrPadDown = 0x20000000;
 constexpr uint32_t kHrCueResult = 0x00010000;
 
@@ -264,6 +264,29 @@ void HandResultUpdate(void* p) {
                 r->state = kDrawOpen;
                 return;
             }
+            const int32_t winner = t.winnerSeat;
+            const bool seated = winner >= 0 && winner < kMjSeats;
+            if (t.falseWin == 1 && t.lastTile >= 0 && t.lastTile < kMjTileCount) {
+                // The tile of a false ron is shown greyed where it lies.
+                MjSlotPose pose = g_MjDisplaySlots[t.lastTile];
+                pose.r = pose.g = pose.bl = 0.9f;
+                MjShowSlotAt(t.lastTile + kMjHighlightSlotBase, pose, 0);
+                MjHideSlot(t.lastTile);
+            }
+            // The rows are laid afresh before the winner's opens; the hands an abortive draw has just opened
+            // stay open.
+            if (r->kind <= 2) {
+                if (t.robbingKong != 0 && r->ronWinner < kMjSeats) MjLayoutSeat(r->ronWinner, 0, 0, 0);
+                else
+                    for (int32_t s = 0; s < kMjSeats; ++s) MjLayoutSeat(s, 0, 0, 0);
+            }
+            // The blink of the tile the result is about: the false ron's tile, or the self-drawn one.
+            const int32_t period = MjSecondsToFrames(0.25f);
+            if (seated && t.falseWin == 1 && t.lastTile >= 0 && t.lastTile < kMjTileCount)
+                // The greyed copy has just been shown: it blinks from there.
+                r->blinkTasks[1] = MjStartBlinkTask(t.lastTile + kMjHighlightSlotBase, period, kHrEndless, 1, 0);
+            else if (seated && (t.resultKind == 2 || (t.resultKind == 5 && t.falseWin == 2)) && t.seatTiles[winner].hand.count > 0)
+                r->blinkTasks[1] = MjStartBlinkTask(MjListLast(&t.seatTiles[winner].hand), period, kHrEndless, 1, 0);
             bool quick = true;
             if (HrHasWinner(r) || r->kind == 2) {
                 HrOpenHand(t.winnerSeat);
@@ -395,6 +418,10 @@ void HandResultExit(void* p) {
     MjHandResultTask* r = HrRt(p);
     MjTable& t = g_MjTable;
     if (g_MjTable.resultScreen == r) g_MjTable.resultScreen = nullptr;
+    for (void*& blink : r->blinkTasks) {
+        if (blink != nullptr && !MjTaskIsKilled(blink)) MjTaskKill(blink);
+        blink = nullptr;
+    }
     if (r->holdsTicket != 0) MjTicketDone();
     r->holdsTicket = 0;
     const bool penalty = t.resultKind == 5 || t.drawPenalty != 0;
@@ -467,6 +494,8 @@ MjHandResultTask* MjOpenHandResult(void* parent, int32_t kind) {
         MjAddYaku(56, 5);
     }
     if (t.resultKind == 1) {
+        if (t.winningTile >= 0 && t.winningTile < kMjTileCount)
+            r->blinkTasks[0] = MjStartBlinkTask(t.winningTile + kMjHighlightSlotBase, MjSecondsToFrames(0.25f), kHrEndless, 1, 0);
         for (int32_t s = 0; s < kMjSeats; ++s) {
             if (t.pointDelta[s] < 0) r->ronLoser = uint8_t(s);
             if (t.pointDelta[s] > 0) r->ronWinner = uint8_t(s);

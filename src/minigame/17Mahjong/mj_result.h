@@ -43,6 +43,7 @@ struct MjHandResultTask {
     uint8_t drawVariant;  // the exhaustive draw without penalty: the ready hands open one by one
     uint8_t holdsTicket;
     void* deltaTask;
+    void* blinkTasks[2];  // the winning tile's highlight, and the blink of the tile the result is about
 };
 
 // The point changes beside the seats' plates while a result counts them on: a seat's change blinks once

@@ -11,6 +11,7 @@
 #include "src/minigame/17Mahjong/mj_table_main.h"
 #include "src/minigame/17Mahjong/mj_table_tasks.h"
 #include "src/minigame/17Mahjong/mj_task.h"
+#include "src/minigame/17Mahjong/mj_tile_draw.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/minigame/17Mahjong/mj_test_hands.h"
 
@@ -263,5 +264,47 @@ TEST_F(MjHandResultTest, AResultWithoutAWinnerDrawsItsOneLineWithoutHan) {
     EXPECT_EQ(hud.yakuHan[0], 0);
     EXPECT_EQ(hud.yakuName[1], nullptr);
     g_MjTable.hud = nullptr;
+}
+}  // namespace
+
+namespace {
+TEST_F(MjHandResultTest, AFalseRonsTileIsShownGreyedAndBlinksUntilTheScreenEnds) {
+    void* main = TableTask();
+    MjTileSlotsReset();
+    g_MjTable.phase = kMjPhaseHand;
+    g_MjTable.step = kMjStepDiscard;
+    mj_test::SetHand(1, "123m456m789s11p23p");
+    g_MjTable.seatRound[1].furiten = 1;
+    const int32_t tile = MjKindToTileId(2, 3) + 3;  // the 4p it waits on, but furiten
+    g_MjTable.lastTile = tile;
+    MjPlaceSlot(tile, 2.0f, 3.0f, 0.0f, 0, true);
+    MjSettleRon(1, 2, tile);
+    ASSERT_EQ(g_MjTable.resultKind, 5);
+    MjHandResultTask* screen = MjOpenHandResultTask();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_STREQ(MjResultSpecialLine(screen->kind), "フリテン");
+    for (int32_t f = 0; f < 3 && screen->state == 103; ++f) MjTaskRunUpdate();
+    const int32_t copy = tile + kMjHighlightSlotBase;
+    EXPECT_FALSE(MjSlotVisible(tile)) << "the tile itself goes";
+    EXPECT_FLOAT_EQ(g_MjDisplaySlots[copy].x, 2.0f);
+    EXPECT_FLOAT_EQ(g_MjDisplaySlots[copy].y, 3.0f);
+    EXPECT_FLOAT_EQ(g_MjDisplaySlots[copy].r, 0.9f);
+    ASSERT_NE(screen->blinkTasks[1], nullptr);
+    int32_t toggles = 0;
+    bool last = MjSlotVisible(copy);
+    for (int32_t f = 0; f < 200 && MjOpenHandResultTask() == screen; ++f) {
+        MjTaskRunUpdate();
+        if (MjSlotVisible(copy) != last) ++toggles;
+        last = MjSlotVisible(copy);
+    }
+    EXPECT_GE(toggles, 2) << "it blinks while the screen shows";
+    MjTaskKill(screen);
+    MjTaskRunUpdate();
+    last = MjSlotVisible(copy);
+    for (int32_t f = 0; f < 100; ++f) {
+        MjTaskRunUpdate();
+        EXPECT_EQ(MjSlotVisible(copy), last) << f << ": the blink ended with the screen";
+    }
+    (void)main;
 }
 }  // namespace
