@@ -312,6 +312,8 @@ void OpeningUpdate(void* p) {
                 MjAddDoraFromIndicator(table.deadWall[0]);
                 MjStartDoraRevealTask(table.deadWall[0], 0);
             }
+            // The player's urging starts timing from the opened hand.
+            MjIdleTalkReset(table.soundPlayer, 0);
             MjTaskKill(p);
             return;
     }
