@@ -1,5 +1,6 @@
 #include "src/minigame/17Mahjong/mj_main_menu.h"
 
+#include "engine/input/input_mouse.h"
 #include "src/action/action_manager.h"
 #include "src/cse/sprite_window.h"
 #include "src/minigame/17Mahjong/mj_claims.h"
@@ -88,6 +89,15 @@ void MmUpdate(void* p) {
         case 2:
             // Under an open manual screen the menu neither moves nor answers.
             if (!MmManualIdle()) return;
+            if (InputMouse* mouse = MjMouseInUse()) {
+                const bool five = m->count == 5;
+                int32_t pointed = m->cursor;
+                if (mouse->IsCursorInRect(five ? 248 : 270, 445, 390, five ? 225 : 185) &&
+                    mouse->HitTestList(five ? 263 : 285, 435, 370, 33, 8, m->count, &pointed)) {
+                    m->cursor = pointed;
+                    MjPlaySE(kMjCueCursor);
+                }
+            }
             m->cursor = MjCursorUpDown(m->cursor, m->count);
             if (m->window != nullptr) m->window->SetCursor(m->cursor);
             if (MjPadTest(kMjPadConfirm) != 0) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/input/input_mouse.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_turn_page.h"
 #include "src/cse/sprite_window.h"
@@ -114,6 +115,24 @@ void CMjManual::RunScreen() {
     uint32_t& prompts = g_MjTable.promptFlags;
     switch (state) {
         case kRules: {
+            if (InputMouse* mouse = MjMouseInUse()) {
+                int32_t pointed = ruleRow;
+                if (mouse->HitTestList(290, 337, 570, 38, 11, kMaRuleRows, &pointed)) {
+                    ruleRow = pointed;
+                    MjPlaySE(kMjCueCursor);
+                }
+                if (mouse->GetButtonTrigger(0) != 0) {
+                    // The row's two switches: the left one sets option 0, the right one option 1.
+                    for (int32_t row = 0; row < kMaRuleRows; ++row)
+                        for (int32_t value = 0; value < 2; ++value) {
+                            if (!mouse->IsCursorInRect(290 + 49 * row, value == 0 ? 659 : 789, 113, 38)) continue;
+                            uint8_t& option = g_MjTable.ruleOptions[row];
+                            if ((option & 0x7F) != value) MjPlaySE(kMjCueCursor);
+                            option = uint8_t((option & 0x80) | value);
+                        }
+                }
+                mouse->UpdateClickCommand();
+            }
             ruleRow = MjCursorUpDown(ruleRow, kMaRuleRows);
             uint8_t& option = g_MjTable.ruleOptions[ruleRow];
             option = uint8_t((option & 0x80) | MjCursorLeftRight(option & 0x7F, 2));
@@ -127,6 +146,10 @@ void CMjManual::RunScreen() {
         }
         case kRanking: {
             int32_t to = scroll;
+            if (const InputMouse* mouse = MjMouseInUse()) {
+                if (mouse->WheelDown() != 0.0f) to += 1;
+                else if (mouse->WheelUp() != 0.0f) to -= 1;
+            }
             if (MjPadRepeat(kMaPadUp) != 0) to -= 1;
             if (MjPadRepeat(kMaPadDown) != 0) to += 1;
             const int32_t clamped = std::clamp(to, 0, kMaLastScroll);
@@ -138,6 +161,13 @@ void CMjManual::RunScreen() {
             return;
         }
         case kBasics:
+            if (InputMouse* mouse = MjMouseInUse()) {
+                int32_t pointed = selection;
+                if (mouse->IsCursorInRect(348, 445, 390, 105) && mouse->HitTestList(363, 435, 370, 33, 8, 2, &pointed)) {
+                    selection = pointed;
+                    MjPlaySE(kMjCueCursor);
+                }
+            }
             selection = MjCursorUpDown(selection, 2);
             if (window != nullptr) window->SetCursor(selection);
             if (MjPadTest(kMjPadConfirm) != 0) {
@@ -158,6 +188,10 @@ void CMjManual::RunScreen() {
         case kRulePages:
         case kYakuPages:
             if (pageViewer != nullptr) {
+                if (InputMouse* mouse = MjMouseInUse(); mouse != nullptr && mouse->GetButtonTrigger(0) != 0) {
+                    if (mouse->IsCursorInRect(625, 387, 185, 31)) pageViewer->TurnBack();
+                    else if (mouse->IsCursorInRect(625, 709, 185, 31)) pageViewer->TurnForward();
+                }
                 if (MjPadRepeat(kMaPadLeft) != 0) pageViewer->TurnBack();
                 else if (MjPadRepeat(kMaPadRight) != 0) pageViewer->TurnForward();
             }

@@ -11,6 +11,8 @@
 #include "src/hud/press_notice.h"
 #include "src/input_device_manager.h"
 #include "src/light_manager/light_manager.h"
+#include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
 #include "src/minigame/17Mahjong/mj_camera.h"
 #include "src/minigame/minigame_base.h"
 #include "src/minigame/17Mahjong/mj_com.h"
@@ -300,6 +302,12 @@ int32_t MjQueryPauseMode() {
 }
 
 bool MjIsInputFree() { return g_MjVisit.inputLock == 0 && ViewIndex() == 0; }
+
+InputMouse* MjMouseInUse() {
+    const InputKeyboard* keyboard = g_pInputKeyboard.load();
+    if (!MjIsInputFree() || keyboard == nullptr || keyboard->GetActiveDevice() != kInputDeviceKeyboardMouse) return nullptr;
+    return g_pInputMouse.load();
+}
 
 uint32_t MjPadHeld(uint32_t mask) {
     const PadButtonState* pad = Pad();

@@ -81,6 +81,9 @@ void MjDrawOpaque();
 int32_t MjQueryPauseMode();
 
 bool MjIsInputFree();
+// The mouse while the keyboard and mouse are the device in use (and the table takes input), else null.
+class InputMouse;
+InputMouse* MjMouseInUse();
 uint32_t MjPadHeld(uint32_t mask);
 uint32_t MjPadTest(uint32_t mask);
 uint32_t MjPadRepeat(uint32_t mask);

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "engine/base/library_context.h"
+#include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
 #include "engine/input/pad_state.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_turn_page.h"
@@ -665,5 +667,70 @@ TEST_F(MjVisitTest, TheOpaquePassRunsOverTheShownSlotsWithTheModelsStillAway) {
     zelk_test::recording_context rc;
     MjDrawOpaque();  // the models have not arrived in this test: the pass draws nothing and survives
     EXPECT_TRUE(MjSlotDrawn(5));
+}
+}  // namespace
+
+namespace {
+// The table under the pointer: the keyboard and mouse are the device in use.
+class MjMouseTest : public MjVisitTest {
+protected:
+    void SetUp() override {
+        MjVisitTest::SetUp();
+        savedKeyboard = g_pInputKeyboard.load();
+        savedMouse = g_pInputMouse.load();
+        g_pInputKeyboard.store(&keyboard);
+        g_pInputMouse.store(&mouse);
+        keyboard.SetActiveDevice(kInputDeviceKeyboardMouse);
+    }
+    void TearDown() override {
+        g_pInputMouse.store(savedMouse);
+        g_pInputKeyboard.store(savedKeyboard);
+        MjVisitTest::TearDown();
+    }
+    void Point(int32_t x, int32_t y) {
+        mouse.m_cursorX = x;
+        mouse.m_cursorY = y;
+    }
+    InputKeyboard keyboard{0};
+    InputMouse mouse;
+    InputKeyboard* savedKeyboard = nullptr;
+    InputMouse* savedMouse = nullptr;
+};
+
+TEST_F(MjMouseTest, ThePointerPicksTheMainMenuItemUnderIt) {
+    LoadTable();
+    auto* menu = static_cast<MjMainMenuTask*>(g_MjVisit.rootTask->child->child);
+    ASSERT_NE(menu, nullptr);
+    for (int32_t i = 0; i < 31; ++i) Frame();
+    ASSERT_EQ(menu->state, 2);
+    struct Case {
+        int32_t x, y, cursor;
+    };
+    // Four items from y 285, 33 high with 8 between, x 435 to 805, inside the list area from (445, 270); off
+    // the area nothing moves.
+    for (const Case c : {Case{600, 290, 0}, Case{600, 330, 1}, Case{450, 375, 2}, Case{800, 410, 3}, Case{600, 500, 3}, Case{440, 290, 3}}) {
+        Point(c.x, c.y);
+        Frame();
+        EXPECT_EQ(menu->cursor, c.cursor) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(MjMouseTest, ClickingARulesSwitchSetsItsOption) {
+    LoadTable();
+    g_MjTable.ruleOptions[2] = 0;
+    g_MjVisit.manual->OpenRules();
+    for (int32_t i = 0; i < 5; ++i) Frame();
+    ASSERT_EQ(g_MjVisit.manual->state, mng_mahjong::CMjManual::kRules);
+    Point(360, 290 + 49 * 2 + 10);  // over row 2
+    Frame();
+    EXPECT_EQ(g_MjVisit.manual->ruleRow, 2);
+    Point(789 + 20, 290 + 49 * 2 + 10);  // its right-hand switch
+    mouse.m_clicks[0] = 1;
+    Frame();
+    EXPECT_EQ(g_MjTable.ruleOptions[2], 1);
+    Point(659 + 20, 290 + 49 * 2 + 10);  // and its left-hand one
+    mouse.m_clicks[0] = 1;
+    Frame();
+    EXPECT_EQ(g_MjTable.ruleOptions[2], 0);
 }
 }  // namespace
