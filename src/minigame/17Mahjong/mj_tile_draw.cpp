@@ -30,9 +30,15 @@ float TdLerp(float a, float b, float t) { return a + (b - a) * t; }
 
 void TdSetCurrent(MjDisplaySlot& s, const MjSlotPose& p) { static_cast<MjSlotPose&>(s) = p; }
 
+// The slot owner task: the parent of the trails its moving slots leave.
+void* g_TdOwner = nullptr;
+void TdOwnerInit(void* p) { g_TdOwner = p; }
+void TdOwnerExit(void* p) {
+    if (g_TdOwner == p) g_TdOwner = nullptr;
+}
 void TdOwnerUpdate(void*) { MjSlotsUpdate(); }
 void TdOwnerDraw(void*) { MjTilePass(); }
-constexpr MjTaskOps kTdOwnerOps = {nullptr, TdOwnerUpdate, nullptr, nullptr, TdOwnerDraw, nullptr};
+constexpr MjTaskOps kTdOwnerOps = {TdOwnerInit, TdOwnerUpdate, nullptr, TdOwnerExit, TdOwnerDraw, nullptr};
 }  // namespace
 
 void MjPlaceSlot(int32_t slot, float x, float y, float z, int32_t angle, bool visible) {
@@ -185,6 +191,16 @@ void MjSlotsUpdate() {
                 }
                 break;
             default: break;
+        }
+        // A moving slot with a trail leaves a copy every trail period.
+        if (s.visible != 0 && s.state != kMjSlotDelayed && (s.poseFlags & kMjPoseTrail) != 0) {
+            const int32_t period = int32_t((s.poseFlags >> 8) & 0xFF);
+            if (period > 0 && s.elapsed % period == 0) {
+                MjDrawRecord record;
+                record.pose = s;
+                record.poseFlags = s.poseFlags;
+                MjStartTrail(g_TdOwner, record, i, int32_t((s.poseFlags >> 16) & 0xFF));
+            }
         }
     }
 }
@@ -540,4 +556,40 @@ void MjTilePass() {
         TdDrawModel(records[i], records[i].matrix);
         vqd::gs_set_color_alpha(1.0f);
     }
+}
+
+namespace {
+MjTrailTask* TdTrail(void* p) { return static_cast<MjTrailTask*>(p); }
+void TdTrailUpdate(void* p) {
+    MjTrailTask* t = TdTrail(p);
+    t->age += 1;
+    t->record.poseFlags = (t->record.poseFlags & ~1u) | kMjPoseTranslucent;
+    t->record.pose.alpha = t->startAlpha * (1.0f - float(t->age) * t->fadeStep);
+    if (t->age + 1 >= t->lifetime) MjTaskKill(p);
+}
+void TdTrailDraw(void* p) {
+    MjTrailTask* t = TdTrail(p);
+    MjSlotMatrix(t->slot, false, &t->record, kMjTableScale);
+    if (MjTileInPass(t->record, kMjPassOpaque)) TdDrawModel(t->record, t->record.matrix);
+    if (MjTileInPass(t->record, kMjPassTranslucent)) {
+        vqd::gs_set_color_alpha(std::clamp(t->record.pose.alpha, 0.0f, 1.0f));
+        TdDrawModel(t->record, t->record.matrix);
+        vqd::gs_set_color_alpha(1.0f);
+    }
+}
+constexpr MjTaskOps kTdTrailOps = {nullptr, TdTrailUpdate, nullptr, nullptr, TdTrailDraw, nullptr};
+}  // namespace
+
+MjTrailTask* MjStartTrail(void* parent, const MjDrawRecord& record, int32_t slot, int32_t lifetime) {
+    if (parent == nullptr || lifetime <= 0) return nullptr;
+    auto* t = TdTrail(MjTaskCreateChild(parent, &kTdTrailOps, sizeof(MjTrailTask)));
+    if (t == nullptr) return nullptr;
+    t->record = record;
+    t->slot = slot;
+    t->startAlpha = record.pose.alpha;
+    t->age = 0;
+    t->lifetime = lifetime;
+    t->fadeStep = 1.0f / float(lifetime);
+    ++g_MjTrailsStarted;
+    return t;
 }

@@ -110,6 +110,19 @@ enum MjTileSubPass : int32_t {
 };
 // Whether a record is drawn in a sub-pass.
 bool MjTileInPass(const MjDrawRecord& record, int32_t pass);
+// A fading copy a moving slot leaves behind: it turns translucent and fades over its lifetime.
+struct MjTrailTask {
+    MjDrawRecord record;
+    int32_t slot;
+    int32_t age;
+    int32_t lifetime;
+    float fadeStep;
+    float startAlpha;
+};
+// Starts a trail under `parent` (the slot owner task) from a slot's current pose; null without a parent.
+MjTrailTask* MjStartTrail(void* parent, const MjDrawRecord& record, int32_t slot, int32_t lifetime);
+// The trails made so far (for the owner's own bookkeeping and the tests).
+inline int32_t g_MjTrailsStarted = 0;
 // The opaque-pass draw of the slot owner task: shadows, opaque tiles, then translucent ones.
 void MjTilePass();
 

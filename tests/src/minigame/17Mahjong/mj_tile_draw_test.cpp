@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "src/minigame/17Mahjong/mj_table.h"
+#include "src/minigame/17Mahjong/mj_task.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/minigame/17Mahjong/mj_test_hands.h"
 
@@ -327,6 +328,35 @@ TEST_F(MjSlotMotionTest, ASlotsMatrixPlacesItsModelAtThePoseAndPicksItsFace) {
     EXPECT_NEAR(r.matrix[12], 1.0f, 1e-5);
     EXPECT_NEAR(std::fabs(r.matrix[13]) + std::fabs(r.matrix[14]), 2.0f, 1e-5);
     EXPECT_NEAR(r.matrix[13], 0.0f, 1e-5) << "the table's y runs along the world's depth";
+}
+
+constexpr MjTaskOps kTrailRootOps = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+
+TEST_F(MjSlotMotionTest, AMoveWithATrailLeavesAFadingCopyEveryPeriod) {
+    MjTaskSystemInit();
+    void* root = MjTaskCreateRoot(&kTrailRootOps, 8);
+    MjTileObjectsSetup(root);  // the slot owner task
+    const int32_t before = g_MjTrailsStarted;
+    const uint32_t flags = 0x10 | (2u << 8) | (6u << 16);  // a trail every 2 frames, each lasting 6
+    MjShowSlot(40);
+    MjMoveSlot(40, At(10.0f), flags, 10, kMjSlotLinear);
+    for (int32_t f = 0; f < 11; ++f) MjTaskRunUpdate();
+    EXPECT_EQ(g_MjTrailsStarted - before, 5) << "at frames 2, 4, 6, 8 and 10 of the move";
+    EXPECT_EQ(g_MjDisplaySlots[40].poseFlags & 0x30u, 0u) << "the trail ends with the move";
+    for (int32_t f = 0; f < 20; ++f) MjTaskRunUpdate();
+    EXPECT_EQ(g_MjTrailsStarted - before, 5);
+    // One copy: translucent from its first update, fading to its end.
+    MjDrawRecord record;
+    record.pose.alpha = 0.8f;
+    MjTrailTask* trail = MjStartTrail(root, record, 40, 4);
+    ASSERT_NE(trail, nullptr);
+    MjTaskRunUpdate();
+    EXPECT_EQ(trail->record.poseFlags & 3u, 2u);
+    EXPECT_NEAR(trail->record.pose.alpha, 0.6f, 1e-5);
+    MjTaskRunUpdate();
+    EXPECT_NEAR(trail->record.pose.alpha, 0.4f, 1e-5);
+    EXPECT_EQ(MjStartTrail(nullptr, record, 40, 4), nullptr);
+    MjTaskSystemShutdown();
 }
 
 }  // namespace
