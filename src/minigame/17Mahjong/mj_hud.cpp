@@ -2,6 +2,7 @@
 
 #include "src/minigame/17Mahjong/mj_com.h"
 #include "src/minigame/17Mahjong/mj_hand.h"
+#include "src/minigame/17Mahjong/mj_player.h"
 #include "src/minigame/17Mahjong/mj_ranking.h"
 #include "src/minigame/17Mahjong/mj_sound.h"
 #include "src/minigame/17Mahjong/mj_table.h"
@@ -100,6 +101,23 @@ void CMj2D::DrawSeatMessage(const char* text, int32_t slot, int32_t frame) {
         else if ((*c & 0xC0) != 0x80) units += 2;  // the lead byte of a multi-byte character
     }
     m.width = float(units) * 12.0f + 32.0f;
+}
+
+void CMj2D::DrawStandings() {
+    standingRows = 0;
+    for (int32_t place = 1; place <= 4; ++place)
+        for (int32_t s = 0; s < 4; ++s) {
+            const MjPlayer* p = MjSeatPlayer(s);
+            if (p == nullptr || g_MjTable.seatInfo[s].finalRank != place) continue;
+            StandingRow& row = lastStandings[standingRows++];
+            row.place = place;
+            row.seat = s;
+            row.character = g_MjTable.seatInfo[s].character;
+            row.colour = p->kind != kMjSeatHuman ? 1 : place == 1 ? 14 : 15;
+            char amount[20];
+            FormatLargeNumber(amount, sizeof amount, p->points < 0 ? -p->points : p->points, 0, false);
+            std::snprintf(row.pointsText, sizeof row.pointsText, p->points < 0 ? "-%s" : "%s", amount);
+        }
 }
 
 void CMj2D::DrawRanking(int32_t first, int32_t count) {

@@ -36,6 +36,9 @@ public:
     void DrawYakuNameSliding(const char* text, int32_t row, float t);
     // A short message near a seat's screen slot: it comes in from the slot's far point over 15 frames.
     void DrawSeatMessage(const char* text, int32_t slot, int32_t frame);
+    // The standings at the end of a match: the four seats in place order, the player's row marked, each with
+    // its points.
+    void DrawStandings();
     // The ranking board: `count` places from `first` (0-based) of the ladder, the player's row marked, the
     // arrows where more places lie, the defence streak while the player holds the top and the best streak.
     void DrawRanking(int32_t first, int32_t count);
@@ -107,6 +110,12 @@ public:
         char bestText[48] = {};
     };
     RankingBoard lastRanking;
+    struct StandingRow {
+        int32_t place = 0, seat = -1, character = -1, colour = 0;
+        char pointsText[24] = {};
+    };
+    StandingRow lastStandings[4];
+    int32_t standingRows = 0;
     void ClearScoreChanges() {
         for (int32_t s = 0; s < 4; ++s) {
             scoreChangeText[s][0] = '\0';

@@ -614,7 +614,10 @@ void MatchResultExit(void* p) {
     if (g_MjTable.tasks[kMjSlotFinalResult] == p) g_MjTable.tasks[kMjSlotFinalResult] = nullptr;
     g_MjTable.promptFlags &= ~0x9u;
 }
-constexpr MjTaskOps kMatchResultOps = {MatchResultInit, MatchResultUpdate, nullptr, MatchResultExit, nullptr, nullptr};
+void MatchResultDraw(void*) {
+    if (g_MjTable.hud != nullptr && (g_MjTable.promptFlags & 0x1) != 0) g_MjTable.hud->DrawStandings();
+}
+constexpr MjTaskOps kMatchResultOps = {MatchResultInit, MatchResultUpdate, MatchResultDraw, MatchResultExit, nullptr, nullptr};
 }  // namespace
 
 void* MjCreateFinalResultTask(void* parent) {

@@ -134,6 +134,28 @@ TEST_F(MjHandResultTest, TheMatchResultCountsThePlacementAdjustmentsOntoTheSeats
     }
     EXPECT_EQ(g_MjTable.promptFlags & 0x9u, 0u);
 }
+
+TEST_F(MjHandResultTest, TheStandingsListTheSeatsInPlaceOrderWithThePlayersRowMarked) {
+    void* main = TableTask();
+    mj_test::SeatPlayers({kMjSeatHuman, kMjSeatPassive, kMjSeatPassive, kMjSeatPassive});
+    mng_mahjong::CMj2D hud;
+    g_MjTable.hud = &hud;
+    const int32_t points[4] = {24000, 41000, -3000, 38000};
+    for (int32_t s = 0; s < 4; ++s) g_MjTable.players[s]->points = points[s];
+    void* screen = MjCreateFinalResultTask(main);
+    ASSERT_NE(screen, nullptr);
+    MjTaskRunUpdate();
+    MjTaskRunDraw2D();
+    ASSERT_EQ(hud.standingRows, 4);
+    const int32_t order[4] = {1, 3, 0, 2};
+    for (int32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(hud.lastStandings[i].place, i + 1);
+        EXPECT_EQ(hud.lastStandings[i].seat, order[i]) << i;
+        EXPECT_EQ(hud.lastStandings[i].colour, order[i] == 0 ? 15 : 1) << i;
+    }
+    EXPECT_EQ(hud.lastStandings[3].pointsText[0], '-') << "a seat below zero shows its minus";
+    g_MjTable.hud = nullptr;
+}
 }  // namespace
 
 namespace {
