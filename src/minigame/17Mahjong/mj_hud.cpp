@@ -168,6 +168,24 @@ int32_t CMj2D::WaitsPanelHeight() const {
     return 44 * ((waitCount - 1) / 4 + 1) + 32;
 }
 
+void CMj2D::DrawDoraStrip(bool labelOnly) {
+    doraLabel = true;
+    doraStripCount = 0;
+    if (labelOnly) return;
+    const int32_t shown = g_MjTable.doraShown < 5 ? g_MjTable.doraShown : 5;
+    for (int32_t k = 0; k < shown; ++k) doraStrip[doraStripCount++] = g_MjTable.deadWall[2 * k];
+}
+
+void CMj2D::DrawUraDoraStrip(bool labelOnly) {
+    uraStripCount = 0;
+    uraLabel = false;
+    const int32_t n = UraDoraShown();
+    if (n <= 0) return;
+    uraLabel = true;
+    if (labelOnly) return;
+    for (int32_t k = 0; k < n && k < 5; ++k) uraStrip[uraStripCount++] = g_MjTable.deadWall[2 * k + 1];
+}
+
 int32_t CMj2D::UraDoraShown() {
     const uint32_t rules = uint32_t(g_MjTable.rules.options);
     if ((rules & kMjRuleUraDora) == 0) return 0;

@@ -46,6 +46,12 @@ public:
     bool ComputeWaits(int32_t seat);
     // The height of the waits panel: one 44-pixel row per four kinds.
     int32_t WaitsPanelHeight() const;
+    // The dora indicators (the even dead-wall slots shown so far), or with labelOnly only the label; the
+    // ura-dora indicators under them, only with the ura-dora rule.
+    void DrawDoraStrip(bool labelOnly);
+    void DrawUraDoraStrip(bool labelOnly);
+    int32_t doraStrip[5] = {}, doraStripCount = 0, uraStrip[5] = {}, uraStripCount = 0;
+    bool doraLabel = false, uraLabel = false;
     // How many ura-dora indicators the result reveals: none without the ura-dora rule, as many as the dora
     // indicators with the kan-ura rule, else one.
     static int32_t UraDoraShown();

@@ -447,7 +447,18 @@ void HandResultExit(void* p) {
     t.nineKindsAsked = 0;
     t.promptFlags &= ~0xBu;
 }
-constexpr MjTaskOps kHandResultOps = {HandResultInit, HandResultUpdate, nullptr, HandResultExit, nullptr, nullptr};
+// The panel's strips: the dora indicators and, when the win reveals them, the ura-dora ones.
+void HandResultDraw(void* p) {
+    const MjHandResultTask* r = HrRt(p);
+    mng_mahjong::CMj2D* hud = g_MjTable.hud;
+    if (hud == nullptr || (g_MjTable.promptFlags & 0x2) == 0 || (r->panelFlags & kMjPanelHand) == 0) return;
+    hud->DrawDoraStrip(true);
+    const int32_t winner = g_MjTable.winnerSeat;
+    const bool reveals = HrHasWinner(r) && winner >= 0 && winner < kMjSeats &&
+                         (g_MjTable.seatRound[winner].riichiState == 3 || g_MjTable.seatRound[winner].riichiState == 4);
+    if (reveals) hud->DrawUraDoraStrip(true);
+}
+constexpr MjTaskOps kHandResultOps = {HandResultInit, HandResultUpdate, HandResultDraw, HandResultExit, nullptr, nullptr};
 
 int32_t HrCountYakuLines() {
     int32_t n = 0;

@@ -215,3 +215,23 @@ TEST_F(MjRankingBoardTest, TheTopPlayersDefenceStreakAndTheBestStreakAreShown) {
     EXPECT_FALSE(hud.lastRanking.streakShown);
 }
 }  // namespace
+
+namespace {
+TEST_F(MjHudTest, TheStripsShowTheShownIndicatorsAndTheUraOnesOnlyWithTheirRule) {
+    for (int32_t k = 0; k < 10; ++k) g_MjTable.deadWall[k] = 100 + k;
+    g_MjTable.doraShown = 2;
+    hud.DrawDoraStrip(false);
+    EXPECT_EQ(std::vector<int32_t>(hud.doraStrip, hud.doraStrip + hud.doraStripCount), (std::vector<int32_t>{100, 102}));
+    struct Case {
+        int32_t rules;
+        std::vector<int32_t> ura;
+    };
+    const Case cases[] = {{0, {}}, {0x8, {}}, {0x2, {101}}, {0x2 | 0x8, {101, 103}}};
+    for (const Case& c : cases) {
+        g_MjTable.rules.options = c.rules;
+        hud.DrawUraDoraStrip(false);
+        EXPECT_EQ(std::vector<int32_t>(hud.uraStrip, hud.uraStrip + hud.uraStripCount), c.ura) << c.rules;
+        EXPECT_EQ(hud.uraLabel, !c.ura.empty()) << c.rules;
+    }
+}
+}  // namespace
