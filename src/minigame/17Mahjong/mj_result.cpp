@@ -458,7 +458,18 @@ void HandResultDraw(void* p) {
                          (g_MjTable.seatRound[winner].riichiState == 3 || g_MjTable.seatRound[winner].riichiState == 4);
     if (reveals) hud->DrawUraDoraStrip(true);
 }
-constexpr MjTaskOps kHandResultOps = {HandResultInit, HandResultUpdate, HandResultDraw, HandResultExit, nullptr, nullptr};
+// The 3-D side of the strips: the indicator tiles themselves.
+void HandResultDraw3D(void* p, int32_t) {
+    const MjHandResultTask* r = HrRt(p);
+    mng_mahjong::CMj2D* hud = g_MjTable.hud;
+    if (hud == nullptr || (g_MjTable.promptFlags & 0x2) == 0 || (r->panelFlags & kMjPanelHand) == 0) return;
+    hud->DrawDoraStrip(false);
+    const int32_t winner = g_MjTable.winnerSeat;
+    if (HrHasWinner(r) && winner >= 0 && winner < kMjSeats &&
+        (g_MjTable.seatRound[winner].riichiState == 3 || g_MjTable.seatRound[winner].riichiState == 4))
+        hud->DrawUraDoraStrip(false);
+}
+constexpr MjTaskOps kHandResultOps = {HandResultInit, HandResultUpdate, HandResultDraw, HandResultExit, nullptr, HandResultDraw3D};
 
 int32_t HrCountYakuLines() {
     int32_t n = 0;

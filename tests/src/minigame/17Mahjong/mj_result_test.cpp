@@ -330,3 +330,35 @@ TEST_F(MjHandResultTest, AFalseRonsTileIsShownGreyedAndBlinksUntilTheScreenEnds)
     (void)main;
 }
 }  // namespace
+
+namespace {
+TEST_F(MjHandResultTest, ARiichiWinRevealsTheUraDoraOnThePanelAndAnOtherWinDoesNot) {
+    void* main = TableTask();
+    mng_mahjong::CMj2D hud;
+    g_MjTable.hud = &hud;
+    g_MjTable.rules.options |= 0x2;
+    for (int32_t k = 0; k < 10; ++k) g_MjTable.deadWall[k] = 120 + k;
+    g_MjTable.doraShown = 1;
+    for (int32_t riichi : {3, 0}) {
+        g_MjTable.phase = kMjPhaseHand;
+        g_MjTable.step = kMjStepDiscard;
+        mj_test::SetHand(2, "123m456m789s11p234p");
+        g_MjTable.seatRound[2].riichiState = riichi;
+        MjSettleSelfDraw(2, false);
+        ASSERT_EQ(g_MjTable.resultKind, 2) << riichi;
+        MjHandResultTask* screen = MjOpenHandResultTask();
+        ASSERT_NE(screen, nullptr);
+        for (int32_t f = 0; f < 600 && (g_MjTable.promptFlags & 0x2) == 0; ++f) MjTaskRunUpdate();
+        ASSERT_NE(g_MjTable.promptFlags & 0x2, 0u) << riichi;
+        hud.uraStripCount = -1;
+        MjTaskRunDraw3D();
+        EXPECT_EQ(hud.doraStripCount, 1) << riichi;
+        EXPECT_EQ(hud.uraStripCount, riichi == 3 ? 1 : -1) << riichi;
+        MjTaskKill(screen);
+        MjTaskRunUpdate();
+        MjTaskRunUpdate();
+    }
+    g_MjTable.hud = nullptr;
+    (void)main;
+}
+}  // namespace
