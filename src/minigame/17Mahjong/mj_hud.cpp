@@ -168,6 +168,10 @@ int32_t CMj2D::WaitsPanelHeight() const {
     return 44 * ((waitCount - 1) / 4 + 1) + 32;
 }
 
+void CMj2D::DrawTotals(int32_t han, int32_t fu, int32_t points, const char* text) {
+    lastTotals = Totals{true, han, text != nullptr ? 0 : fu, points, text};
+}
+
 void CMj2D::DrawDoraStrip(bool labelOnly) {
     doraLabel = true;
     doraStripCount = 0;

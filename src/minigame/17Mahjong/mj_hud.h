@@ -46,6 +46,16 @@ public:
     bool ComputeWaits(int32_t seat);
     // The height of the waits panel: one 44-pixel row per four kinds.
     int32_t WaitsPanelHeight() const;
+    // The result's totals: han, fu (or the limit's name instead), points; and the hide-window prompt.
+    void DrawTotals(int32_t han, int32_t fu, int32_t points, const char* text);
+    void DrawHidePrompt() { hidePromptShown = true; }
+    struct Totals {
+        bool shown = false;
+        int32_t han = 0, fu = 0, points = 0;
+        const char* text = nullptr;
+    };
+    Totals lastTotals;
+    bool hidePromptShown = false;
     // The dora indicators (the even dead-wall slots shown so far), or with labelOnly only the label; the
     // ura-dora indicators under them, only with the ura-dora rule.
     void DrawDoraStrip(bool labelOnly);

@@ -457,6 +457,8 @@ void HandResultDraw(void* p) {
     const bool reveals = HrHasWinner(r) && winner >= 0 && winner < kMjSeats &&
                          (g_MjTable.seatRound[winner].riichiState == 3 || g_MjTable.seatRound[winner].riichiState == 4);
     if (reveals) hud->DrawUraDoraStrip(true);
+    if ((r->panelFlags & kMjPanelGauge) != 0) hud->DrawHidePrompt();
+    if ((r->panelFlags & kMjPanelTotals) != 0) hud->DrawTotals(r->han, r->fu, r->basePoints, r->limitText);
 }
 // The 3-D side of the strips: the indicator tiles themselves.
 void HandResultDraw3D(void* p, int32_t) {

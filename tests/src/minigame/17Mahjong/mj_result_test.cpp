@@ -362,3 +362,31 @@ TEST_F(MjHandResultTest, ARiichiWinRevealsTheUraDoraOnThePanelAndAnOtherWinDoesN
     (void)main;
 }
 }  // namespace
+
+namespace {
+TEST_F(MjHandResultTest, TheTotalsShowTheWinnersHanFuAndPointsWithoutTheSticks) {
+    void* main = TableTask();
+    mj_test::SeatPlayers({kMjSeatHuman, kMjSeatPassive, kMjSeatPassive, kMjSeatPassive});
+    mng_mahjong::CMj2D hud;
+    g_MjTable.hud = &hud;
+    g_MjTable.phase = kMjPhaseHand;
+    g_MjTable.step = kMjStepDiscard;
+    g_MjTable.riichiSticks = 1;  // left on the table: it goes to the winner but is not the hand's worth
+    g_MjTable.riichiSticksShown = 1;
+    mj_test::SetHand(2, "123m456m789s11p234p");
+    MjSettleSelfDraw(2, false);
+    MjHandResultTask* screen = MjOpenHandResultTask();
+    ASSERT_NE(screen, nullptr);
+    const int32_t delta = g_MjTable.pointDelta[2];
+    for (int32_t f = 0; f < 2000 && screen->state != 2; ++f) MjTaskRunUpdate();
+    ASSERT_EQ(screen->state, 2) << "waiting for the player";
+    MjTaskRunDraw2D();
+    ASSERT_TRUE(hud.lastTotals.shown);
+    EXPECT_EQ(hud.lastTotals.points, delta - 1000) << "the stick's 1000 is not the hand's";
+    EXPECT_GT(hud.lastTotals.han, 0);
+    if (hud.lastTotals.text == nullptr) EXPECT_EQ(hud.lastTotals.fu, g_MjTable.winFu);
+    EXPECT_TRUE(hud.hidePromptShown);
+    g_MjTable.hud = nullptr;
+    (void)main;
+}
+}  // namespace
