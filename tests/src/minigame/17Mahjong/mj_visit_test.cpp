@@ -26,6 +26,7 @@
 #include "src/minigame/17Mahjong/mj_hud.h"
 #include "src/minigame/17Mahjong/mj_main_menu.h"
 #include "src/minigame/17Mahjong/mj_manual.h"
+#include "src/minigame/17Mahjong/mj_score.h"
 #include "src/minigame/17Mahjong/mj_sound.h"
 #include "src/minigame/17Mahjong/mj_ranking.h"
 #include "src/minigame/17Mahjong/mj_result.h"
@@ -44,6 +45,7 @@
 #include "src/save_data/save_data.h"
 #include "src/stage/stage_action.h"
 #include "src/wanderer/random15.h"
+#include "tests/src/minigame/17Mahjong/mj_test_hands.h"
 #include "tests/support/recording_context.h"
 
 namespace {
@@ -732,5 +734,50 @@ TEST_F(MjMouseTest, ClickingARulesSwitchSetsItsOption) {
     mouse.m_clicks[0] = 1;
     Frame();
     EXPECT_EQ(g_MjTable.ruleOptions[2], 0);
+}
+}  // namespace
+
+namespace {
+TEST_F(MjVisitTest, OnTheResultThePlayerScrollsALongListConfirmsAndSkipsTheCount) {
+    LoadTable();
+    MjTableMainTask* main = g_MjVisit.rootTask->child;
+    MjTaskKill(main->child);  // no menu: the table only holds the screen
+    main->child = nullptr;
+    main->state = kMjTableDelay;
+    main->delay = 1 << 30;
+    Frame();
+    mj_test::SeatPlayers({kMjSeatHuman, kMjSeatPassive, kMjSeatPassive, kMjSeatPassive});
+    MjTable& t = g_MjTable;
+    t.phase = kMjPhaseResult;
+    t.resultKind = 2;
+    t.winnerSeat = 1;
+    const int32_t delta[4] = {-4000, 12000, -4000, -4000};
+    for (int32_t s = 0; s < 4; ++s) {
+        t.pointDelta[s] = delta[s];
+        t.players[s]->points = t.players[s]->shownPoints = 25000;
+    }
+    MjClearYaku();
+    for (int32_t row = 0; row < 11; ++row) MjAddYaku(row, 1);
+    MjHandResultTask* screen = MjOpenHandResult(main, 0);
+    ASSERT_NE(screen, nullptr);
+    for (int32_t f = 0; f < 3000 && screen->state != 2; ++f) Frame();
+    ASSERT_EQ(screen->state, 2);
+    struct Step {
+        uint32_t button;
+        int32_t scroll;
+    };
+    // Down, down, down (stops at 11 - 9 = 2), up.
+    for (const Step s : {Step{0x20000000, 1}, Step{0x20000000, 2}, Step{0x20000000, 2}, Step{0x10000000, 1}}) {
+        Frame(s.button);
+        Frame();
+        EXPECT_EQ(screen->scroll, s.scroll) << s.button;
+    }
+    for (int32_t s = 0; s < 4; ++s) EXPECT_EQ(t.players[s]->points, 25000) << "nothing moves before the confirmation";
+    Frame(kMjPadConfirm);
+    for (int32_t s = 0; s < 4; ++s) EXPECT_EQ(t.players[s]->points, 25000 + delta[s]) << s;
+    Frame();
+    Frame(kMjPadConfirm);  // during the count: every plate jumps to its points
+    Frame();
+    for (int32_t s = 0; s < 4; ++s) EXPECT_EQ(t.players[s]->shownPoints, t.players[s]->points) << s;
 }
 }  // namespace
