@@ -1,5 +1,5 @@
-// The table camera. Minimal for now: it holds the view the frame shows (0 seated, 1 overhead); where it looks
-// is filled in with the table camera itself.
+// The table camera: the player's seated view or, while the view button is held, the overhead view of the
+// table; the two are switched without a blend.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +9,16 @@
 namespace mng_mahjong {
 class CMahjongCamera : public CCameraBase {
 public:
-    // Minimal for now: the view stays where the camera was placed.
-    void Update() override {}
-    int32_t viewIndex = 0;
+    static constexpr int32_t kSeated = 0, kOverhead = 1;
+    struct View {
+        float eye[3], target[3], up[3];
+        int32_t fovAngle16;
+    };
+    static const View kViews[2];
+
+    CMahjongCamera();
+    // Takes the eye, look-at point, up vector and field of view of the current view.
+    void Update() override;
+    int32_t viewIndex = kSeated;
 };
 }  // namespace mng_mahjong

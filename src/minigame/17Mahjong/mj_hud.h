@@ -1,5 +1,6 @@
-// The table's 2-D display. Minimal for now: the layouts count as built and the draws only count themselves,
-// until the HUD is filled in.
+// The table's 2-D display: seat plates, the round indicator, the dora strips, the waits panel, the result
+// panel, menus, the standings and the player's money board. The table flow, the manual and the result screens
+// ask it for one drawing each frame; the layouts' own drawing is the layout player's.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 namespace mng_mahjong {
 class CMj2D {
 public:
+    virtual ~CMj2D() = default;
     void Refresh() {}
     bool IsReady() const { return ready; }
     bool LayoutsBuilt() const { return ready; }
@@ -15,12 +17,57 @@ public:
     void Draw3D() { ++draws3D; }
     void DrawOverlay() {}
     void DrawPortraits() {}
-    void DrawMoneyBoard(bool force) { lastForce = force ? 1 : 0; ++moneyBoards; }
+    // The player's money with its counting animation: one step every fourth frame, 5,000 / 1,000 / 100 or the
+    // rest by the size of the gap; the board lingers 120 frames after the count (always shown with force).
+    void DrawMoneyBoard(bool force);
+    // The money board starts from the money the player holds now (outside the ranking mission).
+    void StartMoneyBoard();
     // The announcement object a banner shows (0 ron, 1 self-draw, 2 pon, 3 chi, 4 kan, 5 riichi) at a seat.
     void Announce(int32_t object, int32_t seat) {
         announceObject = object;
         announceSeat = seat;
     }
+    // The change of a seat's points beside its plate: "+%s" in green for a gain, "-%s" in red for a loss, the
+    // amount in the large-number form; nothing for no change.
+    void DrawScoreChange(int32_t delta, int32_t seat);
+    // The result panel's lines: row 0-8 of the nine shown.
+    void DrawYakuName(int32_t row, const char* text);
+    void DrawYakuLine(int32_t row, int32_t han);
+    void DrawYakuNameSliding(const char* text, int32_t row, float t);
+    // A short message near a seat's screen slot: it comes in from the slot's far point over 15 frames.
+    void DrawSeatMessage(const char* text, int32_t slot, int32_t frame);
+    // The standings at the end of a match: the four seats in place order, the player's row marked, each with
+    // its points.
+    void DrawStandings();
+    // The ranking board: `count` places from `first` (0-based) of the ladder, the player's row marked, the
+    // arrows where more places lie, the defence streak while the player holds the top and the best streak.
+    void DrawRanking(int32_t first, int32_t count);
+    // The kinds the seat waits on with their unseen copies; whether there is any.
+    bool ComputeWaits(int32_t seat);
+    // The height of the waits panel: one 44-pixel row per four kinds.
+    int32_t WaitsPanelHeight() const;
+    // The result's totals: han, fu (or the limit's name instead), points; and the hide-window prompt.
+    void DrawTotals(int32_t han, int32_t fu, int32_t points, const char* text);
+    void DrawHidePrompt() { hidePromptShown = true; }
+    struct Totals {
+        bool shown = false;
+        int32_t han = 0, fu = 0, points = 0;
+        const char* text = nullptr;
+    };
+    Totals lastTotals;
+    bool hidePromptShown = false;
+    // The dora indicators (the even dead-wall slots shown so far), or with labelOnly only the label; the
+    // ura-dora indicators under them, only with the ura-dora rule.
+    void DrawDoraStrip(bool labelOnly);
+    void DrawUraDoraStrip(bool labelOnly);
+    int32_t doraStrip[5] = {}, doraStripCount = 0, uraStrip[5] = {}, uraStripCount = 0;
+    bool doraLabel = false, uraLabel = false;
+    // How many ura-dora indicators the result reveals: none without the ura-dora rule, as many as the dora
+    // indicators with the kan-ura rule, else one.
+    static int32_t UraDoraShown();
+    // The layout nodes of a menu of `count` entries (1-5); the number of nodes written.
+    static int32_t MenuNodes(int32_t count, uint32_t (&out)[5]);
+
     bool ready = true;
     // Display switches the table tasks turn on and off (0x4 the seats' points).
     uint32_t flags = 0;
@@ -32,5 +79,64 @@ public:
     // Panels drawn this frame: the round info and the seats' points.
     int32_t roundInfoDraws = 0, pointsDraws = 0;
     int32_t steps = 0, draws2D = 0, draws3D = 0, moneyBoards = 0, lastForce = -1;
+    // The money board.
+    int32_t moneyShown = 0, moneyStepCount = 0, moneyLinger = 0;
+    bool moneyBoardShown = false;
+    struct Wait {
+        int32_t tile, unseen;
+    };
+    Wait waits[34] = {};
+    int32_t waitCount = 0;
+    bool hasWaits = false;
+    // The score changes drawn this frame, by seat (text empty: none), and their colours.
+    char scoreChangeText[4][24] = {};
+    uint32_t scoreChangeColour[4] = {};
+    // The result panel's rows drawn this frame: name, han (0 none) and the slide fraction (1 settled).
+    const char* yakuName[9] = {};
+    int32_t yakuHan[9] = {};
+    float yakuSlide[9] = {};
+    void ClearYakuRows() {
+        for (int32_t r = 0; r < 9; ++r) {
+            yakuName[r] = nullptr;
+            yakuHan[r] = 0;
+            yakuSlide[r] = 0.0f;
+        }
+    }
+    // The seat message drawn last: its window's centre, alpha and width.
+    struct SeatMessage {
+        const char* text = nullptr;
+        int32_t slot = -1;
+        float x = 0.0f, y = 0.0f, alpha = 0.0f, width = 0.0f;
+    };
+    SeatMessage lastSeatMessage;
+    // The ranking board drawn last.
+    struct RankingRow {
+        int32_t place = 0;  // 1-based
+        int32_t character = -1;
+        int32_t colour = 0;  // 14 the player on top, 15 the player elsewhere, 1 the others
+        int32_t trend = 0;
+        char placeText[24] = {};
+    };
+    struct RankingBoard {
+        RankingRow rows[30];
+        int32_t rowCount = 0;
+        bool upArrow = false, downArrow = false;
+        bool streakShown = false, streakBadge = false;  // the streak text, or from 100 the badge alone
+        char streakText[48] = {};
+        char bestText[48] = {};
+    };
+    RankingBoard lastRanking;
+    struct StandingRow {
+        int32_t place = 0, seat = -1, character = -1, colour = 0;
+        char pointsText[24] = {};
+    };
+    StandingRow lastStandings[4];
+    int32_t standingRows = 0;
+    void ClearScoreChanges() {
+        for (int32_t s = 0; s < 4; ++s) {
+            scoreChangeText[s][0] = '\0';
+            scoreChangeColour[s] = 0;
+        }
+    }
 };
 }  // namespace mng_mahjong

@@ -268,7 +268,10 @@ void HumanTurnPrompt(MjPlayer* p, int32_t afterDraw) {
     } else {
         MjMoveCursor(p->seat, 0, ~0u);
     }
-    if (RoundOf(p).riichiState < 2 && afterDraw != 0) MjPlaySE(kMjCueTurn);
+    if (RoundOf(p).riichiState < 2 && afterDraw != 0) {
+        MjPlaySE(kMjCueTurn);
+        MjRandomComment(PlT().soundPlayer, p->seat);
+    }
 }
 
 void PassiveTurnPrompt(MjPlayer* p, int32_t) {
@@ -301,7 +304,11 @@ void NothingCount(MjPlayer*, int32_t) {}
 void NothingPrompt(MjPlayer*, int32_t, int32_t) {}
 
 void CpuClaimPrompt(MjPlayer* p, int32_t offer, int32_t tile) { MjCpuOnDiscard(p, offer, tile); }
-void CpuTurnPrompt(MjPlayer* p, int32_t) { MjCpuOnTurn(p, true); }
+void CpuTurnPrompt(MjPlayer* p, int32_t afterDraw) {
+    // A computer seat now and then comments on its draw, unless it is in riichi.
+    if (afterDraw != 0 && RoundOf(p).riichiState < 2) MjRandomComment(PlT().soundPlayer, p->seat);
+    MjCpuOnTurn(p, true);
+}
 
 constexpr MjSeatOps kHumanOps = {HumanClaimPrompt, SendAnswerEncoded, HumanAnswer,     EncodeSelfDraw,
                                  EncodeNineTerminals, EncodeAck,    EncodeKan,       EncodeDiscard,

@@ -596,6 +596,7 @@ void MjRecordsMatchEnd(const int32_t (&seatPoints)[kMjSeats]) {
     if (ranking && g_MjVisit.ranking != nullptr) {
         mng_mahjong::CMjRanking& ladder = *g_MjVisit.ranking;
         const int32_t window = ladder.WindowStart(0);
+        ladder.ClearTrends();
         for (int32_t s = 0; s < kMjSeats; ++s) ladder.UpdateEntry(t.seatInfo[s].character, window + PlaceOf(s) - 1);
         ladder.SortAndSave();
     }

@@ -1,17 +1,58 @@
-// The table's sound. Minimal for now: no cue sheet is loaded and no cue is played, the sound counts as ready.
+// The table's sound: the ambience stream, the interface and tile cues, and the table talk. Each seat has a
+// voice set; the table's events make the characters speak, one line after another so that two never overlap.
 #pragma once
 
 #include <cstdint>
 
+struct MjSpeechTask;
+
+// A spoken line: its cue (0 none) and the balloon text's column in the table-talk texts (0 none).
+struct MjVoiceLine {
+    int32_t cue;
+    uint32_t message;
+};
+constexpr int32_t kMjVoiceLines = 24;
+struct MjVoiceSet {
+    uint32_t sheet;
+    MjVoiceLine lines[kMjVoiceLines];
+};
+// The voice set of an opponent-table entry (null past the table).
+const MjVoiceSet* MjVoiceSetOf(int32_t opponentEntry);
+constexpr uint32_t kMjNoSheet = 1771;
+
 namespace mng_mahjong {
 class CMjSE {
 public:
+    CMjSE();
+    virtual ~CMjSE();
+    // The cue sheets are the sound layer's own: with no sheet service to ask, the object counts as ready.
     bool ready = true;
+    uint32_t ambience = 0;
+    int32_t idleSeat = 0, idleFrames = 0, idleLimit = 0;
+    uint32_t seatSheet[4] = {kMjNoSheet, kMjNoSheet, kMjNoSheet, kMjNoSheet};
+    const MjVoiceLine* seatVoices[4] = {};
+    MjSpeechTask* seatSpeech[4] = {};
+    struct Recent {
+        int32_t seat, line;
+    };
+    Recent recent[4] = {{4, 24}, {4, 24}, {4, 24}, {4, 24}};
+    int32_t recentNext = 0;
+    // What was asked for last: the cue played and the table-talk event with its seat.
     uint32_t lastCue = 0xFFFFFFFFu;
-    // The last table-talk event asked for and its seat (the voice sheets are not loaded yet).
     int32_t lastVoice = -1, lastVoiceSeat = -1;
 };
 }  // namespace mng_mahjong
+
+// A queued line of one seat: it waits `delay` frames, plays its cue at the seat and shows its balloon for
+// `duration` frames.
+struct MjSpeechTask {
+    int32_t state;  // 0 waiting, 1 start, 2 speaking, 3 done
+    int32_t seat;
+    const MjVoiceLine* line;
+    int32_t remaining;
+    int32_t duration;
+    int32_t delay;
+};
 
 // Table-talk events, as the banners ask for them.
 enum MjVoiceEvent : int32_t {
@@ -19,12 +60,20 @@ enum MjVoiceEvent : int32_t {
 };
 
 inline bool MjSoundIsReady(const mng_mahjong::CMjSE* se) { return se != nullptr && se->ready; }
-// Minimal for now: the event is only remembered.
-inline void MjSayEvent(mng_mahjong::CMjSE* se, int32_t event, int32_t seat) {
-    if (se == nullptr) return;
-    se->lastVoice = event;
-    se->lastVoiceSeat = seat;
-}
+void MjAttachSeatVoice(mng_mahjong::CMjSE* se, int32_t seat, int32_t opponentEntry);
+void MjReleaseSeatVoices(mng_mahjong::CMjSE* se);
+void MjPlaySE(uint32_t cue);
+void MjPlayAtSeat(uint32_t cue, int32_t seat);
+// One of the seat's usable lines of `mask` (line j is bit 31 - j) at random; null when there is none.
+const MjVoiceLine* MjPickVoiceLine(mng_mahjong::CMjSE* se, int32_t seat, uint32_t mask);
+// Between minSpeakers and maxSpeakers of the candidates speak, each after every line already queued.
+void MjSpeak(mng_mahjong::CMjSE* se, const int32_t* seats, const MjVoiceLine* const* lines, int32_t count, int32_t minSpeakers,
+             int32_t maxSpeakers, int32_t spread);
+// The frame at which every queued line has ended.
+int32_t MjSpeechQueueEnd(const mng_mahjong::CMjSE* se);
+void MjStopSpeech(mng_mahjong::CMjSE* se, int32_t seat);
+void MjSpeakGreetings(mng_mahjong::CMjSE* se);
+void MjSayEvent(mng_mahjong::CMjSE* se, int32_t event, int32_t seat);
 inline void MjSayPon(mng_mahjong::CMjSE* se, int32_t seat) { MjSayEvent(se, kMjSayPon, seat); }
 inline void MjSayChi(mng_mahjong::CMjSE* se, int32_t seat) { MjSayEvent(se, kMjSayChi, seat); }
 inline void MjSayKan(mng_mahjong::CMjSE* se, int32_t seat) { MjSayEvent(se, kMjSayKan, seat); }
@@ -32,7 +81,18 @@ inline void MjSayRiichi(mng_mahjong::CMjSE* se, int32_t seat) { MjSayEvent(se, k
 inline void MjSayDoubleRiichi(mng_mahjong::CMjSE* se, int32_t seat) { MjSayEvent(se, kMjSayDoubleRiichi, seat); }
 inline void MjSaySelfDraw(mng_mahjong::CMjSE* se, int32_t seat) { MjSayEvent(se, kMjSaySelfDraw, seat); }
 inline void MjSayRon(mng_mahjong::CMjSE* se) { MjSayEvent(se, kMjSayRon, -1); }
-void MjPlaySE(uint32_t cue);
+// A comment after a draw (lines 7 and 8), never the same seat and line twice within four comments.
+void MjRandomComment(mng_mahjong::CMjSE* se, int32_t seat);
+// Every frame of play for the active seat: the player taking long is urged on.
+void MjIdleTalkStep(mng_mahjong::CMjSE* se, int32_t activeSeat);
+void MjIdleTalkReset(mng_mahjong::CMjSE* se, int32_t seat);
+// The protagonist's own voice on the result screen (only for the seat without a model).
+void MjSayYaku(int32_t seat, int32_t yaku);
+void MjSayDoraCount(int32_t seat, int32_t count);
+void MjSayLimit(int32_t seat, int32_t rank);
+void MjSayMultipleLimit(int32_t seat, int32_t multiple);
+// The protagonist voice cue of a yaku (0 none).
+uint32_t MjYakuVoiceCue(int32_t yaku);
 
 // Cues of the table: sheet 1 holds the shared interface sounds, sheet 146 the tile sounds played at a seat.
 constexpr uint32_t kMjCueCount = 0x00010002;  // the points counting up

@@ -236,6 +236,10 @@ struct MjTable {
     int32_t winSevenPairs;
     // The winner's hand held fewer than three concealed tiles.
     int32_t fewConcealed;
+    // The fu of the last win (shown with its han on the result).
+    int32_t winFu;
+    // The hand result screen on show (a task payload), null none.
+    void* resultScreen;
 };
 
 // Holds its program-start state (the default rules, no active seat, 99 hands, one han minimum, the initial tile

@@ -276,6 +276,8 @@ void MjSeatPlayers(int32_t a) {
     MjApplyRuleSettings();
     MjChooseOpponents();
     for (MjSeatInfo& info : t.seatInfo) info.hasModel = info.character >= 29 && info.character <= 32 ? 0 : 1;
+    MjReleaseSeatVoices(t.soundPlayer);
+    for (int32_t s = 0; s < kMjSeats; ++s) MjAttachSeatVoice(t.soundPlayer, s, t.seatInfo[s].character);
     MjDeletePlayers();
     for (int32_t s = 0; s < kMjSeats; ++s) {
         MjPlayer* p = MjAllocPlayer();
@@ -559,6 +561,7 @@ void MjSettleRon(int32_t winner, int32_t discarder, int32_t tile) {
     t.riichiSticks = 0;
     t.limitOrAbort = MjLimitFlags();
     t.winningTile = tile;
+    t.winFu = hf.fu;
     t.resultKind = 1;
     t.winnerSeat = winner;
     t.winShown = 1;
@@ -596,6 +599,7 @@ void MjSettleSelfDraw(int32_t seat, bool fixedMangan) {
     t.pointDelta[seat] = sum + 1000 * t.riichiSticks;
     t.riichiSticks = 0;
     t.resultKind = fixedMangan ? 4 : 2;
+    t.winFu = hf.fu;
     t.winnerSeat = seat;
     t.winningTile = MjListLast(&t.seatTiles[seat].hand);
     t.limitOrAbort = fixedMangan ? 0 : MjLimitFlags();
@@ -691,7 +695,9 @@ void MjOpenResult(int32_t resultClass) {
         }
         if (mayEnd) t.resultSeat = t.dealerSeat;
     }
-    MjShowHandResult(resultClass);
+    // An abortive draw without a penalty is announced by its own task, which opens the screen when its hands
+    // are shown.
+    if (t.abortive == 0 || t.drawPenalty != 0) MjShowHandResult(resultClass);
 }
 
 void MjCountScores() {

@@ -8,6 +8,8 @@
 #include "src/minigame/17Mahjong/mj_player.h"
 #include "src/minigame/17Mahjong/mj_result.h"
 #include "src/minigame/17Mahjong/mj_score.h"
+#include "src/minigame/17Mahjong/mj_hud.h"
+#include "src/minigame/17Mahjong/mj_manual.h"
 #include "src/minigame/17Mahjong/mj_sound.h"
 #include "src/minigame/17Mahjong/mj_table.h"
 #include "src/minigame/17Mahjong/mj_table_flow.h"
@@ -94,6 +96,7 @@ void MjTableMainUpdate(void* payload) {
                 m->state = kMjTableStartMatch;
                 break;
             case kMjTableStartMatch:
+                if (t.hud != nullptr) t.hud->StartMoneyBoard();
                 MjResetMatch(1, false);
                 MjStartMatch();
                 m->state = kMjTableLoadSeats;
@@ -107,6 +110,10 @@ void MjTableMainUpdate(void* payload) {
                 }
                 if (t.phase != kMjPhaseHand) return;
                 MjPayTableFee();
+                if (t.handsPlayed == 0) {
+                    for (int32_t s = 0; s < kMjSeats; ++s) MjStopSpeech(t.soundPlayer, s);
+                    MjSpeakGreetings(t.soundPlayer);
+                }
                 // A new hand starts from an empty table: the last hand's tiles and sticks leave the slots.
                 MjTileSlotsReset();
                 m->state = kMjTableCreateTasks;
@@ -129,6 +136,8 @@ void MjTableMainUpdate(void* payload) {
                 // Holding the view button looks down on the table (the visit puts the view back every frame).
                 if (MjPadHeld(kMjPadOverheadView) != 0 && g_MjVisit.camera != nullptr) g_MjVisit.camera->viewIndex = 1;
                 if (t.phase == kMjPhaseHand && t.activeSeat == t.humanSeat) MjHumanSeatFrame(t.humanSeat);
+                if (t.phase == kMjPhaseHand && t.activeSeat < kMjSeats) MjIdleTalkStep(t.soundPlayer, t.activeSeat);
+                MjCheckManualButton(g_MjVisit.manual);
                 if (t.phase == kMjPhaseResult) MjResultScreenFrame();
                 CountScoresEvery8(m);
                 return;

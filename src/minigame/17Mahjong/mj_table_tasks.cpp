@@ -6,6 +6,7 @@
 #include "src/minigame/17Mahjong/mj_hand.h"
 #include "src/minigame/17Mahjong/mj_hud.h"
 #include "src/minigame/17Mahjong/mj_player.h"
+#include "src/minigame/17Mahjong/mj_result.h"
 #include "src/minigame/17Mahjong/mj_sound.h"
 #include "src/minigame/17Mahjong/mj_table.h"
 #include "src/minigame/17Mahjong/mj_table_flow.h"
@@ -141,9 +142,20 @@ void AbortiveUpdate(void* p) {
         ShowAbortiveDraw(t);
         t->timer0 = MjSecondsToFrames(1.0f);
     }
-    if (--t->timer0 <= 0) MjTaskKill(p);
+    if (t->state == 1) {
+        if (--t->timer0 > 0) return;
+        // The result screen takes the next ticket: this one is given back first, or the two would wait on
+        // each other.
+        ReleaseTicket(p);
+        t->child = MjOpenHandResult(p, t->variant);
+        t->state = 2;
+        if (t->child == nullptr) return MjTaskKill(p);
+    }
+    if (t->child != nullptr && MjOpenHandResultTask() == t->child) return;
+    t->child = nullptr;
+    MjTaskKill(p);
 }
-// The abortive draw holds its ticket until it ends: the next hand waits for it.
+// The abortive draw holds the table until its result screen has ended: the next hand waits for it.
 constexpr MjTaskOps kAbortiveOps = {TakeTicket, AbortiveUpdate, nullptr, ReleaseTicket, nullptr, nullptr};
 
 constexpr MjTaskOps kIdleOps = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
@@ -219,6 +231,7 @@ void DiscardUpdate(void* p) {
         if (seat != table.humanSeat && table.seatTiles[seat].hand.count > 1 && fromInside)
             MjLayoutSeat(seat, 7, 0, 0);
         if (MjPlayer* player = MjSeatPlayer(seat)) player->menuOpen = 0;
+        MjThrowDiscard(seat, t->tile, 10);
         t->timer0 = 10 + MjSecondsToFrames(0.2f);
         t->state = 1;
     }
@@ -299,6 +312,8 @@ void OpeningUpdate(void* p) {
                 MjAddDoraFromIndicator(table.deadWall[0]);
                 MjStartDoraRevealTask(table.deadWall[0], 0);
             }
+            // The player's urging starts timing from the opened hand.
+            MjIdleTalkReset(table.soundPlayer, 0);
             MjTaskKill(p);
             return;
     }

@@ -11,6 +11,8 @@
 #include "src/hud/press_notice.h"
 #include "src/input_device_manager.h"
 #include "src/light_manager/light_manager.h"
+#include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
 #include "src/minigame/17Mahjong/mj_camera.h"
 #include "src/minigame/minigame_base.h"
 #include "src/minigame/17Mahjong/mj_com.h"
@@ -127,7 +129,7 @@ bool RootResourcesIn() {
     if (!LoaderReady(v.pack) || !LoaderReady(v.tileModel) || !LoaderReady(v.stickModel)) return false;
     if (g_MjTable.hud == nullptr || !g_MjTable.hud->IsReady()) return false;
     if (!MjSoundIsReady(g_MjTable.soundPlayer)) return false;
-    return v.pictures != nullptr && v.pictures->loaded;
+    return v.pictures != nullptr && v.pictures->Ready();
 }
 
 int32_t StepCursor(int32_t cursor, int32_t count, uint32_t back, uint32_t forward) {
@@ -144,12 +146,9 @@ int32_t StepCursor(int32_t cursor, int32_t count, uint32_t back, uint32_t forwar
 }  // namespace
 
 bool MjResourceProbe::Loaded(const CFileBase* loader) const { return loader->IsLoaded(); }
+bool MjLoaderReady(const CFileBase* loader) { return LoaderReady(loader); }
 void MjSetResourceProbe(const MjResourceProbe* probe) { g_probe = probe != nullptr ? probe : &kFileProbe; }
 
-void MjPlaySE(uint32_t cue) {
-    // Minimal for now: the sound object only remembers the cue it was asked for.
-    if (g_MjTable.soundPlayer != nullptr && cue != 0xFFFFFFFFu) g_MjTable.soundPlayer->lastCue = cue;
-}
 
 void MjVisitSetup() {
     MjVisit& v = g_MjVisit;
@@ -303,6 +302,12 @@ int32_t MjQueryPauseMode() {
 }
 
 bool MjIsInputFree() { return g_MjVisit.inputLock == 0 && ViewIndex() == 0; }
+
+InputMouse* MjMouseInUse() {
+    const InputKeyboard* keyboard = g_pInputKeyboard.load();
+    if (!MjIsInputFree() || keyboard == nullptr || keyboard->GetActiveDevice() != kInputDeviceKeyboardMouse) return nullptr;
+    return g_pInputMouse.load();
+}
 
 uint32_t MjPadHeld(uint32_t mask) {
     const PadButtonState* pad = Pad();

@@ -69,6 +69,8 @@ struct MjResourceProbe {
     virtual bool Loaded(const CFileBase* loader) const;
 };
 void MjSetResourceProbe(const MjResourceProbe* probe);
+// Whether a loader the visit waits for has its file in (as the probe answers).
+bool MjLoaderReady(const CFileBase* loader);
 
 void MjVisitSetup();
 void MjVisitTeardown();
@@ -79,6 +81,9 @@ void MjDrawOpaque();
 int32_t MjQueryPauseMode();
 
 bool MjIsInputFree();
+// The mouse while the keyboard and mouse are the device in use (and the table takes input), else null.
+class InputMouse;
+InputMouse* MjMouseInUse();
 uint32_t MjPadHeld(uint32_t mask);
 uint32_t MjPadTest(uint32_t mask);
 uint32_t MjPadRepeat(uint32_t mask);

@@ -379,26 +379,37 @@ TEST_F(MjMatchEndTest, ThePlayersGainOverThePlacementBonusRaisesTheCappedRecordA
 
 TEST_F(MjMatchEndTest, TheRankingMissionGivesEachSeatItsNewLadderPlaceAndSavesOnce) {
     mission.m_kind = 233;
-    ladder.place = 7;  // window start 5: the match is played for places 5 to 8
     const int32_t characters[4] = {29, 12, 3, 20};
     const int32_t ranks[4] = {2, 4, 1, 3};
+    // The protagonist on place 7: window start 5, the match is played for places 5 to 8.
+    for (int32_t s = 0; s < 4; ++s) {
+        const int32_t from = ladder.PlaceOf(characters[s]);
+        std::swap(ladder.entries[from].character, ladder.entries[s == 0 ? 7 : 4 + s + (s >= 3 ? 1 : 0)].character);
+    }
+    ASSERT_EQ(ladder.WindowStart(0), 5);
     for (int32_t s = 0; s < 4; ++s) {
         g_MjTable.seatInfo[s].character = characters[s];
         g_MjTable.seatInfo[s].finalRank = ranks[s];
     }
     const int32_t finalPoints[4] = {25000, 25000, 25000, 25000};
     MjRecordsMatchEnd(finalPoints);
-    ASSERT_EQ(ladder.updates, 4);
+    const uint8_t* saved = save.Section(32) + 68 + 60 * ladder.protagonistIndex;
     for (int32_t s = 0; s < 4; ++s) {
-        EXPECT_EQ(ladder.updated[s].character, characters[s]);
-        EXPECT_EQ(ladder.updated[s].place, 5 + ranks[s] - 1);
+        const int32_t place = 5 + ranks[s] - 1;
+        EXPECT_EQ(ladder.PlaceOf(characters[s]), place);
+        EXPECT_EQ(ladder.entries[place].character, characters[s]) << "entries are kept in place order";
+        EXPECT_EQ(saved[2 * place], characters[s]) << "and saved in place order";
     }
-    EXPECT_EQ(ladder.saves, 1);
+    EXPECT_EQ(ladder.entries[ladder.PlaceOf(29)].trend, 1) << "the protagonist moved up from 7 to 6";
+    EXPECT_EQ(ladder.entries[ladder.PlaceOf(12)].trend, 3);
+    EXPECT_EQ(ladder.entries[0].trend, 0) << "places outside the match have no trend";
     // Outside the ranking mission the ladder is not touched.
     mission.m_kind = 219;
+    const auto before = ladder.entries[5];
+    g_MjTable.seatInfo[0].finalRank = 4;
     MjRecordsMatchEnd(finalPoints);
-    EXPECT_EQ(ladder.updates, 4);
-    EXPECT_EQ(ladder.saves, 1);
+    EXPECT_EQ(ladder.entries[5].character, before.character);
+    EXPECT_EQ(ladder.PlaceOf(29), 6);
 }
 
 }  // namespace

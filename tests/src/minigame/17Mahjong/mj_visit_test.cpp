@@ -2,38 +2,51 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include <vector>
 
 #include "engine/base/library_context.h"
+#include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
 #include "engine/input/pad_state.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_turn_page.h"
 #include "src/camera/camera_manager.h"
 #include "src/input_device_manager.h"
 #include "src/minigame/17Mahjong/mini17_mahjong.h"
 #include "src/minigame/17Mahjong/mj_camera.h"
 #include "src/minigame/17Mahjong/mj_claims.h"
+#include "src/minigame/17Mahjong/mj_cutin.h"
 #include "src/minigame/17Mahjong/mj_player.h"
 #include "src/minigame/17Mahjong/mj_table_flow.h"
 #include "src/minigame/17Mahjong/mj_hud.h"
+#include "src/minigame/17Mahjong/mj_main_menu.h"
 #include "src/minigame/17Mahjong/mj_manual.h"
+#include "src/minigame/17Mahjong/mj_score.h"
 #include "src/minigame/17Mahjong/mj_sound.h"
 #include "src/minigame/17Mahjong/mj_ranking.h"
+#include "src/minigame/17Mahjong/mj_result.h"
 #include "src/minigame/17Mahjong/mj_table.h"
 #include "src/minigame/17Mahjong/mj_table_main.h"
 #include "src/minigame/17Mahjong/mj_table_tasks.h"
 #include "src/minigame/17Mahjong/mj_task.h"
+#include "src/minigame/17Mahjong/mj_tile_draw.h"
 #include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/language_index.h"
 #include "src/msg/scenario_state.h"
 #include "src/file/file_archive_tex.h"
 #include "src/file/file_mesh.h"
+#include "src/file/file_texture.h"
 #include "src/save_data/save_data.h"
 #include "src/stage/stage_action.h"
 #include "src/wanderer/random15.h"
+#include "tests/src/minigame/17Mahjong/mj_test_hands.h"
+#include "tests/support/recording_context.h"
 
 namespace {
 
@@ -124,6 +137,12 @@ protected:
         ASSERT_NE(g_MjVisit.rootTask->child, nullptr);
         ASSERT_EQ(g_MjVisit.rootTask->state, kMjTableWaitingForScreen);
     }
+    // Chooses the main menu's first item (the game) once its opening delay is over and waits out its blink.
+    void PassMenu() {
+        for (int32_t i = 0; i < 31; ++i) Frame();
+        Frame(kMjPadConfirm);
+        for (int32_t i = 0; i < 61; ++i) Frame();
+    }
     void AddPadReader() { ASSERT_NE(MjTaskCreateChild(g_MjVisit.rootTask, &kReaderOps, 8), nullptr); }
 
     bool resetTable = true;
@@ -212,6 +231,8 @@ TEST_F(MjVisitTest, AFinishedTableMainTaskIsFollowedByANewOne) {
 
 TEST_F(MjVisitTest, ThePauseAnswerFollowsTheManualThePromptsAndTheTableState) {
     LoadTable();
+    EXPECT_EQ(action->QueryPauseMode(), kPauseBlocked) << "the table waits for its main menu";
+    PassMenu();
     EXPECT_EQ(action->QueryPauseMode(), kPauseNoOpinion);
     struct Case {
         uint32_t prompts;
@@ -318,8 +339,9 @@ TEST_F(MjVisitTest, OnlyTheRankingMissionHasALadderAndATopPlaceWithAStreakSetsIt
         action = dynamic_cast<CActionMini17Mahjong*>(CreateAction(kMini17MahjongActionId, nullptr));
         ASSERT_NE(action, nullptr);
         ASSERT_NE(g_MjVisit.ranking, nullptr);
-        g_MjVisit.ranking->place = c.place;
-        g_MjVisit.ranking->streak = c.streak;
+        mng_mahjong::CMjRanking& ladder = *g_MjVisit.ranking;
+        std::swap(ladder.entries[ladder.ProtagonistPlace()].character, ladder.entries[c.place].character);
+        ladder.streak = c.streak;
         action->DestroyNow();
         action = nullptr;
         EXPECT_EQ(CScenarioState::TestNamedFlag(409, 1), c.flag) << c.place << " " << c.streak;
@@ -401,6 +423,7 @@ TEST_F(MjVisitTest, AMatchPlaysThroughTheActionFromTheDealToTheNextTable) {
 namespace {
 TEST_F(MjVisitTest, HoldingTheViewButtonDuringPlayLooksDownOnTheTable) {
     LoadTable();
+    PassMenu();
     for (int32_t i = 0; i < 50 && g_MjVisit.rootTask->child->state != kMjTablePlay; ++i) Frame();
     ASSERT_EQ(g_MjVisit.rootTask->child->state, kMjTablePlay);
     Frame(0x40);
@@ -438,5 +461,323 @@ TEST_F(MjVisitTest, ButtonFourHidesTheStopQuestionUntilPressedAgain) {
         Frame(s.buttons);
         EXPECT_EQ(g_MjTable.askStopMatch, s.stillAsked) << s.buttons;
     }
+}
+}  // namespace
+
+namespace {
+TEST_F(MjVisitTest, AnAbortiveDrawShowsItsHandsThenItsResultAndTheHandWaitsForThePlayersConfirmation) {
+    LoadTable();
+    PassMenu();
+    MjTable& t = g_MjTable;
+    // Play until the table waits on a seat in the middle of a hand, with nothing on screen.
+    int32_t frames = 0;
+    while (!(t.phase == kMjPhaseHand && (t.step == kMjStepDrawing || t.step == kMjStepDiscard) && !MjTicketsBusy()) &&
+           frames < 5000) {
+        Frame();
+        ++frames;
+    }
+    ASSERT_EQ(t.phase, kMjPhaseHand) << frames;
+    const int32_t pointsBefore = t.players[t.humanSeat]->points;
+    const int32_t handsBefore = t.handsPlayed;
+    MjDeclareHandEnd(kMjEndFourKans, t.humanSeat, 4);
+    ASSERT_EQ(t.phase, kMjPhaseResult);
+    EXPECT_EQ(MjOpenHandResultTask(), nullptr) << "the settlement opens no screen of its own";
+    // The abortive draw shows its hands first; its result screen follows and waits for the player.
+    MjHandResultTask* screen = nullptr;
+    int32_t openedAt = -1;
+    for (int32_t f = 0; f < 600; ++f) {
+        Frame();
+        if (screen == nullptr && MjOpenHandResultTask() != nullptr) {
+            screen = MjOpenHandResultTask();
+            openedAt = f;
+        }
+    }
+    ASSERT_NE(screen, nullptr);
+    EXPECT_GE(openedAt, 59) << "one second of the abortive draw comes first";
+    EXPECT_EQ(MjOpenHandResultTask(), screen) << "still waiting";
+    EXPECT_EQ(screen->kind, 4);
+    EXPECT_STREQ(MjResultSpecialLine(screen->kind), "四開槓");
+    EXPECT_EQ(t.phase, kMjPhaseResult);
+    EXPECT_NE(t.resultAckPending >> t.humanSeat & 1, 0) << "the player has not gone on yet";
+    EXPECT_TRUE(MjTicketsBusy()) << "the next hand's animations wait for the screen";
+    // The player confirms: the screen ends and lets the player's seat go on.
+    for (int32_t f = 0; f < 200 && MjOpenHandResultTask() != nullptr; ++f) Frame(kMjPadConfirm);
+    EXPECT_EQ(MjOpenHandResultTask(), nullptr);
+    for (int32_t f = 0; f < 5; ++f) Frame();
+    EXPECT_EQ(t.handsPlayed, handsBefore + 1) << "the hand is over and the table has gone on";
+    EXPECT_EQ(t.players[t.humanSeat]->points, pointsBefore) << "an abortive draw moves no points";
+}
+}  // namespace
+
+namespace {
+TEST_F(MjVisitTest, TheMainMenuIgnoresThePadForHalfASecondThenStartsTheChosenGame) {
+    LoadTable();
+    MjTableMainTask* main = g_MjVisit.rootTask->child;
+    ASSERT_EQ(main->state, kMjTableWaitingForScreen);
+    auto* menu = static_cast<MjMainMenuTask*>(main->child);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->count, 4);
+    EXPECT_EQ(std::vector<int32_t>(menu->ids, menu->ids + 4), (std::vector<int32_t>{0, 2, 3, 4}));
+    EXPECT_STREQ(menu->texts[0], "ゲームを開始する");
+    int32_t frames = 0;
+    while (menu->state != 3 && frames < 100) {
+        Frame(kMjPadConfirm);
+        ++frames;
+    }
+    EXPECT_GE(frames, 30) << "the confirm held from the start is only taken after the opening delay";
+    EXPECT_LE(frames, 32);
+    for (int32_t f = 0; f < 62 && main->state == kMjTableWaitingForScreen; ++f) Frame();
+    EXPECT_NE(main->state, kMjTableWaitingForScreen) << "the game starts once the choice has blinked";
+}
+
+TEST_F(MjVisitTest, TheRankingMissionsMenuOffersTheRankingMatchAndTheLadder) {
+    action->DestroyNow();
+    mission.m_kind = kMjRankingMissionType;
+    action = dynamic_cast<CActionMini17Mahjong*>(CreateAction(kMini17MahjongActionId, nullptr));
+    ASSERT_NE(action, nullptr);
+    LoadTable();
+    auto* menu = static_cast<MjMainMenuTask*>(g_MjVisit.rootTask->child->child);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(std::vector<int32_t>(menu->ids, menu->ids + menu->count), (std::vector<int32_t>{1, 2, 3, 4, 5}));
+}
+
+class MjManualTest : public MjVisitTest {
+protected:
+    mng_mahjong::CMjManual& Manual() { return *g_MjVisit.manual; }
+    // Frames until the screen takes input (the switch and its two quiet frames).
+    void Settle(int32_t screen) {
+        for (int32_t i = 0; i < 10 && !(Manual().state == screen && Manual().delay == 0); ++i) Frame();
+        ASSERT_EQ(Manual().state, screen);
+        ASSERT_EQ(Manual().delay, 0);
+    }
+};
+
+TEST_F(MjManualTest, ConfirmAndCancelTogetherInTheBasicsMenuCloseIt) {
+    LoadTable();
+    Manual().OpenBasics();
+    Settle(mng_mahjong::CMjManual::kBasics);
+    Frame(kMjPadConfirm | kMjPadCancel);
+    Frame();
+    EXPECT_TRUE(Manual().IsIdle());
+    // Confirm alone blinks and then opens the chosen pictures.
+    Manual().OpenBasics();
+    Settle(mng_mahjong::CMjManual::kBasics);
+    g_MjTable.soundPlayer->lastCue = 0;
+    Frame(kMjPadConfirm);
+    EXPECT_EQ(g_MjTable.soundPlayer->lastCue, 0x00010003u);
+    Frame();
+    EXPECT_EQ(Manual().state, mng_mahjong::CMjManual::kBasicsBlink);
+    for (int32_t f = 0; f < 70 && Manual().state == mng_mahjong::CMjManual::kBasicsBlink; ++f) Frame();
+    EXPECT_EQ(Manual().state, mng_mahjong::CMjManual::kRulePages);
+    ASSERT_NE(Manual().pageViewer, nullptr);
+    EXPECT_EQ(Manual().pageViewer->PageIndex(), 0u);
+    // Cancel goes back to the basics menu once the pages are in, and the viewer goes with it.
+    Settle(mng_mahjong::CMjManual::kRulePages);
+    ASSERT_TRUE(Manual().pageViewer->IsLoaded());  // no picture on disc: the pages count as arrived
+    Frame(kMjPadCancel);
+    Frame();
+    EXPECT_EQ(Manual().pageViewer, nullptr);
+    EXPECT_EQ(Manual().state, mng_mahjong::CMjManual::kBasics);
+}
+
+TEST_F(MjManualTest, TheRankingListStopsAtPlaceTwentySixWithoutTheCursorSound) {
+    LoadTable();
+    Manual().OpenRanking(20, kMjPadCancel);
+    Settle(mng_mahjong::CMjManual::kRanking);
+    EXPECT_EQ(Manual().scroll, 20);
+    for (int32_t f = 0; f < 200; ++f) Frame(0x20000000);
+    EXPECT_EQ(Manual().scroll, 26);
+    g_MjTable.soundPlayer->lastCue = 0;
+    Frame(0x20000000);
+    EXPECT_EQ(g_MjTable.soundPlayer->lastCue, 0u) << "no sound at the end of the list";
+    Frame(kMjPadConfirm);
+    EXPECT_EQ(Manual().state, mng_mahjong::CMjManual::kRanking) << "closed by cancel only";
+    Frame(kMjPadCancel);
+    Frame();
+    EXPECT_TRUE(Manual().IsIdle());
+}
+
+TEST_F(MjManualTest, TheRuleScreenChangesTheSelectedRowAndSavesOnCancel) {
+    LoadTable();
+    g_MjTable.ruleOptions[1] = 0;
+    Manual().OpenRules();
+    Settle(mng_mahjong::CMjManual::kRules);
+    Frame(0x20000000);  // down to row 1
+    Frame();
+    Frame(0x80000000u);  // the other value of row 1
+    Frame();
+    EXPECT_EQ(Manual().ruleRow, 1);
+    EXPECT_EQ(g_MjTable.ruleOptions[1], 1);
+    EXPECT_EQ(save.Section(32)[4 + 1], 0) << "saved only on leaving";
+    Frame(kMjPadCancel);
+    EXPECT_EQ(save.Section(32)[4 + 1], 1);
+    Frame();
+    EXPECT_TRUE(Manual().IsIdle());
+}
+}  // namespace
+
+namespace {
+TEST_F(MjVisitTest, LeavingFromTheMainMenuEndsTheVisitWithoutStartingAGame) {
+    LoadTable();
+    MjTableMainTask* main = g_MjVisit.rootTask->child;
+    auto* menu = static_cast<MjMainMenuTask*>(main->child);
+    ASSERT_NE(menu, nullptr);
+    for (int32_t i = 0; i < 31; ++i) Frame();
+    Frame(0x20000000);  // down to "麻雀を終了する"
+    Frame();
+    ASSERT_EQ(menu->cursor, 1);
+    EXPECT_STREQ(menu->texts[menu->cursor], "麻雀を終了する");
+    Frame(kMjPadConfirm);
+    for (int32_t i = 0; i < 61 && g_MjVisit.leaving == 0; ++i) Frame();
+    ASSERT_EQ(g_MjVisit.leaving, 1);
+    const int32_t games = g_MjTable.handsPlayed;
+    for (int32_t i = 0; i < 130 && mission.finishes == 0; ++i) Frame();
+    EXPECT_EQ(mission.finishes, 1);
+    EXPECT_EQ(g_MjTable.phase == kMjPhaseHand, false) << "no game was started on the way out";
+    EXPECT_EQ(g_MjTable.handsPlayed, games);
+}
+}  // namespace
+
+namespace {
+// Lets every file in but the win cut-in's pictures until told.
+struct HeldPictures final : MjResourceProbe {
+    bool Loaded(const CFileBase* loader) const override {
+        return released || std::strstr(loader->path, "2d_mn_mg_mahjong_0") == nullptr;
+    }
+    bool released = false;
+};
+
+TEST_F(MjVisitTest, TheTableWaitsForTheCutInPicturesToo) {
+    HeldPictures pictures;
+    MjSetResourceProbe(&pictures);
+    ASSERT_NE(g_MjVisit.pictures, nullptr);
+    for (const CFileTexture* p : g_MjVisit.pictures->pictures) ASSERT_NE(p, nullptr);
+    for (int32_t i = 0; i < 5; ++i) Frame();
+    EXPECT_EQ(g_MjVisit.rootTask->child, nullptr) << "no table while a picture is still loading";
+    pictures.released = true;
+    Frame();
+    EXPECT_NE(g_MjVisit.rootTask->child, nullptr);
+    MjSetResourceProbe(&loads);
+}
+}  // namespace
+
+namespace {
+TEST_F(MjVisitTest, TheOpaquePassRunsOverTheShownSlotsWithTheModelsStillAway) {
+    LoadTable();
+    MjShowSlot(5);
+    MjShowSlot(kMjStickSlotBase);
+    zelk_test::recording_context rc;
+    MjDrawOpaque();  // the models have not arrived in this test: the pass draws nothing and survives
+    EXPECT_TRUE(MjSlotDrawn(5));
+}
+}  // namespace
+
+namespace {
+// The table under the pointer: the keyboard and mouse are the device in use.
+class MjMouseTest : public MjVisitTest {
+protected:
+    void SetUp() override {
+        MjVisitTest::SetUp();
+        savedKeyboard = g_pInputKeyboard.load();
+        savedMouse = g_pInputMouse.load();
+        g_pInputKeyboard.store(&keyboard);
+        g_pInputMouse.store(&mouse);
+        keyboard.SetActiveDevice(kInputDeviceKeyboardMouse);
+    }
+    void TearDown() override {
+        g_pInputMouse.store(savedMouse);
+        g_pInputKeyboard.store(savedKeyboard);
+        MjVisitTest::TearDown();
+    }
+    void Point(int32_t x, int32_t y) {
+        mouse.m_cursorX = x;
+        mouse.m_cursorY = y;
+    }
+    InputKeyboard keyboard{0};
+    InputMouse mouse;
+    InputKeyboard* savedKeyboard = nullptr;
+    InputMouse* savedMouse = nullptr;
+};
+
+TEST_F(MjMouseTest, ThePointerPicksTheMainMenuItemUnderIt) {
+    LoadTable();
+    auto* menu = static_cast<MjMainMenuTask*>(g_MjVisit.rootTask->child->child);
+    ASSERT_NE(menu, nullptr);
+    for (int32_t i = 0; i < 31; ++i) Frame();
+    ASSERT_EQ(menu->state, 2);
+    struct Case {
+        int32_t x, y, cursor;
+    };
+    // Four items from y 285, 33 high with 8 between, x 435 to 805, inside the list area from (445, 270); off
+    // the area nothing moves.
+    for (const Case c : {Case{600, 290, 0}, Case{600, 330, 1}, Case{450, 375, 2}, Case{800, 410, 3}, Case{600, 500, 3}, Case{440, 290, 3}}) {
+        Point(c.x, c.y);
+        Frame();
+        EXPECT_EQ(menu->cursor, c.cursor) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(MjMouseTest, ClickingARulesSwitchSetsItsOption) {
+    LoadTable();
+    g_MjTable.ruleOptions[2] = 0;
+    g_MjVisit.manual->OpenRules();
+    for (int32_t i = 0; i < 5; ++i) Frame();
+    ASSERT_EQ(g_MjVisit.manual->state, mng_mahjong::CMjManual::kRules);
+    Point(360, 290 + 49 * 2 + 10);  // over row 2
+    Frame();
+    EXPECT_EQ(g_MjVisit.manual->ruleRow, 2);
+    Point(789 + 20, 290 + 49 * 2 + 10);  // its right-hand switch
+    mouse.m_clicks[0] = 1;
+    Frame();
+    EXPECT_EQ(g_MjTable.ruleOptions[2], 1);
+    Point(659 + 20, 290 + 49 * 2 + 10);  // and its left-hand one
+    mouse.m_clicks[0] = 1;
+    Frame();
+    EXPECT_EQ(g_MjTable.ruleOptions[2], 0);
+}
+}  // namespace
+
+namespace {
+TEST_F(MjVisitTest, OnTheResultThePlayerScrollsALongListConfirmsAndSkipsTheCount) {
+    LoadTable();
+    MjTableMainTask* main = g_MjVisit.rootTask->child;
+    MjTaskKill(main->child);  // no menu: the table only holds the screen
+    main->child = nullptr;
+    main->state = kMjTableDelay;
+    main->delay = 1 << 30;
+    Frame();
+    mj_test::SeatPlayers({kMjSeatHuman, kMjSeatPassive, kMjSeatPassive, kMjSeatPassive});
+    MjTable& t = g_MjTable;
+    t.phase = kMjPhaseResult;
+    t.resultKind = 2;
+    t.winnerSeat = 1;
+    const int32_t delta[4] = {-4000, 12000, -4000, -4000};
+    for (int32_t s = 0; s < 4; ++s) {
+        t.pointDelta[s] = delta[s];
+        t.players[s]->points = t.players[s]->shownPoints = 25000;
+    }
+    MjClearYaku();
+    for (int32_t row = 0; row < 11; ++row) MjAddYaku(row, 1);
+    MjHandResultTask* screen = MjOpenHandResult(main, 0);
+    ASSERT_NE(screen, nullptr);
+    for (int32_t f = 0; f < 3000 && screen->state != 2; ++f) Frame();
+    ASSERT_EQ(screen->state, 2);
+    struct Step {
+        uint32_t button;
+        int32_t scroll;
+    };
+    // Down, down, down (stops at 11 - 9 = 2), up.
+    for (const Step s : {Step{0x20000000, 1}, Step{0x20000000, 2}, Step{0x20000000, 2}, Step{0x10000000, 1}}) {
+        Frame(s.button);
+        Frame();
+        EXPECT_EQ(screen->scroll, s.scroll) << s.button;
+    }
+    for (int32_t s = 0; s < 4; ++s) EXPECT_EQ(t.players[s]->points, 25000) << "nothing moves before the confirmation";
+    Frame(kMjPadConfirm);
+    for (int32_t s = 0; s < 4; ++s) EXPECT_EQ(t.players[s]->points, 25000 + delta[s]) << s;
+    Frame();
+    Frame(kMjPadConfirm);  // during the count: every plate jumps to its points
+    Frame();
+    for (int32_t s = 0; s < 4; ++s) EXPECT_EQ(t.players[s]->shownPoints, t.players[s]->points) << s;
 }
 }  // namespace

@@ -1,0 +1,206 @@
+#include "src/minigame/17Mahjong/mj_hud.h"
+
+#include "src/minigame/17Mahjong/mj_com.h"
+#include "src/minigame/17Mahjong/mj_hand.h"
+#include "src/minigame/17Mahjong/mj_player.h"
+#include "src/minigame/17Mahjong/mj_ranking.h"
+#include "src/minigame/17Mahjong/mj_sound.h"
+#include "src/minigame/17Mahjong/mj_table.h"
+#include "src/minigame/17Mahjong/mj_visit.h"
+#include "src/mission/mission.h"
+#include "src/mission/mission_flags.h"
+#include "src/save_data/save_data.h"
+#include "src/util/number_text.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+constexpr int32_t kHudMoneyCounter = 3;
+constexpr int32_t kHudLinger = 120;
+constexpr uint32_t kHudMoneyCue = 65538;
+
+int32_t HudMoney() { return g_pSaveData != nullptr ? g_pSaveData->GetCounterFor(kHudMoneyCounter, GetCurrentProtagonist()) : 0; }
+bool HudRankingMission() {
+    const CMission* mission = GetCurrentMission();
+    return mission != nullptr && mission->m_kind == kMjRankingMissionType;
+}
+}  // namespace
+
+namespace mng_mahjong {
+
+void CMj2D::StartMoneyBoard() {
+    if (!HudRankingMission()) moneyShown = HudMoney();
+}
+
+void CMj2D::DrawMoneyBoard(bool force) {
+    lastForce = force ? 1 : 0;
+    ++moneyBoards;
+    moneyBoardShown = false;
+    if (HudRankingMission()) return;
+    const int32_t gap = HudMoney() - moneyShown;
+    if (gap != 0) {
+        const int32_t size = gap < 0 ? -gap : gap;
+        const int32_t step = size >= 15000 ? 5000 : size >= 1000 ? 1000 : size >= 100 ? 100 : size;
+        if (moneyStepCount++ % 4 == 0) {
+            moneyShown += gap < 0 ? -step : step;
+            MjPlaySE(kHudMoneyCue);
+        }
+        moneyLinger = kHudLinger;
+        moneyBoardShown = true;
+        return;
+    }
+    moneyStepCount = 0;
+    if (moneyLinger > 0) --moneyLinger;
+    moneyBoardShown = force || moneyLinger > 0;
+}
+
+void CMj2D::DrawScoreChange(int32_t delta, int32_t seat) {
+    if (seat < 0 || seat > 3) return;
+    scoreChangeText[seat][0] = '\0';
+    scoreChangeColour[seat] = 0;
+    if (delta == 0) return;
+    char amount[20];
+    FormatLargeNumber(amount, sizeof amount, delta < 0 ? -delta : delta, 0, false);
+    std::snprintf(scoreChangeText[seat], sizeof scoreChangeText[seat], delta > 0 ? "+%s" : "-%s", amount);
+    scoreChangeColour[seat] = delta > 0 ? 0x72DC4Du : 0x5A4DDCu;
+}
+
+void CMj2D::DrawYakuName(int32_t row, const char* text) {
+    if (row < 0 || row >= 9) return;
+    yakuName[row] = text;
+    yakuSlide[row] = 1.0f;
+}
+void CMj2D::DrawYakuLine(int32_t row, int32_t han) {
+    if (row >= 0 && row < 9 && han > 0) yakuHan[row] = han;
+}
+void CMj2D::DrawYakuNameSliding(const char* text, int32_t row, float t) {
+    if (row < 0 || row >= 9) return;
+    yakuName[row] = text;
+    // From the centre of the panel to the row's place, easing in.
+    yakuSlide[row] = (1.0f + std::sin((270.0f + 90.0f * t) * 3.14159265f / 180.0f)) * t;
+}
+
+void CMj2D::DrawSeatMessage(const char* text, int32_t slot, int32_t frame) {
+    constexpr float kFar[4][2] = {{640, 630}, {1120, 360}, {640, 90}, {160, 360}};
+    constexpr float kNear[4][2] = {{640, 540}, {960, 360}, {640, 180}, {320, 360}};
+    if (text == nullptr || slot < 0 || slot > 3) return;
+    float t = float(frame) / 15.0f;
+    t = t < 0.0f ? 0.0f : t > 1.0f ? 1.0f : t;
+    t *= t;
+    SeatMessage& m = lastSeatMessage;
+    m.text = text;
+    m.slot = slot;
+    m.x = kFar[slot][0] + (kNear[slot][0] - kFar[slot][0]) * t;
+    m.y = kFar[slot][1] + (kNear[slot][1] - kFar[slot][1]) * t;
+    m.alpha = 255.0f * t;
+    // Twelve pixels a half-width character (a full-width one counts two) and the window's margins.
+    int32_t units = 0;
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c != 0; ++c) {
+        if (*c < 0x80) units += 1;
+        else if ((*c & 0xC0) != 0x80) units += 2;  // the lead byte of a multi-byte character
+    }
+    m.width = float(units) * 12.0f + 32.0f;
+}
+
+void CMj2D::DrawStandings() {
+    standingRows = 0;
+    for (int32_t place = 1; place <= 4; ++place)
+        for (int32_t s = 0; s < 4; ++s) {
+            const MjPlayer* p = MjSeatPlayer(s);
+            if (p == nullptr || g_MjTable.seatInfo[s].finalRank != place) continue;
+            StandingRow& row = lastStandings[standingRows++];
+            row.place = place;
+            row.seat = s;
+            row.character = g_MjTable.seatInfo[s].character;
+            row.colour = p->kind != kMjSeatHuman ? 1 : place == 1 ? 14 : 15;
+            char amount[20];
+            FormatLargeNumber(amount, sizeof amount, p->points < 0 ? -p->points : p->points, 0, false);
+            std::snprintf(row.pointsText, sizeof row.pointsText, p->points < 0 ? "-%s" : "%s", amount);
+        }
+}
+
+void CMj2D::DrawRanking(int32_t first, int32_t count) {
+    RankingBoard& b = lastRanking;
+    b = RankingBoard{};
+    const mng_mahjong::CMjRanking* ladder = g_MjVisit.ranking;
+    if (ladder == nullptr || count <= 0) return;
+    first = first < 0 ? 0 : first;
+    const int32_t player = ladder->protagonistCharacter;
+    for (int32_t i = 0; i < count && first + i < CMjRanking::kPlaces; ++i) {
+        RankingRow& row = b.rows[b.rowCount++];
+        const int32_t place = first + i;
+        row.place = place + 1;
+        row.character = ladder->CharacterAt(place);
+        for (const CMjRanking::Entry& e : ladder->entries)
+            if (e.place == place) row.trend = e.trend;
+        row.colour = row.character != player ? 1 : place == 0 ? 14 : 15;
+        std::snprintf(row.placeText, sizeof row.placeText, "<Color:%d>%d", row.colour, row.place);
+    }
+    b.upArrow = first >= 1;
+    b.downArrow = first < CMjRanking::kPlaces - count;
+    const int32_t streak = ladder->streak;
+    if (ladder->ProtagonistPlace() == 0 && streak > 0 && first == 0) {
+        if (streak >= 100) {
+            b.streakBadge = true;
+        } else {
+            b.streakShown = true;
+            std::snprintf(b.streakText, sizeof b.streakText, streak >= 2 ? "連続%2d回防衛中" : "　　%2d回防衛中", streak);
+        }
+    }
+    if (ladder->bestStreak > 0)
+        std::snprintf(b.bestText, sizeof b.bestText, "最高防衛回数　%2d回", ladder->bestStreak > 99 ? 99 : ladder->bestStreak);
+}
+
+bool CMj2D::ComputeWaits(int32_t seat) {
+    waitCount = 0;
+    for (int32_t kind = 0; kind < 34; ++kind) {
+        const int32_t id = kind * 4;
+        if (!MjCanWinOnDiscard(seat, id, true, false)) continue;
+        waits[waitCount++] = Wait{id, MjUnseenCopies(0, g_MjTable.tiles[id].suit, g_MjTable.tiles[id].number)};
+    }
+    hasWaits = waitCount > 0;
+    return hasWaits;
+}
+
+int32_t CMj2D::WaitsPanelHeight() const {
+    if (waitCount <= 0) return 0;
+    return 44 * ((waitCount - 1) / 4 + 1) + 32;
+}
+
+void CMj2D::DrawTotals(int32_t han, int32_t fu, int32_t points, const char* text) {
+    lastTotals = Totals{true, han, text != nullptr ? 0 : fu, points, text};
+}
+
+void CMj2D::DrawDoraStrip(bool labelOnly) {
+    doraLabel = true;
+    doraStripCount = 0;
+    if (labelOnly) return;
+    const int32_t shown = g_MjTable.doraShown < 5 ? g_MjTable.doraShown : 5;
+    for (int32_t k = 0; k < shown; ++k) doraStrip[doraStripCount++] = g_MjTable.deadWall[2 * k];
+}
+
+void CMj2D::DrawUraDoraStrip(bool labelOnly) {
+    uraStripCount = 0;
+    uraLabel = false;
+    const int32_t n = UraDoraShown();
+    if (n <= 0) return;
+    uraLabel = true;
+    if (labelOnly) return;
+    for (int32_t k = 0; k < n && k < 5; ++k) uraStrip[uraStripCount++] = g_MjTable.deadWall[2 * k + 1];
+}
+
+int32_t CMj2D::UraDoraShown() {
+    const uint32_t rules = uint32_t(g_MjTable.rules.options);
+    if ((rules & kMjRuleUraDora) == 0) return 0;
+    return (rules & kMjRuleKanUraDora) != 0 ? g_MjTable.doraShown : 1;
+}
+
+int32_t CMj2D::MenuNodes(int32_t count, uint32_t (&out)[5]) {
+    constexpr uint32_t kFirst[6] = {0, 0x80101, 0x80101, 0x80103, 0x80106, 0x8010A};
+    if (count < 1 || count > 5) return 0;
+    for (int32_t i = 0; i < count; ++i) out[i] = kFirst[count] + uint32_t(i);
+    return count;
+}
+
+}  // namespace mng_mahjong

@@ -1,0 +1,163 @@
+#include "src/minigame/17Mahjong/mj_ranking.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "src/save_data/save_data.h"
+
+namespace {
+
+// A ladder that records the items it gives instead of putting them into the inventory.
+class RecordingLadder : public mng_mahjong::CMjRanking {
+public:
+    std::vector<uint16_t> given;
+
+protected:
+    void GiveItem(uint16_t item) override { given.push_back(item); }
+};
+
+class MjRankingTest : public ::testing::Test {
+protected:
+    void SetUp() override { g_pSaveData = &save; }
+    void TearDown() override { g_pSaveData = nullptr; }
+    uint8_t* Block() { return save.Section(32); }
+    void SaveWord(uint32_t at, int32_t v) { std::memcpy(Block() + at, &v, 4); }
+    int32_t SavedWord(uint32_t at) {
+        int32_t v;
+        std::memcpy(&v, Block() + at, 4);
+        return v;
+    }
+    // Writes protagonist 0's ladder: `characters` in place order, trend 0.
+    void SaveLadder(const std::vector<int32_t>& characters) {
+        for (size_t i = 0; i < characters.size(); ++i) {
+            Block()[68 + 2 * i] = uint8_t(characters[i]);
+            Block()[68 + 2 * i + 1] = 0;
+        }
+    }
+    static std::vector<int32_t> Shuffled() {
+        std::vector<int32_t> c;
+        for (int32_t i = 0; i < 30; ++i) c.push_back((i * 7 + 3) % 30);  // a permutation of 0-29
+        return c;
+    }
+    CSaveData save;
+};
+
+TEST_F(MjRankingTest, TheMatchWindowStaysInsideTheLadder) {
+    RecordingLadder ladder;
+    struct Case {
+        int32_t place, start;
+    };
+    for (const Case c : {Case{0, 0}, Case{1, 0}, Case{2, 0}, Case{3, 1}, Case{10, 8}, Case{28, 26}, Case{29, 26}}) {
+        const int32_t from = ladder.ProtagonistPlace();
+        std::swap(ladder.entries[from].character, ladder.entries[c.place].character);
+        EXPECT_EQ(ladder.WindowStart(0), c.start) << c.place;
+    }
+}
+
+TEST_F(MjRankingTest, TheStreakGrowsOnlyFromTopToTopAndStopsAtAHundred) {
+    RecordingLadder ladder;
+    ASSERT_EQ(ladder.ProtagonistPlace(), 29);  // a new ladder holds the protagonist last
+    std::swap(ladder.entries[29].character, ladder.entries[0].character);
+    ladder.streak = 4;
+    ladder.UpdateEntry(29, 0);
+    EXPECT_EQ(ladder.streak, 5);
+    EXPECT_EQ(ladder.bestStreak, 5);
+    EXPECT_EQ(ladder.entries[0].trend, 2);  // stayed
+    const int32_t second = ladder.CharacterAt(1);
+    ladder.UpdateEntry(29, 1);
+    ladder.UpdateEntry(second, 0);
+    EXPECT_EQ(ladder.streak, 0);
+    EXPECT_EQ(ladder.bestStreak, 5);
+    EXPECT_EQ(ladder.entries[0].trend, 3);  // moved down
+    ladder.SortAndSave();
+    ASSERT_EQ(ladder.ProtagonistPlace(), 1);
+    ladder.UpdateEntry(29, 0);
+    ladder.UpdateEntry(second, 1);
+    EXPECT_EQ(ladder.streak, 0) << "coming up from place 1 starts no streak";
+    ladder.SortAndSave();
+    ladder.streak = 100;
+    ladder.UpdateEntry(29, 0);
+    EXPECT_EQ(ladder.streak, 100);
+}
+
+TEST_F(MjRankingTest, ClimbingFromTheBottomToPlaceThreeGivesEachPassedPrizeOnce) {
+    RecordingLadder ladder;
+    ASSERT_EQ(ladder.bestPlace, 30);
+    ladder.bestPlace = 29;
+    ladder.UpdateEntry(29, 3);
+    EXPECT_EQ(ladder.given, (std::vector<uint16_t>{75, 16, 914, 91, 15}));  // places 24, 19, 14, 9, 4
+    EXPECT_EQ(ladder.bestPlace, 3);
+    ladder.given.clear();
+    ladder.SortAndSave();
+    ladder.UpdateEntry(29, 5);
+    ladder.SortAndSave();
+    ladder.UpdateEntry(29, 3);
+    EXPECT_TRUE(ladder.given.empty()) << "a place reached before gives nothing again";
+    ladder.SortAndSave();
+    ladder.UpdateEntry(29, 0);
+    EXPECT_EQ(ladder.given, (std::vector<uint16_t>{83, 511}));  // places 2 and 0
+}
+
+TEST_F(MjRankingTest, ASavedLadderComesBackInPlaceOrderWithItsNumbers) {
+    SaveLadder(Shuffled());
+    SaveWord(20, 7);   // best streak
+    SaveWord(36, 3);   // streak
+    SaveWord(52, 12);  // best place
+    {
+        RecordingLadder ladder;
+        for (int32_t i = 0; i < 30; ++i) EXPECT_EQ(ladder.CharacterAt(i), Shuffled()[i]) << i;
+        EXPECT_EQ(ladder.bestStreak, 7);
+        EXPECT_EQ(ladder.streak, 3);
+        EXPECT_EQ(ladder.bestPlace, 12);
+        ladder.streak = 4;
+        ladder.entries[2].trend = 1;
+    }  // the ladder writes itself back when it goes
+    EXPECT_EQ(SavedWord(36), 4);
+    EXPECT_EQ(Block()[68 + 2 * 2 + 1], 1);
+    EXPECT_EQ(Block()[68 + 2 * 5], Shuffled()[5]);
+}
+
+TEST_F(MjRankingTest, ADamagedSaveIsRebuiltAndItsNumbersBounded) {
+    struct Case {
+        const char* what;
+        int32_t place, character;  // one saved entry overwritten
+        int32_t streak, bestPlace;
+        int32_t wantStreak, wantBestPlace;
+        bool rebuilt;
+    };
+    const Case cases[] = {
+        // A rejected ladder starts over: no streak, no place reached.
+        {"character past the opponent table", 4, 52, 3, 12, 0, 30, true},
+        {"a character twice", 6, 0, 3, 12, 0, 30, true},
+        {"a huge streak and best place", -1, 0, 5000, 0x7FFFFFFF, 100, 30, false},
+        {"negative numbers", -1, 0, -9, -4, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<int32_t> saved = Shuffled();
+        if (c.place >= 0) saved[c.place] = c.character;
+        SaveLadder(saved);
+        SaveWord(36, c.streak);
+        SaveWord(52, c.bestPlace);
+        RecordingLadder ladder;
+        EXPECT_EQ(ladder.streak, c.wantStreak) << c.what;
+        EXPECT_EQ(ladder.bestPlace, c.wantBestPlace) << c.what;
+        const int32_t protagonistAt = 8;  // where (8 * 7 + 3) % 30 = 29 was saved
+        EXPECT_EQ(ladder.CharacterAt(protagonistAt), 29) << c.what << ": the protagonist keeps its place";
+        bool seen[52] = {};
+        for (int32_t i = 0; i < 30; ++i) {
+            const int32_t ch = ladder.CharacterAt(i);
+            ASSERT_GE(ch, 0) << c.what;
+            ASSERT_LT(ch, 52) << c.what;
+            EXPECT_FALSE(seen[ch]) << c.what << " " << ch;
+            seen[ch] = true;
+            if (c.rebuilt && i != protagonistAt) EXPECT_EQ(ch, i < protagonistAt ? i : i - 1) << c.what;
+        }
+        ladder.given.clear();
+        ladder.UpdateEntry(29, 0);  // the award loop ends
+        EXPECT_LE(ladder.given.size(), 7u) << c.what;
+    }
+}
+
+}  // namespace
