@@ -9,6 +9,7 @@
 #include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
 #include "src/camera/camera_manager.h"
+#include "src/sixaxis_slot.h"
 #include "src/file/resource_csv.h"
 #include "src/human.h"
 #include "src/cse/layout.h"
@@ -709,4 +710,62 @@ TEST_F(BattingGameFlow, TheAimCameraStandsThroughTheGameWhileTheEventCamerasCutI
     cameras->Update();
     for (uint32_t i = 0; i < cameras->GetCameraCount(); ++i)
         EXPECT_EQ(dynamic_cast<MGBattingCamBase*>(cameras->CameraAt(i)), nullptr) << "every camera of the game is removed with it";
+}
+
+namespace {
+// A pitcher that winds up for ever: the pause before the release lasts as long as a test wants.
+class HoldingPitcher final : public MGBattingPitcher {
+public:
+    bool StartPitch() override { return true; }
+    bool IsReleased() override { return false; }
+    MGBattingVec GetReleasePoint() override { return {0.0f, 1.0f, 18.44f, 1.0f}; }
+};
+}  // namespace
+
+TEST_F(BattingGameFlow, ThePitchersWindUpShotRunsItsCountAndEndsOnAStickPushOnlyAfterItsFirstMoments) {
+    cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    Tables({{"COUR"}, {}});
+    Begin(1342);
+    Game().decideSource = [] { return false; };
+    int frames = 0;
+    while (Game().state != 13 && frames++ < 2000) Frame();
+    ASSERT_EQ(Game().state, 13);
+    ASSERT_TRUE(Game().pitcher != nullptr && Game().pitcher->IsCharacter());
+    auto* shot = dynamic_cast<MGBattingCamHuman*>(Game().eventCamera);
+    ASSERT_NE(shot, nullptr) << "the wind-up is shown on the pitcher";
+    EXPECT_EQ(shot->human, static_cast<MGBattingPitcherHuman*>(Game().pitcher)->character);
+    EXPECT_EQ(shot->focusSet, 2);
+    EXPECT_GE(shot->followRate, 0.1f);
+    EXPECT_LE(shot->followRate, 0.5f);
+
+    // From here the pitcher holds the ball; each case starts a fresh shot of 130 frames.
+    Game().SwitchEventCamera(nullptr);
+    delete Game().pitcher;
+    Game().pitcher = new HoldingPitcher();
+    CSIXAXISSlot slot;
+    ASSERT_NE(Game().pad, nullptr);
+    Game().pad->m_slot = &slot;
+    struct Case {
+        float stick;
+        int pushFrom;   // frames after the shot shows
+        int endsAfter;  // frames until the shot has ended
+    } cases[] = {{0.0f, 0, 129}, {0.9f, 0, 15}, {0.9f, 40, 41}, {0.4f, 0, 129}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Game().ShowHumanCamera(Game().batter, 0, 1, 1, 0.3f, 0.2f));
+        Game().counter = 130;
+        cameras->Update();  // the shot shows
+        slot.m_state.left_x = 0.0f;
+        int n = 0;
+        while (Game().eventCamera != nullptr && n < 400) {
+            if (n == c.pushFrom) slot.m_state.left_x = c.stick;
+            action->PostUpdate();
+            cameras->Update();
+            ++n;
+        }
+        EXPECT_EQ(n, c.endsAfter) << c.stick << " from " << c.pushFrom;
+        EXPECT_EQ(Game().counter, 0);
+        EXPECT_EQ(Game().state, 13) << "the skip does not end the wait for the release";
+    }
+    Game().pad->m_slot = nullptr;
 }
