@@ -336,3 +336,42 @@ TEST_F(BattingCameras, AHumanCameraKeepsThePreviousLookAtWhenAskedYetFollowsTheF
     MGReleaseCamera(fix);
     world.cameras->Update();
 }
+
+TEST_F(BattingCameras, AStruckBallIsWatchedFromTheSideOfItsPathWhereThePreviousEyeWas) {
+    struct Case {
+        int32_t mode;
+        float previousX;
+    } cases[] = {{1, 3.0f}, {1, -3.0f}, {2, 3.0f}, {2, -3.0f}};
+    for (const Case& c : cases) {
+        MGBattingCamFix* fix = MGBattingCamFix::Open(V(c.previousX, 1.0f, -2.0f), V(0.0f, 1.0f, 10.0f));
+        ASSERT_NE(fix, nullptr);
+        Show(fix);
+        MGBattingBallParams p;
+        p.kind = kBallStruck;
+        BallFlightPath::Aim(p.path, V(0.0f, 1.0f, 0.0f), V(0.0f, 1.0f, 20.0f), 1.0f, V(0.0f, 0.0f, 0.0f), 0.74f);
+        MGBattingBall* ball = balls->Create(p);
+        ASSERT_NE(ball, nullptr);
+        MGBattingCamBallTrace* cam = MGBattingCamBallTrace::Open(c.mode, ball);
+        ASSERT_NE(cam, nullptr);
+        const MGBattingVec e = EyeOf(*cam);
+        EXPECT_GT(e.x * c.previousX, 0.0f) << "mode " << c.mode << " from x " << c.previousX;
+        EXPECT_NEAR(Length3(LookOf(*cam) - V(0.0f, 1.0f, 0.0f)), 0.0f, 1e-5f) << "looks at the ball";
+        if (c.mode == 1) {
+            EXPECT_GE(std::fabs(e.x), 1.0f - 1e-5f);
+            EXPECT_LE(std::fabs(e.x), 2.0f + 1e-5f);
+            EXPECT_FLOAT_EQ(e.y, 1.0f);
+            EXPECT_GT(e.z, 0.0f) << "ahead along the path";
+            EXPECT_GT(cam->lookAtVelocity.z, 0.0f) << "the look-at leads along the path";
+        } else {
+            EXPECT_NEAR(std::fabs(e.x), 1.0f - e.y, 1e-5f) << "lowered by its side distance";
+            EXPECT_GE(std::fabs(e.x), 0.1f - 1e-5f);
+            EXPECT_LE(std::fabs(e.x), 0.2f + 1e-5f);
+            EXPECT_LE(e.z, 1e-5f) << "a little behind the start";
+            EXPECT_EQ(Length3(cam->eyeVelocity), 0.0f);
+        }
+        balls->Clear();
+        MGReleaseCamera(cam);
+        MGReleaseCamera(fix);
+        world.cameras->Update();
+    }
+}
