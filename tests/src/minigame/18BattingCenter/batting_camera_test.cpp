@@ -15,6 +15,8 @@
 #include "src/minigame/18BattingCenter/batting_target.h"
 #include "src/sixaxis_slot.h"
 #include "src/wanderer/random15.h"
+#include "engine/collision/collision_world.h"
+#include "tests/support/kctd_writer.h"
 #include "tests/src/minigame/18BattingCenter/mg_camera_fixture.h"
 
 namespace {
@@ -374,4 +376,38 @@ TEST_F(BattingCameras, AStruckBallIsWatchedFromTheSideOfItsPathWhereThePreviousE
         MGReleaseCamera(fix);
         world.cameras->Update();
     }
+}
+
+TEST_F(BattingCameras, ATargetShotStandsOnTheFloorBetweenTheBoothAndTheTargetAndNarrowsAfterItsDelay) {
+    // A floor at height 0 under the cage.
+    zelk_test::KctdSet set = zelk_test::kctd_single_leaf({{-20, 0, -20}, {-20, 0, 40}, {20, 0, -20}, {20, 0, 40}},
+                                                         {{0, 1, 2}, {2, 1, 3}}, {});
+    std::vector<uint8_t> block = zelk_test::write_kctd(set);
+    const uint32_t handle = ct::register_set(block.data(), uint32_t(block.size()));
+    ASSERT_NE(handle, ct::kInvalidHandle);
+    MGBattingTarget* bonus = Target(-2, -1.0f, 3.0f, 1.0f, 5.0f, 20.0f);
+    const MGBattingVec start = V(0.0f, 0.5f, 0.0f);
+    MGBattingCamTarget* cam = MGBattingCamTarget::Open(bonus, start);
+    ct::remove(handle);
+    ASSERT_NE(cam, nullptr);
+    const MGBattingVec e = EyeOf(*cam);
+    EXPECT_NEAR(e.y, 0.1f + 1.6f, 1e-4f) << "dropped to the floor, then at eye height";
+    EXPECT_NEAR(e.x, 0.0f, 1e-5f);
+    EXPECT_GE(e.z, 0.05f * 20.0f - 1e-4f) << "on the line toward the target";
+    EXPECT_LE(e.z, 0.8f * 20.0f + 1e-4f);
+    EXPECT_NEAR(Length3(LookOf(*cam) - V(0.0f, 4.0f, 20.0f)), 0.0f, 1e-5f) << "looks at the target's centre";
+    EXPECT_GE(cam->followRate, 0.1f);
+    EXPECT_LE(cam->followRate, 0.3f);
+    cam->SetFov(kFov50);
+    int updates = 0;
+    while (cam->delay > 0.0f && updates < 1000) {
+        cam->Update();
+        ++updates;
+        if (cam->delay > 0.0f) EXPECT_FLOAT_EQ(cam->GetFov(), kFov50) << "the field of view waits out the delay";
+    }
+    for (int i = 0; i < 200; ++i) cam->Update();
+    EXPECT_NEAR(cam->GetFov(), kFov25, 1e-3f);
+    EXPECT_NEAR(Length3(EyeOf(*cam) - e), 0.0f, 1e-6f) << "the eye stays";
+    MGReleaseCamera(cam);
+    world.cameras->Update();
 }
