@@ -69,6 +69,26 @@ void PlayBattingParticle(uint32_t id, const MGBattingVec& c, const MGBattingVec&
     ptc->PlayWithMatrix(id, m);
 }
 
+// A camera the manager never took (it has no id) is freed here; the others go with the manager's removal.
+void BattingDropCamera(MGBattingCamBase* camera) {
+    if (camera == nullptr) return;
+    if (camera->camId >= 0 && g_pActionCameraManager != nullptr) {
+        MGReleaseCamera(camera);
+        return;
+    }
+    camera->Release();
+    delete camera;
+}
+
+// The first target of the class in the swing's hits: the target record the clearing swing shows.
+MGBattingTarget* FirstHitOfClass(const MGBattingHitList& list, int32_t c) {
+    for (int32_t i = 0; i < std::min(list.count, 4); ++i)
+        if (list.entries[i].target != nullptr && list.entries[i].target->Class() == c) return list.entries[i].target;
+    return nullptr;
+}
+
+bool BattingCameraShown(const MGBattingCamBase* camera) { return camera != nullptr && camera->IsCurrent() != 0; }
+
 }  // namespace
 
 int32_t ChooseBattingCourse() {
@@ -86,8 +106,8 @@ uint32_t BattingLoaderFlags(int32_t course) {
 MGBattingGame::MGBattingGame() {
     g_Batting.game = this;
     g_Batting.score = &score;
-    // The camera history is reset here by the camera layer.
     SelectBattingStageFrames();
+    cameraHistory.Reset();
     randomValue = Random15();
     prizes = {};
     ring = {};
@@ -117,7 +137,10 @@ MGBattingGame::~MGBattingGame() {
     batter = nullptr;
     delete rule;
     rule = nullptr;
-    // The targeting and event cameras go with the camera layer's own teardown.
+    BattingDropCamera(targeting);
+    targeting = nullptr;
+    BattingDropCamera(eventCamera);
+    eventCamera = nullptr;
     balls.Clear();
     resource.Release();
     delete pad;
@@ -200,6 +223,38 @@ void MGBattingGame::PerFrame(float step) {
                           ? static_cast<float>(g_pActionManager->m_gameSpeed)
                           : 1.0f);
     SendCameraMode();
+    cameraHistory.Record(step);
+}
+
+void MGBattingGame::SwitchEventCamera(MGBattingCamBase* camera) {
+    BattingDropCamera(eventCamera);
+    eventCamera = camera;
+    if (camera != nullptr) MGSwitchToCamera(camera);
+}
+
+bool MGBattingGame::ShowHumanCamera(MGBattingHuman* subject, int32_t focusSet, int32_t lookAtFocus, int32_t placement,
+                                    float rateMin, float rateSpan, const MGBattingVec* reference) {
+    if (subject == nullptr) return false;
+    MGBattingCamHumanShot shot;
+    shot.focusSet = focusSet;
+    shot.lookAtFocus = lookAtFocus;
+    shot.followRate = rateMin + BattingFraction() * rateSpan;
+    shot.placement = placement;
+    shot.human = subject;
+    if (reference != nullptr) shot.reference = *reference;
+    MGBattingCamHuman* camera = MGBattingCamHuman::Open(shot);
+    if (camera == nullptr) return false;
+    SwitchEventCamera(camera);
+    return true;
+}
+
+void MGBattingGame::AimRay(MGBattingVec* point, MGBattingVec* direction) const {
+    if (targeting != nullptr) {
+        targeting->GetAimRay(point, direction);
+        return;
+    }
+    *point = batter != nullptr ? batter->GetPosition() + MGBattingVec{0, 1, 0, 0} : MGBattingVec{0, 1, 0, 1};
+    *direction = MGBattingVec{0.0f, 0.15f, -1.0f, 0.0f};
 }
 
 void MGBattingGame::SendCameraMode() {
@@ -260,9 +315,8 @@ int32_t MGBattingGame::JudgeSwing() {
     MGBattingBall* candidate = FindSwingBall(balls);
     const float m = g_pActionManager != nullptr && g_pActionManager->m_gameSpeed > 1 ? float(g_pActionManager->m_gameSpeed) : 1.0f;
     const bool inContact = candidate != nullptr && SwingInContact(*candidate, m);
-    // The aim comes from the targeting camera once it exists; until then the batter looks down the cage.
-    const MGBattingVec origin = batter != nullptr ? batter->GetPosition() + MGBattingVec{0, 1, 0, 0} : MGBattingVec{0, 1, 0, 1};
-    MGBattingVec direction{0.0f, 0.15f, -1.0f, 0.0f};
+    MGBattingVec origin, direction;
+    AimRay(&origin, &direction);
     if (!inContact) direction = field.AimAssist(origin, direction, 2.0f);
     field.JudgeSwing(hitList, origin, direction);
     judged = candidate;
@@ -286,6 +340,7 @@ int32_t MGBattingGame::JudgeSwing() {
     contactsInRow = contact != 0 ? contactsInRow + 1 : 0;
     whiffsInRow = judged != nullptr ? 0 : whiffsInRow + 1;
     targetsHit = static_cast<int32_t>(hitList.CountStandingHits());
+    targetRun = targetsHit != 0 ? targetRun + 1 : 0;
     if (targetsHit != 0 && hitCount >= 0) ++hitCount;
     return judged != nullptr ? 16 : 18;
 }
@@ -323,7 +378,8 @@ void MGBattingGame::SendJudgedBall() {
     ball->swirlAmplitude = 0.0f;
     ball->notifyCount = std::min(hitList.count, kBallNotifyCapacity);
     for (int32_t i = 0; i < ball->notifyCount; ++i) ball->notify[i] = hitList.entries[i].target;
-    // The ball camera that follows the struck ball belongs to the camera layer.
+    const bool sideView = hitList.CountBonusHits() != 0 || hitList.count >= 2;
+    if (MGBattingCamBallTrace* camera = MGBattingCamBallTrace::Open(sideView ? 1 : 0, ball)) SwitchEventCamera(camera);
     if (g_Batting.course == kBattingRanking && contact != 0) {
         AddPoints(1, 1);
         panels.SetRankingText(score.points);
@@ -425,7 +481,10 @@ bool MGBattingGame::RunState() {
             desc.transform[3][3] = 1.0f;
             batter = humans.AddBatter(desc);
             if (batter == nullptr) return false;
-            // The targeting camera is made and switched to here by the camera layer.
+            if (targeting == nullptr) {
+                targeting = MGBattingCamTargeting::Create();
+                MGSwitchToCamera(targeting);
+            }
             delete rule;
             rule = MGBattingRule::Create(course);
             if (rule == nullptr) return false;
@@ -440,7 +499,7 @@ bool MGBattingGame::RunState() {
             if (course <= kBattingUltraHard) BattingWriteWord(kBattingPlayedOffset, BattingReadWord(kBattingPlayedOffset) | (1u << course));
             contactsInRow = whiffsInRow = hitsInRow = missesInRow = 0;
             batter->PlayMotionNow((g_Batting.gamesStarted & 1u) != 0 ? 2226 : 2224);
-            // The human camera on the batter becomes the event camera here (camera layer).
+            ShowHumanCamera(batter, 0, 1, 1, 0.3f, 0.2f);
             sound.PlayCue(kBattingCueStart, batter->GetPosition());
             timer = 60.0f;
             voiced = false;
@@ -452,7 +511,8 @@ bool MGBattingGame::RunState() {
             }
             if (!batter->IsMotionDone()) return false;
             if (!voiced) batter->PlayVoiceCue(3);
-            // The event camera ends and the targeting camera is reset here (camera layer).
+            SwitchEventCamera(nullptr);
+            if (targeting != nullptr) targeting->ResetToBooth(0);
             return Go(9);
         case 9: return Go(10);  // no course has a pre-game talk
         case 10:
@@ -476,14 +536,20 @@ bool MGBattingGame::RunState() {
                 if (pitcher == nullptr || !pitcher->StartPitch()) return false;
                 flags |= kBattingFlagWindUp;
             }
+            if (BattingCameraShown(targeting)) targeting->ResetToBooth(0);
             counter = 0;
-            // With a pitcher character the human camera on the pitcher runs for 130 frames (camera layer).
-            if (pitcher != nullptr && pitcher->IsCharacter()) counter = 130;
+            if (pitcher != nullptr && pitcher->IsCharacter()) {
+                counter = 130;
+                ShowHumanCamera(static_cast<MGBattingPitcherHuman*>(pitcher)->character, 2, 1, 4, 0.1f, 0.4f);
+            }
             batter->PlayMotionNow(2225);
             rule->OnNewPitch();
-            if (field.FindStandingBonus() != nullptr && (flags & kBattingFlagTargetCamera) == 0) {
+            if (MGBattingTarget* bonus = field.FindStandingBonus(); bonus != nullptr && (flags & kBattingFlagTargetCamera) == 0) {
                 flags |= kBattingFlagTargetCamera;
                 counter = 130;
+                MGBattingCamFrame booth;
+                const MGBattingVec start = BattingCamScene().Booth(0, &booth) ? booth.position : batter->GetPosition();
+                if (MGBattingCamTarget* camera = MGBattingCamTarget::Open(bonus, start)) SwitchEventCamera(camera);
             } else {
                 flags &= ~kBattingFlagTargetCamera;
             }
@@ -497,8 +563,18 @@ bool MGBattingGame::RunState() {
             if (course == kBattingRanking) balls.KeepNewest(kBallLoose, 20);
             return Go(13);
         case 13:
-            // The camera skip ends the event camera at 1 or on a stick push (camera layer).
-            if (counter > 0) --counter;
+            // The camera skip counts frames, whatever the step: the event camera ends when the count runs
+            // down, or early on a push of the stick once the shot has had its first moments.
+            if (BattingCameraShown(eventCamera) && counter != 0) {
+                --counter;
+                if (counter <= 1) {
+                    SwitchEventCamera(nullptr);
+                    counter = 0;
+                } else if (counter <= 115 && pad != nullptr && pad->StickDeflected()) {
+                    SwitchEventCamera(nullptr);
+                    counter = 0;
+                }
+            }
             if (pitcher == nullptr || !pitcher->IsReleased()) return false;
             pitcher->AfterRelease();
             flags &= ~kBattingFlagWindUp;
@@ -507,7 +583,10 @@ bool MGBattingGame::RunState() {
             if (course != kBattingRanking) panels.ShowBallsLeft(g_Batting.balls_per_game - thrown);
             return Go(14);
         case 14:
-            // The ball camera follows the pitched ball here (camera layer).
+            if (BattingCameraShown(eventCamera)) {
+                if (MGBattingBall* pitched = balls.FindNewest(kBallPitched))
+                    if (MGBattingCamBallTrace* camera = MGBattingCamBallTrace::Open(0, pitched)) SwitchEventCamera(camera);
+            }
             readyPlayed = 0;
             panels.swingHint = true;
             stance = Random15() % 3;
@@ -531,7 +610,10 @@ bool MGBattingGame::RunState() {
             return Go(JudgeSwing());
         }
         case 16:
-            // The human camera on the batter for target-hitting swings starts here (camera layer).
+            if (targetsHit != 0) {
+                if (targetRun >= 2) ShowHumanCamera(batter, 0, 1, (targetRun & 1) == 0 ? 3 : 1, 0.1f, 0.4f);
+                else ShowHumanCamera(batter, 0, 0, 0, 0.05f, 0.1f);
+            }
             if (hitList.CountHitsOfClass(kTargetBillboard) != 0) flags |= kBattingFlagBillboard;
             if (course == kBattingRanking && contact != 0) flags |= kBattingFlagWindUp, pitcher->StartPitch();
             if (course == kBattingKing && contact != 0) flags |= kBattingFlagKingWon;
@@ -547,11 +629,16 @@ bool MGBattingGame::RunState() {
             }
             return Go(targetsHit != 0 ? 24 : 22);
         case 18:
-            // The long pause shows the batter through a human camera (camera layer).
-            timer = !IsGameOver() && whiffsInRow < 2 ? 15.0f : 30.0f;
+            if (!IsGameOver() && whiffsInRow < 2) {
+                timer = 15.0f;
+            } else {
+                timer = 30.0f;
+                ShowHumanCamera(batter, 0, 1, 1, 0.1f, 0.4f);
+            }
             return Go(19);
         case 19:
             if (!Countdown() && !batter->IsMotionDone()) return false;
+            SwitchEventCamera(nullptr);
             return Go(22);
         case 20:
             timer = 2.0f;
@@ -596,13 +683,16 @@ bool MGBattingGame::RunState() {
             return Go(30);
         case 26:
         case 28:
-            // The ball camera on the judged ball starts here (camera layer).
             slowMotion.Push(30.0f, 0.1f);
+            // The clearing swing's ball is watched only half the time.
+            if (judged != nullptr && (state == 26 || (Random15() & 1) != 0))
+                if (MGBattingCamBallTrace* camera = MGBattingCamBallTrace::Open(2, judged)) SwitchEventCamera(camera);
             return Go(state + 1);
         case 27:
         case 29:
             if (StruckBallFlying()) return false;
-            // The target-hit camera shows the hit target here (camera layer).
+            if (MGBattingTarget* shown = state == 27 ? hitList.FindBonusHit() : FirstHitOfClass(hitList, kTargetMain))
+                if (MGBattingCamTargetHit* camera = MGBattingCamTargetHit::Open(shown)) SwitchEventCamera(camera);
             batter->PlayVoiceCue(4);
             ++hitsInRow;
             missesInRow = 0;
@@ -624,7 +714,7 @@ bool MGBattingGame::RunState() {
             return Go(rule->IsCourseCleared() ? 33 : 32);
         case 32:
             if (IsGameOver()) return Go(38);
-            // The event camera ends here (camera layer).
+            SwitchEventCamera(nullptr);
             return Go(11);
         case 33:
             panels.HideThrown();
@@ -633,7 +723,13 @@ bool MGBattingGame::RunState() {
             return Go(34);
         case 34:
             if (counter >= PinupAreaCount(resource.Tables(), ring.Current())) return Go(36);
-            // The pin-up attraction camera shows the hit area here (camera layer).
+            {
+                MGBattingPinupArea area{};
+                PinupArea(area, resource.Tables(), ring.Current(), counter);
+                const MGBattingVec centre = field.BoardPoint(area.centre.x, area.centre.y);
+                if (MGBattingCamPinupAttraction* camera = MGBattingCamPinupAttraction::Open(centre, area.radius))
+                    SwitchEventCamera(camera);
+            }
             timer = 30.0f;
             return Go(35);
         case 35:
@@ -642,7 +738,7 @@ bool MGBattingGame::RunState() {
             ++counter;
             return Go(34);
         case 36:
-            // The pin-up camera shows the whole billboard here (camera layer).
+            if (MGBattingCamPinup* camera = MGBattingCamPinup::Open()) SwitchEventCamera(camera);
             timer = 150.0f;
             ringAdvanced = false;
             return Go(37);
@@ -660,7 +756,8 @@ bool MGBattingGame::RunState() {
             return Go(32);
         case 38: {
             if (!panels.IsThrownIdle()) return false;
-            // The targeting camera is removed here by the camera layer.
+            BattingDropCamera(targeting);
+            targeting = nullptr;
             bool won;
             if (course == kBattingKing) won = (flags & kBattingFlagKingWon) != 0;
             else if (course == kBattingRanking) won = g_pSaveData != nullptr &&
@@ -674,7 +771,10 @@ bool MGBattingGame::RunState() {
                 cheer[i]->SetLookTarget(batter->GetPosition());
                 cheer[i]->React(4);
             }
-            // The outcome's human camera becomes the event camera here (camera layer).
+            if (pitcher != nullptr && pitcher->IsCharacter())
+                ShowHumanCamera(static_cast<MGBattingPitcherHuman*>(pitcher)->character, 1, 1, 5, 0.1f, 0.4f);
+            else
+                ShowHumanCamera(batter, 1, 1, 2, 0.3f, 0.2f);
             panels.HideThrown();
             timer = 30.0f;
             SetChallengeFlagsAtEnd();
@@ -700,7 +800,7 @@ bool MGBattingGame::RunState() {
             if (ring.count > 0) AddPinupPrizes(ring.done, ring, prizes, resource.Tables());
             if (prizes.count == 0) return Go(47);
             counter = 0;
-            // The billboard camera becomes the event camera here (camera layer).
+            if (MGBattingCamBillboard* camera = MGBattingCamBillboard::Open()) SwitchEventCamera(camera);
             return Go(42);
         case 42:
             if (counter >= static_cast<int32_t>(prizes.count)) {
@@ -831,8 +931,9 @@ bool MGBattingGame::CheerReaction(int32_t level, bool forHit) {
         }
         cheer[i]->SetLookTarget(look);
     }
-    // The chosen human's reaction camera is made by the camera layer.
     cheerCameraTarget = Random15() % cheerCount;
+    const MGBattingVec reference = batter->GetPosition();
+    ShowHumanCamera(cheer[cheerCameraTarget], forHit ? 3 : 1, 1, 6, 0.3f, 0.2f, &reference);
     ++cheerReactions;
     return true;
 }

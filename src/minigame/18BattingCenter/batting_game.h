@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "src/minigame/18BattingCenter/batting_ball.h"
+#include "src/minigame/18BattingCenter/batting_camera.h"
 #include "src/minigame/18BattingCenter/batting_field.h"
 #include "src/minigame/18BattingCenter/batting_globals.h"
 #include "src/minigame/18BattingCenter/batting_human_manager.h"
@@ -69,6 +70,12 @@ public:
         panels.HidePitchInfo();
     }
     void RequestState(int32_t s) { requested = s; }
+    // Ends the current event camera and shows the new one at once, without a cut; null only ends it.
+    void SwitchEventCamera(MGBattingCamBase* camera);
+    // A human camera on the subject with a follow rate drawn in min .. min + span; it becomes the event
+    // camera. False when none could be made.
+    bool ShowHumanCamera(MGBattingHuman* subject, int32_t focusSet, int32_t lookAtFocus, int32_t placement, float rateMin,
+                         float rateSpan, const MGBattingVec* reference = nullptr);
 
     // The game-side steps of a pitch and a swing.
     void ChoosePitchType();
@@ -109,6 +116,9 @@ public:
     MGBattingHumanSet humans;
     MGBattingHumanBatter* batter = nullptr;
     MGBattingPitcher* pitcher = nullptr;
+    MGBattingCamTargeting* targeting = nullptr;
+    MGBattingCamBase* eventCamera = nullptr;
+    MGCameraHistory cameraHistory;
     MGBattingRule* rule = nullptr;
     MGBattingBallList balls;
     MGBattingResource resource;
@@ -122,6 +132,7 @@ public:
     int32_t cameraModeSent = 2;
     MGBattingPrizeList prizes;
     MGBattingPinupRing ring;
+    int32_t targetRun = 0;  // swings in a row that hit targets
     int32_t contactsInRow = 0, whiffsInRow = 0, hitsInRow = 0, missesInRow = 0;
     int32_t resultPanelHides = 0;
     bool voiced = false;
@@ -149,6 +160,8 @@ private:
     void SetChallengeFlagsAtEnd();
     bool StorePrize(int32_t n);
     void CreatePropSet();
+    // The batter's aim: the targeting camera's ray, or straight down the cage before there is one.
+    void AimRay(MGBattingVec* point, MGBattingVec* direction) const;
     void PlaceCheeringHumans();
     void DestroyCheeringHumans();
     // Every cheering human reacts; one of them gets the reaction camera. True when there was one.

@@ -8,6 +8,8 @@
 
 #include "src/action/action_manager.h"
 #include "src/action/screen_fade.h"
+#include "src/camera/camera_manager.h"
+#include "src/sixaxis_slot.h"
 #include "src/file/resource_csv.h"
 #include "src/human.h"
 #include "src/cse/layout.h"
@@ -74,6 +76,10 @@ protected:
     }
     void TearDown() override {
         action.reset();
+        if (cameras != nullptr) {
+            manager.DestroyAll();
+            cameras = nullptr;
+        }
         tables.clear();
         EXPECT_EQ(teResourceCSV::LiveCount(), 0);
         for (int32_t n : kCourseFlags) CScenarioState::SetNamedFlag(n, 0);
@@ -101,6 +107,7 @@ protected:
     void Frame() {
         if (auto* window = dynamic_cast<CActionItemGetWindow*>(GetActionById(kItemGetWindowActionId))) window->m_layoutReady = true;
         action->PostUpdate();
+        if (cameras != nullptr) cameras->Update();
         ScreenFadeUpdate();
     }
     // The player pages through the result list and the prize windows.
@@ -132,6 +139,7 @@ protected:
     std::unique_ptr<zelk_test::ItemTableTexts> items;
     std::vector<std::unique_ptr<SharedTec>> tables;
     std::unique_ptr<CActionMini18BattingCenter> action;
+    CActionCameraManager* cameras = nullptr;  // made by the tests that watch the cameras
 };
 
 }  // namespace
@@ -666,4 +674,98 @@ TEST(BattingResources, TheLoadWaitsForItsLayoutsAndAnUnreadableOneDoesNotHoldIt)
         EXPECT_EQ(CseLayoutSlotsInUse(), slotsBefore);
     }
     g_Batting = saved;
+}
+
+TEST_F(BattingGameFlow, TheAimCameraStandsThroughTheGameWhileTheEventCamerasCutInAndEnd) {
+    cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    Tables({{"COUR", "ITEM", "ITE2", "POI0", "POI1", "RANK"}, {{"EASY", "BAT", "", "0", "0", "2"}}});
+    Begin();
+    SwingInTime(true);
+    bool batterShotAtStart = false, aimBeforeFirstPitch = false, ballShotAfterContact = false, outcomeShot = false;
+    bool aimedWithTheCamera = true;
+    int frames = 0;
+    while (mission.finishes == 0 && frames++ < 40000) {
+        Frame();
+        const MGBattingGame& g = Game();
+        CCameraBase* current = cameras->GetCurrentCamera();
+        if (g.state == 8 && dynamic_cast<MGBattingCamHuman*>(current) != nullptr) batterShotAtStart = true;
+        if (g.state == 13 && g.thrown == 0 && current != nullptr && current == g.targeting) aimBeforeFirstPitch = true;
+        if (g.state >= 17 && g.state <= 31 && dynamic_cast<MGBattingCamBallTrace*>(current) != nullptr) ballShotAfterContact = true;
+        if (g.state >= 15 && g.state <= 16 && g.targeting == nullptr) aimedWithTheCamera = false;
+        if (g.state >= 39 && g.state <= 48) {
+            EXPECT_EQ(g.targeting, nullptr) << "the aim camera goes at the outcome";
+            if (dynamic_cast<MGBattingCamHuman*>(current) != nullptr) outcomeShot = true;
+        }
+        if (g.state == 11) EXPECT_EQ(g.eventCamera, nullptr) << "every pitch starts on the aim camera";
+    }
+    EXPECT_EQ(mission.finishes, 1);
+    EXPECT_EQ(Game().swings, 20);
+    EXPECT_TRUE(batterShotAtStart) << "the batter's shot opens the game";
+    EXPECT_TRUE(aimBeforeFirstPitch) << "the shot ends and the aim camera is shown again";
+    EXPECT_TRUE(ballShotAfterContact) << "the struck ball is followed";
+    EXPECT_TRUE(aimedWithTheCamera);
+    EXPECT_TRUE(outcomeShot);
+    action.reset();
+    cameras->Update();
+    for (uint32_t i = 0; i < cameras->GetCameraCount(); ++i)
+        EXPECT_EQ(dynamic_cast<MGBattingCamBase*>(cameras->CameraAt(i)), nullptr) << "every camera of the game is removed with it";
+}
+
+namespace {
+// A pitcher that winds up for ever: the pause before the release lasts as long as a test wants.
+class HoldingPitcher final : public MGBattingPitcher {
+public:
+    bool StartPitch() override { return true; }
+    bool IsReleased() override { return false; }
+    MGBattingVec GetReleasePoint() override { return {0.0f, 1.0f, 18.44f, 1.0f}; }
+};
+}  // namespace
+
+TEST_F(BattingGameFlow, ThePitchersWindUpShotRunsItsCountAndEndsOnAStickPushOnlyAfterItsFirstMoments) {
+    cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    Tables({{"COUR"}, {}});
+    Begin(1342);
+    Game().decideSource = [] { return false; };
+    int frames = 0;
+    while (Game().state != 13 && frames++ < 2000) Frame();
+    ASSERT_EQ(Game().state, 13);
+    ASSERT_TRUE(Game().pitcher != nullptr && Game().pitcher->IsCharacter());
+    auto* shot = dynamic_cast<MGBattingCamHuman*>(Game().eventCamera);
+    ASSERT_NE(shot, nullptr) << "the wind-up is shown on the pitcher";
+    EXPECT_EQ(shot->human, static_cast<MGBattingPitcherHuman*>(Game().pitcher)->character);
+    EXPECT_EQ(shot->focusSet, 2);
+    EXPECT_GE(shot->followRate, 0.1f);
+    EXPECT_LE(shot->followRate, 0.5f);
+
+    // From here the pitcher holds the ball; each case starts a fresh shot of 130 frames.
+    Game().SwitchEventCamera(nullptr);
+    delete Game().pitcher;
+    Game().pitcher = new HoldingPitcher();
+    CSIXAXISSlot slot;
+    ASSERT_NE(Game().pad, nullptr);
+    Game().pad->m_slot = &slot;
+    struct Case {
+        float stick;
+        int pushFrom;   // frames after the shot shows
+        int endsAfter;  // frames until the shot has ended
+    } cases[] = {{0.0f, 0, 129}, {0.9f, 0, 15}, {0.9f, 40, 41}, {0.4f, 0, 129}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Game().ShowHumanCamera(Game().batter, 0, 1, 1, 0.3f, 0.2f));
+        Game().counter = 130;
+        cameras->Update();  // the shot shows
+        slot.m_state.left_x = 0.0f;
+        int n = 0;
+        while (Game().eventCamera != nullptr && n < 400) {
+            if (n == c.pushFrom) slot.m_state.left_x = c.stick;
+            action->PostUpdate();
+            cameras->Update();
+            ++n;
+        }
+        EXPECT_EQ(n, c.endsAfter) << c.stick << " from " << c.pushFrom;
+        EXPECT_EQ(Game().counter, 0);
+        EXPECT_EQ(Game().state, 13) << "the skip does not end the wait for the release";
+    }
+    Game().pad->m_slot = nullptr;
 }
