@@ -281,12 +281,9 @@ void CQuelbo2D::PlaceNamePlates(float dx, float dy) {
     CSEObj* anchor = Common != nullptr ? Common->GetObj(16) : nullptr;
     if (anchor == nullptr) return;
     DesignPlace(anchor, 0.0f, 0.0f);
-    float p0[2] = {}, p1[2] = {};
-    anchor->AttachNodePosition(0x0000, p0, 1);
-    anchor->AttachNodePosition(0x0100, p1, 1);
-    anchor->Evaluate();
-    if (NamePlates[0] != nullptr) NamePlates[0]->Place(p0[0] + dx, p0[1] + dy);
-    if (NamePlates[1] != nullptr) NamePlates[1]->Place(p1[0] - dx, p1[1] + dy);
+    // Plate 1 stands on the right: its horizontal offset is mirrored.
+    if (NamePlates[0] != nullptr) NamePlates[0]->SetPosition(0x0000, anchor, dx, dy);
+    if (NamePlates[1] != nullptr) NamePlates[1]->SetPosition(0x0100, anchor, -dx, dy);
 }
 
 }  // namespace mng_quelbo

@@ -109,7 +109,7 @@ bool CFileTypingDDuplTable::SameLine(const char* a, const char* b) const {
 CFileTypingDTable::CFileTypingDTable(const char* path)
     : CFileTypingTableBase(path, kTypingAnswerRows, kTypingAnswerColumns, &Table[0][0], RowCounts) {}
 
-void CFileTypingDTable::Find(const char* text, int32_t position, int32_t* row, int32_t* column) const {
+void CFileTypingDTable::FindInTable(const char* text, int32_t position, int32_t* row, int32_t* column) const {
     *row = -1;
     *column = -1;
     TypingChar c;
@@ -157,7 +157,7 @@ bool CEasyTyping::Acceptable(const char* c, int32_t p, const int32_t rows[4], co
         if (!IsDistinct(c, AnswerTable->Table[rows[k]][columns[k]])) return false;
     for (int32_t v = 0; v < variantCount; ++v) {
         int32_t r, col;
-        AnswerTable->Find(variants[v]->GetText(), p, &r, &col);
+        AnswerTable->FindInTable(variants[v]->GetText(), p, &r, &col);
         if (r >= 0 && !IsDistinct(c, AnswerTable->Table[r][col])) return false;
     }
     return !(p == 0 && IsForbiddenFirstChar(c));
@@ -204,12 +204,12 @@ void CEasyTyping::Build(CQuizQuestion* question) {
         Length = chars < kTypingMaxLength ? chars : kTypingMaxLength;
     }
     int32_t firstRow = -1, firstColumn = -1;
-    if (main != nullptr) AnswerTable->Find(main->GetText(), 0, &firstRow, &firstColumn);
+    if (main != nullptr) AnswerTable->FindInTable(main->GetText(), 0, &firstRow, &firstColumn);
     if (Screen != nullptr) Screen->SetCompact(Length == 1 || firstRow == 0);
 
     for (int32_t p = 0; p < Length; ++p) {
         int32_t rows[4] = {-1, -1, -1, -1}, columns[4] = {-1, -1, -1, -1};
-        AnswerTable->Find(main->GetText(), p, &rows[0], &columns[0]);
+        AnswerTable->FindInTable(main->GetText(), p, &rows[0], &columns[0]);
         if (rows[0] < 0) {
             TypingCharAt(main->GetText(), p, Fixed[p]);
             continue;
@@ -218,7 +218,7 @@ void CEasyTyping::Build(CQuizQuestion* question) {
         for (int32_t f = 1; f <= 3 && !given; ++f) {
             if (f - 1 < distractorCount) {
                 int32_t r, c;
-                AnswerTable->Find(distractors[f - 1]->GetText(), p, &r, &c);
+                AnswerTable->FindInTable(distractors[f - 1]->GetText(), p, &r, &c);
                 if (r >= 0 && Acceptable(AnswerTable->Table[r][c], p, rows, columns, f, variants, variantCount)) {
                     rows[f] = r;
                     columns[f] = c;

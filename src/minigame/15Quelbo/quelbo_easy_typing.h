@@ -56,7 +56,7 @@ class CFileTypingDTable : public CFileTypingTableBase {
 public:
     explicit CFileTypingDTable(const char* path = kTypingAnswerTablePath);
     // The cell of the text's character at a position: row -1 when absent.
-    void Find(const char* text, int32_t position, int32_t* row, int32_t* column) const;
+    void FindInTable(const char* text, int32_t position, int32_t* row, int32_t* column) const;
 
     TypingChar Table[kTypingAnswerRows][kTypingAnswerColumns] = {};
     int32_t RowCounts[kTypingAnswerRows] = {};

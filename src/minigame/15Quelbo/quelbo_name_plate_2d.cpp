@@ -77,12 +77,11 @@ void CNamePlateB2D::SetRank(int32_t rank) {
     }
 }
 
-void CNamePlateB2D::SetPosition(uint32_t node, int32_t object, float dx, float dy) {
-    CSEObj* o = object >= 0 && object < 3 ? Objects[object] : nullptr;
-    if (o == nullptr) return;
+void CNamePlateB2D::SetPosition(uint32_t node, CSEObj* object, float dx, float dy) {
+    if (object == nullptr) return;
     float p[2] = {0.0f, 0.0f};
-    o->AttachNodePosition(node, p, 1);
-    o->Evaluate();
+    object->AttachNodePosition(node, p, 1);
+    object->Evaluate();
     Place(p[0] + dx, p[1] + dy);
 }
 

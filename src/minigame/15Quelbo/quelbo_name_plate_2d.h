@@ -24,8 +24,8 @@ public:
     void SetArea(const char* text);
     void SetVenue(const char* text);
     void SetRank(int32_t rank);
-    // The plate's three objects to a node's screen point of one of them, moved by (dx, dy).
-    void SetPosition(uint32_t node, int32_t object, float dx, float dy);
+    // The plate's three objects to the screen point of a node of another object, moved by (dx, dy).
+    void SetPosition(uint32_t node, CSEObj* object, float dx, float dy);
     // The plate's three objects to a screen point.
     void Place(float x, float y);
     void Update();

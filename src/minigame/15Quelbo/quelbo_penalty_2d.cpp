@@ -74,8 +74,11 @@ void CPenalty2D::CPanel::Close() {
         Frame->SetAnim(1, 0);
     }
     for (SStrikeSlot& s : Slots) {
+        // The screen lives for the round: the next question's panel opens with no strikes.
+        const uint8_t struck = s.Struck;
+        s.Struck = 0;
         if (s.Shown == 0) continue;
-        (s.Struck != 0 ? s.Cross : s.Slot)->SetAnim(1, 0);
+        (struck != 0 ? s.Cross : s.Slot)->SetAnim(1, 0);
         s.Shown = 0;
     }
     Steps.Clear();

@@ -66,6 +66,8 @@ void CRensou2D::SetHintText(int32_t hint, const char* text) {
 void CRensou2D::Open() {
     if (IsOpen != 0 || Ready == 0) return;
     IsOpen = 1;
+    // A question won by a press closes the screen while paused: each question's hints start running.
+    Paused = 0;
     ShowAnim(Obj(0), 0, 3);
     for (SHintPlate* h : Hints) {
         if (h->Shown != 0) continue;

@@ -290,4 +290,28 @@ TEST_F(QuickPressPanels, PlateTextsFadeWithThePlateAndLongTextsAreCut) {
     EXPECT_EQ(font.m_prints, from);
 }
 
+TEST_F(QuickPressPanels, APlateStandsAtANodeOfTheObjectItIsGiven) {
+    CNamePlateB2D plate(g_pQuelbo2D->NamePlateLayout, 0);
+    CSEObj* anchor = g_pQuelbo2D->Common->GetObj(16);
+    ASSERT_NE(anchor, nullptr);
+    struct Case {
+        uint32_t node;
+        float dx, dy;
+    };
+    for (const Case& c : {Case{0x0000, 0.0f, 0.0f}, Case{0x0100, -7.0f, -61.0f}}) {
+        float p[2] = {};
+        anchor->AttachNodePosition(c.node, p, 1);
+        anchor->Evaluate();
+        plate.SetPosition(c.node, anchor, c.dx, c.dy);
+        EXPECT_EQ(plate.X, p[0] + c.dx) << c.node;
+        EXPECT_EQ(plate.Y, p[1] + c.dy) << c.node;
+        for (CSEObj* o : plate.Objects) EXPECT_EQ(o->m_x, plate.X) << c.node;
+    }
+    // The two anchors of the common screen are apart: the node chosen is the given object's.
+    EXPECT_NE(g_pQuelbo2D->NamePlates[0]->X, g_pQuelbo2D->NamePlates[1]->X);
+    const float x = plate.X;
+    plate.SetPosition(0x0000, nullptr, 5.0f, 5.0f);
+    EXPECT_EQ(plate.X, x) << "no object: the plate stays";
+}
+
 }  // namespace

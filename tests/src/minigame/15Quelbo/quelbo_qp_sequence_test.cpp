@@ -21,6 +21,8 @@
 namespace {
 
 using namespace mng_quelbo;
+using quelbo_test::AnimOf;
+using quelbo_test::ShownNow;
 using quelbo_test::Sjis;
 using QpSeq = quelbo_test::ScriptedHayaoshi;
 using QpStep = void (CQuestionSeqHayaoshi::*)();
@@ -393,13 +395,25 @@ TEST_F(QuickPressTyped, AKnowingComputerFallsBackOnTwoPercentOfItsCharactersNeve
     ASSERT_TRUE(LoadSequence(seq));
     TypedQuestion();
     Start(seq, 4);
-    seq.TypingActive = 1;
-    seq.Steps.current = &CQuestionSeqHayaoshi::StepTypeChoose;
-    seq.Steps.pending = 0;
     seq.CpuKnows = 1;
-    seq.Position = 0;
+    Begin(seq);
+    // The player presses first and picks a wrong first character, which the computer remembers; the
+    // computer then answers on the second chance.
+    Frame(seq, Confirm());
+    ASSERT_EQ(seq.Answerer, 0);
+    ASSERT_TRUE(RunUntilStanding(seq, &CQuestionSeqHayaoshi::StepTypeChoose));
+    ASSERT_EQ(seq.Position, 0);
     const int32_t wrong = WrongSlot(seq, 0);
-    seq.CpuMemory[0] = uint8_t(wrong);
+    Type(seq, 0, wrong);
+    auto computerChooses = [&] {
+        return seq.Answerer == 1 && seq.Steps.current == &CQuestionSeqHayaoshi::StepTypeChoose && seq.Steps.pending == 0;
+    };
+    for (int i = 0; i < 1000 && !computerChooses(); ++i) Frame(seq);
+    ASSERT_TRUE(computerChooses());
+    ASSERT_EQ(seq.TypingActive, 1);
+    ASSERT_EQ(seq.Position, 0);
+    ASSERT_EQ(seq.CpuMemory[0], wrong);
+    // The computer's pick drawn again and again on the position the sequence stands at.
     int32_t misses = 0;
     const int32_t picks = 5000;
     for (int32_t i = 0; i < picks; ++i) {
@@ -525,6 +539,59 @@ TEST_F(QuickPressAssociation, ASecondTypedMissGivesThePointsToTheOtherContestant
     EXPECT_EQ(P(1).Record.score, 10) << "without an answer";
     EXPECT_EQ(P(0).Record.score, -20);
     EXPECT_EQ(sound.Count(QuelboCue(862, 33)), 1u) << "the notice";
+}
+
+TEST_F(QuickPressAssociation, TheRoundsSecondQuestionShowsItsOwnStrikesAndRunsItsHints) {
+    // One sequence for the round, as the game makes it; each question cleared, set and begun in turn.
+    app->TwoPlayer = 1;
+    QpSeq seq(1);
+    ASSERT_TRUE(LoadSequence(seq));
+    auto typeAnswer = [&](int32_t c) {
+        while (!At(seq, &CQuestionSeqHayaoshi::StepAfterRight) && seq.Finished == 0) {
+            if (seq.Steps.current == &CQuestionSeqHayaoshi::StepTypeChoose && seq.Steps.pending == 0)
+                Type(seq, c, seq.Typing->CorrectSlot[seq.Position]);
+            else
+                Frame(seq);
+        }
+    };
+    const CPenalty2D::SStrikeSlot& slot = seq.Penalty->Screen->Panels[0]->Slots[0];
+
+    // Question 1: contestant 0 misses (a strike), then contestant 1 presses and types the answer.
+    AssociationQuestion(true);
+    Start(seq, 9);
+    seq.Begin();
+    ASSERT_TRUE(RunUntilStanding(seq, &CQuestionSeqHayaoshi::StepWaitPress));
+    Frame(seq, Confirm());
+    ASSERT_TRUE(RunUntilStanding(seq, &CQuestionSeqHayaoshi::StepTypeChoose));
+    Type(seq, 0, WrongSlot(seq, seq.Position));
+    ASSERT_TRUE(RunUntilStanding(seq, &CQuestionSeqHayaoshi::StepWaitPress));
+    ASSERT_EQ(slot.Struck, 1);
+    Frame(seq, 0, Confirm());
+    ASSERT_EQ(seq.Answerer, 1);
+    typeAnswer(1);
+    RunToEnd(seq);
+    ASSERT_EQ(P(1).Record.score, 10);
+
+    // Question 2 of the same round.
+    seq.Clear();
+    AssociationQuestion(true);
+    Start(seq, 9);
+    seq.Begin();
+    ASSERT_TRUE(RunUntilStanding(seq, &CQuestionSeqHayaoshi::StepWaitPress));
+    EXPECT_EQ(seq.HintScreen->Current, 0);
+    for (int i = 0; i < 125; ++i) Frame(seq);
+    EXPECT_EQ(seq.HintScreen->Current, 1) << "the second hint 2 s after the hints start";
+    EXPECT_EQ(seq.HintScreen->Hints[1]->Alpha, 1.0f);
+    EXPECT_FALSE(ShownNow(slot.Cross)) << "an empty slot";
+    Frame(seq, Confirm());
+    ASSERT_TRUE(RunUntilStanding(seq, &CQuestionSeqHayaoshi::StepTypeChoose));
+    Type(seq, 0, WrongSlot(seq, seq.Position));
+    ASSERT_TRUE(RunUntilStanding(seq, &CQuestionSeqHayaoshi::StepWaitPress));
+    EXPECT_EQ(seq.Penalty->Records[0]->Misses, 1);
+    EXPECT_EQ(slot.Struck, 1);
+    EXPECT_TRUE(ShownNow(slot.Cross)) << "the miss shows its cross";
+    EXPECT_EQ(AnimOf(slot.Cross), 0);
+    EXPECT_EQ(AnimOf(slot.Slot), 5);
 }
 
 }  // namespace

@@ -206,7 +206,7 @@ TEST_F(EasyTyping, TablesKeepTheirFirstRowsAndCapTheirLines) {
     ASSERT_TRUE(LoadTyping(typing));
     EXPECT_EQ(typing.AnswerTable->RowsRead, 10) << "no room past ten rows";
     int32_t r = 0, col = 0;
-    typing.AnswerTable->Find(Sjis("か").c_str(), 0, &r, &col);
+    typing.AnswerTable->FindInTable(Sjis("か").c_str(), 0, &r, &col);
     EXPECT_EQ(r, -1) << "the dropped rows' characters are not in the table";
     EXPECT_EQ(typing.AnswerTable->RowCounts[9], 2);
     EXPECT_EQ(typing.LookAlikeTable->RowCounts[0], kTypingLookAlikeColumns) << "cut at 24";
