@@ -72,9 +72,34 @@ void CActionShogiDialog::Install(State s, int32_t cursorValue, int32_t windowCur
     cursor = cursorValue;
     windowCursor = windowCursorValue;
     frameCounter = 0;
-    pagesOpened = 0;
     inPromotionQuestion = s == kPromotionQuestion ? 1 : 0;
     if (window != nullptr) window->SetCursor(windowCursor);
+    switch (s) {
+        case kIdle:
+            updateStep = drawStep = &CActionShogiDialog::StepIdle;
+            break;
+        case kTakeBackQuestion:
+            updateStep = &CActionShogiDialog::StepTakeBackQuestion;
+            drawStep = &CActionShogiDialog::DrawTakeBackQuestion;
+            break;
+        case kPromotionQuestion:
+            updateStep = &CActionShogiDialog::StepPromotionQuestion;
+            drawStep = &CActionShogiDialog::DrawPromotionQuestion;
+            break;
+        case kMateOffer:
+            updateStep = &CActionShogiDialog::StepMateOffer;
+            drawStep = &CActionShogiDialog::DrawMateOffer;
+            break;
+        case kRulePages:
+            // The pages draw themselves.
+            updateStep = &CActionShogiDialog::StepRulesOpen;
+            drawStep = &CActionShogiDialog::StepIdle;
+            break;
+        default:
+            updateStep = &CActionShogiDialog::StepBanner;
+            drawStep = &CActionShogiDialog::DrawBanner;
+            break;
+    }
 }
 
 uint32_t CActionShogiDialog::SheetCue(bool sheetB, uint32_t cue) const {
@@ -85,6 +110,7 @@ uint32_t CActionShogiDialog::SheetCue(bool sheetB, uint32_t cue) const {
 
 void CActionShogiDialog::Finish() {
     state = kIdle;
+    updateStep = drawStep = &CActionShogiDialog::StepIdle;
     inPromotionQuestion = 0;
     frameCounter = 0;
 }
@@ -117,7 +143,7 @@ void CActionShogiDialog::QuestionInput(bool* decided, bool* cancelled, bool canc
     }
     *decided = *cancelled = false;
     if (frameCounter < kDialogDecideFrames) return;
-    *decided = ListenerButton(listener, ConfirmButtonIndex) != 0;
+    *decided = ShogiDecidePressed(listener);
     *cancelled = cancelAllowed && !*decided && ListenerButton(listener, CancelButtonIndex) != 0;
     if (*decided || *cancelled) frameCounter = 0;
 }
@@ -214,15 +240,17 @@ void CActionShogiDialog::StepBanner() {
     }
 }
 
+void CActionShogiDialog::StepRulesOpen() {
+    if (cursor == 0 && g_pActionManager != nullptr && DialogPages() == nullptr)
+        if (auto* pages = dynamic_cast<CActionTurnPage*>(CreateAction(kDialogPageViewerId, GetActionById(0))))
+            pages->Setup(1, 1, 640.0f, 360.0f, 1024.0f, 512.0f, "data/2d/picture/rule_shougi", 5, 0, 1, 0);
+    if (window != nullptr)
+        for (int32_t i = 0; i < CSpriteSelectWindow::kItems; ++i) window->ClearItem(i);
+    updateStep = &CActionShogiDialog::StepRulePages;
+    StepRulePages();
+}
+
 void CActionShogiDialog::StepRulePages() {
-    if (pagesOpened == 0) {
-        pagesOpened = 1;
-        if (cursor == 0 && g_pActionManager != nullptr && DialogPages() == nullptr)
-            if (auto* pages = dynamic_cast<CActionTurnPage*>(CreateAction(kDialogPageViewerId, GetActionById(0))))
-                pages->Setup(1, 1, 640.0f, 360.0f, 1024.0f, 512.0f, "data/2d/picture/rule_shougi", 5, 0, 1, 0);
-        if (window != nullptr)
-            for (int32_t i = 0; i < CSpriteSelectWindow::kItems; ++i) window->ClearItem(i);
-    }
     CActionTurnPage* pages = g_pActionManager != nullptr ? DialogPages() : nullptr;
     if (pages == nullptr) {
         // A viewer that could not be made, or went away by itself, leaves nothing to wait for.
@@ -245,15 +273,8 @@ void CActionShogiDialog::StepRulePages() {
 }
 
 void CActionShogiDialog::Update() {
-    if (match == nullptr) return;
-    switch (state) {
-        case kIdle: break;
-        case kTakeBackQuestion: StepTakeBackQuestion(); break;
-        case kPromotionQuestion: StepPromotionQuestion(); break;
-        case kMateOffer: StepMateOffer(); break;
-        case kRulePages: StepRulePages(); break;
-        default: StepBanner(); break;
-    }
+    if (match == nullptr || updateStep == nullptr) return;
+    (this->*updateStep)();
 }
 
 void CActionShogiDialog::DrawQuestion(const char* first, const char* second, const char* text) {
@@ -282,9 +303,9 @@ void CActionShogiDialog::DrawQuestion(const char* first, const char* second, con
     popup->Draw();
 }
 
-void CActionShogiDialog::DrawBanner(int32_t object) {
+void CActionShogiDialog::DrawBanner() {
     if (layout == nullptr || !layout->IsBuilt()) return;
-    for (int32_t n : {0, object})
+    for (int32_t n : {0, BannerObject()})
         if (CSEObj* o = layout->GetObj(n)) {
             o->m_speed = 0.5f;
             o->m_flags &= ~kDialogBannerHeld;
@@ -292,20 +313,18 @@ void CActionShogiDialog::DrawBanner(int32_t object) {
         }
 }
 
+void CActionShogiDialog::DrawTakeBackQuestion() { DrawQuestion(kDialogYes, kDialogNo, kDialogTakeBackText); }
+
+void CActionShogiDialog::DrawPromotionQuestion() { DrawQuestion(kDialogPromote, kDialogNoPromote, nullptr); }
+
+void CActionShogiDialog::DrawMateOffer() {
+    const bool outOfMoves = match != nullptr && match->movesLimited != 0 && match->movesLeft == 0;
+    DrawQuestion(kDialogYes, kDialogNo, outOfMoves ? kDialogOutOfMovesText : kDialogMateText);
+}
+
 void CActionShogiDialog::Draw() {
     if (SceneCameras.currentPass != kShogiPass2D || GetActionById(kPauseRootMinigameId) != nullptr) return;
-    switch (state) {
-        case kTakeBackQuestion: DrawQuestion(kDialogYes, kDialogNo, kDialogTakeBackText); break;
-        case kPromotionQuestion: DrawQuestion(kDialogPromote, kDialogNoPromote, nullptr); break;
-        case kMateOffer: {
-            const bool outOfMoves = match != nullptr && match->movesLimited != 0 && match->movesLeft == 0;
-            DrawQuestion(kDialogYes, kDialogNo, outOfMoves ? kDialogOutOfMovesText : kDialogMateText);
-            break;
-        }
-        case kIdle:
-        case kRulePages: break;
-        default: DrawBanner(BannerObject()); break;
-    }
+    if (drawStep != nullptr) (this->*drawStep)();
 }
 
 }  // namespace mng_shogi

@@ -35,6 +35,8 @@ public:
         kTakeBackBanner,
         kRulePages,
     };
+    using Step = void (CActionShogiDialog::*)();
+
     CActionShogiDialog();
     ~CActionShogiDialog() override;
     CActionShogiDialog(const CActionShogiDialog&) = delete;
@@ -43,6 +45,22 @@ public:
     void Draw() override;
     void Install(State s, int32_t cursorValue, int32_t windowCursorValue);
     bool InRulePictures() const { return state == kRulePages; }
+
+    // The states' steps (update / draw); idle is both steps of the idle state.
+    void StepIdle() {}
+    void StepTakeBackQuestion();
+    void DrawTakeBackQuestion();
+    void StepPromotionQuestion();
+    void DrawPromotionQuestion();
+    void StepMateOffer();
+    void DrawMateOffer();
+    void StepBanner();
+    void DrawBanner();
+    void StepRulesOpen();
+    void StepRulePages();
+
+    Step updateStep = &CActionShogiDialog::StepIdle;
+    Step drawStep = &CActionShogiDialog::StepIdle;
 
     CCSEObjAll* layout = nullptr;  // the match's second layout: objects 0-5 are the banners
     CCSEObjAll* layout1 = nullptr;
@@ -55,20 +73,13 @@ public:
     int32_t cursor = 0;  // 0 the first item (yes), 1 the second
     int32_t windowCursor = 0;
     int32_t frameCounter = 0;
-    int32_t pagesOpened = 0;
 
 private:
     // One frame of a question's input; answers whether decide (or, where allowed, cancel) was taken.
     void QuestionInput(bool* decided, bool* cancelled, bool cancelAllowed);
     void MoveCursor(int32_t to);
     void Finish();
-    void StepTakeBackQuestion();
-    void StepPromotionQuestion();
-    void StepMateOffer();
-    void StepBanner();
-    void StepRulePages();
     void DrawQuestion(const char* first, const char* second, const char* text);
-    void DrawBanner(int32_t object);
     int32_t BannerObject() const;
     uint32_t SheetCue(bool sheetB, uint32_t cue) const;
 };

@@ -12,6 +12,7 @@
 #include "src/cse/sprite_window.h"
 #include "src/file/file_base.h"
 #include "src/minigame/16Shogi/action_shogi_manager.h"
+#include "src/minigame/16Shogi/mini16_shogi.h"
 #include "src/minigame/16Shogi/shogi_cues.h"
 #include "src/msg/caption_lookup.h"
 #include "src/msg/ccc.h"
@@ -232,7 +233,7 @@ void CActionShogiEnemySelect::StepConfirm() {
         }
     }
     if (window != nullptr) window->SetCursor(yesNoCursor);
-    const bool decided = ListenerButton(listener, ConfirmButtonIndex) != 0;
+    const bool decided = ShogiDecidePressed(listener);
     const bool cancelled = ListenerButton(listener, CancelButtonIndex) != 0 || (decided && yesNoCursor == 1);
     if (decided && yesNoCursor == 0) {
         if (frameCounter <= kSelectConfirmFrames) return;

@@ -1,9 +1,8 @@
 #include "src/minigame/16Shogi/action_shogi_furigoma.h"
 
-#include <cmath>
 #include <cstdio>
 
-#include "engine/input/input_mouse.h"
+#include "engine/model/matrix_stack.h"
 #include "port/button_assignment.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
@@ -61,21 +60,18 @@ int32_t DegreesToAngle16(int32_t degrees) { return int32_t(int64_t(degrees) * 65
 
 void CopyTossText(char* out, const char* text) { std::snprintf(out, kTossMessageBytes, "%s", text); }
 
-// Row-vector world matrix: a turn about z by `first`, then about y by `second` (16-bit angles), then the place.
-void TossWorld(float world[4][4], float x, float y, float z, float scale, int32_t first, int32_t second) {
-    const float a = float(first) * 6.2831853f / 65536.0f, b = float(second) * 6.2831853f / 65536.0f;
-    const float ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b);
-    const float rz[3][3] = {{ca, sa, 0}, {-sa, ca, 0}, {0, 0, 1}};
-    const float ry[3][3] = {{cb, 0, -sb}, {0, 1, 0}, {sb, 0, cb}};
-    for (int32_t r = 0; r < 3; ++r) {
-        for (int32_t c = 0; c < 3; ++c) {
-            float v = 0.0f;
-            for (int32_t k = 0; k < 3; ++k) v += rz[r][k] * ry[k][c];
-            world[r][c] = v * scale;
-        }
-        world[r][3] = 0.0f;
-    }
-    world[3][0] = x, world[3][1] = y, world[3][2] = z, world[3][3] = 1.0f;
+// The world matrix of a toss piece through the model layer's stack, so that its turns share the engine's
+// angle table: placed at (x, y, z), turned on itself by `turn` (a 16-bit angle in the screen plane), then
+// about the vertical by `spin`, and scaled.
+void TossWorld(float world[4][4], float x, float y, float z, float scale, int32_t turn, int32_t spin) {
+    vqd::t_matrix_stack<1> stack;
+    stack.translate(x, y, z);
+    // Each turn applies to a vertex before the ones already on the stack: the spin goes on first so that
+    // the piece is turned on itself before it spins.
+    stack.rotate_y16(spin);
+    vqd::MatrixStackRotateY(&stack, turn);
+    for (int32_t r = 0; r < 4; ++r)
+        for (int32_t c = 0; c < 4; ++c) world[r][c] = stack.top[4 * r + c] * (r < 3 && c < 3 ? scale : 1.0f);
 }
 
 }  // namespace
@@ -91,8 +87,7 @@ void CActionShogiFurigoma::Draw() {
 }
 
 bool CActionShogiFurigoma::Decided() const {
-    if (InputMouse* mouse = ActiveMouse()) mouse->UpdateClickCommand();
-    return ListenerButton(listener, ConfirmButtonIndex) != 0;
+    return ShogiDecidePressed(listener);
 }
 
 void CActionShogiFurigoma::StepIntro() {
@@ -167,7 +162,7 @@ void CActionShogiFurigoma::StepAnnounced() {
     if (manager != nullptr) manager->OnFirstMoverDecided();
 }
 
-void CActionShogiFurigoma::PrintMessage(const char* text, float y) {
+void CActionShogiFurigoma::PrintMessage(const char* text, float y, bool framed) {
     if (g_pFont == nullptr) return;
     g_pFont->ResetDrawState();
     g_pFont->m_colour = 0xFFFFFFFFu;
@@ -177,7 +172,7 @@ void CActionShogiFurigoma::PrintMessage(const char* text, float y) {
     g_pFont->m_y = int32_t(y);
     g_pFont->m_align = kFontAlignCentreX | kFontAlignCentreY;
     g_pFont->Printf("%s", text);
-    if (popup == nullptr) return;
+    if (!framed || popup == nullptr) return;
     popup->SetPosition(kTossMessageX, y, 0x6000);
     popup->SetSize(g_pFont->GetTextWidth(text) + 80.0f, float(g_pFont->GetTextHeight(text)) + 60.0f);
     popup->SetStyle(5);
@@ -250,7 +245,8 @@ void CActionShogiFurigoma::DrawPlayerFirst() {
         if (manager != nullptr && manager->movesLimited != 0) {
             char line[kTossMessageBytes];
             std::snprintf(line, sizeof(line), kMovesLimitFormat, manager->movesLeft);
-            PrintMessage(line, kTossLimitY);
+            // A second line under the framed one: the frame stays behind the first.
+            PrintMessage(line, kTossLimitY, false);
         }
     }
 }

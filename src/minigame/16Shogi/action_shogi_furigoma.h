@@ -51,7 +51,7 @@ public:
 
 private:
     bool Decided() const;
-    void PrintMessage(const char* text, float y);
+    void PrintMessage(const char* text, float y, bool framed = true);
     void DrawPawns();
     void DrawMarker(float x, float y, float z);
 };

@@ -1,12 +1,15 @@
 #include "src/minigame/16Shogi/mini16_shogi.h"
 
 #include "engine/base/heap_category.h"
+#include "engine/input/input_mouse.h"
+#include "port/button_assignment.h"
 #include "src/action/action_manager.h"
 #include "src/file/file_archive.h"
 #include "src/minigame/16Shogi/action_shogi_manager.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/scenario_state.h"
 #include "src/scene/draw_node.h"
+#include "src/sixaxis_slot.h"
 #include "src/snd_stream_port_adx2/snd_stream.h"
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/snd_sys_port/sheet_slots.h"
@@ -113,3 +116,9 @@ void CActionMini16Shogi::StepLoad() {
 void CActionMini16Shogi::StepRun() { manager->Update(); }
 
 void CActionMini16Shogi::DrawRun() { manager->Draw(); }
+
+bool ShogiDecidePressed(CSIXAXISListener* listener) {
+    if (ListenerButton(listener, ConfirmButtonIndex) != 0) return true;
+    const InputMouse* mouse = ActiveMouse();
+    return mouse != nullptr && mouse->GetButtonTrigger(0) != 0;
+}

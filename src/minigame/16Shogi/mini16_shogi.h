@@ -7,6 +7,7 @@
 #include "src/minigame/minigame_base.h"
 
 class CFileArchive;
+class CSIXAXISListener;
 
 namespace mng_shogi {
 class CActionShogiManager;
@@ -26,6 +27,9 @@ constexpr int32_t kShogiSheetCount = 6;
 uint32_t ShogiOpponentSheet();
 // The two sheets of a protagonist.
 void ShogiProtagonistSheets(int32_t protagonist, uint32_t* a, uint32_t* b);
+// Decide in the shogi screens: the configured confirm button, or a left click anywhere this frame while the
+// keyboard and mouse are the active device.
+bool ShogiDecidePressed(CSIXAXISListener* listener);
 
 class CActionMini16Shogi final : public CActionMinigame {
 public:

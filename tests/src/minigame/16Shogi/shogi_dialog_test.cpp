@@ -123,7 +123,8 @@ TEST_F(ShogiDialog, ThePromotionQuestionHasNoCancel) {
         EXPECT_EQ(match->veil, c.veil);
         EXPECT_EQ((g_UnlockedTrophies >> 34) & 1u, uint64_t(c.promote)) << "promoting unlocks its achievement";
         EXPECT_EQ(dialog->windowCursor, 1);
-        EXPECT_TRUE(match->updatePhase == &CActionShogiTaikyoku::UpdateTurnPhase || match->veil != 0);
+        EXPECT_TRUE(InTurn()) << "either answer hands the move back to the player";
+        EXPECT_EQ(match->drawPhase, &CActionShogiTaikyoku::DrawTurnPhase);
         g_UnlockedTrophies = trophies;
     }
 }
@@ -228,5 +229,67 @@ TEST_F(ShogiDialog, TheRulePagesOpenTheViewerAndCloseItOnlyOnceLoadedAndAfterTen
     Decide();
     EXPECT_EQ(dialog->state, CActionShogiDialog::kIdle);
     EXPECT_EQ(GetActionById(97), nullptr);
+    EXPECT_TRUE(InTurn());
+}
+
+// Each way into the dialog installs that state's own steps, and answering leaves both steps idle.
+TEST_F(ShogiDialog, EachOpeningRunsItsOwnStepsUntilTheAnswer) {
+    using Step = CActionShogiDialog::Step;
+    struct Case { void (CActionShogiTaikyoku::*open)(); Step update, draw; };
+    const Case kCases[] = {
+        {&CActionShogiTaikyoku::AskPromotion, &CActionShogiDialog::StepPromotionQuestion,
+         &CActionShogiDialog::DrawPromotionQuestion},
+        {&CActionShogiTaikyoku::OfferTakeBack, &CActionShogiDialog::StepMateOffer, &CActionShogiDialog::DrawMateOffer},
+        {&CActionShogiTaikyoku::AskTakeBack, &CActionShogiDialog::StepTakeBackQuestion,
+         &CActionShogiDialog::DrawTakeBackQuestion},
+        {&CActionShogiTaikyoku::OpenRules, &CActionShogiDialog::StepRulesOpen, &CActionShogiDialog::StepIdle},
+    };
+    EXPECT_EQ(dialog->updateStep, &CActionShogiDialog::StepIdle) << "idle from the start";
+    EXPECT_EQ(dialog->drawStep, &CActionShogiDialog::StepIdle);
+    match->history[1].to = uint8_t(SquareOf(7, 6));
+    match->takeBacks = 3;
+    for (const Case& c : kCases) {
+        (match->*c.open)();
+        EXPECT_EQ(dialog->updateStep, c.update);
+        EXPECT_EQ(dialog->drawStep, c.draw);
+        if (c.update == &CActionShogiDialog::StepRulesOpen) {
+            Frame();
+            EXPECT_EQ(dialog->updateStep, &CActionShogiDialog::StepRulePages) << "opened once, then the pages";
+            ASSERT_NE(GetActionById(97), nullptr);
+            ASSERT_TRUE(RunUntil([&] { return static_cast<CActionTurnPage*>(GetActionById(97))->IsLoaded(); }, 200));
+            for (int i = 0; i < 12; ++i) Frame();
+        } else {
+            for (int i = 0; i < 16; ++i) Frame();  // the take-back question answers the "no" it opens on
+        }
+        Decide();
+        if (c.update == &CActionShogiDialog::StepMateOffer) {
+            // "Yes" on the offer shows the take-back banner first.
+            EXPECT_EQ(dialog->updateStep, &CActionShogiDialog::StepBanner);
+            EXPECT_EQ(dialog->drawStep, &CActionShogiDialog::DrawBanner);
+            for (int i = 0; i < kDialogBannerFrames; ++i) Frame();
+            match->ResumeTurn();
+        }
+        EXPECT_EQ(dialog->updateStep, &CActionShogiDialog::StepIdle);
+        EXPECT_EQ(dialog->drawStep, &CActionShogiDialog::StepIdle);
+    }
+}
+
+// A left click anywhere answers a question once its guard is over, as the decide button does; on the
+// take-back question it answers the "no" the question opens on.
+TEST_F(ShogiDialog, ALeftClickOffTheRowsDecidesAfterTheGuard) {
+    shogi_test::ScopedMouse mouse;
+    mouse.mouse.m_cursorX = 40;
+    mouse.mouse.m_cursorY = 40;
+    AskTakeBack();
+    for (int f = 1; f < kDialogDecideFrames; ++f) {
+        mouse.Click(true);
+        Frame();
+    }
+    EXPECT_EQ(dialog->state, CActionShogiDialog::kTakeBackQuestion) << "inside the guard";
+    mouse.Click(true);
+    Frame();
+    mouse.Click(false);
+    EXPECT_EQ(dialog->state, CActionShogiDialog::kIdle);
+    EXPECT_EQ(dialog->cursor, 1) << "the click moved nothing";
     EXPECT_TRUE(InTurn());
 }

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "engine/base/library_context.h"
+#include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
 #include "engine/input/pad_state.h"
 #include "engine/system/par_archive.h"
 #include "port/button_assignment.h"
@@ -149,5 +151,27 @@ protected:
 };
 
 using ShogiFlow = ShogiFlowOn<::testing::Test>;
+
+// The keyboard and mouse as the active device, with a mouse of the test's own installed for its lifetime.
+struct ScopedMouse {
+    ScopedMouse() {
+        g_pInputKeyboard.store(&keyboard);
+        keyboard.SetActiveDevice(kInputDeviceKeyboardMouse);
+        g_pInputMouse.store(&mouse);
+    }
+    ~ScopedMouse() {
+        g_pInputMouse.store(savedMouse);
+        g_pInputKeyboard.store(savedKeyboard);
+    }
+    ScopedMouse(const ScopedMouse&) = delete;
+    ScopedMouse& operator=(const ScopedMouse&) = delete;
+    // A left click released this frame where the cursor is, as the mouse's update reports it.
+    void Click(bool on) { mouse.m_clicks[0] = on ? 1 : 0; }
+
+    InputKeyboard* savedKeyboard = g_pInputKeyboard.load();
+    InputMouse* savedMouse = g_pInputMouse.load();
+    InputKeyboard keyboard{0};
+    InputMouse mouse;
+};
 
 }  // namespace shogi_test

@@ -34,7 +34,29 @@ protected:
     CActionItemGetWindow* Window() const {
         return dynamic_cast<CActionItemGetWindow*>(GetActionById(kItemGetWindowActionId));
     }
-    // Runs the screen: the window opens, its layout is ready, decide closes it, the grant follows.
+    // One frame of the item-get window's own: its layout comes in, and once closed it plays out and goes.
+    void WindowFrame() {
+        zelk_test::CseProjects::Pump();
+        if (CActionItemGetWindow* window = Window()) window->Update();
+        actions.FlushDestroyQueue();
+    }
+    // Runs the window's frames until its layout is ready.
+    bool WindowReady() {
+        for (int i = 0; i < 100 && Window() != nullptr && !Window()->IsLayoutReady(); ++i) WindowFrame();
+        return Window() != nullptr && Window()->IsLayoutReady();
+    }
+    // After Close the screen keeps waiting while the window plays its closing out; returns the frames it took.
+    int WaitForTheWindowToGo(CActionShogiPresent* present) {
+        int frames = 0;
+        for (; frames < 100 && Window() != nullptr; ++frames) {
+            present->Update();
+            EXPECT_EQ(present->state, CActionShogiPresent::kGrant) << "frame " << frames << " of the closing";
+            WindowFrame();
+        }
+        EXPECT_EQ(Window(), nullptr) << "the closed window removes itself";
+        return frames;
+    }
+    // Runs the screen: the window opens, its layout comes in, decide closes it, the grant follows once it is gone.
     void RunThrough(CActionShogiPresent* present) {
         present->Update();
         CActionItemGetWindow* window = Window();
@@ -44,10 +66,10 @@ protected:
         EXPECT_EQ(present->state, CActionShogiPresent::kShow);
         Decide(present);
         EXPECT_EQ(present->state, CActionShogiPresent::kShow) << "decide waits for the window's layout";
-        window->m_layoutReady = true;
+        ASSERT_TRUE(WindowReady());
         Decide(present);
         ASSERT_EQ(present->state, CActionShogiPresent::kGrant);
-        window->DestroyNow();
+        EXPECT_GE(WaitForTheWindowToGo(present), CActionItemGetWindow::kClosingFrames - 1);
         present->Update();
         EXPECT_EQ(present->state, CActionShogiPresent::kEnd);
     }
@@ -152,9 +174,10 @@ TEST_F(ShogiPrizeScreen, APrizeThatFindsNoRoomWaitsForTheConversationsPopups) {
     EXPECT_EQ(present->item, 510u);
     present->Update();
     ASSERT_NE(Window(), nullptr);
-    Window()->m_layoutReady = true;
+    ASSERT_TRUE(WindowReady());
     Decide(present);
-    Window()->DestroyNow();
+    ASSERT_EQ(present->state, CActionShogiPresent::kGrant);
+    WaitForTheWindowToGo(present);
     present->Update();
     EXPECT_EQ(present->state, CActionShogiPresent::kWait) << "no room: the grant failed";
     present->Update();

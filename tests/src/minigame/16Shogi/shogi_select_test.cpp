@@ -296,3 +296,22 @@ TEST_F(ShogiSelect, TheChoiceWindowsDecisionSelectsThroughItsCallback) {
     EXPECT_EQ(select->updateStep, &CActionShogiEnemySelect::StepConfirm);
     EXPECT_EQ(select->inChoiceCallback, 0);
 }
+
+// A left click anywhere takes the card's "yes" once its guard has passed, as the decide button does.
+TEST_F(ShogiSelect, ALeftClickOnTheCardConfirmsTheOpponent) {
+    CScenarioState::SetNamedFlag(393, 1);
+    Mount(WriteNumberedShogiList(31));
+    Open();
+    shogi_test::ScopedMouse mouse;
+    mouse.mouse.m_cursorX = 40;
+    mouse.mouse.m_cursorY = 40;
+    select->OnChoice(2);  // record 3
+    ASSERT_EQ(select->yesNoCursor, 0);
+    for (int i = 0; i < 21; ++i) Step();
+    mouse.Click(true);
+    Step();
+    mouse.Click(false);
+    EXPECT_EQ(select->updateStep, &CActionShogiEnemySelect::StepWaitBlink);
+    RunSelect([&] { return Gone(); }, 40);
+    EXPECT_TRUE(Flag(343));
+}

@@ -3,12 +3,15 @@
 
 #include <array>
 #include <cstring>
+#include <vector>
 
+#include "engine/gs/render_context.h"
 #include "port/graphics_settings.h"
 #include "src/cse/font.h"
 #include "src/minigame/16Shogi/shogi_cues.h"
 #include "src/stage_parts/stage_parts_mesh.h"
 #include "tests/src/minigame/16Shogi/shogi_flow_fixture.h"
+#include "tests/support/recording_context.h"
 
 using namespace mng_shogi;
 
@@ -26,9 +29,13 @@ public:
     void GetBoundingBox(float c[4], float h[4]) const override {
         for (int i = 0; i < 4; ++i) c[i] = h[i] = 0.0f;
     }
-    void DrawOpaqueQueueTranslucent() override { ++draws; }
+    void DrawOpaqueQueueTranslucent() override {
+        ++draws;
+        if (const vqd::render_context* c = vqd::gs_current_render_context()) worlds.push_back(c->transform.world);
+    }
     void DrawLuminanceQueueTranslucent() override {}
     int draws = 0;
+    std::vector<vqd::matrix4> worlds;  // the world matrix of each draw, when a render context records
 };
 
 constexpr const char* kPlayerFirstText =
@@ -185,6 +192,7 @@ TEST_F(ShogiToss, AnnouncedOrdersWaitForDecideAndPrintTheirLines) {
         Frame();
         if (c.line != nullptr) EXPECT_STREQ(font.m_lastText, c.line);
         if (c.limit != nullptr) EXPECT_STREQ(font.m_lastText, c.limit) << "the moves line follows the order";
+        EXPECT_FLOAT_EQ(shogi->popup->m_fill.m_y, 504.0f) << "the frame stays behind the order's line";
         EXPECT_EQ(shogi->current, toss);
         Decide();
         EXPECT_EQ(shogi->current, shogi->cpuSetup);
@@ -213,4 +221,52 @@ TEST_F(ShogiToss, TheRollDrawsFivePawnsAndTheMarkerOverTheBoard) {
     Frame();
     EXPECT_EQ(font.m_prints, prints);
     EXPECT_EQ(meshes[10].draws, 1);
+}
+
+// The stopped pawns stand in a row at their bounce heights; each is turned on itself by its landing (180
+// upside down, exactly, on the engine's angle table) and spun about the vertical by the spin and its phase.
+TEST_F(ShogiToss, TheStoppedPawnsLieInARowTurnedByTheirLanding) {
+    zelk_test::recording_context recording;
+    shogi->StartToss();
+    PassIntro();
+    Decide();
+    for (int i = 0; i < 7; ++i) Frame();  // the spin moves on
+    g_Random15State = 8;                 // lands 0, 180, 180, 180, 0
+    Decide();
+    ASSERT_EQ(toss->updateStep, &CActionShogiFurigoma::StepResult);
+    meshes[1].worlds.clear();
+    Frame();
+    ASSERT_GE(meshes[1].worlds.size(), size_t(kTossPawns));
+    const vqd::matrix4* pawns = meshes[1].worlds.data() + (meshes[1].worlds.size() - kTossPawns);
+    const int32_t phases[kTossPawns] = {20, 80, 0, 40, 120};
+    for (int32_t i = 0; i < kTossPawns; ++i) {
+        const float(*m)[4] = pawns[i].m;
+        EXPECT_FLOAT_EQ(m[3][0], -(0.3f + 0.1f * float(i))) << i;
+        EXPECT_FLOAT_EQ(m[3][1], toss->heights[i]) << i;
+        EXPECT_FLOAT_EQ(m[3][2], 0.5f) << i;
+        // The pawn's up: straight up or straight down, whatever the spin.
+        const float up = toss->pawnValues[i] == 180 ? -1.0f : 1.0f;
+        EXPECT_EQ(m[1][0], 0.0f) << i;
+        EXPECT_EQ(m[1][1], up) << i;
+        EXPECT_EQ(m[1][2], 0.0f) << i;
+        // Its side axis turns with the spin about the vertical, reversed when upside down.
+        const int32_t spin = (toss->spin + phases[i]) * 65536 / 360;
+        EXPECT_NEAR(m[0][0], up * vqd::angle16_cos(spin), 1e-6f) << i;
+        EXPECT_EQ(m[0][1], 0.0f) << i;
+        EXPECT_NEAR(m[0][2], -up * vqd::angle16_sin(spin), 1e-6f) << i;
+    }
+}
+
+// A left click anywhere is a decide of the toss: it starts the roll from the prompt.
+TEST_F(ShogiToss, ALeftClickStartsTheRoll) {
+    shogi_test::ScopedMouse mouse;
+    shogi->StartToss();
+    PassIntro();
+    ASSERT_EQ(toss->updateStep, &CActionShogiFurigoma::StepPrompt);
+    Frame();
+    EXPECT_EQ(toss->updateStep, &CActionShogiFurigoma::StepPrompt) << "no click, no decide";
+    mouse.Click(true);
+    Frame();
+    mouse.Click(false);
+    EXPECT_EQ(toss->updateStep, &CActionShogiFurigoma::StepRoll);
 }
