@@ -97,6 +97,27 @@ public:
     void UpdateAskPlayers();
     void DrawRound();
     void DrawCard();
+    void UpdateCard();
+    void UpdateResume();
+    // Records the game's results and finishes the mission two seconds after the fade-out, and every 121
+    // frames after that until the mission removes the action.
+    void UpdateFinish();
+
+    // ---- round flow, called by the play object and the score card
+    // Records the hole and moves to the next (doubles skip 2, 5 and 8) or to the mode's final card.
+    void FinishHole();
+    // The versus after its third hole, the doubles after hole 9.
+    void EndRoundAfterHole();
+    void EndRound();
+    void EndNearestPin();
+    void OpenScoreCard();
+    void ToggleScoreCard();
+    void ReportPlacingOutcome();
+    void ReportHeadToHeadOutcome();
+    void QuitRound();
+    // The strokes minus par of the hole; 0 outside 1-9.
+    static int32_t StrokesToPar(int32_t strokes, uint32_t hole);
+    void SelectModeCard();
 
     // ---- services
     void RecordLongestDrive(float distance);
