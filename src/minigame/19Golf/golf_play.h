@@ -92,7 +92,17 @@ public:
     int32_t AnswerPause() const { return (this->*m_pauseAnswer)(); }
     int32_t PauseAllowed() const { return kGolfPauseAllowed; }
     int32_t PauseBlocked() const { return kGolfPauseBlocked; }
-    void UpdateGolferPoses() { ++m_poseUpdates; }
+    // The stance words of the golfers' motions each frame before the update: the putter stance, the feet
+    // refreshed while the aim turns, and the slope stance while the golfer in turn stands at the ball.
+    void UpdateGolferPoses();
+    // Queries of the computer golfers about the golfer in turn and the hole.
+    void GetBallPosition(GolfVec* out) const;
+    int32_t GetBallHoleState() const;
+    void GetCupPosition(GolfVec* out) const;
+    int32_t GetStrokesToPar() const;
+    static int32_t IsBallGroundUnplayable(int32_t kind);
+    // The computer golfer's putt: the flag out of the cup and the golfer in turn half seen through.
+    void TakeFlagOut();
     void DrawLate();
     void Draw() override;
     void Update() override;

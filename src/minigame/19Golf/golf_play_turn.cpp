@@ -350,3 +350,64 @@ void CGolfPlay::ShowGolfersAfterCard() {
 }
 
 }  // namespace mng_golf
+
+namespace mng_golf {
+
+void CGolfPlay::UpdateGolferPoses() {
+    ++m_poseUpdates;
+    if (m_currentGolfer == nullptr) return;
+    const int32_t putter = m_currentGolfer->m_club == 13 ? 1 : 0;
+    const int32_t feet = m_aimRate > 0.0f ? 1 : 0;
+    auto pose = [](CGolfPlayer* g, int32_t p, int32_t f, int32_t s) {
+        if (g == nullptr) return;
+        if (GolfMotion* motion = g->GetMotion()) {
+            motion->m_putterStance = p;
+            motion->m_refreshFeet = f;
+            motion->m_slopeStance = s;
+        }
+    };
+    // The motions take the words at their next evaluation; the computer golfers' motions are theirs.
+    if (m_manager != nullptr && m_manager->m_golfersHeld == 1) {
+        if (m_mode == 6) {
+            pose(m_golfer1, putter, feet, 0);
+            pose(m_golfer2, putter, feet, 0);
+        } else {
+            pose(m_currentGolfer, putter, feet, 0);
+        }
+        return;
+    }
+    const bool atBall = m_updateHandler == &CGolfPlay::UpdateAddress || m_updateHandler == &CGolfPlay::UpdateViewTarget ||
+                        m_updateHandler == &CGolfPlay::UpdateViewGreen || m_updateHandler == &CGolfPlay::UpdateTurnStart;
+    pose(m_currentGolfer, putter, feet, atBall ? 1 : 0);
+    if (atBall && m_currentGolfer->m_human != nullptr)
+        m_currentGolfer->m_human->SetAngle(int32_t((m_currentGolfer->m_ball->m_heading + 180.0f) * 182.04445f));
+}
+
+void CGolfPlay::GetBallPosition(GolfVec* out) const {
+    if (out != nullptr && m_currentGolfer != nullptr) *out = m_currentGolfer->m_ball->m_pos;
+}
+
+int32_t CGolfPlay::GetBallHoleState() const { return m_currentGolfer != nullptr ? m_currentGolfer->m_ball->m_holeState : 0; }
+
+void CGolfPlay::GetCupPosition(GolfVec* out) const {
+    if (out != nullptr) *out = TurnTablePoint(kHoleCup, CurrentHole());
+}
+
+int32_t CGolfPlay::GetStrokesToPar() const {
+    const int32_t hole = CurrentHole();
+    return m_currentGolfer != nullptr ? m_currentGolfer->m_stroke - kHolePar[hole >= 0 && hole < 10 ? hole : 0] : 0;
+}
+
+int32_t CGolfPlay::IsBallGroundUnplayable(int32_t kind) { return CGolfBall::IsUnplayableGround(kind); }
+
+void CGolfPlay::TakeFlagOut() {
+    if (m_currentGolfer == nullptr) return;
+    m_currentGolfer->m_ball->m_pinIn = 0;
+    if (m_currentGolfer->m_human != nullptr) {
+        m_currentGolfer->m_human->m_oneShotAlpha = 0.5f;
+        m_currentGolfer->m_human->m_oneShotAlphaFlag = 1;
+    }
+    ShowPinFlag(true);
+}
+
+}  // namespace mng_golf

@@ -175,7 +175,7 @@ TEST_F(GolfStroke, TheImpactPressIsJudgedAgainstTheBandInTheWrittenOrder) {
 
 TEST_F(GolfStroke, ALatePressLeavesThePowerTimesThePowerTimesNineTenths) {
     // A power press at 0.8 and a late impact: 0.8 x 0.8 x 0.9 = 0.576 of the club's power.
-    const float clubPower = GolfClubLaunchOf(0, 5).power;
+    const float clubPower = mng_golf::GolfClubLaunchOf(0, 5).power;
     Golfer()->m_club = 5;
     Ball()->m_power = clubPower * 0.8f;
     play->m_shotPower = 0.8f;
@@ -230,7 +230,7 @@ TEST_F(GolfStroke, APuttPressedAtOnceIsBoostedAndOneNeverPressedRunsOutAfter131F
     Press(true);
     play->Update();
     Press(false);
-    const float putter = GolfClubLaunchOf(play->m_clubLevel, 13).power;
+    const float putter = mng_golf::GolfClubLaunchOf(play->m_clubLevel, 13).power;
     EXPECT_NEAR(Ball()->m_power / putter, 0.0804f, 1e-6f);
     EXPECT_FLOAT_EQ(play->m_shotPower, 0.03f);
     EXPECT_GT(RunUntilLeaves(&CGolfPlay::UpdatePutt, 60), 0) << "a pressed putt ends early";

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "port/button_assignment.h"
+#include "src/minigame/19Golf/golf_ball.h"
+#include "src/minigame/19Golf/golf_course.h"
+#include "src/minigame/19Golf/golf_manager.h"
+#include "src/minigame/19Golf/golf_play.h"
+#include "src/minigame/19Golf/golf_player.h"
+#include "src/minigame/19Golf/golf_score.h"
+#include "src/msg/scenario_state.h"
+#include "src/sixaxis_slot.h"
+#include "tests/src/minigame/19Golf/golf_ground_fixture.h"
+
+namespace {
+
+using mng_golf::CGolfBall;
+using mng_golf::CGolfManager;
+using mng_golf::CGolfPlay;
+using mng_golf::GolfVec;
+
+// A round whose ball is in the air for as long as the test wants: its state step does nothing.
+class GolfFlight : public golf_test::GolfGround {
+protected:
+    void SetUp() override {
+        golf_test::GolfGround::SetUp();
+        listener.m_slot = &slot;
+        Press(false);
+        manager.m_score = new mng_golf::CGolfScore(&listener);
+        manager.m_play = new CGolfPlay(&listener);
+        play = manager.m_play;
+        play->m_manager = &manager;
+        manager.m_hole = 1;
+    }
+    void TearDown() override {
+        listener.m_slot = nullptr;
+        for (const char* n : mng_golf::kHoleAreaFlags) SetScenarioFlagByName(n, 0);
+        golf_test::GolfGround::TearDown();
+    }
+    void Press(bool on) {
+        const uint32_t mask = on ? 1u << (uint32_t(ConfirmButtonIndex) & 31) : 0;
+        slot.m_state.pressed = mask;
+        slot.m_state.held = mask;
+    }
+    CGolfBall* Ball() const { return play->m_golfer1->m_ball; }
+    void Fly(int32_t club, float impact) {
+        play->m_golfer1->m_club = club;
+        play->m_impact = impact;
+        play->m_lie = 37;
+        Ball()->m_stateHandler = &CGolfBall::PulseGuideAlpha;
+        play->SetDrawHandler(&CGolfPlay::DrawPlay);
+        play->SetUpdateHandler(&CGolfPlay::UpdateBallFlight);
+    }
+
+    CSIXAXISSlot slot;
+    CSIXAXISListener listener;
+    CGolfManager manager;
+    CGolfPlay* play = nullptr;
+};
+
+TEST_F(GolfFlight, TheCameraWatchesNinetySixtyOrThirtyFramesAndTheSkipComesOnlyAfterItAndNeverForPutts) {
+    const struct {
+        int32_t club;
+        float impact;
+        int32_t chaseFrame;  // first frame drawn as the flight (1: from the start)
+        int32_t skipFrame;   // first frame a held decision skips to rest (0: never)
+    } cases[] = {{5, 0.0f, 90, 91}, {5, 0.1f, 60, 61}, {13, 0.0f, 1, 0}};
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        Fly(c.club, c.impact);
+        int32_t chase = 0;
+        for (int32_t frame = 1; frame <= 100 && chase == 0; ++frame) {
+            play->Update();
+            if (play->m_drawHandler == &CGolfPlay::DrawFlight) chase = frame;
+        }
+        EXPECT_EQ(chase, c.chaseFrame) << c.club << " impact " << c.impact;
+
+        TearDown();
+        SetUp();
+        Fly(c.club, c.impact);
+        Press(true);
+        int32_t skip = 0;
+        for (int32_t frame = 1; frame <= 120 && skip == 0; ++frame) {
+            play->Update();
+            if (play->m_subFrames != 0) skip = frame;
+        }
+        EXPECT_EQ(skip, c.skipFrame) << c.club << " impact " << c.impact;
+    }
+}
+
+TEST_F(GolfFlight, AHoledBallOrOneInWaterIsJudgedAfterSixteenFrames) {
+    const struct {
+        int32_t holed;
+        int32_t water;
+        CGolfPlay::Handler next;
+    } cases[] = {{1, 0, &CGolfPlay::UpdateShotResult}, {0, 1, &CGolfPlay::UpdateWaterDrop}};
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        Fly(5, 0.1f);
+        Ball()->m_holeState = c.holed;
+        Ball()->m_inWater = c.water;
+        Ball()->m_pos = {0, 0, 0, 0};
+        play->m_addressPos = {0, 0, 100, 0};
+        play->Update();
+        const GolfVec target = play->m_camera->m_target;
+        int32_t frames = 1;
+        while (play->m_updateHandler == &CGolfPlay::UpdateBallFlight && frames < 100) {
+            ++frames;
+            play->Update();
+        }
+        EXPECT_EQ(frames, 16) << c.holed;
+        EXPECT_EQ(play->m_updateHandler, c.next);
+        EXPECT_EQ(play->m_camera->m_target.x, target.x) << "the camera stays where it is once the ball rests";
+    }
+}
+
+TEST_F(GolfFlight, TheFirstPlayablePointWalksTheLineAndIsZeroForCloseOrUnplayableGround) {
+    const struct {
+        int32_t kind;
+        GolfVec from, to;
+        bool found;
+    } cases[] = {
+        {37, {5, 3, 0, 0}, {5, 7, 20, 0}, true},
+        {38, {0, 0, 0, 0}, {10, 0, 0, 0}, true},
+        {40, {0, 0, 0, 0}, {10, 0, 0, 0}, false},
+        {37, {0, 0, 0, 0}, {0.3f, 0, 0.3f, 0}, false},  // closer than 0.5
+    };
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        AddPlane(c.kind, 0.0f);
+        const GolfVec p = CGolfPlay::FirstPlayablePoint(c.from, c.to);
+        if (c.found) {
+            EXPECT_NEAR(p.x, c.from.x, 1e-3f) << c.kind;
+            EXPECT_NEAR(p.z, c.from.z, 1e-3f) << c.kind;
+            EXPECT_NEAR(p.y, 0.0f, 1e-3f) << c.kind;
+        } else {
+            EXPECT_EQ(p.x, 0.0f) << c.kind;
+            EXPECT_EQ(p.y, 0.0f) << c.kind;
+            EXPECT_EQ(p.z, 0.0f) << c.kind;
+        }
+    }
+}
+
+}  // namespace
