@@ -94,7 +94,20 @@ public:
     // ---- round handlers (the round flow's)
     void UpdateNextHole();
     void UpdateRound();
+    // The two-player set-up talk: how many play, then each player claims a pad.
     void UpdateAskPlayers();
+    void UpdateReadAnswer();
+    void UpdateAskAgain();
+    void UpdateWaitAskAgain();
+    void UpdateClaimPad1();
+    void UpdateWaitPad1();
+    void UpdateClaimPad2();
+    void UpdateStartMatch();
+    // The talk system can take a request: the conversation action exists, can start and runs no talk.
+    static bool IsTalkFree();
+    static void RequestSetupTalk(int32_t variant);
+    int32_t m_players = 1;
+    int32_t m_padClaimStarted = 0;
     void DrawRound();
     void DrawCard();
     void UpdateCard();

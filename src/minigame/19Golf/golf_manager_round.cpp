@@ -1,7 +1,13 @@
 // The round phases of the manager: the holes in turn with the score card between them, the mode's final
 // card, and the end of the game that records the results and finishes the mission.
-// Minimal for now: the two-player set-up talk that asks for the number of players is not played yet.
 #include "src/minigame/19Golf/golf_manager.h"
+
+#include "engine/gs/target_packets.h"
+#include "src/action/action_manager.h"
+#include "src/action/action_message.h"
+#include "src/minigame/minigame_pads.h"
+#include "src/msg/ccc.h"
+#include "src/msg/msg_play.h"
 
 #include "src/minigame/19Golf/golf_course.h"
 #include "src/minigame/19Golf/golf_play.h"
@@ -33,6 +39,8 @@ constexpr int32_t kRoundLowTotalTaken = -27;
 constexpr float kRoundDistanceCap = 999.9f;
 constexpr int32_t kRoundPointsCap = 9999;
 constexpr uint32_t kRoundFinishFrames = 120;
+constexpr int32_t kRoundSetupTalk = 0x1EE0468;
+constexpr int32_t kRoundSetupTalkList = 17;
 
 void RoundCue(uint32_t cue) { snd_cue::Play(cue, nullptr, 0, 18); }
 
@@ -83,7 +91,132 @@ void CGolfManager::UpdateRound() {
     if (m_play != nullptr) m_play->Update();
 }
 
-void CGolfManager::UpdateAskPlayers() {}
+bool CGolfManager::IsTalkFree() {
+    const CCCC* talk = g_pActionManager != nullptr ? dynamic_cast<CCCC*>(GetActionById(kCCCCActionId)) : nullptr;
+    return talk != nullptr && talk->CanStartTalk() && !talk->IsTalkBusy();
+}
+
+void CGolfManager::RequestSetupTalk(int32_t variant) {
+    if (CCCC* talk = g_pActionManager != nullptr ? dynamic_cast<CCCC*>(GetActionById(kCCCCActionId)) : nullptr)
+        talk->RequestTalk(kRoundSetupTalk, uint16_t(variant), kRoundSetupTalkList, kRoundSetupTalk, 1);
+}
+
+static bool RoundTalkCanStart() {
+    const CCCC* talk = g_pActionManager != nullptr ? dynamic_cast<CCCC*>(GetActionById(kCCCCActionId)) : nullptr;
+    return talk != nullptr && talk->CanStartTalk();
+}
+
+static void RoundCancelSetupTalk() {
+    if (CCCC* talk = g_pActionManager != nullptr ? dynamic_cast<CCCC*>(GetActionById(kCCCCActionId)) : nullptr)
+        talk->CancelTalk(kRoundSetupTalk);
+}
+
+static bool RoundTalkWindowShown() {
+    const auto* window = g_pActionManager != nullptr ? dynamic_cast<CActionMessage*>(GetActionById(kMessageActionId)) : nullptr;
+    return window != nullptr && window->IsOpen() != 0 && IsTalkWindowSteady();
+}
+
+// Every set-up frame clears the screen and keeps the course still.
+static void RoundSetupFrame(CGolfPlay* play) {
+    vqd::gs_clear(7, 0);
+    if (play != nullptr) play->UpdateIdle();
+}
+
+void CGolfManager::UpdateAskPlayers() {
+    RoundSetupFrame(m_play);
+    if (!RoundTalkCanStart()) return;
+    RequestSetupTalk(0);
+    m_updateHandler = &CGolfManager::UpdateReadAnswer;
+}
+
+void CGolfManager::UpdateReadAnswer() {
+    RoundSetupFrame(m_play);
+    if (!IsTalkFree()) return;
+    const int32_t answer = CScenarioState::GetCounter(0);
+    if (answer == 2 && ConnectedPadCount() < 2) {
+        m_updateHandler = &CGolfManager::UpdateAskAgain;
+        return;
+    }
+    // Any answer but 2 is one player.
+    m_players = answer == 2 ? 2 : 1;
+    if (m_play != nullptr) m_play->SetRivalController(answer);
+    if (m_players == 2) {
+        SetSecondPadFlag(true);
+        m_listener2 = m_play != nullptr ? m_play->m_listener2 : nullptr;
+    }
+    m_padClaimStarted = 0;
+    m_frames = 0;
+    m_updateHandler = &CGolfManager::UpdateClaimPad1;
+}
+
+void CGolfManager::UpdateAskAgain() {
+    RoundSetupFrame(m_play);
+    if (!RoundTalkCanStart()) return;
+    RequestSetupTalk(1);
+    m_updateHandler = &CGolfManager::UpdateWaitAskAgain;
+}
+
+void CGolfManager::UpdateWaitAskAgain() {
+    RoundSetupFrame(m_play);
+    if (IsTalkFree()) m_updateHandler = &CGolfManager::UpdateAskPlayers;
+}
+
+void CGolfManager::UpdateClaimPad1() {
+    RoundSetupFrame(m_play);
+    if (m_frames == 0) {
+        if (!IsTalkFree()) return;
+        SetTalkParamA(1);
+        SetTalkParamB(0);
+        RequestSetupTalk(1);
+        SetTwoPlayerSetupFlag(true);
+        ClearAssignedPads();
+        m_frames = 1;
+    }
+    if (m_padClaimStarted == 0 && RoundTalkWindowShown()) {
+        StartPadAssignment(0);
+        m_padClaimStarted = 1;
+    }
+    if (m_padClaimStarted == 0) return;
+    m_padClaimStarted = 0;
+    m_frames = 0;
+    m_updateHandler = m_players == 2 ? &CGolfManager::UpdateWaitPad1 : &CGolfManager::UpdateStartMatch;
+}
+
+void CGolfManager::UpdateWaitPad1() {
+    RoundSetupFrame(m_play);
+    if (!PadAssignmentFinished()) return;
+    RoundCancelSetupTalk();
+    m_updateHandler = &CGolfManager::UpdateClaimPad2;
+}
+
+void CGolfManager::UpdateClaimPad2() {
+    RoundSetupFrame(m_play);
+    if (m_frames == 0) {
+        if (!IsTalkFree()) return;
+        SetTalkParamA(0);
+        SetTalkParamB(1);
+        RequestSetupTalk(1);
+        m_frames = 1;
+    }
+    if (!RoundTalkWindowShown()) return;
+    StartPadAssignment(1);
+    m_frames = 0;
+    m_updateHandler = &CGolfManager::UpdateStartMatch;
+}
+
+void CGolfManager::UpdateStartMatch() {
+    RoundSetupFrame(m_play);
+    if (!PadAssignmentFinished()) return;
+    SetTalkParamA(0);
+    SetTalkParamB(0);
+    SetTwoPlayerSetupFlag(false);
+    SetPadAssignmentDone(true);
+    RoundFade(1, 60.0f);
+    if (m_play != nullptr) m_play->SetStageFlag(0);
+    RoundCancelSetupTalk();
+    m_frames = 0;
+    m_updateHandler = &CGolfManager::UpdateNextHole;
+}
 
 void CGolfManager::DrawRound() {
     if (m_play != nullptr) m_play->Draw();

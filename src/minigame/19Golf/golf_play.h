@@ -111,6 +111,10 @@ public:
     void CreateMissionPartner() { m_missionPartner = 1; }
     void StartTurn(int32_t golfer) { m_turn = golfer; }
     void CreateSecondPlayer() { m_secondPlayer = 1; }
+    // The number of players the set-up talk chose. Minimal for now: the answer is kept for the players'
+    // own set-up, which gives player 2 a golfer and a listener of its own.
+    void SetRivalController(int32_t players) { m_rivalController = players; }
+    int32_t m_rivalController = 0;
     void SetStageFlag(uint32_t value) { m_course.SetStageFlag(value); }
 
     // A state change stores the update handler and its pause answer together.

@@ -644,3 +644,48 @@ TEST_F(GolfRoundFlow, TheDistanceRecordsAreStoredClampedWhenTheyBeatTheSavedOnes
 }
 
 }  // namespace
+
+#include "src/action/action_manager.h"
+#include "src/msg/ccc.h"
+#include "tests/support/bare_conversation.h"
+
+namespace {
+
+TEST(GolfPlayerSetup, TwoPlayersWithFewerThanTwoPadsAreAskedAgainAndOnePlayerClaimsAPad) {
+    CActionManager actions;
+    CActionManager* savedActions = g_pActionManager;
+    g_pActionManager = &actions;
+    CCCC* talk = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
+    ASSERT_NE(talk, nullptr);
+    talk->state = kCCCCStateReady;  // idle and able to start a talk
+    const int32_t savedAnswer = CScenarioState::GetCounter(0);
+    {
+        CGolfManager manager;
+        manager.m_updateHandler = &CGolfManager::UpdateAskPlayers;
+        manager.Update();
+        ASSERT_EQ(manager.m_updateHandler, &CGolfManager::UpdateReadAnswer) << "the question is asked";
+        EXPECT_EQ(talk->pendingTalk, 0);
+        CScenarioState::SetCounter(0, 2);  // two players, but no second pad is connected
+        manager.Update();
+        EXPECT_EQ(manager.m_updateHandler, &CGolfManager::UpdateAskAgain);
+        manager.Update();
+        EXPECT_EQ(talk->pendingTalk, 1) << "the second question";
+        EXPECT_EQ(manager.m_updateHandler, &CGolfManager::UpdateWaitAskAgain);
+        manager.Update();
+        manager.Update();
+        EXPECT_EQ(talk->pendingTalk, 0) << "then the first again";
+        CScenarioState::SetCounter(0, 1);
+        manager.Update();
+        EXPECT_EQ(manager.m_updateHandler, &CGolfManager::UpdateClaimPad1);
+        EXPECT_EQ(manager.m_players, 1);
+        manager.Update();
+        EXPECT_EQ(talk->pendingTalk, 1) << "player 1 is asked to press a button";
+        EXPECT_EQ(manager.m_updateHandler, &CGolfManager::UpdateClaimPad1) << "until the talk window shows";
+    }
+    CScenarioState::SetCounter(0, savedAnswer);
+    talk->DestroyNow();
+    actions.FlushDestroyQueue();
+    g_pActionManager = savedActions;
+}
+
+}  // namespace
