@@ -196,6 +196,16 @@ public:
     void UpdatePuttStroke();
     // One frame at the impact of a press before the band.
     void UpdateEarlyImpact();
+    // Between the tutorial's talks: once no talk runs or waits, the next demonstration by m_tutorialStep.
+    void UpdateTutorialStep();
+    // The tutorial's demonstrations. Minimal for now: they belong to the tutorial talks and only wait.
+    void UpdateTutorialDemo0() {}
+    void UpdateTutorialDemo1() {}
+    void UpdateTutorialDemo2() {}
+    void UpdateTutorialDemo3() {}
+    void UpdateTutorialDemo4() {}
+    void UpdateTutorialDemo5() {}
+    void UpdateTutorialDemo6() {}
     // lo and hi bound the nudges of the impact offset per axis; the shared 15-bit generator chooses.
     void ScatterImpact(uint32_t lo, uint32_t hi);
     // The launch snapshot the hole-out replay restores.

@@ -11,6 +11,7 @@
 #include "src/minigame/19Golf/golf_manager.h"
 #include "src/minigame/19Golf/golf_play.h"
 #include "src/minigame/19Golf/golf_player.h"
+#include "src/msg/ccc.h"
 #include "port/button_assignment.h"
 #include "src/sixaxis_slot.h"
 
@@ -408,6 +409,49 @@ void CGolfPlay::TakeFlagOut() {
         m_currentGolfer->m_human->m_oneShotAlphaFlag = 1;
     }
     ShowPinFlag(true);
+}
+
+}  // namespace mng_golf
+
+namespace mng_golf {
+
+void CGolfPlay::UpdateTutorialStep() {
+    if (m_hudHoldFrames != 0) --m_hudHoldFrames;
+    if (m_camera != nullptr) {
+        m_camera->m_placed = 0;
+        m_camera->Update();
+    }
+    const CCCC* talk = g_pActionManager != nullptr ? dynamic_cast<CCCC*>(GetActionById(kCCCCActionId)) : nullptr;
+    if (talk != nullptr && (!talk->CanStartTalk() || talk->pendingSpeaker != -1)) return;
+    static constexpr Handler kDemos[7] = {&CGolfPlay::UpdateTutorialDemo0, &CGolfPlay::UpdateTutorialDemo1,
+                                          &CGolfPlay::UpdateTutorialDemo2, &CGolfPlay::UpdateTutorialDemo3,
+                                          &CGolfPlay::UpdateTutorialDemo4, &CGolfPlay::UpdateTutorialDemo5,
+                                          &CGolfPlay::UpdateTutorialDemo6};
+    const uint16_t step = m_tutorialStep;
+    if (step <= 6 && m_currentGolfer != nullptr) {
+        switch (step) {
+        case 0:
+            m_currentGolfer->ShowClub();
+            SetDrawHandler(&CGolfPlay::DrawPlay);
+            break;
+        case 2:
+        case 3: m_currentGolfer->TakeAddress(); break;
+        case 4:
+        case 5:
+            m_subFrames = 0;
+            m_currentGolfer->StartBackswing();
+            m_gauge = 2.0f / 43.0f;
+            break;
+        case 6:
+            m_currentGolfer->StartDownswing(m_shotPower);
+            m_gauge = 0.98f;
+            break;
+        default: break;
+        }
+        SetUpdateHandler(kDemos[step], &CGolfPlay::PauseBlocked);
+    }
+    // Past the last demonstration the step only counts on.
+    m_tutorialStep = uint16_t(step + 1);
 }
 
 }  // namespace mng_golf

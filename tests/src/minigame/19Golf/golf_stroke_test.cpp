@@ -534,6 +534,62 @@ TEST_F(GolfStroke, ARetakenStrokeAfterAPenaltyReturnsTheCounter) {
     }
 }
 
+TEST_F(GolfStroke, TheScatterNudgesEachAxisByItsRangeAndFollowsAKeptOffsetBeyondThree) {
+    const struct {
+        uint32_t lo, hi;
+        float keptX;
+        int32_t minX, maxX;  // the new x offset
+        int32_t minY, maxY;  // the new |y| offset
+    } cases[] = {
+        {4, 10, 0, -4, 4, 2, 4},   // 2 to 4 nudges, either way
+        {2, 4, 0, -2, 2, 1, 2},    // 1 or 2
+        {4, 10, 4, 4, 4, 2, 4},    // beyond 3: further out, held at the limit
+        {4, 10, 3, -1, 1, 2, 4},   // exactly 3 is not beyond: back toward the middle
+        {4, 10, -3, -4, -4, 2, 4},
+    };
+    for (const auto& c : cases)
+        for (uint32_t seed = 0; seed < 40; ++seed) {
+            TearDown();
+            SetUp();
+            g_Random15State = seed * 977u;
+            Ball()->m_impactOffset = {c.keptX, 0, 0, 0};
+            Golfer()->StoreImpactOffset();
+            play->ScatterImpact(c.lo, c.hi);
+            const GolfVec o = Ball()->m_impactOffset;
+            EXPECT_GE(o.x, float(c.minX)) << c.lo << "," << c.hi << " kept " << c.keptX << " seed " << seed;
+            EXPECT_LE(o.x, float(c.maxX)) << c.lo << "," << c.hi << " kept " << c.keptX << " seed " << seed;
+            if (c.keptX == 0) EXPECT_GE(std::fabs(o.x), float(c.minY)) << seed;
+            EXPECT_GE(std::fabs(o.y), float(c.minY)) << seed;
+            EXPECT_LE(std::fabs(o.y), float(c.maxY)) << seed;
+            EXPECT_EQ(Golfer()->m_impactOffset.x, o.x) << "the golfer keeps the new offset";
+            EXPECT_EQ(Golfer()->m_impactOffset.y, o.y);
+        }
+}
+
+TEST_F(GolfStroke, TheTutorialStepStartsItsDemonstrationAndPastTheLastOnlyCountsOn) {
+    const struct {
+        uint16_t step;
+        CGolfPlay::Handler next;
+        float gauge;
+    } cases[] = {
+        {0, &CGolfPlay::UpdateTutorialDemo0, 0.0f},   {3, &CGolfPlay::UpdateTutorialDemo3, 0.0f},
+        {4, &CGolfPlay::UpdateTutorialDemo4, 2.0f / 43.0f}, {5, &CGolfPlay::UpdateTutorialDemo5, 2.0f / 43.0f},
+        {6, &CGolfPlay::UpdateTutorialDemo6, 0.98f},  {7, &CGolfPlay::UpdateTutorialStep, 0.0f},
+    };
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        play->m_tutorialStep = c.step;
+        play->m_gauge = 0;
+        play->SetUpdateHandler(&CGolfPlay::UpdateTutorialStep, &CGolfPlay::PauseBlocked);
+        play->Update();
+        EXPECT_EQ(play->m_updateHandler, c.next) << c.step;
+        EXPECT_EQ(play->AnswerPause(), mng_golf::kGolfPauseBlocked) << c.step;
+        EXPECT_FLOAT_EQ(play->m_gauge, c.gauge) << c.step;
+        EXPECT_EQ(play->m_tutorialStep, c.step + 1) << c.step;
+    }
+}
+
 class GolfRoundFlow : public GolfStroke {};
 
 TEST_F(GolfRoundFlow, TheDoublesSkipHolesTwoFiveAndEightAndTheMatchEndsAfterHoleThree) {
@@ -587,6 +643,39 @@ TEST_F(GolfRoundFlow, TheMenuCardWaitsTwoFramesTheHoleCardOneAndTheFinalVersusCa
         }
         EXPECT_EQ(manager.m_cardDelay, 0u) << hides;
     }
+}
+
+TEST_F(GolfRoundFlow, TheHoleCardFadesToTheNextHoleAndTheMenuCardResumesAtTheBall) {
+    manager.m_mode = 0;
+    play->m_mode = 0;
+    manager.m_hole = 1;
+    manager.FinishHole();
+    manager.Update();  // the card's delay frame
+    Press(true);
+    manager.Update();
+    Press(false);
+    EXPECT_EQ(manager.m_updateHandler, &CGolfManager::UpdateNextHole);
+    for (int i = 0; i < 60; ++i) manager.Update();
+    EXPECT_EQ(manager.m_updateHandler, &CGolfManager::UpdateNextHole);
+    manager.Update();
+    EXPECT_EQ(manager.m_updateHandler, &CGolfManager::UpdateRound);
+    EXPECT_EQ(manager.m_drawHandler, &CGolfManager::DrawRound);
+    EXPECT_EQ(manager.m_score->m_drawCard, mng_golf::kGolfCardCompetition);
+    EXPECT_EQ(play->m_updateHandler, &CGolfPlay::UpdateWaitStage) << "hole 2 is set up";
+    EXPECT_EQ(Golfer()->m_hole, 2u);
+
+    manager.OpenScoreCard();
+    EXPECT_EQ(manager.m_score->m_updateCard, mng_golf::kGolfCardInPlay);
+    Press(true);
+    manager.Update();
+    manager.Update();
+    EXPECT_EQ(manager.m_updateHandler, &CGolfManager::UpdateCard) << "two delay frames";
+    manager.Update();
+    EXPECT_EQ(manager.m_updateHandler, &CGolfManager::UpdateResume);
+    Press(false);
+    manager.Update();
+    EXPECT_EQ(manager.m_updateHandler, &CGolfManager::UpdateRound);
+    EXPECT_EQ(manager.m_hole, 2u) << "the menu card records no hole";
 }
 
 TEST_F(GolfRoundFlow, TheCompetitionTotalSetsTheFinishFlagsAndTheBestTotal) {
