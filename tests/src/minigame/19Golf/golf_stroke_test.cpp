@@ -173,6 +173,30 @@ TEST_F(GolfStroke, TheImpactPressIsJudgedAgainstTheBandInTheWrittenOrder) {
     }
 }
 
+TEST_F(GolfStroke, AnEarlyPressTurnsTheBallByTwentyDegreesPerUnitAndLaunchesItTheNextFrame) {
+    Golfer()->m_club = 5;
+    Ball()->m_power = 80.0f;
+    play->m_shotPower = 0.8f;
+    play->m_impactBand = 0.2f;
+    play->m_impact = 0.3f;
+    play->m_impactTaken = 1;
+    play->m_gaugeFalling = 1;
+    play->m_gauge = -0.15f;
+    const float heading = Ball()->m_heading;
+    play->SetUpdateHandler(&CGolfPlay::UpdateSwingImpact);
+    play->Update();
+    ASSERT_EQ(play->m_updateHandler, &CGolfPlay::UpdateEarlyImpact);
+    EXPECT_EQ(Ball()->m_heading, heading) << "nothing else happens in the judging frame";
+    play->Update();
+    EXPECT_EQ(play->m_updateHandler, &CGolfPlay::UpdateBallFlight);
+    EXPECT_NEAR(Ball()->m_heading - heading, 6.0f, 1e-4f);
+    EXPECT_EQ(play->m_vibration, 0);
+    EXPECT_FLOAT_EQ(Ball()->m_power, 80.0f) << "an early press keeps the power";
+    EXPECT_TRUE(Ball()->m_stateHandler == &mng_golf::CGolfBall::StepFlight);
+    EXPECT_EQ(play->m_replayHeading, Ball()->m_heading);
+    EXPECT_EQ(play->m_subFrames, 0u);
+}
+
 TEST_F(GolfStroke, ALatePressLeavesThePowerTimesThePowerTimesNineTenths) {
     // A power press at 0.8 and a late impact: 0.8 x 0.8 x 0.9 = 0.576 of the club's power.
     const float clubPower = mng_golf::GolfClubLaunchOf(0, 5).power;
