@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 
 #include "port/button_assignment.h"
@@ -143,6 +144,52 @@ TEST_F(GolfFlight, TheFirstPlayablePointWalksTheLineAndIsZeroForCloseOrUnplayabl
             EXPECT_EQ(p.z, 0.0f) << c.kind;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The whole stroke on a wide fairway: address, the three presses, the flight to rest, the result and the
+// next stroke at the ball.
+TEST_F(GolfFlight, AStrokeFromTheTeeRunsFromTheAddressToTheNextStrokeAtTheBall) {
+    AddPlane(37, 0.0f, 0.0f, 1500.0f);
+    manager.m_mode = 0;
+    play->m_mode = 0;
+    play->SetupHole();
+    play->Update();  // no stage to wait for
+    ASSERT_EQ(play->m_updateHandler, &CGolfPlay::UpdateAddress);
+    for (int i = 0; i < 21; ++i) play->Update();
+    Press(true);
+    play->Update();
+    Press(false);
+    ASSERT_EQ(play->m_updateHandler, &CGolfPlay::UpdateSwing);
+    for (int i = 0; i < 30; ++i) play->Update();
+    Press(true);
+    play->Update();  // power
+    Press(false);
+    ASSERT_EQ(play->m_updateHandler, &CGolfPlay::UpdateSwingImpact);
+    const GolfVec tee = Ball()->m_pos;
+    int32_t frames = 0;
+    while (play->m_updateHandler == &CGolfPlay::UpdateSwingImpact && frames < 200) {
+        ++frames;
+        Press(std::fabs(play->m_gauge) < 0.02f && play->m_gaugeFalling != 0 && play->m_impactTaken == 0);
+        play->Update();
+    }
+    Press(false);
+    ASSERT_EQ(play->m_updateHandler, &CGolfPlay::UpdateBallFlight);
+    frames = 0;
+    while (play->m_updateHandler == &CGolfPlay::UpdateBallFlight && frames < 3000) {
+        ++frames;
+        play->Update();
+    }
+    ASSERT_EQ(play->m_updateHandler, &CGolfPlay::UpdateShotResult) << "the ball rests in play";
+    EXPECT_GT(Length3(Ball()->m_pos - tee), 20.0f) << "the ball went somewhere";
+    EXPECT_EQ(play->m_golfer1->m_stroke, 1);
+    for (int i = 0; i < 61; ++i) play->Update();
+    EXPECT_EQ(play->m_updateHandler, &CGolfPlay::UpdateAddress);
+    EXPECT_EQ(play->m_golfer1->m_stroke, 2) << "the next stroke";
+    EXPECT_GT(manager.m_score->m_longestDrive, 20.0f) << "a drive that rests on the fairway is recorded";
 }
 
 }  // namespace
