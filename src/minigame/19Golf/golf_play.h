@@ -243,6 +243,9 @@ public:
     void FinishHoleMode8();
     void StartRivalTurn();
     void EndDoublesFromPartner();
+    // The versus opponent ends the match on her turn after hole 3: it ends as a match, as the player's own
+    // ending does, not as the doubles' round.
+    void EndVersusFromPartner();
     int32_t GetPartnerStrokes() const;
     void ShowGolfersAfterCard();
     void PoseRoundResult(int32_t scene, int32_t reaction) {

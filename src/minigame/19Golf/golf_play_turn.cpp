@@ -336,6 +336,12 @@ void CGolfPlay::EndDoublesFromPartner() {
     if (m_manager != nullptr) m_manager->EndRound();
 }
 
+void CGolfPlay::EndVersusFromPartner() {
+    SetUpdateHandler(&CGolfPlay::HandlerNone);
+    SetDrawHandler(&CGolfPlay::HandlerNone);
+    if (m_manager != nullptr) m_manager->EndRoundAfterHole();
+}
+
 int32_t CGolfPlay::GetPartnerStrokes() const {
     if (m_opponent != nullptr && m_mode == 4) return m_opponent->m_stroke;
     if (m_teammate != nullptr && m_mode == 8) return m_teammate->m_stroke;

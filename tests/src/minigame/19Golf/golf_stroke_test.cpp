@@ -702,6 +702,71 @@ TEST_F(GolfRoundFlow, TheHoleCardFadesToTheNextHoleAndTheMenuCardResumesAtTheBal
     EXPECT_EQ(manager.m_hole, 2u) << "the menu card records no hole";
 }
 
+TEST_F(GolfRoundFlow, AVersusEndedByTheOpponentIsRecordedAsAMatchWithTheFinalVersusCard) {
+    manager.m_mode = 4;
+    play->m_mode = 4;
+    manager.m_hole = 3;
+    play->m_opponent = new mng_golf::CGolfPartner();
+    play->m_opponent->m_stroke = 6;
+    Golfer()->m_stroke = 3;
+    play->EndVersusFromPartner();
+    EXPECT_EQ(manager.m_score->GetHoleEntryA(3), -1);
+    EXPECT_EQ(manager.m_score->GetHoleEntryB(3), 2) << "the opponent's side of the match";
+    EXPECT_EQ(manager.m_score->m_updateCard, mng_golf::kGolfCardVersusFinal);
+    EXPECT_EQ(manager.m_score->m_drawCard, mng_golf::kGolfCardVersusHole);
+    EXPECT_EQ(manager.m_cardDelay, 0u);
+    EXPECT_EQ(manager.m_golfersHeld, 1);
+    EXPECT_EQ(play->m_updateHandler, &CGolfPlay::HandlerNone);
+}
+
+TEST_F(GolfRoundFlow, TheFinalCardReportsTheOutcomeAfterThirtyFramesAndQuitsOnTheDecision) {
+    manager.m_mode = 0;
+    play->m_mode = 0;
+    manager.m_hole = 9;
+    manager.m_score->m_playerRank = 2;
+    manager.FinishHole();
+    ASSERT_EQ(manager.m_score->m_updateCard, mng_golf::kGolfCardCompetitionFinal);
+    manager.Update();  // the delay frame
+    for (int i = 0; i < 29; ++i) manager.Update();
+    EXPECT_EQ(play->m_resultScene, 0);
+    manager.Update();
+    EXPECT_EQ(play->m_resultScene, 1);
+    EXPECT_EQ(play->m_resultReaction, 3) << "second place";
+    Press(true);
+    manager.Update();
+    EXPECT_EQ(manager.m_updateHandler, &CGolfManager::UpdateFinish);
+    Press(false);
+    for (int i = 0; i < 121; ++i) manager.Update();
+    EXPECT_EQ(CScenarioState::TestNamedFlag(484, 1), 1) << "the second place's flag";
+    EXPECT_EQ(CScenarioState::TestNamedFlag(483, 1), 0);
+}
+
+TEST_F(GolfRoundFlow, TheStoryChallengesAreWonByTheTotalOrThePoints) {
+    const struct {
+        int32_t storyFlag;
+        int32_t mode;
+        int32_t total;
+        float points;
+        int32_t won, lost;  // flags 1393 and 1394 after the game
+    } cases[] = {
+        {1367, 0, 3, 0, 0, 1}, {1367, 0, 2, 0, 1, 0}, {1368, 1, 0, 500, 1, 0}, {1368, 1, 0, 499.5f, 0, 1},
+        {1368, 0, 0, 900, 0, 1},  // the nearest-pin challenge counts only in its own mode
+    };
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        CScenarioState::SetNamedFlag(c.storyFlag, 1);
+        CScenarioState::SetNamedFlag(1394, 1);  // set when the challenge began
+        manager.m_mode = c.mode;
+        manager.m_score->RecordHole(1, c.total, c.mode);
+        manager.m_score->m_challengeTotal = c.points;
+        manager.QuitRound();
+        for (int i = 0; i < 121; ++i) manager.Update();
+        EXPECT_EQ(CScenarioState::TestNamedFlag(1393, 1), c.won) << c.storyFlag << " " << c.total << " " << c.points;
+        EXPECT_EQ(CScenarioState::TestNamedFlag(1394, 1), c.lost) << c.storyFlag << " " << c.total << " " << c.points;
+    }
+}
+
 TEST_F(GolfRoundFlow, TheCompetitionTotalSetsTheFinishFlagsAndTheBestTotal) {
     const struct {
         int32_t total;
