@@ -539,6 +539,44 @@ TEST_F(GolfTwoPlayer, TheHonourOnEqualCountersFollowsEachPathsOwnRule) {
     EXPECT_EQ(play->m_honourGolfer, play->m_golfer1);
 }
 
+TEST_F(GolfStroke, TheVersusOpponentPlaysFirstOnlyFromFartherAndTheDoublesPartnerUnlessTheTurnIsKept) {
+    const struct {
+        int32_t mode;
+        float mine, hers;
+        int32_t keepTurn;
+        int32_t partnerPlaying;
+        CGolfPlay::Handler next;
+    } cases[] = {
+        {4, 30.0f, 30.0f, 0, 1, &CGolfPlay::UpdateAddress},
+        {4, 30.0f, 30.01f, 0, 1, &CGolfPlay::UpdatePartnerTurn},
+        {4, 30.0f, 60.0f, 0, 0, &CGolfPlay::UpdateAddress},  // an idle opponent never takes the turn
+        {8, 30.0f, 0.0f, 0, 1, &CGolfPlay::UpdateRivalTurn},
+        {8, 30.0f, 0.0f, 1, 1, &CGolfPlay::UpdateAddress},
+        {8, 30.0f, 0.0f, 0, 0, &CGolfPlay::UpdateAddress},
+    };
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        manager.m_hole = 1;
+        play->m_mode = c.mode;
+        Golfer()->m_hole = 1;
+        Golfer()->m_stroke = 2;
+        Ball()->m_pos = Cup(1) + GolfVec{0, 0, c.mine, 0};
+        if (c.mode == 4) {
+            play->m_opponent = new mng_golf::CGolfPartner();
+            play->m_opponent->m_playing = c.partnerPlaying;
+            play->m_opponent->m_ballPos = Cup(1) + GolfVec{c.hers, 0, 0, 0};
+        } else {
+            play->m_teammate = new mng_golf::CGolfCooperator();
+            play->m_teammate->m_playing = c.partnerPlaying;
+        }
+        play->NextShot(c.keepTurn);
+        EXPECT_EQ(play->m_updateHandler, c.next) << c.mode << " " << c.hers << " keep " << c.keepTurn;
+        EXPECT_EQ(Golfer()->m_stroke, 3);
+        if (c.next == &CGolfPlay::UpdateRivalTurn) EXPECT_EQ(play->m_teammate->m_stroke, 2) << "one behind the player";
+    }
+}
+
 TEST_F(GolfStroke, ARetakenStrokeAfterAPenaltyReturnsTheCounter) {
     const struct {
         int32_t lost, water, after;
