@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 #include "port/button_assignment.h"
 #include "src/minigame/19Golf/golf_ball.h"
@@ -28,13 +29,16 @@ protected:
         golf_test::GolfGround::SetUp();
         listener.m_slot = &slot;
         Press(false);
-        manager.m_score = new mng_golf::CGolfScore(&listener);
-        manager.m_play = new CGolfPlay(&listener);
-        play = manager.m_play;
-        play->m_manager = &manager;
-        manager.m_hole = 1;
+        manager = std::make_unique<CGolfManager>();
+        manager->m_score = new mng_golf::CGolfScore(&listener);
+        manager->m_play = new CGolfPlay(&listener);
+        play = manager->m_play;
+        play->m_manager = manager.get();
+        manager->m_hole = 1;
     }
     void TearDown() override {
+        manager.reset();
+        play = nullptr;
         listener.m_slot = nullptr;
         for (const char* n : mng_golf::kHoleAreaFlags) SetScenarioFlagByName(n, 0);
         golf_test::GolfGround::TearDown();
@@ -56,7 +60,7 @@ protected:
 
     CSIXAXISSlot slot;
     CSIXAXISListener listener;
-    CGolfManager manager;
+    std::unique_ptr<CGolfManager> manager;
     CGolfPlay* play = nullptr;
 };
 
@@ -154,7 +158,7 @@ namespace {
 // next stroke at the ball.
 TEST_F(GolfFlight, AStrokeFromTheTeeRunsFromTheAddressToTheNextStrokeAtTheBall) {
     AddPlane(37, 0.0f, 0.0f, 1500.0f);
-    manager.m_mode = 0;
+    manager->m_mode = 0;
     play->m_mode = 0;
     play->SetupHole();
     play->Update();  // no stage to wait for
@@ -189,7 +193,7 @@ TEST_F(GolfFlight, AStrokeFromTheTeeRunsFromTheAddressToTheNextStrokeAtTheBall) 
     for (int i = 0; i < 61; ++i) play->Update();
     EXPECT_EQ(play->m_updateHandler, &CGolfPlay::UpdateAddress);
     EXPECT_EQ(play->m_golfer1->m_stroke, 2) << "the next stroke";
-    EXPECT_GT(manager.m_score->m_longestDrive, 20.0f) << "a drive that rests on the fairway is recorded";
+    EXPECT_GT(manager->m_score->m_longestDrive, 20.0f) << "a drive that rests on the fairway is recorded";
 }
 
 }  // namespace

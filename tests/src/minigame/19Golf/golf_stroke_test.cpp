@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <functional>
 
 #include "port/button_assignment.h"
@@ -37,17 +38,20 @@ protected:
         listener.m_slot = &slot;
         listener.m_claim.axes = 0xFF;
         Press(false);
-        manager.m_score = new mng_golf::CGolfScore(&listener);
-        manager.m_score->m_manager = &manager;
-        manager.m_play = new CGolfPlay(&listener);
-        play = manager.m_play;
-        play->m_manager = &manager;
+        manager = std::make_unique<CGolfManager>();
+        manager->m_score = new mng_golf::CGolfScore(&listener);
+        manager->m_score->m_manager = manager.get();
+        manager->m_play = new CGolfPlay(&listener);
+        play = manager->m_play;
+        play->m_manager = manager.get();
         savedRandom = g_Random15State;
         savedSave = g_pSaveData;
         save.ResetGameData();
         g_pSaveData = &save;
     }
     void TearDown() override {
+        manager.reset();
+        play = nullptr;
         g_pSaveData = savedSave;
         g_Random15State = savedRandom;
         for (const char* n : mng_golf::kHoleAreaFlags) SetScenarioFlagByName(n, 0);
@@ -71,7 +75,7 @@ protected:
 
     CSIXAXISSlot slot;
     CSIXAXISListener listener;
-    CGolfManager manager;
+    std::unique_ptr<CGolfManager> manager;
     CGolfPlay* play = nullptr;
     CSaveData save;
     CSaveData* savedSave = nullptr;
@@ -331,7 +335,7 @@ TEST_F(GolfStroke, AHoledBallRecordsItsDistanceAndTheGoodHoleCounters) {
     for (const auto& c : cases) {
         TearDown();
         SetUp();
-        manager.m_hole = uint32_t(c.hole);
+        manager->m_hole = uint32_t(c.hole);
         play->m_mode = c.mode;
         Golfer()->m_stroke = c.stroke;
         Golfer()->m_club = c.club;
@@ -342,8 +346,8 @@ TEST_F(GolfStroke, AHoledBallRecordsItsDistanceAndTheGoodHoleCounters) {
         play->SetUpdateHandler(&CGolfPlay::UpdateShotResult);
         EXPECT_EQ(RunUntilLeaves(&CGolfPlay::UpdateShotResult, 100), 61);
         EXPECT_EQ(play->m_updateHandler, &CGolfPlay::UpdateHoleOver);
-        EXPECT_NEAR(manager.m_score->m_longestChipIn, c.chipIn, 1e-3f) << c.hole << "/" << c.stroke;
-        EXPECT_NEAR(manager.m_score->m_longestPutt, c.putt, 1e-3f) << c.hole << "/" << c.stroke;
+        EXPECT_NEAR(manager->m_score->m_longestChipIn, c.chipIn, 1e-3f) << c.hole << "/" << c.stroke;
+        EXPECT_NEAR(manager->m_score->m_longestPutt, c.putt, 1e-3f) << c.hole << "/" << c.stroke;
         GolfSaveBlock block = mng_golf::GetGolfSaveBlock();
         for (int i = 0; i < 4; ++i) EXPECT_EQ(block.Counter(at[i]), c.counts[i]) << c.hole << "/" << c.stroke << " " << i;
     }
@@ -353,7 +357,7 @@ TEST_F(GolfStroke, ABirdieCountOf999Stays999) {
     mng_golf::GolfSaveBlock block = mng_golf::GetGolfSaveBlock();
     for (int i = 0; i < 1000; ++i) block.CountHole(mng_golf::kGolfBirdieAt);
     ASSERT_EQ(block.Counter(mng_golf::kGolfBirdieAt), 999);
-    manager.m_hole = 1;
+    manager->m_hole = 1;
     Golfer()->m_stroke = 3;
     Ball()->m_holeState = 1;
     Ball()->m_pos = Cup(1);
@@ -372,7 +376,7 @@ TEST_F(GolfStroke, AShortHoledPuttSkipsTheReplay) {
     for (const auto& c : cases) {
         TearDown();
         SetUp();
-        manager.m_hole = 1;
+        manager->m_hole = 1;
         Golfer()->m_club = c.club;
         Ball()->m_holeState = 1;
         Ball()->m_pos = Cup(1);
@@ -395,7 +399,7 @@ TEST_F(GolfStroke, TheTwelfthStrokeOfAParFourGivesTheHoleUpAtThirteenAndAParFive
     for (const auto& c : cases) {
         TearDown();
         SetUp();
-        manager.m_hole = uint32_t(c.hole);
+        manager->m_hole = uint32_t(c.hole);
         play->m_mode = 0;
         Golfer()->m_stroke = c.stroke;
         Ball()->m_pos = Cup(c.hole) + GolfVec{0, 0, 30, 0};
@@ -407,9 +411,9 @@ TEST_F(GolfStroke, TheTwelfthStrokeOfAParFourGivesTheHoleUpAtThirteenAndAParFive
         Press(true);
         play->Update();
         EXPECT_EQ(Golfer()->m_stroke, c.recorded);
-        EXPECT_EQ(manager.m_updateHandler, &CGolfManager::UpdateCard);
-        EXPECT_EQ(manager.m_score->GetHoleEntryA(c.hole), 9) << "recorded at par plus 9";
-        EXPECT_EQ(manager.m_hole, uint32_t(c.hole + 1));
+        EXPECT_EQ(manager->m_updateHandler, &CGolfManager::UpdateCard);
+        EXPECT_EQ(manager->m_score->GetHoleEntryA(c.hole), 9) << "recorded at par plus 9";
+        EXPECT_EQ(manager->m_hole, uint32_t(c.hole + 1));
     }
 }
 
@@ -422,18 +426,18 @@ TEST_F(GolfStroke, TheNearestPinGameEndsAfterItsTenthShot) {
         TearDown();
         SetUp();
         play->m_mode = 1;
-        manager.m_mode = 1;
-        manager.m_hole = 2;
+        manager->m_mode = 1;
+        manager->m_hole = 2;
         Golfer()->m_stroke = c.stroke;
         play->SetUpdateHandler(&CGolfPlay::UpdatePracticeResult);
         play->Update();
         EXPECT_EQ(play->m_updateHandler, &CGolfPlay::UpdatePracticeResult) << "waits for the decision";
         Press(true);
         play->Update();
-        EXPECT_EQ(manager.m_golfersHeld, c.ended);
+        EXPECT_EQ(manager->m_golfersHeld, c.ended);
         if (c.ended != 0) {
-            EXPECT_EQ(manager.m_updateHandler, &CGolfManager::UpdateCard);
-            EXPECT_EQ(manager.m_score->m_drawCard, mng_golf::kGolfCardChallengeResult);
+            EXPECT_EQ(manager->m_updateHandler, &CGolfManager::UpdateCard);
+            EXPECT_EQ(manager->m_score->m_drawCard, mng_golf::kGolfCardChallengeResult);
             EXPECT_EQ(play->m_ringFrames, 50u);
         } else {
             EXPECT_EQ(Golfer()->m_stroke, 10);
@@ -448,8 +452,8 @@ class GolfTwoPlayer : public GolfStroke {
 protected:
     void SetUp() override {
         GolfStroke::SetUp();
-        manager.m_hole = 1;
-        manager.m_mode = 6;
+        manager->m_hole = 1;
+        manager->m_mode = 6;
         play->m_mode = 6;
         play->m_golfer2 = new CGolfPlayer(nullptr);
         play->m_golfer2->m_play = play;
@@ -513,7 +517,7 @@ TEST_F(GolfTwoPlayer, TheHonourOnEqualCountersFollowsEachPathsOwnRule) {
         RunUntilLeaves(&CGolfPlay::UpdateHoleOver, 40);
         EXPECT_EQ(play->m_honourGolfer, c.honourAfter == 0 ? play->m_golfer1 : play->m_golfer2) << c.s1 << "/" << c.s2;
         EXPECT_EQ(play->m_turn, c.honourAfter);
-        EXPECT_EQ(manager.m_updateHandler, &CGolfManager::UpdateCard) << "the hole is recorded";
+        EXPECT_EQ(manager->m_updateHandler, &CGolfManager::UpdateCard) << "the hole is recorded";
     }
     // The next shot with both holed out and the give-up: equal counters hand the honour to golfer 1.
     TearDown();
@@ -527,7 +531,7 @@ TEST_F(GolfTwoPlayer, TheHonourOnEqualCountersFollowsEachPathsOwnRule) {
 
     TearDown();
     SetUp();
-    manager.m_hole = 2;  // par 3: a give-up counts 12
+    manager->m_hole = 2;  // par 3: a give-up counts 12
     Place(play->m_golfer1, 0, 12);
     play->m_golfer1->m_holeDone = 1;
     Place(play->m_golfer2, 30, 12);
@@ -557,7 +561,7 @@ TEST_F(GolfStroke, TheVersusOpponentPlaysFirstOnlyFromFartherAndTheDoublesPartne
     for (const auto& c : cases) {
         TearDown();
         SetUp();
-        manager.m_hole = 1;
+        manager->m_hole = 1;
         play->m_mode = c.mode;
         Golfer()->m_hole = 1;
         Golfer()->m_stroke = 2;
@@ -584,7 +588,7 @@ TEST_F(GolfStroke, ARetakenStrokeAfterAPenaltyReturnsTheCounter) {
     for (const auto& c : cases) {
         TearDown();
         SetUp();
-        manager.m_hole = 1;
+        manager->m_hole = 1;
         Golfer()->m_stroke = 4;
         Ball()->m_lost = c.lost;
         Ball()->m_inWater = c.water;
@@ -673,16 +677,16 @@ TEST_F(GolfRoundFlow, TheDoublesSkipHolesTwoFiveAndEightAndTheMatchEndsAfterHole
     for (const auto& c : cases) {
         TearDown();
         SetUp();
-        manager.m_mode = c.mode;
+        manager->m_mode = c.mode;
         play->m_mode = c.mode;
-        manager.SelectModeCard();
-        manager.m_hole = c.hole;
-        manager.FinishHole();
-        EXPECT_EQ(manager.m_hole, c.next) << c.mode << " hole " << c.hole;
-        EXPECT_EQ(manager.m_golfersHeld, c.held) << c.mode << " hole " << c.hole;
-        EXPECT_EQ(manager.m_score->m_updateCard, c.updateCard) << c.mode << " hole " << c.hole;
-        EXPECT_EQ(manager.m_cardDelay, 1u);
-        EXPECT_EQ(manager.m_updateHandler, &CGolfManager::UpdateCard);
+        manager->SelectModeCard();
+        manager->m_hole = c.hole;
+        manager->FinishHole();
+        EXPECT_EQ(manager->m_hole, c.next) << c.mode << " hole " << c.hole;
+        EXPECT_EQ(manager->m_golfersHeld, c.held) << c.mode << " hole " << c.hole;
+        EXPECT_EQ(manager->m_score->m_updateCard, c.updateCard) << c.mode << " hole " << c.hole;
+        EXPECT_EQ(manager->m_cardDelay, 1u);
+        EXPECT_EQ(manager->m_updateHandler, &CGolfManager::UpdateCard);
     }
 }
 
@@ -695,86 +699,86 @@ TEST_F(GolfRoundFlow, TheMenuCardWaitsTwoFramesTheHoleCardOneAndTheFinalVersusCa
     for (const auto& c : cases) {
         TearDown();
         SetUp();
-        (manager.*c.open)();
-        EXPECT_EQ(manager.m_cardDelay, c.delay);
-        EXPECT_EQ(manager.m_drawHandler, &CGolfManager::DrawCard);
+        (manager.get()->*c.open)();
+        EXPECT_EQ(manager->m_cardDelay, c.delay);
+        EXPECT_EQ(manager->m_drawHandler, &CGolfManager::DrawCard);
         int32_t hides = 0;
         for (uint32_t i = 0; i < c.delay; ++i) {
-            manager.Update();
+            manager->Update();
             ++hides;
         }
-        EXPECT_EQ(manager.m_cardDelay, 0u) << hides;
+        EXPECT_EQ(manager->m_cardDelay, 0u) << hides;
     }
 }
 
 TEST_F(GolfRoundFlow, TheHoleCardFadesToTheNextHoleAndTheMenuCardResumesAtTheBall) {
-    manager.m_mode = 0;
+    manager->m_mode = 0;
     play->m_mode = 0;
-    manager.m_hole = 1;
-    manager.FinishHole();
-    manager.Update();  // the card's delay frame
+    manager->m_hole = 1;
+    manager->FinishHole();
+    manager->Update();  // the card's delay frame
     Press(true);
-    manager.Update();
+    manager->Update();
     Press(false);
-    EXPECT_EQ(manager.m_updateHandler, &CGolfManager::UpdateNextHole);
-    for (int i = 0; i < 60; ++i) manager.Update();
-    EXPECT_EQ(manager.m_updateHandler, &CGolfManager::UpdateNextHole);
-    manager.Update();
-    EXPECT_EQ(manager.m_updateHandler, &CGolfManager::UpdateRound);
-    EXPECT_EQ(manager.m_drawHandler, &CGolfManager::DrawRound);
-    EXPECT_EQ(manager.m_score->m_drawCard, mng_golf::kGolfCardCompetition);
+    EXPECT_EQ(manager->m_updateHandler, &CGolfManager::UpdateNextHole);
+    for (int i = 0; i < 60; ++i) manager->Update();
+    EXPECT_EQ(manager->m_updateHandler, &CGolfManager::UpdateNextHole);
+    manager->Update();
+    EXPECT_EQ(manager->m_updateHandler, &CGolfManager::UpdateRound);
+    EXPECT_EQ(manager->m_drawHandler, &CGolfManager::DrawRound);
+    EXPECT_EQ(manager->m_score->m_drawCard, mng_golf::kGolfCardCompetition);
     EXPECT_EQ(play->m_updateHandler, &CGolfPlay::UpdateWaitStage) << "hole 2 is set up";
     EXPECT_EQ(Golfer()->m_hole, 2u);
 
-    manager.OpenScoreCard();
-    EXPECT_EQ(manager.m_score->m_updateCard, mng_golf::kGolfCardInPlay);
+    manager->OpenScoreCard();
+    EXPECT_EQ(manager->m_score->m_updateCard, mng_golf::kGolfCardInPlay);
     Press(true);
-    manager.Update();
-    manager.Update();
-    EXPECT_EQ(manager.m_updateHandler, &CGolfManager::UpdateCard) << "two delay frames";
-    manager.Update();
-    EXPECT_EQ(manager.m_updateHandler, &CGolfManager::UpdateResume);
+    manager->Update();
+    manager->Update();
+    EXPECT_EQ(manager->m_updateHandler, &CGolfManager::UpdateCard) << "two delay frames";
+    manager->Update();
+    EXPECT_EQ(manager->m_updateHandler, &CGolfManager::UpdateResume);
     Press(false);
-    manager.Update();
-    EXPECT_EQ(manager.m_updateHandler, &CGolfManager::UpdateRound);
-    EXPECT_EQ(manager.m_hole, 2u) << "the menu card records no hole";
+    manager->Update();
+    EXPECT_EQ(manager->m_updateHandler, &CGolfManager::UpdateRound);
+    EXPECT_EQ(manager->m_hole, 2u) << "the menu card records no hole";
 }
 
 TEST_F(GolfRoundFlow, AVersusEndedByTheOpponentIsRecordedAsAMatchWithTheFinalVersusCard) {
-    manager.m_mode = 4;
+    manager->m_mode = 4;
     play->m_mode = 4;
-    manager.m_hole = 3;
+    manager->m_hole = 3;
     play->m_opponent = new mng_golf::CGolfPartner();
     play->m_opponent->m_stroke = 6;
     Golfer()->m_stroke = 3;
     play->EndVersusFromPartner();
-    EXPECT_EQ(manager.m_score->GetHoleEntryA(3), -1);
-    EXPECT_EQ(manager.m_score->GetHoleEntryB(3), 2) << "the opponent's side of the match";
-    EXPECT_EQ(manager.m_score->m_updateCard, mng_golf::kGolfCardVersusFinal);
-    EXPECT_EQ(manager.m_score->m_drawCard, mng_golf::kGolfCardVersusHole);
-    EXPECT_EQ(manager.m_cardDelay, 0u);
-    EXPECT_EQ(manager.m_golfersHeld, 1);
+    EXPECT_EQ(manager->m_score->GetHoleEntryA(3), -1);
+    EXPECT_EQ(manager->m_score->GetHoleEntryB(3), 2) << "the opponent's side of the match";
+    EXPECT_EQ(manager->m_score->m_updateCard, mng_golf::kGolfCardVersusFinal);
+    EXPECT_EQ(manager->m_score->m_drawCard, mng_golf::kGolfCardVersusHole);
+    EXPECT_EQ(manager->m_cardDelay, 0u);
+    EXPECT_EQ(manager->m_golfersHeld, 1);
     EXPECT_EQ(play->m_updateHandler, &CGolfPlay::HandlerNone);
 }
 
 TEST_F(GolfRoundFlow, TheFinalCardReportsTheOutcomeAfterThirtyFramesAndQuitsOnTheDecision) {
-    manager.m_mode = 0;
+    manager->m_mode = 0;
     play->m_mode = 0;
-    manager.m_hole = 9;
-    manager.m_score->m_playerRank = 2;
-    manager.FinishHole();
-    ASSERT_EQ(manager.m_score->m_updateCard, mng_golf::kGolfCardCompetitionFinal);
-    manager.Update();  // the delay frame
-    for (int i = 0; i < 29; ++i) manager.Update();
+    manager->m_hole = 9;
+    manager->m_score->m_playerRank = 2;
+    manager->FinishHole();
+    ASSERT_EQ(manager->m_score->m_updateCard, mng_golf::kGolfCardCompetitionFinal);
+    manager->Update();  // the delay frame
+    for (int i = 0; i < 29; ++i) manager->Update();
     EXPECT_EQ(play->m_resultScene, 0);
-    manager.Update();
+    manager->Update();
     EXPECT_EQ(play->m_resultScene, 1);
     EXPECT_EQ(play->m_resultReaction, 3) << "second place";
     Press(true);
-    manager.Update();
-    EXPECT_EQ(manager.m_updateHandler, &CGolfManager::UpdateFinish);
+    manager->Update();
+    EXPECT_EQ(manager->m_updateHandler, &CGolfManager::UpdateFinish);
     Press(false);
-    for (int i = 0; i < 121; ++i) manager.Update();
+    for (int i = 0; i < 121; ++i) manager->Update();
     EXPECT_EQ(CScenarioState::TestNamedFlag(484, 1), 1) << "the second place's flag";
     EXPECT_EQ(CScenarioState::TestNamedFlag(483, 1), 0);
 }
@@ -795,13 +799,34 @@ TEST_F(GolfRoundFlow, TheStoryChallengesAreWonByTheTotalOrThePoints) {
         SetUp();
         CScenarioState::SetNamedFlag(c.storyFlag, 1);
         CScenarioState::SetNamedFlag(1394, 1);  // set when the challenge began
-        manager.m_mode = c.mode;
-        manager.m_score->RecordHole(1, c.total, c.mode);
-        manager.m_score->m_challengeTotal = c.points;
-        manager.QuitRound();
-        for (int i = 0; i < 121; ++i) manager.Update();
+        manager->m_mode = c.mode;
+        manager->m_score->RecordHole(1, c.total, c.mode);
+        manager->m_score->m_challengeTotal = c.points;
+        manager->QuitRound();
+        for (int i = 0; i < 121; ++i) manager->Update();
         EXPECT_EQ(CScenarioState::TestNamedFlag(1393, 1), c.won) << c.storyFlag << " " << c.total << " " << c.points;
         EXPECT_EQ(CScenarioState::TestNamedFlag(1394, 1), c.lost) << c.storyFlag << " " << c.total << " " << c.points;
+    }
+}
+
+TEST_F(GolfRoundFlow, TheMenuButtonAtTheBallOpensTheScoreCardExceptInPractice) {
+    const struct {
+        int32_t mode;
+        int32_t opened;
+    } cases[] = {{0, 1}, {4, 1}, {2, 0}};
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        manager->m_mode = c.mode;
+        play->m_mode = c.mode;
+        manager->m_updateHandler = &CGolfManager::UpdateRound;
+        slot.m_state.pressed = slot.m_state.held = 0x4;
+        slot.m_state.frames[2] = 1;  // just pressed
+        manager->Update();
+        slot.m_state.frames[2] = 0;
+        EXPECT_EQ(manager->m_menuOpen, c.opened) << c.mode;
+        EXPECT_EQ(manager->m_updateHandler == &CGolfManager::UpdateCard, c.opened != 0) << c.mode;
+        if (c.opened != 0) EXPECT_EQ(manager->m_cardDelay, 2u);
     }
 }
 
@@ -814,13 +839,13 @@ TEST_F(GolfRoundFlow, TheCompetitionTotalSetsTheFinishFlagsAndTheBestTotal) {
     for (const auto& c : cases) {
         TearDown();
         SetUp();
-        manager.m_mode = 0;
-        manager.m_score->RecordHole(1, c.total, 0);
-        manager.QuitRound();
-        EXPECT_EQ(manager.m_updateHandler, &CGolfManager::UpdateFinish);
-        for (int i = 0; i < 120; ++i) manager.Update();
+        manager->m_mode = 0;
+        manager->m_score->RecordHole(1, c.total, 0);
+        manager->QuitRound();
+        EXPECT_EQ(manager->m_updateHandler, &CGolfManager::UpdateFinish);
+        for (int i = 0; i < 120; ++i) manager->Update();
         EXPECT_EQ(CScenarioState::TestNamedFlag(486, 1), 0) << "nothing is recorded before frame 121";
-        manager.Update();
+        manager->Update();
         EXPECT_EQ(CScenarioState::TestNamedFlag(486, 1), 1);
         EXPECT_EQ(CScenarioState::TestNamedFlag(469, 1), c.under) << c.total;
         EXPECT_EQ(CScenarioState::TestNamedFlag(470, 1), c.fiveUnder) << c.total;
@@ -836,10 +861,10 @@ TEST_F(GolfRoundFlow, TheFirstNearestPinGameRecordsEvenZeroPointsAndLaterOnesOnl
         int32_t stored;
     } games[] = {{0.0f, 0}, {120.5f, 120}, {80.0f, 120}, {12000.0f, 9999}};
     for (const auto& g : games) {
-        manager.m_mode = 1;
-        manager.m_score->m_challengeTotal = g.points;
-        manager.QuitRound();
-        for (int i = 0; i < 121; ++i) manager.Update();
+        manager->m_mode = 1;
+        manager->m_score->m_challengeTotal = g.points;
+        manager->QuitRound();
+        for (int i = 0; i < 121; ++i) manager->Update();
         EXPECT_EQ(block.BestPoints(), g.stored) << g.points;
     }
 }
@@ -847,12 +872,12 @@ TEST_F(GolfRoundFlow, TheFirstNearestPinGameRecordsEvenZeroPointsAndLaterOnesOnl
 TEST_F(GolfRoundFlow, TheDistanceRecordsAreStoredClampedWhenTheyBeatTheSavedOnes) {
     mng_golf::GolfSaveBlock block = mng_golf::GetGolfSaveBlock();
     block.SetDistanceRecord(mng_golf::kGolfLongestPutt, 20.0f, 1);
-    manager.m_mode = 0;
-    manager.m_score->m_longestDrive = 1200.0f;
-    manager.m_score->m_longestPutt = 10.0f;
-    manager.m_score->m_longestChipIn = 30.5f;
-    manager.QuitRound();
-    for (int i = 0; i < 121; ++i) manager.Update();
+    manager->m_mode = 0;
+    manager->m_score->m_longestDrive = 1200.0f;
+    manager->m_score->m_longestPutt = 10.0f;
+    manager->m_score->m_longestChipIn = 30.5f;
+    manager->QuitRound();
+    for (int i = 0; i < 121; ++i) manager->Update();
     EXPECT_FLOAT_EQ(block.DistanceRecord(mng_golf::kGolfLongestDrive), 999.9f);
     EXPECT_FLOAT_EQ(block.DistanceRecord(mng_golf::kGolfLongestPutt), 20.0f);
     EXPECT_EQ(block.DistanceHolder(mng_golf::kGolfLongestPutt), 1);
@@ -876,27 +901,27 @@ TEST(GolfPlayerSetup, TwoPlayersWithFewerThanTwoPadsAreAskedAgainAndOnePlayerCla
     talk->state = kCCCCStateReady;  // idle and able to start a talk
     const int32_t savedAnswer = CScenarioState::GetCounter(0);
     {
-        CGolfManager manager;
-        manager.m_updateHandler = &CGolfManager::UpdateAskPlayers;
-        manager.Update();
-        ASSERT_EQ(manager.m_updateHandler, &CGolfManager::UpdateReadAnswer) << "the question is asked";
+        auto manager = std::make_unique<CGolfManager>();
+        manager->m_updateHandler = &CGolfManager::UpdateAskPlayers;
+        manager->Update();
+        ASSERT_EQ(manager->m_updateHandler, &CGolfManager::UpdateReadAnswer) << "the question is asked";
         EXPECT_EQ(talk->pendingTalk, 0);
         CScenarioState::SetCounter(0, 2);  // two players, but no second pad is connected
-        manager.Update();
-        EXPECT_EQ(manager.m_updateHandler, &CGolfManager::UpdateAskAgain);
-        manager.Update();
+        manager->Update();
+        EXPECT_EQ(manager->m_updateHandler, &CGolfManager::UpdateAskAgain);
+        manager->Update();
         EXPECT_EQ(talk->pendingTalk, 1) << "the second question";
-        EXPECT_EQ(manager.m_updateHandler, &CGolfManager::UpdateWaitAskAgain);
-        manager.Update();
-        manager.Update();
+        EXPECT_EQ(manager->m_updateHandler, &CGolfManager::UpdateWaitAskAgain);
+        manager->Update();
+        manager->Update();
         EXPECT_EQ(talk->pendingTalk, 0) << "then the first again";
         CScenarioState::SetCounter(0, 1);
-        manager.Update();
-        EXPECT_EQ(manager.m_updateHandler, &CGolfManager::UpdateClaimPad1);
-        EXPECT_EQ(manager.m_players, 1);
-        manager.Update();
+        manager->Update();
+        EXPECT_EQ(manager->m_updateHandler, &CGolfManager::UpdateClaimPad1);
+        EXPECT_EQ(manager->m_players, 1);
+        manager->Update();
         EXPECT_EQ(talk->pendingTalk, 1) << "player 1 is asked to press a button";
-        EXPECT_EQ(manager.m_updateHandler, &CGolfManager::UpdateClaimPad1) << "until the talk window shows";
+        EXPECT_EQ(manager->m_updateHandler, &CGolfManager::UpdateClaimPad1) << "until the talk window shows";
     }
     CScenarioState::SetCounter(0, savedAnswer);
     talk->DestroyNow();
