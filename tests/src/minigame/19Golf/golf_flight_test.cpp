@@ -197,3 +197,39 @@ TEST_F(GolfFlight, AStrokeFromTheTeeRunsFromTheAddressToTheNextStrokeAtTheBall) 
 }
 
 }  // namespace
+
+#include "src/action/action_manager.h"
+#include "src/ptc/ptc_manager.h"
+#include "tests/support/ptc_test_bodies.h"
+
+namespace {
+
+TEST(GolfShotEffects, TheBallAtRestKillsTheShotsEffectsAndLetsGoOfThemWithOrWithoutParticles) {
+    CActionManager actions;
+    CActionManager* saved = g_pActionManager;
+    g_pActionManager = &actions;
+    auto* ptc = new CActionPtcMan(kActionIdPtcMan, 21, 0, -1);
+    zelk_test::add_ptc_bodies(*ptc, {4242});
+    {
+        CGolfPlay play(nullptr);
+        play.m_effectRefs[0].reset(ptc->Play(4242));
+        play.m_effectRefs[3].reset(ptc->Play(4242));
+        ASSERT_TRUE(play.m_effectRefs[0]);
+        const size_t live = ptc->LiveCount();
+        play.m_golfer1->m_ball->m_pos = {0, 0, 0, 0};
+        play.BallAtRest();
+        for (const PtcLink& link : play.m_effectRefs) EXPECT_FALSE(link);
+        EXPECT_EQ(ptc->LiveCount(), live - 2) << "both effects were killed";
+        EXPECT_EQ(play.m_updateHandler, &CGolfPlay::UpdateShotResult) << "a ball in play shows its result";
+    }
+    actions.DestroyAll();
+    {
+        // Without the particle manager nothing is released and nothing fails.
+        CGolfPlay play(nullptr);
+        play.ReleaseShotEffects();
+        EXPECT_FALSE(play.m_effectRefs[0]);
+    }
+    g_pActionManager = saved;
+}
+
+}  // namespace
