@@ -94,9 +94,43 @@ public:
     // ---- round handlers (the round flow's)
     void UpdateNextHole();
     void UpdateRound();
+    // The two-player set-up talk: how many play, then each player claims a pad.
     void UpdateAskPlayers();
+    void UpdateReadAnswer();
+    void UpdateAskAgain();
+    void UpdateWaitAskAgain();
+    void UpdateClaimPad1();
+    void UpdateWaitPad1();
+    void UpdateClaimPad2();
+    void UpdateStartMatch();
+    // The talk system can take a request: the conversation action exists, can start and runs no talk.
+    static bool IsTalkFree();
+    static void RequestSetupTalk(int32_t variant);
+    int32_t m_players = 1;
+    int32_t m_padClaimStarted = 0;
     void DrawRound();
     void DrawCard();
+    void UpdateCard();
+    void UpdateResume();
+    // Records the game's results and finishes the mission two seconds after the fade-out, and every 121
+    // frames after that until the mission removes the action.
+    void UpdateFinish();
+
+    // ---- round flow, called by the play object and the score card
+    // Records the hole and moves to the next (doubles skip 2, 5 and 8) or to the mode's final card.
+    void FinishHole();
+    // The versus after its third hole, the doubles after hole 9.
+    void EndRoundAfterHole();
+    void EndRound();
+    void EndNearestPin();
+    void OpenScoreCard();
+    void ToggleScoreCard();
+    void ReportPlacingOutcome();
+    void ReportHeadToHeadOutcome();
+    void QuitRound();
+    // The strokes minus par of the hole; 0 outside 1-9.
+    static int32_t StrokesToPar(int32_t strokes, uint32_t hole);
+    void SelectModeCard();
 
     // ---- services
     void RecordLongestDrive(float distance);

@@ -29,6 +29,7 @@
 #include "src/minigame/19Golf/golf_manager.h"
 #include "src/minigame/19Golf/golf_player.h"
 #include "src/minigame/19Golf/golf_save_block.h"
+#include "src/mission/mission_command.h"
 #include "src/mission/mission_costume.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/scenario_state.h"
@@ -441,7 +442,7 @@ void CGolfPlay::UpdateAddress() {
         m_inputTaken = 1;
         if (m_mode != 2) {
             SetDrawHandler(&CGolfPlay::HandlerNone);
-            // The manager opens the score card over the course here once its score-card screen is built.
+            if (m_manager != nullptr) m_manager->OpenScoreCard();
             GolfPlayCue(kGolfCueMenu);
             m_aimRate = 0;
             m_viewYaw = m_viewPitch = 0;
@@ -1057,13 +1058,33 @@ void CGolfPlay::UpdateReturnToAddress() {
 }
 
 void CGolfPlay::UpdateWaitStage() {
-    // The doubles partner and the versus opponent are made on the first hole that needs them.
-    if (m_mode == 8 && m_teammate == nullptr)
-        SetUpdateHandler(&CGolfPlay::UpdateCreateRival);
-    else if (m_mode == 4 && m_opponent == nullptr)
-        SetUpdateHandler(&CGolfPlay::UpdateCreateCooperatorA);
-    else
+    ++m_subFrames;
+    if (m_currentGolfer != nullptr) m_currentGolfer->HideClubAndBall();
+    if (m_partnerHuman != nullptr) m_partnerHuman->FlagHeldObjectsSkipped(3);
+    // Without a stage there are no areas to wait for.
+    auto* stage = dynamic_cast<CActionStage*>(GetActionById(kGolfStageActionId));
+    if (stage != nullptr && (stage->IsLoaded() == 0 || stage->AreAllAreasReady() == 0)) return;
+    if (m_mode == 4 && m_pendingFile != nullptr && !m_pendingFile->IsLoaded()) return;
+    m_subFrames = 0;
+    // The doubles partner and the versus opponent are made on the first hole that needs them; the fly-over
+    // of the hole opening follows here once it is built, until then the hole starts at the ball.
+    if (m_mode == 8 && m_teammate == nullptr) {
+        m_updateHandler = &CGolfPlay::UpdateCreateRival;
+    } else if (m_mode == 4) {
+        if (m_manager != nullptr) m_manager->ResetSelectPauseOptions();
+        CMissionCommand(GetCurrentMission()).FadeScreen(0, 150.0f, 0, 0);
+        if (m_opponent == nullptr) {
+            SetUpdateHandler(&CGolfPlay::UpdateCreateCooperatorA);
+        } else {
+            // The side with the worse score on the last hole plays first; on hole 1 the player starts.
+            const int32_t last = CurrentHole() - 1;
+            const int32_t mine = m_manager != nullptr ? m_manager->GetHoleEntryA(last) : 0;
+            const int32_t hers = m_manager != nullptr ? m_manager->GetHoleEntryB(last) : 0;
+            SetUpdateHandler(mine > hers ? &CGolfPlay::UpdatePartnerTurn : &CGolfPlay::UpdateAddress);
+        }
+    } else {
         SetUpdateHandler(&CGolfPlay::UpdateAddress);
+    }
 }
 
 void CGolfPlay::UpdatePartnerTurn() {

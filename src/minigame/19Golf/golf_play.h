@@ -36,12 +36,49 @@ constexpr uint32_t kGolfGridRowPoints = 4096;
 class CGolfCooperator : public CGolfBase {
 public:
     int32_t GetRapport() const { return m_rapport; }
+    void LowerRapport() { ++m_rapportLowered; }
+    bool IsIdle() const { return m_playing == 0; }
+    // Her hole: the cup as the target, the hole number and the tee she starts from.
+    void StartHole(GolfVec cup, int32_t hole, GolfVec tee) {
+        m_target = cup;
+        m_hole = hole;
+        m_ballPos = tee;
+    }
+    void Start(int32_t) { m_playing = 1; }
     int32_t m_rapport = 0;
+    int32_t m_rapportLowered = 0;
+    int32_t m_playing = 0;
+    int32_t m_stroke = 0;
+    int32_t m_hole = 0;
+    GolfVec m_target{};
+    GolfVec m_ballPos{};
 };
 
 // The computer-played opponent of the versus round; it plays each hole before or after the player.
 // Minimal for now: the opponent does not play yet.
-class CGolfPartner : public CGolfBase {};
+class CGolfPartner : public CGolfBase {
+public:
+    bool IsIdle() const { return m_playing == 0; }
+    void StartPartnerTurn() { m_playing = 1; }
+    int32_t m_playing = 0;
+    int32_t m_stroke = 0;
+    GolfVec m_ballPos{};
+};
+
+// The heading turn of the free aim: blocked(n) answers whether the swing at ball heading minus n degrees
+// is blocked. 0 when the swing is free; otherwise the nearer free side (the minus side on a tie), one extra
+// degree beyond it when it is more than one degree away; 0 when every offset is blocked.
+template <typename Blocked>
+float GolfFreeAimTurn(Blocked blocked) {
+    int32_t p = -1, m = -1;
+    for (int32_t n = 0; n < 180 && p < 0; ++n)
+        if (blocked(float(n)) == 0) p = n;
+    for (int32_t n = 0; n < 180 && m < 0; ++n)
+        if (blocked(float(-n)) == 0) m = n;
+    if (p >= 0 && (m < 0 || p < m)) return float(p > 1 ? -(p + 1) : -p);
+    if (m >= 0) return float(m > 1 ? m + 1 : m);
+    return 0.0f;
+}
 
 class CGolfPlay final : public CGolfBase {
 public:
@@ -55,7 +92,17 @@ public:
     int32_t AnswerPause() const { return (this->*m_pauseAnswer)(); }
     int32_t PauseAllowed() const { return kGolfPauseAllowed; }
     int32_t PauseBlocked() const { return kGolfPauseBlocked; }
-    void UpdateGolferPoses() { ++m_poseUpdates; }
+    // The stance words of the golfers' motions each frame before the update: the putter stance, the feet
+    // refreshed while the aim turns, and the slope stance while the golfer in turn stands at the ball.
+    void UpdateGolferPoses();
+    // Queries of the computer golfers about the golfer in turn and the hole.
+    void GetBallPosition(GolfVec* out) const;
+    int32_t GetBallHoleState() const;
+    void GetCupPosition(GolfVec* out) const;
+    int32_t GetStrokesToPar() const;
+    static int32_t IsBallGroundUnplayable(int32_t kind);
+    // The computer golfer's putt: the flag out of the cup and the golfer in turn half seen through.
+    void TakeFlagOut();
     void DrawLate();
     void Draw() override;
     void Update() override;
@@ -64,6 +111,10 @@ public:
     void CreateMissionPartner() { m_missionPartner = 1; }
     void StartTurn(int32_t golfer) { m_turn = golfer; }
     void CreateSecondPlayer() { m_secondPlayer = 1; }
+    // The number of players the set-up talk chose. Minimal for now: the answer is kept for the players'
+    // own set-up, which gives player 2 a golfer and a listener of its own.
+    void SetRivalController(int32_t players) { m_rivalController = players; }
+    int32_t m_rivalController = 0;
     void SetStageFlag(uint32_t value) { m_course.SetStageFlag(value); }
 
     // A state change stores the update handler and its pause answer together.
@@ -134,12 +185,81 @@ public:
     void UpdateTurnStart();
     // Back from a view: three frames of the camera behind the golfer, then address.
     void UpdateReturnToAddress();
-    // Minimal for now: the gauges are not played yet; the states only record that the swing began.
-    void UpdateSwing() { ++m_stateFrames; }
+    // The three-press swing: the gauge rises from 2/43 to the top and falls to -0.16; the power press on
+    // the way up (or in the two frames after the top) fixes the power, the impact press near 0 the accuracy.
+    void UpdateSwing();
+    void UpdateSwingImpact();
+    // No impact press: the ball leaves with no power once the gauge reaches the bottom; the stroke counts.
+    void UpdateWhiff();
+    // The single-press putt gauge and the putter's stroke that follows it.
+    void UpdatePutt();
+    void UpdatePuttStroke();
+    // One frame at the impact of a press before the band.
+    void UpdateEarlyImpact();
+    // Between the tutorial's talks: once no talk runs or waits, the next demonstration by m_tutorialStep.
+    void UpdateTutorialStep();
+    // The tutorial's demonstrations. Minimal for now: they belong to the tutorial talks and only wait.
+    void UpdateTutorialDemo0() {}
+    void UpdateTutorialDemo1() {}
+    void UpdateTutorialDemo2() {}
+    void UpdateTutorialDemo3() {}
+    void UpdateTutorialDemo4() {}
+    void UpdateTutorialDemo5() {}
+    void UpdateTutorialDemo6() {}
+    // lo and hi bound the nudges of the impact offset per axis; the shared 15-bit generator chooses.
+    void ScatterImpact(uint32_t lo, uint32_t hi);
+    // The launch snapshot the hole-out replay restores.
+    void TakeLaunchSnapshot();
+    // The rumble pattern of the pad of the golfer in turn.
+    void Vibrate(int32_t pattern);
+    // The ball in flight: stepped, watched, chased; judged once it rests and the camera settled.
+    void UpdateBallFlight();
+    // The first point over playable ground on the line from `from` toward `to`, or the zero vector.
+    static GolfVec FirstPlayablePoint(GolfVec from, GolfVec to);
+    void BallAtRest();
+    void UpdateShotResult();
+    void UpdatePracticeResult();
+    void UpdateGiveUp();
+    void ReleaseShotEffects();
+    void ReleaseClubProps();
+    // The water and out-of-bounds states belong to the penalties. Minimal for now: the stroke is retaken.
+    void UpdateWaterDrop() { RetryShot(); }
+    void UpdateOutOfBounds() { RetryShot(); }
+    // The practice choice after a hole or a shot. Minimal for now: play goes on from the next shot.
+    void UpdateSelect();
+    // Sets up the next stroke and decides whose turn it is (keepTurn 1: not handed to the doubles partner).
+    void NextShot(int32_t keepTurn);
+    // The stroke played again from where the last one was played; a penalty stroke is taken back.
+    void RetryShot();
+    void ReturnFromPartnerTurn();
+    // The heading offset the swing may use: the nearer free side, one extra degree beyond a far one.
+    float FindFreeAim() const;
+    void PlaceGolferAtBall(CGolfPlayer* golfer);
+    void PlacePartnerBesideBall();
+    // 1 when the hole was given up at seven over par (rearm: the next shot is set up first).
+    int32_t CheckStrokeLimit(int32_t rearm);
+    void UpdateHoleOver();
+    void FinishHoleMode4();
+    void FinishHoleMode8();
+    void StartRivalTurn();
+    void EndDoublesFromPartner();
+    // The versus opponent ends the match on her turn after hole 3: it ends as a match, as the player's own
+    // ending does, not as the doubles' round.
+    void EndVersusFromPartner();
+    int32_t GetPartnerStrokes() const;
+    void ShowGolfersAfterCard();
+    void PoseRoundResult(int32_t scene, int32_t reaction) {
+        m_resultScene = scene;
+        m_resultReaction = reaction;
+    }
+    int32_t GolferIndex(const CGolfPlayer* golfer) const { return golfer != nullptr && golfer == m_golfer2 ? 1 : 0; }
+    // The golfer g plays: in turn with its club, the other one's hidden, its pad listening.
+    void GiveTurnTo(CGolfPlayer* golfer);
+    void GiveHonourTo(CGolfPlayer* golfer);
+    void SetCameraTarget();
     // An abandoned swing: the gauge runs down while the golfer swings back, then the golfer stands at the
     // ball again.
     void UpdateSwingCancel();
-    void UpdatePutt() { ++m_stateFrames; }
     // False while the partner model stands within 7 degrees of the line from the ball along its aim.
     bool IsLineClear() const;
     void UpdatePartnerTurn();
@@ -170,6 +290,8 @@ public:
     void DrawShotResult() { ++m_hudDraws; }
     void DrawHoleOut() { ++m_hudDraws; }
     void DrawPracticeRings() { ++m_hudDraws; }
+    void DrawSelect() { ++m_hudDraws; }
+    void DrawTurnBanner() { ++m_hudDraws; }
 
     Handler m_drawHandler = &CGolfPlay::DrawHoleIntro;
     Handler m_overlayTag = &CGolfPlay::HandlerNone;
@@ -232,6 +354,19 @@ public:
     uint16_t m_tutorialStep = 0;
     uint32_t m_landingHoldFrames = 0;
     uint32_t m_ringFrames = 0;
+    uint32_t m_gaugeFalling = 0;
+    uint32_t m_impactTaken = 0;
+    GolfVec m_replayVel{};
+    GolfVec m_replaySpinAxis{};
+    GolfVec m_replayAimDir{};
+    GolfVec m_replayNormal{0, 1, 0, 0};
+    float m_replayLoft = 0;
+    float m_replayHeading = 0;
+    int32_t m_vibration = -1;  // the last rumble pattern asked for
+    int32_t m_rivalHoleStarted = 0;  // the doubles partner plays this hole
+    int32_t m_resultScene = 0;
+    int32_t m_resultReaction = 0;
+    int32_t m_replayRequests = 0;
     GolfVec m_cameraSnapshot{};
     // Entity ids of the spawned wood, iron and putter props (0: none yet) and their resource names.
     uint32_t m_clubProps[3] = {};

@@ -23,6 +23,16 @@ enum : int32_t {
     kGolfCardVersus = 3,
     kGolfCardTwoPlayer = 4,
     kGolfCardDoubles = 5,
+    kGolfCardStandings = 6,
+    kGolfCardVersusHole = 7,
+    kGolfCardTwoPlayerHole = 8,
+    kGolfCardChallengeResult = 9,
+    kGolfCardInPlay = 10,
+    kGolfCardCompetitionFinal = 11,
+    kGolfCardTwoPlayerFinal = 12,
+    kGolfCardVersusFinal = 13,
+    kGolfCardDoublesFinal = 14,
+    kGolfCardResult = 15,
 };
 
 class CGolfScore final : public CGolfBase {
@@ -46,10 +56,23 @@ public:
         if (index < kGolfNearestPinShots) m_shots[index] = distance;
     }
     float GetShotPoints(float) const { return 0.0f; }
-    float GetChallengeTotal() const { return 0.0f; }
-    int32_t GetScoreTotal() const { return 0; }
-    int32_t GetHoleEntryA(int32_t) const { return 0; }
-    int32_t GetHoleEntryB(int32_t) const { return 0; }
+    float GetChallengeTotal() const { return m_challengeTotal; }
+    // The player's strokes against par over the holes recorded.
+    int32_t GetScoreTotal() const;
+    int32_t GetHoleEntryA(int32_t hole) const { return hole >= 0 && hole < 10 ? m_holeA[hole] : 0; }
+    int32_t GetHoleEntryB(int32_t hole) const { return hole >= 0 && hole < 10 ? m_holeB[hole] : 0; }
+    // The player's hole (strokes minus par) in the mode; a hole outside 1-9 is not recorded.
+    void RecordHole(int32_t hole, int32_t score, int32_t mode);
+    // Both sides of a match hole.
+    void RecordMatchHole(int32_t hole, int32_t player, int32_t opponent);
+    // Every card screen hidden / restarted at its first frame.
+    void HideAll() { ++m_hideAlls; }
+    void ResetAll() { ++m_resetAlls; }
+    // The card screens' own flow. Minimal for now: a hole card goes back to the round on the decision
+    // button, a final card reports the outcome after 30 frames and ends the game on the button after that.
+    void Update() override;
+    int32_t PlayerRank() const { return m_playerRank; }
+    int32_t OpponentRank() const { return m_opponentRank; }
 
     static constexpr uint32_t kGolfNearestPinShots = 10;
     CGolfManager* m_manager = nullptr;
@@ -65,6 +88,17 @@ public:
     int32_t m_drawCard = kGolfCardNone;
     int32_t m_updateCard = kGolfCardNone;
     int32_t m_opponentCharacter = 0;
+    int32_t m_lastHole = 0;
+    int32_t m_holeA[10] = {};
+    int32_t m_holeB[10] = {};
+    uint32_t m_holesRecorded = 0;  // bit per hole
+    int32_t m_recordMode = 0;
+    float m_challengeTotal = 0;
+    int32_t m_playerRank = 0;    // 0: no rank yet
+    int32_t m_opponentRank = 0;
+    uint32_t m_frames = 0;
+    int32_t m_hideAlls = 0;
+    int32_t m_resetAlls = 0;
 };
 
 }  // namespace mng_golf

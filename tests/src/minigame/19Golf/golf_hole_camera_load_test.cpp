@@ -85,4 +85,36 @@ TEST_F(GolfHoleCameraLoad, TheEndOfTheRoundCancelsAHoleCameraFileStillLoading) {
     EXPECT_EQ(files->ActiveRequestCount(), 0);
 }
 
+TEST_F(GolfHoleCameraLoad, TheVersusWaitsAtTheHoleStartUntilTheHoleCameraFileHasLoaded) {
+    auto* access = new HoldHoleCamera();
+    delete vqd::file_access_set(access);
+    dir.write("data/minigame/golf/cam/hole01/Camera_Root.cmt", zelk_test::pattern_bytes(3000));
+    ASSERT_TRUE(EnterDir());
+    files->m_loadingMode = 0;
+    CGolfManager manager;
+    auto* play = new CGolfPlay(nullptr);
+    manager.m_play = play;
+    play->m_manager = &manager;
+    manager.m_hole = 1;
+    play->m_mode = 4;
+    play->SetupHole();
+    CFileBase* file = play->m_pendingFile;
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(zelk_test::eventually([&] {
+        files->Update();
+        return file->buffer != nullptr;
+    }));
+    ASSERT_TRUE(access->wait_held());
+    for (int i = 0; i < 5; ++i) play->Update();
+    EXPECT_EQ(play->m_updateHandler, &CGolfPlay::UpdateWaitStage) << "the stage is ready, the file is not";
+    access->release();
+    ASSERT_TRUE(zelk_test::eventually([&] {
+        files->Update();
+        return file->IsLoaded();
+    }));
+    play->Update();
+    EXPECT_EQ(play->m_updateHandler, &CGolfPlay::UpdateCreateCooperatorA) << "the first hole makes the opponent";
+    EXPECT_EQ(play->m_subFrames, 0u);
+}
+
 }  // namespace

@@ -951,6 +951,30 @@ TEST_F(GolfProps, ThePinFlagStandsOnTheCupHiddenUntilTheAddressOfAClubOtherThanT
     EXPECT_EQ(flag->GetFlags() & kEntityFlagHidden, 0u);
 }
 
+TEST_F(GolfProps, AHoledBallTakesTheClubPropsAwayAndEmptiesTheGolfersHands) {
+    CGolfManager manager;
+    auto* play = new CGolfPlay(&listener);
+    manager.m_play = play;
+    play->m_manager = &manager;
+    manager.m_hole = 1;
+    for (int32_t kind = 1; kind <= 3; ++kind) play->HoldClubProp(kind);
+    uint32_t ids[3];
+    for (int32_t i = 0; i < 3; ++i) {
+        ids[i] = play->m_clubProps[i];
+        ASSERT_NE(ids[i], 0u) << i;
+    }
+    ASSERT_NE(play->m_golfer1->m_human->Hands()->GetHeldObject(1), nullptr);
+    play->m_golfer1->m_ball->m_holeState = 1;
+    play->SetUpdateHandler(&CGolfPlay::UpdateShotResult);
+    for (int i = 0; i < 61; ++i) play->Update();
+    EXPECT_EQ(play->m_updateHandler, &CGolfPlay::UpdateHoleOver);
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(play->m_clubProps[i], 0u) << i;
+        EXPECT_EQ(registry.FindById(ids[i]), nullptr) << "the prop is gone from the world " << i;
+    }
+    EXPECT_EQ(play->m_golfer1->m_human->Hands()->GetHeldObject(1), nullptr);
+}
+
 TEST_F(GolfAim, InsideAViewTheTurnAndTiltButtonsMoveTheViewWithinItsLimits) {
     using H = CGolfPlay::Handler;
     const H target = &CGolfPlay::UpdateViewTarget, green = &CGolfPlay::UpdateViewGreen;
