@@ -130,6 +130,18 @@ void SCameraMove::MoveTo(const SCamVec& target, const SCamVec& eye, float second
     Steps.Go(&SCameraMove::StepInterpolate);
 }
 
+void SCameraMove::GlideTo(const SCamVec& target, const SCamVec& eye, int32_t frames) {
+    if (frames < 1) return MoveTo(target, eye, 0.0f);
+    StartTarget = Target;
+    EndTarget = target;
+    EndEye = eye;
+    Time = 0.0f;
+    Rate = 1.0f / float(frames);
+    TargetStep = Scaled(Minus(target, Target), Rate);
+    EyeStep = Scaled(Minus(eye, Eye), Rate);
+    Steps.Go(&SCameraMove::StepInterpolate);
+}
+
 // ---- the camera
 
 CQuelboCamera::CQuelboCamera() {
@@ -355,6 +367,17 @@ void CQuelboCamera::ShotSideBoth(int32_t i) {
 }
 
 void CQuelboCamera::ShotSideBothTwoViews() { TwoViewsOn(0.5f); }
+
+void CQuelboCamera::ShotSideViews() { TwoViewsOn(0.5f); }
+
+void CQuelboCamera::ShotSideGlide(int32_t i) {
+    constexpr int32_t kSideGlideFrames = 10;
+    const bool mirror = i == 1;
+    const SShotPoint from = Mirrored(kBothFrom, mirror), to = Mirrored(kBothTo, mirror);
+    SCameraMove& m = Moves[i & 1];
+    m.CutTo(from.target, EyeOf(from));
+    m.GlideTo(to.target, EyeOf(to), kSideGlideFrames);
+}
 
 void CQuelboCamera::ShotStage() {
     Single();

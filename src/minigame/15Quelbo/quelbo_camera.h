@@ -27,6 +27,8 @@ struct SCameraMove {
     // Moves toward the pair over `seconds` (0 or less: placed at once).
     void MoveTo(const SCamVec& target, const SCamVec& eye, float seconds);
     void CutTo(const SCamVec& target, const SCamVec& eye);
+    // Moves toward the pair in a fixed number of frames, whatever the frame rate.
+    void GlideTo(const SCamVec& target, const SCamVec& eye, int32_t frames);
 
     CStepMachine<SCameraMove> Steps;
     SCamVec Target, Eye, Up{0.0f, 1.0f, 0.0f};
@@ -72,6 +74,10 @@ public:
     void ShotSideQuickDissolve(int32_t i);
     void ShotSideBoth(int32_t i);
     void ShotSideBothTwoViews();
+    // The answer-order side shots: both views on at an even blend, then contestant i's own move cuts to its
+    // side pair and glides to the end pair in ten frames; the view mode is left as it is.
+    void ShotSideViews();
+    void ShotSideGlide(int32_t i);
     void ShotStage();
     void ShotFinal();
     void ShotRoundResult(int32_t focus, int32_t kind, int32_t band);

@@ -27,11 +27,20 @@ CSEObj* CopyOf(CCSEObjAll* layout, int32_t index, uint16_t priority) {
     o->m_priority = priority;
     return o;
 }
-// Appends a text, never past the 128-byte field.
+bool IsDoubleByteLead(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+// Appends a text, never past the 128-byte field and never half of a two-byte character.
 void Append(char* out, const char* text) {
-    const size_t used = std::strlen(out);
-    if (text == nullptr || used + 1 >= size_t(kChickenTextBytes)) return;
-    std::strncat(out, text, size_t(kChickenTextBytes) - 1 - used);
+    if (text == nullptr) return;
+    size_t used = std::strlen(out);
+    const size_t limit = size_t(kChickenTextBytes) - 1;
+    for (size_t i = 0; text[i] != '\0';) {
+        const size_t n = IsDoubleByteLead(uint8_t(text[i])) && text[i + 1] != '\0' ? 2 : 1;
+        if (used + n > limit) break;
+        std::memcpy(out + used, text + i, n);
+        used += n;
+        i += n;
+    }
+    out[used] = '\0';
 }
 int32_t DecimalDigits(int32_t v) {
     int32_t n = 0;

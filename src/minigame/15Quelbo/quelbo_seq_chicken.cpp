@@ -217,7 +217,10 @@ void CQuestionSeqChicken::ReadContestant(int32_t i, bool* decidedNow, bool* lock
         if (e.StepCount == 0)
             if (CQuelboCamera* camera = Camera()) camera->ShotCloseUp(i);
         PlayCue(kChickenSheet, 8 + 2 * (e.StepCount < 10 ? e.StepCount : 9));
-        if (!TwoPlayer()) TimerFrames = TimerFrames + 30 < TimerTotal ? TimerFrames + 30 : TimerTotal;
+        if (!TwoPlayer()) {
+            const int32_t refund = QuelboFrames(0.5f);
+            TimerFrames = TimerFrames + refund < TimerTotal ? TimerFrames + refund : TimerTotal;
+        }
         if (e.StepCount < 10) {
             if (CPlayerBase* p = QuizPlayer(i)) p->StepReaction(0);
             ++e.StepCount;

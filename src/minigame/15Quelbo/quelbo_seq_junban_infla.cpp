@@ -34,6 +34,12 @@ void JunbanMotion(int32_t i, int32_t motion, int32_t b = 0) {
 void JunbanVoice(int32_t i, uint32_t cue0, uint32_t cue1) {
     if (CPlayerBase* p = QuizPlayer(i)) p->PlayVoice(p->ModelKind() == 0 ? QuelboCue(611, cue0) : QuelboCue(612, cue1));
 }
+// The player's side shot brings both views up; the opponent's then drives the second view alone.
+void SideShot(int32_t i) {
+    if (g_pQuelboCamera == nullptr) return;
+    if (i == 0) g_pQuelboCamera->ShotSideViews();
+    g_pQuelboCamera->ShotSideGlide(i);
+}
 int32_t JunbanIntRate() {
     return g_pActionManager != nullptr && g_pActionManager->m_framesPerSecond > 0 ? g_pActionManager->m_framesPerSecond
                                                                                    : 60;
@@ -224,7 +230,7 @@ void CQuestionSeqJunbanInfla::StepChoose() {
             Screen->PointAt(&FingerPointer::JumpTo, Choice[0]);
             Screen->Decide();
             PlayQuelboCue(858, 10);
-            if (g_pQuelboCamera != nullptr) g_pQuelboCamera->ShotSideQuick(0);
+            SideShot(0);
             Steps.Go(&CQuestionSeqJunbanInfla::StepCpu, 5);
             return;
         }
@@ -237,7 +243,7 @@ void CQuestionSeqJunbanInfla::StepChoose() {
     TimedOut[0] = 1;
     Choice[0] = -1;
     JunbanMotion(0, 13);
-    if (g_pQuelboCamera != nullptr) g_pQuelboCamera->ShotSideQuick(0);
+    SideShot(0);
     Steps.Go(&CQuestionSeqJunbanInfla::StepCpu, 5);
 }
 
@@ -268,7 +274,7 @@ void CQuestionSeqJunbanInfla::StepCpu() {
                               : 0;
     Choice[1] = CpuChoose(level);
     TimedOut[1] = Choice[1] < 0 ? 1 : 0;
-    if (g_pQuelboCamera != nullptr) g_pQuelboCamera->ShotSideQuick(1);
+    SideShot(1);
     JunbanMotion(1, 35, 1);
     Steps.Go(&CQuestionSeqJunbanInfla::StepShow, TimedOut[1] != 0 ? 90 : 60);
 }

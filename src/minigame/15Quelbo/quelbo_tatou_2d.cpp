@@ -259,7 +259,8 @@ void CTatou2D::EnterCounter() {
     if (CounterShown != 0) return;
     CounterShown = 1;
     ShowAnim(Obj(8), 0, 2);
-    if (OverNine == 0) ShowAnim(FrontDigit(), 0, 2);
+    // Above nine the front digit carries the stamped picture of the large count.
+    ShowAnim(FrontDigit(), 0, 2);
 }
 
 void CTatou2D::LeaveCounter() {
@@ -279,9 +280,9 @@ void CTatou2D::SetDigit(CSEObj* digit, int32_t n) {
     if (digit == nullptr) return;
     if (n >= 0 && n <= 9) {
         OverNine = 0;
+        // The stamp carries the picture; a hidden counter stays hidden until it enters.
         StampFrame(digit, 3 + n, 0.0f);
-        if (CounterShown != 0) ReleaseAndShow(digit);
-        digit->SetAnim(3 + n, 0);
+        if (CounterShown != 0) ShowAnim(digit, 0);
         return;
     }
     OverNine = 1;

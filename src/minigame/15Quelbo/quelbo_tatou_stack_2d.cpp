@@ -452,9 +452,7 @@ void CTatouStack2D::ShowVerdict(int32_t a, int32_t b, int32_t total, int32_t row
     }
     const int32_t counts[2] = {a, b};
     for (int32_t k = 0; k < 2; ++k) {
-        bool clean = counts[k] > 0;
-        for (int32_t r = 0; r < rows && r < kStackRows && clean; ++r)
-            if (Cards[k][r]->Listed != 0 && Cards[k][r]->Correct == 0) clean = false;
+        const bool clean = IsClean(k, counts[k], rows);
         CTatouStack2DResult* res = Results[k];
         res->ShownValue = total;
         StackShowQueue(res->Score, 2);
@@ -468,14 +466,27 @@ void CTatouStack2D::ShowVerdict(int32_t a, int32_t b, int32_t total, int32_t row
     }
 }
 
-void CTatouStack2D::LeaveVerdict(int32_t, int32_t, int32_t) {
+bool CTatouStack2D::IsClean(int32_t side, int32_t count, int32_t rows) const {
+    if (count <= 0) return false;
+    for (int32_t r = 0; r < rows && r < kStackRows; ++r)
+        if (const CTatouStack2DAnswer* card = Cards[side & 1][r]; card != nullptr && card->Listed != 0 && card->Correct == 0)
+            return false;
+    return true;
+}
+
+void CTatouStack2D::LeaveVerdict(int32_t a, int32_t b, int32_t rows) {
+    Verdict = a == b ? 2 : (a > b ? 1 : 0);
     if (CSEObj* v = Obj(13)) {
         v->SetAnim(1, 0);
         v->SetNodePattern(1, float(Verdict));
         v->SetNodePattern(2, float(Verdict));
     }
-    for (CTatouStack2DResult* r : Results) {
+    const int32_t counts[2] = {a, b};
+    for (int32_t k = 0; k < 2; ++k) {
+        CTatouStack2DResult* r = Results[k];
+        // The score leaves showing the picture its verdict gave it.
         r->Score->SetAnim(1, 0);
+        StampFrame(r->Score, IsClean(k, counts[k], rows) ? 16 : 17, float(r->ShownValue));
         r->Gauge->SetAnim(1, 0);
     }
 }

@@ -129,6 +129,8 @@ public:
     int32_t Verdict = -1;
 
 private:
+    // A side's score is clean when it has right cards and none of its first `rows` cards is a listed wrong one.
+    bool IsClean(int32_t side, int32_t count, int32_t rows) const;
     void PlaceCards();
     void StepCollapseWait(int32_t side);
     void StepFall(int32_t side);

@@ -103,8 +103,19 @@ protected:
 
 TEST_F(QuelboChicken, AnExactPlayerTakesTheBonusAndTheQuestionAndTheOpponentLocksIn31FramesLater) {
     CQuestionSeqChicken seq;
-    Start(seq, "x,37,10,0,0,0,0");
-    seq.Contestants[1].StepCount = 2;  // the opponent's hidden count
+    ASSERT_TRUE(Load(seq));
+    quelbo_test::BuildQuestion(question, 1, 0);
+    question.Answers[0].SetText("x,37,10,0,0,0,0");
+    // The opponent's hidden count is the draw that setting the question makes.
+    CMtRandom probe = random;
+    g_pMtRandom = &probe;
+    const uint32_t drawn = ChickenOpponentSteps(app->GetCpuLevel(question.Category, question.Difficulty), 4);
+    g_pMtRandom = &random;
+    ASSERT_LT(drawn, 4u) << "this seed's opponent stays below the answer";
+    seq.SetQuestion(nullptr, &question);
+    EXPECT_EQ(seq.Contestants[1].StepCount, drawn);
+    seq.Begin();
+    ASSERT_TRUE(RunUntil(seq, [&] { return seq.Steps.current == &CQuestionSeqChicken::StepInput; }));
     Steps(seq, 0, 4);
     EXPECT_EQ(seq.Contestants[0].StepCount, 4u);
     EXPECT_EQ(sound.Count(QuelboCue(604, 14)), 1u);  // the fourth step's cue
@@ -127,7 +138,7 @@ TEST_F(QuelboChicken, AnExactPlayerTakesTheBonusAndTheQuestionAndTheOpponentLock
     EXPECT_EQ(TotalViewCounter(app->Players[0]->Record.stats, 0), 1);
     EXPECT_EQ(TotalViewCounter(app->Players[0]->Record.stats, 1), 0);
     EXPECT_EQ(TotalViewQuestions(app->Players[0]->Record.stats), 1);
-    EXPECT_EQ(TotalViewFrames(app->Players[1]->Record.stats) & 0xFFFFu, 2u);
+    EXPECT_EQ(TotalViewFrames(app->Players[1]->Record.stats) & 0xFFFFu, 4u - drawn);
 }
 
 TEST_F(QuelboChicken, BothExactTakeTheBonusButNobodyTakesTheQuestion) {
@@ -183,14 +194,22 @@ TEST_F(QuelboChicken, ALockInWithoutAStepIsRefused) {
 }
 
 TEST_F(QuelboChicken, EveryStepGivesHalfASecondBackNeverAboveTheStartValue) {
-    CQuestionSeqChicken seq;
-    Start(seq, "x,370,10,0,0,0,0");
-    Frame(seq, Confirm());
-    EXPECT_EQ(seq.TimerFrames, seq.TimerTotal);  // the refund cannot pass the 8 s
-    for (int i = 0; i < 100; ++i) Frame(seq);
-    const int32_t before = seq.TimerFrames;
-    Frame(seq, Confirm());
-    EXPECT_EQ(seq.TimerFrames, before - 1 + 30);
+    struct Case {
+        int32_t rate, refund;
+    };
+    for (const Case& c : {Case{60, 30}, Case{30, 15}}) {
+        manager.m_framesPerSecond = c.rate;
+        manager.m_framesPerSecondF = float(c.rate);
+        CQuestionSeqChicken seq;
+        Start(seq, "x,370,10,0,0,0,0");
+        EXPECT_EQ(seq.TimerTotal, 8 * c.rate);
+        Frame(seq, Confirm());
+        EXPECT_EQ(seq.TimerFrames, seq.TimerTotal) << c.rate;  // the refund cannot pass the 8 s
+        for (int i = 0; i < 100; ++i) Frame(seq);
+        const int32_t before = seq.TimerFrames;
+        Frame(seq, Confirm());
+        EXPECT_EQ(seq.TimerFrames, before - 1 + c.refund) << c.rate;
+    }
 }
 
 class QuelboChickenScreen : public quelbo_test::QuelboKinds {
@@ -234,14 +253,36 @@ TEST_F(QuelboChickenScreen, RungLabelsCarryFullWidthDigitsWithAGapForTheChanging
     }
 }
 
-TEST_F(QuelboChickenScreen, LongPrefixAndSuffixStayInsideTheLabel) {
-    const std::string longText(300, 'A');
-    screen->SetPrefix(longText.c_str());
-    screen->SetSuffix(longText.c_str());
-    screen->SetCorrectRung(1);
-    screen->SetRange(10, 10, 0);
-    EXPECT_EQ(std::strlen(screen->Ladders[0]->Rungs[0].Label), size_t(kChickenTextBytes - 1));
-    EXPECT_LT(std::strlen(screen->Ladders[0]->Rungs[0].DigitText), size_t(kChickenTextBytes));
+TEST_F(QuelboChickenScreen, LongPrefixAndSuffixStayInsideTheLabelOnWholeCharacters) {
+    struct Case {
+        const char* what;
+        std::string text;
+        size_t length;  // the prefix's bytes the label keeps
+    };
+    std::string wide;
+    for (int i = 0; i < 100; ++i) wide += "\x82\x60";
+    const Case cases[] = {
+        {"single-byte", std::string(300, 'A'), size_t(kChickenTextBytes - 1)},
+        {"two-byte", wide, size_t(kChickenTextBytes - 2)},  // the 64th character would not fit whole
+    };
+    for (const Case& c : cases) {
+        screen->SetPrefix(c.text.c_str());
+        screen->SetSuffix(c.text.c_str());
+        screen->SetCorrectRung(1);
+        screen->SetRange(10, 10, 0);
+        const std::string label = screen->Ladders[0]->Rungs[0].Label;
+        EXPECT_LT(label.size(), size_t(kChickenTextBytes)) << c.what;
+        EXPECT_EQ(label.substr(0, c.length), c.text.substr(0, c.length)) << c.what;
+        // No two-byte character is cut in half.
+        for (size_t i = 0; i < label.size(); ++i) {
+            const uint8_t b = uint8_t(label[i]);
+            if ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) {
+                EXPECT_LT(i + 1, label.size()) << c.what << ": a lone lead byte ends the label";
+                ++i;
+            }
+        }
+        EXPECT_LT(std::strlen(screen->Ladders[0]->Rungs[0].DigitText), size_t(kChickenTextBytes)) << c.what;
+    }
 }
 
 TEST_F(QuelboChickenScreen, ElevenStepsLightTenRungsAndStartThePanelOnce) {

@@ -76,6 +76,7 @@ TEST_F(QuelboMulti, AWrongPickGivesTheQuestionToTheOther) {
 }
 
 TEST_F(QuelboMulti, PicksCanBeTakenBackButNotPastThreeOrOnAFoundCandidate) {
+    app->TwoPlayer = 1;  // the second pad plays the next turn
     CQuestionSeqTatou seq(0);
     Start(seq, 5, 5);
     Press(seq, 0);
@@ -88,11 +89,51 @@ TEST_F(QuelboMulti, PicksCanBeTakenBackButNotPastThreeOrOnAFoundCandidate) {
     Press(seq, 4);
     EXPECT_EQ(seq.PickCount, 3);
     EXPECT_EQ(seq.Picked[4], 0);
-    Press(seq, 1);  // taking one back frees a pick
-    seq.Found[5] = 1;  // found in an earlier turn
-    Press(seq, 5);
-    EXPECT_EQ(seq.Picked[5], 0);
+    EXPECT_EQ(sound.Count(QuelboCue(858, 44)), 1u);
+    // Only one right pick stays: it is found when the turn is confirmed.
+    const int32_t right = FirstCandidate(seq, true);
+    for (int32_t c : {1, 2, 3})
+        if (c != right) Press(seq, c);
+    if (seq.Picked[right] == 0) Press(seq, right);
+    ASSERT_EQ(seq.PickCount, 1);
+    Frame(seq, 0x8u);
+    ASSERT_TRUE(RunUntil(seq, [&] { return seq.Turn == 1 && seq.Steps.current == &CQuestionSeqTatou::StepPicking; }));
+    EXPECT_EQ(seq.Found[right], 1);
+    seq.Cursor = right;
+    Frame(seq, 0, Confirm());  // found in the earlier turn: refused
+    Frame(seq);
+    EXPECT_EQ(seq.Picked[right], 0);
+    EXPECT_EQ(seq.PickCount, 0);
     EXPECT_EQ(sound.Count(QuelboCue(858, 44)), 2u);
+}
+
+TEST_F(QuelboMulti, ATurnThatRunsOutOfTimeWithPicksIsJudgedLikeAConfirmedOne) {
+    struct Case {
+        int32_t right, wrong;
+        int32_t outcome, nextTurn;
+    };
+    for (const Case& c : {Case{1, 0, 2, 1}, Case{2, 0, 2, 1}, Case{1, 1, 1, 0}}) {
+        app->Players[0]->Record.score = app->Players[1]->Record.score = 0;
+        CQuestionSeqTatou seq(0);
+        Start(seq, 5, 5);
+        const int32_t before = seq.RightLeft;
+        const uint16_t picksBefore = CountViewCounter(app->Players[0]->Record.stats, 0);
+        for (int32_t k = 0; k < c.right; ++k) Press(seq, FirstCandidate(seq, true, k));
+        for (int32_t k = 0; k < c.wrong; ++k) Press(seq, FirstCandidate(seq, false, k));
+        ASSERT_TRUE(RunUntil(seq, [&] { return seq.Steps.current == &CQuestionSeqTatou::StepJudge; }, 2000));
+        EXPECT_EQ(seq.Decided, 0);  // the time ran out
+        EXPECT_EQ(sound.Count(QuelboCue(858, 40)), 0u) << "no answer is not shown";
+        EXPECT_EQ(CountViewCounter(app->Players[0]->Record.stats, 0) - picksBefore, c.right);
+        if (c.wrong == 0) {
+            ASSERT_TRUE(RunUntil(seq, [&] { return seq.Steps.current == &CQuestionSeqTatou::StepPanel; }));
+            EXPECT_EQ(seq.RightLeft, before - c.right);
+            // The shown counter takes the new count as a stamp and plays its show animation.
+            EXPECT_EQ(quelbo_test::AnimOf(seq.Screen->FrontDigit()), 0);
+        }
+        EXPECT_EQ(seq.Turn, c.nextTurn);
+        EXPECT_EQ(seq.Outcome, c.outcome);
+        sound.cues.clear();
+    }
 }
 
 TEST_F(QuelboMulti, TheOpponentsTurnEndsDecidedOnFreeCandidatesItWalkedTo) {
@@ -175,6 +216,26 @@ TEST_F(QuelboMultiScreen, ACounterAboveNineOnlyPlaysItsPicture) {
     screen->CountDown(7, 4);
     EXPECT_FALSE(screen->IsCounting());
     EXPECT_EQ(quelbo_test::AnimOf(screen->FrontDigit()), 23);
+}
+
+TEST_F(QuelboMultiScreen, ADigitSetWhileTheCounterIsHiddenIsOnlyStampedAndEnteringShowsIt) {
+    struct Case {
+        int32_t value, picture;
+    };
+    for (const Case& c : {Case{4, 7}, Case{10000, 22}}) {
+        QuelboMultiScreen::TearDown();
+        QuelboMultiScreen::SetUp();
+        CSEObj* front = screen->FrontDigit();
+        const int32_t playing = quelbo_test::AnimOf(front);
+        screen->SetCounter(c.value);
+        EXPECT_EQ(int(quelbo_test::StampOf(front)) / 1000, c.picture) << c.value;
+        EXPECT_EQ(quelbo_test::AnimOf(front), playing) << c.value;
+        EXPECT_FALSE(quelbo_test::ShownNow(front)) << c.value;
+        screen->EnterCounter();
+        EXPECT_TRUE(quelbo_test::ShownNow(front)) << c.value;
+        EXPECT_EQ(quelbo_test::AnimOf(front), 0) << c.value;
+        EXPECT_EQ(quelbo_test::QueuedOf(front), 2) << c.value;
+    }
 }
 
 TEST_F(QuelboMultiScreen, ThePanelBringsTheFingerAndLeavingTakesEverythingAway) {

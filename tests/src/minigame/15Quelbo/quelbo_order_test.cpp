@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <string>
 
 #include "src/cse/font.h"
+#include "src/minigame/15Quelbo/quelbo_app.h"
+#include "src/minigame/15Quelbo/quelbo_camera.h"
+#include "src/minigame/15Quelbo/quelbo_score.h"
 #include "src/minigame/15Quelbo/quelbo_junban_infla_2d.h"
 #include "src/minigame/15Quelbo/quelbo_seq_junban_infla.h"
 #include "src/minigame/15Quelbo/quelbo_sound.h"
@@ -95,27 +100,88 @@ TEST_F(QuelboOrder, AWrongOpponentNeverLandsOnTheRightGapAndNeverGivesUpAfterAPl
     EXPECT_GT(wrongSeen, 100);
 }
 
-TEST_F(QuelboOrder, BothRightInTheFourthRoundTakeTheBonusAndNobodyTakesTheQuestion) {
-    struct Case {
-        int32_t round;
-        int32_t bonus;
-        bool nextRound;
-    };
-    for (const Case& c : {Case{1, 0, true}, Case{3, 5, false}}) {
-        app->Players[0]->Record.score = app->Players[1]->Record.score = 0;
+TEST_F(QuelboOrder, TheCursorSpansEachRoundsGapsAndBothRightInTheFourthRoundTakeOnlyTheBonus) {
+    // A strong opponent is seldom wrong: some draw lets both place every card right through four rounds.
+    app->StrongGenres = ~0u;
+    bool played = false;
+    for (uint32_t seed = 1; seed <= 80 && !played; ++seed) {
+        random.Seed(seed);
+        for (CPlayerBase* p : app->Players) {
+            p->Record.score = 0;
+            std::fill(std::begin(p->Record.stats), std::end(p->Record.stats), uint8_t(0));
+        }
         CQuestionSeqJunbanInfla seq;
-        Set(seq);
-        seq.Round = c.round;
-        seq.Correct = 1;
-        seq.Choice[0] = seq.Choice[1] = 1;
-        seq.StepJudge();
-        EXPECT_EQ(Score(0), c.bonus);
-        EXPECT_EQ(Score(1), c.bonus);
-        seq.StepRoundEnd();
+        Start(seq);
+        std::set<int32_t> rounds;
+        bool bothRight = true;
+        while (seq.Finished == 0) {
+            const int32_t round = seq.Round;
+            rounds.insert(round);
+            // Pressing right past the last gap stops on it: round r offers r + 2 gaps.
+            for (int32_t k = 0; k < round + 3; ++k) {
+                Frame(seq, kPadMenuDown);
+                Frame(seq);
+            }
+            ASSERT_EQ(seq.Choice[0], round + 1) << seed;
+            while (seq.Choice[0] > seq.Correct) {
+                Frame(seq, kPadMenuUp);
+                Frame(seq);
+            }
+            Frame(seq, Confirm());
+            ASSERT_TRUE(RunUntil(seq, [&] {
+                return seq.Finished != 0 || seq.Steps.current == &CQuestionSeqJunbanInfla::StepRoundEnd;
+            }, 20000));
+            if (seq.Finished != 0) break;
+            bothRight = seq.Choice[0] == seq.Correct && seq.Choice[1] == seq.Correct;
+            ASSERT_TRUE(RunUntil(seq, [&] {
+                return seq.Finished != 0 || seq.Steps.current == &CQuestionSeqJunbanInfla::StepChoose;
+            }, 20000));
+        }
+        if (!bothRight || seq.Round != kJunbanRounds - 1) continue;
+        played = true;
+        EXPECT_EQ(rounds, (std::set<int32_t>{0, 1, 2, 3}));
         EXPECT_EQ(seq.Outcome, 2);
-        EXPECT_EQ(seq.Round, c.nextRound ? c.round + 1 : c.round);
-        EXPECT_EQ(seq.Steps.next, c.nextRound ? &CQuestionSeqJunbanInfla::StepRoundStart
-                                             : &CQuestionSeqJunbanInfla::StepAward);
+        EXPECT_EQ(Score(0), 5);  // the fourth round's bonus, and no question points
+        EXPECT_EQ(Score(1), 5);
+        EXPECT_EQ(TotalViewQuestions(app->Players[0]->Record.stats), 1);
+        EXPECT_EQ(TotalViewCounter(app->Players[1]->Record.stats, 0), 4);
+    }
+    EXPECT_TRUE(played);
+}
+
+TEST_F(QuelboOrder, TheSideShotsShowBothViewsAndGlideEachContestantsOwnMoveInTenFrames) {
+    struct Glide {
+        int32_t move;
+        SCamVec from, to;
+    };
+    for (int32_t rate : {60, 30}) {  // the glide counts frames, not seconds
+        manager.m_framesPerSecond = rate;
+        manager.m_framesPerSecondF = float(rate);
+        delete g_pQuelboCamera;
+        CQuelboCamera* camera = new CQuelboCamera;  // the match deletes the last one
+        g_pQuelboCamera = camera;
+        CQuestionSeqJunbanInfla seq;
+        Start(seq);
+        Frame(seq, Confirm());
+        EXPECT_EQ(camera->TwoViews, 1) << rate;
+        EXPECT_NE(manager.m_crossFadeFlags & 0x2u, 0u) << rate;
+        EXPECT_EQ(manager.m_crossFadeBlend, 0.5f) << rate;
+        EXPECT_EQ(manager.m_crossFadeAlpha, 255) << rate;
+        auto check = [&](const Glide& g) {
+            const SCameraMove& m = camera->Moves[g.move];
+            EXPECT_FLOAT_EQ(m.Target.x, g.from.x) << rate << " move " << g.move;
+            EXPECT_FLOAT_EQ(m.Target.z, g.from.z) << rate << " move " << g.move;
+            for (int i = 0; i < 9; ++i) camera->Update();
+            EXPECT_NE(m.Target.x, g.to.x) << rate << " move " << g.move;
+            camera->Update();  // the tenth frame ends on the shot
+            EXPECT_FLOAT_EQ(m.Target.x, g.to.x) << rate << " move " << g.move;
+            EXPECT_FLOAT_EQ(m.Target.y, g.to.y) << rate << " move " << g.move;
+            EXPECT_FLOAT_EQ(m.Target.z, g.to.z) << rate << " move " << g.move;
+            EXPECT_EQ(camera->TwoViews, 1) << rate << " move " << g.move;
+        };
+        check({0, {-1.65f, 1.4f, 0.9f}, {-0.9f, 1.5f, 2.8f}});
+        ASSERT_TRUE(RunUntil(seq, [&] { return seq.Steps.current == &CQuestionSeqJunbanInfla::StepShow; }));
+        check({1, {1.65f, 1.4f, 0.9f}, {0.9f, 1.5f, 2.8f}});  // mirrored for the opponent
     }
 }
 

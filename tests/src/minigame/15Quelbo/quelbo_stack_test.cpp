@@ -84,25 +84,52 @@ TEST_F(QuelboStack, AllTenCandidatesStackAndTheStackStopsAtItsFirstWrongRow) {
 
 TEST_F(QuelboStack, EqualSelectionsGiveNobodyTheQuestionButAPerfectOneStillEarnsItsBonus) {
     struct Case {
-        bool perfect;
-        int16_t score;
+        const char* what;
+        bool perfect;     // the player selects every right candidate, else one wrong one
+        bool strong;      // the opponent's genres: strong (with a lead against it) or weak
+        int16_t bonus;
+        int32_t picture;  // the score's picture as the verdict leaves
     };
-    for (const Case& c : {Case{true, 5}, Case{false, 0}}) {
-        app->Players[0]->Record.score = app->Players[1]->Record.score = 0;
-        CQuestionSeqTatouStack seq;
-        ASSERT_TRUE(Load(seq));
-        quelbo_test::BuildQuestion(question, 5, 5);
-        seq.SetQuestion(nullptr, &question);
-        int32_t taken = 0;
-        for (int32_t k = 0; k < kStackCandidates; ++k)
-            if (seq.IsRight(k) && (c.perfect || taken < 2)) {
-                seq.Selected[0][k] = seq.Selected[1][k] = 1;
-                ++taken;
+    const Case cases[] = {
+        {"both perfect", true, true, 5, 16},
+        {"both nothing", false, false, 0, 17},
+    };
+    for (const Case& c : cases) {
+        app->StrongGenres = c.strong ? ~0u : 0u;
+        app->WeakGenres = c.strong ? 0u : ~0u;
+        const int16_t lead = c.strong ? 15 : 0;  // the opponent plays at its strongest behind
+        bool played = false;
+        for (uint32_t seed = 1; seed <= 150 && !played; ++seed) {
+            random.Seed(seed);
+            app->Players[0]->Record.score = lead;
+            app->Players[1]->Record.score = 0;
+            CQuestionSeqTatouStack seq;
+            Start(seq, 5, 5);
+            for (int32_t k = 0; k < kStackCandidates; ++k)
+                if (seq.IsRight(k) == c.perfect) {
+                    Select(seq, k);
+                    if (!c.perfect) break;
+                }
+            Frame(seq, 0x8u);
+            // The opponent's selection is the sequence's own: some seed makes it equal to the player's.
+            ASSERT_TRUE(RunUntil(seq, [&] { return seq.Steps.current == &CQuestionSeqTatouStack::StepOpponentBid; }));
+            if (seq.AllRightCount(1) != seq.AllRightCount(0)) continue;
+            played = true;
+            ASSERT_TRUE(RunUntil(seq, [&] { return seq.Steps.current == &CQuestionSeqTatouStack::StepJudge; }));
+            EXPECT_EQ(seq.Outcome, 2) << c.what;
+            EXPECT_EQ(Score(0), lead + c.bonus) << c.what;
+            EXPECT_EQ(Score(1), c.bonus) << c.what;
+            // Without the layouts' pass the verdict's leaving is what the scores show last.
+            for (int i = 0; i < 1000 && seq.Steps.current != &CQuestionSeqTatouStack::StepLeave; ++i) seq.Update();
+            for (int32_t side = 0; side < 2; ++side) {
+                const CSEObj* score = seq.Screen->Results[side]->Score;
+                EXPECT_EQ(quelbo_test::AnimOf(score), 1) << c.what;
+                EXPECT_EQ(int(quelbo_test::StampOf(score)), c.picture * 1000 + seq.RightCount) << c.what;
             }
-        seq.StepJudge();
-        EXPECT_EQ(seq.Outcome, 2);
-        EXPECT_EQ(Score(0), c.score);
-        EXPECT_EQ(Score(1), c.score);
+            ASSERT_TRUE(RunToEnd(seq));
+            EXPECT_EQ(Score(0), lead + c.bonus) << c.what;  // nobody takes the question's points
+        }
+        EXPECT_TRUE(played) << c.what;
     }
 }
 
