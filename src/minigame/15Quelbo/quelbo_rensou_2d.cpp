@@ -117,6 +117,8 @@ void CRensou2D::ShowLockout(int32_t on) {
 
 void CRensou2D::Close() {
     if (IsOpen == 0) return;
+    // A question won by a press ends with its plates held: they are let go so they close with the panel.
+    Pause(0);
     if (CSEObj* panel = Obj(0)) panel->SetAnim(1, 0);
     for (SHintPlate* h : Hints) {
         if (h == nullptr || h->Shown == 0) continue;

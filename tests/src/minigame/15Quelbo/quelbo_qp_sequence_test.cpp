@@ -571,6 +571,13 @@ TEST_F(QuickPressAssociation, TheRoundsSecondQuestionShowsItsOwnStrikesAndRunsIt
     typeAnswer(1);
     RunToEnd(seq);
     ASSERT_EQ(P(1).Record.score, 10);
+    // The question ended on the press: its shown plates are let go and leave with the screen.
+    EXPECT_EQ(seq.HintScreen->Paused, 0);
+    for (const auto* h : seq.HintScreen->Hints) {
+        if (h == nullptr || h->Object == nullptr) continue;
+        EXPECT_EQ(h->Object->m_flags & kCseHeld, 0u);
+        EXPECT_EQ(h->Shown, 0);
+    }
 
     // Question 2 of the same round.
     seq.Clear();
