@@ -162,7 +162,10 @@
 #include "src/minigame/16Shogi/mini16_shogi.h"
 #include "src/minigame/17Mahjong/mini17_mahjong.h"
 #include "src/minigame/19Golf/mini19_golf.h"
+#include "src/minigame/26Shooting/mini26_shooting.h"
+#include "src/minigame/27Fishing/mini27_fishing.h"
 #include "src/minigame/28Pachi/mini28_pachi.h"
+#include "src/minigame/31Shooting2/mini31_shooting2.h"
 #include "src/minigame/29TableTennis/mini29_table_tennis.h"
 #include "src/minigame/30Bakara/mini30_bakara.h"
 #include "src/colosseum/ft_btl_manager.h"
@@ -214,9 +217,6 @@ class CActionSurvivalTagHelp final : public CActionBase { public: using CActionB
 class CActionGolfGearSelect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfScore final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMini14Klimbo_selector final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
-class CActionMini26Shooting final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
-class CActionMini27Fishing final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
-class CActionMini31Shooting2 final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 class CActionMini32BoatChase final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 
 
