@@ -309,6 +309,16 @@ TEST_F(QuickPressPanels, APlateStandsAtANodeOfTheObjectItIsGiven) {
     }
     // The two anchors of the common screen are apart: the node chosen is the given object's.
     EXPECT_NE(g_pQuelbo2D->NamePlates[0]->X, g_pQuelbo2D->NamePlates[1]->X);
+    // Through the root, an offset moves plate 0 by itself and plate 1, on the right, by its mirror.
+    g_pQuelbo2D->PlaceNamePlates(0.0f, 0.0f);
+    const float x0 = g_pQuelbo2D->NamePlates[0]->X, x1 = g_pQuelbo2D->NamePlates[1]->X;
+    const float y0 = g_pQuelbo2D->NamePlates[0]->Y, y1 = g_pQuelbo2D->NamePlates[1]->Y;
+    g_pQuelbo2D->PlaceNamePlates(12.0f, 4.0f);
+    EXPECT_EQ(g_pQuelbo2D->NamePlates[0]->X, x0 + 12.0f);
+    EXPECT_EQ(g_pQuelbo2D->NamePlates[1]->X, x1 - 12.0f);
+    EXPECT_EQ(g_pQuelbo2D->NamePlates[0]->Y, y0 + 4.0f);
+    EXPECT_EQ(g_pQuelbo2D->NamePlates[1]->Y, y1 + 4.0f);
+    g_pQuelbo2D->PlaceNamePlates(0.0f, 0.0f);
     const float x = plate.X;
     plate.SetPosition(0x0000, nullptr, 5.0f, 5.0f);
     EXPECT_EQ(plate.X, x) << "no object: the plate stays";
