@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "src/action/screen_fade.h"
 #include "src/cse/sprite.h"
@@ -32,7 +34,8 @@ public:
 };
 
 // How side 0 plays: never swings, or releases a charged swing on the perfect window of its plan.
-enum class Side0 { Idle, Perfect, Heat };
+// LoseThenHeat: idle until the opponent has won a point, then as Heat.
+enum class Side0 { Idle, Perfect, Heat, LoseThenHeat };
 
 class TTennisGameFlow : public ::testing::Test {
 protected:
@@ -81,7 +84,8 @@ protected:
             const float clock = g_TTennis.ball->clock;
             if ((p->state == 10 || p->state == 11) && p->impactTime > 0.0f && clock < p->impactTime - lead) in.swingHeld = true;
         }
-        if (script == Side0::Heat && m != nullptr && m->players[0] != nullptr && m->players[0]->state == 11) {
+        const bool heat = script == Side0::Heat || (script == Side0::LoseThenHeat && m != nullptr && m->points[1] > 0);
+        if (heat && m != nullptr && m->players[0] != nullptr && m->players[0]->state == 11) {
             m->players[0]->SetHeat(1.0f);
             in.heatHeld = true;
         }
@@ -238,6 +242,31 @@ TEST_F(TTennisGameFlow, HeatShotsOnAnExhaustedOpponentScoreAndThreeInAGameUnlock
     EXPECT_EQ(action->game.drawEnabled, 1);  // every heat action's end shows the table again
 }
 
+// A heat point is the hitter's: the reaction's score display plays the point jingle for side 0's heat
+// shot even when the opponent won the point before.
+TEST_F(TTennisGameFlow, TheReactionsScoreDisplayPlaysThePointJingleForTheHittersHeatPoint) {
+    Begin(Side0::LoseThenHeat);
+    std::vector<uint32_t> cues;
+    uint32_t before = 0;
+    bool found = false;
+    for (int f = 0; f < 400000 && !found && mission.finishes == 0; ++f) {
+        Step();
+        MGTTennisMatch* m = action->game.match;
+        if (m == nullptr) continue;
+        if (m->state == 14 || m->state == 15) before = m->pointWinner;
+        found = m->state == 18 && m->heatSuccess == 1 && m->striker == 0 && m->GameWinner() < 0 && before == 1;
+    }
+    ASSERT_TRUE(found) << "no heat point of side 0 after a point of the opponent";
+    g_TTennis.sound->play = [&cues](uint32_t cue, const float*, float) {
+        cues.push_back(cue);
+        return 0u;
+    };
+    ASSERT_TRUE(RunToMatchState(13));
+    EXPECT_EQ(std::count(cues.begin(), cues.end(), TTennisCue(1, 10)), 1);
+    EXPECT_EQ(std::count(cues.begin(), cues.end(), TTennisCue(2, 56)), 0);
+    EXPECT_EQ(action->game.match->pointWinner, 0u);
+}
+
 TEST_F(TTennisGameFlow, TheFirstPersonViewOpensOnlyDuringTheRallyAndClosesOnRelease) {
     Begin(Side0::Idle);
     viewHeld = true;
@@ -322,5 +351,69 @@ TEST(TTennisRules, OnlyAnOrdinaryComputerOrTheHumanWithoutStaminaIsExhausted) {
         other.stamina = c.stamina;
         EXPECT_EQ(IsTTennisOpponentExhausted(&striker, &other), c.exhausted) << c.kind << " " << c.stamina;
     }
+}
+}  // namespace
+
+#include <cmath>
+
+#include "engine/gs/draw_packets.h"
+#include "src/scene/scene_pass.h"
+#include "tests/support/recording_context.h"
+
+namespace {
+// The timing flash of the rally's ball is a fan around the ball in view space, drawn by the effects pass
+// only, brightest in the middle of its span.
+TEST_F(TTennisGameFlow, TheEffectsPassDrawsTheBallsTimingFlashAsAFanAroundItInViewSpace) {
+    Begin(Side0::Perfect);
+    bool flashing = false;
+    for (int f = 0; f < 20000 && !flashing; ++f) {
+        Step();
+        const MGTTennisBallPlaying* b = g_TTennis.ball;
+        if (b == nullptr || b->flashStart == kTTennisLowest) continue;
+        const float u = (b->clock - b->flashStart) * b->flashRate;
+        flashing = u > 0.2f && u < 0.8f;
+    }
+    ASSERT_TRUE(flashing) << "no ball in its flash span";
+    const MGTTennisBallPlaying& b = *g_TTennis.ball;
+    const SceneCameraRecord savedCameras = SceneCameras;
+    const int32_t camera = kScenePassTable[18].camera;
+    float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.5f, -1.0f, 4.0f, 1};
+    std::memcpy(SceneCameras.view[camera], view, sizeof view);
+    zelk_test::recording_context rc;
+    struct Case {
+        int32_t pass;
+        size_t fans;
+    };
+    const Case cases[] = {{4, 0}, {10, 0}, {21, 0}, {18, 1}};
+    for (const Case& c : cases) {
+        rc.clear();
+        SceneCameras.currentPass = c.pass;
+        action->DrawPass(c.pass);
+        size_t fans = 0;
+        for (const zelk_test::recorded_draw& d : rc.draws()) fans += d.kind == vqd::kPrimitiveFan ? 1 : 0;
+        ASSERT_EQ(fans, c.fans) << "pass " << c.pass;
+    }
+    const zelk_test::recorded_draw d = rc.draws().back();
+    SceneCameras = savedCameras;
+    ASSERT_EQ(d.count, 13u);  // centre, eleven rim points and the first again
+    ASSERT_EQ(d.stride, 16u);
+    struct V {
+        float x, y, z;
+        uint32_t colour;
+    } v[13];
+    std::memcpy(v, d.vertices.data(), sizeof v);
+    EXPECT_FLOAT_EQ(v[0].x, b.matrix[3][0] + 0.5f);
+    EXPECT_FLOAT_EQ(v[0].y, b.matrix[3][1] - 1.0f);
+    EXPECT_FLOAT_EQ(v[0].z, b.matrix[3][2] + 4.0f);
+    const float u = (b.clock - b.flashStart) * b.flashRate;
+    const float k = std::pow(std::sin(3.14159265f * u), 4.0f);
+    EXPECT_EQ(v[0].colour >> 24, 0xFFu);
+    EXPECT_NEAR(static_cast<float>(v[0].colour & 0xFF), k * 255.0f, 1.0f);
+    for (int i = 1; i < 13; ++i) {
+        EXPECT_EQ(v[i].colour, 0u);
+        EXPECT_NEAR(std::hypot(v[i].x - v[0].x, v[i].y - v[0].y), 0.1875f * k + 0.0625f, 1e-4f) << i;
+        EXPECT_FLOAT_EQ(v[i].z, v[0].z);
+    }
+    EXPECT_EQ(std::memcmp(&v[12], &v[1], sizeof v[1]), 0);
 }
 }  // namespace
