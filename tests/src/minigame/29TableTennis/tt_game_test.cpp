@@ -417,3 +417,27 @@ TEST_F(TTennisGameFlow, TheEffectsPassDrawsTheBallsTimingFlashAsAFanAroundItInVi
     EXPECT_EQ(std::memcmp(&v[12], &v[1], sizeof v[1]), 0);
 }
 }  // namespace
+
+#include "src/hact/hact_manager.h"
+
+namespace {
+// Before the hitter's heat action the game holds the world once, and waits while the heat-action manager
+// refuses the request; a minigame flag left raised goes with the game.
+TEST_F(TTennisGameFlow, AHeatShotHoldsTheWorldOnceWhileARefusingManagerKeepsItWaiting) {
+    Begin(Side0::Heat);
+    ASSERT_TRUE(RunToMatchState(18));
+    auto* hact = new CActionHActManager(112, 0, 0, kActionNoParent);  // not started: it refuses every request
+    ASSERT_FALSE(hact->CanAcceptRequest());
+    const int32_t depth = world.Manager().m_speedRequestCount;
+    ASSERT_TRUE(RunToMatchState(19, 200));
+    for (int i = 0; i < 30; ++i) Step();
+    EXPECT_EQ(action->game.match->state, 19);
+    EXPECT_TRUE(hact->IsWorldHeld());
+    EXPECT_EQ(world.Manager().m_speedRequestCount, depth + 1);
+    EXPECT_EQ(hact->minigamePlay, 0);  // nothing was accepted
+    hact->minigamePlay = 1;
+    action.reset();
+    EXPECT_EQ(hact->minigamePlay, 0);
+    delete hact;
+}
+}  // namespace
