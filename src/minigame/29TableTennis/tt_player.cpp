@@ -550,6 +550,9 @@ bool MGTTennisHumanPlayer::Swing() {
     bool struck = false;
     if (swingPhase == 0) {
         if (HeatActionWanted() && IsHeatActionPressed()) {
+            // The heat shot's backswing runs at a third of its length per step while the heat action comes in.
+            const int32_t backswing = Stroke().backswingMotion;
+            SetNextMotion(backswing, 0.0f, new (std::nothrow) MGTTennisMotSpdConstant(GetTTennisMotionLength(backswing) / 3.0f));
             flags |= kTTennisStrokeStarted;
             heatWindow = std::clamp(60.0f * (pathEndTime - clock) - 3.0f, 0.0f, 60.0f);
             result = kTTennisResultHeat;
@@ -565,6 +568,12 @@ bool MGTTennisHumanPlayer::Swing() {
             holdTime += frameStep * 2.0f;
             if (holdTime >= 3.0f && charged == 0) {
                 charged = 1;
+                // The backswing reaches 90 % of its length by the time the release is due, then creeps on
+                // towards its end while the button stays held.
+                const TTennisStrokeRow& d = Stroke();
+                const float a = std::max(9.0f, 30.0f * (impactTime - std::max(1.0f / 15.0f, d.impactLead - 1.0f / 15.0f) - clock));
+                const float t = GetTTennisMotionLength(d.backswingMotion);
+                SetNextMotion(d.backswingMotion, 0.0f, new (std::nothrow) MGTTennisMotSpdCharge(0.9f * a, 0.9f * t, t, frameStep));
                 ++swingCount;
                 if ((swingCount & 1) != 0) flags |= kTTennisShout1, PlayVoice(4);
                 else flags |= kTTennisShout2, PlayVoice(6);

@@ -140,3 +140,56 @@ TEST_F(TTennisStroke, ThePlayersBodyIsANamedHumanThatStandsWhereThePlayerIsPlace
     EXPECT_NEAR(at.z, player->GetPosition().z, 1e-5f);
 }
 }  // namespace
+
+#include "src/minigame/29TableTennis/tt_motion_speed.h"
+
+namespace {
+// Runs the player's part of the rally with the input given per frame; answers the speed curve the
+// backswing motion was set with (null when it never was) and the ball's clock at that frame.
+template <typename Input>
+const MGTTennisMotSpd* BackswingCurve(MGTTennisHumanPlayer* player, Input input, float* clockAt) {
+    player->PlanReturn();
+    const int32_t backswing = player->Stroke().backswingMotion;
+    for (int f = 0; f < 400 && player->result == kTTennisResultNone; ++f) {
+        const float clock = g_TTennis.ball != nullptr ? g_TTennis.ball->clock : 1e9f;
+        input(clock);
+        player->Update(1.0f);
+        if (player->motionRow == backswing) {
+            *clockAt = clock;
+            return player->speedCurve;
+        }
+        if (g_TTennis.ball != nullptr) g_TTennis.ball->Update(1.0f);
+    }
+    return nullptr;
+}
+
+TEST_F(TTennisStroke, AChargeSetsTheBackswingToReachNinetyPercentByTheDueRelease) {
+    player->PlanReturn();
+    const float impact = player->impactTime;
+    const float lead = player->Stroke().impactLead;
+    float at = 0.0f;
+    const MGTTennisMotSpd* curve = BackswingCurve(player, [&](float clock) { g_TTennisInput.swingHeld = clock > impact - 0.8f; }, &at);
+    ASSERT_NE(curve, nullptr);
+    EXPECT_EQ(player->charged, 1);
+    const auto* charge = dynamic_cast<const MGTTennisMotSpdCharge*>(curve);
+    ASSERT_NE(charge, nullptr);
+    const float length = GetTTennisMotionLength(player->Stroke().backswingMotion);
+    EXPECT_FLOAT_EQ(charge->B, 0.9f * length);
+    EXPECT_FLOAT_EQ(charge->C, length);
+    // Frames left (at 30 a second) until the release is due, never fewer than nine.
+    const float due = std::max(9.0f, 30.0f * (impact - std::max(1.0f / 15.0f, lead - 1.0f / 15.0f) - at));
+    EXPECT_NEAR(charge->T, 0.9f * due, 0.9f * 30.0f / 30.0f);
+}
+
+TEST_F(TTennisStroke, AHeatShotPlaysTheBackswingAtAThirdOfItsLengthPerStep) {
+    player->flags |= kTTennisMayUseHeat;
+    player->SetHeat(1.0f);
+    float at = 0.0f;
+    const MGTTennisMotSpd* curve = BackswingCurve(player, [](float) { g_TTennisInput.heatHeld = true; }, &at);
+    ASSERT_NE(curve, nullptr);
+    const auto* constant = dynamic_cast<const MGTTennisMotSpdConstant*>(curve);
+    ASSERT_NE(constant, nullptr);
+    EXPECT_FLOAT_EQ(constant->GetSpeed(), GetTTennisMotionLength(player->Stroke().backswingMotion) / 3.0f);
+    EXPECT_EQ(player->result, kTTennisResultHeat);
+}
+}  // namespace
