@@ -26,11 +26,12 @@ void TTennisCamLook(CCameraBase* camera, MGBattingVec eye, MGBattingVec target) 
     camera->SetEye(e);
     camera->SetTarget(t);
 }
+// A camera point moved from `from` to `to` stops where a small sphere moved along the way meets the room.
 MGBattingVec TTennisCamClip(MGBattingVec from, MGBattingVec to) {
-    const float a[3] = {from.x, from.y, from.z}, b[3] = {to.x, to.y, to.z};
-    float out[3];
-    ClipCameraPoint(out, a, b);
-    return {out[0], out[1], out[2], 0.0f};
+    MGBattingVec normal{}, stop{};
+    if (!TTennisSweepSphere(from, to, 0.01f, &normal, &stop)) return to;
+    stop.w = 0.0f;
+    return stop;
 }
 const float kTTennisIdentityView[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 // The centre of a player's framing set in the world frame.

@@ -167,3 +167,49 @@ TEST(TTennisCameras, TheFramingFovHoldsTheSpheresInFrontAndIgnoresThoseBehind) {
 }
 
 }  // namespace
+
+#include "engine/collision/collision_world.h"
+#include "tests/support/kctd_writer.h"
+
+namespace {
+// The room's walls stop the dolly's ends: a box of walls that only the room's collision category holds.
+TEST(TTennisCameras, TheDollysEndsStopAtTheRoomsWalls) {
+    mg_camera_test::CameraWorld world;
+    ASSERT_NE(world.cameras, nullptr);
+    constexpr float kHalf = 4.0f, kZ = 10.0f;
+    std::vector<std::array<float, 3>> v;
+    std::vector<std::array<uint32_t, 3>> tris;
+    const float corners[4][2] = {{-kHalf, kZ - kHalf}, {kHalf, kZ - kHalf}, {kHalf, kZ + kHalf}, {-kHalf, kZ + kHalf}};
+    for (int w = 0; w < 4; ++w) {
+        const float* a = corners[w];
+        const float* b = corners[(w + 1) % 4];
+        const uint32_t base = uint32_t(v.size());
+        v.push_back({a[0], -10.0f, a[1]});
+        v.push_back({b[0], -10.0f, b[1]});
+        v.push_back({b[0], 10.0f, b[1]});
+        v.push_back({a[0], 10.0f, a[1]});
+        // Both windings, so the wall stops a point from either side.
+        tris.push_back({base, base + 1, base + 2});
+        tris.push_back({base, base + 2, base + 3});
+        tris.push_back({base, base + 2, base + 1});
+        tris.push_back({base, base + 3, base + 2});
+    }
+    zelk_test::KctdSet set = zelk_test::kctd_single_leaf(v, tris, {});
+    for (zelk_test::KctdPolygon& t : set.triangles) t.mask = kTTennisRoomMask;
+    std::vector<uint8_t> block = zelk_test::write_kctd(set);
+    const uint32_t handle = ct::register_set(block.data(), uint32_t(block.size()));
+    ASSERT_NE(handle, ct::kInvalidHandle);
+    const uint32_t savedRandom = g_Random15State;
+    g_Random15State = 11;
+    MGTTennisCamAround* camera = StartTTennisCamAround({-1.6f, 1.0f, kZ, 0}, {1.6f, 1.0f, kZ, 0}, 10.0f);
+    g_Random15State = savedRandom;
+    ct::remove(handle);
+    ASSERT_NE(camera, nullptr);
+    const float* ends[2] = {camera->m_eye, camera->goalEye};
+    for (const float* e : ends) {
+        EXPECT_LT(std::fabs(e[0]), kHalf);
+        EXPECT_LT(std::fabs(e[2] - kZ), kHalf);
+        EXPECT_GT(std::max(std::fabs(e[0]), std::fabs(e[2] - kZ)), kHalf - 0.1f);  // at the wall, not short of it
+    }
+}
+}  // namespace
