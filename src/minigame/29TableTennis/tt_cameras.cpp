@@ -290,14 +290,17 @@ MGTTennisCamHuman* StartTTennisCamHuman(const TTennisCamHumanParam& param) {
     return camera;
 }
 
-MGTTennisCamHuman* StartTTennisCamHumans(const TTennisCamHumansParam& param) {
-    MGTTennisCamHuman* camera = MGCreateCamera<MGTTennisCamHuman>();
+MGTTennisCamHumans* StartTTennisCamHumans(const TTennisCamHumansParam& param) {
+    MGTTennisCamHumans* camera = MGCreateCamera<MGTTennisCamHumans>();
     if (camera == nullptr) return nullptr;
     camera->framingSet = param.framingSetA;
     camera->secondSet = param.framingSetB;
     camera->player = param.playerA;
     camera->second = param.playerB;
-    const MGBattingVec t = (TTennisCamFraming(param.playerA, param.framingSetA) + TTennisCamFraming(param.playerB, param.framingSetB)) * 0.5f;
+    TTennisFramingSphere spheres[2 * kTTennisMaxFramingSpheres];
+    int32_t n = GetTTennisFramingSpheres(param.playerA, param.framingSetA, spheres);
+    n += GetTTennisFramingSpheres(param.playerB, param.framingSetB, spheres + n);
+    const MGBattingVec t = n > 0 ? GetTTennisFramingCentre(spheres, n, kTTennisIdentityView) : MGBattingVec{0, 1, 10, 0};
     const float r1 = TTennisCamUnit(), r2 = TTennisCamUnit(), r3 = TTennisCamUnit();
     const MGBattingVec eye = TTennisCamClip(t, TTennisCamBesideTable(t, 0.5f * r1 - 0.25f, 5.6f * r3 - 2.8f, 0.2f + 1.65f * r2));
     TTennisCamLook(camera, eye, t);

@@ -213,3 +213,33 @@ TEST(TTennisCameras, TheDollysEndsStopAtTheRoomsWalls) {
     }
 }
 }  // namespace
+
+namespace {
+// The two-player camera aims at the middle of the box around both players' spheres, so the larger
+// framing counts for more than the smaller one.
+TEST(TTennisCameras, TheTwoPlayerCameraAimsAtTheMiddleOfTheBoxAroundBothPlayers) {
+    mg_camera_test::CameraWorld world;
+    ASSERT_NE(world.cameras, nullptr);
+    MGTTennisHumanPlayer a, b;
+    a.SetPlacement({0.0f, 0.0f, 10.0f, 0}, {0, 0, 1, 0});
+    b.SetPlacement({2.0f, 0.0f, 10.0f, 0}, {0, 0, 1, 0});
+    struct Case {
+        int32_t setA, setB;
+        float x;  // the box's middle across the two players
+    };
+    // Without bones each player is one sphere at its focus: set 0 radius 0.1, set 4 radius 0.3.
+    const Case cases[] = {{0, 4, (-0.1f + 2.3f) * 0.5f}, {4, 0, (-0.3f + 2.1f) * 0.5f}, {0, 0, 1.0f}};
+    for (const Case& c : cases) {
+        TTennisCamHumansParam p;
+        p.framingSetA = c.setA;
+        p.framingSetB = c.setB;
+        p.playerA = &a;
+        p.playerB = &b;
+        MGTTennisCamHumans* camera = StartTTennisCamHumans(p);
+        ASSERT_NE(camera, nullptr);
+        EXPECT_NEAR(camera->m_target[0], c.x, 1e-5f) << c.setA << " " << c.setB;
+        EXPECT_NEAR(camera->m_target[1], a.GetFocusPosition().y, 1e-5f);
+        MGReleaseCamera(camera);
+    }
+}
+}  // namespace
