@@ -7,6 +7,7 @@
 
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
+#include "src/action/action_soundsys_manager.h"
 #include "src/action/screen_fade.h"
 #include "port/letterbox.h"
 #include "src/reactive_object/kind_key.h"
@@ -987,6 +988,9 @@ bool MGTTennisGame::Run(int32_t s) {
                 if (pad == nullptr) return false;
             }
             drawEnabled = 1;
+            // The heat actions' voices are those of this opponent.
+            if (auto* sys = dynamic_cast<CActionSoundSysManager*>(GetActionById(kSoundSysManagerActionId)))
+                sys->m_hostessVoiceOverride = GetTTennisOpponentHActNumber(settings.hostessIndex);
             TTennisBumpCounter(kTTennisPlayCounterOffset, settings.level);
             request = 4;
             return true;

@@ -33,7 +33,8 @@ public:
     bool last = false;
 };
 
-// How side 0 plays: never swings, or releases a charged swing on the perfect window of its plan.
+// How side 0 plays: never swings, or releases a charged swing on the perfect window of its plan (Heat:
+// and takes the heat shot whenever its heat is full).
 // LoseThenHeat: idle until the opponent has won a point, then as Heat.
 enum class Side0 { Idle, Perfect, Heat, LoseThenHeat };
 
@@ -78,17 +79,16 @@ protected:
         TTennisInput in;
         in.confirmPressed = true;  // every wait that a button skips is skipped
         MGTTennisMatch* m = g_TTennis.match;
-        if (script == Side0::Perfect && m != nullptr && m->players[0] != nullptr && g_TTennis.ball != nullptr) {
+        const bool heat = script == Side0::Heat || (script == Side0::LoseThenHeat && m != nullptr && m->points[1] > 0);
+        // Heat comes from the strokes: the heat scripts play perfect strokes and take the heat shot once
+        // the strokes have filled the heat.
+        if ((script == Side0::Perfect || heat) && m != nullptr && m->players[0] != nullptr && g_TTennis.ball != nullptr) {
             const MGTTennisHumanPlayer* p = m->players[0];
             const float lead = p->Stroke().impactLead;
             const float clock = g_TTennis.ball->clock;
             if ((p->state == 10 || p->state == 11) && p->impactTime > 0.0f && clock < p->impactTime - lead) in.swingHeld = true;
         }
-        const bool heat = script == Side0::Heat || (script == Side0::LoseThenHeat && m != nullptr && m->points[1] > 0);
-        if (heat && m != nullptr && m->players[0] != nullptr && m->players[0]->state == 11) {
-            m->players[0]->SetHeat(1.0f);
-            in.heatHeld = true;
-        }
+        if (heat && m != nullptr && m->players[0] != nullptr && m->players[0]->GetHeat() >= 1.0f) in.heatHeld = true;
         in.viewHeld = viewHeld;
         g_TTennisInput = in;
         return true;
@@ -439,5 +439,29 @@ TEST_F(TTennisGameFlow, AHeatShotHoldsTheWorldOnceWhileARefusingManagerKeepsItWa
     action.reset();
     EXPECT_EQ(hact->minigamePlay, 0);
     delete hact;
+}
+}  // namespace
+
+#include "src/action/action_soundsys_manager.h"
+
+namespace {
+// Once loaded, the game tells the sound system whose voice the heat actions speak with: the opponent's
+// heat-action character number.
+TEST_F(TTennisGameFlow, TheOpponentsHeatActionVoiceIsHandedToTheSoundSystem) {
+    auto* sys = new CActionSoundSysManager(kSoundSysManagerActionId, 0, 0, kActionNoParent);
+    struct Case {
+        int32_t hostess, number;
+    };
+    const Case cases[] = {{0, 1}, {4, 7}, {9, 10}, {11, 11}};
+    for (const Case& c : cases) {
+        sys->m_hostessVoiceOverride = -1;
+        Begin(Side0::Idle);
+        action->game.settings.hostessIndex = c.hostess;
+        for (int f = 0; f < 50 && action->game.state < 4; ++f) Step();
+        ASSERT_GE(action->game.state, 4);
+        EXPECT_EQ(sys->m_hostessVoiceOverride, c.number) << c.hostess;
+        action.reset();
+    }
+    delete sys;
 }
 }  // namespace
