@@ -29,6 +29,16 @@ const int32_t kTTennisMotionIds[39] = {4974, 4976, 4975, 4973, 4972, 5345, 5346,
                                        5357, 5358, 5359, 5360, 5221, 5226, 5227, 5225, 5224, 5223, 5220, 5218, 5217,
                                        5219, 5216, 5215, 5214, 5222, 5212, 5213, 5343, 5344, 5347, 5348, 5349, 5350};
 
+// Per row: whether the motion keeps the feet on the ground, and its position mode (2: the root follows the
+// motion, for the runs).
+bool TTennisMotionGround(int32_t row) {
+    switch (row) {
+        case 1: case 2: case 3: case 4: case 8: case 9: case 18: case 19: case 24: case 25: case 27: case 28: return true;
+        default: return false;
+    }
+}
+int32_t TTennisMotionPositionMode(int32_t row) { return row == 1 || row == 2 || row == 18 || row == 19 ? 2 : 0; }
+
 const TTennisStrokeRow kTTennisStrokes[4] = {
     {11, 1.0f, {-0.487f, 1.403f, 0.679f, 0}, 3, 4, 0.46666667f, {-0.351f, 1.69f, 0.499f, 0}},
     {10, 0.73333335f, {0.414f, 1.164f, 0.466f, 0}, 9, 8, 0.33333334f, {0.104f, 1.12f, 0.552f, 0}},
@@ -152,10 +162,24 @@ bool MGTTennisHuman::Init(const TTennisPlayerParam& param) {
     return true;
 }
 
+void MGTTennisHuman::StartRowOnMotion(int32_t row) {
+    Motion::HumanMotion* motion = human != nullptr ? human->m_motion : nullptr;
+    if (motion == nullptr) return;
+    motion->RequestMotion(GetTTennisMotionId(row));
+    motion->SetGroundCollision(TTennisMotionGround(row));
+    motion->SetPositionMode(TTennisMotionPositionMode(row));
+}
+
+bool MGTTennisHuman::MotionEnded() const {
+    // The human's motion says when it has reached its end; a wrapper without one counts frames.
+    if (human != nullptr && human->m_motion != nullptr) return (human->m_motion->mainStatus & 0x3000u) != 0;
+    return motionFrame >= GetTTennisMotionLength(motionRow);
+}
+
 void MGTTennisHuman::SetNextMotion(int32_t row, float startFrame, MGTTennisMotSpd* curve) {
     ClearMotionQueue();
     // The human's own motion takes the row's motion at its next update.
-    if (human != nullptr && human->m_motion != nullptr) human->m_motion->RequestMotion(GetTTennisMotionId(row));
+    StartRowOnMotion(row);
     motionRow = row;
     motionFrame = startFrame;
     ReleaseCurve();
@@ -214,7 +238,7 @@ void MGTTennisHuman::Update(float step) {
     if (queueStarted == 0 && !motionQueue.empty() && MotionEnded()) {
         TTennisQueuedMotion next = motionQueue.front();
         motionQueue.pop_front();
-        if (human != nullptr && human->m_motion != nullptr) human->m_motion->RequestMotion(GetTTennisMotionId(next.motionRow));
+        StartRowOnMotion(next.motionRow);
         motionRow = next.motionRow;
         motionFrame = next.startFrame;
         ReleaseCurve();
@@ -228,6 +252,7 @@ void MGTTennisHuman::Update(float step) {
     if (human != nullptr && human->m_motion != nullptr) human->m_motion->SetPlaySpeed(speedCurve->GetSpeed());
     if (timer > 0.0f) timer -= step;
     lean += (leanTarget - lean) * (1.0f - std::pow(0.85f, step));
+    if (human != nullptr && human->m_motion != nullptr) human->m_motion->rootOffset[1] = lean;
 }
 
 // ---- MGTTennisHumanPlayer

@@ -243,3 +243,47 @@ TEST(TTennisCameras, TheTwoPlayerCameraAimsAtTheMiddleOfTheBoxAroundBothPlayers)
     }
 }
 }  // namespace
+
+#include "tests/src/human_motion_fixture.h"
+
+namespace {
+class TTennisLiveHuman : public human_motion_fixture::LiveHuman {};
+
+// On a real human the queue waits for the human's motion to report its end, however long that takes, and
+// each motion takes its row's ground collision and position mode; the lean lifts the motion's root.
+TEST_F(TTennisLiveHuman, AQueuedMotionStartsWhenTheHumansMotionReportsItsEnd) {
+    MGTTennisHuman h;
+    h.human = human_;
+    h.SetNextMotion(0, 0.0f, nullptr);  // ready: free feet, fixed root
+    EXPECT_EQ(motion_->pendingId, 4974);
+    EXPECT_FALSE(motion_->groundCollision);
+    EXPECT_EQ(motion_->positionMode, 0);
+    h.QueueMotion(1);  // a run: feet on the ground, the root follows the motion
+    motion_->mainStatus = 0;
+    for (int i = 0; i < 90; ++i) h.Update(1.0f);
+    EXPECT_EQ(h.motionRow, 0);  // still playing, whatever its frame count
+    EXPECT_EQ(motion_->pendingId, 4974);
+    struct Case {
+        uint32_t status;
+    };
+    const Case ends[] = {{0x2000u}, {0x1000u}};
+    const int32_t rows[] = {1, 3};
+    h.QueueMotion(3);
+    for (int k = 0; k < 2; ++k) {
+        h.Update(1.0f);  // never two starts on consecutive frames
+        motion_->mainStatus = ends[k].status;
+        h.Update(1.0f);
+        EXPECT_EQ(h.motionRow, rows[k]) << k;
+        EXPECT_EQ(motion_->pendingId, GetTTennisMotionId(rows[k]));
+        EXPECT_TRUE(motion_->groundCollision);
+        EXPECT_EQ(motion_->positionMode, rows[k] == 1 ? 2 : 0);
+        motion_->mainStatus = 0;
+    }
+    h.leanTarget = -0.2f;
+    h.Update(1.0f);
+    EXPECT_NE(h.lean, 0.0f);
+    EXPECT_FLOAT_EQ(motion_->rootOffset[1], h.lean);
+    EXPECT_FLOAT_EQ(motion_->playSpeed, 1.0f);
+    h.human = nullptr;  // the fixture owns it
+}
+}  // namespace
