@@ -736,6 +736,8 @@ void MGTTennisHumanPlayer::PlayStrokeFollowThrough(float t, int32_t strokeRow) {
 
 float MGTTennisHumanPlayer::PlayWinMotion() {
     lookMode = 0;
+    // The end of the match is played at the body's own size (an opponent plays the match smaller).
+    if (human != nullptr) human->SetScale(1.0f);
     lean = leanTarget = 0.0f;
     pendingState = 1;
     PlayMotionNow(motionSet->winMotion, 0.0f, nullptr);
@@ -744,6 +746,8 @@ float MGTTennisHumanPlayer::PlayWinMotion() {
 
 float MGTTennisHumanPlayer::PlayLoseMotion() {
     lookMode = 0;
+    // The end of the match is played at the body's own size (an opponent plays the match smaller).
+    if (human != nullptr) human->SetScale(1.0f);
     lean = leanTarget = 0.0f;
     pendingState = 1;
     PlayMotionNow(motionSet->loseMotion, 0.0f, nullptr);

@@ -287,3 +287,21 @@ TEST_F(TTennisLiveHuman, AQueuedMotionStartsWhenTheHumansMotionReportsItsEnd) {
     h.human = nullptr;  // the fixture owns it
 }
 }  // namespace
+
+namespace {
+// The match's end is played at full size, whichever of the two motions a smaller opponent plays.
+TEST_F(TTennisLiveHuman, TheWinAndLoseMotionsRestoreTheBodysFullSize) {
+    using Play = float (MGTTennisHumanPlayer::*)();
+    const Play plays[] = {&MGTTennisHumanPlayer::PlayWinMotion, &MGTTennisHumanPlayer::PlayLoseMotion};
+    for (Play play : plays) {
+        MGTTennisHumanPlayer p;
+        p.motionSet = &GetTTennisMotionSet(1);
+        p.human = human_;
+        human_->SetScale(0.89f);
+        ASSERT_FLOAT_EQ(motion_->bodyScale, 0.89f);
+        EXPECT_GT((p.*play)(), 0.0f);
+        EXPECT_FLOAT_EQ(motion_->bodyScale, 1.0f);
+        p.human = nullptr;  // the fixture owns it
+    }
+}
+}  // namespace
