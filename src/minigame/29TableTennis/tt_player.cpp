@@ -612,6 +612,22 @@ bool MGTTennisHumanPlayer::Swing() {
     } else if (swingPhase == 2 && timer <= 0.0f) {
         swingPhase = 0;
     }
+    // A run cut short still brings the player onto the striking position, closing 19 % of the way a step.
+    if (impactTime >= 0.0f && (flags & kTTennisArrived) == 0) {
+        MGBattingVec f;
+        const MGBattingVec s = StrikingPosition(&f);
+        const MGBattingVec d = s - position;
+        if (Dot3(d, d) <= 0.0004f) {
+            SetPlacement(s, facing);
+            flags |= kTTennisArrived;
+            if ((flags & kTTennisStrokeStarted) == 0) {
+                flags |= kTTennisStrokeStarted;
+                SetNextMotion(ReadyMotionByStamina(), 0.0f, nullptr);
+            }
+        } else {
+            SetPlacement(s + (position - s) * std::pow(0.81f, frameStep), facing);
+        }
+    }
     if (struck) {
         pendingState = 12;
         return true;

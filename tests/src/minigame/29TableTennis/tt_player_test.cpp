@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "src/minigame/29TableTennis/tt_ball.h"
 #include "src/minigame/29TableTennis/tt_globals.h"
 #include "src/util/pad_vibration.h"
@@ -191,5 +194,38 @@ TEST_F(TTennisStroke, AHeatShotPlaysTheBackswingAtAThirdOfItsLengthPerStep) {
     ASSERT_NE(constant, nullptr);
     EXPECT_FLOAT_EQ(constant->GetSpeed(), GetTTennisMotionLength(player->Stroke().backswingMotion) / 3.0f);
     EXPECT_EQ(player->result, kTTennisResultHeat);
+}
+}  // namespace
+
+namespace {
+// A run cut short by an early swing still brings the player onto the striking position: 19 % of the
+// way closed each step (so each step is 0.81 of the one before), then placed on it once within 2 cm.
+TEST_F(TTennisStroke, ARunCutShortMovesInOntoTheStrikingPosition) {
+    player->PlanReturn();
+    ASSERT_GT(player->impactTime, 0.0f);
+    std::vector<MGBattingVec> at;
+    int arrivedAt = -1;
+    for (int f = 0; f < 200 && player->result == kTTennisResultNone && arrivedAt < 0; ++f) {
+        g_TTennisInput.swingHeld = true;  // held from the start: the run stops at once
+        player->Update(1.0f);
+        if (player->state == 11) {
+            at.push_back(player->GetPosition());
+            if ((player->flags & kTTennisArrived) != 0) arrivedAt = int(at.size()) - 1;
+        }
+        if (g_TTennis.ball != nullptr) g_TTennis.ball->Update(1.0f);
+    }
+    ASSERT_GE(arrivedAt, 4);
+    const auto step = [&](int k) {
+        const MGBattingVec d = at[k + 1] - at[k];
+        return std::sqrt(Dot3(d, d));
+    };
+    // From the second frame on (the charge, on the first, moves the spot to the charged stroke's).
+    for (int k = 1; k + 2 < arrivedAt; ++k) EXPECT_NEAR(step(k + 1) / step(k), 0.81f, 0.01f) << k;
+    // The last step puts it on the spot: what was left is under 2 cm.
+    EXPECT_LT(step(arrivedAt - 1), 0.02f / 0.81f);
+    g_TTennisInput.swingHeld = true;
+    player->Update(1.0f);
+    const MGBattingVec d = player->GetPosition() - at[arrivedAt];
+    EXPECT_EQ(Dot3(d, d), 0.0f);  // it stays there
 }
 }  // namespace
