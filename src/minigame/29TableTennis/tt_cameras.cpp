@@ -237,7 +237,18 @@ void MGTTennisCamFirstPersonView::Update() {
     stickOffset[0] = 0.4f * 0.25f * g_TTennisInput.h + 0.6f * stickOffset[0];
     stickOffset[1] = 0.4f * -0.25f * g_TTennisInput.v + 0.6f * stickOffset[1];
     const MGBattingVec eye = TTennisCamGet(m_eye), look = TTennisCamGet(m_target);
-    const MGBattingVec wanted = chest + MGBattingVec{stickOffset[0], stickOffset[1], 0, 0};
+    // The stick moves the aim across the view: along the screen's right and up as seen from the eye.
+    const auto cross = [](MGBattingVec a, MGBattingVec b) {
+        return MGBattingVec{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0.0f};
+    };
+    const auto unit = [](MGBattingVec v) {
+        const float l = Length3(v);
+        return l > 1.1920929e-7f ? v * (1.0f / l) : MGBattingVec{};
+    };
+    const MGBattingVec back = unit(eye - chest);
+    const MGBattingVec right = unit(cross(TTennisCamGet(m_up), back));
+    const MGBattingVec up = unit(cross(back, right));
+    const MGBattingVec wanted = chest + right * stickOffset[0] + up * stickOffset[1];
     TTennisCamLook(this, eye, look + (wanted - look) * 0.2f);
     for (int i = 0; i < 3; ++i) m_up[i] += ((i == 1 ? 1.0f : 0.0f) - m_up[i]) * 0.05f;
     const float h = slowMotionHeld || wantSlowMotion == 0 ? 0.25f : 0.6f;

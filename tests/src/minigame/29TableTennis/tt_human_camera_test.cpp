@@ -305,3 +305,49 @@ TEST_F(TTennisLiveHuman, TheWinAndLoseMotionsRestoreTheBodysFullSize) {
     }
 }
 }  // namespace
+
+namespace {
+// The stick moves the first-person aim across the view, whichever way the eye looks at the chest.
+TEST(TTennisCameras, TheFirstPersonStickMovesTheAimAcrossTheView) {
+    mg_camera_test::CameraWorld world;
+    ASSERT_NE(world.cameras, nullptr);
+    const TTennisInput savedInput = g_TTennisInput;
+    MGTTennisHumanPlayer player;
+    player.SetPlacement({0, 0, 10, 0}, {0, 0, 1, 0});
+    const MGBattingVec chest = player.GetFocusPosition() - MGBattingVec{0, 0.25f, 0, 0};
+    struct Case {
+        float eyeX, eyeZ;     // where the eye stands from the chest
+        float h, v;           // the stick
+        float dx, dy, dz;     // how far the look-at moves in its first update
+    };
+    // A full stick asks for 0.1 m at once (0.4 of 0.25), of which the look-at takes a fifth.
+    const Case cases[] = {
+        {0, 3, 1, 0, 0.02f, 0, 0},    // looking along -z: right is +x
+        {3, 0, 1, 0, 0, 0, -0.02f},   // looking along -x: right is -z
+        {-3, 0, 1, 0, 0, 0, 0.02f},   // looking along +x: right is +z
+        {3, 0, 0, 1, 0, -0.02f, 0},   // a positive vertical stick lowers the aim
+    };
+    for (const Case& c : cases) {
+        CCameraStatic previous;
+        const float eye[4] = {chest.x + c.eyeX, chest.y, chest.z + c.eyeZ, 0};
+        const float look[4] = {chest.x, chest.y, chest.z, 0};
+        std::memcpy(previous.m_eye, eye, sizeof eye);
+        std::memcpy(previous.m_target, look, sizeof look);
+        previous.UpdateView();
+        TTennisCamViewParam p;
+        p.previous = &previous;
+        p.player = &player;
+        MGTTennisCamFirstPersonView* camera = StartTTennisCamFirstPersonView(p);
+        ASSERT_NE(camera, nullptr);
+        g_TTennisInput = TTennisInput{};
+        g_TTennisInput.h = c.h;
+        g_TTennisInput.v = c.v;
+        camera->Update();
+        EXPECT_NEAR(camera->m_target[0] - look[0], c.dx, 1e-5f) << c.eyeX << " " << c.eyeZ;
+        EXPECT_NEAR(camera->m_target[1] - look[1], c.dy, 1e-5f) << c.eyeX << " " << c.eyeZ;
+        EXPECT_NEAR(camera->m_target[2] - look[2], c.dz, 1e-5f) << c.eyeX << " " << c.eyeZ;
+        MGReleaseCamera(camera);
+    }
+    g_TTennisInput = savedInput;
+}
+}  // namespace
