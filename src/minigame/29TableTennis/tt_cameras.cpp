@@ -173,6 +173,8 @@ void MGTTennisCamBall::Setup(MGTTennisBallPlaying* followed) {
         for (float& v : tv) v *= k;
     }
     TTennisCamLook(this, a, b);
+    // The up of the view it takes over (the view's second column), so a tilted camera stays tilted.
+    m_up[0] = h.view[1], m_up[1] = h.view[5], m_up[2] = h.view[9];
     std::memcpy(m_view, h.view, sizeof m_view);
     SetFov(h.fov);
     std::memcpy(eyeVelocity, ev, sizeof ev);

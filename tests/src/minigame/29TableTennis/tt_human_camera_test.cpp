@@ -351,3 +351,34 @@ TEST(TTennisCameras, TheFirstPersonStickMovesTheAimAcrossTheView) {
     g_TTennisInput = savedInput;
 }
 }  // namespace
+
+namespace {
+// The ball camera takes over the previous camera's up, so a tilted shot stays tilted.
+TEST(TTennisCameras, TheBallCameraKeepsTheUpOfTheViewItTakesOver) {
+    mg_camera_test::CameraWorld world;
+    ASSERT_NE(world.cameras, nullptr);
+    MGBattingGlobals savedBatting = g_Batting;
+    {
+        MGCameraHistory history;
+        CCameraStatic previous;
+        const float eye[4] = {0, 2, 14, 0}, look[4] = {0, 1, 10, 0};
+        const float s = std::sin(0.3f), c = std::cos(0.3f);
+        const float up[4] = {s, c, 0, 0};
+        std::memcpy(previous.m_eye, eye, sizeof eye);
+        std::memcpy(previous.m_target, look, sizeof look);
+        std::memcpy(previous.m_up, up, sizeof up);
+        previous.UpdateView();
+        MGCameraHistory::Capture(history.entries[0], &previous, 0.0f);
+        MGCameraHistory::Capture(history.entries[1], &previous, 1.0f);
+        const float* v = history.Newest().view;
+        ASSERT_GT(std::fabs(v[1]), 0.05f);  // the view is tilted
+        MGTTennisCamBall* camera = StartTTennisCamBall(nullptr);
+        ASSERT_NE(camera, nullptr);
+        EXPECT_NEAR(camera->m_up[0], v[1], 1e-6f);
+        EXPECT_NEAR(camera->m_up[1], v[5], 1e-6f);
+        EXPECT_NEAR(camera->m_up[2], v[9], 1e-6f);
+        MGReleaseCamera(camera);
+    }
+    g_Batting = savedBatting;
+}
+}  // namespace
