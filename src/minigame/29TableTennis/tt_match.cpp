@@ -21,6 +21,7 @@
 #include "src/minigame/18BattingCenter/batting_pad.h"
 #include "src/minigame/29TableTennis/tt_cameras.h"
 #include "src/minigame/29TableTennis/tt_globals.h"
+#include "src/motion/motion_manager.h"
 #include "src/msg/scenario_state.h"
 #include "port/button_assignment.h"
 #include "src/save_data/achievements.h"
@@ -862,14 +863,39 @@ uint32_t MGTTennisLoader::NeededSheets() const {
 
 // The cue sheets are asked for until each is in. The items, layouts, motion sets and draws are brought in
 // by the resource services; until they are, the game runs on the data compiled into it.
+namespace {
+// The players' motion sets: 4972-4976, 5212-5227 and 5343-5360.
+template <typename F>
+bool TTennisEachMotionSet(F f) {
+    const int32_t ranges[3][2] = {{4972, 4976}, {5212, 5227}, {5343, 5360}};
+    for (const auto& r : ranges)
+        for (int32_t id = r[0]; id <= r[1]; ++id)
+            if (!f(id)) return false;
+    return true;
+}
+}  // namespace
+
 bool MGTTennisLoader::Load() {
     MakeUpperNameKey16("REMAT0001", itemKeys[0]);
     MakeUpperNameKey16("ACMAT0002", itemKeys[1]);
     if (!LoadSheets()) return false;
+    if (motionSetsRequested == 0) {
+        if (MotionManager* motions = MotionManager::Get())
+            TTennisEachMotionSet([motions](int32_t id) {
+                motions->RequestMotionSet(id);
+                return true;
+            });
+        motionSetsRequested = 1;
+    }
     ready = 3;
     return true;
 }
-bool MGTTennisLoader::IsReady() const { return ready == 3; }
+// Ready once loaded and every motion set is in (without a motion manager there is nothing to wait for).
+bool MGTTennisLoader::IsReady() const {
+    if (ready != 3) return false;
+    const MotionManager* motions = MotionManager::Get();
+    return motions == nullptr || TTennisEachMotionSet([motions](int32_t id) { return motions->IsMotionSetResident(id) != 0; });
+}
 
 // ---- game
 

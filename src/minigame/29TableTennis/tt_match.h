@@ -157,6 +157,7 @@ public:
     bool Load();
     bool IsReady() const;
     uint32_t ready = 0;
+    int32_t motionSetsRequested = 0;
     // The lookup keys of the two held items: the ball's mesh and the racket.
     uint8_t itemKeys[2][16] = {};
     // The mesh of held item i (0 the ball, 1 the racket); null until its kind is in.

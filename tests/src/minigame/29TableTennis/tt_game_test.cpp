@@ -465,3 +465,40 @@ TEST_F(TTennisGameFlow, TheOpponentsHeatActionVoiceIsHandedToTheSoundSystem) {
     delete sys;
 }
 }  // namespace
+
+#include "src/motion/motion_manager.h"
+#include "tests/src/human_motion_fixture.h"
+
+namespace {
+class TTennisLoaderMotions : public human_motion_fixture::LiveHuman {};
+
+// With a motion manager that does not hold the players' motion sets, the loaded game waits for them and
+// never reports ready.
+TEST_F(TTennisLoaderMotions, TheGameWaitsForThePlayersMotionSets) {
+    ASSERT_NE(MotionManager::Get(), nullptr);
+    for (int32_t id : {4972, 5212, 5360}) ASSERT_EQ(MotionManager::Get()->IsMotionSetResident(id), 0) << id;
+    const MGBattingGlobals savedBatting = g_Batting;
+    const MGTTennisGlobals savedTennis = g_TTennis;
+    g_Batting = MGBattingGlobals{};
+    g_TTennis = MGTTennisGlobals{};
+    auto* savedLoad = MGTTennisLoader::loadSheet;
+    auto* savedRelease = MGTTennisLoader::releaseSheet;
+    MGTTennisLoader::loadSheet = [](uint32_t) { return true; };
+    MGTTennisLoader::releaseSheet = [](uint32_t) {};
+    {
+        mg_camera_test::CameraWorld world;
+        ASSERT_NE(world.cameras, nullptr);
+        auto action = std::make_unique<CActionMini29TableTennis>(kTableTennisActionId, 9, 2, -1);
+        action->game.padSource = [] { return true; };
+        for (int f = 0; f < 60; ++f) action->PostUpdate();
+        EXPECT_EQ(action->game.state, 3);
+        EXPECT_EQ(action->game.loader.motionSetsRequested, 1);
+        EXPECT_FALSE(action->game.loader.IsReady());
+        EXPECT_FALSE(action->IsReady());
+    }
+    MGTTennisLoader::loadSheet = savedLoad;
+    MGTTennisLoader::releaseSheet = savedRelease;
+    g_TTennis = savedTennis;
+    g_Batting = savedBatting;
+}
+}  // namespace
