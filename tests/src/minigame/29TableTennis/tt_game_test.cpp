@@ -502,3 +502,21 @@ TEST_F(TTennisLoaderMotions, TheGameWaitsForThePlayersMotionSets) {
     g_Batting = savedBatting;
 }
 }  // namespace
+
+#include "src/action/action_pause.h"
+
+namespace {
+// The pause menu shut for a heat shot may open and move its cursor again once the reaction has ended.
+TEST_F(TTennisGameFlow, TheReactionsEndOpensThePauseMenuAgain) {
+    auto* select = new CActionSelectPause(kSelectPauseActionId, 0, 0, kActionNoParent);
+    Begin(Side0::Heat);
+    ASSERT_TRUE(RunToMatchState(18));
+    select->m_menuKind = 0;  // shut as the heat shot leaves it
+    select->m_menuFlag = 0;
+    ASSERT_TRUE(RunToMatchState(13, 2000));
+    EXPECT_EQ(select->m_menuKind, 1);
+    EXPECT_EQ(select->m_menuFlag, 1);
+    action.reset();
+    delete select;
+}
+}  // namespace
