@@ -13,7 +13,6 @@
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object_manager.h"
 #include "src/render_target/render_target.h"
-#include "src/scene/shadow_map.h"
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_play_data.h"
 #include "src/hact/hact_table.h"
@@ -915,7 +914,6 @@ MGTTennisGame::MGTTennisGame() {
         CScenarioState::SetNamedFlag(556, 0);
     }
     CRenderTarget::SetPingPong(1);
-    CShadowMap::SetMode(0);
     cameraHistory.Reset();
 }
 
@@ -927,7 +925,6 @@ MGTTennisGame::~MGTTennisGame() {
     if (g_pActionManager != nullptr)
         for (; requestDepth > 0; --requestDepth) g_pActionManager->PushClearRequest();
     CRenderTarget::SetPingPong(0);
-    CShadowMap::SetMode(1);
     TTennisSetMinigamePlay(0);
     if (g_TTennis.game == this) g_TTennis.game = nullptr;
 }
