@@ -16,6 +16,7 @@
 #include "src/human.h"
 #include "src/minigame/18BattingCenter/batting_slow_motion.h"
 #include "src/motion/human_motion.h"
+#include "src/motion/look_solver.h"
 #include "src/minigame/29TableTennis/tt_ball.h"
 #include "src/minigame/29TableTennis/tt_globals.h"
 #include "src/minigame/29TableTennis/tt_sound.h"
@@ -322,6 +323,7 @@ void MGTTennisHumanPlayer::Update(float step) {
         }
         again = RunState(state);
     } while (again && ++guard < 32);
+    LookAround();
     if ((flags & kTTennisMayUseHeat) != 0 && (flags & kTTennisInPlay) != 0 && heat >= 1.0f) {
         if ((flags & kTTennisAura) == 0) {
             flags |= kTTennisAura;
@@ -332,6 +334,24 @@ void MGTTennisHumanPlayer::Update(float step) {
         if ((flags & kTTennisAura) != 0 && human != nullptr) StopHumanAura2(human);
         flags &= ~kTTennisAura;
     }
+}
+
+// The head follows the ball a little on this side of it (mode 1) or looks at the other player (mode 2).
+void MGTTennisHumanPlayer::LookAround() {
+    Motion::ILookSolver* look = human != nullptr && human->m_motion != nullptr ? human->m_motion->lookSolvers[1] : nullptr;
+    if (look == nullptr) return;
+    MGBattingVec target;
+    if (lookMode == 1 && g_TTennis.ball != nullptr) {
+        const MGBattingVec b = g_TTennis.ball->Position();
+        target = b + (GetTTennisTablePoint(side, 0.5f, 0.5f) - b) * 0.2f;
+    } else if (lookMode == 2 && g_TTennis.match != nullptr && side >= 0 && side < 2 &&
+               g_TTennis.match->players[side ^ 1] != nullptr) {
+        target = g_TTennis.match->players[side ^ 1]->GetFocusPosition();
+    } else {
+        return;
+    }
+    const float p[4] = {target.x, target.y, target.z, 1.0f};
+    look->SetTarget(p);
 }
 
 bool MGTTennisHumanPlayer::RunState(int32_t s) {

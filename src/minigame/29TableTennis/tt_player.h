@@ -242,6 +242,7 @@ protected:
     bool ReturnStroke();
     void StartStroke(float a);
     MGBattingVec StrikingPosition(MGBattingVec* facingOut) const;
+    void LookAround();
     float BallClock() const;
     bool HeatActionWanted() const;
 };

@@ -382,3 +382,49 @@ TEST(TTennisCameras, TheBallCameraKeepsTheUpOfTheViewItTakesOver) {
     g_Batting = savedBatting;
 }
 }  // namespace
+
+#include "src/minigame/29TableTennis/tt_match.h"
+#include "src/motion/look_solver.h"
+
+namespace {
+// The player's head follows the ball (aimed a fifth of the way back towards its own half) or looks at the
+// other player, as its look mode says.
+TEST_F(TTennisLiveHuman, TheHeadFollowsTheBallOrLooksAtTheOtherPlayer) {
+    ASSERT_NE(motion_->lookSolvers[1], nullptr);
+    const MGTTennisGlobals saved = g_TTennis;
+    g_TTennis = MGTTennisGlobals{};
+    {
+        MGTTennisBallList balls;
+        MGTTennisPath path;
+        ASSERT_TRUE(path.BuildDirect({1.0f, 1.0f, 10.0f, 0}, {1.0f, 1.2f, 11.0f, 0}, 0.5f));
+        MGTTennisBallPlaying* ball = MGTTennisBallPlaying::Create(path);
+        ASSERT_NE(ball, nullptr);
+        MGTTennisMatch match;
+        MGTTennisHumanPlayer other;
+        other.SetPlacement({0.0f, 0.0f, 8.0f, 0}, {0, 0, 1, 0});
+        match.players[1] = &other;
+        MGTTennisHumanPlayer p;
+        p.side = 0;
+        p.motionSet = &GetTTennisMotionSet(1);
+        p.human = human_;
+        const MGBattingVec b = ball->Position(), own = GetTTennisTablePoint(0, 0.5f, 0.5f);
+        struct Case {
+            int32_t mode;
+            MGBattingVec want;
+        };
+        const Case cases[] = {{1, b + (own - b) * 0.2f}, {2, other.GetFocusPosition()}};
+        for (const Case& c : cases) {
+            p.lookMode = c.mode;
+            p.Update(0.0f);
+            float t[4];
+            motion_->lookSolvers[1]->GetTarget(t);
+            EXPECT_NEAR(t[0], c.want.x, 1e-5f) << c.mode;
+            EXPECT_NEAR(t[1], c.want.y, 1e-5f) << c.mode;
+            EXPECT_NEAR(t[2], c.want.z, 1e-5f) << c.mode;
+        }
+        match.players[1] = nullptr;
+        p.human = nullptr;  // the fixture owns it
+    }
+    g_TTennis = saved;
+}
+}  // namespace
