@@ -171,6 +171,7 @@ CActionHActManager::~CActionHActManager() {
         if (CActionBase* quiz = hact_manager::Action(kHActQuizActionId)) quiz->Kill();
     }
     ReleasePause();
+    ReleaseWorld();
     AllowStageTexturePack();
     if (m_playData != nullptr) DestroyPlayData();
     delete m_resources;
@@ -397,6 +398,18 @@ void CActionHActManager::ReleasePause() {
     if (!(m_flags & kHActFlagPaused)) return;
     if (g_pActionManager != nullptr) g_pActionManager->PushClearRequest();
     m_flags &= ~kHActFlagPaused;
+}
+
+void CActionHActManager::HoldWorld() {
+    if (m_worldHeld != 0) return;
+    if (g_pActionManager != nullptr) g_pActionManager->PushRequest(0);
+    m_worldHeld = 1;
+}
+
+void CActionHActManager::ReleaseWorld() {
+    if (m_worldHeld == 0) return;
+    if (g_pActionManager != nullptr) g_pActionManager->PushClearRequest();
+    m_worldHeld = 0;
 }
 
 void CActionHActManager::RaiseFinishCounter() {

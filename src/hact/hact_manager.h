@@ -164,6 +164,13 @@ public:
     void RunCameraEffects(void* camera);
     void TakePause();
     void ReleasePause();
+    // The world (every other action) holds still for a minigame's heat action: one hold at a time,
+    // released once.
+    void HoldWorld();
+    void ReleaseWorld();
+    bool IsWorldHeld() const { return m_worldHeld != 0; }
+    // 1 while a minigame's heat action is requested; the minigame clears it when it ends.
+    int32_t minigamePlay = 0;
     void RaiseFinishCounter();
     // Flag bit 14: the stage's common-texture pack is released and held unloaded for a requested heat action
     // (once), and allowed back when the bit is cleared.
@@ -285,6 +292,7 @@ public:
     CSEPlayInfo m_prompt;
     CSETutorial m_tutorial;
     uint32_t m_flags = 0;
+    int32_t m_worldHeld = 0;
     uint32_t m_situationBits = 0;
     uint32_t m_conditionFlags = 0;
     uint32_t m_pendingConditionFlags = 0;

@@ -25,12 +25,21 @@ void CActionMini29TableTennis::PostUpdate() {
 
 void CActionMini29TableTennis::LateUpdate() { game.humans.UpdateHeldObjects(); }
 
-// The balls have no draw of their own yet (their mesh comes with the held items); the HUD and the fader
-// draw in the 2-D passes.
 void CActionMini29TableTennis::Draw() { DrawPass(SceneCameras.currentPass); }
 
+// The balls' shadow work only while the table scene is shown (a heat action draws its own scene); the HUD
+// and the fader draw in the 2-D passes.
 void CActionMini29TableTennis::DrawPass(int32_t scenePass) {
     switch (scenePass) {
+        case 1:
+            if (game.drawEnabled != 0) game.balls.DrawCasterBounds();
+            break;
+        case 2:
+            if (game.drawEnabled != 0) game.balls.DrawShadow();
+            break;
+        case 4:
+        case 10: game.balls.DrawOpaque(); break;
+        case 18: game.balls.DrawEffects(); break;
         case 21:
             game.fader.Draw();
             game.infos.Draw2DDepth();

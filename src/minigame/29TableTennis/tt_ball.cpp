@@ -1,5 +1,6 @@
 #include "src/minigame/29TableTennis/tt_ball.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -7,7 +8,15 @@
 #include "engine/collision/hit_result.h"
 #include "engine/collision/shape_records.h"
 #include "engine/collision/world_queries.h"
+#include "engine/gs/gs_render.h"
+#include "engine/gs/immediate_draw.h"
+#include "engine/gs/transform_state.h"
+#include "src/mesh.h"
+#include "src/minigame/18BattingCenter/batting_target.h"
 #include "src/minigame/29TableTennis/tt_globals.h"
+#include "src/minigame/29TableTennis/tt_match.h"
+#include "src/scene/scene_pass.h"
+#include "src/scene/shadow_map.h"
 #include "src/util/collision_query.h"
 #include "src/minigame/29TableTennis/tt_sound.h"
 
@@ -25,9 +34,37 @@ void MGTTennisBall::SetPositionRow(MGBattingVec p) {
     matrix[3][0] = p.x, matrix[3][1] = p.y, matrix[3][2] = p.z;
 }
 
+namespace {
+CMesh* TTennisBallMesh() { return g_TTennis.loader != nullptr ? g_TTennis.loader->GetItemMesh(0) : nullptr; }
+
+// The view of the camera the current scene pass draws with.
+const float* TTennisPassView() {
+    const int32_t pass = SceneCameras.currentPass;
+    int32_t camera = pass >= 0 && pass < kScenePassTableRows ? kScenePassTable[pass].camera : 0;
+    if (camera < 0 || camera >= kSceneCameraCount) camera = 0;
+    return SceneCameras.view[camera];
+}
+
+void TTennisDrawMeshAt(CMesh* mesh, MGBattingVec p, uint32_t passMask) {
+    MGBattingMatrix world;
+    const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, p.x, p.y, p.z, 1};
+    std::memcpy(world.m, m, sizeof m);
+    BattingDrawModel(mesh, world, passMask);
+}
+constexpr uint32_t kTTennisAllPasses = 0xFFFFu;
+}  // namespace
+
+void MGTTennisBall::DrawMesh(uint32_t passMask) const {
+    if (mesh == nullptr) return;
+    MGBattingMatrix world;
+    std::memcpy(world.m, matrix, sizeof matrix);
+    BattingDrawModel(mesh, world, passMask);
+}
+
 MGTTennisBallFix* MGTTennisBallFix::Create(const float m[4][4]) {
     auto* ball = new (std::nothrow) MGTTennisBallFix;
     if (ball == nullptr) return nullptr;
+    ball->mesh = TTennisBallMesh();
     std::memcpy(ball->matrix, m, sizeof ball->matrix);
     std::memcpy(ball->previousMatrix, m, sizeof ball->previousMatrix);
     return ball;
@@ -47,6 +84,7 @@ bool MGTTennisBallTrajectory::SetPath(MGTTennisPath& source) {
     const MGBattingVec p = path.GetStartPosition();
     trail[0][0] = p.x, trail[0][1] = p.y, trail[0][2] = p.z, trail[0][3] = 0.0f;
     trailCount = 1;
+    mesh = TTennisBallMesh();
     return true;
 }
 
@@ -192,6 +230,76 @@ int32_t MGTTennisBallTrajectory::CollectTrailPoints(MGBattingVec* out, int32_t c
         f -= 0.425f;
     }
     return n;
+}
+
+// Copies of the ball along its trail, the newest first, fading towards the oldest.
+void MGTTennisBallTrajectory::DrawTrail() {
+    if (mesh == nullptr) return;
+    MGBattingVec points[kTTennisMaxTrailPoints];
+    const int32_t n = CollectTrailPoints(points, kTTennisMaxTrailPoints);
+    if (n == 0) return;
+    vqd::gs_set_blend_mode(1);
+    for (int32_t i = 0; i < n; ++i) TTennisDrawMeshAt(mesh, points[i], kTTennisAllPasses);
+    vqd::gs_set_blend_mode(0);
+}
+
+// The timing flash: a bright fan around the ball that swells and fades over the flash's span and turns
+// twice a second, drawn in view space so it always faces the eye.
+void MGTTennisBallTrajectory::DrawFlash() {
+    if (flashStart == kTTennisLowest) return;
+    const float u = (clock - flashStart) * flashRate;
+    if (!(u > 0.0f && u < 1.0f)) return;
+    const float c = std::max(0.0f, std::sin(3.14159265f * u));
+    const float k = c * c * c * c;
+    const float* view = TTennisPassView();
+    float saved[16];
+    std::memcpy(saved, view, sizeof saved);
+    const float x = matrix[3][0], y = matrix[3][1], z = matrix[3][2];
+    const float centre[3] = {x * saved[0] + y * saved[4] + z * saved[8] + saved[12],
+                             x * saved[1] + y * saved[5] + z * saved[9] + saved[13],
+                             x * saved[2] + y * saved[6] + z * saved[10] + saved[14]};
+    struct FanVertex {
+        float x, y, z;
+        uint32_t colour;
+    };
+    constexpr uint32_t kRim = 11;
+    auto* out = static_cast<FanVertex*>(vqd::gs_begin_triangle_fan(kRim + 2, sizeof(FanVertex)));
+    if (out == nullptr) return;
+    static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    vqd::gs_set_view_matrix(identity);
+    const auto byte = [](float v) { return static_cast<uint32_t>(static_cast<uint8_t>(v)); };
+    out[0] = {centre[0], centre[1], centre[2], 0xFF000000u | byte(k * 224.0f) << 16 | byte(k * 240.0f) << 8 | byte(k * 255.0f)};
+    const float radius = 0.1875f * k + 0.0625f;
+    for (uint32_t i = 0; i < kRim; ++i) {
+        const float a = static_cast<float>(i) * 0.5711987f + clock * 12.566371f;
+        out[1 + i] = {centre[0] + radius * std::cos(a), centre[1] + radius * std::sin(a), centre[2], 0u};
+    }
+    out[kRim + 1] = out[1];
+    vqd::gs_set_blend_mode(3);
+    vqd::gs_end_triangle_fan();
+    vqd::gs_set_blend_mode(0);
+    vqd::gs_set_view_matrix(saved);
+}
+
+void MGTTennisBallList::DrawCasterBounds() const {
+    for (const MGTTennisBall* ball : balls) {
+        if (ball->mesh == nullptr) continue;
+        const float centre[4] = {ball->matrix[3][0], ball->matrix[3][1], ball->matrix[3][2], 0.0f};
+        const float half[4] = {0.02f, 0.02f, 0.02f, 0.0f};
+        CShadowMap::AddCasterBoundsOriented(centre, half, &ball->matrix[0][0], 1);
+    }
+}
+void MGTTennisBallList::DrawShadow() const {
+    for (const MGTTennisBall* ball : balls) ball->DrawMesh(kTTennisAllPasses);
+}
+void MGTTennisBallList::DrawOpaque() const {
+    for (const MGTTennisBall* ball : balls) ball->DrawMesh(kTTennisAllPasses);
+}
+void MGTTennisBallList::DrawEffects() const {
+    for (MGTTennisBall* ball : balls) {
+        ball->DrawTrail();
+        ball->DrawFlash();
+    }
 }
 
 MGTTennisBallPlaying::~MGTTennisBallPlaying() {

@@ -9,6 +9,7 @@
 #include "src/minigame/29TableTennis/tt_rules.h"
 
 class MGTTennisBallList;
+class CMesh;
 
 // A sphere of radius r moved from a to b against the room (collision mask 64): true on contact, with the
 // contact normal and where the sphere stops.
@@ -27,7 +28,10 @@ public:
     virtual void DrawFlash() {}
     MGBattingVec Position() const { return {matrix[3][0], matrix[3][1], matrix[3][2], 1.0f}; }
     void SetPositionRow(MGBattingVec p);
+    // The ball's mesh at its matrix (nothing while the held item's mesh is not in).
+    void DrawMesh(uint32_t passMask) const;
 
+    CMesh* mesh = nullptr;
     float matrix[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
     float previousMatrix[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
 };
@@ -42,6 +46,8 @@ constexpr int32_t kTTennisTrailSamples = 64;
 class MGTTennisBallTrajectory : public MGTTennisBall {
 public:
     void Update(float dt) override;
+    void DrawTrail() override;
+    void DrawFlash() override;
     bool SetPath(MGTTennisPath& source);
     float ReplacePath(MGTTennisPath& source);
     float TimeToFloor() const;
@@ -84,6 +90,12 @@ public:
     void Link(MGTTennisBall* ball) { balls.push_back(ball); }
     void Unlink(MGTTennisBall* ball) { balls.remove(ball); }
     void DestroyCurrent();
+    // What the scene passes draw of the balls: their shadow-caster bounds, the shadow map, the opaque
+    // draws and the effects (each ball's trail, then its timing flash).
+    void DrawCasterBounds() const;
+    void DrawShadow() const;
+    void DrawOpaque() const;
+    void DrawEffects() const;
     std::list<MGTTennisBall*> balls;
 };
 

@@ -26,11 +26,12 @@ void TTennisCamLook(CCameraBase* camera, MGBattingVec eye, MGBattingVec target) 
     camera->SetEye(e);
     camera->SetTarget(t);
 }
+// A camera point moved from `from` to `to` stops where a small sphere moved along the way meets the room.
 MGBattingVec TTennisCamClip(MGBattingVec from, MGBattingVec to) {
-    const float a[3] = {from.x, from.y, from.z}, b[3] = {to.x, to.y, to.z};
-    float out[3];
-    ClipCameraPoint(out, a, b);
-    return {out[0], out[1], out[2], 0.0f};
+    MGBattingVec normal{}, stop{};
+    if (!TTennisSweepSphere(from, to, 0.01f, &normal, &stop)) return to;
+    stop.w = 0.0f;
+    return stop;
 }
 const float kTTennisIdentityView[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 // The centre of a player's framing set in the world frame.
@@ -172,6 +173,8 @@ void MGTTennisCamBall::Setup(MGTTennisBallPlaying* followed) {
         for (float& v : tv) v *= k;
     }
     TTennisCamLook(this, a, b);
+    // The up of the view it takes over (the view's second column), so a tilted camera stays tilted.
+    m_up[0] = h.view[1], m_up[1] = h.view[5], m_up[2] = h.view[9];
     std::memcpy(m_view, h.view, sizeof m_view);
     SetFov(h.fov);
     std::memcpy(eyeVelocity, ev, sizeof ev);
@@ -236,7 +239,18 @@ void MGTTennisCamFirstPersonView::Update() {
     stickOffset[0] = 0.4f * 0.25f * g_TTennisInput.h + 0.6f * stickOffset[0];
     stickOffset[1] = 0.4f * -0.25f * g_TTennisInput.v + 0.6f * stickOffset[1];
     const MGBattingVec eye = TTennisCamGet(m_eye), look = TTennisCamGet(m_target);
-    const MGBattingVec wanted = chest + MGBattingVec{stickOffset[0], stickOffset[1], 0, 0};
+    // The stick moves the aim across the view: along the screen's right and up as seen from the eye.
+    const auto cross = [](MGBattingVec a, MGBattingVec b) {
+        return MGBattingVec{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0.0f};
+    };
+    const auto unit = [](MGBattingVec v) {
+        const float l = Length3(v);
+        return l > 1.1920929e-7f ? v * (1.0f / l) : MGBattingVec{};
+    };
+    const MGBattingVec back = unit(eye - chest);
+    const MGBattingVec right = unit(cross(TTennisCamGet(m_up), back));
+    const MGBattingVec up = unit(cross(back, right));
+    const MGBattingVec wanted = chest + right * stickOffset[0] + up * stickOffset[1];
     TTennisCamLook(this, eye, look + (wanted - look) * 0.2f);
     for (int i = 0; i < 3; ++i) m_up[i] += ((i == 1 ? 1.0f : 0.0f) - m_up[i]) * 0.05f;
     const float h = slowMotionHeld || wantSlowMotion == 0 ? 0.25f : 0.6f;
@@ -289,14 +303,17 @@ MGTTennisCamHuman* StartTTennisCamHuman(const TTennisCamHumanParam& param) {
     return camera;
 }
 
-MGTTennisCamHuman* StartTTennisCamHumans(const TTennisCamHumansParam& param) {
-    MGTTennisCamHuman* camera = MGCreateCamera<MGTTennisCamHuman>();
+MGTTennisCamHumans* StartTTennisCamHumans(const TTennisCamHumansParam& param) {
+    MGTTennisCamHumans* camera = MGCreateCamera<MGTTennisCamHumans>();
     if (camera == nullptr) return nullptr;
     camera->framingSet = param.framingSetA;
     camera->secondSet = param.framingSetB;
     camera->player = param.playerA;
     camera->second = param.playerB;
-    const MGBattingVec t = (TTennisCamFraming(param.playerA, param.framingSetA) + TTennisCamFraming(param.playerB, param.framingSetB)) * 0.5f;
+    TTennisFramingSphere spheres[2 * kTTennisMaxFramingSpheres];
+    int32_t n = GetTTennisFramingSpheres(param.playerA, param.framingSetA, spheres);
+    n += GetTTennisFramingSpheres(param.playerB, param.framingSetB, spheres + n);
+    const MGBattingVec t = n > 0 ? GetTTennisFramingCentre(spheres, n, kTTennisIdentityView) : MGBattingVec{0, 1, 10, 0};
     const float r1 = TTennisCamUnit(), r2 = TTennisCamUnit(), r3 = TTennisCamUnit();
     const MGBattingVec eye = TTennisCamClip(t, TTennisCamBesideTable(t, 0.5f * r1 - 0.25f, 5.6f * r3 - 2.8f, 0.2f + 1.65f * r2));
     TTennisCamLook(camera, eye, t);

@@ -58,7 +58,7 @@ struct TTennisCamHumansParam {
 };
 
 // Frames one player (or two) from a point beside the table; the look-at follows the player.
-class MGTTennisCamHuman final : public MGBattingCamBase {
+class MGTTennisCamHuman : public MGBattingCamBase {
 public:
     void Update() override;
     int32_t framingSet = 0;
@@ -66,6 +66,9 @@ public:
     MGTTennisHumanPlayer* player = nullptr;
     MGTTennisHumanPlayer* second = nullptr;
 };
+
+// Frames both players together: the box of both players' spheres is what it centres and fits.
+class MGTTennisCamHumans final : public MGTTennisCamHuman {};
 
 class MGTTennisCamAround final : public MGBattingCamBase {
 public:
@@ -96,6 +99,6 @@ public:
 MGTTennisCamRally* StartTTennisCamRally(MGTTennisHumanPlayer* player);
 MGTTennisCamBall* StartTTennisCamBall(MGTTennisBallPlaying* ball);
 MGTTennisCamHuman* StartTTennisCamHuman(const TTennisCamHumanParam& param);
-MGTTennisCamHuman* StartTTennisCamHumans(const TTennisCamHumansParam& param);
+MGTTennisCamHumans* StartTTennisCamHumans(const TTennisCamHumansParam& param);
 MGTTennisCamAround* StartTTennisCamAround(MGBattingVec from, MGBattingVec to, float frames);
 MGTTennisCamFirstPersonView* StartTTennisCamFirstPersonView(const TTennisCamViewParam& param);

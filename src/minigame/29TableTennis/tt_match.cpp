@@ -2,20 +2,25 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstring>
 
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
+#include "src/action/action_soundsys_manager.h"
 #include "src/action/screen_fade.h"
 #include "port/letterbox.h"
 #include "src/reactive_object/kind_key.h"
+#include "src/reactive_object/reactive_object_manager.h"
 #include "src/render_target/render_target.h"
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_play_data.h"
+#include "src/hact/hact_table.h"
 #include "src/minigame/18BattingCenter/batting_globals.h"
 #include "src/minigame/18BattingCenter/batting_pad.h"
 #include "src/minigame/29TableTennis/tt_cameras.h"
 #include "src/minigame/29TableTennis/tt_globals.h"
+#include "src/motion/motion_manager.h"
 #include "src/msg/scenario_state.h"
 #include "port/button_assignment.h"
 #include "src/save_data/achievements.h"
@@ -54,17 +59,25 @@ bool TTennisHeatActionRunning() {
     return hact != nullptr && hact->IsActiveOrReserved();
 }
 // The running heat action has reached the frame (at once without a manager).
-bool TTennisHeatFrameReached(float frame) {
-    CActionHActManager* hact = TTennisHAct();
-    return hact == nullptr || hact->ClockInRange(frame, FLT_MAX);
+bool TTennisHeatFrameReached(float frame) { return GetTTennisHeatActionFrame() >= frame; }
+// A reservation of the heat-action manager is still being taken up.
+bool TTennisHeatReserved() {
+    const CActionHActManager* hact = TTennisHAct();
+    return hact != nullptr && (hact->m_flags & kHActFlagReserved) != 0;
 }
-// The end frame of the playing heat action: the largest float when it gives none, 0 without play data.
-float TTennisHeatActionEndFrame() {
+void TTennisRequestArchive(int32_t row) {
     CActionHActManager* hact = TTennisHAct();
-    const CHActPlayData* data = hact != nullptr ? hact->GetPlayData() : nullptr;
-    if (data == nullptr) return 0.0f;
-    const float end = data->GetCurrentStepValue();
-    return end > 0.0f ? end : FLT_MAX;
+    const int32_t archive = GetTTennisHeatShotRow(row).archive;
+    if (hact != nullptr && hact->GetResources() != nullptr && archive != 0) hact->GetResources()->RequestArchive(archive);
+}
+// The archive is in (always without a manager or its resources: nothing can be waited for then).
+bool TTennisArchiveResident(int32_t row) {
+    CActionHActManager* hact = TTennisHAct();
+    if (hact == nullptr || hact->GetResources() == nullptr) return true;
+    return hact->GetResources()->FindArchive(GetTTennisHeatShotRow(row).archive) != 0;
+}
+void TTennisSetMinigamePlay(int32_t on) {
+    if (CActionHActManager* hact = TTennisHAct()) hact->minigamePlay = on;
 }
 void TTennisSetHActNames(const MGTTennisHuman* a, const MGTTennisHuman* b) {
     if (CActionHActManager* hact = TTennisHAct()) {
@@ -94,8 +107,26 @@ const TTennisHeatShotRow& GetTTennisHeatShotRow(int32_t row) {
     return kTTennisHeatShots[row >= 0 && row < 12 ? row : kTTennisHeatEndRow];
 }
 
+float GetTTennisHeatActionFrame() {
+    const CActionHActManager* hact = TTennisHAct();
+    if (hact == nullptr) return FLT_MAX;
+    const float frame = hact->m_clockCurrent;
+    return hact->m_wholeFrame != 0 ? std::floor(frame + 0.25f) : frame;
+}
+// The end frame of the playing heat action: the largest float when it gives none, 0 without play data.
+float GetTTennisHeatActionEndFrame() {
+    CActionHActManager* hact = TTennisHAct();
+    const CHActPlayData* data = hact != nullptr ? hact->GetPlayData() : nullptr;
+    if (data == nullptr) return 0.0f;
+    const float end = data->GetCurrentStepValue();
+    return end > 0.0f ? end : FLT_MAX;
+}
+void HoldTTennisGameForHeatAction() {
+    if (CActionHActManager* hact = TTennisHAct()) hact->HoldWorld();
+}
 void BeginTTennisIntroHeatAction() {
     if (g_TTennis.game != nullptr) g_TTennis.game->drawEnabled = 0;
+    HoldTTennisGameForHeatAction();
 }
 void EndTTennisIntroHeatAction() {
     if (g_TTennis.game != nullptr) g_TTennis.game->drawEnabled = 1;
@@ -287,6 +318,7 @@ bool MGTTennisMatch::Run(int32_t s) {
         }
         case 2:
             if (!players[0]->HoldsRacket() || !players[1]->HoldsRacket()) return false;
+            if (CActionHActManager* hact = TTennisHAct()) hact->ReleaseWorld();
             Go(3);
             return true;
         case 3: Go(gamesStarted > 0 ? 4 : 11); return true;
@@ -408,6 +440,7 @@ bool MGTTennisMatch::Run(int32_t s) {
         case 18:
             if (timer > 0) --timer;
             if (timer > 0) return false;
+            HoldTTennisGameForHeatAction();
             Go(19);
             return false;
         case 19: return HitterHeatAction();
@@ -541,6 +574,7 @@ void MGTTennisMatch::HeatShot() {
     reactionRow = heatSuccess != 0 ? NextTTennisFinishHeatRow() : NextTTennisReactionHeatRow();
     if (heatSuccess != 0) heatShotsWon = TTennisSaturatingAdd(heatShotsWon);
     TTennisSetHActNames(h, r);
+    TTennisRequestArchive(hitterRow);
     if (g_TTennis.ball != nullptr) SetEventCamera(StartTTennisCamBall(g_TTennis.ball));
     HideRallyCount();
     HidePointInfo();
@@ -549,6 +583,9 @@ void MGTTennisMatch::HeatShot() {
     if (g_TTennis.game != nullptr)
         g_TTennis.game->slowMotion.Push(60.0f, std::clamp(h->heatWindow / 60.0f, 0.01f, 0.1f));
     if (heatSuccess != 0) {
+        // The hitter's point: the reaction's score display and its jingle follow this winner, not the
+        // winner of the point before.
+        pointWinner = striker;
         points[striker] = TTennisSaturatingAdd(points[striker]);
         if (GameWinner() == static_cast<int32_t>(striker)) gamesWon[striker] = TTennisSaturatingAdd(gamesWon[striker]);
     }
@@ -557,6 +594,7 @@ void MGTTennisMatch::HeatShot() {
 
 bool MGTTennisMatch::HitterHeatAction() {
     if (!TTennisStartHeatAction(GetTTennisHeatShotRow(hitterRow).name)) return false;
+    TTennisSetMinigamePlay(1);
     BeginTTennisIntroHeatAction();
     MGReleaseCamera(eventCamera);
     eventCamera = nullptr;
@@ -566,12 +604,14 @@ bool MGTTennisMatch::HitterHeatAction() {
     h->SetHeat(0.0f);
     h->FaceTable();
     h->PlayScoreReadyMotion(1.0f - h->StaminaFraction());
+    TTennisRequestArchive(reactionRow);
     flags |= kTTennisSwitchPending;
     Go(20);
     return true;
 }
 
 bool MGTTennisMatch::HitterRunning() {
+    if (TTennisHeatReserved()) return false;
     if ((flags & kTTennisSwitchPending) != 0 && TTennisHeatFrameReached(GetTTennisHeatShotRow(hitterRow).switchFrame)) {
         flags &= ~kTTennisSwitchPending;
         SwitchStriker();
@@ -597,14 +637,17 @@ bool MGTTennisMatch::Reaction() {
 }
 
 bool MGTTennisMatch::ReactionRunning() {
+    if (TTennisHeatReserved()) return false;
     const bool reached = TTennisHeatFrameReached(GetTTennisHeatShotRow(reactionRow).switchFrame);
     if ((flags & kTTennisScorePending) != 0 && reached) ScoreDisplay(true);
-    // The fade starts when six frames (twelve of the fader's) are left of the reaction.
+    // The fade ends with the reaction: it starts once at most twelve of the fader's frames (six of the
+    // heat action's) are left, over the frames that are left.
     if ((flags & kTTennisFadePending) != 0) {
-        const float end = TTennisHeatActionEndFrame();
-        if (end != FLT_MAX && TTennisHeatFrameReached(end - 6.0f)) {
+        const float end = GetTTennisHeatActionEndFrame();
+        const float left = end != FLT_MAX ? (end - GetTTennisHeatActionFrame()) * 2.0f : FLT_MAX;
+        if (left <= 12.0f) {
             flags &= ~kTTennisFadePending;
-            Fade(0, 12.0f);
+            Fade(0, std::max(0.0f, left));
         }
     }
     if ((flags & kTTennisSwitchPending) != 0 && reached) {
@@ -619,6 +662,12 @@ bool MGTTennisMatch::ReactionRunning() {
     }
     flags &= ~kTTennisFadePending;
     EndTTennisIntroHeatAction();
+    if (CActionHActManager* hact = TTennisHAct()) hact->ReleaseWorld();
+    // The pause menu, shut for the heat shot, may open and move again.
+    if (auto* select = dynamic_cast<CActionSelectPause*>(GetActionById(kTTennisSelectPauseId))) {
+        select->m_menuKind = 1;
+        select->m_menuFlag = 1;
+    }
     Go(heatSuccess != 0 ? 24 : 23);
     return true;
 }
@@ -761,7 +810,15 @@ void MGTTennisMatch::RankingEnd() {
 bool (*MGTTennisLoader::loadSheet)(uint32_t) = [](uint32_t sheet) { return snd_cue::LoadSheet(sheet, nullptr, 1, 0) != 0; };
 void (*MGTTennisLoader::releaseSheet)(uint32_t) = [](uint32_t sheet) { snd_cue::ReleaseSheet(sheet, 0, 0); };
 
-MGTTennisLoader::MGTTennisLoader() { g_TTennis.loader = this; }
+MGTTennisLoader::MGTTennisLoader() {
+    MakeUpperNameKey16("REMAT0001", itemKeys[0]);
+    MakeUpperNameKey16("ACMAT0002", itemKeys[1]);
+    g_TTennis.loader = this;
+}
+CMesh* MGTTennisLoader::GetItemMesh(int32_t i) const {
+    if (i < 0 || i > 1) return nullptr;
+    return GetReactiveObjectResource(itemKeys[i]);
+}
 MGTTennisLoader::~MGTTennisLoader() {
     for (uint32_t i = 0; i < loadedCount; ++i)
         if (releaseSheet != nullptr) releaseSheet(loadedSheets[i]);
@@ -805,14 +862,39 @@ uint32_t MGTTennisLoader::NeededSheets() const {
 
 // The cue sheets are asked for until each is in. The items, layouts, motion sets and draws are brought in
 // by the resource services; until they are, the game runs on the data compiled into it.
+namespace {
+// The players' motion sets: 4972-4976, 5212-5227 and 5343-5360.
+template <typename F>
+bool TTennisEachMotionSet(F f) {
+    const int32_t ranges[3][2] = {{4972, 4976}, {5212, 5227}, {5343, 5360}};
+    for (const auto& r : ranges)
+        for (int32_t id = r[0]; id <= r[1]; ++id)
+            if (!f(id)) return false;
+    return true;
+}
+}  // namespace
+
 bool MGTTennisLoader::Load() {
     MakeUpperNameKey16("REMAT0001", itemKeys[0]);
     MakeUpperNameKey16("ACMAT0002", itemKeys[1]);
     if (!LoadSheets()) return false;
+    if (motionSetsRequested == 0) {
+        if (MotionManager* motions = MotionManager::Get())
+            TTennisEachMotionSet([motions](int32_t id) {
+                motions->RequestMotionSet(id);
+                return true;
+            });
+        motionSetsRequested = 1;
+    }
     ready = 3;
     return true;
 }
-bool MGTTennisLoader::IsReady() const { return ready == 3; }
+// Ready once loaded and every motion set is in (without a motion manager there is nothing to wait for).
+bool MGTTennisLoader::IsReady() const {
+    if (ready != 3) return false;
+    const MotionManager* motions = MotionManager::Get();
+    return motions == nullptr || TTennisEachMotionSet([motions](int32_t id) { return motions->IsMotionSetResident(id) != 0; });
+}
 
 // ---- game
 
@@ -843,6 +925,7 @@ MGTTennisGame::~MGTTennisGame() {
     if (g_pActionManager != nullptr)
         for (; requestDepth > 0; --requestDepth) g_pActionManager->PushClearRequest();
     CRenderTarget::SetPingPong(0);
+    TTennisSetMinigamePlay(0);
     if (g_TTennis.game == this) g_TTennis.game = nullptr;
 }
 
@@ -928,6 +1011,9 @@ bool MGTTennisGame::Run(int32_t s) {
                 if (pad == nullptr) return false;
             }
             drawEnabled = 1;
+            // The heat actions' voices are those of this opponent.
+            if (auto* sys = dynamic_cast<CActionSoundSysManager*>(GetActionById(kSoundSysManagerActionId)))
+                sys->m_hostessVoiceOverride = GetTTennisOpponentHActNumber(settings.hostessIndex);
             TTennisBumpCounter(kTTennisPlayCounterOffset, settings.level);
             request = 4;
             return true;
@@ -938,10 +1024,12 @@ bool MGTTennisGame::Run(int32_t s) {
                 if (protagonist != nullptr) hact->SetNameSlot(protagonist, 0);
                 if (opponent != nullptr) hact->SetNameSlot(opponent, 1);
             }
+            TTennisRequestArchive(0);
             request = 5;
             return true;
         case 5:
-            if (!TTennisStartHeatAction(GetTTennisHeatShotRow(0).name)) return false;
+            if (!TTennisArchiveResident(0) || !TTennisStartHeatAction(GetTTennisHeatShotRow(0).name)) return false;
+            TTennisSetMinigamePlay(1);
             BeginTTennisIntroHeatAction();
             request = 6;
             return true;

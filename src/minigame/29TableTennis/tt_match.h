@@ -157,8 +157,11 @@ public:
     bool Load();
     bool IsReady() const;
     uint32_t ready = 0;
+    int32_t motionSetsRequested = 0;
     // The lookup keys of the two held items: the ball's mesh and the racket.
     uint8_t itemKeys[2][16] = {};
+    // The mesh of held item i (0 the ball, 1 the racket); null until its kind is in.
+    CMesh* GetItemMesh(int32_t i) const;
     // The sheets the two characters and the mode need (bits of the character masks).
     uint32_t NeededSheets() const;
     // How a sheet is asked for (true once it is in or on its way) and given back; the sound system's by
@@ -210,5 +213,10 @@ private:
 };
 
 // Drawing flag and hold request around a heat action.
+// The frame of the running heat action (rounded to whole frames while the manager counts them; the
+// largest float without a manager), its end frame, and the world hold a heat shot starts with.
+float GetTTennisHeatActionFrame();
+float GetTTennisHeatActionEndFrame();
+void HoldTTennisGameForHeatAction();
 void BeginTTennisIntroHeatAction();
 void EndTTennisIntroHeatAction();

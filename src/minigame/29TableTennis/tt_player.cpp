@@ -16,6 +16,7 @@
 #include "src/human.h"
 #include "src/minigame/18BattingCenter/batting_slow_motion.h"
 #include "src/motion/human_motion.h"
+#include "src/motion/look_solver.h"
 #include "src/minigame/29TableTennis/tt_ball.h"
 #include "src/minigame/29TableTennis/tt_globals.h"
 #include "src/minigame/29TableTennis/tt_sound.h"
@@ -28,6 +29,16 @@ namespace {
 const int32_t kTTennisMotionIds[39] = {4974, 4976, 4975, 4973, 4972, 5345, 5346, 5351, 5352, 5353, 5354, 5355, 5356,
                                        5357, 5358, 5359, 5360, 5221, 5226, 5227, 5225, 5224, 5223, 5220, 5218, 5217,
                                        5219, 5216, 5215, 5214, 5222, 5212, 5213, 5343, 5344, 5347, 5348, 5349, 5350};
+
+// Per row: whether the motion keeps the feet on the ground, and its position mode (2: the root follows the
+// motion, for the runs).
+bool TTennisMotionGround(int32_t row) {
+    switch (row) {
+        case 1: case 2: case 3: case 4: case 8: case 9: case 18: case 19: case 24: case 25: case 27: case 28: return true;
+        default: return false;
+    }
+}
+int32_t TTennisMotionPositionMode(int32_t row) { return row == 1 || row == 2 || row == 18 || row == 19 ? 2 : 0; }
 
 const TTennisStrokeRow kTTennisStrokes[4] = {
     {11, 1.0f, {-0.487f, 1.403f, 0.679f, 0}, 3, 4, 0.46666667f, {-0.351f, 1.69f, 0.499f, 0}},
@@ -152,10 +163,24 @@ bool MGTTennisHuman::Init(const TTennisPlayerParam& param) {
     return true;
 }
 
+void MGTTennisHuman::StartRowOnMotion(int32_t row) {
+    Motion::HumanMotion* motion = human != nullptr ? human->m_motion : nullptr;
+    if (motion == nullptr) return;
+    motion->RequestMotion(GetTTennisMotionId(row));
+    motion->SetGroundCollision(TTennisMotionGround(row));
+    motion->SetPositionMode(TTennisMotionPositionMode(row));
+}
+
+bool MGTTennisHuman::MotionEnded() const {
+    // The human's motion says when it has reached its end; a wrapper without one counts frames.
+    if (human != nullptr && human->m_motion != nullptr) return (human->m_motion->mainStatus & 0x3000u) != 0;
+    return motionFrame >= GetTTennisMotionLength(motionRow);
+}
+
 void MGTTennisHuman::SetNextMotion(int32_t row, float startFrame, MGTTennisMotSpd* curve) {
     ClearMotionQueue();
     // The human's own motion takes the row's motion at its next update.
-    if (human != nullptr && human->m_motion != nullptr) human->m_motion->RequestMotion(GetTTennisMotionId(row));
+    StartRowOnMotion(row);
     motionRow = row;
     motionFrame = startFrame;
     ReleaseCurve();
@@ -214,7 +239,7 @@ void MGTTennisHuman::Update(float step) {
     if (queueStarted == 0 && !motionQueue.empty() && MotionEnded()) {
         TTennisQueuedMotion next = motionQueue.front();
         motionQueue.pop_front();
-        if (human != nullptr && human->m_motion != nullptr) human->m_motion->RequestMotion(GetTTennisMotionId(next.motionRow));
+        StartRowOnMotion(next.motionRow);
         motionRow = next.motionRow;
         motionFrame = next.startFrame;
         ReleaseCurve();
@@ -228,6 +253,7 @@ void MGTTennisHuman::Update(float step) {
     if (human != nullptr && human->m_motion != nullptr) human->m_motion->SetPlaySpeed(speedCurve->GetSpeed());
     if (timer > 0.0f) timer -= step;
     lean += (leanTarget - lean) * (1.0f - std::pow(0.85f, step));
+    if (human != nullptr && human->m_motion != nullptr) human->m_motion->rootOffset[1] = lean;
 }
 
 // ---- MGTTennisHumanPlayer
@@ -297,6 +323,7 @@ void MGTTennisHumanPlayer::Update(float step) {
         }
         again = RunState(state);
     } while (again && ++guard < 32);
+    LookAround();
     if ((flags & kTTennisMayUseHeat) != 0 && (flags & kTTennisInPlay) != 0 && heat >= 1.0f) {
         if ((flags & kTTennisAura) == 0) {
             flags |= kTTennisAura;
@@ -307,6 +334,24 @@ void MGTTennisHumanPlayer::Update(float step) {
         if ((flags & kTTennisAura) != 0 && human != nullptr) StopHumanAura2(human);
         flags &= ~kTTennisAura;
     }
+}
+
+// The head follows the ball a little on this side of it (mode 1) or looks at the other player (mode 2).
+void MGTTennisHumanPlayer::LookAround() {
+    Motion::ILookSolver* look = human != nullptr && human->m_motion != nullptr ? human->m_motion->lookSolvers[1] : nullptr;
+    if (look == nullptr) return;
+    MGBattingVec target;
+    if (lookMode == 1 && g_TTennis.ball != nullptr) {
+        const MGBattingVec b = g_TTennis.ball->Position();
+        target = b + (GetTTennisTablePoint(side, 0.5f, 0.5f) - b) * 0.2f;
+    } else if (lookMode == 2 && g_TTennis.match != nullptr && side >= 0 && side < 2 &&
+               g_TTennis.match->players[side ^ 1] != nullptr) {
+        target = g_TTennis.match->players[side ^ 1]->GetFocusPosition();
+    } else {
+        return;
+    }
+    const float p[4] = {target.x, target.y, target.z, 1.0f};
+    look->SetTarget(p);
 }
 
 bool MGTTennisHumanPlayer::RunState(int32_t s) {
@@ -550,6 +595,9 @@ bool MGTTennisHumanPlayer::Swing() {
     bool struck = false;
     if (swingPhase == 0) {
         if (HeatActionWanted() && IsHeatActionPressed()) {
+            // The heat shot's backswing runs at a third of its length per step while the heat action comes in.
+            const int32_t backswing = Stroke().backswingMotion;
+            SetNextMotion(backswing, 0.0f, new (std::nothrow) MGTTennisMotSpdConstant(GetTTennisMotionLength(backswing) / 3.0f));
             flags |= kTTennisStrokeStarted;
             heatWindow = std::clamp(60.0f * (pathEndTime - clock) - 3.0f, 0.0f, 60.0f);
             result = kTTennisResultHeat;
@@ -565,6 +613,12 @@ bool MGTTennisHumanPlayer::Swing() {
             holdTime += frameStep * 2.0f;
             if (holdTime >= 3.0f && charged == 0) {
                 charged = 1;
+                // The backswing reaches 90 % of its length by the time the release is due, then creeps on
+                // towards its end while the button stays held.
+                const TTennisStrokeRow& d = Stroke();
+                const float a = std::max(9.0f, 30.0f * (impactTime - std::max(1.0f / 15.0f, d.impactLead - 1.0f / 15.0f) - clock));
+                const float t = GetTTennisMotionLength(d.backswingMotion);
+                SetNextMotion(d.backswingMotion, 0.0f, new (std::nothrow) MGTTennisMotSpdCharge(0.9f * a, 0.9f * t, t, frameStep));
                 ++swingCount;
                 if ((swingCount & 1) != 0) flags |= kTTennisShout1, PlayVoice(4);
                 else flags |= kTTennisShout2, PlayVoice(6);
@@ -577,6 +631,22 @@ bool MGTTennisHumanPlayer::Swing() {
         }
     } else if (swingPhase == 2 && timer <= 0.0f) {
         swingPhase = 0;
+    }
+    // A run cut short still brings the player onto the striking position, closing 19 % of the way a step.
+    if (impactTime >= 0.0f && (flags & kTTennisArrived) == 0) {
+        MGBattingVec f;
+        const MGBattingVec s = StrikingPosition(&f);
+        const MGBattingVec d = s - position;
+        if (Dot3(d, d) <= 0.0004f) {
+            SetPlacement(s, facing);
+            flags |= kTTennisArrived;
+            if ((flags & kTTennisStrokeStarted) == 0) {
+                flags |= kTTennisStrokeStarted;
+                SetNextMotion(ReadyMotionByStamina(), 0.0f, nullptr);
+            }
+        } else {
+            SetPlacement(s + (position - s) * std::pow(0.81f, frameStep), facing);
+        }
     }
     if (struck) {
         pendingState = 12;
@@ -702,6 +772,8 @@ void MGTTennisHumanPlayer::PlayStrokeFollowThrough(float t, int32_t strokeRow) {
 
 float MGTTennisHumanPlayer::PlayWinMotion() {
     lookMode = 0;
+    // The end of the match is played at the body's own size (an opponent plays the match smaller).
+    if (human != nullptr) human->SetScale(1.0f);
     lean = leanTarget = 0.0f;
     pendingState = 1;
     PlayMotionNow(motionSet->winMotion, 0.0f, nullptr);
@@ -710,6 +782,8 @@ float MGTTennisHumanPlayer::PlayWinMotion() {
 
 float MGTTennisHumanPlayer::PlayLoseMotion() {
     lookMode = 0;
+    // The end of the match is played at the body's own size (an opponent plays the match smaller).
+    if (human != nullptr) human->SetScale(1.0f);
     lean = leanTarget = 0.0f;
     pendingState = 1;
     PlayMotionNow(motionSet->loseMotion, 0.0f, nullptr);

@@ -53,6 +53,8 @@ public:
 
     bool Init(const TTennisPlayerParam& param);
     void SetNextMotion(int32_t row, float startFrame, MGTTennisMotSpd* curve);
+    // The row's motion, its ground collision and position mode on the human's motion.
+    void StartRowOnMotion(int32_t row);
     void PlayMotionNow(int32_t row, float startFrame, MGTTennisMotSpd* curve);
     void QueueMotion(int32_t row);
     void ClearMotionQueue();
@@ -63,7 +65,7 @@ public:
         talkFlags |= 2u;
     }
     bool IsVoicePlaying() const;
-    bool MotionEnded() const { return motionFrame >= GetTTennisMotionLength(motionRow); }
+    bool MotionEnded() const;
     MGBattingVec GetPosition() const { return position; }
     void SetPlacement(MGBattingVec at, MGBattingVec facingDir);
 
@@ -240,6 +242,7 @@ protected:
     bool ReturnStroke();
     void StartStroke(float a);
     MGBattingVec StrikingPosition(MGBattingVec* facingOut) const;
+    void LookAround();
     float BallClock() const;
     bool HeatActionWanted() const;
 };

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "src/action/screen_fade.h"
 #include "src/cse/sprite.h"
@@ -31,8 +33,10 @@ public:
     bool last = false;
 };
 
-// How side 0 plays: never swings, or releases a charged swing on the perfect window of its plan.
-enum class Side0 { Idle, Perfect, Heat };
+// How side 0 plays: never swings, or releases a charged swing on the perfect window of its plan (Heat:
+// and takes the heat shot whenever its heat is full).
+// LoseThenHeat: idle until the opponent has won a point, then as Heat.
+enum class Side0 { Idle, Perfect, Heat, LoseThenHeat };
 
 class TTennisGameFlow : public ::testing::Test {
 protected:
@@ -75,16 +79,16 @@ protected:
         TTennisInput in;
         in.confirmPressed = true;  // every wait that a button skips is skipped
         MGTTennisMatch* m = g_TTennis.match;
-        if (script == Side0::Perfect && m != nullptr && m->players[0] != nullptr && g_TTennis.ball != nullptr) {
+        const bool heat = script == Side0::Heat || (script == Side0::LoseThenHeat && m != nullptr && m->points[1] > 0);
+        // Heat comes from the strokes: the heat scripts play perfect strokes and take the heat shot once
+        // the strokes have filled the heat.
+        if ((script == Side0::Perfect || heat) && m != nullptr && m->players[0] != nullptr && g_TTennis.ball != nullptr) {
             const MGTTennisHumanPlayer* p = m->players[0];
             const float lead = p->Stroke().impactLead;
             const float clock = g_TTennis.ball->clock;
             if ((p->state == 10 || p->state == 11) && p->impactTime > 0.0f && clock < p->impactTime - lead) in.swingHeld = true;
         }
-        if (script == Side0::Heat && m != nullptr && m->players[0] != nullptr && m->players[0]->state == 11) {
-            m->players[0]->SetHeat(1.0f);
-            in.heatHeld = true;
-        }
+        if (heat && m != nullptr && m->players[0] != nullptr && m->players[0]->GetHeat() >= 1.0f) in.heatHeld = true;
         in.viewHeld = viewHeld;
         g_TTennisInput = in;
         return true;
@@ -238,6 +242,31 @@ TEST_F(TTennisGameFlow, HeatShotsOnAnExhaustedOpponentScoreAndThreeInAGameUnlock
     EXPECT_EQ(action->game.drawEnabled, 1);  // every heat action's end shows the table again
 }
 
+// A heat point is the hitter's: the reaction's score display plays the point jingle for side 0's heat
+// shot even when the opponent won the point before.
+TEST_F(TTennisGameFlow, TheReactionsScoreDisplayPlaysThePointJingleForTheHittersHeatPoint) {
+    Begin(Side0::LoseThenHeat);
+    std::vector<uint32_t> cues;
+    uint32_t before = 0;
+    bool found = false;
+    for (int f = 0; f < 400000 && !found && mission.finishes == 0; ++f) {
+        Step();
+        MGTTennisMatch* m = action->game.match;
+        if (m == nullptr) continue;
+        if (m->state == 14 || m->state == 15) before = m->pointWinner;
+        found = m->state == 18 && m->heatSuccess == 1 && m->striker == 0 && m->GameWinner() < 0 && before == 1;
+    }
+    ASSERT_TRUE(found) << "no heat point of side 0 after a point of the opponent";
+    g_TTennis.sound->play = [&cues](uint32_t cue, const float*, float) {
+        cues.push_back(cue);
+        return 0u;
+    };
+    ASSERT_TRUE(RunToMatchState(13));
+    EXPECT_EQ(std::count(cues.begin(), cues.end(), TTennisCue(1, 10)), 1);
+    EXPECT_EQ(std::count(cues.begin(), cues.end(), TTennisCue(2, 56)), 0);
+    EXPECT_EQ(action->game.match->pointWinner, 0u);
+}
+
 TEST_F(TTennisGameFlow, TheFirstPersonViewOpensOnlyDuringTheRallyAndClosesOnRelease) {
     Begin(Side0::Idle);
     viewHeld = true;
@@ -322,5 +351,172 @@ TEST(TTennisRules, OnlyAnOrdinaryComputerOrTheHumanWithoutStaminaIsExhausted) {
         other.stamina = c.stamina;
         EXPECT_EQ(IsTTennisOpponentExhausted(&striker, &other), c.exhausted) << c.kind << " " << c.stamina;
     }
+}
+}  // namespace
+
+#include <cmath>
+
+#include "engine/gs/draw_packets.h"
+#include "src/scene/scene_pass.h"
+#include "tests/support/recording_context.h"
+
+namespace {
+// The timing flash of the rally's ball is a fan around the ball in view space, drawn by the effects pass
+// only, brightest in the middle of its span.
+TEST_F(TTennisGameFlow, TheEffectsPassDrawsTheBallsTimingFlashAsAFanAroundItInViewSpace) {
+    Begin(Side0::Perfect);
+    bool flashing = false;
+    for (int f = 0; f < 20000 && !flashing; ++f) {
+        Step();
+        const MGTTennisBallPlaying* b = g_TTennis.ball;
+        if (b == nullptr || b->flashStart == kTTennisLowest) continue;
+        const float u = (b->clock - b->flashStart) * b->flashRate;
+        flashing = u > 0.2f && u < 0.8f;
+    }
+    ASSERT_TRUE(flashing) << "no ball in its flash span";
+    const MGTTennisBallPlaying& b = *g_TTennis.ball;
+    const SceneCameraRecord savedCameras = SceneCameras;
+    const int32_t camera = kScenePassTable[18].camera;
+    float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.5f, -1.0f, 4.0f, 1};
+    std::memcpy(SceneCameras.view[camera], view, sizeof view);
+    zelk_test::recording_context rc;
+    struct Case {
+        int32_t pass;
+        size_t fans;
+    };
+    const Case cases[] = {{4, 0}, {10, 0}, {21, 0}, {18, 1}};
+    for (const Case& c : cases) {
+        rc.clear();
+        SceneCameras.currentPass = c.pass;
+        action->DrawPass(c.pass);
+        size_t fans = 0;
+        for (const zelk_test::recorded_draw& d : rc.draws()) fans += d.kind == vqd::kPrimitiveFan ? 1 : 0;
+        ASSERT_EQ(fans, c.fans) << "pass " << c.pass;
+    }
+    const zelk_test::recorded_draw d = rc.draws().back();
+    SceneCameras = savedCameras;
+    ASSERT_EQ(d.count, 13u);  // centre, eleven rim points and the first again
+    ASSERT_EQ(d.stride, 16u);
+    struct V {
+        float x, y, z;
+        uint32_t colour;
+    } v[13];
+    std::memcpy(v, d.vertices.data(), sizeof v);
+    EXPECT_FLOAT_EQ(v[0].x, b.matrix[3][0] + 0.5f);
+    EXPECT_FLOAT_EQ(v[0].y, b.matrix[3][1] - 1.0f);
+    EXPECT_FLOAT_EQ(v[0].z, b.matrix[3][2] + 4.0f);
+    const float u = (b.clock - b.flashStart) * b.flashRate;
+    const float k = std::pow(std::sin(3.14159265f * u), 4.0f);
+    EXPECT_EQ(v[0].colour >> 24, 0xFFu);
+    EXPECT_NEAR(static_cast<float>(v[0].colour & 0xFF), k * 255.0f, 1.0f);
+    for (int i = 1; i < 13; ++i) {
+        EXPECT_EQ(v[i].colour, 0u);
+        EXPECT_NEAR(std::hypot(v[i].x - v[0].x, v[i].y - v[0].y), 0.1875f * k + 0.0625f, 1e-4f) << i;
+        EXPECT_FLOAT_EQ(v[i].z, v[0].z);
+    }
+    EXPECT_EQ(std::memcmp(&v[12], &v[1], sizeof v[1]), 0);
+}
+}  // namespace
+
+#include "src/hact/hact_manager.h"
+
+namespace {
+// Before the hitter's heat action the game holds the world once, and waits while the heat-action manager
+// refuses the request; a minigame flag left raised goes with the game.
+TEST_F(TTennisGameFlow, AHeatShotHoldsTheWorldOnceWhileARefusingManagerKeepsItWaiting) {
+    Begin(Side0::Heat);
+    ASSERT_TRUE(RunToMatchState(18));
+    auto* hact = new CActionHActManager(112, 0, 0, kActionNoParent);  // not started: it refuses every request
+    ASSERT_FALSE(hact->CanAcceptRequest());
+    const int32_t depth = world.Manager().m_speedRequestCount;
+    ASSERT_TRUE(RunToMatchState(19, 200));
+    for (int i = 0; i < 30; ++i) Step();
+    EXPECT_EQ(action->game.match->state, 19);
+    EXPECT_TRUE(hact->IsWorldHeld());
+    EXPECT_EQ(world.Manager().m_speedRequestCount, depth + 1);
+    EXPECT_EQ(hact->minigamePlay, 0);  // nothing was accepted
+    hact->minigamePlay = 1;
+    action.reset();
+    EXPECT_EQ(hact->minigamePlay, 0);
+    delete hact;
+}
+}  // namespace
+
+#include "src/action/action_soundsys_manager.h"
+
+namespace {
+// Once loaded, the game tells the sound system whose voice the heat actions speak with: the opponent's
+// heat-action character number.
+TEST_F(TTennisGameFlow, TheOpponentsHeatActionVoiceIsHandedToTheSoundSystem) {
+    auto* sys = new CActionSoundSysManager(kSoundSysManagerActionId, 0, 0, kActionNoParent);
+    struct Case {
+        int32_t hostess, number;
+    };
+    const Case cases[] = {{0, 1}, {4, 7}, {9, 10}, {11, 11}};
+    for (const Case& c : cases) {
+        sys->m_hostessVoiceOverride = -1;
+        Begin(Side0::Idle);
+        action->game.settings.hostessIndex = c.hostess;
+        for (int f = 0; f < 50 && action->game.state < 4; ++f) Step();
+        ASSERT_GE(action->game.state, 4);
+        EXPECT_EQ(sys->m_hostessVoiceOverride, c.number) << c.hostess;
+        action.reset();
+    }
+    delete sys;
+}
+}  // namespace
+
+#include "src/motion/motion_manager.h"
+#include "tests/src/human_motion_fixture.h"
+
+namespace {
+class TTennisLoaderMotions : public human_motion_fixture::LiveHuman {};
+
+// With a motion manager that does not hold the players' motion sets, the loaded game waits for them and
+// never reports ready.
+TEST_F(TTennisLoaderMotions, TheGameWaitsForThePlayersMotionSets) {
+    ASSERT_NE(MotionManager::Get(), nullptr);
+    for (int32_t id : {4972, 5212, 5360}) ASSERT_EQ(MotionManager::Get()->IsMotionSetResident(id), 0) << id;
+    const MGBattingGlobals savedBatting = g_Batting;
+    const MGTTennisGlobals savedTennis = g_TTennis;
+    g_Batting = MGBattingGlobals{};
+    g_TTennis = MGTTennisGlobals{};
+    auto* savedLoad = MGTTennisLoader::loadSheet;
+    auto* savedRelease = MGTTennisLoader::releaseSheet;
+    MGTTennisLoader::loadSheet = [](uint32_t) { return true; };
+    MGTTennisLoader::releaseSheet = [](uint32_t) {};
+    {
+        mg_camera_test::CameraWorld world;
+        ASSERT_NE(world.cameras, nullptr);
+        auto action = std::make_unique<CActionMini29TableTennis>(kTableTennisActionId, 9, 2, -1);
+        action->game.padSource = [] { return true; };
+        for (int f = 0; f < 60; ++f) action->PostUpdate();
+        EXPECT_EQ(action->game.state, 3);
+        EXPECT_EQ(action->game.loader.motionSetsRequested, 1);
+        EXPECT_FALSE(action->game.loader.IsReady());
+        EXPECT_FALSE(action->IsReady());
+    }
+    MGTTennisLoader::loadSheet = savedLoad;
+    MGTTennisLoader::releaseSheet = savedRelease;
+    g_TTennis = savedTennis;
+    g_Batting = savedBatting;
+}
+}  // namespace
+
+#include "src/action/action_pause.h"
+
+namespace {
+// The pause menu shut for a heat shot may open and move its cursor again once the reaction has ended.
+TEST_F(TTennisGameFlow, TheReactionsEndOpensThePauseMenuAgain) {
+    auto* select = new CActionSelectPause(kSelectPauseActionId, 0, 0, kActionNoParent);
+    Begin(Side0::Heat);
+    ASSERT_TRUE(RunToMatchState(18));
+    select->m_menuKind = 0;  // shut as the heat shot leaves it
+    select->m_menuFlag = 0;
+    ASSERT_TRUE(RunToMatchState(13, 2000));
+    EXPECT_EQ(select->m_menuKind, 1);
+    EXPECT_EQ(select->m_menuFlag, 1);
+    action.reset();
+    delete select;
 }
 }  // namespace

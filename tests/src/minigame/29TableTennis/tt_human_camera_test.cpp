@@ -167,3 +167,264 @@ TEST(TTennisCameras, TheFramingFovHoldsTheSpheresInFrontAndIgnoresThoseBehind) {
 }
 
 }  // namespace
+
+#include "engine/collision/collision_world.h"
+#include "tests/support/kctd_writer.h"
+
+namespace {
+// The room's walls stop the dolly's ends: a box of walls that only the room's collision category holds.
+TEST(TTennisCameras, TheDollysEndsStopAtTheRoomsWalls) {
+    mg_camera_test::CameraWorld world;
+    ASSERT_NE(world.cameras, nullptr);
+    constexpr float kHalf = 4.0f, kZ = 10.0f;
+    std::vector<std::array<float, 3>> v;
+    std::vector<std::array<uint32_t, 3>> tris;
+    const float corners[4][2] = {{-kHalf, kZ - kHalf}, {kHalf, kZ - kHalf}, {kHalf, kZ + kHalf}, {-kHalf, kZ + kHalf}};
+    for (int w = 0; w < 4; ++w) {
+        const float* a = corners[w];
+        const float* b = corners[(w + 1) % 4];
+        const uint32_t base = uint32_t(v.size());
+        v.push_back({a[0], -10.0f, a[1]});
+        v.push_back({b[0], -10.0f, b[1]});
+        v.push_back({b[0], 10.0f, b[1]});
+        v.push_back({a[0], 10.0f, a[1]});
+        // Both windings, so the wall stops a point from either side.
+        tris.push_back({base, base + 1, base + 2});
+        tris.push_back({base, base + 2, base + 3});
+        tris.push_back({base, base + 2, base + 1});
+        tris.push_back({base, base + 3, base + 2});
+    }
+    zelk_test::KctdSet set = zelk_test::kctd_single_leaf(v, tris, {});
+    for (zelk_test::KctdPolygon& t : set.triangles) t.mask = kTTennisRoomMask;
+    std::vector<uint8_t> block = zelk_test::write_kctd(set);
+    const uint32_t handle = ct::register_set(block.data(), uint32_t(block.size()));
+    ASSERT_NE(handle, ct::kInvalidHandle);
+    const uint32_t savedRandom = g_Random15State;
+    g_Random15State = 11;
+    MGTTennisCamAround* camera = StartTTennisCamAround({-1.6f, 1.0f, kZ, 0}, {1.6f, 1.0f, kZ, 0}, 10.0f);
+    g_Random15State = savedRandom;
+    ct::remove(handle);
+    ASSERT_NE(camera, nullptr);
+    const float* ends[2] = {camera->m_eye, camera->goalEye};
+    for (const float* e : ends) {
+        EXPECT_LT(std::fabs(e[0]), kHalf);
+        EXPECT_LT(std::fabs(e[2] - kZ), kHalf);
+        EXPECT_GT(std::max(std::fabs(e[0]), std::fabs(e[2] - kZ)), kHalf - 0.1f);  // at the wall, not short of it
+    }
+}
+}  // namespace
+
+namespace {
+// The two-player camera aims at the middle of the box around both players' spheres, so the larger
+// framing counts for more than the smaller one.
+TEST(TTennisCameras, TheTwoPlayerCameraAimsAtTheMiddleOfTheBoxAroundBothPlayers) {
+    mg_camera_test::CameraWorld world;
+    ASSERT_NE(world.cameras, nullptr);
+    MGTTennisHumanPlayer a, b;
+    a.SetPlacement({0.0f, 0.0f, 10.0f, 0}, {0, 0, 1, 0});
+    b.SetPlacement({2.0f, 0.0f, 10.0f, 0}, {0, 0, 1, 0});
+    struct Case {
+        int32_t setA, setB;
+        float x;  // the box's middle across the two players
+    };
+    // Without bones each player is one sphere at its focus: set 0 radius 0.1, set 4 radius 0.3.
+    const Case cases[] = {{0, 4, (-0.1f + 2.3f) * 0.5f}, {4, 0, (-0.3f + 2.1f) * 0.5f}, {0, 0, 1.0f}};
+    for (const Case& c : cases) {
+        TTennisCamHumansParam p;
+        p.framingSetA = c.setA;
+        p.framingSetB = c.setB;
+        p.playerA = &a;
+        p.playerB = &b;
+        MGTTennisCamHumans* camera = StartTTennisCamHumans(p);
+        ASSERT_NE(camera, nullptr);
+        EXPECT_NEAR(camera->m_target[0], c.x, 1e-5f) << c.setA << " " << c.setB;
+        EXPECT_NEAR(camera->m_target[1], a.GetFocusPosition().y, 1e-5f);
+        MGReleaseCamera(camera);
+    }
+}
+}  // namespace
+
+#include "tests/src/human_motion_fixture.h"
+
+namespace {
+class TTennisLiveHuman : public human_motion_fixture::LiveHuman {};
+
+// On a real human the queue waits for the human's motion to report its end, however long that takes, and
+// each motion takes its row's ground collision and position mode; the lean lifts the motion's root.
+TEST_F(TTennisLiveHuman, AQueuedMotionStartsWhenTheHumansMotionReportsItsEnd) {
+    MGTTennisHuman h;
+    h.human = human_;
+    h.SetNextMotion(0, 0.0f, nullptr);  // ready: free feet, fixed root
+    EXPECT_EQ(motion_->pendingId, 4974);
+    EXPECT_FALSE(motion_->groundCollision);
+    EXPECT_EQ(motion_->positionMode, 0);
+    h.QueueMotion(1);  // a run: feet on the ground, the root follows the motion
+    motion_->mainStatus = 0;
+    for (int i = 0; i < 90; ++i) h.Update(1.0f);
+    EXPECT_EQ(h.motionRow, 0);  // still playing, whatever its frame count
+    EXPECT_EQ(motion_->pendingId, 4974);
+    struct Case {
+        uint32_t status;
+    };
+    const Case ends[] = {{0x2000u}, {0x1000u}};
+    const int32_t rows[] = {1, 3};
+    h.QueueMotion(3);
+    for (int k = 0; k < 2; ++k) {
+        h.Update(1.0f);  // never two starts on consecutive frames
+        motion_->mainStatus = ends[k].status;
+        h.Update(1.0f);
+        EXPECT_EQ(h.motionRow, rows[k]) << k;
+        EXPECT_EQ(motion_->pendingId, GetTTennisMotionId(rows[k]));
+        EXPECT_TRUE(motion_->groundCollision);
+        EXPECT_EQ(motion_->positionMode, rows[k] == 1 ? 2 : 0);
+        motion_->mainStatus = 0;
+    }
+    h.leanTarget = -0.2f;
+    h.Update(1.0f);
+    EXPECT_NE(h.lean, 0.0f);
+    EXPECT_FLOAT_EQ(motion_->rootOffset[1], h.lean);
+    EXPECT_FLOAT_EQ(motion_->playSpeed, 1.0f);
+    h.human = nullptr;  // the fixture owns it
+}
+}  // namespace
+
+namespace {
+// The match's end is played at full size, whichever of the two motions a smaller opponent plays.
+TEST_F(TTennisLiveHuman, TheWinAndLoseMotionsRestoreTheBodysFullSize) {
+    using Play = float (MGTTennisHumanPlayer::*)();
+    const Play plays[] = {&MGTTennisHumanPlayer::PlayWinMotion, &MGTTennisHumanPlayer::PlayLoseMotion};
+    for (Play play : plays) {
+        MGTTennisHumanPlayer p;
+        p.motionSet = &GetTTennisMotionSet(1);
+        p.human = human_;
+        human_->SetScale(0.89f);
+        ASSERT_FLOAT_EQ(motion_->bodyScale, 0.89f);
+        EXPECT_GT((p.*play)(), 0.0f);
+        EXPECT_FLOAT_EQ(motion_->bodyScale, 1.0f);
+        p.human = nullptr;  // the fixture owns it
+    }
+}
+}  // namespace
+
+namespace {
+// The stick moves the first-person aim across the view, whichever way the eye looks at the chest.
+TEST(TTennisCameras, TheFirstPersonStickMovesTheAimAcrossTheView) {
+    mg_camera_test::CameraWorld world;
+    ASSERT_NE(world.cameras, nullptr);
+    const TTennisInput savedInput = g_TTennisInput;
+    MGTTennisHumanPlayer player;
+    player.SetPlacement({0, 0, 10, 0}, {0, 0, 1, 0});
+    const MGBattingVec chest = player.GetFocusPosition() - MGBattingVec{0, 0.25f, 0, 0};
+    struct Case {
+        float eyeX, eyeZ;     // where the eye stands from the chest
+        float h, v;           // the stick
+        float dx, dy, dz;     // how far the look-at moves in its first update
+    };
+    // A full stick asks for 0.1 m at once (0.4 of 0.25), of which the look-at takes a fifth.
+    const Case cases[] = {
+        {0, 3, 1, 0, 0.02f, 0, 0},    // looking along -z: right is +x
+        {3, 0, 1, 0, 0, 0, -0.02f},   // looking along -x: right is -z
+        {-3, 0, 1, 0, 0, 0, 0.02f},   // looking along +x: right is +z
+        {3, 0, 0, 1, 0, -0.02f, 0},   // a positive vertical stick lowers the aim
+    };
+    for (const Case& c : cases) {
+        CCameraStatic previous;
+        const float eye[4] = {chest.x + c.eyeX, chest.y, chest.z + c.eyeZ, 0};
+        const float look[4] = {chest.x, chest.y, chest.z, 0};
+        std::memcpy(previous.m_eye, eye, sizeof eye);
+        std::memcpy(previous.m_target, look, sizeof look);
+        previous.UpdateView();
+        TTennisCamViewParam p;
+        p.previous = &previous;
+        p.player = &player;
+        MGTTennisCamFirstPersonView* camera = StartTTennisCamFirstPersonView(p);
+        ASSERT_NE(camera, nullptr);
+        g_TTennisInput = TTennisInput{};
+        g_TTennisInput.h = c.h;
+        g_TTennisInput.v = c.v;
+        camera->Update();
+        EXPECT_NEAR(camera->m_target[0] - look[0], c.dx, 1e-5f) << c.eyeX << " " << c.eyeZ;
+        EXPECT_NEAR(camera->m_target[1] - look[1], c.dy, 1e-5f) << c.eyeX << " " << c.eyeZ;
+        EXPECT_NEAR(camera->m_target[2] - look[2], c.dz, 1e-5f) << c.eyeX << " " << c.eyeZ;
+        MGReleaseCamera(camera);
+    }
+    g_TTennisInput = savedInput;
+}
+}  // namespace
+
+namespace {
+// The ball camera takes over the previous camera's up, so a tilted shot stays tilted.
+TEST(TTennisCameras, TheBallCameraKeepsTheUpOfTheViewItTakesOver) {
+    mg_camera_test::CameraWorld world;
+    ASSERT_NE(world.cameras, nullptr);
+    MGBattingGlobals savedBatting = g_Batting;
+    {
+        MGCameraHistory history;
+        CCameraStatic previous;
+        const float eye[4] = {0, 2, 14, 0}, look[4] = {0, 1, 10, 0};
+        const float s = std::sin(0.3f), c = std::cos(0.3f);
+        const float up[4] = {s, c, 0, 0};
+        std::memcpy(previous.m_eye, eye, sizeof eye);
+        std::memcpy(previous.m_target, look, sizeof look);
+        std::memcpy(previous.m_up, up, sizeof up);
+        previous.UpdateView();
+        MGCameraHistory::Capture(history.entries[0], &previous, 0.0f);
+        MGCameraHistory::Capture(history.entries[1], &previous, 1.0f);
+        const float* v = history.Newest().view;
+        ASSERT_GT(std::fabs(v[1]), 0.05f);  // the view is tilted
+        MGTTennisCamBall* camera = StartTTennisCamBall(nullptr);
+        ASSERT_NE(camera, nullptr);
+        EXPECT_NEAR(camera->m_up[0], v[1], 1e-6f);
+        EXPECT_NEAR(camera->m_up[1], v[5], 1e-6f);
+        EXPECT_NEAR(camera->m_up[2], v[9], 1e-6f);
+        MGReleaseCamera(camera);
+    }
+    g_Batting = savedBatting;
+}
+}  // namespace
+
+#include "src/minigame/29TableTennis/tt_match.h"
+#include "src/motion/look_solver.h"
+
+namespace {
+// The player's head follows the ball (aimed a fifth of the way back towards its own half) or looks at the
+// other player, as its look mode says.
+TEST_F(TTennisLiveHuman, TheHeadFollowsTheBallOrLooksAtTheOtherPlayer) {
+    ASSERT_NE(motion_->lookSolvers[1], nullptr);
+    const MGTTennisGlobals saved = g_TTennis;
+    g_TTennis = MGTTennisGlobals{};
+    {
+        MGTTennisBallList balls;
+        MGTTennisPath path;
+        ASSERT_TRUE(path.BuildDirect({1.0f, 1.0f, 10.0f, 0}, {1.0f, 1.2f, 11.0f, 0}, 0.5f));
+        MGTTennisBallPlaying* ball = MGTTennisBallPlaying::Create(path);
+        ASSERT_NE(ball, nullptr);
+        MGTTennisMatch match;
+        MGTTennisHumanPlayer other;
+        other.SetPlacement({0.0f, 0.0f, 8.0f, 0}, {0, 0, 1, 0});
+        match.players[1] = &other;
+        MGTTennisHumanPlayer p;
+        p.side = 0;
+        p.motionSet = &GetTTennisMotionSet(1);
+        p.human = human_;
+        const MGBattingVec b = ball->Position(), own = GetTTennisTablePoint(0, 0.5f, 0.5f);
+        struct Case {
+            int32_t mode;
+            MGBattingVec want;
+        };
+        const Case cases[] = {{1, b + (own - b) * 0.2f}, {2, other.GetFocusPosition()}};
+        for (const Case& c : cases) {
+            p.lookMode = c.mode;
+            p.Update(0.0f);
+            float t[4];
+            motion_->lookSolvers[1]->GetTarget(t);
+            EXPECT_NEAR(t[0], c.want.x, 1e-5f) << c.mode;
+            EXPECT_NEAR(t[1], c.want.y, 1e-5f) << c.mode;
+            EXPECT_NEAR(t[2], c.want.z, 1e-5f) << c.mode;
+        }
+        match.players[1] = nullptr;
+        p.human = nullptr;  // the fixture owns it
+    }
+    g_TTennis = saved;
+}
+}  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "src/minigame/29TableTennis/tt_ball.h"
 #include "src/minigame/29TableTennis/tt_globals.h"
 #include "src/util/pad_vibration.h"
@@ -138,5 +141,91 @@ TEST_F(TTennisStroke, ThePlayersBodyIsANamedHumanThatStandsWhereThePlayerIsPlace
     player->human->GetPosition(&at);
     EXPECT_NEAR(at.x, player->GetPosition().x, 1e-5f);
     EXPECT_NEAR(at.z, player->GetPosition().z, 1e-5f);
+}
+}  // namespace
+
+#include "src/minigame/29TableTennis/tt_motion_speed.h"
+
+namespace {
+// Runs the player's part of the rally with the input given per frame; answers the speed curve the
+// backswing motion was set with (null when it never was) and the ball's clock at that frame.
+template <typename Input>
+const MGTTennisMotSpd* BackswingCurve(MGTTennisHumanPlayer* player, Input input, float* clockAt) {
+    player->PlanReturn();
+    const int32_t backswing = player->Stroke().backswingMotion;
+    for (int f = 0; f < 400 && player->result == kTTennisResultNone; ++f) {
+        const float clock = g_TTennis.ball != nullptr ? g_TTennis.ball->clock : 1e9f;
+        input(clock);
+        player->Update(1.0f);
+        if (player->motionRow == backswing) {
+            *clockAt = clock;
+            return player->speedCurve;
+        }
+        if (g_TTennis.ball != nullptr) g_TTennis.ball->Update(1.0f);
+    }
+    return nullptr;
+}
+
+TEST_F(TTennisStroke, AChargeSetsTheBackswingToReachNinetyPercentByTheDueRelease) {
+    player->PlanReturn();
+    const float impact = player->impactTime;
+    const float lead = player->Stroke().impactLead;
+    float at = 0.0f;
+    const MGTTennisMotSpd* curve = BackswingCurve(player, [&](float clock) { g_TTennisInput.swingHeld = clock > impact - 0.8f; }, &at);
+    ASSERT_NE(curve, nullptr);
+    EXPECT_EQ(player->charged, 1);
+    const auto* charge = dynamic_cast<const MGTTennisMotSpdCharge*>(curve);
+    ASSERT_NE(charge, nullptr);
+    const float length = GetTTennisMotionLength(player->Stroke().backswingMotion);
+    EXPECT_FLOAT_EQ(charge->B, 0.9f * length);
+    EXPECT_FLOAT_EQ(charge->C, length);
+    // Frames left (at 30 a second) until the release is due, never fewer than nine.
+    const float due = std::max(9.0f, 30.0f * (impact - std::max(1.0f / 15.0f, lead - 1.0f / 15.0f) - at));
+    EXPECT_NEAR(charge->T, 0.9f * due, 0.9f * 30.0f / 30.0f);
+}
+
+TEST_F(TTennisStroke, AHeatShotPlaysTheBackswingAtAThirdOfItsLengthPerStep) {
+    player->flags |= kTTennisMayUseHeat;
+    player->SetHeat(1.0f);
+    float at = 0.0f;
+    const MGTTennisMotSpd* curve = BackswingCurve(player, [](float) { g_TTennisInput.heatHeld = true; }, &at);
+    ASSERT_NE(curve, nullptr);
+    const auto* constant = dynamic_cast<const MGTTennisMotSpdConstant*>(curve);
+    ASSERT_NE(constant, nullptr);
+    EXPECT_FLOAT_EQ(constant->GetSpeed(), GetTTennisMotionLength(player->Stroke().backswingMotion) / 3.0f);
+    EXPECT_EQ(player->result, kTTennisResultHeat);
+}
+}  // namespace
+
+namespace {
+// A run cut short by an early swing still brings the player onto the striking position: 19 % of the
+// way closed each step (so each step is 0.81 of the one before), then placed on it once within 2 cm.
+TEST_F(TTennisStroke, ARunCutShortMovesInOntoTheStrikingPosition) {
+    player->PlanReturn();
+    ASSERT_GT(player->impactTime, 0.0f);
+    std::vector<MGBattingVec> at;
+    int arrivedAt = -1;
+    for (int f = 0; f < 200 && player->result == kTTennisResultNone && arrivedAt < 0; ++f) {
+        g_TTennisInput.swingHeld = true;  // held from the start: the run stops at once
+        player->Update(1.0f);
+        if (player->state == 11) {
+            at.push_back(player->GetPosition());
+            if ((player->flags & kTTennisArrived) != 0) arrivedAt = int(at.size()) - 1;
+        }
+        if (g_TTennis.ball != nullptr) g_TTennis.ball->Update(1.0f);
+    }
+    ASSERT_GE(arrivedAt, 4);
+    const auto step = [&](int k) {
+        const MGBattingVec d = at[k + 1] - at[k];
+        return std::sqrt(Dot3(d, d));
+    };
+    // From the second frame on (the charge, on the first, moves the spot to the charged stroke's).
+    for (int k = 1; k + 2 < arrivedAt; ++k) EXPECT_NEAR(step(k + 1) / step(k), 0.81f, 0.01f) << k;
+    // The last step puts it on the spot: what was left is under 2 cm.
+    EXPECT_LT(step(arrivedAt - 1), 0.02f / 0.81f);
+    g_TTennisInput.swingHeld = true;
+    player->Update(1.0f);
+    const MGBattingVec d = player->GetPosition() - at[arrivedAt];
+    EXPECT_EQ(Dot3(d, d), 0.0f);  // it stays there
 }
 }  // namespace
