@@ -107,6 +107,7 @@ MGBattingGame::MGBattingGame() {
     g_Batting.game = this;
     g_Batting.score = &score;
     SelectBattingStageFrames();
+    PlaceBattingCage();
     cameraHistory.Reset();
     randomValue = Random15();
     prizes = {};
@@ -473,11 +474,11 @@ bool MGBattingGame::RunState() {
             delete batter;
             MGBattingHumanDesc desc;
             FillBatterDesc(desc);
-            // The batter stands in the box facing along the box's own axes.
+            // The batter stands 0.8 along the box's X beside the plate, facing along the box's own axes.
             const MGBattingPlacement& box = g_Batting.batterBox;
             for (int32_t a = 0; a < 3; ++a)
                 for (int32_t c = 0; c < 4; ++c) desc.transform[a][c] = box.axes[a][c];
-            for (int32_t c = 0; c < 3; ++c) desc.transform[3][c] = box.origin[c];
+            for (int32_t c = 0; c < 3; ++c) desc.transform[3][c] = box.origin[c] + 0.8f * box.axes[0][c];
             desc.transform[3][3] = 1.0f;
             batter = humans.AddBatter(desc);
             if (batter == nullptr) return false;

@@ -7,6 +7,7 @@
 #include "src/file/resource_csv.h"
 #include "src/minigame/18BattingCenter/batting_globals.h"
 #include "src/cse/layout.h"
+#include "src/render_target/render_target.h"
 #include "src/fighter/name_key.h"
 #include "src/motion/motion_manager.h"
 #include "src/snd_sys_port/sheet_slots.h"
@@ -115,6 +116,28 @@ bool MGBattingResource::PollLayouts() {
     return all;
 }
 
+// Each built target layout is drawn into a texture of its own, which the board shows as the marker of the
+// same number. Its objects keep their automatic update, so the markers animate whether or not a frame is
+// drawn; they only leave the screen.
+void MGBattingResource::TakeDrawSlots() {
+    if (m_drawSlotsTaken) return;
+    m_drawSlotsTaken = true;
+    for (int32_t i = 0; i < kBattingMarkerCount; ++i) {
+        CCSEObjAll* layout = layouts[i];
+        if (layout == nullptr || !layout->IsBuilt()) continue;
+        const CRenderTexture* texture = layout->MakeRenderTexture();
+        for (int32_t n = 0; n < layout->GetObjCount(); ++n)
+            if (CSEObj* obj = layout->GetObj(n)) obj->SetManualUpdate(0);
+        // A texture the device refused takes no slot: the marker shows nothing rather than a stale id.
+        if (texture != nullptr && texture->m_colourId >= 0) drawSlots[i] = markerTextures[i] = texture->m_colourId;
+    }
+}
+
+void MGBattingResource::DrawLayouts() {
+    for (int32_t i = 0; i < kBattingMarkerCount; ++i)
+        if (drawSlots[i] >= 0 && layouts[i] != nullptr) layouts[i]->DrawToRenderTexture();
+}
+
 MGBattingResource::MGBattingResource() { g_Batting.resource = this; }
 
 MGBattingResource::~MGBattingResource() {
@@ -176,6 +199,7 @@ bool MGBattingResource::Poll() {
     const int32_t motionSets = MotionSetsForFlags(flags, sets, 32);
     for (int32_t i = 0; i < motionSets; ++i)
         if (EnsureMotionSetLoaded(sets[i]) == 0) return false;
+    TakeDrawSlots();
     pitchTypes.Build(m_tables[kBattingTableType]);
     pitchLists.Build(m_tables[kBattingTablePitch], pitchTypes);
     // The pitch tables live on in the built lists.
@@ -191,6 +215,12 @@ void MGBattingResource::Release() {
         teResourceCSV::Release(table);
         table = nullptr;
     }
+    // The textures go with their layouts.
+    for (int32_t i = 0; i < kBattingMarkerCount; ++i) {
+        if (drawSlots[i] >= 0) markerTextures[i] = -1;
+        drawSlots[i] = -1;
+    }
+    m_drawSlotsTaken = false;
     for (CCSEObjAll*& layout : layouts) {
         delete layout;
         layout = nullptr;

@@ -62,6 +62,10 @@ public:
     static constexpr int32_t kLayoutSlots = 19;
     CCSEObjAll* layouts[kLayoutSlots] = {};
     CCSEObjAll* Layout(int32_t slot) const { return slot >= 17 && slot <= 35 ? layouts[slot - 17] : nullptr; }
+    // Pass 1: every target layout whose draw slot is set is drawn into its texture.
+    void DrawLayouts();
+    // The draw slots of target layouts 17-33: the texture each is drawn into, -1 while none.
+    int32_t drawSlots[kBattingMarkerCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     // The targets' markers (0-8 bingo cells, 9-11 Easy, 12-16 Normal) and their textures, each course
     // layout's board model and the bonus models, by number; null or -1 where absent.
     CCSEObjAll* markers[kBattingMarkerCount] = {};
@@ -87,6 +91,8 @@ private:
     bool m_layoutsCreated = false;
     void CreateLayouts();
     bool PollLayouts();
+    void TakeDrawSlots();
+    bool m_drawSlotsTaken = false;
     bool m_loadStarted = false;
     bool m_built = false;
     bool m_hasStage = false;
