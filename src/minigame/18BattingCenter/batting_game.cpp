@@ -450,6 +450,8 @@ bool MGBattingGame::RunState() {
                 if (ring.count < 0) PinupOrder(ring, resource.Tables(), static_cast<int32_t>(g_Batting.gamesStarted));
                 if (ring.count > 0 && (!resource.RequestPicture(ring.Current()) || !resource.RequestPicture(ring.Next())))
                     return false;
+                // The card reveals the current pin-up's picture.
+                if (ring.count > 0) field.pictureIndex = ring.Current();
             }
             return Go(5);
         case 5:
@@ -731,6 +733,7 @@ bool MGBattingGame::RunState() {
                 if (MGBattingCamPinupAttraction* camera = MGBattingCamPinupAttraction::Open(centre, area.radius))
                     SwitchEventCamera(camera);
             }
+            sound.PlayCue(kBattingCuePinup, {});
             timer = 30.0f;
             return Go(35);
         case 35:
@@ -740,6 +743,7 @@ bool MGBattingGame::RunState() {
             return Go(34);
         case 36:
             if (MGBattingCamPinup* camera = MGBattingCamPinup::Open()) SwitchEventCamera(camera);
+            sound.PlayCue(kBattingCuePinup, {});
             timer = 150.0f;
             ringAdvanced = false;
             return Go(37);
@@ -750,6 +754,8 @@ bool MGBattingGame::RunState() {
                 panels.ShowBallsLeft(g_Batting.balls_per_game - thrown);
                 resource.ReleasePicture(ring.Current());
                 ring.Advance();
+                // The card now hides the next pin-up.
+                if (ring.count > 0) field.pictureIndex = ring.Current();
                 ringAdvanced = true;
             }
             if (ring.count > 0 && (!resource.RequestPicture(ring.Current()) || !resource.RequestPicture(ring.Next())))

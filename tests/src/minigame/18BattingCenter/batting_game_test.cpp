@@ -708,6 +708,32 @@ TEST_F(BattingGameFlow, TheTargetLayoutsAreDrawnIntoTexturesThatTheBoardShowsAsT
     plat::gpu::control().reset();
 }
 
+TEST_F(BattingGameFlow, ThePinupSequenceCuesEachAreaAndTheBoardThenTurnsTheCardToTheNextPinup) {
+    Tables({{"COUR"}, {}});
+    tables.pop_back();
+    tables.push_back(std::make_unique<SharedTec>(
+        "data/minigame/batting/pinup.tec",
+        TecTable{{"IMAG", "ITEM", "AT0X", "AT0Y", "AT0R", "AT1X", "AT1Y", "AT1R"},
+                 {{"p0", "NOSUCH", "0.5", "0.5", "0.1", "0.2", "0.3", "0.1"}, {"p1", "NOSUCH", "0.4", "0.4", "0.2", "0", "0", "0"}}}));
+    Begin(553);  // UltraHard: the pin-up ring, and the empty board is cleared at the first ball
+    Game().decideSource = [] { return false; };
+    int32_t pictureOnCard = -2, pinupCues = 0, lastCues = 0;
+    // One pin-up cue at most a frame: states 34 and 36 each go on to a state that waits.
+    for (int i = 0; i < 4000 && Game().ring.done[0] == 0; ++i) {
+        Frame();
+        if (Game().state >= 6 && pictureOnCard == -2) pictureOnCard = Game().field.pictureIndex;
+        if (Game().sound.cues != lastCues && Game().sound.lastCue == kBattingCuePinup) ++pinupCues;
+        lastCues = Game().sound.cues;
+    }
+    ASSERT_EQ(Game().ring.count, 2);
+    const int32_t first = Game().ring.rows[0];
+    EXPECT_EQ(pictureOnCard, first) << "the card hides the current pin-up from the start";
+    EXPECT_EQ(Game().field.pictureIndex, Game().ring.rows[1]) << "and then the next one";
+    EXPECT_EQ(pinupCues, first == 0 ? 3 : 2) << "a cue for each hit area and one for the board";
+    EXPECT_EQ(Game().ring.done[0], 1);
+    EXPECT_EQ(Game().ring.done[1], 0);
+}
+
 TEST(BattingSwingJudgement, AContactSendsTheBallOffWithTheContactSpark) {
     MGBattingGlobals saved = g_Batting;
     g_Batting = MGBattingGlobals{};
