@@ -7,6 +7,8 @@
 #include "src/file/resource_csv.h"
 #include "src/minigame/18BattingCenter/batting_globals.h"
 #include "src/cse/layout.h"
+#include "src/human_draw.h"
+#include "src/minigame/18BattingCenter/batting_human.h"
 #include "src/render_target/render_target.h"
 #include "src/fighter/name_key.h"
 #include "src/motion/motion_manager.h"
@@ -185,6 +187,13 @@ bool MGBattingResource::Load(uint32_t loaderFlags) {
         m_motionsRequested = true;
     }
     CreateLayouts();
+    if (batterDraw == nullptr && (flags & kBattingAnyPerson) != 0) {
+        vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
+        batterDraw = new (std::nothrow) CHumanDraw(GetProtagonistModelName(), 0, 0, -1, 0, nullptr, 0);
+        vqd::heap_pop_category();
+        if (batterDraw == nullptr) return false;
+        CHumanDraw::UpdateDrawObjects(batterDraw);
+    }
     for (int32_t i = 0; i < 9; ++i) m_renderTextures[i] = GetRenderTextureId(i);
     return true;
 }
@@ -192,6 +201,7 @@ bool MGBattingResource::Load(uint32_t loaderFlags) {
 bool MGBattingResource::Poll() {
     if (m_built) return true;
     if (!m_loadStarted) return false;
+    if (batterDraw != nullptr && CHumanDraw::UpdateLoadState(batterDraw) != CHumanDraw::kReady) return false;
     for (teResourceCSV* table : m_tables)
         if (table != nullptr && !table->IsLoaded()) return false;
     if (!PollLayouts()) return false;
@@ -232,6 +242,8 @@ void MGBattingResource::Release() {
     m_sheetCount = m_sheetTried = 0;
     m_sheetsLoaded = m_motionsRequested = false;
     ReleaseAllPictures();
+    delete batterDraw;
+    batterDraw = nullptr;
     for (IStagePartMesh*& mesh : m_meshes) mesh = nullptr;
     m_loadStarted = m_built = false;
 }

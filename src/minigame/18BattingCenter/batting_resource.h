@@ -13,6 +13,7 @@ class CFileTexture;
 class IStagePartMesh;
 class CCSEObjAll;
 class CMesh;
+class CHumanDraw;
 
 constexpr int32_t kBattingStageId = 111;
 constexpr int32_t kBattingMarkerCount = 17;
@@ -56,6 +57,8 @@ public:
     static int32_t MotionSetsForFlags(uint32_t flags, int32_t* out, int32_t capacity);
 
     uint32_t flags = 0;
+    // The batter's model, loaded ahead so the batter appears with it at the start of the game.
+    CHumanDraw* batterDraw = nullptr;
     uint32_t targetReady = 0;
     uint32_t mainReady = 0;  // bit 0 the main batting layout, bit 1 the ranking layout
     // Slots 17-33 the target layouts, 34 the main batting layout, 35 the ranking layout.

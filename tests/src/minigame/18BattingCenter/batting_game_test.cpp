@@ -14,6 +14,7 @@
 #include "src/sixaxis_slot.h"
 #include "src/file/resource_csv.h"
 #include "src/human.h"
+#include "src/human_draw.h"
 #include "src/cse/layout.h"
 #include "tests/support/cse_projects.h"
 #include "src/hud/press_notice.h"
@@ -819,6 +820,28 @@ TEST(BattingResources, TheLoadWaitsForItsLayoutsAndAnUnreadableOneDoesNotHoldIt)
         r.Release();
         EXPECT_EQ(r.Layout(34), nullptr);
         EXPECT_EQ(CseLayoutSlotsInUse(), slotsBefore);
+    }
+    g_Batting = saved;
+}
+
+TEST(BattingResources, TheBattersModelIsLoadedAheadAndTheLoadWaitsUntilItIsReady) {
+    MGBattingGlobals saved = g_Batting;
+    g_Batting = MGBattingGlobals{};
+    {
+        std::vector<std::unique_ptr<SharedTec>> held;
+        for (const char* name : {"pitch", "type", "batting_item", "billboard_item", "pinup"})
+            held.push_back(std::make_unique<SharedTec>(("data/minigame/batting/" + std::string(name) + ".tec").c_str(), TecTable{{"ITEM"}, {}}));
+        MGBattingResource r;
+        ASSERT_TRUE(r.Load(16u));
+        ASSERT_NE(r.batterDraw, nullptr) << "the protagonist's model is asked for with the rest";
+        // The model is still loading: its part list not yet read.
+        r.batterDraw->m_hasPartList = false;
+        r.batterDraw->m_state = CHumanDraw::kReady - 1;
+        for (int i = 0; i < 3; ++i) EXPECT_FALSE(r.Poll()) << i;
+        r.batterDraw->m_state = CHumanDraw::kReady;
+        EXPECT_TRUE(r.Poll());
+        r.Release();
+        EXPECT_EQ(r.batterDraw, nullptr);
     }
     g_Batting = saved;
 }
