@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/base/fast_math.h"
+#include "src/minigame/18BattingCenter/batting_globals.h"
 #include "src/stage/stage_action.h"
 
 MGBattingFrame MakeBattingFrame(float facingX, float facingZ, const MGBattingVec& position) {
@@ -97,4 +98,35 @@ MGBattingFrame MakeCheerSpotFrame(const MGBattingCheerSpot& spot, const MGBattin
     const MGBattingVec at{spot.position[0], spot.position[1], spot.position[2], 1.0f};
     const MGBattingVec facing = UnitToward(at, a) + UnitToward(at, b);
     return MakeBattingFrame(facing.x, facing.z, at);
+}
+
+namespace {
+
+MGBattingPlacement PlacementOf(const MGBattingFrame& f) {
+    MGBattingPlacement p;
+    const MGBattingVec* rows[3] = {&f.x, &f.y, &f.z};
+    for (int32_t a = 0; a < 3; ++a) {
+        p.axes[a][0] = rows[a]->x;
+        p.axes[a][1] = rows[a]->y;
+        p.axes[a][2] = rows[a]->z;
+        p.axes[a][3] = 0.0f;
+    }
+    p.origin[0] = f.position.x;
+    p.origin[1] = f.position.y;
+    p.origin[2] = f.position.z;
+    p.origin[3] = 1.0f;
+    return p;
+}
+
+}  // namespace
+
+void PlaceBattingCage() {
+    if (const MGBattingFrame* booth = GetBoothFrame(0)) g_Batting.batterBox = PlacementOf(*booth);
+    const MGBattingFrame* machine = GetPitcherFrame();
+    if (machine != nullptr) g_Batting.machine = PlacementOf(*machine);
+    g_Batting.cheerSpotCount = static_cast<int32_t>(GetCheerSpotCount());
+    const MGBattingCheerSpot* spot = GetCheerSpot(0);
+    if (spot == nullptr) return;
+    const MGBattingVec pitcherAt = machine != nullptr ? machine->position : GetBatterSpot();
+    g_Batting.cheerSpot = PlacementOf(MakeCheerSpotFrame(*spot, GetBatterSpot(), pitcherAt));
 }

@@ -107,6 +107,7 @@ MGBattingGame::MGBattingGame() {
     g_Batting.game = this;
     g_Batting.score = &score;
     SelectBattingStageFrames();
+    PlaceBattingCage();
     cameraHistory.Reset();
     randomValue = Random15();
     prizes = {};
@@ -449,6 +450,8 @@ bool MGBattingGame::RunState() {
                 if (ring.count < 0) PinupOrder(ring, resource.Tables(), static_cast<int32_t>(g_Batting.gamesStarted));
                 if (ring.count > 0 && (!resource.RequestPicture(ring.Current()) || !resource.RequestPicture(ring.Next())))
                     return false;
+                // The card reveals the current pin-up's picture.
+                if (ring.count > 0) field.pictureIndex = ring.Current();
             }
             return Go(5);
         case 5:
@@ -473,11 +476,11 @@ bool MGBattingGame::RunState() {
             delete batter;
             MGBattingHumanDesc desc;
             FillBatterDesc(desc);
-            // The batter stands in the box facing along the box's own axes.
+            // The batter stands 0.8 along the box's X beside the plate, facing along the box's own axes.
             const MGBattingPlacement& box = g_Batting.batterBox;
             for (int32_t a = 0; a < 3; ++a)
                 for (int32_t c = 0; c < 4; ++c) desc.transform[a][c] = box.axes[a][c];
-            for (int32_t c = 0; c < 3; ++c) desc.transform[3][c] = box.origin[c];
+            for (int32_t c = 0; c < 3; ++c) desc.transform[3][c] = box.origin[c] + 0.8f * box.axes[0][c];
             desc.transform[3][3] = 1.0f;
             batter = humans.AddBatter(desc);
             if (batter == nullptr) return false;
@@ -730,6 +733,7 @@ bool MGBattingGame::RunState() {
                 if (MGBattingCamPinupAttraction* camera = MGBattingCamPinupAttraction::Open(centre, area.radius))
                     SwitchEventCamera(camera);
             }
+            sound.PlayCue(kBattingCuePinup, {});
             timer = 30.0f;
             return Go(35);
         case 35:
@@ -739,6 +743,7 @@ bool MGBattingGame::RunState() {
             return Go(34);
         case 36:
             if (MGBattingCamPinup* camera = MGBattingCamPinup::Open()) SwitchEventCamera(camera);
+            sound.PlayCue(kBattingCuePinup, {});
             timer = 150.0f;
             ringAdvanced = false;
             return Go(37);
@@ -749,6 +754,8 @@ bool MGBattingGame::RunState() {
                 panels.ShowBallsLeft(g_Batting.balls_per_game - thrown);
                 resource.ReleasePicture(ring.Current());
                 ring.Advance();
+                // The card now hides the next pin-up.
+                if (ring.count > 0) field.pictureIndex = ring.Current();
                 ringAdvanced = true;
             }
             if (ring.count > 0 && (!resource.RequestPicture(ring.Current()) || !resource.RequestPicture(ring.Next())))

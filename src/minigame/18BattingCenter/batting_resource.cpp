@@ -7,6 +7,9 @@
 #include "src/file/resource_csv.h"
 #include "src/minigame/18BattingCenter/batting_globals.h"
 #include "src/cse/layout.h"
+#include "src/human_draw.h"
+#include "src/minigame/18BattingCenter/batting_human.h"
+#include "src/render_target/render_target.h"
 #include "src/fighter/name_key.h"
 #include "src/motion/motion_manager.h"
 #include "src/snd_sys_port/sheet_slots.h"
@@ -115,6 +118,28 @@ bool MGBattingResource::PollLayouts() {
     return all;
 }
 
+// Each built target layout is drawn into a texture of its own, which the board shows as the marker of the
+// same number. Its objects keep their automatic update, so the markers animate whether or not a frame is
+// drawn; they only leave the screen.
+void MGBattingResource::TakeDrawSlots() {
+    if (m_drawSlotsTaken) return;
+    m_drawSlotsTaken = true;
+    for (int32_t i = 0; i < kBattingMarkerCount; ++i) {
+        CCSEObjAll* layout = layouts[i];
+        if (layout == nullptr || !layout->IsBuilt()) continue;
+        const CRenderTexture* texture = layout->MakeRenderTexture();
+        for (int32_t n = 0; n < layout->GetObjCount(); ++n)
+            if (CSEObj* obj = layout->GetObj(n)) obj->SetManualUpdate(0);
+        // A texture the device refused takes no slot: the marker shows nothing rather than a stale id.
+        if (texture != nullptr && texture->m_colourId >= 0) drawSlots[i] = markerTextures[i] = texture->m_colourId;
+    }
+}
+
+void MGBattingResource::DrawLayouts() {
+    for (int32_t i = 0; i < kBattingMarkerCount; ++i)
+        if (drawSlots[i] >= 0 && layouts[i] != nullptr) layouts[i]->DrawToRenderTexture();
+}
+
 MGBattingResource::MGBattingResource() { g_Batting.resource = this; }
 
 MGBattingResource::~MGBattingResource() {
@@ -162,6 +187,13 @@ bool MGBattingResource::Load(uint32_t loaderFlags) {
         m_motionsRequested = true;
     }
     CreateLayouts();
+    if (batterDraw == nullptr && (flags & kBattingAnyPerson) != 0) {
+        vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
+        batterDraw = new (std::nothrow) CHumanDraw(GetProtagonistModelName(), 0, 0, -1, 0, nullptr, 0);
+        vqd::heap_pop_category();
+        if (batterDraw == nullptr) return false;
+        CHumanDraw::UpdateDrawObjects(batterDraw);
+    }
     for (int32_t i = 0; i < 9; ++i) m_renderTextures[i] = GetRenderTextureId(i);
     return true;
 }
@@ -169,6 +201,7 @@ bool MGBattingResource::Load(uint32_t loaderFlags) {
 bool MGBattingResource::Poll() {
     if (m_built) return true;
     if (!m_loadStarted) return false;
+    if (batterDraw != nullptr && CHumanDraw::UpdateLoadState(batterDraw) != CHumanDraw::kReady) return false;
     for (teResourceCSV* table : m_tables)
         if (table != nullptr && !table->IsLoaded()) return false;
     if (!PollLayouts()) return false;
@@ -176,6 +209,7 @@ bool MGBattingResource::Poll() {
     const int32_t motionSets = MotionSetsForFlags(flags, sets, 32);
     for (int32_t i = 0; i < motionSets; ++i)
         if (EnsureMotionSetLoaded(sets[i]) == 0) return false;
+    TakeDrawSlots();
     pitchTypes.Build(m_tables[kBattingTableType]);
     pitchLists.Build(m_tables[kBattingTablePitch], pitchTypes);
     // The pitch tables live on in the built lists.
@@ -191,6 +225,12 @@ void MGBattingResource::Release() {
         teResourceCSV::Release(table);
         table = nullptr;
     }
+    // The textures go with their layouts.
+    for (int32_t i = 0; i < kBattingMarkerCount; ++i) {
+        if (drawSlots[i] >= 0) markerTextures[i] = -1;
+        drawSlots[i] = -1;
+    }
+    m_drawSlotsTaken = false;
     for (CCSEObjAll*& layout : layouts) {
         delete layout;
         layout = nullptr;
@@ -202,6 +242,8 @@ void MGBattingResource::Release() {
     m_sheetCount = m_sheetTried = 0;
     m_sheetsLoaded = m_motionsRequested = false;
     ReleaseAllPictures();
+    delete batterDraw;
+    batterDraw = nullptr;
     for (IStagePartMesh*& mesh : m_meshes) mesh = nullptr;
     m_loadStarted = m_built = false;
 }

@@ -13,6 +13,7 @@ class CFileTexture;
 class IStagePartMesh;
 class CCSEObjAll;
 class CMesh;
+class CHumanDraw;
 
 constexpr int32_t kBattingStageId = 111;
 constexpr int32_t kBattingMarkerCount = 17;
@@ -56,12 +57,18 @@ public:
     static int32_t MotionSetsForFlags(uint32_t flags, int32_t* out, int32_t capacity);
 
     uint32_t flags = 0;
+    // The batter's model, loaded ahead so the batter appears with it at the start of the game.
+    CHumanDraw* batterDraw = nullptr;
     uint32_t targetReady = 0;
     uint32_t mainReady = 0;  // bit 0 the main batting layout, bit 1 the ranking layout
     // Slots 17-33 the target layouts, 34 the main batting layout, 35 the ranking layout.
     static constexpr int32_t kLayoutSlots = 19;
     CCSEObjAll* layouts[kLayoutSlots] = {};
     CCSEObjAll* Layout(int32_t slot) const { return slot >= 17 && slot <= 35 ? layouts[slot - 17] : nullptr; }
+    // Pass 1: every target layout whose draw slot is set is drawn into its texture.
+    void DrawLayouts();
+    // The draw slots of target layouts 17-33: the texture each is drawn into, -1 while none.
+    int32_t drawSlots[kBattingMarkerCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     // The targets' markers (0-8 bingo cells, 9-11 Easy, 12-16 Normal) and their textures, each course
     // layout's board model and the bonus models, by number; null or -1 where absent.
     CCSEObjAll* markers[kBattingMarkerCount] = {};
@@ -87,6 +94,8 @@ private:
     bool m_layoutsCreated = false;
     void CreateLayouts();
     bool PollLayouts();
+    void TakeDrawSlots();
+    bool m_drawSlotsTaken = false;
     bool m_loadStarted = false;
     bool m_built = false;
     bool m_hasStage = false;

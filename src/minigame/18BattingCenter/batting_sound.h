@@ -50,4 +50,5 @@ enum : int32_t {
     kBattingCueBounce,
     kBattingCueFirstBounce,
     kBattingCueLastBall,
+    kBattingCuePinup,  // a pin-up hit area or the whole pin-up board comes into view
 };

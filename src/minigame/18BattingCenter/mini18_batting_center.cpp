@@ -29,6 +29,7 @@ void CActionMini18BattingCenter::DrawPass(int32_t scenePass) {
     MGBattingPitcher* pitcher = game.pitcher;
     switch (scenePass) {
         case 1:
+            game.resource.DrawLayouts();
             game.field.Draw2D();
             if (pitcher != nullptr) pitcher->PrepareDraw();
             game.DrawPropSet(1);

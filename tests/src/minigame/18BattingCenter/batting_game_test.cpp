@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -12,12 +14,18 @@
 #include "src/sixaxis_slot.h"
 #include "src/file/resource_csv.h"
 #include "src/human.h"
+#include "src/human_draw.h"
 #include "src/cse/layout.h"
 #include "tests/support/cse_projects.h"
 #include "src/hud/press_notice.h"
 #include "src/msg/ccc.h"
 #include "tests/support/bare_conversation.h"
 #include "src/ptc/ptc_manager.h"
+#include "src/render_target/render_target.h"
+#include "engine/gs/packet.h"
+#include "engine/gs/target_packets.h"
+#include "tests/src/mesh_fixture.h"
+#include "tests/support/recording_context.h"
 #include "tests/support/ptc_test_bodies.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_draw_nodes.h"
@@ -509,14 +517,18 @@ TEST_F(BattingGameFlow, TheEndWaitsForTheFadeAndRaisesTheCompletionFlags) {
 
 TEST_F(BattingGameFlow, TheCheeringGirlStandsAtTheSpotReactsToWhiffRunsAndLeavesWithTheGame) {
     Tables({{"COUR"}, {}});
-    g_Batting.cheerSpotCount = 1;
-    g_Batting.cheerSpot.origin[0] = 3.0f;
+    // Only the batting stage has cheering spots.
+    auto* stage = new CActionStage(kStageActionId, 12, 4, kActionNoParent);
+    stage->m_stageId = kBattingStageId;
     const uint32_t humansBefore = LiveHumanList.count;
     Begin(14);
     SwingInTime(false);
     Frame();
     ASSERT_EQ(Game().cheerCount, 1);
-    EXPECT_FLOAT_EQ(Game().cheer[0]->GetPosition().x, 3.0f);
+    const MGBattingCheerSpot* spot = GetCheerSpot(0);
+    ASSERT_NE(spot, nullptr);
+    EXPECT_FLOAT_EQ(Game().cheer[0]->GetPosition().x, spot->position[0]);
+    EXPECT_FLOAT_EQ(Game().cheer[0]->GetPosition().z, spot->position[2]);
     EXPECT_EQ(Game().cheer[0]->speaker, 4);
     EXPECT_EQ(LiveHumanList.count, humansBefore + 2u) << "the batter and the girl";
     int longPauses = 0;
@@ -531,6 +543,7 @@ TEST_F(BattingGameFlow, TheCheeringGirlStandsAtTheSpotReactsToWhiffRunsAndLeaves
     EXPECT_EQ(longPauses, 7) << "the pause after a cheering reaction lasts 45";
     action.reset();
     EXPECT_EQ(LiveHumanList.count, humansBefore) << "the game takes its people with it";
+    manager.DestroyAll();
 }
 
 TEST_F(BattingGameFlow, TheRankingHitCounterCountsTheHitsWhileTheGameRuns) {
@@ -585,6 +598,141 @@ TEST_F(BattingGameFlow, TheCagesPropsBallsAndScreenAreDrawnInTheirPasses) {
         action.reset();
     }
     manager.DestroyAll();
+}
+
+TEST_F(BattingGameFlow, OnTheBattingStageTheBatterTheMachineAndTheGirlStandAtTheCagesFrames) {
+    Tables({{"COUR"}, {}});
+    auto* stage = new CActionStage(kStageActionId, 12, 4, kActionNoParent);
+    stage->m_stageId = kBattingStageId;
+    // Whatever a game elsewhere left in the records, this stage's cage decides.
+    g_Batting.batterBox = MGBattingPlacement{};
+    g_Batting.cheerSpotCount = 0;
+    {
+        parts_test::PartsWorld world;
+        world.AddMesh(105, parts_test::PartsTestMesh::WithMaterials({0x01, 0x1000}));  // the film screen
+        Begin(14);
+        Game().decideSource = [] { return false; };
+        for (int i = 0; i < 2000 && Game().balls.Count(kBallPitched) == 0; ++i) Frame();
+        const MGBattingBall* ball = Game().balls.FindFirst(kBallPitched);
+        ASSERT_NE(ball, nullptr);
+        ASSERT_NE(Game().batter, nullptr);
+        ASSERT_EQ(Game().cheerCount, 1) << "the stage has cheering spots";
+        auto* machine = dynamic_cast<MGBattingPitcherMovie*>(Game().pitcher);
+        ASSERT_NE(machine, nullptr);
+        const MGBattingVec girl = Game().cheer[0]->GetPosition();
+        const MGBattingVec batter = Game().batter->GetPosition();
+        struct Case {
+            const char* what;
+            MGBattingVec got;
+            float x, y, z, tolerance;
+        };
+        const Case cases[] = {
+            {"the batter beside booth 0's plate", batter, 7.4f, 0.0f, -7.4f, 1e-4f},
+            {"the machine at the pitcher frame",
+             {machine->placement.origin[0], machine->placement.origin[1], machine->placement.origin[2], 1}, 9.7867f, 1.33747f, -25.0f, 1e-4f},
+            {"the pitch leaves beside the screen", ball->path.P0, 9.2867f, 1.83747f, -25.0f, 1e-3f},
+            {"the pitch crosses booth 0's plate", ball->path.P1, 8.2f, 0.85f, -7.4f, 0.25f},
+            {"the girl on the stage's spot", girl, 0.0f, 0.0f, 0.0f, 1e-4f},
+        };
+        for (const Case& c : cases) {
+            EXPECT_NEAR(c.got.x, c.x, c.tolerance) << c.what;
+            EXPECT_NEAR(c.got.y, c.y, c.tolerance) << c.what;
+            EXPECT_NEAR(c.got.z, c.z, c.tolerance) << c.what;
+        }
+        // The girl faces between the batter and the machine: equally turned toward both.
+        const MGBattingPlacement& spot = g_Batting.cheerSpot;
+        const MGBattingVec facing{spot.axes[2][0], 0, spot.axes[2][2], 0};
+        auto toward = [](MGBattingVec v) { return v * (1.0f / std::sqrt(v.x * v.x + v.z * v.z)); };
+        const float toBatter = Dot3(facing, toward({batter.x, 0, batter.z, 0}));
+        const float toMachine = Dot3(facing, toward({machine->placement.origin[0], 0, machine->placement.origin[2], 0}));
+        EXPECT_GT(toBatter, 0.5f);
+        EXPECT_NEAR(toBatter, toMachine, 1e-4f);
+        action.reset();
+    }
+    manager.DestroyAll();
+}
+
+TEST_F(BattingGameFlow, TheTargetLayoutsAreDrawnIntoTexturesThatTheBoardShowsAsTheirMarkers) {
+    // A graphics device for the layouts' textures.
+    plat::gpu::control().reset();
+    get_display_info().reset();
+    get_display_info().current_mode() = {};
+    const bool ownHandles = vqd::g_library_context->handle_slots == nullptr && vqd::handle_table_init(256) == 0;
+    vqd::gs_config config = gs_test::small_config();
+    ASSERT_GE(vqd::gs_init(&config), 0);
+    Tables({{"COUR"}, {}});
+    auto* stage = new CActionStage(kStageActionId, 12, 4, kActionNoParent);
+    stage->m_stageId = kBattingStageId;
+    {
+        zelk_test::CseProjects projects({{"pjs_mg_batting_target_hr01", zelk_test::simple_csb(3, 3, 10)}});
+        Begin();  // Easy: three home-run targets, markers 9-11 in layout slots 26-28
+        Game().decideSource = [] { return false; };
+        for (int i = 0; i < 2000 && Game().state < 7; ++i) {
+            zelk_test::CseProjects::Pump();
+            Frame();
+        }
+        ASSERT_GE(Game().state, 7);
+        for (int32_t k = 0; k < 3; ++k) {
+            const CCSEObjAll* layout = Game().resource.Layout(26 + k);
+            ASSERT_NE(layout, nullptr) << k;
+            ASSERT_NE(layout->GetRenderTexture(), nullptr) << k;
+            const int32_t texture = layout->GetRenderTexture()->m_colourId;
+            EXPECT_GE(texture, 0) << k;
+            EXPECT_EQ(Game().field.slotTextures[k], texture) << "the board shows target " << k << "'s own layout";
+        }
+        // The markers still play on their own: a hit's animation runs to its end without a drawn frame.
+        CSEObj* marker = Game().resource.Layout(26)->GetObj(0);
+        ASSERT_NE(marker, nullptr);
+        marker->Restart(0);
+        const float before = marker->m_time;
+        zelk_test::CseProjects::Frames(3);
+        EXPECT_GT(marker->m_time, before);
+        // Pass 1 binds each target layout's texture to draw it.
+        std::vector<int64_t> bound;
+        {
+            zelk_test::recording_context recorder;
+            action->DrawPass(1);
+            for (const vqd::cpacket* p : recorder.packets())
+                if (uint32_t(p->class_word & 0xFFFFFFFFu) == vqd::kPacketRtBindTex)
+                    bound.push_back(int64_t(reinterpret_cast<const vqd::cpacket_cmd_rt_bind_tex*>(p)->target));
+        }
+        for (int32_t k = 0; k < 3; ++k) {
+            const int64_t texture = Game().resource.Layout(26 + k)->GetRenderTexture()->m_colourId;
+            EXPECT_NE(std::find(bound.begin(), bound.end(), texture), bound.end()) << k;
+        }
+        action.reset();
+    }
+    manager.DestroyAll();
+    mesh_fixture::ProcessRenderReleases();
+    vqd::gs_shutdown();
+    if (ownHandles) vqd::handle_table_release();
+    plat::gpu::control().reset();
+}
+
+TEST_F(BattingGameFlow, ThePinupSequenceCuesEachAreaAndTheBoardThenTurnsTheCardToTheNextPinup) {
+    Tables({{"COUR"}, {}});
+    tables.pop_back();
+    tables.push_back(std::make_unique<SharedTec>(
+        "data/minigame/batting/pinup.tec",
+        TecTable{{"IMAG", "ITEM", "AT0X", "AT0Y", "AT0R", "AT1X", "AT1Y", "AT1R"},
+                 {{"p0", "NOSUCH", "0.5", "0.5", "0.1", "0.2", "0.3", "0.1"}, {"p1", "NOSUCH", "0.4", "0.4", "0.2", "0", "0", "0"}}}));
+    Begin(553);  // UltraHard: the pin-up ring, and the empty board is cleared at the first ball
+    Game().decideSource = [] { return false; };
+    int32_t pictureOnCard = -2, pinupCues = 0, lastCues = 0;
+    // One pin-up cue at most a frame: states 34 and 36 each go on to a state that waits.
+    for (int i = 0; i < 4000 && Game().ring.done[0] == 0; ++i) {
+        Frame();
+        if (Game().state >= 6 && pictureOnCard == -2) pictureOnCard = Game().field.pictureIndex;
+        if (Game().sound.cues != lastCues && Game().sound.lastCue == kBattingCuePinup) ++pinupCues;
+        lastCues = Game().sound.cues;
+    }
+    ASSERT_EQ(Game().ring.count, 2);
+    const int32_t first = Game().ring.rows[0];
+    EXPECT_EQ(pictureOnCard, first) << "the card hides the current pin-up from the start";
+    EXPECT_EQ(Game().field.pictureIndex, Game().ring.rows[1]) << "and then the next one";
+    EXPECT_EQ(pinupCues, first == 0 ? 3 : 2) << "a cue for each hit area and one for the board";
+    EXPECT_EQ(Game().ring.done[0], 1);
+    EXPECT_EQ(Game().ring.done[1], 0);
 }
 
 TEST(BattingSwingJudgement, AContactSendsTheBallOffWithTheContactSpark) {
@@ -672,6 +820,28 @@ TEST(BattingResources, TheLoadWaitsForItsLayoutsAndAnUnreadableOneDoesNotHoldIt)
         r.Release();
         EXPECT_EQ(r.Layout(34), nullptr);
         EXPECT_EQ(CseLayoutSlotsInUse(), slotsBefore);
+    }
+    g_Batting = saved;
+}
+
+TEST(BattingResources, TheBattersModelIsLoadedAheadAndTheLoadWaitsUntilItIsReady) {
+    MGBattingGlobals saved = g_Batting;
+    g_Batting = MGBattingGlobals{};
+    {
+        std::vector<std::unique_ptr<SharedTec>> held;
+        for (const char* name : {"pitch", "type", "batting_item", "billboard_item", "pinup"})
+            held.push_back(std::make_unique<SharedTec>(("data/minigame/batting/" + std::string(name) + ".tec").c_str(), TecTable{{"ITEM"}, {}}));
+        MGBattingResource r;
+        ASSERT_TRUE(r.Load(16u));
+        ASSERT_NE(r.batterDraw, nullptr) << "the protagonist's model is asked for with the rest";
+        // The model is still loading: its part list not yet read.
+        r.batterDraw->m_hasPartList = false;
+        r.batterDraw->m_state = CHumanDraw::kReady - 1;
+        for (int i = 0; i < 3; ++i) EXPECT_FALSE(r.Poll()) << i;
+        r.batterDraw->m_state = CHumanDraw::kReady;
+        EXPECT_TRUE(r.Poll());
+        r.Release();
+        EXPECT_EQ(r.batterDraw, nullptr);
     }
     g_Batting = saved;
 }

@@ -3,9 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
+#include "src/action/act_arms_dispose.h"
+#include "src/action/action_manager.h"
 #include "src/action/listed_entity_managers.h"
+#include "src/reactive_object/kind_key.h"
+#include "src/reactive_object/reactive_object.h"
+#include "src/human_draw.h"
+#include "tests/support/keyed_object_factory.h"
 #include "src/entity/entity_registry.h"
 #include "src/minigame/18BattingCenter/batting_ball.h"
 #include "src/minigame/18BattingCenter/batting_globals.h"
@@ -224,6 +231,35 @@ TEST_F(BattingHumans, ThePitcherCharacterReleasesAfterFrame121OrAtOnceWhenItsMot
     pitcher->StartPitch();
     Pose(c, 2016, 10.0f, 0);
     EXPECT_TRUE(pitcher->IsReleased()) << "a motion other than the pitch";
+}
+
+TEST_F(BattingHumans, TheBatterTakesItsBatInTheFirstUpdateOnceItsModelIsReady) {
+    CActionManager manager;
+    g_pActionManager = &manager;
+    g_ReactiveObjectFactory = &zelk_test::MakeKeyedObjectWithMode;
+    new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
+    {
+        MGBattingHumanBatter* batter = set->AddBatter(Desc());
+        ASSERT_NE(batter, nullptr);
+        ASSERT_NE(batter->human->m_humanDraw, nullptr);
+        batter->human->m_humanDraw->m_state = CHumanDraw::kReady - 1;
+        for (int i = 0; i < 3; ++i) set->Update(0.5f);
+        EXPECT_EQ(batter->bat, 0u) << "no bat while the model loads";
+        batter->human->m_humanDraw->m_state = CHumanDraw::kReady;
+        set->Update(0.5f);
+        EXPECT_NE(batter->bat, 0u) << "the first update with the model ready";
+        ASSERT_NE(batter->batObject, nullptr);
+        uint8_t key[16];
+        MakeUpperNameKey16("ZADOD8000", key);
+        EXPECT_EQ(std::memcmp(batter->batObject->params.key, key, sizeof key), 0);
+        const uint32_t bat = batter->bat;
+        set->Update(0.5f);
+        EXPECT_EQ(batter->bat, bat) << "one bat only";
+        delete batter;
+    }
+    manager.DestroyAll();
+    g_ReactiveObjectFactory = nullptr;
+    g_pActionManager = nullptr;
 }
 
 TEST_F(BattingHumans, ThePitcherCharacterAnswersTheBattersContactAndLoss) {
