@@ -61,7 +61,7 @@ void CMj2D::DrawScoreChange(int32_t delta, int32_t seat) {
     scoreChangeColour[seat] = 0;
     if (delta == 0) return;
     char amount[20];
-    FormatLargeNumber(amount, sizeof amount, delta < 0 ? -delta : delta, 0, false);
+    FormatLargeNumber(amount, sizeof amount, delta < 0 ? -delta : delta, kMjPointsAmountKind, false);
     std::snprintf(scoreChangeText[seat], sizeof scoreChangeText[seat], delta > 0 ? "+%s" : "-%s", amount);
     scoreChangeColour[seat] = delta > 0 ? 0x72DC4Du : 0x5A4DDCu;
 }
@@ -95,12 +95,17 @@ void CMj2D::DrawSeatMessage(const char* text, int32_t slot, int32_t frame) {
     m.y = kFar[slot][1] + (kNear[slot][1] - kFar[slot][1]) * t;
     m.alpha = 255.0f * t;
     // Twelve pixels a half-width character (a full-width one counts two) and the window's margins.
+    m.width = float(TextUnits(text)) * 12.0f + 32.0f;
+}
+
+int32_t CMj2D::TextUnits(const char* text) {
     int32_t units = 0;
+    if (text == nullptr) return 0;
     for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c != 0; ++c) {
         if (*c < 0x80) units += 1;
         else if ((*c & 0xC0) != 0x80) units += 2;  // the lead byte of a multi-byte character
     }
-    m.width = float(units) * 12.0f + 32.0f;
+    return units;
 }
 
 void CMj2D::DrawStandings() {
@@ -115,7 +120,7 @@ void CMj2D::DrawStandings() {
             row.character = g_MjTable.seatInfo[s].character;
             row.colour = p->kind != kMjSeatHuman ? 1 : place == 1 ? 14 : 15;
             char amount[20];
-            FormatLargeNumber(amount, sizeof amount, p->points < 0 ? -p->points : p->points, 0, false);
+            FormatLargeNumber(amount, sizeof amount, p->points < 0 ? -p->points : p->points, kMjPointsAmountKind, false);
             std::snprintf(row.pointsText, sizeof row.pointsText, p->points < 0 ? "-%s" : "%s", amount);
         }
 }

@@ -5,15 +5,63 @@
 
 #include <cstdint>
 
+class CCSEObjAll;
+class CSEObj;
+
+// Table points are drawn as points, never with the money sign.
+constexpr int32_t kMjPointsAmountKind = 2;
+
 namespace mng_mahjong {
 class CMj2D {
 public:
-    virtual ~CMj2D() = default;
-    void Refresh() {}
-    bool IsReady() const { return ready; }
-    bool LayoutsBuilt() const { return ready; }
+    static constexpr int32_t kLayouts = 3;
+    static constexpr int32_t kMainObjects = 30;
+    static constexpr int32_t kHandSlots = 14;
+    static constexpr const char* kLayoutNames[kLayouts] = {"pjs_mg_mahjong01", "pjs_mg_mahjong02", "pjs_mg_mahjong04"};
+
+    CMj2D() = default;
+    virtual ~CMj2D();
+    CMj2D(const CMj2D&) = delete;
+    CMj2D& operator=(const CMj2D&) = delete;
+    // Starts loading the three layouts (once).
+    void Refresh();
+    // Completes the set-up as the layouts come in: true once all three are built and dressed.
+    bool IsReady();
+    bool LayoutsBuilt() const { return setUp; }
     void Step() { ++steps; }
-    void Draw2D() { ++draws2D; }
+    // The frame's 2-D pass: the reset, then the prompts, plates and boards the prompt word asks for.
+    void Draw2D();
+    // Hides the main objects (all but 24) and the extra instances; nothing is shown until asked again.
+    void ResetFrame();
+    // The main-layout object, shown this frame (null when missing).
+    CSEObj* ShowObject(int32_t index);
+    CSEObj* MainObject(int32_t index) const;
+    CSEObj* LayoutObject(int32_t layout, int32_t index) const;
+    bool ObjectShown(int32_t index) const { return index >= 0 && index < kMainObjects && shown[index]; }
+    // The button prompts, plates and boards chosen by the prompt word.
+    void DrawPrompts();
+    // The round name (round modulo 16) and the three counters (each modulo 100).
+    void DrawRoundIndicator(int32_t round, int32_t a, int32_t b, int32_t c);
+    // A seat's nameplate with its wind badge and its points (nothing for an empty seat or hidden points).
+    void DrawSeatPlate(int32_t points, int32_t seat);
+    // A menu of 1-5 entries (the quit option counted) with the cursor on the selected one.
+    void DrawMenu(const char* const* texts, int32_t count, int32_t selected, bool withQuit);
+    // The rule page: four rows of a label and an on / off switch, the cursor frame on the selected row.
+    void DrawRulePage(int32_t selected, const uint8_t* rules);
+    // The width of a text in half-width units (a full-width character counts two).
+    static int32_t TextUnits(const char* text);
+    CCSEObjAll* layouts[kLayouts] = {};
+    bool layoutReady[kLayouts] = {};
+    bool setUp = false;
+    bool shown[kMainObjects] = {};
+    CSEObj* slotBadges[4] = {};
+    CSEObj* seatBadges[4] = {};
+    CSEObj* handSlots[kHandSlots] = {};
+    // The rule page's cursor frame drawn last: its row and width.
+    int32_t ruleCursorRow = -1;
+    float ruleCursorWidth = 0.0f;
+    // The menu drawn last: the cursor's node.
+    uint32_t menuCursorNode = 0;
     void Draw3D() { ++draws3D; }
     void DrawOverlay() {}
     void DrawPortraits() {}
@@ -68,7 +116,6 @@ public:
     // The layout nodes of a menu of `count` entries (1-5); the number of nodes written.
     static int32_t MenuNodes(int32_t count, uint32_t (&out)[5]);
 
-    bool ready = true;
     // Display switches the table tasks turn on and off (0x4 the seats' points).
     uint32_t flags = 0;
     // The player's hand as the HUD marks it: bit 31 - i for the cursor tile and the tiles of the chosen option.

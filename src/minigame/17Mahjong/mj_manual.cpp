@@ -218,6 +218,7 @@ void CMjManual::Draw() {
     ++draws;
     if ((state == kBasics || state == kBasicsBlink) && window != nullptr) window->DrawBlink();
     if (state == kRanking && g_MjTable.hud != nullptr) g_MjTable.hud->DrawRanking(scroll, 4);
+    if (state == kRules && g_MjTable.hud != nullptr) g_MjTable.hud->DrawRulePage(ruleRow, g_MjTable.ruleOptions);
 }
 
 }  // namespace mng_mahjong

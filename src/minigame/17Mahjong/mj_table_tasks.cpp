@@ -164,12 +164,14 @@ void RoundInfoUpdate(void* p) { Payload(p)->shown = 0; }
 void RoundInfoDraw(void*) {
     const MjTable& t = TkT();
     if (t.hud == nullptr || t.phase != kMjPhaseHand || !MjSlotVisible(t.deadWall[0])) return;
-    t.hud->roundInfoDraws += 1;
+    t.hud->DrawRoundIndicator(t.roundIndex, t.wallLeft, t.counterSticks, t.riichiSticksShown);
 }
 constexpr MjTaskOps kRoundInfoOps = {nullptr, RoundInfoUpdate, RoundInfoDraw, nullptr, nullptr, nullptr};
 void HudFlags(uint32_t on, uint32_t off) {
     if (TkT().hud == nullptr) return;
     TkT().hud->flags = (TkT().hud->flags | on) & ~off;
+    // The plates read the table's shared prompt word.
+    TkT().promptFlags = (TkT().promptFlags | on) & ~off;
 }
 void PointsHudOn(void*) { HudFlags(0x4, 0); }
 void PointsHudOff(void*) { HudFlags(0, 0x4); }
@@ -177,7 +179,7 @@ void PointsHudOff(void*) { HudFlags(0, 0x4); }
 void PointsDraw(void* p) {
     const MjPlayer* player = MjSeatPlayer(Payload(p)->seat & 3);
     if (TkT().hud == nullptr || player == nullptr || player->shownPoints == kMjPointsNotShown) return;
-    TkT().hud->pointsDraws += 1;
+    TkT().hud->DrawSeatPlate(player->shownPoints, Payload(p)->seat & 3);
 }
 constexpr MjTaskOps kPointsOps = {PointsHudOn, nullptr, PointsDraw, PointsHudOff, nullptr, nullptr};
 void EndPointsUpdate(void* p) {

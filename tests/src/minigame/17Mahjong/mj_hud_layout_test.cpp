@@ -1,0 +1,186 @@
+#include "src/minigame/17Mahjong/mj_hud.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "src/cse/layout.h"
+#include "src/cse/sprite.h"
+#include "src/minigame/17Mahjong/mj_table.h"
+#include "tests/src/minigame/17Mahjong/mj_hud_layouts.h"
+#include "tests/src/minigame/17Mahjong/mj_test_hands.h"
+
+namespace {
+
+class MjHudLayoutTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mj_test::FreshTable();
+        hud.Refresh();
+    }
+    void TearDown() override { MjTableReset(); }
+    bool Load() {
+        for (int i = 0; i < 4 && !hud.IsReady(); ++i) zelk_test::CseProjects::Pump();
+        return hud.IsReady();
+    }
+    std::vector<int32_t> ShownObjects() const {
+        std::vector<int32_t> out;
+        for (int32_t i = 0; i < mng_mahjong::CMj2D::kMainObjects; ++i)
+            if (hud.ObjectShown(i)) out.push_back(i);
+        return out;
+    }
+    zelk_test::CseProjects layouts{mj_test::HudProjects()};
+    mj_test::HudFont font;
+    mng_mahjong::CMj2D hud;
+};
+
+TEST_F(MjHudLayoutTest, TheHudIsReadyOnlyOnceAllThreeLayoutsAreBuiltAndThenDressesThem) {
+    EXPECT_FALSE(hud.IsReady());  // nothing read yet
+    EXPECT_FALSE(hud.LayoutsBuilt());
+    ASSERT_TRUE(Load());
+    EXPECT_TRUE(hud.LayoutsBuilt());
+    struct Depth {
+        int32_t object;
+        uint16_t depth;
+    };
+    for (const Depth& d : {Depth{0, 0xE000}, Depth{5, 0x9000}, Depth{7, 0xC000}, Depth{16, 0xE000}, Depth{17, 0xC000},
+                           Depth{20, 0x9000}, Depth{23, 0xC000}, Depth{24, 0xA000}, Depth{29, 0xC000}})
+        EXPECT_EQ(hud.MainObject(d.object)->m_priority, d.depth) << d.object;
+    EXPECT_EQ(hud.LayoutObject(1, 6)->m_priority, 0xA000);
+    for (int32_t i : {4, 14, 24, 25}) EXPECT_TRUE(hud.MainObject(i)->IsHidden()) << i;
+    // The seat badges are posed at their wind's frame; the hand slots stand in a row along the bottom.
+    for (int32_t k = 0; k < 4; ++k) {
+        ASSERT_NE(hud.seatBadges[k], nullptr);
+        EXPECT_FLOAT_EQ(hud.seatBadges[k]->FindNode(1)->frame, float(k));
+        EXPECT_NE(hud.seatBadges[k]->FindNode(1)->flags & kCseNodeFrozen, 0u);
+        EXPECT_FLOAT_EQ(hud.slotBadges[k]->FindNode(1)->frame, 0.0f);
+    }
+    EXPECT_NEAR(hud.handSlots[13]->m_x, 357.0f + 37.153847f * 13.0f, 1e-3);
+    EXPECT_FLOAT_EQ(hud.handSlots[13]->m_y, 608.0f);
+    EXPECT_TRUE(hud.IsReady());  // stays ready without building twice
+}
+
+TEST_F(MjHudLayoutTest, ThePromptWordChoosesThePlatesBoardsAndButtonPrompts) {
+    ASSERT_TRUE(Load());
+    struct Case {
+        uint32_t flags;
+        std::vector<int32_t> shown;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {0x4, {0, 1, 2, 3}, {}},
+        {0x4 | 0x1, {10, 11, 12, 13}, {}},
+        {0x4 | 0x8, {}, {}},  // the plates are held back
+        {0x10, {21}, {}},
+        {0x2 | 0x40, {7, 8}, {}},
+        {0x400, {18}, {"<Action:Button_Cross,UI>"}},
+        {0x800, {18}, {"<Action:Button_Circle,UI>"}},
+        {0x400 | 0x800, {18, 19}, {"<Action:Button_Cross,UI>", "<Action:Button_Circle,UI>"}},
+    };
+    for (const Case& c : cases) {
+        g_MjTable.promptFlags = c.flags;
+        const int32_t from = g_pFont->m_prints;
+        hud.Draw2D();
+        EXPECT_EQ(ShownObjects(), c.shown) << std::hex << c.flags;
+        EXPECT_EQ(font.Since(from), c.texts) << std::hex << c.flags;
+    }
+    // The next frame's reset hides them again, all but the stage frame object 24.
+    hud.MainObject(24)->SetHidden(0);
+    hud.ResetFrame();
+    EXPECT_TRUE(ShownObjects().empty());
+    EXPECT_TRUE(hud.MainObject(19)->IsHidden());
+    EXPECT_FALSE(hud.MainObject(24)->IsHidden());
+}
+
+TEST_F(MjHudLayoutTest, TheRoundIndicatorWritesTheRoundNameAndTheCountersModuloAHundred) {
+    ASSERT_TRUE(Load());
+    const int32_t from = g_pFont->m_prints;
+    hud.DrawRoundIndicator(21, 123, 7, 250);  // round 21 is the sixth name, South 2
+    EXPECT_TRUE(hud.ObjectShown(15));
+    EXPECT_EQ(font.Since(from), (std::vector<std::string>{"南二局", "23", "7", "50"}));
+    // The first counter sits at node 4 of sibling 1, the last at node 2.
+    EXPECT_EQ(g_pFont->m_recent[(from + 1) % 8].x, 440);
+    EXPECT_EQ(g_pFont->m_recent[(from + 3) % 8].x, 420);
+}
+
+TEST_F(MjHudLayoutTest, ASeatPlateShowsItsPointsAndTheWindBadgeOfTheSeat) {
+    ASSERT_TRUE(Load());
+    mj_test::SeatPlayers({kMjSeatHuman, kMjSeatPassive, kMjSeatPassive, kMjSeatPassive});
+    g_MjTable.dealerSeat = 2;
+    for (int32_t s = 0; s < 4; ++s) g_MjTable.players[s]->tablePosition = s;
+    g_MjTable.promptFlags = 0x4 | 0x1;
+    hud.ResetFrame();
+    const int32_t from = g_pFont->m_prints;
+    hud.DrawSeatPlate(-1200, 1);
+    EXPECT_EQ(ShownObjects(), std::vector<int32_t>{11});  // the small plate of slot 1
+    const std::vector<std::string> texts = font.Since(from);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), "-1,200 点");  // points, in the points unit, never with the money sign
+    // Seat 1 sits three places after the dealer: North.
+    EXPECT_FALSE(hud.seatBadges[3]->IsHidden());
+    EXPECT_TRUE(hud.seatBadges[0]->IsHidden());
+    EXPECT_FLOAT_EQ(hud.seatBadges[3]->m_x, 420.0f);
+    EXPECT_FLOAT_EQ(hud.seatBadges[3]->m_y, 114.0f);
+    // Nothing for hidden points or when the plates are held back.
+    hud.ResetFrame();
+    hud.DrawSeatPlate(kMjPointsNotShown, 1);
+    g_MjTable.promptFlags = 0x4 | 0x8;
+    hud.DrawSeatPlate(25000, 2);
+    EXPECT_TRUE(ShownObjects().empty());
+    MjDeletePlayers();
+}
+
+TEST_F(MjHudLayoutTest, AMenuUsesTheNodeListOfItsEntryCountAndTheQuitOptionCountsAsOne) {
+    ASSERT_TRUE(Load());
+    const char* const texts[4] = {"a", "b", "c", "d"};
+    struct Case {
+        int32_t count;
+        bool quit;
+        int32_t selected;
+        uint32_t cursorNode;
+        const char* last;
+    };
+    const Case cases[] = {
+        {1, false, 0, 0x80101, "a"},
+        {3, false, 1, 0x80104, "c"},
+        {3, true, 1, 0x80107, "<Action:Button_Circle@Mahjong>やめる"},
+        {3, true, 3, 0x10E, "<Action:Button_Circle@Mahjong>やめる"},
+        {4, true, 4, 0x10E, "<Action:Button_Circle@Mahjong>やめる"},
+    };
+    for (const Case& c : cases) {
+        hud.ResetFrame();
+        const int32_t from = g_pFont->m_prints;
+        hud.DrawMenu(texts, c.count, c.selected, c.quit);
+        EXPECT_EQ(hud.menuCursorNode, c.cursorNode) << c.count << c.quit << c.selected;
+        const std::vector<std::string> printed = font.Since(from);
+        EXPECT_EQ(int32_t(printed.size()), c.count + (c.quit ? 1 : 0));
+        EXPECT_STREQ(g_pFont->m_lastText, c.last);
+        EXPECT_EQ(ShownObjects(), (std::vector<int32_t>{8, 9}));
+    }
+    hud.ResetFrame();
+    hud.DrawMenu(texts, 4, 0, true);  // five entries: node list 0x8010A-0x8010E
+    EXPECT_EQ(hud.menuCursorNode, 0x8010Au);
+    hud.DrawMenu(texts, 5, 0, true);  // six is more than any list holds
+    EXPECT_EQ(hud.menuCursorNode, 0u);
+}
+
+TEST_F(MjHudLayoutTest, TheRulePageSetsEachRowsSwitchAndMarksTheSelectedRow) {
+    ASSERT_TRUE(Load());
+    const uint8_t rules[4] = {1, 0, 0, 1};
+    const int32_t from = g_pFont->m_prints;
+    hud.DrawRulePage(2, rules);
+    EXPECT_EQ(ShownObjects(), (std::vector<int32_t>{5, 6}));
+    CSEObj* page = hud.MainObject(5);
+    for (int32_t r = 0; r < 4; ++r) {
+        EXPECT_FLOAT_EQ(page->FindNode(0x111 + r)->frame, rules[r] != 0 ? 1.0f : 0.0f) << r;
+        EXPECT_FLOAT_EQ(page->FindNode(0x121 + r)->frame, rules[r] != 0 ? 0.0f : 1.0f) << r;
+    }
+    ASSERT_EQ(g_pFont->m_prints - from, 4);
+    EXPECT_EQ(g_pFont->m_recent[(from + 2) % 8].colour, GetUiColor(3));
+    EXPECT_EQ(g_pFont->m_recent[(from + 1) % 8].colour, GetUiColor(2));
+    EXPECT_EQ(hud.ruleCursorRow, 2);
+    EXPECT_FLOAT_EQ(hud.ruleCursorWidth, 10.0f / 2.0f * 24.0f + 96.0f);  // the widest label: five full-width
+}
+
+}  // namespace
