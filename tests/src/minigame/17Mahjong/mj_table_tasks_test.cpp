@@ -13,6 +13,7 @@
 #include "src/minigame/17Mahjong/mj_tile_draw.h"
 #include "src/util/pad_vibration.h"
 #include "src/wanderer/random15.h"
+#include "tests/src/minigame/17Mahjong/mj_sheet_recorder.h"
 #include "tests/src/minigame/17Mahjong/mj_test_hands.h"
 
 namespace {
@@ -50,6 +51,7 @@ protected:
     void* root = nullptr;
     MjTableMainTask* main = nullptr;
     mng_mahjong::CMj2D hud;
+    mj_test::SheetRecorder sheets;  // every sheet answers ready
     mng_mahjong::CMjSE se;
 };
 
@@ -421,7 +423,6 @@ TEST_F(MjTableTasksTest, DealingAHandClearsTheLastHandsDisplaySlots) {
     MjLayoutSeat(2, 7, 0, 0);
     main->state = kMjTableLoadSeats;
     g_MjTable.phase = kMjPhaseHand;
-    se.ready = 1;
     g_MjTable.soundPlayer = &se;
     MjTableMainUpdate(main);
     ASSERT_NE(main->state, kMjTableLoadSeats);

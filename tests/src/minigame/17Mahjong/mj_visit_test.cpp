@@ -46,6 +46,7 @@
 #include "src/stage/stage_action.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/minigame/17Mahjong/mj_hud_layouts.h"
+#include "tests/src/minigame/17Mahjong/mj_sheet_recorder.h"
 #include "tests/src/minigame/17Mahjong/mj_test_hands.h"
 #include "tests/support/recording_context.h"
 
@@ -87,6 +88,7 @@ protected:
     // The HUD's layouts, mounted for the whole test (the visit builds its HUD from them).
     zelk_test::CseProjects hudLayouts{mj_test::HudProjects()};
     mj_test::HudFont hudFont;
+    mj_test::SheetRecorder sheets;  // the table's cue sheets are in at once
     void SetUp() override {
         if (resetTable) MjTableReset();
         manager = new CActionManager();
