@@ -15,10 +15,19 @@
 #include <cmath>
 #include <cstdio>
 
+#include "src/cse/font.h"
+#include "src/cse/layout.h"
+#include "src/msg/language_index.h"
+
 namespace {
 constexpr int32_t kHudMoneyCounter = 3;
 constexpr int32_t kHudLinger = 120;
 constexpr uint32_t kHudMoneyCue = 65538;
+constexpr uint32_t kChangeNode = 0x104;
+constexpr float kTextDepth = 53248.0f;
+constexpr const char* kHanUnit = "飜";
+constexpr const char* kFuUnit = "符";
+constexpr const char* kHidePromptText = "<Action:Button_Square@Mahjong>ウィンドウを消す";
 
 int32_t HudMoney() { return g_pSaveData != nullptr ? g_pSaveData->GetCounterFor(kHudMoneyCounter, GetCurrentProtagonist()) : 0; }
 bool HudRankingMission() {
@@ -64,21 +73,50 @@ void CMj2D::DrawScoreChange(int32_t delta, int32_t seat) {
     FormatLargeNumber(amount, sizeof amount, delta < 0 ? -delta : delta, kMjPointsAmountKind, false);
     std::snprintf(scoreChangeText[seat], sizeof scoreChangeText[seat], delta > 0 ? "+%s" : "-%s", amount);
     scoreChangeColour[seat] = delta > 0 ? 0x72DC4Du : 0x5A4DDCu;
+    if ((g_MjTable.promptFlags & (0x1 | 0x2 | 0x10)) == 0) return;
+    const MjPlayer* player = MjSeatPlayer(seat);
+    const int32_t slot = (player != nullptr ? player->tablePosition : seat) & 3;
+    PrintAtNode(MainObject(10 + slot), kChangeNode, scoreChangeText[seat], 24, 18, 0xFF000000u | scoreChangeColour[seat]);
 }
 
 void CMj2D::DrawYakuName(int32_t row, const char* text) {
     if (row < 0 || row >= 9) return;
     yakuName[row] = text;
     yakuSlide[row] = 1.0f;
+    PrintAtNode(ShowObject(7), 0x7010B + uint32_t(row), text, -1, -1, 0);
 }
 void CMj2D::DrawYakuLine(int32_t row, int32_t han) {
-    if (row >= 0 && row < 9 && han > 0) yakuHan[row] = han;
+    if (row < 0 || row >= 9 || han <= 0) return;
+    yakuHan[row] = han;
+    char text[24];
+    std::snprintf(text, sizeof text, GetLanguageIndex() == 3 ? "%d %s" : "%d%s", han, kHanUnit);
+    PrintAtNode(ShowObject(7), 0x70101 + uint32_t(row), text, -1, -1, 0);
 }
 void CMj2D::DrawYakuNameSliding(const char* text, int32_t row, float t) {
     if (row < 0 || row >= 9) return;
     yakuName[row] = text;
     // From the centre of the panel to the row's place, easing in.
-    yakuSlide[row] = (1.0f + std::sin((270.0f + 90.0f * t) * 3.14159265f / 180.0f)) * t;
+    const float f = (1.0f + std::sin((270.0f + 90.0f * t) * 3.14159265f / 180.0f)) * t;
+    yakuSlide[row] = f;
+    CSEObj* panel = ShowObject(7);
+    if (panel == nullptr || g_pFont == nullptr || text == nullptr) return;
+    g_pFont->m_z = kTextDepth;
+    panel->SetupFontFromNode(0x7010B + uint32_t(row), 0);
+    const float toX = float(g_pFont->m_x), toY = float(g_pFont->m_y);
+    g_pFont->m_x = int32_t(640.0f + (toX - 640.0f) * f);
+    g_pFont->m_y = int32_t(332.0f + (toY - 332.0f) * f);
+    g_pFont->SetSize(int32_t(std::lround(56.0f + (28.0f - 56.0f) * f)));
+    g_pFont->DrawText(text);
+}
+
+void CMj2D::PrintAtNode(CSEObj* object, uint32_t node, const char* text, int32_t size, int32_t align, uint32_t colour) {
+    if (object == nullptr || g_pFont == nullptr || text == nullptr) return;
+    g_pFont->m_z = kTextDepth;
+    object->SetupFontFromNode(node, 0);
+    if (size > 0) g_pFont->SetSize(size);
+    if (align >= 0) g_pFont->m_align = align;
+    if (colour != 0) g_pFont->m_colour = colour;
+    g_pFont->DrawText(text);
 }
 
 void CMj2D::DrawSeatMessage(const char* text, int32_t slot, int32_t frame) {
@@ -175,10 +213,30 @@ int32_t CMj2D::WaitsPanelHeight() const {
 
 void CMj2D::DrawTotals(int32_t han, int32_t fu, int32_t points, const char* text) {
     lastTotals = Totals{true, han, text != nullptr ? 0 : fu, points, text};
+    CSEObj* panel = ShowObject(7);
+    char line[48];
+    std::snprintf(line, sizeof line, GetLanguageIndex() == 3 ? "%d %s" : "%d%s", han, kHanUnit);
+    PrintAtNode(panel, 0x116, line, -1, -1, 0);
+    if (text == nullptr) std::snprintf(line, sizeof line, GetLanguageIndex() == 3 ? "%d %s" : "%d%s", fu, kFuUnit);
+    PrintAtNode(panel, 0x117, text != nullptr ? text : line, -1, -1, 0);
+    FormatLargeNumber(line, sizeof line, points, kMjPointsAmountKind, false);
+    PrintAtNode(panel, 0x10A, line, -1, -1, 0);
+}
+
+void CMj2D::DrawHidePrompt() {
+    hidePromptShown = true;
+    CSEObj* panel = ShowObject(7);
+    if (panel == nullptr || g_pFont == nullptr) return;
+    g_pFont->m_z = kTextDepth;
+    panel->SetupFontFromNode(0x10A, 0);
+    // Mirrored about the centre line from the points.
+    g_pFont->m_x = 1280 - g_pFont->m_x;
+    g_pFont->DrawText(kHidePromptText);
 }
 
 void CMj2D::DrawDoraStrip(bool labelOnly) {
     doraLabel = true;
+    if (labelOnly) PrintAtNode(ShowObject(7), 0x114, "ドラ", -1, -1, 0);
     doraStripCount = 0;
     if (labelOnly) return;
     const int32_t shown = g_MjTable.doraShown < 5 ? g_MjTable.doraShown : 5;
@@ -191,7 +249,7 @@ void CMj2D::DrawUraDoraStrip(bool labelOnly) {
     const int32_t n = UraDoraShown();
     if (n <= 0) return;
     uraLabel = true;
-    if (labelOnly) return;
+    if (labelOnly) return PrintAtNode(ShowObject(7), 0x115, "裏ドラ", -1, -1, 0);
     for (int32_t k = 0; k < n && k < 5; ++k) uraStrip[uraStripCount++] = g_MjTable.deadWall[2 * k + 1];
 }
 

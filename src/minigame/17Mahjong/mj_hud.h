@@ -96,7 +96,9 @@ public:
     int32_t WaitsPanelHeight() const;
     // The result's totals: han, fu (or the limit's name instead), points; and the hide-window prompt.
     void DrawTotals(int32_t han, int32_t fu, int32_t points, const char* text);
-    void DrawHidePrompt() { hidePromptShown = true; }
+    void DrawHidePrompt();
+    // Prints a text at a node of an object (size, alignment and colour kept from the node when not given).
+    void PrintAtNode(CSEObj* object, uint32_t node, const char* text, int32_t size, int32_t align, uint32_t colour);
     struct Totals {
         bool shown = false;
         int32_t han = 0, fu = 0, points = 0;

@@ -8,6 +8,7 @@
 #include "src/cse/layout.h"
 #include "src/cse/sprite.h"
 #include "src/minigame/17Mahjong/mj_table.h"
+#include "src/msg/language_index.h"
 #include "tests/src/minigame/17Mahjong/mj_hud_layouts.h"
 #include "tests/src/minigame/17Mahjong/mj_test_hands.h"
 
@@ -181,6 +182,74 @@ TEST_F(MjHudLayoutTest, TheRulePageSetsEachRowsSwitchAndMarksTheSelectedRow) {
     EXPECT_EQ(g_pFont->m_recent[(from + 1) % 8].colour, GetUiColor(2));
     EXPECT_EQ(hud.ruleCursorRow, 2);
     EXPECT_FLOAT_EQ(hud.ruleCursorWidth, 10.0f / 2.0f * 24.0f + 96.0f);  // the widest label: five full-width
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MjHudLayoutTest, TheResultPanelWritesItsLinesAndTotalsAtThePanelsNodes) {
+    ASSERT_TRUE(Load());
+    struct Case {
+        int32_t language;
+        const char* limit;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {0, nullptr, {"3飜", "Riichi", "3飜", "40符", "5200点"}},
+        {3, nullptr, {"3 飜", "Riichi", "3 飜", "40 符", "5,200 点"}},
+        {0, "満貫", {"3飜", "Riichi", "3飜", "満貫", "5200点"}},
+    };
+    const int saved = GetLanguageIndex();
+    for (const Case& c : cases) {
+        SetLanguageIndex(c.language);
+        const int32_t from = g_pFont->m_prints;
+        hud.DrawYakuLine(2, 3);
+        hud.DrawYakuName(2, "Riichi");
+        hud.DrawYakuLine(3, 0);  // no han, no line
+        hud.DrawTotals(3, 40, 5200, c.limit);
+        EXPECT_EQ(font.Since(from), c.texts) << c.language;
+        EXPECT_TRUE(hud.ObjectShown(7));
+    }
+    SetLanguageIndex(saved);
+    // The han of row 2 sits at node 3 of sibling 1, its name at node 13.
+    hud.DrawYakuLine(2, 3);
+    EXPECT_EQ(g_pFont->m_x, 430);
+    hud.DrawYakuName(2, "Riichi");
+    EXPECT_EQ(g_pFont->m_x, 530);
+    // A sliding name starts at the panel's centre at twice the size and ends on its node.
+    hud.DrawYakuNameSliding("Riichi", 2, 0.0f);
+    EXPECT_EQ(g_pFont->m_x, 640);
+    EXPECT_EQ(g_pFont->m_y, 332);
+    EXPECT_EQ(g_pFont->m_size, 56);
+    hud.DrawYakuNameSliding("Riichi", 2, 1.0f);
+    EXPECT_EQ(g_pFont->m_x, 530);
+    EXPECT_EQ(g_pFont->m_size, 28);
+}
+
+TEST_F(MjHudLayoutTest, AScoreChangeIsWrittenBesideTheSeatsSmallPlateInItsColour) {
+    ASSERT_TRUE(Load());
+    mj_test::SeatPlayers({kMjSeatHuman, kMjSeatPassive, kMjSeatPassive, kMjSeatPassive});
+    for (int32_t s = 0; s < 4; ++s) g_MjTable.players[s]->tablePosition = (s + 1) & 3;
+    g_MjTable.promptFlags = 0x2;
+    struct Case {
+        int32_t delta;
+        const char* text;
+        uint32_t colour;
+    };
+    for (const Case& c : {Case{8000, "+8,000 点", 0xFF72DC4Du}, Case{-3900, "-3,900 点", 0xFF5A4DDCu}}) {
+        hud.DrawScoreChange(c.delta, 2);
+        EXPECT_STREQ(g_pFont->m_lastText, c.text);
+        EXPECT_EQ(g_pFont->m_colour, c.colour);
+        EXPECT_EQ(g_pFont->m_size, 24);
+        EXPECT_EQ(g_pFont->m_align, 18);
+    }
+    const int32_t prints = g_pFont->m_prints;
+    hud.DrawScoreChange(0, 2);
+    g_MjTable.promptFlags = 0x4;  // the large plates carry no change
+    hud.DrawScoreChange(1000, 2);
+    EXPECT_EQ(g_pFont->m_prints, prints);
+    MjDeletePlayers();
 }
 
 }  // namespace
