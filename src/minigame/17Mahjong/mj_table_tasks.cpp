@@ -4,6 +4,7 @@
 #include "src/minigame/17Mahjong/mj_claims.h"
 #include "src/minigame/17Mahjong/mj_cutin.h"
 #include "src/minigame/17Mahjong/mj_hand.h"
+#include "src/minigame/17Mahjong/mj_constants.h"
 #include "src/minigame/17Mahjong/mj_hud.h"
 #include "src/minigame/17Mahjong/mj_player.h"
 #include "src/minigame/17Mahjong/mj_result.h"
@@ -262,13 +263,24 @@ void RaiseUpdate(void* p) {
 constexpr MjTaskOps kRaiseOps = {TakeTicket, RaiseUpdate, nullptr, ReleaseTicket, nullptr, nullptr};
 
 // The dead wall lies in two rows of five: the even slots (the indicators) above, the odd slots below them.
+// The stacks stand one tile step apart from the start-up template, face down.
+MjSlotPose DeadWallPose(int32_t k) {
+    const mng_mahjong::MjTileDrawRecord& d = mng_mahjong::g_MjDoraTemplate;
+    MjSlotPose pose;
+    pose.x = d.position[0] + mng_mahjong::kMjTileStep * float(k / 2);
+    pose.y = d.position[1];
+    pose.z = d.position[2] - ((k & 1) != 0 ? mng_mahjong::kMjDoraStackDrop : 0.0f);
+    pose.a = d.rotation[0];
+    pose.b = d.rotation[1];
+    pose.angle = d.rotation[2];
+    return pose;
+}
 void LayDeadWall() {
-    constexpr float kLowerRow = 1.4f;
     const MjTable& table = TkT();
     for (int32_t k = 0; k < 10; ++k) {
         const int32_t tile = table.deadWall[k];
         if (tile < 0 || tile >= kMjTileCount) continue;
-        MjPlaceSlot(tile, float(k / 2), 0.0f, (k & 1) != 0 ? -kLowerRow : 0.0f, 0, true);
+        MjShowSlotAt(tile, DeadWallPose(k), 0);
     }
 }
 
@@ -322,15 +334,24 @@ void OpeningUpdate(void* p) {
 }
 constexpr MjTaskOps kOpeningOps = {TakeTicket, OpeningUpdate, nullptr, ReleaseTicket, nullptr, nullptr};
 
+constexpr int32_t kDoraRevealFrames = 45;
+constexpr int32_t kDoraFaceUp = 16384;
 void DoraRevealUpdate(void* p) {
     MjTableTask* t = Payload(p);
     if (t->state == 0) {
         if (!Serving(t)) return;
         MjPlaySE(kMjCueDraw);
-        t->timer0 = 45;
+        // The indicator of stack `variant` turns a quarter round, face up, where it lies.
+        if (t->tile >= 0 && t->tile < kMjTileCount && t->variant >= 0 && t->variant < 5) {
+            MjSlotPose up = DeadWallPose(2 * t->variant);
+            up.a = kDoraFaceUp;
+            MjMoveSlot(t->tile, up, 0, kDoraRevealFrames, kMjSlotLinear);
+        }
+        t->timer0 = kDoraRevealFrames;
         t->state = 1;
     }
-    if (--t->timer0 <= 0) MjTaskKill(p);
+    // The move ends on its 46th slot update: the task ends with it.
+    if (--t->timer0 < 0) MjTaskKill(p);
 }
 constexpr MjTaskOps kDoraRevealOps = {TakeTicket, DoraRevealUpdate, nullptr, ReleaseTicket, nullptr, nullptr};
 

@@ -232,8 +232,13 @@ TEST_F(MjTableTasksTest, TheHandOpeningTurnsOddTilesHalfRoundThenReLaysEverySeat
         for (int32_t k = 0; k < 10; ++k) {
             const MjDisplaySlot& slot = g_MjDisplaySlots[100 + k];
             EXPECT_EQ(slot.visible, 1) << k;
-            EXPECT_FLOAT_EQ(slot.x, float(k / 2)) << k;
-            EXPECT_FLOAT_EQ(slot.z, (k & 1) != 0 ? -1.4f : 0.0f) << k;
+            // Five stacks a tile step (1.57) apart from -2.355, the lower tile 1.4 under the upper one.
+            EXPECT_NEAR(slot.x, -2.355f + 1.57f * float(k / 2), 1e-4) << k;
+            EXPECT_FLOAT_EQ(slot.y, -2.0f) << k;
+            EXPECT_NEAR(slot.z, (k & 1) != 0 ? 0.0f : 1.4f, 1e-5) << k;
+            // Only the first indicator turns face up (a move the slot owner carries out).
+            EXPECT_EQ(k == 0 ? slot.end.a : slot.a, k == 0 ? 16384 : -16384) << k;
+            if (k == 0) EXPECT_EQ(slot.duration, 45);
         }
     }
 }
