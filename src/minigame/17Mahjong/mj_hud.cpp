@@ -6,6 +6,7 @@
 #include "src/minigame/17Mahjong/mj_ranking.h"
 #include "src/minigame/17Mahjong/mj_sound.h"
 #include "src/minigame/17Mahjong/mj_table.h"
+#include "src/minigame/17Mahjong/mj_tile_draw.h"
 #include "src/minigame/17Mahjong/mj_visit.h"
 #include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
@@ -241,6 +242,20 @@ void CMj2D::DrawDoraStrip(bool labelOnly) {
     if (labelOnly) return;
     const int32_t shown = g_MjTable.doraShown < 5 ? g_MjTable.doraShown : 5;
     for (int32_t k = 0; k < shown; ++k) doraStrip[doraStripCount++] = g_MjTable.deadWall[2 * k];
+    DrawStripTiles(0x114, doraStrip, doraStripCount, GetLanguageIndex() == 1 ? 3 : 2);
+}
+
+void CMj2D::DrawStripTiles(uint32_t labelNode, const int32_t* tiles, int32_t count, int32_t labelChars) {
+    CSEObj* panel = MainObject(7);
+    if (panel == nullptr || count <= 0) return;
+    float at[2] = {-1.0e9f, -1.0e9f};
+    panel->AttachNodePosition(labelNode, at, 1);
+    panel->Evaluate();
+    if (at[0] == -1.0e9f) return;
+    // Half size, a tile every 32 pixels, ending left of the label.
+    const float right = at[0] - (28.0f * float(labelChars) - 8.0f);
+    for (int32_t i = 0; i < count; ++i)
+        MjDrawTileOnScreen(nullptr, tiles[i], right - 32.0f * float(count - i) + 16.0f, at[1], false, 0, 0.5f);
 }
 
 void CMj2D::DrawUraDoraStrip(bool labelOnly) {
@@ -251,6 +266,8 @@ void CMj2D::DrawUraDoraStrip(bool labelOnly) {
     uraLabel = true;
     if (labelOnly) return PrintAtNode(ShowObject(7), 0x115, "裏ドラ", -1, -1, 0);
     for (int32_t k = 0; k < n && k < 5; ++k) uraStrip[uraStripCount++] = g_MjTable.deadWall[2 * k + 1];
+    const int32_t language = GetLanguageIndex();
+    DrawStripTiles(0x115, uraStrip, uraStripCount, language == 1 || language == 3 ? 4 : 3);
 }
 
 int32_t CMj2D::UraDoraShown() {

@@ -8,6 +8,7 @@
 class CCSEObjAll;
 class CSEObj;
 
+constexpr int32_t kMjHandStripTiles = 20;
 // Table points are drawn as points, never with the money sign.
 constexpr int32_t kMjPointsAmountKind = 2;
 
@@ -48,6 +49,29 @@ public:
     void DrawMenu(const char* const* texts, int32_t count, int32_t selected, bool withQuit);
     // The rule page: four rows of a label and an on / off switch, the cursor frame on the selected row.
     void DrawRulePage(int32_t selected, const uint8_t* rules);
+    // The scroll gauge of a result longer than the panel: the track between nodes 0x101 and 0x102 of object
+    // 17 and the thumb over the nine lines shown from `value` (nothing for nine lines or fewer).
+    void DrawGauge(int32_t value, int32_t max);
+    struct Gauge {
+        bool drawn = false;
+        float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f, thumbTop = 0.0f, thumbBottom = 0.0f;
+    };
+    Gauge lastGauge;
+    // The first-place frame (object 24), shown when the player won the match; frame resets leave it.
+    void ShowWinnerFrame();
+    bool winnerFrameShown = false;
+    // A seat's concealed tiles then its melds as a row of tile images at half size, centred on (x, y); a
+    // meld tile laid sideways is turned as it lies on the table.
+    void DrawHandStrip(int32_t seat, float x, float y);
+    // The winner's row under the result panel.
+    void DrawHandOfSeat(int32_t seat);
+    struct StripTile {
+        int32_t tile;
+        float x, y;
+        int32_t angle;
+    };
+    StripTile handStrip[kMjHandStripTiles] = {};
+    int32_t handStripCount = 0;
     // The width of a text in half-width units (a full-width character counts two).
     static int32_t TextUnits(const char* text);
     CCSEObjAll* layouts[kLayouts] = {};
@@ -110,6 +134,8 @@ public:
     // ura-dora indicators under them, only with the ura-dora rule.
     void DrawDoraStrip(bool labelOnly);
     void DrawUraDoraStrip(bool labelOnly);
+    // The strip's tiles at half size, ending left of its label (`labelChars` characters wide).
+    void DrawStripTiles(uint32_t labelNode, const int32_t* tiles, int32_t count, int32_t labelChars);
     int32_t doraStrip[5] = {}, doraStripCount = 0, uraStrip[5] = {}, uraStripCount = 0;
     bool doraLabel = false, uraLabel = false;
     // How many ura-dora indicators the result reveals: none without the ura-dora rule, as many as the dora

@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/gs/immediate_draw.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/cse/sprite.h"
 #include "src/minigame/17Mahjong/mj_player.h"
 #include "src/minigame/17Mahjong/mj_table.h"
+#include "src/minigame/17Mahjong/mj_tile_draw.h"
 #include "src/minigame/17Mahjong/mj_visit.h"
 #include "src/minigame/17Mahjong/mj_manual.h"
 #include "src/string_tbl/str_tbl_text.h"
@@ -281,6 +283,82 @@ void CMj2D::DrawRulePage(int32_t selected, const uint8_t* rules) {
     if (selected < 0 || selected > 3) return;
     ruleCursorRow = selected;
     ruleCursorWidth = widest / 2.0f * 24.0f + 96.0f;
+}
+
+void CMj2D::ShowWinnerFrame() {
+    winnerFrameShown = true;
+    if (CSEObj* o = MainObject(kHudKeptObject)) o->SetHidden(0);
+}
+
+void CMj2D::DrawGauge(int32_t value, int32_t max) {
+    lastGauge = Gauge{};
+    if (max <= 9) return;
+    CSEObj* o = ShowObject(17);
+    float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
+    if (!HudNodeCentre(o, 0x101, x0, y0) || !HudNodeCentre(o, 0x102, x1, y1)) return;
+    value = value < 0 ? 0 : value > max - 9 ? max - 9 : value;
+    Gauge& g = lastGauge;
+    g.drawn = true;
+    g.left = x0 < x1 ? x0 : x1;
+    g.right = x0 < x1 ? x1 : x0;
+    g.top = y0 < y1 ? y0 : y1;
+    g.bottom = y0 < y1 ? y1 : y0;
+    const float span = g.bottom - g.top;
+    g.thumbTop = g.top + span * float(value) / float(max);
+    g.thumbBottom = g.top + span * float(value + 9) / float(max);
+    struct GaugeVertex {
+        float x, y, z;
+        uint32_t colour;
+    };
+    auto* v = static_cast<GaugeVertex*>(vqd::gs_begin_quads(8, sizeof(GaugeVertex)));
+    if (v == nullptr) return;
+    const float boxes[2][4] = {{g.left, g.top, g.right, g.bottom}, {g.left, g.thumbTop, g.right, g.thumbBottom}};
+    const uint32_t colours[2] = {0xFF808080u, 0xFFD8D8D8u};
+    for (int32_t b = 0; b < 2; ++b) {
+        const float* r = boxes[b];
+        v[b * 4 + 0] = {r[0], r[1], 0.5f, colours[b]};
+        v[b * 4 + 1] = {r[2], r[1], 0.5f, colours[b]};
+        v[b * 4 + 2] = {r[2], r[3], 0.5f, colours[b]};
+        v[b * 4 + 3] = {r[0], r[3], 0.5f, colours[b]};
+    }
+    vqd::gs_end_quads();
+}
+
+void CMj2D::DrawHandStrip(int32_t seat, float x, float y) {
+    handStripCount = 0;
+    if (seat < 0 || seat > 3) return;
+    const MjSeatTiles& tiles = g_MjTable.seatTiles[seat];
+    const MjPlayer* player = MjSeatPlayer(seat);
+    const int32_t position = (player != nullptr ? player->tablePosition : seat) & 3;
+    // Along the seat's row as the table lays it: x for the near side, y to the right, and back again.
+    auto along = [position](const MjDisplaySlot& s) {
+        return position == 0 ? s.x : position == 1 ? s.y : position == 2 ? -s.x : -s.y;
+    };
+    const int32_t first = tiles.hand.count > 0 ? tiles.hand.entries[0] : -1;
+    if (first < 0 || first >= kMjTileCount) return;
+    const float start = along(g_MjDisplaySlots[first]);
+    const int32_t rowAngle = g_MjDisplaySlots[first].angle;
+    const MjTileList* lists[2] = {&tiles.hand, &tiles.melds};
+    for (int32_t l = 0; l < 2; ++l)
+        for (int32_t i = 0; i < lists[l]->count && handStripCount < kMjHandStripTiles; ++i) {
+            const int32_t tile = lists[l]->entries[i];
+            if (tile < 0 || tile >= kMjTileCount) continue;
+            const MjDisplaySlot& s = g_MjDisplaySlots[tile];
+            const int32_t turn = l == 1 ? int32_t(int16_t(uint16_t(s.angle - rowAngle))) : 0;
+            // Half size: 32 pixels a tile step of the row.
+            StripTile& t = handStrip[handStripCount++];
+            t.tile = tile;
+            t.x = x + (along(s) - start) / 1.57f * 32.0f;
+            t.y = y + (turn != 0 ? 1.0f : 0.0f);
+            t.angle = turn;
+            MjDrawTileOnScreen(nullptr, tile, t.x, t.y, false, turn, 0.5f);
+        }
+}
+
+void CMj2D::DrawHandOfSeat(int32_t seat) {
+    float nx = 0.0f, ny = 0.0f;
+    const float y = HudNodeCentre(MainObject(7), 0x10B, nx, ny) ? ny - 108.0f : 500.0f;
+    DrawHandStrip(seat, 608.0f, y);
 }
 
 }  // namespace mng_mahjong

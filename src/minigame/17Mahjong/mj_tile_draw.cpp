@@ -8,6 +8,9 @@
 #include "engine/gs/gs_model_draw.h"
 #include "engine/model/model_instance.h"
 #include "engine/gs/gs_render.h"
+#include "src/minigame/17Mahjong/mj_camera.h"
+#include "src/render_target/render_target.h"
+#include "engine/gs/transform_state.h"
 #include "engine/gs/material_blocks.h"
 #include "engine/gs/target_packets.h"
 #include "src/file/file_mesh.h"
@@ -555,6 +558,40 @@ void MjTilePass() {
         vqd::gs_set_color_alpha(std::clamp(records[i].pose.alpha, 0.0f, 1.0f));
         TdDrawModel(records[i], records[i].matrix);
         vqd::gs_set_color_alpha(1.0f);
+    }
+}
+
+void MjDrawTileOnScreen(const float* screen, int32_t tile, float x, float y, bool following, int32_t angle, float size) {
+    const float w = screen != nullptr ? screen[0] : CRenderTarget::GetCurrentWidth();
+    const float h = screen != nullptr ? screen[1] : CRenderTarget::GetCurrentHeight();
+    if (!(w > 0.0f) || !(h > 0.0f) || !(size > 0.0f)) return;
+    const float l = 0.0225f / size;
+    vqd::gs_set_world_default();
+    const float eye[3] = {0.0f, 0.0f, 0.0f}, look[3] = {0.0f, 0.0f, -1.0f}, up[3] = {0.0f, -1.0f, 0.0f};
+    vqd::gs_set_view_look_at(eye, look, up);
+    vqd::gs_set_orthographic(h * l, 0.1f, 65535.0f, w / h);
+    MjDrawRecord r;
+    r.pose.x = (x - w / 2.0f) * l;
+    r.pose.y = (y - h / 2.0f) * l;
+    r.pose.z = -1.0f;
+    const bool back = tile < 0 || tile >= kMjTileCount;
+    r.pose.a = back ? 0x8000 : 0;
+    r.pose.b = (0x8000 - angle) & 0xFFFF;
+    r.pose.angle = 0;
+    MjSlotMatrix(back ? 0 : tile, following, &r, 1.0f);
+    vqd::gs_set_blend_mode(0);
+    if (MjTileInPass(r, kMjPassOpaque)) TdDrawModel(r, r.matrix);
+    if (MjTileInPass(r, kMjPassTranslucent)) {
+        vqd::gs_set_color_alpha(std::clamp(r.pose.alpha, 0.0f, 1.0f));
+        TdDrawModel(r, r.matrix);
+        vqd::gs_set_color_alpha(1.0f);
+    }
+    g_MjLastScreenTile = r;
+    ++g_MjScreenTiles;
+    // The table camera is the only view of the table: its view and projection come back.
+    if (const mng_mahjong::CMahjongCamera* camera = g_MjVisit.camera) {
+        vqd::gs_set_view_look_at(camera->m_eye, camera->m_target, camera->m_up);
+        vqd::gs_set_perspective_radians(camera->GetFov(), 0.01f, 100.0f, w / h);
     }
 }
 

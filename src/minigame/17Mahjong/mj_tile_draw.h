@@ -131,3 +131,11 @@ inline void MjTileRendererSetup() {}
 inline void MjTileRendererCleanup() {}
 // The slot owner task under the root: it carries out the slots' requests and moves once a frame.
 void MjTileObjectsSetup(void* rootPayload);
+
+// Draws one tile model in screen space (pixels, y down) at (x, y): screen size from `screen` (width, height)
+// or the current render target; a tile id of 136 or more shows the back of a tile. Turned by `angle` about
+// the view axis, `size` 1 the table's own size. The table camera's view is put back afterwards.
+void MjDrawTileOnScreen(const float* screen, int32_t tile, float x, float y, bool following, int32_t angle, float size);
+// The screen-space tiles drawn so far and the record of the last one.
+inline int32_t g_MjScreenTiles = 0;
+inline MjDrawRecord g_MjLastScreenTile;

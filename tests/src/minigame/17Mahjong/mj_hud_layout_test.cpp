@@ -10,6 +10,8 @@
 #include "src/minigame/17Mahjong/mj_table.h"
 #include "src/msg/language_index.h"
 #include "tests/src/minigame/17Mahjong/mj_hud_layouts.h"
+#include "tests/support/recording_context.h"
+#include "src/minigame/17Mahjong/mj_tile_draw.h"
 #include "tests/src/minigame/17Mahjong/mj_test_hands.h"
 
 namespace {
@@ -249,6 +251,72 @@ TEST_F(MjHudLayoutTest, AScoreChangeIsWrittenBesideTheSeatsSmallPlateInItsColour
     g_MjTable.promptFlags = 0x4;  // the large plates carry no change
     hud.DrawScoreChange(1000, 2);
     EXPECT_EQ(g_pFont->m_prints, prints);
+    MjDeletePlayers();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MjHudLayoutTest, TheGaugeOfALongResultShowsTheNineLinesInViewAlongItsTrack) {
+    ASSERT_TRUE(Load());
+    zelk_test::recording_context gs;
+    hud.DrawGauge(0, 9);  // everything fits: no gauge
+    EXPECT_FALSE(hud.lastGauge.drawn);
+    EXPECT_TRUE(gs.draws().empty());
+    hud.DrawGauge(3, 12);
+    ASSERT_TRUE(hud.lastGauge.drawn);
+    EXPECT_TRUE(hud.ObjectShown(17));
+    // The track runs between the object's nodes 1 and 2 of sibling 1: y 107 to 114.
+    const auto draws = gs.draws();
+    ASSERT_EQ(draws.size(), 1u);
+    ASSERT_EQ(draws[0].count, 8u);
+    struct V {
+        float x, y, z;
+        uint32_t colour;
+    };
+    ASSERT_EQ(draws[0].stride, sizeof(V));
+    const V* v = reinterpret_cast<const V*>(draws[0].vertices.data());
+    EXPECT_FLOAT_EQ(v[0].y, 107.0f);
+    EXPECT_FLOAT_EQ(v[2].y, 114.0f);
+    EXPECT_EQ(v[0].colour, 0xFF808080u);
+    EXPECT_FLOAT_EQ(v[4].y, 107.0f + 7.0f * 3.0f / 12.0f);  // the thumb: lines 3-11 of 12
+    EXPECT_FLOAT_EQ(v[6].y, 114.0f);
+    EXPECT_EQ(v[4].colour, 0xFFD8D8D8u);
+    EXPECT_FLOAT_EQ(v[1].x, 420.0f);
+    hud.DrawGauge(50, 12);  // a scroll past the end stays on the last nine lines
+    EXPECT_FLOAT_EQ(hud.lastGauge.thumbBottom, 114.0f);
+}
+
+TEST_F(MjHudLayoutTest, TheHandStripLaysTheRowAsTheTableDoesAndTurnsASidewaysMeldTile) {
+    ASSERT_TRUE(Load());
+    mj_test::SeatPlayers({kMjSeatHuman, kMjSeatPassive, kMjSeatPassive, kMjSeatPassive});
+    g_MjTable.players[1]->tablePosition = 1;
+    mj_test::SetHand(1, "123m456p", "777z");
+    const MjSeatTiles& t = g_MjTable.seatTiles[1];
+    // The seat on the right lays its row along y.
+    for (int32_t i = 0; i < t.hand.count; ++i) {
+        MjDisplaySlot& s = g_MjDisplaySlots[t.hand.entries[i]];
+        s.y = -5.0f + 1.57f * float(i);
+        s.angle = 0x4000;
+    }
+    for (int32_t i = 0; i < t.melds.count; ++i) {
+        MjDisplaySlot& s = g_MjDisplaySlots[t.melds.entries[i]];
+        s.y = -5.0f + 1.57f * float(7 + i);
+        s.angle = i == 0 ? 0x8000 : 0x4000;  // the called tile lies across
+    }
+    const int32_t before = g_MjScreenTiles;
+    hud.DrawHandStrip(1, 608.0f, 400.0f);
+    ASSERT_EQ(hud.handStripCount, 9);
+    EXPECT_EQ(g_MjScreenTiles - before, 9);
+    EXPECT_FLOAT_EQ(hud.handStrip[0].x, 608.0f);
+    EXPECT_NEAR(hud.handStrip[5].x, 608.0f + 5 * 32.0f, 1e-3);
+    EXPECT_NEAR(hud.handStrip[6].x, 608.0f + 7 * 32.0f, 1e-3) << "the melds keep their gap";
+    EXPECT_EQ(hud.handStrip[6].angle, 0x4000);
+    EXPECT_FLOAT_EQ(hud.handStrip[6].y, 401.0f);
+    EXPECT_EQ(hud.handStrip[7].angle, 0);
+    EXPECT_EQ(hud.handStrip[8].tile, t.melds.entries[2]);
+    MjTileSlotsReset();
     MjDeletePlayers();
 }
 

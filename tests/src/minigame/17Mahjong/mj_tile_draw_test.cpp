@@ -360,3 +360,38 @@ TEST_F(MjSlotMotionTest, AMoveWithATrailLeavesAFadingCopyEveryPeriod) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MjSlotMotionTest, AScreenTileSitsAtItsPixelAndATileIdPastTheTilesShowsItsBack) {
+    const float screen[2] = {1280.0f, 720.0f};
+    struct Case {
+        int32_t tile;
+        float x, y, size;
+        int32_t a, face;
+    };
+    const Case cases[] = {
+        {40, 640.0f, 360.0f, 1.0f, 0, 10},    // the centre of the screen, face up (kind 10)
+        {40, 1280.0f, 0.0f, 0.5f, 0, 10},     // a corner at half size: twice the units a pixel
+        {140, 100.0f, 200.0f, 1.0f, 0x8000, 0},  // past the tiles: tile 0 face down
+    };
+    for (const Case& c : cases) {
+        const int32_t before = g_MjScreenTiles;
+        MjDrawTileOnScreen(screen, c.tile, c.x, c.y, false, 0, c.size);
+        EXPECT_EQ(g_MjScreenTiles, before + 1);
+        const MjDrawRecord& r = g_MjLastScreenTile;
+        const float l = 0.0225f / c.size;
+        EXPECT_FLOAT_EQ(r.pose.x, (c.x - 640.0f) * l) << c.tile;
+        EXPECT_FLOAT_EQ(r.pose.y, (c.y - 360.0f) * l) << c.tile;
+        EXPECT_FLOAT_EQ(r.pose.z, -1.0f);
+        EXPECT_EQ(r.pose.a, c.a) << c.tile;
+        EXPECT_EQ(r.face, c.face) << c.tile;
+        EXPECT_EQ(r.ready, 1);
+    }
+    MjDrawTileOnScreen(screen, 40, 0.0f, 0.0f, false, 0, 0.0f);  // no size: nothing
+    const int32_t after = g_MjScreenTiles;
+    MjDrawTileOnScreen(screen, 40, 0.0f, 0.0f, false, 0, 0.0f);
+    EXPECT_EQ(g_MjScreenTiles, after);
+}
+
+}  // namespace
