@@ -15,6 +15,7 @@
 #include "engine/gs/target_packets.h"
 #include "src/file/file_mesh.h"
 #include "src/mesh.h"
+#include "src/minigame/17Mahjong/mj_constants.h"
 #include "src/minigame/17Mahjong/mj_player.h"
 #include "src/minigame/17Mahjong/mj_visit.h"
 #include "src/minigame/17Mahjong/mj_table.h"
@@ -224,7 +225,8 @@ int32_t MjFaceOf(int32_t tile, bool following) {
 namespace {
 // Where each table position's hand row begins, which way it runs and how its tiles lean (art data: a square
 // table seen from the player's seat; the player's row leans toward the camera, an opened row lies back).
-constexpr float kTdHandOrigin[4][3] = {{-10.2f, -9.0f, 0.0f}, {9.0f, -10.2f, 0.0f}, {10.2f, 9.0f, 0.0f}, {-9.0f, 10.2f, 0.0f}};
+// The rows begin where the start-up placement templates put each side's first tile.
+const float* TdHandOrigin(int32_t position) { return mng_mahjong::g_MjHandTemplates[position & 3].position; }
 constexpr float kTdHandStep[4] = {1.57f, 1.57f, -1.57f, -1.57f};
 constexpr int32_t kTdHandTilt[4] = {0x0C00, 0x3000, 0x3000, 0x3000};
 constexpr float kTdMeldFirst = 13.512738f, kTdMeldWidth = 3.8375795f, kTdTurnedWidth = 1.3375795f;
@@ -238,9 +240,10 @@ constexpr float kTdOpenKanShift[4][4] = {{0.1325f, 0.1325f, 0.1325f, 0.1325f}, {
 // The pose `steps` row steps (plus `shift` world units) along a position's hand row.
 MjSlotPose TdRowPose(int32_t position, float steps, float shift, int32_t tilt) {
     MjSlotPose pose;
-    pose.x = kTdHandOrigin[position][0];
-    pose.y = kTdHandOrigin[position][1];
-    pose.z = kTdHandOrigin[position][2];
+    const float* origin = TdHandOrigin(position);
+    pose.x = origin[0];
+    pose.y = origin[1];
+    pose.z = origin[2];
     const float along = steps * kTdHandStep[position] + shift * (kTdHandStep[position] < 0 ? -1.0f : 1.0f);
     if (position == 0 || position == 2) pose.x += along;
     else pose.y += along;
@@ -337,7 +340,7 @@ void MjTileObjectsSetup(void* rootPayload) {
 namespace {
 // Where each table position's river begins (art data: a square table seen from the player's seat) and its
 // steps along a row (column) and from row to row.
-constexpr float kTdRiverOrigin[4][3] = {{-4.2f, -3.6f, 0.0f}, {3.6f, -4.2f, 0.0f}, {4.2f, 3.6f, 0.0f}, {-3.6f, 4.2f, 0.0f}};
+const float* TdRiverOrigin(int32_t position) { return mng_mahjong::g_MjDiscardTemplates[position & 3].position; }
 constexpr float kTdRiverStep[4][2] = {{1.67f, -2.3f}, {2.3f, 1.67f}, {-1.67f, 2.3f}, {-2.3f, -1.67f}};
 constexpr float kTdUprightStart[4][3] = {{0, -1, 0.5f}, {1, 0, 0.5f}, {0, 1, 0.5f}, {-1, 0, 0.5f}};
 constexpr float kTdSidewaysStart[4][3] = {{1, 0, 0.5f}, {0, 1, 0.5f}, {-1, 0, 0.5f}, {0, -1, 0.5f}};
@@ -364,9 +367,10 @@ MjSlotPose MjRiverPose(int32_t position, const int32_t* river, int32_t count, in
     const int32_t row = n < kTdRiverRowTiles * kTdRiverRows ? n / kTdRiverRowTiles : kTdRiverRows;
     const int32_t column = n < kTdRiverRowTiles * kTdRiverRows ? n % kTdRiverRowTiles : n - kTdRiverRowTiles * kTdRiverRows;
     const float* step = kTdRiverStep[position];
-    pose.x = kTdRiverOrigin[position][0];
-    pose.y = kTdRiverOrigin[position][1];
-    pose.z = kTdRiverOrigin[position][2];
+    const float* origin = TdRiverOrigin(position);
+    pose.x = origin[0];
+    pose.y = origin[1];
+    pose.z = origin[2];
     if (position == 0 || position == 2) {
         pose.x += float(column) * step[0];
         pose.y += float(row) * step[1];

@@ -1,6 +1,9 @@
 #include "src/minigame/17Mahjong/mj_tile_draw.h"
+#include "src/minigame/17Mahjong/mj_constants.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 #include <algorithm>
 #include <array>
@@ -200,6 +203,18 @@ TEST_F(MjSlotMotionTest, AHandRowStepsAlongItsSeatAndOnlyThePlayerOrAnOpenedHand
         EXPECT_TRUE(MjSlotDrawn(mine.entries[i]));
     }
     EXPECT_NE(first.a, 0) << "the player's row leans toward the player";
+    // Each row begins where the start-up template of its side puts the first tile (seat 2 sits at the far side).
+    for (const auto& [slot, side] : {std::pair{&first, 0}, std::pair{static_cast<const MjDisplaySlot*>(&g_MjDisplaySlots[theirs.entries[0]]), 2}}) {
+        EXPECT_FLOAT_EQ(slot->x, mng_mahjong::g_MjHandTemplates[side].position[0]) << side;
+        EXPECT_FLOAT_EQ(slot->y, mng_mahjong::g_MjHandTemplates[side].position[1]) << side;
+        EXPECT_FLOAT_EQ(slot->z, mng_mahjong::g_MjHandTemplates[side].position[2]) << side;
+    }
+    for (int32_t position = 0; position < 4; ++position) {
+        const int32_t river[1] = {0};
+        const MjSlotPose p = MjRiverPose(position, river, 1, 0);
+        EXPECT_FLOAT_EQ(p.x, mng_mahjong::g_MjDiscardTemplates[position].position[0]) << position;
+        EXPECT_FLOAT_EQ(p.y, mng_mahjong::g_MjDiscardTemplates[position].position[1]) << position;
+    }
     const MjDisplaySlot& across = g_MjDisplaySlots[theirs.entries[1]];
     EXPECT_EQ(across.a, 0) << "another seat's row shows its backs";
     EXPECT_NEAR(across.x - g_MjDisplaySlots[theirs.entries[0]].x, -1.57f, 1e-4) << "the far seat's row runs the other way";
