@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "engine/gs/gs_model_draw.h"
 #include "engine/model/model_instance.h"
@@ -13,7 +14,9 @@
 #include "engine/gs/transform_state.h"
 #include "engine/gs/material_blocks.h"
 #include "engine/gs/target_packets.h"
+#include "src/file/file_archive_tex.h"
 #include "src/file/file_mesh.h"
+#include "src/minigame/17Mahjong/mj_tile_keys.h"
 #include "src/mesh.h"
 #include "src/minigame/17Mahjong/mj_constants.h"
 #include "src/minigame/17Mahjong/mj_player.h"
@@ -456,7 +459,13 @@ void TdRotate(TdMat& m, int32_t axis, int32_t angle16) {
     TdMul(r, m, m);  // the newest rotation applies first, as on a matrix stack
 }
 constexpr int32_t kTdMaxNodes = 32;
-// Draws the model with every node at the record's world matrix.
+// The face lists and the model they were made for.
+struct TdFaceTable {
+    const vqd::cgs_model* model = nullptr;
+    std::vector<uint32_t> lists[kMjFaces];
+};
+TdFaceTable g_TdFaces;
+// Draws the model with every node at the record's world matrix, wearing the record's face.
 void TdDrawModel(const MjDrawRecord& r, const TdMat& world) {
     CMesh* m = r.model;
     if (m == nullptr || m->model == nullptr) return;
@@ -464,10 +473,65 @@ void TdDrawModel(const MjDrawRecord& r, const TdMat& world) {
     const uint32_t count = std::min<uint32_t>(m->model->node_count, kTdMaxNodes);
     for (uint32_t i = 0; i < count; ++i) std::memcpy(nodes[i], world, sizeof nodes[i]);
     const float(*palette)[16] = vqd::gs_model_calc_node_matrices(m->model, nullptr, nodes);
+    uint32_t* own = m->model->texture_handles;
+    const bool faced = r.face >= 0 && r.face < kMjFaces && g_TdFaces.model == m->model &&
+                       g_TdFaces.lists[r.face].size() == m->model->texture_count;
+    if (faced) m->model->texture_handles = g_TdFaces.lists[r.face].data();
     m->Draw(~0u, 0, 0, palette, 0, m->MaterialCount());
+    m->model->texture_handles = own;
+}
+int32_t TdFindInPack(const void* context, const char* name) {
+    return static_cast<const CFileArchiveTex*>(context)->FindTexture(name);
 }
 CMesh* TdMeshOf(CFileMeshT<CMesh>* loader) { return loader != nullptr ? loader->GetMesh() : nullptr; }
 }  // namespace
+
+int32_t MjFaceTextureList(int32_t face, const uint8_t (*keys)[32], const uint32_t* handles, uint32_t count,
+                          MjFindTexture find, const void* context, uint32_t* out) {
+    if (out == nullptr || handles == nullptr) return 0;
+    for (uint32_t i = 0; i < count; ++i) out[i] = handles[i];
+    if (keys == nullptr || find == nullptr || face < 0 || face >= kMjFaces) return 0;
+    int32_t swapped = 0;
+    for (int32_t normal = 0; normal < 2; ++normal) {
+        const mng_mahjong::MjNameKey& placeholder =
+            normal != 0 ? mng_mahjong::g_MjPlaceholderNormalKey : mng_mahjong::g_MjPlaceholderDiffuseKey;
+        char name[64];
+        if (!mng_mahjong::MjFaceTextureName(face, normal != 0, name, sizeof name)) continue;
+        const int32_t texture = find(context, name);
+        if (texture < 0) continue;
+        for (uint32_t i = 0; i < count; ++i)
+            if (std::memcmp(keys[i], placeholder.bytes, sizeof placeholder.bytes) == 0) {
+                out[i] = uint32_t(texture);
+                ++swapped;
+            }
+    }
+    return swapped;
+}
+
+void MjTileRendererSetup() {
+    MjTileRendererCleanup();
+    const CMesh* mesh = TdMeshOf(g_MjVisit.tileModel);
+    const CFileArchiveTex* pack = g_MjVisit.pack;
+    if (mesh == nullptr || mesh->model == nullptr || pack == nullptr) return;
+    const vqd::cgs_model* model = mesh->model;
+    const auto* keys = model->texture_keys != nullptr ? reinterpret_cast<const uint8_t(*)[32]>(model->texture_keys) : nullptr;
+    for (int32_t f = 0; f < kMjFaces; ++f) {
+        std::vector<uint32_t>& list = g_TdFaces.lists[f];
+        list.assign(model->texture_count, 0u);
+        MjFaceTextureList(f, keys, model->texture_handles, model->texture_count, TdFindInPack, pack, list.data());
+    }
+    g_TdFaces.model = model;
+}
+
+void MjTileRendererCleanup() {
+    g_TdFaces.model = nullptr;
+    for (std::vector<uint32_t>& list : g_TdFaces.lists) std::vector<uint32_t>().swap(list);
+}
+
+const uint32_t* MjFaceTextures(int32_t face) {
+    if (g_TdFaces.model == nullptr || face < 0 || face >= kMjFaces) return nullptr;
+    return g_TdFaces.lists[face].data();
+}
 
 void MjSlotMatrix(int32_t slot, bool following, MjDrawRecord* record, float tableScale) {
     if (record == nullptr) return;

@@ -1,5 +1,6 @@
 #include "src/minigame/17Mahjong/mj_tile_draw.h"
 #include "src/minigame/17Mahjong/mj_constants.h"
+#include "src/minigame/17Mahjong/mj_tile_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "src/minigame/17Mahjong/mj_table.h"
@@ -407,6 +410,50 @@ TEST_F(MjSlotMotionTest, AScreenTileSitsAtItsPixelAndATileIdPastTheTilesShowsIts
     const int32_t after = g_MjScreenTiles;
     MjDrawTileOnScreen(screen, 40, 0.0f, 0.0f, false, 0, 0.0f);
     EXPECT_EQ(g_MjScreenTiles, after);
+}
+
+}  // namespace
+
+namespace {
+
+// A pack of face textures by name: id 100 + index in the list, -1 for a name it does not hold.
+struct FacePack {
+    std::vector<std::string> names;
+    static int32_t Find(const void* context, const char* name) {
+        const auto* pack = static_cast<const FacePack*>(context);
+        for (size_t i = 0; i < pack->names.size(); ++i)
+            if (pack->names[i] == name) return int32_t(100 + i);
+        return -1;
+    }
+};
+
+TEST(MjTileFaces, EachFaceSwapsThePlaceholderPairOfTheModelsTextureListForItsOwn) {
+    // The model's list: a cloth texture, the placeholder diffuse, the back, the placeholder normal.
+    uint8_t keys[4][32] = {};
+    std::memcpy(keys[1], mng_mahjong::g_MjPlaceholderDiffuseKey.bytes, 32);
+    std::memcpy(keys[3], mng_mahjong::g_MjPlaceholderNormalKey.bytes, 32);
+    keys[0][0] = 7;
+    keys[2][0] = 9;
+    const uint32_t handles[4] = {1, 2, 3, 4};
+    const FacePack pack{{"o_mn_majan_pai_5P_d", "o_mn_majan_pai_5P_n", "o_mn_majan_pai_aka5P_d", "o_mn_majan_pai_ton_n"}};
+    struct Case {
+        int32_t face;
+        int32_t swapped;
+        uint32_t out[4];
+    };
+    const Case cases[] = {
+        {22, 2, {1, 100, 3, 101}},  // 5P: both of its pair
+        {37, 1, {1, 102, 3, 4}},    // the red 5P: only its diffuse is in the pack
+        {27, 1, {1, 2, 3, 103}},    // East: only its normal
+        {0, 0, {1, 2, 3, 4}},       // 1M: none in the pack, the placeholder stays
+        {38, 0, {1, 2, 3, 4}},      // past the faces
+    };
+    for (const Case& c : cases) {
+        uint32_t out[4] = {};
+        EXPECT_EQ(MjFaceTextureList(c.face, keys, handles, 4, FacePack::Find, &pack, out), c.swapped) << c.face;
+        for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(out[i], c.out[i]) << c.face << " " << i;
+    }
+    EXPECT_EQ(MjFaceTextures(22), nullptr) << "no table before the set-up";
 }
 
 }  // namespace
