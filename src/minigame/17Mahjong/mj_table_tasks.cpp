@@ -103,11 +103,45 @@ void BannerUpdate(void* p) {
 }
 constexpr MjTaskOps kBannerOps = {TakeTicket, BannerUpdate, nullptr, ReleaseTicket, nullptr, nullptr};
 
-void HighlightInit(void* p) { Payload(p)->timer0 = kBannerTailFrames; }
-void CountDownUpdate(void* p) {
-    if (--Payload(p)->timer0 <= 0) MjTaskKill(p);
+// The highlight copy of a tile over the tile itself, a little greyed.
+void ShowHighlightOver(int32_t tile) {
+    if (tile < 0 || tile >= kMjTileCount) return;
+    MjSlotPose pose = g_MjDisplaySlots[tile];
+    pose.r = pose.g = pose.bl = 0.9f;
+    pose.alpha = 1.0f;
+    MjShowSlotAt(kMjHighlightSlotBase + tile, pose, 0);
 }
-constexpr MjTaskOps kHighlightOps = {HighlightInit, CountDownUpdate, nullptr, nullptr, nullptr, nullptr};
+void HighlightShow(MjTableTask* t) {
+    const MjTable& table = TkT();
+    const int32_t seat = t->seat & 3;
+    constexpr int32_t kAddedKan = 8, kLiftStep = 3;
+    if (t->variant == kAddedKan) return MjLayoutSeat(seat, 0, 0, 0);
+    const MjTileList& melds = table.seatTiles[seat].melds;
+    const int32_t last = melds.count > 0 ? melds.entries[melds.count - 1] & 0xFF : -1;
+    const bool closedKan = last >= 0 && last < kMjTileCount && table.tiles[last].meldKind == 3;
+    if (table.winShown != 0 && seat == table.winnerSeat) {
+        ShowHighlightOver(table.winningTile);
+    } else if (closedKan) {
+        MjLayoutSeat(seat, 0, 0, 0);
+    } else {
+        MjLayoutSeat(seat, 0, 0, 0);
+        ShowHighlightOver(t->tile);
+        if (t->tile >= 0 && t->tile < kMjTileCount) MjShowSlot(t->tile);
+    }
+    // The row lifts while the banner holds.
+    MjLayoutSeat(seat, kLiftStep, kBannerTailFrames, 0);
+}
+// The seat and tile are the task's once it has been made: the first update marks the tile.
+void HighlightUpdate(void* p) {
+    MjTableTask* t = Payload(p);
+    if (t->state == 0) {
+        HighlightShow(t);
+        t->timer0 = kBannerTailFrames;
+        t->state = 1;
+    }
+    if (--t->timer0 <= 0) MjTaskKill(p);
+}
+constexpr MjTaskOps kHighlightOps = {nullptr, HighlightUpdate, nullptr, nullptr, nullptr, nullptr};
 
 // What an abortive draw shows: the hands that made it are opened, or the four winds blink in the rivers.
 void ShowAbortiveDraw(const MjTableTask* t) {
@@ -213,10 +247,14 @@ void SeatDrawUpdate(void* p) {
         TkT().activeSeat = uint8_t(t->seat);
         MjPlaySE(kMjCueDraw);
         const MjPlayer* player = MjSeatPlayer(t->seat);
-        // A computer's tile slides in after its sound, then a short pause; the player's is laid at once.
-        t->timer0 = player != nullptr && player->kind == kMjSeatHuman ? 0 : 10 + MjSecondsToFrames(0.1f);
+        // A computer's tile slides in after its sound, then a short pause; the player's is laid at once, half
+        // a tile apart from the row.
+        const bool human = player != nullptr && player->kind == kMjSeatHuman;
+        MjPlaceDrawnTile(t->tile, t->seat & 3, human ? 0 : 1);
+        t->timer0 = human ? 0 : 10 + MjSecondsToFrames(0.1f);
         t->state = 1;
     }
+    if (t->timer0 == MjSecondsToFrames(0.1f)) MjPlaceDrawnTile(t->tile, t->seat & 3, 3);
     if (t->timer0-- <= 0) MjTaskKill(p);
 }
 constexpr MjTaskOps kSeatDrawOps = {TakeTicket, SeatDrawUpdate, nullptr, ReleaseTicket, nullptr, nullptr};
@@ -239,7 +277,10 @@ void DiscardUpdate(void* p) {
         t->state = 1;
     }
     if (t->timer0 == MjSecondsToFrames(0.2f)) MjPlaySE(kMjCueDiscard);  // the tile has landed
-    if (t->timer0-- <= 0) MjTaskKill(p);
+    if (t->timer0-- > 0) return;
+    // The gap the tile left closes.
+    MjLayoutSeat(t->seat & 3, 0, 0, 0);
+    MjTaskKill(p);
 }
 constexpr MjTaskOps kDiscardOps = {TakeTicket, DiscardUpdate, nullptr, ReleaseTicket, nullptr, nullptr};
 
@@ -250,6 +291,8 @@ void RaiseUpdate(void* p) {
         TkT().activeSeat = uint8_t(t->seat);
         const MjPlayer* player = MjSeatPlayer(t->seat);
         if (player == nullptr || player->uiState != kMjUiClaim) TkT().drawPending = 0;
+        // The selected tile rises over the task's frames.
+        MjLayoutSeat(t->seat & 3, 1, t->timer0 > 0 ? t->timer0 : 1, 0);
         t->state = 1;
     }
     if (t->state == 1) {

@@ -456,10 +456,73 @@ TEST_F(MjTableTasksTest, AnotherSeatThrowingFromInsideItsHandIsShuffledOnScreenA
         const int32_t tile = MjKindToTileId(2, 8) + 3;  // a 9p
         g_MjTable.tiles[tile].tsumogiri = c.tsumogiri;
         g_MjTable.players[c.seat]->menuOpen = 1;
+        g_MjSeatLayout[c.seat] = -1;
         ASSERT_NE(MjStartDiscardTask(c.seat, tile), nullptr);
-        RunUntilIdle();
+        MjTaskRunUpdate();  // the throw
         EXPECT_EQ(g_MjSeatLayout[c.seat] == 7, c.shuffled) << c.seat << " " << c.tsumogiri << " " << c.hand;
+        RunUntilIdle();
+        EXPECT_EQ(g_MjSeatLayout[c.seat], 0) << "the seat is laid again once the tile has landed";
         EXPECT_EQ(g_MjTable.players[c.seat]->menuOpen, 0) << c.seat;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MjTableTasksTest, ADrawnTileLiesApartForThePlayerAndSlidesIntoAComputersRow) {
+    mj_test::SeatPlayers({kMjSeatHuman, kMjSeatCpu, kMjSeatPassive, kMjSeatPassive});
+    g_MjTable.humanSeat = 0;
+    g_MjTable.players[1]->tablePosition = 1;
+    const float step = 1.57f;
+    struct Case {
+        int32_t seat;
+        float firstOut, lastOut;  // row steps past the last tile before, right after the draw and at the end
+    };
+    for (const Case& c : {Case{0, 0.5f, 0.5f}, Case{1, 1.5f, 0.0f}}) {
+        MjTileSlotsReset();
+        mj_test::SetHand(c.seat, "123m456m789s11p23p");
+        const MjTileList& hand = g_MjTable.seatTiles[c.seat].hand;
+        const int32_t tile = hand.entries[hand.count - 1];
+        const float* origin = mng_mahjong::g_MjHandTemplates[c.seat].position;
+        auto along = [&](const MjDisplaySlot& s) { return c.seat == 0 ? s.x - origin[0] : s.y - origin[1]; };
+        ASSERT_NE(MjStartDrawTask(tile, c.seat), nullptr);
+        MjTaskRunUpdate();
+        EXPECT_TRUE(MjSlotVisible(tile)) << c.seat;
+        EXPECT_NEAR(along(g_MjDisplaySlots[tile]), step * (float(hand.count - 1) + c.firstOut), 1e-3) << c.seat;
+        for (int32_t i = 0; i < 40 && MjTicketsBusy(); ++i) {
+            MjTaskRunUpdate();
+            MjSlotsUpdate();
+        }
+        for (int32_t i = 0; i < 8; ++i) MjSlotsUpdate();
+        EXPECT_NEAR(along(g_MjDisplaySlots[tile]), step * (float(hand.count - 1) + c.lastOut), 1e-3) << c.seat;
+    }
+}
+
+TEST_F(MjTableTasksTest, ACalledTileIsMarkedByItsHighlightCopyAndTheRowLifts) {
+    mj_test::SeatPlayers({kMjSeatHuman, kMjSeatPassive, kMjSeatPassive, kMjSeatPassive});
+    mj_test::SetHand(2, "123m456m789s1p", "555z");
+    const int32_t called = g_MjTable.seatTiles[2].melds.entries[0];
+    struct Case {
+        int32_t variant;
+        bool marked;
+        int32_t layout;  // the seat's last layout
+    };
+    for (const Case& c : {Case{0, true, 3}, Case{8, false, 0}}) {
+        MjTileSlotsReset();
+        g_MjTable.winShown = 0;
+        ASSERT_NE(MjCreateTableTask(main, MjTaskWord(kMjTaskHighlight, c.variant, called), 2), nullptr);
+        MjTaskRunUpdate();
+        MjSlotsUpdate();
+        const int32_t copy = kMjHighlightSlotBase + called;
+        EXPECT_EQ(MjSlotDrawn(copy), c.marked) << c.variant;
+        if (c.marked) {
+            EXPECT_FLOAT_EQ(g_MjDisplaySlots[copy].r, 0.9f);
+            EXPECT_FLOAT_EQ(g_MjDisplaySlots[copy].x, g_MjDisplaySlots[called].x) << "over the called tile";
+            EXPECT_TRUE(MjSlotDrawn(called));
+        }
+        EXPECT_EQ(g_MjSeatLayout[2], c.layout) << c.variant;
+        for (int32_t i = 0; i < 60; ++i) MjTaskRunUpdate();
     }
 }
 
