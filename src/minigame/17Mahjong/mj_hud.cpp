@@ -19,6 +19,7 @@
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/msg/language_index.h"
+#include "src/string_tbl/str_tbl_text.h"
 
 namespace {
 constexpr int32_t kHudMoneyCounter = 3;
@@ -28,6 +29,9 @@ constexpr uint32_t kChangeNode = 0x104;
 constexpr float kTextDepth = 53248.0f;
 constexpr const char* kHanUnit = "飜";
 constexpr const char* kFuUnit = "符";
+constexpr const char* kPlaceUnit = "位";
+constexpr uint32_t kBoardUpArrow = 0x121, kBoardDownArrow = 0x122, kBoardHighlightNode = 0x123;
+constexpr const char* kMoneyCaption = "総所持点棒";
 constexpr const char* kHidePromptText = "<Action:Button_Square@Mahjong>ウィンドウを消す";
 
 int32_t HudMoney() { return g_pSaveData != nullptr ? g_pSaveData->GetCounterFor(kHudMoneyCounter, GetCurrentProtagonist()) : 0; }
@@ -58,11 +62,44 @@ void CMj2D::DrawMoneyBoard(bool force) {
         }
         moneyLinger = kHudLinger;
         moneyBoardShown = true;
-        return;
+        return PrintMoneyBoard();
     }
     moneyStepCount = 0;
     if (moneyLinger > 0) --moneyLinger;
     moneyBoardShown = force || moneyLinger > 0;
+    if (moneyBoardShown) PrintMoneyBoard();
+}
+
+void CMj2D::PrintMoneyBoard() {
+    if (g_pFont == nullptr) return;
+    constexpr int32_t kRight = 1168, kTop = 84;
+    constexpr float kFit = 130.0f;
+    char amount[32];
+    std::snprintf(amount, sizeof amount, " %d", moneyShown);
+    // The amount shrinks from 24 toward 15 until it fits its 130 pixels; the western form is measured at its
+    // widest so the size does not jump while counting.
+    const char* measured = GetLanguageIndex() == 3 ? "99,999,999" : amount;
+    int32_t size = 24;
+    g_pFont->ResetDrawState();
+    for (; size > 15; --size) {
+        g_pFont->SetSize(size);
+        if (g_pFont->GetTextWidth(measured) <= kFit) break;
+    }
+    moneyTextSize = size;
+    g_pFont->m_z = kTextDepth;
+    g_pFont->m_x = kRight;
+    g_pFont->m_y = kTop;
+    g_pFont->m_align = kFontAlignRight | kFontAlignTop;
+    g_pFont->SetSize(24);
+    const float captionWidth = g_pFont->GetTextWidth(kMoneyCaption);
+    g_pFont->m_x = kRight - int32_t(kFit);
+    g_pFont->DrawText(kMoneyCaption);
+    g_pFont->SetSize(size);
+    g_pFont->m_x = kRight;
+    g_pFont->m_y = kTop;
+    g_pFont->m_align = kFontAlignRight | kFontAlignTop;
+    g_pFont->DrawText(amount);
+    moneyBoardWidth = captionWidth + kFit;
 }
 
 void CMj2D::DrawScoreChange(int32_t delta, int32_t seat) {
@@ -162,6 +199,29 @@ void CMj2D::DrawStandings() {
             FormatLargeNumber(amount, sizeof amount, p->points < 0 ? -p->points : p->points, kMjPointsAmountKind, false);
             std::snprintf(row.pointsText, sizeof row.pointsText, p->points < 0 ? "-%s" : "%s", amount);
         }
+    CSEObj* board = ShowObject(21);
+    for (int32_t r = 0; r < standingRows; ++r) {
+        const StandingRow& row = lastStandings[r];
+        PrintBoardRow(board, r, row.place, row.colour, GetStrTbl14Text(0, row.character), row.pointsText);
+    }
+    if (board != nullptr) {
+        board->SetNodeHidden(kBoardUpArrow, 1);
+        board->SetNodeHidden(kBoardDownArrow, 1);
+    }
+}
+
+void CMj2D::PrintBoardRow(CSEObj* board, int32_t row, int32_t place, int32_t colour, const char* name, const char* score) {
+    if (board == nullptr) return;
+    const uint32_t base = 0x101 + 4 * uint32_t(row);
+    char text[48];
+    std::snprintf(text, sizeof text, "<Color:%d>%d", colour, place);
+    PrintAtNode(board, base, text, -1, -1, 0);
+    std::snprintf(text, sizeof text, "<Color:%d>%s", colour, kPlaceUnit);
+    PrintAtNode(board, base + 1, text, -1, -1, 0);
+    PrintAtNode(board, base + 2, name, -1, -1, 0);
+    if (score != nullptr && score[0] != '\0') PrintAtNode(board, base + 3, score, -1, -1, 0);
+    // The row's highlight frame: 2 the player on top, 1 the player elsewhere, 0 the others.
+    board->SetNodeTime(kBoardHighlightNode + uint32_t(row), colour == 14 ? 2.0f : colour == 15 ? 1.0f : 0.0f);
 }
 
 void CMj2D::DrawRanking(int32_t first, int32_t count) {
@@ -194,6 +254,30 @@ void CMj2D::DrawRanking(int32_t first, int32_t count) {
     }
     if (ladder->bestStreak > 0)
         std::snprintf(b.bestText, sizeof b.bestText, "最高防衛回数　%2d回", ladder->bestStreak > 99 ? 99 : ladder->bestStreak);
+    CSEObj* board = ShowObject(22);
+    for (int32_t r = 0; r < b.rowCount; ++r) {
+        const RankingRow& row = b.rows[r];
+        char badge[8] = {};
+        // The badge is the entry's trend; the player's own is held back while the streak shows instead.
+        const bool ownTop = b.streakShown || b.streakBadge;
+        if (row.trend != 0 && !(ownTop && row.character == player)) std::snprintf(badge, sizeof badge, "%d", row.trend - 1);
+        PrintBoardRow(board, r, row.place, row.colour, GetStrTbl14Text(0, row.character), badge);
+    }
+    if (board != nullptr) {
+        board->SetNodeHidden(kBoardUpArrow, b.upArrow ? 0 : 1);
+        board->SetNodeHidden(kBoardDownArrow, b.downArrow ? 0 : 1);
+    }
+    if (b.streakShown) PrintAtNode(ShowObject(26), 0x101, b.streakText, -1, -1, 0);
+    if (b.streakBadge) ShowObject(27);
+    if (b.bestText[0] != '\0' && g_pFont != nullptr) {
+        g_pFont->ResetDrawState();
+        g_pFont->m_z = kTextDepth;
+        g_pFont->m_x = 736;
+        g_pFont->m_y = 448;
+        g_pFont->m_align = 9;
+        g_pFont->SetSize(28);
+        g_pFont->DrawText(b.bestText);
+    }
 }
 
 bool CMj2D::ComputeWaits(int32_t seat) {

@@ -94,6 +94,10 @@ public:
     void DrawMoneyBoard(bool force);
     // The money board starts from the money the player holds now (outside the ranking mission).
     void StartMoneyBoard();
+    // The caption and the amount, right-aligned at the board's place; the amount's size as fitted.
+    void PrintMoneyBoard();
+    int32_t moneyTextSize = 24;
+    float moneyBoardWidth = 0.0f;
     // The announcement object a banner shows (0 ron, 1 self-draw, 2 pon, 3 chi, 4 kan, 5 riichi) at a seat.
     void Announce(int32_t object, int32_t seat) {
         announceObject = object;
@@ -114,6 +118,8 @@ public:
     // The ranking board: `count` places from `first` (0-based) of the ladder, the player's row marked, the
     // arrows where more places lie, the defence streak while the player holds the top and the best streak.
     void DrawRanking(int32_t first, int32_t count);
+    // One row of a board: place and unit in the row's colour, the name, the score, the highlight frame.
+    void PrintBoardRow(CSEObj* board, int32_t row, int32_t place, int32_t colour, const char* name, const char* score);
     // The kinds the seat waits on with their unseen copies; whether there is any.
     bool ComputeWaits(int32_t seat);
     // The height of the waits panel: one 44-pixel row per four kinds.

@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "src/cse/layout.h"
 #include "src/cse/sprite.h"
 #include "src/minigame/17Mahjong/mj_table.h"
 #include "src/msg/language_index.h"
+#include "src/minigame/17Mahjong/mj_ranking.h"
+#include "src/minigame/17Mahjong/mj_visit.h"
+#include "src/save_data/save_data.h"
 #include "tests/src/minigame/17Mahjong/mj_hud_layouts.h"
 #include "tests/support/recording_context.h"
 #include "src/minigame/17Mahjong/mj_tile_draw.h"
@@ -318,6 +324,90 @@ TEST_F(MjHudLayoutTest, TheHandStripLaysTheRowAsTheTableDoesAndTurnsASidewaysMel
     EXPECT_EQ(hud.handStrip[8].tile, t.melds.entries[2]);
     MjTileSlotsReset();
     MjDeletePlayers();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MjHudLayoutTest, TheMoneyBoardWritesItsCaptionAndAmountEndingAtItsRightEdgeAndShrinksALongAmount) {
+    ASSERT_TRUE(Load());
+    hud.moneyShown = 0;  // no save data: the player holds 0, nothing to count
+    const int32_t from = g_pFont->m_prints;
+    hud.DrawMoneyBoard(true);
+    EXPECT_EQ(font.Since(from), (std::vector<std::string>{"総所持点棒", " 0"}));
+    EXPECT_EQ(g_pFont->m_x, 1168);
+    EXPECT_EQ(g_pFont->m_y, 84);
+    EXPECT_NE(g_pFont->m_align & kFontAlignRight, 0);
+    EXPECT_EQ(hud.moneyTextSize, 24);
+    hud.moneyLinger = 0;
+    const int32_t quiet = g_pFont->m_prints;
+    hud.DrawMoneyBoard(false);  // counted and lingered out: nothing
+    EXPECT_EQ(g_pFont->m_prints, quiet);
+    // A very long amount is written at the largest size from 24 down to 15 at which it fits 130 pixels (the
+    // western language measures its widest form instead, which always fits).
+    const int language = GetLanguageIndex();
+    SetLanguageIndex(0);
+    hud.moneyShown = -1999999999;
+    hud.DrawMoneyBoard(false);
+    SetLanguageIndex(language);
+    const std::string amount = g_pFont->m_lastText;
+    const int32_t size = hud.moneyTextSize;
+    ASSERT_GE(size, 15);
+    ASSERT_LE(size, 24);
+    auto width = [&](int32_t s) {
+        g_pFont->ResetDrawState();
+        g_pFont->SetSize(s);
+        return g_pFont->GetTextWidth(amount.c_str());
+    };
+    EXPECT_LT(size, 24);
+    if (size > 15) EXPECT_LE(width(size), 130.0f);
+    if (size < 24) EXPECT_GT(width(size + 1), 130.0f);
+}
+
+class MjHudBoardTest : public MjHudLayoutTest {
+protected:
+    void SetUp() override {
+        MjHudLayoutTest::SetUp();
+        g_pSaveData = &save;
+        ladder = std::make_unique<mng_mahjong::CMjRanking>();
+        saved = g_MjVisit.ranking;
+        g_MjVisit.ranking = ladder.get();
+    }
+    void TearDown() override {
+        g_MjVisit.ranking = saved;
+        ladder.reset();
+        g_pSaveData = nullptr;
+        MjHudLayoutTest::TearDown();
+    }
+    CSaveData save;
+    std::unique_ptr<mng_mahjong::CMjRanking> ladder;
+    mng_mahjong::CMjRanking* saved = nullptr;
+};
+
+TEST_F(MjHudBoardTest, TheRankingBoardMarksThePlayersRowAndShowsOnlyTheArrowsWhereMorePlacesLie) {
+    ASSERT_TRUE(Load());
+    mng_mahjong::CMjRanking& l = *ladder;
+    std::swap(l.entries[l.ProtagonistPlace()].character, l.entries[5].character);  // the player in sixth place
+    struct Case {
+        int32_t first;
+        bool up, down;
+        float frames[4];
+    };
+    const Case cases[] = {{0, false, true, {0, 0, 0, 0}}, {3, true, true, {0, 0, 1, 0}}, {26, true, false, {0, 0, 0, 0}}};
+    for (const Case& c : cases) {
+        hud.ResetFrame();
+        hud.DrawRanking(c.first, 4);
+        ASSERT_TRUE(hud.ObjectShown(22));
+        CSEObj* board = hud.MainObject(22);
+        EXPECT_EQ((board->FindNode(0x121)->flags & kCseNodeForcedHidden) == 0, c.up) << c.first;
+        EXPECT_EQ((board->FindNode(0x122)->flags & kCseNodeForcedHidden) == 0, c.down) << c.first;
+        for (int32_t r = 0; r < 4; ++r) EXPECT_FLOAT_EQ(board->FindNode(0x123 + r)->frame, c.frames[r]) << c.first << " " << r;
+    }
+    // The last row's place was written in the row's colour at its node.
+    hud.DrawRanking(3, 3);
+    const std::vector<std::string> texts = font.Since(g_pFont->m_prints - 8);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "<Color:15>6"), texts.end());
 }
 
 }  // namespace
