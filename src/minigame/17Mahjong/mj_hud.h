@@ -47,6 +47,9 @@ public:
     void DrawSeatPlate(int32_t points, int32_t seat);
     // A menu of 1-5 entries (the quit option counted) with the cursor on the selected one.
     void DrawMenu(const char* const* texts, int32_t count, int32_t selected, bool withQuit);
+    // A question centred on the screen in a window of its width, then the yes / no menu (0 yes, 1 no).
+    void DrawDialog(const char* text, int32_t selected);
+    float dialogWidth = 0.0f;
     // The rule page: four rows of a label and an on / off switch, the cursor frame on the selected row.
     void DrawRulePage(int32_t selected, const uint8_t* rules);
     // The scroll gauge of a result longer than the panel: the track between nodes 0x101 and 0x102 of object

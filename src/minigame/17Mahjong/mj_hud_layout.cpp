@@ -45,6 +45,8 @@ constexpr uint32_t kHudQuitNode = 0x10E;
 constexpr const char* kHudRoundNames[16] = {"東一局", "東二局", "東三局", "東四局", "南一局", "南二局", "南三局", "南四局",
                                             "西一局", "西二局", "西三局", "西四局", "北一局", "北二局", "北三局", "北四局"};
 constexpr const char* kHudRuleLabels[4] = {"喰いタン", "裏ドラ", "カンドラ", "カン裏ドラ"};
+constexpr const char* kHudYesText = "はい";
+constexpr const char* kHudNoText = "いいえ";
 constexpr const char* kHudQuitText = "<Action:Button_Circle@Mahjong>やめる";
 
 uint16_t HudMainDepth(int32_t i) {
@@ -261,6 +263,22 @@ void CMj2D::DrawMenu(const char* const* texts, int32_t count, int32_t selected, 
     menuCursorNode = withQuit && selected == n - 1 ? kHudQuitNode : nodes[selected];
     float x = 0.0f, y = 0.0f;
     if (cursor != nullptr && HudNodeCentre(menu, menuCursorNode, x, y)) cursor->SetPosition(x, y);
+}
+
+void CMj2D::DrawDialog(const char* text, int32_t selected) {
+    if (text == nullptr) return;
+    if (g_pFont != nullptr) {
+        g_pFont->ResetDrawState();
+        g_pFont->m_z = kHudDepthFront;
+        g_pFont->m_x = 640;
+        g_pFont->m_y = 360;
+        g_pFont->m_align = kFontAlignCentreX | kFontAlignCentreY;
+        g_pFont->SetSize(24);
+        dialogWidth = g_pFont->GetTextWidth(text) + 32.0f;
+        g_pFont->DrawText(text);
+    }
+    const char* const answers[2] = {kHudYesText, kHudNoText};
+    DrawMenu(answers, 2, selected, false);
 }
 
 void CMj2D::DrawRulePage(int32_t selected, const uint8_t* rules) {

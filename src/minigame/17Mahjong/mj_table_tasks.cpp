@@ -496,6 +496,8 @@ int32_t MenuItems(const MjPlayer* p, int32_t* requests) {
     return n;
 }
 
+constexpr const char* kStopQuestionText = "対局を終了しますか？";
+constexpr const char* kNineTerminalsText = "九種九牌で流局しますか？";
 // The stop question after the last round: "no" is selected first; left and right toggle, confirm answers,
 // cancel answers no; button 4 hides the question so that the table can be looked at, and shows it again.
 void StopQuestion(MjTableTask* t) {
@@ -590,7 +592,29 @@ void ActionMenuUpdate(void* p) {
 void ActionMenuExit(void* p) {
     if (TkT().tasks[kMjSlotActionMenu] == p) TkT().tasks[kMjSlotActionMenu] = nullptr;
 }
-constexpr MjTaskOps kActionMenuOps = {nullptr, ActionMenuUpdate, nullptr, ActionMenuExit, nullptr, nullptr};
+// What the menu and its questions show: the requests' names, or the question with yes and no ("no" first).
+const char* RequestLabel(int32_t request) {
+    constexpr const char* kLabels[7] = {nullptr, "チー", "ポン", "カン", "リーチ", "ロン", "ツモ"};
+    return request >= 1 && request <= 6 ? kLabels[request] : nullptr;
+}
+void ActionMenuDraw(void* p) {
+    const MjTableTask* t = Payload(p);
+    mng_mahjong::CMj2D* hud = TkT().hud;
+    if (hud == nullptr) return;
+    // The questions keep "yes" in timer1; the dialog lists yes, then no.
+    if (t->state == 2 || t->state == 3) {
+        if (t->timer0 != 0) return;  // hidden to look at the table
+        return hud->DrawDialog(t->state == 2 ? kStopQuestionText : kNineTerminalsText, t->timer1 == 1 ? 0 : 1);
+    }
+    const MjPlayer* player = MjSeatPlayer(t->seat);
+    if (t->state != 1 || player == nullptr) return;
+    int32_t requests[4];
+    const int32_t n = MenuItems(player, requests);
+    const char* labels[4] = {};
+    for (int32_t i = 0; i < n; ++i) labels[i] = RequestLabel(requests[i]);
+    if (n > 0) hud->DrawMenu(labels, n, player->menuChoice % n, false);
+}
+constexpr MjTaskOps kActionMenuOps = {nullptr, ActionMenuUpdate, ActionMenuDraw, ActionMenuExit, nullptr, nullptr};
 }  // namespace
 
 int32_t MjTicketTake() { return TkT().ticketNext++; }

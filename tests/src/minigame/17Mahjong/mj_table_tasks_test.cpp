@@ -527,3 +527,37 @@ TEST_F(MjTableTasksTest, ACalledTileIsMarkedByItsHighlightCopyAndTheRowLifts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MjTableTasksTest, TheOpenActionMenuAndTheStopQuestionAreDrawnWithTheirSelection) {
+    mj_test::SeatPlayers({kMjSeatHuman, kMjSeatPassive, kMjSeatPassive, kMjSeatPassive});
+    g_MjTable.soundPlayer = &se;
+    g_MjTable.hud = &hud;
+    g_MjTable.humanSeat = 0;
+    MjPlayer* p = g_MjTable.players[0];
+    ASSERT_NE(MjStartActionMenu(0), nullptr);
+    p->uiState = kMjUiOwnTurn;
+    p->menuBits = kMjMenuRiichi | 0x8;  // riichi and kan
+    p->menuOpen = 1;
+    MjTaskRunUpdate();
+    for (int32_t choice : {0, 1}) {
+        p->menuChoice = choice;
+        hud.menuCursorNode = 0;
+        MjTaskRunDraw2D();
+        EXPECT_EQ(hud.menuCursorNode, 0x80101u + uint32_t(choice)) << "two entries, the cursor on the choice";
+    }
+    // The stop question: "no" is selected first, the second of yes and no.
+    p->menuOpen = 0;
+    g_MjTable.phase = kMjPhaseResult;
+    g_MjTable.askStopMatch = 1;
+    g_MjTable.resultSeat = 0;
+    MjTaskRunUpdate();
+    hud.menuCursorNode = 0;
+    MjTaskRunDraw2D();
+    EXPECT_EQ(hud.menuCursorNode, 0x80102u);
+    g_MjTable.askStopMatch = 0;
+    g_MjTable.phase = kMjPhaseHand;
+}
+
+}  // namespace
