@@ -9,6 +9,8 @@
 #include "engine/gs/gs_model_draw.h"
 #include "engine/model/model_instance.h"
 #include "engine/gs/gs_render.h"
+#include "engine/gs/state_packets.h"
+#include "engine/gs/light_constants.h"
 #include "src/minigame/17Mahjong/mj_camera.h"
 #include "src/render_target/render_target.h"
 #include "engine/gs/transform_state.h"
@@ -588,6 +590,8 @@ bool MjTileInPass(const MjDrawRecord& r, int32_t pass) {
     }
 }
 
+constexpr uint32_t kTdShadowColour = 0x303030u;
+constexpr float kTdShadowBias = -1.0f / 512.0f;
 void MjTilePass() {
     static MjDrawRecord records[kMjDisplaySlots];
     int32_t n = 0;
@@ -609,11 +613,19 @@ void MjTilePass() {
         for (int32_t i = 0; i < n; ++i) {
             const MjDrawRecord& r = records[i];
             if (!MjTileInPass(r, pass)) continue;
+            if (r.model == nullptr) continue;
             float world[16];
             TdMul(r.matrix, shadow, world);
             vqd::gs_set_blend_mode(1);
             if (pass == kMjPassShadowTranslucent) vqd::gs_set_color_alpha(std::clamp(r.pose.alpha, 0.0f, 1.0f));
+            // The flattened tile in the shadow colour, then again pulled toward the eye so that it wins
+            // against the cloth it lies on.
+            vqd::gs_set_color_rgb(kTdShadowColour);
             TdDrawModel(r, world);
+            vqd::gs_set_depth_bias(kTdShadowBias, 0.0f);
+            TdDrawModel(r, world);
+            vqd::gs_set_depth_bias(0.0f, 0.0f);
+            vqd::gs_set_color_rgb(0xFFFFFFu);
             vqd::gs_set_color_alpha(1.0f);
         }
     }
