@@ -1,5 +1,7 @@
 #include "src/minigame/17Mahjong/mj_table_tasks.h"
 
+#include <algorithm>
+
 #include "src/action/action_manager.h"
 #include "src/minigame/17Mahjong/mj_claims.h"
 #include "src/minigame/17Mahjong/mj_cutin.h"
@@ -327,6 +329,10 @@ void LayDeadWall() {
     }
 }
 
+// A tile laid in its place but not yet shown.
+void HideUntilDealt(int32_t tile) {
+    if (tile >= 0 && tile < kMjTileCount) MjHideSlot(tile);
+}
 void OpeningUpdate(void* p) {
     MjTableTask* t = Payload(p);
     MjTable& table = TkT();
@@ -346,14 +352,27 @@ void OpeningUpdate(void* p) {
             }
             MjSetHalfTurnedRow(halfTurned);
             // Every hand stands up, then rises in four groups of four, one beat of the tiles each.
-            for (int32_t s = 0; s < kMjSeats; ++s) MjLayoutSeat(s, 0, 0, 0);
+            for (int32_t s = 0; s < kMjSeats; ++s) {
+                MjLayoutSeat(s, 0, 0, 0);
+                const MjTileList& row = table.seatTiles[s].hand;
+                for (int32_t i = 0; i < row.count; ++i) HideUntilDealt(row.entries[i] & 0xFF);
+            }
             t->timer0 = 4 * kOpeningBeat + MjSecondsToFrames(0.5f);
             t->timer1 = 0;
             t->state = 1;
             return;
         }
         case 1:
-            if (t->timer1 < 4 * kOpeningBeat && t->timer1 % kOpeningBeat == 0) MjPlaySE(kMjCueDraw);
+            if (t->timer1 < 4 * kOpeningBeat && t->timer1 % kOpeningBeat == 0) {
+                MjPlaySE(kMjCueDraw);
+                // Each beat brings up the next four tiles of every row (the fourth beat the rest).
+                const int32_t group = t->timer1 / kOpeningBeat;
+                for (int32_t s = 0; s < kMjSeats; ++s) {
+                    const MjTileList& row = table.seatTiles[s].hand;
+                    const int32_t end = group == 3 ? row.count : std::min(row.count, 4 * group + 4);
+                    for (int32_t i = 4 * group; i < end; ++i) MjShowSlot(row.entries[i] & 0xFF);
+                }
+            }
             t->timer1 += 1;
             if (--t->timer0 > 0) return;
             MjListSort(&table.seatTiles[table.humanSeat & 3].hand);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "src/minigame/17Mahjong/mj_cutin.h"
 #include "src/minigame/17Mahjong/mj_hud.h"
 #include "src/minigame/17Mahjong/mj_player.h"
@@ -558,6 +560,36 @@ TEST_F(MjTableTasksTest, TheOpenActionMenuAndTheStopQuestionAreDrawnWithTheirSel
     EXPECT_EQ(hud.menuCursorNode, 0x80102u);
     g_MjTable.askStopMatch = 0;
     g_MjTable.phase = kMjPhaseHand;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MjTableTasksTest, TheOpeningBringsUpEveryRowInGroupsOfFourOneBeatApart) {
+    mj_test::SetHand(0, "1m2m3m4m5m6m7m8m9m1p2p3p4p");
+    mj_test::SetHand(1, "1s2s3s4s5s6s7s8s9s5p6p7p8p");
+    g_MjTable.humanSeat = 0;
+    for (int32_t k = 0; k < 10; ++k) g_MjTable.deadWall[k] = 120 + k;
+    g_MjTable.tableReady = 1;
+    ASSERT_NE(MjStartOpeningTask(), nullptr);
+    const MjTileList& row = g_MjTable.seatTiles[1].hand;
+    auto shown = [&]() {
+        int32_t n = 0;
+        for (int32_t i = 0; i < row.count; ++i) n += MjSlotVisible(row.entries[i]) ? 1 : 0;
+        return n;
+    };
+    MjTaskRunUpdate();  // laid, none up yet
+    EXPECT_EQ(shown(), 0);
+    const int32_t expected[4] = {4, 8, 12, 13};
+    for (int32_t beat = 0; beat < 4; ++beat) {
+        MjTaskRunUpdate();  // the beat's frame
+        EXPECT_EQ(shown(), expected[beat]) << beat;
+        EXPECT_TRUE(MjSlotVisible(row.entries[std::min(4 * beat + 3, row.count - 1)])) << beat;
+        for (int32_t f = 1; f < 30; ++f) MjTaskRunUpdate();
+        EXPECT_EQ(shown(), expected[beat]) << "nothing more until the next beat";
+    }
+    RunUntilIdle();
 }
 
 }  // namespace
