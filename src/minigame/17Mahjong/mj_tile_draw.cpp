@@ -19,6 +19,7 @@
 #include "src/file/file_archive_tex.h"
 #include "src/file/file_mesh.h"
 #include "src/minigame/17Mahjong/mj_tile_keys.h"
+#include "src/light_manager/light_manager.h"
 #include "src/mesh.h"
 #include "src/minigame/17Mahjong/mj_constants.h"
 #include "src/minigame/17Mahjong/mj_player.h"
@@ -482,6 +483,31 @@ void TdDrawModel(const MjDrawRecord& r, const TdMat& world) {
     m->Draw(~0u, 0, 0, palette, 0, m->MaterialCount());
     m->model->texture_handles = own;
 }
+// A lit tile takes the table's light: light set 1's ambient from the pose colour and the stage's
+// directional light, everything put back after the draw; an unlit one draws as it is.
+void TdDrawLit(const MjDrawRecord& r, const TdMat& world) {
+    CActLightManager* lights = GetLightManager();
+    if (lights == nullptr || r.lit == 0) return TdDrawModel(r, world);
+    constexpr int32_t kSet = 1;
+    uint32_t colours[2];
+    float intensities[2];
+    for (int32_t l = 0; l < 2; ++l) {
+        colours[l] = lights->GetDirLightColor(kSet, l);
+        intensities[l] = lights->GetDirLightIntensity(kSet, l);
+    }
+    const uint32_t ambient = lights->GetAmbientColor(kSet);
+    auto channel = [](float v) { return uint32_t(std::clamp(v, 0.0f, 1.0f) * 255.0f) & 0xFFu; };
+    const MjSlotPose& c = r.pose;
+    g_MjTileAmbient = channel(c.alpha) << 24 | channel(c.r) << 16 | channel(c.g) << 8 | channel(c.bl);
+    lights->SetAmbientColor(kSet, g_MjTileAmbient);
+    lights->BindStageDirLight();
+    TdDrawModel(r, world);
+    lights->SetAmbientColor(kSet, ambient);
+    for (int32_t l = 0; l < 2; ++l) {
+        lights->SetDirLightColor(kSet, l, colours[l]);
+        lights->SetDirLightIntensity(kSet, l, intensities[l]);
+    }
+}
 int32_t TdFindInPack(const void* context, const char* name) {
     return static_cast<const CFileArchiveTex*>(context)->FindTexture(name);
 }
@@ -632,11 +658,11 @@ void MjTilePass() {
     vqd::gs_set_blend_mode(0);
     vqd::gs_clear(6, 0);
     for (int32_t i = 0; i < n; ++i)
-        if (MjTileInPass(records[i], kMjPassOpaque)) TdDrawModel(records[i], records[i].matrix);
+        if (MjTileInPass(records[i], kMjPassOpaque)) TdDrawLit(records[i], records[i].matrix);
     for (int32_t i = 0; i < n; ++i) {
         if (!MjTileInPass(records[i], kMjPassTranslucent)) continue;
         vqd::gs_set_color_alpha(std::clamp(records[i].pose.alpha, 0.0f, 1.0f));
-        TdDrawModel(records[i], records[i].matrix);
+        TdDrawLit(records[i], records[i].matrix);
         vqd::gs_set_color_alpha(1.0f);
     }
 }
@@ -687,10 +713,10 @@ void TdTrailUpdate(void* p) {
 void TdTrailDraw(void* p) {
     MjTrailTask* t = TdTrail(p);
     MjSlotMatrix(t->slot, false, &t->record, kMjTableScale);
-    if (MjTileInPass(t->record, kMjPassOpaque)) TdDrawModel(t->record, t->record.matrix);
+    if (MjTileInPass(t->record, kMjPassOpaque)) TdDrawLit(t->record, t->record.matrix);
     if (MjTileInPass(t->record, kMjPassTranslucent)) {
         vqd::gs_set_color_alpha(std::clamp(t->record.pose.alpha, 0.0f, 1.0f));
-        TdDrawModel(t->record, t->record.matrix);
+        TdDrawLit(t->record, t->record.matrix);
         vqd::gs_set_color_alpha(1.0f);
     }
 }

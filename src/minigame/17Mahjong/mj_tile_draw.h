@@ -123,6 +123,8 @@ struct MjTrailTask {
 MjTrailTask* MjStartTrail(void* parent, const MjDrawRecord& record, int32_t slot, int32_t lifetime);
 // The trails made so far (for the owner's own bookkeeping and the tests).
 inline int32_t g_MjTrailsStarted = 0;
+// The ambient colour (ARGB) the last lit tile was drawn under.
+inline uint32_t g_MjTileAmbient = 0;
 // The opaque-pass draw of the slot owner task: shadows, opaque tiles, then translucent ones.
 void MjTilePass();
 

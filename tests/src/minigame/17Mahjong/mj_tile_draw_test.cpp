@@ -1,6 +1,9 @@
 #include "src/minigame/17Mahjong/mj_tile_draw.h"
 #include "src/minigame/17Mahjong/mj_constants.h"
 #include "src/minigame/17Mahjong/mj_tile_keys.h"
+#include "src/action/action_manager.h"
+#include "src/light_manager/light_manager.h"
+#include "tests/support/recording_context.h"
 
 #include <gtest/gtest.h>
 
@@ -454,6 +457,39 @@ TEST(MjTileFaces, EachFaceSwapsThePlaceholderPairOfTheModelsTextureListForItsOwn
         for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(out[i], c.out[i]) << c.face << " " << i;
     }
     EXPECT_EQ(MjFaceTextures(22), nullptr) << "no table before the set-up";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MjSlotMotionTest, ALitTileTakesItsColourAsTheAmbientOfLightSetOneForItsDrawOnly) {
+    CActionManager manager;
+    g_pActionManager = &manager;
+    auto* lights = new CActLightManager(kLightManagerActionId, 27, 2, kActionNoParent);
+    ASSERT_EQ(GetLightManager(), lights);
+    lights->SetAmbientColor(1, 0xFF102030u);
+    const uint32_t before = lights->GetAmbientColor(1);
+    struct Case {
+        uint32_t flags;
+        uint32_t ambient;  // 0: not lit
+    };
+    for (const Case& c : {Case{0, 0xFFFF7F3Fu}, Case{kMjPoseUnlit, 0u}}) {
+        MjTileSlotsReset();
+        MjSlotPose pose;
+        pose.r = 1.0f;
+        pose.g = 0.5f;
+        pose.bl = 0.25f;
+        MjShowSlotAt(40, pose, c.flags);
+        g_MjTileAmbient = 0;
+        zelk_test::recording_context gs;
+        MjTilePass();
+        EXPECT_EQ(g_MjTileAmbient, c.ambient) << c.flags;
+        EXPECT_EQ(lights->GetAmbientColor(1), before) << "the table's light comes back";
+    }
+    MjTileSlotsReset();
+    manager.DestroyAll();
+    g_pActionManager = nullptr;
 }
 
 }  // namespace
