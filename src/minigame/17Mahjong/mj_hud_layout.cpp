@@ -12,6 +12,8 @@
 #include "src/cse/sprite.h"
 #include "src/minigame/17Mahjong/mj_player.h"
 #include "src/minigame/17Mahjong/mj_table.h"
+#include "src/minigame/17Mahjong/mj_table_tasks.h"
+#include "src/minigame/17Mahjong/mj_task.h"
 #include "src/minigame/17Mahjong/mj_tile_draw.h"
 #include "src/minigame/17Mahjong/mj_visit.h"
 #include "src/minigame/17Mahjong/mj_manual.h"
@@ -186,6 +188,9 @@ void CMj2D::Draw2D() {
 }
 
 void CMj2D::DrawPrompts() {
+    // A table set aside (its main task skipped) shows no prompts or plates.
+    void* main = g_MjTable.tasks[kMjSlotMain];
+    if (main != nullptr && (MjTaskHeader(main)->flags & kMjTaskSkipped) != 0) return;
     const uint32_t p = g_MjTable.promptFlags;
     const bool confirm = (p & 0x400) != 0, cancel = (p & 0x800) != 0;
     // The button-glyph set of the mahjong table draws its own buttons; elsewhere the interface's.

@@ -11,6 +11,8 @@
 #include "src/cse/layout.h"
 #include "src/cse/sprite.h"
 #include "src/minigame/17Mahjong/mj_table.h"
+#include "src/minigame/17Mahjong/mj_table_tasks.h"
+#include "src/minigame/17Mahjong/mj_task.h"
 #include "src/msg/language_index.h"
 #include "src/minigame/17Mahjong/mj_ranking.h"
 #include "src/minigame/17Mahjong/mj_visit.h"
@@ -94,6 +96,20 @@ TEST_F(MjHudLayoutTest, ThePromptWordChoosesThePlatesBoardsAndButtonPrompts) {
         EXPECT_EQ(ShownObjects(), c.shown) << std::hex << c.flags;
         EXPECT_EQ(font.Since(from), c.texts) << std::hex << c.flags;
     }
+    // A table whose main task is skipped shows none of them.
+    MjTaskSystemInit();
+    constexpr MjTaskOps kIdle = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    void* main = MjTaskCreateRoot(&kIdle, 8);
+    g_MjTable.tasks[kMjSlotMain] = main;
+    MjTaskSetSkipped(main, true);
+    g_MjTable.promptFlags = 0x4 | 0x400;
+    hud.Draw2D();
+    EXPECT_TRUE(ShownObjects().empty());
+    MjTaskSetSkipped(main, false);
+    hud.Draw2D();
+    EXPECT_EQ(ShownObjects(), (std::vector<int32_t>{0, 1, 2, 3, 18}));
+    g_MjTable.tasks[kMjSlotMain] = nullptr;
+    MjTaskSystemShutdown();
     // The next frame's reset hides them again, all but the stage frame object 24.
     hud.MainObject(24)->SetHidden(0);
     hud.ResetFrame();
