@@ -1,11 +1,18 @@
 #include "src/minigame/17Mahjong/mj_camera.h"
 
+#include "src/minigame/17Mahjong/mj_constants.h"
+
 namespace mng_mahjong {
 
-const CMahjongCamera::View CMahjongCamera::kViews[2] = {
-    {{0.0f, 0.70294118f, 0.267f}, {0.0f, 0.50794113f, 0.2f}, {0.0f, 1.0f, 0.0f}, 7431},
-    {{0.0f, 0.65f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f}, 7431},
-};
+namespace {
+CMahjongCamera::View CamViewOf(int32_t i) {
+    const MjVector4 &e = g_MjCameraEye[i], &t = g_MjCameraLookAt[i], &u = g_MjCameraUp[i];
+    return {{e.x, e.y, e.z}, {t.x, t.y, t.z}, {u.x, u.y, u.z}, kMjCameraFov};
+}
+}  // namespace
+
+// The views are the start-up tables' own, read once.
+const CMahjongCamera::View CMahjongCamera::kViews[2] = {CamViewOf(0), CamViewOf(1)};
 
 CMahjongCamera::CMahjongCamera() { Update(); }
 

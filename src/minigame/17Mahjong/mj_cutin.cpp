@@ -1,10 +1,15 @@
 #include "src/minigame/17Mahjong/mj_cutin.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
+#include "engine/gs/gs_immediate.h"
 #include "engine/gs/target_packets.h"
+#include "engine/gs/transform_state.h"
+#include "src/cse/layout.h"
 #include "src/cse/sprite.h"
+#include "src/minigame/17Mahjong/mj_hud.h"
 #include "src/file/file_texture.h"
 #include "src/hact/hact_manager.h"
 #include "src/minigame/17Mahjong/mj_table.h"
@@ -72,6 +77,47 @@ void MjPictureSet::Step() {
         velocity[i] *= 1.1f;
     }
 }
+void MjPictureSet::Draw() {
+    constexpr float kEyeZ = 1.25f, kPlaneZ = -1.25f;
+    constexpr int32_t kFov = 4096;  // 22.5 degrees
+    const float aspect = kCiLayerWidth / kCiLayerHeight;
+    const float eye[3] = {0.0f, 0.0f, kEyeZ}, look[3] = {0.0f, 0.0f, 0.0f}, up[3] = {0.0f, 1.0f, 0.0f};
+    vqd::gs_set_view_look_at(eye, look, up);
+    vqd::gs_set_perspective(kFov, 0.01f, 100.0f, aspect);
+    vqd::gs_set_world_default();
+    // The set's position in the layer's pixels, on the plane the pictures lie in.
+    const float halfHeight = (kEyeZ - kPlaneZ) * std::tan(float(kFov) * 3.14159265f / 65536.0f);
+    const float ox = (position[0] / kCiLayerWidth * 2.0f - 1.0f) * halfHeight * aspect;
+    const float oy = (1.0f - position[1] / kCiLayerHeight * 2.0f) * halfHeight;
+    Quad& first = lastQuads[0];
+    first = Quad{pictures[0] != nullptr ? pictures[0]->texture : -1, ox, oy, kPlaneZ, 0.375f, 0.1875f, 1.0f, angle};
+    Quad& second = lastQuads[1];
+    const int32_t pick = (g_Random15State & 1u) != 0 ? 1 : 2;
+    Random15();
+    const float x1 = float(Random15()), x2 = float(Random15());
+    const int32_t r = Random15();
+    second = Quad{pictures[pick] != nullptr ? pictures[pick]->texture : -1, ox, oy, kPlaneZ - 0.01f,
+                  0.375f + 0.1875f * x2 / 32767.0f, 0.1875f + 0.1875f * x1 / 32767.0f, 1.25f, (r + angle) & 0xFFFF};
+    for (const Quad& q : lastQuads) {
+        if (q.texture < 0) continue;
+        struct PictureVertex {
+            float x, y, z, u, v;
+        };
+        const float t = float(int16_t(uint16_t(q.angle))) * (6.28318531f / 65536.0f);
+        const float c = std::cos(t) * q.scale, s = std::sin(t) * q.scale;
+        const float corners[4][4] = {{-1, 1, 0, 0}, {1, 1, 1, 0}, {1, -1, 1, 1}, {-1, -1, 0, 1}};
+        vqd::gs_set_texture(uint32_t(q.texture));
+        auto* v = static_cast<PictureVertex*>(vqd::gs_begin_quads(4, sizeof(PictureVertex)));
+        if (v == nullptr) continue;
+        for (int32_t k = 0; k < 4; ++k) {
+            const float px = corners[k][0] * q.halfWidth, py = corners[k][1] * q.halfHeight;
+            v[k] = {q.x + px * c - py * s, q.y + px * s + py * c, q.z, corners[k][2], corners[k][3]};
+        }
+        vqd::gs_end_quads();
+    }
+    ++draws;
+}
+
 }  // namespace mng_mahjong
 
 int32_t MjPickCutIn(uint32_t bit, int32_t category, int32_t* slide) {
@@ -117,6 +163,9 @@ void MjStartWinCutIn(int32_t kind, int32_t seat) {
         std::snprintf(name, sizeof name, "HACT_%d", number);
         manager->RequestByName(name, at);
     }
+    // The third layout's cut-in object starts again from its first frame.
+    if (g_MjTable.hud != nullptr)
+        if (CSEObj* o = g_MjTable.hud->LayoutObject(2, 0)) o->Restart(0);
     if (g_MjVisit.pictures != nullptr) g_MjVisit.pictures->Start(slide);
     // The cut-in layer starts empty: colour, depth and stencil cleared, white.
     if (CRenderTarget::IsValid(kCiLayerTarget) != 0) {
@@ -157,6 +206,12 @@ void MjFrozenScreenDraw() {
         g_MjFrozen.frozenFrameShown = 1;
     }
     g_MjFrozen.layerShown = showLayer ? 1 : 0;
+    // The pictures go into the cut-in layer; the frame's own target comes back for the still.
+    if (g_MjVisit.pictures != nullptr && CRenderTarget::IsValid(kCiLayerTarget) != 0) {
+        const int32_t previous = CRenderTarget::Select(kCiLayerTarget);
+        g_MjVisit.pictures->Draw();
+        CRenderTarget::Select(previous);
+    }
     // The still frame over the whole screen; while the heat action plays, the cut-in layer is combined with
     // it through the sprite's render texture.
     CSprite sprite;

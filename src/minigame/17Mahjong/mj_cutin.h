@@ -25,6 +25,16 @@ struct MjPictureSet {
     void Start(int32_t slide);
     // One frozen frame: a turn of at most a quarter, the speed up by a tenth.
     void Step();
+    // Draws the pictures into the bound target (the cut-in layer): the first steady, the second one of the
+    // other two, shaking and changing size every frame.
+    void Draw();
+    struct Quad {
+        int32_t texture = -1;
+        float x = 0.0f, y = 0.0f, z = 0.0f, halfWidth = 0.0f, halfHeight = 0.0f, scale = 1.0f;
+        int32_t angle = 0;
+    };
+    Quad lastQuads[2];
+    int32_t draws = 0;
 };
 }  // namespace mng_mahjong
 

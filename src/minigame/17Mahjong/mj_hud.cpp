@@ -6,6 +6,7 @@
 #include "src/minigame/17Mahjong/mj_ranking.h"
 #include "src/minigame/17Mahjong/mj_sound.h"
 #include "src/minigame/17Mahjong/mj_table.h"
+#include "src/minigame/17Mahjong/mj_tile_draw.h"
 #include "src/minigame/17Mahjong/mj_visit.h"
 #include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
@@ -15,10 +16,23 @@
 #include <cmath>
 #include <cstdio>
 
+#include "src/cse/font.h"
+#include "src/cse/layout.h"
+#include "src/msg/language_index.h"
+#include "src/string_tbl/str_tbl_text.h"
+
 namespace {
 constexpr int32_t kHudMoneyCounter = 3;
 constexpr int32_t kHudLinger = 120;
 constexpr uint32_t kHudMoneyCue = 65538;
+constexpr uint32_t kChangeNode = 0x104;
+constexpr float kTextDepth = 53248.0f;
+constexpr const char* kHanUnit = "飜";
+constexpr const char* kFuUnit = "符";
+constexpr const char* kPlaceUnit = "位";
+constexpr uint32_t kBoardUpArrow = 0x121, kBoardDownArrow = 0x122, kBoardHighlightNode = 0x123;
+constexpr const char* kMoneyCaption = "総所持点棒";
+constexpr const char* kHidePromptText = "<Action:Button_Square@Mahjong>ウィンドウを消す";
 
 int32_t HudMoney() { return g_pSaveData != nullptr ? g_pSaveData->GetCounterFor(kHudMoneyCounter, GetCurrentProtagonist()) : 0; }
 bool HudRankingMission() {
@@ -48,11 +62,44 @@ void CMj2D::DrawMoneyBoard(bool force) {
         }
         moneyLinger = kHudLinger;
         moneyBoardShown = true;
-        return;
+        return PrintMoneyBoard();
     }
     moneyStepCount = 0;
     if (moneyLinger > 0) --moneyLinger;
     moneyBoardShown = force || moneyLinger > 0;
+    if (moneyBoardShown) PrintMoneyBoard();
+}
+
+void CMj2D::PrintMoneyBoard() {
+    if (g_pFont == nullptr) return;
+    constexpr int32_t kRight = 1168, kTop = 84;
+    constexpr float kFit = 130.0f;
+    char amount[32];
+    std::snprintf(amount, sizeof amount, " %d", moneyShown);
+    // The amount shrinks from 24 toward 15 until it fits its 130 pixels; the western form is measured at its
+    // widest so the size does not jump while counting.
+    const char* measured = GetLanguageIndex() == 3 ? "99,999,999" : amount;
+    int32_t size = 24;
+    g_pFont->ResetDrawState();
+    for (; size > 15; --size) {
+        g_pFont->SetSize(size);
+        if (g_pFont->GetTextWidth(measured) <= kFit) break;
+    }
+    moneyTextSize = size;
+    g_pFont->m_z = kTextDepth;
+    g_pFont->m_x = kRight;
+    g_pFont->m_y = kTop;
+    g_pFont->m_align = kFontAlignRight | kFontAlignTop;
+    g_pFont->SetSize(24);
+    const float captionWidth = g_pFont->GetTextWidth(kMoneyCaption);
+    g_pFont->m_x = kRight - int32_t(kFit);
+    g_pFont->DrawText(kMoneyCaption);
+    g_pFont->SetSize(size);
+    g_pFont->m_x = kRight;
+    g_pFont->m_y = kTop;
+    g_pFont->m_align = kFontAlignRight | kFontAlignTop;
+    g_pFont->DrawText(amount);
+    moneyBoardWidth = captionWidth + kFit;
 }
 
 void CMj2D::DrawScoreChange(int32_t delta, int32_t seat) {
@@ -61,24 +108,53 @@ void CMj2D::DrawScoreChange(int32_t delta, int32_t seat) {
     scoreChangeColour[seat] = 0;
     if (delta == 0) return;
     char amount[20];
-    FormatLargeNumber(amount, sizeof amount, delta < 0 ? -delta : delta, 0, false);
+    FormatLargeNumber(amount, sizeof amount, delta < 0 ? -delta : delta, kMjPointsAmountKind, false);
     std::snprintf(scoreChangeText[seat], sizeof scoreChangeText[seat], delta > 0 ? "+%s" : "-%s", amount);
     scoreChangeColour[seat] = delta > 0 ? 0x72DC4Du : 0x5A4DDCu;
+    if ((g_MjTable.promptFlags & (0x1 | 0x2 | 0x10)) == 0) return;
+    const MjPlayer* player = MjSeatPlayer(seat);
+    const int32_t slot = (player != nullptr ? player->tablePosition : seat) & 3;
+    PrintAtNode(MainObject(10 + slot), kChangeNode, scoreChangeText[seat], 24, 18, 0xFF000000u | scoreChangeColour[seat]);
 }
 
 void CMj2D::DrawYakuName(int32_t row, const char* text) {
     if (row < 0 || row >= 9) return;
     yakuName[row] = text;
     yakuSlide[row] = 1.0f;
+    PrintAtNode(ShowObject(7), 0x7010B + uint32_t(row), text, -1, -1, 0);
 }
 void CMj2D::DrawYakuLine(int32_t row, int32_t han) {
-    if (row >= 0 && row < 9 && han > 0) yakuHan[row] = han;
+    if (row < 0 || row >= 9 || han <= 0) return;
+    yakuHan[row] = han;
+    char text[24];
+    std::snprintf(text, sizeof text, GetLanguageIndex() == 3 ? "%d %s" : "%d%s", han, kHanUnit);
+    PrintAtNode(ShowObject(7), 0x70101 + uint32_t(row), text, -1, -1, 0);
 }
 void CMj2D::DrawYakuNameSliding(const char* text, int32_t row, float t) {
     if (row < 0 || row >= 9) return;
     yakuName[row] = text;
     // From the centre of the panel to the row's place, easing in.
-    yakuSlide[row] = (1.0f + std::sin((270.0f + 90.0f * t) * 3.14159265f / 180.0f)) * t;
+    const float f = (1.0f + std::sin((270.0f + 90.0f * t) * 3.14159265f / 180.0f)) * t;
+    yakuSlide[row] = f;
+    CSEObj* panel = ShowObject(7);
+    if (panel == nullptr || g_pFont == nullptr || text == nullptr) return;
+    g_pFont->m_z = kTextDepth;
+    panel->SetupFontFromNode(0x7010B + uint32_t(row), 0);
+    const float toX = float(g_pFont->m_x), toY = float(g_pFont->m_y);
+    g_pFont->m_x = int32_t(640.0f + (toX - 640.0f) * f);
+    g_pFont->m_y = int32_t(332.0f + (toY - 332.0f) * f);
+    g_pFont->SetSize(int32_t(std::lround(56.0f + (28.0f - 56.0f) * f)));
+    g_pFont->DrawText(text);
+}
+
+void CMj2D::PrintAtNode(CSEObj* object, uint32_t node, const char* text, int32_t size, int32_t align, uint32_t colour) {
+    if (object == nullptr || g_pFont == nullptr || text == nullptr) return;
+    g_pFont->m_z = kTextDepth;
+    object->SetupFontFromNode(node, 0);
+    if (size > 0) g_pFont->SetSize(size);
+    if (align >= 0) g_pFont->m_align = align;
+    if (colour != 0) g_pFont->m_colour = colour;
+    g_pFont->DrawText(text);
 }
 
 void CMj2D::DrawSeatMessage(const char* text, int32_t slot, int32_t frame) {
@@ -95,12 +171,17 @@ void CMj2D::DrawSeatMessage(const char* text, int32_t slot, int32_t frame) {
     m.y = kFar[slot][1] + (kNear[slot][1] - kFar[slot][1]) * t;
     m.alpha = 255.0f * t;
     // Twelve pixels a half-width character (a full-width one counts two) and the window's margins.
+    m.width = float(TextUnits(text)) * 12.0f + 32.0f;
+}
+
+int32_t CMj2D::TextUnits(const char* text) {
     int32_t units = 0;
+    if (text == nullptr) return 0;
     for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c != 0; ++c) {
         if (*c < 0x80) units += 1;
         else if ((*c & 0xC0) != 0x80) units += 2;  // the lead byte of a multi-byte character
     }
-    m.width = float(units) * 12.0f + 32.0f;
+    return units;
 }
 
 void CMj2D::DrawStandings() {
@@ -115,9 +196,32 @@ void CMj2D::DrawStandings() {
             row.character = g_MjTable.seatInfo[s].character;
             row.colour = p->kind != kMjSeatHuman ? 1 : place == 1 ? 14 : 15;
             char amount[20];
-            FormatLargeNumber(amount, sizeof amount, p->points < 0 ? -p->points : p->points, 0, false);
+            FormatLargeNumber(amount, sizeof amount, p->points < 0 ? -p->points : p->points, kMjPointsAmountKind, false);
             std::snprintf(row.pointsText, sizeof row.pointsText, p->points < 0 ? "-%s" : "%s", amount);
         }
+    CSEObj* board = ShowObject(21);
+    for (int32_t r = 0; r < standingRows; ++r) {
+        const StandingRow& row = lastStandings[r];
+        PrintBoardRow(board, r, row.place, row.colour, GetStrTbl14Text(0, row.character), row.pointsText);
+    }
+    if (board != nullptr) {
+        board->SetNodeHidden(kBoardUpArrow, 1);
+        board->SetNodeHidden(kBoardDownArrow, 1);
+    }
+}
+
+void CMj2D::PrintBoardRow(CSEObj* board, int32_t row, int32_t place, int32_t colour, const char* name, const char* score) {
+    if (board == nullptr) return;
+    const uint32_t base = 0x101 + 4 * uint32_t(row);
+    char text[48];
+    std::snprintf(text, sizeof text, "<Color:%d>%d", colour, place);
+    PrintAtNode(board, base, text, -1, -1, 0);
+    std::snprintf(text, sizeof text, "<Color:%d>%s", colour, kPlaceUnit);
+    PrintAtNode(board, base + 1, text, -1, -1, 0);
+    PrintAtNode(board, base + 2, name, -1, -1, 0);
+    if (score != nullptr && score[0] != '\0') PrintAtNode(board, base + 3, score, -1, -1, 0);
+    // The row's highlight frame: 2 the player on top, 1 the player elsewhere, 0 the others.
+    board->SetNodeTime(kBoardHighlightNode + uint32_t(row), colour == 14 ? 2.0f : colour == 15 ? 1.0f : 0.0f);
 }
 
 void CMj2D::DrawRanking(int32_t first, int32_t count) {
@@ -150,6 +254,30 @@ void CMj2D::DrawRanking(int32_t first, int32_t count) {
     }
     if (ladder->bestStreak > 0)
         std::snprintf(b.bestText, sizeof b.bestText, "最高防衛回数　%2d回", ladder->bestStreak > 99 ? 99 : ladder->bestStreak);
+    CSEObj* board = ShowObject(22);
+    for (int32_t r = 0; r < b.rowCount; ++r) {
+        const RankingRow& row = b.rows[r];
+        char badge[8] = {};
+        // The badge is the entry's trend; the player's own is held back while the streak shows instead.
+        const bool ownTop = b.streakShown || b.streakBadge;
+        if (row.trend != 0 && !(ownTop && row.character == player)) std::snprintf(badge, sizeof badge, "%d", row.trend - 1);
+        PrintBoardRow(board, r, row.place, row.colour, GetStrTbl14Text(0, row.character), badge);
+    }
+    if (board != nullptr) {
+        board->SetNodeHidden(kBoardUpArrow, b.upArrow ? 0 : 1);
+        board->SetNodeHidden(kBoardDownArrow, b.downArrow ? 0 : 1);
+    }
+    if (b.streakShown) PrintAtNode(ShowObject(26), 0x101, b.streakText, -1, -1, 0);
+    if (b.streakBadge) ShowObject(27);
+    if (b.bestText[0] != '\0' && g_pFont != nullptr) {
+        g_pFont->ResetDrawState();
+        g_pFont->m_z = kTextDepth;
+        g_pFont->m_x = 736;
+        g_pFont->m_y = 448;
+        g_pFont->m_align = 9;
+        g_pFont->SetSize(28);
+        g_pFont->DrawText(b.bestText);
+    }
 }
 
 bool CMj2D::ComputeWaits(int32_t seat) {
@@ -170,14 +298,48 @@ int32_t CMj2D::WaitsPanelHeight() const {
 
 void CMj2D::DrawTotals(int32_t han, int32_t fu, int32_t points, const char* text) {
     lastTotals = Totals{true, han, text != nullptr ? 0 : fu, points, text};
+    CSEObj* panel = ShowObject(7);
+    char line[48];
+    std::snprintf(line, sizeof line, GetLanguageIndex() == 3 ? "%d %s" : "%d%s", han, kHanUnit);
+    PrintAtNode(panel, 0x116, line, -1, -1, 0);
+    if (text == nullptr) std::snprintf(line, sizeof line, GetLanguageIndex() == 3 ? "%d %s" : "%d%s", fu, kFuUnit);
+    PrintAtNode(panel, 0x117, text != nullptr ? text : line, -1, -1, 0);
+    FormatLargeNumber(line, sizeof line, points, kMjPointsAmountKind, false);
+    PrintAtNode(panel, 0x10A, line, -1, -1, 0);
+}
+
+void CMj2D::DrawHidePrompt() {
+    hidePromptShown = true;
+    CSEObj* panel = ShowObject(7);
+    if (panel == nullptr || g_pFont == nullptr) return;
+    g_pFont->m_z = kTextDepth;
+    panel->SetupFontFromNode(0x10A, 0);
+    // Mirrored about the centre line from the points.
+    g_pFont->m_x = 1280 - g_pFont->m_x;
+    g_pFont->DrawText(kHidePromptText);
 }
 
 void CMj2D::DrawDoraStrip(bool labelOnly) {
     doraLabel = true;
+    if (labelOnly) PrintAtNode(ShowObject(7), 0x114, "ドラ", -1, -1, 0);
     doraStripCount = 0;
     if (labelOnly) return;
     const int32_t shown = g_MjTable.doraShown < 5 ? g_MjTable.doraShown : 5;
     for (int32_t k = 0; k < shown; ++k) doraStrip[doraStripCount++] = g_MjTable.deadWall[2 * k];
+    DrawStripTiles(0x114, doraStrip, doraStripCount, GetLanguageIndex() == 1 ? 3 : 2);
+}
+
+void CMj2D::DrawStripTiles(uint32_t labelNode, const int32_t* tiles, int32_t count, int32_t labelChars) {
+    CSEObj* panel = MainObject(7);
+    if (panel == nullptr || count <= 0) return;
+    float at[2] = {-1.0e9f, -1.0e9f};
+    panel->AttachNodePosition(labelNode, at, 1);
+    panel->Evaluate();
+    if (at[0] == -1.0e9f) return;
+    // Half size, a tile every 32 pixels, ending left of the label.
+    const float right = at[0] - (28.0f * float(labelChars) - 8.0f);
+    for (int32_t i = 0; i < count; ++i)
+        MjDrawTileOnScreen(nullptr, tiles[i], right - 32.0f * float(count - i) + 16.0f, at[1], false, 0, 0.5f);
 }
 
 void CMj2D::DrawUraDoraStrip(bool labelOnly) {
@@ -186,8 +348,10 @@ void CMj2D::DrawUraDoraStrip(bool labelOnly) {
     const int32_t n = UraDoraShown();
     if (n <= 0) return;
     uraLabel = true;
-    if (labelOnly) return;
+    if (labelOnly) return PrintAtNode(ShowObject(7), 0x115, "裏ドラ", -1, -1, 0);
     for (int32_t k = 0; k < n && k < 5; ++k) uraStrip[uraStripCount++] = g_MjTable.deadWall[2 * k + 1];
+    const int32_t language = GetLanguageIndex();
+    DrawStripTiles(0x115, uraStrip, uraStripCount, language == 1 || language == 3 ? 4 : 3);
 }
 
 int32_t CMj2D::UraDoraShown() {

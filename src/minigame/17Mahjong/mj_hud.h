@@ -5,15 +5,90 @@
 
 #include <cstdint>
 
+class CCSEObjAll;
+class CSEObj;
+
+constexpr int32_t kMjHandStripTiles = 20;
+// Table points are drawn as points, never with the money sign.
+constexpr int32_t kMjPointsAmountKind = 2;
+
 namespace mng_mahjong {
 class CMj2D {
 public:
-    virtual ~CMj2D() = default;
-    void Refresh() {}
-    bool IsReady() const { return ready; }
-    bool LayoutsBuilt() const { return ready; }
+    static constexpr int32_t kLayouts = 3;
+    static constexpr int32_t kMainObjects = 30;
+    static constexpr int32_t kHandSlots = 14;
+    static constexpr const char* kLayoutNames[kLayouts] = {"pjs_mg_mahjong01", "pjs_mg_mahjong02", "pjs_mg_mahjong04"};
+
+    CMj2D() = default;
+    virtual ~CMj2D();
+    CMj2D(const CMj2D&) = delete;
+    CMj2D& operator=(const CMj2D&) = delete;
+    // Starts loading the three layouts (once).
+    void Refresh();
+    // Completes the set-up as the layouts come in: true once all three are built and dressed.
+    bool IsReady();
+    bool LayoutsBuilt() const { return setUp; }
     void Step() { ++steps; }
-    void Draw2D() { ++draws2D; }
+    // The frame's 2-D pass: the reset, then the prompts, plates and boards the prompt word asks for.
+    void Draw2D();
+    // Hides the main objects (all but 24) and the extra instances; nothing is shown until asked again.
+    void ResetFrame();
+    // The main-layout object, shown this frame (null when missing).
+    CSEObj* ShowObject(int32_t index);
+    CSEObj* MainObject(int32_t index) const;
+    CSEObj* LayoutObject(int32_t layout, int32_t index) const;
+    bool ObjectShown(int32_t index) const { return index >= 0 && index < kMainObjects && shown[index]; }
+    // The button prompts, plates and boards chosen by the prompt word.
+    void DrawPrompts();
+    // The round name (round modulo 16) and the three counters (each modulo 100).
+    void DrawRoundIndicator(int32_t round, int32_t a, int32_t b, int32_t c);
+    // A seat's nameplate with its wind badge and its points (nothing for an empty seat or hidden points).
+    void DrawSeatPlate(int32_t points, int32_t seat);
+    // A menu of 1-5 entries (the quit option counted) with the cursor on the selected one.
+    void DrawMenu(const char* const* texts, int32_t count, int32_t selected, bool withQuit);
+    // A question centred on the screen in a window of its width, then the yes / no menu (0 yes, 1 no).
+    void DrawDialog(const char* text, int32_t selected);
+    float dialogWidth = 0.0f;
+    // The rule page: four rows of a label and an on / off switch, the cursor frame on the selected row.
+    void DrawRulePage(int32_t selected, const uint8_t* rules);
+    // The scroll gauge of a result longer than the panel: the track between nodes 0x101 and 0x102 of object
+    // 17 and the thumb over the nine lines shown from `value` (nothing for nine lines or fewer).
+    void DrawGauge(int32_t value, int32_t max);
+    struct Gauge {
+        bool drawn = false;
+        float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f, thumbTop = 0.0f, thumbBottom = 0.0f;
+    };
+    Gauge lastGauge;
+    // The first-place frame (object 24), shown when the player won the match; frame resets leave it.
+    void ShowWinnerFrame();
+    bool winnerFrameShown = false;
+    // A seat's concealed tiles then its melds as a row of tile images at half size, centred on (x, y); a
+    // meld tile laid sideways is turned as it lies on the table.
+    void DrawHandStrip(int32_t seat, float x, float y);
+    // The winner's row under the result panel.
+    void DrawHandOfSeat(int32_t seat);
+    struct StripTile {
+        int32_t tile;
+        float x, y;
+        int32_t angle;
+    };
+    StripTile handStrip[kMjHandStripTiles] = {};
+    int32_t handStripCount = 0;
+    // The width of a text in half-width units (a full-width character counts two).
+    static int32_t TextUnits(const char* text);
+    CCSEObjAll* layouts[kLayouts] = {};
+    bool layoutReady[kLayouts] = {};
+    bool setUp = false;
+    bool shown[kMainObjects] = {};
+    CSEObj* slotBadges[4] = {};
+    CSEObj* seatBadges[4] = {};
+    CSEObj* handSlots[kHandSlots] = {};
+    // The rule page's cursor frame drawn last: its row and width.
+    int32_t ruleCursorRow = -1;
+    float ruleCursorWidth = 0.0f;
+    // The menu drawn last: the cursor's node.
+    uint32_t menuCursorNode = 0;
     void Draw3D() { ++draws3D; }
     void DrawOverlay() {}
     void DrawPortraits() {}
@@ -22,6 +97,10 @@ public:
     void DrawMoneyBoard(bool force);
     // The money board starts from the money the player holds now (outside the ranking mission).
     void StartMoneyBoard();
+    // The caption and the amount, right-aligned at the board's place; the amount's size as fitted.
+    void PrintMoneyBoard();
+    int32_t moneyTextSize = 24;
+    float moneyBoardWidth = 0.0f;
     // The announcement object a banner shows (0 ron, 1 self-draw, 2 pon, 3 chi, 4 kan, 5 riichi) at a seat.
     void Announce(int32_t object, int32_t seat) {
         announceObject = object;
@@ -42,13 +121,17 @@ public:
     // The ranking board: `count` places from `first` (0-based) of the ladder, the player's row marked, the
     // arrows where more places lie, the defence streak while the player holds the top and the best streak.
     void DrawRanking(int32_t first, int32_t count);
+    // One row of a board: place and unit in the row's colour, the name, the score, the highlight frame.
+    void PrintBoardRow(CSEObj* board, int32_t row, int32_t place, int32_t colour, const char* name, const char* score);
     // The kinds the seat waits on with their unseen copies; whether there is any.
     bool ComputeWaits(int32_t seat);
     // The height of the waits panel: one 44-pixel row per four kinds.
     int32_t WaitsPanelHeight() const;
     // The result's totals: han, fu (or the limit's name instead), points; and the hide-window prompt.
     void DrawTotals(int32_t han, int32_t fu, int32_t points, const char* text);
-    void DrawHidePrompt() { hidePromptShown = true; }
+    void DrawHidePrompt();
+    // Prints a text at a node of an object (size, alignment and colour kept from the node when not given).
+    void PrintAtNode(CSEObj* object, uint32_t node, const char* text, int32_t size, int32_t align, uint32_t colour);
     struct Totals {
         bool shown = false;
         int32_t han = 0, fu = 0, points = 0;
@@ -60,6 +143,8 @@ public:
     // ura-dora indicators under them, only with the ura-dora rule.
     void DrawDoraStrip(bool labelOnly);
     void DrawUraDoraStrip(bool labelOnly);
+    // The strip's tiles at half size, ending left of its label (`labelChars` characters wide).
+    void DrawStripTiles(uint32_t labelNode, const int32_t* tiles, int32_t count, int32_t labelChars);
     int32_t doraStrip[5] = {}, doraStripCount = 0, uraStrip[5] = {}, uraStripCount = 0;
     bool doraLabel = false, uraLabel = false;
     // How many ura-dora indicators the result reveals: none without the ura-dora rule, as many as the dora
@@ -68,7 +153,6 @@ public:
     // The layout nodes of a menu of `count` entries (1-5); the number of nodes written.
     static int32_t MenuNodes(int32_t count, uint32_t (&out)[5]);
 
-    bool ready = true;
     // Display switches the table tasks turn on and off (0x4 the seats' points).
     uint32_t flags = 0;
     // The player's hand as the HUD marks it: bit 31 - i for the cursor tile and the tiles of the chosen option.

@@ -1,5 +1,7 @@
 #include "src/minigame/17Mahjong/mj_main_menu.h"
 
+#include "src/minigame/17Mahjong/mj_hud.h"
+
 #include "engine/input/input_mouse.h"
 #include "src/action/action_manager.h"
 #include "src/cse/sprite_window.h"
@@ -44,6 +46,7 @@ void MmInit(void* p) {
     m->window->SetSize(400.0f, float(40 * m->count + 36));
     m->window->SetWindowPriority(0x9000);
     m->window->SetCursorPriority(0x8000);
+    m->window->m_textPriority = 0x8000;
     for (int32_t i = 0; i < m->count; ++i) m->window->SetItem(i, 0.0f, float((40 - 40 * m->count) / 2 + 40 * i), 4, m->texts[i]);
     m->window->SetCursor(0);
 }
@@ -52,7 +55,10 @@ void MmAct(void* p, MjMainMenuTask* m) {
     mng_mahjong::CMjManual* manual = g_MjVisit.manual;
     switch (m->ids[m->cursor]) {
         case kMjMenuStartGame:
-        case kMjMenuStartRanking: return MjTaskKill(p);
+        case kMjMenuStartRanking:
+            // The table starts a game: the HUD begins it with nothing left over from the menu.
+            if (g_MjTable.hud != nullptr) g_MjTable.hud->ResetFrame();
+            return MjTaskKill(p);
         case kMjMenuLeave: {
             MjBeginLeaving();
             // The table waits for the way out instead of starting a game.

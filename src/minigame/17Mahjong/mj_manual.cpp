@@ -38,6 +38,7 @@ CMjManual::CMjManual() {
     window->SetSize(400.0f, 116.0f);
     window->SetWindowPriority(0x9000);
     window->SetCursorPriority(0x8000);
+    window->m_textPriority = 0x8000;
     window->SetItem(0, 0.0f, -20.0f, 4, kMaBasicsTexts[0]);
     window->SetItem(1, 0.0f, 20.0f, 4, kMaBasicsTexts[1]);
     window->SetCursor(0);
@@ -218,6 +219,7 @@ void CMjManual::Draw() {
     ++draws;
     if ((state == kBasics || state == kBasicsBlink) && window != nullptr) window->DrawBlink();
     if (state == kRanking && g_MjTable.hud != nullptr) g_MjTable.hud->DrawRanking(scroll, 4);
+    if (state == kRules && g_MjTable.hud != nullptr) g_MjTable.hud->DrawRulePage(ruleRow, g_MjTable.ruleOptions);
 }
 
 }  // namespace mng_mahjong

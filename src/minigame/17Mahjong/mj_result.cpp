@@ -444,7 +444,11 @@ void HandResultExit(void* p) {
                 if (HrIsHumanSeat(s) && !(mayStop && s == t.resultSeat)) MjHumanRequest(s, 10);
     }
     t.falseWin = 0;
+    MjClearYaku();
     t.nineKindsAsked = 0;
+    // An own-turn action menu left open over the result goes with it.
+    void* menu = t.tasks[kMjSlotActionMenu];
+    if (menu != nullptr && !MjTaskIsKilled(menu)) MjTaskKill(menu);
     t.promptFlags &= ~0xBu;
 }
 // The panel's strips: the dora indicators and, when the win reveals them, the ura-dora ones.
@@ -470,6 +474,8 @@ void HandResultDraw3D(void* p, int32_t) {
     if (HrHasWinner(r) && winner >= 0 && winner < kMjSeats &&
         (g_MjTable.seatRound[winner].riichiState == 3 || g_MjTable.seatRound[winner].riichiState == 4))
         hud->DrawUraDoraStrip(false);
+    if ((r->panelFlags & kMjPanelGauge) != 0) hud->DrawGauge(r->scroll, r->lineCount);
+    if (HrHasWinner(r) && winner >= 0 && winner < kMjSeats && g_MjTable.resultKind != 5) hud->DrawHandOfSeat(winner);
 }
 constexpr MjTaskOps kHandResultOps = {HandResultInit, HandResultUpdate, HandResultDraw, HandResultExit, nullptr, HandResultDraw3D};
 
@@ -581,6 +587,8 @@ void MatchResultInit(void* p) {
     for (MjPlayer* player : g_MjTable.players)
         if (player != nullptr) player->shownPoints = player->points;
     MjFinalStandings(g_MjPendingDelta);
+    for (int32_t s = 0; s < kMjSeats; ++s)
+        if (g_MjTable.hud != nullptr && g_MjTable.seatInfo[s].finalRank == 1 && HrIsHumanSeat(s)) g_MjTable.hud->ShowWinnerFrame();
     m->state = kMrBadges;
 }
 

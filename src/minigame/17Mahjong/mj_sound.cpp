@@ -11,6 +11,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/snd_stream_port_adx2/snd_stream.h"
 #include "src/snd_sys_cue/snd_cue.h"
+#include "src/snd_sys_port/sheet_slots.h"
 #include "src/string_tbl/str_tbl_text.h"
 #include "src/wanderer/random15.h"
 
@@ -20,6 +21,8 @@ constexpr int32_t kSeLineFrames = 60;
 constexpr int32_t kSeCategory = 18;
 constexpr int32_t kSeUrgeLine = 10, kSeGreetLine = 11;
 constexpr uint32_t kSeProtagonistSheets[4] = {1242, 1559, 1560, 1561};
+const MjSheetService kSeSoundLayerSheets;
+const MjSheetService* g_SeSheets = &kSeSoundLayerSheets;
 
 // The voice sets of the 52 opponent entries: the generic opponents speak lines 0-16 (7-16 with a balloon), the
 // protagonists only their call, reaction and dealt-in lines, the protagonists as opponents lines 0-6, 11-13
@@ -146,24 +149,43 @@ const MjVoiceSet* MjVoiceSetOf(int32_t entry) { return entry >= 0 && entry < 52 
 namespace mng_mahjong {
 CMjSE::CMjSE() {
     ambience = snd_stream::PlayAixFade("data/sound/stream/amb_mahjong.aix", 1, 100, 0, 0, 0, 0);
+    g_SeSheets->Load(kMjInterfaceSheet);
+    g_SeSheets->Load(kMjTileSoundSheet);
     MjIdleTalkReset(this, 0);
 }
 CMjSE::~CMjSE() {
+    g_SeSheets->Release(kMjInterfaceSheet);
+    g_SeSheets->Release(kMjTileSoundSheet);
     MjReleaseSeatVoices(this);
     if (ambience != 0 && snd_stream::IsActive(ambience)) snd_stream::Stop(ambience, 0);
 }
+bool CMjSE::SheetsIn() const {
+    if (!g_SeSheets->Ready(kMjInterfaceSheet) || !g_SeSheets->Ready(kMjTileSoundSheet)) return false;
+    for (uint32_t sheet : seatSheet)
+        if (sheet != kMjNoSheet && !g_SeSheets->Ready(sheet)) return false;
+    return true;
+}
 }  // namespace mng_mahjong
+
+void MjSheetService::Load(uint32_t sheet) const { snd_cue::LoadSheet(sheet, nullptr, 1, 0); }
+void MjSheetService::Release(uint32_t sheet) const { snd_cue::ReleaseSheet(sheet, 0, 1); }
+bool MjSheetService::Ready(uint32_t sheet) const { return snd_cue::IsSheetReady(sheet) != 0; }
+void MjSetSheetService(const MjSheetService* service) { g_SeSheets = service != nullptr ? service : &kSeSoundLayerSheets; }
 
 void MjAttachSeatVoice(mng_mahjong::CMjSE* se, int32_t seat, int32_t entry) {
     if (se == nullptr || seat < 0 || seat >= kMjSeats) return;
     const MjVoiceSet* set = MjVoiceSetOf(entry);
+    // A seat given a new voice lets its old sheet go first, so no sheet is held twice.
+    if (se->seatSheet[seat] != kMjNoSheet) g_SeSheets->Release(se->seatSheet[seat]);
     se->seatSheet[seat] = set != nullptr ? set->sheet : kMjNoSheet;
     se->seatVoices[seat] = set != nullptr ? set->lines : nullptr;
+    if (se->seatSheet[seat] != kMjNoSheet) g_SeSheets->Load(se->seatSheet[seat]);
 }
 
 void MjReleaseSeatVoices(mng_mahjong::CMjSE* se) {
     if (se == nullptr) return;
     for (int32_t s = 0; s < kMjSeats; ++s) {
+        if (se->seatSheet[s] != kMjNoSheet) g_SeSheets->Release(se->seatSheet[s]);
         se->seatSheet[s] = kMjNoSheet;
         se->seatVoices[s] = nullptr;
     }

@@ -25,8 +25,8 @@ class CMjSE {
 public:
     CMjSE();
     virtual ~CMjSE();
-    // The cue sheets are the sound layer's own: with no sheet service to ask, the object counts as ready.
-    bool ready = true;
+    // Whether the two table sheets and every seat's voice sheet can be played from.
+    bool SheetsIn() const;
     uint32_t ambience = 0;
     int32_t idleSeat = 0, idleFrames = 0, idleLimit = 0;
     uint32_t seatSheet[4] = {kMjNoSheet, kMjNoSheet, kMjNoSheet, kMjNoSheet};
@@ -59,7 +59,19 @@ enum MjVoiceEvent : int32_t {
     kMjSayPon = 0, kMjSayChi, kMjSayKan, kMjSayRiichi, kMjSayDoubleRiichi, kMjSaySelfDraw, kMjSayRon,
 };
 
-inline bool MjSoundIsReady(const mng_mahjong::CMjSE* se) { return se != nullptr && se->ready; }
+inline bool MjSoundIsReady(const mng_mahjong::CMjSE* se) { return se != nullptr && se->SheetsIn(); }
+
+// The cue-sheet service the sound object acquires its sheets from: the sound layer's, unless a test puts a
+// recorder in its place (null restores the sound layer's).
+struct MjSheetService {
+    virtual ~MjSheetService() = default;
+    virtual void Load(uint32_t sheet) const;
+    virtual void Release(uint32_t sheet) const;
+    virtual bool Ready(uint32_t sheet) const;
+};
+void MjSetSheetService(const MjSheetService* service);
+// The interface sounds' sheet and the table's tile sounds' sheet.
+constexpr uint32_t kMjInterfaceSheet = 1, kMjTileSoundSheet = 146;
 void MjAttachSeatVoice(mng_mahjong::CMjSE* se, int32_t seat, int32_t opponentEntry);
 void MjReleaseSeatVoices(mng_mahjong::CMjSE* se);
 void MjPlaySE(uint32_t cue);

@@ -1,9 +1,12 @@
 #include "src/minigame/17Mahjong/mj_table_tasks.h"
 
+#include <algorithm>
+
 #include "src/action/action_manager.h"
 #include "src/minigame/17Mahjong/mj_claims.h"
 #include "src/minigame/17Mahjong/mj_cutin.h"
 #include "src/minigame/17Mahjong/mj_hand.h"
+#include "src/minigame/17Mahjong/mj_constants.h"
 #include "src/minigame/17Mahjong/mj_hud.h"
 #include "src/minigame/17Mahjong/mj_player.h"
 #include "src/minigame/17Mahjong/mj_result.h"
@@ -102,11 +105,45 @@ void BannerUpdate(void* p) {
 }
 constexpr MjTaskOps kBannerOps = {TakeTicket, BannerUpdate, nullptr, ReleaseTicket, nullptr, nullptr};
 
-void HighlightInit(void* p) { Payload(p)->timer0 = kBannerTailFrames; }
-void CountDownUpdate(void* p) {
-    if (--Payload(p)->timer0 <= 0) MjTaskKill(p);
+// The highlight copy of a tile over the tile itself, a little greyed.
+void ShowHighlightOver(int32_t tile) {
+    if (tile < 0 || tile >= kMjTileCount) return;
+    MjSlotPose pose = g_MjDisplaySlots[tile];
+    pose.r = pose.g = pose.bl = 0.9f;
+    pose.alpha = 1.0f;
+    MjShowSlotAt(kMjHighlightSlotBase + tile, pose, 0);
 }
-constexpr MjTaskOps kHighlightOps = {HighlightInit, CountDownUpdate, nullptr, nullptr, nullptr, nullptr};
+void HighlightShow(MjTableTask* t) {
+    const MjTable& table = TkT();
+    const int32_t seat = t->seat & 3;
+    constexpr int32_t kAddedKan = 8, kLiftStep = 3;
+    if (t->variant == kAddedKan) return MjLayoutSeat(seat, 0, 0, 0);
+    const MjTileList& melds = table.seatTiles[seat].melds;
+    const int32_t last = melds.count > 0 ? melds.entries[melds.count - 1] & 0xFF : -1;
+    const bool closedKan = last >= 0 && last < kMjTileCount && table.tiles[last].meldKind == 3;
+    if (table.winShown != 0 && seat == table.winnerSeat) {
+        ShowHighlightOver(table.winningTile);
+    } else if (closedKan) {
+        MjLayoutSeat(seat, 0, 0, 0);
+    } else {
+        MjLayoutSeat(seat, 0, 0, 0);
+        ShowHighlightOver(t->tile);
+        if (t->tile >= 0 && t->tile < kMjTileCount) MjShowSlot(t->tile);
+    }
+    // The row lifts while the banner holds.
+    MjLayoutSeat(seat, kLiftStep, kBannerTailFrames, 0);
+}
+// The seat and tile are the task's once it has been made: the first update marks the tile.
+void HighlightUpdate(void* p) {
+    MjTableTask* t = Payload(p);
+    if (t->state == 0) {
+        HighlightShow(t);
+        t->timer0 = kBannerTailFrames;
+        t->state = 1;
+    }
+    if (--t->timer0 <= 0) MjTaskKill(p);
+}
+constexpr MjTaskOps kHighlightOps = {nullptr, HighlightUpdate, nullptr, nullptr, nullptr, nullptr};
 
 // What an abortive draw shows: the hands that made it are opened, or the four winds blink in the rivers.
 void ShowAbortiveDraw(const MjTableTask* t) {
@@ -164,12 +201,14 @@ void RoundInfoUpdate(void* p) { Payload(p)->shown = 0; }
 void RoundInfoDraw(void*) {
     const MjTable& t = TkT();
     if (t.hud == nullptr || t.phase != kMjPhaseHand || !MjSlotVisible(t.deadWall[0])) return;
-    t.hud->roundInfoDraws += 1;
+    t.hud->DrawRoundIndicator(t.roundIndex, t.wallLeft, t.counterSticks, t.riichiSticksShown);
 }
 constexpr MjTaskOps kRoundInfoOps = {nullptr, RoundInfoUpdate, RoundInfoDraw, nullptr, nullptr, nullptr};
 void HudFlags(uint32_t on, uint32_t off) {
     if (TkT().hud == nullptr) return;
     TkT().hud->flags = (TkT().hud->flags | on) & ~off;
+    // The plates read the table's shared prompt word.
+    TkT().promptFlags = (TkT().promptFlags | on) & ~off;
 }
 void PointsHudOn(void*) { HudFlags(0x4, 0); }
 void PointsHudOff(void*) { HudFlags(0, 0x4); }
@@ -177,7 +216,7 @@ void PointsHudOff(void*) { HudFlags(0, 0x4); }
 void PointsDraw(void* p) {
     const MjPlayer* player = MjSeatPlayer(Payload(p)->seat & 3);
     if (TkT().hud == nullptr || player == nullptr || player->shownPoints == kMjPointsNotShown) return;
-    TkT().hud->pointsDraws += 1;
+    TkT().hud->DrawSeatPlate(player->shownPoints, Payload(p)->seat & 3);
 }
 constexpr MjTaskOps kPointsOps = {PointsHudOn, nullptr, PointsDraw, PointsHudOff, nullptr, nullptr};
 void EndPointsUpdate(void* p) {
@@ -210,10 +249,14 @@ void SeatDrawUpdate(void* p) {
         TkT().activeSeat = uint8_t(t->seat);
         MjPlaySE(kMjCueDraw);
         const MjPlayer* player = MjSeatPlayer(t->seat);
-        // A computer's tile slides in after its sound, then a short pause; the player's is laid at once.
-        t->timer0 = player != nullptr && player->kind == kMjSeatHuman ? 0 : 10 + MjSecondsToFrames(0.1f);
+        // A computer's tile slides in after its sound, then a short pause; the player's is laid at once, half
+        // a tile apart from the row.
+        const bool human = player != nullptr && player->kind == kMjSeatHuman;
+        MjPlaceDrawnTile(t->tile, t->seat & 3, human ? 0 : 1);
+        t->timer0 = human ? 0 : 10 + MjSecondsToFrames(0.1f);
         t->state = 1;
     }
+    if (t->timer0 == MjSecondsToFrames(0.1f)) MjPlaceDrawnTile(t->tile, t->seat & 3, 3);
     if (t->timer0-- <= 0) MjTaskKill(p);
 }
 constexpr MjTaskOps kSeatDrawOps = {TakeTicket, SeatDrawUpdate, nullptr, ReleaseTicket, nullptr, nullptr};
@@ -236,7 +279,10 @@ void DiscardUpdate(void* p) {
         t->state = 1;
     }
     if (t->timer0 == MjSecondsToFrames(0.2f)) MjPlaySE(kMjCueDiscard);  // the tile has landed
-    if (t->timer0-- <= 0) MjTaskKill(p);
+    if (t->timer0-- > 0) return;
+    // The gap the tile left closes.
+    MjLayoutSeat(t->seat & 3, 0, 0, 0);
+    MjTaskKill(p);
 }
 constexpr MjTaskOps kDiscardOps = {TakeTicket, DiscardUpdate, nullptr, ReleaseTicket, nullptr, nullptr};
 
@@ -247,6 +293,8 @@ void RaiseUpdate(void* p) {
         TkT().activeSeat = uint8_t(t->seat);
         const MjPlayer* player = MjSeatPlayer(t->seat);
         if (player == nullptr || player->uiState != kMjUiClaim) TkT().drawPending = 0;
+        // The selected tile rises over the task's frames.
+        MjLayoutSeat(t->seat & 3, 1, t->timer0 > 0 ? t->timer0 : 1, 0);
         t->state = 1;
     }
     if (t->state == 1) {
@@ -260,16 +308,31 @@ void RaiseUpdate(void* p) {
 constexpr MjTaskOps kRaiseOps = {TakeTicket, RaiseUpdate, nullptr, ReleaseTicket, nullptr, nullptr};
 
 // The dead wall lies in two rows of five: the even slots (the indicators) above, the odd slots below them.
+// The stacks stand one tile step apart from the start-up template, face down.
+MjSlotPose DeadWallPose(int32_t k) {
+    const mng_mahjong::MjTileDrawRecord& d = mng_mahjong::g_MjDoraTemplate;
+    MjSlotPose pose;
+    pose.x = d.position[0] + mng_mahjong::kMjTileStep * float(k / 2);
+    pose.y = d.position[1];
+    pose.z = d.position[2] - ((k & 1) != 0 ? mng_mahjong::kMjDoraStackDrop : 0.0f);
+    pose.a = d.rotation[0];
+    pose.b = d.rotation[1];
+    pose.angle = d.rotation[2];
+    return pose;
+}
 void LayDeadWall() {
-    constexpr float kLowerRow = 1.4f;
     const MjTable& table = TkT();
     for (int32_t k = 0; k < 10; ++k) {
         const int32_t tile = table.deadWall[k];
         if (tile < 0 || tile >= kMjTileCount) continue;
-        MjPlaceSlot(tile, float(k / 2), 0.0f, (k & 1) != 0 ? -kLowerRow : 0.0f, 0, true);
+        MjShowSlotAt(tile, DeadWallPose(k), 0);
     }
 }
 
+// A tile laid in its place but not yet shown.
+void HideUntilDealt(int32_t tile) {
+    if (tile >= 0 && tile < kMjTileCount) MjHideSlot(tile);
+}
 void OpeningUpdate(void* p) {
     MjTableTask* t = Payload(p);
     MjTable& table = TkT();
@@ -289,14 +352,27 @@ void OpeningUpdate(void* p) {
             }
             MjSetHalfTurnedRow(halfTurned);
             // Every hand stands up, then rises in four groups of four, one beat of the tiles each.
-            for (int32_t s = 0; s < kMjSeats; ++s) MjLayoutSeat(s, 0, 0, 0);
+            for (int32_t s = 0; s < kMjSeats; ++s) {
+                MjLayoutSeat(s, 0, 0, 0);
+                const MjTileList& row = table.seatTiles[s].hand;
+                for (int32_t i = 0; i < row.count; ++i) HideUntilDealt(row.entries[i] & 0xFF);
+            }
             t->timer0 = 4 * kOpeningBeat + MjSecondsToFrames(0.5f);
             t->timer1 = 0;
             t->state = 1;
             return;
         }
         case 1:
-            if (t->timer1 < 4 * kOpeningBeat && t->timer1 % kOpeningBeat == 0) MjPlaySE(kMjCueDraw);
+            if (t->timer1 < 4 * kOpeningBeat && t->timer1 % kOpeningBeat == 0) {
+                MjPlaySE(kMjCueDraw);
+                // Each beat brings up the next four tiles of every row (the fourth beat the rest).
+                const int32_t group = t->timer1 / kOpeningBeat;
+                for (int32_t s = 0; s < kMjSeats; ++s) {
+                    const MjTileList& row = table.seatTiles[s].hand;
+                    const int32_t end = group == 3 ? row.count : std::min(row.count, 4 * group + 4);
+                    for (int32_t i = 4 * group; i < end; ++i) MjShowSlot(row.entries[i] & 0xFF);
+                }
+            }
             t->timer1 += 1;
             if (--t->timer0 > 0) return;
             MjListSort(&table.seatTiles[table.humanSeat & 3].hand);
@@ -320,15 +396,24 @@ void OpeningUpdate(void* p) {
 }
 constexpr MjTaskOps kOpeningOps = {TakeTicket, OpeningUpdate, nullptr, ReleaseTicket, nullptr, nullptr};
 
+constexpr int32_t kDoraRevealFrames = 45;
+constexpr int32_t kDoraFaceUp = 16384;
 void DoraRevealUpdate(void* p) {
     MjTableTask* t = Payload(p);
     if (t->state == 0) {
         if (!Serving(t)) return;
         MjPlaySE(kMjCueDraw);
-        t->timer0 = 45;
+        // The indicator of stack `variant` turns a quarter round, face up, where it lies.
+        if (t->tile >= 0 && t->tile < kMjTileCount && t->variant >= 0 && t->variant < 5) {
+            MjSlotPose up = DeadWallPose(2 * t->variant);
+            up.a = kDoraFaceUp;
+            MjMoveSlot(t->tile, up, 0, kDoraRevealFrames, kMjSlotLinear);
+        }
+        t->timer0 = kDoraRevealFrames;
         t->state = 1;
     }
-    if (--t->timer0 <= 0) MjTaskKill(p);
+    // The move ends on its 46th slot update: the task ends with it.
+    if (--t->timer0 < 0) MjTaskKill(p);
 }
 constexpr MjTaskOps kDoraRevealOps = {TakeTicket, DoraRevealUpdate, nullptr, ReleaseTicket, nullptr, nullptr};
 
@@ -430,6 +515,8 @@ int32_t MenuItems(const MjPlayer* p, int32_t* requests) {
     return n;
 }
 
+constexpr const char* kStopQuestionText = "対局を終了しますか？";
+constexpr const char* kNineTerminalsText = "九種九牌で流局しますか？";
 // The stop question after the last round: "no" is selected first; left and right toggle, confirm answers,
 // cancel answers no; button 4 hides the question so that the table can be looked at, and shows it again.
 void StopQuestion(MjTableTask* t) {
@@ -524,7 +611,29 @@ void ActionMenuUpdate(void* p) {
 void ActionMenuExit(void* p) {
     if (TkT().tasks[kMjSlotActionMenu] == p) TkT().tasks[kMjSlotActionMenu] = nullptr;
 }
-constexpr MjTaskOps kActionMenuOps = {nullptr, ActionMenuUpdate, nullptr, ActionMenuExit, nullptr, nullptr};
+// What the menu and its questions show: the requests' names, or the question with yes and no ("no" first).
+const char* RequestLabel(int32_t request) {
+    constexpr const char* kLabels[7] = {nullptr, "チー", "ポン", "カン", "リーチ", "ロン", "ツモ"};
+    return request >= 1 && request <= 6 ? kLabels[request] : nullptr;
+}
+void ActionMenuDraw(void* p) {
+    const MjTableTask* t = Payload(p);
+    mng_mahjong::CMj2D* hud = TkT().hud;
+    if (hud == nullptr) return;
+    // The questions keep "yes" in timer1; the dialog lists yes, then no.
+    if (t->state == 2 || t->state == 3) {
+        if (t->timer0 != 0) return;  // hidden to look at the table
+        return hud->DrawDialog(t->state == 2 ? kStopQuestionText : kNineTerminalsText, t->timer1 == 1 ? 0 : 1);
+    }
+    const MjPlayer* player = MjSeatPlayer(t->seat);
+    if (t->state != 1 || player == nullptr) return;
+    int32_t requests[4];
+    const int32_t n = MenuItems(player, requests);
+    const char* labels[4] = {};
+    for (int32_t i = 0; i < n; ++i) labels[i] = RequestLabel(requests[i]);
+    if (n > 0) hud->DrawMenu(labels, n, player->menuChoice % n, false);
+}
+constexpr MjTaskOps kActionMenuOps = {nullptr, ActionMenuUpdate, ActionMenuDraw, ActionMenuExit, nullptr, nullptr};
 }  // namespace
 
 int32_t MjTicketTake() { return TkT().ticketNext++; }

@@ -4,14 +4,24 @@
 #include <cmath>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "engine/gs/gs_model_draw.h"
 #include "engine/model/model_instance.h"
 #include "engine/gs/gs_render.h"
+#include "engine/gs/state_packets.h"
+#include "engine/gs/light_constants.h"
+#include "src/minigame/17Mahjong/mj_camera.h"
+#include "src/render_target/render_target.h"
+#include "engine/gs/transform_state.h"
 #include "engine/gs/material_blocks.h"
 #include "engine/gs/target_packets.h"
+#include "src/file/file_archive_tex.h"
 #include "src/file/file_mesh.h"
+#include "src/minigame/17Mahjong/mj_tile_keys.h"
+#include "src/light_manager/light_manager.h"
 #include "src/mesh.h"
+#include "src/minigame/17Mahjong/mj_constants.h"
 #include "src/minigame/17Mahjong/mj_player.h"
 #include "src/minigame/17Mahjong/mj_visit.h"
 #include "src/minigame/17Mahjong/mj_table.h"
@@ -221,7 +231,8 @@ int32_t MjFaceOf(int32_t tile, bool following) {
 namespace {
 // Where each table position's hand row begins, which way it runs and how its tiles lean (art data: a square
 // table seen from the player's seat; the player's row leans toward the camera, an opened row lies back).
-constexpr float kTdHandOrigin[4][3] = {{-10.2f, -9.0f, 0.0f}, {9.0f, -10.2f, 0.0f}, {10.2f, 9.0f, 0.0f}, {-9.0f, 10.2f, 0.0f}};
+// The rows begin where the start-up placement templates put each side's first tile.
+const float* TdHandOrigin(int32_t position) { return mng_mahjong::g_MjHandTemplates[position & 3].position; }
 constexpr float kTdHandStep[4] = {1.57f, 1.57f, -1.57f, -1.57f};
 constexpr int32_t kTdHandTilt[4] = {0x0C00, 0x3000, 0x3000, 0x3000};
 constexpr float kTdMeldFirst = 13.512738f, kTdMeldWidth = 3.8375795f, kTdTurnedWidth = 1.3375795f;
@@ -235,9 +246,10 @@ constexpr float kTdOpenKanShift[4][4] = {{0.1325f, 0.1325f, 0.1325f, 0.1325f}, {
 // The pose `steps` row steps (plus `shift` world units) along a position's hand row.
 MjSlotPose TdRowPose(int32_t position, float steps, float shift, int32_t tilt) {
     MjSlotPose pose;
-    pose.x = kTdHandOrigin[position][0];
-    pose.y = kTdHandOrigin[position][1];
-    pose.z = kTdHandOrigin[position][2];
+    const float* origin = TdHandOrigin(position);
+    pose.x = origin[0];
+    pose.y = origin[1];
+    pose.z = origin[2];
     const float along = steps * kTdHandStep[position] + shift * (kTdHandStep[position] < 0 ? -1.0f : 1.0f);
     if (position == 0 || position == 2) pose.x += along;
     else pose.y += along;
@@ -334,7 +346,7 @@ void MjTileObjectsSetup(void* rootPayload) {
 namespace {
 // Where each table position's river begins (art data: a square table seen from the player's seat) and its
 // steps along a row (column) and from row to row.
-constexpr float kTdRiverOrigin[4][3] = {{-4.2f, -3.6f, 0.0f}, {3.6f, -4.2f, 0.0f}, {4.2f, 3.6f, 0.0f}, {-3.6f, 4.2f, 0.0f}};
+const float* TdRiverOrigin(int32_t position) { return mng_mahjong::g_MjDiscardTemplates[position & 3].position; }
 constexpr float kTdRiverStep[4][2] = {{1.67f, -2.3f}, {2.3f, 1.67f}, {-1.67f, 2.3f}, {-2.3f, -1.67f}};
 constexpr float kTdUprightStart[4][3] = {{0, -1, 0.5f}, {1, 0, 0.5f}, {0, 1, 0.5f}, {-1, 0, 0.5f}};
 constexpr float kTdSidewaysStart[4][3] = {{1, 0, 0.5f}, {0, 1, 0.5f}, {-1, 0, 0.5f}, {0, -1, 0.5f}};
@@ -361,9 +373,10 @@ MjSlotPose MjRiverPose(int32_t position, const int32_t* river, int32_t count, in
     const int32_t row = n < kTdRiverRowTiles * kTdRiverRows ? n / kTdRiverRowTiles : kTdRiverRows;
     const int32_t column = n < kTdRiverRowTiles * kTdRiverRows ? n % kTdRiverRowTiles : n - kTdRiverRowTiles * kTdRiverRows;
     const float* step = kTdRiverStep[position];
-    pose.x = kTdRiverOrigin[position][0];
-    pose.y = kTdRiverOrigin[position][1];
-    pose.z = kTdRiverOrigin[position][2];
+    const float* origin = TdRiverOrigin(position);
+    pose.x = origin[0];
+    pose.y = origin[1];
+    pose.z = origin[2];
     if (position == 0 || position == 2) {
         pose.x += float(column) * step[0];
         pose.y += float(row) * step[1];
@@ -449,7 +462,13 @@ void TdRotate(TdMat& m, int32_t axis, int32_t angle16) {
     TdMul(r, m, m);  // the newest rotation applies first, as on a matrix stack
 }
 constexpr int32_t kTdMaxNodes = 32;
-// Draws the model with every node at the record's world matrix.
+// The face lists and the model they were made for.
+struct TdFaceTable {
+    const vqd::cgs_model* model = nullptr;
+    std::vector<uint32_t> lists[kMjFaces];
+};
+TdFaceTable g_TdFaces;
+// Draws the model with every node at the record's world matrix, wearing the record's face.
 void TdDrawModel(const MjDrawRecord& r, const TdMat& world) {
     CMesh* m = r.model;
     if (m == nullptr || m->model == nullptr) return;
@@ -457,10 +476,90 @@ void TdDrawModel(const MjDrawRecord& r, const TdMat& world) {
     const uint32_t count = std::min<uint32_t>(m->model->node_count, kTdMaxNodes);
     for (uint32_t i = 0; i < count; ++i) std::memcpy(nodes[i], world, sizeof nodes[i]);
     const float(*palette)[16] = vqd::gs_model_calc_node_matrices(m->model, nullptr, nodes);
+    uint32_t* own = m->model->texture_handles;
+    const bool faced = r.face >= 0 && r.face < kMjFaces && g_TdFaces.model == m->model &&
+                       g_TdFaces.lists[r.face].size() == m->model->texture_count;
+    if (faced) m->model->texture_handles = g_TdFaces.lists[r.face].data();
     m->Draw(~0u, 0, 0, palette, 0, m->MaterialCount());
+    m->model->texture_handles = own;
+}
+// A lit tile takes the table's light: light set 1's ambient from the pose colour and the stage's
+// directional light, everything put back after the draw; an unlit one draws as it is.
+void TdDrawLit(const MjDrawRecord& r, const TdMat& world) {
+    CActLightManager* lights = GetLightManager();
+    if (lights == nullptr || r.lit == 0) return TdDrawModel(r, world);
+    constexpr int32_t kSet = 1;
+    uint32_t colours[2];
+    float intensities[2];
+    for (int32_t l = 0; l < 2; ++l) {
+        colours[l] = lights->GetDirLightColor(kSet, l);
+        intensities[l] = lights->GetDirLightIntensity(kSet, l);
+    }
+    const uint32_t ambient = lights->GetAmbientColor(kSet);
+    auto channel = [](float v) { return uint32_t(std::clamp(v, 0.0f, 1.0f) * 255.0f) & 0xFFu; };
+    const MjSlotPose& c = r.pose;
+    g_MjTileAmbient = channel(c.alpha) << 24 | channel(c.r) << 16 | channel(c.g) << 8 | channel(c.bl);
+    lights->SetAmbientColor(kSet, g_MjTileAmbient);
+    lights->BindStageDirLight();
+    TdDrawModel(r, world);
+    lights->SetAmbientColor(kSet, ambient);
+    for (int32_t l = 0; l < 2; ++l) {
+        lights->SetDirLightColor(kSet, l, colours[l]);
+        lights->SetDirLightIntensity(kSet, l, intensities[l]);
+    }
+}
+int32_t TdFindInPack(const void* context, const char* name) {
+    return static_cast<const CFileArchiveTex*>(context)->FindTexture(name);
 }
 CMesh* TdMeshOf(CFileMeshT<CMesh>* loader) { return loader != nullptr ? loader->GetMesh() : nullptr; }
 }  // namespace
+
+int32_t MjFaceTextureList(int32_t face, const uint8_t (*keys)[32], const uint32_t* handles, uint32_t count,
+                          MjFindTexture find, const void* context, uint32_t* out) {
+    if (out == nullptr || handles == nullptr) return 0;
+    for (uint32_t i = 0; i < count; ++i) out[i] = handles[i];
+    if (keys == nullptr || find == nullptr || face < 0 || face >= kMjFaces) return 0;
+    int32_t swapped = 0;
+    for (int32_t normal = 0; normal < 2; ++normal) {
+        const mng_mahjong::MjNameKey& placeholder =
+            normal != 0 ? mng_mahjong::g_MjPlaceholderNormalKey : mng_mahjong::g_MjPlaceholderDiffuseKey;
+        char name[64];
+        if (!mng_mahjong::MjFaceTextureName(face, normal != 0, name, sizeof name)) continue;
+        const int32_t texture = find(context, name);
+        if (texture < 0) continue;
+        for (uint32_t i = 0; i < count; ++i)
+            if (std::memcmp(keys[i], placeholder.bytes, sizeof placeholder.bytes) == 0) {
+                out[i] = uint32_t(texture);
+                ++swapped;
+            }
+    }
+    return swapped;
+}
+
+void MjTileRendererSetup() {
+    MjTileRendererCleanup();
+    const CMesh* mesh = TdMeshOf(g_MjVisit.tileModel);
+    const CFileArchiveTex* pack = g_MjVisit.pack;
+    if (mesh == nullptr || mesh->model == nullptr || pack == nullptr) return;
+    const vqd::cgs_model* model = mesh->model;
+    const auto* keys = model->texture_keys != nullptr ? reinterpret_cast<const uint8_t(*)[32]>(model->texture_keys) : nullptr;
+    for (int32_t f = 0; f < kMjFaces; ++f) {
+        std::vector<uint32_t>& list = g_TdFaces.lists[f];
+        list.assign(model->texture_count, 0u);
+        MjFaceTextureList(f, keys, model->texture_handles, model->texture_count, TdFindInPack, pack, list.data());
+    }
+    g_TdFaces.model = model;
+}
+
+void MjTileRendererCleanup() {
+    g_TdFaces.model = nullptr;
+    for (std::vector<uint32_t>& list : g_TdFaces.lists) std::vector<uint32_t>().swap(list);
+}
+
+const uint32_t* MjFaceTextures(int32_t face) {
+    if (g_TdFaces.model == nullptr || face < 0 || face >= kMjFaces) return nullptr;
+    return g_TdFaces.lists[face].data();
+}
 
 void MjSlotMatrix(int32_t slot, bool following, MjDrawRecord* record, float tableScale) {
     if (record == nullptr) return;
@@ -517,6 +616,8 @@ bool MjTileInPass(const MjDrawRecord& r, int32_t pass) {
     }
 }
 
+constexpr uint32_t kTdShadowColour = 0x303030u;
+constexpr float kTdShadowBias = -1.0f / 512.0f;
 void MjTilePass() {
     static MjDrawRecord records[kMjDisplaySlots];
     int32_t n = 0;
@@ -538,23 +639,65 @@ void MjTilePass() {
         for (int32_t i = 0; i < n; ++i) {
             const MjDrawRecord& r = records[i];
             if (!MjTileInPass(r, pass)) continue;
+            if (r.model == nullptr) continue;
             float world[16];
             TdMul(r.matrix, shadow, world);
             vqd::gs_set_blend_mode(1);
             if (pass == kMjPassShadowTranslucent) vqd::gs_set_color_alpha(std::clamp(r.pose.alpha, 0.0f, 1.0f));
+            // The flattened tile in the shadow colour, then again pulled toward the eye so that it wins
+            // against the cloth it lies on.
+            vqd::gs_set_color_rgb(kTdShadowColour);
             TdDrawModel(r, world);
+            vqd::gs_set_depth_bias(kTdShadowBias, 0.0f);
+            TdDrawModel(r, world);
+            vqd::gs_set_depth_bias(0.0f, 0.0f);
+            vqd::gs_set_color_rgb(0xFFFFFFu);
             vqd::gs_set_color_alpha(1.0f);
         }
     }
     vqd::gs_set_blend_mode(0);
     vqd::gs_clear(6, 0);
     for (int32_t i = 0; i < n; ++i)
-        if (MjTileInPass(records[i], kMjPassOpaque)) TdDrawModel(records[i], records[i].matrix);
+        if (MjTileInPass(records[i], kMjPassOpaque)) TdDrawLit(records[i], records[i].matrix);
     for (int32_t i = 0; i < n; ++i) {
         if (!MjTileInPass(records[i], kMjPassTranslucent)) continue;
         vqd::gs_set_color_alpha(std::clamp(records[i].pose.alpha, 0.0f, 1.0f));
-        TdDrawModel(records[i], records[i].matrix);
+        TdDrawLit(records[i], records[i].matrix);
         vqd::gs_set_color_alpha(1.0f);
+    }
+}
+
+void MjDrawTileOnScreen(const float* screen, int32_t tile, float x, float y, bool following, int32_t angle, float size) {
+    const float w = screen != nullptr ? screen[0] : CRenderTarget::GetCurrentWidth();
+    const float h = screen != nullptr ? screen[1] : CRenderTarget::GetCurrentHeight();
+    if (!(w > 0.0f) || !(h > 0.0f) || !(size > 0.0f)) return;
+    const float l = 0.0225f / size;
+    vqd::gs_set_world_default();
+    const float eye[3] = {0.0f, 0.0f, 0.0f}, look[3] = {0.0f, 0.0f, -1.0f}, up[3] = {0.0f, -1.0f, 0.0f};
+    vqd::gs_set_view_look_at(eye, look, up);
+    vqd::gs_set_orthographic(h * l, 0.1f, 65535.0f, w / h);
+    MjDrawRecord r;
+    r.pose.x = (x - w / 2.0f) * l;
+    r.pose.y = (y - h / 2.0f) * l;
+    r.pose.z = -1.0f;
+    const bool back = tile < 0 || tile >= kMjTileCount;
+    r.pose.a = back ? 0x8000 : 0;
+    r.pose.b = (0x8000 - angle) & 0xFFFF;
+    r.pose.angle = 0;
+    MjSlotMatrix(back ? 0 : tile, following, &r, 1.0f);
+    vqd::gs_set_blend_mode(0);
+    if (MjTileInPass(r, kMjPassOpaque)) TdDrawModel(r, r.matrix);
+    if (MjTileInPass(r, kMjPassTranslucent)) {
+        vqd::gs_set_color_alpha(std::clamp(r.pose.alpha, 0.0f, 1.0f));
+        TdDrawModel(r, r.matrix);
+        vqd::gs_set_color_alpha(1.0f);
+    }
+    g_MjLastScreenTile = r;
+    ++g_MjScreenTiles;
+    // The table camera is the only view of the table: its view and projection come back.
+    if (const mng_mahjong::CMahjongCamera* camera = g_MjVisit.camera) {
+        vqd::gs_set_view_look_at(camera->m_eye, camera->m_target, camera->m_up);
+        vqd::gs_set_perspective_radians(camera->GetFov(), 0.01f, 100.0f, w / h);
     }
 }
 
@@ -570,10 +713,10 @@ void TdTrailUpdate(void* p) {
 void TdTrailDraw(void* p) {
     MjTrailTask* t = TdTrail(p);
     MjSlotMatrix(t->slot, false, &t->record, kMjTableScale);
-    if (MjTileInPass(t->record, kMjPassOpaque)) TdDrawModel(t->record, t->record.matrix);
+    if (MjTileInPass(t->record, kMjPassOpaque)) TdDrawLit(t->record, t->record.matrix);
     if (MjTileInPass(t->record, kMjPassTranslucent)) {
         vqd::gs_set_color_alpha(std::clamp(t->record.pose.alpha, 0.0f, 1.0f));
-        TdDrawModel(t->record, t->record.matrix);
+        TdDrawLit(t->record, t->record.matrix);
         vqd::gs_set_color_alpha(1.0f);
     }
 }

@@ -123,11 +123,31 @@ struct MjTrailTask {
 MjTrailTask* MjStartTrail(void* parent, const MjDrawRecord& record, int32_t slot, int32_t lifetime);
 // The trails made so far (for the owner's own bookkeeping and the tests).
 inline int32_t g_MjTrailsStarted = 0;
+// The ambient colour (ARGB) the last lit tile was drawn under.
+inline uint32_t g_MjTileAmbient = 0;
 // The opaque-pass draw of the slot owner task: shadows, opaque tiles, then translucent ones.
 void MjTilePass();
 
-// The tile renderer keeps no objects of its own beyond the slot array.
-inline void MjTileRendererSetup() {}
-inline void MjTileRendererCleanup() {}
+// The tile renderer's face textures: for each of the 38 faces a copy of the tile model's texture list with
+// the model's own placeholder face (diffuse and normal) swapped for the face's pair from the table's texture
+// pack. Built once the model and the pack are in, dropped with the visit.
+void MjTileRendererSetup();
+void MjTileRendererCleanup();
+// Fills `out` (count entries) with the model's texture list for a face: the entries whose key is the
+// placeholder's take the face's texture that `find` answers for its name (kept when it answers -1).
+// Answers how many entries were swapped.
+using MjFindTexture = int32_t (*)(const void* context, const char* name);
+int32_t MjFaceTextureList(int32_t face, const uint8_t (*keys)[32], const uint32_t* handles, uint32_t count,
+                          MjFindTexture find, const void* context, uint32_t* out);
+// The face lists in use (null before the set-up or past the faces).
+const uint32_t* MjFaceTextures(int32_t face);
 // The slot owner task under the root: it carries out the slots' requests and moves once a frame.
 void MjTileObjectsSetup(void* rootPayload);
+
+// Draws one tile model in screen space (pixels, y down) at (x, y): screen size from `screen` (width, height)
+// or the current render target; a tile id of 136 or more shows the back of a tile. Turned by `angle` about
+// the view axis, `size` 1 the table's own size. The table camera's view is put back afterwards.
+void MjDrawTileOnScreen(const float* screen, int32_t tile, float x, float y, bool following, int32_t angle, float size);
+// The screen-space tiles drawn so far and the record of the last one.
+inline int32_t g_MjScreenTiles = 0;
+inline MjDrawRecord g_MjLastScreenTile;

@@ -1,4 +1,5 @@
 #include "src/minigame/17Mahjong/mj_camera.h"
+#include "src/minigame/17Mahjong/mj_constants.h"
 
 #include <gtest/gtest.h>
 
@@ -7,11 +8,15 @@
 namespace {
 
 void ExpectView(const mng_mahjong::CMahjongCamera& c, int32_t view) {
-    const auto& v = mng_mahjong::CMahjongCamera::kViews[view];
+    // The start-up tables' views, not a copy of them.
+    const mng_mahjong::MjVector4& e = mng_mahjong::g_MjCameraEye[view];
+    const mng_mahjong::MjVector4& t = mng_mahjong::g_MjCameraLookAt[view];
+    const mng_mahjong::MjVector4& u = mng_mahjong::g_MjCameraUp[view];
+    const float eye[3] = {e.x, e.y, e.z}, target[3] = {t.x, t.y, t.z}, up[3] = {u.x, u.y, u.z};
     for (int32_t i = 0; i < 3; ++i) {
-        EXPECT_FLOAT_EQ(c.m_eye[i], v.eye[i]) << view << " eye " << i;
-        EXPECT_FLOAT_EQ(c.m_target[i], v.target[i]) << view << " target " << i;
-        EXPECT_FLOAT_EQ(c.m_up[i], v.up[i]) << view << " up " << i;
+        EXPECT_FLOAT_EQ(c.m_eye[i], eye[i]) << view << " eye " << i;
+        EXPECT_FLOAT_EQ(c.m_target[i], target[i]) << view << " target " << i;
+        EXPECT_FLOAT_EQ(c.m_up[i], up[i]) << view << " up " << i;
     }
     EXPECT_NEAR(c.GetFovDegrees(), 40.82f, 0.01f);
 }

@@ -10,6 +10,8 @@
 #include "src/wanderer/random15.h"
 #include "tests/support/drawn_quads.h"
 #include "tests/support/recording_context.h"
+#include "engine/gs/gs_immediate.h"
+#include "src/file/file_texture.h"
 
 namespace {
 
@@ -132,6 +134,44 @@ TEST_F(MjCutInTest, ThePictureTurnsAQuarterAtMostAndSpeedsUpByATenthAFrame) {
     EXPECT_EQ(pictures.angle, 0);
     EXPECT_FLOAT_EQ(pictures.position[1], 0.0f);
     EXPECT_FLOAT_EQ(pictures.velocity[1], 1.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MjCutInTest, ThePicturesDrawTheFirstSteadyAndAShakingSecondChosenByTheGenerator) {
+    for (int32_t i = 0; i < 3; ++i) pictures.pictures[i]->texture = 11 + i;
+    pictures.Start(0);  // at the right edge, half way down
+    struct Case {
+        uint32_t state;
+        int32_t secondTexture;
+    };
+    for (const Case& c : {Case{3, 12}, Case{4, 13}}) {
+        g_Random15State = c.state;
+        zelk_test::recording_context rc;
+        vqd::gs_reset_texture_log();
+        pictures.Draw();
+        EXPECT_EQ(rc.draws().size(), 2u) << c.state;
+        ASSERT_EQ(vqd::gs_immediate_detail::texture_log_count, 2u);
+        EXPECT_EQ(vqd::gs_immediate_detail::texture_log[0], 11u);
+        EXPECT_EQ(vqd::gs_immediate_detail::texture_log[1], uint32_t(c.secondTexture)) << c.state;
+        const auto& first = pictures.lastQuads[0];
+        EXPECT_FLOAT_EQ(first.halfWidth, 0.375f);
+        EXPECT_FLOAT_EQ(first.halfHeight, 0.1875f);
+        // The right edge of the layer on the plane 2.5 in front of the eye, at 22.5 degrees.
+        EXPECT_NEAR(first.x, 2.5f * std::tan(3.14159265f / 16.0f) * 1280.0f / 720.0f, 1e-4);
+        EXPECT_NEAR(first.y, 0.0f, 1e-5);
+        const auto& second = pictures.lastQuads[1];
+        EXPECT_FLOAT_EQ(second.z, first.z - 0.01f);
+        EXPECT_FLOAT_EQ(second.scale, 1.25f);
+        EXPECT_GE(second.halfWidth, 0.375f);
+        EXPECT_LE(second.halfWidth, 0.5625f);
+        // Four draws of the generator: the pick, two sizes and the turn.
+        uint32_t expected = c.state;
+        for (int32_t k = 0; k < 4; ++k) expected = (expected * 85u + 127u) & 0x7FFFu;
+        EXPECT_EQ(g_Random15State, expected);
+    }
 }
 
 }  // namespace

@@ -390,3 +390,48 @@ TEST_F(MjHandResultTest, TheTotalsShowTheWinnersHanFuAndPointsWithoutTheSticks) 
     (void)main;
 }
 }  // namespace
+
+namespace {
+
+TEST_F(MjHandResultTest, TheFirstPlaceFrameShowsOnlyWhenThePlayerWinsTheMatch) {
+    struct Case {
+        int32_t playerPoints;
+        bool shown;
+    };
+    for (const Case& c : {Case{40000, true}, Case{21000, false}}) {
+        mj_test::SeatPlayers({kMjSeatHuman, kMjSeatPassive, kMjSeatPassive, kMjSeatPassive});
+        const int32_t points[4] = {c.playerPoints, 30000, 25000, 24000};
+        for (int32_t s = 0; s < 4; ++s) g_MjTable.players[s]->points = points[s];
+        mng_mahjong::CMj2D hud;
+        g_MjTable.hud = &hud;
+        void* main = TableTask();
+        ASSERT_NE(MjCreateFinalResultTask(main), nullptr);
+        EXPECT_EQ(hud.winnerFrameShown, c.shown) << c.playerPoints;
+        MjTaskSystemShutdown();
+        tasks = false;
+        g_MjTable.hud = nullptr;
+    }
+}
+
+TEST_F(MjHandResultTest, TheEndOfAHandResultTakesTheOpenActionMenuAndTheHandsYakuWithIt) {
+    void* main = TableTask();
+    g_MjTable.phase = kMjPhaseResult;
+    g_MjTable.resultKind = 2;
+    g_MjTable.winnerSeat = 1;
+    MjClearYaku();
+    MjAddYaku(0, 1);
+    MjAddYaku(1, 2);
+    MjHandResultTask* screen = MjOpenHandResult(main, 0);
+    ASSERT_NE(screen, nullptr);
+    void* menu = MjStartActionMenu(0);
+    ASSERT_NE(menu, nullptr);
+    MjTaskRunUpdate();
+    ASSERT_NE(MjYakuListName(0), nullptr) << "the list stays while the screen is up";
+    MjTaskKill(screen);
+    MjTaskRunUpdate();
+    MjTaskRunUpdate();
+    EXPECT_EQ(g_MjTable.tasks[kMjSlotActionMenu], nullptr) << "the menu ended with the screen";
+    EXPECT_EQ(MjYakuListName(0), nullptr);
+}
+
+}  // namespace

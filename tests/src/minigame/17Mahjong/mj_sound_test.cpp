@@ -12,6 +12,7 @@
 #include "src/minigame/17Mahjong/mj_table_tasks.h"
 #include "src/minigame/17Mahjong/mj_task.h"
 #include "src/wanderer/random15.h"
+#include "tests/src/minigame/17Mahjong/mj_sheet_recorder.h"
 #include "tests/src/minigame/17Mahjong/mj_test_hands.h"
 
 namespace {
@@ -168,6 +169,45 @@ TEST(MjProtagonistVoice, OnlyTheSeatWithoutAModelSpeaksAndOnlyCuesInRange) {
     }
     g_MjTable.soundPlayer = nullptr;
     g_MjTable.seatInfo[0].hasModel = g_MjTable.seatInfo[1].hasModel = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// The sound object holds the two table sheets and one voice sheet per seat, and is ready only once every one
+// of them can be played from.
+TEST(MjSoundSheets, TheObjectHoldsItsSheetsIsReadyOnlyWhenAllAreInAndLetsEveryOneGo) {
+    mj_test::FreshTable();
+    mj_test::SheetRecorder sheets;
+    sheets.allReady = false;
+    auto* se = new mng_mahjong::CMjSE;
+    EXPECT_EQ(sheets.Held(), (std::set<uint32_t>{kMjInterfaceSheet, kMjTileSoundSheet}));
+    const uint32_t voice = MjVoiceSetOf(3)->sheet;
+    MjAttachSeatVoice(se, 1, 3);
+    MjAttachSeatVoice(se, 2, 3);  // two seats of one voice hold it twice
+    EXPECT_EQ(sheets.held[voice], 2);
+    struct Step {
+        uint32_t letIn;
+        bool ready;
+    };
+    for (const Step& s : {Step{kMjInterfaceSheet, false}, Step{kMjTileSoundSheet, false}, Step{voice, true}}) {
+        sheets.in.insert(s.letIn);
+        EXPECT_EQ(MjSoundIsReady(se), s.ready) << s.letIn;
+    }
+    // A seat given another voice lets the old one go before it takes the new one.
+    const uint32_t other = MjVoiceSetOf(7)->sheet;
+    MjAttachSeatVoice(se, 2, 7);
+    EXPECT_EQ(sheets.held[voice], 1);
+    EXPECT_EQ(sheets.held[other], 1);
+    EXPECT_FALSE(MjSoundIsReady(se)) << "the new voice is not in yet";
+    MjReleaseSeatVoices(se);
+    EXPECT_EQ(sheets.Held(), (std::set<uint32_t>{kMjInterfaceSheet, kMjTileSoundSheet}));
+    EXPECT_TRUE(MjSoundIsReady(se));
+    MjAttachSeatVoice(se, 0, 3);
+    delete se;  // the seat voice goes with the object
+    EXPECT_TRUE(sheets.Held().empty());
+    MjTableReset();
 }
 
 }  // namespace

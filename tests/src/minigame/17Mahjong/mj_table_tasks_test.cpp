@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "src/minigame/17Mahjong/mj_cutin.h"
 #include "src/minigame/17Mahjong/mj_hud.h"
 #include "src/minigame/17Mahjong/mj_player.h"
@@ -13,6 +15,7 @@
 #include "src/minigame/17Mahjong/mj_tile_draw.h"
 #include "src/util/pad_vibration.h"
 #include "src/wanderer/random15.h"
+#include "tests/src/minigame/17Mahjong/mj_sheet_recorder.h"
 #include "tests/src/minigame/17Mahjong/mj_test_hands.h"
 
 namespace {
@@ -50,6 +53,7 @@ protected:
     void* root = nullptr;
     MjTableMainTask* main = nullptr;
     mng_mahjong::CMj2D hud;
+    mj_test::SheetRecorder sheets;  // every sheet answers ready
     mng_mahjong::CMjSE se;
 };
 
@@ -230,8 +234,13 @@ TEST_F(MjTableTasksTest, TheHandOpeningTurnsOddTilesHalfRoundThenReLaysEverySeat
         for (int32_t k = 0; k < 10; ++k) {
             const MjDisplaySlot& slot = g_MjDisplaySlots[100 + k];
             EXPECT_EQ(slot.visible, 1) << k;
-            EXPECT_FLOAT_EQ(slot.x, float(k / 2)) << k;
-            EXPECT_FLOAT_EQ(slot.z, (k & 1) != 0 ? -1.4f : 0.0f) << k;
+            // Five stacks a tile step (1.57) apart from -2.355, the lower tile 1.4 under the upper one.
+            EXPECT_NEAR(slot.x, -2.355f + 1.57f * float(k / 2), 1e-4) << k;
+            EXPECT_FLOAT_EQ(slot.y, -2.0f) << k;
+            EXPECT_NEAR(slot.z, (k & 1) != 0 ? 0.0f : 1.4f, 1e-5) << k;
+            // Only the first indicator turns face up (a move the slot owner carries out).
+            EXPECT_EQ(k == 0 ? slot.end.a : slot.a, k == 0 ? 16384 : -16384) << k;
+            if (k == 0) EXPECT_EQ(slot.duration, 45);
         }
     }
 }
@@ -421,7 +430,6 @@ TEST_F(MjTableTasksTest, DealingAHandClearsTheLastHandsDisplaySlots) {
     MjLayoutSeat(2, 7, 0, 0);
     main->state = kMjTableLoadSeats;
     g_MjTable.phase = kMjPhaseHand;
-    se.ready = 1;
     g_MjTable.soundPlayer = &se;
     MjTableMainUpdate(main);
     ASSERT_NE(main->state, kMjTableLoadSeats);
@@ -450,11 +458,138 @@ TEST_F(MjTableTasksTest, AnotherSeatThrowingFromInsideItsHandIsShuffledOnScreenA
         const int32_t tile = MjKindToTileId(2, 8) + 3;  // a 9p
         g_MjTable.tiles[tile].tsumogiri = c.tsumogiri;
         g_MjTable.players[c.seat]->menuOpen = 1;
+        g_MjSeatLayout[c.seat] = -1;
         ASSERT_NE(MjStartDiscardTask(c.seat, tile), nullptr);
-        RunUntilIdle();
+        MjTaskRunUpdate();  // the throw
         EXPECT_EQ(g_MjSeatLayout[c.seat] == 7, c.shuffled) << c.seat << " " << c.tsumogiri << " " << c.hand;
+        RunUntilIdle();
+        EXPECT_EQ(g_MjSeatLayout[c.seat], 0) << "the seat is laid again once the tile has landed";
         EXPECT_EQ(g_MjTable.players[c.seat]->menuOpen, 0) << c.seat;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MjTableTasksTest, ADrawnTileLiesApartForThePlayerAndSlidesIntoAComputersRow) {
+    mj_test::SeatPlayers({kMjSeatHuman, kMjSeatCpu, kMjSeatPassive, kMjSeatPassive});
+    g_MjTable.humanSeat = 0;
+    g_MjTable.players[1]->tablePosition = 1;
+    const float step = 1.57f;
+    struct Case {
+        int32_t seat;
+        float firstOut, lastOut;  // row steps past the last tile before, right after the draw and at the end
+    };
+    for (const Case& c : {Case{0, 0.5f, 0.5f}, Case{1, 1.5f, 0.0f}}) {
+        MjTileSlotsReset();
+        mj_test::SetHand(c.seat, "123m456m789s11p23p");
+        const MjTileList& hand = g_MjTable.seatTiles[c.seat].hand;
+        const int32_t tile = hand.entries[hand.count - 1];
+        const float* origin = mng_mahjong::g_MjHandTemplates[c.seat].position;
+        auto along = [&](const MjDisplaySlot& s) { return c.seat == 0 ? s.x - origin[0] : s.y - origin[1]; };
+        ASSERT_NE(MjStartDrawTask(tile, c.seat), nullptr);
+        MjTaskRunUpdate();
+        EXPECT_TRUE(MjSlotVisible(tile)) << c.seat;
+        EXPECT_NEAR(along(g_MjDisplaySlots[tile]), step * (float(hand.count - 1) + c.firstOut), 1e-3) << c.seat;
+        for (int32_t i = 0; i < 40 && MjTicketsBusy(); ++i) {
+            MjTaskRunUpdate();
+            MjSlotsUpdate();
+        }
+        for (int32_t i = 0; i < 8; ++i) MjSlotsUpdate();
+        EXPECT_NEAR(along(g_MjDisplaySlots[tile]), step * (float(hand.count - 1) + c.lastOut), 1e-3) << c.seat;
+    }
+}
+
+TEST_F(MjTableTasksTest, ACalledTileIsMarkedByItsHighlightCopyAndTheRowLifts) {
+    mj_test::SeatPlayers({kMjSeatHuman, kMjSeatPassive, kMjSeatPassive, kMjSeatPassive});
+    mj_test::SetHand(2, "123m456m789s1p", "555z");
+    const int32_t called = g_MjTable.seatTiles[2].melds.entries[0];
+    struct Case {
+        int32_t variant;
+        bool marked;
+        int32_t layout;  // the seat's last layout
+    };
+    for (const Case& c : {Case{0, true, 3}, Case{8, false, 0}}) {
+        MjTileSlotsReset();
+        g_MjTable.winShown = 0;
+        ASSERT_NE(MjCreateTableTask(main, MjTaskWord(kMjTaskHighlight, c.variant, called), 2), nullptr);
+        MjTaskRunUpdate();
+        MjSlotsUpdate();
+        const int32_t copy = kMjHighlightSlotBase + called;
+        EXPECT_EQ(MjSlotDrawn(copy), c.marked) << c.variant;
+        if (c.marked) {
+            EXPECT_FLOAT_EQ(g_MjDisplaySlots[copy].r, 0.9f);
+            EXPECT_FLOAT_EQ(g_MjDisplaySlots[copy].x, g_MjDisplaySlots[called].x) << "over the called tile";
+            EXPECT_TRUE(MjSlotDrawn(called));
+        }
+        EXPECT_EQ(g_MjSeatLayout[2], c.layout) << c.variant;
+        for (int32_t i = 0; i < 60; ++i) MjTaskRunUpdate();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MjTableTasksTest, TheOpenActionMenuAndTheStopQuestionAreDrawnWithTheirSelection) {
+    mj_test::SeatPlayers({kMjSeatHuman, kMjSeatPassive, kMjSeatPassive, kMjSeatPassive});
+    g_MjTable.soundPlayer = &se;
+    g_MjTable.hud = &hud;
+    g_MjTable.humanSeat = 0;
+    MjPlayer* p = g_MjTable.players[0];
+    ASSERT_NE(MjStartActionMenu(0), nullptr);
+    p->uiState = kMjUiOwnTurn;
+    p->menuBits = kMjMenuRiichi | 0x8;  // riichi and kan
+    p->menuOpen = 1;
+    MjTaskRunUpdate();
+    for (int32_t choice : {0, 1}) {
+        p->menuChoice = choice;
+        hud.menuCursorNode = 0;
+        MjTaskRunDraw2D();
+        EXPECT_EQ(hud.menuCursorNode, 0x80101u + uint32_t(choice)) << "two entries, the cursor on the choice";
+    }
+    // The stop question: "no" is selected first, the second of yes and no.
+    p->menuOpen = 0;
+    g_MjTable.phase = kMjPhaseResult;
+    g_MjTable.askStopMatch = 1;
+    g_MjTable.resultSeat = 0;
+    MjTaskRunUpdate();
+    hud.menuCursorNode = 0;
+    MjTaskRunDraw2D();
+    EXPECT_EQ(hud.menuCursorNode, 0x80102u);
+    g_MjTable.askStopMatch = 0;
+    g_MjTable.phase = kMjPhaseHand;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MjTableTasksTest, TheOpeningBringsUpEveryRowInGroupsOfFourOneBeatApart) {
+    mj_test::SetHand(0, "1m2m3m4m5m6m7m8m9m1p2p3p4p");
+    mj_test::SetHand(1, "1s2s3s4s5s6s7s8s9s5p6p7p8p");
+    g_MjTable.humanSeat = 0;
+    for (int32_t k = 0; k < 10; ++k) g_MjTable.deadWall[k] = 120 + k;
+    g_MjTable.tableReady = 1;
+    ASSERT_NE(MjStartOpeningTask(), nullptr);
+    const MjTileList& row = g_MjTable.seatTiles[1].hand;
+    auto shown = [&]() {
+        int32_t n = 0;
+        for (int32_t i = 0; i < row.count; ++i) n += MjSlotVisible(row.entries[i]) ? 1 : 0;
+        return n;
+    };
+    MjTaskRunUpdate();  // laid, none up yet
+    EXPECT_EQ(shown(), 0);
+    const int32_t expected[4] = {4, 8, 12, 13};
+    for (int32_t beat = 0; beat < 4; ++beat) {
+        MjTaskRunUpdate();  // the beat's frame
+        EXPECT_EQ(shown(), expected[beat]) << beat;
+        EXPECT_TRUE(MjSlotVisible(row.entries[std::min(4 * beat + 3, row.count - 1)])) << beat;
+        for (int32_t f = 1; f < 30; ++f) MjTaskRunUpdate();
+        EXPECT_EQ(shown(), expected[beat]) << "nothing more until the next beat";
+    }
+    RunUntilIdle();
 }
 
 }  // namespace

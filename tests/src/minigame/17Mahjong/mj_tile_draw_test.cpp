@@ -1,10 +1,19 @@
 #include "src/minigame/17Mahjong/mj_tile_draw.h"
+#include "src/minigame/17Mahjong/mj_constants.h"
+#include "src/minigame/17Mahjong/mj_tile_keys.h"
+#include "src/action/action_manager.h"
+#include "src/light_manager/light_manager.h"
+#include "tests/support/recording_context.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "src/minigame/17Mahjong/mj_table.h"
@@ -200,6 +209,18 @@ TEST_F(MjSlotMotionTest, AHandRowStepsAlongItsSeatAndOnlyThePlayerOrAnOpenedHand
         EXPECT_TRUE(MjSlotDrawn(mine.entries[i]));
     }
     EXPECT_NE(first.a, 0) << "the player's row leans toward the player";
+    // Each row begins where the start-up template of its side puts the first tile (seat 2 sits at the far side).
+    for (const auto& [slot, side] : {std::pair{&first, 0}, std::pair{static_cast<const MjDisplaySlot*>(&g_MjDisplaySlots[theirs.entries[0]]), 2}}) {
+        EXPECT_FLOAT_EQ(slot->x, mng_mahjong::g_MjHandTemplates[side].position[0]) << side;
+        EXPECT_FLOAT_EQ(slot->y, mng_mahjong::g_MjHandTemplates[side].position[1]) << side;
+        EXPECT_FLOAT_EQ(slot->z, mng_mahjong::g_MjHandTemplates[side].position[2]) << side;
+    }
+    for (int32_t position = 0; position < 4; ++position) {
+        const int32_t river[1] = {0};
+        const MjSlotPose p = MjRiverPose(position, river, 1, 0);
+        EXPECT_FLOAT_EQ(p.x, mng_mahjong::g_MjDiscardTemplates[position].position[0]) << position;
+        EXPECT_FLOAT_EQ(p.y, mng_mahjong::g_MjDiscardTemplates[position].position[1]) << position;
+    }
     const MjDisplaySlot& across = g_MjDisplaySlots[theirs.entries[1]];
     EXPECT_EQ(across.a, 0) << "another seat's row shows its backs";
     EXPECT_NEAR(across.x - g_MjDisplaySlots[theirs.entries[0]].x, -1.57f, 1e-4) << "the far seat's row runs the other way";
@@ -357,6 +378,118 @@ TEST_F(MjSlotMotionTest, AMoveWithATrailLeavesAFadingCopyEveryPeriod) {
     EXPECT_NEAR(trail->record.pose.alpha, 0.4f, 1e-5);
     EXPECT_EQ(MjStartTrail(nullptr, record, 40, 4), nullptr);
     MjTaskSystemShutdown();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MjSlotMotionTest, AScreenTileSitsAtItsPixelAndATileIdPastTheTilesShowsItsBack) {
+    const float screen[2] = {1280.0f, 720.0f};
+    struct Case {
+        int32_t tile;
+        float x, y, size;
+        int32_t a, face;
+    };
+    const Case cases[] = {
+        {40, 640.0f, 360.0f, 1.0f, 0, 10},    // the centre of the screen, face up (kind 10)
+        {40, 1280.0f, 0.0f, 0.5f, 0, 10},     // a corner at half size: twice the units a pixel
+        {140, 100.0f, 200.0f, 1.0f, 0x8000, 0},  // past the tiles: tile 0 face down
+    };
+    for (const Case& c : cases) {
+        const int32_t before = g_MjScreenTiles;
+        MjDrawTileOnScreen(screen, c.tile, c.x, c.y, false, 0, c.size);
+        EXPECT_EQ(g_MjScreenTiles, before + 1);
+        const MjDrawRecord& r = g_MjLastScreenTile;
+        const float l = 0.0225f / c.size;
+        EXPECT_FLOAT_EQ(r.pose.x, (c.x - 640.0f) * l) << c.tile;
+        EXPECT_FLOAT_EQ(r.pose.y, (c.y - 360.0f) * l) << c.tile;
+        EXPECT_FLOAT_EQ(r.pose.z, -1.0f);
+        EXPECT_EQ(r.pose.a, c.a) << c.tile;
+        EXPECT_EQ(r.face, c.face) << c.tile;
+        EXPECT_EQ(r.ready, 1);
+    }
+    MjDrawTileOnScreen(screen, 40, 0.0f, 0.0f, false, 0, 0.0f);  // no size: nothing
+    const int32_t after = g_MjScreenTiles;
+    MjDrawTileOnScreen(screen, 40, 0.0f, 0.0f, false, 0, 0.0f);
+    EXPECT_EQ(g_MjScreenTiles, after);
+}
+
+}  // namespace
+
+namespace {
+
+// A pack of face textures by name: id 100 + index in the list, -1 for a name it does not hold.
+struct FacePack {
+    std::vector<std::string> names;
+    static int32_t Find(const void* context, const char* name) {
+        const auto* pack = static_cast<const FacePack*>(context);
+        for (size_t i = 0; i < pack->names.size(); ++i)
+            if (pack->names[i] == name) return int32_t(100 + i);
+        return -1;
+    }
+};
+
+TEST(MjTileFaces, EachFaceSwapsThePlaceholderPairOfTheModelsTextureListForItsOwn) {
+    // The model's list: a cloth texture, the placeholder diffuse, the back, the placeholder normal.
+    uint8_t keys[4][32] = {};
+    std::memcpy(keys[1], mng_mahjong::g_MjPlaceholderDiffuseKey.bytes, 32);
+    std::memcpy(keys[3], mng_mahjong::g_MjPlaceholderNormalKey.bytes, 32);
+    keys[0][0] = 7;
+    keys[2][0] = 9;
+    const uint32_t handles[4] = {1, 2, 3, 4};
+    const FacePack pack{{"o_mn_majan_pai_5P_d", "o_mn_majan_pai_5P_n", "o_mn_majan_pai_aka5P_d", "o_mn_majan_pai_ton_n"}};
+    struct Case {
+        int32_t face;
+        int32_t swapped;
+        uint32_t out[4];
+    };
+    const Case cases[] = {
+        {22, 2, {1, 100, 3, 101}},  // 5P: both of its pair
+        {37, 1, {1, 102, 3, 4}},    // the red 5P: only its diffuse is in the pack
+        {27, 1, {1, 2, 3, 103}},    // East: only its normal
+        {0, 0, {1, 2, 3, 4}},       // 1M: none in the pack, the placeholder stays
+        {38, 0, {1, 2, 3, 4}},      // past the faces
+    };
+    for (const Case& c : cases) {
+        uint32_t out[4] = {};
+        EXPECT_EQ(MjFaceTextureList(c.face, keys, handles, 4, FacePack::Find, &pack, out), c.swapped) << c.face;
+        for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(out[i], c.out[i]) << c.face << " " << i;
+    }
+    EXPECT_EQ(MjFaceTextures(22), nullptr) << "no table before the set-up";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MjSlotMotionTest, ALitTileTakesItsColourAsTheAmbientOfLightSetOneForItsDrawOnly) {
+    CActionManager manager;
+    g_pActionManager = &manager;
+    auto* lights = new CActLightManager(kLightManagerActionId, 27, 2, kActionNoParent);
+    ASSERT_EQ(GetLightManager(), lights);
+    lights->SetAmbientColor(1, 0xFF102030u);
+    const uint32_t before = lights->GetAmbientColor(1);
+    struct Case {
+        uint32_t flags;
+        uint32_t ambient;  // 0: not lit
+    };
+    for (const Case& c : {Case{0, 0xFFFF7F3Fu}, Case{kMjPoseUnlit, 0u}}) {
+        MjTileSlotsReset();
+        MjSlotPose pose;
+        pose.r = 1.0f;
+        pose.g = 0.5f;
+        pose.bl = 0.25f;
+        MjShowSlotAt(40, pose, c.flags);
+        g_MjTileAmbient = 0;
+        zelk_test::recording_context gs;
+        MjTilePass();
+        EXPECT_EQ(g_MjTileAmbient, c.ambient) << c.flags;
+        EXPECT_EQ(lights->GetAmbientColor(1), before) << "the table's light comes back";
+    }
+    MjTileSlotsReset();
+    manager.DestroyAll();
+    g_pActionManager = nullptr;
 }
 
 }  // namespace

@@ -45,6 +45,8 @@
 #include "src/save_data/save_data.h"
 #include "src/stage/stage_action.h"
 #include "src/wanderer/random15.h"
+#include "tests/src/minigame/17Mahjong/mj_hud_layouts.h"
+#include "tests/src/minigame/17Mahjong/mj_sheet_recorder.h"
 #include "tests/src/minigame/17Mahjong/mj_test_hands.h"
 #include "tests/support/recording_context.h"
 
@@ -83,6 +85,10 @@ constexpr MjTaskOps kReaderOps = {nullptr, PadReader::Update, PadReader::Draw, n
 
 class MjVisitTest : public ::testing::Test {
 protected:
+    // The HUD's layouts, mounted for the whole test (the visit builds its HUD from them).
+    zelk_test::CseProjects hudLayouts{mj_test::HudProjects()};
+    mj_test::HudFont hudFont;
+    mj_test::SheetRecorder sheets;  // the table's cue sheets are in at once
     void SetUp() override {
         if (resetTable) MjTableReset();
         manager = new CActionManager();
@@ -123,6 +129,7 @@ protected:
     }
     // One frame with `buttons` held and pressed on pad 0.
     void Frame(uint32_t buttons = 0) {
+        zelk_test::CseProjects::Pump();
         pads[0].held = pads[0].pressed = buttons;
         g_pInputDeviceManager->PreUpdate();
         action->PostUpdate();
@@ -244,8 +251,8 @@ TEST_F(MjVisitTest, ThePauseAnswerFollowsTheManualThePromptsAndTheTableState) {
         g_MjTable.promptFlags = c.prompts;
         EXPECT_EQ(action->QueryPauseMode(), c.answer) << c.prompts;
     }
-    Frame();  // a frame clears the panel bits
-    EXPECT_EQ(g_MjTable.promptFlags, 0x2u);
+    Frame();  // a frame clears the panel bits (the seats' plates bit stays while their points tasks run)
+    EXPECT_EQ(g_MjTable.promptFlags & ~0x4u, 0x2u);
     g_MjTable.promptFlags = 0;
     g_MjVisit.rootTask->child->state = kMjTableWaitingForScreen;
     EXPECT_EQ(action->QueryPauseMode(), kPauseBlocked);

@@ -1,0 +1,387 @@
+// The HUD's layouts: their set-up as they load, the per-frame reset, and the drawings that place texts and
+// badges at the layouts' nodes (the prompts, the round indicator, the seat plates, the menus, the rule page).
+#include "src/minigame/17Mahjong/mj_hud.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/gs/immediate_draw.h"
+#include "src/cse/font.h"
+#include "src/cse/layout.h"
+#include "src/cse/sprite.h"
+#include "src/minigame/17Mahjong/mj_player.h"
+#include "src/minigame/17Mahjong/mj_table.h"
+#include "src/minigame/17Mahjong/mj_table_tasks.h"
+#include "src/minigame/17Mahjong/mj_task.h"
+#include "src/minigame/17Mahjong/mj_tile_draw.h"
+#include "src/minigame/17Mahjong/mj_visit.h"
+#include "src/minigame/17Mahjong/mj_manual.h"
+#include "src/string_tbl/str_tbl_text.h"
+#include "src/util/number_text.h"
+
+namespace {
+constexpr uint16_t kHudDepthFront = 0xE000;
+constexpr uint16_t kHudDepthPanel = 0xC000;
+constexpr uint16_t kHudDepthBoard = 0xA000;
+constexpr uint16_t kHudDepthBack = 0x9000;
+constexpr int32_t kHudSlotBadgeObject = 25;
+constexpr int32_t kHudSeatBadgeObject = 4;
+constexpr int32_t kHudHandSlotObject = 14;
+constexpr int32_t kHudKeptObject = 24;
+constexpr float kHudRoundTextDepth = 53248.0f;
+constexpr int32_t kHudEmptyPoints = -1000000;
+// The layouts' own numbering of the nodes the HUD writes into.
+constexpr uint32_t kHudBadgeNode = 1;
+constexpr uint32_t kHudPromptTextNode = 17;
+constexpr uint32_t kHudPromptAltNode = 18;
+constexpr int32_t kHudConfirmObject = 18;
+constexpr int32_t kHudCancelObject = 19;
+constexpr uint32_t kHudPlateNameNode = 0x101;
+constexpr uint32_t kHudPlateWindNode = 0x102;
+constexpr uint32_t kHudPlatePointsNode = 0x103;
+constexpr uint32_t kHudRuleLabelNode = 0x101;  // + row
+constexpr uint32_t kHudRuleOnNode = 0x111;     // + row
+constexpr uint32_t kHudRuleOffNode = 0x121;    // + row
+constexpr uint32_t kHudQuitNode = 0x10E;
+constexpr const char* kHudRoundNames[16] = {"東一局", "東二局", "東三局", "東四局", "南一局", "南二局", "南三局", "南四局",
+                                            "西一局", "西二局", "西三局", "西四局", "北一局", "北二局", "北三局", "北四局"};
+constexpr const char* kHudRuleLabels[4] = {"喰いタン", "裏ドラ", "カンドラ", "カン裏ドラ"};
+constexpr const char* kHudYesText = "はい";
+constexpr const char* kHudNoText = "いいえ";
+constexpr const char* kHudQuitText = "<Action:Button_Circle@Mahjong>やめる";
+
+uint16_t HudMainDepth(int32_t i) {
+    if (i <= 4) return kHudDepthFront;
+    if (i <= 6) return kHudDepthBack;
+    if (i == 7) return kHudDepthPanel;
+    if (i <= 16) return kHudDepthFront;
+    if (i == 17) return kHudDepthPanel;
+    if (i <= 20) return kHudDepthBack;
+    if (i <= 23) return kHudDepthPanel;
+    if (i == 24) return kHudDepthBoard;
+    return kHudDepthPanel;
+}
+
+// Prints a text at a node of an object: the node sets the font's place, size and colour.
+void HudPrintAt(CSEObj* o, uint32_t node, float depth, const char* text) {
+    if (o == nullptr || g_pFont == nullptr || text == nullptr) return;
+    g_pFont->m_z = depth;
+    o->SetupFontFromNode(node, 0);
+    g_pFont->DrawText(text);
+}
+
+// A node's evaluated centre (false when the object has no such node).
+bool HudNodeCentre(CSEObj* o, uint32_t node, float& x, float& y) {
+    if (o == nullptr) return false;
+    float at[2] = {-1.0e9f, -1.0e9f};
+    o->AttachNodePosition(node, at, 1);
+    o->Evaluate();
+    if (at[0] == -1.0e9f) return false;
+    x = at[0];
+    y = at[1];
+    return true;
+}
+
+void HudPlace(CSEObj* o, float x, float y, uint16_t depth) {
+    if (o == nullptr) return;
+    o->SetPosition(x, y);
+    o->m_priority = depth;
+    o->SetHidden(0);
+}
+}  // namespace
+
+namespace mng_mahjong {
+
+CMj2D::~CMj2D() {
+    for (CSEObj*& o : slotBadges) delete o, o = nullptr;
+    for (CSEObj*& o : seatBadges) delete o, o = nullptr;
+    for (CSEObj*& o : handSlots) delete o, o = nullptr;
+    for (CCSEObjAll*& l : layouts) delete l, l = nullptr;
+}
+
+void CMj2D::Refresh() {
+    for (int32_t i = 0; i < kLayouts; ++i)
+        if (layouts[i] == nullptr) layouts[i] = new CCSEObjAll(kLayoutNames[i], 0);
+}
+
+CSEObj* CMj2D::LayoutObject(int32_t layout, int32_t index) const {
+    if (layout < 0 || layout >= kLayouts || layouts[layout] == nullptr || !layoutReady[layout]) return nullptr;
+    return layouts[layout]->GetObj(index);
+}
+CSEObj* CMj2D::MainObject(int32_t index) const { return LayoutObject(0, index); }
+
+bool CMj2D::IsReady() {
+    if (setUp) return true;
+    Refresh();
+    for (int32_t i = 0; i < kLayouts; ++i) {
+        if (layoutReady[i]) continue;
+        if (layouts[i]->Setup(1) == 0) continue;
+        layoutReady[i] = true;
+        if (i == 0) {
+            ResetFrame();
+            if (CSEObj* kept = MainObject(kHudKeptObject)) kept->SetHidden(1);
+        }
+    }
+    for (bool r : layoutReady)
+        if (!r) return false;
+    for (int32_t i = 0; i < kMainObjects; ++i)
+        if (CSEObj* o = MainObject(i)) {
+            o->m_priority = HudMainDepth(i);
+            o->m_flags &= ~kCseRunPaused;
+        }
+    for (int32_t i = 0; i <= 6; ++i)
+        if (CSEObj* o = LayoutObject(1, i)) {
+            o->m_priority = kHudDepthBoard;
+            o->m_flags &= ~kCseRunPaused;
+        }
+    for (int32_t i : {kHudKeptObject, kHudSlotBadgeObject, kHudSeatBadgeObject, kHudHandSlotObject})
+        if (CSEObj* o = MainObject(i)) o->SetHidden(1);
+    // The templates of the badges, hand slots and counts are posed by frame, never by time.
+    for (int32_t i : {kHudSeatBadgeObject, kHudHandSlotObject, 16})
+        if (CSEObj* o = MainObject(i)) o->m_flags |= kCseHeld;
+    if (CSEObj* o = LayoutObject(2, 0)) o->m_flags |= kCseHeld;
+    const int32_t slot = layouts[0]->GetSlot();
+    for (int32_t k = 0; k < 4; ++k) {
+        slotBadges[k] = new CSEObj(slot, kHudSlotBadgeObject, 0);
+        slotBadges[k]->SetNodeTime(kHudBadgeNode, 0.0f);
+        slotBadges[k]->m_priority = kHudDepthPanel;
+        seatBadges[k] = new CSEObj(slot, kHudSeatBadgeObject, 0);
+        seatBadges[k]->SetNodeTime(kHudBadgeNode, float(k));
+        seatBadges[k]->m_priority = kHudDepthFront;
+    }
+    for (int32_t i = 0; i < kHandSlots; ++i) {
+        handSlots[i] = new CSEObj(slot, kHudHandSlotObject, 0);
+        handSlots[i]->SetPosition(357.0f + 37.153847f * float(i), 608.0f);
+        handSlots[i]->m_priority = kHudDepthFront;
+    }
+    setUp = true;
+    return true;
+}
+
+void CMj2D::ResetFrame() {
+    for (int32_t i = 0; i < kMainObjects; ++i) {
+        shown[i] = false;
+        if (i == kHudKeptObject) continue;
+        if (CSEObj* o = MainObject(i)) o->SetHidden(1);
+    }
+    for (CSEObj* o : slotBadges)
+        if (o != nullptr) o->SetHidden(1);
+    for (CSEObj* o : seatBadges)
+        if (o != nullptr) o->SetHidden(1);
+    for (CSEObj* o : handSlots)
+        if (o != nullptr) o->SetHidden(1);
+}
+
+CSEObj* CMj2D::ShowObject(int32_t index) {
+    CSEObj* o = MainObject(index);
+    if (o == nullptr) return nullptr;
+    o->SetHidden(0);
+    shown[index] = true;
+    return o;
+}
+
+void CMj2D::Draw2D() {
+    ++draws2D;
+    ResetFrame();
+    DrawPrompts();
+}
+
+void CMj2D::DrawPrompts() {
+    // A table set aside (its main task skipped) shows no prompts or plates.
+    void* main = g_MjTable.tasks[kMjSlotMain];
+    if (main != nullptr && (MjTaskHeader(main)->flags & kMjTaskSkipped) != 0) return;
+    const uint32_t p = g_MjTable.promptFlags;
+    const bool confirm = (p & 0x400) != 0, cancel = (p & 0x800) != 0;
+    // The button-glyph set of the mahjong table draws its own buttons; elsewhere the interface's.
+    constexpr const char* kConfirm = "<Action:Button_Cross,UI>";
+    constexpr const char* kCancel = "<Action:Button_Circle,UI>";
+    if (confirm) HudPrintAt(ShowObject(kHudConfirmObject), kHudPromptTextNode, kHudDepthFront, kConfirm);
+    if (cancel)
+        HudPrintAt(ShowObject(confirm ? kHudCancelObject : kHudConfirmObject), confirm ? kHudPromptAltNode : kHudPromptTextNode,
+                   kHudDepthFront, kCancel);
+    const mng_mahjong::CMjManual* manual = g_MjVisit.manual;
+    if (manual != nullptr && manual->state == CMjManual::kRanking) return;
+    if ((p & 0x4) != 0 && (p & 0x8) == 0) {
+        const int32_t base = (p & (0x1 | 0x2 | 0x10)) != 0 ? 10 : 0;
+        for (int32_t k = 0; k < 4; ++k) ShowObject(base + k);
+    }
+    if ((p & 0x10) != 0) ShowObject(21);
+    if ((p & 0x2) != 0) ShowObject(7);
+    if ((p & 0x3E0) != 0) ShowObject(8);
+}
+
+void CMj2D::DrawRoundIndicator(int32_t round, int32_t a, int32_t b, int32_t c) {
+    ++roundInfoDraws;
+    CSEObj* o = ShowObject(15);
+    if (o == nullptr) return;
+    const int32_t r = ((round % 16) + 16) % 16;
+    HudPrintAt(o, 0x101, kHudRoundTextDepth, kHudRoundNames[r]);
+    const int32_t values[3] = {a, b, c};
+    constexpr uint32_t kNodes[3] = {0x104, 0x103, 0x102};
+    for (int32_t i = 0; i < 3; ++i) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%d", values[i] % 100);
+        HudPrintAt(o, kNodes[i], kHudRoundTextDepth, text);
+    }
+}
+
+void CMj2D::DrawSeatPlate(int32_t points, int32_t seat) {
+    const uint32_t p = g_MjTable.promptFlags;
+    if (seat < 0 || seat > 3 || (p & 0x4) == 0 || (p & 0x8) != 0 || points == kHudEmptyPoints) return;
+    const MjPlayer* player = MjSeatPlayer(seat);
+    if (player == nullptr) return;
+    ++pointsDraws;
+    const int32_t slot = player->tablePosition & 3;
+    const bool small = (p & (0x1 | 0x2 | 0x10)) != 0;
+    CSEObj* plate = ShowObject(small ? 10 + slot : slot);
+    if (plate == nullptr) return;
+    HudPrintAt(plate, kHudPlateNameNode, kHudDepthFront, GetStrTbl14Text(0, g_MjTable.seatInfo[seat].character));
+    const int32_t wind = ((seat - g_MjTable.dealerSeat) % 4 + 4) % 4;
+    float x = 0.0f, y = 0.0f;
+    if (seatBadges[wind] != nullptr && HudNodeCentre(plate, kHudPlateWindNode, x, y)) HudPlace(seatBadges[wind], x, y, kHudDepthFront);
+    char amount[20], text[24];
+    FormatLargeNumber(amount, sizeof amount, points < 0 ? -points : points, kMjPointsAmountKind, false);
+    std::snprintf(text, sizeof text, points < 0 ? "-%s" : "%s", amount);
+    HudPrintAt(plate, kHudPlatePointsNode, kHudDepthFront, text);
+}
+
+void CMj2D::DrawMenu(const char* const* texts, int32_t count, int32_t selected, bool withQuit) {
+    const int32_t entries = count + (withQuit ? 1 : 0);
+    uint32_t nodes[5];
+    const int32_t n = MenuNodes(entries, nodes);
+    menuCursorNode = 0;
+    if (n == 0) return;
+    CSEObj* menu = ShowObject(8);
+    CSEObj* cursor = ShowObject(9);
+    for (int32_t i = 0; i < n; ++i) {
+        const bool quit = withQuit && i == n - 1;
+        const char* text = quit ? kHudQuitText : texts != nullptr ? texts[i] : nullptr;
+        if (menu == nullptr || g_pFont == nullptr || text == nullptr) continue;
+        g_pFont->m_z = kHudDepthFront;
+        menu->SetupFontFromNode(quit ? kHudQuitNode : nodes[i], 0);
+        g_pFont->SetSize(24);
+        g_pFont->m_align = 18;
+        g_pFont->DrawText(text);
+    }
+    if (selected < 0 || selected >= n) return;
+    menuCursorNode = withQuit && selected == n - 1 ? kHudQuitNode : nodes[selected];
+    float x = 0.0f, y = 0.0f;
+    if (cursor != nullptr && HudNodeCentre(menu, menuCursorNode, x, y)) cursor->SetPosition(x, y);
+}
+
+void CMj2D::DrawDialog(const char* text, int32_t selected) {
+    if (text == nullptr) return;
+    if (g_pFont != nullptr) {
+        g_pFont->ResetDrawState();
+        g_pFont->m_z = kHudDepthFront;
+        g_pFont->m_x = 640;
+        g_pFont->m_y = 360;
+        g_pFont->m_align = kFontAlignCentreX | kFontAlignCentreY;
+        g_pFont->SetSize(24);
+        dialogWidth = g_pFont->GetTextWidth(text) + 32.0f;
+        g_pFont->DrawText(text);
+    }
+    const char* const answers[2] = {kHudYesText, kHudNoText};
+    DrawMenu(answers, 2, selected, false);
+}
+
+void CMj2D::DrawRulePage(int32_t selected, const uint8_t* rules) {
+    CSEObj* page = ShowObject(5);
+    ShowObject(6);
+    ruleCursorRow = -1;
+    if (page == nullptr || rules == nullptr) return;
+    float widest = 0.0f;
+    for (int32_t r = 0; r < 4; ++r) {
+        const float width = float(TextUnits(kHudRuleLabels[r]));
+        widest = width > widest ? width : widest;
+        page->SetNodeTime(kHudRuleOnNode + uint32_t(r), rules[r] != 0 ? 1.0f : 0.0f);
+        page->SetNodeTime(kHudRuleOffNode + uint32_t(r), rules[r] != 0 ? 0.0f : 1.0f);
+        if (g_pFont == nullptr) continue;
+        g_pFont->m_z = kHudDepthFront;
+        page->SetupFontFromNode(kHudRuleLabelNode + uint32_t(r), 0);
+        g_pFont->m_colour = GetUiColor(r == selected ? 3 : 2);
+        g_pFont->DrawText(kHudRuleLabels[r]);
+    }
+    if (selected < 0 || selected > 3) return;
+    ruleCursorRow = selected;
+    ruleCursorWidth = widest / 2.0f * 24.0f + 96.0f;
+}
+
+void CMj2D::ShowWinnerFrame() {
+    winnerFrameShown = true;
+    if (CSEObj* o = MainObject(kHudKeptObject)) o->SetHidden(0);
+}
+
+void CMj2D::DrawGauge(int32_t value, int32_t max) {
+    lastGauge = Gauge{};
+    if (max <= 9) return;
+    CSEObj* o = ShowObject(17);
+    float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
+    if (!HudNodeCentre(o, 0x101, x0, y0) || !HudNodeCentre(o, 0x102, x1, y1)) return;
+    value = value < 0 ? 0 : value > max - 9 ? max - 9 : value;
+    Gauge& g = lastGauge;
+    g.drawn = true;
+    g.left = x0 < x1 ? x0 : x1;
+    g.right = x0 < x1 ? x1 : x0;
+    g.top = y0 < y1 ? y0 : y1;
+    g.bottom = y0 < y1 ? y1 : y0;
+    const float span = g.bottom - g.top;
+    g.thumbTop = g.top + span * float(value) / float(max);
+    g.thumbBottom = g.top + span * float(value + 9) / float(max);
+    struct GaugeVertex {
+        float x, y, z;
+        uint32_t colour;
+    };
+    auto* v = static_cast<GaugeVertex*>(vqd::gs_begin_quads(8, sizeof(GaugeVertex)));
+    if (v == nullptr) return;
+    const float boxes[2][4] = {{g.left, g.top, g.right, g.bottom}, {g.left, g.thumbTop, g.right, g.thumbBottom}};
+    const uint32_t colours[2] = {0xFF808080u, 0xFFD8D8D8u};
+    for (int32_t b = 0; b < 2; ++b) {
+        const float* r = boxes[b];
+        v[b * 4 + 0] = {r[0], r[1], 0.5f, colours[b]};
+        v[b * 4 + 1] = {r[2], r[1], 0.5f, colours[b]};
+        v[b * 4 + 2] = {r[2], r[3], 0.5f, colours[b]};
+        v[b * 4 + 3] = {r[0], r[3], 0.5f, colours[b]};
+    }
+    vqd::gs_end_quads();
+}
+
+void CMj2D::DrawHandStrip(int32_t seat, float x, float y) {
+    handStripCount = 0;
+    if (seat < 0 || seat > 3) return;
+    const MjSeatTiles& tiles = g_MjTable.seatTiles[seat];
+    const MjPlayer* player = MjSeatPlayer(seat);
+    const int32_t position = (player != nullptr ? player->tablePosition : seat) & 3;
+    // Along the seat's row as the table lays it: x for the near side, y to the right, and back again.
+    auto along = [position](const MjDisplaySlot& s) {
+        return position == 0 ? s.x : position == 1 ? s.y : position == 2 ? -s.x : -s.y;
+    };
+    const int32_t first = tiles.hand.count > 0 ? tiles.hand.entries[0] : -1;
+    if (first < 0 || first >= kMjTileCount) return;
+    const float start = along(g_MjDisplaySlots[first]);
+    const int32_t rowAngle = g_MjDisplaySlots[first].angle;
+    const MjTileList* lists[2] = {&tiles.hand, &tiles.melds};
+    for (int32_t l = 0; l < 2; ++l)
+        for (int32_t i = 0; i < lists[l]->count && handStripCount < kMjHandStripTiles; ++i) {
+            const int32_t tile = lists[l]->entries[i];
+            if (tile < 0 || tile >= kMjTileCount) continue;
+            const MjDisplaySlot& s = g_MjDisplaySlots[tile];
+            const int32_t turn = l == 1 ? int32_t(int16_t(uint16_t(s.angle - rowAngle))) : 0;
+            // Half size: 32 pixels a tile step of the row.
+            StripTile& t = handStrip[handStripCount++];
+            t.tile = tile;
+            t.x = x + (along(s) - start) / 1.57f * 32.0f;
+            t.y = y + (turn != 0 ? 1.0f : 0.0f);
+            t.angle = turn;
+            MjDrawTileOnScreen(nullptr, tile, t.x, t.y, false, turn, 0.5f);
+        }
+}
+
+void CMj2D::DrawHandOfSeat(int32_t seat) {
+    float nx = 0.0f, ny = 0.0f;
+    const float y = HudNodeCentre(MainObject(7), 0x10B, nx, ny) ? ny - 108.0f : 500.0f;
+    DrawHandStrip(seat, 608.0f, y);
+}
+
+}  // namespace mng_mahjong

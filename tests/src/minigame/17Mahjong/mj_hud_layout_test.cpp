@@ -1,0 +1,429 @@
+#include "src/minigame/17Mahjong/mj_hud.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "src/cse/layout.h"
+#include "src/cse/sprite.h"
+#include "src/minigame/17Mahjong/mj_table.h"
+#include "src/minigame/17Mahjong/mj_table_tasks.h"
+#include "src/minigame/17Mahjong/mj_task.h"
+#include "src/msg/language_index.h"
+#include "src/minigame/17Mahjong/mj_ranking.h"
+#include "src/minigame/17Mahjong/mj_visit.h"
+#include "src/save_data/save_data.h"
+#include "tests/src/minigame/17Mahjong/mj_hud_layouts.h"
+#include "tests/support/recording_context.h"
+#include "src/minigame/17Mahjong/mj_tile_draw.h"
+#include "tests/src/minigame/17Mahjong/mj_test_hands.h"
+
+namespace {
+
+class MjHudLayoutTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mj_test::FreshTable();
+        hud.Refresh();
+    }
+    void TearDown() override { MjTableReset(); }
+    bool Load() {
+        for (int i = 0; i < 4 && !hud.IsReady(); ++i) zelk_test::CseProjects::Pump();
+        return hud.IsReady();
+    }
+    std::vector<int32_t> ShownObjects() const {
+        std::vector<int32_t> out;
+        for (int32_t i = 0; i < mng_mahjong::CMj2D::kMainObjects; ++i)
+            if (hud.ObjectShown(i)) out.push_back(i);
+        return out;
+    }
+    zelk_test::CseProjects layouts{mj_test::HudProjects()};
+    mj_test::HudFont font;
+    mng_mahjong::CMj2D hud;
+};
+
+TEST_F(MjHudLayoutTest, TheHudIsReadyOnlyOnceAllThreeLayoutsAreBuiltAndThenDressesThem) {
+    EXPECT_FALSE(hud.IsReady());  // nothing read yet
+    EXPECT_FALSE(hud.LayoutsBuilt());
+    ASSERT_TRUE(Load());
+    EXPECT_TRUE(hud.LayoutsBuilt());
+    struct Depth {
+        int32_t object;
+        uint16_t depth;
+    };
+    for (const Depth& d : {Depth{0, 0xE000}, Depth{5, 0x9000}, Depth{7, 0xC000}, Depth{16, 0xE000}, Depth{17, 0xC000},
+                           Depth{20, 0x9000}, Depth{23, 0xC000}, Depth{24, 0xA000}, Depth{29, 0xC000}})
+        EXPECT_EQ(hud.MainObject(d.object)->m_priority, d.depth) << d.object;
+    EXPECT_EQ(hud.LayoutObject(1, 6)->m_priority, 0xA000);
+    for (int32_t i : {4, 14, 24, 25}) EXPECT_TRUE(hud.MainObject(i)->IsHidden()) << i;
+    // The seat badges are posed at their wind's frame; the hand slots stand in a row along the bottom.
+    for (int32_t k = 0; k < 4; ++k) {
+        ASSERT_NE(hud.seatBadges[k], nullptr);
+        EXPECT_FLOAT_EQ(hud.seatBadges[k]->FindNode(1)->frame, float(k));
+        EXPECT_NE(hud.seatBadges[k]->FindNode(1)->flags & kCseNodeFrozen, 0u);
+        EXPECT_FLOAT_EQ(hud.slotBadges[k]->FindNode(1)->frame, 0.0f);
+    }
+    EXPECT_NEAR(hud.handSlots[13]->m_x, 357.0f + 37.153847f * 13.0f, 1e-3);
+    EXPECT_FLOAT_EQ(hud.handSlots[13]->m_y, 608.0f);
+    EXPECT_TRUE(hud.IsReady());  // stays ready without building twice
+}
+
+TEST_F(MjHudLayoutTest, ThePromptWordChoosesThePlatesBoardsAndButtonPrompts) {
+    ASSERT_TRUE(Load());
+    struct Case {
+        uint32_t flags;
+        std::vector<int32_t> shown;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {0x4, {0, 1, 2, 3}, {}},
+        {0x4 | 0x1, {10, 11, 12, 13}, {}},
+        {0x4 | 0x8, {}, {}},  // the plates are held back
+        {0x10, {21}, {}},
+        {0x2 | 0x40, {7, 8}, {}},
+        {0x400, {18}, {"<Action:Button_Cross,UI>"}},
+        {0x800, {18}, {"<Action:Button_Circle,UI>"}},
+        {0x400 | 0x800, {18, 19}, {"<Action:Button_Cross,UI>", "<Action:Button_Circle,UI>"}},
+    };
+    for (const Case& c : cases) {
+        g_MjTable.promptFlags = c.flags;
+        const int32_t from = g_pFont->m_prints;
+        hud.Draw2D();
+        EXPECT_EQ(ShownObjects(), c.shown) << std::hex << c.flags;
+        EXPECT_EQ(font.Since(from), c.texts) << std::hex << c.flags;
+    }
+    // A table whose main task is skipped shows none of them.
+    MjTaskSystemInit();
+    constexpr MjTaskOps kIdle = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    void* main = MjTaskCreateRoot(&kIdle, 8);
+    g_MjTable.tasks[kMjSlotMain] = main;
+    MjTaskSetSkipped(main, true);
+    g_MjTable.promptFlags = 0x4 | 0x400;
+    hud.Draw2D();
+    EXPECT_TRUE(ShownObjects().empty());
+    MjTaskSetSkipped(main, false);
+    hud.Draw2D();
+    EXPECT_EQ(ShownObjects(), (std::vector<int32_t>{0, 1, 2, 3, 18}));
+    g_MjTable.tasks[kMjSlotMain] = nullptr;
+    MjTaskSystemShutdown();
+    // The next frame's reset hides them again, all but the stage frame object 24.
+    hud.MainObject(24)->SetHidden(0);
+    hud.ResetFrame();
+    EXPECT_TRUE(ShownObjects().empty());
+    EXPECT_TRUE(hud.MainObject(19)->IsHidden());
+    EXPECT_FALSE(hud.MainObject(24)->IsHidden());
+}
+
+TEST_F(MjHudLayoutTest, TheRoundIndicatorWritesTheRoundNameAndTheCountersModuloAHundred) {
+    ASSERT_TRUE(Load());
+    const int32_t from = g_pFont->m_prints;
+    hud.DrawRoundIndicator(21, 123, 7, 250);  // round 21 is the sixth name, South 2
+    EXPECT_TRUE(hud.ObjectShown(15));
+    EXPECT_EQ(font.Since(from), (std::vector<std::string>{"南二局", "23", "7", "50"}));
+    // The first counter sits at node 4 of sibling 1, the last at node 2.
+    EXPECT_EQ(g_pFont->m_recent[(from + 1) % 8].x, 440);
+    EXPECT_EQ(g_pFont->m_recent[(from + 3) % 8].x, 420);
+}
+
+TEST_F(MjHudLayoutTest, ASeatPlateShowsItsPointsAndTheWindBadgeOfTheSeat) {
+    ASSERT_TRUE(Load());
+    mj_test::SeatPlayers({kMjSeatHuman, kMjSeatPassive, kMjSeatPassive, kMjSeatPassive});
+    g_MjTable.dealerSeat = 2;
+    for (int32_t s = 0; s < 4; ++s) g_MjTable.players[s]->tablePosition = s;
+    g_MjTable.promptFlags = 0x4 | 0x1;
+    hud.ResetFrame();
+    const int32_t from = g_pFont->m_prints;
+    hud.DrawSeatPlate(-1200, 1);
+    EXPECT_EQ(ShownObjects(), std::vector<int32_t>{11});  // the small plate of slot 1
+    const std::vector<std::string> texts = font.Since(from);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), "-1,200 点");  // points, in the points unit, never with the money sign
+    // Seat 1 sits three places after the dealer: North.
+    EXPECT_FALSE(hud.seatBadges[3]->IsHidden());
+    EXPECT_TRUE(hud.seatBadges[0]->IsHidden());
+    EXPECT_FLOAT_EQ(hud.seatBadges[3]->m_x, 420.0f);
+    EXPECT_FLOAT_EQ(hud.seatBadges[3]->m_y, 114.0f);
+    // Nothing for hidden points or when the plates are held back.
+    hud.ResetFrame();
+    hud.DrawSeatPlate(kMjPointsNotShown, 1);
+    g_MjTable.promptFlags = 0x4 | 0x8;
+    hud.DrawSeatPlate(25000, 2);
+    EXPECT_TRUE(ShownObjects().empty());
+    MjDeletePlayers();
+}
+
+TEST_F(MjHudLayoutTest, AMenuUsesTheNodeListOfItsEntryCountAndTheQuitOptionCountsAsOne) {
+    ASSERT_TRUE(Load());
+    const char* const texts[4] = {"a", "b", "c", "d"};
+    struct Case {
+        int32_t count;
+        bool quit;
+        int32_t selected;
+        uint32_t cursorNode;
+        const char* last;
+    };
+    const Case cases[] = {
+        {1, false, 0, 0x80101, "a"},
+        {3, false, 1, 0x80104, "c"},
+        {3, true, 1, 0x80107, "<Action:Button_Circle@Mahjong>やめる"},
+        {3, true, 3, 0x10E, "<Action:Button_Circle@Mahjong>やめる"},
+        {4, true, 4, 0x10E, "<Action:Button_Circle@Mahjong>やめる"},
+    };
+    for (const Case& c : cases) {
+        hud.ResetFrame();
+        const int32_t from = g_pFont->m_prints;
+        hud.DrawMenu(texts, c.count, c.selected, c.quit);
+        EXPECT_EQ(hud.menuCursorNode, c.cursorNode) << c.count << c.quit << c.selected;
+        const std::vector<std::string> printed = font.Since(from);
+        EXPECT_EQ(int32_t(printed.size()), c.count + (c.quit ? 1 : 0));
+        EXPECT_STREQ(g_pFont->m_lastText, c.last);
+        EXPECT_EQ(ShownObjects(), (std::vector<int32_t>{8, 9}));
+    }
+    hud.ResetFrame();
+    hud.DrawMenu(texts, 4, 0, true);  // five entries: node list 0x8010A-0x8010E
+    EXPECT_EQ(hud.menuCursorNode, 0x8010Au);
+    hud.DrawMenu(texts, 5, 0, true);  // six is more than any list holds
+    EXPECT_EQ(hud.menuCursorNode, 0u);
+}
+
+TEST_F(MjHudLayoutTest, TheRulePageSetsEachRowsSwitchAndMarksTheSelectedRow) {
+    ASSERT_TRUE(Load());
+    const uint8_t rules[4] = {1, 0, 0, 1};
+    const int32_t from = g_pFont->m_prints;
+    hud.DrawRulePage(2, rules);
+    EXPECT_EQ(ShownObjects(), (std::vector<int32_t>{5, 6}));
+    CSEObj* page = hud.MainObject(5);
+    for (int32_t r = 0; r < 4; ++r) {
+        EXPECT_FLOAT_EQ(page->FindNode(0x111 + r)->frame, rules[r] != 0 ? 1.0f : 0.0f) << r;
+        EXPECT_FLOAT_EQ(page->FindNode(0x121 + r)->frame, rules[r] != 0 ? 0.0f : 1.0f) << r;
+    }
+    ASSERT_EQ(g_pFont->m_prints - from, 4);
+    EXPECT_EQ(g_pFont->m_recent[(from + 2) % 8].colour, GetUiColor(3));
+    EXPECT_EQ(g_pFont->m_recent[(from + 1) % 8].colour, GetUiColor(2));
+    EXPECT_EQ(hud.ruleCursorRow, 2);
+    EXPECT_FLOAT_EQ(hud.ruleCursorWidth, 10.0f / 2.0f * 24.0f + 96.0f);  // the widest label: five full-width
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MjHudLayoutTest, TheResultPanelWritesItsLinesAndTotalsAtThePanelsNodes) {
+    ASSERT_TRUE(Load());
+    struct Case {
+        int32_t language;
+        const char* limit;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {0, nullptr, {"3飜", "Riichi", "3飜", "40符", "5200点"}},
+        {3, nullptr, {"3 飜", "Riichi", "3 飜", "40 符", "5,200 点"}},
+        {0, "満貫", {"3飜", "Riichi", "3飜", "満貫", "5200点"}},
+    };
+    const int saved = GetLanguageIndex();
+    for (const Case& c : cases) {
+        SetLanguageIndex(c.language);
+        const int32_t from = g_pFont->m_prints;
+        hud.DrawYakuLine(2, 3);
+        hud.DrawYakuName(2, "Riichi");
+        hud.DrawYakuLine(3, 0);  // no han, no line
+        hud.DrawTotals(3, 40, 5200, c.limit);
+        EXPECT_EQ(font.Since(from), c.texts) << c.language;
+        EXPECT_TRUE(hud.ObjectShown(7));
+    }
+    SetLanguageIndex(saved);
+    // The han of row 2 sits at node 3 of sibling 1, its name at node 13.
+    hud.DrawYakuLine(2, 3);
+    EXPECT_EQ(g_pFont->m_x, 430);
+    hud.DrawYakuName(2, "Riichi");
+    EXPECT_EQ(g_pFont->m_x, 530);
+    // A sliding name starts at the panel's centre at twice the size and ends on its node.
+    hud.DrawYakuNameSliding("Riichi", 2, 0.0f);
+    EXPECT_EQ(g_pFont->m_x, 640);
+    EXPECT_EQ(g_pFont->m_y, 332);
+    EXPECT_EQ(g_pFont->m_size, 56);
+    hud.DrawYakuNameSliding("Riichi", 2, 1.0f);
+    EXPECT_EQ(g_pFont->m_x, 530);
+    EXPECT_EQ(g_pFont->m_size, 28);
+}
+
+TEST_F(MjHudLayoutTest, AScoreChangeIsWrittenBesideTheSeatsSmallPlateInItsColour) {
+    ASSERT_TRUE(Load());
+    mj_test::SeatPlayers({kMjSeatHuman, kMjSeatPassive, kMjSeatPassive, kMjSeatPassive});
+    for (int32_t s = 0; s < 4; ++s) g_MjTable.players[s]->tablePosition = (s + 1) & 3;
+    g_MjTable.promptFlags = 0x2;
+    struct Case {
+        int32_t delta;
+        const char* text;
+        uint32_t colour;
+    };
+    for (const Case& c : {Case{8000, "+8,000 点", 0xFF72DC4Du}, Case{-3900, "-3,900 点", 0xFF5A4DDCu}}) {
+        hud.DrawScoreChange(c.delta, 2);
+        EXPECT_STREQ(g_pFont->m_lastText, c.text);
+        EXPECT_EQ(g_pFont->m_colour, c.colour);
+        EXPECT_EQ(g_pFont->m_size, 24);
+        EXPECT_EQ(g_pFont->m_align, 18);
+    }
+    const int32_t prints = g_pFont->m_prints;
+    hud.DrawScoreChange(0, 2);
+    g_MjTable.promptFlags = 0x4;  // the large plates carry no change
+    hud.DrawScoreChange(1000, 2);
+    EXPECT_EQ(g_pFont->m_prints, prints);
+    MjDeletePlayers();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MjHudLayoutTest, TheGaugeOfALongResultShowsTheNineLinesInViewAlongItsTrack) {
+    ASSERT_TRUE(Load());
+    zelk_test::recording_context gs;
+    hud.DrawGauge(0, 9);  // everything fits: no gauge
+    EXPECT_FALSE(hud.lastGauge.drawn);
+    EXPECT_TRUE(gs.draws().empty());
+    hud.DrawGauge(3, 12);
+    ASSERT_TRUE(hud.lastGauge.drawn);
+    EXPECT_TRUE(hud.ObjectShown(17));
+    // The track runs between the object's nodes 1 and 2 of sibling 1: y 107 to 114.
+    const auto draws = gs.draws();
+    ASSERT_EQ(draws.size(), 1u);
+    ASSERT_EQ(draws[0].count, 8u);
+    struct V {
+        float x, y, z;
+        uint32_t colour;
+    };
+    ASSERT_EQ(draws[0].stride, sizeof(V));
+    const V* v = reinterpret_cast<const V*>(draws[0].vertices.data());
+    EXPECT_FLOAT_EQ(v[0].y, 107.0f);
+    EXPECT_FLOAT_EQ(v[2].y, 114.0f);
+    EXPECT_EQ(v[0].colour, 0xFF808080u);
+    EXPECT_FLOAT_EQ(v[4].y, 107.0f + 7.0f * 3.0f / 12.0f);  // the thumb: lines 3-11 of 12
+    EXPECT_FLOAT_EQ(v[6].y, 114.0f);
+    EXPECT_EQ(v[4].colour, 0xFFD8D8D8u);
+    EXPECT_FLOAT_EQ(v[1].x, 420.0f);
+    hud.DrawGauge(50, 12);  // a scroll past the end stays on the last nine lines
+    EXPECT_FLOAT_EQ(hud.lastGauge.thumbBottom, 114.0f);
+}
+
+TEST_F(MjHudLayoutTest, TheHandStripLaysTheRowAsTheTableDoesAndTurnsASidewaysMeldTile) {
+    ASSERT_TRUE(Load());
+    mj_test::SeatPlayers({kMjSeatHuman, kMjSeatPassive, kMjSeatPassive, kMjSeatPassive});
+    g_MjTable.players[1]->tablePosition = 1;
+    mj_test::SetHand(1, "123m456p", "777z");
+    const MjSeatTiles& t = g_MjTable.seatTiles[1];
+    // The seat on the right lays its row along y.
+    for (int32_t i = 0; i < t.hand.count; ++i) {
+        MjDisplaySlot& s = g_MjDisplaySlots[t.hand.entries[i]];
+        s.y = -5.0f + 1.57f * float(i);
+        s.angle = 0x4000;
+    }
+    for (int32_t i = 0; i < t.melds.count; ++i) {
+        MjDisplaySlot& s = g_MjDisplaySlots[t.melds.entries[i]];
+        s.y = -5.0f + 1.57f * float(7 + i);
+        s.angle = i == 0 ? 0x8000 : 0x4000;  // the called tile lies across
+    }
+    const int32_t before = g_MjScreenTiles;
+    hud.DrawHandStrip(1, 608.0f, 400.0f);
+    ASSERT_EQ(hud.handStripCount, 9);
+    EXPECT_EQ(g_MjScreenTiles - before, 9);
+    EXPECT_FLOAT_EQ(hud.handStrip[0].x, 608.0f);
+    EXPECT_NEAR(hud.handStrip[5].x, 608.0f + 5 * 32.0f, 1e-3);
+    EXPECT_NEAR(hud.handStrip[6].x, 608.0f + 7 * 32.0f, 1e-3) << "the melds keep their gap";
+    EXPECT_EQ(hud.handStrip[6].angle, 0x4000);
+    EXPECT_FLOAT_EQ(hud.handStrip[6].y, 401.0f);
+    EXPECT_EQ(hud.handStrip[7].angle, 0);
+    EXPECT_EQ(hud.handStrip[8].tile, t.melds.entries[2]);
+    MjTileSlotsReset();
+    MjDeletePlayers();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MjHudLayoutTest, TheMoneyBoardWritesItsCaptionAndAmountEndingAtItsRightEdgeAndShrinksALongAmount) {
+    ASSERT_TRUE(Load());
+    hud.moneyShown = 0;  // no save data: the player holds 0, nothing to count
+    const int32_t from = g_pFont->m_prints;
+    hud.DrawMoneyBoard(true);
+    EXPECT_EQ(font.Since(from), (std::vector<std::string>{"総所持点棒", " 0"}));
+    EXPECT_EQ(g_pFont->m_x, 1168);
+    EXPECT_EQ(g_pFont->m_y, 84);
+    EXPECT_NE(g_pFont->m_align & kFontAlignRight, 0);
+    EXPECT_EQ(hud.moneyTextSize, 24);
+    hud.moneyLinger = 0;
+    const int32_t quiet = g_pFont->m_prints;
+    hud.DrawMoneyBoard(false);  // counted and lingered out: nothing
+    EXPECT_EQ(g_pFont->m_prints, quiet);
+    // A very long amount is written at the largest size from 24 down to 15 at which it fits 130 pixels (the
+    // western language measures its widest form instead, which always fits).
+    const int language = GetLanguageIndex();
+    SetLanguageIndex(0);
+    hud.moneyShown = -1999999999;
+    hud.DrawMoneyBoard(false);
+    SetLanguageIndex(language);
+    const std::string amount = g_pFont->m_lastText;
+    const int32_t size = hud.moneyTextSize;
+    ASSERT_GE(size, 15);
+    ASSERT_LE(size, 24);
+    auto width = [&](int32_t s) {
+        g_pFont->ResetDrawState();
+        g_pFont->SetSize(s);
+        return g_pFont->GetTextWidth(amount.c_str());
+    };
+    EXPECT_LT(size, 24);
+    if (size > 15) EXPECT_LE(width(size), 130.0f);
+    if (size < 24) EXPECT_GT(width(size + 1), 130.0f);
+}
+
+class MjHudBoardTest : public MjHudLayoutTest {
+protected:
+    void SetUp() override {
+        MjHudLayoutTest::SetUp();
+        g_pSaveData = &save;
+        ladder = std::make_unique<mng_mahjong::CMjRanking>();
+        saved = g_MjVisit.ranking;
+        g_MjVisit.ranking = ladder.get();
+    }
+    void TearDown() override {
+        g_MjVisit.ranking = saved;
+        ladder.reset();
+        g_pSaveData = nullptr;
+        MjHudLayoutTest::TearDown();
+    }
+    CSaveData save;
+    std::unique_ptr<mng_mahjong::CMjRanking> ladder;
+    mng_mahjong::CMjRanking* saved = nullptr;
+};
+
+TEST_F(MjHudBoardTest, TheRankingBoardMarksThePlayersRowAndShowsOnlyTheArrowsWhereMorePlacesLie) {
+    ASSERT_TRUE(Load());
+    mng_mahjong::CMjRanking& l = *ladder;
+    std::swap(l.entries[l.ProtagonistPlace()].character, l.entries[5].character);  // the player in sixth place
+    struct Case {
+        int32_t first;
+        bool up, down;
+        float frames[4];
+    };
+    const Case cases[] = {{0, false, true, {0, 0, 0, 0}}, {3, true, true, {0, 0, 1, 0}}, {26, true, false, {0, 0, 0, 0}}};
+    for (const Case& c : cases) {
+        hud.ResetFrame();
+        hud.DrawRanking(c.first, 4);
+        ASSERT_TRUE(hud.ObjectShown(22));
+        CSEObj* board = hud.MainObject(22);
+        EXPECT_EQ((board->FindNode(0x121)->flags & kCseNodeForcedHidden) == 0, c.up) << c.first;
+        EXPECT_EQ((board->FindNode(0x122)->flags & kCseNodeForcedHidden) == 0, c.down) << c.first;
+        for (int32_t r = 0; r < 4; ++r) EXPECT_FLOAT_EQ(board->FindNode(0x123 + r)->frame, c.frames[r]) << c.first << " " << r;
+    }
+    // The last row's place was written in the row's colour at its node.
+    hud.DrawRanking(3, 3);
+    const std::vector<std::string> texts = font.Since(g_pFont->m_prints - 8);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "<Color:15>6"), texts.end());
+}
+
+}  // namespace
