@@ -14,6 +14,7 @@
 #include "port/button_assignment.h"
 #include "src/sixaxis_slot.h"
 #include "src/snd_sys_cue/snd_cue.h"
+#include "src/util/pad_vibration.h"
 #include "src/wanderer/random15.h"
 
 namespace mng_golf {
@@ -64,8 +65,10 @@ uint32_t GolfImpactCue(uint32_t lie) {
 }  // namespace
 
 void CGolfPlay::Vibrate(int32_t pattern) {
-    // The pad rumble itself is the input system's; the round only names the pattern of the golfer in turn.
+    // Player 2 with a pad of its own feels its own shots.
     m_vibration = pattern;
+    const int32_t slot = m_listener2 != nullptr && m_currentGolfer != m_golfer1 ? 1 : 0;
+    RequestPadVibration(pattern, 2, 1, 0, slot);
 }
 
 void CGolfPlay::TakeLaunchSnapshot() {

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "engine/collision/collision_world.h"
+#include "src/human.h"
 #include "src/minigame/19Golf/golf_ball.h"
+#include "src/minigame/19Golf/golf_manager.h"
 #include "src/minigame/19Golf/golf_play.h"
 #include "src/minigame/19Golf/golf_player.h"
 #include "src/sixaxis_slot.h"
@@ -24,6 +26,15 @@ using golf_test::FlatContact;
 
 constexpr uint32_t kGolfSheet = 0x278;
 constexpr uint32_t kCommonSheet = 1;
+constexpr uint32_t kHostess0Sheet = 1406;  // the golf voices of the first two hostesses
+constexpr uint32_t kHostess1Sheet = 1208;
+
+// The cues sounding now, by id.
+std::map<uint32_t, int32_t> HeardNow() {
+    std::map<uint32_t, int32_t> heard;
+    for (snd_sys_cue::voice* v = snd_sys_cue::ActiveVoices().head; v != nullptr; v = v->m_next) ++heard[v->m_cueId];
+    return heard;
+}
 
 // The ball on a started sound core whose golf and common sheets hold cues that play until stopped, in a
 // collision world emptied around each test.
@@ -51,11 +62,7 @@ protected:
         ct::register_set(blocks.back().data(), uint32_t(blocks.back().size()));
     }
     // The cues sounding now, by id.
-    static std::map<uint32_t, int32_t> Heard() {
-        std::map<uint32_t, int32_t> heard;
-        for (snd_sys_cue::voice* v = snd_sys_cue::ActiveVoices().head; v != nullptr; v = v->m_next) ++heard[v->m_cueId];
-        return heard;
-    }
+    static std::map<uint32_t, int32_t> Heard() { return HeardNow(); }
     static void Silence() { snd_cue::StopAll(1, 1); }
 
     std::vector<std::vector<uint8_t>> blocks;
@@ -213,6 +220,76 @@ TEST_F(GolfBallCues, AtTheBallTheClubSpinAndHalfShotButtonsEachSoundTheirCue) {
         auto after = Heard();
         for (uint32_t cue : {0x10006u, 0x10005u, 0x10001u})
             EXPECT_EQ(after[cue] - before[cue], cue == c.cue ? 1 : 0) << "bit " << c.bit << " club " << c.club << " cue " << cue;
+    }
+    listener.m_slot = nullptr;
+}
+
+// The same sound core with the golf voice sheets of the first two hostesses.
+class GolfHostessLines : public zelk_test::SoundCoreTest {
+protected:
+    void SetUp() override {
+        SoundCoreTest::SetUp();
+        ctt::empty_collision_world();
+        WriteSheet("hostess0_golf", zelk_test::numbered_cues(0x30, 0, 0));
+        WriteSheet("hostess1_golf", zelk_test::numbered_cues(0x30, 0, 0));
+        // The table is kept in the order of its sheet ids.
+        InstallTable({{kHostess1Sheet, "hostess1_golf"}, {kHostess0Sheet, "hostess0_golf"}});
+        ASSERT_NE(snd_cue::ReserveSheetSlot(snd_cue::kSheetGroupComon, 5, 0), nullptr);
+        for (uint32_t s : {kHostess0Sheet, kHostess1Sheet}) {
+            ASSERT_EQ(snd_cue::LoadSheet(s, nullptr, 0, 0), 1);
+            ASSERT_TRUE(StepUntilReady(s));
+        }
+    }
+    void TearDown() override {
+        ctt::empty_collision_world();
+        SoundCoreTest::TearDown();
+    }
+};
+
+TEST_F(GolfHostessLines, AHostessSpeaksOnceAShotAtTheAddressByParStrokeClubAndWind) {
+    const struct {
+        uint32_t hostess;
+        uint32_t hole;  // par 4, 3, 5: holes 1, 2, 5
+        int32_t stroke;
+        int32_t club;
+        float wind;
+        uint32_t cue;
+    } cases[] = {
+        {0, 2, 1, 0, 0.0f, (kHostess0Sheet << 16) | 10},  // the tee of a par 3
+        {1, 5, 1, 0, 6.0f, (kHostess1Sheet << 16) | 9},   // the tee of a par 5
+        {0, 1, 2, 13, 0.0f, (kHostess0Sheet << 16) | 11}, // a putt two under par
+        {0, 1, 1, 13, 0.0f, (kHostess0Sheet << 16) | 17}, // any other putt
+        {0, 1, 3, 5, 4.0f, (kHostess0Sheet << 16) | 8},   // a strong wind
+        {1, 1, 3, 5, 3.9f, (kHostess1Sheet << 16) | 16},  // any other shot
+    };
+    CSIXAXISSlot slot;
+    CSIXAXISListener listener;
+    listener.m_slot = &slot;
+    for (const auto& c : cases) {
+        const auto before = HeardNow();
+        mng_golf::CGolfManager manager;
+        Human hostess;
+        {
+            mng_golf::CGolfPlay play(&listener);
+            play.m_manager = &manager;
+            manager.m_hole = c.hole;
+            play.m_partnerKind = 7;
+            play.m_partnerHuman = &hostess;
+            play.m_hostessIndex = c.hostess;
+            play.m_golfer1->m_stroke = c.stroke;
+            play.m_golfer1->m_club = c.club;
+            play.m_wind = {c.wind, 0, 0, 0};
+            play.Update();
+            EXPECT_EQ(play.m_hostessLineDone, 1u);
+            play.Update();
+            std::map<uint32_t, int32_t> heard = HeardNow();
+            for (const auto& [cue, n] : before) heard[cue] -= n;
+            EXPECT_EQ(heard[c.cue], 1) << "hole " << c.hole << " stroke " << c.stroke << " club " << c.club;
+            int32_t lines = 0;
+            for (const auto& [cue, n] : heard) lines += n;
+            EXPECT_EQ(lines, 1) << "once a shot";
+            play.m_partnerHuman = nullptr;
+        }
     }
     listener.m_slot = nullptr;
 }
