@@ -123,17 +123,6 @@ constexpr uint32_t kGolfCueHalfShot = 0x10005;
 
 void GolfPlayCue(uint32_t cue) { snd_cue::Play(cue, nullptr, 0, int32_t(kGolfCueChannel)); }
 
-// A hostess's voice by column: 0-21 are the cues of her golf sheet, 22-27 six cues of her general sheet.
-uint32_t GolfHostessCue(uint32_t hostess, int32_t column) {
-    static constexpr uint32_t kGolfSheet[10] = {1406, 1208, 1401, 1206, 1407, 1402, 1409, 1403, 1404, 1405};
-    static constexpr uint32_t kTalkSheet[10] = {1199, 1209, 1371, 1207, 1376, 1372, 1200, 1373, 1374, 1375};
-    static constexpr uint32_t kLastTalkCue[10] = {18, 18, 19, 17, 18, 19, 17, 17, 17, 19};
-    if (hostess >= 10 || column < 0 || column > 27) return 0;
-    if (column < 22) return (kGolfSheet[hostess] << 16) | uint32_t(column);
-    const uint32_t talk[6] = {0, 1, 4, 5, 20, kLastTalkCue[hostess]};
-    return (kTalkSheet[hostess] << 16) | talk[column - 22];
-}
-
 // The hostess's line as the golfer takes the address: the tee of a par 3 or 5, the putt, or the wind.
 int32_t GolfHostessAddressColumn(int32_t par, int32_t stroke, bool putter, float wind) {
     if (stroke == 1 && par == 3) return 10;
@@ -169,6 +158,17 @@ CActionCameraManager* GolfCameraManager() {
 }
 
 }  // namespace
+
+uint32_t GolfHostessCue(uint32_t hostess, int32_t column) {
+    static constexpr uint32_t kGolfSheet[10] = {1406, 1208, 1401, 1206, 1407, 1402, 1409, 1403, 1404, 1405};
+    static constexpr uint32_t kTalkSheet[10] = {1199, 1209, 1371, 1207, 1376, 1372, 1200, 1373, 1374, 1375};
+    static constexpr uint32_t kLastTalkCue[10] = {18, 18, 19, 17, 18, 19, 17, 17, 17, 19};
+    if (hostess >= 10 || column < 0 || column > 27) return 0;
+    if (column < 22) return (kGolfSheet[hostess] << 16) | uint32_t(column);
+    const uint32_t talk[6] = {0, 1, 4, 5, 20, kLastTalkCue[hostess]};
+    return (kTalkSheet[hostess] << 16) | talk[column - 22];
+}
+
 
 CGolfPlay::CGolfPlay(CSIXAXISListener* listener) : m_listener1(listener), m_activeListener(listener) {
     m_course.ShowStartArea();

@@ -4,6 +4,7 @@
 
 #include "src/action/action_frame_double_step.h"
 #include "src/cse/layout.h"
+#include "src/effect/human_talk_emotion.h"
 #include "src/human.h"
 #include "src/minigame/19Golf/golf_ball.h"
 #include "src/minigame/19Golf/golf_camera.h"
@@ -49,6 +50,14 @@ constexpr struct {
                   {0.61f, 1.12f}, {0.71f, 1.09f}, {0.81f, 1.05f}, {0.91f, 1.01f}};
 
 void SwingCue(uint32_t cue) { snd_cue::Play(cue, nullptr, 0, int32_t(kGolfCueChannel)); }
+
+constexpr uint32_t kSwingCueCompanionGood = 0x2E40006;
+constexpr uint32_t kSwingCueCompanionBad = 0x2E40003;
+
+void SwingTalkEmotion(Human* human, int32_t emotion) {
+    if (human == nullptr) return;
+    if (auto* talk = dynamic_cast<HumanTalkEmotion*>(human->FindModuleByName(kHumanTalkEmotionName))) talk->SetEmotion(emotion);
+}
 
 bool SwingConfirmPressed(CSIXAXISListener* listener) {
     const PadButtonState* pad = listener != nullptr ? listener->GetInputState() : nullptr;
@@ -333,9 +342,18 @@ void CGolfPlay::UpdateEarlyImpact() {
     ball->StartFlight();
     ball->PredictFirstContact(&m_landPos);
     SwingCue(GolfImpactCue(m_lie));
-    // The golfer's long-shot voice, the ground effects and the partner's reactions belong to the shot effects.
-    if (m_partnerKind == 7 && m_partnerHuman != nullptr && m_partnerHuman->m_motion != nullptr)
-        m_partnerHuman->m_motion->ChangeMotion(kSwingHostessWhiffMotion);
+    // The golfer's long-shot voice and the ground effects belong to the shot effects.
+    if (m_partnerKind == 5) {
+        // The companion judges where the pulled ball will come down.
+        const bool playable = (ball->m_landingFlags & 0x80000000u) == 0;
+        SwingCue(playable ? kSwingCueCompanionGood : kSwingCueCompanionBad);
+        SwingTalkEmotion(m_partnerHuman, playable ? 6 : 5);
+    } else if (m_partnerKind == 7) {
+        if (const uint32_t cue = GolfHostessCue(m_hostessIndex, 26)) SwingCue(cue);
+        if (m_partnerHuman != nullptr && m_partnerHuman->m_motion != nullptr)
+            m_partnerHuman->m_motion->ChangeMotion(kSwingHostessWhiffMotion);
+        if (m_mode == 8 && m_teammate != nullptr) m_teammate->LowerRapport();
+    }
     SetUpdateHandler(&CGolfPlay::UpdateBallFlight);
     m_stateFrames = 0;
     m_subFrames = 0;

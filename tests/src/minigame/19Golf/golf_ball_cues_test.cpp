@@ -28,6 +28,8 @@ constexpr uint32_t kGolfSheet = 0x278;
 constexpr uint32_t kCommonSheet = 1;
 constexpr uint32_t kHostess0Sheet = 1406;  // the golf voices of the first two hostesses
 constexpr uint32_t kHostess1Sheet = 1208;
+constexpr uint32_t kHostess0TalkSheet = 1199;  // the first hostess's general voices
+constexpr uint32_t kCompanionSheet = 740;     // the story partner's golf voices
 
 // The cues sounding now, by id.
 std::map<uint32_t, int32_t> HeardNow() {
@@ -232,18 +234,25 @@ protected:
         ctt::empty_collision_world();
         WriteSheet("hostess0_golf", zelk_test::numbered_cues(0x30, 0, 0));
         WriteSheet("hostess1_golf", zelk_test::numbered_cues(0x30, 0, 0));
+        WriteSheet("hostess0_talk", zelk_test::numbered_cues(0x30, 0, 0));
+        WriteSheet("companion_golf", zelk_test::numbered_cues(0x30, 0, 0));
         // The table is kept in the order of its sheet ids.
-        InstallTable({{kHostess1Sheet, "hostess1_golf"}, {kHostess0Sheet, "hostess0_golf"}});
+        InstallTable({{kCompanionSheet, "companion_golf"},
+                      {kHostess0TalkSheet, "hostess0_talk"},
+                      {kHostess1Sheet, "hostess1_golf"},
+                      {kHostess0Sheet, "hostess0_golf"}});
         ASSERT_NE(snd_cue::ReserveSheetSlot(snd_cue::kSheetGroupComon, 5, 0), nullptr);
-        for (uint32_t s : {kHostess0Sheet, kHostess1Sheet}) {
+        for (uint32_t s : {kHostess0Sheet, kHostess1Sheet, kHostess0TalkSheet, kCompanionSheet}) {
             ASSERT_EQ(snd_cue::LoadSheet(s, nullptr, 0, 0), 1);
             ASSERT_TRUE(StepUntilReady(s));
         }
     }
     void TearDown() override {
         ctt::empty_collision_world();
+        blocks.clear();
         SoundCoreTest::TearDown();
     }
+    std::vector<std::vector<uint8_t>> blocks;
 };
 
 TEST_F(GolfHostessLines, AHostessSpeaksOnceAShotAtTheAddressByParStrokeClubAndWind) {
@@ -288,6 +297,69 @@ TEST_F(GolfHostessLines, AHostessSpeaksOnceAShotAtTheAddressByParStrokeClubAndWi
             int32_t lines = 0;
             for (const auto& [cue, n] : heard) lines += n;
             EXPECT_EQ(lines, 1) << "once a shot";
+            play.m_partnerHuman = nullptr;
+        }
+    }
+    listener.m_slot = nullptr;
+}
+
+TEST_F(GolfHostessLines, ThePartnerAnswersAnEarlyImpactByTheLandingAndTheDoublesRapportFalls) {
+    const struct {
+        int32_t kind;
+        bool ground;  // a fairway under the whole course: the pulled ball still lands playably
+        int32_t mode;
+        uint32_t cue;
+        int32_t lowered;
+    } cases[] = {
+        {5, true, 2, 0x2E40006, 0},
+        {5, false, 2, 0x2E40003, 0},
+        {7, true, 2, (kHostess0TalkSheet << 16) | 20, 0},
+        {7, true, 8, (kHostess0TalkSheet << 16) | 20, 1},
+    };
+    CSIXAXISSlot slot;
+    CSIXAXISListener listener;
+    listener.m_slot = &slot;
+    for (const auto& c : cases) {
+        ctt::empty_collision_world();
+        blocks.clear();
+        if (c.ground) {
+            blocks.push_back(golf_test::GolfPlaneBlock(37, 0.0f, 0.0f, 2000.0f));
+            ct::register_set(blocks.back().data(), uint32_t(blocks.back().size()));
+        }
+        const auto before = HeardNow();
+        Human partner;
+        {
+            mng_golf::CGolfPlay play(&listener);
+            play.m_mode = c.mode;
+            if (c.mode == 8) play.m_teammate = new mng_golf::CGolfCooperator();
+            play.m_partnerKind = c.kind;
+            play.m_partnerHuman = &partner;
+            play.m_hostessLineDone = 1;  // the address line was spoken
+            CGolfBall* ball = play.m_golfer1->m_ball;
+            ball->m_pos = {0, mng_golf::kBallRadius, 0, 0};
+            ball->m_heading = 0;
+            play.m_golfer1->m_club = 5;
+            ball->m_power = 80.0f;
+            play.m_shotPower = 0.8f;
+            play.m_impactBand = 0.2f;
+            play.m_impact = 0.3f;
+            play.m_impactTaken = 1;
+            play.m_gaugeFalling = 1;
+            play.m_gauge = -0.15f;
+            play.SetUpdateHandler(&mng_golf::CGolfPlay::UpdateSwingImpact);
+            play.Update();
+            ASSERT_EQ(play.m_updateHandler, &mng_golf::CGolfPlay::UpdateEarlyImpact);
+            play.Update();
+            ASSERT_EQ(play.m_updateHandler, &mng_golf::CGolfPlay::UpdateBallFlight);
+            std::map<uint32_t, int32_t> heard = HeardNow();
+            for (const auto& [cue, n] : before) heard[cue] -= n;
+            int32_t partnerLines = 0;
+            for (const auto& [cue, n] : heard)
+                if ((cue >> 16) == kCompanionSheet || (cue >> 16) == kHostess0TalkSheet) partnerLines += n;
+            EXPECT_EQ(heard[c.cue], 1) << "kind " << c.kind << " ground " << c.ground << " flags " << std::hex
+                                       << ball->m_landingFlags;
+            EXPECT_EQ(partnerLines, 1);
+            if (c.mode == 8) EXPECT_EQ(play.m_teammate->m_rapportLowered, c.lowered);
             play.m_partnerHuman = nullptr;
         }
     }
