@@ -666,6 +666,27 @@ TEST_F(GolfHoleSetup, EachHoleStartsWithTheSelectPauseMenuOff) {
     EXPECT_EQ(select->m_menuFlag, 0);
 }
 
+TEST_F(GolfHoleSetup, OnlyTheVersusRoundsEndTurnsTheSelectPauseMenuBackOn) {
+    auto* select = dynamic_cast<CActionSelectPause*>(CreateAction(kSelectPauseActionId, nullptr));
+    ASSERT_NE(select, nullptr);
+    const struct {
+        int32_t mode;
+        int32_t on;
+    } cases[] = {{4, 1}, {0, 0}, {6, 0}};
+    for (const auto& c : cases) {
+        select->m_menuKind = select->m_menuFlag = 0;
+        CGolfManager manager;
+        manager.m_mode = c.mode;
+        manager.QuitRound();
+        ASSERT_EQ(manager.m_updateHandler, &CGolfManager::UpdateFinish);
+        for (int i = 0; i < 120; ++i) manager.Update();
+        EXPECT_EQ(select->m_menuKind, 0) << "not before the finish, mode " << c.mode;
+        manager.Update();
+        EXPECT_EQ(select->m_menuKind, c.on) << c.mode;
+        EXPECT_EQ(select->m_menuFlag, c.on) << c.mode;
+    }
+}
+
 TEST_F(GolfPlayFlow, TheLatePassDrawsItsOverlayOnlyInScenePassesThreeAndFour) {
     using H = CGolfPlay::Handler;
     const struct {
