@@ -169,9 +169,11 @@ void CGolfPlay::UpdateSwingImpact() {
         ball->m_power = 0;
         ball->PrepareShot();
         SetUpdateHandler(&CGolfPlay::UpdateWhiff);
-        if (m_partnerKind == 7 && m_partnerHuman != nullptr && m_partnerHuman->m_motion != nullptr)
-            m_partnerHuman->m_motion->ChangeMotion(kSwingHostessWhiffMotion);
-        // The hostess's whiff line comes from the partner voice table of the shot effects.
+        if (m_partnerKind == 7) {
+            if (const uint32_t cue = GolfHostessCue(m_hostessIndex, 6)) SwingCue(cue);
+            if (m_partnerHuman != nullptr && m_partnerHuman->m_motion != nullptr)
+                m_partnerHuman->m_motion->ChangeMotion(kSwingHostessWhiffMotion);
+        }
         return;
     }
     const float v = m_impact;

@@ -366,4 +366,58 @@ TEST_F(GolfHostessLines, ThePartnerAnswersAnEarlyImpactByTheLandingAndTheDoubles
     listener.m_slot = nullptr;
 }
 
+TEST_F(GolfHostessLines, TheHostessAnswersAWhiffAWaterBallALostBallAndAPuttOverTheLip) {
+    enum Shot { kWhiff, kWater, kLost, kLip };
+    const struct {
+        const char* what;
+        Shot shot;
+        int32_t column;
+    } cases[] = {
+        {"whiff", kWhiff, 6},
+        {"in water", kWater, 6},
+        {"lost", kLost, 6},
+        {"over the lip", kLip, 13},
+    };
+    CSIXAXISSlot slot;
+    CSIXAXISListener listener;
+    listener.m_slot = &slot;
+    for (const auto& c : cases) {
+        const auto before = HeardNow();
+        Human hostess;
+        {
+            mng_golf::CGolfPlay play(&listener);
+            play.m_partnerKind = 7;
+            play.m_partnerHuman = &hostess;
+            play.m_hostessLineDone = 1;  // the address line was spoken
+            CGolfBall* ball = play.m_golfer1->m_ball;
+            ball->m_pos = {0, 0, 0, 0};
+            play.m_addressPos = {0, 0, 100, 0};
+            play.m_golfer1->m_club = c.shot == kLip ? 13 : 5;
+            if (c.shot == kWhiff) {
+                play.m_gauge = -0.5f;
+                play.m_gaugeFalling = 1;
+                play.SetUpdateHandler(&mng_golf::CGolfPlay::UpdateSwingImpact);
+                play.Update();
+                EXPECT_EQ(play.m_updateHandler, &mng_golf::CGolfPlay::UpdateWhiff);
+            } else {
+                ball->m_inWater = c.shot == kWater ? 1 : 0;
+                ball->m_lost = c.shot == kLost ? 1 : 0;
+                ball->m_cupState = c.shot == kLip ? 2 : 0;
+                ball->m_stateHandler = &CGolfBall::PulseGuideAlpha;
+                play.SetUpdateHandler(&mng_golf::CGolfPlay::UpdateBallFlight);
+                for (int frame = 0; frame < 40 && play.m_updateHandler == &mng_golf::CGolfPlay::UpdateBallFlight; ++frame)
+                    play.Update();
+            }
+            std::map<uint32_t, int32_t> heard = HeardNow();
+            for (const auto& [cue, n] : before) heard[cue] -= n;
+            int32_t lines = 0;
+            for (const auto& [cue, n] : heard) lines += n;
+            EXPECT_EQ(heard[(kHostess0Sheet << 16) | uint32_t(c.column)], 1) << c.what;
+            EXPECT_EQ(lines, 1) << c.what;
+            play.m_partnerHuman = nullptr;
+        }
+    }
+    listener.m_slot = nullptr;
+}
+
 }  // namespace
