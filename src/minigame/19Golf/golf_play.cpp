@@ -169,7 +169,6 @@ uint32_t GolfHostessCue(uint32_t hostess, int32_t column) {
     return (kTalkSheet[hostess] << 16) | talk[column - 22];
 }
 
-
 CGolfPlay::CGolfPlay(CSIXAXISListener* listener) : m_listener1(listener), m_activeListener(listener) {
     m_course.ShowStartArea();
     ++g_EntityChangeCounter;

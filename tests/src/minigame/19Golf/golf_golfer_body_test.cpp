@@ -125,6 +125,38 @@ TEST_F(GolferBody, TheStoredFeetAreCarriedByTheGolfersWholeMoveOfTheFrame) {
     for (int k : {0, 2}) EXPECT_NEAR(measured[k], now[k] - at[k], 1e-5f) << k;
 }
 
+TEST_F(GolferBody, AnAbandonedSwingRunsTheGaugeDownOverTwiceTheBackswingAndTurnsBackAtItsEnd) {
+    const struct {
+        int32_t club;
+        bool ended;  // the backswing reports its end
+        int32_t motion;
+    } cases[] = {
+        {0, false, 3219},
+        {0, true, 3220},
+        {5, true, 3075},
+        {13, true, 3283},  // the putter has no way back: it waits for the address
+    };
+    for (const auto& c : cases) {
+        CGolfPlay play(nullptr);
+        CGolfPlayer* g = play.m_golfer1;
+        GolfMotion* m = MotionOf(g);
+        ASSERT_NE(m, nullptr);
+        g->m_club = c.club;
+        g->StartBackswing();
+        const float length = m->GetLength();
+        ASSERT_GT(length, 1.0f) << "the backswing plays on the test bank";
+        if (c.ended)
+            m->mainStatus |= 0xC000u;
+        else
+            m->mainStatus &= ~0xC000u;
+        play.m_gauge = 1.0f;
+        play.SetUpdateHandler(&CGolfPlay::UpdateSwingCancel);
+        play.Update();
+        EXPECT_NEAR(play.m_gauge, 1.0f - 0.5f / length, 1e-5f) << c.club;
+        EXPECT_EQ(m->GetMotionId(), c.motion) << c.club << " ended " << c.ended;
+    }
+}
+
 TEST_F(GolferBody, TheHoleStartStandsTheBodyAtTheTeeFacingTheAim) {
     CGolfManager manager;
     auto* play = new CGolfPlay(nullptr);
