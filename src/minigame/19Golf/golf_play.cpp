@@ -159,6 +159,13 @@ CActionCameraManager* GolfCameraManager() {
 
 }  // namespace
 
+uint32_t GolfGolferCue(int32_t character, int32_t column) {
+    static constexpr uint32_t kSheet[4] = {1205, 1400, 1408, 1410};
+    // A saved character outside the four has no row; column 11 is an empty entry.
+    if (character < 0 || character > 3 || column < 0 || column > 10) return 0;
+    return (kSheet[character] << 16) | uint32_t(column);
+}
+
 uint32_t GolfHostessCue(uint32_t hostess, int32_t column) {
     static constexpr uint32_t kGolfSheet[10] = {1406, 1208, 1401, 1206, 1407, 1402, 1409, 1403, 1404, 1405};
     static constexpr uint32_t kTalkSheet[10] = {1199, 1209, 1371, 1207, 1376, 1372, 1200, 1373, 1374, 1375};

@@ -125,8 +125,10 @@ void CGolfPlay::UpdateBallFlight() {
         } else if (m_partnerKind == 7) {
             ResultHostessLine(m_hostessIndex, 13);
             ResultPartnerMotion(m_partnerHuman, kResultHostessMotionCheer);
+        } else if (const uint32_t cue = GolfGolferCue(golfer->m_protagonist, 7)) {
+            // Without a partner beside him the golfer comments on it himself.
+            ResultCue(cue);
         }
-        // The golfer's own near-miss line comes from the golfer voice table of the shot effects.
     }
     if (putter) {
         SetDrawHandler(&CGolfPlay::DrawFlight);
@@ -406,9 +408,10 @@ int32_t CGolfPlay::CheckStrokeLimit(int32_t rearm) {
         ResultCue(kResultCueGiveUpCompanion);
         ResultTalkEmotion(m_partnerHuman, 5);
     } else if (m_partnerKind == 7) {
+        ResultHostessLine(m_hostessIndex, 26);
         ResultPartnerMotion(m_partnerHuman, kResultHostessMotionSad);
     }
-    // The hole reaction, the announcer, the hostess's line and the partner's walk belong to the shot effects.
+    // The hole reaction, the announcer and the partner's walk belong to the shot effects.
     if (m_camera != nullptr) m_camera->FocusHumanWide(m_currentGolfer->m_human);
     SetUpdateHandler(&CGolfPlay::UpdateGiveUp);
     SetDrawHandler(&CGolfPlay::DrawHoleOut);

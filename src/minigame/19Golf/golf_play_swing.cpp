@@ -344,7 +344,10 @@ void CGolfPlay::UpdateEarlyImpact() {
     ball->StartFlight();
     ball->PredictFirstContact(&m_landPos);
     SwingCue(GolfImpactCue(m_lie));
-    // The golfer's long-shot voice and the ground effects belong to the shot effects.
+    // A pulled shot that still carries far draws a call from the golfer.
+    if (m_currentGolfer->m_club < 13 && Length3(ball->m_pos - m_landPos) >= 30.0f)
+        if (const uint32_t cue = GolfGolferCue(m_currentGolfer->m_protagonist, 0)) SwingCue(cue);
+    // The ground effects belong to the shot effects.
     if (m_partnerKind == 5) {
         // The companion judges where the pulled ball will come down.
         const bool playable = (ball->m_landingFlags & 0x80000000u) == 0;

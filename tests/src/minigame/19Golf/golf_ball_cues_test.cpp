@@ -30,6 +30,7 @@ constexpr uint32_t kHostess0Sheet = 1406;  // the golf voices of the first two h
 constexpr uint32_t kHostess1Sheet = 1208;
 constexpr uint32_t kHostess0TalkSheet = 1199;  // the first hostess's general voices
 constexpr uint32_t kCompanionSheet = 740;     // the story partner's golf voices
+constexpr uint32_t kGolfer0Sheet = 1205;      // the first golfer character's own voices
 
 // The cues sounding now, by id.
 std::map<uint32_t, int32_t> HeardNow() {
@@ -236,13 +237,15 @@ protected:
         WriteSheet("hostess1_golf", zelk_test::numbered_cues(0x30, 0, 0));
         WriteSheet("hostess0_talk", zelk_test::numbered_cues(0x30, 0, 0));
         WriteSheet("companion_golf", zelk_test::numbered_cues(0x30, 0, 0));
+        WriteSheet("golfer0_golf", zelk_test::numbered_cues(0x30, 0, 0));
         // The table is kept in the order of its sheet ids.
         InstallTable({{kCompanionSheet, "companion_golf"},
                       {kHostess0TalkSheet, "hostess0_talk"},
+                      {kGolfer0Sheet, "golfer0_golf"},
                       {kHostess1Sheet, "hostess1_golf"},
                       {kHostess0Sheet, "hostess0_golf"}});
         ASSERT_NE(snd_cue::ReserveSheetSlot(snd_cue::kSheetGroupComon, 5, 0), nullptr);
-        for (uint32_t s : {kHostess0Sheet, kHostess1Sheet, kHostess0TalkSheet, kCompanionSheet}) {
+        for (uint32_t s : {kHostess0Sheet, kHostess1Sheet, kHostess0TalkSheet, kCompanionSheet, kGolfer0Sheet}) {
             ASSERT_EQ(snd_cue::LoadSheet(s, nullptr, 0, 0), 1);
             ASSERT_TRUE(StepUntilReady(s));
         }
@@ -366,17 +369,18 @@ TEST_F(GolfHostessLines, ThePartnerAnswersAnEarlyImpactByTheLandingAndTheDoubles
     listener.m_slot = nullptr;
 }
 
-TEST_F(GolfHostessLines, TheHostessAnswersAWhiffAWaterBallALostBallAndAPuttOverTheLip) {
-    enum Shot { kWhiff, kWater, kLost, kLip };
+TEST_F(GolfHostessLines, TheHostessAnswersAWhiffAWaterBallALostBallAPuttOverTheLipAndAGivenUpHole) {
+    enum Shot { kWhiff, kWater, kLost, kLip, kGiveUp };
     const struct {
         const char* what;
         Shot shot;
-        int32_t column;
+        uint32_t cue;
     } cases[] = {
-        {"whiff", kWhiff, 6},
-        {"in water", kWater, 6},
-        {"lost", kLost, 6},
-        {"over the lip", kLip, 13},
+        {"whiff", kWhiff, (kHostess0Sheet << 16) | 6},
+        {"in water", kWater, (kHostess0Sheet << 16) | 6},
+        {"lost", kLost, (kHostess0Sheet << 16) | 6},
+        {"over the lip", kLip, (kHostess0Sheet << 16) | 13},
+        {"eight over par", kGiveUp, (kHostess0TalkSheet << 16) | 20},
     };
     CSIXAXISSlot slot;
     CSIXAXISListener listener;
@@ -399,6 +403,9 @@ TEST_F(GolfHostessLines, TheHostessAnswersAWhiffAWaterBallALostBallAndAPuttOverT
                 play.SetUpdateHandler(&mng_golf::CGolfPlay::UpdateSwingImpact);
                 play.Update();
                 EXPECT_EQ(play.m_updateHandler, &mng_golf::CGolfPlay::UpdateWhiff);
+            } else if (c.shot == kGiveUp) {
+                play.m_golfer1->m_stroke = mng_golf::kHolePar[1] + 8;
+                EXPECT_EQ(play.CheckStrokeLimit(0), 1);
             } else {
                 ball->m_inWater = c.shot == kWater ? 1 : 0;
                 ball->m_lost = c.shot == kLost ? 1 : 0;
@@ -412,9 +419,62 @@ TEST_F(GolfHostessLines, TheHostessAnswersAWhiffAWaterBallALostBallAndAPuttOverT
             for (const auto& [cue, n] : before) heard[cue] -= n;
             int32_t lines = 0;
             for (const auto& [cue, n] : heard) lines += n;
-            EXPECT_EQ(heard[(kHostess0Sheet << 16) | uint32_t(c.column)], 1) << c.what;
+            EXPECT_EQ(heard[c.cue], 1) << c.what;
             EXPECT_EQ(lines, 1) << c.what;
             play.m_partnerHuman = nullptr;
+        }
+    }
+    listener.m_slot = nullptr;
+}
+
+TEST_F(GolfHostessLines, WithoutAPartnerTheGolferCallsAFarPulledShotAndAPuttOverTheLip) {
+    const struct {
+        const char* what;
+        bool putt;
+        int32_t character;
+        uint32_t cue;  // 0: silent
+    } cases[] = {
+        {"pulled drive", false, 0, kGolfer0Sheet << 16},
+        {"over the lip", true, 0, (kGolfer0Sheet << 16) | 7},
+        {"a character without a row", true, 4, 0},
+    };
+    CSIXAXISSlot slot;
+    CSIXAXISListener listener;
+    listener.m_slot = &slot;
+    for (const auto& c : cases) {
+        ctt::empty_collision_world();
+        blocks.clear();
+        blocks.push_back(golf_test::GolfPlaneBlock(37, 0.0f, 0.0f, 2000.0f));
+        ct::register_set(blocks.back().data(), uint32_t(blocks.back().size()));
+        const auto before = HeardNow();
+        {
+            mng_golf::CGolfPlay play(&listener);
+            mng_golf::CGolfPlayer* g = play.m_golfer1;
+            g->m_protagonist = c.character;
+            CGolfBall* ball = g->m_ball;
+            ball->m_pos = {0, mng_golf::kBallRadius, 0, 0};
+            ball->m_heading = 0;
+            if (c.putt) {
+                g->m_club = 13;
+                ball->m_cupState = 2;
+                ball->m_stateHandler = &CGolfBall::PulseGuideAlpha;
+                play.SetUpdateHandler(&mng_golf::CGolfPlay::UpdateBallFlight);
+                play.Update();
+            } else {
+                g->m_club = 0;
+                ball->m_pos.y += 0.05f;  // teed up
+                ball->SetClub(4850.0f, 10.0f, 1.0f);  // the driver of the first distance level
+                play.m_impact = 0.3f;
+                play.SetUpdateHandler(&mng_golf::CGolfPlay::UpdateEarlyImpact);
+                play.Update();
+                ASSERT_GE(mng_golf::Length3(ball->m_pos - play.m_landPos), 30.0f) << "it carries far";
+            }
+            std::map<uint32_t, int32_t> heard = HeardNow();
+            for (const auto& [cue, n] : before) heard[cue] -= n;
+            int32_t lines = 0;
+            for (const auto& [cue, n] : heard) lines += n;
+            if (c.cue != 0) EXPECT_EQ(heard[c.cue], 1) << c.what;
+            EXPECT_EQ(lines, c.cue != 0 ? 1 : 0) << c.what;
         }
     }
     listener.m_slot = nullptr;
