@@ -378,10 +378,9 @@ bool CGolfPlay::IsLineClear() const {
     const float dx = at.x - ball->m_pos.x;
     const float dz = at.z - ball->m_pos.z;
     const GolfVec aim = AimDirection(ball->m_heading);
-    float d = GolfGroundAngle(dx, dz) - GolfGroundAngle(aim.x, aim.z);
-    while (d > 180.0f) d -= 360.0f;
-    while (d < -180.0f) d += 360.0f;
-    return std::fabs(d) > 7.0f;
+    // Both directions in whole 16-bit steps, as the rest of the round measures its angles.
+    const int16_t steps = int16_t(GolfAngle16(-dx, -dz) - GolfAngle16(-aim.x, -aim.z));
+    return std::fabs(float(steps) * (360.0f / 65536.0f)) > 7.0f;
 }
 
 // The golfer at the ball: the aim, club, spin and half-shot inputs, the menu, the view requests and the

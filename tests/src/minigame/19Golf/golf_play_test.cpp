@@ -787,6 +787,7 @@ TEST_F(GolfAim, APartnerStandingInTheLineOfTheShotHoldsTheSwingAndWarnsOnce) {
     } cases[] = {
         {3.0f, &CGolfPlay::UpdateAddress, 1},
         {-6.5f, &CGolfPlay::UpdateAddress, 1},
+        {7.001f, &CGolfPlay::UpdateAddress, 1},  // past 7 degrees only finer than the 16-bit angle steps
         {7.5f, &CGolfPlay::UpdateSwing, 0},
         {-20.0f, &CGolfPlay::UpdateSwing, 0},
         {180.0f, &CGolfPlay::UpdateSwing, 0},
