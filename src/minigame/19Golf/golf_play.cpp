@@ -134,9 +134,6 @@ int32_t GolfHostessAddressColumn(int32_t par, int32_t stroke, bool putter, float
 // The 16-bit angle of (y, x), as the engine's atan2 gives it.
 int32_t GolfAngle16(float y, float x) { return vqd::math_atan2_angle16(y, x); }
 
-// The 16-bit angle of a direction in the ground plane, as the aim's heading measures it.
-float GolfGroundAngle(float x, float z) { return std::atan2(-x, -z) * (180.0f / 3.14159265f); }
-
 constexpr const char* kGolfPinFlagProp = "ZADOD8100";
 constexpr int32_t kGolfHudObjects = 46;
 
