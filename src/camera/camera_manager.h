@@ -123,6 +123,7 @@ public:
 
     uint32_t m_flags2 = 0;          // bit 31 while the test camera hook is active
     uint8_t m_cut = 0;              // this frame is a camera cut
+    uint8_t m_settle = 0;           // set by a state that wants the view held steady this frame
     uint8_t m_switched = 0;         // a switch happened that no blended entry absorbed
     uint8_t m_nearObjectsShown = 1;
     uint8_t m_handOver = 1;         // the outgoing camera's last hand-over answer

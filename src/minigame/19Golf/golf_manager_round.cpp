@@ -458,7 +458,8 @@ void CGolfManager::UpdateFinish() {
         if (save.BestPoints() == kGolfNoBestPoints || points > save.BestPoints()) save.SetBestPoints(points, holder);
         break;
     case kGolfModeVersus:
-        // The select-pause screen's enable words belong to the pause screens; nothing is held here.
+        // The versus round turned the select-pause menu off at each hole; the game after it finds it on again.
+        ResetSelectPauseOptions();
         break;
     case kGolfModeTwoPlayer: SetMinigameCompletionBit(kRoundTwoPlayerBit); break;
     default: break;

@@ -134,7 +134,12 @@ void GolfMotion::Initialize() {
         }
     }
     // Fighter motions use 2, heat-action motions 3.
-    m_modeWord = 1;
+    SetPositionMode(1);
+}
+
+void GolfMotion::UpdateMotion() {
+    Motion::HumanMotion::UpdateMotion();
+    GetPosition(desiredPosition);
 }
 
 void GolfMotion::ApplyGroundAdjust() {

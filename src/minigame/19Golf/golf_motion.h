@@ -42,6 +42,9 @@ public:
     explicit GolfMotion(Human* human);
     // The human motion's set-up, then feet that may stand up to 1.0 above the pose with a tolerance of 0.01.
     void Initialize() override;
+    // The human motion's frame step, then its position taken as the reference the movement is measured
+    // against, so that the stored foot positions follow the whole of the golfer's move in the frame.
+    void UpdateMotion() override;
     // The slope stance first, while it is asked for; then the human motion's own ground step.
     void ApplyGroundAdjust() override;
     // The world matrix carries the slope offset (dx, drop, 0) in the body's own axes.
@@ -58,7 +61,6 @@ public:
     int32_t m_putterStance = 0;
     int32_t m_refreshFeet = 0;
     int32_t m_slopeStance = 0;
-    int32_t m_modeWord = 0;
     float m_slopeOffset[3] = {};
 };
 

@@ -123,11 +123,16 @@ constexpr uint32_t kGolfCueHalfShot = 0x10005;
 
 void GolfPlayCue(uint32_t cue) { snd_cue::Play(cue, nullptr, 0, int32_t(kGolfCueChannel)); }
 
+// The hostess's line as the golfer takes the address: the tee of a par 3 or 5, the putt, or the wind.
+int32_t GolfHostessAddressColumn(int32_t par, int32_t stroke, bool putter, float wind) {
+    if (stroke == 1 && par == 3) return 10;
+    if (stroke == 1 && par == 5) return 9;
+    if (putter) return stroke - par == -2 ? 11 : 17;
+    return wind >= 4.0f ? 8 : 16;
+}
+
 // The 16-bit angle of (y, x), as the engine's atan2 gives it.
 int32_t GolfAngle16(float y, float x) { return vqd::math_atan2_angle16(y, x); }
-
-// The 16-bit angle of a direction in the ground plane, as the aim's heading measures it.
-float GolfGroundAngle(float x, float z) { return std::atan2(-x, -z) * (180.0f / 3.14159265f); }
 
 constexpr const char* kGolfPinFlagProp = "ZADOD8100";
 constexpr int32_t kGolfHudObjects = 46;
@@ -150,6 +155,23 @@ CActionCameraManager* GolfCameraManager() {
 }
 
 }  // namespace
+
+uint32_t GolfGolferCue(int32_t character, int32_t column) {
+    static constexpr uint32_t kSheet[4] = {1205, 1400, 1408, 1410};
+    // A saved character outside the four has no row; column 11 is an empty entry.
+    if (character < 0 || character > 3 || column < 0 || column > 10) return 0;
+    return (kSheet[character] << 16) | uint32_t(column);
+}
+
+uint32_t GolfHostessCue(uint32_t hostess, int32_t column) {
+    static constexpr uint32_t kGolfSheet[10] = {1406, 1208, 1401, 1206, 1407, 1402, 1409, 1403, 1404, 1405};
+    static constexpr uint32_t kTalkSheet[10] = {1199, 1209, 1371, 1207, 1376, 1372, 1200, 1373, 1374, 1375};
+    static constexpr uint32_t kLastTalkCue[10] = {18, 18, 19, 17, 18, 19, 17, 17, 17, 19};
+    if (hostess >= 10 || column < 0 || column > 27) return 0;
+    if (column < 22) return (kGolfSheet[hostess] << 16) | uint32_t(column);
+    const uint32_t talk[6] = {0, 1, 4, 5, 20, kLastTalkCue[hostess]};
+    return (kTalkSheet[hostess] << 16) | talk[column - 22];
+}
 
 CGolfPlay::CGolfPlay(CSIXAXISListener* listener) : m_listener1(listener), m_activeListener(listener) {
     m_course.ShowStartArea();
@@ -296,6 +318,8 @@ void CGolfPlay::Update() {
         if (m_currentGolfer != nullptr) m_currentGolfer->ShowClub();
         if (m_opponent != nullptr) m_opponent->Update();
         if (m_teammate != nullptr) m_teammate->Update();
+        // The partner keeps what she holds out of sight while she walks the course.
+        if (m_partnerHuman != nullptr) m_partnerHuman->FlagHeldObjectsSkipped(3);
         if (m_mode == 6) {
             // Player 2 with a pad of its own owns the pause screens while in turn.
             const bool second = m_golfer2 != nullptr && m_currentGolfer == m_golfer2 && m_listener2 != nullptr;
@@ -351,10 +375,9 @@ bool CGolfPlay::IsLineClear() const {
     const float dx = at.x - ball->m_pos.x;
     const float dz = at.z - ball->m_pos.z;
     const GolfVec aim = AimDirection(ball->m_heading);
-    float d = GolfGroundAngle(dx, dz) - GolfGroundAngle(aim.x, aim.z);
-    while (d > 180.0f) d -= 360.0f;
-    while (d < -180.0f) d += 360.0f;
-    return std::fabs(d) > 7.0f;
+    // Both directions in whole 16-bit steps, as the rest of the round measures its angles.
+    const int16_t steps = int16_t(GolfAngle16(-dx, -dz) - GolfAngle16(-aim.x, -aim.z));
+    return std::fabs(float(steps) * (360.0f / 65536.0f)) > 7.0f;
 }
 
 // The golfer at the ball: the aim, club, spin and half-shot inputs, the menu, the view requests and the
@@ -380,10 +403,19 @@ void CGolfPlay::UpdateAddress() {
     ball->m_lost = 0;
     const int32_t first = m_currentGolfer->m_stroke == 1 ? 1 : 0;
     // The partner waits beside the ball in her own pose.
-    if (m_partnerHuman != nullptr && m_partnerHuman->m_motion != nullptr && (m_partnerKind == 5 || m_partnerKind == 7)) {
+    if (m_partnerHuman != nullptr && (m_partnerKind == 5 || m_partnerKind == 7)) {
         const int32_t pose = m_partnerKind == 5 ? kGolfCompanionPose : kGolfHostessPose;
-        if (m_partnerHuman->m_motion->GetMotionId() != pose) m_partnerHuman->m_motion->ChangeMotion(pose);
-        // The hostess's address line is played here once the partner voice table is built.
+        if (m_partnerHuman->m_motion != nullptr && m_partnerHuman->m_motion->GetMotionId() != pose)
+            m_partnerHuman->m_motion->ChangeMotion(pose);
+        // She speaks once a shot; taking the swing lets her speak again at the next one.
+        if (m_partnerKind == 7 && m_hostessLineDone == 0) {
+            m_hostessLineDone = 1;
+            const int32_t hole = CurrentHole();
+            const int32_t par = kHolePar[hole >= 0 && hole < 10 ? hole : 0];
+            const int32_t column = GolfHostessAddressColumn(par, m_currentGolfer->m_stroke, m_currentGolfer->m_club >= 13,
+                                                            Length3(m_wind));
+            if (const uint32_t cue = GolfHostessCue(m_hostessIndex, column)) GolfPlayCue(cue);
+        }
     }
     if (m_hudHoldFrames != 0) --m_hudHoldFrames;
     if (m_camera != nullptr) {
@@ -608,6 +640,7 @@ void CGolfPlay::RequestView() {
         m_camera->SetOrbit(target, kGolfViewDistance, ball->m_heading, m_viewPitch + 10.0f);
         SetUpdateHandler(state);
         m_viewEntered = 1;
+        if (CActionCameraManager* cameras = GolfCameraManager()) cameras->m_settle = 1;
     };
     if (m_currentGolfer->m_club >= 13) {
         const GolfVec cup = ball->m_holePos;
@@ -1030,6 +1063,7 @@ void CGolfPlay::UpdateTurnStart() {
 
 void CGolfPlay::UpdateReturnToAddress() {
     ++m_stateFrames;
+    if (CActionCameraManager* cameras = GolfCameraManager()) cameras->m_settle = 1;
     if (m_hudHoldFrames != 0) --m_hudHoldFrames;
     m_viewEntered = 0;
     if (m_currentGolfer != nullptr) {

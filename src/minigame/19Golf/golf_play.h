@@ -28,6 +28,12 @@ class CGolfPlayer;
 
 constexpr int32_t kGolfPauseAllowed = 37;
 constexpr int32_t kGolfPauseBlocked = 2;
+
+// A hostess's voice by column: 0-21 are the cues of her golf sheet, 22-27 six cues of her general sheet; 0 for
+// a hostess or column outside the table.
+uint32_t GolfHostessCue(uint32_t hostess, int32_t column);
+// A golfer's own voice by column 0-10 of the character's sheet (characters 0-3); 0 outside the table.
+uint32_t GolfGolferCue(int32_t character, int32_t column);
 constexpr uint32_t kGolfGridRows = 64;
 constexpr uint32_t kGolfGridRowPoints = 4096;
 

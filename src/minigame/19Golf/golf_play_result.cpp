@@ -43,6 +43,10 @@ constexpr int32_t kResultPinShots = 10;
 
 void ResultCue(uint32_t cue) { snd_cue::Play(cue, nullptr, 0, int32_t(kGolfCueChannel)); }
 
+void ResultHostessLine(uint32_t hostess, int32_t column) {
+    if (const uint32_t cue = GolfHostessCue(hostess, column)) ResultCue(cue);
+}
+
 bool ResultConfirmPressed(CSIXAXISListener* listener) {
     const PadButtonState* pad = listener != nullptr ? listener->GetInputState() : nullptr;
     return pad != nullptr && PadTestButtons(pad, 1u << (uint32_t(ConfirmButtonIndex) & 31)) != 0;
@@ -119,9 +123,12 @@ void CGolfPlay::UpdateBallFlight() {
             ResultCue(kResultCueCompanionGood);
             ResultTalkEmotion(m_partnerHuman, 6);
         } else if (m_partnerKind == 7) {
+            ResultHostessLine(m_hostessIndex, 13);
             ResultPartnerMotion(m_partnerHuman, kResultHostessMotionCheer);
+        } else if (const uint32_t cue = GolfGolferCue(golfer->m_protagonist, 7)) {
+            // Without a partner beside him the golfer comments on it himself.
+            ResultCue(cue);
         }
-        // The hostess's and the golfer's own near-miss lines come from the voice tables of the shot effects.
     }
     if (putter) {
         SetDrawHandler(&CGolfPlay::DrawFlight);
@@ -190,7 +197,8 @@ void CGolfPlay::UpdateBallFlight() {
                 ResultCue(kResultCueHoled);
             } else if (ball->m_inWater != 0) {
                 if (m_partnerKind == 5) ResultCue(kResultCueCompanionGood);
-                // The hostess's line and the splash at the ball belong to the shot effects.
+                if (m_partnerKind == 7) ResultHostessLine(m_hostessIndex, 6);
+                // The splash at the ball belongs to the shot effects.
             }
         }
         const uint32_t before = m_subFrames++;
@@ -254,6 +262,7 @@ void CGolfPlay::BallAtRest() {
             ResultCue(kResultCueCompanionGood);
             ResultTalkEmotion(m_partnerHuman, 5);
         } else if (m_partnerKind == 7) {
+            ResultHostessLine(m_hostessIndex, 6);
             ResultPartnerMotion(m_partnerHuman, kResultHostessMotionSad);
         }
         if (m_mode == 8 && m_teammate != nullptr) m_teammate->LowerRapport();
@@ -399,9 +408,10 @@ int32_t CGolfPlay::CheckStrokeLimit(int32_t rearm) {
         ResultCue(kResultCueGiveUpCompanion);
         ResultTalkEmotion(m_partnerHuman, 5);
     } else if (m_partnerKind == 7) {
+        ResultHostessLine(m_hostessIndex, 26);
         ResultPartnerMotion(m_partnerHuman, kResultHostessMotionSad);
     }
-    // The hole reaction, the announcer, the hostess's line and the partner's walk belong to the shot effects.
+    // The hole reaction, the announcer and the partner's walk belong to the shot effects.
     if (m_camera != nullptr) m_camera->FocusHumanWide(m_currentGolfer->m_human);
     SetUpdateHandler(&CGolfPlay::UpdateGiveUp);
     SetDrawHandler(&CGolfPlay::DrawHoleOut);

@@ -4,6 +4,7 @@
 
 #include "src/action/action_frame_double_step.h"
 #include "src/cse/layout.h"
+#include "src/effect/human_talk_emotion.h"
 #include "src/human.h"
 #include "src/minigame/19Golf/golf_ball.h"
 #include "src/minigame/19Golf/golf_camera.h"
@@ -14,6 +15,7 @@
 #include "port/button_assignment.h"
 #include "src/sixaxis_slot.h"
 #include "src/snd_sys_cue/snd_cue.h"
+#include "src/util/pad_vibration.h"
 #include "src/wanderer/random15.h"
 
 namespace mng_golf {
@@ -49,6 +51,14 @@ constexpr struct {
 
 void SwingCue(uint32_t cue) { snd_cue::Play(cue, nullptr, 0, int32_t(kGolfCueChannel)); }
 
+constexpr uint32_t kSwingCueCompanionGood = 0x2E40006;
+constexpr uint32_t kSwingCueCompanionBad = 0x2E40003;
+
+void SwingTalkEmotion(Human* human, int32_t emotion) {
+    if (human == nullptr) return;
+    if (auto* talk = dynamic_cast<HumanTalkEmotion*>(human->FindModuleByName(kHumanTalkEmotionName))) talk->SetEmotion(emotion);
+}
+
 bool SwingConfirmPressed(CSIXAXISListener* listener) {
     const PadButtonState* pad = listener != nullptr ? listener->GetInputState() : nullptr;
     return pad != nullptr && PadTestButtons(pad, 1u << (uint32_t(ConfirmButtonIndex) & 31)) != 0;
@@ -64,8 +74,10 @@ uint32_t GolfImpactCue(uint32_t lie) {
 }  // namespace
 
 void CGolfPlay::Vibrate(int32_t pattern) {
-    // The pad rumble itself is the input system's; the round only names the pattern of the golfer in turn.
+    // Player 2 with a pad of its own feels its own shots.
     m_vibration = pattern;
+    const int32_t slot = m_listener2 != nullptr && m_currentGolfer != m_golfer1 ? 1 : 0;
+    RequestPadVibration(pattern, 2, 1, 0, slot);
 }
 
 void CGolfPlay::TakeLaunchSnapshot() {
@@ -157,9 +169,11 @@ void CGolfPlay::UpdateSwingImpact() {
         ball->m_power = 0;
         ball->PrepareShot();
         SetUpdateHandler(&CGolfPlay::UpdateWhiff);
-        if (m_partnerKind == 7 && m_partnerHuman != nullptr && m_partnerHuman->m_motion != nullptr)
-            m_partnerHuman->m_motion->ChangeMotion(kSwingHostessWhiffMotion);
-        // The hostess's whiff line comes from the partner voice table of the shot effects.
+        if (m_partnerKind == 7) {
+            if (const uint32_t cue = GolfHostessCue(m_hostessIndex, 6)) SwingCue(cue);
+            if (m_partnerHuman != nullptr && m_partnerHuman->m_motion != nullptr)
+                m_partnerHuman->m_motion->ChangeMotion(kSwingHostessWhiffMotion);
+        }
         return;
     }
     const float v = m_impact;
@@ -330,9 +344,21 @@ void CGolfPlay::UpdateEarlyImpact() {
     ball->StartFlight();
     ball->PredictFirstContact(&m_landPos);
     SwingCue(GolfImpactCue(m_lie));
-    // The golfer's long-shot voice, the ground effects and the partner's reactions belong to the shot effects.
-    if (m_partnerKind == 7 && m_partnerHuman != nullptr && m_partnerHuman->m_motion != nullptr)
-        m_partnerHuman->m_motion->ChangeMotion(kSwingHostessWhiffMotion);
+    // A pulled shot that still carries far draws a call from the golfer.
+    if (m_currentGolfer->m_club < 13 && Length3(ball->m_pos - m_landPos) >= 30.0f)
+        if (const uint32_t cue = GolfGolferCue(m_currentGolfer->m_protagonist, 0)) SwingCue(cue);
+    // The ground effects belong to the shot effects.
+    if (m_partnerKind == 5) {
+        // The companion judges where the pulled ball will come down.
+        const bool playable = (ball->m_landingFlags & 0x80000000u) == 0;
+        SwingCue(playable ? kSwingCueCompanionGood : kSwingCueCompanionBad);
+        SwingTalkEmotion(m_partnerHuman, playable ? 6 : 5);
+    } else if (m_partnerKind == 7) {
+        if (const uint32_t cue = GolfHostessCue(m_hostessIndex, 26)) SwingCue(cue);
+        if (m_partnerHuman != nullptr && m_partnerHuman->m_motion != nullptr)
+            m_partnerHuman->m_motion->ChangeMotion(kSwingHostessWhiffMotion);
+        if (m_mode == 8 && m_teammate != nullptr) m_teammate->LowerRapport();
+    }
     SetUpdateHandler(&CGolfPlay::UpdateBallFlight);
     m_stateFrames = 0;
     m_subFrames = 0;

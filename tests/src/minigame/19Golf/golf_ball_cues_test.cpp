@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "engine/collision/collision_world.h"
+#include "src/human.h"
 #include "src/minigame/19Golf/golf_ball.h"
+#include "src/minigame/19Golf/golf_manager.h"
 #include "src/minigame/19Golf/golf_play.h"
 #include "src/minigame/19Golf/golf_player.h"
 #include "src/sixaxis_slot.h"
@@ -24,6 +26,18 @@ using golf_test::FlatContact;
 
 constexpr uint32_t kGolfSheet = 0x278;
 constexpr uint32_t kCommonSheet = 1;
+constexpr uint32_t kHostess0Sheet = 1406;  // the golf voices of the first two hostesses
+constexpr uint32_t kHostess1Sheet = 1208;
+constexpr uint32_t kHostess0TalkSheet = 1199;  // the first hostess's general voices
+constexpr uint32_t kCompanionSheet = 740;     // the story partner's golf voices
+constexpr uint32_t kGolfer0Sheet = 1205;      // the first golfer character's own voices
+
+// The cues sounding now, by id.
+std::map<uint32_t, int32_t> HeardNow() {
+    std::map<uint32_t, int32_t> heard;
+    for (snd_sys_cue::voice* v = snd_sys_cue::ActiveVoices().head; v != nullptr; v = v->m_next) ++heard[v->m_cueId];
+    return heard;
+}
 
 // The ball on a started sound core whose golf and common sheets hold cues that play until stopped, in a
 // collision world emptied around each test.
@@ -51,11 +65,7 @@ protected:
         ct::register_set(blocks.back().data(), uint32_t(blocks.back().size()));
     }
     // The cues sounding now, by id.
-    static std::map<uint32_t, int32_t> Heard() {
-        std::map<uint32_t, int32_t> heard;
-        for (snd_sys_cue::voice* v = snd_sys_cue::ActiveVoices().head; v != nullptr; v = v->m_next) ++heard[v->m_cueId];
-        return heard;
-    }
+    static std::map<uint32_t, int32_t> Heard() { return HeardNow(); }
     static void Silence() { snd_cue::StopAll(1, 1); }
 
     std::vector<std::vector<uint8_t>> blocks;
@@ -213,6 +223,259 @@ TEST_F(GolfBallCues, AtTheBallTheClubSpinAndHalfShotButtonsEachSoundTheirCue) {
         auto after = Heard();
         for (uint32_t cue : {0x10006u, 0x10005u, 0x10001u})
             EXPECT_EQ(after[cue] - before[cue], cue == c.cue ? 1 : 0) << "bit " << c.bit << " club " << c.club << " cue " << cue;
+    }
+    listener.m_slot = nullptr;
+}
+
+// The same sound core with the golf voice sheets of the first two hostesses.
+class GolfHostessLines : public zelk_test::SoundCoreTest {
+protected:
+    void SetUp() override {
+        SoundCoreTest::SetUp();
+        ctt::empty_collision_world();
+        WriteSheet("hostess0_golf", zelk_test::numbered_cues(0x30, 0, 0));
+        WriteSheet("hostess1_golf", zelk_test::numbered_cues(0x30, 0, 0));
+        WriteSheet("hostess0_talk", zelk_test::numbered_cues(0x30, 0, 0));
+        WriteSheet("companion_golf", zelk_test::numbered_cues(0x30, 0, 0));
+        WriteSheet("golfer0_golf", zelk_test::numbered_cues(0x30, 0, 0));
+        // The table is kept in the order of its sheet ids.
+        InstallTable({{kCompanionSheet, "companion_golf"},
+                      {kHostess0TalkSheet, "hostess0_talk"},
+                      {kGolfer0Sheet, "golfer0_golf"},
+                      {kHostess1Sheet, "hostess1_golf"},
+                      {kHostess0Sheet, "hostess0_golf"}});
+        ASSERT_NE(snd_cue::ReserveSheetSlot(snd_cue::kSheetGroupComon, 5, 0), nullptr);
+        for (uint32_t s : {kHostess0Sheet, kHostess1Sheet, kHostess0TalkSheet, kCompanionSheet, kGolfer0Sheet}) {
+            ASSERT_EQ(snd_cue::LoadSheet(s, nullptr, 0, 0), 1);
+            ASSERT_TRUE(StepUntilReady(s));
+        }
+    }
+    void TearDown() override {
+        ctt::empty_collision_world();
+        blocks.clear();
+        SoundCoreTest::TearDown();
+    }
+    std::vector<std::vector<uint8_t>> blocks;
+};
+
+TEST_F(GolfHostessLines, AHostessSpeaksOnceAShotAtTheAddressByParStrokeClubAndWind) {
+    const struct {
+        uint32_t hostess;
+        uint32_t hole;  // par 4, 3, 5: holes 1, 2, 5
+        int32_t stroke;
+        int32_t club;
+        float wind;
+        uint32_t cue;
+    } cases[] = {
+        {0, 2, 1, 0, 0.0f, (kHostess0Sheet << 16) | 10},  // the tee of a par 3
+        {1, 5, 1, 0, 6.0f, (kHostess1Sheet << 16) | 9},   // the tee of a par 5
+        {0, 1, 2, 13, 0.0f, (kHostess0Sheet << 16) | 11}, // a putt two under par
+        {0, 1, 1, 13, 0.0f, (kHostess0Sheet << 16) | 17}, // any other putt
+        {0, 1, 3, 5, 4.0f, (kHostess0Sheet << 16) | 8},   // a strong wind
+        {1, 1, 3, 5, 3.9f, (kHostess1Sheet << 16) | 16},  // any other shot
+    };
+    CSIXAXISSlot slot;
+    CSIXAXISListener listener;
+    listener.m_slot = &slot;
+    for (const auto& c : cases) {
+        const auto before = HeardNow();
+        mng_golf::CGolfManager manager;
+        Human hostess;
+        {
+            mng_golf::CGolfPlay play(&listener);
+            play.m_manager = &manager;
+            manager.m_hole = c.hole;
+            play.m_partnerKind = 7;
+            play.m_partnerHuman = &hostess;
+            play.m_hostessIndex = c.hostess;
+            play.m_golfer1->m_stroke = c.stroke;
+            play.m_golfer1->m_club = c.club;
+            play.m_wind = {c.wind, 0, 0, 0};
+            play.Update();
+            EXPECT_EQ(play.m_hostessLineDone, 1u);
+            play.Update();
+            std::map<uint32_t, int32_t> heard = HeardNow();
+            for (const auto& [cue, n] : before) heard[cue] -= n;
+            EXPECT_EQ(heard[c.cue], 1) << "hole " << c.hole << " stroke " << c.stroke << " club " << c.club;
+            int32_t lines = 0;
+            for (const auto& [cue, n] : heard) lines += n;
+            EXPECT_EQ(lines, 1) << "once a shot";
+            play.m_partnerHuman = nullptr;
+        }
+    }
+    listener.m_slot = nullptr;
+}
+
+TEST_F(GolfHostessLines, ThePartnerAnswersAnEarlyImpactByTheLandingAndTheDoublesRapportFalls) {
+    const struct {
+        int32_t kind;
+        bool ground;  // a fairway under the whole course: the pulled ball still lands playably
+        int32_t mode;
+        uint32_t cue;
+        int32_t lowered;
+    } cases[] = {
+        {5, true, 2, 0x2E40006, 0},
+        {5, false, 2, 0x2E40003, 0},
+        {7, true, 2, (kHostess0TalkSheet << 16) | 20, 0},
+        {7, true, 8, (kHostess0TalkSheet << 16) | 20, 1},
+    };
+    CSIXAXISSlot slot;
+    CSIXAXISListener listener;
+    listener.m_slot = &slot;
+    for (const auto& c : cases) {
+        ctt::empty_collision_world();
+        blocks.clear();
+        if (c.ground) {
+            blocks.push_back(golf_test::GolfPlaneBlock(37, 0.0f, 0.0f, 2000.0f));
+            ct::register_set(blocks.back().data(), uint32_t(blocks.back().size()));
+        }
+        const auto before = HeardNow();
+        Human partner;
+        {
+            mng_golf::CGolfPlay play(&listener);
+            play.m_mode = c.mode;
+            if (c.mode == 8) play.m_teammate = new mng_golf::CGolfCooperator();
+            play.m_partnerKind = c.kind;
+            play.m_partnerHuman = &partner;
+            play.m_hostessLineDone = 1;  // the address line was spoken
+            CGolfBall* ball = play.m_golfer1->m_ball;
+            ball->m_pos = {0, mng_golf::kBallRadius, 0, 0};
+            ball->m_heading = 0;
+            play.m_golfer1->m_club = 5;
+            ball->m_power = 80.0f;
+            play.m_shotPower = 0.8f;
+            play.m_impactBand = 0.2f;
+            play.m_impact = 0.3f;
+            play.m_impactTaken = 1;
+            play.m_gaugeFalling = 1;
+            play.m_gauge = -0.15f;
+            play.SetUpdateHandler(&mng_golf::CGolfPlay::UpdateSwingImpact);
+            play.Update();
+            ASSERT_EQ(play.m_updateHandler, &mng_golf::CGolfPlay::UpdateEarlyImpact);
+            play.Update();
+            ASSERT_EQ(play.m_updateHandler, &mng_golf::CGolfPlay::UpdateBallFlight);
+            std::map<uint32_t, int32_t> heard = HeardNow();
+            for (const auto& [cue, n] : before) heard[cue] -= n;
+            int32_t partnerLines = 0;
+            for (const auto& [cue, n] : heard)
+                if ((cue >> 16) == kCompanionSheet || (cue >> 16) == kHostess0TalkSheet) partnerLines += n;
+            EXPECT_EQ(heard[c.cue], 1) << "kind " << c.kind << " ground " << c.ground << " flags " << std::hex
+                                       << ball->m_landingFlags;
+            EXPECT_EQ(partnerLines, 1);
+            if (c.mode == 8) EXPECT_EQ(play.m_teammate->m_rapportLowered, c.lowered);
+            play.m_partnerHuman = nullptr;
+        }
+    }
+    listener.m_slot = nullptr;
+}
+
+TEST_F(GolfHostessLines, TheHostessAnswersAWhiffAWaterBallALostBallAPuttOverTheLipAndAGivenUpHole) {
+    enum Shot { kWhiff, kWater, kLost, kLip, kGiveUp };
+    const struct {
+        const char* what;
+        Shot shot;
+        uint32_t cue;
+    } cases[] = {
+        {"whiff", kWhiff, (kHostess0Sheet << 16) | 6},
+        {"in water", kWater, (kHostess0Sheet << 16) | 6},
+        {"lost", kLost, (kHostess0Sheet << 16) | 6},
+        {"over the lip", kLip, (kHostess0Sheet << 16) | 13},
+        {"eight over par", kGiveUp, (kHostess0TalkSheet << 16) | 20},
+    };
+    CSIXAXISSlot slot;
+    CSIXAXISListener listener;
+    listener.m_slot = &slot;
+    for (const auto& c : cases) {
+        const auto before = HeardNow();
+        Human hostess;
+        {
+            mng_golf::CGolfPlay play(&listener);
+            play.m_partnerKind = 7;
+            play.m_partnerHuman = &hostess;
+            play.m_hostessLineDone = 1;  // the address line was spoken
+            CGolfBall* ball = play.m_golfer1->m_ball;
+            ball->m_pos = {0, 0, 0, 0};
+            play.m_addressPos = {0, 0, 100, 0};
+            play.m_golfer1->m_club = c.shot == kLip ? 13 : 5;
+            if (c.shot == kWhiff) {
+                play.m_gauge = -0.5f;
+                play.m_gaugeFalling = 1;
+                play.SetUpdateHandler(&mng_golf::CGolfPlay::UpdateSwingImpact);
+                play.Update();
+                EXPECT_EQ(play.m_updateHandler, &mng_golf::CGolfPlay::UpdateWhiff);
+            } else if (c.shot == kGiveUp) {
+                play.m_golfer1->m_stroke = mng_golf::kHolePar[1] + 8;
+                EXPECT_EQ(play.CheckStrokeLimit(0), 1);
+            } else {
+                ball->m_inWater = c.shot == kWater ? 1 : 0;
+                ball->m_lost = c.shot == kLost ? 1 : 0;
+                ball->m_cupState = c.shot == kLip ? 2 : 0;
+                ball->m_stateHandler = &CGolfBall::PulseGuideAlpha;
+                play.SetUpdateHandler(&mng_golf::CGolfPlay::UpdateBallFlight);
+                for (int frame = 0; frame < 40 && play.m_updateHandler == &mng_golf::CGolfPlay::UpdateBallFlight; ++frame)
+                    play.Update();
+            }
+            std::map<uint32_t, int32_t> heard = HeardNow();
+            for (const auto& [cue, n] : before) heard[cue] -= n;
+            int32_t lines = 0;
+            for (const auto& [cue, n] : heard) lines += n;
+            EXPECT_EQ(heard[c.cue], 1) << c.what;
+            EXPECT_EQ(lines, 1) << c.what;
+            play.m_partnerHuman = nullptr;
+        }
+    }
+    listener.m_slot = nullptr;
+}
+
+TEST_F(GolfHostessLines, WithoutAPartnerTheGolferCallsAFarPulledShotAndAPuttOverTheLip) {
+    const struct {
+        const char* what;
+        bool putt;
+        int32_t character;
+        uint32_t cue;  // 0: silent
+    } cases[] = {
+        {"pulled drive", false, 0, kGolfer0Sheet << 16},
+        {"over the lip", true, 0, (kGolfer0Sheet << 16) | 7},
+        {"a character without a row", true, 4, 0},
+    };
+    CSIXAXISSlot slot;
+    CSIXAXISListener listener;
+    listener.m_slot = &slot;
+    for (const auto& c : cases) {
+        ctt::empty_collision_world();
+        blocks.clear();
+        blocks.push_back(golf_test::GolfPlaneBlock(37, 0.0f, 0.0f, 2000.0f));
+        ct::register_set(blocks.back().data(), uint32_t(blocks.back().size()));
+        const auto before = HeardNow();
+        {
+            mng_golf::CGolfPlay play(&listener);
+            mng_golf::CGolfPlayer* g = play.m_golfer1;
+            g->m_protagonist = c.character;
+            CGolfBall* ball = g->m_ball;
+            ball->m_pos = {0, mng_golf::kBallRadius, 0, 0};
+            ball->m_heading = 0;
+            if (c.putt) {
+                g->m_club = 13;
+                ball->m_cupState = 2;
+                ball->m_stateHandler = &CGolfBall::PulseGuideAlpha;
+                play.SetUpdateHandler(&mng_golf::CGolfPlay::UpdateBallFlight);
+                play.Update();
+            } else {
+                g->m_club = 0;
+                ball->m_pos.y += 0.05f;  // teed up
+                ball->SetClub(4850.0f, 10.0f, 1.0f);  // the driver of the first distance level
+                play.m_impact = 0.3f;
+                play.SetUpdateHandler(&mng_golf::CGolfPlay::UpdateEarlyImpact);
+                play.Update();
+                ASSERT_GE(mng_golf::Length3(ball->m_pos - play.m_landPos), 30.0f) << "it carries far";
+            }
+            std::map<uint32_t, int32_t> heard = HeardNow();
+            for (const auto& [cue, n] : before) heard[cue] -= n;
+            int32_t lines = 0;
+            for (const auto& [cue, n] : heard) lines += n;
+            if (c.cue != 0) EXPECT_EQ(heard[c.cue], 1) << c.what;
+            EXPECT_EQ(lines, c.cue != 0 ? 1 : 0) << c.what;
+        }
     }
     listener.m_slot = nullptr;
 }

@@ -86,7 +86,7 @@ TEST_F(GolferBody, TheRoundsGolferIsARegisteredGolfHumanStandingInTheWoodAddress
         GolfMotion* m = MotionOf(g);
         ASSERT_NE(m, nullptr);
         EXPECT_TRUE(m->groundCollision);
-        EXPECT_EQ(m->m_modeWord, 1);
+        EXPECT_EQ(m->GetPositionMode(), 1) << "the golf position mode, whatever the motion's attributes say";
         ASSERT_NE(m->footSolver, nullptr);
         for (uint32_t foot = 0; foot < 2; ++foot) {
             EXPECT_FLOAT_EQ(m->footSolver->GetFoot(foot).reachHeight, 1.0f) << foot;
@@ -101,6 +101,60 @@ TEST_F(GolferBody, TheRoundsGolferIsARegisteredGolfHumanStandingInTheWoodAddress
         for (float o : m->m_slopeOffset) EXPECT_EQ(o, 0.0f);
     }
     EXPECT_EQ(registry.ActiveCount(), 0u) << "the round's end takes the body and the camera out of the registry";
+}
+
+TEST_F(GolferBody, TheStoredFeetAreCarriedByTheGolfersWholeMoveOfTheFrame) {
+    CGolfPlay play(nullptr);
+    GolfMotion* m = MotionOf(play.m_golfer1);
+    ASSERT_NE(m, nullptr);
+    m->collision.SetEnabled(true);
+    const float at[4] = {2.0f, 0.0f, -3.0f, 0.0f};
+    m->SetPosition(at);
+    const float walk[4] = {0.5f, 0.0f, 0.25f, 0.0f};
+    m->SetVelocity(walk);
+    m->stateFlags2 &= ~Motion::kHumanMoved;
+    // The frame steps in the order the motion system runs them: the golfer's step, then the physics result.
+    m->UpdateMotion();
+    m->UpdateAfterPhysics();
+    float now[4], measured[4];
+    m->GetPosition(now);
+    m->GetDisplacement(measured);
+    EXPECT_GT(std::fabs(now[0] - at[0]) + std::fabs(now[2] - at[2]), 0.01f);
+    // The feet are shifted by the displacement measured against the reference position.
+    EXPECT_NE(m->stateFlags2 & Motion::kHumanMoved, 0u);
+    for (int k : {0, 2}) EXPECT_NEAR(measured[k], now[k] - at[k], 1e-5f) << k;
+}
+
+TEST_F(GolferBody, AnAbandonedSwingRunsTheGaugeDownOverTwiceTheBackswingAndTurnsBackAtItsEnd) {
+    const struct {
+        int32_t club;
+        bool ended;  // the backswing reports its end
+        int32_t motion;
+    } cases[] = {
+        {0, false, 3219},
+        {0, true, 3220},
+        {5, true, 3075},
+        {13, true, 3283},  // the putter has no way back: it waits for the address
+    };
+    for (const auto& c : cases) {
+        CGolfPlay play(nullptr);
+        CGolfPlayer* g = play.m_golfer1;
+        GolfMotion* m = MotionOf(g);
+        ASSERT_NE(m, nullptr);
+        g->m_club = c.club;
+        g->StartBackswing();
+        const float length = m->GetLength();
+        ASSERT_GT(length, 1.0f) << "the backswing plays on the test bank";
+        if (c.ended)
+            m->mainStatus |= 0xC000u;
+        else
+            m->mainStatus &= ~0xC000u;
+        play.m_gauge = 1.0f;
+        play.SetUpdateHandler(&CGolfPlay::UpdateSwingCancel);
+        play.Update();
+        EXPECT_NEAR(play.m_gauge, 1.0f - 0.5f / length, 1e-5f) << c.club;
+        EXPECT_EQ(m->GetMotionId(), c.motion) << c.club << " ended " << c.ended;
+    }
 }
 
 TEST_F(GolferBody, TheHoleStartStandsTheBodyAtTheTeeFacingTheAim) {

@@ -23,6 +23,7 @@
 #include "src/action/action_frame_double_step.h"
 #include "src/action/action_pause.h"
 #include "src/human.h"
+#include "src/human_hands.h"
 #include "src/action/act_arms_dispose.h"
 #include "src/entity/entity_registry.h"
 #include "src/reactive_object/arms_slots.h"
@@ -117,6 +118,28 @@ TEST_F(GolfPlayFlow, TheOtherGolfersTurnHidesTheHolePanel) {
         EXPECT_EQ(play.m_lateDraws, 0);
         play.DrawLate();
         EXPECT_EQ(play.m_holePanelDraws, c.panels) << "the late pass of scene pass 22 adds no panel";
+    }
+}
+
+TEST_F(GolfPlayFlow, ThePartnersHeldObjectIsKeptOutOfTheDrawOutsideTheOpponentsTurn) {
+    const struct {
+        CGolfPlay::Handler state;
+        bool skipped;
+    } cases[] = {
+        {&CGolfPlay::UpdateSwing, true},
+        {&CGolfPlay::UpdatePartnerTurn, false},
+        {&CGolfPlay::UpdateRivalTurn, true},
+    };
+    for (const auto& c : cases) {
+        Human partner;
+        reactive_object held;
+        ASSERT_TRUE(partner.m_hands.Take(&held, &held.weapon, 1, 0, -1, 0));
+        CGolfPlay play(nullptr);
+        play.m_partnerHuman = &partner;
+        play.SetUpdateHandler(c.state);
+        play.Update();
+        EXPECT_EQ((held.renderFlags & kHeldObjectSkipDraw) != 0, c.skipped) << (&c - cases);
+        play.m_partnerHuman = nullptr;
     }
 }
 
@@ -643,6 +666,27 @@ TEST_F(GolfHoleSetup, EachHoleStartsWithTheSelectPauseMenuOff) {
     EXPECT_EQ(select->m_menuFlag, 0);
 }
 
+TEST_F(GolfHoleSetup, OnlyTheVersusRoundsEndTurnsTheSelectPauseMenuBackOn) {
+    auto* select = dynamic_cast<CActionSelectPause*>(CreateAction(kSelectPauseActionId, nullptr));
+    ASSERT_NE(select, nullptr);
+    const struct {
+        int32_t mode;
+        int32_t on;
+    } cases[] = {{4, 1}, {0, 0}, {6, 0}};
+    for (const auto& c : cases) {
+        select->m_menuKind = select->m_menuFlag = 0;
+        CGolfManager manager;
+        manager.m_mode = c.mode;
+        manager.QuitRound();
+        ASSERT_EQ(manager.m_updateHandler, &CGolfManager::UpdateFinish);
+        for (int i = 0; i < 120; ++i) manager.Update();
+        EXPECT_EQ(select->m_menuKind, 0) << "not before the finish, mode " << c.mode;
+        manager.Update();
+        EXPECT_EQ(select->m_menuKind, c.on) << c.mode;
+        EXPECT_EQ(select->m_menuFlag, c.on) << c.mode;
+    }
+}
+
 TEST_F(GolfPlayFlow, TheLatePassDrawsItsOverlayOnlyInScenePassesThreeAndFour) {
     using H = CGolfPlay::Handler;
     const struct {
@@ -743,6 +787,7 @@ TEST_F(GolfAim, APartnerStandingInTheLineOfTheShotHoldsTheSwingAndWarnsOnce) {
     } cases[] = {
         {3.0f, &CGolfPlay::UpdateAddress, 1},
         {-6.5f, &CGolfPlay::UpdateAddress, 1},
+        {7.001f, &CGolfPlay::UpdateAddress, 1},  // past 7 degrees only finer than the 16-bit angle steps
         {7.5f, &CGolfPlay::UpdateSwing, 0},
         {-20.0f, &CGolfPlay::UpdateSwing, 0},
         {180.0f, &CGolfPlay::UpdateSwing, 0},
@@ -1056,6 +1101,37 @@ TEST_F(GolfHoleSetup, LeavingAViewMarksTheCameraCutAndStandsBehindTheBall) {
     play.Update();  // no ground under the aim point: the view gives up
     EXPECT_EQ(play.m_updateHandler, &CGolfPlay::UpdateReturnToAddress);
     EXPECT_EQ(cameras->m_cut, 1);
+}
+
+TEST_F(GolfHoleSetup, TheGreenViewAndTheWayBackHoldTheCameraSteady) {
+    ctt::empty_collision_world();
+    CSIXAXISSlot slot;
+    CSIXAXISListener listener;
+    listener.m_slot = &slot;
+    listener.m_claim.axes = 0xFF;
+    {
+        CGolfPlay play(&listener);
+        mng_golf::CGolfPlayer* g = play.m_golfer1;
+        g->m_hole = 1;
+        g->m_club = 13;
+        g->m_ball->m_holePos = {0, 0, 0, 0};
+        g->m_ball->m_pos = {0, 0.0214f, 10.0f, 0};
+        for (int frame = 1; frame <= 3; ++frame) play.Update();
+        cameras->m_settle = 0;
+        slot.m_state.held = slot.m_state.pressed = 0x800;
+        play.Update();
+        ASSERT_EQ(play.m_updateHandler, &CGolfPlay::UpdateViewGreen);
+        EXPECT_EQ(cameras->m_settle, 1) << "entering the view";
+        play.Update();
+        ASSERT_EQ(play.m_updateHandler, &CGolfPlay::UpdateReturnToAddress);
+        slot.m_state.held = slot.m_state.pressed = 0;
+        while (play.m_updateHandler == CGolfPlay::Handler(&CGolfPlay::UpdateReturnToAddress)) {
+            cameras->m_settle = 0;
+            play.Update();
+            EXPECT_EQ(cameras->m_settle, 1) << "every frame back, frame " << play.m_stateFrames;
+        }
+    }
+    listener.m_slot = nullptr;
 }
 
 TEST_F(GolfHoleSetup, InATwoPlayerMatchThePauseScreensFollowThePadOfTheGolferInTurn) {

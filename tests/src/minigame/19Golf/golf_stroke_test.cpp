@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "src/util/pad_vibration.h"
+
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -17,6 +19,7 @@
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
 #include "src/sixaxis_slot.h"
+#include "src/util/pad_vibration.h"
 #include "src/wanderer/random15.h"
 
 namespace {
@@ -174,6 +177,44 @@ TEST_F(GolfStroke, TheImpactPressIsJudgedAgainstTheBandInTheWrittenOrder) {
         EXPECT_EQ(play->m_replayVel.x, Ball()->m_vel.x);
         EXPECT_EQ(play->m_replayVel.z, Ball()->m_vel.z);
         if (c.vibration == 6) EXPECT_EQ(play->m_impact, 0.0f);
+    }
+}
+
+TEST_F(GolfStroke, AnExactImpactRumblesThePadOfTheGolferInTurn) {
+    const struct {
+        bool second;       // golfer 2 is in turn
+        bool ownListener;  // player 2 holds a pad of its own
+        int32_t slot;
+    } cases[] = {
+        {false, false, 0},
+        {false, true, 0},
+        {true, false, 0},
+        {true, true, 1},
+    };
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        Brix::reset_pad_vibration();
+        play->m_golfer2 = new CGolfPlayer(nullptr);
+        play->m_golfer2->m_play = play;
+        if (c.ownListener) play->m_listener2 = new CSIXAXISListener();
+        play->m_currentGolfer = c.second ? play->m_golfer2 : play->m_golfer1;
+        Golfer()->m_club = 5;
+        Ball()->m_power = 80.0f;
+        play->m_shotPower = 0.8f;
+        play->m_impactBand = 0.2f;
+        play->m_impact = 0.01f;
+        play->m_impactTaken = 1;
+        play->m_gaugeFalling = 1;
+        play->m_gauge = -0.15f;
+        play->SetUpdateHandler(&CGolfPlay::UpdateSwingImpact);
+        play->Update();
+        ASSERT_EQ(play->m_updateHandler, &CGolfPlay::UpdateBallFlight);
+        for (int32_t slot = 0; slot < 2; ++slot)
+            EXPECT_EQ(Brix::vibration_state.slots[slot].state, slot == c.slot ? 6 : Brix::kVibrationIdle)
+                << c.second << c.ownListener << " slot " << slot;
+        EXPECT_EQ(Brix::vibration_state.slots[c.slot].precedence, 2);
+        Brix::reset_pad_vibration();
     }
 }
 
