@@ -29,6 +29,7 @@
 #include "src/save_data/save_data.h"
 #include "src/sixaxis_listener.h"
 #include "src/snd_stream_port_adx2/snd_stream.h"
+#include "src/snd_sys_port/sheet_slots.h"
 #include "src/stage/stage_action.h"
 
 namespace {
@@ -257,6 +258,10 @@ CFishingManager::~CFishingManager() {
     ReportRequests(kindsCaught);
     CScenarioState::SetNamedFlag(1575, 1);
     biteEffect = 0;
+    constexpr uint32_t kSheets[6] = {1, 713, 151, 1347, 1370, 1348};
+    for (uint32_t i = 0; i < 6; ++i) {
+        if ((sheetsRequested & (1u << i)) != 0) snd_cue::ReleaseSheet(kSheets[i], 0, 0);
+    }
     snd_stream::Stop(hitStream, 0);
     snd_stream::Stop(seaStream, 0);
     snd_stream::Stop(ambienceStream, 0);

@@ -184,7 +184,13 @@ public:
     Overlay overlay = &CFishingManager::DrawNothing;
     // Set when the game could not run (a sub-object or a table missing); the game then ends.
     int32_t failed = 0;
+    // The cue sheets whose load was accepted (bit i: sheet i of the six).
+    uint32_t sheetsRequested = 0;
 };
+
+// Reads a bait's kind list (item column 57): commas and letters are skipped, each number below 18 marks
+// its kind; the flags are cleared first.
+void ParseFishingBaitKinds(const char* text, int32_t flags[18]);
 
 // The game's talks: a request of an entry of a talk id, and whether one is running.
 int32_t RequestFishingTalk(int32_t talkId, int32_t entry);

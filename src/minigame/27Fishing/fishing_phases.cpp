@@ -43,9 +43,10 @@ constexpr int32_t kHActManagerId = 112;
 constexpr int32_t kFishingTutorialFlag = 618;
 constexpr uint32_t kGreetingCue = 0x2C90008;
 
-bool FishingSheetsReady() {
-    for (uint32_t sheet : kFishingSheets) {
-        if (snd_cue::IsCueAvailable(sheet << 16) == 0) return false;
+// A sheet whose load was refused is not waited for: it would never become available.
+bool FishingSheetsReady(uint32_t requested) {
+    for (uint32_t i = 0; i < 6; ++i) {
+        if ((requested & (1u << i)) != 0 && snd_cue::IsCueAvailable(kFishingSheets[i] << 16) == 0) return false;
     }
     return true;
 }
@@ -128,7 +129,11 @@ void CFishingManager::PhaseWaitTables() {
 }
 
 void CFishingManager::PhaseLoadSounds() {
-    for (uint32_t sheet : kFishingSheets) snd_cue::LoadSheet(sheet, nullptr, 0, 0);
+    sheetsRequested = 0;
+    for (uint32_t i = 0; i < 6; ++i) {
+        if (snd_cue::LoadSheet(kFishingSheets[i], nullptr, 0, 0) != 0) sheetsRequested |= 1u << i;
+        else vqd::debug_print("fishing: cue sheet %u could not be loaded\n", kFishingSheets[i]);
+    }
     if (CActionHActManager* hact = GetHActManager()) {
         hact->Reinitialize();
         if (HACT::ResourceManager* resources = hact->GetResources()) {
@@ -140,7 +145,7 @@ void CFishingManager::PhaseLoadSounds() {
 
 void CFishingManager::PhaseWaitResources() {
     layout->Setup();
-    if (!layout->IsReady() || !FishingSheetsReady() || !FishingStreamsPlaying(*this)) return;
+    if (!layout->IsReady() || !FishingSheetsReady(sheetsRequested) || !FishingStreamsPlaying(*this)) return;
     layoutTick = 1;
     if (ambienceStream != snd_stream::kNoHandle) snd_stream::SetVolume(ambienceStream, 80, 180);
     if (seaStream != snd_stream::kNoHandle) snd_stream::SetVolume(seaStream, 25, 180);
@@ -223,10 +228,14 @@ void CFishingManager::ApplyBaitItem(int32_t item) {
     FishingItemNumber(item, 51, baitRangeLow);
     FishingItemNumber(item, 52, baitRangeHigh);
     layout->ShowBaitRange(baitRangeLow, baitRangeHigh);
-    std::memset(baitKindFlags, 0, sizeof baitKindFlags);
     const char* kinds = g_pFileItem != nullptr && item >= 0 ? g_pFileItem->GetText(57, uint32_t(item)) : nullptr;
-    if (kinds == nullptr) return;
-    const char* p = kinds;
+    ParseFishingBaitKinds(kinds, baitKindFlags);
+}
+
+void ParseFishingBaitKinds(const char* text, int32_t flags[18]) {
+    std::memset(flags, 0, sizeof(int32_t) * kFishingKindCount);
+    if (text == nullptr) return;
+    const char* p = text;
     while (*p != '\0') {
         const char c = *p;
         if (c == ',' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
@@ -239,7 +248,7 @@ void CFishingManager::ApplyBaitItem(int32_t item) {
             digits = true;
             if (n < 1000000) n = n * 10 + uint32_t(*p - '0');
         }
-        if (digits && n < kFishingKindCount) baitKindFlags[n] = 1;
+        if (digits && n < kFishingKindCount) flags[n] = 1;
         const char* comma = std::strchr(p, ',');
         if (comma == nullptr) break;
         p = comma + 1;
