@@ -25,6 +25,7 @@
 #include "tests/src/action/action_fixture.h"
 #include "tests/support/bare_conversation.h"
 #include "tests/support/fishing_tables.h"
+#include "tests/support/scenario_state_writer.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ protected:
     }
     void TearDown() override {
         ActionManagerTest::TearDown();
+        if (liveScenario) CScenarioState::Destroy();
         ClearFishingFlags();
         g_FishingItemChoice = FishingItemChoiceWindow{};
         g_pSaveData = savedData;
@@ -86,6 +88,22 @@ protected:
         loader.buffer = bytes.data();
         CFileBase::OnLoadComplete(&loader, uint32_t(bytes.size()), 1, 0);
     }
+    // A scenario state holding the named flags the game uses and its named counter 43.
+    void UseLiveScenario() {
+        zelk_test::ScenarioStateDesc d;
+        zelk_test::ScenarioStateDesc::Group g;
+        g.name = "FISH";
+        for (int i = 0; i < 1600; ++i) g.flags.push_back("F" + std::to_string(i));
+        d.groups.push_back(g);
+        for (uint16_t i = 0; i < 1600; ++i) d.namedFlags.push_back({0, i});
+        for (uint16_t i = 0; i < 50; ++i) {
+            d.counters.push_back({"C" + std::to_string(i), -30000, 30000});
+            d.namedCounters.push_back({i, i});
+        }
+        scenarioImage = zelk_test::write_scenario_state(d);
+        ASSERT_NE(CScenarioState::CreateFromImage(scenarioImage.data(), uint32_t(scenarioImage.size())), nullptr);
+        liveScenario = true;
+    }
     void SetTalkBusy(bool busy) { talk->pauseRequestA = busy ? 1 : 0; }
     // Runs frames until the phase is reached; false after the limit.
     bool RunTo(CActionMini27Fishing* game, int32_t phase, int32_t limit = 100) {
@@ -104,6 +122,8 @@ protected:
     CMtRandom random;
     CCCC* talk = nullptr;
     std::vector<uint8_t> fishBytes, treasureBytes;
+    std::vector<uint8_t> scenarioImage;
+    bool liveScenario = false;
 };
 
 TEST_F(FishingVisit, ActionIsModalReadyAndDrawsInItsFourPasses) {
@@ -382,6 +402,75 @@ TEST_F(FishingVisit, TeardownSettlesPendingRequests) {
         EXPECT_EQ(CScenarioState::TestNamedFlag(1394, 1), c.flag1394);
         EXPECT_EQ(CScenarioState::TestNamedFlag(1575, 1), 1);
     }
+}
+
+TEST_F(FishingVisit, CaseWithAnItemOpensTheItemWindowUnlessTheStoryTakesIt) {
+    const struct {
+        const char* what;
+        int32_t storyFlag;
+        int32_t counter;
+        int32_t character;
+        int32_t phase;
+        int32_t flag1100;
+    } cases[] = {
+        {"plain case", 0, 0, 1, 26, 0},
+        {"story case with another character", 1, 2, 0, 26, 0},
+        {"story case", 1, 2, 1, 28, 1},
+    };
+    UseLiveScenario();
+    for (const auto& c : cases) {
+        CScenarioState::SetNamedFlag(1099, c.storyFlag);
+        CScenarioState::SetNamedFlag(1100, 0);
+        CScenarioState::AddNamedCounter(43, c.counter - CScenarioState::GetNamedCounter(43));
+        CActionMini27Fishing* game = Start();
+        CFishingManager& m = *game->GetManager();
+        m.character = c.character;
+        m.fishCtrl->chosenKind = kFishingCaseKind;
+        m.treasureItem = 321;
+        m.SetPhase(25);
+        game->Update();
+        EXPECT_EQ(m.phase, c.phase) << c.what;
+        EXPECT_EQ(CScenarioState::TestNamedFlag(1100, 1), c.flag1100) << c.what;
+        if (c.phase == 28) {
+            EXPECT_EQ(m.step, &CFishingManager::StepQuit);
+            EXPECT_EQ(CScenarioState::GetNamedCounter(43), 3);
+        } else {
+            EXPECT_EQ(m.overlay, &CFishingManager::DrawTreasureMessage) << c.what;
+        }
+        game->DestroyNow();
+    }
+}
+
+TEST_F(FishingVisit, CatchTextNamesTheKindAndSizeAndMarksANewRecord) {
+    CActionMini27Fishing* game = Start();
+    CFishingManager& m = *game->GetManager();
+    m.fishCtrl->chosenKind = 5;
+    m.fishCtrl->catchSize = 42;
+    char text[256];
+    m.FormatCatchText(text, sizeof text);
+    EXPECT_STREQ(text, "「<Color:8>真鯛 <Color:Default>42cm」を釣り上げた！");
+    m.newRecord = 1;
+    m.FormatCatchText(text, sizeof text);
+    EXPECT_STREQ(text, "「<Color:8>真鯛 <Color:Default>42cm」を釣り上げた！\n<Color:5>自己新記録更新！");
+}
+
+TEST_F(FishingVisit, TutorialPausesOnceThenCasts) {
+    CActionMini27Fishing* game = Start();
+    CFishingManager& m = *game->GetManager();
+    ASSERT_EQ(m.tutorialPending, 1);
+    m.SetPhase(14);
+    game->Update();
+    EXPECT_EQ(m.phase, 14);
+    EXPECT_EQ(m.tutorialPending, 0);
+    EXPECT_NE(CScenarioState::TestNamedFlag(618, 1), 0);
+    game->Update();
+    EXPECT_EQ(m.previousPhase, 14);
+    EXPECT_EQ(m.stepFlag, 0);
+    // Later the tutorial is skipped at once.
+    m.SetPhase(14);
+    game->Update();
+    EXPECT_EQ(m.previousPhase, 14);
+    EXPECT_NE(m.phase, 14);
 }
 
 }  // namespace
