@@ -473,4 +473,33 @@ TEST_F(FishingVisit, TutorialPausesOnceThenCasts) {
     EXPECT_NE(m.phase, 14);
 }
 
+int32_t g_fishingOverlayCalls = 0;
+void CountFishingOverlay(CFishingManager&) { ++g_fishingOverlayCalls; }
+
+TEST_F(FishingVisit, OverlayDrawsOnlyInThe2DPass) {
+    CActionMini27Fishing* game = Start();
+    CFishingManager& m = *game->GetManager();
+    g_fishingOverlayCalls = 0;
+    m.overlay = &CountFishingOverlay;
+    for (int32_t pass : {10, 13, 18}) game->DrawPass(pass);
+    EXPECT_EQ(g_fishingOverlayCalls, 0);
+    game->DrawPass(22);
+    EXPECT_EQ(g_fishingOverlayCalls, 1);
+}
+
+TEST_F(FishingVisit, GreetingFlourishComesAfter31Frames) {
+    CScenarioState::SetNamedFlag(618, 1);
+    CActionMini27Fishing* game = Start();
+    CFishingManager& m = *game->GetManager();
+    m.SetPhase(7);
+    game->Update();
+    ASSERT_EQ(m.phase, 8);
+    for (int32_t i = 0; i < 31; ++i) game->Update();
+    EXPECT_EQ(m.phase, 8);
+    EXPECT_EQ(m.layout->lastIndicatorAnimation, -1);
+    game->Update();
+    EXPECT_EQ(m.phase, 9);
+    EXPECT_EQ(m.layout->lastIndicatorAnimation, 3);
+}
+
 }  // namespace
