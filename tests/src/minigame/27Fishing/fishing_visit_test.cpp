@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "src/action/action_manager.h"
+#include "src/camera/camera_manager.h"
+#include "src/minigame/27Fishing/fishing_camera.h"
 #include "src/minigame/27Fishing/fishing_fish_ctrl.h"
 #include "src/minigame/27Fishing/fishing_item_choice.h"
 #include "src/minigame/27Fishing/fishing_layout.h"
@@ -500,6 +502,21 @@ TEST_F(FishingVisit, GreetingFlourishComesAfter31Frames) {
     game->Update();
     EXPECT_EQ(m.phase, 9);
     EXPECT_EQ(m.layout->lastIndicatorAnimation, 3);
+}
+
+TEST_F(FishingVisit, CameraIsMadeCurrentAtOnceAndRemovedAtTeardown) {
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    ASSERT_EQ(g_pActionCameraManager, cameras);
+    CActionMini27Fishing* game = Start();
+    CFishingManager& m = *game->GetManager();
+    ASSERT_GE(m.cameraId, 0);
+    EXPECT_EQ(cameras->GetCurrentCameraId(), m.cameraId);
+    EXPECT_EQ(cameras->FindCamera(m.cameraId), m.camera);
+    const int32_t id = m.cameraId;
+    game->DestroyNow();
+    cameras->Update();
+    EXPECT_EQ(cameras->FindCamera(id), nullptr);
 }
 
 }  // namespace
