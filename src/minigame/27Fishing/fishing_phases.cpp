@@ -94,7 +94,8 @@ void FishingEnterFailure(CFishingManager& m, const char* why) {
 
 // ---- loading
 void CFishingManager::PhaseInit() {
-    if (failed != 0 || camera == nullptr) {
+    if (failed != 0 || camera == nullptr || tackle == nullptr || tackle->rod == nullptr || tackle->line == nullptr ||
+        fishCtrl == nullptr || layout == nullptr) {
         FishingEnterFailure(*this, "a part of the game could not be made");
         return;
     }

@@ -519,4 +519,18 @@ TEST_F(FishingVisit, CameraIsMadeCurrentAtOnceAndRemovedAtTeardown) {
     EXPECT_EQ(cameras->FindCamera(id), nullptr);
 }
 
+TEST_F(FishingVisit, GameMissingAPartEndsAtItsFirstFrame) {
+    CActionMini27Fishing* game = Start();
+    CFishingManager& m = *game->GetManager();
+    delete m.layout;
+    m.layout = nullptr;
+    game->Update();
+    game->Update();
+    EXPECT_EQ(m.failed, 1);
+    EXPECT_EQ(mission.finishes.size(), 1u);
+    EXPECT_EQ(m.treasureTable, nullptr);  // nothing is loaded for a game that cannot run
+    for (int32_t i = 0; i < 5; ++i) game->Update();
+    EXPECT_EQ(mission.finishes.size(), 1u);
+}
+
 }  // namespace
