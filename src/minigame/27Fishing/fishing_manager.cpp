@@ -1,0 +1,419 @@
+#include "src/minigame/27Fishing/fishing_manager.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
+#include "src/action/action_manager.h"
+#include "src/action/action_message.h"
+#include "src/camera/camera_manager.h"
+#include "src/cse/font.h"
+#include "src/entity/entity.h"
+#include "src/entity/entity_registry.h"
+#include "src/action/listed_entity_managers.h"
+#include "src/file/file_item.h"
+#include "src/input_device_manager.h"
+#include "src/minigame/27Fishing/fishing_camera.h"
+#include "src/minigame/27Fishing/fishing_fish_ctrl.h"
+#include "src/minigame/27Fishing/fishing_item_choice.h"
+#include "src/minigame/27Fishing/fishing_layout.h"
+#include "src/minigame/27Fishing/fishing_line.h"
+#include "src/minigame/27Fishing/fishing_rod.h"
+#include "src/minigame/27Fishing/fishing_tables.h"
+#include "src/mission/mission_flags.h"
+#include "src/msg/ccc.h"
+#include "src/msg/language_index.h"
+#include "src/msg/scenario_state.h"
+#include "src/save_data/save_data.h"
+#include "src/sixaxis_listener.h"
+#include "src/snd_stream_port_adx2/snd_stream.h"
+#include "src/snd_sys_port/sheet_slots.h"
+#include "src/stage/stage_action.h"
+
+namespace {
+
+constexpr uint32_t kFishingListenerSlot = 0;
+constexpr uint32_t kFishingListenerRow = 7;
+constexpr int32_t kMessageWindowId = 75;
+constexpr int32_t kFishingStageActionId = 7;
+constexpr int32_t kModelWindowId = 214;
+constexpr int32_t kItemGetWindowId = 162;
+constexpr int32_t kFishingTalkList = 2;
+
+constexpr const char* kFishingKindNames[kFishingKindCount] = {
+    "シーラカンス", "カジキ", "マグロ", "イカ", "カレイ", "真鯛", "オニカサゴ", "カワハギ", "車エビ",
+    "アナゴ", "ハゼ", "ドラム缶", "アタッシュケース", "傘", "ホオジロザメ", "イトウ", "リュウグウノツカイ", "タカアシガニ",
+};
+constexpr const char* kFishingModels[4] = {"c_am_hodan", "c_am_torigai", "c_am_sekimon", "c_am_minegawa_185"};
+
+constexpr const char* kFishingRequest1Done = "ONEDARI012_fish1_終了";
+constexpr const char* kFishingRequest2Done = "ONEDARI013_fish2_終了";
+
+bool FishingRequestOpen(int32_t flag, const char* doneName) {
+    return CScenarioState::TestNamedFlag(flag, 1) != 0 && CScenarioState::IsFlagSetByName(doneName) == 0;
+}
+
+uint8_t* FishingRecordBytes() { return g_pSaveData != nullptr ? g_pSaveData->Record() : nullptr; }
+
+}  // namespace
+
+// ---- the game data's fishing record
+namespace fishing_record {
+
+uint32_t CaughtMask() {
+    const uint8_t* r = FishingRecordBytes();
+    uint32_t v = 0;
+    if (r != nullptr) std::memcpy(&v, r + kCaughtMaskAt, 4);
+    return v;
+}
+
+void SetCaughtMask(uint32_t mask) {
+    if (uint8_t* r = FishingRecordBytes()) std::memcpy(r + kCaughtMaskAt, &mask, 4);
+}
+
+uint16_t BestSize(int32_t kind) {
+    const uint8_t* r = FishingRecordBytes();
+    uint16_t v = 0;
+    if (r != nullptr && kind >= 0 && kind < int32_t(kFishingKindCount)) std::memcpy(&v, r + kKindRecordAt + 4 * kind, 2);
+    return v;
+}
+
+uint16_t Catcher(int32_t kind) {
+    const uint8_t* r = FishingRecordBytes();
+    uint16_t v = 0;
+    if (r != nullptr && kind >= 0 && kind < int32_t(kFishingKindCount)) std::memcpy(&v, r + kKindRecordAt + 4 * kind + 2, 2);
+    return v;
+}
+
+void SetKindRecord(int32_t kind, uint16_t size, uint16_t catcher) {
+    uint8_t* r = FishingRecordBytes();
+    if (r == nullptr || kind < 0 || kind >= int32_t(kFishingKindCount)) return;
+    std::memcpy(r + kKindRecordAt + 4 * kind, &size, 2);
+    std::memcpy(r + kKindRecordAt + 4 * kind + 2, &catcher, 2);
+}
+
+uint8_t CastCounter() {
+    const uint8_t* r = FishingRecordBytes();
+    return r != nullptr ? r[kCastCounterAt] : 0;
+}
+
+void SetCastCounter(uint8_t value) {
+    if (uint8_t* r = FishingRecordBytes()) r[kCastCounterAt] = value;
+}
+
+}  // namespace fishing_record
+
+int32_t FishingCharacterOfProtagonist(int32_t protagonist) {
+    switch (protagonist) {
+        case 1: return 2;
+        case 2: return 1;
+        case 3: return 3;
+        default: return 0;
+    }
+}
+
+const char* FishingCharacterModel(int32_t character) {
+    return character >= 0 && character < 4 ? kFishingModels[character] : kFishingModels[0];
+}
+
+const char* FishingKindName(int32_t kind) {
+    return kind >= 0 && kind < int32_t(kFishingKindCount) ? kFishingKindNames[kind] : "";
+}
+
+// ---- talks
+bool FishingTalkSystemPresent() { return GetCCCC() != nullptr; }
+
+int32_t RequestFishingTalk(int32_t talkId, int32_t entry) {
+    CCCC* talk = GetCCCC();
+    if (talk == nullptr) return 0;
+    talk->RequestTalk(talkId, static_cast<uint16_t>(entry), kFishingTalkList, talkId, 1);
+    return 1;
+}
+
+bool FishingTalkRunning() {
+    const CCCC* talk = GetCCCC();
+    return talk != nullptr && talk->IsTalkBusy();
+}
+
+int32_t FishingLastChoice() {
+    const CCCC* talk = GetCCCC();
+    return talk != nullptr ? talk->choiceResult : -1;
+}
+
+// ---- tackle
+CFishingTackle::CFishingTackle() {
+    rod = new (std::nothrow) CFishingRod(rodMesh);
+    line = new (std::nothrow) CFishingLine(lineMesh);
+}
+
+CFishingTackle::~CFishingTackle() {
+    delete line;
+    delete rod;
+}
+
+void CFishingTackle::Setup() {
+    if (rod != nullptr) rod->UpdateMatrices();
+    if (line != nullptr) line->Bind();
+    state = kFishingTackleReady;
+}
+
+void CFishingTackle::ResetForCast() {
+    if (rod != nullptr) rod->Reset();
+    if (line != nullptr) line->Reset();
+    state = kFishingTackleReady;
+    lineActive = 0;
+    tension = 0.0f;
+}
+
+void CFishingTackle::Update(CSIXAXISListener* listener) {
+    if (rod == nullptr || line == nullptr) return;
+    if (state == kFishingTackleBite || state == kFishingTackleFight) line->PullTaut();
+    rod->Integrate();
+    line->Integrate();
+    if (state == kFishingTackleReady && rod->IsCastReady()) state = kFishingTackleAiming;
+    if (state == kFishingTackleAiming || state > kFishingTackleCasting) rod->UpdateInput(listener, state);
+    if (state > kFishingTackleCasting) line->UpdateReel(listener, state);
+    line->ApplyFishPull();
+    rod->Bend(tension);
+    rod->UpdateFrames();
+    if (state < kFishingTackleFight)
+        line->Relax();
+    else
+        line->RelaxReeling();
+    if (state == kFishingTackleCasting) {
+        if (rod->IsCastDone()) state = kFishingTackleLureOut;
+        line->UpdateCast(castPower);
+    }
+    line->CheckStraight();
+}
+
+void CFishingTackle::Draw(int32_t pass) {
+    if (line != nullptr) line->Draw(pass);
+    if (rod != nullptr) rod->Draw(pass);
+}
+
+// ---- the manager
+CFishingManager::CFishingManager() {
+    if (g_pActionManager != nullptr) g_pActionManager->PushRequest(1);
+    ++g_EntityChangeCounter;
+
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
+    auto* made = new CFishingCamera;
+    vqd::heap_pop_category();
+    made->SetFlags(made->GetFlags() | kEntityFlagActive);
+    made->SetNameAndRegister("CFishingCamera");
+    camera = made;
+    if (g_pActionCameraManager != nullptr) {
+        const uint32_t added = g_pActionCameraManager->AddCamera(made);
+        if (added != kCameraIdFailure) {
+            cameraId = int32_t(added);
+            g_pActionCameraManager->SetCurrentCamera(cameraId, 1);
+        }
+    }
+
+    listener = new (std::nothrow) CSIXAXISListener();
+    tackle = new (std::nothrow) CFishingTackle;
+    fishCtrl = new (std::nothrow) CFishingFishCtrl;
+    layout = new (std::nothrow) CFishingLayout;
+    if (listener != nullptr) CActInputDeviceManager::AttachListener(kFishingListenerSlot, listener, kFishingListenerRow);
+    if (tackle == nullptr || tackle->rod == nullptr || tackle->line == nullptr || fishCtrl == nullptr || layout == nullptr)
+        failed = 1;
+
+    const int32_t timeOfDay = g_GameTimeOfDay;
+    const char* ambience = timeOfDay == 0   ? "data/sound/stream/amb_futou_yoru.aix"
+                           : timeOfDay == 1 ? "data/sound/stream/amb_futou_hiru.aix"
+                           : timeOfDay == 2 ? "data/sound/stream/amb_futou_yu.aix"
+                                            : nullptr;
+    if (ambience != nullptr) ambienceStream = snd_stream::PlayAix(ambience, 1, 0, 0, 0);
+    seaStream = snd_stream::PlayAdxFade("data/sound/stream/amb_sea.adx", 0, 100, 0, 0);
+    biteCue = 0;
+    if (fishCtrl != nullptr) fishCtrl->timeBand = timeOfDay == 0 ? 0 : timeOfDay == 2 ? 1 : 2;
+    biteEffect = 0;
+
+    request1Pending = FishingRequestOpen(1369, kFishingRequest1Done) ? 1 : 0;
+    request2Pending = FishingRequestOpen(1370, kFishingRequest2Done) ? 1 : 0;
+
+    CScenarioState::SetNamedFlag(586, 1);
+    CScenarioState::SetNamedFlag(1575, 0);
+    tutorialPending = CScenarioState::TestNamedFlag(618, 0) != 0 ? 1 : 0;
+
+    if (const auto* stage = dynamic_cast<CActionStage*>(GetActionById(kFishingStageActionId))) stageKind = stage->GetStageId();
+    if (stageKind == kFishingStageKind) {
+        baitTalkId = 0x17C002F;
+        fishingTalkId = 0x17C0030;
+    }
+    if (camera != nullptr) camera->stageKind = stageKind;
+}
+
+void CFishingManager::ReportRequests(uint32_t caught) {
+    if (FishingRequestOpen(1369, kFishingRequest1Done))
+        CScenarioState::SetNamedFlag((caught & (1u << (31 - 17))) != 0 ? 1393 : 1394, 1);
+    if (FishingRequestOpen(1370, kFishingRequest2Done))
+        CScenarioState::SetNamedFlag((caught & (1u << (31 - 1))) != 0 ? 1393 : 1394, 1);
+}
+
+CFishingManager::~CFishingManager() {
+    ReportRequests(kindsCaught);
+    CScenarioState::SetNamedFlag(1575, 1);
+    biteEffect = 0;
+    constexpr uint32_t kSheets[6] = {1, 713, 151, 1347, 1370, 1348};
+    for (uint32_t i = 0; i < 6; ++i) {
+        if ((sheetsRequested & (1u << i)) != 0) snd_cue::ReleaseSheet(kSheets[i], 0, 0);
+    }
+    snd_stream::Stop(hitStream, 0);
+    snd_stream::Stop(seaStream, 0);
+    snd_stream::Stop(ambienceStream, 0);
+    if (g_pActionCameraManager != nullptr && cameraId >= 0) {
+        // The camera manager deletes the camera when it runs the request.
+        g_pActionCameraManager->RequestRemove(cameraId, 0, 0);
+    } else {
+        delete camera;
+    }
+    camera = nullptr;
+    if (auto* message = dynamic_cast<CActionMessage*>(GetActionById(kMessageWindowId))) message->Control(1);
+    if (CActionBase* model = GetActionById(kModelWindowId)) model->DestroyNow();
+    if (CActionBase* itemGet = GetActionById(kItemGetWindowId)) itemGet->DestroyNow();
+    wakeTrail = nullptr;
+    delete fishTable;
+    delete treasureTable;
+    delete layout;
+    delete fishCtrl;
+    delete tackle;
+    if (listener != nullptr) {
+        CActInputDeviceManager::DetachListener(listener);
+        delete listener;
+    }
+    if (g_pActionManager != nullptr) g_pActionManager->PushClearRequest();
+}
+
+void CFishingManager::SetPhase(int32_t next) {
+    previousPhase = phase;
+    phase = next;
+}
+
+namespace {
+
+bool FishingWaterPhase(int32_t phase) {
+    return phase == 15 || phase == 16 || phase == 17 || phase == 20 || phase == 22 || phase == 27;
+}
+
+using FishingPhaseFn = void (CFishingManager::*)();
+constexpr FishingPhaseFn kFishingPhases[kFishingPhaseCount] = {
+    &CFishingManager::PhaseInit,          &CFishingManager::PhaseLoadTables,  &CFishingManager::PhaseWaitTables,
+    &CFishingManager::PhaseLoadSounds,    &CFishingManager::PhaseWaitResources, &CFishingManager::PhaseRulesTalk,
+    &CFishingManager::PhaseWaitRulesTalk, &CFishingManager::PhaseGreetingTalk, &CFishingManager::PhaseGreetingCue,
+    &CFishingManager::PhaseWaitGreeting,  &CFishingManager::PhaseMenuTalk,    &CFishingManager::PhaseMenuChoice,
+    &CFishingManager::PhaseBaitTalk,      &CFishingManager::PhaseChooseBait,  &CFishingManager::PhaseTutorial,
+    &CFishingManager::PhaseReady,         &CFishingManager::PhaseWaitRod,     &CFishingManager::PhaseAim,
+    &CFishingManager::PhaseHideHud,       &CFishingManager::PhaseCastScene,   &CFishingManager::PhaseLureOut,
+    &CFishingManager::PhaseStrike,        &CFishingManager::PhaseFight,       &CFishingManager::PhaseLandScene,
+    &CFishingManager::PhaseShowCatch,     &CFishingManager::PhaseAfterCatch,  &CFishingManager::PhaseTreasureGet,
+    &CFishingManager::PhaseMissed,        &CFishingManager::PhaseEndTalk,
+};
+
+}  // namespace
+
+void CFishingManager::Update() {
+    if (layoutTick != 0 && layout != nullptr) layout->ObeyPauseOnBand();
+    if (phase >= 0 && phase < kFishingPhaseCount) (this->*kFishingPhases[phase])();
+    if ((FishingWaterPhase(phase) || tackleOverride != 0) && tackle != nullptr) tackle->Update(listener);
+}
+
+void CFishingManager::Draw(int32_t pass) {
+    if (pass == 22) {
+        if (overlay != nullptr) overlay(*this);
+    } else if (FishingWaterPhase(phase) && tackle != nullptr) {
+        tackle->Draw(pass);
+    }
+    if (layout != nullptr) layout->DrawPrompt();
+}
+
+// ---- overlays
+void CFishingManager::DrawNothing(CFishingManager&) {}
+
+void CFishingManager::DrawCloseMessage(CFishingManager& m) {
+    auto* message = dynamic_cast<CActionMessage*>(GetActionById(kMessageWindowId));
+    if (message == nullptr || m.messageOpen == 0) return;
+    message->Control(1);
+    message->Control(5);
+    m.messageOpen = 0;
+    m.overlay = &CFishingManager::DrawNothing;
+}
+
+namespace {
+
+// The shared font set up for a text in the message window.
+bool FishingSetupMessageFont(CActionMessage& message) {
+    if (g_pFont == nullptr) return false;
+    float x = 0.0f, y = 0.0f, width = 0.0f, ratio = 0.0f;
+    message.GetSubTextArea(&x, &y, &width, &ratio);
+    g_pFont->ResetDrawState();
+    g_pFont->SetSize(28);
+    g_pFont->m_colour = 0xFFFFFFFFu;
+    g_pFont->m_alpha = int32_t(255.0f * ratio);
+    g_pFont->m_x = int32_t(x);
+    g_pFont->m_y = int32_t(y);
+    g_pFont->m_align = 0x12;
+    const uint16_t order = message.GetTextPriority();
+    g_pFont->m_z = float(order != 0 ? order : 0xB000);
+    return true;
+}
+
+void FishingPrintMessage(const char* text) {
+    if (GetLanguageIndex() == 3) {
+        char wrapped[CFont::kTextCapacity] = {};
+        g_pFont->WordWrap(wrapped, text, 1080);
+        g_pFont->Printf("%s", wrapped);
+    } else {
+        g_pFont->Printf("%s", text);
+    }
+}
+
+}  // namespace
+
+void CFishingManager::FormatCatchText(char* out, uint32_t size) const {
+    const int32_t kind = fishCtrl != nullptr ? fishCtrl->chosenKind : 0;
+    const int32_t cm = fishCtrl != nullptr ? fishCtrl->catchSize : 0;
+    if (newRecord != 0)
+        std::snprintf(out, size, "「<Color:8>%s <Color:Default>%dcm」を釣り上げた！\n<Color:5>自己新記録更新！",
+                      FishingKindName(kind), cm);
+    else
+        std::snprintf(out, size, "「<Color:8>%s <Color:Default>%dcm」を釣り上げた！", FishingKindName(kind), cm);
+}
+
+void CFishingManager::DrawCatchMessage(CFishingManager& m) {
+    auto* message = dynamic_cast<CActionMessage*>(GetActionById(kMessageWindowId));
+    if (message == nullptr) return;
+    if (m.messageOpen == 0) {
+        message->Control(0);
+        message->Control(4);
+        m.messageOpen = 1;
+        return;
+    }
+    if (!FishingSetupMessageFont(*message)) return;
+    char text[CFont::kTextCapacity] = {};
+    m.FormatCatchText(text, sizeof text);
+    FishingPrintMessage(text);
+}
+
+void CFishingManager::DrawTreasureMessage(CFishingManager& m) {
+    auto* message = dynamic_cast<CActionMessage*>(GetActionById(kMessageWindowId));
+    if (message == nullptr || m.messageOpen == 0) return;
+    if (!FishingSetupMessageFont(*message)) return;
+    const char* name = g_pFileItem != nullptr ? g_pFileItem->GetText(1, uint32_t(m.treasureItem)) : nullptr;
+    char text[CFont::kTextCapacity] = {};
+    std::snprintf(text, sizeof text, "アタッシュケースの中には「<Color:8>%s<Color:Default>」が入っていた！",
+                  name != nullptr ? name : "");
+    FishingPrintMessage(text);
+}
+
+void CFishingManager::GetBaitWindowText(FishingItemChoiceWindow& window) {
+    window.texts[4] = "（使えそうなエサを持っていないな……。\n　どこかで調達してから出直そう。）";
+    window.texts[6] = "このアイテムをエサとして使用しますか？";
+}
+
+const FishingTreasureRow* CFishingManager::GetTreasureRow(uint32_t n) const {
+    return treasureTable != nullptr ? treasureTable->Row(n) : nullptr;
+}

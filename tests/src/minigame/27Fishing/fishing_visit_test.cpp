@@ -1,0 +1,536 @@
+#include "src/minigame/27Fishing/mini27_fishing.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "src/action/action_manager.h"
+#include "src/camera/camera_manager.h"
+#include "src/minigame/27Fishing/fishing_camera.h"
+#include "src/minigame/27Fishing/fishing_fish_ctrl.h"
+#include "src/minigame/27Fishing/fishing_item_choice.h"
+#include "src/minigame/27Fishing/fishing_layout.h"
+#include "src/minigame/27Fishing/fishing_line.h"
+#include "src/minigame/27Fishing/fishing_manager.h"
+#include "src/minigame/27Fishing/fishing_rod.h"
+#include "src/minigame/27Fishing/fishing_tables.h"
+#include "src/mission/mission.h"
+#include "src/mission/mission_flags.h"
+#include "src/mission/mt_random.h"
+#include "src/msg/ccc.h"
+#include "src/msg/scenario_state.h"
+#include "src/save_data/save_data.h"
+#include "src/scene/draw_node.h"
+#include "tests/src/action/action_fixture.h"
+#include "tests/support/bare_conversation.h"
+#include "tests/support/fishing_tables.h"
+#include "tests/support/scenario_state_writer.h"
+
+namespace {
+
+class FinishRecorder : public CMission {
+public:
+    void Finish(bool success) override { finishes.push_back(success); }
+    std::vector<bool> finishes;
+};
+
+void ClearFishingFlags() {
+    for (int32_t n : {586, 618, 967, 1099, 1100, 1369, 1370, 1393, 1394, 1575, 700}) CScenarioState::SetNamedFlag(n, 0);
+}
+
+class FishingVisit : public ActionManagerTest {
+protected:
+    void SetUp() override {
+        ActionManagerTest::SetUp();
+        savedData = g_pSaveData;
+        savedMission = CurrentMissionStandIn;
+        savedRandom = g_pMtRandom;
+        data = std::make_unique<CSaveData>();
+        data->ResetGameData();
+        g_pSaveData = data.get();
+        CurrentMissionStandIn = &mission;
+        g_pMtRandom = &random;
+        ClearFishingFlags();
+        g_FishingItemChoice = FishingItemChoiceWindow{};
+        talk = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
+        ASSERT_NE(talk, nullptr);
+        talk->state = kCCCCStateReady;
+    }
+    void TearDown() override {
+        ActionManagerTest::TearDown();
+        if (liveScenario) CScenarioState::Destroy();
+        ClearFishingFlags();
+        g_FishingItemChoice = FishingItemChoiceWindow{};
+        g_pSaveData = savedData;
+        CurrentMissionStandIn = savedMission;
+        g_pMtRandom = savedRandom;
+    }
+
+    CActionMini27Fishing* Start() {
+        auto* game = dynamic_cast<CActionMini27Fishing*>(CreateAction(kFishingActionId, nullptr));
+        EXPECT_NE(game, nullptr);
+        return game;
+    }
+    // Tables delivered as the file manager delivers them; the game then waits for nothing else.
+    void GiveTables(CFishingManager& m, const std::vector<zelk_test::FishingTreasureRowSpec>& treasure = {}) {
+        fishBytes = Bytes(zelk_test::WriteFishingFishTable({zelk_test::FishingFishRowSpec{}}));
+        treasureBytes = Bytes(zelk_test::WriteFishingTreasureTable(treasure));
+        m.fishTable = new CFishingFishFile("fish.bin", 2, kFileLoadAlloc);
+        m.treasureTable = new CFishingTreasureFile("treasure.bin", 2, kFileLoadAlloc);
+        Deliver(*m.fishTable, fishBytes);
+        Deliver(*m.treasureTable, treasureBytes);
+    }
+    static std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+    template <typename Loader>
+    static void Deliver(Loader& loader, std::vector<uint8_t>& bytes) {
+        loader.externalBuffer = true;
+        loader.buffer = bytes.data();
+        CFileBase::OnLoadComplete(&loader, uint32_t(bytes.size()), 1, 0);
+    }
+    // A scenario state holding the named flags the game uses and its named counter 43.
+    void UseLiveScenario() {
+        zelk_test::ScenarioStateDesc d;
+        zelk_test::ScenarioStateDesc::Group g;
+        g.name = "FISH";
+        for (int i = 0; i < 1600; ++i) g.flags.push_back("F" + std::to_string(i));
+        d.groups.push_back(g);
+        for (uint16_t i = 0; i < 1600; ++i) d.namedFlags.push_back({0, i});
+        for (uint16_t i = 0; i < 50; ++i) {
+            d.counters.push_back({"C" + std::to_string(i), -30000, 30000});
+            d.namedCounters.push_back({i, i});
+        }
+        scenarioImage = zelk_test::write_scenario_state(d);
+        ASSERT_NE(CScenarioState::CreateFromImage(scenarioImage.data(), uint32_t(scenarioImage.size())), nullptr);
+        liveScenario = true;
+    }
+    void SetTalkBusy(bool busy) { talk->pauseRequestA = busy ? 1 : 0; }
+    // Runs frames until the phase is reached; false after the limit.
+    bool RunTo(CActionMini27Fishing* game, int32_t phase, int32_t limit = 100) {
+        for (int32_t i = 0; i < limit; ++i) {
+            if (game->GetManager()->phase == phase) return true;
+            game->Update();
+        }
+        return game->GetManager()->phase == phase;
+    }
+
+    std::unique_ptr<CSaveData> data;
+    CSaveData* savedData = nullptr;
+    CMission* savedMission = nullptr;
+    CMtRandom* savedRandom = nullptr;
+    FinishRecorder mission;
+    CMtRandom random;
+    CCCC* talk = nullptr;
+    std::vector<uint8_t> fishBytes, treasureBytes;
+    std::vector<uint8_t> scenarioImage;
+    bool liveScenario = false;
+};
+
+TEST_F(FishingVisit, ActionIsModalReadyAndDrawsInItsFourPasses) {
+    CActionMini27Fishing* game = Start();
+    EXPECT_NE(game->GetFlags() & kFishingActionFlagModal, 0u);
+    EXPECT_TRUE(game->IsReady());
+    EXPECT_EQ(game->GetPriority(), 9);
+    game->CreateDrawNode();
+    CDrawBase* node = game->DrawList().next_owner();
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->GetPassMask(), (1u << 10) | (1u << 13) | (1u << 18) | (1u << 22));
+}
+
+TEST_F(FishingVisit, FirstVisitExplainsTheRulesThenGreetsAndRulesReturnToTheMenu) {
+    CActionMini27Fishing* game = Start();
+    CFishingManager& m = *game->GetManager();
+    game->Update();  // phase 0
+    ASSERT_EQ(m.phase, 1);
+    GiveTables(m);
+    m.SetPhase(2);
+    std::vector<int32_t> seen;
+    for (int32_t i = 0; i < 80 && m.phase != 11; ++i) {
+        if (seen.empty() || seen.back() != m.phase) seen.push_back(m.phase);
+        game->Update();
+    }
+    EXPECT_EQ(seen, (std::vector<int32_t>{2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    ASSERT_EQ(m.phase, 11);
+    EXPECT_NE(CScenarioState::TestNamedFlag(618, 1), 0);
+
+    // The menu waits while the talk runs, then "rules" replays entry 1 and comes straight back to the menu.
+    SetTalkBusy(true);
+    talk->choiceResult = 1;
+    game->Update();
+    EXPECT_EQ(m.phase, 11);
+    SetTalkBusy(false);
+    game->Update();
+    EXPECT_EQ(m.phase, 5);
+    ASSERT_TRUE(RunTo(game, 10, 5));
+    EXPECT_EQ(m.previousPhase, 6);
+}
+
+TEST_F(FishingVisit, LaterVisitGreetsAtOnce) {
+    CScenarioState::SetNamedFlag(618, 1);
+    CActionMini27Fishing* game = Start();
+    CFishingManager& m = *game->GetManager();
+    game->Update();
+    GiveTables(m);
+    m.SetPhase(2);
+    ASSERT_TRUE(RunTo(game, 7, 10));
+    EXPECT_EQ(m.previousPhase, 4);
+    EXPECT_EQ(m.greeted, 1);
+}
+
+TEST_F(FishingVisit, QuitFinishesTheMission181FramesAfterTheFadeBegan) {
+    CActionMini27Fishing* game = Start();
+    CFishingManager& m = *game->GetManager();
+    m.SetPhase(11);
+    talk->choiceResult = 2;
+    game->Update();  // the choice: phase 28 with the quit step
+    ASSERT_EQ(m.phase, 28);
+    game->Update();  // the fade begins
+    EXPECT_EQ(m.layout->partShown[0], 0);
+    for (int32_t i = 0; i < 180; ++i) game->Update();
+    EXPECT_TRUE(mission.finishes.empty());
+    game->Update();
+    ASSERT_EQ(mission.finishes.size(), 1u);
+    EXPECT_TRUE(mission.finishes[0]);
+    for (int32_t i = 0; i < 10; ++i) game->Update();
+    EXPECT_EQ(mission.finishes.size(), 1u);
+}
+
+TEST_F(FishingVisit, MissingTableEndsTheGameInsteadOfWaiting) {
+    CActionMini27Fishing* game = Start();
+    for (int32_t i = 0; i < 5; ++i) game->Update();
+    EXPECT_EQ(game->GetManager()->failed, 1);
+    EXPECT_EQ(mission.finishes.size(), 1u);
+}
+
+TEST_F(FishingVisit, RefusedTableEndsTheGame) {
+    CActionMini27Fishing* game = Start();
+    CFishingManager& m = *game->GetManager();
+    fishBytes = Bytes(zelk_test::WriteFishingFishTable({zelk_test::FishingFishRowSpec{}}, 3));
+    treasureBytes = Bytes(zelk_test::WriteFishingTreasureTable({}));
+    m.fishTable = new CFishingFishFile("fish.bin", 2, kFileLoadAlloc);
+    m.treasureTable = new CFishingTreasureFile("treasure.bin", 2, kFileLoadAlloc);
+    Deliver(*m.fishTable, fishBytes);
+    Deliver(*m.treasureTable, treasureBytes);
+    m.SetPhase(2);
+    for (int32_t i = 0; i < 3; ++i) game->Update();
+    EXPECT_EQ(mission.finishes.size(), 1u);
+}
+
+TEST_F(FishingVisit, BaitChoiceEndsByWhatWasChosenAndWhetherTheVisitHasFished) {
+    const struct {
+        const char* what;
+        bool chosen;
+        int32_t confirmed;
+        int32_t hasFished;
+        int32_t phase;
+        CFishingManager::Step step;
+    } cases[] = {
+        {"no bait", false, 0, 0, 28, &CFishingManager::StepQuit},
+        {"cancelled before a cast", true, 0, 0, 10, nullptr},
+        {"cancelled after a cast", true, 0, 1, 28, &CFishingManager::StepAskContinue},
+        {"confirmed", true, 1, 0, 14, nullptr},
+    };
+    for (const auto& c : cases) {
+        CActionMini27Fishing* game = Start();
+        CFishingManager& m = *game->GetManager();
+        m.hasFished = c.hasFished;
+        m.SetPhase(13);
+        SetTalkBusy(true);
+        g_FishingItemChoice.open = true;
+        g_FishingItemChoice.cursorItem = -1;
+        game->Update();
+        EXPECT_EQ(m.layout->partShown[1], 1) << c.what;
+        EXPECT_EQ(g_FishingItemChoice.textCallback, &CFishingManager::GetBaitWindowText) << c.what;
+        if (c.chosen) {
+            g_FishingItemChoice.cursorItem = 40;
+            game->Update();
+        }
+        g_FishingItemChoice.open = false;
+        g_FishingItemChoice.confirmed = c.confirmed;
+        SetTalkBusy(false);
+        game->Update();
+        EXPECT_EQ(m.phase, c.phase) << c.what;
+        EXPECT_EQ(m.step, c.step) << c.what;
+        game->DestroyNow();
+        g_FishingItemChoice = FishingItemChoiceWindow{};
+    }
+}
+
+TEST(FishingBait, KindListMarksTheNumbersBelowEighteen) {
+    const struct {
+        const char* text;
+        std::set<int32_t> kinds;
+    } cases[] = {
+        {"3,A,17,18", {3, 17}}, {"", {}}, {nullptr, {}}, {"a5,b,12", {5, 12}}, {"2x9,4", {2, 4}}, {"0", {0}}, {"99999999999,1", {1}},
+    };
+    for (const auto& c : cases) {
+        int32_t flags[18];
+        for (int32_t& f : flags) f = 7;
+        ParseFishingBaitKinds(c.text, flags);
+        std::set<int32_t> got;
+        for (int32_t k = 0; k < 18; ++k) {
+            if (flags[k] == 1) got.insert(k);
+            else EXPECT_EQ(flags[k], 0);
+        }
+        EXPECT_EQ(got, c.kinds) << (c.text != nullptr ? c.text : "null");
+    }
+}
+
+TEST_F(FishingVisit, TreasureSkipsWeightHundredAndClosedGates) {
+    const struct {
+        const char* what;
+        std::vector<zelk_test::FishingTreasureRowSpec> rows;
+        int32_t item;
+    } cases[] = {
+        {"only the open row can be drawn", {{50, 0xFFFF, 100, 0}, {60, 700, 40, 0}, {70, 0xFFFF, 10, 0}}, 70},
+        {"every row excluded gives item 2", {{50, 0xFFFF, 100, 0}, {60, 700, 40, 0}}, 2},
+        {"no rows gives item 2", {}, 2},
+        {"an item of 1179 gives item 2", {{1179, 0xFFFF, 10, 0}}, 2},
+    };
+    for (const auto& c : cases) {
+        CActionMini27Fishing* game = Start();
+        CFishingManager& m = *game->GetManager();
+        GiveTables(m, c.rows);
+        for (int32_t draw = 0; draw < 20; ++draw) EXPECT_EQ(m.ChooseTreasureItem(), c.item) << c.what;
+        game->DestroyNow();
+    }
+    // An open gate lets its row in.
+    CScenarioState::SetNamedFlag(700, 1);
+    CActionMini27Fishing* game = Start();
+    GiveTables(*game->GetManager(), {{60, 700, 40, 0}});
+    EXPECT_EQ(game->GetManager()->ChooseTreasureItem(), 60);
+}
+
+TEST_F(FishingVisit, RecordKeepsOnlyStrictlyLargerCatches) {
+    CActionMini27Fishing* game = Start();
+    CFishingManager& m = *game->GetManager();
+    m.character = 2;
+    const struct {
+        int32_t size;
+        int32_t newRecord;
+        uint16_t best;
+    } catches[] = {{30, 0, 30}, {30, 0, 30}, {29, 0, 30}, {31, 1, 31}};
+    for (const auto& c : catches) {
+        m.fishCtrl->chosenKind = 4;
+        m.fishCtrl->catchSize = c.size;
+        m.SetPhase(24);
+        game->Update();
+        EXPECT_EQ(m.newRecord, c.newRecord) << c.size;
+        if (CActionBase* window = GetActionById(214)) window->DestroyNow();
+        game->Update();
+        EXPECT_EQ(m.phase, 28);
+        EXPECT_EQ(fishing_record::BestSize(4), c.best);
+        EXPECT_EQ(fishing_record::Catcher(4), 2);
+        EXPECT_NE(fishing_record::CaughtMask() & (1u << (31 - 4)), 0u);
+        EXPECT_EQ(m.newRecord, 0);
+    }
+    EXPECT_NE(m.kindsCaught & (1u << (31 - 4)), 0u);
+}
+
+TEST_F(FishingVisit, CastCounterStopsAtTenAndRaisesFlag967AtFive) {
+    const struct {
+        uint8_t before;
+        uint8_t after;
+        int32_t flag;
+    } cases[] = {{3, 4, 0}, {4, 5, 1}, {9, 10, 0}, {10, 10, 0}};
+    for (const auto& c : cases) {
+        CScenarioState::SetNamedFlag(967, 0);
+        fishing_record::SetCastCounter(c.before);
+        CActionMini27Fishing* game = Start();
+        CFishingManager& m = *game->GetManager();
+        m.castFinished = 1;
+        m.SetPhase(28);
+        m.step = &CFishingManager::StepAskContinue;
+        game->Update();
+        EXPECT_EQ(fishing_record::CastCounter(), c.after) << int(c.before);
+        EXPECT_EQ(CScenarioState::TestNamedFlag(967, 1), c.flag) << int(c.before);
+        EXPECT_EQ(m.hasFished, 1);
+        // "continue" sets the tackle up for the next bait.
+        talk->choiceResult = 0;
+        m.baitChosen = 1;
+        game->Update();
+        EXPECT_EQ(m.phase, 12);
+        EXPECT_EQ(m.baitChosen, 0);
+        EXPECT_EQ(m.tackle->rod->resetCalls, 1);
+        game->DestroyNow();
+    }
+}
+
+TEST_F(FishingVisit, TackleRunsOnlyInTheWaterPhasesAndNeverDrawsInThe2DPass) {
+    CActionMini27Fishing* game = Start();
+    CFishingManager& m = *game->GetManager();
+    const std::set<int32_t> water = {16, 17, 20, 22};
+    for (int32_t phase : {16, 17, 18, 19, 20, 21, 22, 29, -1}) {
+        const int32_t before = m.tackle->rod->integrateCalls;
+        m.SetPhase(phase);
+        game->Update();
+        EXPECT_EQ(m.tackle->rod->integrateCalls - before, water.count(phase) != 0 ? 1 : 0) << phase;
+    }
+    m.SetPhase(18);
+    m.tackleOverride = 1;
+    const int32_t before = m.tackle->rod->integrateCalls;
+    game->Update();
+    EXPECT_EQ(m.tackle->rod->integrateCalls - before, 1);
+
+    m.SetPhase(16);
+    const int32_t prompts = m.layout->promptDraws;
+    game->DrawPass(22);
+    EXPECT_EQ(m.tackle->rod->drawCalls, 0);
+    game->DrawPass(10);
+    EXPECT_EQ(m.tackle->rod->drawCalls, 1);
+    EXPECT_EQ(m.tackle->line->lastDrawPass, 10);
+    m.SetPhase(40);  // no phase runs, the prompt still draws
+    game->DrawPass(13);
+    EXPECT_EQ(m.layout->promptDraws - prompts, 3);
+}
+
+TEST_F(FishingVisit, TeardownSettlesPendingRequests) {
+    const struct {
+        uint32_t caught;
+        int32_t flag1393;
+        int32_t flag1394;
+    } cases[] = {{0, 0, 1}, {1u << (31 - 17), 1, 0}};
+    for (const auto& c : cases) {
+        CScenarioState::SetNamedFlag(1393, 0);
+        CScenarioState::SetNamedFlag(1394, 0);
+        CScenarioState::SetNamedFlag(1369, 1);
+        CActionMini27Fishing* game = Start();
+        EXPECT_EQ(game->GetManager()->request1Pending, 1);
+        game->GetManager()->kindsCaught = c.caught;
+        game->DestroyNow();
+        EXPECT_EQ(CScenarioState::TestNamedFlag(1393, 1), c.flag1393);
+        EXPECT_EQ(CScenarioState::TestNamedFlag(1394, 1), c.flag1394);
+        EXPECT_EQ(CScenarioState::TestNamedFlag(1575, 1), 1);
+    }
+}
+
+TEST_F(FishingVisit, CaseWithAnItemOpensTheItemWindowUnlessTheStoryTakesIt) {
+    const struct {
+        const char* what;
+        int32_t storyFlag;
+        int32_t counter;
+        int32_t character;
+        int32_t phase;
+        int32_t flag1100;
+    } cases[] = {
+        {"plain case", 0, 0, 1, 26, 0},
+        {"story case with another character", 1, 2, 0, 26, 0},
+        {"story case", 1, 2, 1, 28, 1},
+    };
+    UseLiveScenario();
+    for (const auto& c : cases) {
+        CScenarioState::SetNamedFlag(1099, c.storyFlag);
+        CScenarioState::SetNamedFlag(1100, 0);
+        CScenarioState::AddNamedCounter(43, c.counter - CScenarioState::GetNamedCounter(43));
+        CActionMini27Fishing* game = Start();
+        CFishingManager& m = *game->GetManager();
+        m.character = c.character;
+        m.fishCtrl->chosenKind = kFishingCaseKind;
+        m.treasureItem = 321;
+        m.SetPhase(25);
+        game->Update();
+        EXPECT_EQ(m.phase, c.phase) << c.what;
+        EXPECT_EQ(CScenarioState::TestNamedFlag(1100, 1), c.flag1100) << c.what;
+        if (c.phase == 28) {
+            EXPECT_EQ(m.step, &CFishingManager::StepQuit);
+            EXPECT_EQ(CScenarioState::GetNamedCounter(43), 3);
+        } else {
+            EXPECT_EQ(m.overlay, &CFishingManager::DrawTreasureMessage) << c.what;
+        }
+        game->DestroyNow();
+    }
+}
+
+TEST_F(FishingVisit, CatchTextNamesTheKindAndSizeAndMarksANewRecord) {
+    CActionMini27Fishing* game = Start();
+    CFishingManager& m = *game->GetManager();
+    m.fishCtrl->chosenKind = 5;
+    m.fishCtrl->catchSize = 42;
+    char text[256];
+    m.FormatCatchText(text, sizeof text);
+    EXPECT_STREQ(text, "「<Color:8>真鯛 <Color:Default>42cm」を釣り上げた！");
+    m.newRecord = 1;
+    m.FormatCatchText(text, sizeof text);
+    EXPECT_STREQ(text, "「<Color:8>真鯛 <Color:Default>42cm」を釣り上げた！\n<Color:5>自己新記録更新！");
+}
+
+TEST_F(FishingVisit, TutorialPausesOnceThenCasts) {
+    CActionMini27Fishing* game = Start();
+    CFishingManager& m = *game->GetManager();
+    ASSERT_EQ(m.tutorialPending, 1);
+    m.SetPhase(14);
+    game->Update();
+    EXPECT_EQ(m.phase, 14);
+    EXPECT_EQ(m.tutorialPending, 0);
+    EXPECT_NE(CScenarioState::TestNamedFlag(618, 1), 0);
+    game->Update();
+    EXPECT_EQ(m.previousPhase, 14);
+    EXPECT_EQ(m.stepFlag, 0);
+    // Later the tutorial is skipped at once.
+    m.SetPhase(14);
+    game->Update();
+    EXPECT_EQ(m.previousPhase, 14);
+    EXPECT_NE(m.phase, 14);
+}
+
+int32_t g_fishingOverlayCalls = 0;
+void CountFishingOverlay(CFishingManager&) { ++g_fishingOverlayCalls; }
+
+TEST_F(FishingVisit, OverlayDrawsOnlyInThe2DPass) {
+    CActionMini27Fishing* game = Start();
+    CFishingManager& m = *game->GetManager();
+    g_fishingOverlayCalls = 0;
+    m.overlay = &CountFishingOverlay;
+    for (int32_t pass : {10, 13, 18}) game->DrawPass(pass);
+    EXPECT_EQ(g_fishingOverlayCalls, 0);
+    game->DrawPass(22);
+    EXPECT_EQ(g_fishingOverlayCalls, 1);
+}
+
+TEST_F(FishingVisit, GreetingFlourishComesAfter31Frames) {
+    CScenarioState::SetNamedFlag(618, 1);
+    CActionMini27Fishing* game = Start();
+    CFishingManager& m = *game->GetManager();
+    m.SetPhase(7);
+    game->Update();
+    ASSERT_EQ(m.phase, 8);
+    for (int32_t i = 0; i < 31; ++i) game->Update();
+    EXPECT_EQ(m.phase, 8);
+    EXPECT_EQ(m.layout->lastIndicatorAnimation, -1);
+    game->Update();
+    EXPECT_EQ(m.phase, 9);
+    EXPECT_EQ(m.layout->lastIndicatorAnimation, 3);
+}
+
+TEST_F(FishingVisit, CameraIsMadeCurrentAtOnceAndRemovedAtTeardown) {
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    ASSERT_EQ(g_pActionCameraManager, cameras);
+    CActionMini27Fishing* game = Start();
+    CFishingManager& m = *game->GetManager();
+    ASSERT_GE(m.cameraId, 0);
+    EXPECT_EQ(cameras->GetCurrentCameraId(), m.cameraId);
+    EXPECT_EQ(cameras->FindCamera(m.cameraId), m.camera);
+    const int32_t id = m.cameraId;
+    game->DestroyNow();
+    cameras->Update();
+    EXPECT_EQ(cameras->FindCamera(id), nullptr);
+}
+
+TEST_F(FishingVisit, GameMissingAPartEndsAtItsFirstFrame) {
+    CActionMini27Fishing* game = Start();
+    CFishingManager& m = *game->GetManager();
+    delete m.layout;
+    m.layout = nullptr;
+    game->Update();
+    game->Update();
+    EXPECT_EQ(m.failed, 1);
+    EXPECT_EQ(mission.finishes.size(), 1u);
+    EXPECT_EQ(m.treasureTable, nullptr);  // nothing is loaded for a game that cannot run
+    for (int32_t i = 0; i < 5; ++i) game->Update();
+    EXPECT_EQ(mission.finishes.size(), 1u);
+}
+
+}  // namespace
