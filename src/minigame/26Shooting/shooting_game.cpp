@@ -10,7 +10,7 @@
 #include "src/camera/camera_manager.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
-#include "src/minigame/26Shooting/mg_batting_pad.h"
+#include "src/minigame/26Shooting/shooting_pad.h"
 #include "src/minigame/26Shooting/mg_shooting_level_control.h"
 #include "src/minigame/26Shooting/mg_shooting_mask.h"
 #include "src/minigame/26Shooting/shooting_result.h"
