@@ -145,11 +145,13 @@ MGShootingGame::~MGShootingGame() {
     m_objects.DestroyAll();
     MGShootingSaveRecord::CountPlay();
     m_sound.StopAll();
+    m_frustum.ClearInstance();
     m_cameras.ClearInstance();
 }
 
 void MGShootingGame::SetUp() {
     m_cameras.Reset();
+    m_frustum.Update();
     m_background.ZeroDrift();
     m_request = 1;
 }

@@ -9,6 +9,7 @@
 #include "src/minigame/26Shooting/shooting_obj.h"
 #include "src/minigame/26Shooting/shooting_resource.h"
 #include "src/minigame/26Shooting/shooting_sound.h"
+#include "src/minigame/26Shooting/shooting_view_frustum.h"
 
 class CSIXAXISListener;
 class CCameraBase;
@@ -69,6 +70,7 @@ public:
     MGShootingObjList m_objects;
     MGShootingResource m_resources;
     MGShootingCamHistory m_cameras;
+    MGShootingViewFrustum m_frustum;
     MGShootingEnvironment m_background;
     MGShootingSound m_sound;
     CCameraBase* m_camera = nullptr;
