@@ -8,6 +8,7 @@
 #include "src/action/action_pause.h"
 #include "src/action/screen_fade.h"
 #include "src/minigame/26Shooting/mg_shooting_level_control.h"
+#include "src/minigame/26Shooting/mg_shooting_mask.h"
 #include "src/minigame/26Shooting/mini26_shooting.h"
 #include "src/minigame/26Shooting/shooting_pad.h"
 #include "src/minigame/26Shooting/shooting_result.h"
@@ -169,6 +170,32 @@ TEST_F(ShootingGameFlow, LeavingCountsAPlayWhateverTheState) {
     action = nullptr;
     EXPECT_EQ(MGShootingSaveRecord::GetPlayCount(), 1);
     EXPECT_EQ(MGShootingSaveRecord::GetRunCount() <= 1, true);
+}
+
+TEST_F(ShootingGameFlow, TitleOpensThenWaitsForConfirm) {
+    Jump(6);
+    action->PostUpdate();
+    ASSERT_NE(Game().m_title, nullptr);
+    EXPECT_EQ(Game().m_state, 7);
+    const float target = Game().m_title->m_sunTarget;
+    EXPECT_GE(target, -4.5f);
+    EXPECT_LE(target, 6.5f);
+    EXPECT_EQ(Game().m_title->m_state, 2);
+    EXPECT_EQ(MGShootingMask::s_shown, 1);
+    EXPECT_FLOAT_EQ(Game().m_background.m_driftSpeed, 4.0f);
+    // The first frame counted down once already: the mask stays for 120 frames in all.
+    for (int32_t i = 0; i < 119; ++i) action->PostUpdate();
+    EXPECT_EQ(Game().m_title->m_state, 2);
+    EXPECT_EQ(Game().m_title->m_wait, 0);
+    action->PostUpdate();
+    EXPECT_EQ(Game().m_title->m_state, 3);
+    EXPECT_EQ(MGShootingMask::s_shown, 0);
+    EXPECT_EQ(Game().m_sound.GetMainKind(), 1);
+    // No pad: no confirm, the title stays up and the run does not start.
+    for (int32_t i = 0; i < 10; ++i) action->PostUpdate();
+    EXPECT_EQ(Game().m_state, 7);
+    EXPECT_EQ(Game().m_title->m_done, 0);
+    EXPECT_EQ(Game().m_level, nullptr);
 }
 
 TEST(ShootingOrdinals, PlaceSuffixes) {
