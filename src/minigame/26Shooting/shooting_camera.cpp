@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "src/action/action_manager.h"
 #include "src/camera/camera_manager.h"
 
 namespace MGShooting {
@@ -130,6 +131,48 @@ MGShootingCamEnemy* MGShootingCamEnemy::Start(const MGShootingCamEnemyParams* pa
         c->m_eyeOffset[2] = -2.0f;
     }
     return SwitchToShootingCamera(c);
+}
+
+bool ShootingCamerasFrozen() {
+    return g_pActionManager != nullptr && g_pActionManager->m_gameMode == kShootingFrozenGameMode;
+}
+
+MGShootingCamLerp* MGShootingCamLerp::Start(CCameraBase* destination, float frames) {
+    MGShootingCamLerp* c = CreateShootingCamera<MGShootingCamLerp>();
+    if (c == nullptr) return nullptr;
+    c->m_framesLeft = frames;
+    c->m_destination = destination;
+    c->SetUpFromHistory();
+    return SwitchToShootingCamera(c);
+}
+
+void MGShootingCamLerp::Update() {
+    if (ShootingCamerasFrozen() || m_destination == nullptr) return;
+    const float* ge = m_destination->m_eye;
+    const float* gt = m_destination->m_target;
+    const float* gu = m_destination->m_up;
+    if (m_framesLeft <= 0.0f) {
+        std::memcpy(m_eye, ge, sizeof m_eye);
+        std::memcpy(m_target, gt, sizeof m_target);
+        std::memcpy(m_up, gu, sizeof m_up);
+        return;
+    }
+    const float k = 1.0f / (m_framesLeft * 0.5f + 1.0f);
+    m_framesLeft -= 1.0f;
+    const float y[3] = {m_view[1], m_view[5], m_view[9]};
+    float up[3];
+    for (int32_t i = 0; i < 3; ++i) {
+        m_eyeVelocity[i] *= 1.0f - k;
+        m_targetVelocity[i] *= 1.0f - k;
+        const float e1 = m_eye[i] + m_eyeVelocity[i];
+        const float t1 = m_target[i] + m_targetVelocity[i];
+        m_eye[i] = e1 + (ge[i] - e1) * k;
+        m_target[i] = t1 + (gt[i] - t1) * k;
+        up[i] = y[i] + (gu[i] - y[i]) * k;
+    }
+    const float len = std::sqrt(up[0] * up[0] + up[1] * up[1] + up[2] * up[2]);
+    if (len > kShootingCamEpsilon)
+        for (int32_t i = 0; i < 3; ++i) m_up[i] = up[i] / len;
 }
 
 MGShootingCamPlayer* MGShootingCamPlayer::Start(int32_t variant) {

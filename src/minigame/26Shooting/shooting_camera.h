@@ -68,6 +68,16 @@ public:
     float m_eyeOffset[4] = {};
 };
 
+// Blends from the previous shot's pose and motion onto a destination camera over a number of frames,
+// then copies the destination every frame.
+class MGShootingCamLerp final : public MGShootingCamBase {
+public:
+    static MGShootingCamLerp* Start(CCameraBase* destination, float frames);
+    void Update() override;
+    float m_framesLeft = 0.0f;
+    CCameraBase* m_destination = nullptr;
+};
+
 class MGShootingCamPlayer final : public MGShootingCamBase {
 public:
     static MGShootingCamPlayer* Start(int32_t variant);
@@ -79,6 +89,10 @@ public:
     static MGShootingCamTitle* Start();
     uint32_t m_framesLeft = 180;
 };
+
+// The camera updates stand still in this game mode.
+constexpr uint32_t kShootingFrozenGameMode = 19;
+bool ShootingCamerasFrozen();
 
 // The roll rate of a level (0-based).
 float ShootingRollRate(int32_t level);

@@ -174,3 +174,49 @@ TEST(ShootingRollRate, FallsWithTheLevelThenStays) {
 }
 
 }  // namespace
+
+namespace {
+
+class ShootingCamLerpTest : public ShootingCamHistoryTest {};
+
+TEST_F(ShootingCamLerpTest, ThirtyFrameBlendLandsOnThe31stUpdate) {
+    auto* from = new StillCamera;
+    Use(from);
+    MGShootingCamHistory h;
+    h.Reset();
+    auto* to = new StillCamera;
+    world.cameras->AddCamera(to);
+    to->m_eye[0] = 10.0f;
+    to->m_target[2] = -5.0f;
+    MGShootingCamLerp* blend = MGShootingCamLerp::Start(to, 30.0f);
+    ASSERT_NE(blend, nullptr);
+    for (int32_t i = 0; i < 30; ++i) blend->Update();
+    EXPECT_NE(blend->m_eye[0], 10.0f);
+    EXPECT_EQ(blend->m_framesLeft, 0.0f);
+    blend->Update();
+    EXPECT_EQ(blend->m_eye[0], 10.0f);
+    EXPECT_EQ(blend->m_target[2], -5.0f);
+}
+
+TEST_F(ShootingCamLerpTest, FirstStepTakesASixteenthAndModeNineteenFreezes) {
+    auto* from = new StillCamera;
+    Use(from);
+    MGShootingCamHistory h;
+    h.Reset();
+    auto* to = new StillCamera;
+    world.cameras->AddCamera(to);
+    const float start = from->m_eye[0];
+    to->m_eye[0] = start + 16.0f;
+    MGShootingCamLerp* blend = MGShootingCamLerp::Start(to, 30.0f);
+    ASSERT_NE(blend, nullptr);
+    const uint32_t mode = world.Manager().m_gameMode;
+    world.Manager().m_gameMode = kShootingFrozenGameMode;
+    blend->Update();
+    EXPECT_EQ(blend->m_eye[0], start);
+    EXPECT_EQ(blend->m_framesLeft, 30.0f);
+    world.Manager().m_gameMode = mode;
+    blend->Update();
+    EXPECT_FLOAT_EQ(blend->m_eye[0], start + 1.0f);  // k = 1 / (30 / 2 + 1)
+}
+
+}  // namespace
