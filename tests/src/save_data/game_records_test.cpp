@@ -296,6 +296,7 @@ TEST_F(GameRecordsTest, OverallScoreAddsClassesAndTheTwoCompletions) {
 
     // The shooting galleries bring their sections up to date before their counts are read.
     const int32_t updates = g_ShootingRecordUpdates;
+    RecPutWord(data->Section(36) + 4, 2);
     RecPutWord(data->Section(36) + 788, 4);
     EXPECT_EQ(GetGalleryCountA(), 4u);
     EXPECT_EQ(g_ShootingRecordUpdates, updates + 1);

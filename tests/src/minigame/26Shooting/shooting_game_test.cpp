@@ -1,0 +1,207 @@
+// The first gallery's flow, made through the action factory: the mission told once, the select pause
+// freezing the core, the results entering the ranking, state 13's two ways out and the teardown counters.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "src/action/action_manager.h"
+#include "src/action/action_pause.h"
+#include "src/action/screen_fade.h"
+#include "src/minigame/26Shooting/mg_shooting_level_control.h"
+#include "src/minigame/26Shooting/mg_shooting_mask.h"
+#include "src/minigame/26Shooting/mini26_shooting.h"
+#include "src/minigame/26Shooting/shooting_pad.h"
+#include "src/minigame/26Shooting/shooting_result.h"
+#include "src/minigame/26Shooting/shooting_save_record.h"
+#include "src/mission/mission.h"
+#include "src/mission/mission_flags.h"
+#include "src/msg/scenario_state.h"
+#include "src/save_data/save_data.h"
+#include "src/wanderer/random15.h"
+#include "tests/src/minigame/18BattingCenter/mg_camera_fixture.h"
+
+using namespace MGShooting;
+
+namespace {
+
+class GalleryFinishCount final : public CMission {
+public:
+    void Finish(bool success) override {
+        ++finishes;
+        last = success;
+    }
+    int finishes = 0;
+    bool last = false;
+};
+
+CSIXAXISListener* NoPad() { return nullptr; }
+
+class ShootingGameFlow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(world.cameras, nullptr);
+        savedMission = CurrentMissionStandIn;
+        CurrentMissionStandIn = &mission;
+        savedSave = g_pSaveData;
+        save = std::make_unique<CSaveData>();
+        g_pSaveData = save.get();
+        savedRandom = g_Random15State;
+        g_Random15State = 3;
+        savedFactory = g_CreateBattingPad;
+        g_CreateBattingPad = NoPad;
+        savedRunCounted = MGShootingSaveRecord::s_runCounted;
+        for (int32_t n : {585, 617, 957}) CScenarioState::SetNamedFlag(n, 0);
+        action = dynamic_cast<CActionMini26Shooting*>(CreateAction(kMini26ShootingActionId, nullptr));
+        ASSERT_NE(action, nullptr);
+    }
+    void TearDown() override {
+        if (action != nullptr) action->DestroyNow();
+        for (int32_t n : {585, 617, 957}) CScenarioState::SetNamedFlag(n, 0);
+        MGShootingSaveRecord::s_runCounted = savedRunCounted;
+        g_CreateBattingPad = savedFactory;
+        g_Random15State = savedRandom;
+        g_pSaveData = savedSave;
+        save.reset();
+        CurrentMissionStandIn = savedMission;
+    }
+    MGShootingGame& Game() { return action->GetGame(); }
+    void Jump(int32_t state) {
+        Game().m_state = state;
+        Game().m_request = kShootingNoRequest;
+    }
+
+    mg_camera_test::CameraWorld world;
+    GalleryFinishCount mission;
+    CMission* savedMission = nullptr;
+    CSaveData* savedSave = nullptr;
+    std::unique_ptr<CSaveData> save;
+    uint32_t savedRandom = 0;
+    BattingPadFactory savedFactory = nullptr;
+    bool savedRunCounted = false;
+    CActionMini26Shooting* action = nullptr;
+};
+
+TEST_F(ShootingGameFlow, EntryValidatesTheRecordAndStartsLoading) {
+    EXPECT_EQ(CScenarioState::TestNamedFlag(585, 1), 1);
+    EXPECT_EQ(MGShootingSaveRecord::GetBestPlace(), 32);
+    EXPECT_EQ(Game().m_request, 1);
+    EXPECT_FALSE(action->IsReady());
+    // Without a pad listener the loading state waits, frame after frame.
+    for (int32_t i = 0; i < 3; ++i) action->PostUpdate();
+    EXPECT_EQ(Game().m_state, 2);
+    EXPECT_EQ(mission.finishes, 0);
+}
+
+TEST_F(ShootingGameFlow, MissionIsToldOnceWhenTheCoreRests) {
+    Jump(0);
+    for (int32_t i = 0; i < 5; ++i) action->PostUpdate();
+    EXPECT_EQ(mission.finishes, 1);
+    EXPECT_TRUE(mission.last);
+}
+
+TEST_F(ShootingGameFlow, OpenSelectPauseFreezesTheCore) {
+    auto* pause = dynamic_cast<CActionSelectPause*>(CreateAction(kSelectPauseActionId, nullptr));
+    ASSERT_NE(pause, nullptr);
+    pause->m_busy = 1;
+    Jump(0);
+    const float clock = Game().m_cameras.m_clock;
+    for (int32_t i = 0; i < 3; ++i) action->PostUpdate();
+    EXPECT_EQ(Game().m_cameras.m_clock, clock);
+    pause->m_busy = 0;
+    action->PostUpdate();
+    EXPECT_EQ(Game().m_cameras.m_clock, clock + 1.0f);
+    EXPECT_EQ(mission.finishes, 1);
+}
+
+TEST_F(ShootingGameFlow, ResultsEnterTheRunIntoTheRanking) {
+    Game().m_level = MGShootingLevelControl::Create();
+    Game().m_level->m_state = 12;
+    Game().m_level->m_level = 4;
+    Game().m_level->m_score.Set(900000);  // equal to place 5: goes to 6
+    Jump(9);
+    action->PostUpdate();
+    EXPECT_EQ(Game().m_state, 11);
+    const MGShootingRankEntry e = MGShootingSaveRecord::GetEntry(6);
+    EXPECT_EQ(e.kind, 1);
+    EXPECT_EQ(e.level, 4);
+    EXPECT_EQ(e.score.m_digit[0], 900000u);
+    EXPECT_EQ(MGShootingSaveRecord::GetBestPlace(), 6);
+    EXPECT_EQ(MGShootingSaveRecord::GetHighestLevel(), 5);
+    ASSERT_NE(MGShootingResult::Instance(), nullptr);
+    EXPECT_EQ(MGShootingResult::Instance()->m_place, 6);
+    EXPECT_EQ(Game().m_wait, 30);
+}
+
+TEST_F(ShootingGameFlow, UnrankedRunLeavesTheTableAndShowsItsOwnRow) {
+    Game().m_level = MGShootingLevelControl::Create();
+    Game().m_level->m_state = 12;
+    Game().m_level->m_score.Set(380000);
+    Jump(9);
+    action->PostUpdate();
+    EXPECT_EQ(MGShootingSaveRecord::GetBestPlace(), 32);
+    EXPECT_EQ(MGShootingSaveRecord::GetEntry(31).kind, 0);
+    ASSERT_NE(MGShootingResult::Instance(), nullptr);
+    EXPECT_EQ(MGShootingResult::Instance()->m_place, 32);
+    EXPECT_EQ(MGShootingResult::Instance()->m_rows[32].entry.kind, 1);
+    EXPECT_EQ(MGShootingSaveRecord::GetHighestLevel(), 1);
+}
+
+TEST_F(ShootingGameFlow, EndStateLeavesAtOnceWhenTheEndingStreamIsDone) {
+    Jump(13);
+    ASSERT_FALSE(Game().m_sound.IsMainBusy());
+    action->PostUpdate();
+    EXPECT_EQ(Game().m_state, 15);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(957, 1), 1);
+}
+
+TEST_F(ShootingGameFlow, EndStateWaitsWhileTheEndingPlaysAndNoButtonIsPressed) {
+    Game().m_sound.PlayMain(5);  // a record waiting to be prepared counts as busy
+    Jump(13);
+    Game().m_wait = 30;
+    for (int32_t i = 0; i < 40; ++i) action->PostUpdate();
+    EXPECT_EQ(Game().m_state, 13);
+    EXPECT_EQ(Game().m_wait, 0);
+    EXPECT_GT(Game().m_background.m_driftSpeed, 0.0f);
+}
+
+TEST_F(ShootingGameFlow, LeavingCountsAPlayWhateverTheState) {
+    Jump(7);
+    action->DestroyNow();
+    action = nullptr;
+    EXPECT_EQ(MGShootingSaveRecord::GetPlayCount(), 1);
+    EXPECT_EQ(MGShootingSaveRecord::GetRunCount() <= 1, true);
+}
+
+TEST_F(ShootingGameFlow, TitleOpensThenWaitsForConfirm) {
+    Jump(6);
+    action->PostUpdate();
+    ASSERT_NE(Game().m_title, nullptr);
+    EXPECT_EQ(Game().m_state, 7);
+    const float target = Game().m_title->m_sunTarget;
+    EXPECT_GE(target, -4.5f);
+    EXPECT_LE(target, 6.5f);
+    EXPECT_EQ(Game().m_title->m_state, 2);
+    EXPECT_EQ(MGShootingMask::s_shown, 1);
+    EXPECT_FLOAT_EQ(Game().m_background.m_driftSpeed, 4.0f);
+    // The first frame counted down once already: the mask stays for 120 frames in all.
+    for (int32_t i = 0; i < 119; ++i) action->PostUpdate();
+    EXPECT_EQ(Game().m_title->m_state, 2);
+    EXPECT_EQ(Game().m_title->m_wait, 0);
+    action->PostUpdate();
+    EXPECT_EQ(Game().m_title->m_state, 3);
+    EXPECT_EQ(MGShootingMask::s_shown, 0);
+    EXPECT_EQ(Game().m_sound.GetMainKind(), 1);
+    // No pad: no confirm, the title stays up and the run does not start.
+    for (int32_t i = 0; i < 10; ++i) action->PostUpdate();
+    EXPECT_EQ(Game().m_state, 7);
+    EXPECT_EQ(Game().m_title->m_done, 0);
+    EXPECT_EQ(Game().m_level, nullptr);
+}
+
+TEST(ShootingOrdinals, PlaceSuffixes) {
+    const struct { int32_t place, kind; } cases[] = {{0, 0},  {1, 1},  {2, 2},  {3, 3},  {10, 3}, {11, 3},  // the row index: row 31 reads "32nd"
+                                                    {12, 3}, {19, 3}, {20, 0}, {21, 1}, {22, 2}, {23, 3}, {31, 1}};
+    for (const auto& c : cases) EXPECT_EQ(ShootingOrdinalKind(c.place), c.kind) << c.place;
+}
+
+}  // namespace
