@@ -9,7 +9,7 @@ namespace {
 enum GlyphWidthSource : uint8_t {
     kSquare,        // width = size at every size
     kPinned,        // widths of the atlas images
-    kPinnedAt24,    // pinned at size 24 by the first rows of that atlas, scaled for the others
+    kPinnedAt24,    // pinned at size 24 by the cells of that atlas; provisional at the other sizes
     kProvisional,   // wide cell whose width waits for the atlas images
 };
 

@@ -43,11 +43,27 @@ TEST_F(GlyphTableTest, CellsTheFirstRowsOfTheAtlasesPin) {
         {"vk41INT_fs_24", 1, 1, 24, 24},   {"vk42INT_fs_24", 26, 1, 24, 24},  {"vk0DINT_fs_24", 901, 1, 58, 24},
         {"vk1BINT_fs_24", 960, 1, 38, 24}, {"vk08INT_fs_24", 1, 26, 67, 24},  {"vk20INT_fs_24", 113, 26, 66, 24},
         {"vk42INT_fs_48", 50, 1, 48, 48},  {"vk0DINT_fs_84", 1021, 86, 203, 84},
+        {"xpad_0INT_fs_24", 231, 76, 24, 24}, {"mouseleftINT_fs_24", 151, 176, 24, 24},
+        {"vkBDFRA_fs_24", 926, 176, 24, 24}, {"vkBBITA_fs_24", 951, 176, 24, 24},
+        {"vkDBFRA_fs_24", 976, 176, 24, 24}, {"vkA5SPA_fs_24", 686, 301, 62, 24},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ExpectCell(Cell(c.name), c.x, c.y, c.w, c.s);
     }
+}
+
+TEST_F(GlyphTableTest, TheRowsOfTheSmallestAtlasBeginWhereItsImageBeginsThem) {
+    const char* const starts[] = {"vk41INT",    "vk08INT",   "vk21INT",           "vkA4INT", "xpad_30INT",
+                                  "ds4_34INT",  "nx_2INT",   "mousemoverightINT", "vkDDFRA", "vkDDITA",
+                                  "vkBFGER",    "vk14ESP",   "vk20SPA"};
+    std::vector<std::string> found;
+    for (int32_t i = 0; i < kGlyphBaseNames; ++i) {
+        char base[32];
+        ASSERT_TRUE(GlyphBaseEntry(i, 0, base, sizeof base, nullptr));
+        if (Cell((std::string(base) + "_fs_24").c_str()).x == 1) found.push_back(base);
+    }
+    EXPECT_EQ(found, std::vector<std::string>(std::begin(starts), std::end(starts)));
 }
 
 TEST_F(GlyphTableTest, WidthsOfTheTellingCells) {
