@@ -66,6 +66,24 @@ TEST_F(GlyphTableTest, TheRowsOfTheSmallestAtlasBeginWhereItsImageBeginsThem) {
     EXPECT_EQ(found, std::vector<std::string>(std::begin(starts), std::end(starts)));
 }
 
+TEST_F(GlyphTableTest, EachAtlasEndsOnItsLastCell) {
+    const struct {
+        const char* name;
+        int32_t x, y, w, s;
+    } cases[] = {
+        {"vkA5SPA_fs_24", 686, 301, 62, 24},  {"vkA5SPA_fs_26", 820, 352, 67, 26},  {"vkA5SPA_fs_28", 689, 407, 72, 28},
+        {"vkA5SPA_fs_30", 851, 466, 77, 30},  {"vkA5SPA_fs_32", 906, 529, 82, 32},  {"vkA5SPA_fs_48", 852, 589, 124, 48},
+        {"vkA5SPA_fs_84", 1604, 1786, 216, 84},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectCell(Cell(c.name), c.x, c.y, c.w, c.s);
+        // Nothing of that size lies below the last row.
+        for (const auto& [key, cell] : *g_pGlyphCellTable)
+            if (cell.size == c.s) EXPECT_LE(cell.y, c.y) << key.name();
+    }
+}
+
 TEST_F(GlyphTableTest, WidthsOfTheTellingCells) {
     const struct {
         const char* name;
