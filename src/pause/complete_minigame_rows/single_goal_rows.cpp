@@ -69,7 +69,7 @@ using namespace minigame_rows;
 namespace {
 constexpr uint32_t kCapAll = 99999999;
 
-struct ValueRowSpec {
+struct ValueRowForm {
     uint32_t valueAt;
     uint32_t playCountAt;  // 0: the played flag is the named flag
     int32_t playedFlag;
@@ -78,43 +78,43 @@ struct ValueRowSpec {
     int32_t unit;  // string of table 220
 };
 // Rows 4, 6-13 and 18 in row order where they have one.
-constexpr ValueRowSpec kBowlingRow = {62336, 62340, 0, 200, 300, 0};
-constexpr ValueRowSpec kTintiroRow = {63376, 0, 572, 20000, kCapAll, 0};
-constexpr ValueRowSpec kChohanRow = {64416, 0, 573, 20000, kCapAll, 0};
-constexpr ValueRowSpec kHanafudaRow = {65468, 0, 965, 20000, kCapAll, 0};
-constexpr ValueRowSpec kOichokabuRow = {74848, 0, 584, 10000, kCapAll, 0};
-constexpr ValueRowSpec kRouletteRow = {66504, 0, 575, 20000, kCapAll, 1};
-constexpr ValueRowSpec kPokerRow = {67532, 67536, 0, 10000, kCapAll, 1};
-constexpr ValueRowSpec kBlackJackRow = {68568, 68572, 0, 10000, kCapAll, 1};
-constexpr ValueRowSpec kBakaraRow = {79528, 79532, 0, 20000, kCapAll, 1};
-constexpr ValueRowSpec kMahjongRow = {72692, 0, 581, 50000, kCapAll, 0};
+constexpr ValueRowForm kBowlingRow = {62336, 62340, 0, 200, 300, 0};
+constexpr ValueRowForm kTintiroRow = {63376, 0, 572, 20000, kCapAll, 0};
+constexpr ValueRowForm kChohanRow = {64416, 0, 573, 20000, kCapAll, 0};
+constexpr ValueRowForm kHanafudaRow = {65468, 0, 965, 20000, kCapAll, 0};
+constexpr ValueRowForm kOichokabuRow = {74848, 0, 584, 10000, kCapAll, 0};
+constexpr ValueRowForm kRouletteRow = {66504, 0, 575, 20000, kCapAll, 1};
+constexpr ValueRowForm kPokerRow = {67532, 67536, 0, 10000, kCapAll, 1};
+constexpr ValueRowForm kBlackJackRow = {68568, 68572, 0, 10000, kCapAll, 1};
+constexpr ValueRowForm kBakaraRow = {79528, 79532, 0, 20000, kCapAll, 1};
+constexpr ValueRowForm kMahjongRow = {72692, 0, 581, 50000, kCapAll, 0};
 
-uint32_t ShownValue(const ValueRowSpec& spec) {
-    const uint32_t v = Record32(spec.valueAt);
+uint32_t ShownValue(const ValueRowForm& form) {
+    const uint32_t v = Record32(form.valueAt);
     // Bowling shows at most a perfect game and mahjong at most its cap.
-    if (&spec == &kBowlingRow) return std::min<uint32_t>(v, 300);
-    if (&spec == &kMahjongRow) return std::min<uint32_t>(v, kCapAll);
+    if (&form == &kBowlingRow) return std::min<uint32_t>(v, 300);
+    if (&form == &kMahjongRow) return std::min<uint32_t>(v, kCapAll);
     return v;
 }
 
-bool RowPlayed(const ValueRowSpec& spec) {
-    return spec.playCountAt != 0 ? Record32(spec.playCountAt) != 0 : NamedFlag(spec.playedFlag);
+bool RowPlayed(const ValueRowForm& form) {
+    return form.playCountAt != 0 ? Record32(form.playCountAt) != 0 : NamedFlag(form.playedFlag);
 }
 
 // Rows with a play count show the not-played text until played; the others show their value anyway.
-void FillValueRow(CPauseCompleteMinigame* page, const ValueRowSpec& spec) {
-    const uint32_t v = ShownValue(spec);
-    const uint8_t played = RowPlayed(spec) ? 1 : 0;
-    if (spec.playCountAt != 0 && played == 0) {
+void FillValueRow(CPauseCompleteMinigame* page, const ValueRowForm& form) {
+    const uint32_t v = ShownValue(form);
+    const uint8_t played = RowPlayed(form) ? 1 : 0;
+    if (form.playCountAt != 0 && played == 0) {
         page->SetRowText(0, NotTriedText, nullptr, nullptr);
-        const uint8_t reached = v >= spec.target ? 1 : 0;
+        const uint8_t reached = v >= form.target ? 1 : 0;
         page->SetRowState(played, 1, reached, reached, 1, nullptr);
         return;
     }
-    page->SetValueRow(played, ScoreUnitTexts[spec.unit], v, spec.target, spec.cap);
+    page->SetValueRow(played, ScoreUnitTexts[form.unit], v, form.target, form.cap);
 }
 
-int32_t ValueReached(const ValueRowSpec& spec) { return ShownValue(spec) >= spec.target ? 1 : 0; }
+int32_t ValueReached(const ValueRowForm& form) { return ShownValue(form) >= form.target ? 1 : 0; }
 
 // The shooting galleries' levels: a record of an outdated layout reads as level 0.
 constexpr uint32_t kShootingVersionAt = 75880;
