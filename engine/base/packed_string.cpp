@@ -57,11 +57,34 @@ packed_string* packed_string::create(const char* text) {
     return this;
 }
 
-packed_string* packed_string::create_new(const char* text) {
+packed_string* packed_string::assign_b(const char* text) {
+    if (text == nullptr) text = "";
     const size_t n = std::strlen(text);
+    if (n > kPackedMaxTextBytes) {
+        handle = 0;
+        return this;
+    }
     const uint64_t size = narrow_block_size(n);
     fill_narrow(&handle, ::operator new(size, std::nothrow), size, text, n);
     return this;
+}
+
+packed_string* packed_string::reassign_b(const char* text) {
+    if (text == nullptr) text = "";
+    void* block = packed_block(handle);
+    const size_t n = std::strlen(text);
+    const uint64_t room = packed_block_size(handle);
+    if (block != nullptr && room >= 5 && n <= room - 5) {
+        auto* bytes = static_cast<char*>(block);
+        const uint32_t length = static_cast<uint32_t>(n);
+        // The text may lie in this very block: move, not copy.
+        std::memmove(bytes + 4, text, n);
+        bytes[4 + n] = '\0';
+        std::memcpy(bytes, &length, 4);
+        return this;
+    }
+    release_b();
+    return assign_b(text);
 }
 
 packed_string* packed_string::assign(const char* text) { return create(text); }

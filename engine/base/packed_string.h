@@ -8,6 +8,9 @@ namespace vqd {
 
 constexpr int kPackedAddressBits = 44;
 constexpr uint64_t kPackedAddressMask = (uint64_t{1} << kPackedAddressBits) - 1;
+// The longest narrow text a handle can hold: its block (length + 20, rounded down to 16) must fit the
+// 20-bit size field.
+constexpr uint64_t kPackedMaxTextBytes = 16777195;
 
 // Address of the block a handle names (null for a handle that holds no string).
 void* packed_block(uint64_t handle);
@@ -24,8 +27,14 @@ struct packed_string {
 
     // Overwrites the handle with a new block holding a copy of text (the old block is not released).
     packed_string* create(const char* text);
-    // As create, with the block from operator new.
-    packed_string* create_new(const char* text);
+    // As create, with the block from operator new (the program-heap family). A text longer than
+    // kPackedMaxTextBytes, or a null one, leaves the handle empty instead of recording a wrong size.
+    packed_string* assign_b(const char* text);
+    // The name older callers use for assign_b.
+    packed_string* create_new(const char* text) { return assign_b(text); }
+    // Writes text into the block the handle owns when it fits (16 x size field - 5 bytes); otherwise
+    // releases that block (release_b) and fills the handle anew (assign_b).
+    packed_string* reassign_b(const char* text);
     // Behaves as create: a new block, the old one not released.
     packed_string* assign(const char* text);
     // Frees a block from create/assign, then clears the handle.

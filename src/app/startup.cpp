@@ -79,6 +79,8 @@
 #include "src/sound/sound_system.h"
 #include "src/msg/game_language.h"
 #include "src/util/pad_vibration.h"
+#include "port/input_guide/glyph_table.h"
+#include "port/input_guide/glyph_texture_holder.h"
 
 using namespace plat::window;
 
@@ -453,6 +455,10 @@ int32_t GameInit() {
     g_pMtRandom->Seed(GameSeedFromClock());
 
     s_fontArchive = new CFileArchiveHead(kFontArchivePath, kCategoryInstance, kFontArchiveMount, 1);
+    // The prompt glyphs: their textures (preloaded from the mounted font pack), then where each glyph lies.
+    if (g_pGuideTextureHolder == nullptr) create_guide_texture_holder();
+    build_input_glyph_table();
+    build_text_glyph_button_map();
     SoundVoicePoolsInit();
 
     CreateAction(0, g_pActionManager->GetById(0));
@@ -468,6 +474,9 @@ void GameTeardown() {
     if (g_pInputBindingConfig != nullptr) g_pInputBindingConfig->Close();
     while (!IsSaveIdle()) vqd::sleep(100);
     Brix::stop_all_pad_vibration();
+    free_input_glyph_table();
+    destroy_guide_texture_holder();
+    free_glyph_button_maps();
     delete s_fontArchive;
     s_fontArchive = nullptr;
     // Every voice stops now, so nothing torn down below is still heard; the list of voices held by the

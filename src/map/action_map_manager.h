@@ -95,7 +95,7 @@ private:
     uint32_t m_hiddenGroups[kIconGroups / 32] = {};
 };
 
-// Counts how many of the 22 completion categories are complete and records the total. Minimal for now
-// (the minigame completion rows, whose 22 tests read the minigames' records): the count of the times it ran.
+// Runs the 22 minigame completion tests, records each complete row and grants the completion unlock once
+// all are complete (src/pause/complete_minigame_rows); g_completedCategoryCounts counts the runs.
 inline int32_t g_completedCategoryCounts = 0;
-inline void CountCompletedCategories() { ++g_completedCategoryCounts; }
+void CountCompletedCategories();
