@@ -285,11 +285,14 @@ void MGBattingGame::ChoosePitchType() {
 
 MGBattingBall* MGBattingGame::LaunchPitch() {
     const MGBattingVec c = pitcher != nullptr ? pitcher->GetReleasePoint() : MGBattingVec{0, 1, 18.44f, 1};
+    // The pitch ends at a point of the strike zone in front of the batter's box.
     const MGBattingPlacement& box = g_Batting.batterBox;
+    const MGBattingFrame boxFrame{{box.axes[0][0], box.axes[0][1], box.axes[0][2], 0},
+                                  {box.axes[1][0], box.axes[1][1], box.axes[1][2], 0},
+                                  {box.axes[2][0], box.axes[2][1], box.axes[2][2], 0},
+                                  {box.origin[0], box.origin[1], box.origin[2], 1}};
     const float r1 = BattingFraction(), r2 = BattingFraction();
-    MGBattingVec e{box.origin[0], box.origin[1], box.origin[2], 1.0f};
-    e = e + MGBattingVec{box.axes[0][0], box.axes[0][1], box.axes[0][2], 0} * ((r1 - 0.5f) * 0.4f) +
-        MGBattingVec{box.axes[1][0], box.axes[1][1], box.axes[1][2], 0} * (0.6f + 0.5f * r2);
+    const MGBattingVec e = GetStrikeZonePoint(boxFrame, r1, r2);
     const float h = std::atan2(e.x - c.x, e.z - c.z);
     const MGBattingPitchType& type = PitchTypeRow(resource.pitchTypes, pitchType);
     const float bx = (type.breakVec.x < 1e30f ? type.breakVec.x : 0.0f) + BattingFraction() - 0.5f;

@@ -631,7 +631,7 @@ TEST_F(BattingGameFlow, OnTheBattingStageTheBatterTheMachineAndTheGirlStandAtThe
             {"the machine at the pitcher frame",
              {machine->placement.origin[0], machine->placement.origin[1], machine->placement.origin[2], 1}, 9.7867f, 1.33747f, -25.0f, 1e-4f},
             {"the pitch leaves beside the screen", ball->path.P0, 9.2867f, 1.83747f, -25.0f, 1e-3f},
-            {"the pitch crosses booth 0's plate", ball->path.P1, 8.2f, 0.85f, -7.4f, 0.25f},
+            {"the pitch crosses the strike zone before booth 0", ball->path.P1, 8.2f, 0.9f, -7.4f, 0.1001f},
             {"the girl on the stage's spot", girl, 0.0f, 0.0f, 0.0f, 1e-4f},
         };
         for (const Case& c : cases) {
