@@ -122,6 +122,7 @@ public:
     // The versus after its third hole, the doubles after hole 9.
     void EndRoundAfterHole();
     void EndRound();
+    void ShowFinalCard(int32_t card, int32_t drawCard);
     void EndNearestPin();
     void OpenScoreCard();
     void ToggleScoreCard();

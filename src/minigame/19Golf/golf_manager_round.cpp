@@ -299,9 +299,16 @@ void CGolfManager::EndRoundAfterHole() {
         const int32_t mine = m_play != nullptr && m_play->m_currentGolfer != nullptr ? m_play->m_currentGolfer->m_stroke : 0;
         const int32_t hers = m_play != nullptr ? m_play->GetPartnerStrokes() : 0;
         m_score->RecordMatchHole(int32_t(m_hole), StrokesToPar(mine, m_hole), StrokesToPar(hers, m_hole));
+    }
+    ShowFinalCard(kGolfCardVersusFinal, kGolfCardVersusHole);
+}
+
+// The last hole recorded, the final card shown at once over a held round.
+void CGolfManager::ShowFinalCard(int32_t card, int32_t drawCard) {
+    if (m_score != nullptr) {
         m_score->m_lastHole = int32_t(m_hole);
-        m_score->SelectCard(kGolfCardVersusFinal, 1);
-        m_score->m_drawCard = kGolfCardVersusHole;
+        m_score->SelectCard(card, 1);
+        m_score->m_drawCard = drawCard;
         m_score->m_frames = 0;
     }
     m_updateHandler = &CGolfManager::UpdateCard;
@@ -316,16 +323,8 @@ void CGolfManager::EndRound() {
     if (m_score != nullptr) {
         const int32_t mine = m_play != nullptr && m_play->m_currentGolfer != nullptr ? m_play->m_currentGolfer->m_stroke : 0;
         m_score->RecordHole(int32_t(m_hole), StrokesToPar(mine, m_hole), kGolfModeDoubles);
-        m_score->m_lastHole = int32_t(m_hole);
-        m_score->SelectCard(kGolfCardDoublesFinal, 1);
-        m_score->m_drawCard = kGolfCardStandings;
-        m_score->m_frames = 0;
     }
-    m_updateHandler = &CGolfManager::UpdateCard;
-    m_drawHandler = &CGolfManager::DrawCard;
-    m_cardDelay = 0;
-    if (m_score != nullptr) m_score->ResetAll();
-    m_golfersHeld = 1;
+    ShowFinalCard(kGolfCardDoublesFinal, kGolfCardStandings);
 }
 
 void CGolfManager::EndNearestPin() {
