@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t place = MGShootingSaveRecord::FindPlace(run.score, r);
     MGShootingSaveRecord::InsertEntry(place, run, r);
     MGShootingSaveRecord::NoteBestPlace(place, r);
-    MGShootingSaveRecord::NoteLevel(MGShootingSaveRecord::GetHighestLevel(r) + 1, r);
+    // One level past the stored one, wrapping as the stored word may already be the largest.
+    MGShootingSaveRecord::NoteLevel(int32_t(uint32_t(MGShootingSaveRecord::GetHighestLevel(r)) + 1u), r);
     MGShootingSaveRecord::CountPlay(r);
     for (int32_t i = -1; i <= 32; ++i) {
         const MGShooting::MGShootingRankEntry e = MGShootingSaveRecord::GetEntry(i, r);
