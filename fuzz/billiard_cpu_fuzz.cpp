@@ -11,6 +11,7 @@
 #include "src/minigame/05Billiard/billiard_match_settings.h"
 // The fuzz targets are built without the test libraries; the writer is compiled in directly.
 #include "tests/support/billiard_cpu_writer.cpp"
+#include "fuzz/fuzz_file_delivery.h"
 #include "fuzz/fuzz_seeds.h"
 
 
@@ -40,9 +41,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> file(data, data + size);
     CFileBilliardCpu loader("cpu.bin", 1, 0);  // no file manager here: the bytes are handed over
-    loader.externalBuffer = true;
-    loader.buffer = file.empty() ? nullptr : file.data();
-    CFileBase::OnLoadComplete(&loader, static_cast<uint32_t>(file.size()), 1, 0);
+    DeliverLoadedBytes(loader, file);
     BilliardMatchSettings settings;
     InitMatchSettings(&settings);
     for (int32_t n = 0; n < 256; ++n) {

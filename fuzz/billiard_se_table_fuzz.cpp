@@ -9,6 +9,7 @@
 #include "src/minigame/05Billiard/billiard_sound.h"
 // The fuzz targets are built without the test libraries; the writer is compiled in directly.
 #include "tests/support/billiard_se_table_writer.cpp"
+#include "fuzz/fuzz_file_delivery.h"
 #include "fuzz/fuzz_seeds.h"
 
 
@@ -34,9 +35,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> file(data, data + size);
     CFileBilliardSETable loader("se_table.bin", 1, 0);  // no file manager here: the bytes are handed over
-    loader.externalBuffer = true;
-    loader.buffer = file.empty() ? nullptr : file.data();
-    CFileBase::OnLoadComplete(&loader, static_cast<uint32_t>(file.size()), 1, 0);
+    DeliverLoadedBytes(loader, file);
     for (int32_t v = -1; v <= 256; ++v) {
         mng_billiard::CBilliardSERival rival(v, 0);
         rival.BindCueTableFrom(&loader);

@@ -14,6 +14,7 @@
 #include "src/minigame/13BlackJack/blackjack_shoe.h"
 // The fuzz targets are built without the test libraries; the writer is compiled in directly.
 #include "tests/support/bj_strategy_writer.cpp"
+#include "fuzz/fuzz_file_delivery.h"
 #include "fuzz/fuzz_seeds.h"
 
 namespace {
@@ -23,13 +24,6 @@ volatile uint32_t g_bjStrategySink = 0;
 std::vector<std::string> Seeds() {
     return {zelk_test::write_bj_strategy(17, 'H', {{8, 5, 'S'}, {3, 9, 'D'}}), zelk_test::write_bj_strategy(9, 'P'),
             zelk_test::write_bj_strategy_offsets(10), std::string("HSD")};
-}
-
-template <typename Loader>
-void Deliver(Loader& loader, std::vector<uint8_t>& bytes) {
-    loader.externalBuffer = true;
-    loader.buffer = bytes.empty() ? nullptr : bytes.data();
-    CFileBase::OnLoadComplete(&loader, static_cast<uint32_t>(bytes.size()), 1, 0);
 }
 
 }  // namespace
@@ -45,9 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> soft(data + size / 3, data + size);
     std::vector<uint8_t> split(data + (2 * size) / 3, data + size);
     mng_blackjack::CCPUFile tables("ai_headhand.bin", "ai_softhand.bin", "ai_splithand.bin", 2);
-    Deliver(tables.hard, hard);
-    Deliver(tables.soft, soft);
-    Deliver(tables.split, split);
+    DeliverLoadedBytes(tables.hard, hard);
+    DeliverLoadedBytes(tables.soft, soft);
+    DeliverLoadedBytes(tables.split, split);
 
     mng_blackjack::CCard cards[14];
     for (int32_t r = 0; r < 13; ++r) cards[r].SetNumber(r);
@@ -61,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // Turns with the tables: every one must end.
     mng_blackjack::CSeatRing ring;
-    ring.BuildLayouts();
+    if (ring.Build() != 1) return 0;
     mng_blackjack::CBJShoe shoe;
     if (shoe.Allocate(1) != 1) return 0;
     shoe.Fill(0);

@@ -10,6 +10,7 @@
 #include "src/minigame/09chohan/chohan_game.h"
 // The fuzz targets are built without the test libraries; the writer is compiled in directly.
 #include "tests/support/bin_table_writer.cpp"
+#include "fuzz/fuzz_file_delivery.h"
 #include "fuzz/fuzz_seeds.h"
 
 namespace {
@@ -36,9 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;
     std::vector<uint8_t> file(data, data + size);
     NameChohan::CFileMinigameChohan loader("bakuto.bin", 2);  // no file manager here: the bytes are handed over
-    loader.externalBuffer = true;
-    loader.buffer = file.empty() ? nullptr : file.data();
-    CFileBase::OnLoadComplete(&loader, static_cast<uint32_t>(file.size()), 1, 0);
+    DeliverLoadedBytes(loader, file);
     for (uint32_t row = 0; row < 12; ++row) {
         for (uint32_t column = 0; column < 8; ++column) {
             const char* text = loader.GetText(row, column);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "src/file/file_enemy_dispose.h"
+#include "fuzz/fuzz_file_delivery.h"
 
 namespace {
 
@@ -43,9 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> file(data + fileAt, data + size);
 
     CFileEnemyDispose d(path.c_str(), 2, 1, 0, kFileLoadAlloc, 0);
-    d.externalBuffer = true;
-    d.buffer = file.empty() ? nullptr : file.data();
-    CFileBase::OnLoadComplete(&d, uint32_t(file.size()), 1, 0);
+    DeliverLoadedBytes(d, file);
     ReadRecords(d);
     d.buffer = nullptr;
     return 0;

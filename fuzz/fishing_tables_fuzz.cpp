@@ -8,6 +8,7 @@
 
 #include "src/minigame/27Fishing/fishing_tables.h"
 #include "tests/support/fishing_tables.h"
+#include "fuzz/fuzz_file_delivery.h"
 #include "fuzz/fuzz_seeds.h"
 
 namespace {
@@ -23,13 +24,6 @@ std::vector<std::string> Seeds() {
             zelk_test::WriteFishingFishTable({row}, 2)};
 }
 
-template <typename Loader>
-void DeliverFishingBytes(Loader& loader, std::vector<uint8_t>& bytes) {
-    loader.externalBuffer = true;
-    loader.buffer = bytes.empty() ? nullptr : bytes.data();
-    CFileBase::OnLoadComplete(&loader, static_cast<uint32_t>(bytes.size()), 1, 0);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -42,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> treasureBytes(data, data + size);
     CFishingFishFile fish("fishing_fish.bin", 2, kFileLoadAlloc);
     CFishingTreasureFile treasure("fishing_treasure.bin", 2, kFileLoadAlloc);
-    DeliverFishingBytes(fish, fishBytes);
-    DeliverFishingBytes(treasure, treasureBytes);
+    DeliverLoadedBytes(fish, fishBytes);
+    DeliverLoadedBytes(treasure, treasureBytes);
 
     uint32_t sum = 0;
     if (fish.rowCount > kFishingKindCount) __builtin_trap();

@@ -12,6 +12,7 @@
 #include "src/mission/scenario_state.h"
 // The fuzz targets are built without the test libraries; the writer is compiled in directly.
 #include "tests/support/bin_table_writer.cpp"
+#include "fuzz/fuzz_file_delivery.h"
 #include "fuzz/fuzz_seeds.h"
 
 namespace {
@@ -76,9 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CScenarioState::s_exists = true;
     std::vector<uint8_t> file(data, data + size);
     CFileHitman loader("hitman.bin", 10, 0);  // no file manager here: the bytes are handed over
-    loader.externalBuffer = true;
-    loader.buffer = file.empty() ? nullptr : file.data();
-    CFileBase::OnLoadComplete(&loader, static_cast<uint32_t>(file.size()), 1, 0);
+    DeliverLoadedBytes(loader, file);
     g_pFileHitman = &loader;
     const uint32_t rows = loader.GetRowCount();
     {

@@ -11,6 +11,7 @@
 // The fuzz targets are built without the test libraries; the writer is compiled in directly.
 #include "tests/support/bin_table_writer.cpp"
 #include "tests/src/minigame/12Poker/poker_profile_fixture.h"
+#include "fuzz/fuzz_file_delivery.h"
 #include "fuzz/fuzz_seeds.h"
 
 namespace {
@@ -37,9 +38,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> file(data, data + size);
     mng_poker::CPKComputerFile loader("data/minigame/poker/computer_1.bin", 2, 0);  // no file manager here
-    loader.externalBuffer = true;
-    loader.buffer = file.empty() ? nullptr : file.data();
-    CFileBase::OnLoadComplete(&loader, static_cast<uint32_t>(file.size()), 1, 0);
+    DeliverLoadedBytes(loader, file);
     uint32_t sink = uint32_t(loader.GetNameRow()) + loader.GetStartingChips() + loader.GetDrawKind() + loader.GetValue9();
     sink += uint32_t(std::strlen(loader.GetName()));
     // Floats read from any text may be huge or not numbers: they are summed as floats, never converted.

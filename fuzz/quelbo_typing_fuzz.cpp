@@ -8,6 +8,7 @@
 
 #include "src/minigame/15Quelbo/quelbo_easy_typing.h"
 #include "tests/src/minigame/15Quelbo/quelbo_typing_tables.h"
+#include "fuzz/fuzz_file_delivery.h"
 #include "fuzz/fuzz_seeds.h"
 
 namespace {
@@ -28,13 +29,6 @@ std::vector<std::string> Seeds() {
             TwoTables(std::string("\0\r\n\x82", 4), std::string("\x82\xa0\n\n\x82", 5))};
 }
 
-template <class Table>
-void Deliver(Table& table, std::vector<uint8_t>& bytes) {
-    table.externalBuffer = true;
-    table.buffer = bytes.empty() ? nullptr : bytes.data();
-    CFileBase::OnLoadComplete(&table, static_cast<uint32_t>(bytes.size()), 1, 0);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -48,14 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> answers(data + 1, data + 1 + split), lookAlikes(data + 1 + split, data + size);
     auto* pools = new mng_quelbo::CFileTypingDTable("easytyping_d_anslist.txt");
     auto* lines = new mng_quelbo::CFileTypingDDuplTable("easytyping_d_duplicatetbl.txt");
-    Deliver(*pools, answers);
-    Deliver(*lines, lookAlikes);
+    DeliverLoadedBytes(*pools, answers);
+    DeliverLoadedBytes(*lines, lookAlikes);
     pools->LookAlikes = lines;
     for (int32_t r = 0; r < mng_quelbo::kTypingAnswerRows; ++r)
         for (int32_t c = 0; c < pools->RowCounts[r]; ++c) {
             const char* cell = pools->Cell(r, c);
             int32_t row = 0, column = 0;
-            pools->Find(cell, 0, &row, &column);
+            pools->FindInTable(cell, 0, &row, &column);
             g_quelboTypingSink = g_quelboTypingSink + row + column + (mng_quelbo::IsForbiddenFirstChar(cell) ? 1 : 0);
             g_quelboTypingSink = g_quelboTypingSink + (lines->SameLine(cell, pools->Cell(r, 0)) ? 1 : 0);
         }

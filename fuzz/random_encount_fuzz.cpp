@@ -7,6 +7,7 @@
 
 #include "src/file/file_random_encount.h"
 #include "src/mission/mt_random.h"
+#include "fuzz/fuzz_file_delivery.h"
 
 namespace {
 
@@ -51,9 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_pMtRandom = &random;
     std::vector<uint8_t> file(data, data + size);
     CFileRandomEncount f("random_encount.bin", 2, kFileLoadAlloc, 0);
-    f.externalBuffer = true;
-    f.buffer = file.empty() ? nullptr : file.data();
-    CFileBase::OnLoadComplete(&f, uint32_t(file.size()), 1, 0);
+    DeliverLoadedBytes(f, file);
     Walk(f);
     f.buffer = nullptr;
     return 0;

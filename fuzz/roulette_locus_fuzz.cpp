@@ -11,6 +11,7 @@
 #include "src/minigame/11Roulette/roulette_task_wheel.h"
 // The fuzz targets are built without the test libraries; the writer is compiled in directly.
 #include "tests/support/roulette_locus_writer.cpp"
+#include "fuzz/fuzz_file_delivery.h"
 #include "fuzz/fuzz_seeds.h"
 
 namespace {
@@ -32,9 +33,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> file(data, data + size);
     mng_roulette::CRouletteFileLocus loader("locus.bin");  // no file manager here: the bytes are handed over
-    loader.externalBuffer = true;
-    loader.buffer = file.empty() ? nullptr : file.data();
-    CFileBase::OnLoadComplete(&loader, static_cast<uint32_t>(file.size()), 1, 0);
+    DeliverLoadedBytes(loader, file);
     const uint32_t n = loader.RecordCount();
     for (uint32_t i = 0; i <= n && i < 4000; ++i) {
         const mng_roulette::RouletteLocusRecord r = loader.Record(i);
