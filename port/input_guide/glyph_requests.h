@@ -1,8 +1,8 @@
 // The button-prompt glyph requests the font and the sprites make: a text sign or an input action turned into
 // the glyph of the active input device, and the glyph pixel size of a text or sprite size. Each request
 // first sets the rectangle to the whole texture (0, 0, 1, 1), which tells the font that no atlas glyph was
-// found. Minimal for now (subsystem 53, the button-prompt glyph atlas): there is no glyph atlas yet, so no
-// request finds a glyph.
+// found. Minimal for now (subsystem 53, the atlas lookups): the atlas table and its texture holder are built
+// at start-up, but the lookups that read them are not, so no request finds a glyph yet.
 #pragma once
 
 #include <cstdint>
