@@ -10,6 +10,7 @@
 #include "src/minigame/30Bakara/cpu_rows.h"
 // The fuzz targets are built without the test libraries; the writer is compiled in directly.
 #include "tests/support/bin_table_writer.cpp"
+#include "fuzz/fuzz_file_delivery.h"
 #include "fuzz/fuzz_seeds.h"
 
 namespace {
@@ -38,9 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     mng_bakara::CBakaraCpuRows rows;
     rows.Load();  // no file manager here: the bytes are handed over
     if (rows.loader == nullptr) return 0;
-    rows.loader->externalBuffer = true;
-    rows.loader->buffer = file.empty() ? nullptr : file.data();
-    CFileBase::OnLoadComplete(rows.loader, static_cast<uint32_t>(file.size()), 1, 0);
+    DeliverLoadedBytes(*rows.loader, file);
     if (!rows.IsReady()) __builtin_trap();
     if (rows.RowCount() < 0 || rows.RowCount() > mng_bakara::kCpuRowsMax) __builtin_trap();
     for (int32_t r = 0; r < rows.RowCount(); ++r) {
