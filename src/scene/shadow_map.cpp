@@ -349,6 +349,14 @@ void CShadowMap::SetMode(uint32_t mode) {
     if (g_pShadowMap != nullptr) g_pShadowMap->m_mode = mode;
 }
 
+void CShadowMap::SetAuxFlag(uint32_t value) {
+    if (g_pShadowMap != nullptr) g_pShadowMap->m_auxFlag = value;
+}
+
+uint32_t CShadowMap::GetMode() { return g_pShadowMap != nullptr ? g_pShadowMap->m_mode : 1u; }
+
+uint32_t CShadowMap::GetAuxFlag() { return g_pShadowMap != nullptr ? g_pShadowMap->m_auxFlag : 1u; }
+
 // ---- casters
 
 void CShadowMap::AddCasterBounds(const float* centre, const float* halfExtents, uint32_t mask) {

@@ -83,6 +83,11 @@ public:
     static void SetStrength(float s0, float s1, float t0, float s2, float t1);
     static void SetTwoLayers(uint32_t flag);
     static void SetMode(uint32_t mode);
+    // The shadow map's second switch (1 at construction); the minigames that draw their own shadows turn
+    // it off with the mode and back on when they end. Both read 1 without the instance.
+    static void SetAuxFlag(uint32_t value);
+    static uint32_t GetMode();
+    static uint32_t GetAuxFlag();
     static void SetProjector(int32_t texture, const float* position, float size);
     // 1 for a small object on screen, 2 otherwise (also for a point behind the camera).
     static int32_t ClassifyScreenSize(const float* positionRadius, const float* world);
@@ -108,6 +113,7 @@ public:
     int32_t m_receive[kShadowMapSlots];
     uint32_t m_twoLayers = 1;
     uint32_t m_mode = 1;
+    uint32_t m_auxFlag = 1;
     vqd::occlusion_query_holder* m_query = nullptr;  // counts the pixels the screen shadow volumes cover
     uint32_t m_coveredPixels = 0;
     int32_t m_receiverVariant[kShadowMapSlots] = {};
