@@ -25,16 +25,16 @@ constexpr float kBracketDepth = 10000.0f;
 
 CActionDrawMesh* Action() { return dynamic_cast<CActionDrawMesh*>(GetActionById(kActionId)); }
 
-bool Hook(CMesh* mesh, bool atBounds, float depth) {
+bool Hook(CMesh* mesh, bool atBounds, float depth, StageSortFilter filter) {
     CActionDrawMesh* action = Action();
     if (action == nullptr) return false;
-    if (atBounds) action->AddMeshAtBounds(mesh);
-    else action->AddMesh(mesh, depth);
+    if (atBounds) action->AddMeshAtBounds(mesh, filter);
+    else action->AddMesh(mesh, depth, filter);
     return true;
 }
 
 // Draws the materials of a mesh that carry one of the bits: the full material first, or only its texture.
-void DrawGroup(CMesh* mesh, uint32_t bits, bool textureOnly) {
+void DrawGroup(CMesh* mesh, uint32_t bits, bool textureOnly, const StageSortFilter& filter) {
     if (mesh == nullptr || mesh->model == nullptr || mesh->materialMasks == nullptr) return;
     vqd::cgs_model* model = mesh->model;
     for (uint32_t m = 0; m < mesh->MaterialCount(); ++m) {
@@ -42,8 +42,11 @@ void DrawGroup(CMesh* mesh, uint32_t bits, bool textureOnly) {
         const vqd::cgs_model_part& part = model->parts[m];
         if (textureOnly) MeshApplyNodeTexture(mesh, &part);
         else MeshApplyNodeMaterial(mesh, &part);
-        for (uint32_t k = 0; k < part.mesh_count && uint32_t(part.first_mesh) + k < mesh->SectionCount(); ++k)
-            mesh->DrawSection(&model->meshes[part.first_mesh + k]);
+        for (uint32_t k = 0; k < part.mesh_count && uint32_t(part.first_mesh) + k < mesh->SectionCount(); ++k) {
+            const vqd::cgs_model_mesh* section = &model->meshes[part.first_mesh + k];
+            if (filter.draws != nullptr && !filter.draws(filter.context, mesh, section)) continue;
+            mesh->DrawSection(section);
+        }
     }
 }
 
@@ -58,20 +61,20 @@ void SetAlpha(float alpha) {
 }
 
 // The translucent groups of the lit form: 0x22, 0x44 and 0x88 (group C is 0x88).
-void DrawTranslucentLit(CMesh* mesh) {
+void DrawTranslucentLit(CMesh* mesh, const StageSortFilter& filter) {
     SetState(0, 1);
-    DrawGroup(mesh, 0x22, false);
+    DrawGroup(mesh, 0x22, false, filter);
     SetState(1, 3);
-    DrawGroup(mesh, 0x44, false);
+    DrawGroup(mesh, 0x44, false, filter);
     SetState(1, 2);
-    DrawGroup(mesh, 0x88, false);
+    DrawGroup(mesh, 0x88, false, filter);
 }
 
-void DrawTranslucentPass5(CMesh* mesh) {
+void DrawTranslucentPass5(CMesh* mesh, const StageSortFilter& filter) {
     CShadowMap::ApplyState();
-    DrawGroup(mesh, 0x02, false);
+    DrawGroup(mesh, 0x02, false, filter);
     CShadowMap::ApplyState();
-    DrawGroup(mesh, 0x20, true);
+    DrawGroup(mesh, 0x20, true, filter);
 }
 
 }  // namespace deferred_mesh_impl
@@ -90,13 +93,13 @@ void DrawMeshPass5(CDrawMeshIgnoreMatrix* node) {
     if (node->opacity < 1.0f) {
         SetAlpha(node->opacity);
         CShadowMap::ApplyState();
-        DrawGroup(node->mesh, 0x01, false);
+        DrawGroup(node->mesh, 0x01, false, node->filter);
         CShadowMap::ApplyState();
-        DrawGroup(node->mesh, 0x10, true);
-        DrawTranslucentPass5(node->mesh);
+        DrawGroup(node->mesh, 0x10, true, node->filter);
+        DrawTranslucentPass5(node->mesh, node->filter);
         SetAlpha(1.0f);
     } else {
-        DrawTranslucentPass5(node->mesh);
+        DrawTranslucentPass5(node->mesh, node->filter);
     }
 }
 
@@ -122,12 +125,12 @@ void DrawMeshLit(CDrawMeshIgnoreMatrix* node) {
         SetAlpha(node->opacity);
         if (mesh != nullptr && (StageMeshGroupMask(mesh) & 0x11) != 0) {
             SetState(0, 1);
-            DrawGroup(mesh, 0x11, false);
+            DrawGroup(mesh, 0x11, false, node->filter);
         }
-        DrawTranslucentLit(mesh);
+        DrawTranslucentLit(mesh, node->filter);
         SetAlpha(1.0f);
     } else {
-        DrawTranslucentLit(mesh);
+        DrawTranslucentLit(mesh, node->filter);
     }
 }
 
@@ -157,7 +160,7 @@ void CActionDrawMesh::CreateDrawNode() {
     }
 }
 
-void CActionDrawMesh::AddMesh(CMesh* mesh, float depth) {
+void CActionDrawMesh::AddMesh(CMesh* mesh, float depth, StageSortFilter filter) {
     // Meshes may submit from several drawing threads at once (job-drawn stage passes): the index is taken
     // by one atomic add, so no two callers fill the same node.
     const uint32_t i = usedCount.fetch_add(1, std::memory_order_relaxed);
@@ -166,6 +169,7 @@ void CActionDrawMesh::AddMesh(CMesh* mesh, float depth) {
     if (const vqd::render_context* c = vqd::gs_current_render_context())
         std::memcpy(node->world, c->transform.world.m, sizeof node->world);
     node->mesh = mesh;
+    node->filter = filter;
     node->opacity = vqd::gs_render_state().colour[3];
     node->lightKind = 1;
     node->pointLightFlag = 0;
@@ -208,7 +212,9 @@ float DeferredMeshBoundsDepth(const CMesh* mesh) {
     return z + extent;
 }
 
-void CActionDrawMesh::AddMeshAtBounds(CMesh* mesh) { AddMesh(mesh, DeferredMeshBoundsDepth(mesh)); }
+void CActionDrawMesh::AddMeshAtBounds(CMesh* mesh, StageSortFilter filter) {
+    AddMesh(mesh, DeferredMeshBoundsDepth(mesh), filter);
+}
 
 void CActionDrawMesh::DrawBegin() {
     if (TestFlag3() != 0) return;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "src/scene/draw_node.h"
+#include "src/stage/stage_draw_nodes.h"
 
 class CMesh;
 class CActionDrawMesh;
@@ -27,6 +28,7 @@ public:
     uint32_t lightCount = 0;
     uint32_t lightIndices = 0;
     float opacity = 0.0f;
+    StageSortFilter filter;
 };
 
 // The draw of every handed-out node: the pass-5 form or the lit form, chosen by the begin node per pass.
@@ -52,8 +54,8 @@ public:
     void CreateDrawNode() override;
 
     // Thread-safe: the node index is reserved by one atomic add; past 256 the submission is dropped.
-    void AddMesh(CMesh* mesh, float depth);
-    void AddMeshAtBounds(CMesh* mesh);
+    void AddMesh(CMesh* mesh, float depth, StageSortFilter filter = {});
+    void AddMeshAtBounds(CMesh* mesh, StageSortFilter filter = {});
     void DrawBegin();
     void DrawEnd();
 

@@ -11,6 +11,10 @@
 
 #include "src/scene/draw_node.h"
 
+namespace vqd {
+struct cgs_model_mesh;
+}
+
 class CMesh;
 class CStageMesh;
 class CStageDataRender;
@@ -72,11 +76,19 @@ inline void StageDrawNodesReset() { g_StageDrawNodeCount.store(0, std::memory_or
 // action while it lives. The meshes queued since the last sorted pass ended are also logged (the first
 // 256) for inspection; the action's end node starts the log again.
 constexpr uint32_t kStageSortMeshes = 256;
-inline bool (*g_DeferredMeshHook)(CMesh* mesh, bool atBounds, float depth) = nullptr;
+// A mesh whose sections are not all drawn (a model that shows one part of a set, or whose sections take
+// node matrices of their own) hands a filter with its context: asked for each section just before it is
+// drawn, it readies what the section needs and answers false for a section that is not drawn. The context
+// must live until the sorted passes of the frame are drawn.
+struct StageSortFilter {
+    bool (*draws)(const void* context, CMesh* mesh, const vqd::cgs_model_mesh* section) = nullptr;
+    const void* context = nullptr;
+};
+inline bool (*g_DeferredMeshHook)(CMesh* mesh, bool atBounds, float depth, StageSortFilter filter) = nullptr;
 inline std::atomic<uint32_t> g_StageSortCount{0};
 inline CMesh* g_StageSortMeshes[kStageSortMeshes];
-inline bool StageSortQueueMeshAt(CMesh* mesh, bool atBounds, float depth) {
-    if (auto hook = g_DeferredMeshHook) hook(mesh, atBounds, depth);
+inline bool StageSortQueueMeshAt(CMesh* mesh, bool atBounds, float depth, StageSortFilter filter = {}) {
+    if (auto hook = g_DeferredMeshHook) hook(mesh, atBounds, depth, filter);
     const uint32_t i = g_StageSortCount.fetch_add(1, std::memory_order_relaxed);
     if (i >= kStageSortMeshes) return false;
     g_StageSortMeshes[i] = mesh;
@@ -86,6 +98,9 @@ inline bool StageSortQueueMeshAtDepth(CMesh* mesh, const float* /*matrix*/, floa
     return StageSortQueueMeshAt(mesh, false, depth);
 }
 inline bool StageSortQueueMesh(CMesh* mesh, const float* /*matrix*/) { return StageSortQueueMeshAt(mesh, true, 0.0f); }
+inline bool StageSortQueueMeshFiltered(CMesh* mesh, StageSortFilter filter) {
+    return StageSortQueueMeshAt(mesh, true, 0.0f, filter);
+}
 
 // ---- the stage's shadow casters, as the shadow map takes them
 

@@ -47,10 +47,24 @@ void CCharacterGemetry::Placement(float out[4][4]) const {
 
 // Each of the kind's named nodes is drawn on its own with its parameter value in the render state, then the
 // rest of the model with the whole-model value; every section takes its node matrices of the frame.
+namespace {
+
+// The sorted pass draws the model later, section by section: it shows the same face and nose parts as
+// the opaque draw, each section on the node matrices of the frame.
+bool ContestantSectionDraws(const void* context, CMesh* mesh, const vqd::cgs_model_mesh* section) {
+    const SContestantModel* model = static_cast<const SContestantModel*>(context);
+    if (model->IsHiddenFacePart(section->node)) return false;
+    if (model->NodeMatrices == nullptr || model->NodeMatrixCount == 0) return true;
+    return mesh->SetSectionMatrices(section, model->NodeMatrices, model->NodeMatrixCount);
+}
+
+}  // namespace
+
 void CCharacterGemetry::DrawAttachment(CMesh* at) {
+    const StageSortFilter sorted{&ContestantSectionDraws, Model};
     // Below full colour alpha the whole model goes to the stage's sorted pass, as any stage part does.
     if (vqd::gs_render_state().colour[3] < 1.0f) {
-        StageSortQueueMesh(at, nullptr);
+        StageSortQueueMeshFiltered(at, sorted);
         return;
     }
     const vqd::cgs_model* model = at->model;
@@ -82,7 +96,7 @@ void CCharacterGemetry::DrawAttachment(CMesh* at) {
     for (uint32_t i = 0; i < sections; ++i)
         if (!isNamed(model->meshes[i].node)) drawSection(&model->meshes[i]);
     // The blended materials go to the stage's sorted pass, as any stage part's do.
-    if ((at->passMaskUnion & 0xEE) != 0) StageSortQueueMesh(at, nullptr);
+    if ((at->passMaskUnion & 0xEE) != 0) StageSortQueueMeshFiltered(at, sorted);
 }
 
 void CCharacterGemetry::DrawModels() {

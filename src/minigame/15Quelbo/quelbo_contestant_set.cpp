@@ -8,6 +8,7 @@
 #include "engine/gs/gs_model_draw.h"
 
 #include "engine/base/heap.h"
+#include "engine/gs/name_table.h"
 #include "engine/model/model_instance.h"
 #include "src/fighter/name_key.h"
 #include "src/file/file_archive.h"
@@ -44,6 +45,10 @@ constexpr const char* kNodeNames[2][kContestantNodes] = {
      "zpw00_koshi__nnfzp__", "zpw00_koshi_ura__nnfzp__", "zpw00_belt__nnfzp__", "zpw00_belt_ura__nnfzp__"}};
 // The face set's node names by kind, with the row letter and the two-digit column.
 constexpr const char* kFaceFormats[2] = {"zpm00_at_a_%c%02d", "zpw00_at_f_%c%02d"};
+// The nose set's node names: the kind's prefix, the set's part name, the letter and column, the suffix.
+constexpr const char* kNodePrefixes[2] = {"zpm00_", "zpw00_"};
+constexpr const char* kNoseFormat = "%s%s_%c%02d__nnfzp__";
+constexpr const char* kNodeSuffix = "__nnfzp__";
 // The values the bound models draw their nodes and the whole model with.
 constexpr float kBoundNodeParams[4] = {-0.3f, -0.4f, -0.2f, -0.2f};
 constexpr float kBoundModelParam = -0.3f;
@@ -119,6 +124,34 @@ int32_t FindNode(const vqd::cgs_model* model, const char* name) {
     return vqd::cgs_model_find_node(model, &index, &subtree, key) >= 0 ? int32_t(index) : -1;
 }
 
+// The part name of the attachment's nose set: the middle of the first node named prefix + name + "_" +
+// a row letter + two digits + the node suffix. False when the model has no such node.
+bool FindNoseSetName(const vqd::cgs_model* model, const char* prefix, char* out, size_t capacity) {
+    if (model->node_names == nullptr || model->node_names->names == nullptr) return false;
+    const size_t prefixLength = std::strlen(prefix), suffixLength = std::strlen(kNodeSuffix);
+    const uint32_t count = model->node_names->count < (model->node_count & 0xFFFF) ? model->node_names->count
+                                                                                    : (model->node_count & 0xFFFF);
+    for (uint32_t i = 0; i < count; ++i) {
+        char name[kNameKeyNameBytes + 1] = {};
+        std::memcpy(name, model->node_names->names[i].bytes + 2, kNameKeyNameBytes);
+        const size_t length = std::strlen(name);
+        // prefix, at least one byte of name, "_", letter, two digits, suffix
+        if (length < prefixLength + 1 + 4 + suffixLength) continue;
+        if (std::strncmp(name, prefix, prefixLength) != 0) continue;
+        if (std::strcmp(name + length - suffixLength, kNodeSuffix) != 0) continue;
+        const char* part = name + length - suffixLength - 4;
+        if (part[0] != '_' || part[1] < 'a' || part[1] >= 'a' + kFaceRows || !std::isdigit(uint8_t(part[2])) ||
+            !std::isdigit(uint8_t(part[3])))
+            continue;
+        const size_t middle = size_t(part - name) - prefixLength;
+        if (middle + 1 > capacity) continue;
+        std::memcpy(out, name + prefixLength, middle);
+        out[middle] = 0;
+        return true;
+    }
+    return false;
+}
+
 int32_t Clamped(float v, int32_t top) {
     const float f = std::floor(v);
     if (!(f > 0.0f)) return 0;  // below the set, and a channel that is not a number
@@ -141,15 +174,33 @@ bool SContestantModel::BindNodes() {
             std::snprintf(name, sizeof name, kFaceFormats[Kind & 1], 'a' + row, column + 1);
             FaceNodes[row * kFaceColumns + column] = FindNode(model, name);
         }
+    for (int32_t& n : NoseNodes) n = -1;
+    char nose[kNameKeyNameBytes + 1];
+    if (FindNoseSetName(model, kNodePrefixes[Kind & 1], nose, sizeof nose))
+        for (int32_t row = 0; row < kFaceRows; ++row)
+            for (int32_t column = 0; column < kFaceColumns; ++column) {
+                char name[64];
+                std::snprintf(name, sizeof name, kNoseFormat, kNodePrefixes[Kind & 1], nose, 'a' + row, column + 1);
+                NoseNodes[row * kFaceColumns + column] = FindNode(model, name);
+            }
     return true;
 }
 
-int32_t SContestantModel::ChooseFacePart(float x, float y) const {
+namespace {
+
+// The set index of the face channel; ('a', 1) when the model lacks that face.
+int32_t FaceSetIndex(const int32_t (&faces)[kFaceParts], float x, float y) {
     const int32_t row = Clamped(-10.0f * y, kFaceRows - 1);
     const int32_t column = Clamped(5.0f * x, kFaceColumns - 1);
-    const int32_t face = FaceNodes[row * kFaceColumns + column];
-    return face >= 0 ? face : FaceNodes[0];
+    const int32_t index = row * kFaceColumns + column;
+    return faces[index] >= 0 ? index : 0;
 }
+
+}  // namespace
+
+int32_t SContestantModel::ChooseFacePart(float x, float y) const { return FaceNodes[FaceSetIndex(FaceNodes, x, y)]; }
+
+int32_t SContestantModel::ChooseNosePart(float x, float y) const { return NoseNodes[FaceSetIndex(FaceNodes, x, y)]; }
 
 // The shown part is the oldest of the history, so a new part shows three frames after it was first chosen.
 // When two of the last three choices agree and the newest is the part still shown, the history is filled
@@ -182,8 +233,9 @@ void SContestantModel::PushFacePart(int32_t face, int32_t nose) {
 
 bool SContestantModel::IsHiddenFacePart(uint32_t node) const {
     const int32_t shown = ShownFacePart(), nose = ShownNosePart();
-    for (int32_t n : FaceNodes)
-        if (n >= 0 && uint32_t(n) == node) return n != shown && n != nose;
+    for (const int32_t* set : {FaceNodes, NoseNodes})
+        for (int32_t k = 0; k < kFaceParts; ++k)
+            if (set[k] >= 0 && uint32_t(set[k]) == node) return set[k] != shown && set[k] != nose;
     return false;
 }
 
@@ -301,10 +353,9 @@ void SContestantModel::UpdateModel(const float placement[4][4]) {
     const vqd::cgs_model* at = Attachment != nullptr && Attachment->mesh != nullptr ? Attachment->mesh->model : nullptr;
     if (at != nullptr && NodeMatrices != nullptr && BoneTargets != nullptr && (at->node_count & 0xFFFF) == NodeMatrixCount)
         vqd::gs_model_calc_node_matrices(at, NodeMatrices, BoneTargets);
-    // The face part follows the face channel: the single-layer bone's local (x, y) of this frame. No nose
-    // node is named for these models: the nose is drawn with the chosen face node.
+    // The face and nose parts follow the face channel: the single-layer bone's local (x, y) of this frame.
     if (const float* channel = Motion->SingleLayerTranslation())
-        PushFacePart(ChooseFacePart(channel[0], channel[1]), -1);
+        PushFacePart(ChooseFacePart(channel[0], channel[1]), ChooseNosePart(channel[0], channel[1]));
     if (step && NextMotion >= 0 && !Motion->IsLooping() && Frame >= Motion->GetLength()) OnMotionEnd();
     // The model matrix: the placement times the motion's root (taken back out of the evaluated base),
     // turned half a turn.

@@ -40,6 +40,7 @@ bool MotionFilePath(int32_t file, char* out, size_t capacity);
 struct SContestantModel {
     SContestantModel() {
         for (int32_t& n : FaceNodes) n = -1;
+        for (int32_t& n : NoseNodes) n = -1;
     }
     ~SContestantModel();
     SContestantModel(const SContestantModel&) = delete;
@@ -53,12 +54,15 @@ struct SContestantModel {
     // The face part of the face channel (x, y): row 'a' + floor(-10 y), column floor(5 x) + 1, each kept in
     // the set; ('a', 1) when the model has no such node. -1 when it has neither.
     int32_t ChooseFacePart(float x, float y) const;
+    // The nose part of the same row and column (of ('a', 1) when the face node is missing); -1 when the
+    // model has no such nose node.
+    int32_t ChooseNosePart(float x, float y) const;
     // This frame's choice enters the history; a choice that returns within three frames leaves the shown
     // part as it was.
     void PushFacePart(int32_t face, int32_t nose);
     int32_t ShownFacePart() const { return FacePart[kFaceHistory - 1]; }
     int32_t ShownNosePart() const { return NosePart[kFaceHistory - 1]; }
-    // The node is one of the face set and not the part shown this frame.
+    // The node is one of the face or nose set and not the part shown this frame.
     bool IsHiddenFacePart(uint32_t node) const;
 
     int32_t Index = 0;
@@ -72,6 +76,9 @@ struct SContestantModel {
     float ModelParam = -0.2f;
     // The attachment's nodes of the face set by row and column, -1 where the model has none.
     int32_t FaceNodes[kFaceParts] = {};
+    // The nose set in the same order. Its part name is the model's own: the nodes named by the kind's
+    // prefix, that name, the row letter and two-digit column and "__nnfzp__", found when the nodes are bound.
+    int32_t NoseNodes[kFaceParts] = {};
     // The chosen face and nose nodes, [0] this frame, [3] three frames before: the one shown. -1 none.
     int32_t FacePart[kFaceHistory] = {-1, -1, -1, -1};
     int32_t NosePart[kFaceHistory] = {-1, -1, -1, -1};

@@ -106,13 +106,17 @@ inline std::string MotionPack(int32_t faceFile = -1, const std::vector<std::pair
 // The male packs with a face set: the skeleton has the face channel's "zpm00_aa" bone, the attachment
 // the faces `faces` (row letter and column, "a01") after its named nodes, and motion file `faceFile`
 // moves the channel through `face`. The female models are those of the plain packs.
+// The nose set, when `noses` are given, follows the faces as "zpm00_<noseName>_<letter and column>__nnfzp__".
 inline std::vector<zelk_test::ParMember> FacePackMembers(const std::vector<std::string>& faces, int32_t faceFile,
-                                                         const std::vector<std::pair<float, float>>& face) {
+                                                         const std::vector<std::pair<float, float>>& face,
+                                                         const std::vector<std::string>& noses = {},
+                                                         const std::string& noseName = "hn_nose") {
     std::vector<std::string> male = {"center", "zpm00_kami_a__nnfzp__", "zpm00_ude__nnfzp__", "zpm00_body__nnfzp__",
                                      "zpm00_koshi__nnfzp__"};
     const std::vector<std::string> female = {"center", "zpw00_kami_f__nnfzp__", "zpw00_ude__nnfzp__",
                                              "zpw00_body__nnfzp__", "zpw00_ashi__nnfzp__", "zpw00_koshi__nnfzp__"};
     for (const std::string& f : faces) male.push_back("zpm00_at_a_" + f);
+    for (const std::string& n : noses) male.push_back("zpm00_" + noseName + "_" + n + "__nnfzp__");
     std::vector<std::string> body = male;
     body.push_back("zpm00_aa");
     std::vector<zelk_test::ParMember> models;

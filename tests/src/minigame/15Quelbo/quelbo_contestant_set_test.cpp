@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -20,6 +21,8 @@
 #include "src/minigame/15Quelbo/quelbo_contestant_set.h"
 #include "src/minigame/15Quelbo/quelbo_player_base.h"
 #include "src/motion/quelbo_motion.h"
+#include "src/action/action_manager.h"
+#include "src/stage/stage_deferred_mesh.h"
 #include "tests/src/minigame/15Quelbo/quelbo_chara_packs.h"
 #include "tests/support/recording_context.h"
 #include "tests/engine/gs/gs_small_config.h"
@@ -355,6 +358,65 @@ TEST_F(QuelboContestantSet, TheFaceChannelChoosesTheFaceTheDrawShowsThreeFramesL
             if (vqd::gs_render_state().draws[d].section >= 5) faceDrawn = vqd::gs_render_state().draws[d].section;
         EXPECT_EQ(faceDrawn, uint32_t(node(f.shown))) << "frame " << i;
     }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace mng_quelbo;
+
+// The nose set is found under the model's own part name and follows the chosen face; a faded contestant
+// goes to the sorted pass, which shows the same face and nose alone.
+TEST_F(QuelboContestantSet, TheNoseFollowsTheFaceAndTheSortedPassShowsTheSamePartsAlone) {
+    const std::pair<float, float> a01{0.1f, -0.05f}, b05{0.95f, -0.15f};
+    const std::vector<std::pair<float, float>> channel = {a01, a01, a01, b05, b05, b05, b05, b05};
+    const int32_t file = MotionFileOf(42, 0);
+    // Nodes 5-6 the faces a01 and b05, 7-8 the noses a01 and b05.
+    Mount("data/minigame/quelbo",
+          quelbo_test::FacePackMembers({"a01", "b05"}, file, channel, {"a01", "b05"}, "hnz"));
+    set = std::make_unique<CContestantSet>();
+    ASSERT_TRUE(LoadSet(*set));
+    SContestantModel& m = set->Models[0];
+    EXPECT_EQ(m.NoseNodes[0], 7);
+    EXPECT_EQ(m.NoseNodes[1 * kFaceColumns + 4], 8);
+    EXPECT_EQ(m.NoseNodes[2], -1);
+    CActionManager manager;
+    g_pActionManager = &manager;
+    auto* deferred = dynamic_cast<CActionDrawMesh*>(CreateAction(151, nullptr));
+    ASSERT_NE(deferred, nullptr);
+    CPlayerBase player(&m);
+    player.SetActive(true);
+    player.PlayMotion(42, 0, 0, 1);
+    auto sectionsDrawn = [] {
+        std::vector<uint32_t> out;
+        for (uint32_t d = 0; d < vqd::gs_render_state().draw_count && d < vqd::kGsMeshDrawLog; ++d)
+            out.push_back(vqd::gs_render_state().draws[d].section);
+        return out;
+    };
+    // Frames 1-2 show a01; b05 is chosen at frame 3 and shows three frames later, at frame 6.
+    const std::vector<uint32_t> withA01 = {1, 2, 3, 4, 0, 5, 7}, withB05 = {1, 2, 3, 4, 0, 6, 8};
+    for (int32_t frame = 1; frame <= 6; ++frame) {
+        player.Update();
+        vqd::gs_clear_mesh_draws();
+        player.Entity->Geometry->DrawMain();
+        std::vector<uint32_t> drawn = sectionsDrawn();
+        EXPECT_EQ(drawn, frame < 6 ? withA01 : withB05) << "frame " << frame;
+    }
+    // Faded: nothing is drawn at once, and the sorted pass draws the body with the shown face and nose.
+    vqd::gs_clear_mesh_draws();
+    vqd::gs_render_state().colour[3] = 0.5f;
+    player.Entity->Geometry->DrawMain();
+    vqd::gs_render_state().colour[3] = 1.0f;
+    EXPECT_TRUE(sectionsDrawn().empty());
+    ASSERT_EQ(deferred->GetUsedCount(), 1u);
+    DrawMeshLit(deferred->GetNode(0));
+    std::vector<uint32_t> sorted = sectionsDrawn();
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<uint32_t>{0, 1, 2, 3, 4, 6, 8}));
+    deferred->DrawEnd();
+    manager.DestroyAll();
+    g_pActionManager = nullptr;
 }
 
 }  // namespace
