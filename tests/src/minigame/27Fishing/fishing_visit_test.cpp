@@ -741,9 +741,10 @@ TEST_F(FishingVisit, FishControlReadsTheRowsOfTheTableOnceItHasArrived) {
 }
 
 TEST_F(FishingVisit, CaseDrawsItsItemByWeightAmongTheEligibleRows) {
-    // Eligible: 101, 103 and 105 with shares 0.1, 0.3 and 0.6 (102 weighs 100, 104's gate is closed).
+    // Eligible: 101, 103 and 105 with shares 0.1, 0.3 and 0.6 of their total 200 (102 weighs 100, 104's gate
+    // is closed).
     const std::vector<zelk_test::FishingTreasureRowSpec> rows = {
-        {101, 0xFFFF, 10, 0}, {102, 0xFFFF, 100, 0}, {103, 0xFFFF, 30, 0}, {104, 700, 50, 0}, {105, 0xFFFF, 60, 0},
+        {101, 0xFFFF, 20, 0}, {102, 0xFFFF, 100, 0}, {103, 0xFFFF, 60, 0}, {104, 700, 50, 0}, {105, 0xFFFF, 120, 0},
     };
     random.Seed(20270101u);
     CMtRandom oracle;
