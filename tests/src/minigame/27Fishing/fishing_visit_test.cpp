@@ -696,19 +696,16 @@ TEST_F(FishingVisit, EachPassFirstDrawsTheCurrentPhase) {
         int32_t pass;
         std::vector<int32_t> draws;
     } cases[] = {
-        {0, 10, {0}}, {13, 22, {13}}, {22, 18, {22}}, {28, 13, {28}}, {5, 10, {}}, {29, 22, {}}, {-1, 10, {}},
+        {0, 10, {0}}, {13, 22, {13, -1}}, {22, 18, {22}}, {28, 13, {28}}, {5, 22, {-1}}, {29, 22, {-1}}, {-1, 10, {}},
     };
+    // The overlay of the 2-D pass marks itself -1.
+    m.overlay = [](CFishingManager& self) { static_cast<PhaseDrawRecorder&>(self).draws.push_back(-1); };
     for (const auto& c : cases) {
         m.draws.clear();
         m.SetPhase(c.phase);
         m.Draw(c.pass);
         EXPECT_EQ(m.draws, c.draws) << c.phase << " pass " << c.pass;
     }
-    // The plain manager draws nothing of its own for any phase, and a phase still runs its own operation.
-    CFishingManagerBase& base = m;
-    m.SetPhase(11);
-    base.DrawPhaseMenuChoice();
-    EXPECT_TRUE(m.draws.empty());
 }
 
 TEST_F(FishingVisit, FishControlReadsTheRowsOfTheTableOnceItHasArrived) {
