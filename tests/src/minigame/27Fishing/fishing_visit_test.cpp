@@ -769,4 +769,21 @@ TEST_F(FishingVisit, CaseDrawsItsItemByWeightAmongTheEligibleRows) {
     EXPECT_NEAR(drawn[105], kVisits * 6 / 10, kVisits / 25);
 }
 
+TEST_F(FishingVisit, TreasureTakenWaitsForTheTalksItemWindowToClose) {
+    CActionMini27Fishing* game = Start();
+    CFishingManager& m = *game->GetManager();
+    m.fishCtrl->chosenKind = kFishingCaseKind;
+    m.fishCtrl->catchSize = 50;
+    m.stepFlag = 1;  // the item-get window was closed and the item given
+    m.SetPhase(26);
+    ASSERT_NE(talk->OpenShop(kPresentWindowKind, 0), nullptr);
+    game->Update();
+    EXPECT_EQ(m.phase, 26);
+    talk->CloseShop();
+    game->Update();
+    EXPECT_EQ(m.phase, 28);
+    EXPECT_EQ(m.step, &CFishingManager::StepAskContinue);
+    EXPECT_EQ(fishing_record::BestSize(kFishingCaseKind), 50);
+}
+
 }  // namespace
