@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-class CFishingFishFile;
+#include "src/minigame/27Fishing/fishing_tables.h"
 
 class CFishingFishCtrl {
 public:
@@ -19,6 +19,10 @@ public:
         table = fish;
         ++resetCalls;
     }
+
+    // Row n of the fish table it was set up with (140-byte rows after the 16-byte header); null until the
+    // table has arrived. Callers stay below the table's row count.
+    const FishingFishRow* GetFishRow(uint32_t n) const { return table != nullptr ? table->Row(n) : nullptr; }
 
     const CFishingFishFile* table = nullptr;
     int32_t timeBand = 2;

@@ -5,10 +5,11 @@
 #include <cstdint>
 
 class CSIXAXISListener;
+class IStagePartMesh;
 
 class CFishingLine {
 public:
-    explicit CFishingLine(void* mesh) : mesh(mesh) {}
+    explicit CFishingLine(IStagePartMesh* mesh) : mesh(mesh) {}
     void Bind() {}
     void PullTaut() { ++pullTautCalls; }
     void Integrate() { ++integrateCalls; }
@@ -27,7 +28,7 @@ public:
         ++drawCalls;
     }
 
-    void* mesh = nullptr;
+    IStagePartMesh* mesh = nullptr;
     int32_t lastCastPower = 0;
     int32_t pullTautCalls = 0, integrateCalls = 0, relaxCalls = 0, relaxReelingCalls = 0, resetCalls = 0;
     int32_t drawCalls = 0, lastDrawPass = -1;

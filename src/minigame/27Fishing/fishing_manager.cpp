@@ -17,7 +17,7 @@
 #include "src/input_device_manager.h"
 #include "src/minigame/27Fishing/fishing_camera.h"
 #include "src/minigame/27Fishing/fishing_fish_ctrl.h"
-#include "src/minigame/27Fishing/fishing_item_choice.h"
+#include "src/minigame/27Fishing/bc_sea_trail.h"
 #include "src/minigame/27Fishing/fishing_layout.h"
 #include "src/minigame/27Fishing/fishing_line.h"
 #include "src/minigame/27Fishing/fishing_rod.h"
@@ -25,12 +25,15 @@
 #include "src/mission/mission_flags.h"
 #include "src/msg/ccc.h"
 #include "src/msg/language_index.h"
+#include "src/msg/msg_shop.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
 #include "src/sixaxis_listener.h"
 #include "src/snd_stream_port_adx2/snd_stream.h"
+#include "src/ptc/ptc_manager.h"
 #include "src/snd_sys_port/sheet_slots.h"
 #include "src/stage/stage_action.h"
+#include "src/stage_parts/stage_parts_mesh.h"
 
 namespace {
 
@@ -41,6 +44,10 @@ constexpr int32_t kFishingStageActionId = 7;
 constexpr int32_t kModelWindowId = 214;
 constexpr int32_t kItemGetWindowId = 162;
 constexpr int32_t kFishingTalkList = 2;
+constexpr uint16_t kFishingRodMeshId = 500;
+constexpr uint16_t kFishingLineMeshId = 501;
+// The listener reads every button; the eight low bits are its axis claims (both sticks and the four others).
+constexpr uint32_t kFishingListenerAxes = 0xFF;
 
 constexpr const char* kFishingKindNames[kFishingKindCount] = {
     "シーラカンス", "カジキ", "マグロ", "イカ", "カレイ", "真鯛", "オニカサゴ", "カワハギ", "車エビ",
@@ -142,8 +149,30 @@ int32_t FishingLastChoice() {
     return talk != nullptr ? talk->choiceResult : -1;
 }
 
+CMsgShopBase* FishingItemWindow() {
+    CCCC* talk = GetCCCC();
+    return talk != nullptr ? talk->shopWindow : nullptr;
+}
+
+int32_t FishingItemWindowCursorItem() {
+    CMsgShopBase* window = FishingItemWindow();
+    const ShopRow* row = window != nullptr && window->rows != nullptr ? window->CursorRow() : nullptr;
+    return row != nullptr ? int32_t(row->itemId) : -1;
+}
+
+int32_t FishingItemChoiceConfirmed() {
+    // A transaction of the item window (the yes of its question) is what leaves the talk's shop state at 1.
+    const CCCC* talk = GetCCCC();
+    return talk != nullptr && talk->m_shopState == 1 ? 1 : 0;
+}
+
 // ---- tackle
 CFishingTackle::CFishingTackle() {
+    // The rod and the line are meshes of the fishing spot's area, not models of their own.
+    auto* stage = dynamic_cast<CActionStage*>(GetActionById(kFishingStageActionId));
+    stage::CStageArea* area = stage != nullptr ? stage->streaming.currentArea : nullptr;
+    rodMesh = FindStageMeshById(stage, kFishingRodMeshId, area);
+    lineMesh = FindStageMeshById(stage, kFishingLineMeshId, area);
     rod = new (std::nothrow) CFishingRod(rodMesh);
     line = new (std::nothrow) CFishingLine(lineMesh);
 }
@@ -213,7 +242,11 @@ CFishingManager::CFishingManager() {
         }
     }
 
-    listener = new (std::nothrow) CSIXAXISListener();
+    listener = new (std::nothrow) CSIXAXISListener("CFishingManager::CFishingManager");
+    if (listener != nullptr) {
+        listener->m_claim.buttons = -1;
+        listener->m_claim.axes = kFishingListenerAxes;
+    }
     tackle = new (std::nothrow) CFishingTackle;
     fishCtrl = new (std::nothrow) CFishingFishCtrl;
     layout = new (std::nothrow) CFishingLayout;
@@ -230,7 +263,7 @@ CFishingManager::CFishingManager() {
     seaStream = snd_stream::PlayAdxFade("data/sound/stream/amb_sea.adx", 0, 100, 0, 0);
     biteCue = 0;
     if (fishCtrl != nullptr) fishCtrl->timeBand = timeOfDay == 0 ? 0 : timeOfDay == 2 ? 1 : 2;
-    biteEffect = 0;
+    biteEffect.reset(nullptr);
 
     request1Pending = FishingRequestOpen(1369, kFishingRequest1Done) ? 1 : 0;
     request2Pending = FishingRequestOpen(1370, kFishingRequest2Done) ? 1 : 0;
@@ -257,7 +290,10 @@ void CFishingManager::ReportRequests(uint32_t caught) {
 CFishingManager::~CFishingManager() {
     ReportRequests(kindsCaught);
     CScenarioState::SetNamedFlag(1575, 1);
-    biteEffect = 0;
+    if (CPtcInstance* splash = biteEffect.get()) {
+        if (CActionPtcMan* particles = GetPtcManager()) particles->Kill(splash);
+    }
+    biteEffect.reset(nullptr);
     constexpr uint32_t kSheets[6] = {1, 713, 151, 1347, 1370, 1348};
     for (uint32_t i = 0; i < 6; ++i) {
         if ((sheetsRequested & (1u << i)) != 0) snd_cue::ReleaseSheet(kSheets[i], 0, 0);
@@ -275,6 +311,7 @@ CFishingManager::~CFishingManager() {
     if (auto* message = dynamic_cast<CActionMessage*>(GetActionById(kMessageWindowId))) message->Control(1);
     if (CActionBase* model = GetActionById(kModelWindowId)) model->DestroyNow();
     if (CActionBase* itemGet = GetActionById(kItemGetWindowId)) itemGet->DestroyNow();
+    delete wakeTrail;
     wakeTrail = nullptr;
     delete fishTable;
     delete treasureTable;
@@ -286,6 +323,7 @@ CFishingManager::~CFishingManager() {
         delete listener;
     }
     if (g_pActionManager != nullptr) g_pActionManager->PushClearRequest();
+    biteEffect.reset(nullptr);
 }
 
 void CFishingManager::SetPhase(int32_t next) {
@@ -299,19 +337,30 @@ bool FishingWaterPhase(int32_t phase) {
     return phase == 15 || phase == 16 || phase == 17 || phase == 20 || phase == 22 || phase == 27;
 }
 
-using FishingPhaseFn = void (CFishingManager::*)();
-constexpr FishingPhaseFn kFishingPhases[kFishingPhaseCount] = {
-    &CFishingManager::PhaseInit,          &CFishingManager::PhaseLoadTables,  &CFishingManager::PhaseWaitTables,
-    &CFishingManager::PhaseLoadSounds,    &CFishingManager::PhaseWaitResources, &CFishingManager::PhaseRulesTalk,
-    &CFishingManager::PhaseWaitRulesTalk, &CFishingManager::PhaseGreetingTalk, &CFishingManager::PhaseGreetingCue,
-    &CFishingManager::PhaseWaitGreeting,  &CFishingManager::PhaseMenuTalk,    &CFishingManager::PhaseMenuChoice,
-    &CFishingManager::PhaseBaitTalk,      &CFishingManager::PhaseChooseBait,  &CFishingManager::PhaseTutorial,
-    &CFishingManager::PhaseReady,         &CFishingManager::PhaseWaitRod,     &CFishingManager::PhaseAim,
-    &CFishingManager::PhaseHideHud,       &CFishingManager::PhaseCastScene,   &CFishingManager::PhaseLureOut,
-    &CFishingManager::PhaseStrike,        &CFishingManager::PhaseFight,       &CFishingManager::PhaseLandScene,
-    &CFishingManager::PhaseShowCatch,     &CFishingManager::PhaseAfterCatch,  &CFishingManager::PhaseTreasureGet,
-    &CFishingManager::PhaseMissed,        &CFishingManager::PhaseEndTalk,
-};
+// Both tables go through the interface, so the phase and the phase draw of the current phase are the
+// object's own.
+using FishingPhaseFn = void (CFishingManagerBase::*)();
+#define FISHING_PHASE_TABLE(prefix)                                                                            \
+    {                                                                                                          \
+        &CFishingManagerBase::prefix##Init, &CFishingManagerBase::prefix##LoadTables,                          \
+            &CFishingManagerBase::prefix##WaitTables, &CFishingManagerBase::prefix##LoadSounds,                \
+            &CFishingManagerBase::prefix##WaitResources, &CFishingManagerBase::prefix##RulesTalk,              \
+            &CFishingManagerBase::prefix##WaitRulesTalk, &CFishingManagerBase::prefix##GreetingTalk,           \
+            &CFishingManagerBase::prefix##GreetingCue, &CFishingManagerBase::prefix##WaitGreeting,             \
+            &CFishingManagerBase::prefix##MenuTalk, &CFishingManagerBase::prefix##MenuChoice,                  \
+            &CFishingManagerBase::prefix##BaitTalk, &CFishingManagerBase::prefix##ChooseBait,                  \
+            &CFishingManagerBase::prefix##Tutorial, &CFishingManagerBase::prefix##Ready,                       \
+            &CFishingManagerBase::prefix##WaitRod, &CFishingManagerBase::prefix##Aim,                          \
+            &CFishingManagerBase::prefix##HideHud, &CFishingManagerBase::prefix##CastScene,                    \
+            &CFishingManagerBase::prefix##LureOut, &CFishingManagerBase::prefix##Strike,                       \
+            &CFishingManagerBase::prefix##Fight, &CFishingManagerBase::prefix##LandScene,                      \
+            &CFishingManagerBase::prefix##ShowCatch, &CFishingManagerBase::prefix##AfterCatch,                 \
+            &CFishingManagerBase::prefix##TreasureGet, &CFishingManagerBase::prefix##Missed,                   \
+            &CFishingManagerBase::prefix##EndTalk,                                                             \
+    }
+constexpr FishingPhaseFn kFishingPhases[kFishingPhaseCount] = FISHING_PHASE_TABLE(Phase);
+constexpr FishingPhaseFn kFishingPhaseDraws[kFishingPhaseCount] = FISHING_PHASE_TABLE(DrawPhase);
+#undef FISHING_PHASE_TABLE
 
 }  // namespace
 
@@ -322,6 +371,7 @@ void CFishingManager::Update() {
 }
 
 void CFishingManager::Draw(int32_t pass) {
+    if (phase >= 0 && phase < kFishingPhaseCount) (this->*kFishingPhaseDraws[phase])();
     if (pass == 22) {
         if (overlay != nullptr) overlay(*this);
     } else if (FishingWaterPhase(phase) && tackle != nullptr) {
@@ -409,9 +459,12 @@ void CFishingManager::DrawTreasureMessage(CFishingManager& m) {
     FishingPrintMessage(text);
 }
 
-void CFishingManager::GetBaitWindowText(FishingItemChoiceWindow& window) {
-    window.texts[4] = "（使えそうなエサを持っていないな……。\n　どこかで調達してから出直そう。）";
-    window.texts[6] = "このアイテムをエサとして使用しますか？";
+void CFishingManager::GetBaitWindowText() {
+    // The item window of the running talk: its "nothing to give" and question texts speak of bait.
+    CMsgShopBase* window = FishingItemWindow();
+    if (window == nullptr) return;
+    window->SetHeaderText(4, "（使えそうなエサを持っていないな……。\n　どこかで調達してから出直そう。）");
+    window->SetHeaderText(6, "このアイテムをエサとして使用しますか？");
 }
 
 const FishingTreasureRow* CFishingManager::GetTreasureRow(uint32_t n) const {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "src/otl/link.h"
+#include "src/ptc/ptc_instance.h"
 
 class CSIXAXISListener;
 class CFishingCamera;
@@ -15,6 +15,9 @@ class CFishingFishCtrl;
 class CFishingLayout;
 class CFishingFishFile;
 class CFishingTreasureFile;
+class IStagePartMesh;
+class CMsgShopBase;
+struct BcSeaTrail;
 struct FishingTreasureRow;
 
 constexpr int32_t kFishingPhaseCount = 29;
@@ -48,8 +51,9 @@ public:
     void Update(CSIXAXISListener* listener);
     void Draw(int32_t pass);
 
-    void* rodMesh = nullptr;
-    void* lineMesh = nullptr;
+    // Stage meshes 500 and 501 of the current area; null when the stage has none.
+    IStagePartMesh* rodMesh = nullptr;
+    IStagePartMesh* lineMesh = nullptr;
     CFishingRod* rod = nullptr;
     CFishingLine* line = nullptr;
     int32_t state = kFishingTackleReady;
@@ -58,9 +62,69 @@ public:
     float tension = 0.0f;
 };
 
+// The game's interface: one operation per phase (phase k runs the k-th) and one draw per phase, all empty
+// here; the manager fills in the phases and leaves every phase draw empty.
 class CFishingManagerBase {
 public:
     virtual ~CFishingManagerBase() = default;
+    virtual void PhaseInit() {}
+    virtual void PhaseLoadTables() {}
+    virtual void PhaseWaitTables() {}
+    virtual void PhaseLoadSounds() {}
+    virtual void PhaseWaitResources() {}
+    virtual void PhaseRulesTalk() {}
+    virtual void PhaseWaitRulesTalk() {}
+    virtual void PhaseGreetingTalk() {}
+    virtual void PhaseGreetingCue() {}
+    virtual void PhaseWaitGreeting() {}
+    virtual void PhaseMenuTalk() {}
+    virtual void PhaseMenuChoice() {}
+    virtual void PhaseBaitTalk() {}
+    virtual void PhaseChooseBait() {}
+    virtual void PhaseTutorial() {}
+    virtual void PhaseReady() {}
+    virtual void PhaseWaitRod() {}
+    virtual void PhaseAim() {}
+    virtual void PhaseHideHud() {}
+    virtual void PhaseCastScene() {}
+    virtual void PhaseLureOut() {}
+    virtual void PhaseStrike() {}
+    virtual void PhaseFight() {}
+    virtual void PhaseLandScene() {}
+    virtual void PhaseShowCatch() {}
+    virtual void PhaseAfterCatch() {}
+    virtual void PhaseTreasureGet() {}
+    virtual void PhaseMissed() {}
+    virtual void PhaseEndTalk() {}
+    virtual void DrawPhaseInit() {}
+    virtual void DrawPhaseLoadTables() {}
+    virtual void DrawPhaseWaitTables() {}
+    virtual void DrawPhaseLoadSounds() {}
+    virtual void DrawPhaseWaitResources() {}
+    virtual void DrawPhaseRulesTalk() {}
+    virtual void DrawPhaseWaitRulesTalk() {}
+    virtual void DrawPhaseGreetingTalk() {}
+    virtual void DrawPhaseGreetingCue() {}
+    virtual void DrawPhaseWaitGreeting() {}
+    virtual void DrawPhaseMenuTalk() {}
+    virtual void DrawPhaseMenuChoice() {}
+    virtual void DrawPhaseBaitTalk() {}
+    virtual void DrawPhaseChooseBait() {}
+    virtual void DrawPhaseTutorial() {}
+    virtual void DrawPhaseReady() {}
+    virtual void DrawPhaseWaitRod() {}
+    virtual void DrawPhaseAim() {}
+    virtual void DrawPhaseHideHud() {}
+    virtual void DrawPhaseCastScene() {}
+    virtual void DrawPhaseLureOut() {}
+    virtual void DrawPhaseStrike() {}
+    virtual void DrawPhaseFight() {}
+    virtual void DrawPhaseLandScene() {}
+    virtual void DrawPhaseShowCatch() {}
+    virtual void DrawPhaseAfterCatch() {}
+    virtual void DrawPhaseTreasureGet() {}
+    virtual void DrawPhaseMissed() {}
+    virtual void DrawPhaseEndTalk() {}
 };
 
 class CFishingManager : public CFishingManagerBase {
@@ -73,35 +137,35 @@ public:
     CFishingManager(const CFishingManager&) = delete;
     CFishingManager& operator=(const CFishingManager&) = delete;
 
-    virtual void PhaseInit();
-    virtual void PhaseLoadTables();
-    virtual void PhaseWaitTables();
-    virtual void PhaseLoadSounds();
-    virtual void PhaseWaitResources();
-    virtual void PhaseRulesTalk();
-    virtual void PhaseWaitRulesTalk();
-    virtual void PhaseGreetingTalk();
-    virtual void PhaseGreetingCue();
-    virtual void PhaseWaitGreeting();
-    virtual void PhaseMenuTalk();
-    virtual void PhaseMenuChoice();
-    virtual void PhaseBaitTalk();
-    virtual void PhaseChooseBait();
-    virtual void PhaseTutorial();
-    virtual void PhaseReady();
-    virtual void PhaseWaitRod();
-    virtual void PhaseAim();
-    virtual void PhaseHideHud();
-    virtual void PhaseCastScene();
-    virtual void PhaseLureOut();
-    virtual void PhaseStrike();
-    virtual void PhaseFight();
-    virtual void PhaseLandScene();
-    virtual void PhaseShowCatch();
-    virtual void PhaseAfterCatch();
-    virtual void PhaseTreasureGet();
-    virtual void PhaseMissed();
-    virtual void PhaseEndTalk();
+    void PhaseInit() override;
+    void PhaseLoadTables() override;
+    void PhaseWaitTables() override;
+    void PhaseLoadSounds() override;
+    void PhaseWaitResources() override;
+    void PhaseRulesTalk() override;
+    void PhaseWaitRulesTalk() override;
+    void PhaseGreetingTalk() override;
+    void PhaseGreetingCue() override;
+    void PhaseWaitGreeting() override;
+    void PhaseMenuTalk() override;
+    void PhaseMenuChoice() override;
+    void PhaseBaitTalk() override;
+    void PhaseChooseBait() override;
+    void PhaseTutorial() override;
+    void PhaseReady() override;
+    void PhaseWaitRod() override;
+    void PhaseAim() override;
+    void PhaseHideHud() override;
+    void PhaseCastScene() override;
+    void PhaseLureOut() override;
+    void PhaseStrike() override;
+    void PhaseFight() override;
+    void PhaseLandScene() override;
+    void PhaseShowCatch() override;
+    void PhaseAfterCatch() override;
+    void PhaseTreasureGet() override;
+    void PhaseMissed() override;
+    void PhaseEndTalk() override;
 
     void Update();
     void Draw(int32_t pass);
@@ -120,7 +184,7 @@ public:
     static void DrawTreasureMessage(CFishingManager& m);
 
     // The texts of the bait list window.
-    static void GetBaitWindowText(struct FishingItemChoiceWindow& window);
+    static void GetBaitWindowText();
     // Settles the pending story requests with the kinds caught this visit.
     void ReportRequests(uint32_t caught);
     const FishingTreasureRow* GetTreasureRow(uint32_t n) const;
@@ -166,7 +230,8 @@ public:
     int32_t baitKindFlags[18] = {};
     int32_t lureDistanceUsed = 0;
     int32_t indicatorShown = -1;
-    int32_t biteEffect = 0;
+    // The splash of the bite; it reads null once the particle manager has let the instance go.
+    PtcLink biteEffect;
     uint32_t kindsCaught = 0;
     int32_t request1Pending = 0;
     int32_t request2Pending = 0;
@@ -176,7 +241,7 @@ public:
     float fadeLevel = 1.0f;
     int32_t stageKind = 5;
     int32_t treasureItem = kFishingNoTreasure;
-    void* wakeTrail = nullptr;
+    BcSeaTrail* wakeTrail = nullptr;
     int32_t character = 0;
     int32_t newRecord = 0;
     int32_t castFinished = 0;
@@ -197,6 +262,11 @@ int32_t RequestFishingTalk(int32_t talkId, int32_t entry);
 bool FishingTalkRunning();
 bool FishingTalkSystemPresent();
 int32_t FishingLastChoice();
+// The talk's item-choice window (its shop window; null when none is open), the item id of the row under its
+// cursor (-1 when none) and whether the last item choice was confirmed.
+CMsgShopBase* FishingItemWindow();
+int32_t FishingItemWindowCursorItem();
+int32_t FishingItemChoiceConfirmed();
 
 // The character index and model name of a protagonist (0-3).
 int32_t FishingCharacterOfProtagonist(int32_t protagonist);

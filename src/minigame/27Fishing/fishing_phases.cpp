@@ -18,7 +18,7 @@
 #include "src/menu/item_model_window.h"
 #include "src/minigame/27Fishing/fishing_camera.h"
 #include "src/minigame/27Fishing/fishing_fish_ctrl.h"
-#include "src/minigame/27Fishing/fishing_item_choice.h"
+#include "src/minigame/27Fishing/bc_sea_trail.h"
 #include "src/minigame/27Fishing/fishing_layout.h"
 #include "src/minigame/27Fishing/fishing_manager.h"
 #include "src/minigame/27Fishing/fishing_tables.h"
@@ -102,7 +102,7 @@ void CFishingManager::PhaseInit() {
     tackle->Setup();
     fishCtrl->Bind();
     layout->Bind();
-    camera->SetDefaultsForStage(stageKind);
+    camera->SetDefaults(0);
     SetPhase(1);
 }
 
@@ -257,17 +257,18 @@ void ParseFishingBaitKinds(const char* text, int32_t flags[18]) {
 }
 
 void CFishingManager::PhaseChooseBait() {
-    FishingItemChoiceWindow& window = g_FishingItemChoice;
     if (FishingTalkRunning()) {
-        if (window.open) {
-            window.textCallback = &CFishingManager::GetBaitWindowText;
+        if (CMsgShopBase* window = FishingItemWindow()) {
+            // The window calls it once its file has arrived, before it builds its rows and texts.
+            window->onLoaded = &CFishingManager::GetBaitWindowText;
             SetShopOffsetA(0.0f, -50.0f);
             SetShopOffsetB(0.0f, 20.0f);
-            if (window.cursorItem < 0) {
+            const int32_t item = FishingItemWindowCursorItem();
+            if (item < 0) {
                 layout->ShowPart(1);
             } else {
                 baitChosen = 1;
-                ApplyBaitItem(window.cursorItem);
+                ApplyBaitItem(item);
             }
         } else if (baitChosen == 0) {
             layout->HidePart(1);
@@ -279,7 +280,7 @@ void CFishingManager::PhaseChooseBait() {
         step = &CFishingManager::StepQuit;
         return;
     }
-    if (window.confirmed == 0) {
+    if (FishingItemChoiceConfirmed() == 0) {
         layout->HidePart(1);
         if (hasFished != 0) {
             SetPhase(28);
@@ -417,7 +418,7 @@ void CFishingManager::PhaseTreasureGet() {
         stepFlag = 1;
         overlay = &CFishingManager::DrawNothing;
     }
-    if (stepFlag == 0 || GetActionById(kItemGetWindowActionId) != nullptr || g_FishingItemChoice.open) return;
+    if (stepFlag == 0 || GetActionById(kItemGetWindowActionId) != nullptr || FishingItemWindow() != nullptr) return;
     RecordCatch(FishingCatchKind(*this), FishingCatchSize(*this));
     SetPhase(28);
     step = &CFishingManager::StepAskContinue;
@@ -447,6 +448,7 @@ void CFishingManager::StepAskContinue(CFishingManager& m) {
             }
         }
         m.castFinished = 0;
+        delete m.wakeTrail;
         m.wakeTrail = nullptr;
         return;
     }

@@ -5,10 +5,11 @@
 #include <cstdint>
 
 class CSIXAXISListener;
+class IStagePartMesh;
 
 class CFishingRod {
 public:
-    explicit CFishingRod(void* mesh) : mesh(mesh) {}
+    explicit CFishingRod(IStagePartMesh* mesh) : mesh(mesh) {}
     void UpdateMatrices() {}
     void Integrate() { ++integrateCalls; }
     bool IsCastReady() const { return castReady; }
@@ -25,7 +26,7 @@ public:
         ++drawCalls;
     }
 
-    void* mesh = nullptr;
+    IStagePartMesh* mesh = nullptr;
     bool castReady = false;
     bool castDone = false;
     float lastTension = 0.0f;

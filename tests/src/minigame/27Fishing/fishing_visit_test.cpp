@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -11,7 +12,7 @@
 #include "src/camera/camera_manager.h"
 #include "src/minigame/27Fishing/fishing_camera.h"
 #include "src/minigame/27Fishing/fishing_fish_ctrl.h"
-#include "src/minigame/27Fishing/fishing_item_choice.h"
+#include "src/minigame/27Fishing/bc_sea_trail.h"
 #include "src/minigame/27Fishing/fishing_layout.h"
 #include "src/minigame/27Fishing/fishing_line.h"
 #include "src/minigame/27Fishing/fishing_manager.h"
@@ -21,12 +22,19 @@
 #include "src/mission/mission_flags.h"
 #include "src/mission/mt_random.h"
 #include "src/msg/ccc.h"
+#include "src/msg/msg_shop.h"
+#include "src/msg/msg_shop_windows.h"
+#include "src/ptc/ptc_manager.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
 #include "src/scene/draw_node.h"
+#include "src/sixaxis_listener.h"
+#include "src/stage/stage_action.h"
+#include "src/stage_parts/stage_parts_mesh.h"
 #include "tests/src/action/action_fixture.h"
 #include "tests/support/bare_conversation.h"
 #include "tests/support/fishing_tables.h"
+#include "tests/support/ptc_test_bodies.h"
 #include "tests/support/scenario_state_writer.h"
 
 namespace {
@@ -36,6 +44,9 @@ public:
     void Finish(bool success) override { finishes.push_back(success); }
     std::vector<bool> finishes;
 };
+
+// The talk's present window (the item-choice window of the bait talk).
+constexpr int32_t kPresentWindowKind = 4;
 
 void ClearFishingFlags() {
     for (int32_t n : {586, 618, 967, 1099, 1100, 1369, 1370, 1393, 1394, 1575, 700}) CScenarioState::SetNamedFlag(n, 0);
@@ -54,7 +65,6 @@ protected:
         CurrentMissionStandIn = &mission;
         g_pMtRandom = &random;
         ClearFishingFlags();
-        g_FishingItemChoice = FishingItemChoiceWindow{};
         talk = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
         ASSERT_NE(talk, nullptr);
         talk->state = kCCCCStateReady;
@@ -63,7 +73,6 @@ protected:
         ActionManagerTest::TearDown();
         if (liveScenario) CScenarioState::Destroy();
         ClearFishingFlags();
-        g_FishingItemChoice = FishingItemChoiceWindow{};
         g_pSaveData = savedData;
         CurrentMissionStandIn = savedMission;
         g_pMtRandom = savedRandom;
@@ -238,24 +247,59 @@ TEST_F(FishingVisit, BaitChoiceEndsByWhatWasChosenAndWhetherTheVisitHasFished) {
         m.hasFished = c.hasFished;
         m.SetPhase(13);
         SetTalkBusy(true);
-        g_FishingItemChoice.open = true;
-        g_FishingItemChoice.cursorItem = -1;
+        // The bait talk's item-choice window: the talk's present window listing two held items.
+        talk->ResetShopResult();
+        CMsgShopBase* window = talk->OpenShop(kPresentWindowKind, 0);
+        ASSERT_NE(window, nullptr);
+        ShopRow* rows = window->AllocateRows(2);
+        ASSERT_NE(rows, nullptr);
+        rows[0].itemId = 40;
+        rows[1].itemId = 41;
+        window->rowCount = 2;
+        window->cursor = -1;
         game->Update();
         EXPECT_EQ(m.layout->partShown[1], 1) << c.what;
-        EXPECT_EQ(g_FishingItemChoice.textCallback, &CFishingManager::GetBaitWindowText) << c.what;
+        EXPECT_EQ(m.baitChosen, 0) << c.what;
+        EXPECT_EQ(window->onLoaded, &CFishingManager::GetBaitWindowText) << c.what;
         if (c.chosen) {
-            g_FishingItemChoice.cursorItem = 40;
+            window->cursor = 1;
             game->Update();
+            EXPECT_EQ(m.baitChosen, 1) << c.what;
         }
-        g_FishingItemChoice.open = false;
-        g_FishingItemChoice.confirmed = c.confirmed;
+        if (c.confirmed != 0) {
+            // The yes of the window's question.
+            rows[1].count = 1;
+            rows[1].order = 1;
+            window->ExecuteTransaction();
+        }
+        talk->CloseShop();
         SetTalkBusy(false);
         game->Update();
         EXPECT_EQ(m.phase, c.phase) << c.what;
         EXPECT_EQ(m.step, c.step) << c.what;
         game->DestroyNow();
-        g_FishingItemChoice = FishingItemChoiceWindow{};
     }
+}
+
+TEST_F(FishingVisit, BaitWindowSpeaksOfBaitOnceItsFileHasArrived) {
+    CActionMini27Fishing* game = Start();
+    CFishingManager& m = *game->GetManager();
+    m.SetPhase(13);
+    SetTalkBusy(true);
+    auto* window = dynamic_cast<CMsgPresent*>(talk->OpenShop(kPresentWindowKind, 0));
+    ASSERT_NE(window, nullptr);
+    game->Update();
+    ASSERT_NE(window->onLoaded, nullptr);
+    // What the window does once its file is read: it calls the callback, then builds its rows from the texts.
+    uint8_t file[64] = {};
+    window->fileData = file;
+    window->fileSize = sizeof file;
+    window->onLoaded();
+    EXPECT_STREQ(window->PresentText(CMsgPresent::kNothingToGive),
+                 "（使えそうなエサを持っていないな……。\n　どこかで調達してから出直そう。）");
+    EXPECT_STREQ(window->PresentText(CMsgPresent::kQuestion), "このアイテムをエサとして使用しますか？");
+    window->fileData = nullptr;
+    talk->CloseShop();
 }
 
 TEST(FishingBait, KindListMarksTheNumbersBelowEighteen) {
@@ -428,8 +472,15 @@ TEST_F(FishingVisit, CaseWithAnItemOpensTheItemWindowUnlessTheStoryTakesIt) {
         CFishingManager& m = *game->GetManager();
         m.character = c.character;
         m.fishCtrl->chosenKind = kFishingCaseKind;
-        m.treasureItem = 321;
-        m.SetPhase(25);
+        GiveTables(m, {{321, 0xFFFF, 10, 0}});
+        m.SetPhase(24);
+        game->Update();  // the case is shown and its item drawn
+        ASSERT_EQ(m.phase, 25) << c.what;
+        EXPECT_EQ(m.treasureItem, 321) << c.what;
+        game->Update();  // waits for the model window
+        EXPECT_EQ(m.phase, 25) << c.what;
+        ASSERT_NE(GetActionById(214), nullptr);
+        GetActionById(214)->DestroyNow();
         game->Update();
         EXPECT_EQ(m.phase, c.phase) << c.what;
         EXPECT_EQ(CScenarioState::TestNamedFlag(1100, 1), c.flag1100) << c.what;
@@ -531,6 +582,208 @@ TEST_F(FishingVisit, GameMissingAPartEndsAtItsFirstFrame) {
     EXPECT_EQ(m.treasureTable, nullptr);  // nothing is loaded for a game that cannot run
     for (int32_t i = 0; i < 5; ++i) game->Update();
     EXPECT_EQ(mission.finishes.size(), 1u);
+}
+
+TEST_F(FishingVisit, ListenerIsNamedAfterTheManagerAndReadsEveryButtonAndAxis) {
+    CActionMini27Fishing* game = Start();
+    const CSIXAXISListener* listener = game->GetManager()->listener;
+    ASSERT_NE(listener, nullptr);
+    ASSERT_NE(listener->m_name, nullptr);
+    EXPECT_STREQ(listener->m_name, "CFishingManager::CFishingManager");
+    EXPECT_EQ(listener->m_claim.buttons, -1);
+    EXPECT_EQ(listener->m_claim.axes & 0xFFu, 0xFFu);
+}
+
+class FishingMeshStandIn final : public IStagePartMesh {
+public:
+    uint32_t AttributeWord() const override { return 0; }
+    uint32_t PartCount() const override { return 0; }
+    uint16_t PartMaterialAttribute(uint32_t) const override { return 0; }
+    void DrawPartItems(uint32_t) override {}
+    void ApplyPartMaterial(uint32_t) override {}
+    void ApplyPartTexture(uint32_t) override {}
+    void OnMaterialSet(uint32_t) override {}
+    void GetBoundingBox(float centre[4], float halfExtents[4]) const override {
+        for (int32_t i = 0; i < 4; ++i) centre[i] = halfExtents[i] = 0.0f;
+    }
+    void DrawOpaqueQueueTranslucent() override {}
+    void DrawLuminanceQueueTranslucent() override {}
+};
+
+FishingMeshStandIn g_fishingMeshes[3];
+IStagePartMesh* FishingSpotMeshes(CActionStage*, uint16_t id, stage::CStageArea*) {
+    return id == 500 ? &g_fishingMeshes[0] : id == 501 ? &g_fishingMeshes[1] : id == 502 ? &g_fishingMeshes[2] : nullptr;
+}
+
+TEST_F(FishingVisit, RodAndLineAreBuiltOnTheSpotsMeshes500And501) {
+    const StageMeshLookup previous = SetStageMeshLookup(&FishingSpotMeshes);
+    CActionMini27Fishing* game = Start();
+    SetStageMeshLookup(previous);
+    const CFishingTackle* tackle = game->GetManager()->tackle;
+    ASSERT_NE(tackle, nullptr);
+    EXPECT_EQ(tackle->rodMesh, &g_fishingMeshes[0]);
+    EXPECT_EQ(tackle->lineMesh, &g_fishingMeshes[1]);
+    EXPECT_EQ(tackle->rod->mesh, &g_fishingMeshes[0]);
+    EXPECT_EQ(tackle->line->mesh, &g_fishingMeshes[1]);
+}
+
+TEST_F(FishingVisit, TeardownKillsTheBiteSplashThroughTheParticleManager) {
+    auto* particles = dynamic_cast<CActionPtcMan*>(CreateAction(kActionIdPtcMan, nullptr));
+    ASSERT_NE(particles, nullptr);
+    zelk_test::add_ptc_bodies(*particles, {3});
+    const struct {
+        const char* what;
+        bool goneBefore;
+    } cases[] = {{"splash still playing", false}, {"splash already taken back", true}};
+    for (const auto& c : cases) {
+        const size_t before = particles->LiveCount();
+        CActionMini27Fishing* game = Start();
+        CPtcInstance* splash = particles->Play(3);
+        ASSERT_NE(splash, nullptr) << c.what;
+        game->GetManager()->biteEffect.reset(splash);
+        if (c.goneBefore) particles->Kill(splash);
+        game->DestroyNow();
+        EXPECT_EQ(particles->LiveCount(), before) << c.what;
+    }
+}
+
+TEST_F(FishingVisit, WakeTrailIsDeletedAtTeardownAndByTheContinueQuestion) {
+    const struct {
+        const char* what;
+        bool viaContinue;
+    } cases[] = {{"teardown", false}, {"continue question", true}};
+    for (const auto& c : cases) {
+        const int32_t live = BcSeaTrail::Live();
+        CActionMini27Fishing* game = Start();
+        CFishingManager& m = *game->GetManager();
+        m.wakeTrail = new BcSeaTrail;
+        EXPECT_EQ(BcSeaTrail::Live(), live + 1) << c.what;
+        if (c.viaContinue) {
+            m.castFinished = 1;
+            m.SetPhase(28);
+            m.step = &CFishingManager::StepAskContinue;
+            game->Update();
+            EXPECT_EQ(m.wakeTrail, nullptr) << c.what;
+            EXPECT_EQ(BcSeaTrail::Live(), live) << c.what;
+        }
+        game->DestroyNow();
+        EXPECT_EQ(BcSeaTrail::Live(), live) << c.what;
+    }
+}
+
+TEST(FishingWakeTrail, EveryTrailTakesTheNextId) {
+    BcSeaTrail a;
+    BcSeaTrail b;
+    EXPECT_NE(a.id, 0u);
+    EXPECT_EQ(b.id, a.id + 1);
+    EXPECT_EQ(b.accumulator, 0.0f);
+}
+
+// A manager whose phase draws are counted, as a game built on the interface would fill them in.
+class PhaseDrawRecorder final : public CFishingManager {
+public:
+    void DrawPhaseInit() override { draws.push_back(0); }
+    void DrawPhaseChooseBait() override { draws.push_back(13); }
+    void DrawPhaseFight() override { draws.push_back(22); }
+    void DrawPhaseEndTalk() override { draws.push_back(28); }
+    std::vector<int32_t> draws;
+};
+
+TEST_F(FishingVisit, EachPassFirstDrawsTheCurrentPhase) {
+    PhaseDrawRecorder m;
+    const struct {
+        int32_t phase;
+        int32_t pass;
+        std::vector<int32_t> draws;
+    } cases[] = {
+        {0, 10, {0}}, {13, 22, {13, -1}}, {22, 18, {22}}, {28, 13, {28}}, {5, 22, {-1}}, {29, 22, {-1}}, {-1, 10, {}},
+    };
+    // The overlay of the 2-D pass marks itself -1.
+    m.overlay = [](CFishingManager& self) { static_cast<PhaseDrawRecorder&>(self).draws.push_back(-1); };
+    for (const auto& c : cases) {
+        m.draws.clear();
+        m.SetPhase(c.phase);
+        m.Draw(c.pass);
+        EXPECT_EQ(m.draws, c.draws) << c.phase << " pass " << c.pass;
+    }
+}
+
+TEST_F(FishingVisit, FishControlReadsTheRowsOfTheTableOnceItHasArrived) {
+    CActionMini27Fishing* game = Start();
+    CFishingManager& m = *game->GetManager();
+    EXPECT_EQ(m.fishCtrl->GetFishRow(0), nullptr);
+    zelk_test::FishingFishRowSpec first, second;
+    first.id = 7;
+    second.id = 9;
+    second.sizeMax = 55;
+    fishBytes = Bytes(zelk_test::WriteFishingFishTable({first, second}));
+    treasureBytes = Bytes(zelk_test::WriteFishingTreasureTable({}));
+    m.fishTable = new CFishingFishFile("fish.bin", 2, kFileLoadAlloc);
+    m.treasureTable = new CFishingTreasureFile("treasure.bin", 2, kFileLoadAlloc);
+    Deliver(*m.treasureTable, treasureBytes);
+    Deliver(*m.fishTable, fishBytes);
+    EXPECT_EQ(m.fishCtrl->GetFishRow(0), nullptr);  // not yet handed to the fish control
+    m.SetPhase(2);
+    game->Update();
+    ASSERT_EQ(m.phase, 3);
+    const FishingFishRow* row0 = m.fishCtrl->GetFishRow(0);
+    const FishingFishRow* row1 = m.fishCtrl->GetFishRow(1);
+    ASSERT_NE(row0, nullptr);
+    ASSERT_NE(row1, nullptr);
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(row0), fishBytes.data() + 16);
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(row1), fishBytes.data() + 16 + 140);
+    EXPECT_EQ(row0->id, 7u);
+    EXPECT_EQ(row1->id, 9u);
+    EXPECT_EQ(row1->sizeMax, 55u);
+}
+
+TEST_F(FishingVisit, CaseDrawsItsItemByWeightAmongTheEligibleRows) {
+    // Eligible: 101, 103 and 105 with shares 0.1, 0.3 and 0.6 of their total 200 (102 weighs 100, 104's gate
+    // is closed).
+    const std::vector<zelk_test::FishingTreasureRowSpec> rows = {
+        {101, 0xFFFF, 20, 0}, {102, 0xFFFF, 100, 0}, {103, 0xFFFF, 60, 0}, {104, 700, 50, 0}, {105, 0xFFFF, 120, 0},
+    };
+    random.Seed(20270101u);
+    CMtRandom oracle;
+    oracle.Seed(20270101u);
+    CActionMini27Fishing* game = Start();
+    CFishingManager& m = *game->GetManager();
+    GiveTables(m, rows);
+    m.fishCtrl->chosenKind = kFishingCaseKind;
+    std::map<int32_t, int32_t> drawn;
+    constexpr int32_t kVisits = 2000;
+    for (int32_t i = 0; i < kVisits; ++i) {
+        m.treasureItem = kFishingNoTreasure;  // a case not yet opened
+        m.SetPhase(24);
+        game->Update();
+        ASSERT_EQ(m.phase, 25);
+        const float r = float(oracle.Next()) * 2.3283064e-10f;
+        const int32_t expected = r < 0.1f ? 101 : r < 0.4f ? 103 : 105;
+        ASSERT_EQ(m.treasureItem, expected) << "draw " << i << " r " << r;
+        ++drawn[m.treasureItem];
+        if (CActionBase* window = GetActionById(214)) window->DestroyNow();
+    }
+    EXPECT_EQ(drawn.size(), 3u);
+    EXPECT_NEAR(drawn[101], kVisits / 10, kVisits / 40);
+    EXPECT_NEAR(drawn[103], kVisits * 3 / 10, kVisits / 25);
+    EXPECT_NEAR(drawn[105], kVisits * 6 / 10, kVisits / 25);
+}
+
+TEST_F(FishingVisit, TreasureTakenWaitsForTheTalksItemWindowToClose) {
+    CActionMini27Fishing* game = Start();
+    CFishingManager& m = *game->GetManager();
+    m.fishCtrl->chosenKind = kFishingCaseKind;
+    m.fishCtrl->catchSize = 50;
+    m.stepFlag = 1;  // the item-get window was closed and the item given
+    m.SetPhase(26);
+    ASSERT_NE(talk->OpenShop(kPresentWindowKind, 0), nullptr);
+    game->Update();
+    EXPECT_EQ(m.phase, 26);
+    talk->CloseShop();
+    game->Update();
+    EXPECT_EQ(m.phase, 28);
+    EXPECT_EQ(m.step, &CFishingManager::StepAskContinue);
+    EXPECT_EQ(fishing_record::BestSize(kFishingCaseKind), 50);
 }
 
 }  // namespace
