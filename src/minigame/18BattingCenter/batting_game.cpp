@@ -146,6 +146,8 @@ MGBattingGame::~MGBattingGame() {
     resource.Release();
     delete pad;
     pad = nullptr;
+    CShadowMap::SetMode(1);
+    CShadowMap::SetAuxFlag(1);
     CRenderTarget::SetPingPong(0);
     SetTalkMinigameFlag(0);
     if (g_Batting.score == &score) g_Batting.score = nullptr;
@@ -432,6 +434,12 @@ bool MGBattingGame::RunState() {
             if (pad == nullptr) return false;
             return Go(2);
         case 2: {
+            // With the game's own camera the screen shadow is kept unblurred and the shadow map's second switch
+            // off for the whole game; the destructor turns both on again.
+            if (g_Batting.cameraMode == 1) {
+                CShadowMap::SetMode(0);
+                CShadowMap::SetAuxFlag(0);
+            }
             uint32_t loader = BattingLoaderFlags(course) | BattingProtagonistFlag();
             if (BattingFlag(14)) loader |= 8u;
             if (g_Batting.humanPitcher) loader |= 256u;

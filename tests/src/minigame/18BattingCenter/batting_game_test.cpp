@@ -38,6 +38,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
+#include "src/scene/shadow_map.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/minigame/18BattingCenter/batting_tec.h"
 #include "tests/support/item_table_texts.h"
@@ -167,6 +168,42 @@ TEST_F(BattingGameFlow, TheCourseIsTheFirstSetFlagOfTheCourseTable) {
         for (int32_t f : c.flags) CScenarioState::SetNamedFlag(f, 1);
         EXPECT_EQ(ChooseBattingCourse(), c.course) << c.flags.size();
     }
+}
+
+TEST_F(BattingGameFlow, WithItsOwnCameraTheGameTurnsBothShadowSwitchesOffWhileLoadingAndOnWhenItEnds) {
+    Tables({{"COUR"}, {}});
+    CShadowMap::Create();
+    struct Case {
+        int32_t cameraMode;     // the mode value the game runs with
+        uint32_t whilePlaying;  // both switches after the load has started
+    };
+    const Case cases[] = {{1, 0u}, {2, 1u}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cameraMode);
+        CShadowMap::SetMode(1);
+        CShadowMap::SetAuxFlag(1);
+        Begin();
+        g_Batting.cameraMode = c.cameraMode;
+        Game().decideSource = [] { return false; };
+        Frame();
+        ASSERT_GE(Game().state, 3) << "the load has started";
+        EXPECT_EQ(CShadowMap::GetMode(), c.whilePlaying);
+        EXPECT_EQ(CShadowMap::GetAuxFlag(), c.whilePlaying);
+        for (int i = 0; i < 200; ++i) Frame();
+        EXPECT_EQ(CShadowMap::GetMode(), c.whilePlaying) << "kept for the whole game";
+        action.reset();
+        EXPECT_EQ(CShadowMap::GetMode(), 1u);
+        EXPECT_EQ(CShadowMap::GetAuxFlag(), 1u);
+    }
+    // A game that ends also puts back switches that were off before it started.
+    CShadowMap::SetMode(0);
+    CShadowMap::SetAuxFlag(0);
+    Begin();
+    g_Batting.cameraMode = 2;
+    action.reset();
+    EXPECT_EQ(CShadowMap::GetMode(), 1u);
+    EXPECT_EQ(CShadowMap::GetAuxFlag(), 1u);
+    CShadowMap::Destroy();
 }
 
 TEST_F(BattingGameFlow, TheGameIsOverByTheRuleOfItsCourse) {
