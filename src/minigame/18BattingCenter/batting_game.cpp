@@ -994,7 +994,10 @@ void MGBattingGame::DrawBalls(int32_t pass) {
     IStagePartMesh* mesh = resource.StageMesh(0);
     if (mesh == nullptr) return;
     for (MGBattingBall* b = balls.FindFirstAny(); b != nullptr; b = b->next) {
-        const float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, b->position.x, b->position.y, b->position.z, 1};
+        // The ball's own turn (a held ball's is the hand's), at its position.
+        float world[16];
+        std::memcpy(world, b->orientation, sizeof world);
+        world[12] = b->position.x, world[13] = b->position.y, world[14] = b->position.z, world[15] = 1.0f;
         if (pass == 1) {
             // Balls fallen out of the cage cast nothing.
             if (b->position.y <= -1.0f) continue;
