@@ -684,6 +684,29 @@ TEST_F(BattingGameFlow, OnTheBattingStageTheBatterTheMachineAndTheGirlStandAtThe
         const float toMachine = Dot3(facing, toward({machine->placement.origin[0], 0, machine->placement.origin[2], 0}));
         EXPECT_GT(toBatter, 0.5f);
         EXPECT_NEAR(toBatter, toMachine, 1e-4f);
+        // Every pitch ends in booth 0's strike zone: 0.2 m wide about the plate, 0.8-1.0 m high.
+        int32_t seen = Game().thrown, inZone = 0;
+        float lowX = 1e9f, highX = -1e9f, lowY = 1e9f, highY = -1e9f;
+        for (int i = 0; i < 20000 && seen < 9; ++i) {
+            Frame();
+            if (Game().thrown == seen) continue;
+            seen = Game().thrown;
+            const MGBattingBall* pitch = Game().balls.FindNewest(kBallPitched);
+            ASSERT_NE(pitch, nullptr);
+            const MGBattingVec e = pitch->path.P1;
+            SCOPED_TRACE(seen);
+            EXPECT_NEAR(e.z, -7.4f, 1e-4f);
+            EXPECT_GE(e.x, 8.1f - 1e-4f);
+            EXPECT_LE(e.x, 8.3f + 1e-4f);
+            EXPECT_GE(e.y, 0.8f - 1e-4f);
+            EXPECT_LE(e.y, 1.0f + 1e-4f);
+            lowX = std::min(lowX, e.x), highX = std::max(highX, e.x);
+            lowY = std::min(lowY, e.y), highY = std::max(highY, e.y);
+            ++inZone;
+        }
+        EXPECT_EQ(inZone, 8);
+        EXPECT_GT(highX - lowX, 0.05f) << "the pitches spread over the zone";
+        EXPECT_GT(highY - lowY, 0.05f);
         action.reset();
     }
     manager.DestroyAll();
