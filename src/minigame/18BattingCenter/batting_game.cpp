@@ -434,8 +434,9 @@ bool MGBattingGame::RunState() {
             if (pad == nullptr) return false;
             return Go(2);
         case 2: {
-            // With the game's own camera the screen shadow is kept unblurred and the shadow map's second switch
-            // off for the whole game; the destructor turns both on again.
+            // With the game's own camera the shadow map runs in mode 0 (no screen-shadow filtering, no second
+            // layer for near humans) and its second switch is off for the whole game; the destructor turns both
+            // on again.
             if (g_Batting.cameraMode == 1) {
                 CShadowMap::SetMode(0);
                 CShadowMap::SetAuxFlag(0);
