@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "src/camera/camera_base.h"
@@ -46,7 +47,14 @@ MGBattingBall* MGBattingBallList::Create(const MGBattingBallParams& p) {
         ball->position = p.path.P0;
         ball->velocity = p.path.V0 * (1.0f / 30.0f);
         ball->previous = ball->position;
+        for (float* m : {ball->orientation, ball->previousOrientation}) {
+            m[12] = ball->position.x;
+            m[13] = ball->position.y;
+            m[14] = ball->position.z;
+        }
     } else {
+        std::memcpy(ball->orientation, p.matrix, sizeof ball->orientation);
+        std::memcpy(ball->previousOrientation, p.previousMatrix, sizeof ball->previousOrientation);
         ball->position = p.position;
         ball->velocity = p.velocity;
         ball->previous = p.position - p.velocity;

@@ -23,7 +23,11 @@ struct MGBattingBallParams {
     float swirlAmplitude = 0.0f;
     float swirlAngle = 0.0f;
     BallFlightPath path;           // mode 0
-    MGBattingVec position, velocity;  // modes 1 and 2
+    // Modes 1 and 2: the ball's matrix and its previous one (rows: x, y, z axes, position), then position
+    // and velocity.
+    float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float previousMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    MGBattingVec position, velocity;
     MGBattingTarget* notify[kBallNotifyCapacity] = {};
 };
 
@@ -33,6 +37,10 @@ struct MGBattingBall {
     uint32_t flags = 0;
     int32_t owner = -1;
     MGBattingVec position, velocity, previous;
+    // The ball's turn (rows: x, y, z axes) and the one before it; the fourth rows keep where the ball was set
+    // down, the draw puts the ball at `position`. The identity except for a ball held in a hand.
+    float orientation[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float previousOrientation[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     float t = 0.0f;
     BallFlightPath path;
     float radius = 0.037f;

@@ -146,6 +146,8 @@ MGBattingGame::~MGBattingGame() {
     resource.Release();
     delete pad;
     pad = nullptr;
+    CShadowMap::SetMode(1);
+    CShadowMap::SetAuxFlag(1);
     CRenderTarget::SetPingPong(0);
     SetTalkMinigameFlag(0);
     if (g_Batting.score == &score) g_Batting.score = nullptr;
@@ -432,6 +434,13 @@ bool MGBattingGame::RunState() {
             if (pad == nullptr) return false;
             return Go(2);
         case 2: {
+            // With the game's own camera the shadow map runs in mode 0 (no screen-shadow filtering, no second
+            // layer for near humans) and its second switch is off for the whole game; the destructor turns both
+            // on again.
+            if (g_Batting.cameraMode == 1) {
+                CShadowMap::SetMode(0);
+                CShadowMap::SetAuxFlag(0);
+            }
             uint32_t loader = BattingLoaderFlags(course) | BattingProtagonistFlag();
             if (BattingFlag(14)) loader |= 8u;
             if (g_Batting.humanPitcher) loader |= 256u;
@@ -986,7 +995,10 @@ void MGBattingGame::DrawBalls(int32_t pass) {
     IStagePartMesh* mesh = resource.StageMesh(0);
     if (mesh == nullptr) return;
     for (MGBattingBall* b = balls.FindFirstAny(); b != nullptr; b = b->next) {
-        const float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, b->position.x, b->position.y, b->position.z, 1};
+        // The ball's own turn (a held ball's is the hand's), at its position.
+        float world[16];
+        std::memcpy(world, b->orientation, sizeof world);
+        world[12] = b->position.x, world[13] = b->position.y, world[14] = b->position.z, world[15] = 1.0f;
         if (pass == 1) {
             // Balls fallen out of the cage cast nothing.
             if (b->position.y <= -1.0f) continue;

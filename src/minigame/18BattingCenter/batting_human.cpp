@@ -5,6 +5,8 @@
 #include <new>
 
 #include "engine/base/angle.h"
+#include "engine/model/matrix_stack.h"
+#include "engine/model/motion_thread.h"
 #include "src/action/act_arms_dispose.h"
 #include "src/effect/human_talk_emotion.h"
 #include "src/entity/entity_registry.h"
@@ -35,6 +37,22 @@ HumanTalkEmotion* BattingTalkEmotionOf(Human* human) {
 }
 
 MGBattingVec BattingHumanVec(const EntityVec4& v) { return {v.x, v.y, v.z, 1.0f}; }
+
+// Bone n's world matrix (rows: x, y, z axes, position) with the pose brought up to date. Without a matrix
+// stack or a motion the human's own frame stands at the bone's position.
+void BattingBoneWorldMatrix(Human& human, int32_t bone, float out[16]) {
+    vqd::cmm_matrix_stack* stack = human.m_motion != nullptr ? vqd::cgs_thread_matrix_stack() : nullptr;
+    if (stack != nullptr && stack->top != nullptr && stack->push()) {
+        human.m_motion->LoadBoneMatrixUpdated(static_cast<uint32_t>(bone));
+        std::memcpy(out, stack->top, 16 * sizeof(float));
+        stack->pop();
+        return;
+    }
+    human.GetWorldMatrix(out);
+    float at[4];
+    human.GetBonePosition(bone, at);
+    out[12] = at[0], out[13] = at[1], out[14] = at[2], out[15] = 1.0f;
+}
 
 }  // namespace
 
@@ -248,17 +266,17 @@ MGBattingHumanPitcher::~MGBattingHumanPitcher() { DropBall(); }
 void MGBattingHumanPitcher::UpdateHeldObject() {
     MGBattingHuman::UpdateHeldObject();
     if (human == nullptr) return;
-    float hand[4];
-    human->GetBonePosition(kBattingThrowingHandBone, hand);
-    float frame[16];
-    human->GetWorldMatrix(frame);
-    // A little back and below the hand bone, along the hand's own axes (taken from the human's frame).
-    handPoint = MGBattingVec{hand[0], hand[1], hand[2], 1.0f} - MGBattingVec{frame[0], frame[1], frame[2], 0} * 0.04f -
-                MGBattingVec{frame[4], frame[5], frame[6], 0} * 0.02f;
-    handPoint.w = 1.0f;
+    float m[16];
+    BattingBoneWorldMatrix(*human, kBattingThrowingHandBone, m);
+    // The ball sits in the palm: a little back along the hand's own x axis and below along its y axis.
+    handPoint = MGBattingVec{m[12] - 0.04f * m[0] - 0.02f * m[4], m[13] - 0.04f * m[1] - 0.02f * m[5],
+                             m[14] - 0.04f * m[2] - 0.02f * m[6], 1.0f};
     if (ball != nullptr) {
+        std::memcpy(ball->previousOrientation, ball->orientation, sizeof ball->orientation);
+        std::memcpy(ball->orientation, m, sizeof m);
+        ball->orientation[12] = handPoint.x, ball->orientation[13] = handPoint.y, ball->orientation[14] = handPoint.z;
+        ball->previous = ball->position;
         ball->position = handPoint;
-        ball->position.w = 1.0f;
     }
 }
 
@@ -268,7 +286,13 @@ void MGBattingHumanPitcher::TakeBall() {
     p.kind = kBallHeld;
     p.mode = kBallInHand;
     p.owner = -1;
-    p.position = handPoint;
+    if (human != nullptr) {
+        BattingBoneWorldMatrix(*human, kBattingThrowingHandBone, p.matrix);
+        std::memcpy(p.previousMatrix, p.matrix, sizeof p.matrix);
+        p.position = MGBattingVec{p.matrix[12], p.matrix[13], p.matrix[14], 1.0f};
+    } else {
+        p.position = handPoint;
+    }
     ball = g_Batting.balls->Create(p);
 }
 

@@ -38,6 +38,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
+#include "src/scene/shadow_map.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/minigame/18BattingCenter/batting_tec.h"
 #include "tests/support/item_table_texts.h"
@@ -167,6 +168,42 @@ TEST_F(BattingGameFlow, TheCourseIsTheFirstSetFlagOfTheCourseTable) {
         for (int32_t f : c.flags) CScenarioState::SetNamedFlag(f, 1);
         EXPECT_EQ(ChooseBattingCourse(), c.course) << c.flags.size();
     }
+}
+
+TEST_F(BattingGameFlow, WithItsOwnCameraTheGameTurnsBothShadowSwitchesOffWhileLoadingAndOnWhenItEnds) {
+    Tables({{"COUR"}, {}});
+    CShadowMap::Create();
+    struct Case {
+        int32_t cameraMode;     // the mode value the game runs with
+        uint32_t whilePlaying;  // both switches after the load has started
+    };
+    const Case cases[] = {{1, 0u}, {2, 1u}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cameraMode);
+        CShadowMap::SetMode(1);
+        CShadowMap::SetAuxFlag(1);
+        Begin();
+        g_Batting.cameraMode = c.cameraMode;
+        Game().decideSource = [] { return false; };
+        Frame();
+        ASSERT_GE(Game().state, 3) << "the load has started";
+        EXPECT_EQ(CShadowMap::GetMode(), c.whilePlaying);
+        EXPECT_EQ(CShadowMap::GetAuxFlag(), c.whilePlaying);
+        for (int i = 0; i < 200; ++i) Frame();
+        EXPECT_EQ(CShadowMap::GetMode(), c.whilePlaying) << "kept for the whole game";
+        action.reset();
+        EXPECT_EQ(CShadowMap::GetMode(), 1u);
+        EXPECT_EQ(CShadowMap::GetAuxFlag(), 1u);
+    }
+    // A game that ends also puts back switches that were off before it started.
+    CShadowMap::SetMode(0);
+    CShadowMap::SetAuxFlag(0);
+    Begin();
+    g_Batting.cameraMode = 2;
+    action.reset();
+    EXPECT_EQ(CShadowMap::GetMode(), 1u);
+    EXPECT_EQ(CShadowMap::GetAuxFlag(), 1u);
+    CShadowMap::Destroy();
 }
 
 TEST_F(BattingGameFlow, TheGameIsOverByTheRuleOfItsCourse) {
@@ -647,6 +684,29 @@ TEST_F(BattingGameFlow, OnTheBattingStageTheBatterTheMachineAndTheGirlStandAtThe
         const float toMachine = Dot3(facing, toward({machine->placement.origin[0], 0, machine->placement.origin[2], 0}));
         EXPECT_GT(toBatter, 0.5f);
         EXPECT_NEAR(toBatter, toMachine, 1e-4f);
+        // Every pitch ends in booth 0's strike zone: 0.2 m wide about the plate, 0.8-1.0 m high.
+        int32_t seen = Game().thrown, inZone = 0;
+        float lowX = 1e9f, highX = -1e9f, lowY = 1e9f, highY = -1e9f;
+        for (int i = 0; i < 20000 && seen < 9; ++i) {
+            Frame();
+            if (Game().thrown == seen) continue;
+            seen = Game().thrown;
+            const MGBattingBall* pitch = Game().balls.FindNewest(kBallPitched);
+            ASSERT_NE(pitch, nullptr);
+            const MGBattingVec e = pitch->path.P1;
+            SCOPED_TRACE(seen);
+            EXPECT_NEAR(e.z, -7.4f, 1e-4f);
+            EXPECT_GE(e.x, 8.1f - 1e-4f);
+            EXPECT_LE(e.x, 8.3f + 1e-4f);
+            EXPECT_GE(e.y, 0.8f - 1e-4f);
+            EXPECT_LE(e.y, 1.0f + 1e-4f);
+            lowX = std::min(lowX, e.x), highX = std::max(highX, e.x);
+            lowY = std::min(lowY, e.y), highY = std::max(highY, e.y);
+            ++inZone;
+        }
+        EXPECT_EQ(inZone, 8);
+        EXPECT_GT(highX - lowX, 0.05f) << "the pitches spread over the zone";
+        EXPECT_GT(highY - lowY, 0.05f);
         action.reset();
     }
     manager.DestroyAll();

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "src/action/act_arms_dispose.h"
 #include "src/action/action_manager.h"
@@ -231,6 +233,73 @@ TEST_F(BattingHumans, ThePitcherCharacterReleasesAfterFrame121OrAtOnceWhenItsMot
     pitcher->StartPitch();
     Pose(c, 2016, 10.0f, 0);
     EXPECT_TRUE(pitcher->IsReleased()) << "a motion other than the pitch";
+}
+
+// The pitcher's ball sits in the throwing hand: bone 45's own axes place it, not the body's. The character
+// stands turned a quarter and its hand bone is turned a quarter the other way and tipped, so the hand's axes,
+// the body's and the world's all differ.
+TEST_F(BattingHumans, ThePitchersBallIsTakenAndHeldInTheFrameOfTheThrowingHandBone) {
+    MGBattingPlacement placement;
+    placement.axes[0][0] = 0.0f, placement.axes[0][2] = -1.0f;  // x: -z
+    placement.axes[2][0] = 1.0f, placement.axes[2][2] = 0.0f;   // z: +x
+    placement.origin[2] = 18.0f;
+    std::unique_ptr<MGBattingPitcherHuman> pitcher(MGBattingPitcherHuman::Create(placement));
+    ASSERT_NE(pitcher, nullptr);
+    MGBattingHumanPitcher& c = *pitcher->character;
+    Motion::HumanMotion* motion = c.human->m_motion;
+    // Forty-six bones, all identity but the hand: x along the body's +y, y along its -x tipped toward z.
+    std::vector<float> bones(46 * 16, 0.0f);
+    for (int n = 0; n < 46; ++n) bones[16 * n] = bones[16 * n + 5] = bones[16 * n + 10] = bones[16 * n + 15] = 1.0f;
+    const float s = std::sqrt(0.5f);
+    const float hand[16] = {0, 1, 0, 0, -s, 0, s, 0, s, 0, s, 0, 0.3f, 1.4f, 0.2f, 1};
+    std::copy(std::begin(hand), std::end(hand), bones.begin() + 16 * 45);
+    float* savedBones = motion->bones;
+    const uint32_t savedCount = motion->boneCount;
+    motion->bones = bones.data();
+    motion->boneCount = 46;
+    motion->chipWritesPose = true;  // the pose is not rebuilt over the bones set here
+    // M = hand x body world, row by row.
+    const float* w = motion->GetWorldMatrix();
+    float m[16];
+    for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 4; ++k)
+            m[4 * r + k] = hand[4 * r] * w[k] + hand[4 * r + 1] * w[4 + k] + hand[4 * r + 2] * w[8 + k] + hand[4 * r + 3] * w[12 + k];
+    ASSERT_GT(std::fabs(m[0] - w[0]) + std::fabs(m[5] - w[5]), 0.5f) << "the hand's axes are not the body's";
+    const MGBattingVec palm{m[12] - 0.04f * m[0] - 0.02f * m[4], m[13] - 0.04f * m[1] - 0.02f * m[5],
+                            m[14] - 0.04f * m[2] - 0.02f * m[6], 1.0f};
+
+    ASSERT_TRUE(pitcher->StartPitch());
+    ASSERT_NE(c.ball, nullptr);
+    const MGBattingBall& ball = *c.ball;
+    auto expectMatrix = [](const float* got, const float* want, const char* what) {
+        for (int i = 0; i < 16; ++i) EXPECT_NEAR(got[i], want[i], 1e-4f) << what << " " << i;
+    };
+    // Taken: the hand bone's matrix is both of the ball's matrices, and its position the ball's.
+    expectMatrix(ball.orientation, m, "taken");
+    expectMatrix(ball.previousOrientation, m, "taken, previous");
+    EXPECT_NEAR(ball.position.x, m[12], 1e-4f);
+    EXPECT_NEAR(ball.position.y, m[13], 1e-4f);
+    EXPECT_NEAR(ball.position.z, m[14], 1e-4f);
+    // Held (the action's late update): the palm point along the hand's axes, the ball there turned as the hand.
+    set->LateUpdate();
+    struct Case {
+        const char* what;
+        MGBattingVec got;
+    };
+    const Case cases[] = {{"hand point", c.GetHandPoint()}, {"held ball", ball.position}, {"release point", pitcher->GetReleasePoint()}};
+    for (const Case& k : cases) {
+        EXPECT_NEAR(k.got.x, palm.x, 1e-4f) << k.what;
+        EXPECT_NEAR(k.got.y, palm.y, 1e-4f) << k.what;
+        EXPECT_NEAR(k.got.z, palm.z, 1e-4f) << k.what;
+    }
+    float held[16];
+    std::copy(m, m + 16, held);
+    held[12] = palm.x, held[13] = palm.y, held[14] = palm.z;
+    expectMatrix(ball.orientation, held, "held");
+    pitcher->AfterRelease();
+    motion->bones = savedBones;
+    motion->boneCount = savedCount;
+    motion->chipWritesPose = false;
 }
 
 TEST_F(BattingHumans, TheBatterTakesItsBatInTheFirstUpdateOnceItsModelIsReady) {
