@@ -22,6 +22,7 @@
 #include "src/msg/scenario_state.h"
 #include "src/action/action_frame_double_step.h"
 #include "src/action/action_pause.h"
+#include "src/minigame/19Golf/golf_motion.h"
 #include "src/human.h"
 #include "src/human_hands.h"
 #include "src/action/act_arms_dispose.h"
@@ -140,6 +141,32 @@ TEST_F(GolfPlayFlow, ThePartnersHeldObjectIsKeptOutOfTheDrawOutsideTheOpponentsT
         play.Update();
         EXPECT_EQ((held.renderFlags & kHeldObjectSkipDraw) != 0, c.skipped) << (&c - cases);
         play.m_partnerHuman = nullptr;
+    }
+}
+
+TEST_F(GolfPlayFlow, AfterTheHoleCardTheVersusOpponentTakesHerClubBackInTheResultScene) {
+    const struct {
+        int32_t mode;
+        int32_t scene;
+        bool switchedOn;
+    } cases[] = {{4, 3, true}, {4, 1, false}, {6, 3, false}};
+    for (const auto& c : cases) {
+        reactive_object club;
+        CGolfManager manager;
+        auto* play = new CGolfPlay(nullptr);
+        manager.m_play = play;
+        play->m_manager = &manager;
+        manager.m_mode = c.mode;
+        play->m_mode = c.mode;
+        manager.m_hole = 1;
+        play->m_opponent = new mng_golf::CGolfPartner();
+        play->m_opponent->m_human = new mng_golf::GolfHuman();
+        ASSERT_TRUE(play->m_opponent->m_human->m_hands.Take(&club, &club.weapon, 1, 0, -1, 0));
+        club.Deactivate();
+        play->m_resultScene = c.scene;
+        manager.FinishHole();
+        EXPECT_EQ((club.state & kObjSwitchedOff) == 0, c.switchedOn) << c.mode << " scene " << c.scene;
+        EXPECT_EQ(play->m_landingHoldFrames, 100u);
     }
 }
 
