@@ -1106,6 +1106,10 @@ void CGolfPlay::UpdateWaitStage() {
     // of the hole opening follows here once it is built, until then the hole starts at the ball.
     if (m_mode == 8 && m_teammate == nullptr) {
         m_updateHandler = &CGolfPlay::UpdateCreateRival;
+    } else if (m_mode == 8) {
+        // The hole opening starts from black.
+        CMissionCommand(GetCurrentMission()).FadeScreen(1, 30.0f, 0, 0);
+        SetUpdateHandler(&CGolfPlay::UpdateAddress);
     } else if (m_mode == 4) {
         if (m_manager != nullptr) m_manager->ResetSelectPauseOptions();
         CMissionCommand(GetCurrentMission()).FadeScreen(0, 150.0f, 0, 0);

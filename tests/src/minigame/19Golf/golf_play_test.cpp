@@ -22,6 +22,7 @@
 #include "src/msg/scenario_state.h"
 #include "src/action/action_frame_double_step.h"
 #include "src/action/action_pause.h"
+#include "src/action/screen_fade.h"
 #include "src/minigame/19Golf/golf_motion.h"
 #include "src/human.h"
 #include "src/human_hands.h"
@@ -168,6 +169,36 @@ TEST_F(GolfPlayFlow, AfterTheHoleCardTheVersusOpponentTakesHerClubBackInTheResul
         EXPECT_EQ((club.state & kObjSwitchedOff) == 0, c.switchedOn) << c.mode << " scene " << c.scene;
         EXPECT_EQ(play->m_landingHoldFrames, 100u);
     }
+}
+
+TEST_F(GolfPlayFlow, TheDoublesHoleWithItsPartnerOpensFromAFadeToBlackOverThirtyFrames) {
+    const struct {
+        int32_t mode;
+        bool partner;
+        bool fades;
+        CGolfPlay::Handler next;
+    } cases[] = {
+        {8, true, true, &CGolfPlay::UpdateAddress},
+        {8, false, false, &CGolfPlay::UpdateCreateRival},
+        {0, false, false, &CGolfPlay::UpdateAddress},
+    };
+    for (const auto& c : cases) {
+        ScreenFadeReset();
+        CGolfPlay play(nullptr);
+        play.m_mode = c.mode;
+        if (c.partner) play.m_teammate = new mng_golf::CGolfCooperator();
+        play.SetUpdateHandler(&CGolfPlay::UpdateWaitStage);
+        play.Update();
+        EXPECT_EQ(play.m_updateHandler, c.next) << c.mode;
+        if (c.fades) {
+            EXPECT_EQ(g_ScreenFade.mode, 2) << "towards black";
+            EXPECT_FLOAT_EQ(g_ScreenFade.target, 1.0f);
+            EXPECT_EQ(g_ScreenFade.remaining, 30);
+        } else {
+            EXPECT_EQ(g_ScreenFade.mode, 0) << c.mode;
+        }
+    }
+    ScreenFadeReset();
 }
 
 TEST_F(GolfPlayFlow, AStateStoresItsPauseAnswer) {
