@@ -126,6 +126,30 @@ TEST_F(GolferBody, TheStoredFeetAreCarriedByTheGolfersWholeMoveOfTheFrame) {
     for (int k : {0, 2}) EXPECT_NEAR(measured[k], now[k] - at[k], 1e-5f) << k;
 }
 
+TEST_F(GolferBody, InTheMotionSystemsFrameTheStoredFeetFollowEachFramesWholeMove) {
+    CGolfPlay play(nullptr);
+    GolfMotion* m = MotionOf(play.m_golfer1);
+    ASSERT_NE(m, nullptr);
+    m->collision.SetEnabled(true);
+    const float at[4] = {-1.0f, 0.0f, 4.0f, 0.0f};
+    m->SetPosition(at);
+    const float walk[4] = {0.25f, 0.0f, -0.5f, 0.0f};
+    for (int32_t frame = 0; frame < 3; ++frame) {
+        float before[4], now[4], measured[4];
+        m->SetVelocity(walk);
+        m->GetPosition(before);
+        m->stateFlags2 &= ~Motion::kHumanMoved;
+        // The frame as the motion system runs it for the golfer's group: the update pass, then the physics result.
+        manager->UpdateGroup(m->updateGroup);
+        manager->UpdateAfterPhysicsGroup(m->updateGroup);
+        m->GetPosition(now);
+        m->GetDisplacement(measured);
+        ASSERT_GT(std::fabs(now[0] - before[0]) + std::fabs(now[2] - before[2]), 0.01f) << "frame " << frame;
+        EXPECT_NE(m->stateFlags2 & Motion::kHumanMoved, 0u) << "frame " << frame;
+        for (int k : {0, 2}) EXPECT_NEAR(measured[k], now[k] - before[k], 1e-5f) << "frame " << frame << " axis " << k;
+    }
+}
+
 TEST_F(GolferBody, AnAbandonedSwingRunsTheGaugeDownOverTwiceTheBackswingAndTurnsBackAtItsEnd) {
     const struct {
         int32_t club;
