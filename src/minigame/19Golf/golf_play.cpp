@@ -29,6 +29,8 @@
 #include "src/minigame/19Golf/golf_manager.h"
 #include "src/minigame/19Golf/golf_player.h"
 #include "src/minigame/19Golf/golf_save_block.h"
+#include "src/minigame/19Golf/golf_talk_event.h"
+#include "src/action/screen_fade.h"
 #include "src/mission/mission_command.h"
 #include "src/mission/mission_costume.h"
 #include "src/mission/mission_flags.h"
@@ -1104,6 +1106,10 @@ void CGolfPlay::UpdateWaitStage() {
     // of the hole opening follows here once it is built, until then the hole starts at the ball.
     if (m_mode == 8 && m_teammate == nullptr) {
         m_updateHandler = &CGolfPlay::UpdateCreateRival;
+    } else if (m_mode == 8) {
+        // The hole opening starts from black.
+        CMissionCommand(GetCurrentMission()).FadeScreen(1, 30.0f, 0, 0);
+        SetUpdateHandler(&CGolfPlay::UpdateAddress);
     } else if (m_mode == 4) {
         if (m_manager != nullptr) m_manager->ResetSelectPauseOptions();
         CMissionCommand(GetCurrentMission()).FadeScreen(0, 150.0f, 0, 0);
@@ -1132,12 +1138,38 @@ void CGolfPlay::UpdateRivalTurn() {
     if (m_teammate != nullptr) m_teammate->Update();
 }
 
+void CGolfPlay::UpdateTalkEvent() {
+    if (m_camera != nullptr) {
+        m_camera->m_placed = 0;
+        m_camera->UsePlainEye();
+    }
+    Human* golfer = m_currentGolfer != nullptr ? m_currentGolfer->m_human : nullptr;
+    if (golfer != nullptr) {
+        golfer->m_oneShotAlpha = 0.0f;
+        golfer->m_oneShotAlphaFlag = 1;
+    }
+    if (m_partnerHuman != nullptr) m_partnerHuman->FlagHeldObjectsSkipped(3);
+    SetDrawHandler(&CGolfPlay::HandlerNone);
+    CGolfTalkEvent* talk = m_manager != nullptr ? m_manager->m_talkEvent : nullptr;
+    if (talk != nullptr) talk->Update();
+    if (ScreenFadeIsDone()) {
+        // Behind the black screen the golfer puts the club away and the HUD goes.
+        if (golfer != nullptr) {
+            golfer->FlagHeldObjectsSkipped(3);
+            golfer->DeactivateHeldObjects(3);
+        }
+        HideHud();
+    }
+    if (talk == nullptr || talk->m_state == CGolfTalkEvent::kFinished) SetUpdateHandler(&CGolfPlay::UpdateAddress);
+}
+
 void CGolfPlay::UpdateCreateRival() {
     if (m_currentGolfer != nullptr) m_currentGolfer->HideClubAndBall();
     if (m_partnerHuman != nullptr) m_partnerHuman->FlagHeldObjectsSkipped(3);
     if (m_teammate == nullptr) {
         // Her listener, ball, character and spectator model are given to her once the partner golfer is built.
         m_teammate = new CGolfCooperator();
+        m_teammate->m_character = m_partnerCharacter;
         return;
     }
     // Her hole reset, target and hole number belong to the partner golfer.

@@ -7,6 +7,7 @@
 
 #include "src/minigame/19Golf/golf_base.h"
 #include "src/minigame/19Golf/golf_course.h"
+#include "src/minigame/19Golf/golf_partner.h"
 #include "src/minigame/19Golf/golf_vec.h"
 #include "src/ptc/ptc_instance.h"
 
@@ -36,40 +37,6 @@ uint32_t GolfHostessCue(uint32_t hostess, int32_t column);
 uint32_t GolfGolferCue(int32_t character, int32_t column);
 constexpr uint32_t kGolfGridRows = 64;
 constexpr uint32_t kGolfGridRowPoints = 4096;
-
-// The rival golfer of the round; it keeps the standing the round gives it after the player's shots.
-// Minimal for now: the doubles partner does not play yet.
-class CGolfCooperator : public CGolfBase {
-public:
-    int32_t GetRapport() const { return m_rapport; }
-    void LowerRapport() { ++m_rapportLowered; }
-    bool IsIdle() const { return m_playing == 0; }
-    // Her hole: the cup as the target, the hole number and the tee she starts from.
-    void StartHole(GolfVec cup, int32_t hole, GolfVec tee) {
-        m_target = cup;
-        m_hole = hole;
-        m_ballPos = tee;
-    }
-    void Start(int32_t) { m_playing = 1; }
-    int32_t m_rapport = 0;
-    int32_t m_rapportLowered = 0;
-    int32_t m_playing = 0;
-    int32_t m_stroke = 0;
-    int32_t m_hole = 0;
-    GolfVec m_target{};
-    GolfVec m_ballPos{};
-};
-
-// The computer-played opponent of the versus round; it plays each hole before or after the player.
-// Minimal for now: the opponent does not play yet.
-class CGolfPartner : public CGolfBase {
-public:
-    bool IsIdle() const { return m_playing == 0; }
-    void StartPartnerTurn() { m_playing = 1; }
-    int32_t m_playing = 0;
-    int32_t m_stroke = 0;
-    GolfVec m_ballPos{};
-};
 
 // The heading turn of the free aim: blocked(n) answers whether the swing at ball heading minus n degrees
 // is blocked. 0 when the swing is free; otherwise the nearer free side (the minus side on a tie), one extra
@@ -270,6 +237,12 @@ public:
     bool IsLineClear() const;
     void UpdatePartnerTurn();
     void UpdateRivalTurn();
+    // A talk of the doubles partner: the golfer out of sight and the HUD hidden until the talk event ends,
+    // then back at the ball.
+    void UpdateTalkEvent();
+    // On the green of holes 1 and 9 of the doubles, the partner's talk of the hole unless it has played:
+    // true when it was started (the round then waits in UpdateTalkEvent).
+    bool StartDoublesPuttTalk();
     // The doubles partner (mode 8) and the versus opponent (mode 4) are made on the first hole that needs them.
     void UpdateCreateRival();
     void UpdateCreateCooperatorA();

@@ -11,6 +11,8 @@
 #include "src/minigame/19Golf/golf_manager.h"
 #include "src/minigame/19Golf/golf_play.h"
 #include "src/minigame/19Golf/golf_player.h"
+#include "src/minigame/19Golf/golf_talk_event.h"
+#include "src/hact/render_drawable_now.h"
 #include "src/msg/ccc.h"
 #include "port/button_assignment.h"
 #include "src/sixaxis_slot.h"
@@ -242,15 +244,36 @@ void CGolfPlay::ReturnFromPartnerTurn() {
     SetDrawHandler(&CGolfPlay::HandlerNone);
     SetUpdateHandler(&CGolfPlay::UpdateReturnToAddress);
     m_hudHoldFrames = 2;
-    // The doubles talk events of holes 1 and 9 start here once the talk event plays them.
-    ResetHud();
-    SetDrawHandler(&CGolfPlay::DrawPlay);
-    SetUpdateHandler(&CGolfPlay::UpdateAddress);
+    if (!StartDoublesPuttTalk()) {
+        ResetHud();
+        SetDrawHandler(&CGolfPlay::DrawPlay);
+        SetUpdateHandler(&CGolfPlay::UpdateAddress);
+    }
     m_stateFrames = 2;
     TurnSetCut();
     SetCameraTarget();
     if (m_camera != nullptr)
         m_camera->SetOrbitAndYaw(m_currentGolfer->m_ball->m_heading + m_viewYaw, m_viewPitch, 6.8f, 0);
+}
+
+bool CGolfPlay::StartDoublesPuttTalk() {
+    // The doubles partner speaks on the green of the first and the last hole, once each while the golf game
+    // runs.
+    struct PuttTalk {
+        int32_t hole, kind, storyFlag;
+    };
+    static constexpr PuttTalk kPuttTalks[] = {{1, 0, 1121}, {9, 11, 1132}};
+    CGolfTalkEvent* talk = m_manager != nullptr ? m_manager->m_talkEvent : nullptr;
+    if (m_mode != 8 || talk == nullptr || m_currentGolfer->m_club != 13) return false;
+    for (const PuttTalk& t : kPuttTalks) {
+        if (t.hole != CurrentHole() || talk->IsDone(t.kind) != 0) continue;
+        const int32_t character = m_teammate != nullptr ? m_teammate->m_character : m_partnerCharacter;
+        talk->Start(character, t.kind, m_wind, t.storyFlag);
+        ResetHud();
+        SetUpdateHandler(&CGolfPlay::UpdateTalkEvent, &CGolfPlay::PauseBlocked);
+        return true;
+    }
+    return false;
 }
 
 void CGolfPlay::UpdateHoleOver() {
@@ -304,6 +327,8 @@ void CGolfPlay::FinishHoleMode4() {
     }
     HideHud();
     m_currentGolfer->HideClubAndBall();
+    // Her draw starts from a state she has stepped once, so the first frame of her turn is already hers.
+    m_opponent->Update();
     SetUpdateHandler(&CGolfPlay::UpdatePartnerTurn);
 }
 
@@ -351,7 +376,13 @@ int32_t CGolfPlay::GetPartnerStrokes() const {
 void CGolfPlay::ShowGolfersAfterCard() {
     if (m_resultScene == 3) {
         if (m_golfer1 != nullptr) m_golfer1->ShowClub();
-        if (m_mode == 6 && m_golfer2 != nullptr) m_golfer2->ShowClub();
+        if (m_mode == 6) {
+            if (m_golfer2 != nullptr) m_golfer2->ShowClub();
+        } else if (m_opponent != nullptr && m_opponent->m_human != nullptr) {
+            // The opponent stands in the result scene with her club in hand too.
+            m_opponent->m_human->ActivateHeldObjects(3);
+            m_opponent->m_human->UpdateHeldObject();
+        }
     }
     m_landingHoldFrames = 100;
 }
@@ -365,29 +396,37 @@ void CGolfPlay::UpdateGolferPoses() {
     if (m_currentGolfer == nullptr) return;
     const int32_t putter = m_currentGolfer->m_club == 13 ? 1 : 0;
     const int32_t feet = m_aimRate > 0.0f ? 1 : 0;
-    auto pose = [](CGolfPlayer* g, int32_t p, int32_t f, int32_t s) {
-        if (g == nullptr) return;
-        if (GolfMotion* motion = g->GetMotion()) {
-            motion->m_putterStance = p;
-            motion->m_refreshFeet = f;
-            motion->m_slopeStance = s;
-        }
+    // Each motion is evaluated at once, so that the new words already shape this frame's pose.
+    auto pose = [](GolfMotion* motion, int32_t p, int32_t f, int32_t s) {
+        if (motion == nullptr) return;
+        motion->m_putterStance = p;
+        motion->m_refreshFeet = f;
+        motion->m_slopeStance = s;
+        RenderDrawableNow(motion);
     };
-    // The motions take the words at their next evaluation; the computer golfers' motions are theirs.
+    // The putter stance follows the club of the golfer in turn; the computer golfers stand without it.
+    GolfMotion* opponent = m_opponent != nullptr ? m_opponent->GetMotion() : nullptr;
+    GolfMotion* teammate = m_teammate != nullptr ? m_teammate->GetMotion() : nullptr;
     if (m_manager != nullptr && m_manager->m_golfersHeld == 1) {
         if (m_mode == 6) {
-            pose(m_golfer1, putter, feet, 0);
-            pose(m_golfer2, putter, feet, 0);
+            for (CGolfPlayer* g : {m_golfer1, m_golfer2})
+                if (g != nullptr) pose(g->GetMotion(), putter, feet, 0);
         } else {
-            pose(m_currentGolfer, putter, feet, 0);
+            pose(m_currentGolfer->GetMotion(), putter, feet, 0);
+            pose(opponent, 0, feet, 0);
+            pose(teammate, 0, feet, 0);
         }
         return;
     }
     const bool atBall = m_updateHandler == &CGolfPlay::UpdateAddress || m_updateHandler == &CGolfPlay::UpdateViewTarget ||
                         m_updateHandler == &CGolfPlay::UpdateViewGreen || m_updateHandler == &CGolfPlay::UpdateTurnStart;
-    pose(m_currentGolfer, putter, feet, atBall ? 1 : 0);
+    pose(m_currentGolfer->GetMotion(), putter, feet, atBall ? 1 : 0);
     if (atBall && m_currentGolfer->m_human != nullptr)
         m_currentGolfer->m_human->SetAngle(int32_t((m_currentGolfer->m_ball->m_heading + 180.0f) * 182.04445f));
+    if (m_updateHandler == &CGolfPlay::UpdatePartnerTurn && m_opponent != nullptr)
+        pose(opponent, 0, feet, m_opponent->IsAtAddress() ? 1 : 0);
+    if (m_updateHandler == &CGolfPlay::UpdateRivalTurn && m_teammate != nullptr)
+        pose(teammate, 0, feet, m_teammate->IsAtAddress() ? 1 : 0);
 }
 
 void CGolfPlay::GetBallPosition(GolfVec* out) const {

@@ -2,6 +2,7 @@
 // for, on the small motion world.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 #include "port/button_assignment.h"
@@ -125,6 +126,30 @@ TEST_F(GolferBody, TheStoredFeetAreCarriedByTheGolfersWholeMoveOfTheFrame) {
     for (int k : {0, 2}) EXPECT_NEAR(measured[k], now[k] - at[k], 1e-5f) << k;
 }
 
+TEST_F(GolferBody, InTheMotionSystemsFrameTheStoredFeetFollowEachFramesWholeMove) {
+    CGolfPlay play(nullptr);
+    GolfMotion* m = MotionOf(play.m_golfer1);
+    ASSERT_NE(m, nullptr);
+    m->collision.SetEnabled(true);
+    const float at[4] = {-1.0f, 0.0f, 4.0f, 0.0f};
+    m->SetPosition(at);
+    const float walk[4] = {0.25f, 0.0f, -0.5f, 0.0f};
+    for (int32_t frame = 0; frame < 3; ++frame) {
+        float before[4], now[4], measured[4];
+        m->SetVelocity(walk);
+        m->GetPosition(before);
+        m->stateFlags2 &= ~Motion::kHumanMoved;
+        // The frame as the motion system runs it for the golfer's group: the update pass, then the physics result.
+        manager->UpdateGroup(m->updateGroup);
+        manager->UpdateAfterPhysicsGroup(m->updateGroup);
+        m->GetPosition(now);
+        m->GetDisplacement(measured);
+        ASSERT_GT(std::fabs(now[0] - before[0]) + std::fabs(now[2] - before[2]), 0.01f) << "frame " << frame;
+        EXPECT_NE(m->stateFlags2 & Motion::kHumanMoved, 0u) << "frame " << frame;
+        for (int k : {0, 2}) EXPECT_NEAR(measured[k], now[k] - before[k], 1e-5f) << "frame " << frame << " axis " << k;
+    }
+}
+
 TEST_F(GolferBody, AnAbandonedSwingRunsTheGaugeDownOverTwiceTheBackswingAndTurnsBackAtItsEnd) {
     const struct {
         int32_t club;
@@ -154,6 +179,65 @@ TEST_F(GolferBody, AnAbandonedSwingRunsTheGaugeDownOverTwiceTheBackswingAndTurns
         play.Update();
         EXPECT_NEAR(play.m_gauge, 1.0f - 0.5f / length, 1e-5f) << c.club;
         EXPECT_EQ(m->GetMotionId(), c.motion) << c.club << " ended " << c.ended;
+    }
+}
+
+TEST_F(GolferBody, TheManagersPoseStepGivesTheComputerGolfersTheirStanceWordsOnTheirTurnAndInTheResultPose) {
+    using W = std::array<int32_t, 3>;  // putter stance, feet refreshed, slope stance
+    constexpr W kUntouched{7, 7, 7};
+    const struct {
+        int32_t mode;
+        int32_t held;
+        CGolfPlay::Handler state;
+        int32_t club;
+        float aimRate;
+        int32_t partnerAtAddress;
+        W golfer, opponent, teammate;
+    } cases[] = {
+        {4, 1, &CGolfPlay::UpdateAddress, 13, 1.0f, 1, {1, 1, 0}, {0, 1, 0}, {0, 1, 0}},
+        {8, 1, &CGolfPlay::UpdateShotResult, 5, 0.0f, 0, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
+        {6, 1, &CGolfPlay::UpdateAddress, 13, 0.0f, 1, {1, 0, 0}, kUntouched, kUntouched},
+        {4, 0, &CGolfPlay::UpdatePartnerTurn, 5, 1.0f, 1, {0, 1, 0}, {0, 1, 1}, kUntouched},
+        {4, 0, &CGolfPlay::UpdatePartnerTurn, 5, 1.0f, 0, {0, 1, 0}, {0, 1, 0}, kUntouched},
+        {8, 0, &CGolfPlay::UpdateRivalTurn, 13, 0.0f, 1, {1, 0, 0}, kUntouched, {0, 0, 1}},
+        {8, 0, &CGolfPlay::UpdateRivalTurn, 13, 1.0f, 0, {1, 1, 0}, kUntouched, {0, 1, 0}},
+        {8, 0, &CGolfPlay::UpdateAddress, 13, 0.0f, 1, {1, 0, 1}, kUntouched, kUntouched},
+    };
+    auto words = [](const GolfMotion* m) { return W{m->m_putterStance, m->m_refreshFeet, m->m_slopeStance}; };
+    for (const auto& c : cases) {
+        CGolfManager manager;
+        auto* play = new CGolfPlay(nullptr);
+        manager.m_play = play;
+        play->m_manager = &manager;
+        manager.m_golfersHeld = c.held;
+        play->m_mode = c.mode;
+        play->m_golfer1->m_club = c.club;
+        play->m_aimRate = c.aimRate;
+        play->SetUpdateHandler(c.state);
+        auto body = [] {
+            auto* human = new mng_golf::GolfHuman(EntityVec4{0, 0, 0, 1}, 0, 1, "", 0, -1);
+            human->SetNameAndRegister("GolfHuman");
+            return human;
+        };
+        play->m_opponent = new mng_golf::CGolfPartner();
+        play->m_opponent->m_human = body();
+        play->m_opponent->StartPartnerTurn();
+        play->m_teammate = new mng_golf::CGolfCooperator();
+        play->m_teammate->m_human = body();
+        play->m_teammate->Start(0);
+        if (c.partnerAtAddress == 0) play->m_opponent->m_atAddress = play->m_teammate->m_atAddress = 0;
+        GolfMotion* mine = MotionOf(play->m_golfer1);
+        GolfMotion* hers = play->m_opponent->GetMotion();
+        GolfMotion* mate = play->m_teammate->GetMotion();
+        ASSERT_NE(mine, nullptr);
+        ASSERT_NE(hers, nullptr);
+        ASSERT_NE(mate, nullptr);
+        for (GolfMotion* m : {mine, hers, mate}) m->m_putterStance = m->m_refreshFeet = m->m_slopeStance = 7;
+        manager.PreUpdate();
+        const size_t row = size_t(&c - cases);
+        EXPECT_EQ(words(mine), c.golfer) << row;
+        EXPECT_EQ(words(hers), c.opponent) << row;
+        EXPECT_EQ(words(mate), c.teammate) << row;
     }
 }
 

@@ -22,6 +22,8 @@
 #include "src/msg/scenario_state.h"
 #include "src/action/action_frame_double_step.h"
 #include "src/action/action_pause.h"
+#include "src/action/screen_fade.h"
+#include "src/minigame/19Golf/golf_motion.h"
 #include "src/human.h"
 #include "src/human_hands.h"
 #include "src/action/act_arms_dispose.h"
@@ -141,6 +143,62 @@ TEST_F(GolfPlayFlow, ThePartnersHeldObjectIsKeptOutOfTheDrawOutsideTheOpponentsT
         EXPECT_EQ((held.renderFlags & kHeldObjectSkipDraw) != 0, c.skipped) << (&c - cases);
         play.m_partnerHuman = nullptr;
     }
+}
+
+TEST_F(GolfPlayFlow, AfterTheHoleCardTheVersusOpponentTakesHerClubBackInTheResultScene) {
+    const struct {
+        int32_t mode;
+        int32_t scene;
+        bool switchedOn;
+    } cases[] = {{4, 3, true}, {4, 1, false}, {6, 3, false}};
+    for (const auto& c : cases) {
+        reactive_object club;
+        CGolfManager manager;
+        auto* play = new CGolfPlay(nullptr);
+        manager.m_play = play;
+        play->m_manager = &manager;
+        manager.m_mode = c.mode;
+        play->m_mode = c.mode;
+        manager.m_hole = 1;
+        play->m_opponent = new mng_golf::CGolfPartner();
+        play->m_opponent->m_human = new mng_golf::GolfHuman();
+        ASSERT_TRUE(play->m_opponent->m_human->m_hands.Take(&club, &club.weapon, 1, 0, -1, 0));
+        club.Deactivate();
+        play->m_resultScene = c.scene;
+        manager.FinishHole();
+        EXPECT_EQ((club.state & kObjSwitchedOff) == 0, c.switchedOn) << c.mode << " scene " << c.scene;
+        EXPECT_EQ(play->m_landingHoldFrames, 100u);
+    }
+}
+
+TEST_F(GolfPlayFlow, TheDoublesHoleWithItsPartnerOpensFromAFadeToBlackOverThirtyFrames) {
+    const struct {
+        int32_t mode;
+        bool partner;
+        bool fades;
+        CGolfPlay::Handler next;
+    } cases[] = {
+        {8, true, true, &CGolfPlay::UpdateAddress},
+        {8, false, false, &CGolfPlay::UpdateCreateRival},
+        {0, false, false, &CGolfPlay::UpdateAddress},
+    };
+    for (const auto& c : cases) {
+        ScreenFadeReset();
+        CGolfPlay play(nullptr);
+        play.m_mode = c.mode;
+        if (c.partner) play.m_teammate = new mng_golf::CGolfCooperator();
+        play.SetUpdateHandler(&CGolfPlay::UpdateWaitStage);
+        play.Update();
+        EXPECT_EQ(play.m_updateHandler, c.next) << c.mode;
+        if (c.fades) {
+            EXPECT_EQ(g_ScreenFade.mode, 2) << "towards black";
+            EXPECT_FLOAT_EQ(g_ScreenFade.target, 1.0f);
+            EXPECT_EQ(g_ScreenFade.remaining, 30);
+        } else {
+            EXPECT_EQ(g_ScreenFade.mode, 0) << c.mode;
+        }
+    }
+    ScreenFadeReset();
 }
 
 TEST_F(GolfPlayFlow, AStateStoresItsPauseAnswer) {

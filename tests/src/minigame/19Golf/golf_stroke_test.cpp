@@ -16,6 +16,7 @@
 #include "src/minigame/19Golf/golf_player.h"
 #include "src/minigame/19Golf/golf_save_block.h"
 #include "src/minigame/19Golf/golf_score.h"
+#include "src/minigame/19Golf/golf_talk_event.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
 #include "src/sixaxis_slot.h"
@@ -619,6 +620,100 @@ TEST_F(GolfStroke, TheVersusOpponentPlaysFirstOnlyFromFartherAndTheDoublesPartne
         EXPECT_EQ(play->m_updateHandler, c.next) << c.mode << " " << c.hers << " keep " << c.keepTurn;
         EXPECT_EQ(Golfer()->m_stroke, 3);
         if (c.next == &CGolfPlay::UpdateRivalTurn) EXPECT_EQ(play->m_teammate->m_stroke, 2) << "one behind the player";
+    }
+}
+
+// The partner golfer hands the turn back through ReturnFromPartnerTurn; that golfer is not built yet, so the
+// hand-back is driven here as she will drive it.
+TEST_F(GolfStroke, BackFromThePartnersTurnTheDoublesPuttOnTheFirstAndLastHoleStartsHerTalkOnce) {
+    const struct {
+        int32_t mode;
+        uint32_t hole;
+        int32_t club;
+        int32_t donePlayed;  // a kind whose talk has played already, -1 none
+        int32_t kind;        // the talk started, -1 none
+        int32_t storyFlag;
+    } cases[] = {
+        {8, 1, 13, -1, 0, 1121},
+        {8, 9, 13, -1, 11, 1132},
+        {8, 9, 13, 0, 11, 1132},
+        {8, 1, 13, 0, -1, 0},
+        {8, 1, 5, -1, -1, 0},
+        {8, 3, 13, -1, -1, 0},
+        {4, 1, 13, -1, -1, 0},
+    };
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        auto* talk = new mng_golf::CGolfTalkEvent(&listener);
+        manager->m_talkEvent = talk;
+        if (c.donePlayed >= 0) talk->m_done[c.donePlayed] = 1;
+        manager->m_hole = c.hole;
+        play->m_mode = c.mode;
+        play->m_wind = {1.5f, 0, -2.0f, 0};
+        Golfer()->m_club = c.club;
+        if (c.mode == 8) {
+            play->m_teammate = new mng_golf::CGolfCooperator();
+            play->m_teammate->m_character = 6;
+        }
+        play->ReturnFromPartnerTurn();
+        const size_t row = size_t(&c - cases);
+        if (c.kind < 0) {
+            EXPECT_EQ(play->m_updateHandler, &CGolfPlay::UpdateAddress) << row;
+            EXPECT_EQ(play->m_drawHandler, &CGolfPlay::DrawPlay) << row;
+            EXPECT_EQ(play->AnswerPause(), mng_golf::kGolfPauseAllowed) << row;
+            continue;
+        }
+        EXPECT_EQ(play->m_updateHandler, &CGolfPlay::UpdateTalkEvent) << row;
+        EXPECT_EQ(play->AnswerPause(), mng_golf::kGolfPauseBlocked) << row;
+        EXPECT_EQ(talk->m_kind, c.kind) << row;
+        EXPECT_EQ(talk->m_storyFlag, c.storyFlag) << row;
+        EXPECT_EQ(talk->m_partner, 6) << "the doubles partner's character";
+        EXPECT_EQ(talk->m_wind.x, 1.5f);
+        EXPECT_EQ(talk->m_wind.z, -2.0f);
+        EXPECT_EQ(play->m_stateFrames, 2u);
+        // The round waits in the talk until the event is over, then the golfer is back at the ball.
+        play->Update();
+        EXPECT_EQ(play->m_updateHandler, &CGolfPlay::UpdateAddress) << row;
+        EXPECT_EQ(play->AnswerPause(), mng_golf::kGolfPauseAllowed) << row;
+        EXPECT_EQ(talk->IsDone(c.kind), 1) << row;
+        play->ReturnFromPartnerTurn();
+        EXPECT_EQ(play->m_updateHandler, &CGolfPlay::UpdateAddress) << "each talk plays once: " << row;
+    }
+}
+
+// Counts the opponent's steps; she plays her turn otherwise as the stand-in does.
+class CountedOpponent final : public mng_golf::CGolfPartner {
+public:
+    explicit CountedOpponent(int32_t* steps) : m_steps(steps) {}
+    void Update() override { ++*m_steps; }
+    int32_t* m_steps;
+};
+
+TEST_F(GolfStroke, AVersusHoleOverWithTheOpponentStillPlayingStepsHerOnceMoreAsHerTurnBegins) {
+    const struct {
+        int32_t playing;
+        int32_t stepsInLastFrame;  // the frame's refresh of every golfer, plus the start of her turn
+        CGolfPlay::Handler next;
+    } cases[] = {{1, 2, &CGolfPlay::UpdatePartnerTurn}, {0, 1, &CGolfPlay::UpdateHoleOver}};
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        manager->m_mode = 4;
+        play->m_mode = 4;
+        manager->m_hole = 1;
+        int32_t steps = 0;
+        auto* opponent = new CountedOpponent(&steps);
+        opponent->m_playing = c.playing;
+        play->m_opponent = opponent;
+        play->SetUpdateHandler(&CGolfPlay::UpdateHoleOver);
+        Press(true);
+        for (int32_t i = 0; i < 30; ++i) play->Update();
+        ASSERT_EQ(play->m_updateHandler, &CGolfPlay::UpdateHoleOver) << "the first 30 frames ignore the decision";
+        const int32_t before = steps;
+        play->Update();
+        EXPECT_EQ(steps - before, c.stepsInLastFrame) << c.playing;
+        if (c.playing != 0) EXPECT_EQ(play->m_updateHandler, c.next);
     }
 }
 
