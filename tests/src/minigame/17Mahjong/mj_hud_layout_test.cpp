@@ -227,6 +227,42 @@ TEST_F(MjHudLayoutTest, TheRulePageSetsEachRowsSwitchAndMarksTheSelectedRow) {
     EXPECT_FLOAT_EQ(hud.ruleCursorWidth, 10.0f / 2.0f * 24.0f + 96.0f);  // the widest label: five full-width
 }
 
+TEST_F(MjHudLayoutTest, TheRuleScreensSelectionFrameSpansTheWidestLabelOnTheSelectedRow) {
+    ASSERT_TRUE(Load());
+    const uint8_t rules[4] = {0, 1, 1, 0};
+    // What the page draws with no row selected: the frame is whatever a selection adds to it.
+    auto drawn = [&](int32_t selected) {
+        zelk_test::ScopedBatchList batch;
+        hud.DrawRulePage(selected, rules);
+        return zelk_test::batched_quads();
+    };
+    const std::vector<zelk_test::DrawnQuad> plain = drawn(-1);
+    auto same = [](const zelk_test::DrawnQuad& a, const zelk_test::DrawnQuad& b) {
+        return a.left() == b.left() && a.top() == b.top() && a.right() == b.right() && a.bottom() == b.bottom();
+    };
+    for (int32_t selected : {0, 3}) {
+        std::vector<zelk_test::DrawnQuad> frame;
+        for (const zelk_test::DrawnQuad& q : drawn(selected))
+            if (std::none_of(plain.begin(), plain.end(), [&](const zelk_test::DrawnQuad& p) { return same(p, q); }))
+                frame.push_back(q);
+        ASSERT_FALSE(frame.empty()) << selected;
+        float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
+        for (const zelk_test::DrawnQuad& q : frame) {
+            left = std::min(left, q.left());
+            right = std::max(right, q.right());
+            top = std::min(top, q.top());
+            bottom = std::max(bottom, q.bottom());
+        }
+        float label[2] = {-1.0f, -1.0f};
+        CSEObj* page = hud.MainObject(5);
+        page->AttachNodePosition(0x101 + uint32_t(selected), label, 1);
+        page->Evaluate();
+        EXPECT_FLOAT_EQ(right - left, 10.0f / 2.0f * 24.0f + 96.0f) << selected;
+        EXPECT_FLOAT_EQ((left + right) * 0.5f, label[0]) << selected;
+        EXPECT_FLOAT_EQ((top + bottom) * 0.5f, label[1]) << selected;
+    }
+}
+
 }  // namespace
 
 namespace {
