@@ -105,7 +105,9 @@ public:
     };
     WaitsPanel lastWaits;
     void DrawOverlay() {}
-    void DrawPortraits() {}
+    // The 52 opponents' portraits: each frame until done the models are stepped while they load; once every
+    // one is in, each is drawn once into its own texture and `portraitsReady` is set.
+    void DrawPortraits();
     bool portraitsReady = false;
     // The render textures the tile models are drawn into (format 0x8110ED57): the dora and ura-dora strips
     // 512 x 128, the waits 512 x 512, the hand strip 2048 x 128; and the 52 portraits, 128 x 128 each.

@@ -11,6 +11,7 @@
 #include "engine/gs/target_packets.h"
 #include "src/cse/sprite_window.h"
 #include "src/human_draw.h"
+#include "src/light_manager/light_manager.h"
 #include "src/render_target/render_target.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
@@ -24,6 +25,7 @@
 #include "src/minigame/17Mahjong/mj_visit.h"
 #include "src/minigame/17Mahjong/mj_manual.h"
 #include "src/string_tbl/str_tbl_text.h"
+#include "src/wanderer/random15.h"
 #include "src/util/number_text.h"
 
 namespace {
@@ -521,6 +523,44 @@ void CMj2D::DrawWaits() {
         }
     }
     HudShowTexture(waitsTexture, kTextureX, kTextureY, kHudDepthFront, false);
+}
+
+void CMj2D::DrawPortraits() {
+    if (portraitsReady) return;
+    // Building a character model may draw from the shared generator; the table's deals must not notice.
+    const uint32_t saved = g_Random15State;
+    for (int32_t i = 0; i < kPortraits; ++i) {
+        if (portraits[i] == nullptr) portraits[i] = new CRenderTexture(128, 128, kTextureFormat, 0, 0, "mj_portrait");
+        if (portraitModels[i] == nullptr) portraitModels[i] = new CHumanDraw(MjOpponentTable[i].model, 0, 185, -1, 0, nullptr, 0);
+    }
+    g_Random15State = saved;
+    bool loaded = true;
+    for (CHumanDraw* model : portraitModels) {
+        CHumanDraw::UpdateDrawObjects(model);
+        if (CHumanDraw::UpdateLoadState(model) < CHumanDraw::kReady) loaded = false;
+    }
+    vqd::render_context* c = vqd::gs_current_render_context();
+    if (!loaded || c == nullptr) return;
+    // One head-and-shoulders view and the character light for every portrait; the caller's view comes back.
+    const vqd::matrix4 view = c->transform.view, projection = c->transform.projection;
+    const float eye[3] = {0.0f, 1.55f, 1.1f}, look[3] = {0.0f, 1.5f, 0.0f}, up[3] = {0.0f, 1.0f, 0.0f};
+    vqd::gs_set_view_look_at(eye, look, up);
+    vqd::gs_set_perspective_radians(0.5f, 0.1f, 10.0f, 1.0f);
+    if (CActLightManager* lights = GetLightManager()) lights->BindCharaDirLight();
+    static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (int32_t i = 0; i < kPortraits; ++i) {
+        HudTextureScope into(portraits[i]);
+        if (!into.bound()) continue;
+        CHumanDraw* model = portraitModels[i];
+        model->PrepareDraw(nullptr, 0, kIdentity, 0);
+        model->DrawOpaque(1.0f);
+        model->DrawOpaqueLuminanceMap(1.0f);
+        model->DrawSort(1.0f);
+        model->DrawSortLuminanceMap(1.0f);
+    }
+    vqd::gs_set_view_matrix(&view.m[0][0]);
+    vqd::gs_set_projection_matrix(&projection.m[0][0]);
+    portraitsReady = true;
 }
 
 void CMj2D::DrawHandOfSeat(int32_t seat) {

@@ -22,6 +22,7 @@
 #include "tests/support/recording_context.h"
 #include "tests/support/drawn_quads.h"
 #include "tests/engine/gs/render_fixture.h"
+#include "src/wanderer/random15.h"
 #include "engine/gs/packet.h"
 #include "src/render_target/render_target.h"
 #include "engine/gs/target_packets.h"
@@ -613,6 +614,35 @@ TEST_F(MjHudTextureTest, TheDoraIndicatorsAreDrawnIntoTheDoraTextureAndShownLeft
     ASSERT_TRUE(shown.has_value());
     EXPECT_FLOAT_EQ(shown->width(), 256.0f);
     EXPECT_FLOAT_EQ(shown->height(), 64.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MjHudTextureTest, ThePortraitsAreRenderedOnceIntoTheirOwnTexturesWithoutTouchingTheTablesGenerator) {
+    g_Random15State = 1234;
+    zelk_test::recording_context gs;
+    for (int32_t frame = 0; frame < 8 && !hud->portraitsReady; ++frame) hud->DrawPortraits();
+    EXPECT_EQ(g_Random15State, 1234u);
+    std::vector<int64_t> portraitIds;
+    for (int32_t i = 0; i < mng_mahjong::CMj2D::kPortraits; ++i) {
+        ASSERT_NE(hud->portraits[i], nullptr) << i;
+        ASSERT_NE(hud->portraitModels[i], nullptr) << i;
+        EXPECT_EQ(hud->portraits[i]->m_width, 128);
+        EXPECT_EQ(hud->portraits[i]->m_height, 128);
+        portraitIds.push_back(hud->portraits[i]->m_colourId);
+    }
+    ASSERT_TRUE(hud->portraitsReady);
+    // Each portrait's texture is bound once, in table order, and the caller's target comes back after each.
+    std::vector<int64_t> bound;
+    for (int64_t b : Binds(gs))
+        if (std::find(portraitIds.begin(), portraitIds.end(), b) != portraitIds.end()) bound.push_back(b);
+    EXPECT_EQ(bound, portraitIds);
+    gs.clear();
+    hud->DrawPortraits();  // done: nothing more
+    EXPECT_TRUE(Binds(gs).empty());
+    g_Random15State = 0;
 }
 
 }  // namespace
