@@ -110,7 +110,7 @@ void ShowHighlightOver(int32_t tile) {
     MjSlotPose pose = g_MjDisplaySlots[tile];
     pose.r = pose.g = pose.bl = 0.9f;
     pose.alpha = 1.0f;
-    MjShowSlotAt(kMjHighlightSlotBase + tile, pose, 0);
+    MjShowSlot(kMjHighlightSlotBase + tile, pose, 0);
 }
 void HighlightShow(MjTableTask* t) {
     const MjTable& table = TkT();
@@ -324,7 +324,7 @@ void LayDeadWall() {
     for (int32_t k = 0; k < 10; ++k) {
         const int32_t tile = table.deadWall[k];
         if (tile < 0 || tile >= kMjTileCount) continue;
-        MjShowSlotAt(tile, DeadWallPose(k), 0);
+        MjShowSlot(tile, DeadWallPose(k), 0);
     }
 }
 

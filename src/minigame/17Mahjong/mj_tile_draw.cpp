@@ -72,7 +72,7 @@ void MjShowSlot(int32_t slot) {
     s.state = kMjSlotShow;
 }
 
-void MjShowSlotAt(int32_t slot, const MjSlotPose& pose, uint32_t flags) {
+void MjShowSlot(int32_t slot, const MjSlotPose& pose, uint32_t flags) {
     if (!MjSlotValid(slot)) return;
     MjDisplaySlot& s = g_MjDisplaySlots[slot];
     TdSetCurrent(s, pose);
@@ -276,7 +276,7 @@ MjSlotPose TdRowPose(int32_t position, float steps, float shift, int32_t tilt) {
 void TdLay(int32_t tile, const MjSlotPose& pose, int32_t mode, int32_t frames, int32_t delay) {
     if (tile < 0 || tile >= kMjTileCount) return;
     const bool moving = mode == 1 || mode == 2 || mode == 3 || mode == 4 || mode == 5 || mode == 6;
-    if (!moving || frames <= 0) return MjShowSlotAt(tile, pose, 0);
+    if (!moving || frames <= 0) return MjShowSlot(tile, pose, 0);
     MjShowSlot(tile);
     if (delay > 0) MjMoveSlotDelayed(tile, pose, 0, frames, kMjSlotLinear, delay);
     else MjMoveSlot(tile, pose, 0, frames, kMjSlotLinear);
@@ -379,7 +379,7 @@ void MjLayoutSeat(int32_t seat, int32_t mode, int32_t frames, int32_t step) {
     if (mode == 0 || mode == 2 || mode == 3 || mode == 6) TdLayMelds(seat, position, mode, frames, tilt);
 }
 
-void MjTileObjectsSetup(void* rootPayload) {
+void MjTileSlotsCreate(void* rootPayload) {
     if (rootPayload != nullptr) MjTaskCreateChild(rootPayload, &kTdOwnerOps, sizeof(int32_t));
 }
 
@@ -457,7 +457,7 @@ void MjThrowDiscard(int32_t seat, int32_t tile, int32_t frames) {
     start.x += from[0];
     start.y += from[1];
     start.z += from[2];
-    MjShowSlotAt(tile, start, 0);
+    MjShowSlot(tile, start, 0);
     MjMoveSlot(tile, pose, 0, frames, kMjSlotLinear);
 }
 
@@ -473,7 +473,7 @@ void MjPlaceDrawnTile(int32_t tile, int32_t seat, int32_t how) {
         MjShowSlot(tile);
         MjMoveSlot(tile, pose, 0, 6, kMjSlotLinear);
     } else {
-        MjShowSlotAt(tile, pose, 0);
+        MjShowSlot(tile, pose, 0);
     }
 }
 
@@ -528,7 +528,7 @@ void TdDrawModel(const MjDrawRecord& r, const TdMat& world) {
 }
 // A lit tile takes the table's light: light set 1's ambient from the pose colour and the stage's
 // directional light, everything put back after the draw; an unlit one draws as it is.
-void TdDrawLit(const MjDrawRecord& r, const TdMat& world) {
+void MjDrawTileMesh(const MjDrawRecord& r, const TdMat& world) {
     CActLightManager* lights = GetLightManager();
     if (lights == nullptr || r.lit == 0) return TdDrawModel(r, world);
     constexpr int32_t kSet = 1;
@@ -566,7 +566,7 @@ void TdDrawDepth(const MjDrawRecord& r, const TdMat& world) {
 // The last three sub-passes for one record on its own (a trail copy, a tile on the screen): opaque, depth,
 // then translucent under its alpha.
 void TdDrawOneRecord(const MjDrawRecord& r, bool lit) {
-    auto draw = [&](const MjDrawRecord& rec) { lit ? TdDrawLit(rec, rec.matrix) : TdDrawModel(rec, rec.matrix); };
+    auto draw = [&](const MjDrawRecord& rec) { lit ? MjDrawTileMesh(rec, rec.matrix) : TdDrawModel(rec, rec.matrix); };
     if (MjTileInPass(r, kMjPassOpaque)) draw(r);
     if (MjTileInPass(r, kMjPassDepth)) TdDrawDepth(r, r.matrix);
     if (MjTileInPass(r, kMjPassTranslucent)) {
@@ -603,8 +603,8 @@ int32_t MjFaceTextureList(int32_t face, const uint8_t (*keys)[32], const uint32_
     return swapped;
 }
 
-void MjTileRendererSetup() {
-    MjTileRendererCleanup();
+void MjTileDrawInit() {
+    MjTileDrawRelease();
     const CMesh* mesh = TdMeshOf(g_MjVisit.tileModel);
     const CFileArchiveTex* pack = g_MjVisit.pack;
     if (mesh == nullptr || mesh->model == nullptr || pack == nullptr) return;
@@ -618,7 +618,7 @@ void MjTileRendererSetup() {
     g_TdFaces.model = model;
 }
 
-void MjTileRendererCleanup() {
+void MjTileDrawRelease() {
     g_TdFaces.model = nullptr;
     for (std::vector<uint32_t>& list : g_TdFaces.lists) std::vector<uint32_t>().swap(list);
 }
@@ -724,13 +724,13 @@ void MjTilePass() {
     vqd::gs_set_blend_mode(0);
     vqd::gs_clear(6, 0);
     for (int32_t i = 0; i < n; ++i)
-        if (MjTileInPass(records[i], kMjPassOpaque)) TdDrawLit(records[i], records[i].matrix);
+        if (MjTileInPass(records[i], kMjPassOpaque)) MjDrawTileMesh(records[i], records[i].matrix);
     for (int32_t i = 0; i < n; ++i)
         if (MjTileInPass(records[i], kMjPassDepth)) TdDrawDepth(records[i], records[i].matrix);
     for (int32_t i = 0; i < n; ++i) {
         if (!MjTileInPass(records[i], kMjPassTranslucent)) continue;
         vqd::gs_set_color_alpha(std::clamp(records[i].pose.alpha, 0.0f, 1.0f));
-        TdDrawLit(records[i], records[i].matrix);
+        MjDrawTileMesh(records[i], records[i].matrix);
         vqd::gs_set_color_alpha(1.0f);
     }
 }
@@ -776,19 +776,24 @@ void MjDrawTileOnScreen(const float* screen, int32_t tile, float x, float y, boo
 
 namespace {
 MjTrailTask* TdTrail(void* p) { return static_cast<MjTrailTask*>(p); }
-void TdTrailUpdate(void* p) {
+}  // namespace
+
+void MjTrailUpdate(void* p) {
     MjTrailTask* t = TdTrail(p);
     t->age += 1;
     t->record.poseFlags = (t->record.poseFlags & ~1u) | kMjPoseTranslucent;
     t->record.pose.alpha = t->startAlpha * (1.0f - float(t->age) * t->fadeStep);
     if (t->age + 1 >= t->lifetime) MjTaskKill(p);
 }
-void TdTrailDraw(void* p) {
+
+void MjTrailDraw(void* p) {
     MjTrailTask* t = TdTrail(p);
     MjSlotMatrix(t->slot, false, &t->record, kMjTableScale);
     TdDrawOneRecord(t->record, true);
 }
-constexpr MjTaskOps kTdTrailOps = {nullptr, TdTrailUpdate, nullptr, nullptr, TdTrailDraw, nullptr};
+
+namespace {
+constexpr MjTaskOps kTdTrailOps = {nullptr, MjTrailUpdate, nullptr, nullptr, MjTrailDraw, nullptr};
 }  // namespace
 
 MjTrailTask* MjStartTrail(void* parent, const MjDrawRecord& record, int32_t slot, int32_t lifetime) {

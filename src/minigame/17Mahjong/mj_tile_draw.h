@@ -49,7 +49,7 @@ inline bool MjSlotValid(int32_t slot) { return slot >= 0 && slot < kMjDisplaySlo
 void MjPlaceSlot(int32_t slot, float x, float y, float z, int32_t angle, bool visible);
 // Shown at once where it lies, or at the given pose.
 void MjShowSlot(int32_t slot);
-void MjShowSlotAt(int32_t slot, const MjSlotPose& pose, uint32_t flags);
+void MjShowSlot(int32_t slot, const MjSlotPose& pose, uint32_t flags);
 // Hidden at the next update (the slot is still drawn until then).
 void MjHideSlot(int32_t slot);
 // Whether the slot is shown once its pending request has been carried out.
@@ -125,6 +125,10 @@ struct MjTrailTask {
 };
 // Starts a trail under `parent` (the slot owner task) from a slot's current pose; null without a parent.
 MjTrailTask* MjStartTrail(void* parent, const MjDrawRecord& record, int32_t slot, int32_t lifetime);
+// A trail's frame: it ages, turns translucent and fades, and ends when its lifetime is up; its draw in the
+// opaque pass (its opaque, depth and translucent sub-passes).
+void MjTrailUpdate(void* trail);
+void MjTrailDraw(void* trail);
 // The trails made so far (for the owner's own bookkeeping and the tests).
 inline int32_t g_MjTrailsStarted = 0;
 // The ambient colour (ARGB) the last lit tile was drawn under.
@@ -139,8 +143,8 @@ inline MjTileDrawSeen g_MjTileDrawSeen = nullptr;
 // The tile renderer's face textures: for each of the 38 faces a copy of the tile model's texture list with
 // the model's own placeholder face (diffuse and normal) swapped for the face's pair from the table's texture
 // pack. Built once the model and the pack are in, dropped with the visit.
-void MjTileRendererSetup();
-void MjTileRendererCleanup();
+void MjTileDrawInit();
+void MjTileDrawRelease();
 // Fills `out` (count entries) with the model's texture list for a face: the entries whose key is the
 // placeholder's take the face's texture that `find` answers for its name (kept when it answers -1).
 // Answers how many entries were swapped.
@@ -150,7 +154,7 @@ int32_t MjFaceTextureList(int32_t face, const uint8_t (*keys)[32], const uint32_
 // The face lists in use (null before the set-up or past the faces).
 const uint32_t* MjFaceTextures(int32_t face);
 // The slot owner task under the root: it carries out the slots' requests and moves once a frame.
-void MjTileObjectsSetup(void* rootPayload);
+void MjTileSlotsCreate(void* rootPayload);
 
 // Draws one tile model in screen space (pixels, y down) at (x, y): screen size from `screen` (width, height)
 // or the current render target; a tile id of 136 or more shows the back of a tile. Turned by `angle` about

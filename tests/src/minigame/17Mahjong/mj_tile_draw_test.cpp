@@ -361,7 +361,7 @@ constexpr MjTaskOps kTrailRootOps = {nullptr, nullptr, nullptr, nullptr, nullptr
 TEST_F(MjSlotMotionTest, AMoveWithATrailLeavesAFadingCopyEveryPeriod) {
     MjTaskSystemInit();
     void* root = MjTaskCreateRoot(&kTrailRootOps, 8);
-    MjTileObjectsSetup(root);  // the slot owner task
+    MjTileSlotsCreate(root);  // the slot owner task
     const int32_t before = g_MjTrailsStarted;
     const uint32_t flags = 0x10 | (2u << 8) | (6u << 16);  // a trail every 2 frames, each lasting 6
     MjShowSlot(40);
@@ -485,7 +485,7 @@ TEST_F(MjSlotMotionTest, ALitTileTakesItsColourAsTheAmbientOfLightSetOneForItsDr
         pose.r = 1.0f;
         pose.g = 0.5f;
         pose.bl = 0.25f;
-        MjShowSlotAt(40, pose, c.flags);
+        MjShowSlot(40, pose, c.flags);
         g_MjTileAmbient = 0;
         zelk_test::recording_context gs;
         MjTilePass();
@@ -532,7 +532,7 @@ TEST_F(MjSlotMotionTest, EveryTileDrawsItsShadowTwiceThenItsColourAndItsDepthInT
         MjTileSlotsReset();
         MjSlotPose pose;
         pose.alpha = c.alpha;
-        MjShowSlotAt(40, pose, c.flags);
+        MjShowSlot(40, pose, c.flags);
         g_MjSeenDraws.clear();
         MjTilePass();
         EXPECT_EQ(g_MjSeenDraws, c.seen) << c.flags << " " << c.alpha;
