@@ -545,6 +545,18 @@ TEST_F(MjSlotMotionTest, EveryTileDrawsItsShadowTwiceThenItsColourAndItsDepthInT
     const float screen[2] = {1280.0f, 720.0f};
     MjDrawTileOnScreen(screen, 40, 100.0f, 100.0f, false, 0, 1.0f);
     EXPECT_EQ(g_MjSeenDraws, "CD");
+    // A trail's fading copy in the opaque pass of the task tree: its depth, then its colour under its alpha.
+    MjTileSlotsReset();
+    MjTaskSystemInit();
+    void* root = MjTaskCreateRoot(&kTrailRootOps, 8);
+    MjDrawRecord record;
+    record.pose.alpha = 0.8f;
+    ASSERT_NE(MjStartTrail(root, record, 40, 4), nullptr);
+    MjTaskRunUpdate();  // turns translucent
+    g_MjSeenDraws.clear();
+    MjTaskRunDrawOpaque();
+    EXPECT_EQ(g_MjSeenDraws, "DC");
+    MjTaskSystemShutdown();
     g_MjTileDrawSeen = nullptr;
 }
 
