@@ -329,19 +329,6 @@ void CMj2D::DrawDoraStrip(bool labelOnly) {
     DrawStripTiles(0x114, doraStrip, doraStripCount, GetLanguageIndex() == 1 ? 3 : 2);
 }
 
-void CMj2D::DrawStripTiles(uint32_t labelNode, const int32_t* tiles, int32_t count, int32_t labelChars) {
-    CSEObj* panel = MainObject(7);
-    if (panel == nullptr || count <= 0) return;
-    float at[2] = {-1.0e9f, -1.0e9f};
-    panel->AttachNodePosition(labelNode, at, 1);
-    panel->Evaluate();
-    if (at[0] == -1.0e9f) return;
-    // Half size, a tile every 32 pixels, ending left of the label.
-    const float right = at[0] - (28.0f * float(labelChars) - 8.0f);
-    for (int32_t i = 0; i < count; ++i)
-        MjDrawTileOnScreen(nullptr, tiles[i], right - 32.0f * float(count - i) + 16.0f, at[1], false, 0, 0.5f);
-}
-
 void CMj2D::DrawUraDoraStrip(bool labelOnly) {
     uraStripCount = 0;
     uraLabel = false;

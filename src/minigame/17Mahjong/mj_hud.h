@@ -7,6 +7,9 @@
 
 class CCSEObjAll;
 class CSEObj;
+class CRenderTexture;
+class CSpriteCursor;
+class CHumanDraw;
 
 constexpr int32_t kMjHandStripTiles = 20;
 // Table points are drawn as points, never with the money sign.
@@ -89,9 +92,35 @@ public:
     float ruleCursorWidth = 0.0f;
     // The menu drawn last: the cursor's node.
     uint32_t menuCursorNode = 0;
-    void Draw3D() { ++draws3D; }
+    // The frame's tile-model drawing (the 3-D half of the HUD): while the player declares riichi, the kinds the
+    // hand without the cursor tile waits on, in the waits popup.
+    void Draw3D();
+    // The waits popup at (1023, 46): one 44-pixel row per four kinds; the tiles drawn into the waits texture
+    // four a row, each with its unseen copies as the frame of main object 16; the texture shown at half size.
+    void DrawWaits();
+    struct WaitsPanel {
+        bool drawn = false;
+        float height = 0.0f;
+        int32_t tiles = 0;
+    };
+    WaitsPanel lastWaits;
     void DrawOverlay() {}
-    void DrawPortraits() {}
+    // The 52 opponents' portraits: each frame until done the models are stepped while they load; once every
+    // one is in, each is drawn once into its own texture and `portraitsReady` is set.
+    void DrawPortraits();
+    bool portraitsReady = false;
+    // The render textures the tile models are drawn into (format 0x8110ED57): the dora and ura-dora strips
+    // 512 x 128, the waits 512 x 512, the hand strip 2048 x 128; and the 52 portraits, 128 x 128 each.
+    static constexpr uint32_t kTextureFormat = 0x8110ED57u;
+    static constexpr int32_t kPortraits = 52;
+    CRenderTexture* doraTexture = nullptr;
+    CRenderTexture* uraDoraTexture = nullptr;
+    CRenderTexture* waitsTexture = nullptr;
+    CRenderTexture* handTexture = nullptr;
+    CRenderTexture* portraits[kPortraits] = {};
+    CHumanDraw* portraitModels[kPortraits] = {};
+    // The rule screen's selection frame.
+    CSpriteCursor* cursor = nullptr;
     // The player's money with its counting animation: one step every fourth frame, 5,000 / 1,000 / 100 or the
     // rest by the size of the gap; the board lingers 120 frames after the count (always shown with force).
     void DrawMoneyBoard(bool force);

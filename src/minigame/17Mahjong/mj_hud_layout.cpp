@@ -7,9 +7,16 @@
 #include <cstring>
 
 #include "engine/gs/immediate_draw.h"
+#include "engine/gs/render_context.h"
+#include "engine/gs/target_packets.h"
+#include "src/cse/sprite_window.h"
+#include "src/human_draw.h"
+#include "src/light_manager/light_manager.h"
+#include "src/render_target/render_target.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/cse/sprite.h"
+#include "src/minigame/17Mahjong/mj_com.h"
 #include "src/minigame/17Mahjong/mj_player.h"
 #include "src/minigame/17Mahjong/mj_table.h"
 #include "src/minigame/17Mahjong/mj_table_tasks.h"
@@ -18,6 +25,7 @@
 #include "src/minigame/17Mahjong/mj_visit.h"
 #include "src/minigame/17Mahjong/mj_manual.h"
 #include "src/string_tbl/str_tbl_text.h"
+#include "src/wanderer/random15.h"
 #include "src/util/number_text.h"
 
 namespace {
@@ -89,6 +97,50 @@ void HudPlace(CSEObj* o, float x, float y, uint16_t depth) {
     o->m_priority = depth;
     o->SetHidden(0);
 }
+
+// Tiles are drawn into a render texture between binding it (cleared, colour and depth) and giving the
+// caller's target back, as a layout drawn into its texture does.
+class HudTextureScope {
+public:
+    explicit HudTextureScope(const CRenderTexture* texture) {
+        c_ = vqd::gs_current_render_context();
+        if (c_ == nullptr || texture == nullptr || texture->m_colourId < 0) return;
+        previous_ = c_->bound_target_key;
+        vqd::gs_bind_render_target(texture->m_colourId, 0);
+        vqd::gs_clear(7, 0);
+        bound_ = true;
+    }
+    ~HudTextureScope() {
+        if (!bound_) return;
+        // A context that had bound nothing yet gets the display's target, as at the start of a frame.
+        if (previous_ == ~uint64_t{0}) vqd::gs_bind_render_target(0, 0);
+        else vqd::gs_bind_render_target(int32_t(uint32_t(previous_ >> 32)), int32_t(uint32_t(previous_)));
+    }
+    HudTextureScope(const HudTextureScope&) = delete;
+    HudTextureScope& operator=(const HudTextureScope&) = delete;
+    bool bound() const { return bound_; }
+
+private:
+    vqd::render_context* c_ = nullptr;
+    uint64_t previous_ = 0;
+    bool bound_ = false;
+};
+// A tile at full size at a pixel of a render texture.
+void HudTileInto(const CRenderTexture* texture, int32_t tile, float x, float y, int32_t angle) {
+    const float size[2] = {float(texture->m_width), float(texture->m_height)};
+    MjDrawTileOnScreen(size, tile, x, y, false, angle, 1.0f);
+}
+// A render texture on the screen at half size: anchored at its top-left corner or at its centre.
+void HudShowTexture(const CRenderTexture* texture, float x, float y, uint16_t depth, bool centred) {
+    if (texture == nullptr || texture->m_colourId < 0) return;
+    CSprite sprite;
+    sprite.SetTextureHandle(texture->m_colourId);
+    sprite.SetUvMode(centred ? kSpriteUvCentred : 0);
+    sprite.SetSize(float(texture->m_width) * 0.5f, float(texture->m_height) * 0.5f);
+    sprite.SetPosition(x, y, depth);
+    sprite.Draw();
+}
+constexpr uint16_t kHudDepthStrip = 0xB000;
 }  // namespace
 
 namespace mng_mahjong {
@@ -98,11 +150,25 @@ CMj2D::~CMj2D() {
     for (CSEObj*& o : seatBadges) delete o, o = nullptr;
     for (CSEObj*& o : handSlots) delete o, o = nullptr;
     for (CCSEObjAll*& l : layouts) delete l, l = nullptr;
+    for (CRenderTexture** t : {&doraTexture, &uraDoraTexture, &waitsTexture, &handTexture}) delete *t, *t = nullptr;
+    for (CRenderTexture*& t : portraits) delete t, t = nullptr;
+    for (CHumanDraw*& m : portraitModels) delete m, m = nullptr;
+    delete cursor;
+    cursor = nullptr;
 }
 
 void CMj2D::Refresh() {
     for (int32_t i = 0; i < kLayouts; ++i)
         if (layouts[i] == nullptr) layouts[i] = new CCSEObjAll(kLayoutNames[i], 0);
+    struct Made {
+        CRenderTexture** texture;
+        float width, height;
+        const char* name;
+    };
+    for (const Made& m : {Made{&doraTexture, 512, 128, "mj_dora"}, Made{&uraDoraTexture, 512, 128, "mj_uradora"},
+                          Made{&waitsTexture, 512, 512, "mj_waits"}, Made{&handTexture, 2048, 128, "mj_hand"}})
+        if (*m.texture == nullptr) *m.texture = new CRenderTexture(m.width, m.height, kTextureFormat, 0, 0, m.name);
+    if (cursor == nullptr) cursor = new CSpriteCursor(1);
 }
 
 CSEObj* CMj2D::LayoutObject(int32_t layout, int32_t index) const {
@@ -306,6 +372,13 @@ void CMj2D::DrawRulePage(int32_t selected, const uint8_t* rules) {
     if (selected < 0 || selected > 3) return;
     ruleCursorRow = selected;
     ruleCursorWidth = widest / 2.0f * 24.0f + 96.0f;
+    // The selection frame spans the widest label, centred on the selected row's label.
+    float lx = 0.0f, ly = 0.0f;
+    if (cursor == nullptr || !HudNodeCentre(page, kHudRuleLabelNode + uint32_t(selected), lx, ly)) return;
+    cursor->SetUvMode(kSpriteUvCentred);
+    cursor->SetPosition(lx, ly, kHudDepthFront);
+    cursor->SetSize(ruleCursorWidth, 40.0f);
+    cursor->Draw();
 }
 
 void CMj2D::ShowWinnerFrame() {
@@ -361,21 +434,133 @@ void CMj2D::DrawHandStrip(int32_t seat, float x, float y) {
     if (first < 0 || first >= kMjTileCount) return;
     const float start = along(g_MjDisplaySlots[first]);
     const int32_t rowAngle = g_MjDisplaySlots[first].angle;
+    // The row is drawn at full size into the hand texture, the first tile at its centre, and the texture is
+    // shown at half size centred on (x, y): 64 texture pixels (32 on the screen) a tile step of the row.
+    HudTextureScope into(handTexture);
+    const float cx = handTexture != nullptr ? float(handTexture->m_width) * 0.5f : 0.0f;
+    const float cy = handTexture != nullptr ? float(handTexture->m_height) * 0.5f : 0.0f;
     const MjTileList* lists[2] = {&tiles.hand, &tiles.melds};
     for (int32_t l = 0; l < 2; ++l)
         for (int32_t i = 0; i < lists[l]->count && handStripCount < kMjHandStripTiles; ++i) {
-            const int32_t tile = lists[l]->entries[i];
+            const int32_t tile = lists[l]->entries[i] & 0xFF;
             if (tile < 0 || tile >= kMjTileCount) continue;
             const MjDisplaySlot& s = g_MjDisplaySlots[tile];
             const int32_t turn = l == 1 ? int32_t(int16_t(uint16_t(s.angle - rowAngle))) : 0;
-            // Half size: 32 pixels a tile step of the row.
+            const MjTile& record = g_MjTable.tiles[tile];
+            // The turned ends of a concealed kan lie face down.
+            const bool faceDown = l == 1 && record.meldKind == 3 && record.turned != 0;
+            const float steps = (along(s) - start) / 1.57f;
             StripTile& t = handStrip[handStripCount++];
             t.tile = tile;
-            t.x = x + (along(s) - start) / 1.57f * 32.0f;
+            t.x = x + steps * 32.0f;
             t.y = y + (turn != 0 ? 1.0f : 0.0f);
             t.angle = turn;
-            MjDrawTileOnScreen(nullptr, tile, t.x, t.y, false, turn, 0.5f);
+            if (into.bound()) HudTileInto(handTexture, faceDown ? kMjTileCount : tile, cx + steps * 64.0f, cy + (turn != 0 ? 2.0f : 0.0f), turn);
         }
+    if (into.bound()) HudShowTexture(handTexture, x, y, kHudDepthStrip, true);
+}
+
+void CMj2D::DrawStripTiles(uint32_t labelNode, const int32_t* tiles, int32_t count, int32_t labelChars) {
+    CSEObj* panel = MainObject(7);
+    if (panel == nullptr || count <= 0) return;
+    float lx = 0.0f, ly = 0.0f;
+    if (!HudNodeCentre(panel, labelNode, lx, ly)) return;
+    CRenderTexture* texture = labelNode == 0x115 ? uraDoraTexture : doraTexture;
+    {
+        HudTextureScope into(texture);
+        if (!into.bound()) return;
+        for (int32_t i = 0; i < count && i < 5; ++i) HudTileInto(texture, tiles[i], 48.0f + 64.0f * float(i), 56.0f, 0);
+    }
+    // At half size the tiles stand 32 pixels apart and end left of the label; the first tile's centre lies
+    // 24 pixels into the texture, its row 28 pixels down.
+    const float right = lx - (28.0f * float(labelChars) - 8.0f);
+    HudShowTexture(texture, right - 32.0f * float(count) - 8.0f, ly - 28.0f, kHudDepthPanel, false);
+}
+
+void CMj2D::Draw3D() {
+    ++draws3D;
+    lastWaits = WaitsPanel{};
+    if (riichiWaits == 0) return;
+    // The kinds the riichi hand would wait on, with the copies the player has not seen.
+    waitCount = 0;
+    for (int32_t kind = 0; kind < 34; ++kind) {
+        if ((riichiWaits >> kind & 1u) == 0) continue;
+        const int32_t id = kind * 4;
+        waits[waitCount++] = Wait{id, MjUnseenCopies(0, g_MjTable.tiles[id].suit, g_MjTable.tiles[id].number)};
+    }
+    hasWaits = waitCount > 0;
+    DrawWaits();
+}
+
+void CMj2D::DrawWaits() {
+    lastWaits = WaitsPanel{};
+    if (!hasWaits || waitCount <= 0) return;
+    constexpr float kLeft = 1023.0f, kTop = 46.0f, kWidth = 4.0f * 34.0f + 32.0f;
+    constexpr float kTextureX = 1032.0f, kTextureY = 56.0f;
+    const float height = float(WaitsPanelHeight());
+    CSprPopupWindow window;
+    window.SetSize(kWidth, height);
+    window.SetPosition(kLeft + kWidth * 0.5f, kTop + height * 0.5f, kHudDepthPanel);
+    window.Draw();
+    lastWaits.drawn = true;
+    lastWaits.height = height;
+    const int32_t count = waitCount < 34 ? waitCount : 34;
+    {
+        HudTextureScope into(waitsTexture);
+        for (int32_t i = 0; i < count && into.bound(); ++i) {
+            HudTileInto(waitsTexture, waits[i].tile, 48.0f + 68.0f * float(i % 4), 56.0f + 88.0f * float(i / 4), 0);
+            ++lastWaits.tiles;
+        }
+    }
+    // Each tile's unseen copies: a copy of main object 16 at that frame by the tile's lower right corner.
+    if (CSEObj* counter = MainObject(16)) {
+        for (int32_t i = 0; i < count; ++i) {
+            const float x = 48.0f + 68.0f * float(i % 4), y = 56.0f + 88.0f * float(i / 4);
+            counter->SetPosition(kTextureX + (x + 34.0f) * 0.5f, kTextureY + (y + 44.0f) * 0.5f);
+            counter->m_time = float(waits[i].unseen);
+            counter->Evaluate();
+            counter->QueueQuads(true);
+        }
+    }
+    HudShowTexture(waitsTexture, kTextureX, kTextureY, kHudDepthFront, false);
+}
+
+void CMj2D::DrawPortraits() {
+    if (portraitsReady) return;
+    // Building a character model may draw from the shared generator; the table's deals must not notice.
+    const uint32_t saved = g_Random15State;
+    for (int32_t i = 0; i < kPortraits; ++i) {
+        if (portraits[i] == nullptr) portraits[i] = new CRenderTexture(128, 128, kTextureFormat, 0, 0, "mj_portrait");
+        if (portraitModels[i] == nullptr) portraitModels[i] = new CHumanDraw(MjOpponentTable[i].model, 0, 185, -1, 0, nullptr, 0);
+    }
+    g_Random15State = saved;
+    bool loaded = true;
+    for (CHumanDraw* model : portraitModels) {
+        CHumanDraw::UpdateDrawObjects(model);
+        if (CHumanDraw::UpdateLoadState(model) < CHumanDraw::kReady) loaded = false;
+    }
+    vqd::render_context* c = vqd::gs_current_render_context();
+    if (!loaded || c == nullptr) return;
+    // One head-and-shoulders view and the character light for every portrait; the caller's view comes back.
+    const vqd::matrix4 view = c->transform.view, projection = c->transform.projection;
+    const float eye[3] = {0.0f, 1.55f, 1.1f}, look[3] = {0.0f, 1.5f, 0.0f}, up[3] = {0.0f, 1.0f, 0.0f};
+    vqd::gs_set_view_look_at(eye, look, up);
+    vqd::gs_set_perspective_radians(0.5f, 0.1f, 10.0f, 1.0f);
+    if (CActLightManager* lights = GetLightManager()) lights->BindCharaDirLight();
+    static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (int32_t i = 0; i < kPortraits; ++i) {
+        HudTextureScope into(portraits[i]);
+        if (!into.bound()) continue;
+        CHumanDraw* model = portraitModels[i];
+        model->PrepareDraw(nullptr, 0, kIdentity, 0);
+        model->DrawOpaque(1.0f);
+        model->DrawOpaqueLuminanceMap(1.0f);
+        model->DrawSort(1.0f);
+        model->DrawSortLuminanceMap(1.0f);
+    }
+    vqd::gs_set_view_matrix(&view.m[0][0]);
+    vqd::gs_set_projection_matrix(&projection.m[0][0]);
+    portraitsReady = true;
 }
 
 void CMj2D::DrawHandOfSeat(int32_t seat) {

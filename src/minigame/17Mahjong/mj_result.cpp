@@ -270,7 +270,7 @@ void HandResultUpdate(void* p) {
                 // The tile of a false ron is shown greyed where it lies.
                 MjSlotPose pose = g_MjDisplaySlots[t.lastTile];
                 pose.r = pose.g = pose.bl = 0.9f;
-                MjShowSlotAt(t.lastTile + kMjHighlightSlotBase, pose, 0);
+                MjShowSlot(t.lastTile + kMjHighlightSlotBase, pose, 0);
                 MjHideSlot(t.lastTile);
             }
             // The rows are laid afresh before the winner's opens; the hands an abortive draw has just opened

@@ -18,7 +18,6 @@
 #include "src/minigame/17Mahjong/mj_visit.h"
 #include "src/minigame/17Mahjong/mj_wall.h"
 #include "src/save_data/achievements.h"
-#include "src/util/pad_vibration.h"
 #include "src/wanderer/random15.h"
 
 namespace {
@@ -98,7 +97,7 @@ void BannerUpdate(void* p) {
         const MjPlayer* player = MjSeatPlayer(t->seat);
         const bool shaking = t->kind == kMjBannerRiichi || t->kind == kMjBannerDoubleRiichi || t->kind == kMjBannerSelfDraw ||
                              t->kind == kMjBannerRon || t->kind == kMjBannerPenaltyDraw;
-        if (shaking && player != nullptr && player->kind == kMjSeatHuman) RequestPadVibration(6, 2, 1, 0, 0);
+        if (shaking && player != nullptr && player->kind == kMjSeatHuman) MjVibrate();
         t->timer0 = MjSecondsToFrames(1.0f) + kBannerTailFrames;
     }
     if (--t->timer0 <= 0) MjTaskKill(p);
@@ -111,7 +110,7 @@ void ShowHighlightOver(int32_t tile) {
     MjSlotPose pose = g_MjDisplaySlots[tile];
     pose.r = pose.g = pose.bl = 0.9f;
     pose.alpha = 1.0f;
-    MjShowSlotAt(kMjHighlightSlotBase + tile, pose, 0);
+    MjShowSlot(kMjHighlightSlotBase + tile, pose, 0);
 }
 void HighlightShow(MjTableTask* t) {
     const MjTable& table = TkT();
@@ -294,7 +293,7 @@ void RaiseUpdate(void* p) {
         const MjPlayer* player = MjSeatPlayer(t->seat);
         if (player == nullptr || player->uiState != kMjUiClaim) TkT().drawPending = 0;
         // The selected tile rises over the task's frames.
-        MjLayoutSeat(t->seat & 3, 1, t->timer0 > 0 ? t->timer0 : 1, 0);
+        MjLayoutSeat(t->seat & 3, 1, t->timer0 > 0 ? t->timer0 : 1, t->variant);
         t->state = 1;
     }
     if (t->state == 1) {
@@ -325,7 +324,7 @@ void LayDeadWall() {
     for (int32_t k = 0; k < 10; ++k) {
         const int32_t tile = table.deadWall[k];
         if (tile < 0 || tile >= kMjTileCount) continue;
-        MjShowSlotAt(tile, DeadWallPose(k), 0);
+        MjShowSlot(tile, DeadWallPose(k), 0);
     }
 }
 

@@ -11,7 +11,7 @@
 #include "engine/gs/gs_render.h"
 #include "engine/gs/state_packets.h"
 #include "engine/gs/light_constants.h"
-#include "src/minigame/17Mahjong/mj_camera.h"
+#include "engine/gs/render_context.h"
 #include "src/render_target/render_target.h"
 #include "engine/gs/transform_state.h"
 #include "engine/gs/material_blocks.h"
@@ -21,6 +21,8 @@
 #include "src/minigame/17Mahjong/mj_tile_keys.h"
 #include "src/light_manager/light_manager.h"
 #include "src/mesh.h"
+#include "src/cse/sprite_manager.h"
+#include "src/util/pad_vibration.h"
 #include "src/minigame/17Mahjong/mj_constants.h"
 #include "src/minigame/17Mahjong/mj_player.h"
 #include "src/minigame/17Mahjong/mj_visit.h"
@@ -70,7 +72,7 @@ void MjShowSlot(int32_t slot) {
     s.state = kMjSlotShow;
 }
 
-void MjShowSlotAt(int32_t slot, const MjSlotPose& pose, uint32_t flags) {
+void MjShowSlot(int32_t slot, const MjSlotPose& pose, uint32_t flags) {
     if (!MjSlotValid(slot)) return;
     MjDisplaySlot& s = g_MjDisplaySlots[slot];
     TdSetCurrent(s, pose);
@@ -98,6 +100,8 @@ bool MjSlotDrawn(int32_t slot) { return MjSlotValid(slot) && g_MjDisplaySlots[sl
 void MjHideAll() {
     for (int32_t i = 0; i < kMjDisplaySlots; ++i) MjHideSlot(i);
 }
+
+void MjVibrate() { RequestPadVibration(6, 2, 1, 0, 0); }
 
 void MjTileSlotsReset() {
     for (MjDisplaySlot& s : g_MjDisplaySlots) s = MjDisplaySlot{};
@@ -231,8 +235,18 @@ int32_t MjFaceOf(int32_t tile, bool following) {
 namespace {
 // Where each table position's hand row begins, which way it runs and how its tiles lean (art data: a square
 // table seen from the player's seat; the player's row leans toward the camera, an opened row lies back).
-// The rows begin where the start-up placement templates put each side's first tile.
-const float* TdHandOrigin(int32_t position) { return mng_mahjong::g_MjHandTemplates[position & 3].position; }
+// Two seat-placement tables: on a 16:9 or wider screen the rows begin where the start-up placement templates
+// put each side's first tile; a narrower screen cuts the sides of the picture off, so there the side seats'
+// rows and rivers come in toward the centre (their along-row positions stay, so every row keeps its length).
+constexpr float kTdNarrowHand[4][3] = {{-12.0f, -15.99f, 5.0f}, {17.6f, -13.0f, 0.0f}, {12.0f, 15.9f, 0.0f}, {-17.6f, 13.0f, 0.0f}};
+constexpr float kTdNarrowRiver[4][3] = {{-5.01f, -5.9f, 0.0f}, {9.1f, -6.01f, 0.0f}, {5.01f, 5.9f, 0.0f}, {-9.1f, 6.01f, 0.0f}};
+bool TdNarrowScreen() {
+    const CSpriteManager* sprites = GetSpriteManager();
+    return sprites != nullptr && !sprites->IsWideScreenLayout();
+}
+const float* TdHandOrigin(int32_t position) {
+    return TdNarrowScreen() ? kTdNarrowHand[position & 3] : mng_mahjong::g_MjHandTemplates[position & 3].position;
+}
 constexpr float kTdHandStep[4] = {1.57f, 1.57f, -1.57f, -1.57f};
 constexpr int32_t kTdHandTilt[4] = {0x0C00, 0x3000, 0x3000, 0x3000};
 constexpr float kTdMeldFirst = 13.512738f, kTdMeldWidth = 3.8375795f, kTdTurnedWidth = 1.3375795f;
@@ -262,10 +276,32 @@ MjSlotPose TdRowPose(int32_t position, float steps, float shift, int32_t tilt) {
 void TdLay(int32_t tile, const MjSlotPose& pose, int32_t mode, int32_t frames, int32_t delay) {
     if (tile < 0 || tile >= kMjTileCount) return;
     const bool moving = mode == 1 || mode == 2 || mode == 3 || mode == 4 || mode == 5 || mode == 6;
-    if (!moving || frames <= 0) return MjShowSlotAt(tile, pose, 0);
+    if (!moving || frames <= 0) return MjShowSlot(tile, pose, 0);
     MjShowSlot(tile);
     if (delay > 0) MjMoveSlotDelayed(tile, pose, 0, frames, kMjSlotLinear, delay);
     else MjMoveSlot(tile, pose, 0, frames, kMjSlotLinear);
+}
+
+// How far a raised hand tile stands up out of its row: the player's own row by 0.525, the others' less, their
+// rows standing edge-on to the camera.
+constexpr float kTdRaiseHuman = 0.525f, kTdRaiseOther = 0.25f;
+// Marks the hand positions that layout 1 raises: the selected one and, while the seat's player chooses a chi
+// or kan option, the option's other tiles (two for a chi, four for a closed kan, one for an added kan).
+void TdRaisedTiles(int32_t seat, int32_t selected, int32_t count, bool* raised) {
+    auto mark = [&](int32_t i) {
+        if (i >= 0 && i < count) raised[i] = true;
+    };
+    mark(selected);
+    const MjPlayer* p = MjSeatPlayer(seat);
+    if (p == nullptr || p->cursorOption < 0) return;
+    const int32_t option = p->cursorOption;
+    if (p->selectMode == 1 && option < p->chiCount && option < 3) {
+        for (int32_t i : p->chiOptions[option]) mark(i);
+    } else if (p->selectMode == 2 && option < p->closedKanCount && option < 3) {
+        for (int32_t i : p->closedKanOptions[option]) mark(i);
+    } else if (p->selectMode == 2 && option >= p->closedKanCount && option - p->closedKanCount < p->addedKanCount && option - p->closedKanCount < 3) {
+        mark(p->addedKanOptions[option - p->closedKanCount][0]);
+    }
 }
 
 void TdLayMelds(int32_t seat, int32_t position, int32_t mode, int32_t frames, int32_t tilt) {
@@ -331,22 +367,28 @@ void MjLayoutSeat(int32_t seat, int32_t mode, int32_t frames, int32_t step) {
     } else {
         for (int32_t i = 0; i < count; ++i) order[i] = hand.entries[i] & 0xFF;
     }
+    bool raised[kMjListCapacity + 1] = {};
+    if (mode == 1) TdRaisedTiles(seat, step, count, raised);
+    const float lift = seat == g_MjTable.humanSeat ? kTdRaiseHuman : kTdRaiseOther;
     for (int32_t i = 0; i < places; ++i) {
-        const MjSlotPose pose = TdRowPose(position, float(i), 0.0f, tilt);
+        MjSlotPose pose = TdRowPose(position, float(i), 0.0f, tilt);
+        if (raised[i]) pose.z += lift;
         const int32_t delay = mode == 2 ? step : mode == 4 || mode == 5 ? i * step : 0;
         TdLay(order[i], pose, mode == 7 || mode == 8 ? 0 : mode, frames, delay);
     }
     if (mode == 0 || mode == 2 || mode == 3 || mode == 6) TdLayMelds(seat, position, mode, frames, tilt);
 }
 
-void MjTileObjectsSetup(void* rootPayload) {
+void MjTileSlotsCreate(void* rootPayload) {
     if (rootPayload != nullptr) MjTaskCreateChild(rootPayload, &kTdOwnerOps, sizeof(int32_t));
 }
 
 namespace {
 // Where each table position's river begins (art data: a square table seen from the player's seat) and its
 // steps along a row (column) and from row to row.
-const float* TdRiverOrigin(int32_t position) { return mng_mahjong::g_MjDiscardTemplates[position & 3].position; }
+const float* TdRiverOrigin(int32_t position) {
+    return TdNarrowScreen() ? kTdNarrowRiver[position & 3] : mng_mahjong::g_MjDiscardTemplates[position & 3].position;
+}
 constexpr float kTdRiverStep[4][2] = {{1.67f, -2.3f}, {2.3f, 1.67f}, {-1.67f, 2.3f}, {-2.3f, -1.67f}};
 constexpr float kTdUprightStart[4][3] = {{0, -1, 0.5f}, {1, 0, 0.5f}, {0, 1, 0.5f}, {-1, 0, 0.5f}};
 constexpr float kTdSidewaysStart[4][3] = {{1, 0, 0.5f}, {0, 1, 0.5f}, {-1, 0, 0.5f}, {0, -1, 0.5f}};
@@ -415,7 +457,7 @@ void MjThrowDiscard(int32_t seat, int32_t tile, int32_t frames) {
     start.x += from[0];
     start.y += from[1];
     start.z += from[2];
-    MjShowSlotAt(tile, start, 0);
+    MjShowSlot(tile, start, 0);
     MjMoveSlot(tile, pose, 0, frames, kMjSlotLinear);
 }
 
@@ -431,7 +473,7 @@ void MjPlaceDrawnTile(int32_t tile, int32_t seat, int32_t how) {
         MjShowSlot(tile);
         MjMoveSlot(tile, pose, 0, 6, kMjSlotLinear);
     } else {
-        MjShowSlotAt(tile, pose, 0);
+        MjShowSlot(tile, pose, 0);
     }
 }
 
@@ -470,6 +512,7 @@ struct TdFaceTable {
 TdFaceTable g_TdFaces;
 // Draws the model with every node at the record's world matrix, wearing the record's face.
 void TdDrawModel(const MjDrawRecord& r, const TdMat& world) {
+    if (g_MjTileDrawSeen != nullptr) g_MjTileDrawSeen(r, world);
     CMesh* m = r.model;
     if (m == nullptr || m->model == nullptr) return;
     static float nodes[kTdMaxNodes][16];
@@ -485,7 +528,7 @@ void TdDrawModel(const MjDrawRecord& r, const TdMat& world) {
 }
 // A lit tile takes the table's light: light set 1's ambient from the pose colour and the stage's
 // directional light, everything put back after the draw; an unlit one draws as it is.
-void TdDrawLit(const MjDrawRecord& r, const TdMat& world) {
+void MjDrawTileMesh(const MjDrawRecord& r, const TdMat& world) {
     CActLightManager* lights = GetLightManager();
     if (lights == nullptr || r.lit == 0) return TdDrawModel(r, world);
     constexpr int32_t kSet = 1;
@@ -506,6 +549,30 @@ void TdDrawLit(const MjDrawRecord& r, const TdMat& world) {
     for (int32_t l = 0; l < 2; ++l) {
         lights->SetDirLightColor(kSet, l, colours[l]);
         lights->SetDirLightIntensity(kSet, l, intensities[l]);
+    }
+}
+// Writes only depth: the colour write mask (the high four bits of the blend state's first byte) is cleared
+// for the draw and put back after it, so the translucent tiles drawn next sort against every tile.
+void TdDrawDepth(const MjDrawRecord& r, const TdMat& world) {
+    vqd::render_context* c = vqd::gs_current_render_context();
+    if (c == nullptr) return TdDrawModel(r, world);
+    const uint64_t saved = c->blend_key;
+    c->blend_key &= ~uint64_t{0xF0};
+    c->dirty |= uint64_t{1} << vqd::kDirtyBlend;
+    TdDrawModel(r, world);
+    c->blend_key = saved;
+    c->dirty |= uint64_t{1} << vqd::kDirtyBlend;
+}
+// The last three sub-passes for one record on its own (a trail copy, a tile on the screen): opaque, depth,
+// then translucent under its alpha.
+void TdDrawOneRecord(const MjDrawRecord& r, bool lit) {
+    auto draw = [&](const MjDrawRecord& rec) { lit ? MjDrawTileMesh(rec, rec.matrix) : TdDrawModel(rec, rec.matrix); };
+    if (MjTileInPass(r, kMjPassOpaque)) draw(r);
+    if (MjTileInPass(r, kMjPassDepth)) TdDrawDepth(r, r.matrix);
+    if (MjTileInPass(r, kMjPassTranslucent)) {
+        vqd::gs_set_color_alpha(std::clamp(r.pose.alpha, 0.0f, 1.0f));
+        draw(r);
+        vqd::gs_set_color_alpha(1.0f);
     }
 }
 int32_t TdFindInPack(const void* context, const char* name) {
@@ -536,8 +603,8 @@ int32_t MjFaceTextureList(int32_t face, const uint8_t (*keys)[32], const uint32_
     return swapped;
 }
 
-void MjTileRendererSetup() {
-    MjTileRendererCleanup();
+void MjTileDrawInit() {
+    MjTileDrawRelease();
     const CMesh* mesh = TdMeshOf(g_MjVisit.tileModel);
     const CFileArchiveTex* pack = g_MjVisit.pack;
     if (mesh == nullptr || mesh->model == nullptr || pack == nullptr) return;
@@ -551,7 +618,7 @@ void MjTileRendererSetup() {
     g_TdFaces.model = model;
 }
 
-void MjTileRendererCleanup() {
+void MjTileDrawRelease() {
     g_TdFaces.model = nullptr;
     for (std::vector<uint32_t>& list : g_TdFaces.lists) std::vector<uint32_t>().swap(list);
 }
@@ -639,7 +706,6 @@ void MjTilePass() {
         for (int32_t i = 0; i < n; ++i) {
             const MjDrawRecord& r = records[i];
             if (!MjTileInPass(r, pass)) continue;
-            if (r.model == nullptr) continue;
             float world[16];
             TdMul(r.matrix, shadow, world);
             vqd::gs_set_blend_mode(1);
@@ -658,11 +724,13 @@ void MjTilePass() {
     vqd::gs_set_blend_mode(0);
     vqd::gs_clear(6, 0);
     for (int32_t i = 0; i < n; ++i)
-        if (MjTileInPass(records[i], kMjPassOpaque)) TdDrawLit(records[i], records[i].matrix);
+        if (MjTileInPass(records[i], kMjPassOpaque)) MjDrawTileMesh(records[i], records[i].matrix);
+    for (int32_t i = 0; i < n; ++i)
+        if (MjTileInPass(records[i], kMjPassDepth)) TdDrawDepth(records[i], records[i].matrix);
     for (int32_t i = 0; i < n; ++i) {
         if (!MjTileInPass(records[i], kMjPassTranslucent)) continue;
         vqd::gs_set_color_alpha(std::clamp(records[i].pose.alpha, 0.0f, 1.0f));
-        TdDrawLit(records[i], records[i].matrix);
+        MjDrawTileMesh(records[i], records[i].matrix);
         vqd::gs_set_color_alpha(1.0f);
     }
 }
@@ -671,6 +739,16 @@ void MjDrawTileOnScreen(const float* screen, int32_t tile, float x, float y, boo
     const float w = screen != nullptr ? screen[0] : CRenderTarget::GetCurrentWidth();
     const float h = screen != nullptr ? screen[1] : CRenderTarget::GetCurrentHeight();
     if (!(w > 0.0f) || !(h > 0.0f) || !(size > 0.0f)) return;
+    // Whatever view the caller draws under (the table camera, a render texture's own) comes back as it was.
+    vqd::render_context* c = vqd::gs_current_render_context();
+    vqd::matrix4 view{}, projection{}, world{};
+    if (c != nullptr) {
+        view = c->transform.view;
+        projection = c->transform.projection;
+        world = c->transform.world;
+    }
+    // The table's stage lights must not light a tile on the screen.
+    if (CActLightManager* lights = GetLightManager()) lights->UnbindStageLights();
     const float l = 0.0225f / size;
     vqd::gs_set_world_default();
     const float eye[3] = {0.0f, 0.0f, 0.0f}, look[3] = {0.0f, 0.0f, -1.0f}, up[3] = {0.0f, -1.0f, 0.0f};
@@ -686,41 +764,36 @@ void MjDrawTileOnScreen(const float* screen, int32_t tile, float x, float y, boo
     r.pose.angle = 0;
     MjSlotMatrix(back ? 0 : tile, following, &r, 1.0f);
     vqd::gs_set_blend_mode(0);
-    if (MjTileInPass(r, kMjPassOpaque)) TdDrawModel(r, r.matrix);
-    if (MjTileInPass(r, kMjPassTranslucent)) {
-        vqd::gs_set_color_alpha(std::clamp(r.pose.alpha, 0.0f, 1.0f));
-        TdDrawModel(r, r.matrix);
-        vqd::gs_set_color_alpha(1.0f);
-    }
+    TdDrawOneRecord(r, false);
     g_MjLastScreenTile = r;
     ++g_MjScreenTiles;
-    // The table camera is the only view of the table: its view and projection come back.
-    if (const mng_mahjong::CMahjongCamera* camera = g_MjVisit.camera) {
-        vqd::gs_set_view_look_at(camera->m_eye, camera->m_target, camera->m_up);
-        vqd::gs_set_perspective_radians(camera->GetFov(), 0.01f, 100.0f, w / h);
+    if (c != nullptr) {
+        vqd::gs_set_view_matrix(&view.m[0][0]);
+        vqd::gs_set_projection_matrix(&projection.m[0][0]);
+        vqd::gs_set_world_matrix(&world.m[0][0]);
     }
 }
 
 namespace {
 MjTrailTask* TdTrail(void* p) { return static_cast<MjTrailTask*>(p); }
-void TdTrailUpdate(void* p) {
+}  // namespace
+
+void MjTrailUpdate(void* p) {
     MjTrailTask* t = TdTrail(p);
     t->age += 1;
     t->record.poseFlags = (t->record.poseFlags & ~1u) | kMjPoseTranslucent;
     t->record.pose.alpha = t->startAlpha * (1.0f - float(t->age) * t->fadeStep);
     if (t->age + 1 >= t->lifetime) MjTaskKill(p);
 }
-void TdTrailDraw(void* p) {
+
+void MjTrailDraw(void* p) {
     MjTrailTask* t = TdTrail(p);
     MjSlotMatrix(t->slot, false, &t->record, kMjTableScale);
-    if (MjTileInPass(t->record, kMjPassOpaque)) TdDrawLit(t->record, t->record.matrix);
-    if (MjTileInPass(t->record, kMjPassTranslucent)) {
-        vqd::gs_set_color_alpha(std::clamp(t->record.pose.alpha, 0.0f, 1.0f));
-        TdDrawLit(t->record, t->record.matrix);
-        vqd::gs_set_color_alpha(1.0f);
-    }
+    TdDrawOneRecord(t->record, true);
 }
-constexpr MjTaskOps kTdTrailOps = {nullptr, TdTrailUpdate, nullptr, nullptr, TdTrailDraw, nullptr};
+
+namespace {
+constexpr MjTaskOps kTdTrailOps = {nullptr, MjTrailUpdate, nullptr, nullptr, MjTrailDraw, nullptr};
 }  // namespace
 
 MjTrailTask* MjStartTrail(void* parent, const MjDrawRecord& record, int32_t slot, int32_t lifetime) {

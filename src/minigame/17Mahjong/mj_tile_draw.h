@@ -49,7 +49,7 @@ inline bool MjSlotValid(int32_t slot) { return slot >= 0 && slot < kMjDisplaySlo
 void MjPlaceSlot(int32_t slot, float x, float y, float z, int32_t angle, bool visible);
 // Shown at once where it lies, or at the given pose.
 void MjShowSlot(int32_t slot);
-void MjShowSlotAt(int32_t slot, const MjSlotPose& pose, uint32_t flags);
+void MjShowSlot(int32_t slot, const MjSlotPose& pose, uint32_t flags);
 // Hidden at the next update (the slot is still drawn until then).
 void MjHideSlot(int32_t slot);
 // Whether the slot is shown once its pending request has been carried out.
@@ -58,6 +58,8 @@ bool MjSlotVisible(int32_t slot);
 bool MjSlotDrawn(int32_t slot);
 void MjHideAll();
 void MjTileSlotsReset();
+// The player's pad answers a table event (a short shake).
+void MjVibrate();
 // A move from the current pose to `pose` over `frames` frames: mode 3 linear, 4 ease-out, 5 ease-in; the
 // delayed form waits `delay` frames first.
 void MjMoveSlot(int32_t slot, const MjSlotPose& pose, uint32_t flags, int32_t frames, int32_t mode);
@@ -75,6 +77,8 @@ float MjMoveFraction(int32_t mode, int32_t elapsed, int32_t duration);
 int32_t MjFaceOf(int32_t tile, bool following);
 
 // The hand layout records the layout a seat was last laid out in; the rows' poses come with the seat tables.
+// Layout 1 raises the hand tile at index `step` (none when negative) and, in a chi or kan option choice,
+// the other tiles of the option under the cursor.
 void MjLayoutSeat(int32_t seat, int32_t mode, int32_t frames, int32_t step);
 // The newest hand tile comes to the end of the row, (count - 1 + 0.5, 1.5, 1 or 0) row steps out for how 0-3;
 // how 2 and 3 move it there over 6 frames.
@@ -121,18 +125,26 @@ struct MjTrailTask {
 };
 // Starts a trail under `parent` (the slot owner task) from a slot's current pose; null without a parent.
 MjTrailTask* MjStartTrail(void* parent, const MjDrawRecord& record, int32_t slot, int32_t lifetime);
+// A trail's frame: it ages, turns translucent and fades, and ends when its lifetime is up; its draw in the
+// opaque pass (its opaque, depth and translucent sub-passes).
+void MjTrailUpdate(void* trail);
+void MjTrailDraw(void* trail);
 // The trails made so far (for the owner's own bookkeeping and the tests).
 inline int32_t g_MjTrailsStarted = 0;
 // The ambient colour (ARGB) the last lit tile was drawn under.
 inline uint32_t g_MjTileAmbient = 0;
-// The opaque-pass draw of the slot owner task: shadows, opaque tiles, then translucent ones.
+// The opaque-pass draw of the slot owner task: shadows, opaque tiles, their depth, then translucent ones.
 void MjTilePass();
+// Told of every tile-model draw of the passes just before it is made (the record and its world matrix);
+// none by default.
+using MjTileDrawSeen = void (*)(const MjDrawRecord& record, const float* world);
+inline MjTileDrawSeen g_MjTileDrawSeen = nullptr;
 
 // The tile renderer's face textures: for each of the 38 faces a copy of the tile model's texture list with
 // the model's own placeholder face (diffuse and normal) swapped for the face's pair from the table's texture
 // pack. Built once the model and the pack are in, dropped with the visit.
-void MjTileRendererSetup();
-void MjTileRendererCleanup();
+void MjTileDrawInit();
+void MjTileDrawRelease();
 // Fills `out` (count entries) with the model's texture list for a face: the entries whose key is the
 // placeholder's take the face's texture that `find` answers for its name (kept when it answers -1).
 // Answers how many entries were swapped.
@@ -142,11 +154,11 @@ int32_t MjFaceTextureList(int32_t face, const uint8_t (*keys)[32], const uint32_
 // The face lists in use (null before the set-up or past the faces).
 const uint32_t* MjFaceTextures(int32_t face);
 // The slot owner task under the root: it carries out the slots' requests and moves once a frame.
-void MjTileObjectsSetup(void* rootPayload);
+void MjTileSlotsCreate(void* rootPayload);
 
 // Draws one tile model in screen space (pixels, y down) at (x, y): screen size from `screen` (width, height)
 // or the current render target; a tile id of 136 or more shows the back of a tile. Turned by `angle` about
-// the view axis, `size` 1 the table's own size. The table camera's view is put back afterwards.
+// the view axis, `size` 1 the table's own size. The caller's view, projection and world come back afterwards.
 void MjDrawTileOnScreen(const float* screen, int32_t tile, float x, float y, bool following, int32_t angle, float size);
 // The screen-space tiles drawn so far and the record of the last one.
 inline int32_t g_MjScreenTiles = 0;

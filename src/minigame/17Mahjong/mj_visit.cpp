@@ -222,7 +222,7 @@ void MjVisitTeardown() {
         v.cameraId = -1;
     }
     MjReleaseTableResources();
-    MjTileRendererCleanup();
+    MjTileDrawRelease();
     if (g_pActionManager != nullptr) g_pActionManager->PushClearRequest();
     ShowActionButton(0, 30);
     MjReleaseRenderTargets();
@@ -353,12 +353,12 @@ void MjRootTaskUpdate(void* payload) {
         switch (root->state) {
             case 2:
                 if (!RootResourcesIn()) return;
-                MjTileRendererSetup();
+                MjTileDrawInit();
                 root->state = 0;
                 break;
             case 0:
                 if (CActionStage* stage = Stage()) stage->SetFlag3(0);
-                MjTileObjectsSetup(root);
+                MjTileSlotsCreate(root);
                 root->state = 1;
                 break;
             case 1:

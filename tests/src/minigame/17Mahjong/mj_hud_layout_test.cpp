@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,10 +20,29 @@
 #include "src/save_data/save_data.h"
 #include "tests/src/minigame/17Mahjong/mj_hud_layouts.h"
 #include "tests/support/recording_context.h"
+#include "tests/support/drawn_quads.h"
+#include "tests/engine/gs/render_fixture.h"
+#include "src/wanderer/random15.h"
+#include "engine/gs/packet.h"
+#include "src/render_target/render_target.h"
+#include "engine/gs/target_packets.h"
 #include "src/minigame/17Mahjong/mj_tile_draw.h"
 #include "tests/src/minigame/17Mahjong/mj_test_hands.h"
 
 namespace {
+
+// The target binds a recording holds, in order: the texture each binds, -1 for the display's target.
+std::vector<int64_t> Binds(const zelk_test::recording_context& gs) {
+    std::vector<int64_t> out;
+    for (const vqd::cpacket* p : gs.packets()) {
+        const uint32_t kind = vqd::gs_packet_kind_of(p);
+        if (kind == vqd::kPacketRtBindTex)
+            out.push_back(int64_t(reinterpret_cast<const vqd::cpacket_cmd_rt_bind_tex*>(p)->target));
+        else if (kind == vqd::kPacketRtBind)
+            out.push_back(-1);
+    }
+    return out;
+}
 
 class MjHudLayoutTest : public ::testing::Test {
 protected:
@@ -208,6 +228,42 @@ TEST_F(MjHudLayoutTest, TheRulePageSetsEachRowsSwitchAndMarksTheSelectedRow) {
     EXPECT_FLOAT_EQ(hud.ruleCursorWidth, 10.0f / 2.0f * 24.0f + 96.0f);  // the widest label: five full-width
 }
 
+TEST_F(MjHudLayoutTest, TheRuleScreensSelectionFrameSpansTheWidestLabelOnTheSelectedRow) {
+    ASSERT_TRUE(Load());
+    const uint8_t rules[4] = {0, 1, 1, 0};
+    // What the page draws with no row selected: the frame is whatever a selection adds to it.
+    auto drawn = [&](int32_t selected) {
+        zelk_test::ScopedBatchList batch;
+        hud.DrawRulePage(selected, rules);
+        return zelk_test::batched_quads();
+    };
+    const std::vector<zelk_test::DrawnQuad> plain = drawn(-1);
+    auto same = [](const zelk_test::DrawnQuad& a, const zelk_test::DrawnQuad& b) {
+        return a.left() == b.left() && a.top() == b.top() && a.right() == b.right() && a.bottom() == b.bottom();
+    };
+    for (int32_t selected : {0, 3}) {
+        std::vector<zelk_test::DrawnQuad> frame;
+        for (const zelk_test::DrawnQuad& q : drawn(selected))
+            if (std::none_of(plain.begin(), plain.end(), [&](const zelk_test::DrawnQuad& p) { return same(p, q); }))
+                frame.push_back(q);
+        ASSERT_FALSE(frame.empty()) << selected;
+        float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
+        for (const zelk_test::DrawnQuad& q : frame) {
+            left = std::min(left, q.left());
+            right = std::max(right, q.right());
+            top = std::min(top, q.top());
+            bottom = std::max(bottom, q.bottom());
+        }
+        float label[2] = {-1.0f, -1.0f};
+        CSEObj* page = hud.MainObject(5);
+        page->AttachNodePosition(0x101 + uint32_t(selected), label, 1);
+        page->Evaluate();
+        EXPECT_FLOAT_EQ(right - left, 10.0f / 2.0f * 24.0f + 96.0f) << selected;
+        EXPECT_FLOAT_EQ((left + right) * 0.5f, label[0]) << selected;
+        EXPECT_FLOAT_EQ((top + bottom) * 0.5f, label[1]) << selected;
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -327,10 +383,8 @@ TEST_F(MjHudLayoutTest, TheHandStripLaysTheRowAsTheTableDoesAndTurnsASidewaysMel
         s.y = -5.0f + 1.57f * float(7 + i);
         s.angle = i == 0 ? 0x8000 : 0x4000;  // the called tile lies across
     }
-    const int32_t before = g_MjScreenTiles;
     hud.DrawHandStrip(1, 608.0f, 400.0f);
     ASSERT_EQ(hud.handStripCount, 9);
-    EXPECT_EQ(g_MjScreenTiles - before, 9);
     EXPECT_FLOAT_EQ(hud.handStrip[0].x, 608.0f);
     EXPECT_NEAR(hud.handStrip[5].x, 608.0f + 5 * 32.0f, 1e-3);
     EXPECT_NEAR(hud.handStrip[6].x, 608.0f + 7 * 32.0f, 1e-3) << "the melds keep their gap";
@@ -424,6 +478,171 @@ TEST_F(MjHudBoardTest, TheRankingBoardMarksThePlayersRowAndShowsOnlyTheArrowsWhe
     hud.DrawRanking(3, 3);
     const std::vector<std::string> texts = font.Since(g_pFont->m_prints - 8);
     EXPECT_NE(std::find(texts.begin(), texts.end(), "<Color:15>6"), texts.end());
+}
+
+}  // namespace
+
+namespace {
+
+// On the headless render backend, so that the HUD's render textures exist: what goes into them and how they
+// are shown.
+class MjHudTextureTest : public render_test::RenderBackend {
+protected:
+    void SetUp() override {
+        RenderBackend::SetUp();
+        render_test::wait_render_idle();
+        vqd::gs_set_render_thread_enabled(0);
+        vqd::gs_set_immediate_execution(1);
+        mj_test::FreshTable();
+        layouts = std::make_unique<zelk_test::CseProjects>(mj_test::HudProjects());
+        font = std::make_unique<mj_test::HudFont>();
+        hud = std::make_unique<mng_mahjong::CMj2D>();
+        hud->Refresh();
+        for (int i = 0; i < 4 && !hud->IsReady(); ++i) zelk_test::CseProjects::Pump();
+        ASSERT_TRUE(hud->IsReady());
+        for (CRenderTexture* t : {hud->doraTexture, hud->uraDoraTexture, hud->waitsTexture, hud->handTexture}) {
+            ASSERT_NE(t, nullptr);
+            ASSERT_GE(t->m_colourId, 0);
+        }
+    }
+    void TearDown() override {
+        hud.reset();
+        font.reset();
+        layouts.reset();
+        MjTileSlotsReset();
+        MjDeletePlayers();
+        MjTableReset();
+        RenderBackend::TearDown();
+    }
+    // The batched quad that shows a texture, or none.
+    static std::optional<zelk_test::DrawnQuad> Showing(const CRenderTexture* t) {
+        for (const zelk_test::DrawnQuad& q : zelk_test::batched_quads())
+            if (q.texture == t->m_colourId) return q;
+        return std::nullopt;
+    }
+    std::unique_ptr<zelk_test::CseProjects> layouts;
+    std::unique_ptr<mj_test::HudFont> font;
+    std::unique_ptr<mng_mahjong::CMj2D> hud;
+};
+
+TEST_F(MjHudTextureTest, TheHandStripIsDrawnIntoTheHandTextureAndShownAtHalfSize) {
+    EXPECT_EQ(hud->handTexture->m_width, 2048);
+    EXPECT_EQ(hud->handTexture->m_height, 128);
+    mj_test::SeatPlayers({kMjSeatHuman, kMjSeatPassive, kMjSeatPassive, kMjSeatPassive});
+    mj_test::SetHand(0, "123m456p", "777z");
+    const MjSeatTiles& t = g_MjTable.seatTiles[0];
+    for (int32_t i = 0; i < t.hand.count; ++i) g_MjDisplaySlots[t.hand.entries[i]].x = -5.0f + 1.57f * float(i);
+    for (int32_t i = 0; i < t.melds.count; ++i) g_MjDisplaySlots[t.melds.entries[i]].x = -5.0f + 1.57f * float(7 + i);
+    zelk_test::ScopedBatchList batch;
+    zelk_test::recording_context gs;
+    const int32_t before = g_MjScreenTiles;
+    hud->DrawHandStrip(0, 608.0f, 400.0f);
+    EXPECT_EQ(g_MjScreenTiles - before, 9);
+    const std::vector<int64_t> binds = Binds(gs);
+    ASSERT_EQ(binds.size(), 2u);
+    EXPECT_EQ(binds[0], hud->handTexture->m_colourId);
+    EXPECT_NE(binds[1], hud->handTexture->m_colourId) << "the caller's target comes back";
+    // Full size in the texture, 64 pixels a step from its centre: the last meld tile nine steps on.
+    EXPECT_NEAR(g_MjLastScreenTile.pose.x, 9.0f * 64.0f * 0.0225f, 1e-3);
+    EXPECT_NEAR(g_MjLastScreenTile.pose.y, 0.0f, 1e-4);
+    const std::optional<zelk_test::DrawnQuad> shown = Showing(hud->handTexture);
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_FLOAT_EQ(shown->width(), 1024.0f);
+    EXPECT_FLOAT_EQ(shown->height(), 64.0f);
+    EXPECT_FLOAT_EQ(shown->centreX(), 608.0f);
+    EXPECT_FLOAT_EQ(shown->centreY(), 400.0f);
+    EXPECT_EQ(shown->priority, 0xB000);
+}
+
+TEST_F(MjHudTextureTest, WhileDeclaringRiichiTheWaitsPopupGrowsARowPerFourKindsAndShowsItsTexture) {
+    struct Case {
+        uint64_t kinds;
+        int32_t tiles;
+        float height;
+    };
+    const Case cases[] = {
+        {0, 0, 0.0f},                                     // no waits: no popup
+        {1ull << 3, 1, 76.0f},                            // one kind: one row
+        {(1ull << 0) | (1ull << 8) | (1ull << 9) | (1ull << 27) | (1ull << 33), 5, 120.0f},  // five: two rows
+    };
+    for (const Case& c : cases) {
+        zelk_test::ScopedBatchList batch;
+        zelk_test::recording_context gs;
+        hud->riichiWaits = c.kinds;
+        const int32_t before = g_MjScreenTiles;
+        hud->Draw3D();
+        EXPECT_EQ(hud->lastWaits.drawn, c.tiles > 0) << c.tiles;
+        EXPECT_EQ(g_MjScreenTiles - before, c.tiles);
+        const std::vector<int64_t> binds = Binds(gs);
+        const std::optional<zelk_test::DrawnQuad> shown = Showing(hud->waitsTexture);
+        if (c.tiles == 0) {
+            EXPECT_TRUE(binds.empty());
+            EXPECT_FALSE(shown.has_value());
+            continue;
+        }
+        EXPECT_FLOAT_EQ(hud->lastWaits.height, c.height);
+        ASSERT_EQ(binds.size(), 2u);
+        EXPECT_EQ(binds[0], hud->waitsTexture->m_colourId);
+        // The last tile sits in its row and column of four: from (48, 56), 68 across and 88 down.
+        const int32_t last = c.tiles - 1;
+        EXPECT_NEAR(g_MjLastScreenTile.pose.x, (48.0f + 68.0f * float(last % 4) - 256.0f) * 0.0225f, 1e-3);
+        EXPECT_NEAR(g_MjLastScreenTile.pose.y, (56.0f + 88.0f * float(last / 4) - 256.0f) * 0.0225f, 1e-3);
+        ASSERT_TRUE(shown.has_value());
+        EXPECT_FLOAT_EQ(shown->left(), 1032.0f);
+        EXPECT_FLOAT_EQ(shown->top(), 56.0f);
+        EXPECT_FLOAT_EQ(shown->width(), 256.0f);
+        EXPECT_FLOAT_EQ(shown->height(), 256.0f);
+    }
+    hud->riichiWaits = 0;
+}
+
+TEST_F(MjHudTextureTest, TheDoraIndicatorsAreDrawnIntoTheDoraTextureAndShownLeftOfTheirLabel) {
+    g_MjTable.doraShown = 2;
+    g_MjTable.deadWall[0] = 8;
+    g_MjTable.deadWall[2] = 100;
+    zelk_test::ScopedBatchList batch;
+    zelk_test::recording_context gs;
+    const int32_t before = g_MjScreenTiles;
+    hud->DrawDoraStrip(false);
+    EXPECT_EQ(g_MjScreenTiles - before, 2);
+    const std::vector<int64_t> binds = Binds(gs);
+    ASSERT_EQ(binds.size(), 2u);
+    EXPECT_EQ(binds[0], hud->doraTexture->m_colourId);
+    EXPECT_NEAR(g_MjLastScreenTile.pose.x, (48.0f + 64.0f - 256.0f) * 0.0225f, 1e-3) << "the second at x 112";
+    EXPECT_EQ(g_MjLastScreenTile.face, 100 / 4);
+    const std::optional<zelk_test::DrawnQuad> shown = Showing(hud->doraTexture);
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_FLOAT_EQ(shown->width(), 256.0f);
+    EXPECT_FLOAT_EQ(shown->height(), 64.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MjHudTextureTest, ThePortraitsAreRenderedOnceIntoTheirOwnTexturesWithoutTouchingTheTablesGenerator) {
+    g_Random15State = 1234;
+    zelk_test::recording_context gs;
+    for (int32_t frame = 0; frame < 8 && !hud->portraitsReady; ++frame) hud->DrawPortraits();
+    EXPECT_EQ(g_Random15State, 1234u);
+    std::vector<int64_t> portraitIds;
+    for (int32_t i = 0; i < mng_mahjong::CMj2D::kPortraits; ++i) {
+        ASSERT_NE(hud->portraits[i], nullptr) << i;
+        ASSERT_NE(hud->portraitModels[i], nullptr) << i;
+        EXPECT_EQ(hud->portraits[i]->m_width, 128);
+        EXPECT_EQ(hud->portraits[i]->m_height, 128);
+        portraitIds.push_back(hud->portraits[i]->m_colourId);
+    }
+    ASSERT_TRUE(hud->portraitsReady);
+    // Each portrait's texture is bound once, in table order, and the caller's target comes back after each.
+    std::vector<int64_t> bound;
+    for (int64_t b : Binds(gs))
+        if (std::find(portraitIds.begin(), portraitIds.end(), b) != portraitIds.end()) bound.push_back(b);
+    EXPECT_EQ(bound, portraitIds);
+    gs.clear();
+    hud->DrawPortraits();  // done: nothing more
+    EXPECT_TRUE(Binds(gs).empty());
+    g_Random15State = 0;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "src/minigame/17Mahjong/mj_cutin.h"
 #include "src/minigame/17Mahjong/mj_hud.h"
@@ -590,6 +591,58 @@ TEST_F(MjTableTasksTest, TheOpeningBringsUpEveryRowInGroupsOfFourOneBeatApart) {
         EXPECT_EQ(shown(), expected[beat]) << "nothing more until the next beat";
     }
     RunUntilIdle();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MjTableTasksTest, TheCursorRaiseLiftsTheSelectedTileAndTheOtherTilesOfTheChosenOption) {
+    mj_test::SeatPlayers({kMjSeatHuman, kMjSeatCpu, kMjSeatPassive, kMjSeatPassive});
+    g_MjTable.humanSeat = 0;
+    g_MjTable.players[1]->tablePosition = 1;
+    struct Case {
+        const char* what;
+        int32_t seat, selectMode, option, index;
+        std::vector<int32_t> raised;
+        float lift;
+    };
+    const Case cases[] = {
+        {"the discard choice", 0, 0, -1, 3, {3}, 0.525f},
+        {"a chi option", 0, 1, 0, 2, {2, 6}, 0.525f},
+        {"a closed kan option", 0, 2, 0, 1, {0, 1, 2, 3}, 0.525f},
+        {"an added kan after the closed one", 0, 2, 1, 9, {9}, 0.525f},
+        {"a computer's drawn tile", 1, 0, -1, 13, {13}, 0.25f},
+    };
+    for (const Case& c : cases) {
+        MjTileSlotsReset();
+        mj_test::SetHand(c.seat, "1111m456m789s11p23p");
+        MjPlayer& p = *g_MjTable.players[c.seat];
+        p.uiState = 0;
+        p.selectMode = c.selectMode;
+        p.cursor = c.index;
+        p.cursorOption = c.option;
+        p.chiCount = 1;
+        p.chiOptions[0][0] = 2;
+        p.chiOptions[0][1] = 6;
+        p.closedKanCount = 1;
+        for (int32_t q = 0; q < 4; ++q) p.closedKanOptions[0][q] = q;
+        p.addedKanCount = 1;
+        p.addedKanOptions[0][0] = 9;
+        const MjTileList& hand = g_MjTable.seatTiles[c.seat].hand;
+        const float base = mng_mahjong::g_MjHandTemplates[c.seat].position[2];
+        ASSERT_NE(MjStartRaiseTask(c.seat, c.index, 10), nullptr) << c.what;
+        for (int32_t i = 0; i < 30 && MjTicketsBusy(); ++i) {
+            MjTaskRunUpdate();
+            MjSlotsUpdate();
+        }
+        for (int32_t i = 0; i < 12; ++i) MjSlotsUpdate();
+        EXPECT_FALSE(MjTicketsBusy()) << c.what;
+        for (int32_t i = 0; i < hand.count; ++i) {
+            const bool up = std::find(c.raised.begin(), c.raised.end(), i) != c.raised.end();
+            EXPECT_NEAR(g_MjDisplaySlots[hand.entries[i]].z, base + (up ? c.lift : 0.0f), 1e-4) << c.what << " " << i;
+        }
+    }
 }
 
 }  // namespace

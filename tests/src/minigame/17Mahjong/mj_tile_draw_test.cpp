@@ -4,6 +4,11 @@
 #include "src/action/action_manager.h"
 #include "src/light_manager/light_manager.h"
 #include "tests/support/recording_context.h"
+#include "engine/gs/render_context.h"
+#include "engine/gs/material_blocks.h"
+#include "engine/gs/transform_state.h"
+#include "port/display_info_request.h"
+#include "src/cse/sprite_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -356,7 +361,7 @@ constexpr MjTaskOps kTrailRootOps = {nullptr, nullptr, nullptr, nullptr, nullptr
 TEST_F(MjSlotMotionTest, AMoveWithATrailLeavesAFadingCopyEveryPeriod) {
     MjTaskSystemInit();
     void* root = MjTaskCreateRoot(&kTrailRootOps, 8);
-    MjTileObjectsSetup(root);  // the slot owner task
+    MjTileSlotsCreate(root);  // the slot owner task
     const int32_t before = g_MjTrailsStarted;
     const uint32_t flags = 0x10 | (2u << 8) | (6u << 16);  // a trail every 2 frames, each lasting 6
     MjShowSlot(40);
@@ -480,7 +485,7 @@ TEST_F(MjSlotMotionTest, ALitTileTakesItsColourAsTheAmbientOfLightSetOneForItsDr
         pose.r = 1.0f;
         pose.g = 0.5f;
         pose.bl = 0.25f;
-        MjShowSlotAt(40, pose, c.flags);
+        MjShowSlot(40, pose, c.flags);
         g_MjTileAmbient = 0;
         zelk_test::recording_context gs;
         MjTilePass();
@@ -490,6 +495,119 @@ TEST_F(MjSlotMotionTest, ALitTileTakesItsColourAsTheAmbientOfLightSetOneForItsDr
     MjTileSlotsReset();
     manager.DestroyAll();
     g_pActionManager = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// Each tile-model draw as the render state shows it: 'S' a shadow (blend 1), 'B' the shadow again pulled
+// toward the eye by the depth bias, 'D' depth only (no colour channel written), 'C' a colour draw.
+std::string g_MjSeenDraws;
+void SeeTileDraw(const MjDrawRecord&, const float*) {
+    const vqd::render_context* c = vqd::gs_current_render_context();
+    ASSERT_NE(c, nullptr);
+    const bool shadow = (c->blend_key & 0xF) == 1;
+    const bool biased = (uint32_t(c->raster_key >> 8) & 0xFFFFFFu) != 0;
+    const bool colourOff = (c->blend_key & 0xF0) == 0;
+    g_MjSeenDraws += shadow ? (biased ? 'B' : 'S') : colourOff ? 'D' : 'C';
+}
+
+TEST_F(MjSlotMotionTest, EveryTileDrawsItsShadowTwiceThenItsColourAndItsDepthInTheOrderOfItsTranslucency) {
+    zelk_test::recording_context gs;
+    vqd::gs_reset_raster_blend_state();
+    g_MjTileDrawSeen = SeeTileDraw;
+    struct Case {
+        uint32_t flags;
+        float alpha;
+        const char* seen;
+    };
+    const Case cases[] = {
+        {0, 1.0f, "SBCD"},                    // opaque: colour, then depth
+        {kMjPoseTranslucent, 1.0f, "SBCD"},   // translucent at full alpha draws as opaque
+        {kMjPoseTranslucent, 0.5f, "SBDC"},   // half: its depth first, its colour last
+        {kMjPoseTranslucent, 0.0f, "SB"},     // clear: only its shadow
+    };
+    for (const Case& c : cases) {
+        MjTileSlotsReset();
+        MjSlotPose pose;
+        pose.alpha = c.alpha;
+        MjShowSlot(40, pose, c.flags);
+        g_MjSeenDraws.clear();
+        MjTilePass();
+        EXPECT_EQ(g_MjSeenDraws, c.seen) << c.flags << " " << c.alpha;
+        const vqd::render_context* ctx = vqd::gs_current_render_context();
+        EXPECT_EQ(ctx->blend_key & 0xF0, 0xF0u) << "colour writes come back";
+        EXPECT_EQ(uint32_t(ctx->raster_key >> 8) & 0xFFFFFFu, 0u) << "the bias comes back";
+    }
+    // A tile on the screen: its colour, then its depth.
+    g_MjSeenDraws.clear();
+    const float screen[2] = {1280.0f, 720.0f};
+    MjDrawTileOnScreen(screen, 40, 100.0f, 100.0f, false, 0, 1.0f);
+    EXPECT_EQ(g_MjSeenDraws, "CD");
+    // A trail's fading copy in the opaque pass of the task tree: its depth, then its colour under its alpha.
+    MjTileSlotsReset();
+    MjTaskSystemInit();
+    void* root = MjTaskCreateRoot(&kTrailRootOps, 8);
+    MjDrawRecord record;
+    record.pose.alpha = 0.8f;
+    ASSERT_NE(MjStartTrail(root, record, 40, 4), nullptr);
+    MjTaskRunUpdate();  // turns translucent
+    g_MjSeenDraws.clear();
+    MjTaskRunDrawOpaque();
+    EXPECT_EQ(g_MjSeenDraws, "DC");
+    MjTaskSystemShutdown();
+    g_MjTileDrawSeen = nullptr;
+}
+
+TEST_F(MjSlotMotionTest, AScreenTileLeavesTheCallersViewProjectionAndWorldAsTheyWere) {
+    zelk_test::recording_context gs;
+    const vqd::render_context* c = vqd::gs_current_render_context();
+    float view[16] = {}, projection[16] = {}, world[16] = {};
+    for (int32_t i = 0; i < 16; ++i) {
+        view[i] = i % 5 == 0 ? 2.0f : 0.0f;
+        projection[i] = i % 5 == 0 ? 0.5f : 0.0f;
+        world[i] = i % 5 == 0 ? 1.0f : 0.0f;
+    }
+    view[12] = 3.0f;
+    projection[14] = -0.25f;
+    world[13] = 7.0f;
+    vqd::gs_set_view_matrix(view);
+    vqd::gs_set_projection_matrix(projection);
+    vqd::gs_set_world_matrix(world);
+    const float screen[2] = {1280.0f, 720.0f};
+    MjDrawTileOnScreen(screen, 40, 300.0f, 200.0f, false, 0, 1.0f);
+    EXPECT_EQ(0, std::memcmp(&c->transform.view.m[0][0], view, sizeof view));
+    EXPECT_EQ(0, std::memcmp(&c->transform.projection.m[0][0], projection, sizeof projection));
+    EXPECT_EQ(0, std::memcmp(&c->transform.world.m[0][0], world, sizeof world));
+}
+
+TEST_F(MjSlotMotionTest, ANarrowScreenBringsTheSideSeatsRowsAndRiversInTowardTheCentre) {
+    CSpriteManager sprites;
+    CSpriteManager* const saved = g_pSpriteManager;
+    const Brix::display_size_values size = Brix::display_size;
+    g_pSpriteManager = &sprites;
+    g_MjTable.humanSeat = 0;
+    mj_test::SetHand(1, "123m456m789s11p23p");
+    struct Case {
+        float width, height;
+        float handX, riverX;  // side 1's first tile and first discard
+    };
+    const Case cases[] = {
+        {1920.0f, 1080.0f, mng_mahjong::g_MjHandTemplates[1].position[0], mng_mahjong::g_MjDiscardTemplates[1].position[0]},
+        {1024.0f, 768.0f, 17.6f, 9.1f},
+    };
+    for (const Case& c : cases) {
+        Brix::display_size = {c.width, c.height, 1.0f / c.width, 1.0f / c.height};
+        MjLayoutSeat(1, 0, 0, 0);
+        const MjDisplaySlot& first = g_MjDisplaySlots[g_MjTable.seatTiles[1].hand.entries[0]];
+        EXPECT_FLOAT_EQ(first.x, c.handX) << c.width;
+        EXPECT_FLOAT_EQ(first.y, mng_mahjong::g_MjHandTemplates[1].position[1]) << "the row keeps its place along the side";
+        const int32_t river[1] = {0};
+        EXPECT_FLOAT_EQ(MjRiverPose(1, river, 1, 0).x, c.riverX) << c.width;
+    }
+    Brix::display_size = size;
+    g_pSpriteManager = saved;
 }
 
 }  // namespace
