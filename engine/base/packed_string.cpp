@@ -101,7 +101,8 @@ void packed_string::release_b() {
 
 const char* packed_string::text() const {
     const void* block = packed_block(handle);
-    return block ? static_cast<const char*>(block) + 4 : nullptr;
+    // An empty or released handle reads as the empty text, so a reader can print it as it is.
+    return block ? static_cast<const char*>(block) + 4 : "";
 }
 
 uint32_t packed_string::length() const {

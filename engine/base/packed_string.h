@@ -43,7 +43,7 @@ struct packed_string {
     void release_b();
 
     bool empty_handle() const { return (handle & kPackedAddressMask) == 0; }
-    // The characters, or null for the null handle.
+    // The characters; "" for an empty or released handle.
     const char* text() const;
     // The recorded length in bytes (0 for the null handle).
     uint32_t length() const;

@@ -34,7 +34,7 @@ void FormatMsgParams(vqd::packed_string* out, const char* text, const MsgParamLi
     std::map<std::string, const char*> values;
     for (int32_t i = 0; i < list.Count(); ++i) {
         const MsgParam& e = list.At(i);
-        if (e.name.text() != nullptr) values[e.name.text()] = e.value.text() != nullptr ? e.value.text() : "";
+        if (!e.name.empty_handle()) values[e.name.text()] = e.value.text() != nullptr ? e.value.text() : "";
     }
     std::string result;
     for (const char* p = text != nullptr ? text : ""; *p != '\0';) {

@@ -669,10 +669,19 @@ int32_t TestDartsBit(const uint8_t* s, int32_t set, int32_t bit, int32_t word) {
     return (uint32_t(GrGet32(s + (set == 0 ? GrkDartsBitsAt : GrkDartsBits2At) + 4 * uint32_t(word))) >> bit) & 1u;
 }
 
-bool AreDartsBitsComplete(const uint8_t* s) {
+bool IsDartsPlayed(const uint8_t* s, int32_t kind, int32_t level) {
+    return kind >= 0 && kind <= 2 && level >= 0 && level <= 4 && TestDartsBit(s, 1, kind, level) != 0;
+}
+
+bool IsDartsCleared(const uint8_t* s, int32_t kind, int32_t level) {
+    return kind >= 0 && kind <= 2 && level >= 0 && level <= 4 && TestDartsBit(s, 0, kind, level) != 0;
+}
+
+bool IsDartsAllCleared(const uint8_t* s) {
     if (s == nullptr) return false;
-    for (uint32_t w = 0; w < 5; ++w)
-        if ((uint32_t(GrGet32(s + GrkDartsBitsAt + 4 * w)) & 7u) != 7u) return false;
+    for (int32_t level = 0; level < 5; ++level)
+        for (int32_t kind = 0; kind < 3; ++kind)
+            if (!IsDartsCleared(s, kind, level)) return false;
     return true;
 }
 
@@ -716,7 +725,7 @@ int32_t RecordKaraokeResult(uint8_t* s, int32_t song, int32_t singer, int32_t sc
     return row;
 }
 
-bool GetKaraokeRankText(const uint8_t* s, int32_t song, char* title, size_t titleSize, char* rankText,
+bool GetKaraokeSongRank(const uint8_t* s, int32_t song, char* title, size_t titleSize, char* rankText,
                         size_t rankSize) {
     if (s == nullptr || song < 0 || song >= GrkSongs) return false;
     GrCopy(title, titleSize, KaraokeSongTitleTexts[song]);
@@ -762,10 +771,36 @@ void SetChohanValue(uint8_t* s, int32_t value) {
     if (s != nullptr && p >= 0 && p < 4) GrSet32(s + 20 + 4 * uint32_t(p), value);
 }
 
-int32_t GetBattingTarget(int32_t course) {
+int32_t GetBattingCourseTarget(int32_t course) {
     constexpr int32_t kTargets[4] = {2300, 2800, 3000, 3500};
     return course >= 0 && course < 4 ? kTargets[course] : 0;
 }
+
+uint32_t GetBattingCourseBest(const uint8_t* s, int32_t course) {
+    return s != nullptr && course >= 0 && course < 4 ? uint32_t(GrGet32(s + 12 + 4 * uint32_t(course))) : 0;
+}
+
+bool IsBattingAllCleared(const uint8_t* s) {
+    if (s == nullptr) return false;
+    for (int32_t c = 0; c < 4; ++c)
+        if (GetBattingCourseBest(s, c) < uint32_t(GetBattingCourseTarget(c))) return false;
+    return true;
+}
+
+// ---- section 20: billiards
+
+uint8_t GetBilliardStatus(const uint8_t* s, int32_t game) {
+    return s != nullptr && game >= 0 && game < 4 ? s[19 - game] : 0;
+}
+
+int32_t CountBilliardWins(const uint8_t* s) {
+    int32_t n = 0;
+    for (int32_t g = 0; g < 4; ++g)
+        for (int32_t level = 0; level < 4; ++level) n += (GetBilliardStatus(s, g) >> level & 1u) != 0 ? 1 : 0;
+    return n;
+}
+
+float GetBilliardClearRate(const uint8_t* s) { return float(CountBilliardWins(s)) * 0.0625f; }
 
 // ---- section 17: default dress colours
 
@@ -803,21 +838,23 @@ void ApplyDefaultDressColours(uint8_t* s) {
 
 // ---- sections 36 and 39
 
-uint32_t GetGalleryCountA() {
+uint32_t GetShootingLevel() {
     uint8_t* s = g_pSaveData != nullptr ? g_pSaveData->Section(36) : nullptr;
     if (s == nullptr) return 0;
     UpdateShootingRecord();
     return uint32_t(GrGet32(s + 788));
 }
-bool HasGalleryCountA() { return GetGalleryCountA() != 0; }
+bool HasShootingLevel() { return GetShootingLevel() != 0; }
 
-uint32_t GetGalleryCountB() {
+uint32_t GetShooting2Level() {
     uint8_t* s = g_pSaveData != nullptr ? g_pSaveData->Section(39) : nullptr;
     if (s == nullptr) return 0;
     UpdateShootingRecord2();
+    // A record the gallery has not brought to its current layout (version 1) holds no level.
+    if (GrGet32(s + 4) != 1) return 0;
     return uint32_t(GrGet32(s + 532));
 }
-bool HasGalleryCountB() { return GetGalleryCountB() != 0; }
+bool HasShooting2Level() { return GetShooting2Level() != 0; }
 
 // ---- section 42
 

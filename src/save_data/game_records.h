@@ -156,15 +156,19 @@ int32_t GetDartsRatingClass(const uint8_t* section);
 // The bit words at 32 (set 0) or at 276 (set 1); bit 0 the least significant, word 0-6.
 void SetDartsBit(uint8_t* section, int32_t set, int32_t bit, int32_t word);
 int32_t TestDartsBit(const uint8_t* section, int32_t set, int32_t bit, int32_t word);
-bool AreDartsBitsComplete(const uint8_t* section);
+// Bit `kind` (0-2) of the played (set 1) or cleared (set 0) word of level 0-4; false outside.
+bool IsDartsPlayed(const uint8_t* section, int32_t kind, int32_t level);
+bool IsDartsCleared(const uint8_t* section, int32_t kind, int32_t level);
+// All fifteen cleared bits (kinds 0-2 at levels 0-4) set.
+bool IsDartsAllCleared(const uint8_t* section);
 int32_t GetDartsModeIndex(int32_t type, int32_t kind);
 
 // ---- section 21: karaoke
 // The ranking row the result took (0-9), -1 when it ranks below every row.
 int32_t RecordKaraokeResult(uint8_t* section, int32_t song, int32_t singer, int32_t score);
 // The song's title and rank label (the bound texts KaraokeSongTitleTexts and KaraokeRankTitleTexts); true
-// for rank 0.
-bool GetKaraokeRankText(const uint8_t* section, int32_t song, char* title, size_t titleSize, char* rankText,
+// for rank 0. The rank is the first of 900, 850, 750, 650, 0 the best score reaches, 5 for a song never sung.
+bool GetKaraokeSongRank(const uint8_t* section, int32_t song, char* title, size_t titleSize, char* rankText,
                         size_t rankSize);
 
 // ---- section 30: quiz; section 24: chohan; section 33: batting centre
@@ -173,16 +177,35 @@ void CountQuizWin(uint8_t* section, int32_t kind);
 int32_t GetQuizWins(const uint8_t* section, int32_t category);
 int32_t GetChohanValue(const uint8_t* section);
 void SetChohanValue(uint8_t* section, int32_t value);
-int32_t GetBattingTarget(int32_t course);
+// 2300, 2800, 3000 or 3500 for courses 0-3; 0 for any other.
+int32_t GetBattingCourseTarget(int32_t course);
+// The best score of course 0-3 (0 outside).
+uint32_t GetBattingCourseBest(const uint8_t* section, int32_t course);
+// Every course's best reaches its target.
+bool IsBattingAllCleared(const uint8_t* section);
+
+// ---- section 20: billiards
+// The status byte of game 0-3 (bits 0-3 won at level 0-3, bits 4-7 played there); 0 outside.
+uint8_t GetBilliardStatus(const uint8_t* section, int32_t game);
+// The won bits over the four games, and the same as a share of the sixteen (each counting 0.0625).
+int32_t CountBilliardWins(const uint8_t* section);
+float GetBilliardClearRate(const uint8_t* section);
 
 // ---- section 17: cabaret training's default dress colours
 void ApplyDefaultDressColours(uint8_t* section);
 
-// ---- sections 36 and 39: the shooting galleries' counts (brought up to date first)
-uint32_t GetGalleryCountA();
-bool HasGalleryCountA();
-uint32_t GetGalleryCountB();
-bool HasGalleryCountB();
+// ---- sections 36 and 39: the levels the shooting galleries reached. Each gallery first brings its record
+// up to date (an outdated first-gallery record is reset to a fresh one, which holds level 0); a second-
+// gallery record that is still not of its current layout holds no level.
+uint32_t GetShootingLevel();
+bool HasShootingLevel();
+uint32_t GetShooting2Level();
+bool HasShooting2Level();
+// The same levels under the names the save code reads them by.
+inline uint32_t GetGalleryCountA() { return GetShootingLevel(); }
+inline bool HasGalleryCountA() { return HasShootingLevel(); }
+inline uint32_t GetGalleryCountB() { return GetShooting2Level(); }
+inline bool HasGalleryCountB() { return HasShooting2Level(); }
 
 // ---- section 42: ranking records
 uint64_t GetRankingA(const uint8_t* section, int32_t i);

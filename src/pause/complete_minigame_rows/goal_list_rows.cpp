@@ -3,6 +3,7 @@
 
 #include "src/pause/complete_minigame_rows/minigame_rows.h"
 #include "src/pause/pause_complete_minigame.h"
+#include "src/save_data/game_records.h"
 #include "src/string_tbl/text_tables.h"
 
 using namespace minigame_rows;
@@ -12,21 +13,21 @@ constexpr uint32_t kMassagePlayedAt = 57996;
 constexpr uint32_t kMassageRankAt = 58000;
 constexpr uint32_t kTableTennisPlayedAt = 79500;
 constexpr uint32_t kTableTennisBeatenAt = 79512;
-constexpr uint32_t kDartsBlockAt = 59020;
-constexpr uint32_t kBilliardBlockAt = 60160;
+constexpr int32_t kDartsSection = 19;
+constexpr int32_t kBilliardSection = 20;
+constexpr int32_t kKaraokeSection = 21;
+constexpr int32_t kBattingSection = 33;
 constexpr uint32_t kKaraokeSongsAt = 61212;
 constexpr int32_t kKaraokeSongs = 11;
 constexpr uint32_t kCraneCountsAt = 69608;
 constexpr int32_t kCranePrizes = 23;
 constexpr uint32_t kBattingPlayedAt = 73732;
-constexpr uint32_t kBattingBestAt = 73736;
 constexpr uint32_t kFishCaughtAt = 76672;
 constexpr uint32_t kFishRecordsAt = 76676;
 constexpr uint32_t kFishCastsAt = 76748;
 constexpr int32_t kFishKinds = 18;
 
 constexpr int32_t kKaraokeLineOrder[kKaraokeSongs] = {6, 7, 8, 9, 10, 0, 1, 5, 2, 4, 3};
-constexpr uint32_t kBattingTargets[4] = {2300, 2800, 3000, 3500};
 constexpr int32_t kFishViewItems[kFishKinds] = {243, 242, 234, 244, 245, 246, 247, 248, 249,
                                                 250, 251, 252, 253, 241, 256, 254, 255, 257};
 constexpr int32_t kCraneViewItems[kCranePrizes] = {300, 301, 302, 303, 304, 529, 524, 523, 525, 527, 528, 526,
@@ -36,12 +37,8 @@ constexpr int32_t kCatcherProtagonist[4] = {0, 2, 1, 3};
 
 int32_t MassageRank(int32_t c) { return int32_t(Record32(kMassageRankAt + 4u * uint32_t(c))); }
 
-bool DartsBit(uint32_t wordAt, int32_t kind, int32_t level) {
-    if (kind < 0 || kind > 2 || level < 0 || level > 4) return false;
-    return (Record32(kDartsBlockAt + wordAt + 4u * uint32_t(level)) >> kind & 1u) != 0;
-}
-bool DartsCleared(int32_t kind, int32_t level) { return DartsBit(32, kind, level); }
-bool DartsPlayed(int32_t kind, int32_t level) { return DartsBit(276, kind, level); }
+bool DartsCleared(int32_t kind, int32_t level) { return IsDartsCleared(RecordSection(kDartsSection), kind, level); }
+bool DartsPlayed(int32_t kind, int32_t level) { return IsDartsPlayed(RecordSection(kDartsSection), kind, level); }
 int32_t DartsClearedCount() {
     int32_t n = 0;
     for (int32_t level = 0; level < 5; ++level)
@@ -49,24 +46,11 @@ int32_t DartsClearedCount() {
     return n;
 }
 
-uint8_t BilliardStatus(int32_t game) { return Record8(kBilliardBlockAt + 19u - uint32_t(game)); }
-int32_t BilliardWonCount() {
-    int32_t n = 0;
-    for (int32_t g = 0; g < 4; ++g)
-        for (int32_t level = 0; level < 4; ++level) n += (BilliardStatus(g) >> level & 1u) != 0 ? 1 : 0;
-    return n;
-}
+uint8_t BilliardStatus(int32_t game) { return GetBilliardStatus(RecordSection(kBilliardSection), game); }
+int32_t BilliardWonCount() { return CountBilliardWins(RecordSection(kBilliardSection)); }
 
 uint32_t KaraokeWord(int32_t song) { return Record32(kKaraokeSongsAt + 4u * uint32_t(song)); }
 uint32_t KaraokeBest(int32_t song) { return KaraokeWord(song) >> 20; }
-int32_t KaraokeRank(int32_t song) {
-    if ((KaraokeWord(song) & 0xFFu) == 0) return 5;
-    constexpr uint32_t kFloors[5] = {900, 850, 750, 650, 0};
-    const uint32_t best = KaraokeBest(song);
-    for (int32_t r = 0; r < 5; ++r)
-        if (best >= kFloors[r]) return r;
-    return 4;
-}
 
 int32_t CraneCount(int32_t prize) { return int32_t(Record32(kCraneCountsAt + 4u * uint32_t(prize))); }
 int32_t CraneObtained() {
@@ -75,10 +59,11 @@ int32_t CraneObtained() {
     return n;
 }
 
-uint32_t BattingBest(int32_t c) { return Record32(kBattingBestAt + 4u * uint32_t(c)); }
+uint32_t BattingBest(int32_t c) { return GetBattingCourseBest(RecordSection(kBattingSection), c); }
+uint32_t BattingTarget(int32_t c) { return uint32_t(GetBattingCourseTarget(c)); }
 int32_t BattingReached() {
     int32_t n = 0;
-    for (int32_t c = 0; c < 4; ++c) n += BattingBest(c) >= kBattingTargets[c] ? 1 : 0;
+    for (int32_t c = 0; c < 4; ++c) n += BattingBest(c) >= BattingTarget(c) ? 1 : 0;
     return n;
 }
 
@@ -164,7 +149,7 @@ void FillMinigameRowDarts(CPauseCompleteMinigame* page, int32_t line) {
     page->SetRowState(NamedFlag(568) ? 1 : 0, 15, uint8_t(DartsClearedCount()), cleared ? 1 : 0, 15, nullptr);
 }
 
-int32_t IsMinigameCompleteDarts() { return DartsClearedCount() == 15 ? 1 : 0; }
+int32_t IsMinigameCompleteDarts() { return IsDartsAllCleared(RecordSection(kDartsSection)) ? 1 : 0; }
 
 void FillMinigameRowBilliard(CPauseCompleteMinigame* page, int32_t line) {
     const int32_t game = line % 4;
@@ -180,8 +165,7 @@ void FillMinigameRowBilliard(CPauseCompleteMinigame* page, int32_t line) {
 }
 
 int32_t IsMinigameCompleteBilliard() {
-    const float rate = float(BilliardWonCount()) * 0.0625f;
-    return rate >= 1.0f ? 1 : 0;
+    return GetBilliardClearRate(RecordSection(kBilliardSection)) >= 1.0f ? 1 : 0;
 }
 
 void FillMinigameRowKaraoke(CPauseCompleteMinigame* page, int32_t line) {
@@ -189,7 +173,9 @@ void FillMinigameRowKaraoke(CPauseCompleteMinigame* page, int32_t line) {
     bool complete = false;
     if (line >= 0 && line < kKaraokeSongs) {
         const int32_t song = kKaraokeLineOrder[line];
-        const char* rank = KaraokeRankTitleTexts[KaraokeRank(song)];
+        char title[kCompleteTextBytes] = {};
+        char rank[kCompleteTextBytes] = {};
+        GetKaraokeSongRank(RecordSection(kKaraokeSection), song, title, sizeof title, rank, sizeof rank);
         complete = KaraokeBest(song) >= 900;
         if (complete) Highlight(text, rank);
         else CopyCompleteText(text, sizeof text, rank);
@@ -222,16 +208,16 @@ int32_t IsMinigameCompleteCrane() { return CraneObtained() == kCranePrizes ? 1 :
 void FillMinigameRowBattingCenter(CPauseCompleteMinigame* page, int32_t line) {
     const uint32_t played = Record32(kBattingPlayedAt);
     const bool valid = line >= 0 && line < 4;
-    const bool reached = valid && BattingBest(line) >= kBattingTargets[line];
+    const bool reached = valid && BattingBest(line) >= BattingTarget(line);
     char text[kCompleteTextBytes];
     if (valid && (played >> line & 1u) != 0)
-        FormatTargetLine(text, BattingBest(line), kBattingTargets[line], PointsAbbrevText, reached);
+        FormatTargetLine(text, BattingBest(line), BattingTarget(line), PointsAbbrevText, reached);
     else CopyCompleteText(text, sizeof text, NotTriedText);
     page->SetRowText(0, text, nullptr, nullptr);
     page->SetRowState((played & 0xFu) != 0 ? 1 : 0, 4, uint8_t(BattingReached()), reached ? 1 : 0, 4, nullptr);
 }
 
-int32_t IsMinigameCompleteBattingCenter() { return BattingReached() == 4 ? 1 : 0; }
+int32_t IsMinigameCompleteBattingCenter() { return IsBattingAllCleared(RecordSection(kBattingSection)) ? 1 : 0; }
 
 void FillMinigameRowFishing(CPauseCompleteMinigame* page, int32_t line) {
     const bool valid = line >= 0 && line < kFishKinds;
@@ -253,6 +239,9 @@ void FillMinigameRowFishing(CPauseCompleteMinigame* page, int32_t line) {
 }
 
 int32_t IsMinigameCompleteFishing() { return FishCaughtCount() == kFishKinds ? 1 : 0; }
+
+bool IsCranePrizeObtained(int32_t prize) { return prize >= 0 && prize < kCranePrizes && CraneCount(prize) != 0; }
+bool IsFishKindCaught(int32_t kind) { return kind >= 0 && kind < kFishKinds && FishCaught(kind); }
 
 int32_t GetFishViewItemId(const CPauseCompleteMinigame*, int32_t kind) {
     return kind >= 0 && kind < kFishKinds ? kFishViewItems[kind] : 0;

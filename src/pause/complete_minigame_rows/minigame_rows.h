@@ -12,6 +12,8 @@ namespace minigame_rows {
 uint32_t Record32(uint32_t at);
 uint16_t Record16(uint32_t at);
 uint8_t Record8(uint32_t at);
+// Section n of the live game data (null without save data).
+const uint8_t* RecordSection(int32_t n);
 // Named story flag n set.
 bool NamedFlag(int32_t n);
 // "<Color:20>" text "<Color:Default>", formed bounded into out (kCompleteTextBytes).
@@ -74,3 +76,6 @@ int32_t TestMinigameRow(int32_t row);
 // prize (0-22); 0 outside.
 int32_t GetFishViewItemId(const CPauseCompleteMinigame* page, int32_t kind);
 int32_t GetCraneViewItemId(const CPauseCompleteMinigame* page, int32_t prize);
+// Whether crane prize 0-22 has a non-zero obtained count, and whether fish kind 0-17 is in the caught mask.
+bool IsCranePrizeObtained(int32_t prize);
+bool IsFishKindCaught(int32_t kind);

@@ -6,6 +6,7 @@
 #include "src/msg/scenario_state.h"
 #include "src/pause/complete_minigame_rows/minigame_rows.h"
 #include "src/pause/pause_complete_minigame.h"
+#include "src/save_data/game_records.h"
 #include "src/save_data/save_data.h"
 #include "src/string_tbl/text_tables.h"
 #include "src/util/number_text.h"
@@ -28,6 +29,8 @@ uint8_t Record8(uint32_t at) {
     if (g_pSaveData == nullptr || at >= game_data::kRecordSize) return 0;
     return g_pSaveData->Record()[at];
 }
+
+const uint8_t* RecordSection(int32_t n) { return g_pSaveData != nullptr ? g_pSaveData->Section(n) : nullptr; }
 
 bool NamedFlag(int32_t n) { return CScenarioState::TestNamedFlag(n, 1) != 0; }
 
@@ -116,20 +119,16 @@ void FillValueRow(CPauseCompleteMinigame* page, const ValueRowForm& form) {
 
 int32_t ValueReached(const ValueRowForm& form) { return ShownValue(form) >= form.target ? 1 : 0; }
 
-// The shooting galleries' levels: a record of an outdated layout reads as level 0.
-constexpr uint32_t kShootingVersionAt = 75880;
-constexpr uint32_t kShootingLevelAt = 76664;
-constexpr uint32_t kShooting2VersionAt = 78728;
-constexpr uint32_t kShooting2LevelAt = 79256;
-int32_t ShootingLevel() { return Record32(kShootingVersionAt) <= 1 ? 0 : int32_t(Record32(kShootingLevelAt)); }
-int32_t Shooting2Level() { return Record32(kShooting2VersionAt) != 1 ? 0 : int32_t(Record32(kShooting2LevelAt)); }
+// The galleries' own queries bring an outdated record up to date before the level is read.
+int32_t ShootingLevel() { return int32_t(GetShootingLevel()); }
+int32_t Shooting2Level() { return int32_t(GetShooting2Level()); }
 
-void FillLevelRow(CPauseCompleteMinigame* page, int32_t level) {
+void FillLevelRow(CPauseCompleteMinigame* page, int32_t level, bool played) {
     const bool reached = level >= 50;
     char line[kCompleteTextBytes];
     FormatTargetLine(line, std::min<int32_t>(level, int32_t(kCapAll)), 50, LevelCaptionText, reached);
     page->SetRowText(0, line, nullptr, nullptr);
-    page->SetRowState(level != 0 ? 1 : 0, 1, reached ? 1 : 0, reached ? 1 : 0, 0, nullptr);
+    page->SetRowState(played ? 1 : 0, 1, reached ? 1 : 0, reached ? 1 : 0, 0, nullptr);
 }
 
 constexpr int32_t kShogiCounter = 28;
@@ -167,8 +166,12 @@ void FillMinigameRowShogi(CPauseCompleteMinigame* page, int32_t) {
     page->SetValueRow(played, ScoreUnitTexts[2], uint32_t(wins), 5, 1000);
 }
 
-void FillMinigameRowShooting(CPauseCompleteMinigame* page, int32_t) { FillLevelRow(page, ShootingLevel()); }
-void FillMinigameRowShooting2(CPauseCompleteMinigame* page, int32_t) { FillLevelRow(page, Shooting2Level()); }
+void FillMinigameRowShooting(CPauseCompleteMinigame* page, int32_t) {
+    FillLevelRow(page, ShootingLevel(), HasShootingLevel());
+}
+void FillMinigameRowShooting2(CPauseCompleteMinigame* page, int32_t) {
+    FillLevelRow(page, Shooting2Level(), HasShooting2Level());
+}
 
 void FillMinigameRowGolf(CPauseCompleteMinigame* page, int32_t) {
     const int32_t best = int32_t(Record32(kGolfBestAt));

@@ -67,6 +67,28 @@ TEST(PackedStringHeap, ReassignReusesTheBlockWhileTheTextFits) {
     s.release_b();
 }
 
+TEST(PackedStringHeap, AnEmptyOrReleasedHandleReadsAsTheEmptyText) {
+    const std::string over(vqd::kPackedMaxTextBytes + 1, 'x');
+    const struct {
+        const char* what;
+        void (*fill)(vqd::packed_string&, const std::string&);
+    } cases[] = {
+        {"never filled", [](vqd::packed_string&, const std::string&) {}},
+        {"released from the program heap", [](vqd::packed_string& s, const std::string&) { s.assign_b("text"); s.release_b(); }},
+        {"released to the engine allocator", [](vqd::packed_string& s, const std::string&) { s.create("text"); s.release(); }},
+        {"refused as too long", [](vqd::packed_string& s, const std::string& text) { s.assign_b(text.c_str()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        vqd::packed_string s;
+        c.fill(s, over);
+        ASSERT_TRUE(s.empty_handle());
+        ASSERT_NE(s.text(), nullptr);
+        EXPECT_STREQ(s.text(), "");
+        EXPECT_EQ(s.length(), 0u);
+    }
+}
+
 TEST(PackedStringHeap, ATextBeyondTheSizeFieldIsRefused) {
     const std::string longest(vqd::kPackedMaxTextBytes, 'x');
     vqd::packed_string s;

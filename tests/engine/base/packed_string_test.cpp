@@ -70,7 +70,8 @@ TEST(PackedString, ReleasingTheNullHandleDoesNothing) {
     // Only the address bits decide: a size with no address is no string.
     s.handle = uint64_t{5} << 44;
     EXPECT_EQ(vqd::packed_block(s.handle), nullptr);
-    EXPECT_EQ(s.text(), nullptr);
+    ASSERT_NE(s.text(), nullptr);
+    EXPECT_STREQ(s.text(), "");
     EXPECT_EQ(s.length(), 0u);
     s.release();
     EXPECT_EQ(s.handle, 0u);
@@ -87,7 +88,8 @@ TEST(PackedString, AFailedAllocationLeavesTheNullHandle) {
     s.create("new");
     vqd::g_library_context->cb_alloc = saved;
     EXPECT_EQ(s.handle, 0u);
-    EXPECT_EQ(s.text(), nullptr);
+    ASSERT_NE(s.text(), nullptr);
+    EXPECT_STREQ(s.text(), "");
     vqd::packed_string o = old;
     o.release();
 }

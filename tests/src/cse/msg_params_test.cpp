@@ -51,6 +51,13 @@ TEST(MsgParams, PlaceholdersTakeTheValueOfTheirOwnName) {
     EXPECT_EQ(Format("${value}", list), "${value}");
 }
 
+TEST(MsgParams, EntriesLeftEmptyByALaterIndexNameNothing) {
+    MsgParamList list;
+    list.Set(2, "who", "Kei");  // entries 0 and 1 stay without name or value
+    ASSERT_EQ(list.Count(), 3);
+    EXPECT_EQ(Format("${} ${who}", list), "${} Kei");
+}
+
 TEST(TimerTexts, ClockPartsAndGradesAtTheirEdges) {
     EXPECT_STREQ(FormatFrameTime(0), " 00:00:00 ");
     EXPECT_STREQ(FormatFrameTime(3599), " 00:59:98 ");

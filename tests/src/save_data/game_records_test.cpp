@@ -358,10 +358,10 @@ TEST_F(GameRecordsTest, DartsRatingAndHistory) {
     EXPECT_EQ(GetDartsRating(s), 1);
     for (int32_t w = 0; w < 5; ++w)
         for (int32_t b = 0; b < 3; ++b) {
-            EXPECT_FALSE(AreDartsBitsComplete(s));
+            EXPECT_FALSE(IsDartsAllCleared(s));
             SetDartsBit(s, 0, b, w);
         }
-    EXPECT_TRUE(AreDartsBitsComplete(s));
+    EXPECT_TRUE(IsDartsAllCleared(s));
     SetDartsBit(s, 1, 32, 0);
     EXPECT_EQ(TestDartsBit(s, 1, 31, 7), 0);
     EXPECT_EQ(GetDartsModeIndex(1, 2), 3);
@@ -388,10 +388,10 @@ TEST_F(GameRecordsTest, KaraokeQuizAndRankingRecords) {
     const char* savedTitle = KaraokeSongTitleTexts[3];
     std::memcpy(KaraokeRankTitleTexts, labels, sizeof labels);
     KaraokeSongTitleTexts[3] = "Song3";
-    EXPECT_TRUE(GetKaraokeRankText(k, 3, title, sizeof title, rank, sizeof rank));
+    EXPECT_TRUE(GetKaraokeSongRank(k, 3, title, sizeof title, rank, sizeof rank));
     EXPECT_STREQ(title, "Song3");
     EXPECT_STREQ(rank, "S");
-    EXPECT_FALSE(GetKaraokeRankText(k, 0, title, sizeof title, rank, sizeof rank));
+    EXPECT_FALSE(GetKaraokeSongRank(k, 0, title, sizeof title, rank, sizeof rank));
     EXPECT_STREQ(rank, "-");
     std::memcpy(KaraokeRankTitleTexts, savedLabels, sizeof savedLabels);
     KaraokeSongTitleTexts[3] = savedTitle;
@@ -411,8 +411,8 @@ TEST_F(GameRecordsTest, KaraokeQuizAndRankingRecords) {
     EXPECT_EQ(GetRankingA(r, 13), 0u);
     EXPECT_EQ(GetRankingA(r, 16), 0u);
     EXPECT_EQ(RecWord(r + 64), 1u);
-    EXPECT_EQ(GetBattingTarget(3), 3500);
-    EXPECT_EQ(GetBattingTarget(4), 0);
+    EXPECT_EQ(GetBattingCourseTarget(3), 3500);
+    EXPECT_EQ(GetBattingCourseTarget(4), 0);
 }
 
 TEST_F(GameRecordsTest, ArenaBlocksFollowTheProtagonistAndStopAtTheirCaps) {

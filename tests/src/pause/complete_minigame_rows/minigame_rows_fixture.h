@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,8 +51,10 @@ protected:
         for (int i = 0; i < 4; ++i) Bind(&ProtagonistFullNameTexts[i], kPeople[i]);
         for (int i = 0; i < 18; ++i) Bind(&FishNameTexts[i], "FISH");
         for (int i = 0; i < 23; ++i) Bind(&ChickNameTexts[i], "PRIZE");
+        m_page = std::make_unique<CPauseCompleteMinigame>();
     }
     void TearDown() override {
+        m_page.reset();
         for (auto it = m_bound.rbegin(); it != m_bound.rend(); ++it) *it->first = it->second;
         if (CScenarioState* s = CScenarioState::Get(); s != nullptr && s->data == m_story.data()) CScenarioState::Destroy();
         g_pSaveData = m_previousSave;
@@ -70,11 +73,12 @@ protected:
     void SetNamed(int32_t n) { CScenarioState::SetNamedFlag(n, 1); }
     void SetShogi(int32_t v) { CScenarioState::SetCounter(0, v); }
 
-    // Fills row `row` for `line` on a fresh page.
+    // Fills row `row` for `line` on the page, its row state and texts cleared first.
     CPauseCompleteMinigame& Fill(int32_t row, int32_t line = 0) {
-        m_page = CPauseCompleteMinigame();
-        m_page.FillRow(row, line);
-        return m_page;
+        m_page->SetRowText(0, "", "", "");
+        m_page->SetRowState(0, 0, 0, 0, 0, nullptr);
+        m_page->FillRow(row, line);
+        return *m_page;
     }
 
     static constexpr const char* kRanks[4] = {"R0", "R1", "R2", "R3"};
@@ -91,7 +95,7 @@ private:
     CSaveData* m_previousSave = nullptr;
     std::vector<uint8_t> m_story;
     std::vector<std::pair<const char**, const char*>> m_bound;
-    CPauseCompleteMinigame m_page;
+    std::unique_ptr<CPauseCompleteMinigame> m_page;
 };
 
 }  // namespace zelk_test

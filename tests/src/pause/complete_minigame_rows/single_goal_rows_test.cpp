@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "src/minigame/shooting_record.h"
 #include "tests/src/pause/complete_minigame_rows/minigame_rows_fixture.h"
 
 namespace zelk_test {
@@ -108,16 +109,32 @@ TEST_F(SingleGoalRowsTest, ShootingLevelAtFiftyInLanguageThree) {
     EXPECT_EQ(IsMinigameCompleteShooting(), 0);
 }
 
-TEST_F(SingleGoalRowsTest, OutdatedShootingRecordsReadAsLevelZero) {
-    Put32(75880, 1);
-    Put32(76664, 60);
+TEST_F(SingleGoalRowsTest, ReadingAShootingRowBringsAnOutdatedRecordUpToDate) {
+    // Version words 0 and 1 are the first gallery's outdated layouts: reading its row resets the record to a
+    // fresh one (version 2, preset ranking), which holds level 0.
+    for (uint32_t version : {0u, 1u}) {
+        SCOPED_TRACE(version);
+        Put32(75880, version);
+        Put32(76664, 60);
+        CPauseCompleteMinigame& page = Fill(15);
+        EXPECT_STREQ(page.m_lineText, "0 / 50LV");
+        EXPECT_EQ(page.m_played, 0);
+        EXPECT_EQ(page.m_achievedCount, 0);
+        EXPECT_EQ(Get32(75880), 2u);
+        EXPECT_EQ(Get32(76664), 0u);
+        EXPECT_EQ(Get32(75880 + 4 + 4), 36u);  // the preset ranking's first place, level 36
+        EXPECT_EQ(IsMinigameCompleteShooting(), 0);
+    }
+    // The second gallery is asked to bring its record up to date; one not of its layout holds no level.
+    const int32_t asked = g_ShootingRecord2Updates;
     Put32(78728, 2);
     Put32(79256, 60);
-    EXPECT_EQ(IsMinigameCompleteShooting(), 0);
-    EXPECT_EQ(IsMinigameCompleteShooting2(), 0);
     EXPECT_EQ(Fill(16).m_played, 0);
+    EXPECT_GT(g_ShootingRecord2Updates, asked);
+    EXPECT_EQ(IsMinigameCompleteShooting2(), 0);
     Put32(78728, 1);
     EXPECT_EQ(IsMinigameCompleteShooting2(), 1);
+    EXPECT_EQ(Fill(16).m_played, 1);
 }
 
 TEST_F(SingleGoalRowsTest, GolfShowsNoRecordAndReachesAtFiveUnderPar) {
