@@ -36,7 +36,7 @@ public:
     }
 };
 
-int RunInChild(const std::function<int()>& body) {
+int RunGlyphTeardownInChild(const std::function<int()>& body) {
     const pid_t pid = fork();
     if (pid == 0) _exit(body());
     int status = 0;
@@ -46,7 +46,7 @@ int RunInChild(const std::function<int()>& body) {
 
 TEST(GlyphTeardownOrder, TheTableGoesBeforeTheHolderAndTheMapsAfterIt) {
     zelk_test::TempDir home;
-    const int code = RunInChild([&] {
+    const int code = RunGlyphTeardownInChild([&] {
         plat::os::set_known_folder_root(home.path());
         // The glyph steps of the start-up, in its order: holder, table, text map.
         if (create_guide_texture_holder() == nullptr) return 101;
