@@ -235,7 +235,7 @@ void MGTTennisCamFirstPersonView::Update() {
     // release or the end of its 180 updates ends it.
     if (slowMotionHeld && g_TTennis.game != nullptr) g_TTennis.game->slowMotion.Push(2.0f, 0.1f);
     if (player == nullptr) return;
-    const MGBattingVec chest = player->GetFocusPosition() - MGBattingVec{0, 0.25f, 0, 0};
+    const MGBattingVec chest = slowMotionHeld ? player->GetChestPoint4() : player->GetChestPoint2();
     stickOffset[0] = 0.4f * 0.25f * g_TTennisInput.h + 0.6f * stickOffset[0];
     stickOffset[1] = 0.4f * -0.25f * g_TTennisInput.v + 0.6f * stickOffset[1];
     const MGBattingVec eye = TTennisCamGet(m_eye), look = TTennisCamGet(m_target);

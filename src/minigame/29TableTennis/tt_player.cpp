@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "src/action/act_arms_dispose.h"
@@ -14,6 +15,7 @@
 #include "src/effect/human_aura_effect.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/human.h"
+#include "src/human_hands.h"
 #include "src/minigame/18BattingCenter/batting_slow_motion.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/look_solver.h"
@@ -289,12 +291,65 @@ const char* MGTTennisHumanPlayer::GetModelName() const {
     return n != nullptr ? n : modelName;
 }
 
+// The racket and hand are the skeleton's; a human without a posed skeleton (not yet drawn) strikes and
+// tosses from its stroke's points in its own frame.
 MGBattingVec MGTTennisHumanPlayer::RacketPoint() const {
+    MGBattingVec p;
+    if (GetRacketPoint(&p)) return p;
     return TTennisInFrame(position, facing, Stroke().plainOffset);
 }
 
 MGBattingVec MGTTennisHumanPlayer::HandPoint() const {
+    float m[4][4];
+    if (GetHandMatrix(m)) return {m[3][0], m[3][1], m[3][2], 1.0f};
     return TTennisInFrame(position, facing, {motionSet->tossOffset.x * 0.5f, 1.0f, motionSet->tossOffset.z, 0});
+}
+
+namespace {
+bool TTennisWideSkeleton(const Human* h) {
+    return h != nullptr && const_cast<Human*>(h)->GetDraw()->m_bodyClass >= 28;
+}
+MGBattingVec TTennisBonePoint(const float m[4][4], float x, float y, float z) {
+    return {m[3][0] + x * m[0][0] + y * m[1][0] + z * m[2][0], m[3][1] + x * m[0][1] + y * m[1][1] + z * m[2][1],
+            m[3][2] + x * m[0][2] + y * m[1][2] + z * m[2][2], 1.0f};
+}
+}  // namespace
+
+void MGTTennisHuman::GetRootMatrix(float out[4][4]) const {
+    const float len = std::sqrt(facing.x * facing.x + facing.z * facing.z);
+    const float fx = len > 0.0f ? facing.x / len : 0.0f, fz = len > 0.0f ? facing.z / len : 1.0f;
+    // The heading turns the z axis onto the facing.
+    const float m[4][4] = {{fz, 0, -fx, 0}, {0, 1, 0, 0}, {fx, 0, fz, 0}, {position.x, position.y, position.z, 1}};
+    std::memcpy(out, m, sizeof m);
+}
+
+bool MGTTennisHuman::GetBoneMatrix(int32_t bone, float out[4][4]) const {
+    return human != nullptr && bone >= 0 && HumanBoneWorldMatrix(human->m_motion, bone, out);
+}
+
+bool MGTTennisHuman::GetHandMatrix(float out[4][4]) const {
+    if (!GetBoneMatrix(TTennisWideSkeleton(human) ? 68 : 102, out)) return false;
+    for (int i = 0; i < 3; ++i) out[3][i] -= 0.02f * out[1][i];
+    return true;
+}
+
+bool MGTTennisHuman::GetRacketPoint(MGBattingVec* out) const {
+    float m[4][4];
+    if (!GetBoneMatrix(TTennisWideSkeleton(human) ? 45 : 78, m)) return false;
+    *out = TTennisBonePoint(m, 0.03f, 0.15f, 0.03f);
+    return true;
+}
+
+MGBattingVec MGTTennisHuman::GetChestPoint() const {
+    float m[4][4];
+    if (GetBoneMatrix(11, m)) return TTennisBonePoint(m, 0.0f, 0.1f, 0.15f);
+    return position + MGBattingVec{0.0f, 1.25f, 0.0f, 0.0f};
+}
+
+MGBattingVec MGTTennisHuman::GetFocusPosition() const {
+    float m[4][4];
+    if (GetBoneMatrix(12, m)) return {m[3][0], m[3][1], m[3][2], 1.0f};
+    return position + MGBattingVec{0.0f, 1.5f, 0.0f, 0.0f};
 }
 
 float MGTTennisHumanPlayer::BallClock() const { return GetTTennisBallClock(); }
@@ -832,7 +887,7 @@ MGBattingVec MGTTennisHumanPlayer::GetReturnTarget() {
     return GetTTennisTablePoint(side ^ 1, 0.94f - 0.88f * u, 0.95f - 0.75f * w);
 }
 void MGTTennisHumanPlayer::StartServeGauge(float frames) {
-    if (serveGauge == nullptr) serveGauge = new (std::nothrow) MGTTennisInfoServePower;
+    if (serveGauge == nullptr) serveGauge = MGTTennisInfoServePower::Create();
     if (serveGauge != nullptr) serveGauge->Start(frames);
 }
 float MGTTennisHumanPlayer::GetServePower() { return serveGauge != nullptr ? serveGauge->GetLevel() : 0.0f; }

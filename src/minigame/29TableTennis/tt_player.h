@@ -48,7 +48,8 @@ public:
 
     virtual void Update(float step);
     virtual void UpdateHeldObject();
-    virtual MGBattingVec GetFocusPosition() const { return position + MGBattingVec{0.0f, 1.5f, 0.0f, 0.0f}; }
+    // Bone 12's world position (1.5 m over the root while the human has no posed skeleton).
+    virtual MGBattingVec GetFocusPosition() const;
     virtual const char* GetModelName() const { return modelName; }
 
     bool Init(const TTennisPlayerParam& param);
@@ -67,6 +68,20 @@ public:
     bool IsVoicePlaying() const;
     bool MotionEnded() const;
     MGBattingVec GetPosition() const { return position; }
+    // Identity turned by the heading, the root position in the last row.
+    void GetRootMatrix(float out[4][4]) const;
+    // A bone's world matrix (row-major, translation in the last row); false while the human has no posed
+    // skeleton or no such bone.
+    bool GetBoneMatrix(int32_t bone, float out[4][4]) const;
+    // The hand bone (102, or 68 on skeletons of body class 28 and up), moved 0.02 back along its y axis.
+    bool GetHandMatrix(float out[4][4]) const;
+    // The racket face: bone 78 (45 from body class 28) origin + 0.03 x + 0.15 y + 0.03 z of its axes.
+    bool GetRacketPoint(MGBattingVec* out) const;
+    // The chest: bone 11 origin + 0.1 y + 0.15 z of its axes (1.25 m over the root without a skeleton);
+    // the cameras' variants take the same point while the draw has no breast cloth.
+    MGBattingVec GetChestPoint() const;
+    MGBattingVec GetChestPoint2() const { return GetChestPoint(); }
+    MGBattingVec GetChestPoint4() const { return GetChestPoint(); }
     void SetPlacement(MGBattingVec at, MGBattingVec facingDir);
 
     int32_t voiceCharacter = 16;

@@ -17,7 +17,10 @@
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
 #include "src/wanderer/random15.h"
+#include "src/cse/layout.h"
 #include "tests/src/minigame/18BattingCenter/mg_camera_fixture.h"
+#include "tests/src/minigame/29TableTennis/tt_layouts.h"
+#include "tests/support/cse_projects.h"
 
 namespace {
 
@@ -101,6 +104,7 @@ protected:
         action->game.padSource = &ScriptSide0;
     }
     void Step() {
+        zelk_test::CseProjects::Pump();
         action->PostUpdate();
         world.cameras->Update();
         ScreenFadeUpdate();
@@ -116,6 +120,7 @@ protected:
     int RunToEnd(int limit) {
         int frames = 0;
         while (mission.finishes == 0 && frames < limit) {
+            zelk_test::CseProjects::Pump();
             action->PostUpdate();
             world.cameras->Update();
             ScreenFadeUpdate();
@@ -132,6 +137,7 @@ protected:
     static inline Side0 script = Side0::Idle;
     static inline bool viewHeld = false;
     mg_camera_test::CameraWorld world;
+    zelk_test::CseProjects projects{tt_test::TTennisProjects()};
     FinishCount mission;
     MGBattingGlobals savedBatting;
     MGTTennisGlobals savedTennis;
@@ -165,9 +171,15 @@ TEST_F(TTennisGameFlow, APlayerWhoNeverSwingsLosesTwoNilAndTheMissionHearsOnce) 
     EXPECT_EQ(m.gamesStarted, 2u);  // no third game after 0-2
     EXPECT_EQ(m.points[1], 11u);
     // The board shows side 1's eleven with two digits.
-    EXPECT_FLOAT_EQ(action->game.infos.digits[1].Frame(4), 1.0f);
-    EXPECT_FLOAT_EQ(action->game.infos.digits[1].Frame(5), 1.0f);
     ASSERT_NE(m.pointInfo, nullptr);
+    CSEObj* digits = m.pointInfo->digits[1];
+    ASSERT_NE(digits, nullptr);
+    for (uint32_t node : {4u, 5u}) {
+        ASSERT_NE(digits->FindNode(node), nullptr);
+        EXPECT_NE(digits->FindNode(node)->flags & kCseNodeFrozen, 0u) << node;
+        EXPECT_EQ(digits->FindNode(node)->flags & kCseNodeForcedHidden, 0u) << node;
+        EXPECT_FLOAT_EQ(digits->FindNode(node)->frame, 1.0f) << node;
+    }
     EXPECT_EQ(m.pointInfo->games[1], 2u);
     for (int i = 0; i < 5; ++i) action->PostUpdate();
     EXPECT_EQ(mission.finishes, 1);
@@ -198,7 +210,10 @@ TEST_F(TTennisGameFlow, TheRankingRunWinsNoGameAndEndsAtTheFirstPointTheOpponent
     EXPECT_EQ(m.gamesStarted, 1u);
     EXPECT_EQ(m.pointWinner, 1u);
     EXPECT_EQ(m.points[1], 1u);
-    EXPECT_FALSE(action->game.infos.objects[5].shown);  // no score board in the ranking run
+    ASSERT_NE(MGTTennisInfoList::MainObj(5), nullptr);
+    EXPECT_TRUE(MGTTennisInfoList::MainObj(5)->IsHidden());  // no score board in the ranking run
+    ASSERT_NE(MGTTennisInfoList::RankingObj(0), nullptr);
+    EXPECT_FALSE(MGTTennisInfoList::RankingObj(0)->IsHidden());
     ASSERT_NE(m.rankingInfo, nullptr);
     EXPECT_EQ(std::string(m.rankingInfo->text), std::to_string(m.rallyTotal));
 }
@@ -207,9 +222,7 @@ TEST_F(TTennisGameFlow, TheMatchReachesTheRallyAfterTheOpening) {
     Begin(Side0::Idle);
     int frames = 0;
     while (frames < 5000 && (action->game.match == nullptr || action->game.match->state < 14)) {
-        action->PostUpdate();
-        world.cameras->Update();
-        ScreenFadeUpdate();
+        Step();
         ++frames;
     }
     ASSERT_NE(action->game.match, nullptr);
@@ -518,5 +531,26 @@ TEST_F(TTennisGameFlow, TheReactionsEndOpensThePauseMenuAgain) {
     EXPECT_EQ(select->m_menuFlag, 1);
     action.reset();
     delete select;
+}
+}  // namespace
+
+#include "src/scene/shadow_map.h"
+
+namespace {
+// The table draws its own shadows: the shadow map's pass and second switch are off while the game lives
+// and on again once it has gone.
+TEST_F(TTennisGameFlow, TheShadowMapIsOffWhileTheGameLivesAndOnAgainAfterIt) {
+    const bool own = !CShadowMap::Exists();
+    if (own) CShadowMap::Create();
+    ASSERT_TRUE(CShadowMap::Exists());
+    CShadowMap::SetMode(1);
+    CShadowMap::SetAuxFlag(1);
+    Begin(Side0::Idle);
+    EXPECT_EQ(CShadowMap::GetMode(), 0u);
+    EXPECT_EQ(CShadowMap::GetAuxFlag(), 0u);
+    action.reset();
+    EXPECT_EQ(CShadowMap::GetMode(), 1u);
+    EXPECT_EQ(CShadowMap::GetAuxFlag(), 1u);
+    if (own) CShadowMap::Destroy();
 }
 }  // namespace
