@@ -314,7 +314,7 @@ TEST(TTennisCameras, TheFirstPersonStickMovesTheAimAcrossTheView) {
     const TTennisInput savedInput = g_TTennisInput;
     MGTTennisHumanPlayer player;
     player.SetPlacement({0, 0, 10, 0}, {0, 0, 1, 0});
-    const MGBattingVec chest = player.GetFocusPosition() - MGBattingVec{0, 0.25f, 0, 0};
+    const MGBattingVec chest = player.GetChestPoint2();  // no skeleton: 1.25 m over the root
     struct Case {
         float eyeX, eyeZ;     // where the eye stands from the chest
         float h, v;           // the stick
@@ -426,5 +426,83 @@ TEST_F(TTennisLiveHuman, TheHeadFollowsTheBallOrLooksAtTheOtherPlayer) {
         p.human = nullptr;  // the fixture owns it
     }
     g_TTennis = saved;
+}
+}  // namespace
+
+namespace {
+// The body's points are its bones': bone n of this skeleton stands at (n, 2 n, 0) in the model, turned a
+// quarter about y (its x axis along -z, its z axis along +x), and the model stands at (1, 0, 2).
+const float (*TTennisTestBones(Motion::HumanMotion*, uint32_t* count))[16] {
+    static float bones[110][16];
+    for (int n = 0; n < 110; ++n) {
+        const float b[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, float(n), float(2 * n), 0, 1};
+        std::memcpy(bones[n], b, sizeof b);
+    }
+    *count = 110;
+    return bones;
+}
+void TTennisTestWorld(Motion::HumanMotion*, float out[16]) {
+    const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 2, 1};
+    std::memcpy(out, m, sizeof m);
+}
+
+TEST_F(TTennisLiveHuman, FocusHandRacketAndChestAreTheSkeletonsBonesAndTheFirstPersonViewAimsAtTheChest) {
+    g_HumanMotionServices.boneMatrices = &TTennisTestBones;
+    g_HumanMotionServices.worldMatrix = &TTennisTestWorld;
+    MGTTennisHumanPlayer p;
+    p.human = human_;
+    const int32_t savedClass = human_->GetDraw()->m_bodyClass;
+    // The hand and racket bones move on the skeletons of body class 28 and up.
+    struct Skeleton {
+        int32_t bodyClass;
+        float hand, racket;  // the bones
+    };
+    for (const Skeleton& k : {Skeleton{10, 102, 78}, Skeleton{41, 68, 45}}) {
+        human_->GetDraw()->m_bodyClass = k.bodyClass;
+        struct Case {
+            const char* what;
+            MGBattingVec got;
+            float x, y, z;
+        };
+        float hand[4][4];
+        ASSERT_TRUE(p.GetHandMatrix(hand));
+        MGBattingVec racket;
+        ASSERT_TRUE(p.GetRacketPoint(&racket));
+        const Case cases[] = {
+            {"focus: bone 12", p.GetFocusPosition(), 13, 24, 2},
+            {"hand, 0.02 back along y", {hand[3][0], hand[3][1], hand[3][2], 1}, k.hand + 1, 2 * k.hand - 0.02f, 2},
+            // + 0.03 x (-z) + 0.15 y + 0.03 z (+x)
+            {"racket", racket, k.racket + 1.03f, 2 * k.racket + 0.15f, 1.97f},
+            // bone 11 + 0.1 y + 0.15 z (+x)
+            {"chest: bone 11", p.GetChestPoint(), 12.15f, 22.1f, 2},
+        };
+        for (const Case& c : cases) {
+            EXPECT_NEAR(c.got.x, c.x, 1e-4f) << c.what << " class " << k.bodyClass;
+            EXPECT_NEAR(c.got.y, c.y, 1e-4f) << c.what << " class " << k.bodyClass;
+            EXPECT_NEAR(c.got.z, c.z, 1e-4f) << c.what << " class " << k.bodyClass;
+        }
+    }
+    human_->GetDraw()->m_bodyClass = savedClass;
+    // The first-person view's look-at moves a fifth of the way to the chest in its first update.
+    mg_camera_test::CameraWorld world;
+    ASSERT_NE(world.cameras, nullptr);
+    const TTennisInput savedInput = g_TTennisInput;
+    g_TTennisInput = TTennisInput{};
+    CCameraStatic previous;
+    const float eye[4] = {12, 22, 8, 0}, look[4] = {12, 20, 2, 0};
+    std::memcpy(previous.m_eye, eye, sizeof eye);
+    std::memcpy(previous.m_target, look, sizeof look);
+    previous.UpdateView();
+    TTennisCamViewParam param;
+    param.previous = &previous;
+    param.player = &p;
+    MGTTennisCamFirstPersonView* camera = StartTTennisCamFirstPersonView(param);
+    ASSERT_NE(camera, nullptr);
+    camera->Update();
+    EXPECT_NEAR(camera->m_target[0], 12 + (12.15f - 12) * 0.2f, 1e-4f);
+    EXPECT_NEAR(camera->m_target[1], 20 + (22.1f - 20) * 0.2f, 1e-4f);
+    MGReleaseCamera(camera);
+    g_TTennisInput = savedInput;
+    p.human = nullptr;  // the fixture owns it
 }
 }  // namespace
