@@ -137,6 +137,14 @@ TEST(TTennisCameras, TheDollyReachesItsGoalsInItsFrames) {
     const float startDistance = std::hypot(camera->m_eye[0] - 0.0f, camera->m_eye[2] - 10.0f);
     const float goalDistance = std::hypot(camera->goalEye[0] - 0.0f, camera->goalEye[2] - 10.0f);
     EXPECT_GE(startDistance, goalDistance);
+    // Up is perpendicular to the way from the players' middle (0, 1, 10) to the middle of the path.
+    float way[3] = {(camera->m_eye[0] + camera->goalEye[0]) * 0.5f, (camera->m_eye[1] + camera->goalEye[1]) * 0.5f - 1.0f,
+                    (camera->m_eye[2] + camera->goalEye[2]) * 0.5f - 10.0f};
+    const float wayLength = std::sqrt(way[0] * way[0] + way[1] * way[1] + way[2] * way[2]);
+    ASSERT_GT(std::fabs(way[1]) / wayLength, 0.01f) << "a level path leaves up alone";
+    EXPECT_NEAR((camera->m_up[0] * way[0] + camera->m_up[1] * way[1] + camera->m_up[2] * way[2]) / wayLength, 0.0f, 1e-5f);
+    EXPECT_NEAR(std::sqrt(camera->m_up[0] * camera->m_up[0] + camera->m_up[1] * camera->m_up[1] + camera->m_up[2] * camera->m_up[2]), 1.0f, 1e-5f);
+    EXPECT_GT(camera->m_up[1], 0.0f);
     for (int i = 0; i < 10; ++i) camera->Update();
     for (int k = 0; k < 3; ++k) {
         EXPECT_FLOAT_EQ(camera->m_eye[k], camera->goalEye[k]) << k;
