@@ -365,6 +365,7 @@ void MGTTennisHumanPlayer::Update(float step) {
             racket = arms->SpawnObjectDefault(key, 0, 1, 1, nullptr);
             if (racket != nullptr) {
                 human->HoldObject(racket, 3, 1);
+                human->ShowHeldObjectPieces(3);
                 racketHeld = true;
             }
         }
@@ -654,6 +655,8 @@ bool MGTTennisHumanPlayer::Swing() {
             const int32_t backswing = Stroke().backswingMotion;
             SetNextMotion(backswing, 0.0f, new (std::nothrow) MGTTennisMotSpdConstant(GetTTennisMotionLength(backswing) / 3.0f));
             flags |= kTTennisStrokeStarted;
+            // The heat action's swing starts with its own sound.
+            if (g_TTennis.sound != nullptr) g_TTennis.sound->PlaySwingStart();
             heatWindow = std::clamp(60.0f * (pathEndTime - clock) - 3.0f, 0.0f, 60.0f);
             result = kTTennisResultHeat;
             pendingState = 14;
@@ -832,6 +835,8 @@ float MGTTennisHumanPlayer::PlayWinMotion() {
     lean = leanTarget = 0.0f;
     pendingState = 1;
     PlayMotionNow(motionSet->winMotion, 0.0f, nullptr);
+    // The racket is put away for the match's end.
+    if (human != nullptr) human->HideHeldObjectPieces(3);
     return 2.0f * GetTTennisMotionLength(motionSet->winMotion);
 }
 
@@ -842,6 +847,8 @@ float MGTTennisHumanPlayer::PlayLoseMotion() {
     lean = leanTarget = 0.0f;
     pendingState = 1;
     PlayMotionNow(motionSet->loseMotion, 0.0f, nullptr);
+    // The racket is put away for the match's end.
+    if (human != nullptr) human->HideHeldObjectPieces(3);
     return 2.0f * GetTTennisMotionLength(motionSet->loseMotion);
 }
 
