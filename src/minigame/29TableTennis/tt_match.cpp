@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
 #include "src/action/act_arms_dispose.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
@@ -16,7 +18,10 @@
 #include "src/reactive_object/reactive_object.h"
 #include "src/reactive_object/reactive_object_manager.h"
 #include "src/render_target/render_target.h"
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
 #include "src/hact/hact_manager.h"
+#include "src/human_draw.h"
 #include "src/hact/hact_play_data.h"
 #include "src/hact/hact_table.h"
 #include "src/minigame/18BattingCenter/batting_globals.h"
@@ -827,6 +832,10 @@ CMesh* MGTTennisLoader::GetItemMesh(int32_t i) const {
 MGTTennisLoader::~MGTTennisLoader() {
     if (waterMap != nullptr) waterMap->Release();
     waterMap = nullptr;
+    for (CHumanDraw*& d : draws) {
+        delete d;
+        d = nullptr;
+    }
     if (CActArmsDispose* arms = GetArmsDispose())
         for (uint32_t& id : items) {
             if (id == kNoItem) continue;
@@ -918,17 +927,33 @@ bool MGTTennisLoader::Load() {
             });
         motionSetsRequested = 1;
     }
+    // The players' models start loading now, so that the match finds them in.
+    const MGTTennisSettings* settings = g_TTennis.settings;
+    const int32_t rows[2] = {GetTTennisProtagonistRow(settings != nullptr ? settings->protagonist : 0),
+                             GetTTennisOpponentRow(settings != nullptr ? settings->hostessIndex : 11)};
+    for (int32_t i = 0; i < 6; ++i) {
+        if (draws[i] != nullptr) continue;
+        const char* model = GetTTennisCharacterModel(rows[i / 3], i % 3);
+        if (model == nullptr || model[0] == '\0') continue;
+        vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
+        draws[i] = new (std::nothrow) CHumanDraw(model, 1, 0, -1, 1, nullptr, 0);
+        vqd::heap_pop_category();
+        if (draws[i] != nullptr) CHumanDraw::UpdateDrawObjects(draws[i]);
+    }
     if (waterMap == nullptr) waterMap = CreateWaterMapRenderDefault();
     loaded_ = true;
     return true;
 }
 
 int32_t MGTTennisLoader::GetWaterMapId() const { return waterMap != nullptr ? waterMap->GetMapId() : -1; }
-// Ready once loaded, each layout set up (objects hidden and held) and every motion set in (without a motion
-// manager there is nothing to wait for). A layout that cannot be read is not waited for: the HUD then
-// stays off rather than the game never starting.
+// Ready once loaded, the players' models in, each layout set up (objects hidden and held) and every motion
+// set in (without a motion manager there is nothing to wait for). A layout that cannot be read is not
+// waited for: the HUD then stays off rather than the game never starting.
 bool MGTTennisLoader::IsReady() {
     if (!loaded_) return false;
+    bool drawsIn = true;
+    for (CHumanDraw* d : draws)
+        if (d != nullptr && CHumanDraw::UpdateLoadState(d) != CHumanDraw::kReady) drawsIn = false;
     const auto setUp = [this](CCSEObjAll* layout, uint32_t bit) {
         if (layout == nullptr || (ready & bit) != 0) return true;
         if (layout->Setup(0) == 1 || layout->IsBuilt()) ready |= bit;
@@ -936,7 +961,7 @@ bool MGTTennisLoader::IsReady() {
     };
     const bool main = setUp(mainLayout, 1u);
     const bool ranking = setUp(rankingLayout, 2u);
-    if (!main || !ranking) return false;
+    if (!main || !ranking || !drawsIn) return false;
     const MotionManager* motions = MotionManager::Get();
     return motions == nullptr || TTennisEachMotionSet([motions](int32_t id) { return motions->IsMotionSetResident(id) != 0; });
 }
@@ -1000,16 +1025,28 @@ void MGTTennisGame::ReadInput() {
         return;
     }
     TTennisInput in;
+    // With the keyboard and mouse active, the mouse's buttons swing and take the heat shot and its movement
+    // steers; the pad counts only with the buttons and axes its listener has enabled.
+    const InputMouse* mouse = IsKeyboardMouseActive() ? g_pInputMouse.load() : nullptr;
     if (pad != nullptr) {
         if (const PadButtonState* st = pad->GetInputState()) {
+            const uint32_t enabled = st->reader != nullptr ? static_cast<uint32_t>(st->reader->buttons) : 0xFFFFFFFFu;
+            const uint32_t axes = st->reader != nullptr ? st->reader->axes : 0xFFu;
+            const uint32_t held = st->held & enabled;
             const uint32_t confirm = 1u << (static_cast<uint32_t>(ConfirmButtonIndex) & 31u);
-            in.swingHeld = (st->held & confirm) != 0;
-            in.heatHeld = (st->held & 8u) != 0;
-            in.viewHeld = (st->held & 16u) != 0;
+            in.swingHeld = (held & confirm) != 0;
+            in.heatHeld = (held & 8u) != 0;
+            in.viewHeld = (held & 16u) != 0;
             in.confirmPressed = PadTestButtons(st, confirm) != 0;
-            in.h = st->left_x;
-            in.v = st->left_y;
+            in.h = (axes & 1u) != 0 ? st->left_x : 0.0f;
+            in.v = (axes & 2u) != 0 ? st->left_y : 0.0f;
         }
+    }
+    if (mouse != nullptr) {
+        in.swingHeld = in.swingHeld || mouse->GetButtonHeld(0) != 0;
+        in.heatHeld = in.heatHeld || mouse->GetButtonHeld(1) != 0;
+        in.h += std::clamp(mouse->GetMoveX() / 3.0f, -1.0f, 1.0f);
+        in.v += std::clamp(mouse->GetMoveY() / 3.0f, -1.0f, 1.0f);
     }
     g_TTennisInput = in;
 }

@@ -148,6 +148,7 @@ private:
 };
 
 class CCSEObjAll;
+class CHumanDraw;
 class WaterMapRender;
 
 class MGTTennisLoader {
@@ -170,6 +171,8 @@ public:
     // Entity ids of the two held items spawned for the game (0 the ball's mesh, 1 the racket).
     static constexpr uint32_t kNoItem = 0xFFFFFFFFu;
     uint32_t items[2] = {kNoItem, kNoItem};
+    // The players' models, loaded ahead: 0-2 the protagonist's, 3-5 the opponent's.
+    CHumanDraw* draws[6] = {};
     int32_t motionSetsRequested = 0;
     // The lookup keys of the two held items: the ball's mesh and the racket.
     uint8_t itemKeys[2][16] = {};

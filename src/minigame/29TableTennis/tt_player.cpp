@@ -13,6 +13,7 @@
 #include "engine/model/matrix_stack.h"
 #include "src/camera/camera_base.h"
 #include "src/effect/human_aura_effect.h"
+#include "src/effect/human_talk_emotion.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/human.h"
 #include "src/human_hands.h"
@@ -193,6 +194,9 @@ void MGTTennisHuman::SetNextMotion(int32_t row, float startFrame, MGTTennisMotSp
 void MGTTennisHuman::PlayMotionNow(int32_t row, float startFrame, MGTTennisMotSpd* curve) {
     SetNextMotion(row, startFrame, curve);
     if (human != nullptr && human->m_motion != nullptr) human->m_motion->ChangeMotion(GetTTennisMotionId(row));
+    // A motion cut in at once leaves no splash behind. The players carry no ground particle generator, so
+    // only the water surface's goes.
+    if (human != nullptr) RemoveHumanWaterfacePtcGen(human);
 }
 
 void MGTTennisHuman::QueueMotion(int32_t row) {
@@ -206,6 +210,30 @@ void MGTTennisHuman::ClearMotionQueue() {
     for (TTennisQueuedMotion& m : motionQueue)
         if (m.curve != nullptr) m.curve->Release();
     motionQueue.clear();
+}
+
+namespace {
+HumanTalkEmotion* TTennisTalkModule(Human* human) {
+    return human != nullptr ? dynamic_cast<HumanTalkEmotion*>(human->FindModuleByName(kHumanTalkEmotionName)) : nullptr;
+}
+}  // namespace
+
+void MGTTennisHuman::StartLipSync() {
+    if (HumanTalkEmotion* talk = TTennisTalkModule(human)) {
+        talk->SetIdle(false);
+        talk->SetEffect11(true);
+    }
+    talkFlags |= 1u;
+}
+
+void MGTTennisHuman::StartTalkEmotion(int32_t n) {
+    emotion = n;
+    if (HumanTalkEmotion* talk = TTennisTalkModule(human)) {
+        talk->SetIdle(false);
+        talk->SetEmotion(n);
+        talk->SetEffect11((talkFlags & 1u) != 0);
+    }
+    talkFlags |= 2u;
 }
 
 bool MGTTennisHuman::PlayVoice(int32_t situation) {
@@ -236,6 +264,11 @@ void MGTTennisHuman::Update(float step) {
     if ((talkFlags & 1u) != 0 && !IsVoicePlaying()) {
         talkFlags &= ~1u;
         if ((talkFlags & 2u) == 0) emotion = -1;
+        // The voice has ended: the mouth stops; an emotion shown stays on the face.
+        if (HumanTalkEmotion* talk = TTennisTalkModule(human)) {
+            talk->SetEffect11(false);
+            if ((talkFlags & 2u) == 0) talk->SetIdle(true);
+        }
     }
     // A queued motion starts when the current one has ended, never on two frames in a row.
     if (queueStarted == 0 && !motionQueue.empty() && MotionEnded()) {

@@ -60,11 +60,9 @@ public:
     void QueueMotion(int32_t row);
     void ClearMotionQueue();
     bool PlayVoice(int32_t situation);
-    void StartLipSync() { talkFlags |= 1u; }
-    void StartTalkEmotion(int32_t n) {
-        emotion = n;
-        talkFlags |= 2u;
-    }
+    // The human's talk-emotion module moves the mouth with the voice and shows an emotion.
+    void StartLipSync();
+    void StartTalkEmotion(int32_t n);
     bool IsVoicePlaying() const;
     bool MotionEnded() const;
     MGBattingVec GetPosition() const { return position; }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -552,5 +553,26 @@ TEST_F(TTennisGameFlow, TheShadowMapIsOffWhileTheGameLivesAndOnAgainAfterIt) {
     EXPECT_EQ(CShadowMap::GetMode(), 1u);
     EXPECT_EQ(CShadowMap::GetAuxFlag(), 1u);
     if (own) CShadowMap::Destroy();
+}
+}  // namespace
+
+namespace {
+// While the heat-action manager counts whole frames its clock reads rounded at a quarter frame: the match
+// waits on these frames for a heat shot's end and fade.
+TEST_F(TTennisGameFlow, TheHeatActionFrameRoundsAtAQuarterWhileTheManagerCountsWholeFrames) {
+    EXPECT_EQ(GetTTennisHeatActionFrame(), FLT_MAX);  // no manager
+    auto* hact = new CActionHActManager(112, 0, 0, kActionNoParent);
+    struct Case {
+        float clock;
+        int32_t whole;
+        float frame;
+    };
+    const Case cases[] = {{2.7f, 0, 2.7f}, {2.7f, 1, 2.0f}, {2.76f, 1, 3.0f}, {2.74f, 1, 2.0f}, {5.0f, 1, 5.0f}};
+    for (const Case& c : cases) {
+        hact->m_clockCurrent = c.clock;
+        hact->m_wholeFrame = c.whole;
+        EXPECT_FLOAT_EQ(GetTTennisHeatActionFrame(), c.frame) << c.clock << " " << c.whole;
+    }
+    delete hact;
 }
 }  // namespace

@@ -247,6 +247,20 @@ TEST_F(TTennisHud, AnElementMayDestroyTheNextOneDuringTheUpdate) {
     EXPECT_EQ(list->elements.size(), 2u);
 }
 
+// The loader starts both players' models (three per character, where the character has them) and reports
+// ready once they are in along with the layouts.
+TEST_F(TTennisHud, TheLoaderStartsEachModelOfBothCharacters) {
+    const int32_t rows[2] = {GetTTennisProtagonistRow(settings.protagonist), GetTTennisOpponentRow(settings.hostessIndex)};
+    int made = 0;
+    for (int i = 0; i < 6; ++i) {
+        const char* model = GetTTennisCharacterModel(rows[i / 3], i % 3);
+        EXPECT_EQ(loader->draws[i] != nullptr, model != nullptr && model[0] != '\0') << i;
+        made += loader->draws[i] != nullptr ? 1 : 0;
+    }
+    EXPECT_GE(made, 2);  // at least one model per character
+    EXPECT_TRUE(loader->IsReady());
+}
+
 TEST(TTennisHudNoLayout, TheScoreBoardIsNotMadeWithoutTheMainLayout) {
     const MGTTennisGlobals saved = g_TTennis;
     g_TTennis = MGTTennisGlobals{};
