@@ -15,7 +15,10 @@
 #include "src/effect/human_aura_effect.h"
 #include "src/effect/human_talk_emotion.h"
 #include "src/ptc/ptc_manager.h"
+#include "src/fighter/name_key.h"
 #include "src/human.h"
+#include "src/human_draw.h"
+#include "src/human_info.h"
 #include "src/human_hands.h"
 #include "src/minigame/18BattingCenter/batting_slow_motion.h"
 #include "src/motion/human_motion.h"
@@ -213,6 +216,9 @@ void MGTTennisHuman::ClearMotionQueue() {
 }
 
 namespace {
+// The draw's part-mask bit of each undress stage's model.
+constexpr uint32_t kTTennisUndressMasks[3] = {0x80000000u, 0x40000000u, 0x20000000u};
+
 HumanTalkEmotion* TTennisTalkModule(Human* human) {
     return human != nullptr ? dynamic_cast<HumanTalkEmotion*>(human->FindModuleByName(kHumanTalkEmotionName)) : nullptr;
 }
@@ -314,6 +320,20 @@ bool MGTTennisHumanPlayer::Init(const TTennisPlayerParam& param) {
     pendingState = 0;
     if (!MGTTennisHuman::Init(param)) return false;
     for (int i = 0; i < 3; ++i) modelNames[i] = param.modelNames[i];
+    // The undress stages are extra model parts of the draw, each shown by its own part-mask bit.
+    CHumanDraw* draw = human != nullptr ? human->GetDraw() : nullptr;
+    if (draw != nullptr) {
+        for (int i = 1; i < 3; ++i) {
+            if (modelNames[i] == nullptr) continue;
+            uint8_t key[32];
+            MakeNameKey(key, modelNames[i]);
+            if (const human_draw::CHumanInfo* info = human_draw::CHumanInfo::FindByName(key))
+                draw->ApplyInfoAsPart(info, kTTennisUndressMasks[i]);
+            else
+                draw->SetPartByName(key, kTTennisUndressMasks[i]);
+        }
+        draw->m_partMask = kTTennisUndressMasks[0];
+    }
     undressStage = 0;
     PlayMotionNow(motionSet->readyMotions[0], 0.0f, nullptr);
     return true;
@@ -909,6 +929,7 @@ void MGTTennisHumanPlayer::SetHeat(float x) {
 
 void MGTTennisHumanPlayer::SetUndressStage(int32_t n) {
     undressStage = modelNames[1] != nullptr && n >= 0 && n <= 2 ? n : 0;
+    if (modelNames[1] != nullptr && human != nullptr) human->GetDraw()->m_partMask = kTTennisUndressMasks[undressStage];
 }
 
 int32_t MGTTennisHumanPlayer::GetTTennisReadyMotion(float x) const {

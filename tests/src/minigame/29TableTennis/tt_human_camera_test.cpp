@@ -459,6 +459,11 @@ TEST_F(TTennisLiveHuman, FocusHandRacketAndChestAreTheSkeletonsBonesAndTheFirstP
     g_HumanMotionServices.worldMatrix = &TTennisTestWorld;
     MGTTennisHumanPlayer p;
     p.human = human_;
+    // The fixture owns the human, whatever the test's outcome.
+    struct Release {
+        MGTTennisHumanPlayer& p;
+        ~Release() { p.human = nullptr; }
+    } release{p};
     const int32_t savedClass = human_->GetDraw()->m_bodyClass;
     // The hand and racket bones move on the skeletons of body class 28 and up.
     struct Skeleton {
@@ -511,7 +516,6 @@ TEST_F(TTennisLiveHuman, FocusHandRacketAndChestAreTheSkeletonsBonesAndTheFirstP
     EXPECT_NEAR(camera->m_target[1], 20 + (22.1f - 20) * 0.2f, 1e-4f);
     MGReleaseCamera(camera);
     g_TTennisInput = savedInput;
-    p.human = nullptr;  // the fixture owns it
 }
 }  // namespace
 
@@ -555,5 +559,39 @@ TEST_F(TTennisLiveHuman, TheVoiceMovesTheMouthAndAnEmotionOutlastsIt) {
         h.human = nullptr;  // the fixture owns it
     }
     MGTTennisHuman::voicePlaying = savedPlaying;
+}
+}  // namespace
+
+#include "src/human_draw.h"
+
+namespace {
+// A player with undress models shows the part-mask bit of its stage (the stages' models are extra parts of
+// the draw under those bits); a player without them stays on its base model.
+TEST_F(TTennisLiveHuman, TheUndressStagesAreDrawPartsShownByTheirMaskBits) {
+    MGTTennisHumanSet set;
+    struct Case {
+        bool undress;
+        int32_t stage;
+        uint32_t mask;  // the draw's part mask at that stage
+    };
+    const Case cases[] = {{true, 0, 0x80000000u}, {true, 1, 0x40000000u}, {true, 2, 0x20000000u}, {false, 2, 0x80000000u}};
+    for (const Case& c : cases) {
+        TTennisPlayerParam param;
+        param.transform = GetTTennisSideTransform(1);
+        param.side = 1;
+        param.modelName = "c_em_a";
+        param.modelNames[0] = "c_em_a";
+        if (c.undress) {
+            param.modelNames[1] = "c_em_a_hadake01";
+            param.modelNames[2] = "c_em_a_hadake02";
+        }
+        MGTTennisHumanPlayer* p = CreateTTennisPlayer(&set, param);
+        ASSERT_NE(p, nullptr);
+        ASSERT_NE(p->human, nullptr);
+        CHumanDraw* draw = p->human->GetDraw();
+        EXPECT_EQ(draw->m_partMask, 0x80000000u);
+        p->SetUndressStage(c.stage);
+        EXPECT_EQ(draw->m_partMask, c.mask) << c.undress << " " << c.stage;
+    }
 }
 }  // namespace
