@@ -281,6 +281,7 @@ void MGTTennisMatch::FirstPersonView() {
         float d = (a * a * a - b * b * b) * 0.125f;
         if (players[1] != nullptr && (players[1]->flags & kTTennisReturnStruck) != 0) {
             d += 0.125f;
+            ShakeCloth(players[1]);
             players[1]->flags &= ~kTTennisReturnStruck;
         }
         players[0]->AddHeat(d);

@@ -12,6 +12,7 @@
 #include "engine/gs/matrix_stack_heap.h"
 #include "engine/model/matrix_stack.h"
 #include "src/camera/camera_base.h"
+#include "src/cloth_human.h"
 #include "src/effect/human_aura_effect.h"
 #include "src/effect/human_talk_emotion.h"
 #include "src/ptc/ptc_manager.h"
@@ -301,7 +302,54 @@ void MGTTennisHuman::Update(float step) {
 
 MGTTennisHumanPlayer::MGTTennisHumanPlayer() = default;
 
+void MGTTennisHumanPlayer::LocalClothBreastAfterCalcCB::Invoke() {
+    if (cloth == nullptr) return;
+    for (int i = 0; i < 4; ++i) {
+        velocity[i] = (velocity[i] - 0.01f * offset[i]) * 0.98f;
+        offset[i] += velocity[i];
+    }
+    if (element < 0 || static_cast<uint32_t>(element) >= cloth->NodeCount()) return;
+    const ClothNode* node = cloth->Node(0, static_cast<uint32_t>(element));
+    for (int i = 0; i < 3; ++i) cloth->m_point[i] = offset[i] + node->position[i];
+}
+
+void MGTTennisHumanPlayer::AttachClothCallbacks() {
+    if ((flags & kTTennisClothAttached) != 0 || human == nullptr) return;
+    CClothHuman* cloths = human->GetDraw()->GetCloth();
+    if (cloths == nullptr) return;
+    flags |= kTTennisClothAttached;
+    int32_t next = 0;
+    for (int32_t n = 0; n < 2; ++n) {
+        auto* c = dynamic_cast<CClothObjBoneBreastBase*>(cloths->GetCloth(11, n));
+        if (c == nullptr) continue;
+        LocalClothBreastAfterCalcCB& cb = clothCallbacks[next++];
+        cb.cloth = c;
+        cb.element = 1;
+        c->m_afterCalc = &cb;
+    }
+}
+
+void ShakeCloth(MGTTennisHumanPlayer* player) {
+    if (player == nullptr) return;
+    for (MGTTennisHumanPlayer::LocalClothBreastAfterCalcCB& cb : player->clothCallbacks) {
+        const float r1 = static_cast<float>(Random15()) / 32767.0f;
+        const float r2 = static_cast<float>(Random15()) / 32767.0f;
+        const float r3 = static_cast<float>(Random15()) / 32767.0f;
+        cb.velocity[0] += r3 / 300.0f - 1.0f / 600.0f;
+        cb.velocity[1] += r2 / 120.0f + 1.0f / 120.0f;
+        cb.velocity[2] += r1 / 300.0f - 1.0f / 600.0f;
+    }
+}
+
 MGTTennisHumanPlayer::~MGTTennisHumanPlayer() {
+    // The callbacks leave the cloths that still carry them (looked up again: a cloth set rebuilt since has
+    // none of ours).
+    if ((flags & kTTennisClothAttached) != 0 && human != nullptr)
+        if (CClothHuman* cloths = human->GetDraw()->GetCloth())
+            for (int32_t n = 0; n < 2; ++n)
+                if (auto* c = dynamic_cast<CClothObjBoneBreastBase*>(cloths->GetCloth(11, n)))
+                    for (LocalClothBreastAfterCalcCB& cb : clothCallbacks)
+                        if (c->m_afterCalc == &cb) c->m_afterCalc = nullptr;
     // A ball list that has gone has destroyed the held ball with every other ball.
     if (g_TTennis.balls != nullptr) delete heldBall;
     // The gauge belongs to the HUD list, which may already have gone with the game.
@@ -408,6 +456,7 @@ MGBattingVec MGTTennisHuman::GetFocusPosition() const {
 float MGTTennisHumanPlayer::BallClock() const { return GetTTennisBallClock(); }
 
 void MGTTennisHumanPlayer::Update(float step) {
+    AttachClothCallbacks();
     MGTTennisHuman::Update(step);
     frameStep = step;
     // The racket: the held-item service makes one for the player, who holds it in both hands.

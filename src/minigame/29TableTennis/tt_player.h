@@ -9,6 +9,7 @@
 #include <list>
 #include <memory>
 
+#include "src/cloth_bone.h"
 #include "src/minigame/29TableTennis/tt_court.h"
 #include "src/minigame/29TableTennis/tt_motion_speed.h"
 #include "src/minigame/29TableTennis/tt_rules.h"
@@ -133,9 +134,13 @@ enum : uint32_t {
     kTTennisReturnStruck = 0x20,
     kTTennisInPlay = 0x40,
     kTTennisOpeningServe = 0x80,
+    kTTennisClothAttached = 0x100,
     kTTennisArrived = 0x200,
 };
 constexpr int32_t kTTennisNoPendingState = 16;
+class MGTTennisHumanPlayer;
+// A hit shakes the player's breast cloths: three draws of the shared generator per callback.
+void ShakeCloth(MGTTennisHumanPlayer* player);
 
 struct TTennisStrokeRow {
     int32_t plainMotion;
@@ -167,6 +172,20 @@ class MGTTennisHumanPlayer : public MGTTennisHuman {
 public:
     MGTTennisHumanPlayer();
     ~MGTTennisHumanPlayer() override;
+
+    // A damped spring on a breast cloth: after each of the cloth's steps it carries the cloth's computed
+    // point by an offset that swings back towards zero.
+    class LocalClothBreastAfterCalcCB final : public CClothBreastAfterCalcCB {
+    public:
+        void Invoke() override;
+        int32_t element = 0;
+        CClothObjBoneBreastBase* cloth = nullptr;
+        float velocity[4] = {};
+        float offset[4] = {};
+    };
+    LocalClothBreastAfterCalcCB clothCallbacks[2];
+    // Once the draw has its cloth set: the callbacks go on its first two breast cloths (kind 11).
+    void AttachClothCallbacks();
 
     void Update(float step) override;
     const char* GetModelName() const override;

@@ -306,6 +306,28 @@ TEST_F(TTennisGameFlow, TheFirstPersonViewOpensOnlyDuringTheRallyAndClosesOnRele
     EXPECT_EQ(action->game.slowMotion.Count(), 0);
 }
 
+// Watched from side 0's eyes, the opponent's return shakes its breast cloths: each callback takes one
+// push, upwards between 1/120 and 2/120 and sideways within 1/600.
+TEST_F(TTennisGameFlow, TheOpponentsReturnSeenInTheFirstPersonViewShakesItsCloth) {
+    Begin(Side0::Perfect);
+    viewHeld = true;
+    bool shaken = false;
+    for (int f = 0; f < 40000 && !shaken; ++f) {
+        Step();
+        const MGTTennisMatch* m = action->game.match;
+        shaken = m != nullptr && m->players[1] != nullptr && m->players[1]->clothCallbacks[0].velocity[1] != 0.0f;
+        if (shaken) EXPECT_NE(m->viewCamera, nullptr);
+    }
+    ASSERT_TRUE(shaken);
+    for (const auto& cb : action->game.match->players[1]->clothCallbacks) {
+        EXPECT_GT(cb.velocity[1], 1.0f / 120.0f - 1e-7f);
+        EXPECT_LE(cb.velocity[1], 2.0f / 120.0f + 1e-7f);
+        EXPECT_LE(std::fabs(cb.velocity[0]), 1.0f / 600.0f + 1e-7f);
+        EXPECT_LE(std::fabs(cb.velocity[2]), 1.0f / 600.0f + 1e-7f);
+    }
+    EXPECT_EQ(action->game.match->players[1]->flags & kTTennisReturnStruck, 0u);
+}
+
 }  // namespace
 
 #include "engine/gs/gs_render.h"
