@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 #include "src/action/act_arms_dispose.h"
@@ -446,6 +447,28 @@ MGBattingVec MGTTennisHuman::GetChestPoint() const {
     if (GetBoneMatrix(11, m)) return TTennisBonePoint(m, 0.0f, 0.1f, 0.15f);
     return position + MGBattingVec{0.0f, 1.25f, 0.0f, 0.0f};
 }
+
+namespace {
+// The chest point drawn towards the mean of the breast cloth's bones; the plain point without that cloth.
+MGBattingVec TTennisChestWithCloth(const MGTTennisHuman& h, std::initializer_list<int32_t> bones) {
+    const MGBattingVec chest = h.GetChestPoint();
+    CClothHuman* cloths = h.human != nullptr ? h.human->GetDraw()->GetCloth() : nullptr;
+    if (cloths == nullptr || cloths->GetCloth(11, 0) == nullptr) return chest;
+    MGBattingVec sum{};
+    float m[4][4];
+    for (int32_t b : bones) {
+        if (!h.GetBoneMatrix(b, m)) return chest;
+        sum = sum + MGBattingVec{m[3][0], m[3][1], m[3][2], 0.0f};
+    }
+    const MGBattingVec mean = sum * (1.0f / static_cast<float>(bones.size()));
+    MGBattingVec mid = (chest + mean) * 0.5f;
+    mid.w = 1.0f;
+    return mid;
+}
+}  // namespace
+
+MGBattingVec MGTTennisHuman::GetChestPoint2() const { return TTennisChestWithCloth(*this, {106, 108}); }
+MGBattingVec MGTTennisHuman::GetChestPoint4() const { return TTennisChestWithCloth(*this, {106, 108, 107, 109}); }
 
 MGBattingVec MGTTennisHuman::GetFocusPosition() const {
     float m[4][4];

@@ -76,11 +76,12 @@ public:
     bool GetHandMatrix(float out[4][4]) const;
     // The racket face: bone 78 (45 from body class 28) origin + 0.03 x + 0.15 y + 0.03 z of its axes.
     bool GetRacketPoint(MGBattingVec* out) const;
-    // The chest: bone 11 origin + 0.1 y + 0.15 z of its axes (1.25 m over the root without a skeleton);
-    // the cameras' variants take the same point while the draw has no breast cloth.
+    // The chest: bone 11 origin + 0.1 y + 0.15 z of its axes (1.25 m over the root without a skeleton).
+    // The cameras' variants: with a breast cloth (kind 11) on the draw, the midpoint of that point and the
+    // mean of the cloth's bones 106 and 108 (and 107 and 109 for the four-bone one).
     MGBattingVec GetChestPoint() const;
-    MGBattingVec GetChestPoint2() const { return GetChestPoint(); }
-    MGBattingVec GetChestPoint4() const { return GetChestPoint(); }
+    MGBattingVec GetChestPoint2() const;
+    MGBattingVec GetChestPoint4() const;
     void SetPlacement(MGBattingVec at, MGBattingVec facingDir);
 
     int32_t voiceCharacter = 16;
