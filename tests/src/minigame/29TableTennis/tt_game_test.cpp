@@ -598,3 +598,47 @@ TEST_F(TTennisGameFlow, TheHeatActionFrameRoundsAtAQuarterWhileTheManagerCountsW
     delete hact;
 }
 }  // namespace
+
+#include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
+
+namespace {
+// With the keyboard and mouse active the mouse swings (left), takes the heat shot (right) and steers (its
+// movement over three, at most a full stick); with the pad active the mouse does nothing.
+TEST_F(TTennisGameFlow, TheMouseSwingsTakesTheHeatShotAndSteersWhileItIsTheActiveDevice) {
+    InputKeyboard keyboard(0);
+    InputKeyboard* savedKeyboard = g_pInputKeyboard.load();
+    g_pInputKeyboard.store(&keyboard);
+    InputMouse mouse;
+    InputMouse* savedMouse = g_pInputMouse.load();
+    g_pInputMouse.store(&mouse);
+    Begin(Side0::Idle);
+    action->game.padSource = nullptr;  // the game reads its own devices
+    struct Case {
+        int32_t device;
+        int32_t button;
+        float moveRight, moveUp;
+        bool swing, heat;
+        float h, v;
+    };
+    const Case cases[] = {
+        {kInputDeviceKeyboardMouse, 0, 25.0f, 0.0f, true, false, 1.0f / 3.0f, 0.0f},
+        {kInputDeviceKeyboardMouse, 1, 250.0f, -50.0f, false, true, 1.0f, -2.0f / 3.0f},
+        {0, 0, 25.0f, 0.0f, false, false, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        keyboard.SetActiveDevice(c.device);
+        for (int32_t b = 0; b < 2; ++b) mouse.m_buttons[b] = b == c.button ? 1 : 0;
+        mouse.m_moveRight = c.moveRight;
+        mouse.m_moveUp = c.moveUp;
+        action->PostUpdate();
+        EXPECT_EQ(g_TTennisInput.swingHeld, c.swing) << c.device << " " << c.button;
+        EXPECT_EQ(g_TTennisInput.heatHeld, c.heat) << c.device << " " << c.button;
+        EXPECT_NEAR(g_TTennisInput.h, c.h, 1e-5f) << c.device << " " << c.button;
+        EXPECT_NEAR(g_TTennisInput.v, c.v, 1e-5f) << c.device << " " << c.button;
+    }
+    action.reset();
+    g_pInputMouse.store(savedMouse);
+    g_pInputKeyboard.store(savedKeyboard);
+}
+}  // namespace

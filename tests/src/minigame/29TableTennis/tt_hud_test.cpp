@@ -8,6 +8,7 @@
 #include "src/minigame/29TableTennis/tt_court.h"
 #include "src/minigame/29TableTennis/tt_globals.h"
 #include "src/minigame/29TableTennis/tt_match.h"
+#include "src/minigame/29TableTennis/tt_player.h"
 #include "tests/src/minigame/29TableTennis/tt_layouts.h"
 #include "tests/support/cse_projects.h"
 
@@ -272,4 +273,40 @@ TEST(TTennisHudNoLayout, TheScoreBoardIsNotMadeWithoutTheMainLayout) {
     g_TTennis = saved;
 }
 
+}  // namespace
+
+#include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
+
+namespace {
+// A charging serve gauge stops on the mouse's left button while the keyboard and mouse are the active
+// device, never on the mouse while the pad is.
+TEST_F(TTennisHud, TheMouseStopsTheServeGaugeOnlyWhileItIsTheActiveDevice) {
+    InputKeyboard keyboard(0);
+    InputKeyboard* savedKeyboard = g_pInputKeyboard.load();
+    g_pInputKeyboard.store(&keyboard);
+    InputMouse mouse;
+    InputMouse* savedMouse = g_pInputMouse.load();
+    g_pInputMouse.store(&mouse);
+    struct Case {
+        int32_t device;
+        int32_t button;  // the mouse button held, -1 none
+        bool stops;
+    };
+    const Case cases[] = {{kInputDeviceKeyboardMouse, 0, true}, {kInputDeviceKeyboardMouse, 1, false},
+                          {kInputDeviceKeyboardMouse, -1, false}, {0, 0, false}};
+    for (const Case& c : cases) {
+        keyboard.SetActiveDevice(c.device);
+        for (int32_t b = 0; b < 2; ++b) mouse.m_buttons[b] = b == c.button ? 1 : 0;
+        g_TTennisInput = TTennisInput{};
+        MGTTennisInfoServePower* gauge = MGTTennisInfoServePower::Create();
+        ASSERT_NE(gauge, nullptr);
+        gauge->Start(20.0f);
+        list->Update(1.0f);
+        EXPECT_EQ(gauge->charging == 0, c.stops) << c.device << " " << c.button;
+        delete gauge;
+    }
+    g_pInputMouse.store(savedMouse);
+    g_pInputKeyboard.store(savedKeyboard);
+}
 }  // namespace
