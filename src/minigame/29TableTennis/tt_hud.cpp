@@ -5,12 +5,17 @@
 #include <cstdio>
 #include <new>
 
+#include "engine/gs/gs_immediate.h"
+#include "engine/gs/gs_model_draw.h"
+#include "engine/gs/gs_render.h"
+#include "engine/gs/texture_handle.h"
 #include "engine/input/input_keyboard.h"
 #include "engine/input/input_mouse.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/cse/sprite.h"
 #include "src/minigame/29TableTennis/tt_ball.h"
+#include "src/render_target/render_target.h"
 #include "src/minigame/29TableTennis/tt_globals.h"
 #include "src/minigame/29TableTennis/tt_match.h"
 #include "src/minigame/29TableTennis/tt_player.h"
@@ -290,6 +295,54 @@ bool MGTTennisInfoServePower::Update(float dt) {
     pulse = (pulse - 1.0f) * 0.86f + 1.0f;
     pop = std::max(1.0f, pop - 1.0f / 12.0f);
     return visible != 0 || alpha > 0.0f;
+}
+
+namespace {
+struct TTennisGaugeVertex {
+    float x, y, z;
+    uint32_t colour;
+    float u, v;
+};
+// One screen quad (left, top, right, bottom) with its texture rectangle, under a render state.
+void TTennisGaugeQuad(const float rect[4], const float uv[4], uint32_t colour, int32_t texture, int32_t state) {
+    vqd::gs_set_render_state(state, 3);
+    vqd::gs_set_blend_mode(3);
+    vqd::gs_set_texture(static_cast<uint32_t>(texture));
+    auto* v = static_cast<TTennisGaugeVertex*>(vqd::gs_begin_quads(4, sizeof(TTennisGaugeVertex)));
+    if (v == nullptr) return;
+    v[0] = {rect[0], rect[1], 0.0f, colour, uv[0], uv[1]};
+    v[1] = {rect[2], rect[1], 0.0f, colour, uv[2], uv[1]};
+    v[2] = {rect[2], rect[3], 0.0f, colour, uv[2], uv[3]};
+    v[3] = {rect[0], rect[3], 0.0f, colour, uv[0], uv[3]};
+    vqd::gs_end_quads();
+}
+}  // namespace
+
+void MGTTennisInfoServePower::Draw2D() {
+    if (frameTexture < 0) return;
+    const float tw = static_cast<float>(vqd::gs_get_texture_width(frameTexture));
+    const float th = static_cast<float>(vqd::gs_get_texture_height(frameTexture));
+    const float w = (frameUv[2] - frameUv[0]) * tw * pop, h = (frameUv[3] - frameUv[1]) * th * pop;
+    const float sw = CRenderTarget::GetWidth(2), sh = CRenderTarget::GetHeight(2);
+    const float frame[4] = {(sw - w) * 0.5f, (sh - h) * 0.5f, (sw + w) * 0.5f, (sh + h) * 0.5f};
+    const uint32_t colour = static_cast<uint32_t>(static_cast<uint8_t>(std::clamp(alpha, 0.0f, 1.0f) * 255.0f)) << 24 | 0xFFFFFFu;
+    TTennisGaugeQuad(frame, frameUv, colour, frameTexture, 241);
+    // The liquid: its top rises from the bottom with the level, brighter and whiter as it fills.
+    const float k = GetLevel();
+    static const float low[4] = {0.25f, 0.5f, 1.0f, 0.0f}, full[4] = {0.5f, 1.0f, 2.0f, 0.0f};
+    for (int i = 0; i < 4; ++i) {
+        const float tint = (low[i] + (full[i] - low[i]) * k) * pulse;
+        fillConstants[0][i] = tint * 0.5f;
+        fillConstants[1][i] = tint;
+        fillConstants[2][i] = -0.4f * phase;
+    }
+    fillConstants[0][3] = alpha;
+    const float fill[4] = {frame[0], frame[3] - (frame[3] - frame[1]) * k, frame[2], frame[3]};
+    const float fillUv[4] = {0.0f, 1.0f - k, 1.0f, 1.0f};
+    const int32_t water = g_TTennis.loader != nullptr ? g_TTennis.loader->GetWaterMapId() : -1;
+    TTennisGaugeQuad(fill, fillUv, colour, water, 242);
+    if (overlayTexture >= 0) TTennisGaugeQuad(frame, overlayUv, colour, overlayTexture, 241);
+    vqd::gs_set_blend_mode(0);
 }
 
 MGTTennisInfoPoint* MGTTennisInfoPoint::Create() {

@@ -127,7 +127,6 @@ public:
     void Setup();
     void Start(float framesPeriod);
     float GetLevel() const;
-    bool Update(float dt) override;
     int32_t charging = 0;
     int32_t visible = 1;
     float elapsed = 0.0f;
@@ -140,6 +139,12 @@ public:
     float frameUv[4] = {};
     int32_t overlayTexture = -1;
     float overlayUv[4] = {};
+    bool Update(float dt) override;
+    // The frame picture centred on the screen, the liquid fill rising with the level over it (render state
+    // 242 on the loader's water map) and the overlay picture on top.
+    void Draw2D() override;
+    // The liquid fill's inputs of the last draw: tint x 0.5 with the gauge's alpha, the tint, the scroll.
+    float fillConstants[3][4] = {};
     // Stops the charge when it answers true (the confirm button or the mouse).
     static bool (*stopPressed)();
 };

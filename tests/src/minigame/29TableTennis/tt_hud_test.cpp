@@ -310,3 +310,67 @@ TEST_F(TTennisHud, TheMouseStopsTheServeGaugeOnlyWhileItIsTheActiveDevice) {
     g_pInputKeyboard.store(savedKeyboard);
 }
 }  // namespace
+
+#include <cstring>
+
+#include "engine/gs/draw_packets.h"
+#include "engine/gs/texture_handle.h"
+#include "src/render_target/render_target.h"
+#include "tests/support/graphics_fixture.h"
+#include "tests/support/layout_tex_writer.h"
+#include "tests/support/recording_context.h"
+
+namespace {
+// The serve gauge draws three screen quads: the frame picture at its texture's size times the pop,
+// centred on the screen, the liquid rising from the frame's bottom with the level, and the overlay.
+TEST_F(TTennisHud, TheServeGaugeDrawsItsFrameCentredAndTheLiquidUpToItsLevel) {
+    zelk_test::ScopedGraphics graphics(false);  // the projects' handle table
+    const std::string dds = zelk_test::sized_dds(64, 32);
+    const int32_t texture = vqd::gs_create_texture_from_memory(dds.data(), dds.size(), "gauge.dds", -1, 3);
+    ASSERT_GE(texture, 0);
+    MGTTennisInfoServePower* gauge = MGTTennisInfoServePower::Create();
+    ASSERT_NE(gauge, nullptr);
+    gauge->frameTexture = gauge->overlayTexture = texture;
+    const float uv[4] = {0.0f, 0.0f, 0.5f, 1.0f};
+    std::memcpy(gauge->frameUv, uv, sizeof uv);
+    std::memcpy(gauge->overlayUv, uv, sizeof uv);
+    gauge->period = 20.0f;
+    gauge->elapsed = 10.0f / 3.0f;  // a sixth of the period: level sin(pi / 6) = 0.5
+    zelk_test::recording_context rc;
+    list->Draw2D();
+    struct V {
+        float x, y, z;
+        uint32_t colour;
+        float u, v;
+    };
+    std::vector<std::vector<V>> quads;
+    for (const zelk_test::recorded_draw& d : rc.draws()) {
+        if (d.kind != vqd::kPrimitiveQuads) continue;
+        ASSERT_EQ(d.count, 4u);
+        ASSERT_EQ(d.stride, sizeof(V));
+        std::vector<V> v(4);
+        std::memcpy(v.data(), d.vertices.data(), sizeof(V) * 4);
+        quads.push_back(v);
+    }
+    ASSERT_EQ(quads.size(), 3u);
+    const float sw = CRenderTarget::GetWidth(2), sh = CRenderTarget::GetHeight(2);
+    const float w = 32.0f * 1.5f, h = 32.0f * 1.5f;  // half the width and all the height, popped by 1.5
+    for (int q : {0, 2}) {
+        EXPECT_FLOAT_EQ(quads[q][0].x, (sw - w) * 0.5f) << q;
+        EXPECT_FLOAT_EQ(quads[q][0].y, (sh - h) * 0.5f) << q;
+        EXPECT_FLOAT_EQ(quads[q][2].x, (sw + w) * 0.5f) << q;
+        EXPECT_FLOAT_EQ(quads[q][2].y, (sh + h) * 0.5f) << q;
+        EXPECT_FLOAT_EQ(quads[q][2].u, 0.5f) << q;
+        EXPECT_EQ(quads[q][0].colour >> 24, 0xFFu) << q;
+    }
+    EXPECT_FLOAT_EQ(quads[1][0].y, (sh + h) * 0.5f - h * 0.5f);  // the liquid's top at half the frame
+    EXPECT_FLOAT_EQ(quads[1][2].y, (sh + h) * 0.5f);
+    // The fill's tint at level 0.5 and pulse 1: halfway from (0.25, 0.5, 1) to (0.5, 1, 2).
+    EXPECT_FLOAT_EQ(gauge->fillConstants[1][0], 0.375f);
+    EXPECT_FLOAT_EQ(gauge->fillConstants[1][2], 1.5f);
+    EXPECT_FLOAT_EQ(gauge->fillConstants[0][1], 0.375f);
+    EXPECT_FLOAT_EQ(gauge->fillConstants[0][3], 1.0f);  // the gauge's alpha
+    delete gauge;
+    vqd::gs_release_texture(texture);
+}
+}  // namespace
