@@ -10,6 +10,7 @@
 #include "engine/collision/world_queries.h"
 #include "engine/gs/gs_render.h"
 #include "engine/gs/immediate_draw.h"
+#include "engine/gs/material_blocks.h"
 #include "engine/gs/transform_state.h"
 #include "src/mesh.h"
 #include "src/minigame/18BattingCenter/batting_target.h"
@@ -239,8 +240,13 @@ void MGTTennisBallTrajectory::DrawTrail() {
     const int32_t n = CollectTrailPoints(points, kTTennisMaxTrailPoints);
     if (n == 0) return;
     vqd::gs_set_blend_mode(1);
-    for (int32_t i = 0; i < n; ++i) TTennisDrawMeshAt(mesh, points[i], kTTennisAllPasses);
+    // Copy i from the newest is the (n - i)-th from the oldest: 0.4 for the newest down to 0.4 / n.
+    for (int32_t i = 0; i < n; ++i) {
+        vqd::gs_set_color_alpha(0.4f * static_cast<float>(n - i) / static_cast<float>(n));
+        TTennisDrawMeshAt(mesh, points[i], kTTennisAllPasses);
+    }
     vqd::gs_set_blend_mode(0);
+    vqd::gs_set_color_alpha(1.0f);
 }
 
 // The timing flash: a bright fan around the ball that swells and fades over the flash's span and turns
@@ -320,14 +326,26 @@ MGTTennisBallPlaying* MGTTennisBallPlaying::Create(MGTTennisPath& source) {
 
 MGTTennisBallList::MGTTennisBallList() { g_TTennis.balls = this; }
 
+void MGTTennisBallList::Unlink(MGTTennisBall* ball) {
+    auto it = std::find(balls.begin(), balls.end(), ball);
+    if (it == balls.end()) return;
+    if (updating_ && next_ == it) ++next_;
+    balls.erase(it);
+}
+
 MGTTennisBallList::~MGTTennisBallList() {
     while (!balls.empty()) delete balls.front();
     if (g_TTennis.balls == this) g_TTennis.balls = nullptr;
 }
 
 void MGTTennisBallList::Update(float dt) {
-    // A ball may not go during the walk, so a copy of the list is walked.
-    for (MGTTennisBall* ball : std::list<MGTTennisBall*>(balls)) ball->Update(dt);
+    // The list itself is walked (no copy each frame); a ball that goes on the way moves the walk past itself.
+    updating_ = true;
+    for (auto it = balls.begin(); it != balls.end(); it = next_) {
+        next_ = std::next(it);
+        (*it)->Update(dt);
+    }
+    updating_ = false;
 }
 
 void MGTTennisBallList::DestroyCurrent() { delete g_TTennis.ball; }

@@ -88,7 +88,7 @@ public:
     MGTTennisBallList& operator=(const MGTTennisBallList&) = delete;
     void Update(float dt);
     void Link(MGTTennisBall* ball) { balls.push_back(ball); }
-    void Unlink(MGTTennisBall* ball) { balls.remove(ball); }
+    void Unlink(MGTTennisBall* ball);
     void DestroyCurrent();
     // What the scene passes draw of the balls: their shadow-caster bounds, the shadow map, the opaque
     // draws and the effects (each ball's trail, then its timing flash).
@@ -97,6 +97,11 @@ public:
     void DrawOpaque() const;
     void DrawEffects() const;
     std::list<MGTTennisBall*> balls;
+
+private:
+    // The ball the update reaches next; a ball that goes during the walk moves it past itself.
+    std::list<MGTTennisBall*>::iterator next_;
+    bool updating_ = false;
 };
 
 // The current ball's clock; kTTennisLowest without one.

@@ -33,6 +33,11 @@ MGBattingVec TTennisCamClip(MGBattingVec from, MGBattingVec to) {
     stop.w = 0.0f;
     return stop;
 }
+// v made unit length; the fallback when v is too short to have a direction.
+MGBattingVec TTennisCamUnitOr(MGBattingVec v, MGBattingVec fallback) {
+    const float l = Length3(v);
+    return l > 1.1920929e-7f ? v * (1.0f / l) : fallback;
+}
 const float kTTennisIdentityView[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 // The centre of a player's framing set in the world frame.
 MGBattingVec TTennisCamFraming(const MGTTennisHumanPlayer* p, int32_t set);
@@ -235,7 +240,7 @@ void MGTTennisCamFirstPersonView::Update() {
     // release or the end of its 180 updates ends it.
     if (slowMotionHeld && g_TTennis.game != nullptr) g_TTennis.game->slowMotion.Push(2.0f, 0.1f);
     if (player == nullptr) return;
-    const MGBattingVec chest = player->GetFocusPosition() - MGBattingVec{0, 0.25f, 0, 0};
+    const MGBattingVec chest = slowMotionHeld ? player->GetChestPoint4() : player->GetChestPoint2();
     stickOffset[0] = 0.4f * 0.25f * g_TTennisInput.h + 0.6f * stickOffset[0];
     stickOffset[1] = 0.4f * -0.25f * g_TTennisInput.v + 0.6f * stickOffset[1];
     const MGBattingVec eye = TTennisCamGet(m_eye), look = TTennisCamGet(m_target);
@@ -345,6 +350,13 @@ MGTTennisCamAround* StartTTennisCamAround(MGBattingVec from, MGBattingVec to, fl
     TTennisCamSet(camera->goalTarget, to);
     camera->framesLeft = frames;
     TTennisCamLook(camera, sFarther ? s : e, from);
+    // The dolly leans with its path: up is the world's up made perpendicular to the way from the middle of
+    // the two players to the middle of the path's ends.
+    const MGBattingVec way = TTennisCamUnitOr((s + e) * 0.5f - m, {});
+    const MGBattingVec up = TTennisCamUnitOr(MGBattingVec{0, 1, 0, 0} - way * way.y, {0, 1, 0, 0});
+    camera->m_up[0] = up.x;
+    camera->m_up[1] = up.y;
+    camera->m_up[2] = up.z;
     return camera;
 }
 

@@ -1,42 +1,14 @@
-// The table-tennis HUD: the heat gauge, the rally counter, the score board digits and the serve-power
-// gauge. The elements drive objects of the game's 2-D layout; until the layout is loaded through the
-// loader they drive TTennisLayoutObject records, which keep what each node was told (animation, shown,
-// hidden nodes and frozen frames) for the draw to follow.
+// The table-tennis HUD: the heat gauge, the rally counter, the score board, the ranking counter, the button
+// prompts and the serve-power gauge. The elements drive objects of the game's two 2-D layouts, which the
+// loader brings in ("pjs_mg_onsentakkyu" and, in the ranking run, "pjs_mg_net_ranking"); while a layout is
+// not there the elements change nothing on screen.
 #pragma once
 
 #include <cstdint>
 #include <list>
-#include <map>
 
-struct TTennisLayoutObject {
-    int32_t animation = -1;      // the animation playing
-    int32_t nextAnimation = -1;  // the one that follows it
-    bool shown = false;
-    int32_t entries = 0;         // times its entry animation was started
-    struct Node {
-        bool hidden = false;
-        float frame = 0.0f;
-    };
-    std::map<int32_t, Node> nodes;
-    void Play(int32_t a, int32_t then = -1) {
-        animation = a;
-        nextAnimation = then;
-        if (a == 0) ++entries;
-    }
-    void Freeze(int32_t node, float frame) {
-        nodes[node].frame = frame;
-        nodes[node].hidden = false;
-    }
-    void Hide(int32_t node) { nodes[node].hidden = true; }
-    bool Visible(int32_t node) const {
-        auto it = nodes.find(node);
-        return it != nodes.end() && !it->second.hidden;
-    }
-    float Frame(int32_t node) const {
-        auto it = nodes.find(node);
-        return it != nodes.end() ? it->second.frame : -1.0f;
-    }
-};
+class CSEObj;
+class CSEPlayState;
 
 class MGTTennisInfoList;
 class MGTTennisHumanPlayer;
@@ -64,16 +36,24 @@ public:
     void Draw2DDepth();
     void Draw2D();
     std::list<MGTTennisInfoBase*> elements;
-    // Objects of the main layout: 0-4 gauge and counter, 5 score board, 6 digits per side, 8 serve mark.
-    TTennisLayoutObject objects[11];
-    TTennisLayoutObject digits[2];
-    TTennisLayoutObject ranking;
+    // Objects of the main layout (0-4 gauge and counter, 5 score board, 8 serve mark, 9/10 serve gauge
+    // pictures) and of the ranking layout (0 board, 2 its position source); null while not built.
+    static CSEObj* MainObj(int32_t n);
+    static CSEObj* RankingObj(int32_t n);
+    // The slot of the main layout, for further instances of its objects; -1 while not built.
+    static int32_t MainSlot();
+
+private:
+    // The element the update reaches next: an element that destroys another keeps the walk valid.
+    std::list<MGTTennisInfoBase*>::iterator next_;
+    bool updating_ = false;
+    friend class MGTTennisInfoBase;
 };
 
 // The rally counter (object 3 of the layout): 1-9 with one digit, 10-99 two, 100-999 three; its entry
 // plays again at 10 and 100; counts above 999 show 999.
-void ShowTTennisRallyCount(int32_t* shownWord, uint32_t n, TTennisLayoutObject& counter);
-void HideTTennisRallyCount(int32_t* shownWord, TTennisLayoutObject& counter);
+void ShowTTennisRallyCount(int32_t* shownWord, uint32_t n, CSEPlayState* counter);
+void HideTTennisRallyCount(int32_t* shownWord, CSEPlayState* counter);
 
 class MGTTennisInfoHeat final : public MGTTennisInfoBase {
 public:
@@ -91,7 +71,7 @@ private:
 };
 
 // The score board's point digits of one side: node 2 alone below 10, nodes 4 (units) and 5 (tens) from 10.
-void SetTTennisPointDigits(TTennisLayoutObject& digits, uint32_t n);
+void SetTTennisPointDigits(CSEPlayState* digits, uint32_t n);
 
 // The action-button prompts of the rally: the heat shot (35) while side 0 may play one, and the view
 // switch (3) while it is offered.
@@ -106,7 +86,10 @@ public:
 // The score board: point digits, games won, names and the serve mark.
 class MGTTennisInfoPoint final : public MGTTennisInfoBase {
 public:
+    // Null when the main layout is not built or an instance cannot be made.
     static MGTTennisInfoPoint* Create();
+    ~MGTTennisInfoPoint() override;
+    void Draw2DDepth() override;
     void Show();
     void Hide();
     void SetPoints(int32_t side, uint32_t n);
@@ -116,7 +99,9 @@ public:
     uint32_t games[2] = {0, 0};
     const char* names[2] = {nullptr, nullptr};
     int32_t server = -1;
-    TTennisLayoutObject badges[2][2];
+    // Instances of the layout's badge (object 7) and digit (object 6) objects at the board's places.
+    CSEObj* badges[2][2] = {};
+    CSEObj* digits[2] = {};
 
 private:
     void RefreshBadges();
@@ -126,6 +111,7 @@ private:
 class MGTTennisInfoRankingPoint final : public MGTTennisInfoBase {
 public:
     static MGTTennisInfoRankingPoint* Create();
+    void Draw2DDepth() override;
     void Show();
     void Hide();
     void SetCount(uint32_t n);
@@ -135,9 +121,12 @@ public:
 class MGTTennisInfoServePower final : public MGTTennisInfoBase {
 public:
     MGTTennisInfoServePower();
+    // Made and set up; null when out of memory.
+    static MGTTennisInfoServePower* Create();
+    // The gauge's look: the frame picture (node 196710 of object 9) and the overlay (node 196711 of 10).
+    void Setup();
     void Start(float framesPeriod);
     float GetLevel() const;
-    bool Update(float dt) override;
     int32_t charging = 0;
     int32_t visible = 1;
     float elapsed = 0.0f;
@@ -146,6 +135,16 @@ public:
     float pulse = 1.0f;
     float pop = 1.5f;
     float alpha = 1.0f;
+    int32_t frameTexture = -1;
+    float frameUv[4] = {};
+    int32_t overlayTexture = -1;
+    float overlayUv[4] = {};
+    bool Update(float dt) override;
+    // The frame picture centred on the screen, the liquid fill rising with the level over it (render state
+    // 242 on the loader's water map) and the overlay picture on top.
+    void Draw2D() override;
+    // The liquid fill's inputs of the last draw: tint x 0.5 with the gauge's alpha, the tint, the scroll.
+    float fillConstants[3][4] = {};
     // Stops the charge when it answers true (the confirm button or the mouse).
     static bool (*stopPressed)();
 };

@@ -5,15 +5,23 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
+#include "src/action/act_arms_dispose.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
 #include "src/action/action_soundsys_manager.h"
 #include "src/action/screen_fade.h"
+#include "src/cse/layout.h"
 #include "port/letterbox.h"
 #include "src/reactive_object/kind_key.h"
+#include "src/reactive_object/reactive_object.h"
 #include "src/reactive_object/reactive_object_manager.h"
 #include "src/render_target/render_target.h"
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
 #include "src/hact/hact_manager.h"
+#include "src/human_draw.h"
 #include "src/hact/hact_play_data.h"
 #include "src/hact/hact_table.h"
 #include "src/minigame/18BattingCenter/batting_globals.h"
@@ -27,6 +35,8 @@
 #include "src/save_data/game_records.h"
 #include "src/sixaxis_slot.h"
 #include "src/save_data/save_data.h"
+#include "src/scene/shadow_map.h"
+#include "src/stage/water_map.h"
 #include "src/snd_sys_port/sheet_slots.h"
 #include "src/wanderer/random15.h"
 
@@ -217,7 +227,7 @@ void MGTTennisMatch::Fade(int32_t clear, float n) {
 }
 
 void MGTTennisMatch::HideRallyCount() {
-    if (g_TTennis.infos != nullptr) HideTTennisRallyCount(&rallyCountShown, g_TTennis.infos->objects[3]);
+    if (g_TTennis.infos != nullptr) HideTTennisRallyCount(&rallyCountShown, MGTTennisInfoList::MainObj(3));
     else rallyCountShown = 0;
 }
 
@@ -271,6 +281,7 @@ void MGTTennisMatch::FirstPersonView() {
         float d = (a * a * a - b * b * b) * 0.125f;
         if (players[1] != nullptr && (players[1]->flags & kTTennisReturnStruck) != 0) {
             d += 0.125f;
+            ShakeCloth(players[1]);
             players[1]->flags &= ~kTTennisReturnStruck;
         }
         players[0]->AddHeat(d);
@@ -415,7 +426,7 @@ bool MGTTennisMatch::Run(int32_t s) {
             players[striker]->PlanReturn();
             flags |= kTTennisRallyRunning;
             MGTTennisInfoHeat::Show();
-            if (hits > 0 && g_TTennis.infos != nullptr) ShowTTennisRallyCount(&rallyCountShown, hits, g_TTennis.infos->objects[3]);
+            if (hits > 0 && g_TTennis.infos != nullptr) ShowTTennisRallyCount(&rallyCountShown, hits, MGTTennisInfoList::MainObj(3));
             if (!IsRankingGame() && pointInfo != nullptr) pointInfo->Show();
             ShowButtons(true);
             if (striker == 1) OfferViewSwitch();
@@ -820,6 +831,22 @@ CMesh* MGTTennisLoader::GetItemMesh(int32_t i) const {
     return GetReactiveObjectResource(itemKeys[i]);
 }
 MGTTennisLoader::~MGTTennisLoader() {
+    if (waterMap != nullptr) waterMap->Release();
+    waterMap = nullptr;
+    for (CHumanDraw*& d : draws) {
+        delete d;
+        d = nullptr;
+    }
+    if (CActArmsDispose* arms = GetArmsDispose())
+        for (uint32_t& id : items) {
+            if (id == kNoItem) continue;
+            if (Entity* e = arms->FindEntityById(id)) arms->DeleteEntity(e);
+            id = kNoItem;
+        }
+    delete rankingLayout;
+    rankingLayout = nullptr;
+    delete mainLayout;
+    mainLayout = nullptr;
     for (uint32_t i = 0; i < loadedCount; ++i)
         if (releaseSheet != nullptr) releaseSheet(loadedSheets[i]);
     if (g_TTennis.loader == this) g_TTennis.loader = nullptr;
@@ -877,7 +904,22 @@ bool TTennisEachMotionSet(F f) {
 bool MGTTennisLoader::Load() {
     MakeUpperNameKey16("REMAT0001", itemKeys[0]);
     MakeUpperNameKey16("ACMAT0002", itemKeys[1]);
+    // The two held items are spawned once, so that their models come in with the game.
+    if (CActArmsDispose* arms = GetArmsDispose())
+        for (int32_t i = 0; i < 2; ++i) {
+            if (items[i] != kNoItem) continue;
+            reactive_object* item = arms->SpawnObjectDefault(itemKeys[i], 0, 0, 0, nullptr);
+            if (item == nullptr) return false;
+            items[i] = item->GetId();
+        }
     if (!LoadSheets()) return false;
+    if (!loaded_) {
+        ready = 0;
+        if (mainLayout == nullptr) mainLayout = new (std::nothrow) CCSEObjAll("pjs_mg_onsentakkyu", 0);
+        if (rankingLayout == nullptr && (NeededSheets() & 0x10000u) != 0)
+            rankingLayout = new (std::nothrow) CCSEObjAll("pjs_mg_net_ranking", 0);
+        if (mainLayout == nullptr) return false;
+    }
     if (motionSetsRequested == 0) {
         if (MotionManager* motions = MotionManager::Get())
             TTennisEachMotionSet([motions](int32_t id) {
@@ -886,12 +928,41 @@ bool MGTTennisLoader::Load() {
             });
         motionSetsRequested = 1;
     }
-    ready = 3;
+    // The players' models start loading now, so that the match finds them in.
+    const MGTTennisSettings* settings = g_TTennis.settings;
+    const int32_t rows[2] = {GetTTennisProtagonistRow(settings != nullptr ? settings->protagonist : 0),
+                             GetTTennisOpponentRow(settings != nullptr ? settings->hostessIndex : 11)};
+    for (int32_t i = 0; i < 6; ++i) {
+        if (draws[i] != nullptr) continue;
+        const char* model = GetTTennisCharacterModel(rows[i / 3], i % 3);
+        if (model == nullptr || model[0] == '\0') continue;
+        vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
+        draws[i] = new (std::nothrow) CHumanDraw(model, 1, 0, -1, 1, nullptr, 0);
+        vqd::heap_pop_category();
+        if (draws[i] != nullptr) CHumanDraw::UpdateDrawObjects(draws[i]);
+    }
+    if (waterMap == nullptr) waterMap = CreateWaterMapRenderDefault();
+    loaded_ = true;
     return true;
 }
-// Ready once loaded and every motion set is in (without a motion manager there is nothing to wait for).
-bool MGTTennisLoader::IsReady() const {
-    if (ready != 3) return false;
+
+int32_t MGTTennisLoader::GetWaterMapId() const { return waterMap != nullptr ? waterMap->GetMapId() : -1; }
+// Ready once loaded, the players' models in, each layout set up (objects hidden and held) and every motion
+// set in (without a motion manager there is nothing to wait for). A layout that cannot be read is not
+// waited for: the HUD then stays off rather than the game never starting.
+bool MGTTennisLoader::IsReady() {
+    if (!loaded_) return false;
+    bool drawsIn = true;
+    for (CHumanDraw* d : draws)
+        if (d != nullptr && CHumanDraw::UpdateLoadState(d) != CHumanDraw::kReady) drawsIn = false;
+    const auto setUp = [this](CCSEObjAll* layout, uint32_t bit) {
+        if (layout == nullptr || (ready & bit) != 0) return true;
+        if (layout->Setup(0) == 1 || layout->IsBuilt()) ready |= bit;
+        return (ready & bit) != 0 || layout->HasFailed();
+    };
+    const bool main = setUp(mainLayout, 1u);
+    const bool ranking = setUp(rankingLayout, 2u);
+    if (!main || !ranking || !drawsIn) return false;
     const MotionManager* motions = MotionManager::Get();
     return motions == nullptr || TTennisEachMotionSet([motions](int32_t id) { return motions->IsMotionSetResident(id) != 0; });
 }
@@ -914,6 +985,9 @@ MGTTennisGame::MGTTennisGame() {
         CScenarioState::SetNamedFlag(556, 0);
     }
     CRenderTarget::SetPingPong(1);
+    // The table draws its own shadows: the shadow map's pass and its second switch are off for the game.
+    CShadowMap::SetAuxFlag(0);
+    CShadowMap::SetMode(0);
     cameraHistory.Reset();
 }
 
@@ -925,6 +999,8 @@ MGTTennisGame::~MGTTennisGame() {
     if (g_pActionManager != nullptr)
         for (; requestDepth > 0; --requestDepth) g_pActionManager->PushClearRequest();
     CRenderTarget::SetPingPong(0);
+    CShadowMap::SetAuxFlag(1);
+    CShadowMap::SetMode(1);
     TTennisSetMinigamePlay(0);
     if (g_TTennis.game == this) g_TTennis.game = nullptr;
 }
@@ -950,16 +1026,28 @@ void MGTTennisGame::ReadInput() {
         return;
     }
     TTennisInput in;
+    // With the keyboard and mouse active, the mouse's buttons swing and take the heat shot and its movement
+    // steers; the pad counts only with the buttons and axes its listener has enabled.
+    const InputMouse* mouse = IsKeyboardMouseActive() ? g_pInputMouse.load() : nullptr;
     if (pad != nullptr) {
         if (const PadButtonState* st = pad->GetInputState()) {
+            const uint32_t enabled = st->reader != nullptr ? static_cast<uint32_t>(st->reader->buttons) : 0xFFFFFFFFu;
+            const uint32_t axes = st->reader != nullptr ? st->reader->axes : 0xFFu;
+            const uint32_t held = st->held & enabled;
             const uint32_t confirm = 1u << (static_cast<uint32_t>(ConfirmButtonIndex) & 31u);
-            in.swingHeld = (st->held & confirm) != 0;
-            in.heatHeld = (st->held & 8u) != 0;
-            in.viewHeld = (st->held & 16u) != 0;
+            in.swingHeld = (held & confirm) != 0;
+            in.heatHeld = (held & 8u) != 0;
+            in.viewHeld = (held & 16u) != 0;
             in.confirmPressed = PadTestButtons(st, confirm) != 0;
-            in.h = st->left_x;
-            in.v = st->left_y;
+            in.h = (axes & 1u) != 0 ? st->left_x : 0.0f;
+            in.v = (axes & 2u) != 0 ? st->left_y : 0.0f;
         }
+    }
+    if (mouse != nullptr) {
+        in.swingHeld = in.swingHeld || mouse->GetButtonHeld(0) != 0;
+        in.heatHeld = in.heatHeld || mouse->GetButtonHeld(1) != 0;
+        in.h += std::clamp(mouse->GetMoveX() / 3.0f, -1.0f, 1.0f);
+        in.v += std::clamp(mouse->GetMoveY() / 3.0f, -1.0f, 1.0f);
     }
     g_TTennisInput = in;
 }

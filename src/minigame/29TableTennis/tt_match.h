@@ -147,6 +147,10 @@ private:
     float motionLength_ = 0.0f;
 };
 
+class CCSEObjAll;
+class CHumanDraw;
+class WaterMapRender;
+
 class MGTTennisLoader {
 public:
     MGTTennisLoader();
@@ -155,8 +159,20 @@ public:
     MGTTennisLoader& operator=(const MGTTennisLoader&) = delete;
     // Polled until everything is in.
     bool Load();
-    bool IsReady() const;
+    // Also sets up the layouts once they have loaded.
+    bool IsReady();
+    // Bit 0 the main layout set up, bit 1 the ranking layout.
     uint32_t ready = 0;
+    // The serve gauge's liquid fill; its map id, -1 while there is none or it has not drawn yet.
+    WaterMapRender* waterMap = nullptr;
+    int32_t GetWaterMapId() const;
+    CCSEObjAll* mainLayout = nullptr;
+    CCSEObjAll* rankingLayout = nullptr;
+    // Entity ids of the two held items spawned for the game (0 the ball's mesh, 1 the racket).
+    static constexpr uint32_t kNoItem = 0xFFFFFFFFu;
+    uint32_t items[2] = {kNoItem, kNoItem};
+    // The players' models, loaded ahead: 0-2 the protagonist's, 3-5 the opponent's.
+    CHumanDraw* draws[6] = {};
     int32_t motionSetsRequested = 0;
     // The lookup keys of the two held items: the ball's mesh and the racket.
     uint8_t itemKeys[2][16] = {};
@@ -174,6 +190,7 @@ public:
 
 private:
     bool LoadSheets();
+    bool loaded_ = false;
 };
 
 class MGTTennisGame {

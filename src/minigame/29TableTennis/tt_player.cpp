@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <initializer_list>
 #include <new>
 
 #include "src/action/act_arms_dispose.h"
@@ -11,9 +13,15 @@
 #include "engine/gs/matrix_stack_heap.h"
 #include "engine/model/matrix_stack.h"
 #include "src/camera/camera_base.h"
+#include "src/cloth_human.h"
 #include "src/effect/human_aura_effect.h"
+#include "src/effect/human_talk_emotion.h"
 #include "src/ptc/ptc_manager.h"
+#include "src/fighter/name_key.h"
 #include "src/human.h"
+#include "src/human_draw.h"
+#include "src/human_info.h"
+#include "src/human_hands.h"
 #include "src/minigame/18BattingCenter/batting_slow_motion.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/look_solver.h"
@@ -191,6 +199,9 @@ void MGTTennisHuman::SetNextMotion(int32_t row, float startFrame, MGTTennisMotSp
 void MGTTennisHuman::PlayMotionNow(int32_t row, float startFrame, MGTTennisMotSpd* curve) {
     SetNextMotion(row, startFrame, curve);
     if (human != nullptr && human->m_motion != nullptr) human->m_motion->ChangeMotion(GetTTennisMotionId(row));
+    // A motion cut in at once leaves no splash behind. The players carry no ground particle generator, so
+    // only the water surface's goes.
+    if (human != nullptr) RemoveHumanWaterfacePtcGen(human);
 }
 
 void MGTTennisHuman::QueueMotion(int32_t row) {
@@ -204,6 +215,33 @@ void MGTTennisHuman::ClearMotionQueue() {
     for (TTennisQueuedMotion& m : motionQueue)
         if (m.curve != nullptr) m.curve->Release();
     motionQueue.clear();
+}
+
+namespace {
+// The draw's part-mask bit of each undress stage's model.
+constexpr uint32_t kTTennisUndressMasks[3] = {0x80000000u, 0x40000000u, 0x20000000u};
+
+HumanTalkEmotion* TTennisTalkModule(Human* human) {
+    return human != nullptr ? dynamic_cast<HumanTalkEmotion*>(human->FindModuleByName(kHumanTalkEmotionName)) : nullptr;
+}
+}  // namespace
+
+void MGTTennisHuman::StartLipSync() {
+    if (HumanTalkEmotion* talk = TTennisTalkModule(human)) {
+        talk->SetIdle(false);
+        talk->SetEffect11(true);
+    }
+    talkFlags |= 1u;
+}
+
+void MGTTennisHuman::StartTalkEmotion(int32_t n) {
+    emotion = n;
+    if (HumanTalkEmotion* talk = TTennisTalkModule(human)) {
+        talk->SetIdle(false);
+        talk->SetEmotion(n);
+        talk->SetEffect11((talkFlags & 1u) != 0);
+    }
+    talkFlags |= 2u;
 }
 
 bool MGTTennisHuman::PlayVoice(int32_t situation) {
@@ -234,6 +272,11 @@ void MGTTennisHuman::Update(float step) {
     if ((talkFlags & 1u) != 0 && !IsVoicePlaying()) {
         talkFlags &= ~1u;
         if ((talkFlags & 2u) == 0) emotion = -1;
+        // The voice has ended: the mouth stops; an emotion shown stays on the face.
+        if (HumanTalkEmotion* talk = TTennisTalkModule(human)) {
+            talk->SetEffect11(false);
+            if ((talkFlags & 2u) == 0) talk->SetIdle(true);
+        }
     }
     // A queued motion starts when the current one has ended, never on two frames in a row.
     if (queueStarted == 0 && !motionQueue.empty() && MotionEnded()) {
@@ -260,7 +303,54 @@ void MGTTennisHuman::Update(float step) {
 
 MGTTennisHumanPlayer::MGTTennisHumanPlayer() = default;
 
+void MGTTennisHumanPlayer::LocalClothBreastAfterCalcCB::Invoke() {
+    if (cloth == nullptr) return;
+    for (int i = 0; i < 4; ++i) {
+        velocity[i] = (velocity[i] - 0.01f * offset[i]) * 0.98f;
+        offset[i] += velocity[i];
+    }
+    if (element < 0 || static_cast<uint32_t>(element) >= cloth->NodeCount()) return;
+    const ClothNode* node = cloth->Node(0, static_cast<uint32_t>(element));
+    for (int i = 0; i < 3; ++i) cloth->m_point[i] = offset[i] + node->position[i];
+}
+
+void MGTTennisHumanPlayer::AttachClothCallbacks() {
+    if ((flags & kTTennisClothAttached) != 0 || human == nullptr) return;
+    CClothHuman* cloths = human->GetDraw()->GetCloth();
+    if (cloths == nullptr) return;
+    flags |= kTTennisClothAttached;
+    int32_t next = 0;
+    for (int32_t n = 0; n < 2; ++n) {
+        auto* c = dynamic_cast<CClothObjBoneBreastBase*>(cloths->GetCloth(11, n));
+        if (c == nullptr) continue;
+        LocalClothBreastAfterCalcCB& cb = clothCallbacks[next++];
+        cb.cloth = c;
+        cb.element = 1;
+        c->m_afterCalc = &cb;
+    }
+}
+
+void ShakeCloth(MGTTennisHumanPlayer* player) {
+    if (player == nullptr) return;
+    for (MGTTennisHumanPlayer::LocalClothBreastAfterCalcCB& cb : player->clothCallbacks) {
+        const float r1 = static_cast<float>(Random15()) / 32767.0f;
+        const float r2 = static_cast<float>(Random15()) / 32767.0f;
+        const float r3 = static_cast<float>(Random15()) / 32767.0f;
+        cb.velocity[0] += r3 / 300.0f - 1.0f / 600.0f;
+        cb.velocity[1] += r2 / 120.0f + 1.0f / 120.0f;
+        cb.velocity[2] += r1 / 300.0f - 1.0f / 600.0f;
+    }
+}
+
 MGTTennisHumanPlayer::~MGTTennisHumanPlayer() {
+    // The callbacks leave the cloths that still carry them (looked up again: a cloth set rebuilt since has
+    // none of ours).
+    if ((flags & kTTennisClothAttached) != 0 && human != nullptr)
+        if (CClothHuman* cloths = human->GetDraw()->GetCloth())
+            for (int32_t n = 0; n < 2; ++n)
+                if (auto* c = dynamic_cast<CClothObjBoneBreastBase*>(cloths->GetCloth(11, n)))
+                    for (LocalClothBreastAfterCalcCB& cb : clothCallbacks)
+                        if (c->m_afterCalc == &cb) c->m_afterCalc = nullptr;
     // A ball list that has gone has destroyed the held ball with every other ball.
     if (g_TTennis.balls != nullptr) delete heldBall;
     // The gauge belongs to the HUD list, which may already have gone with the game.
@@ -279,6 +369,20 @@ bool MGTTennisHumanPlayer::Init(const TTennisPlayerParam& param) {
     pendingState = 0;
     if (!MGTTennisHuman::Init(param)) return false;
     for (int i = 0; i < 3; ++i) modelNames[i] = param.modelNames[i];
+    // The undress stages are extra model parts of the draw, each shown by its own part-mask bit.
+    CHumanDraw* draw = human != nullptr ? human->GetDraw() : nullptr;
+    if (draw != nullptr) {
+        for (int i = 1; i < 3; ++i) {
+            if (modelNames[i] == nullptr) continue;
+            uint8_t key[32];
+            MakeNameKey(key, modelNames[i]);
+            if (const human_draw::CHumanInfo* info = human_draw::CHumanInfo::FindByName(key))
+                draw->ApplyInfoAsPart(info, kTTennisUndressMasks[i]);
+            else
+                draw->SetPartByName(key, kTTennisUndressMasks[i]);
+        }
+        draw->m_partMask = kTTennisUndressMasks[0];
+    }
     undressStage = 0;
     PlayMotionNow(motionSet->readyMotions[0], 0.0f, nullptr);
     return true;
@@ -289,17 +393,93 @@ const char* MGTTennisHumanPlayer::GetModelName() const {
     return n != nullptr ? n : modelName;
 }
 
+// The racket and hand are the skeleton's; a human without a posed skeleton (not yet drawn) strikes and
+// tosses from its stroke's points in its own frame.
 MGBattingVec MGTTennisHumanPlayer::RacketPoint() const {
+    MGBattingVec p;
+    if (GetRacketPoint(&p)) return p;
     return TTennisInFrame(position, facing, Stroke().plainOffset);
 }
 
 MGBattingVec MGTTennisHumanPlayer::HandPoint() const {
+    float m[4][4];
+    if (GetHandMatrix(m)) return {m[3][0], m[3][1], m[3][2], 1.0f};
     return TTennisInFrame(position, facing, {motionSet->tossOffset.x * 0.5f, 1.0f, motionSet->tossOffset.z, 0});
+}
+
+namespace {
+bool TTennisWideSkeleton(const Human* h) {
+    return h != nullptr && const_cast<Human*>(h)->GetDraw()->m_bodyClass >= 28;
+}
+MGBattingVec TTennisBonePoint(const float m[4][4], float x, float y, float z) {
+    return {m[3][0] + x * m[0][0] + y * m[1][0] + z * m[2][0], m[3][1] + x * m[0][1] + y * m[1][1] + z * m[2][1],
+            m[3][2] + x * m[0][2] + y * m[1][2] + z * m[2][2], 1.0f};
+}
+}  // namespace
+
+void MGTTennisHuman::GetRootMatrix(float out[4][4]) const {
+    const float len = std::sqrt(facing.x * facing.x + facing.z * facing.z);
+    const float fx = len > 0.0f ? facing.x / len : 0.0f, fz = len > 0.0f ? facing.z / len : 1.0f;
+    // The heading turns the z axis onto the facing.
+    const float m[4][4] = {{fz, 0, -fx, 0}, {0, 1, 0, 0}, {fx, 0, fz, 0}, {position.x, position.y, position.z, 1}};
+    std::memcpy(out, m, sizeof m);
+}
+
+bool MGTTennisHuman::GetBoneMatrix(int32_t bone, float out[4][4]) const {
+    return human != nullptr && bone >= 0 && HumanBoneWorldMatrix(human->m_motion, bone, out);
+}
+
+bool MGTTennisHuman::GetHandMatrix(float out[4][4]) const {
+    if (!GetBoneMatrix(TTennisWideSkeleton(human) ? 68 : 102, out)) return false;
+    for (int i = 0; i < 3; ++i) out[3][i] -= 0.02f * out[1][i];
+    return true;
+}
+
+bool MGTTennisHuman::GetRacketPoint(MGBattingVec* out) const {
+    float m[4][4];
+    if (!GetBoneMatrix(TTennisWideSkeleton(human) ? 45 : 78, m)) return false;
+    *out = TTennisBonePoint(m, 0.03f, 0.15f, 0.03f);
+    return true;
+}
+
+MGBattingVec MGTTennisHuman::GetChestPoint() const {
+    float m[4][4];
+    if (GetBoneMatrix(11, m)) return TTennisBonePoint(m, 0.0f, 0.1f, 0.15f);
+    return position + MGBattingVec{0.0f, 1.25f, 0.0f, 0.0f};
+}
+
+namespace {
+// The chest point drawn towards the mean of the breast cloth's bones; the plain point without that cloth.
+MGBattingVec TTennisChestWithCloth(const MGTTennisHuman& h, std::initializer_list<int32_t> bones) {
+    const MGBattingVec chest = h.GetChestPoint();
+    CClothHuman* cloths = h.human != nullptr ? h.human->GetDraw()->GetCloth() : nullptr;
+    if (cloths == nullptr || cloths->GetCloth(11, 0) == nullptr) return chest;
+    MGBattingVec sum{};
+    float m[4][4];
+    for (int32_t b : bones) {
+        if (!h.GetBoneMatrix(b, m)) return chest;
+        sum = sum + MGBattingVec{m[3][0], m[3][1], m[3][2], 0.0f};
+    }
+    const MGBattingVec mean = sum * (1.0f / static_cast<float>(bones.size()));
+    MGBattingVec mid = (chest + mean) * 0.5f;
+    mid.w = 1.0f;
+    return mid;
+}
+}  // namespace
+
+MGBattingVec MGTTennisHuman::GetChestPoint2() const { return TTennisChestWithCloth(*this, {106, 108}); }
+MGBattingVec MGTTennisHuman::GetChestPoint4() const { return TTennisChestWithCloth(*this, {106, 108, 107, 109}); }
+
+MGBattingVec MGTTennisHuman::GetFocusPosition() const {
+    float m[4][4];
+    if (GetBoneMatrix(12, m)) return {m[3][0], m[3][1], m[3][2], 1.0f};
+    return position + MGBattingVec{0.0f, 1.5f, 0.0f, 0.0f};
 }
 
 float MGTTennisHumanPlayer::BallClock() const { return GetTTennisBallClock(); }
 
 void MGTTennisHumanPlayer::Update(float step) {
+    AttachClothCallbacks();
     MGTTennisHuman::Update(step);
     frameStep = step;
     // The racket: the held-item service makes one for the player, who holds it in both hands.
@@ -310,6 +490,7 @@ void MGTTennisHumanPlayer::Update(float step) {
             racket = arms->SpawnObjectDefault(key, 0, 1, 1, nullptr);
             if (racket != nullptr) {
                 human->HoldObject(racket, 3, 1);
+                human->ShowHeldObjectPieces(3);
                 racketHeld = true;
             }
         }
@@ -599,6 +780,8 @@ bool MGTTennisHumanPlayer::Swing() {
             const int32_t backswing = Stroke().backswingMotion;
             SetNextMotion(backswing, 0.0f, new (std::nothrow) MGTTennisMotSpdConstant(GetTTennisMotionLength(backswing) / 3.0f));
             flags |= kTTennisStrokeStarted;
+            // The heat action's swing starts with its own sound.
+            if (g_TTennis.sound != nullptr) g_TTennis.sound->PlaySwingStart();
             heatWindow = std::clamp(60.0f * (pathEndTime - clock) - 3.0f, 0.0f, 60.0f);
             result = kTTennisResultHeat;
             pendingState = 14;
@@ -777,6 +960,8 @@ float MGTTennisHumanPlayer::PlayWinMotion() {
     lean = leanTarget = 0.0f;
     pendingState = 1;
     PlayMotionNow(motionSet->winMotion, 0.0f, nullptr);
+    // The racket is put away for the match's end.
+    if (human != nullptr) human->HideHeldObjectPieces(3);
     return 2.0f * GetTTennisMotionLength(motionSet->winMotion);
 }
 
@@ -787,6 +972,8 @@ float MGTTennisHumanPlayer::PlayLoseMotion() {
     lean = leanTarget = 0.0f;
     pendingState = 1;
     PlayMotionNow(motionSet->loseMotion, 0.0f, nullptr);
+    // The racket is put away for the match's end.
+    if (human != nullptr) human->HideHeldObjectPieces(3);
     return 2.0f * GetTTennisMotionLength(motionSet->loseMotion);
 }
 
@@ -814,6 +1001,7 @@ void MGTTennisHumanPlayer::SetHeat(float x) {
 
 void MGTTennisHumanPlayer::SetUndressStage(int32_t n) {
     undressStage = modelNames[1] != nullptr && n >= 0 && n <= 2 ? n : 0;
+    if (modelNames[1] != nullptr && human != nullptr) human->GetDraw()->m_partMask = kTTennisUndressMasks[undressStage];
 }
 
 int32_t MGTTennisHumanPlayer::GetTTennisReadyMotion(float x) const {
@@ -832,7 +1020,7 @@ MGBattingVec MGTTennisHumanPlayer::GetReturnTarget() {
     return GetTTennisTablePoint(side ^ 1, 0.94f - 0.88f * u, 0.95f - 0.75f * w);
 }
 void MGTTennisHumanPlayer::StartServeGauge(float frames) {
-    if (serveGauge == nullptr) serveGauge = new (std::nothrow) MGTTennisInfoServePower;
+    if (serveGauge == nullptr) serveGauge = MGTTennisInfoServePower::Create();
     if (serveGauge != nullptr) serveGauge->Start(frames);
 }
 float MGTTennisHumanPlayer::GetServePower() { return serveGauge != nullptr ? serveGauge->GetLevel() : 0.0f; }

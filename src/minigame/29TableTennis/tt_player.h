@@ -9,6 +9,7 @@
 #include <list>
 #include <memory>
 
+#include "src/cloth_bone.h"
 #include "src/minigame/29TableTennis/tt_court.h"
 #include "src/minigame/29TableTennis/tt_motion_speed.h"
 #include "src/minigame/29TableTennis/tt_rules.h"
@@ -48,7 +49,8 @@ public:
 
     virtual void Update(float step);
     virtual void UpdateHeldObject();
-    virtual MGBattingVec GetFocusPosition() const { return position + MGBattingVec{0.0f, 1.5f, 0.0f, 0.0f}; }
+    // Bone 12's world position (1.5 m over the root while the human has no posed skeleton).
+    virtual MGBattingVec GetFocusPosition() const;
     virtual const char* GetModelName() const { return modelName; }
 
     bool Init(const TTennisPlayerParam& param);
@@ -59,14 +61,27 @@ public:
     void QueueMotion(int32_t row);
     void ClearMotionQueue();
     bool PlayVoice(int32_t situation);
-    void StartLipSync() { talkFlags |= 1u; }
-    void StartTalkEmotion(int32_t n) {
-        emotion = n;
-        talkFlags |= 2u;
-    }
+    // The human's talk-emotion module moves the mouth with the voice and shows an emotion.
+    void StartLipSync();
+    void StartTalkEmotion(int32_t n);
     bool IsVoicePlaying() const;
     bool MotionEnded() const;
     MGBattingVec GetPosition() const { return position; }
+    // Identity turned by the heading, the root position in the last row.
+    void GetRootMatrix(float out[4][4]) const;
+    // A bone's world matrix (row-major, translation in the last row); false while the human has no posed
+    // skeleton or no such bone.
+    bool GetBoneMatrix(int32_t bone, float out[4][4]) const;
+    // The hand bone (102, or 68 on skeletons of body class 28 and up), moved 0.02 back along its y axis.
+    bool GetHandMatrix(float out[4][4]) const;
+    // The racket face: bone 78 (45 from body class 28) origin + 0.03 x + 0.15 y + 0.03 z of its axes.
+    bool GetRacketPoint(MGBattingVec* out) const;
+    // The chest: bone 11 origin + 0.1 y + 0.15 z of its axes (1.25 m over the root without a skeleton).
+    // The cameras' variants: with a breast cloth (kind 11) on the draw, the midpoint of that point and the
+    // mean of the cloth's bones 106 and 108 (and 107 and 109 for the four-bone one).
+    MGBattingVec GetChestPoint() const;
+    MGBattingVec GetChestPoint2() const;
+    MGBattingVec GetChestPoint4() const;
     void SetPlacement(MGBattingVec at, MGBattingVec facingDir);
 
     int32_t voiceCharacter = 16;
@@ -120,9 +135,13 @@ enum : uint32_t {
     kTTennisReturnStruck = 0x20,
     kTTennisInPlay = 0x40,
     kTTennisOpeningServe = 0x80,
+    kTTennisClothAttached = 0x100,
     kTTennisArrived = 0x200,
 };
 constexpr int32_t kTTennisNoPendingState = 16;
+class MGTTennisHumanPlayer;
+// A hit shakes the player's breast cloths: three draws of the shared generator per callback.
+void ShakeCloth(MGTTennisHumanPlayer* player);
 
 struct TTennisStrokeRow {
     int32_t plainMotion;
@@ -154,6 +173,20 @@ class MGTTennisHumanPlayer : public MGTTennisHuman {
 public:
     MGTTennisHumanPlayer();
     ~MGTTennisHumanPlayer() override;
+
+    // A damped spring on a breast cloth: after each of the cloth's steps it carries the cloth's computed
+    // point by an offset that swings back towards zero.
+    class LocalClothBreastAfterCalcCB final : public CClothBreastAfterCalcCB {
+    public:
+        void Invoke() override;
+        int32_t element = 0;
+        CClothObjBoneBreastBase* cloth = nullptr;
+        float velocity[4] = {};
+        float offset[4] = {};
+    };
+    LocalClothBreastAfterCalcCB clothCallbacks[2];
+    // Once the draw has its cloth set: the callbacks go on its first two breast cloths (kind 11).
+    void AttachClothCallbacks();
 
     void Update(float step) override;
     const char* GetModelName() const override;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -17,7 +18,10 @@
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
 #include "src/wanderer/random15.h"
+#include "src/cse/layout.h"
 #include "tests/src/minigame/18BattingCenter/mg_camera_fixture.h"
+#include "tests/src/minigame/29TableTennis/tt_layouts.h"
+#include "tests/support/cse_projects.h"
 
 namespace {
 
@@ -101,6 +105,7 @@ protected:
         action->game.padSource = &ScriptSide0;
     }
     void Step() {
+        zelk_test::CseProjects::Pump();
         action->PostUpdate();
         world.cameras->Update();
         ScreenFadeUpdate();
@@ -116,6 +121,7 @@ protected:
     int RunToEnd(int limit) {
         int frames = 0;
         while (mission.finishes == 0 && frames < limit) {
+            zelk_test::CseProjects::Pump();
             action->PostUpdate();
             world.cameras->Update();
             ScreenFadeUpdate();
@@ -132,6 +138,7 @@ protected:
     static inline Side0 script = Side0::Idle;
     static inline bool viewHeld = false;
     mg_camera_test::CameraWorld world;
+    zelk_test::CseProjects projects{tt_test::TTennisProjects()};
     FinishCount mission;
     MGBattingGlobals savedBatting;
     MGTTennisGlobals savedTennis;
@@ -165,9 +172,15 @@ TEST_F(TTennisGameFlow, APlayerWhoNeverSwingsLosesTwoNilAndTheMissionHearsOnce) 
     EXPECT_EQ(m.gamesStarted, 2u);  // no third game after 0-2
     EXPECT_EQ(m.points[1], 11u);
     // The board shows side 1's eleven with two digits.
-    EXPECT_FLOAT_EQ(action->game.infos.digits[1].Frame(4), 1.0f);
-    EXPECT_FLOAT_EQ(action->game.infos.digits[1].Frame(5), 1.0f);
     ASSERT_NE(m.pointInfo, nullptr);
+    CSEObj* digits = m.pointInfo->digits[1];
+    ASSERT_NE(digits, nullptr);
+    for (uint32_t node : {4u, 5u}) {
+        ASSERT_NE(digits->FindNode(node), nullptr);
+        EXPECT_NE(digits->FindNode(node)->flags & kCseNodeFrozen, 0u) << node;
+        EXPECT_EQ(digits->FindNode(node)->flags & kCseNodeForcedHidden, 0u) << node;
+        EXPECT_FLOAT_EQ(digits->FindNode(node)->frame, 1.0f) << node;
+    }
     EXPECT_EQ(m.pointInfo->games[1], 2u);
     for (int i = 0; i < 5; ++i) action->PostUpdate();
     EXPECT_EQ(mission.finishes, 1);
@@ -198,7 +211,10 @@ TEST_F(TTennisGameFlow, TheRankingRunWinsNoGameAndEndsAtTheFirstPointTheOpponent
     EXPECT_EQ(m.gamesStarted, 1u);
     EXPECT_EQ(m.pointWinner, 1u);
     EXPECT_EQ(m.points[1], 1u);
-    EXPECT_FALSE(action->game.infos.objects[5].shown);  // no score board in the ranking run
+    ASSERT_NE(MGTTennisInfoList::MainObj(5), nullptr);
+    EXPECT_TRUE(MGTTennisInfoList::MainObj(5)->IsHidden());  // no score board in the ranking run
+    ASSERT_NE(MGTTennisInfoList::RankingObj(0), nullptr);
+    EXPECT_FALSE(MGTTennisInfoList::RankingObj(0)->IsHidden());
     ASSERT_NE(m.rankingInfo, nullptr);
     EXPECT_EQ(std::string(m.rankingInfo->text), std::to_string(m.rallyTotal));
 }
@@ -207,9 +223,7 @@ TEST_F(TTennisGameFlow, TheMatchReachesTheRallyAfterTheOpening) {
     Begin(Side0::Idle);
     int frames = 0;
     while (frames < 5000 && (action->game.match == nullptr || action->game.match->state < 14)) {
-        action->PostUpdate();
-        world.cameras->Update();
-        ScreenFadeUpdate();
+        Step();
         ++frames;
     }
     ASSERT_NE(action->game.match, nullptr);
@@ -290,6 +304,28 @@ TEST_F(TTennisGameFlow, TheFirstPersonViewOpensOnlyDuringTheRallyAndClosesOnRele
     EXPECT_EQ(g_TTennis.sound->muffled, 0);
     for (int i = 0; i < 3; ++i) Step();
     EXPECT_EQ(action->game.slowMotion.Count(), 0);
+}
+
+// Watched from side 0's eyes, the opponent's return shakes its breast cloths: each callback takes one
+// push, upwards between 1/120 and 2/120 and sideways within 1/600.
+TEST_F(TTennisGameFlow, TheOpponentsReturnSeenInTheFirstPersonViewShakesItsCloth) {
+    Begin(Side0::Perfect);
+    viewHeld = true;
+    bool shaken = false;
+    for (int f = 0; f < 40000 && !shaken; ++f) {
+        Step();
+        const MGTTennisMatch* m = action->game.match;
+        shaken = m != nullptr && m->players[1] != nullptr && m->players[1]->clothCallbacks[0].velocity[1] != 0.0f;
+        if (shaken) EXPECT_NE(m->viewCamera, nullptr);
+    }
+    ASSERT_TRUE(shaken);
+    for (const auto& cb : action->game.match->players[1]->clothCallbacks) {
+        EXPECT_GT(cb.velocity[1], 1.0f / 120.0f - 1e-7f);
+        EXPECT_LE(cb.velocity[1], 2.0f / 120.0f + 1e-7f);
+        EXPECT_LE(std::fabs(cb.velocity[0]), 1.0f / 600.0f + 1e-7f);
+        EXPECT_LE(std::fabs(cb.velocity[2]), 1.0f / 600.0f + 1e-7f);
+    }
+    EXPECT_EQ(action->game.match->players[1]->flags & kTTennisReturnStruck, 0u);
 }
 
 }  // namespace
@@ -518,5 +554,91 @@ TEST_F(TTennisGameFlow, TheReactionsEndOpensThePauseMenuAgain) {
     EXPECT_EQ(select->m_menuFlag, 1);
     action.reset();
     delete select;
+}
+}  // namespace
+
+#include "src/scene/shadow_map.h"
+
+namespace {
+// The table draws its own shadows: the shadow map's pass and second switch are off while the game lives
+// and on again once it has gone.
+TEST_F(TTennisGameFlow, TheShadowMapIsOffWhileTheGameLivesAndOnAgainAfterIt) {
+    const bool own = !CShadowMap::Exists();
+    if (own) CShadowMap::Create();
+    ASSERT_TRUE(CShadowMap::Exists());
+    CShadowMap::SetMode(1);
+    CShadowMap::SetAuxFlag(1);
+    Begin(Side0::Idle);
+    EXPECT_EQ(CShadowMap::GetMode(), 0u);
+    EXPECT_EQ(CShadowMap::GetAuxFlag(), 0u);
+    action.reset();
+    EXPECT_EQ(CShadowMap::GetMode(), 1u);
+    EXPECT_EQ(CShadowMap::GetAuxFlag(), 1u);
+    if (own) CShadowMap::Destroy();
+}
+}  // namespace
+
+namespace {
+// While the heat-action manager counts whole frames its clock reads rounded at a quarter frame: the match
+// waits on these frames for a heat shot's end and fade.
+TEST_F(TTennisGameFlow, TheHeatActionFrameRoundsAtAQuarterWhileTheManagerCountsWholeFrames) {
+    EXPECT_EQ(GetTTennisHeatActionFrame(), FLT_MAX);  // no manager
+    auto* hact = new CActionHActManager(112, 0, 0, kActionNoParent);
+    struct Case {
+        float clock;
+        int32_t whole;
+        float frame;
+    };
+    const Case cases[] = {{2.7f, 0, 2.7f}, {2.7f, 1, 2.0f}, {2.76f, 1, 3.0f}, {2.74f, 1, 2.0f}, {5.0f, 1, 5.0f}};
+    for (const Case& c : cases) {
+        hact->m_clockCurrent = c.clock;
+        hact->m_wholeFrame = c.whole;
+        EXPECT_FLOAT_EQ(GetTTennisHeatActionFrame(), c.frame) << c.clock << " " << c.whole;
+    }
+    delete hact;
+}
+}  // namespace
+
+#include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
+
+namespace {
+// With the keyboard and mouse active the mouse swings (left), takes the heat shot (right) and steers (its
+// movement over three, at most a full stick); with the pad active the mouse does nothing.
+TEST_F(TTennisGameFlow, TheMouseSwingsTakesTheHeatShotAndSteersWhileItIsTheActiveDevice) {
+    InputKeyboard keyboard(0);
+    InputKeyboard* savedKeyboard = g_pInputKeyboard.load();
+    g_pInputKeyboard.store(&keyboard);
+    InputMouse mouse;
+    InputMouse* savedMouse = g_pInputMouse.load();
+    g_pInputMouse.store(&mouse);
+    Begin(Side0::Idle);
+    action->game.padSource = nullptr;  // the game reads its own devices
+    struct Case {
+        int32_t device;
+        int32_t button;
+        float moveRight, moveUp;
+        bool swing, heat;
+        float h, v;
+    };
+    const Case cases[] = {
+        {kInputDeviceKeyboardMouse, 0, 25.0f, 0.0f, true, false, 1.0f / 3.0f, 0.0f},
+        {kInputDeviceKeyboardMouse, 1, 250.0f, -50.0f, false, true, 1.0f, -2.0f / 3.0f},
+        {0, 0, 25.0f, 0.0f, false, false, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        keyboard.SetActiveDevice(c.device);
+        for (int32_t b = 0; b < 2; ++b) mouse.m_buttons[b] = b == c.button ? 1 : 0;
+        mouse.m_moveRight = c.moveRight;
+        mouse.m_moveUp = c.moveUp;
+        action->PostUpdate();
+        EXPECT_EQ(g_TTennisInput.swingHeld, c.swing) << c.device << " " << c.button;
+        EXPECT_EQ(g_TTennisInput.heatHeld, c.heat) << c.device << " " << c.button;
+        EXPECT_NEAR(g_TTennisInput.h, c.h, 1e-5f) << c.device << " " << c.button;
+        EXPECT_NEAR(g_TTennisInput.v, c.v, 1e-5f) << c.device << " " << c.button;
+    }
+    action.reset();
+    g_pInputMouse.store(savedMouse);
+    g_pInputKeyboard.store(savedKeyboard);
 }
 }  // namespace

@@ -137,6 +137,14 @@ TEST(TTennisCameras, TheDollyReachesItsGoalsInItsFrames) {
     const float startDistance = std::hypot(camera->m_eye[0] - 0.0f, camera->m_eye[2] - 10.0f);
     const float goalDistance = std::hypot(camera->goalEye[0] - 0.0f, camera->goalEye[2] - 10.0f);
     EXPECT_GE(startDistance, goalDistance);
+    // Up is perpendicular to the way from the players' middle (0, 1, 10) to the middle of the path.
+    float way[3] = {(camera->m_eye[0] + camera->goalEye[0]) * 0.5f, (camera->m_eye[1] + camera->goalEye[1]) * 0.5f - 1.0f,
+                    (camera->m_eye[2] + camera->goalEye[2]) * 0.5f - 10.0f};
+    const float wayLength = std::sqrt(way[0] * way[0] + way[1] * way[1] + way[2] * way[2]);
+    ASSERT_GT(std::fabs(way[1]) / wayLength, 0.01f) << "a level path leaves up alone";
+    EXPECT_NEAR((camera->m_up[0] * way[0] + camera->m_up[1] * way[1] + camera->m_up[2] * way[2]) / wayLength, 0.0f, 1e-5f);
+    EXPECT_NEAR(std::sqrt(camera->m_up[0] * camera->m_up[0] + camera->m_up[1] * camera->m_up[1] + camera->m_up[2] * camera->m_up[2]), 1.0f, 1e-5f);
+    EXPECT_GT(camera->m_up[1], 0.0f);
     for (int i = 0; i < 10; ++i) camera->Update();
     for (int k = 0; k < 3; ++k) {
         EXPECT_FLOAT_EQ(camera->m_eye[k], camera->goalEye[k]) << k;
@@ -314,7 +322,7 @@ TEST(TTennisCameras, TheFirstPersonStickMovesTheAimAcrossTheView) {
     const TTennisInput savedInput = g_TTennisInput;
     MGTTennisHumanPlayer player;
     player.SetPlacement({0, 0, 10, 0}, {0, 0, 1, 0});
-    const MGBattingVec chest = player.GetFocusPosition() - MGBattingVec{0, 0.25f, 0, 0};
+    const MGBattingVec chest = player.GetChestPoint2();  // no skeleton: 1.25 m over the root
     struct Case {
         float eyeX, eyeZ;     // where the eye stands from the chest
         float h, v;           // the stick
@@ -426,5 +434,164 @@ TEST_F(TTennisLiveHuman, TheHeadFollowsTheBallOrLooksAtTheOtherPlayer) {
         p.human = nullptr;  // the fixture owns it
     }
     g_TTennis = saved;
+}
+}  // namespace
+
+namespace {
+// The body's points are its bones': bone n of this skeleton stands at (n, 2 n, 0) in the model, turned a
+// quarter about y (its x axis along -z, its z axis along +x), and the model stands at (1, 0, 2).
+const float (*TTennisTestBones(Motion::HumanMotion*, uint32_t* count))[16] {
+    static float bones[110][16];
+    for (int n = 0; n < 110; ++n) {
+        const float b[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, float(n), float(2 * n), 0, 1};
+        std::memcpy(bones[n], b, sizeof b);
+    }
+    *count = 110;
+    return bones;
+}
+void TTennisTestWorld(Motion::HumanMotion*, float out[16]) {
+    const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 2, 1};
+    std::memcpy(out, m, sizeof m);
+}
+
+TEST_F(TTennisLiveHuman, FocusHandRacketAndChestAreTheSkeletonsBonesAndTheFirstPersonViewAimsAtTheChest) {
+    g_HumanMotionServices.boneMatrices = &TTennisTestBones;
+    g_HumanMotionServices.worldMatrix = &TTennisTestWorld;
+    MGTTennisHumanPlayer p;
+    p.human = human_;
+    // The fixture owns the human, whatever the test's outcome.
+    struct Release {
+        MGTTennisHumanPlayer& p;
+        ~Release() { p.human = nullptr; }
+    } release{p};
+    const int32_t savedClass = human_->GetDraw()->m_bodyClass;
+    // The hand and racket bones move on the skeletons of body class 28 and up.
+    struct Skeleton {
+        int32_t bodyClass;
+        float hand, racket;  // the bones
+    };
+    for (const Skeleton& k : {Skeleton{10, 102, 78}, Skeleton{41, 68, 45}}) {
+        human_->GetDraw()->m_bodyClass = k.bodyClass;
+        struct Case {
+            const char* what;
+            MGBattingVec got;
+            float x, y, z;
+        };
+        float hand[4][4];
+        ASSERT_TRUE(p.GetHandMatrix(hand));
+        MGBattingVec racket;
+        ASSERT_TRUE(p.GetRacketPoint(&racket));
+        const Case cases[] = {
+            {"focus: bone 12", p.GetFocusPosition(), 13, 24, 2},
+            {"hand, 0.02 back along y", {hand[3][0], hand[3][1], hand[3][2], 1}, k.hand + 1, 2 * k.hand - 0.02f, 2},
+            // + 0.03 x (-z) + 0.15 y + 0.03 z (+x)
+            {"racket", racket, k.racket + 1.03f, 2 * k.racket + 0.15f, 1.97f},
+            // bone 11 + 0.1 y + 0.15 z (+x)
+            {"chest: bone 11", p.GetChestPoint(), 12.15f, 22.1f, 2},
+        };
+        for (const Case& c : cases) {
+            EXPECT_NEAR(c.got.x, c.x, 1e-4f) << c.what << " class " << k.bodyClass;
+            EXPECT_NEAR(c.got.y, c.y, 1e-4f) << c.what << " class " << k.bodyClass;
+            EXPECT_NEAR(c.got.z, c.z, 1e-4f) << c.what << " class " << k.bodyClass;
+        }
+    }
+    human_->GetDraw()->m_bodyClass = savedClass;
+    // The first-person view's look-at moves a fifth of the way to the chest in its first update.
+    mg_camera_test::CameraWorld world;
+    ASSERT_NE(world.cameras, nullptr);
+    const TTennisInput savedInput = g_TTennisInput;
+    g_TTennisInput = TTennisInput{};
+    CCameraStatic previous;
+    const float eye[4] = {12, 22, 8, 0}, look[4] = {12, 20, 2, 0};
+    std::memcpy(previous.m_eye, eye, sizeof eye);
+    std::memcpy(previous.m_target, look, sizeof look);
+    previous.UpdateView();
+    TTennisCamViewParam param;
+    param.previous = &previous;
+    param.player = &p;
+    MGTTennisCamFirstPersonView* camera = StartTTennisCamFirstPersonView(param);
+    ASSERT_NE(camera, nullptr);
+    camera->Update();
+    EXPECT_NEAR(camera->m_target[0], 12 + (12.15f - 12) * 0.2f, 1e-4f);
+    EXPECT_NEAR(camera->m_target[1], 20 + (22.1f - 20) * 0.2f, 1e-4f);
+    MGReleaseCamera(camera);
+    g_TTennisInput = savedInput;
+}
+}  // namespace
+
+#include "src/effect/human_talk_emotion.h"
+
+namespace {
+// The voice moves the mouth through the human's talk-emotion module; when the voice ends the mouth stops
+// and an emotion shown with it stays, while a voice alone leaves the module idle.
+TEST_F(TTennisLiveHuman, TheVoiceMovesTheMouthAndAnEmotionOutlastsIt) {
+    auto* talk = dynamic_cast<HumanTalkEmotion*>(human_->FindModuleByName(kHumanTalkEmotionName));
+    ASSERT_NE(talk, nullptr);
+    const auto savedPlaying = MGTTennisHuman::voicePlaying;
+    static bool speaking = false;
+    MGTTennisHuman::voicePlaying = [](uint32_t) { return speaking; };
+    struct Case {
+        int32_t emotion;  // -1 none
+        bool playingAfter, mouthAfter;
+    };
+    for (const Case& c : {Case{-1, false, false}, Case{7, true, false}}) {
+        MGTTennisHuman h;
+        h.human = human_;
+        h.voiceHandle = 1;
+        talk->SetIdle(true);
+        talk->SetEffect11(false);
+        speaking = true;
+        h.StartLipSync();
+        EXPECT_TRUE(talk->IsPlaying());
+        EXPECT_NE(talk->flags & HumanTalkEmotion::kEffect11, 0u);
+        if (c.emotion >= 0) {
+            h.StartTalkEmotion(c.emotion);
+            EXPECT_EQ(talk->emotion, c.emotion);
+            EXPECT_NE(talk->flags & HumanTalkEmotion::kEffect11, 0u);  // the mouth keeps moving
+        }
+        h.Update(1.0f);
+        EXPECT_NE(talk->flags & HumanTalkEmotion::kEffect11, 0u);  // still speaking
+        speaking = false;
+        h.Update(1.0f);
+        EXPECT_EQ(h.talkFlags & 1u, 0u);
+        EXPECT_EQ(talk->IsPlaying(), c.playingAfter) << c.emotion;
+        EXPECT_EQ((talk->flags & HumanTalkEmotion::kEffect11) != 0, c.mouthAfter) << c.emotion;
+        h.human = nullptr;  // the fixture owns it
+    }
+    MGTTennisHuman::voicePlaying = savedPlaying;
+}
+}  // namespace
+
+#include "src/human_draw.h"
+
+namespace {
+// A player with undress models shows the part-mask bit of its stage (the stages' models are extra parts of
+// the draw under those bits); a player without them stays on its base model.
+TEST_F(TTennisLiveHuman, TheUndressStagesAreDrawPartsShownByTheirMaskBits) {
+    MGTTennisHumanSet set;
+    struct Case {
+        bool undress;
+        int32_t stage;
+        uint32_t mask;  // the draw's part mask at that stage
+    };
+    const Case cases[] = {{true, 0, 0x80000000u}, {true, 1, 0x40000000u}, {true, 2, 0x20000000u}, {false, 2, 0x80000000u}};
+    for (const Case& c : cases) {
+        TTennisPlayerParam param;
+        param.transform = GetTTennisSideTransform(1);
+        param.side = 1;
+        param.modelName = "c_em_a";
+        param.modelNames[0] = "c_em_a";
+        if (c.undress) {
+            param.modelNames[1] = "c_em_a_hadake01";
+            param.modelNames[2] = "c_em_a_hadake02";
+        }
+        MGTTennisHumanPlayer* p = CreateTTennisPlayer(&set, param);
+        ASSERT_NE(p, nullptr);
+        ASSERT_NE(p->human, nullptr);
+        CHumanDraw* draw = p->human->GetDraw();
+        EXPECT_EQ(draw->m_partMask, 0x80000000u);
+        p->SetUndressStage(c.stage);
+        EXPECT_EQ(draw->m_partMask, c.mask) << c.undress << " " << c.stage;
+    }
 }
 }  // namespace

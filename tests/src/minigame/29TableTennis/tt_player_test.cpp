@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "src/minigame/29TableTennis/tt_ball.h"
 #include "src/minigame/29TableTennis/tt_globals.h"
+#include "src/minigame/29TableTennis/tt_sound.h"
 #include "src/util/pad_vibration.h"
 #include "src/wanderer/random15.h"
 
@@ -187,8 +189,16 @@ TEST_F(TTennisStroke, AChargeSetsTheBackswingToReachNinetyPercentByTheDueRelease
 TEST_F(TTennisStroke, AHeatShotPlaysTheBackswingAtAThirdOfItsLengthPerStep) {
     player->flags |= kTTennisMayUseHeat;
     player->SetHeat(1.0f);
+    MGTTennisSound sound;
+    std::vector<uint32_t> played;
+    sound.play = [&played](uint32_t cue, const float*, float) {
+        played.push_back(cue);
+        return static_cast<uint32_t>(played.size());
+    };
     float at = 0.0f;
     const MGTTennisMotSpd* curve = BackswingCurve(player, [](float) { g_TTennisInput.heatHeld = true; }, &at);
+    // The heat action starts with the swing-start cue.
+    EXPECT_NE(std::find(played.begin(), played.end(), TTennisCue(1, 30)), played.end());
     ASSERT_NE(curve, nullptr);
     const auto* constant = dynamic_cast<const MGTTennisMotSpdConstant*>(curve);
     ASSERT_NE(constant, nullptr);
