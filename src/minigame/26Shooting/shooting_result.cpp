@@ -2,6 +2,9 @@
 
 #include <new>
 
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
+
 #include "src/minigame/26Shooting/shooting_game.h"
 #include "src/minigame/26Shooting/shooting_sound.h"
 #include "src/sixaxis_slot.h"
@@ -47,10 +50,15 @@ bool MGShootingResult::Show(const MGShootingRankSnapshot& snapshot) {
         g_shootingResult->m_closing = 0;
         return true;
     }
+    // The screen lives in the effect heap with the gallery's other game objects.
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_EFFECT, 0);
     auto* screen = new (std::nothrow) MGShootingResult;
+    if (screen != nullptr) {
+        screen->SetUp(snapshot);
+        if (MGShootingObj::RegisterOrDestroy(screen) == nullptr) screen = nullptr;
+    }
+    vqd::heap_pop_category();
     if (screen == nullptr) return false;
-    screen->SetUp(snapshot);
-    if (MGShootingObj::RegisterOrDestroy(screen) == nullptr) return false;
     g_shootingResult = screen;
     return true;
 }

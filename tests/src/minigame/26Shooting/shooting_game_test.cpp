@@ -11,12 +11,14 @@
 #include "src/minigame/26Shooting/mg_shooting_mask.h"
 #include "src/minigame/26Shooting/mini26_shooting.h"
 #include "src/minigame/26Shooting/shooting_pad.h"
+#include "src/minigame/26Shooting/shooting_player.h"
 #include "src/minigame/26Shooting/shooting_result.h"
 #include "src/minigame/26Shooting/shooting_save_record.h"
 #include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
+#include "src/scene/scene_pass.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/minigame/18BattingCenter/mg_camera_fixture.h"
 
@@ -196,6 +198,63 @@ TEST_F(ShootingGameFlow, TitleOpensThenWaitsForConfirm) {
     EXPECT_EQ(Game().m_state, 7);
     EXPECT_EQ(Game().m_title->m_done, 0);
     EXPECT_EQ(Game().m_level, nullptr);
+}
+
+// One lone cube of corners (0|1, 0|1, 0|1) in the core's world.
+MGShootingCube* MakeLoneCube(MGShootingCubeWorld& w) {
+    MGShootingCubeParts parts;
+    for (int32_t i = 0; i < 8; ++i)
+        parts.corners[i] = w.CreateVertex({float(i & 1), float((i >> 1) & 1), float((i >> 2) & 1), 1.0f});
+    for (int32_t e = 0; e < 12; ++e) {
+        const ShootingCubeEdgeShape& s = kShootingCubeEdges[e];
+        parts.edges[e] = w.CreateEdge(s.axis, 0.0f, parts.corners[s.a], parts.corners[s.b]);
+    }
+    MGShootingCube* cube = w.CreateCube(parts);
+    for (MGShootingCubeVertex* v : parts.corners) v->Release();
+    for (MGShootingCubeEdge* e : parts.edges) e->Release();
+    return cube;
+}
+
+TEST_F(ShootingGameFlow, CoreOwnsTheCubeWorldAndStepsItEachFrame) {
+    ASSERT_EQ(MGShootingCubeWorld::Instance(), &Game().m_cubes);
+    MGShootingCube* cube = MakeLoneCube(Game().m_cubes);
+    ASSERT_NE(cube, nullptr);
+    for (int32_t i = 0; i < 8; ++i) cube->corners[i]->position.y += 8.0f;
+    action->PostUpdate();
+    EXPECT_FLOAT_EQ(cube->centre.y, 8.5f);
+    action->DestroyNow();
+    action = nullptr;
+    EXPECT_EQ(MGShootingCubeWorld::Instance(), nullptr);
+}
+
+TEST_F(ShootingGameFlow, TangentFramesAreBuiltInTheWorldPassOnly) {
+    MGShootingCube* cube = MakeLoneCube(Game().m_cubes);
+    ASSERT_NE(cube, nullptr);
+    cube->corners[1]->position.x = 3.0f;  // stretch the x edge 0-1
+    const int32_t saved = SceneCameras.currentPass;
+    const struct {
+        int32_t pass;
+        int32_t counted;
+    } cases[] = {{18, 0}, {5, 0}, {12, 1}};
+    for (const auto& c : cases) {
+        SceneCameras.currentPass = c.pass;
+        action->Draw();
+        EXPECT_EQ(cube->corners[0]->tangentCounts[0], c.counted) << c.pass;
+        EXPECT_EQ(cube->corners[0]->tangentCounts[1], c.counted) << c.pass;
+    }
+    SceneCameras.currentPass = saved;
+    EXPECT_FLOAT_EQ(cube->corners[0]->tangent.x, 3.0f);
+    EXPECT_FLOAT_EQ(cube->corners[0]->bitangent.z, 1.0f);
+    EXPECT_FLOAT_EQ(cube->corners[1]->tangent.x, 3.0f);  // its one x edge is 0-1 as well
+}
+
+TEST_F(ShootingGameFlow, EndScreenPutsThePlayerIntoItsEndState) {
+    MGShootingPlayer player;
+    ASSERT_EQ(MGShootingPlayer::Instance(), &player);
+    Jump(12);
+    action->PostUpdate();
+    EXPECT_EQ(Game().m_state, 13);
+    EXPECT_EQ(player.m_state, MGShootingPlayer::kStateEnded);
 }
 
 TEST(ShootingOrdinals, PlaceSuffixes) {
