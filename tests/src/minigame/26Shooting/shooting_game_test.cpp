@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
@@ -19,6 +20,10 @@
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
 #include "src/scene/scene_pass.h"
+#include "src/minigame/26Shooting/shooting_piece_mesh.h"
+#include "src/stage/water_map.h"
+#include "src/stage_parts/stage_parts_mesh.h"
+#include "tests/support/graphics_fixture.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/minigame/18BattingCenter/mg_camera_fixture.h"
 
@@ -255,6 +260,44 @@ TEST_F(ShootingGameFlow, EndScreenPutsThePlayerIntoItsEndState) {
     action->PostUpdate();
     EXPECT_EQ(Game().m_state, 13);
     EXPECT_EQ(player.m_state, MGShootingPlayer::kStateEnded);
+}
+
+std::vector<uint16_t> g_stageMeshIds;
+
+TEST_F(ShootingGameFlow, LoadingMakesThePieceMeshesWaterMapAndCubeTextureOnceAndWaitsForTheSheets) {
+    zelk_test::ScopedGraphics graphics;
+    g_CreateBattingPad = []() -> CSIXAXISListener* { return new CSIXAXISListener; };
+    g_stageMeshIds.clear();
+    const StageMeshLookup previous = SetStageMeshLookup([](CActionStage*, uint16_t id, stage::CStageArea*) -> IStagePartMesh* {
+        g_stageMeshIds.push_back(id);
+        return nullptr;
+    });
+    Jump(2);
+    action->PostUpdate();
+    MGShootingResource& res = Game().m_resources;
+    MGShootingPieceMesh* first[kShootingPieceMeshKinds];
+    for (int32_t k = 0; k < kShootingPieceMeshKinds; ++k) {
+        first[k] = res.GetPieceMesh(k);
+        EXPECT_NE(first[k], nullptr) << k;
+    }
+    ASSERT_NE(res.m_waterMap, nullptr);
+    const WaterMapRender* map = res.m_waterMap;
+    EXPECT_NE(res.m_cubeTexture, -1);
+    const int32_t cube = res.m_cubeTexture;
+    EXPECT_EQ(res.GetWaterMapId(), map->GetMapId());
+    // No sound system answers: the sheets are not had, so the gallery keeps loading and has not looked
+    // for its stage meshes yet.
+    EXPECT_EQ(Game().m_state, 2);
+    EXPECT_EQ(res.m_sheetsLoaded, 0u);
+    EXPECT_TRUE(g_stageMeshIds.empty());
+    action->PostUpdate();
+    for (int32_t k = 0; k < kShootingPieceMeshKinds; ++k) EXPECT_EQ(res.GetPieceMesh(k), first[k]) << k;
+    EXPECT_EQ(res.m_waterMap, map);
+    EXPECT_EQ(res.m_cubeTexture, cube);
+    EXPECT_EQ(map->RefCount(), 1);
+    SetStageMeshLookup(previous);
+    action->DestroyNow();
+    action = nullptr;
 }
 
 TEST(ShootingOrdinals, PlaceSuffixes) {
