@@ -7,7 +7,8 @@
 
 namespace MGShooting {
 
-// Minimal for now: only the state the core sets exists (6 once the end screen is up); the aiming, the
+// Minimal for now: only the state the core sets (6 once the end screen is up) and the position the cameras
+// read exist; the aiming, the
 // bullets and the sparks come with the gun. The object registers itself as the gallery's one player.
 class MGShootingPlayer : public MGShootingObj {
 public:
@@ -20,6 +21,8 @@ public:
     static MGShootingPlayer* Instance() { return s_instance; }
 
     int32_t m_state = 0;
+    // Where the gun stands in the world; the cameras frame it.
+    float m_position[4] = {};
 
 private:
     static inline MGShootingPlayer* s_instance = nullptr;
