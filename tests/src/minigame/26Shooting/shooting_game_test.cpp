@@ -24,6 +24,10 @@
 #include "src/stage/water_map.h"
 #include "src/stage_parts/stage_parts_mesh.h"
 #include "tests/support/graphics_fixture.h"
+#include "tests/support/recording_context.h"
+#include "engine/gs/render_context.h"
+#include "src/render_target/render_target.h"
+#include <cstring>
 #include "src/wanderer/random15.h"
 #include "tests/src/minigame/18BattingCenter/mg_camera_fixture.h"
 
@@ -298,6 +302,82 @@ TEST_F(ShootingGameFlow, LoadingMakesThePieceMeshesWaterMapAndCubeTextureOnceAnd
     SetStageMeshLookup(previous);
     action->DestroyNow();
     action = nullptr;
+}
+
+struct ShootingSeenVertex {
+    float x, y, z;
+    uint32_t colour;
+    float u, v;
+};
+ShootingSeenVertex VertexOf(const zelk_test::recorded_draw& d, size_t i) {
+    ShootingSeenVertex v{};
+    if (d.stride == sizeof v && (i + 1) * sizeof v <= d.vertices.size()) std::memcpy(&v, d.vertices.data() + i * sizeof v, sizeof v);
+    return v;
+}
+
+TEST_F(ShootingGameFlow, ResultScreenDrawsItsFrameTitleAndRowsInTheOverlayPass) {
+    zelk_test::ScopedGraphics graphics;
+    RenderTargetCreate();
+    ASSERT_TRUE(CRenderTarget::Exists());
+    Game().m_level = MGShootingLevelControl::Create();
+    Game().m_level->m_state = 12;
+    Game().m_level->m_score.Set(900000);  // place 6
+    Jump(9);
+    action->PostUpdate();
+    ASSERT_NE(MGShootingResult::Instance(), nullptr);
+    const MGShootingResult& r = *MGShootingResult::Instance();
+    const int32_t saved = SceneCameras.currentPass;
+    SceneCameras.currentPass = 12;
+    action->Draw();
+    std::vector<zelk_test::recorded_draw> draws;
+    {
+        zelk_test::recording_context recording;
+        SceneCameras.currentPass = 18;
+        action->Draw();
+        draws = recording.draws();
+    }
+    SceneCameras.currentPass = saved;
+    size_t frame = draws.size();
+    for (size_t i = 0; i < draws.size() && frame == draws.size(); ++i)
+        if (draws[i].count == 12 && VertexOf(draws[i], 4).colour == 0xFF0000FFu) frame = i;
+    ASSERT_LT(frame + 3, draws.size());
+    // "RESULT": six glyph quads from the window's left edge, each 36 s wide, the first an "R".
+    const zelk_test::recorded_draw& title = draws[frame + 1];
+    ASSERT_EQ(title.count, 24u);
+    const float left = VertexOf(title, 0).x;
+    const float s = (VertexOf(title, 1).x - left) / 36.0f;
+    ASSERT_GT(s, 0.0f);
+    EXPECT_NEAR(VertexOf(title, 2).y - VertexOf(title, 0).y, 43.2f * s, 1e-3f);
+    EXPECT_EQ(VertexOf(title, 0).colour, 0xFF00FFFFu);
+    EXPECT_NEAR(VertexOf(title, 0).u, 0.01171875f + 1.0f / 16.0f, 1e-6f);  // "R" is the second of "Q".."Z"
+    EXPECT_NEAR(VertexOf(title, 0).v, 0.515625f, 1e-6f);
+    // The frame: black, blue, black, the inner one 4 s around the window.
+    const float a = 4.0f * s;
+    EXPECT_EQ(VertexOf(draws[frame], 0).colour, 0xFF000000u);
+    EXPECT_EQ(VertexOf(draws[frame], 8).colour, 0xFF000000u);
+    EXPECT_NEAR(VertexOf(draws[frame], 8).x, left - a, 1e-3f);
+    // "Level" and "SCORE" give (5 + 1) x 16 each.
+    const float width = 96.0f + 110.0f + r.m_levelWidth + 20.0f + 96.0f + r.m_scoreWidth + 10.0f;
+    EXPECT_NEAR(VertexOf(draws[frame], 9).x - VertexOf(draws[frame], 8).x, width * s + 2.0f * a, 1e-2f);
+    const float top = VertexOf(draws[frame], 8).y + a;
+    EXPECT_NEAR(VertexOf(draws[frame], 10).y - a - top, r.m_height * s, 1e-2f);
+    // The row backgrounds: 33 quads, the run's own row (6) highlighted and taller.
+    const zelk_test::recorded_draw& rows = draws[frame + 2];
+    ASSERT_EQ(rows.count, 132u);
+    EXPECT_EQ(VertexOf(rows, 4 * 6).colour, 0xFF00FFFFu);
+    EXPECT_EQ(VertexOf(rows, 4 * 5).colour, 0xFF0000FFu);
+    EXPECT_NEAR(VertexOf(rows, 4 * 6).y, r.m_rows[6].pos[1] * s + top + r.m_scroll * s, 1e-2f);
+    EXPECT_NEAR(VertexOf(rows, 4 * 6 + 2).y - VertexOf(rows, 4 * 6).y, 24.0f * s, 1e-3f);
+    EXPECT_NEAR(VertexOf(rows, 4 * 5 + 2).y - VertexOf(rows, 4 * 5).y, 19.2f * s, 1e-3f);
+    // The first row's place label "1st" at left + 10 s.
+    const zelk_test::recorded_draw& place = draws[frame + 3];
+    EXPECT_EQ(place.count, 12u);
+    EXPECT_NEAR(VertexOf(place, 0).x, left + 10.0f * s, 1e-3f);
+    EXPECT_NEAR(VertexOf(place, 0).u, 0.01171875f + 1.0f / 16.0f, 1e-6f);
+    EXPECT_NEAR(VertexOf(place, 4).u, 0.01171875f + 2.0f / 16.0f, 1e-6f);  // "s" is the third of "q".."z"
+    action->DestroyNow();
+    action = nullptr;
+    RenderTargetDestroy();
 }
 
 TEST(ShootingOrdinals, PlaceSuffixes) {
