@@ -19,6 +19,8 @@
 #include "src/mission/mission_flags.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
+#include "src/sixaxis_slot.h"
+#include "port/button_assignment.h"
 #include "src/scene/scene_pass.h"
 #include "src/minigame/26Shooting/shooting_piece_mesh.h"
 #include "src/stage/water_map.h"
@@ -378,6 +380,69 @@ TEST_F(ShootingGameFlow, ResultScreenDrawsItsFrameTitleAndRowsInTheOverlayPass) 
     action->DestroyNow();
     action = nullptr;
     RenderTargetDestroy();
+}
+
+TEST_F(ShootingGameFlow, ResultScreenWaitsThenOpensAndScrollsWithinItsBounds) {
+    const struct {
+        uint32_t score;
+        int32_t place;
+        float bound;
+    } cases[] = {{900000, 6, -363.2f}, {380000, 32, -390.4f}};
+    for (const auto& c : cases) {
+        CSIXAXISSlot slot;
+        auto* pad = new CSIXAXISListener;  // the core's own listener, freed with the core
+        pad->m_slot = &slot;
+        Game().m_pad = pad;
+        Game().m_level = MGShootingLevelControl::Create();
+        Game().m_level->m_state = 12;
+        Game().m_level->m_score.Set(c.score);
+        Jump(9);
+        action->PostUpdate();
+        MGShootingResult* r = MGShootingResult::Instance();
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->m_place, c.place);
+        EXPECT_EQ(r->m_state, 3);
+        EXPECT_EQ(r->m_wait, 30);
+        const uint32_t confirm = 1u << ConfirmButtonIndex;
+        auto press = [&](uint32_t bits) {
+            slot.m_state.pressed = bits;
+            for (int32_t b = 0; b < 32; ++b) slot.m_state.frames[b] = (bits >> b) & 1u;
+        };
+        // A press during the wait is not taken.
+        press(confirm);
+        for (int32_t i = 0; i < 30; ++i) action->PostUpdate();
+        EXPECT_EQ(r->m_state, 3);
+        EXPECT_EQ(r->m_wait, 0);
+        action->PostUpdate();
+        EXPECT_EQ(r->m_state, 5);
+        EXPECT_EQ(r->m_scrollTarget, 0.0f);
+        EXPECT_EQ(r->m_heightTarget, 512.0f);
+        press(0);
+        // Held down: the list scrolls one row step a frame and stops at the bound.
+        slot.m_state.held = 0x2000u;
+        for (int32_t i = 0; i < 200; ++i) action->PostUpdate();
+        EXPECT_FLOAT_EQ(r->m_scroll, c.bound) << c.place;
+        EXPECT_FLOAT_EQ(r->m_height, 512.0f);
+        slot.m_state.held = 0x1000u;
+        action->PostUpdate();
+        EXPECT_FLOAT_EQ(r->m_scroll, c.bound + 8.533334f) << c.place;
+        for (int32_t i = 0; i < 200; ++i) action->PostUpdate();
+        EXPECT_FLOAT_EQ(r->m_scroll, 0.0f);
+        slot.m_state.held = 0;
+        press(confirm);
+        action->PostUpdate();
+        EXPECT_EQ(r->m_state, 6);
+        EXPECT_TRUE(MGShootingResult::IsDone());
+        press(0);
+        // The core closes it and moves on to the end screen.
+        action->PostUpdate();
+        action->PostUpdate();
+        EXPECT_EQ(MGShootingResult::Instance(), nullptr);
+        EXPECT_GE(Game().m_state, 13);
+        Game().m_pad = nullptr;
+        MGShootingResult::s_pad = nullptr;
+        delete pad;
+    }
 }
 
 TEST(ShootingOrdinals, PlaceSuffixes) {
