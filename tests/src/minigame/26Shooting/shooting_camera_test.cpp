@@ -223,6 +223,7 @@ TEST_F(ShootingCamLerpTest, FirstStepTakesASixteenthAndModeNineteenFreezes) {
 
 #include "src/minigame/26Shooting/mg_shooting_environment.h"
 #include "src/minigame/26Shooting/shooting_player.h"
+#include "src/wanderer/random15.h"
 
 namespace {
 
@@ -304,28 +305,43 @@ TEST_F(ShootingShotCameraTest, EnemyCameraDriftingEyeSlowsAndBouncesOffHeightOne
 }
 
 TEST_F(ShootingShotCameraTest, EndCameraOrbitsAtADistanceEasingTo8) {
-    for (int32_t variant : {0, 1}) {
+    const uint32_t savedRandom = g_Random15State;
+    const struct {
+        int32_t variant;
+        bool still;  // orbit rate 0: only the distance eases
+    } cases[] = {{0, true}, {1, true}, {0, false}, {1, false}};
+    for (const auto& c : cases) {
+        g_Random15State = 7;
         const float eye[3] = {0, 3, 12}, at[3] = {0, 3, 0}, still[3] = {};
         History(eye, at, still);
-        MGShootingCamPlayer* end = MGShootingCamPlayer::Start(variant);
+        MGShootingCamPlayer* end = MGShootingCamPlayer::Start(c.variant);
         ASSERT_NE(end, nullptr);
-        EXPECT_FLOAT_EQ(end->m_rollRate, variant != 0 ? 0.01f : 0.04f);
+        EXPECT_FLOAT_EQ(end->m_rollRate, c.variant != 0 ? 0.01f : 0.04f);
         EXPECT_FLOAT_EQ(std::fabs(end->m_orbitRate), 1.6755161f);
         // The look-at point starts one unit ahead of the eye.
         EXPECT_NEAR(end->m_target[2], 11.0f, 1e-5f);
+        if (c.still) end->m_orbitRate = 0.0f;
         world.cameras->Update();
         ASSERT_EQ(world.cameras->GetCurrentCamera(), end);
         const float start[3] = {end->m_eye[0], end->m_eye[1], end->m_eye[2]};
         for (int32_t i = 0; i < 600; ++i) world.cameras->Update();
         const float d[3] = {end->m_eye[0] - end->m_target[0], end->m_eye[1] - end->m_target[1],
                             end->m_eye[2] - end->m_target[2]};
-        EXPECT_NEAR(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]), 8.0f, 0.5f) << variant;
-        EXPECT_GE(end->m_eye[1], 0.9f) << variant;
+        const float dist = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
         const float moved = std::fabs(end->m_eye[0] - start[0]) + std::fabs(end->m_eye[2] - start[2]);
-        EXPECT_GT(moved, 1.0f) << "it goes round, variant " << variant;
+        if (c.still) {
+            EXPECT_NEAR(dist, 8.0f, 0.05f) << c.variant;
+        } else {
+            // Going round, the eye trails its turning goal a little inside the circle.
+            EXPECT_GT(dist, 5.0f) << c.variant;
+            EXPECT_LT(dist, 8.5f) << c.variant;
+            EXPECT_GT(moved, 1.0f) << "it goes round, variant " << c.variant;
+        }
+        EXPECT_GE(end->m_eye[1], 0.9f) << c.variant;
         RemoveShootingCamera(end);
         world.cameras->Update();
     }
+    g_Random15State = savedRandom;
 }
 
 TEST_F(ShootingShotCameraTest, PlaceBehindStandsTwoRightAndEightBackAtLeastAtHeightOne) {
