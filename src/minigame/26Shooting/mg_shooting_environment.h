@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "src/effect/effect_solar_cycle.h"
+
 namespace MGShooting {
 
 class MGShootingEnvironment {
@@ -28,6 +30,10 @@ public:
     float m_driftDir[4] = {};
     float m_driftVelocity[4] = {};
     float m_sunTime = 0.0f;
+    // The sun's place in its cycle: day of the year and hour of the day.
+    EffectSolarCycle m_sunCycle;
+    float m_dayOfYear = 0.0f;
+    float m_hour = 12.0f;
 
 private:
     static inline MGShootingEnvironment* s_instance = nullptr;

@@ -48,6 +48,9 @@ public:
     // Takes the pose, up axis and velocities the history recorded, and stores the look-at matrix.
     void SetUpFromHistory();
     void StoreLookAt();
+    // Poses the camera behind an object (its matrix: right, up, forward, position rows) as seen through a
+    // reference view: two units to the right of it and eight behind, the eye at least at height 1.
+    void PlaceBehind(const float* objectMatrix, const float* referenceView);
 
     int32_t m_id = -1;
     float m_eyeVelocity[4] = {};
@@ -64,6 +67,7 @@ struct MGShootingCamEnemyParams {
 class MGShootingCamEnemy final : public MGShootingCamBase {
 public:
     static MGShootingCamEnemy* Start(const MGShootingCamEnemyParams* params);
+    void Update() override;
     MGShootingCamEnemyParams m_params;
     float m_eyeOffset[4] = {};
 };
@@ -78,15 +82,35 @@ public:
     CCameraBase* m_destination = nullptr;
 };
 
+// The play camera: follows the player from behind and to the right for the whole game.
+class MGShootingCamGame final : public MGShootingCamBase {
+public:
+    MGShootingCamGame();
+    // From the player's world matrix (right, up, forward, position rows).
+    static MGShootingCamGame* Start(const float* worldMatrix);
+    void Update() override { Follow(); }
+    void Follow();
+};
+
+// Orbits the look-at point, easing its distance toward 8 and its look-at toward the player.
 class MGShootingCamPlayer final : public MGShootingCamBase {
 public:
     static MGShootingCamPlayer* Start(int32_t variant);
+    void Update() override;
     int32_t m_variant = 0;
+    float m_orbitRate = 0.0f;
+    float m_rollRate = 0.0f;
+    float m_driftCoupling = 0.0f;
+    float m_orbitAxis[4] = {};
 };
 
+// Opens on the sun with a narrow view that widens to 50 degrees over 180 frames while the gaze sinks to
+// the sun's mirror image below the horizon.
 class MGShootingCamTitle final : public MGShootingCamBase {
 public:
     static MGShootingCamTitle* Start();
+    void Update() override;
+    void GetGazeDirection(float* out) const;
     uint32_t m_framesLeft = 180;
 };
 

@@ -11,6 +11,7 @@
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/minigame/26Shooting/shooting_pad.h"
+#include "src/minigame/26Shooting/shooting_player.h"
 #include "src/minigame/26Shooting/mg_shooting_level_control.h"
 #include "src/minigame/26Shooting/mg_shooting_mask.h"
 #include "src/minigame/26Shooting/shooting_result.h"
@@ -174,6 +175,7 @@ void MGShootingGame::Update() {
     m_sound.Update();
     const float dt = g_pActionManager != nullptr ? g_pActionManager->GetScaledDeltaTime(0) : 1.0f;
     m_background.Update(dt);
+    m_cubes.Step();
     m_objects.Update(dt, m_background.m_driftVelocity);
 }
 
@@ -213,6 +215,7 @@ void MGShootingGame::EndScreen() {
     m_wait = 30;
     delete m_level;
     m_level = nullptr;
+    if (MGShootingPlayer* player = MGShootingPlayer::Instance()) player->m_state = MGShootingPlayer::kStateEnded;
 }
 
 void MGShootingGame::EaseEndDrift() {
@@ -304,9 +307,11 @@ int32_t MGShootingGame::RunState() {
 void MGShootingGame::DrawWorld() {
     m_background.Draw();
     m_objects.UpdatePassMask();
+    m_cubes.UpdateTangents();
 }
 
 void MGShootingGame::DrawOverlay() {
+    m_cubes.Draw();
     m_objects.Draw();
     CSEObj* prompt = m_resources.GetLayoutObj(1);
     if (prompt == nullptr || g_pFont == nullptr || (prompt->m_flags & 1u) == 0 || prompt->IsHidden()) return;

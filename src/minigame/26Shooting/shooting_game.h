@@ -6,6 +6,7 @@
 
 #include "src/minigame/26Shooting/mg_shooting_environment.h"
 #include "src/minigame/26Shooting/shooting_camera.h"
+#include "src/minigame/26Shooting/shooting_cube_world.h"
 #include "src/minigame/26Shooting/shooting_obj.h"
 #include "src/minigame/26Shooting/shooting_resource.h"
 #include "src/minigame/26Shooting/shooting_sound.h"
@@ -68,6 +69,7 @@ public:
     MGShootingLevelControl* m_level = nullptr;
     MGShootingTitle* m_title = nullptr;
     MGShootingObjList m_objects;
+    MGShootingCubeWorld m_cubes;
     MGShootingResource m_resources;
     MGShootingCamHistory m_cameras;
     MGShootingViewFrustum m_frustum;

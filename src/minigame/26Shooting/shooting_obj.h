@@ -31,6 +31,8 @@ public:
     MGShootingObj& operator=(const MGShootingObj&) = delete;
     // The root destructor takes the object out of its list.
     virtual ~MGShootingObj() { m_link.Unlink(); }
+    // Ends the object; bit 0 of flags also gives its memory back (every object the factories make).
+    void Destroy(uint32_t flags);
     // 0: the object is finished and is destroyed now.
     virtual int32_t Update(const MGShootingUpdateContext& context);
     virtual void Draw(int32_t pass);
@@ -43,16 +45,6 @@ public:
 
     uint32_t m_passMask = 0;
     OwnerLink m_link;
-};
-
-// The composites of the offscreen passes; the list calls them around the objects' draws (pass 1 and 4:
-// target 42 and its filter; passes 2 and 3: the glow chain). Tests put a recorder in.
-struct ShootingPassComposer {
-    virtual ~ShootingPassComposer() = default;
-    virtual void BeginOffscreen(int32_t pass) { (void)pass; }
-    virtual void EndOffscreen(int32_t pass) { (void)pass; }
-    virtual void BeginGlow() {}
-    virtual void EndGlow() {}
 };
 
 class MGShootingObjList {
@@ -75,10 +67,21 @@ public:
     uint32_t m_passMask = 0;
     OwnerLink m_head;
     OwnerLink m_tail;
-    ShootingPassComposer* m_composer = nullptr;
+
+    // Pass 1 drawn into target 42 and laid over the frame lit by the sun; pass 4 the same with the shots'
+    // filter; passes 2 and 3 drawn into target 4 and laid over the frame with their blurred glow.
+    void DrawSunlitPass();
+    void DrawOverlayPass();
+    void DrawGlowPasses();
 
 private:
     void DrawPass(int32_t pass);
+    void DrawOffscreenPass(int32_t pass, const char* pixelProgram);
 };
+
+// The glow chain: `texture` blurred down into `vertical` (taps up and down), then across into `horizontal`;
+// then softened into `soft`.
+void MGShootingGlowBlur(int32_t horizontal, int32_t vertical, int32_t texture);
+void MGShootingGlowSoften(int32_t soft, int32_t texture);
 
 }  // namespace MGShooting

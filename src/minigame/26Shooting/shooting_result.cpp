@@ -2,7 +2,20 @@
 
 #include <new>
 
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/gs/immediate_draw.h"
+#include "engine/gs/render_context.h"
+#include "engine/gs/transform_state.h"
+#include "src/effect/effect_draw_state.h"
+#include "src/minigame/26Shooting/shooting_draw_text.h"
 #include "src/minigame/26Shooting/shooting_game.h"
+#include "src/minigame/26Shooting/shooting_resource.h"
+#include "src/string_tbl/text_tables.h"
 #include "src/minigame/26Shooting/shooting_sound.h"
 #include "src/sixaxis_slot.h"
 
@@ -22,6 +35,29 @@ int32_t DecimalDigits(uint32_t v) {
 float ShootingEase(float value, float target) {
     if (value < target) return value + kShootingEaseStep < target ? value + kShootingEaseStep : target;
     return value - kShootingEaseStep > target ? value - kShootingEaseStep : target;
+}
+
+// A string-table text, or its default while the table has none.
+const char* ShootingText(const char* text, const char* fallback) {
+    return text != nullptr && text[0] != '\0' ? text : fallback;
+}
+
+struct ShootingQuadVertex {
+    float x, y, z;
+    uint32_t colour;
+    float u, v;
+};
+
+void ShootingQuad(ShootingQuadVertex* v, float x0, float y0, float x1, float y1, uint32_t colour) {
+    v[0] = {x0, y0, 0.0f, colour, 0.0f, 0.0f};
+    v[1] = {x1, y0, 0.0f, colour, 1.0f, 0.0f};
+    v[2] = {x1, y1, 0.0f, colour, 1.0f, 1.0f};
+    v[3] = {x0, y1, 0.0f, colour, 0.0f, 1.0f};
+}
+
+void ShootingTextAt(const char* text, float x, float y, uint32_t colour, float size, float height) {
+    const float at[3] = {x, y, 0.0f};
+    MGShootingDrawText(text, at, colour, size, height);
 }
 
 // Held and enabled on the listener.
@@ -47,10 +83,15 @@ bool MGShootingResult::Show(const MGShootingRankSnapshot& snapshot) {
         g_shootingResult->m_closing = 0;
         return true;
     }
+    // The screen lives in the effect heap with the gallery's other game objects.
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_EFFECT, 0);
     auto* screen = new (std::nothrow) MGShootingResult;
+    if (screen != nullptr) {
+        screen->SetUp(snapshot);
+        if (MGShootingObj::RegisterOrDestroy(screen) == nullptr) screen = nullptr;
+    }
+    vqd::heap_pop_category();
     if (screen == nullptr) return false;
-    screen->SetUp(snapshot);
-    if (MGShootingObj::RegisterOrDestroy(screen) == nullptr) return false;
     g_shootingResult = screen;
     return true;
 }
@@ -120,6 +161,93 @@ int32_t MGShootingResult::Update(const MGShootingUpdateContext& context) {
     m_scroll = ShootingEase(m_scroll, m_scrollTarget);
     m_height = ShootingEase(m_height, m_heightTarget);
     return m_closing != 0 ? 0 : 1;
+}
+
+}  // namespace MGShooting
+
+namespace MGShooting {
+
+void MGShootingResult::Draw(int32_t pass) {
+    (void)pass;
+    const vqd::render_context* ctx = vqd::gs_current_render_context();
+    if (ctx == nullptr) return;
+    const float sw = ctx->transform.screen_size_2d.v[0], sh = ctx->transform.screen_size_2d.v[1];
+    if (sw <= 0.0f || sh <= 0.0f) return;
+    const float s = sh / sw > 0.5625f ? sw / 1280.0f : sh / 720.0f;
+    const char* levelText = ShootingText(ShootingLevelLabelText, "Level");
+    const char* scoreText = ShootingText(ShootingScoreLabelText, "SCORE");
+    const float lw = float(std::strlen(levelText) + 1) * 16.0f;
+    const float scw = float(std::strlen(scoreText) + 1) * 16.0f;
+    const float width = lw + 110.0f + m_levelWidth + 20.0f + scw + m_scoreWidth + 10.0f;
+    const float left = (sw - width * s) * 0.5f, right = (sw + width * s) * 0.5f;
+    const float top = (sh - m_height * s) * 0.5f, bottom = (sh + m_height * s) * 0.5f;
+
+    // The frame: the margins are scaled as they always were, b and c on top of an already scaled a.
+    effect_draw::SetDepthMode(3);
+    effect_draw::SetBlendPreset(0);
+    effect_draw::SetScreenColourShaders();
+    vqd::gs_set_world_default();
+    const float a = 4.0f * s, b = (a + 8.0f) * s, c = (b + 8.0f) * s, t = (a + 43.2f) * s, u = (t + 8.0f) * s;
+    if (auto* v = static_cast<ShootingQuadVertex*>(vqd::gs_begin_quads(12, sizeof(ShootingQuadVertex)))) {
+        ShootingQuad(v, left - c, top - u, right + c, bottom + c, 0xFF000000u);
+        ShootingQuad(v + 4, left - b, top - t, right + b, bottom + b, 0xFF0000FFu);
+        ShootingQuad(v + 8, left - a, top - a, right + a, bottom + a, 0xFF000000u);
+        vqd::gs_end_quads();
+    }
+
+    effect_draw::SetBlendPreset(1);
+    effect_draw::SetScreenTextureShaders();
+    const MGShootingResource* res = MGShootingResource::Instance();
+    effect_draw::SetTexture(0, res != nullptr ? res->GetPictureId(0) : -1);
+    ShootingTextAt("RESULT", left, top - t, 0xFF00FFFFu, 36.0f * s, 43.2f * s);
+
+    const int32_t clip[4] = {int32_t(left), int32_t(top), int32_t(right), int32_t(bottom)};
+    vqd::gs_set_screen_rect(clip, 0);
+
+    const float base = top + m_scroll * s;
+    effect_draw::SetBlendPreset(0);
+    effect_draw::SetScreenColourShaders();
+    if (auto* v = static_cast<ShootingQuadVertex*>(vqd::gs_begin_quads(4 * 33, sizeof(ShootingQuadVertex)))) {
+        for (int32_t i = 0; i < 33; ++i) {
+            const bool own = i == m_place;
+            const float y = m_rows[i].pos[1] * s + base;
+            ShootingQuad(v + 4 * i, left, y, right, y + (own ? 24.0f : 19.2f) * s, own ? 0xFF00FFFFu : 0xFF0000FFu);
+        }
+        vqd::gs_end_quads();
+    }
+
+    effect_draw::SetBlendPreset(1);
+    effect_draw::SetScreenTextureShaders();
+    effect_draw::SetTexture(0, res != nullptr ? res->GetPictureId(0) : -1);
+    char buffer[64];
+    for (int32_t i = 0; i < 33; ++i) {
+        const MGShootingResultRow& row = m_rows[i];
+        const bool own = i == m_place;
+        const float size = (own ? 20.0f : 16.0f) * s, line = (own ? 24.0f : 19.2f) * s;
+        const uint32_t colour = own ? 0xFF0000FFu : row.entry.kind == 1 ? 0xFF00FFFFu : 0xFF0080FFu;
+        const float y = row.pos[1] * s + base;
+        const float labelY = y + (line - 19.2f * s) * 0.5f;
+        const float labelSize = 16.0f * s, labelLine = 19.2f * s;
+        if (i < 32) {
+            static const char* const kOrdinals[4] = {"%dst", "%dnd", "%drd", "%dth"};
+            const int32_t k = ShootingOrdinalKind(i);
+            std::snprintf(buffer, sizeof buffer, ShootingText(OrdinalSuffixFormatTexts[k], kOrdinals[k]), i + 1);
+            ShootingTextAt(buffer, left + 10.0f * s, labelY, colour, labelSize, labelLine);
+        }
+        const float levelLabelX = left + 110.0f * s;
+        std::snprintf(buffer, sizeof buffer, "%s:", levelText);
+        ShootingTextAt(buffer, levelLabelX, labelY, colour, labelSize, labelLine);
+        const float levelX = levelLabelX + lw * s;
+        std::snprintf(buffer, sizeof buffer, "%d", row.entry.level + 1);
+        ShootingTextAt(buffer, levelX, y, colour, size, line);
+        const float scoreLabelX = levelX + m_levelWidth * s + size;
+        std::snprintf(buffer, sizeof buffer, "%s:", scoreText);
+        ShootingTextAt(buffer, scoreLabelX, labelY, colour, labelSize, labelLine);
+        char digits[MGShootingScore::kMaxDigits + 1];
+        MGShootingScore::DigitsToText(row.digits, row.digitCount, digits);
+        ShootingTextAt(digits, scoreLabelX + scw * s, labelY, colour, labelSize, labelLine);
+    }
+    vqd::gs_set_screen_rect(nullptr, 0);
 }
 
 }  // namespace MGShooting

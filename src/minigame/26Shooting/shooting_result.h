@@ -37,6 +37,8 @@ public:
 
     void SetUp(const MGShootingRankSnapshot& snapshot);
     int32_t Update(const MGShootingUpdateContext& context) override;
+    // The framed window with its title, the rows' backgrounds and their texts, clipped to the window.
+    void Draw(int32_t pass) override;
 
     int32_t m_state = 1;
     int32_t m_wait = 0;

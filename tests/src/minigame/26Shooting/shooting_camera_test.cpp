@@ -220,3 +220,183 @@ TEST_F(ShootingCamLerpTest, FirstStepTakesASixteenthAndModeNineteenFreezes) {
 }
 
 }  // namespace
+
+#include "src/minigame/26Shooting/mg_shooting_environment.h"
+#include "src/minigame/26Shooting/shooting_player.h"
+#include "src/wanderer/random15.h"
+
+namespace {
+
+class ShootingShotCameraTest : public ShootingCamHistoryTest {
+protected:
+    // A still camera at `eye` looking at `target`, sampled so that the history holds the given eye velocity.
+    void History(const float* eye, const float* target, const float* velocity) {
+        auto* cam = new StillCamera;
+        for (int32_t i = 0; i < 3; ++i) cam->m_eye[i] = eye[i] - velocity[i], cam->m_target[i] = target[i];
+        Use(cam);
+        history.Reset();
+        world.cameras->m_cut = 0;
+        for (int32_t i = 0; i < 3; ++i) cam->m_eye[i] = eye[i];
+        history.Update(1.0f);
+    }
+    MGShootingCamHistory history;
+    MGShootingEnvironment env;
+};
+
+TEST_F(ShootingShotCameraTest, TitleViewWidensFrom5To50DegreesAndSinksToTheMirroredSun) {
+    env.m_dayOfYear = 100.0f;
+    env.m_hour = 9.0f;
+    const float eye[3] = {0, 2, 10}, at[3] = {0, 0, 0}, still[3] = {};
+    History(eye, at, still);
+    MGShootingCamTitle* title = MGShootingCamTitle::Start();
+    ASSERT_NE(title, nullptr);
+    EXPECT_NEAR(title->GetFov(), 0.0872664675f, 1e-7f);
+    EXPECT_GE(title->m_eye[1], 2.0f);
+    EXPECT_LE(title->m_eye[1], 4.0f);
+    float sun[4];
+    env.m_sunCycle.SunDirection(sun, 100.0f / 365.0f, 9.0f / 24.0f);
+    float gaze[4];
+    title->GetGazeDirection(gaze);
+    for (int32_t i = 0; i < 3; ++i) EXPECT_NEAR(gaze[i], sun[i], 1e-6f) << i;
+    const float dir[3] = {title->m_target[0] - title->m_eye[0], title->m_target[1] - title->m_eye[1],
+                          title->m_target[2] - title->m_eye[2]};
+    EXPECT_NEAR(dir[0] * title->m_up[0] + dir[1] * title->m_up[1] + dir[2] * title->m_up[2], 0.0f, 1e-5f);
+    // The manager updates the current camera once a frame.
+    world.cameras->Update();
+    ASSERT_EQ(world.cameras->GetCurrentCamera(), title);
+    const uint32_t afterSwitch = title->m_framesLeft;
+    EXPECT_LT(afterSwitch, 180u);
+    while (title->m_framesLeft > 1) world.cameras->Update();
+    EXPECT_EQ(title->GetFov(), 0.87266463f) << "50 degrees on the 179th update";
+    world.cameras->Update();
+    EXPECT_EQ(title->m_framesLeft, 0u);
+    title->GetGazeDirection(gaze);
+    EXPECT_NEAR(gaze[1], -0.5f * sun[1], 1e-6f);
+    EXPECT_NEAR(gaze[0], sun[0], 1e-6f);
+    for (int32_t i = 0; i < 20; ++i) world.cameras->Update();
+    EXPECT_EQ(title->m_framesLeft, 0u);
+    EXPECT_EQ(title->GetFov(), 0.87266463f);
+}
+
+TEST_F(ShootingShotCameraTest, EnemyCameraDriftingEyeSlowsAndBouncesOffHeightOne) {
+    const struct {
+        float y, vx, vy;
+        float eyeX, eyeY, velY;
+    } cases[] = {
+        {5.0f, 1.0f, 0.0f, 1.92f, 5.0f, 0.0f},     // 2 x 0.96
+        {2.0f, 0.0f, -3.0f, 0.0f, 1.0f, 1.44f},    // 2 - 5.76 floors at 1; -0.5 x -2.88
+        {2.0f, 0.0f, 0.25f, 0.0f, 2.48f, 0.24f},
+    };
+    for (const auto& c : cases) {
+        const float eye[3] = {0, c.y, 0}, at[3] = {0, 0, -10}, v[3] = {c.vx, c.vy, 0};
+        History(eye, at, v);
+        MGShootingCamEnemyParams params;
+        params.motionMode = 0;
+        params.rollRate = 0.01f;
+        MGShootingCamEnemy* shot = MGShootingCamEnemy::Start(&params);
+        ASSERT_NE(shot, nullptr);
+        shot->Update();
+        EXPECT_NEAR(shot->m_eye[0], c.eyeX, 1e-5f) << c.y << " " << c.vy;
+        EXPECT_NEAR(shot->m_eye[1], c.eyeY, 1e-5f) << c.y << " " << c.vy;
+        EXPECT_NEAR(shot->m_eyeVelocity[1], c.velY, 1e-5f) << c.y << " " << c.vy;
+        RemoveShootingCamera(shot);
+        world.cameras->Update();
+    }
+}
+
+TEST_F(ShootingShotCameraTest, EndCameraOrbitsAtADistanceEasingTo8) {
+    const uint32_t savedRandom = g_Random15State;
+    const struct {
+        int32_t variant;
+        bool still;  // orbit rate 0: only the distance eases
+    } cases[] = {{0, true}, {1, true}, {0, false}, {1, false}};
+    for (const auto& c : cases) {
+        g_Random15State = 7;
+        const float eye[3] = {0, 3, 12}, at[3] = {0, 3, 0}, still[3] = {};
+        History(eye, at, still);
+        MGShootingCamPlayer* end = MGShootingCamPlayer::Start(c.variant);
+        ASSERT_NE(end, nullptr);
+        EXPECT_FLOAT_EQ(end->m_rollRate, c.variant != 0 ? 0.01f : 0.04f);
+        EXPECT_FLOAT_EQ(std::fabs(end->m_orbitRate), 1.6755161f);
+        // The look-at point starts one unit ahead of the eye.
+        EXPECT_NEAR(end->m_target[2], 11.0f, 1e-5f);
+        if (c.still) end->m_orbitRate = 0.0f;
+        world.cameras->Update();
+        ASSERT_EQ(world.cameras->GetCurrentCamera(), end);
+        const float start[3] = {end->m_eye[0], end->m_eye[1], end->m_eye[2]};
+        for (int32_t i = 0; i < 600; ++i) world.cameras->Update();
+        const float d[3] = {end->m_eye[0] - end->m_target[0], end->m_eye[1] - end->m_target[1],
+                            end->m_eye[2] - end->m_target[2]};
+        const float dist = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        const float moved = std::fabs(end->m_eye[0] - start[0]) + std::fabs(end->m_eye[2] - start[2]);
+        if (c.still) {
+            EXPECT_NEAR(dist, 8.0f, 0.05f) << c.variant;
+        } else {
+            // Going round, the eye trails its turning goal a little inside the circle.
+            EXPECT_GT(dist, 5.0f) << c.variant;
+            EXPECT_LT(dist, 8.5f) << c.variant;
+            EXPECT_GT(moved, 1.0f) << "it goes round, variant " << c.variant;
+        }
+        EXPECT_GE(end->m_eye[1], 0.9f) << c.variant;
+        RemoveShootingCamera(end);
+        world.cameras->Update();
+    }
+    g_Random15State = savedRandom;
+}
+
+TEST_F(ShootingShotCameraTest, PlaceBehindStandsTwoRightAndEightBackAtLeastAtHeightOne) {
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    // Looking straight up from (0, 5, 0): right x, up z, back -y.
+    const float upward[16] = {1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 5, 1};
+    const struct {
+        const char* what;
+        const float* view;
+        float y;
+        float eye[3], at[3];
+    } cases[] = {
+        {"high enough", identity, 3.0f, {2, 3, 8}, {2, 3, 0}},
+        {"lifted to 1", identity, 0.0f, {2, 1, 8}, {2, 0, 0}},
+        {"straight below: behind along -z", upward, 5.0f, {2, 5, -8}, {2, 5, 0}},
+    };
+    const float still[3] = {};
+    History(still, still, still);
+    MGShootingCamGame* play = MGShootingCamGame::Start(nullptr);
+    ASSERT_NE(play, nullptr);
+    for (const auto& c : cases) {
+        const float object[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, c.y, 0, 1};
+        play->PlaceBehind(object, c.view);
+        for (int32_t i = 0; i < 3; ++i) {
+            EXPECT_NEAR(play->m_eye[i], c.eye[i], 1e-5f) << c.what << " " << i;
+            EXPECT_NEAR(play->m_target[i], c.at[i], 1e-5f) << c.what << " " << i;
+        }
+    }
+}
+
+TEST_F(ShootingShotCameraTest, PlayCameraStartsBehindThePlayerAndFollowsIt) {
+    const float still[3] = {};
+    History(still, still, still);
+    // Right x, up y, forward z, at (0, 2, 10).
+    const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 2, 10, 1};
+    MGShootingCamGame* play = MGShootingCamGame::Start(m);
+    ASSERT_NE(play, nullptr);
+    EXPECT_FLOAT_EQ(play->m_target[2], 8.0f);
+    EXPECT_FLOAT_EQ(play->m_eye[0], 8.0f);
+    EXPECT_FLOAT_EQ(play->m_eye[2], 8.0f);
+    // Without a player the camera holds still.
+    const float before = play->m_eye[0];
+    play->Follow();
+    EXPECT_EQ(play->m_eye[0], before);
+    MGShootingPlayer player;
+    player.m_position[0] = 0.0f, player.m_position[1] = 2.0f, player.m_position[2] = 10.0f;
+    world.cameras->Update();
+    ASSERT_EQ(world.cameras->GetCurrentCamera(), play);
+    for (int32_t i = 0; i < 300; ++i) world.cameras->Update();
+    const float* p = player.m_position;
+    const float d[3] = {play->m_eye[0] - p[0], play->m_eye[1] - p[1], play->m_eye[2] - p[2]};
+    const float dist = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    EXPECT_GT(dist, 4.0f);
+    EXPECT_LT(dist, 12.0f);
+    EXPECT_GE(play->m_eye[1], 1.0f);
+}
+
+}  // namespace

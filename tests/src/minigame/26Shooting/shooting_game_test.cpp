@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
@@ -11,12 +12,24 @@
 #include "src/minigame/26Shooting/mg_shooting_mask.h"
 #include "src/minigame/26Shooting/mini26_shooting.h"
 #include "src/minigame/26Shooting/shooting_pad.h"
+#include "src/minigame/26Shooting/shooting_player.h"
 #include "src/minigame/26Shooting/shooting_result.h"
 #include "src/minigame/26Shooting/shooting_save_record.h"
 #include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
+#include "src/sixaxis_slot.h"
+#include "port/button_assignment.h"
+#include "src/scene/scene_pass.h"
+#include "src/minigame/26Shooting/shooting_piece_mesh.h"
+#include "src/stage/water_map.h"
+#include "src/stage_parts/stage_parts_mesh.h"
+#include "tests/support/graphics_fixture.h"
+#include "tests/support/recording_context.h"
+#include "engine/gs/render_context.h"
+#include "src/render_target/render_target.h"
+#include <cstring>
 #include "src/wanderer/random15.h"
 #include "tests/src/minigame/18BattingCenter/mg_camera_fixture.h"
 
@@ -196,6 +209,240 @@ TEST_F(ShootingGameFlow, TitleOpensThenWaitsForConfirm) {
     EXPECT_EQ(Game().m_state, 7);
     EXPECT_EQ(Game().m_title->m_done, 0);
     EXPECT_EQ(Game().m_level, nullptr);
+}
+
+// One lone cube of corners (0|1, 0|1, 0|1) in the core's world.
+MGShootingCube* MakeLoneCube(MGShootingCubeWorld& w) {
+    MGShootingCubeParts parts;
+    for (int32_t i = 0; i < 8; ++i)
+        parts.corners[i] = w.CreateVertex({float(i & 1), float((i >> 1) & 1), float((i >> 2) & 1), 1.0f});
+    for (int32_t e = 0; e < 12; ++e) {
+        const ShootingCubeEdgeShape& s = kShootingCubeEdges[e];
+        parts.edges[e] = w.CreateEdge(s.axis, 0.0f, parts.corners[s.a], parts.corners[s.b]);
+    }
+    MGShootingCube* cube = w.CreateCube(parts);
+    for (MGShootingCubeVertex* v : parts.corners) v->Release();
+    for (MGShootingCubeEdge* e : parts.edges) e->Release();
+    return cube;
+}
+
+TEST_F(ShootingGameFlow, CoreOwnsTheCubeWorldAndStepsItEachFrame) {
+    ASSERT_EQ(MGShootingCubeWorld::Instance(), &Game().m_cubes);
+    MGShootingCube* cube = MakeLoneCube(Game().m_cubes);
+    ASSERT_NE(cube, nullptr);
+    for (int32_t i = 0; i < 8; ++i) cube->corners[i]->position.y += 8.0f;
+    action->PostUpdate();
+    EXPECT_FLOAT_EQ(cube->centre.y, 8.5f);
+    action->DestroyNow();
+    action = nullptr;
+    EXPECT_EQ(MGShootingCubeWorld::Instance(), nullptr);
+}
+
+TEST_F(ShootingGameFlow, TangentFramesAreBuiltInTheWorldPassOnly) {
+    MGShootingCube* cube = MakeLoneCube(Game().m_cubes);
+    ASSERT_NE(cube, nullptr);
+    cube->corners[1]->position.x = 3.0f;  // stretch the x edge 0-1
+    const int32_t saved = SceneCameras.currentPass;
+    const struct {
+        int32_t pass;
+        int32_t counted;
+    } cases[] = {{18, 0}, {5, 0}, {12, 1}};
+    for (const auto& c : cases) {
+        SceneCameras.currentPass = c.pass;
+        action->Draw();
+        EXPECT_EQ(cube->corners[0]->tangentCounts[0], c.counted) << c.pass;
+        EXPECT_EQ(cube->corners[0]->tangentCounts[1], c.counted) << c.pass;
+    }
+    SceneCameras.currentPass = saved;
+    EXPECT_FLOAT_EQ(cube->corners[0]->tangent.x, 3.0f);
+    EXPECT_FLOAT_EQ(cube->corners[0]->bitangent.z, 1.0f);
+    EXPECT_FLOAT_EQ(cube->corners[1]->tangent.x, 3.0f);  // its one x edge is 0-1 as well
+}
+
+TEST_F(ShootingGameFlow, EndScreenPutsThePlayerIntoItsEndState) {
+    MGShootingPlayer player;
+    ASSERT_EQ(MGShootingPlayer::Instance(), &player);
+    Jump(12);
+    action->PostUpdate();
+    EXPECT_EQ(Game().m_state, 13);
+    EXPECT_EQ(player.m_state, MGShootingPlayer::kStateEnded);
+}
+
+std::vector<uint16_t> g_stageMeshIds;
+
+TEST_F(ShootingGameFlow, LoadingMakesThePieceMeshesWaterMapAndCubeTextureOnceAndWaitsForTheSheets) {
+    zelk_test::ScopedGraphics graphics;
+    g_CreateBattingPad = []() -> CSIXAXISListener* { return new CSIXAXISListener; };
+    g_stageMeshIds.clear();
+    const StageMeshLookup previous = SetStageMeshLookup([](CActionStage*, uint16_t id, stage::CStageArea*) -> IStagePartMesh* {
+        g_stageMeshIds.push_back(id);
+        return nullptr;
+    });
+    Jump(2);
+    action->PostUpdate();
+    MGShootingResource& res = Game().m_resources;
+    MGShootingPieceMesh* first[kShootingPieceMeshKinds];
+    for (int32_t k = 0; k < kShootingPieceMeshKinds; ++k) {
+        first[k] = res.GetPieceMesh(k);
+        EXPECT_NE(first[k], nullptr) << k;
+    }
+    ASSERT_NE(res.m_waterMap, nullptr);
+    const WaterMapRender* map = res.m_waterMap;
+    EXPECT_NE(res.m_cubeTexture, -1);
+    const int32_t cube = res.m_cubeTexture;
+    EXPECT_EQ(res.GetWaterMapId(), map->GetMapId());
+    // No sound system answers: the sheets are not had, so the gallery keeps loading and has not looked
+    // for its stage meshes yet.
+    EXPECT_EQ(Game().m_state, 2);
+    EXPECT_EQ(res.m_sheetsLoaded, 0u);
+    EXPECT_TRUE(g_stageMeshIds.empty());
+    action->PostUpdate();
+    for (int32_t k = 0; k < kShootingPieceMeshKinds; ++k) EXPECT_EQ(res.GetPieceMesh(k), first[k]) << k;
+    EXPECT_EQ(res.m_waterMap, map);
+    EXPECT_EQ(res.m_cubeTexture, cube);
+    EXPECT_EQ(map->RefCount(), 1);
+    SetStageMeshLookup(previous);
+    action->DestroyNow();
+    action = nullptr;
+}
+
+struct ShootingSeenVertex {
+    float x, y, z;
+    uint32_t colour;
+    float u, v;
+};
+ShootingSeenVertex VertexOf(const zelk_test::recorded_draw& d, size_t i) {
+    ShootingSeenVertex v{};
+    if (d.stride == sizeof v && (i + 1) * sizeof v <= d.vertices.size()) std::memcpy(&v, d.vertices.data() + i * sizeof v, sizeof v);
+    return v;
+}
+
+TEST_F(ShootingGameFlow, ResultScreenDrawsItsFrameTitleAndRowsInTheOverlayPass) {
+    zelk_test::ScopedGraphics graphics;
+    RenderTargetCreate();
+    ASSERT_TRUE(CRenderTarget::Exists());
+    Game().m_level = MGShootingLevelControl::Create();
+    Game().m_level->m_state = 12;
+    Game().m_level->m_score.Set(900000);  // place 6
+    Jump(9);
+    action->PostUpdate();
+    ASSERT_NE(MGShootingResult::Instance(), nullptr);
+    const MGShootingResult& r = *MGShootingResult::Instance();
+    const int32_t saved = SceneCameras.currentPass;
+    SceneCameras.currentPass = 12;
+    action->Draw();
+    std::vector<zelk_test::recorded_draw> draws;
+    {
+        zelk_test::recording_context recording;
+        SceneCameras.currentPass = 18;
+        action->Draw();
+        draws = recording.draws();
+    }
+    SceneCameras.currentPass = saved;
+    size_t frame = draws.size();
+    for (size_t i = 0; i < draws.size() && frame == draws.size(); ++i)
+        if (draws[i].count == 12 && VertexOf(draws[i], 4).colour == 0xFF0000FFu) frame = i;
+    ASSERT_LT(frame + 3, draws.size());
+    // "RESULT": six glyph quads from the window's left edge, each 36 s wide, the first an "R".
+    const zelk_test::recorded_draw& title = draws[frame + 1];
+    ASSERT_EQ(title.count, 24u);
+    const float left = VertexOf(title, 0).x;
+    const float s = (VertexOf(title, 1).x - left) / 36.0f;
+    ASSERT_GT(s, 0.0f);
+    EXPECT_NEAR(VertexOf(title, 2).y - VertexOf(title, 0).y, 43.2f * s, 1e-3f);
+    EXPECT_EQ(VertexOf(title, 0).colour, 0xFF00FFFFu);
+    EXPECT_NEAR(VertexOf(title, 0).u, 0.01171875f + 1.0f / 16.0f, 1e-6f);  // "R" is the second of "Q".."Z"
+    EXPECT_NEAR(VertexOf(title, 0).v, 0.515625f, 1e-6f);
+    // The frame: black, blue, black, the inner one 4 s around the window.
+    const float a = 4.0f * s;
+    EXPECT_EQ(VertexOf(draws[frame], 0).colour, 0xFF000000u);
+    EXPECT_EQ(VertexOf(draws[frame], 8).colour, 0xFF000000u);
+    EXPECT_NEAR(VertexOf(draws[frame], 8).x, left - a, 1e-3f);
+    // "Level" and "SCORE" give (5 + 1) x 16 each.
+    const float width = 96.0f + 110.0f + r.m_levelWidth + 20.0f + 96.0f + r.m_scoreWidth + 10.0f;
+    EXPECT_NEAR(VertexOf(draws[frame], 9).x - VertexOf(draws[frame], 8).x, width * s + 2.0f * a, 1e-2f);
+    const float top = VertexOf(draws[frame], 8).y + a;
+    EXPECT_NEAR(VertexOf(draws[frame], 10).y - a - top, r.m_height * s, 1e-2f);
+    // The row backgrounds: 33 quads, the run's own row (6) highlighted and taller.
+    const zelk_test::recorded_draw& rows = draws[frame + 2];
+    ASSERT_EQ(rows.count, 132u);
+    EXPECT_EQ(VertexOf(rows, 4 * 6).colour, 0xFF00FFFFu);
+    EXPECT_EQ(VertexOf(rows, 4 * 5).colour, 0xFF0000FFu);
+    EXPECT_NEAR(VertexOf(rows, 4 * 6).y, r.m_rows[6].pos[1] * s + top + r.m_scroll * s, 1e-2f);
+    EXPECT_NEAR(VertexOf(rows, 4 * 6 + 2).y - VertexOf(rows, 4 * 6).y, 24.0f * s, 1e-3f);
+    EXPECT_NEAR(VertexOf(rows, 4 * 5 + 2).y - VertexOf(rows, 4 * 5).y, 19.2f * s, 1e-3f);
+    // The first row's place label "1st" at left + 10 s.
+    const zelk_test::recorded_draw& place = draws[frame + 3];
+    EXPECT_EQ(place.count, 12u);
+    EXPECT_NEAR(VertexOf(place, 0).x, left + 10.0f * s, 1e-3f);
+    EXPECT_NEAR(VertexOf(place, 0).u, 0.01171875f + 1.0f / 16.0f, 1e-6f);
+    EXPECT_NEAR(VertexOf(place, 4).u, 0.01171875f + 2.0f / 16.0f, 1e-6f);  // "s" is the third of "q".."z"
+    action->DestroyNow();
+    action = nullptr;
+    RenderTargetDestroy();
+}
+
+TEST_F(ShootingGameFlow, ResultScreenWaitsThenOpensAndScrollsWithinItsBounds) {
+    const struct {
+        uint32_t score;
+        int32_t place;
+        float bound;
+    } cases[] = {{900000, 6, -363.2f}, {380000, 32, -390.4f}};
+    for (const auto& c : cases) {
+        CSIXAXISSlot slot;
+        auto* pad = new CSIXAXISListener;  // the core's own listener, freed with the core
+        pad->m_slot = &slot;
+        Game().m_pad = pad;
+        Game().m_level = MGShootingLevelControl::Create();
+        Game().m_level->m_state = 12;
+        Game().m_level->m_score.Set(c.score);
+        Jump(9);
+        action->PostUpdate();
+        MGShootingResult* r = MGShootingResult::Instance();
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->m_place, c.place);
+        EXPECT_EQ(r->m_state, 3);
+        EXPECT_EQ(r->m_wait, 30);
+        const uint32_t confirm = 1u << ConfirmButtonIndex;
+        auto press = [&](uint32_t bits) {
+            slot.m_state.pressed = bits;
+            for (int32_t b = 0; b < 32; ++b) slot.m_state.frames[b] = (bits >> b) & 1u;
+        };
+        // A press during the wait is not taken.
+        press(confirm);
+        for (int32_t i = 0; i < 30; ++i) action->PostUpdate();
+        EXPECT_EQ(r->m_state, 3);
+        EXPECT_EQ(r->m_wait, 0);
+        action->PostUpdate();
+        EXPECT_EQ(r->m_state, 5);
+        EXPECT_EQ(r->m_scrollTarget, 0.0f);
+        EXPECT_EQ(r->m_heightTarget, 512.0f);
+        press(0);
+        // Held down: the list scrolls one row step a frame and stops at the bound.
+        slot.m_state.held = 0x2000u;
+        for (int32_t i = 0; i < 200; ++i) action->PostUpdate();
+        EXPECT_FLOAT_EQ(r->m_scroll, c.bound) << c.place;
+        EXPECT_FLOAT_EQ(r->m_height, 512.0f);
+        slot.m_state.held = 0x1000u;
+        action->PostUpdate();
+        EXPECT_FLOAT_EQ(r->m_scroll, c.bound + 8.533334f) << c.place;
+        for (int32_t i = 0; i < 200; ++i) action->PostUpdate();
+        EXPECT_FLOAT_EQ(r->m_scroll, 0.0f);
+        slot.m_state.held = 0;
+        press(confirm);
+        action->PostUpdate();
+        EXPECT_EQ(r->m_state, 6);
+        EXPECT_TRUE(MGShootingResult::IsDone());
+        press(0);
+        // The core closes it and moves on to the end screen.
+        action->PostUpdate();
+        action->PostUpdate();
+        EXPECT_EQ(MGShootingResult::Instance(), nullptr);
+        EXPECT_GE(Game().m_state, 13);
+        Game().m_pad = nullptr;
+        MGShootingResult::s_pad = nullptr;
+        delete pad;
+    }
 }
 
 TEST(ShootingOrdinals, PlaceSuffixes) {

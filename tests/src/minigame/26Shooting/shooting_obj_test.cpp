@@ -1,11 +1,17 @@
 // The gallery's object list: update order, destruction in the pass, pass masks and teardown.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/gs/render_context.h"
+#include "src/minigame/26Shooting/mg_shooting_environment.h"
 #include "src/minigame/26Shooting/shooting_obj.h"
+#include "src/render_target/render_target.h"
+#include "tests/support/graphics_fixture.h"
+#include "tests/support/recording_context.h"
 
 using namespace MGShooting;
 
@@ -23,18 +29,15 @@ public:
         if (onUpdate) onUpdate();
         return keep;
     }
-    void Draw(int32_t pass) override { g_objLog.push_back("draw " + m_name + " " + std::to_string(pass)); }
+    // The target the object draws into is part of what the passes decide.
+    void Draw(int32_t pass) override {
+        g_objLog.push_back("draw " + m_name + " " + std::to_string(pass) + " @" +
+                           std::to_string(CRenderTarget::GetCurrent()));
+    }
     std::string m_name;
     int32_t keep = 1;
     float lastDt = 0.0f;
     std::function<void()> onUpdate;
-};
-
-struct RecordingComposer final : ShootingPassComposer {
-    void BeginOffscreen(int32_t pass) override { g_objLog.push_back("offscreen " + std::to_string(pass)); }
-    void EndOffscreen(int32_t pass) override { g_objLog.push_back("composite " + std::to_string(pass)); }
-    void BeginGlow() override { g_objLog.push_back("glow"); }
-    void EndGlow() override { g_objLog.push_back("glow composite"); }
 };
 
 ProbeObj* Spawn(const char* name, uint32_t mask) {
@@ -80,20 +83,105 @@ TEST_F(ShootingObjTest, FinishedObjectIsDestroyedAtOnceAndTheNextStillUpdates) {
     EXPECT_EQ(g_objLog, (std::vector<std::string>{"update a", "update c"}));
 }
 
-TEST_F(ShootingObjTest, DrawRunsThePassesOfTheUnionInOrder) {
+// The draws recorded while the list draws, with the colour word of their first vertex where they have one.
+struct ShootingDrawsSeen {
+    std::vector<uint32_t> counts;
+    std::vector<uint32_t> firstColours;
+};
+ShootingDrawsSeen DrawAndRecord(MGShootingObjList& list) {
+    zelk_test::recording_context recording;
+    list.Draw();
+    ShootingDrawsSeen seen;
+    for (const zelk_test::recorded_draw& d : recording.draws()) {
+        seen.counts.push_back(d.count);
+        uint32_t colour = 0;
+        if (d.stride == 24 && d.vertices.size() >= 16) std::memcpy(&colour, d.vertices.data() + 12, 4);
+        seen.firstColours.push_back(colour);
+    }
+    return seen;
+}
+
+class ShootingObjDrawTest : public ShootingObjTest {
+protected:
+    void SetUp() override {
+        ShootingObjTest::SetUp();
+        RenderTargetCreate();
+        ASSERT_TRUE(CRenderTarget::Exists());
+        frame = 2;
+        CRenderTarget::Select(frame);
+    }
+    void TearDown() override { RenderTargetDestroy(); }
+    zelk_test::ScopedGraphics graphics;
+    int32_t frame = 0;
+};
+
+TEST_F(ShootingObjDrawTest, DrawRunsThePassesOfTheUnionInOrderIntoTheirTargets) {
     MGShootingObjList list;
-    RecordingComposer composer;
-    list.m_composer = &composer;
     Spawn("glow", 8);
     Spawn("core", 1);
     Spawn("smoke", 2);
     Spawn("shot", 16 | 32);
     list.UpdatePassMask();
     EXPECT_EQ(list.m_passMask, 59u);
+    const ShootingDrawsSeen seen = DrawAndRecord(list);
+    const std::string f = "@" + std::to_string(frame);
+    EXPECT_EQ(g_objLog, (std::vector<std::string>{"draw core 0 " + f, "draw smoke 1 @42", "draw shot 4 @42",
+                                                  "draw shot 5 " + f, "draw glow 3 @4"}));
+    EXPECT_EQ(CRenderTarget::GetCurrent(), frame);
+    // Two composites of target 42 (white), the frame copy, the two blur halves, the softening and the glow
+    // composite (opaque black) last.
+    ASSERT_EQ(seen.counts.size(), 7u);
+    EXPECT_EQ(seen.counts[0], 4u);
+    EXPECT_EQ(seen.firstColours[0], 0xFFFFFFFFu);
+    EXPECT_EQ(seen.firstColours[1], 0xFFFFFFFFu);
+    EXPECT_EQ(seen.counts[6], 4u);
+    EXPECT_EQ(seen.firstColours[6], 0xFF000000u);
+}
+
+TEST_F(ShootingObjDrawTest, EachCompositeRunsOnlyForItsPasses) {
+    const struct {
+        uint32_t mask;
+        std::vector<std::string> log;
+        size_t draws;
+    } cases[] = {
+        {2, {"draw a 1 @42"}, 1},
+        {16, {"draw a 4 @42"}, 1},
+        {8, {"draw a 3 @4"}, 5},  // a pass 3 object alone still runs the whole glow chain
+        {4, {"draw a 2 @4"}, 5},
+        {1 | 32, {"draw a 0 @2", "draw a 5 @2"}, 0},
+    };
+    for (const auto& c : cases) {
+        g_objLog.clear();
+        MGShootingObjList list;
+        Spawn("a", c.mask);
+        list.UpdatePassMask();
+        const ShootingDrawsSeen seen = DrawAndRecord(list);
+        EXPECT_EQ(g_objLog, c.log) << c.mask;
+        EXPECT_EQ(seen.counts.size(), c.draws) << c.mask;
+        EXPECT_EQ(CRenderTarget::GetCurrent(), frame) << c.mask;
+        list.DestroyAll();
+    }
+}
+
+TEST_F(ShootingObjDrawTest, SmokeCompositeCarriesTheSunAndItsAmbient) {
+    MGShootingEnvironment env;
+    MGShootingObjList list;
+    Spawn("smoke", 2);
+    list.UpdatePassMask();
+    zelk_test::recording_context recording;
     list.Draw();
-    EXPECT_EQ(g_objLog, (std::vector<std::string>{"draw core 0", "offscreen 1", "draw smoke 1", "composite 1",
-                                                  "offscreen 4", "draw shot 4", "composite 4", "draw shot 5", "glow",
-                                                  "draw glow 3", "glow composite"}));
+    const vqd::render_context* ctx = vqd::gs_current_render_context();
+    ASSERT_NE(ctx, nullptr);
+    const float* ambient = ctx->ps_registers[209].v;
+    EXPECT_FLOAT_EQ(ambient[0], 0.05f);
+    EXPECT_FLOAT_EQ(ambient[1], 0.05f);
+    EXPECT_FLOAT_EQ(ambient[2], 0.1f);
+    EXPECT_FLOAT_EQ(ambient[3], 0.0f);
+    float dir[4];
+    env.m_sunCycle.SunDirection(dir, 0.0f, 0.5f);
+    const float* sun = ctx->ps_registers[208].v;  // no frustum: the world direction stands
+    for (int32_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(sun[i], dir[i]) << i;
+    EXPECT_FLOAT_EQ(sun[3], 0.0f);
 }
 
 TEST_F(ShootingObjTest, TeardownDestroysEveryObjectOnceFirstFirst) {

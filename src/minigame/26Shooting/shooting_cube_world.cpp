@@ -1,0 +1,549 @@
+#include "src/minigame/26Shooting/shooting_cube_world.h"
+
+#include <cmath>
+
+#include "src/minigame/26Shooting/shooting_bg_track.h"
+#include "src/minigame/26Shooting/shooting_smoke_band_cube.h"
+#include "src/minigame/26Shooting/shooting_view_frustum.h"
+#include "src/wanderer/random15.h"
+
+namespace MGShooting {
+
+const ShootingCubeEdgeShape kShootingCubeEdges[12] = {
+    {0, 1, 0}, {1, 3, 1}, {2, 3, 0}, {0, 2, 1}, {4, 5, 0}, {5, 7, 1},
+    {6, 7, 0}, {4, 6, 1}, {0, 4, 2}, {1, 5, 2}, {3, 7, 2}, {2, 6, 2},
+};
+
+namespace {
+
+constexpr float kCubeEpsilon = 1.1920929e-7f;
+constexpr float kCubeFloatMax = 3.4028235e38f;
+constexpr int32_t kCubeOpposite[6] = {kCubeMinusX, kCubePlusX, kCubeMinusZ, kCubePlusZ, kCubeMinusY, kCubePlusY};
+constexpr int32_t kCubeDiagonals[4][2] = {{0, 7}, {1, 6}, {2, 5}, {3, 4}};
+
+MGShootingCubeWorld* g_ShootingCubeWorld = nullptr;
+
+float CubeDistance(const ShootingVec4& a, const ShootingVec4& b) {
+    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+ShootingVec4 CubeTransform(const float* m, const ShootingVec4& p) {
+    ShootingVec4 r;
+    float* out = &r.x;
+    for (int32_t c = 0; c < 4; ++c) out[c] = p.x * m[c] + p.y * m[4 + c] + p.z * m[8 + c] + m[12 + c];
+    return r;
+}
+
+MGShootingCubeBounds EmptyCubeBounds() {
+    MGShootingCubeBounds b;
+    b.min = {kCubeFloatMax, kCubeFloatMax, kCubeFloatMax, kCubeFloatMax};
+    b.max = {-kCubeFloatMax, -kCubeFloatMax, -kCubeFloatMax, -kCubeFloatMax};
+    return b;
+}
+
+void GrowCubeBounds(MGShootingCubeBounds& b, const ShootingVec4& p) {
+    const float* v = &p.x;
+    float* lo = &b.min.x;
+    float* hi = &b.max.x;
+    for (int32_t i = 0; i < 4; ++i) {
+        lo[i] = std::fmin(lo[i], v[i]);
+        hi[i] = std::fmax(hi[i], v[i]);
+    }
+}
+
+template <class F>
+void ForGroupVertices(const ShootingCubeLink<MGShootingCubeVertex>& head, uint32_t id, F f) {
+    for (MGShootingCubeVertex* v = head.nextOwner; v != nullptr; v = v->link.nextOwner)
+        if (v->groupId == id) f(*v);
+}
+
+}  // namespace
+
+// ---- records
+
+void MGShootingCubeVertex::Release() {
+    if (--references > 0) return;
+    if (MGShootingCubeWorld* w = MGShootingCubeWorld::Instance()) w->FreeVertex(this);
+}
+
+void MGShootingCubeEdge::Release() {
+    if (--references > 0) return;
+    for (MGShootingCubeVertex*& end : ends) {
+        if (end != nullptr) end->Release();
+        end = nullptr;
+    }
+    if (MGShootingCubeWorld* w = MGShootingCubeWorld::Instance()) w->FreeEdge(this);
+}
+
+int32_t MGShootingCube::Init(const MGShootingCubeParts& parts) {
+    groupId = 0;
+    ShootingVec4 sum;
+    for (int32_t i = 0; i < 8; ++i) {
+        corners[i] = parts.corners[i];
+        if (corners[i] != nullptr) ++corners[i]->references;
+    }
+    for (int32_t i = 0; i < 12; ++i) {
+        edges[i] = parts.edges[i];
+        if (edges[i] != nullptr) ++edges[i]->references;
+    }
+    for (int32_t i = 0; i < 8; ++i) {
+        if (corners[i] == nullptr) return 0;
+        sum.x += corners[i]->position.x, sum.y += corners[i]->position.y;
+        sum.z += corners[i]->position.z, sum.w += corners[i]->position.w;
+    }
+    for (int32_t d = 0; d < 4; ++d)
+        diagonalRest[d] = CubeDistance(corners[kCubeDiagonals[d][0]]->position, corners[kCubeDiagonals[d][1]]->position);
+    for (MGShootingCube*& n : neighbours) n = nullptr;
+    centre = {sum.x / 8.0f, sum.y / 8.0f, sum.z / 8.0f, sum.w / 8.0f};
+    if ((++g_ShootingCubesMade & 1u) != 0)
+        if (MGShootingBGTrack* track = MGShootingBGTrack::Instance()) track->AddCubeGen(this);
+    return 1;
+}
+
+void MGShootingCube::Release() {
+    if (--references > 0) return;
+    Clear();
+    if (MGShootingCubeWorld* w = MGShootingCubeWorld::Instance()) w->FreeCube(this);
+}
+
+void MGShootingCube::Clear() {
+    if (MGShootingBGTrack* track = MGShootingBGTrack::Instance()) track->RemoveCubeGen(this);
+    MGShootingSmokeBandCube::ForgetCube(this);
+    if (groupId != 0)
+        if (MGShootingCubeWorld* w = MGShootingCubeWorld::Instance()) w->ResetGroup(groupId);
+    Unlink();
+    for (MGShootingCubeVertex*& c : corners) {
+        if (c != nullptr) c->Release();
+        c = nullptr;
+    }
+    for (MGShootingCubeEdge*& e : edges) {
+        if (e != nullptr) e->Release();
+        e = nullptr;
+    }
+}
+
+void MGShootingCube::Unlink() {
+    for (int32_t d = 0; d < 6; ++d) {
+        if (neighbours[d] == nullptr) continue;
+        if (neighbours[d]->neighbours[kCubeOpposite[d]] == this) neighbours[d]->neighbours[kCubeOpposite[d]] = nullptr;
+        neighbours[d] = nullptr;
+    }
+}
+
+void MGShootingCube::LinkNeighbour(int32_t direction, MGShootingCube* other) {
+    if (direction < 0 || direction > 5 || other == nullptr || other == this) return;
+    neighbours[direction] = other;
+    other->neighbours[kCubeOpposite[direction]] = this;
+}
+
+int32_t MGShootingCube::Detach() {
+    MGShootingCubeWorld* w = MGShootingCubeWorld::Instance();
+    // Running the pools dry half way would leave the cube with some corners shared and some not.
+    if (w == nullptr || w->FreeVertexCount() < 8 || w->FreeEdgeCount() < 12) return 0;
+    if (groupId != 0) w->ResetGroup(groupId);
+    Unlink();
+    MGShootingCubeVertex* fresh[8];
+    for (int32_t i = 0; i < 8; ++i) {
+        const MGShootingCubeVertex& old = *corners[i];
+        MGShootingCubeVertex* v = w->AllocVertex();
+        v->references = 1;
+        v->groupId = 0;
+        v->shade = old.shade;
+        v->position = old.position;
+        v->velocity = old.velocity;
+        v->impulse = old.impulse;
+        v->rest = old.rest;
+        v->projected = old.projected;
+        v->previousProjected = old.previousProjected;
+        v->view = old.view;
+        fresh[i] = v;
+    }
+    MGShootingCubeEdge* freshEdges[12];
+    for (int32_t i = 0; i < 12; ++i) {
+        const ShootingCubeEdgeShape& s = kShootingCubeEdges[i];
+        freshEdges[i] = w->CreateEdge(s.axis, edges[i]->restLength, fresh[s.a], fresh[s.b]);
+        freshEdges[i]->hittable = edges[i]->hittable;
+    }
+    for (int32_t i = 0; i < 8; ++i) {
+        corners[i]->Release();
+        corners[i] = fresh[i];
+    }
+    for (int32_t i = 0; i < 12; ++i) {
+        edges[i]->Release();
+        edges[i] = freshEdges[i];
+    }
+    return 1;
+}
+
+uint32_t MGShootingCube::Group() {
+    if (groupId == 0)
+        if (MGShootingCubeWorld* w = MGShootingCubeWorld::Instance()) w->AssignGroup(this);
+    return groupId;
+}
+
+MGShootingCubeBounds MGShootingCube::GetBounds() {
+    const uint32_t id = Group();
+    return MGShootingCubeWorld::Instance()->GetBounds(id);
+}
+MGShootingCubeBounds MGShootingCube::GetBoundsTransformed(const float* m) {
+    const uint32_t id = Group();
+    return MGShootingCubeWorld::Instance()->GetBoundsTransformed(id, m);
+}
+MGShootingCubeBounds MGShootingCube::GetViewBounds() {
+    const uint32_t id = Group();
+    return MGShootingCubeWorld::Instance()->GetViewBounds(id);
+}
+MGShootingCubeBounds MGShootingCube::GetRestBounds() {
+    const uint32_t id = Group();
+    return MGShootingCubeWorld::Instance()->GetRestBounds(id);
+}
+ShootingVec4 MGShootingCube::GetRestCentroid() {
+    const uint32_t id = Group();
+    return MGShootingCubeWorld::Instance()->GetRestCentroid(id);
+}
+int32_t MGShootingCube::CountGroupCubes() {
+    const uint32_t id = Group();
+    return MGShootingCubeWorld::Instance()->CountGroupCubes(id);
+}
+int32_t MGShootingCube::IsVisible() {
+    const uint32_t id = Group();
+    return MGShootingCubeWorld::Instance()->IsVisible(id);
+}
+void MGShootingCube::PullToTransform(float strength, float linear, float quadratic, const ShootingVec4& c,
+                                     const float* m) {
+    const uint32_t id = Group();
+    MGShootingCubeWorld::Instance()->PullToTransform(id, strength, linear, quadratic, c, m);
+}
+void MGShootingCube::Place(const float* m) {
+    const uint32_t id = Group();
+    MGShootingCubeWorld::Instance()->Place(id, m);
+}
+
+// ---- world
+
+MGShootingCubeWorld::MGShootingCubeWorld()
+    : m_cubePool(new MGShootingCube[kCubes]),
+      m_edgePool(new MGShootingCubeEdge[kEdges]),
+      m_vertexPool(new MGShootingCubeVertex[kVertices]) {
+    for (int32_t i = 0; i < kCubes; ++i) m_cubePool[i].link.PushFront(m_freeCubes);
+    for (int32_t i = 0; i < kEdges; ++i) m_edgePool[i].liveLink.PushFront(m_freeEdges);
+    for (int32_t i = 0; i < kVertices; ++i) m_vertexPool[i].link.PushFront(m_freeVertices);
+    m_freeCubeCount = kCubes;
+    m_freeEdgeCount = kEdges;
+    m_freeVertexCount = kVertices;
+    g_ShootingCubeWorld = this;
+}
+
+MGShootingCubeWorld::~MGShootingCubeWorld() {
+    if (g_ShootingCubeWorld == this) g_ShootingCubeWorld = nullptr;
+}
+
+MGShootingCubeWorld* MGShootingCubeWorld::Instance() { return g_ShootingCubeWorld; }
+
+MGShootingCube* MGShootingCubeWorld::AllocCube() {
+    MGShootingCube* c = m_freeCubes.nextOwner;
+    if (c == nullptr) return nullptr;
+    c->link.Unlink();
+    c->link.PushFront(m_liveCubes);
+    --m_freeCubeCount;
+    return c;
+}
+
+MGShootingCubeEdge* MGShootingCubeWorld::AllocEdge(int32_t axis) {
+    MGShootingCubeEdge* e = m_freeEdges.nextOwner;
+    if (e == nullptr || axis < 0 || axis > 2) return nullptr;
+    e->liveLink.Unlink();
+    e->liveLink.PushFront(m_liveEdges);
+    e->axis = axis;
+    e->axisLink.PushFront(m_axisEdges[axis]);
+    --m_freeEdgeCount;
+    return e;
+}
+
+MGShootingCubeVertex* MGShootingCubeWorld::AllocVertex() {
+    MGShootingCubeVertex* v = m_freeVertices.nextOwner;
+    if (v == nullptr) return nullptr;
+    v->link.Unlink();
+    v->link.PushFront(m_liveVertices);
+    --m_freeVertexCount;
+    return v;
+}
+
+void MGShootingCubeWorld::FreeCube(MGShootingCube* cube) {
+    cube->link.Unlink();
+    cube->link.PushFront(m_freeCubes);
+    ++m_freeCubeCount;
+}
+
+void MGShootingCubeWorld::FreeEdge(MGShootingCubeEdge* edge) {
+    edge->axisLink.Unlink();
+    edge->liveLink.Unlink();
+    edge->liveLink.PushFront(m_freeEdges);
+    ++m_freeEdgeCount;
+}
+
+void MGShootingCubeWorld::FreeVertex(MGShootingCubeVertex* vertex) {
+    vertex->link.Unlink();
+    vertex->link.PushFront(m_freeVertices);
+    ++m_freeVertexCount;
+}
+
+MGShootingCubeVertex* MGShootingCubeWorld::CreateVertex(const ShootingVec4& position) {
+    MGShootingCubeVertex* v = AllocVertex();
+    if (v == nullptr) return nullptr;
+    v->references = 1;
+    v->groupId = 0;
+    v->position = v->rest = position;
+    v->velocity = v->impulse = v->projected = v->previousProjected = v->view = {};
+    v->tangentCounts[0] = v->tangentCounts[1] = 0;
+    v->tangent = v->bitangent = {};
+    v->shade = {0.0f, 0.0f, float(Random15()) / 32767.0f, 0.0f};
+    return v;
+}
+
+MGShootingCubeEdge* MGShootingCubeWorld::CreateEdge(int32_t axis, float restLength, MGShootingCubeVertex* a,
+                                                    MGShootingCubeVertex* b) {
+    if (a == nullptr || b == nullptr) return nullptr;
+    MGShootingCubeEdge* e = AllocEdge(axis);
+    if (e == nullptr) return nullptr;
+    e->references = 1;
+    e->ends[0] = a;
+    e->ends[1] = b;
+    ++a->references;
+    ++b->references;
+    e->restLength = restLength > 0.0f ? restLength : CubeDistance(a->position, b->position);
+    e->hittable = 1;
+    return e;
+}
+
+MGShootingCube* MGShootingCubeWorld::CreateCube(const MGShootingCubeParts& parts) {
+    MGShootingCube* c = AllocCube();
+    if (c == nullptr) return nullptr;
+    c->references = 1;
+    if (c->Init(parts) == 0) {
+        c->Release();
+        return nullptr;
+    }
+    return c;
+}
+
+void MGShootingCubeWorld::AssignGroup(MGShootingCube* start) {
+    if (start == nullptr) return;
+    const uint32_t id = m_nextGroupId++;
+    struct Entry {
+        int32_t direction = 6;
+        MGShootingCube* cube = nullptr;
+    };
+    Entry queue[kCubes];
+    int32_t head = 0, tail = 0;
+    queue[tail++].cube = start;
+    while (head < tail) {
+        MGShootingCube* c = queue[head++].cube;
+        c->groupId = id;
+        for (MGShootingCubeVertex* v : c->corners)
+            if (v != nullptr) v->groupId = id;
+        for (int32_t d = 0; d < 6; ++d) {
+            MGShootingCube* n = c->neighbours[d];
+            if (n == nullptr || n->groupId == 1 || n->groupId == id || tail >= kCubes) continue;
+            n->groupId = 1;
+            queue[tail].direction = d;
+            queue[tail++].cube = n;
+        }
+    }
+}
+
+void MGShootingCubeWorld::ResetGroup(uint32_t id) {
+    for (MGShootingCube* c = m_liveCubes.nextOwner; c != nullptr; c = c->link.nextOwner) {
+        if (c->groupId != id) continue;
+        c->groupId = 0;
+        for (MGShootingCubeVertex* v : c->corners)
+            if (v != nullptr) v->groupId = 0;
+    }
+}
+
+void MGShootingCubeWorld::DetachCubesNear(const ShootingVec4& centre, float radius) {
+    for (MGShootingCube* c = m_liveCubes.nextOwner; c != nullptr;) {
+        MGShootingCube* next = c->link.nextOwner;
+        const float dx = c->centre.x - centre.x, dy = c->centre.y - centre.y, dz = c->centre.z - centre.z;
+        if (dx * dx + dy * dy + dz * dz <= radius * radius) c->Detach();
+        c = next;
+    }
+}
+
+void MGShootingCubeWorld::AddRadialImpulse(const ShootingVec4& centre, float strength, float falloff) {
+    for (MGShootingCubeVertex* v = m_liveVertices.nextOwner; v != nullptr; v = v->link.nextOwner) {
+        const ShootingVec4 d = {v->position.x - centre.x, v->position.y - centre.y, v->position.z - centre.z,
+                                v->position.w - centre.w};
+        const float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        const float k = strength / (len * falloff + 1.0f);
+        v->impulse.x += d.x * k, v->impulse.y += d.y * k, v->impulse.z += d.z * k, v->impulse.w += d.w * k;
+    }
+}
+
+MGShootingCubeBounds MGShootingCubeWorld::GetBounds(uint32_t id) const {
+    MGShootingCubeBounds b = EmptyCubeBounds();
+    ForGroupVertices(m_liveVertices, id, [&](const MGShootingCubeVertex& v) { GrowCubeBounds(b, v.position); });
+    return b;
+}
+
+MGShootingCubeBounds MGShootingCubeWorld::GetBoundsTransformed(uint32_t id, const float* m) const {
+    MGShootingCubeBounds b = EmptyCubeBounds();
+    ForGroupVertices(m_liveVertices, id,
+                     [&](const MGShootingCubeVertex& v) { GrowCubeBounds(b, CubeTransform(m, v.position)); });
+    return b;
+}
+
+MGShootingCubeBounds MGShootingCubeWorld::GetViewBounds(uint32_t id) const {
+    MGShootingCubeBounds b = EmptyCubeBounds();
+    ForGroupVertices(m_liveVertices, id, [&](const MGShootingCubeVertex& v) { GrowCubeBounds(b, v.view); });
+    return b;
+}
+
+MGShootingCubeBounds MGShootingCubeWorld::GetRestBounds(uint32_t id) const {
+    MGShootingCubeBounds b = EmptyCubeBounds();
+    ForGroupVertices(m_liveVertices, id, [&](const MGShootingCubeVertex& v) { GrowCubeBounds(b, v.rest); });
+    return b;
+}
+
+ShootingVec4 MGShootingCubeWorld::GetRestCentroid(uint32_t id) const {
+    ShootingVec4 sum;
+    int32_t n = 0;
+    ForGroupVertices(m_liveVertices, id, [&](const MGShootingCubeVertex& v) {
+        sum.x += v.rest.x, sum.y += v.rest.y, sum.z += v.rest.z, sum.w += v.rest.w;
+        ++n;
+    });
+    if (n == 0) return sum;
+    return {sum.x / float(n), sum.y / float(n), sum.z / float(n), sum.w / float(n)};
+}
+
+int32_t MGShootingCubeWorld::CountGroupCubes(uint32_t id) const {
+    int32_t n = 0;
+    for (const MGShootingCube* c = m_liveCubes.nextOwner; c != nullptr; c = c->link.nextOwner)
+        if (c->groupId == id) ++n;
+    return n;
+}
+
+int32_t MGShootingCubeWorld::IsVisible(uint32_t id) const {
+    const MGShootingViewFrustum* f = MGShootingViewFrustum::Instance();
+    if (f == nullptr) return 0;
+    for (const MGShootingCubeVertex* v = m_liveVertices.nextOwner; v != nullptr; v = v->link.nextOwner) {
+        if (v->groupId != id) continue;
+        bool inside = true;
+        for (int32_t r = 20; r < 24 && inside; ++r) {
+            const float* pl = f->m_rows[r];
+            inside = pl[0] * v->view.x + pl[1] * v->view.y + pl[2] * v->view.z + pl[3] * v->view.w > 0.0f;
+        }
+        if (inside) return 1;
+    }
+    return 0;
+}
+
+void MGShootingCubeWorld::PullToTransform(uint32_t id, float strength, float linear, float quadratic,
+                                          const ShootingVec4& c, const float* m) {
+    for (MGShootingCubeVertex* v = m_liveVertices.nextOwner; v != nullptr; v = v->link.nextOwner) {
+        if (v->groupId != id) continue;
+        const float o = CubeDistance(v->rest, c);
+        const float w = strength / ((o * quadratic + linear) * o + 1.0f);
+        const ShootingVec4 target = CubeTransform(m, v->rest);
+        const ShootingVec4 t = {(target.x - v->position.x) * w, (target.y - v->position.y) * w,
+                                (target.z - v->position.z) * w, (target.w - v->position.w) * w};
+        v->position.x += t.x, v->position.y += t.y, v->position.z += t.z, v->position.w += t.w;
+        v->velocity.x += t.x, v->velocity.y += t.y, v->velocity.z += t.z, v->velocity.w += t.w;
+    }
+}
+
+void MGShootingCubeWorld::Place(uint32_t id, const float* m) {
+    for (MGShootingCubeVertex* v = m_liveVertices.nextOwner; v != nullptr; v = v->link.nextOwner) {
+        if (v->groupId != id) continue;
+        v->position = CubeTransform(m, v->rest);
+        v->velocity = {};
+    }
+}
+
+int32_t MGShootingCubeWorld::HitTestSegment(MGShootingCubeHit* out, const ShootingVec4& p,
+                                            const ShootingVec4& q) const {
+    out->edge = nullptr;
+    float best = kCubeFloatMax;
+    const MGShootingCubeEdge* found = nullptr;
+    float foundU = 0.0f;
+    for (const MGShootingCubeEdge* e = m_liveEdges.nextOwner; e != nullptr; e = e->liveLink.nextOwner) {
+        if (e->hittable == 0) continue;
+        const ShootingVec4& a = e->ends[0]->projected;
+        const ShootingVec4& b = e->ends[1]->projected;
+        if (!(a.z < -kCubeEpsilon) || !(b.z < -kCubeEpsilon)) continue;
+        const float dx = b.x - a.x, dy = b.y - a.y;
+        const float gx = q.x - p.x, gy = q.y - p.y;
+        const float ex = p.x - a.x, ey = p.y - a.y;
+        const float h = dy * gx - gy * dx;
+        if (std::fabs(h) <= kCubeEpsilon) continue;
+        const float s = (ey * dx - dy * ex) / h;
+        const float u = (ey * gx - gy * ex) / h;
+        if (!(s >= 0.0f && s <= 1.0f && s < best && u >= 0.0f && u <= 1.0f)) continue;
+        best = s;
+        found = e;
+        foundU = u;
+    }
+    if (found == nullptr) return 0;
+    const ShootingVec4& a = found->ends[0]->projected;
+    const ShootingVec4& b = found->ends[1]->projected;
+    out->edge = const_cast<MGShootingCubeEdge*>(found);
+    out->point = {a.x + (b.x - a.x) * foundU, a.y + (b.y - a.y) * foundU, a.z + (b.z - a.z) * foundU,
+                  a.w + (b.w - a.w) * foundU};
+    const ShootingVec4& va = found->ends[0]->view;
+    const ShootingVec4& vb = found->ends[1]->view;
+    ShootingVec4 n = {va.y * vb.z - va.z * vb.y, va.z * vb.x - va.x * vb.z, va.x * vb.y - va.y * vb.x, 0.0f};
+    const float len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+    out->normal = len > kCubeEpsilon ? ShootingVec4{n.x / len, n.y / len, n.z / len, 0.0f}
+                                     : ShootingVec4{0.0f, 0.0f, 1.0f, 0.0f};
+    return 1;
+}
+
+// Minimal for now: the springs, the integration and the screen projection come with the cube physics;
+// the step keeps the cube centres in line with their corners, which the shots and the level flow read.
+void MGShootingCubeWorld::Step() {
+    for (MGShootingCube* c = m_liveCubes.nextOwner; c != nullptr; c = c->link.nextOwner) {
+        ShootingVec4 sum;
+        for (const MGShootingCubeVertex* v : c->corners) {
+            if (v == nullptr) continue;
+            sum.x += v->position.x, sum.y += v->position.y, sum.z += v->position.z, sum.w += v->position.w;
+        }
+        c->centre = {sum.x / 8.0f, sum.y / 8.0f, sum.z / 8.0f, sum.w / 8.0f};
+    }
+}
+
+// The mean directions of the x and z edges at each vertex, which bend the piece mesh's frames.
+void MGShootingCubeWorld::UpdateTangents() {
+    for (MGShootingCubeVertex* v = m_liveVertices.nextOwner; v != nullptr; v = v->link.nextOwner) {
+        v->tangentCounts[0] = v->tangentCounts[1] = 0;
+        v->tangent = v->bitangent = {};
+    }
+    auto gather = [](const ShootingCubeLink<MGShootingCubeEdge>& head, int32_t slot) {
+        for (MGShootingCubeEdge* e = head.nextOwner; e != nullptr; e = e->axisLink.nextOwner) {
+            MGShootingCubeVertex* a = e->ends[0];
+            MGShootingCubeVertex* b = e->ends[1];
+            const ShootingVec4 t = {b->position.x - a->position.x, b->position.y - a->position.y,
+                                    b->position.z - a->position.z, b->position.w - a->position.w};
+            for (MGShootingCubeVertex* v : {a, b}) {
+                ShootingVec4& acc = slot == 0 ? v->tangent : v->bitangent;
+                acc.x += t.x, acc.y += t.y, acc.z += t.z, acc.w += t.w;
+                ++v->tangentCounts[slot];
+            }
+        }
+    };
+    gather(m_axisEdges[0], 0);
+    gather(m_axisEdges[2], 1);
+    for (MGShootingCubeVertex* v = m_liveVertices.nextOwner; v != nullptr; v = v->link.nextOwner) {
+        for (int32_t slot = 0; slot < 2; ++slot) {
+            ShootingVec4& acc = slot == 0 ? v->tangent : v->bitangent;
+            const int32_t n = v->tangentCounts[slot];
+            acc = n != 0 ? ShootingVec4{acc.x / float(n), acc.y / float(n), acc.z / float(n), acc.w / float(n)}
+                         : ShootingVec4{1.0f, 0.0f, 0.0f, 0.0f};
+        }
+    }
+}
+
+// Minimal for now: the cubes are drawn with the piece mesh once the cube drawing exists.
+void MGShootingCubeWorld::Draw() {}
+
+}  // namespace MGShooting
