@@ -27,6 +27,8 @@ constexpr int32_t kHudLinger = 120;
 constexpr uint32_t kHudMoneyCue = 65538;
 constexpr uint32_t kChangeNode = 0x104;
 constexpr float kTextDepth = 53248.0f;
+// How far left of a board row's name its portrait sits.
+constexpr float kBoardPortraitLeft = 72.0f;
 constexpr const char* kHanUnit = "飜";
 constexpr const char* kFuUnit = "符";
 constexpr const char* kPlaceUnit = "位";
@@ -202,7 +204,7 @@ void CMj2D::DrawStandings() {
     CSEObj* board = ShowObject(21);
     for (int32_t r = 0; r < standingRows; ++r) {
         const StandingRow& row = lastStandings[r];
-        PrintBoardRow(board, r, row.place, row.colour, GetStrTbl14Text(0, row.character), row.pointsText);
+        PrintBoardRow(board, r, row.place, row.colour, GetStrTbl14Text(0, row.character), row.pointsText, row.character);
     }
     if (board != nullptr) {
         board->SetNodeHidden(kBoardUpArrow, 1);
@@ -210,9 +212,13 @@ void CMj2D::DrawStandings() {
     }
 }
 
-void CMj2D::PrintBoardRow(CSEObj* board, int32_t row, int32_t place, int32_t colour, const char* name, const char* score) {
+void CMj2D::PrintBoardRow(CSEObj* board, int32_t row, int32_t place, int32_t colour, const char* name, const char* score,
+                          int32_t character) {
     if (board == nullptr) return;
     const uint32_t base = 0x101 + 4 * uint32_t(row);
+    // The row's portrait at three-eighths size, left of the name (the board gives it no node of its own).
+    float nx = 0.0f, ny = 0.0f;
+    if (NodeCentre(board, base + 2, nx, ny)) ShowPortrait(character, nx - kBoardPortraitLeft, ny, 0.375f, kTextDepth);
     char text[48];
     std::snprintf(text, sizeof text, "<Color:%d>%d", colour, place);
     PrintAtNode(board, base, text, -1, -1, 0);
@@ -261,7 +267,7 @@ void CMj2D::DrawRanking(int32_t first, int32_t count) {
         // The badge is the entry's trend; the player's own is held back while the streak shows instead.
         const bool ownTop = b.streakShown || b.streakBadge;
         if (row.trend != 0 && !(ownTop && row.character == player)) std::snprintf(badge, sizeof badge, "%d", row.trend - 1);
-        PrintBoardRow(board, r, row.place, row.colour, GetStrTbl14Text(0, row.character), badge);
+        PrintBoardRow(board, r, row.place, row.colour, GetStrTbl14Text(0, row.character), badge, row.character);
     }
     if (board != nullptr) {
         board->SetNodeHidden(kBoardUpArrow, b.upArrow ? 0 : 1);

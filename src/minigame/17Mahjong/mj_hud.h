@@ -104,7 +104,13 @@ public:
         int32_t tiles = 0;
     };
     WaitsPanel lastWaits;
-    void DrawOverlay() {}
+    // The stage's overlay texture "s_sak_mahjong_always" over the whole screen (blend 1), when the stage is
+    // present and loaded and has it.
+    void DrawOverlay();
+    int32_t overlayDraws = 0;
+    // The portrait of a character of the opponent table, centred at (x, y) at `scale` of its 128 pixels;
+    // nothing before the portraits are drawn or for a character outside the table.
+    void ShowPortrait(int32_t character, float x, float y, float scale, uint16_t depth);
     // The 52 opponents' portraits: each frame until done the models are stepped while they load; once every
     // one is in, each is drawn once into its own texture and `portraitsReady` is set.
     void DrawPortraits();
@@ -151,7 +157,10 @@ public:
     // arrows where more places lie, the defence streak while the player holds the top and the best streak.
     void DrawRanking(int32_t first, int32_t count);
     // One row of a board: place and unit in the row's colour, the name, the score, the highlight frame.
-    void PrintBoardRow(CSEObj* board, int32_t row, int32_t place, int32_t colour, const char* name, const char* score);
+    void PrintBoardRow(CSEObj* board, int32_t row, int32_t place, int32_t colour, const char* name, const char* score,
+                       int32_t character);
+    // A layout node's evaluated centre; false when the object has no such node.
+    static bool NodeCentre(CSEObj* o, uint32_t node, float& x, float& y);
     // The kinds the seat waits on with their unseen copies; whether there is any.
     bool ComputeWaits(int32_t seat);
     // The height of the waits panel: one 44-pixel row per four kinds.

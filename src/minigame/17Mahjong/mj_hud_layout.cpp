@@ -10,6 +10,11 @@
 #include "engine/gs/render_context.h"
 #include "engine/gs/target_packets.h"
 #include "src/cse/sprite_window.h"
+#include "src/action/action_manager.h"
+#include "src/fighter/name_key.h"
+#include "engine/gs/texture_handle.h"
+#include "src/stage/stage_action.h"
+#include "src/stage/stage_draw_nodes.h"
 #include "src/human_draw.h"
 #include "src/light_manager/light_manager.h"
 #include "src/render_target/render_target.h"
@@ -303,6 +308,12 @@ void CMj2D::DrawSeatPlate(int32_t points, int32_t seat) {
     CSEObj* plate = ShowObject(small ? 10 + slot : slot);
     if (plate == nullptr) return;
     HudPrintAt(plate, kHudPlateNameNode, kHudDepthFront, GetStrTbl14Text(0, g_MjTable.seatInfo[seat].character));
+    // The large plates show the seat's portrait at half size by the name: 16 left of the name node, and
+    // 248 further right on the plates of slots 1 and 2.
+    float nx = 0.0f, ny = 0.0f;
+    if (!small && HudNodeCentre(plate, kHudPlateNameNode, nx, ny))
+        ShowPortrait(g_MjTable.seatInfo[seat].character, nx - 16.0f + (slot == 1 || slot == 2 ? 248.0f : 0.0f), ny, 0.5f,
+                     kHudDepthFront);
     const int32_t wind = ((seat - g_MjTable.dealerSeat) % 4 + 4) % 4;
     float x = 0.0f, y = 0.0f;
     if (seatBadges[wind] != nullptr && HudNodeCentre(plate, kHudPlateWindNode, x, y)) HudPlace(seatBadges[wind], x, y, kHudDepthFront);
@@ -523,6 +534,37 @@ void CMj2D::DrawWaits() {
         }
     }
     HudShowTexture(waitsTexture, kTextureX, kTextureY, kHudDepthFront, false);
+}
+
+bool CMj2D::NodeCentre(CSEObj* o, uint32_t node, float& x, float& y) { return HudNodeCentre(o, node, x, y); }
+
+void CMj2D::ShowPortrait(int32_t character, float x, float y, float scale, uint16_t depth) {
+    if (!portraitsReady || character < 0 || character >= kPortraits) return;
+    const CRenderTexture* texture = portraits[character];
+    if (texture == nullptr || texture->m_colourId < 0) return;
+    CSprite sprite;
+    sprite.SetTextureHandle(texture->m_colourId);
+    sprite.SetUvMode(kSpriteUvCentred);
+    sprite.SetSize(float(texture->m_width) * scale, float(texture->m_height) * scale);
+    sprite.SetPosition(x, y, depth);
+    sprite.Draw();
+}
+
+void CMj2D::DrawOverlay() {
+    CActionStage* stage = dynamic_cast<CActionStage*>(GetActionById(kStageActionId));
+    if (stage == nullptr || stage->IsLoaded() == 0) return;
+    uint8_t key[32];
+    MakeNameKey(key, "s_sak_mahjong_always");
+    const int32_t texture = vqd::gs_find_resource_by_key(key, 0);
+    if (texture < 0) return;
+    CSprite sprite;
+    sprite.SetTextureHandle(texture);
+    sprite.SetUvMode(0);  // anchored at its top-left corner
+    sprite.SetSize(1280.0f, 720.0f);
+    sprite.SetBlendMode(1);
+    sprite.SetPosition(0.0f, 0.0f, kHudDepthFront);
+    sprite.Draw();
+    ++overlayDraws;
 }
 
 void CMj2D::DrawPortraits() {

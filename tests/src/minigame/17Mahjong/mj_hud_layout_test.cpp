@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -9,7 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "engine/gs/texture_handle.h"
+#include "src/action/action_manager.h"
 #include "src/cse/layout.h"
+#include "src/stage/stage_action.h"
+#include "tests/support/layout_tex_writer.h"
 #include "src/cse/sprite.h"
 #include "src/minigame/17Mahjong/mj_table.h"
 #include "src/minigame/17Mahjong/mj_table_tasks.h"
@@ -643,6 +649,96 @@ TEST_F(MjHudTextureTest, ThePortraitsAreRenderedOnceIntoTheirOwnTexturesWithoutT
     hud->DrawPortraits();  // done: nothing more
     EXPECT_TRUE(Binds(gs).empty());
     g_Random15State = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// Once drawn, a seat's portrait shows on its large plate at half size beside the name (16 left of the name
+// node, 248 further right on slots 1 and 2), never on the small plates of play, and on the standings at
+// three-eighths size.
+TEST_F(MjHudTextureTest, TheLargePlatesAndTheStandingsShowEachSeatsPortrait) {
+    zelk_test::recording_context gs;
+    for (int32_t frame = 0; frame < 8 && !hud->portraitsReady; ++frame) hud->DrawPortraits();
+    ASSERT_TRUE(hud->portraitsReady);
+    mj_test::SeatPlayers({kMjSeatHuman, kMjSeatPassive, kMjSeatPassive, kMjSeatPassive});
+    const int32_t characters[4] = {3, 17, 40, 51};
+    for (int32_t s = 0; s < 4; ++s) {
+        g_MjTable.players[s]->tablePosition = s;
+        g_MjTable.seatInfo[s].character = characters[s];
+        g_MjTable.seatInfo[s].finalRank = s + 1;
+    }
+    struct Case {
+        int32_t seat;
+        uint32_t flags;
+        float shift;  // from the name node; NaN: no portrait
+    };
+    const float none = std::nanf("");
+    const Case cases[] = {{0, 0x4, -16.0f}, {1, 0x4, 232.0f}, {2, 0x4, 232.0f}, {3, 0x4, -16.0f}, {1, 0x4 | 0x1, none}};
+    for (const Case& c : cases) {
+        zelk_test::ScopedBatchList batch;
+        g_MjTable.promptFlags = c.flags;
+        hud->ResetFrame();
+        hud->DrawSeatPlate(25000, c.seat);
+        const std::optional<zelk_test::DrawnQuad> shown = Showing(hud->portraits[characters[c.seat]]);
+        if (std::isnan(c.shift)) {
+            EXPECT_FALSE(shown.has_value()) << c.seat;
+            continue;
+        }
+        ASSERT_TRUE(shown.has_value()) << c.seat;
+        float nx = 0.0f, ny = 0.0f;
+        ASSERT_TRUE(mng_mahjong::CMj2D::NodeCentre(hud->MainObject(c.seat), 0x101, nx, ny));
+        EXPECT_FLOAT_EQ(shown->width(), 64.0f) << c.seat;
+        EXPECT_FLOAT_EQ(shown->height(), 64.0f) << c.seat;
+        EXPECT_FLOAT_EQ(shown->centreX(), nx + c.shift) << c.seat;
+        EXPECT_FLOAT_EQ(shown->centreY(), ny) << c.seat;
+    }
+    zelk_test::ScopedBatchList batch;
+    for (int32_t s = 0; s < 4; ++s) g_MjTable.players[s]->points = 25000;
+    hud->DrawStandings();
+    for (int32_t s = 0; s < 4; ++s) {
+        const std::optional<zelk_test::DrawnQuad> shown = Showing(hud->portraits[characters[s]]);
+        ASSERT_TRUE(shown.has_value()) << s;
+        EXPECT_FLOAT_EQ(shown->width(), 48.0f) << s;
+    }
+    MjDeletePlayers();
+}
+
+}  // namespace
+
+namespace {
+
+// The table's opaque pass lays the stage's overlay texture over the whole screen, once the stage is loaded.
+TEST_F(MjHudTextureTest, TheOpaquePassLaysTheStagesOverlayOverTheWholeScreen) {
+    const std::string dds = zelk_test::sized_dds(64, 32);
+    const int32_t overlay = vqd::gs_create_texture_from_memory(dds.data(), dds.size(), "s_sak_mahjong_always.dds", -1, 0);
+    ASSERT_GE(overlay, 0);
+    CActionManager manager;
+    g_pActionManager = &manager;
+    auto* stage = new CActionStage(7, 12, 4, kActionNoParent);
+    mng_mahjong::CMj2D* const savedHud = g_MjTable.hud;
+    g_MjTable.hud = hud.get();
+    auto overlayShown = [&] {
+        for (const zelk_test::DrawnQuad& q : zelk_test::batched_quads())
+            if (q.texture == overlay) return std::optional<zelk_test::DrawnQuad>(q);
+        return std::optional<zelk_test::DrawnQuad>();
+    };
+    for (const bool loaded : {false, true}) {
+        zelk_test::ScopedBatchList batch;
+        if (loaded) stage->stageStateFlags |= CActionStage::kStageLoaded;
+        MjDrawOpaque();
+        const std::optional<zelk_test::DrawnQuad> shown = overlayShown();
+        ASSERT_EQ(shown.has_value(), loaded);
+        if (!loaded) continue;
+        EXPECT_FLOAT_EQ(shown->width(), 1280.0f);
+        EXPECT_FLOAT_EQ(shown->height(), 720.0f);
+        EXPECT_FLOAT_EQ(shown->centreX(), 640.0f);
+        EXPECT_FLOAT_EQ(shown->centreY(), 360.0f);
+    }
+    g_MjTable.hud = savedHud;
+    manager.DestroyAll();
+    g_pActionManager = nullptr;
 }
 
 }  // namespace
