@@ -173,7 +173,7 @@ bool MGBattingPitcherHuman::StartPitch() {
 void MGBattingPitcherHuman::Update(float) {
     if (windUp != 0 && character->GetMotionId() == kPitchMotion && character->GetMotionFrame() > 111.0f) {
         windUp = 0;
-        if (g_Batting.sound != nullptr) g_Batting.sound->PlayCue(kBattingCueRelease, character->GetHandPoint());
+        if (g_Batting.sound != nullptr) g_Batting.sound->PlayCue(kBattingCueBallInHand, character->GetHandPoint());
     }
 }
 

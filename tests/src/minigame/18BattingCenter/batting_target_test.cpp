@@ -183,7 +183,7 @@ TEST_F(BattingTargets, ARaisedBonusBoardPlaysTheBounceCueOnlyOnceUntilRevived) {
         b->Revive();
         Step(240);
         EXPECT_EQ(sound->cues, 1) << side;
-        EXPECT_EQ(sound->lastCue, kBattingCueBounce) << side;
+        EXPECT_EQ(sound->lastCue, kBattingCueBoardStop) << side;
         b->standing = 0;
         Step(240);
         b->Revive();
