@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "port/letterbox.h"
+#include "src/camera/camera_base.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/cse/sprite.h"
+#include "src/minigame/18BattingCenter/batting_camera.h"
+#include "src/minigame/18BattingCenter/batting_game.h"
 #include "src/minigame/18BattingCenter/batting_globals.h"
 #include "src/minigame/18BattingCenter/batting_resource.h"
 #include "src/minigame/18BattingCenter/batting_sound.h"
@@ -36,6 +40,7 @@ constexpr uint32_t kRankingAnchorNode = 1024, kRankingFontNode = 11;
 // The counter's text size word is 20.12 fixed point (45056 = 11 pixels).
 constexpr int32_t kRankingFontSize = 45056 / 4096;
 constexpr int32_t kSwingHintSprite = 69;
+constexpr int32_t kAimCursorObject = 5;
 
 void ShowDigit(CSEObj* obj, uint32_t node, int32_t digit, bool hidden) {
     obj->SetNodeTime(node, static_cast<float>(digit));
@@ -372,7 +377,32 @@ void MGBattingPanels::HideRanking() {
     BattingHidePanel(RankingObj(kRankingCounterObject));
 }
 
+void MGBattingPanels::UpdateAimCursor(const CCameraBase* camera, float aimX, float aimY) {
+    CSEObj* cursor = MainObj(kAimCursorObject);
+    if (cursor == nullptr) return;
+    if (camera == nullptr || camera->IsCurrent() == 0) {
+        aimShown = 0;
+        cursor->SetHidden(1);
+        return;
+    }
+    // The aim lies on the view plane at depth -1; the projection takes rows (x, y, z, 1).
+    const float* p = camera->m_projection;
+    const float v[4] = {aimX, aimY, -1.0f, 1.0f};
+    float clip[4];
+    for (int32_t j = 0; j < 4; ++j) clip[j] = v[0] * p[j] + v[1] * p[4 + j] + v[2] * p[8 + j] + v[3] * p[12 + j];
+    const float w = clip[3] != 0.0f ? clip[3] : 1.0f;
+    float bx = 0.0f, by = 0.0f;
+    Brix::get_letterbox_size(&bx, &by, true);
+    cursor->SetPosition(640.0f + clip[0] / w * (640.0f + bx), 360.0f - clip[1] / w * (360.0f + by));
+    cursor->SetHidden(0);
+    aimShown = 1;
+}
+
 void MGBattingPanels::Update(float step) {
+    if (g_Batting.game != nullptr && g_Batting.showTargets) {
+        const MGBattingCamTargeting* camera = g_Batting.game->targeting;
+        UpdateAimCursor(camera, camera != nullptr ? camera->aimX : 0.0f, camera != nullptr ? camera->aimY : 0.0f);
+    }
     backL.Update();
     getPointInfo.Update(step);
     if (popupShown) {

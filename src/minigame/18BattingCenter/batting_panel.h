@@ -11,6 +11,7 @@
 
 class CSEObj;
 class CCSEObjAll;
+class CCameraBase;
 
 constexpr uint32_t BattingNode(uint32_t node, uint32_t page) { return page << 16 | node; }
 
@@ -132,6 +133,9 @@ struct MGBattingPanels {
     void SetPitchDisplayTime(float frames);
     void JumpResultToTarget();
     void CloseResult();
+    // The aiming cursor (main layout object 5) at the screen point of the targeting camera's aim, hidden
+    // while that camera is not current.
+    void UpdateAimCursor(const CCameraBase* camera, float aimX, float aimY);
     // Binds the panels to the layouts once they are built (safe to call every frame).
     void Bind();
 
@@ -175,6 +179,7 @@ struct MGBattingPanels {
     bool resultArrived = false;
 
     bool swingHint = false;
+    int32_t aimShown = -1;  // the cursor's last state: -1 never set, 0 hidden, 1 shown
 
     // Ranking hit counter.
     bool rankingShown = false;

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "port/letterbox.h"
 #include "src/cse/layout.h"
+#include "src/minigame/18BattingCenter/batting_camera.h"
+#include "src/minigame/18BattingCenter/mg_camera_base.h"
+#include "tests/src/minigame/18BattingCenter/mg_camera_fixture.h"
 #include "src/cse/sprite.h"
 #include "src/minigame/18BattingCenter/batting_globals.h"
 #include "src/minigame/18BattingCenter/batting_resource.h"
@@ -304,6 +309,33 @@ TEST_F(BattingPanelLayouts, TheRankingCounterStandsAtItsAnchorAndTheSwingHintAsk
     ASSERT_EQ(GetSubmittedSpriteCommands().size(), 1u);
     EXPECT_EQ(GetSubmittedSpriteCommands()[0].words[0], 69);
     ClearSubmittedSpriteCommands();
+}
+
+TEST_F(BattingPanelLayouts, TheAimingCursorFollowsTheTargetingCamerasAimOnlyWhileItIsCurrent) {
+    mg_camera_test::CameraWorld world;
+    CSEObj* cursor = Main(5);
+    panels->Bind();
+    panels->UpdateAimCursor(nullptr, 0.0f, 0.0f);
+    EXPECT_TRUE(cursor->IsHidden()) << "no targeting camera";
+    MGBattingCamTargeting* camera = MGBattingCamTargeting::Create();
+    ASSERT_NE(camera, nullptr);
+    panels->UpdateAimCursor(camera, 0.1f, 0.05f);
+    EXPECT_TRUE(cursor->IsHidden()) << "made but not the current camera";
+    world.cameras->SetCurrentCamera(camera->camId);
+    world.cameras->Update();
+    ASSERT_EQ(camera->IsCurrent(), 1);
+    // A projection that scales x by 2 and y by 4 and divides by -z.
+    const float projection[16] = {2, 0, 0, 0, 0, 4, 0, 0, 0, 0, 1, -1, 0, 0, 0, 0};
+    std::copy(projection, projection + 16, camera->m_projection);
+    panels->UpdateAimCursor(camera, 0.1f, 0.05f);
+    float bx = 0.0f, by = 0.0f;
+    Brix::get_letterbox_size(&bx, &by, true);
+    EXPECT_FALSE(cursor->IsHidden());
+    EXPECT_FLOAT_EQ(cursor->m_x, 640.0f + 0.2f * (640.0f + bx));
+    EXPECT_FLOAT_EQ(cursor->m_y, 360.0f - 0.2f * (360.0f + by));
+    EXPECT_EQ(panels->aimShown, 1);
+    MGReleaseCamera(camera);
+    world.cameras->Update();
 }
 
 }  // namespace
