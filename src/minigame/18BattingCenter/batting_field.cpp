@@ -430,7 +430,9 @@ void MGBattingField::Draw2D() {
     const uint64_t bound = c->bound_target_key;
     if (overlayTexture != -1) DrawCard();
     if (HitMoviePlaying()) DrawHitMovie();
-    if (bound != ~uint64_t{0}) vqd::gs_bind_render_target(static_cast<int32_t>(bound >> 32), static_cast<int32_t>(static_cast<uint32_t>(bound)));
+    // A context that had bound nothing yet gets the display's target, as at the start of a frame.
+    if (bound == ~uint64_t{0}) vqd::gs_bind_render_target(0, 0);
+    else vqd::gs_bind_render_target(static_cast<int32_t>(bound >> 32), static_cast<int32_t>(static_cast<uint32_t>(bound)));
 }
 
 // The card: cleared, then the open flaps' picture and the closed flaps' edges.

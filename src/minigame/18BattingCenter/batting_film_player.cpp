@@ -154,8 +154,9 @@ void MGBattingFilmPlayer::CopyFrame() {
     d.height = h;
     std::copy_n(row.rect, 4, d.uv);
     vqd::gs_draw_quad_immediate(&d, corners, 0.0f, vqd::kSpriteFourCorners);
-    if (bound != ~uint64_t{0})
-        vqd::gs_bind_render_target(static_cast<int32_t>(bound >> 32), static_cast<int32_t>(static_cast<uint32_t>(bound)));
+    // A context that had bound nothing yet gets the display's target, as at the start of a frame.
+    if (bound == ~uint64_t{0}) vqd::gs_bind_render_target(0, 0);
+    else vqd::gs_bind_render_target(static_cast<int32_t>(bound >> 32), static_cast<int32_t>(static_cast<uint32_t>(bound)));
     head->hasFrame = 1;
 }
 
