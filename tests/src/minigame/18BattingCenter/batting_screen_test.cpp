@@ -14,6 +14,7 @@
 #include "engine/gs/texture_handle.h"
 #include "engine/model/model_instance.h"
 #include "src/action/action_movie.h"
+#include "src/cse/sprite.h"
 #include "src/minigame/18BattingCenter/batting_film_player.h"
 #include "src/minigame/18BattingCenter/batting_film_screen.h"
 #include "src/minigame/18BattingCenter/batting_pitcher.h"
@@ -164,6 +165,19 @@ TEST_F(BattingCageSurfaces, TheMachinesScreenShowsTheFilmsPictureAtItsFirstRende
     action.reset();  // the game's end gives the mesh its own list back
     EXPECT_EQ(screen->model.texture_handles, screen->list.data());
     EXPECT_EQ(screen->list[1], rt1);
+}
+
+TEST_F(BattingCageSurfaces, TheScreenSpacePassDrawsTheSwingHintOnlyWhileTheGameAsksForIt) {
+    action = std::make_unique<CActionMini18BattingCenter>(kBattingCenterActionId, 9, 2, -1);
+    ClearSubmittedSpriteCommands();
+    action->DrawPass(20);
+    EXPECT_TRUE(GetSubmittedSpriteCommands().empty());
+    action->game.panels.swingHint = true;
+    action->DrawPass(20);
+    action->DrawPass(4);
+    ASSERT_EQ(GetSubmittedSpriteCommands().size(), 1u) << "pass 20 only";
+    EXPECT_EQ(GetSubmittedSpriteCommands()[0].words[0], 69);
+    ClearSubmittedSpriteCommands();
 }
 
 }  // namespace
