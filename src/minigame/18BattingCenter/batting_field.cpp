@@ -376,6 +376,7 @@ void MGBattingField::Update(float dt) {
         if (hitMovie != nullptr && (flags & kBattingFieldMoviePending) != 0 && StartFilmClip(hitMovie))
             flags &= ~kBattingFieldMoviePending;
     }
+    StartPreparedFilm();
     for (MGBattingFlap* f : flaps) {
         if (f->state == 1) f->ratio = std::min(1.0f, f->ratio + dt / 6.0f);
         else if (f->state == 0) f->ratio = std::max(0.0f, f->ratio - dt / 9.0f);
@@ -395,11 +396,47 @@ void MGBattingField::Draw() {
     for (auto& t : targets) t->Draw();
 }
 
+// The hit movie's current picture in each display slot that shows hit targets: every record's rectangle
+// of the slot's texture, white.
+void MGBattingField::DrawHitMovie() {
+    float frame[4];
+    const int32_t movie = GetFilmClipTexture(hitMovie, frame);
+    if (movie == kBattingNoFilmTexture) return;
+    for (int32_t s = 0; s < kBattingDisplaySlots; ++s) {
+        if (slotTextures[s] < 0 || slotRecords[s].empty()) continue;
+        const float w = static_cast<float>(vqd::gs_get_texture_width(slotTextures[s]));
+        const float h = static_cast<float>(vqd::gs_get_texture_height(slotTextures[s]));
+        vqd::gs_bind_render_target(slotTextures[s], 0);
+        for (const MGBattingHitMovieRecord* r : slotRecords[s]) {
+            const float l = r->rect[0] * w, t = r->rect[1] * h, rr = r->rect[2] * w, b = r->rect[3] * h;
+            const vqd::gs_sprite_corner corners[4] = {{l, t, 0xFFFFFFFFu}, {l, b, 0xFFFFFFFFu}, {rr, b, 0xFFFFFFFFu},
+                                                      {rr, t, 0xFFFFFFFFu}};
+            vqd::gs_sprite_desc d{};
+            d.texture = static_cast<uint32_t>(movie);
+            d.width = rr - l;
+            d.height = b - t;
+            for (int32_t k = 0; k < 4; ++k) d.uv[k] = frame[k];
+            vqd::gs_draw_quad_immediate(&d, corners, 0.0f, vqd::kSpriteFourCorners);
+        }
+    }
+}
+
 void MGBattingField::Draw2D() {
-    if ((flags & kBattingFieldNoOverlay) != 0 || overlayTexture == -1) return;
     vqd::render_context* c = vqd::gs_current_render_context();
     if (c == nullptr || c->cursor == nullptr) return;
+    // The film's frame copy is a draw: it is recorded in this pass, once a frame.
+    CopyFilmFrame();
+    if ((flags & kBattingFieldNoOverlay) != 0) return;
     const uint64_t bound = c->bound_target_key;
+    if (overlayTexture != -1) DrawCard();
+    if (HitMoviePlaying()) DrawHitMovie();
+    // A context that had bound nothing yet gets the display's target, as at the start of a frame.
+    if (bound == ~uint64_t{0}) vqd::gs_bind_render_target(0, 0);
+    else vqd::gs_bind_render_target(static_cast<int32_t>(bound >> 32), static_cast<int32_t>(static_cast<uint32_t>(bound)));
+}
+
+// The card: cleared, then the open flaps' picture and the closed flaps' edges.
+void MGBattingField::DrawCard() {
     vqd::gs_bind_render_target(overlayTexture, 0);
     vqd::gs_clear(kFieldClearColour, 0xFF000000u);
     const int32_t picture = g_Batting.resource != nullptr ? g_Batting.resource->GetPictureTextureId(pictureIndex) : 0;
@@ -440,6 +477,4 @@ void MGBattingField::Draw2D() {
         }
         vqd::gs_end_lines();
     }
-    // The hit movie's frames in the display slots wait on the film clips' frame texture (minimal for now).
-    if (bound != ~uint64_t{0}) vqd::gs_bind_render_target(static_cast<int32_t>(bound >> 32), static_cast<int32_t>(static_cast<uint32_t>(bound)));
 }

@@ -9,10 +9,9 @@
 #include <memory>
 #include <vector>
 
+#include "src/minigame/18BattingCenter/batting_film_player.h"
 #include "src/minigame/18BattingCenter/batting_target.h"
 #include "src/minigame/18BattingCenter/batting_vec.h"
-
-struct MGBattingFilmClip;
 
 struct MGBattingHitList {
     MGBattingVec endPoint;
@@ -93,6 +92,9 @@ public:
     void DropFlap(MGBattingFlap* flap);
     bool HitMoviePlaying() const;
 
+    // The game's one film player lives with the board (both last the whole visit); the pitching machine
+    // reaches it through the globals.
+    MGBattingFilmPlayer filmPlayer;
     CMesh* boardModel = nullptr;
     int32_t flags = kBattingFieldMoviesOn;
     std::vector<MGBattingHitMovieRecord*> pendingRecords;
@@ -113,4 +115,6 @@ private:
     template <typename HitFn>
     bool CastTargets(MGBattingHitList& list, const MGBattingVec& from, const MGBattingVec& to, HitFn hit);
     void PlaceTarget(std::unique_ptr<MGBattingTarget> target, const MGBattingTargetDesc& desc);
+    void DrawCard();
+    void DrawHitMovie();
 };

@@ -13,6 +13,7 @@ class MGBattingField;
 class MGBattingHumanSet;
 class MGCameraHistory;
 class MGBattingSound;
+class MGBattingFilmPlayer;
 
 // The points of a game and those not yet shown; the rules score through it.
 struct MGBattingScore {
@@ -41,6 +42,7 @@ struct MGBattingGlobals {
     MGBattingHumanSet* humans = nullptr;
     MGCameraHistory* cameraHistory = nullptr;
     MGBattingSound* sound = nullptr;
+    MGBattingFilmPlayer* filmPlayer = nullptr;
     MGBattingScore* score = nullptr;
     MGBattingPlacement batterBox;
     MGBattingPlacement machine;

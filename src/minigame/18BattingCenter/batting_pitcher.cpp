@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "engine/gs/texture_handle.h"
+#include "src/minigame/18BattingCenter/batting_film_player.h"
 #include "src/minigame/18BattingCenter/batting_film_screen.h"
 #include "src/minigame/18BattingCenter/batting_human_manager.h"
 #include "src/util/collision_query.h"
@@ -17,13 +19,16 @@ MGBattingPitcherMovie* MGBattingPitcherMovie::Create(const MGBattingPlacement& p
     auto* pitcher = new (std::nothrow) MGBattingPitcherMovie();
     if (pitcher == nullptr) return nullptr;
     pitcher->placement = placement;
-    pitcher->film = new (std::nothrow) MGBattingFilmScreen();
+    pitcher->film = MGBattingFilmScreen::Create(GetPitchClipA(g_Batting.course));
     if (pitcher->film == nullptr) {
         delete pitcher;
         return nullptr;
     }
     pitcher->sequence = 1;
-    if (g_Batting.resource != nullptr) pitcher->screen = g_Batting.resource->StageMesh(105);
+    if (g_Batting.resource != nullptr) {
+        pitcher->screenRemap = g_Batting.resource->TextureRemap(105);
+        pitcher->screen = g_Batting.resource->StageMesh(105);
+    }
     return pitcher;
 }
 
@@ -49,6 +54,16 @@ void DrawBattingScreenParts(IStagePartMesh* mesh, const MGBattingPlacement& at, 
 
 }  // namespace
 
+void MGBattingPitcherMovie::PrepareDraw() {
+    if (screenRemap == nullptr || film == nullptr) return;
+    float rect[4];
+    const int32_t texture = film->Texture(rect);
+    if (texture == kBattingNoFilmTexture || texture < 0) return;
+    // The film fills the screen: clamped, so its edges do not wrap into the other half of the frame.
+    vqd::gs_set_texture_address(texture, kBattingFilmClamp, -1, -1);
+    screenRemap->SetRenderTexture(0, texture);
+}
+
 void MGBattingPitcherMovie::DrawOpaque() {
     if (screen == nullptr) return;
     DrawBattingScreenParts(screen, placement, kStageAttrOpaque);
@@ -72,8 +87,8 @@ bool MGBattingPitcherMovie::StartPitch() {
     return true;
 }
 
-void MGBattingPitcherMovie::Update(float step) {
-    film->Update(step);
+void MGBattingPitcherMovie::Update(float) {
+    film->Update();
     if (sequence == 1) {
         if ((flags & 1u) == 0) return;
         flags = 0;
@@ -92,12 +107,12 @@ void MGBattingPitcherMovie::Update(float step) {
         sequence = 4;
     }
     if (sequence == 4) {
-        if (!film->ShowsFrame()) return;
+        if (!film->ShowsFrame() && !film->HasFailed()) return;
         sequence = 5;
     }
     if (sequence == 5) {
         // A film that has stopped showing pictures lets the ball go at once.
-        if (film->ShowsFrame() && film->Frame() < film->releaseFrame) return;
+        if (film->ShowsFrame() && film->Frame() < film->ReleaseFrame()) return;
         flags |= 2u;
         sequence = 6;
     }
@@ -158,7 +173,7 @@ bool MGBattingPitcherHuman::StartPitch() {
 void MGBattingPitcherHuman::Update(float) {
     if (windUp != 0 && character->GetMotionId() == kPitchMotion && character->GetMotionFrame() > 111.0f) {
         windUp = 0;
-        if (g_Batting.sound != nullptr) g_Batting.sound->PlayCue(kBattingCueRelease, character->GetHandPoint());
+        if (g_Batting.sound != nullptr) g_Batting.sound->PlayCue(kBattingCueBallInHand, character->GetHandPoint());
     }
 }
 

@@ -10,6 +10,7 @@
 class MGBattingFilmScreen;
 class MGBattingHumanPitcher;
 class IStagePartMesh;
+struct MGBattingTextureRemap;
 
 class MGBattingPitcher {
 public:
@@ -33,6 +34,8 @@ public:
     ~MGBattingPitcherMovie() override;
 
     void Update(float step) override;
+    // The film's picture goes into the screen's texture list at the entry of "rendertex01".
+    void PrepareDraw() override;
     void DrawOpaque() override;
     void Draw() override;
     void DrawExtra() override;
@@ -43,6 +46,7 @@ public:
     int32_t sequence = 1;
     uint32_t flags = 0;
     IStagePartMesh* screen = nullptr;  // stage mesh 105 of the cage
+    MGBattingTextureRemap* screenRemap = nullptr;  // its texture list, null when the mesh has none
     MGBattingFilmScreen* film = nullptr;
     MGBattingPlacement placement;
 };

@@ -18,7 +18,9 @@
 #include "src/stage/stage_draw_nodes.h"
 #include "src/stage_parts/stage_parts_mesh.h"
 #include "engine/gs/texture_handle.h"
+#include "engine/model/model_instance.h"
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 
 namespace {
@@ -70,6 +72,46 @@ int32_t MGBattingResource::GetRenderTextureId(int32_t n) {
     uint8_t key[32];
     MakeNameKey(key, name);
     return vqd::gs_find_resource_by_key(key, 0);
+}
+
+bool MGBattingTextureRemap::Install(IStagePartMesh* stageMesh, const int32_t (&renderTextures)[9]) {
+    vqd::cgs_model* m = stageMesh != nullptr ? stageMesh->Model() : nullptr;
+    if (m == nullptr || m->texture_handles == nullptr || m->texture_count == 0) return false;
+    copy = new (std::nothrow) uint32_t[m->texture_count];
+    if (copy == nullptr) return false;
+    std::memcpy(copy, m->texture_handles, sizeof(uint32_t) * m->texture_count);
+    for (int32_t n = 0; n < 9; ++n) {
+        index[n] = -1;
+        if (renderTextures[n] < 0) continue;
+        // The model's list holds handles, the texture id plus one.
+        for (uint32_t i = 0; i < m->texture_count; ++i) {
+            if (copy[i] != static_cast<uint32_t>(renderTextures[n]) + 1u) continue;
+            index[n] = static_cast<int32_t>(i);
+            break;
+        }
+    }
+    mesh = stageMesh;
+    model = m;
+    original = m->texture_handles;
+    m->texture_handles = copy;
+    return true;
+}
+
+void MGBattingTextureRemap::Restore() {
+    if (model != nullptr && model->texture_handles == copy) model->texture_handles = original;
+    delete[] copy;
+    *this = MGBattingTextureRemap{};
+}
+
+bool MGBattingTextureRemap::SetRenderTexture(int32_t n, int32_t textureId) {
+    if (copy == nullptr || n < 0 || n >= 9 || index[n] < 0 || textureId < 0) return false;
+    copy[index[n]] = static_cast<uint32_t>(textureId) + 1u;
+    return true;
+}
+
+MGBattingTextureRemap* MGBattingResource::TextureRemap(int32_t id) {
+    if (id < 101 || id > 105 || m_remaps[id - 101].copy == nullptr) return nullptr;
+    return &m_remaps[id - 101];
 }
 
 IStagePartMesh* MGBattingResource::StageMesh(int32_t id) const {
@@ -210,6 +252,10 @@ bool MGBattingResource::Poll() {
     for (int32_t i = 0; i < motionSets; ++i)
         if (EnsureMotionSetLoaded(sets[i]) == 0) return false;
     TakeDrawSlots();
+    if (!m_remapsBuilt) {
+        for (int32_t i = 0; i < 5; ++i) m_remaps[i].Install(m_meshes[1 + i], m_renderTextures);
+        m_remapsBuilt = true;
+    }
     pitchTypes.Build(m_tables[kBattingTableType]);
     pitchLists.Build(m_tables[kBattingTablePitch], pitchTypes);
     // The pitch tables live on in the built lists.
@@ -241,6 +287,8 @@ void MGBattingResource::Release() {
     for (int32_t i = 0; i < m_sheetCount; ++i) snd_cue::ReleaseSheet(m_sheets[i], 0, 0);
     m_sheetCount = m_sheetTried = 0;
     m_sheetsLoaded = m_motionsRequested = false;
+    for (MGBattingTextureRemap& remap : m_remaps) remap.Restore();
+    m_remapsBuilt = false;
     ReleaseAllPictures();
     delete batterDraw;
     batterDraw = nullptr;

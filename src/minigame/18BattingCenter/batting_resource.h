@@ -14,6 +14,27 @@ class IStagePartMesh;
 class CCSEObjAll;
 class CMesh;
 class CHumanDraw;
+namespace vqd {
+struct cgs_model;
+}
+
+// A stage mesh of the cage whose textures can be replaced (meshes 101-105): the mesh draws from an own copy
+// of its model's texture list while the game runs, and the entries that name the nine render textures
+// "rendertex01"-"rendertex09" are found once so that the game can put its own pictures there.
+struct MGBattingTextureRemap {
+    IStagePartMesh* mesh = nullptr;
+    vqd::cgs_model* model = nullptr;
+    int32_t index[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+    uint32_t* copy = nullptr;
+    uint32_t* original = nullptr;
+
+    // Takes the mesh's list over; false (nothing changed) for a mesh without a model or textures.
+    bool Install(IStagePartMesh* stageMesh, const int32_t (&renderTextures)[9]);
+    // Gives the mesh its own list back.
+    void Restore();
+    // Puts a texture id (0-based) at the entry of render texture n; false when the mesh does not use it.
+    bool SetRenderTexture(int32_t n, int32_t textureId);
+};
 
 constexpr int32_t kBattingStageId = 111;
 constexpr int32_t kBattingMarkerCount = 17;
@@ -49,6 +70,8 @@ public:
     bool HasStage() const { return m_hasStage; }
     // Stage mesh 0 (the ball) or 101-111 of the cage; null when absent.
     IStagePartMesh* StageMesh(int32_t id) const;
+    // The texture remap of stage mesh 101-105 once the load is built; null otherwise or without the mesh.
+    MGBattingTextureRemap* TextureRemap(int32_t id);
     // The graphics resource "rendertex%02d" with n + 1 (n 0-8), -1 when there is none.
     static int32_t GetRenderTextureId(int32_t n);
     // The cue sheets taken for the flags, in load order; the count of them.
@@ -85,6 +108,8 @@ private:
     };
     teResourceCSV* m_tables[kBattingTableCount] = {};
     IStagePartMesh* m_meshes[12] = {};
+    MGBattingTextureRemap m_remaps[5];
+    bool m_remapsBuilt = false;
     int32_t m_renderTextures[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
     uint32_t m_sheets[8] = {};
     int32_t m_sheetCount = 0;

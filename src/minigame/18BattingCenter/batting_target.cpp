@@ -383,7 +383,7 @@ bool MGBattingTargetBonus::Update(const MGBattingMatrix& placement, float dt) {
             nv[kept] *= restitution;
             if (bounceArmed != 0) {
                 bounceArmed = 0;
-                if (g_Batting.sound != nullptr) g_Batting.sound->PlayCue(kBattingCueBounce, Centre());
+                if (g_Batting.sound != nullptr) g_Batting.sound->PlayCue(kBattingCueBoardStop, Centre());
             }
         }
     }

@@ -53,6 +53,7 @@ void CActionMini18BattingCenter::DrawPass(int32_t scenePass) {
             game.field.Draw();
             if (pitcher != nullptr) pitcher->DrawExtra();
             break;
+        case 20: game.panels.Draw(); break;
         default: break;
     }
 }

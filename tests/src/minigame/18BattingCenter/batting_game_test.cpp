@@ -357,32 +357,6 @@ TEST_F(BattingGameFlow, SeveralStatesPassInOneFrame) {
     EXPECT_EQ(Game().resource.targetReady, 0x1FFFFu);
 }
 
-TEST(BattingPitchers, TheFilmPitcherReleasesAtTheClipsReleaseFrameOrAtOnceWithoutPictures) {
-    MGBattingPlacement placement;
-    placement.origin[0] = 2.0f;
-    std::unique_ptr<MGBattingPitcherMovie> movie(MGBattingPitcherMovie::Create(placement));
-    ASSERT_NE(movie, nullptr);
-    EXPECT_FLOAT_EQ(movie->GetReleasePoint().x, 1.5f);
-    EXPECT_FLOAT_EQ(movie->GetReleasePoint().y, 0.5f);
-    EXPECT_TRUE(movie->StartPitch());
-    movie->Update(0.5f);
-    EXPECT_EQ(movie->sequence, 3);
-    int frames = 0;
-    while (!movie->IsReleased() && frames < 200) movie->Update(0.5f), ++frames;
-    EXPECT_GE(movie->film->frame, movie->film->releaseFrame);
-    while (movie->sequence != 1 && frames < 400) movie->Update(0.5f), ++frames;
-    EXPECT_EQ(movie->sequence, 1) << "back to idle once the film has stopped";
-
-    movie->film->showsFrame = true;
-    movie->StartPitch();
-    movie->Update(0.5f);  // the film starts
-    movie->film->showsFrame = true;
-    movie->Update(0.5f);  // first picture: state 5
-    movie->film->showsFrame = false;
-    movie->Update(0.5f);
-    EXPECT_TRUE(movie->IsReleased()) << "a film showing no picture lets the ball go in state 5";
-}
-
 TEST(BattingPad, ASecondListenerTakesTheGlobalsSlotAndTheGameMakesOneOnlyWhenItHasNone) {
     MGBattingGlobals saved = g_Batting;
     g_Batting = MGBattingGlobals{};

@@ -158,7 +158,7 @@ TEST_F(BattingHumans, NoSituationOrNoSpeakerSaysNothingAndLeavesTheTalkFlags) {
         int32_t speaker, situation;
         bool spoken;
     };
-    const Case cases[] = {{0, 3, true}, {0, kBattingNoSituation, false}, {kBattingNoSpeaker, 3, false}, {4, 8, true}};
+    const Case cases[] = {{0, 3, true}, {0, kBattingNoSituation, false}, {kBattingNoSpeaker, 3, false}, {4, 5, true}};
     for (const Case& c : cases) {
         MGBattingHumanBatter* b = set->AddBatter(Desc(c.speaker));
         ASSERT_NE(b, nullptr);

@@ -10,6 +10,10 @@
 #include "engine/gs/target_packets.h"
 #include "src/minigame/18BattingCenter/batting_film_player.h"
 #include "src/wanderer/random15.h"
+#include "engine/gs/texture_handle.h"
+#include "src/minigame/18BattingCenter/batting_tables.h"
+#include "tests/support/drawn_quads.h"
+#include "tests/support/graphics_fixture.h"
 #include "tests/support/recording_context.h"
 #include "tests/src/minigame/18BattingCenter/batting_target_fixture.h"
 
@@ -232,4 +236,47 @@ TEST_F(BattingFieldCasts, TheShineRunsTwoSecondsOfCallsWhateverTheStep) {
     EXPECT_EQ(field->shineActive, 0);
     field->ResetDisplays();
     EXPECT_FLOAT_EQ(field->shineTime, -1.0f);
+}
+
+TEST_F(BattingFieldCasts, WhileTheHitMovieOwnsTheFilmEachShownRecordGetsItsFramesRectangleInItsSlot) {
+    zelk_test::ScopedGraphics graphics(false);  // on the handle table the board's layouts run on
+    const int32_t slotTexture = vqd::gs_create_render_texture(128, 64, nullptr, 0, 1, "slot");
+    ASSERT_GE(slotTexture, 0);
+    g_Batting.course = kBattingNormal;  // clip 3: the right half of the film, drawn directly
+    MGBattingTargetDesc d = BoardDesc(2, 0.4f, -1, -1, 1, 1);
+    d.movieRect[0] = 0.25f, d.movieRect[1] = 0.0f, d.movieRect[2] = 0.75f, d.movieRect[3] = 0.5f;
+    MGBattingTarget* t = Add(d);
+    field->slotTextures[2] = slotTexture;
+    {
+        zelk_test::recording_context recorder;
+        field->Draw2D();
+        EXPECT_TRUE(zelk_test::immediate_quads(recorder).empty()) << "no hit, no movie";
+    }
+    field->HandOverRecord(&t->movie);
+    field->Update(1.0f);
+    films->RunFilmTo(2);
+    ASSERT_TRUE(field->HitMoviePlaying());
+    {
+        zelk_test::recording_context recorder;
+        field->Draw2D();
+        const std::vector<zelk_test::DrawnQuad> quads = zelk_test::immediate_quads(recorder);
+        ASSERT_EQ(quads.size(), 1u);
+        EXPECT_FLOAT_EQ(quads[0].left(), 32.0f);
+        EXPECT_FLOAT_EQ(quads[0].right(), 96.0f);
+        EXPECT_FLOAT_EQ(quads[0].top(), 0.0f);
+        EXPECT_FLOAT_EQ(quads[0].bottom(), 32.0f);
+        EXPECT_FLOAT_EQ(quads[0].uv[0], 0.5f) << "the movie's right half";
+        EXPECT_FLOAT_EQ(quads[0].uv[2], 1.0f);
+        EXPECT_EQ(recorder.context()->bound_target_key, 0u) << "nothing was bound before: the display's target, not the slot";
+    }
+    // While the board shows its picture nothing is drawn over it.
+    field->flags |= kBattingFieldNoOverlay;
+    {
+        zelk_test::recording_context recorder;
+        field->Draw2D();
+        EXPECT_TRUE(zelk_test::immediate_quads(recorder).empty());
+    }
+    field->slotTextures[2] = -1;
+    field->Clear();
+    vqd::gs_release_texture(slotTexture);
 }

@@ -1,6 +1,6 @@
 // A batting board for the target, field and layout tests: the field, the resource with built marker
 // layouts (three objects, three 10-frame animations each) and stand-in models, a sound recorder, the
-// film stand-in at rest and an empty collision world. Globals are saved and restored around each test.
+// films on the headless movie kit and an empty collision world. Globals are saved and restored around each test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include "src/minigame/18BattingCenter/batting_resource.h"
 #include "src/minigame/18BattingCenter/batting_sound.h"
 #include "tests/engine/collision/collision_world_fixture.h"
+#include "tests/src/minigame/18BattingCenter/batting_film_kit.h"
 #include "tests/support/cse_projects.h"
 
 namespace batting_test {
@@ -27,8 +28,9 @@ protected:
         ctt::CollisionWorldTest::SetUp();
         savedGlobals = g_Batting;
         g_Batting = MGBattingGlobals{};
-        savedFilm = g_BattingFilm;
-        g_BattingFilm = {};
+        films = std::make_unique<BattingFilmKit>();
+        BattingFilmKit::AddFilm("pitch_moto");
+        BattingFilmKit::AddFilm("pitch_moto_wide");
         projects = std::make_unique<zelk_test::CseProjects>(
             std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>>{
                 {"pjs_mg_batting_target01", BingoProject()},
@@ -53,7 +55,7 @@ protected:
         meshes.clear();
         for (auto& m : markers) m.reset();
         projects.reset();
-        g_BattingFilm = savedFilm;
+        films.reset();
         g_Batting = savedGlobals;
         ctt::CollisionWorldTest::TearDown();
     }
@@ -83,7 +85,7 @@ protected:
     }
 
     MGBattingGlobals savedGlobals;
-    MGBattingFilmStandIn savedFilm;
+    std::unique_ptr<BattingFilmKit> films;
     std::unique_ptr<zelk_test::CseProjects> projects;
     std::array<std::unique_ptr<CCSEObjAll>, kBattingMarkerCount> markers;
     std::unique_ptr<MGBattingResource> resource;
