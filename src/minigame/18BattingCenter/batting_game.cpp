@@ -594,6 +594,8 @@ bool MGBattingGame::RunState() {
             pitcher->AfterRelease();
             flags &= ~kBattingFlagWindUp;
             LaunchPitch();
+            // The pitch-information panel tells the pitch just thrown: its type and a speed of its range.
+            panels.ShowPitchInfo(pitchType);
             ++thrown;
             if (course != kBattingRanking) panels.ShowBallsLeft(g_Batting.balls_per_game - thrown);
             return Go(14);

@@ -260,6 +260,16 @@ TEST_F(BattingGameFlow, AnEasyGameThrowsTwentyBallsKeepsItsRecordsAndTellsTheMis
     EXPECT_LT(frames, 40000);
 }
 
+TEST_F(BattingGameFlow, EachPitchShowsItsTypeOnThePitchInformationPanel) {
+    Tables({{"COUR", "ITEM", "ITE2", "POI0", "POI1", "RANK"}, {{"EASY", "BAT", "", "0", "0", "2"}}});
+    Begin();
+    SwingInTime(false);
+    for (int i = 0; i < 4000 && Game().thrown == 0; ++i) Frame();
+    ASSERT_EQ(Game().thrown, 1);
+    EXPECT_TRUE(Game().panels.pitchInfoShown);
+    EXPECT_EQ(Game().panels.pitchInfoType, Game().pitchType);
+}
+
 TEST_F(BattingGameFlow, TheWinUsesTheCoursesClearPointsAndTheSavedClearedBitTheTablesThreshold) {
     struct Case {
         int32_t storyFlag, course, points;
