@@ -463,6 +463,8 @@ void organizer::OnUpdate() {
             }
             savedFov = b->GetFov();
         } else {
+            // The returning camera is stepped here while the booth camera still holds the view.
+            g->m_requestFlag = 1;
             g->Update();
             --blendLeft;
             const float w = 0.5f - 0.5f * std::cos(kPi * float(blendLeft) / float(blendFrames));

@@ -519,6 +519,22 @@ TEST_P(CraneCamera, AfterLeavingTheViewGlidesOverThirtyFramesBeforeTheCameraIsSw
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(org->cam.object->GetEye()[i], back->GetEye()[i], 1e-4f) << i;
 }
 
+// While the view glides back, the booth steps the returning camera each frame with its request raised.
+TEST_P(CraneCamera, TheGlideStepsTheReturningCameraWithItsRequestRaised) {
+    struct Returning final : CCameraStatic {
+        void Update() override { seen.push_back(m_requestFlag); }
+        std::vector<uint8_t> seen;
+    };
+    auto* back = new Returning;
+    const uint32_t id = cameras->AddCamera(back);
+    ASSERT_NE(id, kCameraIdFailure);
+    org->cam.returnId = int32_t(id);
+    org->blendFrames = org->blendLeft = 3;
+    for (int i = 0; i < 5; ++i) game->Update();
+    EXPECT_EQ(back->seen, (std::vector<uint8_t>{1, 1, 1}));
+    EXPECT_EQ(org->blendLeft, 0);
+}
+
 TEST_P(CraneCamera, AtSixtyFramesTheViewIsRebuiltEverySecondFrame) {
     // A frame that covers two 60 Hz steps rebuilds it too.
     for (const uint32_t covered : {1u, 2u}) {
