@@ -153,6 +153,9 @@ public:
     int32_t m_modeWord = 0;
     uint8_t m_holdByte = 0;
     int32_t m_linkedCameraId = -1;
+    // Raised by an owner that runs this camera's update itself while another camera holds the view (the
+    // crane booth gliding back to it); no camera reads it yet.
+    uint8_t m_requestFlag = 0;
 };
 
 // A camera whose eye and target are set from outside; its update does nothing.

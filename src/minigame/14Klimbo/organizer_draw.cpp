@@ -29,6 +29,7 @@
 #include "src/render_target/render_target.h"
 #include "src/scene/shadow_map.h"
 #include "src/stage/stage_action.h"
+#include "src/stage/stage_mesh_render.h"
 
 namespace mg_ufo {
 
@@ -39,6 +40,7 @@ constexpr float kOpaqueFrom = 0.9999847f;
 constexpr float kStandAloneSettingCap = 0.9f;
 constexpr uint32_t kDrawMain = 1;
 constexpr uint32_t kDrawCaster = 2;
+constexpr uint32_t kDrawReceiver = 4;
 constexpr int32_t kShellOutside = 35;
 constexpr int32_t kShellPlaying = 36;
 constexpr int32_t kButtonMeshes[2] = {37, 38};
@@ -128,6 +130,14 @@ void DrawModel(CMesh* m, uint32_t passMask, const bux::mat44& world, int32_t* dr
     m->Draw(passMask, 0, 0, palette, 0, m->MaterialCount());
 }
 
+int32_t ReceiverBit(uint32_t drawFlags) { return (drawFlags & kDrawReceiver) != 0 ? 1 : 0; }
+
+// Before a lit draw the shadow map's receiver shaders are chosen again when the thread's variant changed;
+// the receiver variant is the draw's own receiver bit, so a mesh that takes no shadow is lit without it.
+void RefreshShadowState(uint32_t drawFlags) {
+    if (CShadowMap::SetVariant(ReceiverBit(drawFlags), 0)) CShadowMap::ApplyState();
+}
+
 void AddCasterSphere(const bux::vec4& centre, float radius) {
     const float sphere[4] = {centre.x, centre.y, centre.z, radius};
     const float half[4] = {radius, radius, radius, radius};
@@ -159,21 +169,29 @@ void organizer::DrawMeshPass(int32_t pass, mesh* m, uint32_t drawFlags, const bu
         }
         break;
     case 4:
-        if (main) {
-            DrawModel(model, 1, world, &meshDraws);
-            DrawModel(model, 16, world, &meshDraws);
-        }
+        if (main)
+            for (uint32_t mask : {1u, 16u}) {
+                RefreshShadowState(drawFlags);
+                DrawModel(model, mask, world, &meshDraws);
+            }
         break;
     case 10:
-        if (main) DrawModel(model, 17, world, &meshDraws);
+        if (main) {
+            const StageShadowReceiveScope receive(ReceiverBit(drawFlags));
+            DrawModel(model, 17, world, &meshDraws);
+        }
         break;
     case 12:
-        if (main)
+        if (main) {
+            const StageShadowReceiveScope receive(ReceiverBit(drawFlags));
             for (uint32_t mask : {34u, 68u, 136u}) DrawModel(model, mask, world, &meshDraws);
+        }
         break;
-    case 13:
+    case 13: {
+        const StageShadowReceiveScope receive(ReceiverBit(drawFlags));
         for (uint32_t mask : {256u, 4096u, 8704u}) DrawModel(model, mask, world, &meshDraws);
         break;
+    }
     default: break;
     }
 }
@@ -201,19 +219,21 @@ void organizer::DrawSceneBody(int32_t pass, bux::node* body, uint32_t drawFlags)
         }
         break;
     case 4:
-        if (main && opaque) {
-            DrawModel(model, 1, world, &meshDraws);
-            DrawModel(model, 16, world, &meshDraws);
-        }
-        break;
     case 5:
         if (main && opaque) {
-            DrawModel(model, 2, world, &meshDraws);
-            DrawModel(model, 32, world, &meshDraws);
+            // Pass 5 draws as pass 4 with its own two layers.
+            const uint32_t masks[2] = {pass == 4 ? 1u : 2u, pass == 4 ? 16u : 32u};
+            for (uint32_t mask : masks) {
+                RefreshShadowState(drawFlags);
+                DrawModel(model, mask, world, &meshDraws);
+            }
         }
         break;
     case 10:
-        if (main && opaque) DrawModel(model, 17, world, &meshDraws);
+        if (main && opaque) {
+            const StageShadowReceiveScope receive(ReceiverBit(drawFlags));
+            DrawModel(model, 17, world, &meshDraws);
+        }
         break;
     case 12:
         if (main) {
@@ -221,13 +241,19 @@ void organizer::DrawSceneBody(int32_t pass, bux::node* body, uint32_t drawFlags)
             if (!opaque) DrawModel(model, 17, world, &meshDraws);
             float& alpha = vqd::gs_render_state().colour[3];
             alpha = std::clamp(body->user_value, 0.0f, 1.0f);
-            for (uint32_t mask : {34u, 68u, 136u}) DrawModel(model, mask, world, &meshDraws);
+            {
+                const StageShadowReceiveScope receive(ReceiverBit(drawFlags));
+                for (uint32_t mask : {34u, 68u, 136u}) DrawModel(model, mask, world, &meshDraws);
+            }
             alpha = 1.0f;
         }
         break;
     case 13:
-        if (opaque)
+        if (opaque) {
+            // Every body takes the booth's shadows in the glare pass, whatever its own flags say.
+            const StageShadowReceiveScope receive(1);
             for (uint32_t mask : {256u, 4096u, 8704u}) DrawModel(model, mask, world, &meshDraws);
+        }
         break;
     default: break;
     }
@@ -437,6 +463,8 @@ void organizer::OnUpdate() {
             }
             savedFov = b->GetFov();
         } else {
+            // The returning camera is stepped here while the booth camera still holds the view.
+            g->m_requestFlag = 1;
             g->Update();
             --blendLeft;
             const float w = 0.5f - 0.5f * std::cos(kPi * float(blendLeft) / float(blendFrames));

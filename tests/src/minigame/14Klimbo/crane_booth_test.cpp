@@ -11,6 +11,7 @@
 #include "engine/gs/display_manager.h"
 #include "engine/gs/effect_file.h"
 #include "engine/gs/gs_init.h"
+#include "engine/gs/render_context.h"
 #include "engine/model/material_state.h"
 #include "engine/model/mesh_attribute.h"
 #include "engine/model/model_instance.h"
@@ -21,8 +22,10 @@
 #include "src/cse/layout.h"
 #include "src/hact/hact_manager.h"
 #include "src/scene/scene_pass.h"
+#include "src/scene/shadow_map.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_draw_nodes.h"
+#include "src/stage/stage_mesh_render.h"
 #include "src/minigame/14Klimbo/action_target_list.h"
 #include "src/minigame/14Klimbo/render_element.h"
 #include "src/minigame/14Klimbo/ufo_files.h"
@@ -516,6 +519,22 @@ TEST_P(CraneCamera, AfterLeavingTheViewGlidesOverThirtyFramesBeforeTheCameraIsSw
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(org->cam.object->GetEye()[i], back->GetEye()[i], 1e-4f) << i;
 }
 
+// While the view glides back, the booth steps the returning camera each frame with its request raised.
+TEST_P(CraneCamera, TheGlideStepsTheReturningCameraWithItsRequestRaised) {
+    struct Returning final : CCameraStatic {
+        void Update() override { seen.push_back(m_requestFlag); }
+        std::vector<uint8_t> seen;
+    };
+    auto* back = new Returning;
+    const uint32_t id = cameras->AddCamera(back);
+    ASSERT_NE(id, kCameraIdFailure);
+    org->cam.returnId = int32_t(id);
+    org->blendFrames = org->blendLeft = 3;
+    for (int i = 0; i < 5; ++i) game->Update();
+    EXPECT_EQ(back->seen, (std::vector<uint8_t>{1, 1, 1}));
+    EXPECT_EQ(org->blendLeft, 0);
+}
+
 TEST_P(CraneCamera, AtSixtyFramesTheViewIsRebuiltEverySecondFrame) {
     // A frame that covers two 60 Hz steps rebuilds it too.
     for (const uint32_t covered : {1u, 2u}) {
@@ -969,6 +988,182 @@ TEST_P(CraneBoothDrawing, AFadingBodyIsDrawnAtItsFadeLevelAndFullAlphaIsRestored
         EXPECT_FLOAT_EQ(s.colour[3], 1.0f);
     }
 }
+
+// What a booth model's draws were made under: at each draw (of any pass mask) the thread's shadow-receive
+// word, the shadow map's receiver variant and whether its state was applied since the draw before, the
+// first two colour words of the model's first part and the height of its placement (the palette is
+// transposed: the height is row 1, column 3).
+struct SeenDraw {
+    uint32_t passMask;
+    int32_t receive;
+    int32_t variant;
+    bool applied;
+    uint32_t colour[2];
+    float y;
+};
+
+class DrawSpy final : public CMesh {
+public:
+    // Over the loader's model, with a reference of its own.
+    explicit DrawSpy(vqd::cgs_model* m) : CMesh((vqd::cgs_model_add_ref(m), m)) {}
+    void Draw(uint32_t passMask, int32_t depthMode, int32_t blendMode, const float (*matrices)[16], uint32_t first,
+              uint32_t end) override {
+        SeenDraw d{passMask, StageShadowReceive(), -1, false, {}, matrices != nullptr ? matrices[0][7] : 0.0f};
+        if (CShadowMap* s = g_pShadowMap) {
+            const uint32_t slot = vqd::gs_worker_slot() < kShadowMapSlots ? vqd::gs_worker_slot() : 0;
+            d.variant = s->m_receiverVariant[slot];
+            // Applying the receiver state settles the projector switch: the mark tells whether it ran.
+            d.applied = s->m_projectorOn != kUnapplied;
+            s->m_projectorOn = kUnapplied;
+        }
+        if (model->parts != nullptr && model->parts[0].attribute != nullptr)
+            std::memcpy(d.colour, model->parts[0].attribute->block, sizeof d.colour);
+        seen.push_back(d);
+        CMesh::Draw(passMask, depthMode, blendMode, matrices, first, end);
+    }
+    static constexpr uint32_t kUnapplied = 77;
+    std::vector<SeenDraw> seen;
+};
+
+// A spy in place of a booth mesh's model for the length of a scope.
+class SpyOn {
+public:
+    explicit SpyOn(mesh* m) : loader_(m), kept_(m->GetMesh()), spy_(new DrawSpy(kept_->model)) { loader_->CFileMeshT<CMesh>::mesh = spy_; }
+    ~SpyOn() {
+        loader_->CFileMeshT<CMesh>::mesh = kept_;
+        delete spy_;
+    }
+    SpyOn(const SpyOn&) = delete;
+    SpyOn& operator=(const SpyOn&) = delete;
+    std::vector<SeenDraw>& seen() { return spy_->seen; }
+
+private:
+    mesh* loader_;
+    CMesh* kept_;
+    DrawSpy* spy_;
+};
+
+class CraneBoothShadows : public CraneBoothDrawing {
+protected:
+    // The shadow map is made before the graphics start and goes after they stop: it then holds no
+    // occlusion query of theirs.
+    void SetUp() override {
+        hadShadowMap = CShadowMap::Exists();
+        if (!hadShadowMap) CShadowMap::Create();
+        ASSERT_NE(g_pShadowMap, nullptr);
+        g_pShadowMap->m_projectorTexture = 0;
+        CraneBoothDrawing::SetUp();
+    }
+    void TearDown() override {
+        StageSetShadowReceive(0);
+        CraneBoothDrawing::TearDown();
+        if (!hadShadowMap) CShadowMap::Destroy();
+    }
+    static int32_t Slot() { return int32_t(vqd::gs_worker_slot() < kShadowMapSlots ? vqd::gs_worker_slot() : 0); }
+    bool hadShadowMap = false;
+};
+
+// Each draw of a body (through its render element) and of a free booth mesh (through its mesh element) is
+// made with the shadow-receive word its draw flags ask for (a body always receives in the glare pass) and
+// the word is put back after; before each lit draw the shadow map's receiver variant follows the flags and
+// its state is applied again only when the variant changed.
+TEST_P(CraneBoothShadows, EachDrawReceivesShadowsAsItsFlagsSayAndTheWordIsPutBack) {
+    ASSERT_TRUE(LoadBooth());
+    zelk_test::BuxBlueprintSpec hub;
+    hub.name = "hub";
+    const zelk_test::Bytes file = zelk_test::WriteBuxFile({hub});
+    ASSERT_EQ(org->blueprints.read_blueprints(30, file.data(), uint32_t(file.size())), 1u);
+    bux::node* body = org->SpawnObject(0x400000u, 30, bux::vec4{-0.4f, 1.2f, 0, 0}, bux::quat_identity());
+    ASSERT_NE(body, nullptr);
+    auto* bodyElement = static_cast<render_element*>(body->user_data);
+    mesh* window = org->meshes[33];
+    ASSERT_NE(window->renderElement, nullptr);
+    struct Case {
+        const char* what;
+        bool isBody;
+        int32_t receiver;  // body: its second mode switch; window: its draw flags' receiver bit
+        int32_t pass;
+        int32_t draws;
+        int32_t receive;  // the word (passes 10-13) or the receiver variant (pass 4) at every draw
+    };
+    const Case cases[] = {
+        {"receiving body", true, 1, 4, 2, 1},     {"receiving body", true, 1, 10, 1, 1},
+        {"receiving body", true, 1, 12, 3, 1},    {"receiving body", true, 1, 13, 3, 1},
+        {"plain body", true, 0, 4, 2, 0},         {"plain body", true, 0, 10, 1, 0},
+        {"plain body", true, 0, 12, 3, 0},        {"plain body", true, 0, 13, 3, 1},
+        {"receiving window", false, 1, 4, 2, 1},  {"receiving window", false, 1, 10, 1, 1},
+        {"receiving window", false, 1, 12, 3, 1}, {"receiving window", false, 1, 13, 3, 1},
+        {"plain window", false, 0, 4, 2, 0},      {"plain window", false, 0, 10, 1, 0},
+        {"plain window", false, 0, 12, 3, 0},     {"plain window", false, 0, 13, 3, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.what << " pass " << c.pass);
+        bodyElement->modeSwitchA = 1;
+        bodyElement->modeSwitchB = c.receiver;
+        window->drawFlags = c.receiver != 0 ? 4u : 0u;
+        SpyOn spy(c.isBody ? org->meshes[28] : window);
+        // The thread starts from the other word and the other variant.
+        StageSetShadowReceive(1 - c.receive);
+        g_pShadowMap->m_receiverVariant[Slot()] = 1 - c.receive;
+        g_pShadowMap->m_projectorOn = DrawSpy::kUnapplied;
+        const int32_t kept = SceneCameras.currentPass;
+        SceneCameras.currentPass = c.pass;
+        (c.isBody ? bodyElement : window->renderElement)->Draw();
+        SceneCameras.currentPass = kept;
+        ASSERT_EQ(int32_t(spy.seen().size()), c.draws);
+        for (int32_t d = 0; d < c.draws; ++d) {
+            const SeenDraw& seen = spy.seen()[size_t(d)];
+            if (c.pass == 4) {
+                EXPECT_EQ(seen.variant, c.receive) << d;
+                EXPECT_EQ(seen.applied, d == 0) << d;  // the second layer finds the variant unchanged
+            } else {
+                EXPECT_EQ(seen.receive, c.receive) << d;
+            }
+        }
+        EXPECT_EQ(StageShadowReceive(), 1 - c.receive);
+    }
+}
+
+// Each machine's own button draws show its lamps and its press: the played machine's lit as its lamp flags
+// say and pressed by its levels, the other machine's dark and at rest, whichever machine is drawn last.
+TEST_P(CraneBoothShadows, EachMachinesButtonDrawsShowItsOwnLampsAndPress) {
+    ASSERT_TRUE(LoadBooth());
+    struct Case {
+        int32_t machine;
+        int32_t lamps[2];
+        float levels[2];
+        float press[2];
+    } cases[] = {{0, {1, 0}, {1.0f, 0.5f}, {0.0065f, 0.00325f}},
+                 {1, {0, 1}, {0.5f, 0.0f}, {0.00325f, 0.0f}},
+                 {0, {1, 1}, {0.0f, 1.0f}, {0.0f, 0.0065f}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.machine * 10 + c.lamps[0] * 2 + c.lamps[1]);
+        org->machine = c.machine;
+        for (int b = 0; b < 2; ++b) {
+            org->lampOn[b] = c.lamps[b];
+            org->lampLevel[b] = c.levels[b];
+        }
+        SpyOn first(org->meshes[37]), second(org->meshes[38]);
+        org->DrawBooth(4);
+        SpyOn* spies[2] = {&first, &second};
+        for (int b = 0; b < 2; ++b) {
+            const std::vector<SeenDraw>& seen = spies[b]->seen();
+            ASSERT_EQ(seen.size(), 4u) << b;  // machine 0's two layers, then machine 1's
+            for (int m = 0; m < 2; ++m)
+                for (int layer = 0; layer < 2; ++layer) {
+                    const SeenDraw& d = seen[size_t(2 * m + layer)];
+                    const bool lit = m == c.machine && c.lamps[b] != 0;
+                    EXPECT_EQ(d.colour[0], lit ? 0xF00000FFu : 0xF0808080u) << b << m;
+                    EXPECT_EQ(d.colour[1], lit ? 0xFF0000FFu : 0xC8808080u) << b << m;
+                }
+            const float played = seen[size_t(2 * c.machine)].y, other = seen[size_t(2 * (1 - c.machine))].y;
+            EXPECT_NEAR(other - played, c.press[b], 1e-5f) << b;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameRates, CraneBoothShadows, ::testing::Values(60),
+                         [](const ::testing::TestParamInfo<int32_t>& info) { return "fps" + std::to_string(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(FrameRates, CraneBoothDrawing, ::testing::Values(60),
                          [](const ::testing::TestParamInfo<int32_t>& info) { return "fps" + std::to_string(info.param); });

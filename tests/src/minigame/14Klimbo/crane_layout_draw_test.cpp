@@ -128,6 +128,40 @@ INSTANTIATE_TEST_SUITE_P(FrameRates, CraneLayoutDraw, ::testing::Values(60, 30),
                              return "fps" + std::to_string(info.param);
                          });
 
+// Loading draws both machines' layouts: the weighted sets from the game's generator, and only under a
+// target mode two draws from the shared 15-bit generator (one per machine), which the onlookers draw from
+// next.
+class CraneLoadLayouts : public CraneVisit {};
+
+TEST_P(CraneLoadLayouts, LoadingStepsTheSharedGeneratorOnlyUnderATargetMode) {
+    struct Case {
+        int32_t flag;  // the story flag of the target mode, 0 for none
+        int32_t steps;
+    };
+    const Case cases[] = {{0, 0}, {1385, 2}, {1386, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flag);
+        auto* stage = dynamic_cast<CActionStage*>(CreateAction(kStageActionId, nullptr));
+        ASSERT_NE(stage, nullptr);
+        stage->m_currentArea = 20;
+        if (c.flag != 0) CScenarioState::SetNamedFlag(c.flag, 1);
+        g_Random15State = 1234;
+        for (int32_t i = 0; i < c.steps; ++i) Random15();
+        const uint32_t after = g_Random15State;
+        g_Random15State = 1234;
+        ASSERT_TRUE(LoadBooth());
+        EXPECT_EQ(g_Random15State, after);
+        EXPECT_EQ(org->stickyTargetMode, c.flag == 0 ? 0 : c.flag - 1384);
+        TearDown();
+        SetUp();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameRates, CraneLoadLayouts, ::testing::Values(60),
+                         [](const ::testing::TestParamInfo<int32_t>& info) {
+                             return "fps" + std::to_string(info.param);
+                         });
+
 TEST(CraneFiles, LayoutBlueprintAndMeshNames) {
     char path[128];
     struct Case {

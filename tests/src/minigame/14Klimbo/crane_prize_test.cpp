@@ -7,6 +7,8 @@
 #include "src/item_inventory.h"
 #include "src/minigame/14Klimbo/bux/bux_node.h"
 #include "tests/support/item_table_texts.h"
+#include "src/snd_sys_cue/voice.h"
+#include "tests/support/sound_core_fixture.h"
 
 namespace crane_test {
 namespace {
@@ -151,6 +153,71 @@ TEST_P(CranePrize, PrizesThatFallWhileNobodyPlaysAreCountedButGiveNothing) {
     EXPECT_EQ(org->prizesLeft[0], 2);
     EXPECT_FALSE(org->HasFallenPrize());
 }
+
+// The booth with a started sound core: the common sheet (sheet 1, which holds the item-get cue) is loaded
+// from the game's data, so a get sound reaches a voice that can be read back.
+class CranePrizeSound : public CranePrize {
+protected:
+    void SetUp() override {
+        plat::sound::control().reset();
+        CranePrize::SetUp();
+        sheetPack = zelk_test::write_par(
+            {{"common.acb", zelk_test::write_test_cue_sheet(zelk_test::numbered_cues(16, 0, 0))}});
+        sheetMount = vqd::archive_mount("data/snda2", sheetPack.data(), sheetPack.size(), 0, vqd::kArchiveOnMemory);
+        ASSERT_NE(sheetMount, 0u);
+        ASSERT_GE(StartUpSoundCore(), 0);
+        snd_cue::CreateVoicePools();
+        snd_cue::Core().volumes.se = 1.0f;
+        g_MasterVolumeFactor = 1.0f;
+        const std::string bytes = zelk_test::write_sound_def({{1, "common"}});
+        table.assign((bytes.size() + 3) / 4, 0);
+        std::memcpy(table.data(), bytes.data(), bytes.size());
+        ASSERT_EQ(snd_cue::InstallSheetTable(table.data(), uint32_t(bytes.size())), 1);
+        ASSERT_NE(snd_cue::ReserveSheetSlot(snd_cue::kSheetGroupComon, 5, 0), nullptr);
+        ASSERT_EQ(snd_cue::LoadSheet(1, nullptr, 0, 0), 1);
+        for (int i = 0; i < 600 && snd_cue::FindValidSlot(1) == nullptr; ++i) {
+            files->Update();
+            snd_cue::Update();
+        }
+        ASSERT_NE(snd_cue::FindValidSlot(1), nullptr);
+    }
+    void TearDown() override {
+        snd_cue::StopEverything();
+        ShutdownSoundMemory();
+        snd_cue::ClearSheetTable();
+        snd_cue::Core().volumes.se = 0.0f;
+        snd_cue::Core().initialised = 0;
+        plat::sound::control().reset();
+        if (sheetMount != 0) vqd::archive_unmount(sheetMount);
+        CranePrize::TearDown();
+    }
+    static int32_t Playing(uint32_t cue) {
+        int32_t n = 0;
+        for (const snd_sys_cue::voice* v = snd_sys_cue::ActiveVoices().head; v != nullptr; v = v->m_next)
+            n += v->m_cueId == cue ? 1 : 0;
+        return n;
+    }
+    std::string sheetPack;
+    uint32_t sheetMount = 0;
+    std::vector<uint32_t> table;
+};
+
+TEST_P(CranePrizeSound, TwoPrizesWonAtOnceGiveTwoItemsAndOneGetSound) {
+    Stock(0, 3);
+    org->machine = 0;
+    DropPrize(0, 4);
+    DropPrize(0, 6);
+    ASSERT_EQ(Playing(kItemCueObtained), 0);
+    org->AwardFallenPrizes();
+    EXPECT_EQ(Held(304), 1);
+    EXPECT_EQ(Held(524), 1);
+    EXPECT_EQ(Playing(kItemCueObtained), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameRates, CranePrizeSound, ::testing::Values(60),
+                         [](const ::testing::TestParamInfo<int32_t>& info) {
+                             return "fps" + std::to_string(info.param);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(FrameRates, CranePrize, ::testing::Values(60, 30),
                          [](const ::testing::TestParamInfo<int32_t>& info) {
