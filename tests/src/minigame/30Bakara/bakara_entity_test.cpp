@@ -10,6 +10,7 @@
 #include "src/entity/render.h"
 #include "src/minigame/30Bakara/bakara_entity.h"
 #include "src/scene/shadow_map.h"
+#include "src/stage/stage_action.h"
 #include "src/stage_parts/stage_parts_draw.h"
 #include "src/stage_parts/stage_parts_mesh.h"
 #include "tests/support/recording_context.h"
@@ -59,6 +60,7 @@ class BakaraEntity : public ::testing::Test {
 protected:
     void SetUp() override {
         g_pActionManager = &manager;
+        stage = new CActionStage(7, 12, 4, kActionNoParent);
         previous = SetStageMeshLookup(&BakaraLookUp);
         g_bakaraMesh = &mesh;
         SetStagePartsDrawTrace(&BakaraDrawLog::Record, &log);
@@ -87,6 +89,7 @@ protected:
         return out;
     }
     CActionManager manager;
+    CActionStage* stage = nullptr;
     StageMeshLookup previous = nullptr;
     BakaraTestMesh mesh{{0x11, 0x22, 0x10, 0x44}};
     BakaraDrawLog log;
@@ -146,10 +149,12 @@ TEST_F(BakaraEntity, AMissingMeshOrActionManagerLeavesNothingToDraw) {
         EXPECT_EQ(e.geometry->m_mesh, nullptr);
         EXPECT_TRUE(Nodes(e).empty());
     }
-    g_pActionManager = nullptr;
-    {
+    // Without an action manager, or with one that holds no stage, there is no geometry at all.
+    CActionManager withoutStage;
+    for (CActionManager* actions : {static_cast<CActionManager*>(nullptr), &withoutStage}) {
+        g_pActionManager = actions;
         CBakaraEntity e(12);
-        EXPECT_EQ(e.geometry, nullptr);
+        EXPECT_EQ(e.geometry, nullptr) << (actions != nullptr ? "no stage" : "no action manager");
         EXPECT_TRUE(Nodes(e).empty());
         e.SetShown(1);
         e.SetShadow(1);
