@@ -165,7 +165,8 @@ void CSqueezeCard::Draw(int32_t pass) {
         DrawSqueezeParts(model, animation, 0x10);
         break;
     default: {
-        // The mode in force before comes back after the card.
+        // Every lit draw of the card is made in its own mode (nothing of the animation asks otherwise); the
+        // mode in force before comes back after the card.
         CActLightManager* lights = GetLightManager();
         const int32_t savedMode = lights != nullptr ? lights->SetLightStateMode(kSqueezeLitMode) : 0;
         BindSqueezeLights(lightAt);
