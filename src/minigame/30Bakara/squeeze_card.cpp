@@ -116,9 +116,17 @@ void CSqueezeCard::SetFace(const IStagePartMesh* cardMesh) {
     for (int32_t& t : faceTextures) t = 0;
     faceTable.clear();
     if (model == nullptr || cardMesh == nullptr) return;
-    // The table holds ten ids; a mesh with more materials keeps its first ten.
-    const uint32_t n = cardMesh->PartCount();
-    for (uint32_t i = 0; i < n && faceCount < kSqueezeFaceTextures; ++i) faceTextures[faceCount++] = cardMesh->PartTexture(i);
+    // The table holds ten ids; a mesh with more materials keeps its first ten. A mesh over a model gives the
+    // first texture of each of its model's materials (one part may draw several); any other one the texture
+    // of each part.
+    if (const vqd::cgs_model* card = cardMesh->Model(); card != nullptr && card->parts != nullptr) {
+        for (uint32_t i = 0; i < card->part_count && faceCount < kSqueezeFaceTextures; ++i)
+            faceTextures[faceCount++] = int32_t(vqd::gs_material_model_texture(card, &card->parts[i]));
+    } else {
+        const uint32_t n = cardMesh->PartCount();
+        for (uint32_t i = 0; i < n && faceCount < kSqueezeFaceTextures; ++i)
+            faceTextures[faceCount++] = cardMesh->PartTexture(i);
+    }
     // The model's places past the face's keep their own textures rather than none.
     const vqd::cgs_model* m = model->Model();
     if (faceCount == 0 || m == nullptr || m->texture_handles == nullptr || m->texture_count == 0) return;

@@ -241,15 +241,24 @@ TEST_F(BakaraHeldCard, HeldCardOutsideTheViewIsNotDrawn) {
 
 namespace {
 
-// A real card model: its root node carries the card's one section; both nodes are bones with identity
-// inverse binds, so the card's node matrices are the motion's pose on the holder's placement. Its one
-// material draws with texture slot 0.
-std::unique_ptr<CMesh> MakeCardMesh() {
+// A real card model of two materials, material k with texture slot k, each drawing one section on the root
+// node: in one part, or in a part each. Its nodes are bones with identity inverse binds, so the card's node
+// matrices are the motion's pose on the holder's placement.
+std::unique_ptr<CMesh> MakeCardMesh(bool onePart) {
     mesh_fixture::ModelBuilder b;
-    b.Material("s_card");
-    b.Object("card", {0});
-    b.spec.textures = {"t_card_back"};
-    b.spec.materials[0].texture_slots = 1;
+    const uint32_t front = b.Material("s_card");
+    const uint32_t back = b.Material("s_card");
+    if (onePart) {
+        b.Object("card", {uint16_t(front), uint16_t(back)});
+    } else {
+        b.Object("front", {uint16_t(front)});
+        b.Object("back", {uint16_t(back)});
+    }
+    b.spec.textures = {"t_card_front", "t_card_back"};
+    for (uint32_t k = 0; k < 2; ++k) {
+        b.spec.materials[k].texture_slots = 1;
+        b.spec.materials[k].textures[0] = k;
+    }
     b.spec.bones = uint32_t(b.spec.nodes.size());
     const std::array<float, 16> identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     b.spec.bone_matrices.assign(b.spec.bones, identity);
@@ -266,19 +275,30 @@ std::unique_ptr<CMesh> MakeCardMesh() {
 // its node where the motion put it on that placement, wearing the squeezed card's face, its pass group 1
 // without the shadow map and the shadow map back on after it.
 TEST_F(BakaraHeldCard, TheFigureDrawsTheCardBentByItsMotionOnItsPlacementWearingTheFace) {
-    std::unique_ptr<CMesh> mesh = MakeCardMesh();
+    std::unique_ptr<CMesh> mesh = MakeCardMesh(false);
     ASSERT_NE(mesh, nullptr);
     ASSERT_NE(mesh->model, nullptr);
     stage::CStageBlockPartMesh view(mesh.get());
-    ASSERT_EQ(view.PartCount(), 1u);
+    ASSERT_EQ(view.PartCount(), 2u);
     bakara_figure_test::ScriptedFigure figure;
     ASSERT_TRUE(LoadFigure(figure, &view));
     vqd::cgs_model* model = mesh->model;
-    ASSERT_EQ(model->texture_count, 1u);
-    const uint32_t own = model->texture_handles[0];
-    ASSERT_NE(own, 100u);
-    RecordingMesh face({1, 1});  // its materials' textures: 100 and 101
+    ASSERT_EQ(model->texture_count, 2u);
+    const std::vector<uint32_t> own(model->texture_handles, model->texture_handles + 2);
+    // The squeezed card: one part drawing both its materials, textures 100 and 101.
+    std::unique_ptr<CMesh> faceMesh = MakeCardMesh(true);
+    ASSERT_NE(faceMesh, nullptr);
+    stage::CStageBlockPartMesh face(faceMesh.get());
+    ASSERT_EQ(face.PartCount(), 1u);
+    uint32_t* faceHandles = faceMesh->model->texture_handles;
+    const uint32_t faceOwn[2] = {faceHandles[0], faceHandles[1]};
+    faceHandles[0] = 100;
+    faceHandles[1] = 101;
+    ASSERT_NE(own[0], 100u);
+    ASSERT_NE(own[1], 101u);
     figure.squeezeCard->SetFace(&face);
+    faceHandles[0] = faceOwn[0];
+    faceHandles[1] = faceOwn[1];
     figure.PlayMotion(0, false);
     figure.cardHidden = 0;
     vqd::render_context* c = vqd::gs_current_render_context();
@@ -296,10 +316,12 @@ TEST_F(BakaraHeldCard, TheFigureDrawsTheCardBentByItsMotionOnItsPlacementWearing
         vqd::gs_clear_mesh_draws();
         figure.DrawSqueezeCard(kSqueezeCardOpaquePass);
         const vqd::gs_render_state_block& s = vqd::gs_render_state();
-        ASSERT_EQ(s.draw_count, 1u) << row.frame;
-        EXPECT_EQ(s.draws[0].texture0, 100u) << "the squeezed card's face, frame " << row.frame;
-        EXPECT_EQ(s.draws[0].shadow_mode, 0) << row.frame;
-        EXPECT_EQ(s.draws[0].shadow_sub, 0) << row.frame;
+        ASSERT_EQ(s.draw_count, 2u) << row.frame;
+        for (uint32_t k = 0; k < 2; ++k) {
+            EXPECT_EQ(s.draws[k].texture0, 100u + k) << "the squeezed card's face, material " << k;
+            EXPECT_EQ(s.draws[k].shadow_mode, 0) << row.frame;
+            EXPECT_EQ(s.draws[k].shadow_sub, 0) << row.frame;
+        }
         int32_t a = -1, b = -1;
         StagePartsGetShadowValues(&a, &b);
         EXPECT_EQ(a, 1) << "the shadow map on again after pass group 1";
@@ -308,7 +330,8 @@ TEST_F(BakaraHeldCard, TheFigureDrawsTheCardBentByItsMotionOnItsPlacementWearing
         EXPECT_NEAR(c->transform.world.m[3][1], row.root[1] + row.lift, 1e-5f) << row.frame;
         EXPECT_NEAR(c->transform.world.m[3][2], row.root[2], 1e-5f) << row.frame;
     }
-    EXPECT_EQ(model->texture_handles[0], own) << "the model's own texture list is back after the draw";
+    EXPECT_EQ(std::vector<uint32_t>(model->texture_handles, model->texture_handles + 2), own)
+        << "the model's own texture list is back after the draw";
     figure.ReleaseSqueezeCard();
 }
 
