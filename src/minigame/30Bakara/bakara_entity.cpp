@@ -33,6 +33,8 @@ void AttachBakaraRender(Entity* e) {
 CBakaraEntity::CBakaraEntity(uint16_t meshId) {
     if (g_pActionManager == nullptr) return;
     auto* stage = dynamic_cast<CActionStage*>(GetActionById(7));
+    // The stage holds the meshes: without it there is nothing to draw and no geometry.
+    if (stage == nullptr) return;
     IStagePartMesh* mesh = FindStageMeshById(stage, meshId, stage != nullptr ? stage->streaming.currentArea : nullptr);
     geometry = new CStagePartsBakaraGeometry(mesh);
     AttachStagePartGeometry(this, geometry);

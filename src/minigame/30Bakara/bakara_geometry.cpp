@@ -3,6 +3,9 @@
 #include <cmath>
 
 #include "engine/gs/state_packets.h"
+#include "engine/model/material_state.h"
+#include "engine/model/model_instance.h"
+#include "src/mesh.h"
 #include "src/scene/shadow_map.h"
 #include "src/stage_parts/stage_parts_draw.h"
 #include "src/stage_parts/stage_parts_elevator_draw.h"
@@ -92,11 +95,18 @@ void CStagePartsBakaraGeometry::DrawMasked() {
     if (!Drawn() || shadow == 0) return;
     StagePartsSetWorldMatrix(world);
     const StagePartsNodePaletteScope nodes(m_mesh, world);
-    if (g_pShadowMap != nullptr) vqd::gs_set_depth_bias(g_pShadowMap->m_depthBias[0][0], g_pShadowMap->m_depthBias[0][1]);
-    BakaraMaterialVariant(0);
-    DrawParts(0x11);
-    BakaraMaterialVariant(1);
-    DrawParts(0x22);
+    // The shadow layer's caster shaders for the thread's light set: the skinned pair for a model that asks
+    // for it, else the rigid one, each with the layer's shared word (the shadow map keeps them in the mesh
+    // selector table each time it sets up a layer). The parts draw without their materials, which would
+    // bind their own shaders.
+    const vqd::cgs_model* model = m_mesh->Model();
+    const uint32_t set = vqd::gs_render_state().light_set % vqd::kGsLightSets;
+    const int32_t skinned = model != nullptr && model->shadow_selector != 0 ? 1 : 0;
+    vqd::gs_mesh_set_selector(g_MeshShadowSelectors.caster[set][skinned] | g_MeshShadowSelectors.casterBase[set]);
+    StagePartsTraceEvent("caster selector", skinned);
+    for (uint32_t bits : {0x11u, 0x22u})
+        for (uint32_t p = 0; p < m_mesh->PartCount(); ++p)
+            if ((m_mesh->PartMaterialAttribute(p) & bits) != 0) StagePartsDrawPartItems(m_mesh, p);
 }
 
 void CStagePartsBakaraGeometry::DrawOpaque() {

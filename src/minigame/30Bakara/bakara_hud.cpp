@@ -23,10 +23,26 @@ constexpr size_t kHudWrittenCap = 1024;
 constexpr int32_t kHudChipsCounter = 1;
 constexpr int32_t kHudAmountChips = 7;  // a bare count: separators, no unit or currency sign
 
-// The baccarat string group's built-in texts (entries 0-9) and the lane headers.
+// The baccarat string group's built-in texts (entries 0-9) and the lane headers: what shows while the
+// string table has not bound its own.
 constexpr const char* kHudTexts[10] = {"DRAW_GAME", "BANKER_WIN", "PLAYER_WIN", "dummy", "予想",
                                        "結果",      "BET",        "配当",       "合計", "dummy"};
 constexpr const char* kHudLaneTexts[3] = {"TIE", "BANKER", "PLAYER"};
+
+const char* HudBoundOrBuiltIn(const char* bound, const char* builtIn) {
+    return bound != nullptr && bound[0] != '\0' ? bound : builtIn;
+}
+
+// Entry i of the group: the table binds entries 0-3 (the outcome keys) and 4-9 (the tally labels) as two
+// runs of one group.
+const char* HudText(int32_t i) {
+    if (i < 0 || i >= 10) return "";
+    const char* bound = i < 4 ? BaccaratOutcomeKeyTexts[i] : BaccaratTallyLabelTexts[i - 4];
+    return HudBoundOrBuiltIn(bound, kHudTexts[i]);
+}
+
+// The header of lane k (tie, banker, player).
+const char* HudLaneText(int32_t k) { return HudBoundOrBuiltIn(BaccaratOutcomeCaptionTexts[k], kHudLaneTexts[k]); }
 constexpr const char* kHudPromptText = "<Action:Button_RS_Up,Baccarat>";
 constexpr float kHudPayoutRates[3] = {8.00f, 0.95f, 1.00f};
 
@@ -309,16 +325,16 @@ void CBakaraHud::DrawResultPanel(int32_t result, const CCustomerPlayer* p) {
     resultDrawn = result;
     if (p == nullptr || !IsShown(6)) return;
     CSEObj* o = objects[6];
-    Print(6, o, 0x60208, kHudTexts[4]);
-    Print(6, o, 0x6020a, kHudTexts[5]);
-    Print(6, o, 0x60202, kHudTexts[6]);
-    Print(6, o, 0x60203, kHudTexts[7]);
-    Print(6, o, 0x6020c, kHudTexts[6]);
-    Print(6, o, 0x60205, kHudTexts[8]);
+    Print(6, o, 0x60208, HudText(4));
+    Print(6, o, 0x6020a, HudText(5));
+    Print(6, o, 0x60202, HudText(6));
+    Print(6, o, 0x60203, HudText(7));
+    Print(6, o, 0x6020c, HudText(6));
+    Print(6, o, 0x60205, HudText(8));
     const int32_t kind = p->side;
-    if (kind >= 0 && kind < 3) Print(6, o, 0x60207, kHudTexts[kind]);
+    if (kind >= 0 && kind < 3) Print(6, o, 0x60207, HudText(kind));
     const CRecordSheet::Entry* last = p->sheet.Count() > 0 ? &p->sheet.GetEntry(uint32_t(p->sheet.Count() - 1)) : nullptr;
-    if (last != nullptr && last->result >= 0 && last->result < 3) Print(6, o, 0x60209, kHudTexts[last->result]);
+    if (last != nullptr && last->result >= 0 && last->result < 3) Print(6, o, 0x60209, HudText(last->result));
     PrintAmount(6, o, 0x60201, p->stake);
     int32_t winnings = 0;
     float rate = 0.0f;
@@ -343,7 +359,7 @@ void CBakaraHud::DrawScoreList(int32_t first, const CRecordSheet* sheet) {
             if (m != nullptr) m->SetHidden(1);
     if (!IsShown(kHudScoreList)) return;
     CSEObj* o = objects[kHudScoreList];
-    for (int32_t k = 0; k < 3; ++k) Print(7, o, kHudLaneHeaders[k], kHudLaneTexts[k]);
+    for (int32_t k = 0; k < 3; ++k) Print(7, o, kHudLaneHeaders[k], HudLaneText(k));
     float anchors[3][2] = {};
     if (o != nullptr) {
         for (int32_t k = 0; k < 3; ++k) o->AttachNodePosition(kHudLaneAnchors[k], anchors[k], 1);

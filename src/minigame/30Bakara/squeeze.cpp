@@ -271,7 +271,8 @@ float CSqueeze::ReadSqueezeInput(CBakaraManager& table, float& pointer) {
     float f = 0.0f;
     CSIXAXISListener* listener = table.resources != nullptr ? table.resources->listener : nullptr;
     if (const PadButtonState* pad = listener != nullptr ? listener->GetInputState() : nullptr) {
-        // The right stick's vertical axis bends the card (up is negative), read while the pad is there.
+        // The right stick's vertical axis bends the card (up is negative). The pad state has no status bit
+        // saying its axes are valid; they are read while the pad is connected, which is when they are.
         if (pad->connected != 0) f = pad->right_y;
     }
     if (const InputMouse* mouse = ActiveMouse()) {

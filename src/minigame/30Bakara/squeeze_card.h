@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "src/minigame/30Bakara/bakara_object.h"
 
@@ -34,7 +35,8 @@ public:
     // False until the motion file has loaded (or failed: then the card stays without an animation and
     // draws nothing); the first call after it builds the animation.
     bool IsReady();
-    // Takes the texture of every material of the squeezed card's mesh, at most ten.
+    // Takes the texture of every material of the squeezed card's mesh, at most ten, and makes them the
+    // texture list the model draws with.
     void SetFace(const IStagePartMesh* cardMesh);
     void SetVisible(int32_t flag) { shown = flag; }
     void SetFrame(float frame);
@@ -48,6 +50,9 @@ public:
     CBakaraAnimation* animation = nullptr;
     int32_t faceTextures[kSqueezeFaceTextures] = {};
     int32_t faceCount = 0;
+    // The model's own texture list with the face's textures in its first places: what the model's mesh
+    // draws with while a face is set (empty otherwise).
+    std::vector<uint32_t> faceTable;
     int32_t ready = 0;
     int32_t shown = 0;
     int32_t passesDrawn = 0;

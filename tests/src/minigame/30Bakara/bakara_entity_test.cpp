@@ -7,9 +7,13 @@
 
 #include "src/action/action_manager.h"
 #include "engine/gs/shadow_fit.h"
+#include "engine/model/material_state.h"
+#include "engine/model/model_instance.h"
+#include "src/mesh.h"
 #include "src/entity/render.h"
 #include "src/minigame/30Bakara/bakara_entity.h"
 #include "src/scene/shadow_map.h"
+#include "src/stage/stage_action.h"
 #include "src/stage_parts/stage_parts_draw.h"
 #include "src/stage_parts/stage_parts_mesh.h"
 #include "tests/support/recording_context.h"
@@ -33,7 +37,9 @@ public:
     }
     void DrawOpaqueQueueTranslucent() override { StagePartsTraceEvent("group1", 0); }
     void DrawLuminanceQueueTranslucent() override {}
+    vqd::cgs_model* Model() const override { return model; }
     std::vector<uint16_t> m_materials;
+    vqd::cgs_model* model = nullptr;
 };
 
 BakaraTestMesh* g_bakaraMesh = nullptr;
@@ -59,6 +65,7 @@ class BakaraEntity : public ::testing::Test {
 protected:
     void SetUp() override {
         g_pActionManager = &manager;
+        stage = new CActionStage(7, 12, 4, kActionNoParent);
         previous = SetStageMeshLookup(&BakaraLookUp);
         g_bakaraMesh = &mesh;
         SetStagePartsDrawTrace(&BakaraDrawLog::Record, &log);
@@ -87,6 +94,7 @@ protected:
         return out;
     }
     CActionManager manager;
+    CActionStage* stage = nullptr;
     StageMeshLookup previous = nullptr;
     BakaraTestMesh mesh{{0x11, 0x22, 0x10, 0x44}};
     BakaraDrawLog log;
@@ -146,10 +154,12 @@ TEST_F(BakaraEntity, AMissingMeshOrActionManagerLeavesNothingToDraw) {
         EXPECT_EQ(e.geometry->m_mesh, nullptr);
         EXPECT_TRUE(Nodes(e).empty());
     }
-    g_pActionManager = nullptr;
-    {
+    // Without an action manager, or with one that holds no stage, there is no geometry at all.
+    CActionManager withoutStage;
+    for (CActionManager* actions : {static_cast<CActionManager*>(nullptr), &withoutStage}) {
+        g_pActionManager = actions;
         CBakaraEntity e(12);
-        EXPECT_EQ(e.geometry, nullptr);
+        EXPECT_EQ(e.geometry, nullptr) << (actions != nullptr ? "no stage" : "no action manager");
         EXPECT_TRUE(Nodes(e).empty());
         e.SetShown(1);
         e.SetShadow(1);
@@ -157,6 +167,37 @@ TEST_F(BakaraEntity, AMissingMeshOrActionManagerLeavesNothingToDraw) {
         EXPECT_EQ(e.ForwardToFirstModule(), 0);
     }
     g_pActionManager = &manager;
+}
+
+// The masked pass draws into the shadow layer with the layer's caster shaders: the skinned pair for a model
+// that asks for it, else the rigid one, each with the layer's shared word.
+TEST_F(BakaraEntity, TheMaskedPassDrawsWithTheLayersCasterShadersOfTheMeshsKind) {
+    const MeshShadowSelectors saved = g_MeshShadowSelectors;
+    const uint32_t set = vqd::gs_render_state().light_set % vqd::kGsLightSets;
+    g_MeshShadowSelectors.caster[set][0] = 0x00020001;
+    g_MeshShadowSelectors.caster[set][1] = 0x00040003;
+    g_MeshShadowSelectors.casterBase[set] = 0x00100000;
+    vqd::cgs_model model{};
+    mesh.model = &model;
+    CBakaraEntity e(12);
+    e.SetShown(1);
+    e.SetShadow(1);
+    ASSERT_EQ(Nodes(e).size(), 7u);
+    render* masked = Nodes(e)[6];
+    const struct {
+        uint16_t shadowSelector;
+        uint32_t vertex, pixel;
+    } rows[] = {{0, 0x0001, 0x0012}, {1, 0x0003, 0x0014}};
+    for (const auto& row : rows) {
+        model.shadow_selector = row.shadowSelector;
+        vqd::gs_mesh_set_selector(0);
+        masked->DrawBody();
+        EXPECT_EQ(log.Take(), "items:0 items:2 items:1") << row.shadowSelector;
+        EXPECT_EQ(vqd::gs_render_state().selector[0], row.vertex) << row.shadowSelector;
+        EXPECT_EQ(vqd::gs_render_state().selector[1], row.pixel) << row.shadowSelector;
+    }
+    mesh.model = nullptr;
+    g_MeshShadowSelectors = saved;
 }
 
 // The shadow caster is the mesh's box carried by the world matrix: only while both switches are on.

@@ -26,6 +26,7 @@
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
 #include "src/sixaxis_slot.h"
+#include "src/stage/stage_action.h"
 #include "tests/support/cse_projects.h"
 
 namespace bakara_test {
@@ -51,6 +52,8 @@ protected:
         savedRandom = g_pMtRandom;
         savedMission = CurrentMissionStandIn;
         g_pActionManager = &manager;
+        // The stage the table's objects find their meshes in.
+        new CActionStage(7, 12, 4, kActionNoParent);
         g_pSaveData = &save;
         g_pMtRandom = &random;
         CurrentMissionStandIn = &mission;

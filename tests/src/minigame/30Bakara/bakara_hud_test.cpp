@@ -2,7 +2,9 @@
 // result panel's figures, the score list's rows and marks, the seat panels, hiding around the item window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "src/minigame/30Bakara/card_game/card.h"
 #include "src/msg/language_index.h"
 #include "src/save_data/save_data.h"
+#include "src/string_tbl/text_tables.h"
 #include "tests/support/cse_projects.h"
 #include "tests/support/csb_writer.h"
 
@@ -181,6 +184,51 @@ TEST_F(BakaraHudTest, TheResultPanelShowsRateWinningsAndTotal) {
     CCustomerPlayer me;
     hud.DrawResultPanel(0, &me);
     EXPECT_TRUE(hud.written.empty()) << "nothing is written into a panel that is out";
+}
+
+// The labels, the side and outcome texts and the lane headers are the string table's once it has bound
+// them; the built-in texts stand until then.
+TEST_F(BakaraHudTest, TextsComeFromTheStringTableWithTheBuiltInsUntilItIsBound) {
+    const char* keys[4];
+    const char* labels[6];
+    const char* captions[3];
+    std::copy(std::begin(BaccaratOutcomeKeyTexts), std::end(BaccaratOutcomeKeyTexts), keys);
+    std::copy(std::begin(BaccaratTallyLabelTexts), std::end(BaccaratTallyLabelTexts), labels);
+    std::copy(std::begin(BaccaratOutcomeCaptionTexts), std::end(BaccaratOutcomeCaptionTexts), captions);
+    const char* boundKeys[4] = {"Egalite", "Banque gagne", "Joueur gagne", "-"};
+    const char* boundLabels[6] = {"Pari", "Resultat", "Mise", "Gains", "Total", "-"};
+    const char* boundCaptions[3] = {"EGAL", "BANQUE", "JOUEUR"};
+    hud.ShowObject(6);
+    hud.ShowObject(kHudScoreList);
+    const struct {
+        bool bound;
+        const char *side, *outcome, *prediction, *payout, *total, *tieLane, *playerLane;
+    } rows[] = {
+        {false, "DRAW_GAME", "BANKER_WIN", "予想", "配当", "合計", "TIE", "PLAYER"},
+        {true, "Egalite", "Banque gagne", "Pari", "Gains", "Total", "EGAL", "JOUEUR"},
+    };
+    for (const auto& row : rows) {
+        for (int i = 0; i < 4; ++i) BaccaratOutcomeKeyTexts[i] = row.bound ? boundKeys[i] : "";
+        for (int i = 0; i < 6; ++i) BaccaratTallyLabelTexts[i] = row.bound ? boundLabels[i] : "";
+        for (int i = 0; i < 3; ++i) BaccaratOutcomeCaptionTexts[i] = row.bound ? boundCaptions[i] : "";
+        CCustomerPlayer me;
+        me.side = kSideTie;
+        me.stake = 1000;
+        me.sheet.Record(kSideBanker, 1);
+        hud.written.clear();
+        hud.DrawResultPanel(1, &me);
+        hud.DrawScoreList(0, &me.sheet);
+        EXPECT_EQ(Texts(6, 0x60207), std::vector<std::string>{row.side}) << row.bound;
+        EXPECT_EQ(Texts(6, 0x60209), std::vector<std::string>{row.outcome}) << row.bound;
+        EXPECT_EQ(Texts(6, 0x60208), std::vector<std::string>{row.prediction}) << row.bound;
+        EXPECT_EQ(Texts(6, 0x60203), std::vector<std::string>{row.payout}) << row.bound;
+        EXPECT_EQ(Texts(6, 0x60205), std::vector<std::string>{row.total}) << row.bound;
+        EXPECT_EQ(Texts(7, 0x70004), std::vector<std::string>{row.tieLane}) << row.bound;
+        EXPECT_EQ(Texts(7, 0x70006), std::vector<std::string>{row.playerLane}) << row.bound;
+    }
+    std::copy(std::begin(keys), std::end(keys), BaccaratOutcomeKeyTexts);
+    std::copy(std::begin(labels), std::end(labels), BaccaratTallyLabelTexts);
+    std::copy(std::begin(captions), std::end(captions), BaccaratOutcomeCaptionTexts);
 }
 
 TEST_F(BakaraHudTest, TheScoreListNumbersItsRowsAndMarksTheCoupsShown) {

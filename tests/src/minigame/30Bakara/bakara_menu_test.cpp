@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "src/stage/stage_action.h"
 #include "src/action/action_manager.h"
 #include "src/cse/sprite_window.h"
 #include "src/minigame/30Bakara/bakara_choice_menu.h"
@@ -119,9 +120,10 @@ TEST_F(BakaraMenu, ConfirmOnTheHiddenSideListDecidesWithoutABlink) {
 
 class BakaraCursor : public ::testing::Test {
 protected:
-    // The markers' geometry is made while an action manager runs.
+    // The markers' geometry is made while an action manager runs with a stage.
     void SetUp() override {
         g_pActionManager = &manager;
+        new CActionStage(7, 12, 4, kActionNoParent);
         cursor.Setup();
         cursor.chips = &preview;
     }

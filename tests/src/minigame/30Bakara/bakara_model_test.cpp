@@ -1,7 +1,9 @@
 // The squeeze card model: nothing before its motion file has come, the face taken from the squeezed card's
-// mesh (ten textures at most), the frame limit, the drawing by pass, and the animation's culling box.
+// mesh (ten textures at most) and worn in the draw, the bend its motion gives on the holder's placement,
+// the drawing by pass with its lights and shadow switches, and the animation's culling box.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -14,8 +16,12 @@
 #include "src/scene/culling.h"
 #include "src/stage/stage_block_part_mesh.h"
 #include "src/stage_parts/stage_parts_draw.h"
-#include "tests/src/mesh_fixture.h"
 #include "src/stage_parts/stage_parts_mesh.h"
+#include "tests/src/light_manager/light_manager_fixture.h"
+#include "tests/src/mesh_fixture.h"
+#include "tests/src/minigame/30Bakara/bakara_figure_fake.h"
+#include "tests/support/gmt_writer.h"
+#include "tests/support/sound_core_fixture.h"
 
 namespace {
 
@@ -48,6 +54,79 @@ public:
     std::vector<int32_t> drawn;
     float boxCentre[4] = {0.1f, 0.2f, 0.3f, 0.0f};
     float boxHalf[4] = {0.03f, 0.0f, 0.04f, 0.0f};
+};
+
+IStagePartMesh* g_heldCardMesh = nullptr;
+IStagePartMesh* HeldCardLookUp(CActionStage*, uint16_t id, stage::CStageArea*) {
+    return id == kSqueezeCardMesh ? g_heldCardMesh : nullptr;
+}
+
+// The card's bending motion: over frames 0-10 the card's root node rises by 0.5.
+std::string BendMotionFile() {
+    zelk_test::gmt_spec spec;
+    spec.name = "MnG30bakara_card";
+    zelk_test::gmt_motion m;
+    m.name = "bend";
+    m.length = 135;
+    m.key_times = {{0, 10}};
+    m.nodes = {{"root", {zelk_test::gmt_track{1, 0, 6, 0, zelk_test::gmt_floats({0, 0, 0, 0, 0.5f, 0})}}}};
+    spec.motions.push_back(m);
+    const std::vector<uint8_t> bytes = zelk_test::gmt_build(spec);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The held card loaded the way the figure loads it: mesh 800 from the stage, its motion from the file
+// system, with the graphics running.
+class BakaraHeldCard : public zelk_test::SoundCoreTest {
+protected:
+    void SetUp() override {
+        SoundCoreTest::SetUp();
+        plat::gpu::control().reset();
+        get_display_info().reset();
+        get_display_info().current_mode() = {};
+        config = gs_test::small_config();
+        ASSERT_GE(vqd::gs_init(&config), 0);
+        vqd::gs_render_state() = vqd::gs_render_state_block{};
+        vqd::gs_thread_draw_record() = vqd::gs_model_draw_record{};
+        // The drawing thread's render context, where the draws leave their world matrix.
+        outerContext = vqd::gs_current_render_context();
+        drawContext = std::make_unique<vqd::render_context>();
+        vqd::gs_set_current_render_context(drawContext.get());
+        dir_.write(kSqueezeCardMotion, BendMotionFile());
+        previousLookUp = SetStageMeshLookup(&HeldCardLookUp);
+    }
+    void TearDown() override {
+        SetStageMeshLookup(previousLookUp);
+        g_heldCardMesh = nullptr;
+        mesh_fixture::ProcessRenderReleases();
+        vqd::gs_set_current_render_context(outerContext);
+        vqd::gs_render_state() = vqd::gs_render_state_block{};
+        vqd::gs_shutdown();
+        plat::gpu::control().reset();
+        SoundCoreTest::TearDown();
+    }
+    bool WaitReady(CSqueezeCard& card) {
+        for (int i = 0; i < 20 && !card.IsReady(); ++i) {
+            files_->WaitAll();
+            files_->Update();
+        }
+        return card.IsReady();
+    }
+    bool LoadCard(CSqueezeCard& card, IStagePartMesh* mesh) {
+        g_heldCardMesh = mesh;
+        card.Load();
+        return card.model == mesh && WaitReady(card);
+    }
+    bool LoadFigure(bakara_figure_test::ScriptedFigure& figure, IStagePartMesh* mesh) {
+        g_heldCardMesh = mesh;
+        figure.Setup();
+        return figure.squeezeCard != nullptr && figure.squeezeCard->model == mesh && WaitReady(*figure.squeezeCard);
+    }
+
+    vqd::gs_config config;
+    StageMeshLookup previousLookUp = nullptr;
+    std::unique_ptr<vqd::render_context> drawContext;
+    vqd::render_context* outerContext = nullptr;
 };
 
 TEST(BakaraModel, FaceTakesTheCardsTexturesUpToTen) {
@@ -88,12 +167,10 @@ TEST(BakaraModel, NothingDrawsBeforeTheMotionFileHasCome) {
     card.model = nullptr;
 }
 
-TEST(BakaraModel, ReadyCardDrawsItsPartsByPassWhileShown) {
+TEST_F(BakaraHeldCard, ReadyCardDrawsItsPartsByPassWhileShown) {
     RecordingMesh model({0x1, 0x10, 0x11, 0x22, 0x4});
     CSqueezeCard card;
-    card.model = &model;
-    card.animation = new CBakaraAnimation(&model, nullptr);
-    card.ready = 1;
+    ASSERT_TRUE(LoadCard(card, &model));
     card.SetVisible(0);
     card.Draw(4);
     EXPECT_TRUE(model.drawn.empty());
@@ -131,7 +208,7 @@ TEST(BakaraModel, AnimationCullsByItsEnlargedBoxEvenWithoutBones) {
 }
 
 // The held card is drawn only while its enlarged box lies (partly) in the view volume.
-TEST(BakaraModel, HeldCardOutsideTheViewIsNotDrawn) {
+TEST_F(BakaraHeldCard, HeldCardOutsideTheViewIsNotDrawn) {
     CCullingFOV volume;
     CCullingFOV* saved = g_pCullingFOV;
     g_pCullingFOV = &volume;
@@ -148,9 +225,7 @@ TEST(BakaraModel, HeldCardOutsideTheViewIsNotDrawn) {
         model.boxCentre[2] = row.z;
         model.boxHalf[0] = 0.05f;
         CSqueezeCard card;
-        card.model = &model;
-        card.animation = new CBakaraAnimation(&model, nullptr);
-        card.ready = 1;
+        ASSERT_TRUE(LoadCard(card, &model));
         card.SetVisible(1);
         card.Draw(4);
         EXPECT_EQ(!model.drawn.empty(), row.drawn) << row.x << " " << row.z;
@@ -166,48 +241,176 @@ TEST(BakaraModel, HeldCardOutsideTheViewIsNotDrawn) {
 
 namespace {
 
-// A real two-node card model: its node matrices come out on the base its holder hands over.
-class BakaraModelNodes : public mesh_fixture::MeshGraphics {
+// A real card model of two materials, material k with texture slot k, each drawing one section on the root
+// node: in one part, or in a part each. Its nodes are bones with identity inverse binds, so the card's node
+// matrices are the motion's pose on the holder's placement.
+std::unique_ptr<CMesh> MakeCardMesh(bool onePart) {
+    mesh_fixture::ModelBuilder b;
+    const uint32_t front = b.Material("s_card");
+    const uint32_t back = b.Material("s_card");
+    if (onePart) {
+        b.Object("card", {uint16_t(front), uint16_t(back)});
+    } else {
+        b.Object("front", {uint16_t(front)});
+        b.Object("back", {uint16_t(back)});
+    }
+    b.spec.textures = {"t_card_front", "t_card_back"};
+    for (uint32_t k = 0; k < 2; ++k) {
+        b.spec.materials[k].texture_slots = 1;
+        b.spec.materials[k].textures[0] = k;
+    }
+    b.spec.bones = uint32_t(b.spec.nodes.size());
+    const std::array<float, 16> identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    b.spec.bone_matrices.assign(b.spec.bones, identity);
+    for (const std::string& e : b.spec.effects) vqd::gs_create_effect_from_stages(vqd::gs_make_name_key(e.c_str()), 0, 0);
+    const std::vector<uint8_t> file = zelk_test::gmd_build_file(b.spec);
+    const int32_t handle = LoadModelFile(file.data(), file.size(), nullptr, 8, -1, 0);
+    if (handle <= 0) return nullptr;
+    auto mesh = std::make_unique<CMesh>(handle);
+    ReleaseModelHandle(handle);
+    return mesh;
+}
+
+// Each frame the figure sets the card on its motion frame and its own placement; the card is drawn with
+// its node where the motion put it on that placement, wearing the squeezed card's face, its pass group 1
+// without the shadow map and the shadow map back on after it.
+TEST_F(BakaraHeldCard, TheFigureDrawsTheCardBentByItsMotionOnItsPlacementWearingTheFace) {
+    std::unique_ptr<CMesh> mesh = MakeCardMesh(false);
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_NE(mesh->model, nullptr);
+    stage::CStageBlockPartMesh view(mesh.get());
+    ASSERT_EQ(view.PartCount(), 2u);
+    bakara_figure_test::ScriptedFigure figure;
+    ASSERT_TRUE(LoadFigure(figure, &view));
+    vqd::cgs_model* model = mesh->model;
+    ASSERT_EQ(model->texture_count, 2u);
+    const std::vector<uint32_t> own(model->texture_handles, model->texture_handles + 2);
+    // The squeezed card: one part drawing both its materials, textures 100 and 101.
+    std::unique_ptr<CMesh> faceMesh = MakeCardMesh(true);
+    ASSERT_NE(faceMesh, nullptr);
+    stage::CStageBlockPartMesh face(faceMesh.get());
+    ASSERT_EQ(face.PartCount(), 1u);
+    uint32_t* faceHandles = faceMesh->model->texture_handles;
+    const uint32_t faceOwn[2] = {faceHandles[0], faceHandles[1]};
+    faceHandles[0] = 100;
+    faceHandles[1] = 101;
+    ASSERT_NE(own[0], 100u);
+    ASSERT_NE(own[1], 101u);
+    figure.squeezeCard->SetFace(&face);
+    faceHandles[0] = faceOwn[0];
+    faceHandles[1] = faceOwn[1];
+    figure.PlayMotion(0, false);
+    figure.cardHidden = 0;
+    vqd::render_context* c = vqd::gs_current_render_context();
+    ASSERT_NE(c, nullptr);
+    const struct {
+        float frame;
+        float root[3];
+        float lift;
+    } rows[] = {{0.0f, {0.0f, 0.0f, 0.0f}, 0.0f}, {5.0f, {1.0f, 2.0f, 3.0f}, 0.25f}, {10.0f, {0.1f, 0.2f, 0.3f}, 0.5f}};
+    for (const auto& row : rows) {
+        figure.frame = row.frame;
+        for (int k = 0; k < 3; ++k) figure.root[k] = row.root[k];
+        figure.Update();
+        StagePartsSetShadowValues(1, 1);
+        vqd::gs_clear_mesh_draws();
+        figure.DrawSqueezeCard(kSqueezeCardOpaquePass);
+        const vqd::gs_render_state_block& s = vqd::gs_render_state();
+        ASSERT_EQ(s.draw_count, 2u) << row.frame;
+        for (uint32_t k = 0; k < 2; ++k) {
+            EXPECT_EQ(s.draws[k].texture0, 100u + k) << "the squeezed card's face, material " << k;
+            EXPECT_EQ(s.draws[k].shadow_mode, 0) << row.frame;
+            EXPECT_EQ(s.draws[k].shadow_sub, 0) << row.frame;
+        }
+        int32_t a = -1, b = -1;
+        StagePartsGetShadowValues(&a, &b);
+        EXPECT_EQ(a, 1) << "the shadow map on again after pass group 1";
+        EXPECT_EQ(b, 0);
+        EXPECT_NEAR(c->transform.world.m[3][0], row.root[0], 1e-5f) << row.frame;
+        EXPECT_NEAR(c->transform.world.m[3][1], row.root[1] + row.lift, 1e-5f) << row.frame;
+        EXPECT_NEAR(c->transform.world.m[3][2], row.root[2], 1e-5f) << row.frame;
+    }
+    EXPECT_EQ(std::vector<uint32_t>(model->texture_handles, model->texture_handles + 2), own)
+        << "the model's own texture list is back after the draw";
+    figure.ReleaseSqueezeCard();
+}
+
+// The shadow layer and the lit pass bind the stage lights nearest the card's light position (the
+// directional light made current once); the shadow layer draws with the layer's caster shaders; the lit
+// pass switches the light-state mode for the card and puts the one before back.
+class BakaraHeldCardLights : public BakaraHeldCard {
 protected:
     void SetUp() override {
-        MeshGraphics::SetUp();
-        mesh_fixture::ModelBuilder b;
-        const uint32_t s0 = b.Material("s_card");
-        b.Object("card", {uint16_t(s0)});
-        mesh.reset(Make<CMesh>(b.spec));
-        ASSERT_NE(mesh, nullptr);
-        view = std::make_unique<stage::CStageBlockPartMesh>(mesh.get());
+        BakaraHeldCard::SetUp();
+        StartActions();
+        if (vqd::g_library_context->scratch_block == nullptr) madeScratch = vqd::scratch_block_create(0x100000) == 0;
+        previousContext = vqd::gs_current_render_context();
+        context = std::make_unique<vqd::render_context>();
+        light_manager_test::SetIdentityView(context.get());
+        vqd::gs_set_current_render_context(context.get());
+        previousSlot = vqd::current_thread_block().worker_number;
+        vqd::current_thread_block().worker_number = 0;
+        lights = new CActLightManager(kLightManagerActionId, 27, 2, kActionNoParent);
+        savedSelectors = g_MeshShadowSelectors;
     }
     void TearDown() override {
-        view.reset();
-        mesh.reset();
-        MeshGraphics::TearDown();
+        g_MeshShadowSelectors = savedSelectors;
+        manager_->DestroyAll();
+        delete manager_;
+        manager_ = nullptr;
+        g_pActionManager = nullptr;
+        vqd::gs_set_current_render_context(previousContext);
+        vqd::current_thread_block().worker_number = previousSlot;
+        if (madeScratch) vqd::scratch_block_release();
+        BakaraHeldCard::TearDown();
     }
-    std::unique_ptr<CMesh> mesh;
-    std::unique_ptr<stage::CStageBlockPartMesh> view;
+    CActLightManager* lights = nullptr;
+    std::unique_ptr<vqd::render_context> context;
+    vqd::render_context* previousContext = nullptr;
+    uint32_t previousSlot = 0;
+    bool madeScratch = false;
+    MeshShadowSelectors savedSelectors;
 };
 
-TEST_F(BakaraModelNodes, TheCardsNodeMatricesSitOnTheBaseMatrix) {
-    CSqueezeCard card;
-    card.model = view.get();
-    card.animation = new CBakaraAnimation(view.get(), nullptr);
-    card.ready = 1;
-    ASSERT_GE(card.animation->boneCount, 1u);
-    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    // The file has no motion: its bones stand at rest, as a motion at rest would leave them.
-    for (uint32_t k = 0; k < card.animation->boneCount; ++k)
-        std::memcpy(card.animation->firstMatrices[k], identity, sizeof identity);
-    card.CalcMatrices(identity);
-    std::vector<float> atOrigin(&card.animation->secondMatrices[0][0], &card.animation->secondMatrices[0][0] + 16);
-    // The holder's world matrix (row vectors): moved by (1, 2, 3).
-    const float held[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1};
-    card.CalcMatrices(held);
-    const float* moved = card.animation->secondMatrices[0];
-    float difference = 0.0f;
-    for (int i = 0; i < 16; ++i) difference += std::fabs(moved[i] - atOrigin[size_t(i)]);
-    EXPECT_NEAR(difference, 6.0f, 1e-4f) << "the node moves with the holder by (1, 2, 3)";
-    card.Release();
-    card.model = nullptr;
+TEST_F(BakaraHeldCardLights, TheCardIsLitAtItsLightPositionAndCastWithTheLayersShaders) {
+    ASSERT_EQ(lights->AddBankLight(light_manager_test::PointLight(1, 0.0f, 0.0f, -5.0f, 10.0f)), 1);
+    ASSERT_EQ(lights->AddBankLight(light_manager_test::PointLight(2, 40.0f, 0.0f, -5.0f, 2.0f)), 2);
+    lights->PostUpdate();
+    lights->SetLightSet(1);
+    const uint32_t set = vqd::gs_render_state().light_set % vqd::kGsLightSets;
+    g_MeshShadowSelectors.caster[set][0] = 0x00020001;
+    g_MeshShadowSelectors.casterBase[set] = 0x00100000;
+    RecordingMesh model({0x11, 0x22});
+    bakara_figure_test::ScriptedFigure figure;
+    ASSERT_TRUE(LoadFigure(figure, &model));
+    figure.cardHidden = 0;
+    figure.Update();
+    figure.squeezeCard->extra[0] = BkVec4{0.0f, 0.0f, -5.0f, 1.0f};
+    const int32_t modeBefore = lights->lightStates[0][lights->lightStateDepth[0]].mode;
+    const struct {
+        int32_t pass;
+        uint32_t vertex, pixel;
+        uint32_t modeSwitches;
+    } rows[] = {{kSqueezeCardShadowPass, 0x0001, 0x0012, 0}, {kSqueezeCardLitPass, 0, 0, 2}};
+    for (const auto& row : rows) {
+        lights->UnbindStageLights();
+        lights->boundDirSet[0] = 0;
+        vqd::gs_mesh_set_selector(0);
+        model.drawn.clear();
+        const uint32_t modeSets = vqd::gs_thread_light_log().fog_mode_sets;
+        figure.DrawSqueezeCard(row.pass);
+        EXPECT_FALSE(model.drawn.empty()) << row.pass;
+        EXPECT_EQ(lights->boundDirSet[0], 1) << "the stage's directional light, pass " << row.pass;
+        EXPECT_EQ(lights->lastBinding[0].valid, 1) << row.pass;
+        EXPECT_EQ(lights->lastBinding[0].kind, 1) << "the stage's lights, pass " << row.pass;
+        EXPECT_EQ(lights->lastBinding[0].count, 1) << row.pass;
+        EXPECT_EQ(lights->lastBinding[0].idA, 1) << "the light at the card's light position, pass " << row.pass;
+        EXPECT_EQ(vqd::gs_render_state().selector[0], row.vertex) << row.pass;
+        EXPECT_EQ(vqd::gs_render_state().selector[1], row.pixel) << row.pass;
+        EXPECT_EQ(vqd::gs_thread_light_log().fog_mode_sets - modeSets, row.modeSwitches) << row.pass;
+        EXPECT_EQ(lights->lightStates[0][lights->lightStateDepth[0]].mode, modeBefore) << row.pass;
+    }
+    figure.ReleaseSqueezeCard();
 }
 
 }  // namespace
@@ -217,12 +420,10 @@ namespace {
 // The draw steps of a held card, in order.
 void RecordStep(void* user, const char* event, int32_t) { static_cast<std::vector<std::string>*>(user)->push_back(event); }
 
-TEST(BakaraModel, HeldCardIsDrawnOnItsHoldersMatrixInEveryPass) {
+TEST_F(BakaraHeldCard, HeldCardIsDrawnOnItsHoldersMatrixInEveryPass) {
     RecordingMesh model({0x1, 0x10, 0x11, 0x22});
     CSqueezeCard card;
-    card.model = &model;
-    card.animation = new CBakaraAnimation(&model, nullptr);
-    card.ready = 1;
+    ASSERT_TRUE(LoadCard(card, &model));
     card.SetVisible(1);
     const float held[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.2f, 0.1f, 0.5f, 1};
     card.CalcMatrices(held);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "src/stage/stage_action.h"
 #include "src/action/action_manager.h"
 #include "src/minigame/30Bakara/bakara_object.h"
 #include "src/minigame/30Bakara/shoe.h"
@@ -28,10 +29,13 @@ BkVec4 Transform(const float* m, float x, float y, float z) {
                   x * m[2] + y * m[6] + z * m[10] + m[14], 1.0f};
 }
 
-// Drawn objects make their geometry while an action manager runs.
+// Drawn objects make their geometry while an action manager runs with a stage.
 class BakaraDrawnObjects : public ::testing::Test {
 protected:
-    void SetUp() override { g_pActionManager = &manager; }
+    void SetUp() override {
+        g_pActionManager = &manager;
+        new CActionStage(7, 12, 4, kActionNoParent);
+    }
     void TearDown() override {
         manager.DestroyAll();
         g_pActionManager = nullptr;
