@@ -206,7 +206,9 @@ TEST_F(MjVisitDeathTest, TheFirstVisitOfTheProgramPlaysUnderTheDefaultRulesAndTi
     EXPECT_EXIT(
         {
             LoadTable();
-            std::exit(TablePlaysUnderTheDefaults() ? 0 : 1);
+            // Out at once: the fixture's file threads still run, and the program's static teardown would
+            // race them.
+            std::_Exit(TablePlaysUnderTheDefaults() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
