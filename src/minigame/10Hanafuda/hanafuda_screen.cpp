@@ -342,8 +342,9 @@ void CHanafudaScreen::DrawBackground() {
     sprite.SetSize(1280.0f, 720.0f);
     sprite.SetTextureHandle(int32_t(background));
     sprite.SetBlendMode(1);
-    sprite.m_x = 640.0f;
-    sprite.m_y = 360.0f;
+    // Mode 0 anchors the sprite at its top-left corner: at the screen's, so that it covers the screen.
+    sprite.m_x = 0.0f;
+    sprite.m_y = 0.0f;
     sprite.DrawDirect(1);
     vqd::gs_set_blend_mode(0);
     ++backgroundDraws;

@@ -12,6 +12,7 @@
 #include "src/cse/sprite_window.h"
 #include "src/action/action_manager.h"
 #include "src/fighter/name_key.h"
+#include "engine/gs/gs_render.h"
 #include "engine/gs/texture_handle.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_draw_nodes.h"
@@ -550,20 +551,23 @@ void CMj2D::ShowPortrait(int32_t character, float x, float y, float scale, uint1
     sprite.Draw();
 }
 
+// Drawn at once, first in the table's opaque pass: the overlay lies behind the tiles, not in the 2-D batch
+// that is drawn over the 3-D table. Stage textures that stay resident are found in registry 1.
 void CMj2D::DrawOverlay() {
     CActionStage* stage = dynamic_cast<CActionStage*>(GetActionById(kStageActionId));
     if (stage == nullptr || stage->IsLoaded() == 0) return;
     uint8_t key[32];
-    MakeNameKey(key, "s_sak_mahjong_always");
-    const int32_t texture = vqd::gs_find_resource_by_key(key, 0);
+    const int32_t texture = vqd::gs_find_resource_by_key(MakeNameKey(key, "s_sak_mahjong_always"), 1);
     if (texture < 0) return;
     CSprite sprite;
-    sprite.SetTextureHandle(texture);
-    sprite.SetUvMode(0);  // anchored at its top-left corner
+    sprite.SetUvMode(0);  // anchored at its top-left corner, the screen's
     sprite.SetSize(1280.0f, 720.0f);
+    sprite.SetTextureHandle(texture);
     sprite.SetBlendMode(1);
-    sprite.SetPosition(0.0f, 0.0f, kHudDepthFront);
-    sprite.Draw();
+    sprite.m_x = 0.0f;
+    sprite.m_y = 0.0f;
+    sprite.DrawDirect(1);
+    vqd::gs_set_blend_mode(0);
     ++overlayDraws;
 }
 

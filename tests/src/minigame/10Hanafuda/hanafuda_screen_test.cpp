@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,12 @@
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/cse/sprite.h"
+#include "src/stage/stage_action.h"
+#include "tests/support/drawn_quads.h"
+#include "engine/gs/texture_handle.h"
+#include "tests/support/graphics_fixture.h"
+#include "tests/support/layout_tex_writer.h"
+#include "tests/support/recording_context.h"
 
 namespace {
 
@@ -525,6 +532,35 @@ TEST_F(HanafudaScreens, TheDealerTextsAndMonthNumeralsComeFromTheStringTableOnce
     ChooseDealerText = savedChoose;
     YouAreDealerText = savedYou;
     MonthNumeralTexts[2] = savedMonth;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace mngHanafuda;
+
+// The table's first pass lays the stage's background over the whole screen, once the stage is loaded.
+TEST_F(HanafudaScreens, TheBackgroundCoversTheWholeScreenOnceTheStageIsLoaded) {
+    auto* stage = new CActionStage(7, 12, 4, kActionNoParent);
+    zelk_test::ScopedGraphics graphics;
+    const std::string dds = zelk_test::sized_dds(64, 32);
+    const int32_t picture = vqd::gs_create_texture_from_memory(dds.data(), dds.size(), "hanafuda_bg.dds", -1, 1);
+    ASSERT_GE(picture, 0);
+    game->screen->background = uint32_t(picture);
+    for (const bool loaded : {false, true}) {
+        zelk_test::recording_context gs;
+        if (loaded) stage->stageStateFlags |= CActionStage::kStageLoaded;
+        game->Draw(0);
+        std::optional<zelk_test::DrawnQuad> shown;
+        // The one quad drawn at once (its height follows the test display's shape).
+        for (const zelk_test::DrawnQuad& q : zelk_test::immediate_quads(gs))
+            if (q.width() == 1280.0f) shown = q;
+        ASSERT_EQ(shown.has_value(), loaded);
+        if (!loaded) continue;
+        EXPECT_FLOAT_EQ(shown->centreX(), 640.0f);
+        EXPECT_FLOAT_EQ(shown->centreY(), 360.0f);
+    }
 }
 
 }  // namespace

@@ -709,31 +709,32 @@ TEST_F(MjHudTextureTest, TheLargePlatesAndTheStandingsShowEachSeatsPortrait) {
 
 namespace {
 
-// The table's opaque pass lays the stage's overlay texture over the whole screen, once the stage is loaded.
+// The table's opaque pass lays the stage's overlay texture over the whole screen, drawn at once (behind the
+// tiles, not in the 2-D batch), once the stage is loaded.
 TEST_F(MjHudTextureTest, TheOpaquePassLaysTheStagesOverlayOverTheWholeScreen) {
     const std::string dds = zelk_test::sized_dds(64, 32);
-    const int32_t overlay = vqd::gs_create_texture_from_memory(dds.data(), dds.size(), "s_sak_mahjong_always.dds", -1, 0);
+    const int32_t overlay = vqd::gs_create_texture_from_memory(dds.data(), dds.size(), "s_sak_mahjong_always.dds", -1, 1);
     ASSERT_GE(overlay, 0);
     CActionManager manager;
     g_pActionManager = &manager;
     auto* stage = new CActionStage(7, 12, 4, kActionNoParent);
     mng_mahjong::CMj2D* const savedHud = g_MjTable.hud;
     g_MjTable.hud = hud.get();
-    auto overlayShown = [&] {
-        for (const zelk_test::DrawnQuad& q : zelk_test::batched_quads())
-            if (q.texture == overlay) return std::optional<zelk_test::DrawnQuad>(q);
-        return std::optional<zelk_test::DrawnQuad>();
-    };
     for (const bool loaded : {false, true}) {
         zelk_test::ScopedBatchList batch;
+        zelk_test::recording_context gs;
         if (loaded) stage->stageStateFlags |= CActionStage::kStageLoaded;
+        const int32_t before = hud->overlayDraws;
         MjDrawOpaque();
-        const std::optional<zelk_test::DrawnQuad> shown = overlayShown();
+        // The immediate quads carry no texture: the overlay is the one the size of the screen.
+        std::optional<zelk_test::DrawnQuad> shown;
+        for (const zelk_test::DrawnQuad& q : zelk_test::immediate_quads(gs))
+            if (q.width() == 1280.0f && q.height() == 720.0f) shown = q;
+        for (const zelk_test::DrawnQuad& q : zelk_test::batched_quads()) EXPECT_NE(q.texture, overlay) << "not batched";
         ASSERT_EQ(shown.has_value(), loaded);
+        EXPECT_EQ(hud->overlayDraws - before, loaded ? 1 : 0);
         if (!loaded) continue;
-        EXPECT_FLOAT_EQ(shown->width(), 1280.0f);
-        EXPECT_FLOAT_EQ(shown->height(), 720.0f);
-        EXPECT_FLOAT_EQ(shown->centreX(), 640.0f);
+        EXPECT_FLOAT_EQ(shown->centreX(), 640.0f) << "over the screen, from its top-left corner";
         EXPECT_FLOAT_EQ(shown->centreY(), 360.0f);
     }
     g_MjTable.hud = savedHud;
