@@ -15,8 +15,6 @@ namespace mng_bakara {
 
 namespace {
 
-void BakaraMaterialVariant(int32_t variant) { StagePartsTraceEvent("material variant", variant); }
-
 bool BakaraMeshHas(IStagePartMesh* mesh, uint32_t bits) {
     for (uint32_t p = 0; p < mesh->PartCount(); ++p)
         if ((mesh->PartMaterialAttribute(p) & bits) != 0) return true;
@@ -142,7 +140,8 @@ void CStagePartsBakaraGeometry::DrawBlended() {
     for (const Sub& s : {Sub{0x22, 0, 1}, Sub{0x44, 1, 3}, Sub{0x08, 1, 2}}) {
         if (!BakaraMeshHas(m_mesh, s.bits)) continue;
         StagePartsSetBlendMode(s.blend);
-        BakaraMaterialVariant(s.variant);
+        // The setting's third value is the depth-stencil mode, as the shared stage-part draw sets it.
+        StagePartsSetColorWriteMode(s.variant);
         DrawParts(s.bits);
     }
 }

@@ -34,14 +34,12 @@ void DrawSqueezePart(IStagePartMesh* mesh, uint32_t part, const CBakaraAnimation
         mesh->DrawPartItems(part);
 }
 
-// Draws every part whose material attribute holds any of the bits, or with whole set, all of them; with
-// material set each part's material is applied first.
-void DrawSqueezeParts(IStagePartMesh* mesh, const CBakaraAnimation* animation, uint32_t bits, bool whole = false,
-                      bool material = true) {
+// Draws every part whose material attribute holds any of the bits (a material carries one bit of a pass
+// group, so a group's two bits are either-or); with material set each part's material is applied first.
+void DrawSqueezeParts(IStagePartMesh* mesh, const CBakaraAnimation* animation, uint32_t bits, bool material = true) {
     const uint32_t n = mesh->PartCount();
     for (uint32_t i = 0; i < n; ++i) {
-        const uint32_t a = mesh->PartMaterialAttribute(i) & bits;
-        if (whole ? a != bits : a == 0) continue;
+        if ((mesh->PartMaterialAttribute(i) & bits) == 0) continue;
         if (material) mesh->ApplyPartMaterial(i);
         DrawSqueezePart(mesh, i, animation);
     }
@@ -162,8 +160,8 @@ void CSqueezeCard::Draw(int32_t pass) {
         // Into the shadow layer with its caster shaders: the parts of pass groups 17 and 34.
         BindSqueezeLights(lightAt);
         SelectSqueezeCaster(model);
-        DrawSqueezeParts(model, animation, 0x11, true, false);
-        DrawSqueezeParts(model, animation, 0x22, true, false);
+        DrawSqueezeParts(model, animation, 0x11, false);
+        DrawSqueezeParts(model, animation, 0x22, false);
         break;
     case kSqueezeCardOpaquePass:
         // Pass group 1 without the shadow map, then the 0x10 parts with it.

@@ -231,3 +231,37 @@ TEST_F(BakaraEntity, TheShadowCasterIsTheMeshsBoxUnderTheWorldMatrix) {
 }
 
 }  // namespace
+
+namespace {
+
+// The blended pass draws its three groups each under its blend and depth-stencil mode, set in the render
+// state before the group's parts: 0x22 with (0, 1), 0x44 with (1, 3), 0x08 with (1, 2).
+struct BakaraBlendLog {
+    static void Record(void* user, const char* e, int32_t v) {
+        const std::string s(e);
+        auto* log = static_cast<BakaraBlendLog*>(user);
+        if (s == "blend" || s == "colorwrite")
+            log->events.push_back(s + ":" + std::to_string(v));
+        else if (s == "items")
+            log->events.push_back("items:" + std::to_string(v) + "@" +
+                                  std::to_string(vqd::gs_render_state().depth_control & 0x0F));
+    }
+    std::vector<std::string> events;
+};
+
+TEST_F(BakaraEntity, TheBlendedGroupsDrawUnderTheirBlendAndDepthModes) {
+    BakaraTestMesh blended{{0x22, 0x44, 0x08}};
+    g_bakaraMesh = &blended;
+    CBakaraEntity e(12);
+    e.SetShown(1);
+    BakaraBlendLog blend;
+    SetStagePartsDrawTrace(&BakaraBlendLog::Record, &blend);
+    Nodes(e)[1]->DrawBody();  // pass 12
+    SetStagePartsDrawTrace(&BakaraDrawLog::Record, &log);
+    const std::vector<std::string> expected = {"blend:0", "colorwrite:1", "items:0@1", "blend:1", "colorwrite:3",
+                                               "items:1@3", "blend:1",    "colorwrite:2", "items:2@2"};
+    EXPECT_EQ(blend.events, expected);
+    g_bakaraMesh = &mesh;
+}
+
+}  // namespace

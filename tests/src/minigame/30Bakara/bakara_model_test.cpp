@@ -179,7 +179,8 @@ TEST_F(BakaraHeldCard, ReadyCardDrawsItsPartsByPassWhileShown) {
         int32_t pass;
         std::vector<int32_t> parts;
     };
-    const Row rows[] = {{3, {2, 3}}, {4, {0, 2, 1, 2}}, {10, {0, 1, 2}}, {12, {}}};
+    // The shadow pass casts every part of groups 17 and 34: a part of plain opaque material (0x1) casts too.
+    const Row rows[] = {{3, {0, 1, 2, 3}}, {4, {0, 2, 1, 2}}, {10, {0, 1, 2}}, {12, {}}};
     for (const Row& row : rows) {
         model.drawn.clear();
         card.Draw(row.pass);
