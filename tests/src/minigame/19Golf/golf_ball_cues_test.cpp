@@ -375,12 +375,15 @@ TEST_F(GolfHostessLines, TheHostessAnswersAWhiffAWaterBallALostBallAPuttOverTheL
         const char* what;
         Shot shot;
         uint32_t cue;
+        int32_t times = 1;  // of her line
+        int32_t lines = 1;  // all lines heard
     } cases[] = {
         {"whiff", kWhiff, (kHostess0Sheet << 16) | 6},
         {"in water", kWater, (kHostess0Sheet << 16) | 6},
         {"lost", kLost, (kHostess0Sheet << 16) | 6},
         {"over the lip", kLip, (kHostess0Sheet << 16) | 13},
-        {"eight over par", kGiveUp, (kHostess0TalkSheet << 16) | 20},
+        // The give-up line, then the hole result: her line for a bad hole again and the golfer's own.
+        {"eight over par", kGiveUp, (kHostess0TalkSheet << 16) | 20, 2, 3},
     };
     CSIXAXISSlot slot;
     CSIXAXISListener listener;
@@ -419,8 +422,9 @@ TEST_F(GolfHostessLines, TheHostessAnswersAWhiffAWaterBallALostBallAPuttOverTheL
             for (const auto& [cue, n] : before) heard[cue] -= n;
             int32_t lines = 0;
             for (const auto& [cue, n] : heard) lines += n;
-            EXPECT_EQ(heard[c.cue], 1) << c.what;
-            EXPECT_EQ(lines, 1) << c.what;
+            EXPECT_EQ(heard[c.cue], c.times) << c.what;
+            EXPECT_EQ(lines, c.lines) << c.what;
+            if (c.shot == kGiveUp) EXPECT_EQ(heard[(kGolfer0Sheet << 16) | 4], 1) << "the golfer's line for eight over";
             play.m_partnerHuman = nullptr;
         }
     }

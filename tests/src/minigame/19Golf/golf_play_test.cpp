@@ -178,9 +178,9 @@ TEST_F(GolfPlayFlow, TheDoublesHoleWithItsPartnerOpensFromAFadeToBlackOverThirty
         bool fades;
         CGolfPlay::Handler next;
     } cases[] = {
-        {8, true, true, &CGolfPlay::UpdateAddress},
+        {8, true, true, &CGolfPlay::UpdateHoleCamera},
         {8, false, false, &CGolfPlay::UpdateCreateRival},
-        {0, false, false, &CGolfPlay::UpdateAddress},
+        {0, false, false, &CGolfPlay::UpdateHoleCamera},
     };
     for (const auto& c : cases) {
         ScreenFadeReset();
@@ -205,8 +205,8 @@ TEST_F(GolfPlayFlow, AStateStoresItsPauseAnswer) {
     CGolfPlay play(nullptr);
     play.SetUpdateHandler(&CGolfPlay::UpdateWaitStage, &CGolfPlay::PauseBlocked);
     EXPECT_EQ(play.AnswerPause(), mng_golf::kGolfPauseBlocked);
-    play.Update();  // the wait hands over to address, which allows the pause again
-    EXPECT_EQ(play.m_updateHandler, &CGolfPlay::UpdateAddress);
+    play.Update();  // the wait hands over to the hole opening, which allows the pause again
+    EXPECT_EQ(play.m_updateHandler, &CGolfPlay::UpdateHoleCamera);
     EXPECT_EQ(play.AnswerPause(), mng_golf::kGolfPauseAllowed);
 }
 
@@ -878,10 +878,11 @@ TEST_F(GolfPlayFlow, TheDoublesPartnerAndTheVersusOpponentAreMadeOnTheFirstHoleT
         int32_t mode;
         H making;  // the state after the stage wait
         H draw;    // once made
+        H opening; // once made, and on the next hole
     } cases[] = {
-        {8, &CGolfPlay::UpdateCreateRival, &CGolfPlay::DrawRivalTurn},
-        {4, &CGolfPlay::UpdateCreateCooperatorA, &CGolfPlay::DrawPartnerTurn},
-        {0, &CGolfPlay::UpdateAddress, &CGolfPlay::DrawPlay},
+        {8, &CGolfPlay::UpdateCreateRival, &CGolfPlay::DrawRivalTurn, &CGolfPlay::UpdateHoleCamera},
+        {4, &CGolfPlay::UpdateCreateCooperatorA, &CGolfPlay::DrawPartnerTurn, &CGolfPlay::UpdateAddress},
+        {0, &CGolfPlay::UpdateHoleCamera, &CGolfPlay::DrawPlay, &CGolfPlay::UpdateHoleCamera},
     };
     for (const auto& c : cases) {
         CGolfManager manager;
@@ -892,17 +893,17 @@ TEST_F(GolfPlayFlow, TheDoublesPartnerAndTheVersusOpponentAreMadeOnTheFirstHoleT
         play->SetupHole();
         play->Update();
         EXPECT_EQ(play->m_updateHandler, c.making) << c.mode;
-        if (c.making == H(&CGolfPlay::UpdateAddress)) continue;
+        if (c.making == H(&CGolfPlay::UpdateHoleCamera)) continue;
         play->Update();
         EXPECT_EQ(play->m_updateHandler, c.making) << "made this frame, taken up the next";
         EXPECT_EQ(play->m_teammate != nullptr, c.mode == 8);
         EXPECT_EQ(play->m_opponent != nullptr, c.mode == 4);
         play->Update();
         EXPECT_EQ(play->m_drawHandler, c.draw) << c.mode;
-        EXPECT_EQ(play->m_updateHandler, &CGolfPlay::UpdateAddress) << c.mode;
+        EXPECT_EQ(play->m_updateHandler, c.opening) << c.mode;
         play->SetupHole();
         play->Update();
-        EXPECT_EQ(play->m_updateHandler, &CGolfPlay::UpdateAddress) << "the next hole keeps the golfer made";
+        EXPECT_EQ(play->m_updateHandler, c.opening) << "the next hole keeps the golfer made";
     }
 }
 
