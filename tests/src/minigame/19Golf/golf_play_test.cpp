@@ -12,6 +12,7 @@
 #include "src/file/file_base.h"
 #include "src/minigame/19Golf/golf_ball.h"
 #include "src/minigame/19Golf/golf_camera.h"
+#include "src/minigame/19Golf/golf_club.h"
 #include "src/minigame/19Golf/golf_player.h"
 #include "src/minigame/19Golf/golf_save_block.h"
 #include "src/save_data/save_data.h"
