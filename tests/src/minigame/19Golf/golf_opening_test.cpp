@@ -32,7 +32,7 @@ namespace {
 
 using mng_golf::CGolfManager;
 using mng_golf::CGolfPlay;
-using H = CGolfPlay::Handler;
+using Opening = CGolfPlay::Handler;
 
 constexpr int32_t kTutorialFlag = 615;
 
@@ -108,9 +108,9 @@ protected:
     // From the stage wait into the fly-over.
     void OpenHole() {
         play->Update();
-        ASSERT_EQ(play->m_updateHandler, H(&CGolfPlay::UpdateHoleCamera));
+        ASSERT_EQ(play->m_updateHandler, Opening(&CGolfPlay::UpdateHoleCamera));
         play->Update();
-        ASSERT_EQ(play->m_updateHandler, H(&CGolfPlay::UpdateHoleFlyOver));
+        ASSERT_EQ(play->m_updateHandler, Opening(&CGolfPlay::UpdateHoleFlyOver));
     }
 
     vqd::gs_context* context = nullptr;
@@ -130,13 +130,13 @@ TEST_F(GolfOpening, TheFlyOverWaitsForItsFileThenTakesTheViewAndFadesTheHoleInOv
     ScreenFadeStart(1, 1.0f, kScreenFadeDefaultPriority);
     ScreenFadeSetAlpha(1.0f);
     play->Update();
-    ASSERT_EQ(play->m_updateHandler, H(&CGolfPlay::UpdateHoleCamera));
+    ASSERT_EQ(play->m_updateHandler, Opening(&CGolfPlay::UpdateHoleCamera));
     for (int i = 0; i < 3; ++i) play->Update();
-    EXPECT_EQ(play->m_updateHandler, H(&CGolfPlay::UpdateHoleCamera)) << "the file is still loading";
+    EXPECT_EQ(play->m_updateHandler, Opening(&CGolfPlay::UpdateHoleCamera)) << "the file is still loading";
     EXPECT_FLOAT_EQ(g_ScreenFade.target, 1.0f) << "still black";
     play->m_pendingFile->loaded = true;
     play->Update();
-    EXPECT_EQ(play->m_updateHandler, H(&CGolfPlay::UpdateHoleFlyOver));
+    EXPECT_EQ(play->m_updateHandler, Opening(&CGolfPlay::UpdateHoleFlyOver));
     EXPECT_EQ(play->AnswerPause(), mng_golf::kGolfPauseAllowed);
     EXPECT_EQ(g_ScreenFade.mode, 1) << "towards clear";
     EXPECT_FLOAT_EQ(g_ScreenFade.target, 0.0f);
@@ -153,12 +153,12 @@ TEST_F(GolfOpening, AFlyOverThatEndsByItselfHoldsItsLastPictureThirtyOneFramesTh
     Frame();
     FlyOver()->JumpToEnd();
     int32_t held = 0;
-    while (play->m_updateHandler == H(&CGolfPlay::UpdateHoleFlyOver) && held < 100) {
+    while (play->m_updateHandler == Opening(&CGolfPlay::UpdateHoleFlyOver) && held < 100) {
         play->Update();
         ++held;
     }
     EXPECT_EQ(held, 32) << "31 frames held, the 32nd goes on";
-    EXPECT_EQ(play->m_updateHandler, H(&CGolfPlay::UpdateAddress));
+    EXPECT_EQ(play->m_updateHandler, Opening(&CGolfPlay::UpdateAddress));
     EXPECT_EQ(play->m_hudHoldFrames, 2u) << "3, and the address ran once at once";
     EXPECT_EQ(cameras->GetCurrentCameraId(), int32_t(play->m_cameraId));
     EXPECT_EQ(cameras->m_settle, 1);
@@ -182,7 +182,7 @@ TEST_F(GolfOpening, TheFlyOverIsSkippedOnlyFromItsSixtyFirstFrameAndOnlyInAMenuR
         for (int32_t frame = 1; frame <= 100 && left == 0; ++frame) {
             Press(frame >= c.pressFrom);
             play->Update();
-            if (play->m_updateHandler != H(&CGolfPlay::UpdateHoleFlyOver)) left = frame;
+            if (play->m_updateHandler != Opening(&CGolfPlay::UpdateHoleFlyOver)) left = frame;
         }
         Press(false);
         EXPECT_EQ(left, c.leavesOn) << "mode " << c.repeatMode << " press from " << c.pressFrom;
@@ -199,8 +199,8 @@ TEST_F(GolfOpening, TheFirstHoleOfTheFirstRoundOffersTheTutorialOnceWhateverTheM
     const struct {
         int32_t mode;
         uint32_t answer;  // 0 yes, 1 no
-        H after;
-        H draw;
+        Opening after;
+        Opening draw;
     } cases[] = {
         {0, 1, &CGolfPlay::UpdateAddress, &CGolfPlay::DrawPlay},
         {6, 1, &CGolfPlay::UpdateTurnStart, &CGolfPlay::DrawTurnBanner},
@@ -216,23 +216,23 @@ TEST_F(GolfOpening, TheFirstHoleOfTheFirstRoundOffersTheTutorialOnceWhateverTheM
         play->Update();
         Frame();
         FlyOver()->JumpToEnd();
-        for (int i = 0; i < 40 && play->m_updateHandler == H(&CGolfPlay::UpdateHoleFlyOver); ++i) play->Update();
-        ASSERT_EQ(play->m_updateHandler, H(&CGolfPlay::UpdateTutorialOffer)) << c.mode;
+        for (int i = 0; i < 40 && play->m_updateHandler == Opening(&CGolfPlay::UpdateHoleFlyOver); ++i) play->Update();
+        ASSERT_EQ(play->m_updateHandler, Opening(&CGolfPlay::UpdateTutorialOffer)) << c.mode;
         EXPECT_EQ(play->AnswerPause(), mng_golf::kGolfPauseBlocked);
-        EXPECT_EQ(play->m_drawHandler, H(&CGolfPlay::DrawTutorialQuestion));
+        EXPECT_EQ(play->m_drawHandler, Opening(&CGolfPlay::DrawTutorialQuestion));
         EXPECT_EQ(CScenarioState::TestNamedFlag(kTutorialFlag, 1), 1) << "offered: never again";
         play->m_windowChoice = c.answer;
         Press(true);
         int32_t frames = 0;
-        while (play->m_updateHandler == H(&CGolfPlay::UpdateTutorialOffer) && frames < 100) {
+        while (play->m_updateHandler == Opening(&CGolfPlay::UpdateTutorialOffer) && frames < 100) {
             play->Update();
             ++frames;
         }
         Press(false);
         EXPECT_EQ(frames, 32) << "the first 31 frames only count";
-        EXPECT_EQ(play->m_updateHandler, H(&CGolfPlay::UpdateTutorialAnswer));
+        EXPECT_EQ(play->m_updateHandler, Opening(&CGolfPlay::UpdateTutorialAnswer));
         EXPECT_EQ(play->m_selectWindow->m_blink, 16);
-        for (int i = 0; i < 40 && play->m_updateHandler == H(&CGolfPlay::UpdateTutorialAnswer); ++i) play->Update();
+        for (int i = 0; i < 40 && play->m_updateHandler == Opening(&CGolfPlay::UpdateTutorialAnswer); ++i) play->Update();
         EXPECT_EQ(play->m_updateHandler, c.after) << c.mode;
         if (c.draw != nullptr) EXPECT_EQ(play->m_drawHandler, c.draw) << c.mode;
         EXPECT_EQ(play->m_windowChoice, 0u);
@@ -243,8 +243,8 @@ TEST_F(GolfOpening, TheFirstHoleOfTheFirstRoundOffersTheTutorialOnceWhateverTheM
         play->Update();
         Frame();
         FlyOver()->JumpToEnd();
-        for (int i = 0; i < 40 && play->m_updateHandler == H(&CGolfPlay::UpdateHoleFlyOver); ++i) play->Update();
-        EXPECT_NE(play->m_updateHandler, H(&CGolfPlay::UpdateTutorialOffer)) << c.mode;
+        for (int i = 0; i < 40 && play->m_updateHandler == Opening(&CGolfPlay::UpdateHoleFlyOver); ++i) play->Update();
+        EXPECT_NE(play->m_updateHandler, Opening(&CGolfPlay::UpdateTutorialOffer)) << c.mode;
     }
 }
 
@@ -254,7 +254,7 @@ TEST_F(GolfOpening, EachModeBeginsItsHoleAfterTheFlyOverInItsOwnWay) {
         int32_t mode;
         int32_t hole;
         int32_t rivalStarted;
-        H after;
+        Opening after;
         int32_t talkKind;  // -1: no talk started
         int32_t talkFlag;
     } cases[] = {
@@ -280,10 +280,10 @@ TEST_F(GolfOpening, EachModeBeginsItsHoleAfterTheFlyOverInItsOwnWay) {
         play->Update();
         Frame();
         FlyOver()->JumpToEnd();
-        for (int i = 0; i < 40 && play->m_updateHandler == H(&CGolfPlay::UpdateHoleFlyOver); ++i) play->Update();
+        for (int i = 0; i < 40 && play->m_updateHandler == Opening(&CGolfPlay::UpdateHoleFlyOver); ++i) play->Update();
         EXPECT_EQ(play->m_updateHandler, c.after) << c.what;
-        if (c.after == H(&CGolfPlay::UpdateTurnStart)) EXPECT_EQ(play->m_drawHandler, H(&CGolfPlay::DrawTurnBanner));
-        if (c.after == H(&CGolfPlay::UpdateTalkEvent)) EXPECT_EQ(play->AnswerPause(), mng_golf::kGolfPauseBlocked);
+        if (c.after == Opening(&CGolfPlay::UpdateTurnStart)) EXPECT_EQ(play->m_drawHandler, Opening(&CGolfPlay::DrawTurnBanner));
+        if (c.after == Opening(&CGolfPlay::UpdateTalkEvent)) EXPECT_EQ(play->AnswerPause(), mng_golf::kGolfPauseBlocked);
         const mng_golf::CGolfTalkEvent* talk = manager.m_talkEvent;
         if (c.talkKind >= 0) {
             EXPECT_EQ(talk->m_kind, c.talkKind) << c.what;
@@ -305,10 +305,10 @@ TEST_F(GolfOpening, AHoleWithoutAFlyOverCameraOpensWithoutOneInsteadOfWaitingOnA
     ScreenFadeSetAlpha(1.0f);
     play->Update();
     play->Update();
-    EXPECT_EQ(play->m_updateHandler, H(&CGolfPlay::UpdateHoleFlyOver));
+    EXPECT_EQ(play->m_updateHandler, Opening(&CGolfPlay::UpdateHoleFlyOver));
     EXPECT_EQ(g_ScreenFade.remaining, 120) << "the fade in starts all the same";
-    for (int i = 0; i < 40 && play->m_updateHandler == H(&CGolfPlay::UpdateHoleFlyOver); ++i) play->Update();
-    EXPECT_EQ(play->m_updateHandler, H(&CGolfPlay::UpdateAddress));
+    for (int i = 0; i < 40 && play->m_updateHandler == Opening(&CGolfPlay::UpdateHoleFlyOver); ++i) play->Update();
+    EXPECT_EQ(play->m_updateHandler, Opening(&CGolfPlay::UpdateAddress));
 }
 
 TEST_F(GolfOpening, TheFlyOverOfADoublesHoleDrawsNoRival) {
@@ -320,7 +320,7 @@ TEST_F(GolfOpening, TheFlyOverOfADoublesHoleDrawsNoRival) {
     const int32_t before = play->m_hudDraws;
     play->Draw();
     EXPECT_EQ(play->m_hudDraws, before);
-    EXPECT_EQ(play->m_updateHandler, H(&CGolfPlay::UpdateHoleFlyOver));
+    EXPECT_EQ(play->m_updateHandler, Opening(&CGolfPlay::UpdateHoleFlyOver));
 }
 
 // The partner beside the golfer at the end of a hole: a live human with its motion.
