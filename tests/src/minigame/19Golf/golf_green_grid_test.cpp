@@ -189,6 +189,27 @@ TEST_F(GolfGreenGrid, OrderingDropsPointsCloserThanOneClosesLoopsAndEachSmoothin
     EXPECT_NEAR(Row(7)[5].x, 0.0f, 1e-5f);
 }
 
+TEST_F(GolfGreenGrid, OnHoleThreeTwoPointsOfRowTwentyChangePlacesWhenTheRowHoldsThem) {
+    golf.m_hole = 3;
+    const struct {
+        uint32_t n;  // a straight line, 1.5 apart, starting farthest from the hole's reference
+        bool swapped;
+    } cases[] = {{30, true}, {26, false}};
+    for (const auto& c : cases) {
+        ClearRows();
+        std::vector<GolfVec> line(c.n);
+        for (uint32_t i = 0; i < c.n; ++i) line[i] = {float(i) * 1.5f, 0, 0, 0};
+        Fill(20, line);
+        play->OrderGreenContours();
+        ASSERT_EQ(Count(20), c.n + 1);
+        if (c.swapped) {
+            EXPECT_GT(Row(20)[26].x, Row(20)[27].x) << "the midpoints at 26 and 27 are the wrong way round";
+        } else {
+            EXPECT_FLOAT_EQ(Row(20)[26].x, 25 * 1.5f) << "too short: nothing changes places";
+        }
+    }
+}
+
 TEST_F(GolfGreenGrid, ARowNeverGrowsPastItsPlaces) {
     const struct {
         uint32_t n;
@@ -237,10 +258,13 @@ TEST_F(GolfGreenGrid, TheNearestPinRingsDrawFiveVertexStripsInsideAndFourVertexS
 }
 
 TEST_F(GolfGreenGrid, ABandWithAShortInnerRingNeverReadsPastIt) {
-    const GolfVec cup = GridTestCup(2);
-    golf.m_hole = 2;
+    const GolfVec cup = GridTestCup(6);
+    golf.m_hole = 6;
     // Only the ground out to 5.5 from the cup on the +x side: the rings beyond find fewer points.
     add_set(GreenSquare(mng_golf::GroundGreen, cup + GolfVec{3, 0, 0, 0}, 2.5f, 0.0f));
+    // What earlier builds left in the rows' places beyond their counts.
+    for (uint32_t r = 0; r < 6; ++r)
+        for (uint32_t k = 0; k < 400; ++k) Row(r)[k] = {999, 999, 999, 0};
     play->m_mode = 1;
     play->m_ringFrames = 1;
     zelk_test::recording_context rec;
@@ -250,8 +274,8 @@ TEST_F(GolfGreenGrid, ABandWithAShortInnerRingNeverReadsPastIt) {
         for (uint32_t v = 0; v < d.count; ++v) {
             float p[3];
             std::memcpy(p, d.vertices.data() + v * 16, sizeof p);
-            EXPECT_GT(p[1], -40.0f) << "every vertex is a point that was cast";
-            EXPECT_LT(std::fabs(p[0] - cup.x), 12.0f);
+            EXPECT_LT(std::fabs(p[0] - cup.x), 12.0f) << "every vertex is a point that was cast";
+            EXPECT_LT(std::fabs(p[1] - cup.y), 0.1f);
         }
     }
 }
