@@ -198,14 +198,14 @@ TEST_F(GolfGreenGrid, OnHoleThreeTwoPointsOfRowTwentyChangePlacesWhenTheRowHolds
     for (const auto& c : cases) {
         ClearRows();
         std::vector<GolfVec> line(c.n);
-        for (uint32_t i = 0; i < c.n; ++i) line[i] = {float(i) * 1.5f, 0, 0, 0};
+        for (uint32_t i = 0; i < c.n; ++i) line[i] = {-10.0f + float(i) * 1.5f, 0, 0, 0};
         Fill(20, line);
         play->OrderGreenContours();
         ASSERT_EQ(Count(20), c.n + 1);
         if (c.swapped) {
             EXPECT_GT(Row(20)[26].x, Row(20)[27].x) << "the midpoints at 26 and 27 are the wrong way round";
         } else {
-            EXPECT_FLOAT_EQ(Row(20)[26].x, 25 * 1.5f) << "too short: nothing changes places";
+            EXPECT_FLOAT_EQ(Row(20)[26].x, -10.0f + 25 * 1.5f) << "too short: nothing changes places";
         }
     }
 }
@@ -359,6 +359,35 @@ TEST_F(GolfGreenGrid, AContourSegmentWithAnEndBehindTheNearPlaneIsNotDrawn) {
         play->DrawGridLine(GolfVec{-2, 0, 0, 0}, c.b, 0xFF00FF00u);
         EXPECT_EQ(rec.draws().size(), c.draws) << c.b.z;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GolfGreenGrid, OnHoleNineAShortClosedRowEndsOnItsOwnPointsNotBeforeTheRow) {
+    golf.m_hole = 9;
+    const GolfVec cup = GridTestCup(9);
+    zelk_test::recording_context rec;
+    const float eye[3] = {cup.x, cup.y + 30, cup.z + 30}, at[3] = {cup.x, cup.y, cup.z}, up[3] = {0, 1, 0};
+    vqd::gs_set_view_look_at(eye, at, up);
+    vqd::gs_set_perspective_radians(1.0f, 0.1f, 500.0f, 16.0f / 9.0f);
+    play->m_camera->m_eye = {eye[0], eye[1], eye[2], 0};
+    play->m_camera->ApplyEye(0);
+    ClearRows();
+    for (uint32_t r = 6; r <= 20; ++r) Fill(r, {cup + GolfVec{-1, 0, 0, 0}, cup + GolfVec{1, 0, 0, 0}});
+    // The place just before row 17 holds a point far off to the side.
+    Row(16)[mng_golf::kGolfGridRowPoints - 1] = cup + GolfVec{500, 0, 0, 0};
+    Row(16)[mng_golf::kGolfGridRowPoints - 2] = cup + GolfVec{500, 0, 0, 0};
+    rec.clear();
+    play->DrawGreenContours();
+    ASSERT_FALSE(rec.draws().empty());
+    for (const zelk_test::recorded_draw& d : rec.draws())
+        for (uint32_t v = 0; v < d.count; ++v) {
+            float p[2];
+            std::memcpy(p, d.vertices.data() + v * 16, sizeof p);
+            EXPECT_LT(std::fabs(p[0] - 640.0f), 400.0f) << "a vertex from outside the row";
+        }
 }
 
 }  // namespace

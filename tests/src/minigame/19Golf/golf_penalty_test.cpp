@@ -283,3 +283,37 @@ TEST_F(GolfPenalty, InPracticeTheLostBallKeepsItsFlagSoThatTryingAgainTakesThePe
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GolfPenalty, APenaltyPastTheStrokeLimitGivesTheHoleUpAndInPracticeSetsTheNextShotUpFirst) {
+    const struct {
+        int32_t mode;
+        Penalty state;
+        int32_t stroke;  // after
+    } cases[] = {
+        {2, &CGolfPlay::UpdateOutOfBounds, 12},
+        {2, &CGolfPlay::UpdateWaterDrop, 12},
+        {0, &CGolfPlay::UpdateOutOfBounds, 13},
+    };
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        AddPlane(37, 0.0f);
+        play->m_mode = c.mode;
+        play->m_golfer1->m_stroke = mng_golf::kHolePar[1] + 7;
+        play->m_addressPos = {0, 0, 0, 0};
+        Ball()->m_pos = {0, 0, 0.5f, 0};
+        Ball()->m_lost = c.state == Penalty(&CGolfPlay::UpdateOutOfBounds) ? 1 : 0;
+        Ball()->m_inWater = 1 - Ball()->m_lost;
+        play->SetUpdateHandler(c.state);
+        Press(true);
+        play->Update();
+        Press(false);
+        EXPECT_EQ(play->m_updateHandler, Penalty(&CGolfPlay::UpdateGiveUp)) << c.mode;
+        EXPECT_EQ(play->m_drawHandler, Penalty(&CGolfPlay::DrawHoleOut));
+        EXPECT_EQ(play->m_golfer1->m_stroke, c.stroke) << c.mode;
+    }
+}
+
+}  // namespace
