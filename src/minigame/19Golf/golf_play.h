@@ -340,10 +340,13 @@ public:
     void DrawHolePanel() { ++m_holePanelDraws; }
     void DrawPartnerTurn();
     void DrawRivalTurn();
+    // The play draw's world part: ball, course, the wind arrow request, the impact-band arc, the trail, the
+    // contour lines, the guides and the aim marker. Minimal for now: its 2-D panels belong to the HUD.
+    void DrawPlay();
     // Minimal for now: the HUD draws of these states belong to the HUD; they record that they ran.
-    void DrawPlay() { ++m_hudDraws; }
     void DrawFlight() { ++m_hudDraws; }
-    void DrawShotResult() { ++m_hudDraws; }
+    // In the nearest-the-pin game the rings around the cup; the panels are the HUD's.
+    void DrawShotResult();
     void DrawHoleOut() { ++m_hudDraws; }
     // Mode 1 only, while m_ringFrames counts down: the distance rings around the cup.
     void DrawPracticeRings();

@@ -10,6 +10,9 @@
 #include "src/cloth_obj.h"
 #include "src/cse/layout.h"
 #include "src/cse/sprite.h"
+#include "src/minigame/19Golf/golf_ball.h"
+#include "src/minigame/19Golf/golf_camera.h"
+#include "src/minigame/19Golf/golf_player.h"
 #include "src/minigame/19Golf/golf_play.h"
 #include "src/render_target/render_target.h"
 #include "src/stage_parts/stage_parts_mesh.h"
@@ -108,6 +111,54 @@ void CGolfPlay::DrawOverheadMap(int32_t mode) {
     sprite.SetSize(th > 0.0f ? tw * 180.0f / th : 180.0f, 180.0f);
     sprite.SetPosition(at[0] + 55.0f, at[1] + 30.0f, 0xB000);
     sprite.Draw();
+}
+
+}  // namespace mng_golf
+
+namespace mng_golf {
+
+void CGolfPlay::DrawPlay() {
+    ++m_hudDraws;
+    if (m_currentGolfer == nullptr) return;
+    CGolfBall* ball = m_currentGolfer->m_ball;
+    ball->Draw();
+    m_course.Draw();
+    HideHud();
+    DrawOverheadMap(0);
+    const bool putter = m_currentGolfer->m_club >= 13;
+    const bool viewing = m_updateHandler == &CGolfPlay::UpdateViewTarget || m_updateHandler == &CGolfPlay::UpdateViewGreen ||
+                         m_updateHandler == &CGolfPlay::UpdateReturnToAddress;
+    if (!viewing && !putter && m_hudHoldFrames == 0) DrawImpactBandArc(m_impactBand);
+    if (m_updateHandler == &CGolfPlay::UpdateBallFlight && !putter) ball->DrawTrail();
+    if (m_updateHandler == &CGolfPlay::UpdateBallFlight || IsOtherGolferTurn()) return;
+    if (ball->m_groundKind == GroundGreen) {
+        if (m_landingHoldFrames != 0)
+            --m_landingHoldFrames;
+        else
+            DrawGreenContours();
+    }
+    if (m_hudHoldFrames != 0) {
+        m_prevTargetPos = m_targetPos;
+        return;
+    }
+    if (putter)
+        ball->DrawGroundGuide(m_powerMode);
+    else
+        ball->DrawAimLine(0);
+    if (m_aimMeshes[0] != nullptr && m_aimMeshes[1] != nullptr && m_camera != nullptr) {
+        EntityVec4 eye{};
+        m_camera->GetPosition(&eye);
+        DrawAimIndicator(m_prevTargetPos, Length3(m_prevTargetPos - GolfVec{eye.x, eye.y, eye.z, 0}));
+    }
+    m_prevTargetPos = m_targetPos;
+}
+
+void CGolfPlay::DrawShotResult() {
+    ++m_hudDraws;
+    if (m_currentGolfer != nullptr) m_currentGolfer->m_ball->Draw();
+    m_course.Draw();
+    HideHud();
+    if (m_mode == 1) DrawPinRings();
 }
 
 }  // namespace mng_golf

@@ -110,3 +110,42 @@ TEST_F(GolfWorldAids, TheRequestedWindArrowIsRenderedInTheLatePassWithTheMeshOfT
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GolfWorldAids, InPlayTheArcAndTheMarkerWaitForTheHudHoldAndTheFlightShowsNeitherMarkerNorGuide) {
+    const struct {
+        const char* what;
+        CGolfPlay::Handler state;
+        uint32_t hudHold;
+        int32_t arcs, markers;
+        bool targetCarried;  // m_prevTargetPos took m_targetPos
+    } cases[] = {
+        {"at the ball", &CGolfPlay::UpdateAddress, 0, 1, 1, true},
+        {"the HUD held", &CGolfPlay::UpdateAddress, 2, 0, 0, true},
+        {"in flight", &CGolfPlay::UpdateBallFlight, 0, 1, 0, false},
+        {"in a view", &CGolfPlay::UpdateViewTarget, 0, 0, 1, true},
+    };
+    for (const auto& c : cases) {
+        for (CountingMesh& m : meshes) m.draws = 0;
+        play->m_golfer1->m_club = 5;
+        play->m_impactBand = 0.2f;
+        play->m_hudHoldFrames = c.hudHold;
+        play->m_windArrowRequested = 0;
+        play->m_prevTargetPos = {0, 0, 0, 0};
+        play->m_targetPos = {1, 2, 3, 0};
+        play->SetUpdateHandler(c.state);
+        play->SetDrawHandler(&CGolfPlay::DrawPlay);
+        zelk_test::recording_context rec;
+        play->Draw();
+        int32_t arcs = 0;
+        for (const zelk_test::recorded_draw& d : rec.draws())
+            if (d.count == 108 && d.stride == 16) ++arcs;
+        EXPECT_EQ(arcs, c.arcs) << c.what;
+        EXPECT_EQ(meshes[0].draws, c.markers) << c.what;
+        EXPECT_EQ(play->m_prevTargetPos.x == 1.0f, c.targetCarried) << c.what;
+        EXPECT_EQ(play->m_windArrowRequested, 1u) << "the wind arrow is asked for every frame";
+    }
+}
+
+}  // namespace
