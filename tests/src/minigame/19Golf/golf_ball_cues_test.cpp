@@ -8,6 +8,7 @@
 #include "src/human.h"
 #include "src/minigame/19Golf/golf_ball.h"
 #include "src/minigame/19Golf/golf_manager.h"
+#include "src/minigame/19Golf/golf_partner.h"
 #include "src/minigame/19Golf/golf_play.h"
 #include "src/minigame/19Golf/golf_player.h"
 #include "src/sixaxis_slot.h"
@@ -482,6 +483,52 @@ TEST_F(GolfHostessLines, WithoutAPartnerTheGolferCallsAFarPulledShotAndAPuttOver
         }
     }
     listener.m_slot = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GolfHostessLines, ThePartnerAnswersTheHoleResultAndTheDoublesPartnersStandingFollowsIt) {
+    const struct {
+        uint32_t kind;
+        int32_t stroke;  // hole 1, par 4
+        uint32_t line;
+        uint32_t golfer;  // the golfer's own entry
+        int32_t raised, lowered;
+    } cases[] = {
+        {7, 1, (kHostess0Sheet << 16) | 1, 1, 1, 0},
+        {7, 2, (kHostess0Sheet << 16) | 18, 1, 1, 0},
+        {7, 4, (kHostess0Sheet << 16) | 3, 2, 0, 0},
+        {7, 6, (kHostess0TalkSheet << 16) | 20, 3, 0, 1},
+        {5, 3, 0x2E40000u, 1, 0, 0},
+        {5, 9, 0x2E40006u, 4, 0, 0},
+    };
+    for (const auto& c : cases) {
+        snd_cue::StopAll(1, 1);
+        Frames(2);
+        mng_golf::CGolfManager manager;
+        Human partner;
+        {
+            mng_golf::CGolfPlay play(nullptr);
+            play.m_manager = &manager;
+            manager.m_hole = 1;
+            play.m_mode = 8;
+            play.m_teammate = new mng_golf::CGolfCooperator();
+            play.m_partnerKind = c.kind;
+            play.m_partnerHuman = &partner;
+            play.m_hostessIndex = 0;
+            play.m_golfer1->m_protagonist = 0;
+            play.m_golfer1->m_stroke = c.stroke;
+            play.AnnounceHoleResult(0x7FFFFFFF);
+            const std::map<uint32_t, int32_t> expected{{c.line, 1}, {(kGolfer0Sheet << 16) | c.golfer, 1}};
+            EXPECT_EQ(HeardNow(), expected) << "kind " << c.kind << " stroke " << c.stroke;
+            EXPECT_EQ(play.m_teammate->m_rapportRaised, c.kind == 7 ? c.raised : 0) << c.stroke;
+            EXPECT_EQ(play.m_teammate->m_rapportLowered, c.kind == 7 ? c.lowered : 0) << c.stroke;
+            play.m_partnerHuman = nullptr;
+        }
+    }
+    snd_cue::StopAll(1, 1);
 }
 
 }  // namespace
