@@ -391,3 +391,25 @@ TEST_F(GolfGreenGrid, OnHoleNineAShortClosedRowEndsOnItsOwnPointsNotBeforeTheRow
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GolfGreenGrid, TheGroundBelowAPointStandsJustAboveTheGroundOrOneAboveThePointWithoutGround) {
+    AddPlane(37, 2.0f, 0.0f, 50.0f);
+    const struct {
+        GolfVec p;
+        GolfVec below;
+    } cases[] = {
+        {{3, 2.5f, 4, 0}, {3, 2.0165f, 4, 0}},
+        {{3, 1.5f, 4, 0}, {3, 2.0165f, 4, 0}},  // cast from 1 above: ground a little above the point is found
+        {{80, 5, 0, 0}, {80, 6, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        const GolfVec r = CGolfPlay::GroundPointBelow(c.p);
+        EXPECT_NEAR(r.x, c.below.x, 1e-4f);
+        EXPECT_NEAR(r.y, c.below.y, 1e-4f) << c.p.x << " " << c.p.y;
+        EXPECT_NEAR(r.z, c.below.z, 1e-4f);
+    }
+}
+
+}  // namespace
