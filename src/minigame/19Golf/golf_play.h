@@ -325,7 +325,6 @@ public:
     // 0 asks for the wind arrow in the next late pass; 1 renders the asked-for arrow into its texture.
     void DrawOverheadMap(int32_t mode);
     uint32_t m_windArrowRequested = 0;
-    int32_t m_aimIndicatorDraws = 0;
     int32_t m_windArrowMesh = -1;  // the wind mesh last rendered (0-2 for 200-202), -1 none
     // The partner model beside the ball: `distance` away at the ball's heading + `turn` degrees, facing that
     // way; `cast` puts it on the ground found straight below.

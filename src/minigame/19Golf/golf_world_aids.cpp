@@ -54,7 +54,6 @@ void CGolfPlay::DrawAimIndicator(GolfVec p, float distance) {
     m[14] = p.z;
     m[15] = 1.0f;
     vqd::gs_set_world_matrix(m);
-    ++m_aimIndicatorDraws;
     AidsDrawMesh(mesh);
 }
 

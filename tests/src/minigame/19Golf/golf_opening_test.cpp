@@ -311,16 +311,28 @@ TEST_F(GolfOpening, AHoleWithoutAFlyOverCameraOpensWithoutOneInsteadOfWaitingOnA
     EXPECT_EQ(play->m_updateHandler, Opening(&CGolfPlay::UpdateAddress));
 }
 
+// The doubles partner, counting her draws.
+class DrawnCooperator : public mng_golf::CGolfCooperator {
+public:
+    explicit DrawnCooperator(int32_t* draws) : draws_(draws) {}
+    void Draw() override { ++*draws_; }
+
+private:
+    int32_t* draws_;
+};
+
 TEST_F(GolfOpening, TheFlyOverOfADoublesHoleDrawsNoRival) {
+    int32_t draws = 0;
     play->m_mode = 8;
-    play->m_teammate = new mng_golf::CGolfCooperator();
+    play->m_teammate = new DrawnCooperator(&draws);
     SetUpHole(3);
     OpenHole();
     play->SetDrawHandler(&CGolfPlay::DrawRivalTurn);
-    const int32_t before = play->m_hudDraws;
     play->Draw();
-    EXPECT_EQ(play->m_hudDraws, before);
-    EXPECT_EQ(play->m_updateHandler, Opening(&CGolfPlay::UpdateHoleFlyOver));
+    EXPECT_EQ(draws, 0) << "during the fly-over";
+    play->SetUpdateHandler(&CGolfPlay::UpdateRivalTurn);
+    play->Draw();
+    EXPECT_EQ(draws, 1) << "on her turn";
 }
 
 // The partner beside the golfer at the end of a hole: a live human with its motion.
