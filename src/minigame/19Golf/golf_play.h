@@ -352,7 +352,8 @@ public:
     void DrawSelect() { ++m_hudDraws; }
     void DrawTurnBanner() { ++m_hudDraws; }
     void DrawTutorialQuestion() { ++m_hudDraws; }
-    void DrawReplay() { ++m_hudDraws; }
+    // The hole-out replay: the course, the HUD hidden but for its replay label (object 38).
+    void DrawReplay();
 
     Handler m_drawHandler = &CGolfPlay::DrawHoleIntro;
     Handler m_overlayTag = &CGolfPlay::HandlerNone;

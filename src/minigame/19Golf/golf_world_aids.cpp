@@ -152,6 +152,14 @@ void CGolfPlay::DrawPlay() {
     m_prevTargetPos = m_targetPos;
 }
 
+void CGolfPlay::DrawReplay() {
+    ++m_hudDraws;
+    m_course.Draw();
+    if (m_layout == nullptr) return;
+    HideHud();
+    if (CSEObj* label = m_layout->GetObj(38)) label->SetHidden(0);
+}
+
 void CGolfPlay::DrawShotResult() {
     ++m_hudDraws;
     if (m_currentGolfer != nullptr) m_currentGolfer->m_ball->Draw();

@@ -1154,6 +1154,27 @@ TEST_F(GolfPlayFlow, EachHoleStartsWithTheHudRestartedHeldAndHidden) {
     play->m_layout = nullptr;
 }
 
+TEST_F(GolfPlayFlow, TheReplayOfAHoledShotShowsOnlyItsLabelOverTheCourse) {
+    zelk_test::CseProjects projects{GolfHudProject()};
+    CCSEObjAll layout("pjs_golf_hud_test", 0);
+    ASSERT_TRUE(zelk_test::CseProjects::Build(layout, 1));
+    CGolfManager manager;
+    auto* play = new CGolfPlay(nullptr);
+    manager.m_play = play;
+    play->m_manager = &manager;
+    play->m_layout = &layout;
+    manager.m_hole = 1;
+    play->m_golfer1->m_club = 5;
+    play->m_golfer1->m_ball->m_holeState = 1;
+    play->m_addressPos = {0, 0, 40, 0};
+    play->BallAtRest();
+    ASSERT_EQ(play->m_drawHandler, CGolfPlay::Handler(&CGolfPlay::DrawReplay));
+    layout.GetObj(38)->SetHidden(1);
+    play->Draw();
+    for (int32_t i = 0; i < 46; ++i) EXPECT_EQ(layout.GetObj(i)->IsHidden(), i != 38) << i;
+    play->m_layout = nullptr;
+}
+
 TEST_F(GolfHoleSetup, LeavingAViewMarksTheCameraCutAndStandsBehindTheBall) {
     CGolfPlay play(nullptr);
     play.SetUpdateHandler(&CGolfPlay::UpdateViewTarget);
