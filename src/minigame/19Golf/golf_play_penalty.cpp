@@ -258,8 +258,7 @@ void CGolfPlay::UpdateReplayFlight() {
     StopEffect(0);
     StopEffect(1);
     if (m_partnerKind == 5) {
-        // The companion's cheer at the end of the replay is his first line.
-        PenaltyCue(0x2E40000);
+        // The companion answers the replay with a gesture only: his cue is id 0, which plays nothing.
         if (m_partnerHuman != nullptr)
             if (auto* talk = dynamic_cast<HumanTalkEmotion*>(m_partnerHuman->FindModuleByName(kHumanTalkEmotionName)))
                 talk->SetEmotion(2);
