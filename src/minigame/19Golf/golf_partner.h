@@ -47,6 +47,7 @@ class CGolfCooperator : public CGolfComputerGolfer {
 public:
     int32_t GetRapport() const { return m_rapport; }
     void LowerRapport() { ++m_rapportLowered; }
+    void RaiseRapport() { ++m_rapportRaised; }
     // Her hole: the cup as the target, the hole number and the tee she starts from.
     void StartHole(GolfVec cup, int32_t hole, GolfVec tee) {
         m_target = cup;
@@ -56,6 +57,7 @@ public:
     void Start(int32_t) { BeginTurn(); }
     int32_t m_rapport = 0;
     int32_t m_rapportLowered = 0;
+    int32_t m_rapportRaised = 0;
     int32_t m_hole = 0;
     int32_t m_character = 0;  // the hostess 0-9: her model, her voice and her talks
     GolfVec m_target{};

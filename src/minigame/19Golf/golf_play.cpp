@@ -280,7 +280,7 @@ CGolfPlay::~CGolfPlay() {
     }
     delete[] m_gridPoints;
     delete[] m_gridCounts;
-    // The ball's shot effects are released here once the shot result's effects are built.
+    ReleaseShotEffects();
     delete m_teammate;
     if (m_extraTexture != 0) CRenderTarget::ReleaseGolfTarget();
     for (int32_t i = 3; i >= 0; --i) m_effectRefs[i].reset(nullptr);
@@ -344,7 +344,7 @@ int32_t CGolfPlay::CurrentScenePass() { return SceneCameras.currentPass; }
 // 22, where the hole panel comes from the hole-intro draw alone.
 void CGolfPlay::DrawLate() {
     ++m_lateDraws;
-    // The requested wind arrow is rendered here once the shot aids in the world are built.
+    DrawOverheadMap(1);
     const int32_t pass = CurrentScenePass();
     if (pass != 3 && pass != 4) return;
     if (m_overlayTag == &CGolfPlay::OverlayMapPending)
@@ -363,10 +363,10 @@ void CGolfPlay::DrawPartnerTurn() {
     if (m_opponent != nullptr) m_opponent->Draw();
 }
 
-// The fly-over of the hole opening draws no rival; until that state is built every rival turn draws her.
+// The fly-over of the hole opening draws no rival.
 void CGolfPlay::DrawRivalTurn() {
     DrawHoleIntro();
-    if (m_teammate != nullptr) m_teammate->Draw();
+    if (m_teammate != nullptr && m_updateHandler != &CGolfPlay::UpdateHoleFlyOver) m_teammate->Draw();
 }
 
 bool CGolfPlay::IsLineClear() const {
@@ -928,7 +928,7 @@ void CGolfPlay::ChooseClubForLie() {
         ChooseClubByDistance(m_currentGolfer);
         return;
     }
-    // The green grid is built here once the grid's builder exists.
+    BuildGreenGrid();
     m_currentGolfer->m_club = 13;
     const GolfClubLaunch launch = GolfClubLaunchOf(m_clubLevel, 13);
     m_currentGolfer->m_ball->SetClub(launch.power, launch.loft, m_lieFactor);
@@ -1102,14 +1102,13 @@ void CGolfPlay::UpdateWaitStage() {
     if (stage != nullptr && (stage->IsLoaded() == 0 || stage->AreAllAreasReady() == 0)) return;
     if (m_mode == 4 && m_pendingFile != nullptr && !m_pendingFile->IsLoaded()) return;
     m_subFrames = 0;
-    // The doubles partner and the versus opponent are made on the first hole that needs them; the fly-over
-    // of the hole opening follows here once it is built, until then the hole starts at the ball.
+    // The doubles partner and the versus opponent are made on the first hole that needs them.
     if (m_mode == 8 && m_teammate == nullptr) {
         m_updateHandler = &CGolfPlay::UpdateCreateRival;
     } else if (m_mode == 8) {
         // The hole opening starts from black.
         CMissionCommand(GetCurrentMission()).FadeScreen(1, 30.0f, 0, 0);
-        SetUpdateHandler(&CGolfPlay::UpdateAddress);
+        SetUpdateHandler(&CGolfPlay::UpdateHoleCamera);
     } else if (m_mode == 4) {
         if (m_manager != nullptr) m_manager->ResetSelectPauseOptions();
         CMissionCommand(GetCurrentMission()).FadeScreen(0, 150.0f, 0, 0);
@@ -1123,7 +1122,7 @@ void CGolfPlay::UpdateWaitStage() {
             SetUpdateHandler(mine > hers ? &CGolfPlay::UpdatePartnerTurn : &CGolfPlay::UpdateAddress);
         }
     } else {
-        SetUpdateHandler(&CGolfPlay::UpdateAddress);
+        SetUpdateHandler(&CGolfPlay::UpdateHoleCamera);
     }
 }
 
@@ -1174,9 +1173,7 @@ void CGolfPlay::UpdateCreateRival() {
     }
     // Her hole reset, target and hole number belong to the partner golfer.
     SetDrawHandler(&CGolfPlay::DrawRivalTurn);
-    // The fly-over state of the hole opening follows here once it is built; until then the hole starts at
-    // the ball.
-    SetUpdateHandler(&CGolfPlay::UpdateAddress);
+    SetUpdateHandler(&CGolfPlay::UpdateHoleCamera);
 }
 
 void CGolfPlay::UpdateCreateCooperatorA() {
@@ -1221,13 +1218,17 @@ void CGolfPlay::DrawWorldAids() {
     ball->Draw();
     m_course.Draw();
     const bool putter = m_currentGolfer->m_club >= 13;
-    // The impact-band arc, the green contour lines and the aim indicator are drawn here once the shot aids
-    // in the world are built.
-    if (m_landingHoldFrames != 0) --m_landingHoldFrames;
+    if (!putter) DrawImpactBandArc(m_impactBand);
+    if (m_landingHoldFrames != 0)
+        --m_landingHoldFrames;
+    else if (ball->m_groundKind == GroundGreen)
+        DrawGreenContours();
     if (putter)
         ball->DrawGroundGuide(m_powerMode);
     else
         ball->DrawAimLine(0);
+    if (m_aimMeshes[0] != nullptr && m_aimMeshes[1] != nullptr)
+        DrawAimIndicator(m_prevTargetPos, Length3(m_prevTargetPos - m_cameraSnapshot));
     m_prevTargetPos = m_targetPos;
 }
 
@@ -1273,6 +1274,7 @@ void CGolfPlay::SetupPracticeShot() {
     const uint32_t choice = m_windowChoice;
     ResetShotState();
     m_windowChoice = choice;
+    m_windArrowRequested = 0;
     DrawGolfWind(&m_wind);
     if (m_currentGolfer != nullptr) {
         const int32_t hole = CurrentHole();
@@ -1312,6 +1314,7 @@ void CGolfPlay::SetupPracticeShot() {
 void CGolfPlay::SetupHole() {
     if (m_manager != nullptr) m_manager->DisableSelectPauseMenu();
     ResetShotState();
+    m_windArrowRequested = 0;
     if (m_currentGolfer != nullptr) m_currentGolfer->m_stroke = 1;
     m_windowChoice = 0;
     DrawGolfWind(&m_wind);

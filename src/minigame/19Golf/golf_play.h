@@ -18,6 +18,7 @@ class Human;
 class reactive_object;
 class CSprite;
 class CSprPopupWindow;
+class CCameraMotion;
 class CSpriteSelectWindow;
 class IStagePartMesh;
 
@@ -195,11 +196,57 @@ public:
     void UpdateGiveUp();
     void ReleaseShotEffects();
     void ReleaseClubProps();
-    // The water and out-of-bounds states belong to the penalties. Minimal for now: the stroke is retaken.
-    void UpdateWaterDrop() { RetryShot(); }
-    void UpdateOutOfBounds() { RetryShot(); }
-    // The practice choice after a hole or a shot. Minimal for now: play goes on from the next shot.
+    // A penalty stroke: from the 41st frame or a confirm press the ball goes back where it was played
+    // (out of bounds) or is dropped on dry ground on the line back (water).
+    void UpdateOutOfBounds();
+    void UpdateWaterDrop();
+    // The sixth dry hit on the line back from the water with a stance and level ground; false when none.
+    bool FindDropPoint();
+    // The holed shot played again: the swing seen three times (a putt once), then the ball into the cup.
+    void BeginHoleOutReplay();
+    void UpdateReplayBackswing();
+    void UpdateReplayImpact();
+    void UpdateReplayFlight();
+    // The practice window after a shot: play on, the same shot again, or quit.
     void UpdateSelect();
+    void UpdateSelectDecided();
+    void UpdateNextHoleFade();
+    // The window cursor over `items` rows by the up and down buttons; returns the choice.
+    uint32_t StepWindowChoice(uint32_t items);
+    void HoverWindowChoice(uint32_t items);
+
+    // The hole opening: the fly-over once its camera file has loaded, then how the hole begins.
+    void UpdateHoleCamera();
+    void UpdateHoleFlyOver();
+    void BeginHole();
+    CCameraMotion* FlyOverCamera() const;
+    // The tutorial question on the first hole of the first round.
+    void UpdateTutorialOffer();
+    void UpdateTutorialAnswer();
+    // The tutorial's talks. Minimal for now: they belong to the tutorial; the round goes on at the ball.
+    void UpdateTutorialTalk() { SetUpdateHandler(&CGolfPlay::UpdateAddress); }
+    // The partner model beside a point at the end of a hole (story partner and hostess only).
+    void PlacePartnerNear(GolfVec p);
+
+    // Shot effects and voices: the four held effect references are 0 perfect shot, 1 impact and cup-in,
+    // 2 bunker and rough, 3 landing; a new effect replaces what its reference held.
+    void PlayEffectAt(int32_t slot, uint32_t id, GolfVec at);
+    void StopEffect(int32_t slot);
+    void PlayImpactEffect();
+    void PlayBunkerEffect();
+    void PlayRoughEffect();
+    void PlayGroundEffects();
+    void PlayLandingEffect(GolfVec at);
+    void StopLandingEffect();
+    void PlayPerfectShotEffect();
+    void PlayCupEffect();
+    void CallLongShot();
+    // d is strokes minus par, or 0x7FFFFFFF to take it from the golfer in turn.
+    void AnnounceHoleResult(int32_t d);
+    void ReactPartnerToHole();
+    void ReactPartnerToShot();
+    void PlayHoleReaction();
+    void ReactDoublesPartner();
     // Sets up the next stroke and decides whose turn it is (keepTurn 1: not handed to the doubles partner).
     void NextShot(int32_t keepTurn);
     // The stroke played again from where the last one was played; a penalty stroke is taken back.
@@ -253,24 +300,60 @@ public:
     void ResetHud();
     // Course, ball and aim aids without the HUD, under the score card.
     void DrawWorldAids();
+
+    // The green's height levels, one row of crossing points per level, built when the ball lies on the
+    // green and then put in line order and smoothed.
+    void BuildGreenGrid();
+    void OrderGreenContours();
+    // The point where p-q crosses the height a (an end, or the middle of a level edge); zero outside.
+    static GolfVec LevelCrossing(GolfVec p, GolfVec q, float a);
+    // The ground below p (raised by 0.0165), or p raised by 1 without ground.
+    static GolfVec GroundPointBelow(GolfVec p);
+    // The five distance rings of the nearest-the-pin game, cast again on every draw.
+    void BuildPinRings();
+    void DrawPinRings();
+    // A band of 1.2 pixels between two world points; nothing when an end is not beyond the near plane.
+    void DrawGridLine(GolfVec a, GolfVec b, uint32_t colour);
+    void DrawGreenContours();
+    int32_t IsContourPointSkipped(uint32_t row, uint32_t k) const;
+    // The contour colour of a level t steps above (below: negative) the cup.
+    static uint32_t ContourColour(float t);
+    // The exact-impact band as an arc of quads on the 1024 x 768 screen: 18, 36 or 54 degrees wide.
+    void DrawImpactBandArc(float w);
+    // The aim marker mesh at p, sized by its distance to the camera and turned to face it.
+    void DrawAimIndicator(GolfVec p, float distance);
+    // 0 asks for the wind arrow in the next late pass; 1 renders the asked-for arrow into its texture.
+    void DrawOverheadMap(int32_t mode);
+    uint32_t m_windArrowRequested = 0;
+    int32_t m_windArrowMesh = -1;  // the wind mesh last rendered (0-2 for 200-202), -1 none
     // The partner model beside the ball: `distance` away at the ball's heading + `turn` degrees, facing that
     // way; `cast` puts it on the ground found straight below.
     void PlacePartnerModel(float turn, bool cast);
     // Draw states and overlay tags. OverlayMapPending must stay a function of its own: the late pass
     // compares the tag against it and against HandlerNone.
-    void OverlayMapPending() { ++m_overlayMapRequests; }
+    void OverlayMapPending() {
+        ++m_overlayMapRequests;
+        DrawOverheadMap(0);
+    }
     void DrawHoleIntro();
     void DrawHolePanel() { ++m_holePanelDraws; }
     void DrawPartnerTurn();
     void DrawRivalTurn();
+    // The play draw's world part: ball, course, the wind arrow request, the impact-band arc, the trail, the
+    // contour lines, the guides and the aim marker. Minimal for now: its 2-D panels belong to the HUD.
+    void DrawPlay();
     // Minimal for now: the HUD draws of these states belong to the HUD; they record that they ran.
-    void DrawPlay() { ++m_hudDraws; }
     void DrawFlight() { ++m_hudDraws; }
-    void DrawShotResult() { ++m_hudDraws; }
+    // In the nearest-the-pin game the rings around the cup; the panels are the HUD's.
+    void DrawShotResult();
     void DrawHoleOut() { ++m_hudDraws; }
-    void DrawPracticeRings() { ++m_hudDraws; }
+    // Mode 1 only, while m_ringFrames counts down: the distance rings around the cup.
+    void DrawPracticeRings();
     void DrawSelect() { ++m_hudDraws; }
     void DrawTurnBanner() { ++m_hudDraws; }
+    void DrawTutorialQuestion() { ++m_hudDraws; }
+    // The hole-out replay: the course, the HUD hidden but for its replay label (object 38).
+    void DrawReplay();
 
     Handler m_drawHandler = &CGolfPlay::DrawHoleIntro;
     Handler m_overlayTag = &CGolfPlay::HandlerNone;
@@ -345,7 +428,6 @@ public:
     int32_t m_rivalHoleStarted = 0;  // the doubles partner plays this hole
     int32_t m_resultScene = 0;
     int32_t m_resultReaction = 0;
-    int32_t m_replayRequests = 0;
     GolfVec m_cameraSnapshot{};
     // Entity ids of the spawned wood, iron and putter props (0: none yet) and their resource names.
     uint32_t m_clubProps[3] = {};

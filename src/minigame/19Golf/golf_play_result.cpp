@@ -198,7 +198,7 @@ void CGolfPlay::UpdateBallFlight() {
             } else if (ball->m_inWater != 0) {
                 if (m_partnerKind == 5) ResultCue(kResultCueCompanionGood);
                 if (m_partnerKind == 7) ResultHostessLine(m_hostessIndex, 6);
-                // The splash at the ball belongs to the shot effects.
+                PlayLandingEffect(ball->m_pos);
             }
         }
         const uint32_t before = m_subFrames++;
@@ -213,7 +213,7 @@ void CGolfPlay::UpdateBallFlight() {
                         ResultCue(kResultCueCompanionClose);
                 }
             }
-            // The doubles partner's reaction belongs to the shot effects.
+            if (m_partnerKind == 7) ReactDoublesPartner();
             m_stateFrames = m_subFrames = 0;
             BallAtRest();
         }
@@ -245,10 +245,7 @@ void CGolfPlay::BallAtRest() {
         SetUpdateHandler(&CGolfPlay::UpdateShotResult);
         golfer->m_holeDone = 1;
         // A short putt is not replayed.
-        if (!(golfer->m_club >= 13 && Length3(ball->m_pos - m_addressPos) <= 10.0f)) {
-            // The hole-out replay belongs to the penalties and replay; the result stands until it exists.
-            ++m_replayRequests;
-        }
+        if (!(golfer->m_club >= 13 && Length3(ball->m_pos - m_addressPos) <= 10.0f)) BeginHoleOutReplay();
         return;
     }
     if (ball->m_inWater != 0) {
@@ -309,9 +306,14 @@ void CGolfPlay::UpdateShotResult() {
                 save.CountHole(kGolfBirdieAt);
         }
         ReleaseClubProps();
-        // The hole reaction, the announcer and the partner's walk to the golfer belong to the shot effects
-        // and the hole opening.
+        PlayHoleReaction();
+        AnnounceHoleResult(0x7FFFFFFF);
         golfer->PlaceBesideCup(ResultHoleCup(hole));
+        if (golfer->m_human != nullptr) {
+            EntityVec4 at{};
+            golfer->m_human->GetPosition(&at);
+            PlacePartnerNear(GolfVec{at.x, at.y, at.z, 0});
+        }
         if (m_camera != nullptr) m_camera->FocusHuman(golfer->m_human, 0);
         ShowPinFlag(true);
         m_stateFrames = 0;
@@ -330,11 +332,6 @@ void CGolfPlay::UpdateShotResult() {
     } else {
         NextShot(0);
     }
-}
-
-void CGolfPlay::UpdateSelect() {
-    // The practice window's choice belongs to the penalties and the practice choice; play goes on.
-    NextShot(0);
 }
 
 void CGolfPlay::UpdatePracticeResult() {
@@ -402,6 +399,7 @@ int32_t CGolfPlay::CheckStrokeLimit(int32_t rearm) {
         NextShot(0);
         --m_currentGolfer->m_stroke;
     }
+    PlayHoleReaction();
     m_currentGolfer->PlaceBesideCup(ResultHoleCup(hole));
     ReleaseClubProps();
     if (m_partnerKind == 5) {
@@ -411,7 +409,12 @@ int32_t CGolfPlay::CheckStrokeLimit(int32_t rearm) {
         ResultHostessLine(m_hostessIndex, 26);
         ResultPartnerMotion(m_partnerHuman, kResultHostessMotionSad);
     }
-    // The hole reaction, the announcer and the partner's walk belong to the shot effects.
+    if ((m_partnerKind == 5 || m_partnerKind == 7) && m_currentGolfer->m_human != nullptr) {
+        AnnounceHoleResult(0x7FFFFFFF);
+        EntityVec4 at{};
+        m_currentGolfer->m_human->GetPosition(&at);
+        PlacePartnerNear(GolfVec{at.x, at.y, at.z, 0});
+    }
     if (m_camera != nullptr) m_camera->FocusHumanWide(m_currentGolfer->m_human);
     SetUpdateHandler(&CGolfPlay::UpdateGiveUp);
     SetDrawHandler(&CGolfPlay::DrawHoleOut);

@@ -204,13 +204,16 @@ void CGolfPlay::UpdateSwingImpact() {
     ball->StartFlight();
     ball->PredictFirstContact(&m_landPos);
     if (m_impact == 0) {
-        // The perfect-shot and impact particles belong to the shot effects.
+        PlayPerfectShotEffect();
+        PlayImpactEffect();
         SwingCue(kSwingCuePerfect);
         if (m_layout != nullptr)
             if (CSEObj* o = m_layout->GetObj(kSwingPerfectObject)) o->Restart(0);
     }
     SwingCue(GolfImpactCue(m_lie));
-    // The long-shot call, the rough and bunker effects and the partner's reaction belong to the shot effects.
+    CallLongShot();
+    PlayGroundEffects();
+    ReactPartnerToShot();
     ball->ResetTrail();
     m_stateFrames = 0;
     m_subFrames = 0;
@@ -345,9 +348,8 @@ void CGolfPlay::UpdateEarlyImpact() {
     ball->PredictFirstContact(&m_landPos);
     SwingCue(GolfImpactCue(m_lie));
     // A pulled shot that still carries far draws a call from the golfer.
-    if (m_currentGolfer->m_club < 13 && Length3(ball->m_pos - m_landPos) >= 30.0f)
-        if (const uint32_t cue = GolfGolferCue(m_currentGolfer->m_protagonist, 0)) SwingCue(cue);
-    // The ground effects belong to the shot effects.
+    CallLongShot();
+    PlayGroundEffects();
     if (m_partnerKind == 5) {
         // The companion judges where the pulled ball will come down.
         const bool playable = (ball->m_landingFlags & 0x80000000u) == 0;

@@ -8,6 +8,7 @@
 #include "src/human.h"
 #include "src/minigame/19Golf/golf_ball.h"
 #include "src/minigame/19Golf/golf_manager.h"
+#include "src/minigame/19Golf/golf_partner.h"
 #include "src/minigame/19Golf/golf_play.h"
 #include "src/minigame/19Golf/golf_player.h"
 #include "src/sixaxis_slot.h"
@@ -375,12 +376,15 @@ TEST_F(GolfHostessLines, TheHostessAnswersAWhiffAWaterBallALostBallAPuttOverTheL
         const char* what;
         Shot shot;
         uint32_t cue;
+        int32_t times = 1;  // of her line
+        int32_t lines = 1;  // all lines heard
     } cases[] = {
         {"whiff", kWhiff, (kHostess0Sheet << 16) | 6},
         {"in water", kWater, (kHostess0Sheet << 16) | 6},
         {"lost", kLost, (kHostess0Sheet << 16) | 6},
         {"over the lip", kLip, (kHostess0Sheet << 16) | 13},
-        {"eight over par", kGiveUp, (kHostess0TalkSheet << 16) | 20},
+        // The give-up line, then the hole result: her line for a bad hole again and the golfer's own.
+        {"eight over par", kGiveUp, (kHostess0TalkSheet << 16) | 20, 2, 3},
     };
     CSIXAXISSlot slot;
     CSIXAXISListener listener;
@@ -419,8 +423,9 @@ TEST_F(GolfHostessLines, TheHostessAnswersAWhiffAWaterBallALostBallAPuttOverTheL
             for (const auto& [cue, n] : before) heard[cue] -= n;
             int32_t lines = 0;
             for (const auto& [cue, n] : heard) lines += n;
-            EXPECT_EQ(heard[c.cue], 1) << c.what;
-            EXPECT_EQ(lines, 1) << c.what;
+            EXPECT_EQ(heard[c.cue], c.times) << c.what;
+            EXPECT_EQ(lines, c.lines) << c.what;
+            if (c.shot == kGiveUp) EXPECT_EQ(heard[(kGolfer0Sheet << 16) | 4], 1) << "the golfer's line for eight over";
             play.m_partnerHuman = nullptr;
         }
     }
@@ -475,6 +480,122 @@ TEST_F(GolfHostessLines, WithoutAPartnerTheGolferCallsAFarPulledShotAndAPuttOver
             for (const auto& [cue, n] : heard) lines += n;
             if (c.cue != 0) EXPECT_EQ(heard[c.cue], 1) << c.what;
             EXPECT_EQ(lines, c.cue != 0 ? 1 : 0) << c.what;
+        }
+    }
+    listener.m_slot = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GolfHostessLines, ThePartnerAnswersTheHoleResultAndTheDoublesPartnersStandingFollowsIt) {
+    const struct {
+        uint32_t kind;
+        int32_t stroke;  // hole 1, par 4
+        uint32_t line;
+        uint32_t golfer;  // the golfer's own entry
+        int32_t raised, lowered;
+    } cases[] = {
+        {7, 1, (kHostess0Sheet << 16) | 1, 1, 1, 0},
+        {7, 2, (kHostess0Sheet << 16) | 18, 1, 1, 0},
+        {7, 4, (kHostess0Sheet << 16) | 3, 2, 0, 0},
+        {7, 6, (kHostess0TalkSheet << 16) | 20, 3, 0, 1},
+        {5, 3, 0x2E40000u, 1, 0, 0},
+        {5, 9, 0x2E40006u, 4, 0, 0},
+    };
+    for (const auto& c : cases) {
+        snd_cue::StopAll(1, 1);
+        Frames(2);
+        mng_golf::CGolfManager manager;
+        Human partner;
+        {
+            mng_golf::CGolfPlay play(nullptr);
+            play.m_manager = &manager;
+            manager.m_hole = 1;
+            play.m_mode = 8;
+            play.m_teammate = new mng_golf::CGolfCooperator();
+            play.m_partnerKind = c.kind;
+            play.m_partnerHuman = &partner;
+            play.m_hostessIndex = 0;
+            play.m_golfer1->m_protagonist = 0;
+            play.m_golfer1->m_stroke = c.stroke;
+            play.AnnounceHoleResult(0x7FFFFFFF);
+            const std::map<uint32_t, int32_t> expected{{c.line, 1}, {(kGolfer0Sheet << 16) | c.golfer, 1}};
+            EXPECT_EQ(HeardNow(), expected) << "kind " << c.kind << " stroke " << c.stroke;
+            EXPECT_EQ(play.m_teammate->m_rapportRaised, c.kind == 7 ? c.raised : 0) << c.stroke;
+            EXPECT_EQ(play.m_teammate->m_rapportLowered, c.kind == 7 ? c.lowered : 0) << c.stroke;
+            play.m_partnerHuman = nullptr;
+        }
+    }
+    snd_cue::StopAll(1, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GolfHostessLines, ThePartnerAnswersTheSwingByItsLandingItsExactnessAndItsMiss) {
+    const struct {
+        const char* what;
+        int32_t kind;
+        bool ground;
+        float impact, band, power;
+        int32_t mode;
+        uint32_t cue;  // 0: no partner line
+        int32_t raised;
+    } cases[] = {
+        {"no landing", 5, false, 0.0f, 0.2f, 1.0f, 2, 0x2E40003, 0},
+        {"exact at full power", 5, true, 0.0f, 0.2f, 1.0f, 2, 0x2E40000, 0},
+        {"exact short of full power", 5, true, 0.0f, 0.2f, 0.9f, 2, 0, 0},
+        {"late past a narrow band", 5, true, -0.12f, 0.1f, 0.9f, 2, 0x2E40006, 0},
+        {"hostess: exact", 7, true, 0.0f, 0.2f, 0.9f, 2, (kHostess0Sheet << 16) | 4, 0},
+        {"hostess: exact in the doubles", 7, true, 0.0f, 0.2f, 0.9f, 8, (kHostess0Sheet << 16) | 4, 1},
+        {"hostess: late says nothing", 7, true, -0.3f, 0.2f, 0.9f, 2, 0, 0},
+        {"hostess: no landing", 7, false, 0.1f, 0.2f, 0.9f, 2, (kHostess0Sheet << 16) | 6, 0},
+    };
+    CSIXAXISSlot slot;
+    CSIXAXISListener listener;
+    listener.m_slot = &slot;
+    for (const auto& c : cases) {
+        ctt::empty_collision_world();
+        blocks.clear();
+        if (c.ground) {
+            blocks.push_back(golf_test::GolfPlaneBlock(37, 0.0f, 0.0f, 2000.0f));
+            ct::register_set(blocks.back().data(), uint32_t(blocks.back().size()));
+        }
+        const auto before = HeardNow();
+        Human partner;
+        {
+            mng_golf::CGolfPlay play(&listener);
+            play.m_mode = c.mode;
+            if (c.mode == 8) play.m_teammate = new mng_golf::CGolfCooperator();
+            play.m_partnerKind = uint32_t(c.kind);
+            play.m_partnerHuman = &partner;
+            play.m_hostessLineDone = 1;
+            CGolfBall* ball = play.m_golfer1->m_ball;
+            ball->m_pos = {0, mng_golf::kBallRadius, 0, 0};
+            ball->m_heading = 0;
+            play.m_golfer1->m_club = 5;
+            ball->m_power = 80.0f;
+            play.m_shotPower = c.power;
+            play.m_impactBand = c.band;
+            play.m_impact = c.impact;
+            play.m_impactTaken = 1;
+            play.m_gaugeFalling = 1;
+            play.m_gauge = -0.16f;
+            play.SetUpdateHandler(&mng_golf::CGolfPlay::UpdateSwingImpact);
+            play.Update();
+            ASSERT_EQ(play.m_updateHandler, &mng_golf::CGolfPlay::UpdateBallFlight) << c.what;
+            std::map<uint32_t, int32_t> heard = HeardNow();
+            for (const auto& [cue, n] : before) heard[cue] -= n;
+            int32_t partnerLines = 0;
+            for (const auto& [cue, n] : heard)
+                if ((cue >> 16) == kCompanionSheet || (cue >> 16) == kHostess0Sheet) partnerLines += n;
+            EXPECT_EQ(partnerLines, c.cue != 0 ? 1 : 0) << c.what;
+            if (c.cue != 0) EXPECT_EQ(heard[c.cue], 1) << c.what;
+            if (c.mode == 8) EXPECT_EQ(play.m_teammate->m_rapportRaised, c.raised) << c.what;
+            play.m_partnerHuman = nullptr;
         }
     }
     listener.m_slot = nullptr;

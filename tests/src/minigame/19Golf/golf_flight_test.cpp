@@ -100,7 +100,7 @@ TEST_F(GolfFlight, AHoledBallOrOneInWaterIsJudgedAfterSixteenFrames) {
         int32_t holed;
         int32_t water;
         CGolfPlay::Handler next;
-    } cases[] = {{1, 0, &CGolfPlay::UpdateShotResult}, {0, 1, &CGolfPlay::UpdateWaterDrop}};
+    } cases[] = {{1, 0, &CGolfPlay::UpdateReplayBackswing}, {0, 1, &CGolfPlay::UpdateWaterDrop}};
     for (const auto& c : cases) {
         TearDown();
         SetUp();
@@ -160,8 +160,13 @@ TEST_F(GolfFlight, AStrokeFromTheTeeRunsFromTheAddressToTheNextStrokeAtTheBall) 
     AddPlane(37, 0.0f, 0.0f, 1500.0f);
     manager->m_mode = 0;
     play->m_mode = 0;
+    CScenarioState::SetNamedFlag(615, 1);  // the tutorial was offered before
     play->SetupHole();
     play->Update();  // no stage to wait for
+    EXPECT_EQ(play->m_updateHandler, &CGolfPlay::UpdateHoleCamera);
+    // No camera manager: the hole opens without its fly-over once the camera file is in, and holds a moment.
+    for (int i = 0; i < 200 && play->m_updateHandler != &CGolfPlay::UpdateAddress; ++i) play->Update();
+    CScenarioState::SetNamedFlag(615, 0);
     ASSERT_EQ(play->m_updateHandler, &CGolfPlay::UpdateAddress);
     for (int i = 0; i < 21; ++i) play->Update();
     Press(true);

@@ -345,3 +345,29 @@ TEST_F(GolferBody, AtTheBallTheWalkingPartnerTakesHerWaitingPose) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GolferBody, AtTheHoleOutTheGolferReactsToItsScoreFromAStraightBase) {
+    const struct {
+        int32_t stroke;  // hole 1, par 4
+        int32_t motion;
+    } cases[] = {{3, 3279}, {1, 3279}, {4, 3280}, {5, 3282}, {6, 3281}, {9, 3281}};
+    for (const auto& c : cases) {
+        mng_golf::CGolfManager manager;
+        CGolfPlay play(nullptr);
+        play.m_manager = &manager;
+        manager.m_hole = 1;
+        GolfMotion* m = MotionOf(play.m_golfer1);
+        ASSERT_NE(m, nullptr);
+        m->baseMatrix[12] = 5.0f;  // a base left turned and moved by the swing
+        m->baseMatrix[0] = 0.0f;
+        play.m_golfer1->m_stroke = c.stroke;
+        play.PlayHoleReaction();
+        EXPECT_EQ(m->GetMotionId(), c.motion) << c.stroke;
+        EXPECT_EQ(m->baseMatrix[12], 0.0f);
+        EXPECT_EQ(m->baseMatrix[0], 1.0f);
+    }
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include "src/file/file_base.h"
 #include "src/minigame/19Golf/golf_ball.h"
 #include "src/minigame/19Golf/golf_camera.h"
+#include "src/minigame/19Golf/golf_club.h"
 #include "src/minigame/19Golf/golf_player.h"
 #include "src/minigame/19Golf/golf_save_block.h"
 #include "src/save_data/save_data.h"
@@ -178,9 +179,9 @@ TEST_F(GolfPlayFlow, TheDoublesHoleWithItsPartnerOpensFromAFadeToBlackOverThirty
         bool fades;
         CGolfPlay::Handler next;
     } cases[] = {
-        {8, true, true, &CGolfPlay::UpdateAddress},
+        {8, true, true, &CGolfPlay::UpdateHoleCamera},
         {8, false, false, &CGolfPlay::UpdateCreateRival},
-        {0, false, false, &CGolfPlay::UpdateAddress},
+        {0, false, false, &CGolfPlay::UpdateHoleCamera},
     };
     for (const auto& c : cases) {
         ScreenFadeReset();
@@ -205,8 +206,8 @@ TEST_F(GolfPlayFlow, AStateStoresItsPauseAnswer) {
     CGolfPlay play(nullptr);
     play.SetUpdateHandler(&CGolfPlay::UpdateWaitStage, &CGolfPlay::PauseBlocked);
     EXPECT_EQ(play.AnswerPause(), mng_golf::kGolfPauseBlocked);
-    play.Update();  // the wait hands over to address, which allows the pause again
-    EXPECT_EQ(play.m_updateHandler, &CGolfPlay::UpdateAddress);
+    play.Update();  // the wait hands over to the hole opening, which allows the pause again
+    EXPECT_EQ(play.m_updateHandler, &CGolfPlay::UpdateHoleCamera);
     EXPECT_EQ(play.AnswerPause(), mng_golf::kGolfPauseAllowed);
 }
 
@@ -878,10 +879,11 @@ TEST_F(GolfPlayFlow, TheDoublesPartnerAndTheVersusOpponentAreMadeOnTheFirstHoleT
         int32_t mode;
         H making;  // the state after the stage wait
         H draw;    // once made
+        H opening; // once made, and on the next hole
     } cases[] = {
-        {8, &CGolfPlay::UpdateCreateRival, &CGolfPlay::DrawRivalTurn},
-        {4, &CGolfPlay::UpdateCreateCooperatorA, &CGolfPlay::DrawPartnerTurn},
-        {0, &CGolfPlay::UpdateAddress, &CGolfPlay::DrawPlay},
+        {8, &CGolfPlay::UpdateCreateRival, &CGolfPlay::DrawRivalTurn, &CGolfPlay::UpdateHoleCamera},
+        {4, &CGolfPlay::UpdateCreateCooperatorA, &CGolfPlay::DrawPartnerTurn, &CGolfPlay::UpdateAddress},
+        {0, &CGolfPlay::UpdateHoleCamera, &CGolfPlay::DrawPlay, &CGolfPlay::UpdateHoleCamera},
     };
     for (const auto& c : cases) {
         CGolfManager manager;
@@ -892,17 +894,17 @@ TEST_F(GolfPlayFlow, TheDoublesPartnerAndTheVersusOpponentAreMadeOnTheFirstHoleT
         play->SetupHole();
         play->Update();
         EXPECT_EQ(play->m_updateHandler, c.making) << c.mode;
-        if (c.making == H(&CGolfPlay::UpdateAddress)) continue;
+        if (c.making == H(&CGolfPlay::UpdateHoleCamera)) continue;
         play->Update();
         EXPECT_EQ(play->m_updateHandler, c.making) << "made this frame, taken up the next";
         EXPECT_EQ(play->m_teammate != nullptr, c.mode == 8);
         EXPECT_EQ(play->m_opponent != nullptr, c.mode == 4);
         play->Update();
         EXPECT_EQ(play->m_drawHandler, c.draw) << c.mode;
-        EXPECT_EQ(play->m_updateHandler, &CGolfPlay::UpdateAddress) << c.mode;
+        EXPECT_EQ(play->m_updateHandler, c.opening) << c.mode;
         play->SetupHole();
         play->Update();
-        EXPECT_EQ(play->m_updateHandler, &CGolfPlay::UpdateAddress) << "the next hole keeps the golfer made";
+        EXPECT_EQ(play->m_updateHandler, c.opening) << "the next hole keeps the golfer made";
     }
 }
 
@@ -1149,6 +1151,27 @@ TEST_F(GolfPlayFlow, EachHoleStartsWithTheHudRestartedHeldAndHidden) {
         EXPECT_NE(o->m_flags & kCseHeld, 0u) << i;
         EXPECT_EQ(o->m_time, 0.0f) << i;
     }
+    play->m_layout = nullptr;
+}
+
+TEST_F(GolfPlayFlow, TheReplayOfAHoledShotShowsOnlyItsLabelOverTheCourse) {
+    zelk_test::CseProjects projects{GolfHudProject()};
+    CCSEObjAll layout("pjs_golf_hud_test", 0);
+    ASSERT_TRUE(zelk_test::CseProjects::Build(layout, 1));
+    CGolfManager manager;
+    auto* play = new CGolfPlay(nullptr);
+    manager.m_play = play;
+    play->m_manager = &manager;
+    play->m_layout = &layout;
+    manager.m_hole = 1;
+    play->m_golfer1->m_club = 5;
+    play->m_golfer1->m_ball->m_holeState = 1;
+    play->m_addressPos = {0, 0, 40, 0};
+    play->BallAtRest();
+    ASSERT_EQ(play->m_drawHandler, CGolfPlay::Handler(&CGolfPlay::DrawReplay));
+    layout.GetObj(38)->SetHidden(1);
+    play->Draw();
+    for (int32_t i = 0; i < 46; ++i) EXPECT_EQ(layout.GetObj(i)->IsHidden(), i != 38) << i;
     play->m_layout = nullptr;
 }
 

@@ -424,10 +424,11 @@ TEST_F(GolfStroke, AShortHoledPuttSkipsTheReplay) {
         Ball()->m_pos = Cup(1);
         play->m_addressPos = Cup(1) + GolfVec{c.from, 0, 0, 0};
         play->BallAtRest();
-        EXPECT_EQ(play->m_updateHandler, &CGolfPlay::UpdateShotResult) << c.from;
-        EXPECT_EQ(play->m_drawHandler, &CGolfPlay::DrawHoleOut);
         EXPECT_EQ(Golfer()->m_holeDone, 1);
-        EXPECT_EQ(play->m_replayRequests, c.replays) << c.from << " club " << c.club;
+        EXPECT_EQ(play->m_updateHandler,
+                  c.replays == 1 ? CGolfPlay::Handler(&CGolfPlay::UpdateReplayBackswing) : &CGolfPlay::UpdateShotResult)
+            << c.from << " club " << c.club;
+        EXPECT_EQ(play->m_drawHandler, c.replays == 1 ? CGolfPlay::Handler(&CGolfPlay::DrawReplay) : &CGolfPlay::DrawHoleOut);
     }
 }
 

@@ -1,0 +1,415 @@
+// The green's height levels gathered from real collision polygons, their ordering into contour lines, the
+// distance rings of the nearest-the-pin game and the arc and lines they are drawn with, read back from the
+// recorded draws.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "engine/gs/transform_state.h"
+#include "port/display_info_request.h"
+#include "src/minigame/19Golf/golf_ball.h"
+#include "src/minigame/19Golf/golf_camera.h"
+#include "src/minigame/19Golf/golf_course.h"
+#include "src/minigame/19Golf/golf_manager.h"
+#include "src/minigame/19Golf/golf_play.h"
+#include "src/minigame/19Golf/golf_player.h"
+#include "src/msg/scenario_state.h"
+#include "tests/src/minigame/19Golf/golf_ground_fixture.h"
+#include "tests/support/recording_context.h"
+
+namespace {
+
+using mng_golf::CGolfManager;
+using mng_golf::CGolfPlay;
+using mng_golf::GolfVec;
+
+GolfVec GridTestCup(int32_t hole) {
+    const mng_golf::GolfPoint c = mng_golf::kHoleCup[hole];
+    return {c.x, c.y, c.z, 0};
+}
+
+// A square of one ground kind centred on (x, z), its height y + slope (z - centre z), as two triangles.
+std::vector<uint8_t> GreenSquare(int32_t kind, GolfVec centre, float half, float slope) {
+    const float x0 = centre.x - half, x1 = centre.x + half, z0 = centre.z - half, z1 = centre.z + half;
+    const std::vector<std::array<float, 3>> v = {{x0, centre.y - slope * half, z0},
+                                                 {x0, centre.y + slope * half, z1},
+                                                 {x1, centre.y - slope * half, z0},
+                                                 {x1, centre.y + slope * half, z1}};
+    zelk_test::KctdSet set = zelk_test::kctd_single_leaf(v, {{0, 1, 2}, {2, 1, 3}}, {});
+    for (zelk_test::KctdPolygon& t : set.triangles) t.attribute = uint32_t(kind) << 8;
+    return zelk_test::write_kctd(set);
+}
+
+class GolfGreenGrid : public golf_test::GolfGround {
+protected:
+    void SetUp() override {
+        golf_test::GolfGround::SetUp();
+        play = new CGolfPlay(nullptr);
+        golf.m_play = play;
+        play->m_manager = &golf;
+        golf.m_hole = 1;
+        savedDisplay = Brix::display_size;
+        Brix::record_display_size(1280, 720);
+    }
+    void TearDown() override {
+        Brix::display_size = savedDisplay;
+        golf.m_play = nullptr;
+        delete play;
+        for (const char* n : mng_golf::kHoleAreaFlags) SetScenarioFlagByName(n, 0);
+        golf_test::GolfGround::TearDown();
+    }
+    GolfVec* Row(uint32_t r) const { return play->m_gridPoints + r * mng_golf::kGolfGridRowPoints; }
+    uint32_t Count(uint32_t r) const { return play->m_gridCounts[r]; }
+    void Fill(uint32_t r, const std::vector<GolfVec>& points) {
+        for (size_t i = 0; i < points.size(); ++i) Row(r)[i] = points[i];
+        play->m_gridCounts[r] = uint32_t(points.size());
+    }
+    void ClearRows() {
+        for (uint32_t r = 0; r < mng_golf::kGolfGridRows; ++r) play->m_gridCounts[r] = 0;
+    }
+
+    CGolfManager golf;
+    CGolfPlay* play = nullptr;
+    Brix::display_size_values savedDisplay{};
+};
+
+// One triangle of the kind with its corners in this order.
+std::vector<uint8_t> GroundTriangle(int32_t kind, GolfVec a, GolfVec b, GolfVec c) {
+    const std::vector<std::array<float, 3>> v = {{a.x, a.y, a.z}, {b.x, b.y, b.z}, {c.x, c.y, c.z}};
+    zelk_test::KctdSet set = zelk_test::kctd_single_leaf(v, {{0, 1, 2}}, {});
+    for (zelk_test::KctdPolygon& t : set.triangles) t.attribute = uint32_t(kind) << 8;
+    return zelk_test::write_kctd(set);
+}
+
+TEST(GolfLevelCrossing, TheCrossingOfAnEdgeWithAHeightIsItsPointAnEndTheMiddleOfALevelEdgeOrZero) {
+    const struct {
+        GolfVec p, q;
+        float a;
+        GolfVec at;
+    } cases[] = {
+        {{0, 0, 0, 0}, {0, 2, 4, 0}, 1, {0, 1, 2, 0}},
+        {{0, 2, 4, 0}, {0, 0, 0, 0}, 1, {0, 1, 2, 0}},
+        {{1, 3, 0, 0}, {5, 3, 2, 0}, 3, {3, 3, 1, 0}},  // a level edge at its height: its middle
+        {{1, 3, 0, 0}, {5, 7, 2, 0}, 3, {1, 3, 0, 0}},
+        {{1, 3, 0, 0}, {5, 7, 2, 0}, 7, {5, 7, 2, 0}},
+        {{1, 3, 0, 0}, {5, 7, 2, 0}, 8, {0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        const GolfVec r = CGolfPlay::LevelCrossing(c.p, c.q, c.a);
+        EXPECT_NEAR(r.x, c.at.x, 1e-5f) << c.a;
+        EXPECT_NEAR(r.y, c.at.y, 1e-5f) << c.a;
+        EXPECT_NEAR(r.z, c.at.z, 1e-5f) << c.a;
+    }
+}
+
+TEST_F(GolfGreenGrid, TheGridLevelsRunInStepsOfThreeHundredthsAroundTheCupAndHalfAUnitLowerOnHoleFive) {
+    const struct {
+        int32_t hole;
+        float offset;
+    } cases[] = {{1, 0.0f}, {5, -0.5f}};
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        golf.m_hole = uint32_t(c.hole);
+        const GolfVec cup = GridTestCup(c.hole);
+        add_set(GreenSquare(mng_golf::GroundGreen, cup, 30.0f, 0.1f));
+        play->BuildGreenGrid();
+        for (uint32_t r : {0u, 16u, 63u}) {
+            ASSERT_GT(Count(r), 0u) << "hole " << c.hole << " row " << r;
+            const float level = cup.y + (float(r) - 16.0f) * 0.03f + c.offset;
+            for (uint32_t k = 0; k < Count(r); ++k) EXPECT_NEAR(Row(r)[k].y, level, 1e-4f) << c.hole << " " << r;
+        }
+    }
+}
+
+TEST_F(GolfGreenGrid, GroundThatIsNotGreenOrWhoseFirstCornerStandsOnTheCentreAddsNoPoints) {
+    const GolfVec cup = GridTestCup(1);
+    const struct {
+        const char* what;
+        int32_t kind;
+        GolfVec corner;  // the triangle's first corner
+        bool adds;
+    } cases[] = {
+        {"fairway", 37, cup + GolfVec{-3, 0, -3, 0}, false},
+        {"green with its first corner on the cup", 36, cup + GolfVec{0.2f, 0, 0.1f, 0}, false},
+        {"green with its first corner off the cup", 36, cup + GolfVec{0.4f, 0, 0.1f, 0}, true},
+    };
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        add_set(GroundTriangle(c.kind, c.corner, cup + GolfVec{-10, -0.4f, 10, 0}, cup + GolfVec{10, 1.2f, 10, 0}));
+        play->BuildGreenGrid();
+        uint32_t points = 0;
+        for (uint32_t r = 0; r < mng_golf::kGolfGridRows; ++r) points += Count(r);
+        EXPECT_EQ(points > 0, c.adds) << c.what;
+    }
+}
+
+TEST_F(GolfGreenGrid, OrderingDropsPointsCloserThanOneClosesLoopsAndEachSmoothingPassAddsOnePoint) {
+    const struct {
+        const char* what;
+        int32_t hole;
+        std::vector<GolfVec> points;
+        uint32_t count;
+    } cases[] = {
+        // A straight line of four points 2 apart, given out of order: P = 1 on hole 1, 5 on hole 2.
+        {"one segment, one pass", 1, {{4, 0, 0, 0}, {0, 0, 0, 0}, {6, 0, 0, 0}, {2, 0, 0, 0}}, 5},
+        {"one segment, five passes", 2, {{4, 0, 0, 0}, {0, 0, 0, 0}, {6, 0, 0, 0}, {2, 0, 0, 0}}, 9},
+        {"a point 0.5 from another is dropped", 1, {{0, 0, 0, 0}, {2, 0, 0, 0}, {2.5f, 0, 0, 0}, {4, 0, 0, 0}}, 4},
+        {"a single point gains a copy", 1, {{3, 0, 3, 0}}, 2},
+    };
+    for (const auto& c : cases) {
+        golf.m_hole = uint32_t(c.hole);
+        ClearRows();
+        Fill(7, c.points);
+        play->OrderGreenContours();
+        EXPECT_EQ(Count(7), c.count) << c.what;
+    }
+    // A closed square of side 3: its two ends, less than 5 apart, move a quarter of the way to each other.
+    golf.m_hole = 1;
+    ClearRows();
+    Fill(7, {{0, 0, 0, 0}, {3, 0, 0, 0}, {3, 0, 3, 0}, {0, 0, 3, 0}});
+    play->OrderGreenContours();
+    ASSERT_EQ(Count(7), 5u);
+    // The line starts at the point farthest from the hole's reference, (3, 0, 3), and ends at (0, 0, 3).
+    EXPECT_NEAR(Row(7)[0].x, 2.25f, 1e-5f);
+    EXPECT_NEAR(Row(7)[0].z, 3.0f, 1e-5f);
+    EXPECT_NEAR(Row(7)[4].x, 0.75f, 1e-5f);
+    EXPECT_NEAR(Row(7)[4].z, 3.0f, 1e-5f);
+    // Ends 5 or more apart stay where they are.
+    ClearRows();
+    Fill(7, {{0, 0, 0, 0}, {3, 0, 0, 0}, {6, 0, 0, 0}, {6, 0, 3, 0}, {6, 0, 6, 0}});
+    play->OrderGreenContours();
+    ASSERT_EQ(Count(7), 6u);
+    EXPECT_NEAR(Row(7)[0].x, 6.0f, 1e-5f);
+    EXPECT_NEAR(Row(7)[0].z, 6.0f, 1e-5f);
+    EXPECT_NEAR(Row(7)[5].x, 0.0f, 1e-5f);
+}
+
+TEST_F(GolfGreenGrid, OnHoleThreeTwoPointsOfRowTwentyChangePlacesWhenTheRowHoldsThem) {
+    golf.m_hole = 3;
+    const struct {
+        uint32_t n;  // a straight line, 1.5 apart, starting farthest from the hole's reference
+        bool swapped;
+    } cases[] = {{30, true}, {26, false}};
+    for (const auto& c : cases) {
+        ClearRows();
+        std::vector<GolfVec> line(c.n);
+        for (uint32_t i = 0; i < c.n; ++i) line[i] = {-10.0f + float(i) * 1.5f, 0, 0, 0};
+        Fill(20, line);
+        play->OrderGreenContours();
+        ASSERT_EQ(Count(20), c.n + 1);
+        if (c.swapped) {
+            EXPECT_GT(Row(20)[26].x, Row(20)[27].x) << "the midpoints at 26 and 27 are the wrong way round";
+        } else {
+            EXPECT_FLOAT_EQ(Row(20)[26].x, -10.0f + 25 * 1.5f) << "too short: nothing changes places";
+        }
+    }
+}
+
+TEST_F(GolfGreenGrid, ARowNeverGrowsPastItsPlaces) {
+    const struct {
+        uint32_t n;
+        uint32_t after;
+    } cases[] = {{4094, 4095}, {4095, 4095}, {4096, 4096}};
+    for (const auto& c : cases) {
+        ClearRows();
+        std::vector<GolfVec> line(c.n);
+        for (uint32_t i = 0; i < c.n; ++i) line[i] = {float(i) * 1.5f, 0, 0, 0};
+        Fill(3, line);
+        play->OrderGreenContours();
+        EXPECT_EQ(Count(3), c.after) << c.n;
+    }
+}
+
+TEST_F(GolfGreenGrid, TheNearestPinRingsDrawFiveVertexStripsInsideAndFourVertexStripsOnTheLastBand) {
+    const GolfVec cup = GridTestCup(2);
+    golf.m_hole = 2;
+    add_set(GreenSquare(mng_golf::GroundGreen, cup, 40.0f, 0.0f));
+    const struct {
+        int32_t mode;
+        uint32_t frames;
+        int32_t five, four;
+        uint32_t left;
+    } cases[] = {{1, 2, 12 + 24 + 48 + 96, 192, 1}, {1, 0, 0, 0, 0}, {0, 2, 0, 0, 2}};
+    for (const auto& c : cases) {
+        play->m_mode = c.mode;
+        play->m_ringFrames = c.frames;
+        zelk_test::recording_context rec;
+        play->DrawPracticeRings();
+        int32_t five = 0, four = 0;
+        for (const zelk_test::recorded_draw& d : rec.draws()) {
+            if (d.stride != 16) continue;
+            if (d.count == 5) ++five;
+            if (d.count == 4) ++four;
+        }
+        EXPECT_EQ(five, c.five) << c.mode << " " << c.frames;
+        EXPECT_EQ(four, c.four) << c.mode << " " << c.frames;
+        EXPECT_EQ(play->m_ringFrames, c.left) << c.mode << " " << c.frames;
+    }
+    EXPECT_EQ(Count(0), 13u);
+    EXPECT_EQ(Count(4), 193u);
+    EXPECT_EQ(Count(5), 193u);
+    EXPECT_NEAR(Row(1)[0].x, cup.x + 2.1872f, 1e-3f);
+    EXPECT_NEAR(Row(1)[0].y, cup.y + 0.025f, 1e-4f) << "the bands stand just above the ground";
+}
+
+TEST_F(GolfGreenGrid, ABandWithAShortInnerRingNeverReadsPastIt) {
+    const GolfVec cup = GridTestCup(6);
+    golf.m_hole = 6;
+    // Only the ground out to 5.5 from the cup on the +x side: the rings beyond find fewer points.
+    add_set(GreenSquare(mng_golf::GroundGreen, cup + GolfVec{3, 0, 0, 0}, 2.5f, 0.0f));
+    // What earlier builds left in the rows' places beyond their counts.
+    for (uint32_t r = 0; r < 6; ++r)
+        for (uint32_t k = 0; k < 400; ++k) Row(r)[k] = {999, 999, 999, 0};
+    play->m_mode = 1;
+    play->m_ringFrames = 1;
+    zelk_test::recording_context rec;
+    play->DrawPracticeRings();
+    for (const zelk_test::recorded_draw& d : rec.draws()) {
+        ASSERT_EQ(d.stride, 16u);
+        for (uint32_t v = 0; v < d.count; ++v) {
+            float p[3];
+            std::memcpy(p, d.vertices.data() + v * 16, sizeof p);
+            EXPECT_LT(std::fabs(p[0] - cup.x), 12.0f) << "every vertex is a point that was cast";
+            EXPECT_LT(std::fabs(p[1] - cup.y), 0.1f);
+        }
+    }
+}
+
+TEST_F(GolfGreenGrid, TheImpactBandArcSpans54Or36DegreesAndNothingForANarrowBand) {
+    const struct {
+        float band;
+        uint32_t quads;
+    } cases[] = {{0.2f, 27}, {0.06f, 18}, {0.04f, 9}, {0.01f, 0}};
+    for (const auto& c : cases) {
+        zelk_test::recording_context rec;
+        play->DrawImpactBandArc(c.band);
+        const auto draws = rec.draws();
+        if (c.quads == 0) {
+            EXPECT_TRUE(draws.empty()) << c.band;
+            continue;
+        }
+        ASSERT_EQ(draws.size(), 1u) << c.band;
+        EXPECT_EQ(draws[0].count, 4 * c.quads) << c.band;
+        float first[2];
+        std::memcpy(first, draws[0].vertices.data(), sizeof first);
+        const float t = (-45.0f - 9.0f * float(c.quads / 9)) * 3.14159265f / 180.0f;
+        EXPECT_NEAR(first[0], 415.0f - 156.75f * std::sin(t), 1e-2f) << "the inner edge at the first angle";
+        EXPECT_NEAR(first[1], 320.0f + 209.0f * std::cos(t), 1e-2f);
+        uint32_t colour;
+        std::memcpy(&colour, draws[0].vertices.data() + 12, 4);
+        EXPECT_EQ(colour, 0x9600FFFFu);
+    }
+}
+
+TEST_F(GolfGreenGrid, ContourRowsAreColouredByTheirHeightOverTheCupAndSaturateAtTwentySteps) {
+    const struct {
+        float t;
+        uint32_t colour;
+    } cases[] = {{0.5f, 0xFF00F906u}, {-30.0f, 0xFFFF0000u}, {30.0f, 0xFF0000FFu}, {-10.0f, 0xFF788700u}, {0.0f, 0xFF00FF00u}};
+    for (const auto& c : cases) EXPECT_EQ(CGolfPlay::ContourColour(c.t), c.colour) << c.t;
+}
+
+TEST_F(GolfGreenGrid, TheContourLinesOfTheGreenAreDrawnInTheirRowsColourAndNoneWhenEveryRowIsFilled) {
+    const GolfVec cup = GridTestCup(1);
+    zelk_test::recording_context rec;
+    const float eye[3] = {cup.x, cup.y + 30, cup.z + 30}, at[3] = {cup.x, cup.y, cup.z}, up[3] = {0, 1, 0};
+    vqd::gs_set_view_look_at(eye, at, up);
+    vqd::gs_set_perspective_radians(1.0f, 0.1f, 500.0f, 16.0f / 9.0f);
+    play->m_camera->m_eye = {eye[0], eye[1], eye[2], 0};
+    play->m_camera->ApplyEye(0);
+    ClearRows();
+    // One open line of five points 2 apart, 0.0165 above the cup: t = 0.55 (clear of the truncation edges).
+    std::vector<GolfVec> line;
+    for (int32_t i = 0; i < 5; ++i) line.push_back(cup + GolfVec{float(i) * 2.0f - 4.0f, 0.0165f, 0, 0});
+    Fill(10, line);
+    Fill(11, line);  // the row before the first empty one is not drawn
+    rec.clear();
+    play->DrawGreenContours();
+    const auto draws = rec.draws();
+    // Three corners of two halves each, then the open end to the last point.
+    ASSERT_EQ(draws.size(), 7u);
+    for (const zelk_test::recorded_draw& d : draws) {
+        ASSERT_EQ(d.count, 4u);
+        uint32_t colour;
+        std::memcpy(&colour, d.vertices.data() + 12, 4);
+        EXPECT_EQ(colour, 0xFF00F806u);
+    }
+    for (uint32_t r = 0; r < mng_golf::kGolfGridRows; ++r) Fill(r, line);
+    rec.clear();
+    play->DrawGreenContours();
+    EXPECT_TRUE(rec.draws().empty()) << "with every row filled there is no last row";
+}
+
+TEST_F(GolfGreenGrid, AContourSegmentWithAnEndBehindTheNearPlaneIsNotDrawn) {
+    zelk_test::recording_context rec;
+    const float eye[3] = {0, 2, 10}, at[3] = {0, 0, 0}, up[3] = {0, 1, 0};
+    vqd::gs_set_view_look_at(eye, at, up);
+    vqd::gs_set_perspective_radians(1.0f, 0.5f, 500.0f, 16.0f / 9.0f);
+    const struct {
+        GolfVec b;
+        size_t draws;
+    } cases[] = {{{2, 0, 0, 0}, 1}, {{2, 2, 20, 0}, 0}, {{0, 2, 9.8f, 0}, 0}};
+    for (const auto& c : cases) {
+        rec.clear();
+        play->DrawGridLine(GolfVec{-2, 0, 0, 0}, c.b, 0xFF00FF00u);
+        EXPECT_EQ(rec.draws().size(), c.draws) << c.b.z;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GolfGreenGrid, OnHoleNineAShortClosedRowEndsOnItsOwnPointsNotBeforeTheRow) {
+    golf.m_hole = 9;
+    const GolfVec cup = GridTestCup(9);
+    zelk_test::recording_context rec;
+    const float eye[3] = {cup.x, cup.y + 30, cup.z + 30}, at[3] = {cup.x, cup.y, cup.z}, up[3] = {0, 1, 0};
+    vqd::gs_set_view_look_at(eye, at, up);
+    vqd::gs_set_perspective_radians(1.0f, 0.1f, 500.0f, 16.0f / 9.0f);
+    play->m_camera->m_eye = {eye[0], eye[1], eye[2], 0};
+    play->m_camera->ApplyEye(0);
+    ClearRows();
+    for (uint32_t r = 6; r <= 20; ++r) Fill(r, {cup + GolfVec{-1, 0, 0, 0}, cup + GolfVec{1, 0, 0, 0}});
+    // The place just before row 17 holds a point far off to the side.
+    Row(16)[mng_golf::kGolfGridRowPoints - 1] = cup + GolfVec{500, 0, 0, 0};
+    Row(16)[mng_golf::kGolfGridRowPoints - 2] = cup + GolfVec{500, 0, 0, 0};
+    rec.clear();
+    play->DrawGreenContours();
+    ASSERT_FALSE(rec.draws().empty());
+    for (const zelk_test::recorded_draw& d : rec.draws())
+        for (uint32_t v = 0; v < d.count; ++v) {
+            float p[2];
+            std::memcpy(p, d.vertices.data() + v * 16, sizeof p);
+            EXPECT_LT(std::fabs(p[0] - 640.0f), 400.0f) << "a vertex from outside the row";
+        }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GolfGreenGrid, TheGroundBelowAPointStandsJustAboveTheGroundOrOneAboveThePointWithoutGround) {
+    AddPlane(37, 2.0f, 0.0f, 50.0f);
+    const struct {
+        GolfVec p;
+        GolfVec below;
+    } cases[] = {
+        {{3, 2.5f, 4, 0}, {3, 2.0165f, 4, 0}},
+        {{3, 1.5f, 4, 0}, {3, 2.0165f, 4, 0}},  // cast from 1 above: ground a little above the point is found
+        {{80, 5, 0, 0}, {80, 6, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        const GolfVec r = CGolfPlay::GroundPointBelow(c.p);
+        EXPECT_NEAR(r.x, c.below.x, 1e-4f);
+        EXPECT_NEAR(r.y, c.below.y, 1e-4f) << c.p.x << " " << c.p.y;
+        EXPECT_NEAR(r.z, c.below.z, 1e-4f);
+    }
+}
+
+}  // namespace
