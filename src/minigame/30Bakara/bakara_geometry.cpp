@@ -111,8 +111,14 @@ void CStagePartsBakaraGeometry::DrawOpaque() {
     if (!Drawn()) return;
     StagePartsSetWorldMatrix(world);
     const StagePartsNodePaletteScope nodes(m_mesh, world);
+    // Group 1's own parts without the shadow map, then the 0x10 parts with it: the mesh's whole opaque draw
+    // would take the 0x10 parts twice and queue the translucent ones beside the blended pass.
     StagePartsSetShadowValues(0, 0);
-    m_mesh->DrawOpaqueQueueTranslucent();
+    if (BakaraMeshHas(m_mesh, 0x01)) {
+        StagePartsSetBlendMode(0);
+        StagePartsSetColorWriteMode(0);
+        DrawParts(0x01);
+    }
     StagePartsSetShadowValues(1, 0);
     if (!BakaraMeshHas(m_mesh, 0x10)) return;
     StagePartsSetBlendMode(0);

@@ -121,7 +121,8 @@ TEST_F(BakaraEntity, TheNodesDrawInTheirOrderAndTheShadowPassesNeedBothSwitches)
     const std::vector<std::string> both = {"items:0 items:2",
                                            "items:1 items:3",
                                            "",
-                                           "group1:0 items:0 items:2",
+                                           // group 1's own parts, then the 0x10 ones (part 0 holds both bits)
+                                           "items:0 items:0 items:2",
                                            "",
                                            "",
                                            "items:0 items:2 items:1"};
@@ -144,7 +145,9 @@ TEST_F(BakaraEntity, AMeshWithoutParts0x10DrawsOnlyItsGroupOneInTheOpaquePass) {
     CBakaraEntity e(12);
     e.SetShown(1);
     e.geometry->DrawOpaque();
-    EXPECT_EQ(log.Take(), "group1:0");
+    // Only the group-1 part: not the mesh's whole opaque draw, which would queue the 0x22 part to the sorted
+    // pass beside the blended one.
+    EXPECT_EQ(log.Take(), "items:0");
 }
 
 TEST_F(BakaraEntity, AMissingMeshOrActionManagerLeavesNothingToDraw) {

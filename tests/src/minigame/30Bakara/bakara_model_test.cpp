@@ -445,3 +445,27 @@ TEST_F(BakaraHeldCard, HeldCardIsDrawnOnItsHoldersMatrixInEveryPass) {
 }
 
 }  // namespace
+
+namespace {
+
+// The card's bend follows the squeeze's frame below 135; 135 and above leave the animation where it was.
+TEST_F(BakaraHeldCard, AFrameOf135OrMoreLeavesTheBendWhereItWas) {
+    std::unique_ptr<CMesh> mesh = MakeCardMesh(false);
+    ASSERT_NE(mesh, nullptr);
+    stage::CStageBlockPartMesh view(mesh.get());
+    bakara_figure_test::ScriptedFigure figure;
+    ASSERT_TRUE(LoadFigure(figure, &view));
+    CSqueezeCard& card = *figure.squeezeCard;
+    ASSERT_NE(card.animation, nullptr);
+    ASSERT_NE(card.animation->motion, nullptr);
+    card.SetFrame(4.0f);
+    EXPECT_FLOAT_EQ(card.animation->GetFrame(), 4.0f);
+    for (const float frame : {135.0f, 200.0f}) {
+        card.SetFrame(frame);
+        EXPECT_FLOAT_EQ(card.animation->GetFrame(), 4.0f) << frame;
+    }
+    card.SetFrame(7.0f);
+    EXPECT_FLOAT_EQ(card.animation->GetFrame(), 7.0f);
+}
+
+}  // namespace
