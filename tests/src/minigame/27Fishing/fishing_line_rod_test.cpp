@@ -1,0 +1,308 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/model/model_instance.h"
+#include "src/input_device_manager.h"
+#include "src/minigame/27Fishing/fishing_fish_ctrl.h"
+#include "src/minigame/27Fishing/fishing_line.h"
+#include "src/minigame/27Fishing/fishing_manager.h"
+#include "src/minigame/27Fishing/fishing_rod.h"
+#include "src/sixaxis_listener.h"
+#include "src/sixaxis_slot.h"
+#include "src/stage_parts/stage_parts_mesh.h"
+
+namespace {
+
+// A pad on input slot 0 read through a listener, as the fishing manager reads it.
+class TacklePad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        new CActInputDeviceManager();
+        listener = new CSIXAXISListener("TacklePad");
+        CActInputDeviceManager::AttachListener(0, listener, 7);
+    }
+    void TearDown() override {
+        CActInputDeviceManager::DetachListener(listener);
+        delete listener;
+        delete g_pInputDeviceManager;
+    }
+    PadButtonState& Pad() { return g_pInputDeviceManager->GetSlot(0)->m_state; }
+    CSIXAXISListener* listener = nullptr;
+};
+
+TEST(FishingLine, LaunchSpeedRisesInFiveSegmentsAndIsZeroOutsideThePowers) {
+    const struct {
+        int32_t power;
+        float speed;
+    } cases[] = {{-1, 0.0f},  {0, 10.5f},   {29, 20.94f}, {30, 21.3f},  {59, 28.55f}, {60, 28.8f},
+                 {90, 35.0f}, {120, 40.3f}, {150, 44.8f}, {151, 0.0f}};
+    for (const auto& c : cases) EXPECT_NEAR(FishingLaunchSpeed(c.power), c.speed, 1e-4f) << c.power;
+}
+
+TEST(FishingLine, ThrowStandsTheLineOverTheTipAndPaysOutOnlyWhileTheLureMoves) {
+    CFishingLine line(nullptr);
+    line.Bind();
+    line.UpdateCast(0);
+    ASSERT_EQ(line.lineState, 1);
+    for (int32_t i = 0; i <= kFishingLineStartLinks; ++i)
+        EXPECT_FLOAT_EQ(line.nodes[i].position[1], float(kFishingLineStartLinks - i) * 0.25f) << i;
+    line.UpdateCast(0);
+    const int32_t links = line.linkCount;
+    for (int32_t i = 0; i < 10; ++i) line.UpdateCast(0);  // nothing moved: no more line
+    EXPECT_EQ(line.linkCount, links);
+    EXPECT_EQ(line.nodeCount, links + 1);
+}
+
+TEST(FishingLine, LureTouchingTheWaterLandsOnceAndStops) {
+    CFishingFishCtrl fish;
+    CFishingLine line(nullptr);
+    line.Bind();
+    line.fish = &fish;
+    line.UpdateCast(100);
+    line.endNode->position[1] = -2.05f;
+    line.UpdateCast(100);
+    EXPECT_EQ(line.lineState, 2);
+    EXPECT_EQ(line.landed, 1);
+    EXPECT_EQ(fish.lureLanded, 1);
+    EXPECT_EQ(line.endNode->velocity[0], 0.0f);
+    EXPECT_EQ(line.endNode->velocity[2], 0.0f);
+    fish.lureLanded = 0;
+    line.UpdateCast(100);
+    EXPECT_EQ(fish.lureLanded, 0);  // landed once
+}
+
+TEST(FishingLine, ALineThatWouldOutgrowItsArraysIsRebuiltWithinThem) {
+    CFishingFishCtrl fish;
+    fish.hooked = 1;
+    CFishingLine line(nullptr);
+    line.Bind();
+    line.fish = &fish;
+    line.straight = 1;
+    line.tautLength = 1000.0f;
+    line.RelaxReeling();
+    EXPECT_EQ(line.linkCount, kFishingLineLinkLimit);
+    EXPECT_EQ(line.nodeCount, kFishingLineLinkLimit + 1);
+    EXPECT_EQ(line.tipIndex, kFishingLineLinkLimit);
+}
+
+TEST_F(TacklePad, ReelingOutOfTheFightShortensTheLineALinkAtATimeDownToOne) {
+    CFishingLine line(nullptr);
+    line.Bind();
+    line.endNode->position[2] = 100.0f;  // over the water
+    Pad().held = kFishingReelButton;
+    int32_t calls = 0;
+    while (line.linkCount > 1 && calls < 100) {
+        line.UpdateReel(listener, 4);
+        ++calls;
+    }
+    // Sixteen links of 0.25 less the last one, at 0.08 a call.
+    EXPECT_EQ(line.linkCount, 1);
+    EXPECT_EQ(calls, 47);
+    EXPECT_EQ(line.tipIndex, line.nodeCount - 1);
+    const float z = line.endNode->position[2];
+    line.UpdateReel(listener, 4);
+    EXPECT_EQ(line.linkCount, 1);
+    EXPECT_EQ(line.endNode->position[2], z);  // one link left: nothing reels
+    EXPECT_EQ(line.reelSound, 0);
+}
+
+TEST_F(TacklePad, ReelButtonsInTheFightChangeTheTautLengthAndTheReelSound) {
+    const struct {
+        const char* what;
+        uint32_t held;
+        int32_t state;
+        float taut;
+        int32_t soundBefore, sound;
+    } cases[] = {
+        {"reel in", kFishingReelButton, 7, 9.92f, 0, 2},
+        {"let out", kFishingLetOutButton, 7, 10.08f, 0, 1},
+        {"let out before the fight changes nothing", kFishingLetOutButton, 4, 10.0f, 2, 2},
+        {"both silence the reel", kFishingReelButton | kFishingLetOutButton, 7, 10.0f, 2, 0},
+        {"neither", 0, 7, 10.0f, 1, 0},
+    };
+    for (const auto& c : cases) {
+        CFishingFishCtrl fish;
+        CFishingLine line(nullptr);
+        line.Bind();
+        line.fish = &fish;
+        line.endNode->position[2] = 100.0f;
+        line.straight = 1;
+        line.tautLength = 10.0f;
+        line.reelSound = c.soundBefore;
+        Pad().held = c.held;
+        line.UpdateReel(listener, c.state);
+        EXPECT_NEAR(line.tautLength, c.taut, 1e-5f) << c.what;
+        EXPECT_EQ(line.reelSound, c.sound) << c.what;
+    }
+}
+
+TEST(FishingLine, AFishSwimmingOnAStraightLinePullsTheTipAtMostTenOnEachAxis) {
+    CFishingFishCtrl fish;
+    fish.hooked = 1;
+    fish.biteState = kFishingBiteBiting;
+    CFishingLine line(nullptr);
+    line.Bind();
+    line.fish = &fish;
+    line.straight = 1;
+    line.tautLength = 2.0f;
+    line.endNode->position[0] = 40.0f;
+    line.endNode->position[2] = 60.0f;
+    for (int32_t i = 0; i < 5; ++i) {
+        line.ApplyFishPull();
+        for (int c = 0; c < 3; ++c) EXPECT_LE(std::fabs(line.pull[c]), 10.0f) << i;
+    }
+    EXPECT_FLOAT_EQ(line.pull[0], 10.0f);
+    EXPECT_FLOAT_EQ(line.pull[2], 10.0f);
+    // Struck, the pull is ten along the line towards the fish.
+    fish.biteState = kFishingBiteStruck;
+    line.ApplyFishPull();
+    EXPECT_NEAR(std::sqrt(line.pull[0] * line.pull[0] + line.pull[1] * line.pull[1] + line.pull[2] * line.pull[2]),
+                10.0f, 1e-4f);
+}
+
+TEST(FishingRod, CastSwingAfterTheLandingEndsOnThe181stFrame) {
+    CFishingLine line(nullptr);
+    CFishingRod rod(nullptr);
+    rod.line = &line;
+    rod.UpdateMatrices();
+    line.lineState = 2;
+    rod.tensionDelta = 3.0f;
+    for (int32_t frame = 1; frame <= 180; ++frame) {
+        ASSERT_FALSE(rod.IsCastDone()) << frame;
+        EXPECT_EQ(rod.swingLate, frame > 60 ? 1 : 0) << frame;
+    }
+    EXPECT_TRUE(rod.IsCastDone());
+    EXPECT_EQ(rod.tensionDelta, 0.0f);
+}
+
+TEST_F(TacklePad, StickPullsThePitchTowardsMinus40WithoutTension) {
+    CFishingRod rod(nullptr);
+    rod.UpdateMatrices();
+    Pad().left_y = 1.0f;
+    float expected = 0.0f;
+    for (int32_t i = 0; i < 10; ++i) {
+        rod.UpdateInput(listener, 7);
+        expected += (-40.0f - expected) * 0.3f;
+        EXPECT_NEAR(rod.angles[0], expected, 1e-3f) << i;
+        EXPECT_EQ(rod.tensionDelta, 0.0f);
+        EXPECT_EQ(rod.pulling, 1);
+    }
+}
+
+TEST_F(TacklePad, ReelClicksMoreSparselyTheSmallerTheReelStep) {
+    const struct {
+        float step;
+        std::vector<uint32_t> counters;  // the click counter after each call: 0 when it clicked
+    } cases[] = {{0.08f, {0, 0, 0, 0}}, {0.04f, {1, 2, 0, 1, 2, 0}}, {0.01f, {1, 2, 3, 4, 0}}};
+    for (const auto& c : cases) {
+        CFishingFishCtrl fish;
+        fish.reelRow[6] = c.step;
+        CFishingRod rod(nullptr);
+        rod.UpdateMatrices();
+        rod.fish = &fish;
+        Pad().held = kFishingReelButton;
+        Pad().left_y = 0.0f;
+        for (size_t i = 0; i < c.counters.size(); ++i) {
+            rod.UpdateInput(listener, 4);
+            EXPECT_EQ(rod.stepCounter, c.counters[i]) << c.step << " call " << i;
+        }
+    }
+}
+
+TEST_F(TacklePad, AHeavyFishPullsTheRodDownUnlessTheStickFightsIt) {
+    const struct {
+        float stick;
+        float before, after;
+    } cases[] = {{0.0f, 0.0f, 0.15f}, {0.0f, 39.9f, 40.0f}, {0.5f, 10.0f, 9.65f}, {0.5f, 0.2f, 0.0f}, {-0.5f, 0.0f, 20.0f}};
+    for (const auto& c : cases) {
+        CFishingFishCtrl fish;
+        fish.hooked = 1;
+        fish.fishClass = 3;
+        const float heavy[5] = {0.04f, 0.04f, 0.15f, 0.5f, 0.001f};
+        for (int i = 0; i < 5; ++i) fish.heavyRow[i] = heavy[i];
+        CFishingRod rod(nullptr);
+        rod.UpdateMatrices();
+        rod.fish = &fish;
+        rod.fishPull = c.before;
+        Pad().held = 0;
+        Pad().left_y = c.stick;
+        rod.UpdateInput(listener, 7);
+        EXPECT_NEAR(rod.fishPull, c.after, 1e-5f) << c.stick << " " << c.before;
+    }
+}
+
+// A rod mesh of its own: a first-child chain of bones along y from the root and the bones after it.
+class RodMesh final : public IStagePartMesh {
+public:
+    RodMesh(int32_t chain, int32_t extra) : nodes(size_t(chain + extra)) {
+        for (int32_t i = 0; i < chain + extra; ++i) {
+            vqd::cgs_model_node& n = nodes[size_t(i)];
+            n.index = uint16_t(i);
+            n.first_child = i + 1 < chain ? uint16_t(i + 1) : 0xFFFF;
+            n.next_sibling = 0xFFFF;
+            n.parent = i == 0 ? 0xFFFF : uint16_t(i < chain ? i - 1 : 0);
+            n.vectors[0][1] = i == 0 ? 0.0f : (i < chain ? 0.3f : 0.1f);
+        }
+        model.nodes = nodes.data();
+        model.node_count = uint32_t(nodes.size());
+        model.bone_count = uint32_t(nodes.size());
+    }
+    uint32_t AttributeWord() const override { return 0; }
+    uint32_t PartCount() const override { return 0; }
+    uint16_t PartMaterialAttribute(uint32_t) const override { return 0; }
+    void DrawPartItems(uint32_t) override {}
+    void ApplyPartMaterial(uint32_t) override {}
+    void ApplyPartTexture(uint32_t) override {}
+    void OnMaterialSet(uint32_t) override {}
+    void GetBoundingBox(float centre[4], float halfExtents[4]) const override {
+        for (int32_t i = 0; i < 4; ++i) centre[i] = halfExtents[i] = 0.0f;
+    }
+    void DrawOpaqueQueueTranslucent() override {}
+    void DrawLuminanceQueueTranslucent() override {}
+    vqd::cgs_model* Model() const override { return const_cast<vqd::cgs_model*>(&model); }
+
+    std::vector<vqd::cgs_model_node> nodes;
+    vqd::cgs_model model{};
+};
+
+TEST(FishingRod, MeshWithoutABendableChainOrAReelBoneIsRefused) {
+    const struct {
+        int32_t chain, extra;
+        bool accepted;
+    } cases[] = {{2, 1, false}, {6, 0, false}, {3, 1, true}, {7, 2, true}};
+    for (const auto& c : cases) {
+        RodMesh mesh(c.chain, c.extra);
+        CFishingRod rod(&mesh);
+        EXPECT_EQ(rod.HasChain(), c.accepted) << c.chain << "+" << c.extra;
+        EXPECT_EQ(rod.chainCount, c.accepted ? c.chain : 0);
+        rod.UpdateMatrices();
+        rod.UpdateFrames();
+        rod.Integrate();
+        rod.Bend(50.0f);
+    }
+}
+
+TEST(FishingRod, ChainFollowsThePoseAndTheLineTipIsTheLastGuide) {
+    RodMesh mesh(7, 2);
+    CFishingRod rod(&mesh);
+    ASSERT_TRUE(rod.HasChain());
+    rod.UpdateMatrices();
+    for (int32_t j = 0; j < rod.jointCount; ++j) EXPECT_NEAR(rod.restLengths[j], 0.3f, 1e-6f) << j;
+    EXPECT_NEAR(rod.restTotal, 1.8f, 1e-5f);
+    // The pose carries the chain rigidly: its links keep their lengths.
+    const float pose[4] = {30.0f, 0.0f, 10.0f, 0.0f};
+    const float offset[4] = {0.0f, 0.0f, 0.6f, 0.0f};
+    rod.PoseChain(pose, 0.0f, offset, 0.0f);
+    for (int32_t j = 0; j < rod.jointCount; ++j) EXPECT_NEAR(rod.distanceLinks[j].GetLength(), 0.3f, 1e-4f) << j;
+    rod.UpdateFrames();
+    EXPECT_EQ(rod.guideCount, 4);
+    for (int c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(rod.tipPoint[c], rod.guides[3][c]);
+    // Guide 1 stands 0.06 off chain node 1.
+    float d[4];
+    for (int c = 0; c < 4; ++c) d[c] = rod.guides[1][c] - rod.nodes[1].position[c];
+    EXPECT_NEAR(FishingLength3(d), 0.06f, 1e-5f);
+}
+
+}  // namespace
