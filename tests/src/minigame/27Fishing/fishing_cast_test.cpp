@@ -288,6 +288,31 @@ TEST_F(FishingCast, AFishAtTheShoreIsLandedAndOnlyJunkLandsWithoutTheBanner) {
     }
 }
 
+TEST_F(FishingCast, OnTheFishingStageTheTurnPointsCentreOnTheAnglerAndWidenWithDistance) {
+    const struct {
+        int32_t stage;
+        float distanceCoordinate;
+        float low, high;
+    } cases[] = {{kFishingStageKind, -51.0f, -26.528f, 4.528f}, {kFishingPierStageKind, 117.137f, -39.456f, 4.978f}};
+    for (const auto& c : cases) {
+        CFishingManager& m = Begin();
+        m.stageKind = c.stage;
+        CFishingFishCtrl& fish = *m.fishCtrl;
+        fish.Bind();  // the bounds of the stage
+        fish.chosen = 0;
+        fish.hooked = 1;
+        fish.biteState = kFishingBiteStruck;
+        float* p = m.tackle->line->endNode->position;
+        p[c.stage == kFishingStageKind ? 0 : 2] = c.distanceCoordinate;
+        p[c.stage == kFishingStageKind ? 2 : 0] = (c.low + c.high) * 0.5f;
+        m.tackle->line->ApplyFishPull();  // the line lets the hooked fish swim
+        EXPECT_NEAR(fish.turnLow, c.low, 1e-3f) << c.stage;
+        EXPECT_NEAR(fish.turnHigh, c.high, 1e-3f) << c.stage;
+        EXPECT_NEAR(fish.relPos, 0.0f, 1e-4f) << c.stage;
+        game->DestroyNow();
+    }
+}
+
 // The scene's clock as the heat-action manager steps it: whole frames (1.0) or halves (0.5).
 TEST_F(FishingCast, LandingSceneEndsWhetherItStepsWholeOrHalfFrames) {
     for (const float step : {1.0f, 0.5f}) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/model/model_instance.h"
+#include "src/action/action_frame_double_step.h"
 #include "src/input_device_manager.h"
 #include "src/minigame/27Fishing/fishing_fish_ctrl.h"
 #include "src/minigame/27Fishing/fishing_line.h"
@@ -53,6 +54,33 @@ TEST(FishingLine, ThrowStandsTheLineOverTheTipAndPaysOutOnlyWhileTheLureMoves) {
     for (int32_t i = 0; i < 10; ++i) line.UpdateCast(0);  // nothing moved: no more line
     EXPECT_EQ(line.linkCount, links);
     EXPECT_EQ(line.nodeCount, links + 1);
+}
+
+TEST(FishingLine, ResetLaysTheLineFromTheShoreToTheTipAndFreeNodesFallByTheHalfStep) {
+    CFishingRod rod(nullptr);
+    CFishingLine line(nullptr);
+    line.rod = &rod;
+    rod.tipPoint[0] = 1.0f;
+    rod.tipPoint[1] = 2.0f;
+    rod.tipPoint[2] = 60.0f;
+    line.Reset();
+    for (int32_t i = 0; i <= kFishingLineStartLinks; ++i) {
+        EXPECT_FLOAT_EQ(line.nodes[i].position[0], 1.0f);
+        EXPECT_FLOAT_EQ(line.nodes[i].position[2], 60.0f - float(16 - i) * 0.25f) << i;
+    }
+    const uint8_t saved = FrameDoubleStep;
+    for (const uint8_t doubled : {uint8_t(0), uint8_t(1)}) {
+        FrameDoubleStep = doubled;
+        line.Reset();
+        line.lineState = 1;  // out of the hand
+        line.Integrate();
+        EXPECT_EQ(line.nodes[5].velocity[1], 0.0f);  // the reset cleared its force
+        line.Integrate();
+        // Then node 5 falls under its weight: dt = 0.01 × h.
+        const float dt = doubled != 0 ? 0.01f : 0.005f;
+        EXPECT_NEAR(line.nodes[5].velocity[1], -9.8f * dt, 1e-6f) << int(doubled);
+    }
+    FrameDoubleStep = saved;
 }
 
 TEST(FishingLine, LureTouchingTheWaterLandsOnceAndStops) {
