@@ -554,7 +554,6 @@ void CFishingManager::StepLineLost(CFishingManager& m) {
     CastStopReel(m);
     snd_stream::Stop(m.hitStream, 90);
     m.stepFlag = 0;
-    m.lostHooked = 1;
     m.step = &CFishingManager::StepLostFish;
     m.frameCounter = 0;
 }

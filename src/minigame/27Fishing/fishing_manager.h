@@ -284,8 +284,6 @@ public:
     int32_t sceneMissing = 0;
     // The landing scene's release has been asked for (once).
     int32_t releaseRequested = 0;
-    // Set by the failure that led to the result talk: a hooked fish was lost (voice cue 5, else 4).
-    int32_t lostHooked = 0;
 };
 
 // The running fishing game's manager (the fishing action's), null without one.

@@ -24,6 +24,7 @@
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
 #include "src/sixaxis_slot.h"
+#include "src/util/pad_vibration.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/action/action_fixture.h"
 #include "tests/support/bare_conversation.h"
@@ -311,6 +312,32 @@ TEST_F(FishingCast, OnTheFishingStageTheTurnPointsCentreOnTheAnglerAndWidenWithD
         EXPECT_NEAR(fish.relPos, 0.0f, 1e-4f) << c.stage;
         game->DestroyNow();
     }
+}
+
+TEST_F(FishingCast, BigFishShakeThePadHarderAtTheStrikeAndTheLanding) {
+    const struct {
+        int32_t kind;
+        int32_t strike, landing;
+    } cases[] = {{0, 8, 9}, {16, 8, 9}, {5, 4, 5}, {13, 4, 5}};
+    for (const auto& c : cases) {
+        CFishingManager& m = Begin();
+        m.fishCtrl->chosen = c.kind;
+        Brix::reset_pad_vibration();
+        m.SetPhase(21);
+        m.step = &CFishingManager::StepStrike;
+        Frame();
+        EXPECT_EQ(Brix::vibration_state.slots[0].state, c.strike) << c.kind;
+        Brix::reset_pad_vibration();
+        m.SetPhase(23);
+        m.step = &CFishingManager::StepLandStart;
+        m.sceneMissing = 1;  // every scene frame counts as passed
+        Frame();
+        Frame();
+        // The stronger landing pattern is not displaced by the plain one that follows it.
+        EXPECT_EQ(Brix::vibration_state.slots[0].state, c.landing) << c.kind;
+        game->DestroyNow();
+    }
+    Brix::reset_pad_vibration();
 }
 
 // The scene's clock as the heat-action manager steps it: whole frames (1.0) or halves (0.5).

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "src/action/action_frame_double_step.h"
+#include "src/minigame/27Fishing/fishing_line.h"
+#include "src/minigame/27Fishing/fishing_manager.h"
 #include "src/mission/mt_random.h"
 #include "src/wanderer/random15.h"
 #include "tests/support/fishing_tables.h"
@@ -196,6 +199,44 @@ TEST_F(FishControl, SetupPlacesEarlierRowsFirstAndOnlyFishOfTheTimeOfDay) {
             EXPECT_EQ(found, c.slots[i]) << c.what << " row " << i;
         }
     }
+}
+
+TEST_F(FishControl, TheHookedFishSwimsByTheHalfStepExceptWhileTurningBack) {
+    const uint8_t saved = FrameDoubleStep;
+    const struct {
+        uint8_t doubled;
+        int32_t swimState;
+        float speedAfter;
+        float moved;  // along the lateral axis (x on the pier)
+    } cases[] = {
+        {1, 2, 5.0f, 5.0f / 60.0f},
+        {0, 2, 5.0f, 2.5f / 60.0f},
+        // Turning back at the high turn point the speed drops by dt × a and the step takes no factor.
+        {0, 3, 5.0f - 20.0f / 60.0f, (5.0f - 20.0f / 60.0f) / 60.0f},
+    };
+    for (const auto& c : cases) {
+        FrameDoubleStep = c.doubled;
+        CFishingTackle tackle;
+        CFishingFishCtrl f;
+        PutFish(f, 0, 40, 1.0f);
+        f.entries[0].behaviourCount = 0;
+        f.entries[0].swimRows[0][0] = 1000;  // no new behaviour this frame
+        f.tackle = &tackle;
+        f.chosen = 0;
+        f.biteState = kFishingBiteStruck;
+        f.swimState = c.swimState;
+        f.swimPatternRow[0] = 5.0f;
+        f.swimPatternRow[1] = 20.0f;
+        f.lateralSpeed = 5.0f;
+        float* p = tackle.line->endNode->position;
+        p[0] = -17.239f;
+        p[2] = 117.137f;
+        f.savedPos[0] = -100.0f;  // the turn back is not over
+        f.UpdateHookedFish();
+        EXPECT_NEAR(f.lateralSpeed, c.speedAfter, 1e-5f) << int(c.doubled) << " " << c.swimState;
+        EXPECT_NEAR(p[0] + 17.239f, c.moved, 1e-4f) << int(c.doubled) << " " << c.swimState;
+    }
+    FrameDoubleStep = saved;
 }
 
 TEST_F(FishControl, BigFishAreTheKindsOfTheBigHit) {

@@ -157,3 +157,61 @@ TEST(FishingHud, IndicatorsAreFoundWithinFourOfTheMeterAndTheBaitBand) {
 }
 
 }  // namespace
+
+#include "src/cse/layout.h"
+#include "tests/support/cse_projects.h"
+
+namespace {
+
+TEST(FishingHudLayout, BuildsOnItsProjectWithOneIndicatorPerSchoolAndShowsThePartsAsked) {
+    zelk_test::CseProjects projects({{"pjs_mg_fishing", zelk_test::simple_csb(12, 1, 150)}});
+    CFishingFishCtrl fish;
+    fish.slots[20] = 0;
+    fish.slots[90] = 1;
+    CFishingLayout hud;
+    hud.fish = &fish;
+    hud.BuildSchoolIndicators(nullptr);
+    ASSERT_EQ(hud.indicatorCount, 2u);
+    for (int32_t i = 0; i < 4 && !hud.IsReady(); ++i) {
+        zelk_test::CseProjects::Pump();
+        hud.Setup();
+    }
+    ASSERT_TRUE(hud.IsReady());
+    for (int32_t i = 0; i < CFishingLayout::kParts; ++i) EXPECT_NE(hud.parts[i], nullptr) << i;
+    ASSERT_NE(hud.indicatorClones[0], nullptr);
+    ASSERT_NE(hud.indicatorClones[1], nullptr);
+    EXPECT_TRUE(hud.indicatorClones[0]->IsHidden());
+    hud.Arrange();
+    EXPECT_FLOAT_EQ(hud.meterMax, 150.0f);  // the needle's frame count
+    // The indicator found by the meter plays alone; hiding part 2 hides every indicator.
+    hud.meterValue = 92.0f;
+    ASSERT_EQ(hud.FindIndicatorAtMeter(), 1);
+    hud.ShowPart(2, 0, 0);
+    EXPECT_FALSE(hud.indicatorClones[1]->IsHidden());
+    EXPECT_TRUE(hud.indicatorClones[0]->IsHidden());
+    EXPECT_EQ(hud.currentIndicator, -1);
+    hud.HidePart(2);
+    EXPECT_TRUE(hud.indicatorClones[1]->IsHidden());
+    hud.ShowPart(11);
+    EXPECT_TRUE(hud.parts[11]->IsPlaying());
+    EXPECT_FALSE(hud.parts[11]->IsHidden());
+    hud.HoldPart(11);
+    EXPECT_NE(hud.parts[11]->m_flags & kCseHeld, 0u);
+    hud.HidePart(11);
+    EXPECT_TRUE(hud.parts[11]->IsHidden());
+}
+
+TEST(FishingHudLayout, AProjectThatCannotBeReadLeavesTheHudReadyWithNothingToShow) {
+    zelk_test::CseProjects projects({{"pjs_other", zelk_test::simple_csb(1)}});
+    CFishingLayout hud;
+    for (int32_t i = 0; i < 4 && !hud.IsReady(); ++i) {
+        zelk_test::CseProjects::Pump();
+        hud.Setup();
+    }
+    EXPECT_TRUE(hud.IsReady());
+    EXPECT_EQ(hud.parts[0], nullptr);
+    hud.ShowPart(3);  // nothing to show, nothing breaks
+    EXPECT_EQ(hud.partShown[3], 1);
+}
+
+}  // namespace
