@@ -606,8 +606,8 @@ void CFishingManager::PhaseMissed() {
 }
 
 void CFishingManager::StepResultTalk(CFishingManager& m) {
-    if (!FishingTalkSystemPresent()) return;
-    if (RequestFishingTalk(m.fishingTalkId, m.resultCode) == 0) return;
+    // Without the talk system there is nothing to wait for: the cast goes on to the closing question.
+    if (FishingTalkSystemPresent()) RequestFishingTalk(m.fishingTalkId, m.resultCode);
     m.step = &CFishingManager::StepWaitResultTalk;
 }
 

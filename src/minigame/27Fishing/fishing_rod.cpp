@@ -492,7 +492,7 @@ void CFishingRod::UpdateInput(CSIXAXISListener* listener, int32_t tackleState) {
     // 5. yaw input and the line's angle against the rod
     const float U = angles[2] + (70.0f * s - angles[2]) * followRates[2];
     float lambda = 0.0f;
-    if (chainCount >= 2 && line != nullptr && line->endNode != nullptr) {
+    if (chainCount >= 2 && line != nullptr && line->nodes != nullptr && line->endNode != nullptr) {
         float rodDir[4], lineDir[4];
         RodSub(rodDir, nodes[1].position, nodes[0].position);
         RodSub(lineDir, line->nodes[line->tipIndex].position, line->endNode->position);
@@ -596,7 +596,7 @@ void CFishingRod::Bend(float tension) {
     }
     float a = 0.0f;
     const bool hooked = fish != nullptr && fish->hooked != 0;
-    if (hooked && line != nullptr) {
+    if (hooked && line != nullptr && line->nodes != nullptr) {
         const int32_t cls = fish->fishClass >= 0 && fish->fishClass <= 3 ? fish->fishClass : 0;
         float lineDir[4], rodDir[4];
         RodSub(lineDir, line->nodes[line->tipIndex].position, line->endNode->position);
@@ -688,9 +688,20 @@ void CFishingRod::UpdateFrames() {
     RodFrame::RotateRodVector(turned, shifted, axisY, handleAngle);
     FishingNormalize(unit, turned);
     for (int c = 0; c < 3; ++c) reelPoint[c] = 0.09f * unit[c];
+    const float axisX[4] = {m0[0], m0[1], m0[2], 0.0f};
     for (int32_t r = 0; r < reelBones; ++r) {
+        // The handle turns about the rod's own axis, the spool about the frame's first axis.
+        RodFrame turnedFrame;
+        for (int row = 0; row < 3; ++row)
+            for (int c = 0; c < 3; ++c) turnedFrame.m[row][c] = m0[row * 4 + c];
+        if (r == 0)
+            turnedFrame.TurnAbout(axisY, handleAngle);
+        else
+            turnedFrame.TurnAbout(axisX, spoolAngle);
         float* m = boneMatrices[chainCount + r];
         std::memcpy(m, m0, sizeof boneMatrices[0]);
+        for (int row = 0; row < 3; ++row)
+            for (int c = 0; c < 3; ++c) m[row * 4 + c] = turnedFrame.m[row][c];
         for (int c = 0; c < 3; ++c) m[12 + c] = nodes[chainCount + r].position[c];
     }
     // Guides along the rod, each a little off the chain along its bone's third axis.

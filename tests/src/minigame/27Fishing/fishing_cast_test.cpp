@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
 #include "port/button_assignment.h"
 #include "src/action/action_frame_double_step.h"
 #include "src/action/action_manager.h"
@@ -156,6 +158,33 @@ TEST_F(FishingCast, ACastRunsFromTheRodRaiseThroughTheFlightToTheStrike) {
     EXPECT_EQ(m.fishCtrl->lureLanded, 1);
     EXPECT_GT(m.layout->tension, 0.0f);  // the strike raised the floor of the gauge
     EXPECT_EQ(m.layout->partShown[8], 1);  // the hit banner
+}
+
+TEST_F(FishingCast, TheLeftMouseButtonCastsOnlyWhileTheKeyboardAndMouseAreInUse) {
+    InputKeyboard keyboard(0);
+    InputKeyboard* savedKeyboard = g_pInputKeyboard.load();
+    g_pInputKeyboard.store(&keyboard);
+    InputMouse mouse;
+    InputMouse* savedMouse = g_pInputMouse.load();
+    g_pInputMouse.store(&mouse);
+    const struct {
+        int32_t device;
+        bool cast;
+    } cases[] = {{1, true}, {3, false}};
+    for (const auto& c : cases) {
+        keyboard.SetActiveDevice(c.device);
+        mouse.m_buttons[0] = 1;
+        CFishingManager& m = Begin();
+        m.tackle->state = kFishingTackleAiming;
+        m.SetPhase(17);
+        m.step = &CFishingManager::StepAim;
+        for (int32_t i = 0; i < 10; ++i) Frame();
+        EXPECT_EQ(m.step == &CFishingManager::StepCastScene, c.cast) << c.device;
+        EXPECT_EQ(m.tackle->castPower, c.cast ? 1 : 0) << c.device;  // the meter's first step, truncated
+        game->DestroyNow();
+    }
+    g_pInputMouse.store(savedMouse);
+    g_pInputKeyboard.store(savedKeyboard);
 }
 
 TEST_F(FishingCast, DecideDuringTheNibbleLosesTheCastAndTheResultTalkTellsIt) {

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
 #include "engine/model/model_instance.h"
 #include "src/action/action_frame_double_step.h"
 #include "src/input_device_manager.h"
@@ -217,6 +219,32 @@ TEST_F(TacklePad, StickPullsThePitchTowardsMinus40WithoutTension) {
         EXPECT_EQ(rod.tensionDelta, 0.0f);
         EXPECT_EQ(rod.pulling, 1);
     }
+}
+
+TEST_F(TacklePad, WithTheKeyboardAndMouseTheCursorIsTheStick) {
+    InputKeyboard keyboard(0);
+    InputKeyboard* savedKeyboard = g_pInputKeyboard.load();
+    g_pInputKeyboard.store(&keyboard);
+    InputMouse mouse;
+    InputMouse* savedMouse = g_pInputMouse.load();
+    g_pInputMouse.store(&mouse);
+    const struct {
+        int32_t device;
+        float pitch;
+    } cases[] = {{1, -12.0f}, {3, 12.0f}};
+    for (const auto& c : cases) {
+        keyboard.SetActiveDevice(c.device);
+        mouse.m_cursorX = 1280;  // stick (1, 1)
+        mouse.m_cursorY = 720;
+        Pad().left_y = -1.0f;    // the pad pushes forward
+        Pad().held = 0;
+        CFishingRod rod(nullptr);
+        rod.UpdateMatrices();
+        rod.UpdateInput(listener, 7);
+        EXPECT_NEAR(rod.angles[0], c.pitch, 1e-4f) << c.device;
+    }
+    g_pInputMouse.store(savedMouse);
+    g_pInputKeyboard.store(savedKeyboard);
 }
 
 TEST_F(TacklePad, ReelClicksMoreSparselyTheSmallerTheReelStep) {
