@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -284,6 +285,38 @@ TEST_F(FishingCast, TheFightEndsByTensionDepthOrAnIdleRod) {
         Frame();
         EXPECT_EQ(m.tackle->state, kFishingTackleReelLost) << c.what;
         EXPECT_EQ(fish.hooked, 0) << c.what;
+        game->DestroyNow();
+    }
+}
+
+TEST_F(FishingCast, ReelingAHookedFishInBringsItToTheShoreAtBothStepSizes) {
+    for (const uint8_t doubled : {uint8_t(0), uint8_t(1)}) {
+        FrameDoubleStep = doubled;
+        zelk_test::FishingFishRowSpec spec;
+        spec.fightClass = 0;
+        spec.behaviourCount = 0;
+        CFishingManager& m = Begin(spec);
+        CFishingFishCtrl& fish = *m.fishCtrl;
+        fish.chosen = 0;
+        fish.hooked = 1;
+        fish.biteState = kFishingBiteStruck;
+        PutLure(m, 30.0f);
+        m.tackle->state = kFishingTackleFight;
+        m.layout->tension = 50.0f;
+        m.SetPhase(22);
+        m.step = &CFishingManager::StepFight;
+        Pad().held = kFishingReelButton;
+        int32_t frames = 0;
+        int32_t deepest = 0;
+        for (; frames < 1000 && m.phase == 22; ++frames) {
+            Frame();
+            deepest = std::max(deepest, m.layout->depthShown);
+        }
+        Pad().held = 0;
+        EXPECT_EQ(m.phase, 23) << int(doubled);
+        EXPECT_EQ(m.tackle->line->reelSound, 2) << int(doubled);
+        EXPECT_LE(deepest, 30) << int(doubled);
+        EXPECT_GT(frames, 300) << int(doubled);  // 0.08 a frame over the thirty units of line beyond the edge
         game->DestroyNow();
     }
 }
