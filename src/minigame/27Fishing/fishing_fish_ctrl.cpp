@@ -109,7 +109,7 @@ float* CFishingFishCtrl::LurePosition() {
 
 void CFishingFishCtrl::Bind() {
     const CFishingManager* m = GetFishingManager();
-    tackle = m != nullptr ? m->tackle : nullptr;
+    if (m != nullptr) tackle = m->tackle;
     approachAngle = FishAngleDraw();
     if (FishStageKind() == kFishingStageKind) {
         lateralBoundA = 28.585f;

@@ -78,8 +78,9 @@ CFishingLayout::~CFishingLayout() {
 
 void CFishingLayout::Bind() {
     const CFishingManager* m = GetFishingManager();
-    tackle = m != nullptr ? m->tackle : nullptr;
-    fish = m != nullptr ? m->fishCtrl : nullptr;
+    if (m == nullptr) return;
+    tackle = m->tackle;
+    fish = m->fishCtrl;
 }
 
 void CFishingLayout::Setup() {

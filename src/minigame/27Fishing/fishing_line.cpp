@@ -86,8 +86,11 @@ void CFishingLine::LayOut() {
 void CFishingLine::Bind() {
     if (links == nullptr || nodes == nullptr) return;
     const CFishingManager* m = GetFishingManager();
-    fish = m != nullptr ? m->fishCtrl : nullptr;
-    rod = m != nullptr && m->tackle != nullptr ? m->tackle->rod : nullptr;
+    // Without a running game the line keeps the rod and fish it was given.
+    if (m != nullptr) {
+        fish = m->fishCtrl;
+        if (m->tackle != nullptr) rod = m->tackle->rod;
+    }
     for (int32_t i = 0; i < linkCount && i < kFishingLineLinkLimit; ++i) {
         links[i].nodeA = &nodes[i + 1];
         links[i].nodeB = &nodes[i];

@@ -248,8 +248,11 @@ void CFishingRod::UpdateMatrices() {
     heading = fishingStage ? -90.0f : 0.0f;
     std::memcpy(basePoint, fishingStage ? kRodBaseFishingStage : kRodBasePier, sizeof basePoint);
     preset = &FishingRodPresetsOf(fishingStage);
-    line = m != nullptr && m->tackle != nullptr ? m->tackle->line : nullptr;
-    fish = m != nullptr ? m->fishCtrl : nullptr;
+    // Without a running game the rod keeps the line and fish it was given.
+    if (m != nullptr) {
+        if (m->tackle != nullptr) line = m->tackle->line;
+        fish = m->fishCtrl;
+    }
     if (chainCount > 0) {
         PlaceOnBindPose();
         for (int32_t i = 0; i < chainCount + reelBones; ++i) {

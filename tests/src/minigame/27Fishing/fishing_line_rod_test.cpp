@@ -15,6 +15,7 @@
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
 #include "src/stage_parts/stage_parts_mesh.h"
+#include "src/util/pad_vibration.h"
 
 namespace {
 
@@ -359,6 +360,51 @@ TEST(FishingRod, ChainFollowsThePoseAndTheLineTipIsTheLastGuide) {
     float d[4];
     for (int c = 0; c < 4; ++c) d[c] = rod.guides[1][c] - rod.nodes[1].position[c];
     EXPECT_NEAR(FishingLength3(d), 0.06f, 1e-5f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FishingRod, AHookedFishPulsesTheRodForSixFramesAndShakesThePadWhileItIsPulled) {
+    const struct {
+        float tension;
+        int32_t chosen;
+        int32_t half, full;  // the patterns at the half and at the end of the pulse
+    } cases[] = {{80.0f, 3, 6, 6}, {80.0f, 0, 3, 3}, {40.0f, 3, 3, 3}, {40.0f, 0, 1, 0}};
+    for (const auto& c : cases) {
+        RodMesh mesh(7, 2);
+        CFishingFishCtrl fish;
+        fish.hooked = 1;
+        fish.fishClass = 2;
+        fish.chosen = c.chosen;
+        CFishingLine line(nullptr);
+        CFishingRod rod(&mesh);
+        rod.line = &line;
+        rod.fish = &fish;
+        line.rod = &rod;
+        line.fish = &fish;
+        rod.UpdateMatrices();
+        line.Bind();
+        rod.pulseDelay = 0;
+        std::vector<float> angles;
+        Brix::reset_pad_vibration();
+        int32_t half = -1;
+        for (int32_t frame = 0; frame < 6; ++frame) {
+            rod.pulling = 1;
+            rod.Bend(c.tension);
+            angles.push_back(rod.pulseAngle);
+            if (frame == 2) {
+                half = Brix::vibration_state.slots[0].state;
+                Brix::reset_pad_vibration();
+            }
+        }
+        EXPECT_EQ(angles, (std::vector<float>{70, 140, 210, 280, 350, 0})) << c.tension << " " << c.chosen;
+        EXPECT_EQ(half, c.half) << c.tension << " " << c.chosen;
+        EXPECT_EQ(Brix::vibration_state.slots[0].state, c.full) << c.tension << " " << c.chosen;
+        EXPECT_EQ(rod.pulseWait, 0u);
+    }
+    Brix::reset_pad_vibration();
 }
 
 }  // namespace
