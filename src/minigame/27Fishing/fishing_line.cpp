@@ -5,6 +5,8 @@
 #include <new>
 
 #include "engine/gs/draw_packets.h"
+#include "engine/gs/gs_render.h"
+#include "engine/gs/transform_state.h"
 #include "src/minigame/27Fishing/fishing_fish_ctrl.h"
 #include "src/minigame/27Fishing/fishing_manager.h"
 #include "src/minigame/27Fishing/fishing_rod.h"
@@ -385,5 +387,8 @@ void CFishingLine::Draw(int32_t pass) {
         const uint32_t alpha = uint32_t(255.0f * std::fabs(f - 1.0f));
         v.colour = (colour & 0x00FFFFFFu) | (alpha << 24);
     }
+    static constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    vqd::gs_set_blend_mode(1);
+    vqd::gs_set_world_matrix(kIdentity);
     vqd::gs_draw_line_strip_up(strip, uint32_t(count), sizeof(FishingLineVertex));
 }

@@ -408,3 +408,47 @@ TEST(FishingRod, AHookedFishPulsesTheRodForSixFramesAndShakesThePadWhileItIsPull
 }
 
 }  // namespace
+
+#include <cstring>
+
+#include "tests/support/recording_context.h"
+
+namespace {
+
+TEST(FishingLineDraw, LineAndRodDrawTheirStripsInTheLinePassesOnly) {
+    RodMesh mesh(7, 2);
+    CFishingLine line(nullptr);
+    CFishingRod rod(&mesh);
+    rod.line = &line;
+    line.rod = &rod;
+    rod.UpdateMatrices();
+    rod.UpdateFrames();
+    line.Bind();
+    zelk_test::recording_context recorder;
+    for (int32_t pass : {10, 12, 22}) {
+        line.Draw(pass);
+        rod.Draw(pass);
+    }
+    EXPECT_TRUE(recorder.draws().empty());
+    for (int32_t pass : {13, 18}) {
+        recorder.clear();
+        line.Draw(pass);
+        rod.Draw(pass);
+        const std::vector<zelk_test::recorded_draw> draws = recorder.draws();
+        ASSERT_EQ(draws.size(), 2u) << pass;
+        EXPECT_EQ(draws[0].count, uint32_t(line.linkCount + 1));
+        EXPECT_EQ(draws[1].count, uint32_t(rod.guideCount));
+        for (const auto& d : draws) EXPECT_EQ(d.stride, 28u);
+        // The line fades with world x beyond the fishing stage's edge; over the pier it is opaque.
+        FishingLineVertex first;
+        std::memcpy(&first, draws[0].vertices.data(), sizeof first);
+        EXPECT_EQ(first.colour >> 24, 255u) << pass;
+        EXPECT_EQ(first.colour & 0xFFFFFFu, pass == 13 ? 0xFFFFFFu : 0u) << pass;
+        FishingLineVertex rodFirst;
+        std::memcpy(&rodFirst, draws[1].vertices.data(), sizeof rodFirst);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(rodFirst.position[c], rod.nodes[rod.chainCount].position[c] + rod.reelPoint[c], 1e-5f);
+    }
+}
+
+}  // namespace
