@@ -452,3 +452,62 @@ TEST(FishingLineDraw, LineAndRodDrawTheirStripsInTheLinePassesOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TacklePad, SteeringWithTheFishEasesTheLineAndAgainstItAddsTension) {
+    // The reel and tension rows of a class-2 fish.
+    const float reel[8] = {0.06f, 0.3f, 0.2f, 0.06f, 0.2f, 0.06f, 0.08f, 0.08f};
+    const float tension[8] = {0.1f, -0.25f, -0.5f, 0.75f, 0.0f, 0.3f, 0.5f, -1.0f};
+    const struct {
+        const char* what;
+        float fishRel;  // below the rod's last value (0): the fish moves down
+        float stick;    // > 0 turns the yaw up
+        float lureX;    // the lure's side: −5 gives a negative line angle, +5 a positive one
+        bool with;
+    } cases[] = {
+        {"falling, up, negative", -0.5f, 0.5f, -5.0f, true},
+        {"falling, up, positive", -0.5f, 0.5f, 5.0f, false},
+        {"falling, down", -0.5f, -0.5f, 5.0f, true},
+        {"rising, down, positive", 0.5f, -0.5f, 5.0f, true},
+        {"rising, down, negative", 0.5f, -0.5f, -5.0f, false},
+        {"rising, up", 0.5f, 0.5f, -5.0f, true},
+    };
+    for (const auto& c : cases) {
+        RodMesh mesh(7, 2);
+        CFishingFishCtrl fish;
+        fish.hooked = 1;
+        fish.fishClass = 2;
+        fish.relPos = c.fishRel;
+        for (int i = 0; i < 8; ++i) {
+            fish.reelRow[i] = reel[i];
+            fish.tensionRow[i] = tension[i];
+        }
+        CFishingLine line(nullptr);
+        CFishingRod rod(&mesh);
+        rod.line = &line;
+        rod.fish = &fish;
+        line.rod = &rod;
+        line.fish = &fish;
+        rod.UpdateMatrices();
+        line.Bind();
+        // The rod points along +z from the origin; the line comes from the lure to its tip at the origin.
+        for (int k = 0; k < 3; ++k) rod.nodes[0].position[k] = rod.nodes[1].position[k] = 0.0f;
+        rod.nodes[1].position[2] = 1.0f;
+        for (int k = 0; k < 3; ++k) line.nodes[line.tipIndex].position[k] = 0.0f;
+        line.endNode->position[0] = c.lureX;
+        line.endNode->position[2] = -10.0f;
+        rod.followRates[2] = 0.3f;
+        Pad().held = 0;
+        Pad().left_x = c.stick;
+        Pad().left_y = 0.0f;
+        rod.UpdateInput(listener, 7);
+        // Released (f = 0): the base change is the release's −0.25.
+        EXPECT_EQ(rod.steer, c.with ? 1 : 2) << c.what;
+        EXPECT_FLOAT_EQ(rod.followRates[2], c.with ? 0.2f : 0.06f) << c.what;
+        EXPECT_FLOAT_EQ(rod.tensionDelta, c.with ? -0.75f : 0.5f) << c.what;
+    }
+    Pad().left_x = 0.0f;
+}
+
+}  // namespace
