@@ -279,7 +279,6 @@ int32_t CFishingLayout::StepTension() {
 void CFishingLayout::ShowPart(int32_t part, int32_t animation, uint32_t flags) {
     if (part < 0 || part >= kParts) return;
     partShown[part] = 1;
-    partAnimation[part] = animation;
     auto restart = [](CSEObj* obj, int32_t anim, uint32_t options) {
         if (obj == nullptr) return;
         obj->Restart(0);

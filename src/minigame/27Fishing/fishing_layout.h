@@ -69,10 +69,9 @@ public:
     float tension = 0.0f;
     float smoothed[4] = {};
     int32_t overloadCounter = 0;
-    // What the game last asked of each part (1 shown, 0 hidden) and the animation it last asked for, so the
+    // What the game last asked of each part (1 shown, 0 hidden) and the indicators' last animation, so the
     // flow can be followed whether or not the layout has been built.
     int32_t partShown[kParts] = {1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    int32_t partAnimation[kParts] = {};
     int32_t lastIndicatorAnimation = -1;
     int32_t promptDraws = 0;
     int32_t depthShown = 0;

@@ -219,6 +219,9 @@ TEST_F(TacklePad, StickPullsThePitchTowardsMinus40WithoutTension) {
         EXPECT_NEAR(rod.angles[0], expected, 1e-3f) << i;
         EXPECT_EQ(rod.tensionDelta, 0.0f);
         EXPECT_EQ(rod.pulling, 1);
+        // On the pier the pitch bends the line's end along z, the yaw along x.
+        EXPECT_NEAR(rod.lineBend[2], 0.3f * expected / 40.0f, 1e-4f) << i;
+        EXPECT_NEAR(rod.lineBend[0], -0.3f * rod.angles[2] / 70.0f, 1e-6f) << i;
     }
 }
 
@@ -287,6 +290,9 @@ TEST_F(TacklePad, AHeavyFishPullsTheRodDownUnlessTheStickFightsIt) {
         Pad().left_y = c.stick;
         rod.UpdateInput(listener, 7);
         EXPECT_NEAR(rod.fishPull, c.after, 1e-5f) << c.stick << " " << c.before;
+        // Pulling back a heavy fish reels at its base step; released, the step follows the heavy reel.
+        const float reelStep = c.stick > 0.0f ? 0.04f : rod.heavyReel;
+        EXPECT_FLOAT_EQ(fish.reelRow[6], reelStep) << c.stick;
     }
 }
 
