@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -400,6 +401,40 @@ TEST_F(FishingCast, BigFishShakeThePadHarderAtTheStrikeAndTheLanding) {
         game->DestroyNow();
     }
     Brix::reset_pad_vibration();
+}
+
+TEST_F(FishingCast, ACastPlayedWithRandomInputAlwaysComesToAnEndWithTheTackleFinite) {
+    for (const uint32_t seed : {7u, 2027u}) {
+        random.Seed(seed);
+        uint32_t x = seed;
+        auto next = [&x] {
+            x = x * 1664525u + 1013904223u;
+            return x >> 8;
+        };
+        zelk_test::FishingFishRowSpec fish;
+        fish.rarity = 0;
+        CFishingManager& m = Begin(fish);
+        m.baitRangeLow = 0;
+        m.baitRangeHigh = 150;
+        m.baitKindFlags[0] = 1;
+        m.SetPhase(15);
+        int32_t frame = 0;
+        bool finite = true;
+        for (; frame < 8000 && m.phase != 24 && m.phase != 28; ++frame) {
+            Pad().held = next() & (kFishingReelButton | kFishingLetOutButton);
+            Pad().left_x = float(int32_t(next() % 201) - 100) / 100.0f;
+            Pad().left_y = float(int32_t(next() % 201) - 100) / 100.0f;
+            Frame(next() % 16 == 0);
+            const float* p = m.tackle->line->endNode->position;
+            for (int c = 0; c < 3; ++c) finite = finite && std::isfinite(p[c]);
+            finite = finite && std::isfinite(m.layout->tension) && std::isfinite(m.tackle->rod->angles[0]);
+        }
+        EXPECT_TRUE(m.phase == 24 || m.phase == 28) << seed << " phase " << m.phase << " after " << frame;
+        EXPECT_TRUE(finite) << seed;
+        game->DestroyNow();
+    }
+    Pad().held = 0;
+    Pad().left_x = Pad().left_y = 0.0f;
 }
 
 // The scene's clock as the heat-action manager steps it: whole frames (1.0) or halves (0.5).
