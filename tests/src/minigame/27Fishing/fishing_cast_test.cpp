@@ -189,6 +189,30 @@ TEST_F(FishingCast, TheLeftMouseButtonCastsOnlyWhileTheKeyboardAndMouseAreInUse)
     g_pInputKeyboard.store(savedKeyboard);
 }
 
+TEST_F(FishingCast, OnlyLongCastsAreWatchedFromTheSideWhileTheLureFlies) {
+    const struct {
+        float meter;
+        int32_t side;
+        bool fromSide;
+    } cases[] = {{75.0f, 1, true}, {150.0f, 0, true}, {74.9f, 1, false}};
+    for (const auto& c : cases) {
+        CFishingManager& m = Begin();
+        m.SetPhase(20);
+        m.step = &CFishingManager::StepLureFlight;
+        m.tackle->state = kFishingTackleCasting;
+        m.tackle->line->lineState = 1;  // flying
+        m.layout->meterValue = c.meter;
+        m.cameraSide = c.side;
+        m.tackleOverride = 0;
+        Frame();
+        const FishingVec4& side = FishingCameraSideEyes(m.stageKind)[c.side];
+        const bool atSide = m.camera->eye.x == side.x && m.camera->eye.y == side.y && m.camera->eye.z == side.z;
+        EXPECT_EQ(atSide, c.fromSide) << c.meter;
+        EXPECT_EQ(m.stepFlag, 1) << c.meter;  // the flight cue has started
+        game->DestroyNow();
+    }
+}
+
 TEST_F(FishingCast, DecideDuringTheNibbleLosesTheCastAndTheResultTalkTellsIt) {
     CFishingManager& m = Begin();
     m.SetPhase(20);
