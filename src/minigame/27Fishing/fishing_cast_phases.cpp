@@ -158,6 +158,12 @@ FishingVec4 CastLure(const CFishingManager& m) {
 
 }  // namespace
 
+float FishingBiteCueVolume(float depth, int64_t sinceBite) {
+    const int64_t e = sinceBite < 0 || sinceBite > 60 ? 60 : sinceBite;
+    const float h = CastClamp01((60.0f - float(e)) / 60.0f);
+    return depth <= 50.0f ? 1.0f - (depth / 50.0f) * (depth / 50.0f) * 0.7f * (1.0f - h) : 0.3f + 0.7f * h;
+}
+
 // ---- aim and cast
 void CFishingManager::PhaseReady() {
     camera->SnapToPreset(0);
@@ -318,11 +324,7 @@ void CFishingManager::StepWaitBite(CFishingManager& m) {
             } else {
                 const float d = float(CastDepth(m));
                 CastMoveBiteEffect(m, lure);
-                int64_t e = int64_t(m.frameCounter) - int64_t(fish.biteStart);
-                if (e < 0) e = 60;
-                const float h = CastClamp01((60.0f - float(e < 60 ? e : 60)) / 60.0f);
-                const float v = d <= 50.0f ? 1.0f - (d / 50.0f) * (d / 50.0f) * 0.7f * (1.0f - h) : 0.3f + 0.7f * h;
-                snd_cue::SetVolume(m.biteCue, v);
+                snd_cue::SetVolume(m.biteCue, FishingBiteCueVolume(d, int64_t(m.frameCounter) - int64_t(fish.biteStart)));
                 CastEmitTrail(m, lure);
             }
             m.tackle->state = kFishingTackleBite;

@@ -288,6 +288,9 @@ public:
 
 // The running fishing game's manager (the fishing action's), null without one.
 CFishingManager* GetFishingManager();
+// The bite cue's volume at a lure depth, `sinceBite` frames into the bite (a negative count is settled): it
+// starts full and settles over 60 frames at 1 − (d / 50)² × 0.7 up to 50 units, 0.3 beyond.
+float FishingBiteCueVolume(float depth, int64_t sinceBite);
 // The archive number of row n of the game's heat-action scene table (0-19), 0 outside.
 int32_t FishingSceneArchive(int32_t row);
 

@@ -461,6 +461,19 @@ TEST_F(FishingCast, ACastPlayedWithRandomInputAlwaysComesToAnEndWithTheTackleFin
     Pad().left_x = Pad().left_y = 0.0f;
 }
 
+TEST(FishingBiteCue, StartsFullAndSettlesByTheLureDistanceOverSixtyFrames) {
+    const struct {
+        float depth;
+        int64_t since;
+        float volume;
+    } cases[] = {
+        {0.0f, 0, 1.0f},    {0.0f, 60, 1.0f},  {50.0f, 0, 1.0f},  {50.0f, 60, 0.3f}, {25.0f, 60, 0.825f},
+        {25.0f, 30, 0.9125f}, {100.0f, 0, 1.0f}, {100.0f, 60, 0.3f}, {100.0f, -5, 0.3f}, {100.0f, 500, 0.3f},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(FishingBiteCueVolume(c.depth, c.since), c.volume, 1e-5f) << c.depth << " " << c.since;
+}
+
 // The scene's clock as the heat-action manager steps it: whole frames (1.0) or halves (0.5).
 TEST_F(FishingCast, LandingSceneEndsWhetherItStepsWholeOrHalfFrames) {
     for (const float step : {1.0f, 0.5f}) {
