@@ -270,6 +270,25 @@ TEST_F(FishingCast, AnUnstruckBiteEscapesAndNoChoiceEndsInNothingBit) {
     }
 }
 
+TEST_F(FishingCast, TheGaugeShowsANewZoneTheFrameTheStrikeRaisesTheTensionIntoIt) {
+    CFishingManager& m = Begin();
+    m.fishCtrl->chosen = 5;
+    m.layout->tension = 18.0f;
+    m.SetPhase(21);
+    m.step = &CFishingManager::StepStrikeScene;
+    m.sceneMissing = 0;  // the strike scene plays on: the phase stays
+    const struct {
+        float tension;
+        int32_t zone;
+    } frames[] = {{19.0f, 0}, {20.0f, 1}, {21.0f, 1}};
+    for (const auto& f : frames) {
+        Frame();
+        ASSERT_EQ(m.phase, 21);
+        EXPECT_FLOAT_EQ(m.layout->tension, f.tension);
+        EXPECT_EQ(m.tensionZoneShown, f.zone) << f.tension;
+    }
+}
+
 TEST_F(FishingCast, TheFightEndsByTensionDepthOrAnIdleRod) {
     const struct {
         const char* what;
