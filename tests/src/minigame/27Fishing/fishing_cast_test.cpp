@@ -493,6 +493,34 @@ TEST(FishingBiteCue, StartsFullAndSettlesByTheLureDistanceOverSixtyFrames) {
         EXPECT_NEAR(FishingBiteCueVolume(c.depth, c.since), c.volume, 1e-5f) << c.depth << " " << c.since;
 }
 
+TEST_F(FishingCast, TheCastSceneThrowsTheLineAtFrame75AndHandsOverToTheFlightAt125) {
+    auto* hact = new CActionHActManager(kHActManagerAction, 0, 0, kActionNoParent);
+    CFishingManager& m = Begin();
+    m.tackle->state = kFishingTackleAiming;
+    m.tackle->castPower = 90;
+    m.SetPhase(19);
+    m.sceneMissing = 0;
+    hact->m_state = eHActPlay;
+    hact->m_clockPrevious = -1.0f;
+    hact->m_clockCurrent = 0.0f;
+    int32_t thrownAt = -1, handedOverAt = -1;
+    for (int32_t frame = 0; frame < 200 && m.phase == 19; ++frame) {
+        hact->m_clockPrevious = hact->m_clockCurrent;
+        hact->m_clockCurrent = float(frame);
+        Frame();
+        if (thrownAt < 0 && m.tackle->state == kFishingTackleCasting) thrownAt = frame;
+        if (m.phase == 20) handedOverAt = frame;
+    }
+    EXPECT_EQ(thrownAt, 75);
+    EXPECT_EQ(handedOverAt, 125);
+    EXPECT_EQ(m.step, &CFishingManager::StepLureFlight);
+    EXPECT_EQ(m.tackleOverride, 0);
+    EXPECT_EQ(m.tackle->line->lineState, 1);  // thrown during the scene
+    EXPECT_GT(m.tackle->line->linkCount, kFishingLineStartLinks);  // and paying out
+    game->DestroyNow();
+    hact->DestroyNow();
+}
+
 // The scene's clock as the heat-action manager steps it: whole frames (1.0) or halves (0.5).
 TEST_F(FishingCast, LandingSceneEndsWhetherItStepsWholeOrHalfFrames) {
     for (const float step : {1.0f, 0.5f}) {
