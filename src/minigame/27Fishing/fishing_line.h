@@ -1,35 +1,95 @@
-// The fishing line: rope nodes from the rod tip to the lure, cast, reeled and pulled by the hooked fish.
-// Minimal for now: the tackle's calls are accepted and counted.
+// The fishing line between the rod tip and the lure: a chain of point masses that is thrown by the cast,
+// pays out while the lure flies, lands on the water, is reeled in and let out, is dragged by the hooked fish
+// and is drawn as a screen-space line strip. Node 0 is the lure; the highest node in use is pinned to the
+// rod tip every frame.
 #pragma once
 
 #include <cstdint>
 
+#include "src/minigame/27Fishing/fishing_rope.h"
+
 class CSIXAXISListener;
 class IStagePartMesh;
+class CFishingFishCtrl;
+class CFishingRod;
+
+constexpr int32_t kFishingLineLinkLimit = 800;
+constexpr int32_t kFishingLineStartLinks = 16;
+constexpr float kFishingWaterY = -2.05f;
+constexpr uint32_t kFishingLetOutButton = 0x40;
+constexpr uint32_t kFishingReelButton = 0x80;
+constexpr uint32_t kFishingLetOutCue = 0x02C90004;
+
+// One vertex of the line strips of the line and the rod (28 bytes).
+struct FishingLineVertex {
+    float position[3];
+    float direction[3];
+    uint32_t colour;
+};
+static_assert(sizeof(FishingLineVertex) == 28);
+
+// The launch speed of a throw of the given power (0-150; 0 outside).
+float FishingLaunchSpeed(int32_t power);
 
 class CFishingLine {
 public:
-    explicit CFishingLine(IStagePartMesh* mesh) : mesh(mesh) {}
-    void Bind() {}
-    void PullTaut() { ++pullTautCalls; }
-    void Integrate() { ++integrateCalls; }
-    void UpdateReel(CSIXAXISListener* listener, int32_t state) {
-        (void)listener;
-        (void)state;
-    }
-    void ApplyFishPull() {}
-    void Relax() { ++relaxCalls; }
-    void RelaxReeling() { ++relaxReelingCalls; }
-    void UpdateCast(int32_t power) { lastCastPower = power; }
-    void CheckStraight() {}
-    void Reset() { ++resetCalls; }
-    void Draw(int32_t pass) {
-        lastDrawPass = pass;
-        ++drawCalls;
-    }
+    explicit CFishingLine(IStagePartMesh* mesh);
+    ~CFishingLine();
+    CFishingLine(const CFishingLine&) = delete;
+    CFishingLine& operator=(const CFishingLine&) = delete;
 
+    void Bind();
+    void Reset();
+    void Integrate();
+    void PullTaut();
+    void UpdateReel(CSIXAXISListener* listener, int32_t tackleState);
+    void ApplyFishPull();
+    void Relax();
+    void RelaxReeling();
+    void UpdateCast(int32_t power);
+    void CheckStraight();
+    void Draw(int32_t pass);
+
+    // Stops the reel cue (the strike, the landing and a lost line do).
+    void StopReelCue();
+    // The lure's distance from the pier edge.
+    float LureDistance() const;
+
+    float pullStiffness = 500.0f;
+    float pullDamping = 30.0f;
+    float drag = 0.5f;
+    float stepTime = 0.01f;
+    float segLength = 0.25f;
+    float lastLength = 0.25f;
+    int32_t linkCount = kFishingLineLinkLimit;
+    int32_t linkCountCopy = kFishingLineLinkLimit;
+    int32_t nodeCount = kFishingLineLinkLimit + 1;
+    int32_t passes = 127;
+    int32_t endIndex = 0;
+    int32_t tipIndex = kFishingLineLinkLimit;
+    CFishingRopeLink* links = nullptr;
+    CFishingRopeNode* nodes = nullptr;
+    float tipPos[4] = {};
+    CFishingRopeNode* endNode = nullptr;
+    CFishingFishCtrl* fish = nullptr;
+    CFishingRod* rod = nullptr;
+    float tautLength = 0.0f;
+    int32_t straight = 0;
+    float pull[4] = {};
+    float pullLimit[4] = {10.0f, 10.0f, 10.0f, 0.0f};
+    int32_t lineState = 0;
+    int32_t landed = 0;
+    int32_t reelSound = 0;
     IStagePartMesh* mesh = nullptr;
-    int32_t lastCastPower = 0;
-    int32_t pullTautCalls = 0, integrateCalls = 0, relaxCalls = 0, relaxReelingCalls = 0, resetCalls = 0;
-    int32_t drawCalls = 0, lastDrawPass = -1;
+    uint32_t reelHandle = 0xFFFFFFFFu;
+    int32_t flightFrames = 0;
+    float glowParams[2] = {0.1f, 0.1f};
+    float pass13Param = 5.0f;
+    float widthPixels = 5.0f;
+    float fadeDistance = 100.0f;
+
+private:
+    void PinTip();
+    void LayOut();
+    bool Hooked() const;
 };

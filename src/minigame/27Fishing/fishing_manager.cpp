@@ -22,6 +22,7 @@
 #include "src/minigame/27Fishing/fishing_line.h"
 #include "src/minigame/27Fishing/fishing_rod.h"
 #include "src/minigame/27Fishing/fishing_tables.h"
+#include "src/minigame/27Fishing/mini27_fishing.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/ccc.h"
 #include "src/msg/language_index.h"
@@ -175,6 +176,11 @@ CFishingTackle::CFishingTackle() {
     lineMesh = FindStageMeshById(stage, kFishingLineMeshId, area);
     rod = new (std::nothrow) CFishingRod(rodMesh);
     line = new (std::nothrow) CFishingLine(lineMesh);
+    if (rod != nullptr && line != nullptr) {
+        // The two read each other every frame: the line pins to the rod tip, the rod follows the line.
+        rod->line = line;
+        line->rod = rod;
+    }
 }
 
 CFishingTackle::~CFishingTackle() {
@@ -326,6 +332,16 @@ CFishingManager::~CFishingManager() {
     biteEffect.reset(nullptr);
 }
 
+CFishingManager* GetFishingManager() {
+    auto* game = dynamic_cast<CActionMini27Fishing*>(GetActionById(kFishingActionId));
+    return game != nullptr ? game->GetManager() : nullptr;
+}
+
+void CFishingManager::LurePosition(float out[4]) const {
+    const CFishingRopeNode* end = tackle != nullptr && tackle->line != nullptr ? tackle->line->endNode : nullptr;
+    for (int i = 0; i < 4; ++i) out[i] = end != nullptr ? end->position[i] : 0.0f;
+}
+
 void CFishingManager::SetPhase(int32_t next) {
     previousPhase = phase;
     phase = next;
@@ -424,8 +440,8 @@ void FishingPrintMessage(const char* text) {
 }  // namespace
 
 void CFishingManager::FormatCatchText(char* out, uint32_t size) const {
-    const int32_t kind = fishCtrl != nullptr ? fishCtrl->chosenKind : 0;
-    const int32_t cm = fishCtrl != nullptr ? fishCtrl->catchSize : 0;
+    const int32_t kind = fishCtrl != nullptr ? fishCtrl->chosen : 0;
+    const int32_t cm = fishCtrl != nullptr ? fishCtrl->CatchSize() : 0;
     if (newRecord != 0)
         std::snprintf(out, size, "「<Color:8>%s <Color:Default>%dcm」を釣り上げた！\n<Color:5>自己新記録更新！",
                       FishingKindName(kind), cm);

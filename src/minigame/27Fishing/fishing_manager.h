@@ -170,6 +170,32 @@ public:
     void Update();
     void Draw(int32_t pass);
 
+    // Steps of a cast.
+    static void StepAim(CFishingManager& m);
+    static void StepCastScene(CFishingManager& m);
+    static void StepLureFlight(CFishingManager& m);
+    static void StepWaitBite(CFishingManager& m);
+    static void StepStruck(CFishingManager& m);
+    static void StepStrike(CFishingManager& m);
+    static void StepStrikeScene(CFishingManager& m);
+    static void StepFightStart(CFishingManager& m);
+    static void StepFight(CFishingManager& m);
+    static void StepLanded(CFishingManager& m);
+    static void StepLandStart(CFishingManager& m);
+    static void StepLandFrame30(CFishingManager& m);
+    static void StepLandFrame37(CFishingManager& m);
+    static void StepLandBanner(CFishingManager& m);
+    static void StepLandRelease(CFishingManager& m);
+    static void StepLandHold(CFishingManager& m);
+    static void StepLandEnd(CFishingManager& m);
+    static void StepLineLost(CFishingManager& m);
+    static void StepLostFish(CFishingManager& m);
+    static void StepNoCatch(CFishingManager& m);
+    static void StepResultTalk(CFishingManager& m);
+    static void StepWaitResultTalk(CFishingManager& m);
+    // The lure: the line's end node (the origin without a line).
+    void LurePosition(float out[4]) const;
+
     // Steps of the closing phase.
     static void StepAskContinue(CFishingManager& m);
     static void StepQuit(CFishingManager& m);
@@ -251,7 +277,22 @@ public:
     int32_t failed = 0;
     // The cue sheets whose load was accepted (bit i: sheet i of the six).
     uint32_t sheetsRequested = 0;
+    // Frames in a row the rod has lain idle in the fight.
+    int32_t idleFrames = 0;
+    // Set when the heat-action scene of the current step could not be requested: the step then runs on
+    // without it instead of waiting for frames that never come.
+    int32_t sceneMissing = 0;
+    // The landing scene's release has been asked for (once).
+    int32_t releaseRequested = 0;
 };
+
+// The running fishing game's manager (the fishing action's), null without one.
+CFishingManager* GetFishingManager();
+// The bite cue's volume at a lure depth, `sinceBite` frames into the bite (a negative count is settled): it
+// starts full and settles over 60 frames at 1 − (d / 50)² × 0.7 up to 50 units, 0.3 beyond.
+float FishingBiteCueVolume(float depth, int64_t sinceBite);
+// The archive number of row n of the game's heat-action scene table (0-19), 0 outside.
+int32_t FishingSceneArchive(int32_t row);
 
 // Reads a bait's kind list (item column 57): commas and letters are skipped, each number below 18 marks
 // its kind; the flags are cleared first.

@@ -64,8 +64,8 @@ void FishingSetNamedFlagOnce(int32_t n) {
 
 uint32_t FishingKindBit(int32_t kind) { return kind >= 0 && kind < 32 ? 1u << (31 - kind) : 0u; }
 
-int32_t FishingCatchKind(const CFishingManager& m) { return m.fishCtrl != nullptr ? m.fishCtrl->chosenKind : 0; }
-int32_t FishingCatchSize(const CFishingManager& m) { return m.fishCtrl != nullptr ? m.fishCtrl->catchSize : 0; }
+int32_t FishingCatchKind(const CFishingManager& m) { return m.fishCtrl != nullptr ? m.fishCtrl->chosen : 0; }
+int32_t FishingCatchSize(const CFishingManager& m) { return m.fishCtrl != nullptr ? m.fishCtrl->CatchSize() : 0; }
 
 bool FishingDecidePressed(const CFishingManager& m) {
     const PadButtonState* pad = m.listener != nullptr ? m.listener->GetInputState() : nullptr;
@@ -91,6 +91,10 @@ void FishingEnterFailure(CFishingManager& m, const char* why) {
 }
 
 }  // namespace
+
+int32_t FishingSceneArchive(int32_t row) {
+    return row >= 0 && row < int32_t(sizeof kFishingSceneArchives / sizeof kFishingSceneArchives[0]) ? kFishingSceneArchives[row] : 0;
+}
 
 // ---- loading
 void CFishingManager::PhaseInit() {
@@ -152,7 +156,7 @@ void CFishingManager::PhaseWaitResources() {
     if (seaStream != snd_stream::kNoHandle) snd_stream::SetVolume(seaStream, 25, 180);
     layout->Arrange();
     character = FishingCharacterOfProtagonist(GetCurrentProtagonist());
-    fishCtrl->character = character;
+    fishCtrl->protagonist = character;
     if (CActionHActManager* hact = GetHActManager()) hact->SetNameSlot(FishingCharacterModel(character), 0);
     if (CScenarioState::TestNamedFlag(kFishingTutorialFlag, 0) != 0) {
         CScenarioState::SetNamedFlag(kFishingTutorialFlag, 1);

@@ -1,46 +1,49 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "src/minigame/27Fishing/fishing_fish_ctrl.h"
 #include "src/minigame/27Fishing/fishing_line.h"
 #include "src/minigame/27Fishing/fishing_manager.h"
 #include "src/minigame/27Fishing/fishing_rod.h"
 
 namespace {
 
-TEST(FishingTackle, StateChoosesTheLineStepsAndAdvancesOnTheRodsSignals) {
-    const struct {
-        int32_t state;
-        bool castReady;
-        bool castDone;
-        int32_t after;
-        int32_t pullTaut;
-        int32_t relax;
-        int32_t relaxReeling;
-        int32_t castPower;
-    } cases[] = {
-        {1, false, false, 1, 0, 1, 0, 0},  {1, true, false, 2, 0, 1, 0, 0},  {3, false, false, 3, 0, 1, 0, 55},
-        {3, false, true, 4, 0, 1, 0, 55},  {5, false, false, 5, 1, 1, 0, 0},  {7, false, false, 7, 1, 0, 1, 0},
-        {8, false, false, 8, 0, 0, 1, 0},
-    };
-    for (const auto& c : cases) {
-        CFishingTackle tackle;
-        ASSERT_NE(tackle.rod, nullptr);
-        tackle.state = c.state;
-        tackle.castPower = 55;
-        tackle.tension = 12.5f;
-        tackle.rod->castReady = c.castReady;
-        tackle.rod->castDone = c.castDone;
+TEST(FishingTackle, RaiseTakesNinetyOneFramesThenTheMeterRuns) {
+    CFishingTackle tackle;
+    ASSERT_NE(tackle.rod, nullptr);
+    tackle.Setup();
+    for (int32_t frame = 0; frame < 91; ++frame) {
         tackle.Update(nullptr);
-        EXPECT_EQ(tackle.state, c.after) << c.state;
-        EXPECT_EQ(tackle.line->pullTautCalls, c.pullTaut) << c.state;
-        EXPECT_EQ(tackle.line->relaxCalls, c.relax) << c.state;
-        EXPECT_EQ(tackle.line->relaxReelingCalls, c.relaxReeling) << c.state;
-        EXPECT_EQ(tackle.line->lastCastPower, c.castPower) << c.state;
-        EXPECT_FLOAT_EQ(tackle.rod->lastTension, 12.5f);
+        ASSERT_EQ(tackle.state, kFishingTackleReady) << frame;
     }
+    tackle.Update(nullptr);
+    EXPECT_EQ(tackle.state, kFishingTackleAiming);
+}
+
+TEST(FishingTackle, ThrowLaunchesTheLureAtTheCastPowersSpeedAndPaysOut) {
+    CFishingTackle tackle;
+    tackle.Setup();
+    tackle.state = kFishingTackleCasting;
+    tackle.castPower = 150;
+    tackle.Update(nullptr);
+    const CFishingLine& line = *tackle.line;
+    EXPECT_EQ(line.lineState, 1);
+    const float* v = line.endNode->velocity;
+    EXPECT_NEAR(std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]), 44.8f, 1e-3f);
+    EXPECT_GT(v[2], 0.0f);  // out over the water of the pier
+    for (int32_t frame = 0; frame < 40; ++frame) tackle.Update(nullptr);
+    EXPECT_GT(line.linkCount, kFishingLineStartLinks);
+    EXPECT_EQ(line.linkCount, line.nodeCount - 1);
+    EXPECT_EQ(line.tipIndex, line.nodeCount - 1);
 }
 
 TEST(FishingTackle, ResetForCastClearsTheCast) {
     CFishingTackle tackle;
+    tackle.Setup();
+    tackle.state = kFishingTackleCasting;
+    tackle.castPower = 80;
+    tackle.Update(nullptr);
     tackle.state = 7;
     tackle.lineActive = 1;
     tackle.tension = 80.0f;
@@ -48,8 +51,9 @@ TEST(FishingTackle, ResetForCastClearsTheCast) {
     EXPECT_EQ(tackle.state, 1);
     EXPECT_EQ(tackle.lineActive, 0);
     EXPECT_EQ(tackle.tension, 0.0f);
-    EXPECT_EQ(tackle.rod->resetCalls, 1);
-    EXPECT_EQ(tackle.line->resetCalls, 1);
+    EXPECT_EQ(tackle.line->lineState, 0);
+    EXPECT_EQ(tackle.line->linkCount, kFishingLineStartLinks);
+    EXPECT_EQ(tackle.rod->stepCounter, 0u);
 }
 
 }  // namespace

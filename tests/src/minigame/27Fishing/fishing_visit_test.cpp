@@ -35,6 +35,7 @@
 #include "tests/support/bare_conversation.h"
 #include "tests/support/fishing_tables.h"
 #include "tests/support/ptc_test_bodies.h"
+#include "tests/support/recording_context.h"
 #include "tests/support/scenario_state_writer.h"
 
 namespace {
@@ -114,6 +115,13 @@ protected:
         scenarioImage = zelk_test::write_scenario_state(d);
         ASSERT_NE(CScenarioState::CreateFromImage(scenarioImage.data(), uint32_t(scenarioImage.size())), nullptr);
         liveScenario = true;
+    }
+    // The chosen fish's entry takes the size the catch is told with.
+    static void SetCatchSize(CFishingManager& m, int32_t size) {
+        CFishingFishCtrl& fish = *m.fishCtrl;
+        ASSERT_GE(fish.chosen, 0);
+        fish.entries[fish.chosen].size = size;
+        if (fish.entryCount <= uint32_t(fish.chosen)) fish.entryCount = uint32_t(fish.chosen) + 1;
     }
     void SetTalkBusy(bool busy) { talk->pauseRequestA = busy ? 1 : 0; }
     // Runs frames until the phase is reached; false after the limit.
@@ -357,8 +365,8 @@ TEST_F(FishingVisit, RecordKeepsOnlyStrictlyLargerCatches) {
         uint16_t best;
     } catches[] = {{30, 0, 30}, {30, 0, 30}, {29, 0, 30}, {31, 1, 31}};
     for (const auto& c : catches) {
-        m.fishCtrl->chosenKind = 4;
-        m.fishCtrl->catchSize = c.size;
+        m.fishCtrl->chosen = 4;
+        SetCatchSize(m, c.size);
         m.SetPhase(24);
         game->Update();
         EXPECT_EQ(m.newRecord, c.newRecord) << c.size;
@@ -394,10 +402,11 @@ TEST_F(FishingVisit, CastCounterStopsAtTenAndRaisesFlag967AtFive) {
         // "continue" sets the tackle up for the next bait.
         talk->choiceResult = 0;
         m.baitChosen = 1;
+        m.tackle->rod->stepCounter = 50;
         game->Update();
         EXPECT_EQ(m.phase, 12);
         EXPECT_EQ(m.baitChosen, 0);
-        EXPECT_EQ(m.tackle->rod->resetCalls, 1);
+        EXPECT_EQ(m.tackle->rod->stepCounter, 0u);  // the rod was set back for the next raise
         game->DestroyNow();
     }
 }
@@ -405,26 +414,30 @@ TEST_F(FishingVisit, CastCounterStopsAtTenAndRaisesFlag967AtFive) {
 TEST_F(FishingVisit, TackleRunsOnlyInTheWaterPhasesAndNeverDrawsInThe2DPass) {
     CActionMini27Fishing* game = Start();
     CFishingManager& m = *game->GetManager();
+    // A tackle at rest raises its rod one frame further on every update it gets.
     const std::set<int32_t> water = {16, 17, 20, 22};
     for (int32_t phase : {16, 17, 18, 19, 20, 21, 22, 29, -1}) {
-        const int32_t before = m.tackle->rod->integrateCalls;
+        const uint32_t before = m.tackle->rod->stepCounter;
         m.SetPhase(phase);
         game->Update();
-        EXPECT_EQ(m.tackle->rod->integrateCalls - before, water.count(phase) != 0 ? 1 : 0) << phase;
+        EXPECT_EQ(m.tackle->rod->stepCounter - before, water.count(phase) != 0 ? 1u : 0u) << phase;
     }
     m.SetPhase(18);
     m.tackleOverride = 1;
-    const int32_t before = m.tackle->rod->integrateCalls;
+    const uint32_t before = m.tackle->rod->stepCounter;
     game->Update();
-    EXPECT_EQ(m.tackle->rod->integrateCalls - before, 1);
+    EXPECT_EQ(m.tackle->rod->stepCounter - before, 1u);
 
+    zelk_test::recording_context recorder;
     m.SetPhase(16);
     const int32_t prompts = m.layout->promptDraws;
     game->DrawPass(22);
-    EXPECT_EQ(m.tackle->rod->drawCalls, 0);
-    game->DrawPass(10);
-    EXPECT_EQ(m.tackle->rod->drawCalls, 1);
-    EXPECT_EQ(m.tackle->line->lastDrawPass, 10);
+    EXPECT_TRUE(recorder.draws().empty());
+    game->DrawPass(13);
+    const std::vector<zelk_test::recorded_draw> strips = recorder.draws();
+    ASSERT_EQ(strips.size(), 1u);  // the line; a rod without a chain draws nothing
+    EXPECT_EQ(strips[0].stride, 28u);
+    EXPECT_EQ(strips[0].count, uint32_t(m.tackle->line->linkCount + 1));
     m.SetPhase(40);  // no phase runs, the prompt still draws
     game->DrawPass(13);
     EXPECT_EQ(m.layout->promptDraws - prompts, 3);
@@ -471,7 +484,7 @@ TEST_F(FishingVisit, CaseWithAnItemOpensTheItemWindowUnlessTheStoryTakesIt) {
         CActionMini27Fishing* game = Start();
         CFishingManager& m = *game->GetManager();
         m.character = c.character;
-        m.fishCtrl->chosenKind = kFishingCaseKind;
+        m.fishCtrl->chosen = kFishingCaseKind;
         GiveTables(m, {{321, 0xFFFF, 10, 0}});
         m.SetPhase(24);
         game->Update();  // the case is shown and its item drawn
@@ -497,8 +510,8 @@ TEST_F(FishingVisit, CaseWithAnItemOpensTheItemWindowUnlessTheStoryTakesIt) {
 TEST_F(FishingVisit, CatchTextNamesTheKindAndSizeAndMarksANewRecord) {
     CActionMini27Fishing* game = Start();
     CFishingManager& m = *game->GetManager();
-    m.fishCtrl->chosenKind = 5;
-    m.fishCtrl->catchSize = 42;
+    m.fishCtrl->chosen = 5;
+    SetCatchSize(m, 42);
     char text[256];
     m.FormatCatchText(text, sizeof text);
     EXPECT_STREQ(text, "「<Color:8>真鯛 <Color:Default>42cm」を釣り上げた！");
@@ -743,13 +756,13 @@ TEST_F(FishingVisit, CaseDrawsItsItemByWeightAmongTheEligibleRows) {
     const std::vector<zelk_test::FishingTreasureRowSpec> rows = {
         {101, 0xFFFF, 20, 0}, {102, 0xFFFF, 100, 0}, {103, 0xFFFF, 60, 0}, {104, 700, 50, 0}, {105, 0xFFFF, 120, 0},
     };
-    random.Seed(20270101u);
-    CMtRandom oracle;
-    oracle.Seed(20270101u);
     CActionMini27Fishing* game = Start();
     CFishingManager& m = *game->GetManager();
     GiveTables(m, rows);
-    m.fishCtrl->chosenKind = kFishingCaseKind;
+    random.Seed(20270101u);  // after the set-up's own draws
+    CMtRandom oracle;
+    oracle.Seed(20270101u);
+    m.fishCtrl->chosen = kFishingCaseKind;
     std::map<int32_t, int32_t> drawn;
     constexpr int32_t kVisits = 2000;
     for (int32_t i = 0; i < kVisits; ++i) {
@@ -772,8 +785,8 @@ TEST_F(FishingVisit, CaseDrawsItsItemByWeightAmongTheEligibleRows) {
 TEST_F(FishingVisit, TreasureTakenWaitsForTheTalksItemWindowToClose) {
     CActionMini27Fishing* game = Start();
     CFishingManager& m = *game->GetManager();
-    m.fishCtrl->chosenKind = kFishingCaseKind;
-    m.fishCtrl->catchSize = 50;
+    m.fishCtrl->chosen = kFishingCaseKind;
+    SetCatchSize(m, 50);
     m.stepFlag = 1;  // the item-get window was closed and the item given
     m.SetPhase(26);
     ASSERT_NE(talk->OpenShop(kPresentWindowKind, 0), nullptr);
