@@ -6,6 +6,9 @@
 #include <cmath>
 #include <vector>
 
+#include "src/effect/effect_ground_dust.h"
+#include "src/effect/human_particle_generators.h"
+#include "src/human.h"
 #include "src/minigame/29TableTennis/tt_ball.h"
 #include "src/minigame/29TableTennis/tt_globals.h"
 #include "src/minigame/29TableTennis/tt_sound.h"
@@ -80,6 +83,47 @@ protected:
     uint32_t flagsAtRelease = 0;
     MGBattingVec aimAtRelease{};
 };
+
+// Whenever the body is put straight onto a new place (each frame of the run to the ball, each frame of
+// closing in on the striking position, a motion cut in at once), its dust and splash generators sample
+// afresh, so nothing is emitted along the jump.
+TEST_F(TTennisStroke, EveryDirectMoveOfTheBodyStartsItsDustAndSplashAfresh) {
+    Human* body = player->human;
+    ASSERT_NE(body, nullptr);
+    auto* dust = EnsureEntityModule<HumanGroundPtcGen>(body, kHumanGroundPtcGenName);
+    ASSERT_NE(dust, nullptr);
+    if (dust->generator == nullptr) dust->generator = new EffectGroundPtcGen(body);
+    // The test body has no bones the generators track, so their samplers are put in by hand.
+    auto* splash = EnsureEntityModule<HumanWaterfacePtcGen>(body, kHumanWaterfacePtcGenName);
+    ASSERT_NE(splash, nullptr);
+    if (splash->generator == nullptr) splash->generator = new EffectWaterfacePtcGen(body);
+    const auto sampled = [&] {
+        dust->generator->started = 1;
+        splash->generator->primed = 1;
+    };
+    const auto afresh = [&] { return dust->generator->started == 0 && splash->generator->primed == 0; };
+    player->PlanReturn();
+    ASSERT_GT(player->impactTime, 0.0f);
+    bool movedIn[2] = {false, false};  // a move seen in the run (state 10), in the swing (state 11)
+    for (int f = 0; f < 400 && player->result == kTTennisResultNone; ++f) {
+        // Two frames of running, then the held button cuts the run short and the player closes in.
+        g_TTennisInput.swingHeld = f >= 2 && f < 12;
+        sampled();
+        const MGBattingVec before = player->position;
+        player->Update(1.0f);
+        const MGBattingVec d = player->position - before;
+        if (Dot3(d, d) > 0.0f) {
+            EXPECT_TRUE(afresh()) << "frame " << f << " state " << player->state;
+            if (player->state == 10 || player->state == 11) movedIn[player->state - 10] = true;
+        }
+        if (g_TTennis.ball != nullptr) g_TTennis.ball->Update(1.0f);
+    }
+    EXPECT_TRUE(movedIn[0]);
+    EXPECT_TRUE(movedIn[1]);
+    sampled();
+    player->PlayWinMotion();
+    EXPECT_TRUE(afresh());
+}
 
 TEST_F(TTennisStroke, AReleaseWithinThreeFramesIsAPlainStrokeWithoutAShout) {
     Swing(0.0f, 1);
