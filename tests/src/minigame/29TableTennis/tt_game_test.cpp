@@ -478,6 +478,46 @@ TEST_F(TTennisGameFlow, AHeatShotHoldsTheWorldOnceWhileARefusingManagerKeepsItWa
 }
 }  // namespace
 
+namespace {
+// While the heat-action manager is still taking up a reservation, the hitter's and the reaction's heat
+// actions wait: the ball does not change sides, however far the manager's clock stands; once the
+// reservation is taken up and nothing plays, the striker switches and the match goes on.
+TEST_F(TTennisGameFlow, TheHeatShotStatesWaitWhileTheManagersReservationIsTakenUp) {
+    auto* hact = new CActionHActManager(112, 0, 0, kActionNoParent);
+    struct Case {
+        int32_t state, next;
+    };
+    // 20 goes on to the reaction, which the manager does not accept; 22 hands the rally back (23 on).
+    for (const Case& c : {Case{20, 21}, Case{22, -1}}) {
+        MGTTennisHumanSet set;
+        MGTTennisMatch match;
+        for (int32_t side = 0; side < 2; ++side) {
+            TTennisPlayerParam param;
+            param.transform = GetTTennisSideTransform(side);
+            param.side = side;
+            match.players[side] = CreateTTennisPlayer(&set, param);
+            ASSERT_NE(match.players[side], nullptr);
+        }
+        match.state = c.state;
+        match.striker = 0;
+        match.flags |= kTTennisSwitchPending;
+        hact->m_clockCurrent = 1.0e6f;  // past every switch frame
+        hact->m_flags |= kHActFlagReserved;
+        for (int i = 0; i < 5; ++i) match.Frame();
+        EXPECT_EQ(match.state, c.state);
+        EXPECT_EQ(match.striker, 0u) << c.state;
+        EXPECT_NE(match.flags & kTTennisSwitchPending, 0u) << c.state;
+        hact->m_flags &= ~kHActFlagReserved;
+        match.Frame();
+        EXPECT_EQ(match.striker, 1u) << c.state;
+        if (c.next >= 0) EXPECT_EQ(match.state, c.next);
+        else EXPECT_NE(match.state, c.state);
+        delete g_TTennis.ball;
+    }
+    delete hact;
+}
+}  // namespace
+
 #include "src/action/action_soundsys_manager.h"
 
 namespace {

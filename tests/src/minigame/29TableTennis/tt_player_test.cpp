@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "src/action/act_arms_dispose.h"
+#include "src/action/action_manager.h"
 #include "src/effect/effect_ground_dust.h"
 #include "src/effect/human_particle_generators.h"
 #include "src/human.h"
@@ -13,7 +15,9 @@
 #include "src/minigame/29TableTennis/tt_globals.h"
 #include "src/minigame/29TableTennis/tt_sound.h"
 #include "src/util/pad_vibration.h"
+#include "src/reactive_object/reactive_object.h"
 #include "src/wanderer/random15.h"
+#include "tests/support/keyed_object_factory.h"
 
 namespace {
 
@@ -281,5 +285,59 @@ TEST_F(TTennisStroke, ARunCutShortMovesInOntoTheStrikingPosition) {
     player->Update(1.0f);
     const MGBattingVec d = player->GetPosition() - at[arrivedAt];
     EXPECT_EQ(Dot3(d, d), 0.0f);  // it stays there
+}
+}  // namespace
+
+namespace {
+// With the held-item service the player makes its racket and shows it in both hands; the win and the
+// lose motions put it away.
+class TTennisRacket : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved = g_TTennis;
+        g_TTennis = MGTTennisGlobals{};
+        previous = g_pActionManager;
+        g_pActionManager = &actions;
+        // Items come out with their pieces hidden until the holder shows them.
+        g_ReactiveObjectFactory = [](const uint8_t key[16], const EntityVec4& position, const float* rotation,
+                                     int32_t mode, int32_t a, int32_t b, int32_t extra) {
+            reactive_object* o = zelk_test::MakeKeyedObjectWithMode(key, position, rotation, mode, a, b, extra);
+            if (o != nullptr) o->SetPiecesVisible(0);
+            return o;
+        };
+        new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
+        ASSERT_NE(GetArmsDispose(), nullptr);
+    }
+    void TearDown() override {
+        actions.DestroyAll();
+        g_ReactiveObjectFactory = nullptr;
+        g_pActionManager = previous;
+        g_TTennis = saved;
+    }
+    MGTTennisGlobals saved;
+    CActionManager actions;
+    CActionManager* previous = nullptr;
+};
+
+TEST_F(TTennisRacket, TheRacketIsShownInBothHandsAndPutAwayForTheWinAndTheLoss) {
+    using Play = float (MGTTennisHumanPlayer::*)();
+    const Play plays[] = {&MGTTennisHumanPlayer::PlayWinMotion, &MGTTennisHumanPlayer::PlayLoseMotion};
+    for (Play play : plays) {
+        MGTTennisHumanSet set;
+        TTennisPlayerParam param;
+        param.transform = GetTTennisSideTransform(0);
+        param.side = 0;
+        param.SetProtagonistCharacter(0);
+        MGTTennisHumanPlayer* p = CreateTTennisPlayer(&set, param);
+        ASSERT_NE(p, nullptr);
+        ASSERT_NE(p->human, nullptr);
+        p->Update(1.0f);
+        ASSERT_TRUE(p->HoldsRacket());
+        ASSERT_NE(p->racket, nullptr);
+        EXPECT_EQ(p->human->GetHands()->GetObjectInHand(0), p->racket);
+        EXPECT_EQ(p->racket->piecesVisible, 1);
+        (p->*play)();
+        EXPECT_EQ(p->racket->piecesVisible, 0);
+    }
 }
 }  // namespace
