@@ -518,6 +518,58 @@ TEST_F(TTennisGameFlow, TheHeatShotStatesWaitWhileTheManagersReservationIsTakenU
 }
 }  // namespace
 
+#include "src/file/file_hact_archive.h"
+#include "tests/support/hact_csv_writer.h"
+#include "tests/support/hact_table_fixture.h"
+
+namespace {
+// The opening heat action is asked for only once its archive is in: until then the game waits in its
+// state 5 and the manager, which would accept the request, is left alone.
+TEST_F(TTennisGameFlow, TheOpeningWaitsForItsArchiveBeforeAskingTheManager) {
+    auto* hact = new CActionHActManager(kHActManagerAction, 0, 0, kActionNoParent);
+    HACT::ResourceManager* resources = hact->GetResources();
+    ASSERT_NE(resources, nullptr);
+    ASSERT_NE(resources->table, nullptr);
+    Begin(Side0::Idle);
+    for (int f = 0; f < 200 && action->game.state < 5; ++f) Step();
+    ASSERT_EQ(action->game.state, 5);
+    HActArchiveSlot* archive = resources->FindSlot(30081);
+    ASSERT_NE(archive, nullptr);  // asked for on the way in
+    ASSERT_NE(archive->loader, nullptr);
+    // The test has neither file: once both reads have ended, the archive is held out and the table the
+    // test writes takes the place of the manager's. It lists the opening, whose one actor takes a slot no
+    // fighter fills, so the idle manager would accept it.
+    for (int f = 0; f < 200 && (archive->loader->result == -1 || resources->table->result == -1); ++f) Step();
+    ASSERT_NE(archive->loader->result, -1);
+    ASSERT_NE(resources->table->result, -1);
+    archive->loader->loaded = false;
+    zelk_test::HActCsvSpec spec;
+    zelk_test::HActCsvEntry opening;
+    opening.name = "HACT_30081";
+    opening.kind = 6;
+    opening.archiveNo = 30081;
+    zelk_test::HActCsvActor actor;
+    actor.AnyKind();
+    actor.selector = 3;
+    opening.actors.push_back(actor);
+    spec.entries.push_back(opening);
+    std::string table = zelk_test::write_hact_table(spec);
+    ASSERT_TRUE(zelk_test::InstallHActTable(hact, table));
+    hact->ApplyStateChange();  // idle
+    hact->m_flags |= kHActFlagEnabled;
+    ASSERT_TRUE(hact->CanAcceptRequest());
+    for (int i = 0; i < 30; ++i) Step();
+    EXPECT_EQ(action->game.state, 5);
+    EXPECT_TRUE(hact->CanAcceptRequest());  // nothing was asked of it
+    archive->loader->loaded = true;
+    Step();
+    EXPECT_FALSE(hact->CanAcceptRequest());  // the opening is reserved
+    EXPECT_GT(action->game.state, 5);
+    action.reset();
+    delete hact;
+}
+}  // namespace
+
 #include "src/action/action_soundsys_manager.h"
 
 namespace {
