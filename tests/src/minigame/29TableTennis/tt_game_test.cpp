@@ -570,6 +570,91 @@ TEST_F(TTennisGameFlow, TheOpeningWaitsForItsArchiveBeforeAskingTheManager) {
 }
 }  // namespace
 
+#include <vector>
+
+#include "src/file/file_hact.h"
+#include "src/hact/hact_element.h"
+#include "src/hact/hact_play_data.h"
+#include "tests/support/hact_tev_writer.h"
+
+namespace {
+// The reaction's camera ends at frame 60.
+class TTennisEndingCamera : public HActEventBase {
+public:
+    TTennisEndingCamera() : HActEventBase(1, kKinds) {}
+    float GetEndFrame() const override { return 60.0f; }
+    static constexpr int32_t kKinds[1] = {kHActElemEffect};
+};
+
+struct TTennisAlignedBytes {
+    explicit TTennisAlignedBytes(const std::string& file) : size(uint32_t(file.size())), words(file.size() / 4 + 2, 0) {
+        std::memcpy(words.data(), file.data(), file.size());
+    }
+    uint8_t* bytes() { return reinterpret_cast<uint8_t*>(words.data()); }
+    uint32_t size;
+    std::vector<uint32_t> words;
+};
+
+// The winning reaction fades the picture out so that the fade ends with it: once at most twelve fader
+// frames (six of the heat action's) are left, over exactly the frames that are left, never fewer than 0.
+TEST_F(TTennisGameFlow, TheReactionsFadeOutRunsOverTheFramesLeft) {
+    auto* hact = new CActionHActManager(kHActManagerAction, 0, 0, kActionNoParent);
+    zelk_test::HActCsvSpec spec;
+    zelk_test::HActCsvEntry row;
+    row.name = "row";
+    spec.entries.push_back(row);
+    TTennisAlignedBytes table(zelk_test::write_hact_table(spec));
+    ASSERT_TRUE(HactCsvPrepare(table.bytes(), table.size));
+    HactCsvResolveNames(table.bytes(), table.size);
+    const HActTableView view(table.bytes(), table.size);
+    zelk_test::TevSpec tev;
+    zelk_test::TevNodeSpec camera;
+    camera.id = 1;
+    camera.kind = kHActNodeCamera;
+    tev.nodes = {camera};
+    TTennisAlignedBytes event(zelk_test::write_tev(tev));
+    ASSERT_TRUE(HactTevPrepare(event.bytes(), event.size));
+    float current = 0.0f, next = 0.0f, previous = 0.0f;
+    int32_t whole = 0, active = 1;
+    uint32_t clockFlags = 0, conditions = 0, pending = 0;
+    HActActorSlot slots[18] = {};
+    RegisterHActSetCreator(HActSetKind::kCamera, []() -> HActEventBase* { return new TTennisEndingCamera(); });
+    auto* play = new CHActPlayData(0, slots, nullptr);
+    play->SetClock(HActClockRef{&current, &next, &previous, &whole, &clockFlags, &conditions, &pending, &active});
+    play->SetTable(table.bytes(), table.size, view.GetEntry(0));
+    play->SetEventData(event.bytes(), event.size);
+    play->CreateSets();
+    play->SetCamera(0);
+    play->SetupSets();
+    RegisterHActSetCreator(HActSetKind::kCamera, nullptr);
+    ASSERT_FLOAT_EQ(play->GetCurrentStepValue(), 60.0f);
+    hact->m_playData = play;
+    hact->m_flags |= kHActFlagStartAwaited;  // the reaction plays on
+    struct Case {
+        float clock;
+        float frames;  // the fade-out's length; -1: not started yet
+    };
+    const Case cases[] = {{40.0f, -1.0f}, {53.0f, -1.0f}, {54.0f, 12.0f}, {55.0f, 10.0f}, {59.75f, 0.5f}, {62.0f, 0.0f}};
+    for (const Case& c : cases) {
+        MGTTennisFader fader;
+        fader.frames = -1.0f;
+        MGTTennisMatch match;
+        match.state = 22;
+        match.flags |= kTTennisFadePending;
+        hact->m_clockCurrent = c.clock;
+        match.Frame();
+        EXPECT_EQ(match.state, 22) << c.clock;
+        EXPECT_FLOAT_EQ(fader.frames, c.frames) << c.clock;
+        EXPECT_EQ(fader.toClear, c.frames < 0.0f ? 1 : 0) << c.clock;
+        EXPECT_EQ((match.flags & kTTennisFadePending) != 0, c.frames < 0.0f) << c.clock;
+    }
+    hact->m_flags &= ~kHActFlagStartAwaited;
+    hact->m_playData = nullptr;
+    delete play;
+    delete hact;
+}
+}  // namespace
+
 #include "src/action/action_soundsys_manager.h"
 
 namespace {
