@@ -45,7 +45,7 @@ constexpr int32_t kTTennisHActManagerId = 112;
 constexpr int32_t kTTennisPauseManagerId = 42;
 constexpr int32_t kTTennisSelectPauseId = 102;
 
-const TTennisHeatShotRow kTTennisHeatShots[12] = {
+const TTennisHeatShotRow MGTTennisHeatShotTable[12] = {
     {30081, "HACT_30081", 2, 180.0f}, {30010, "HACT_30010", 0, 54.0f}, {30020, "HACT_30020", 0, 32.0f},
     {30030, "HACT_30030", 1, 33.0f},  {30040, "HACT_30040", 0, 46.0f}, {30041, "HACT_30041", 0, 46.0f},
     {30050, "HACT_30050", 1, 59.0f},  {30051, "HACT_30051", 1, 59.0f}, {30060, "HACT_30060", 2, 42.0f},
@@ -114,7 +114,7 @@ int32_t TTennisLevel() { return g_TTennis.settings != nullptr ? g_TTennis.settin
 }  // namespace
 
 const TTennisHeatShotRow& GetTTennisHeatShotRow(int32_t row) {
-    return kTTennisHeatShots[row >= 0 && row < 12 ? row : kTTennisHeatEndRow];
+    return MGTTennisHeatShotTable[row >= 0 && row < 12 ? row : kTTennisHeatEndRow];
 }
 
 float GetTTennisHeatActionFrame() {
@@ -320,6 +320,12 @@ bool MGTTennisMatch::Run(int32_t s) {
             if (pointInfo == nullptr) pointInfo = MGTTennisInfoPoint::Create();
             if (buttonInfo == nullptr) buttonInfo = MGTTennisInfoButton::Create(players[0]);
             if (IsRankingGame() && rankingInfo == nullptr) rankingInfo = MGTTennisInfoRankingPoint::Create();
+            // An element that could not be made is tried again next frame. The score board is waited for only
+            // while its layout is there: a layout that failed to load never comes, and the match plays without
+            // the board rather than standing here for ever.
+            if (buttonInfo == nullptr || (IsRankingGame() && rankingInfo == nullptr) ||
+                (pointInfo == nullptr && MGTTennisInfoList::MainObj(5) != nullptr))
+                return false;
             gamesStarted = 0;
             gamesWon[0] = gamesWon[1] = 0;
             players[0]->SetHeat(0.0f);
@@ -887,8 +893,8 @@ uint32_t MGTTennisLoader::NeededSheets() const {
            GetTTennisCharacterMask(GetTTennisOpponentRow(hostess)) | (ranking ? 0x10001u : 1u);
 }
 
-// The cue sheets are asked for until each is in. The items, layouts, motion sets and draws are brought in
-// by the resource services; until they are, the game runs on the data compiled into it.
+// Load spawns the held items and asks for the cue sheets, the layouts, the motion sets and the players'
+// draws, polling each until it is in; IsReady then waits for what is still being built.
 namespace {
 // The players' motion sets: 4972-4976, 5212-5227 and 5343-5360.
 template <typename F>

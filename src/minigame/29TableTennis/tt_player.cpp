@@ -14,7 +14,9 @@
 #include "engine/model/matrix_stack.h"
 #include "src/camera/camera_base.h"
 #include "src/cloth_human.h"
+#include "src/effect/effect_ground_dust.h"
 #include "src/effect/human_aura_effect.h"
+#include "src/effect/human_particle_generators.h"
 #include "src/effect/human_talk_emotion.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/fighter/name_key.h"
@@ -30,6 +32,7 @@
 #include "src/minigame/29TableTennis/tt_sound.h"
 #include "src/minigame/29TableTennis/tt_hud.h"
 #include "src/minigame/29TableTennis/tt_match.h"
+#include "src/snd_sys_cue/snd_cue.h"
 #include "src/util/pad_vibration.h"
 #include "src/wanderer/random15.h"
 
@@ -109,8 +112,6 @@ MGBattingVec TTennisInFrame(MGBattingVec origin, MGBattingVec facing, MGBattingV
 }
 }  // namespace
 
-bool (*MGTTennisHuman::voicePlaying)(uint32_t) = nullptr;
-
 int32_t GetTTennisMotionId(int32_t row) { return row >= 0 && row < 39 ? kTTennisMotionIds[row] : 0; }
 float GetTTennisMotionLength(int32_t) { return 30.0f; }
 const TTennisMotionSet& GetTTennisMotionSet(int32_t variant) { return kTTennisMotionSets[variant == 1 ? 1 : 0]; }
@@ -168,6 +169,8 @@ bool MGTTennisHuman::Init(const TTennisPlayerParam& param) {
     motionRow = 12;
     motionFrame = 0.0f;
     lean = 0.0f;
+    // The feet raise dust on the floor; a human whose model lacks the tracked bones simply raises none.
+    EnsureHumanGroundPtcGen(human, 1);
     return true;
 }
 
@@ -199,9 +202,13 @@ void MGTTennisHuman::SetNextMotion(int32_t row, float startFrame, MGTTennisMotSp
 void MGTTennisHuman::PlayMotionNow(int32_t row, float startFrame, MGTTennisMotSpd* curve) {
     SetNextMotion(row, startFrame, curve);
     if (human != nullptr && human->m_motion != nullptr) human->m_motion->ChangeMotion(GetTTennisMotionId(row));
-    // A motion cut in at once leaves no splash behind. The players carry no ground particle generator, so
-    // only the water surface's goes.
-    if (human != nullptr) RemoveHumanWaterfacePtcGen(human);
+    StopGroundEffects();
+}
+
+void MGTTennisHuman::StopGroundEffects() {
+    if (human == nullptr) return;
+    ResetHumanGroundPtcGen(human);
+    ResetHumanWaterfacePtcGen(human);
 }
 
 void MGTTennisHuman::QueueMotion(int32_t row) {
@@ -254,8 +261,10 @@ bool MGTTennisHuman::PlayVoice(int32_t situation) {
 }
 
 bool MGTTennisHuman::IsVoicePlaying() const {
-    if (voiceHandle == 0xFFFFFFFFu) return false;
-    return voicePlaying != nullptr && voicePlaying(voiceHandle);
+    if (voiceHandle == snd_cue::kNoHandle) return false;
+    // Being prepared counts as playing: a line just started must hold the waits from its first frame.
+    const int32_t status = snd_cue::GetStatus(voiceHandle);
+    return status == 1 || status == 2;
 }
 
 void MGTTennisHuman::SetPlacement(MGBattingVec at, MGBattingVec facingDir) {
@@ -715,6 +724,7 @@ bool MGTTennisHumanPlayer::Run() {
         const MGBattingVec s = StrikingPosition(&f);
         const MGBattingVec at = position + (s - position) * k;
         SetPlacement(at, facing + (f - facing) * k);
+        StopGroundEffects();
         if (b > 0.0f) {
             const MGBattingVec d = s - position;
             const bool cut = (HeatActionWanted() && IsHeatActionPressed()) || (Dot3(d, d) < arriveRadiusSq && IsSwingHeld());
@@ -830,6 +840,7 @@ bool MGTTennisHumanPlayer::Swing() {
         } else {
             SetPlacement(s + (position - s) * std::pow(0.81f, frameStep), facing);
         }
+        StopGroundEffects();
     }
     if (struck) {
         pendingState = 12;

@@ -83,6 +83,9 @@ public:
     MGBattingVec GetChestPoint2() const;
     MGBattingVec GetChestPoint4() const;
     void SetPlacement(MGBattingVec at, MGBattingVec facingDir);
+    // The ground-dust and water-splash generators start afresh from where the body now is, so a body moved
+    // or cut into a new motion leaves no trail along the jump.
+    void StopGroundEffects();
 
     int32_t voiceCharacter = 16;
     int32_t soundKind = 0;
@@ -111,8 +114,6 @@ public:
     MGBattingVec facing{1.0f, 0.0f, 0.0f, 0.0f};
     float scale = 1.0f;
     const char* modelName = nullptr;
-    // The status the sound system gives the current voice; the game asks it through this when set.
-    static bool (*voicePlaying)(uint32_t handle);
 
 private:
     void ReleaseCurve();

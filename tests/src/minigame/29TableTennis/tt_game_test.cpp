@@ -478,6 +478,183 @@ TEST_F(TTennisGameFlow, AHeatShotHoldsTheWorldOnceWhileARefusingManagerKeepsItWa
 }
 }  // namespace
 
+namespace {
+// While the heat-action manager is still taking up a reservation, the hitter's and the reaction's heat
+// actions wait: the ball does not change sides, however far the manager's clock stands; once the
+// reservation is taken up and nothing plays, the striker switches and the match goes on.
+TEST_F(TTennisGameFlow, TheHeatShotStatesWaitWhileTheManagersReservationIsTakenUp) {
+    auto* hact = new CActionHActManager(112, 0, 0, kActionNoParent);
+    struct Case {
+        int32_t state, next;
+    };
+    // 20 goes on to the reaction, which the manager does not accept; 22 hands the rally back (23 on).
+    for (const Case& c : {Case{20, 21}, Case{22, -1}}) {
+        MGTTennisHumanSet set;
+        MGTTennisMatch match;
+        for (int32_t side = 0; side < 2; ++side) {
+            TTennisPlayerParam param;
+            param.transform = GetTTennisSideTransform(side);
+            param.side = side;
+            match.players[side] = CreateTTennisPlayer(&set, param);
+            ASSERT_NE(match.players[side], nullptr);
+        }
+        match.state = c.state;
+        match.striker = 0;
+        match.flags |= kTTennisSwitchPending;
+        hact->m_clockCurrent = 1.0e6f;  // past every switch frame
+        hact->m_flags |= kHActFlagReserved;
+        for (int i = 0; i < 5; ++i) match.Frame();
+        EXPECT_EQ(match.state, c.state);
+        EXPECT_EQ(match.striker, 0u) << c.state;
+        EXPECT_NE(match.flags & kTTennisSwitchPending, 0u) << c.state;
+        hact->m_flags &= ~kHActFlagReserved;
+        match.Frame();
+        EXPECT_EQ(match.striker, 1u) << c.state;
+        if (c.next >= 0) EXPECT_EQ(match.state, c.next);
+        else EXPECT_NE(match.state, c.state);
+        delete g_TTennis.ball;
+    }
+    delete hact;
+}
+}  // namespace
+
+#include "src/file/file_hact_archive.h"
+#include "tests/support/hact_csv_writer.h"
+#include "tests/support/hact_table_fixture.h"
+
+namespace {
+// The opening heat action is asked for only once its archive is in: until then the game waits in its
+// state 5 and the manager, which would accept the request, is left alone.
+TEST_F(TTennisGameFlow, TheOpeningWaitsForItsArchiveBeforeAskingTheManager) {
+    auto* hact = new CActionHActManager(kHActManagerAction, 0, 0, kActionNoParent);
+    HACT::ResourceManager* resources = hact->GetResources();
+    ASSERT_NE(resources, nullptr);
+    ASSERT_NE(resources->table, nullptr);
+    Begin(Side0::Idle);
+    for (int f = 0; f < 200 && action->game.state < 5; ++f) Step();
+    ASSERT_EQ(action->game.state, 5);
+    HActArchiveSlot* archive = resources->FindSlot(30081);
+    ASSERT_NE(archive, nullptr);  // asked for on the way in
+    ASSERT_NE(archive->loader, nullptr);
+    // The test has neither file: once both reads have ended, the archive is held out and the table the
+    // test writes takes the place of the manager's. It lists the opening, whose one actor takes a slot no
+    // fighter fills, so the idle manager would accept it.
+    for (int f = 0; f < 200 && (archive->loader->result == -1 || resources->table->result == -1); ++f) Step();
+    ASSERT_NE(archive->loader->result, -1);
+    ASSERT_NE(resources->table->result, -1);
+    archive->loader->loaded = false;
+    zelk_test::HActCsvSpec spec;
+    zelk_test::HActCsvEntry opening;
+    opening.name = "HACT_30081";
+    opening.kind = 6;
+    opening.archiveNo = 30081;
+    zelk_test::HActCsvActor actor;
+    actor.AnyKind();
+    actor.selector = 3;
+    opening.actors.push_back(actor);
+    spec.entries.push_back(opening);
+    std::string table = zelk_test::write_hact_table(spec);
+    ASSERT_TRUE(zelk_test::InstallHActTable(hact, table));
+    hact->ApplyStateChange();  // idle
+    hact->m_flags |= kHActFlagEnabled;
+    ASSERT_TRUE(hact->CanAcceptRequest());
+    for (int i = 0; i < 30; ++i) Step();
+    EXPECT_EQ(action->game.state, 5);
+    EXPECT_TRUE(hact->CanAcceptRequest());  // nothing was asked of it
+    archive->loader->loaded = true;
+    Step();
+    EXPECT_FALSE(hact->CanAcceptRequest());  // the opening is reserved
+    EXPECT_GT(action->game.state, 5);
+    action.reset();
+    delete hact;
+}
+}  // namespace
+
+#include <vector>
+
+#include "src/file/file_hact.h"
+#include "src/hact/hact_element.h"
+#include "src/hact/hact_play_data.h"
+#include "tests/support/hact_tev_writer.h"
+
+namespace {
+// The reaction's camera ends at frame 60.
+class TTennisEndingCamera : public HActEventBase {
+public:
+    TTennisEndingCamera() : HActEventBase(1, kKinds) {}
+    float GetEndFrame() const override { return 60.0f; }
+    static constexpr int32_t kKinds[1] = {kHActElemEffect};
+};
+
+struct TTennisAlignedBytes {
+    explicit TTennisAlignedBytes(const std::string& file) : size(uint32_t(file.size())), words(file.size() / 4 + 2, 0) {
+        std::memcpy(words.data(), file.data(), file.size());
+    }
+    uint8_t* bytes() { return reinterpret_cast<uint8_t*>(words.data()); }
+    uint32_t size;
+    std::vector<uint32_t> words;
+};
+
+// The winning reaction fades the picture out so that the fade ends with it: once at most twelve fader
+// frames (six of the heat action's) are left, over exactly the frames that are left, never fewer than 0.
+TEST_F(TTennisGameFlow, TheReactionsFadeOutRunsOverTheFramesLeft) {
+    auto* hact = new CActionHActManager(kHActManagerAction, 0, 0, kActionNoParent);
+    zelk_test::HActCsvSpec spec;
+    zelk_test::HActCsvEntry row;
+    row.name = "row";
+    spec.entries.push_back(row);
+    TTennisAlignedBytes table(zelk_test::write_hact_table(spec));
+    ASSERT_TRUE(HactCsvPrepare(table.bytes(), table.size));
+    HactCsvResolveNames(table.bytes(), table.size);
+    const HActTableView view(table.bytes(), table.size);
+    zelk_test::TevSpec tev;
+    zelk_test::TevNodeSpec camera;
+    camera.id = 1;
+    camera.kind = kHActNodeCamera;
+    tev.nodes = {camera};
+    TTennisAlignedBytes event(zelk_test::write_tev(tev));
+    ASSERT_TRUE(HactTevPrepare(event.bytes(), event.size));
+    float current = 0.0f, next = 0.0f, previous = 0.0f;
+    int32_t whole = 0, active = 1;
+    uint32_t clockFlags = 0, conditions = 0, pending = 0;
+    HActActorSlot slots[18] = {};
+    RegisterHActSetCreator(HActSetKind::kCamera, []() -> HActEventBase* { return new TTennisEndingCamera(); });
+    auto* play = new CHActPlayData(0, slots, nullptr);
+    play->SetClock(HActClockRef{&current, &next, &previous, &whole, &clockFlags, &conditions, &pending, &active});
+    play->SetTable(table.bytes(), table.size, view.GetEntry(0));
+    play->SetEventData(event.bytes(), event.size);
+    play->CreateSets();
+    play->SetCamera(0);
+    play->SetupSets();
+    RegisterHActSetCreator(HActSetKind::kCamera, nullptr);
+    ASSERT_FLOAT_EQ(play->GetCurrentStepValue(), 60.0f);
+    hact->m_playData = play;
+    hact->m_flags |= kHActFlagStartAwaited;  // the reaction plays on
+    struct Case {
+        float clock;
+        float frames;  // the fade-out's length; -1: not started yet
+    };
+    const Case cases[] = {{40.0f, -1.0f}, {53.0f, -1.0f}, {54.0f, 12.0f}, {55.0f, 10.0f}, {59.75f, 0.5f}, {62.0f, 0.0f}};
+    for (const Case& c : cases) {
+        MGTTennisFader fader;
+        fader.frames = -1.0f;
+        MGTTennisMatch match;
+        match.state = 22;
+        match.flags |= kTTennisFadePending;
+        hact->m_clockCurrent = c.clock;
+        match.Frame();
+        EXPECT_EQ(match.state, 22) << c.clock;
+        EXPECT_FLOAT_EQ(fader.frames, c.frames) << c.clock;
+        EXPECT_EQ(fader.toClear, c.frames < 0.0f ? 1 : 0) << c.clock;
+        EXPECT_EQ((match.flags & kTTennisFadePending) != 0, c.frames < 0.0f) << c.clock;
+    }
+    hact->m_flags &= ~kHActFlagStartAwaited;
+    hact->m_playData = nullptr;
+    delete play;
+    delete hact;
+}
+}  // namespace
+
 #include "src/action/action_soundsys_manager.h"
 
 namespace {

@@ -519,49 +519,6 @@ TEST_F(TTennisLiveHuman, FocusHandRacketAndChestAreTheSkeletonsBonesAndTheFirstP
 }
 }  // namespace
 
-#include "src/effect/human_talk_emotion.h"
-
-namespace {
-// The voice moves the mouth through the human's talk-emotion module; when the voice ends the mouth stops
-// and an emotion shown with it stays, while a voice alone leaves the module idle.
-TEST_F(TTennisLiveHuman, TheVoiceMovesTheMouthAndAnEmotionOutlastsIt) {
-    auto* talk = dynamic_cast<HumanTalkEmotion*>(human_->FindModuleByName(kHumanTalkEmotionName));
-    ASSERT_NE(talk, nullptr);
-    const auto savedPlaying = MGTTennisHuman::voicePlaying;
-    static bool speaking = false;
-    MGTTennisHuman::voicePlaying = [](uint32_t) { return speaking; };
-    struct Case {
-        int32_t emotion;  // -1 none
-        bool playingAfter, mouthAfter;
-    };
-    for (const Case& c : {Case{-1, false, false}, Case{7, true, false}}) {
-        MGTTennisHuman h;
-        h.human = human_;
-        h.voiceHandle = 1;
-        talk->SetIdle(true);
-        talk->SetEffect11(false);
-        speaking = true;
-        h.StartLipSync();
-        EXPECT_TRUE(talk->IsPlaying());
-        EXPECT_NE(talk->flags & HumanTalkEmotion::kEffect11, 0u);
-        if (c.emotion >= 0) {
-            h.StartTalkEmotion(c.emotion);
-            EXPECT_EQ(talk->emotion, c.emotion);
-            EXPECT_NE(talk->flags & HumanTalkEmotion::kEffect11, 0u);  // the mouth keeps moving
-        }
-        h.Update(1.0f);
-        EXPECT_NE(talk->flags & HumanTalkEmotion::kEffect11, 0u);  // still speaking
-        speaking = false;
-        h.Update(1.0f);
-        EXPECT_EQ(h.talkFlags & 1u, 0u);
-        EXPECT_EQ(talk->IsPlaying(), c.playingAfter) << c.emotion;
-        EXPECT_EQ((talk->flags & HumanTalkEmotion::kEffect11) != 0, c.mouthAfter) << c.emotion;
-        h.human = nullptr;  // the fixture owns it
-    }
-    MGTTennisHuman::voicePlaying = savedPlaying;
-}
-}  // namespace
-
 #include "src/human_draw.h"
 
 namespace {

@@ -6,11 +6,18 @@
 #include <cmath>
 #include <vector>
 
+#include "src/action/act_arms_dispose.h"
+#include "src/action/action_manager.h"
+#include "src/effect/effect_ground_dust.h"
+#include "src/effect/human_particle_generators.h"
+#include "src/human.h"
 #include "src/minigame/29TableTennis/tt_ball.h"
 #include "src/minigame/29TableTennis/tt_globals.h"
 #include "src/minigame/29TableTennis/tt_sound.h"
 #include "src/util/pad_vibration.h"
+#include "src/reactive_object/reactive_object.h"
 #include "src/wanderer/random15.h"
+#include "tests/support/keyed_object_factory.h"
 
 namespace {
 
@@ -80,6 +87,47 @@ protected:
     uint32_t flagsAtRelease = 0;
     MGBattingVec aimAtRelease{};
 };
+
+// Whenever the body is put straight onto a new place (each frame of the run to the ball, each frame of
+// closing in on the striking position, a motion cut in at once), its dust and splash generators sample
+// afresh, so nothing is emitted along the jump.
+TEST_F(TTennisStroke, EveryDirectMoveOfTheBodyStartsItsDustAndSplashAfresh) {
+    Human* body = player->human;
+    ASSERT_NE(body, nullptr);
+    auto* dust = EnsureEntityModule<HumanGroundPtcGen>(body, kHumanGroundPtcGenName);
+    ASSERT_NE(dust, nullptr);
+    if (dust->generator == nullptr) dust->generator = new EffectGroundPtcGen(body);
+    // The test body has no bones the generators track, so their samplers are put in by hand.
+    auto* splash = EnsureEntityModule<HumanWaterfacePtcGen>(body, kHumanWaterfacePtcGenName);
+    ASSERT_NE(splash, nullptr);
+    if (splash->generator == nullptr) splash->generator = new EffectWaterfacePtcGen(body);
+    const auto sampled = [&] {
+        dust->generator->started = 1;
+        splash->generator->primed = 1;
+    };
+    const auto afresh = [&] { return dust->generator->started == 0 && splash->generator->primed == 0; };
+    player->PlanReturn();
+    ASSERT_GT(player->impactTime, 0.0f);
+    bool movedIn[2] = {false, false};  // a move seen in the run (state 10), in the swing (state 11)
+    for (int f = 0; f < 400 && player->result == kTTennisResultNone; ++f) {
+        // Two frames of running, then the held button cuts the run short and the player closes in.
+        g_TTennisInput.swingHeld = f >= 2 && f < 12;
+        sampled();
+        const MGBattingVec before = player->position;
+        player->Update(1.0f);
+        const MGBattingVec d = player->position - before;
+        if (Dot3(d, d) > 0.0f) {
+            EXPECT_TRUE(afresh()) << "frame " << f << " state " << player->state;
+            if (player->state == 10 || player->state == 11) movedIn[player->state - 10] = true;
+        }
+        if (g_TTennis.ball != nullptr) g_TTennis.ball->Update(1.0f);
+    }
+    EXPECT_TRUE(movedIn[0]);
+    EXPECT_TRUE(movedIn[1]);
+    sampled();
+    player->PlayWinMotion();
+    EXPECT_TRUE(afresh());
+}
 
 TEST_F(TTennisStroke, AReleaseWithinThreeFramesIsAPlainStrokeWithoutAShout) {
     Swing(0.0f, 1);
@@ -237,5 +285,59 @@ TEST_F(TTennisStroke, ARunCutShortMovesInOntoTheStrikingPosition) {
     player->Update(1.0f);
     const MGBattingVec d = player->GetPosition() - at[arrivedAt];
     EXPECT_EQ(Dot3(d, d), 0.0f);  // it stays there
+}
+}  // namespace
+
+namespace {
+// With the held-item service the player makes its racket and shows it in both hands; the win and the
+// lose motions put it away.
+class TTennisRacket : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved = g_TTennis;
+        g_TTennis = MGTTennisGlobals{};
+        previous = g_pActionManager;
+        g_pActionManager = &actions;
+        // Items come out with their pieces hidden until the holder shows them.
+        g_ReactiveObjectFactory = [](const uint8_t key[16], const EntityVec4& position, const float* rotation,
+                                     int32_t mode, int32_t a, int32_t b, int32_t extra) {
+            reactive_object* o = zelk_test::MakeKeyedObjectWithMode(key, position, rotation, mode, a, b, extra);
+            if (o != nullptr) o->SetPiecesVisible(0);
+            return o;
+        };
+        new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
+        ASSERT_NE(GetArmsDispose(), nullptr);
+    }
+    void TearDown() override {
+        actions.DestroyAll();
+        g_ReactiveObjectFactory = nullptr;
+        g_pActionManager = previous;
+        g_TTennis = saved;
+    }
+    MGTTennisGlobals saved;
+    CActionManager actions;
+    CActionManager* previous = nullptr;
+};
+
+TEST_F(TTennisRacket, TheRacketIsShownInBothHandsAndPutAwayForTheWinAndTheLoss) {
+    using Play = float (MGTTennisHumanPlayer::*)();
+    const Play plays[] = {&MGTTennisHumanPlayer::PlayWinMotion, &MGTTennisHumanPlayer::PlayLoseMotion};
+    for (Play play : plays) {
+        MGTTennisHumanSet set;
+        TTennisPlayerParam param;
+        param.transform = GetTTennisSideTransform(0);
+        param.side = 0;
+        param.SetProtagonistCharacter(0);
+        MGTTennisHumanPlayer* p = CreateTTennisPlayer(&set, param);
+        ASSERT_NE(p, nullptr);
+        ASSERT_NE(p->human, nullptr);
+        p->Update(1.0f);
+        ASSERT_TRUE(p->HoldsRacket());
+        ASSERT_NE(p->racket, nullptr);
+        EXPECT_EQ(p->human->GetHands()->GetObjectInHand(0), p->racket);
+        EXPECT_EQ(p->racket->piecesVisible, 1);
+        (p->*play)();
+        EXPECT_EQ(p->racket->piecesVisible, 0);
+    }
 }
 }  // namespace
