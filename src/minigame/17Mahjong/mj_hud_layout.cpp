@@ -22,6 +22,7 @@
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/cse/sprite.h"
+#include "src/msg/language_index.h"
 #include "src/minigame/17Mahjong/mj_com.h"
 #include "src/minigame/17Mahjong/mj_player.h"
 #include "src/minigame/17Mahjong/mj_table.h"
@@ -338,8 +339,10 @@ void CMj2D::DrawMenu(const char* const* texts, int32_t count, int32_t selected, 
         if (menu == nullptr || g_pFont == nullptr || text == nullptr) continue;
         g_pFont->m_z = kHudDepthFront;
         menu->SetupFontFromNode(quit ? kHudQuitNode : nodes[i], 0);
-        g_pFont->SetSize(24);
+        // Language 2's menu texts are set a size smaller.
+        g_pFont->SetSize(g_LanguageIndex == 2 ? 24 : 26);
         g_pFont->m_align = 18;
+        g_pFont->m_colour = GetUiColor(3);
         g_pFont->DrawText(text);
     }
     if (selected < 0 || selected >= n) return;

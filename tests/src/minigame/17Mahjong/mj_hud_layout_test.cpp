@@ -209,6 +209,18 @@ TEST_F(MjHudLayoutTest, AMenuUsesTheNodeListOfItsEntryCountAndTheQuitOptionCount
         EXPECT_STREQ(g_pFont->m_lastText, c.last);
         EXPECT_EQ(ShownObjects(), (std::vector<int32_t>{8, 9}));
     }
+    // Entries in colour 3, at size 26, and 24 in language 2.
+    const int savedLanguage = g_LanguageIndex;
+    for (const int language : {2, 3}) {
+        g_LanguageIndex = language;
+        hud.ResetFrame();
+        const int32_t from = g_pFont->m_prints;
+        hud.DrawMenu(texts, 2, 0, false);
+        EXPECT_EQ(g_pFont->m_size, language == 2 ? 24 : 26) << language;
+        ASSERT_EQ(g_pFont->m_prints - from, 2);
+        for (int32_t k = from; k < g_pFont->m_prints; ++k) EXPECT_EQ(g_pFont->m_recent[k % 8].colour, GetUiColor(3)) << language;
+    }
+    g_LanguageIndex = savedLanguage;
     hud.ResetFrame();
     hud.DrawMenu(texts, 4, 0, true);  // five entries: node list 0x8010A-0x8010E
     EXPECT_EQ(hud.menuCursorNode, 0x8010Au);
