@@ -17,6 +17,7 @@
 #include <cstdio>
 
 #include "src/cse/font.h"
+#include "src/cse/sprite_window.h"
 #include "src/cse/layout.h"
 #include "src/msg/language_index.h"
 #include "src/string_tbl/str_tbl_text.h"
@@ -27,6 +28,9 @@ constexpr int32_t kHudLinger = 120;
 constexpr uint32_t kHudMoneyCue = 65538;
 constexpr uint32_t kChangeNode = 0x104;
 constexpr float kTextDepth = 53248.0f;
+// The seat message's window: one line of size-24 text with its margins, under the text.
+constexpr float kSeatMessageHeight = 48.0f;
+constexpr uint16_t kSeatMessageWindowDepth = 0xC000;
 // How far left of a board row's name its portrait sits.
 constexpr float kBoardPortraitLeft = 72.0f;
 constexpr const char* kHanUnit = "飜";
@@ -174,6 +178,21 @@ void CMj2D::DrawSeatMessage(const char* text, int32_t slot, int32_t frame) {
     m.alpha = 255.0f * t;
     // Twelve pixels a half-width character (a full-width one counts two) and the window's margins.
     m.width = float(TextUnits(text)) * 12.0f + 32.0f;
+    // The window fades in as it comes, and the text with it.
+    CSprPopupWindow window;
+    window.SetSize(m.width, kSeatMessageHeight);
+    window.SetPosition(m.x, m.y, kSeatMessageWindowDepth);
+    window.SetAlpha(t);
+    window.Draw();
+    if (g_pFont == nullptr) return;
+    g_pFont->ResetDrawState();
+    g_pFont->m_z = kTextDepth;
+    g_pFont->m_x = int32_t(m.x);
+    g_pFont->m_y = int32_t(m.y);
+    g_pFont->m_align = kFontAlignCentreX | kFontAlignCentreY;
+    g_pFont->SetSize(24);
+    g_pFont->m_colour = (uint32_t(m.alpha) << 24) | 0x00FFFFFFu;
+    g_pFont->DrawText(text);
 }
 
 int32_t CMj2D::TextUnits(const char* text) {

@@ -38,6 +38,8 @@
 namespace {
 constexpr uint16_t kHudDepthFront = 0xE000;
 constexpr uint16_t kHudDepthPanel = 0xC000;
+// The yes/no question's window: one line of size-24 text with its margins.
+constexpr float kHudDialogHeight = 48.0f;
 constexpr uint16_t kHudDepthBoard = 0xA000;
 constexpr uint16_t kHudDepthBack = 0x9000;
 constexpr int32_t kHudSlotBadgeObject = 25;
@@ -362,6 +364,10 @@ void CMj2D::DrawDialog(const char* text, int32_t selected) {
         g_pFont->SetSize(24);
         dialogWidth = g_pFont->GetTextWidth(text) + 32.0f;
         g_pFont->DrawText(text);
+        CSprPopupWindow window;
+        window.SetSize(dialogWidth, kHudDialogHeight);
+        window.SetPosition(640.0f, 360.0f, kHudDepthPanel);
+        window.Draw();
     }
     const char* const answers[2] = {kHudYesText, kHudNoText};
     DrawMenu(answers, 2, selected, false);

@@ -755,3 +755,41 @@ TEST_F(MjHudTextureTest, TheOpaquePassLaysTheStagesOverlayOverTheWholeScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// A seat's message is drawn: its window at the message's place, as wide as the text, fading in, and the text
+// on it; a yes/no question stands on a window as wide as its text.
+TEST_F(MjHudTextureTest, ASeatMessageAndAQuestionAreDrawnOnTheirWindows) {
+    auto windowAt = [](float x, float y, float width) {
+        for (const zelk_test::DrawnQuad& q : zelk_test::batched_quads())
+            if (std::fabs(q.centreX() - x) < 0.5f && std::fabs(q.centreY() - y) < 0.5f && std::fabs(q.width() - width) < 1.0f)
+                return true;
+        return false;
+    };
+    {
+        zelk_test::ScopedBatchList batch;
+        const int32_t from = g_pFont->m_prints;
+        hud->DrawSeatMessage("ロン!", 1, 15);
+        EXPECT_TRUE(windowAt(960.0f, 360.0f, 5 * 12.0f + 32.0f)) << "the window under the message at its near point";
+        ASSERT_EQ(g_pFont->m_prints - from, 1);
+        const auto& printed = g_pFont->m_recent[from % 8];
+        EXPECT_STREQ(printed.text, "ロン!");
+        EXPECT_EQ(printed.colour >> 24, 255u) << "fully in at frame 15";
+    }
+    {
+        zelk_test::ScopedBatchList batch;
+        const int32_t from = g_pFont->m_prints;
+        hud->DrawSeatMessage("ab", 0, 5);
+        ASSERT_EQ(g_pFont->m_prints - from, 1);
+        EXPECT_EQ(g_pFont->m_recent[from % 8].colour >> 24, uint32_t(255.0f / 9.0f)) << "a ninth of the way in";
+    }
+    {
+        zelk_test::ScopedBatchList batch;
+        hud->DrawDialog("はい?", 0);
+        EXPECT_GT(hud->dialogWidth, 32.0f);
+        EXPECT_TRUE(windowAt(640.0f, 360.0f, hud->dialogWidth)) << "the question's window";
+    }
+}
+
+}  // namespace
