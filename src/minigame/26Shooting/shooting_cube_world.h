@@ -127,6 +127,12 @@ public:
     int32_t IsVisible();
     void PullToTransform(float strength, float linear, float quadratic, const ShootingVec4& centre, const float* m);
     void Place(const float* m);
+    // The hit glow of both ends of every edge: each corner counts three times.
+    float GetDamage() const;
+    // A corner labelled with another group than the cube's: the cube has lost its hold.
+    int32_t HasForeignCorner() const;
+    void FadeCorners(float step);
+    int32_t IsFadedOut() const;
 
     int32_t references = 0;
     uint32_t groupId = 0;

@@ -232,7 +232,9 @@ TEST_F(ShootingGameFlow, CoreOwnsTheCubeWorldAndStepsItEachFrame) {
     ASSERT_NE(cube, nullptr);
     for (int32_t i = 0; i < 8; ++i) cube->corners[i]->position.y += 8.0f;
     action->PostUpdate();
-    EXPECT_FLOAT_EQ(cube->centre.y, 8.5f);
+    // One frame of the step: the lone cube has fallen under gravity, damped by the air.
+    EXPECT_NEAR(cube->centre.y, 8.5f - 0.0027222224f * 0.98f, 1e-5f);
+    EXPECT_NEAR(cube->corners[0]->velocity.y, -0.0027222224f * 0.98f, 1e-7f);
     action->DestroyNow();
     action = nullptr;
     EXPECT_EQ(MGShootingCubeWorld::Instance(), nullptr);
