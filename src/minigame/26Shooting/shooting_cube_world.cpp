@@ -557,7 +557,5 @@ void MGShootingCubeWorld::UpdateTangents() {
     }
 }
 
-// Minimal for now: the cubes are drawn with the piece mesh once the cube drawing exists.
-void MGShootingCubeWorld::Draw() {}
 
 }  // namespace MGShooting
