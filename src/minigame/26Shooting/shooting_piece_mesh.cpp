@@ -13,13 +13,12 @@ MGShootingPieceMesh* CreatePieceMesh(const MGShootingPieceKindRecord& record) {
     if (record.kind < 0 || record.kind >= kShootingPieceMeshKinds) return nullptr;
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
     auto* holder = new (std::nothrow) MGShootingPieceMesh;
-    vqd::heap_pop_category();
-    if (holder == nullptr) return nullptr;
-    if (kShootingPieceKindTable[record.kind](holder, record) == 0) {
+    if (holder != nullptr && kShootingPieceKindTable[record.kind](holder, record) == 0) {
         if (holder->buffer != nullptr) vqd::gs_release_vertex_buffer(holder->buffer);
         delete holder;
-        return nullptr;
+        holder = nullptr;
     }
+    vqd::heap_pop_category();
     return holder;
 }
 

@@ -173,3 +173,11 @@ TEST(ShootingCubeMesh, MakerBuildsThreeVerticesATriangle) {
     EXPECT_EQ(vb->stride, 32u);
     vqd::gs_release_vertex_buffer(vb);
 }
+
+TEST(ShootingCubeMesh, NoBufferMeansNoHolder) {
+    // With no render backend running no vertex buffer can be made: the holder is not kept either.
+    EXPECT_EQ(CreatePieceMesh({0}), nullptr);
+    std::unique_ptr<MGShootingCubeMeshMakerEZ> m(MGShootingCubeMeshMakerEZ::Create(3, 1));
+    m->AddTriangle(ShootingMeshVec{0, 0, 0, 0}, ShootingMeshVec{1, 0, 0, 0}, ShootingMeshVec{0, 1, 0, 0});
+    EXPECT_EQ(m->BuildVertexBuffer(), nullptr);
+}

@@ -120,20 +120,29 @@ TEST(ShootingEnemy, CoreLivesWhileMoreThanAQuarterOfItsGroupHolds) {
 
 TEST(ShootingEnemy, CubeBreaksOnlyAboveSixtyFourDamage) {
     struct Case {
-        float perCorner;
+        float glow;
+        bool oneCorner;  // only corner 0 glows: it counts three times
+        float damage;
         int32_t alive;
     };
-    constexpr Case kCases[] = {{63.0f / 24.0f, 1}, {66.0f / 24.0f, 0}};
+    constexpr Case kCases[] = {
+        {63.0f / 24.0f, false, 63.0f, 1}, {66.0f / 24.0f, false, 66.0f, 0},
+        {64.0f / 3.0f, true, 64.0f, 1},   {65.0f / 3.0f, true, 65.0f, 0},
+    };
     for (const Case& c : kCases) {
         Formation f(3, 1, 1);
         MGShootingCube* target = f.cubes[1];
-        SetGlow(target, c.perCorner);
+        if (c.oneCorner)
+            target->corners[0]->shade.x = c.glow;
+        else
+            SetGlow(target, c.glow);
+        ASSERT_FLOAT_EQ(target->GetDamage(), c.damage);
         f.Frames(1);
         MGShootingEnemyCube* enemy = nullptr;
         for (MGShootingEnemyCube* e : f.EnemyCubes())
             if (e->GetCube() == target) enemy = e;
         ASSERT_NE(enemy, nullptr);
-        EXPECT_EQ(enemy->m_alive, c.alive) << c.perCorner;
+        EXPECT_EQ(enemy->m_alive, c.alive) << c.damage;
         bool shared = false;
         for (MGShootingCube* other : f.cubes)
             for (int32_t i = 0; other != target && i < 8; ++i)
