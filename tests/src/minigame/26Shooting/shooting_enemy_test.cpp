@@ -14,6 +14,7 @@
 #include "src/minigame/26Shooting/shooting_explosion.h"
 #include "src/minigame/26Shooting/shooting_obj.h"
 #include "src/minigame/26Shooting/shooting_view_frustum.h"
+#include "src/util/pad_vibration.h"
 #include "src/wanderer/random15.h"
 
 using namespace MGShooting;
@@ -137,7 +138,17 @@ TEST(ShootingEnemy, CubeBreaksOnlyAboveSixtyFourDamage) {
         else
             SetGlow(target, c.glow);
         ASSERT_FLOAT_EQ(target->GetDamage(), c.damage);
+        Brix::reset_pad_vibration();
         f.Frames(1);
+        // A break shakes the pad: pattern 0 at precedence 2 on slot 0.
+        const Brix::vibration_slot& pad = Brix::vibration_state.slots[0];
+        if (c.alive == 0) {
+            EXPECT_EQ(pad.state, 0);
+            EXPECT_EQ(pad.precedence, 2);
+        } else {
+            EXPECT_EQ(pad.state, Brix::kVibrationIdle);
+        }
+        Brix::reset_pad_vibration();
         MGShootingEnemyCube* enemy = nullptr;
         for (MGShootingEnemyCube* e : f.EnemyCubes())
             if (e->GetCube() == target) enemy = e;
