@@ -557,5 +557,4 @@ void MGShootingCubeWorld::UpdateTangents() {
     }
 }
 
-
 }  // namespace MGShooting

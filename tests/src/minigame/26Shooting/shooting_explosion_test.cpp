@@ -273,3 +273,14 @@ TEST(ShootingExplosion, CubeRibbonLetsGoOfAClearedCube) {
     EXPECT_EQ(band->NodeCount(), 1);  // coasting adds no slice
     EXPECT_FLOAT_EQ(band->m_width, 2.0f * 0.9f);
 }
+
+TEST(ShootingExplosion, WithoutAListNothingIsLeftBehind) {
+    ASSERT_EQ(MGShootingObjList::Current(), nullptr);
+    EXPECT_EQ(MGShootingExplosion::Create(Puff(2)), 0);
+    EXPECT_EQ(MGShootingExplosion::First(), nullptr);
+    EXPECT_EQ(MGShootingExplosionSeed::Create(Seed(10, 1)), 0);
+    float b = 0.0f;
+    ShootingVec4 d;
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    EXPECT_EQ(MGShootingExplosion::QueryLight(&b, &d, identity), 0);
+}
