@@ -137,6 +137,34 @@ vqd::cgs_vertex_buffer* MGShootingCubeMeshMaker::BuildVertexBuffer() const {
     return vb;
 }
 
+void MGShootingCubeMeshMaker::TransformSet(const float* m) {
+    for (uint32_t i = 0; i < m_vertexCapacity; ++i) {
+        ShootingMeshVec& v = m_vertices[i];
+        if (v.w == 0.0f) continue;
+        const float x = v.x, y = v.y, z = v.z;
+        v = {x * m[0] + y * m[4] + z * m[8] + m[12], x * m[1] + y * m[5] + z * m[9] + m[13],
+             x * m[2] + y * m[6] + z * m[10] + m[14], 1.0f};
+    }
+}
+
+MGShooting2CubeMeshMaker* MGShooting2CubeMeshMaker::Create(uint32_t vertices, uint32_t triangles) {
+    auto* m = new (std::nothrow) MGShooting2CubeMeshMaker;
+    if (m != nullptr && m->Init(vertices, triangles) == 0) {
+        delete m;
+        m = nullptr;
+    }
+    return m;
+}
+
+MGShooting2CubeMeshMakerEZ* MGShooting2CubeMeshMakerEZ::Create(uint32_t vertices, uint32_t triangles) {
+    auto* m = new (std::nothrow) MGShooting2CubeMeshMakerEZ;
+    if (m != nullptr && m->Init(vertices, triangles) == 0) {
+        delete m;
+        m = nullptr;
+    }
+    return m;
+}
+
 // ---- maker with a cursor
 
 MGShootingCubeMeshMakerEZ* MGShootingCubeMeshMakerEZ::Create(uint32_t vertices, uint32_t triangles) {
@@ -203,7 +231,7 @@ void WriteTriangleVertices(const MGShootingCubeMeshMaker& maker, const ShootingM
     PackTangentFrame(t.normal, tangent, bitangent);
     for (int32_t k = 0; k < 3; ++k) {
         const ShootingMeshVec& p = maker.m_vertices[t.index[k]];
-        SetPieceVertexPlain(out[k], p.x, p.y, p.z, p.x, p.y);
+        SetPieceVertexPlain(out[k], p.x, p.y, p.z, p.x, maker.m_textureAxisV == 2 ? p.z : p.y);
         std::memcpy(out[k].tangent, tangent, 4);
         std::memcpy(out[k].bitangent, bitangent, 4);
     }

@@ -62,9 +62,13 @@ public:
     uint32_t m_triangleCount = 0;
     ShootingMeshVec* m_vertices = nullptr;  // w 0: unset
     ShootingMeshTriangle* m_triangles = nullptr;
+    // The position axis the texture's v follows: y in the first gallery, z in the second.
+    int32_t m_textureAxisV = 1;
 
 protected:
     void FreeArrays();
+    // Every set slot becomes x row0 + y row1 + z row2 + row3 (16 floats), w 1.
+    void TransformSet(const float* m);
 };
 
 // Triangles and quads given as positions, each taking fresh vertex slots at a cursor.
@@ -79,6 +83,21 @@ public:
                     const ShootingMeshVec& s);
 
     uint32_t m_cursor = 0;
+};
+
+// The second gallery's makers: texture coordinates from x and z, and the set slots can be moved.
+class MGShooting2CubeMeshMaker : public MGShootingCubeMeshMaker {
+public:
+    MGShooting2CubeMeshMaker() { m_textureAxisV = 2; }
+    static MGShooting2CubeMeshMaker* Create(uint32_t vertices, uint32_t triangles);
+    void Transform(const float* m) { TransformSet(m); }
+};
+
+class MGShooting2CubeMeshMakerEZ : public MGShootingCubeMeshMakerEZ {
+public:
+    MGShooting2CubeMeshMakerEZ() { m_textureAxisV = 2; }
+    static MGShooting2CubeMeshMakerEZ* Create(uint32_t vertices, uint32_t triangles);
+    void Transform(const float* m) { TransformSet(m); }
 };
 
 // The frame of a face normal, packed into the tangent and bitangent bytes.

@@ -181,3 +181,28 @@ TEST(ShootingCubeMesh, NoBufferMeansNoHolder) {
     m->AddTriangle(ShootingMeshVec{0, 0, 0, 0}, ShootingMeshVec{1, 0, 0, 0}, ShootingMeshVec{0, 1, 0, 0});
     EXPECT_EQ(m->BuildVertexBuffer(), nullptr);
 }
+
+TEST(ShootingCubeMesh, SecondGalleryMakersTakeTextureFromXAndZAndMoveTheSetSlots) {
+    std::unique_ptr<MGShooting2CubeMeshMakerEZ> m(MGShooting2CubeMeshMakerEZ::Create(6, 2));
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->AddTriangle(ShootingMeshVec{0.1f, 0.2f, 0.3f, 0}, ShootingMeshVec{0.4f, 0.2f, 0.3f, 0},
+                             ShootingMeshVec{0.1f, 0.2f, -0.3f, 0}),
+              1);
+    // Turned a quarter about y and lifted: (x, y, z) -> (z, y + 1, -x); slots never set stay unset.
+    const float turn[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1};
+    m->Transform(turn);
+    EXPECT_FLOAT_EQ(m->m_vertices[0].x, 0.3f);
+    EXPECT_FLOAT_EQ(m->m_vertices[0].y, 1.2f);
+    EXPECT_FLOAT_EQ(m->m_vertices[0].z, -0.1f);
+    EXPECT_FLOAT_EQ(m->m_vertices[0].w, 1.0f);
+    EXPECT_FLOAT_EQ(m->m_vertices[3].w, 0.0f);
+    EXPECT_FLOAT_EQ(m->m_vertices[3].x, 0.0f);
+    m->ComputeFaceNormals();
+    PieceVertex v[3];
+    ASSERT_EQ(m->WriteVertices(v), 3u);
+    EXPECT_EQ(v[0].uv[0], vqd::float_to_half(0.3f));
+    EXPECT_EQ(v[0].uv[1], vqd::float_to_half(-0.1f));
+    std::unique_ptr<MGShooting2CubeMeshMaker> indexed(MGShooting2CubeMeshMaker::Create(3, 1));
+    ASSERT_NE(indexed, nullptr);
+    EXPECT_EQ(indexed->m_textureAxisV, 2);
+}
