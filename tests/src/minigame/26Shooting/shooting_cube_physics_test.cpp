@@ -162,3 +162,34 @@ TEST(ShootingCubePhysics, CornersThatMeetStayFiniteAndAreDrivenApart) {
     EXPECT_NEAR(cube->corners[1]->position.x - cube->corners[0]->position.x, 0.8f, 1e-5f);
     e->Release();
 }
+
+#include "src/minigame/26Shooting/shooting_cube_form_grid.h"
+
+TEST(ShootingCubePhysics, ADroppedBlockFloatsOnTheSeaWithoutComingApart) {
+    auto w = std::make_unique<MGShootingCubeWorld>();
+    auto grid = std::make_unique<MGShootingCubeFormGrid>();
+    MGShootingCubeFormDesc desc;
+    desc.width = 3, desc.height = 2, desc.depth = 2;
+    ASSERT_EQ(grid->BuildBlock(desc), 1);
+    MGShootingCube* out[MGShootingCubeWorld::kCubes] = {};
+    ASSERT_EQ(grid->CreateCubes(out), 12);
+    for (MGShootingCubeVertex* v = w->m_liveVertices.nextOwner; v != nullptr; v = v->link.nextOwner) v->position.y += 5.0f;
+    float restSpan = 0.0f;
+    for (MGShootingCubeEdge* e = w->m_liveEdges.nextOwner; e != nullptr; e = e->liveLink.nextOwner)
+        restSpan = std::fmax(restSpan, e->restLength);
+    for (int32_t frame = 0; frame < 900; ++frame) w->Step();
+    for (MGShootingCubeVertex* v = w->m_liveVertices.nextOwner; v != nullptr; v = v->link.nextOwner) {
+        ASSERT_TRUE(Finite(v->position) && Finite(v->velocity));
+        EXPECT_GT(v->position.y, -1.0f);
+        EXPECT_LT(v->position.y, 4.0f);
+        EXPECT_LT(std::fabs(v->velocity.y), 0.2f);  // it bobs on the water, it does not blow up
+    }
+    // The springs hold the lattice together: no edge ends up far from its rest length.
+    for (MGShootingCubeEdge* e = w->m_liveEdges.nextOwner; e != nullptr; e = e->liveLink.nextOwner) {
+        const ShootingVec4& a = e->ends[0]->position;
+        const ShootingVec4& b = e->ends[1]->position;
+        const float len = std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+        EXPECT_NEAR(len, e->restLength, 0.5f * e->restLength);
+    }
+    EXPECT_GT(restSpan, 0.0f);
+}
