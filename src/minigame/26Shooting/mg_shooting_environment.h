@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "src/effect/effect_solar_cycle.h"
+#include "src/minigame/26Shooting/shooting_water_ring.h"
 
 namespace MGShooting {
 
@@ -34,6 +35,7 @@ public:
     EffectSolarCycle m_sunCycle;
     float m_dayOfYear = 0.0f;
     float m_hour = 12.0f;
+    MGShootingWaterRingList m_rings;
 
 private:
     static inline MGShootingEnvironment* s_instance = nullptr;

@@ -7,6 +7,7 @@
 #include "src/camera/camera_manager.h"
 #include "src/effect/effect_solar_cycle.h"
 #include "src/minigame/26Shooting/mg_shooting_environment.h"
+#include "src/minigame/26Shooting/shooting_enemy.h"
 #include "src/minigame/26Shooting/shooting_player.h"
 #include "src/wanderer/random15.h"
 
@@ -320,8 +321,26 @@ void MGShootingCamEnemy::Update() {
     if (ShootingCamerasFrozen()) return;
     const CamAxes axes(m_view);
     const float* d = ShootingDrift();
-    // The aim stays on the look-at point: the gallery has no enemy cores to aim at yet.
-    const float aim[3] = {m_target[0], m_target[1], m_target[2]};
+    float aim[3] = {m_target[0], m_target[1], m_target[2]};
+    if (const MGShootingEnemyCore* core = MGShootingEnemyCore::First()) {
+        MGShootingCube* cube = core->GetCube();
+        const float blend = m_params.aimBlend;
+        // The aim leans from the core cube toward the middle of the enemies by the blend.
+        auto lean = [&](const ShootingVec4& lo, const ShootingVec4& hi) {
+            const float mid[3] = {(lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f, (lo.z + hi.z) * 0.5f};
+            for (int32_t i = 0; i < 3; ++i) aim[i] = mid[i];
+            if (cube == nullptr) return;
+            const float* c = &cube->centre.x;
+            for (int32_t i = 0; i < 3; ++i) aim[i] = c[i] + (mid[i] - c[i]) * blend;
+        };
+        if (m_params.aimMode != 0) {
+            ShootingVec4 lo, hi;
+            if (GetAliveEnemyBounds(&lo, &hi) != 0) lean(lo, hi);
+        } else if (cube != nullptr) {
+            const MGShootingCubeBounds b = cube->GetBounds();
+            lean(b.min, b.max);
+        }
+    }
     CamVelocityStep(m_targetVelocity, aim, m_target, 0.1f, 0.1f);
     float t1[3];
     for (int32_t i = 0; i < 3; ++i) {
@@ -338,6 +357,16 @@ void MGShootingCamEnemy::Update() {
         float g[3];
         for (int32_t i = 0; i < 3; ++i) g[i] = p[i] - (axes.x[i] * o[0] + axes.y[i] * o[1] + axes.z[i] * o[2]);
         if (g[1] < 1.0f) g[1] = 1.0f;
+        // The eye stays at least a unit nearer than the nearest enemy corner.
+        ShootingVec4 lo, hi;
+        if (GetAliveEnemyBoundsTransformed(&lo, &hi, m_view) != 0) {
+            float q[3];
+            CamToView(m_view, g, q);
+            if (hi.z - 1.0f > q[2]) {
+                q[2] = hi.z - 1.0f;
+                axes.ToWorld(q, g);
+            }
+        }
         CamVelocityStep(v, g, m_eye, 0.1f, 0.1f);
         for (int32_t i = 0; i < 3; ++i) e1[i] = m_eye[i] + v[i];
     } else {
@@ -411,8 +440,23 @@ void MGShootingCamGame::Follow() {
         m_eye[i] += (b[i] - m_eye[i]) * 0.2f;
         m_target[i] += (t[i] - m_target[i]) * 0.5f;
     }
-    // The bank toward the enemy waits for enemy cores; the up axis only rights itself.
     CamEaseUp(m_up, axes.y, 0.01f);
+    // Bank toward the enemy: lean the up axis to the plane through the eye goal, the player and a point
+    // ahead and to the left of the view.
+    const MGShootingEnemyCore* core = MGShootingEnemyCore::First();
+    if (core != nullptr && core->GetCube() != nullptr && std::fabs(m_projection[0]) > kShootingCamEpsilon) {
+        const float fq[3] = {-2.0f / m_projection[0], 0.0f, -1.0f};
+        float f[3];
+        axes.ToWorld(fq, f);
+        const float fb[3] = {f[0] - b[0], f[1] - b[1], f[2] - b[2]};
+        const float fp[3] = {f[0] - p[0], f[1] - p[1], f[2] - p[2]};
+        float n[3] = {fb[1] * fp[2] - fb[2] * fp[1], fb[2] * fp[0] - fb[0] * fp[2], fb[0] * fp[1] - fb[1] * fp[0]};
+        const float len = CamLength(n);
+        if (len > kShootingCamEpsilon) {
+            const float sign = n[0] * m_up[0] + n[1] * m_up[1] + n[2] * m_up[2] < 0.0f ? -1.0f : 1.0f;
+            for (int32_t i = 0; i < 3; ++i) m_up[i] += (n[i] * sign / len - m_up[i]) * 0.02f;
+        }
+    }
 }
 
 void MGShootingCamPlayer::Update() {

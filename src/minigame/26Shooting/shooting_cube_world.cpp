@@ -220,6 +220,33 @@ void MGShootingCube::Place(const float* m) {
     MGShootingCubeWorld::Instance()->Place(id, m);
 }
 
+float MGShootingCube::GetDamage() const {
+    float sum = 0.0f;
+    for (const MGShootingCubeEdge* e : edges) {
+        if (e == nullptr) continue;
+        for (const MGShootingCubeVertex* v : e->ends)
+            if (v != nullptr) sum += v->shade.x;
+    }
+    return sum;
+}
+
+int32_t MGShootingCube::HasForeignCorner() const {
+    for (const MGShootingCubeVertex* v : corners)
+        if (v != nullptr && v->groupId != groupId) return 1;
+    return 0;
+}
+
+void MGShootingCube::FadeCorners(float step) {
+    for (MGShootingCubeVertex* v : corners)
+        if (v != nullptr) v->shade.z += step;
+}
+
+int32_t MGShootingCube::IsFadedOut() const {
+    for (const MGShootingCubeVertex* v : corners)
+        if (v != nullptr && v->shade.z > -1.0f) return 0;
+    return 1;
+}
+
 // ---- world
 
 MGShootingCubeWorld::MGShootingCubeWorld()
@@ -499,19 +526,6 @@ int32_t MGShootingCubeWorld::HitTestSegment(MGShootingCubeHit* out, const Shooti
     return 1;
 }
 
-// Minimal for now: the springs, the integration and the screen projection come with the cube physics;
-// the step keeps the cube centres in line with their corners, which the shots and the level flow read.
-void MGShootingCubeWorld::Step() {
-    for (MGShootingCube* c = m_liveCubes.nextOwner; c != nullptr; c = c->link.nextOwner) {
-        ShootingVec4 sum;
-        for (const MGShootingCubeVertex* v : c->corners) {
-            if (v == nullptr) continue;
-            sum.x += v->position.x, sum.y += v->position.y, sum.z += v->position.z, sum.w += v->position.w;
-        }
-        c->centre = {sum.x / 8.0f, sum.y / 8.0f, sum.z / 8.0f, sum.w / 8.0f};
-    }
-}
-
 // The mean directions of the x and z edges at each vertex, which bend the piece mesh's frames.
 void MGShootingCubeWorld::UpdateTangents() {
     for (MGShootingCubeVertex* v = m_liveVertices.nextOwner; v != nullptr; v = v->link.nextOwner) {
@@ -542,8 +556,5 @@ void MGShootingCubeWorld::UpdateTangents() {
         }
     }
 }
-
-// Minimal for now: the cubes are drawn with the piece mesh once the cube drawing exists.
-void MGShootingCubeWorld::Draw() {}
 
 }  // namespace MGShooting

@@ -127,6 +127,12 @@ public:
     int32_t IsVisible();
     void PullToTransform(float strength, float linear, float quadratic, const ShootingVec4& centre, const float* m);
     void Place(const float* m);
+    // The hit glow of both ends of every edge: each corner counts three times.
+    float GetDamage() const;
+    // A corner labelled with another group than the cube's: the cube has lost its hold.
+    int32_t HasForeignCorner() const;
+    void FadeCorners(float step);
+    int32_t IsFadedOut() const;
 
     int32_t references = 0;
     uint32_t groupId = 0;
@@ -214,6 +220,18 @@ private:
     int32_t m_freeEdgeCount = 0;
     int32_t m_freeVertexCount = 0;
 };
+
+// Vertex registers of the cube draw: three pass constants (focus point in view space and the two glow
+// colours), then the eight corner shades.
+constexpr uint32_t kShootingCubePassRegister = 224;
+constexpr uint32_t kShootingCubeShadeRegister = 227;
+
+// Position, tangent and bitangent of corners 0-7.
+void MGShootingCubeGetCorners(const MGShootingCube& cube, ShootingVec4* positions, ShootingVec4* tangents,
+                              ShootingVec4* bitangents);
+// The four bone matrices of the cube (bone k on the vertical edge at local x = +-0.5 by bit 0 of k, z by
+// bit 1), each as three rows of four: a local point (x, y, z) maps to X x + Y y + Z z + origin.
+void MGShootingCubeBoneRows(const MGShootingCube& cube, float* rows);
 
 // How many cubes have been made since the program started; every other one (the 1st, 3rd, ...) gets a
 // wake on the sea.

@@ -4,19 +4,27 @@
 
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
+#include "engine/gs/vb_draw.h"
+#include "src/minigame/26Shooting/shooting_piece_shapes.h"
 
 namespace MGShooting {
 
-MGShootingPieceMesh* CreatePieceMesh(int32_t kind) {
-    if (kind < 0 || kind >= kShootingPieceMeshKinds) return nullptr;
+MGShootingPieceMesh* CreatePieceMesh(const MGShootingPieceKindRecord& record) {
+    if (record.kind < 0 || record.kind >= kShootingPieceMeshKinds) return nullptr;
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
     auto* holder = new (std::nothrow) MGShootingPieceMesh;
+    if (holder != nullptr && kShootingPieceKindTable[record.kind](holder, record) == 0) {
+        if (holder->buffer != nullptr) vqd::gs_release_vertex_buffer(holder->buffer);
+        delete holder;
+        holder = nullptr;
+    }
     vqd::heap_pop_category();
     return holder;
 }
 
 void ReleasePieceMesh(MGShootingPieceMesh** slot) {
     if (slot == nullptr || *slot == nullptr) return;
+    if ((*slot)->buffer != nullptr) vqd::gs_release_vertex_buffer((*slot)->buffer);
     delete *slot;
     *slot = nullptr;
 }

@@ -3,18 +3,26 @@
 
 #include <cstdint>
 
+namespace vqd {
+struct cgs_vertex_buffer;
+}
+
 namespace MGShooting {
 
 constexpr int32_t kShootingPieceMeshKinds = 11;
 
-// Minimal for now: the holder only keeps its buffer; the mesh makers and the kind table that fill it come
-// later, so a holder made now is empty.
 struct MGShootingPieceMesh {
-    void* buffer = nullptr;
+    vqd::cgs_vertex_buffer* buffer = nullptr;
 };
 
-// A holder for the kind (0-10); null for another kind or when it cannot be allocated.
-MGShootingPieceMesh* CreatePieceMesh(int32_t kind);
+// What a kind's builder is given: the kind (0-10).
+struct MGShootingPieceKindRecord {
+    int32_t kind = 0;
+};
+
+// The holder built by the kind's builder; null for another kind, when it cannot be allocated or when the
+// builder fails (its partial buffer released).
+MGShootingPieceMesh* CreatePieceMesh(const MGShootingPieceKindRecord& record);
 // Releases the holder's buffer and the holder, and clears the slot.
 void ReleasePieceMesh(MGShootingPieceMesh** slot);
 

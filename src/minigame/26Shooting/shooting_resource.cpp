@@ -48,7 +48,7 @@ MGShootingResource* MGShootingResource::Instance() { return g_shootingResource; 
 int32_t MGShootingResource::Load() {
     for (int32_t kind = 0; kind < kShootingPieceMeshKinds; ++kind) {
         if (m_pieceMeshes[kind] != nullptr) continue;
-        m_pieceMeshes[kind] = CreatePieceMesh(kind);
+        m_pieceMeshes[kind] = CreatePieceMesh(MGShootingPieceKindRecord{kind});
         if (m_pieceMeshes[kind] == nullptr) return 0;
     }
     if (m_waterMap == nullptr) {

@@ -400,3 +400,57 @@ TEST_F(ShootingShotCameraTest, PlayCameraStartsBehindThePlayerAndFollowsIt) {
 }
 
 }  // namespace
+
+#include "src/minigame/26Shooting/shooting_cube_form_grid.h"
+#include "src/minigame/26Shooting/shooting_enemy.h"
+#include "src/minigame/26Shooting/shooting_obj.h"
+
+TEST_F(ShootingShotCameraTest, EnemyCameraAimsBetweenTheCoreAndTheEnemies) {
+    struct Case {
+        int32_t aimMode;
+        float blend;
+    };
+    constexpr Case kCases[] = {{1, 1.0f}, {1, 0.0f}, {1, 0.5f}, {0, 1.0f}, {0, 0.0f}};
+    for (const Case& c : kCases) {
+        MGShootingCubeWorld cubes;
+        MGShootingObjList list;
+        {
+            MGShootingCubeFormGrid grid;
+            MGShootingCubeFormDesc desc;
+            desc.width = 3, desc.height = 2;
+            ASSERT_EQ(grid.BuildBlock(desc), 1);
+            MGShootingCube* out[MGShootingCubeWorld::kCubes] = {};
+            ASSERT_EQ(grid.CreateCubes(out), 6);
+            MGShootingEnemySpawn spawn;
+            spawn.cube = out[0];
+            spawn.rows[0] = {1, 0, 0, 0}, spawn.rows[1] = {0, 1, 0, 0}, spawn.rows[2] = {0, 0, 1, 0};
+            spawn.position = {3.0f, 6.0f, -12.0f, 1.0f};
+            ASSERT_EQ(SpawnEnemyCore(spawn), 1);
+            for (int32_t i = 1; i < 6; ++i) ASSERT_EQ(SpawnEnemyCube({out[i], 0}), 1);
+        }
+        cubes.Step();
+        ShootingVec4 lo = {}, hi = {};
+        ASSERT_EQ(GetAliveEnemyBounds(&lo, &hi), 1);
+        MGShootingCube* core = MGShootingEnemyCore::First()->GetCube();
+        const MGShootingCubeBounds own = core->GetBounds();
+        const ShootingVec4 box = c.aimMode != 0 ? ShootingVec4{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2}
+                                                : ShootingVec4{(own.min.x + own.max.x) / 2, (own.min.y + own.max.y) / 2,
+                                                               (own.min.z + own.max.z) / 2};
+        const float aim[3] = {core->centre.x + (box.x - core->centre.x) * c.blend,
+                              core->centre.y + (box.y - core->centre.y) * c.blend,
+                              core->centre.z + (box.z - core->centre.z) * c.blend};
+        const float eye[3] = {0, 5, 10}, at[3] = {0, 5, 0}, still[3] = {};
+        History(eye, at, still);
+        MGShootingCamEnemyParams params;
+        params.aimMode = c.aimMode;
+        params.aimBlend = c.blend;
+        MGShootingCamEnemy* shot = MGShootingCamEnemy::Start(&params);
+        ASSERT_NE(shot, nullptr);
+        shot->Update();
+        // One step of the look-at spring: a hundredth of the way, then 0.98 of that kept.
+        for (int32_t i = 0; i < 3; ++i)
+            EXPECT_NEAR(shot->m_target[i], at[i] + (aim[i] - at[i]) * 0.0098f, 1e-4f) << c.aimMode << " " << c.blend << " " << i;
+        RemoveShootingCamera(shot);
+        world.cameras->Update();
+    }
+}

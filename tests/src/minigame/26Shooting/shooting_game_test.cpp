@@ -232,7 +232,9 @@ TEST_F(ShootingGameFlow, CoreOwnsTheCubeWorldAndStepsItEachFrame) {
     ASSERT_NE(cube, nullptr);
     for (int32_t i = 0; i < 8; ++i) cube->corners[i]->position.y += 8.0f;
     action->PostUpdate();
-    EXPECT_FLOAT_EQ(cube->centre.y, 8.5f);
+    // One frame of the step: the lone cube has fallen under gravity, damped by the air.
+    EXPECT_NEAR(cube->centre.y, 8.5f - 0.0027222224f * 0.98f, 1e-5f);
+    EXPECT_NEAR(cube->corners[0]->velocity.y, -0.0027222224f * 0.98f, 1e-7f);
     action->DestroyNow();
     action = nullptr;
     EXPECT_EQ(MGShootingCubeWorld::Instance(), nullptr);
@@ -452,3 +454,40 @@ TEST(ShootingOrdinals, PlaceSuffixes) {
 }
 
 }  // namespace
+
+#include "engine/gs/geometry_packets.h"
+#include "engine/gs/packet.h"
+#include "src/minigame/26Shooting/shooting_cube_form_grid.h"
+
+TEST_F(ShootingGameFlow, WorldPassBendsTheCubesAndOverlayPassDrawsEachOnce) {
+    zelk_test::ScopedGraphics graphics;
+    MGShootingPieceMesh* mesh = CreatePieceMesh({3});
+    ASSERT_NE(mesh, nullptr);
+    Game().m_cubes.SetPieceMesh(mesh);
+    {
+        MGShootingCubeFormGrid grid;
+        MGShootingCubeFormDesc desc;
+        desc.width = 2, desc.height = 2;
+        ASSERT_EQ(grid.BuildBlock(desc), 1);
+        MGShootingCube* out[MGShootingCubeWorld::kCubes] = {};
+        ASSERT_EQ(grid.CreateCubes(out), 4);
+        for (int32_t i = 0; i < 4; ++i) ++out[i]->references;  // held as the enemies hold them
+    }
+    const int32_t saved = SceneCameras.currentPass;
+    SceneCameras.currentPass = 12;
+    action->Draw();
+    for (MGShootingCube* c = Game().m_cubes.m_liveCubes.nextOwner; c != nullptr; c = c->link.nextOwner)
+        for (const MGShootingCubeVertex* v : c->corners) EXPECT_GT(v->tangent.x, 0.1f);
+    int32_t draws = 0;
+    {
+        zelk_test::recording_context recording;
+        SceneCameras.currentPass = 18;
+        action->Draw();
+        for (const vqd::cpacket* p : recording.packets()) draws += vqd::gs_packet_kind_of(p) == vqd::kPacketDrawVb;
+    }
+    SceneCameras.currentPass = saved;
+    EXPECT_EQ(draws, 4);
+    while (MGShootingCube* c = Game().m_cubes.m_liveCubes.nextOwner) c->Release();
+    Game().m_cubes.SetPieceMesh(nullptr);
+    ReleasePieceMesh(&mesh);
+}

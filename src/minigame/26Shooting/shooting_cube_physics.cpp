@@ -1,0 +1,143 @@
+// The soft cube world's frame step: body-diagonal springs, edge springs with damping along the edge,
+// gravity and drag toward the drifting sea, the sea surface pushing back, and the screen projection that
+// the shots test against.
+#include <cmath>
+
+#include "src/minigame/26Shooting/mg_shooting_environment.h"
+#include "src/minigame/26Shooting/shooting_cube_world.h"
+#include "src/minigame/26Shooting/shooting_view_frustum.h"
+
+namespace MGShooting {
+
+namespace {
+
+constexpr float kPhysicsEpsilon = 1.1920929e-7f;
+constexpr float kPhysicsGravity = -0.0027222224f;  // 9.8 / 60^2 units per frame per frame
+constexpr float kPhysicsDrag = 0.98f;
+constexpr float kPhysicsGroundFriction = 0.9f;
+constexpr float kPhysicsGroundPush = 0.05f;
+constexpr float kPhysicsSpring = 0.4f;
+constexpr float kPhysicsDiagonalPush = 0.2f;
+constexpr float kPhysicsDiagonalPull = 0.025f;
+constexpr int32_t kPhysicsDiagonals[4][2] = {{0, 7}, {1, 6}, {2, 5}, {3, 4}};
+
+struct PhysicsEnvironment {
+    float view[4][4];
+    ShootingVec4 drift;
+};
+
+float PhysicsLength3(const ShootingVec4& d) { return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z); }
+
+ShootingVec4 PhysicsSub(const ShootingVec4& a, const ShootingVec4& b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w};
+}
+
+void PhysicsAddScaled(ShootingVec4& a, const ShootingVec4& d, float k) {
+    a.x += d.x * k, a.y += d.y * k, a.z += d.z * k, a.w += d.w * k;
+}
+
+// Two corners that meet have no direction between them; the diagonal then simply waits for the edges
+// to pull them apart instead of spreading a NaN through the lattice.
+void ApplyDiagonalSprings(MGShootingCube& cube) {
+    for (int32_t i = 0; i < 4; ++i) {
+        MGShootingCubeVertex* a = cube.corners[kPhysicsDiagonals[i][0]];
+        MGShootingCubeVertex* b = cube.corners[kPhysicsDiagonals[i][1]];
+        if (a == nullptr || b == nullptr) continue;
+        const ShootingVec4 d = PhysicsSub(a->position, b->position);
+        const float len = PhysicsLength3(d);
+        if (len <= kPhysicsEpsilon) continue;
+        float k = (cube.diagonalRest[i] - len) / len;
+        k *= k > 0.0f ? kPhysicsDiagonalPush : kPhysicsDiagonalPull;
+        PhysicsAddScaled(a->impulse, d, k);
+        PhysicsAddScaled(b->impulse, d, -k);
+    }
+}
+
+void ApplySpring(MGShootingCubeEdge& edge) {
+    MGShootingCubeVertex* a = edge.ends[0];
+    MGShootingCubeVertex* b = edge.ends[1];
+    if (a == nullptr || b == nullptr) return;
+    const ShootingVec4 d = PhysicsSub(a->position, b->position);
+    const float len = PhysicsLength3(d);
+    ShootingVec4 u;
+    ShootingVec4 c;
+    if (len > kPhysicsEpsilon) {
+        u = {d.x / len, d.y / len, d.z / len, d.w / len};
+        const float k = (edge.restLength - len) * kPhysicsSpring;
+        c = {u.x * k, u.y * k, u.z * k, u.w * k};
+    } else {
+        // Coincident ends: push them apart along the direction they had at rest.
+        const ShootingVec4 r = PhysicsSub(a->rest, b->rest);
+        const float rl = PhysicsLength3(r);
+        if (rl <= kPhysicsEpsilon) return;
+        u = {r.x / rl, r.y / rl, r.z / rl, 0.0f};
+        const float k = (edge.restLength - len) * kPhysicsSpring;
+        c = {u.x * k, u.y * k, u.z * k, 0.0f};
+    }
+    PhysicsAddScaled(a->position, c, 1.0f);
+    PhysicsAddScaled(a->velocity, c, 1.0f);
+    PhysicsAddScaled(b->position, c, -1.0f);
+    PhysicsAddScaled(b->velocity, c, -1.0f);
+    // Both ends keep only their mean velocity along the edge.
+    const ShootingVec4 m = {(a->velocity.x + b->velocity.x) * 0.5f, (a->velocity.y + b->velocity.y) * 0.5f,
+                            (a->velocity.z + b->velocity.z) * 0.5f, (a->velocity.w + b->velocity.w) * 0.5f};
+    for (MGShootingCubeVertex* v : {a, b}) {
+        const ShootingVec4 rel = PhysicsSub(v->velocity, m);
+        const float along = rel.x * u.x + rel.y * u.y + rel.z * u.z;
+        PhysicsAddScaled(v->velocity, u, -along);
+    }
+}
+
+void Integrate(MGShootingCubeVertex& vertex, const PhysicsEnvironment& env) {
+    const ShootingVec4& r = env.drift;
+    ShootingVec4 v = {vertex.impulse.x + vertex.velocity.x, vertex.impulse.y + vertex.velocity.y + kPhysicsGravity,
+                      vertex.impulse.z + vertex.velocity.z, vertex.impulse.w + vertex.velocity.w};
+    vertex.impulse = {};
+    v = {(v.x - r.x) * kPhysicsDrag + r.x, (v.y - r.y) * kPhysicsDrag + r.y, (v.z - r.z) * kPhysicsDrag + r.z,
+         (v.w - r.w) * kPhysicsDrag + r.w};
+    const ShootingVec4 p = {vertex.position.x + v.x, vertex.position.y + v.y, vertex.position.z + v.z,
+                            vertex.position.w + v.w};
+    // The sea does not stop a vertex at once: it brakes the sliding and pushes up over the next frames.
+    if (p.y < 0.0f) {
+        v.x = (v.x - r.x) * kPhysicsGroundFriction + r.x;
+        v.z = (v.z - r.z) * kPhysicsGroundFriction + r.z;
+        v.y += -p.y * kPhysicsGroundPush;
+    }
+    vertex.previousProjected = vertex.projected;
+    ShootingVec4 q;
+    float* out = &q.x;
+    for (int32_t c = 0; c < 4; ++c)
+        out[c] = p.x * env.view[0][c] + p.y * env.view[1][c] + p.z * env.view[2][c] + env.view[3][c];
+    vertex.view = q;
+    vertex.projected = q.z < -kPhysicsEpsilon ? ShootingVec4{q.x / q.z, q.y / q.z, q.z, 1.0f} : q;
+    vertex.position = p;
+    vertex.velocity = v;
+}
+
+}  // namespace
+
+void MGShootingCubeWorld::Step() {
+    for (MGShootingCube* c = m_liveCubes.nextOwner; c != nullptr; c = c->link.nextOwner) ApplyDiagonalSprings(*c);
+    for (MGShootingCubeEdge* e = m_liveEdges.nextOwner; e != nullptr; e = e->liveLink.nextOwner) ApplySpring(*e);
+
+    PhysicsEnvironment env = {};
+    for (int32_t i = 0; i < 4; ++i) env.view[i][i] = 1.0f;
+    if (const MGShootingViewFrustum* f = MGShootingViewFrustum::Instance())
+        for (int32_t i = 0; i < 4; ++i)
+            for (int32_t c = 0; c < 4; ++c) env.view[i][c] = f->m_rows[i][c];
+    if (const MGShootingEnvironment* e = MGShootingEnvironment::Instance())
+        env.drift = {e->m_driftVelocity[0], e->m_driftVelocity[1], e->m_driftVelocity[2], e->m_driftVelocity[3]};
+
+    for (MGShootingCubeVertex* v = m_liveVertices.nextOwner; v != nullptr; v = v->link.nextOwner) Integrate(*v, env);
+
+    for (MGShootingCube* c = m_liveCubes.nextOwner; c != nullptr; c = c->link.nextOwner) {
+        ShootingVec4 sum;
+        for (const MGShootingCubeVertex* v : c->corners) {
+            if (v == nullptr) continue;
+            sum.x += v->position.x, sum.y += v->position.y, sum.z += v->position.z, sum.w += v->position.w;
+        }
+        c->centre = {sum.x / 8.0f, sum.y / 8.0f, sum.z / 8.0f, sum.w / 8.0f};
+    }
+}
+
+}  // namespace MGShooting

@@ -1,0 +1,302 @@
+// Gallery 1's enemies, driven through the object list the way a level runs them: a formation made by the
+// grid, its core alive while enough of its group holds, cubes breaking off, fading and exploding, the
+// staggered detonations and the bounds the cameras read.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "src/minigame/26Shooting/mg_shooting_environment.h"
+#include "src/minigame/26Shooting/shooting_cube_form_grid.h"
+#include "src/minigame/26Shooting/shooting_cube_world.h"
+#include "src/minigame/26Shooting/shooting_enemy.h"
+#include "src/minigame/26Shooting/shooting_explosion.h"
+#include "src/minigame/26Shooting/shooting_obj.h"
+#include "src/minigame/26Shooting/shooting_view_frustum.h"
+#include "src/util/pad_vibration.h"
+#include "src/wanderer/random15.h"
+
+using namespace MGShooting;
+
+namespace {
+
+struct Formation {
+    std::unique_ptr<MGShootingCubeWorld> world = std::make_unique<MGShootingCubeWorld>();
+    std::unique_ptr<MGShootingObjList> list = std::make_unique<MGShootingObjList>();
+    std::vector<MGShootingCube*> cubes;
+
+    // A block handed to one core and one enemy cube for every other cube; the grid is gone afterwards.
+    explicit Formation(uint32_t w, uint32_t h, uint32_t d, bool core = true) {
+        g_Random15State = 1234;
+        auto grid = std::make_unique<MGShootingCubeFormGrid>();
+        MGShootingCubeFormDesc desc;
+        desc.width = w, desc.height = h, desc.depth = d;
+        grid->BuildBlock(desc);
+        MGShootingCube* out[MGShootingCubeWorld::kCubes] = {};
+        const int32_t n = grid->CreateCubes(out);
+        cubes.assign(out, out + n);
+        size_t first = 0;
+        if (core) {
+            MGShootingEnemySpawn spawn;
+            spawn.cube = cubes[0];
+            spawn.rows[0] = {1, 0, 0, 0}, spawn.rows[1] = {0, 1, 0, 0}, spawn.rows[2] = {0, 0, 1, 0};
+            spawn.position = {0.0f, 10.0f, -20.0f, 1.0f};
+            EXPECT_EQ(SpawnEnemyCore(spawn), 1);
+            first = 1;
+        }
+        for (size_t i = first; i < cubes.size(); ++i) EXPECT_EQ(SpawnEnemyCube({cubes[i], 0}), 1);
+    }
+    ~Formation() {
+        list.reset();
+        world.reset();
+    }
+    void Frames(int32_t n) {
+        for (int32_t i = 0; i < n; ++i) list->Update(1.0f);
+    }
+    std::vector<MGShootingEnemyCube*> EnemyCubes() const {
+        std::vector<MGShootingEnemyCube*> v;
+        for (MGShootingEnemy* e = MGShootingEnemy::First(); e != nullptr; e = e->Next())
+            if (auto* c = dynamic_cast<MGShootingEnemyCube*>(e)) v.push_back(c);
+        return v;
+    }
+};
+
+void SetGlow(MGShootingCube* cube, float perCorner) {
+    for (MGShootingCubeVertex* v : cube->corners) v->shade.x = perCorner;
+}
+
+int32_t CountObjects(const MGShootingObjList& list) {
+    int32_t n = 0;
+    for (MGShootingObj* o = list.First(); o != nullptr; o = o->m_link.nextOwner) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST(ShootingEnemy, CoreInitPutsTheGroupAtItsSpawnPose) {
+    Formation f(2, 2, 2);
+    MGShootingEnemyCore* core = MGShootingEnemyCore::First();
+    ASSERT_NE(core, nullptr);
+    EXPECT_EQ(core->GetCube(), f.cubes[0]);
+    EXPECT_EQ(core->m_initialCount, 8);
+    EXPECT_EQ(core->m_passMask & 1u, 1u);
+    EXPECT_GE(core->m_pulsePhase, 0.0f);
+    EXPECT_LE(core->m_pulsePhase, 3.1415927f);
+    for (MGShootingCubeVertex* v : f.cubes[0]->corners) EXPECT_FLOAT_EQ(v->shade.y, 1.0f);
+    for (MGShootingCubeVertex* v : f.cubes[1]->corners)
+        if (v->shade.y != 1.0f) {
+            EXPECT_FLOAT_EQ(v->shade.y, 0.0f);
+        }
+    // The core cube's rest centre lands on the spawn position, the rest of the group around it.
+    ShootingVec4 mean;
+    for (MGShootingCubeVertex* v : f.cubes[0]->corners) mean.x += v->position.x / 8, mean.y += v->position.y / 8,
+                                                         mean.z += v->position.z / 8;
+    EXPECT_NEAR(mean.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(mean.y, 10.0f, 1e-4f);
+    EXPECT_NEAR(mean.z, -20.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(core->m_facing.z, -1.0f);
+    // One reference on the core cube, the core's: the grid let go of its own.
+    EXPECT_EQ(f.cubes[0]->references, 1);
+}
+
+TEST(ShootingEnemy, CoreLivesWhileMoreThanAQuarterOfItsGroupHolds) {
+    struct Case {
+        int32_t detached;
+        float coreGlow;  // per corner: the damage is three times the corner sum
+        int32_t alive;
+    };
+    constexpr Case kCases[] = {
+        {0, 0.0f, 1}, {5, 0.0f, 1}, {6, 0.0f, 0}, {7, 0.0f, 0},
+        {0, 63.0f / 24.0f, 1}, {0, 64.5f / 24.0f, 0},
+    };
+    for (const Case& c : kCases) {
+        Formation f(2, 2, 2);  // 8 cubes: 8 / 4 = 2 must be exceeded
+        for (int32_t i = 0; i < c.detached; ++i) ASSERT_EQ(f.cubes[1 + i]->Detach(), 1);
+        SetGlow(f.cubes[0], c.coreGlow);
+        EXPECT_EQ(IsFirstCoreAlive(), c.alive) << c.detached << " " << c.coreGlow;
+        EXPECT_EQ(MGShootingEnemyCore::First()->IsDefeated(), 1 - c.alive);
+    }
+}
+
+TEST(ShootingEnemy, CubeBreaksOnlyAboveSixtyFourDamage) {
+    struct Case {
+        float glow;
+        bool oneCorner;  // only corner 0 glows: it counts three times
+        float damage;
+        int32_t alive;
+    };
+    constexpr Case kCases[] = {
+        {63.0f / 24.0f, false, 63.0f, 1}, {66.0f / 24.0f, false, 66.0f, 0},
+        {64.0f / 3.0f, true, 64.0f, 1},   {65.0f / 3.0f, true, 65.0f, 0},
+    };
+    for (const Case& c : kCases) {
+        Formation f(3, 1, 1);
+        MGShootingCube* target = f.cubes[1];
+        if (c.oneCorner)
+            target->corners[0]->shade.x = c.glow;
+        else
+            SetGlow(target, c.glow);
+        ASSERT_FLOAT_EQ(target->GetDamage(), c.damage);
+        Brix::reset_pad_vibration();
+        f.Frames(1);
+        // A break shakes the pad: pattern 0 at precedence 2 on slot 0.
+        const Brix::vibration_slot& pad = Brix::vibration_state.slots[0];
+        if (c.alive == 0) {
+            EXPECT_EQ(pad.state, 0);
+            EXPECT_EQ(pad.precedence, 2);
+        } else {
+            EXPECT_EQ(pad.state, Brix::kVibrationIdle);
+        }
+        Brix::reset_pad_vibration();
+        MGShootingEnemyCube* enemy = nullptr;
+        for (MGShootingEnemyCube* e : f.EnemyCubes())
+            if (e->GetCube() == target) enemy = e;
+        ASSERT_NE(enemy, nullptr);
+        EXPECT_EQ(enemy->m_alive, c.alive) << c.damage;
+        bool shared = false;
+        for (MGShootingCube* other : f.cubes)
+            for (int32_t i = 0; other != target && i < 8; ++i)
+                for (MGShootingCubeVertex* v : target->corners) shared = shared || other->corners[i] == v;
+        EXPECT_EQ(shared, c.alive == 1);
+    }
+}
+
+TEST(ShootingEnemy, BrokenCubeStopsBeingHitThenFadesAndGoes) {
+    Formation f(3, 1, 1);
+    MGShootingCube* target = f.cubes[1];
+    MGShootingEnemyCube* enemy = nullptr;
+    for (MGShootingEnemyCube* e : f.EnemyCubes())
+        if (e->GetCube() == target) enemy = e;
+    ASSERT_NE(enemy, nullptr);
+    SetGlow(target, 3.0f);
+    f.Frames(1);
+    ASSERT_EQ(enemy->m_alive, 0);
+    for (MGShootingCubeVertex* v : target->corners) v->shade.z = 0.0f;
+    const int32_t before = CountObjects(*f.list);
+    f.Frames(28);
+    for (MGShootingCubeEdge* e : target->edges) EXPECT_EQ(e->hittable, 1);
+    f.Frames(1);
+    for (MGShootingCubeEdge* e : target->edges) EXPECT_EQ(e->hittable, 0);
+    // 60 frames of waiting from the break, then a thirtieth of the way down every frame.
+    f.Frames(60 - 30);
+    EXPECT_EQ(CountObjects(*f.list), before);
+    int32_t frames = 0;
+    while (CountObjects(*f.list) == before && frames < 100) f.Frames(1), ++frames;
+    EXPECT_GE(frames, 30);
+    EXPECT_LE(frames, 31);
+    EXPECT_EQ(MGShootingCubeWorld::kCubes - f.world->FreeCubeCount(), 2);
+}
+
+TEST(ShootingEnemy, DetonationDelayIsWholeFramesAndAtLeastOne) {
+    struct Case {
+        float delay;
+        int32_t updates;
+    };
+    constexpr Case kCases[] = {{0.5f, 1}, {0.0f, 1}, {2.9f, 2}, {3.0f, 3}};
+    for (const Case& c : kCases) {
+        Formation f(1, 1, 1, false);
+        MGShootingEnemyCube* enemy = f.EnemyCubes().at(0);
+        enemy->Detonate(c.delay);
+        const uint32_t puffs = MGShootingExplosion::s_madeCount;
+        int32_t updates = 0;
+        while (!f.EnemyCubes().empty() && updates < 10) f.Frames(1), ++updates;
+        EXPECT_EQ(updates, c.updates) << c.delay;
+        // The burst: one puff set up (and its sound), and an ember flying off.
+        EXPECT_GE(MGShootingExplosion::s_madeCount, puffs + 1);
+        bool seed = false;
+        for (MGShootingObj* o = f.list->First(); o != nullptr; o = o->m_link.nextOwner)
+            seed = seed || dynamic_cast<MGShootingExplosionSeed*>(o) != nullptr;
+        EXPECT_TRUE(seed);
+    }
+}
+
+TEST(ShootingEnemy, ScheduledDelaysSpreadOverTheChosenEnemiesNewestFirst) {
+    struct Case {
+        int32_t broken;  // how many of the three are already broken off
+        bool alive;      // schedule the alive ones, else the broken ones
+        std::vector<int32_t> timers;  // newest enemy first; 0 = not armed
+    };
+    const Case kCases[] = {
+        {0, true, {10, 14, 18}},
+        {1, true, {10, 16, 0}},  // the oldest is broken: n = 2, delays 10 and 10 + 10 / 1.5
+        {1, false, {0, 0, 10}},
+        {0, false, {0, 0, 0}},
+    };
+    for (const Case& c : kCases) {
+        Formation f(3, 1, 1, false);
+        std::vector<MGShootingEnemyCube*> enemies = f.EnemyCubes();
+        ASSERT_EQ(enemies.size(), 3u);
+        for (int32_t i = 0; i < c.broken; ++i) enemies[2 - i]->m_alive = 0;
+        if (c.alive)
+            ScheduleAliveDetonations(10.0f, 20.0f);
+        else
+            ScheduleBrokenDetonations(10.0f, 20.0f);
+        for (size_t i = 0; i < 3; ++i) EXPECT_EQ(enemies[i]->m_detonationTimer, c.timers[i]) << c.broken << c.alive << i;
+    }
+}
+
+TEST(ShootingEnemy, BoundsCoverTheAliveEnemiesAndLeaveTheOutputsOtherwise) {
+    Formation f(3, 1, 1, false);
+    ShootingVec4 lo = {7, 7, 7, 7}, hi = {7, 7, 7, 7};
+    ASSERT_EQ(GetAliveEnemyBounds(&lo, &hi), 1);
+    float minX = 1e9f, maxX = -1e9f;
+    for (MGShootingCube* c : f.cubes)
+        for (MGShootingCubeVertex* v : c->corners) minX = std::fmin(minX, v->position.x), maxX = std::fmax(maxX, v->position.x);
+    EXPECT_FLOAT_EQ(lo.x, minX);
+    EXPECT_FLOAT_EQ(hi.x, maxX);
+    const float shift[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 0, 0, 1};
+    ASSERT_EQ(GetAliveEnemyBoundsTransformed(&lo, &hi, shift), 1);
+    EXPECT_FLOAT_EQ(lo.x, minX + 5.0f);
+    for (MGShootingEnemyCube* e : f.EnemyCubes()) e->m_alive = 0;
+    lo = hi = {7, 7, 7, 7};
+    EXPECT_EQ(GetAliveEnemyBounds(&lo, &hi), 0);
+    EXPECT_FLOAT_EQ(lo.x, 7.0f);
+    EXPECT_FLOAT_EQ(hi.y, 7.0f);
+    EXPECT_EQ(CountAliveEnemies(), 0);
+}
+
+TEST(ShootingEnemy, CoreStepsTowardItsTargetAtMostEightUnitsASecond) {
+    Formation f(3, 2, 2);
+    MGShootingViewFrustum frustum;
+    const float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -6, 0, 1};  // the eye 6 above the sea
+    const float projection[16] = {1.5f, 0, 0, 0, 0, 2.0f, 0, 0, 0, 0, -1.0f, -1.0f, 0, 0, -0.2f, 0};
+    frustum.BuildFrom(view, projection);
+    MGShootingEnvironment env;
+    MGShootingEnemyCore* core = MGShootingEnemyCore::First();
+    f.world->Step();  // the vertices' view positions
+    ShootingVec4 last = core->m_position;
+    const float pulse = core->m_pulsePhase;
+    for (int32_t frame = 0; frame < 40; ++frame) {
+        f.list->Update(1.0f);
+        f.world->Step();
+        const float dx = core->m_position.x - last.x, dy = core->m_position.y - last.y, dz = core->m_position.z - last.z;
+        EXPECT_LE(std::sqrt(dx * dx + dy * dy + dz * dz), 0.13333334f + 1e-5f) << frame;
+        EXPECT_GE(core->m_position.y, 1.0f - 1e-5f);
+        EXPECT_LE(core->m_position.y, 24.0f + 1e-5f);
+        last = core->m_position;
+    }
+    EXPECT_NEAR(core->m_pulsePhase, pulse + 40 * 0.10471976f, 1e-3f);
+    for (MGShootingCube* c : f.cubes)
+        for (MGShootingCubeVertex* v : c->corners) EXPECT_TRUE(std::isfinite(v->position.x) && std::isfinite(v->position.y));
+    // Held, the group is left to the physics; exploded, it glows toward orange.
+    core->m_mode = MGShootingEnemyCore::kModeHold;
+    last = core->m_position;
+    f.list->Update(1.0f);
+    EXPECT_FLOAT_EQ(core->m_position.x, last.x);
+    DetonateCore(30.0f);
+    EXPECT_EQ(core->m_alive, 0);
+    EXPECT_EQ(env.m_rings.spawned, 3);
+    f.list->Update(1.0f);
+    EXPECT_NEAR(core->m_colour.x, 1.0f + (4.0f - 1.0f) * 0.1f, 1e-5f);
+    EXPECT_NEAR(core->m_colour.z, 4.0f + (1.0f - 4.0f) * 0.1f, 1e-5f);
+}
+
+TEST(ShootingEnemy, ReleasingTheCubesEndsEveryEnemyOnItsNextUpdate) {
+    Formation f(2, 1, 1);
+    ReleaseAllEnemyCubes();
+    EXPECT_EQ(MGShootingCubeWorld::kCubes - f.world->FreeCubeCount(), 0);
+    f.Frames(1);
+    EXPECT_EQ(MGShootingEnemy::First(), nullptr);
+    EXPECT_EQ(MGShootingEnemyCore::First(), nullptr);
+}
