@@ -36,7 +36,7 @@ MGShootingResource::~MGShootingResource() {
         m_cubeTexture = -1;
     }
     for (int32_t i = 0; i < 3; ++i)
-        if ((m_sheetsLoaded >> i & 1u) != 0) snd_cue::ReleaseSheet(kShootingCueSheets[i], 0, 0);
+        if ((m_sheetsLoaded >> i & 1u) != 0) snd_cue::ReleaseSheet(kShootingCueSheets[i], 0, 1);
     m_sheetsLoaded = 0;
     delete m_layout;
     delete m_picture;
