@@ -44,6 +44,7 @@
 #include "src/light_manager/light_manager.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/shadow_fit.h"
+#include "engine/model/model_instance.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/minigame/18BattingCenter/batting_tec.h"
 #include "tests/support/item_table_texts.h"
@@ -644,6 +645,41 @@ TEST_F(BattingGameFlow, TheCagesPropsBallsAndScreenAreDrawnInTheirPasses) {
             EXPECT_EQ(trace.Text(), c.trace) << c.pass;
         }
         action.reset();
+    }
+    manager.DestroyAll();
+}
+
+TEST_F(BattingGameFlow, TheMachineTheGameMakesShowsItsFilmOnTheScreenListTheLoadTookOver) {
+    // A screen mesh with a texture list of its own.
+    class ListedScreen final : public parts_test::PartsTestMesh {
+    public:
+        ListedScreen() : PartsTestMesh(0x10001, {Part{0x01}}) {
+            model.texture_handles = list;
+            model.texture_count = 2;
+        }
+        vqd::cgs_model* Model() const override { return const_cast<vqd::cgs_model*>(&model); }
+        uint32_t list[2] = {5, 6};
+        vqd::cgs_model model{};
+    };
+    Tables({{"COUR"}, {}});
+    auto* stage = new CActionStage(kStageActionId, 12, 4, kActionNoParent);
+    stage->m_stageId = kBattingStageId;
+    {
+        parts_test::PartsWorld world;
+        world.AddMesh(0, parts_test::PartsTestMesh::WithMaterials({0x01}));
+        auto owned = std::make_unique<ListedScreen>();
+        ListedScreen* screen = owned.get();
+        world.AddMesh(105, std::move(owned));
+        Begin();
+        Game().decideSource = [] { return false; };
+        for (int i = 0; i < 2000 && Game().pitcher == nullptr; ++i) Frame();
+        auto* machine = dynamic_cast<MGBattingPitcherMovie*>(Game().pitcher);
+        ASSERT_NE(machine, nullptr);
+        ASSERT_NE(Game().resource.TextureRemap(105), nullptr) << "built by the load before the machine was made";
+        EXPECT_EQ(machine->screenRemap, Game().resource.TextureRemap(105));
+        EXPECT_EQ(screen->model.texture_handles, machine->screenRemap->copy) << "the screen draws from the copy";
+        action.reset();
+        EXPECT_EQ(screen->model.texture_handles, screen->list) << "and has its own list back after the game";
     }
     manager.DestroyAll();
 }
