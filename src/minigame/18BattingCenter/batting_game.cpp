@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 #include <new>
 
+#include "engine/base/fast_math.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
 #include "src/action/screen_fade.h"
@@ -20,6 +22,7 @@
 #include "src/stage_parts/stage_parts_draw.h"
 #include "src/stage_parts/stage_parts_mesh.h"
 #include "src/minigame/18BattingCenter/batting_frame.h"
+#include "src/minigame/18BattingCenter/batting_mesh_draw.h"
 #include "src/minigame/18BattingCenter/batting_pad.h"
 #include "src/minigame/18BattingCenter/batting_pitcher.h"
 #include "src/minigame/18BattingCenter/batting_rule.h"
@@ -295,11 +298,14 @@ MGBattingBall* MGBattingGame::LaunchPitch() {
                                   {box.origin[0], box.origin[1], box.origin[2], 1}};
     const float r1 = BattingFraction(), r2 = BattingFraction();
     const MGBattingVec e = GetStrikeZonePoint(boxFrame, r1, r2);
-    const float h = std::atan2(e.x - c.x, e.z - c.z);
+    const float h = vqd::math_atan2(e.x - c.x, e.z - c.z);
+    float sc[4];
+    _mm_storeu_ps(sc, vqd::math_sincos_vec(h));
+    const float sinH = sc[0], cosH = sc[1];
     const MGBattingPitchType& type = PitchTypeRow(resource.pitchTypes, pitchType);
     const float bx = (type.breakVec.x < 1e30f ? type.breakVec.x : 0.0f) + BattingFraction() - 0.5f;
     const float by = (type.breakVec.y < 1e30f ? type.breakVec.y : 0.0f) + BattingFraction() - 0.5f;
-    const MGBattingVec accel = MGBattingVec{std::cos(h) * bx, by, -std::sin(h) * bx, 0.0f} * (2.0f / 3.0f);
+    const MGBattingVec accel = MGBattingVec{cosH * bx, by, -sinH * bx, 0.0f} * (2.0f / 3.0f);
     // A type without a usable speed is thrown at 120 km/h rather than taking no time or for ever.
     const float speed = type.speed > 1.0f && type.speed < 1e30f ? type.speed : 120.0f;
     const float duration = 66.384f / speed * 1.5f;
@@ -888,26 +894,21 @@ void MGBattingGame::DrawPropSet(int32_t pass) {
         const float* p = propSet->position[i];
         const float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, p[0], p[1], p[2], 1};
         if (pass == 1) {
+            // The props stand unturned: their box is the mesh's own, moved to their place.
             float centre[4], half[4];
             mesh->GetBoundingBox(centre, half);
             const float c[4] = {centre[0] + p[0], centre[1] + p[1], centre[2] + p[2], 0.0f};
-            CShadowMap::AddCasterBoundsOriented(c, half, world, 1);
+            CShadowMap::AddCasterBounds(c, half, 1);
             continue;
         }
-        vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
-        if (stack == nullptr || !stack->push()) continue;
-        stack->load(world);
-        float top[4][4];
-        std::memcpy(top, stack->top, sizeof top);
-        StagePartsSetWorldMatrix(top);
-        // The shadow pass draws every part; the lit passes the opaque ones with blend mode 0.
-        const uint32_t wanted = pass == 3 ? 0xFFFFu : kStageAttrOpaque;
-        for (uint32_t part = 0; part < mesh->PartCount(); ++part) {
-            if ((mesh->PartMaterialAttribute(part) & wanted) == 0) continue;
-            mesh->ApplyPartMaterial(part);
-            mesh->DrawPartItems(part);
+        if (pass == 3) {
+            // The shadow pass draws every part from the light.
+            BattingDrawMeshParts(mesh, world, 0xFFFFu);
+            continue;
         }
-        stack->pop();
+        // A prop behind the camera is not drawn at all.
+        if (!BattingInFrontOfCamera(p)) continue;
+        BattingDrawLitMesh(mesh, world, p, pass == 4);
     }
 }
 
@@ -997,29 +998,20 @@ void MGBattingGame::DrawBalls(int32_t pass) {
     IStagePartMesh* mesh = resource.StageMesh(0);
     if (mesh == nullptr) return;
     for (MGBattingBall* b = balls.FindFirstAny(); b != nullptr; b = b->next) {
+        const float at[4] = {b->position.x, b->position.y, b->position.z, 1.0f};
+        if (pass == 1) {
+            // The ball's rotation stays the identity: its bound is the box around its sphere.
+            if (!BattingBallCastsShadow(at, b->radius)) continue;
+            const float half[4] = {b->radius, b->radius, b->radius, 0.0f};
+            CShadowMap::AddCasterBounds(at, half, 1);
+            continue;
+        }
         // The ball's own turn (a held ball's is the hand's), at its position.
         float world[16];
         std::memcpy(world, b->orientation, sizeof world);
-        world[12] = b->position.x, world[13] = b->position.y, world[14] = b->position.z, world[15] = 1.0f;
-        if (pass == 1) {
-            // Balls fallen out of the cage cast nothing.
-            if (b->position.y <= -1.0f) continue;
-            const float c[4] = {b->position.x, b->position.y, b->position.z, 0.0f};
-            const float half[4] = {b->radius, b->radius, b->radius, 0.0f};
-            CShadowMap::AddCasterBoundsOriented(c, half, world, 1);
-            continue;
-        }
-        vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
-        if (stack == nullptr || !stack->push()) continue;
-        stack->load(world);
-        float top[4][4];
-        std::memcpy(top, stack->top, sizeof top);
-        StagePartsSetWorldMatrix(top);
-        for (uint32_t part = 0; part < mesh->PartCount(); ++part) {
-            if (pass != 2 && (mesh->PartMaterialAttribute(part) & kStageAttrOpaque) == 0) continue;
-            mesh->ApplyPartMaterial(part);
-            mesh->DrawPartItems(part);
-        }
-        stack->pop();
+        world[12] = at[0], world[13] = at[1], world[14] = at[2], world[15] = 1.0f;
+        // The shadow map takes every part; the lit passes the opaque ones.
+        if (pass == 2) BattingDrawMeshParts(mesh, world, 0);
+        else BattingDrawLitMesh(mesh, world, at, true);
     }
 }

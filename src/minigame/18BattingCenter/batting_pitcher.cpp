@@ -7,6 +7,7 @@
 #include "src/minigame/18BattingCenter/batting_film_screen.h"
 #include "src/minigame/18BattingCenter/batting_human_manager.h"
 #include "src/util/collision_query.h"
+#include "src/minigame/18BattingCenter/batting_mesh_draw.h"
 #include "src/minigame/18BattingCenter/batting_resource.h"
 #include "src/stage_parts/stage_parts_draw.h"
 #include "src/stage_parts/stage_parts_mesh.h"
@@ -34,22 +35,14 @@ MGBattingPitcherMovie* MGBattingPitcherMovie::Create(const MGBattingPlacement& p
 
 namespace {
 
-// The screen mesh at the machine's placement: the parts whose material attributes meet the mask.
-void DrawBattingScreenParts(IStagePartMesh* mesh, const MGBattingPlacement& at, uint32_t mask) {
-    vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
-    if (stack == nullptr || !stack->push()) return;
-    const float world[16] = {at.axes[0][0], at.axes[0][1], at.axes[0][2], 0.0f, at.axes[1][0], at.axes[1][1], at.axes[1][2], 0.0f,
-                             at.axes[2][0], at.axes[2][1], at.axes[2][2], 0.0f, at.origin[0], at.origin[1], at.origin[2], 1.0f};
-    stack->load(world);
-    float top[4][4];
-    std::memcpy(top, stack->top, sizeof top);
-    StagePartsSetWorldMatrix(top);
-    for (uint32_t part = 0; part < mesh->PartCount(); ++part) {
-        if ((mesh->PartMaterialAttribute(part) & mask) == 0) continue;
-        mesh->ApplyPartMaterial(part);
-        mesh->DrawPartItems(part);
+// The machine's placement as a world matrix (row vectors, the origin in the last row).
+void BattingPlacementMatrix(const MGBattingPlacement& at, float world[16]) {
+    for (int32_t a = 0; a < 3; ++a) {
+        for (int32_t c = 0; c < 3; ++c) world[a * 4 + c] = at.axes[a][c];
+        world[a * 4 + 3] = 0.0f;
     }
-    stack->pop();
+    for (int32_t c = 0; c < 3; ++c) world[12 + c] = at.origin[c];
+    world[15] = 1.0f;
 }
 
 }  // namespace
@@ -66,18 +59,25 @@ void MGBattingPitcherMovie::PrepareDraw() {
 
 void MGBattingPitcherMovie::DrawOpaque() {
     if (screen == nullptr) return;
-    DrawBattingScreenParts(screen, placement, kStageAttrOpaque);
+    float world[16];
+    BattingPlacementMatrix(placement, world);
+    BattingDrawLitMesh(screen, world, placement.origin, false);
 }
 
+// The screen takes the cage's shadow like the rest of the stage.
 void MGBattingPitcherMovie::Draw() {
     if (screen == nullptr) return;
-    DrawBattingScreenParts(screen, placement, kStageAttrOpaque);
+    float world[16];
+    BattingPlacementMatrix(placement, world);
+    BattingDrawLitMesh(screen, world, placement.origin, true);
 }
 
-// The screen's additive and translucent parts.
+// The screen's glow: its additive and translucent parts.
 void MGBattingPitcherMovie::DrawExtra() {
     if (screen == nullptr) return;
-    DrawBattingScreenParts(screen, placement, 0x100u | 0x1000u | 0x2200u | 0x8800u);
+    float world[16];
+    BattingPlacementMatrix(placement, world);
+    BattingDrawGlowMesh(screen, world);
 }
 
 MGBattingPitcherMovie::~MGBattingPitcherMovie() { delete film; }

@@ -1,5 +1,6 @@
 #include "src/minigame/18BattingCenter/batting_resource.h"
 
+#include <cstdio>
 #include <new>
 
 #include "engine/base/heap_category.h"
@@ -308,7 +309,12 @@ bool MGBattingResource::RequestPicture(int32_t row) {
     for (const Picture& p : m_pictures)
         if (p.row == row) return true;
     char path[kPinupPathBytes];
-    if (!PinupPicturePath(Tables(), row, path, sizeof path)) return false;
+    if (!PinupPicturePath(Tables(), row, path, sizeof path)) {
+        // No retry can mend the row's name: the picture fails once and for all, and the card stays blank.
+        std::fprintf(stderr, "batting: pin-up %d has no picture\n", row);
+        m_pictures.push_front({row, nullptr});
+        return true;
+    }
     auto* loader = new (std::nothrow) CFileTexture(path, vqd::eHEAP_CATEGORY_MISSION, 4, true, 0, 0, 0, false);
     if (loader == nullptr) return false;
     m_pictures.push_front({row, loader});
@@ -317,7 +323,7 @@ bool MGBattingResource::RequestPicture(int32_t row) {
 
 bool MGBattingResource::ArePicturesLoaded() const {
     for (const Picture& p : m_pictures)
-        if (!p.loader->IsLoaded()) return false;
+        if (p.loader != nullptr && !p.loader->IsLoaded()) return false;
     return true;
 }
 
@@ -337,6 +343,6 @@ void MGBattingResource::ReleaseAllPictures() {
 
 int32_t MGBattingResource::GetPictureTextureId(int32_t row) const {
     for (const Picture& p : m_pictures)
-        if (p.row == row) return p.loader->IsLoaded() && p.loader->result == 1 && p.loader->texture >= 0 ? p.loader->texture : 0;
+        if (p.row == row) return p.loader != nullptr && p.loader->IsLoaded() && p.loader->result == 1 && p.loader->texture >= 0 ? p.loader->texture : 0;
     return 0;
 }

@@ -59,6 +59,9 @@ public:
     // The tables for the queries.
     MGBattingTables Tables() const;
 
+    // True when the row's picture is loaded, under way, or cannot be had at all (a name that forms no path):
+    // such a picture is kept as failed, so the game goes on without it; false only while a loader cannot
+    // be made yet.
     bool RequestPicture(int32_t row);
     bool ArePicturesLoaded() const;
     void ReleasePicture(int32_t row);
@@ -104,7 +107,7 @@ public:
 private:
     struct Picture {
         int32_t row;
-        CFileTexture* loader;
+        CFileTexture* loader;  // null: the picture failed and shows nothing
     };
     teResourceCSV* m_tables[kBattingTableCount] = {};
     IStagePartMesh* m_meshes[12] = {};

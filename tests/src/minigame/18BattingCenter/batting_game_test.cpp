@@ -39,6 +39,12 @@
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
 #include "src/scene/shadow_map.h"
+#include "src/scene/culling.h"
+#include "src/scene/occlusion.h"
+#include "src/light_manager/light_manager.h"
+#include "engine/gs/render_context.h"
+#include "engine/gs/shadow_fit.h"
+#include "engine/model/model_instance.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/minigame/18BattingCenter/batting_tec.h"
 #include "tests/support/item_table_texts.h"
@@ -587,20 +593,33 @@ TEST_F(BattingGameFlow, TheRankingHitCounterCountsTheHitsWhileTheGameRuns) {
     EXPECT_FALSE(Game().panels.thrownShown) << "the ranking game shows no thrown-balls panel";
 }
 
+// The camera of the recording context: at (0, 0, z) looking along -z, projection scale 1.
+void PlaceCamera(zelk_test::recording_context& recorder, float z = 0.0f) {
+    auto& c = recorder.context()->transform;
+    std::memset(&c.view, 0, sizeof c.view);
+    std::memset(&c.projection, 0, sizeof c.projection);
+    for (int i = 0; i < 4; ++i) c.view.m[i][i] = c.projection.m[i][i] = 1.0f;
+    c.view.m[3][2] = -z;
+}
+
 TEST_F(BattingGameFlow, TheCagesPropsBallsAndScreenAreDrawnInTheirPasses) {
     Tables({{"COUR"}, {}});
     auto* stage = new CActionStage(kStageActionId, 12, 4, kActionNoParent);
     stage->m_stageId = kBattingStageId;
     {
         parts_test::PartsWorld world;
-        world.AddMesh(0, parts_test::PartsTestMesh::WithMaterials({0x01, 0x20}));     // the ball
-        world.AddMesh(105, parts_test::PartsTestMesh::WithMaterials({0x01, 0x1000}));  // the film screen
-        world.AddMesh(106, parts_test::PartsTestMesh::WithMaterials({0x01, 0x04}));    // one prop of three
+        world.AddMesh(0, parts_test::PartsTestMesh::WithMaterials({0x01, 0x20}));  // the ball
+        // The film screen: an opaque part, a cut-out one and the four glow groups.
+        world.AddMesh(105, parts_test::PartsTestMesh::WithMaterials({0x01, 0x10, 0x100, 0x1000, 0x2200, 0x8800}));
+        world.AddMesh(106, parts_test::PartsTestMesh::WithMaterials({0x01, 0x04}));  // one prop of three
         Begin();
         Game().decideSource = [] { return false; };
         for (int i = 0; i < 2000 && Game().balls.Count(kBallPitched) == 0; ++i) Frame();
         ASSERT_EQ(Game().balls.Count(kBallPitched), 1);
         ASSERT_NE(Game().propSet, nullptr);
+        zelk_test::recording_context recorder;
+        PlaceCamera(recorder);
+        new CActLightManager(kLightManagerActionId, 27, 2, kActionNoParent);  // stage lighting on
         struct Case {
             int32_t pass;
             const char* trace;
@@ -608,8 +627,17 @@ TEST_F(BattingGameFlow, TheCagesPropsBallsAndScreenAreDrawnInTheirPasses) {
         const Case cases[] = {
             {2, "world:0 material:0 items:0 material:1 items:1"},  // the ball's shadow: every part
             {3, "world:0 material:0 items:0 material:1 items:1"},  // the prop's shadow
-            {4, "world:0 material:0 items:0 world:0 material:0 items:0 world:0 material:0 items:0"},  // prop, ball, screen
-            {13, "world:0 material:1 items:1"},                    // the screen's additive part
+            // Prop, ball, screen, each lit with blend 0 and their first and cut-out layers in the screen shadow.
+            {4, "dirlight:1 lights:0 world:0 blend:0 colorwrite:0 material:0 items:0 shadow:2 "
+                "lights:0 world:0 blend:0 colorwrite:0 shadow:0 material:0 items:0 shadow:2 "
+                "lights:0 world:0 blend:0 colorwrite:0 shadow:0 material:0 items:0 shadow:2 material:1 items:1"},
+            // Ball, screen, prop: lit with blend 0; the screen and the prop keep the shadow values.
+            {11, "lights:0 world:0 blend:0 colorwrite:0 shadow:0 material:0 items:0 shadow:2 "
+                 "lights:0 world:0 blend:0 colorwrite:0 material:0 items:0 material:1 items:1 "
+                 "lights:0 world:0 blend:0 colorwrite:0 material:0 items:0"},
+            // The screen's glow, each group with its blend and colour-write modes.
+            {13, "world:0 blend:0 colorwrite:0 material:2 items:2 blend:1 colorwrite:0 material:3 items:3 "
+                 "blend:1 colorwrite:1 material:4 items:4 blend:1 colorwrite:2 material:5 items:5"},
         };
         for (const Case& c : cases) {
             parts_test::PartsDrawRecorder trace;
@@ -618,6 +646,150 @@ TEST_F(BattingGameFlow, TheCagesPropsBallsAndScreenAreDrawnInTheirPasses) {
         }
         action.reset();
     }
+    manager.DestroyAll();
+}
+
+TEST_F(BattingGameFlow, TheMachineTheGameMakesShowsItsFilmOnTheScreenListTheLoadTookOver) {
+    // A screen mesh with a texture list of its own.
+    class ListedScreen final : public parts_test::PartsTestMesh {
+    public:
+        ListedScreen() : PartsTestMesh(0x10001, {Part{0x01}}) {
+            model.texture_handles = list;
+            model.texture_count = 2;
+        }
+        vqd::cgs_model* Model() const override { return const_cast<vqd::cgs_model*>(&model); }
+        uint32_t list[2] = {5, 6};
+        vqd::cgs_model model{};
+    };
+    Tables({{"COUR"}, {}});
+    auto* stage = new CActionStage(kStageActionId, 12, 4, kActionNoParent);
+    stage->m_stageId = kBattingStageId;
+    {
+        parts_test::PartsWorld world;
+        world.AddMesh(0, parts_test::PartsTestMesh::WithMaterials({0x01}));
+        auto owned = std::make_unique<ListedScreen>();
+        ListedScreen* screen = owned.get();
+        world.AddMesh(105, std::move(owned));
+        Begin();
+        Game().decideSource = [] { return false; };
+        for (int i = 0; i < 2000 && Game().pitcher == nullptr; ++i) Frame();
+        auto* machine = dynamic_cast<MGBattingPitcherMovie*>(Game().pitcher);
+        ASSERT_NE(machine, nullptr);
+        ASSERT_NE(Game().resource.TextureRemap(105), nullptr) << "built by the load before the machine was made";
+        EXPECT_EQ(machine->screenRemap, Game().resource.TextureRemap(105));
+        EXPECT_EQ(screen->model.texture_handles, machine->screenRemap->copy) << "the screen draws from the copy";
+        action.reset();
+        EXPECT_EQ(screen->model.texture_handles, screen->list) << "and has its own list back after the game";
+    }
+    manager.DestroyAll();
+}
+
+TEST_F(BattingGameFlow, APropIsDrawnOnlyWhileItStandsInFrontOfTheCamera) {
+    Tables({{"COUR"}, {}});
+    auto* stage = new CActionStage(kStageActionId, 12, 4, kActionNoParent);
+    stage->m_stageId = kBattingStageId;
+    {
+        parts_test::PartsWorld world;
+        world.AddMesh(0, parts_test::PartsTestMesh::WithMaterials({0x01}));
+        world.AddMesh(106, parts_test::PartsTestMesh::WithMaterials({0x01}));  // at z -4.97
+        world.AddMesh(107, parts_test::PartsTestMesh::WithMaterials({0x10}));  // at z -6.12
+        Begin();
+        Game().decideSource = [] { return false; };
+        for (int i = 0; i < 2000 && Game().state < 6; ++i) Frame();
+        ASSERT_NE(Game().propSet, nullptr);
+        Game().balls.Clear();
+        zelk_test::recording_context recorder;
+        struct Case {
+            float cameraZ;
+            const char* drawn;  // the parts drawn in the lit passes
+        };
+        // Between the two props only the farther one is ahead; past both neither is.
+        const Case cases[] = {{0.0f, "items:0 items:0"}, {-5.5f, "items:0"}, {-7.0f, ""}};
+        for (const Case& c : cases) {
+            PlaceCamera(recorder, c.cameraZ);
+            for (int32_t pass : {4, 11}) {
+                parts_test::PartsDrawRecorder trace;
+                action->DrawPass(pass);
+                std::string drawn;
+                for (const std::string& e : trace.Events())
+                    if (e.rfind("items", 0) == 0) drawn += (drawn.empty() ? "" : " ") + e;
+                EXPECT_EQ(drawn, c.drawn) << "camera at " << c.cameraZ << ", pass " << pass;
+            }
+        }
+        action.reset();
+    }
+    manager.DestroyAll();
+}
+
+TEST_F(BattingGameFlow, ABallAddsItsShadowCasterOnlyWhenItIsSeenLargeEnoughAndNotHidden) {
+    Tables({{"COUR"}, {}});
+    auto* stage = new CActionStage(kStageActionId, 12, 4, kActionNoParent);
+    stage->m_stageId = kBattingStageId;
+    CShadowMap::Create();
+    CCullingFOV fov;
+    fov.SetPerspective(0x4000, 0.1f, 1000.0f, 1.0f);  // 90 degrees
+    CCullingFOV* savedFov = g_pCullingFOV;
+    g_pCullingFOV = &fov;
+    {
+        parts_test::PartsWorld world;
+        world.AddMesh(0, parts_test::PartsTestMesh::WithMaterials({0x01}));
+        Begin();
+        Game().decideSource = [] { return false; };
+        for (int i = 0; i < 2000 && Game().state < 6; ++i) Frame();
+        ASSERT_EQ(Game().propSet, nullptr);
+        zelk_test::recording_context recorder;
+        PlaceCamera(recorder);
+        // A wall 3 m ahead hides the middle of the view up to 2 m off the axis.
+        Occluder wall{};
+        const float corner[4][2] = {{-2, -2}, {2, -2}, {2, 2}, {-2, 2}};
+        for (int k = 0; k < 4; ++k) {
+            wall.corners[k].world[0] = corner[k][0];
+            wall.corners[k].world[1] = corner[k][1];
+            wall.corners[k].world[2] = -3.0f;
+            wall.corners[k].world[3] = 1.0f;
+        }
+        wall.ComputeBounds();
+        Occluder* walls[1] = {&wall};
+        struct Case {
+            const char* what;
+            MGBattingVec at;
+            bool occluded;  // with the wall in place
+            bool casts;
+        };
+        const Case cases[] = {
+            {"near and in view", {0, 1, -5, 1}, false, true},                 // 0.037 / 5 across
+            {"far enough to be too small", {0, 1, -12, 1}, false, false},     // 0.037 / 12 < 0.0037
+            {"behind the camera", {0, 1, 5, 1}, false, false},
+            {"beside the view cone", {9, 1, -5, 1}, false, false},
+            {"fallen out of the cage", {0, -1.5f, -5, 1}, false, false},
+            {"behind the wall", {0, 1, -5, 1}, true, false},
+            {"beside the wall", {4, 1, -5, 1}, true, true},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            OccluderSet::Create();
+            if (c.occluded) OccluderSet::Install(walls, 1);
+            Game().balls.Clear();
+            MGBattingBallParams params;
+            params.kind = kBallLoose;
+            params.mode = kBallFree;
+            params.position = c.at;
+            ASSERT_NE(Game().balls.Create(params), nullptr);
+            vqd::gs_shadow_bounds_clear();
+            action->DrawPass(1);
+            ASSERT_EQ(vqd::gs_shadow_bounds_registered(), c.casts ? 1u : 0u);
+            if (c.casts) {
+                const float* bound = vqd::gs_shadow_bounds_slot(0);
+                EXPECT_FLOAT_EQ(bound[0], c.at.x);
+                EXPECT_FLOAT_EQ(bound[2], c.at.z);
+                EXPECT_FLOAT_EQ(bound[4], Game().balls.FindFirstAny()->radius);
+            }
+            OccluderSet::Destroy();
+        }
+        action.reset();
+    }
+    g_pCullingFOV = savedFov;
+    CShadowMap::Destroy();
     manager.DestroyAll();
 }
 
@@ -777,6 +949,40 @@ TEST_F(BattingGameFlow, ThePinupSequenceCuesEachAreaAndTheBoardThenTurnsTheCardT
     EXPECT_EQ(pinupCues, first == 0 ? 3 : 2) << "a cue for each hit area and one for the board";
     EXPECT_EQ(Game().ring.done[0], 1);
     EXPECT_EQ(Game().ring.done[1], 0);
+}
+
+TEST_F(BattingGameFlow, APinupWhosePictureNameFormsNoPathShowsNoPictureAndTheGameGoesOn) {
+    struct Case {
+        const char* what;
+        std::string name;
+    };
+    const Case cases[] = {{"empty name", ""}, {"over-long name", std::string(kPinupPathBytes, 'x')}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tables({{"COUR"}, {}});
+        tables.pop_back();
+        // Row 0 is the bad one: the ring starts there, so state 4 asks for it first and state 37 as the next.
+        tables.push_back(std::make_unique<SharedTec>(
+            "data/minigame/batting/pinup.tec", TecTable{{"IMAG", "ITEM", "AT0X", "AT0Y", "AT0R"},
+                                                        {{c.name, "NOSUCH", "0.5", "0.5", "0.1"}, {"p1", "NOSUCH", "0.4", "0.4", "0.2"}}}));
+        g_Batting.gamesStarted = 0;
+        Begin(553);
+        Game().decideSource = [] { return false; };
+        int frames = 0;
+        for (; frames < 600 && Game().state < 6; ++frames) Frame();
+        ASSERT_GE(Game().state, 6) << "the loading states went past the bad picture";
+        ASSERT_EQ(Game().ring.count, 2);
+        ASSERT_EQ(Game().ring.Current(), 0);
+        EXPECT_EQ(Game().resource.GetPictureTextureId(0), 0) << "nothing to show for it";
+        for (; frames < 6000 && Game().ring.index == 0; ++frames) Frame();
+        EXPECT_EQ(Game().ring.done[0], 1) << "the pin-up sequence ran";
+        EXPECT_EQ(Game().ring.Current(), 1);
+        for (int i = 0; i < 10 && Game().state == 37; ++i) Frame();
+        EXPECT_NE(Game().state, 37) << "asking again for the bad row as the next pin-up does not hold the game";
+        action.reset();
+        tables.clear();
+        CScenarioState::SetNamedFlag(553, 0);
+    }
 }
 
 TEST(BattingSwingJudgement, AContactSendsTheBallOffWithTheContactSpark) {
