@@ -26,6 +26,7 @@
 #include "src/human_hands.h"
 #include "src/minigame/18BattingCenter/batting_slow_motion.h"
 #include "src/motion/human_motion.h"
+#include "src/motion/motion_manager.h"
 #include "src/motion/look_solver.h"
 #include "src/minigame/29TableTennis/tt_ball.h"
 #include "src/minigame/29TableTennis/tt_globals.h"
@@ -113,7 +114,17 @@ MGBattingVec TTennisInFrame(MGBattingVec origin, MGBattingVec facing, MGBattingV
 }  // namespace
 
 int32_t GetTTennisMotionId(int32_t row) { return row >= 0 && row < 39 ? kTTennisMotionIds[row] : 0; }
-float GetTTennisMotionLength(int32_t) { return 30.0f; }
+float GetTTennisMotionLength(int32_t row) {
+    // The length of the row's motion once its set is in memory; before that (and without the motion
+    // manager) the plans count a second's worth of frames.
+    const int32_t id = GetTTennisMotionId(row);
+    const MotionManager* motions = MotionManager::Get();
+    if (id != 0 && motions != nullptr) {
+        const int32_t index = Motion::BoneMotion::IndexOf(id);
+        if (motions->IsDataResident(index)) return motions->GetMotionLength(index);
+    }
+    return 30.0f;
+}
 const TTennisMotionSet& GetTTennisMotionSet(int32_t variant) { return kTTennisMotionSets[variant == 1 ? 1 : 0]; }
 
 // ---- MGTTennisHuman
@@ -174,10 +185,12 @@ bool MGTTennisHuman::Init(const TTennisPlayerParam& param) {
     return true;
 }
 
-void MGTTennisHuman::StartRowOnMotion(int32_t row) {
+void MGTTennisHuman::StartRowOnMotion(int32_t row, float startFrame) {
     Motion::HumanMotion* motion = human != nullptr ? human->m_motion : nullptr;
     if (motion == nullptr) return;
     motion->RequestMotion(GetTTennisMotionId(row));
+    // The body's motion starts where the player asked: the random starts of the waits, the follow-through.
+    motion->requestedStartFrame = startFrame;
     motion->SetGroundCollision(TTennisMotionGround(row));
     motion->SetPositionMode(TTennisMotionPositionMode(row));
 }
@@ -191,7 +204,7 @@ bool MGTTennisHuman::MotionEnded() const {
 void MGTTennisHuman::SetNextMotion(int32_t row, float startFrame, MGTTennisMotSpd* curve) {
     ClearMotionQueue();
     // The human's own motion takes the row's motion at its next update.
-    StartRowOnMotion(row);
+    StartRowOnMotion(row, startFrame);
     motionRow = row;
     motionFrame = startFrame;
     ReleaseCurve();
@@ -291,7 +304,7 @@ void MGTTennisHuman::Update(float step) {
     if (queueStarted == 0 && !motionQueue.empty() && MotionEnded()) {
         TTennisQueuedMotion next = motionQueue.front();
         motionQueue.pop_front();
-        StartRowOnMotion(next.motionRow);
+        StartRowOnMotion(next.motionRow, next.startFrame);
         motionRow = next.motionRow;
         motionFrame = next.startFrame;
         ReleaseCurve();

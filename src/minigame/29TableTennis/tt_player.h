@@ -56,7 +56,7 @@ public:
     bool Init(const TTennisPlayerParam& param);
     void SetNextMotion(int32_t row, float startFrame, MGTTennisMotSpd* curve);
     // The row's motion, its ground collision and position mode on the human's motion.
-    void StartRowOnMotion(int32_t row);
+    void StartRowOnMotion(int32_t row, float startFrame);
     void PlayMotionNow(int32_t row, float startFrame, MGTTennisMotSpd* curve);
     void QueueMotion(int32_t row);
     void ClearMotionQueue();

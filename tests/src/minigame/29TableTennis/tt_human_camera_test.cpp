@@ -262,6 +262,10 @@ class TTennisLiveHuman : public human_motion_fixture::LiveHuman {};
 TEST_F(TTennisLiveHuman, AQueuedMotionStartsWhenTheHumansMotionReportsItsEnd) {
     MGTTennisHuman h;
     h.human = human_;
+    h.SetNextMotion(0, 7.5f, nullptr);  // the body starts where the player asked
+    EXPECT_FLOAT_EQ(motion_->requestedStartFrame, 7.5f);
+    h.PlayMotionNow(0, 3.0f, nullptr);
+    EXPECT_FLOAT_EQ(motion_->requestedStartFrame, 3.0f);
     h.SetNextMotion(0, 0.0f, nullptr);  // ready: free feet, fixed root
     EXPECT_EQ(motion_->pendingId, 4974);
     EXPECT_FALSE(motion_->groundCollision);
