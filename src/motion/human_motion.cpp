@@ -462,13 +462,17 @@ void HumanMotion::StartMotion() {
     float oldFrames = 0.0f, frames = 0.0f;
     human_motion_impl::Transition(current.id, &oldKind, &oldFrames);
     human_motion_impl::Transition(pendingId, &kind, &frames);
+    // The caller's cross-fade is for this start only.
+    const float askedStep = requestBlendStep;
+    requestBlendStep = 0.0f;
+    if (askedStep > 0.0f && kind == kBlendNone) kind = kBlendNormal;
     const int32_t newKind = kind;
     // The cut flag, or a transition of kind 0, starts the motion without a blend.
     const bool cut = (requestFlags & kRequestCut) != 0;
     if (current.id != 0 && !cut && kind != kBlendNone) {
         if (kind == kBlendDualSwitch && oldKind != kBlendDualSwitch) kind = kBlendNormal;
         if (kind == kBlendRun && oldKind != kBlendRun) kind = kBlendNormal;
-        const float rate = BlendRateForFrames(frames);
+        const float rate = askedStep > 0.0f ? askedStep : BlendRateForFrames(frames);
         if (IsMotionRunning()) SetBlend(kind, rate);
         if (human_motion_impl::Attribute(current.id, 4) == 1 && human_motion_impl::Attribute(pendingId, 4) == 1 &&
             kind == kBlendNormal && (stateFlags2 & kHumanPlacementSet) == 0 && leader == nullptr && follower == nullptr &&

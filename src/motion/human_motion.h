@@ -136,6 +136,10 @@ public:
     void ApplyNow();
     // Asks for id; it starts once its motion is in memory, the current one playing meanwhile.
     void RequestMotion(int32_t id);
+    // A caller's own cross-fade for the next motion that starts: while above 0 it is the blend's step in place
+    // of the rate of the motion's transition entry (and a motion without one blends normally). Starting a
+    // motion clears it, whether it blended or was cut.
+    float requestBlendStep = 0.0f;
     // False while the fallback motion stands in for a pending motion that is being loaded.
     virtual bool IsMotionReady() const;
     virtual void ResetBlend();

@@ -115,8 +115,15 @@ void human::HeadingStep(bool turn) {
 
 void human::PlayMotion(int32_t id, float blend, float speed) {
     if (core != nullptr && core->m_motion != nullptr) {
-        if (blend <= kMotionEpsilon) core->m_motion->ChangeMotion(id);
-        else core->m_motion->RequestMotion(id);
+        Motion::HumanMotion* motion = core->m_motion;
+        // The cross-fade is the onlooker's own length, whatever the motion's transition entry says.
+        if (blend <= kMotionEpsilon) {
+            motion->requestBlendStep = 0.0f;
+            motion->ChangeMotion(id);
+        } else {
+            motion->requestBlendStep = 1.0f / blend;
+            motion->RequestMotion(id);
+        }
     }
     motionSpeed = speed;
     speedOverride = 1;

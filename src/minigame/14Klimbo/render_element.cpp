@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/gs/render_context.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_root.h"
 #include "src/hact/hact_manager.h"
@@ -24,6 +25,7 @@ constexpr uint32_t kBodyShadowless = 0x80000;
 constexpr uint32_t kBodyPrize = 0x200000;
 constexpr float kHighAboveY = 1.2f;
 constexpr uint32_t kPrizeAmbient = 0xFFA0A0A0u;
+constexpr int32_t kPrizeLightSet = 1;
 constexpr float kPrizeLightIntensity = 0.2f;
 constexpr float kLightModeDirs[3][4] = {
     {0.02f, -0.999f, 0.008f, 0}, {-0.018f, -0.808f, 0.587f, 0}, {0.691f, -0.562f, 0.453f, 0}};
@@ -83,10 +85,14 @@ void render_element::Draw() {
         const bool prize = lights != nullptr && (object->flags & kBodyPrize) != 0;
         uint32_t keptAmbient = 0, keptColour = 0;
         float keptIntensity = 0, keptDir[4] = {}, keptDir2[4] = {};
+        const uint32_t slot = vqd::gs_worker_slot();
+        const int32_t keptSet = prize && slot < kLightSlots ? lights->lightSet[slot] : kPrizeLightSet;
+        const float origin[4] = {};
         if (prize) {
             // Prizes are lit as characters are: a soft white light from above and a grey ambient.
             lights->PushLightState();
-            lights->SetLightSet(1);
+            // Selecting a set marks the bound lights stale: only when it is not the one in use.
+            if (keptSet != kPrizeLightSet) lights->SetLightSet(kPrizeLightSet);
             keptAmbient = lights->GetAmbientColor(1);
             keptColour = lights->GetDirLightColor(1, 0);
             keptIntensity = lights->GetDirLightIntensity(1, 0);
@@ -98,7 +104,6 @@ void render_element::Draw() {
             const float dir[4] = {-0.5f / n, -1.0f / n, 0, 0};
             lights->SetDirLightDir(1, 0, dir);
             lights->BindCharaDirLight();
-            const float origin[4] = {};
             lights->BindCharaLightsAt(origin);
         } else if (lights != nullptr) {
             lights->BindStageDirLight();
@@ -112,7 +117,10 @@ void render_element::Draw() {
             lights->SetDirLightIntensity(1, 0, keptIntensity);
             lights->SetDirLightDir(1, 0, keptDir);
             lights->PopLightState();
+            // The next draw of this thread finds the set it had, with its lights bound again.
+            if (keptSet != kPrizeLightSet) lights->SetLightSet(keptSet);
             lights->BindCharaDirLight();
+            lights->BindCharaLightsAt(origin);
         }
         return;
     }

@@ -1,5 +1,6 @@
 // Human motions: requests that wait for their data, the fallback motion, transitions chosen from the
-// property records (and skipped by the cut flag or a transition of kind 0), the position blend that a
+// property records (and skipped by the cut flag or a transition of kind 0), a caller's blend step used for one
+// start in place of the transition's rate, the position blend that a
 // placement ends, the ground probe's start, the world matrix rebuilt once under several threads, the motions
 // handed to the jump solver, sub-motions over the locomotion blend, the data that blend keeps in use, and the
 // face bone's turn read back from its scaled matrix.
@@ -215,6 +216,49 @@ TEST_F(HumanMotions, TransitionsBlendUnlessCutOrOfKindZero) {
         }
         human->EvaluatePose(0);
         human->ResetBlend();
+    }
+}
+
+TEST_F(HumanMotions, ACallersBlendStepReplacesTheTransitionsRateForTheNextStartOnly) {
+    struct Case {
+        const char* what;
+        int32_t id;
+        bool cut;
+        int32_t kind, ownKind;  // with the caller's step, then the same start without it
+        float ownRate;
+    };
+    const Case cases[] = {
+        {"normal transition", 7, false, Motion::kBlendNormal, Motion::kBlendNormal, 0.05f},
+        {"dual transition keeps its kind", 2, false, Motion::kBlendDual, Motion::kBlendDual, 0.1f},
+        {"transition kind 0", 5, false, Motion::kBlendNormal, Motion::kBlendNone, 0.0f},
+        {"no transition entry", 8, false, Motion::kBlendNormal, Motion::kBlendNone, 0.0f},
+        {"a cut still takes no blend", 2, true, Motion::kBlendNone, Motion::kBlendDual, 0.1f},
+    };
+    for (const Case& c : cases) {
+        for (const bool asked : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (asked ? " with the step" : " after it"));
+            human->ChangeMotion(1);
+            Frame();
+            Frame();
+            ASSERT_EQ(human->current.id, 1);
+            ASSERT_FALSE(human->blend.IsRunning());
+            ASSERT_EQ(human->requestBlendStep, 0.0f) << "the step went with the start that used it";
+            if (asked) human->requestBlendStep = 0.25f;
+            if (asked && c.cut)
+                human->ChangeMotion(c.id);
+            else
+                human->RequestMotion(c.id);
+            human->UpdateMotion();
+            EXPECT_EQ(human->current.id, c.id);
+            EXPECT_EQ(human->requestBlendStep, 0.0f);
+            const int32_t kind = asked ? c.kind : c.ownKind;
+            EXPECT_EQ(human->blend.kind, kind);
+            if (kind != Motion::kBlendNone) {
+                EXPECT_FLOAT_EQ(human->blend.rate, asked ? 0.25f : c.ownRate);
+            }
+            human->EvaluatePose(0);
+            human->ResetBlend();
+        }
     }
 }
 

@@ -21,6 +21,8 @@
 #include "src/camera/camera_guide_line.h"
 #include "src/cse/layout.h"
 #include "src/hact/hact_manager.h"
+#include "src/light_manager/light_manager.h"
+#include "src/scene/culling.h"
 #include "src/scene/scene_pass.h"
 #include "src/scene/shadow_map.h"
 #include "src/stage/stage_action.h"
@@ -302,7 +304,9 @@ TEST_P(CraneBooth, TheDigitShowsTheLastDecimalAndNothingBelowZero) {
 }
 
 // Each shown prompt is printed at its layout node, a glyph wider than tall moved left by a tenth of the
-// difference; hidden prompts print nothing.
+// difference; hidden prompts print nothing. No action glyph is found here, so every prompt measures no wider
+// than tall and stands exactly at its node: text node 6 at (60, 30), text node 4 at (40, 20), each element
+// placed at (100, 10) times its index.
 TEST_P(CraneBooth, TheButtonPromptsArePrintedAtTheirNodesShiftedByTheGlyphShape) {
     ASSERT_TRUE(LoadBooth());
     Frame();
@@ -313,9 +317,10 @@ TEST_P(CraneBooth, TheButtonPromptsArePrintedAtTheirNodesShiftedByTheGlyphShape)
         int32_t element;
         uint32_t node;
         const char* text;
-    } prompts[] = {{2, 0x30006, "<Action:Button_Cross,Klimbo>"},  {3, 0x20006, "<Action:Button_Cross,Klimbo>"},
-                   {4, 0x40006, "<Action:Button_Cross,Klimbo>"},  {5, 0x50004, "<Action:Button_Square,Klimbo>"},
-                   {6, 0x60004, "<Action:Button_Circle,Klimbo>"}, {7, 0x70004, "<Action:Button_Cross,Klimbo>"}};
+        int32_t x, y;
+    } prompts[] = {{2, 0x30006, "<Action:Button_Cross,Klimbo>", 260, 50},  {3, 0x20006, "<Action:Button_Cross,Klimbo>", 360, 60},
+                   {4, 0x40006, "<Action:Button_Cross,Klimbo>", 460, 70},  {5, 0x50004, "<Action:Button_Square,Klimbo>", 540, 70},
+                   {6, 0x60004, "<Action:Button_Circle,Klimbo>", 640, 80}, {7, 0x70004, "<Action:Button_Cross,Klimbo>", 740, 90}};
     for (ufo2d_element* e : org->hudElements) e->Hide(0);
     for (const int32_t hidden : {-1, 3}) {
         SCOPED_TRACE(hidden);
@@ -324,6 +329,7 @@ TEST_P(CraneBooth, TheButtonPromptsArePrintedAtTheirNodesShiftedByTheGlyphShape)
             ASSERT_NE(e->GetLayoutObject(), nullptr);
             if (p.element == hidden) e->Hide(0);
             else e->Show(0);
+            e->SetPosition(100.0f * float(p.element), 10.0f * float(p.element));
         }
         font.m_prints = 0;
         org->OnDraw(4);
@@ -335,9 +341,9 @@ TEST_P(CraneBooth, TheButtonPromptsArePrintedAtTheirNodesShiftedByTheGlyphShape)
             ++n;
             org->hudElements[p.element]->GetLayoutObject()->SetupFontFromNode(p.node, 0);
             EXPECT_STREQ(r.text, p.text) << p.element;
-            const float w = font.GetTextWidth(p.text), h = float(font.GetTextHeight(p.text));
-            EXPECT_EQ(r.x, font.m_x + (w > h ? int32_t((w - h) / -10.0f) : 0)) << p.element;
-            EXPECT_EQ(r.y, font.m_y) << p.element;
+            ASSERT_LE(font.GetTextWidth(p.text), float(font.GetTextHeight(p.text))) << p.element;
+            EXPECT_EQ(r.x, p.x) << p.element;
+            EXPECT_EQ(r.y, p.y) << p.element;
         }
         EXPECT_EQ(font.m_prints, n);
     }
@@ -935,6 +941,87 @@ TEST_P(CraneBoothDrawing, DuringAHeatActionNoPrizeOrClawPartIsDrawnButTheBoothIs
     EXPECT_EQ(BoothDraws(4), 2 * (1 + 4 + 3));
     heat->m_state = eHActIdle;
     EXPECT_EQ(BoothDraws(4), all);
+}
+
+// The booth counts as in view while one of its three windows is, or else while the floor mask is; without a
+// culling object it never is. The windows stand at the scene origin (-1.367, 0.238, -1.746), the mask at the
+// world origin.
+TEST_P(CraneBoothDrawing, TheMachinesAreInViewWhileAWindowOrElseTheFloorMaskIs) {
+    ASSERT_TRUE(LoadBooth());
+    CCullingFOV culling;
+    CCullingFOV* savedCulling = g_pCullingFOV;
+    struct Case {
+        const char* what;
+        float eye[3];
+        bool back;         // looking down +z instead of -z
+        uint32_t fov;      // 16-bit angle units
+        bool withCulling;
+        int32_t visible;
+    } cases[] = {
+        {"in front of the windows", {-1.367f, 0.238f, 3.0f}, false, 0x2000, true, 1},
+        {"only the mask in a narrow view", {0.0f, 0.0f, 3.0f}, false, 0x0400, true, 1},
+        {"turned away", {0.0f, 0.0f, 3.0f}, true, 0x2000, true, 0},
+        {"no culling object", {-1.367f, 0.238f, 3.0f}, false, 0x2000, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        culling.SetPerspective(c.fov, 0.1f, 100.0f, 16.0f / 9.0f);
+        g_pCullingFOV = c.withCulling ? &culling : nullptr;
+        // Row vectors: the eye moved to the origin, then turned half about up when looking back.
+        const float s = c.back ? -1.0f : 1.0f;
+        const float view[16] = {s, 0, 0, 0, 0, 1, 0, 0, 0, 0, s, 0, -c.eye[0] * s, -c.eye[1], -c.eye[2] * s, 1};
+        SceneCameras.currentCamera = 0;
+        std::memcpy(SceneCameras.view[0], view, sizeof view);
+        org->machineVisible = 1 - c.visible;
+        game->Update();
+        EXPECT_EQ(org->machineVisible, c.visible);
+    }
+    g_pCullingFOV = savedCulling;
+}
+
+// A prize is drawn under the character set's lights; afterwards the drawing thread has the light set it had and
+// the character light of that set is as it was.
+TEST_P(CraneBoothDrawing, APrizeDrawPutsTheThreadsLightSetAndTheCharacterLightBack) {
+    ASSERT_TRUE(LoadBooth());
+    auto* lights = new CActLightManager(kLightManagerActionId, 27, 2, kActionNoParent);
+    ASSERT_EQ(GetLightManager(), lights);
+    zelk_test::BuxBlueprintSpec hub;
+    hub.name = "hub";
+    const zelk_test::Bytes file = zelk_test::WriteBuxFile({hub});
+    ASSERT_EQ(org->blueprints.read_blueprints(30, file.data(), uint32_t(file.size())), 1u);
+    const uint32_t slot = vqd::gs_worker_slot();
+    ASSERT_LT(slot, kLightSlots);
+    lights->SetAmbientColor(1, 0xFF102030u);
+    lights->SetDirLightColor(1, 0, 0xFF405060u);
+    lights->SetDirLightIntensity(1, 0, 0.7f);
+    const float down[4] = {0, -1, 0, 0};
+    lights->SetDirLightDir(1, 0, down);
+    struct Case {
+        uint32_t flags;  // 0x200000: a prize
+        int32_t set;
+    } cases[] = {{0x200000u, 0}, {0x200000u, 2}, {0x200000u, 1}, {0, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.flags << " set " << c.set);
+        bux::node* body = org->SpawnObject(0x400000u | c.flags, 30, bux::vec4{-0.4f, 0.5f, 0, 0}, bux::quat_identity());
+        ASSERT_NE(body, nullptr);
+        auto* element = static_cast<render_element*>(body->user_data);
+        ASSERT_NE(element, nullptr);
+        element->modeSwitchA = element->modeSwitchB = 1;
+        lights->lightSet[slot] = c.set;
+        const int32_t before = org->meshDraws;
+        const int32_t savedPass = SceneCameras.currentPass;
+        SceneCameras.currentPass = 4;
+        element->Draw();
+        SceneCameras.currentPass = savedPass;
+        EXPECT_GT(org->meshDraws, before);
+        EXPECT_EQ(lights->lightSet[slot], c.set);
+        EXPECT_EQ(lights->GetAmbientColor(1), 0xFF102030u);
+        EXPECT_EQ(lights->GetDirLightColor(1, 0), 0xFF405060u);
+        EXPECT_FLOAT_EQ(lights->GetDirLightIntensity(1, 0), 0.7f);
+        float dir[4] = {}, dir2[4] = {};
+        lights->GetDirLightDir(1, 0, dir, dir2);
+        EXPECT_FLOAT_EQ(dir[1], -1.0f);
+    }
 }
 
 // A half-faded body leaves the shadow passes and passes 4, 5, 10 and 13 and is drawn only in pass 12, its

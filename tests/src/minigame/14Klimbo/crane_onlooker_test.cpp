@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "src/entity/entity_registry.h"
 #include "src/human.h"
@@ -9,6 +10,8 @@
 #include "src/minigame/14Klimbo/human_audience.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/human_motion_services.h"
+#include "src/motion/motion_tables.h"
+#include "src/wanderer/random15.h"
 #include "tests/src/human_motion_fixture.h"
 
 namespace mg_ufo {
@@ -99,6 +102,76 @@ TEST_F(CraneOnlooker, EveryEntryTakesTheCharacterOverAndTheGestureLastsUntilItsM
     onlooker->OnPostUpdate();
     EXPECT_EQ(onlooker->previousState, 3);
     EXPECT_EQ(onlooker->stateFrames, 0);
+}
+
+TEST_F(CraneOnlooker, EachEntryCrossFadesOverItsOwnLengthWhateverTheMotionsTransitionSays) {
+    // His motions are in memory: every id plays the still data; the idle motion's own transition would
+    // blend over 30 frames and the other gestures have none.
+    zelk_test::motion_property_spec props;
+    props.data_names = {"still", "forward", "patterned", "Hand_parts_1_Gu", "fast", "absent"};
+    for (int i = 0; i < 1154; ++i) props.motions.push_back(zelk_test::motion_playing("p" + std::to_string(i), 0));
+    constexpr int32_t kIdle = 1136;
+    zelk_test::motion_list_entry transition;
+    transition.kind = 1;
+    transition.value = Motion::kBlendNormal;
+    transition.end = 30;
+    props.motions[kIdle].alternatives.push_back(transition);
+    const std::string bytes = zelk_test::write_motion_property(props, true);
+    ASSERT_TRUE(manager->GetPropertyFile()->Parse(bytes.data(), bytes.size()));
+    delete onlooker;
+    const float up[4] = {0, 1, 0, 0};
+    onlooker = new human_audience(up, 0.0f, 2, 175);
+    motion = onlooker->GetCore()->m_motion;
+    ASSERT_NE(motion, nullptr);
+    ASSERT_EQ(motion->current.id, kIdle);
+
+    const audience_kind& kind = AudienceKind(2);
+    struct Case {
+        const char* what;
+        int32_t message;     // the entry
+        bool idleRestart;    // then the watching idle runs out once
+        float step;          // 0: a cut
+    };
+    const Case cases[] = {
+        {"watching", 3, false, 1.0f / 16.0f},
+        {"gesture", 7, false, 1.0f / 8.0f},
+        {"idle restart while watching", 3, true, 1.0f / 8.0f},
+        {"hidden", 6, false, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        motion->ChangeMotion(kIdle);
+        Frame(motion);
+        Frame(motion);
+        motion->ResetBlend();
+        ASSERT_EQ(motion->current.id, kIdle);
+        g_Random15State = 11;  // no draw below 1000 for a while: no look, no gesture while watching
+        task::SendMessage(onlooker, c.message, 0, 0);
+        if (c.idleRestart) {
+            onlooker->OnPostUpdate();
+            Frame(motion);
+            motion->ResetBlend();
+            motion->current.frame = 10.5f;  // past the idle's 10 frames
+            onlooker->OnPostUpdate();
+            EXPECT_EQ(onlooker->GetState(), 2);
+            EXPECT_EQ(motion->pendingId, kIdle);
+        }
+        const int32_t asked = motion->GetMotionId();
+        if (c.message == 7) {
+            EXPECT_NE(std::find(kind.gestures, kind.gestures + 17, asked), kind.gestures + 17);
+        } else {
+            EXPECT_EQ(asked, kIdle);
+        }
+        onlooker->OnPostUpdate();
+        Frame(motion);  // the motion manager's pass starts the request
+        EXPECT_EQ(motion->current.id, asked);
+        if (c.step > 0.0f) {
+            EXPECT_EQ(motion->blend.kind, Motion::kBlendNormal);
+            EXPECT_FLOAT_EQ(motion->blend.rate, c.step);
+        } else {
+            EXPECT_FALSE(motion->blend.IsRunning());
+        }
+    }
 }
 
 TEST_F(CraneOnlooker, BelowAFaintAlphaHeIsNotDrawnEvenWhileWatchingAndBetweenHeIsDrawnFaded) {
