@@ -76,7 +76,7 @@ void MGShootingCubeWorld::Draw() {
     // Cubes alive without a piece mesh have nothing to be drawn with.
     if (ctx == nullptr || m_pieceMesh == nullptr || m_pieceMesh->buffer == nullptr) return;
 
-    CRenderTarget::Copy(CRenderTarget::GetCurrent(), kCubeSceneCopyTarget, 1, 0);
+    CRenderTarget::Copy(CRenderTarget::GetCurrent(), kCubeSceneCopyTarget, 0, 0);
     effect_draw::SetCullMode(2);
     const int32_t scene = CRenderTarget::GetTextureId(kCubeSceneCopyTarget);
     effect_draw::SetTexture(0, scene);

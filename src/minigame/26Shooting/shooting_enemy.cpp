@@ -218,7 +218,9 @@ void MGShootingEnemyCore::Steer() {
                 for (int32_t i = 0; i < 4; ++i) m[i] -= s * P[i];
         }
     }
-    // Keep the whole formation above the water once the core reaches the target.
+    // Keep the whole formation above the water once the core reaches the target. The box is the formation's
+    // bounds moved so that the core sits on the target (corner - core + target): taken the other way round,
+    // as corner + core - target, it would move away from the core and push the formation further under.
     if (std::fabs(V1[1]) > kEnemyEpsilon) {
         const float gd = -EnemyDot3(V1, V3);
         float lowest = kEnemyFloatMax;
