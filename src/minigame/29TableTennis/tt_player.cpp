@@ -575,9 +575,11 @@ bool MGTTennisHumanPlayer::RunState(int32_t s) {
         case 4: pendingState = 5; return true;
         case 5: pendingState = 6; return true;
         case 6: {
-            PlayMotionNow(motionSet->serveMotion[(flags & kTTennisOpeningServe) != 0 ? 1 : 0], 0.0f, nullptr);
+            const int32_t serve = motionSet->serveMotion[(flags & kTTennisOpeningServe) != 0 ? 1 : 0];
+            PlayMotionNow(serve, 0.0f, nullptr);
             QueueMotion(motionSet->swingMotion);
-            timer = 30.0f * motionSet->tossTime + GetTTennisMotionLength(motionSet->serveMotion[0]);
+            // The toss waits for the serve motion that plays, the opening serve's own when it is the opening.
+            timer = 30.0f * motionSet->tossTime + GetTTennisMotionLength(serve);
             QueueMotion(ReadyMotionByStamina());
             lookMode = 0;
             pendingState = 7;
@@ -923,7 +925,8 @@ void MGTTennisHumanPlayer::PlaceAtServePosition() {
     SetPlacement(f.axis[3] - f.axis[0] * motionSet->tossOffset.x - f.axis[2] * motionSet->tossOffset.z, f.axis[2]);
 }
 
-void MGTTennisHumanPlayer::FaceTable() { facing = SideFrame().axis[2]; }
+// The body turns with the facing: the player stands where it stands, looking down its side of the table.
+void MGTTennisHumanPlayer::FaceTable() { SetPlacement(position, SideFrame().axis[2]); }
 
 void MGTTennisHumanPlayer::SetTransform(const TTennisFrame& frame) { SetPlacement(frame.axis[3], frame.axis[2]); }
 

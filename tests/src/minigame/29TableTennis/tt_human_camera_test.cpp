@@ -556,3 +556,21 @@ TEST_F(TTennisLiveHuman, TheUndressStagesAreDrawPartsShownByTheirMaskBits) {
     }
 }
 }  // namespace
+
+namespace {
+// Facing the table turns the body too, to look down the player's side of it.
+TEST_F(TTennisLiveHuman, FacingTheTableTurnsTheBody) {
+    for (const int32_t side : {0, 1}) {
+        MGTTennisHumanPlayer p;
+        p.side = side;
+        p.human = human_;
+        p.SetPlacement({0.5f, 0, 2, 0}, {1, 0, 0, 0});
+        p.FaceTable();
+        const MGBattingVec f = GetTTennisSideTransform(side).axis[2];
+        const int32_t expected = static_cast<int32_t>(std::atan2(f.x, f.z) * (32768.0f / 3.14159265f)) & 0xFFFF;
+        EXPECT_EQ(human_->GetAngle() & 0xFFFF, expected) << side;
+        EXPECT_FLOAT_EQ(p.position.z, 2.0f) << "it turns where it stands";
+        p.human = nullptr;  // the fixture owns it
+    }
+}
+}  // namespace
