@@ -31,11 +31,17 @@ constexpr float kTextDepth = 53248.0f;
 // The seat message's window: one line of size-24 text with its margins, under the text.
 constexpr float kSeatMessageHeight = 48.0f;
 constexpr uint16_t kSeatMessageWindowDepth = 0xC000;
+// The money board's window: the caption's and the amount's line with the same margins, behind them.
+constexpr float kMoneyWindowMargin = 16.0f;
+constexpr float kMoneyWindowHeight = 48.0f;
+constexpr uint16_t kMoneyWindowDepth = 0xC000;
 // How far left of a board row's name its portrait sits.
 constexpr float kBoardPortraitLeft = 72.0f;
 constexpr const char* kHanUnit = "飜";
 constexpr const char* kFuUnit = "符";
 constexpr const char* kPlaceUnit = "位";
+// A board row's nodes, four a row from the first: place, place unit, name, score.
+constexpr uint32_t kBoardRowFirstNode = 0x101, kBoardRowScoreNode = 3;
 constexpr uint32_t kBoardUpArrow = 0x121, kBoardDownArrow = 0x122, kBoardHighlightNode = 0x123;
 constexpr const char* kMoneyCaption = "総所持点棒";
 constexpr const char* kHidePromptText = "<Action:Button_Square@Mahjong>ウィンドウを消す";
@@ -98,6 +104,12 @@ void CMj2D::PrintMoneyBoard() {
     g_pFont->m_align = kFontAlignRight | kFontAlignTop;
     g_pFont->SetSize(24);
     const float captionWidth = g_pFont->GetTextWidth(kMoneyCaption);
+    moneyBoardWidth = captionWidth + kFit;
+    // The window spans the caption and the amount's 130 pixels, its right edge a margin past the line's end.
+    CSprPopupWindow window;
+    window.SetSize(moneyBoardWidth + 2.0f * kMoneyWindowMargin, kMoneyWindowHeight);
+    window.SetPosition(float(kRight) - moneyBoardWidth * 0.5f, float(kTop) + 12.0f, kMoneyWindowDepth);
+    window.Draw();
     g_pFont->m_x = kRight - int32_t(kFit);
     g_pFont->DrawText(kMoneyCaption);
     g_pFont->SetSize(size);
@@ -105,7 +117,6 @@ void CMj2D::PrintMoneyBoard() {
     g_pFont->m_y = kTop;
     g_pFont->m_align = kFontAlignRight | kFontAlignTop;
     g_pFont->DrawText(amount);
-    moneyBoardWidth = captionWidth + kFit;
 }
 
 void CMj2D::DrawScoreChange(int32_t delta, int32_t seat) {
@@ -234,7 +245,7 @@ void CMj2D::DrawStandings() {
 void CMj2D::PrintBoardRow(CSEObj* board, int32_t row, int32_t place, int32_t colour, const char* name, const char* score,
                           int32_t character) {
     if (board == nullptr) return;
-    const uint32_t base = 0x101 + 4 * uint32_t(row);
+    const uint32_t base = kBoardRowFirstNode + 4 * uint32_t(row);
     // The row's portrait at three-eighths size, left of the name (the board gives it no node of its own).
     float nx = 0.0f, ny = 0.0f;
     if (NodeCentre(board, base + 2, nx, ny)) ShowPortrait(character, nx - kBoardPortraitLeft, ny, 0.375f, kTextDepth);
@@ -244,7 +255,7 @@ void CMj2D::PrintBoardRow(CSEObj* board, int32_t row, int32_t place, int32_t col
     std::snprintf(text, sizeof text, "<Color:%d>%s", colour, kPlaceUnit);
     PrintAtNode(board, base + 1, text, -1, -1, 0);
     PrintAtNode(board, base + 2, name, -1, -1, 0);
-    if (score != nullptr && score[0] != '\0') PrintAtNode(board, base + 3, score, -1, -1, 0);
+    if (score != nullptr && score[0] != '\0') PrintAtNode(board, base + kBoardRowScoreNode, score, -1, -1, 0);
     // The row's highlight frame: 2 the player on top, 1 the player elsewhere, 0 the others.
     board->SetNodeTime(kBoardHighlightNode + uint32_t(row), colour == 14 ? 2.0f : colour == 15 ? 1.0f : 0.0f);
 }
@@ -282,11 +293,15 @@ void CMj2D::DrawRanking(int32_t first, int32_t count) {
     CSEObj* board = ShowObject(22);
     for (int32_t r = 0; r < b.rowCount; ++r) {
         const RankingRow& row = b.rows[r];
-        char badge[8] = {};
-        // The badge is the entry's trend; the player's own is held back while the streak shows instead.
+        PrintBoardRow(board, r, row.place, row.colour, GetStrTbl14Text(0, row.character), nullptr, row.character);
+        if (board == nullptr) continue;
+        // The score node holds the entry's trend badge, one frame a trend; the player's own is held back while
+        // the streak shows instead. A row without a badge hides the one an earlier place left there.
+        const uint32_t badgeNode = kBoardRowFirstNode + 4 * uint32_t(r) + kBoardRowScoreNode;
         const bool ownTop = b.streakShown || b.streakBadge;
-        if (row.trend != 0 && !(ownTop && row.character == player)) std::snprintf(badge, sizeof badge, "%d", row.trend - 1);
-        PrintBoardRow(board, r, row.place, row.colour, GetStrTbl14Text(0, row.character), badge, row.character);
+        const bool badge = row.trend != 0 && !(ownTop && row.character == player);
+        board->SetNodeHidden(badgeNode, badge ? 0 : 1);
+        if (badge) board->SetNodeTime(badgeNode, float(row.trend - 1));
     }
     if (board != nullptr) {
         board->SetNodeHidden(kBoardUpArrow, b.upArrow ? 0 : 1);

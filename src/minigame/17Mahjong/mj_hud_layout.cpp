@@ -14,6 +14,7 @@
 #include "src/fighter/name_key.h"
 #include "engine/gs/gs_render.h"
 #include "engine/gs/texture_handle.h"
+#include "engine/input/input_keyboard.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_draw_nodes.h"
 #include "src/human_draw.h"
@@ -54,6 +55,8 @@ constexpr uint32_t kHudPromptTextNode = 17;
 constexpr uint32_t kHudPromptAltNode = 18;
 constexpr int32_t kHudConfirmObject = 18;
 constexpr int32_t kHudCancelObject = 19;
+// The input context of the mahjong table: while it is in use its own bindings give the prompts' buttons.
+constexpr int32_t kHudMahjongInputContext = 19;
 constexpr uint32_t kHudPlateNameNode = 0x101;
 constexpr uint32_t kHudPlateWindNode = 0x102;
 constexpr uint32_t kHudPlatePointsNode = 0x103;
@@ -269,12 +272,14 @@ void CMj2D::DrawPrompts() {
     const uint32_t p = g_MjTable.promptFlags;
     const bool confirm = (p & 0x400) != 0, cancel = (p & 0x800) != 0;
     // The button-glyph set of the mahjong table draws its own buttons; elsewhere the interface's.
-    constexpr const char* kConfirm = "<Action:Button_Cross,UI>";
-    constexpr const char* kCancel = "<Action:Button_Circle,UI>";
-    if (confirm) HudPrintAt(ShowObject(kHudConfirmObject), kHudPromptTextNode, kHudDepthFront, kConfirm);
+    const InputKeyboard* keyboard = g_pInputKeyboard.load();
+    const bool mahjongGlyphs = keyboard != nullptr && keyboard->m_context == kHudMahjongInputContext;
+    const char* const confirmText = mahjongGlyphs ? "<Action:Button_Cross,Mahjong>" : "<Action:Button_Cross,UI>";
+    const char* const cancelText = mahjongGlyphs ? "<Action:Button_Circle,Mahjong>" : "<Action:Button_Circle,UI>";
+    if (confirm) HudPrintAt(ShowObject(kHudConfirmObject), kHudPromptTextNode, kHudDepthFront, confirmText);
     if (cancel)
         HudPrintAt(ShowObject(confirm ? kHudCancelObject : kHudConfirmObject), confirm ? kHudPromptAltNode : kHudPromptTextNode,
-                   kHudDepthFront, kCancel);
+                   kHudDepthFront, cancelText);
     const mng_mahjong::CMjManual* manual = g_MjVisit.manual;
     if (manual != nullptr && manual->state == CMjManual::kRanking) return;
     if ((p & 0x4) != 0 && (p & 0x8) == 0) {

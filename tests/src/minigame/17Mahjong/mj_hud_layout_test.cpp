@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "engine/gs/texture_handle.h"
+#include "engine/input/input_binding_config.h"
+#include "engine/input/input_keyboard.h"
 #include "src/action/action_manager.h"
 #include "src/cse/layout.h"
 #include "src/stage/stage_action.h"
@@ -29,7 +31,9 @@
 #include "tests/support/drawn_quads.h"
 #include "tests/engine/gs/render_fixture.h"
 #include "src/wanderer/random15.h"
+#include "engine/gs/draw_packets.h"
 #include "engine/gs/packet.h"
+#include "engine/gs/render_context.h"
 #include "src/render_target/render_target.h"
 #include "engine/gs/target_packets.h"
 #include "src/minigame/17Mahjong/mj_tile_draw.h"
@@ -46,6 +50,26 @@ std::vector<int64_t> Binds(const zelk_test::recording_context& gs) {
             out.push_back(int64_t(reinterpret_cast<const vqd::cpacket_cmd_rt_bind_tex*>(p)->target));
         else if (kind == vqd::kPacketRtBind)
             out.push_back(-1);
+    }
+    return out;
+}
+
+// The render state each immediate quad of a recording was drawn with, in the order immediate_quads lists
+// them: the blend mode and the texture of pixel slot 0 (-1 none), as the draw packets carried them.
+struct QuadState {
+    uint32_t blend;
+    int32_t texture;
+};
+std::vector<QuadState> ImmediateQuadStates(const zelk_test::recording_context& gs) {
+    std::vector<QuadState> out;
+    QuadState now{0, -1};
+    for (const vqd::cpacket* p : gs.packets()) {
+        if (vqd::gs_packet_kind_of(p) != vqd::kPacketDrawUp) continue;
+        const auto* d = reinterpret_cast<const vqd::cpacket_draw_up*>(p);
+        if ((p->state_mask & (1u << vqd::kDirtyBlend)) != 0) now.blend = uint32_t(d->base.blend_key & 0xF);
+        if ((p->state_mask & (1u << vqd::kDirtyPixelTexture0)) != 0) now.texture = int32_t(d->base.ps_textures[0]) - 1;
+        if (d->base.primitive_kind != vqd::kPrimitiveQuads || d->base.vertex_stride != 24) continue;
+        for (uint32_t first = 0; first + 4 <= d->vertex_count; first += 4) out.push_back(now);
     }
     return out;
 }
@@ -100,10 +124,17 @@ TEST_F(MjHudLayoutTest, TheHudIsReadyOnlyOnceAllThreeLayoutsAreBuiltAndThenDress
 
 TEST_F(MjHudLayoutTest, ThePromptWordChoosesThePlatesBoardsAndButtonPrompts) {
     ASSERT_TRUE(Load());
+    // The prompts name the buttons of the input context in use: the table's own (19) or the interface's.
+    InputKeyboard keyboard(0);
+    struct Restore {
+        InputKeyboard* saved;
+        ~Restore() { g_pInputKeyboard.store(saved); }
+    } restore{g_pInputKeyboard.exchange(&keyboard)};
     struct Case {
         uint32_t flags;
         std::vector<int32_t> shown;
         std::vector<std::string> texts;
+        int32_t context = kInputContextUI;
     };
     const Case cases[] = {
         {0x4, {0, 1, 2, 3}, {}},
@@ -114,13 +145,18 @@ TEST_F(MjHudLayoutTest, ThePromptWordChoosesThePlatesBoardsAndButtonPrompts) {
         {0x400, {18}, {"<Action:Button_Cross,UI>"}},
         {0x800, {18}, {"<Action:Button_Circle,UI>"}},
         {0x400 | 0x800, {18, 19}, {"<Action:Button_Cross,UI>", "<Action:Button_Circle,UI>"}},
+        {0x400, {18}, {"<Action:Button_Cross,Mahjong>"}, 19},
+        {0x800, {18}, {"<Action:Button_Circle,Mahjong>"}, 19},
+        {0x400 | 0x800, {18, 19}, {"<Action:Button_Cross,Mahjong>", "<Action:Button_Circle,Mahjong>"}, 19},
+        {0x400, {18}, {"<Action:Button_Cross,UI>"}, 18},  // the shogi board's context is not the table's
     };
     for (const Case& c : cases) {
+        keyboard.m_context = c.context;
         g_MjTable.promptFlags = c.flags;
         const int32_t from = g_pFont->m_prints;
         hud.Draw2D();
         EXPECT_EQ(ShownObjects(), c.shown) << std::hex << c.flags;
-        EXPECT_EQ(font.Since(from), c.texts) << std::hex << c.flags;
+        EXPECT_EQ(font.Since(from), c.texts) << std::hex << c.flags << std::dec << " in context " << c.context;
     }
     // A table whose main task is skipped shows none of them.
     MjTaskSystemInit();
@@ -498,6 +534,41 @@ TEST_F(MjHudBoardTest, TheRankingBoardMarksThePlayersRowAndShowsOnlyTheArrowsWhe
     EXPECT_NE(std::find(texts.begin(), texts.end(), "<Color:15>6"), texts.end());
 }
 
+// Each row's score node shows the entry's trend badge as a frame (none for no trend), written as no text; a row
+// scrolled onto a place without a trend hides the badge the row showed before, and the top player's own badge
+// gives way to the defence streak.
+TEST_F(MjHudBoardTest, TheRankingRowsShowTheirTrendBadgeAsAFrameOfTheScoreNode) {
+    ASSERT_TRUE(Load());
+    mng_mahjong::CMjRanking& l = *ladder;
+    std::swap(l.entries[l.ProtagonistPlace()].character, l.entries[0].character);  // the player on top
+    constexpr uint8_t kTrends[5] = {1, 0, 3, 2, 0};
+    for (mng_mahjong::CMjRanking::Entry& e : l.entries) e.trend = e.place < 5 ? kTrends[e.place] : 0;
+    struct Case {
+        int32_t first, streak;
+        int32_t frames[4];  // -1: no badge
+    };
+    const Case cases[] = {
+        {0, 0, {0, -1, 2, 1}},
+        {1, 0, {-1, 2, 1, -1}},
+        {0, 3, {-1, -1, 2, 1}},  // the streak stands in for the player's badge
+    };
+    for (const Case& c : cases) {
+        l.streak = c.streak;
+        const int32_t from = g_pFont->m_prints;
+        hud.ResetFrame();
+        hud.DrawRanking(c.first, 4);
+        CSEObj* board = hud.MainObject(22);
+        for (int32_t r = 0; r < 4; ++r) {
+            const CSENodeRecord* badge = board->FindNode(0x104 + 4 * uint32_t(r));
+            ASSERT_NE(badge, nullptr);
+            EXPECT_EQ((badge->flags & kCseNodeForcedHidden) == 0, c.frames[r] >= 0) << c.first << " " << r;
+            if (c.frames[r] >= 0) EXPECT_FLOAT_EQ(badge->frame, float(c.frames[r])) << c.first << " " << r;
+        }
+        for (const std::string& text : font.Since(from))
+            EXPECT_TRUE(text.size() != 1 || text[0] < '0' || text[0] > '9') << "a badge printed as " << text;
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -736,18 +807,30 @@ TEST_F(MjHudTextureTest, TheOpaquePassLaysTheStagesOverlayOverTheWholeScreen) {
         zelk_test::ScopedBatchList batch;
         zelk_test::recording_context gs;
         if (loaded) stage->stageStateFlags |= CActionStage::kStageLoaded;
+        // The bound pixel shader samples slot 0, as the screen's 2-D shaders do, so the draws carry its texture.
+        gs.context()->ps_entry[0] |= 1;
         const int32_t before = hud->overlayDraws;
         MjDrawOpaque();
-        // The immediate quads carry no texture: the overlay is the one the size of the screen.
+        // The overlay is the immediate quad the size of the screen, drawn from the stage's texture with blend 1.
         std::optional<zelk_test::DrawnQuad> shown;
-        for (const zelk_test::DrawnQuad& q : zelk_test::immediate_quads(gs))
-            if (q.width() == 1280.0f && q.height() == 720.0f) shown = q;
+        std::optional<QuadState> state;
+        const std::vector<zelk_test::DrawnQuad> quads = zelk_test::immediate_quads(gs);
+        const std::vector<QuadState> states = ImmediateQuadStates(gs);
+        ASSERT_EQ(states.size(), quads.size());
+        for (size_t i = 0; i < quads.size(); ++i)
+            if (quads[i].width() == 1280.0f && quads[i].height() == 720.0f) {
+                shown = quads[i];
+                state = states[i];
+            }
         for (const zelk_test::DrawnQuad& q : zelk_test::batched_quads()) EXPECT_NE(q.texture, overlay) << "not batched";
         ASSERT_EQ(shown.has_value(), loaded);
         EXPECT_EQ(hud->overlayDraws - before, loaded ? 1 : 0);
         if (!loaded) continue;
         EXPECT_FLOAT_EQ(shown->centreX(), 640.0f) << "over the screen, from its top-left corner";
         EXPECT_FLOAT_EQ(shown->centreY(), 360.0f);
+        EXPECT_EQ(state->texture, overlay) << "the stage's overlay texture";
+        EXPECT_EQ(state->blend, 1u);
+        EXPECT_EQ(gs.context()->blend_key & 0xF, 0u) << "the blend mode is put back";
     }
     g_MjTable.hud = savedHud;
     manager.DestroyAll();
@@ -790,6 +873,34 @@ TEST_F(MjHudTextureTest, ASeatMessageAndAQuestionAreDrawnOnTheirWindows) {
         EXPECT_GT(hud->dialogWidth, 32.0f);
         EXPECT_TRUE(windowAt(640.0f, 360.0f, hud->dialogWidth)) << "the question's window";
     }
+}
+
+// The money board's caption and amount stand on a window that spans them both, behind them.
+TEST_F(MjHudTextureTest, TheMoneyBoardStandsOnAWindowBehindItsCaptionAndAmount) {
+    zelk_test::ScopedBatchList batch;
+    hud->moneyShown = 0;
+    const int32_t from = g_pFont->m_prints;
+    hud->DrawMoneyBoard(true);
+    ASSERT_EQ(g_pFont->m_prints - from, 2);
+    // The caption ends where the amount's 130 pixels begin; the amount ends at x 1168; both from y 84 down.
+    g_pFont->ResetDrawState();
+    g_pFont->SetSize(24);
+    const float captionLeft = 1168.0f - 130.0f - g_pFont->GetTextWidth("総所持点棒");
+    std::optional<zelk_test::DrawnQuad> window;
+    for (const zelk_test::DrawnQuad& q : zelk_test::batched_quads())
+        if (!window || q.width() * q.height() > window->width() * window->height()) window = q;
+    ASSERT_TRUE(window.has_value()) << "a window is drawn";
+    EXPECT_LE(window->left(), captionLeft);
+    EXPECT_GE(window->right(), 1168.0f);
+    EXPECT_LE(window->top(), 84.0f);
+    EXPECT_GE(window->bottom(), 84.0f + 24.0f);
+    EXPECT_LT(window->right() - window->left(), 1168.0f - captionLeft + 64.0f) << "no wider than its line and margins";
+    EXPECT_LT(window->priority, 0xD000) << "behind the texts";
+    // Counted and lingered out, the board and its window are gone.
+    batch.clear();
+    hud->moneyLinger = 0;
+    hud->DrawMoneyBoard(false);
+    EXPECT_TRUE(zelk_test::batched_quads().empty());
 }
 
 }  // namespace
