@@ -98,7 +98,8 @@ public:
     void SetModeValue(int32_t value) { protagonistIndex = value; }
 
     // A world that keeps its player has the player's equipment refreshed (not rebuilt): the request bit is
-    // raised here and read back by whoever refreshes the player's equipment.
+    // raised and kept. The player applies its equipment when it is set up, so the manager's frame step has
+    // nothing further to redo for the bit and does not consume it.
     void FlagPlayerRefresh() { playerRefreshRequested = 1; }
     int32_t playerRefreshRequested = 0;
 

@@ -129,8 +129,8 @@ public:
     void RequestCurrentTexturePack() { texturePacks.RequestCurrentTexturePack(TexturePackContext()); }
     void ReleaseTexturePack() { texturePacks.ReleaseTexturePack(); }
     void ReleaseEventFile() { texturePacks.ReleaseEventFile(); }
-    // The word an event leaves on the stage; the event mission clears it when it finishes. The stage has
-    // no reader of its own, so clearing is all it does here.
+    // The stage's event word: the event mission clears it when it finishes. No stage step sets or reads
+    // it, so it stays 0 unless a caller sets it.
     void ClearEventWord() { eventWord = 0; }
     int32_t eventWord = 0;
     // The field-left notice of an adventure's take-down. The area files belong to the streaming areas,
