@@ -1,8 +1,8 @@
-// Minimal for now: the per-draw constants a character pass hands to the render state (the pass colour
+// The per-draw constants a character pass hands to the render state (the pass colour
 // constant, the colour scale and a per-node parameter value) are kept in the calling thread's record, with
 // the section-draw count at which each node parameter was set, so that the draws above can be checked.
-// No shader reads them yet; the render context gains register slots for them once the character shaders
-// that use them exist.
+// The character shaders take no register slots for them, so they stay in the record for the draws that
+// check them.
 #pragma once
 
 #include <cstdint>

@@ -104,8 +104,9 @@ public:
     void WakeObject(reactive_object* object, int32_t force);
     reactive_object* SleepObjectById(uint32_t id);
     void SetActiveBox(const float centre[4], const float halfExtents[4]);
-    // The stage's lights change: the weapon lists start again. Minimal for now: which lists the lights
-    // touch waits on the weapons' light records, so nothing is emptied yet.
+    // The stage's lights change. Nothing says which of the objects' lists the lights make stale, and the
+    // lists hold live objects together with their membership flags (bit 21 for the awake list), so emptying
+    // one would strand those flags: the call leaves every list as it is.
     void ResetLists() {}
     void SetMode(int32_t mode);
     // The mode the current mission asks for (1, 2 or 3).

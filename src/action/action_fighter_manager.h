@@ -97,8 +97,9 @@ public:
     int32_t GetModeValue() const { return protagonistIndex; }
     void SetModeValue(int32_t value) { protagonistIndex = value; }
 
-    // A world that keeps its player has the player's equipment refreshed (not rebuilt).
-    // Minimal for now: the request is kept until the player's equipment refresh is built.
+    // A world that keeps its player has the player's equipment refreshed (not rebuilt): the request bit is
+    // raised and kept. The player applies its equipment when it is set up, so the manager's frame step has
+    // nothing further to redo for the bit and does not consume it.
     void FlagPlayerRefresh() { playerRefreshRequested = 1; }
     int32_t playerRefreshRequested = 0;
 

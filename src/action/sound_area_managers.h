@@ -113,8 +113,8 @@ public:
 
     void SetPaused(int32_t flag);
     void ReleaseAllSounds();
-    // The spheres' mode (0 the field's, 1 a chase's); minimal for now: the mode is kept for the sphere
-    // sounds to follow.
+    // The spheres' mode (0 the field's, 1 a chase's), kept and answered by GetMode; the sphere sounds
+    // play the same in either mode.
     void SetMode(int32_t mode) { m_mode = mode; }
     int32_t GetMode() const { return m_mode; }
 

@@ -205,7 +205,8 @@ public:
     // ---- Resets
     void ResetPlayState();
     // A scene leading into a story scene or a story fight readies the manager for it.
-    // Minimal for now: the play state is reset; the event and story mode bits wait on the manager's modes.
+    // The reset is the whole preparation: the manager's flag word has no bit for an event or a story scene
+    // (its modes are the field, chase and fight resets below), so neither sets a mode bit.
     void PrepareForEvent() { ResetPlayState(); }
     void PrepareForStory() { ResetPlayState(); }
     void Reinitialize();

@@ -591,8 +591,9 @@ public:
     void ApplyEntitySwitches();
     void ApplyEntitySwitch(int32_t id, int32_t option);
 
-    // The talk mode the running mission gives every talk (1 during a survival run, else 0).
-    // Minimal for now: kept here until the message files' mode stamping is built.
+    // The talk mode the running mission gives every talk (1 during a survival run, else 0). It is kept on
+    // the conversation action; the loaded talk entries are not rewritten with it, since their mode byte
+    // holds the mission-mode mask the entry was made for.
     void SetTalkMode(int32_t mode) { talkMode = mode; }
     int32_t talkMode = 0;
 

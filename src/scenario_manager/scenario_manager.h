@@ -188,7 +188,7 @@ public:
     bool HasScenarioData() const { return ScenarioData() != nullptr; }
     const CFileScenarioData* ScenarioData() const;
 
-    // ---- scenarios and their parameters. Minimal for now (the callers of the other subsystems that still ask in this form): without a
+    // ---- scenarios and their parameters, in the form the other subsystems' callers ask: without a
     // loaded scenario.bin the shared queries answer from a model that tests fill
     // (m_groups); ids are group number << 16 | index within the group.
     struct Scenario {

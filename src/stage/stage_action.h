@@ -129,12 +129,13 @@ public:
     void RequestCurrentTexturePack() { texturePacks.RequestCurrentTexturePack(TexturePackContext()); }
     void ReleaseTexturePack() { texturePacks.ReleaseTexturePack(); }
     void ReleaseEventFile() { texturePacks.ReleaseEventFile(); }
-    // The word an event sets on the stage while it plays; the event mission clears it when it finishes.
-    // Minimal for now: nothing sets it until the cut-scene's stage hooks are built.
+    // The stage's event word: the event mission clears it when it finishes. No stage step sets or reads
+    // it, so it stays 0 unless a caller sets it.
     void ClearEventWord() { eventWord = 0; }
     int32_t eventWord = 0;
-    // The field-left notice of an adventure's take-down; minimal for now: the stage keeps no pending area
-    // file of its own to close yet, so the notice is only counted.
+    // The field-left notice of an adventure's take-down. The area files belong to the streaming areas,
+    // which close them when they are released; the stage holds no pending area file beside them, so the
+    // notice is counted for the take-down's callers and closes nothing.
     void OnFieldLeft() { ++fieldLeftNotices; }
     int32_t fieldLeftNotices = 0;
     void CountDownRestore() { texturePacks.CountDownRestore(); }

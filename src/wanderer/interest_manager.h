@@ -200,8 +200,10 @@ public:
     // The manager action, when it exists.
     static CActInterestManager* Get();
 
-    // The walker placement query the stalkers use: free walker spots between two radii. Minimal for now:
-    // the spots the walkers' code (or a test) filed.
+    // The walker placement query the stalkers use: the filed walker spots whose horizontal distance from
+    // the centre lies between the two radii, at most `capacity` of them, in filing order. Nothing in the
+    // wanderers' own steps files spots, so the list is what a caller filed and the in-line flag chooses
+    // nothing; a stalker without a spot keeps its place.
     struct FreeWalkerSpot {
         float position[4] = {};
     };

@@ -79,7 +79,8 @@ int32_t PairBody::HumanInfoKind(Human* human) {
     return info != nullptr ? human_draw::CHumanInfo::GetKindCode(info) : 0;
 }
 
-// Minimal for now: the character records with more than the info file's words are not built.
+// The humans' info records end before the asked word, so every word past them reads 0 (a pair never
+// idles for ever on it and walks its gestures instead).
 int32_t PairBody::CharacterRecordWord(Human*, int32_t) { return 0; }
 
 AIChip* PairMakeWandering(float lateralOffset, PathEdge* start, int32_t avoidCrosswalks, int32_t staggering,

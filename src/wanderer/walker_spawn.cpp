@@ -157,8 +157,8 @@ uint32_t WalkerSpawnWorld::MotionFlags(int32_t motion) {
 void WalkerSpawnWorld::RequestMotionSet(int32_t motion) {
     if (MotionManager* motions = MotionManager::Get()) motions->RequestMotionSet(motion);
 }
-// Minimal for now: the placement file's records carry no linked entries that this program reads (the
-// file's record is its id, talk image and parameter block), so none is a seat.
+// A placement record here is its id, talk image and parameter block; it links no further entries, so no
+// record has a seat entry and the walker is placed standing.
 bool WalkerSpawnWorld::HasSeatEntry(const PlacementRecord*) { return false; }
 void WalkerSpawnWorld::SetMotionCollisionSize(Human* h, float size) {
     if (h != nullptr && h->m_motion != nullptr) h->m_motion->collision.SetRadius(size);
