@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "engine/gs/packet.h"
+#include "engine/gs/sprite_list.h"
 #include "engine/gs/target_packets.h"
+#include "src/cse/layout_internal.h"
 #include "src/minigame/19Golf/golf_ball.h"
 #include "src/minigame/19Golf/golf_course.h"
 #include "src/minigame/19Golf/golf_manager.h"
@@ -101,7 +103,12 @@ TEST_F(GolfWorldAids, TheRequestedWindArrowIsRenderedInTheLatePassWithTheMeshOfT
         play->DrawOverheadMap(0);
         EXPECT_EQ(play->m_windArrowRequested, 1u);
         zelk_test::recording_context rec;
+        std::vector<uint8_t> quadRoom(16 * 112);
+        vqd::cgs_sprite_list quads{quadRoom.data(), nullptr, uint32_t(quadRoom.size()), 0, 0};
+        cse_system::g_QuadRedirect = &quads;
         play->DrawLate();
+        cse_system::g_QuadRedirect = nullptr;
+        EXPECT_EQ(quads.count, 1u) << "the panel's sprite shows the target, arrow or none, at " << c.wind;
         // The arrow's target is wiped whole (colour, depth and stencil) before anything is drawn into it.
         std::vector<std::pair<uint32_t, uint32_t>> clears;
         for (const vqd::cpacket* p : rec.packets())
