@@ -214,16 +214,17 @@ void CGolfPlay::UpdateReplayImpact() {
             if (m_stateFrames == 2) CallLongShot();
             PlayGroundEffects();
             if (m_stateFrames < 2) {
+                // The next look begins its fall in this same frame, as the first began it at the top.
                 ++m_stateFrames;
                 m_gauge = 1.0f;
                 golfer->StartBackswing();
                 golfer->StartDownswing(m_shotPower);
+            } else {
+                ball->StartFlight();
+                m_stateFrames = 0;
+                SetUpdateHandler(&CGolfPlay::UpdateReplayFlight);
                 return;
             }
-            ball->StartFlight();
-            m_stateFrames = 0;
-            SetUpdateHandler(&CGolfPlay::UpdateReplayFlight);
-            return;
         }
     }
     m_gauge -= kReplayFall;

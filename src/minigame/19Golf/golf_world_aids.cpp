@@ -5,6 +5,7 @@
 #include "engine/base/angle.h"
 #include "engine/gs/gs_render.h"
 #include "engine/gs/render_context.h"
+#include "engine/gs/target_packets.h"
 #include "engine/gs/transform_state.h"
 #include "port/display_info_request.h"
 #include "src/cloth_obj.h"
@@ -90,12 +91,16 @@ void CGolfPlay::DrawOverheadMap(int32_t mode) {
     AidsMultiply(m2, toG, m3);
     const int32_t previous = CRenderTarget::GetCurrent();
     CRenderTarget::Select(kAidsWindTarget);
-    CRenderTarget::ClearColour(0);
     m_windArrowMesh = -1;
-    if (v >= 0.1f) {
-        m_windArrowMesh = v < 3.5f ? 0 : v < 7.0f ? 1 : 2;
-        vqd::gs_set_world_matrix(&m3[0][0]);
-        AidsDrawMesh(m_aimMeshes[2 + m_windArrowMesh]);
+    // Colour, depth and stencil are all cleared: the arrow is depth-tested against nothing but itself. A
+    // target table without the arrow's target would have both the clear and the arrow land on the scene.
+    if (g_pRenderTarget == nullptr || CRenderTarget::IsValid(kAidsWindTarget) != 0) {
+        vqd::gs_clear(7, 0);
+        if (v >= 0.1f) {
+            m_windArrowMesh = v < 3.5f ? 0 : v < 7.0f ? 1 : 2;
+            vqd::gs_set_world_matrix(&m3[0][0]);
+            AidsDrawMesh(m_aimMeshes[2 + m_windArrowMesh]);
+        }
     }
     CRenderTarget::Select(previous);
     float at[2] = {0, 0};

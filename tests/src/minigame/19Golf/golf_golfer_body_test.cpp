@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "port/button_assignment.h"
+#include "src/effect/human_talk_emotion.h"
 #include "src/entity/entity_registry.h"
 #include "src/otl/trackable.h"
 #include "src/minigame/19Golf/golf_ball.h"
@@ -367,6 +368,57 @@ TEST_F(GolferBody, AtTheHoleOutTheGolferReactsToItsScoreFromAStraightBase) {
         EXPECT_EQ(m->GetMotionId(), c.motion) << c.stroke;
         EXPECT_EQ(m->baseMatrix[12], 0.0f);
         EXPECT_EQ(m->baseMatrix[0], 1.0f);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GolferBody, AtTheHoleOutThePartnerAnswersTheScoreWithAGestureOrAMotionAndTheDoublesStandingFollows) {
+    const struct {
+        int32_t hole;  // par 4 on hole 1, 5 on hole 5
+        int32_t stroke;
+        int32_t emotion;  // the story partner's gesture
+        int32_t motion;   // the hostess's motion
+        int32_t raised, lowered;
+    } cases[] = {
+        {1, 1, 0, 6553, 1, 0},  // a hole in one comes before the strokes under par
+        {5, 2, 1, 6553, 1, 0}, {1, 2, 1, 5648, 1, 0}, {1, 3, 3, 5648, 1, 0}, {1, 4, 3, 5648, 0, 0},
+        {1, 5, 4, 6555, 0, 1}, {1, 7, 4, 6555, 0, 1}, {1, 8, 6, 6554, 0, 1},
+    };
+    for (const auto& c : cases) {
+        for (const uint32_t kind : {5u, 7u}) {
+            Human* partner = new Human(EntityVec4{0, 0, 0, 1}, 0, 1, "c_em_a", 0, -1);
+            partner->CreateRenderPasses();
+            ASSERT_NE(partner->m_motion, nullptr);
+            partner->m_motion->collision.SetNoGravity(true);
+            partner->m_motion->ChangeMotion(1);
+            auto* talk = dynamic_cast<HumanTalkEmotion*>(partner->FindModuleByName(kHumanTalkEmotionName));
+            ASSERT_NE(talk, nullptr) << "a human is built with its talk module";
+            talk->emotion = 5;
+            mng_golf::CGolfManager manager;
+            {
+                CGolfPlay play(nullptr);
+                play.m_manager = &manager;
+                manager.m_hole = uint32_t(c.hole);
+                play.m_mode = 8;
+                play.m_teammate = new mng_golf::CGolfCooperator();
+                play.m_partnerKind = kind;
+                play.m_partnerHuman = partner;  // the round owns her from now on
+                play.m_golfer1->m_stroke = c.stroke;
+                play.AnnounceHoleResult(0x7FFFFFFF);
+                if (kind == 5) {
+                    EXPECT_EQ(talk->emotion, c.emotion) << "hole " << c.hole << " stroke " << c.stroke;
+                    EXPECT_EQ(partner->m_motion->GetMotionId(), 1) << "the story partner only gestures";
+                } else {
+                    EXPECT_EQ(partner->m_motion->GetMotionId(), c.motion) << "hole " << c.hole << " stroke " << c.stroke;
+                    EXPECT_EQ(talk->emotion, 5) << "the hostess keeps her face";
+                }
+                EXPECT_EQ(play.m_teammate->m_rapportRaised, kind == 7 ? c.raised : 0) << kind << " " << c.stroke;
+                EXPECT_EQ(play.m_teammate->m_rapportLowered, kind == 7 ? c.lowered : 0) << kind << " " << c.stroke;
+            }
+        }
     }
 }
 

@@ -148,6 +148,64 @@ TEST_F(GolfGreenGrid, GroundThatIsNotGreenOrWhoseFirstCornerStandsOnTheCentreAdd
     }
 }
 
+// A square of green around (x, z) at height y rising by `slope` along z, as one quadrilateral or as two
+// triangles.
+std::vector<uint8_t> GreenSquareAs(bool quad, GolfVec centre, float half, float slope) {
+    const float x0 = centre.x - half, x1 = centre.x + half, z0 = centre.z - half, z1 = centre.z + half;
+    const std::vector<std::array<float, 3>> v = {{x0, centre.y - slope * half, z0},
+                                                 {x0, centre.y + slope * half, z1},
+                                                 {x1, centre.y - slope * half, z0},
+                                                 {x1, centre.y + slope * half, z1}};
+    zelk_test::KctdSet set = quad ? zelk_test::kctd_single_leaf(v, {}, {{0, 1, 3, 2}})
+                                  : zelk_test::kctd_single_leaf(v, {{0, 1, 2}, {2, 1, 3}}, {});
+    for (zelk_test::KctdPolygon& t : set.triangles) t.attribute = uint32_t(mng_golf::GroundGreen) << 8;
+    for (zelk_test::KctdPolygon& q : set.quads) q.attribute = uint32_t(mng_golf::GroundGreen) << 8;
+    return zelk_test::write_kctd(set);
+}
+
+TEST_F(GolfGreenGrid, OnHoleNineOnlyTheGreensTrianglesCountItsQuadrilateralsAreLeftOut) {
+    const struct {
+        const char* what;
+        int32_t hole;
+        GolfVec centre;  // the hole's grid centre; the square's height is the cup's
+        bool quad;
+        bool adds;
+    } cases[] = {
+        {"hole 9, a quadrilateral", 9, {-12.708f, 0, -183.332f, 0}, true, false},
+        {"hole 9, the same square as two triangles", 9, {-12.708f, 0, -183.332f, 0}, false, true},
+        {"hole 1, a quadrilateral", 1, GridTestCup(1), true, true},
+    };
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        golf.m_hole = uint32_t(c.hole);
+        const GolfVec at{c.centre.x, GridTestCup(c.hole).y, c.centre.z, 0};
+        add_set(GreenSquareAs(c.quad, at, 10.0f, 0.1f));
+        play->BuildGreenGrid();
+        uint32_t points = 0;
+        for (uint32_t r = 0; r < mng_golf::kGolfGridRows; ++r) points += Count(r);
+        EXPECT_EQ(points > 0, c.adds) << c.what;
+    }
+}
+
+TEST_F(GolfGreenGrid, OnHoleEightTheGreenBeyondTheCupIsGatheredTooAndItsSecondCopyIsDropped) {
+    golf.m_hole = 8;
+    // A triangle more than 25 from the cup but within 25 of both other centres of the hole, so that it is
+    // gathered twice. Its lowest edge lies below every level and its top above them, so each level crosses
+    // its two sloping edges 1 to 5 apart.
+    add_set(GroundTriangle(mng_golf::GroundGreen, {-8.9f, 5.0f, -376.0f, 0}, {-4.1f, 5.0f, -376.0f, 0},
+                           {-6.5f, 8.0f, -373.0f, 0}));
+    play->BuildGreenGrid();
+    for (uint32_t r = 0; r < mng_golf::kGolfGridRows; ++r) {
+        // Two crossings kept once, then one more point for each of the hole's two smoothing passes.
+        ASSERT_EQ(Count(r), 4u) << "row " << r;
+        for (uint32_t k = 0; k < Count(r); ++k) {
+            EXPECT_GT(Row(r)[k].x, -8.9f) << r;
+            EXPECT_LT(Row(r)[k].x, -4.1f) << r;
+        }
+    }
+}
+
 TEST_F(GolfGreenGrid, OrderingDropsPointsCloserThanOneClosesLoopsAndEachSmoothingPassAddsOnePoint) {
     const struct {
         const char* what;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/gs/gs_context.h"
@@ -12,8 +14,10 @@
 #include "src/action/screen_fade.h"
 #include "src/camera/camera_manager.h"
 #include "src/camera/pre_battle_camera.h"
+#include "src/cse/layout.h"
 #include "src/cse/sprite_window.h"
 #include "src/file/file_plain.h"
+#include "src/human_hands.h"
 #include "src/minigame/19Golf/golf_ball.h"
 #include "src/minigame/19Golf/golf_camera.h"
 #include "src/minigame/19Golf/golf_course.h"
@@ -23,10 +27,12 @@
 #include "src/minigame/19Golf/golf_player.h"
 #include "src/minigame/19Golf/golf_talk_event.h"
 #include "src/msg/scenario_state.h"
+#include "src/reactive_object/reactive_object.h"
 #include "src/sixaxis_slot.h"
 #include "tests/src/camera/camera_fixture.h"
 #include "tests/src/human_motion_fixture.h"
 #include "tests/support/cmt_writer.h"
+#include "tests/support/cse_projects.h"
 
 namespace {
 
@@ -371,6 +377,77 @@ TEST_F(GolfPartnerNear, AHostessTurnsToTheOtherSideAfterAHoleFourOrMoreOverPar) 
             EXPECT_EQ(int16_t(human_->GetAngle()), int16_t(c.heading)) << c.kind << " " << c.overPar;
         }
         play.m_partnerHuman = nullptr;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A HUD layout of the play's 46 objects, built from a project in memory.
+std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> TalkHudProject() {
+    zelk_test::CsbProjectSpec spec = zelk_test::simple_csb(0);
+    for (int i = 0; i < 46; ++i) spec.objects.push_back(zelk_test::csb_tree({1}));
+    return {{"pjs_golf_talk_hud_test", spec}};
+}
+
+TEST_F(GolfOpening, DuringTheDoublesTalkTheGolferIsUnseenAndBehindTheBlackScreenPutsTheClubAwayAndTheHudGoes) {
+    const struct {
+        const char* what;
+        bool black;  // the screen fade has reached its target
+    } cases[] = {{"the screen not black yet", false}, {"the screen black", true}};
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        zelk_test::CseProjects projects{TalkHudProject()};
+        CCSEObjAll layout("pjs_golf_talk_hud_test", 0);
+        ASSERT_TRUE(zelk_test::CseProjects::Build(layout, 1));
+        ASSERT_EQ(layout.GetObjCount(), 46);
+        play->m_mode = 8;
+        play->m_teammate = new mng_golf::CGolfCooperator();
+        SetUpHole(7);
+        play->SetUpdateHandler(&CGolfPlay::UpdateHoleCamera);
+        play->Update();
+        Frame();
+        FlyOver()->JumpToEnd();
+        for (int i = 0; i < 40 && play->m_updateHandler == Opening(&CGolfPlay::UpdateHoleFlyOver); ++i) play->Update();
+        ASSERT_EQ(play->m_updateHandler, Opening(&CGolfPlay::UpdateTalkEvent)) << c.what;
+        ASSERT_NE(play->m_camera, nullptr);
+        // The golfer with the club in hand, the partner with something in hers, the HUD shown.
+        Human* golfer = play->m_golfer1->m_human;
+        reactive_object club, held;
+        ASSERT_TRUE(golfer->m_hands.Take(&club, &club.weapon, 1, 0, -1, 0));
+        Human partner;
+        ASSERT_TRUE(partner.m_hands.Take(&held, &held.weapon, 1, 0, -1, 0));
+        play->m_partnerHuman = &partner;
+        play->m_layout = &layout;
+        for (int32_t i = 0; i < 46; ++i) layout.GetObj(i)->SetHidden(0);
+        play->m_camera->m_placed = 1;
+        ScreenFadeReset();
+        if (c.black) {
+            ScreenFadeStart(1, 1.0f, -1);
+            for (int i = 0; i < 10 && !ScreenFadeIsDone(); ++i) ScreenFadeUpdate();
+        }
+        ASSERT_EQ(ScreenFadeIsDone(), c.black) << c.what;
+
+        play->Update();
+        EXPECT_EQ(golfer->m_oneShotAlphaFlag, 1u) << c.what;
+        EXPECT_EQ(golfer->m_oneShotAlpha, 0.0f) << c.what;
+        EXPECT_EQ(play->m_camera->m_placed, 0u) << c.what;
+        EXPECT_EQ(play->m_drawHandler, Opening(&CGolfPlay::HandlerNone)) << c.what;
+        EXPECT_NE(held.renderFlags & kHeldObjectSkipDraw, 0u) << c.what;
+        EXPECT_EQ((club.state & kObjSwitchedOff) != 0, c.black) << c.what;
+        int32_t hidden = 0;
+        for (int32_t i = 0; i < 46; ++i) hidden += layout.GetObj(i)->IsHidden() ? 1 : 0;
+        EXPECT_EQ(hidden, c.black ? 46 : 0) << c.what;
+        // The stand-in talk is over at once: it counts as played and the golfer goes to the ball.
+        EXPECT_EQ(manager.m_talkEvent->IsDone(8), 1) << c.what;
+        EXPECT_EQ(play->m_updateHandler, Opening(&CGolfPlay::UpdateAddress)) << c.what;
+        EXPECT_EQ(play->AnswerPause(), mng_golf::kGolfPauseAllowed) << c.what;
+
+        golfer->HoldObject(nullptr, 3, 1);
+        play->m_partnerHuman = nullptr;
+        play->m_layout = nullptr;
     }
 }
 

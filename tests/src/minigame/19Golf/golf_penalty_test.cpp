@@ -182,13 +182,24 @@ TEST_F(GolfPenalty, AHoledShotIsReplayedThreeTimesFromTheSideAndAPuttOnceThenThe
         ASSERT_EQ(play->m_updateHandler, Penalty(&CGolfPlay::UpdateReplayBackswing)) << c.club;
         EXPECT_FLOAT_EQ(Ball()->m_pos.x, play->m_addressPos.x) << "the replay starts where the shot was played";
         EXPECT_EQ(RunWhile(&CGolfPlay::UpdateReplayBackswing, 100), 59) << "58 frames up to the top";
-        int32_t rewinds = 0, frames = 0;
+        // A rewind shows as the gauge rising again. Every look takes 26 frames to its impact (25 falls, then
+        // the impact): the first from the top of the backswing, each later one from 0.965, the gauge falling
+        // already in the frame of the impact before it.
+        std::vector<int32_t> rewindFrames{0};
+        int32_t frames = 0;
         while (play->m_updateHandler == Penalty(&CGolfPlay::UpdateReplayImpact) && frames < 200) {
+            const float before = play->m_gauge;
             play->Update();
             ++frames;
-            if (play->m_gauge == 1.0f) ++rewinds;
+            if (play->m_gauge > before) {
+                rewindFrames.push_back(frames);
+                EXPECT_NEAR(play->m_gauge, 0.965f, 1e-5f) << c.club << " rewind " << rewindFrames.size() - 1;
+            }
         }
-        EXPECT_EQ(rewinds, c.rewinds) << c.club;
+        EXPECT_EQ(int32_t(rewindFrames.size()) - 1, c.rewinds) << c.club;
+        rewindFrames.push_back(frames);  // the last impact starts the flight
+        for (size_t i = 1; i < rewindFrames.size(); ++i)
+            EXPECT_EQ(rewindFrames[i] - rewindFrames[i - 1], 26) << c.club << " look " << i;
         ASSERT_EQ(play->m_updateHandler, Penalty(&CGolfPlay::UpdateReplayFlight));
         Ball()->m_stateHandler = &CGolfBall::PrepareShot;  // the ball has come to rest in the cup
         Ball()->m_holeState = 0;

@@ -2,8 +2,13 @@
 // under the score card, and the wind arrow's mesh by the wind's strength in the late pass.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
+#include "engine/gs/packet.h"
+#include "engine/gs/sprite_list.h"
+#include "engine/gs/target_packets.h"
+#include "src/cse/layout_internal.h"
 #include "src/minigame/19Golf/golf_ball.h"
 #include "src/minigame/19Golf/golf_course.h"
 #include "src/minigame/19Golf/golf_manager.h"
@@ -97,7 +102,21 @@ TEST_F(GolfWorldAids, TheRequestedWindArrowIsRenderedInTheLatePassWithTheMeshOfT
         EXPECT_EQ(meshes[2].draws + meshes[3].draws + meshes[4].draws, 0) << "nothing asked for yet";
         play->DrawOverheadMap(0);
         EXPECT_EQ(play->m_windArrowRequested, 1u);
+        zelk_test::recording_context rec;
+        std::vector<uint8_t> quadRoom(16 * 112);
+        vqd::cgs_sprite_list quads{quadRoom.data(), nullptr, uint32_t(quadRoom.size()), 0, 0};
+        cse_system::g_QuadRedirect = &quads;
         play->DrawLate();
+        cse_system::g_QuadRedirect = nullptr;
+        EXPECT_EQ(quads.count, 1u) << "the panel's sprite shows the target, arrow or none, at " << c.wind;
+        // The arrow's target is wiped whole (colour, depth and stencil) before anything is drawn into it.
+        std::vector<std::pair<uint32_t, uint32_t>> clears;
+        for (const vqd::cpacket* p : rec.packets())
+            if (uint32_t(p->class_word) == uint32_t{vqd::kPacketClear}) {
+                const auto* clear = reinterpret_cast<const vqd::cpacket_cmd_clear*>(p);
+                clears.emplace_back(clear->flags, clear->colour);
+            }
+        EXPECT_EQ(clears, (std::vector<std::pair<uint32_t, uint32_t>>{{7u, 0u}})) << c.wind;
         EXPECT_EQ(play->m_windArrowRequested, 0u) << c.wind;
         EXPECT_EQ(play->m_overlayTag, CGolfPlay::Handler(&CGolfPlay::OverlayMapPending));
         for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(meshes[2 + i].draws, i == c.mesh ? 1 : 0) << c.wind << " mesh " << i;
