@@ -388,7 +388,8 @@ void CFishingLine::Draw(int32_t pass) {
     }
     const uint32_t colour = pass == 13 ? 0xFFFFFFFFu : FishingLineLightColour();
     float eye[4] = {}, view[4] = {};
-    if (const CCameraBase* camera = g_pActionCameraManager != nullptr ? g_pActionCameraManager->GetCurrentCamera(1) : nullptr) {
+    const CCameraBase* camera = g_pActionCameraManager != nullptr ? g_pActionCameraManager->GetCurrentCamera(1) : nullptr;
+    if (camera != nullptr) {
         const float* e = camera->GetEye();
         const float* t = camera->GetTarget();
         float d[4] = {e[0] - t[0], e[1] - t[1], e[2] - t[2], 0.0f};

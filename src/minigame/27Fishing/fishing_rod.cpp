@@ -221,7 +221,8 @@ CFishingRod::CFishingRod(IStagePartMesh* rodMesh) : mesh(rodMesh) {
             vqd::MatrixFromQuat(r, node.vectors[1]);
             std::memcpy(rows, m, sizeof rows);
             for (int i = 0; i < 3; ++i)
-                for (int c = 0; c < 4; ++c) m[4 * i + c] = r[i][0] * rows[c] + r[i][1] * rows[4 + c] + r[i][2] * rows[8 + c];
+                for (int c = 0; c < 4; ++c)
+                    m[4 * i + c] = r[i][0] * rows[c] + r[i][1] * rows[4 + c] + r[i][2] * rows[8 + c];
         }
         for (int c = 0; c < 3; ++c) bindPoints[k][c] = m[12 + c];
         bindPoints[k][3] = 0.0f;
@@ -723,7 +724,8 @@ void CFishingRod::UpdateFrames() {
         float side[4] = {carried[0] - along * y[0], carried[1] - along * y[1], carried[2] - along * y[2], 0.0f};
         if (FishingLength3(side) <= 1e-6f) {
             // A reference along the chain gives no side: any axis square to the chain serves.
-            const float alt[4] = {std::fabs(y[0]) < 0.9f ? 1.0f : 0.0f, std::fabs(y[0]) < 0.9f ? 0.0f : 1.0f, 0.0f, 0.0f};
+            const bool useX = std::fabs(y[0]) < 0.9f;
+            const float alt[4] = {useX ? 1.0f : 0.0f, useX ? 0.0f : 1.0f, 0.0f, 0.0f};
             const float a2 = alt[0] * y[0] + alt[1] * y[1];
             for (int c = 0; c < 3; ++c) side[c] = alt[c] - a2 * y[c];
         }
@@ -806,7 +808,8 @@ void CFishingRod::DrawMesh() {
     const uint32_t count = uint32_t(boneTotal);
     for (uint32_t i = 0; i < count; ++i) std::memcpy(palette[i], kIdentity, sizeof kIdentity);
     for (int32_t k = 0; k < chainCount + reelBones; ++k)
-        if (boneNodes[k] >= 0 && boneNodes[k] < boneTotal) std::memcpy(palette[boneNodes[k]], boneMatrices[k], sizeof palette[0]);
+        if (boneNodes[k] >= 0 && boneNodes[k] < boneTotal)
+            std::memcpy(palette[boneNodes[k]], boneMatrices[k], sizeof palette[0]);
     // In place: each node's matrix is read before its palette entry is written.
     vqd::gs_model_calc_node_range(model, 0, count, palette, palette);
     PosedMeshDrawParts(mesh, kStageAttrOpaque, true, false, palette, count);
