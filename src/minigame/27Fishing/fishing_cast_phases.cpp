@@ -86,7 +86,7 @@ bool CastDecidePressed(const CFishingManager& m) {
 }
 
 bool CastMouseHeld() {
-    if (!IsKeyboardMouseActive()) return false;
+    if (!FishingMouseInUse()) return false;
     const InputMouse* mouse = g_pInputMouse.load();
     return mouse != nullptr && mouse->GetButtonHeld(0) != 0;
 }

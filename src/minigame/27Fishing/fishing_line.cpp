@@ -7,6 +7,13 @@
 #include "engine/gs/draw_packets.h"
 #include "engine/gs/gs_render.h"
 #include "engine/gs/transform_state.h"
+#include "engine/gs/constant_groups.h"
+#include "engine/gs/render_context.h"
+#include "src/camera/camera_base.h"
+#include "src/camera/camera_manager.h"
+#include "src/light_manager/light_manager.h"
+#include "src/render_target/render_target.h"
+#include "src/stage/stage_shader_use.h"
 #include "src/minigame/27Fishing/fishing_fish_ctrl.h"
 #include "src/minigame/27Fishing/fishing_manager.h"
 #include "src/minigame/27Fishing/fishing_rod.h"
@@ -364,11 +371,47 @@ void CFishingLine::UpdateReel(CSIXAXISListener* listener, int32_t tackleState) {
     }
 }
 
+uint32_t FishingLineLightColour() {
+    const CActLightManager* lights = GetLightManager();
+    return lights != nullptr ? lights->GetDirLightColor(1, 0) : 0u;
+}
+
 void CFishingLine::Draw(int32_t pass) {
     if (pass != 13 && pass != 18) return;
     if (nodes == nullptr || linkCount < 1) return;
-    // The light colour of pass 18 comes from the stage's directional light; without a light it is 0.
-    const uint32_t colour = pass == 13 ? 0xFFFFFFFFu : 0u;
+    // The stage's directional light tints the glow pass and gives the shaders their light; without a light
+    // manager the line is black and unlit.
+    float lightDir[4] = {};
+    if (const CActLightManager* lights = GetLightManager()) {
+        float unused[4];
+        lights->GetDirLightDir(1, 0, lightDir, unused);
+    }
+    const uint32_t colour = pass == 13 ? 0xFFFFFFFFu : FishingLineLightColour();
+    float eye[4] = {}, view[4] = {};
+    const CCameraBase* camera = g_pActionCameraManager != nullptr ? g_pActionCameraManager->GetCurrentCamera(1) : nullptr;
+    if (camera != nullptr) {
+        const float* e = camera->GetEye();
+        const float* t = camera->GetTarget();
+        float d[4] = {e[0] - t[0], e[1] - t[1], e[2] - t[2], 0.0f};
+        for (int c = 0; c < 3; ++c) eye[c] = e[c];
+        FishingNormalize(view, d);
+    }
+    vqd::gs_set_blend_mode(1);
+    StageSetEffectSlot(StageShaderSlot(pass == 13 ? kFishingLineShader : kFishingGlowLineShader, 0));
+    const float paramRow[4] = {pass == 13 ? pass13Param : glowParams[0], pass == 13 ? pass13Param : glowParams[1],
+                               pass == 13 ? pass13Param : 0.0f, pass == 13 ? pass13Param : 0.0f};
+    if (pass == 18) CRenderTarget::SetTexture(kRenderTargetMain, 0);
+    const float width[4] = {widthPixels / CRenderTarget::GetWidth(kRenderTargetMain),
+                            widthPixels / CRenderTarget::GetHeight(kRenderTargetMain), 0.0f, 0.0f};
+    const float registers[kFishingLineConstantRows][4] = {
+        {-lightDir[0], -lightDir[1], -lightDir[2], 0.0f},
+        {eye[0], eye[1], eye[2], 1.0f},
+        {view[0], view[1], view[2], 0.0f},
+        {paramRow[0], paramRow[1], paramRow[2], paramRow[3]},
+        {width[0], width[1], width[2], width[3]},
+    };
+    if (vqd::render_context* c = vqd::gs_current_render_context())
+        vqd::gs_write_vs_registers(c, kFishingLineConstantRegister, &registers[0][0], kFishingLineConstantRows);
     const int32_t count = linkCount + 1;
     static FishingLineVertex strip[kFishingLineLinkLimit + 1];
     for (int32_t i = 0; i < count; ++i) {
@@ -388,7 +431,6 @@ void CFishingLine::Draw(int32_t pass) {
         v.colour = (colour & 0x00FFFFFFu) | (alpha << 24);
     }
     static constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    vqd::gs_set_blend_mode(1);
     vqd::gs_set_world_matrix(kIdentity);
     vqd::gs_draw_line_strip_up(strip, uint32_t(count), sizeof(FishingLineVertex));
 }

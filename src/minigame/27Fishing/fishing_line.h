@@ -28,6 +28,17 @@ struct FishingLineVertex {
 };
 static_assert(sizeof(FishingLineVertex) == 28);
 
+// The line shaders of the two passes and the vertex registers both read: the negated light direction, the
+// eye of camera 1, the unit vector from its look-at point to the eye, the pass constant and the width pair.
+constexpr const char* kFishingLineShader = "fx_fishing_line";
+constexpr const char* kFishingGlowLineShader = "fx_fishing_line2";
+constexpr uint32_t kFishingLineConstantRegister = 224;
+constexpr uint32_t kFishingLineConstantRows = 5;
+
+// The stage's directional light colour (light set 1, light 0) the glow pass draws the line with; 0 without
+// a light manager.
+uint32_t FishingLineLightColour();
+
 // The launch speed of a throw of the given power (0-150; 0 outside).
 float FishingLaunchSpeed(int32_t power);
 

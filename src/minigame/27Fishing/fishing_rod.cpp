@@ -4,7 +4,12 @@
 #include <cstring>
 #include <new>
 
+#include "engine/base/matrix_affine.h"
 #include "engine/gs/draw_packets.h"
+#include "engine/gs/gs_model_draw.h"
+#include "engine/gs/model_palette.h"
+#include "engine/gs/render_context.h"
+#include "engine/gs/transform_state.h"
 #include "engine/input/input_keyboard.h"
 #include "engine/input/input_mouse.h"
 #include "engine/model/model_instance.h"
@@ -17,6 +22,9 @@
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
 #include "src/snd_sys_cue/snd_cue.h"
+#include "src/light_manager/light_manager.h"
+#include "src/stage_parts/stage_parts_car_posed.h"
+#include "src/stage_parts/stage_parts_draw.h"
 #include "src/stage_parts/stage_parts_mesh.h"
 #include "src/util/pad_vibration.h"
 
@@ -95,6 +103,12 @@ void RodVibrate(int32_t pattern, int32_t precedence) { RequestPadVibration(patte
 
 }  // namespace
 
+bool FishingMouseInUse() {
+    if (IsKeyboardMouseActive()) return true;
+    const InputMouse* mouse = g_pInputMouse.load();
+    return mouse != nullptr && mouse->m_pointerMode.load() != 0;
+}
+
 const FishingRodPresets& FishingRodPresetsOf(bool fishingStage) {
     return fishingStage ? kRodPresetsFishingStage : kRodPresetsPier;
 }
@@ -157,6 +171,9 @@ CFishingRod::CFishingRod(IStagePartMesh* rodMesh) : mesh(rodMesh) {
     restPoints = new (std::nothrow) float[size_t(nodeTotal)][4]();
     bindPoints = new (std::nothrow) float[size_t(nodeTotal)][4]();
     boneMatrices = new (std::nothrow) float[size_t(total)][16]();
+    bindFrames = new (std::nothrow) float[size_t(total)][16]();
+    palette = new (std::nothrow) float[size_t(total)][16]();
+    boneNodes = new (std::nothrow) int32_t[size_t(total)]();
     nodes = new (std::nothrow) CFishingRopeNode[size_t(nodeTotal)];
     distanceLinks = new (std::nothrow) CFishingRopeLink[size_t(jointCount)];
     angleLinks = new (std::nothrow) CFishingRopeLink[size_t(jointCount)];
@@ -164,33 +181,51 @@ CFishingRod::CFishingRod(IStagePartMesh* rodMesh) : mesh(rodMesh) {
     guides = new (std::nothrow) float[size_t(guideCount)][4]();
     if (restLengths == nullptr || restAngles == nullptr || restAngles2 == nullptr || restPoints == nullptr ||
         bindPoints == nullptr || boneMatrices == nullptr || nodes == nullptr || distanceLinks == nullptr ||
-        angleLinks == nullptr || guides == nullptr) {
+        angleLinks == nullptr || guides == nullptr || bindFrames == nullptr || palette == nullptr ||
+        boneNodes == nullptr) {
         chainCount = jointCount = reelBones = 0;
         return;
     }
     for (int32_t i = 0; i < nodeTotal; ++i) nodes[i].floorY = kFishingWaterY;
-    // Bind positions: the chain bones along the first-child chain, then the bones beyond it, each the sum
-    // of its parents' rest offsets.
-    int32_t chainNode[64];
+    boneTotal = total;
+    // The rod's bones: the chain along the first-child chain, then the mesh's other bones in order.
     int32_t n = 0;
-    for (int32_t i = 0; i < chainCount && i < 64; ++i) {
-        chainNode[i] = n;
+    for (int32_t i = 0; i < chainCount; ++i) {
+        boneNodes[i] = n;
         n = model->nodes[n].first_child;
     }
-    auto bindOf = [&](int32_t bone, float out[4]) {
-        out[0] = out[1] = out[2] = out[3] = 0.0f;
-        for (int32_t b = bone, guard = 0; b >= 0 && b < total && guard < total; ++guard) {
-            for (int c = 0; c < 3; ++c) out[c] += model->nodes[b].vectors[0][c];
-            const uint16_t parent = model->nodes[b].parent;
-            b = parent < total && parent != b ? int32_t(parent) : -1;
-        }
-    };
-    for (int32_t i = 0; i < chainCount && i < 64; ++i) bindOf(chainNode[i], bindPoints[i]);
     int32_t extra = chainCount;
     for (int32_t b = 0; b < total && extra < nodeTotal; ++b) {
         bool inChain = false;
-        for (int32_t i = 0; i < chainCount && i < 64; ++i) inChain = inChain || chainNode[i] == b;
-        if (!inChain) bindOf(b, bindPoints[extra++]);
+        for (int32_t i = 0; i < chainCount; ++i) inChain = inChain || boneNodes[i] == b;
+        if (!inChain) boneNodes[extra++] = b;
+    }
+    // Each bone's bind frame: its own turn and offset on its parent's, from the root down (R x T x parent,
+    // as the model's node walk builds them).
+    for (int32_t k = 0; k < nodeTotal; ++k) {
+        int32_t path[64];
+        int32_t depth = 0;
+        for (int32_t b = boneNodes[k]; b >= 0 && b < total && depth < 64;) {
+            path[depth++] = b;
+            const uint16_t parent = model->nodes[b].parent;
+            b = parent < total && parent != b ? int32_t(parent) : -1;
+        }
+        float* m = bindFrames[k];
+        std::memset(m, 0, sizeof bindFrames[0]);
+        m[0] = m[5] = m[10] = m[15] = 1.0f;
+        for (int32_t d = depth - 1; d >= 0; --d) {
+            const vqd::cgs_model_node& node = model->nodes[path[d]];
+            for (int c = 0; c < 4; ++c)
+                m[12 + c] += node.vectors[0][0] * m[c] + node.vectors[0][1] * m[4 + c] + node.vectors[0][2] * m[8 + c];
+            float r[4][4], rows[12];
+            vqd::MatrixFromQuat(r, node.vectors[1]);
+            std::memcpy(rows, m, sizeof rows);
+            for (int i = 0; i < 3; ++i)
+                for (int c = 0; c < 4; ++c)
+                    m[4 * i + c] = r[i][0] * rows[c] + r[i][1] * rows[4 + c] + r[i][2] * rows[8 + c];
+        }
+        for (int c = 0; c < 3; ++c) bindPoints[k][c] = m[12 + c];
+        bindPoints[k][3] = 0.0f;
     }
     for (int32_t j = 0; j < jointCount; ++j) {
         float d[4];
@@ -208,6 +243,9 @@ CFishingRod::~CFishingRod() {
     delete[] restPoints;
     delete[] bindPoints;
     delete[] boneMatrices;
+    delete[] bindFrames;
+    delete[] palette;
+    delete[] boneNodes;
     delete[] nodes;
     delete[] distanceLinks;
     delete[] angleLinks;
@@ -234,6 +272,21 @@ void CFishingRod::PlaceOnBindPose() {
     }
 }
 
+void CFishingRod::BuildBindMatrices() {
+    // The bind pose placed at basePoint and turned by baseAngles: bind frame x base turn, then moved.
+    const RodFrame base = RodPoseFrame(baseAngles, 0.0f, 0.0f, twistAxis);
+    for (int32_t k = 0; k < chainCount + reelBones; ++k) {
+        const float* b = bindFrames[k];
+        float* m = boneMatrices[k];
+        for (int r = 0; r < 4; ++r) {
+            float row[4] = {b[4 * r], b[4 * r + 1], b[4 * r + 2], 0.0f}, out[4];
+            base.Apply(out, row);
+            for (int c = 0; c < 3; ++c) m[4 * r + c] = out[c] + (r == 3 ? basePoint[c] : 0.0f);
+            m[4 * r + 3] = r == 3 ? 1.0f : 0.0f;
+        }
+    }
+}
+
 void CFishingRod::StoreTip() {
     if (chainCount == 0) {
         std::memcpy(tipPoint, basePoint, sizeof tipPoint);
@@ -254,6 +307,7 @@ void CFishingRod::UpdateMatrices() {
         fish = m->fishCtrl;
     }
     if (chainCount > 0) {
+        BuildBindMatrices();
         PlaceOnBindPose();
         for (int32_t i = 0; i < chainCount + reelBones; ++i) {
             nodes[i].mass = 1.0f;
@@ -392,7 +446,7 @@ void CFishingRod::UpdateInput(CSIXAXISListener* listener, int32_t tackleState) {
         const uint32_t enabled = pad->reader != nullptr ? uint32_t(pad->reader->buttons) : 0xFFFFFFFFu;
         held = pad->held & enabled;
     }
-    if (IsKeyboardMouseActive()) {
+    if (FishingMouseInUse()) {
         if (const InputMouse* mouse = g_pInputMouse.load()) {
             const MousePoint c = mouse->Cursor();
             s = (float(c.x) - 640.0f) / 640.0f;
@@ -655,30 +709,38 @@ void CFishingRod::UpdateFrames() {
         return;
     }
     const bool fishingStage = FishingCurrentAxes().fishingStage;
-    auto frameAt = [&](int32_t bone, const float second[4], const float origin[4]) {
-        // An orthonormal frame whose second axis is the chain's direction at the bone.
-        float y[4], x[4], z[4];
-        FishingNormalize(y, second);
-        const float ref[4] = {0.0f, 0.0f, 1.0f, 0.0f};
-        float cx[4] = {y[1] * ref[2] - y[2] * ref[1], y[2] * ref[0] - y[0] * ref[2], y[0] * ref[1] - y[1] * ref[0], 0};
-        if (FishingLength3(cx) == 0.0f) cx[0] = 1.0f;
+    // Each chain bone's frame: its second axis along the chain at the bone, its third axis the previous
+    // bone's third axis made square to it, so the frame turns with the rod and never flips. The first
+    // bone starts from the direction from node 0 to the reel node, which lies off the rod's axis.
+    float carried[4];
+    RodSub(carried, nodes[chainCount].position, nodes[0].position);
+    for (int32_t i = 1; i < chainCount; ++i) {
+        // The bone before the tip turns towards the tip node: the node after it is the reel's.
+        const int32_t next = i + 1 < chainCount ? i + 1 : chainCount - 1;
+        float d[4], y[4], z[4], x[4];
+        RodSub(d, nodes[next].position, nodes[i - 1].position);
+        FishingNormalize(y, d);
+        const float along = carried[0] * y[0] + carried[1] * y[1] + carried[2] * y[2];
+        float side[4] = {carried[0] - along * y[0], carried[1] - along * y[1], carried[2] - along * y[2], 0.0f};
+        if (FishingLength3(side) <= 1e-6f) {
+            // A reference along the chain gives no side: any axis square to the chain serves.
+            const bool useX = std::fabs(y[0]) < 0.9f;
+            const float alt[4] = {useX ? 1.0f : 0.0f, useX ? 0.0f : 1.0f, 0.0f, 0.0f};
+            const float a2 = alt[0] * y[0] + alt[1] * y[1];
+            for (int c = 0; c < 3; ++c) side[c] = alt[c] - a2 * y[c];
+        }
+        FishingNormalize(z, side);
+        const float cx[4] = {y[1] * z[2] - y[2] * z[1], y[2] * z[0] - y[0] * z[2], y[0] * z[1] - y[1] * z[0], 0.0f};
         FishingNormalize(x, cx);
-        const float cz[4] = {x[1] * y[2] - x[2] * y[1], x[2] * y[0] - x[0] * y[2], x[0] * y[1] - x[1] * y[0], 0};
-        FishingNormalize(z, cz);
-        float* m = boneMatrices[bone];
+        float* m = boneMatrices[i - 1];
         const float* rows[3] = {x, y, z};
         for (int r = 0; r < 3; ++r) {
             for (int c = 0; c < 3; ++c) m[r * 4 + c] = rows[r][c];
             m[r * 4 + 3] = 0.0f;
         }
-        for (int c = 0; c < 3; ++c) m[12 + c] = origin[c];
+        for (int c = 0; c < 3; ++c) m[12 + c] = nodes[i - 1].position[c];
         m[15] = 1.0f;
-    };
-    for (int32_t i = 1; i < chainCount; ++i) {
-        float d[4];
-        const int32_t next = i + 1 < chainCount ? i + 1 : chainCount - 1;
-        RodSub(d, nodes[next].position, nodes[i - 1].position);
-        frameAt(i - 1, d, nodes[i - 1].position);
+        std::memcpy(carried, z, sizeof carried);
     }
     std::memcpy(boneMatrices[chainCount - 1], boneMatrices[chainCount - 2], sizeof boneMatrices[0]);
     for (int c = 0; c < 3; ++c) boneMatrices[chainCount - 1][12 + c] = nodes[chainCount - 1].position[c];
@@ -721,12 +783,49 @@ void CFishingRod::UpdateFrames() {
     std::memcpy(tipPoint, guides[chainCount / 2], sizeof tipPoint);
 }
 
+void CFishingRod::DrawMesh() {
+    if (chainCount < 3 || mesh == nullptr) return;
+    // The stage lights: the directional light made current once per thread, the point lights nearest the
+    // origin, where the fishing spot's lights are gathered.
+    if (CActLightManager* lights = GetLightManager(); lights != nullptr && StagePartsSelectedLightSet() != 0) {
+        const uint32_t slot = vqd::gs_worker_slot();
+        if (slot < kLightSlots && lights->boundDirSet[slot] != 1) {
+            lights->boundDirSet[slot] = 1;
+            lights->BindStageDirLight();
+        }
+        const float origin[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        lights->BindStageLightsAt(origin);
+    }
+    static constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    vqd::gs_set_world_matrix(kIdentity);
+    // The mesh is skinned on the bones this frame placed: every mesh node starts from the identity and
+    // the rod's bones take their frames, then the model's bind inverses turn them into the palette.
+    const vqd::cgs_model* model = mesh->Model();
+    if (model == nullptr) {
+        PosedMeshDrawParts(mesh, kStageAttrOpaque, true, false, nullptr, 0);
+        return;
+    }
+    const uint32_t count = uint32_t(boneTotal);
+    for (uint32_t i = 0; i < count; ++i) std::memcpy(palette[i], kIdentity, sizeof kIdentity);
+    for (int32_t k = 0; k < chainCount + reelBones; ++k)
+        if (boneNodes[k] >= 0 && boneNodes[k] < boneTotal)
+            std::memcpy(palette[boneNodes[k]], boneMatrices[k], sizeof palette[0]);
+    // In place: each node's matrix is read before its palette entry is written.
+    vqd::gs_model_calc_node_range(model, 0, count, palette, palette);
+    PosedMeshDrawParts(mesh, kStageAttrOpaque, true, false, palette, count);
+}
+
 void CFishingRod::Draw(int32_t pass) {
+    if (pass == 10) {
+        DrawMesh();
+        return;
+    }
     if (pass != 13 && pass != 18) return;
     if (chainCount < 3 || guideCount < 2) return;
     FishingLineVertex strip[64];
     const int32_t count = guideCount < 64 ? guideCount : 64;
-    const uint32_t colour = pass == 13 ? 0xFFFFFFFFu : 0u;
+    // The stretch along the rod is drawn with the line's shader and constants, which the line has just set.
+    const uint32_t colour = pass == 13 ? 0xFFFFFFFFu : FishingLineLightColour();
     for (int32_t i = 0; i < count; ++i) {
         float p[4];
         if (i == 0) {

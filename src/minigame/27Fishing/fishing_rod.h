@@ -20,6 +20,10 @@ struct FishingRodVec {
     float v[4] = {};
 };
 
+// Whether the fishing controls read the mouse: the keyboard and mouse are the active device, or the mouse's
+// cursor is shown as a pointer (the mouse is in use beside a pad).
+bool FishingMouseInUse();
+
 // A damped spring of three angles or an offset: it snaps onto its target within 2^-16.
 struct FishingRodSpring {
     float value[4] = {};
@@ -71,7 +75,13 @@ public:
     float (*bindPoints)[4] = nullptr;
     float* restAngles = nullptr;
     float* restAngles2 = nullptr;
+    // Each bone's world matrix (rows: the three axes, then the origin); boneNodes names the mesh node of
+    // each bone, palette holds the skinning matrices the mesh is drawn with.
     float (*boneMatrices)[16] = nullptr;
+    int32_t* boneNodes = nullptr;
+    int32_t boneTotal = 0;
+    float (*palette)[16] = nullptr;
+    float (*bindFrames)[16] = nullptr;  // each bone's bind frame in the mesh's own space
     CFishingRopeNode* nodes = nullptr;
     CFishingRopeLink* distanceLinks = nullptr;
     CFishingRopeLink* angleLinks = nullptr;
@@ -119,5 +129,7 @@ public:
 
 private:
     void PlaceOnBindPose();
+    void BuildBindMatrices();
+    void DrawMesh();
     void StoreTip();
 };

@@ -169,12 +169,15 @@ TEST_F(FishingCast, TheLeftMouseButtonCastsOnlyWhileTheKeyboardAndMouseAreInUse)
     InputMouse mouse;
     InputMouse* savedMouse = g_pInputMouse.load();
     g_pInputMouse.store(&mouse);
+    // Beside a pad the mouse casts while its cursor is shown.
     const struct {
         int32_t device;
+        uint8_t pointer;
         bool cast;
-    } cases[] = {{1, true}, {3, false}};
+    } cases[] = {{1, 0, true}, {3, 1, true}, {3, 0, false}};
     for (const auto& c : cases) {
         keyboard.SetActiveDevice(c.device);
+        mouse.m_pointerMode = c.pointer;
         mouse.m_buttons[0] = 1;
         CFishingManager& m = Begin();
         m.tackle->state = kFishingTackleAiming;

@@ -8,9 +8,12 @@
 #include "src/action/action_frame_double_step.h"
 #include "src/minigame/27Fishing/fishing_line.h"
 #include "src/minigame/27Fishing/fishing_manager.h"
+#include "src/msg/scenario_state.h"
+#include "src/save_data/save_data.h"
 #include "src/mission/mt_random.h"
 #include "src/wanderer/random15.h"
 #include "tests/support/fishing_tables.h"
+#include "tests/support/scenario_state_writer.h"
 
 namespace {
 
@@ -121,6 +124,39 @@ TEST_F(FishControl, WeightsBelowOneLeaveTheRestOfTheChancesToNoFish) {
     // r = x / 32767 below 0.4 for x up to 13106.
     EXPECT_EQ(counts[1], 13107);
     EXPECT_EQ(counts[0], 32768 - 13107);
+}
+
+TEST_F(FishControl, TheStoryHandsTheCaseToTheSecondAnglerWhateverBites) {
+    // Named flag 1099 and named counter 43 of the story state.
+    zelk_test::ScenarioStateDesc d;
+    d.groups.push_back({"MAIN", {"START", "CASE"}});
+    d.namedFlags.assign(1100, {0, 0});
+    d.namedFlags[1099] = {0, 1};
+    d.counters = {{"C_OTHER", 0, 32767}, {"C_CHAPTER", 0, 32767}};
+    d.namedCounters.assign(44, {0, 0});
+    d.namedCounters[43] = {1, 0};
+    std::vector<uint8_t> image = zelk_test::write_scenario_state(d);
+    CSaveData save;
+    CSaveData* savedSave = g_pSaveData;
+    g_pSaveData = &save;
+    ASSERT_NE(CScenarioState::CreateFromImage(image.data(), uint32_t(image.size())), nullptr);
+    const struct {
+        int32_t flag, counter, protagonist;
+        int32_t chosen;
+    } cases[] = {
+        {1, 2, 1, kFishingCaseKind}, {0, 2, 1, 3}, {1, 1, 1, 3}, {1, 3, 1, 3}, {1, 2, 0, 3}, {1, 2, 2, 3},
+    };
+    for (const auto& c : cases) {
+        CScenarioState::SetNamedFlag(1099, c.flag);
+        CScenarioState::SetCounter(1, c.counter);
+        CFishingFishCtrl f;
+        PutFish(f, 3, 50, 1.0f);
+        f.protagonist = c.protagonist;
+        f.ChooseBiter(50, 0, 150, noFlags);
+        EXPECT_EQ(f.chosen, c.chosen) << c.flag << " " << c.counter << " " << c.protagonist;
+    }
+    CScenarioState::Destroy();
+    g_pSaveData = savedSave;
 }
 
 TEST_F(FishControl, CandidatesAreTheNearestFishBelowAndAboveTheLure) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "engine/input/input_keyboard.h"
@@ -14,6 +15,7 @@
 #include "src/minigame/27Fishing/fishing_rod.h"
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
+#include "src/stage_parts/stage_parts_car_posed.h"
 #include "src/stage_parts/stage_parts_mesh.h"
 #include "src/util/pad_vibration.h"
 
@@ -232,12 +234,15 @@ TEST_F(TacklePad, WithTheKeyboardAndMouseTheCursorIsTheStick) {
     InputMouse mouse;
     InputMouse* savedMouse = g_pInputMouse.load();
     g_pInputMouse.store(&mouse);
+    // The cursor steers while the keyboard and mouse are in use, or beside a pad while it is shown.
     const struct {
         int32_t device;
+        uint8_t pointer;
         float pitch;
-    } cases[] = {{1, -12.0f}, {3, 12.0f}};
+    } cases[] = {{1, 0, -12.0f}, {3, 1, -12.0f}, {3, 0, 12.0f}};
     for (const auto& c : cases) {
         keyboard.SetActiveDevice(c.device);
+        mouse.m_pointerMode = c.pointer;
         mouse.m_cursorX = 1280;  // stick (1, 1)
         mouse.m_cursorY = 720;
         Pad().left_y = -1.0f;    // the pad pushes forward
@@ -245,7 +250,7 @@ TEST_F(TacklePad, WithTheKeyboardAndMouseTheCursorIsTheStick) {
         CFishingRod rod(nullptr);
         rod.UpdateMatrices();
         rod.UpdateInput(listener, 7);
-        EXPECT_NEAR(rod.angles[0], c.pitch, 1e-4f) << c.device;
+        EXPECT_NEAR(rod.angles[0], c.pitch, 1e-4f) << c.device << " " << int(c.pointer);
     }
     g_pInputMouse.store(savedMouse);
     g_pInputKeyboard.store(savedKeyboard);
@@ -297,7 +302,7 @@ TEST_F(TacklePad, AHeavyFishPullsTheRodDownUnlessTheStickFightsIt) {
 }
 
 // A rod mesh of its own: a first-child chain of bones along y from the root and the bones after it.
-class RodMesh final : public IStagePartMesh {
+class RodMesh final : public IStagePartMesh, public IStagePartPosedMesh {
 public:
     RodMesh(int32_t chain, int32_t extra) : nodes(size_t(chain + extra)) {
         for (int32_t i = 0; i < chain + extra; ++i) {
@@ -313,10 +318,16 @@ public:
         model.bone_count = uint32_t(nodes.size());
     }
     uint32_t AttributeWord() const override { return 0; }
-    uint32_t PartCount() const override { return 0; }
-    uint16_t PartMaterialAttribute(uint32_t) const override { return 0; }
-    void DrawPartItems(uint32_t) override {}
-    void ApplyPartMaterial(uint32_t) override {}
+    uint32_t PartCount() const override { return uint32_t(partAttributes.size()); }
+    uint16_t PartMaterialAttribute(uint32_t part) const override {
+        return part < partAttributes.size() ? partAttributes[part] : 0;
+    }
+    void DrawPartItems(uint32_t part) override { plain.push_back(part); }
+    void DrawPartItemsPosed(uint32_t part, const float (*palette)[16], uint32_t count) override {
+        posed.push_back(part);
+        lastPalette.assign(&palette[0][0], &palette[0][0] + 16 * count);
+    }
+    void ApplyPartMaterial(uint32_t part) override { materials.push_back(part); }
     void ApplyPartTexture(uint32_t) override {}
     void OnMaterialSet(uint32_t) override {}
     void GetBoundingBox(float centre[4], float halfExtents[4]) const override {
@@ -328,6 +339,11 @@ public:
 
     std::vector<vqd::cgs_model_node> nodes;
     vqd::cgs_model model{};
+    // The parts' material attributes, and what was drawn of them: parts with their material applied,
+    // drawn posed (the last palette kept) or plain.
+    std::vector<uint16_t> partAttributes;
+    std::vector<uint32_t> materials, posed, plain;
+    std::vector<float> lastPalette;
 };
 
 TEST(FishingRod, MeshWithoutABendableChainOrAReelBoneIsRefused) {
@@ -417,43 +433,144 @@ TEST(FishingRod, AHookedFishPulsesTheRodForSixFramesAndShakesThePadWhileItIsPull
 
 #include <cstring>
 
+#include "engine/gs/render_context.h"
+#include "src/action/action_manager.h"
+#include "src/light_manager/light_manager.h"
 #include "tests/support/recording_context.h"
 
 namespace {
 
-TEST(FishingLineDraw, LineAndRodDrawTheirStripsInTheLinePassesOnly) {
-    RodMesh mesh(7, 2);
-    CFishingLine line(nullptr);
-    CFishingRod rod(&mesh);
-    rod.line = &line;
-    line.rod = &rod;
-    rod.UpdateMatrices();
-    rod.UpdateFrames();
-    line.Bind();
-    zelk_test::recording_context recorder;
-    for (int32_t pass : {10, 12, 22}) {
-        line.Draw(pass);
-        rod.Draw(pass);
+// The tackle drawn on the pier with the stage's directional light: the rod's mesh in the opaque pass,
+// the line's and the rod's strips in the two line passes.
+class FishingTackleDraw : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedActions = g_pActionManager;
+        g_pActionManager = &actions;
+        savedLights = g_pLightManager;
+        lights = std::make_unique<CActLightManager>(kLightManagerActionId, 27, 2, kActionNoParent);
+        g_pLightManager = lights.get();
+        const uint8_t bytes[4] = {0x40, 0x80, 0xC0, 0x11};
+        std::memcpy(&lightColour, bytes, 4);
+        lights->SetDirLightColor(1, 0, lightColour);
+        const float dir[4] = {0.6f, -0.8f, 0.0f, 0.0f};
+        lights->SetDirLightDir(1, 0, dir);
+        rodMesh = &mesh;
+        savedLookup = SetStageMeshLookup([](CActionStage*, uint16_t id, stage::CStageArea*) -> IStagePartMesh* {
+            return id == 500 ? rodMesh : nullptr;
+        });
+        mesh.partAttributes = {0x01, 0x22, 0x10, 0x44};
+        // The reel sits off the rod's axis, on the side the guides face.
+        mesh.nodes[7].vectors[0][0] = 0.08f;
+        mesh.nodes[7].vectors[0][1] = 0.05f;
     }
+    void TearDown() override {
+        SetStageMeshLookup(savedLookup);
+        rodMesh = nullptr;
+        g_pLightManager = savedLights;
+        lights.release();  // the action manager deletes it with its animation action
+        actions.DestroyAll();
+        g_pActionManager = savedActions;
+    }
+    static inline IStagePartMesh* rodMesh = nullptr;
+    RodMesh mesh{7, 2};
+    uint32_t lightColour = 0;
+    std::unique_ptr<CActLightManager> lights;
+    CActionManager actions;
+    CActionManager* savedActions = nullptr;
+    CActLightManager* savedLights = nullptr;
+    StageMeshLookup savedLookup = nullptr;
+};
+
+TEST_F(FishingTackleDraw, TheRodMeshIsSkinnedOnItsBonesAndTheStripsTakeTheLightColour) {
+    CFishingTackle tackle;
+    ASSERT_EQ(tackle.rodMesh, &mesh);
+    tackle.Setup();
+    // Set up, the bones stand in the mesh's bind pose at the rod's base, turned by its base angles
+    // (-20 degrees about x): the chain climbs 0.3 a bone along the turned y axis.
+    const float base[3] = {-17.239f, 0.355f, 50.487f};
+    const float up[3] = {0.0f, std::cos(20.0f * 0.017453292f), -std::sin(20.0f * 0.017453292f)};
+    for (int32_t bone = 0; bone < 7; ++bone)
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(tackle.rod->boneMatrices[bone][12 + c], base[c] + 0.3f * float(bone) * up[c], 1e-4f) << bone;
+            EXPECT_NEAR(tackle.rod->boneMatrices[bone][4 + c], up[c], 1e-5f) << bone;
+        }
+    for (int32_t frame = 0; frame < 30; ++frame) tackle.Update(nullptr);  // the rod is being raised
+    const CFishingRod& rod = *tackle.rod;
+    const CFishingLine& line = *tackle.line;
+    zelk_test::recording_context recorder;
+
+    for (int32_t pass : {12, 22}) tackle.Draw(pass);
     EXPECT_TRUE(recorder.draws().empty());
+    EXPECT_TRUE(mesh.posed.empty());
+
+    // Pass 10: the opaque parts (0x11) with their materials, on the palette of the bones' frames.
+    tackle.Draw(10);
+    EXPECT_TRUE(recorder.draws().empty());
+    EXPECT_EQ(mesh.materials, (std::vector<uint32_t>{0, 2}));
+    EXPECT_EQ(mesh.posed, (std::vector<uint32_t>{0, 2}));
+    EXPECT_TRUE(mesh.plain.empty());
+    ASSERT_EQ(mesh.lastPalette.size(), size_t(16 * 9));
+    for (int32_t bone = 0; bone < 9; ++bone)
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                ASSERT_FLOAT_EQ(mesh.lastPalette[size_t(16 * bone + 4 * c + r)], rod.boneMatrices[bone][4 * r + c])
+                    << bone << " " << r << " " << c;
+    // The bones follow the chain: bone 1 sits on node 1 and runs from node 0 towards node 2; every bone's
+    // third axis, and with it the guide it carries, turns to the reel's side of the rod.
+    float along[4], unit[4], reel[4];
+    for (int c = 0; c < 4; ++c) along[c] = rod.nodes[2].position[c] - rod.nodes[0].position[c];
+    FishingNormalize(unit, along);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(rod.boneMatrices[1][12 + c], rod.nodes[1].position[c], 1e-5f) << c;
+        EXPECT_NEAR(rod.boneMatrices[1][4 + c], unit[c], 1e-3f) << c;
+    }
+    for (int c = 0; c < 4; ++c) reel[c] = rod.nodes[rod.chainCount].position[c] - rod.nodes[0].position[c];
+    const float reelAlong = reel[0] * unit[0] + reel[1] * unit[1] + reel[2] * unit[2];
+    float side[4] = {reel[0] - reelAlong * unit[0], reel[1] - reelAlong * unit[1], reel[2] - reelAlong * unit[2], 0.0f};
+    FishingNormalize(side, side);
+    for (int32_t bone = 0; bone < rod.chainCount - 1; ++bone) {
+        const float* m = rod.boneMatrices[bone];
+        EXPECT_GT(m[8] * side[0] + m[9] * side[1] + m[10] * side[2], 0.99f) << bone;
+    }
+    float guide[4];
+    for (int c = 0; c < 4; ++c) guide[c] = (rod.guides[1][c] - rod.nodes[1].position[c]) / 0.06f;
+    EXPECT_GT(guide[0] * side[0] + guide[1] * side[1] + guide[2] * side[2], 0.99f);
+
+    const vqd::float4* registers = recorder.context()->vs_registers;
     for (int32_t pass : {13, 18}) {
         recorder.clear();
-        line.Draw(pass);
-        rod.Draw(pass);
+        tackle.Draw(pass);
         const std::vector<zelk_test::recorded_draw> draws = recorder.draws();
         ASSERT_EQ(draws.size(), 2u) << pass;
         EXPECT_EQ(draws[0].count, uint32_t(line.linkCount + 1));
         EXPECT_EQ(draws[1].count, uint32_t(rod.guideCount));
-        for (const auto& d : draws) EXPECT_EQ(d.stride, 28u);
-        // The line fades with world x beyond the fishing stage's edge; over the pier it is opaque.
-        FishingLineVertex first;
-        std::memcpy(&first, draws[0].vertices.data(), sizeof first);
-        EXPECT_EQ(first.colour >> 24, 255u) << pass;
-        EXPECT_EQ(first.colour & 0xFFFFFFu, pass == 13 ? 0xFFFFFFu : 0u) << pass;
-        FishingLineVertex rodFirst;
+        const uint32_t rgb = pass == 13 ? 0xFFFFFFu : (lightColour & 0xFFFFFFu);
+        for (const auto& d : draws) {
+            EXPECT_EQ(d.stride, 28u);
+            FishingLineVertex first;
+            std::memcpy(&first, d.vertices.data(), sizeof first);
+            EXPECT_EQ(first.colour & 0xFFFFFFu, rgb) << pass;
+        }
+        // The line fades with world x beyond the fishing stage's edge; over the pier it is opaque, and the
+        // rod's stretch never fades.
+        FishingLineVertex lineFirst, rodFirst;
+        std::memcpy(&lineFirst, draws[0].vertices.data(), sizeof lineFirst);
         std::memcpy(&rodFirst, draws[1].vertices.data(), sizeof rodFirst);
+        EXPECT_EQ(lineFirst.colour >> 24, 255u) << pass;
+        EXPECT_EQ(rodFirst.colour, pass == 13 ? 0xFFFFFFFFu : lightColour) << pass;
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(rodFirst.position[c], rod.nodes[rod.chainCount].position[c] + rod.reelPoint[c], 1e-5f);
+        // The line shaders' constants: the light reversed, the pass constant, the width in target pixels.
+        const float lightRow[4] = {-0.6f, 0.8f, -0.0f, 0.0f};
+        const float paramRow[4] = {pass == 13 ? 5.0f : 0.1f, pass == 13 ? 5.0f : 0.1f, pass == 13 ? 5.0f : 0.0f,
+                                   pass == 13 ? 5.0f : 0.0f};
+        const float widthRow[4] = {5.0f / 1280.0f, 5.0f / 720.0f, 0.0f, 0.0f};
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_FLOAT_EQ(registers[kFishingLineConstantRegister].v[c], lightRow[c]) << pass << " " << c;
+            EXPECT_FLOAT_EQ(registers[kFishingLineConstantRegister + 3].v[c], paramRow[c]) << pass << " " << c;
+            EXPECT_FLOAT_EQ(registers[kFishingLineConstantRegister + 4].v[c], widthRow[c]) << pass << " " << c;
+        }
     }
 }
 
