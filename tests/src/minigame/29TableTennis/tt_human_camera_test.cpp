@@ -574,3 +574,21 @@ TEST_F(TTennisLiveHuman, FacingTheTableTurnsTheBody) {
     }
 }
 }  // namespace
+
+namespace {
+// A plan counts a motion's own frames once its set is in memory, and a second's worth before that.
+TEST_F(TTennisLiveHuman, APlanTakesTheLengthOfTheRowsMotionOnceItIsInMemory) {
+    const int32_t id = GetTTennisMotionId(0);
+    ASSERT_GT(id, 0);
+    EXPECT_FLOAT_EQ(GetTTennisMotionLength(0), 30.0f) << "the fixture's table does not hold the row's motion";
+    // The same property table, with the row's motion playing data 0 (the fixture's ten-frame "still").
+    zelk_test::motion_property_spec props;
+    props.data_names = {"still", "forward", "patterned", "Hand_parts_1_Gu", "fast", "absent"};
+    for (int32_t i = 0; i <= id; ++i) props.motions.push_back(zelk_test::motion_playing("p" + std::to_string(i), 5));
+    props.motions[size_t(id)] = zelk_test::motion_playing("TTennisReady", 0);
+    const std::string bytes = zelk_test::write_motion_property(props, true);
+    ASSERT_TRUE(manager->GetPropertyFile()->Parse(bytes.data(), bytes.size()));
+    EXPECT_FLOAT_EQ(GetTTennisMotionLength(0), 10.0f);
+    EXPECT_FLOAT_EQ(GetTTennisMotionLength(1), 30.0f) << "a row whose data is not in memory";
+}
+}  // namespace
