@@ -592,3 +592,33 @@ TEST_F(TTennisLiveHuman, APlanTakesTheLengthOfTheRowsMotionOnceItIsInMemory) {
     EXPECT_FLOAT_EQ(GetTTennisMotionLength(1), 30.0f) << "a row whose data is not in memory";
 }
 }  // namespace
+
+namespace {
+struct TTennisServeProbe : MGTTennisHumanPlayer {
+    using MGTTennisHumanPlayer::RunState;
+};
+
+// The toss waits for the serve motion that plays: the opening serve's own length at the opening.
+TEST_F(TTennisLiveHuman, TheTossWaitsForTheServeMotionThatPlays) {
+    const TTennisMotionSet& set = GetTTennisMotionSet(0);
+    const int32_t plain = GetTTennisMotionId(set.serveMotion[0]), opening = GetTTennisMotionId(set.serveMotion[1]);
+    ASSERT_NE(plain, opening);
+    // The opening serve plays the fixture's ten-frame data; the plain serve's data is not in memory (30 frames).
+    zelk_test::motion_property_spec props;
+    props.data_names = {"still", "forward", "patterned", "Hand_parts_1_Gu", "fast", "absent"};
+    const int32_t top = plain > opening ? plain : opening;
+    for (int32_t i = 0; i <= top; ++i) props.motions.push_back(zelk_test::motion_playing("p" + std::to_string(i), 5));
+    props.motions[size_t(opening)] = zelk_test::motion_playing("OpeningServe", 0);
+    const std::string bytes = zelk_test::write_motion_property(props, true);
+    ASSERT_TRUE(manager->GetPropertyFile()->Parse(bytes.data(), bytes.size()));
+    for (const bool isOpening : {true, false}) {
+        TTennisServeProbe p;
+        p.motionSet = &set;
+        p.human = human_;
+        if (isOpening) p.flags |= kTTennisOpeningServe;
+        ASSERT_TRUE(p.RunState(6));
+        EXPECT_FLOAT_EQ(p.timer, 30.0f * set.tossTime + (isOpening ? 10.0f : 30.0f)) << isOpening;
+        p.human = nullptr;  // the fixture owns it
+    }
+}
+}  // namespace
