@@ -1152,9 +1152,9 @@ void CGolfPlay::UpdateTalkEvent() {
     CGolfTalkEvent* talk = m_manager != nullptr ? m_manager->m_talkEvent : nullptr;
     if (talk != nullptr) talk->Update();
     if (ScreenFadeIsDone()) {
-        // Behind the black screen the golfer puts the club away and the HUD goes. The golfer's see-through
-        // copy needs no switching off: it is drawn at the body's opacity, which is 0 while the talk runs, and
-        // its own factor is set once when the golfer is made, so clearing it would lose it for the round.
+        // Behind the black screen the golfer puts the club away and the HUD goes. The golfer's extra-pass
+        // opacity is not set to 0 here: the human keeps no such value (its overlap opacity is another one,
+        // set once when the golfer is made), and nothing ever raises it above 0, so there is nothing to clear.
         if (golfer != nullptr) {
             golfer->FlagHeldObjectsSkipped(3);
             golfer->DeactivateHeldObjects(3);
