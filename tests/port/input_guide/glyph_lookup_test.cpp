@@ -320,6 +320,16 @@ TEST_F(GlyphLookup, TextSignsAndSpriteGlyphsDrawTheAtlasCell) {
     const Rect b = CellRect("xpad_1INT_fs_48", 2048.0f);
     EXPECT_FLOAT_EQ(sprite.m_uv[0], b.u);
     EXPECT_FLOAT_EQ(sprite.m_uv[3], b.v + b.dv);
+
+    // Button code 10 is pad button 24, which has no key: the sprite keeps its own picture.
+    Kb().SetActiveDevice(kInputDeviceKeyboardMouse);
+    CSprite unbound;
+    unbound.SetTextureHandle(5);
+    unbound.SetSize(28.0f, 28.0f);
+    unbound.SetGlyph(10);
+    EXPECT_FALSE(unbound.m_glyphShown);
+    EXPECT_EQ(unbound.m_texture, 5);
+    EXPECT_EQ(unbound.m_width, 28.0f);
 }
 
 // ---- the texture requests
