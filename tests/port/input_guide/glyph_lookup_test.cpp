@@ -382,6 +382,21 @@ TEST_F(GlyphRequests, TheFirstRequestLoadsEveryAtlasAndPadGlyphsLoadOnlyFromTheD
     EXPECT_EQ(id, kUntouched);
 }
 
+TEST_F(GlyphRequests, StartUpLoadsThePadGlyphFilesThatAreOnTheDisk) {
+    for (const char* file : {"xpad/3.dds", "dinput_pad/DI_39.dds", "ds4_pad/DS4_0.dds", "xpad/40.dds",
+                             "keyboard/pc_vk65_INT.dds"})
+        dir.write(std::string("data/font_hd/Brix/") + file, "x");
+    ASSERT_EQ(g_pGuideTextureHolder, nullptr);
+    BGuideTextureHolder* holder = create_guide_texture_holder();
+    EXPECT_EQ(holder->m_atlases.size(), 7u);
+    ASSERT_EQ(holder->m_buttonTextures.size(), 3u);  // index 40 and keyboard files are never asked for
+    EXPECT_EQ(holder->m_buttonTextures[3].size(), 1u);
+    EXPECT_EQ(holder->m_buttonTextures[3].count(3), 1u);
+    EXPECT_EQ(holder->m_buttonTextures[4].count(39), 1u);
+    EXPECT_EQ(holder->m_buttonTextures[5].count(0), 1u);
+    destroy_guide_texture_holder();
+}
+
 TEST(GlyphButtonPaths, EachPadFamilyHasItsFolderAndTheOthersNone) {
     EXPECT_EQ(BGuideTextureHolder::GetButtonTexturePath(1, 65), "data/font_hd/Brix/keyboard/pc_vk65_INT.dds");
     EXPECT_EQ(BGuideTextureHolder::GetButtonTexturePath(3, 12), "data/font_hd/Brix/xpad/12.dds");
