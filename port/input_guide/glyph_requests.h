@@ -1,8 +1,7 @@
-// The button-prompt glyph requests the font and the sprites make: a text sign or an input action turned into
-// the glyph of the active input device, and the glyph pixel size of a text or sprite size. Each request
-// first sets the rectangle to the whole texture (0, 0, 1, 1), which tells the font that no atlas glyph was
-// found. Minimal for now (subsystem 53, the atlas lookups): the atlas table and its texture holder are built
-// at start-up, but the lookups that read them are not, so no request finds a glyph yet.
+// The button-prompt glyph requests the font and the sprites make: a text sign, an input action, a sprite's
+// button code or a pad button turned into the glyph of the key or button bound on the active input device,
+// and the glyph pixel size of a text or sprite size. Each request first sets the rectangle to the whole
+// texture (0, 0, 1, 1), which tells the font that no atlas glyph was found.
 #pragma once
 
 #include <cstdint>
@@ -20,21 +19,27 @@ inline void ClearGlyphCell(float* u, float* v, float* du, float* dv) {
 
 }  // namespace input_guide
 
-// A sign code of the text tags (context 4: the input service's current context).
-inline bool FindSignGlyphCell(uint32_t, uint32_t*, float* u, float* v, float* du, float* dv, int32_t*, int32_t) {
-    input_guide::ClearGlyphCell(u, v, du, dv);
-    return false;
+// Each request turns its code into the glyph of the active input device through the holder's lookup and
+// answers as the lookup does (false, the texture untouched, for a code it does not map); the size is the
+// glyph pixel size asked for and gets the one used. Context 4 is the input service's current context.
+
+// A sign code of the text tags.
+bool FindSignGlyphCell(uint32_t sign, uint32_t* texture, float* u, float* v, float* du, float* dv, int32_t* size,
+                       int32_t context);
+// The same request under the name the sprite and text maps go by.
+inline bool FindTextGlyphCell(uint32_t sign, uint32_t* texture, float* u, float* v, float* du, float* dv,
+                              int32_t* size, int32_t context) {
+    return FindSignGlyphCell(sign, texture, u, v, du, dv, size, context);
 }
 // An input action number.
-inline bool FindActionGlyphCell(uint32_t, uint32_t*, float* u, float* v, float* du, float* dv, int32_t*, int32_t) {
-    input_guide::ClearGlyphCell(u, v, du, dv);
-    return false;
-}
+bool FindActionGlyphCell(uint32_t action, uint32_t* texture, float* u, float* v, float* du, float* dv, int32_t* size,
+                         int32_t context);
 // A sprite's button code.
-inline bool FindGlyphCell(uint32_t, uint32_t*, float* u, float* v, float* du, float* dv, int32_t*, int32_t) {
-    input_guide::ClearGlyphCell(u, v, du, dv);
-    return false;
-}
+bool FindGlyphCell(uint32_t button, uint32_t* texture, float* u, float* v, float* du, float* dv, int32_t* size,
+                   int32_t context);
+// A logical pad button, in the current context.
+bool FindPadButtonGlyphCell(uint32_t button, uint32_t* texture, float* u, float* v, float* du, float* dv,
+                            int32_t* size);
 // -1 for a size below 1; else the 2-D layer's screen scale (the display height over 720) times the size,
 // plus 0.499 and truncated, and at least 24.
 inline int32_t GlyphPixelSize(float size) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 
 class CFileTexture;
 
@@ -57,18 +58,32 @@ public:
     std::map<Key, Texture> m_atlases;
 };
 
-// The texture requests and the glyph lookup that read these containers come with the glyph requests
-// (port/input_guide/glyph_requests.h). Minimal for now: no request loads anything.
+// What selects a button-prompt glyph: the input device kind, then the key code (kind 1) or pad button.
+struct GlyphKey {
+    uint32_t kind;
+    uint32_t code;
+};
+
+// The holder of the game: the first request loads the atlas of every glyph size, and each request then
+// loads the single-button texture of a pad family when its file is on disk.
 class BGuideTextureHolder : public IBGuideTextureHolder<uint32_t, CFileTexture*> {
 public:
     ~BGuideTextureHolder() override;
-    bool RequestTexture(uint32_t, uint32_t) override { return false; }
-    bool GetTextureId(CFileTexture* texture, uint32_t* id) override {
-        if (texture == nullptr) return false;
-        if (id != nullptr) *id = 0;
-        return true;
-    }
+    bool RequestTexture(uint32_t kind, uint32_t index) override;
+    // The loader's texture handle (-1 while it is still loading); false, the handle untouched, for none.
+    bool GetTextureId(CFileTexture* texture, uint32_t* id) override;
+
+    // The glyph of the key in the atlas of the size (settled and written back to *size): the atlas handle
+    // and the glyph's rectangle in texture units. 0, 0, 1, 1 (the whole texture) means no atlas glyph.
+    bool LookupGlyph(GlyphKey key, uint32_t* texture, float* u, float* v, float* du, float* dv, int32_t* size);
+    // Whether one of the atlases has this texture handle.
+    bool IsAtlasTexture(uint32_t texture) const;
+    // The single-button texture file of a kind and index; empty for kinds without one.
+    static std::string GetButtonTexturePath(uint32_t kind, uint32_t index);
 };
+
+// The layout tag of the glyph names for the keyboard layout in use ("GER", "FRA", ...; "INT" for others).
+const char* GetGlyphLayoutSuffix();
 
 inline BGuideTextureHolder* g_pGuideTextureHolder = nullptr;
 

@@ -89,7 +89,9 @@ void CSprite::SetGlyph(int32_t number) {
     float u = 0.0f, v = 0.0f, du = 1.0f, dv = 1.0f;
     int32_t pixels = GlyphPixelSize(m_height);
     constexpr int32_t kCurrentContext = 4;
-    if (!FindGlyphCell(static_cast<uint32_t>(number), &texture, &u, &v, &du, &dv, &pixels, kCurrentContext) || dv <= 0.0f) {
+    // The whole texture (an unbound key or button) is no atlas glyph either.
+    if (!FindGlyphCell(static_cast<uint32_t>(number), &texture, &u, &v, &du, &dv, &pixels, kCurrentContext) || dv <= 0.0f ||
+        du > 0.99f) {
         m_glyphShown = false;
         // The fixed pad glyph of the number; without it (or before the common texture is there) the sprite
         // keeps its own picture.

@@ -113,6 +113,23 @@ TEST_F(ActionBase, DefaultVirtualsAndFlag3) {
     EXPECT_EQ(a->TestFlag3(), 0u);
 }
 
+TEST_F(ActionBase, Flag3LeavesTheOtherFlagsAlone) {
+    CActionBase* a = new ProbeAction(1, 0);
+    a->SetSuspended(1, 0);
+    const uint32_t before = a->GetFlags();
+    a->SetFlag3(0x80000000u);  // any non-zero value sets it
+    EXPECT_EQ(a->TestFlag3(), 8u);
+    EXPECT_EQ(a->GetFlags(), before | kActionFlag3);
+    a->SetFlag3(0);
+    EXPECT_EQ(a->GetFlags(), before & ~kActionFlag3);
+    EXPECT_NE(a->GetFlags() & kActionFlagSuspended, 0u);
+    a->SetSuspended(0, 0);
+    a->SetFlag3(1);
+    a->SetFlag3(1);
+    EXPECT_EQ(a->TestFlag3(), 8u);
+    EXPECT_EQ(a->GetFlags() & kActionFlagSuspended, 0u);
+}
+
 TEST_F(ActionBase, KillAndDestroyLeaveTheCategoryStackAsFound) {
     const uint32_t top = vqd::g_heap_category_stack.top;
     auto* a = new ProbeAction(1, 0, kActionNoParent, 9);

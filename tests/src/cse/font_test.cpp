@@ -293,6 +293,53 @@ TEST_F(FontTest, SizesFollowTheFaceNumberAndTheResetKeepsPositionAndAlignment) {
     LanguageIndexStandIn = language;
 }
 
+TEST_F(FontTest, AfterTheResetAPrintIsPlainWhiteSize24TextWhereThePositionWasSet) {
+    font->m_align = kFontAlignLeft | kFontAlignTop;
+    const std::vector<DrawnQuad> plain = Draw("A");
+    ASSERT_EQ(plain.size(), 1u);
+
+    font->m_x = 300;
+    font->m_y = 420;
+    font->m_colour = 0x80102030u;
+    font->m_alpha = -1;
+    font->m_z = 512.0f;
+    font->SetSize(40);
+    font->m_scaleX = 2.0f;
+    font->m_scaleY = 0.5f;
+    font->m_flip = 3;
+    font->m_style = kFontStyleEdge | kFontStyleShadow;
+    font->m_edgeColour = 0xFF00FF00u;
+    font->m_face = 2;
+    font->m_altFace = 1;
+    font->m_crop = 1;
+    font->m_cropRect[2] = 0.5f;
+    font->m_fixedLayout = 0;
+    font->m_fixedX = font->m_fixedY = 0;
+    font->m_gradient = 1;
+    font->m_gradientColours[1] = 0xFF0000FFu;
+    font->m_italic = 1;
+    font->m_pageSet = 1;
+    font->m_suppress = 1;
+    font->ResetDrawState();
+    EXPECT_EQ(font->m_pageSet, 1);  // the page set and the suppression are the caller's
+    EXPECT_EQ(font->m_suppress, 1);
+    EXPECT_EQ(font->m_edgeColour, 0xFF000000u);
+    font->m_pageSet = 0;
+    font->m_suppress = 0;
+    font->m_proportional = 0;
+
+    const std::vector<DrawnQuad> q = Draw("A");
+    ASSERT_EQ(q.size(), 1u);  // no shadow, no edge
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(q[0].colour[k], 0xFFFFFFFFu) << k;
+        EXPECT_FLOAT_EQ(q[0].uv[k], plain[0].uv[k]) << k;  // neither mirrored nor cropped
+        EXPECT_FLOAT_EQ(q[0].x[k], plain[0].x[k] + 200.0f) << k;  // upright, same size, at the new place
+        EXPECT_FLOAT_EQ(q[0].y[k], plain[0].y[k] + 220.0f) << k;
+    }
+    EXPECT_EQ(q[0].priority, plain[0].priority);
+    EXPECT_EQ(font->m_size, 24);
+}
+
 TEST_F(FontTest, DrawStateColoursStylesAndPriorityReachTheQuads) {
     font->m_z = 45056.0f;
     font->m_colour = 0x20FFFFFFu;

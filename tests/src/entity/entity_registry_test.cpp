@@ -241,3 +241,41 @@ TEST_F(RegistryTest, HumansAreFoundByCharacterNameAndSpatialCell) {
 }
 
 }  // namespace
+
+namespace {
+
+// Records its set-up with the registry's active count at that moment.
+class SetUpProbe : public Entity {
+public:
+    explicit SetUpProbe(bool active) {
+        if (active) m_flags |= kEntityFlagActive;
+    }
+    void OnSetup() override {
+        ++setUps;
+        activeAtSetUp = g_pEntityManager->ActiveCount();
+    }
+    int setUps = 0;
+    uint64_t activeAtSetUp = 0;
+};
+
+TEST_F(RegistryTest, NamingRegistersOnlyActiveEntitiesThenSetsThemUpAndHandsThemBack) {
+    CActEntityManager& reg = *g_pEntityManager;
+    SetUpProbe human(true), camera(false);
+    EXPECT_EQ(human.SetNameAndRegister("Human"), &human);
+    EXPECT_STREQ(human.GetName(), "Human");
+    ASSERT_EQ(reg.ActiveCount(), 1u);
+    EXPECT_EQ(reg.ActiveAt(0), &human);
+    EXPECT_EQ(human.setUps, 1);
+    EXPECT_EQ(human.activeAtSetUp, 1u);  // listed before its set-up runs
+    EXPECT_EQ(camera.SetNameAndRegister("CcameraTest"), &camera);
+    EXPECT_STREQ(camera.GetName(), "CcameraTest");
+    EXPECT_EQ(reg.ActiveCount(), 1u);  // its active flag is clear
+    EXPECT_EQ(camera.setUps, 1);
+    // A name of exactly 31 characters ends on the terminator in the field's last byte.
+    const std::string name(31, 'n');
+    camera.SetNameAndRegister(name.c_str());
+    EXPECT_EQ(std::string(camera.GetName()), name);
+    EXPECT_EQ(camera.GetName()[31], '\0');
+}
+
+}  // namespace
