@@ -85,6 +85,13 @@ public:
     int32_t DefaultPadToAction(int32_t pad, int32_t context) const;
     int32_t RemapPadButton(int32_t pad, int32_t context) const;
     void GetGlyphCode(InputGlyphCode* result, int32_t button, int32_t context) const;
+    // The names the button-prompt lookups know these queries by.
+    int32_t GetKeyForAction(int32_t action, int32_t context) const { return ActionToKey(action, context); }
+    int32_t GetPadButtonForAction(int32_t action, int32_t context) const { return ActionToPad(action, context); }
+    void ResolvePadButton(InputGlyphCode* result, int32_t button, int32_t context) const {
+        GetGlyphCode(result, button, context);
+    }
+    int32_t TranslateKeyForLayout(int32_t key) const { return SubstituteKey(key); }
     int32_t EmulationKeyFor(int32_t key, int32_t context) const;
 
     // ---- bindings maintenance

@@ -18,7 +18,7 @@ bool LookupPadButton(int32_t button, uint32_t* texture, float* u, float* v, floa
     BGuideTextureHolder* holder = g_pGuideTextureHolder;
     if (keyboard == nullptr || holder == nullptr) return false;
     InputGlyphCode resolved;
-    keyboard->GetGlyphCode(&resolved, button, context);
+    keyboard->ResolvePadButton(&resolved, button, context);
     const uint32_t kind = static_cast<uint32_t>(resolved.device);
     const int32_t code = kind == kInputDeviceKeyboardMouse ? resolved.key : resolved.pad;
     return holder->LookupGlyph(GlyphKey{kind, static_cast<uint32_t>(code)}, texture, u, v, du, dv, size);
@@ -68,8 +68,8 @@ bool FindActionGlyphCell(uint32_t action, uint32_t* texture, float* u, float* v,
         key.code = kDirectInputStickButton;
     } else {
         const int32_t a = static_cast<int32_t>(action);
-        key.code = static_cast<uint32_t>(active == kInputDeviceKeyboardMouse ? keyboard->ActionToKey(a, context)
-                                                                              : keyboard->ActionToPad(a, context));
+        key.code = static_cast<uint32_t>(active == kInputDeviceKeyboardMouse ? keyboard->GetKeyForAction(a, context)
+                                                                              : keyboard->GetPadButtonForAction(a, context));
     }
     return holder->LookupGlyph(key, texture, u, v, du, dv, size);
 }

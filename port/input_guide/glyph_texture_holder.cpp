@@ -151,7 +151,7 @@ bool BGuideTextureHolder::LookupGlyph(GlyphKey key, uint32_t* texture, float* u,
     uint32_t code = key.code;
     const InputKeyboard* keyboard = g_pInputKeyboard.load();
     if (keyboard != nullptr && keyboard->GetLayoutKind() != kLayoutKeptAsIs)
-        code = static_cast<uint32_t>(keyboard->SubstituteKey(static_cast<int32_t>(code)));
+        code = static_cast<uint32_t>(keyboard->TranslateKeyForLayout(static_cast<int32_t>(code)));
 
     // The size: the one asked for, the next one up, 48 for the middle sizes, else the largest there is.
     // Before any atlas exists there is no largest size, and the size stays as asked.
