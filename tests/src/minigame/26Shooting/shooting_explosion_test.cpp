@@ -162,11 +162,12 @@ TEST(ShootingExplosion, EmberBelowTheSeaLands) {
     g_Random15State = 3;
     MGShootingObjList list;
     ASSERT_EQ(MGShootingExplosionSeed::Create(Seed(100, 0, -0.5f)), 1);
-    MGShootingExplosionSeed* s = ObjectsOf<MGShootingExplosionSeed>(list).at(0);
+    ASSERT_EQ(ObjectsOf<MGShootingExplosionSeed>(list).size(), 1u);
+    // The ember lands at once: its seed is left with nothing to show and the list lets it go in the same
+    // update (so it is not read again here).
     list.Update(1.0f);
-    EXPECT_EQ(s->m_life, 0u);
-    EXPECT_EQ(s->NodeCount(), 0);
     EXPECT_TRUE(list.IsEmpty());
+    EXPECT_TRUE(ObjectsOf<MGShootingExplosionSeed>(list).empty());
 }
 
 TEST(ShootingExplosion, LightComesFromTheBrightPuffsOnly) {
