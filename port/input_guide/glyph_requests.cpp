@@ -38,12 +38,12 @@ bool LookupMapped(const GlyphButtonMap* map, uint32_t code, uint32_t* texture, f
 
 bool FindSignGlyphCell(uint32_t sign, uint32_t* texture, float* u, float* v, float* du, float* dv, int32_t* size,
                        int32_t context) {
-    return glyph_requests::LookupMapped(g_pTextGlyphButtonMap, sign, texture, u, v, du, dv, size, context);
+    return glyph_requests::LookupMapped(g_pSignButtonMap, sign, texture, u, v, du, dv, size, context);
 }
 
 bool FindGlyphCell(uint32_t button, uint32_t* texture, float* u, float* v, float* du, float* dv, int32_t* size,
                    int32_t context) {
-    return glyph_requests::LookupMapped(g_pSpriteGlyphButtonMap, button, texture, u, v, du, dv, size, context);
+    return glyph_requests::LookupMapped(g_pGlyphButtonMap, button, texture, u, v, du, dv, size, context);
 }
 
 bool FindPadButtonGlyphCell(uint32_t button, uint32_t* texture, float* u, float* v, float* du, float* dv,

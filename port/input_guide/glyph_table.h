@@ -42,6 +42,10 @@ using GlyphButtonMap = std::map<int32_t, int32_t>;
 inline GlyphCellTable* g_pGlyphCellTable = nullptr;
 inline GlyphButtonMap* g_pSpriteGlyphButtonMap = nullptr;
 inline GlyphButtonMap* g_pTextGlyphButtonMap = nullptr;
+// The same two maps under the names the prompt lookups use: the sign map is the text map, the glyph map the
+// sprite map (one map each).
+inline GlyphButtonMap*& g_pSignButtonMap = g_pTextGlyphButtonMap;
+inline GlyphButtonMap*& g_pGlyphButtonMap = g_pSpriteGlyphButtonMap;
 
 constexpr int32_t kGlyphSizes[7] = {24, 26, 28, 30, 32, 48, 84};
 constexpr int32_t kGlyphBaseNames = 413;
