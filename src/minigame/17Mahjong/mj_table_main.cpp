@@ -17,7 +17,10 @@
 #include "src/minigame/17Mahjong/mj_task.h"
 #include "src/minigame/17Mahjong/mj_tile_draw.h"
 #include "src/minigame/17Mahjong/mj_visit.h"
+#include "src/action/action_manager.h"
+#include "src/action/action_pause.h"
 #include "src/mission/mission_flags.h"
+#include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
 
 namespace {
@@ -81,6 +84,7 @@ void MjTableMainUpdate(void* payload) {
     for (int32_t guard = 0; guard < 8; ++guard) {
         switch (m->state) {
             case kMjTableMenu:
+                t.promptFlags = 0;  // a new game starts with no prompt, plate or board up
                 m->child = MjStartMainMenuTask(m);
                 if (m->child != nullptr) {
                     m->nextState = kMjTableWaitMission;
@@ -93,6 +97,15 @@ void MjTableMainUpdate(void* payload) {
                 if (IsMissionNotFinishing() == 1) return;
                 CountPlayedGame();
                 t.tableReady = 0;
+                if (CScenarioState::TestNamedFlag(kMjFirstSittingFlag, 1) == 0) {
+                    CScenarioState::SetNamedFlag(kMjFirstSittingFlag, 1);
+                    if (CActionBase* pause = GetActionById(kPauseManagerId)) SetActionPauseFlags(pause, 2);
+                    m->state = kMjTableFirstSitting;
+                    return;
+                }
+                m->state = kMjTableStartMatch;
+                break;
+            case kMjTableFirstSitting:
                 m->state = kMjTableStartMatch;
                 break;
             case kMjTableStartMatch:

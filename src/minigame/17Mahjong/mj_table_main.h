@@ -13,9 +13,13 @@ struct MjTableMainTask {
     void* child;
 };
 
-constexpr int32_t kMjTableMenu = 0, kMjTableWaitMission = 1, kMjTableStartMatch = 3, kMjTableLoadSeats = 4,
+constexpr int32_t kMjTableMenu = 0, kMjTableWaitMission = 1, kMjTableFirstSitting = 2, kMjTableStartMatch = 3, kMjTableLoadSeats = 4,
                   kMjTableCreateTasks = 5, kMjTableMatchOver = 8, kMjTableLeave = 90, kMjTableEnd = 91,
                   kMjTableDelay = 100;
+
+// The story flag that remembers the player has sat at the table once: the first sitting hands the game's
+// pause answer to the pause manager.
+constexpr int32_t kMjFirstSittingFlag = 613;
 
 // Creates the table main task as a child of `parent` and records it in the table's task 0.
 MjTableMainTask* MjCreateTableMainTask(void* parent);

@@ -14,6 +14,7 @@
 #include "engine/input/input_mouse.h"
 #include "engine/input/pad_state.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_pause.h"
 #include "src/action/action_turn_page.h"
 #include "src/camera/camera_manager.h"
 #include "src/input_device_manager.h"
@@ -537,6 +538,36 @@ TEST_F(MjVisitTest, TheMainMenuIgnoresThePadForHalfASecondThenStartsTheChosenGam
     EXPECT_LE(frames, 32);
     for (int32_t f = 0; f < 62 && main->state == kMjTableWaitingForScreen; ++f) Frame();
     EXPECT_NE(main->state, kMjTableWaitingForScreen) << "the game starts once the choice has blinked";
+}
+
+// The first game ever at the table hands the pause manager the game's pause answer and the story remembers
+// it; later games start the match at once. A new game also starts with no prompt up.
+TEST_F(MjVisitTest, TheFirstGameEverAtTheTableGivesThePauseManagerItsAnswerOnce) {
+    auto* pauseManager = dynamic_cast<CActionPauseMan*>(CreateAction(kPauseManagerId, nullptr));
+    ASSERT_NE(pauseManager, nullptr);
+    for (const int32_t before : {0, 1}) {
+        MjTableReset();
+        pauseManager->m_pauseFlags = 0;
+        CScenarioState::SetNamedFlag(kMjFirstSittingFlag, before);
+        void* root = g_MjVisit.rootTask;
+        MjTableMainTask* main = MjCreateTableMainTask(root);
+        ASSERT_NE(main, nullptr);
+        g_MjTable.promptFlags = kMjPromptBlocking;
+        main->state = kMjTableMenu;
+        MjTableMainUpdate(main);
+        EXPECT_EQ(g_MjTable.promptFlags, 0u);
+        main->child = nullptr;  // the menu has been answered
+        MjTableMainUpdate(main);
+        EXPECT_EQ(pauseManager->m_pauseFlags & 2u, before == 0 ? 2u : 0u) << before;
+        EXPECT_NE(CScenarioState::TestNamedFlag(kMjFirstSittingFlag, 1), 0);
+        EXPECT_EQ(main->state, before == 0 ? kMjTableFirstSitting : kMjTableLoadSeats) << before;
+        if (before == 0) {
+            MjTableMainUpdate(main);  // the match starts on the next frame
+            EXPECT_EQ(main->state, kMjTableLoadSeats);
+        }
+        MjTaskKill(main);
+    }
+    CScenarioState::SetNamedFlag(kMjFirstSittingFlag, 0);
 }
 
 TEST_F(MjVisitTest, TheRankingMissionsMenuOffersTheRankingMatchAndTheLadder) {
