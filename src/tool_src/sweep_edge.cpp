@@ -1,0 +1,121 @@
+#include "src/tool_src/sweep_edge.h"
+
+namespace {
+
+using ct::vec4;
+
+vec4 Sub(const vec4& a, const vec4& b) { return {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}; }
+vec4 Add(const vec4& a, const vec4& b) { return {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w}; }
+vec4 Scale(const vec4& a, float s) { return {a.x * s, a.y * s, a.z * s, a.w * s}; }
+float Dot(const vec4& a, const vec4& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+vec4 Splat(float s) { return {s, s, s, s}; }
+
+// beta and gamma of x in the triangle (a, b, c); no tolerance: a degenerate triangle gives NaN or infinities,
+// whose comparisons are all false.
+void Weights(const vec4& a, const vec4& b, const vec4& c, const vec4& x, float* beta, float* gamma) {
+    const vec4 f1 = Sub(b, a), f2 = Sub(c, a), r = Sub(x, a);
+    const float g11 = Dot(f1, f1), g12 = Dot(f1, f2), g22 = Dot(f2, f2);
+    const float r1 = Dot(r, f1), r2 = Dot(r, f2);
+    const float h = g22 * g11 - g12 * g12;
+    *beta = (r1 * g22 - r2 * g12) / h;
+    *gamma = (r2 * g11 - r1 * g12) / h;
+}
+
+bool InsideTriangle(const vec4& a, const vec4& b, const vec4& c, const vec4& x) {
+    float beta = 0.0f, gamma = 0.0f;
+    Weights(a, b, c, x, &beta, &gamma);
+    return beta >= 0.0f && gamma >= 0.0f && beta + gamma <= 1.0f;  // the boundary counts as inside
+}
+
+bool InsidePolygon(const vec4* v, int m, const vec4& x) {
+    if (InsideTriangle(v[0], v[1], v[2], x)) return true;
+    return m == 4 && InsideTriangle(v[0], v[2], v[3], x);
+}
+
+void Offer(float t, const vec4& x, SweepHit* hit) {
+    if (hit->hit != 0 && !(t < hit->time.x)) return;  // an equal time keeps the contact found first
+    hit->hit = 1;
+    hit->time = Splat(t);
+    hit->point = x;
+}
+
+void SweepEdgePolygon(const vec4& p0, const vec4& p1, const vec4& d, const vec4& sweepNormal, const vec4* v, int m,
+                      const vec4& n, SweepHit* hit) {
+    // 1. The polygon on one side of the sweep plane.
+    float k[4] = {};
+    bool allAbove = true, allBelow = true;
+    for (int i = 0; i < m; ++i) {
+        k[i] = Dot(sweepNormal, Sub(v[i], p0));
+        allAbove = allAbove && k[i] > 0.0f;
+        allBelow = allBelow && k[i] < 0.0f;
+    }
+    if (allAbove || allBelow) return;
+    // 2. The swept area on one side of the polygon's plane.
+    const auto dist = [&](const vec4& x) { return Dot(n, Sub(x, v[0])); };
+    const vec4 p0e = Add(p0, d), p1e = Add(p1, d);
+    const float d0 = dist(p0), d1 = dist(p1), d0e = dist(p0e), d1e = dist(p1e);
+    if ((d0 > 0.0f && d1 > 0.0f && d0e > 0.0f && d1e > 0.0f) || (d0 < 0.0f && d1 < 0.0f && d0e < 0.0f && d1e < 0.0f))
+        return;
+    const vec4 e = Sub(p1, p0);
+    // 3. The edge already through the polygon at its start.
+    if (d0 * d1 <= 0.0f) {
+        const vec4 x = Sub(p0, Scale(e, d0 / (d1 - d0)));
+        if (InsidePolygon(v, m, x)) {
+            if (hit->hit != 0 && !(hit->time.x > 0.0f)) return;
+            hit->hit = 1;
+            hit->time = Splat(0.0f);
+            hit->point = x;
+            return;
+        }
+    }
+    // 4. The polygon's edges through the swept area.
+    const float a = Dot(e, e), b = Dot(e, d), c = Dot(d, d);
+    const float g = c * a - b * b;
+    for (int i = 0; i < m; ++i) {
+        const int j = (i + 1) % m;
+        if (!(k[i] * k[j] <= 0.0f)) continue;
+        const vec4 x = Sub(v[i], Scale(Sub(v[j], v[i]), k[i] / (k[j] - k[i])));
+        const vec4 r = Sub(x, p0);
+        const float p = Dot(r, e), q = Dot(r, d);
+        const float s = (p * c - q * b) / g, t = (q * a - p * b) / g;
+        if (s >= 0.0f && s <= 1.0f && t >= 0.0f && t <= 1.0f) Offer(t, x, hit);
+    }
+    // 5. One endpoint's path through the polygon's face: the one nearer the plane's back.
+    const bool first = Dot(e, n) >= 0.0f;
+    const vec4& end = first ? p0 : p1;
+    const float ds = first ? d0 : d1, de = first ? d0e : d1e;
+    if (!(ds * de <= 0.0f)) return;
+    const float nd = Dot(n, d);
+    const vec4 x = Sub(end, Scale(d, ds / nd));
+    if (InsidePolygon(v, m, x)) Offer(-ds / nd, x, hit);
+}
+
+}  // namespace
+
+void SweepEdgeTriangle(const vec4& p0, const vec4& p1, const vec4& d, const vec4& sweepNormal, const vec4& v0,
+                       const vec4& v1, const vec4& v2, const vec4& n, SweepHit* hit) {
+    const vec4 v[3] = {v0, v1, v2};
+    SweepEdgePolygon(p0, p1, d, sweepNormal, v, 3, n, hit);
+}
+
+void SweepEdgeQuadrangle(const vec4& p0, const vec4& p1, const vec4& d, const vec4& sweepNormal, const vec4& v0,
+                         const vec4& v1, const vec4& v2, const vec4& v3, const vec4& n, SweepHit* hit) {
+    const vec4 v[4] = {v0, v1, v2, v3};
+    SweepEdgePolygon(p0, p1, d, sweepNormal, v, 4, n, hit);
+}
+
+void BarycentricWeights(const vec4& a, const vec4& b, const vec4& c, const vec4& p, vec4* u, vec4* v, vec4* w) {
+    float beta = 0.0f, gamma = 0.0f;
+    Weights(a, b, c, p, &beta, &gamma);
+    *v = Splat(beta);
+    *w = Splat(gamma);
+    *u = Splat(1.0f - beta - gamma);
+}
+
+void KeepEarliestHit(const vec4& time, const vec4& point, SweepHit* hit) {
+    const bool earlier = time.x < hit->time.x || time.y < hit->time.y || time.z < hit->time.z || time.w < hit->time.w;
+    if (hit->hit != 0 && !earlier) return;
+    hit->hit = 1;
+    hit->time = time;
+    hit->point = point;
+}
