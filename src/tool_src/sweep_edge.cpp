@@ -1,14 +1,16 @@
 #include "src/tool_src/sweep_edge.h"
+#include "src/tool_src/tool_vec.h"
 
 namespace {
 
 using ct::vec4;
+using tool_vec::Add;
+using tool_vec::Cross;
+using tool_vec::Dot;
+using tool_vec::Scale;
+using tool_vec::Splat;
+using tool_vec::Sub;
 
-vec4 Sub(const vec4& a, const vec4& b) { return {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}; }
-vec4 Add(const vec4& a, const vec4& b) { return {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w}; }
-vec4 Scale(const vec4& a, float s) { return {a.x * s, a.y * s, a.z * s, a.w * s}; }
-float Dot(const vec4& a, const vec4& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-vec4 Splat(float s) { return {s, s, s, s}; }
 
 // beta and gamma of x in the triangle (a, b, c); no tolerance: a degenerate triangle gives NaN or infinities,
 // whose comparisons are all false.

@@ -1,0 +1,159 @@
+#include "src/tool_src/test_quellan.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "engine/base/library_context.h"
+#include "engine/gs/debug_shapes.h"
+#include "engine/gs/geometry_packets.h"
+#include "engine/gs/packet.h"
+#include "engine/gs/render_globals.h"
+#include "engine/input/pad_state.h"
+#include "src/action/action_manager.h"
+#include "src/input_device_manager.h"
+#include "src/sixaxis_listener.h"
+#include "tests/engine/collision/collision_world_fixture.h"
+#include "tests/support/recording_context.h"
+
+namespace {
+
+struct Shape {
+    uint32_t kind;
+    float p[12];
+};
+
+std::vector<Shape> Shapes(const zelk_test::recording_context& rec) {
+    std::vector<Shape> out;
+    for (const vqd::cpacket* h : rec.packets()) {
+        const uint32_t kind = vqd::gs_packet_kind_of(h), first = vqd::kPacketDebugShapeFirst;
+        if (kind < first || kind >= first + uint32_t(vqd::kShapeCount)) continue;
+        const auto* d = reinterpret_cast<const vqd::cpacket_primitive_draw*>(h);
+        Shape s{kind - first, {}};
+        const uint8_t* block = vqd::g_render.frame_base + d->data_offset + vqd::kDebugShapeCameraBytes;
+        std::memcpy(s.p, block, std::min<size_t>(sizeof s.p, vqd::kDebugShapeParameterBytes[s.kind]));
+        out.push_back(s);
+    }
+    return out;
+}
+
+class TestQuellan : public ctt::CollisionWorldTest {
+protected:
+    void SetUp() override {
+        ctt::CollisionWorldTest::SetUp();
+        scratch = static_cast<uint8_t*>(std::aligned_alloc(128, kScratchBytes));
+        ASSERT_EQ(ct::init_world(scratch, kScratchBytes), 0);
+        g_pActionManager = &manager;
+        vqd::library_context* c = vqd::g_library_context;
+        c->input_device_table = pads;
+        c->input_device_count = vqd::kPadStateCount;
+        new CActInputDeviceManager();
+        action = new CActionTestQuellan(900, 0, 2, kActionNoParent);
+    }
+    void TearDown() override {
+        manager.DestroyAll();
+        delete g_pInputDeviceManager;
+        vqd::library_context* c = vqd::g_library_context;
+        c->input_device_table = nullptr;
+        c->input_device_count = 0;
+        g_pActionManager = nullptr;
+        ct::shutdown_world();
+        std::free(scratch);
+        ctt::CollisionWorldTest::TearDown();
+    }
+    // The scene after `n` updates from construction.
+    void Updates(int n) {
+        for (int i = 0; i < n; ++i) action->Update();
+    }
+    std::vector<Shape> Drawn() {
+        zelk_test::recording_context rec;
+        action->Draw();
+        return Shapes(rec);
+    }
+
+    // The world's scratch records, which a gather without a buffer of its own fills.
+    static constexpr uint32_t kScratchBytes = 16384 + 128 * 16;
+    uint8_t* scratch = nullptr;
+    CActionManager manager;
+    vqd::PadState pads[vqd::kPadStateCount] = {};
+    CActionTestQuellan* action = nullptr;
+};
+
+TEST_F(TestQuellan, TheSweepCirclesOnceEvery128UpdatesFromAStraightUpStart) {
+    EXPECT_EQ(action->Listener()->m_row, int32_t(CActionTestQuellan::kListenerRow));
+    Updates(1);
+    const SweepTestScene& s = g_SweepTestScene;
+    EXPECT_FLOAT_EQ(s.d.x, 0.0f);
+    EXPECT_FLOAT_EQ(s.d.y, 2.0f);
+    EXPECT_FLOAT_EQ(s.d.z, 10.0f);
+    // The plane through the edge (along x) and the sweep: its unit normal.
+    EXPECT_NEAR(s.n.x * s.n.x + s.n.y * s.n.y + s.n.z * s.n.z, 1.0f, 1e-5f);
+    EXPECT_NEAR(s.n.x, 0.0f, 1e-6f);
+    Updates(32);  // frame 32: a quarter turn
+    EXPECT_NEAR(s.d.x, 2.0f, 1e-5f);
+    EXPECT_NEAR(s.d.y, 0.0f, 1e-5f);
+    Updates(128 - 33 + 1);  // frame 128: the first value again
+    EXPECT_FLOAT_EQ(s.d.x, 0.0f);
+    EXPECT_FLOAT_EQ(s.d.y, 2.0f);
+}
+
+TEST_F(TestQuellan, AMissDrawsTheFullSweepAndAPiercingEdgeHitsAtTimeZero) {
+    Updates(1);  // the edge rises over the triangle
+    ASSERT_EQ(g_SweepTestScene.hit, 0);
+    std::vector<Shape> shapes = Drawn();
+    // Edge, normal, two sweep lines, three triangle sides, the triangle normal; five corner spheres; the
+    // world contact sphere.
+    ASSERT_EQ(shapes.size(), 8u + 5u + 1u);
+    const SweepTestScene& s = g_SweepTestScene;
+    EXPECT_EQ(shapes[2].kind, uint32_t(vqd::kShapeSegment));
+    EXPECT_FLOAT_EQ(shapes[2].p[8], s.p0.x + s.d.x);  // P0 to P0 + D: the end
+    EXPECT_FLOAT_EQ(shapes[2].p[10], s.p0.z + s.d.z);
+    EXPECT_NEAR(shapes[2].p[11], 10.198039f, 1e-4f);  // the length in w
+    EXPECT_EQ(shapes.back().kind, uint32_t(vqd::kShapeSphere));
+    EXPECT_EQ(shapes.back().p[0], 0.0f) << "no world polygon: the world sphere sits at the origin";
+    EXPECT_FLOAT_EQ(shapes.back().p[3], 0.05f);
+
+    // Move the edge through the triangle: the contact is at time 0 and the contact edge is the edge itself.
+    g_SweepTestScene.p0 = {0.0f, 1.0f, -1.0f, 0.0f};
+    g_SweepTestScene.p1 = {0.0f, 1.0f, 2.0f, 0.0f};
+    Updates(1);
+    ASSERT_EQ(g_SweepTestScene.hit, 1);
+    EXPECT_EQ(g_SweepTestScene.time.x, 0.0f);
+    shapes = Drawn();
+    ASSERT_EQ(shapes.size(), 9u + 5u + 1u + 1u) << "the contact edge and the contact sphere join";
+    EXPECT_FLOAT_EQ(shapes[2].p[2], g_SweepTestScene.p0.z);
+    EXPECT_FLOAT_EQ(shapes[2].p[10], g_SweepTestScene.p1.z);
+}
+
+TEST_F(TestQuellan, TheDrawFindsTheFirstContactAmongTheWorldsPolygons) {
+    // A floor at y 0 under the edge; half a turn in, the sweep dips from y 1 to y -1 and crosses it half way.
+    ASSERT_NE(add_set(floor_block(-2.0f, -2.0f)), 0u);
+    Updates(65);
+    const SweepTestScene& s = g_SweepTestScene;
+    ASSERT_NEAR(s.d.y, -2.0f, 1e-5f);
+    const std::vector<Shape> shapes = Drawn();
+    ASSERT_FALSE(shapes.empty());
+    const Shape& world = shapes.back();
+    EXPECT_NEAR(world.p[1], 0.0f, 1e-5f);
+    EXPECT_NEAR(world.p[2], 0.5f, 1e-4f);
+    EXPECT_GE(world.p[0], -1.0f);
+    EXPECT_LE(world.p[0], 1.0f);
+}
+
+TEST_F(TestQuellan, DestroyingTheActionDetachesItsListenerFirst) {
+    const CSIXAXISListener* listener = action->Listener();
+    ASSERT_NE(listener->m_slot, nullptr);
+    CSIXAXISSlot* slot = g_pInputDeviceManager->GetSlot(0);
+    ASSERT_NE(slot, nullptr);
+    delete action;
+    action = nullptr;
+    // Nothing in slot 0 still points at the listener (a dangling row would be read at the next pre-update).
+    g_pInputDeviceManager->PreUpdate();
+    g_pInputDeviceManager->PostUpdate();
+    SUCCEED();
+}
+
+}  // namespace
