@@ -71,6 +71,8 @@ public:
     // ---- clicks
     void UpdateClickCommand();
     void UpdateClickCommandFor(int32_t button);
+    // A click of the button on the row the last hit test found becomes the click command.
+    void ReportClick(int32_t button) { UpdateClickCommandFor(button); }
 
     // ---- hit tests (virtual-screen pixels)
     bool IsCursorInRect(int32_t top, int32_t left, int32_t width, int32_t height);

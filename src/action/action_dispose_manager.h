@@ -82,6 +82,8 @@ public:
     void SelectFirstPackMember();
     void ReleasePending();
     void Unload();
+    // The current encounter record, its counters and the loaded encounter tables go (what Unload drops).
+    void ReleaseEncounterData() { Unload(); }
     // The characters it placed leave the world: the opponents in the fighter manager and every other slot its
     // generated groups filled (never the player's); the group counters, the reinforcement wave and the
     // participants start afresh, and the random-encounter action forgets its battle.

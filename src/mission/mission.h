@@ -102,6 +102,10 @@ public:
     void UpdateMission(CMission* mission);
     const SMissionDesc* FindDesc(int32_t type) const;
     CMission* GetActiveMission() const;
+    // No mission change pending, and the main mission, when there is one, running.
+    bool IsIdle() const {
+        return m_switchState == 0 && (m_mainMission == nullptr || m_mainMission->m_state == eMissionRunning);
+    }
     uint32_t GetMissionFlags() const;
     // The situation number the action manager's pause decision takes.
     int32_t GetPauseSituation() const;

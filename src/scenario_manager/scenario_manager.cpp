@@ -731,6 +731,18 @@ void CScenarioManager::RetriggerConditions(uint32_t id) {
     }
 }
 
+void CScenarioManager::ReplayScenarioFlags(uint32_t id) {
+    const ScenarioEntry* e = FindScenario(id);
+    if (e == nullptr) return;
+    ScenarioListItem item;
+    for (uint32_t pos = NextScenarioListItem(e->Params(), e->paramCount, 0, &item); item.kind >= 0;
+         pos = NextScenarioListItem(e->Params(), e->paramCount, pos, &item)) {
+        if (item.kind != kFlagCondition || item.count < 3) continue;
+        ApplyFlagItem(item.args, item.count, true, item.args[2] != 0 ? 0 : 1);
+        ApplyFlagItem(item.args, item.count, false, item.args[2]);
+    }
+}
+
 void CScenarioManager::ApplyItemParams(uint32_t id) {
     const ScenarioEntry* e = FindScenario(id);
     if (e == nullptr || g_pSaveData == nullptr) return;

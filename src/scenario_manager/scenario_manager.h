@@ -150,6 +150,9 @@ public:
     void ApplyCurrentFlagParams(int32_t kind, bool immediate);
     void SetKind23Flags(uint32_t id, int32_t value);
     void RetriggerConditions(uint32_t id);
+    // Each story-flag record (parameter kind 16) of the scenario: the flag is set at once to the opposite of its
+    // recorded value, and the recorded value is queued as a deferred change, so the change is seen again.
+    void ReplayScenarioFlags(uint32_t id);
     void ApplyItemParams(uint32_t id);
     void ApplyStartParams(uint32_t id);
     void ApplyScenarioStart(uint32_t id);

@@ -103,6 +103,10 @@ int32_t CScenarioTypeSelect::GetScenarioKind(uint32_t id) {
     return g_pScenarioManager != nullptr ? g_pScenarioManager->GetScenarioKind(id) : 0;
 }
 
+uint32_t CScenarioTypeSelect::GetScenarioWord2(uint32_t id) {
+    return g_pScenarioManager != nullptr ? g_pScenarioManager->GetScenarioWord2(id) : 0;
+}
+
 const char* CScenarioTypeSelect::KindLabel(int32_t kind) {
     static const char* const kLabels[] = {"(---) ", "(ADV) ", "(BTL) ", "(AUTH)", "(NONE)", "(MINI)", "(---) "};
     return kind >= -1 && kind <= 5 ? kLabels[kind + 1] : nullptr;

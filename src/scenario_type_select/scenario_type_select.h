@@ -35,6 +35,10 @@ public:
     static int32_t GetMissionType(uint32_t id);
     static int32_t GetScenarioKind(uint32_t id);
     static const char* GetKindLabel(uint32_t id);
+    // The scenario manager's answers, for the lists' callers.
+    static uint32_t GetScenarioWord2(uint32_t id);
+    // The text the loaded scenario table keeps with the id (its entry's name); null when absent.
+    static const char* GetScenarioText(uint32_t id) { return GetNameById(id); }
     const char* GetScenarioTitle(uint32_t g, uint32_t n) const;
 
     uint32_t GroupItemCount() const { return m_groupCount; }

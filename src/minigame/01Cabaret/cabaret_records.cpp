@@ -133,3 +133,5 @@ void DressRaisedHostesses() {
         if (girl.IsValid() && girl.Selection(kRaisedDressAt) == -1) girl.SetSelection(kRaisedDressAt, i);
     }
 }
+
+void SyncCabaretStoryFlags() { DressRaisedHostesses(); }

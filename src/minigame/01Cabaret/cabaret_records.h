@@ -148,6 +148,9 @@ uint8_t GetHostessCurrentImage(int32_t h);
 // Raised hostess i whose story slot 235 + 18i or 236 + 18i is set leaves her everyday clothes (dress -1)
 // for dress number i.
 void DressRaisedHostesses();
+// The cabaret's state brought in line with the story flags after the story has been set from outside (a jump
+// into a scenario): of what the club keeps, the raised hostesses' dress follows story slots.
+void SyncCabaretStoryFlags();
 // Record flags 0x4000, 0x20000, 0x40000 set, story words 14 and 15 clear, affection at least 80.
 bool IsSpecialEndingDue(int32_t h);
 

@@ -1,0 +1,252 @@
+#include "src/tool_src/scenario_selector.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/base/library_context.h"
+#include "engine/input/pad_state.h"
+#include "port/button_assignment.h"
+#include "src/action/action_manager.h"
+#include "src/cse/font.h"
+#include "src/input_device_manager.h"
+#include "src/mission/mission_val.h"
+#include "src/scenario_type_select/scenario_type_select.h"
+#include "src/sixaxis_slot.h"
+#include "src/story/mission_select.h"
+#include "tests/src/scenario_manager/scenario_fixture.h"
+
+namespace {
+
+using scenario_test::Entry;
+using scenario_test::Group;
+using zelk_test::ScenarioEntrySpec;
+using zelk_test::ScenarioFileSpec;
+
+TEST(SelectorCursor, StepsScrollAndWrapOnlyOnAFreshPress) {
+    struct Case {
+        const char* what;
+        bool up;
+        int32_t count, scroll, cursor;
+        bool fresh;
+        int32_t wantScroll, wantCursor;
+    };
+    const Case cases[] = {
+        {"25 rows, top, fresh up: the last page", true, 25, 0, 0, true, 5, 19},
+        {"25 rows, top, repeated up: stays", true, 25, 0, 0, false, 0, 0},
+        {"25 rows, bottom, fresh down: back to the top", false, 25, 5, 19, true, 0, 0},
+        {"25 rows, bottom, repeated down: stays", false, 25, 5, 19, false, 5, 19},
+        {"10 rows, top, up: the last row either way", true, 10, 0, 0, false, 0, 9},
+        {"25 rows, row 19 scroll 0: scrolls", false, 25, 0, 19, false, 1, 19},
+        {"25 rows, scroll 3 row 0: scrolls back", true, 25, 3, 0, false, 2, 0},
+    };
+    for (const Case& c : cases) {
+        int32_t scroll = c.scroll, cursor = c.cursor;
+        if (c.up) CActionSelectorBase::ListCursorUp(&scroll, &cursor, c.count, c.fresh);
+        else CActionSelectorBase::ListCursorDown(&scroll, &cursor, c.count, c.fresh);
+        EXPECT_EQ(scroll, c.wantScroll) << c.what;
+        EXPECT_EQ(cursor, c.wantCursor) << c.what;
+    }
+}
+
+class ScenarioSelectorTest : public scenario_test::ScenarioManagerTest {
+protected:
+    void SetUp() override {
+        ScenarioManagerTest::SetUp();
+        g_SelectorMemory = SelectorMemory{};
+        CreateMissionVal();
+        g_pActionManager = &actions;
+        vqd::library_context* c = vqd::g_library_context;
+        c->input_device_table = pads;
+        c->input_device_count = vqd::kPadStateCount;
+        new CActInputDeviceManager();
+        g_pFont = &font;
+        // Group kinds 0 and 5 are in the first group set, kind 5 alone in the second.
+        ScenarioFileSpec s;
+        ScenarioEntrySpec tutorial = Named(1, "T", 404);
+        ScenarioEntrySpec grey = Named(0, "grey □　プロファイルから消す", 110);
+        // A minigame scenario whose story-flag record sets flag (1, 2); the jump to it leaves it the mission
+        // stack's scenario.
+        ScenarioEntrySpec minigame = Named(4, "MINI", 110);
+        minigame.params = zelk_test::scenario_item(16, {1, 2, 1});
+        ScenarioEntrySpec kept = Named(0, "KEPT", 110);
+        s.groups = {Group(0x0000, 0, {Named(0, "ADV1", 110), tutorial, grey, minigame, kept}, "CHAPTER1"),
+                    Group(0x0500, 5, {Named(1, "BTL5", 110)}, "SIDE")};
+        Scenarios(s);
+    }
+    void TearDown() override {
+        delete selector;
+        selector = nullptr;
+        actions.DestroyAll();
+        delete g_pInputDeviceManager;
+        vqd::library_context* c = vqd::g_library_context;
+        c->input_device_table = nullptr;
+        c->input_device_count = 0;
+        g_pActionManager = nullptr;
+        g_pFont = nullptr;
+        g_SelectorMemory = SelectorMemory{};
+        DestroyMissionVal();
+        ScenarioManagerTest::TearDown();
+    }
+    static ScenarioEntrySpec Named(int32_t kind, const char* name, int32_t word2) {
+        ScenarioEntrySpec e = Entry(kind, word2);
+        e.name = name;
+        return e;
+    }
+    void Open() {
+        delete selector;
+        selector = new CActionScenarioSelector(900, 0, 2, kActionNoParent);
+        Frame(0);  // the first update builds the list
+    }
+    // One frame with `buttons` pressed (and held) on pad 0.
+    void Frame(uint32_t buttons, uint32_t held = 0) {
+        pads[0].held = buttons | held;
+        pads[0].pressed = buttons;
+        g_pInputDeviceManager->PreUpdate();
+        selector->Update();
+        g_pInputDeviceManager->PostUpdate();
+        pads[0].held = pads[0].pressed = 0;
+        g_pInputDeviceManager->PreUpdate();
+        g_pInputDeviceManager->PostUpdate();
+    }
+    // The texts drawn by one Draw (the last eight prints).
+    std::vector<std::string> Drawn() {
+        const int32_t before = font.m_prints;
+        selector->Draw();
+        std::vector<std::string> out;
+        for (int32_t i = before; i < font.m_prints; ++i) out.push_back(font.m_recent[uint32_t(i) % 8u].text);
+        return out;
+    }
+    uint32_t Confirm() const { return 1u << (uint32_t(ConfirmButtonIndex) & 31); }
+
+    CActionManager actions;
+    vqd::PadState pads[vqd::kPadStateCount] = {};
+    CFont font;
+    CActionScenarioSelector* selector = nullptr;
+};
+
+TEST_F(ScenarioSelectorTest, OpeningTellsTheMissionScreensAndBuildsTheFirstGroupSet) {
+    Open();
+    EXPECT_EQ(CActionMissionSelect::GetLastMissionType(), 0) << "no current mission: type 0";
+    EXPECT_EQ(GetMissionVal()->afterResetType, 104);
+    EXPECT_EQ(selector->listener->m_row, int32_t(CActionSelectorBase::kListenerMenuRow)) << "attached at row 7, then moved";
+    EXPECT_EQ(selector->state, CActionSelectorBase::kGroups);
+    EXPECT_EQ(selector->groupCount, 2);
+    EXPECT_EQ(selector->entryCount, 5);  // the first group's: every kind admitted by "[ ALL ]"
+    // R3 switches to the other group set: the list starts again at its first group.
+    Frame(1u << 11);
+    EXPECT_EQ(selector->groupSetFlag, 1);
+    EXPECT_EQ(selector->groupCount, 1);
+    const std::vector<std::string> texts = Drawn();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back().substr(0, 3), "△") << "the help lines come last";
+}
+
+TEST_F(ScenarioSelectorTest, TheFilterStepsBackFromAllToEvent) {
+    Open();
+    Frame(1u << 6);  // L1
+    EXPECT_EQ(g_SelectorMemory.filterIndex, 3);
+    EXPECT_EQ(selector->entryCount, 0) << "no event scenario in the first group";
+    Frame(1u << 7);  // R1
+    EXPECT_EQ(g_SelectorMemory.filterIndex, 0);
+    EXPECT_EQ(selector->entryCount, 5);
+}
+
+TEST_F(ScenarioSelectorTest, AChosenScenarioIsJumpedToSelectedAndRememberedForTheNextMenu) {
+    Open();
+    Frame(Confirm());
+    ASSERT_EQ(selector->state, CActionSelectorBase::kEntries);
+    Frame(kPadMenuDown);  // the tutorial, row 1
+    ASSERT_EQ(selector->entryCursor, 1);
+    Frame(1u << 7);  // R1: protagonist 1
+    Frame(Confirm());
+    EXPECT_EQ(selector->state, CActionSelectorBase::kClosed);
+    EXPECT_EQ(g_pScenarioManager->GetCurrentScenario(), int32_t(0x00000001));
+    EXPECT_EQ(g_SelectorMemory.restore, 1);
+    // The next menu opens on the same entry, in the entry list.
+    Open();
+    EXPECT_EQ(selector->state, CActionSelectorBase::kEntries);
+    EXPECT_EQ(selector->entryCursor, 1);
+    EXPECT_EQ(selector->protagonist, 1);
+    EXPECT_EQ(g_SelectorMemory.restore, 0);
+}
+
+TEST_F(ScenarioSelectorTest, AGreyEntryIgnoresConfirmAndCancelReturnsToTheGroups) {
+    Open();
+    Frame(Confirm());
+    Frame(kPadMenuDown);
+    Frame(kPadMenuDown);
+    ASSERT_EQ(selector->entryCursor, 2);
+    EXPECT_FALSE(selector->IsItemSelectable(0, 2));
+    EXPECT_EQ(CActionSelectorBase::GetItemColor(0x00000002u), 0xFF808080u);
+    Frame(Confirm());
+    EXPECT_EQ(selector->state, CActionSelectorBase::kEntries) << "nothing chosen";
+    EXPECT_EQ(g_SelectorMemory.restore, 0);
+    Frame(1u << (uint32_t(CancelButtonIndex) & 31));
+    EXPECT_EQ(selector->state, CActionSelectorBase::kGroups);
+}
+
+// Choosing a minigame scenario replays the story flags of the scenario the mission stack keeps, the one just
+// jumped to (each flag at once to its opposite, its recorded value queued); holding L2, R2 and back also raises
+// named flags 1 and 2.
+TEST_F(ScenarioSelectorTest, AMinigameScenarioReplaysTheKeptScenariosFlags) {
+    for (const bool minigame : {false, true}) {
+        Open();
+        CScenarioState::SetFlag(1, 2, 1);
+        CScenarioState::DiscardQueuedFlags();
+        CScenarioState::SetNamedFlag(1, 0);
+        Frame(Confirm());
+        ASSERT_EQ(selector->state, CActionSelectorBase::kEntries);
+        if (minigame) {
+            for (int i = 0; i < 3; ++i) Frame(kPadMenuDown);
+        }
+        Frame(Confirm(), minigame ? (1u << 4 | 1u << 5 | 1u << 9) : 0u);
+        ASSERT_EQ(selector->state, CActionSelectorBase::kClosed) << minigame;
+        EXPECT_EQ(CScenarioState::TestFlag(1, 2, 0) != 0, minigame) << "set to the opposite at once";
+        EXPECT_EQ(CScenarioState::QueuedCount() > 0, minigame) << "the recorded value waits in the queue";
+        EXPECT_EQ(CScenarioState::TestNamedFlag(1, 1) != 0, minigame);
+        EXPECT_EQ(CMissionStack::GetStageId(), minigame ? -1 : CMissionStack::GetStageId());
+        CScenarioState::DiscardQueuedFlags();
+        g_SelectorMemory = SelectorMemory{};
+    }
+}
+
+// Left leaves the menu: from the groups through the mission parameter, from the entries through the scenario
+// manager's index 104.
+TEST_F(ScenarioSelectorTest, LeftClosesTheMenuFromEitherList) {
+    Open();
+    Frame(kPadMenuLeft);
+    EXPECT_EQ(selector->state, CActionSelectorBase::kClosed);
+    Open();
+    Frame(Confirm());
+    Frame(kPadMenuLeft);
+    EXPECT_EQ(selector->state, CActionSelectorBase::kClosed);
+    ASSERT_FALSE(manager->m_indexSelections.empty());
+    EXPECT_EQ(manager->m_indexSelections.back(), 104);
+    ASSERT_FALSE(manager->m_kindSelections.empty());
+    EXPECT_EQ(manager->m_kindSelections.back(), 104);
+}
+
+TEST_F(ScenarioSelectorTest, TheTutorialTagFollowsTheListsAlpha) {
+    Open();
+    // The tutorial row: dim while the groups are chosen, bright in the entry list.
+    const auto tutorialRow = [&]() -> std::string {
+        const int32_t before = font.m_prints;
+        selector->Draw();
+        for (int32_t i = before; i < font.m_prints; ++i) {
+            if (font.m_prints - i > 8) continue;  // the ring keeps the last eight
+            const std::string t = font.m_recent[uint32_t(i) % 8u].text;
+            if (t.find("T<Color") != std::string::npos) return t;
+        }
+        return "";
+    };
+    EXPECT_EQ(tutorialRow().substr(0, 30), "(BTL) T<Color:255,255,255,128>");
+    Frame(Confirm());
+    ASSERT_EQ(selector->state, CActionSelectorBase::kEntries);
+    EXPECT_EQ(tutorialRow().substr(0, 30), "(BTL) T<Color:255,255,255,255>");
+    // Kind colours, red in the low byte.
+    EXPECT_EQ(CActionSelectorBase::GetItemColor(0x00000000u), 0xFF4040FFu);
+    EXPECT_EQ(CActionSelectorBase::GetItemColor(0x00000001u), 0xFFFF8080u);
+}
+
+}  // namespace
