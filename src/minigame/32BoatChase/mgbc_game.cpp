@@ -261,21 +261,25 @@ void CActionMgBcGame::UpdateRace() {
 void CActionMgBcGame::EndRace() {
     if ((m_flags & kBcGameWon) != 0) {
         m_nextState = eBcGameWonWait;
-        RequestHAct(0);
+        m_hactAccepted = RequestHAct(0);
         return;
     }
     if (m_boats != nullptr) m_boats->EndRace(false);
     EnterLost();
 }
 
-void CActionMgBcGame::RequestHAct(int32_t index) {
-    if (index < 0 || index >= 1) return;
+bool CActionMgBcGame::RequestHAct(int32_t index) {
+    if (index < 0 || index >= 1) return false;
     const float zero[4] = {};
-    if (CActionHActManager* hact = mgbc_game::HAct()) hact->RequestByName(mgbc_game::kHActNames[index], zero, 0);
+    CActionHActManager* hact = mgbc_game::HAct();
+    return hact != nullptr && hact->RequestByName(mgbc_game::kHActNames[index], zero, 0) != 0;
 }
 
 void CActionMgBcGame::UpdateWonWait() {
-    if (!IsHActPlaying()) return;
+    // A finishing scene that could not be requested (no heat-action manager, or one that refused it) would
+    // hold the chase here for ever: the win then goes on without it.
+    const bool unplayable = !m_hactAccepted || mgbc_game::HAct() == nullptr;
+    if (!IsHActPlaying() && !unplayable) return;
     m_nextState = eBcGameWon;
     if (m_boats != nullptr) m_boats->EndRace(IsWon());
 }
@@ -288,7 +292,7 @@ void CActionMgBcGame::UpdateWon() {
         if (CActionMgBcMan* manager = mgbc_game::Manager()) manager->StopBgm(30);
         m_flags |= kBcGameFinishBegun;
     }
-    if (hact != nullptr && !hact->IsActive()) {
+    if (hact == nullptr || !hact->IsActive()) {
         m_nextState = eBcGameExit;
         ScreenFadeStart(1, 1.0f, -1);
     }

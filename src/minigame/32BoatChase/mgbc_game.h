@@ -77,7 +77,8 @@ public:
     void PauseSounds(bool paused);
     // The shell's last sound-pause request (true while the focus is away).
     bool m_soundsPaused = false;
-    void RequestHAct(int32_t index);
+    // Requests entry `index` of the chase's heat-action table at the origin; whether the manager took it.
+    bool RequestHAct(int32_t index);
     void ClearParams() { m_params = BcCourseParams{}; }
 
     // Draw callbacks of the draw nodes.
@@ -128,4 +129,6 @@ private:
     BcCourseParams m_params;
     int32_t m_paramEntry = 0;
     int32_t m_altCourse = 0;
+    // The finishing heat action was taken by the heat-action manager; without it the win goes on unplayed.
+    bool m_hactAccepted = false;
 };

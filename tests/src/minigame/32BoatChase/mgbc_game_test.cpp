@@ -135,8 +135,12 @@ TEST_F(MgBcGameFlow, BothBoatsAtZeroInOneFrameIsAWin) {
     Frame();
     EXPECT_TRUE(game->IsWon());
     EXPECT_EQ(game->GetState(), eBcGameWonWait);
-    Frame();  // no heat action plays: the chase waits
-    EXPECT_EQ(game->GetState(), eBcGameWonWait);
+    // No heat-action manager takes the finishing scene: the win goes on without it instead of waiting.
+    Frame();
+    EXPECT_EQ(game->GetState(), eBcGameWon);
+    Frame();
+    EXPECT_EQ(game->GetState(), eBcGameExit);
+    EXPECT_TRUE(game->IsFinished());
 }
 
 TEST_F(MgBcGameFlow, TheEscapeLosesWithHitPointsLeftAndTheFadeEndsTheChase) {
