@@ -146,29 +146,35 @@ void CActionMgBcGame::BindModels() {
 
 // ---- archive hooks
 
-void CActionMgBcGame::OnCourseFile(void* data, uint32_t size) {
-    if (data == nullptr || size < kBcCourseHeaderBytes) return;
+bool BcParseCourse(void* data, uint32_t size, CMgBcBoatMan* boats, CMgBcBlockMan* blocks) {
+    if (data == nullptr || size < kBcCourseHeaderBytes) return false;
     auto* words = static_cast<uint32_t*>(data);
     for (int32_t i = 4; i < 8; ++i) words[i] = mgbc_game::Swap32(words[i]);
     const int32_t routeCount = static_cast<int32_t>(words[4]);
     const int32_t blockCount = static_cast<int32_t>(words[5]);
     // Both counts must fit what the member holds: the route table's 256 points and the bytes after the header.
     const uint64_t room = size - kBcCourseHeaderBytes;
-    if (routeCount < 0 || routeCount > kBcRouteCapacity || blockCount < 0) return;
+    if (routeCount < 0 || routeCount > kBcRouteCapacity || blockCount < 0) return false;
     const uint64_t routeBytes = uint64_t(routeCount) * kBcRoutePointBytes;
-    if (routeBytes + uint64_t(blockCount) * kBcBlockRecordBytes > room) return;
+    if (routeBytes + uint64_t(blockCount) * kBcBlockRecordBytes > room) return false;
     auto* bytes = static_cast<uint8_t*>(data);
-    if (m_boats != nullptr) m_boats->LoadRoute(bytes + kBcCourseHeaderBytes, routeCount);
-    if (m_blocks != nullptr) m_blocks->Load(bytes + kBcCourseHeaderBytes + routeBytes, blockCount);
+    if (boats != nullptr) boats->LoadRoute(bytes + kBcCourseHeaderBytes, routeCount);
+    if (blocks != nullptr) blocks->Load(bytes + kBcCourseHeaderBytes + routeBytes, blockCount);
+    return true;
 }
 
-void CActionMgBcGame::OnParamFile(const void* data, uint32_t size) {
-    if (data == nullptr) return;
-    const uint64_t offset = kBcParamHeaderBytes + uint64_t(m_paramEntry) * kBcParamEntryBytes;
-    if (m_paramEntry < 0 || offset + kBcParamEntryBytes > size) return;
-    std::memcpy(m_params.words, static_cast<const uint8_t*>(data) + offset, kBcParamEntryBytes);
-    for (uint32_t& w : m_params.words) w = mgbc_game::Swap32(w);
+bool BcReadParamEntry(const void* data, uint32_t size, int32_t entry, BcCourseParams* out) {
+    if (data == nullptr || entry < 0) return false;
+    const uint64_t offset = kBcParamHeaderBytes + uint64_t(entry) * kBcParamEntryBytes;
+    if (offset + kBcParamEntryBytes > size) return false;
+    std::memcpy(out->words, static_cast<const uint8_t*>(data) + offset, kBcParamEntryBytes);
+    for (uint32_t& w : out->words) w = mgbc_game::Swap32(w);
+    return true;
 }
+
+void CActionMgBcGame::OnCourseFile(void* data, uint32_t size) { BcParseCourse(data, size, m_boats, m_blocks); }
+
+void CActionMgBcGame::OnParamFile(const void* data, uint32_t size) { BcReadParamEntry(data, size, m_paramEntry, &m_params); }
 
 // ---- frame
 

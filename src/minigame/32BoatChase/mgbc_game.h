@@ -39,6 +39,13 @@ enum BcGameState : int32_t {
 constexpr uint32_t kBcGameWon = 0x1;
 constexpr uint32_t kBcGameFinishBegun = 0x2;
 
+// A course member (header, route points, obstacle records; swapped in place) handed to the boat and obstacle
+// managers (either may be null); false, and nothing handed over, when the counts do not fit the member or
+// the route table.
+bool BcParseCourse(void* data, uint32_t size, CMgBcBoatMan* boats, CMgBcBlockMan* blocks);
+// Entry `entry` of a parameter member, swapped into `out`; false (out unchanged) when the member is too short.
+bool BcReadParamEntry(const void* data, uint32_t size, int32_t entry, BcCourseParams* out);
+
 class CActionMgBcGame final : public CActionBase {
 public:
     using CActionBase::CActionBase;
