@@ -1,13 +1,24 @@
 #include "src/minigame/32BoatChase/mgbc_boat_man.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
 #include "engine/collision/world_queries.h"
+#include "engine/gs/gs_context.h"
+#include "engine/model/model_instance.h"
 #include "src/action/action_manager.h"
+#include "engine/base/text_encoding.h"
+#include "engine/base/utf8_check.h"
 #include "src/chase/chase_gauge.h"
+#include "src/cse/font.h"
+#include "src/hud/start_caption.h"
+#include "src/msg/caption_lookup.h"
+#include "src/msg/language_index.h"
+#include "src/msg/scenario_state.h"
+#include "src/story/chapter_record.h"
 #include "src/cse/layout.h"
 #include "src/minigame/32BoatChase/mgbc_block_man.h"
 #include "src/minigame/32BoatChase/mgbc_boat_enemy.h"
@@ -40,6 +51,14 @@ void PlayHudAnim(int32_t anim) {
         item->SetAnim(anim, kCseAnimRawIndex);
         item->m_flags &= ~kCseRunPaused;
     }
+}
+
+// The node matrix of a named node of a boat's model; null without the model, its matrices or the node.
+float* NodeMatrix(const vqd::cgs_model* model, const char* name) {
+    if (model == nullptr || model->bone_matrices == nullptr) return nullptr;
+    uint32_t index = 0, subtree = 0;
+    if (vqd::cgs_model_find_node(model, &index, &subtree, vqd::gs_make_name_key(name)) < 0) return nullptr;
+    return &model->bone_matrices[index][0][0];
 }
 
 }  // namespace mgbc_referee
@@ -118,8 +137,13 @@ void CMgBcBoatMan::BindModels() {
     if (stage == nullptr) return;
     stage::CStageArea* area = stage->streaming.currentArea;
     IStagePartMesh* wake = FindStageMeshById(stage, kBcWakeMesh, area);
-    m_models[0] = BcBoatModelBinding{FindStageMeshById(stage, kBcPlayerBoatMesh, area), wake, nullptr, nullptr};
-    m_models[1] = BcBoatModelBinding{FindStageMeshById(stage, kBcEnemyBoatMesh, area), wake, nullptr, nullptr};
+    const uint16_t meshes[2] = {kBcPlayerBoatMesh, kBcEnemyBoatMesh};
+    for (int32_t i = 0; i < 2; ++i) {
+        IStagePartMesh* hull = FindStageMeshById(stage, meshes[i], area);
+        const vqd::cgs_model* model = hull != nullptr ? hull->Model() : nullptr;
+        m_models[i] = BcBoatModelBinding{hull, wake, mgbc_referee::NodeMatrix(model, "handle"),
+                                         mgbc_referee::NodeMatrix(model, "engine")};
+    }
 }
 
 bool CMgBcBoatMan::IsReady() {
@@ -375,8 +399,41 @@ MGBC_FORWARD_DRAW(DrawSorted)
 #undef MGBC_FORWARD_DRAW
 
 void CMgBcBoatMan::Draw2D() {
-    for (CChaseGauge* g : m_hpGauges)
-        if (g != nullptr) g->Draw();
+    const bool windowUp = g_pActionManager != nullptr && g_pActionManager->HasOverlayWindow();
+    if (!windowUp)
+        for (CChaseGauge* g : m_hpGauges)
+            if (g != nullptr) g->Draw();
+    const int32_t language = GetLanguageIndex();
+    if (windowUp || (language != 1 && language != 2) || g_pFont == nullptr) return;
+    auto* manager = dynamic_cast<CActionMgBcMan*>(GetActionById(kActionIdMgBcMan));
+    CCSEObjAll* caption = manager != nullptr ? manager->GetLayout(1) : nullptr;
+    const CSEObj* picture = caption != nullptr ? caption->GetObj(11) : nullptr;
+    if (picture == nullptr || (picture->m_flags & kCsePlaying) == 0 || (picture->m_flags & kCseAtEnd) != 0) return;
+    CFont* font = g_pFont;
+    font->ResetDrawState();
+    font->m_x = 640;
+    font->m_y = 666;
+    font->m_position3 = 34.0f;
+    font->m_z = 0.0f;
+    font->SetSize(32);
+    font->m_style = kFontStyleEdge;
+    const bool alt = CScenarioState::TestNamedFlag(kBcAltCourseFlag, 1) != 0;
+    const char* text = FindCaptionText(0, alt ? "2d_mn_ch_dlc_sissou_4_ch" : "2d_mn_ch_321_ch");
+    if (text == nullptr) return;
+    char copy[260];
+    std::snprintf(copy, sizeof copy, "%s", text);
+    char lookup[256];
+    if (IsValidUtf8(copy)) {
+        if (vqd::utf8_to_sjis(lookup, int(sizeof lookup), copy) < 0) lookup[0] = '\0';
+    } else {
+        std::snprintf(lookup, sizeof lookup, "%s", copy);
+    }
+    const char* shown = FindStrTbl4Text(19, lookup, 0);
+    if (alt) {
+        font->Printf("%s %d", shown, GetChapterRecordValue() + 1);
+    } else {
+        font->Printf("%s", shown);
+    }
 }
 
 int32_t CMgBcBoatMan::GetPlayerHp() const { return m_player != nullptr ? m_player->m_hp : 0; }
