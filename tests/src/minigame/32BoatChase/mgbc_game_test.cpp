@@ -20,6 +20,9 @@
 #include "tests/src/file/file_fixture.h"
 #include "tests/support/boat_chase_course_writer.h"
 #include "tests/support/par_writer.h"
+#include "src/minigame/32BoatChase/mgbc_human.h"
+#include "src/stage/stage_action.h"
+#include "src/stage_parts/stage_parts_mesh.h"
 
 namespace {
 
@@ -232,6 +235,102 @@ TEST_F(MgBcGameFlow, NullShortAndOverclaimingMembersChangeNothing) {
     std::string headerOnly(20, '\0');
     game->OnCourseFile(headerOnly.data(), uint32_t(headerOnly.size()));
     EXPECT_EQ(game->GetBoatMan()->GetRoute().count, route);
+}
+
+// A boat-chase mesh made in code: parts with material attributes; every part drawn is recorded by its
+// mesh name and attribute.
+class ChaseMesh : public IStagePartMesh {
+public:
+    ChaseMesh(const char* name, std::vector<uint16_t> parts, std::vector<std::string>* log)
+        : name_(name), parts_(std::move(parts)), log_(log) {}
+    uint32_t AttributeWord() const override { return 0; }
+    uint32_t PartCount() const override { return uint32_t(parts_.size()); }
+    uint16_t PartMaterialAttribute(uint32_t p) const override { return p < parts_.size() ? parts_[p] : 0; }
+    void DrawPartItems(uint32_t p) override {
+        char word[32];
+        std::snprintf(word, sizeof word, "%s:%x", name_, unsigned(parts_[p]));
+        log_->push_back(word);
+    }
+    void ApplyPartMaterial(uint32_t) override {}
+    void ApplyPartTexture(uint32_t) override {}
+    void OnMaterialSet(uint32_t) override {}
+    void GetBoundingBox(float centre[4], float half[4]) const override {
+        for (int i = 0; i < 4; ++i) centre[i] = half[i] = i < 3 ? 1.0f : 0.0f;
+    }
+    void DrawOpaqueQueueTranslucent() override { log_->push_back(std::string(name_) + ":opaque-queue"); }
+    void DrawLuminanceQueueTranslucent() override { log_->push_back(std::string(name_) + ":luminance-queue"); }
+
+private:
+    const char* name_;
+    std::vector<uint16_t> parts_;
+    std::vector<std::string>* log_;
+};
+
+class MgBcGameDraw : public MgBcGameFlow {
+protected:
+    void SetUp() override {
+        MgBcGameFlow::SetUp();
+        s_meshes[0] = &playerHull;
+        s_meshes[1] = &enemyHull;
+        s_meshes[2] = &wake;
+        savedLookup = SetStageMeshLookup([](CActionStage*, uint16_t id, stage::CStageArea*) -> IStagePartMesh* {
+            return id >= kBcPlayerBoatMesh && id <= kBcWakeMesh ? s_meshes[id - kBcPlayerBoatMesh] : nullptr;
+        });
+        ASSERT_NE(CreateAction(7, nullptr), nullptr);
+    }
+    void TearDown() override {
+        SetStageMeshLookup(savedLookup);
+        MgBcGameFlow::TearDown();
+    }
+    std::vector<std::string> log;
+    ChaseMesh playerHull{"player", {0x11, 0x22, 0x10, 0x44, 0x08, 0x01}, &log};
+    ChaseMesh enemyHull{"enemy", {0x11}, &log};
+    ChaseMesh wake{"wake", {0x08, 0x44, 0x22, 0x11}, &log};
+    static inline IStagePartMesh* s_meshes[3] = {};
+    StageMeshLookup savedLookup = nullptr;
+};
+
+TEST_F(MgBcGameDraw, TheBoatsShowByStateAndDrawTheirHullAndWakeGroupsInOrder) {
+    ASSERT_NE(Begin(), nullptr);
+    game->BindModels();
+    CMgBcBoatMan* boats = game->GetBoatMan();
+    RunToRace();
+    game->DrawClipSetup();
+    EXPECT_TRUE(boats->GetPlayer()->IsVisible());
+    EXPECT_TRUE(boats->GetEnemy()->IsVisible());
+    EXPECT_EQ(boats->GetPlayer()->GetRider()->visible, 1);
+    log.clear();
+    game->DrawOpaque();
+    const std::vector<std::string> opaque = {"player:11", "wake:22", "wake:44", "wake:8", "enemy:11", "wake:22",
+                                             "wake:44", "wake:8"};
+    EXPECT_EQ(log, opaque);
+    log.clear();
+    game->DrawSorted();
+    const std::vector<std::string> sorted = {"player:22", "player:44", "player:8"};
+    EXPECT_EQ(log, sorted);
+    log.clear();
+    game->DrawShadowLayer0();
+    EXPECT_TRUE(log.empty());  // layer 0 draws no boat
+
+    boats->GetPlayer()->m_hp = 0;
+    Frame();
+    ASSERT_EQ(game->GetState(), eBcGameLost);
+    game->DrawClipSetup();
+    EXPECT_TRUE(boats->GetPlayer()->IsVisible());
+    EXPECT_FALSE(boats->GetEnemy()->IsVisible());
+    EXPECT_EQ(boats->GetEnemy()->GetRider()->visible, 0);
+}
+
+TEST_F(MgBcGameDraw, WithoutAStageTheModelsStayUnbound) {
+    GetActionById(7)->DestroyNow();
+    ASSERT_NE(Begin(), nullptr);
+    game->BindModels();
+    RunToRace();
+    game->DrawClipSetup();
+    EXPECT_FALSE(game->GetBoatMan()->GetPlayer()->IsVisible());
+    log.clear();
+    game->DrawOpaque();
+    EXPECT_TRUE(log.empty());
 }
 
 }  // namespace
