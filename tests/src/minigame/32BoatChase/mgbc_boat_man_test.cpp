@@ -64,6 +64,14 @@ TEST(MgBcRam, BoatsExactlyFourUnitsApartAreLeftAlone) {
     EXPECT_EQ(man.GetEnemy()->rams, 0);
 }
 
+TEST_F(MgBcReferee, BoatsOnTheVerySamePointAreLeftWhereTheyAre) {
+    Place(5.0f, 5.0f, 5.0f, 5.0f);
+    man.Update(nullptr, nullptr);
+    for (int c = 0; c < 4; ++c) EXPECT_TRUE(std::isfinite(man.GetPlayer()->m_position[c])) << c;
+    EXPECT_FLOAT_EQ(man.GetPlayer()->m_position[0], 5.0f);
+    EXPECT_EQ(man.GetEnemy()->rams, 0);
+}
+
 TEST_F(MgBcReferee, TheEscapeFlagRisesAtExactlyOneHundredUnitsAndTheGaugeStopsAtOne) {
     Place(0.0f, 0.0f, 0.0f, 99.9f);
     man.Update(nullptr, nullptr);

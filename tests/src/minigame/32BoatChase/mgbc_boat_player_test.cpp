@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/base/library_context.h"
 #include "engine/input/pad_state.h"
 #include "src/input_device_manager.h"
@@ -117,6 +119,17 @@ TEST_F(MgBcPlayerBoat, AStickOfZeroResetsTheLeanAtOnce) {
     Press(0, 0.0f);
     EXPECT_EQ(boat.m_lean, 0.0f);
     EXPECT_EQ(boat.m_turnInput, 0);
+}
+
+TEST_F(MgBcPlayerBoat, AZeroMaximumSpeedSteersWithoutDividingByIt) {
+    boat.m_maxSpeed = 0.0f;
+    boat.m_speed = 0.3f;
+    Press(0, 1.0f);
+    EXPECT_TRUE(std::isfinite(boat.m_acceleration));
+    EXPECT_TRUE(std::isfinite(boat.m_lean));
+    boat.Update(nullptr);
+    boat.Step();
+    for (float v : boat.m_hullMatrix) EXPECT_TRUE(std::isfinite(v));
 }
 
 TEST_F(MgBcPlayerBoat, ALostRaceCoastsTheThrottleToZero) {
