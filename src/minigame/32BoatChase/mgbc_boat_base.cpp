@@ -7,6 +7,7 @@
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
 #include "engine/gs/gs_render.h"
+#include "engine/gs/transform_state.h"
 #include "engine/model/matrix_stack.h"
 #include "src/camera/camera_manager.h"
 #include "src/minigame/32BoatChase/mgbc_human.h"
@@ -493,17 +494,20 @@ void CMgBcBoatBase::UpdateVisibility(const BcBoatModelBinding* models, bool enab
 
 void CMgBcBoatBase::DrawOpaque(const BcBoatModelBinding* models) {
     if (!IsVisible() || models == nullptr) return;
+    vqd::gs_set_world_matrix(m_hullMatrix);
     mgbc_boat::DrawGroups(models->hull, 0x11, 0);
     mgbc_boat::DrawTranslucentGroups(models->wake);
 }
 
 void CMgBcBoatBase::DrawSorted(const BcBoatModelBinding* models) {
     if (!IsVisible() || models == nullptr) return;
+    vqd::gs_set_world_matrix(m_hullMatrix);
     mgbc_boat::DrawTranslucentGroups(models->hull);
 }
 
 void CMgBcBoatBase::DrawShadowBrightness(const BcBoatModelBinding* models) {
     if (!IsVisible() || models == nullptr || models->hull == nullptr) return;
+    vqd::gs_set_world_matrix(m_hullMatrix);
     models->hull->DrawOpaqueQueueTranslucent();
     mgbc_boat::DrawGroups(models->hull, 0x10, 0);
 }
@@ -514,6 +518,7 @@ void CMgBcBoatBase::DrawShadowLayer0(const BcBoatModelBinding* /*models*/) {
 
 void CMgBcBoatBase::DrawShadowLayer1(const BcBoatModelBinding* models) {
     if ((m_flags & kBcBoatNearCamera) == 0 || models == nullptr || models->hull == nullptr) return;
+    vqd::gs_set_world_matrix(m_hullMatrix);
     models->hull->DrawOpaqueQueueTranslucent();
     models->hull->DrawLuminanceQueueTranslucent();
 }
