@@ -19,6 +19,9 @@
 #include "tests/src/file/file_fixture.h"
 #include "tests/support/boat_chase_course_writer.h"
 #include "tests/support/par_writer.h"
+#include "tests/support/cse_projects.h"
+#include "src/chase/chase_gauge.h"
+#include "src/cse/layout.h"
 
 namespace {
 
@@ -198,6 +201,46 @@ TEST_F(MgBcManagerFlow, ASecondShellReplacesTheManagerAndDestroyingTheShellEndsT
     second->DestroyNow();
     EXPECT_EQ(GetActionById(kActionIdMgBcMan), nullptr);
     EXPECT_EQ(GetActionById(kActionIdMgBcGame), nullptr);
+}
+
+// The chase's two layouts on the real layout player: the HUD with its item 8 (nodes 7 and 8 place the
+// hit-point gauges, 12 and 13 the rider names) and the caption with its objects 0 and 11.
+zelk_test::CsbProjectSpec ChaseLayout(int32_t objects, int32_t item, std::vector<int> nodes) {
+    zelk_test::CsbProjectSpec p;
+    p.textures = {{CsbRect{0.0f, 0.0f, 1.0f, 1.0f}}};
+    for (int32_t o = 0; o < objects; ++o)
+        p.objects.push_back(zelk_test::csb_tree(o == item ? nodes : std::vector<int>{1}, kCsbNodePicture, 30));
+    return p;
+}
+
+TEST_F(MgBcManagerFlow, TheIntroShowsTheCaptionAndTheRaceHudPlacesTheGaugesAtItsNodes) {
+    zelk_test::CseProjects projects({{kBcHudLayout, ChaseLayout(9, 8, {7, 8, 12, 13})},
+                                     {kBcCaptionLayout, ChaseLayout(12, 11, {1})}});
+    ASSERT_NE(Open(), nullptr);
+    zelk_test::CseProjects::Pump();
+    Frame();  // the layouts are set up (hidden and held) by the loading step
+    CCSEObjAll* hud = manager->GetLayout(0);
+    CCSEObjAll* caption = manager->GetLayout(1);
+    ASSERT_TRUE(hud != nullptr && caption != nullptr);
+    EXPECT_TRUE(caption->GetObj(11)->IsHidden());
+    manager->StartGame();
+    while (game->GetState() != eBcGameIntro) Frame();
+    for (int32_t o : {0, 11}) {
+        EXPECT_FALSE(caption->GetObj(o)->IsHidden()) << o;
+        EXPECT_TRUE(caption->GetObj(o)->IsPlaying()) << o;
+        EXPECT_EQ(caption->GetObj(o)->m_flags & (kCseHeld | kCseRunPaused), 0u) << o;
+    }
+    EXPECT_TRUE(caption->GetObj(5)->IsHidden());  // only the two caption objects are shown
+    CSEObj* item = hud->GetObj(8);
+    EXPECT_FALSE(item->IsHidden());
+    EXPECT_TRUE(item->IsPlaying());
+    Frame();
+    CChaseGauge* player = game->GetBoatMan()->GetHpGauge(0);
+    CChaseGauge* enemy = game->GetBoatMan()->GetHpGauge(1);
+    EXPECT_NE(player->m_x, enemy->m_x);  // nodes 7 and 8 are apart
+    EXPECT_EQ(player->m_priority, 0x7000);
+    EXPECT_FLOAT_EQ(player->m_width, 200.0f);
+    EXPECT_FLOAT_EQ(player->m_target, 1.0f);  // full hit points
 }
 
 }  // namespace
