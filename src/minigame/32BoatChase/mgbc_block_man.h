@@ -1,5 +1,6 @@
 // The boat chase's obstacle manager: the course's floating obstacles, their hits and their drawing. Minimal
-// for now (course obstacles): it keeps the obstacle records it was given and answers no hit.
+// for now (course obstacles): it keeps the obstacle records it was given and answers every hit with the
+// reaction it is set to (none by default).
 #pragma once
 
 #include <cstdint>
@@ -22,7 +23,12 @@ public:
     void SetSeaLevel(float y) { seaLevel = y; }
     void Update() { ++updates; }
     // The hit of the boat's sphere on a collision primitive; fills the reaction.
-    void HitTest(BcHitReaction* /*reaction*/, int32_t /*primitive*/, const float* /*point*/, float /*speed*/) {}
+    void HitTest(BcHitReaction* reaction, int32_t /*primitive*/, const float* /*point*/, float /*speed*/) {
+        *reaction = answer;
+        ++hits;
+    }
+    BcHitReaction answer;
+    int32_t hits = 0;
     void UpdateVisibility() { ++visibilityTests; }
     void DrawShadowLayer0() { ++shadowDraws; }
     void DrawShadowLayer1() { ++shadowDraws; }

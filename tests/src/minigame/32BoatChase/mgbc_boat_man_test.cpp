@@ -200,3 +200,57 @@ TEST(MgBcRoute, QueriesOfAbsentBoatsAnswerZero) {
 }
 
 }  // namespace
+
+#include "engine/collision/primitive_pool.h"
+#include "src/minigame/32BoatChase/mgbc_block_man.h"
+#include "tests/engine/collision/collision_world_fixture.h"
+
+namespace {
+
+// The player's boat against an obstacle sphere of the collision world, the obstacle manager answering
+// with the reaction a case sets.
+class MgBcObstacleHit : public ctt::CollisionWorldTest {
+protected:
+    void SetUp() override {
+        CollisionWorldTest::SetUp();
+        man.CreatePlayerBoat();
+        man.CreateEnemyBoat();
+        for (CMgBcBoatBase* b : {static_cast<CMgBcBoatBase*>(man.GetPlayer()), static_cast<CMgBcBoatBase*>(man.GetEnemy())}) {
+            b->m_maxSpeed = b->m_minSpeed = 0.0f;
+            b->m_hp = b->m_maxHp = 100;
+        }
+        const float e[4] = {0, 0, 50, 0};
+        man.GetEnemy()->SetPose(e, 0);
+        const float p[4] = {0, 0, 0, 0};
+        man.GetPlayer()->SetPose(p, 0);
+        ct::vec4 obstacle{2.5f, 0.0f, 0.0f, 1.0f};
+        handle = ct::add_sphere(obstacle, 0, 0xFFFFFFFFu);
+        ASSERT_NE(handle, 0xFFFFFFFFu);
+    }
+    CMgBcBoatMan man;
+    CMgBcBlockMan blocks;
+    uint32_t handle = 0;
+};
+
+TEST_F(MgBcObstacleHit, AHardObstaclePushesTheBoatOutAndADamagingOneCostsClampedHitPoints) {
+    blocks.answer.flags = kBcHitDamage;
+    blocks.answer.damage = -250;
+    man.Update(nullptr, &blocks);
+    EXPECT_EQ(blocks.hits, 1);
+    EXPECT_LT(man.GetPlayer()->m_position[0], -0.4f);  // out of the sphere's reach, y kept
+    EXPECT_FLOAT_EQ(man.GetPlayer()->m_position[1], 0.0f);
+    EXPECT_EQ(man.GetPlayerHp(), 0);
+    EXPECT_EQ(man.GetEnemy()->playerObstacleHits, 1);
+    EXPECT_EQ(man.GetDistanceGauge()->damageFlashes, 1);
+}
+
+TEST_F(MgBcObstacleHit, ASoftObstacleLeavesTheBoatWhereItIsAndWithoutDamageCostsNothing) {
+    blocks.answer.flags = kBcHitSoft;
+    man.Update(nullptr, &blocks);
+    EXPECT_EQ(blocks.hits, 1);
+    EXPECT_FLOAT_EQ(man.GetPlayer()->m_position[0], 0.0f);
+    EXPECT_EQ(man.GetPlayerHp(), 100);
+    EXPECT_EQ(man.GetDistanceGauge()->damageFlashes, 0);
+}
+
+}  // namespace
