@@ -88,6 +88,41 @@ void DrawTranslucentGroups(IStagePartMesh* mesh) {
     DrawGroups(mesh, 0x08, 1);
 }
 
+// The hull's node pose for one draw: the "handle" node turned about its own z axis by the bank and the
+// "engine" node about its own y axis by minus the bank, both put back when the draw is done.
+class NodePose {
+public:
+    NodePose(const BcBoatModelBinding* models, int32_t bank) {
+        if (models == nullptr) return;
+        Turn(models->handleMatrix, 0, bank, true);
+        Turn(models->engineMatrix, 1, -bank, false);
+    }
+    ~NodePose() {
+        for (int i = 0; i < 2; ++i)
+            if (nodes_[i] != nullptr) std::memcpy(nodes_[i], saved_[i], sizeof saved_[i]);
+    }
+    NodePose(const NodePose&) = delete;
+    NodePose& operator=(const NodePose&) = delete;
+
+private:
+    void Turn(float* node, int i, int32_t angle, bool aboutZ) {
+        if (node == nullptr) return;
+        nodes_[i] = node;
+        std::memcpy(saved_[i], node, sizeof saved_[i]);
+        vqd::cmm_matrix_stack s;
+        s.base = s.top = node;
+        s.depth = 1;
+        s.capacity = 1;
+        if (aboutZ) {
+            s.rotate_z16(angle);
+        } else {
+            s.rotate_y16(angle);
+        }
+    }
+    float* nodes_[2] = {};
+    float saved_[2][16] = {};
+};
+
 }  // namespace mgbc_boat
 }  // namespace
 
@@ -495,7 +530,10 @@ void CMgBcBoatBase::UpdateVisibility(const BcBoatModelBinding* models, bool enab
 void CMgBcBoatBase::DrawOpaque(const BcBoatModelBinding* models) {
     if (!IsVisible() || models == nullptr) return;
     vqd::gs_set_world_matrix(m_hullMatrix);
-    mgbc_boat::DrawGroups(models->hull, 0x11, 0);
+    {
+        const mgbc_boat::NodePose pose(models, m_bank);
+        mgbc_boat::DrawGroups(models->hull, 0x11, 0);
+    }
     mgbc_boat::DrawTranslucentGroups(models->wake);
 }
 
@@ -508,6 +546,7 @@ void CMgBcBoatBase::DrawSorted(const BcBoatModelBinding* models) {
 void CMgBcBoatBase::DrawShadowBrightness(const BcBoatModelBinding* models) {
     if (!IsVisible() || models == nullptr || models->hull == nullptr) return;
     vqd::gs_set_world_matrix(m_hullMatrix);
+    const mgbc_boat::NodePose pose(models, m_bank);
     models->hull->DrawOpaqueQueueTranslucent();
     mgbc_boat::DrawGroups(models->hull, 0x10, 0);
 }
@@ -519,6 +558,7 @@ void CMgBcBoatBase::DrawShadowLayer0(const BcBoatModelBinding* /*models*/) {
 void CMgBcBoatBase::DrawShadowLayer1(const BcBoatModelBinding* models) {
     if ((m_flags & kBcBoatNearCamera) == 0 || models == nullptr || models->hull == nullptr) return;
     vqd::gs_set_world_matrix(m_hullMatrix);
+    const mgbc_boat::NodePose pose(models, m_bank);
     models->hull->DrawOpaqueQueueTranslucent();
     models->hull->DrawLuminanceQueueTranslucent();
 }

@@ -150,3 +150,73 @@ TEST(MgBcBoatBase, ResetMotionDrawsWaveRatesFromTheSharedGenerator) {
 }
 
 }  // namespace
+
+#include "engine/base/angle.h"
+#include "src/stage_parts/stage_parts_mesh.h"
+
+namespace {
+
+// A hull of one opaque and one translucent part that notes the "handle" and "engine" node matrices at
+// each draw.
+class PoseMesh : public IStagePartMesh {
+public:
+    uint32_t AttributeWord() const override { return 0; }
+    uint32_t PartCount() const override { return 2; }
+    uint16_t PartMaterialAttribute(uint32_t p) const override { return p == 0 ? 0x11 : 0x22; }
+    void DrawPartItems(uint32_t) override {
+        handleAtDraw.assign(handle, handle + 16);
+        engineAtDraw.assign(engine, engine + 16);
+    }
+    void ApplyPartMaterial(uint32_t) override {}
+    void ApplyPartTexture(uint32_t) override {}
+    void OnMaterialSet(uint32_t) override {}
+    void GetBoundingBox(float c[4], float h[4]) const override {
+        for (int i = 0; i < 4; ++i) c[i] = h[i] = 1.0f;
+    }
+    void DrawOpaqueQueueTranslucent() override {}
+    void DrawLuminanceQueueTranslucent() override {}
+    float handle[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1};
+    float engine[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1};
+    std::vector<float> handleAtDraw, engineAtDraw;
+};
+
+TEST(MgBcBoatDraw, TheOpaqueHullTurnsItsHandleAndEngineByTheBankForTheDrawOnly) {
+    BareBoat boat;
+    PoseMesh hull;
+    BcBoatModelBinding models{&hull, nullptr, hull.handle, hull.engine};
+    boat.UpdateVisibility(&models, true);
+    ASSERT_TRUE(boat.IsVisible());
+    boat.m_bank = 0x1000;
+    const float s = vqd::angle16_sin(0x1000), c = vqd::angle16_cos(0x1000);
+    boat.DrawOpaque(&models);
+    ASSERT_EQ(hull.handleAtDraw.size(), 16u);
+    // Handle about its z axis: row 0 = c row 0 + s row 1. Engine about its y axis by -bank: row 0 = c row 0 + s row 2.
+    EXPECT_FLOAT_EQ(hull.handleAtDraw[0], c);
+    EXPECT_FLOAT_EQ(hull.handleAtDraw[1], s);
+    EXPECT_FLOAT_EQ(hull.engineAtDraw[0], c);
+    EXPECT_FLOAT_EQ(hull.engineAtDraw[2], s);
+    EXPECT_FLOAT_EQ(hull.handleAtDraw[12], 5.0f);  // the node stays where it is
+    EXPECT_FLOAT_EQ(hull.handle[0], 1.0f);  // put back after the draw
+    EXPECT_FLOAT_EQ(hull.engine[2], 0.0f);
+    hull.handleAtDraw.clear();
+    boat.DrawSorted(&models);  // the sorted pass draws without the turn
+    ASSERT_EQ(hull.handleAtDraw.size(), 16u);
+    EXPECT_FLOAT_EQ(hull.handleAtDraw[0], 1.0f);
+}
+
+TEST(MgBcBoatDraw, AnInvisibleBoatDrawsNothingAndLayerZeroNeverDraws) {
+    BareBoat boat;
+    PoseMesh hull;
+    BcBoatModelBinding models{&hull, nullptr, nullptr, nullptr};
+    boat.UpdateVisibility(&models, false);
+    EXPECT_FALSE(boat.IsVisible());
+    boat.DrawOpaque(&models);
+    boat.DrawSorted(&models);
+    EXPECT_TRUE(hull.handleAtDraw.empty());
+    boat.UpdateVisibility(&models, true);
+    boat.DrawShadowLayer0(&models);
+    boat.DrawShadowLayer1(&models);  // no camera: never near it
+    EXPECT_TRUE(hull.handleAtDraw.empty());
+}
+
+}  // namespace
