@@ -20,6 +20,8 @@
 #include "tests/src/file/file_fixture.h"
 #include "tests/support/boat_chase_course_writer.h"
 #include "tests/support/par_writer.h"
+#include "tests/support/bare_conversation.h"
+#include "src/msg/ccc.h"
 #include "src/minigame/32BoatChase/mgbc_human.h"
 #include "src/stage/stage_action.h"
 #include "src/stage_parts/stage_parts_mesh.h"
@@ -235,6 +237,42 @@ TEST_F(MgBcGameFlow, NullShortAndOverclaimingMembersChangeNothing) {
     std::string headerOnly(20, '\0');
     game->OnCourseFile(headerOnly.data(), uint32_t(headerOnly.size()));
     EXPECT_EQ(game->GetBoatMan()->GetRoute().count, route);
+}
+
+TEST_F(MgBcGameFlow, ALostRaceAsksForItsTalkByHowItWasLostAndFadesOnlyOnceNoTalkRuns) {
+    CreateAction(kActionIdMgBcMan, nullptr);
+    CCCC* talk = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
+    ASSERT_NE(talk, nullptr);
+    talk->state = kCCCCStateReady;
+    struct Case {
+        bool sunk;
+        int32_t variant;
+    };
+    for (const Case& c : {Case{true, 1}, Case{false, 0}}) {
+        ASSERT_NE(Begin(), nullptr);
+        RunToRace();
+        if (c.sunk) {
+            game->GetBoatMan()->GetPlayer()->m_hp = 0;
+        } else {
+            game->GetBoatMan()->GetEnemy()->m_position[2] += 500.0f;
+        }
+        const int32_t before = talk->m_talkRequests;
+        talk->pauseRequestA = 1;  // a talk runs
+        Frame();
+        ASSERT_EQ(game->GetState(), eBcGameLost);
+        EXPECT_EQ(talk->m_talkRequests, before + 1);
+        EXPECT_EQ(talk->m_lastTalk.speaker, kBcLostTalk);
+        EXPECT_EQ(talk->m_lastTalk.variant, c.variant) << c.sunk;
+        EXPECT_EQ(talk->m_lastTalk.number, 17);
+        for (int i = 0; i < 40; ++i) Frame();
+        EXPECT_EQ(game->GetState(), eBcGameLost);  // the fade waits for the talk
+        EXPECT_FALSE(ScreenFadeIsActive());
+        talk->pauseRequestA = 0;
+        for (int i = 0; i < 40 && !game->IsFinished(); ++i) Frame();
+        EXPECT_TRUE(game->IsFinished());
+        game->DestroyNow();
+        ScreenFadeReset();
+    }
 }
 
 // A boat-chase mesh made in code: parts with material attributes; every part drawn is recorded by its
