@@ -137,7 +137,7 @@ bool CActionMgBcMan::IsLoaded() {
     bool ready = snd_stream::IsPlaying(m_music);
     if (MotionManager* motion = MotionManager::Get(); motion != nullptr && !motion->IsIdle()) ready = false;
     for (uint32_t sheet : kBcCueSheets)
-        if (snd_cue::IsCueAvailable(sheet << 16) == 0) ready = false;
+        if (snd_cue::IsSheetReady(sheet) == 0) ready = false;
     if (EffectSea::Instance() == nullptr) ready = false;
     for (CCSEObjAll* layout : m_layouts) {
         if (layout == nullptr) continue;
