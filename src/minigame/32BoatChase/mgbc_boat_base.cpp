@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/base/angle.h"
+#include "engine/base/quat_from_matrix.h"
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
 #include "engine/gs/gs_render.h"
@@ -515,15 +516,16 @@ void CMgBcBoatBase::UpdateVisibility(const BcBoatModelBinding* models, bool enab
         d2 += d * d;
     }
     if (d2 >= mgbc_boat::kNearCameraSquared) return;
-    // The box carried into the world: its centre through the hull matrix, and (the hull turning freely) an
-    // axis-aligned box that holds it whatever the turn.
+    // The box carried into the world: its centre through the hull matrix, its half extents, and the hull's
+    // turn as a quaternion.
     float world[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     for (int c = 0; c < 3; ++c)
         world[c] = centre[0] * m_hullMatrix[c] + centre[1] * m_hullMatrix[4 + c] + centre[2] * m_hullMatrix[8 + c] +
                    m_hullMatrix[12 + c];
-    const float r = std::sqrt(half[0] * half[0] + half[1] * half[1] + half[2] * half[2]);
-    const float extents[4] = {r, r, r, 0.0f};
-    CShadowMap::AddCasterBounds(world, extents, 2);
+    alignas(16) float rotation[4];
+    _mm_store_ps(rotation, QuatFromMatrix(_mm_loadu_ps(m_hullMatrix), _mm_loadu_ps(m_hullMatrix + 4),
+                                          _mm_loadu_ps(m_hullMatrix + 8)));
+    CShadowMap::AddCasterBoundsOriented(world, half, rotation, 2);
     m_flags |= kBcBoatNearCamera;
 }
 
