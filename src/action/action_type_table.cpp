@@ -217,7 +217,6 @@ class CActionSurvivalTagHelp final : public CActionBase { public: using CActionB
 class CActionGolfGearSelect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfScore final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMini14Klimbo_selector final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
-class CActionMini32BoatChase final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 
 
 // ---- the factory: push the category, allocate, construct, pop

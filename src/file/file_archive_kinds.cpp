@@ -9,7 +9,7 @@
 #include "src/camera/pre_battle_camera.h"
 #include "src/action/action_event.h"
 #include "src/minigame/03Massage/mssg_manager.h"
-#include "src/minigame/32BoatChase/mgbc_manager.h"
+#include "src/minigame/32BoatChase/mgbc_game.h"
 #include "src/ptc/ptc_manager.h"
 
 namespace {
@@ -91,14 +91,15 @@ void CFileArchiveMgBc::RegisterMembers(const char* memberPath) {
     const bool course = EndsWith(memberPath, bcdName, bcdLength);
     const bool param = !course && EndsWith(memberPath, binName, binLength);
     if (!course && !param) return;
-    auto* manager = Receiver<CActionMgBcMan>(kActionIdMgBcMan);
-    if (manager == nullptr) return;
+    // The members go to the game action, which parses them whole and keeps nothing of them.
+    auto* game = Receiver<CActionMgBcGame>(kActionIdMgBcGame);
+    if (game == nullptr) return;
     uint32_t got = 0;
     void* data = ReadMember(memberPath, vqd::eHEAP_CATEGORY_STAGE, &got);
     if (course) {
-        MgBcTakeCourse(manager, data);
+        game->OnCourseFile(data, got);
     } else {
-        MgBcTakeParam(manager, data);
+        game->OnParamFile(data, got);
     }
     vqd::heap_free(data);
 }

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "src/effect/effect_sea.h"
+#include "src/minigame/27Fishing/bc_sea_trail.h"
 
 class MGBCSea : public EffectSea {
 public:
@@ -20,4 +21,15 @@ public:
     }
     void Update() override { EffectSea::Update(); }
     void Draw() override { EffectSea::Draw(); }
+
+    // A boat's two wake trails (minimal for now, sea trails: no rings are dropped, the trails only follow
+    // the hull matrix's translation).
+    static void InitTrailPair(BcSeaTrail* trails, const float hull[16]) { EmitTrailPair(trails, hull); }
+    static void EmitTrailPair(BcSeaTrail* trails, const float hull[16]) {
+        for (int i = 0; i < 2; ++i)
+            for (int c = 0; c < 4; ++c) trails[i].lastPoint[c] = hull[12 + c];
+    }
+    static void RemoveTrailRings(BcSeaTrail* trails) {
+        for (int i = 0; i < 2; ++i) trails[i].accumulator = 0.0f;
+    }
 };

@@ -14,7 +14,8 @@
 #include "src/action/action_event.h"
 #include "src/file/file_archive_kinds.h"
 #include "src/minigame/03Massage/mssg_manager.h"
-#include "src/minigame/32BoatChase/mgbc_manager.h"
+#include "src/minigame/32BoatChase/mgbc_game.h"
+#include "tests/support/boat_chase_course_writer.h"
 #include "src/ptc/ptc_manager.h"
 #include "tests/src/file/file_fixture.h"
 #include "tests/support/par_writer.h"
@@ -151,7 +152,7 @@ TEST_P(ArchiveTest, MemberHooksHandOverToTheirReceivers) {
     auto* ptc = static_cast<CActionPtcMan*>(CreateAction(kActionIdPtcMan, nullptr));
     auto* event = static_cast<CActionEvent*>(CreateAction(kActionIdEvent, nullptr));
     auto* mssg = static_cast<CActionMssgMan*>(CreateAction(kActionIdMssgMan, nullptr));
-    auto* boat = static_cast<CActionMgBcMan*>(CreateAction(kActionIdMgBcMan, nullptr));
+    auto* boat = static_cast<CActionMgBcGame*>(CreateAction(kActionIdMgBcGame, nullptr));
     auto* player = static_cast<CActionPreBtlCamMotion*>(CreateAction(154, nullptr));
     auto* preload = static_cast<CActionPreloadMotionCam*>(CreateAction(158, nullptr));
     ASSERT_TRUE(ptc && event && mssg && boat && player && preload);
@@ -173,7 +174,7 @@ TEST_P(ArchiveTest, MemberHooksHandOverToTheirReceivers) {
     records[16 + 3] = 9;  // the first word, big-endian
 
     const std::string auth = Pack("AUTH.par", {{"e.spd", table(2, 2)}, {"e.ind", table(50, 2)}, {"p.pib", "pib"}, {"x.txt", "-"}});
-    const std::string bc = Pack("bc.par", {{"c07.bcd", "c"}, {"x107.bcd", "c"}, {"07.bcd", "c"}, {"r07.bin", "r"}, {"r08.bin", "r"}});
+    const std::string bc = Pack("bc.par", {{"c07.bcd", "c"}, {"x107.bcd", "c"}, {"07.bcd", "c"}, {"r07.bin", zelk_test::WriteBoatChaseParams({zelk_test::BoatChaseParamSpec{}})}, {"r08.bin", "r"}});
     const std::string mg = Pack("mg.par", {{"short.msd", std::string(100, 'x')}, {"ok.msd", records}});
     const std::string cam = Pack("cam.par", {{"k.cmt", "cmt"}, {"k.bin", "bin data"}});
     // The particle pack lies in a pack mounted under a lower-case path, so that the caller's path occurs in
@@ -194,8 +195,8 @@ TEST_P(ArchiveTest, MemberHooksHandOverToTheirReceivers) {
     ASSERT_NE(event->speedTable, nullptr);
     EXPECT_EQ(event->speedTable[1], 2.0f);
     EXPECT_EQ(event->introCount, 0u);  // claims 50 words and holds 2: taken as nothing
-    EXPECT_EQ(boat->m_courseTakes, 3);  // the test is on the ending of the whole path: x107.bcd counts too
-    EXPECT_EQ(boat->m_paramTakes, 1);
+    // The parameter member of the pack's course number reaches the game action, the other one does not.
+    EXPECT_EQ(boat->GetParams().Int(0), zelk_test::BoatChaseParamSpec{}.playerHp);
     EXPECT_EQ(mssg->m_tableTakes, 1);        // the short member is not handed over
     EXPECT_EQ(mssg->m_courseTable[0].v[0], 9);
     EXPECT_STREQ(player->m_cameraPath, (dir.file("cam") + "/k.cmt").c_str());

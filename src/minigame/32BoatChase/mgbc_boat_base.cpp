@@ -1,0 +1,566 @@
+#include "src/minigame/32BoatChase/mgbc_boat_base.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/base/angle.h"
+#include "engine/base/quat_from_matrix.h"
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
+#include "engine/gs/gs_render.h"
+#include "engine/gs/transform_state.h"
+#include "engine/model/matrix_stack.h"
+#include "src/camera/camera_manager.h"
+#include "src/minigame/32BoatChase/mgbc_human.h"
+#include "src/minigame/32BoatChase/mgbc_sea.h"
+#include "src/ptc/ptc_manager.h"
+#include "src/scene/culling.h"
+#include "src/scene/shadow_map.h"
+#include "src/snd_sys_cue/snd_cue.h"
+#include "src/stage_parts/stage_parts_mesh.h"
+#include "src/wanderer/random15.h"
+
+namespace {
+namespace mgbc_boat {
+
+constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+constexpr float kWakePoints[2][3] = {{0.99f, 0.47f, -0.6f}, {-0.99f, 0.47f, -0.6f}};
+constexpr float kNearCameraSquared = 1600.0f;
+
+// A small matrix stack of our own for composing one boat matrix at a time.
+struct LocalStack {
+    float entries[4][16];
+    vqd::cmm_matrix_stack stack;
+    LocalStack() {
+        stack.base = stack.top = entries[0];
+        stack.depth = 1;
+        stack.capacity = 4;
+        stack.load_identity();
+    }
+};
+
+void Normalise3(float* v) {
+    const float n = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (n > 0.0f) {
+        v[0] /= n;
+        v[1] /= n;
+        v[2] /= n;
+    }
+}
+void Cross3(const float* a, const float* b, float* out) {
+    out[0] = a[1] * b[2] - a[2] * b[1];
+    out[1] = a[2] * b[0] - a[0] * b[2];
+    out[2] = a[0] * b[1] - a[1] * b[0];
+}
+// top = m x top for the upper 3 x 3 part (rows of m applied to the current rows 0-2).
+void MulRowsFromLocal(float* top, const float* m) {
+    float rows[12];
+    std::memcpy(rows, top, sizeof rows);
+    for (int k = 0; k < 3; ++k)
+        for (int c = 0; c < 4; ++c) top[4 * k + c] = m[4 * k] * rows[c] + m[4 * k + 1] * rows[4 + c] + m[4 * k + 2] * rows[8 + c];
+}
+// top = m x top for the whole matrix.
+void MulFromLocal(float* top, const float* m) {
+    float old[16];
+    std::memcpy(old, top, sizeof old);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+            float s = 0.0f;
+            for (int k = 0; k < 4; ++k) s += m[4 * r + k] * old[4 * k + c];
+            top[4 * r + c] = s;
+        }
+}
+int32_t Truncate(float v) { return static_cast<int32_t>(v); }
+
+// Draws the mesh parts whose material attribute holds the group flags.
+void DrawGroups(IStagePartMesh* mesh, uint16_t group, int32_t blend) {
+    if (mesh == nullptr) return;
+    vqd::gs_set_blend_mode(blend);
+    for (uint32_t p = 0; p < mesh->PartCount(); ++p) {
+        if ((mesh->PartMaterialAttribute(p) & group) != group) continue;
+        mesh->ApplyPartMaterial(p);
+        mesh->DrawPartItems(p);
+    }
+}
+// The three translucent groups of a hull or wake mesh.
+void DrawTranslucentGroups(IStagePartMesh* mesh) {
+    DrawGroups(mesh, 0x22, 0);
+    DrawGroups(mesh, 0x44, 1);
+    DrawGroups(mesh, 0x08, 1);
+}
+
+// The hull's node pose for one draw: the "handle" node turned about its own z axis by the bank and the
+// "engine" node about its own y axis by minus the bank, both put back when the draw is done.
+class NodePose {
+public:
+    NodePose(const BcBoatModelBinding* models, int32_t bank) {
+        if (models == nullptr) return;
+        Turn(models->handleMatrix, 0, bank, true);
+        Turn(models->engineMatrix, 1, -bank, false);
+    }
+    ~NodePose() {
+        for (int i = 0; i < 2; ++i)
+            if (nodes_[i] != nullptr) std::memcpy(nodes_[i], saved_[i], sizeof saved_[i]);
+    }
+    NodePose(const NodePose&) = delete;
+    NodePose& operator=(const NodePose&) = delete;
+
+private:
+    void Turn(float* node, int i, int32_t angle, bool aboutZ) {
+        if (node == nullptr) return;
+        nodes_[i] = node;
+        std::memcpy(saved_[i], node, sizeof saved_[i]);
+        vqd::cmm_matrix_stack s;
+        s.base = s.top = node;
+        s.depth = 1;
+        s.capacity = 1;
+        if (aboutZ) {
+            s.rotate_z16(angle);
+        } else {
+            s.rotate_y16(angle);
+        }
+    }
+    float* nodes_[2] = {};
+    float saved_[2][16] = {};
+};
+
+}  // namespace mgbc_boat
+}  // namespace
+
+float BcCourseParams::Float(int32_t n) const {
+    float f;
+    std::memcpy(&f, &words[n], sizeof f);
+    return f;
+}
+
+CMgBcBoatBase::CMgBcBoatBase() {
+    ResetState();
+    ResetMotion();
+}
+
+CMgBcBoatBase::~CMgBcBoatBase() {
+    KillHitEffects();
+    DeleteRider();
+    StopEngineSounds();
+    KillWakes();
+}
+
+void CMgBcBoatBase::ResetState() {
+    std::memset(m_waveHeights, 0, sizeof m_waveHeights);
+    std::memset(m_wavePhases, 0, sizeof m_wavePhases);
+    std::memset(m_waveRates, 0, sizeof m_waveRates);
+    for (Impulse& i : m_impulses) i = Impulse{};
+    MGBCSea::InitTrailPair(m_seaTrails, m_hullMatrix);
+    m_engineLoop = m_splashLoop = snd_cue::kNoHandle;
+    for (int32_t i = 0; i < kBcHitEffectSlots; ++i) {
+        m_hitEffects[i].reset(nullptr);
+        std::memset(m_hitOffsets[i], 0, sizeof m_hitOffsets[i]);
+    }
+    m_wakeIds[0] = m_wakeIds[1] = 0;
+    for (PtcLink& w : m_wakes) w.reset(nullptr);
+}
+
+void CMgBcBoatBase::ResetMotion() {
+    for (int32_t& rate : m_waveRates) {
+        const float u = float(Random15()) * kBcRand15Scale;
+        rate = mgbc_boat::Truncate((u * 2.0f + 7.0f) * 0.5f * kBcDegreesToAngle);
+    }
+    SetWakeEffects(kBcWakeEffect0, kBcWakeEffect1);
+}
+
+void CMgBcBoatBase::SetPose(const float* position, int32_t heading) {
+    std::memcpy(m_position, position, sizeof m_position);
+    m_heading = heading;
+}
+
+void CMgBcBoatBase::Update(const BcRoute* /*route*/) {
+    m_hp = BcClampHp(m_hp + m_hpDrift, m_maxHp);
+    UpdateSpeed();
+    UpdateTurn();
+}
+
+void CMgBcBoatBase::UpdateSpeed() {
+    float s = (m_speed + m_acceleration) * m_drag;
+    if (s < m_minSpeed) s = m_minSpeed;
+    if (s > m_maxSpeed) s = m_maxSpeed;
+    m_speed = s;
+    m_velocity[0] = m_speed * vqd::angle16_sin(m_heading);
+    m_velocity[1] = 0.0f;
+    m_velocity[2] = m_speed * vqd::angle16_cos(m_heading);
+    m_velocity[3] = 0.0f;
+}
+
+void CMgBcBoatBase::UpdateTurn() {
+    int32_t rate = mgbc_boat::Truncate(float(m_turnInput + m_turnRate) * 0.92f);
+    if (rate > m_maxTurnRate) rate = m_maxTurnRate;
+    if (rate < -m_maxTurnRate) rate = -m_maxTurnRate;
+    m_turnRate = rate;
+    m_heading += rate;
+    if (m_heading >= 0x8000) m_heading -= 0x10000;
+    if (m_heading <= -0x8000) m_heading += 0x10000;
+    // A zero maximum turn rate gives no roll rather than a division by zero.
+    m_bank = m_maxTurnRate != 0
+                 ? mgbc_boat::Truncate(float(rate) / float(m_maxTurnRate) * 30.0f * kBcDegreesToAngle)
+                 : 0;
+}
+
+void CMgBcBoatBase::AddImpulse(const float* vector, int32_t frames) {
+    if (frames <= 0) return;
+    for (Impulse& slot : m_impulses) {
+        if (slot.remaining > 0) continue;
+        std::memcpy(slot.push, vector, sizeof slot.push);
+        slot.remaining = frames;
+        slot.total = float(frames);
+        return;
+    }
+}
+
+void CMgBcBoatBase::ApplyImpulses() {
+    for (Impulse& slot : m_impulses) {
+        if (slot.remaining <= 0) continue;
+        const float share = float(slot.remaining) / slot.total;
+        for (int c = 0; c < 4; ++c) m_velocity[c] += share * slot.push[c];
+        --slot.remaining;
+        m_speed *= 1.0f - float(slot.remaining) / slot.total * 0.1f;
+    }
+}
+
+void CMgBcBoatBase::Step() {
+    ApplyImpulses();
+    for (int c = 0; c < 4; ++c) m_position[c] += m_velocity[c];
+    UpdateWaves();
+    UpdatePitch();
+    BuildWorldMatrix();
+    MGBCSea::EmitTrailPair(m_seaTrails, m_hullMatrix);
+    UpdateEngineSound();
+    UpdateSplashSound();
+    UpdateRiderPose();
+    UpdateHitEffects();
+    UpdateWakes();
+}
+
+void CMgBcBoatBase::UpdateWaves() {
+    // A zero maximum speed counts as standing still (the bob keeps its resting size).
+    const float ratio = m_maxSpeed != 0.0f ? std::fabs(m_speed) / m_maxSpeed : 0.0f;
+    const float a = (1.0f - ratio * 0.6f) * 0.035f;
+    for (int i = 0; i < 3; ++i) {
+        m_waveHeights[i] = a * vqd::angle16_sin(m_wavePhases[i]);
+        m_wavePhases[i] += m_waveRates[i];
+    }
+    const float bow[3] = {0.0f, m_waveHeights[0], -2.0f};
+    const float left[3] = {-0.6f, m_waveHeights[1], 2.4f};
+    const float right[3] = {0.6f, m_waveHeights[2], 2.4f};
+    float row0[3] = {right[0] - left[0], right[1] - left[1], right[2] - left[2]};
+    mgbc_boat::Normalise3(row0);
+    const float rb[3] = {right[0] - bow[0], right[1] - bow[1], right[2] - bow[2]};
+    float row1[3];
+    mgbc_boat::Cross3(rb, row0, row1);
+    mgbc_boat::Normalise3(row1);
+    float row2[3];
+    mgbc_boat::Cross3(row0, row1, row2);
+    const float* rows[3] = {row0, row1, row2};
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) m_waveBasis[4 * r + c] = rows[r][c];
+        m_waveBasis[4 * r + 3] = 0.0f;
+    }
+}
+
+void CMgBcBoatBase::UpdatePitch() {
+    const float ratio = m_maxSpeed != 0.0f ? std::fabs(m_speed) / m_maxSpeed : 0.0f;
+    m_pitchPhase += m_pitchRate;
+    if (m_pitchPhase > 0x8000) {
+        const float u = float(Random15()) * kBcRand15Scale;
+        m_pitchRate = mgbc_boat::Truncate((u * 4.0f + 7.0f) * 0.5f * kBcDegreesToAngle);
+        m_pitchAmplitude = u * 3.0f + 1.0f;
+        m_pitchPhase -= 0x8000;
+    }
+    const float s = vqd::angle16_sin(m_pitchPhase);
+    const int32_t angle = mgbc_boat::Truncate((m_pitchAmplitude * s * s + 1.0f) * ratio * kBcDegreesToAngle);
+    mgbc_boat::LocalStack local;
+    local.stack.translate(0.0f, 0.0f, 2.4f);
+    local.stack.rotate_x16(angle);
+    local.stack.translate(0.0f, 0.0f, -2.4f);
+    std::memcpy(m_pitchMatrix, local.stack.top, sizeof m_pitchMatrix);
+}
+
+void CMgBcBoatBase::BuildWorldMatrix() {
+    mgbc_boat::LocalStack local;
+    vqd::cmm_matrix_stack& s = local.stack;
+    s.push();
+    s.translate(m_position[0], m_position[1], m_position[2]);
+    s.rotate_y16(m_heading - 0x8000);
+    s.rotate_z16(m_bank);
+    mgbc_boat::MulRowsFromLocal(s.top, m_waveBasis);
+    mgbc_boat::MulFromLocal(s.top, m_pitchMatrix);
+    std::memcpy(m_hullMatrix, s.top, sizeof m_hullMatrix);
+    s.pop();
+}
+
+void CMgBcBoatBase::BoatFrame(const float* offset, bool withBank, float* out) const {
+    mgbc_boat::LocalStack local;
+    vqd::cmm_matrix_stack& s = local.stack;
+    s.translate(m_position[0], m_position[1], m_position[2]);
+    s.rotate_y16(m_heading);
+    if (withBank) s.rotate_z16(m_bank);
+    if (offset != nullptr) s.translate(offset[0], offset[1], offset[2]);
+    std::memcpy(out, s.top, 16 * sizeof(float));
+}
+
+void CMgBcBoatBase::GetForward(float* out) const {
+    out[0] = vqd::angle16_sin(m_heading);
+    out[1] = 0.0f;
+    out[2] = vqd::angle16_cos(m_heading);
+    out[3] = 0.0f;
+}
+
+void CMgBcBoatBase::UpdateEngineSound() {
+    if (!snd_cue::IsPlaying(&m_engineLoop)) return;
+    snd_cue::SetPosition(m_engineLoop, m_position);
+    snd_cue::SetAisac(m_engineLoop, 8, std::fmin(std::fabs(m_speed) / 1.6f, 1.0f));
+}
+
+void CMgBcBoatBase::UpdateSplashSound() {
+    if (!snd_cue::IsPlaying(&m_splashLoop)) return;
+    float b = float(m_bank) * kBcAngleToDegrees;
+    while (b > 180.0f) b -= 360.0f;
+    while (b < -180.0f) b += 360.0f;
+    snd_cue::SetPosition(m_splashLoop, m_position);
+    snd_cue::SetAisac(m_splashLoop, 9, std::fmin(std::fabs(m_speed) / 0.8f, 1.0f) * std::fmin(std::fabs(b) / 25.0f, 1.0f));
+}
+
+void CMgBcBoatBase::UpdateRiderPose() {
+    if (m_rider == nullptr) return;
+    m_rider->SetPosition(m_hullMatrix + 12);
+    float m[16];
+    std::memcpy(m, m_hullMatrix, sizeof m);
+    vqd::cmm_matrix_stack s;
+    s.base = s.top = m;
+    s.depth = 1;
+    s.capacity = 1;
+    s.rotate_y16(0x8000);
+    m[12] = m[13] = m[14] = 0.0f;
+    m[15] = 1.0f;
+    m_rider->motion.SetMatrix(m);
+}
+
+float CMgBcBoatBase::WakeStrength() const { return std::fmin(std::fabs(m_speed) / 0.8f, 1.0f); }
+
+void CMgBcBoatBase::WakeMatrix(int32_t slot, float* out) const {
+    mgbc_boat::LocalStack local;
+    vqd::cmm_matrix_stack& s = local.stack;
+    s.translate(m_position[0], m_position[1], m_position[2]);
+    s.rotate_y16(m_heading);
+    s.translate(mgbc_boat::kWakePoints[slot][0], mgbc_boat::kWakePoints[slot][1], mgbc_boat::kWakePoints[slot][2]);
+    s.rotate_y16(0x8000);
+    std::memcpy(out, s.top, 16 * sizeof(float));
+}
+
+void CMgBcBoatBase::UpdateHitEffects() {
+    for (int32_t i = 0; i < kBcHitEffectSlots; ++i) {
+        CPtcInstance* p = m_hitEffects[i].get();
+        if (p == nullptr) continue;
+        float m[16];
+        BoatFrame(m_hitOffsets[i], true, m);
+        p->SetMatrix(m);
+    }
+}
+
+void CMgBcBoatBase::UpdateWakes() {
+    for (int32_t i = 0; i < 2; ++i) {
+        CPtcInstance* p = m_wakes[i].get();
+        if (p == nullptr) continue;
+        p->CPtcIns::SetFactor(WakeStrength(), 1);
+        float m[16];
+        WakeMatrix(i, m);
+        p->SetMatrix(m);
+    }
+}
+
+void CMgBcBoatBase::SetAim(int32_t inRange, int32_t side) {
+    m_aimSide = side;
+    SetInAimRange(inRange != 0);
+}
+
+void CMgBcBoatBase::SetInAimRange(bool on) {
+    if (on) {
+        m_flags |= kBcBoatInAimRange;
+    } else {
+        m_flags &= ~kBcBoatInAimRange;
+    }
+}
+
+void CMgBcBoatBase::SetWakeEffects(uint32_t first, uint32_t second) {
+    m_wakeIds[0] = first;
+    m_wakeIds[1] = second;
+}
+
+void CMgBcBoatBase::CreateRider() {
+    DeleteRider();
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
+    m_rider = new CMgBcHuman;
+    vqd::heap_pop_category();
+    m_rider->motion.ResetPose(12);
+}
+
+void CMgBcBoatBase::DeleteRider() {
+    if (m_rider == nullptr) return;
+    m_rider->Release();
+    delete m_rider;
+    m_rider = nullptr;
+}
+
+void CMgBcBoatBase::StartRace() {
+    LoadParameters();
+    StartEngineSounds();
+    StartWakes();
+}
+
+void CMgBcBoatBase::StartEngineSounds() {
+    if (!snd_cue::IsPlaying(&m_engineLoop))
+        snd_cue::PlayAtPosition(kBcCueEngineLoop, m_position, &m_engineLoop, 0, kBcSoundCategory);
+    if (!snd_cue::IsPlaying(&m_splashLoop))
+        snd_cue::PlayAtPosition(kBcCueSplashLoop, m_position, &m_splashLoop, 0, kBcSoundCategory);
+}
+
+void CMgBcBoatBase::StopEngineSounds() {
+    for (uint32_t* h : {&m_engineLoop, &m_splashLoop}) {
+        if (snd_cue::IsPlaying(h)) snd_cue::Stop(*h, 0);
+        *h = snd_cue::kNoHandle;
+    }
+}
+
+void CMgBcBoatBase::PauseSounds(bool paused) {
+    for (uint32_t* h : {&m_engineLoop, &m_splashLoop})
+        if (snd_cue::IsPlaying(h)) snd_cue::Pause(paused ? 1 : 0, *h);
+}
+
+void CMgBcBoatBase::StopEffects() {
+    StopEngineSounds();
+    KillWakes();
+    MGBCSea::RemoveTrailRings(m_seaTrails);
+}
+
+void CMgBcBoatBase::UpdateRider() {
+    if (m_rider != nullptr) m_rider->UpdateRider();
+}
+
+void CMgBcBoatBase::SpawnHitEffect(uint32_t effect, const float* offset, float* worldOut) {
+    std::memcpy(worldOut, m_position, 4 * sizeof(float));
+    CActionPtcMan* particles = GetPtcManager();
+    if (particles == nullptr) return;
+    for (int32_t i = 0; i < kBcHitEffectSlots; ++i) {
+        if (m_hitEffects[i].get() != nullptr) continue;
+        std::memcpy(m_hitOffsets[i], offset, 4 * sizeof(float));
+        float m[16];
+        BoatFrame(offset, true, m);
+        m_hitEffects[i].reset(particles->PlayWithMatrix(effect, m));
+        std::memcpy(worldOut, m + 12, 4 * sizeof(float));
+        return;
+    }
+}
+
+void CMgBcBoatBase::SpawnHitEffectRandom(uint32_t effect, const float (*offsets)[4], int32_t n, float* worldOut) {
+    const int32_t x = Random15();
+    SpawnHitEffect(effect, offsets[n > 0 ? x % n : 0], worldOut);
+}
+
+void CMgBcBoatBase::StartWakes() {
+    KillWakes();
+    CActionPtcMan* particles = GetPtcManager();
+    if (particles == nullptr) return;
+    for (int32_t i = 0; i < 2; ++i) {
+        float m[16];
+        WakeMatrix(i, m);
+        m_wakes[i].reset(particles->PlayWithMatrix(m_wakeIds[i], m));
+        if (CPtcInstance* p = m_wakes[i].get()) p->CPtcIns::SetFactor(WakeStrength(), 1);
+    }
+}
+
+void CMgBcBoatBase::KillWakes() {
+    CActionPtcMan* particles = GetPtcManager();
+    for (PtcLink& w : m_wakes) {
+        if (particles != nullptr && w.get() != nullptr) particles->Kill(w.get());
+        w.reset(nullptr);
+    }
+}
+
+void CMgBcBoatBase::KillHitEffects() {
+    CActionPtcMan* particles = GetPtcManager();
+    for (PtcLink& h : m_hitEffects) {
+        if (particles != nullptr && h.get() != nullptr) particles->Kill(h.get());
+        h.reset(nullptr);
+    }
+}
+
+// ---- drawing
+
+void CMgBcBoatBase::UpdateVisibility(const BcBoatModelBinding* models, bool enabled) {
+    m_flags &= ~(kBcBoatShadowLayer0 | kBcBoatNearCamera | kBcBoatVisible);
+    if (m_rider != nullptr) m_rider->SetVisible(0);
+    if (models == nullptr || !enabled || models->hull == nullptr) return;
+    float centre[4], half[4];
+    models->hull->GetBoundingBox(centre, half);
+    const CCameraBase* camera = g_pActionCameraManager != nullptr ? g_pActionCameraManager->GetCurrentCamera() : nullptr;
+    if (g_pCullingFOV != nullptr && camera != nullptr) {
+        float depth = 0.0f;
+        const auto* model = reinterpret_cast<const float (*)[4]>(m_hullMatrix);
+        const auto* view = reinterpret_cast<const float (*)[4]>(camera->m_view);
+        if (g_pCullingFOV->IsOrientedBoxVisible(&depth, centre, half, model, view) == 0) return;
+    }
+    m_flags |= kBcBoatVisible;
+    if (m_rider != nullptr) m_rider->SetVisible(1);
+    if (camera == nullptr) return;
+    float d2 = 0.0f;
+    for (int c = 0; c < 3; ++c) {
+        const float d = camera->m_eye[c] - m_hullMatrix[12 + c];
+        d2 += d * d;
+    }
+    if (d2 >= mgbc_boat::kNearCameraSquared) return;
+    // The box carried into the world: its centre through the hull matrix, its half extents, and the hull's
+    // turn as a quaternion.
+    float world[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    for (int c = 0; c < 3; ++c)
+        world[c] = centre[0] * m_hullMatrix[c] + centre[1] * m_hullMatrix[4 + c] + centre[2] * m_hullMatrix[8 + c] +
+                   m_hullMatrix[12 + c];
+    alignas(16) float rotation[4];
+    _mm_store_ps(rotation, QuatFromMatrix(_mm_loadu_ps(m_hullMatrix), _mm_loadu_ps(m_hullMatrix + 4),
+                                          _mm_loadu_ps(m_hullMatrix + 8)));
+    CShadowMap::AddCasterBoundsOriented(world, half, rotation, 2);
+    m_flags |= kBcBoatNearCamera;
+}
+
+void CMgBcBoatBase::DrawOpaque(const BcBoatModelBinding* models) {
+    if (!IsVisible() || models == nullptr) return;
+    vqd::gs_set_world_matrix(m_hullMatrix);
+    {
+        const mgbc_boat::NodePose pose(models, m_bank);
+        mgbc_boat::DrawGroups(models->hull, 0x11, 0);
+    }
+    mgbc_boat::DrawTranslucentGroups(models->wake);
+}
+
+void CMgBcBoatBase::DrawSorted(const BcBoatModelBinding* models) {
+    if (!IsVisible() || models == nullptr) return;
+    vqd::gs_set_world_matrix(m_hullMatrix);
+    mgbc_boat::DrawTranslucentGroups(models->hull);
+}
+
+void CMgBcBoatBase::DrawShadowBrightness(const BcBoatModelBinding* models) {
+    if (!IsVisible() || models == nullptr || models->hull == nullptr) return;
+    vqd::gs_set_world_matrix(m_hullMatrix);
+    const mgbc_boat::NodePose pose(models, m_bank);
+    models->hull->DrawOpaqueQueueTranslucent();
+    mgbc_boat::DrawGroups(models->hull, 0x10, 0);
+}
+
+void CMgBcBoatBase::DrawShadowLayer0(const BcBoatModelBinding* /*models*/) {
+    // Layer 0 is never asked for: its flag is never set.
+}
+
+void CMgBcBoatBase::DrawShadowLayer1(const BcBoatModelBinding* models) {
+    if ((m_flags & kBcBoatNearCamera) == 0 || models == nullptr || models->hull == nullptr) return;
+    vqd::gs_set_world_matrix(m_hullMatrix);
+    const mgbc_boat::NodePose pose(models, m_bank);
+    models->hull->DrawOpaqueQueueTranslucent();
+    models->hull->DrawLuminanceQueueTranslucent();
+}

@@ -1,0 +1,156 @@
+#include "src/minigame/32BoatChase/mgbc_boat_player.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/base/library_context.h"
+#include "engine/input/pad_state.h"
+#include "src/input_device_manager.h"
+#include "src/minigame/32BoatChase/mgbc_human.h"
+#include "src/sixaxis_listener.h"
+
+namespace {
+
+// The player's boat with pad 0 behind a listener on input slot 0, as the game action attaches it.
+class MgBcPlayerBoat : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vqd::library_context* c = vqd::g_library_context;
+        c->input_device_table = pads;
+        c->input_device_count = vqd::kPadStateCount;
+        new CActInputDeviceManager();
+        listener = new CSIXAXISListener("MgBcPlayerBoat");
+        CActInputDeviceManager::AttachListener(0, listener, 7);
+        g_pInputDeviceManager->PreUpdate();
+        g_pInputDeviceManager->PostUpdate();
+        boat.m_normalMaxSpeed = 0.8f;
+        boat.m_maxSpeed = 0.8f;
+        boat.m_accelerationParam = 0.02f;
+    }
+    void TearDown() override {
+        delete g_pInputDeviceManager;
+        vqd::library_context* c = vqd::g_library_context;
+        c->input_device_table = nullptr;
+        c->input_device_count = 0;
+    }
+    // One input read with the buttons pressed this frame.
+    int32_t Press(uint32_t buttons, float stickX = 0.0f) {
+        pads[0].held = pads[0].pressed = buttons;
+        pads[0].left_x = stickX;
+        g_pInputDeviceManager->PreUpdate();
+        const int32_t r = boat.HandleInput(listener);
+        g_pInputDeviceManager->PostUpdate();
+        pads[0].held = pads[0].pressed = 0;
+        pads[0].left_x = 0.0f;
+        return r;
+    }
+    int32_t Motion() const { return boat.GetRider()->motion.motionId; }
+
+    vqd::PadState pads[vqd::kPadStateCount] = {};
+    CSIXAXISListener* listener = nullptr;
+    CMgBcBoatPlayer boat;
+};
+
+TEST_F(MgBcPlayerBoat, BoostStartsFromDrivingAndIsRefusedUntilTheTimerIsZero) {
+    ASSERT_EQ(Motion(), kBcMotionDrive);
+    EXPECT_EQ(Press(kBcButtonBoost), 2);
+    EXPECT_EQ(boat.m_boostTimer, kBcBoostFrames);
+    EXPECT_EQ(boat.m_surgeAngle, 0);
+    EXPECT_EQ(Press(kBcButtonBoost), 0);  // the timer is not 0
+    while (boat.m_boostTimer > 0) boat.Update(nullptr);
+    boat.GetRider()->motion.SetMotionId(kBcMotionDrive);
+    boat.m_playerFlags &= ~(kBcPlayerBoost | kBcPlayerBoost2 | kBcPlayerBoost3);
+    boat.m_surgeAngle = 3000;
+    EXPECT_EQ(Press(kBcButtonBoost), 2);
+    EXPECT_EQ(boat.m_surgeAngle, 0);  // the surge starts again from angle 0
+}
+
+TEST_F(MgBcPlayerBoat, TheAttackButtonOutsideAnAimGivesNothingAndBlocksTheBoostOfThatFrame) {
+    EXPECT_EQ(Press(kBcButtonAttack | kBcButtonBoost), 0);
+    EXPECT_EQ(boat.m_boostTimer, 0);
+    boat.GetRider()->motion.SetMotionId(6674);
+    EXPECT_EQ(Press(kBcButtonAttack | kBcButtonBoost), 1);
+    EXPECT_NE(boat.m_playerFlags & kBcPlayerAttack, 0u);
+    EXPECT_EQ(boat.m_boostTimer, 0);
+}
+
+TEST_F(MgBcPlayerBoat, BoostsOnlyFromTheDrivingOrAimingMotions) {
+    boat.GetRider()->motion.SetMotionId(6703);
+    EXPECT_EQ(Press(kBcButtonBoost), 0);
+    boat.GetRider()->motion.SetMotionId(6675);
+    EXPECT_EQ(Press(kBcButtonBoost), 2);
+}
+
+TEST_F(MgBcPlayerBoat, IsBoostingDuringTheFirstHalfOfTheBoostAndTheDragFollowsTheTimer) {
+    ASSERT_EQ(Press(kBcButtonBoost), 2);
+    for (int32_t timer = 80; timer >= 1; --timer) {
+        EXPECT_EQ(boat.IsBoosting(), timer > 40) << timer;
+        boat.Update(nullptr);
+        EXPECT_FLOAT_EQ(boat.m_drag, timer >= 40 ? 1.0f : 0.95f) << timer;
+        EXPECT_FLOAT_EQ(boat.m_maxSpeed, boat.m_boostMaxSpeed) << timer;
+    }
+    EXPECT_FALSE(boat.IsBoosting());
+    boat.Update(nullptr);
+    EXPECT_FLOAT_EQ(boat.m_maxSpeed, 0.8f);
+    EXPECT_FLOAT_EQ(boat.m_drag, 0.983f);
+}
+
+TEST_F(MgBcPlayerBoat, SetAimKeepsTheSideDuringAttackEnterAndLeaveMotions) {
+    struct Case {
+        int32_t motion;
+        bool takesSide;
+    };
+    constexpr Case kCases[] = {{kBcMotionDrive, true}, {6673, true}, {6675, true},
+                               {6677, false}, {6684, false}, {6680, false}};
+    for (const Case& c : kCases) {
+        boat.SetAimSide(1);
+        boat.GetRider()->motion.SetMotionId(c.motion);
+        boat.SetAim(1, 2);
+        EXPECT_TRUE(boat.IsInAimRange());
+        EXPECT_EQ(boat.GetAimSide(), c.takesSide ? 2 : 1) << c.motion;
+    }
+}
+
+TEST_F(MgBcPlayerBoat, AStickOfZeroResetsTheLeanAtOnce) {
+    Press(0, 1.0f);
+    EXPECT_NE(boat.m_lean, 0.0f);
+    EXPECT_NE(boat.m_turnInput, 0);
+    Press(0, 0.0f);
+    EXPECT_EQ(boat.m_lean, 0.0f);
+    EXPECT_EQ(boat.m_turnInput, 0);
+}
+
+TEST_F(MgBcPlayerBoat, AZeroMaximumSpeedSteersWithoutDividingByIt) {
+    boat.m_maxSpeed = 0.0f;
+    boat.m_speed = 0.3f;
+    Press(0, 1.0f);
+    EXPECT_TRUE(std::isfinite(boat.m_acceleration));
+    EXPECT_TRUE(std::isfinite(boat.m_lean));
+    boat.Update(nullptr);
+    boat.Step();
+    for (float v : boat.m_hullMatrix) EXPECT_TRUE(std::isfinite(v));
+}
+
+TEST_F(MgBcPlayerBoat, ALostRaceCoastsTheThrottleToZero) {
+    Press(0);
+    EXPECT_FLOAT_EQ(boat.m_throttle, 0.5f);
+    boat.OnRaceEnd(false);
+    for (int i = 0; i < 60; ++i) boat.HandleInput(nullptr);
+    EXPECT_NEAR(boat.m_throttle, 0.0f, 1e-5f);
+    EXPECT_NEAR(boat.m_acceleration, 0.0f, 1e-6f);
+    boat.Update(nullptr);
+    EXPECT_EQ(Motion(), 7287);  // the finish motion
+}
+
+TEST_F(MgBcPlayerBoat, AHitFromTheCpuBoatPicksTheReactionByTheStandingMotion) {
+    EXPECT_TRUE(boat.TakeHit());
+    boat.Update(nullptr);
+    EXPECT_TRUE(Motion() == 6703 || Motion() == 6704);
+    boat.GetRider()->motion.SetMotionId(6701);
+    boat.TakeHit();
+    boat.Update(nullptr);
+    EXPECT_EQ(Motion(), 6705);
+}
+
+}  // namespace

@@ -1,0 +1,374 @@
+#include "src/minigame/32BoatChase/mgbc_game.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "src/action/action_manager.h"
+#include "src/action/screen_fade.h"
+#include "src/minigame/32BoatChase/mgbc_block_man.h"
+#include "src/minigame/32BoatChase/mgbc_boat_enemy.h"
+#include "src/minigame/32BoatChase/mgbc_boat_man.h"
+#include "src/minigame/32BoatChase/mgbc_boat_player.h"
+#include "src/minigame/32BoatChase/mgbc_manager.h"
+#include "src/msg/scenario_state.h"
+#include "src/file/file_archive_kinds.h"
+#include "src/save_data/save_data.h"
+#include "tests/src/file/file_fixture.h"
+#include "tests/support/boat_chase_course_writer.h"
+#include "tests/support/par_writer.h"
+#include "tests/support/bare_conversation.h"
+#include "src/msg/ccc.h"
+#include "src/minigame/32BoatChase/mgbc_human.h"
+#include "src/stage/stage_action.h"
+#include "src/stage_parts/stage_parts_mesh.h"
+
+namespace {
+
+using zelk_test::BoatChaseParamSpec;
+
+// Four entries told apart by the player's hit points (1000 + 100 × entry); nothing moves by itself.
+std::vector<BoatChaseParamSpec> StillEntries() {
+    std::vector<BoatChaseParamSpec> entries(4);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        BoatChaseParamSpec& e = entries[i];
+        e.playerHp = 1000 + 100 * int32_t(i);
+        e.playerMax2 = e.playerMin2 = e.playerAccel2 = 0.0f;
+        e.enemyNear2 = e.enemyFar2 = 0.0f;
+        e.playerDrift2 = 0;
+    }
+    return entries;
+}
+
+std::string StillCourse() {
+    zelk_test::BoatChaseRoutePointSpec start;
+    start.position[2] = 100.0f;
+    return zelk_test::WriteBoatChaseCourse({start, zelk_test::BoatChaseRoutePointSpec{}}, 3);
+}
+
+// The chase's game action run on its real pack: "data/minigame/bc/bc.par" in the file tree with the course
+// and parameter members of courses 00 and 01.
+class MgBcGameFlow : public file_test::Loaders {
+protected:
+    void SetUp() override {
+        Loaders::SetUp();
+        g_pActionManager = &actions;
+        savedData = g_pSaveData;
+        data = std::make_unique<CSaveData>();
+        data->ResetGameData();
+        g_pSaveData = data.get();
+        CScenarioState::SetNamedFlag(kBcAltCourseFlag, 0);
+        std::vector<BoatChaseParamSpec> alt = StillEntries();
+        alt[0].playerHp = 7;
+        Mount(StillCourse(), zelk_test::WriteBoatChaseParams(StillEntries()),
+              zelk_test::WriteBoatChaseParams(alt));
+    }
+    void TearDown() override {
+        actions.DestroyAll();
+        g_pActionManager = nullptr;
+        g_pSaveData = savedData;
+        CScenarioState::SetNamedFlag(kBcAltCourseFlag, 0);
+        ScreenFadeReset();
+        Loaders::TearDown();
+    }
+    void Mount(const std::string& course, const std::string& params, const std::string& altParams) {
+        const std::string inner = zelk_test::write_par(
+            {{"00.bcd", course}, {"00.bin", params}, {"01.bcd", course}, {"01.bin", altParams}}, {});
+        pack = zelk_test::write_par({{"bc.par", inner}}, {});
+        ASSERT_NE(MountInMemory("data/minigame/bc", pack), 0u);
+    }
+    void SetDifficulty(uint8_t d) {
+        std::vector<uint8_t> image(CSaveData::kImageSize);
+        data->WriteImage(image.data());
+        image[game_data::kDifficultyAt] = d;
+        data->ReadImage(image.data(), image.size());
+    }
+    CActionMgBcGame* Begin() {
+        game = dynamic_cast<CActionMgBcGame*>(CreateAction(kActionIdMgBcGame, nullptr));
+        EXPECT_NE(game, nullptr);
+        if (game == nullptr) return nullptr;
+        game->Begin();
+        Pump();
+        return game;
+    }
+    void Frame() {
+        game->Update();
+        game->PostUpdate();
+    }
+    // Runs until the race (state 3); the number of frames spent in the intro.
+    int32_t RunToRace() {
+        Frame();  // Begin's loading state is committed
+        EXPECT_EQ(game->GetState(), eBcGameLoading);
+        Frame();  // everything has loaded: the intro
+        EXPECT_EQ(game->GetState(), eBcGameIntro);
+        int32_t introFrames = 0;
+        while (game->GetState() == eBcGameIntro && introFrames < 500) {
+            Frame();
+            ++introFrames;
+        }
+        return introFrames;
+    }
+
+    CActionManager actions;
+    CSaveData* savedData = nullptr;
+    std::unique_ptr<CSaveData> data;
+    std::string pack;
+    CActionMgBcGame* game = nullptr;
+};
+
+TEST_F(MgBcGameFlow, LoadsThePackThenRuns121IntroUpdatesBeforeTheRace) {
+    ASSERT_NE(Begin(), nullptr);
+    EXPECT_EQ(game->GetState(), eBcGameIdle);  // Begin's state change is committed by the post-update
+    ASSERT_NE(game->GetBoatMan(), nullptr);
+    EXPECT_EQ(game->GetBoatMan()->GetRoute().count, 2);
+    EXPECT_EQ(game->GetBlockMan()->loadedCount, 3);
+    EXPECT_EQ(RunToRace(), 121);
+    EXPECT_EQ(game->GetState(), eBcGameRace);
+    EXPECT_EQ(game->GetIntroFrames(), 121);
+    EXPECT_EQ(game->GetCourseLoader(), nullptr);  // deleted when the intro starts
+    EXPECT_EQ(game->GetBoatMan()->GetPlayerHp(), 1000);
+}
+
+TEST_F(MgBcGameFlow, BothBoatsAtZeroInOneFrameIsAWin) {
+    ASSERT_NE(Begin(), nullptr);
+    RunToRace();
+    game->GetBoatMan()->GetPlayer()->m_hp = 0;
+    game->GetBoatMan()->GetEnemy()->m_hp = 0;
+    Frame();
+    EXPECT_TRUE(game->IsWon());
+    EXPECT_EQ(game->GetState(), eBcGameWonWait);
+    // No heat-action manager takes the finishing scene: the win goes on without it instead of waiting.
+    Frame();
+    EXPECT_EQ(game->GetState(), eBcGameWon);
+    Frame();
+    EXPECT_EQ(game->GetState(), eBcGameExit);
+    EXPECT_TRUE(game->IsFinished());
+}
+
+TEST_F(MgBcGameFlow, TheEscapeLosesWithHitPointsLeftAndTheFadeEndsTheChase) {
+    CreateAction(kActionIdMgBcMan, nullptr);  // the manager's music (none) and fade
+    ASSERT_NE(Begin(), nullptr);
+    RunToRace();
+    game->GetBoatMan()->GetEnemy()->m_position[2] += 500.0f;
+    Frame();
+    EXPECT_FALSE(game->IsWon());
+    EXPECT_GT(game->GetBoatMan()->GetPlayerHp(), 0);
+    EXPECT_EQ(game->GetState(), eBcGameLost);
+    for (int i = 0; i < 40 && !game->IsFinished(); ++i) Frame();
+    EXPECT_TRUE(game->IsFinished());
+}
+
+TEST_F(MgBcGameFlow, TheParameterEntryFollowsTheDifficultyAndTheAltCourseTakesEntryZeroOfItsOwnFile) {
+    struct Case {
+        int difficulty;
+        bool alt;
+        int32_t entry, playerHp;
+    };
+    constexpr Case kCases[] = {{0, false, 1, 1100}, {1, false, 0, 1000}, {2, false, 2, 1200},
+                               {3, false, 3, 1300}, {3, true, 0, 7},     {9, false, 0, 1000}};
+    for (const Case& c : kCases) {
+        SetDifficulty(uint8_t(c.difficulty));
+        CScenarioState::SetNamedFlag(kBcAltCourseFlag, c.alt ? 1 : 0);
+        ASSERT_NE(Begin(), nullptr);
+        EXPECT_EQ(game->GetParamEntry(), c.entry) << c.difficulty << " " << c.alt;
+        EXPECT_EQ(game->GetParams().Int(0), c.playerHp) << c.difficulty << " " << c.alt;
+        EXPECT_EQ(game->IsAltCourse(), c.alt);
+        game->DestroyNow();
+    }
+}
+
+TEST_F(MgBcGameFlow, ObstaclesDrawOnlyInTheRaceStatesAndNotInTheShadowPassesOfTheAltCourse) {
+    for (bool alt : {false, true}) {
+        CScenarioState::SetNamedFlag(kBcAltCourseFlag, alt ? 1 : 0);
+        ASSERT_NE(Begin(), nullptr);
+        CMgBcBlockMan* blocks = game->GetBlockMan();
+        game->DrawClipSetup();
+        game->DrawOpaque();
+        EXPECT_EQ(blocks->visibilityTests, 0);  // loading
+        EXPECT_EQ(blocks->opaqueDraws, 0);
+        RunToRace();
+        game->DrawClipSetup();
+        game->DrawOpaque();
+        game->DrawSorted();
+        game->DrawShadowLayer1();
+        game->DrawShadowBrightness();
+        EXPECT_EQ(blocks->visibilityTests, 1);
+        EXPECT_EQ(blocks->opaqueDraws, 1);
+        EXPECT_EQ(blocks->sortedDraws, 1);
+        EXPECT_EQ(blocks->shadowDraws, alt ? 0 : 2) << alt;
+        game->GetBoatMan()->GetPlayer()->m_hp = 0;
+        Frame();
+        ASSERT_EQ(game->GetState(), eBcGameLost);
+        game->DrawClipSetup();
+        game->DrawOpaque();
+        EXPECT_EQ(blocks->visibilityTests, 1);  // the lost state shows the course but not the obstacles
+        EXPECT_EQ(blocks->opaqueDraws, 1);
+        EXPECT_TRUE(game->IsCourseShown());
+        EXPECT_FALSE(game->IsInRace());
+        game->DestroyNow();
+    }
+}
+
+TEST_F(MgBcGameFlow, NullShortAndOverclaimingMembersChangeNothing) {
+    ASSERT_NE(Begin(), nullptr);
+    const int32_t before = game->GetParams().Int(0);
+    game->OnParamFile(nullptr, 1000);
+    std::string shortParams = zelk_test::WriteBoatChaseParams({BoatChaseParamSpec{}});
+    SetDifficulty(3);
+    game->DestroyNow();
+    ASSERT_NE(Begin(), nullptr);
+    ASSERT_EQ(game->GetParamEntry(), 3);
+    const int32_t hp3 = game->GetParams().Int(0);
+    game->OnParamFile(shortParams.data(), uint32_t(shortParams.size()));  // entry 3 is not in it
+    EXPECT_EQ(game->GetParams().Int(0), hp3);
+    EXPECT_NE(before, 0);
+
+    const int32_t route = game->GetBoatMan()->GetRoute().count;
+    game->OnCourseFile(nullptr, 64);
+    for (const auto& [routeCount, blockCount] : std::vector<std::pair<int64_t, int64_t>>{{5, 0}, {1, 9}, {0xFFFFFFFFll, 0}, {257, 0}, {1, 0xFFFFFFFEll}}) {
+        std::string course = zelk_test::WriteBoatChaseCourse({zelk_test::BoatChaseRoutePointSpec{}}, 0, routeCount, blockCount);
+        game->OnCourseFile(course.data(), uint32_t(course.size()));
+        EXPECT_EQ(game->GetBoatMan()->GetRoute().count, route) << routeCount << " " << blockCount;
+        EXPECT_EQ(game->GetBlockMan()->loadedCount, 3) << routeCount << " " << blockCount;
+    }
+    std::string headerOnly(20, '\0');
+    game->OnCourseFile(headerOnly.data(), uint32_t(headerOnly.size()));
+    EXPECT_EQ(game->GetBoatMan()->GetRoute().count, route);
+}
+
+TEST_F(MgBcGameFlow, ALostRaceAsksForItsTalkByHowItWasLostAndFadesOnlyOnceNoTalkRuns) {
+    CreateAction(kActionIdMgBcMan, nullptr);
+    CCCC* talk = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
+    ASSERT_NE(talk, nullptr);
+    talk->state = kCCCCStateReady;
+    struct Case {
+        bool sunk;
+        int32_t variant;
+    };
+    for (const Case& c : {Case{true, 1}, Case{false, 0}}) {
+        ASSERT_NE(Begin(), nullptr);
+        RunToRace();
+        if (c.sunk) {
+            game->GetBoatMan()->GetPlayer()->m_hp = 0;
+        } else {
+            game->GetBoatMan()->GetEnemy()->m_position[2] += 500.0f;
+        }
+        const int32_t before = talk->m_talkRequests;
+        talk->pauseRequestA = 1;  // a talk runs
+        Frame();
+        ASSERT_EQ(game->GetState(), eBcGameLost);
+        EXPECT_EQ(talk->m_talkRequests, before + 1);
+        EXPECT_EQ(talk->m_lastTalk.speaker, kBcLostTalk);
+        EXPECT_EQ(talk->m_lastTalk.variant, c.variant) << c.sunk;
+        EXPECT_EQ(talk->m_lastTalk.number, 17);
+        for (int i = 0; i < 40; ++i) Frame();
+        EXPECT_EQ(game->GetState(), eBcGameLost);  // the fade waits for the talk
+        EXPECT_FALSE(ScreenFadeIsActive());
+        talk->pauseRequestA = 0;
+        for (int i = 0; i < 40 && !game->IsFinished(); ++i) Frame();
+        EXPECT_TRUE(game->IsFinished());
+        game->DestroyNow();
+        ScreenFadeReset();
+    }
+}
+
+// A boat-chase mesh made in code: parts with material attributes; every part drawn is recorded by its
+// mesh name and attribute.
+class ChaseMesh : public IStagePartMesh {
+public:
+    ChaseMesh(const char* name, std::vector<uint16_t> parts, std::vector<std::string>* log)
+        : name_(name), parts_(std::move(parts)), log_(log) {}
+    uint32_t AttributeWord() const override { return 0; }
+    uint32_t PartCount() const override { return uint32_t(parts_.size()); }
+    uint16_t PartMaterialAttribute(uint32_t p) const override { return p < parts_.size() ? parts_[p] : 0; }
+    void DrawPartItems(uint32_t p) override {
+        char word[32];
+        std::snprintf(word, sizeof word, "%s:%x", name_, unsigned(parts_[p]));
+        log_->push_back(word);
+    }
+    void ApplyPartMaterial(uint32_t) override {}
+    void ApplyPartTexture(uint32_t) override {}
+    void OnMaterialSet(uint32_t) override {}
+    void GetBoundingBox(float centre[4], float half[4]) const override {
+        for (int i = 0; i < 4; ++i) centre[i] = half[i] = i < 3 ? 1.0f : 0.0f;
+    }
+    void DrawOpaqueQueueTranslucent() override { log_->push_back(std::string(name_) + ":opaque-queue"); }
+    void DrawLuminanceQueueTranslucent() override { log_->push_back(std::string(name_) + ":luminance-queue"); }
+
+private:
+    const char* name_;
+    std::vector<uint16_t> parts_;
+    std::vector<std::string>* log_;
+};
+
+class MgBcGameDraw : public MgBcGameFlow {
+protected:
+    void SetUp() override {
+        MgBcGameFlow::SetUp();
+        s_meshes[0] = &playerHull;
+        s_meshes[1] = &enemyHull;
+        s_meshes[2] = &wake;
+        savedLookup = SetStageMeshLookup([](CActionStage*, uint16_t id, stage::CStageArea*) -> IStagePartMesh* {
+            return id >= kBcPlayerBoatMesh && id <= kBcWakeMesh ? s_meshes[id - kBcPlayerBoatMesh] : nullptr;
+        });
+        ASSERT_NE(CreateAction(7, nullptr), nullptr);
+    }
+    void TearDown() override {
+        SetStageMeshLookup(savedLookup);
+        MgBcGameFlow::TearDown();
+    }
+    std::vector<std::string> log;
+    ChaseMesh playerHull{"player", {0x11, 0x22, 0x10, 0x44, 0x08, 0x01}, &log};
+    ChaseMesh enemyHull{"enemy", {0x11}, &log};
+    ChaseMesh wake{"wake", {0x08, 0x44, 0x22, 0x11}, &log};
+    static inline IStagePartMesh* s_meshes[3] = {};
+    StageMeshLookup savedLookup = nullptr;
+};
+
+TEST_F(MgBcGameDraw, TheBoatsShowByStateAndDrawTheirHullAndWakeGroupsInOrder) {
+    ASSERT_NE(Begin(), nullptr);
+    game->BindModels();
+    CMgBcBoatMan* boats = game->GetBoatMan();
+    RunToRace();
+    game->DrawClipSetup();
+    EXPECT_TRUE(boats->GetPlayer()->IsVisible());
+    EXPECT_TRUE(boats->GetEnemy()->IsVisible());
+    EXPECT_EQ(boats->GetPlayer()->GetRider()->visible, 1);
+    log.clear();
+    game->DrawOpaque();
+    const std::vector<std::string> opaque = {"player:11", "wake:22", "wake:44", "wake:8", "enemy:11", "wake:22",
+                                             "wake:44", "wake:8"};
+    EXPECT_EQ(log, opaque);
+    log.clear();
+    game->DrawSorted();
+    const std::vector<std::string> sorted = {"player:22", "player:44", "player:8"};
+    EXPECT_EQ(log, sorted);
+    log.clear();
+    game->DrawShadowLayer0();
+    EXPECT_TRUE(log.empty());  // layer 0 draws no boat
+
+    boats->GetPlayer()->m_hp = 0;
+    Frame();
+    ASSERT_EQ(game->GetState(), eBcGameLost);
+    game->DrawClipSetup();
+    EXPECT_TRUE(boats->GetPlayer()->IsVisible());
+    EXPECT_FALSE(boats->GetEnemy()->IsVisible());
+    EXPECT_EQ(boats->GetEnemy()->GetRider()->visible, 0);
+}
+
+TEST_F(MgBcGameDraw, WithoutAStageTheModelsStayUnbound) {
+    GetActionById(7)->DestroyNow();
+    ASSERT_NE(Begin(), nullptr);
+    game->BindModels();
+    RunToRace();
+    game->DrawClipSetup();
+    EXPECT_FALSE(game->GetBoatMan()->GetPlayer()->IsVisible());
+    log.clear();
+    game->DrawOpaque();
+    EXPECT_TRUE(log.empty());
+}
+
+}  // namespace
