@@ -340,3 +340,29 @@ TEST_F(GolfHud, TheCourseMapPlacesTheDotsAtOneScaleAlongTheHole) {
 }
 
 }  // namespace
+
+#include "src/scene/culling.h"
+
+namespace {
+
+TEST_F(GolfHud, ThePinIndicatorIsNotDrawnWhileTheCupIsOutsideTheViewVolume) {
+    CCullingFOV fov;
+    fov.SetPerspective(0x2000, 0.1f, 1000.0f, 16.0f / 9.0f);
+    CCullingFOV* saved = g_pCullingFOV;
+    g_pCullingFOV = &fov;  // without a render context the view is the identity: the eye looks along -z
+    const struct {
+        mng_golf::GolfVec cup;
+        bool drawn;
+    } cases[] = {{{0, 0, -100, 0}, true}, {{0, 0, 100, 0}, false}, {{500, 0, -10, 0}, false}};
+    for (const auto& c : cases) {
+        play->HideHud();
+        play->DrawPinIndicator(123.4f, c.cup);
+        EXPECT_EQ(Shown(8), c.drawn) << c.cup.x << "," << c.cup.z;
+    }
+    EXPECT_FLOAT_EQ(golf_node_frame(Obj(8), 8), 1.0f);
+    EXPECT_FLOAT_EQ(golf_node_frame(Obj(8), 7), 2.0f);
+    EXPECT_EQ(Obj(8)->m_priority, 0xF000);
+    g_pCullingFOV = saved;
+}
+
+}  // namespace
