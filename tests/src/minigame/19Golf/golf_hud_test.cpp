@@ -366,3 +366,31 @@ TEST_F(GolfHud, ThePinIndicatorIsNotDrawnWhileTheCupIsOutsideTheViewVolume) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GolfHud, TheFlightAndResultStatesShowTheirPanelsAndLabels) {
+    const struct {
+        CGolfPlay::Handler draw, state;
+        int32_t mode;
+        std::vector<int32_t> shown;
+        std::vector<int32_t> hidden;
+    } cases[] = {
+        {&CGolfPlay::DrawFlight, &CGolfPlay::UpdateBallFlight, 0, {2, 3, 5, 7, 9, 11, 19}, {1, 22, 34, 35, 39}},
+        {&CGolfPlay::DrawFlight, &CGolfPlay::UpdateOutOfBounds, 0, {22, 34}, {35}},
+        {&CGolfPlay::DrawFlight, &CGolfPlay::UpdateWaterDrop, 0, {22, 35}, {34}},
+        {&CGolfPlay::DrawShotResult, &CGolfPlay::UpdateShotResult, 0, {3, 5, 6, 7, 9, 19}, {2, 39}},
+        {&CGolfPlay::DrawShotResult, &CGolfPlay::UpdateShotResult, 1, {39}, {3, 5, 6, 7, 9}},
+    };
+    manager.m_hole = 2;
+    for (const auto& c : cases) {
+        play->m_mode = c.mode;
+        play->SetUpdateHandler(c.state);
+        play->SetDrawHandler(c.draw);
+        play->Draw();
+        for (int32_t n : c.shown) EXPECT_TRUE(Shown(n)) << "object " << n << " mode " << c.mode;
+        for (int32_t n : c.hidden) EXPECT_FALSE(Shown(n)) << "object " << n << " mode " << c.mode;
+    }
+}
+
+}  // namespace
