@@ -32,23 +32,32 @@ constexpr uint32_t kStateBannerWindowOrder = 0x6000;
 constexpr uint32_t kStateSelectedColour = 0xFFFFFFFFu;
 constexpr uint32_t kStateOtherColour = 0xFF888888u;
 
-// The built-in texts of the practice window and the turn banner, in the order of their text list; the
-// string table replaces each one it holds.
+// The texts of the practice window and the turn banner: the string table's text where it holds one, else
+// the built-in value. The choices and the banner format are the practice-menu list's (its element 6 is the
+// format), the player labels the last two names of the golf name list.
+struct StateBoundText {
+    const char* const* slot;
+    const char* builtin;
+};
 enum : int32_t {
-    kStateTurnFormat,
-    kStatePlayerOne,
-    kStatePlayerTwo,
     kStateNextShot,
     kStateFromTheStart,
     kStateRetake,
     kStateQuit,
+    kStateTurnFormat,
+    kStatePlayerOne,
+    kStatePlayerTwo,
 };
-constexpr const char* kStateBuiltinTexts[7] = {"%sの番です", "１Ｐ", "２Ｐ", "次のショット", "はじめから練習", "打ち直す",
-                                               "練習をやめる"};
+const StateBoundText kStateTexts[7] = {
+    {&GolfPracticeMenuTexts[0], "次のショット"}, {&GolfPracticeMenuTexts[1], "はじめから練習"},
+    {&GolfPracticeMenuTexts[2], "打ち直す"},     {&GolfPracticeMenuTexts[3], "練習をやめる"},
+    {&GolfPracticeMenuTexts[6], "%sの番です"},   {&GolfPlayerNameTexts[11], "１Ｐ"},
+    {&GolfPlayerNameTexts[12], "２Ｐ"},
+};
 
 const char* StateText(int32_t n) {
-    const char* bound = GolfPracticeMenuTexts[n];
-    return bound != nullptr && bound[0] != '\0' ? bound : kStateBuiltinTexts[n];
+    const char* bound = *kStateTexts[n].slot;
+    return bound != nullptr && bound[0] != '\0' ? bound : kStateTexts[n].builtin;
 }
 
 // A format that takes exactly one text argument: one "%s" and no other conversion ("%%" is a percent sign).
@@ -194,7 +203,7 @@ void CGolfPlay::DrawTurnBanner() {
     font.m_z = kStateBannerOrder;
     // The table's format is used only when it takes the one name it is given.
     const char* format = StateText(kStateTurnFormat);
-    if (!StateTakesOneText(format)) format = kStateBuiltinTexts[kStateTurnFormat];
+    if (!StateTakesOneText(format)) format = kStateTexts[kStateTurnFormat].builtin;
     const char* who = StateText(m_currentGolfer == m_golfer1 ? kStatePlayerOne : kStatePlayerTwo);
     char banner[256];
     std::snprintf(banner, sizeof banner, format, who);

@@ -265,7 +265,7 @@ TEST_F(GolfHud, ThePinIndicatorFollowsTheCameraLookingAtTheCupOrATargetNearIt) {
 }
 
 TEST_F(GolfHud, TheTurnBannerUsesTheTableFormatOnlyWhenItTakesOneName) {
-    const char* saved[3] = {GolfPracticeMenuTexts[0], GolfPracticeMenuTexts[1], GolfPracticeMenuTexts[2]};
+    const char* saved = GolfPracticeMenuTexts[6];  // the banner format of the practice-menu texts
     const struct {
         const char* format;
         std::string printed;
@@ -273,12 +273,12 @@ TEST_F(GolfHud, TheTurnBannerUsesTheTableFormatOnlyWhenItTakesOneName) {
                  {"100%% %s", "100% １Ｐ"}, {"no name", "１Ｐの番です"}};
     play->SetUpdateHandler(&CGolfPlay::UpdateAddress);
     for (const auto& c : cases) {
-        GolfPracticeMenuTexts[0] = c.format;
+        GolfPracticeMenuTexts[6] = c.format;
         play->m_landingHoldFrames = 0;
         play->DrawTurnBanner();
         EXPECT_EQ(std::string(font.m_lastText), c.printed) << c.format;
     }
-    GolfPracticeMenuTexts[0] = saved[0];
+    GolfPracticeMenuTexts[6] = saved;
     play->m_landingHoldFrames = 2;
     const int32_t prints = font.m_prints;
     play->DrawTurnBanner();
