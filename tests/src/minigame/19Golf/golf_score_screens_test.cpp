@@ -345,3 +345,33 @@ TEST_F(GolfScoreScreens, TheCompetitionResultShowsTheNewRecordBadgesAgainstTheSa
 }
 
 }  // namespace
+
+#include "src/string_tbl/text_tables.h"
+
+namespace {
+
+TEST_F(GolfScoreScreens, TheStandingsNameTheFieldFromTheModesNameListAsPlainText) {
+    const char* savedSingle = GolfPlayerNameTexts[3];
+    const char* savedPair = DoublesTeamNameTexts[3];
+    GolfPlayerNameTexts[3] = "Golfer %s%n three";
+    DoublesTeamNameTexts[3] = "Pair three";
+    for (int32_t i = 0; i < 9; ++i) score->m_standings[i].total = i == 3 ? 9 : 0;
+    score->UpdateRanks();
+    score->m_updateHandler = &CGolfScore::UpdateCompetitionCard;
+    manager.m_hole = 2;
+    const struct {
+        int32_t mode;
+        const char* name;
+    } cases[] = {{mng_golf::kGolfModeCompetition, "Golfer %s%n three"}, {mng_golf::kGolfModeDoubles, "Pair three"}};
+    for (const auto& c : cases) {
+        score->m_mode = c.mode;
+        score->DrawStandings();
+        // The last row: its rank, its name and its total.
+        EXPECT_EQ(Printed(2), std::string("9"));
+        EXPECT_EQ(Printed(1), std::string(c.name)) << c.mode;
+    }
+    GolfPlayerNameTexts[3] = savedSingle;
+    DoublesTeamNameTexts[3] = savedPair;
+}
+
+}  // namespace
