@@ -394,3 +394,25 @@ TEST_F(GolfHud, TheFlightAndResultStatesShowTheirPanelsAndLabels) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GolfHud, TheMaxPowerAnimationAndTheClubChangeFlashRunOnceEachAsked) {
+    play->SetUpdateHandler(&CGolfPlay::UpdateSwing);
+    play->m_golfer1->m_club = 3;
+    play->m_maxPowerFlag = 1;
+    play->DrawPlay();
+    EXPECT_EQ(play->m_maxPowerFlag, 0u) << "the gauge takes the flag";
+    EXPECT_EQ(Obj(20)->m_animIndex, 3);
+    EXPECT_TRUE(Obj(20)->IsPlaying());
+
+    play->m_clubChanged = 1;
+    play->DrawPlay();
+    EXPECT_EQ(play->m_clubChanged, 3u) << "rewound, then shown and counted on the same frame";
+    EXPECT_TRUE(Shown(4));
+    EXPECT_EQ(Obj(4)->m_time, 0.0f);
+    play->DrawPlay();
+    EXPECT_EQ(play->m_clubChanged, 4u);
+}
+
+}  // namespace
