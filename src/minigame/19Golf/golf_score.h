@@ -37,6 +37,7 @@ const int32_t* GolfComputerGolferRow(int32_t entry, int32_t row);
 class CGolfScore final : public CGolfBase {
 public:
     using Handler = void (CGolfScore::*)();
+    static constexpr uint32_t kGolfNearestPinShots = mng_golf::kGolfNearestPinShots;
 
     // The screens and input states of one game mode; null where the mode has none.
     struct ModeScreens {
