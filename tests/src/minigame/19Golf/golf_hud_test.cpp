@@ -67,8 +67,12 @@ TEST_F(GolfHud, TheShotDistanceShowsOnlyTheDigitsItNeedsWithTheFractionInTheOnes
         EXPECT_EQ(o->m_priority, 0xE000);
         EXPECT_EQ(golf_node_hidden(o, 9), !c.tens) << c.x;
         EXPECT_EQ(golf_node_hidden(o, 10), !c.hundreds) << c.x;
-        if (c.hundreds) EXPECT_FLOAT_EQ(golf_node_frame(o, 10), c.h);
-        if (c.tens) EXPECT_FLOAT_EQ(golf_node_frame(o, 9), c.t);
+        if (c.hundreds) {
+            EXPECT_FLOAT_EQ(golf_node_frame(o, 10), c.h);
+        }
+        if (c.tens) {
+            EXPECT_FLOAT_EQ(golf_node_frame(o, 9), c.t);
+        }
         EXPECT_NEAR(golf_node_frame(o, 8), c.ones, 1e-4f) << c.x;
         EXPECT_NEAR(golf_node_frame(o, 7), c.tenths, 1e-3f) << c.x;
         EXPECT_FALSE(golf_node_hidden(o, 2)) << "a club other than the putter";

@@ -174,8 +174,9 @@ TEST_F(GolfScoreScreens, TheFinalStatesSetTheirFlagsOnEveryConfirmAndTheResultFo
         EXPECT_EQ(CScenarioState::TestNamedFlag(c.flag, 1), 1) << "within the guard too: " << c.flag;
         EXPECT_NE(score->m_updateHandler, &CGolfScore::UpdateResult);
         EXPECT_TRUE(score->IsGameOver());
-        if (c.mode == mng_golf::kGolfModeDoubles)
+        if (c.mode == mng_golf::kGolfModeDoubles) {
             EXPECT_EQ(CScenarioState::TestNamedFlag(1401, 1), 1) << "the partner's standing is 0 or more";
+        }
     }
     // Past the guard the confirm moves to the result entry, which waits 31 frames.
     score->m_frameCount = 30;
@@ -212,7 +213,9 @@ TEST_F(GolfScoreScreens, TheInPlayCardClosesOnSquareOrCancelOfEitherPad) {
         Press(slot2, c.second);
         score->Update();
         EXPECT_EQ(manager.m_updateHandler == &CGolfManager::UpdateResume, c.closes) << c.first << "/" << c.second;
-        if (c.closes) EXPECT_EQ(score->m_updateHandler, &CGolfScore::UpdateCompetitionCard);
+        if (c.closes) {
+            EXPECT_EQ(score->m_updateHandler, &CGolfScore::UpdateCompetitionCard);
+        }
     }
 }
 

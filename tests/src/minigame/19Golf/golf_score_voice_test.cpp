@@ -75,7 +75,9 @@ TEST_F(GolfScoreVoice, TheVictoryVoicePlaysOnceOnTheFirstResultFrameForAFirstPla
         int32_t voices = 0;
         for (const auto& [cue, n] : heard) voices += n;
         EXPECT_EQ(voices, c.cue != 0 ? 1 : 0) << c.mode << "/" << c.rank;
-        if (c.cue != 0) EXPECT_EQ(heard[c.cue], 1) << c.mode;
+        if (c.cue != 0) {
+            EXPECT_EQ(heard[c.cue], 1) << c.mode;
+        }
         EXPECT_EQ(manager.m_golfersHeld, 1);
         manager.m_score = nullptr;
     }
