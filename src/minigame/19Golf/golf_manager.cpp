@@ -139,8 +139,8 @@ void CGolfManager::Init() {
     if (m_score == nullptr) {
         m_score = new CGolfScore(m_listener);
         m_score->m_manager = this;
-        m_score->m_cardLayout = m_layoutScore;
-        m_score->m_windowLayout = m_layoutWindow;
+        m_score->m_layout = m_layoutScore;
+        m_score->m_resultLayout = m_layoutWindow;
     }
     if (m_talkEvent == nullptr) {
         m_talkEvent = new CGolfTalkEvent(m_listener);
@@ -226,16 +226,10 @@ void CGolfManager::SetupMode(int32_t mode) {
         m_play->StartTurn(0);
     }
     Handler next = &CGolfManager::UpdateNextHole;
+    if (m_score != nullptr) m_score->ShowModeCard(mode, true);
     switch (mode) {
-    case kGolfModeCompetition:
-        if (m_score != nullptr) m_score->SelectCard(kGolfCardCompetition, 1);
-        break;
-    case kGolfModeNearestPin:
-        if (m_score != nullptr) m_score->SelectCard(kGolfCardNearestPin, 0);
-        m_hole = 2;
-        break;
+    case kGolfModeNearestPin: m_hole = 2; break;
     case kGolfModePractice:
-        if (m_score != nullptr) m_score->SelectCard(kGolfCardCompetition, 1);
         for (int32_t hole = 1; hole <= 9; ++hole)
             if (GolfFlag(kGolfFlagPracticeHole1 + hole - 1)) {
                 m_hole = uint32_t(hole);
@@ -243,20 +237,13 @@ void CGolfManager::SetupMode(int32_t mode) {
             }
         break;
     case kGolfModeVersus:
-        if (m_score != nullptr) {
-            m_score->SelectCard(kGolfCardVersus, 1);
-            m_score->m_opponentCharacter = m_play != nullptr ? m_play->m_partnerCharacter : 0;
-        }
+        if (m_score != nullptr) m_score->m_opponentIndex = m_play != nullptr ? m_play->m_partnerCharacter : 0;
         break;
     case kGolfModeTwoPlayer:
-        if (m_score != nullptr) m_score->SelectCard(kGolfCardTwoPlayer, 1);
         if (m_play != nullptr) m_play->CreateSecondPlayer();
         CMissionCommand(nullptr).FadeScreen(0, kGolfTwoPlayerFadeFrames, 0, 0);
         if (m_play != nullptr) m_play->SetStageFlag(1);
         next = &CGolfManager::UpdateAskPlayers;
-        break;
-    case kGolfModeDoubles:
-        if (m_score != nullptr) m_score->SelectCard(kGolfCardDoubles, 1);
         break;
     default:
         break;
@@ -278,14 +265,14 @@ void CGolfManager::RecordLongestPutt(float distance) {
 
 void CGolfManager::RecordNearestPinShot(float distance) {
     if (m_score == nullptr) return;
-    m_score->RecordShot(m_shotIndex, distance);
+    m_score->RecordShot(int32_t(m_shotIndex), distance);
     m_score->m_lastShot = m_shotIndex;
-    if (m_shotIndex != CGolfScore::kGolfNearestPinShots - 1) ++m_shotIndex;
+    if (m_shotIndex != kGolfNearestPinShots - 1) ++m_shotIndex;
 }
 
 int32_t CGolfManager::GetScoreTotal() const { return m_score != nullptr ? m_score->GetScoreTotal() : 0; }
-float CGolfManager::GetShotPoints(float distance) const { return m_score != nullptr ? m_score->GetShotPoints(distance) : 0.0f; }
-float CGolfManager::GetTotalPoints() const { return m_score != nullptr ? m_score->GetChallengeTotal() : 0.0f; }
+float CGolfManager::GetShotPoints(float distance) const { return float(CGolfScore::GetShotPoints(distance)); }
+float CGolfManager::GetTotalPoints() const { return m_score != nullptr ? float(m_score->GetChallengeTotal()) : 0.0f; }
 int32_t CGolfManager::GetHoleEntryA(int32_t hole) const { return m_score != nullptr ? m_score->GetHoleEntryA(hole) : 0; }
 int32_t CGolfManager::GetHoleEntryB(int32_t hole) const { return m_score != nullptr ? m_score->GetHoleEntryB(hole) : 0; }
 

@@ -122,7 +122,8 @@ public:
     // The versus after its third hole, the doubles after hole 9.
     void EndRoundAfterHole();
     void EndRound();
-    void ShowFinalCard(int32_t card, int32_t drawCard);
+    // The mode's after-final state over its view after a hole, shown at once over a held round.
+    void ShowFinalCard(int32_t mode);
     void EndNearestPin();
     void OpenScoreCard();
     void ToggleScoreCard();

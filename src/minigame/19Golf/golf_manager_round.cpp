@@ -56,19 +56,11 @@ void RoundFade(int32_t level, float frames) { CMissionCommand(GetCurrentMission(
 
 int32_t CGolfManager::StrokesToPar(int32_t strokes, uint32_t hole) { return hole < 10 ? strokes - kHolePar[hole] : 0; }
 
-// The card of the mode between holes (modes 1 and 2 keep the card they have).
+// The card of the mode between holes (the nearest pin keeps the card it has).
 void CGolfManager::SelectModeCard() {
     if (m_score == nullptr) return;
-    switch (m_mode) {
-    case kGolfModeCompetition: m_score->SelectCard(kGolfCardCompetition, 1); break;
-    case kGolfModeVersus:
-        m_score->SelectCard(kGolfCardVersus, 1);
-        m_score->m_opponentCharacter = m_play != nullptr ? m_play->m_partnerCharacter : 0;
-        break;
-    case kGolfModeTwoPlayer: m_score->SelectCard(kGolfCardTwoPlayer, 1); break;
-    case kGolfModeDoubles: m_score->SelectCard(kGolfCardDoubles, 1); break;
-    default: break;
-    }
+    m_score->ShowModeCard(m_mode, false);
+    if (m_mode == kGolfModeVersus) m_score->m_opponentIndex = m_play != nullptr ? m_play->m_partnerCharacter : 0;
 }
 
 void CGolfManager::UpdateNextHole() {
@@ -78,8 +70,7 @@ void CGolfManager::UpdateNextHole() {
     if (m_play != nullptr) m_play->SetupHole();
     if (m_score != nullptr) {
         m_score->HideAll();
-        const int32_t draw[] = {kGolfCardCompetition, 0, 0, 0, kGolfCardVersus, 0, kGolfCardTwoPlayer, 0, kGolfCardDoubles};
-        if (m_mode >= 0 && m_mode <= 8 && draw[m_mode] != 0) m_score->m_drawCard = draw[m_mode];
+        m_score->ShowCardView(m_mode);
     }
     m_frames = 0;
     m_drawHandler = &CGolfManager::DrawRound;
@@ -228,7 +219,7 @@ void CGolfManager::DrawCard() {
         m_play->HideHud();
     else if (m_menuOpen == 1)
         m_play->DrawWorldAids();
-    else if (m_score != nullptr && m_score->m_drawCard == kGolfCardChallengeResult)
+    else if (m_score != nullptr && m_score->m_drawHandler == &CGolfScore::DrawChallengeResult)
         m_play->DrawPracticeRings();
 }
 
@@ -258,10 +249,11 @@ void CGolfManager::FinishHole() {
             m_score->RecordHole(int32_t(m_hole), StrokesToPar(g1, m_hole), m_mode);
     }
     if (m_score != nullptr) m_score->m_lastHole = int32_t(m_hole);
+    bool last = false;
     if (m_hole < 9) {
         if (m_mode == kGolfModeTwoPlayer && m_hole == 3) {
             // The two-player match ends after hole 3; its golfers keep being stepped under the final card.
-            if (m_score != nullptr) m_score->SelectCard(kGolfCardTwoPlayerFinal, 1);
+            last = true;
             m_golfersHeld = 0;
         } else {
             ++m_hole;
@@ -269,16 +261,11 @@ void CGolfManager::FinishHole() {
         }
     } else {
         m_golfersHeld = 1;
-        if (m_mode == kGolfModeCompetition && m_score != nullptr) m_score->m_updateCard = kGolfCardCompetitionFinal;
+        last = m_mode == kGolfModeCompetition;
     }
     if (m_score != nullptr) {
-        if (m_mode == kGolfModeCompetition || m_mode == kGolfModeDoubles)
-            m_score->m_drawCard = kGolfCardStandings;
-        else if (m_mode == kGolfModeVersus)
-            m_score->m_drawCard = kGolfCardVersusHole;
-        else if (m_mode == kGolfModeTwoPlayer)
-            m_score->m_drawCard = kGolfCardTwoPlayerHole;
-        m_score->m_frames = 0;
+        m_score->ShowHoleView(m_mode, last);
+        m_score->m_frameCount = 0;
     }
     m_updateHandler = &CGolfManager::UpdateCard;
     m_drawHandler = &CGolfManager::DrawCard;
@@ -300,16 +287,15 @@ void CGolfManager::EndRoundAfterHole() {
         const int32_t hers = m_play != nullptr ? m_play->GetPartnerStrokes() : 0;
         m_score->RecordMatchHole(int32_t(m_hole), StrokesToPar(mine, m_hole), StrokesToPar(hers, m_hole));
     }
-    ShowFinalCard(kGolfCardVersusFinal, kGolfCardVersusHole);
+    ShowFinalCard(kGolfModeVersus);
 }
 
 // The last hole recorded, the final card shown at once over a held round.
-void CGolfManager::ShowFinalCard(int32_t card, int32_t drawCard) {
+void CGolfManager::ShowFinalCard(int32_t mode) {
     if (m_score != nullptr) {
         m_score->m_lastHole = int32_t(m_hole);
-        m_score->SelectCard(card, 1);
-        m_score->m_drawCard = drawCard;
-        m_score->m_frames = 0;
+        m_score->ShowHoleView(mode, true);
+        m_score->m_frameCount = 0;
     }
     m_updateHandler = &CGolfManager::UpdateCard;
     m_drawHandler = &CGolfManager::DrawCard;
@@ -324,12 +310,12 @@ void CGolfManager::EndRound() {
         const int32_t mine = m_play != nullptr && m_play->m_currentGolfer != nullptr ? m_play->m_currentGolfer->m_stroke : 0;
         m_score->RecordHole(int32_t(m_hole), StrokesToPar(mine, m_hole), kGolfModeDoubles);
     }
-    ShowFinalCard(kGolfCardDoublesFinal, kGolfCardStandings);
+    ShowFinalCard(kGolfModeDoubles);
 }
 
 void CGolfManager::EndNearestPin() {
     m_golfersHeld = 1;
-    const float points = m_score != nullptr ? m_score->GetChallengeTotal() : 0.0f;
+    const int32_t points = m_score != nullptr ? m_score->GetChallengeTotal() : 0;
     const int32_t reaction = points < 300 ? 1 : (points < 550 ? 2 : (points < 750 ? 3 : 4));
     RoundCue(reaction <= 2 ? kRoundCueOther : kRoundCueGood);
     if (m_partnerKind == kGolfPartnerMission) {
@@ -338,9 +324,9 @@ void CGolfManager::EndNearestPin() {
     }
     if (m_play != nullptr) m_play->PoseRoundResult(2, reaction);
     if (m_score != nullptr) {
-        m_score->SelectCard(kGolfCardResult, 1);
-        m_score->m_drawCard = kGolfCardChallengeResult;
-        m_score->m_frames = 0;
+        m_score->m_updateHandler = &CGolfScore::UpdateResult;
+        m_score->m_drawHandler = &CGolfScore::DrawChallengeResult;
+        m_score->m_frameCount = 0;
     }
     m_drawHandler = &CGolfManager::DrawCard;
     m_updateHandler = &CGolfManager::UpdateCard;
@@ -352,8 +338,8 @@ void CGolfManager::OpenScoreCard() {
     m_menuOpen = 1;
     m_cardDelay = 2;
     if (m_score != nullptr) {
-        m_score->m_updateCard = kGolfCardInPlay;
-        m_score->m_frames = 0;
+        m_score->m_updateHandler = &CGolfScore::UpdateInPlayCard;
+        m_score->m_frameCount = 0;
     }
     m_updateHandler = &CGolfManager::UpdateCard;
     m_drawHandler = &CGolfManager::DrawCard;
@@ -430,8 +416,8 @@ void CGolfManager::UpdateFinish() {
     RoundSetFlag(kRoundFlagFinished, 1);
     int32_t total = GetScoreTotal();
     if (total < kRoundLowestTotal) total = kRoundLowTotalTaken;
-    const float rawPoints = m_score != nullptr ? m_score->GetChallengeTotal() : 0.0f;
-    const int32_t points = rawPoints < 0.0f ? 0 : (rawPoints > float(kRoundPointsCap) ? kRoundPointsCap : int32_t(rawPoints));
+    const int32_t rawPoints = m_score != nullptr ? m_score->GetChallengeTotal() : 0;
+    const int32_t points = rawPoints < 0 ? 0 : (rawPoints > kRoundPointsCap ? kRoundPointsCap : rawPoints);
     GolfSaveBlock save = GetGolfSaveBlock();
     const int32_t holder = GetCurrentProtagonist();
     switch (m_mode) {

@@ -1316,6 +1316,7 @@ void CGolfPlay::SetupPracticeShot() {
 void CGolfPlay::SetupHole() {
     if (m_manager != nullptr) m_manager->DisableSelectPauseMenu();
     ResetShotState();
+    m_cursorAlpha = 0;
     m_windArrowRequested = 0;
     if (m_currentGolfer != nullptr) m_currentGolfer->m_stroke = 1;
     m_windowChoice = 0;

@@ -20,6 +20,7 @@ class CSprite;
 class CSprPopupWindow;
 class CCameraMotion;
 class CSpriteSelectWindow;
+class CSEObj;
 class IStagePartMesh;
 
 namespace mng_golf {
@@ -336,21 +337,52 @@ public:
         DrawOverheadMap(0);
     }
     void DrawHoleIntro();
-    void DrawHolePanel() { ++m_holePanelDraws; }
+    // The hole-intro panel: hole, length and par, and the decision prompt from the 61st frame of the state.
+    void DrawHolePanel();
     void DrawPartnerTurn();
     void DrawRivalTurn();
-    // The play draw's world part: ball, course, the wind arrow request, the impact-band arc, the trail, the
-    // contour lines, the guides and the aim marker. Minimal for now: its 2-D panels belong to the HUD.
+    // The play HUD at the ball: the panels and gauges over the ball, the course and the aids in the world.
     void DrawPlay();
-    // Minimal for now: the HUD draws of these states belong to the HUD; they record that they ran.
-    void DrawFlight() { ++m_hudDraws; }
-    // In the nearest-the-pin game the rings around the cup; the panels are the HUD's.
+    void DrawFlight();
     void DrawShotResult();
-    void DrawHoleOut() { ++m_hudDraws; }
+    void DrawHoleOut();
     // Mode 1 only, while m_ringFrames counts down: the distance rings around the cup.
     void DrawPracticeRings();
-    void DrawSelect() { ++m_hudDraws; }
-    void DrawTurnBanner() { ++m_hudDraws; }
+    // The practice window after a shot: play on (or again from the start once holed), retake, or quit.
+    void DrawSelect();
+    // DrawPlay with the whose-turn banner of the two-player match.
+    void DrawTurnBanner();
+
+    // ---- HUD panels on the play layout; each shows its objects and sets every node it uses.
+    void DrawHoleInfoPanel();
+    // factor 0 takes the lie factor.
+    void DrawClubPanel(int32_t club, float range, float powerMode, float factor);
+    void ShowClubChangeFlash();
+    void DrawLieSpinPanel(int32_t kind, GolfVec offset, float factor, int32_t spin);
+    void DrawGroundPanel(int32_t kind);
+    void DrawShotDistancePanel(float distance, int32_t club);
+    void DrawPinIndicator(float distance, GolfVec cup);
+    // World x and z to the course map's screen x (first component) and y (third), at one scale per hole.
+    GolfVec MapToCourseMap(GolfVec p, int32_t angle);
+    void DrawCourseMap();
+    void DrawSwingGauge(float gauge, float power, float impact, int32_t maxPower, int32_t impactTaken);
+    void DrawHoleResultPanel(int32_t result, int32_t strokes);
+    void DrawGiveUpPanel();
+    void DrawWindPanel();
+    void DrawStrokeNumber(int32_t n);
+    void DrawPuttGauge(float gauge, float power);
+    void DrawNearestPinPanel();
+    void ShowOutOfBoundsLabel();
+    void ShowWaterLabel();
+    void ShowExactImpactLabel();
+    // Object 4 restarted at frame 0, let run while paused off, held and hidden.
+    void ResetHudObject4();
+    // The displayed range of the club: its carry at the club level times the power mode.
+    float ClubRange(int32_t club) const;
+    // The play layout's object n shown (hold flag cleared, un-hidden); null without it.
+    CSEObj* ShowHudObject(int32_t n);
+    float m_cursorAlpha = 0;
+    uint32_t m_maxPowerFlag = 0;
     void DrawTutorialQuestion() { ++m_hudDraws; }
     // The hole-out replay: the course, the HUD hidden but for its replay label (object 38).
     void DrawReplay();

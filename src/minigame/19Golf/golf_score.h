@@ -1,5 +1,6 @@
-// The score card: the rows of every golfer, the card screens and the records a game leaves.
-// Minimal for now: the card keeps its player name, its layouts and which screen the manager chose.
+// The score of one golf game and its screens: the player's hole scores, the computer golfers' simulated
+// rounds and the standings, the nearest-pin shots, the longest distances, and the score screens run as a
+// pair of member-function pointers (the input state and the screen).
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include "src/minigame/19Golf/golf_base.h"
 
 class CCSEObjAll;
+class CSEObj;
 class CSIXAXISListener;
 
 namespace mng_golf {
@@ -14,91 +16,164 @@ namespace mng_golf {
 class CGolfManager;
 
 constexpr int32_t kGolfPlayerNameBytes = 260;
+constexpr int32_t kGolfStandingCount = 9;
+constexpr int32_t kGolfComputerGolfers = 8;
+constexpr int32_t kGolfScoreLayoutObjects = 21;
+constexpr int32_t kGolfResultLayoutObjects = 3;
+constexpr int32_t kGolfNoShot = 100;
+constexpr uint32_t kGolfNearestPinShots = 10;
 
-// The card screens the manager can select.
-enum : int32_t {
-    kGolfCardNone = 0,
-    kGolfCardCompetition = 1,
-    kGolfCardNearestPin = 2,
-    kGolfCardVersus = 3,
-    kGolfCardTwoPlayer = 4,
-    kGolfCardDoubles = 5,
-    kGolfCardStandings = 6,
-    kGolfCardVersusHole = 7,
-    kGolfCardTwoPlayerHole = 8,
-    kGolfCardChallengeResult = 9,
-    kGolfCardInPlay = 10,
-    kGolfCardCompetitionFinal = 11,
-    kGolfCardTwoPlayerFinal = 12,
-    kGolfCardVersusFinal = 13,
-    kGolfCardDoublesFinal = 14,
-    kGolfCardResult = 15,
+// One row of the standings: ranks 1-9 (0 before the first ranking), totals against par.
+struct GolfStanding {
+    int32_t rank = 0;
+    int32_t previousRank = 0;
+    int32_t total = 0;
+    int32_t lastHoleScore = 0;
 };
+
+// The percentages of the scores +3 down to -3 against par of computer entry 1-8 on table row 0-8.
+const int32_t* GolfComputerGolferRow(int32_t entry, int32_t row);
 
 class CGolfScore final : public CGolfBase {
 public:
-    explicit CGolfScore(CSIXAXISListener* listener) : m_listener(listener) {}
-    ~CGolfScore() override = default;
+    using Handler = void (CGolfScore::*)();
+    static constexpr uint32_t kGolfNearestPinShots = mng_golf::kGolfNearestPinShots;
 
+    // The screens and input states of one game mode; null where the mode has none.
+    struct ModeScreens {
+        Handler cardView;
+        Handler holeView;
+        Handler betweenHoles;
+        Handler afterFinal;
+        Handler resultEntry;
+        Handler resultScreen;
+    };
+    static ModeScreens ScreensOf(int32_t mode);
+
+    explicit CGolfScore(CSIXAXISListener* listener);
+    ~CGolfScore() override;
+    CGolfScore(const CGolfScore&) = delete;
+    CGolfScore& operator=(const CGolfScore&) = delete;
+
+    // Nothing runs until the score layout is built and the extra arrows and badges are made.
+    void Draw() override;
+    void Update() override;
+    void HideAll();
+    void ResetAll();
+
+    // ---- the record
+    void RecordHole(int32_t hole, int32_t score, int32_t mode);
+    void RecordMatchHole(int32_t hole, int32_t playerScore, int32_t opponentScore);
+    void RecordShot(int32_t index, float distance);
+    static int32_t GetShotPoints(float distance);
+    int32_t GetChallengeTotal() const;
+    void UpdateLongestDrive(float d) { m_longestDrive = d > m_longestDrive ? d : m_longestDrive; }
+    void UpdateLongestPutt(float d) { m_longestPutt = d > m_longestPutt ? d : m_longestPutt; }
+    void UpdateLongestChipIn(float d) { m_longestChipIn = d > m_longestChipIn ? d : m_longestChipIn; }
     // Copies at most 259 characters; a longer name is cut.
     void SetPlayerName(const char* name);
-    // The screen the card updates and draws (update 0: the screen is only drawn).
-    void SelectCard(int32_t card, int32_t updates) {
-        m_drawCard = card;
-        m_updateCard = updates != 0 ? card : kGolfCardNone;
-    }
+    void SimulateOpponentHoles();
+    void UpdateRanks();
+    int32_t PlayerRank() const { return m_standings[0].rank; }
+    int32_t OpponentRank() const { return m_standings[1].rank; }
+    int32_t GetScoreTotal() const { return m_standings[0].total; }
+    int32_t GetHoleEntryA(int32_t hole) const { return hole >= 0 && hole < 10 ? m_holeScore[hole] : 0; }
+    int32_t GetHoleEntryB(int32_t hole) const { return hole >= 0 && hole < 10 ? m_opponentHoleScore[hole] : 0; }
 
-    // Each distance record keeps the larger of its value and the new distance.
-    void UpdateLongestDrive(float d) { m_longestDrive = d > m_longestDrive ? d : m_longestDrive; }
-    void UpdateLongestChipIn(float d) { m_longestChipIn = d > m_longestChipIn ? d : m_longestChipIn; }
-    void UpdateLongestPutt(float d) { m_longestPutt = d > m_longestPutt ? d : m_longestPutt; }
-    void RecordShot(uint32_t index, float distance) {
-        if (index < kGolfNearestPinShots) m_shots[index] = distance;
-    }
-    float GetShotPoints(float) const { return 0.0f; }
-    float GetChallengeTotal() const { return m_challengeTotal; }
-    // The player's strokes against par over the holes recorded.
-    int32_t GetScoreTotal() const;
-    int32_t GetHoleEntryA(int32_t hole) const { return hole >= 0 && hole < 10 ? m_holeA[hole] : 0; }
-    int32_t GetHoleEntryB(int32_t hole) const { return hole >= 0 && hole < 10 ? m_holeB[hole] : 0; }
-    // The player's hole (strokes minus par) in the mode; a hole outside 1-9 is not recorded.
-    void RecordHole(int32_t hole, int32_t score, int32_t mode);
-    // Both sides of a match hole.
-    void RecordMatchHole(int32_t hole, int32_t player, int32_t opponent);
-    // Every card screen hidden / restarted at its first frame.
-    void HideAll() { ++m_hideAlls; }
-    void ResetAll() { ++m_resetAlls; }
-    // The card screens' own flow. Minimal for now: a hole card goes back to the round on the decision
-    // button, a final card reports the outcome after 30 frames and ends the game on the button after that.
-    void Update() override;
-    int32_t PlayerRank() const { return m_playerRank; }
-    int32_t OpponentRank() const { return m_opponentRank; }
+    // ---- what the manager installs
+    // The mode's between-holes state over its card view (start: the nearest pin's card view too).
+    void ShowModeCard(int32_t mode, bool gameStart);
+    // After a hole: the mode's view after a hole, with its after-final state when the game is over.
+    void ShowHoleView(int32_t mode, bool last);
+    void ShowCardView(int32_t mode);
+    // The after-final and result states and entries: the game is over for the screens.
+    bool IsGameOver() const;
 
-    static constexpr uint32_t kGolfNearestPinShots = 10;
+    // ---- input states
+    void UpdateInPlayCard();
+    void UpdateCompetitionCard();
+    void UpdateDoublesCard();
+    void UpdateVersusCard();
+    void UpdateTwoPlayerCard();
+    void UpdateCompetitionFinal();
+    void UpdateDoublesFinal();
+    void UpdateVersusFinal();
+    void UpdateTwoPlayerFinal();
+    void EnterCompetitionResult();
+    void EnterDoublesResult();
+    void EnterVersusResult();
+    void EnterTwoPlayerResult();
+    void UpdateResult();
+    // The nearest-pin result's count-up, a step a frame while the frame counter is below 1000.
+    void StepChallengeCountUp();
+
+    // ---- screens
+    void DrawCompetitionCard();
+    void DrawDoublesCard();
+    void DrawStandings();
+    void DrawCompetitionResult();
+    void DrawDoublesResult();
+    void DrawVersusCard();
+    void DrawVersusHole();
+    void DrawVersusResult();
+    void DrawTwoPlayerCard();
+    void DrawTwoPlayerHole();
+    void DrawTwoPlayerResult();
+    void DrawChallengeCard();
+    void DrawChallengeResult();
+
+    // ---- shared by the screens
+    // Entries 1-6 of the button-prompt bar by bit (1 << entry).
+    void DrawPromptBar(uint32_t entries);
+    // The card views' prompt entries: 2 from the in-round menu, else 3 with 5 or 4.
+    uint32_t CardPromptEntries() const;
+    uint32_t HolePromptEntries() const;
+    // The backdrop and hole panel (objects 0 and 4) for a hole.
+    void DrawHolePanel(int32_t hole);
+    // The layout exists and is built: hides everything and answers true.
+    bool BeginScreen();
+    CSEObj* ShowObj(int32_t n);
+    CSEObj* ShowResultObj(int32_t n);
+    // A text centred at the node's place plus the offset, at the draw order 32768.
+    void PrintAtNode(CSEObj* obj, uint32_t node, float dx, float dy, const char* text);
+    // The hole cell ("+2", "-1", "0") and total texts ("value" in the string table's over and under texts).
+    static void FormatHoleCell(char* out, size_t size, int32_t score);
+    static void FormatTotal(char* out, size_t size, int32_t total);
+    const char* EntryName(int32_t entry) const;
+    void SwapViews(Handler cardView, Handler holeView);
+    bool ConfirmPressed(CSIXAXISListener* listener) const;
+    bool SquarePressed(CSIXAXISListener* listener) const;
+    CSIXAXISListener* SecondListener() const;
+    // The between-holes and after-final steps, shared by the four modes.
+    void StepBetweenHoles(Handler cardView, Handler holeView, bool bothPads);
+    bool StepAfterFinal(Handler cardView, Handler holeView, Handler resultEntry, bool bothPads);
+    void StepResultEntry(Handler resultScreen, bool placing);
+
+    Handler m_updateHandler = &CGolfScore::UpdateInPlayCard;
+    Handler m_drawHandler = &CGolfScore::DrawCompetitionCard;
     CGolfManager* m_manager = nullptr;
-    float m_longestDrive = -1.0f;
-    float m_longestChipIn = -1.0f;
-    float m_longestPutt = -1.0f;
-    float m_shots[kGolfNearestPinShots] = {};
-    uint32_t m_lastShot = 0;
-    CCSEObjAll* m_cardLayout = nullptr;
-    CCSEObjAll* m_windowLayout = nullptr;
     CSIXAXISListener* m_listener = nullptr;
-    char m_playerName[kGolfPlayerNameBytes] = {};
-    int32_t m_drawCard = kGolfCardNone;
-    int32_t m_updateCard = kGolfCardNone;
-    int32_t m_opponentCharacter = 0;
+    int32_t m_holeScore[10] = {};
+    int32_t m_opponentHoleScore[10] = {};
+    float m_shotDistance[10] = {};
     int32_t m_lastHole = 0;
-    int32_t m_holeA[10] = {};
-    int32_t m_holeB[10] = {};
-    uint32_t m_holesRecorded = 0;  // bit per hole
-    int32_t m_recordMode = 0;
-    float m_challengeTotal = 0;
-    int32_t m_playerRank = 0;    // 0: no rank yet
-    int32_t m_opponentRank = 0;
-    uint32_t m_frames = 0;
-    int32_t m_hideAlls = 0;
-    int32_t m_resetAlls = 0;
+    int32_t m_lastShot = kGolfNoShot;
+    GolfStanding m_standings[kGolfStandingCount];
+    CCSEObjAll* m_layout = nullptr;
+    CCSEObjAll* m_resultLayout = nullptr;
+    int32_t m_gradeAnimState = 0;
+    uint32_t m_frameCount = 0;
+    uint32_t m_displayedPoints = 0;
+    int32_t m_prizeItems[6] = {842, 83, 682, 680, 681, 11};
+    int32_t m_opponentIndex = 0;
+    float m_longestDrive = -1.0f;
+    float m_longestPutt = -1.0f;
+    float m_longestChipIn = -1.0f;
+    char m_playerName[kGolfPlayerNameBytes] = {};
+    int32_t m_mode = 0;
+    int32_t m_setUpDone = 0;
+    CSEObj* m_rankArrows[9] = {};
+    CSEObj* m_recordBadges[4] = {};
 };
 
 }  // namespace mng_golf

@@ -121,56 +121,12 @@ void CGolfPlay::DrawOverheadMap(int32_t mode) {
 
 namespace mng_golf {
 
-void CGolfPlay::DrawPlay() {
-    ++m_hudDraws;
-    if (m_currentGolfer == nullptr) return;
-    CGolfBall* ball = m_currentGolfer->m_ball;
-    ball->Draw();
-    m_course.Draw();
-    HideHud();
-    DrawOverheadMap(0);
-    const bool putter = m_currentGolfer->m_club >= 13;
-    const bool viewing = m_updateHandler == &CGolfPlay::UpdateViewTarget || m_updateHandler == &CGolfPlay::UpdateViewGreen ||
-                         m_updateHandler == &CGolfPlay::UpdateReturnToAddress;
-    if (!viewing && !putter && m_hudHoldFrames == 0) DrawImpactBandArc(m_impactBand);
-    if (m_updateHandler == &CGolfPlay::UpdateBallFlight && !putter) ball->DrawTrail();
-    if (m_updateHandler == &CGolfPlay::UpdateBallFlight || IsOtherGolferTurn()) return;
-    if (ball->m_groundKind == GroundGreen) {
-        if (m_landingHoldFrames != 0)
-            --m_landingHoldFrames;
-        else
-            DrawGreenContours();
-    }
-    if (m_hudHoldFrames != 0) {
-        m_prevTargetPos = m_targetPos;
-        return;
-    }
-    if (putter)
-        ball->DrawGroundGuide(m_powerMode);
-    else
-        ball->DrawAimLine(0);
-    if (m_aimMeshes[0] != nullptr && m_aimMeshes[1] != nullptr && m_camera != nullptr) {
-        EntityVec4 eye{};
-        m_camera->GetPosition(&eye);
-        DrawAimIndicator(m_prevTargetPos, Length3(m_prevTargetPos - GolfVec{eye.x, eye.y, eye.z, 0}));
-    }
-    m_prevTargetPos = m_targetPos;
-}
-
 void CGolfPlay::DrawReplay() {
     ++m_hudDraws;
     m_course.Draw();
     if (m_layout == nullptr) return;
     HideHud();
     if (CSEObj* label = m_layout->GetObj(38)) label->SetHidden(0);
-}
-
-void CGolfPlay::DrawShotResult() {
-    ++m_hudDraws;
-    if (m_currentGolfer != nullptr) m_currentGolfer->m_ball->Draw();
-    m_course.Draw();
-    HideHud();
-    if (m_mode == 1) DrawPinRings();
 }
 
 }  // namespace mng_golf

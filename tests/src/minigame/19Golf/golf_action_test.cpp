@@ -261,24 +261,24 @@ struct ModeCase {
     std::vector<int32_t> flags;
     int32_t mode;
     uint32_t hole;
-    int32_t card;
+    mng_golf::CGolfScore::Handler card;
     int32_t partnerKind;
     bool named;  // the card carries the protagonist's name
 };
 
 const ModeCase kModeCases[] = {
-    {{}, mng_golf::kGolfModeCompetition, 1, mng_golf::kGolfCardCompetition, 0, false},
-    {{471}, mng_golf::kGolfModeCompetition, 1, mng_golf::kGolfCardCompetition, 0, true},
-    {{472, 473, 625}, mng_golf::kGolfModeNearestPin, 2, mng_golf::kGolfCardNearestPin, 0, true},
-    {{473}, mng_golf::kGolfModePractice, 1, mng_golf::kGolfCardCompetition, 0, true},
-    {{473, 480, 477}, mng_golf::kGolfModePractice, 4, mng_golf::kGolfCardCompetition, 0, true},
-    {{939, 951}, mng_golf::kGolfModeVersus, 1, mng_golf::kGolfCardVersus, 0, true},
-    {{951, 625}, mng_golf::kGolfModeDoubles, 1, mng_golf::kGolfCardDoubles, 7, false},
-    {{625}, mng_golf::kGolfModeTwoPlayer, 1, mng_golf::kGolfCardTwoPlayer, 0, true},
+    {{}, mng_golf::kGolfModeCompetition, 1, &mng_golf::CGolfScore::DrawCompetitionCard, 0, false},
+    {{471}, mng_golf::kGolfModeCompetition, 1, &mng_golf::CGolfScore::DrawCompetitionCard, 0, true},
+    {{472, 473, 625}, mng_golf::kGolfModeNearestPin, 2, &mng_golf::CGolfScore::DrawChallengeCard, 0, true},
+    {{473}, mng_golf::kGolfModePractice, 1, &mng_golf::CGolfScore::DrawCompetitionCard, 0, true},
+    {{473, 480, 477}, mng_golf::kGolfModePractice, 4, &mng_golf::CGolfScore::DrawCompetitionCard, 0, true},
+    {{939, 951}, mng_golf::kGolfModeVersus, 1, &mng_golf::CGolfScore::DrawVersusCard, 0, true},
+    {{951, 625}, mng_golf::kGolfModeDoubles, 1, &mng_golf::CGolfScore::DrawDoublesCard, 7, false},
+    {{625}, mng_golf::kGolfModeTwoPlayer, 1, &mng_golf::CGolfScore::DrawTwoPlayerCard, 0, true},
     // The story's challenges decide the game whatever flag chose the mode.
-    {{472, 1367}, mng_golf::kGolfModeCompetition, 1, mng_golf::kGolfCardCompetition, 0, true},
-    {{951, 1367}, mng_golf::kGolfModeCompetition, 1, mng_golf::kGolfCardCompetition, 7, false},
-    {{471, 1368}, mng_golf::kGolfModeNearestPin, 2, mng_golf::kGolfCardNearestPin, 0, true},
+    {{472, 1367}, mng_golf::kGolfModeCompetition, 1, &mng_golf::CGolfScore::DrawCompetitionCard, 0, true},
+    {{951, 1367}, mng_golf::kGolfModeCompetition, 1, &mng_golf::CGolfScore::DrawCompetitionCard, 7, false},
+    {{471, 1368}, mng_golf::kGolfModeNearestPin, 2, &mng_golf::CGolfScore::DrawChallengeCard, 0, true},
 };
 
 TEST_F(GolfVisit, TheModeFlagsChooseTheGameInTheirOrderAndTheStoryChallengesOverrideIt) {
@@ -298,7 +298,7 @@ TEST_F(GolfVisit, TheModeFlagsChooseTheGameInTheirOrderAndTheStoryChallengesOver
         EXPECT_EQ(m.m_play->m_turn, 0);
         const bool story = Flag(1367) || Flag(1368);
         EXPECT_EQ(Flag(1394), story) << c.mode;
-        EXPECT_EQ(m.m_score->m_drawCard, c.card) << c.mode;
+        EXPECT_EQ(m.m_score->m_drawHandler, c.card) << c.mode;
         if (c.named) {
             EXPECT_STREQ(m.m_score->m_playerName, ProtagonistNameTexts[1]) << c.mode;
         }

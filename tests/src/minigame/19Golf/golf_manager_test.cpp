@@ -74,9 +74,9 @@ TEST(GolfManagerRecords, DistanceRecordsKeepTheirOwnMaximaAndTheTenthPinShotStay
     EXPECT_FLOAT_EQ(manager.m_score->m_longestChipIn, -1.0f) << "untouched records stay at none";
     for (int32_t shot = 0; shot < 12; ++shot) manager.RecordNearestPinShot(float(shot + 1));
     EXPECT_EQ(manager.m_shotIndex, 9u);
-    EXPECT_EQ(manager.m_score->m_lastShot, 9u);
-    EXPECT_FLOAT_EQ(manager.m_score->m_shots[8], 9.0f);
-    EXPECT_FLOAT_EQ(manager.m_score->m_shots[9], 12.0f) << "later shots overwrite the last place";
+    EXPECT_EQ(manager.m_score->m_lastShot, 9);
+    EXPECT_FLOAT_EQ(manager.m_score->m_shotDistance[8], 9.0f);
+    EXPECT_FLOAT_EQ(manager.m_score->m_shotDistance[9], 12.0f) << "later shots overwrite the last place";
 }
 
 }  // namespace

@@ -45,6 +45,8 @@ protected:
         manager = std::make_unique<CGolfManager>();
         manager->m_score = new mng_golf::CGolfScore(&listener);
         manager->m_score->m_manager = manager.get();
+        // The score's screens have no layout here: only its input states run.
+        manager->m_score->m_setUpDone = 1;
         manager->m_play = new CGolfPlay(&listener);
         play = manager->m_play;
         play->m_manager = manager.get();
@@ -480,7 +482,7 @@ TEST_F(GolfStroke, TheNearestPinGameEndsAfterItsTenthShot) {
         EXPECT_EQ(manager->m_golfersHeld, c.ended);
         if (c.ended != 0) {
             EXPECT_EQ(manager->m_updateHandler, &CGolfManager::UpdateCard);
-            EXPECT_EQ(manager->m_score->m_drawCard, mng_golf::kGolfCardChallengeResult);
+            EXPECT_EQ(manager->m_score->m_drawHandler, &mng_golf::CGolfScore::DrawChallengeResult);
             EXPECT_EQ(play->m_ringFrames, 50u);
         } else {
             EXPECT_EQ(Golfer()->m_stroke, 10);
@@ -801,15 +803,15 @@ TEST_F(GolfRoundFlow, TheDoublesSkipHolesTwoFiveAndEightAndTheMatchEndsAfterHole
         uint32_t hole;
         uint32_t next;
         int32_t held;
-        int32_t updateCard;
+        mng_golf::CGolfScore::Handler updateCard;
     } cases[] = {
-        {8, 1, 3, 0, mng_golf::kGolfCardDoubles},
-        {8, 4, 6, 0, mng_golf::kGolfCardDoubles},
-        {8, 7, 9, 0, mng_golf::kGolfCardDoubles},
-        {0, 8, 9, 0, mng_golf::kGolfCardCompetition},
-        {0, 9, 9, 1, mng_golf::kGolfCardCompetitionFinal},
-        {6, 3, 3, 0, mng_golf::kGolfCardTwoPlayerFinal},
-        {6, 2, 3, 0, mng_golf::kGolfCardTwoPlayer},
+        {8, 1, 3, 0, &mng_golf::CGolfScore::UpdateDoublesCard},
+        {8, 4, 6, 0, &mng_golf::CGolfScore::UpdateDoublesCard},
+        {8, 7, 9, 0, &mng_golf::CGolfScore::UpdateDoublesCard},
+        {0, 8, 9, 0, &mng_golf::CGolfScore::UpdateCompetitionCard},
+        {0, 9, 9, 1, &mng_golf::CGolfScore::UpdateCompetitionFinal},
+        {6, 3, 3, 0, &mng_golf::CGolfScore::UpdateTwoPlayerFinal},
+        {6, 2, 3, 0, &mng_golf::CGolfScore::UpdateTwoPlayerCard},
     };
     for (const auto& c : cases) {
         TearDown();
@@ -821,7 +823,7 @@ TEST_F(GolfRoundFlow, TheDoublesSkipHolesTwoFiveAndEightAndTheMatchEndsAfterHole
         manager->FinishHole();
         EXPECT_EQ(manager->m_hole, c.next) << c.mode << " hole " << c.hole;
         EXPECT_EQ(manager->m_golfersHeld, c.held) << c.mode << " hole " << c.hole;
-        EXPECT_EQ(manager->m_score->m_updateCard, c.updateCard) << c.mode << " hole " << c.hole;
+        EXPECT_EQ(manager->m_score->m_updateHandler, c.updateCard) << c.mode << " hole " << c.hole;
         EXPECT_EQ(manager->m_cardDelay, 1u);
         EXPECT_EQ(manager->m_updateHandler, &CGolfManager::UpdateCard);
     }
@@ -852,8 +854,10 @@ TEST_F(GolfRoundFlow, TheHoleCardFadesToTheNextHoleAndTheMenuCardResumesAtTheBal
     manager->m_mode = 0;
     play->m_mode = 0;
     manager->m_hole = 1;
+    manager->SelectModeCard();  // the competition's card, as the game start installs it
     manager->FinishHole();
     manager->Update();  // the card's delay frame
+    for (int i = 0; i < 30; ++i) manager->Update();  // confirm is not taken in the card's first 30 frames
     Press(true);
     manager->Update();
     Press(false);
@@ -863,18 +867,20 @@ TEST_F(GolfRoundFlow, TheHoleCardFadesToTheNextHoleAndTheMenuCardResumesAtTheBal
     manager->Update();
     EXPECT_EQ(manager->m_updateHandler, &CGolfManager::UpdateRound);
     EXPECT_EQ(manager->m_drawHandler, &CGolfManager::DrawRound);
-    EXPECT_EQ(manager->m_score->m_drawCard, mng_golf::kGolfCardCompetition);
+    EXPECT_EQ(manager->m_score->m_drawHandler, &mng_golf::CGolfScore::DrawCompetitionCard);
     EXPECT_EQ(play->m_updateHandler, &CGolfPlay::UpdateWaitStage) << "hole 2 is set up";
     EXPECT_EQ(Golfer()->m_hole, 2u);
 
     manager->OpenScoreCard();
-    EXPECT_EQ(manager->m_score->m_updateCard, mng_golf::kGolfCardInPlay);
-    Press(true);
+    EXPECT_EQ(manager->m_score->m_updateHandler, &mng_golf::CGolfScore::UpdateInPlayCard);
+    slot.m_state.pressed = slot.m_state.held = 0x4;  // Square closes the card opened during play
+    slot.m_state.frames[2] = 1;
     manager->Update();
     manager->Update();
     EXPECT_EQ(manager->m_updateHandler, &CGolfManager::UpdateCard) << "two delay frames";
     manager->Update();
     EXPECT_EQ(manager->m_updateHandler, &CGolfManager::UpdateResume);
+    slot.m_state.frames[2] = 0;
     Press(false);
     manager->Update();
     EXPECT_EQ(manager->m_updateHandler, &CGolfManager::UpdateRound);
@@ -891,26 +897,34 @@ TEST_F(GolfRoundFlow, AVersusEndedByTheOpponentIsRecordedAsAMatchWithTheFinalVer
     play->EndVersusFromPartner();
     EXPECT_EQ(manager->m_score->GetHoleEntryA(3), -1);
     EXPECT_EQ(manager->m_score->GetHoleEntryB(3), 2) << "the opponent's side of the match";
-    EXPECT_EQ(manager->m_score->m_updateCard, mng_golf::kGolfCardVersusFinal);
-    EXPECT_EQ(manager->m_score->m_drawCard, mng_golf::kGolfCardVersusHole);
+    EXPECT_EQ(manager->m_score->m_updateHandler, &mng_golf::CGolfScore::UpdateVersusFinal);
+    EXPECT_EQ(manager->m_score->m_drawHandler, &mng_golf::CGolfScore::DrawVersusHole);
     EXPECT_EQ(manager->m_cardDelay, 0u);
     EXPECT_EQ(manager->m_golfersHeld, 1);
     EXPECT_EQ(play->m_updateHandler, &CGolfPlay::HandlerNone);
 }
 
-TEST_F(GolfRoundFlow, TheFinalCardReportsTheOutcomeAfterThirtyFramesAndQuitsOnTheDecision) {
+TEST_F(GolfRoundFlow, TheFinalCardTakesConfirmAfterThirtyFramesReportsTheOutcomeAndQuitsOnTheDecision) {
     manager->m_mode = 0;
     play->m_mode = 0;
     manager->m_hole = 9;
-    manager->m_score->m_playerRank = 2;
+    // One computer golfer far ahead, the others far behind: the player ends second.
+    for (int32_t entry = 1; entry < 9; ++entry) manager->m_score->m_standings[entry].total = entry == 1 ? -20 : 20;
     manager->FinishHole();
-    ASSERT_EQ(manager->m_score->m_updateCard, mng_golf::kGolfCardCompetitionFinal);
+    ASSERT_EQ(manager->m_score->m_updateHandler, &mng_golf::CGolfScore::UpdateCompetitionFinal);
+    ASSERT_EQ(manager->m_score->PlayerRank(), 2);
     manager->Update();  // the delay frame
-    for (int i = 0; i < 29; ++i) manager->Update();
-    EXPECT_EQ(play->m_resultScene, 0);
+    for (int i = 0; i < 30; ++i) manager->Update();
+    Press(true);
+    manager->Update();
+    Press(false);
+    EXPECT_EQ(manager->m_score->m_updateHandler, &mng_golf::CGolfScore::EnterCompetitionResult);
+    for (int i = 0; i < 30; ++i) manager->Update();
+    EXPECT_EQ(play->m_resultScene, 0) << "a 31-frame pause before the outcome";
     manager->Update();
     EXPECT_EQ(play->m_resultScene, 1);
     EXPECT_EQ(play->m_resultReaction, 3) << "second place";
+    EXPECT_EQ(manager->m_score->m_drawHandler, &mng_golf::CGolfScore::DrawCompetitionResult);
     Press(true);
     manager->Update();
     EXPECT_EQ(manager->m_updateHandler, &CGolfManager::UpdateFinish);
@@ -938,7 +952,8 @@ TEST_F(GolfRoundFlow, TheStoryChallengesAreWonByTheTotalOrThePoints) {
         CScenarioState::SetNamedFlag(1394, 1);  // set when the challenge began
         manager->m_mode = c.mode;
         manager->m_score->RecordHole(1, c.total, c.mode);
-        manager->m_score->m_challengeTotal = c.points;
+        manager->m_score->m_lastShot = 0;
+        manager->m_score->m_holeScore[0] = int32_t(c.points);
         manager->QuitRound();
         for (int i = 0; i < 121; ++i) manager->Update();
         EXPECT_EQ(CScenarioState::TestNamedFlag(1393, 1), c.won) << c.storyFlag << " " << c.total << " " << c.points;
@@ -999,7 +1014,8 @@ TEST_F(GolfRoundFlow, TheFirstNearestPinGameRecordsEvenZeroPointsAndLaterOnesOnl
     } games[] = {{0.0f, 0}, {120.5f, 120}, {80.0f, 120}, {12000.0f, 9999}};
     for (const auto& g : games) {
         manager->m_mode = 1;
-        manager->m_score->m_challengeTotal = g.points;
+        manager->m_score->m_lastShot = 0;
+        manager->m_score->m_holeScore[0] = int32_t(g.points);
         manager->QuitRound();
         for (int i = 0; i < 121; ++i) manager->Update();
         EXPECT_EQ(block.BestPoints(), g.stored) << g.points;
