@@ -172,14 +172,21 @@ public:
     void UpdateEarlyImpact();
     // Between the tutorial's talks: once no talk runs or waits, the next demonstration by m_tutorialStep.
     void UpdateTutorialStep();
-    // The tutorial's demonstrations. Minimal for now: they belong to the tutorial talks and only wait.
-    void UpdateTutorialDemo0() {}
-    void UpdateTutorialDemo1() {}
-    void UpdateTutorialDemo2() {}
-    void UpdateTutorialDemo3() {}
-    void UpdateTutorialDemo4() {}
-    void UpdateTutorialDemo5() {}
-    void UpdateTutorialDemo6() {}
+    // The tutorial's demonstrations: the aim swung right and back, the club walked up to 5 and down to 1, the
+    // half shot on and off, the spin in four directions, the power gauge abandoned, full power, the impact.
+    // Steps come every 31 frames; each demonstration but the last goes back to the tutorial talk.
+    void UpdateTutorialDemo0();
+    void UpdateTutorialDemo1();
+    void UpdateTutorialDemo1Back();
+    void UpdateTutorialDemo2();
+    void UpdateTutorialDemo3();
+    void UpdateTutorialDemo4();
+    void UpdateTutorialDemo5();
+    void UpdateTutorialDemo6();
+    void EndTutorialDemo();
+    bool TutorialStepDue();
+    void TutorialDemoFrame();
+    void TutorialSetClub(int32_t club);
     // lo and hi bound the nudges of the impact offset per axis; the shared 15-bit generator chooses.
     void ScatterImpact(uint32_t lo, uint32_t hi);
     // The launch snapshot the hole-out replay restores.
@@ -223,8 +230,8 @@ public:
     // The tutorial question on the first hole of the first round.
     void UpdateTutorialOffer();
     void UpdateTutorialAnswer();
-    // The tutorial's talks. Minimal for now: they belong to the tutorial; the round goes on at the ball.
-    void UpdateTutorialTalk() { SetUpdateHandler(&CGolfPlay::UpdateAddress); }
+    // The tutorial's talk of m_tutorialStep, requested once a talk can start; the HUD hidden meanwhile.
+    void UpdateTutorialTalk();
     // The partner model beside a point at the end of a hole (story partner and hostess only).
     void PlacePartnerNear(GolfVec p);
 
@@ -414,6 +421,10 @@ public:
     uint32_t m_hostessIndex = 0;
     uint32_t m_hostessLineDone = 0;
     uint16_t m_tutorialStep = 0;
+    // The demonstrations' counter: frames since the last step, or the phase of demonstrations 0 and 4.
+    uint32_t m_demoCounter = 0;
+    // Set when the tutorial reaches full power; the HUD hands it to the swing gauge once and clears it.
+    uint32_t m_maxPowerFlag = 0;
     uint32_t m_landingHoldFrames = 0;
     uint32_t m_ringFrames = 0;
     uint32_t m_gaugeFalling = 0;
