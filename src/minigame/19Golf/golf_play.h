@@ -358,7 +358,8 @@ public:
     void DrawPracticeRings();
     void DrawSelect() { ++m_hudDraws; }
     void DrawTurnBanner() { ++m_hudDraws; }
-    void DrawTutorialQuestion() { ++m_hudDraws; }
+    // The tutorial question in its popup window above the yes / no window (from the second frame of the offer).
+    void DrawTutorialQuestion();
     // The hole-out replay: the course, the HUD hidden but for its replay label (object 38).
     void DrawReplay();
 

@@ -5,7 +5,9 @@
 
 #include "src/action/action_frame_double_step.h"
 #include "src/action/action_manager.h"
+#include "src/cse/font.h"
 #include "src/cse/layout.h"
+#include "src/cse/sprite_window.h"
 #include "src/human.h"
 #include "src/minigame/19Golf/golf_ball.h"
 #include "src/minigame/19Golf/golf_camera.h"
@@ -55,7 +57,47 @@ uint32_t TutorialShotCue(uint32_t lie) {
     return 0x2780000;
 }
 
+// The question and its answers as the string table gives them when it binds no other text.
+constexpr const char* kTutorialQuestionText = "チュートリアルを行いますか？";
+constexpr const char* kTutorialYesText = "はい";
+constexpr const char* kTutorialNoText = "いいえ";
+
 }  // namespace
+
+void CGolfPlay::DrawTutorialQuestion() {
+    if (m_layout != nullptr)
+        for (int32_t i = 0; i < kTutorialHudObjects; ++i)
+            if (CSEObj* o = m_layout->GetObj(i)) o->SetHidden(1);
+    if (m_stateFrames == 0) return;
+    if (m_popupWindow != nullptr && g_pFont != nullptr) {
+        CFont* font = g_pFont;
+        font->ResetDrawState();
+        font->m_colour = 0xFFFFFFFFu;
+        font->m_edgeColour = 0xFFFFFFFFu;
+        font->SetSize(28);
+        font->m_x = 640;
+        font->m_y = 537;
+        font->m_align = 0x12;
+        font->m_z = 24576.0f;
+        font->Printf("%s", kTutorialQuestionText);
+        const float h = float(font->GetTextHeight(kTutorialQuestionText));
+        const float w = font->GetTextWidth(kTutorialQuestionText);
+        m_popupWindow->SetPosition(640.0f, 537.0f, 0x6000);
+        m_popupWindow->SetSize(w + 80.0f, h + 60.0f);
+        m_popupWindow->SetKind(5);
+        m_popupWindow->SetAlpha(1.0f);
+        m_popupWindow->Draw();
+    }
+    if (m_selectWindow == nullptr) return;
+    m_selectWindow->SetPosition(640.0f, 325.0f);
+    m_selectWindow->SetSize(550.0f, 116.0f);
+    m_selectWindow->SetItem(0, 0.0f, -20.0f, 4, kTutorialYesText, -1);
+    m_selectWindow->SetItem(1, 0.0f, 20.0f, 4, kTutorialNoText, -1);
+    m_selectWindow->SetItem(2, 0.0f, 60.0f, 4, "", -1);
+    m_selectWindow->m_selectedColour = 0xFFFFFFFFu;
+    m_selectWindow->m_otherColour = 0xFF888888u;
+    m_selectWindow->DrawBlink(0);
+}
 
 void CGolfPlay::UpdateTutorialTalk() {
     if (m_hudHoldFrames != 0) --m_hudHoldFrames;

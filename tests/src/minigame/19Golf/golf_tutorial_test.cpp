@@ -4,10 +4,13 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "src/action/action_frame_double_step.h"
 #include "src/action/action_manager.h"
+#include "src/cse/font.h"
+#include "src/cse/sprite_window.h"
 #include "src/minigame/19Golf/golf_ball.h"
 #include "src/minigame/19Golf/golf_club.h"
 #include "src/minigame/19Golf/golf_manager.h"
@@ -300,6 +303,39 @@ TEST_F(GolfTutorial, TheTutorialShotIsTakenBackUnlessHoledAndTheFlagIsClearedEve
             EXPECT_EQ(play->m_updateHandler, &CGolfPlay::UpdateHoleOver) << c.what;
         }
     }
+}
+
+TEST_F(GolfTutorial, TheQuestionIsDrawnFromTheSecondFrameOfTheOfferAboveItsTwoAnswers) {
+    CFont font;
+    CFont* savedFont = g_pFont;
+    g_pFont = &font;
+    ASSERT_NE(play->m_selectWindow, nullptr);
+    ASSERT_NE(play->m_popupWindow, nullptr);
+    play->m_stateFrames = 0;
+    play->DrawTutorialQuestion();
+    EXPECT_EQ(font.m_prints, 0) << "nothing on the offer's first frame";
+    EXPECT_FALSE(play->m_selectWindow->m_items[0].used);
+    play->m_stateFrames = 1;
+    play->DrawTutorialQuestion();
+    // The question first, at the popup's place, then the window's two answers.
+    ASSERT_EQ(font.m_prints, 3);
+    EXPECT_EQ(std::string(font.m_recent[0].text), std::string("チュートリアルを行いますか？").substr(0, 31));
+    EXPECT_EQ(font.m_recent[0].y, 537);
+    EXPECT_STREQ(font.m_recent[1].text, "はい");
+    EXPECT_STREQ(font.m_recent[2].text, "いいえ");
+    const CSpriteSelectWindow& w = *play->m_selectWindow;
+    EXPECT_EQ(w.m_x, 640.0f);
+    EXPECT_EQ(w.m_y, 325.0f);
+    EXPECT_EQ(w.m_width, 550.0f);
+    EXPECT_EQ(w.m_height, 116.0f);
+    EXPECT_STREQ(w.m_items[0].text, "はい");
+    EXPECT_STREQ(w.m_items[1].text, "いいえ");
+    EXPECT_STREQ(w.m_items[2].text, "");
+    EXPECT_EQ(w.m_items[1].y, 20.0f);
+    EXPECT_EQ(w.m_items[0].colourIndex, 4);
+    EXPECT_EQ(w.m_selectedColour, 0xFFFFFFFFu);
+    EXPECT_EQ(w.m_otherColour, 0xFF888888u);
+    g_pFont = savedFont;
 }
 
 }  // namespace
