@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "src/cse/font.h"
+#include "src/cse/layout.h"
 #include "src/item_inventory.h"
 #include "src/minigame/19Golf/golf_gear_select.h"
 #include "src/minigame/19Golf/golf_save_block.h"
@@ -240,6 +242,80 @@ TEST_F(GolfGearSelect, AfterAConfirmedChoiceTheResultWordIsSetOnlyForTheVersusAn
         screen->DestroyNow();
         EXPECT_EQ(ccc->resultSlots[0], c.want) << c.modeFlag;
     }
+}
+
+// The layout with the nodes the screen places things at: the club row's icon places 49-52, the panel's grade
+// and bar places 40-45, the grade icon's five grades; node n of such an object lies at (10 n, 5 n).
+class GolfGearSelectLayout : public GolfGearSelect {
+protected:
+    std::vector<std::pair<std::string, zelk_test::CsbProjectSpec>> Projects() const override {
+        zelk_test::CsbProjectSpec p = zelk_test::simple_csb(11, 8, 10);
+        auto tree = [&](int32_t object, const std::vector<int>& numbers) {
+            p.objects[size_t(object)].nodes = zelk_test::csb_tree(numbers).nodes;
+            for (auto& a : p.objects[size_t(object)].anims) a.tracks.clear();
+        };
+        tree(1, {0, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 54, 55});
+        tree(3, {0, 40, 41, 42, 43, 44, 45});
+        tree(4, {1, 2, 3, 4, 5});
+        return {{kGolfGearSelectLayout, p}};
+    }
+    static bool NodeHidden(CSEObj* o, uint32_t object, uint32_t node) {
+        const CSENodeRecord* r = o->FindNode(object << 16 | node);
+        return r != nullptr && (r->flags & kCseNodeForcedHidden) != 0;
+    }
+};
+
+TEST_F(GolfGearSelectLayout, TheGradesTheCursorAndTheRowFocusFollowTheChoice) {
+    ProtagonistStandIn = 2;
+    Own({1047});
+    CActionGolfGearSelect* screen = OpenReady();
+    ASSERT_NE(screen, nullptr);
+    CSEObj* cursor = screen->m_layout->GetObj(7);
+    const float rentalX = cursor->m_x;
+    Press(screen, kRight);
+    Frame(screen);
+    ASSERT_EQ(screen->m_set, 3);
+    EXPECT_FLOAT_EQ(cursor->m_x - rentalX, 30.0f) << "the cursor moved from icon place 49 to place 52";
+    // Protagonist 2 with set 3: distance 6, spin 3, lie 0: levels 0, 1 and 4.
+    const int32_t grades[3] = {0, 1, 4};
+    for (int32_t k = 0; k < 3; ++k) {
+        CSEObj* icon = screen->m_gradeIcons[k];
+        ASSERT_NE(icon, nullptr);
+        for (int32_t level = 0; level < 5; ++level)
+            EXPECT_EQ(NodeHidden(icon, 4, uint32_t(1 + level)), level != grades[k]) << "stat " << k << " grade node " << 1 + level;
+        EXPECT_EQ(screen->m_gaugeTarget[k], GolfGaugeTarget(grades[k]));
+    }
+    EXPECT_FLOAT_EQ(screen->m_gradeIcons[1]->m_x - screen->m_gradeIcons[0]->m_x, 10.0f) << "at panel places 40 and 41";
+    EXPECT_FLOAT_EQ(screen->m_gaugeBars[2]->m_x - screen->m_gradeIcons[2]->m_x, 30.0f) << "bars at places 43-45";
+    EXPECT_EQ(screen->m_gaugeBars[0]->m_time, screen->m_gauge[0]) << "the bar's time is the gauge value";
+    for (int32_t i : {4, 5, 9, 10}) EXPECT_TRUE(screen->m_layout->GetObj(i)->IsHidden()) << "template " << i;
+    EXPECT_FALSE(screen->m_rightArrows[0]->IsHidden()) << "two sets owned";
+    EXPECT_TRUE(screen->m_rightArrows[1]->IsHidden()) << "one ball";
+    Press(screen, kDown);
+    EXPECT_EQ(screen->m_row, 1);
+    EXPECT_EQ(screen->m_layout->GetObj(2)->m_animId, 3) << "the ball row takes the focus";
+    EXPECT_EQ(screen->m_layout->GetObj(1)->m_animId, 5) << "the club row lets it go";
+    Press(screen, Confirm());
+    EXPECT_EQ(screen->m_layout->GetObj(2)->m_animId, 7) << "the focused row closes with its own animation";
+    EXPECT_EQ(screen->m_layout->GetObj(1)->m_animId, 2);
+    for (int32_t i : {0, 3, 6, 7, 8}) EXPECT_EQ(screen->m_layout->GetObj(i)->m_animId, 2) << i;
+}
+
+TEST_F(GolfGearSelectLayout, GearNamesArePrintedAsTheyStandEvenWithConversionsInThem) {
+    items->Item(1047, "Pro %s %n 100%");
+    Own({1047});
+    CActionGolfGearSelect* screen = OpenReady();
+    ASSERT_NE(screen, nullptr);
+    Press(screen, kRight);
+    CFont font;
+    CFont* savedFont = g_pFont;
+    g_pFont = &font;
+    screen->Draw();
+    ASSERT_EQ(font.m_prints, 4);
+    EXPECT_STREQ(font.m_recent[0].text, "Pro %s %n 100%");
+    EXPECT_STREQ(font.m_recent[2].text, "<Action:Button_Circle,UI>");
+    EXPECT_STREQ(font.m_recent[3].text, "<Action:Button_Cross,UI>");
+    g_pFont = savedFont;
 }
 
 }  // namespace
