@@ -34,6 +34,8 @@ constexpr int32_t kGolfPauseBlocked = 2;
 // A hostess's voice by column: 0-21 are the cues of her golf sheet, 22-27 six cues of her general sheet; 0 for
 // a hostess or column outside the table.
 uint32_t GolfHostessCue(uint32_t hostess, int32_t column);
+// The cue of a struck ball by the ground it was struck from: rough, bunker, or any other.
+uint32_t GolfImpactCue(uint32_t lie);
 // A golfer's own voice by column 0-10 of the character's sheet (characters 0-3); 0 outside the table.
 uint32_t GolfGolferCue(int32_t character, int32_t column);
 constexpr uint32_t kGolfGridRows = 64;
@@ -191,6 +193,11 @@ public:
     void ScatterImpact(uint32_t lo, uint32_t hi);
     // The launch snapshot the hole-out replay restores.
     void TakeLaunchSnapshot();
+    // The ball of the golfer in turn leaves: the shot prepared, its launch kept, the flight started and the
+    // first contact predicted into m_landPos.
+    void LaunchBall();
+    // The exact impact's effects, its cue and the HUD's perfect-shot flash.
+    void PlayPerfectImpact();
     // The rumble pattern of the pad of the golfer in turn.
     void Vibrate(int32_t pattern);
     // The ball in flight: stepped, watched, chased; judged once it rests and the camera settled.

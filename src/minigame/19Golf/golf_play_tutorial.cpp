@@ -37,8 +37,6 @@ constexpr uint32_t kTutorialCueClub = 0x10006;
 constexpr uint32_t kTutorialCueHalfShot = 0x10005;
 constexpr uint32_t kTutorialCueSpin = 0x10001;
 constexpr uint32_t kTutorialCuePower = 0x278000B;
-constexpr uint32_t kTutorialCuePerfect = 0x278000C;
-constexpr int32_t kTutorialPerfectObject = 23;
 constexpr int32_t kTutorialHudObjects = 46;
 
 void TutorialCue(uint32_t cue) { snd_cue::Play(cue, nullptr, 0, int32_t(kGolfCueChannel)); }
@@ -49,12 +47,6 @@ float TutorialFrameFactor() { return FrameDoubleStep != 0 ? 2.0f : 1.0f; }
 int32_t TutorialMotionLength(const CGolfPlayer* golfer) {
     const GolfMotion* motion = golfer != nullptr ? golfer->GetMotion() : nullptr;
     return motion != nullptr ? int32_t(motion->GetLength()) : 0;
-}
-
-uint32_t TutorialShotCue(uint32_t lie) {
-    if (lie == 38) return 0x2780001;
-    if (lie == 39) return 0x2780002;
-    return 0x2780000;
 }
 
 // The question and its answers as the string table gives them when it binds no other text.
@@ -333,22 +325,14 @@ void CGolfPlay::UpdateTutorialDemo6() {
         return;
     }
     // The exact impact, as a perfect shot plays it, but with no ground effect and no partner reaction.
-    CGolfBall* ball = m_currentGolfer->m_ball;
     m_gauge = 0;
     m_impact = 0;
     Vibrate(6);
-    ball->PrepareShot();
-    TakeLaunchSnapshot();
-    ball->StartFlight();
-    ball->PredictFirstContact(&m_landPos);
-    PlayPerfectShotEffect();
-    PlayImpactEffect();
-    TutorialCue(kTutorialCuePerfect);
-    if (m_layout != nullptr)
-        if (CSEObj* o = m_layout->GetObj(kTutorialPerfectObject)) o->Restart(0);
-    TutorialCue(TutorialShotCue(m_lie));
+    LaunchBall();
+    PlayPerfectImpact();
+    TutorialCue(GolfImpactCue(m_lie));
     CallLongShot();
-    ball->ResetTrail();
+    m_currentGolfer->m_ball->ResetTrail();
     m_subFrames = 0;
     SetUpdateHandler(&CGolfPlay::UpdateBallFlight);
     // The shot is the tutorial's: the shot result takes it back.
