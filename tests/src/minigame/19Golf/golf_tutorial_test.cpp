@@ -10,6 +10,7 @@
 #include "src/action/action_frame_double_step.h"
 #include "src/action/action_manager.h"
 #include "src/cse/font.h"
+#include "src/cse/layout.h"
 #include "src/cse/sprite_window.h"
 #include "src/minigame/19Golf/golf_ball.h"
 #include "src/minigame/19Golf/golf_club.h"
@@ -22,6 +23,7 @@
 #include "src/sixaxis_slot.h"
 #include "src/wanderer/random15.h"
 #include "tests/support/bare_conversation.h"
+#include "tests/support/cse_projects.h"
 
 namespace {
 
@@ -103,6 +105,23 @@ TEST_F(GolfTutorial, TheTalkWaitsForAConversationAndRequestsTheStepsVariant) {
     EXPECT_EQ(play->m_drawHandler, &CGolfPlay::DrawPlay);
     actions.DestroyAll();
     g_pActionManager = savedActions;
+}
+
+TEST_F(GolfTutorial, TheHudIsHiddenWhileTheTalkWaitsAndTheQuestionIsUp) {
+    zelk_test::CseProjects projects({{"pjs_golf_tutorial_hud_test", zelk_test::simple_csb(46)}});
+    CCSEObjAll layout("pjs_golf_tutorial_hud_test", 0);
+    ASSERT_TRUE(zelk_test::CseProjects::Build(layout, 1));
+    play->m_layout = &layout;
+    for (CGolfPlay::Handler state : {&CGolfPlay::UpdateTutorialTalk, &CGolfPlay::DrawTutorialQuestion}) {
+        for (int32_t i = 0; i < 46; ++i) layout.GetObj(i)->SetHidden(0);
+        play->m_stateFrames = 0;
+        play->SetUpdateHandler(&CGolfPlay::UpdateTutorialTalk, &CGolfPlay::PauseBlocked);
+        (play->*state)();
+        int32_t hidden = 0;
+        for (int32_t i = 0; i < 46; ++i) hidden += layout.GetObj(i)->IsHidden() ? 1 : 0;
+        EXPECT_EQ(hidden, 46);
+    }
+    play->m_layout = nullptr;
 }
 
 TEST_F(GolfTutorial, TheAimSwingsPast25DegreesAndComesBackToExactly3) {
