@@ -6,6 +6,8 @@
 
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
+#include "engine/input/input_keyboard.h"
+#include "engine/input/input_mouse.h"
 #include "src/item_inventory.h"
 #include "src/minigame/19Golf/golf_gear_select.h"
 #include "src/minigame/19Golf/golf_save_block.h"
@@ -316,6 +318,56 @@ TEST_F(GolfGearSelectLayout, GearNamesArePrintedAsTheyStandEvenWithConversionsIn
     EXPECT_STREQ(font.m_recent[2].text, "<Action:Button_Circle,UI>");
     EXPECT_STREQ(font.m_recent[3].text, "<Action:Button_Cross,UI>");
     g_pFont = savedFont;
+}
+
+// The screen under the pointer: the keyboard and mouse are the active device.
+class GolfGearSelectMouse : public GolfGearSelect {
+protected:
+    void SetUp() override {
+        GolfGearSelect::SetUp();
+        savedKeyboard = g_pInputKeyboard.load();
+        savedMouse = g_pInputMouse.load();
+        g_pInputKeyboard.store(&keyboard);
+        g_pInputMouse.store(&mouse);
+        keyboard.SetActiveDevice(1);
+    }
+    void TearDown() override {
+        g_pInputMouse.store(savedMouse);
+        g_pInputKeyboard.store(savedKeyboard);
+        GolfGearSelect::TearDown();
+    }
+    InputKeyboard keyboard{0};
+    InputMouse mouse;
+    InputKeyboard* savedKeyboard = nullptr;
+    InputMouse* savedMouse = nullptr;
+};
+
+TEST_F(GolfGearSelectMouse, ThePointerFocusesRowsAndTheHeldButtonPicksOwnedGear) {
+    Own({1045, 1047, 1048});
+    CActionGolfGearSelect* screen = OpenReady();
+    ASSERT_NE(screen, nullptr);
+    const struct {
+        const char* what;
+        int32_t x, y, button;
+        int32_t row, set, ball;
+    } cases[] = {
+        {"over the ball row", 300, 187 + 176 + 10, 0, 1, 0, 0},
+        {"over club set 3 without the button", 439 + 3 * 68 + 5, 270, 0, 0, 0, 0},
+        {"over club set 3 with the button", 439 + 3 * 68 + 5, 270, 1, 0, 3, 0},
+        {"over club set 2, not owned", 439 + 2 * 68 + 5, 270, 1, 0, 3, 0},
+        {"in the gap between two cells", 439 + 58 + 4, 270, 1, 0, 3, 0},
+        {"over ball 1 with the button", 441 + 68 + 5, 451, 1, 1, 3, 1},
+        {"off both rows", 50, 50, 1, 1, 3, 1},
+    };
+    for (const auto& c : cases) {
+        mouse.m_cursorX = c.x;
+        mouse.m_cursorY = c.y;
+        mouse.m_buttons[0] = c.button;
+        Frame(screen);
+        EXPECT_EQ(screen->m_row, c.row) << c.what;
+        EXPECT_EQ(screen->m_set, c.set) << c.what;
+        EXPECT_EQ(screen->m_ball, c.ball) << c.what;
+    }
 }
 
 }  // namespace
