@@ -357,4 +357,42 @@ TEST_F(GolfTutorial, TheQuestionIsDrawnFromTheSecondFrameOfTheOfferAboveItsTwoAn
     g_pFont = savedFont;
 }
 
+// The accepted tutorial from its first talk to the tee shot: seven talks, each ended by the conversation,
+// and the seven demonstrations in their order.
+TEST_F(GolfTutorial, TheAcceptedTutorialPlaysSevenTalksAndDemonstrationsAndHitsTheTeeShot) {
+    CActionManager actions;
+    CActionManager* savedActions = g_pActionManager;
+    g_pActionManager = &actions;
+    CCCC* ccc = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
+    ASSERT_NE(ccc, nullptr);
+    ccc->state = kCCCCStateReady;
+    play->m_tutorialStep = 0;
+    play->SetUpdateHandler(&CGolfPlay::UpdateTutorialTalk, &CGolfPlay::PauseBlocked);
+    std::vector<CGolfPlay::Handler> visited;
+    std::vector<int32_t> variants;
+    for (int32_t frame = 0; frame < 5000 && play->m_updateHandler != &CGolfPlay::UpdateBallFlight; ++frame) {
+        const int32_t requests = ccc->m_talkRequests;
+        play->Update();
+        if (ccc->m_talkRequests != requests) variants.push_back(ccc->m_lastTalk.variant);
+        // The talk plays and ends while the round waits for it.
+        if (play->m_updateHandler == &CGolfPlay::UpdateTutorialStep) ccc->ResetRequest();
+        if (visited.empty() || visited.back() != play->m_updateHandler) visited.push_back(play->m_updateHandler);
+    }
+    const std::vector<CGolfPlay::Handler> want = {
+        &CGolfPlay::UpdateTutorialStep, &CGolfPlay::UpdateTutorialDemo0, &CGolfPlay::UpdateTutorialTalk,
+        &CGolfPlay::UpdateTutorialStep, &CGolfPlay::UpdateTutorialDemo1, &CGolfPlay::UpdateTutorialDemo1Back,
+        &CGolfPlay::UpdateTutorialTalk, &CGolfPlay::UpdateTutorialStep, &CGolfPlay::UpdateTutorialDemo2,
+        &CGolfPlay::UpdateTutorialTalk, &CGolfPlay::UpdateTutorialStep, &CGolfPlay::UpdateTutorialDemo3,
+        &CGolfPlay::UpdateTutorialTalk, &CGolfPlay::UpdateTutorialStep, &CGolfPlay::UpdateTutorialDemo4,
+        &CGolfPlay::UpdateTutorialTalk, &CGolfPlay::UpdateTutorialStep, &CGolfPlay::UpdateTutorialDemo5,
+        &CGolfPlay::UpdateTutorialTalk, &CGolfPlay::UpdateTutorialStep, &CGolfPlay::UpdateTutorialDemo6,
+        &CGolfPlay::UpdateBallFlight,
+    };
+    EXPECT_TRUE(visited == want) << "states visited: " << visited.size();
+    EXPECT_EQ(variants, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(play->m_tutorialStep, 1);
+    actions.DestroyAll();
+    g_pActionManager = savedActions;
+}
+
 }  // namespace
