@@ -316,7 +316,7 @@ TEST_F(GolfTutorial, TheTutorialShotIsTakenBackUnlessHoledAndTheFlagIsClearedEve
         play->Update();
         EXPECT_EQ(play->m_tutorialStep, 0) << c.what;
         if (c.retaken) {
-            if (c.water != 0) EXPECT_EQ(play->m_golfer1->m_stroke, stroke) << "the penalty is taken back too";
+            EXPECT_EQ(play->m_golfer1->m_stroke, stroke) << "the tutorial's shot counts no stroke: " << c.what;
             EXPECT_EQ(ball->m_pos.z, play->m_addressPos.z) << "played again from where it was played: " << c.what;
         } else {
             EXPECT_EQ(play->m_updateHandler, &CGolfPlay::UpdateHoleOver) << c.what;
