@@ -5,10 +5,13 @@
 #include "src/minigame/19Golf/golf_gear_select.h"
 #include "src/minigame/19Golf/golf_present.h"
 #include "src/minigame/19Golf/golf_record.h"
+#include "src/msg/ccc.h"
 #include "src/msg/msg_play.h"
+#include "src/msg/system_event.h"
 #include "src/msg/talk_state.h"
 #include "src/sixaxis_listener.h"
 #include "tests/src/minigame/19Golf/golf_screen_fixture.h"
+#include "tests/support/bare_conversation.h"
 
 namespace {
 
@@ -41,6 +44,24 @@ TEST_F(GolfScreenTalk, EachScreenHoldsTheTalkWhileOpenAndReleasesItsListenerWhen
         EXPECT_EQ(play.active, 1) << c.what;
         EXPECT_EQ(play.visible, 1) << c.what;
         GetTalkState().msgPlay = nullptr;
+    }
+}
+
+TEST_F(GolfScreenTalk, TheTalkScriptCommandsOpenTheScreens) {
+    const struct {
+        int32_t command, id;
+    } cases[] = {{70, kGolfPresentActionId}, {100, kGolfGearSelectActionId}, {101, kGolfRecordActionId}};
+    // The commands run in a talk: the conversation action is there.
+    ASSERT_NE(zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); }), nullptr);
+    for (const auto& c : cases) {
+        RunSystemEvent(c.command);
+        CActionBase* screen = GetActionById(c.id);
+        ASSERT_NE(screen, nullptr) << c.command;
+        const bool right = c.id == kGolfPresentActionId       ? dynamic_cast<CActionGolfPresent*>(screen) != nullptr
+                           : c.id == kGolfGearSelectActionId ? dynamic_cast<CActionGolfGearSelect*>(screen) != nullptr
+                                                             : dynamic_cast<CActionGolfScore*>(screen) != nullptr;
+        EXPECT_TRUE(right) << c.command;
+        screen->DestroyNow();
     }
 }
 
