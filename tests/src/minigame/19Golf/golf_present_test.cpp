@@ -51,7 +51,9 @@ protected:
         ASSERT_EQ(present->m_state, CActionGolfPresent::kGive);
         for (int i = 0; i < 100 && Window() != nullptr; ++i) {
             Step(present);
-            if (Window() != nullptr) EXPECT_EQ(present->m_state, CActionGolfPresent::kGive) << "waits for the window to go";
+            if (Window() != nullptr) {
+                EXPECT_EQ(present->m_state, CActionGolfPresent::kGive) << "waits for the window to go";
+            }
         }
         Step(present);
     }
