@@ -162,6 +162,9 @@
 #include "src/minigame/16Shogi/mini16_shogi.h"
 #include "src/minigame/17Mahjong/mini17_mahjong.h"
 #include "src/minigame/19Golf/mini19_golf.h"
+#include "src/minigame/19Golf/golf_gear_select.h"
+#include "src/minigame/19Golf/golf_present.h"
+#include "src/minigame/19Golf/golf_record.h"
 #include "src/minigame/26Shooting/mini26_shooting.h"
 #include "src/minigame/27Fishing/mini27_fishing.h"
 #include "src/minigame/28Pachi/mini28_pachi.h"
@@ -212,10 +215,7 @@ namespace {
 // ---- stand-ins for classes still to come
 class CActionCorrelationDiagram final : public CActionCseReloadBase { public: using CActionCseReloadBase::CActionCseReloadBase; };
 class CActionTaxiMap final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionGolfPresent final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionSurvivalTagHelp final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionGolfGearSelect final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionGolfScore final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMini14Klimbo_selector final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 
 

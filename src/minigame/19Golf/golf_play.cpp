@@ -1270,6 +1270,7 @@ void CGolfPlay::ResetShotState() {
     m_viewEntered = 0;
     m_motionFrames = 0;
     m_exactImpactFrames = 0;
+    m_maxPowerFlag = 0;
 }
 
 void CGolfPlay::SetupPracticeShot() {

@@ -35,6 +35,8 @@ constexpr int32_t kGolfPauseBlocked = 2;
 // A hostess's voice by column: 0-21 are the cues of her golf sheet, 22-27 six cues of her general sheet; 0 for
 // a hostess or column outside the table.
 uint32_t GolfHostessCue(uint32_t hostess, int32_t column);
+// The cue of a struck ball by the ground it was struck from: rough, bunker, or any other.
+uint32_t GolfImpactCue(uint32_t lie);
 // A golfer's own voice by column 0-10 of the character's sheet (characters 0-3); 0 outside the table.
 uint32_t GolfGolferCue(int32_t character, int32_t column);
 constexpr uint32_t kGolfGridRows = 64;
@@ -173,18 +175,30 @@ public:
     void UpdateEarlyImpact();
     // Between the tutorial's talks: once no talk runs or waits, the next demonstration by m_tutorialStep.
     void UpdateTutorialStep();
-    // The tutorial's demonstrations. Minimal for now: they belong to the tutorial talks and only wait.
-    void UpdateTutorialDemo0() {}
-    void UpdateTutorialDemo1() {}
-    void UpdateTutorialDemo2() {}
-    void UpdateTutorialDemo3() {}
-    void UpdateTutorialDemo4() {}
-    void UpdateTutorialDemo5() {}
-    void UpdateTutorialDemo6() {}
+    // The tutorial's demonstrations: the aim swung right and back, the club walked up to 5 and down to 1, the
+    // half shot on and off, the spin in four directions, the power gauge abandoned, full power, the impact.
+    // Steps come every 31 frames; each demonstration but the last goes back to the tutorial talk.
+    void UpdateTutorialDemo0();
+    void UpdateTutorialDemo1();
+    void UpdateTutorialDemo1Back();
+    void UpdateTutorialDemo2();
+    void UpdateTutorialDemo3();
+    void UpdateTutorialDemo4();
+    void UpdateTutorialDemo5();
+    void UpdateTutorialDemo6();
+    void EndTutorialDemo();
+    bool TutorialStepDue();
+    void TutorialDemoFrame();
+    void TutorialSetClub(int32_t club);
     // lo and hi bound the nudges of the impact offset per axis; the shared 15-bit generator chooses.
     void ScatterImpact(uint32_t lo, uint32_t hi);
     // The launch snapshot the hole-out replay restores.
     void TakeLaunchSnapshot();
+    // The ball of the golfer in turn leaves: the shot prepared, its launch kept, the flight started and the
+    // first contact predicted into m_landPos.
+    void LaunchBall();
+    // The exact impact's effects, its cue and the HUD's perfect-shot flash.
+    void PlayPerfectImpact();
     // The rumble pattern of the pad of the golfer in turn.
     void Vibrate(int32_t pattern);
     // The ball in flight: stepped, watched, chased; judged once it rests and the camera settled.
@@ -224,8 +238,8 @@ public:
     // The tutorial question on the first hole of the first round.
     void UpdateTutorialOffer();
     void UpdateTutorialAnswer();
-    // The tutorial's talks. Minimal for now: they belong to the tutorial; the round goes on at the ball.
-    void UpdateTutorialTalk() { SetUpdateHandler(&CGolfPlay::UpdateAddress); }
+    // The tutorial's talk of m_tutorialStep, requested once a talk can start; the HUD hidden meanwhile.
+    void UpdateTutorialTalk();
     // The partner model beside a point at the end of a hole (story partner and hostess only).
     void PlacePartnerNear(GolfVec p);
 
@@ -382,8 +396,8 @@ public:
     // The play layout's object n shown (hold flag cleared, un-hidden); null without it.
     CSEObj* ShowHudObject(int32_t n);
     float m_cursorAlpha = 0;
-    uint32_t m_maxPowerFlag = 0;
-    void DrawTutorialQuestion() { ++m_hudDraws; }
+    // The tutorial question in its popup window above the yes / no window (from the second frame of the offer).
+    void DrawTutorialQuestion();
     // The hole-out replay: the course, the HUD hidden but for its replay label (object 38).
     void DrawReplay();
 
@@ -446,6 +460,10 @@ public:
     uint32_t m_hostessIndex = 0;
     uint32_t m_hostessLineDone = 0;
     uint16_t m_tutorialStep = 0;
+    // The demonstrations' counter: frames since the last step, or the phase of demonstrations 0 and 4.
+    uint32_t m_demoCounter = 0;
+    // Set when the tutorial reaches full power; the HUD hands it to the swing gauge once and clears it.
+    uint32_t m_maxPowerFlag = 0;
     uint32_t m_landingHoldFrames = 0;
     uint32_t m_ringFrames = 0;
     uint32_t m_gaugeFalling = 0;

@@ -72,8 +72,11 @@ void CGolfPlay::UpdateOutOfBounds() {
         SetUpdateHandler(&CGolfPlay::UpdateSelect, &CGolfPlay::PauseBlocked);
         CheckStrokeLimit(1);
     } else if (m_tutorialStep != 0) {
+        // The tutorial's shot is not kept, nor its penalty: the lost flag is already clear, so the retake
+        // would not take the stroke back by itself.
         m_tutorialStep = 0;
         if (m_camera != nullptr) m_camera->m_placed = 0;
+        --m_currentGolfer->m_stroke;
         RetryShot();
     } else {
         NextShot(0);
@@ -131,6 +134,11 @@ void CGolfPlay::UpdateWaterDrop() {
         SetDrawHandler(&CGolfPlay::DrawSelect);
         SetUpdateHandler(&CGolfPlay::UpdateSelect, &CGolfPlay::PauseBlocked);
         CheckStrokeLimit(1);
+    } else if (m_tutorialStep != 0) {
+        // The tutorial's shot into the water is taken back as one out of bounds is.
+        m_tutorialStep = 0;
+        if (m_camera != nullptr) m_camera->m_placed = 0;
+        RetryShot();
     } else {
         NextShot(0);
         CheckStrokeLimit(0);

@@ -286,6 +286,8 @@ void CGolfPlay::UpdateShotResult() {
         if (m_manager != nullptr) m_manager->RecordLongestDrive(Length3(m_addressPos - ball->m_pos) * kResultScale);
     }
     if (ball->m_holeState == 1) {
+        // A holed tutorial shot stands; it must not take back a later shot of the round.
+        m_tutorialStep = 0;
         if (m_mode == 0) {
             const int32_t s = golfer->m_stroke - ResultHolePar(hole);
             if (s <= 0 && m_manager != nullptr) {

@@ -64,14 +64,29 @@ bool SwingConfirmPressed(CSIXAXISListener* listener) {
     return pad != nullptr && PadTestButtons(pad, 1u << (uint32_t(ConfirmButtonIndex) & 31)) != 0;
 }
 
-// Shot cue by the ground at address.
+}  // namespace
+
 uint32_t GolfImpactCue(uint32_t lie) {
     if (lie == uint32_t(GroundRough)) return 0x2780001;
     if (lie == uint32_t(GroundBunker)) return 0x2780002;
     return 0x2780000;
 }
 
-}  // namespace
+void CGolfPlay::LaunchBall() {
+    CGolfBall* ball = m_currentGolfer->m_ball;
+    ball->PrepareShot();
+    TakeLaunchSnapshot();
+    ball->StartFlight();
+    ball->PredictFirstContact(&m_landPos);
+}
+
+void CGolfPlay::PlayPerfectImpact() {
+    PlayPerfectShotEffect();
+    PlayImpactEffect();
+    SwingCue(kSwingCuePerfect);
+    if (m_layout != nullptr)
+        if (CSEObj* o = m_layout->GetObj(kSwingPerfectObject)) o->Restart(0);
+}
 
 void CGolfPlay::Vibrate(int32_t pattern) {
     // Player 2 with a pad of its own feels its own shots.
@@ -199,17 +214,8 @@ void CGolfPlay::UpdateSwingImpact() {
         Vibrate(3);
         ScatterImpact(2, 4);
     }
-    ball->PrepareShot();
-    TakeLaunchSnapshot();
-    ball->StartFlight();
-    ball->PredictFirstContact(&m_landPos);
-    if (m_impact == 0) {
-        PlayPerfectShotEffect();
-        PlayImpactEffect();
-        SwingCue(kSwingCuePerfect);
-        if (m_layout != nullptr)
-            if (CSEObj* o = m_layout->GetObj(kSwingPerfectObject)) o->Restart(0);
-    }
+    LaunchBall();
+    if (m_impact == 0) PlayPerfectImpact();
     SwingCue(GolfImpactCue(m_lie));
     CallLongShot();
     PlayGroundEffects();
@@ -342,10 +348,7 @@ void CGolfPlay::UpdateEarlyImpact() {
     if (m_camera != nullptr) m_camera->TurnYaw(m_impact * 20.0f);
     ScatterImpact(4, 10);
     Vibrate(0);
-    ball->PrepareShot();
-    TakeLaunchSnapshot();
-    ball->StartFlight();
-    ball->PredictFirstContact(&m_landPos);
+    LaunchBall();
     SwingCue(GolfImpactCue(m_lie));
     // A pulled shot that still carries far draws a call from the golfer.
     CallLongShot();

@@ -210,7 +210,7 @@ TEST_F(GolfOpening, TheFirstHoleOfTheFirstRoundOffersTheTutorialOnceWhateverTheM
     } cases[] = {
         {0, 1, &CGolfPlay::UpdateAddress, &CGolfPlay::DrawPlay},
         {6, 1, &CGolfPlay::UpdateTurnStart, &CGolfPlay::DrawTurnBanner},
-        {4, 0, &CGolfPlay::UpdateAddress, nullptr},  // the tutorial's talks take it from there
+        {4, 0, &CGolfPlay::UpdateTutorialTalk, nullptr},  // waits there until a talk can start
     };
     for (const auto& c : cases) {
         TearDown();
@@ -440,10 +440,10 @@ TEST_F(GolfOpening, DuringTheDoublesTalkTheGolferIsUnseenAndBehindTheBlackScreen
         int32_t hidden = 0;
         for (int32_t i = 0; i < 46; ++i) hidden += layout.GetObj(i)->IsHidden() ? 1 : 0;
         EXPECT_EQ(hidden, c.black ? 46 : 0) << c.what;
-        // The stand-in talk is over at once: it counts as played and the golfer goes to the ball.
-        EXPECT_EQ(manager.m_talkEvent->IsDone(8), 1) << c.what;
-        EXPECT_EQ(play->m_updateHandler, Opening(&CGolfPlay::UpdateAddress)) << c.what;
-        EXPECT_EQ(play->AnswerPause(), mng_golf::kGolfPauseAllowed) << c.what;
+        // The event has only begun: the round waits in it with the pause blocked.
+        EXPECT_EQ(manager.m_talkEvent->IsDone(8), 0) << c.what;
+        EXPECT_EQ(play->m_updateHandler, Opening(&CGolfPlay::UpdateTalkEvent)) << c.what;
+        EXPECT_EQ(play->AnswerPause(), mng_golf::kGolfPauseBlocked) << c.what;
 
         golfer->HoldObject(nullptr, 3, 1);
         play->m_partnerHuman = nullptr;

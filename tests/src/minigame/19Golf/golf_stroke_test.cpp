@@ -8,6 +8,10 @@
 #include <functional>
 
 #include "port/button_assignment.h"
+#include "src/action/action_manager.h"
+#include "src/action/screen_fade.h"
+#include "src/msg/ccc.h"
+#include "tests/support/bare_conversation.h"
 #include "src/minigame/19Golf/golf_ball.h"
 #include "src/minigame/19Golf/golf_club.h"
 #include "src/minigame/19Golf/golf_course.h"
@@ -676,7 +680,20 @@ TEST_F(GolfStroke, BackFromThePartnersTurnTheDoublesPuttOnTheFirstAndLastHoleSta
         EXPECT_EQ(talk->m_wind.z, -2.0f);
         EXPECT_EQ(play->m_stateFrames, 2u);
         // The round waits in the talk until the event is over, then the golfer is back at the ball.
-        play->Update();
+        CActionManager actions;
+        CActionManager* savedActions = g_pActionManager;
+        g_pActionManager = &actions;
+        CCCC* conversation = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
+        ASSERT_NE(conversation, nullptr);
+        conversation->state = kCCCCStateReady;
+        const int32_t frames = RunUntilLeaves(&CGolfPlay::UpdateTalkEvent, 400);
+        EXPECT_GT(frames, 100) << "a fade out, the talk and a fade in: " << row;
+        EXPECT_EQ(conversation->m_lastTalk.speaker, mng_golf::GolfTalkTable[6][c.kind]) << row;
+        EXPECT_EQ(CScenarioState::TestNamedFlag(c.storyFlag, 1), 1) << row;
+        CScenarioState::SetNamedFlag(c.storyFlag, 0);
+        actions.DestroyAll();
+        g_pActionManager = savedActions;
+        ScreenFadeReset();
         EXPECT_EQ(play->m_updateHandler, &CGolfPlay::UpdateAddress) << row;
         EXPECT_EQ(play->AnswerPause(), mng_golf::kGolfPauseAllowed) << row;
         EXPECT_EQ(talk->IsDone(c.kind), 1) << row;
