@@ -9,6 +9,7 @@
 #include "src/cse/sprite_window.h"
 #include "src/file/file_base.h"
 #include "src/human.h"
+#include "src/mission/mission_flags.h"
 #include "src/minigame/19Golf/golf_ball.h"
 #include "src/minigame/19Golf/golf_camera.h"
 #include "src/minigame/19Golf/golf_course.h"
