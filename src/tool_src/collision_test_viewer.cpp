@@ -91,20 +91,6 @@ bool ParseVec3Field(char** cursor, const char* name, Brix::vec4* out) {
 
 bool StartsWith(const char* line, const char* tag) { return std::strncmp(line, tag, std::strlen(tag)) == 0; }
 
-// Pushes a heap category and pops it when the scope ends.
-class CategoryScope {
-public:
-    explicit CategoryScope(int32_t category) : m_taken(vqd::heap_push_category(category, 0) == 0) {}
-    ~CategoryScope() {
-        if (m_taken) vqd::heap_pop_category();
-    }
-    CategoryScope(const CategoryScope&) = delete;
-    CategoryScope& operator=(const CategoryScope&) = delete;
-
-private:
-    bool m_taken;
-};
-
 }  // namespace collision_test_viewer
 }  // namespace
 
@@ -269,7 +255,7 @@ void CActionCollisionTestViewer::FreeTrail() {
 
 void CActionCollisionTestViewer::ParseLog(const char* path, int32_t skipNonzeroFt) {
     using namespace collision_test_viewer;
-    CategoryScope debug(kDebugCategory);
+    MemoryCategoryScopeExit debug(vqd::heap_push_category(kDebugCategory, 0));
     delete m_hitMap;
     m_hitMap = new (std::nothrow) CMap(kMapSize, kMapSize);
     delete m_playerMap;
@@ -342,7 +328,7 @@ void CActionCollisionTestViewer::AddHit(int32_t ct, int32_t fn, const Brix::vec4
     }
     CollisionHitRecord* record = nullptr;
     {
-        CategoryScope debug(kDebugCategory);
+        MemoryCategoryScopeExit debug(vqd::heap_push_category(kDebugCategory, 0));
         record = new (std::nothrow) CollisionHitRecord{ct, fn, p, n, 1, p, p};
     }
     if (record != nullptr && !AppendHit(record)) delete record;

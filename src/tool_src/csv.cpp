@@ -14,9 +14,9 @@ constexpr int32_t kInstanceCategory = 2;
 
 // A zero-filled block of the game heap under "INSTANCE", tagged with the reader's name.
 void* Take(size_t bytes, int line) {
-    vqd::heap_push_category(kInstanceCategory, 0);
+    const bool pushed = vqd::heap_push_category(kInstanceCategory, 0) == 0;
     void* block = vqd::heap_alloc_tagged(bytes, CCsv::kHeapTag, line);
-    vqd::heap_pop_category();
+    if (pushed) vqd::heap_pop_category();
     if (block != nullptr) std::memset(block, 0, bytes);
     return block;
 }

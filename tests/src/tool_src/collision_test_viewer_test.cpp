@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/heap.h"
 #include "src/action/action_manager.h"
 #include "src/cse/font.h"
 #include "src/scene/draw_node.h"
@@ -258,8 +259,11 @@ TEST_F(CollisionTestViewer, MalformedRecordsAreSkippedWithoutReadingPastTheLine)
 }
 
 TEST_F(CollisionTestViewer, AMissingLogLeavesNothingToShow) {
+    const int32_t category = vqd::heap_current_category();
     Load(Hit(1, 1, 0, 0, 0) + collision_log_player_line(0, 0, 0, 0));
+    EXPECT_EQ(vqd::heap_current_category(), category);
     viewer_->LoadLog(dir_.file("missing.log").c_str(), 0);
+    EXPECT_EQ(vqd::heap_current_category(), category);  // the category is popped on every way out
     EXPECT_EQ(viewer_->HitCount(), 0u);
     EXPECT_EQ(viewer_->TrailLength(), 0u);
     EXPECT_EQ(viewer_->m_selectedTrailPoint, CActionCollisionTestViewer::kNoTrailPoint);
