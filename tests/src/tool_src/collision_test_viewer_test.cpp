@@ -314,6 +314,18 @@ TEST_F(CollisionTestViewer, TheDrawNodeDrawsHitsMapTextAndCapsule) {
     EXPECT_EQ(font.m_size, 16);
 }
 
+TEST_F(CollisionTestViewer, ANewViewerDrawsOnlyTheZeroCount) {
+    CFont font;
+    g_pFont = &font;
+    zelk_test::recording_context rec;
+    viewer_->Draw();
+    EXPECT_TRUE(zelk_test::recorded_shapes(rec).empty());
+    ASSERT_EQ(font.m_prints, 1);
+    EXPECT_STREQ(font.m_recent[0].text, "Num:0\n");
+    EXPECT_EQ(viewer_->m_showMap, 1u);
+    EXPECT_EQ(viewer_->m_mapChoice, 1);
+}
+
 TEST_F(CollisionTestViewer, TheMapChoiceSelectsWhichMapIsDrawn) {
     Load(Hit(1, 1, 0, 0, 0) + Hit(1, 2, 4, 0, 4) + collision_log_player_line(0, 0, 0, 0) +
          collision_log_player_line(8, 0, 8, 0));
