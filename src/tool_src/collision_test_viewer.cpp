@@ -154,8 +154,28 @@ void Map::Smooth(int32_t kw, int32_t kh) {
     if (m_cells == nullptr) return;
     const int32_t w = static_cast<int32_t>(m_width), h = static_cast<int32_t>(m_height);
     const float halfW = static_cast<float>(kw) * 0.5f, halfH = static_cast<float>(kh) * 0.5f;
+    // Counted cells summed over every rectangle from the origin, so that a window without any is known at
+    // once: most of a map is empty.
+    const size_t stride = size_t(w) + 1;
+    std::vector<uint32_t> counted(stride * (size_t(h) + 1), 0);
+    for (int32_t r = 0; r < h; ++r)
+        for (int32_t c = 0; c < w; ++c)
+            counted[size_t(r + 1) * stride + size_t(c + 1)] =
+                (m_cells[size_t(r) * m_width + size_t(c)].count != 0 ? 1u : 0u) +
+                counted[size_t(r) * stride + size_t(c + 1)] + counted[size_t(r + 1) * stride + size_t(c)] -
+                counted[size_t(r) * stride + size_t(c)];
     for (int32_t r = 0; r < h; ++r) {
         for (int32_t c = 0; c < w; ++c) {
+            const int32_t r0 = std::max(r - kh / 2, 0), r1 = std::min(r - kh / 2 + kh, h);
+            const int32_t c0 = std::max(c - kw / 2, 0), c1 = std::min(c - kw / 2 + kw, w);
+            if (r0 >= r1 || c0 >= c1 ||
+                counted[size_t(r1) * stride + size_t(c1)] - counted[size_t(r0) * stride + size_t(c1)] -
+                        counted[size_t(r1) * stride + size_t(c0)] + counted[size_t(r0) * stride + size_t(c0)] ==
+                    0) {
+                CollisionMapCell& empty = m_cells[size_t(r) * m_width + size_t(c)];
+                empty.value = empty.top = empty.bottom = 0.0f;
+                continue;
+            }
             float sum = 0.0f, top = 0.0f, bottom = 0.0f;
             bool first = true;
             for (int32_t rr = r - kh / 2; rr < r - kh / 2 + kh; ++rr) {
