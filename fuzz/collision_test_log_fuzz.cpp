@@ -33,12 +33,23 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 16)) return 0;
+    // The first byte chooses the skip flag and whether each line is given the test tag (and the player
+    // tag), so that the bytes reach the record readers rather than stopping at the line tags.
+    const uint8_t mode = size != 0 ? data[0] : 0;
+    std::string log;
+    const std::string prefix = std::string((mode & 2) != 0 ? kCollisionTestTag : "") + ((mode & 4) != 0 ? kPlayerRecordTag : "");
+    bool lineStart = true;
+    for (size_t i = size != 0 ? 1 : 0; i < size; ++i) {
+        if (lineStart) log += prefix;
+        log += char(data[i]);
+        lineStart = data[i] == '\n';
+    }
     std::FILE* file = std::fopen(g_logPath.c_str(), "wb");
     if (file == nullptr) return 0;
-    std::fwrite(data, 1, size, file);
+    std::fwrite(log.data(), 1, log.size(), file);
     std::fclose(file);
     auto* viewer = new CActionCollisionTestViewer(40, 0, 13, kActionNoParent);
-    viewer->LoadLog(g_logPath.c_str(), size != 0 ? data[0] & 1 : 0);
+    viewer->LoadLog(g_logPath.c_str(), mode & 1);
     for (uint32_t i = 0; i < viewer->HitCount(); ++i) {
         const CollisionHitRecord* hit = viewer->Hit(i);
         if (hit == nullptr || hit->fn == 0 || hit->count == 0) std::abort();
