@@ -239,7 +239,7 @@ CActionCollisionTestViewer::~CActionCollisionTestViewer() {
     delete m_playerMap;
     m_hitMap = nullptr;
     m_playerMap = nullptr;
-    FreeTrail();
+    m_trail.Free();
 }
 
 void CActionCollisionTestViewer::PostUpdate() {}
@@ -250,12 +250,12 @@ void CActionCollisionTestViewer::CreateDrawNode() {
 }
 
 void CActionCollisionTestViewer::LoadLog(const char* path, int32_t skipNonzeroFt) {
-    FreeTrail();
+    m_trail.Free();
     m_selectedTrailPoint = kNoTrailPoint;
     ParseLog(path, skipNonzeroFt);
     BuildHitMap();
     BuildPlayerMap();
-    if (m_trailLength != 0) m_selectedTrailPoint = 0;
+    if (m_trail.length != 0) m_selectedTrailPoint = 0;
 }
 
 void CActionCollisionTestViewer::ClearHits() {
@@ -264,13 +264,6 @@ void CActionCollisionTestViewer::ClearHits() {
     m_hits = nullptr;
     m_hitCapacity = 0;
     m_hitCount = 0;
-}
-
-void CActionCollisionTestViewer::FreeTrail() {
-    vqd::heap_free_any_thread(m_trail);
-    m_trail = nullptr;
-    m_trailCapacity = 0;
-    m_trailLength = 0;
 }
 
 void CActionCollisionTestViewer::ParseLog(const char* path, int32_t skipNonzeroFt) {
@@ -316,7 +309,7 @@ void CActionCollisionTestViewer::ReadRecord(char* record, int32_t skipNonzeroFt)
         if (!ParseVec3Field(&cursor, "p:", &p) || !ParseHexField(&cursor, "ry:", 16, &heading)) return;
         p.w = static_cast<float>(static_cast<uint32_t>(heading));
         if (m_playerMap != nullptr) m_playerMap->ExtendBounds(p);
-        if (SetTrailAt(m_trailLength, p)) ++m_trailLength;
+        if (m_trail.SetAt(m_trail.length, p)) ++m_trail.length;
         return;
     }
     int32_t ft = 0, ct = 0, fn = 0;
@@ -369,21 +362,28 @@ bool CActionCollisionTestViewer::AppendHit(CollisionHitRecord* record) {
     return true;
 }
 
-bool CActionCollisionTestViewer::SetTrailAt(uint32_t index, const PlayerTrailPoint& point) {
+bool TrailArray::SetAt(uint32_t index, const PlayerTrailPoint& point) {
     using namespace collision_test_viewer;
-    if (index >= m_trailCapacity) {
-        const uint64_t want = std::max<uint64_t>(uint64_t(m_trailCapacity) + kTrailGrowth, uint64_t(index) + 1);
+    if (index >= capacity) {
+        const uint64_t want = std::max<uint64_t>(uint64_t(capacity) + kTrailGrowth, uint64_t(index) + 1);
         if (want > UINT32_MAX) return false;
-        const auto capacity = static_cast<uint32_t>(want);
-        auto* grown = static_cast<PlayerTrailPoint*>(vqd::heap_alloc_any_thread(sizeof(PlayerTrailPoint) * capacity));
+        const auto grownCapacity = static_cast<uint32_t>(want);
+        auto* grown = static_cast<PlayerTrailPoint*>(vqd::heap_alloc_any_thread(sizeof(PlayerTrailPoint) * grownCapacity));
         if (grown == nullptr) return false;
-        if (m_trailLength != 0) std::memcpy(grown, m_trail, sizeof(PlayerTrailPoint) * m_trailLength);
-        vqd::heap_free_any_thread(m_trail);
-        m_trail = grown;
-        m_trailCapacity = capacity;
+        if (length != 0) std::memcpy(grown, data, sizeof(PlayerTrailPoint) * std::min(length, capacity));
+        vqd::heap_free_any_thread(data);
+        data = grown;
+        capacity = grownCapacity;
     }
-    m_trail[index] = point;
+    data[index] = point;
     return true;
+}
+
+void TrailArray::Free() {
+    vqd::heap_free_any_thread(data);
+    data = nullptr;
+    capacity = 0;
+    length = 0;
 }
 
 void CActionCollisionTestViewer::BuildHitMap() {
@@ -397,7 +397,7 @@ void CActionCollisionTestViewer::BuildHitMap() {
 
 void CActionCollisionTestViewer::BuildPlayerMap() {
     if (m_playerMap == nullptr) return;
-    m_playerMap->Fill(m_trail, m_trailLength);
+    m_playerMap->Fill(m_trail.data, m_trail.length);
     m_playerMap->Smooth(3, 3);
 }
 
@@ -438,8 +438,8 @@ void CActionCollisionTestViewer::Draw() {
             font->Printf("%s", kMultiMissionWarning);
         }
     }
-    if (m_selectedTrailPoint < m_trailLength) {
-        const PlayerTrailPoint& p = m_trail[m_selectedTrailPoint];
+    if (m_selectedTrailPoint < m_trail.length) {
+        const PlayerTrailPoint& p = m_trail.data[m_selectedTrailPoint];
         vqd::gs_set_draw_color(kTrailColour);
         const Brix::vec4 capsule[3] = {
             {p.x, p.y + 1.0f, p.z, kTrailRadius},

@@ -36,6 +36,18 @@ struct CollisionHitRecord {
 // A sampled player position: x, y, z and the record's heading value in w.
 using PlayerTrailPoint = Brix::vec4;
 
+// The player trail: a block of points that grows when an index at or past its capacity is written.
+struct TrailArray {
+    PlayerTrailPoint* data = nullptr;
+    uint32_t capacity = 0;
+    uint32_t length = 0;
+    // Stores the point at index, growing the block to max(capacity + 65,536, index + 1) entries first when
+    // needed; false, nothing stored, when the block cannot grow.
+    bool SetAt(uint32_t index, const PlayerTrailPoint& point);
+    // Frees the block; capacity and length 0.
+    void Free();
+};
+
 // Line tags of the log; a line counts only when it begins with one.
 constexpr const char* kMissionRequestTag = "[!MISSION         !] request mission";
 constexpr const char* kCollisionTestTag = "[!COLLISION_TEST  !] ";
@@ -99,8 +111,8 @@ public:
 
     uint32_t HitCount() const { return m_hitCount; }
     const CollisionHitRecord* Hit(uint32_t i) const { return i < m_hitCount ? m_hits[i] : nullptr; }
-    uint32_t TrailLength() const { return m_trailLength; }
-    const PlayerTrailPoint* TrailPoint(uint32_t i) const { return i < m_trailLength ? &m_trail[i] : nullptr; }
+    uint32_t TrailLength() const { return m_trail.length; }
+    const PlayerTrailPoint* TrailPoint(uint32_t i) const { return i < m_trail.length ? &m_trail.data[i] : nullptr; }
     const CMap* HitMap() const { return m_hitMap; }
     const CMap* PlayerMap() const { return m_playerMap; }
     uint32_t m_multiMission = 0;
@@ -117,16 +129,11 @@ private:
     void ReadRecord(char* record, int32_t skipNonzeroFt);
     void AddHit(int32_t ct, int32_t fn, const Brix::vec4& p, const Brix::vec4& n);
     bool AppendHit(CollisionHitRecord* record);
-    // Stores a point at index, growing the trail to max(capacity + 65,536, index + 1) entries when needed.
-    bool SetTrailAt(uint32_t index, const PlayerTrailPoint& point);
-    void FreeTrail();
 
     CollisionHitRecord** m_hits = nullptr;
     uint32_t m_hitCapacity = 0;
     uint32_t m_hitCount = 0;
     CMap* m_hitMap = nullptr;
     CMap* m_playerMap = nullptr;
-    PlayerTrailPoint* m_trail = nullptr;
-    uint32_t m_trailCapacity = 0;
-    uint32_t m_trailLength = 0;
+    TrailArray m_trail;
 };

@@ -149,6 +149,28 @@ TEST(CollisionDensityMap, AMapWithoutCellsFillsSmoothsAndDrawsNothing) {
     EXPECT_TRUE(zelk_test::recorded_shapes(rec).empty());
 }
 
+// The trail grows by 65,536 entries, or to just past a farther index, and keeps what it held.
+TEST(CollisionTrail, GrowsByBlocksAndKeepsItsPoints) {
+    TrailArray trail;
+    struct Case {
+        uint32_t index, capacity;
+    };
+    constexpr Case kCases[] = {{0, 65536}, {1, 65536}, {65536, 131072}, {300000, 300001}};
+    for (const Case& c : kCases) {
+        ASSERT_TRUE(trail.SetAt(c.index, {float(c.index), 0, 0, 0})) << c.index;
+        trail.length = c.index + 1;
+        EXPECT_EQ(trail.capacity, c.capacity) << c.index;
+        for (const Case& kept : kCases) {
+            if (kept.index > c.index) break;
+            EXPECT_EQ(trail.data[kept.index].x, float(kept.index)) << c.index << " " << kept.index;
+        }
+    }
+    trail.Free();
+    EXPECT_EQ(trail.data, nullptr);
+    EXPECT_EQ(trail.capacity, 0u);
+    EXPECT_EQ(trail.length, 0u);
+}
+
 class CollisionTestViewer : public ::testing::Test {
 protected:
     void SetUp() override {
