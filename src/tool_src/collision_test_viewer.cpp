@@ -1,7 +1,6 @@
 #include "src/tool_src/collision_test_viewer.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
