@@ -2,32 +2,43 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "engine/base/format.h"
+#include "engine/base/heap.h"
 #include "platform/os/known_folder.h"
 #include "port/utf8_file.h"
 #include "src/action/static_values.h"
+#include "src/scene/draw_node.h"
 
 namespace {
+namespace app_data_folder {
 
 constexpr size_t kKnownFolderBytes = 260;
 constexpr int32_t kKnownFolderCount = int32_t(sizeof Brix::known_folder_ids / sizeof Brix::known_folder_ids[0]);
+// The element count stored in front of a storage entry array, padded to keep the entries aligned.
+constexpr size_t kCountBytes = 16;
 
-// Appends "\" and each game folder name to the path in the buffer, creating each level when asked.
+// Appends "/" and each game folder name to the path in the buffer, creating each level when asked. Each
+// level is formatted from a copy of the path so far, and only when it fits whole: a cut path would name
+// (and create) some other folder.
 bool AppendGameFolders(char* buffer, size_t capacity, bool create) {
     for (const char* name : kAppDataFolderNames) {
-        char joined[kKnownFolderBytes * 2];
-        vqd::snprintf(joined, int32_t(sizeof joined), "%s\\%s", buffer, name);
-        if (vqd::snprintf(buffer, int32_t(capacity), "%s", joined) <= 0) return false;
+        const std::string sofar(buffer);
+        if (sofar.size() + 1 + std::strlen(name) >= capacity) return false;
+        if (vqd::snprintf(buffer, int32_t(std::min<size_t>(capacity, INT32_MAX)), "%s/%s", sofar.c_str(), name) <= 0)
+            return false;
         if (create) Brix::create_directory_utf8(buffer, nullptr);
     }
     return true;
 }
 
+}  // namespace app_data_folder
 }  // namespace
 
 bool GetKnownFolderPath(int32_t index, char* buffer, size_t capacity) {
+    using namespace app_data_folder;
     if (index < 0 || index >= kKnownFolderCount) return false;
     const std::string path = plat::os::known_folder_path(Brix::known_folder_ids[index]);
     if (path.empty()) return false;
@@ -42,9 +53,64 @@ bool GetKnownFolderPath(int32_t index, char* buffer, size_t capacity) {
 }
 
 bool GetAppDataFolder(int32_t index, char* buffer, size_t capacity) {
-    return GetKnownFolderPath(index, buffer, capacity) && AppendGameFolders(buffer, capacity, true);
+    return GetKnownFolderPath(index, buffer, capacity) && app_data_folder::AppendGameFolders(buffer, capacity, true);
 }
 
 bool GetAppDataFolderPath(int32_t index, char* buffer, size_t capacity) {
-    return GetKnownFolderPath(index, buffer, capacity) && AppendGameFolders(buffer, capacity, false);
+    return GetKnownFolderPath(index, buffer, capacity) && app_data_folder::AppendGameFolders(buffer, capacity, false);
+}
+
+void StorageEntry::ReleaseBuffers() {
+    if (first != nullptr) {
+        ::operator delete(first);
+        first = nullptr;
+    }
+    if (second != nullptr) {
+        ::operator delete(second);
+        second = nullptr;
+    }
+}
+
+StorageEntryList* StorageEntryList::Init(uint32_t value) {
+    entries = nullptr;
+    capacity = value;
+    count = 0;
+    return this;
+}
+
+void StorageEntryList::FreeEntries() {
+    if (entries == nullptr) return;
+    uint8_t* block = reinterpret_cast<uint8_t*>(entries) - app_data_folder::kCountBytes;
+    uint64_t n = 0;
+    std::memcpy(&n, block, sizeof n);
+    for (uint64_t i = n; i > 0; --i) entries[i - 1].ReleaseBuffers();
+    vqd::heap_free_any_thread(block);
+    entries = nullptr;
+}
+
+int32_t StorageEntryList::Clear() {
+    FreeEntries();
+    count = 0;
+    return 0;
+}
+
+StorageEntry* StorageEntryList::GetEntry(uint32_t index) const {
+    if (entries == nullptr || count < 0 || index >= uint32_t(count)) return nullptr;
+    return &entries[index];
+}
+
+StorageEntry* StorageEntryList::NewEntries(uint32_t n) {
+    const size_t bytes = app_data_folder::kCountBytes + sizeof(StorageEntry) * size_t(n);
+    auto* block = static_cast<uint8_t*>(vqd::heap_alloc_any_thread(bytes));
+    if (block == nullptr) return nullptr;
+    const uint64_t stored = n;
+    std::memset(block, 0, bytes);
+    std::memcpy(block, &stored, sizeof stored);
+    auto* entries = reinterpret_cast<StorageEntry*>(block + app_data_folder::kCountBytes);
+    for (uint32_t i = 0; i < n; ++i) new (&entries[i]) StorageEntry();
+    return entries;
+}
+
+CDrawBase* NewDrawNode(CActionBase* owner, CVisibleBase* visible, uint32_t passMask, int32_t registerNow) {
+    return new (std::nothrow) CDrawBase(owner, visible, passMask, registerNow);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "port/display_info_request.h"
+#include "port/input_guide/ui_scale.h"
 
 namespace input_guide {
 
@@ -40,11 +41,3 @@ bool FindGlyphCell(uint32_t button, uint32_t* texture, float* u, float* v, float
 // A logical pad button, in the current context.
 bool FindPadButtonGlyphCell(uint32_t button, uint32_t* texture, float* u, float* v, float* du, float* dv,
                             int32_t* size);
-// -1 for a size below 1; else the 2-D layer's screen scale (the display height over 720) times the size,
-// plus 0.499 and truncated, and at least 24.
-inline int32_t GlyphPixelSize(float size) {
-    if (size < 1.0f) return -1;
-    const float scale = Brix::display_size.height > 0.0f ? Brix::display_size.height / 720.0f : 1.0f;
-    const int32_t pixels = static_cast<int32_t>(scale * size + 0.499f);
-    return pixels < 24 ? 24 : pixels;
-}

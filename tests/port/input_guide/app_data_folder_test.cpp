@@ -6,6 +6,8 @@
 #include <string>
 
 #include "platform/os/known_folder.h"
+#include "src/action/action_base.h"
+#include "src/scene/draw_node.h"
 #include "port/utf8_file.h"
 #include "tests/support/temp_dir.h"
 
@@ -16,7 +18,7 @@ class AppDataFolder : public ::testing::Test {
 protected:
     void SetUp() override { plat::os::set_known_folder_root(dir_.path()); }
     void TearDown() override { plat::os::set_known_folder_root(""); }
-    std::string under(const char* folder) const { return dir_.path() + "/" + folder + "\\Orvo\\Varnel4"; }
+    std::string under(const char* folder) const { return dir_.path() + "/" + folder + "/Orvo/Varnel4"; }
     zelk_test::TempDir dir_;
 };
 
@@ -58,6 +60,88 @@ TEST_F(AppDataFolder, ANarrowBufferIsCutAndStillTerminated) {
     EXPECT_TRUE(GetKnownFolderPath(2, buffer, sizeof buffer));
     EXPECT_EQ(std::strlen(buffer), sizeof buffer - 1);
     EXPECT_EQ(std::string(buffer), (dir_.path() + "/config").substr(0, sizeof buffer - 1));
+}
+
+// A path that does not fit whole is refused: no folder is made under a cut name, and none past the last level
+// that fitted.
+TEST_F(AppDataFolder, APathThatDoesNotFitCreatesNoCutFolder) {
+    const std::string config = dir_.path() + "/config";
+    struct Case {
+        size_t capacity;
+        bool orvo;  // the first level fits and is made
+    };
+    const Case cases[] = {
+        {config.size() + 3, false},   // "/Or" would be a folder of another name
+        {config.size() + 5, false},   // "/Orvo" and no room for the terminator
+        {config.size() + 6, true},    // "/Orvo" fits, "/Varnel4" does not
+        {config.size() + 13, true},   // one byte short of the whole
+    };
+    for (const Case& c : cases) {
+        std::string buffer(c.capacity, 'x');
+        EXPECT_FALSE(GetAppDataFolder(2, buffer.data(), c.capacity)) << c.capacity;
+        EXPECT_FALSE(Brix::file_exists_utf8((config + "/Or").c_str())) << c.capacity;
+        EXPECT_EQ(Brix::file_exists_utf8((config + "/Orvo").c_str()), c.orvo) << c.capacity;
+        EXPECT_FALSE(Brix::file_exists_utf8((config + "/Orvo/Varn").c_str())) << c.capacity;
+        EXPECT_FALSE(Brix::file_exists_utf8((config + "/Orvo/Varnel4").c_str())) << c.capacity;
+        EXPECT_FALSE(GetAppDataFolderPath(2, buffer.data(), c.capacity)) << c.capacity;
+    }
+    char exact[260];
+    ASSERT_LT(config.size() + 13, sizeof exact);
+    EXPECT_TRUE(GetAppDataFolder(2, exact, config.size() + 14));
+    EXPECT_EQ(std::string(exact), config + "/Orvo/Varnel4");
+}
+
+TEST(StorageEntryList, AnEmptyListAnswersNullAndClearsOnlyItsCount) {
+    StorageEntryList list;
+    list.Init(8);
+    EXPECT_EQ(list.capacity, 8u);
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_EQ(list.GetEntry(0), nullptr);
+    list.count = 3;  // a count without an array
+    EXPECT_EQ(list.GetEntry(0), nullptr);
+    EXPECT_EQ(list.Clear(), 0);
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_EQ(list.entries, nullptr);
+}
+
+TEST(StorageEntryList, EntriesAreFoundBelowTheCountAndFreedWithTheirBlocks) {
+    StorageEntryList list;
+    list.Init(4);
+    list.entries = StorageEntryList::NewEntries(4);
+    ASSERT_NE(list.entries, nullptr);
+    for (int i = 0; i < 4; ++i) {
+        list.entries[i].first = ::operator new(16);
+        if (i % 2 == 0) list.entries[i].second = ::operator new(32);
+    }
+    list.count = 2;
+    EXPECT_EQ(list.GetEntry(1), &list.entries[1]);
+    EXPECT_EQ(list.GetEntry(2), nullptr);  // at the count
+    list.GetEntry(0)->ReleaseBuffers();
+    EXPECT_EQ(list.entries[0].first, nullptr);
+    EXPECT_EQ(list.entries[0].second, nullptr);
+    list.entries[0].ReleaseBuffers();  // nothing left to free
+    // Every entry of the array is released, also those past the count (the leak check sees the blocks go).
+    EXPECT_EQ(list.Clear(), 0);
+    EXPECT_EQ(list.entries, nullptr);
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_EQ(list.GetEntry(0), nullptr);
+}
+
+TEST(NewDrawNode, TheNodeTakesTheOwnerVisibleNodeAndMask) {
+    CActionManager manager;
+    CActionManager* saved = g_pActionManager;
+    g_pActionManager = &manager;
+    {
+        CActionBase owner(9, 0, 2, kActionNoParent);
+        CDrawBase* node = NewDrawNode(&owner, nullptr, 0x400000u, 1);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->GetOwner(), &owner);
+        EXPECT_EQ(node->GetVisible(), nullptr);
+        EXPECT_EQ(node->GetPassMask(), 0x400000u);
+        EXPECT_TRUE(node->IsRegistered());
+        delete node;
+    }
+    g_pActionManager = saved;
 }
 
 }  // namespace

@@ -7,6 +7,9 @@
 #include <string>
 
 #include "engine/input/input_keyboard.h"
+#include "src/snd_sys_cue/snd_cue.h"
+#include "src/snd_sys_cue/voice.h"
+#include "tests/support/sound_core_fixture.h"
 
 namespace {
 
@@ -62,6 +65,100 @@ TEST_F(TextEntryFieldTest, TheCursorBlinksFifteenFramesEachWayAndIsGoneWhenFull)
     EXPECT_EQ(phases, std::string(15, '_') + std::string(15, ' ') + std::string(15, '_'));
     Type(*f, 'b');
     EXPECT_STREQ(f->shownText, "ab");
+}
+
+// A confirm keeps the text; a cancel after further edits brings back the text and length of the last
+// confirm, and an empty text before any.
+TEST_F(TextEntryFieldTest, CancelRestoresTheLastConfirmedText) {
+    auto f = std::make_unique<TextEntryField>();
+    f->SetCapacity(13);
+    f->state = TextEntryField::kBegin;
+    f->Update(nullptr);
+    Type(*f, 'a');
+    Type(*f, TextEntryField::kCodeCancel);
+    EXPECT_EQ(f->state, TextEntryField::kCancelled);
+    EXPECT_STREQ(f->text, "");
+    EXPECT_EQ(f->length, 0);
+    f->state = TextEntryField::kBegin;
+    f->Update(nullptr);
+    for (const char c : std::string("ab")) Type(*f, uint16_t(c));
+    Type(*f, TextEntryField::kCodeConfirm);
+    EXPECT_EQ(f->state, TextEntryField::kConfirmed);
+    f->state = TextEntryField::kBegin;
+    f->Update(nullptr);
+    EXPECT_STREQ(f->shownText, "ab");  // the previous text, shown and selected for replacement
+    Type(*f, 'x');
+    EXPECT_STREQ(f->text, "x");
+    Type(*f, 'y');
+    Type(*f, TextEntryField::kCodeCancel);
+    EXPECT_STREQ(f->text, "ab");
+    EXPECT_EQ(f->length, 2);
+    f->state = TextEntryField::kBegin;
+    f->Update(nullptr);
+    Type(*f, TextEntryField::kCodeBackspace);  // the first backspace clears the whole text
+    EXPECT_STREQ(f->text, "");
+    EXPECT_EQ(f->length, 0);
+}
+
+// Each accepted key plays its cue through the sound layer; a refused character plays nothing.
+class TextEntryFieldCues : public zelk_test::SoundCoreTest {
+protected:
+    static constexpr uint32_t kSystemSheet = 1;
+    void SetUp() override {
+        SoundCoreTest::SetUp();
+        WriteSheet("system_cues", zelk_test::numbered_cues(4, 0, 0));
+        InstallTable({{kSystemSheet, "system_cues"}});
+        ASSERT_EQ(snd_cue::LoadSheet(kSystemSheet, nullptr, 0, 0), 1);
+        ASSERT_TRUE(StepUntilReady(kSystemSheet));
+        saved_ = g_pInputKeyboard.exchange(&keyboard_);
+        keyboard_.SetActiveDevice(kInputDeviceKeyboardMouse);
+    }
+    void TearDown() override {
+        g_pInputKeyboard.store(saved_);
+        SoundCoreTest::TearDown();
+    }
+    static int32_t VoicesOf(uint32_t cue) {
+        int32_t n = 0;
+        for (const snd_sys_cue::voice* v = snd_sys_cue::ActiveVoices().head; v != nullptr; v = v->m_next)
+            n += v->m_cueId == cue;
+        return n;
+    }
+    InputKeyboard keyboard_{0};
+    InputKeyboard* saved_ = nullptr;
+};
+
+TEST_F(TextEntryFieldCues, EachKeyPlaysItsCueAndARefusedOneNone) {
+    struct Case {
+        const char* typed;  // before the key, after the entry begins
+        uint16_t key;
+        uint32_t cue;  // 0: none
+    };
+    constexpr Case kCases[] = {
+        {"", 'a', 0x10001},           {"ab", TextEntryField::kCodeBackspace, 0x10001},
+        {"ab", TextEntryField::kCodeConfirm, 0x10003}, {"ab", TextEntryField::kCodeCancel, 0x10000},
+        {"", '@', 0},                 {"abcdefghijkl", 'm', 0},  // the thirteenth is silent
+    };
+    for (const Case& c : kCases) {
+        auto f = std::make_unique<TextEntryField>();
+        f->SetCapacity(13);
+        f->state = TextEntryField::kBegin;
+        f->Update(nullptr);
+        for (const char* t = c.typed; *t != '\0'; ++t) {
+            keyboard_.m_lastCharacter = uint16_t(*t);
+            f->Update(nullptr);
+        }
+        for (int i = 0; i < 3; ++i) snd_cue::Update();  // a cue just played may play again
+        const int32_t before = snd_sys_cue::ActiveVoices().count;
+        const int32_t sameBefore = c.cue != 0 ? VoicesOf(c.cue) : 0;
+        const std::string text = f->text;
+        keyboard_.m_lastCharacter = c.key;
+        f->Update(nullptr);
+        EXPECT_EQ(snd_sys_cue::ActiveVoices().count - before, c.cue != 0 ? 1 : 0) << c.typed << " " << c.key;
+        if (c.cue != 0) EXPECT_EQ(VoicesOf(c.cue) - sameBefore, 1) << c.typed << " " << c.key;
+        if (c.cue == 0) EXPECT_EQ(std::string(f->text), text) << c.key;
+        snd_cue::StopEverything();
+        Frames(2);
+    }
 }
 
 }  // namespace
