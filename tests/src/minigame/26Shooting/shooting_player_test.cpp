@@ -1,0 +1,235 @@
+// The player's gun in play: the beam range without a target, the press that fires a zero-width beam, the
+// push on the hit edge by distance, the boundary planes, the d-pad against the stick, and the state table.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "port/button_assignment.h"
+#include "src/minigame/26Shooting/shooting_camera.h"
+#include "src/minigame/26Shooting/shooting_cube_world.h"
+#include "src/minigame/26Shooting/shooting_player.h"
+#include "src/minigame/26Shooting/shooting_view_frustum.h"
+#include "src/sixaxis_listener.h"
+#include "src/sixaxis_slot.h"
+#include "src/wanderer/random15.h"
+
+using namespace MGShooting;
+
+namespace {
+
+// A camera at the origin looking down -z, 90 degrees each way; the gun in play at the given point.
+class ShootingPlayerPlay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        float p[16] = {};
+        p[0] = p[5] = 1.0f, p[10] = -1.0f, p[11] = -1.0f;
+        frustum.BuildFrom(view, p);
+        pad = new CSIXAXISListener;
+        pad->m_slot = &slot;
+        MGShootingPlayer::s_pad = pad;
+        player = new MGShootingPlayer;
+        ASSERT_TRUE(MGShootingObj::Register(player));
+        player->m_state = MGShootingPlayer::kStatePlay;
+        player->m_rollAngle = player->m_rollRate = 0.0f;
+        Place(0.0f, 0.0f, -5.0f);
+    }
+    void TearDown() override {
+        objects.DestroyAll();
+        MGShootingPlayer::s_pad = nullptr;
+        delete pad;
+    }
+    void Place(float x, float y, float z) {
+        player->m_frame[3][0] = x, player->m_frame[3][1] = y, player->m_frame[3][2] = z;
+    }
+    void Hold(uint32_t bits, float x = 0.0f, float y = 0.0f) {
+        slot.m_state.held = bits;
+        slot.m_state.left_x = x;
+        slot.m_state.left_y = y;
+    }
+    uint32_t Fire() const { return 1u << ConfirmButtonIndex; }
+    void Frame() {
+        MGShootingUpdateContext context;
+        context.dt = 1.0f;
+        player->Update(context);
+    }
+    std::vector<MGShootingPlayerBullet*> Bullets() {
+        std::vector<MGShootingPlayerBullet*> out;
+        for (MGShootingObj* o = objects.First(); o != nullptr; o = o->m_link.nextOwner)
+            if (auto* b = dynamic_cast<MGShootingPlayerBullet*>(o)) out.push_back(b);
+        return out;
+    }
+    int32_t Sparks() {
+        int32_t n = 0;
+        for (MGShootingObj* o = objects.First(); o != nullptr; o = o->m_link.nextOwner)
+            n += dynamic_cast<MGShootingPlayerBulletSpark*>(o) != nullptr;
+        return n;
+    }
+
+    MGShootingObjList objects;
+    MGShootingViewFrustum frustum;
+    CSIXAXISSlot slot;
+    CSIXAXISListener* pad = nullptr;
+    MGShootingPlayer* player = nullptr;
+};
+
+TEST_F(ShootingPlayerPlay, FireWithoutATargetReachesTheViewEdgeAtMostSixteenUnits) {
+    // Far away the beam stops at 16 units; near the camera at the right edge of the view (x = -z).
+    const struct {
+        float z;
+        float reach;
+        float edgeX;
+    } cases[] = {{-40.0f, 16.0f, 0.0f}, {-5.0f, 0.0f, 5.0f}};
+    for (const auto& c : cases) {
+        objects.DestroyAll();
+        player = new MGShootingPlayer;
+        ASSERT_TRUE(MGShootingObj::Register(player));
+        player->m_state = MGShootingPlayer::kStatePlay;
+        player->m_rollAngle = player->m_rollRate = 0.0f;
+        Place(0.0f, 0.0f, c.z);
+        Hold(Fire());
+        Frame();
+        Frame();
+        const auto bullets = Bullets();
+        ASSERT_EQ(bullets.size(), 2u) << c.z;
+        const MGShootingPlayerBullet* b = bullets[1];
+        if (c.reach > 0.0f) EXPECT_NEAR(b->m_end[0] - b->m_start[0], c.reach, 1e-4f) << c.z;
+        else EXPECT_NEAR(b->m_end[0], c.edgeX, 1e-4f) << c.z;
+        EXPECT_NEAR(b->m_end[1], b->m_start[1], 1e-5f);
+        EXPECT_EQ(player->m_hitDistance, 2.0f);
+        EXPECT_EQ(Sparks(), 0);
+    }
+}
+
+TEST_F(ShootingPlayerPlay, APressFiresAZeroWidthBeamThenTheFullPush) {
+    Hold(Fire());
+    Frame();
+    EXPECT_EQ(player->m_trigger, 1);
+    EXPECT_EQ(player->m_glowSize, 2.0f + (1.0f - 2.0f) * 0.2f);
+    Frame();
+    auto bullets = Bullets();
+    ASSERT_EQ(bullets.size(), 2u);
+    // The first has aged one frame: 0 stays 0; the second is new.
+    EXPECT_EQ(bullets[0]->m_width, 0.0f);
+    EXPECT_FLOAT_EQ(bullets[1]->m_width, std::sqrt(2.0f) * 0.4f);
+    Hold(0);
+    Frame();
+    EXPECT_EQ(player->m_trigger, 0);
+    EXPECT_EQ(Bullets().size(), 2u);
+}
+
+TEST_F(ShootingPlayerPlay, AHitPushesTheEdgeByItsDistanceFromTheGun) {
+    const struct {
+        float distance;
+        float push;
+    } cases[] = {{0.0f, 24.0f}, {1.0f, 24.0f / 14.75f}};
+    for (const auto& c : cases) {
+        auto world = std::make_unique<MGShootingCubeWorld>();
+        MGShootingCubeVertex* a = world->CreateVertex({});
+        MGShootingCubeVertex* b = world->CreateVertex({});
+        // Where the gun stands after this frame's recoil, in the projected space of the shot.
+        const float gunX = (0.0f - 1.45f / (2.0f * 2.5f + 1.0f) * 0.2f) / -5.0f;
+        a->projected = {gunX - c.distance, -1.0f, -5.0f, 1.0f};
+        b->projected = {gunX - c.distance, 1.0f, -5.0f, 1.0f};
+        a->view = {0, -1, -5, 1};
+        b->view = {0, 1, -5, 1};
+        MGShootingCubeEdge* e = world->CreateEdge(1, 1.0f, a, b);
+        e->hittable = 1;
+        player->m_trigger = 1;
+        player->m_hitDistance = 2.0f;
+        Place(0.0f, 0.0f, -5.0f);
+        Hold(Fire());
+        Frame();
+        EXPECT_NEAR(player->m_hitDistance, c.distance, 1e-5f) << c.distance;
+        EXPECT_NEAR(a->shade.x, c.push, 1e-4f) << c.distance;
+        EXPECT_NEAR(b->shade.x, c.push, 1e-4f) << c.distance;
+        EXPECT_EQ(Sparks(), 1) << c.distance;
+        objects.DestroyAll();
+        player = new MGShootingPlayer;
+        ASSERT_TRUE(MGShootingObj::Register(player));
+        player->m_state = MGShootingPlayer::kStatePlay;
+        player->m_rollAngle = player->m_rollRate = 0.0f;
+    }
+}
+
+TEST_F(ShootingPlayerPlay, TheGunStaysInsideTheBoundaryPlanes) {
+    const float sticks[4][2] = {{1, 0}, {-1, 0}, {0, -1}, {0, 1}};
+    for (const auto& s : sticks) {
+        Place(0.0f, 0.0f, -5.0f);
+        Hold(0, s[0], s[1]);
+        for (int32_t i = 0; i < 200; ++i) Frame();
+        const float* p = player->Position();
+        for (int32_t k = 8; k < 12; ++k) {
+            const float* plane = frustum.m_rows[k];
+            EXPECT_GE(plane[0] * p[0] + plane[1] * p[1] + plane[2] * p[2] + plane[3], -1e-4f) << k;
+        }
+    }
+}
+
+TEST_F(ShootingPlayerPlay, TheDpadOverridesTheStickOnItsOwnAxis) {
+    const struct {
+        uint32_t held;
+        float sx, sy;
+        float dx, dy;
+    } cases[] = {
+        {0, 0.5f, -0.25f, 0.5f, 0.25f},           // the stick, y pointing down
+        {0x1000u, 0.5f, 0.0f, 0.5f, 1.0f},        // up wins the y axis only
+        {0x2000u | 0x8000u, -0.5f, 0.5f, 1.0f, -1.0f},
+        {0x1000u | 0x2000u, 0.0f, 0.0f, 0.0f, 1.0f},  // up before down
+        {0x4000u | 0x8000u, 0.0f, 0.0f, -1.0f, 0.0f},  // left before right
+    };
+    // Left of the inner right plane (x = 0 here), clear of the others.
+    for (const auto& c : cases) {
+        Place(-1.0f, 0.0f, -5.0f);
+        Hold(c.held, c.sx, c.sy);
+        Frame();
+        const float* p = player->Position();
+        EXPECT_NEAR(p[0], -1.0f + 0.2f * c.dx, 1e-6f) << c.held;
+        // Below height 2 the gun is raised by a tenth of what is missing after the move.
+        const float moved = 0.2f * c.dy;
+        EXPECT_NEAR(p[1], moved + (2.0f - moved) * 0.1f, 1e-6f) << c.held;
+    }
+}
+
+TEST(ShootingPlayer, EntryStatesHandOverInTheSameFrame) {
+    MGShootingObjList objects;
+    auto* player = new MGShootingPlayer;
+    ASSERT_TRUE(MGShootingObj::Register(player));
+    EXPECT_EQ(MGShootingPlayer::Instance(), player);
+    player->m_rollAngle = 0.0f;
+    player->m_rollRate = 0.1f;
+    MGShootingUpdateContext context;
+    context.drift[2] = 0.5f;
+    const struct {
+        int32_t enter, running;
+    } cases[] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}};
+    for (const auto& c : cases) {
+        player->m_state = c.enter;
+        player->Update(context);
+        EXPECT_EQ(player->m_state, c.running) << c.enter;
+    }
+    // Finishing kicks the roll 12 degrees further the way it turns and lets go of the trigger.
+    player->m_trigger = 1;
+    const float rate = player->m_rollRate;
+    player->m_state = 6;
+    player->Update(context);
+    EXPECT_EQ(player->m_trigger, 0);
+    EXPECT_GT(std::fabs(player->m_rollRate), std::fabs(rate));
+    objects.DestroyAll();
+    EXPECT_EQ(MGShootingPlayer::Instance(), nullptr);
+}
+
+TEST(ShootingPlayer, SunLightWithoutAnyChannelLeavesTheLightsBlack) {
+    // No environment: white light, largest channel 1.
+    const float down[4] = {0.0f, -1.0f, 0.0f, 0.0f};
+    uint8_t rgb[3] = {1, 2, 3};
+    float largest = -1.0f;
+    ShootingSunLightColour(down, rgb, &largest);
+    EXPECT_EQ(largest, 1.0f);
+    EXPECT_EQ(rgb[0], 255);
+    EXPECT_EQ(rgb[2], 255);
+}
+
+}  // namespace
