@@ -87,6 +87,10 @@ int32_t ShootingClearWait(uint32_t level) {
 
 int32_t ShootingBurstFrames(int32_t alive) { return int32_t(float(alive) * 0.90909094f + 12.0f); }
 
+void ShootingLevelBannerText(uint32_t level, char (&out)[64]) {
+    std::snprintf(out, sizeof out, "Level %u", level + 1u);
+}
+
 MGShootingLevelControl::MGShootingLevelControl() { g_shootingLevelControl = this; }
 
 MGShootingLevelControl::~MGShootingLevelControl() {
@@ -240,7 +244,7 @@ int32_t MGShootingLevelControl::RunState() {
             banner.life = 180.0f;
             banner.space = 2;
             banner.position[3] = 1.0f;
-            std::snprintf(banner.text, sizeof banner.text, "Level %u", m_level + 1);
+            ShootingLevelBannerText(m_level, banner.text);
             MGShootingInfoObj::Create(banner);
             StartEnemyCamera(0, LevelRandom() * 0.5f, 1, ShootingRollRate(int32_t(m_level)));
             m_wait = uint32_t(ShootingShotWait(m_level));

@@ -27,6 +27,8 @@ int32_t ShootingLevelColour(uint32_t level);
 int32_t ShootingShotWait(uint32_t level);
 int32_t ShootingClearWait(uint32_t level);
 int32_t ShootingBurstFrames(int32_t alive);
+// The level banner, "Level %d" with the level the player sees, cut to the text field.
+void ShootingLevelBannerText(uint32_t level, char (&out)[64]);
 
 class MGShootingLevelControl {
 public:

@@ -364,6 +364,10 @@ void ShootingSunLightColour(const float* direction, uint8_t* rgb, float* largest
         const float white[4] = {1.0f, 1.0f, 1.0f, 0.0f};
         env->m_sunCycle.AttenuateLight(colour, direction, white);
     }
+    ShootingPackLightColour(colour, rgb, largest);
+}
+
+void ShootingPackLightColour(const float* colour, uint8_t* rgb, float* largest) {
     float m = colour[0];
     if (colour[1] > m) m = colour[1];
     if (colour[2] > m) m = colour[2];

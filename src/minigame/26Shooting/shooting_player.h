@@ -69,6 +69,8 @@ private:
 // The sun's light colour for a direction, as 8-bit red, green, blue scaled so that the largest channel is
 // 255, and that largest channel; a colour with no channel above 2^-23 gives black lights and 0.
 void ShootingSunLightColour(const float* direction, uint8_t* rgb, float* largest);
+// The same for a given colour.
+void ShootingPackLightColour(const float* colour, uint8_t* rgb, float* largest);
 
 struct MGShootingBulletSpawn {
     float width = 0.0f;

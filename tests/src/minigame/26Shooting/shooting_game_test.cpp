@@ -263,6 +263,23 @@ TEST_F(ShootingGameFlow, TangentFramesAreBuiltInTheWorldPassOnly) {
     EXPECT_FLOAT_EQ(cube->corners[1]->tangent.x, 3.0f);  // its one x edge is 0-1 as well
 }
 
+TEST_F(ShootingGameFlow, TheRunStartsTheLevelFlowWhichWaitsForTheGun) {
+    Jump(8);
+    action->PostUpdate();
+    ASSERT_NE(Game().m_level, nullptr);
+    EXPECT_EQ(Game().m_state, 9);
+    // Start: the mask closes and the first stream plays; set-up then waits for a gun model to make the
+    // player from.
+    EXPECT_EQ(Game().m_level->m_state, 2);
+    ASSERT_NE(MGShootingMask::Instance(), nullptr);
+    EXPECT_EQ(MGShootingMask::Instance()->m_hiding, 0);
+    EXPECT_EQ(Game().m_sound.GetMainKind(), 1);
+    EXPECT_EQ(MGShootingPlayer::Instance(), nullptr);
+    action->PostUpdate();
+    EXPECT_EQ(Game().m_level->m_state, 2);
+    EXPECT_FLOAT_EQ(Game().m_background.m_driftSpeed, 32.0f);
+}
+
 TEST_F(ShootingGameFlow, EndScreenPutsThePlayerIntoItsEndState) {
     MGShootingPlayer player;
     ASSERT_EQ(MGShootingPlayer::Instance(), &player);

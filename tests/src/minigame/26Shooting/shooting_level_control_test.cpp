@@ -53,6 +53,13 @@ TEST(ShootingLevelTable, RowsOfTheEdgeLevels) {
         EXPECT_EQ(ShootingClearWait(r.level), r.clearWait) << r.level;
     }
     EXPECT_EQ(ShootingBurstFrames(0), 12);
+    char banner[64];
+    ShootingLevelBannerText(0, banner);
+    EXPECT_STREQ(banner, "Level 1");
+    ShootingLevelBannerText(kShootingMaxLevel, banner);
+    EXPECT_STREQ(banner, "Level 10000");
+    ShootingLevelBannerText(0xFFFFFFFFu, banner);  // wraps, but stays within the field
+    EXPECT_STREQ(banner, "Level 0");
     EXPECT_EQ(ShootingBurstFrames(11), 22);
 }
 

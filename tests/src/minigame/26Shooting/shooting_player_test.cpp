@@ -230,6 +230,21 @@ TEST(ShootingPlayer, SunLightWithoutAnyChannelLeavesTheLightsBlack) {
     EXPECT_EQ(largest, 1.0f);
     EXPECT_EQ(rgb[0], 255);
     EXPECT_EQ(rgb[2], 255);
+    // A colour with no channel above the smallest step gives black lights, never a division by it.
+    const struct {
+        float colour[3];
+        float largest;
+        uint8_t rgb[3];
+    } cases[] = {
+        {{0.0f, 0.0f, 0.0f}, 0.0f, {0, 0, 0}},
+        {{1e-9f, 0.0f, 0.0f}, 0.0f, {0, 0, 0}},
+        {{0.5f, 0.25f, 0.0f}, 0.5f, {255, 128, 0}},
+    };
+    for (const auto& c : cases) {
+        ShootingPackLightColour(c.colour, rgb, &largest);
+        EXPECT_EQ(largest, c.largest);
+        for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(rgb[i], c.rgb[i]) << i;
+    }
 }
 
 }  // namespace
