@@ -2,12 +2,15 @@
 // relative to the water, nodes that live one second, a full node pool, and the water rings.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "src/minigame/26Shooting/shooting_bg_track.h"
 #include "src/minigame/26Shooting/shooting_cube_world.h"
 #include "src/minigame/26Shooting/shooting_water_ring.h"
 #include "src/wanderer/random15.h"
+#include "tests/support/recording_context.h"
 
 using namespace MGShooting;
 
@@ -142,6 +145,86 @@ TEST(ShootingWaterRing, RingsAgeWithTheDriftAndEnd) {
     MGShootingWaterRing::UpdateAll(&list, drift);
     EXPECT_EQ(list.Count(), 0);
     EXPECT_EQ(MGShootingWaterRing::Spawn(nullptr, spawn), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+struct TrackSeenVertex {
+    float x, y, z, u, v, fade, shimmer;
+};
+
+TrackSeenVertex TrackVertexAt(const zelk_test::recorded_draw& d, size_t i) {
+    TrackSeenVertex v{};
+    if (d.stride == sizeof v && (i + 1) * sizeof v <= d.vertices.size())
+        std::memcpy(&v, d.vertices.data() + i * sizeof v, sizeof v);
+    return v;
+}
+
+TEST(ShootingBGTrackDraw, TracksShareAStripJoinedByRepeatedVerticesUpToTheLimit) {
+    uint32_t saved = g_Random15State;
+    g_Random15State = 3;
+    MGShootingBGTrack tracks;
+    const float drift[4] = {};
+    // Three wakes with one node each, then one long wake.
+    for (int32_t i = 0; i < 3; ++i) ASSERT_EQ(tracks.AddCubeGen(nullptr), 1);
+    for (MGShootingBGTrack::Gen* g = tracks.FirstGen(); g != nullptr; g = g->m_next) g->m_sample[1] = 1.0f;
+    tracks.Update(drift);
+    for (MGShootingBGTrack::Gen* g = tracks.FirstGen(); g != nullptr; g = g->m_next) g->m_sample[0] += 2.0f;
+    tracks.Update(drift);
+    zelk_test::recording_context recording;
+    tracks.Draw();
+    auto draws = recording.draws();
+    ASSERT_EQ(draws.size(), 1u);
+    // 3 tracks of 4 vertices and 2 joining vertices between each pair.
+    ASSERT_EQ(draws[0].count, 3u * 4u + 2u * 2u);
+    EXPECT_EQ(TrackVertexAt(draws[0], 4).x, TrackVertexAt(draws[0], 3).x);
+    EXPECT_EQ(TrackVertexAt(draws[0], 5).x, TrackVertexAt(draws[0], 6).x);
+    EXPECT_FLOAT_EQ(TrackVertexAt(draws[0], 0).v, -3.14159265f);
+    EXPECT_FLOAT_EQ(TrackVertexAt(draws[0], 1).v, 3.14159265f);
+    EXPECT_EQ(TrackVertexAt(draws[0], 0).fade, 0.0f);
+    EXPECT_EQ(TrackVertexAt(draws[0], 0).shimmer, 1.0f);
+    // A node laid this frame: fade (1 - 0) / 2; its shimmer 1 + sin(angle) after one turn.
+    EXPECT_FLOAT_EQ(TrackVertexAt(draws[0], 2).fade, 0.5f);
+    // Eight long wakes do not fit one strip: the next track starts a new one once it would pass 877.
+    for (int32_t i = 0; i < 5; ++i) ASSERT_EQ(tracks.AddCubeGen(nullptr), 1);
+    for (MGShootingBGTrack::Gen* g = tracks.FirstGen(); g != nullptr; g = g->m_next) g->m_sample[1] = 1.0f;
+    for (int32_t i = 0; i < 58; ++i) {
+        for (MGShootingBGTrack::Gen* g = tracks.FirstGen(); g != nullptr; g = g->m_next) g->m_sample[0] += 2.0f;
+        tracks.Update(drift);
+    }
+    recording.clear();
+    tracks.Draw();
+    draws = recording.draws();
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_LE(draws[0].count, MGShootingBGTrack::kStripLimit);
+    EXPECT_LE(draws[1].count, MGShootingBGTrack::kStripLimit);
+    EXPECT_GT(draws[0].count + 2u + draws[1].count, MGShootingBGTrack::kStripLimit);
+    g_Random15State = saved;
+}
+
+TEST(ShootingWaterRingDraw, ARingAboveTheWaterHigherThanItsRadiusDrawsNothing) {
+    MGShootingWaterRingList list;
+    MGShootingWaterRingSpawn spawn;
+    spawn.life = 10.0f;
+    spawn.radius = 2.0f;
+    spawn.centre = {1.0f, 3.0f, 0.0f, 1.0f};
+    MGShootingWaterRing::Spawn(&list, spawn);
+    spawn.centre = {1.0f, 1.0f, 0.0f, 1.0f};
+    MGShootingWaterRing::Spawn(&list, spawn);
+    zelk_test::recording_context recording;
+    MGShootingWaterRing::DrawAll(&list);
+    const auto draws = recording.draws();
+    ASSERT_EQ(draws.size(), 1u);
+    ASSERT_EQ(draws[0].count, 48u);
+    // h = 1 >= r / 4: the inner radius is 0, the outer sqrt(4 - 1).
+    const TrackSeenVertex inner = TrackVertexAt(draws[0], 0), outer = TrackVertexAt(draws[0], 1);
+    EXPECT_FLOAT_EQ(inner.x, 1.0f);
+    EXPECT_EQ(inner.y, 0.0f);
+    EXPECT_NEAR(std::hypot(outer.x - 1.0f, outer.z), std::sqrt(3.0f), 1e-5f);
+    EXPECT_FLOAT_EQ(inner.v, -3.14159265f);
+    EXPECT_EQ(inner.shimmer, 0.1f);
 }
 
 }  // namespace
