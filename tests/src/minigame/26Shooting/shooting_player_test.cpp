@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
+#include "engine/gs/light_constants.h"
 #include "port/button_assignment.h"
 #include "src/minigame/26Shooting/shooting_camera.h"
 #include "src/minigame/26Shooting/shooting_cube_world.h"
@@ -13,7 +15,9 @@
 #include "src/minigame/26Shooting/shooting_view_frustum.h"
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
+#include "src/stage_parts/stage_parts_mesh.h"
 #include "src/wanderer/random15.h"
+#include "tests/support/recording_context.h"
 
 using namespace MGShooting;
 
@@ -245,6 +249,111 @@ TEST(ShootingPlayer, SunLightWithoutAnyChannelLeavesTheLightsBlack) {
         EXPECT_EQ(largest, c.largest);
         for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(rgb[i], c.rgb[i]) << i;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A gun model made in code: it remembers the order its parts are drawn in.
+class GunTestMesh final : public IStagePartMesh {
+public:
+    explicit GunTestMesh(std::vector<uint16_t> materials) : materials_(std::move(materials)) {}
+    uint32_t AttributeWord() const override { return 0; }
+    uint32_t PartCount() const override { return uint32_t(materials_.size()); }
+    uint16_t PartMaterialAttribute(uint32_t part) const override { return materials_[part]; }
+    void DrawPartItems(uint32_t part) override { drawn.push_back(int32_t(part)); }
+    void ApplyPartMaterial(uint32_t) override {}
+    void ApplyPartTexture(uint32_t) override {}
+    void OnMaterialSet(uint32_t) override {}
+    void GetBoundingBox(float centre[4], float halfExtents[4]) const override {
+        for (int32_t i = 0; i < 4; ++i) centre[i] = halfExtents[i] = 0.0f;
+    }
+    void DrawOpaqueQueueTranslucent() override {}
+    void DrawLuminanceQueueTranslucent() override {}
+    std::vector<int32_t> drawn;
+
+private:
+    std::vector<uint16_t> materials_;
+};
+
+struct FxSeenVertex {
+    float x, y, z, a, b, c, d;
+};
+
+FxSeenVertex FxVertex(const zelk_test::recorded_draw& d, size_t i) {
+    FxSeenVertex v{};
+    if (d.stride == sizeof v && (i + 1) * sizeof v <= d.vertices.size())
+        std::memcpy(&v, d.vertices.data() + i * sizeof v, sizeof v);
+    return v;
+}
+
+TEST(ShootingPlayerDraw, TheModelDrawsItsSectionGroupsInOrderUnderTheSunLights) {
+    MGShootingObjList objects;
+    MGShootingViewFrustum frustum;
+    const float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float p[16] = {};
+    p[0] = p[5] = 1.0f, p[10] = -1.0f, p[11] = -1.0f;
+    frustum.BuildFrom(view, p);
+    GunTestMesh mesh({0x08, 0x04, 0x02, 0x10, 0x80});
+    auto* player = new MGShootingPlayer;
+    ASSERT_TRUE(MGShootingObj::Register(player));
+    player->m_model = &mesh;
+    player->m_frame[3][2] = -4.0f;
+    zelk_test::recording_context recording;
+    const vqd::gs_light_call_log before = vqd::gs_thread_light_log();
+    player->Draw(5);
+    const vqd::gs_light_call_log& log = vqd::gs_thread_light_log();
+    // 0x11, 0x22, 0x44, then 0x08; a section of no group is not drawn.
+    EXPECT_EQ(mesh.drawn, (std::vector<int32_t>{3, 2, 1, 0}));
+    EXPECT_EQ(log.dir_sets[0], before.dir_sets[0] + 1);
+    EXPECT_EQ(log.clears[3], before.clears[3] + 1);
+    EXPECT_EQ(log.clears[2], before.clears[2] + 1);  // no explosion lights the gun
+    // Without an environment the sun is straight up and white: light 0 shines down with the base intensity
+    // (the gun is level with the camera, dot(s, g) = 0).
+    EXPECT_EQ(log.last[0].colour[0], 255);
+    EXPECT_FLOAT_EQ(log.last[0].position[1], -1.0f);
+    EXPECT_FLOAT_EQ(log.last[0].intensity, 1.0f);
+    objects.DestroyAll();
+}
+
+TEST(ShootingPlayerDraw, ABeamIsAStripOfFourPairsFromTheGunToTheHit) {
+    MGShootingObjList objects;
+    MGShootingViewFrustum frustum;
+    const float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float p[16] = {};
+    p[0] = p[5] = 1.0f, p[10] = -1.0f, p[11] = -1.0f;
+    frustum.BuildFrom(view, p);
+    MGShootingBulletSpawn spawn;
+    spawn.width = 0.5f;
+    spawn.start[2] = spawn.end[2] = -5.0f;
+    spawn.end[0] = 3.0f;
+    MGShootingPlayerBullet* bullet = MGShootingPlayerBullet::Spawn(spawn);
+    ASSERT_NE(bullet, nullptr);
+    EXPECT_EQ(bullet->m_passMask, 0x10u);
+    EXPECT_FLOAT_EQ(bullet->m_length, 3.0f);
+    zelk_test::recording_context recording;
+    bullet->Draw(4);
+    const auto draws = recording.draws();
+    ASSERT_EQ(draws.size(), 1u);
+    ASSERT_EQ(draws[0].count, 8u);
+    const float pi = 3.14159265f;
+    EXPECT_FLOAT_EQ(FxVertex(draws[0], 0).d, -pi / 2.0f);
+    EXPECT_FLOAT_EQ(FxVertex(draws[0], 2).d, 0.0f * 1.2566371f);  // intensity 1 at birth
+    EXPECT_FLOAT_EQ(FxVertex(draws[0], 7).d, pi / 2.0f);
+    EXPECT_FLOAT_EQ(FxVertex(draws[0], 6).a, bullet->m_texturePhase + 3.0f / 3.0f);
+    // The side is perpendicular to the beam in view space, the width long.
+    EXPECT_FLOAT_EQ(FxVertex(draws[0], 0).y, -0.5f);
+    EXPECT_FLOAT_EQ(FxVertex(draws[0], 1).y, 0.5f);
+    EXPECT_FLOAT_EQ(FxVertex(draws[0], 0).b, bullet->m_lateralA);
+    EXPECT_FLOAT_EQ(FxVertex(draws[0], 1).b, bullet->m_lateralB);
+    EXPECT_FLOAT_EQ(FxVertex(draws[0], 6).x, 3.0f);
+    // The beam fades out over its 30 frames.
+    MGShootingUpdateContext context;
+    for (int32_t i = 0; i < 29; ++i) ASSERT_EQ(bullet->Update(context), 1);
+    EXPECT_NEAR(bullet->m_intensity, 1.0f / 30.0f, 1e-6f);
+    EXPECT_EQ(bullet->Update(context), 0);
+    objects.DestroyAll();
 }
 
 }  // namespace
