@@ -56,7 +56,6 @@ public:
     // Creates what is still missing of sea, sky and clouds; 1 once all three exist.
     int32_t CreateEffects();
     void ResetDrift();
-    void ZeroDrift() { ResetDrift(); }
     // The hour eases from 6.5 (clock full) to 7.1 (clock empty) as the shown clock runs out.
     void UpdateTimeOfDay(float shownClock);
     void Update(float dt);

@@ -154,7 +154,7 @@ MGShootingGame::~MGShootingGame() {
 void MGShootingGame::SetUp() {
     m_cameras.Reset();
     m_frustum.Update();
-    m_background.ZeroDrift();
+    m_background.ResetDrift();
     m_request = 1;
 }
 

@@ -102,9 +102,15 @@ MGShootingInfoObj::MGShootingInfoObj(const MGShootingInfoSetUp& setUp) {
     m_space = setUp.space;
     std::memcpy(m_position, setUp.position, sizeof m_position);
     std::memcpy(m_velocity, setUp.velocity, sizeof m_velocity);
-    // Copied cut to the field, whatever the set-up record holds.
+    // Copied cut to the field, whatever the set-up record holds, and never inside a UTF-8 sequence.
     std::memcpy(m_text, setUp.text, sizeof m_text - 1);
-    m_text[sizeof m_text - 1] = '\0';
+    size_t n = sizeof m_text - 1;
+    m_text[n] = '\0';
+    if (std::strlen(m_text) == n && (uint8_t(setUp.text[n]) & 0xC0u) == 0x80u) {
+        while (n > 0 && (uint8_t(m_text[n - 1]) & 0xC0u) == 0x80u) --n;
+        if (n > 0 && (uint8_t(m_text[n - 1]) & 0x80u) != 0) --n;
+        m_text[n] = '\0';
+    }
     m_passMask = kHudPassBit;
 }
 

@@ -109,6 +109,15 @@ TEST_F(ShootingHud, TheFloatingTextIsCopiedCutToItsField) {
     const auto draws = recording.draws();
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(draws[0].count, 4u * 63u);
+    // A cut that would fall inside a UTF-8 sequence drops the whole sequence.
+    MGShootingInfoSetUp wide;
+    wide.life = 10.0f;
+    std::memset(wide.text, 'B', sizeof wide.text);
+    wide.text[62] = char(0xE3), wide.text[63] = char(0x81);  // a three-byte sequence cut after two
+    ASSERT_EQ(MGShootingInfoObj::Create(wide), 1);
+    auto* cut = dynamic_cast<MGShootingInfoObj*>(text->m_link.nextOwner);
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(std::strlen(cut->m_text), 62u);
     // Screen space: (0, 0) is the centre of the screen.
     EXPECT_FLOAT_EQ(Vertex(draws[0], 0).x, 640.0f);
     EXPECT_FLOAT_EQ(Vertex(draws[0], 0).y, 360.0f);
