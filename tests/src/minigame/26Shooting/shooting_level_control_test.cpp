@@ -4,11 +4,14 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "src/minigame/26Shooting/mg_shooting_environment.h"
 #include "src/minigame/26Shooting/mg_shooting_level_control.h"
 #include "src/minigame/26Shooting/mg_shooting_mask.h"
 #include "src/minigame/26Shooting/shooting_camera.h"
+#include "src/minigame/26Shooting/shooting_cube_world.h"
+#include "src/minigame/26Shooting/shooting_enemy.h"
 #include "src/minigame/26Shooting/shooting_hud.h"
 #include "src/minigame/26Shooting/shooting_level_shapes.h"
 #include "src/minigame/26Shooting/shooting_obj.h"
@@ -199,6 +202,37 @@ TEST_F(ShootingLevelFlow, DriftSpeedEasesTowardSixteenAndDriftFollowsTheView) {
     EXPECT_FLOAT_EQ(environment.m_driftSpeed, 20.0f - 0.033333335f);
     // The time of day follows the shown clock.
     EXPECT_NE(environment.m_hour, 12.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ShootingLevelSpawn, TheFirstLevelsBlockIsBuiltJustOutsideTheViewAboveTheWater) {
+    MGShootingObjList objects;
+    MGShootingCubeWorld world;
+    MGShootingCamHistory history;
+    // The camera at height 1 looking down -z, 90 degrees each way.
+    MGShootingCamSample& s = history.m_entries[history.m_latest];
+    const float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -1, 0, 1};
+    std::memcpy(s.view, view, sizeof view);
+    for (float& v : s.projection) v = 0.0f;
+    s.projection[0] = s.projection[5] = 1.0f;
+    ASSERT_EQ(MGShootingSpawnLevelEnemy(0), 1);
+    EXPECT_EQ(CountAliveEnemies(), 12);  // the 3 x 2 x 2 block of level 0
+    const MGShootingEnemyCore* core = MGShootingEnemyCore::First();
+    ASSERT_NE(core, nullptr);
+    // Standing still, every side scores 0: the one below the view lies under the water, so the first
+    // one above it is taken: at depth 8 (the block is shallow) plus its half depth, its centre half its
+    // height beyond the top edge (y = 8 above the eye at that depth).
+    EXPECT_NEAR(core->m_position.x, 0.0f, 1e-5f);
+    EXPECT_GT(core->m_position.y, 1.0f + 8.0f);
+    EXPECT_GT(core->m_position.z, -8.0f);
+    EXPECT_LT(core->m_position.z, -4.0f);
+    // Facing back toward the camera: the heading is minus the camera's z axis, flattened.
+    EXPECT_NEAR(core->m_facing.z, 1.0f, 1e-5f);
+    ReleaseAllEnemyCubes();
+    objects.DestroyAll();
 }
 
 }  // namespace
