@@ -286,10 +286,9 @@ int32_t MGShootingLevelControl::RunState() {
             PlayCue(kCueLevelCleared);
             ScheduleBrokenDetonations(0.0f, 6.0f);
             DetonateCore(0.0f);
-            const uint32_t following = m_level < kShootingMaxLevel ? m_level + 1 : m_level;
-            if (sound != nullptr && ShootingLevelStream(following) != sound->GetMainKind()) {
+            if (sound != nullptr && ShootingLevelStream(m_level + 1) != sound->GetMainKind()) {
                 sound->StopMain();
-                sound->Preload(ShootingLevelStream(following));
+                sound->Preload(ShootingLevelStream(m_level + 1));
             }
             ClearVibration();
             AddTimeBonus();
