@@ -87,8 +87,11 @@ void ShootingDrawCubeFace(void (*pass)(void* self), void* self) {
 void EffectSeaMGShooting::Update() {
     if (const MGShootingEnvironment* env = MGShootingEnvironment::Instance()) {
         const float* d = env->m_driftVelocity;
-        for (int32_t word : {11, 19}) m_current.Set(word, m_current.W(word) + d[0]);
-        for (int32_t word : {13, 21}) m_current.Set(word, m_current.W(word) + d[2]);
+        // The block the sea merges from each frame and the words in use now both move.
+        for (SeaParams* block : {&m_fileBlock, &m_current}) {
+            for (int32_t word : {11, 19}) block->Set(word, block->W(word) + d[0]);
+            for (int32_t word : {13, 21}) block->Set(word, block->W(word) + d[2]);
+        }
         for (int32_t i = 0; i < 3; ++i) m_worldOffset[i] -= d[i];
     }
     EffectSea::Update();

@@ -88,6 +88,19 @@ TEST(ShootingEnvironment, EffectsAreCreatedOnceAndTheSeaTakesItsWords) {
         EXPECT_EQ(env.CreateEffects(), 1);
         EXPECT_EQ(env.m_sea, sea);
         EXPECT_EQ(env.m_cloudThresholdTarget, env.m_clouds->Params().ThresholdLow);
+        // The sea's patterns and origin go with the drift.
+        env.m_driftVelocity[0] = 0.25f, env.m_driftVelocity[2] = -0.5f;
+        const float w11 = sea->m_current.W(11), w13 = sea->m_current.W(13), w21 = sea->m_current.W(21);
+        sea->Update();
+        EXPECT_FLOAT_EQ(sea->m_current.W(11), w11 + 0.25f);
+        EXPECT_FLOAT_EQ(sea->m_current.W(13), w13 - 0.5f);
+        EXPECT_FLOAT_EQ(sea->m_current.W(21), w21 - 0.5f);
+        EXPECT_FLOAT_EQ(sea->m_worldOffset[0], -0.25f);
+        // The clouds' lower threshold eases toward its target.
+        env.m_cloudThresholdTarget = env.m_clouds->Params().ThresholdLow + 1.0f;
+        const float low = env.m_clouds->Params().ThresholdLow;
+        env.Update(1.0f);
+        EXPECT_FLOAT_EQ(env.m_clouds->Params().ThresholdLow, low + 0.05f);
     }
     RenderTargetDestroy();
 }

@@ -15,6 +15,7 @@
 #include "src/minigame/26Shooting/shooting_hud.h"
 #include "src/minigame/26Shooting/shooting_level_shapes.h"
 #include "src/minigame/26Shooting/shooting_obj.h"
+#include "src/minigame/26Shooting/shooting_player.h"
 #include "src/minigame/26Shooting/shooting_sound.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/minigame/18BattingCenter/mg_camera_fixture.h"
@@ -233,6 +234,59 @@ TEST(ShootingLevelSpawn, TheFirstLevelsBlockIsBuiltJustOutsideTheViewAboveTheWat
     EXPECT_NEAR(core->m_facing.z, 1.0f, 1e-5f);
     ReleaseAllEnemyCubes();
     objects.DestroyAll();
+}
+
+}  // namespace
+
+namespace {
+
+class ShootingLevelPlayFlow : public ShootingLevelFlow {
+protected:
+    void SetUp() override {
+        ShootingLevelFlow::SetUp();
+        player = new MGShootingPlayer;
+        ASSERT_TRUE(MGShootingObj::Register(player));
+        player->m_rollAngle = player->m_rollRate = 0.0f;
+        player->m_frame[3][1] = 3.0f;
+    }
+    MGShootingCubeWorld cubes;
+    MGShootingPlayer* player = nullptr;
+};
+
+TEST_F(ShootingLevelPlayFlow, ALevelIsIntroducedThenHandedToThePlayer) {
+    control->m_clock.SetTime(kShootingStartTime);
+    Enter(4);
+    EXPECT_EQ(control->m_state, 5);
+    EXPECT_EQ(CountAliveEnemies(), 12);
+    EXPECT_NE(control->m_shotCamera, nullptr);
+    EXPECT_EQ(control->m_clock.m_pause, kShootingLevelPause);
+    EXPECT_EQ(control->m_wait, 120u - 1u);  // the shot state counted its first frame
+    // The banner: the level the player sees, at the centre of the screen for three seconds.
+    const MGShootingInfoObj* banner = nullptr;
+    for (MGShootingObj* o = objects.First(); o != nullptr && banner == nullptr; o = o->m_link.nextOwner)
+        banner = dynamic_cast<MGShootingInfoObj*>(o);
+    ASSERT_NE(banner, nullptr);
+    EXPECT_STREQ(banner->m_text, "Level 1");
+    EXPECT_EQ(banner->m_space, 2);
+    // Level 0 starts a cycle: the time of day runs over the whole clock.
+    EXPECT_FLOAT_EQ(environment.m_timeOfDayRate, 1.0f / float(kShootingStartTime));
+    // A wait of n frames holds its state n more frames and hands over on the one after.
+    for (int32_t i = 0; i < 119; ++i) control->Update();
+    EXPECT_EQ(control->m_state, 5);
+    control->Update();
+    EXPECT_EQ(control->m_state, 6);
+    EXPECT_EQ(player->m_state, MGShootingPlayer::kStateReady);
+    for (int32_t i = 0; i < 30; ++i) control->Update();
+    // Go: the mask opens, the player plays, the clock runs after its pause, the core stays in view.
+    EXPECT_EQ(control->m_state, 8);
+    EXPECT_EQ(player->m_state, MGShootingPlayer::kStatePlay);
+    EXPECT_EQ(control->m_clock.m_running, 1);
+    EXPECT_EQ(control->m_shotCamera, nullptr);
+    ASSERT_NE(MGShootingEnemyCore::First(), nullptr);
+    EXPECT_EQ(MGShootingEnemyCore::First()->m_mode, MGShootingEnemyCore::kModeStayInView);
+    // While its core is alive the level goes on.
+    for (int32_t i = 0; i < 10; ++i) control->Update();
+    EXPECT_EQ(control->m_state, 8);
 }
 
 }  // namespace
