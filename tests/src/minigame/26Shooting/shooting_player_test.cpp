@@ -357,3 +357,64 @@ TEST(ShootingPlayerDraw, ABeamIsAStripOfFourPairsFromTheGunToTheHit) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ShootingPlayerDraw, TheGlowIsTwoFansTurningOppositeWays) {
+    MGShootingObjList objects;
+    auto* player = new MGShootingPlayer;
+    ASSERT_TRUE(MGShootingObj::Register(player));
+    player->m_glowSize = 1.0f;
+    player->m_glowPhase = 0.5f;
+    player->m_viewPosition[0] = 2.0f, player->m_viewPosition[2] = -4.0f;
+    zelk_test::recording_context recording;
+    player->Draw(4);
+    const auto draws = recording.draws();
+    ASSERT_EQ(draws.size(), 2u);
+    const float pi = 3.14159265f;
+    for (size_t f = 0; f < 2; ++f) {
+        ASSERT_EQ(draws[f].count, 9u);
+        const float radius = f == 0 ? 1.0f : 0.8f;
+        const float turn = f == 0 ? 0.5f : -0.5f;
+        EXPECT_EQ(FxVertex(draws[f], 0).x, 2.0f);
+        EXPECT_EQ(FxVertex(draws[f], 0).a, 0.0f);
+        const float a = 2.0f * pi * 8.0f / 7.0f;  // the first rim vertex, k = 8
+        EXPECT_NEAR(FxVertex(draws[f], 1).x, 2.0f + std::cos(a) * radius, 1e-5f);
+        EXPECT_NEAR(FxVertex(draws[f], 1).a, std::cos(a + turn) * radius, 1e-5f);
+        EXPECT_NEAR(FxVertex(draws[f], 1).c, pi / 2.0f, 1e-6f);
+        EXPECT_EQ(FxVertex(draws[f], 8).x, FxVertex(draws[f], 1).x);  // the fan closes on its first rim vertex
+    }
+    objects.DestroyAll();
+}
+
+TEST(ShootingPlayerDraw, ASparkBouncesOffWithTheDriftAndShrinksAsItDies) {
+    MGShootingObjList objects;
+    MGShootingSparkSpawn spawn;
+    spawn.scale = 1.0f;
+    spawn.velocity[0] = 0.1f;
+    const uint32_t savedRandom = g_Random15State;
+    g_Random15State = 1;
+    MGShootingPlayerBulletSpark* spark = MGShootingPlayerBulletSpark::Spawn(spawn);
+    ASSERT_NE(spark, nullptr);
+    EXPECT_GE(spark->m_life, 15.0f);
+    EXPECT_LE(spark->m_life, 45.0f);
+    MGShootingUpdateContext context;
+    context.drift[2] = 0.2f;
+    const float life = spark->m_life;
+    ASSERT_EQ(spark->Update(context), 1);
+    EXPECT_FLOAT_EQ(spark->m_velocity[0], 0.1f * 0.92f);
+    EXPECT_FLOAT_EQ(spark->m_velocity[2], 0.2f - 0.2f * 0.92f);
+    EXPECT_FLOAT_EQ(spark->m_position[0], 0.1f * 0.92f);
+    EXPECT_FLOAT_EQ(spark->m_scale, (life - 1.0f) / life);
+    // Drawn as a four-vertex strip in the camera history's views.
+    MGShootingCamHistory history;
+    zelk_test::recording_context recording;
+    spark->Draw(4);
+    const auto draws = recording.draws();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].count, 4u);
+    objects.DestroyAll();
+    g_Random15State = savedRandom;
+}
+
+}  // namespace
