@@ -197,6 +197,25 @@ TEST_F(ShootingPlayerPlay, TheDpadOverridesTheStickOnItsOwnAxis) {
     }
 }
 
+TEST_F(ShootingPlayerPlay, PushingUpSpinsTheGunAndTheSpinSettlesInTenFrames) {
+    Place(-1.0f, 3.0f, -5.0f);
+    Hold(0, 0.0f, -1.0f);  // stick up
+    Frame();
+    EXPECT_NEAR(player->m_rollRate, 0.41887903f * 0.1f, 1e-7f);
+    EXPECT_GT(player->Position()[1], 3.0f);
+    for (int32_t i = 0; i < 99; ++i) Frame();
+    EXPECT_NEAR(player->m_rollRate, 0.41887903f, 1e-4f);  // 0.9^100 of the gap is left
+    Hold(0);
+    for (int32_t i = 0; i < 10; ++i) Frame();
+    // Ten frames at a tenth a frame: 0.9^10 of the spin is left.
+    EXPECT_NEAR(player->m_rollRate, 0.41887903f * std::pow(0.9f, 10.0f), 1e-4f);
+    // The frame stays orthonormal while it rolls.
+    const float* r = player->m_frame[0];
+    const float* u = player->m_frame[1];
+    EXPECT_NEAR(r[0] * u[0] + r[1] * u[1] + r[2] * u[2], 0.0f, 1e-5f);
+    EXPECT_NEAR(r[0] * r[0] + r[1] * r[1] + r[2] * r[2], 1.0f, 1e-5f);
+}
+
 TEST(ShootingPlayer, EntryStatesHandOverInTheSameFrame) {
     MGShootingObjList objects;
     auto* player = new MGShootingPlayer;
