@@ -1,15 +1,37 @@
-// The screen mask the title opens and closes. Minimal for now: it only remembers whether it is shown.
+// The letterbox bars that slide in from the top and the bottom of the screen whenever the gallery leaves
+// active play, and out again when play resumes. At most one mask exists; the HUD reads its edges.
 #pragma once
 
 #include <cstdint>
 
+#include "src/minigame/26Shooting/shooting_obj.h"
+
 namespace MGShooting {
 
-class MGShootingMask {
+class MGShootingMask final : public MGShootingObj {
 public:
-    static void Show() { s_shown = 1; }
-    static void Hide() { s_shown = 0; }
-    static inline int32_t s_shown = 0;
+    static constexpr float kBarHeight = 0.2f;
+    static constexpr float kOpenStep = 0.083333336f;   // 12 frames to open
+    static constexpr float kCloseStep = 0.055555556f;  // 18 frames to close
+    static constexpr uint32_t kBarColour = 0xFF0000FFu;
+
+    MGShootingMask();
+    ~MGShootingMask() override;
+    static MGShootingMask* Instance();
+
+    // Closes the bars, making the mask when there is none; 0 when it cannot be made.
+    static int32_t Show();
+    // Opens the bars; the mask ends once they are gone.
+    static void Hide();
+    // The lower edge of the top bar and the upper edge of the bottom bar, as fractions of the screen height.
+    static float GetTopEdge();
+    static float GetBottomEdge();
+
+    int32_t Update(const MGShootingUpdateContext& context) override;
+    void Draw(int32_t pass) override;
+
+    int32_t m_hiding = 1;
+    float m_coverage = 0.0f;
 };
 
 }  // namespace MGShooting

@@ -363,7 +363,7 @@ void MGShootingCamEnemy::Update() {
     float* v = m_eyeVelocity;
     if (m_params.motionMode == 1) {
         const MGShootingPlayer* player = MGShootingPlayer::Instance();
-        const float* p = player != nullptr ? player->m_position : m_eye;
+        const float* p = player != nullptr ? player->Position() : m_eye;
         const float* o = m_eyeOffset;
         float g[3];
         for (int32_t i = 0; i < 3; ++i) g[i] = p[i] - (axes.x[i] * o[0] + axes.y[i] * o[1] + axes.z[i] * o[2]);
@@ -423,7 +423,7 @@ void MGShootingCamGame::Follow() {
     const MGShootingPlayer* player = MGShootingPlayer::Instance();
     if (player == nullptr) return;
     const CamAxes axes(m_view);
-    const float* p = player->m_position;
+    const float* p = player->Position();
     float a[3], q[3];
     for (int32_t i = 0; i < 3; ++i) a[i] = p[i] + 2.0f * axes.x[i];
     CamToView(m_view, a, q);
@@ -501,7 +501,7 @@ void MGShootingCamPlayer::Update() {
     }
     float goal[3] = {m_target[0], m_target[1], m_target[2]};
     if (const MGShootingPlayer* player = MGShootingPlayer::Instance()) {
-        const float* p = player->m_position;
+        const float* p = player->Position();
         const float pe[3] = {p[0] - e1[0], p[1] - e1[1], p[2] - e1[2]};
         const float k = 0.25f * CamLength(pe);
         for (int32_t i = 0; i < 3; ++i) goal[i] = p[i] + axes.x[i] * k;

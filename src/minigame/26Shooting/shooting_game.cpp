@@ -138,6 +138,7 @@ MGShootingGame::~MGShootingGame() {
         m_title = nullptr;
     }
     if (MGShootingResult::s_pad == m_pad) MGShootingResult::s_pad = nullptr;
+    if (MGShootingPlayer::s_pad == m_pad) MGShootingPlayer::s_pad = nullptr;
     delete m_pad;
     m_pad = nullptr;
     delete m_level;
@@ -153,7 +154,7 @@ MGShootingGame::~MGShootingGame() {
 void MGShootingGame::SetUp() {
     m_cameras.Reset();
     m_frustum.Update();
-    m_background.ZeroDrift();
+    m_background.ResetDrift();
     m_request = 1;
 }
 
@@ -234,6 +235,7 @@ int32_t MGShootingGame::RunState() {
         case 2: {
             if (m_pad == nullptr) m_pad = g_CreateBattingPad != nullptr ? g_CreateBattingPad() : nullptr;
             if (m_pad == nullptr || m_resources.Load() == 0 || m_background.CreateEffects() == 0) return 0;
+            MGShootingPlayer::s_pad = m_pad;
             if (CScenarioState::TestNamedFlag(kShootingFirstPlayFlag, 0) != 0) {
                 CScenarioState::SetNamedFlag(kShootingFirstPlayFlag, 1);
                 if (CActionBase* pauser = GetActionById(kPauseManagerId)) SetActionPauseFlags(pauser, 6);
@@ -273,7 +275,7 @@ int32_t MGShootingGame::RunState() {
             RunResults();
             return next(11);
         case 11:
-            if (m_level != nullptr) m_level->AimCamera();
+            if (m_level != nullptr) m_level->UpdateGameCamera();
             if (!MGShootingResult::IsDone()) return 0;
             MGShootingResult::Close();
             return next(12);

@@ -15,9 +15,10 @@ struct MGShootingPieceMesh {
     vqd::cgs_vertex_buffer* buffer = nullptr;
 };
 
-// What a kind's builder is given: the kind (0-10).
+// What a kind's builder is given: the kind (0-10), and for the second gallery's hex disc its variant flag.
 struct MGShootingPieceKindRecord {
     int32_t kind = 0;
+    int32_t variant = 0;
 };
 
 // The holder built by the kind's builder; null for another kind, when it cannot be allocated or when the

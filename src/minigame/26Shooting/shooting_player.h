@@ -1,31 +1,122 @@
-// The player's gun: the game object that aims and fires at the cubes.
+// The player's gun, steered across the screen plane and firing to the right of the screen, with the short
+// beams and sparks each frame of fire leaves.
 #pragma once
 
 #include <cstdint>
 
 #include "src/minigame/26Shooting/shooting_obj.h"
+#include "src/minigame/26Shooting/shooting_sound.h"
+
+class CSIXAXISListener;
+class IStagePartMesh;
 
 namespace MGShooting {
 
-// Minimal for now: only the state the core sets (6 once the end screen is up) and the position the cameras
-// read exist; the aiming, the
-// bullets and the sparks come with the gun. The object registers itself as the gallery's one player.
 class MGShootingPlayer : public MGShootingObj {
 public:
+    // The phases the level flow and the core move the gun between (each enters its running state).
+    static constexpr int32_t kStateDrift = 0;
+    static constexpr int32_t kStateReady = 2;
+    static constexpr int32_t kStatePlay = 4;
     static constexpr int32_t kStateEnded = 6;
+    static constexpr float kGravity = 0.0027222224f;
 
-    MGShootingPlayer() { s_instance = this; }
-    ~MGShootingPlayer() override {
-        if (s_instance == this) s_instance = nullptr;
-    }
-    static MGShootingPlayer* Instance() { return s_instance; }
+    MGShootingPlayer();
+    ~MGShootingPlayer() override;
+    static MGShootingPlayer* Instance();
+    // Makes, sets up and registers the gun at the position; false when it cannot (no gun model).
+    static bool Create(const float* position);
+    int32_t Init(const float* position);
+
+    int32_t Update(const MGShootingUpdateContext& context) override;
+    void Draw(int32_t pass) override;
+
+    // The world matrix: right, up, back (minus the aim), position.
+    const float* WorldMatrix() const { return &m_frame[0][0]; }
+    const float* Position() const { return m_frame[3]; }
+
+    // The listener the gun reads; the core sets it.
+    static inline CSIXAXISListener* s_pad = nullptr;
 
     int32_t m_state = 0;
-    // Where the gun stands in the world; the cameras frame it.
-    float m_position[4] = {};
+    int32_t m_trigger = 0;  // 0 released, 1 firing, any other value: no fire
+    float m_glowPhase = 0.0f;
+    float m_glowSize = 2.0f;
+    float m_hitDistance = 2.0f;
+    IStagePartMesh* m_model = nullptr;
+    float m_rollAngle;
+    float m_rollRate;
+    float m_frame[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    float m_previousFrame[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    float m_motion[4] = {};
+    float m_viewPosition[4] = {};
+    const MGShootingUpdateContext* m_context = nullptr;
+    MGShootingSoundEmitter m_firingSound;
 
 private:
-    static inline MGShootingPlayer* s_instance = nullptr;
+    int32_t RunState();
+    void Drift();
+    void Ready();
+    void Play();
+    void Finish();
+    void Fire(const float* candidate, float push);
+    void BuildFrame(const float* aim);
+    void TurnAimToward(const float* target);
+    void DrawModel();
+    void DrawGlow();
+};
+
+// The sun's light colour for a direction, as 8-bit red, green, blue scaled so that the largest channel is
+// 255, and that largest channel; a colour with no channel above 2^-23 gives black lights and 0.
+void ShootingSunLightColour(const float* direction, uint8_t* rgb, float* largest);
+// The same for a given colour.
+void ShootingPackLightColour(const float* colour, uint8_t* rgb, float* largest);
+
+struct MGShootingBulletSpawn {
+    float width = 0.0f;
+    float start[4] = {};
+    float end[4] = {};
+};
+
+struct MGShootingSparkSpawn {
+    float scale = 0.0f;
+    float position[4] = {};
+    float velocity[4] = {};
+};
+
+class MGShootingPlayerBullet final : public MGShootingObj {
+public:
+    explicit MGShootingPlayerBullet(const MGShootingBulletSpawn& spawn);
+    // Made and added to the object list at once; null when it cannot be made.
+    static MGShootingPlayerBullet* Spawn(const MGShootingBulletSpawn& spawn);
+    int32_t Update(const MGShootingUpdateContext& context) override;
+    void Draw(int32_t pass) override;
+
+    float m_width = 0.0f;
+    float m_life = 30.0f;
+    float m_texturePhase = 0.0f;
+    float m_length = 0.0f;
+    float m_intensity = 1.0f;
+    float m_lateralA = 0.0f;
+    float m_lateralB = 0.0f;
+    float m_start[4] = {};
+    float m_end[4] = {};
+    float m_driftVelocity[4] = {};
+};
+
+class MGShootingPlayerBulletSpark final : public MGShootingObj {
+public:
+    explicit MGShootingPlayerBulletSpark(const MGShootingSparkSpawn& spawn);
+    static MGShootingPlayerBulletSpark* Spawn(const MGShootingSparkSpawn& spawn);
+    int32_t Update(const MGShootingUpdateContext& context) override;
+    void Draw(int32_t pass) override;
+
+    float m_life = 0.0f;
+    float m_scale = 0.0f;
+    float m_position[4] = {};
+    float m_previousPosition[4] = {};
+    float m_velocity[4] = {};
+    float m_shape[4] = {};
 };
 
 }  // namespace MGShooting

@@ -220,4 +220,50 @@ void MGShootingSound::PlayTrack(const float* position) {
     PlayCueAt(MakeCue(1113, 46), position);
 }
 
+void MGShootingSoundEmitter::Init(int32_t preset) {
+    (void)preset;
+    m_startCue = 0;
+    m_endCue = MakeCue(718, 6);
+    m_loopCue = MakeCue(718, 5);
+    m_on = 0;
+    m_loopHandle = snd_cue::kNoHandle;
+    for (float& r : m_ranges) r = 0.0f;
+    m_flags = 1;
+}
+
+void MGShootingSoundEmitter::Switch(const float* position, bool on) {
+    if (m_on != 0) {
+        for (int32_t i = 0; i < 4; ++i) {
+            m_velocity[i] = position[i] - m_position[i];
+            m_position[i] = position[i];
+        }
+        m_flags |= snd_cue::kEmitterVelocity;
+    }
+    if ((m_on != 0) == on) return;
+    if (on) {
+        m_on = 1;
+        m_flags = 1;
+        for (int32_t i = 0; i < 4; ++i) m_position[i] = position[i];
+        if (m_startCue != 0) PlayCueAt(m_startCue, position);
+        snd_cue::Emitter e{};
+        for (int32_t i = 0; i < 4; ++i) e.position[i] = m_position[i], e.velocity[i] = m_velocity[i];
+        e.innerDistance = m_ranges[0], e.maxPanVolume = m_ranges[1];
+        e.outerDistance = m_ranges[2], e.minPanVolume = m_ranges[3];
+        e.flags = m_flags;
+        m_loopHandle = snd_cue::kNoHandle;
+        snd_cue::PlayWithEmitter(m_loopCue, &e, &m_loopHandle, 0, kShootingSoundCategory);
+        return;
+    }
+    m_on = 0;
+    snd_cue::Stop(m_loopHandle, 0);
+    m_loopHandle = snd_cue::kNoHandle;
+    if (m_endCue != 0) PlayCueAt(m_endCue, position);
+}
+
+void MGShootingSoundEmitter::Stop() {
+    if (m_on != 0) snd_cue::Stop(m_loopHandle, 0);
+    m_on = 0;
+    m_loopHandle = snd_cue::kNoHandle;
+}
+
 }  // namespace MGShooting

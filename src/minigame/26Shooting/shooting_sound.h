@@ -36,6 +36,26 @@ const char* ShootingStreamPath(int32_t kind);
 
 struct MGShootingStreamList;
 
+// A looping sound that follows an object: switched on it plays its start cue and keeps its loop cue going
+// at the object's position; switched off it stops the loop and plays its end cue.
+class MGShootingSoundEmitter {
+public:
+    // Preset 0 (the only one): the gun's firing loop 718/5 and its end 718/6.
+    void Init(int32_t preset);
+    void Switch(const float* position, bool on);
+    void Stop();
+
+    uint32_t m_startCue = 0;
+    uint32_t m_endCue = 0;
+    uint32_t m_loopCue = 0;
+    int32_t m_on = 0;
+    uint32_t m_loopHandle = 0xFFFFFFFFu;
+    float m_position[4] = {};
+    float m_velocity[4] = {};
+    float m_ranges[4] = {};
+    uint32_t m_flags = 1;
+};
+
 struct MGShootingStream {
     int32_t state = 0;  // 0 done or idle, 1 waiting to be prepared, 2 prepared, 3 being released
     int32_t main = 0;

@@ -14,20 +14,41 @@ struct MGShootingWaterRingSpawn {
     ShootingVec4 centre;
 };
 
-// Minimal for now: the rings are neither kept nor drawn yet; the list counts the spawns and keeps the
-// last record, so the sea can be given real rings later without touching the callers.
+class MGShootingWaterRing;
+
+// The rings alive, oldest first; the environment owns it and empties it when it goes.
 struct MGShootingWaterRingList {
-    int32_t spawned = 0;
-    MGShootingWaterRingSpawn last;
+    MGShootingWaterRingList() = default;
+    ~MGShootingWaterRingList() { Clear(); }
+    MGShootingWaterRingList(const MGShootingWaterRingList&) = delete;
+    MGShootingWaterRingList& operator=(const MGShootingWaterRingList&) = delete;
+    void Clear();
+    int32_t Count() const;
+
+    MGShootingWaterRing* head = nullptr;
+    MGShootingWaterRing* tail = nullptr;
 };
 
 class MGShootingWaterRing {
 public:
-    static void Spawn(MGShootingWaterRingList* list, const MGShootingWaterRingSpawn& record) {
-        if (list == nullptr) return;
-        ++list->spawned;
-        list->last = record;
-    }
+    // Appends a ring to the list; nothing when it cannot be allocated or there is no list.
+    static MGShootingWaterRing* Spawn(MGShootingWaterRingList* list, const MGShootingWaterRingSpawn& record);
+    // Ages every ring, moving it with the drift; a ring at the end of its life is freed.
+    static void UpdateAll(MGShootingWaterRingList* list, const float* drift);
+    static void DrawAll(const MGShootingWaterRingList* list);
+    void Draw() const;
+
+    float life = 0.0f;
+    float radius = 0.0f;
+    float growth = 0.0f;
+    float alpha = 0.0f;
+    float textureSpan = 0.0f;
+    float rotation = 0.0f;
+    float wavePhase = 0.0f;
+    float waveSpan = 0.0f;
+    ShootingVec4 centre;
+    MGShootingWaterRing* prev = nullptr;
+    MGShootingWaterRing* next = nullptr;
 };
 
 }  // namespace MGShooting

@@ -403,11 +403,11 @@ TEST_F(ShootingShotCameraTest, PlayCameraStartsBehindThePlayerAndFollowsIt) {
     play->Follow();
     EXPECT_EQ(play->m_eye[0], before);
     MGShootingPlayer player;
-    player.m_position[0] = 0.0f, player.m_position[1] = 2.0f, player.m_position[2] = 10.0f;
+    player.m_frame[3][0] = 0.0f, player.m_frame[3][1] = 2.0f, player.m_frame[3][2] = 10.0f;
     world.cameras->Update();
     ASSERT_EQ(world.cameras->GetCurrentCamera(), play);
     for (int32_t i = 0; i < 300; ++i) world.cameras->Update();
-    const float* p = player.m_position;
+    const float* p = player.Position();
     const float d[3] = {play->m_eye[0] - p[0], play->m_eye[1] - p[1], play->m_eye[2] - p[2]};
     const float dist = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
     EXPECT_GT(dist, 4.0f);

@@ -149,11 +149,13 @@ TEST(ShootingCubeMesh, BoxGridWritesSixOutwardFaces) {
 TEST(ShootingCubeMesh, PieceMeshesAreBuiltIntoBuffersOfTheVertexFormat) {
     EXPECT_EQ(vqd::gs_vertex_format_stride(kPieceVertexFormat), 32u);
     zelk_test::ScopedGraphics graphics;
+    // Kind 0 is the two blocks without a played game; 1-5 the hex piece, 6-10 the bracket piece.
+    const uint32_t counts[kShootingPieceMeshKinds] = {336, 216, 216, 216, 216, 216, 360, 360, 360, 360, 360};
     for (int32_t kind = 0; kind < kShootingPieceMeshKinds; ++kind) {
         MGShootingPieceMesh* mesh = CreatePieceMesh({kind});
         ASSERT_NE(mesh, nullptr) << kind;
         ASSERT_NE(mesh->buffer, nullptr);
-        EXPECT_EQ(mesh->buffer->count, 336u);
+        EXPECT_EQ(mesh->buffer->count, counts[kind]) << kind;
         ReleasePieceMesh(&mesh);
         EXPECT_EQ(mesh, nullptr);
     }

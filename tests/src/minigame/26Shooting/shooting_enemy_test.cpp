@@ -286,7 +286,7 @@ TEST(ShootingEnemy, CoreStepsTowardItsTargetAtMostEightUnitsASecond) {
     EXPECT_FLOAT_EQ(core->m_position.x, last.x);
     DetonateCore(30.0f);
     EXPECT_EQ(core->m_alive, 0);
-    EXPECT_EQ(env.m_rings.spawned, 3);
+    EXPECT_EQ(env.m_rings.Count(), 3);
     f.list->Update(1.0f);
     EXPECT_NEAR(core->m_colour.x, 1.0f + (4.0f - 1.0f) * 0.1f, 1e-5f);
     EXPECT_NEAR(core->m_colour.z, 4.0f + (1.0f - 4.0f) * 0.1f, 1e-5f);

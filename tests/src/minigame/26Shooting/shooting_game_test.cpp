@@ -194,7 +194,8 @@ TEST_F(ShootingGameFlow, TitleOpensThenWaitsForConfirm) {
     EXPECT_GE(target, -4.5f);
     EXPECT_LE(target, 6.5f);
     EXPECT_EQ(Game().m_title->m_state, 2);
-    EXPECT_EQ(MGShootingMask::s_shown, 1);
+    ASSERT_NE(MGShootingMask::Instance(), nullptr);
+    EXPECT_EQ(MGShootingMask::Instance()->m_hiding, 0);
     EXPECT_FLOAT_EQ(Game().m_background.m_driftSpeed, 4.0f);
     // The first frame counted down once already: the mask stays for 120 frames in all.
     for (int32_t i = 0; i < 119; ++i) action->PostUpdate();
@@ -202,7 +203,8 @@ TEST_F(ShootingGameFlow, TitleOpensThenWaitsForConfirm) {
     EXPECT_EQ(Game().m_title->m_wait, 0);
     action->PostUpdate();
     EXPECT_EQ(Game().m_title->m_state, 3);
-    EXPECT_EQ(MGShootingMask::s_shown, 0);
+    ASSERT_NE(MGShootingMask::Instance(), nullptr);
+    EXPECT_EQ(MGShootingMask::Instance()->m_hiding, 1);
     EXPECT_EQ(Game().m_sound.GetMainKind(), 1);
     // No pad: no confirm, the title stays up and the run does not start.
     for (int32_t i = 0; i < 10; ++i) action->PostUpdate();
@@ -259,6 +261,23 @@ TEST_F(ShootingGameFlow, TangentFramesAreBuiltInTheWorldPassOnly) {
     EXPECT_FLOAT_EQ(cube->corners[0]->tangent.x, 3.0f);
     EXPECT_FLOAT_EQ(cube->corners[0]->bitangent.z, 1.0f);
     EXPECT_FLOAT_EQ(cube->corners[1]->tangent.x, 3.0f);  // its one x edge is 0-1 as well
+}
+
+TEST_F(ShootingGameFlow, TheRunStartsTheLevelFlowWhichWaitsForTheGun) {
+    Jump(8);
+    action->PostUpdate();
+    ASSERT_NE(Game().m_level, nullptr);
+    EXPECT_EQ(Game().m_state, 9);
+    // Start: the mask closes and the first stream plays; set-up then waits for a gun model to make the
+    // player from.
+    EXPECT_EQ(Game().m_level->m_state, 2);
+    ASSERT_NE(MGShootingMask::Instance(), nullptr);
+    EXPECT_EQ(MGShootingMask::Instance()->m_hiding, 0);
+    EXPECT_EQ(Game().m_sound.GetMainKind(), 1);
+    EXPECT_EQ(MGShootingPlayer::Instance(), nullptr);
+    action->PostUpdate();
+    EXPECT_EQ(Game().m_level->m_state, 2);
+    EXPECT_FLOAT_EQ(Game().m_background.m_driftSpeed, 32.0f);
 }
 
 TEST_F(ShootingGameFlow, EndScreenPutsThePlayerIntoItsEndState) {

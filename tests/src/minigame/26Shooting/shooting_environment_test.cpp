@@ -1,0 +1,108 @@
+// The first gallery's environment: the drift's direction and speed, the time of day against the clock, the
+// cube-map faces, and the sea, sky and clouds it creates.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "src/minigame/26Shooting/mg_shooting_environment.h"
+#include "src/minigame/26Shooting/shooting_resource.h"
+#include "src/render_target/render_target.h"
+#include "tests/src/minigame/18BattingCenter/mg_camera_fixture.h"
+#include "tests/support/graphics_fixture.h"
+
+using namespace MGShooting;
+
+namespace {
+
+TEST(ShootingEnvironment, ADriftDirectionWithNoHorizontalPartDriftsAlongMinusX) {
+    MGShootingEnvironment env;
+    env.m_driftDir[0] = 0.0f, env.m_driftDir[1] = 1.0f, env.m_driftDir[2] = 0.0f;
+    env.m_driftSpeed = 60.0f;
+    env.Update(1.0f);
+    EXPECT_FLOAT_EQ(env.m_driftVelocity[0], -0.1f);
+    EXPECT_EQ(env.m_driftVelocity[1], 0.0f);
+    EXPECT_EQ(env.m_driftVelocity[2], 0.0f);
+}
+
+TEST(ShootingEnvironment, FromStandstillTheDriftPointsAlongTheDirectionThenTurnsTwoPercent) {
+    MGShootingEnvironment env;
+    env.m_driftDir[0] = 0.0f, env.m_driftDir[1] = 0.5f, env.m_driftDir[2] = 2.0f;
+    env.m_driftSpeed = 30.0f;
+    env.Update(1.0f);
+    EXPECT_EQ(env.m_driftVelocity[0], 0.0f);
+    EXPECT_FLOAT_EQ(env.m_driftVelocity[2], 0.05f);  // a tenth of the way to half a unit a frame
+    env.m_driftDir[0] = 1.0f, env.m_driftDir[2] = 0.0f;
+    env.Update(1.0f);
+    const float speed = 0.05f + (0.5f - 0.05f) * 0.1f;
+    const float l = std::sqrt(0.02f * 0.02f + 0.98f * 0.98f);
+    EXPECT_NEAR(env.m_driftVelocity[0], 0.02f / l * speed, 1e-6f);
+    EXPECT_NEAR(env.m_driftVelocity[2], 0.98f / l * speed, 1e-6f);
+}
+
+TEST(ShootingEnvironment, TheHourEasesFromSixAndAHalfToSevenPointOne) {
+    const struct {
+        float shown;
+        float hour;
+    } cases[] = {{9000.0f, 6.5f}, {0.0f, 7.1f}, {4500.0f, 6.8f}};
+    for (const auto& c : cases) {
+        MGShootingEnvironment env;
+        env.m_timeOfDayRate = 1.0f / 9000.0f;
+        for (int32_t i = 0; i < 400; ++i) env.UpdateTimeOfDay(c.shown);
+        EXPECT_NEAR(env.m_hour, c.hour, 1e-4f) << c.shown;
+    }
+}
+
+TEST(ShootingEnvironment, EveryCubeFaceIsDrawnOnceInSixFrames) {
+    MGShootingEnvironment env;
+    int32_t seen[6] = {};
+    for (int32_t i = 0; i < 6; ++i) {
+        env.PrepareDraw();
+        ASSERT_GE(env.m_faceIndex, 0);
+        ASSERT_LE(env.m_faceIndex, 5);
+        ++seen[env.m_faceIndex];
+        // The face view looks down its negative depth axis along the face's direction.
+        const float* d = kShootingCubeFaces[env.m_faceIndex].direction;
+        for (int32_t r = 0; r < 3; ++r) EXPECT_NEAR(env.m_faceView[4 * r + 2], -d[r], 1e-6f) << env.m_faceIndex;
+    }
+    for (int32_t n : seen) EXPECT_EQ(n, 1);
+    EXPECT_EQ(env.m_faceIndex, 0);
+}
+
+TEST(ShootingEnvironment, EffectsAreCreatedOnceAndTheSeaTakesItsWords) {
+    zelk_test::ScopedGraphics graphics;
+    mg_camera_test::CameraWorld world;
+    RenderTargetCreate();
+    {
+        MGShootingEnvironment env;
+        int32_t done = 0;
+        for (int32_t i = 0; i < 3 && done == 0; ++i) done = env.CreateEffects();
+        ASSERT_EQ(done, 1) << (env.m_sea != nullptr) << (env.m_sky != nullptr) << (env.m_clouds != nullptr);
+        ASSERT_NE(env.m_sea, nullptr);
+        EXPECT_EQ(env.m_sea->m_luminance[3], 4.0f);
+        EXPECT_EQ(env.m_sea->m_luminance[0], 0.0f);
+        EXPECT_EQ(env.m_sea->m_current.W(35), 2.0f);
+        EXPECT_EQ(env.m_sea->m_current.W(41), 1.5f);
+        EXPECT_GE(env.m_sea->m_current.W(14), 0.03f);
+        EXPECT_LE(env.m_sea->m_current.W(14), 0.07f);
+        EffectSeaMGShooting* sea = env.m_sea;
+        EXPECT_EQ(env.CreateEffects(), 1);
+        EXPECT_EQ(env.m_sea, sea);
+        EXPECT_EQ(env.m_cloudThresholdTarget, env.m_clouds->Params().ThresholdLow);
+        // The sea's patterns and origin go with the drift.
+        env.m_driftVelocity[0] = 0.25f, env.m_driftVelocity[2] = -0.5f;
+        const float w11 = sea->m_current.W(11), w13 = sea->m_current.W(13), w21 = sea->m_current.W(21);
+        sea->Update();
+        EXPECT_FLOAT_EQ(sea->m_current.W(11), w11 + 0.25f);
+        EXPECT_FLOAT_EQ(sea->m_current.W(13), w13 - 0.5f);
+        EXPECT_FLOAT_EQ(sea->m_current.W(21), w21 - 0.5f);
+        EXPECT_FLOAT_EQ(sea->m_worldOffset[0], -0.25f);
+        // The clouds' lower threshold eases toward its target.
+        env.m_cloudThresholdTarget = env.m_clouds->Params().ThresholdLow + 1.0f;
+        const float low = env.m_clouds->Params().ThresholdLow;
+        env.Update(1.0f);
+        EXPECT_FLOAT_EQ(env.m_clouds->Params().ThresholdLow, low + 0.05f);
+    }
+    RenderTargetDestroy();
+}
+
+}  // namespace
