@@ -26,9 +26,10 @@ constexpr float kTrailRadius = 0.05f;
 constexpr uint32_t kTrailGrowth = 65536;
 constexpr uint32_t kHitGrowth = 16;
 // Draw colours as the engine takes them (0xAARRGGBB).
-constexpr uint32_t kHitColour = 0xFFFF4040u;    // opaque red
-constexpr uint32_t kTrailColour = 0xFF8080FFu;  // opaque light blue
-constexpr uint32_t kWarningColour = 0xFFFFE020u;  // opaque yellow
+// Colour words as the tools write them: alpha in the high byte, red in the low byte.
+constexpr uint32_t kHitColour = 0xFF4040FFu;      // opaque red
+constexpr uint32_t kTrailColour = 0xFFFF8080u;    // opaque light blue
+constexpr uint32_t kWarningColour = 0xFF20E0FFu;  // opaque yellow
 constexpr int32_t kTextSize = 16;
 constexpr int32_t kTextAlign = 9;  // left, top
 constexpr const char* kMultiMissionWarning =
@@ -213,7 +214,7 @@ void Map::Draw() const {
             const uint32_t red = static_cast<uint32_t>(static_cast<int32_t>(255.0f * t)) & 0xFFu;
             const uint32_t green = static_cast<uint32_t>(static_cast<int32_t>(160.0f - 160.0f * t)) & 0xFFu;
             const uint32_t alpha = (128u + static_cast<uint32_t>(static_cast<int32_t>(127.0f * t))) & 0xFFu;
-            vqd::gs_set_draw_color(alpha << 24 | red << 16 | green << 8);
+            vqd::gs_set_draw_color(alpha << 24 | green << 8 | red);  // red in the low byte
             const Brix::vec4 half{cw * 0.5f, (cell.top - cell.bottom) * 0.5f, cd * 0.5f, 0.0f};
             const Brix::vec4 box[2] = {
                 {m_boundsMin.x + static_cast<float>(j) * cw + cw * 0.5f, (cell.top + cell.bottom) * 0.5f,

@@ -120,14 +120,14 @@ TEST(CollisionDensityMap, CellsDrawAsBoxesFromGreenToOpaqueRed) {
     map->Draw();
     const std::vector<recorded_shape> boxes = Boxes(zelk_test::recorded_shapes(rec));
     ASSERT_EQ(boxes.size(), 4u);  // the cell and its three neighbours inside the grid
-    EXPECT_EQ(boxes[0].colour, 0xFFFF0000u);  // the densest: opaque red
+    EXPECT_EQ(boxes[0].colour, 0xFF0000FFu);  // the densest: opaque red, red in the low byte
     const float half[3] = {0.5f, 1.05f, 0.5f};
     const float centre[4] = {0.5f, 2.0f, 0.5f, std::sqrt(half[0] * half[0] + half[1] * half[1] + half[2] * half[2])};
     for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(boxes[0].p[i], centre[i]) << i;
     for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(boxes[0].p[4 + i], half[i]) << i;
     const float t = std::sqrt(1.0f - 1.0f / 2.25f);  // the cell beside it
-    const uint32_t side = uint32_t(128 + int32_t(127 * t)) << 24 | uint32_t(int32_t(255 * t)) << 16 |
-                          uint32_t(int32_t(160 - 160 * t)) << 8;
+    const uint32_t side = uint32_t(128 + int32_t(127 * t)) << 24 | uint32_t(int32_t(160 - 160 * t)) << 8 |
+                          uint32_t(int32_t(255 * t));
     EXPECT_EQ(boxes[1].colour, side);
     EXPECT_FLOAT_EQ(boxes[1].p[0], 1.5f);
 }
@@ -312,7 +312,7 @@ TEST_F(CollisionTestViewer, TheDrawNodeDrawsHitsMapTextAndCapsule) {
     const std::vector<recorded_shape> shapes = zelk_test::recorded_shapes(rec);
     ASSERT_GE(shapes.size(), 4u);
     EXPECT_EQ(shapes[0].shape, uint32_t(vqd::kShapeSphere));
-    EXPECT_EQ(shapes[0].colour, 0xFFFF4040u);
+    EXPECT_EQ(shapes[0].colour, 0xFF4040FFu);
     const float sphere[4] = {1, 0.5f, 1, 0.05f};
     for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(shapes[0].p[i], sphere[i]) << i;
     EXPECT_EQ(shapes[1].shape, uint32_t(vqd::kShapeSegment));
@@ -321,7 +321,7 @@ TEST_F(CollisionTestViewer, TheDrawNodeDrawsHitsMapTextAndCapsule) {
     EXPECT_FALSE(Boxes(shapes).empty());  // the player map, chosen after construction
     const recorded_shape& capsule = shapes.back();
     EXPECT_EQ(capsule.shape, uint32_t(vqd::kShapeCapsule));
-    EXPECT_EQ(capsule.colour, 0xFF8080FFu);
+    EXPECT_EQ(capsule.colour, 0xFFFF8080u);
     const float want[12] = {0, 1, 0, 0.05f, 0, -1, 0, 0, 0, -1, 0, 2};
     for (int i = 0; i < 12; ++i) EXPECT_FLOAT_EQ(capsule.p[i], want[i]) << i;
 
@@ -331,7 +331,7 @@ TEST_F(CollisionTestViewer, TheDrawNodeDrawsHitsMapTextAndCapsule) {
     EXPECT_EQ(font.m_recent[0].y, 128);
     EXPECT_EQ(font.m_recent[1].x, 64);
     EXPECT_EQ(font.m_recent[1].y, 664);
-    EXPECT_EQ(font.m_recent[1].colour, 0xFFFFE020u);
+    EXPECT_EQ(font.m_recent[1].colour, 0xFF20E0FFu);
     EXPECT_EQ(font.m_align, 9);
     EXPECT_EQ(font.m_size, 16);
 }
