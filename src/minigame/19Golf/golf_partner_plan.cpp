@@ -151,10 +151,14 @@ void CGolfPartner::PlanShot(int32_t, float, float, float impact) {
     m_plannedPower = PartnerShotPower(d, kPartnerClubCarry[club], club == 13);
     m_ball->m_power *= m_plannedPower;
     m_plannedImpact = impact;
-    if (club == 13)
+    if (club == 13) {
         m_ball->GetGroundGuideEnd(&m_landingPoint, m_powerMode);
-    else
+        // A putt lands where its guide ends: the landing flags are those of the ground there.
+        GolfContact end;
+        if (GolfRayDown(m_landingPoint + GolfVec{0, 1, 0, 0}, &end)) m_ball->SetLandingFlags(end.kind);
+    } else {
         m_ball->PredictLanding(&m_landingPoint);
+    }
     if ((m_ball->m_landingFlags & (1u << 24)) != 0) return;
 
     // Safe-landing search: ever shorter fans of directions either side of the predicted line until one meets
