@@ -2,7 +2,10 @@
 // a round.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <memory>
+#include <vector>
 
 #include "engine/base/library_context.h"
 #include "engine/input/input_keyboard.h"
@@ -18,7 +21,9 @@
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
 #include "src/sixaxis_listener.h"
+#include "tests/engine/collision/collision_world_fixture.h"
 #include "tests/src/human_motion_fixture.h"
+#include "tests/src/minigame/19Golf/golf_ground_fixture.h"
 
 namespace {
 
@@ -181,6 +186,74 @@ TEST_F(GolfResultPose, TheHostessPartnerCheersAGoodResultAndAStoryCompanionKeeps
     play.CreateHostessPartner(2);
     EXPECT_EQ(play.m_partnerHuman, companion) << "one partner walks beside the player";
     EXPECT_EQ(play.m_partnerKind, 5u);
+}
+
+// The doubles partner's spectator, with ground under the round.
+class GolfSpectator : public GolfResultPose {
+protected:
+    void SetUp() override {
+        GolfResultPose::SetUp();
+        if (HasFatalFailure()) return;
+        ctt::empty_collision_world();
+    }
+    void TearDown() override {
+        ctt::empty_collision_world();
+        GolfResultPose::TearDown();
+    }
+    // Fairway all round, and with `water` a raised square of water over [-6.5, 0] x [-6, 6].
+    void AddGround(bool water) {
+        std::vector<std::array<float, 3>> v = {{-200, 0, -200}, {-200, 0, 200}, {200, 0, -200}, {200, 0, 200}};
+        std::vector<std::array<uint32_t, 3>> t = {{0, 1, 2}, {2, 1, 3}};
+        if (water) {
+            for (const auto& p : std::vector<std::array<float, 3>>{{-6.5f, 0.01f, -6}, {-6.5f, 0.01f, 6}, {0, 0.01f, -6}, {0, 0.01f, 6}})
+                v.push_back(p);
+            t.push_back({4, 5, 6});
+            t.push_back({6, 5, 7});
+        }
+        zelk_test::KctdSet set = zelk_test::kctd_single_leaf(v, t, {});
+        for (size_t i = 0; i < set.triangles.size(); ++i)
+            set.triangles[i].attribute = uint32_t(i < 2 ? mng_golf::GroundFairway : mng_golf::GroundWater) << 8;
+        blocks.push_back(zelk_test::write_kctd(set));
+        ct::register_set(blocks.back().data(), uint32_t(blocks.back().size()));
+    }
+    std::vector<std::vector<uint8_t>> blocks;
+};
+
+// Her placement of the spectator as the address makes it.
+class AddressedCooperator final : public mng_golf::CGolfCooperator {
+public:
+    using CGolfCooperator::CGolfCooperator;
+    using CGolfPartner::PlaceSpectatorAtAddress;
+};
+
+TEST_F(GolfSpectator, TheSpectatorDoesNotStandInWaterBehindHerAndTakesTheOtherSide) {
+    const struct {
+        bool water;
+        float x;
+    } cases[] = {{false, -6.5f - 3.0f * std::sin(200.0f * 3.14159265f / 180.0f)},
+                 {true, -6.5f - 3.0f * std::sin(160.0f * 3.14159265f / 180.0f)}};
+    for (const auto& c : cases) {
+        ctt::empty_collision_world();
+        blocks.clear();
+        AddGround(c.water);  // the water lies under the first candidate only
+        CGolfManager manager;
+        CGolfPlay play(nullptr);
+        play.m_manager = &manager;
+        play.m_mode = 8;
+        mng_golf::CGolfBall* ball = play.m_golfer1->m_ball;
+        ball->m_pos = {-6.5f, mng_golf::kBallRadius, -3.0f, 0};
+        ball->m_heading = 0;
+        auto* her = new AddressedCooperator(mng_golf::kPartnerKindCooperator, nullptr, ball, 1);
+        play.m_teammate = her;
+        her->m_play = &play;
+        her->CreateSpectator();
+        ASSERT_NE(her->m_spectator, nullptr);
+        her->PlaceSpectatorAtAddress();
+        EntityVec4 at{};
+        her->m_spectator->GetPosition(&at);
+        EXPECT_NEAR(at.x, c.x, 1e-3f) << c.water;
+        EXPECT_NEAR(at.z, -3.0f - 3.0f * std::cos((c.water ? 160.0f : 200.0f) * 3.14159265f / 180.0f), 1e-3f);
+    }
 }
 
 }  // namespace
