@@ -315,4 +315,34 @@ TEST_F(GolfPartnerStroke, WhenEveryLandingIsOffTheFairwayTheStrokeIsPlannedAsAWh
     EXPECT_LE(her->m_club, 12u);
 }
 
+TEST_F(GolfPartnerStroke, TheVersusOpponentMadeByTheRoundDrivesDownTheFairwayAndHandsTheTurnBack) {
+    AddPlane(mng_golf::GroundFairway, 0.0f);
+    play->SetUpdateHandler(&CGolfPlay::UpdateCreateCooperatorA);
+    play->Update();
+    ASSERT_NE(play->m_opponent, nullptr);
+    CGolfPartner* her = play->m_opponent;
+    EXPECT_EQ(her->m_kind, 4u);
+    EXPECT_EQ(her->m_play, play);
+    EXPECT_EQ(her->m_listener, &listener);
+    play->Update();
+    EXPECT_EQ(play->m_updateHandler, &CGolfPlay::UpdateAddress);
+    // Her turn on the hole from its tee, the player's ball still on the tee too.
+    const mng_golf::GolfPoint tee = mng_golf::kHoleTee[1];
+    her->StartHole(her->m_target, 1, GolfVec{tee.x, tee.y, tee.z, 0});
+    play->m_golfer1->m_ball->m_pos = {tee.x, tee.y, tee.z, 0};
+    play->SetUpdateHandler(&CGolfPlay::UpdatePartnerTurn);
+    int32_t frames = 0;
+    while (play->m_updateHandler == &CGolfPlay::UpdatePartnerTurn && frames < 3000) {
+        play->Update();
+        ++frames;
+    }
+    EXPECT_EQ(play->m_updateHandler, &CGolfPlay::UpdateAddress) << "after " << frames << " frames";
+    EXPECT_EQ(her->m_strokes, 1);
+    EXPECT_EQ(her->m_updateHandler, &CGolfPartner::UpdatePrepareShot) << "she starts her next stroke at the ball";
+    const float carried = 0.9144f * mng_golf::Length3(her->m_ball->m_pos - GolfVec{tee.x, tee.y, tee.z, 0});
+    EXPECT_GT(carried, 100.0f);
+    const mng_golf::GolfPoint cup = mng_golf::kHoleCup[1];
+    EXPECT_LT(mng_golf::Length3(her->m_ball->m_pos - GolfVec{cup.x, 0, cup.z, 0}), 378.0f) << "toward the cup";
+}
+
 }  // namespace
