@@ -345,4 +345,33 @@ TEST_F(GolfPartnerStroke, TheVersusOpponentMadeByTheRoundDrivesDownTheFairwayAnd
     EXPECT_LT(mng_golf::Length3(her->m_ball->m_pos - GolfVec{cup.x, 0, cup.z, 0}), 378.0f) << "toward the cup";
 }
 
+TEST_F(GolfPartnerStroke, TheDoublesPartnerPlaysThePlayersBallAndGivesItBackForTheNextStroke) {
+    AddPlane(mng_golf::GroundFairway, 0.0f);
+    play->m_mode = 8;
+    play->SetUpdateHandler(&CGolfPlay::UpdateCreateRival);
+    play->Update();
+    ASSERT_NE(play->m_teammate, nullptr);
+    mng_golf::CGolfCooperator* her = play->m_teammate;
+    EXPECT_EQ(her->m_kind, 8u);
+    EXPECT_EQ(her->m_ball, play->m_golfer1->m_ball) << "she plays player 1's ball";
+    EXPECT_NE(her->m_spectator, nullptr) << "the protagonist watches";
+    play->Update();
+    EXPECT_EQ(her->m_hole, 1u);
+    EXPECT_EQ(play->m_updateHandler, &CGolfPlay::UpdateHoleCamera);
+    // Her shot came to rest on the fairway short of the cup.
+    her->m_ball->m_pos = {0, mng_golf::kBallRadius, -60, 0};
+    her->m_lastSpot = {0, mng_golf::kBallRadius, 0, 0};
+    play->m_golfer1->m_stroke = 2;
+    her->m_strokes = 1;
+    her->m_skipped = 1;
+    her->m_updateHandler = &CGolfPartner::UpdateFollowBall;
+    play->SetUpdateHandler(&CGolfPlay::UpdateRivalTurn);
+    for (int32_t i = 0; i < 60 && play->m_updateHandler == &CGolfPlay::UpdateRivalTurn; ++i) play->Update();
+    EXPECT_EQ(play->m_updateHandler, &CGolfPlay::UpdateAddress) << "the player plays the next stroke";
+    EXPECT_EQ(her->m_strokes, 2);
+    EXPECT_EQ(play->m_golfer1->m_stroke, 3) << "the next stroke of the pair's ball";
+    EXPECT_EQ(her->m_updateHandler, &CGolfPartner::UpdatePrepareShot);
+    EXPECT_FLOAT_EQ(play->m_golfer1->m_ball->m_pos.z, -60.0f) << "from where her ball lies";
+}
+
 }  // namespace
