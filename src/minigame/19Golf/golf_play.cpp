@@ -1183,7 +1183,10 @@ void CGolfPlay::UpdateCreateRival() {
         m_teammate->CreateSpectator();
         return;
     }
-    m_teammate->StartHole(PlayHoleTablePoint(kHoleCup, hole), hole, PlayHoleTablePoint(kHoleTee, hole));
+    // Her ball is player 1's, which the hole set-up has already put on the tee: only her hole is set.
+    m_teammate->m_target = PlayHoleTablePoint(kHoleCup, hole);
+    m_teammate->m_hole = uint32_t(hole);
+    m_teammate->m_strokes = 0;
     SetDrawHandler(&CGolfPlay::DrawRivalTurn);
     SetUpdateHandler(&CGolfPlay::UpdateHoleCamera);
 }
