@@ -768,7 +768,8 @@ void CGolfPartner::DrawShotHud() {
         const GolfVec eye = m_camera != nullptr ? m_camera->m_eye : GolfVec{};
         m_play->DrawAimIndicator(m_landingPoint, Length3(m_landingPoint - eye));
     }
-    if (!putt) m_fullPower = 0;
+    if (putt) return;
+    m_fullPower = 0;
     if (m_updateHandler != &CGolfPartner::UpdatePrepareShot && m_hudHoldFrames == 0) m_play->DrawImpactBandArc(m_errorScale);
 }
 
