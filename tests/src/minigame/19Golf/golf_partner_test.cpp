@@ -67,6 +67,17 @@ TEST(GolfPartnerPlan, AHoleWithoutAnApproachPointHasTheSentinelNoLandingComesNea
     EXPECT_EQ(mng_golf::PartnerApproachPoint(4, 1).z, mng_golf::kPartnerApproachPoints[5].z);
 }
 
+TEST(GolfPartnerPlan, OnlyTheTenHostessesPlayAndAnotherCharacterPlaysAsTheFirst) {
+    for (const int32_t character : {0, 9, 10, -1}) {
+        CGolfPartner her(mng_golf::kPartnerKindOpponent, character, nullptr);
+        EXPECT_EQ(her.m_character, uint32_t(character >= 0 && character <= 9 ? character : 0)) << character;
+        EXPECT_NE(her.m_ball, nullptr) << "the opponent plays a ball of her own";
+        EXPECT_EQ(her.m_ball->m_playerBall, 0);
+        EXPECT_FLOAT_EQ(her.m_ball->m_pos.z, mng_golf::kHoleTee[1].z) << "on the first tee";
+    }
+    EXPECT_STREQ(mng_golf::GolfHostessModelName(42), mng_golf::GolfHostessModelName(0));
+}
+
 TEST(GolfPartnerPlan, HerScoreReactionFollowsHerStrokesAgainstPar) {
     const struct {
         int32_t toPar, motion;

@@ -623,8 +623,8 @@ TEST_F(GolfStroke, TheVersusOpponentPlaysFirstOnlyFromFartherAndTheDoublesPartne
     }
 }
 
-// The partner golfer hands the turn back through ReturnFromPartnerTurn; that golfer is not built yet, so the
-// hand-back is driven here as she will drive it.
+// The partner golfer hands the turn back through ReturnFromPartnerTurn; the hand-back is driven here as her
+// end of turn drives it.
 TEST_F(GolfStroke, BackFromThePartnersTurnTheDoublesPuttOnTheFirstAndLastHoleStartsHerTalkOnce) {
     const struct {
         int32_t mode;
@@ -682,7 +682,7 @@ TEST_F(GolfStroke, BackFromThePartnersTurnTheDoublesPuttOnTheFirstAndLastHoleSta
     }
 }
 
-// Counts the opponent's steps; she plays her turn otherwise as the stand-in does.
+// Counts the opponent's steps in place of playing them.
 class CountedOpponent final : public mng_golf::CGolfPartner {
 public:
     explicit CountedOpponent(int32_t* steps) : m_steps(steps) {}
