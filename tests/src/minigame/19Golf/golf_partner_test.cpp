@@ -385,4 +385,34 @@ TEST_F(GolfPartnerStroke, TheDoublesPartnerPlaysThePlayersBallAndGivesItBackForT
     EXPECT_FLOAT_EQ(play->m_golfer1->m_ball->m_pos.z, -60.0f) << "from where her ball lies";
 }
 
+TEST_F(GolfPartnerStroke, TheDoublesPartnerAimsAtTheHolesApproachPointWhenItsLandingComesWithinFifty) {
+    const struct {
+        uint32_t hole;
+        bool approach;
+    } cases[] = {{1, true}, {2, false}};
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        AddPlane(mng_golf::GroundFairway, 0.0f, 0.0f, 600.0f);
+        manager->m_hole = c.hole;
+        play->m_mode = 8;
+        auto* her = new mng_golf::CGolfCooperator(mng_golf::kPartnerKindCooperator, &listener, play->m_golfer1->m_ball, 0);
+        play->m_teammate = her;
+        her->m_play = play;
+        her->m_camera = play->m_camera;
+        const mng_golf::GolfPoint cup = mng_golf::kHoleCup[1];
+        her->m_target = {cup.x, 0, cup.z, 0};
+        her->m_hole = c.hole;
+        her->ResetBallAt({0, 0.03f, -230, 0});
+        her->PlanStroke();
+        const GolfVec w = mng_golf::PartnerApproachPoint(1, 0);
+        if (c.approach) {
+            EXPECT_FLOAT_EQ(her->m_plannedImpact, 0.2f) << "the approach plan";
+            EXPECT_LE(mng_golf::Length3(her->m_landingPoint - w), 50.0f);
+        } else {
+            EXPECT_FLOAT_EQ(her->m_plannedImpact, 0.0f) << "no point on hole 2: the general plan";
+        }
+    }
+}
+
 }  // namespace
