@@ -734,8 +734,10 @@ void CGolfCooperator::StartNextHole(int32_t flag) {
     ReleaseHeldClubs();
     PlayScoreReaction();
     m_frames = 0;
-    if (flag != 0 && m_camera != nullptr && m_human != nullptr && m_human->m_motion != nullptr) {
-        const float* p = m_human->m_motion->position;
+    if (flag != 0 && m_camera != nullptr && m_human != nullptr) {
+        EntityVec4 at{};
+        if (m_human->m_motion == nullptr) m_human->GetPosition(&at);
+        const float* p = m_human->m_motion != nullptr ? m_human->m_motion->position : &at.x;
         const GolfVec to{p[0], p[1], p[2], 0};
         m_camera->m_target = m_camera->m_placed != 0 ? m_camera->m_target + (to - m_camera->m_target) * 0.3f : to;
         m_camera->m_distance = 8.0f;
@@ -748,6 +750,7 @@ void CGolfCooperator::StartNextHole(int32_t flag) {
     if (m_human != nullptr) {
         m_human->FlagHeldObjectsSkipped(3);
         m_human->DeactivateHeldObjects(3);
+        if (m_hole == 1 || m_hole == 3) m_human->ForwardToMotion(180);
     }
 }
 

@@ -415,4 +415,30 @@ TEST_F(GolfPartnerStroke, TheDoublesPartnerAimsAtTheHolesApproachPointWhenItsLan
     }
 }
 
+TEST_F(GolfPartnerStroke, TheDoublesPartnerStartsTheNextHoleFromTheCupWithNoStrokes) {
+    const struct {
+        uint32_t hole;
+        int32_t forwards;
+    } cases[] = {{1, 1}, {3, 1}, {4, 0}};
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        auto* her = new mng_golf::CGolfCooperator(mng_golf::kPartnerKindCooperator, &listener, play->m_golfer1->m_ball, 0);
+        play->m_teammate = her;
+        her->m_play = play;
+        her->m_camera = play->m_camera;
+        her->m_hole = c.hole;
+        her->m_strokes = 5;
+        her->m_gauge = 0.5f;
+        her->StartNextHole(1);
+        EXPECT_EQ(her->m_strokes, 0);
+        EXPECT_EQ(her->m_gauge, 0.0f);
+        EXPECT_EQ(her->m_updateHandler, &CGolfPartner::UpdateHoleDone);
+        EXPECT_EQ(her->m_drawHandler, &CGolfPartner::DrawHoleOutHud);
+        EXPECT_FLOAT_EQ(play->m_camera->m_distance, 8.0f);
+        EXPECT_EQ(her->m_human->m_motionForwardCount, c.forwards) << c.hole;
+        if (c.forwards != 0) EXPECT_EQ(her->m_human->m_forwardedMotionValue, 180);
+    }
+}
+
 }  // namespace
