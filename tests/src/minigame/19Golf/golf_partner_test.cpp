@@ -327,7 +327,8 @@ TEST_F(GolfPartnerStroke, WhenEveryLandingIsOffTheFairwayTheStrokeIsPlannedAsAWh
 }
 
 TEST_F(GolfPartnerStroke, TheVersusOpponentMadeByTheRoundDrivesDownTheFairwayAndHandsTheTurnBack) {
-    AddPlane(mng_golf::GroundFairway, 0.0f);
+    AddPlane(mng_golf::GroundFairway, 0.0f, 0.0f, 600.0f);
+    g_Random15State = 1234;  // her impact draws
     play->SetUpdateHandler(&CGolfPlay::UpdateCreateCooperatorA);
     play->Update();
     ASSERT_NE(play->m_opponent, nullptr);
