@@ -108,7 +108,8 @@ int32_t CGolfPartner::ChooseClub() {
 void CGolfPartner::PlanStroke() {
     if (m_ball == nullptr) return;
     bool planned = false;
-    if (m_kind == uint32_t(kPartnerKindCooperator)) planned = static_cast<CGolfCooperator*>(this)->PlanApproach() == 1;
+    if (m_kind == uint32_t(kPartnerKindCooperator))
+        if (auto* cooperator = dynamic_cast<CGolfCooperator*>(this)) planned = cooperator->PlanApproach() == 1;
     if (!planned) PlanShot(0, 0, 0, 0);
     m_targetHeading = m_ball->m_heading;
     m_heldClub = m_club;
