@@ -174,6 +174,49 @@ TEST_F(GolfScoreLayout, TheTwoPlayerResultShowsOneObjectOfTheResultLayout) {
     }
 }
 
+TEST_F(GolfScoreLayout, ATiedVersusShowsOnlyTheDrawObjectAndAWinnerBothBadges) {
+    const struct {
+        GolfScoreView v;
+        bool badges;
+    } cases[] = {{Match({{0, 0}}), false}, {Match({{-1, 0}}), true}, {Match({{1, 0}}), true}};
+    for (const auto& c : cases) {
+        GolfScoreView v = c.v;
+        v.layout = &layout;
+        v.resultLayout = &result;
+        for (int32_t i = 0; i < layout.GetObjCount(); ++i) layout.GetObj(i)->SetHidden(1);
+        for (int32_t i = 0; i < 3; ++i) result.GetObj(i)->SetHidden(1);
+        ASSERT_TRUE(mng_golf::DrawVersusResult(v).drawn);
+        EXPECT_EQ(!layout.GetObj(7)->IsHidden(), c.badges);
+        EXPECT_EQ(!layout.GetObj(8)->IsHidden(), c.badges);
+        EXPECT_EQ(!result.GetObj(2)->IsHidden(), !c.badges) << "the draw object";
+        EXPECT_TRUE(result.GetObj(0)->IsHidden());
+        EXPECT_FALSE(layout.GetObj(16)->IsHidden()) << "the closing prompt";
+        if (!c.badges) {
+            EXPECT_FLOAT_EQ(result.GetObj(2)->m_x, 150.0f);
+            EXPECT_FLOAT_EQ(result.GetObj(2)->m_y, -100.0f);
+        }
+    }
+}
+
+TEST_F(GolfScoreLayout, TheChallengeResultShowsOnlyItsPanelsAndStartsTheGradeOnce) {
+    GolfScoreView v;
+    v.layout = &layout;
+    v.lastShot = 9;
+    v.frameCount = 2;
+    ASSERT_TRUE(mng_golf::DrawChallengeResult(v).drawn);
+    EXPECT_FALSE(layout.GetObj(5)->IsHidden()) << "the intros start";
+    v.frameCount = 40;
+    v.gradeAnimState = 1;
+    for (int32_t i = 0; i < layout.GetObjCount(); ++i) layout.GetObj(i)->SetHidden(0);
+    const mng_golf::GolfScreenRequest req = mng_golf::DrawChallengeResult(v);
+    EXPECT_EQ(req.promptEntries, 1u << 6);
+    EXPECT_EQ(v.gradeAnimState, 2);
+    for (int32_t i = 0; i < layout.GetObjCount(); ++i)
+        EXPECT_EQ(layout.GetObj(i)->IsHidden(), i != 5 && i != 6) << i;
+    mng_golf::DrawChallengeResult(v);
+    EXPECT_EQ(v.gradeAnimState, 2);
+}
+
 // ---- nearest-pin challenge
 
 TEST(GolfChallengeScreens, ATotalOnAGradeBoundBelongsToTheHigherGrade) {
