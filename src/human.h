@@ -267,6 +267,14 @@ public:
     // Switch the objects of the masked hands on or off.
     void ActivateHeldObjects(uint32_t mask);
     void DeactivateHeldObjects(uint32_t mask);
+    // Hands a value on to an operation of the human's motion. Minimal for now: which operation takes it is not
+    // described; the human keeps the last value and counts the calls.
+    void ForwardToMotion(int32_t value) {
+        m_forwardedMotionValue = value;
+        ++m_motionForwardCount;
+    }
+    int32_t m_forwardedMotionValue = -1;
+    int32_t m_motionForwardCount = 0;
     // Marks the render records of the masked hands' objects as skipped for a draw (flag 8).
     void FlagHeldObjectsSkipped(uint32_t mask);
     // Hide or show the attached pieces of the masked hands' objects.

@@ -33,6 +33,12 @@ bool PadAssignmentFinished() {
     return keyboard == nullptr || keyboard->m_padAssignRunning == 0;
 }
 
+int32_t GetAssignedPad(int32_t slot) {
+    const InputKeyboard* keyboard = g_pInputKeyboard.load();
+    if (keyboard == nullptr || slot < 0 || slot > 1) return -1;
+    return keyboard->m_playerPadState[slot];
+}
+
 void ClearTwoPlayerPadState() {
     SetPadAssignmentDone(false);
     SetSecondPadFlag(false);

@@ -17,5 +17,7 @@ void ClearAssignedPads();
 // Starts giving player slot `slot` the next pad (keyboard) that is used.
 void StartPadAssignment(int32_t slot);
 bool PadAssignmentFinished();
+// The pad given to player slot 0 or 1; -1 for none (and while the input objects do not exist).
+int32_t GetAssignedPad(int32_t slot);
 // Clears the assignment-done and second-pad flags and both assigned pads.
 void ClearTwoPlayerPadState();

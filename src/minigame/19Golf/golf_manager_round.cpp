@@ -231,7 +231,7 @@ void CGolfManager::UpdateCard() {
     // The card's update may have ended the game or gone back to the round.
     if (m_play == nullptr || m_updateHandler != &CGolfManager::UpdateCard) return;
     m_play->ShowGolfersAfterCard();
-    if (m_play->m_teammate != nullptr) m_play->m_teammate->Update();
+    if (m_play->m_teammate != nullptr) m_play->m_teammate->RefreshIdle();
     if (m_golfersHeld == 0) m_play->UpdateIdle();
 }
 
@@ -272,7 +272,7 @@ void CGolfManager::FinishHole() {
     m_cardDelay = 1;
     if (m_play != nullptr) {
         m_play->ShowGolfersAfterCard();
-        if (m_play->m_teammate != nullptr) m_play->m_teammate->Update();
+        if (m_play->m_teammate != nullptr) m_play->m_teammate->RefreshIdle();
         if (m_golfersHeld == 0) m_play->UpdateIdle();
     }
     if (m_score != nullptr) m_score->ResetAll();
@@ -401,7 +401,7 @@ void CGolfManager::ReportHeadToHeadOutcome() {
 void CGolfManager::QuitRound() {
     if (m_play != nullptr) {
         m_play->HideHud();
-        if (m_play->m_teammate != nullptr) m_play->m_teammate->Update();
+        if (m_play->m_teammate != nullptr) m_play->m_teammate->RefreshIdle();
     }
     if (m_score != nullptr) m_score->HideAll();
     RoundFade(1, 120.0f);
@@ -411,7 +411,7 @@ void CGolfManager::QuitRound() {
 }
 
 void CGolfManager::UpdateFinish() {
-    if (m_play != nullptr && m_play->m_teammate != nullptr) m_play->m_teammate->Update();
+    if (m_play != nullptr && m_play->m_teammate != nullptr) m_play->m_teammate->RefreshIdle();
     if (++m_frames <= kRoundFinishFrames) return;
     RoundSetFlag(kRoundFlagFinished, 1);
     int32_t total = GetScoreTotal();

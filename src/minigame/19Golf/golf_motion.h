@@ -69,6 +69,8 @@ class GolfHuman : public Human {
 public:
     using Human::Human;
     Motion::HumanMotion* CreateMotion() override;
+    // A golfer's attachments stay as the golf code holds them: the event list only plays its effects.
+    int32_t BindToSkeleton(HumanEffectList* list, float frame) override { return PlayEffectList(list, frame); }
     GolfMotion* GetGolfMotion() const { return dynamic_cast<GolfMotion*>(m_motion); }
 };
 

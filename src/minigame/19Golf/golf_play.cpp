@@ -82,6 +82,11 @@ float GolfPadAim(CSIXAXISListener* listener) {
 
 GolfVec AimDirection(float degrees) { return RotY(GolfVec{0, 0, -1, 0}, DegToRad(degrees)); }
 
+GolfVec PlayHoleTablePoint(const GolfPoint (&table)[10], int32_t hole) {
+    const GolfPoint& p = table[hole >= 0 && hole < 10 ? hole : 0];
+    return {p.x, p.y, p.z, 0};
+}
+
 ct::vec4 StanceV4(GolfVec v, float w = 0) { return ct::vec4{v.x, v.y, v.z, w}; }
 
 bool StanceIsSeeThrough(const ct::hit_result& hit) {
@@ -267,7 +272,8 @@ CGolfPlay::~CGolfPlay() {
     m_camera = nullptr;
     delete m_golfer1;
     delete m_golfer2;
-    if (m_listener2 != nullptr) {
+    // Player 2 may share player 1's listener, which is not the round's to destroy.
+    if (m_listener2 != nullptr && m_listener2 != m_listener1) {
         CActInputDeviceManager::DetachListener(m_listener2);
         delete m_listener2;
     }
@@ -318,8 +324,9 @@ void CGolfPlay::Update() {
     }
     if (!IsOtherGolferTurn()) {
         if (m_currentGolfer != nullptr) m_currentGolfer->ShowClub();
-        if (m_opponent != nullptr) m_opponent->Update();
-        if (m_teammate != nullptr) m_teammate->Update();
+        // Between their turns the computer golfers stand where they last stood.
+        if (m_opponent != nullptr) m_opponent->RefreshIdle();
+        if (m_teammate != nullptr) m_teammate->RefreshIdle();
         // The partner keeps what she holds out of sight while she walks the course.
         if (m_partnerHuman != nullptr) m_partnerHuman->FlagHeldObjectsSkipped(3);
         if (m_mode == 6) {
@@ -1167,24 +1174,34 @@ void CGolfPlay::UpdateTalkEvent() {
 void CGolfPlay::UpdateCreateRival() {
     if (m_currentGolfer != nullptr) m_currentGolfer->HideClubAndBall();
     if (m_partnerHuman != nullptr) m_partnerHuman->FlagHeldObjectsSkipped(3);
+    const int32_t hole = CurrentHole();
     if (m_teammate == nullptr) {
-        // Her listener, ball, character and spectator model are given to her once the partner golfer is built.
-        m_teammate = new CGolfCooperator();
-        m_teammate->m_character = m_partnerCharacter;
+        m_teammate = new CGolfCooperator(kPartnerKindCooperator, m_listener1, m_golfer1 != nullptr ? m_golfer1->m_ball : nullptr,
+                                         m_partnerCharacter);
+        m_teammate->m_play = this;
+        m_teammate->m_camera = m_camera;
+        m_teammate->CreateSpectator();
         return;
     }
-    // Her hole reset, target and hole number belong to the partner golfer.
+    // Her ball is player 1's, which the hole set-up has already put on the tee: only her hole is set.
+    m_teammate->m_target = PlayHoleTablePoint(kHoleCup, hole);
+    m_teammate->m_hole = uint32_t(hole);
+    m_teammate->m_strokes = 0;
     SetDrawHandler(&CGolfPlay::DrawRivalTurn);
     SetUpdateHandler(&CGolfPlay::UpdateHoleCamera);
 }
 
 void CGolfPlay::UpdateCreateCooperatorA() {
     if (m_opponent == nullptr) {
-        // Her character, listener and pointers back to the round are given to her once the partner is built.
-        m_opponent = new CGolfPartner();
+        m_opponent = new CGolfPartner(kPartnerKindOpponent, m_partnerCharacter, m_listener1);
+        m_opponent->m_play = this;
+        m_opponent->m_camera = m_camera;
         return;
     }
-    // Her target, hole number and stroke counter belong to the partner golfer.
+    const int32_t hole = CurrentHole();
+    m_opponent->m_target = PlayHoleTablePoint(kHoleCup, hole);
+    m_opponent->m_hole = uint32_t(hole);
+    m_opponent->m_strokes = 0;
     SetDrawHandler(&CGolfPlay::DrawPartnerTurn);
     SetUpdateHandler(&CGolfPlay::UpdateAddress);
 }
@@ -1192,8 +1209,8 @@ void CGolfPlay::UpdateCreateCooperatorA() {
 void CGolfPlay::UpdateIdle() {
     for (CGolfPlayer* g : {m_golfer1, m_golfer2})
         if (g != nullptr) g->HideClubAndBall();
-    if (m_opponent != nullptr) m_opponent->Update();
-    if (m_teammate != nullptr) m_teammate->Update();
+    if (m_opponent != nullptr) m_opponent->RefreshIdle();
+    if (m_teammate != nullptr) m_teammate->RefreshIdle();
     if (m_partnerHuman != nullptr) m_partnerHuman->FlagHeldObjectsSkipped(3);
 }
 

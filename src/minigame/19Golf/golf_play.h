@@ -84,14 +84,21 @@ public:
     void Draw() override;
     void Update() override;
     void SetPartnerCharacter(int32_t hostess) { m_partnerCharacter = hostess; }
-    void CreateHostessPartner(int32_t hostess) { m_hostessPartner = hostess; }
-    void CreateMissionPartner() { m_missionPartner = 1; }
-    void StartTurn(int32_t golfer) { m_turn = golfer; }
-    void CreateSecondPlayer() { m_secondPlayer = 1; }
-    // The number of players the set-up talk chose. Minimal for now: the answer is kept for the players'
-    // own set-up, which gives player 2 a golfer and a listener of its own.
-    void SetRivalController(int32_t players) { m_rivalController = players; }
-    int32_t m_rivalController = 0;
+    // The hostess (kind 7) or the mission's story companion (kind 5) that walks beside the player.
+    void CreateHostessPartner(int32_t hostess);
+    void CreateMissionPartner();
+    // The club, spin and lie levels of the golfer whose turn begins (0 player 1, 1 player 2).
+    void StartTurn(int32_t golfer);
+    void CreateSecondPlayer();
+    // Player 2's controller for the number of players chosen; an existing one is never replaced.
+    void SetRivalController(int32_t players);
+    // Services of the computer golfers.
+    void ResumeAfterPartner() { NextShot(1); }
+    void SetStrokes(int32_t strokes);
+    void StartPartnerTurn();
+    void EndRoundFromPartner() { EndVersusFromPartner(); }
+    void ClearGolferGhost();
+    void ResetHudObject4();
     void SetStageFlag(uint32_t value) { m_course.SetStageFlag(value); }
 
     // A state change stores the update handler and its pause answer together.
@@ -283,10 +290,9 @@ public:
     void EndVersusFromPartner();
     int32_t GetPartnerStrokes() const;
     void ShowGolfersAfterCard();
-    void PoseRoundResult(int32_t scene, int32_t reaction) {
-        m_resultScene = scene;
-        m_resultReaction = reaction;
-    }
+    // Everyone at the end of a round or game: scene 1 at the cup, 2 at the tee, 3 two golfers at the cup,
+    // 4 golfer and partner at the cup; result 1-4, 4 the best.
+    void PoseRoundResult(int32_t scene, int32_t result);
     int32_t GolferIndex(const CGolfPlayer* golfer) const { return golfer != nullptr && golfer == m_golfer2 ? 1 : 0; }
     // The golfer g plays: in turn with its club, the other one's hidden, its pad listening.
     void GiveTurnTo(CGolfPlayer* golfer);
@@ -477,7 +483,6 @@ public:
     int32_t m_vibration = -1;  // the last rumble pattern asked for
     int32_t m_rivalHoleStarted = 0;  // the doubles partner plays this hole
     int32_t m_resultScene = 0;
-    int32_t m_resultReaction = 0;
     GolfVec m_cameraSnapshot{};
     // Entity ids of the spawned wood, iron and putter props (0: none yet) and their resource names.
     uint32_t m_clubProps[3] = {};
@@ -494,10 +499,6 @@ public:
     int32_t m_mode = 0;
     int32_t m_protagonist = 0;
     int32_t m_partnerCharacter = 0;
-    int32_t m_hostessPartner = -1;
-    int32_t m_missionPartner = 0;
-    int32_t m_secondPlayer = 0;
-    int32_t m_turn = -1;
     PauseHandler m_pauseAnswer = &CGolfPlay::PauseAllowed;
     uint32_t m_gridDensity = 3;
     uint32_t m_effectIds[6] = {0x6B400E6, 0x6B400E1, 0x6B400E2, 0x6B400E3, 0x6B400E4, 0x6B400E5};

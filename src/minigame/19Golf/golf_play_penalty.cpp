@@ -10,6 +10,7 @@
 #include "src/human.h"
 #include "src/minigame/19Golf/golf_ball.h"
 #include "src/minigame/19Golf/golf_camera.h"
+#include "src/mission/mission_flags.h"
 #include "src/minigame/19Golf/golf_club.h"
 #include "src/minigame/19Golf/golf_course.h"
 #include "src/minigame/19Golf/golf_manager.h"

@@ -139,7 +139,9 @@ void CGolfPlay::NextShot(int32_t keepTurn) {
     if (m_mode == 4 && m_opponent != nullptr && !m_opponent->IsIdle()) {
         const GolfVec cup = TurnTablePoint(kHoleCup, CurrentHole());
         const float mine = Length3(m_currentGolfer->m_ball->m_pos - cup);
-        const float hers = Length3(m_opponent->m_ballPos - cup);
+        GolfVec theirs{};
+        m_opponent->GetBallPosition(&theirs);
+        const float hers = Length3(theirs - cup);
         if (hers > mine) {
             m_opponent->Update();
             m_currentGolfer->HideClubAndBall();
@@ -148,7 +150,7 @@ void CGolfPlay::NextShot(int32_t keepTurn) {
     }
     if (m_mode == 8 && keepTurn == 0 && m_teammate != nullptr && !m_teammate->IsIdle()) {
         if (m_partnerHuman != nullptr) m_partnerHuman->FlagHeldObjectsSkipped(3);
-        m_teammate->m_stroke = m_currentGolfer->m_stroke - 1;
+        m_teammate->m_strokes = m_currentGolfer->m_stroke - 1;
         m_teammate->Update();
         m_currentGolfer->HideClubAndBall();
         SetUpdateHandler(&CGolfPlay::UpdateRivalTurn);
@@ -318,7 +320,8 @@ void CGolfPlay::FinishHoleMode4() {
             SetDrawHandler(&CGolfPlay::HandlerNone);
             if (m_manager != nullptr) m_manager->EndRoundAfterHole();
         } else if (m_opponent != nullptr) {
-            m_opponent->StartPartnerTurn();
+            StartPartnerTurn();
+            m_opponent->m_updateHandler = &CGolfPartner::UpdatePrepareShot;
         } else if (m_manager != nullptr) {
             // No opponent to play the hole after the player: the hole ends with the player's own.
             m_manager->FinishHole();
@@ -342,7 +345,10 @@ void CGolfPlay::FinishHoleMode8() {
     if (m_camera != nullptr) m_camera->m_placed = 0;
     m_rivalHoleStarted = 1;
     StartRivalTurn();
-    if (m_teammate != nullptr) m_teammate->Start(0);
+    if (m_teammate != nullptr) {
+        m_teammate->StartNextHole(0);
+        m_teammate->m_updateHandler = &CGolfPartner::UpdatePrepareShot;
+    }
 }
 
 void CGolfPlay::StartRivalTurn() {
@@ -368,8 +374,8 @@ void CGolfPlay::EndVersusFromPartner() {
 }
 
 int32_t CGolfPlay::GetPartnerStrokes() const {
-    if (m_opponent != nullptr && m_mode == 4) return m_opponent->m_stroke;
-    if (m_teammate != nullptr && m_mode == 8) return m_teammate->m_stroke;
+    if (m_opponent != nullptr && m_mode == 4) return m_opponent->m_strokes;
+    if (m_teammate != nullptr && m_mode == 8) return m_teammate->m_strokes;
     return 0;
 }
 

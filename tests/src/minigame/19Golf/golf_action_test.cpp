@@ -13,6 +13,7 @@
 #include "src/action/action_manager.h"
 #include "src/input_device_manager.h"
 #include "src/minigame/02CabaIkusei/cabaiku_names.h"
+#include "src/minigame/19Golf/golf_club.h"
 #include "src/minigame/19Golf/golf_manager.h"
 #include "src/minigame/19Golf/golf_play.h"
 #include "src/minigame/19Golf/golf_save_block.h"
@@ -295,7 +296,8 @@ TEST_F(GolfVisit, TheModeFlagsChooseTheGameInTheirOrderAndTheStoryChallengesOver
         EXPECT_EQ(m.m_play->m_mode, c.mode);
         EXPECT_EQ(m.m_hole, c.hole) << c.mode;
         EXPECT_EQ(m.m_partnerKind, c.partnerKind) << c.mode;
-        EXPECT_EQ(m.m_play->m_turn, 0);
+        // Player 1's turn takes the saved equipment levels unless the players chose their characters.
+        if (!Flag(625)) EXPECT_EQ(m.m_play->m_clubLevel, mng_golf::GolfCheckedLevel(mng_golf::GetGolfSaveBlock().ClubLevel())) << c.mode;
         const bool story = Flag(1367) || Flag(1368);
         EXPECT_EQ(Flag(1394), story) << c.mode;
         EXPECT_EQ(m.m_score->m_drawHandler, c.card) << c.mode;
@@ -307,7 +309,7 @@ TEST_F(GolfVisit, TheModeFlagsChooseTheGameInTheirOrderAndTheStoryChallengesOver
         }
         if (c.mode == mng_golf::kGolfModeTwoPlayer) {
             EXPECT_EQ(m.m_updateHandler, &CGolfManager::UpdateAskPlayers);
-            EXPECT_EQ(m.m_play->m_secondPlayer, 1);
+            EXPECT_NE(m.m_play->m_golfer2, nullptr);
         } else {
             EXPECT_EQ(m.m_updateHandler, &CGolfManager::UpdateNextHole) << c.mode;
         }
@@ -343,7 +345,7 @@ TEST_F(GolfVisit, TheStoryCompanionJoinsWhileTheStalkerManagerRunsAndHisFlagIsSe
         RunSetUp();
         ASSERT_FALSE(InSetUp()) << c.what;
         EXPECT_EQ(action->m_manager->m_partnerKind, c.partnerKind) << c.what;
-        EXPECT_EQ(action->m_manager->m_play->m_missionPartner, c.missionPartner) << c.what;
+        EXPECT_EQ(action->m_manager->m_play->m_partnerKind == 5, c.missionPartner != 0) << c.what;
         EndGame();
         if (stalkers != nullptr) stalkers->DestroyNow();
         StreamFrames(40);
@@ -413,7 +415,8 @@ TEST_F(GolfDoublesVisit, TheDoublesCardIsTitledWithBothNamesAndTheChosenHostessP
         const CGolfManager& m = *action->m_manager;
         EXPECT_EQ(m.m_mode, mng_golf::kGolfModeDoubles);
         EXPECT_EQ(m.m_partnerKind, mng_golf::kGolfPartnerHostess);
-        EXPECT_EQ(m.m_play->m_hostessPartner, c.hostess) << c.hostessFlag;
+        EXPECT_EQ(int32_t(m.m_play->m_hostessIndex), c.hostess) << c.hostessFlag;
+        EXPECT_NE(m.m_play->m_partnerHuman, nullptr) << c.hostessFlag;
         EXPECT_EQ(m.m_play->m_partnerCharacter, c.hostess) << c.hostessFlag;
         EXPECT_EQ(std::string(m.m_score->m_playerName), c.title) << c.hostessFlag;
         EndGame();

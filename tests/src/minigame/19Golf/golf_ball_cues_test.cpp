@@ -363,7 +363,7 @@ TEST_F(GolfHostessLines, ThePartnerAnswersAnEarlyImpactByTheLandingAndTheDoubles
             EXPECT_EQ(heard[c.cue], 1) << "kind " << c.kind << " ground " << c.ground << " flags " << std::hex
                                        << ball->m_landingFlags;
             EXPECT_EQ(partnerLines, 1);
-            if (c.mode == 8) EXPECT_EQ(play.m_teammate->m_rapportLowered, c.lowered);
+            if (c.mode == 8) EXPECT_EQ(-play.m_teammate->GetRapport(), c.lowered);
             play.m_partnerHuman = nullptr;
         }
     }
@@ -523,8 +523,7 @@ TEST_F(GolfHostessLines, ThePartnerAnswersTheHoleResultAndTheDoublesPartnersStan
             play.AnnounceHoleResult(0x7FFFFFFF);
             const std::map<uint32_t, int32_t> expected{{c.line, 1}, {(kGolfer0Sheet << 16) | c.golfer, 1}};
             EXPECT_EQ(HeardNow(), expected) << "kind " << c.kind << " stroke " << c.stroke;
-            EXPECT_EQ(play.m_teammate->m_rapportRaised, c.kind == 7 ? c.raised : 0) << c.stroke;
-            EXPECT_EQ(play.m_teammate->m_rapportLowered, c.kind == 7 ? c.lowered : 0) << c.stroke;
+            EXPECT_EQ(play.m_teammate->GetRapport(), c.kind == 7 ? c.raised - c.lowered : 0) << c.stroke;
             play.m_partnerHuman = nullptr;
         }
     }
@@ -594,7 +593,7 @@ TEST_F(GolfHostessLines, ThePartnerAnswersTheSwingByItsLandingItsExactnessAndIts
                 if ((cue >> 16) == kCompanionSheet || (cue >> 16) == kHostess0Sheet) partnerLines += n;
             EXPECT_EQ(partnerLines, c.cue != 0 ? 1 : 0) << c.what;
             if (c.cue != 0) EXPECT_EQ(heard[c.cue], 1) << c.what;
-            if (c.mode == 8) EXPECT_EQ(play.m_teammate->m_rapportRaised, c.raised) << c.what;
+            if (c.mode == 8) EXPECT_EQ(play.m_teammate->GetRapport(), c.raised) << c.what;
             play.m_partnerHuman = nullptr;
         }
     }

@@ -157,8 +157,7 @@ TEST_F(GolfEffectPlaces, ThePlayersShotsRaiseOrLowerTheDoublesPartnersStanding) 
         play->m_lie = c.lie;
         play->m_addressPos = ball->m_pos + GolfVec{c.from / 0.9144f, 0, 0, 0};
         play->ReactDoublesPartner();
-        EXPECT_EQ(play->m_teammate->m_rapportRaised, c.raised) << c.what;
-        EXPECT_EQ(play->m_teammate->m_rapportLowered, c.lowered) << c.what;
+        EXPECT_EQ(play->m_teammate->GetRapport(), c.raised - c.lowered) << c.what;
     }
 }
 

@@ -215,18 +215,11 @@ TEST_F(GolferBody, TheManagersPoseStepGivesTheComputerGolfersTheirStanceWordsOnT
         play->m_golfer1->m_club = c.club;
         play->m_aimRate = c.aimRate;
         play->SetUpdateHandler(c.state);
-        auto body = [] {
-            auto* human = new mng_golf::GolfHuman(EntityVec4{0, 0, 0, 1}, 0, 1, "", 0, -1);
-            human->SetNameAndRegister("GolfHuman");
-            return human;
-        };
+        // Both computer golfers start their strokes at the ball; past the aim they swing.
         play->m_opponent = new mng_golf::CGolfPartner();
-        play->m_opponent->m_human = body();
-        play->m_opponent->StartPartnerTurn();
         play->m_teammate = new mng_golf::CGolfCooperator();
-        play->m_teammate->m_human = body();
-        play->m_teammate->Start(0);
-        if (c.partnerAtAddress == 0) play->m_opponent->m_atAddress = play->m_teammate->m_atAddress = 0;
+        if (c.partnerAtAddress == 0)
+            play->m_opponent->m_updateHandler = play->m_teammate->m_updateHandler = &mng_golf::CGolfPartner::UpdateTakeClub;
         GolfMotion* mine = MotionOf(play->m_golfer1);
         GolfMotion* hers = play->m_opponent->GetMotion();
         GolfMotion* mate = play->m_teammate->GetMotion();
@@ -415,8 +408,7 @@ TEST_F(GolferBody, AtTheHoleOutThePartnerAnswersTheScoreWithAGestureOrAMotionAnd
                     EXPECT_EQ(partner->m_motion->GetMotionId(), c.motion) << "hole " << c.hole << " stroke " << c.stroke;
                     EXPECT_EQ(talk->emotion, 5) << "the hostess keeps her face";
                 }
-                EXPECT_EQ(play.m_teammate->m_rapportRaised, kind == 7 ? c.raised : 0) << kind << " " << c.stroke;
-                EXPECT_EQ(play.m_teammate->m_rapportLowered, kind == 7 ? c.lowered : 0) << kind << " " << c.stroke;
+                EXPECT_EQ(play.m_teammate->GetRapport(), kind == 7 ? c.raised - c.lowered : 0) << kind << " " << c.stroke;
             }
         }
     }

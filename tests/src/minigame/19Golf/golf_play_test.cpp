@@ -162,7 +162,6 @@ TEST_F(GolfPlayFlow, AfterTheHoleCardTheVersusOpponentTakesHerClubBackInTheResul
         play->m_mode = c.mode;
         manager.m_hole = 1;
         play->m_opponent = new mng_golf::CGolfPartner();
-        play->m_opponent->m_human = new mng_golf::GolfHuman();
         ASSERT_TRUE(play->m_opponent->m_human->m_hands.Take(&club, &club.weapon, 1, 0, -1, 0));
         club.Deactivate();
         play->m_resultScene = c.scene;

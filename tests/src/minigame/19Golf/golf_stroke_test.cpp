@@ -565,7 +565,6 @@ TEST_F(GolfTwoPlayer, TheHonourOnEqualCountersFollowsEachPathsOwnRule) {
         Press(true);
         RunUntilLeaves(&CGolfPlay::UpdateHoleOver, 40);
         EXPECT_EQ(play->m_honourGolfer, c.honourAfter == 0 ? play->m_golfer1 : play->m_golfer2) << c.s1 << "/" << c.s2;
-        EXPECT_EQ(play->m_turn, c.honourAfter);
         EXPECT_EQ(manager->m_updateHandler, &CGolfManager::UpdateCard) << "the hole is recorded";
     }
     // The next shot with both holed out and the give-up: equal counters hand the honour to golfer 1.
@@ -617,21 +616,21 @@ TEST_F(GolfStroke, TheVersusOpponentPlaysFirstOnlyFromFartherAndTheDoublesPartne
         Ball()->m_pos = Cup(1) + GolfVec{0, 0, c.mine, 0};
         if (c.mode == 4) {
             play->m_opponent = new mng_golf::CGolfPartner();
-            play->m_opponent->m_playing = c.partnerPlaying;
-            play->m_opponent->m_ballPos = Cup(1) + GolfVec{c.hers, 0, 0, 0};
+            if (c.partnerPlaying == 0) play->m_opponent->m_updateHandler = &mng_golf::CGolfPartner::Idle;
+            play->m_opponent->m_ball->m_pos = Cup(1) + GolfVec{c.hers, 0, 0, 0};
         } else {
             play->m_teammate = new mng_golf::CGolfCooperator();
-            play->m_teammate->m_playing = c.partnerPlaying;
+            if (c.partnerPlaying == 0) play->m_teammate->m_updateHandler = &mng_golf::CGolfPartner::Idle;
         }
         play->NextShot(c.keepTurn);
         EXPECT_EQ(play->m_updateHandler, c.next) << c.mode << " " << c.hers << " keep " << c.keepTurn;
         EXPECT_EQ(Golfer()->m_stroke, 3);
-        if (c.next == &CGolfPlay::UpdateRivalTurn) EXPECT_EQ(play->m_teammate->m_stroke, 2) << "one behind the player";
+        if (c.next == &CGolfPlay::UpdateRivalTurn) EXPECT_EQ(play->m_teammate->m_strokes, 2) << "one behind the player";
     }
 }
 
-// The partner golfer hands the turn back through ReturnFromPartnerTurn; that golfer is not built yet, so the
-// hand-back is driven here as she will drive it.
+// The partner golfer hands the turn back through ReturnFromPartnerTurn; the hand-back is driven here as her
+// end of turn drives it.
 TEST_F(GolfStroke, BackFromThePartnersTurnTheDoublesPuttOnTheFirstAndLastHoleStartsHerTalkOnce) {
     const struct {
         int32_t mode;
@@ -702,7 +701,7 @@ TEST_F(GolfStroke, BackFromThePartnersTurnTheDoublesPuttOnTheFirstAndLastHoleSta
     }
 }
 
-// Counts the opponent's steps; she plays her turn otherwise as the stand-in does.
+// Counts the opponent's steps in place of playing them.
 class CountedOpponent final : public mng_golf::CGolfPartner {
 public:
     explicit CountedOpponent(int32_t* steps) : m_steps(steps) {}
@@ -713,9 +712,9 @@ public:
 TEST_F(GolfStroke, AVersusHoleOverWithTheOpponentStillPlayingStepsHerOnceMoreAsHerTurnBegins) {
     const struct {
         int32_t playing;
-        int32_t stepsInLastFrame;  // the frame's refresh of every golfer, plus the start of her turn
+        int32_t stepsInLastFrame;  // the start of her turn only: between turns she is refreshed, not stepped
         CGolfPlay::Handler next;
-    } cases[] = {{1, 2, &CGolfPlay::UpdatePartnerTurn}, {0, 1, &CGolfPlay::UpdateHoleOver}};
+    } cases[] = {{1, 1, &CGolfPlay::UpdatePartnerTurn}, {0, 0, &CGolfPlay::UpdateHoleOver}};
     for (const auto& c : cases) {
         TearDown();
         SetUp();
@@ -724,7 +723,7 @@ TEST_F(GolfStroke, AVersusHoleOverWithTheOpponentStillPlayingStepsHerOnceMoreAsH
         manager->m_hole = 1;
         int32_t steps = 0;
         auto* opponent = new CountedOpponent(&steps);
-        opponent->m_playing = c.playing;
+        if (c.playing == 0) opponent->m_updateHandler = &mng_golf::CGolfPartner::Idle;
         play->m_opponent = opponent;
         play->SetUpdateHandler(&CGolfPlay::UpdateHoleOver);
         Press(true);
@@ -909,7 +908,7 @@ TEST_F(GolfRoundFlow, AVersusEndedByTheOpponentIsRecordedAsAMatchWithTheFinalVer
     play->m_mode = 4;
     manager->m_hole = 3;
     play->m_opponent = new mng_golf::CGolfPartner();
-    play->m_opponent->m_stroke = 6;
+    play->m_opponent->m_strokes = 6;
     Golfer()->m_stroke = 3;
     play->EndVersusFromPartner();
     EXPECT_EQ(manager->m_score->GetHoleEntryA(3), -1);
@@ -940,8 +939,8 @@ TEST_F(GolfRoundFlow, TheFinalCardTakesConfirmAfterThirtyFramesReportsTheOutcome
     EXPECT_EQ(play->m_resultScene, 0) << "a 31-frame pause before the outcome";
     manager->Update();
     EXPECT_EQ(play->m_resultScene, 1);
-    EXPECT_EQ(play->m_resultReaction, 3) << "second place";
     EXPECT_EQ(manager->m_score->m_drawHandler, &mng_golf::CGolfScore::DrawCompetitionResult);
+    EXPECT_FLOAT_EQ(play->m_camera->m_distance, 4.0f) << "the golfer is shown at the cup";
     Press(true);
     manager->Update();
     EXPECT_EQ(manager->m_updateHandler, &CGolfManager::UpdateFinish);

@@ -1,0 +1,259 @@
+// Who plays and who stands by: player 2's controller, the partner models and everyone's pose at the end of
+// a round.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/base/library_context.h"
+#include "engine/input/input_keyboard.h"
+#include "engine/input/pad_state.h"
+#include "src/entity/entity_registry.h"
+#include "src/input_device_manager.h"
+#include "src/minigame/19Golf/golf_ball.h"
+#include "src/minigame/19Golf/golf_manager.h"
+#include "src/minigame/19Golf/golf_motion.h"
+#include "src/minigame/19Golf/golf_partner.h"
+#include "src/minigame/19Golf/golf_play.h"
+#include "src/minigame/19Golf/golf_player.h"
+#include "src/msg/scenario_state.h"
+#include "src/save_data/save_data.h"
+#include "src/sixaxis_listener.h"
+#include "tests/engine/collision/collision_world_fixture.h"
+#include "tests/src/human_motion_fixture.h"
+#include "tests/src/minigame/19Golf/golf_ground_fixture.h"
+
+namespace {
+
+using mng_golf::CGolfManager;
+using mng_golf::CGolfPlay;
+
+class GolfRivalController : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vqd::library_context* c = vqd::g_library_context;
+        savedTable = c->input_device_table;
+        savedCount = c->input_device_count;
+        c->input_device_table = states;
+        c->input_device_count = vqd::kPadStateCount;
+        new CActInputDeviceManager();
+        savedKeyboard = g_pInputKeyboard.exchange(&keyboard);
+        play = std::make_unique<CGolfPlay>(&listener1);
+    }
+    void TearDown() override {
+        play.reset();
+        delete g_pInputDeviceManager;
+        g_pInputKeyboard.store(savedKeyboard);
+        vqd::library_context* c = vqd::g_library_context;
+        c->input_device_table = savedTable;
+        c->input_device_count = savedCount;
+    }
+    void AssignSecondPad(int32_t pad) { keyboard.m_playerPadState[1] = pad; }
+
+    vqd::PadState states[vqd::kPadStateCount] = {};
+    void* savedTable = nullptr;
+    uint32_t savedCount = 0;
+    InputKeyboard keyboard{0};
+    InputKeyboard* savedKeyboard = nullptr;
+    CSIXAXISListener listener1;
+    std::unique_ptr<CGolfPlay> play;
+};
+
+TEST_F(GolfRivalController, TwoPlayersOnOnePadShareThePlayerOneController) {
+    AssignSecondPad(-1);
+    play->SetRivalController(2);
+    EXPECT_EQ(play->m_listener2, nullptr) << "the round reads player 1's controller for both golfers";
+    play->SetRivalController(1);
+    EXPECT_EQ(play->m_listener2, nullptr);
+}
+
+TEST_F(GolfRivalController, ASecondPadGetsAListenerOfItsOwnAttachedOnceAndKept) {
+    AssignSecondPad(1);
+    play->SetRivalController(2);
+    CSIXAXISListener* first = play->m_listener2;
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first, &listener1);
+    EXPECT_STREQ(first->m_name, "mng_golf::CGolfPlay::SetRivalController");
+    EXPECT_EQ(first->m_slot, g_pInputDeviceManager->GetSlot(8)) << "slot 8";
+    EXPECT_EQ(first->m_row, 7);
+    play->SetRivalController(2);
+    EXPECT_EQ(play->m_listener2, first) << "an existing listener is never replaced";
+}
+
+TEST_F(GolfRivalController, AnotherAnswerMakesTheListenerWithoutAttachingIt) {
+    AssignSecondPad(1);
+    play->SetRivalController(3);
+    ASSERT_NE(play->m_listener2, nullptr);
+    EXPECT_EQ(play->m_listener2->m_slot, nullptr);
+}
+
+TEST_F(GolfRivalController, TheRoundNeverDestroysThePlayerOneListenerItSharesWithPlayerTwo) {
+    play->m_listener2 = &listener1;  // as a refused allocation leaves it
+    play.reset();
+    EXPECT_EQ(listener1.m_name, nullptr) << "still alive and untouched";
+}
+
+// A round on the small motion world, its golfers' motions live.
+class GolfResultPose : public motion_test::HumanWorld {
+protected:
+    void SetUp() override {
+        HumanWorld::SetUp();
+        if (HasFatalFailure()) return;
+        saved = g_HumanMotionServices;
+        InstallHumanMotionServices();
+        g_HumanMotionServices.createMotion = human_motion_fixture::MotionOnTestBank;
+        g_pEntityManager = &registry;
+        save.ResetGameData();
+        savedData = g_pSaveData;
+        g_pSaveData = &save;
+    }
+    void TearDown() override {
+        g_pSaveData = savedData;
+        g_pEntityManager = nullptr;
+        g_HumanMotionServices = saved;
+        CScenarioState::SetNamedFlag(1367, 0);
+        HumanWorld::TearDown();
+    }
+    static int32_t MotionOf(Human* h) { return h != nullptr && h->m_motion != nullptr ? h->m_motion->GetMotionId() : -1; }
+
+    HumanMotionServices saved;
+    CActEntityManager registry;
+    CSaveData save;
+    CSaveData* savedData = nullptr;
+};
+
+TEST_F(GolfResultPose, TwoGolfersAtTheCupShowTheResultAndATieHasPlayerOneDisappointed) {
+    const struct {
+        int32_t result, first, second;
+    } cases[] = {{4, 3279, 3281}, {2, 3280, 3280}, {3, 3281, 3279}, {1, 3281, 3279}};
+    for (const auto& c : cases) {
+        CGolfManager manager;
+        CGolfPlay play(nullptr);
+        play.m_manager = &manager;
+        manager.m_hole = 2;
+        play.m_mode = 6;
+        play.CreateSecondPlayer();
+        ASSERT_NE(play.m_golfer2, nullptr);
+        play.PoseRoundResult(3, c.result);
+        EXPECT_EQ(play.m_resultScene, 3);
+        EXPECT_EQ(MotionOf(play.m_golfer1->m_human), c.first) << c.result;
+        EXPECT_EQ(MotionOf(play.m_golfer2->m_human), c.second) << c.result;
+        EXPECT_FLOAT_EQ(play.m_camera->m_distance, 4.0f);
+    }
+}
+
+TEST_F(GolfResultPose, TheVersusOpponentBesideTheWinnerStandsInHerOwnPose) {
+    const struct {
+        int32_t scene, result, hers;
+    } cases[] = {{3, 4, 6554}, {3, 2, 5648}, {3, 1, 6553}, {4, 4, 6554}, {4, 3, 6553}};
+    for (const auto& c : cases) {
+        CGolfManager manager;
+        CGolfPlay play(nullptr);
+        play.m_manager = &manager;
+        manager.m_hole = 3;
+        play.m_mode = 4;
+        play.m_opponent = new mng_golf::CGolfPartner(mng_golf::kPartnerKindOpponent, 2, nullptr);
+        play.m_opponent->m_play = &play;
+        play.PoseRoundResult(c.scene, c.result);
+        EXPECT_EQ(MotionOf(play.m_opponent->m_human), c.hers) << c.scene << " " << c.result;
+    }
+}
+
+TEST_F(GolfResultPose, TheHostessPartnerCheersAGoodResultAndAStoryCompanionKeepsHisOwnKind) {
+    const struct {
+        int32_t result, motion;
+    } cases[] = {{4, 5648}, {3, 5648}, {2, 6555}, {1, 6554}};
+    for (const auto& c : cases) {
+        CGolfManager manager;
+        CGolfPlay play(nullptr);
+        play.m_manager = &manager;
+        manager.m_hole = 1;
+        play.CreateHostessPartner(4);
+        ASSERT_NE(play.m_partnerHuman, nullptr);
+        EXPECT_EQ(play.m_partnerKind, 7u);
+        EXPECT_EQ(play.m_hostessIndex, 4u);
+        play.PoseRoundResult(1, c.result);
+        EXPECT_EQ(MotionOf(play.m_partnerHuman), c.motion) << c.result;
+    }
+    CGolfManager manager;
+    CGolfPlay play(nullptr);
+    play.m_manager = &manager;
+    play.CreateMissionPartner();
+    Human* companion = play.m_partnerHuman;
+    ASSERT_NE(companion, nullptr);
+    play.CreateHostessPartner(2);
+    EXPECT_EQ(play.m_partnerHuman, companion) << "one partner walks beside the player";
+    EXPECT_EQ(play.m_partnerKind, 5u);
+}
+
+// The doubles partner's spectator, with ground under the round.
+class GolfSpectator : public GolfResultPose {
+protected:
+    void SetUp() override {
+        GolfResultPose::SetUp();
+        if (HasFatalFailure()) return;
+        ctt::empty_collision_world();
+    }
+    void TearDown() override {
+        ctt::empty_collision_world();
+        GolfResultPose::TearDown();
+    }
+    // Fairway all round, and with `water` a raised square of water over [-6.5, 0] x [-6, 6].
+    void AddGround(bool water) {
+        std::vector<std::array<float, 3>> v = {{-200, 0, -200}, {-200, 0, 200}, {200, 0, -200}, {200, 0, 200}};
+        std::vector<std::array<uint32_t, 3>> t = {{0, 1, 2}, {2, 1, 3}};
+        if (water) {
+            for (const auto& p : std::vector<std::array<float, 3>>{{-6.5f, 0.01f, -6}, {-6.5f, 0.01f, 6}, {0, 0.01f, -6}, {0, 0.01f, 6}})
+                v.push_back(p);
+            t.push_back({4, 5, 6});
+            t.push_back({6, 5, 7});
+        }
+        zelk_test::KctdSet set = zelk_test::kctd_single_leaf(v, t, {});
+        for (size_t i = 0; i < set.triangles.size(); ++i)
+            set.triangles[i].attribute = uint32_t(i < 2 ? mng_golf::GroundFairway : mng_golf::GroundWater) << 8;
+        blocks.push_back(zelk_test::write_kctd(set));
+        ct::register_set(blocks.back().data(), uint32_t(blocks.back().size()));
+    }
+    std::vector<std::vector<uint8_t>> blocks;
+};
+
+// Her placement of the spectator as the address makes it.
+class AddressedCooperator final : public mng_golf::CGolfCooperator {
+public:
+    using CGolfCooperator::CGolfCooperator;
+    using CGolfPartner::PlaceSpectatorAtAddress;
+};
+
+TEST_F(GolfSpectator, TheSpectatorDoesNotStandInWaterBehindHerAndTakesTheOtherSide) {
+    const struct {
+        bool water;
+        float x;
+    } cases[] = {{false, -6.5f - 3.0f * std::sin(200.0f * 3.14159265f / 180.0f)},
+                 {true, -6.5f - 3.0f * std::sin(160.0f * 3.14159265f / 180.0f)}};
+    for (const auto& c : cases) {
+        ctt::empty_collision_world();
+        blocks.clear();
+        AddGround(c.water);  // the water lies under the first candidate only
+        CGolfManager manager;
+        CGolfPlay play(nullptr);
+        play.m_manager = &manager;
+        play.m_mode = 8;
+        mng_golf::CGolfBall* ball = play.m_golfer1->m_ball;
+        ball->m_pos = {-6.5f, mng_golf::kBallRadius, -3.0f, 0};
+        ball->m_heading = 0;
+        auto* her = new AddressedCooperator(mng_golf::kPartnerKindCooperator, nullptr, ball, 1);
+        play.m_teammate = her;
+        her->m_play = &play;
+        her->CreateSpectator();
+        ASSERT_NE(her->m_spectator, nullptr);
+        her->PlaceSpectatorAtAddress();
+        EntityVec4 at{};
+        her->m_spectator->GetPosition(&at);
+        EXPECT_NEAR(at.x, c.x, 1e-3f) << c.water;
+        EXPECT_NEAR(at.z, -3.0f - 3.0f * std::cos((c.water ? 160.0f : 200.0f) * 3.14159265f / 180.0f), 1e-3f);
+    }
+}
+
+}  // namespace
