@@ -37,7 +37,7 @@ CSEObj* Show(CCSEObjAll* layout, int32_t n) {
     return o;
 }
 
-void NodePosition(CSEObj* o, uint32_t node, float* x, float* y) {
+void MatchNodePosition(CSEObj* o, uint32_t node, float* x, float* y) {
     float p[4] = {};
     if (o != nullptr) {
         o->AttachNodePosition(node, p, 1);
@@ -51,7 +51,7 @@ void NodePosition(CSEObj* o, uint32_t node, float* x, float* y) {
 void NodeText(CSEObj* o, uint32_t node, float dx, float dy, const char* text) {
     if (o == nullptr || g_pFont == nullptr) return;
     float x = 0, y = 0;
-    NodePosition(o, node, &x, &y);
+    MatchNodePosition(o, node, &x, &y);
     o->SetupFontFromNode(node, 0);
     CFont& font = *g_pFont;
     font.m_x = int32_t(x + dx);
@@ -221,8 +221,8 @@ GolfScreenRequest DrawHole(const GolfScoreView& v, bool versus) {
         if (CSEObj* highlight = Show(v.layout, 9)) {
             highlight->m_flags &= ~kCseRunPaused;
             float hx = 0, hy = 0, ry = 0, rx = 0;
-            NodePosition(table, 14, &hx, &hy);
-            NodePosition(table, 10, &rx, &ry);
+            MatchNodePosition(table, 14, &hx, &hy);
+            MatchNodePosition(table, 10, &rx, &ry);
             highlight->SetPosition(hx, ry + playerDy);
         }
     }
@@ -244,8 +244,8 @@ GolfScreenRequest DrawVersusResult(const GolfScoreView& v) {
     req.drawn = true;
     CSEObj* anchor = v.layout->GetObj(20);
     float ax = 0, ay = 0, bx = 0, by = 0;
-    NodePosition(anchor, 0x100, &ax, &ay);
-    NodePosition(anchor, 0x200, &bx, &by);
+    MatchNodePosition(anchor, 0x100, &ax, &ay);
+    MatchNodePosition(anchor, 0x200, &bx, &by);
     const GolfVersusResult r = BuildVersusResult(v);
     if (r.draw) {
         if (CSEObj* o = Show(v.resultLayout, 2)) {

@@ -98,7 +98,6 @@ public:
     void StartPartnerTurn();
     void EndRoundFromPartner() { EndVersusFromPartner(); }
     void ClearGolferGhost();
-    void ResetHudObject4();
     void SetStageFlag(uint32_t value) { m_course.SetStageFlag(value); }
 
     // A state change stores the update handler and its pause answer together.

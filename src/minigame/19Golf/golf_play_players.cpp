@@ -193,15 +193,6 @@ void CGolfPlay::ClearGolferGhost() {
     if (m_currentGolfer != nullptr && m_currentGolfer->m_human != nullptr) m_currentGolfer->m_human->m_oneShotAlpha = 0.0f;
 }
 
-void CGolfPlay::ResetHudObject4() {
-    CSEObj* o = m_layout != nullptr ? m_layout->GetObj(4) : nullptr;
-    if (o == nullptr) return;
-    o->Restart(0);
-    o->m_flags &= ~0x40u;
-    o->m_flags |= 2u;
-    o->SetHidden(1);
-}
-
 void CGolfPlay::PoseRoundResult(int32_t scene, int32_t result) {
     m_resultScene = scene;
     Human* golfer = m_currentGolfer != nullptr ? m_currentGolfer->m_human : nullptr;
