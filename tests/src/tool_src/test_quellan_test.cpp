@@ -17,28 +17,14 @@
 #include "src/input_device_manager.h"
 #include "src/sixaxis_listener.h"
 #include "tests/engine/collision/collision_world_fixture.h"
+#include "tests/support/debug_shape_reader.h"
 #include "tests/support/recording_context.h"
 
 namespace {
 
-struct Shape {
-    uint32_t kind;
-    float p[12];
-};
+using Shape = zelk_test::recorded_shape;
 
-std::vector<Shape> Shapes(const zelk_test::recording_context& rec) {
-    std::vector<Shape> out;
-    for (const vqd::cpacket* h : rec.packets()) {
-        const uint32_t kind = vqd::gs_packet_kind_of(h), first = vqd::kPacketDebugShapeFirst;
-        if (kind < first || kind >= first + uint32_t(vqd::kShapeCount)) continue;
-        const auto* d = reinterpret_cast<const vqd::cpacket_primitive_draw*>(h);
-        Shape s{kind - first, {}};
-        const uint8_t* block = vqd::g_render.frame_base + d->data_offset + vqd::kDebugShapeCameraBytes;
-        std::memcpy(s.p, block, std::min<size_t>(sizeof s.p, vqd::kDebugShapeParameterBytes[s.kind]));
-        out.push_back(s);
-    }
-    return out;
-}
+std::vector<Shape> Shapes(const zelk_test::recording_context& rec) { return zelk_test::recorded_shapes(rec); }
 
 class TestQuellan : public ctt::CollisionWorldTest {
 protected:
@@ -108,11 +94,11 @@ TEST_F(TestQuellan, AMissDrawsTheFullSweepAndAPiercingEdgeHitsAtTimeZero) {
     // world contact sphere.
     ASSERT_EQ(shapes.size(), 8u + 5u + 1u);
     const SweepTestScene& s = g_SweepTestScene;
-    EXPECT_EQ(shapes[2].kind, uint32_t(vqd::kShapeSegment));
+    EXPECT_EQ(shapes[2].shape, uint32_t(vqd::kShapeSegment));
     EXPECT_FLOAT_EQ(shapes[2].p[8], s.p0.x + s.d.x);  // P0 to P0 + D: the end
     EXPECT_FLOAT_EQ(shapes[2].p[10], s.p0.z + s.d.z);
     EXPECT_NEAR(shapes[2].p[11], 10.198039f, 1e-4f);  // the length in w
-    EXPECT_EQ(shapes.back().kind, uint32_t(vqd::kShapeSphere));
+    EXPECT_EQ(shapes.back().shape, uint32_t(vqd::kShapeSphere));
     EXPECT_EQ(shapes.back().p[0], 0.0f) << "no world polygon: the world sphere sits at the origin";
     EXPECT_FLOAT_EQ(shapes.back().p[3], 0.05f);
 

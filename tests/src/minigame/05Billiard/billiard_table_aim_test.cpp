@@ -24,30 +24,14 @@
 #include "src/minigame/05Billiard/billiard_task_table.h"
 #include "src/mission/mt_random.h"
 
+#include "tests/support/debug_shape_reader.h"
 #include "tests/support/recording_context.h"
 namespace {
 
 using namespace mng_billiard;
 
-// A debug shape as the graphics layer recorded it: its kind, draw colour and parameters.
-struct RecordedShape {
-    uint32_t shape;
-    uint32_t colour;
-    float p[12];
-};
-std::vector<RecordedShape> RecordedShapes(const zelk_test::recording_context& rec) {
-    std::vector<RecordedShape> out;
-    for (const vqd::cpacket* h : rec.packets()) {
-        const uint32_t kind = vqd::gs_packet_kind_of(h), first = vqd::kPacketDebugShapeFirst;
-        if (kind < first || kind >= first + uint32_t(vqd::kShapeCount)) continue;
-        const auto* d = reinterpret_cast<const vqd::cpacket_primitive_draw*>(h);
-        RecordedShape r{kind - first, d->color, {}};
-        const uint8_t* block = vqd::g_render.frame_base + d->data_offset + vqd::kDebugShapeCameraBytes;
-        std::memcpy(r.p, block, std::min<size_t>(sizeof r.p, vqd::kDebugShapeParameterBytes[r.shape]));
-        out.push_back(r);
-    }
-    return out;
-}
+using RecordedShape = zelk_test::recorded_shape;
+std::vector<RecordedShape> RecordedShapes(const zelk_test::recording_context& rec) { return zelk_test::recorded_shapes(rec); }
 
 constexpr float kAimTestPi = 3.14159265358979f;
 constexpr float kAimTestDegree = kAimTestPi / 180.0f;
