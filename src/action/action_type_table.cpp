@@ -213,7 +213,6 @@ namespace {
 class CActionCorrelationDiagram final : public CActionCseReloadBase { public: using CActionCseReloadBase::CActionCseReloadBase; };
 class CActionTaxiMap final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfPresent final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionSurvivalTagHelp final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfGearSelect final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionGolfScore final : public CActionBase { public: using CActionBase::CActionBase; };
 class CActionMini14Klimbo_selector final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
