@@ -25,10 +25,7 @@ constexpr int32_t kOrderTable[kOrderCount][5] = {
     {36, 2, 96, 1526, 1527},
 };
 
-void SetSlot(int32_t slot, int32_t value) {
-    const ScenarioFlagRef ref = CScenarioState::GetNamedFlag(slot);
-    CScenarioState::SetFlag(ref.group, ref.bit, value);
-}
+void SetSlot(int32_t slot, int32_t value) { CScenarioState::SetNamedFlag(slot, value); }
 
 }  // namespace tag_orders
 }  // namespace
@@ -92,8 +89,7 @@ uint32_t COrderManager::PickNext(uint32_t n) {
 
 int32_t COrderManager::IsCurrentCleared() const {
     if (current > 36) return 0;
-    const ScenarioFlagRef ref = CScenarioState::GetNamedFlag(entries[current].flagB);
-    return CScenarioState::TestFlag(ref.group, ref.bit, 1);
+    return CScenarioState::TestNamedFlag(entries[current].flagB, 1);
 }
 
 void COrderManager::Reset() {
