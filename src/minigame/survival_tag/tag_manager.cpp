@@ -1,5 +1,6 @@
 #include "src/minigame/survival_tag/tag_manager.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -472,8 +473,8 @@ void CSurvivalTagManager::Draw() {
 CActionSurvivalTagManager::CActionSurvivalTagManager(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : CActionBase(id, priority, heapCategory, parentId) {
     m_manager = new survival_tag::CSurvivalTagManager();
-    // A failed set-up is kept and reported by the manager's readiness: the mission never sees it ready.
-    m_manager->Initialize();
+    // A failed set-up leaves the game idle and never ready, so the mission does not start it half made.
+    if (m_manager->Initialize() == 0) std::fprintf(stderr, "CActionSurvivalTagManager: the game could not be set up\n");
 }
 
 CActionSurvivalTagManager::~CActionSurvivalTagManager() {
