@@ -66,43 +66,6 @@ void TimerDigits(int32_t frames, int32_t digits[6]) {
     }
 }
 
-// ---- ranking counter
-
-CNetRankingCounter::CNetRankingCounter() { layout = new CCSEObjAll("pjs_mg_net_ranking", 0); }
-CNetRankingCounter::~CNetRankingCounter() { delete layout; }
-
-int32_t CNetRankingCounter::IsReady() {
-    if (layout == nullptr) return 0;
-    if (!layout->IsBuilt()) layout->Setup(0);
-    return layout->IsBuilt() ? 1 : 0;
-}
-
-int32_t CNetRankingCounter::IsLeaving() const {
-    CSEObj* o = layout != nullptr ? layout->GetObj(0) : nullptr;
-    return o == nullptr || o->m_animId == kAnimLeave ? 1 : 0;
-}
-
-void CNetRankingCounter::Show() {
-    if (CSEObj* o = layout != nullptr ? layout->GetObj(0) : nullptr) {
-        o->SetHidden(0);
-        o->SetAnim(kAnimEnter, 0);
-    }
-}
-
-void CNetRankingCounter::Leave() {
-    if (CSEObj* o = layout != nullptr ? layout->GetObj(0) : nullptr) o->SetAnim(kAnimLeave, 0);
-}
-
-void CNetRankingCounter::SetValue(uint32_t v) { value = v; }
-
-void CNetRankingCounter::Draw() {
-    CSEObj* o = layout != nullptr ? layout->GetObj(0) : nullptr;
-    if (o == nullptr) return;
-    // Digits from the units up, one pattern node each from node 1.
-    uint32_t v = value;
-    for (uint32_t node = 1; node <= 4; ++node, v /= 10) o->SetNodePattern(node, float(v % 10));
-}
-
 // ---- HUD
 
 int32_t CHud::Create() {
@@ -111,7 +74,7 @@ int32_t CHud::Create() {
     vqd::heap_push_category(2, 0);
     sprite = new CSprite();
     vqd::heap_pop_category();
-    ranking = new CNetRankingCounter();
+    ranking = new ::CNetRankingCounter();
     return 1;
 }
 

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "src/minigame/07Bowling/bowling_services.h"
+
 class CCSEObjAll;
 class CSEObj;
 class CFileTexture;
@@ -22,23 +24,6 @@ constexpr int32_t kBonusItems = 7;
 
 // The timer's six digits (minutes, seconds, hundredths; tens first) for a frame count.
 void TimerDigits(int32_t frames, int32_t digits[6]);
-
-// The number counter of the long game's cleared-order total on its own layout.
-class CNetRankingCounter {
-public:
-    CNetRankingCounter();
-    ~CNetRankingCounter();
-    CNetRankingCounter(const CNetRankingCounter&) = delete;
-    CNetRankingCounter& operator=(const CNetRankingCounter&) = delete;
-    int32_t IsReady();
-    int32_t IsLeaving() const;
-    void Show();
-    void Leave();
-    void SetValue(uint32_t value);
-    void Draw();
-    CCSEObjAll* layout = nullptr;
-    uint32_t value = 0;
-};
 
 class CHud {
 public:
@@ -72,7 +57,7 @@ public:
     CSEObj* elements[kHudElements] = {};
     CFileTexture* orderPicture = nullptr;
     CSprite* sprite = nullptr;
-    CNetRankingCounter* ranking = nullptr;
+    ::CNetRankingCounter* ranking = nullptr;
     int32_t hudBound = 0;
     int32_t timerBound = 0;
 };

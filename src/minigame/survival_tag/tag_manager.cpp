@@ -460,6 +460,7 @@ void CSurvivalTagManager::Draw() {
         } else if (hud->ranking->IsLeaving() == 0) {
             hud->ranking->Leave();
         }
+        hud->ranking->Place(1);
         hud->ranking->SetValue(GetClearedOrderTotal());
         hud->ranking->Draw();
     }

@@ -1,5 +1,6 @@
 #include "src/minigame/survival_tag/tag_orders.h"
 
+#include "src/minigame/07Bowling/bowling_services.h"
 #include "src/mission/mt_random.h"
 #include "src/msg/scenario_state.h"
 
@@ -29,20 +30,6 @@ void SetSlot(int32_t slot, int32_t value) { CScenarioState::SetNamedFlag(slot, v
 
 }  // namespace tag_orders
 }  // namespace
-
-void ShuffleList(uint32_t* list, uint32_t count, uint32_t swaps, CMtRandom* random) {
-    if (list == nullptr || count < 2 || random == nullptr) return;
-    for (uint32_t s = 0; s < swaps; ++s) {
-        uint32_t a = 0, b = 0;
-        do {
-            a = random->Next() % count;
-            b = random->Next() % count;
-        } while (a == b);
-        const uint32_t t = list[a];
-        list[a] = list[b];
-        list[b] = t;
-    }
-}
 
 bool COrderManager::DrawList::Take(uint32_t* order) {
     if (list == nullptr || next >= count) return false;

@@ -4,8 +4,6 @@
 
 #include <cstdint>
 
-class CMtRandom;
-
 namespace survival_tag {
 
 constexpr uint32_t kOrderCount = 37;
@@ -20,9 +18,6 @@ struct OrderEntry {
     int32_t kind = kOrderNone;
     int32_t order = int32_t(kNoOrderPicked);
 };
-
-// Swaps two elements picked from the game's generator, `swaps` times; lists of 0 or 1 elements stay.
-void ShuffleList(uint32_t* list, uint32_t count, uint32_t swaps, CMtRandom* random);
 
 class COrderManager {
 public:

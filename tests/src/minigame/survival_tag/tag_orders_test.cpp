@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "src/minigame/07Bowling/bowling_services.h"
 #include "src/mission/mt_random.h"
 #include "src/msg/scenario_state.h"
 #include "tests/support/scenario_tables_scope.h"
@@ -96,12 +97,12 @@ TEST_F(TagOrders, ClearingIsReadFromTheOrdersSecondFlagAndResetClearsBoth) {
 TEST(TagShuffle, ShortListsAndAMissingGeneratorAreLeftAlone) {
     CMtRandom random;
     uint32_t one[1] = {5};
-    survival_tag::ShuffleList(one, 1, 100, &random);
+    ShuffleList(one, 1, 100, &random);
     EXPECT_EQ(one[0], 5u);
     uint32_t two[2] = {1, 2};
-    survival_tag::ShuffleList(two, 2, 1, &random);
+    ShuffleList(two, 2, 1, &random);
     EXPECT_EQ(two[0], 2u);  // one swap of two elements always exchanges them
-    survival_tag::ShuffleList(two, 2, 1, nullptr);
+    ShuffleList(two, 2, 1, nullptr);
     EXPECT_EQ(two[0], 2u);
 }
 
