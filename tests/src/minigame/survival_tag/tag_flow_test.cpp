@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
+#include "src/file/file_mail.h"
+#include "src/file/file_texture.h"
 #include "src/msg/scenario_state.h"
+#include "tests/support/mail_file_writer.h"
 #include "tests/src/minigame/survival_tag/tag_game_fixture.h"
 
 namespace {
@@ -202,6 +208,39 @@ TEST_F(TagFlow, ASecondBonusAddsAMinuteWithoutRepeatingTheEffect) {
     EXPECT_EQ(m->bonusActive, 0);
     EXPECT_EQ(m->hunters->flags & kHunterFlagBonus, 0u);
     EXPECT_EQ(CScenarioState::TestNamedFlag(933, 1), 0);
+}
+
+TEST_F(TagFlow, APictureOrderLoadsThePictureItsMailNames) {
+    // Records up to message id 101 (order 31's mail); only 101 names a picture.
+    zelk_test::MailFileWriter writer;
+    for (int32_t id = 0; id <= 101; ++id) {
+        zelk_test::MailSpec spec;
+        if (id == 101) spec.picture = "onigokko_pic_31";
+        writer.Mail(spec);
+    }
+    const std::vector<uint8_t> image = writer.Build();
+    CFileMail* file = m->resources->mailFile;
+    ASSERT_TRUE(file->table.Parse(image.data(), uint32_t(image.size())));
+    file->loaded = true;
+    Play(0, 1);
+    for (int32_t order : {31, 0}) {
+        delete m->resources->hud->orderPicture;
+        m->resources->hud->orderPicture = nullptr;
+        ASSERT_EQ(m->mail->Queue(order), 1);
+        m->Update();
+        ASSERT_EQ(m->mail->current, order);
+        Read(order);
+        m->Update();
+        CFileTexture* picture = m->resources->hud->orderPicture;
+        if (order == 31) {
+            ASSERT_NE(picture, nullptr);
+            EXPECT_STREQ(picture->path, "data/2d/cse/mail/onigokko_pic_31.dds");
+        } else {
+            EXPECT_EQ(picture, nullptr) << "a plain order shows no picture";
+        }
+        m->orders->active = 0;
+        if (CActionBase* help = GetActionById(kHelpActionId)) help->DestroyNow();  // mails wait behind it
+    }
 }
 
 }  // namespace
