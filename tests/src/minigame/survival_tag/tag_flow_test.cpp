@@ -244,3 +244,46 @@ TEST_F(TagFlow, APictureOrderLoadsThePictureItsMailNames) {
 }
 
 }  // namespace
+
+#include "src/action/action_sound_bgm_manager.h"
+
+namespace {
+
+TEST_F(TagFlow, ChaseMusicSwitchesLayersOnlyOnAChange) {
+    CResourceManager* r = m->resources;
+    r->SetChaseMusic(1);  // no BGM manager: only recorded
+    EXPECT_EQ(r->chaseMusic, 1);
+    r->SetChaseMusic(0);
+    auto* bgm = dynamic_cast<CActionSoundBGMManager*>(CreateAction(kBgmManagerActionId, nullptr));
+    ASSERT_NE(bgm, nullptr);
+    const struct {
+        int32_t value;
+        uint8_t swapped;
+    } steps[] = {{1, 1}, {1, 1}, {0, 0}, {0, 0}, {1, 1}};
+    for (const auto& s : steps) {
+        r->SetChaseMusic(s.value);
+        EXPECT_EQ(bgm->m_layerSwapped, s.swapped) << s.value;
+    }
+    EXPECT_EQ(r->previousChaseMusic, 0);
+    // The game's update follows the chasers.
+    m->hunters->SetChasing(0, 0);
+    m->Update();
+    EXPECT_EQ(r->chaseMusic, 0);
+    EXPECT_EQ(bgm->m_layerSwapped, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TagFlow, AGameThatWasNotSetUpStaysIdleAndNeverReady) {
+    survival_tag::CSurvivalTagManager idle;  // Initialize not run, as after a failed one
+    EXPECT_EQ(idle.IsReady(), 0);
+    idle.Update();
+    idle.Draw();
+    EXPECT_EQ(idle.sequence, nullptr);
+    idle.OnTouchModelKey(nullptr);
+    EXPECT_EQ(idle.bonusActive, 0);
+}
+
+}  // namespace
