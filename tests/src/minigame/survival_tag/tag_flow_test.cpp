@@ -287,3 +287,32 @@ TEST_F(TagFlow, AGameThatWasNotSetUpStaysIdleAndNeverReady) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TagFlow, TheIntroMailStartsThePlayTimerWhenRead) {
+    for (int32_t variant : {0, 1}) {
+        save.ResetGameData();
+        m->mail->ResetAll();
+        m->mail->ClearCurrent();
+        m->mail->onDisplay = 0;
+        PlayTimer()->Reset();
+        PlayTimer()->m_started = false;
+        m->variant = variant;
+        m->sequence->Request(3, 1);
+        m->Update();
+        const int32_t intro = variant == 1 ? 38 : 37;
+        ASSERT_EQ(m->mail->current, intro);
+        m->Update();
+        EXPECT_EQ(m->sequence->State(), 3);
+        EXPECT_FALSE(PlayTimer()->m_started);
+        Read(intro);
+        m->Update();
+        EXPECT_TRUE(PlayTimer()->m_started);
+        EXPECT_EQ(PlayTimer()->m_direction, CActionTimer::kUp);
+        m->Update();
+        EXPECT_EQ(m->sequence->State(), 4);
+    }
+}
+
+}  // namespace
