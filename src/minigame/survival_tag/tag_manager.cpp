@@ -265,8 +265,11 @@ void CSurvivalTagManager::StartMail() {
     if (mode == 3 || mode == 4 || GetActionById(kHelpActionId) != nullptr || mail->onDisplay != 0 || mail->queued == 0)
         return;
     if (mail->GetNextKind() == kMailOrder && orders->IsActive() != 0) return;
+    // A mail dropped from the ring (shown before) puts nothing on display: the mail read last must not be
+    // taken up again as if it had just arrived. A mail is delivered once, so a delivery always changes it.
+    const int32_t before = mail->current;
     mail->ShowNext();
-    mail->onDisplay = 1;
+    if (mail->current != before) mail->onDisplay = 1;
 }
 
 void CSurvivalTagManager::EndMail() {

@@ -316,3 +316,28 @@ TEST_F(TagFlow, TheIntroMailStartsThePlayTimerWhenRead) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TagFlow, AMailDroppedFromTheRingDoesNotRestartTheOrderReadBefore) {
+    Play(0, 1);
+    ASSERT_EQ(m->mail->Queue(4), 1);
+    m->Update();
+    Read(4);
+    m->Update();
+    ASSERT_EQ(m->orders->current, 4u);
+    if (CActionBase* help = GetActionById(kHelpActionId)) help->DestroyNow();
+    CScenarioState::SetNamedFlag(m->orders->entries[4].flagB, 1);
+    m->CheckOrder();
+    ASSERT_EQ(m->orders->IsActive(), 0);
+    // A queued mail that was shown already is dropped without delivery.
+    ASSERT_EQ(m->mail->Queue(7), 1);
+    m->mail->entries[7].shown = 1;
+    m->Update();
+    EXPECT_EQ(m->mail->onDisplay, 0);
+    m->Update();
+    EXPECT_EQ(m->orders->IsActive(), 0);
+    EXPECT_FALSE(OrderTimer()->m_started);
+}
+
+}  // namespace
