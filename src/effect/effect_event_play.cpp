@@ -243,6 +243,10 @@ void CActEffectEventPlay::Stop(int32_t n) {
 
 bool CActEffectEventPlay::IsStopping(int32_t n) const { return IsActive(n) && m_slots[n].Has(kEffectEventStopping); }
 
+void CActEffectEventPlay::CancelStop(int32_t n) {
+    if (IsActive(n)) m_slots[n].flags &= ~uint32_t(kEffectEventStopping);
+}
+
 void CActEffectEventPlay::CheckFinished(int32_t n) {
     if (!IsActive(n)) return;
     if (!m_slots[n].Has(kEffectEventPlaying)) {

@@ -73,6 +73,8 @@ public:
     // released); CheckFinished releases the slot once it no longer plays (at once when it does not).
     void Stop(int32_t n);
     bool IsStopping(int32_t n) const;
+    // Withdraws a stop request that has not been acted on; the slot plays on.
+    void CancelStop(int32_t n);
     void CheckFinished(int32_t n);
 
     const EffectEventSlot* Slot(int32_t n) const { return Valid(n) ? &m_slots[n] : nullptr; }

@@ -52,6 +52,17 @@ CActionSurvivalOnigokkoResult::CActionSurvivalOnigokkoResult(int32_t id, int32_t
     : CActionSurvivalResult(id, priority, heapCategory, parentId) {
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
     rows = new SurvivalResultRow[kRowCount]();
+    // The outcome is read from the tag game once, now: without it every row stays 0.
+    if (const survival_tag::CSurvivalTagManager* tag = GetSurvivalTagManager()) {
+        const float factor = tag->IsFailed() != 0 ? 0.5f : 1.0f;
+        const float cleared = float(tag->GetClearedOrderTotal());
+        const float reward = cleared * 30000.0f * factor;
+        const float seconds = float(tag->GetSavedTime() / 60);
+        const float timeBonus = seconds * 500.0f;
+        const float complete = tag->IsChaseSucceeded() != 0 ? 500000.0f : 0.0f;
+        const float values[kRowCount] = {cleared, reward, seconds, timeBonus, complete, timeBonus + reward + complete};
+        for (int32_t r = 0; r < kRowCount; ++r) rows[r].value = values[r];
+    }
     vqd::heap_pop_category();
     state = kRows;
 }

@@ -1,6 +1,6 @@
 // The rows of the survival tag game's result screen (action 223) over the survival result presentation:
 // cleared orders and their reward, the remaining order time and its bonus, the complete bonus and the total
-// prize, which is paid into the money counter. The tag game fills the six rows.
+// prize, which is paid into the money counter. The rows are filled from the tag game when the screen is made.
 #pragma once
 
 #include <cstdint>

@@ -20,7 +20,7 @@
 #include "src/mission/scenario_state.h"
 #include "src/msg/msg_popup.h"
 #include "src/msg/talk_busy.h"
-#include "src/onigokko/survival_tag_pickups.h"
+#include "src/onigokko/survival_tag.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/reactive_object/file_arms_parameter.h"
 #include "src/reactive_object/kind_key.h"
@@ -186,7 +186,7 @@ void reactive_object::UpdateTouchPickup() {
         player->AddToChaseMeter((param != nullptr ? param->class_params[0] : 0) * 60);
         ShowMsgPopup(kChaseGaugeText, player->GetId(), IsTalkBusy());
     } else if (CScenarioState::TestNamedFlag(kSurvivalTagFlag, 1) != 0) {
-        SurvivalTagCollectObject(GetId());
+        if (survival_tag::CSurvivalTagManager* tag = GetSurvivalTagManager()) tag->OnTouchObject(this);
     }
 
     lifetime = 1.0f;

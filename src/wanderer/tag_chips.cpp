@@ -51,7 +51,7 @@ int32_t TagHeadHeadingOf(Human* hunter) {
 }
 
 uint32_t TagStateFlags() {
-    SurvivalTagState* s = GetSurvivalTagState();
+    survival_tag::CHunterManager* s = GetSurvivalTagHunters();
     return s != nullptr ? s->flags : 0u;
 }
 
@@ -504,8 +504,7 @@ void AIChip_TagHunter::Begin() {
     if (m_owner != nullptr) m_owner->m_statusWord |= kTagHunterWalkerFlag;
     CSearchPointManager* points = GetSearchPointManager();
     m_hunterIndex = points != nullptr ? points->TakeHunterIndex() : -1;
-    if (SurvivalTagState* s = GetSurvivalTagState())
-        if (SurvivalTagHunterEntry* e = s->Entry(m_hunterIndex)) e->walker = m_owner;
+    if (survival_tag::CHunterManager* s = GetSurvivalTagHunters()) s->SetHunter(m_hunterIndex, m_owner);
     m_hunterState = 0;
     m_begun = 1;
     HideFromMap();
@@ -518,14 +517,12 @@ void AIChip_TagHunter::StartIconChild() {
 }
 
 void AIChip_TagHunter::ShowOnMap() {
-    if (SurvivalTagState* s = GetSurvivalTagState())
-        if (SurvivalTagHunterEntry* e = s->Entry(m_hunterIndex)) e->shownOnMap = 1;
+    if (survival_tag::CHunterManager* s = GetSurvivalTagHunters()) s->SetChasing(m_hunterIndex, 1);
     StartIconChild();
 }
 
 void AIChip_TagHunter::HideFromMap() {
-    if (SurvivalTagState* s = GetSurvivalTagState())
-        if (SurvivalTagHunterEntry* e = s->Entry(m_hunterIndex)) e->shownOnMap = 0;
+    if (survival_tag::CHunterManager* s = GetSurvivalTagHunters()) s->SetChasing(m_hunterIndex, 0);
     if (StoryChildRunning(m_handles[eMapIcon])) AIChip::Abandon(&m_handles[eMapIcon]);
 }
 
@@ -539,8 +536,7 @@ void AIChip_TagHunter::OnTeamEvent(int32_t event, int32_t catcherIndex) {
         // (or an index outside the table), changes nothing.
         if ((m_hunterState & kTagHunterCaught) != 0) return;
         if (catcherIndex < 0 || catcherIndex >= int32_t(kSurvivalTagHunters) || catcherIndex != m_hunterIndex) return;
-        if (SurvivalTagState* s = GetSurvivalTagState())
-            if (SurvivalTagHunterEntry* e = s->Entry(m_hunterIndex)) e->caught = 1;
+        if (survival_tag::CHunterManager* s = GetSurvivalTagHunters()) s->SetExcluded(m_hunterIndex, 1);
         m_hunterState |= kTagHunterCaught;
     }
 }
@@ -578,7 +574,7 @@ void AIChip_TagHunter::StopChasing() {
 // freeze in the chase, 348 after the catch celebration.
 int32_t AIChip_TagHunter::Update() {
     if (m_begun == 0) Begin();
-    SurvivalTagState* state = GetSurvivalTagState();
+    survival_tag::CHunterManager* state = GetSurvivalTagHunters();
     const uint32_t flags = state != nullptr ? state->flags : 0u;
     TagChipHooks& hooks = GetTagChipHooks();
     switch (State()) {
@@ -638,8 +634,7 @@ int32_t AIChip_TagHunter::Update() {
     case 348:
     case 362:
         if (State() == 348) {
-            if (SurvivalTagState* s = state)
-                if (SurvivalTagHunterEntry* e = s->Entry(m_hunterIndex)) e->caught = 0;
+            if (state != nullptr) state->SetExcluded(m_hunterIndex, 0);
             m_hunterState &= ~kTagHunterCaught;
         }
         ShowOnMap();
@@ -712,8 +707,7 @@ void AIChip_TagHunter::Exit() {
     HideFromMap();
     LeaveHunterTeam();
     if (CSearchPointManager* points = GetSearchPointManager()) points->GiveBackHunterIndex(m_hunterIndex);
-    if (SurvivalTagState* s = GetSurvivalTagState())
-        if (SurvivalTagHunterEntry* e = s->Entry(m_hunterIndex)) e->walker = nullptr;
+    if (survival_tag::CHunterManager* s = GetSurvivalTagHunters()) s->ClearSlot(m_hunterIndex);
     AIChip::Abandon(&m_handles[eMapIcon]);
     if (m_owner != nullptr) m_owner->m_statusWord &= ~kTagHunterWalkerFlag;
 }

@@ -103,12 +103,12 @@ TEST_F(StoryTagTest, TheSearchFindsByDistanceOrByTheHeadsViewCone) {
 TEST_F(StoryTagTest, WhileTheGameHidesThePlayerTheSearchNeverEnds) {
     HunterAt(0, 0, 0);
     player.m_position = EntityVec4{0, 0, 1, 0};
-    tag->manager.state.flags = kSurvivalTagPlayerHidden;
+    tag->GetManager()->hunters->flags = kSurvivalTagPlayerHidden;
     auto* search = static_cast<AIChip_TagSearch*>(CreateAIChipTagSearch());
     search->Begin();
     slot = search;
     for (int i = 0; i < 10; ++i) EXPECT_EQ(Step(), kAIChipRunning);
-    tag->manager.state.flags = 0;
+    tag->GetManager()->hunters->flags = 0;
     Step();
     EXPECT_NE(Step(), kAIChipRunning);
 }
@@ -175,13 +175,13 @@ TEST_F(StoryTagTest, TheHeadSignFollowsTheHeadAndLeavesWithItsChip) {
 }
 
 TEST_F(StoryTagTest, FreezeHoldsWhileTheGameFreezesAndEndsWithoutTheGame) {
-    tag->manager.state.flags = kSurvivalTagHuntersFrozen;
+    tag->GetManager()->hunters->flags = kSurvivalTagHuntersFrozen;
     auto* freeze = static_cast<AIChip_TagFreeze*>(CreateAIChipTagFreeze());
     freeze->Begin(0);
     slot = freeze;
     EXPECT_EQ(Step(), kAIChipRunning);
     EXPECT_EQ(Step(), kAIChipRunning);
-    tag->manager.state.flags = 0;
+    tag->GetManager()->hunters->flags = 0;
     EXPECT_EQ(Step(), kAIChipDone);
     AIChipRunner::ReleaseTree(&slot);
 
@@ -199,7 +199,7 @@ TEST_F(StoryTagTest, ACatchIsCelebratedOncePerReportForThisHunterOnly) {
     auto* h = static_cast<AIChip_TagHunter*>(CreateAIChipTagHunter());
     h->Begin();
     ASSERT_EQ(h->m_hunterIndex, 1);
-    EXPECT_EQ(tag->manager.state.hunters[1].walker, &hunter);
+    EXPECT_EQ(tag->GetManager()->hunters->slots[1].hunter, &hunter);
     EXPECT_NE(hunter.m_statusWord & kTagHunterWalkerFlag, 0u);
     struct Case {
         int32_t event, index;
@@ -213,16 +213,16 @@ TEST_F(StoryTagTest, ACatchIsCelebratedOncePerReportForThisHunterOnly) {
     };
     for (const Case& c : kCases) {
         h->OnTeamEvent(c.event, c.index);
-        EXPECT_EQ(tag->manager.state.hunters[1].caught, c.caught) << c.index;
+        EXPECT_EQ(tag->GetManager()->hunters->slots[1].excluded, c.caught) << c.index;
     }
     EXPECT_NE(h->m_hunterState & kTagHunterCaught, 0u);
-    tag->manager.state.hunters[1].caught = 0;  // the game reads the report
+    tag->GetManager()->hunters->slots[1].excluded = 0;  // the game reads the report
     h->OnTeamEvent(kTagEventCaught, 1);        // a second report while celebrating is ignored
-    EXPECT_EQ(tag->manager.state.hunters[1].caught, 0);
+    EXPECT_EQ(tag->GetManager()->hunters->slots[1].excluded, 0);
     slot = h;
     AIChipRunner::ReleaseTree(&slot);
     EXPECT_EQ(points->searchers[1].inUse, 0u);
-    EXPECT_EQ(tag->manager.state.hunters[1].walker, nullptr);
+    EXPECT_EQ(tag->GetManager()->hunters->slots[1].hunter, nullptr);
     EXPECT_EQ(hunter.m_statusWord & kTagHunterWalkerFlag, 0u);
 }
 
@@ -243,10 +243,10 @@ TEST_F(StoryTagTest, TheHuntersTeamReportsCatchesAndLetsTheHunterGo) {
     team->m_event = kTagEventCaught;
     team->m_catcherIndex = 3;  // another hunter's catch
     team->NotifyAll(nullptr);
-    EXPECT_EQ(tag->manager.state.hunters[0].caught, 0);
+    EXPECT_EQ(tag->GetManager()->hunters->slots[0].excluded, 0);
     team->m_catcherIndex = 0;
     team->NotifyAll(nullptr);
-    EXPECT_EQ(tag->manager.state.hunters[0].caught, 1);
+    EXPECT_EQ(tag->GetManager()->hunters->slots[0].excluded, 1);
     team->m_event = kTagEventLeave;
     team->NotifyAll(nullptr);
     EXPECT_EQ(h->m_hunterObserver, nullptr);
@@ -269,10 +269,10 @@ TEST_F(StoryTagTest, AHunterWithoutAnIndexTouchesNoEntry) {
     EXPECT_EQ(h->m_hunterIndex, -1);
     h->ShowOnMap();
     h->OnTeamEvent(kTagEventCaught, -1);
-    for (const SurvivalTagHunterEntry& e : tag->manager.state.hunters) {
-        EXPECT_EQ(e.walker, nullptr);
-        EXPECT_EQ(e.shownOnMap, 0);
-        EXPECT_EQ(e.caught, 0);
+    for (const survival_tag::CHunterManager::Slot& e : tag->GetManager()->hunters->slots) {
+        EXPECT_EQ(e.hunter, nullptr);
+        EXPECT_EQ(e.chasing, 0);
+        EXPECT_EQ(e.excluded, 0);
     }
     slot = h;
 }
@@ -298,10 +298,10 @@ TEST_F(StoryTagTest, AHunterWithoutPatrolTargetLooksOutAtOnceChasesWhenFoundAndS
     EXPECT_NE(h->m_handles[AIChip_TagHunter::eChase].chip, nullptr);
     EXPECT_EQ(h->m_handles[AIChip_TagHunter::eLookOut].chip, nullptr);
     Step();
-    EXPECT_EQ(tag->manager.state.hunters[0].shownOnMap, 1);
+    EXPECT_EQ(tag->GetManager()->hunters->slots[0].chasing, 1);
     // The game reports this hunter's catch: it celebrates once, then clears the report.
     h->OnTeamEvent(kTagEventCaught, 0);
-    EXPECT_EQ(tag->manager.state.hunters[0].caught, 1);
+    EXPECT_EQ(tag->GetManager()->hunters->slots[0].excluded, 1);
     Step();
     EXPECT_EQ(h->State(), 348u);
     // The celebration is the timed action of motion 220, not waiting for the motion's end.
@@ -312,15 +312,15 @@ TEST_F(StoryTagTest, AHunterWithoutPatrolTargetLooksOutAtOnceChasesWhenFoundAndS
     EXPECT_LE(celebration->m_frames, 10);
     for (int i = 0; i < 14 && h->State() == 348u; ++i) Step();  // ten frame steps of motion 220
     EXPECT_EQ(h->State(), 362u);
-    EXPECT_EQ(tag->manager.state.hunters[0].caught, 0);
+    EXPECT_EQ(tag->GetManager()->hunters->slots[0].excluded, 0);
     EXPECT_EQ(h->m_hunterState & kTagHunterCaught, 0u);
-    tag->manager.state.flags = kSurvivalTagPlayerHidden;
+    tag->GetManager()->hunters->flags = kSurvivalTagPlayerHidden;
     Step();
     EXPECT_EQ(h->State(), 288u);  // a new patrol
     EXPECT_EQ(h->m_handles[AIChip_TagHunter::eChase].chip, nullptr);
     EXPECT_EQ(h->m_hunterState & kTagHunterSpotted, 0u);
     Step();  // patrolling hides the hunter from the map
-    EXPECT_EQ(tag->manager.state.hunters[0].shownOnMap, 0);
+    EXPECT_EQ(tag->GetManager()->hunters->slots[0].chasing, 0);
 }
 
 // A catch reported in the step the chase ends is still celebrated, and its caught word put back.
@@ -339,7 +339,7 @@ TEST_F(StoryTagTest, ACatchReportedAsTheChaseEndsIsCelebratedBeforeTheNewPatrol)
     Step();
     EXPECT_EQ(h->State(), 348u);
     for (int i = 0; i < 14 && h->State() == 348u; ++i) Step();
-    EXPECT_EQ(tag->manager.state.hunters[0].caught, 0);
+    EXPECT_EQ(tag->GetManager()->hunters->slots[0].excluded, 0);
     EXPECT_EQ(h->m_hunterState & kTagHunterCaught, 0u);
     EXPECT_EQ(h->State(), 288u);  // then the ended chase sends it on a new patrol
 }
@@ -449,11 +449,11 @@ TEST_F(EntityWorldTest, TheStoryFrameStepIsTheActionManagersFrameStepValue) {
 
 // The action factory makes the tag game's objects themselves, so the hunters find them by id.
 TEST_F(EntityWorldTest, TheActionFactoryMakesTheTagGameObjectsTheHuntersLookUp) {
-    EXPECT_EQ(GetSurvivalTagState(), nullptr);
+    EXPECT_EQ(GetSurvivalTagHunters(), nullptr);
     ASSERT_NE(CreateAction(kSurvivalTagActionId, nullptr), nullptr);
     ASSERT_NE(CreateAction(kSearchPointManagerActionId, nullptr), nullptr);
     ASSERT_NE(CreateAction(kTagAlertActionId, nullptr), nullptr);
-    EXPECT_NE(GetSurvivalTagState(), nullptr);
+    EXPECT_NE(GetSurvivalTagHunters(), nullptr);
     ASSERT_NE(GetSearchPointManager(), nullptr);
     EXPECT_EQ(GetSearchPointManager()->TakeHunterIndex(), 0);
     EXPECT_NE(GetTagAlertAction(), nullptr);

@@ -1,0 +1,77 @@
+#include "src/minigame/survival_tag/tag_help.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/gs/sprite_list.h"
+#include "src/cse/layout_internal.h"
+#include "src/msg/scenario_state.h"
+#include "src/scene/scene_pass.h"
+#include "tests/src/minigame/survival_tag/tag_game_fixture.h"
+
+namespace {
+
+constexpr const char kTagGreeting[] =
+    "ONIGOKKO_\x83\x51\x81\x5B\x83\x80\x83\x7D\x83\x58\x83\x5E\x81\x5B\x8A\x4A\x8E\x6E\x88\xA5\x8E\x41";
+constexpr const char kTagComplete[] = "ONIGOKKO_\x83\x52\x83\x93\x83\x76\x83\x8A\x81\x5B\x83\x67";
+
+class TagHelp : public zelk_test::TagGameTest {
+protected:
+    void TearDown() override {
+        SetScenarioFlagByName(kTagGreeting, 0);
+        SetScenarioFlagByName(kTagComplete, 0);
+        SceneCameras.currentPass = savedPass;
+        TagGameTest::TearDown();
+    }
+    // The colours of the quads the help draws in pass 22 (the first corner's colour of each).
+    std::vector<uint32_t> DrawnColours(CActionSurvivalTagHelp* help) {
+        std::vector<uint8_t> room(16 * 112);
+        vqd::cgs_sprite_list quads{room.data(), nullptr, uint32_t(room.size()), 0, 0};
+        cse_system::g_QuadRedirect = &quads;
+        SceneCameras.currentPass = 22;
+        help->Draw();
+        cse_system::g_QuadRedirect = nullptr;
+        std::vector<uint32_t> colours;
+        for (const vqd::gs_sprite_record* r = quads.last; r != nullptr;) {
+            const auto* corner = reinterpret_cast<const vqd::gs_sprite_corner*>(r->corners());
+            colours.insert(colours.begin(), corner->colour);
+            if (r->link == 0) break;
+            r = reinterpret_cast<const vqd::gs_sprite_record*>(reinterpret_cast<const uint8_t*>(&r->link) + r->link -
+                                                               offsetof(vqd::gs_sprite_record, link));
+        }
+        return colours;
+    }
+    int32_t savedPass = SceneCameras.currentPass;
+};
+
+TEST_F(TagHelp, TheFirstHelpIsOpaqueLaterOnesAreDimmed) {
+    auto* first = dynamic_cast<CActionSurvivalTagHelp*>(CreateAction(survival_tag::kHelpActionId, nullptr));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->active, 1);
+    // No help picture loaded: the backdrop alone.
+    EXPECT_EQ(DrawnColours(first), (std::vector<uint32_t>{survival_tag::kHelpBackdropOpaque}));
+    first->DestroyNow();
+    auto* later = dynamic_cast<CActionSurvivalTagHelp*>(CreateAction(survival_tag::kHelpActionId, nullptr));
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(later->opaque, 0);
+    EXPECT_EQ(DrawnColours(later), (std::vector<uint32_t>{survival_tag::kHelpBackdropDim}));
+    // Without the game the help draws nothing and closes itself.
+    tag->DestroyNow();
+    EXPECT_TRUE(DrawnColours(later).empty());
+    later->Update();
+    EXPECT_EQ(later->active, 0);
+}
+
+TEST_F(TagHelp, TheHelpButtonWaitsForTheGreetingAndStopsAtTheEnd) {
+    EXPECT_EQ(CActionSurvivalTagHodan::CanOpenHelp(), 0);
+    SetScenarioFlagByName(kTagGreeting, 1);
+    EXPECT_EQ(CActionSurvivalTagHodan::CanOpenHelp(), 1);
+    SetScenarioFlagByName(kTagComplete, 1);
+    EXPECT_EQ(CActionSurvivalTagHodan::CanOpenHelp(), 0);
+    SetScenarioFlagByName(kTagComplete, 0);
+    tag->DestroyNow();
+    EXPECT_EQ(CActionSurvivalTagHodan::CanOpenHelp(), 0);
+}
+
+}  // namespace
