@@ -46,12 +46,6 @@ void Shooting2PrintPrompt(CSEObj* object, uint32_t node, int32_t colourFlag, flo
     g_pFont->SetSize(int32_t(*size));
     g_pFont->Printf("%s", kShooting2Prompt);
 }
-
-// Sets a named flag through its table pair, as the flag's own group and bit.
-void Shooting2SetNamedPair(int32_t n, int32_t value) {
-    const ScenarioFlagRef ref = CScenarioState::GetNamedFlag(n);
-    CScenarioState::SetFlag(ref.group, ref.bit, value);
-}
 }  // namespace
 
 CSIXAXISListener* CreateShooting2Pad() { return MGBattingPad::Create(); }
@@ -269,8 +263,8 @@ void MGShooting2Game::SetUp() {
     m_cubes.CreateCubeShadow();
     if (CScenarioState::TestNamedFlag(kShooting2StoryFlagA, 1) != 0 ||
         CScenarioState::TestNamedFlag(kShooting2StoryFlagB, 1) != 0) {
-        Shooting2SetNamedPair(kShooting2ClearedFlag, 0);
-        Shooting2SetNamedPair(kShooting2SetFlag, 1);
+        CScenarioState::SetNamedFlag(kShooting2ClearedFlag, 0);
+        CScenarioState::SetNamedFlag(kShooting2SetFlag, 1);
     }
     m_request = 1;
 }
