@@ -1,5 +1,7 @@
 #include "src/minigame/31Shooting2/shooting2_score.h"
 
+#include "src/minigame/26Shooting/shooting_sound.h"
+
 namespace MGShooting {
 
 void MGShooting2Score::Set(uint32_t value) {
@@ -51,6 +53,49 @@ void MGShooting2Score::DigitsToText(const uint8_t* digits, int32_t count, char* 
 void MGShooting2Score::ToText(char* buffer) const {
     uint8_t digits[kMaxDigits];
     DigitsToText(digits, ToDigits(digits), buffer);
+}
+
+namespace {
+MGShooting2Clock* g_shooting2Clock = nullptr;
+void PlayShooting2Tick() { PlayCue(MakeCue(718, 9)); }
+}  // namespace
+
+MGShooting2Clock::MGShooting2Clock() { g_shooting2Clock = this; }
+MGShooting2Clock::~MGShooting2Clock() {
+    if (g_shooting2Clock == this) g_shooting2Clock = nullptr;
+}
+MGShooting2Clock* MGShooting2Clock::Instance() { return g_shooting2Clock; }
+
+void MGShooting2Clock::Reset() {
+    m_running = 0;
+    m_time = 0;
+    m_shown = 0;
+}
+
+void MGShooting2Clock::Start(int32_t pause) {
+    m_running = 1;
+    m_pause = pause;
+    if (pause == 0 && m_time < 300) PlayShooting2Tick();
+}
+
+void MGShooting2Clock::Update() {
+    if (m_running != 0) {
+        if (m_pause <= 0) {
+            const int32_t before = m_time / 300;
+            m_time = m_time <= 5 ? 0 : m_time - 5;
+            if (m_time / 300 != before) PlayShooting2Tick();
+        } else if (m_pause > 5) {
+            m_pause -= 5;
+        } else {
+            m_pause = 0;
+            if (m_time < 300) PlayShooting2Tick();
+        }
+    }
+    // A quarter of the gap, at least one unit, in the gap's own direction: rounding the quarter down
+    // would leave a falling display stuck one to three units above the time.
+    const int32_t d = m_time - m_shown;
+    if (d > 0) m_shown += (d + 3) / 4;
+    else if (d < 0) m_shown -= (-d + 3) / 4;
 }
 
 }  // namespace MGShooting

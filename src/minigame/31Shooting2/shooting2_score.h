@@ -28,4 +28,29 @@ public:
     uint32_t m_digit[2] = {};
 };
 
+// The run's clock in 1/300 second, five units a frame, with the shown time easing toward it; registered
+// as the gallery's one clock. Its ticks are cue 718/9.
+class MGShooting2Clock {
+public:
+    MGShooting2Clock();
+    ~MGShooting2Clock();
+    MGShooting2Clock(const MGShooting2Clock&) = delete;
+    MGShooting2Clock& operator=(const MGShooting2Clock&) = delete;
+    static MGShooting2Clock* Instance();
+
+    void Reset();
+    void SetTime(int32_t t) { m_time = t; }
+    void Start(int32_t pause);
+    void Stop() { m_running = 0; }
+    void Update();
+    // Whole seconds left rounded up, times the level + 1.
+    int32_t TimeBonus(int32_t level) const { return (m_time + 299) / 300 * (level + 1); }
+
+    int32_t m_running = 0;
+    int32_t m_second = 0;
+    int32_t m_time = 0;
+    int32_t m_pause = 0;
+    int32_t m_shown = 0;
+};
+
 }  // namespace MGShooting

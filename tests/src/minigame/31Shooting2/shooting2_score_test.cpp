@@ -47,3 +47,29 @@ TEST(Shooting2Score, TextOfZeroTheBaseAndTheLongestScore) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Shooting2Clock, ShownTimeEasesBothWaysAndReachesTheTime) {
+    struct Case { int32_t time, shown, want; };
+    constexpr Case kCases[] = {{5, 0, 2}, {0, 1, 0}, {0, 5, 3}, {100, 0, 25}};
+    for (const Case& c : kCases) {
+        MGShooting::MGShooting2Clock clock;
+        clock.m_time = c.time;
+        clock.m_shown = c.shown;
+        clock.Update();  // not running: only the display moves
+        EXPECT_EQ(clock.m_shown, c.want) << c.time << " " << c.shown;
+    }
+    MGShooting::MGShooting2Clock clock;
+    EXPECT_EQ(MGShooting::MGShooting2Clock::Instance(), &clock);
+    clock.SetTime(9000);
+    clock.m_shown = 9000;
+    clock.Start(600);
+    for (int32_t i = 0; i < 120; ++i) clock.Update();
+    EXPECT_EQ(clock.m_time, 9000);  // the pause runs out first
+    for (int32_t i = 0; i < 60; ++i) clock.Update();
+    EXPECT_EQ(clock.m_time, 8700);
+    EXPECT_EQ(clock.TimeBonus(4), 29 * 5);
+}
+
+}  // namespace
