@@ -147,6 +147,30 @@ TEST_F(Shooting2GameFlow, LoadingWaitsForAPadAndTheMissionIsToldOnce) {
     EXPECT_TRUE(mission.last);
 }
 
+TEST_F(Shooting2GameFlow, LoadedGalleryWaitsForAPadThenOpensThePauseManagerOnTheFirstPlay) {
+    // Everything the loader makes is already there, so that only the pad decides.
+    zelk_test::ScopedGraphics graphics;
+    Make();
+    MGShooting2Resource& res = Game().m_resources;
+    ASSERT_EQ(res.Load(), 0);  // makes the textures and the water map; the sheets never load here
+    res.m_sheetsLoaded = 3;
+    res.m_stageMeshesLooked = true;
+    ASSERT_EQ(res.Load(), 1);
+    Jump(2);
+    for (int32_t i = 0; i < 3; ++i) action->PostUpdate();
+    EXPECT_EQ(Game().m_state, 2);
+    EXPECT_EQ(Game().m_pad, nullptr);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(1554, 1), 0);
+    g_CreateShooting2Pad = []() -> CSIXAXISListener* { return new CSIXAXISListener; };
+    action->PostUpdate();
+    EXPECT_NE(Game().m_pad, nullptr);
+    EXPECT_EQ(Game().m_state, 3);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(1554, 1), 1);  // no pause manager exists: it is not asked
+    res.m_sheetsLoaded = 0;
+    action->DestroyNow();
+    action = nullptr;
+}
+
 TEST_F(Shooting2GameFlow, LoadingWaitAdvancesBothGeneratorsEveryFrame) {
     Make();
     Jump(3);
