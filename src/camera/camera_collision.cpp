@@ -104,7 +104,7 @@ bool MovingSegmentPolygon(const CameraVec& a, const CameraVec& b, const CameraVe
         *point = at;
         any = true;
     };
-    float t;
+    float t = 0.0f;
     // Already touching at the start.
     if (SegmentPolygon(a, b, poly, &t)) take(0.0f, a + (b - a) * t);
     // The segment's ends running into the polygon's face.

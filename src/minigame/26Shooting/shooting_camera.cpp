@@ -3,9 +3,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/base/fast_math.h"
 #include "src/action/action_manager.h"
 #include "src/camera/camera_manager.h"
 #include "src/effect/effect_solar_cycle.h"
+#include "src/entity/entity.h"
 #include "src/minigame/26Shooting/mg_shooting_environment.h"
 #include "src/minigame/26Shooting/shooting_enemy.h"
 #include "src/minigame/26Shooting/shooting_player.h"
@@ -24,8 +26,8 @@ const float* SampleTarget(const MGShootingCamSample& s) { return s.target; }
 template <class T>
 T* CreateShootingCamera() {
     if (g_pActionCameraManager == nullptr) return nullptr;
+    RaiseEntityLifecycleCounter();  // the entity's constructor lowers it again
     T* camera = new T;
-    if (camera == nullptr) return nullptr;
     camera->SetNameAndRegister("Class");
     const uint32_t id = g_pActionCameraManager->AddCamera(camera);
     T* found = dynamic_cast<T*>(g_pActionCameraManager->FindCamera(int32_t(id)));
@@ -70,13 +72,22 @@ const float* ShootingDrift() {
     return env != nullptr ? env->m_driftVelocity : kNoDrift;
 }
 
-// v turned about the unit axis w by angle (right-handed).
-void CamRotate(const float* v, const float* w, float angle, float* out) {
-    const float c = std::cos(angle), s = std::sin(angle);
-    const float d = w[0] * v[0] + w[1] * v[1] + w[2] * v[2];
-    const float cr[3] = {w[1] * v[2] - w[2] * v[1], w[2] * v[0] - w[0] * v[2], w[0] * v[1] - w[1] * v[0]};
-    for (int32_t i = 0; i < 3; ++i) out[i] = v[i] * c + cr[i] * s + w[i] * d * (1.0f - c);
+}  // namespace
+
+void MakeAxisRotation(const float* axis, float angle, float* out) {
+    float s = 0.0f, c = 1.0f;
+    vqd::math_sincos(&s, &c, angle);
+    const float w0 = axis[0], w1 = axis[1], w2 = axis[2];
+    const float k = 1.0f - c;
+    // Row i is basis vector i turned about the axis: e c + (w x e) s + w (w . e)(1 - c).
+    const float m[16] = {c + w0 * w0 * k,      w2 * s + w0 * w1 * k, -w1 * s + w0 * w2 * k, 0.0f,
+                         -w2 * s + w1 * w0 * k, c + w1 * w1 * k,      w0 * s + w1 * w2 * k,  0.0f,
+                         w1 * s + w2 * w0 * k,  -w0 * s + w2 * w1 * k, c + w2 * w2 * k,     0.0f,
+                         0.0f,                  0.0f,                  0.0f,                 1.0f};
+    for (int32_t i = 0; i < 16; ++i) out[i] = m[i];
 }
+
+namespace {
 
 void CamEaseUp(float* up, const float* y, float rate) {
     up[0] = y[0] - y[0] * rate;
@@ -475,7 +486,9 @@ void MGShootingCamPlayer::Update() {
         for (int32_t i = 0; i < 3; ++i) w[i] = axes.x[i] * o[0] + axes.y[i] * o[1] + axes.z[i] * o[2];
         const float scale = ((8.0f - l) * 0.1f + l) / l;
         const float scaled[3] = {dv[0] * scale, dv[1] * scale, dv[2] * scale};
-        CamRotate(scaled, w, angle, offset);
+        float turn[16];
+        MakeAxisRotation(w, angle, turn);
+        for (int32_t j = 0; j < 3; ++j) offset[j] = scaled[0] * turn[j] + scaled[1] * turn[4 + j] + scaled[2] * turn[8 + j];
     }
     float g[3];
     for (int32_t i = 0; i < 3; ++i) g[i] = m_target[i] + offset[i];

@@ -117,6 +117,9 @@ public:
 // The camera updates stand still in this game mode.
 constexpr uint32_t kShootingFrozenGameMode = 19;
 bool ShootingCamerasFrozen();
+// The 4x4 turn by `angle` radians about the unit `axis` (right-hand rule), rows 0-2 the turned basis vectors
+// for row vectors, row 3 (0, 0, 0, 1); the axis is taken as given.
+void MakeAxisRotation(const float* axis, float angle, float* out);
 
 // The roll rate of a level (0-based).
 float ShootingRollRate(int32_t level);

@@ -1,6 +1,8 @@
 // The camera history and the view frustum the gallery rebuilds from the current camera.
 #include <gtest/gtest.h>
 
+#include "src/entity/entity.h"
+
 #include <cmath>
 
 #include "src/camera/camera_manager.h"
@@ -166,6 +168,18 @@ TEST_F(ShootingCamHistoryTest, NewShotStartsFromTheRecordedPoseAndMotion) {
     EXPECT_EQ(world.cameras->GetCurrentCamera(), shot);
 }
 
+// A quarter turn about y takes x to -z and z to x (right-handed); any turn keeps the axis itself.
+TEST(ShootingAxisRotation, QuarterTurnsFollowTheRightHandRule) {
+    float m[16];
+    const float y[3] = {0.0f, 1.0f, 0.0f};
+    MGShooting::MakeAxisRotation(y, 1.5707963f, m);
+    const float expected[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1};
+    for (int32_t i = 0; i < 16; ++i) EXPECT_NEAR(m[i], expected[i], 1e-5f) << i;
+    const float d[3] = {0.6f, 0.0f, 0.8f};
+    MGShooting::MakeAxisRotation(d, 0.7f, m);
+    for (int32_t j = 0; j < 3; ++j) EXPECT_NEAR(d[0] * m[j] + d[1] * m[4 + j] + d[2] * m[8 + j], d[j], 1e-5f) << j;
+}
+
 TEST(ShootingRollRate, FallsWithTheLevelThenStays) {
     EXPECT_FLOAT_EQ(ShootingRollRate(0), 0.06f);
     EXPECT_NEAR(ShootingRollRate(50), 0.06f - 50.0f * 0.019607844f * 0.05f, 1e-9f);
@@ -314,8 +328,10 @@ TEST_F(ShootingShotCameraTest, EndCameraOrbitsAtADistanceEasingTo8) {
         g_Random15State = 7;
         const float eye[3] = {0, 3, 12}, at[3] = {0, 3, 0}, still[3] = {};
         History(eye, at, still);
+        const int32_t lifecycle = EntityLifecycleCounter();
         MGShootingCamPlayer* end = MGShootingCamPlayer::Start(c.variant);
         ASSERT_NE(end, nullptr);
+        EXPECT_EQ(EntityLifecycleCounter(), lifecycle) << "raised for the new camera, lowered by its constructor";
         EXPECT_FLOAT_EQ(end->m_rollRate, c.variant != 0 ? 0.01f : 0.04f);
         EXPECT_FLOAT_EQ(std::fabs(end->m_orbitRate), 1.6755161f);
         // The look-at point starts one unit ahead of the eye.
