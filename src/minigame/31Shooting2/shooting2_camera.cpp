@@ -8,6 +8,8 @@
 #include "engine/base/heap.h"
 #include "src/action/action_manager.h"
 #include "src/camera/camera_manager.h"
+#include "src/entity/entity.h"
+#include "src/minigame/26Shooting/shooting_camera.h"
 #include "src/minigame/31Shooting2/shooting2_enemy.h"
 #include "src/minigame/31Shooting2/shooting2_environment.h"
 #include "src/minigame/31Shooting2/shooting2_player.h"
@@ -23,6 +25,7 @@ constexpr float kShooting2BaseFov = 0.87266463f;
 template <class T>
 T* CreateShooting2Camera() {
     if (g_pActionCameraManager == nullptr) return nullptr;
+    RaiseEntityLifecycleCounter();  // the entity's constructor lowers it again
     T* camera = new T;
     camera->SetNameAndRegister("Class");
     const uint32_t id = g_pActionCameraManager->AddCamera(camera);
@@ -88,13 +91,11 @@ void Cam2VelocityStep(float* v, const float* goal, const float* position, float 
     for (int32_t i = 0; i < 3; ++i) v[i] += (a * (goal[i] - position[i]) - v[i]) * b;
 }
 
-// v turned about the unit axis w by angle (right-handed).
+// v turned about the unit axis w by angle (right-handed), through the galleries' shared axis turn.
 void Cam2Rotate(const float* v, const float* w, float angle, float* out) {
-    const float c = std::cos(angle), s = std::sin(angle);
-    const float d = Cam2Dot(w, v);
-    float cr[3];
-    Cam2Cross(w, v, cr);
-    for (int32_t i = 0; i < 3; ++i) out[i] = v[i] * c + cr[i] * s + w[i] * d * (1.0f - c);
+    float turn[16];
+    MakeAxisRotation(w, angle, turn);
+    for (int32_t j = 0; j < 3; ++j) out[j] = v[0] * turn[j] + v[1] * turn[4 + j] + v[2] * turn[8 + j];
 }
 
 const float* Cam2Drift() {
