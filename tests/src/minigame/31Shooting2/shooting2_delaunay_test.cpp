@@ -150,3 +150,37 @@ TEST(Shooting2Delaunay, SortedEdgesGiveTheVoronoiCellCounterClockwise) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Shooting2Delaunay, EdgesAtTheSameAngleKeepTheirOrder) {
+    for (int32_t moveLater : {1, 0}) {
+        std::vector<std::pair<float, float>> pts;
+        for (int32_t i = 0; i < 6; ++i) {
+            const float a = float(i) * 1.0471976f + 0.3f;
+            pts.push_back({2.0f * std::cos(a), 2.0f * std::sin(a)});
+        }
+        pts.push_back({0.0f, 0.0f});
+        PointList arg(pts);
+        Tri tri;
+        ASSERT_TRUE(tri.SetUp(arg));
+        Tri::Vertex& c = tri.m_vertices[6];
+        ASSERT_GE(c.edgeCount, 4u);
+        Tri::Edge* first = c.edges[1];
+        Tri::Edge* second = c.edges[3];
+        // One neighbour moved onto the other's ray: both edges now have the same angle.
+        Tri::Vertex* still = (moveLater != 0 ? first : second)->Other(&c);
+        Tri::Vertex* moved = (moveLater != 0 ? second : first)->Other(&c);
+        moved->position[0] = still->position[0] * 2.0f;
+        moved->position[1] = still->position[1] * 2.0f;
+        ASSERT_TRUE(tri.SortVertexEdges());
+        uint32_t at[2] = {99, 99};
+        for (uint32_t k = 0; k < c.edgeCount; ++k) {
+            if (c.edges[k] == first) at[0] = k;
+            if (c.edges[k] == second) at[1] = k;
+        }
+        EXPECT_EQ(at[1], at[0] + 1) << moveLater;
+    }
+}
+
+}  // namespace
