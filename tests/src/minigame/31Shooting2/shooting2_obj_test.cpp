@@ -1,5 +1,5 @@
 // The second gallery's object list: the drawable list an object enters and leaves with its pass mask,
-// the order of the draw walk, the phase records and the fade-out mask that lives in the list.
+// the order of the draw walk, the phase records, and the fade-out mask and ranking screen that live in it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +10,7 @@
 #include "src/minigame/26Shooting/shooting2_cube_form_grid_table.h"
 #include "src/minigame/31Shooting2/shooting2_bg_mask.h"
 #include "src/minigame/31Shooting2/shooting2_obj.h"
+#include "src/minigame/31Shooting2/shooting2_ranking.h"
 #include "tests/support/recording_context.h"
 
 using namespace MGShooting;
@@ -170,6 +171,33 @@ TEST(Shooting2BGMask, ColourLosesBlueFirstThenGreenThenRed) {
     uint32_t colour;
     std::memcpy(&colour, draws[0].vertices.data() + 12, 4);
     EXPECT_EQ(colour, 0xFF808C99u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Shooting2Ranking, WaitsWithoutAPadAndLeavesTheListWhenClosed) {
+    MGShooting2ObjList list;
+    MGShooting2RankSnapshot snapshot;
+    snapshot.place = 40;  // out of range: shown as not ranked
+    ASSERT_TRUE(MGShooting2Ranking::Show(snapshot));
+    MGShooting2Ranking* screen = MGShooting2Ranking::Instance();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->m_place, 32);
+    EXPECT_FLOAT_EQ(screen->m_scroll, 32 * -27.2f);
+    for (int32_t i = 0; i < 40; ++i) list.Update(1.0f);
+    EXPECT_EQ(screen->m_state, 3);
+    EXPECT_FALSE(MGShooting2Ranking::IsDone());
+    MGShooting2Ranking::Close();
+    ASSERT_TRUE(MGShooting2Ranking::Show(snapshot));  // shown again before it went: the same screen stays
+    EXPECT_EQ(MGShooting2Ranking::Instance(), screen);
+    EXPECT_EQ(screen->m_closing, 0);
+    MGShooting2Ranking::Close();
+    list.Update(1.0f);
+    EXPECT_EQ(MGShooting2Ranking::Instance(), nullptr);
+    EXPECT_TRUE(MGShooting2Ranking::IsDone());
+    EXPECT_TRUE(list.IsEmpty());
 }
 
 }  // namespace
