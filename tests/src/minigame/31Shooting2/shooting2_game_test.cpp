@@ -23,7 +23,9 @@
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
 #include "src/scene/scene_pass.h"
+#include "port/button_assignment.h"
 #include "src/sixaxis_listener.h"
+#include "src/sixaxis_slot.h"
 #include "src/wanderer/random15.h"
 #include "tests/src/minigame/18BattingCenter/mg_camera_fixture.h"
 #include "tests/support/graphics_fixture.h"
@@ -236,6 +238,29 @@ TEST_F(Shooting2GameFlow, TitleWithoutAPadWaitsAtTheConfirmWithTheMasksUp) {
     action->PostUpdate();
     EXPECT_EQ(Game().m_state, 9);
     EXPECT_EQ(CScenarioState::TestNamedFlag(958, 1), 1);
+}
+
+TEST_F(Shooting2GameFlow, ConfirmOnThePadEndsTheTitleAndStartsTheTitleMusic) {
+    Make();
+    CSIXAXISSlot slot;
+    auto* pad = new CSIXAXISListener;
+    pad->m_slot = &slot;
+    Game().m_pad = pad;
+    Jump(4);
+    for (int32_t i = 0; i < 70; ++i) action->PostUpdate();
+    ASSERT_NE(Game().m_title, nullptr);
+    EXPECT_EQ(Game().m_title->m_state, 5);
+    slot.m_state.pressed = 1u << ConfirmButtonIndex;
+    action->PostUpdate();
+    slot.m_state.pressed = 0;
+    // Confirmed: phase 2, the title music is the main stream and the masks are switched off.
+    EXPECT_EQ(Game().m_sound.GetMainKind(), 0);
+    EXPECT_EQ(MGShooting2Mask::s_shown, 0);
+    EXPECT_EQ(MGShooting2BGMask::Instance()->m_on, 0);
+    action->PostUpdate();
+    EXPECT_EQ(Game().m_title, nullptr);  // handed over to the level controller
+    EXPECT_NE(Game().m_level, nullptr);
+    pad->m_slot = nullptr;
 }
 
 class Shooting2RunEndFlow : public Shooting2GameFlow {
