@@ -214,6 +214,24 @@ TEST_F(Shooting2GameFlow, NothingIsDrawnBeforeStateThreeThenThePatternIsBuiltOnc
     Game().m_resources.m_patternTexture = -1;
 }
 
+TEST_F(Shooting2GameFlow, TheWorldPassDrawsTheGroundCellPatternOnce) {
+    zelk_test::ScopedGraphics graphics;
+    Make();
+    Jump(3);
+    const int32_t savedPass = SceneCameras.currentPass;
+    SceneCameras.currentPass = 1;
+    MGShooting2Ground& ground = Game().m_environment.m_ground;
+    action->Draw();
+    EXPECT_NE(ground.m_patternTexture, -1);
+    EXPECT_EQ(ground.m_patternDrawn, 1);
+    const int32_t texture = ground.m_patternTexture;
+    action->Draw();
+    EXPECT_EQ(ground.m_patternTexture, texture);
+    SceneCameras.currentPass = savedPass;
+    action->DestroyNow();
+    action = nullptr;
+}
+
 TEST_F(Shooting2GameFlow, TitleWithoutAPadWaitsAtTheConfirmWithTheMasksUp) {
     Make();
     Jump(4);
