@@ -1,10 +1,11 @@
 // The second gallery's environment: sky, clouds, ground, sun cycle, drift and the background states.
-// Minimal for now: it keeps the drift and the background kind the game flow sets, creates its effects at
-// once and gives its ground the updates that draw the ground's cell pattern.
+// Minimal for now: it keeps the drift, the sun time and the background kind the game flow sets, creates
+// its effects at once and gives its ground the updates that draw the ground's cell pattern.
 #pragma once
 
 #include <cstdint>
 
+#include "src/effect/effect_solar_cycle.h"
 #include "src/minigame/31Shooting2/shooting2_ground.h"
 
 namespace MGShooting {
@@ -37,6 +38,10 @@ public:
     float m_driftDir[4] = {0.0f, 0.0f, 1.0f, 0.0f};
     float m_driftVelocity[4] = {};
     MGShooting2Ground m_ground;
+    // The sun's place in its cycle: day of the year and hour of the day.
+    EffectSolarCycle m_sunCycle;
+    float m_dayOfYear = 0.0f;
+    float m_hour = 12.0f;
 
 private:
     static inline MGShooting2Environment* s_instance = nullptr;

@@ -9,6 +9,8 @@
 #include "engine/gs/transform_state.h"
 #include "src/effect/effect_draw_state.h"
 #include "src/minigame/26Shooting/shooting_obj.h"
+#include "src/camera/camera_manager.h"
+#include "src/minigame/31Shooting2/shooting2_environment.h"
 #include "src/minigame/31Shooting2/shooting2_explosion_mngr.h"
 #include "src/render_target/render_target.h"
 
@@ -42,6 +44,25 @@ void DrawShooting2ScreenQuad(uint32_t colour) {
     v[2] = {0.0f, h, 0.0f, colour, 0.0f, 1.0f};
     v[3] = {w, h, 0.0f, colour, 1.0f, 1.0f};
     vqd::gs_end_triangle_strip();
+}
+// The sun for the smoke's light: its direction in view space (the current camera's) and its colour seen
+// through the atmosphere, from the environment's cycle.
+void Shooting2SunConstants(float (*rows)[4]) {
+    float dir[4] = {0.0f, 1.0f, 0.0f, 0.0f};
+    float colour[4] = {1.0f, 1.0f, 1.0f, 0.0f};
+    if (const MGShooting2Environment* env = MGShooting2Environment::Instance()) {
+        env->m_sunCycle.SunDirection(dir, env->m_dayOfYear / 365.0f, env->m_hour / 24.0f);
+        const float scale[4] = {1.0f, 1.0f, 1.0f, 0.0f};
+        env->m_sunCycle.AttenuateLight(colour, dir, scale);
+    }
+    const CCameraBase* camera =
+        g_pActionCameraManager != nullptr ? g_pActionCameraManager->GetCurrentCamera() : nullptr;
+    for (int32_t c = 0; c < 3; ++c)
+        rows[0][c] = camera != nullptr ? dir[0] * camera->m_view[c] + dir[1] * camera->m_view[4 + c] + dir[2] * camera->m_view[8 + c]
+                                       : dir[c];
+    rows[0][3] = 0.0f;
+    rows[1][0] = 0.05f, rows[1][1] = 0.05f, rows[1][2] = 0.1f, rows[1][3] = 0.0f;
+    for (int32_t c = 0; c < 4; ++c) rows[2][c] = colour[c];
 }
 }  // namespace
 
@@ -198,6 +219,11 @@ void MGShooting2ObjList::DrawOffscreenPass(int32_t pass, const char* pixelProgra
     effect_draw::SetTexture(0, CRenderTarget::GetTextureId(kShooting2OffscreenTarget));
     effect_draw::SetDepthMode(3);
     effect_draw::SetBlendPreset(1);
+    if (pass == 1) {
+        float rows[3][4];
+        Shooting2SunConstants(rows);
+        effect_draw::SetEffectConstants(rows, 3);
+    }
     DrawShooting2ScreenQuad(0xFFFFFFFFu);
 }
 
