@@ -114,6 +114,12 @@ TEST(Shooting2Phase, TargetsGrowFrom12To216AndRepeatedShapesScoreHigher) {
     const auto* first = &table->m_entries[info.entries[0]];
     EXPECT_EQ(first->first * first->second * first->third, 12);  // an exact fit, never chosen before
     EXPECT_EQ(first->uses, 1);
+    // Chosen once, it scores 216 more: the next phase record starts on another shape.
+    const uint32_t firstIndex = info.entries[0];
+    MGShooting2PhaseInfo again;
+    again.Set(0, *table);
+    EXPECT_NE(again.entries[0], firstIndex);
+    EXPECT_EQ(first->uses, 1);
     info.Set(2, *table);
     EXPECT_EQ(info.count, 50u);
     // Fifty choices over one table: no shape is taken twice while fresh ones fit about as well.
