@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/gs/render_context.h"
 #include "engine/gs/texture_handle.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
@@ -21,6 +22,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/mission/mt_random.h"
 #include "src/msg/scenario_state.h"
+#include "src/render_target/render_target.h"
 #include "src/save_data/save_data.h"
 #include "src/scene/scene_pass.h"
 #include "port/button_assignment.h"
@@ -348,6 +350,56 @@ TEST_F(Shooting2GameFlow, RankingWindowStartsNearTheTopAndCentresAsItGrows) {
     EXPECT_FLOAT_EQ(MGShooting2Ranking::WindowTop(24.0f, 720.0f, 1.0f), 6.0f);
     EXPECT_FLOAT_EQ(MGShooting2Ranking::WindowTop(512.0f, 720.0f, 1.0f), 104.0f);
     EXPECT_FLOAT_EQ(MGShooting2Ranking::WindowTop(512.0f, 1080.0f, 1.5f), 156.0f);
+}
+
+struct Seen2Vertex {
+    float x, y, z;
+    uint32_t colour;
+    float u, v;
+};
+Seen2Vertex Vertex2Of(const zelk_test::recorded_draw& d, size_t i) {
+    Seen2Vertex v{};
+    if (d.stride == sizeof v && (i + 1) * sizeof v <= d.vertices.size()) std::memcpy(&v, d.vertices.data() + i * sizeof v, sizeof v);
+    return v;
+}
+
+TEST_F(Shooting2RunEndFlow, RankingDrawsItsOneRowWindowNearTheTopInTheOverlayPass) {
+    zelk_test::ScopedGraphics graphics;
+    RenderTargetCreate();
+    ASSERT_TRUE(CRenderTarget::Exists());
+    Game().m_score.Set(900000);
+    action->PostUpdate();
+    const MGShooting2Ranking* r = MGShooting2Ranking::Instance();
+    ASSERT_NE(r, nullptr);
+    const int32_t saved = SceneCameras.currentPass;
+    SceneCameras.currentPass = 1;
+    action->Draw();
+    std::vector<zelk_test::recorded_draw> draws;
+    float screenHeight = 0.0f;
+    {
+        zelk_test::recording_context recording;
+        SceneCameras.currentPass = 18;
+        action->Draw();
+        draws = recording.draws();
+        if (const vqd::render_context* ctx = vqd::gs_current_render_context()) screenHeight = ctx->transform.screen_size_2d.v[1];
+    }
+    SceneCameras.currentPass = saved;
+    size_t frame = draws.size();
+    for (size_t i = 0; i < draws.size() && frame == draws.size(); ++i)
+        if (draws[i].count == 12 && Vertex2Of(draws[i], 4).colour == 0xFF0000FFu) frame = i;
+    ASSERT_LT(frame + 2, draws.size());
+    ASSERT_GT(screenHeight, 0.0f);
+    const zelk_test::recorded_draw& title = draws[frame + 1];
+    const float s = (Vertex2Of(title, 1).x - Vertex2Of(title, 0).x) / 36.0f;
+    ASSERT_GT(s, 0.0f);
+    // The inner black frame sits 4 s around the window, whose top is a quarter of its height down.
+    const float top = Vertex2Of(draws[frame], 8).y + 4.0f * s;
+    EXPECT_NEAR(top, MGShooting2Ranking::WindowTop(r->m_height, screenHeight, s), 1e-2f);
+    EXPECT_NEAR(top, 0.25f * 24.0f * s, 1e-2f);
+    EXPECT_EQ(draws[frame + 2].count, 132u);  // 33 row backgrounds
+    action->DestroyNow();
+    action = nullptr;
+    RenderTargetDestroy();
 }
 
 TEST_F(Shooting2GameFlow, LoadingMakesTheTexturesOnceWithAStripedStripe) {
