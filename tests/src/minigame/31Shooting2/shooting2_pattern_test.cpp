@@ -10,6 +10,7 @@
 #include "src/minigame/31Shooting2/shooting2_pattern.h"
 #include "src/minigame/31Shooting2/shooting2_resource.h"
 #include "src/minigame/31Shooting2/shooting2_save_record.h"
+#include "src/mission/mt_random.h"
 #include "src/save_data/save_data.h"
 #include "src/wanderer/random15.h"
 #include "tests/support/recording_context.h"
@@ -106,7 +107,12 @@ TEST_F(Shooting2PatternTest, HexagonalGroundWithoutExtrasHasRegularHexagonCells)
 TEST_F(Shooting2PatternTest, CellsContinueAcrossTheTileBorder) {
     // A site's cell in the tile and the same site's cell one tile to the right are the same polygon.
     SetPlayCount(0);
+    CMtRandom seeded;
+    seeded.Seed(61);
+    CMtRandom* savedMt = g_pMtRandom;
+    g_pMtRandom = &seeded;
     MGShooting2GroundSetUpPatternArg arg;
+    g_pMtRandom = savedMt;
     Tri tri;
     ASSERT_TRUE(tri.SetUp(arg));
     ASSERT_TRUE(tri.SortVertexEdges());
@@ -114,11 +120,16 @@ TEST_F(Shooting2PatternTest, CellsContinueAcrossTheTileBorder) {
     float own[32][4], copy[32][4];
     int32_t compared = 0;
     for (uint32_t s = 0; s < n; ++s) {
-        if (arg.m_sites[s].x >= 0.5f) continue;
         const Tri::Vertex& a = tri.m_vertices[8 * n + s];
         const Tri::Vertex& b = tri.m_vertices[7 * n + s];  // copy 7: one tile to the right
         ASSERT_FLOAT_EQ(b.position[0], a.position[0] + arg.m_width);
         const uint32_t k = a.GetCellPolygon(own);
+        // Only a copy whose empty circles (centred on its cell corners, through the site) stay inside the
+        // 3 x 3 block of tiles has every neighbour it would have in an endless tiling.
+        float reach = 0.0f;
+        for (uint32_t j = 0; j < k; ++j)
+            reach = std::fmax(reach, std::hypot(own[j][0] - a.position[0], own[j][1] - a.position[1]));
+        if (arg.m_sites[s].x + 2.0f * reach >= 1.0f) continue;
         ASSERT_EQ(b.GetCellPolygon(copy), k) << s;
         // The rings may start at different edges: match the first corner, then walk both.
         uint32_t shift = k;
