@@ -146,6 +146,8 @@ void MGShooting2RunEnd::Reset() {
     m_request = kNoRequest;
     m_place = 0;
     m_entry = MGShooting2RankEntry{};
+    // The map stays an object of the list (which destroys it); ReleaseLevelMap ends it first when wanted.
+    m_levelMap = nullptr;
     m_entered = false;
 }
 

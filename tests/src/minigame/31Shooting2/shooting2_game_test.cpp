@@ -344,6 +344,12 @@ TEST_F(Shooting2RunEndFlow, UnrankedRunIsOnlyTheThirtyThirdRowAndTheRunEndComesT
     EXPECT_EQ(MGShooting2Ranking::Instance(), nullptr);
     // Entered once: further steps do not insert the run again.
     EXPECT_EQ(MGShooting2SaveRecord::GetHighestLevel(), 1u);
+    // A reset readies the record for the next run end: no request, nothing entered.
+    End().ReleaseLevelMap();
+    End().Reset();
+    EXPECT_EQ(End().m_request, MGShooting2RunEnd::kNoRequest);
+    EXPECT_EQ(End().m_levelMap, nullptr);
+    EXPECT_FALSE(End().m_entered);
 }
 
 TEST_F(Shooting2GameFlow, RankingWindowStartsNearTheTopAndCentresAsItGrows) {
