@@ -1,6 +1,6 @@
 #include "src/minigame/31Shooting2/shooting2_score.h"
 
-#include "src/minigame/26Shooting/shooting_sound.h"
+#include "src/minigame/31Shooting2/shooting2_sound.h"
 
 namespace MGShooting {
 
@@ -57,7 +57,7 @@ void MGShooting2Score::ToText(char* buffer) const {
 
 namespace {
 MGShooting2Clock* g_shooting2Clock = nullptr;
-void PlayShooting2Tick() { PlayCue(MakeCue(718, 9)); }
+void PlayShooting2Tick() { PlayCue(kCueShooting2Tick); }
 }  // namespace
 
 MGShooting2Clock::MGShooting2Clock() { g_shooting2Clock = this; }

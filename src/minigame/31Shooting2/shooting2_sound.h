@@ -11,8 +11,15 @@ namespace MGShooting {
 
 constexpr int32_t kShooting2StreamKindNone = 5;
 constexpr int32_t kShooting2StreamKinds = 5;
-constexpr uint32_t kCueShooting2Title = MakeCue(2, 49);
-constexpr uint32_t kCueShooting2Ranking = MakeCue(1, 17);
+// The gallery's cues (category 18), by who plays them: plain ones through PlayCue, positioned ones through
+// PlayCueAt; the shot and the explosion through the cool-downs below.
+constexpr uint32_t kCueShooting2LevelA = MakeCue(1, 12);      // level controller
+constexpr uint32_t kCueShooting2LevelB = MakeCue(2, 56);      // level controller
+constexpr uint32_t kCueShooting2EnemyHit = MakeCue(718, 2);   // enemy cubes, at a position
+constexpr uint32_t kCueShooting2Hud = MakeCue(718, 0);        // HUD
+constexpr uint32_t kCueShooting2Title = MakeCue(2, 49);       // level controller; title state 2
+constexpr uint32_t kCueShooting2Tick = MakeCue(718, 9);       // clock
+constexpr uint32_t kCueShooting2Ranking = MakeCue(1, 17);     // ranking screen
 
 // "data/sound/stream/" followed by the kind's file; null for kinds outside 0-4.
 const char* Shooting2StreamPath(int32_t kind);
