@@ -125,14 +125,17 @@ TEST_F(SingleGoalRowsTest, ReadingAShootingRowBringsAnOutdatedRecordUpToDate) {
         EXPECT_EQ(Get32(75880 + 4 + 4), 36u);  // the preset ranking's first place, level 36
         EXPECT_EQ(IsMinigameCompleteShooting(), 0);
     }
-    // The second gallery is asked to bring its record up to date; one not of its layout holds no level.
+    // The second gallery is asked to bring its record up to date; one not of its layout is reset to the
+    // preset ranking, which holds no level.
     const int32_t asked = g_ShootingRecord2Updates;
     Put32(78728, 2);
     Put32(79256, 60);
     EXPECT_EQ(Fill(16).m_played, 0);
     EXPECT_GT(g_ShootingRecord2Updates, asked);
+    EXPECT_EQ(Get32(78728), 1u);
+    EXPECT_EQ(Get32(79256), 0u);
     EXPECT_EQ(IsMinigameCompleteShooting2(), 0);
-    Put32(78728, 1);
+    Put32(79256, 60);
     EXPECT_EQ(IsMinigameCompleteShooting2(), 1);
     EXPECT_EQ(Fill(16).m_played, 1);
 }

@@ -1,0 +1,33 @@
+// The second gallery's endless ground. Minimal for now: it holds the cell pattern texture its first update
+// draws (the cell pattern itself is built) and the water level it eases toward; the heightfield, its
+// drawing and its queries come with the ground.
+#pragma once
+
+#include <cstdint>
+
+namespace MGShooting {
+
+class MGShooting2Ground {
+public:
+    MGShooting2Ground() { s_instance = this; }
+    ~MGShooting2Ground();
+    MGShooting2Ground(const MGShooting2Ground&) = delete;
+    MGShooting2Ground& operator=(const MGShooting2Ground&) = delete;
+    static MGShooting2Ground* Instance() { return s_instance; }
+
+    // Draws a fresh seamless cell pattern into render target 20 and filters it into the pattern texture;
+    // false when the triangulation failed (the next update tries again with new sites).
+    bool DrawCellPattern();
+    // Makes the pattern texture and draws the cell pattern until that has succeeded once.
+    void UpdatePattern();
+    void SetWaterTarget(float level) { m_waterTarget = level; }
+
+    int32_t m_patternTexture = -1;  // 128 x 128 render texture
+    int32_t m_patternDrawn = 0;
+    float m_waterTarget = 0.0f;
+
+private:
+    static inline MGShooting2Ground* s_instance = nullptr;
+};
+
+}  // namespace MGShooting

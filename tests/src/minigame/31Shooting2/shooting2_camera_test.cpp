@@ -1,0 +1,219 @@
+// The second gallery's cameras: the history with its field of view, a still start after a cut, the
+// blend landing, the player-to-enemy roll and hand-over, the stepped zoom and the level-start aim.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "src/action/action_manager.h"
+#include "src/camera/camera_manager.h"
+#include "src/minigame/31Shooting2/shooting2_camera.h"
+#include "src/minigame/31Shooting2/shooting2_enemy.h"
+#include "src/minigame/31Shooting2/shooting2_environment.h"
+#include "src/minigame/31Shooting2/shooting2_player.h"
+#include "tests/src/minigame/18BattingCenter/mg_camera_fixture.h"
+
+using namespace MGShooting;
+
+namespace {
+
+constexpr float kDeg = 3.14159265f / 180.0f;
+
+class Shooting2Cameras : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_NE(world.cameras, nullptr); }
+    // A plain current camera for the history to sample, placed at eye looking at target.
+    CCameraBase* Current(const float* eye, const float* target) {
+        auto* c = MGShooting2CamLerp::Start(nullptr, 0.0f);
+        for (int32_t i = 0; i < 3; ++i) c->m_eye[i] = eye[i], c->m_target[i] = target[i];
+        c->StoreLookAt();
+        world.cameras->Update();  // the switch Start asked for
+        world.cameras->m_cut = 0;
+        EXPECT_EQ(world.cameras->GetCurrentCamera(), c);
+        return c;
+    }
+    mg_camera_test::CameraWorld world;
+    MGShooting2CamHistory history;
+};
+
+TEST_F(Shooting2Cameras, AfterACutANewCameraStartsStillWithTheRecordedFieldOfView) {
+    const float e0[3] = {0, 2, 10}, t0[3] = {0, 0, 0};
+    CCameraBase* cam = Current(e0, t0);
+    cam->SetFov(1.0f);
+    history.Reset();
+    cam->m_eye[0] = 3.0f;
+    history.Update(1.0f);
+    float v[4];
+    history.GetEyeVelocity(v);
+    EXPECT_FLOAT_EQ(v[0], 3.0f);
+    EXPECT_FLOAT_EQ(history.RecordedFov(), 1.0f);
+    world.cameras->m_cut = 1;
+    history.Update(1.0f);
+    world.cameras->m_cut = 0;
+    history.GetEyeVelocity(v);
+    EXPECT_FLOAT_EQ(v[0], 0.0f);
+    MGShooting2CamPlayer2Enemy* shot = MGShooting2CamPlayer2Enemy::Start(nullptr);
+    ASSERT_NE(shot, nullptr);
+    for (int32_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(shot->m_eyeVelocity[i], 0.0f);
+    EXPECT_FLOAT_EQ(shot->GetFov(), 1.0f);
+    EXPECT_FLOAT_EQ(shot->m_eye[0], 3.0f);
+    EXPECT_EQ(shot->m_blendFrames, 15);
+}
+
+TEST_F(Shooting2Cameras, ABlendOfThirtyFramesLandsOnTheThirtyFirstUpdate) {
+    const float e0[3] = {0, 2, 10}, t0[3] = {0, 0, 0};
+    Current(e0, t0);
+    history.Reset();
+    MGShooting2CamGameParams params{70.0f * kDeg, -0.4f};
+    MGShooting2CamGame* play = MGShooting2CamGame::Start(&params);
+    ASSERT_NE(play, nullptr);
+    EXPECT_NEAR(play->GetFov(), 70.0f * kDeg, 1e-6f);
+    MGShooting2CamLerp* blend = MGShooting2CamLerp::Start(play, 30.0f);
+    ASSERT_NE(blend, nullptr);
+    for (int32_t i = 0; i < 30; ++i) blend->Update();
+    EXPECT_NE(blend->m_eye[0], play->m_eye[0]);
+    EXPECT_NE(blend->GetFov(), play->GetFov());
+    blend->Update();
+    for (int32_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(blend->m_eye[i], play->m_eye[i]);
+    EXPECT_FLOAT_EQ(blend->GetFov(), play->GetFov());
+}
+
+TEST_F(Shooting2Cameras, RollFramesOfZeroOrOneUseTheRollTargetAtOnce) {
+    const float e0[3] = {0, 2, 10}, t0[3] = {0, 0, 0};
+    Current(e0, t0);
+    history.Reset();
+    for (float frames : {0.0f, 1.0f}) {
+        MGShooting2CamPlayer2EnemyParams p{1.0f, 0.5f, frames};
+        MGShooting2CamPlayer2Enemy* c = MGShooting2CamPlayer2Enemy::Start(&p);
+        ASSERT_NE(c, nullptr);
+        const float Y[3] = {c->m_view[1], c->m_view[5], c->m_view[9]};
+        c->Update();
+        // Up = n + (Y - n) * 0.5 with the flat ground's normal n = (0, 1, 0).
+        EXPECT_NEAR(c->m_up[0], Y[0] * 0.5f, 1e-6f) << frames;
+        EXPECT_NEAR(c->m_up[1], 0.5f + Y[1] * 0.5f, 1e-6f) << frames;
+        EXPECT_FLOAT_EQ(c->m_rollFactor, 1.0f);
+    }
+    MGShooting2CamPlayer2EnemyParams slow{1.0f, 0.0f, 4.0f};
+    MGShooting2CamPlayer2Enemy* c = MGShooting2CamPlayer2Enemy::Start(&slow);
+    c->Update();
+    EXPECT_FLOAT_EQ(c->m_rollFactor, 0.75f);
+    EXPECT_FLOAT_EQ(c->m_rollFrames, 3.0f);
+    EXPECT_EQ(c->m_blendFrames, 14);
+}
+
+TEST_F(Shooting2Cameras, FrozenGameModeStopsEveryCamera) {
+    const float e0[3] = {0, 2, 10}, t0[3] = {0, 0, 0};
+    Current(e0, t0);
+    history.Reset();
+    MGShooting2CamPlayer2Enemy* c = MGShooting2CamPlayer2Enemy::Start(nullptr);
+    MGShooting2CamPlayer* orbit = MGShooting2CamPlayer::Start(2);
+    ASSERT_NE(c, nullptr);
+    ASSERT_NE(orbit, nullptr);
+    const float eye = orbit->m_eye[1];
+    world.Manager().m_gameMode = kShooting2FrozenGameMode;
+    for (int32_t i = 0; i < 5; ++i) {
+        c->Update();
+        orbit->Update();
+    }
+    world.Manager().m_gameMode = 0;
+    EXPECT_EQ(c->m_blendFrames, 15);
+    EXPECT_FLOAT_EQ(orbit->m_eye[1], eye);
+}
+
+TEST_F(Shooting2Cameras, EnemyShotFallsBackToASafePoseWhenThePoseIsNotFinite) {
+    const float e0[3] = {0, 2, 10}, t0[3] = {0, 0, 0};
+    Current(e0, t0);
+    history.Reset();
+    MGShooting2Player player;
+    player.m_position[0] = 5.0f, player.m_position[1] = 1.0f, player.m_position[2] = -2.0f;
+    MGShooting2CamPlayer2Enemy* c = MGShooting2CamPlayer2Enemy::Start(nullptr);
+    c->m_eyeVelocity[0] = std::nanf("");
+    c->Update();
+    EXPECT_FLOAT_EQ(c->m_eye[0], 9.0f);
+    EXPECT_FLOAT_EQ(c->m_eye[1], 2.0f);
+    EXPECT_FLOAT_EQ(c->m_eye[2], 2.0f);
+    EXPECT_FLOAT_EQ(c->m_target[0], 5.0f);
+    EXPECT_FLOAT_EQ(c->m_up[1], 1.0f);
+}
+
+TEST_F(Shooting2Cameras, ZoomStepsFromFiftyDegreesBehindToEightySixFarOffAxis) {
+    const float behind[3] = {0.0f, 0.0f, 2.0f};
+    EXPECT_FLOAT_EQ(MGShooting2CamPlayer::ZoomTarget(behind), 0.87266463f);
+    const float offAxis[3] = {50.0f, 0.0f, -1.0f};
+    EXPECT_NEAR(MGShooting2CamPlayer::ZoomTarget(offAxis), 86.0f * kDeg, 2e-3f);
+    // A far point straight ahead: a narrow step whose tangent is a power of 4 below the widest.
+    const float ahead[3] = {0.0f, 0.0f, -40.0f};
+    const float f = MGShooting2CamPlayer::ZoomTarget(ahead);
+    const float ratio = std::tan(43.0f * kDeg) / std::tan(f * 0.5f);
+    EXPECT_NEAR(std::log(ratio) / std::log(4.0f), std::round(std::log(ratio) / std::log(4.0f)), 1e-2f);
+    EXPECT_GT(std::tan(f * 0.5f), (std::sqrt(0.0f) + 1.0f) / 40.0f);  // the circle fits the step
+    EXPECT_LT(f, 86.0f * kDeg);
+}
+
+TEST_F(Shooting2Cameras, ZoomModeCameraEasesTowardItsStep) {
+    const float e0[3] = {0, 2, 10}, t0[3] = {0, 0, 0};
+    Current(e0, t0);
+    history.Reset();
+    MGShooting2CamPlayer* orbit = MGShooting2CamPlayer::Start(2);
+    ASSERT_NE(orbit, nullptr);
+    EXPECT_EQ(orbit->m_zoomMode, 1);
+    EXPECT_FLOAT_EQ(orbit->m_distance, 1.0f);
+    EXPECT_FLOAT_EQ(orbit->m_push[1], -0.0027222224f);
+    // No player: it looks at its own look-at point one unit ahead.
+    const float before = orbit->GetFov();
+    orbit->Update();
+    EXPECT_NE(orbit->GetFov(), before);
+    EXPECT_TRUE(std::isfinite(orbit->m_eye[0]));
+}
+
+TEST_F(Shooting2Cameras, LevelStartAimWidensOverEachStageAndRises) {
+    struct Case { int32_t level; float fovDeg; };
+    constexpr Case kCases[] = {{0, 50}, {19, 70}, {20, 50}, {49, 70}, {50, 50}, {99, 70}};
+    for (const Case& c : kCases)
+        EXPECT_NEAR(MGShooting2LevelStartParams(c.level).fov, c.fovDeg * kDeg, 1e-5f) << c.level;
+    EXPECT_FLOAT_EQ(MGShooting2LevelStartParams(0).height, -0.56568545f);
+    EXPECT_NEAR(MGShooting2LevelStartParams(99).height, -0.2828427f, 1e-5f);
+}
+
+TEST_F(Shooting2Cameras, ReaimLooksAgainstTheDrift) {
+    const float e0[3] = {0, 2, 10}, t0[3] = {0, 0, 0};  // looking down -z
+    Current(e0, t0);
+    history.Reset();
+    MGShooting2Environment env;
+    env.m_driftDir[0] = 0.0f, env.m_driftDir[1] = 0.0f, env.m_driftDir[2] = -1.0f;  // drifting the same way
+    MGShooting2CamGame* play = MGShooting2CamGame::Start(nullptr);
+    ASSERT_NE(play, nullptr);
+    MGShooting2CamGameParams p{0.9f, 0.0f};
+    MGShooting2CamGame::Reaim(play, &p);
+    // The corrected direction has a dot product of -0.5 with the drift before its height is added.
+    const float d = play->m_direction[0] * env.m_driftDir[0] + play->m_direction[2] * env.m_driftDir[2];
+    EXPECT_LT(d, 0.0f);
+    EXPECT_NEAR(play->m_direction[1], 0.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(play->GetFov(), 0.9f);
+}
+
+TEST_F(Shooting2Cameras, PlayCameraBacksOffUntilTheFormationFits) {
+    const float e0[3] = {0, 2, 10}, t0[3] = {0, 0, 0};
+    Current(e0, t0);
+    history.Reset();
+    MGShooting2Player player;
+    MGShooting2CamGame* play = MGShooting2CamGame::Start(nullptr);
+    ASSERT_NE(play, nullptr);
+    const float up[3] = {0, 1, 0};
+    float eye[4], target[4];
+    MGShooting2CamGame::Frame(play, eye, target, up, play->m_projection);
+    const float plain = std::hypot(eye[0] - target[0], eye[1] - target[1], eye[2] - target[2]);
+    EXPECT_NEAR(plain, 8.0f, 1e-4f);
+    MGShooting2Cube cube;
+    MGShooting2Enemy core;
+    core.m_cube = &cube;
+    for (int32_t i = 0; i < 3; ++i) cube.m_min[i] = -30.0f, cube.m_max[i] = 30.0f;
+    MGShooting2Enemy::s_firstCore = &core;
+    float farEye[4], farTarget[4];
+    MGShooting2CamGame::Frame(play, farEye, farTarget, up, play->m_projection);
+    MGShooting2Enemy::s_firstCore = nullptr;
+    const float backed = std::hypot(farEye[0] - farTarget[0], farEye[1] - farTarget[1], farEye[2] - farTarget[2]);
+    EXPECT_GT(backed, plain + 1.0f);
+    EXPECT_TRUE(std::isfinite(backed));
+}
+
+}  // namespace

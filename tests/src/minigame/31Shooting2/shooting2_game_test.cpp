@@ -1,0 +1,431 @@
+// The second gallery's flow, made through the action factory: counting the entry, the story flags of the
+// set-up, the random draws of the loading wait, drawing only from state 3 on, the mission told once, and
+// the run end entering the run into the ranking and fading through the mask.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "engine/gs/render_context.h"
+#include "engine/gs/texture_handle.h"
+#include "src/action/action_manager.h"
+#include "src/action/action_pause.h"
+#include "src/minigame/31Shooting2/mini31_shooting2.h"
+#include "src/minigame/31Shooting2/shooting2_bg_mask.h"
+#include "src/minigame/31Shooting2/shooting2_level_control.h"
+#include "src/minigame/31Shooting2/shooting2_level_map.h"
+#include "src/minigame/31Shooting2/shooting2_mask.h"
+#include "src/minigame/31Shooting2/shooting2_pattern.h"
+#include "src/minigame/31Shooting2/shooting2_ranking.h"
+#include "src/minigame/31Shooting2/shooting2_title.h"
+#include "src/mission/mission.h"
+#include "src/mission/mission_flags.h"
+#include "src/mission/mt_random.h"
+#include "src/msg/scenario_state.h"
+#include "src/render_target/render_target.h"
+#include "src/save_data/save_data.h"
+#include "src/scene/scene_pass.h"
+#include "port/button_assignment.h"
+#include "src/sixaxis_listener.h"
+#include "src/sixaxis_slot.h"
+#include "src/wanderer/random15.h"
+#include "tests/src/minigame/18BattingCenter/mg_camera_fixture.h"
+#include "tests/support/graphics_fixture.h"
+#include "tests/support/recording_context.h"
+#include "tests/support/shooting2_record_writer.h"
+
+using namespace MGShooting;
+
+namespace {
+
+class Gallery2FinishCount final : public CMission {
+public:
+    void Finish(bool success) override {
+        ++finishes;
+        last = success;
+    }
+    int finishes = 0;
+    bool last = false;
+};
+
+CSIXAXISListener* NoPad() { return nullptr; }
+constexpr int32_t kGallery2Flags[] = {958, 1387, 1388, 1393, 1394, 1554};
+
+class Shooting2GameFlow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(world.cameras, nullptr);
+        savedMission = CurrentMissionStandIn;
+        CurrentMissionStandIn = &mission;
+        savedSave = g_pSaveData;
+        save = std::make_unique<CSaveData>();
+        g_pSaveData = save.get();
+        savedRandom = g_Random15State;
+        g_Random15State = 3;
+        savedMt = g_pMtRandom;
+        mt.Seed(77);
+        g_pMtRandom = &mt;
+        savedFactory = g_CreateShooting2Pad;
+        g_CreateShooting2Pad = NoPad;
+        savedRunCounted = MGShooting2SaveRecord::s_runCounted;
+        MGShooting2SaveRecord::s_runCounted = false;
+        for (int32_t n : kGallery2Flags) CScenarioState::SetNamedFlag(n, 0);
+    }
+    void Make() {
+        action = dynamic_cast<CActionMini31Shooting2*>(CreateAction(kMini31Shooting2ActionId, nullptr));
+        ASSERT_NE(action, nullptr);
+    }
+    void TearDown() override {
+        if (action != nullptr) action->DestroyNow();
+        for (int32_t n : kGallery2Flags) CScenarioState::SetNamedFlag(n, 0);
+        MGShooting2SaveRecord::s_runCounted = savedRunCounted;
+        g_CreateShooting2Pad = savedFactory;
+        g_pMtRandom = savedMt;
+        g_Random15State = savedRandom;
+        g_pSaveData = savedSave;
+        save.reset();
+        CurrentMissionStandIn = savedMission;
+    }
+    MGShooting2Game& Game() { return action->GetGame(); }
+    void Jump(int32_t state) {
+        Game().m_state = state;
+        Game().m_request = kShooting2NoRequest;
+    }
+
+    mg_camera_test::CameraWorld world;
+    Gallery2FinishCount mission;
+    CMission* savedMission = nullptr;
+    CSaveData* savedSave = nullptr;
+    std::unique_ptr<CSaveData> save;
+    uint32_t savedRandom = 0;
+    CMtRandom mt;
+    CMtRandom* savedMt = nullptr;
+    Shooting2PadFactory savedFactory = nullptr;
+    bool savedRunCounted = false;
+    CActionMini31Shooting2* action = nullptr;
+};
+
+TEST_F(Shooting2GameFlow, EveryEntryCountsAPlayAndAdvancesTheSharedGenerator) {
+    CMtRandom expected;
+    expected.Seed(77);
+    const int32_t r = (3 * 85 + 127) & 0x7FFF;
+    const int32_t n = int32_t(float(r) / 32767.0f * 16.0f);
+    for (int32_t i = 0; i < n; ++i) expected.Next();
+    Make();
+    EXPECT_EQ(MGShooting2SaveRecord::GetPlayCount(), 1u);
+    EXPECT_EQ(MGShooting2SaveRecord::GetRunCount(), 1u);
+    EXPECT_EQ(MGShooting2SaveRecord::GetBestPlace(), 32u);
+    EXPECT_EQ(Game().m_request, 1);
+    EXPECT_EQ(mt.Next(), expected.Next());
+    action->DestroyNow();
+    action = nullptr;
+    Make();
+    EXPECT_EQ(MGShooting2SaveRecord::GetPlayCount(), 2u);  // counted on entry, not on leaving
+    EXPECT_EQ(MGShooting2SaveRecord::GetRunCount(), 1u);
+}
+
+TEST_F(Shooting2GameFlow, SetUpMovesTheStoryFlagsOnlyAfterEitherTrigger) {
+    struct Case { int32_t a, b, wantCleared, wantSet; };
+    constexpr Case kCases[] = {{0, 0, 1, 0}, {1, 0, 0, 1}, {0, 1, 0, 1}};
+    for (const Case& c : kCases) {
+        CScenarioState::SetNamedFlag(1387, c.a);
+        CScenarioState::SetNamedFlag(1388, c.b);
+        CScenarioState::SetNamedFlag(1393, 1);
+        CScenarioState::SetNamedFlag(1394, 0);
+        Make();
+        EXPECT_EQ(CScenarioState::TestNamedFlag(1393, 1), c.wantCleared) << c.a << c.b;
+        EXPECT_EQ(CScenarioState::TestNamedFlag(1394, 1), c.wantSet) << c.a << c.b;
+        action->DestroyNow();
+        action = nullptr;
+    }
+}
+
+TEST_F(Shooting2GameFlow, LoadingWaitsForAPadAndTheMissionIsToldOnce) {
+    Make();
+    for (int32_t i = 0; i < 3; ++i) action->PostUpdate();
+    EXPECT_EQ(Game().m_state, 2);
+    EXPECT_FALSE(action->IsReady());
+    Jump(0);
+    for (int32_t i = 0; i < 5; ++i) action->PostUpdate();
+    EXPECT_EQ(mission.finishes, 1);
+    EXPECT_TRUE(mission.last);
+}
+
+TEST_F(Shooting2GameFlow, LoadedGalleryWaitsForAPadThenOpensThePauseManagerOnTheFirstPlay) {
+    // Everything the loader makes is already there, so that only the pad decides.
+    zelk_test::ScopedGraphics graphics;
+    Make();
+    MGShooting2Resource& res = Game().m_resources;
+    ASSERT_EQ(res.Load(), 0);  // makes the textures and the water map; the sheets never load here
+    res.m_sheetsLoaded = 3;
+    res.m_stageMeshesLooked = true;
+    ASSERT_EQ(res.Load(), 1);
+    Jump(2);
+    for (int32_t i = 0; i < 3; ++i) action->PostUpdate();
+    EXPECT_EQ(Game().m_state, 2);
+    EXPECT_EQ(Game().m_pad, nullptr);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(1554, 1), 0);
+    g_CreateShooting2Pad = []() -> CSIXAXISListener* { return new CSIXAXISListener; };
+    action->PostUpdate();
+    EXPECT_NE(Game().m_pad, nullptr);
+    EXPECT_EQ(Game().m_state, 3);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(1554, 1), 1);  // no pause manager exists: it is not asked
+    res.m_sheetsLoaded = 0;
+    action->DestroyNow();
+    action = nullptr;
+}
+
+TEST_F(Shooting2GameFlow, LoadingWaitAdvancesBothGeneratorsEveryFrame) {
+    Make();
+    Jump(3);
+    CMtRandom expected = mt;
+    uint32_t x = g_Random15State;
+    for (int32_t i = 0; i < 4; ++i) {
+        action->PostUpdate();
+        expected.Next();
+        x = (x * 85u + 127u) & 0x7FFFu;
+    }
+    EXPECT_EQ(Game().m_state, 3);  // nothing is ready without the pattern
+    EXPECT_EQ(g_Random15State, x);
+    EXPECT_EQ(mt.Next(), expected.Next());
+}
+
+TEST_F(Shooting2GameFlow, NothingIsDrawnBeforeStateThreeThenThePatternIsBuiltOnce) {
+    Make();
+    Game().m_resources.m_patternTexture = 5;
+    const int32_t savedPass = SceneCameras.currentPass;
+    SceneCameras.currentPass = 1;
+    for (int32_t state : {0, 1, 2}) {
+        Jump(state);
+        zelk_test::recording_context rec;
+        action->Draw();
+        EXPECT_TRUE(rec.draws().empty()) << state;
+        EXPECT_EQ(Game().m_resources.m_patternBuilt, 0) << state;
+    }
+    Jump(3);
+    {
+        zelk_test::recording_context rec;
+        action->Draw();
+        EXPECT_FALSE(rec.draws().empty());
+    }
+    EXPECT_EQ(Game().m_resources.m_patternBuilt, 1);
+    const uint32_t counter = MGShooting2PatternSetUpArg::s_counter;
+    action->Draw();
+    EXPECT_EQ(MGShooting2PatternSetUpArg::s_counter, counter);
+    SceneCameras.currentPass = savedPass;
+    Game().m_resources.m_patternTexture = -1;
+}
+
+TEST_F(Shooting2GameFlow, TheWorldPassDrawsTheGroundCellPatternOnce) {
+    zelk_test::ScopedGraphics graphics;
+    Make();
+    Jump(3);
+    const int32_t savedPass = SceneCameras.currentPass;
+    SceneCameras.currentPass = 1;
+    MGShooting2Ground& ground = Game().m_environment.m_ground;
+    action->Draw();
+    EXPECT_NE(ground.m_patternTexture, -1);
+    EXPECT_EQ(ground.m_patternDrawn, 1);
+    const int32_t texture = ground.m_patternTexture;
+    action->Draw();
+    EXPECT_EQ(ground.m_patternTexture, texture);
+    SceneCameras.currentPass = savedPass;
+    action->DestroyNow();
+    action = nullptr;
+}
+
+TEST_F(Shooting2GameFlow, TitleWithoutAPadWaitsAtTheConfirmWithTheMasksUp) {
+    Make();
+    Jump(4);
+    action->PostUpdate();
+    ASSERT_NE(Game().m_title, nullptr);
+    EXPECT_EQ(Game().m_state, 5);
+    for (int32_t i = 0; i < 70; ++i) action->PostUpdate();
+    EXPECT_EQ(Game().m_title->m_state, 5);
+    EXPECT_EQ(Game().m_title->m_phase, 1);
+    EXPECT_EQ(Game().m_state, 5);
+    EXPECT_EQ(MGShooting2Mask::s_shown, 1);
+    EXPECT_NE(MGShooting2BGMask::Instance(), nullptr);
+    EXPECT_EQ(Game().m_environment.m_background, 6);
+    // The player's confirm hands over to the level controller and frees the title record.
+    Game().m_title->m_phase = 2;
+    action->PostUpdate();
+    EXPECT_EQ(Game().m_title, nullptr);
+    ASSERT_NE(Game().m_level, nullptr);
+    EXPECT_EQ(Game().m_state, 7);
+    EXPECT_EQ(Game().m_level->m_startFrame[0], 1.0f);
+    Game().m_level->m_state = MGShooting2LevelControl::kStateOver;
+    action->PostUpdate();
+    EXPECT_EQ(Game().m_state, 9);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(958, 1), 1);
+}
+
+TEST_F(Shooting2GameFlow, ConfirmOnThePadEndsTheTitleAndStartsTheTitleMusic) {
+    Make();
+    CSIXAXISSlot slot;
+    auto* pad = new CSIXAXISListener;
+    pad->m_slot = &slot;
+    Game().m_pad = pad;
+    Jump(4);
+    for (int32_t i = 0; i < 70; ++i) action->PostUpdate();
+    ASSERT_NE(Game().m_title, nullptr);
+    EXPECT_EQ(Game().m_title->m_state, 5);
+    slot.m_state.pressed = 1u << ConfirmButtonIndex;
+    action->PostUpdate();
+    slot.m_state.pressed = 0;
+    // Confirmed: phase 2, the title music is the main stream and the masks are switched off.
+    EXPECT_EQ(Game().m_sound.GetMainKind(), 0);
+    EXPECT_EQ(MGShooting2Mask::s_shown, 0);
+    EXPECT_EQ(MGShooting2BGMask::Instance()->m_on, 0);
+    action->PostUpdate();
+    EXPECT_EQ(Game().m_title, nullptr);  // handed over to the level controller
+    EXPECT_NE(Game().m_level, nullptr);
+    pad->m_slot = nullptr;
+}
+
+class Shooting2RunEndFlow : public Shooting2GameFlow {
+protected:
+    void SetUp() override {
+        Shooting2GameFlow::SetUp();
+        Make();
+        Jump(7);
+        Game().m_level = MGShooting2LevelControl::Create(nullptr);
+        ASSERT_NE(Game().m_level, nullptr);
+        Game().m_level->m_runEnd = MGShooting2RunEnd::Create();
+        ASSERT_NE(Game().m_level->m_runEnd, nullptr);
+    }
+    MGShooting2RunEnd& End() { return *Game().m_level->m_runEnd; }
+};
+
+TEST_F(Shooting2RunEndFlow, TieGoesBelowTheEntryAlreadyThere) {
+    Game().m_level->m_level = 14;
+    Game().m_score.Set(900000);  // equal to place 5
+    action->PostUpdate();
+    EXPECT_EQ(End().m_place, 6u);
+    const MGShooting2RankEntry own = MGShooting2SaveRecord::ReadEntry(6);
+    EXPECT_EQ(own.kind, 1);
+    EXPECT_EQ(own.level, 14);
+    EXPECT_EQ(own.score.m_digit[0], 900000u);
+    EXPECT_EQ(MGShooting2SaveRecord::ReadEntry(5).kind, 0);
+    EXPECT_EQ(MGShooting2SaveRecord::GetBestPlace(), 6u);
+    EXPECT_EQ(MGShooting2SaveRecord::GetHighestLevel(), 15u);
+    MGShooting2Ranking* screen = MGShooting2Ranking::Instance();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->m_place, 6);
+    EXPECT_EQ(screen->m_rows[32].entry.score.m_digit[0], 900000u);  // a copy of its own row
+    EXPECT_EQ(screen->m_passMask, 1u << 3);
+    ASSERT_NE(End().m_levelMap, nullptr);
+    EXPECT_EQ(End().m_levelMap->m_level, 14);
+    EXPECT_EQ(End().m_state, 2);
+}
+
+TEST_F(Shooting2RunEndFlow, UnrankedRunIsOnlyTheThirtyThirdRowAndTheRunEndComesToRest) {
+    Game().m_score.Set(380000);  // equal to place 31: not ranked
+    action->PostUpdate();
+    EXPECT_EQ(End().m_place, 32u);
+    EXPECT_EQ(MGShooting2SaveRecord::ReadEntry(31).kind, 0);
+    EXPECT_EQ(MGShooting2SaveRecord::GetBestPlace(), 32u);
+    MGShooting2Ranking* screen = MGShooting2Ranking::Instance();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->m_place, 32);
+    EXPECT_EQ(screen->m_rows[32].entry.kind, 1);
+    // The picture darkens for a second, then the run end waits for the ranking screen.
+    for (int32_t i = 0; i < 58 && End().m_state == 2; ++i) action->PostUpdate();
+    EXPECT_EQ(End().m_state, 2);
+    for (int32_t i = 0; i < 5 && End().m_state == 2; ++i) action->PostUpdate();
+    EXPECT_EQ(End().m_state, 4);
+    EXPECT_EQ(MGShooting2BGMask::Instance()->m_on, 0);
+    EXPECT_EQ(Game().m_environment.m_background, 6);
+    screen->m_state = 6;  // the player closed the screen
+    action->PostUpdate();
+    action->PostUpdate();
+    EXPECT_EQ(End().m_state, 0);
+    EXPECT_EQ(End().m_request, MGShooting2RunEnd::kNoRequest);
+    EXPECT_EQ(MGShooting2Ranking::Instance(), nullptr);
+    // Entered once: further steps do not insert the run again.
+    EXPECT_EQ(MGShooting2SaveRecord::GetHighestLevel(), 1u);
+    // A reset readies the record for the next run end: no request, nothing entered.
+    End().ReleaseLevelMap();
+    End().Reset();
+    EXPECT_EQ(End().m_request, MGShooting2RunEnd::kNoRequest);
+    EXPECT_EQ(End().m_levelMap, nullptr);
+    EXPECT_FALSE(End().m_entered);
+}
+
+TEST_F(Shooting2GameFlow, RankingWindowStartsNearTheTopAndCentresAsItGrows) {
+    EXPECT_FLOAT_EQ(MGShooting2Ranking::WindowTop(24.0f, 720.0f, 1.0f), 6.0f);
+    EXPECT_FLOAT_EQ(MGShooting2Ranking::WindowTop(512.0f, 720.0f, 1.0f), 104.0f);
+    EXPECT_FLOAT_EQ(MGShooting2Ranking::WindowTop(512.0f, 1080.0f, 1.5f), 156.0f);
+}
+
+struct Seen2Vertex {
+    float x, y, z;
+    uint32_t colour;
+    float u, v;
+};
+Seen2Vertex Vertex2Of(const zelk_test::recorded_draw& d, size_t i) {
+    Seen2Vertex v{};
+    if (d.stride == sizeof v && (i + 1) * sizeof v <= d.vertices.size()) std::memcpy(&v, d.vertices.data() + i * sizeof v, sizeof v);
+    return v;
+}
+
+TEST_F(Shooting2RunEndFlow, RankingDrawsItsOneRowWindowNearTheTopInTheOverlayPass) {
+    zelk_test::ScopedGraphics graphics;
+    RenderTargetCreate();
+    ASSERT_TRUE(CRenderTarget::Exists());
+    Game().m_score.Set(900000);
+    action->PostUpdate();
+    const MGShooting2Ranking* r = MGShooting2Ranking::Instance();
+    ASSERT_NE(r, nullptr);
+    const int32_t saved = SceneCameras.currentPass;
+    SceneCameras.currentPass = 1;
+    action->Draw();
+    std::vector<zelk_test::recorded_draw> draws;
+    float screenHeight = 0.0f;
+    {
+        zelk_test::recording_context recording;
+        SceneCameras.currentPass = 18;
+        action->Draw();
+        draws = recording.draws();
+        if (const vqd::render_context* ctx = vqd::gs_current_render_context()) screenHeight = ctx->transform.screen_size_2d.v[1];
+    }
+    SceneCameras.currentPass = saved;
+    size_t frame = draws.size();
+    for (size_t i = 0; i < draws.size() && frame == draws.size(); ++i)
+        if (draws[i].count == 12 && Vertex2Of(draws[i], 4).colour == 0xFF0000FFu) frame = i;
+    ASSERT_LT(frame + 2, draws.size());
+    ASSERT_GT(screenHeight, 0.0f);
+    const zelk_test::recorded_draw& title = draws[frame + 1];
+    const float s = (Vertex2Of(title, 1).x - Vertex2Of(title, 0).x) / 36.0f;
+    ASSERT_GT(s, 0.0f);
+    // The inner black frame sits 4 s around the window, whose top is a quarter of its height down.
+    const float top = Vertex2Of(draws[frame], 8).y + 4.0f * s;
+    EXPECT_NEAR(top, MGShooting2Ranking::WindowTop(r->m_height, screenHeight, s), 1e-2f);
+    EXPECT_NEAR(top, 0.25f * 24.0f * s, 1e-2f);
+    EXPECT_EQ(draws[frame + 2].count, 132u);  // 33 row backgrounds
+    action->DestroyNow();
+    action = nullptr;
+    RenderTargetDestroy();
+}
+
+TEST_F(Shooting2GameFlow, LoadingMakesTheTexturesOnceWithAStripedStripe) {
+    zelk_test::ScopedGraphics graphics;
+    Make();
+    MGShooting2Resource& res = Game().m_resources;
+    EXPECT_EQ(res.Load(), 0);  // no sound system answers: the sheets never load
+    ASSERT_NE(res.m_stripeTexture, -1);
+    ASSERT_NE(res.m_patternTexture, -1);
+    ASSERT_NE(res.m_cubeTexture, -1);
+    EXPECT_EQ(vqd::gs_get_texture_width(res.m_patternTexture), 128u);
+    for (uint32_t y = 0; y < 8; ++y)
+        for (uint32_t x = 0; x < 8; x += 7)
+            EXPECT_EQ(zelk_test::ScopedGraphics::TexelByte(res.m_stripeTexture, x, y), y % 2 == 0 ? 255 : 0) << y;
+    const int32_t stripe = res.m_stripeTexture, pattern = res.m_patternTexture;
+    EXPECT_EQ(res.Load(), 0);
+    EXPECT_EQ(res.m_stripeTexture, stripe);
+    EXPECT_EQ(res.m_patternTexture, pattern);
+    action->DestroyNow();
+    action = nullptr;
+}
+
+}  // namespace

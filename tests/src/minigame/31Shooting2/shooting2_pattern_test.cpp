@@ -1,0 +1,224 @@
+// The seamless cell patterns: which sites each kind makes, that the cells repeat across the tile border,
+// that the hexagonal tile gives regular hexagons, and what the two pattern draws record.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "src/minigame/31Shooting2/shooting2_ground.h"
+#include "src/minigame/31Shooting2/shooting2_pattern.h"
+#include "src/minigame/31Shooting2/shooting2_resource.h"
+#include "src/minigame/31Shooting2/shooting2_save_record.h"
+#include "src/mission/mt_random.h"
+#include "src/save_data/save_data.h"
+#include "src/wanderer/random15.h"
+#include "tests/support/recording_context.h"
+#include "tests/support/shooting2_record_writer.h"
+
+using namespace MGShooting;
+using Tri = MGShooting2DelaunayTriangulation;
+
+namespace {
+
+class Shooting2PatternTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved = g_pSaveData;
+        data = std::make_unique<CSaveData>();
+        g_pSaveData = data.get();
+        savedCounter = MGShooting2PatternSetUpArg::s_counter;
+        savedRandom = g_Random15State;
+    }
+    void TearDown() override {
+        g_pSaveData = saved;
+        MGShooting2PatternSetUpArg::s_counter = savedCounter;
+        g_Random15State = savedRandom;
+    }
+    void SetPlayCount(uint32_t plays) {
+        shooting2_record_writer::Write(MGShooting2SaveRecord::Get(), nullptr, 0, 32, plays);
+    }
+    CSaveData* saved = nullptr;
+    std::unique_ptr<CSaveData> data;
+    uint32_t savedCounter = 0;
+    uint32_t savedRandom = 0;
+};
+
+// The 15-bit state whose next draw leaves `want` extra hexagon sites.
+uint32_t StateForExtras(uint32_t want) {
+    for (uint32_t s = 0; s < 32768; ++s)
+        if (((s * 85u + 127u) & 0x7FFFu) % 17u == want) return s;
+    return 0;
+}
+
+TEST_F(Shooting2PatternTest, PlayCountPicksTheGroundKind) {
+    struct Case { uint32_t plays; const char* kind; };
+    constexpr Case kCases[] = {{3, "spiral"}, {11, "spiral"}, {19, "spiral"}, {7, "hex"}, {15, "hex"},
+                               {0, "square"}, {1, "square"}, {2, "square"}, {4, "square"}, {5, "square"},
+                               {6, "square"}, {8, "square"}};
+    for (const Case& c : kCases) {
+        SetPlayCount(c.plays);
+        g_Random15State = StateForExtras(5);
+        MGShooting2GroundSetUpPatternArg arg;
+        const std::string kind = c.kind;
+        if (kind == "hex") {
+            EXPECT_EQ(arg.m_count, 21u) << c.plays;
+            EXPECT_FLOAT_EQ(arg.m_width, 6.928203f);
+            EXPECT_FLOAT_EQ(arg.m_height, 6.0f);
+        } else if (kind == "square") {
+            EXPECT_EQ(arg.m_count, 32u) << c.plays;
+            EXPECT_FLOAT_EQ(arg.m_width, 1.0f);
+            for (uint32_t i = 0; i < arg.m_count; ++i) {
+                EXPECT_LT(arg.m_sites[i].bevelScale, 0.2500001f);
+                EXPECT_GE(arg.m_sites[i].borderScale, 0.8f);
+            }
+        } else {
+            EXPECT_EQ(arg.m_count, 32u) << c.plays;
+            // The bounds are the sites' own extremes, not the unit square.
+            EXPECT_NE(arg.m_width, 1.0f);
+            float lo = 1e30f;
+            for (uint32_t i = 0; i < arg.m_count; ++i) lo = std::fmin(lo, arg.m_sites[i].x);
+            EXPECT_FLOAT_EQ(lo, arg.m_minX);
+        }
+        EXPECT_EQ(arg.GetPointCount(), 9 * arg.m_count);
+    }
+}
+
+TEST_F(Shooting2PatternTest, HexagonalGroundWithoutExtrasHasRegularHexagonCells) {
+    SetPlayCount(7);
+    g_Random15State = StateForExtras(0);
+    MGShooting2GroundSetUpPatternArg arg;
+    ASSERT_EQ(arg.m_count, 16u);
+    Tri tri;
+    ASSERT_TRUE(tri.SetUp(arg));
+    ASSERT_TRUE(tri.SortVertexEdges());
+    float cell[32][4];
+    for (uint32_t i = 8 * arg.m_count; i < 9 * arg.m_count; ++i) {
+        const Tri::Vertex& v = tri.m_vertices[i];
+        ASSERT_EQ(v.GetCellPolygon(cell), 6u) << i;
+        for (uint32_t k = 0; k < 6; ++k) {
+            const float* n = cell[(k + 1) % 6];
+            EXPECT_NEAR(std::hypot(cell[k][0] - v.position[0], cell[k][1] - v.position[1]), 1.0f, 1e-3f) << i;
+            EXPECT_NEAR(std::hypot(n[0] - cell[k][0], n[1] - cell[k][1]), 1.0f, 1e-3f) << i;
+        }
+    }
+}
+
+TEST_F(Shooting2PatternTest, CellsContinueAcrossTheTileBorder) {
+    // A site's cell in the tile and the same site's cell one tile to the right are the same polygon.
+    SetPlayCount(0);
+    CMtRandom seeded;
+    seeded.Seed(61);
+    CMtRandom* savedMt = g_pMtRandom;
+    g_pMtRandom = &seeded;
+    MGShooting2GroundSetUpPatternArg arg;
+    g_pMtRandom = savedMt;
+    Tri tri;
+    ASSERT_TRUE(tri.SetUp(arg));
+    ASSERT_TRUE(tri.SortVertexEdges());
+    const uint32_t n = arg.m_count;
+    float own[32][4], copy[32][4];
+    int32_t compared = 0;
+    for (uint32_t s = 0; s < n; ++s) {
+        const Tri::Vertex& a = tri.m_vertices[8 * n + s];
+        const Tri::Vertex& b = tri.m_vertices[7 * n + s];  // copy 7: one tile to the right
+        ASSERT_FLOAT_EQ(b.position[0], a.position[0] + arg.m_width);
+        const uint32_t k = a.GetCellPolygon(own);
+        // Only a copy whose empty circles (centred on its cell corners, through the site) stay inside the
+        // 3 x 3 block of tiles has every neighbour it would have in an endless tiling.
+        float reach = 0.0f;
+        for (uint32_t j = 0; j < k; ++j)
+            reach = std::fmax(reach, std::hypot(own[j][0] - a.position[0], own[j][1] - a.position[1]));
+        if (arg.m_sites[s].x + 2.0f * reach >= 1.0f) continue;
+        ASSERT_EQ(b.GetCellPolygon(copy), k) << s;
+        // The rings may start at different edges: match the first corner, then walk both.
+        uint32_t shift = k;
+        for (uint32_t j = 0; j < k; ++j)
+            if (std::fabs(copy[j][0] - arg.m_width - own[0][0]) < 1e-4f && std::fabs(copy[j][1] - own[0][1]) < 1e-4f)
+                shift = j;
+        ASSERT_LT(shift, k) << s;
+        for (uint32_t j = 0; j < k; ++j) {
+            EXPECT_NEAR(copy[(j + shift) % k][0] - arg.m_width, own[j][0], 1e-4f) << s;
+            EXPECT_NEAR(copy[(j + shift) % k][1], own[j][1], 1e-4f) << s;
+        }
+        ++compared;
+    }
+    EXPECT_GT(compared, 5);
+}
+
+TEST_F(Shooting2PatternTest, SecondPatternAlternatesMirroredThenHexagonal) {
+    MGShooting2PatternSetUpArg::s_counter = 0;
+    MGShooting2PatternSetUpArg first;
+    EXPECT_EQ(first.m_count, 64u);
+    EXPECT_FLOAT_EQ(first.m_width, 1.0f);
+    EXPECT_FLOAT_EQ(first.m_refX, 0.5f);
+    for (uint32_t i = 0; i < 60; i += 2) {
+        EXPECT_FLOAT_EQ(first.m_sites[i][0] + first.m_sites[i + 1][0], 1.0f);
+        EXPECT_EQ(first.m_sites[i][1], first.m_sites[i + 1][1]);
+    }
+    MGShooting2PatternSetUpArg second;
+    EXPECT_EQ(second.m_count, 56u);
+    EXPECT_FLOAT_EQ(second.m_width, 12.124355f);
+    EXPECT_FLOAT_EQ(second.m_height, 12.0f);
+    EXPECT_EQ(MGShooting2PatternSetUpArg::s_counter, 2u);
+    float p[4];
+    second.GetPoint(p, 0);  // copy 0 sits one tile left and one tile down
+    EXPECT_FLOAT_EQ(p[0], second.m_sites[0][0] - 12.124355f);
+    EXPECT_FLOAT_EQ(p[1], second.m_sites[0][1] - 12.0f);
+    second.GetPoint(p, 8 * 56 + 3);
+    EXPECT_FLOAT_EQ(p[0], second.m_sites[3][0]);
+}
+
+TEST_F(Shooting2PatternTest, BuildingThePatternTextureDrawsOneTriangleListPerCellOnce) {
+    MGShooting2Resource res;
+    res.BuildPatternTexture();  // no texture yet: nothing happens
+    EXPECT_EQ(res.m_patternBuilt, 0);
+    const uint32_t before = MGShooting2PatternSetUpArg::s_counter;
+    res.BuildPatternTexture();
+    EXPECT_EQ(MGShooting2PatternSetUpArg::s_counter, before);
+
+    MGShooting2PatternSetUpArg::s_counter = 1;  // the hexagonal pattern
+    res.m_patternTexture = 5;
+    zelk_test::recording_context rec;
+    res.BuildPatternTexture();
+    EXPECT_EQ(res.m_patternBuilt, 1);
+    EXPECT_FLOAT_EQ(res.m_patternRef[0], 0.0f);
+    EXPECT_FLOAT_EQ(res.m_patternRef[1], 1.0f / 12.0f);
+    const auto draws = rec.draws();
+    ASSERT_FALSE(draws.empty());
+    // Every closed cell of the 504 points is drawn as a fan of triangles, centre white, rim grey.
+    uint32_t hexagons = 0;
+    for (const auto& d : draws) {
+        EXPECT_EQ(d.count % 3, 0u);
+        if (d.count == 18) ++hexagons;
+        uint32_t centre, rim;
+        std::memcpy(&centre, d.vertices.data() + 12, 4);
+        std::memcpy(&rim, d.vertices.data() + d.stride + 12, 4);
+        EXPECT_EQ(centre, 0xFFFFFFFFu);
+        EXPECT_EQ(rim, 0xFF404040u);
+    }
+    EXPECT_GE(hexagons, 56u);
+    res.m_patternTexture = -1;
+}
+
+TEST_F(Shooting2PatternTest, GroundPatternDrawsCellsThenTheFilterQuad) {
+    SetPlayCount(7);
+    g_Random15State = StateForExtras(0);
+    MGShooting2Ground ground;
+    zelk_test::recording_context rec;
+    ASSERT_TRUE(ground.DrawCellPattern());
+    EXPECT_EQ(ground.m_patternDrawn, 1);
+    const auto draws = rec.draws();
+    ASSERT_GE(draws.size(), 17u);
+    // Each hexagon with a bevel: a ring of 12 triangles and a fan of 6.
+    uint32_t rings = 0;
+    for (size_t i = 0; i + 1 < draws.size(); ++i) rings += draws[i].count == 54;
+    EXPECT_GE(rings, 16u);
+    const auto& filter = draws.back();
+    EXPECT_EQ(filter.count, 4u);
+    float extra;
+    std::memcpy(&extra, filter.vertices.data() + 24, 4);
+    EXPECT_FLOAT_EQ(extra, 8.0f);
+}
+
+}  // namespace
