@@ -127,8 +127,9 @@ void CGolfPlay::DrawPlay() {
     if (m_camera != nullptr) {
         const GolfVec toCup = ball->m_holePos - ball->m_pos;
         const float a = StateHeading(toCup);
+        // Both headings in 0 to 360 degrees: the camera's own heading is, so its reverse wraps past 360.
         float c = StateHeading(m_camera->m_dir) + 180.0f;
-        if (c < 0.0f) c += 360.0f;
+        if (c >= 360.0f) c -= 360.0f;
         if (Length3(m_camera->m_target - ball->m_holePos) < m_camera->m_distance || std::fabs(c - a) < kStatePinViewAngle)
             DrawPinIndicator(Length3(toCup) * kStateScale, ball->m_holePos);
     }

@@ -126,7 +126,10 @@ void CGolfPlay::DrawReplay() {
     m_course.Draw();
     if (m_layout == nullptr) return;
     HideHud();
-    if (CSEObj* label = m_layout->GetObj(38)) label->SetHidden(0);
+    if (CSEObj* label = m_layout->GetObj(38)) {
+        label->m_flags &= ~kCseHeld;  // its animation runs again
+        label->SetHidden(0);
+    }
 }
 
 }  // namespace mng_golf

@@ -303,6 +303,21 @@ TEST_F(GolfGearSelectLayout, TheGradesTheCursorAndTheRowFocusFollowTheChoice) {
     for (int32_t i : {0, 3, 6, 7, 8}) EXPECT_EQ(screen->m_layout->GetObj(i)->m_animId, 2) << i;
 }
 
+// Set 0 is the rental clubs, named by their bound text (built in "レンタル" when no table gives it).
+TEST_F(GolfGearSelectLayout, TheRentalSetIsNamedByItsBuiltInText) {
+    Own({1047});
+    CActionGolfGearSelect* screen = OpenReady();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->m_set, 0);
+    CFont font;
+    CFont* savedFont = g_pFont;
+    g_pFont = &font;
+    screen->Draw();
+    ASSERT_GE(font.m_prints, 1);
+    EXPECT_STREQ(font.m_recent[0].text, "レンタル");
+    g_pFont = savedFont;
+}
+
 TEST_F(GolfGearSelectLayout, GearNamesArePrintedAsTheyStandEvenWithConversionsInThem) {
     items->Item(1047, "Pro %s %n 100%");
     Own({1047});

@@ -253,14 +253,19 @@ TEST_F(GolfHud, ThePinIndicatorFollowsTheCameraLookingAtTheCupOrATargetNearIt) {
     const struct {
         mng_golf::GolfVec dir, target;
         bool drawn;
+        float cupZ = -100.0f;
     } cases[] = {
         {{0, 0, 1, 0}, {0, 0, 50, 0}, true},     // facing the cup
         {{1, 0, 0, 0}, {0, 0, 50, 0}, false},    // 90 degrees off
         {{1, 0, 0, 0}, {0, 0, -95, 0}, true},    // the target within the camera distance of the cup
         {{0.7f, 0, 0.7f, 0}, {0, 0, 50, 0}, true},  // 45 degrees off
+        // The cup on the other side: both headings are taken in 0 to 360 degrees before they are compared.
+        {{0, 0, -1, 0}, {0, 0, -50, 0}, true, 100.0f},
+        {{-0.7f, 0, -0.7f, 0}, {0, 0, -50, 0}, true, 100.0f},
     };
     play->m_camera->m_distance = 10.0f;
     for (const auto& c : cases) {
+        Ball()->m_holePos = {0, 0, c.cupZ, 0};
         play->m_camera->m_dir = c.dir;
         play->m_camera->m_target = c.target;
         play->DrawPlay();

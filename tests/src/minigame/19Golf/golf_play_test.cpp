@@ -1169,8 +1169,10 @@ TEST_F(GolfPlayFlow, TheReplayOfAHoledShotShowsOnlyItsLabelOverTheCourse) {
     play->BallAtRest();
     ASSERT_EQ(play->m_drawHandler, CGolfPlay::Handler(&CGolfPlay::DrawReplay));
     layout.GetObj(38)->SetHidden(1);
+    layout.GetObj(38)->m_flags |= kCseHeld;
     play->Draw();
     for (int32_t i = 0; i < 46; ++i) EXPECT_EQ(layout.GetObj(i)->IsHidden(), i != 38) << i;
+    EXPECT_EQ(layout.GetObj(38)->m_flags & kCseHeld, 0u) << "the replay label's animation runs";
     play->m_layout = nullptr;
 }
 

@@ -25,15 +25,12 @@ protected:
     }
     void SetUp() override {
         golf_test::GolfScreen::SetUp();
-        savedNoValue = GolfNoValueText;
-        GolfNoValueText = "---";
         // The templates put the value between markers, so that the test sees where it went.
         texts = std::make_unique<zelk_test::ScopedDbTextTables>(zelk_test::DbTextCells{
             {{1, 89}, "A[${value}]"}, {{1, 90}, "B[${value}]"}, {{1, 91}, "C[${value}]"}});
     }
     void TearDown() override {
         texts.reset();
-        GolfNoValueText = savedNoValue;
         golf_test::GolfScreen::TearDown();
     }
     GolfSaveBlock Block() const { return mng_golf::GetGolfSaveBlock(); }
@@ -45,7 +42,6 @@ protected:
     }
     CActionGolfScore* Open() { return dynamic_cast<CActionGolfScore*>(CreateAction(kGolfRecordActionId, nullptr)); }
 
-    const char* savedNoValue = nullptr;
     std::unique_ptr<zelk_test::ScopedDbTextTables> texts;
 };
 
