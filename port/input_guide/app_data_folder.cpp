@@ -24,6 +24,10 @@ constexpr size_t kCountBytes = 16;
 // level is formatted from a copy of the path so far, and only when it fits whole: a cut path would name
 // (and create) some other folder.
 bool AppendGameFolders(char* buffer, size_t capacity, bool create) {
+    // The whole path must fit before any level is made: a path that does not fit creates no folder.
+    size_t total = std::strlen(buffer);
+    for (const char* name : kAppDataFolderNames) total += 1 + std::strlen(name);
+    if (total >= capacity) return false;
     for (const char* name : kAppDataFolderNames) {
         const std::string sofar(buffer);
         if (sofar.size() + 1 + std::strlen(name) >= capacity) return false;
@@ -32,6 +36,24 @@ bool AppendGameFolders(char* buffer, size_t capacity, bool create) {
         if (create) Brix::create_directory_utf8(buffer, nullptr);
     }
     return true;
+}
+
+}  // namespace app_data_folder
+}  // namespace
+
+bool GetKnownFolderPath(int32_t index, char* buffer, size_t capacity);
+
+namespace {
+namespace app_data_folder {
+
+// The known folder and the game folders under it. The known folder is taken whole: cut to the caller's capacity
+// it would name some other folder, and the game folders would be made under it.
+bool GameFolderPath(int32_t index, char* buffer, size_t capacity, bool create) {
+    char base[kKnownFolderBytes] = {};
+    if (!GetKnownFolderPath(index, base, sizeof base)) return false;
+    if (std::strlen(base) >= capacity) return false;
+    std::memcpy(buffer, base, std::strlen(base) + 1);
+    return AppendGameFolders(buffer, capacity, create);
 }
 
 }  // namespace app_data_folder
@@ -53,11 +75,11 @@ bool GetKnownFolderPath(int32_t index, char* buffer, size_t capacity) {
 }
 
 bool GetAppDataFolder(int32_t index, char* buffer, size_t capacity) {
-    return GetKnownFolderPath(index, buffer, capacity) && app_data_folder::AppendGameFolders(buffer, capacity, true);
+    return app_data_folder::GameFolderPath(index, buffer, capacity, true);
 }
 
 bool GetAppDataFolderPath(int32_t index, char* buffer, size_t capacity) {
-    return GetKnownFolderPath(index, buffer, capacity) && app_data_folder::AppendGameFolders(buffer, capacity, false);
+    return app_data_folder::GameFolderPath(index, buffer, capacity, false);
 }
 
 void StorageEntry::ReleaseBuffers() {

@@ -86,6 +86,8 @@ public:
     // Fills at most `capacity` items of that kind; returns how many were filled.
     int32_t GetScenarioParam(ScenarioParamItem* out, int32_t capacity, uint32_t id, int32_t kind) const;
     int32_t GetScenarioParamArg(uint32_t id, int32_t kind, int32_t n) const;
+    // Value n of parameter kind `kind` of the scenario; -1 when absent.
+    int32_t GetScenarioParamValue(uint32_t id, int32_t kind, int32_t n) const { return GetScenarioParamArg(id, kind, n); }
     const char* GetScenarioParamText(uint32_t id, int32_t kind, int32_t n) const;
     int32_t GetCurrentParamArg(int32_t kind, int32_t n) const { return GetScenarioParamArg(GetCurrentScenario(), kind, n); }
     const char* GetCurrentParamText(int32_t kind) const { return GetScenarioParamText(GetCurrentScenario(), kind, 0); }

@@ -40,6 +40,8 @@ public:
     // The text the loaded scenario table keeps with the id (its entry's name); null when absent.
     static const char* GetScenarioText(uint32_t id) { return GetNameById(id); }
     const char* GetScenarioTitle(uint32_t g, uint32_t n) const;
+    // The entry's note: its scenario's parameter text 36, else 12, else 27.
+    const char* GetItemNote(uint32_t g, uint32_t n) const { return GetScenarioTitle(g, n); }
 
     uint32_t GroupItemCount() const { return m_groupCount; }
     uint32_t ScenarioItemCount() const { return m_scenarioCount; }

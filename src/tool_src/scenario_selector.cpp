@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
+
+#include "engine/base/heap.h"
 
 #include "engine/input/input_mouse.h"
 #include "port/button_assignment.h"
@@ -58,9 +61,12 @@ constexpr uint32_t kSquare = 1u << 2, kL2 = 1u << 4, kR2 = 1u << 5, kL1 = 1u << 
                    kR3 = 1u << 11;
 constexpr size_t kTextBuffer = 260;
 
-int32_t CurrentMissionType() {
+// The current mission's type; false when there is no mission (the calls that need it are skipped).
+bool CurrentMissionType(int32_t* type) {
     const CMission* mission = GetCurrentMission();
-    return mission != nullptr ? mission->m_kind : 0;
+    if (mission == nullptr) return false;
+    *type = mission->m_kind;
+    return true;
 }
 
 void SetResetReturnType(int32_t type) {
@@ -108,11 +114,13 @@ void PrintPadded(int32_t x, int32_t y, int32_t size, uint32_t colour, const char
 
 CActionSelectorBase::CActionSelectorBase(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : CActionBase(id, priority, heapCategory, parentId) {
-    CActionMissionSelect::SetLastMissionType(CurrentMissionType());
+    int32_t type = 0;
+    if (CurrentMissionType(&type)) CActionMissionSelect::SetLastMissionType(type);
     SetResetReturnType(kLeaveToMissionSelect);
-    listener = new CSIXAXISListener("CActionSelectorBase::CActionSelectorBase");
+    void* block = vqd::heap_alloc_tagged(sizeof(CSIXAXISListener), "src/sixaxis_listener", 19);
+    listener = block != nullptr ? new (block) CSIXAXISListener("CActionSelectorBase::CActionSelectorBase") : nullptr;
     CActInputDeviceManager::AttachListener(0, listener, kListenerRow);
-    listener->SetPriority(int32_t(kListenerMenuRow));
+    if (listener != nullptr) listener->SetPriority(int32_t(kListenerMenuRow));
     if (auto* dispose = dynamic_cast<CActionDisposeManager*>(GetActionById(kDisposeManagerActionId)))
         dispose->ReleaseEncounterData();
     groupSetFlag = g_SelectorMemory.groupSetFlag;
@@ -120,8 +128,11 @@ CActionSelectorBase::CActionSelectorBase(int32_t id, int32_t priority, int32_t h
 
 CActionSelectorBase::~CActionSelectorBase() {
     delete list;
-    CActInputDeviceManager::DetachListener(listener);
-    delete listener;
+    if (listener != nullptr) {
+        CActInputDeviceManager::DetachListener(listener);
+        listener->~CSIXAXISListener();
+        vqd::heap_free(listener);
+    }
 }
 
 int32_t CActionSelectorBase::GetItemCount(int32_t group) const {
@@ -129,6 +140,7 @@ int32_t CActionSelectorBase::GetItemCount(int32_t group) const {
 }
 
 void CActionSelectorBase::ListCursorUp(int32_t* scroll, int32_t* cursor, int32_t count, bool fresh) {
+    if (count <= 0) return;  // an empty list has no row to move to
     if (*cursor > 0) {
         *cursor -= 1;
     } else if (*scroll > 0) {
@@ -144,6 +156,7 @@ void CActionSelectorBase::ListCursorUp(int32_t* scroll, int32_t* cursor, int32_t
 }
 
 void CActionSelectorBase::ListCursorDown(int32_t* scroll, int32_t* cursor, int32_t count, bool fresh) {
+    if (count <= 0) return;
     const int32_t rows = count < kVisibleRows ? count : kVisibleRows;
     const int32_t lastScroll = count - kVisibleRows > 0 ? count - kVisibleRows : 0;
     if (*cursor + 1 < rows) {
@@ -158,7 +171,7 @@ void CActionSelectorBase::ListCursorDown(int32_t* scroll, int32_t* cursor, int32
 
 void CActionSelectorBase::MouseOnList(int32_t* scroll, int32_t* cursor, int32_t count, int32_t x, int32_t width) {
     InputMouse* mouse = ActiveMouse();
-    if (mouse == nullptr || mouse->m_changed == 0) return;
+    if (mouse == nullptr || mouse->m_changed == 0 || count <= 0) return;
     const int32_t lastScroll = count - kVisibleRows > 0 ? count - kVisibleRows : 0;
     if (mouse->WheelUp() != 0.0f) {
         if (*scroll > 0) {
@@ -225,7 +238,7 @@ void CActionSelectorBase::UpdateGroups() {
     } else if (Repeat(pad, kPadMenuDown)) {
         ListCursorDown(&groupScroll, &groupCursor, groupCount, Pressed(pad, kPadMenuDown));
     } else if (Confirm(pad)) {
-        state = kEntries;
+        if (groupCount > 0) state = kEntries;
     } else if (Button(pad, kSquare)) {
         // nothing further
     } else if (Button(pad, kL1) || Button(pad, kR1)) {
@@ -256,7 +269,7 @@ void CActionSelectorBase::UpdateEntries() {
     } else if (Repeat(pad, kPadMenuDown)) {
         ListCursorDown(&entryScroll, &entryCursor, entryCount, Pressed(pad, kPadMenuDown));
     } else if (Confirm(pad)) {
-        ChooseEntry();
+        if (entryCount > 0) ChooseEntry();
     } else if (Cancel(pad)) {
         state = kGroups;
     } else if (Button(pad, kL1)) {
@@ -269,18 +282,20 @@ void CActionSelectorBase::UpdateEntries() {
 void CActionSelectorBase::ChooseEntry() {
     if (g_pFileManager != nullptr) g_pFileManager->WaitAll();
     CActionFirstLoad::FinishLoading(dynamic_cast<CActionFirstLoad*>(GetActionById(kFirstLoadActionId)));
-    SetResetReturnType(CurrentMissionType());
+    int32_t type = 0;
+    const bool haveMission = CurrentMissionType(&type);
+    if (haveMission) SetResetReturnType(type);
     if (!IsItemSelectable(CurrentGroup(), CurrentEntry())) return;
     const int32_t id = GetItemScenarioId(CurrentGroup(), CurrentEntry());
     CScenarioManager* scenarios = g_pScenarioManager;
-    const int32_t u = scenarios != nullptr ? scenarios->GetScenarioParamArg(uint32_t(id), 28, 0) : -1;
+    const int32_t u = scenarios != nullptr ? scenarios->GetScenarioParamValue(uint32_t(id), 28, 0) : -1;
     const uint32_t w = scenarios != nullptr ? scenarios->GetScenarioWord2(uint32_t(id)) : 0;
     if (id == -1 || scenarios == nullptr) return;
     SyncCabaretStoryFlags();
     if (w == kReplayWord2 || (u != -1 && u != 0) || scenarios->GetScenarioKind(uint32_t(id)) == 4) {
         scenarios->ReplayScenarioFlags(CMissionStack::GetScenarioId());
         CMissionStack::SetStageId(-1);
-        CMissionStack::SetMissionType(CurrentMissionType());
+        if (haveMission) CMissionStack::SetMissionType(type);
     }
     const PadButtonState* pad = listener != nullptr ? listener->GetInputState() : nullptr;
     if (DebugStartHeld(pad)) {
@@ -358,7 +373,7 @@ void CActionSelectorBase::Draw() {
         const uint32_t drawn = withAlpha(colour, entryAlpha);
         const int32_t y = 128 + 24 * i;
         if (CScenarioTypeSelect::GetScenarioKind(id) == 2) {
-            const char* note = list->GetScenarioTitle(g, e);
+            const char* note = list->GetItemNote(g, e);
             char line[kTextBuffer];
             if (note != nullptr) std::snprintf(line, sizeof line, "%5s%s(%s)", label, item, note);
             else std::snprintf(line, sizeof line, "%5s%s", label, item);

@@ -75,10 +75,13 @@ CActionTestDravik::CActionTestDravik(int32_t id, int32_t priority, int32_t heapC
 
     // The camera's own allocator gives it its 16-byte aligned block, here under the instance category.
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
+    if (g_pActionCameraManager == nullptr) {
+        vqd::heap_pop_category();
+        return;  // no manager to hand a camera to
+    }
     auto* made = new CcameraTest();
     vqd::heap_pop_category();
     made->SetNameAndRegister("CcameraTest");
-    if (g_pActionCameraManager == nullptr) return;
     const uint32_t cameraId = g_pActionCameraManager->AddCamera(made);
     camera = dynamic_cast<CcameraTest*>(g_pActionCameraManager->FindCamera(int32_t(cameraId)));
     if (camera == nullptr) return;
@@ -255,7 +258,7 @@ void CActionTestDravik::Draw() {
         font->m_colour = textColour;
         font->m_alpha = -1;
         // A maximum of 0 (the settings can reach it) shows 0 %.
-        font->Printf("%u％", maxFrames != 0 ? (progress * 100u) / maxFrames : 0u);
+        font->Printf("%d％", int32_t(maxFrames != 0 ? (progress * 100u) / maxFrames : 0u));
     }
     if (barBack != nullptr) {
         barBack->SetPosition(0.5f * w, 0.5f * h + 257.0f, 0x2000);
@@ -343,11 +346,11 @@ void CActionTestDravik::DrawSettings() {
     font->SetSize(14);
     font->m_z = 4096.0f;
     char lines[6][64];
-    std::snprintf(lines[0], sizeof lines[0], "最大フレーム:%u", maxFrames);
-    std::snprintf(lines[1], sizeof lines[1], "フェード時間:%u", fadeTime);
+    std::snprintf(lines[0], sizeof lines[0], "最大フレーム:%d", int32_t(maxFrames));
+    std::snprintf(lines[1], sizeof lines[1], "フェード時間:%d", int32_t(fadeTime));
     std::snprintf(lines[2], sizeof lines[2], "%s", loop != 0 ? "ループ:ON" : "ループ:OFF");
     std::snprintf(lines[3], sizeof lines[3], "%s", fixedTime != 0 ? "テクスチャ時間固定:ON" : "テクスチャ時間固定:OFF");
-    std::snprintf(lines[4], sizeof lines[4], "　固定時間:%u", fixedFrames);
+    std::snprintf(lines[4], sizeof lines[4], "　固定時間:%d", int32_t(fixedFrames));
     std::snprintf(lines[5], sizeof lines[5], "%s", "リセット");
     for (int32_t n = 0; n < 6; ++n) {
         font->m_x = 50;

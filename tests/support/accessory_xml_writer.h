@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "engine/base/text_encoding.h"
+
 namespace zelk_test {
 
 struct AccessoryXml {
@@ -12,10 +14,12 @@ struct AccessoryXml {
     std::string attachHand;      // left out when empty
     std::string extra;           // more markup inside the root, written first
     bool withId = true, withName = true, withExplanation = true, withMesh = true;
+    bool shiftJis = false;  // the whole document in Shift_JIS, so declared
 };
 
 inline std::string WriteAccessoryXml(const AccessoryXml& a) {
-    std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<param>\n" + a.extra;
+    std::string x = std::string("<?xml version=\"1.0\" encoding=\"") + (a.shiftJis ? "Shift_JIS" : "UTF-8") +
+                    "\"?>\n<param>\n" + a.extra;
     const auto element = [&](bool on, const char* tag, const std::string& text) {
         if (on) x += std::string("  <") + tag + ">" + text + "</" + tag + ">\n";
     };
@@ -24,7 +28,12 @@ inline std::string WriteAccessoryXml(const AccessoryXml& a) {
     element(a.withExplanation, "explanation", a.explanation);
     element(a.withMesh, "mesh", a.mesh);
     element(!a.attachHand.empty(), "attachhand", a.attachHand);
-    return x + "</param>\n";
+    x += "</param>\n";
+    if (!a.shiftJis) return x;
+    std::string sjis(x.size() + 1, '\0');
+    const int n = vqd::utf8_to_sjis(sjis.data(), int(sjis.size()), x.c_str());
+    sjis.resize(n > 0 ? size_t(n) : 0);
+    return sjis;
 }
 
 }  // namespace zelk_test

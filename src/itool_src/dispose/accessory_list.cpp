@@ -3,6 +3,8 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -11,6 +13,8 @@
 
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
+#include "engine/base/text_encoding.h"
+#include "engine/system/debug_output.h"
 #include "port/utf8_file.h"
 
 namespace {
@@ -60,6 +64,39 @@ std::string GameMeshPath(std::string mesh) {
     if (const size_t at = mesh.find("middle_file/"); at != std::string::npos) mesh.replace(at, 12, "data/");
     if (const size_t at = mesh.find(".avt"); at != std::string::npos) mesh = mesh.substr(0, at) + ".gmd";
     return mesh;
+}
+
+bool ReadWholeFile(const char* path, std::string* out) {
+    FILE* f = std::fopen(path, "rb");
+    if (f == nullptr) return false;
+    char chunk[4096];
+    size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out->append(chunk, n);
+    std::fclose(f);
+    return true;
+}
+
+// Whether the XML declaration names Shift_JIS (or its code-page names) as the document's encoding.
+bool DeclaresShiftJis(const std::string& bytes) {
+    if (bytes.compare(0, 5, "<?xml") != 0) return false;
+    const size_t end = bytes.find("?>");
+    if (end == std::string::npos) return false;
+    std::string declaration = bytes.substr(0, end);
+    for (char& c : declaration) c = char(std::tolower(static_cast<unsigned char>(c)));
+    const size_t at = declaration.find("encoding");
+    if (at == std::string::npos) return false;
+    for (const char* name : {"shift_jis", "shift-jis", "sjis", "windows-31j", "cp932"})
+        if (declaration.find(name, at) != std::string::npos) return true;
+    return false;
+}
+
+std::string SjisToUtf8(const std::string& sjis) {
+    const int needed = vqd::sjis_to_utf8(nullptr, 0, sjis.c_str());
+    if (needed <= 0) return std::string();
+    std::string out(size_t(needed) + 1, '\0');
+    const int written = vqd::sjis_to_utf8(out.data(), int(out.size()), sjis.c_str());
+    out.resize(written > 0 ? size_t(written) : 0);
+    return out;
 }
 
 struct DirectoryItem {
@@ -116,9 +153,16 @@ void CAccessoryList::ScanFolder(const char* pattern) {
 
 void CAccessoryList::ReadParameterFile(const char* path) {
     // The list has room for kSlots accessories; files past that are left out.
-    if (entryCount >= kSlots) return;
+    if (entryCount >= kSlots) {
+        vqd::debug_print("accessory list: full at %u entries, %s left out\n", kSlots, path);
+        return;
+    }
+    std::string bytes;
+    if (!ReadWholeFile(path, &bytes)) return;
+    // The tool's files are written in Shift_JIS as often as not; the texts are kept in UTF-8 here.
+    if (DeclaresShiftJis(bytes)) bytes = SjisToUtf8(bytes);
     pugi::xml_document document;
-    if (!document.load_file(path)) return;
+    if (!document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_utf8)) return;
     const pugi::xml_node root = document.document_element();
     const pugi::xml_node id = FindChildElement(root, "id"), name = FindChildElement(root, "name");
     const pugi::xml_node explanation = FindChildElement(root, "explanation"), mesh = FindChildElement(root, "mesh");

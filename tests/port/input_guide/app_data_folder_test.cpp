@@ -62,8 +62,7 @@ TEST_F(AppDataFolder, ANarrowBufferIsCutAndStillTerminated) {
     EXPECT_EQ(std::string(buffer), (dir_.path() + "/config").substr(0, sizeof buffer - 1));
 }
 
-// A path that does not fit whole is refused: no folder is made under a cut name, and none past the last level
-// that fitted.
+// A path that does not fit whole is refused and no folder of it is made, not even its first level.
 TEST_F(AppDataFolder, APathThatDoesNotFitCreatesNoCutFolder) {
     const std::string config = dir_.path() + "/config";
     struct Case {
@@ -71,10 +70,11 @@ TEST_F(AppDataFolder, APathThatDoesNotFitCreatesNoCutFolder) {
         bool orvo;  // the first level fits and is made
     };
     const Case cases[] = {
+        {config.size() - 2, false},   // the known folder itself cut
         {config.size() + 3, false},   // "/Or" would be a folder of another name
         {config.size() + 5, false},   // "/Orvo" and no room for the terminator
-        {config.size() + 6, true},    // "/Orvo" fits, "/Varnel4" does not
-        {config.size() + 13, true},   // one byte short of the whole
+        {config.size() + 6, false},   // "/Orvo" fits, "/Varnel4" does not: nothing is made
+        {config.size() + 13, false},  // one byte short of the whole
     };
     for (const Case& c : cases) {
         std::string buffer(c.capacity, 'x');

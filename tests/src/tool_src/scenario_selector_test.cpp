@@ -10,6 +10,8 @@
 #include "src/action/action_manager.h"
 #include "src/cse/font.h"
 #include "src/input_device_manager.h"
+#include "src/mission/mission.h"
+#include "src/mission/mission_flags.h"
 #include "src/mission/mission_val.h"
 #include "src/scenario_type_select/scenario_type_select.h"
 #include "src/sixaxis_slot.h"
@@ -126,8 +128,17 @@ protected:
 };
 
 TEST_F(ScenarioSelectorTest, OpeningTellsTheMissionScreensAndBuildsTheFirstGroupSet) {
+    // Without a current mission the mission screens are not told; with one, they get its type.
+    CActionMissionSelect::SetLastMissionType(-1);
     Open();
-    EXPECT_EQ(CActionMissionSelect::GetLastMissionType(), 0) << "no current mission: type 0";
+    EXPECT_EQ(CActionMissionSelect::GetLastMissionType(), -1);
+    CMission mission;
+    mission.m_kind = 219;
+    CMission* saved = CurrentMissionStandIn;
+    CurrentMissionStandIn = &mission;
+    Open();
+    CurrentMissionStandIn = saved;
+    EXPECT_EQ(CActionMissionSelect::GetLastMissionType(), 219);
     EXPECT_EQ(GetMissionVal()->afterResetType, 104);
     EXPECT_EQ(selector->listener->m_row, int32_t(CActionSelectorBase::kListenerMenuRow)) << "attached at row 7, then moved";
     EXPECT_EQ(selector->state, CActionSelectorBase::kGroups);
@@ -140,6 +151,25 @@ TEST_F(ScenarioSelectorTest, OpeningTellsTheMissionScreensAndBuildsTheFirstGroup
     const std::vector<std::string> texts = Drawn();
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.back().substr(0, 3), "△") << "the help lines come last";
+}
+
+// An empty list: cursor steps and confirm do nothing, and no row -1 is ever used.
+TEST_F(ScenarioSelectorTest, AnEmptyEntryListIgnoresTheCursorAndConfirm) {
+    Open();
+    Frame(1u << 6);  // "[ EVENT ]": the first group holds none
+    ASSERT_EQ(selector->entryCount, 0);
+    Frame(Confirm());
+    ASSERT_EQ(selector->state, CActionSelectorBase::kEntries);
+    Frame(kPadMenuUp);
+    Frame(kPadMenuDown);
+    EXPECT_EQ(selector->entryCursor, 0);
+    EXPECT_EQ(selector->entryScroll, 0);
+    Frame(Confirm());
+    EXPECT_EQ(selector->state, CActionSelectorBase::kEntries) << "nothing to choose";
+    EXPECT_EQ(g_SelectorMemory.restore, 0);
+    int32_t scroll = 0, cursor = 0;
+    CActionSelectorBase::ListCursorUp(&scroll, &cursor, 0, true);
+    EXPECT_EQ(cursor, 0);
 }
 
 TEST_F(ScenarioSelectorTest, TheFilterStepsBackFromAllToEvent) {

@@ -125,6 +125,20 @@ TEST_F(TestDravik, TheFadeInEndsOneStepShortOfOpaqueAndTheLoopReturnsToPictureZe
     EXPECT_EQ(Path(action->loaderB), "data/test/test_inst/rule_mjyaku00.dds") << "the hidden slot loads picture 0";
 }
 
+// With the picture time not fixed, a maximum shorter than the 23 fades leaves no time to hold: each picture
+// goes straight on to the next cross-fade.
+TEST_F(TestDravik, TheComputedHoldTimeIsFlooredAtZero) {
+    action->fixedTime = 0;
+    action->SetMaxFrames(100);  // below 23 x 10
+    Deliver(action->loaderA, 11);
+    Deliver(action->loaderB, 12);
+    Frame(Confirm());
+    for (int i = 0; i < 9; ++i) Frame();
+    ASSERT_EQ(action->phase, CActionTestDravik::kHold);
+    Frame();
+    EXPECT_EQ(action->phase, CActionTestDravik::kCrossFade) << "held for no frame";
+}
+
 TEST_F(TestDravik, ASlowPictureIsNotDrawnUntilItArrives) {
     Deliver(action->loaderA, 11);
     Frame(Confirm());

@@ -129,17 +129,15 @@ TEST_F(TestQuellan, TheDrawFindsTheFirstContactAmongTheWorldsPolygons) {
     EXPECT_LE(world.p[0], 1.0f);
 }
 
-TEST_F(TestQuellan, DestroyingTheActionDetachesItsListenerFirst) {
-    const CSIXAXISListener* listener = action->Listener();
-    ASSERT_NE(listener->m_slot, nullptr);
+TEST_F(TestQuellan, DestroyingTheActionTakesItsListenerOutOfItsRow) {
     CSIXAXISSlot* slot = g_pInputDeviceManager->GetSlot(0);
     ASSERT_NE(slot, nullptr);
+    const int32_t row = int32_t(CActionTestQuellan::kListenerRow);
+    ASSERT_EQ(slot->RowCount(row), 1);
+    EXPECT_EQ(slot->RowAt(row, 0), action->Listener());
     delete action;
     action = nullptr;
-    // Nothing in slot 0 still points at the listener (a dangling row would be read at the next pre-update).
-    g_pInputDeviceManager->PreUpdate();
-    g_pInputDeviceManager->PostUpdate();
-    SUCCEED();
+    EXPECT_EQ(slot->RowCount(row), 0) << "no row keeps a listener that is gone";
 }
 
 }  // namespace

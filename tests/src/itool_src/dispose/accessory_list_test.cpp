@@ -91,6 +91,18 @@ TEST_F(AccessoryListTest, PlaceLabelsAndTheAttachHandGiveTheAttachmentBits) {
     EXPECT_EQ(list.GetEntryByKind(3, 2), nullptr) << "only two chest entries";
 }
 
+// A parameter file written in Shift_JIS: its texts and place labels are read as the same characters.
+TEST_F(AccessoryListTest, AShiftJisFileGivesTheSameTextsAndPlaces) {
+    AccessoryXml a = Named("sj", "頭に[頭]、手に[左手]");
+    a.name = "帽子";
+    a.shiftJis = true;
+    Write("AC_sj.xml", a);
+    CAccessoryList list(1);
+    ASSERT_EQ(list.EntryCount(), 1u);
+    EXPECT_STREQ(list.GetEntryByKind(4, 0)->name, "帽子");
+    EXPECT_EQ(list.GetEntryByKind(4, 0)->attachment, 0x6u);
+}
+
 TEST_F(AccessoryListTest, TheModelPathMovesToTheGameDataFolder) {
     struct Case {
         const char* mesh;
