@@ -142,9 +142,6 @@ public:
     CSEObj* ShowResultObj(int32_t n);
     // A text centred at the node's place plus the offset, at the draw order 32768.
     void PrintAtNode(CSEObj* obj, uint32_t node, float dx, float dy, const char* text);
-    // The hole cell ("+2", "-1", "0") and total texts ("value" in the string table's over and under texts).
-    static void FormatHoleCell(char* out, size_t size, int32_t score);
-    static void FormatTotal(char* out, size_t size, int32_t total);
     const char* EntryName(int32_t entry) const;
     void SwapViews(Handler cardView, Handler holeView);
     bool ConfirmPressed(CSIXAXISListener* listener) const;
