@@ -108,13 +108,20 @@ int32_t TwoPlayerResultObject(const GolfScoreView& v) {
 
 namespace {
 
-GolfScreenRequest DrawCard(const GolfScoreView& v, bool versus) {
-    GolfScreenRequest req;
-    if (!LayoutReady(v.layout)) return req;
-    req.drawn = true;
-    char player[kGolfMatchNameBytes], opponent[kGolfMatchNameBytes];
+// A match screen starts on a built layout with the backdrop shown and both names resolved.
+bool BeginMatchScreen(const GolfScoreView& v, bool versus, GolfScreenRequest* req, char (&player)[kGolfMatchNameBytes],
+                      char (&opponent)[kGolfMatchNameBytes]) {
+    if (!LayoutReady(v.layout)) return false;
+    req->drawn = true;
     Names(v, versus, player, opponent);
     ShowScreenObject(v.layout, 0);
+    return true;
+}
+
+GolfScreenRequest DrawCard(const GolfScoreView& v, bool versus) {
+    GolfScreenRequest req;
+    char player[kGolfMatchNameBytes], opponent[kGolfMatchNameBytes];
+    if (!BeginMatchScreen(v, versus, &req, player, opponent)) return req;
     CSEObj* card = ShowScreenObject(v.layout, 13);
     const GolfMatchCard c = BuildMatchCard(v, versus);
     for (int32_t i = 0; i < 3; ++i) NodeNumber(card, 8, float(i) * kColumnStep, 0, c.par[i]);
@@ -139,11 +146,8 @@ GolfScreenRequest DrawCard(const GolfScoreView& v, bool versus) {
 
 GolfScreenRequest DrawHole(const GolfScoreView& v, bool versus) {
     GolfScreenRequest req;
-    if (!LayoutReady(v.layout)) return req;
-    req.drawn = true;
     char player[kGolfMatchNameBytes], opponent[kGolfMatchNameBytes];
-    Names(v, versus, player, opponent);
-    ShowScreenObject(v.layout, 0);
+    if (!BeginMatchScreen(v, versus, &req, player, opponent)) return req;
     ShowScreenObject(v.layout, 4);
     if (versus)
         req.holePanel = v.lastHole;

@@ -181,50 +181,44 @@ void CGolfScore::DrawHolePanel(int32_t hole) {
     panel->SetNodeTime(10, d - (tens * 10.0f + hundreds * 100.0f));
 }
 
-void CGolfScore::DrawCompetitionCard() {
-    if (!BeginScreen()) return;
-    ShowObj(0);
-    CSEObj* card = ShowObj(3);
+// A card of the holes a competition plays, one column each: the par row and total, the player's row over the
+// holes played so far and the player's total.
+namespace {
+struct HoleCard {
+    int32_t object;
+    uint32_t parRow, playerRow, playerTotal, parTotalNode;
+    int32_t parTotal;
+    const int32_t* holes;
+    int32_t holeCount;
+};
+constexpr int32_t kCompetitionHoles[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+constexpr HoleCard kCompetitionCard{3, 10, 11, 12, 13, 36, kCompetitionHoles, 9};
+constexpr HoleCard kDoublesCard{18, 13, 14, 15, 16, 24, kDoublesHoles, 6};
+}  // namespace
+
+static void DrawHoleCard(CGolfScore* score, const HoleCard& c) {
+    if (!score->BeginScreen()) return;
+    score->ShowObj(0);
+    CSEObj* card = score->ShowObj(c.object);
     char text[64];
-    for (int32_t hole = 1; hole <= 9; ++hole) {
-        std::snprintf(text, sizeof text, "%d", kHolePar[hole]);
-        PrintAtNode(card, 10, float(hole - 1) * kScreenColumn, 0.0f, text);
+    for (int32_t i = 0; i < c.holeCount; ++i) {
+        std::snprintf(text, sizeof text, "%d", kHolePar[c.holes[i]]);
+        PrintScreenText(card, c.parRow, float(i) * kScreenColumn, 0.0f, text);
     }
-    std::snprintf(text, sizeof text, "%d", 36);
-    PrintOwn(card, 13, kScreenTextOrder, text);
-    for (int32_t hole = 1; hole <= m_lastHole && hole <= 9; ++hole) {
-        FormatHoleCell(text, sizeof text, m_holeScore[hole]);
-        PrintAtNode(card, 11, float(hole - 1) * kScreenColumn, 0.0f, text);
+    std::snprintf(text, sizeof text, "%d", c.parTotal);
+    PrintOwn(card, c.parTotalNode, kScreenTextOrder, text);
+    for (int32_t i = 0; i < c.holeCount && c.holes[i] <= score->m_lastHole; ++i) {
+        FormatHoleCell(text, sizeof text, score->m_holeScore[c.holes[i]]);
+        PrintScreenText(card, c.playerRow, float(i) * kScreenColumn, 0.0f, text);
     }
     char total[256];
-    FormatTotalText(total, sizeof total, m_standings[0].total);
-    PrintAtNode(card, 12, 0.0f, 0.0f, total);
-    DrawPromptBar(CardPromptEntries());
+    FormatTotalText(total, sizeof total, score->m_standings[0].total);
+    PrintScreenText(card, c.playerTotal, 0.0f, 0.0f, total);
+    score->DrawPromptBar(score->CardPromptEntries());
 }
 
-void CGolfScore::DrawDoublesCard() {
-    if (!BeginScreen()) return;
-    ShowObj(0);
-    CSEObj* card = ShowObj(18);
-    char text[64];
-    int32_t column = 0;
-    for (int32_t hole : kDoublesHoles) {
-        std::snprintf(text, sizeof text, "%d", kHolePar[hole]);
-        PrintAtNode(card, 13, float(column++) * kScreenColumn, 0.0f, text);
-    }
-    std::snprintf(text, sizeof text, "%d", 24);
-    PrintOwn(card, 16, kScreenTextOrder, text);
-    column = 0;
-    for (int32_t hole : kDoublesHoles) {
-        if (hole > m_lastHole) break;
-        FormatHoleCell(text, sizeof text, m_holeScore[hole]);
-        PrintAtNode(card, 14, float(column++) * kScreenColumn, 0.0f, text);
-    }
-    char total[256];
-    FormatTotalText(total, sizeof total, m_standings[0].total);
-    PrintAtNode(card, 15, 0.0f, 0.0f, total);
-    DrawPromptBar(CardPromptEntries());
-}
+void CGolfScore::DrawCompetitionCard() { DrawHoleCard(this, kCompetitionCard); }
+void CGolfScore::DrawDoublesCard() { DrawHoleCard(this, kDoublesCard); }
 
 void CGolfScore::DrawStandings() {
     if (!BeginScreen()) return;
