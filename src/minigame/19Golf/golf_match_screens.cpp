@@ -9,6 +9,7 @@
 #include "src/minigame/19Golf/golf_course.h"
 #include "src/minigame/19Golf/golf_manager.h"
 #include "src/minigame/19Golf/golf_score_draw.h"
+#include "src/string_tbl/text_tables.h"
 
 namespace mng_golf {
 
@@ -16,8 +17,12 @@ namespace {
 
 constexpr float kColumnStep = 48.4f;
 constexpr float kRowStep = 34.0f;
-constexpr const char* kPlayerOneLabel = "１Ｐ";
-constexpr const char* kPlayerTwoLabel = "２Ｐ";
+
+// The player-one and player-two labels of the string table, or their built-in texts while it has none.
+const char* PlayerLabel(int32_t player) {
+    const char* bound = GolfPlayerNameTexts[player == 0 ? 11 : 12];
+    return bound != nullptr && bound[0] != '\0' ? bound : (player == 0 ? "１Ｐ" : "２Ｐ");
+}
 
 uint32_t Entry(int32_t n) { return 1u << n; }
 
@@ -36,12 +41,12 @@ void NodeTotal(CSEObj* o, uint32_t node, float dx, float dy, int32_t total) {
 }
 
 void Names(const GolfScoreView& v, bool versus, char (&player)[kGolfMatchNameBytes], char (&opponent)[kGolfMatchNameBytes]) {
-    const char* p = versus ? v.playerName : kPlayerOneLabel;
+    const char* p = versus ? v.playerName : PlayerLabel(0);
     std::snprintf(player, sizeof player, "%s", p != nullptr ? p : "");
     if (versus)
         ResolveMatchHostessName(v.opponentIndex, opponent, sizeof opponent);
     else
-        std::snprintf(opponent, sizeof opponent, "%s", kPlayerTwoLabel);
+        std::snprintf(opponent, sizeof opponent, "%s", PlayerLabel(1));
 }
 
 int32_t ParOf(int32_t hole) { return kHolePar[hole >= 0 && hole < 10 ? hole : 0]; }

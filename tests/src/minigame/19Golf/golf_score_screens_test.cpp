@@ -521,3 +521,30 @@ TEST_F(GolfChallengeScore, TheCountUpAcceleratesToTheTotalAndTheGradeWaitsForIt)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GolfScoreScreens, TheTwoPlayerCardNamesItsRowsWithTheStringTablesLabelsOrTheirBuiltInTexts) {
+    const char* saved[2] = {GolfPlayerNameTexts[11], GolfPlayerNameTexts[12]};
+    const struct {
+        const char* bound[2];
+        const char* shown[2];
+    } cases[] = {{{"Ichi %s", "Ni"}, {"Ichi %s", "Ni"}}, {{nullptr, ""}, {"１Ｐ", "２Ｐ"}}};
+    manager.m_mode = mng_golf::kGolfModeTwoPlayer;
+    score->RecordMatchHole(1, 1, 0);
+    score->m_lastHole = 1;
+    score->ShowModeCard(manager.m_mode, true);
+    for (const auto& c : cases) {
+        GolfPlayerNameTexts[11] = c.bound[0];
+        GolfPlayerNameTexts[12] = c.bound[1];
+        score->Draw();
+        ASSERT_TRUE(Shown(13)) << "the three-hole card";
+        // The last prints: the two row names, then the prompt's two glyphs.
+        EXPECT_EQ(Printed(3), std::string(c.shown[0]));
+        EXPECT_EQ(Printed(2), std::string(c.shown[1]));
+    }
+    GolfPlayerNameTexts[11] = saved[0];
+    GolfPlayerNameTexts[12] = saved[1];
+}
+
+}  // namespace
