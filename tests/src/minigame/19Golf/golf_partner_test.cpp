@@ -478,7 +478,13 @@ TEST_F(GolfPartnerStroke, TheDoublesPartnersBallNearASpotOfTheHoleArmsItsTalkWit
         her->m_lastSpot = c.lastSpot;
         her->m_strokes = 1;
         her->m_updateHandler = &CGolfPartner::UpdateShotResult;
-        EXPECT_EQ(RunWhile(her, &CGolfPartner::UpdateShotResult, 60), 51) << c.what;
+        play->SetUpdateHandler(&CGolfPlay::UpdateRivalTurn);
+        int32_t frames = 0;
+        while (her->m_updateHandler == &CGolfPartner::UpdateShotResult && frames < 60) {
+            play->Update();
+            ++frames;
+        }
+        EXPECT_EQ(frames, 51) << c.what;
         if (!c.armed) {
             EXPECT_EQ(her->m_updateHandler, &CGolfPartner::UpdatePrepareShot) << c.what;
             EXPECT_EQ(talk->m_kind, 0) << c.what;
@@ -492,8 +498,9 @@ TEST_F(GolfPartnerStroke, TheDoublesPartnersBallNearASpotOfTheHoleArmsItsTalkWit
         EXPECT_EQ(talk->m_state, 0);
         EXPECT_FLOAT_EQ(talk->m_wind.x, 0.5f) << "the hole's wind comes back after the talk";
         EXPECT_FLOAT_EQ(talk->m_wind.z, -1.5f);
-        her->Update();
+        play->Update();
         EXPECT_EQ(talk->m_state, 1) << "she runs the talk event while she waits";
+        EXPECT_EQ(play->m_updateHandler, &CGolfPlay::UpdateRivalTurn) << "her turn goes on through the talk";
     }
 }
 
