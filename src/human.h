@@ -267,8 +267,9 @@ public:
     // Switch the objects of the masked hands on or off.
     void ActivateHeldObjects(uint32_t mask);
     void DeactivateHeldObjects(uint32_t mask);
-    // Hands a value on to an operation of the human's motion. Minimal for now: which operation takes it is not
-    // described; the human keeps the last value and counts the calls.
+    // Hands a value on to the human's motion. No operation of the motion takes such a value yet and nothing
+    // reads it back, so the human only keeps the last value and counts the calls; a motion that comes to
+    // need it reads it from here.
     void ForwardToMotion(int32_t value) {
         m_forwardedMotionValue = value;
         ++m_motionForwardCount;

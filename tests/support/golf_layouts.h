@@ -79,7 +79,12 @@ inline CsbProjectSpec golf_score_project() {
     o[2] = golf_object(table);
     o[3] = golf_object({10, 11, 12, 13});
     o[4] = golf_object(golf_range(8, 12));
+    o[5] = golf_object(golf_range(13, 25));
+    o[6] = golf_object({7}, 0, 7);
     o[7] = golf_object({5});
+    o[10] = golf_object({10, 11, 12, 14});
+    o[12] = golf_object(golf_range(16, 22));
+    o[13] = golf_object(golf_range(8, 15));
     o[14] = golf_object(golf_range(43, 54));
     o[16] = golf_object({5});
     o[17] = golf_object({1}, 0, 2);

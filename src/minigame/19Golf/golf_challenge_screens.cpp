@@ -7,6 +7,8 @@
 #include "src/cse/layout.h"
 #include "src/file/file_item.h"
 #include "src/minigame/19Golf/golf_match_screens.h"
+#include "src/minigame/19Golf/golf_score.h"
+#include "src/minigame/19Golf/golf_score_draw.h"
 #include "src/msg/scenario_state.h"
 
 namespace mng_golf {
@@ -47,14 +49,6 @@ bool IsOneFloatFormat(const char* f) {
     return conversions == 1;
 }
 
-CSEObj* ChallengeShow(CCSEObjAll* layout, int32_t n) {
-    CSEObj* o = layout != nullptr ? layout->GetObj(n) : nullptr;
-    if (o == nullptr) return nullptr;
-    o->m_flags &= ~kCseHeld;
-    o->SetHidden(0);
-    return o;
-}
-
 void ResetChallengeFont() {
     if (g_pFont == nullptr) return;
     g_pFont->ResetDrawState();
@@ -62,34 +56,11 @@ void ResetChallengeFont() {
     g_pFont->m_colour &= 0xFF000000u;
 }
 
-void ChallengeNodePosition(CSEObj* o, uint32_t node, float* x, float* y) {
-    float p[4] = {};
-    if (o != nullptr) {
-        o->AttachNodePosition(node, p, 1);
-        o->Evaluate();
-    }
-    *x = p[0];
-    *y = p[1];
-}
-
-// Set up from the node (its colour), placed at the node plus the offset.
-void ListText(CSEObj* o, uint32_t node, float dx, float dy, const char* text) {
-    if (o == nullptr || g_pFont == nullptr) return;
-    float x = 0, y = 0;
-    ChallengeNodePosition(o, node, &x, &y);
-    o->SetupFontFromNode(node, 0);
-    g_pFont->m_x = int32_t(x + dx);
-    g_pFont->m_y = int32_t(y + dy);
-    g_pFont->m_align = kChallengeAnchor;
-    g_pFont->m_z = kChallengeTextOrder;
-    g_pFont->Printf("%s", text);
-}
-
 // In the font state as it stands, at the node's position only.
 void PlainText(CSEObj* o, uint32_t node, const char* text) {
     if (o == nullptr || g_pFont == nullptr) return;
     float x = 0, y = 0;
-    ChallengeNodePosition(o, node, &x, &y);
+    ScreenNodePosition(o, node, &x, &y);
     g_pFont->m_x = int32_t(x);
     g_pFont->m_y = int32_t(y);
     g_pFont->m_align = kChallengeAnchor;
@@ -98,15 +69,7 @@ void PlainText(CSEObj* o, uint32_t node, const char* text) {
 
 }  // namespace
 
-int32_t ChallengeShotPoints(float d) {
-    if (d == 0.0f) return 300;
-    if (d > 10.0f) return 0;
-    if (d > 8.0f) return 30;
-    if (d > 6.0f) return 50;
-    if (d > 4.0f) return 70;
-    if (d > 2.0f) return 100;
-    return 150;
-}
+int32_t ChallengeShotPoints(float d) { return CGolfScore::GetShotPoints(d); }
 
 int32_t ChallengeTotal(const GolfScoreView& v) {
     if (v.lastShot >= 50) return 0;
@@ -172,25 +135,25 @@ GolfScreenRequest DrawChallengeCard(const GolfScoreView& v) {
     if (v.layout == nullptr || !v.layout->IsBuilt()) return req;
     req.drawn = true;
     ResetChallengeFont();
-    ChallengeShow(v.layout, 0);
-    CSEObj* list = ChallengeShow(v.layout, 12);
+    ShowScreenObject(v.layout, 0);
+    CSEObj* list = ShowScreenObject(v.layout, 12);
     int32_t sum = 0;
     if (v.lastShot < 50) {
         char text[64];
         for (int32_t i = 0; i <= v.lastShot && i < 10; ++i) {
             const float d = v.shotDistance[i];
             FormatShotDistance(text, sizeof text, d);
-            ListText(list, 16, float(i) * kShotColumnStep, 0, text);
+            PrintScreenText(list, 16, float(i) * kShotColumnStep, 0, text);
             const int32_t points = ChallengeShotPoints(d);
             std::snprintf(text, sizeof text, "%d", points);
-            ListText(list, 17, float(i) * kShotColumnStep, 0, text);
+            PrintScreenText(list, 17, float(i) * kShotColumnStep, 0, text);
             sum += points;
         }
     }
     ResetChallengeFont();
     char total[16];
     std::snprintf(total, sizeof total, "%d", sum);
-    ListText(list, 18, 0, 15.0f, total);
+    PrintScreenText(list, 18, 0, 15.0f, total);
     int32_t tens = 0, ones = 0;
     NextShotDigits(v.lastShot, &tens, &ones);
     if (list != nullptr) {
@@ -206,16 +169,16 @@ GolfScreenRequest DrawChallengeResult(GolfScoreView& v) {
     if (v.layout == nullptr || !v.layout->IsBuilt()) return req;
     req.drawn = true;
     if (v.frameCount < 3) {
-        ChallengeShow(v.layout, 5);
-        ChallengeShow(v.layout, 6);
+        ShowScreenObject(v.layout, 5);
+        ShowScreenObject(v.layout, 6);
         return req;
     }
     ResetChallengeFont();
     if (g_pFont != nullptr) g_pFont->m_colour = 0xFF000000u;
     for (int32_t i = 0; i < v.layout->GetObjCount(); ++i)
         if (CSEObj* o = v.layout->GetObj(i)) o->SetHidden(1);
-    CSEObj* prizes = ChallengeShow(v.layout, 5);
-    CSEObj* grade = ChallengeShow(v.layout, 6);
+    CSEObj* prizes = ShowScreenObject(v.layout, 5);
+    CSEObj* grade = ShowScreenObject(v.layout, 6);
     for (int32_t line = 0; line < 6; ++line) {
         const PrizeLine& p = kPrizeLines[line];
         const bool won = CScenarioState::TestNamedFlag(p.flag, 1) != 0;

@@ -6,10 +6,10 @@
 
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
-#include "src/cse/msg_params.h"
 #include "src/minigame/19Golf/golf_course.h"
 #include "src/minigame/19Golf/golf_manager.h"
-#include "src/string_tbl/str_tbl_text.h"
+#include "src/minigame/19Golf/golf_score_draw.h"
+#include "src/string_tbl/text_tables.h"
 
 namespace mng_golf {
 
@@ -17,69 +17,36 @@ namespace {
 
 constexpr float kColumnStep = 48.4f;
 constexpr float kRowStep = 34.0f;
-constexpr float kTextOrder = 32768.0f;
-constexpr uint32_t kAnchorCentred = 0x12;
-constexpr const char* kPlayerOneLabel = "１Ｐ";
-constexpr const char* kPlayerTwoLabel = "２Ｐ";
-constexpr int32_t kTotalTextRow = 1;
-constexpr int32_t kTotalOverColumn = 95;
-constexpr int32_t kTotalUnderColumn = 96;
+
+// The player-one and player-two labels of the string table, or their built-in texts while it has none.
+const char* PlayerLabel(int32_t player) {
+    const char* bound = GolfPlayerNameTexts[player == 0 ? 11 : 12];
+    return bound != nullptr && bound[0] != '\0' ? bound : (player == 0 ? "１Ｐ" : "２Ｐ");
+}
 
 uint32_t Entry(int32_t n) { return 1u << n; }
 
 bool LayoutReady(const CCSEObjAll* layout) { return layout != nullptr && layout->IsBuilt(); }
 
-CSEObj* Show(CCSEObjAll* layout, int32_t n) {
-    CSEObj* o = layout != nullptr ? layout->GetObj(n) : nullptr;
-    if (o == nullptr) return nullptr;
-    o->m_flags &= ~kCseHeld;
-    o->SetHidden(0);
-    return o;
-}
-
-void MatchNodePosition(CSEObj* o, uint32_t node, float* x, float* y) {
-    float p[4] = {};
-    if (o != nullptr) {
-        o->AttachNodePosition(node, p, 1);
-        o->Evaluate();
-    }
-    *x = p[0];
-    *y = p[1];
-}
-
-// A text on a node of the object, shifted by (dx, dy), centred, in the screens' draw order.
-void NodeText(CSEObj* o, uint32_t node, float dx, float dy, const char* text) {
-    if (o == nullptr || g_pFont == nullptr) return;
-    float x = 0, y = 0;
-    MatchNodePosition(o, node, &x, &y);
-    o->SetupFontFromNode(node, 0);
-    CFont& font = *g_pFont;
-    font.m_x = int32_t(x + dx);
-    font.m_y = int32_t(y + dy);
-    font.m_align = kAnchorCentred;
-    font.m_z = kTextOrder;
-    font.Printf("%s", text);
-}
-
 void NodeNumber(CSEObj* o, uint32_t node, float dx, float dy, int32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "%d", value);
-    NodeText(o, node, dx, dy, text);
+    PrintScreenText(o, node, dx, dy, text);
 }
 
 void NodeTotal(CSEObj* o, uint32_t node, float dx, float dy, int32_t total) {
     char text[128];
     FormatTotalText(text, sizeof text, total);
-    NodeText(o, node, dx, dy, text);
+    PrintScreenText(o, node, dx, dy, text);
 }
 
 void Names(const GolfScoreView& v, bool versus, char (&player)[kGolfMatchNameBytes], char (&opponent)[kGolfMatchNameBytes]) {
-    const char* p = versus ? v.playerName : kPlayerOneLabel;
+    const char* p = versus ? v.playerName : PlayerLabel(0);
     std::snprintf(player, sizeof player, "%s", p != nullptr ? p : "");
     if (versus)
         ResolveMatchHostessName(v.opponentIndex, opponent, sizeof opponent);
     else
-        std::snprintf(opponent, sizeof opponent, "%s", kPlayerTwoLabel);
+        std::snprintf(opponent, sizeof opponent, "%s", PlayerLabel(1));
 }
 
 int32_t ParOf(int32_t hole) { return kHolePar[hole >= 0 && hole < 10 ? hole : 0]; }
@@ -93,27 +60,6 @@ void ResolveMatchHostessName(int32_t index, char* out, size_t size) {
     const char* name = GolfHostessName(index);
     // A name entered by the player may be longer than the buffer: it is cut, never overrun.
     std::snprintf(out, size, "%s", name != nullptr ? name : "");
-}
-
-void FormatHoleCell(char* out, size_t size, int32_t score) {
-    if (score >= 1)
-        std::snprintf(out, size, "+%d", score);
-    else
-        std::snprintf(out, size, "%d", score);
-}
-
-void FormatTotalText(char* out, size_t size, int32_t total) {
-    if (total == 0) {
-        std::snprintf(out, size, "%d", total);
-        return;
-    }
-    char value[16];
-    std::snprintf(value, sizeof value, "%d", total > 0 ? total : -total);
-    MsgParamList params;
-    params.Set("value", value);
-    const char* text = GetStrTbl14Text(kTotalTextRow, total > 0 ? kTotalOverColumn : kTotalUnderColumn);
-    FormatMsgParams(out, size, text != nullptr ? text : "", params);
-    params.Clear();
 }
 
 GolfMatchCard BuildMatchCard(const GolfScoreView& v, bool versus) {
@@ -167,28 +113,35 @@ int32_t TwoPlayerResultObject(const GolfScoreView& v) {
 
 namespace {
 
+// A match screen starts on a built layout with the backdrop shown and both names resolved.
+bool BeginMatchScreen(const GolfScoreView& v, bool versus, GolfScreenRequest* req, char (&player)[kGolfMatchNameBytes],
+                      char (&opponent)[kGolfMatchNameBytes]) {
+    if (!LayoutReady(v.layout)) return false;
+    req->drawn = true;
+    Names(v, versus, player, opponent);
+    ShowScreenObject(v.layout, 0);
+    return true;
+}
+
 GolfScreenRequest DrawCard(const GolfScoreView& v, bool versus) {
     GolfScreenRequest req;
-    if (!LayoutReady(v.layout)) return req;
-    req.drawn = true;
     char player[kGolfMatchNameBytes], opponent[kGolfMatchNameBytes];
-    Names(v, versus, player, opponent);
-    Show(v.layout, 0);
-    CSEObj* card = Show(v.layout, 13);
+    if (!BeginMatchScreen(v, versus, &req, player, opponent)) return req;
+    CSEObj* card = ShowScreenObject(v.layout, 13);
     const GolfMatchCard c = BuildMatchCard(v, versus);
     for (int32_t i = 0; i < 3; ++i) NodeNumber(card, 8, float(i) * kColumnStep, 0, c.par[i]);
     NodeNumber(card, 15, 0, 0, c.parTotal);
     char cell[16];
     for (int32_t i = 0; i < c.columns; ++i) {
         FormatHoleCell(cell, sizeof cell, c.player[i]);
-        NodeText(card, 9, float(i) * kColumnStep, 0, cell);
+        PrintScreenText(card, 9, float(i) * kColumnStep, 0, cell);
         FormatHoleCell(cell, sizeof cell, c.opponent[i]);
-        NodeText(card, 10, float(i) * kColumnStep, 0, cell);
+        PrintScreenText(card, 10, float(i) * kColumnStep, 0, cell);
     }
     NodeTotal(card, 11, 0, 0, c.playerTotal);
     NodeTotal(card, 12, 0, 0, c.opponentTotal);
-    NodeText(card, 13, 0, 0, player);
-    NodeText(card, 14, 0, 0, opponent);
+    PrintScreenText(card, 13, 0, 0, player);
+    PrintScreenText(card, 14, 0, 0, opponent);
     if (v.menuOpen == 1)
         req.promptEntries = Entry(2);
     else
@@ -198,31 +151,28 @@ GolfScreenRequest DrawCard(const GolfScoreView& v, bool versus) {
 
 GolfScreenRequest DrawHole(const GolfScoreView& v, bool versus) {
     GolfScreenRequest req;
-    if (!LayoutReady(v.layout)) return req;
-    req.drawn = true;
     char player[kGolfMatchNameBytes], opponent[kGolfMatchNameBytes];
-    Names(v, versus, player, opponent);
-    Show(v.layout, 0);
-    Show(v.layout, 4);
+    if (!BeginMatchScreen(v, versus, &req, player, opponent)) return req;
+    ShowScreenObject(v.layout, 4);
     if (versus)
         req.holePanel = v.lastHole;
     else
         req.holePanel = v.gameOver != 0 || v.currentHole == 0 ? int32_t(v.currentHole) : int32_t(v.currentHole) - 1;
     req.promptEntries = Entry(3) | Entry(v.gameOver != 0 ? 5 : 4);
-    CSEObj* table = Show(v.layout, 10);
+    CSEObj* table = ShowScreenObject(v.layout, 10);
     const GolfMatchStandings s = BuildMatchStandings(v, versus);
     const float playerDy = float(s.playerRow - 1) * kRowStep;
     const float opponentDy = float(2 - s.playerRow) * kRowStep;
-    NodeText(table, 10, 0, 0, s.rowRank[0]);
-    NodeText(table, 10, 0, kRowStep, s.rowRank[1]);
-    NodeText(table, 11, 0, playerDy, player);
-    NodeText(table, 11, 0, opponentDy, opponent);
+    PrintScreenText(table, 10, 0, 0, s.rowRank[0]);
+    PrintScreenText(table, 10, 0, kRowStep, s.rowRank[1]);
+    PrintScreenText(table, 11, 0, playerDy, player);
+    PrintScreenText(table, 11, 0, opponentDy, opponent);
     if (versus) {
-        if (CSEObj* highlight = Show(v.layout, 9)) {
+        if (CSEObj* highlight = ShowScreenObject(v.layout, 9)) {
             highlight->m_flags &= ~kCseRunPaused;
             float hx = 0, hy = 0, ry = 0, rx = 0;
-            MatchNodePosition(table, 14, &hx, &hy);
-            MatchNodePosition(table, 10, &rx, &ry);
+            ScreenNodePosition(table, 14, &hx, &hy);
+            ScreenNodePosition(table, 10, &rx, &ry);
             highlight->SetPosition(hx, ry + playerDy);
         }
     }
@@ -244,17 +194,17 @@ GolfScreenRequest DrawVersusResult(const GolfScoreView& v) {
     req.drawn = true;
     CSEObj* anchor = v.layout->GetObj(20);
     float ax = 0, ay = 0, bx = 0, by = 0;
-    MatchNodePosition(anchor, 0x100, &ax, &ay);
-    MatchNodePosition(anchor, 0x200, &bx, &by);
+    ScreenNodePosition(anchor, 0x100, &ax, &ay);
+    ScreenNodePosition(anchor, 0x200, &bx, &by);
     const GolfVersusResult r = BuildVersusResult(v);
     if (r.draw) {
-        if (CSEObj* o = Show(v.resultLayout, 2)) {
+        if (CSEObj* o = ShowScreenObject(v.resultLayout, 2)) {
             o->m_flags &= ~kCseRunPaused;
             o->SetPosition(150.0f, -100.0f);
         }
     } else {
         auto badge = [&](int32_t n, float x, float y) {
-            CSEObj* o = Show(v.layout, n);
+            CSEObj* o = ShowScreenObject(v.layout, n);
             if (o == nullptr) return;
             o->m_flags &= ~kCseRunPaused;
             if (n == 7) o->SetNodeTime(5, 0.0f);
@@ -263,7 +213,7 @@ GolfScreenRequest DrawVersusResult(const GolfScoreView& v) {
         badge(r.objectAtA, ax, ay);
         badge(r.objectAtB, bx, by);
     }
-    NodeText(Show(v.layout, 16), 5, 0, 0, "<Action:Button_Cross,UI>");
+    PrintScreenText(ShowScreenObject(v.layout, 16), 5, 0, 0, "<Action:Button_Cross,UI>");
     return req;
 }
 
@@ -271,7 +221,7 @@ GolfScreenRequest DrawTwoPlayerResult(const GolfScoreView& v) {
     GolfScreenRequest req;
     if (!LayoutReady(v.layout)) return req;
     req.drawn = true;
-    if (CSEObj* o = Show(v.resultLayout, TwoPlayerResultObject(v))) o->m_flags &= ~kCseRunPaused;
+    if (CSEObj* o = ShowScreenObject(v.resultLayout, TwoPlayerResultObject(v))) o->m_flags &= ~kCseRunPaused;
     return req;
 }
 

@@ -351,14 +351,37 @@ void CGolfPartner::Transparent() {
     m_human->m_oneShotAlpha = 0.0f;
 }
 
+CGolfTalkEvent* CGolfPartner::Talk() const {
+    return m_play != nullptr && m_play->m_manager != nullptr ? m_play->m_manager->m_talkEvent : nullptr;
+}
+
 void CGolfPartner::TalkUpdate() {
-    CGolfTalkEvent* talk = m_play != nullptr && m_play->m_manager != nullptr ? m_play->m_manager->m_talkEvent : nullptr;
-    if (talk != nullptr) talk->Update();
+    if (CGolfTalkEvent* talk = Talk()) talk->Update();
+}
+
+// The doubles partner's talk of the place her ball came to: once the ball has moved and lies near a spot of
+// the hole whose talk has not played, the talk event is armed for it and she waits out the talk.
+bool CGolfPartner::ArmSpotTalk() {
+    CGolfTalkEvent* talk = Talk();
+    if (talk == nullptr || Scaled(m_ball->m_pos, m_lastSpot) <= 0.05f) return false;
+    const int32_t hole = int32_t(m_hole);
+    const int32_t ground = m_ball->m_groundKind;
+    if (talk->IsSpotTalkPending(hole, m_ball->m_pos, ground) == 0) return false;
+    talk->ClearRequest();
+    talk->TryArmSpotTalk(hole, m_ball->m_pos, ground, int32_t(m_character), m_play->m_wind);
+    m_updateHandler = &CGolfPartner::UpdateWaitTalk;
+    m_drawHandler = &CGolfPartner::Idle;
+    m_frames = 0;
+    m_gauge = 0;
+    if (m_human != nullptr) {
+        m_human->DeactivateHeldObjects(3);
+        m_human->FlagHeldObjectsSkipped(3);
+    }
+    return true;
 }
 
 int32_t CGolfPartner::TalkState() const {
-    const CGolfTalkEvent* talk =
-        m_play != nullptr && m_play->m_manager != nullptr ? m_play->m_manager->m_talkEvent : nullptr;
+    const CGolfTalkEvent* talk = Talk();
     return talk != nullptr ? talk->m_state : CGolfTalkEvent::kFinished;
 }
 
@@ -520,8 +543,7 @@ void CGolfPartner::UpdateShotResult() {
     SpectatorMotion(kSpectatorIdle);
     RefreshSpectator();
     const bool cooperator = m_kind == uint32_t(kPartnerKindCooperator);
-    // The doubles partner's spot talks (a talk of the hole at the spot her ball came to) are armed by the
-    // talk event once it offers them; until then her stroke goes on as if no spot were pending.
+    if (cooperator && ArmSpotTalk()) return;
     if (m_ball->m_holeState == 1) {
         if (cooperator) {
             if (Scaled(m_ball->m_pos, m_lastSpot) >= 3.0f)
@@ -754,14 +776,28 @@ void CGolfCooperator::StartNextHole(int32_t flag) {
     }
 }
 
-// ---- draw states: the world parts of her HUD; the 2-D panels belong to the play HUD
+// ---- draw states: the play HUD's panels with her values in place of the golfer's, and her aids in the world
+
+// Her club and lie panels: the club's carry scaled by the power mode, her ball's lie at address with the
+// impact offset she took, and no spin lit.
+void CGolfPartner::DrawClubAndLie(uint32_t club, float factor) {
+    const uint32_t c = club < 14 ? club : 13;
+    m_play->DrawClubPanel(int32_t(c), kPartnerClubCarry[c] * m_powerMode, m_powerMode, factor);
+    m_play->DrawLieSpinPanel(int32_t(m_addressLie), m_impactOffset, 1.0f, 0);
+}
 
 void CGolfPartner::DrawShotHud() {
     if (m_play == nullptr || m_ball == nullptr) return;
     m_play->HideHud();
+    m_play->DrawPinIndicator(Scaled(m_ball->m_pos, m_target), m_target);
+    m_play->DrawHoleInfoPanel();
+    m_play->DrawWindPanel();
     m_play->DrawOverheadMap(0);
+    DrawClubAndLie(m_heldClub, 1.0f);
+    m_play->DrawStrokeNumber(m_strokes + 1);
     const bool putt = m_heldClub == 13;
-    if (m_updateHandler == &CGolfPartner::UpdateFollowBall) {
+    const bool flying = m_updateHandler == &CGolfPartner::UpdateFollowBall;
+    if (flying) {
         if (!putt) m_ball->DrawTrail();
     } else if (m_guideHoldFrames == 0) {
         if (putt)
@@ -771,28 +807,55 @@ void CGolfPartner::DrawShotHud() {
         const GolfVec eye = m_camera != nullptr ? m_camera->m_eye : GolfVec{};
         m_play->DrawAimIndicator(m_landingPoint, Length3(m_landingPoint - eye));
     }
-    if (putt) return;
+    if (putt) {
+        m_play->DrawPuttGauge(m_gauge, m_lockedPower);
+        return;
+    }
+    m_play->DrawSwingGauge(m_gauge, m_lockedPower, m_impact, m_fullPower, flying ? 1 : 0);
     m_fullPower = 0;
     if (m_updateHandler != &CGolfPartner::UpdatePrepareShot && m_hudHoldFrames == 0) m_play->DrawImpactBandArc(m_errorScale);
+    if (flying && m_impact == 0.0f) m_play->ShowExactImpactLabel();
 }
 
 void CGolfPartner::DrawFollowHud() {
     if (m_play == nullptr || m_ball == nullptr) return;
     m_play->HideHud();
+    m_play->DrawHoleInfoPanel();
+    m_play->DrawWindPanel();
     m_play->DrawOverheadMap(0);
+    DrawClubAndLie(m_club, 0.0f);
+    m_play->DrawStrokeNumber(m_strokes + 1);
+    m_play->DrawShotDistancePanel(Scaled(m_lastSpot, m_ball->m_pos), int32_t(m_club));
     if (m_club != 13) m_ball->DrawTrail();
+    if (m_updateHandler == &CGolfPartner::UpdateOutOfBounds)
+        m_play->ShowOutOfBoundsLabel();
+    else if (m_updateHandler == &CGolfPartner::UpdateWaterDrop)
+        m_play->ShowWaterLabel();
 }
 
 void CGolfPartner::DrawResultHud() {
-    if (m_play != nullptr) m_play->HideHud();
+    if (m_play == nullptr || m_ball == nullptr) return;
+    m_play->HideHud();
+    DrawClubAndLie(m_club, 0.0f);
+    m_play->DrawStrokeNumber(m_strokes);
+    if (m_ball->m_holeState == 0) m_play->DrawGroundPanel(m_ball->m_groundKind);
+    m_play->DrawShotDistancePanel(Scaled(m_lastSpot, m_ball->m_pos), int32_t(m_club));
 }
 
 void CGolfPartner::DrawHoleOutHud() {
-    if (m_play != nullptr) m_play->HideHud();
+    if (m_play == nullptr) return;
+    m_play->HideHud();
+    DrawClubAndLie(m_club, 0.0f);
+    m_play->DrawStrokeNumber(m_strokes);
+    m_play->DrawHoleResultPanel(m_strokes - Par(), m_strokes);
 }
 
 void CGolfPartner::DrawGiveUpHud() {
-    if (m_play != nullptr) m_play->HideHud();
+    if (m_play == nullptr) return;
+    m_play->HideHud();
+    DrawClubAndLie(m_club, 0.0f);
+    m_play->DrawStrokeNumber(m_strokes);
+    m_play->DrawGiveUpPanel();
 }
 
 }  // namespace mng_golf

@@ -19,6 +19,7 @@ namespace mng_golf {
 class CGolfBall;
 class CGolfCamera;
 class CGolfPlay;
+class CGolfTalkEvent;
 class GolfHuman;
 class GolfMotion;
 
@@ -173,7 +174,11 @@ protected:
     float Scaled(GolfVec a, GolfVec b) const;
     void PlaceHuman(Human* human, GolfVec at, int32_t heading16, bool warp);
     void Transparent();
+    // The manager's talk event; null outside a golf game.
+    CGolfTalkEvent* Talk() const;
     void TalkUpdate();
+    bool ArmSpotTalk();
+    void DrawClubAndLie(uint32_t club, float factor);
     int32_t TalkState() const;
 };
 

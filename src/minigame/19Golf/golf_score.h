@@ -14,6 +14,8 @@ class CSIXAXISListener;
 namespace mng_golf {
 
 class CGolfManager;
+struct GolfScoreView;
+struct GolfScreenRequest;
 
 constexpr int32_t kGolfPlayerNameBytes = 260;
 constexpr int32_t kGolfStandingCount = 9;
@@ -128,6 +130,10 @@ public:
     // The card views' prompt entries: 2 from the in-round menu, else 3 with 5 or 4.
     uint32_t CardPromptEntries() const;
     uint32_t HolePromptEntries() const;
+    // A match or nearest-pin screen drawn from the score record, with the prompt entries it asks for and, on a
+    // view after a hole, the hole panel of the hole it names.
+    using MatchScreen = GolfScreenRequest (*)(const GolfScoreView&);
+    void DrawMatchScreen(MatchScreen screen, bool holeView);
     // The backdrop and hole panel (objects 0 and 4) for a hole.
     void DrawHolePanel(int32_t hole);
     // The layout exists and is built: hides everything and answers true.
@@ -136,9 +142,6 @@ public:
     CSEObj* ShowResultObj(int32_t n);
     // A text centred at the node's place plus the offset, at the draw order 32768.
     void PrintAtNode(CSEObj* obj, uint32_t node, float dx, float dy, const char* text);
-    // The hole cell ("+2", "-1", "0") and total texts ("value" in the string table's over and under texts).
-    static void FormatHoleCell(char* out, size_t size, int32_t score);
-    static void FormatTotal(char* out, size_t size, int32_t total);
     const char* EntryName(int32_t entry) const;
     void SwapViews(Handler cardView, Handler holeView);
     bool ConfirmPressed(CSIXAXISListener* listener) const;

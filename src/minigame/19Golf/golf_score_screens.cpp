@@ -12,8 +12,10 @@
 #include "src/cse/msg_params.h"
 #include "src/minigame/19Golf/golf_course.h"
 #include "src/minigame/19Golf/golf_manager.h"
+#include "src/minigame/19Golf/golf_match_screens.h"
 #include "src/minigame/19Golf/golf_save_block.h"
 #include "src/minigame/19Golf/golf_score.h"
+#include "src/minigame/19Golf/golf_score_draw.h"
 #include "src/string_tbl/str_tbl_text.h"
 #include "src/string_tbl/text_tables.h"
 
@@ -56,13 +58,7 @@ void ShowState(CSEObj* o) {
     o->SetHidden(0);
 }
 
-// A node's screen position after the object's evaluation.
-void NodePosition(CSEObj* o, uint32_t node, float* xy) {
-    xy[0] = xy[1] = 0.0f;
-    if (o == nullptr) return;
-    o->AttachNodePosition(node, xy, 1);
-    o->Evaluate();
-}
+void NodePosition(CSEObj* o, uint32_t node, float* xy) { ScreenNodePosition(o, node, &xy[0], &xy[1]); }
 
 bool DoublesHole(int32_t hole) { return hole != 2 && hole != 5 && hole != 8; }
 
@@ -87,42 +83,38 @@ void PrintOwn(CSEObj* o, uint32_t node, float order, const char* text) {
 
 }  // namespace
 
-bool CGolfScore::BeginScreen() {
-    if (m_layout == nullptr || !m_layout->IsBuilt()) return false;
-    HideAll();
-    return true;
-}
-
-CSEObj* CGolfScore::ShowObj(int32_t n) {
-    CSEObj* o = m_layout != nullptr ? m_layout->GetObj(n) : nullptr;
+CSEObj* ShowScreenObject(CCSEObjAll* layout, int32_t n) {
+    CSEObj* o = layout != nullptr ? layout->GetObj(n) : nullptr;
     ShowState(o);
     return o;
 }
 
-CSEObj* CGolfScore::ShowResultObj(int32_t n) {
-    CSEObj* o = m_resultLayout != nullptr ? m_resultLayout->GetObj(n) : nullptr;
-    ShowState(o);
-    return o;
+void ScreenNodePosition(CSEObj* o, uint32_t node, float* x, float* y) {
+    float p[4] = {};
+    if (o != nullptr) {
+        o->AttachNodePosition(node, p, 1);
+        o->Evaluate();
+    }
+    *x = p[0];
+    *y = p[1];
 }
 
-void CGolfScore::PrintAtNode(CSEObj* obj, uint32_t node, float dx, float dy, const char* text) {
-    if (obj == nullptr || g_pFont == nullptr) return;
-    float at[2];
-    NodePosition(obj, node, at);
-    obj->SetupFontFromNode(node, 0);
+void PrintScreenText(CSEObj* o, uint32_t node, float dx, float dy, const char* text) {
+    if (o == nullptr || g_pFont == nullptr) return;
+    float x = 0.0f, y = 0.0f;
+    ScreenNodePosition(o, node, &x, &y);
+    o->SetupFontFromNode(node, 0);
     CFont& font = *g_pFont;
-    font.m_x = int32_t(at[0] + dx);
-    font.m_y = int32_t(at[1] + dy);
+    font.m_x = int32_t(x + dx);
+    font.m_y = int32_t(y + dy);
     font.m_align = kScreenCentred;
     font.m_z = kScreenTextOrder;
     font.Printf("%s", text);
 }
 
-void CGolfScore::FormatHoleCell(char* out, size_t size, int32_t score) {
-    std::snprintf(out, size, score >= 1 ? "+%d" : "%d", score);
-}
+void FormatHoleCell(char* out, size_t size, int32_t score) { std::snprintf(out, size, score >= 1 ? "+%d" : "%d", score); }
 
-void CGolfScore::FormatTotal(char* out, size_t size, int32_t total) {
+void FormatTotalText(char* out, size_t size, int32_t total) {
     if (total == 0) {
         std::snprintf(out, size, "%d", total);
         return;
@@ -130,6 +122,20 @@ void CGolfScore::FormatTotal(char* out, size_t size, int32_t total) {
     char value[16];
     std::snprintf(value, sizeof value, "%d", std::abs(total));
     FormatValueText(out, size, GetStrTbl14Text(kScreenTextRow, total >= 1 ? kScreenOverParText : kScreenUnderParText), value);
+}
+
+bool CGolfScore::BeginScreen() {
+    if (m_layout == nullptr || !m_layout->IsBuilt()) return false;
+    HideAll();
+    return true;
+}
+
+CSEObj* CGolfScore::ShowObj(int32_t n) { return ShowScreenObject(m_layout, n); }
+
+CSEObj* CGolfScore::ShowResultObj(int32_t n) { return ShowScreenObject(m_resultLayout, n); }
+
+void CGolfScore::PrintAtNode(CSEObj* obj, uint32_t node, float dx, float dy, const char* text) {
+    PrintScreenText(obj, node, dx, dy, text);
 }
 
 const char* CGolfScore::EntryName(int32_t entry) const {
@@ -175,50 +181,44 @@ void CGolfScore::DrawHolePanel(int32_t hole) {
     panel->SetNodeTime(10, d - (tens * 10.0f + hundreds * 100.0f));
 }
 
-void CGolfScore::DrawCompetitionCard() {
-    if (!BeginScreen()) return;
-    ShowObj(0);
-    CSEObj* card = ShowObj(3);
+// A card of the holes a competition plays, one column each: the par row and total, the player's row over the
+// holes played so far and the player's total.
+namespace {
+struct HoleCard {
+    int32_t object;
+    uint32_t parRow, playerRow, playerTotal, parTotalNode;
+    int32_t parTotal;
+    const int32_t* holes;
+    int32_t holeCount;
+};
+constexpr int32_t kCompetitionHoles[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+constexpr HoleCard kCompetitionCard{3, 10, 11, 12, 13, 36, kCompetitionHoles, 9};
+constexpr HoleCard kDoublesCard{18, 13, 14, 15, 16, 24, kDoublesHoles, 6};
+}  // namespace
+
+static void DrawHoleCard(CGolfScore* score, const HoleCard& c) {
+    if (!score->BeginScreen()) return;
+    score->ShowObj(0);
+    CSEObj* card = score->ShowObj(c.object);
     char text[64];
-    for (int32_t hole = 1; hole <= 9; ++hole) {
-        std::snprintf(text, sizeof text, "%d", kHolePar[hole]);
-        PrintAtNode(card, 10, float(hole - 1) * kScreenColumn, 0.0f, text);
+    for (int32_t i = 0; i < c.holeCount; ++i) {
+        std::snprintf(text, sizeof text, "%d", kHolePar[c.holes[i]]);
+        PrintScreenText(card, c.parRow, float(i) * kScreenColumn, 0.0f, text);
     }
-    std::snprintf(text, sizeof text, "%d", 36);
-    PrintOwn(card, 13, kScreenTextOrder, text);
-    for (int32_t hole = 1; hole <= m_lastHole && hole <= 9; ++hole) {
-        FormatHoleCell(text, sizeof text, m_holeScore[hole]);
-        PrintAtNode(card, 11, float(hole - 1) * kScreenColumn, 0.0f, text);
+    std::snprintf(text, sizeof text, "%d", c.parTotal);
+    PrintOwn(card, c.parTotalNode, kScreenTextOrder, text);
+    for (int32_t i = 0; i < c.holeCount && c.holes[i] <= score->m_lastHole; ++i) {
+        FormatHoleCell(text, sizeof text, score->m_holeScore[c.holes[i]]);
+        PrintScreenText(card, c.playerRow, float(i) * kScreenColumn, 0.0f, text);
     }
     char total[256];
-    FormatTotal(total, sizeof total, m_standings[0].total);
-    PrintAtNode(card, 12, 0.0f, 0.0f, total);
-    DrawPromptBar(CardPromptEntries());
+    FormatTotalText(total, sizeof total, score->m_standings[0].total);
+    PrintScreenText(card, c.playerTotal, 0.0f, 0.0f, total);
+    score->DrawPromptBar(score->CardPromptEntries());
 }
 
-void CGolfScore::DrawDoublesCard() {
-    if (!BeginScreen()) return;
-    ShowObj(0);
-    CSEObj* card = ShowObj(18);
-    char text[64];
-    int32_t column = 0;
-    for (int32_t hole : kDoublesHoles) {
-        std::snprintf(text, sizeof text, "%d", kHolePar[hole]);
-        PrintAtNode(card, 13, float(column++) * kScreenColumn, 0.0f, text);
-    }
-    std::snprintf(text, sizeof text, "%d", 24);
-    PrintOwn(card, 16, kScreenTextOrder, text);
-    column = 0;
-    for (int32_t hole : kDoublesHoles) {
-        if (hole > m_lastHole) break;
-        FormatHoleCell(text, sizeof text, m_holeScore[hole]);
-        PrintAtNode(card, 14, float(column++) * kScreenColumn, 0.0f, text);
-    }
-    char total[256];
-    FormatTotal(total, sizeof total, m_standings[0].total);
-    PrintAtNode(card, 15, 0.0f, 0.0f, total);
-    DrawPromptBar(CardPromptEntries());
-}
+void CGolfScore::DrawCompetitionCard() { DrawHoleCard(this, kCompetitionCard); }
+void CGolfScore::DrawDoublesCard() { DrawHoleCard(this, kDoublesCard); }
 
 void CGolfScore::DrawStandings() {
     if (!BeginScreen()) return;
@@ -254,7 +254,7 @@ void CGolfScore::DrawStandings() {
                     highlight->SetPosition(highlightAt[0], rankAt[1] + dy);
                 }
             }
-            FormatTotal(text, sizeof text, s.total);
+            FormatTotalText(text, sizeof text, s.total);
             PrintAtNode(table, 19, 0.0f, dy, text);
             if (hole != 1 && s.rank != s.previousRank) {
                 CSEObj* arrow = m_rankArrows[row - 1];

@@ -1,8 +1,12 @@
-// What the computer golfer's turn draws in the world: the impact-band arc of her error scale and the aim
-// marker, each held back as her state asks.
+// What the computer golfer's turn draws: the play HUD's panels with her values, and in the world the
+// impact-band arc of her error scale and the aim marker, each held back as her state asks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
+
+#include "src/cse/font.h"
+#include "src/cse/layout.h"
 
 #include "src/minigame/19Golf/golf_ball.h"
 #include "src/minigame/19Golf/golf_manager.h"
@@ -11,6 +15,8 @@
 #include "src/minigame/19Golf/golf_player.h"
 #include "src/msg/scenario_state.h"
 #include "src/stage_parts/stage_parts_mesh.h"
+#include "tests/support/cse_projects.h"
+#include "tests/support/golf_layouts.h"
 #include "tests/support/recording_context.h"
 
 namespace {
@@ -92,6 +98,65 @@ TEST(GolfPartnerDraw, HerArcAndMarkerWaitForTheirHoldsAndThePutterShowsNoArc) {
     }
     golf.m_play = nullptr;
     delete play;
+    for (const char* n : mng_golf::kHoleAreaFlags) SetScenarioFlagByName(n, 0);
+}
+
+TEST(GolfPartnerDraw, HerTurnShowsThePlayHudPanelsEachOfHerStatesAsks) {
+    zelk_test::CseProjects projects{{{"pjs_golf_partner_hud_test", zelk_test::golf_hud_project()}}};
+    CCSEObjAll layout{"pjs_golf_partner_hud_test", 0};
+    ASSERT_TRUE(zelk_test::CseProjects::Build(layout));
+    CFont font;
+    g_pFont = &font;
+    CGolfManager golf;
+    auto* play = new CGolfPlay(nullptr);
+    golf.m_play = play;
+    play->m_manager = &golf;
+    play->m_layout = &layout;
+    golf.m_hole = 1;
+    play->m_opponent = new CGolfPartner(mng_golf::kPartnerKindOpponent, 0, nullptr);
+    CGolfPartner* her = play->m_opponent;
+    her->m_play = play;
+    her->m_camera = play->m_camera;
+    her->m_hole = 1;
+    her->m_strokes = 2;
+    // HUD objects: 1 hole info, 2 wind, 3 club, 5 lie and spin, 6 ground, 7 shot distance, 9 stroke number,
+    // 20 swing gauge, 22 result backdrop, 23 exact impact, 24 give-up, 34 out of bounds, 35 water, 36 putt gauge.
+    const std::vector<int32_t> panels = {1, 2, 3, 5, 6, 7, 9, 20, 22, 23, 24, 34, 35, 36};
+    const struct {
+        const char* what;
+        CGolfPartner::Handler draw, state;
+        uint32_t club;
+        std::vector<int32_t> shown;
+        float strokeShown;
+    } cases[] = {
+        {"at address", &CGolfPartner::DrawShotHud, &CGolfPartner::UpdateAddress, 5, {1, 2, 3, 5, 9, 20}, 3},
+        {"a putt", &CGolfPartner::DrawShotHud, &CGolfPartner::UpdateTurnToAim, 13, {1, 2, 3, 5, 9, 36}, 3},
+        {"an exact impact in flight", &CGolfPartner::DrawShotHud, &CGolfPartner::UpdateFollowBall, 5, {1, 2, 3, 5, 9, 20, 22, 23}, 3},
+        {"out of bounds", &CGolfPartner::DrawFollowHud, &CGolfPartner::UpdateOutOfBounds, 5, {1, 2, 3, 5, 7, 9, 22, 34}, 3},
+        {"in water", &CGolfPartner::DrawFollowHud, &CGolfPartner::UpdateWaterDrop, 5, {1, 2, 3, 5, 7, 9, 22, 35}, 3},
+        {"the ball at rest", &CGolfPartner::DrawResultHud, &CGolfPartner::UpdateShotResult, 5, {3, 5, 6, 7, 9}, 2},
+        {"holed", &CGolfPartner::DrawHoleOutHud, &CGolfPartner::UpdateHoleDone, 5, {3, 5, 9, 22}, 2},
+        {"given up", &CGolfPartner::DrawGiveUpHud, &CGolfPartner::UpdateGiveUp, 5, {3, 5, 9, 22, 24}, 2},
+    };
+    for (const auto& c : cases) {
+        her->m_drawHandler = c.draw;
+        her->m_updateHandler = c.state;
+        her->m_heldClub = her->m_club = c.club;
+        her->m_impact = 0.0f;
+        her->m_ball->m_groundKind = mng_golf::GroundFairway;
+        play->DrawPartnerTurn();
+        for (int32_t n : panels) {
+            const bool expected = std::find(c.shown.begin(), c.shown.end(), n) != c.shown.end();
+            CSEObj* o = layout.GetObj(n);
+            EXPECT_EQ(!o->IsHidden() && (o->m_flags & kCseHeld) == 0, expected) << c.what << ": object " << n;
+        }
+        EXPECT_EQ(zelk_test::golf_node_frame(layout.GetObj(9), 7), c.strokeShown) << c.what;
+        EXPECT_EQ(zelk_test::golf_node_frame(layout.GetObj(3), 11), float(c.club)) << c.what << ": her club";
+    }
+    play->m_layout = nullptr;
+    golf.m_play = nullptr;
+    delete play;
+    g_pFont = nullptr;
     for (const char* n : mng_golf::kHoleAreaFlags) SetScenarioFlagByName(n, 0);
 }
 

@@ -15,6 +15,7 @@
 #include "src/minigame/19Golf/golf_play.h"
 #include "src/minigame/19Golf/golf_player.h"
 #include "src/minigame/19Golf/golf_score.h"
+#include "src/minigame/19Golf/golf_talk_event.h"
 #include "src/msg/scenario_state.h"
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
@@ -439,6 +440,67 @@ TEST_F(GolfPartnerStroke, TheDoublesPartnerStartsTheNextHoleFromTheCupWithNoStro
         EXPECT_FLOAT_EQ(play->m_camera->m_distance, 8.0f);
         EXPECT_EQ(her->m_human->m_motionForwardCount, c.forwards) << c.hole;
         if (c.forwards != 0) EXPECT_EQ(her->m_human->m_forwardedMotionValue, 180);
+    }
+}
+
+TEST_F(GolfPartnerStroke, TheDoublesPartnersBallNearASpotOfTheHoleArmsItsTalkWithTheHolesWind) {
+    // Hole 3: the bunker spot (1.0, -11.5, -40.0) within 30, kind 2.
+    const GolfVec spot{1.0f, -11.5f, -40.0f, 0};
+    const struct {
+        const char* what;
+        GolfVec lastSpot;
+        int32_t ground;
+        bool played;
+        bool armed;
+    } cases[] = {
+        {"in the bunker by the spot", {1.0f, -11.5f, 0, 0}, mng_golf::GroundBunker, false, true},
+        {"the ball did not move", spot, mng_golf::GroundBunker, false, false},
+        {"on other ground", {1.0f, -11.5f, 0, 0}, mng_golf::GroundRough, false, false},
+        {"the talk has played", {1.0f, -11.5f, 0, 0}, mng_golf::GroundBunker, true, false},
+    };
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        AddPlane(c.ground, -11.5f);
+        manager->m_hole = 3;
+        manager->m_talkEvent = new mng_golf::CGolfTalkEvent(&listener);
+        mng_golf::CGolfTalkEvent* talk = manager->m_talkEvent;
+        talk->m_done[2] = c.played ? 1 : 0;
+        play->m_mode = 8;
+        play->m_wind = {0.5f, 0, -1.5f, 0};
+        auto* her = new mng_golf::CGolfCooperator(mng_golf::kPartnerKindCooperator, &listener, play->m_golfer1->m_ball, 6);
+        play->m_teammate = her;
+        her->m_play = play;
+        her->m_camera = play->m_camera;
+        her->m_hole = 3;
+        her->ResetBallAt(spot);
+        her->m_ball->m_groundKind = c.ground;
+        her->m_lastSpot = c.lastSpot;
+        her->m_strokes = 1;
+        her->m_updateHandler = &CGolfPartner::UpdateShotResult;
+        play->SetUpdateHandler(&CGolfPlay::UpdateRivalTurn);
+        int32_t frames = 0;
+        while (her->m_updateHandler == &CGolfPartner::UpdateShotResult && frames < 60) {
+            play->Update();
+            ++frames;
+        }
+        EXPECT_EQ(frames, 51) << c.what;
+        if (!c.armed) {
+            EXPECT_EQ(her->m_updateHandler, &CGolfPartner::UpdatePrepareShot) << c.what;
+            EXPECT_EQ(talk->m_kind, 0) << c.what;
+            continue;
+        }
+        EXPECT_EQ(her->m_updateHandler, &CGolfPartner::UpdateWaitTalk);
+        EXPECT_EQ(her->m_drawHandler, &CGolfPartner::Idle);
+        EXPECT_EQ(talk->m_kind, 2);
+        EXPECT_EQ(talk->m_storyFlag, 1123);
+        EXPECT_EQ(talk->m_partner, 6) << "her character picks the talk";
+        EXPECT_EQ(talk->m_state, 0);
+        EXPECT_FLOAT_EQ(talk->m_wind.x, 0.5f) << "the hole's wind comes back after the talk";
+        EXPECT_FLOAT_EQ(talk->m_wind.z, -1.5f);
+        play->Update();
+        EXPECT_EQ(talk->m_state, 1) << "she runs the talk event while she waits";
+        EXPECT_EQ(play->m_updateHandler, &CGolfPlay::UpdateRivalTurn) << "her turn goes on through the talk";
     }
 }
 

@@ -194,7 +194,7 @@ TEST_F(GolfScoreScreens, TheFinalStatesSetTheirFlagsOnEveryConfirmAndTheResultFo
     Press(slot, Confirm());
     score->Update();
     EXPECT_EQ(manager.m_updateHandler, &CGolfManager::UpdateFinish) << "confirm is taken from the first result frame";
-    EXPECT_EQ(score->m_frameCount, 5u);
+    EXPECT_EQ(score->m_frameCount, 6u) << "set to 5, then one step of the count-up, which shows nothing here";
 }
 
 TEST_F(GolfScoreScreens, TheInPlayCardClosesOnSquareOrCancelOfEitherPad) {
@@ -375,6 +375,176 @@ TEST_F(GolfScoreScreens, TheStandingsNameTheFieldFromTheModesNameListAsPlainText
     }
     GolfPlayerNameTexts[3] = savedSingle;
     DoublesTeamNameTexts[3] = savedPair;
+}
+
+}  // namespace
+
+namespace {
+
+// The match screens the score runs for the versus and two-player matches, from the record of their holes.
+TEST_F(GolfScoreScreens, TheVersusViewAfterAHoleShowsTheStandingsWithTheHighlightOnThePlayersRow) {
+    const struct {
+        int32_t mine, hers;
+        float row;  // the player's row below the first
+    } cases[] = {{1, 0, 34.0f}, {0, 1, 0.0f}, {0, 0, 0.0f}};
+    score->SetPlayerName("Taro");
+    manager.m_mode = mng_golf::kGolfModeVersus;
+    for (const auto& c : cases) {
+        score->m_standings[0] = {};
+        score->m_standings[1] = {};
+        score->RecordMatchHole(1, c.mine, c.hers);
+        score->RecordMatchHole(2, 0, 0);
+        score->m_lastHole = 2;
+        score->m_updateHandler = &CGolfScore::UpdateVersusCard;
+        score->ShowHoleView(manager.m_mode, false);
+        score->Draw();
+        ASSERT_TRUE(Shown(10)) << "the standings table";
+        EXPECT_TRUE(Shown(9));
+        float rank[2];
+        Obj(10)->AttachNodePosition(10, rank, 1);
+        Obj(10)->Evaluate();
+        EXPECT_FLOAT_EQ(Obj(9)->m_y, rank[1] + c.row) << c.mine << "/" << c.hers;
+        EXPECT_EQ(golf_node_frame(Obj(4), 8), 2.0f) << "the hole panel of the last hole";
+        EXPECT_FALSE(golf_node_hidden(Obj(1), 18)) << "the prompt to continue";
+        // The last prints: the two totals and the prompt's two glyphs; before them the two names.
+        const CFont::PrintRecord& name = font.m_recent[uint32_t(font.m_prints - 1 - 5) % 8u];
+        EXPECT_EQ(std::string(name.text), "Taro");
+        float nameAt[2];
+        Obj(10)->AttachNodePosition(11, nameAt, 1);
+        Obj(10)->Evaluate();
+        EXPECT_EQ(name.y, int32_t(nameAt[1] + c.row)) << "the player's name on the player's row";
+    }
+}
+
+TEST_F(GolfScoreScreens, AMatchResultAfterItsPauseShowsTheBadgesOrTheObjectOfTheOutcome) {
+    const struct {
+        int32_t mode;
+        int32_t mine, hers;
+        std::vector<int32_t> badges;  // score-layout badges shown
+        int32_t windowObject;         // result-layout object shown, -1 none
+    } cases[] = {
+        {mng_golf::kGolfModeVersus, -1, 0, {7, 8}, -1},
+        {mng_golf::kGolfModeVersus, 0, 0, {}, 2},
+        {mng_golf::kGolfModeTwoPlayer, 0, -1, {}, 1},
+        {mng_golf::kGolfModeTwoPlayer, -2, 0, {}, 0},
+    };
+    for (const auto& c : cases) {
+        score->m_standings[0] = {};
+        score->m_standings[1] = {};
+        score->RecordMatchHole(1, c.mine, c.hers);
+        manager.m_mode = c.mode;
+        score->ShowHoleView(c.mode, true);
+        score->m_frameCount = 31;
+        Press(slot, Confirm());
+        score->Update();
+        Press(slot, 0);
+        for (int32_t i = 0; i < 31; ++i) score->Update();
+        ASSERT_EQ(score->m_updateHandler, &CGolfScore::UpdateResult) << c.mode;
+        score->Draw();
+        for (int32_t n : {7, 8}) {
+            const bool shown = std::find(c.badges.begin(), c.badges.end(), n) != c.badges.end();
+            EXPECT_EQ(Shown(n), shown) << c.mode << " " << c.mine << " badge " << n;
+        }
+        for (int32_t n = 0; n < 3; ++n)
+            EXPECT_EQ(!window.GetObj(n)->IsHidden(), n == c.windowObject) << c.mode << " " << c.mine << " object " << n;
+    }
+}
+
+// The nearest-pin challenge: its shot list while it runs, and its result counted up under the score's
+// result state once the manager ends it.
+class GolfChallengeScore : public GolfScoreScreens {
+protected:
+    void TearDown() override {
+        for (int32_t n = 487; n <= 498; ++n) CScenarioState::SetNamedFlag(n, 0);
+        GolfScoreScreens::TearDown();
+    }
+};
+
+TEST_F(GolfChallengeScore, TheShotListShowsTheShotsTakenAndTheirTotal) {
+    manager.m_mode = mng_golf::kGolfModeNearestPin;
+    score->ShowModeCard(manager.m_mode, true);
+    score->Draw();
+    ASSERT_TRUE(Shown(12));
+    EXPECT_EQ(golf_node_frame(Obj(12), 21), 0.0f);
+    EXPECT_EQ(golf_node_frame(Obj(12), 22), 1.0f) << "\"01\" before the first shot";
+    for (float d : {0.0f, 3.0f, 12.0f}) manager.RecordNearestPinShot(d);
+    score->Draw();
+    EXPECT_EQ(golf_node_frame(Obj(12), 22), 4.0f) << "the fourth shot is next";
+    EXPECT_FALSE(golf_node_hidden(Obj(1), 6)) << "the prompt to close the list";
+    // The last prints: the list total and the prompt's glyph; before them the third shot's miss.
+    EXPECT_EQ(Printed(1), std::string("400"));
+    EXPECT_EQ(Printed(2), std::string("0"));
+    EXPECT_EQ(Printed(3), std::string("×"));
+}
+
+TEST_F(GolfChallengeScore, TenMissesCountUpToNothingStartTheGradeOnFrameThirtyOneAndSetItsFlagsOnFrameFortyOne) {
+    manager.m_mode = mng_golf::kGolfModeNearestPin;
+    for (int32_t i = 0; i < 10; ++i) manager.RecordNearestPinShot(20.0f);
+    manager.EndNearestPin();
+    ASSERT_EQ(score->m_drawHandler, &CGolfScore::DrawChallengeResult);
+    int32_t gradeFrame = -1, flagFrame = -1;
+    for (int32_t frame = 1; frame <= 60 && flagFrame < 0; ++frame) {
+        score->Update();
+        score->Draw();
+        if (score->m_gradeAnimState != 0 && gradeFrame < 0) gradeFrame = frame;
+        if (CScenarioState::TestNamedFlag(487, 1) != 0) flagFrame = frame;
+    }
+    EXPECT_EQ(gradeFrame, 31);
+    EXPECT_EQ(score->m_gradeAnimState, 2) << "the result screen started the grade animation";
+    EXPECT_EQ(flagFrame, 41);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(493, 1), 1);
+    EXPECT_TRUE(Shown(5) && Shown(6));
+    EXPECT_FALSE(golf_node_hidden(Obj(1), 14)) << "the prompt to end";
+    Press(slot, Confirm());
+    score->Update();
+    EXPECT_EQ(manager.m_updateHandler, &CGolfManager::UpdateFinish) << "confirm ends the game once the flags are set";
+}
+
+TEST_F(GolfChallengeScore, TheCountUpAcceleratesToTheTotalAndTheGradeWaitsForIt) {
+    manager.m_mode = mng_golf::kGolfModeNearestPin;
+    for (int32_t i = 0; i < 10; ++i) manager.RecordNearestPinShot(i < 4 ? 0.0f : 1.0f);  // 2,100: grade 6
+    manager.EndNearestPin();
+    uint32_t last = 0;
+    for (uint32_t frame = 1; frame <= 200 && score->m_frameCount < 1000; ++frame) {
+        score->Update();
+        ASSERT_LE(score->m_displayedPoints, 2100u);
+        if (score->m_displayedPoints < 2100u) {
+            EXPECT_EQ(score->m_displayedPoints - last, frame + 2) << frame;
+            EXPECT_EQ(score->m_gradeAnimState, 0) << "no grade while counting";
+        }
+        last = score->m_displayedPoints;
+    }
+    EXPECT_EQ(score->m_displayedPoints, 2100u);
+    EXPECT_EQ(score->m_frameCount, 1500u);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(492, 1), 1);
+    EXPECT_EQ(CScenarioState::TestNamedFlag(487, 1), 0) << "only the grade's own flags";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GolfScoreScreens, TheTwoPlayerCardNamesItsRowsWithTheStringTablesLabelsOrTheirBuiltInTexts) {
+    const char* saved[2] = {GolfPlayerNameTexts[11], GolfPlayerNameTexts[12]};
+    const struct {
+        const char* bound[2];
+        const char* shown[2];
+    } cases[] = {{{"Ichi %s", "Ni"}, {"Ichi %s", "Ni"}}, {{nullptr, ""}, {"１Ｐ", "２Ｐ"}}};
+    manager.m_mode = mng_golf::kGolfModeTwoPlayer;
+    score->RecordMatchHole(1, 1, 0);
+    score->m_lastHole = 1;
+    score->ShowModeCard(manager.m_mode, true);
+    for (const auto& c : cases) {
+        GolfPlayerNameTexts[11] = c.bound[0];
+        GolfPlayerNameTexts[12] = c.bound[1];
+        score->Draw();
+        ASSERT_TRUE(Shown(13)) << "the three-hole card";
+        // The last prints: the two row names, then the prompt's two glyphs.
+        EXPECT_EQ(Printed(3), std::string(c.shown[0]));
+        EXPECT_EQ(Printed(2), std::string(c.shown[1]));
+    }
+    GolfPlayerNameTexts[11] = saved[0];
+    GolfPlayerNameTexts[12] = saved[1];
 }
 
 }  // namespace
