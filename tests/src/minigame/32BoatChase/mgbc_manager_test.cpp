@@ -23,6 +23,7 @@
 #include "tests/support/cse_projects.h"
 #include "src/chase/chase_gauge.h"
 #include "src/cse/layout.h"
+#include "src/render_target/render_target.h"
 
 namespace {
 
@@ -174,6 +175,35 @@ TEST_F(MgBcManagerFlow, ThePauseMenuComesBackOnTheFirstRaceFrameNotAtTheIntro) {
     EXPECT_EQ(select->m_menuKind, 1);
     EXPECT_EQ(select->m_menuFlag, 1);
     EXPECT_EQ(manager->GetFlags() & kBcManPauseSwitchedOff, 0u);
+}
+
+TEST_F(MgBcManagerFlow, EndingTheChaseDuringItsIntroGivesBackThePauseMenuAndThePingPongRequest) {
+    auto* pause = dynamic_cast<CActionPauseMan*>(CreateAction(42, nullptr));
+    auto* select = dynamic_cast<CActionSelectPause*>(CreateAction(102, nullptr));
+    ASSERT_TRUE(pause != nullptr && select != nullptr);
+    CRenderTarget targets;
+    CRenderTarget* const savedTargets = g_pRenderTarget;
+    g_pRenderTarget = &targets;
+    for (uint32_t before : {0u, 1u}) {
+        targets.m_pingPongRequest = before;
+        pause->m_pauseAllowed = 1;
+        CActionBase* shell = CreateAction(kActionIdMini32BoatChase, nullptr);
+        ASSERT_NE(shell, nullptr);
+        manager = dynamic_cast<CActionMgBcMan*>(GetActionById(kActionIdMgBcMan));
+        game = dynamic_cast<CActionMgBcGame*>(GetActionById(kActionIdMgBcGame));
+        ASSERT_TRUE(manager != nullptr && game != nullptr);
+        EXPECT_EQ(targets.m_pingPongRequest, 1u) << "ping-pong rendering on for the chase";
+        EXPECT_EQ(pause->m_pauseAllowed, 0);
+        manager->StartGame();
+        for (int i = 0; i < 3; ++i) Frame();
+        ASSERT_EQ(game->GetState(), eBcGameIntro);
+        shell->DestroyNow();  // the mission ends before the race
+        EXPECT_EQ(targets.m_pingPongRequest, before) << before;
+        EXPECT_EQ(pause->m_pauseAllowed, 1);
+        EXPECT_EQ(select->m_menuKind, 1);
+        EXPECT_EQ(select->m_menuFlag, 1);
+    }
+    g_pRenderTarget = savedTargets;
 }
 
 TEST_F(MgBcManagerFlow, ALostChaseIsReportedToTheMissionOnce) {
