@@ -9,6 +9,7 @@
 #include "engine/base/heap_category.h"
 #include "engine/gs/gs_render.h"
 #include "engine/gs/transform_state.h"
+#include "engine/model/material_state.h"
 #include "engine/model/matrix_stack.h"
 #include "src/camera/camera_manager.h"
 #include "src/minigame/32BoatChase/mgbc_human.h"
@@ -17,6 +18,7 @@
 #include "src/scene/culling.h"
 #include "src/scene/shadow_map.h"
 #include "src/snd_sys_cue/snd_cue.h"
+#include "src/stage_parts/stage_parts_draw.h"
 #include "src/stage_parts/stage_parts_mesh.h"
 #include "src/wanderer/random15.h"
 
@@ -75,18 +77,31 @@ int32_t Truncate(float v) { return static_cast<int32_t>(v); }
 // Draws the mesh parts whose material attribute holds the group flags.
 void DrawGroups(IStagePartMesh* mesh, uint16_t group, int32_t blend) {
     if (mesh == nullptr) return;
-    vqd::gs_set_blend_mode(blend);
+    StagePartsSetBlendMode(blend);
     for (uint32_t p = 0; p < mesh->PartCount(); ++p) {
         if ((mesh->PartMaterialAttribute(p) & group) != group) continue;
         mesh->ApplyPartMaterial(p);
         mesh->DrawPartItems(p);
     }
 }
-// The three translucent groups of a hull or wake mesh.
+// The three translucent groups of a hull or wake mesh, each in its own blend and colour-write mode.
 void DrawTranslucentGroups(IStagePartMesh* mesh) {
-    DrawGroups(mesh, 0x22, 0);
-    DrawGroups(mesh, 0x44, 1);
-    DrawGroups(mesh, 0x08, 1);
+    if (mesh == nullptr) return;
+    struct Group {
+        uint16_t flags;
+        int32_t blend, colorWrite;
+    };
+    constexpr Group kGroups[3] = {{0x22, 0, 1}, {0x44, 1, 3}, {0x08, 1, 2}};
+    for (const Group& g : kGroups) {
+        StagePartsSetColorWriteMode(g.colorWrite);
+        DrawGroups(mesh, g.flags, g.blend);
+    }
+}
+// The shadow-map caster draw of a hull: the parts of one pass group, with the caster's own shaders (no
+// material of their own).
+void DrawCasterGroup(IStagePartMesh* mesh, uint16_t group) {
+    for (uint32_t p = 0; p < mesh->PartCount(); ++p)
+        if ((mesh->PartMaterialAttribute(p) & group) == group) mesh->DrawPartItems(p);
 }
 
 // The hull's node pose for one draw: the "handle" node turned about its own z axis by the bank and the
@@ -536,7 +551,10 @@ void CMgBcBoatBase::DrawOpaque(const BcBoatModelBinding* models) {
         const mgbc_boat::NodePose pose(models, m_bank);
         mgbc_boat::DrawGroups(models->hull, 0x11, 0);
     }
+    // The wake draws without the stencil nibble of the render state, which comes back for what follows.
+    vqd::gs_mesh_set_stencil(false);
     mgbc_boat::DrawTranslucentGroups(models->wake);
+    vqd::gs_mesh_set_stencil(true);
 }
 
 void CMgBcBoatBase::DrawSorted(const BcBoatModelBinding* models) {
@@ -549,7 +567,10 @@ void CMgBcBoatBase::DrawShadowBrightness(const BcBoatModelBinding* models) {
     if (!IsVisible() || models == nullptr || models->hull == nullptr) return;
     vqd::gs_set_world_matrix(m_hullMatrix);
     const mgbc_boat::NodePose pose(models, m_bank);
+    // The hull first without the shadow map's brightness, then its shadow-receiving groups with it.
+    StagePartsSetShadowValues(0, 0);
     models->hull->DrawOpaqueQueueTranslucent();
+    StagePartsSetShadowValues(1, 0);
     mgbc_boat::DrawGroups(models->hull, 0x10, 0);
 }
 
@@ -561,6 +582,7 @@ void CMgBcBoatBase::DrawShadowLayer1(const BcBoatModelBinding* models) {
     if ((m_flags & kBcBoatNearCamera) == 0 || models == nullptr || models->hull == nullptr) return;
     vqd::gs_set_world_matrix(m_hullMatrix);
     const mgbc_boat::NodePose pose(models, m_bank);
-    models->hull->DrawOpaqueQueueTranslucent();
-    models->hull->DrawLuminanceQueueTranslucent();
+    // Into the shadow layer: the parts of pass groups 17 and 34.
+    mgbc_boat::DrawCasterGroup(models->hull, 0x11);
+    mgbc_boat::DrawCasterGroup(models->hull, 0x22);
 }

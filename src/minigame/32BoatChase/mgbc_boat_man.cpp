@@ -27,6 +27,8 @@
 #include "src/minigame/32BoatChase/mgbc_manager.h"
 #include "src/stage/stage_action.h"
 #include "src/stage_parts/stage_parts_mesh.h"
+#include "src/string_tbl/file_string_tbl.h"
+#include "src/string_tbl/text_tables.h"
 
 namespace {
 namespace mgbc_referee {
@@ -51,6 +53,22 @@ void PlayHudAnim(int32_t anim) {
         item->SetAnim(anim, kCseAnimRawIndex);
         item->m_flags &= ~kCseRunPaused;
     }
+}
+
+// The riders' names under their gauges: text nodes 12 (the player's rider) and 13 (the CPU's) of the HUD item.
+constexpr uint32_t kPlayerNameNode = 12;
+constexpr uint32_t kEnemyNameNode = 13;
+constexpr float kNameDrawOrder = 32768.0f;
+// The player's rider is Minegawa, whose display name the protagonists' names already hold. The CPU rider's
+// name has no text of its own yet: this slot, beside the protagonists' display names, is the game's choice
+// until the chase's data names it.
+constexpr uint32_t kEnemyNameTable = 508;
+constexpr uint32_t kEnemyNameString = 0;
+
+void PrintRiderName(CSEObj* item, uint32_t node, const char* name) {
+    item->SetupFontFromNode(node, 0);
+    g_pFont->m_z = kNameDrawOrder;
+    g_pFont->Printf("%s", name != nullptr ? name : "");
 }
 
 // The node matrix of a named node of a boat's model; null without the model, its matrices or the node.
@@ -400,9 +418,15 @@ MGBC_FORWARD_DRAW(DrawSorted)
 
 void CMgBcBoatMan::Draw2D() {
     const bool windowUp = g_pActionManager != nullptr && g_pActionManager->HasOverlayWindow();
-    if (!windowUp)
+    if (!windowUp) {
         for (CChaseGauge* g : m_hpGauges)
             if (g != nullptr) g->Draw();
+        if (CSEObj* item = mgbc_referee::HudItem(); item != nullptr && g_pFont != nullptr) {
+            mgbc_referee::PrintRiderName(item, mgbc_referee::kPlayerNameNode, MinegawaFullNameText);
+            mgbc_referee::PrintRiderName(item, mgbc_referee::kEnemyNameNode,
+                                         GetStringTableFileText(mgbc_referee::kEnemyNameTable, mgbc_referee::kEnemyNameString));
+        }
+    }
     const int32_t language = GetLanguageIndex();
     if (windowUp || (language != 1 && language != 2) || g_pFont == nullptr) return;
     auto* manager = dynamic_cast<CActionMgBcMan*>(GetActionById(kActionIdMgBcMan));

@@ -1,5 +1,6 @@
 #include "src/minigame/32BoatChase/mgbc_boat_player.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/base/angle.h"
@@ -25,6 +26,7 @@ constexpr int32_t kEnter[3] = {6683, 6684, 6685};
 constexpr int32_t kHitA = 6703, kHitB = 6704, kHitStand = 6705, kStand = 6701;
 constexpr int32_t kBoostStart = 6924, kBoost2 = 6922, kBoost3 = 6923;
 constexpr int32_t kFinish = 7287, kFinishHold = 7288;
+constexpr int32_t kSurgeEnd = 4096;  // a quarter turn: the surge angle where the surge is over
 constexpr uint32_t kCueBoostWhoosh = 0x06720004;
 constexpr uint32_t kCueBoostVoice = 0x06740001;
 constexpr uint32_t kCueHurtVoice = 0x06740002;
@@ -133,8 +135,10 @@ void CMgBcBoatPlayer::ReadStick(CSIXAXISListener* listener) {
     // A zero maximum speed reads as standing still: steering then costs the most.
     const float r = m_maxSpeed != 0.0f ? m_speed / m_maxSpeed : 0.0f;
     float a = (1.0f - std::fabs(s) * 0.9f * (1.0f - r)) * m_accelerationParam;
-    m_surgeAngle += 51;
-    if (m_surgeAngle < 4096) a += vqd::angle16_sin(m_surgeAngle) * a;
+    // The surge runs once after a boost (or creation); its count then stops at the end rather than growing
+    // for the rest of the chase.
+    if (m_surgeAngle < mgbc_player::kSurgeEnd) m_surgeAngle = std::min(m_surgeAngle + 51, mgbc_player::kSurgeEnd);
+    if (m_surgeAngle < mgbc_player::kSurgeEnd) a += vqd::angle16_sin(m_surgeAngle) * a;
     int32_t turn = 0;
     if (std::fabs(s) > mgbc_player::kStickDeadZone) {
         m_lean = std::fmax(-0.15f, std::fmin(0.15f, m_lean - s * 0.01f));
@@ -157,11 +161,9 @@ void CMgBcBoatPlayer::ReadStick(CSIXAXISListener* listener) {
 }
 
 int32_t CMgBcBoatPlayer::ReadButtons(CSIXAXISListener* listener) {
-    uint32_t pressed = 0;
-    if (const PadButtonState* pad = listener != nullptr ? listener->GetInputState() : nullptr) {
-        const uint32_t enabled = pad->reader != nullptr ? uint32_t(pad->reader->buttons) : 0xFFFFFFFFu;
-        pressed = pad->pressed & enabled;
-    }
+    // The buttons as menus read them (the repeat word while menus repeat), masked by the slot's enable mask.
+    const PadButtonState* pad = listener != nullptr ? listener->GetInputState() : nullptr;
+    const uint32_t pressed = PadTestButtons(pad, kBcButtonAttack | kBcButtonBoost);
     const int32_t m = CurrentMotion();
     if ((pressed & kBcButtonAttack) != 0) {
         if (m_rider != nullptr && mgbc_player::IsAimMotion(m)) {

@@ -1,6 +1,6 @@
 #include "src/minigame/32BoatChase/mgbc_game.h"
 
-#include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -31,11 +31,18 @@ namespace mgbc_game {
 constexpr uint32_t kListenerSlot = 0;
 constexpr uint32_t kListenerRow = 7;
 constexpr int32_t kCaptionObject = 11;
+constexpr int32_t kBlockCapacity = 256;
 constexpr const char* kHActNames[1] = {kBcFinishHAct};
 
 uint32_t Swap32(uint32_t v) { return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24); }
 
 CActionHActManager* HAct() { return dynamic_cast<CActionHActManager*>(GetActionById(kHActManagerAction)); }
+// The heat action's play frame as its scene reads it: counted in whole frames (rounded down from a quarter
+// below) while the manager snaps its clock.
+float HActFrame(const CActionHActManager* hact) {
+    const float frame = hact->m_clockCurrent;
+    return hact->m_wholeFrame != 0 ? std::floor(frame + 0.25f) : frame;
+}
 CActionMgBcMan* Manager() { return dynamic_cast<CActionMgBcMan*>(GetActionById(kActionIdMgBcMan)); }
 
 // The parameter entry of a difficulty: easy takes entry 1, normal 0, hard 2, super hard 3; any other value
@@ -152,9 +159,11 @@ bool BcParseCourse(void* data, uint32_t size, CMgBcBoatMan* boats, CMgBcBlockMan
     for (int32_t i = 4; i < 8; ++i) words[i] = mgbc_game::Swap32(words[i]);
     const int32_t routeCount = static_cast<int32_t>(words[4]);
     const int32_t blockCount = static_cast<int32_t>(words[5]);
-    // Both counts must fit what the member holds: the route table's 256 points and the bytes after the header.
+    // Both counts must fit what the member holds and what they are kept in: the route table's 256 points, the
+    // obstacle manager's 256 obstacles, and the bytes after the header.
     const uint64_t room = size - kBcCourseHeaderBytes;
-    if (routeCount < 0 || routeCount > kBcRouteCapacity || blockCount < 0) return false;
+    if (routeCount < 0 || routeCount > kBcRouteCapacity) return false;
+    if (blockCount < 0 || blockCount > mgbc_game::kBlockCapacity) return false;
     const uint64_t routeBytes = uint64_t(routeCount) * kBcRoutePointBytes;
     if (routeBytes + uint64_t(blockCount) * kBcBlockRecordBytes > room) return false;
     auto* bytes = static_cast<uint8_t*>(data);
@@ -294,7 +303,7 @@ void CActionMgBcGame::UpdateWon() {
     if (m_boats != nullptr) m_boats->UpdateWon();
     CActionHActManager* hact = mgbc_game::HAct();
     if ((m_flags & kBcGameFinishBegun) == 0 && hact != nullptr && hact->IsPlaying() &&
-        hact->ClockInRange(kBcFinishFadeFrame, FLT_MAX)) {
+        mgbc_game::HActFrame(hact) >= kBcFinishFadeFrame) {
         if (CActionMgBcMan* manager = mgbc_game::Manager()) manager->StopBgm(30);
         m_flags |= kBcGameFinishBegun;
     }

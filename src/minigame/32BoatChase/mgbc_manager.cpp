@@ -212,7 +212,8 @@ int32_t CActionMgBcMan::GetCaptionTextureId() const {
 }
 
 bool CActionMgBcMan::IsBgmActive() const { return snd_stream::IsActive(m_music); }
-void CActionMgBcMan::RaiseBgm() { snd_stream::SetVolume(m_music, 100, 0); }
+// Full volume at once, the stream released from any pause it was held in (a focus loss during loading).
+void CActionMgBcMan::RaiseBgm() { snd_stream::StartPreparedAdx(m_music, 0, 100); }
 void CActionMgBcMan::StopBgm(int32_t frames) { snd_stream::Stop(m_music, frames); }
 
 void CActionMgBcMan::ClearRefs() {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -136,15 +137,28 @@ TEST(MgBcBoatBase, TheHullMatrixCarriesTheBowAlongTheHeading) {
     EXPECT_NEAR(boat.m_hullMatrix[10], 0.0f, 1e-3f);
 }
 
-TEST(MgBcBoatBase, ResetMotionDrawsWaveRatesFromTheSharedGenerator) {
-    g_Random15State = 0;
-    BareBoat boat;
-    uint32_t x = 0;
-    for (int i = 0; i < 3; ++i) {
-        x = (x * 85u + 127u) & 0x7FFFu;
-        const float u = float(x) * 3.0518509e-05f;
-        EXPECT_EQ(boat.m_waveRates[i], int32_t((u * 2.0f + 7.0f) * 0.5f * 182.04445f)) << i;
+TEST(MgBcBoatBase, EachBoatRidesItsOwnWavesOfThreeHalfToFourHalfDegreesAFrame) {
+    // 3.5 and 4.5 degrees in 16-bit angle units.
+    const int32_t slowest = int32_t(3.5f * 182.04445f), fastest = int32_t(4.5f * 182.04445f);
+    for (uint32_t seed : {0u, 1234u, 0x7FFFu}) {
+        g_Random15State = seed;
+        BareBoat first;
+        BareBoat second;
+        g_Random15State = seed;
+        BareBoat again;  // the shared generator from the same point gives the same waves
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_GE(first.m_waveRates[i], slowest) << seed << " " << i;
+            EXPECT_LE(first.m_waveRates[i], fastest) << seed << " " << i;
+            EXPECT_EQ(again.m_waveRates[i], first.m_waveRates[i]) << seed << " " << i;
+        }
+        EXPECT_FALSE(std::equal(std::begin(first.m_waveRates), std::end(first.m_waveRates), std::begin(second.m_waveRates)))
+            << "the next boat draws on from the generator: " << seed;
+        // Every step moves each wave on by its own rate.
+        first.Step();
+        first.Step();
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(first.m_wavePhases[i], 2 * first.m_waveRates[i]) << seed << " " << i;
     }
+    BareBoat boat;
     EXPECT_EQ(boat.m_wakeIds[0], kBcWakeEffect0);
     EXPECT_EQ(boat.m_wakeIds[1], kBcWakeEffect1);
 }

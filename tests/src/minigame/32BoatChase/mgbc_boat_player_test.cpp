@@ -5,10 +5,12 @@
 #include <cmath>
 
 #include "engine/base/library_context.h"
+#include "engine/input/input_keyboard.h"
 #include "engine/input/pad_state.h"
 #include "src/input_device_manager.h"
 #include "src/minigame/32BoatChase/mgbc_human.h"
 #include "src/sixaxis_listener.h"
+#include "src/sixaxis_slot.h"
 
 namespace {
 
@@ -46,6 +48,13 @@ protected:
         return r;
     }
     int32_t Motion() const { return boat.GetRider()->motion.motionId; }
+    // The rider's current motion plays to its end (the motion player sets its end flags).
+    void EndMotion() { boat.GetRider()->motion.state |= kBcMotionEndFlags; }
+    // One race frame of the boat without input, as the boat manager steps it.
+    void Frame() {
+        boat.HandleInput(nullptr);
+        boat.Update(nullptr);
+    }
 
     vqd::PadState pads[vqd::kPadStateCount] = {};
     CSIXAXISListener* listener = nullptr;
@@ -58,12 +67,80 @@ TEST_F(MgBcPlayerBoat, BoostStartsFromDrivingAndIsRefusedUntilTheTimerIsZero) {
     EXPECT_EQ(boat.m_boostTimer, kBcBoostFrames);
     EXPECT_EQ(boat.m_surgeAngle, 0);
     EXPECT_EQ(Press(kBcButtonBoost), 0);  // the timer is not 0
-    while (boat.m_boostTimer > 0) boat.Update(nullptr);
-    boat.GetRider()->motion.SetMotionId(kBcMotionDrive);
-    boat.m_playerFlags &= ~(kBcPlayerBoost | kBcPlayerBoost2 | kBcPlayerBoost3);
-    boat.m_surgeAngle = 3000;
+    // The rider plays the boost through its start, second and third phase back to driving, each phase once
+    // the one before has ended.
+    const int32_t kSequence[] = {6924, 6922, 6923, kBcMotionDrive};
+    for (int32_t want : kSequence) {
+        Frame();
+        EXPECT_EQ(Motion(), want);
+        Frame();
+        EXPECT_EQ(Motion(), want) << "a phase lasts until its motion ends";
+        EndMotion();
+    }
+    EXPECT_EQ(boat.m_playerFlags & (kBcPlayerBoost | kBcPlayerBoost2 | kBcPlayerBoost3), 0u);
+    EXPECT_GT(boat.m_boostTimer, 0);
+    EXPECT_EQ(Press(kBcButtonBoost), 0);  // driving again, but the timer still runs
+    while (boat.m_boostTimer > 0) Frame();
     EXPECT_EQ(Press(kBcButtonBoost), 2);
     EXPECT_EQ(boat.m_surgeAngle, 0);  // the surge starts again from angle 0
+}
+
+TEST_F(MgBcPlayerBoat, WhileMenusRepeatTheButtonsAreReadFromTheirRelease) {
+    InputKeyboard keyboard(0);
+    InputKeyboard* const saved = g_pInputKeyboard.exchange(&keyboard);
+    keyboard.m_context = kInputContextUI;
+    EXPECT_EQ(Press(kBcButtonBoost), 0) << "a press alone counts for nothing in the menu context";
+    pads[0].released = kBcButtonBoost;  // let go this frame
+    EXPECT_EQ(Press(0), 2);
+    pads[0].released = 0;
+    g_pInputKeyboard.store(saved);
+}
+
+TEST_F(MgBcPlayerBoat, TheSurgeAfterABoostRisesForEightyFramesThenNeverComesBack) {
+    ASSERT_EQ(Press(kBcButtonBoost), 2);
+    const float plain = boat.m_accelerationParam * 0.5f;  // standing still, no stick, half throttle
+    float previous = 0.0f, peak = 0.0f;
+    for (int frame = 1; frame <= 1300; ++frame) {
+        boat.HandleInput(nullptr);
+        const float ratio = boat.m_acceleration / plain;
+        if (frame <= 80) {
+            EXPECT_GT(ratio, previous) << frame;
+            peak = ratio;
+        } else {
+            EXPECT_FLOAT_EQ(ratio, 1.0f) << frame;  // frame 1,285 included: the count is not a wrapping angle
+        }
+        previous = ratio;
+    }
+    EXPECT_NEAR(peak, 1.38f, 0.01f);
+}
+
+TEST_F(MgBcPlayerBoat, AnAttackFromTheAimLeavesThroughTheSideItWasAimedAt) {
+    boat.SetAim(1, 1);  // the CPU boat in range to one side
+    Frame();
+    EXPECT_EQ(Motion(), 6684);  // entering the aim
+    EXPECT_NE(boat.m_playerFlags & kBcPlayerAimVoice, 0u);
+    Frame();
+    EXPECT_EQ(Motion(), 6684);
+    EndMotion();
+    Frame();
+    EXPECT_EQ(Motion(), 6674);  // aiming
+    EXPECT_EQ(Press(kBcButtonAttack), 1);
+    boat.Update(nullptr);
+    EXPECT_EQ(Motion(), 6677);  // the swing
+    boat.SetAim(0, 0);  // out of range during the swing: the side is kept
+    Frame();
+    EXPECT_EQ(Motion(), 6677);
+    EndMotion();
+    Frame();
+    EXPECT_EQ(Motion(), 6680);  // leaving to the same side
+    EndMotion();
+    Frame();
+    EXPECT_EQ(Motion(), kBcMotionDrive);
+    // The next aim entered turns the voice toggle back off.
+    boat.SetAim(1, 2);
+    Frame();
+    EXPECT_EQ(Motion(), 6685);
+    EXPECT_EQ(boat.m_playerFlags & kBcPlayerAimVoice, 0u);
 }
 
 TEST_F(MgBcPlayerBoat, TheAttackButtonOutsideAnAimGivesNothingAndBlocksTheBoostOfThatFrame) {

@@ -24,7 +24,10 @@
 #include "src/msg/ccc.h"
 #include "src/minigame/32BoatChase/mgbc_human.h"
 #include "src/stage/stage_action.h"
+#include "src/stage_parts/stage_parts_draw.h"
 #include "src/stage_parts/stage_parts_mesh.h"
+#include "engine/model/material_state.h"
+#include "src/camera/camera_manager.h"
 
 namespace {
 
@@ -228,8 +231,15 @@ TEST_F(MgBcGameFlow, NullShortAndOverclaimingMembersChangeNothing) {
 
     const int32_t route = game->GetBoatMan()->GetRoute().count;
     game->OnCourseFile(nullptr, 64);
-    for (const auto& [routeCount, blockCount] : std::vector<std::pair<int64_t, int64_t>>{{5, 0}, {1, 9}, {0xFFFFFFFFll, 0}, {257, 0}, {1, 0xFFFFFFFEll}}) {
-        std::string course = zelk_test::WriteBoatChaseCourse({zelk_test::BoatChaseRoutePointSpec{}}, 0, routeCount, blockCount);
+    struct Claim {
+        int64_t routeCount, blockCount;
+        int32_t blocksWritten;  // records actually in the member
+    };
+    // Counts past what the member holds, negative counts, and 257 obstacles that the member does hold but
+    // the obstacle manager's 256 slots do not.
+    for (const auto& [routeCount, blockCount, written] :
+         std::vector<Claim>{{5, 0, 0}, {1, 9, 0}, {0xFFFFFFFFll, 0, 0}, {257, 0, 0}, {1, 0xFFFFFFFEll, 0}, {1, 257, 257}}) {
+        std::string course = zelk_test::WriteBoatChaseCourse({zelk_test::BoatChaseRoutePointSpec{}}, written, routeCount, blockCount);
         game->OnCourseFile(course.data(), uint32_t(course.size()));
         EXPECT_EQ(game->GetBoatMan()->GetRoute().count, route) << routeCount << " " << blockCount;
         EXPECT_EQ(game->GetBlockMan()->loadedCount, 3) << routeCount << " " << blockCount;
@@ -288,7 +298,9 @@ public:
         char word[32];
         std::snprintf(word, sizeof word, "%s:%x", name_, unsigned(parts_[p]));
         log_->push_back(word);
+        stencilAtDraw.push_back((vqd::gs_render_state().depth_control & 0xF0) != 0);
     }
+    std::vector<bool> stencilAtDraw;  // the render state's stencil nibble at each part drawn
     void ApplyPartMaterial(uint32_t) override {}
     void ApplyPartTexture(uint32_t) override {}
     void OnMaterialSet(uint32_t) override {}
@@ -357,6 +369,72 @@ TEST_F(MgBcGameDraw, TheBoatsShowByStateAndDrawTheirHullAndWakeGroupsInOrder) {
     EXPECT_TRUE(boats->GetPlayer()->IsVisible());
     EXPECT_FALSE(boats->GetEnemy()->IsVisible());
     EXPECT_EQ(boats->GetEnemy()->GetRider()->visible, 0);
+}
+
+// The render-state set-ups around the boats' groups and passes, as the draw steps report them.
+TEST_F(MgBcGameDraw, EachPassSetsItsRenderStateAroundTheGroupsItDraws) {
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    cameras->SetCurrentCamera(1, 0);
+    CCameraBase* camera = cameras->GetCurrentCamera();
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NE(Begin(), nullptr);
+    game->BindModels();
+    RunToRace();
+    float at[4];
+    game->GetPlayerPosition(at);
+    for (int c = 0; c < 3; ++c) camera->m_eye[c] = at[c] + (c == 1 ? 5.0f : 0.0f);  // both boats within 40 units
+    game->DrawClipSetup();
+    ASSERT_TRUE(game->GetBoatMan()->GetPlayer()->IsVisible());
+
+    SetStagePartsDrawTrace(
+        [](void* user, const char* event, int32_t value) {
+            static_cast<std::vector<std::string>*>(user)->push_back(std::string(event) + "=" + std::to_string(value));
+        },
+        &log);
+    vqd::gs_mesh_set_stencil(true);
+    log.clear();
+    game->DrawOpaque();
+    const std::vector<std::string> opaque = {
+        "blend=0", "player:11", "colorwrite=1", "blend=0", "wake:22", "colorwrite=3", "blend=1", "wake:44",
+        "colorwrite=2", "blend=1", "wake:8", "blend=0", "enemy:11", "colorwrite=1", "blend=0", "wake:22",
+        "colorwrite=3", "blend=1", "wake:44", "colorwrite=2", "blend=1", "wake:8"};
+    EXPECT_EQ(log, opaque);
+    // The wake draws with the stencil nibble cleared; the hulls, and what comes after, with it set.
+    EXPECT_EQ(playerHull.stencilAtDraw, std::vector<bool>{true});
+    EXPECT_EQ(wake.stencilAtDraw, std::vector<bool>(6, false));
+    EXPECT_NE(vqd::gs_render_state().depth_control & 0xF0, 0);
+
+    log.clear();
+    game->DrawSorted();
+    const std::vector<std::string> sorted = {"colorwrite=1", "blend=0", "player:22", "colorwrite=3", "blend=1",
+                                             "player:44", "colorwrite=2", "blend=1", "player:8",
+                                             "colorwrite=1", "blend=0", "colorwrite=3", "blend=1",
+                                             "colorwrite=2", "blend=1"};
+    EXPECT_EQ(log, sorted);
+
+    StagePartsSetShadowValues(1, 0);
+    log.clear();
+    game->DrawShadowBrightness();
+    // Brightness mode 0 for the whole hull, then 1 for its shadow-receiving groups.
+    const std::vector<std::string> brightness = {
+        "shadow=0", "player:opaque-queue", "shadow=2", "blend=0", "player:11", "player:10",
+        "shadow=0", "enemy:opaque-queue",  "shadow=2", "blend=0", "enemy:11"};
+    EXPECT_EQ(log, brightness);
+
+    log.clear();
+    game->DrawShadowLayer1();
+    // Pass groups 17 and 34 of each hull near the camera into the shadow layer.
+    const std::vector<std::string> layer1 = {"player:11", "player:22", "enemy:11"};
+    EXPECT_EQ(log, layer1);
+
+    camera->m_eye[2] = at[2] + 200.0f;  // far from both
+    game->DrawClipSetup();
+    log.clear();
+    game->DrawShadowLayer1();
+    EXPECT_TRUE(log.empty());
+    SetStagePartsDrawTrace(nullptr, nullptr);
+    StagePartsSetShadowValues(0, 0);
 }
 
 TEST_F(MgBcGameDraw, WithoutAStageTheModelsStayUnbound) {

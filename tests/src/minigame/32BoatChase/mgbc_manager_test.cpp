@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "tests/support/cse_projects.h"
 #include "src/chase/chase_gauge.h"
 #include "src/cse/layout.h"
+#include "src/render_target/render_target.h"
 
 namespace {
 
@@ -175,6 +177,35 @@ TEST_F(MgBcManagerFlow, ThePauseMenuComesBackOnTheFirstRaceFrameNotAtTheIntro) {
     EXPECT_EQ(manager->GetFlags() & kBcManPauseSwitchedOff, 0u);
 }
 
+TEST_F(MgBcManagerFlow, EndingTheChaseDuringItsIntroGivesBackThePauseMenuAndThePingPongRequest) {
+    auto* pause = dynamic_cast<CActionPauseMan*>(CreateAction(42, nullptr));
+    auto* select = dynamic_cast<CActionSelectPause*>(CreateAction(102, nullptr));
+    ASSERT_TRUE(pause != nullptr && select != nullptr);
+    CRenderTarget targets;
+    CRenderTarget* const savedTargets = g_pRenderTarget;
+    g_pRenderTarget = &targets;
+    for (uint32_t before : {0u, 1u}) {
+        targets.m_pingPongRequest = before;
+        pause->m_pauseAllowed = 1;
+        CActionBase* shell = CreateAction(kActionIdMini32BoatChase, nullptr);
+        ASSERT_NE(shell, nullptr);
+        manager = dynamic_cast<CActionMgBcMan*>(GetActionById(kActionIdMgBcMan));
+        game = dynamic_cast<CActionMgBcGame*>(GetActionById(kActionIdMgBcGame));
+        ASSERT_TRUE(manager != nullptr && game != nullptr);
+        EXPECT_EQ(targets.m_pingPongRequest, 1u) << "ping-pong rendering on for the chase";
+        EXPECT_EQ(pause->m_pauseAllowed, 0);
+        manager->StartGame();
+        for (int i = 0; i < 3; ++i) Frame();
+        ASSERT_EQ(game->GetState(), eBcGameIntro);
+        shell->DestroyNow();  // the mission ends before the race
+        EXPECT_EQ(targets.m_pingPongRequest, before) << before;
+        EXPECT_EQ(pause->m_pauseAllowed, 1);
+        EXPECT_EQ(select->m_menuKind, 1);
+        EXPECT_EQ(select->m_menuFlag, 1);
+    }
+    g_pRenderTarget = savedTargets;
+}
+
 TEST_F(MgBcManagerFlow, ALostChaseIsReportedToTheMissionOnce) {
     ASSERT_NE(Open(), nullptr);
     manager->StartGame();
@@ -241,6 +272,60 @@ TEST_F(MgBcManagerFlow, TheIntroShowsTheCaptionAndTheRaceHudPlacesTheGaugesAtIts
     EXPECT_EQ(player->m_priority, 0x7000);
     EXPECT_FLOAT_EQ(player->m_width, 200.0f);
     EXPECT_FLOAT_EQ(player->m_target, 1.0f);  // full hit points
+}
+
+}  // namespace
+
+#include "src/cse/font.h"
+#include "src/string_tbl/text_tables.h"
+
+namespace {
+
+TEST_F(MgBcManagerFlow, TheRidersNamesArePrintedAtTheirTextNodesOfTheHudItem) {
+    zelk_test::CseProjects projects({{kBcHudLayout, ChaseLayout(9, 8, {7, 8, 12, 13})},
+                                     {kBcCaptionLayout, ChaseLayout(12, 11, {1})}});
+    // The shared font (one of the test's own when none is in place) and the player rider's bound name, both
+    // given back however the test ends.
+    struct Restore {
+        CFont* font = g_pFont;
+        const char* name = MinegawaFullNameText;
+        std::unique_ptr<CFont> own;
+        ~Restore() {
+            g_pFont = font;
+            MinegawaFullNameText = name;
+        }
+    } restore;
+    if (g_pFont == nullptr) {
+        restore.own = std::make_unique<CFont>();
+        g_pFont = restore.own.get();
+    }
+    MinegawaFullNameText = "Minegawa";  // as the string table binds it
+    ASSERT_NE(Open(), nullptr);
+    zelk_test::CseProjects::Pump();
+    Frame();
+    manager->StartGame();
+    while (game->GetState() != eBcGameIntro) Frame();
+    Frame();
+    CSEObj* item = manager->GetLayout(0)->GetObj(8);
+    float at12[2] = {}, at13[2] = {};
+    item->AttachNodePosition(12, at12, 1);
+    item->AttachNodePosition(13, at13, 1);
+    item->Evaluate();
+    ASSERT_NE(at12[0], at13[0]);
+
+    g_pFont->m_z = 0.0f;
+    const int32_t before = g_pFont->m_prints;
+    game->Draw2D();
+    ASSERT_EQ(g_pFont->m_prints - before, 2);
+    const CFont::PrintRecord& player = g_pFont->m_recent[before % 8];
+    const CFont::PrintRecord& enemy = g_pFont->m_recent[(before + 1) % 8];
+    EXPECT_STREQ(player.text, "Minegawa");
+    EXPECT_EQ(player.x, int32_t(std::lround(at12[0])));
+    EXPECT_EQ(player.y, int32_t(std::lround(at12[1])));
+    EXPECT_EQ(enemy.x, int32_t(std::lround(at13[0])));
+    EXPECT_EQ(enemy.y, int32_t(std::lround(at13[1])));
+    EXPECT_FLOAT_EQ(g_pFont->m_z, 32768.0f);  // in front of the gauges' 0x7000
+
 }
 
 }  // namespace
