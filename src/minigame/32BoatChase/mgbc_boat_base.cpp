@@ -12,6 +12,7 @@
 #include "engine/model/matrix_stack.h"
 #include "src/camera/camera_manager.h"
 #include "src/minigame/32BoatChase/mgbc_human.h"
+#include "src/minigame/32BoatChase/mgbc_mesh_draw.h"
 #include "src/minigame/32BoatChase/mgbc_sea.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/scene/culling.h"
@@ -71,23 +72,6 @@ void MulFromLocal(float* top, const float* m) {
         }
 }
 int32_t Truncate(float v) { return static_cast<int32_t>(v); }
-
-// Draws the mesh parts whose material attribute holds the group flags.
-void DrawGroups(IStagePartMesh* mesh, uint16_t group, int32_t blend) {
-    if (mesh == nullptr) return;
-    vqd::gs_set_blend_mode(blend);
-    for (uint32_t p = 0; p < mesh->PartCount(); ++p) {
-        if ((mesh->PartMaterialAttribute(p) & group) != group) continue;
-        mesh->ApplyPartMaterial(p);
-        mesh->DrawPartItems(p);
-    }
-}
-// The three translucent groups of a hull or wake mesh.
-void DrawTranslucentGroups(IStagePartMesh* mesh) {
-    DrawGroups(mesh, 0x22, 0);
-    DrawGroups(mesh, 0x44, 1);
-    DrawGroups(mesh, 0x08, 1);
-}
 
 // The hull's node pose for one draw: the "handle" node turned about its own z axis by the bank and the
 // "engine" node about its own y axis by minus the bank, both put back when the draw is done.
@@ -534,15 +518,15 @@ void CMgBcBoatBase::DrawOpaque(const BcBoatModelBinding* models) {
     vqd::gs_set_world_matrix(m_hullMatrix);
     {
         const mgbc_boat::NodePose pose(models, m_bank);
-        mgbc_boat::DrawGroups(models->hull, 0x11, 0);
+        BcDrawMeshGroups(models->hull, 0x11, 0);
     }
-    mgbc_boat::DrawTranslucentGroups(models->wake);
+    BcDrawTranslucentGroups(models->wake);
 }
 
 void CMgBcBoatBase::DrawSorted(const BcBoatModelBinding* models) {
     if (!IsVisible() || models == nullptr) return;
     vqd::gs_set_world_matrix(m_hullMatrix);
-    mgbc_boat::DrawTranslucentGroups(models->hull);
+    BcDrawTranslucentGroups(models->hull);
 }
 
 void CMgBcBoatBase::DrawShadowBrightness(const BcBoatModelBinding* models) {
@@ -550,7 +534,7 @@ void CMgBcBoatBase::DrawShadowBrightness(const BcBoatModelBinding* models) {
     vqd::gs_set_world_matrix(m_hullMatrix);
     const mgbc_boat::NodePose pose(models, m_bank);
     models->hull->DrawOpaqueQueueTranslucent();
-    mgbc_boat::DrawGroups(models->hull, 0x10, 0);
+    BcDrawMeshGroups(models->hull, 0x10, 0);
 }
 
 void CMgBcBoatBase::DrawShadowLayer0(const BcBoatModelBinding* /*models*/) {

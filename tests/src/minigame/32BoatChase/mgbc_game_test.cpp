@@ -19,12 +19,14 @@
 #include "src/save_data/save_data.h"
 #include "tests/src/file/file_fixture.h"
 #include "tests/support/boat_chase_course_writer.h"
+#include "tests/support/boat_chase_enemy_pose.h"
 #include "tests/support/par_writer.h"
 #include "tests/support/bare_conversation.h"
 #include "src/msg/ccc.h"
 #include "src/minigame/32BoatChase/mgbc_human.h"
 #include "src/stage/stage_action.h"
 #include "src/stage_parts/stage_parts_mesh.h"
+#include "src/camera/camera_manager.h"
 
 namespace {
 
@@ -124,7 +126,7 @@ TEST_F(MgBcGameFlow, LoadsThePackThenRuns121IntroUpdatesBeforeTheRace) {
     EXPECT_EQ(game->GetState(), eBcGameIdle);  // Begin's state change is committed by the post-update
     ASSERT_NE(game->GetBoatMan(), nullptr);
     EXPECT_EQ(game->GetBoatMan()->GetRoute().count, 2);
-    EXPECT_EQ(game->GetBlockMan()->loadedCount, 3);
+    EXPECT_EQ(game->GetBlockMan()->GetCount(), 3);
     EXPECT_EQ(RunToRace(), 121);
     EXPECT_EQ(game->GetState(), eBcGameRace);
     EXPECT_EQ(game->GetIntroFrames(), 121);
@@ -152,7 +154,8 @@ TEST_F(MgBcGameFlow, TheEscapeLosesWithHitPointsLeftAndTheFadeEndsTheChase) {
     CreateAction(kActionIdMgBcMan, nullptr);  // the manager's music (none) and fade
     ASSERT_NE(Begin(), nullptr);
     RunToRace();
-    game->GetBoatMan()->GetEnemy()->m_position[2] += 500.0f;
+    // The CPU boat keeps to its guide points: it is put, guides and all, 500 units on.
+    zelk_test::MoveBoatChaseEnemy(game->GetBoatMan()->GetEnemy(), 0.0f, 500.0f);
     Frame();
     EXPECT_FALSE(game->IsWon());
     EXPECT_GT(game->GetBoatMan()->GetPlayerHp(), 0);
@@ -180,38 +183,6 @@ TEST_F(MgBcGameFlow, TheParameterEntryFollowsTheDifficultyAndTheAltCourseTakesEn
     }
 }
 
-TEST_F(MgBcGameFlow, ObstaclesDrawOnlyInTheRaceStatesAndNotInTheShadowPassesOfTheAltCourse) {
-    for (bool alt : {false, true}) {
-        CScenarioState::SetNamedFlag(kBcAltCourseFlag, alt ? 1 : 0);
-        ASSERT_NE(Begin(), nullptr);
-        CMgBcBlockMan* blocks = game->GetBlockMan();
-        game->DrawClipSetup();
-        game->DrawOpaque();
-        EXPECT_EQ(blocks->visibilityTests, 0);  // loading
-        EXPECT_EQ(blocks->opaqueDraws, 0);
-        RunToRace();
-        game->DrawClipSetup();
-        game->DrawOpaque();
-        game->DrawSorted();
-        game->DrawShadowLayer1();
-        game->DrawShadowBrightness();
-        EXPECT_EQ(blocks->visibilityTests, 1);
-        EXPECT_EQ(blocks->opaqueDraws, 1);
-        EXPECT_EQ(blocks->sortedDraws, 1);
-        EXPECT_EQ(blocks->shadowDraws, alt ? 0 : 2) << alt;
-        game->GetBoatMan()->GetPlayer()->m_hp = 0;
-        Frame();
-        ASSERT_EQ(game->GetState(), eBcGameLost);
-        game->DrawClipSetup();
-        game->DrawOpaque();
-        EXPECT_EQ(blocks->visibilityTests, 1);  // the lost state shows the course but not the obstacles
-        EXPECT_EQ(blocks->opaqueDraws, 1);
-        EXPECT_TRUE(game->IsCourseShown());
-        EXPECT_FALSE(game->IsInRace());
-        game->DestroyNow();
-    }
-}
-
 TEST_F(MgBcGameFlow, NullShortAndOverclaimingMembersChangeNothing) {
     ASSERT_NE(Begin(), nullptr);
     const int32_t before = game->GetParams().Int(0);
@@ -232,7 +203,7 @@ TEST_F(MgBcGameFlow, NullShortAndOverclaimingMembersChangeNothing) {
         std::string course = zelk_test::WriteBoatChaseCourse({zelk_test::BoatChaseRoutePointSpec{}}, 0, routeCount, blockCount);
         game->OnCourseFile(course.data(), uint32_t(course.size()));
         EXPECT_EQ(game->GetBoatMan()->GetRoute().count, route) << routeCount << " " << blockCount;
-        EXPECT_EQ(game->GetBlockMan()->loadedCount, 3) << routeCount << " " << blockCount;
+        EXPECT_EQ(game->GetBlockMan()->GetCount(), 3) << routeCount << " " << blockCount;
     }
     std::string headerOnly(20, '\0');
     game->OnCourseFile(headerOnly.data(), uint32_t(headerOnly.size()));
@@ -254,7 +225,8 @@ TEST_F(MgBcGameFlow, ALostRaceAsksForItsTalkByHowItWasLostAndFadesOnlyOnceNoTalk
         if (c.sunk) {
             game->GetBoatMan()->GetPlayer()->m_hp = 0;
         } else {
-            game->GetBoatMan()->GetEnemy()->m_position[2] += 500.0f;
+            // The CPU boat keeps to its guide points: it is put, guides and all, 500 units on.
+            zelk_test::MoveBoatChaseEnemy(game->GetBoatMan()->GetEnemy(), 0.0f, 500.0f);
         }
         const int32_t before = talk->m_talkRequests;
         talk->pauseRequestA = 1;  // a talk runs
@@ -311,7 +283,9 @@ protected:
         s_meshes[0] = &playerHull;
         s_meshes[1] = &enemyHull;
         s_meshes[2] = &wake;
+        s_drum = &drum;
         savedLookup = SetStageMeshLookup([](CActionStage*, uint16_t id, stage::CStageArea*) -> IStagePartMesh* {
+            if (id == kBcBlockMeshIds[eBcBlockDrum]) return s_drum;
             return id >= kBcPlayerBoatMesh && id <= kBcWakeMesh ? s_meshes[id - kBcPlayerBoatMesh] : nullptr;
         });
         ASSERT_NE(CreateAction(7, nullptr), nullptr);
@@ -324,7 +298,28 @@ protected:
     ChaseMesh playerHull{"player", {0x11, 0x22, 0x10, 0x44, 0x08, 0x01}, &log};
     ChaseMesh enemyHull{"enemy", {0x11}, &log};
     ChaseMesh wake{"wake", {0x08, 0x44, 0x22, 0x11}, &log};
+    ChaseMesh drum{"drum", {0x11, 0x22, 0x10}, &log};
     static inline IStagePartMesh* s_meshes[3] = {};
+    static inline IStagePartMesh* s_drum = nullptr;
+    // The drum's draws in the log, in order.
+    std::vector<std::string> DrumLog() const {
+        std::vector<std::string> out;
+        for (const std::string& e : log)
+            if (e.rfind("drum:", 0) == 0) out.push_back(e);
+        return out;
+    }
+    // A camera of the camera manager that looks at the course's drum (at the origin) from 10 units away.
+    void LookAtTheDrum() {
+        if (g_pActionCameraManager == nullptr) {
+            ASSERT_NE(CreateAction(kCameraManagerActionId, nullptr), nullptr);
+        }
+        auto* camera = new CCameraStatic;
+        const float eye[4] = {0.0f, 2.0f, 10.0f, 0.0f};
+        std::memcpy(camera->m_eye, eye, sizeof eye);
+        const uint32_t id = g_pActionCameraManager->AddCamera(camera);
+        ASSERT_NE(id, kCameraIdFailure);
+        g_pActionCameraManager->SetCurrentCamera(int32_t(id));
+    }
     StageMeshLookup savedLookup = nullptr;
 };
 
@@ -369,6 +364,42 @@ TEST_F(MgBcGameDraw, WithoutAStageTheModelsStayUnbound) {
     log.clear();
     game->DrawOpaque();
     EXPECT_TRUE(log.empty());
+}
+
+TEST_F(MgBcGameDraw, ObstaclesDrawOnlyInTheRaceStatesAndNotInTheShadowPassesOfTheAltCourse) {
+    for (bool alt : {false, true}) {
+        CScenarioState::SetNamedFlag(kBcAltCourseFlag, alt ? 1 : 0);
+        ASSERT_NE(Begin(), nullptr);
+        game->BindModels();
+        LookAtTheDrum();
+        log.clear();
+        game->DrawClipSetup();
+        game->DrawOpaque();
+        EXPECT_TRUE(DrumLog().empty());  // loading
+        RunToRace();
+        LookAtTheDrum();
+        log.clear();
+        game->DrawClipSetup();
+        game->DrawShadowLayer0();
+        game->DrawShadowLayer1();
+        game->DrawShadowBrightness();
+        game->DrawOpaque();
+        game->DrawSorted();
+        std::vector<std::string> want;
+        if (!alt) want = {"drum:opaque-queue", "drum:luminance-queue", "drum:opaque-queue", "drum:11", "drum:10"};
+        for (const char* e : {"drum:11", "drum:22"}) want.push_back(e);
+        EXPECT_EQ(DrumLog(), want) << alt;
+        game->GetBoatMan()->GetPlayer()->m_hp = 0;
+        Frame();
+        ASSERT_EQ(game->GetState(), eBcGameLost);
+        log.clear();
+        game->DrawClipSetup();
+        game->DrawOpaque();
+        EXPECT_TRUE(DrumLog().empty());  // the lost state shows the course but not the obstacles
+        EXPECT_TRUE(game->IsCourseShown());
+        EXPECT_FALSE(game->IsInRace());
+        game->DestroyNow();
+    }
 }
 
 }  // namespace
