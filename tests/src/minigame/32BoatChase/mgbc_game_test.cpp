@@ -27,6 +27,8 @@
 #include "src/stage/stage_action.h"
 #include "src/stage_parts/stage_parts_mesh.h"
 #include "src/camera/camera_manager.h"
+#include "src/minigame/32BoatChase/mgbc_camera.h"
+#include "src/minigame/32BoatChase/mgbc_draw_nodes.h"
 
 namespace {
 
@@ -400,6 +402,57 @@ TEST_F(MgBcGameDraw, ObstaclesDrawOnlyInTheRaceStatesAndNotInTheShadowPassesOfTh
         EXPECT_FALSE(game->IsInRace());
         game->DestroyNow();
     }
+}
+
+TEST_F(MgBcGameDraw, ADrawNodeCallsTheGameActionItFindsByIdAndNothingOnceItIsGone) {
+    ASSERT_NE(Begin(), nullptr);
+    game->BindModels();
+    RunToRace();
+    game->DrawClipSetup();
+    CDrawMgBcOpaque opaque(nullptr);  // found by id, not through an owner
+    CDrawMgBcSort sorted(nullptr);
+    EXPECT_EQ(opaque.m_sortKeyOpaque, kBcOpaqueSortKey);
+    EXPECT_EQ(opaque.GetPassMask(), 0x400u);
+    EXPECT_FLOAT_EQ(sorted.m_cameraDepth[0], kBcSortedDepth);
+    EXPECT_EQ(sorted.GetPassMask(), 0x1000u);
+    log.clear();
+    opaque.Draw();
+    EXPECT_FALSE(log.empty());
+    game->DestroyNow();
+    game = nullptr;
+    log.clear();
+    opaque.Draw();
+    sorted.Draw();
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(MgBcGameDraw, TheChaseCameraFollowsTheRaceAndARamShakesIt) {
+    ASSERT_NE(CreateAction(kCameraManagerActionId, nullptr), nullptr);
+    ASSERT_NE(Begin(), nullptr);
+    CMgBcCam* cam = game->GetChaseCamera();
+    ASSERT_NE(cam, nullptr);
+    Frame();
+    Frame();  // the intro: behind the player's boat, swinging in
+    EXPECT_EQ(cam->m_mode, kBcCamIntroSwing);
+    float player[4];
+    game->GetPlayerPosition(player);
+    EXPECT_FLOAT_EQ(cam->m_followPoint[2], player[2]);
+    for (int i = 0; i < 200 && game->GetState() == eBcGameIntro; ++i) Frame();
+    ASSERT_EQ(game->GetState(), eBcGameRace);
+    EXPECT_EQ(cam->m_mode, kBcCamFollow);
+    CMgBcBoatEnemy* enemy = game->GetBoatMan()->GetEnemy();
+    const float offset[4] = {0, 0, -2, 0};
+    enemy->OnRammed(true, offset);
+    EXPECT_EQ(cam->m_shakeStrength, 3);
+    EXPECT_EQ(cam->m_shakeFrames, kBcCamShakeFrames);
+    enemy->OnRammed(false, offset);
+    EXPECT_EQ(cam->m_shakeStrength, 2);
+    auto* finish = dynamic_cast<CMgBcCamFinishLose*>(g_pActionCameraManager->FindCamera(game->GetFinishCameraId()));
+    ASSERT_NE(finish, nullptr);
+    game->GetBoatMan()->GetPlayer()->m_hp = 0;
+    Frame();
+    ASSERT_EQ(game->GetState(), eBcGameLost);
+    EXPECT_NEAR(finish->m_swingAngle, -19.9f, 1e-5f);  // started when the race was lost
 }
 
 }  // namespace
