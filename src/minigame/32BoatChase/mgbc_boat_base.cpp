@@ -4,18 +4,18 @@
 #include <cstring>
 
 #include "engine/base/angle.h"
-#include "engine/base/quat_from_matrix.h"
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
 #include "engine/gs/gs_render.h"
 #include "engine/gs/transform_state.h"
 #include "engine/model/matrix_stack.h"
 #include "src/camera/camera_manager.h"
+#include "src/auth_play_tracks.h"
+#include "src/minigame/32BoatChase/mgbc_block.h"
 #include "src/minigame/32BoatChase/mgbc_human.h"
 #include "src/minigame/32BoatChase/mgbc_mesh_draw.h"
 #include "src/minigame/32BoatChase/mgbc_sea.h"
 #include "src/ptc/ptc_manager.h"
-#include "src/scene/culling.h"
 #include "src/scene/shadow_map.h"
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/stage_parts/stage_parts_mesh.h"
@@ -482,17 +482,16 @@ void CMgBcBoatBase::UpdateVisibility(const BcBoatModelBinding* models, bool enab
     m_flags &= ~(kBcBoatShadowLayer0 | kBcBoatNearCamera | kBcBoatVisible);
     if (m_rider != nullptr) m_rider->SetVisible(0);
     if (models == nullptr || !enabled || models->hull == nullptr) return;
-    float centre[4], half[4];
-    models->hull->GetBoundingBox(centre, half);
-    const CCameraBase* camera = g_pActionCameraManager != nullptr ? g_pActionCameraManager->GetCurrentCamera() : nullptr;
-    if (g_pCullingFOV != nullptr && camera != nullptr) {
-        float depth = 0.0f;
-        const auto* model = reinterpret_cast<const float (*)[4]>(m_hullMatrix);
-        const auto* view = reinterpret_cast<const float (*)[4]>(camera->m_view);
-        if (g_pCullingFOV->IsOrientedBoxVisible(&depth, centre, half, model, view) == 0) return;
-    }
+    // The hull's box carried into the world: its centre through the hull matrix, its half extents, and the
+    // hull's turn as a quaternion; the same box is tested and, near the camera, casts the shadow.
+    float bounds[2][4];
+    models->hull->GetBoundingBox(bounds[0], bounds[1]);
+    float box[3][4];
+    TransformPointAndAxis(box, bounds, m_hullMatrix);
+    if (!MgBcIsBoxVisible(box[0], box[1], box[2])) return;
     m_flags |= kBcBoatVisible;
     if (m_rider != nullptr) m_rider->SetVisible(1);
+    const CCameraBase* camera = g_pActionCameraManager != nullptr ? g_pActionCameraManager->GetCurrentCamera() : nullptr;
     if (camera == nullptr) return;
     float d2 = 0.0f;
     for (int c = 0; c < 3; ++c) {
@@ -500,16 +499,7 @@ void CMgBcBoatBase::UpdateVisibility(const BcBoatModelBinding* models, bool enab
         d2 += d * d;
     }
     if (d2 >= mgbc_boat::kNearCameraSquared) return;
-    // The box carried into the world: its centre through the hull matrix, its half extents, and the hull's
-    // turn as a quaternion.
-    float world[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    for (int c = 0; c < 3; ++c)
-        world[c] = centre[0] * m_hullMatrix[c] + centre[1] * m_hullMatrix[4 + c] + centre[2] * m_hullMatrix[8 + c] +
-                   m_hullMatrix[12 + c];
-    alignas(16) float rotation[4];
-    _mm_store_ps(rotation, QuatFromMatrix(_mm_loadu_ps(m_hullMatrix), _mm_loadu_ps(m_hullMatrix + 4),
-                                          _mm_loadu_ps(m_hullMatrix + 8)));
-    CShadowMap::AddCasterBoundsOriented(world, half, rotation, 2);
+    CShadowMap::AddCasterBoundsOriented(box, 2);
     m_flags |= kBcBoatNearCamera;
 }
 
