@@ -27,6 +27,9 @@
 #include "src/stage/stage_action.h"
 #include "src/stage_parts/stage_parts_mesh.h"
 #include "src/camera/camera_manager.h"
+#include "engine/base/library_context.h"
+#include "engine/input/pad_state.h"
+#include "src/input_device_manager.h"
 #include "src/minigame/32BoatChase/mgbc_camera.h"
 #include "src/minigame/32BoatChase/mgbc_draw_nodes.h"
 
@@ -453,6 +456,41 @@ TEST_F(MgBcGameDraw, TheChaseCameraFollowsTheRaceAndARamShakesIt) {
     Frame();
     ASSERT_EQ(game->GetState(), eBcGameLost);
     EXPECT_NEAR(finish->m_swingAngle, -19.9f, 1e-5f);  // started when the race was lost
+}
+
+TEST_F(MgBcGameFlow, TheChaseCameraEasesBehindTheBoatOnlyWhileTheRightStickIsAtRest) {
+    vqd::PadState pads[vqd::kPadStateCount] = {};
+    vqd::library_context* c = vqd::g_library_context;
+    c->input_device_table = pads;
+    c->input_device_count = vqd::kPadStateCount;
+    new CActInputDeviceManager();
+    ASSERT_NE(CreateAction(kCameraManagerActionId, nullptr), nullptr);
+    ASSERT_NE(Begin(), nullptr);
+    RunToRace();
+    CMgBcCam* cam = game->GetChaseCamera();
+    ASSERT_NE(cam, nullptr);
+    struct Case {
+        float stick;
+        bool eases;
+    };
+    // The smallest deflection that counts as moved turns the camera by less than a unit: it stays put.
+    constexpr Case kCases[] = {{1.1920929e-7f, false}, {0.0f, true}};
+    for (const Case& k : kCases) {
+        cam->m_heading = 0x4000;
+        cam->m_turnSpeed = 0.0f;
+        pads[0].right_x = k.stick;
+        g_pInputDeviceManager->PreUpdate();
+        cam->Update();
+        g_pInputDeviceManager->PostUpdate();
+        EXPECT_EQ(cam->m_heading != 0x4000, k.eases) << k.stick << " " << cam->m_heading;
+    }
+    game->DestroyNow();
+    game = nullptr;
+    // The camera manager's own listener goes before the input slots that hold it.
+    GetActionById(kCameraManagerActionId)->DestroyNow();
+    delete g_pInputDeviceManager;
+    c->input_device_table = nullptr;
+    c->input_device_count = 0;
 }
 
 }  // namespace
