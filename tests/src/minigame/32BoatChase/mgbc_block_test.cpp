@@ -287,6 +287,16 @@ TEST_F(MgBcBlocks, CountsBeyondTheSlotsOrBelowZeroAreRefusedAndChangeNothing) {
     EXPECT_EQ(r.damage, 7);
 }
 
+TEST_F(MgBcBlocks, ACourseMemberWithMoreObstaclesThanSlotsIsRefusedWhole) {
+    CMgBcBlockMan blocks;
+    for (int32_t n : {256, 257}) {
+        std::string course = zelk_test::WriteBoatChaseCourseWithBlocks(
+            {zelk_test::BoatChaseRoutePointSpec{}}, std::vector<zelk_test::BoatChaseBlockSpec>(size_t(n)));
+        EXPECT_EQ(BcParseCourse(course.data(), uint32_t(course.size()), nullptr, &blocks), n <= kBcBlockCapacity) << n;
+        EXPECT_EQ(blocks.GetCount(), 256) << n;  // the first load's; the second changes nothing
+    }
+}
+
 TEST_F(MgBcBlocks, AHitOnABuoyDoesItsKindsFactorRoundedToTheNearest) {
     auto* game = dynamic_cast<CActionMgBcGame*>(CreateAction(kActionIdMgBcGame, nullptr));
     ASSERT_NE(game, nullptr);
