@@ -231,3 +231,47 @@ TEST(MgBcEnemyLock, TheOutlineCountsOnlyCornersInFrontAndIncludesItsEdges) {
 }
 
 }  // namespace
+
+#include "engine/gs/transform_state.h"
+#include "src/action/action_manager.h"
+#include "tests/support/recording_context.h"
+
+namespace {
+
+// The CPU boat at the origin seen from behind through a fixed projection; the opaque pass runs its
+// lock-on test after drawing.
+TEST(MgBcEnemyLockOn, TheSightLocksOnTheProjectedHullAndALargeWobbleTakesItOff) {
+    zelk_test::recording_context context;
+    const float eye[4] = {0.0f, 2.0f, -10.0f, 1.0f}, target[4] = {0.0f, 0.5f, 0.0f, 1.0f}, up[4] = {0, 1, 0, 0};
+    vqd::gs_set_view_look_at(eye, target, up);
+    vqd::gs_set_perspective_radians(0.87266463f, 0.1f, 1000.0f, 16.0f / 9.0f);
+    const int32_t viewport[4] = {0, 0, 1920, 1080};
+    vqd::gs_set_viewport(viewport);
+    CActionManager actions;
+    g_pActionManager = &actions;
+    CMgBcBoatEnemy enemy;
+    const float at[4] = {0, 0, 0, 0};
+    enemy.SetPose(at, 0);
+    enemy.Step();  // the hull matrix
+    enemy.UpdateSight();
+    enemy.DrawOpaque(nullptr);
+    EXPECT_NE(enemy.m_enemyFlags & kBcEnemyLocked, 0u);
+    EXPECT_NEAR(enemy.GetSight()->m_x, 640.0f, 1.0f);
+    struct Case {
+        uint32_t frame;
+        bool locked;
+    };
+    // A wobble of 1000 swings the sight by up to 500 units: near its sideways peak at frame 20, back near
+    // the middle in both axes at frame 41.
+    constexpr Case kCases[] = {{20, false}, {41, true}};
+    enemy.m_sightWobble = 1000.0f;
+    for (const Case& c : kCases) {
+        actions.m_frameCounter = c.frame;
+        enemy.UpdateSight();
+        enemy.DrawOpaque(nullptr);
+        EXPECT_EQ((enemy.m_enemyFlags & kBcEnemyLocked) != 0, c.locked) << c.frame;
+    }
+    g_pActionManager = nullptr;
+}
+
+}  // namespace
