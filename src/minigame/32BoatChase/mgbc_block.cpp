@@ -21,6 +21,7 @@
 #include "src/scene/culling.h"
 #include "src/scene/shadow_map.h"
 #include "src/snd_sys_cue/snd_cue.h"
+#include "src/stage/stage_draw_nodes.h"
 #include "src/wanderer/random15.h"
 
 namespace {
@@ -385,7 +386,10 @@ void CMgBcBlockBase::DrawShadowLayer1(IStagePartMesh* mesh) {
 void CMgBcBlockBase::DrawShadowBrightness(IStagePartMesh* mesh) {
     if ((m_flags & kBcBlockVisible) == 0 || mesh == nullptr) return;
     vqd::gs_set_world_matrix(m_world);
+    // The obstacle itself receives no shadow in this pass.
+    StageSetShadowReceive(0);
     mesh->DrawOpaqueQueueTranslucent();
+    StageSetShadowReceive(1);
     BcDrawMeshGroups(mesh, 0x10, 0);
 }
 

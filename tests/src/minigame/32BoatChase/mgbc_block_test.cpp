@@ -344,3 +344,34 @@ TEST_F(MgBcBlocks, EachKindIsBoundToItsStageMesh) {
 }
 
 }  // namespace
+
+#include "src/stage/stage_draw_nodes.h"
+#include "tests/support/recording_context.h"
+
+namespace {
+
+// The brightness pass: the whole mesh drawn without receiving shadows, the switch back on after it, then the
+// mesh's 0x10 groups.
+class ReceiveLoggingMesh : public BlockMesh {
+public:
+    using BlockMesh::BlockMesh;
+    void DrawOpaqueQueueTranslucent() override { receiveWhileDrawn = StageShadowReceive(); }
+    int32_t receiveWhileDrawn = -1;
+};
+
+TEST_F(MgBcBlocks, TheBrightnessPassDrawsTheWholeObstacleWithoutShadowReceiveThenItsBrightGroups) {
+    zelk_test::recording_context context;
+    auto blocks = Load({At(eBcBlockDrum, 0, 0)});
+    CMgBcBlockBase* drum = blocks->GetBlock(0);
+    ReceiveLoggingMesh mesh("block", {0x11, 0x22, 0x10}, &log);
+    drum->Update();
+    EyeAt(0.0f, 0.0f, 50.0f);
+    drum->UpdateVisibility(&mesh);
+    StageSetShadowReceive(1);
+    drum->DrawShadowBrightness(&mesh);
+    EXPECT_EQ(mesh.receiveWhileDrawn, 0);
+    EXPECT_EQ(StageShadowReceive(), 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"block:17", "block:16"}));
+}
+
+}  // namespace
