@@ -30,6 +30,7 @@
 #include "engine/base/library_context.h"
 #include "engine/input/pad_state.h"
 #include "src/input_device_manager.h"
+#include "src/save_data/system_data.h"
 #include "src/minigame/32BoatChase/mgbc_camera.h"
 #include "src/minigame/32BoatChase/mgbc_draw_nodes.h"
 
@@ -458,7 +459,7 @@ TEST_F(MgBcGameDraw, TheChaseCameraFollowsTheRaceAndARamShakesIt) {
     EXPECT_NEAR(finish->m_swingAngle, -19.9f, 1e-5f);  // started when the race was lost
 }
 
-TEST_F(MgBcGameFlow, TheChaseCameraEasesBehindTheBoatOnlyWhileTheRightStickIsAtRest) {
+TEST_F(MgBcGameFlow, TheRightStickTurnsTheChaseCameraPastAFullTurnBeforeItWrapsAndAtRestItEasesBehind) {
     vqd::PadState pads[vqd::kPadStateCount] = {};
     vqd::library_context* c = vqd::g_library_context;
     c->input_device_table = pads;
@@ -484,6 +485,20 @@ TEST_F(MgBcGameFlow, TheChaseCameraEasesBehindTheBoatOnlyWhileTheRightStickIsAtR
         g_pInputDeviceManager->PostUpdate();
         EXPECT_EQ(cam->m_heading != 0x4000, k.eases) << k.stick << " " << cam->m_heading;
     }
+    // Full right stick (an option of 0 turns the axis round): the heading runs past 0xFF00 up to 0xFFFF
+    // unwrapped and loses a whole turn once it reaches 0x10000.
+    pads[0].right_x = CSystemData::GetOption(g_pSystemData, 2) == 0 ? -1.0f : 1.0f;
+    cam->m_heading = 0xFF00;
+    cam->m_turnSpeed = 0.0f;
+    const int32_t want[2] = {0xFF00 + int32_t(0.9f * kBcDegreesToAngle), 0xFF00 + int32_t(0.9f * kBcDegreesToAngle) +
+                                                                          int32_t(1.71f * kBcDegreesToAngle) - 0x10000};
+    for (int32_t w : want) {
+        g_pInputDeviceManager->PreUpdate();
+        cam->Update();
+        g_pInputDeviceManager->PostUpdate();
+        EXPECT_EQ(cam->m_heading, w);
+    }
+    pads[0].right_x = 0.0f;
     game->DestroyNow();
     game = nullptr;
     // The camera manager's own listener goes before the input slots that hold it.
