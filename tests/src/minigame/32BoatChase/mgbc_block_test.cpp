@@ -360,7 +360,7 @@ public:
 };
 
 TEST_F(MgBcBlocks, TheBrightnessPassDrawsTheWholeObstacleWithoutShadowReceiveThenItsBrightGroups) {
-    zelk_test::recording_context context;
+    const auto context = std::make_unique<zelk_test::recording_context>();
     auto blocks = Load({At(eBcBlockDrum, 0, 0)});
     CMgBcBlockBase* drum = blocks->GetBlock(0);
     ReceiveLoggingMesh mesh("block", {0x11, 0x22, 0x10}, &log);

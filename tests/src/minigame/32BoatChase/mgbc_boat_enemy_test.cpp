@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "src/minigame/32BoatChase/mgbc_human.h"
@@ -241,14 +242,14 @@ namespace {
 // The CPU boat at the origin seen from behind through a fixed projection; the opaque pass runs its
 // lock-on test after drawing.
 TEST(MgBcEnemyLockOn, TheSightLocksOnTheProjectedHullAndALargeWobbleTakesItOff) {
-    zelk_test::recording_context context;
+    const auto context = std::make_unique<zelk_test::recording_context>();
     const float eye[4] = {0.0f, 2.0f, -10.0f, 1.0f}, target[4] = {0.0f, 0.5f, 0.0f, 1.0f}, up[4] = {0, 1, 0, 0};
     vqd::gs_set_view_look_at(eye, target, up);
     vqd::gs_set_perspective_radians(0.87266463f, 0.1f, 1000.0f, 16.0f / 9.0f);
     const int32_t viewport[4] = {0, 0, 1920, 1080};
     vqd::gs_set_viewport(viewport);
-    CActionManager actions;
-    g_pActionManager = &actions;
+    const auto actions = std::make_unique<CActionManager>();  // too large for the stack
+    g_pActionManager = actions.get();
     CMgBcBoatEnemy enemy;
     const float at[4] = {0, 0, 0, 0};
     enemy.SetPose(at, 0);
@@ -266,7 +267,7 @@ TEST(MgBcEnemyLockOn, TheSightLocksOnTheProjectedHullAndALargeWobbleTakesItOff) 
     constexpr Case kCases[] = {{20, false}, {41, true}};
     enemy.m_sightWobble = 1000.0f;
     for (const Case& c : kCases) {
-        actions.m_frameCounter = c.frame;
+        actions->m_frameCounter = c.frame;
         enemy.UpdateSight();
         enemy.DrawOpaque(nullptr);
         EXPECT_EQ((enemy.m_enemyFlags & kBcEnemyLocked) != 0, c.locked) << c.frame;
