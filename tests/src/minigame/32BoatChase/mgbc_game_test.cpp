@@ -451,6 +451,13 @@ TEST_F(MgBcGameDraw, TheChaseCameraFollowsTheRaceAndARamShakesIt) {
     EXPECT_EQ(cam->m_shakeFrames, kBcCamShakeFrames);
     enemy->OnRammed(false, offset);
     EXPECT_EQ(cam->m_shakeStrength, 2);
+    // A hit that counts on the course's drum shakes it at the drum's level.
+    CMgBcBlockBase* drum = game->GetBlockMan()->GetBlock(0);
+    ASSERT_NE(drum, nullptr);
+    BcHitReaction reaction{};
+    game->GetBlockMan()->HitTest(&reaction, drum->GetBoxHandle(), drum->m_position, 1.4f);
+    EXPECT_NE(reaction.flags & kBcHitDamage, 0u);
+    EXPECT_EQ(cam->m_shakeStrength, 1);
     auto* finish = dynamic_cast<CMgBcCamFinishLose*>(g_pActionCameraManager->FindCamera(game->GetFinishCameraId()));
     ASSERT_NE(finish, nullptr);
     game->GetBoatMan()->GetPlayer()->m_hp = 0;
