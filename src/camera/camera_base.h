@@ -89,6 +89,9 @@ public:
     virtual int32_t GetFovAngle16() const;
     virtual float GetFovDegrees() const;
     virtual void StartShake(int32_t intensity);
+    // How many frames the next switch to this camera blends over; a camera may read it as it likes (the
+    // boat chase's takes it as a shake). Ignored by default.
+    virtual void SetBlendFrames(int32_t /*frames*/) {}
     virtual int32_t GetPreviousCameraId();
     virtual int32_t GetViewHeading();
     virtual void TurnToHeading(int32_t inputHeading);

@@ -1,50 +1,57 @@
-// The boat chase's obstacle manager: the course's floating obstacles, their hits and their drawing. Minimal
-// for now (course obstacles): it keeps the obstacle records it was given and answers every hit with the
-// reaction it is set to (none by default).
+// The boat chase's obstacle manager: builds the course's obstacles from the course file's records, binds
+// each kind to its stage mesh, sets their water level and damage, runs their update, visibility and draw
+// passes, and tells the boat manager what a collision contact hit and what the hit costs.
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
+#include "src/minigame/32BoatChase/mgbc_block.h"
 #include "src/minigame/32BoatChase/mgbc_types.h"
+
+constexpr int32_t kBcBlockCapacity = 256;
+// The stage mesh of each obstacle kind, by kind.
+constexpr uint16_t kBcBlockMeshIds[eBcBlockKindCount] = {10, 11, 8, 9, 7, 12};
 
 class CMgBcBlockMan {
 public:
-    virtual ~CMgBcBlockMan() = default;
-    // Takes `count` 32-byte records (still big-endian) that the caller has checked fit its buffer.
-    void Load(const void* records, int32_t count) {
-        const auto* bytes = static_cast<const uint8_t*>(records);
-        if (bytes == nullptr || count < 0) return;
-        records_.assign(bytes, bytes + size_t(count) * kBcBlockRecordBytes);
-        loadedCount = count;
-    }
-    void BindModels() {}
-    void LoadHitFactors() {}
-    void SetSeaLevel(float y) { seaLevel = y; }
-    void Update() { ++updates; }
-    // The hit of the boat's sphere on a collision primitive; fills the reaction.
-    void HitTest(BcHitReaction* reaction, int32_t /*primitive*/, const float* /*point*/, float /*speed*/) {
-        *reaction = answer;
-        ++hits;
-    }
-    BcHitReaction answer;
-    int32_t hits = 0;
-    void UpdateVisibility() { ++visibilityTests; }
-    void DrawShadowLayer0() { ++shadowDraws; }
-    void DrawShadowLayer1() { ++shadowDraws; }
-    void DrawShadowBrightness() { ++shadowDraws; }
-    void DrawOpaque() { ++opaqueDraws; }
-    void DrawSorted() { ++sortedDraws; }
-    void DrawFading() {}
+    CMgBcBlockMan() = default;
+    virtual ~CMgBcBlockMan();
+    CMgBcBlockMan(const CMgBcBlockMan&) = delete;
+    CMgBcBlockMan& operator=(const CMgBcBlockMan&) = delete;
 
-    int32_t loadedCount = -1;
-    float seaLevel = 0.0f;
-    int32_t updates = 0;
-    int32_t visibilityTests = 0;
-    int32_t shadowDraws = 0;
-    int32_t opaqueDraws = 0;
-    int32_t sortedDraws = 0;
+    // Takes `count` 32-byte records (big-endian, swapped in place) that the caller has checked fit its
+    // buffer, replacing every obstacle. Null changes nothing; a count outside 0-256 is refused (false) and
+    // changes nothing either.
+    bool Load(void* records, int32_t count);
+    void DeleteAll();
+    void BindModels();
+    void LoadHitFactors();
+    void SetSeaLevel(float y);
+    void Update();
+    void UpdateVisibility();
+    void DrawShadowBrightness();
+    void DrawOpaque();
+    void DrawShadowLayer0();
+    void DrawShadowLayer1();
+    void DrawSorted();
+    void DrawFading();
+    // A contact of the player's boat with a collision primitive: the owner's reaction and the damage the
+    // hit does (round(strength × the kind's factor)); the record is left as it is when no obstacle owns it.
+    void HitTest(BcHitReaction* reaction, uint32_t primitive, const float* point, float speed);
+    // Empties the slots and zeroes meshes and factors without deleting anything.
+    void Clear();
+
+    int32_t GetCount() const { return m_count; }
+    CMgBcBlockBase* GetBlock(int32_t i) const { return i >= 0 && i < kBcBlockCapacity ? m_blocks[i] : nullptr; }
+    IStagePartMesh* GetMesh(int32_t kind) const { return kind >= 0 && kind < eBcBlockKindCount ? m_meshes[kind] : nullptr; }
+    float GetHitFactor(int32_t kind) const { return kind >= 0 && kind < eBcBlockKindCount ? m_factors[kind] : 0.0f; }
 
 private:
-    std::vector<uint8_t> records_;
+    template <class Step>
+    void ForEach(Step step);
+
+    CMgBcBlockBase* m_blocks[kBcBlockCapacity] = {};
+    int32_t m_count = 0;
+    IStagePartMesh* m_meshes[eBcBlockKindCount] = {};
+    float m_factors[eBcBlockKindCount] = {};
 };

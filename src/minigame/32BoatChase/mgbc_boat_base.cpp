@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "engine/base/angle.h"
-#include "engine/base/quat_from_matrix.h"
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
 #include "engine/gs/gs_render.h"
@@ -12,10 +11,12 @@
 #include "engine/model/material_state.h"
 #include "engine/model/matrix_stack.h"
 #include "src/camera/camera_manager.h"
+#include "src/auth_play_tracks.h"
+#include "src/minigame/32BoatChase/mgbc_block.h"
 #include "src/minigame/32BoatChase/mgbc_human.h"
+#include "src/minigame/32BoatChase/mgbc_mesh_draw.h"
 #include "src/minigame/32BoatChase/mgbc_sea.h"
 #include "src/ptc/ptc_manager.h"
-#include "src/scene/culling.h"
 #include "src/scene/shadow_map.h"
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/stage_parts/stage_parts_draw.h"
@@ -74,29 +75,6 @@ void MulFromLocal(float* top, const float* m) {
 }
 int32_t Truncate(float v) { return static_cast<int32_t>(v); }
 
-// Draws the mesh parts whose material attribute holds the group flags.
-void DrawGroups(IStagePartMesh* mesh, uint16_t group, int32_t blend) {
-    if (mesh == nullptr) return;
-    StagePartsSetBlendMode(blend);
-    for (uint32_t p = 0; p < mesh->PartCount(); ++p) {
-        if ((mesh->PartMaterialAttribute(p) & group) != group) continue;
-        mesh->ApplyPartMaterial(p);
-        mesh->DrawPartItems(p);
-    }
-}
-// The three translucent groups of a hull or wake mesh, each in its own blend and colour-write mode.
-void DrawTranslucentGroups(IStagePartMesh* mesh) {
-    if (mesh == nullptr) return;
-    struct Group {
-        uint16_t flags;
-        int32_t blend, colorWrite;
-    };
-    constexpr Group kGroups[3] = {{0x22, 0, 1}, {0x44, 1, 3}, {0x08, 1, 2}};
-    for (const Group& g : kGroups) {
-        StagePartsSetColorWriteMode(g.colorWrite);
-        DrawGroups(mesh, g.flags, g.blend);
-    }
-}
 // The shadow-map caster draw of a hull: the parts of one pass group, with the caster's own shaders (no
 // material of their own).
 void DrawCasterGroup(IStagePartMesh* mesh, uint16_t group) {
@@ -513,17 +491,16 @@ void CMgBcBoatBase::UpdateVisibility(const BcBoatModelBinding* models, bool enab
     m_flags &= ~(kBcBoatShadowLayer0 | kBcBoatNearCamera | kBcBoatVisible);
     if (m_rider != nullptr) m_rider->SetVisible(0);
     if (models == nullptr || !enabled || models->hull == nullptr) return;
-    float centre[4], half[4];
-    models->hull->GetBoundingBox(centre, half);
-    const CCameraBase* camera = g_pActionCameraManager != nullptr ? g_pActionCameraManager->GetCurrentCamera() : nullptr;
-    if (g_pCullingFOV != nullptr && camera != nullptr) {
-        float depth = 0.0f;
-        const auto* model = reinterpret_cast<const float (*)[4]>(m_hullMatrix);
-        const auto* view = reinterpret_cast<const float (*)[4]>(camera->m_view);
-        if (g_pCullingFOV->IsOrientedBoxVisible(&depth, centre, half, model, view) == 0) return;
-    }
+    // The hull's box carried into the world: its centre through the hull matrix, its half extents, and the
+    // hull's turn as a quaternion; the same box is tested and, near the camera, casts the shadow.
+    float bounds[2][4];
+    models->hull->GetBoundingBox(bounds[0], bounds[1]);
+    float box[3][4];
+    TransformPointAndAxis(box, bounds, m_hullMatrix);
+    if (!MgBcIsBoxVisible(box[0], box[1], box[2])) return;
     m_flags |= kBcBoatVisible;
     if (m_rider != nullptr) m_rider->SetVisible(1);
+    const CCameraBase* camera = g_pActionCameraManager != nullptr ? g_pActionCameraManager->GetCurrentCamera() : nullptr;
     if (camera == nullptr) return;
     float d2 = 0.0f;
     for (int c = 0; c < 3; ++c) {
@@ -531,16 +508,7 @@ void CMgBcBoatBase::UpdateVisibility(const BcBoatModelBinding* models, bool enab
         d2 += d * d;
     }
     if (d2 >= mgbc_boat::kNearCameraSquared) return;
-    // The box carried into the world: its centre through the hull matrix, its half extents, and the hull's
-    // turn as a quaternion.
-    float world[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    for (int c = 0; c < 3; ++c)
-        world[c] = centre[0] * m_hullMatrix[c] + centre[1] * m_hullMatrix[4 + c] + centre[2] * m_hullMatrix[8 + c] +
-                   m_hullMatrix[12 + c];
-    alignas(16) float rotation[4];
-    _mm_store_ps(rotation, QuatFromMatrix(_mm_loadu_ps(m_hullMatrix), _mm_loadu_ps(m_hullMatrix + 4),
-                                          _mm_loadu_ps(m_hullMatrix + 8)));
-    CShadowMap::AddCasterBoundsOriented(world, half, rotation, 2);
+    CShadowMap::AddCasterBoundsOriented(box, 2);
     m_flags |= kBcBoatNearCamera;
 }
 
@@ -549,18 +517,18 @@ void CMgBcBoatBase::DrawOpaque(const BcBoatModelBinding* models) {
     vqd::gs_set_world_matrix(m_hullMatrix);
     {
         const mgbc_boat::NodePose pose(models, m_bank);
-        mgbc_boat::DrawGroups(models->hull, 0x11, 0);
+        BcDrawMeshGroups(models->hull, 0x11, 0);
     }
     // The wake draws without the stencil nibble of the render state, which comes back for what follows.
     vqd::gs_mesh_set_stencil(false);
-    mgbc_boat::DrawTranslucentGroups(models->wake);
+    BcDrawTranslucentGroups(models->wake);
     vqd::gs_mesh_set_stencil(true);
 }
 
 void CMgBcBoatBase::DrawSorted(const BcBoatModelBinding* models) {
     if (!IsVisible() || models == nullptr) return;
     vqd::gs_set_world_matrix(m_hullMatrix);
-    mgbc_boat::DrawTranslucentGroups(models->hull);
+    BcDrawTranslucentGroups(models->hull);
 }
 
 void CMgBcBoatBase::DrawShadowBrightness(const BcBoatModelBinding* models) {
@@ -571,7 +539,7 @@ void CMgBcBoatBase::DrawShadowBrightness(const BcBoatModelBinding* models) {
     StagePartsSetShadowValues(0, 0);
     models->hull->DrawOpaqueQueueTranslucent();
     StagePartsSetShadowValues(1, 0);
-    mgbc_boat::DrawGroups(models->hull, 0x10, 0);
+    BcDrawMeshGroups(models->hull, 0x10, 0);
 }
 
 void CMgBcBoatBase::DrawShadowLayer0(const BcBoatModelBinding* /*models*/) {

@@ -254,7 +254,7 @@ void CMgBcBoatMan::ResolveContacts(CMgBcBlockMan* blocks) {
     if (ct::sphere_overlap(&hit, probe, 1) == 0) return;
     BcHitReaction reaction{};
     if (blocks != nullptr)
-        blocks->HitTest(&reaction, int32_t(hit.handle), reinterpret_cast<const float*>(&hit.point), m_player->m_speed);
+        blocks->HitTest(&reaction, hit.handle, reinterpret_cast<const float*>(&hit.point), m_player->m_speed);
     if ((reaction.flags & kBcHitSoft) == 0) {
         const auto* corrected = reinterpret_cast<const float*>(&hit.position);
         m_player->m_position[0] = corrected[0];

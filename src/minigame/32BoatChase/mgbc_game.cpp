@@ -31,7 +31,6 @@ namespace mgbc_game {
 constexpr uint32_t kListenerSlot = 0;
 constexpr uint32_t kListenerRow = 7;
 constexpr int32_t kCaptionObject = 11;
-constexpr int32_t kBlockCapacity = 256;
 constexpr const char* kHActNames[1] = {kBcFinishHAct};
 
 uint32_t Swap32(uint32_t v) { return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24); }
@@ -159,11 +158,10 @@ bool BcParseCourse(void* data, uint32_t size, CMgBcBoatMan* boats, CMgBcBlockMan
     for (int32_t i = 4; i < 8; ++i) words[i] = mgbc_game::Swap32(words[i]);
     const int32_t routeCount = static_cast<int32_t>(words[4]);
     const int32_t blockCount = static_cast<int32_t>(words[5]);
-    // Both counts must fit what the member holds and what they are kept in: the route table's 256 points, the
-    // obstacle manager's 256 obstacles, and the bytes after the header.
+    // Both counts must fit what the member holds and their tables: the route's 256 points, the obstacle
+    // manager's 256 slots, and the bytes after the header.
     const uint64_t room = size - kBcCourseHeaderBytes;
-    if (routeCount < 0 || routeCount > kBcRouteCapacity) return false;
-    if (blockCount < 0 || blockCount > mgbc_game::kBlockCapacity) return false;
+    if (routeCount < 0 || routeCount > kBcRouteCapacity || blockCount < 0 || blockCount > kBcBlockCapacity) return false;
     const uint64_t routeBytes = uint64_t(routeCount) * kBcRoutePointBytes;
     if (routeBytes + uint64_t(blockCount) * kBcBlockRecordBytes > room) return false;
     auto* bytes = static_cast<uint8_t*>(data);

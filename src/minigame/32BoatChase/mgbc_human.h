@@ -51,3 +51,4 @@ public:
 };
 
 class CMgBcHumanPlayer : public CMgBcHuman {};
+class CMgBcHumanEnemy : public CMgBcHuman {};

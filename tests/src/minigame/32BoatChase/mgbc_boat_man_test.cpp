@@ -46,7 +46,7 @@ TEST_F(MgBcReferee, BoatsCloserThanFourUnitsArePushedApartToExactlyFour) {
     man.Update(nullptr, nullptr);
     // Set exactly 4 units out, then the first frame of the 15-frame push (0.1 × 4) moves it on.
     EXPECT_NEAR(man.GetPlayer()->m_position[0], 4.0f + 0.4f, 1e-5f);
-    EXPECT_EQ(man.GetEnemy()->rams, 1);
+    EXPECT_NE(man.GetEnemy()->m_enemyFlags & kBcEnemyRammed, 0u);
     EXPECT_EQ(man.GetDistanceGauge()->ramFlashes, 1);
 }
 
@@ -61,7 +61,7 @@ TEST(MgBcRam, BoatsExactlyFourUnitsApartAreLeftAlone) {
     man.GetEnemy()->SetPose(e, 0);
     man.Update(nullptr, nullptr);
     EXPECT_FLOAT_EQ(man.GetPlayer()->m_position[0], 4.0f);
-    EXPECT_EQ(man.GetEnemy()->rams, 0);
+    EXPECT_EQ(man.GetEnemy()->m_enemyFlags & kBcEnemyRammed, 0u);
 }
 
 TEST_F(MgBcReferee, BoatsOnTheVerySamePointAreLeftWhereTheyAre) {
@@ -69,7 +69,7 @@ TEST_F(MgBcReferee, BoatsOnTheVerySamePointAreLeftWhereTheyAre) {
     man.Update(nullptr, nullptr);
     for (int c = 0; c < 4; ++c) EXPECT_TRUE(std::isfinite(man.GetPlayer()->m_position[c])) << c;
     EXPECT_FLOAT_EQ(man.GetPlayer()->m_position[0], 5.0f);
-    EXPECT_EQ(man.GetEnemy()->rams, 0);
+    EXPECT_EQ(man.GetEnemy()->m_enemyFlags & kBcEnemyRammed, 0u);
 }
 
 TEST_F(MgBcReferee, TheEscapeFlagRisesAtExactlyOneHundredUnitsAndTheGaugeStopsAtOne) {
@@ -93,27 +93,27 @@ TEST_F(MgBcReferee, TheEnemyAttackLandsOnlyWithItsRequestAndBehindItsBoat) {
     man.GetEnemy()->m_attackDamage = -30;
     struct Case {
         float playerZ;
-        int32_t request;
+        int32_t countdown;  // the enemy's attack countdown: 0 fires this frame, -1 is off, above 0 still runs
         int32_t wantHp;
         bool wantAim;
     };
     // The enemy heads +z: the player at -10 is behind it, at +10 ahead.
-    constexpr Case kCases[] = {{-10.0f, 0, 100, true}, {-10.0f, 1, 70, true}, {10.0f, 1, 100, false}, {-10.0f, 2, 100, true}};
+    constexpr Case kCases[] = {{-10.0f, -1, 100, true}, {-10.0f, 0, 70, true}, {10.0f, 0, 100, false}, {-10.0f, 2, 100, true}};
     for (const Case& c : kCases) {
         Place(0.0f, c.playerZ, 0.0f, 0.0f);
         man.GetPlayer()->m_hp = 100;
-        man.GetEnemy()->fireRequest = c.request;
+        man.GetEnemy()->m_attackCountdown = c.countdown;
         man.Update(&listener, nullptr);
-        EXPECT_EQ(man.GetPlayerHp(), c.wantHp) << c.playerZ << " " << c.request;
-        EXPECT_EQ(man.GetEnemy()->IsInAimRange(), c.wantAim) << c.playerZ << " " << c.request;
+        EXPECT_EQ(man.GetPlayerHp(), c.wantHp) << c.playerZ << " " << c.countdown;
+        EXPECT_EQ(man.GetEnemy()->IsInAimRange(), c.wantAim) << c.playerZ << " " << c.countdown;
     }
 }
 
 TEST_F(MgBcReferee, AttackDamageIsClampedToTheHitPointRange) {
     man.GetEnemy()->m_attackRangeSquared = 400.0f;
-    man.GetEnemy()->fireRequest = 1;
     for (int32_t damage : {-500, 500}) {
         Place(0.0f, -10.0f, 0.0f, 0.0f);
+        man.GetEnemy()->m_attackCountdown = 0;
         man.GetPlayer()->m_hp = 50;
         man.GetEnemy()->m_attackDamage = damage;
         man.Update(&listener, nullptr);
@@ -202,17 +202,28 @@ TEST(MgBcRoute, QueriesOfAbsentBoatsAnswerZero) {
 }  // namespace
 
 #include "engine/collision/primitive_pool.h"
+#include "src/action/action_manager.h"
 #include "src/minigame/32BoatChase/mgbc_block_man.h"
+#include "src/minigame/32BoatChase/mgbc_game.h"
 #include "tests/engine/collision/collision_world_fixture.h"
+#include "tests/support/boat_chase_block_writer.h"
 
 namespace {
 
-// The player's boat against an obstacle sphere of the collision world, the obstacle manager answering
-// with the reaction a case sets.
+// The player's boat against one obstacle of the obstacle manager, loaded from a course record 2 units to
+// the boat's side; the game action holds the damage factors (250 for kind 3).
 class MgBcObstacleHit : public ctt::CollisionWorldTest {
 protected:
     void SetUp() override {
         CollisionWorldTest::SetUp();
+        g_pActionManager = &actions;
+        auto* game = dynamic_cast<CActionMgBcGame*>(CreateAction(kActionIdMgBcGame, nullptr));
+        ASSERT_NE(game, nullptr);
+        zelk_test::BoatChaseParamSpec entry;
+        for (int32_t& f : entry.blockFactors) f = 0;
+        entry.blockFactors[eBcBlockLineSignS] = 250;
+        const std::string params = zelk_test::WriteBoatChaseParams({entry});
+        game->OnParamFile(params.data(), uint32_t(params.size()));
         man.CreatePlayerBoat();
         man.CreateEnemyBoat();
         for (CMgBcBoatBase* b : {static_cast<CMgBcBoatBase*>(man.GetPlayer()), static_cast<CMgBcBoatBase*>(man.GetEnemy())}) {
@@ -223,31 +234,42 @@ protected:
         man.GetEnemy()->SetPose(e, 0);
         const float p[4] = {0, 0, 0, 0};
         man.GetPlayer()->SetPose(p, 0);
-        ct::vec4 obstacle{2.5f, 0.0f, 0.0f, 1.0f};
-        handle = ct::add_sphere(obstacle, 0, 0xFFFFFFFFu);
-        ASSERT_NE(handle, 0xFFFFFFFFu);
     }
+    void TearDown() override {
+        actions.DestroyAll();
+        g_pActionManager = nullptr;
+        CollisionWorldTest::TearDown();
+    }
+    void LoadObstacle(int32_t kind) {
+        zelk_test::BoatChaseBlockSpec spec;
+        spec.position[0] = 2.0f;
+        spec.kind = kind;
+        std::string bytes = zelk_test::WriteBoatChaseBlocks({spec});
+        ASSERT_TRUE(blocks.Load(bytes.data(), 1));
+        blocks.LoadHitFactors();
+    }
+    CActionManager actions;
     CMgBcBoatMan man;
     CMgBcBlockMan blocks;
-    uint32_t handle = 0;
 };
 
 TEST_F(MgBcObstacleHit, AHardObstaclePushesTheBoatOutAndADamagingOneCostsClampedHitPoints) {
-    blocks.answer.flags = kBcHitDamage;
-    blocks.answer.damage = -250;
+    LoadObstacle(eBcBlockLineSignS);
+    CMgBcBoatPlayer* player = man.GetPlayer();
+    player->m_maxSpeed = player->m_minSpeed = 1.4f;  // a hit at full strength
     man.Update(nullptr, &blocks);
-    EXPECT_EQ(blocks.hits, 1);
-    EXPECT_LT(man.GetPlayer()->m_position[0], -0.4f);  // out of the sphere's reach, y kept
-    EXPECT_FLOAT_EQ(man.GetPlayer()->m_position[1], 0.0f);
+    EXPECT_EQ(blocks.GetBlock(0)->m_hitCooldown, kBcBlockHitCooldown);
+    EXPECT_LT(player->m_position[0], -0.2f);  // out of the box's reach, y kept
+    EXPECT_FLOAT_EQ(player->m_position[1], 0.0f);
     EXPECT_EQ(man.GetPlayerHp(), 0);
-    EXPECT_EQ(man.GetEnemy()->playerObstacleHits, 1);
     EXPECT_EQ(man.GetDistanceGauge()->damageFlashes, 1);
 }
 
 TEST_F(MgBcObstacleHit, ASoftObstacleLeavesTheBoatWhereItIsAndWithoutDamageCostsNothing) {
-    blocks.answer.flags = kBcHitSoft;
+    LoadObstacle(eBcBlockDrum);
     man.Update(nullptr, &blocks);
-    EXPECT_EQ(blocks.hits, 1);
+    EXPECT_EQ(blocks.GetBlock(0)->m_hitCooldown, kBcBlockHitCooldown);
+    EXPECT_FLOAT_EQ(blocks.GetBlock(0)->m_sinkOffset, -1.0f);
     EXPECT_FLOAT_EQ(man.GetPlayer()->m_position[0], 0.0f);
     EXPECT_EQ(man.GetPlayerHp(), 100);
     EXPECT_EQ(man.GetDistanceGauge()->damageFlashes, 0);

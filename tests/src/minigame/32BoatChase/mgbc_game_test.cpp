@@ -19,6 +19,7 @@
 #include "src/save_data/save_data.h"
 #include "tests/src/file/file_fixture.h"
 #include "tests/support/boat_chase_course_writer.h"
+#include "tests/support/boat_chase_enemy_pose.h"
 #include "tests/support/par_writer.h"
 #include "tests/support/bare_conversation.h"
 #include "src/msg/ccc.h"
@@ -28,6 +29,12 @@
 #include "src/stage_parts/stage_parts_mesh.h"
 #include "engine/model/material_state.h"
 #include "src/camera/camera_manager.h"
+#include "engine/base/library_context.h"
+#include "engine/input/pad_state.h"
+#include "src/input_device_manager.h"
+#include "src/save_data/system_data.h"
+#include "src/minigame/32BoatChase/mgbc_camera.h"
+#include "src/minigame/32BoatChase/mgbc_draw_nodes.h"
 
 namespace {
 
@@ -127,7 +134,7 @@ TEST_F(MgBcGameFlow, LoadsThePackThenRuns121IntroUpdatesBeforeTheRace) {
     EXPECT_EQ(game->GetState(), eBcGameIdle);  // Begin's state change is committed by the post-update
     ASSERT_NE(game->GetBoatMan(), nullptr);
     EXPECT_EQ(game->GetBoatMan()->GetRoute().count, 2);
-    EXPECT_EQ(game->GetBlockMan()->loadedCount, 3);
+    EXPECT_EQ(game->GetBlockMan()->GetCount(), 3);
     EXPECT_EQ(RunToRace(), 121);
     EXPECT_EQ(game->GetState(), eBcGameRace);
     EXPECT_EQ(game->GetIntroFrames(), 121);
@@ -155,7 +162,8 @@ TEST_F(MgBcGameFlow, TheEscapeLosesWithHitPointsLeftAndTheFadeEndsTheChase) {
     CreateAction(kActionIdMgBcMan, nullptr);  // the manager's music (none) and fade
     ASSERT_NE(Begin(), nullptr);
     RunToRace();
-    game->GetBoatMan()->GetEnemy()->m_position[2] += 500.0f;
+    // The CPU boat keeps to its guide points: it is put, guides and all, 500 units on.
+    zelk_test::MoveBoatChaseEnemy(game->GetBoatMan()->GetEnemy(), 0.0f, 500.0f);
     Frame();
     EXPECT_FALSE(game->IsWon());
     EXPECT_GT(game->GetBoatMan()->GetPlayerHp(), 0);
@@ -179,38 +187,6 @@ TEST_F(MgBcGameFlow, TheParameterEntryFollowsTheDifficultyAndTheAltCourseTakesEn
         EXPECT_EQ(game->GetParamEntry(), c.entry) << c.difficulty << " " << c.alt;
         EXPECT_EQ(game->GetParams().Int(0), c.playerHp) << c.difficulty << " " << c.alt;
         EXPECT_EQ(game->IsAltCourse(), c.alt);
-        game->DestroyNow();
-    }
-}
-
-TEST_F(MgBcGameFlow, ObstaclesDrawOnlyInTheRaceStatesAndNotInTheShadowPassesOfTheAltCourse) {
-    for (bool alt : {false, true}) {
-        CScenarioState::SetNamedFlag(kBcAltCourseFlag, alt ? 1 : 0);
-        ASSERT_NE(Begin(), nullptr);
-        CMgBcBlockMan* blocks = game->GetBlockMan();
-        game->DrawClipSetup();
-        game->DrawOpaque();
-        EXPECT_EQ(blocks->visibilityTests, 0);  // loading
-        EXPECT_EQ(blocks->opaqueDraws, 0);
-        RunToRace();
-        game->DrawClipSetup();
-        game->DrawOpaque();
-        game->DrawSorted();
-        game->DrawShadowLayer1();
-        game->DrawShadowBrightness();
-        EXPECT_EQ(blocks->visibilityTests, 1);
-        EXPECT_EQ(blocks->opaqueDraws, 1);
-        EXPECT_EQ(blocks->sortedDraws, 1);
-        EXPECT_EQ(blocks->shadowDraws, alt ? 0 : 2) << alt;
-        game->GetBoatMan()->GetPlayer()->m_hp = 0;
-        Frame();
-        ASSERT_EQ(game->GetState(), eBcGameLost);
-        game->DrawClipSetup();
-        game->DrawOpaque();
-        EXPECT_EQ(blocks->visibilityTests, 1);  // the lost state shows the course but not the obstacles
-        EXPECT_EQ(blocks->opaqueDraws, 1);
-        EXPECT_TRUE(game->IsCourseShown());
-        EXPECT_FALSE(game->IsInRace());
         game->DestroyNow();
     }
 }
@@ -242,7 +218,7 @@ TEST_F(MgBcGameFlow, NullShortAndOverclaimingMembersChangeNothing) {
         std::string course = zelk_test::WriteBoatChaseCourse({zelk_test::BoatChaseRoutePointSpec{}}, written, routeCount, blockCount);
         game->OnCourseFile(course.data(), uint32_t(course.size()));
         EXPECT_EQ(game->GetBoatMan()->GetRoute().count, route) << routeCount << " " << blockCount;
-        EXPECT_EQ(game->GetBlockMan()->loadedCount, 3) << routeCount << " " << blockCount;
+        EXPECT_EQ(game->GetBlockMan()->GetCount(), 3) << routeCount << " " << blockCount;
     }
     std::string headerOnly(20, '\0');
     game->OnCourseFile(headerOnly.data(), uint32_t(headerOnly.size()));
@@ -264,7 +240,8 @@ TEST_F(MgBcGameFlow, ALostRaceAsksForItsTalkByHowItWasLostAndFadesOnlyOnceNoTalk
         if (c.sunk) {
             game->GetBoatMan()->GetPlayer()->m_hp = 0;
         } else {
-            game->GetBoatMan()->GetEnemy()->m_position[2] += 500.0f;
+            // The CPU boat keeps to its guide points: it is put, guides and all, 500 units on.
+            zelk_test::MoveBoatChaseEnemy(game->GetBoatMan()->GetEnemy(), 0.0f, 500.0f);
         }
         const int32_t before = talk->m_talkRequests;
         talk->pauseRequestA = 1;  // a talk runs
@@ -323,7 +300,9 @@ protected:
         s_meshes[0] = &playerHull;
         s_meshes[1] = &enemyHull;
         s_meshes[2] = &wake;
+        s_drum = &drum;
         savedLookup = SetStageMeshLookup([](CActionStage*, uint16_t id, stage::CStageArea*) -> IStagePartMesh* {
+            if (id == kBcBlockMeshIds[eBcBlockDrum]) return s_drum;
             return id >= kBcPlayerBoatMesh && id <= kBcWakeMesh ? s_meshes[id - kBcPlayerBoatMesh] : nullptr;
         });
         ASSERT_NE(CreateAction(7, nullptr), nullptr);
@@ -336,7 +315,28 @@ protected:
     ChaseMesh playerHull{"player", {0x11, 0x22, 0x10, 0x44, 0x08, 0x01}, &log};
     ChaseMesh enemyHull{"enemy", {0x11}, &log};
     ChaseMesh wake{"wake", {0x08, 0x44, 0x22, 0x11}, &log};
+    ChaseMesh drum{"drum", {0x11, 0x22, 0x10}, &log};
     static inline IStagePartMesh* s_meshes[3] = {};
+    static inline IStagePartMesh* s_drum = nullptr;
+    // The drum's draws in the log, in order.
+    std::vector<std::string> DrumLog() const {
+        std::vector<std::string> out;
+        for (const std::string& e : log)
+            if (e.rfind("drum:", 0) == 0) out.push_back(e);
+        return out;
+    }
+    // A camera of the camera manager that looks at the course's drum (at the origin) from 10 units away.
+    void LookAtTheDrum() {
+        if (g_pActionCameraManager == nullptr) {
+            ASSERT_NE(CreateAction(kCameraManagerActionId, nullptr), nullptr);
+        }
+        auto* camera = new CCameraStatic;
+        const float eye[4] = {0.0f, 2.0f, 10.0f, 0.0f};
+        std::memcpy(camera->m_eye, eye, sizeof eye);
+        const uint32_t id = g_pActionCameraManager->AddCamera(camera);
+        ASSERT_NE(id, kCameraIdFailure);
+        g_pActionCameraManager->SetCurrentCamera(int32_t(id));
+    }
     StageMeshLookup savedLookup = nullptr;
 };
 
@@ -398,7 +398,8 @@ TEST_F(MgBcGameDraw, EachPassSetsItsRenderStateAroundTheGroupsItDraws) {
     const std::vector<std::string> opaque = {
         "blend=0", "player:11", "colorwrite=1", "blend=0", "wake:22", "colorwrite=3", "blend=1", "wake:44",
         "colorwrite=2", "blend=1", "wake:8", "blend=0", "enemy:11", "colorwrite=1", "blend=0", "wake:22",
-        "colorwrite=3", "blend=1", "wake:44", "colorwrite=2", "blend=1", "wake:8"};
+        "colorwrite=3", "blend=1", "wake:44", "colorwrite=2", "blend=1", "wake:8",
+        "blend=0", "drum:11"};  // then the course's drum
     EXPECT_EQ(log, opaque);
     // The wake draws with the stencil nibble cleared; the hulls, and what comes after, with it set.
     EXPECT_EQ(playerHull.stencilAtDraw, std::vector<bool>{true});
@@ -410,6 +411,9 @@ TEST_F(MgBcGameDraw, EachPassSetsItsRenderStateAroundTheGroupsItDraws) {
     const std::vector<std::string> sorted = {"colorwrite=1", "blend=0", "player:22", "colorwrite=3", "blend=1",
                                              "player:44", "colorwrite=2", "blend=1", "player:8",
                                              "colorwrite=1", "blend=0", "colorwrite=3", "blend=1",
+                                             "colorwrite=2", "blend=1",
+                                             // the drum's translucent groups in the same modes
+                                             "colorwrite=1", "blend=0", "drum:22", "colorwrite=3", "blend=1",
                                              "colorwrite=2", "blend=1"};
     EXPECT_EQ(log, sorted);
 
@@ -419,7 +423,8 @@ TEST_F(MgBcGameDraw, EachPassSetsItsRenderStateAroundTheGroupsItDraws) {
     // Brightness mode 0 for the whole hull, then 1 for its shadow-receiving groups.
     const std::vector<std::string> brightness = {
         "shadow=0", "player:opaque-queue", "shadow=2", "blend=0", "player:11", "player:10",
-        "shadow=0", "enemy:opaque-queue",  "shadow=2", "blend=0", "enemy:11"};
+        "shadow=0", "enemy:opaque-queue",  "shadow=2", "blend=0", "enemy:11",
+        "drum:opaque-queue", "blend=0", "drum:11", "drum:10"};
     EXPECT_EQ(log, brightness);
 
     log.clear();
@@ -447,6 +452,149 @@ TEST_F(MgBcGameDraw, WithoutAStageTheModelsStayUnbound) {
     log.clear();
     game->DrawOpaque();
     EXPECT_TRUE(log.empty());
+}
+
+TEST_F(MgBcGameDraw, ObstaclesDrawOnlyInTheRaceStatesAndNotInTheShadowPassesOfTheAltCourse) {
+    for (bool alt : {false, true}) {
+        CScenarioState::SetNamedFlag(kBcAltCourseFlag, alt ? 1 : 0);
+        ASSERT_NE(Begin(), nullptr);
+        game->BindModels();
+        LookAtTheDrum();
+        log.clear();
+        game->DrawClipSetup();
+        game->DrawOpaque();
+        EXPECT_TRUE(DrumLog().empty());  // loading
+        RunToRace();
+        LookAtTheDrum();
+        log.clear();
+        game->DrawClipSetup();
+        game->DrawShadowLayer0();
+        game->DrawShadowLayer1();
+        game->DrawShadowBrightness();
+        game->DrawOpaque();
+        game->DrawSorted();
+        std::vector<std::string> want;
+        if (!alt) want = {"drum:opaque-queue", "drum:luminance-queue", "drum:opaque-queue", "drum:11", "drum:10"};
+        for (const char* e : {"drum:11", "drum:22"}) want.push_back(e);
+        EXPECT_EQ(DrumLog(), want) << alt;
+        game->GetBoatMan()->GetPlayer()->m_hp = 0;
+        Frame();
+        ASSERT_EQ(game->GetState(), eBcGameLost);
+        log.clear();
+        game->DrawClipSetup();
+        game->DrawOpaque();
+        EXPECT_TRUE(DrumLog().empty());  // the lost state shows the course but not the obstacles
+        EXPECT_TRUE(game->IsCourseShown());
+        EXPECT_FALSE(game->IsInRace());
+        game->DestroyNow();
+    }
+}
+
+TEST_F(MgBcGameDraw, ADrawNodeCallsTheGameActionItFindsByIdAndNothingOnceItIsGone) {
+    ASSERT_NE(Begin(), nullptr);
+    game->BindModels();
+    RunToRace();
+    game->DrawClipSetup();
+    CDrawMgBcOpaque opaque(nullptr);  // found by id, not through an owner
+    CDrawMgBcSort sorted(nullptr);
+    EXPECT_EQ(opaque.m_sortKeyOpaque, kBcOpaqueSortKey);
+    EXPECT_EQ(opaque.GetPassMask(), 0x400u);
+    EXPECT_FLOAT_EQ(sorted.m_cameraDepth[0], kBcSortedDepth);
+    EXPECT_EQ(sorted.GetPassMask(), 0x1000u);
+    log.clear();
+    opaque.Draw();
+    EXPECT_FALSE(log.empty());
+    game->DestroyNow();
+    game = nullptr;
+    log.clear();
+    opaque.Draw();
+    sorted.Draw();
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(MgBcGameDraw, TheChaseCameraFollowsTheRaceAndARamShakesIt) {
+    ASSERT_NE(CreateAction(kCameraManagerActionId, nullptr), nullptr);
+    ASSERT_NE(Begin(), nullptr);
+    CMgBcCam* cam = game->GetChaseCamera();
+    ASSERT_NE(cam, nullptr);
+    Frame();
+    Frame();  // the intro: behind the player's boat, swinging in
+    EXPECT_EQ(cam->m_mode, kBcCamIntroSwing);
+    float player[4];
+    game->GetPlayerPosition(player);
+    EXPECT_FLOAT_EQ(cam->m_followPoint[2], player[2]);
+    for (int i = 0; i < 200 && game->GetState() == eBcGameIntro; ++i) Frame();
+    ASSERT_EQ(game->GetState(), eBcGameRace);
+    EXPECT_EQ(cam->m_mode, kBcCamFollow);
+    CMgBcBoatEnemy* enemy = game->GetBoatMan()->GetEnemy();
+    const float offset[4] = {0, 0, -2, 0};
+    enemy->OnRammed(true, offset);
+    EXPECT_EQ(cam->m_shakeStrength, 3);
+    EXPECT_EQ(cam->m_shakeFrames, kBcCamShakeFrames);
+    enemy->OnRammed(false, offset);
+    EXPECT_EQ(cam->m_shakeStrength, 2);
+    // A hit that counts on the course's drum shakes it at the drum's level.
+    CMgBcBlockBase* drum = game->GetBlockMan()->GetBlock(0);
+    ASSERT_NE(drum, nullptr);
+    BcHitReaction reaction{};
+    game->GetBlockMan()->HitTest(&reaction, drum->GetBoxHandle(), drum->m_position, 1.4f);
+    EXPECT_NE(reaction.flags & kBcHitDamage, 0u);
+    EXPECT_EQ(cam->m_shakeStrength, 1);
+    auto* finish = dynamic_cast<CMgBcCamFinishLose*>(g_pActionCameraManager->FindCamera(game->GetFinishCameraId()));
+    ASSERT_NE(finish, nullptr);
+    game->GetBoatMan()->GetPlayer()->m_hp = 0;
+    Frame();
+    ASSERT_EQ(game->GetState(), eBcGameLost);
+    EXPECT_NEAR(finish->m_swingAngle, -19.9f, 1e-5f);  // started when the race was lost
+}
+
+TEST_F(MgBcGameFlow, TheRightStickTurnsTheChaseCameraPastAFullTurnBeforeItWrapsAndAtRestItEasesBehind) {
+    vqd::PadState pads[vqd::kPadStateCount] = {};
+    vqd::library_context* c = vqd::g_library_context;
+    c->input_device_table = pads;
+    c->input_device_count = vqd::kPadStateCount;
+    new CActInputDeviceManager();
+    ASSERT_NE(CreateAction(kCameraManagerActionId, nullptr), nullptr);
+    ASSERT_NE(Begin(), nullptr);
+    RunToRace();
+    CMgBcCam* cam = game->GetChaseCamera();
+    ASSERT_NE(cam, nullptr);
+    struct Case {
+        float stick;
+        bool eases;
+    };
+    // The smallest deflection that counts as moved turns the camera by less than a unit: it stays put.
+    constexpr Case kCases[] = {{1.1920929e-7f, false}, {0.0f, true}};
+    for (const Case& k : kCases) {
+        cam->m_heading = 0x4000;
+        cam->m_turnSpeed = 0.0f;
+        pads[0].right_x = k.stick;
+        g_pInputDeviceManager->PreUpdate();
+        cam->Update();
+        g_pInputDeviceManager->PostUpdate();
+        EXPECT_EQ(cam->m_heading != 0x4000, k.eases) << k.stick << " " << cam->m_heading;
+    }
+    // Full right stick (an option of 0 turns the axis round): the heading runs past 0xFF00 up to 0xFFFF
+    // unwrapped and loses a whole turn once it reaches 0x10000.
+    pads[0].right_x = CSystemData::GetOption(g_pSystemData, 2) == 0 ? -1.0f : 1.0f;
+    cam->m_heading = 0xFF00;
+    cam->m_turnSpeed = 0.0f;
+    const int32_t want[2] = {0xFF00 + int32_t(0.9f * kBcDegreesToAngle), 0xFF00 + int32_t(0.9f * kBcDegreesToAngle) +
+                                                                          int32_t(1.71f * kBcDegreesToAngle) - 0x10000};
+    for (int32_t w : want) {
+        g_pInputDeviceManager->PreUpdate();
+        cam->Update();
+        g_pInputDeviceManager->PostUpdate();
+        EXPECT_EQ(cam->m_heading, w);
+    }
+    pads[0].right_x = 0.0f;
+    game->DestroyNow();
+    game = nullptr;
+    // The camera manager's own listener goes before the input slots that hold it.
+    GetActionById(kCameraManagerActionId)->DestroyNow();
+    delete g_pInputDeviceManager;
+    c->input_device_table = nullptr;
+    c->input_device_count = 0;
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "src/save_data/save_data.h"
 #include "tests/src/file/file_fixture.h"
 #include "tests/support/boat_chase_course_writer.h"
+#include "tests/support/boat_chase_enemy_pose.h"
 #include "tests/support/par_writer.h"
 #include "tests/support/cse_projects.h"
 #include "src/chase/chase_gauge.h"
@@ -210,7 +211,8 @@ TEST_F(MgBcManagerFlow, ALostChaseIsReportedToTheMissionOnce) {
     ASSERT_NE(Open(), nullptr);
     manager->StartGame();
     while (!game->IsRacing()) Frame();
-    game->GetBoatMan()->GetEnemy()->m_position[2] += 500.0f;
+    // The CPU boat keeps to its guide points: it is put, guides and all, 500 units on.
+    zelk_test::MoveBoatChaseEnemy(game->GetBoatMan()->GetEnemy(), 0.0f, 500.0f);
     for (int i = 0; i < 60 && manager->GetState() != eBcManDone; ++i) Frame();
     EXPECT_EQ(manager->GetState(), eBcManDone);
     ASSERT_EQ(mission.results.size(), 1u);

@@ -1,0 +1,41 @@
+// How the chase's boats and obstacles draw a stage mesh by material group: the parts whose material
+// attribute holds all the group's flags, with one blend mode; and the three translucent groups in order.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/gs/gs_render.h"
+#include "src/stage_parts/stage_parts_draw.h"
+#include "src/stage_parts/stage_parts_mesh.h"
+
+inline void BcDrawMeshGroups(IStagePartMesh* mesh, uint16_t group, int32_t blend) {
+    if (mesh == nullptr) return;
+    StagePartsSetBlendMode(blend);
+    for (uint32_t p = 0; p < mesh->PartCount(); ++p) {
+        if ((mesh->PartMaterialAttribute(p) & group) != group) continue;
+        mesh->ApplyPartMaterial(p);
+        mesh->DrawPartItems(p);
+    }
+}
+
+// True when some part of the mesh holds all the group's flags.
+inline bool BcMeshHasGroup(const IStagePartMesh* mesh, uint16_t group) {
+    if (mesh == nullptr) return false;
+    for (uint32_t p = 0; p < mesh->PartCount(); ++p)
+        if ((mesh->PartMaterialAttribute(p) & group) == group) return true;
+    return false;
+}
+
+// Each of the three translucent groups in its own blend and colour-write mode.
+inline void BcDrawTranslucentGroups(IStagePartMesh* mesh) {
+    if (mesh == nullptr) return;
+    struct Group {
+        uint16_t flags;
+        int32_t blend, colorWrite;
+    };
+    constexpr Group kGroups[3] = {{0x22, 0, 1}, {0x44, 1, 3}, {0x08, 1, 2}};
+    for (const Group& g : kGroups) {
+        StagePartsSetColorWriteMode(g.colorWrite);
+        BcDrawMeshGroups(mesh, g.flags, g.blend);
+    }
+}
