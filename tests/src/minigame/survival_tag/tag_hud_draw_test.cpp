@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/effect/effect_event_play.h"
 #include "src/effect/effect_file_manager.h"
@@ -93,6 +94,11 @@ TEST_F(TagHudDraw, ChasersOrdersAndAnUnreadMailDriveTheElements) {
 TEST_F(TagHudDraw, TheRankingCounterShowsOnlyInTheLongGameAfterTheFirstHelp) {
     ::CNetRankingBoard* counter = hud->ranking;
     ASSERT_TRUE(counter->Bind());
+    CFont font;
+    CFont* savedFont = g_pFont;
+    g_pFont = &font;
+    m->rounds = 1;
+    m->clearedInRound = 5;
     const struct {
         int32_t variant, helpPending;
         bool shows;
@@ -105,7 +111,12 @@ TEST_F(TagHudDraw, TheRankingCounterShowsOnlyInTheLongGameAfterTheFirstHelp) {
         Draw();
         EXPECT_EQ(!counter->TestAnim(0, 0), c.shows) << c.variant << " " << c.helpPending;
         EXPECT_EQ(counter->IsOnScreen(0) && !hud->ranking->objects[0]->IsHidden(), c.shows);
+        // Shown, the running total is printed once, on the first panel.
+        EXPECT_EQ(font.m_prints, c.shows ? 1 : 0) << c.variant << " " << c.helpPending;
+        if (c.shows) EXPECT_STREQ(font.m_recent[0].text, "42");
+        font.m_prints = 0;
     }
+    g_pFont = savedFont;
 }
 
 TEST_F(TagHudDraw, TheElementsWaitAtTheLastFrameOfTheirLeaveAnimation) {
