@@ -8,6 +8,8 @@
 #include "src/cse/layout_internal.h"
 #include "src/msg/scenario_state.h"
 #include "src/scene/scene_pass.h"
+#include "src/sixaxis_slot.h"
+#include "port/button_assignment.h"
 #include "tests/src/minigame/survival_tag/tag_game_fixture.h"
 
 namespace {
@@ -72,6 +74,56 @@ TEST_F(TagHelp, TheHelpButtonWaitsForTheGreetingAndStopsAtTheEnd) {
     SetScenarioFlagByName(kTagComplete, 0);
     tag->DestroyNow();
     EXPECT_EQ(CActionSurvivalTagHodan::CanOpenHelp(), 0);
+}
+
+// The game's pad slot, its pressed buttons set by the test.
+class TagHelpPad : public TagHelp {
+protected:
+    void SetUp() override {
+        TagHelp::SetUp();
+        listener = m->resources->listener;
+        ASSERT_NE(listener, nullptr);
+        savedSlot = listener->m_slot;
+        listener->m_slot = &pad;
+    }
+    void TearDown() override {
+        listener->m_slot = savedSlot;
+        TagHelp::TearDown();
+    }
+    CSIXAXISSlot pad;
+    CSIXAXISListener* listener = nullptr;
+    CInputDeviceSlot* savedSlot = nullptr;
+};
+
+TEST_F(TagHelpPad, TheCancelButtonClosesTheHelp) {
+    auto* help = dynamic_cast<CActionSurvivalTagHelp*>(CreateAction(survival_tag::kHelpActionId, nullptr));
+    ASSERT_NE(help, nullptr);
+    pad.m_state.pressed = survival_tag::kHelpButton;  // not the cancel button
+    help->Update();
+    EXPECT_EQ(help->active, 1);
+    pad.m_state.pressed = 1u << (CancelButtonIndex & 31);
+    help->Update();
+    EXPECT_EQ(help->active, 0);
+    manager->FlushDestroyQueue();
+    EXPECT_EQ(GetActionById(survival_tag::kHelpActionId), nullptr) << "it kills itself";
+}
+
+TEST_F(TagHelpPad, TheHelpButtonOpensTheHelpOnceTheGameMasterHasGreeted) {
+    auto* hodan = GetTagAlertAction();
+    ASSERT_NE(hodan, nullptr);
+    pad.m_state.pressed = survival_tag::kHelpButton;
+    hodan->Update();
+    EXPECT_EQ(GetActionById(survival_tag::kHelpActionId), nullptr) << "before the greeting";
+    SetScenarioFlagByName(kTagGreeting, 1);
+    m->firstHelpPending = 0;  // the game has opened its own help
+    pad.m_state.pressed = 1u << (CancelButtonIndex & 31);
+    hodan->Update();
+    EXPECT_EQ(GetActionById(survival_tag::kHelpActionId), nullptr) << "another button";
+    pad.m_state.pressed = survival_tag::kHelpButton;
+    hodan->Update();
+    auto* help = dynamic_cast<CActionSurvivalTagHelp*>(GetActionById(survival_tag::kHelpActionId));
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->opaque, 0) << "the player's help is dimmed";
 }
 
 }  // namespace
