@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstddef>
 #include <vector>
 
 #include "engine/gs/sprite_list.h"
@@ -56,8 +55,7 @@ std::vector<TagQuad> CaptureTagQuads(Draw draw) {
         }
         out.insert(out.begin(), TagQuad{r->texture, c[0].colour, x1 - x0, y1 - y0});
         if (r->link == 0) break;
-        r = reinterpret_cast<const vqd::gs_sprite_record*>(reinterpret_cast<const uint8_t*>(&r->link) + r->link -
-                                                           offsetof(vqd::gs_sprite_record, link));
+        r = reinterpret_cast<const vqd::gs_sprite_record*>(reinterpret_cast<const uint8_t*>(&r->link) + r->link);
     }
     return out;
 }

@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "engine/gs/sprite_list.h"
-#include "src/cse/layout_internal.h"
 #include "src/msg/scenario_state.h"
 #include "src/scene/scene_pass.h"
+#include "src/file/file_texture.h"
 #include "src/sixaxis_slot.h"
+#include "tests/support/drawn_quads.h"
 #include "port/button_assignment.h"
 #include "tests/src/minigame/survival_tag/tag_game_fixture.h"
 
@@ -28,20 +28,9 @@ protected:
     }
     // The colours of the quads the help draws in pass 22 (the first corner's colour of each).
     std::vector<uint32_t> DrawnColours(CActionSurvivalTagHelp* help) {
-        std::vector<uint8_t> room(16 * 112);
-        vqd::cgs_sprite_list quads{room.data(), nullptr, uint32_t(room.size()), 0, 0};
-        cse_system::g_QuadRedirect = &quads;
         SceneCameras.currentPass = 22;
-        help->Draw();
-        cse_system::g_QuadRedirect = nullptr;
         std::vector<uint32_t> colours;
-        for (const vqd::gs_sprite_record* r = quads.last; r != nullptr;) {
-            const auto* corner = reinterpret_cast<const vqd::gs_sprite_corner*>(r->corners());
-            colours.insert(colours.begin(), corner->colour);
-            if (r->link == 0) break;
-            r = reinterpret_cast<const vqd::gs_sprite_record*>(reinterpret_cast<const uint8_t*>(&r->link) + r->link -
-                                                               offsetof(vqd::gs_sprite_record, link));
-        }
+        for (const zelk_test::TagQuad& q : zelk_test::CaptureTagQuads([&] { help->Draw(); })) colours.push_back(q.colour);
         return colours;
     }
     int32_t savedPass = SceneCameras.currentPass;
@@ -74,6 +63,23 @@ TEST_F(TagHelp, TheHelpButtonWaitsForTheGreetingAndStopsAtTheEnd) {
     SetScenarioFlagByName(kTagComplete, 0);
     tag->DestroyNow();
     EXPECT_EQ(CActionSurvivalTagHodan::CanOpenHelp(), 0);
+}
+
+TEST_F(TagHelp, TheRulePictureSpansTheScreenWidthAtAQuarterOfItsHeight) {
+    zelk_test::ScopedBatchList display;  // 16:9: sizes reach the list unmapped
+    m->resources->helpPicture->loaded = true;
+    m->resources->helpPicture->result = 1;
+    m->resources->helpPicture->texture = 4;
+    auto* help = dynamic_cast<CActionSurvivalTagHelp*>(CreateAction(survival_tag::kHelpActionId, nullptr));
+    ASSERT_NE(help, nullptr);
+    SceneCameras.currentPass = 22;
+    const std::vector<zelk_test::TagQuad> quads = zelk_test::CaptureTagQuads([&] { help->Draw(); });
+    ASSERT_EQ(quads.size(), 2u) << "the picture, then the backdrop";
+    EXPECT_EQ(quads[0].texture, uint16_t(4 + 1));
+    EXPECT_GT(quads[0].width, 0.0f);
+    EXPECT_FLOAT_EQ(quads[0].width, quads[1].width) << "as wide as the screen";
+    EXPECT_FLOAT_EQ(quads[0].height, quads[0].width / 4.0f);
+    EXPECT_EQ(quads[1].colour, survival_tag::kHelpBackdropOpaque);
 }
 
 // The game's pad slot, its pressed buttons set by the test.
