@@ -244,7 +244,11 @@ void CActEffectEventPlay::Stop(int32_t n) {
 bool CActEffectEventPlay::IsStopping(int32_t n) const { return IsActive(n) && m_slots[n].Has(kEffectEventStopping); }
 
 void CActEffectEventPlay::CancelStop(int32_t n) {
-    if (IsActive(n)) m_slots[n].flags &= ~uint32_t(kEffectEventStopping);
+    if (!IsActive(n) || !m_slots[n].Has(kEffectEventStopping)) return;
+    EffectEventSlot& s = m_slots[n];
+    s.flags &= ~uint32_t(kEffectEventStopping);
+    // A slot that still plays builds its elements again at its next update.
+    DeleteLists(s);
 }
 
 void CActEffectEventPlay::CheckFinished(int32_t n) {

@@ -73,7 +73,7 @@ public:
     // released); CheckFinished releases the slot once it no longer plays (at once when it does not).
     void Stop(int32_t n);
     bool IsStopping(int32_t n) const;
-    // Withdraws a stop request that has not been acted on; the slot plays on.
+    // Withdraws a stop request and lets the slot's elements go; a slot still playing builds them again.
     void CancelStop(int32_t n);
     void CheckFinished(int32_t n);
 

@@ -171,8 +171,10 @@ CSearchPoint* CSearchPointManager::PickSearchPoint(int32_t slot) {
         c = (c + 1) % uint32_t(kSearchPointCategories);
     }
     if (candidate != nullptr) {
-        if (CActionSurvivalTagManager* tag = GetSurvivalTagAction()) {
-            if (int64_t(RandomProduct() % 18) < int64_t(tag->GetPursuitValue()))
+        if (const CActionSurvivalTagManager* tag = GetSurvivalTagAction()) {
+            const survival_tag::CSurvivalTagManager* game = tag->GetManager();
+            const int64_t cleared = game != nullptr ? int64_t(game->GetClearedOrderTotal()) : 0;
+            if (int64_t(RandomProduct() % 18) < cleared)
                 if (CSearchPoint* nearest = FindNearestSearchPoint(slot)) candidate = nearest;
         }
     } else {

@@ -33,7 +33,6 @@ constexpr struct {
                         {0x20031, 1}, {0x20014, 0}, {0x20032, 1}, {0x20015, 0}, {0x20033, 0}};
 // Story flag names, in Shift-JIS as the scenario table stores them.
 constexpr const char kStrGameOverFlag[] = "COMMON_\x83\x51\x81\x5B\x83\x80\x83\x49\x81\x5B\x83\x6F\x81\x5B";
-constexpr const char kStrChaseWonFlag[] = "COMMON_\x83\x60\x83\x46\x83\x43\x83\x58\x90\xAC\x8C\xF7";
 constexpr const char* kStrLabels[7] = {"指令報酬", "クリア指令数", "ゲームオーバーペナルティ", "指令残タイム(秒)", "タイムボーナス",
                                        "コンプリートボーナス", "合計獲得賞金額"};
 constexpr const char* kStrMoneyFormat = "%d円";
@@ -113,7 +112,8 @@ void CActionSurvivalOnigokkoResult::BuildTexts() {
     print(kStrLabelNodes[1], kStrLabels[1]);
     std::snprintf(text, sizeof text, "%d", StrWhole(Shown(kClearedOrders)));
     print(kStrPartNodes[1], text);
-    if (CScenarioState::IsFlagSetByName(kStrChaseWonFlag) == 0) {
+    // The penalty shows exactly when the order reward was halved.
+    if (const survival_tag::CSurvivalTagManager* game = GetSurvivalTagManager(); game != nullptr && game->IsFailed() != 0) {
         print(kStrLabelNodes[2], kStrLabels[2]);
         print(kStrPartNodes[2], "0.5");
     }

@@ -2,11 +2,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "engine/base/heap.h"
 #include "src/action/act_arms_dispose.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_sound_bgm_manager.h"
+#include "src/cse/csb_format.h"
 #include "src/cse/layout.h"
 #include "src/cse/sprite.h"
 #include "src/effect/effect_event_play.h"
@@ -40,13 +42,18 @@ constexpr float kBonusPositions[kBonusItems][3] = {
 
 CFileTexture* NewPicture(const char* path) {
     vqd::heap_push_category(2, 0);
-    auto* t = new CFileTexture(path, 10, 7, true, 0, 0, 0, false);
+    auto* t = new (std::nothrow) CFileTexture(path, 10, 7, true, 0, 0, 0, false);
     vqd::heap_pop_category();
     return t;
 }
 
 void FixPattern(CSEObj* obj, uint32_t node, int32_t frame) {
     if (obj != nullptr) obj->SetNodePattern(node, float(frame));
+}
+
+// The last frame of the object's current animation.
+float LastFrame(const CSEObj* o) {
+    return o != nullptr && o->m_record != nullptr ? float(o->m_record->GetAnimEnd(o->m_animIndex)) : 0.0f;
 }
 
 CActEffectEventPlay* EffectEvents() { return dynamic_cast<CActEffectEventPlay*>(GetActionById(kEffectEventPlayActionId)); }
@@ -69,12 +76,15 @@ void TimerDigits(int32_t frames, int32_t digits[6]) {
 // ---- HUD
 
 int32_t CHud::Create() {
-    hudLayout = new CCSEObjAll("pjs_onigokko", 0);
-    timerLayout = new CCSEObjAll("pjs_timer", 0);
+    hudLayout = new (std::nothrow) CCSEObjAll("pjs_onigokko", 0);
+    timerLayout = new (std::nothrow) CCSEObjAll("pjs_timer", 0);
+    if (hudLayout == nullptr || timerLayout == nullptr) return 0;
     vqd::heap_push_category(2, 0);
-    sprite = new CSprite();
+    sprite = new (std::nothrow) CSprite();
     vqd::heap_pop_category();
-    ranking = new ::CNetRankingCounter();
+    if (sprite == nullptr) return 0;
+    ranking = new (std::nothrow) ::CNetRankingBoard();
+    if (ranking != nullptr) ranking->Create();
     return 1;
 }
 
@@ -88,7 +98,9 @@ void CHud::Setup() {
                 CSEObj* o = hudLayout->GetObj(i);
                 elements[i] = o;
                 if (o == nullptr) continue;
+                // Held at the end of the leave animation: bound, but not on screen until it enters.
                 o->SetAnim(kAnimLeave, 0);
+                o->m_time = tag_hud::LastFrame(o);
                 o->Stop();
                 o->SetHidden(0);
             }
@@ -110,23 +122,25 @@ void CHud::Setup() {
 
 int32_t CHud::IsReady() {
     Setup();
-    return hudBound != 0 && timerBound != 0 && ranking != nullptr && ranking->IsReady() != 0 ? 1 : 0;
+    return hudBound != 0 && timerBound != 0 && ranking != nullptr && ranking->Bind() ? 1 : 0;
 }
 
 CSEObj* CHud::TimerObject() const {
     return timerLayout != nullptr && timerLayout->IsBuilt() ? timerLayout->GetObj(0) : nullptr;
 }
 
-int32_t CHud::IsPlaying(int32_t i, int32_t anim) const {
+int32_t CHud::IsHidden(int32_t i, int32_t mode) const {
     const CSEObj* o = Element(i);
-    return o != nullptr && o->m_animId == anim ? 1 : 0;
+    if (o == nullptr) return 0;
+    if (mode == 0) return o->m_animId == kAnimLeave ? 1 : 0;
+    return o->m_time <= tag_hud::LastFrame(o) - 1.0f ? 1 : 0;
 }
 
 int32_t CHud::IsShown(int32_t i) const {
     const CSEObj* o = Element(i);
     if (o == nullptr) return 0;
     if (o->m_animId >= kAnimEnter && o->m_animId <= kAnimHurry) return 1;
-    return o->m_animId == kAnimLeave && o->IsPlaying() && !o->HasReachedEnd() ? 1 : 0;
+    return IsHidden(i, 0) != 0 && IsHidden(i, 1) != 0 ? 1 : 0;
 }
 
 void CHud::Show(int32_t i) {
@@ -240,9 +254,10 @@ void CHud::Release() {
 // ---- resources
 
 int32_t CResourceManager::Initialize() {
-    hud = new CHud();
-    hud->Create();
+    hud = new (std::nothrow) CHud();
+    if (hud == nullptr || hud->Create() == 0) return 0;
     helpPicture = tag_hud::NewPicture(tag_hud::kHelpPicturePath);
+    if (helpPicture == nullptr) return 0;
     createListener();
     char path[tag_hud::kPathBytes] = {};
     std::snprintf(path, sizeof path, tag_hud::kMailPathFormat, GetLanguageSuffix());

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "src/minigame/07Bowling/bowling_services.h"
+#include "src/minigame/07Bowling/bowling_ranking_board.h"
 
 class CCSEObjAll;
 class CSEObj;
@@ -36,7 +36,9 @@ public:
     void Setup();
     int32_t IsReady();
     int32_t IsShown(int32_t i) const;
-    int32_t IsPlaying(int32_t i, int32_t anim) const;
+    // Mode 0: the element plays its leave animation; mode 1: its time is at most its animation's last frame
+    // minus one (it has not yet come to its end).
+    int32_t IsHidden(int32_t i, int32_t mode) const;
     void Show(int32_t i);
     void Hide(int32_t i, int32_t mode);
     void SetTimer(int32_t frames);
@@ -57,7 +59,8 @@ public:
     CSEObj* elements[kHudElements] = {};
     CFileTexture* orderPicture = nullptr;
     CSprite* sprite = nullptr;
-    ::CNetRankingCounter* ranking = nullptr;
+    // The long game's running total of cleared orders.
+    ::CNetRankingBoard* ranking = nullptr;
     int32_t hudBound = 0;
     int32_t timerBound = 0;
 };

@@ -1,5 +1,8 @@
 #include "src/minigame/survival_tag/tag_mail.h"
 
+#include <new>
+
+#include "engine/base/heap.h"
 #include "src/save_data/save_data.h"
 
 namespace survival_tag {
@@ -38,7 +41,9 @@ int32_t CMailManager::Setup() {
     for (int32_t i = 0; i < 3; ++i) masterIds[i] = kMasterMessageIds[i];
     for (int32_t i = 0; i < 4; ++i) hunterIds[i] = kHunterMessageIds[i];
     Release();
-    entries = new Entry[kMailTotal];
+    void* room = vqd::heap_alloc_any_thread(sizeof(Entry) * kMailTotal);
+    if (room == nullptr) return 0;
+    entries = new (room) Entry[kMailTotal];
     for (int32_t i = 0; i < kMailTotal; ++i) {
         Entry& e = entries[i];
         e.shown = 0;
@@ -142,7 +147,7 @@ void CMailManager::ClearMailbox() {
 }
 
 void CMailManager::Release() {
-    delete[] entries;
+    vqd::heap_free_any_thread(entries);  // the entries hold plain words only
     entries = nullptr;
 }
 

@@ -188,14 +188,17 @@ CSurvivalTagManager::~CSurvivalTagManager() { Finalize(); }
 int32_t CSurvivalTagManager::Initialize() {
     resources = new (std::nothrow) CResourceManager();
     if (resources == nullptr || resources->Initialize() == 0) return 0;
-    mail = new CMailManager();
-    mail->Setup();
-    orders = new COrderManager();
+    mail = new (std::nothrow) CMailManager();
+    if (mail == nullptr || mail->Setup() == 0) return 0;
+    orders = new (std::nothrow) COrderManager();
+    if (orders == nullptr) return 0;
     orders->Setup();
-    hunters = new CHunterManager();
+    hunters = new (std::nothrow) CHunterManager();
+    if (hunters == nullptr) return 0;
     hunters->CreateTeam();
-    savedTime = new uint32_t(0);
-    sequence = new CSurvivalTagSeqMng(this);
+    savedTime = new (std::nothrow) uint32_t(0);
+    sequence = new (std::nothrow) CSurvivalTagSeqMng(this);
+    if (savedTime == nullptr || sequence == nullptr) return 0;
     sequence->Request(1, 1);
     initialized = 1;
     return 1;
@@ -432,10 +435,10 @@ void CSurvivalTagManager::Draw() {
     if (hunters->IsAnyChasing() != 0 && !unread && playable) {
         hud->SetHunterCount(hunters->CountChasing());
         resources->StopAmbientEffect();
-        if (hud->IsPlaying(kElementHunters, kAnimLeave)) hud->Show(kElementHunters);
+        if (hud->IsHidden(kElementHunters, 0)) hud->Show(kElementHunters);
     } else {
         resources->ResumeAmbientEffect();
-        if (!hud->IsPlaying(kElementHunters, kAnimLeave)) hud->Hide(kElementHunters, 0);
+        if (!hud->IsHidden(kElementHunters, 0)) hud->Hide(kElementHunters, 0);
     }
     if (orderTimer != nullptr && orderTimer->m_state == CActionTimer::kRunning && orderTimer->m_started && playable &&
         !unread) {
@@ -448,24 +451,28 @@ void CSurvivalTagManager::Draw() {
     const OrderEntry* order = orders->IsActive() != 0 ? orders->Current() : nullptr;
     if (playable && order != nullptr) {
         if (order->kind == kOrderGauge) {
-            if (hud->IsPlaying(kElementGauge, kAnimLeave)) hud->Show(kElementGauge);
+            if (hud->IsHidden(kElementGauge, 0)) hud->Show(kElementGauge);
             hud->SetGauge(CScenarioState::GetValue32(kGaugeValueSlot), kGaugeGoal);
         } else if (order->kind == kOrderPicture) {
-            if (hud->IsPlaying(kElementPicture, kAnimLeave)) hud->Show(kElementPicture);
+            if (hud->IsHidden(kElementPicture, 0)) hud->Show(kElementPicture);
         }
     } else {
         for (int32_t e : {int32_t(kElementGauge), int32_t(kElementPicture)})
-            if (!hud->IsPlaying(e, kAnimLeave)) hud->Hide(e, 0);
+            if (!hud->IsHidden(e, 0)) hud->Hide(e, 0);
     }
-    if (variant == 1 && hud->ranking != nullptr && hud->ranking->IsReady() != 0 && firstHelpPending == 0) {
+    // The running total shows on the counter's first panel.
+    if (CNetRankingBoard* total = hud->ranking; variant == 1 && total != nullptr && total->Bind() && firstHelpPending == 0) {
         if (playable && !unread) {
-            if (hud->ranking->IsLeaving() != 0) hud->ranking->Show();
-        } else if (hud->ranking->IsLeaving() == 0) {
-            hud->ranking->Leave();
+            if (total->TestAnim(0, 0)) {
+                total->Unhide(0);
+                total->Appear(0, 0);
+            }
+        } else if (!total->TestAnim(0, 0)) {
+            total->Disappear(0, 0);
         }
-        hud->ranking->Place(1);
-        hud->ranking->SetValue(GetClearedOrderTotal());
-        hud->ranking->Draw();
+        total->PlaceAt(1);
+        total->value = int32_t(GetClearedOrderTotal());
+        total->ShowValue();
     }
     hud->DrawPicture();
 }

@@ -144,12 +144,9 @@ public:
 
     survival_tag::CSurvivalTagManager* GetManager() const { return m_manager; }
     int32_t IsReady() const { return m_manager != nullptr ? m_manager->IsReady() : 0; }
-    // The search points compare a random number mod 18 with the cleared-order total.
-    int32_t GetPursuitValue() const { return m_manager != nullptr ? int32_t(m_manager->GetClearedOrderTotal()) : 0; }
-    // The caught screen's outcome the mission reads (1 the player got away). Minimal for now: the mission
-    // side that writes it is not built; it keeps what its writer stores.
-    int32_t GetResult() const { return result; }
-    int32_t result = 0;
+    // What the mission reads to choose its end once the player is caught: the game's variant (1 the long
+    // game, whose end moves the story on; 0 the short game, which goes to the prize screen; 2 before setup).
+    int32_t GetResult() const { return m_manager != nullptr ? m_manager->variant : 2; }
 
 private:
     survival_tag::CSurvivalTagManager* m_manager = nullptr;

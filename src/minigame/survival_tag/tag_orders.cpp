@@ -1,7 +1,7 @@
 #include "src/minigame/survival_tag/tag_orders.h"
 
-#include "src/minigame/07Bowling/bowling_services.h"
-#include "src/mission/mt_random.h"
+#include "engine/base/heap.h"
+#include "src/minigame/07Bowling/bowling_helpers.h"
 #include "src/msg/scenario_state.h"
 
 namespace survival_tag {
@@ -28,6 +28,11 @@ constexpr int32_t kOrderTable[kOrderCount][5] = {
 
 void SetSlot(int32_t slot, int32_t value) { CScenarioState::SetNamedFlag(slot, value); }
 
+// The minigames' shared shuffle, on the game's generator; the order numbers fit its signed values.
+void Shuffle(uint32_t* list, uint32_t count) {
+    mng_bowling::ShuffleInts(reinterpret_cast<int32_t*>(list), int32_t(count), int32_t(kShuffleSwaps));
+}
+
 }  // namespace tag_orders
 }  // namespace
 
@@ -47,14 +52,18 @@ int32_t COrderManager::Setup() {
     for (int32_t k = 0; k < 3; ++k) {
         lists[k].count = CountKind(k);
         lists[k].next = 0;
-        lists[k].list = lists[k].count != 0 ? new uint32_t[lists[k].count] : nullptr;
+        lists[k].list = lists[k].count != 0
+                            ? static_cast<uint32_t*>(vqd::heap_alloc_any_thread(sizeof(uint32_t) * lists[k].count))
+                            : nullptr;
+        // Without room the kind is left out of the draw.
+        if (lists[k].list == nullptr) lists[k].count = 0;
     }
     uint32_t filled[3] = {};
     for (const OrderEntry& e : entries) {
         DrawList& l = lists[e.kind];
-        l.list[filled[e.kind]++] = uint32_t(e.order);
+        if (l.list != nullptr) l.list[filled[e.kind]++] = uint32_t(e.order);
     }
-    for (DrawList& l : lists) ShuffleList(l.list, l.count, kShuffleSwaps, g_pMtRandom);
+    for (DrawList& l : lists) Shuffle(l.list, l.count);
     return 1;
 }
 
@@ -86,7 +95,7 @@ void COrderManager::Reset() {
     }
     for (DrawList& l : lists) {
         l.next = 0;
-        ShuffleList(l.list, l.count, tag_orders::kShuffleSwaps, g_pMtRandom);
+        tag_orders::Shuffle(l.list, l.count);
     }
 }
 
@@ -98,7 +107,7 @@ uint32_t COrderManager::CountKind(int32_t kind) const {
 
 void COrderManager::Release() {
     for (DrawList& l : lists) {
-        delete[] l.list;
+        vqd::heap_free_any_thread(l.list);
         l.list = nullptr;
     }
 }

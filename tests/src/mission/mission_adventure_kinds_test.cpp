@@ -173,25 +173,31 @@ TEST_F(AdventureKindGame, AbandoningAShowPubOnlyEndsTheShow) {
     EXPECT_EQ(GetActionById(121), nullptr);
 }
 
-TEST_F(AdventureKindGame, TheTagGameReadsItsResultAfterTheCaughtScreen) {
+// The caught screen's end follows the game's variant: the long game moves the story on, the short game
+// (and a game caught before its setup ran) goes to the prize screen.
+TEST_F(AdventureKindGame, TheTagGameReadsItsVariantAfterTheCaughtScreen) {
     struct Case {
         bool manager;
-        int32_t result;
+        int32_t longGame;  // named flag 1036
+        bool setUp;        // the game has run its setup state
         int32_t next;
     };
-    for (const Case c : {Case{true, 1, 0}, Case{true, 0, 44}, Case{true, 2, 44}, Case{false, 1, 44}}) {
+    for (const Case c : {Case{true, 1, true, 0}, Case{true, 0, true, 44}, Case{true, 1, false, 44},
+                         Case{false, 1, true, 44}}) {
         UseScenario({});
         auto* tag = Make<CMissionMacroAdventureSurvive>(304);
         ASSERT_NE(tag, nullptr);
+        CScenarioState::SetNamedFlag(1036, c.longGame);
         if (c.manager) {
             tag->RequestKindActions();
             ASSERT_NE(GetSurvivalTagAction(), nullptr);
-            GetSurvivalTagAction()->result = c.result;
+            if (c.setUp) GetSurvivalTagAction()->Update();
+            ASSERT_EQ(GetSurvivalTagManager()->variant, c.setUp ? c.longGame : 2);
         }
         CScenarioState::DiscardQueuedFlags();
         tag->RequestPhase(33);
         Frames(1);
-        EXPECT_EQ(tag->m_requestedPhase, c.next) << c.manager << " " << c.result;
+        EXPECT_EQ(tag->m_requestedPhase, c.next) << c.manager << " " << c.longGame << " " << c.setUp;
         EXPECT_EQ(NamedByText(kExtraEndedFlagName), c.next == 0);
         EXPECT_EQ(CScenarioState::QueuedCount() != 0, c.next == 0) << "the escaped flag is queued";
         mission.reset();

@@ -19,6 +19,8 @@
 namespace {
 
 constexpr const char kChaseWon[] = "COMMON_\x83\x60\x83\x46\x83\x43\x83\x58\x90\xAC\x8C\xF7";
+constexpr const char kGameOver[] = "COMMON_\x83\x51\x81\x5B\x83\x80\x83\x49\x81\x5B\x83\x6F\x81\x5B";
+constexpr const char kTimeOver[] = "ONIGOKKO_\x83\x5E\x83\x43\x83\x80\x83\x49\x81\x5B\x83\x6F\x81\x5B";
 
 // Object 2 of the result layout holds the tag rows' text nodes (group 2, numbers 0x11-0x33).
 zelk_test::CsbProjectSpec TagResultLayout() {
@@ -93,14 +95,21 @@ TEST_F(SurvivalTagResult, TheRowsAreDrawnWhileTheTagGameRuns) {
     r->BuildTexts();
     EXPECT_EQ(font.m_prints, 0);  // no tag game, no rows
     CreateAction(kSurvivalTagActionId, nullptr);
-    r->BuildTexts();
-    const int32_t all = font.m_prints;
-    EXPECT_EQ(all, 16);  // seven labels, five parts, four money values
-    // The chase won: the penalty row's label and factor are left out.
-    SetScenarioFlagByName(kChaseWon, 1);
-    font.m_prints = 0;
-    r->BuildTexts();
-    EXPECT_EQ(font.m_prints, all - 2);
+    // The penalty row's label and factor show exactly when the game failed, as the reward is halved then,
+    // whether or not the chase was won: seven labels, five parts and four money values, or two fewer.
+    const struct {
+        const char* failFlag;
+        int32_t chaseWon;
+        int32_t prints;
+    } cases[] = {{nullptr, 0, 14}, {nullptr, 1, 14}, {kGameOver, 0, 16}, {kTimeOver, 1, 16}};
+    for (const auto& c : cases) {
+        if (c.failFlag != nullptr) SetScenarioFlagByName(c.failFlag, 1);
+        SetScenarioFlagByName(kChaseWon, c.chaseWon);
+        font.m_prints = 0;
+        r->BuildTexts();
+        EXPECT_EQ(font.m_prints, c.prints) << (c.failFlag != nullptr) << " " << c.chaseWon;
+        if (c.failFlag != nullptr) SetScenarioFlagByName(c.failFlag, 0);
+    }
     const std::vector<std::string> tail = Printed(0);
     EXPECT_EQ(tail.back(), "0円");  // the total, counted up from 0
 }

@@ -4,7 +4,12 @@
 #include <vector>
 
 #include "src/file/file_mail.h"
+#include "src/camera/camera_base.h"
+#include "src/camera/camera_manager.h"
 #include "src/file/file_texture.h"
+#include "src/hact/hact_manager.h"
+#include "src/human_draw.h"
+#include "src/mission/mission_flags.h"
 #include "src/msg/scenario_state.h"
 #include "tests/support/mail_file_writer.h"
 #include "tests/src/minigame/survival_tag/tag_game_fixture.h"
@@ -192,22 +197,29 @@ TEST_F(TagFlow, ASecondBonusAddsAMinuteWithoutRepeatingTheEffect) {
     MakeUpperNameKey16("zizer4000", key);
     uint8_t other[16];
     MakeUpperNameKey16("ZIZER4001", other);
+    player.m_humanDraw = new CHumanDraw();
+    uint32_t& effect = player.m_humanDraw->m_effectWord;
+    effect = 0x1u;
     m->OnTouchModelKey(other);
     EXPECT_EQ(m->bonusActive, 0);
     m->OnTouchModelKey(key);
     EXPECT_EQ(m->bonusActive, 1);
+    EXPECT_EQ(effect, 0x40000001u) << "the bonus look is asked for on top of what was asked";
+    effect = 0x1u;
     EXPECT_EQ(m->bonusFrames, 3600u);
     EXPECT_NE(m->hunters->flags & kHunterFlagBonus, 0u);
     EXPECT_EQ(CScenarioState::TestNamedFlag(933, 1), 1);
     m->UpdateBonus();
     m->OnTouchModelKey(key);
     EXPECT_EQ(m->bonusFrames, 3599u + 3600u);
+    EXPECT_EQ(effect, 0x1u) << "a second item does not ask again";
     while (m->bonusFrames != 0) m->UpdateBonus();
     EXPECT_EQ(m->bonusActive, 1);  // expiry is reported by the call that finds 0
     m->UpdateBonus();
     EXPECT_EQ(m->bonusActive, 0);
     EXPECT_EQ(m->hunters->flags & kHunterFlagBonus, 0u);
     EXPECT_EQ(CScenarioState::TestNamedFlag(933, 1), 0);
+    EXPECT_EQ(effect, 0x80000000u) << "its end replaces the request";
 }
 
 TEST_F(TagFlow, APictureOrderLoadsThePictureItsMailNames) {
@@ -338,6 +350,55 @@ TEST_F(TagFlow, AMailDroppedFromTheRingDoesNotRestartTheOrderReadBefore) {
     m->Update();
     EXPECT_EQ(m->orders->IsActive(), 0);
     EXPECT_FALSE(OrderTimer()->m_started);
+}
+
+TEST_F(TagFlow, SetupNamesTheProtagonistsModelForTheHeatActions) {
+    auto* hact = dynamic_cast<CActionHActManager*>(CreateAction(112, nullptr));
+    ASSERT_NE(hact, nullptr);
+    const int32_t savedProtagonist = ProtagonistStandIn;
+    const char* models[4] = {"c_cm_hodan", "c_cm_sekimon", "c_cm_torigai", "c_cm_minegawa"};
+    for (int32_t p = 0; p < 4; ++p) {
+        ProtagonistStandIn = p;
+        hact->SetNameSlot("", 0);
+        m->sequence->Request(1, 1);
+        m->Update();
+        ASSERT_NE(hact->GetNameSlot(0), nullptr);
+        EXPECT_STREQ(hact->GetNameSlot(0), models[p]) << p;
+        EXPECT_EQ(m->sequence->data.current.next, 2) << "setup hands on to the wait for readiness";
+    }
+    ProtagonistStandIn = savedProtagonist;
+}
+
+TEST_F(TagFlow, ClearingAPictureOrderLeavesTheFirstPersonCamera) {
+    // (order, current camera kind) → a switch to the free camera is asked for
+    const struct {
+        uint32_t order;
+        int32_t cameraKind;
+        bool switches;
+    } cases[] = {{31, kCameraKindFirstPerson, true}, {31, kCameraKindFree, false}, {0, kCameraKindFirstPerson, false},
+                 {25, kCameraKindFirstPerson, false}};
+    for (const auto& c : cases) {
+        auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(116, nullptr));
+        ASSERT_NE(cameras, nullptr);
+        cameras->AddCamera(new CCameraStatic(kCameraKindFree));
+        const uint32_t freeId = cameras->FindFreeCamera()->GetCameraId();
+        const uint32_t currentId = cameras->AddCamera(new CCameraStatic(c.cameraKind));
+        cameras->SetCurrentCamera(int32_t(currentId), 0);
+        ASSERT_EQ(cameras->GetCurrentCamera()->GetKind(), c.cameraKind);
+        Play(0, 1);
+        StartOrder(c.order);
+        CScenarioState::SetNamedFlag(m->orders->entries[c.order].flagB, 1);
+        m->CheckOrder();
+        ASSERT_EQ(m->orders->IsActive(), 0);
+        const CameraRequest r = cameras->GetPendingSwitch(0);
+        EXPECT_EQ(r.id, c.switches ? int32_t(freeId) : -1) << c.order << " " << c.cameraKind;
+        if (c.switches) {
+            EXPECT_EQ(r.transition, 1);
+            EXPECT_EQ(r.delay, 0);
+        }
+        CScenarioState::SetNamedFlag(m->orders->entries[c.order].flagB, 0);
+        cameras->DestroyNow();
+    }
 }
 
 }  // namespace

@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
+#include "engine/gs/sprite_list.h"
+#include "src/cse/layout_internal.h"
+
 #include "src/action/action_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/hud/hud_timer.h"
@@ -22,6 +28,37 @@
 #include "tests/support/scenario_tables_scope.h"
 
 namespace zelk_test {
+
+// A quad the 2-D code drew: its texture word, first corner's colour and extent.
+struct TagQuad {
+    uint16_t texture;
+    uint32_t colour;
+    float width, height;
+};
+
+// The quads `draw` puts on the 2-D list, in the order it drew them.
+template <typename Draw>
+std::vector<TagQuad> CaptureTagQuads(Draw draw) {
+    std::vector<uint8_t> room(16 * 112);
+    vqd::cgs_sprite_list quads{room.data(), nullptr, uint32_t(room.size()), 0, 0};
+    cse_system::g_QuadRedirect = &quads;
+    draw();
+    cse_system::g_QuadRedirect = nullptr;
+    std::vector<TagQuad> out;
+    for (const vqd::gs_sprite_record* r = quads.last; r != nullptr;) {
+        const auto* c = reinterpret_cast<const vqd::gs_sprite_corner*>(r->corners());
+        const int n = (r->flags & 0x80u) != 0 ? 4 : 2;
+        float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+        for (int i = 1; i < n; ++i) {
+            x0 = std::min(x0, c[i].x), x1 = std::max(x1, c[i].x);
+            y0 = std::min(y0, c[i].y), y1 = std::max(y1, c[i].y);
+        }
+        out.insert(out.begin(), TagQuad{r->texture, c[0].colour, x1 - x0, y1 - y0});
+        if (r->link == 0) break;
+        r = reinterpret_cast<const vqd::gs_sprite_record*>(reinterpret_cast<const uint8_t*>(&r->link) + r->link);
+    }
+    return out;
+}
 
 class TagGameTest : public EntityWorldTest {
 protected:

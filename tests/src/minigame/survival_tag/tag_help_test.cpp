@@ -4,10 +4,12 @@
 
 #include <vector>
 
-#include "engine/gs/sprite_list.h"
-#include "src/cse/layout_internal.h"
 #include "src/msg/scenario_state.h"
 #include "src/scene/scene_pass.h"
+#include "src/file/file_texture.h"
+#include "src/sixaxis_slot.h"
+#include "tests/support/drawn_quads.h"
+#include "port/button_assignment.h"
 #include "tests/src/minigame/survival_tag/tag_game_fixture.h"
 
 namespace {
@@ -26,20 +28,9 @@ protected:
     }
     // The colours of the quads the help draws in pass 22 (the first corner's colour of each).
     std::vector<uint32_t> DrawnColours(CActionSurvivalTagHelp* help) {
-        std::vector<uint8_t> room(16 * 112);
-        vqd::cgs_sprite_list quads{room.data(), nullptr, uint32_t(room.size()), 0, 0};
-        cse_system::g_QuadRedirect = &quads;
         SceneCameras.currentPass = 22;
-        help->Draw();
-        cse_system::g_QuadRedirect = nullptr;
         std::vector<uint32_t> colours;
-        for (const vqd::gs_sprite_record* r = quads.last; r != nullptr;) {
-            const auto* corner = reinterpret_cast<const vqd::gs_sprite_corner*>(r->corners());
-            colours.insert(colours.begin(), corner->colour);
-            if (r->link == 0) break;
-            r = reinterpret_cast<const vqd::gs_sprite_record*>(reinterpret_cast<const uint8_t*>(&r->link) + r->link -
-                                                               offsetof(vqd::gs_sprite_record, link));
-        }
+        for (const zelk_test::TagQuad& q : zelk_test::CaptureTagQuads([&] { help->Draw(); })) colours.push_back(q.colour);
         return colours;
     }
     int32_t savedPass = SceneCameras.currentPass;
@@ -72,6 +63,73 @@ TEST_F(TagHelp, TheHelpButtonWaitsForTheGreetingAndStopsAtTheEnd) {
     SetScenarioFlagByName(kTagComplete, 0);
     tag->DestroyNow();
     EXPECT_EQ(CActionSurvivalTagHodan::CanOpenHelp(), 0);
+}
+
+TEST_F(TagHelp, TheRulePictureSpansTheScreenWidthAtAQuarterOfItsHeight) {
+    zelk_test::ScopedBatchList display;  // 16:9: sizes reach the list unmapped
+    m->resources->helpPicture->loaded = true;
+    m->resources->helpPicture->result = 1;
+    m->resources->helpPicture->texture = 4;
+    auto* help = dynamic_cast<CActionSurvivalTagHelp*>(CreateAction(survival_tag::kHelpActionId, nullptr));
+    ASSERT_NE(help, nullptr);
+    SceneCameras.currentPass = 22;
+    const std::vector<zelk_test::TagQuad> quads = zelk_test::CaptureTagQuads([&] { help->Draw(); });
+    ASSERT_EQ(quads.size(), 2u) << "the picture, then the backdrop";
+    EXPECT_EQ(quads[0].texture, uint16_t(4 + 1));
+    EXPECT_GT(quads[0].width, 0.0f);
+    EXPECT_FLOAT_EQ(quads[0].width, quads[1].width) << "as wide as the screen";
+    EXPECT_FLOAT_EQ(quads[0].height, quads[0].width / 4.0f);
+    EXPECT_EQ(quads[1].colour, survival_tag::kHelpBackdropOpaque);
+}
+
+// The game's pad slot, its pressed buttons set by the test.
+class TagHelpPad : public TagHelp {
+protected:
+    void SetUp() override {
+        TagHelp::SetUp();
+        listener = m->resources->listener;
+        ASSERT_NE(listener, nullptr);
+        savedSlot = listener->m_slot;
+        listener->m_slot = &pad;
+    }
+    void TearDown() override {
+        listener->m_slot = savedSlot;
+        TagHelp::TearDown();
+    }
+    CSIXAXISSlot pad;
+    CSIXAXISListener* listener = nullptr;
+    CInputDeviceSlot* savedSlot = nullptr;
+};
+
+TEST_F(TagHelpPad, TheCancelButtonClosesTheHelp) {
+    auto* help = dynamic_cast<CActionSurvivalTagHelp*>(CreateAction(survival_tag::kHelpActionId, nullptr));
+    ASSERT_NE(help, nullptr);
+    pad.m_state.pressed = survival_tag::kHelpButton;  // not the cancel button
+    help->Update();
+    EXPECT_EQ(help->active, 1);
+    pad.m_state.pressed = 1u << (CancelButtonIndex & 31);
+    help->Update();
+    EXPECT_EQ(help->active, 0);
+    manager->FlushDestroyQueue();
+    EXPECT_EQ(GetActionById(survival_tag::kHelpActionId), nullptr) << "it kills itself";
+}
+
+TEST_F(TagHelpPad, TheHelpButtonOpensTheHelpOnceTheGameMasterHasGreeted) {
+    auto* hodan = GetTagAlertAction();
+    ASSERT_NE(hodan, nullptr);
+    pad.m_state.pressed = survival_tag::kHelpButton;
+    hodan->Update();
+    EXPECT_EQ(GetActionById(survival_tag::kHelpActionId), nullptr) << "before the greeting";
+    SetScenarioFlagByName(kTagGreeting, 1);
+    m->firstHelpPending = 0;  // the game has opened its own help
+    pad.m_state.pressed = 1u << (CancelButtonIndex & 31);
+    hodan->Update();
+    EXPECT_EQ(GetActionById(survival_tag::kHelpActionId), nullptr) << "another button";
+    pad.m_state.pressed = survival_tag::kHelpButton;
+    hodan->Update();
+    auto* help = dynamic_cast<CActionSurvivalTagHelp*>(GetActionById(survival_tag::kHelpActionId));
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->opaque, 0) << "the player's help is dimmed";
 }
 
 }  // namespace

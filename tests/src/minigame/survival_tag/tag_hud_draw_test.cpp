@@ -3,12 +3,17 @@
 #include <string>
 #include <vector>
 
+#include "src/cse/font.h"
 #include "src/cse/layout.h"
+#include "src/effect/effect_event_play.h"
+#include "src/effect/effect_file_manager.h"
 #include "src/file/file_mail.h"
 #include "src/file/file_texture.h"
 #include "src/scene/scene_pass.h"
 #include "tests/src/minigame/survival_tag/tag_game_fixture.h"
 #include "tests/support/cse_projects.h"
+#include "tests/support/drawn_quads.h"
+#include "tests/support/effect_element_writer.h"
 
 namespace {
 
@@ -87,19 +92,130 @@ TEST_F(TagHudDraw, ChasersOrdersAndAnUnreadMailDriveTheElements) {
 }
 
 TEST_F(TagHudDraw, TheRankingCounterShowsOnlyInTheLongGameAfterTheFirstHelp) {
-    ::CNetRankingCounter* counter = hud->ranking;
-    ASSERT_EQ(counter->IsReady(), 1);
+    ::CNetRankingBoard* counter = hud->ranking;
+    ASSERT_TRUE(counter->Bind());
+    CFont font;
+    CFont* savedFont = g_pFont;
+    g_pFont = &font;
+    m->rounds = 1;
+    m->clearedInRound = 5;
     const struct {
         int32_t variant, helpPending;
         bool shows;
     } cases[] = {{0, 0, false}, {1, 1, false}, {1, 0, true}};
     for (const auto& c : cases) {
-        counter->Leave();
+        counter->Disappear(0, 1);
+        counter->SetAnim(0, 2);
         m->variant = c.variant;
         m->firstHelpPending = c.helpPending;
         Draw();
-        EXPECT_EQ(counter->IsLeaving() == 0, c.shows) << c.variant << " " << c.helpPending;
+        EXPECT_EQ(!counter->TestAnim(0, 0), c.shows) << c.variant << " " << c.helpPending;
+        EXPECT_EQ(counter->IsOnScreen(0) && !hud->ranking->objects[0]->IsHidden(), c.shows);
+        // Shown, the running total is printed once, on the first panel.
+        EXPECT_EQ(font.m_prints, c.shows ? 1 : 0) << c.variant << " " << c.helpPending;
+        if (c.shows) EXPECT_STREQ(font.m_recent[0].text, "42");
+        font.m_prints = 0;
     }
+    g_pFont = savedFont;
+}
+
+TEST_F(TagHudDraw, TheElementsWaitAtTheLastFrameOfTheirLeaveAnimation) {
+    for (int32_t i = 0; i < kHudElements; ++i) {
+        CSEObj* o = hud->Element(i);
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(o->m_animId, kAnimLeave) << i;
+        EXPECT_EQ(o->m_time, 10.0f) << i << ": the leave animation's last frame";
+        EXPECT_FALSE(o->IsPlaying()) << i;
+        EXPECT_FALSE(o->IsHidden()) << i;
+        EXPECT_EQ(hud->IsShown(i), 0) << i;
+    }
+    // Nothing to show: a draw leaves them where they wait rather than playing their leave again.
+    Draw();
+    for (int32_t i = 0; i < kHudElements; ++i) {
+        EXPECT_EQ(hud->Element(i)->m_time, 10.0f) << i;
+        EXPECT_FALSE(hud->Element(i)->IsPlaying()) << i;
+    }
+}
+
+TEST_F(TagHudDraw, AnElementIsHiddenByItsLeaveAnimationAndShownUntilItsLastFrame) {
+    // (animation, time) → IsHidden mode 0, mode 1, IsShown; the animations are ten frames long
+    const struct {
+        int32_t anim;
+        float time;
+        int32_t leaving, beforeEnd, shown;
+    } cases[] = {{kAnimLeave, 0.0f, 1, 1, 1},  {kAnimLeave, 9.0f, 1, 1, 1}, {kAnimLeave, 9.5f, 1, 0, 0},
+                 {kAnimLeave, 10.0f, 1, 0, 0}, {kAnimEnter, 10.0f, 0, 0, 1}, {kAnimHurry, 0.0f, 0, 1, 1}};
+    CSEObj* o = hud->Element(kElementGauge);
+    for (const auto& c : cases) {
+        o->SetAnim(c.anim, 0);
+        o->m_time = c.time;
+        EXPECT_EQ(hud->IsHidden(kElementGauge, 0), c.leaving) << c.anim << " " << c.time;
+        EXPECT_EQ(hud->IsHidden(kElementGauge, 1), c.beforeEnd) << c.anim << " " << c.time;
+        EXPECT_EQ(hud->IsShown(kElementGauge), c.shown) << c.anim << " " << c.time;
+    }
+}
+
+TEST_F(TagHudDraw, APictureOrderDrawsItsPictureOnThePanel) {
+    zelk_test::ScopedBatchList display;  // 16:9: layout sizes reach the list unmapped
+    ASSERT_EQ(hud->LoadOrderPicture("onigokko_pic_31"), 1);
+    hud->orderPicture->loaded = true;
+    hud->orderPicture->result = 1;
+    hud->orderPicture->texture = 6;
+    m->orders->current = 31;  // a picture order
+    m->orders->active = 1;
+    // The panel waits at the end of its leave animation: no picture yet.
+    EXPECT_TRUE(zelk_test::CaptureTagQuads([&] { hud->DrawPicture(); }).empty());
+    std::vector<zelk_test::TagQuad> quads = zelk_test::CaptureTagQuads([&] { Draw(); });
+    EXPECT_EQ(Anim(hud->Element(kElementPicture)), kAnimEnter);
+    std::vector<zelk_test::TagQuad> pictures;
+    for (const auto& q : quads)
+        if (q.width == 196.0f && q.height == 256.0f) pictures.push_back(q);
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0].texture, uint16_t(6 + 1)) << "the list keeps handles from 1";
+    // A picture still loading is not drawn.
+    hud->orderPicture->loaded = false;
+    for (const auto& q : zelk_test::CaptureTagQuads([&] { hud->DrawPicture(); }))
+        EXPECT_FALSE(q.width == 196.0f && q.height == 256.0f);
+}
+
+// The ambient effect (event 27) fades while a hunter chases and plays on once none does; taking the stop
+// back lets the slot's elements go, to be built again.
+class TagHudAmbient : public TagHudDraw {
+protected:
+    void SetUp() override {
+        EffectFileManagerSlot() = &effects;
+        effects.StoreData(kEffectFileArchiveRow, 0, "", 0, "effect_always", true);
+        const std::string file = zelk_test::write_effect_mep(
+            {zelk_test::effect_cmn_element(1056, 0.0f, 100.0f, {zelk_test::effect_f32(1.0f)})});
+        effects.StoreData(kEffectFileMepRow, kAmbientEvent, file.data(), uint32_t(file.size()), "event.mep", false);
+        TagHudDraw::SetUp();
+    }
+    void TearDown() override {
+        TagHudDraw::TearDown();
+        EffectFileManagerSlot() = nullptr;
+    }
+    CEffectFileManager effects;
+};
+
+TEST_F(TagHudAmbient, AChaseStopsTheAmbientEffectAndItsEndTakesTheStopBack) {
+    auto* events = dynamic_cast<CActEffectEventPlay*>(CreateAction(kEffectEventPlayActionId, nullptr));
+    ASSERT_NE(events, nullptr);
+    EXPECT_EQ(m->IsReady(), 0) << "the ambient effect starts first";
+    ASSERT_TRUE(events->IsStarted(kAmbientEvent));
+    ASSERT_EQ(m->IsReady(), 1);
+    events->Trigger(kAmbientEvent);
+    events->PostUpdate();
+    ASSERT_NE(events->Slot(kAmbientEvent)->smallList, nullptr);
+    m->hunters->SetChasing(0, 1);
+    Draw();
+    EXPECT_TRUE(events->IsStopping(kAmbientEvent));
+    m->hunters->SetChasing(0, 0);
+    Draw();
+    EXPECT_FALSE(events->IsStopping(kAmbientEvent));
+    EXPECT_EQ(events->Slot(kAmbientEvent)->smallList, nullptr) << "the slot's elements are let go";
+    events->PostUpdate();
+    EXPECT_TRUE(events->IsPlaying(kAmbientEvent)) << "the effect plays on";
+    EXPECT_NE(events->Slot(kAmbientEvent)->smallList, nullptr);
 }
 
 }  // namespace

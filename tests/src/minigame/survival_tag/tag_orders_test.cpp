@@ -6,7 +6,6 @@
 #include <set>
 #include <vector>
 
-#include "src/minigame/07Bowling/bowling_services.h"
 #include "src/mission/mt_random.h"
 #include "src/msg/scenario_state.h"
 #include "tests/support/scenario_tables_scope.h"
@@ -94,16 +93,26 @@ TEST_F(TagOrders, ClearingIsReadFromTheOrdersSecondFlagAndResetClearsBoth) {
     EXPECT_EQ(orders.active, 1);
 }
 
-TEST(TagShuffle, ShortListsAndAMissingGeneratorAreLeftAlone) {
+// The draw lists come from the game's generator: the same seed deals the same lists, another seed others.
+TEST(TagShuffle, TheDrawListsAreDealtFromTheGamesGenerator) {
+    zelk_test::ScenarioTablesScope scenario{true};
+    CMtRandom* saved = g_pMtRandom;
     CMtRandom random;
-    uint32_t one[1] = {5};
-    ShuffleList(one, 1, 100, &random);
-    EXPECT_EQ(one[0], 5u);
-    uint32_t two[2] = {1, 2};
-    ShuffleList(two, 2, 1, &random);
-    EXPECT_EQ(two[0], 2u);  // one swap of two elements always exchanges them
-    ShuffleList(two, 2, 1, nullptr);
-    EXPECT_EQ(two[0], 2u);
+    g_pMtRandom = &random;
+    auto deal = [&](uint32_t seed) {
+        random.Seed(seed);
+        COrderManager orders;
+        orders.Setup();
+        std::vector<uint32_t> all;
+        for (const auto& l : orders.lists) all.insert(all.end(), l.list, l.list + l.count);
+        orders.Release();
+        return all;
+    };
+    const std::vector<uint32_t> first = deal(7u);
+    EXPECT_EQ(first.size(), 37u);
+    EXPECT_EQ(deal(7u), first);
+    EXPECT_NE(deal(8u), first);
+    g_pMtRandom = saved;
 }
 
 }  // namespace
