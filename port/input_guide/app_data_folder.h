@@ -18,7 +18,7 @@ constexpr const char* kAppDataFolderNames[2] = {"Orvo", "Varnel4"};
 bool GetKnownFolderPath(int32_t index, char* buffer, size_t capacity);
 // The known folder with "/Orvo/Varnel4" appended, each level created when missing (a failure to create is
 // silent: the caller finds out when it opens its file). False when the known folder cannot be had or the
-// path does not fit the capacity; then no level past the last one that fitted is created.
+// path does not fit the capacity whole; then no level of it is created.
 bool GetAppDataFolder(int32_t index, char* buffer, size_t capacity);
 // The same path, creating nothing.
 bool GetAppDataFolderPath(int32_t index, char* buffer, size_t capacity);

@@ -25,7 +25,6 @@ constexpr float kNormalLength = 0.25f;
 constexpr float kTrailRadius = 0.05f;
 constexpr uint32_t kTrailGrowth = 65536;
 constexpr uint32_t kHitGrowth = 16;
-// Draw colours as the engine takes them (0xAARRGGBB).
 // Colour words as the tools write them: alpha in the high byte, red in the low byte.
 constexpr uint32_t kHitColour = 0xFF4040FFu;      // opaque red
 constexpr uint32_t kTrailColour = 0xFFFF8080u;    // opaque light blue

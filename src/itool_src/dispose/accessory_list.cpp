@@ -160,9 +160,14 @@ void CAccessoryList::ReadParameterFile(const char* path) {
     std::string bytes;
     if (!ReadWholeFile(path, &bytes)) return;
     // The tool's files are written in Shift_JIS as often as not; the texts are kept in UTF-8 here.
-    if (DeclaresShiftJis(bytes)) bytes = SjisToUtf8(bytes);
+    // Other encodings the reader finds itself (UTF-8, UTF-16, Latin-1 by their marks and declaration).
+    pugi::xml_encoding encoding = pugi::encoding_auto;
+    if (DeclaresShiftJis(bytes)) {
+        bytes = SjisToUtf8(bytes);
+        encoding = pugi::encoding_utf8;
+    }
     pugi::xml_document document;
-    if (!document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_utf8)) return;
+    if (!document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, encoding)) return;
     const pugi::xml_node root = document.document_element();
     const pugi::xml_node id = FindChildElement(root, "id"), name = FindChildElement(root, "name");
     const pugi::xml_node explanation = FindChildElement(root, "explanation"), mesh = FindChildElement(root, "mesh");

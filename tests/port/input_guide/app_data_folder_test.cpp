@@ -65,25 +65,21 @@ TEST_F(AppDataFolder, ANarrowBufferIsCutAndStillTerminated) {
 // A path that does not fit whole is refused and no folder of it is made, not even its first level.
 TEST_F(AppDataFolder, APathThatDoesNotFitCreatesNoCutFolder) {
     const std::string config = dir_.path() + "/config";
-    struct Case {
-        size_t capacity;
-        bool orvo;  // the first level fits and is made
+    const size_t capacities[] = {
+        config.size() - 2,   // the known folder itself cut
+        config.size() + 3,   // "/Or" would be a folder of another name
+        config.size() + 5,   // "/Orvo" and no room for the terminator
+        config.size() + 6,   // "/Orvo" fits, "/Varnel4" does not: nothing is made
+        config.size() + 13,  // one byte short of the whole
     };
-    const Case cases[] = {
-        {config.size() - 2, false},   // the known folder itself cut
-        {config.size() + 3, false},   // "/Or" would be a folder of another name
-        {config.size() + 5, false},   // "/Orvo" and no room for the terminator
-        {config.size() + 6, false},   // "/Orvo" fits, "/Varnel4" does not: nothing is made
-        {config.size() + 13, false},  // one byte short of the whole
-    };
-    for (const Case& c : cases) {
-        std::string buffer(c.capacity, 'x');
-        EXPECT_FALSE(GetAppDataFolder(2, buffer.data(), c.capacity)) << c.capacity;
-        EXPECT_FALSE(Brix::file_exists_utf8((config + "/Or").c_str())) << c.capacity;
-        EXPECT_EQ(Brix::file_exists_utf8((config + "/Orvo").c_str()), c.orvo) << c.capacity;
-        EXPECT_FALSE(Brix::file_exists_utf8((config + "/Orvo/Varn").c_str())) << c.capacity;
-        EXPECT_FALSE(Brix::file_exists_utf8((config + "/Orvo/Varnel4").c_str())) << c.capacity;
-        EXPECT_FALSE(GetAppDataFolderPath(2, buffer.data(), c.capacity)) << c.capacity;
+    for (const size_t capacity : capacities) {
+        std::string buffer(capacity, 'x');
+        EXPECT_FALSE(GetAppDataFolder(2, buffer.data(), capacity)) << capacity;
+        EXPECT_FALSE(Brix::file_exists_utf8((config + "/Or").c_str())) << capacity;
+        EXPECT_FALSE(Brix::file_exists_utf8((config + "/Orvo").c_str())) << capacity;
+        EXPECT_FALSE(Brix::file_exists_utf8((config + "/Orvo/Varn").c_str())) << capacity;
+        EXPECT_FALSE(Brix::file_exists_utf8((config + "/Orvo/Varnel4").c_str())) << capacity;
+        EXPECT_FALSE(GetAppDataFolderPath(2, buffer.data(), capacity)) << capacity;
     }
     char exact[260];
     ASSERT_LT(config.size() + 13, sizeof exact);

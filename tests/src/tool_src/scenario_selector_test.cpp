@@ -153,6 +153,36 @@ TEST_F(ScenarioSelectorTest, OpeningTellsTheMissionScreensAndBuildsTheFirstGroup
     EXPECT_EQ(texts.back().substr(0, 3), "△") << "the help lines come last";
 }
 
+// A selector over a list with no group at all.
+class EmptySelector : public CActionScenarioSelector {
+public:
+    using CActionScenarioSelector::CActionScenarioSelector;
+    CScenarioTypeSelect* CreateList(int32_t) override { return new CScenarioTypeSelect(0, 0xFFFFFFFFu, 0); }
+};
+
+TEST_F(ScenarioSelectorTest, AnEmptyGroupListIgnoresTheCursorAndConfirm) {
+    delete selector;
+    selector = new EmptySelector(900, 0, 2, kActionNoParent);
+    Frame(0);
+    ASSERT_EQ(selector->groupCount, 0);
+    for (const uint32_t press : {uint32_t(kPadMenuDown), uint32_t(kPadMenuUp), Confirm()}) {
+        Frame(press);
+        EXPECT_EQ(selector->state, CActionSelectorBase::kGroups) << press;
+        EXPECT_EQ(selector->groupCursor, 0) << press;
+        EXPECT_EQ(selector->groupScroll, 0) << press;
+    }
+}
+
+// Choosing without a current mission leaves the return type the reset would take as it was.
+TEST_F(ScenarioSelectorTest, ChoosingWithoutAMissionLeavesTheResetReturnTypeAlone) {
+    Open();
+    GetMissionVal()->afterResetType = 5;
+    Frame(Confirm());
+    Frame(Confirm());
+    ASSERT_EQ(selector->state, CActionSelectorBase::kClosed);
+    EXPECT_EQ(GetMissionVal()->afterResetType, 5);
+}
+
 // An empty list: cursor steps and confirm do nothing, and no row -1 is ever used.
 TEST_F(ScenarioSelectorTest, AnEmptyEntryListIgnoresTheCursorAndConfirm) {
     Open();
@@ -160,8 +190,9 @@ TEST_F(ScenarioSelectorTest, AnEmptyEntryListIgnoresTheCursorAndConfirm) {
     ASSERT_EQ(selector->entryCount, 0);
     Frame(Confirm());
     ASSERT_EQ(selector->state, CActionSelectorBase::kEntries);
-    Frame(kPadMenuUp);
     Frame(kPadMenuDown);
+    EXPECT_EQ(selector->entryCursor, 0);
+    Frame(kPadMenuUp);
     EXPECT_EQ(selector->entryCursor, 0);
     EXPECT_EQ(selector->entryScroll, 0);
     Frame(Confirm());

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/base/library_context.h"
+#include "engine/system/debug_output.h"
 #include "tests/support/accessory_xml_writer.h"
 #include "tests/support/temp_dir.h"
 
@@ -103,6 +105,16 @@ TEST_F(AccessoryListTest, AShiftJisFileGivesTheSameTextsAndPlaces) {
     EXPECT_EQ(list.GetEntryByKind(4, 0)->attachment, 0x6u);
 }
 
+TEST_F(AccessoryListTest, AUtf16FileIsReadByItsByteOrderMark) {
+    AccessoryXml a = Named("wide", "[胸]");
+    a.utf16 = true;
+    Write("AC_wide.xml", a);
+    CAccessoryList list(1);
+    ASSERT_EQ(list.EntryCount(), 1u);
+    EXPECT_STREQ(list.GetEntryByKind(4, 0)->id, "wide");
+    EXPECT_EQ(list.GetEntryByKind(4, 0)->attachment, 0x8u);
+}
+
 TEST_F(AccessoryListTest, TheModelPathMovesToTheGameDataFolder) {
     struct Case {
         const char* mesh;
@@ -157,8 +169,14 @@ TEST_F(AccessoryListTest, AnEmptyOrMissingFolderGivesAnEmptyListAndThe513thFileI
         std::snprintf(name, sizeof name, "AC%04d.xml", i);
         Write(name, Named(std::to_string(i)));
     }
+    const uint32_t savedFlag = vqd::g_library_context->debug_flag;
+    vqd::debug_set_enabled(1);
+    testing::internal::CaptureStderr();
     CAccessoryList list(1);
+    const std::string out = testing::internal::GetCapturedStderr();
+    vqd::debug_set_enabled(savedFlag);
     EXPECT_EQ(list.EntryCount(), CAccessoryList::kSlots);
+    EXPECT_NE(out.find("AC0512.xml left out"), std::string::npos) << "the file past the 512th is reported: " << out;
     EXPECT_STREQ(list.GetEntryByKind(4, 511)->id, "511");
 }
 
