@@ -55,3 +55,29 @@ struct StorageEntryList {
 // A draw node of the owner with the visible node, scene-pass mask and register flag; null when it cannot be
 // allocated.
 CDrawBase* NewDrawNode(CActionBase* owner, CVisibleBase* visible, uint32_t passMask, int32_t registerNow);
+
+// The platform layer's small fixed routines: two record initialisers and the answers of services this platform
+// does not offer (nothing to do, or "no").
+struct ZeroPairRecord {
+    uint64_t words[2];
+};
+struct PointerCountRecord {
+    void* pointer;
+    uint32_t value;
+};
+inline ZeroPairRecord* InitZeroPairRecord(ZeroPairRecord* r) {
+    r->words[0] = r->words[1] = 0;
+    return r;
+}
+inline PointerCountRecord* InitPointerCountRecord(PointerCountRecord* r) {
+    r->pointer = nullptr;
+    r->value = 0;
+    return r;
+}
+inline void PlatformNoOpA() {}
+inline void PlatformNoOpB() {}
+inline bool PlatformAnswersNoA() { return false; }
+inline bool PlatformAnswersNoB() { return false; }
+inline bool PlatformAnswersNoC() { return false; }
+inline bool PlatformAnswersNoD() { return false; }
+inline bool PlatformAnswersNoE() { return false; }

@@ -141,3 +141,19 @@ TEST(NewDrawNode, TheNodeTakesTheOwnerVisibleNodeAndMask) {
 }
 
 }  // namespace
+
+namespace {
+TEST(PlatformRecords, TheInitialisersClearTheirRecordsAndReturnThem) {
+    ZeroPairRecord pair{{7, 9}};
+    EXPECT_EQ(InitZeroPairRecord(&pair), &pair);
+    EXPECT_EQ(pair.words[0], 0u);
+    EXPECT_EQ(pair.words[1], 0u);
+    int anything = 0;
+    PointerCountRecord record{&anything, 5};
+    EXPECT_EQ(InitPointerCountRecord(&record), &record);
+    EXPECT_EQ(record.pointer, nullptr);
+    EXPECT_EQ(record.value, 0u);
+    EXPECT_FALSE(PlatformAnswersNoA() || PlatformAnswersNoB() || PlatformAnswersNoC() || PlatformAnswersNoD() ||
+                 PlatformAnswersNoE());
+}
+}  // namespace
