@@ -623,8 +623,17 @@ void MjHumanSeatFrame(int32_t seat) {
     }
     const bool confirm = MjPadTest(kMjPadConfirm) != 0;
     const bool cancel = !confirm && MjPadTest(kMjPadCancel) != 0;
-    if (confirm) MjMoveCursor(seat, 2, ~0u);
-    else if (cancel) MjMoveCursor(seat, 3, ~0u);
+    if (confirm) {
+        MjMoveCursor(seat, 2, ~0u);
+    } else if (cancel && p->selectMode != 0) {
+        // The press that backs out of an option choice is used up: the menu it returns to (the claim menu
+        // still offering the tile) must not take it as well and pass.
+        MjMoveCursor(seat, 3, ~0u);
+        MjPadTake(kMjPadCancel);
+        return;
+    } else if (cancel) {
+        MjMoveCursor(seat, 3, ~0u);
+    }
     if (p->uiState != kMjUiClaim && p->selectMode == 0) {
         const bool menuButton = MjPadTest(kMjPadMenu) != 0;
         if (Round(seat).riichiState == 2) {
