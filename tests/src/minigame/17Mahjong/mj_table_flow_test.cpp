@@ -493,4 +493,30 @@ TEST_F(MjFlowTest, OnlyAWinningDealerOnTopInTheLastRoundMayEndTheMatch) {
     EXPECT_EQ(g_MjTable.askStopMatch, 1);  // the human dealer is asked whether to stop
 }
 
+TEST_F(MjFlowTest, ThePlayerDealingTheLastRoundIsAskedToStopAfterTheManganAtTheDraw) {
+    struct Case {
+        int32_t paidSeat;  // the only seat whose river is all terminals and honours
+        int32_t resultSeat, asked;
+    };
+    const Case cases[] = {{0, 0, 1}, {2, kMjNoSeat, 0}};
+    for (const Case& c : cases) {
+        Seat({kMjSeatHuman, kMjSeatPassive, kMjSeatPassive, kMjSeatPassive});
+        MjTable& t = g_MjTable;
+        t.askStopMatch = 0;
+        t.roundIndex = 7;  // the last round of the chosen length
+        t.wallLeft = 0;
+        t.step = kMjStepDrawing;
+        for (int32_t s = 0; s < 4; ++s) {
+            mj_test::SetHand(s, "13579m13579p147s");
+            P(s)->points = s == 0 ? 30000 : 25000;
+            River(s, s == c.paidSeat ? "19m1z" : "5m");
+        }
+        MjAdvanceTurn();
+        ASSERT_EQ(t.resultKind, 4) << c.paidSeat;
+        EXPECT_EQ(t.winnerSeat, c.paidSeat);
+        EXPECT_EQ(t.resultSeat, c.resultSeat) << c.paidSeat;
+        EXPECT_EQ(t.askStopMatch, c.asked) << c.paidSeat;
+    }
+}
+
 }  // namespace
