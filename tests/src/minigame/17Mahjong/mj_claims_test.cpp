@@ -191,7 +191,12 @@ TEST_F(MjClaimsTest, AClosedKanInRiichiThatChangesTheWaitsFlagsTheSeat) {
         const char* hand;  // the drawn fourth 1m last
         bool changes;
     };
-    const Case cases[] = {{"111m456m234p567s9s1m", false}, {"111m23m234p567s99s1m", true}};
+    const Case cases[] = {
+        {"111m456m234p567s9s1m", false},
+        {"111m23m234p567s99s1m", true},
+        {"11123m456p789s23s1m", true},   // waiting in another suit, on 1s or 4s: after the kan, on nothing
+        {"111z456m234p567s9s1z", false},  // an honour kan
+    };
     for (const Case& c : cases) {
         MjTable& t = g_MjTable;
         t.phase = kMjPhaseHand;
