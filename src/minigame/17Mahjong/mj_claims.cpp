@@ -111,28 +111,6 @@ bool MjClosedKanChangesWait(int32_t seat, const int32_t (&option)[4]) {
     return before != after;
 }
 
-uint32_t MjWaitMask(int32_t seat, int32_t /*slot*/, int32_t tile) {
-    if (seat < 0 || seat >= kMjSeats || tile < 0 || tile >= kMjTileCount) return 0;
-    const MjTile& base = ClT().tiles[tile];
-    if (base.suit > 2) return 0;
-    MjSeatTiles& s = Tiles(seat);
-    const MjSeatTiles saved = s;
-    uint32_t mask = 0;
-    int32_t k = 0;
-    auto test = [&](int32_t id) {
-        if (MjListPush(&s.hand, id) >= 0) {
-            if (MjCanWinByDraw(seat, true)) mask |= 1u << k;
-            s.hand.count -= 1;
-        }
-        ++k;
-    };
-    for (int32_t n = 0; n < 9 && k < 32; ++n) test(MjKindToTileId(base.suit, n) + (tile & 3));
-    for (int32_t i = 0; i < saved.hand.count && k < 32; ++i)
-        if (ClT().tiles[TileAt(saved.hand, i)].suit != base.suit) test(TileAt(saved.hand, i));
-    s = saved;
-    return mask;
-}
-
 // ---- discard and offer
 void MjDiscard(int32_t seat, int32_t i) {
     MjTable& t = ClT();
@@ -378,6 +356,8 @@ void MjDeclareClosedKan(int32_t seat, int32_t option) {
     }
     const int32_t r = Round(seat).riichiState;
     if (r == 3 || r == 4) {
+        // The waits are every kind the hand could win on, not only those of the kan's suit: taking three
+        // tiles out of a pair and a run can end a wait that lay in another suit.
         s.hand.count -= 1;
         const uint64_t before = MjWinningKinds(seat);
         s.hand.count += 1;
@@ -623,8 +603,17 @@ void MjHumanSeatFrame(int32_t seat) {
     }
     const bool confirm = MjPadTest(kMjPadConfirm) != 0;
     const bool cancel = !confirm && MjPadTest(kMjPadCancel) != 0;
-    if (confirm) MjMoveCursor(seat, 2, ~0u);
-    else if (cancel) MjMoveCursor(seat, 3, ~0u);
+    if (confirm) {
+        MjMoveCursor(seat, 2, ~0u);
+    } else if (cancel && p->selectMode != 0) {
+        // The press that backs out of an option choice is used up: the menu it returns to (the claim menu
+        // still offering the tile) must not take it as well and pass.
+        MjMoveCursor(seat, 3, ~0u);
+        MjPadTake(kMjPadCancel);
+        return;
+    } else if (cancel) {
+        MjMoveCursor(seat, 3, ~0u);
+    }
     if (p->uiState != kMjUiClaim && p->selectMode == 0) {
         const bool menuButton = MjPadTest(kMjPadMenu) != 0;
         if (Round(seat).riichiState == 2) {

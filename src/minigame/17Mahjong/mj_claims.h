@@ -24,7 +24,6 @@ void MjDeclareAddedKan(int32_t seat, int32_t option);
 void MjAfterKan(int32_t seat);
 bool MjCheckFourKans(int32_t seat);
 bool MjKanAllowed();
-uint32_t MjWaitMask(int32_t seat, int32_t slot, int32_t tile);
 int32_t MjCursorToOption(int32_t seat, int32_t handIndex, bool exact);
 void MjMoveCursor(int32_t seat, int32_t how, uint32_t allowed);
 void MjPointerSelect(int32_t seat, uint32_t allowed);

@@ -140,6 +140,14 @@ void Banner(int32_t kind, int32_t variant, int32_t tile, int32_t seat) {
 }
 
 bool AnySeatPenalised() { return FlT().drawPenalty != 0; }
+
+// The dealer won the hand: by ron, by self-draw or by the mangan at the draw. The dealer then keeps the seat,
+// and in the last round may be the one to end the match.
+bool DealerWonTheHand() {
+    const MjTable& t = FlT();
+    const bool win = t.resultKind == 1 || t.resultKind == 2 || t.resultKind == 4;
+    return win && t.winnerSeat == t.dealerSeat;
+}
 }  // namespace
 
 // ---- queue
@@ -682,8 +690,7 @@ void MjOpenResult(int32_t resultClass) {
     t.resultSeat = kMjNoSeat;
     t.endRequested = 0;
     const int32_t length = SettingLength();
-    const bool dealerWon = (t.resultKind == 1 || t.resultKind == 2) && t.winnerSeat == t.dealerSeat;
-    if (dealerWon && t.abortive == 0 && (t.roundIndex + 1) % 4 == 0 && t.roundIndex + 1 >= length) {
+    if (DealerWonTheHand() && t.abortive == 0 && (t.roundIndex + 1) % 4 == 0 && t.roundIndex + 1 >= length) {
         bool mayEnd = true;
         const MjPlayer* dealer = MjSeatPlayer(t.dealerSeat);
         const int32_t dealerPoints = dealer != nullptr ? dealer->points + t.pointDelta[t.dealerSeat] : 0;
@@ -738,9 +745,8 @@ void MjTryFinishHand() {
     MjTable& t = FlT();
     if (t.resultAckPending != 0 || t.preparing != 0) return;
     const bool draw = t.resultClass == 0;
-    const bool win = t.resultKind == 1 || t.resultKind == 2 || t.resultKind == 4;
     const bool dealerStays = (draw && (t.dealerReady != 0 || ((t.rules.options & kRuleDealerStaysOnDraw) == 0 && t.roundIndex > 3))) ||
-                             (win && t.winnerSeat == t.dealerSeat);
+                             DealerWonTheHand();
     const bool replay = t.abortive != 0 || t.resultKind == 5;
     MjFinishHand(dealerStays, replay, draw, t.endRequested != 0);
 }

@@ -154,6 +154,7 @@ void MjVisitSetup() {
     MjVisit& v = g_MjVisit;
     // The record is left cleared by the previous visit's teardown; the loaders are only started when missing.
     v.inputLock = 0;
+    v.padTaken = 0;
     if (CActionStage* stage = Stage()) stage->SetFlag3(1);
     for (void*& t : g_MjTable.tasks) t = nullptr;
     if (g_pActionManager != nullptr) g_pActionManager->PushRequest(1);
@@ -230,6 +231,7 @@ void MjVisitTeardown() {
 
 void MjPostUpdate() {
     MjVisit& v = g_MjVisit;
+    v.padTaken = 0;
     if (MjFrozenScreenActive()) return MjFrozenScreenStep();
     g_MjTable.promptFlags &= ~(kMjPromptResultPanel | kMjPromptBlocking);
     if (v.camera != nullptr) v.camera->viewIndex = 0;
@@ -249,6 +251,7 @@ void MjPostUpdate() {
     MjTaskRunUpdate();
     if (v.manual != nullptr) v.manual->Update();
     v.inputLock = 0;
+    v.padTaken = 0;
 }
 
 void MjDraw2D() {
@@ -316,13 +319,17 @@ uint32_t MjPadHeld(uint32_t mask) {
 
 uint32_t MjPadTest(uint32_t mask) {
     const PadButtonState* pad = Pad();
+    mask &= ~g_MjVisit.padTaken;
     return MjIsInputFree() && pad != nullptr ? PadTestButtons(pad, mask) : 0;
 }
 
 uint32_t MjPadRepeat(uint32_t mask) {
     const PadButtonState* pad = Pad();
+    mask &= ~g_MjVisit.padTaken;
     return MjIsInputFree() && pad != nullptr ? pad->GetRepeat(mask, kRepeatDelay, kRepeatInterval) : 0;
 }
+
+void MjPadTake(uint32_t mask) { g_MjVisit.padTaken |= mask; }
 
 int32_t MjCursorUpDown(int32_t cursor, int32_t count) { return StepCursor(cursor, count, kPadUp, kPadDown); }
 int32_t MjCursorLeftRight(int32_t cursor, int32_t count) { return StepCursor(cursor, count, kPadLeft, kPadRight); }

@@ -47,6 +47,8 @@ struct MjVisit {
     uint8_t leaving;
     uint32_t leaveTimer;
     int32_t inputLock;
+    // Buttons whose press this frame has been used up: later readers this frame no longer see them.
+    uint32_t padTaken;
     int32_t savedRandState;
     int32_t savedPingPong;
     int32_t protagonistCharacter;
@@ -87,6 +89,8 @@ InputMouse* MjMouseInUse();
 uint32_t MjPadHeld(uint32_t mask);
 uint32_t MjPadTest(uint32_t mask);
 uint32_t MjPadRepeat(uint32_t mask);
+// Uses up this frame's press of the buttons in mask, so that one press answers one question.
+void MjPadTake(uint32_t mask);
 // The cursor rule of every mahjong list: moves with the pad, wraps on a fresh press; 0 for lists of fewer
 // than two entries.
 int32_t MjCursorUpDown(int32_t cursor, int32_t count);

@@ -152,20 +152,30 @@ TEST_F(MjClaimsTest, NobodyClaimingConfirmsTheDiscardersRiichiAndQueuesTheNextDr
 
 TEST_F(MjClaimsTest, AFourthKanEndsTheHandOnlyWhenTheKansAreShared) {
     struct Case {
-        bool shared;
+        int32_t thirdBy;  // the seat that declared the third kan; seat 1 declares the fourth
         bool ends;
     };
-    const Case cases[] = {{false, false}, {true, true}};
+    const Case cases[] = {{1, false}, {2, true}};
     for (const Case& c : cases) {
+        mj_test::FreshTable();
+        mj_test::SeatPlayers({kMjSeatPassive, kMjSeatPassive, kMjSeatPassive, kMjSeatPassive});
         MjTable& t = g_MjTable;
-        t.phase = kMjPhaseHand;
-        t.step = kMjStepDiscard;
-        t.kanCount = 3;
-        for (MjPlayer* p : t.players) p->flags &= ~kMjPlayerDeclaredKan;
-        P(1)->flags |= kMjPlayerDeclaredKan;
-        if (c.shared) P(2)->flags |= kMjPlayerDeclaredKan;
-        MjAfterKan(1);
-        EXPECT_EQ(t.phase == kMjPhaseResult, c.ends) << c.shared;
+        t.kanCount = 2;  // two kans stand already, declared by nobody at this table
+        mj_test::SetHand(1, "1111m2222m345p678s");
+        mj_test::SetHand(2, "9999p111z222z333z4z");
+        // A closed kan nobody can rob: the claims pass and the kan stands.
+        auto declare = [&](int32_t seat) {
+            t.step = kMjStepDiscard;
+            t.turnSeat = seat;
+            t.robbingKong = 0;
+            ASSERT_TRUE(MjFindKanOptions(P(seat))) << seat;
+            MjDeclareClosedKan(seat, 0);
+        };
+        declare(c.thirdBy);
+        ASSERT_EQ(t.kanCount, 3) << c.thirdBy;
+        ASSERT_EQ(t.phase, kMjPhaseHand);
+        declare(1);
+        EXPECT_EQ(t.phase == kMjPhaseResult, c.ends) << c.thirdBy;
         if (c.ends) {
             EXPECT_EQ(t.limitOrAbort, 7);
         } else {
@@ -181,7 +191,12 @@ TEST_F(MjClaimsTest, AClosedKanInRiichiThatChangesTheWaitsFlagsTheSeat) {
         const char* hand;  // the drawn fourth 1m last
         bool changes;
     };
-    const Case cases[] = {{"111m456m234p567s9s1m", false}, {"111m23m234p567s99s1m", true}};
+    const Case cases[] = {
+        {"111m456m234p567s9s1m", false},
+        {"111m23m234p567s99s1m", true},
+        {"11123m456p789s23s1m", true},   // waiting in another suit, on 1s or 4s: after the kan, on nothing
+        {"111z456m234p567s9s1z", false},  // an honour kan
+    };
     for (const Case& c : cases) {
         MjTable& t = g_MjTable;
         t.phase = kMjPhaseHand;

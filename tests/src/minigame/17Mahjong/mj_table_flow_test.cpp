@@ -190,6 +190,86 @@ TEST_F(MjFlowTest, TheMatchEndsAsTheRulesSayAndOtherwiseTheNextHandIsQueued) {
     }
 }
 
+// The hand ends once every seat has gone on from its result: the way it ended decides whether the dealer
+// keeps the seat, whether it is played again, and what happens to the counters (two before the hand).
+TEST_F(MjFlowTest, OnceEverySeatGoesOnTheWayTheHandEndedDecidesTheDealerAndTheCounters) {
+    enum How { kDealerReadyDraw, kDraw, kDealerRon, kDealerSelfDraw, kDealerManganAtDraw, kOtherRon, kAbortive,
+               kPenalty, kDrawWithPenalty };
+    constexpr uint32_t kNone = 0, kStayOnDraw = 0x40, kCountReplay = 0x80;
+    struct Case {
+        const char* what;
+        How how;
+        int32_t roundIndex;
+        uint32_t rules;  // of the bits 0x40 and 0x80
+        bool dealerStays;
+        int32_t counters;
+    };
+    const Case cases[] = {
+        {"a ready dealer at the draw", kDealerReadyDraw, 1, kStayOnDraw, true, 3},
+        {"a dealer not ready at the draw, rule 0x40", kDraw, 4, kStayOnDraw, false, 3},
+        {"a dealer not ready at a draw past the east round", kDraw, 4, kNone, true, 3},
+        {"a dealer not ready at a draw in the east round", kDraw, 3, kNone, false, 3},
+        {"the dealer's ron", kDealerRon, 1, kStayOnDraw, true, 3},
+        {"the dealer's self-draw", kDealerSelfDraw, 1, kStayOnDraw, true, 3},
+        {"the dealer's mangan at the draw", kDealerManganAtDraw, 1, kStayOnDraw, true, 3},
+        {"another seat's ron", kOtherRon, 1, kStayOnDraw, false, 0},
+        {"an abortive draw, rule 0x80", kAbortive, 1, kCountReplay, true, 3},
+        {"an abortive draw", kAbortive, 1, kNone, true, 2},
+        {"a false win, rule 0x80", kPenalty, 1, kCountReplay, true, 2},
+        {"a draw with a seat penalised, rule 0x80", kDrawWithPenalty, 1, kCountReplay, true, 2},
+    };
+    const int32_t fourP = MjKindToTileId(2, 3) + 3;
+    for (const Case& c : cases) {
+        mj_test::FreshTable();
+        Seat({kMjSeatPassive, kMjSeatPassive, kMjSeatPassive, kMjSeatPassive});
+        MjTable& t = g_MjTable;
+        t.rules.options = (t.rules.options & ~(kStayOnDraw | kCountReplay)) | c.rules;
+        t.roundIndex = c.roundIndex;
+        t.roundNumber = int16_t(c.roundIndex + 1);
+        t.counterSticks = 2;
+        t.eventRead = t.eventWrite = 0;
+        for (int32_t s = 0; s < 4; ++s) {
+            mj_test::SetHand(s, "13579m13579p147s");  // nobody ready
+            P(s)->points = 25000;
+        }
+        switch (c.how) {
+            case kDealerReadyDraw:
+                mj_test::SetHand(0, "123m456m789s11p23p");
+                MjSettleExhaustiveDraw(6);
+                break;
+            case kDraw: MjSettleExhaustiveDraw(6); break;
+            case kDealerRon:
+            case kOtherRon: {
+                const int32_t winner = c.how == kDealerRon ? 0 : 1;
+                mj_test::SetHand(winner, "123m456m789s11p23p");
+                MjSettleRon(winner, 2, fourP);
+                break;
+            }
+            case kDealerSelfDraw:
+                mj_test::SetHand(0, "123m456m789s11p234p");
+                MjSettleSelfDraw(0, false);
+                break;
+            case kDealerManganAtDraw: MjSettleSelfDraw(0, true); break;
+            case kAbortive: MjSettleAbortiveDraw(7, 0); break;
+            case kPenalty: MjSettlePenalty(2); break;
+            case kDrawWithPenalty:
+                t.seatRound[2].riichiState = 3;  // in riichi without a ready hand
+                MjSettleExhaustiveDraw(6);
+                break;
+        }
+        ASSERT_EQ(t.phase, kMjPhaseResult) << c.what;
+        for (int32_t s = 0; s < 3; ++s) MjAcknowledgeResult(s, 0);
+        EXPECT_EQ(t.handsPlayed, 0) << c.what << ": a seat has not gone on yet";
+        MjAcknowledgeResult(3, 0);
+        EXPECT_EQ(t.handsPlayed, 1) << c.what;
+        EXPECT_EQ(t.dealerSeat, c.dealerStays ? 0 : 1) << c.what;
+        EXPECT_EQ(t.roundIndex, c.dealerStays ? c.roundIndex : c.roundIndex + 1) << c.what;
+        EXPECT_EQ(t.counterSticks, c.counters) << c.what;
+        EXPECT_EQ(t.carriedCounters, c.counters) << c.what;
+        EXPECT_EQ(MjEventsQueued(), 1) << c.what << ": the next hand is queued";
+    }
+}
+
 TEST_F(MjFlowTest, FinalStandingsBreakTiesByFirstDealerOrderAndGiveTheSticksToTheTop) {
     MjTable& t = g_MjTable;
     t.firstDealerSeat = 2;
@@ -491,6 +571,32 @@ TEST_F(MjFlowTest, OnlyAWinningDealerOnTopInTheLastRoundMayEndTheMatch) {
     MjOpenResult(1);
     EXPECT_EQ(g_MjTable.resultSeat, 0);
     EXPECT_EQ(g_MjTable.askStopMatch, 1);  // the human dealer is asked whether to stop
+}
+
+TEST_F(MjFlowTest, ThePlayerDealingTheLastRoundIsAskedToStopAfterTheManganAtTheDraw) {
+    struct Case {
+        int32_t paidSeat;  // the only seat whose river is all terminals and honours
+        int32_t resultSeat, asked;
+    };
+    const Case cases[] = {{0, 0, 1}, {2, kMjNoSeat, 0}};
+    for (const Case& c : cases) {
+        Seat({kMjSeatHuman, kMjSeatPassive, kMjSeatPassive, kMjSeatPassive});
+        MjTable& t = g_MjTable;
+        t.askStopMatch = 0;
+        t.roundIndex = 7;  // the last round of the chosen length
+        t.wallLeft = 0;
+        t.step = kMjStepDrawing;
+        for (int32_t s = 0; s < 4; ++s) {
+            mj_test::SetHand(s, "13579m13579p147s");
+            P(s)->points = s == 0 ? 30000 : 25000;
+            River(s, s == c.paidSeat ? "19m1z" : "5m");
+        }
+        MjAdvanceTurn();
+        ASSERT_EQ(t.resultKind, 4) << c.paidSeat;
+        EXPECT_EQ(t.winnerSeat, c.paidSeat);
+        EXPECT_EQ(t.resultSeat, c.resultSeat) << c.paidSeat;
+        EXPECT_EQ(t.askStopMatch, c.asked) << c.paidSeat;
+    }
 }
 
 }  // namespace

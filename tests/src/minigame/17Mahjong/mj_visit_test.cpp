@@ -821,3 +821,80 @@ TEST_F(MjVisitTest, OnTheResultThePlayerScrollsALongListConfirmsAndSkipsTheCount
     for (int32_t s = 0; s < 4; ++s) EXPECT_EQ(t.players[s]->shownPoints, t.players[s]->points) << s;
 }
 }  // namespace
+
+namespace {
+// The table plays a hand with the player at seat 0 and three passive seats (which never take a tile), the
+// action menu up: cancel in a chi or kan option choice steps back to the choice that opened it, and only
+// that; the press is not also the menu's own cancel.
+TEST_F(MjVisitTest, CancelInAnOptionChoiceStepsBackToTheMenuThatOpenedItAndNothingElse) {
+    LoadTable();
+    MjTableMainTask* main = g_MjVisit.rootTask->child;
+    MjTaskKill(main->child);  // no main menu: straight to play
+    main->child = nullptr;
+    main->state = kMjTablePlay;
+    MjTable& t = g_MjTable;
+    auto settle = [&] {
+        for (int32_t f = 0; f < 40; ++f) Frame();
+    };
+    auto seat = [&] {
+        mj_test::SeatPlayers({kMjSeatHuman, kMjSeatPassive, kMjSeatPassive, kMjSeatPassive});
+        t.humanSeat = 0;
+        t.activeSeat = 0;
+        t.wallLeft = 50;
+        t.eventRead = t.eventWrite;
+        ASSERT_NE(MjStartActionMenu(0), nullptr);
+    };
+    auto pending = [&] { return (t.claimPending & 1) != 0; };
+    const int32_t fiveM = MjKindToTileId(0, 4) + 3;
+    struct Case {
+        const char* what;
+        uint32_t then[2];  // pressed after backing out
+        bool passed;       // the tile went by
+        int32_t melds;     // the player's called tiles
+    };
+    const Case cases[] = {
+        {"a second cancel is the claim menu's: the tile is passed", {kMjPadCancel, 0}, true, 0},
+        {"the pon still offered can be taken", {kMjPadNext, kMjPadConfirm}, true, 3},
+    };
+    for (const Case& c : cases) {
+        seat();
+        settle();
+        mj_test::SetHand(0, "34m55m67m19p19s123z");  // 5m: chi three ways, or pon
+        t.turnSeat = 3;
+        MjOfferClaims(3, fiveM, false);
+        ASSERT_TRUE(pending()) << c.what;
+        ASSERT_EQ(t.players[0]->chiCount, 3);
+        Frame();                // the claim menu opens on chi
+        Frame(kMjPadConfirm);   // chi: the option cursor opens
+        ASSERT_EQ(t.players[0]->selectMode, 1) << c.what;
+        settle();               // the raise of the first option's tile
+        Frame(kMjPadCancel);
+        EXPECT_EQ(t.players[0]->selectMode, 0) << c.what;
+        EXPECT_EQ(t.players[0]->uiState, kMjUiClaim) << c.what;
+        EXPECT_TRUE(pending()) << c.what << ": backing out answers nothing";
+        for (uint32_t buttons : c.then)
+            if (buttons != 0) Frame(buttons);
+        EXPECT_EQ(pending(), !c.passed) << c.what;
+        EXPECT_EQ(t.seatTiles[0].melds.count, c.melds) << c.what;
+        settle();
+    }
+    // The kan choice of the player's own turn: cancel steps back to the turn, declaring and discarding nothing.
+    seat();
+    settle();
+    mj_test::SetHand(0, "1111m2222m345p67s8s");
+    t.turnSeat = 0;
+    MjPlayer* p = t.players[0];
+    MjOps(p).OnTurnPrompt(p, 1);
+    settle();
+    ASSERT_EQ(p->closedKanCount, 2);
+    MjHumanRequest(0, 3);  // the menu's kan item
+    ASSERT_EQ(p->selectMode, 2);
+    settle();
+    Frame(kMjPadCancel);
+    EXPECT_EQ(p->selectMode, 0);
+    EXPECT_EQ(p->uiState, kMjUiOwnTurn);
+    EXPECT_EQ(t.seatTiles[0].melds.count, 0);
+    EXPECT_EQ(t.seatTiles[0].hand.count, 14);
+    EXPECT_EQ(t.step, kMjStepDiscard);
+}
+}  // namespace
