@@ -12,6 +12,7 @@
 #include "src/minigame/17Mahjong/mj_player.h"
 #include "src/minigame/17Mahjong/mj_table_flow.h"
 #include "src/minigame/17Mahjong/mj_table.h"
+#include "src/minigame/17Mahjong/mj_tile_draw.h"
 
 namespace mj_test {
 
@@ -42,6 +43,7 @@ inline std::vector<int32_t> Tiles(const std::string& text) {
 // payment reads the last evaluation's seven-pairs mark).
 inline void FreshTable() {
     MjTableReset();
+    MjTileSlotsReset();  // the display slots are the table's too: no test starts on another's turned tiles
     g_MjEval = MjEvalContext{};
     for (int32_t s = 0; s < 5; ++s) g_MjTable.seatRound[s].seatWind = s & 3;
     g_MjTable.wallLeft = 50;
