@@ -1,4 +1,5 @@
 #include "src/minigame/26Shooting/shooting_cube_world.h"
+#include "src/minigame/26Shooting/shooting_cube_lattice.h"
 
 #include <cmath>
 
@@ -357,27 +358,7 @@ MGShootingCube* MGShootingCubeWorld::CreateCube(const MGShootingCubeParts& parts
 
 void MGShootingCubeWorld::AssignGroup(MGShootingCube* start) {
     if (start == nullptr) return;
-    const uint32_t id = m_nextGroupId++;
-    struct Entry {
-        int32_t direction = 6;
-        MGShootingCube* cube = nullptr;
-    };
-    Entry queue[kCubes];
-    int32_t head = 0, tail = 0;
-    queue[tail++].cube = start;
-    while (head < tail) {
-        MGShootingCube* c = queue[head++].cube;
-        c->groupId = id;
-        for (MGShootingCubeVertex* v : c->corners)
-            if (v != nullptr) v->groupId = id;
-        for (int32_t d = 0; d < 6; ++d) {
-            MGShootingCube* n = c->neighbours[d];
-            if (n == nullptr || n->groupId == 1 || n->groupId == id || tail >= kCubes) continue;
-            n->groupId = 1;
-            queue[tail].direction = d;
-            queue[tail++].cube = n;
-        }
-    }
+    LatticeAssignGroup<kCubes>(start, m_nextGroupId++);
 }
 
 void MGShootingCubeWorld::ResetGroup(uint32_t id) {
@@ -526,35 +507,6 @@ int32_t MGShootingCubeWorld::HitTestSegment(MGShootingCubeHit* out, const Shooti
     return 1;
 }
 
-// The mean directions of the x and z edges at each vertex, which bend the piece mesh's frames.
-void MGShootingCubeWorld::UpdateTangents() {
-    for (MGShootingCubeVertex* v = m_liveVertices.nextOwner; v != nullptr; v = v->link.nextOwner) {
-        v->tangentCounts[0] = v->tangentCounts[1] = 0;
-        v->tangent = v->bitangent = {};
-    }
-    auto gather = [](const ShootingCubeLink<MGShootingCubeEdge>& head, int32_t slot) {
-        for (MGShootingCubeEdge* e = head.nextOwner; e != nullptr; e = e->axisLink.nextOwner) {
-            MGShootingCubeVertex* a = e->ends[0];
-            MGShootingCubeVertex* b = e->ends[1];
-            const ShootingVec4 t = {b->position.x - a->position.x, b->position.y - a->position.y,
-                                    b->position.z - a->position.z, b->position.w - a->position.w};
-            for (MGShootingCubeVertex* v : {a, b}) {
-                ShootingVec4& acc = slot == 0 ? v->tangent : v->bitangent;
-                acc.x += t.x, acc.y += t.y, acc.z += t.z, acc.w += t.w;
-                ++v->tangentCounts[slot];
-            }
-        }
-    };
-    gather(m_axisEdges[0], 0);
-    gather(m_axisEdges[2], 1);
-    for (MGShootingCubeVertex* v = m_liveVertices.nextOwner; v != nullptr; v = v->link.nextOwner) {
-        for (int32_t slot = 0; slot < 2; ++slot) {
-            ShootingVec4& acc = slot == 0 ? v->tangent : v->bitangent;
-            const int32_t n = v->tangentCounts[slot];
-            acc = n != 0 ? ShootingVec4{acc.x / float(n), acc.y / float(n), acc.z / float(n), acc.w / float(n)}
-                         : ShootingVec4{1.0f, 0.0f, 0.0f, 0.0f};
-        }
-    }
-}
+void MGShootingCubeWorld::UpdateTangents() { LatticeUpdateTangents(m_liveVertices, m_axisEdges[0], m_axisEdges[2]); }
 
 }  // namespace MGShooting

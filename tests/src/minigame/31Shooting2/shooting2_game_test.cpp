@@ -244,7 +244,8 @@ TEST_F(Shooting2GameFlow, TitleWithoutAPadWaitsAtTheConfirmWithTheMasksUp) {
     EXPECT_EQ(Game().m_title->m_state, 5);
     EXPECT_EQ(Game().m_title->m_phase, 1);
     EXPECT_EQ(Game().m_state, 5);
-    EXPECT_EQ(MGShooting2Mask::s_shown, 1);
+    ASSERT_NE(MGShooting2Mask::Instance(), nullptr);
+    EXPECT_EQ(MGShooting2Mask::Instance()->m_hiding, 0);
     EXPECT_NE(MGShooting2BGMask::Instance(), nullptr);
     EXPECT_EQ(Game().m_environment.m_background, 6);
     // The player's confirm hands over to the level controller and frees the title record.
@@ -275,7 +276,8 @@ TEST_F(Shooting2GameFlow, ConfirmOnThePadEndsTheTitleAndStartsTheTitleMusic) {
     slot.m_state.pressed = 0;
     // Confirmed: phase 2, the title music is the main stream and the masks are switched off.
     EXPECT_EQ(Game().m_sound.GetMainKind(), 0);
-    EXPECT_EQ(MGShooting2Mask::s_shown, 0);
+    ASSERT_NE(MGShooting2Mask::Instance(), nullptr);
+    EXPECT_EQ(MGShooting2Mask::Instance()->m_hiding, 1);
     EXPECT_EQ(MGShooting2BGMask::Instance()->m_on, 0);
     action->PostUpdate();
     EXPECT_EQ(Game().m_title, nullptr);  // handed over to the level controller
