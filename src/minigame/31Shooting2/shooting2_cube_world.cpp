@@ -711,6 +711,4 @@ void MGShooting2CubeWorld::Step() {
 
 void MGShooting2CubeWorld::UpdateTangents() { LatticeUpdateTangents(m_liveVertices, m_axisEdges[0], m_axisEdges[2]); }
 
-void MGShooting2CubeWorld::Draw() {}
-
 }  // namespace MGShooting

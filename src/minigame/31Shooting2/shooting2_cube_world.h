@@ -152,6 +152,11 @@ public:
 
 class MGShooting2CubeShadow;
 
+// Vertex registers of the cube draw: five pass constants (focus point in view space, the focused core's
+// colour, three rows of the camera-to-world matrix), then the eight corner shades.
+constexpr uint32_t kShooting2CubePassRegister = 224;
+constexpr uint32_t kShooting2CubeShadeRegister = 229;
+
 class MGShooting2CubeWorld {
 public:
     static constexpr int32_t kCubes = 216;
@@ -209,6 +214,7 @@ public:
     static void Integrate(MGShooting2CubeVertex& vertex, const ShootingVec4& drift, GroundQuery query, const void* ground);
     void UpdateTangents();
     void CreateCubeShadow() {}
+    // Every live cube as one piece-mesh draw, after the shadow target is rendered.
     void Draw();
 
     int32_t FreeVertexCount() const { return m_freeVertexCount; }

@@ -16,6 +16,8 @@ public:
     static MGShooting2Enemy* First() { return s_first; }
 
     MGShooting2Cube* m_cube = nullptr;
+    // A core's colour now: its two colours blended by its pulse phase.
+    float m_currentColour[4] = {};
     static inline MGShooting2Enemy* s_firstCore = nullptr;
     static inline MGShooting2Enemy* s_first = nullptr;
 };
