@@ -10,6 +10,8 @@
 #include "engine/gs/texture_handle.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
+#include "src/minigame/26Shooting/shooting_piece_mesh.h"
+#include "src/minigame/26Shooting/shooting_piece_shapes.h"
 #include "src/minigame/31Shooting2/mini31_shooting2.h"
 #include "src/minigame/31Shooting2/shooting2_bg_mask.h"
 #include "src/minigame/31Shooting2/shooting2_level_control.h"
@@ -149,6 +151,23 @@ TEST_F(Shooting2GameFlow, LoadingWaitsForAPadAndTheMissionIsToldOnce) {
     for (int32_t i = 0; i < 5; ++i) action->PostUpdate();
     EXPECT_EQ(mission.finishes, 1);
     EXPECT_TRUE(mission.last);
+}
+
+TEST_F(Shooting2GameFlow, LoadingMakesTenHexDiscsTheFirstWithTheDefaultProfile) {
+    zelk_test::ScopedGraphics graphics;
+    Make();
+    MGShooting2Resource& res = Game().m_resources;
+    const int32_t before = g_Shooting2DiscVariant;
+    res.m_sheetsLoaded = 3;
+    res.m_stageMeshesLooked = true;
+    ASSERT_EQ(res.Load(), 1);
+    for (const MGShootingPieceMesh* mesh : res.m_pieceMeshes) {
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_NE(mesh->buffer, nullptr);
+    }
+    // Variant flags 0-9: the first disc keeps variant 0, each later one takes the next variant.
+    EXPECT_EQ(g_Shooting2DiscVariant, before + 9);
+    res.m_sheetsLoaded = 0;
 }
 
 TEST_F(Shooting2GameFlow, LoadedGalleryWaitsForAPadThenOpensThePauseManagerOnTheFirstPlay) {
