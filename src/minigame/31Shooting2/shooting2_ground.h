@@ -29,6 +29,9 @@ public:
     // Makes the pattern texture and draws the cell pattern until that has succeeded once.
     void UpdatePattern();
     void SetWaterTarget(float level) { m_waterTarget = level; }
+    // Moves the ground with the world's drift for a step of `step` frames; nothing moves until the
+    // heightfield exists.
+    void Scroll(const float* velocity, float step) { (void)velocity, (void)step; }
     // The surface under a world point; false until the heightfield exists.
     bool QueryHeight(MGShooting2GroundHit* result, const float* point) const {
         (void)result, (void)point;
