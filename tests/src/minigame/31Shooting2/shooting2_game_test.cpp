@@ -209,6 +209,20 @@ TEST_F(Shooting2GameFlow, LoadingWaitAdvancesBothGeneratorsEveryFrame) {
     EXPECT_EQ(mt.Next(), expected.Next());
 }
 
+TEST_F(Shooting2GameFlow, EveryFrameStepsTheCubesAfterTheDrift) {
+    Make();
+    Jump(3);
+    MGShooting2CubeVertex* v = Game().m_cubes.CreateVertex({0.0f, 50.0f, 0.0f, 1.0f});
+    ASSERT_NE(v, nullptr);
+    Game().m_environment.m_driftDir[0] = 1.0f, Game().m_environment.m_driftDir[2] = 0.0f;
+    Game().m_environment.m_driftSpeed = 60.0f;
+    action->PostUpdate();
+    // The drift of this frame (a tenth of a unit a frame along x) pulls the vertex along as it falls.
+    EXPECT_NEAR(Game().m_environment.m_driftVelocity[0], 0.1f, 1e-6f);
+    EXPECT_NEAR(v->velocity.y, -0.003266667f * 0.98f, 1e-7f);
+    EXPECT_NEAR(v->velocity.x, 0.1f * (1.0f - 0.98f), 1e-6f);
+}
+
 TEST_F(Shooting2GameFlow, NothingIsDrawnBeforeStateThreeThenThePatternIsBuiltOnce) {
     Make();
     Game().m_resources.m_patternTexture = 5;
