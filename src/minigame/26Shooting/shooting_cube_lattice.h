@@ -153,4 +153,105 @@ void LatticeAssignGroup(Cube* start, uint32_t id) {
     }
 }
 
+// ---- pools and group queries, over either world's lists
+
+// Moves the first record of `from` to the front of `to` through its link `link`; null when `from` is empty.
+template <class T>
+T* LatticeTake(ShootingCubeLink<T>& from, ShootingCubeLink<T>& to, ShootingCubeLink<T> T::*link, int32_t& freeCount) {
+    T* r = from.nextOwner;
+    if (r == nullptr) return nullptr;
+    (r->*link).Unlink();
+    (r->*link).PushFront(to);
+    --freeCount;
+    return r;
+}
+
+template <class T>
+void LatticeGive(T* r, ShootingCubeLink<T>& to, ShootingCubeLink<T> T::*link, int32_t& freeCount) {
+    (r->*link).Unlink();
+    (r->*link).PushFront(to);
+    ++freeCount;
+}
+
+template <class Cube>
+void LatticeResetGroup(const ShootingCubeLink<Cube>& cubes, uint32_t id) {
+    for (Cube* c = cubes.nextOwner; c != nullptr; c = c->link.nextOwner) {
+        if (c->groupId != id) continue;
+        c->groupId = 0;
+        for (auto* v : c->corners)
+            if (v != nullptr) v->groupId = 0;
+    }
+}
+
+template <class Cube>
+void LatticeDetachCubesNear(const ShootingCubeLink<Cube>& cubes, const ShootingVec4& centre, float radius) {
+    for (Cube* c = cubes.nextOwner; c != nullptr;) {
+        Cube* next = c->link.nextOwner;
+        const float dx = c->centre.x - centre.x, dy = c->centre.y - centre.y, dz = c->centre.z - centre.z;
+        if (dx * dx + dy * dy + dz * dz <= radius * radius) c->Detach();
+        c = next;
+    }
+}
+
+template <class Vertex>
+void LatticeAddRadialImpulse(const ShootingCubeLink<Vertex>& vertices, const ShootingVec4& centre, float strength,
+                             float falloff) {
+    for (Vertex* v = vertices.nextOwner; v != nullptr; v = v->link.nextOwner) {
+        const ShootingVec4 d = LatticeSub(v->position, centre);
+        LatticeAddScaled(v->impulse, d, strength / (LatticeLength3(d) * falloff + 1.0f));
+    }
+}
+
+template <class Cube>
+int32_t LatticeCountGroupCubes(const ShootingCubeLink<Cube>& cubes, uint32_t id) {
+    int32_t n = 0;
+    for (const Cube* c = cubes.nextOwner; c != nullptr; c = c->link.nextOwner)
+        if (c->groupId == id) ++n;
+    return n;
+}
+
+// The box over `point(v)` of the group's vertices.
+template <class Vertex, class Point>
+MGShootingCubeBounds LatticeGroupBounds(const ShootingCubeLink<Vertex>& vertices, uint32_t id, Point point) {
+    MGShootingCubeBounds b = LatticeEmptyBounds();
+    for (const Vertex* v = vertices.nextOwner; v != nullptr; v = v->link.nextOwner)
+        if (v->groupId == id) LatticeGrowBounds(b, point(*v));
+    return b;
+}
+
+template <class Vertex>
+ShootingVec4 LatticeRestCentroid(const ShootingCubeLink<Vertex>& vertices, uint32_t id) {
+    ShootingVec4 sum;
+    int32_t n = 0;
+    for (const Vertex* v = vertices.nextOwner; v != nullptr; v = v->link.nextOwner) {
+        if (v->groupId != id) continue;
+        LatticeAddScaled(sum, v->rest, 1.0f);
+        ++n;
+    }
+    if (n == 0) return sum;
+    return {sum.x / float(n), sum.y / float(n), sum.z / float(n), sum.w / float(n)};
+}
+
+template <class Vertex>
+void LatticePullToTransform(const ShootingCubeLink<Vertex>& vertices, uint32_t id, float strength, float linear,
+                            float quadratic, const ShootingVec4& c, const float* m) {
+    for (Vertex* v = vertices.nextOwner; v != nullptr; v = v->link.nextOwner) {
+        if (v->groupId != id) continue;
+        const float o = LatticeLength3(LatticeSub(v->rest, c));
+        const float w = strength / ((o * quadratic + linear) * o + 1.0f);
+        const ShootingVec4 t = LatticeSub(LatticeTransform(m, v->rest), v->position);
+        LatticeAddScaled(v->position, t, w);
+        LatticeAddScaled(v->velocity, t, w);
+    }
+}
+
+template <class Vertex>
+void LatticePlace(const ShootingCubeLink<Vertex>& vertices, uint32_t id, const float* m) {
+    for (Vertex* v = vertices.nextOwner; v != nullptr; v = v->link.nextOwner) {
+        if (v->groupId != id) continue;
+        v->position = LatticeTransform(m, v->rest);
+        v->velocity = {};
+    }
+}
+
 }  // namespace MGShooting

@@ -412,53 +412,27 @@ MGShooting2CubeWorld::~MGShooting2CubeWorld() {
 
 MGShooting2CubeWorld* MGShooting2CubeWorld::Instance() { return g_Shooting2CubeWorld; }
 
-MGShooting2Cube* MGShooting2CubeWorld::AllocCube() {
-    MGShooting2Cube* c = m_freeCubes.nextOwner;
-    if (c == nullptr) return nullptr;
-    c->link.Unlink();
-    c->link.PushFront(m_liveCubes);
-    --m_freeCubeCount;
-    return c;
-}
+MGShooting2Cube* MGShooting2CubeWorld::AllocCube() { return LatticeTake(m_freeCubes, m_liveCubes, &MGShooting2Cube::link, m_freeCubeCount); }
 
 MGShooting2CubeEdge* MGShooting2CubeWorld::AllocEdge(int32_t axis) {
-    MGShooting2CubeEdge* e = m_freeEdges.nextOwner;
-    if (e == nullptr || axis < 0 || axis > 2) return nullptr;
-    e->liveLink.Unlink();
-    e->liveLink.PushFront(m_liveEdges);
+    if (axis < 0 || axis > 2) return nullptr;
+    MGShooting2CubeEdge* e = LatticeTake(m_freeEdges, m_liveEdges, &MGShooting2CubeEdge::liveLink, m_freeEdgeCount);
+    if (e == nullptr) return nullptr;
     e->axis = axis;
     e->axisLink.PushFront(m_axisEdges[axis]);
-    --m_freeEdgeCount;
     return e;
 }
 
-MGShooting2CubeVertex* MGShooting2CubeWorld::AllocVertex() {
-    MGShooting2CubeVertex* v = m_freeVertices.nextOwner;
-    if (v == nullptr) return nullptr;
-    v->link.Unlink();
-    v->link.PushFront(m_liveVertices);
-    --m_freeVertexCount;
-    return v;
-}
+MGShooting2CubeVertex* MGShooting2CubeWorld::AllocVertex() { return LatticeTake(m_freeVertices, m_liveVertices, &MGShooting2CubeVertex::link, m_freeVertexCount); }
 
-void MGShooting2CubeWorld::FreeCube(MGShooting2Cube* cube) {
-    cube->link.Unlink();
-    cube->link.PushFront(m_freeCubes);
-    ++m_freeCubeCount;
-}
+void MGShooting2CubeWorld::FreeCube(MGShooting2Cube* cube) { LatticeGive(cube, m_freeCubes, &MGShooting2Cube::link, m_freeCubeCount); }
 
 void MGShooting2CubeWorld::FreeEdge(MGShooting2CubeEdge* edge) {
     edge->axisLink.Unlink();
-    edge->liveLink.Unlink();
-    edge->liveLink.PushFront(m_freeEdges);
-    ++m_freeEdgeCount;
+    LatticeGive(edge, m_freeEdges, &MGShooting2CubeEdge::liveLink, m_freeEdgeCount);
 }
 
-void MGShooting2CubeWorld::FreeVertex(MGShooting2CubeVertex* vertex) {
-    vertex->link.Unlink();
-    vertex->link.PushFront(m_freeVertices);
-    ++m_freeVertexCount;
-}
+void MGShooting2CubeWorld::FreeVertex(MGShooting2CubeVertex* vertex) { LatticeGive(vertex, m_freeVertices, &MGShooting2CubeVertex::link, m_freeVertexCount); }
 
 MGShooting2CubeVertex* MGShooting2CubeWorld::CreateVertex(const ShootingVec4& position) {
     MGShooting2CubeVertex* v = AllocVertex();
@@ -503,42 +477,22 @@ void MGShooting2CubeWorld::AssignGroup(MGShooting2Cube* start) {
     LatticeAssignGroup<kCubes>(start, m_nextGroupId++);
 }
 
-void MGShooting2CubeWorld::ResetGroup(uint32_t id) {
-    for (MGShooting2Cube* c = m_liveCubes.nextOwner; c != nullptr; c = c->link.nextOwner) {
-        if (c->groupId != id) continue;
-        c->groupId = 0;
-        for (MGShooting2CubeVertex* v : c->corners)
-            if (v != nullptr) v->groupId = 0;
-    }
-}
+void MGShooting2CubeWorld::ResetGroup(uint32_t id) { LatticeResetGroup(m_liveCubes, id); }
 
 void MGShooting2CubeWorld::DetachCubesNear(const ShootingVec4& centre, float radius) {
-    for (MGShooting2Cube* c = m_liveCubes.nextOwner; c != nullptr;) {
-        MGShooting2Cube* next = c->link.nextOwner;
-        const ShootingVec4 d = LatticeSub(c->centre, centre);
-        if (Cube2Dot3(d, d) <= radius * radius) c->Detach();
-        c = next;
-    }
+    LatticeDetachCubesNear(m_liveCubes, centre, radius);
 }
 
 void MGShooting2CubeWorld::AddRadialImpulse(const ShootingVec4& centre, float strength, float falloff) {
-    for (MGShooting2CubeVertex* v = m_liveVertices.nextOwner; v != nullptr; v = v->link.nextOwner) {
-        const ShootingVec4 d = LatticeSub(v->position, centre);
-        LatticeAddScaled(v->impulse, d, strength / (LatticeLength3(d) * falloff + 1.0f));
-    }
+    LatticeAddRadialImpulse(m_liveVertices, centre, strength, falloff);
 }
 
 MGShootingCubeBounds MGShooting2CubeWorld::GetBounds(uint32_t id) const {
-    MGShootingCubeBounds b = LatticeEmptyBounds();
-    ForGroup2Vertices(m_liveVertices, id, [&](const MGShooting2CubeVertex& v) { LatticeGrowBounds(b, v.position); });
-    return b;
+    return LatticeGroupBounds(m_liveVertices, id, [](const MGShooting2CubeVertex& v) { return v.position; });
 }
 
 MGShootingCubeBounds MGShooting2CubeWorld::GetBoundsTransformed(uint32_t id, const float* m) const {
-    MGShootingCubeBounds b = LatticeEmptyBounds();
-    ForGroup2Vertices(m_liveVertices, id,
-                      [&](const MGShooting2CubeVertex& v) { LatticeGrowBounds(b, LatticeTransform(m, v.position)); });
-    return b;
+    return LatticeGroupBounds(m_liveVertices, id, [m](const MGShooting2CubeVertex& v) { return LatticeTransform(m, v.position); });
 }
 
 MGShootingCubeBounds MGShooting2CubeWorld::GetBoundsTransformed(const float* m) const {
@@ -549,44 +503,20 @@ MGShootingCubeBounds MGShooting2CubeWorld::GetBoundsTransformed(const float* m) 
 }
 
 MGShootingCubeBounds MGShooting2CubeWorld::GetRestBounds(uint32_t id) const {
-    MGShootingCubeBounds b = LatticeEmptyBounds();
-    ForGroup2Vertices(m_liveVertices, id, [&](const MGShooting2CubeVertex& v) { LatticeGrowBounds(b, v.rest); });
-    return b;
+    return LatticeGroupBounds(m_liveVertices, id, [](const MGShooting2CubeVertex& v) { return v.rest; });
 }
 
-ShootingVec4 MGShooting2CubeWorld::GetRestCentroid(uint32_t id) const {
-    ShootingVec4 sum;
-    int32_t n = 0;
-    ForGroup2Vertices(m_liveVertices, id, [&](const MGShooting2CubeVertex& v) {
-        sum = Cube2Add(sum, v.rest);
-        ++n;
-    });
-    return n == 0 ? sum : Cube2Scale(sum, 1.0f / float(n));
-}
+ShootingVec4 MGShooting2CubeWorld::GetRestCentroid(uint32_t id) const { return LatticeRestCentroid(m_liveVertices, id); }
 
-int32_t MGShooting2CubeWorld::CountGroupCubes(uint32_t id) const {
-    int32_t n = 0;
-    for (const MGShooting2Cube* c = m_liveCubes.nextOwner; c != nullptr; c = c->link.nextOwner)
-        if (c->groupId == id) ++n;
-    return n;
-}
+int32_t MGShooting2CubeWorld::CountGroupCubes(uint32_t id) const { return LatticeCountGroupCubes(m_liveCubes, id); }
 
-void MGShooting2CubeWorld::PullToTransform(uint32_t id, float strength, float linear, float quadratic,
-                                           const ShootingVec4& c, const float* m) {
-    ForGroup2Vertices(m_liveVertices, id, [&](MGShooting2CubeVertex& v) {
-        const float o = LatticeLength3(LatticeSub(v.rest, c));
-        const float w = strength / ((o * quadratic + linear) * o + 1.0f);
-        const ShootingVec4 t = Cube2Scale(LatticeSub(LatticeTransform(m, v.rest), v.position), w);
-        v.position = Cube2Add(v.position, t);
-        v.velocity = Cube2Add(v.velocity, t);
-    });
+void MGShooting2CubeWorld::PullToTransform(uint32_t id, float strength, float linear, float quadratic, const ShootingVec4& c,
+                                  const float* m) {
+    LatticePullToTransform(m_liveVertices, id, strength, linear, quadratic, c, m);
 }
 
 void MGShooting2CubeWorld::Place(uint32_t id, const float* m) {
-    ForGroup2Vertices(m_liveVertices, id, [&](MGShooting2CubeVertex& v) {
-        v.position = LatticeTransform(m, v.rest);
-        v.velocity = {};
-    });
+    LatticePlace(m_liveVertices, id, m);
     // The group's cubes and the faces on its corners follow at once, so a placed block can be shot before
     // the next step.
     for (MGShooting2Cube* c = m_liveCubes.nextOwner; c != nullptr; c = c->link.nextOwner) {
