@@ -163,30 +163,10 @@ int32_t MGShootingEnvironment::CreateEffects() {
         sea->DeriveParameters();
         m_sea = sea;
     }
-    if (m_sky == nullptr) {
-        vqd::heap_push_category(vqd::eHEAP_CATEGORY_EFFECT, 0);
-        auto* sky = new (std::nothrow) EffectSkyScatterMGShooting;
-        vqd::heap_pop_category();
-        if (sky == nullptr) return 0;
-        if (!sky->Init(EffectSkyScatter::GetDefaultParams())) {
-            delete sky;
-            return 0;
-        }
-        m_sky = sky;
-    }
+    if (!ShootingCreateSky(m_sky)) return 0;
     if (m_clouds == nullptr) {
-        vqd::heap_push_category(vqd::eHEAP_CATEGORY_EFFECT, 0);
-        auto* clouds = new (std::nothrow) EffectCloudMGShooting;
-        vqd::heap_pop_category();
-        if (clouds == nullptr) return 0;
-        EffectCloudDesc desc;
-        EffectCloud::FillDefaultDesc(&desc);
-        if (!clouds->Init(desc)) {
-            delete clouds;
-            return 0;
-        }
-        m_clouds = clouds;
-        m_cloudThresholdTarget = clouds->Params().ThresholdLow;
+        if (!ShootingCreateClouds(m_clouds)) return 0;
+        m_cloudThresholdTarget = m_clouds->Params().ThresholdLow;
     }
     return 1;
 }

@@ -4,6 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
+
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
 
 #include "src/effect/effect_cloud.h"
 #include "src/effect/effect_draw_state.h"
@@ -82,6 +86,40 @@ struct ShootingScene {
     static const float* Drift();
     static int32_t CubeFace(const float** view, int32_t* face);
 };
+
+// Makes a gallery's sky (or clouds) from the effect's default parameters into an empty slot; false when
+// it cannot be allocated or set up (the slot stays empty).
+template <class Sky>
+bool ShootingCreateSky(Sky*& slot) {
+    if (slot != nullptr) return true;
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_EFFECT, 0);
+    auto* sky = new (std::nothrow) Sky;
+    vqd::heap_pop_category();
+    if (sky == nullptr) return false;
+    if (!sky->Init(EffectSkyScatter::GetDefaultParams())) {
+        delete sky;
+        return false;
+    }
+    slot = sky;
+    return true;
+}
+
+template <class Clouds>
+bool ShootingCreateClouds(Clouds*& slot) {
+    if (slot != nullptr) return true;
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_EFFECT, 0);
+    auto* clouds = new (std::nothrow) Clouds;
+    vqd::heap_pop_category();
+    if (clouds == nullptr) return false;
+    EffectCloudDesc desc;
+    EffectCloud::FillDefaultDesc(&desc);
+    if (!clouds->Init(desc)) {
+        delete clouds;
+        return false;
+    }
+    slot = clouds;
+    return true;
+}
 
 class EffectSeaMGShooting final : public EffectSea {
 public:

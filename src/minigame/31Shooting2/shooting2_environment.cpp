@@ -63,31 +63,7 @@ void MGShooting2Environment::SetUp() {
 }
 
 int32_t MGShooting2Environment::CreateEffects() {
-    if (m_sky == nullptr) {
-        vqd::heap_push_category(vqd::eHEAP_CATEGORY_EFFECT, 0);
-        auto* sky = new (std::nothrow) EffectSkyScatterMGShooting2;
-        vqd::heap_pop_category();
-        if (sky == nullptr) return 0;
-        if (!sky->Init(EffectSkyScatter::GetDefaultParams())) {
-            delete sky;
-            return 0;
-        }
-        m_sky = sky;
-    }
-    if (m_clouds == nullptr) {
-        vqd::heap_push_category(vqd::eHEAP_CATEGORY_EFFECT, 0);
-        auto* clouds = new (std::nothrow) EffectCloudMGShooting2;
-        vqd::heap_pop_category();
-        if (clouds == nullptr) return 0;
-        EffectCloudDesc desc;
-        EffectCloud::FillDefaultDesc(&desc);
-        if (!clouds->Init(desc)) {
-            delete clouds;
-            return 0;
-        }
-        m_clouds = clouds;
-    }
-    return 1;
+    return ShootingCreateSky(m_sky) && ShootingCreateClouds(m_clouds) ? 1 : 0;
 }
 
 void MGShooting2Environment::Update(float dt) {

@@ -84,10 +84,11 @@ TEST(Shooting2CubeFormGrid, CellLimitsKeepTheVolume) {
         EXPECT_NEAR(s[0] * s[1] * s[2], volume, volume * 1e-5f) << c.w << " " << c.h << " " << c.d;
         const uint32_t counts[3] = {c.w, c.h, c.d};
         for (int32_t a = 0; a < 3; ++a) {
-            if (a == c.limited)
+            if (a == c.limited) {
                 EXPECT_NEAR(float(counts[a]) * s[a], c.limit, 1e-4f) << a;
-            else if (c.limited < 0)
+            } else if (c.limited < 0) {
                 EXPECT_FLOAT_EQ(s[a], row[a]);
+            }
         }
     }
 }

@@ -81,10 +81,11 @@ TEST(Shooting2CubeWorld, SplittingAGroupLabelsThePiecesAnew) {
         EXPECT_EQ(row[2]->CountGroupCubes(), 3);
         const uint32_t whole = row[0]->groupId;
         EXPECT_EQ(row[2]->corners[7]->groupId, whole);
-        if (how == kDetach)
+        if (how == kDetach) {
             EXPECT_EQ(row[1]->Detach(), 1);
-        else
+        } else {
             row[1]->Release();
+        }
         EXPECT_EQ(row[0]->CountGroupCubes(), 1) << how;
         EXPECT_EQ(row[2]->CountGroupCubes(), 1) << how;
         EXPECT_GT(row[0]->groupId, whole);
