@@ -73,6 +73,29 @@ TEST(Shooting2CubeWorld, DetachGivesPrivateCornersAndExposesTheCutFaces) {
     EXPECT_EQ(w->FreeEdgeCount(), MGShooting2CubeWorld::kEdges - 24);
 }
 
+TEST(Shooting2CubeWorld, DetachRefusesWhenThePoolsCannotSupplyACube) {
+    const struct {
+        int32_t vertexFree, edgeFree, result;
+    } cases[] = {{7, 100, 0}, {100, 11, 0}, {8, 12, 1}};
+    for (const auto& c : cases) {
+        auto w = std::make_unique<MGShooting2CubeWorld>();
+        auto row = BuildCubeRow(*w, 2);
+        MGShooting2CubeVertex* spare = w->CreateVertex({});
+        while (w->FreeVertexCount() > c.vertexFree) w->CreateVertex({});
+        while (w->FreeEdgeCount() > c.edgeFree) w->CreateEdge(0, 1.0f, spare, spare);
+        MGShooting2CubeVertex* before = row[0]->corners[1];
+        EXPECT_EQ(row[0]->Detach(), c.result) << c.vertexFree << " " << c.edgeFree;
+        if (c.result == 0) {
+            EXPECT_EQ(row[0]->corners[1], before);
+            EXPECT_EQ(row[0]->neighbours[kCubePlusX], row[1]);
+            EXPECT_FALSE(row[0]->faces[kCubePlusX].link.Linked()) << "still joined: the shared face stays hidden";
+            EXPECT_EQ(w->FreeVertexCount(), c.vertexFree);
+        } else {
+            EXPECT_NE(row[0]->corners[1], before);
+        }
+    }
+}
+
 TEST(Shooting2CubeWorld, SplittingAGroupLabelsThePiecesAnew) {
     enum { kDetach, kRelease };
     for (int32_t how : {kDetach, kRelease}) {
