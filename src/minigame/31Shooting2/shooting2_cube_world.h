@@ -213,6 +213,7 @@ public:
     using GroundQuery = bool (*)(const void* ground, MGShooting2GroundHit* hit, const float* point);
     static void Integrate(MGShooting2CubeVertex& vertex, const ShootingVec4& drift, GroundQuery query, const void* ground);
     void UpdateTangents();
+    // The world's shadow caster comes with the cube shadows. Minimal for now: no caster is made.
     void CreateCubeShadow() {}
     // Every live cube as one piece-mesh draw, after the shadow target is rendered.
     void Draw();
