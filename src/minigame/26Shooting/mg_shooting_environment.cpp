@@ -201,7 +201,9 @@ void ShootingUpdateDrift(const float* direction, float speed, float* d, float tu
     d[3] = 0.0f;
 }
 
-void MGShootingEnvironment::UpdateDrift(float turn) { ShootingUpdateDrift(m_driftDir, m_driftSpeed, m_driftVelocity, turn); }
+void MGShootingEnvironment::UpdateDrift(float turn) {
+    ShootingUpdateDrift(m_driftDir, m_driftSpeed, m_driftVelocity, turn);
+}
 
 void MGShootingEnvironment::Update(float dt) {
     UpdateDrift(0.02f);

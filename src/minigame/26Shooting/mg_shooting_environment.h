@@ -8,7 +8,6 @@
 
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
-
 #include "src/effect/effect_cloud.h"
 #include "src/effect/effect_draw_state.h"
 #include "src/effect/effect_sea.h"

@@ -1,5 +1,7 @@
 // Drawing the soft cubes: every live cube is one draw of the piece mesh, skinned to four bones built from
 // the cube's vertical edges so the piece bends with the body, its eight corner shades sent along.
+#include "src/minigame/26Shooting/shooting_cube_draw.h"
+
 #include <cmath>
 
 #include "engine/gs/constant_groups.h"
@@ -8,7 +10,6 @@
 #include "engine/gs/vb_draw.h"
 #include "engine/model/material_state.h"
 #include "src/effect/effect_draw_state.h"
-#include "src/minigame/26Shooting/shooting_cube_draw.h"
 #include "src/minigame/26Shooting/shooting_cube_world.h"
 #include "src/minigame/26Shooting/shooting_enemy.h"
 #include "src/minigame/26Shooting/shooting_piece_mesh.h"

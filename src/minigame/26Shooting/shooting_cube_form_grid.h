@@ -31,8 +31,8 @@ constexpr float kShootingFormPuff = 0.5f;
 // Direction d crosses the face where the corner-index bit kShootingFormDirBit[d] is kShootingFormDirSet[d].
 inline constexpr int32_t kShootingFormDirBit[6] = {1, 1, 4, 4, 2, 2};
 inline constexpr int32_t kShootingFormDirSet[6] = {1, 0, 1, 0, 1, 0};
-inline constexpr int32_t kShootingFormDirStep[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 0, 1},
-                                                       {0, 0, -1}, {0, 1, 0}, {0, -1, 0}};
+inline constexpr int32_t kShootingFormDirStep[6][3] = {{1, 0, 0},  {-1, 0, 0}, {0, 0, 1},
+                                                       {0, 0, -1}, {0, 1, 0},  {0, -1, 0}};
 inline bool ShootingFormOnFace(int32_t corner, int32_t d) {
     return ((corner & kShootingFormDirBit[d]) != 0) == (kShootingFormDirSet[d] != 0);
 }
@@ -206,7 +206,8 @@ private:
     void RoundAndPuff() {
         if (m_vertexSlotCount == 0 || m_start == nullptr) return;
         const ShootingVec4* starts[8];
-        for (int32_t i = 0; i < 8; ++i) starts[i] = m_start->corners[i] != nullptr ? &m_start->corners[i]->position : nullptr;
+        for (int32_t i = 0; i < 8; ++i)
+            starts[i] = m_start->corners[i] != nullptr ? &m_start->corners[i]->position : nullptr;
         ShootingVec4* positions[kVertexSlots];
         for (uint32_t i = 0; i < m_vertexSlotCount; ++i) positions[i] = &m_vertexSlots[i].position;
         ShootingRoundAndPuff(positions, m_vertexSlotCount, starts);

@@ -52,7 +52,8 @@ void Integrate(MGShootingCubeVertex& vertex, const PhysicsEnvironment& env) {
 }  // namespace
 
 void MGShootingCubeWorld::Step() {
-    for (MGShootingCube* c = m_liveCubes.nextOwner; c != nullptr; c = c->link.nextOwner) LatticeApplyDiagonalSprings(*c);
+    for (MGShootingCube* c = m_liveCubes.nextOwner; c != nullptr; c = c->link.nextOwner)
+        LatticeApplyDiagonalSprings(*c);
     for (MGShootingCubeEdge* e = m_liveEdges.nextOwner; e != nullptr; e = e->liveLink.nextOwner) LatticeApplySpring(*e);
 
     PhysicsEnvironment env = {};

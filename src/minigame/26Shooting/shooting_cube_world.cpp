@@ -1,9 +1,9 @@
 #include "src/minigame/26Shooting/shooting_cube_world.h"
-#include "src/minigame/26Shooting/shooting_cube_lattice.h"
 
 #include <cmath>
 
 #include "src/minigame/26Shooting/shooting_bg_track.h"
+#include "src/minigame/26Shooting/shooting_cube_lattice.h"
 #include "src/minigame/26Shooting/shooting_smoke_band_cube.h"
 #include "src/minigame/26Shooting/shooting_view_frustum.h"
 #include "src/wanderer/random15.h"
@@ -245,7 +245,9 @@ MGShootingCubeWorld::~MGShootingCubeWorld() {
 
 MGShootingCubeWorld* MGShootingCubeWorld::Instance() { return g_ShootingCubeWorld; }
 
-MGShootingCube* MGShootingCubeWorld::AllocCube() { return LatticeTake(m_freeCubes, m_liveCubes, &MGShootingCube::link, m_freeCubeCount); }
+MGShootingCube* MGShootingCubeWorld::AllocCube() {
+    return LatticeTake(m_freeCubes, m_liveCubes, &MGShootingCube::link, m_freeCubeCount);
+}
 
 MGShootingCubeEdge* MGShootingCubeWorld::AllocEdge(int32_t axis) {
     if (axis < 0 || axis > 2) return nullptr;
@@ -256,16 +258,22 @@ MGShootingCubeEdge* MGShootingCubeWorld::AllocEdge(int32_t axis) {
     return e;
 }
 
-MGShootingCubeVertex* MGShootingCubeWorld::AllocVertex() { return LatticeTake(m_freeVertices, m_liveVertices, &MGShootingCubeVertex::link, m_freeVertexCount); }
+MGShootingCubeVertex* MGShootingCubeWorld::AllocVertex() {
+    return LatticeTake(m_freeVertices, m_liveVertices, &MGShootingCubeVertex::link, m_freeVertexCount);
+}
 
-void MGShootingCubeWorld::FreeCube(MGShootingCube* cube) { LatticeGive(cube, m_freeCubes, &MGShootingCube::link, m_freeCubeCount); }
+void MGShootingCubeWorld::FreeCube(MGShootingCube* cube) {
+    LatticeGive(cube, m_freeCubes, &MGShootingCube::link, m_freeCubeCount);
+}
 
 void MGShootingCubeWorld::FreeEdge(MGShootingCubeEdge* edge) {
     edge->axisLink.Unlink();
     LatticeGive(edge, m_freeEdges, &MGShootingCubeEdge::liveLink, m_freeEdgeCount);
 }
 
-void MGShootingCubeWorld::FreeVertex(MGShootingCubeVertex* vertex) { LatticeGive(vertex, m_freeVertices, &MGShootingCubeVertex::link, m_freeVertexCount); }
+void MGShootingCubeWorld::FreeVertex(MGShootingCubeVertex* vertex) {
+    LatticeGive(vertex, m_freeVertices, &MGShootingCubeVertex::link, m_freeVertexCount);
+}
 
 MGShootingCubeVertex* MGShootingCubeWorld::CreateVertex(const ShootingVec4& position) {
     MGShootingCubeVertex* v = AllocVertex();
@@ -326,7 +334,8 @@ MGShootingCubeBounds MGShootingCubeWorld::GetBounds(uint32_t id) const {
 }
 
 MGShootingCubeBounds MGShootingCubeWorld::GetBoundsTransformed(uint32_t id, const float* m) const {
-    return LatticeGroupBounds(m_liveVertices, id, [m](const MGShootingCubeVertex& v) { return LatticeTransform(m, v.position); });
+    return LatticeGroupBounds(m_liveVertices, id,
+                              [m](const MGShootingCubeVertex& v) { return LatticeTransform(m, v.position); });
 }
 
 MGShootingCubeBounds MGShootingCubeWorld::GetViewBounds(uint32_t id) const {
@@ -356,8 +365,8 @@ int32_t MGShootingCubeWorld::IsVisible(uint32_t id) const {
     return 0;
 }
 
-void MGShootingCubeWorld::PullToTransform(uint32_t id, float strength, float linear, float quadratic, const ShootingVec4& c,
-                                  const float* m) {
+void MGShootingCubeWorld::PullToTransform(uint32_t id, float strength, float linear, float quadratic,
+                                          const ShootingVec4& c, const float* m) {
     LatticePullToTransform(m_liveVertices, id, strength, linear, quadratic, c, m);
 }
 

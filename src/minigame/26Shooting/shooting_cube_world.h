@@ -228,7 +228,8 @@ constexpr uint32_t kShootingCubeShadeRegister = 227;
 
 // Position, tangent and bitangent of corners 0-7 (either gallery's cube).
 template <class Cube>
-void MGShootingCubeGetCorners(const Cube& cube, ShootingVec4* positions, ShootingVec4* tangents, ShootingVec4* bitangents) {
+void MGShootingCubeGetCorners(const Cube& cube, ShootingVec4* positions, ShootingVec4* tangents,
+                              ShootingVec4* bitangents) {
     for (int32_t i = 0; i < 8; ++i) {
         const auto* v = cube.corners[i];
         positions[i] = v != nullptr ? v->position : ShootingVec4{};

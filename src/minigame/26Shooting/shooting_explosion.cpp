@@ -26,7 +26,6 @@ constexpr float kPuffLightFloor = 0.01f;
 
 float PuffRandom() { return float(Random15()) / 32767.0f; }
 
-
 }  // namespace
 
 MGShootingExplosion::MGShootingExplosion() {

@@ -15,7 +15,6 @@
 
 namespace MGShooting {
 
-
 // ---- ribbon
 
 void MGShootingSmokeBand::SetDrawState() {

@@ -33,8 +33,8 @@ ShootingVec4 SmokeDrifted(const ShootingVec4& v, const float* d, float k) {
     return {(v.x - d[0]) * k + d[0], (v.y - d[1]) * k + d[1], (v.z - d[2]) * k + d[2], (v.w - d[3]) * k + d[3]};
 }
 
-void SmokeWrite(MGShootingSmokeVertex& v, const ShootingVec4& p, float a, float b, float heat, uint32_t colour,
-                float u, float t) {
+void SmokeWrite(MGShootingSmokeVertex& v, const ShootingVec4& p, float a, float b, float heat, uint32_t colour, float u,
+                float t) {
     v.position[0] = p.x, v.position[1] = p.y, v.position[2] = p.z;
     v.angleA = a, v.angleB = b, v.heat = heat, v.colour = colour, v.u = u, v.v = t;
 }
@@ -84,8 +84,8 @@ int32_t ShootingPuffBody::StepPuff(uint32_t frames, const float* d, float rise, 
             child->brightness = SmokeRandom() + m_brightness;
             child->generations = m_generations - 1;
             child->size = (SmokeRandom() + 0.5f) * m_size;
-            child->position = {m_position.x + m_size * k[0], m_position.y + m_size * k[1],
-                               m_position.z + m_size * k[2], m_position.w};
+            child->position = {m_position.x + m_size * k[0], m_position.y + m_size * k[1], m_position.z + m_size * k[2],
+                               m_position.w};
             child->velocity = {m_velocity.x + push * k[0], m_velocity.y + push * k[1], m_velocity.z + push * k[2],
                                m_velocity.w};
             *spawn = 1;
@@ -173,10 +173,10 @@ void ShootingSmokeBandBody::AddNode(const ShootingVec4& newA, const ShootingVec4
 
 void ShootingSmokeBandBody::Coast(const float* d) {
     const ShootingVec4 a = m_endA, b = m_endB;
-    const ShootingVec4 va = SmokeDrifted({a.x - m_previousA.x, a.y - m_previousA.y, a.z - m_previousA.z,
-                                          a.w - m_previousA.w}, d, kSmokeDrag);
-    const ShootingVec4 vb = SmokeDrifted({b.x - m_previousB.x, b.y - m_previousB.y, b.z - m_previousB.z,
-                                          b.w - m_previousB.w}, d, kSmokeDrag);
+    const ShootingVec4 va = SmokeDrifted(
+        {a.x - m_previousA.x, a.y - m_previousA.y, a.z - m_previousA.z, a.w - m_previousA.w}, d, kSmokeDrag);
+    const ShootingVec4 vb = SmokeDrifted(
+        {b.x - m_previousB.x, b.y - m_previousB.y, b.z - m_previousB.z, b.w - m_previousB.w}, d, kSmokeDrag);
     m_endA = {a.x + va.x, a.y + va.y, a.z + va.z, a.w + va.w};
     m_endB = {b.x + vb.x, b.y + vb.y, b.z + vb.z, b.w + vb.w};
     m_previousA = a;
@@ -210,8 +210,10 @@ int32_t ShootingSmokeBandBody::UpdateNodes(const float* d) {
 }
 
 void ShootingSmokeBandBody::WriteStrip(MGShootingSmokeVertex* out) const {
-    SmokeWrite(out[0], m_endA, -kSmokeHalfPi, -kSmokeHalfPi, m_width, 0xFFFFFFFFu, m_runningLength, m_acrossOffset - 1.0f);
-    SmokeWrite(out[1], m_endB, -kSmokeHalfPi, kSmokeHalfPi, m_width, 0xFFFFFFFFu, m_runningLength, m_acrossOffset + 1.0f);
+    SmokeWrite(out[0], m_endA, -kSmokeHalfPi, -kSmokeHalfPi, m_width, 0xFFFFFFFFu, m_runningLength,
+               m_acrossOffset - 1.0f);
+    SmokeWrite(out[1], m_endB, -kSmokeHalfPi, kSmokeHalfPi, m_width, 0xFFFFFFFFu, m_runningLength,
+               m_acrossOffset + 1.0f);
     int32_t k = 2;
     for (const MGShootingSmokeBandNode* n = m_nodes; n != nullptr; n = n->next, k += 2) {
         const float angle = n->next == nullptr ? kSmokeHalfPi : (m_clock - n->birth) * kSmokeAgeAngle - kSmokeHalfPi;
@@ -237,8 +239,8 @@ void ShootingSmokeBandBody::DrawStrip(uint32_t depthMode, int32_t waterMap) cons
 
 // ---- ember
 
-void ShootingSeedFlight::SetUpSeed(ShootingSmokeBandBody& band, int32_t life, int32_t budget,
-                                   const ShootingVec4& p, const ShootingVec4& velocity, const float* drift) {
+void ShootingSeedFlight::SetUpSeed(ShootingSmokeBandBody& band, int32_t life, int32_t budget, const ShootingVec4& p,
+                                   const ShootingVec4& velocity, const float* drift) {
     m_life = life > 0 ? uint32_t(life) : 0u;
     m_budget = budget > 0 ? uint32_t(budget) : 0u;
     m_seedVelocity = velocity;
@@ -301,7 +303,8 @@ int32_t ShootingSeedFlight::StepSeed(ShootingSmokeBandBody& band, const Shooting
                 const float k[3] = {r3 - 0.5f, r2 - 0.5f, r1 - 0.5f};
                 const int32_t life = int32_t(SmokeRandom() * 30.0f) + 15;
                 const float push = f.childPush * half;
-                const ShootingVec4 velocity = {0.5f * m_seedVelocity.x + push * k[0], 0.5f * m_seedVelocity.y + push * k[1],
+                const ShootingVec4 velocity = {0.5f * m_seedVelocity.x + push * k[0],
+                                               0.5f * m_seedVelocity.y + push * k[1],
                                                0.5f * m_seedVelocity.z + push * k[2], 0.5f * m_seedVelocity.w};
                 BurstChild(life, int32_t(j), m, velocity);
             }

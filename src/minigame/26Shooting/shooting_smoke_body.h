@@ -36,7 +36,8 @@ struct ShootingPuffBody {
     // One frame: the timers move by `frames`, the puff rises by `rise` and drifts; `child` is filled and 1
     // answered in `spawn` when the child puff is due (its velocity gains `push` along its direction).
     // 0 once the puff's life is over.
-    int32_t StepPuff(uint32_t frames, const float* drift, float rise, float push, ShootingPuffArg* child, int32_t* spawn);
+    int32_t StepPuff(uint32_t frames, const float* drift, float rise, float push, ShootingPuffArg* child,
+                     int32_t* spawn);
     // The camera-facing quad around the puff's place in the view (16 floats in rows).
     void WriteQuad(const float* view, MGShootingSmokeVertex* out) const;
 
@@ -100,8 +101,8 @@ void ShootingSmokeDrawState(uint32_t depthMode, int32_t waterMap);
 struct ShootingSeedFrame {
     uint32_t frames = 0;  // how far the timers move
     const float* drift = nullptr;
-    bool landed = false;      // the ember's centre is below its ground
-    float childPush = 0.0f;   // the children's spread per unit of half length
+    bool landed = false;     // the ember's centre is below its ground
+    float childPush = 0.0f;  // the children's spread per unit of half length
 };
 
 // An ember's flight: it falls and spins, leaving slices on its band, bursts into a puff and smaller
@@ -114,7 +115,8 @@ struct ShootingSeedFlight {
     int32_t StepSeed(ShootingSmokeBandBody& band, const ShootingSeedFrame& frame);
     // The burst's puff, then each child ember.
     virtual void BurstPuff(const ShootingPuffArg& puff) = 0;
-    virtual void BurstChild(int32_t life, int32_t budget, const ShootingVec4& position, const ShootingVec4& velocity) = 0;
+    virtual void BurstChild(int32_t life, int32_t budget, const ShootingVec4& position,
+                            const ShootingVec4& velocity) = 0;
 
     uint32_t m_life = 0;
     uint32_t m_burstCountdown = 0;

@@ -52,7 +52,9 @@ MGShooting2PlayerBulletSpark* MGShooting2PlayerBulletSpark::Spawn(const MGShooti
     return static_cast<MGShooting2PlayerBulletSpark*>(MGShooting2Obj::RegisterOrDestroy(spark));
 }
 
-int32_t MGShooting2PlayerBulletSpark::Update(const MGShooting2UpdateContext& context) { return StepSpark(context.drift); }
+int32_t MGShooting2PlayerBulletSpark::Update(const MGShooting2UpdateContext& context) {
+    return StepSpark(context.drift);
+}
 
 void MGShooting2PlayerBulletSpark::Draw(int32_t pass) {
     (void)pass;

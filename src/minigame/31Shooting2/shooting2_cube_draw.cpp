@@ -38,7 +38,8 @@ void MGShooting2CubeWorld::Draw() {
         for (const MGShooting2CubeVertex* v : focus->corners) {
             if (v == nullptr) continue;
             for (int32_t c = 0; c < 3; ++c)
-                p[c] += (v->position.x * V[0][c] + v->position.y * V[1][c] + v->position.z * V[2][c] + V[3][c]) * 0.125f;
+                p[c] +=
+                    (v->position.x * V[0][c] + v->position.y * V[1][c] + v->position.z * V[2][c] + V[3][c]) * 0.125f;
         }
         pass[0][0] = p[0], pass[0][1] = p[1], pass[0][2] = p[2], pass[0][3] = 1.0f;
         for (int32_t i = 0; i < 4; ++i) pass[1][i] = core->m_currentColour[i];

@@ -179,8 +179,8 @@ int32_t MGShooting2Cube::Init(const MGShooting2CubeParts& parts) {
         sum = Cube2Add(sum, c->position);
     }
     for (int32_t d = 0; d < 4; ++d)
-        diagonalRest[d] =
-            LatticeLength3(LatticeSub(corners[kCube2Diagonals[d][0]]->position, corners[kCube2Diagonals[d][1]]->position));
+        diagonalRest[d] = LatticeLength3(
+            LatticeSub(corners[kCube2Diagonals[d][0]]->position, corners[kCube2Diagonals[d][1]]->position));
     for (MGShooting2Cube*& n : neighbours) n = nullptr;
     centre = Cube2Scale(sum, 0.125f);
     facesExposed = 1;
@@ -412,7 +412,9 @@ MGShooting2CubeWorld::~MGShooting2CubeWorld() {
 
 MGShooting2CubeWorld* MGShooting2CubeWorld::Instance() { return g_Shooting2CubeWorld; }
 
-MGShooting2Cube* MGShooting2CubeWorld::AllocCube() { return LatticeTake(m_freeCubes, m_liveCubes, &MGShooting2Cube::link, m_freeCubeCount); }
+MGShooting2Cube* MGShooting2CubeWorld::AllocCube() {
+    return LatticeTake(m_freeCubes, m_liveCubes, &MGShooting2Cube::link, m_freeCubeCount);
+}
 
 MGShooting2CubeEdge* MGShooting2CubeWorld::AllocEdge(int32_t axis) {
     if (axis < 0 || axis > 2) return nullptr;
@@ -423,16 +425,22 @@ MGShooting2CubeEdge* MGShooting2CubeWorld::AllocEdge(int32_t axis) {
     return e;
 }
 
-MGShooting2CubeVertex* MGShooting2CubeWorld::AllocVertex() { return LatticeTake(m_freeVertices, m_liveVertices, &MGShooting2CubeVertex::link, m_freeVertexCount); }
+MGShooting2CubeVertex* MGShooting2CubeWorld::AllocVertex() {
+    return LatticeTake(m_freeVertices, m_liveVertices, &MGShooting2CubeVertex::link, m_freeVertexCount);
+}
 
-void MGShooting2CubeWorld::FreeCube(MGShooting2Cube* cube) { LatticeGive(cube, m_freeCubes, &MGShooting2Cube::link, m_freeCubeCount); }
+void MGShooting2CubeWorld::FreeCube(MGShooting2Cube* cube) {
+    LatticeGive(cube, m_freeCubes, &MGShooting2Cube::link, m_freeCubeCount);
+}
 
 void MGShooting2CubeWorld::FreeEdge(MGShooting2CubeEdge* edge) {
     edge->axisLink.Unlink();
     LatticeGive(edge, m_freeEdges, &MGShooting2CubeEdge::liveLink, m_freeEdgeCount);
 }
 
-void MGShooting2CubeWorld::FreeVertex(MGShooting2CubeVertex* vertex) { LatticeGive(vertex, m_freeVertices, &MGShooting2CubeVertex::link, m_freeVertexCount); }
+void MGShooting2CubeWorld::FreeVertex(MGShooting2CubeVertex* vertex) {
+    LatticeGive(vertex, m_freeVertices, &MGShooting2CubeVertex::link, m_freeVertexCount);
+}
 
 MGShooting2CubeVertex* MGShooting2CubeWorld::CreateVertex(const ShootingVec4& position) {
     MGShooting2CubeVertex* v = AllocVertex();
@@ -492,7 +500,8 @@ MGShootingCubeBounds MGShooting2CubeWorld::GetBounds(uint32_t id) const {
 }
 
 MGShootingCubeBounds MGShooting2CubeWorld::GetBoundsTransformed(uint32_t id, const float* m) const {
-    return LatticeGroupBounds(m_liveVertices, id, [m](const MGShooting2CubeVertex& v) { return LatticeTransform(m, v.position); });
+    return LatticeGroupBounds(m_liveVertices, id,
+                              [m](const MGShooting2CubeVertex& v) { return LatticeTransform(m, v.position); });
 }
 
 MGShootingCubeBounds MGShooting2CubeWorld::GetBoundsTransformed(const float* m) const {
@@ -506,12 +515,14 @@ MGShootingCubeBounds MGShooting2CubeWorld::GetRestBounds(uint32_t id) const {
     return LatticeGroupBounds(m_liveVertices, id, [](const MGShooting2CubeVertex& v) { return v.rest; });
 }
 
-ShootingVec4 MGShooting2CubeWorld::GetRestCentroid(uint32_t id) const { return LatticeRestCentroid(m_liveVertices, id); }
+ShootingVec4 MGShooting2CubeWorld::GetRestCentroid(uint32_t id) const {
+    return LatticeRestCentroid(m_liveVertices, id);
+}
 
 int32_t MGShooting2CubeWorld::CountGroupCubes(uint32_t id) const { return LatticeCountGroupCubes(m_liveCubes, id); }
 
-void MGShooting2CubeWorld::PullToTransform(uint32_t id, float strength, float linear, float quadratic, const ShootingVec4& c,
-                                  const float* m) {
+void MGShooting2CubeWorld::PullToTransform(uint32_t id, float strength, float linear, float quadratic,
+                                           const ShootingVec4& c, const float* m) {
     LatticePullToTransform(m_liveVertices, id, strength, linear, quadratic, c, m);
 }
 
@@ -617,7 +628,8 @@ void MGShooting2CubeWorld::Integrate(MGShooting2CubeVertex& vertex, const Shooti
 void MGShooting2CubeWorld::Step() {
     for (MGShooting2Cube* c = m_liveCubes.nextOwner; c != nullptr; c = c->link.nextOwner)
         LatticeApplyDiagonalSprings(*c);
-    for (MGShooting2CubeEdge* e = m_liveEdges.nextOwner; e != nullptr; e = e->liveLink.nextOwner) LatticeApplySpring(*e);
+    for (MGShooting2CubeEdge* e = m_liveEdges.nextOwner; e != nullptr; e = e->liveLink.nextOwner)
+        LatticeApplySpring(*e);
 
     ShootingVec4 drift;
     const MGShooting2Ground* ground = nullptr;

@@ -211,7 +211,8 @@ public:
     // place (the query answers false where there is none) pushes it back onto its plane and bounces what
     // moves into it.
     using GroundQuery = bool (*)(const void* ground, MGShooting2GroundHit* hit, const float* point);
-    static void Integrate(MGShooting2CubeVertex& vertex, const ShootingVec4& drift, GroundQuery query, const void* ground);
+    static void Integrate(MGShooting2CubeVertex& vertex, const ShootingVec4& drift, GroundQuery query,
+                          const void* ground);
     void UpdateTangents();
     // The world's shadow caster comes with the cube shadows. Minimal for now: no caster is made.
     void CreateCubeShadow() {}

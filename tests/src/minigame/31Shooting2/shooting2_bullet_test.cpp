@@ -1,10 +1,11 @@
 // The second gallery's beams and sparks: on the glow pass of its object list, their lifetimes, the beam's
 // gun end drifting with the world, and the spark's rhombus between the two camera views.
+#include "src/minigame/31Shooting2/shooting2_bullet.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "src/minigame/31Shooting2/shooting2_bullet.h"
 #include "src/minigame/31Shooting2/shooting2_camera.h"
 #include "tests/support/recording_context.h"
 

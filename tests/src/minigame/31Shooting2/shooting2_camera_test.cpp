@@ -1,17 +1,18 @@
 // The second gallery's cameras: the history with its field of view, a still start after a cut, the
 // blend landing, the player-to-enemy roll and hand-over, the stepped zoom and the level-start aim.
+#include "src/minigame/31Shooting2/shooting2_camera.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "src/action/action_manager.h"
 #include "src/camera/camera_manager.h"
-#include "src/minigame/31Shooting2/shooting2_camera.h"
 #include "src/minigame/31Shooting2/shooting2_enemy.h"
 #include "src/minigame/31Shooting2/shooting2_environment.h"
 #include "src/minigame/31Shooting2/shooting2_player.h"
-#include "tests/support/shooting2_cube_block.h"
 #include "tests/src/minigame/18BattingCenter/mg_camera_fixture.h"
+#include "tests/support/shooting2_cube_block.h"
 
 using namespace MGShooting;
 

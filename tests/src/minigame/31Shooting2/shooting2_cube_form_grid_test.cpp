@@ -1,12 +1,12 @@
 // The second gallery's formation grid: what a block makes in the cube world (cubes, shared vertices and
 // edges, hidden inner faces), its start cell on the top row, and the cell size limits that keep a cell's
 // volume.
+#include "src/minigame/31Shooting2/shooting2_cube_form_grid.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
-
-#include "src/minigame/31Shooting2/shooting2_cube_form_grid.h"
 
 using namespace MGShooting;
 
@@ -56,7 +56,8 @@ TEST(Shooting2CubeFormGrid, RefusesBlocksItCannotHold) {
     } cases[] = {{0, 1, 1, 0, 0}, {7, 6, 6, 0, 0}, {0x10000, 0x10000, 1, 0, 0}, {1, 1, 1, 1, 0}, {1, 1, 1, 0, 5}};
     for (const auto& c : cases) {
         MGShooting2CubeFormDesc desc;
-        desc.width = c.w, desc.height = c.h, desc.depth = c.d, desc.linkPattern = c.pattern, desc.cellSizeIndex = c.size;
+        desc.width = c.w, desc.height = c.h, desc.depth = c.d, desc.linkPattern = c.pattern,
+        desc.cellSizeIndex = c.size;
         EXPECT_EQ(grid->BuildBlock(desc), 0) << c.w << " " << c.h << " " << c.d;
         EXPECT_EQ(grid->m_start, nullptr);
     }

@@ -1,13 +1,14 @@
 // The second gallery's soft cube world: exposed faces entering and leaving the face list, what detaching
 // leaves, group labels after a split, plane queries and shade setters, the frame step with the heavier
 // gravity and the ground bounce, and the sphere sweeps and push-out of the shots and the gun.
+#include "src/minigame/31Shooting2/shooting2_cube_world.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 #include <vector>
 
-#include "src/minigame/31Shooting2/shooting2_cube_world.h"
 #include "src/minigame/31Shooting2/shooting2_environment.h"
 #include "tests/support/shooting2_cube_block.h"
 
@@ -68,15 +69,14 @@ TEST(Shooting2CubeWorld, DetachGivesPrivateCornersAndExposesTheCutFaces) {
     EXPECT_EQ(left->corners[7]->tangentCounts[0], 3);
     EXPECT_FLOAT_EQ(left->corners[7]->shade.z, 4.0f);
     for (int32_t f = 0; f < 6; ++f)
-        for (int32_t k = 0; k < 4; ++k) EXPECT_EQ(left->faces[f].corners[k], left->corners[kShooting2FaceCorners[f][k]]);
+        for (int32_t k = 0; k < 4; ++k)
+            EXPECT_EQ(left->faces[f].corners[k], left->corners[kShooting2FaceCorners[f][k]]);
     EXPECT_EQ(w->FreeVertexCount(), MGShooting2CubeWorld::kVertices - 16);
     EXPECT_EQ(w->FreeEdgeCount(), MGShooting2CubeWorld::kEdges - 24);
 }
 
 TEST(Shooting2CubeWorld, DetachRefusesWhenThePoolsCannotSupplyACube) {
-    const struct {
-        int32_t vertexFree, edgeFree, result;
-    } cases[] = {{7, 100, 0}, {100, 11, 0}, {8, 12, 1}};
+    const struct { int32_t vertexFree, edgeFree, result; } cases[] = {{7, 100, 0}, {100, 11, 0}, {8, 12, 1}};
     for (const auto& c : cases) {
         auto w = std::make_unique<MGShooting2CubeWorld>();
         auto row = BuildCubeRow(*w, 2);

@@ -1,10 +1,11 @@
 // The second gallery's environment: the drift turning 4 % a frame, the set-up hour, the cube-map faces,
 // the ground queries without a ground, and the sky and clouds it creates with the moon the sky keeps.
+#include "src/minigame/31Shooting2/shooting2_environment.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "src/minigame/31Shooting2/shooting2_environment.h"
 #include "src/render_target/render_target.h"
 #include "tests/src/minigame/18BattingCenter/mg_camera_fixture.h"
 #include "tests/support/graphics_fixture.h"

@@ -1,12 +1,13 @@
 // The second gallery's puffs and embers: the manager's list, timers that count one per update whatever
 // the step, puffs without buoyancy pushed out of the ground, embers landing on their stored ground plane
 // and handing the ground under the burst to their children.
+#include "src/minigame/31Shooting2/shooting2_explosion.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "src/minigame/31Shooting2/shooting2_environment.h"
-#include "src/minigame/31Shooting2/shooting2_explosion.h"
 #include "src/minigame/31Shooting2/shooting2_explosion_mngr.h"
 
 using namespace MGShooting;

@@ -8,6 +8,7 @@
 
 #include "engine/gs/render_context.h"
 #include "engine/gs/texture_handle.h"
+#include "port/button_assignment.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
 #include "src/minigame/26Shooting/shooting_piece_mesh.h"
@@ -27,7 +28,6 @@
 #include "src/render_target/render_target.h"
 #include "src/save_data/save_data.h"
 #include "src/scene/scene_pass.h"
-#include "port/button_assignment.h"
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
 #include "src/wanderer/random15.h"

@@ -1,8 +1,8 @@
 // The second gallery's letterbox mask: one mask on the drawable list of its object list, its life from
 // closing to gone, and the edges the HUD reads.
-#include <gtest/gtest.h>
-
 #include "src/minigame/31Shooting2/shooting2_mask.h"
+
+#include <gtest/gtest.h>
 
 using namespace MGShooting;
 
