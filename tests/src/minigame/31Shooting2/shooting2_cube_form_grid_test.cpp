@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 using namespace MGShooting;
 
@@ -46,6 +47,26 @@ TEST(Shooting2CubeFormGrid, BlocksShareTheirLatticeAndHideInnerFaces) {
         EXPECT_EQ(world->FreeVertexCount(), MGShooting2CubeWorld::kVertices);
         EXPECT_EQ(LiveFaces(*world), 0);
     }
+}
+
+TEST(Shooting2CubeFormGrid, CellsThePoolsCannotSupplyAreLeftOut) {
+    auto world = std::make_unique<MGShooting2CubeWorld>();
+    std::vector<MGShooting2CubeVertex*> held;
+    while (world->FreeVertexCount() > 10) held.push_back(world->CreateVertex({}));
+    auto grid = std::make_unique<MGShooting2CubeFormGrid>();
+    MGShooting2CubeFormDesc desc;
+    desc.width = 3;
+    ASSERT_EQ(grid->BuildBlock(desc), 1);
+    MGShooting2Cube* out[MGShooting2CubeWorld::kCubes] = {};
+    // The start cell takes eight vertices; each neighbour needs four more and only two are left.
+    ASSERT_EQ(grid->CreateCubes(out), 1);
+    EXPECT_EQ(out[0], grid->m_start->cube);
+    EXPECT_EQ(out[0]->CountGroupCubes(), 1);
+    grid.reset();
+    for (MGShooting2CubeVertex* v : held) v->Release();
+    EXPECT_EQ(world->FreeVertexCount(), MGShooting2CubeWorld::kVertices);
+    EXPECT_EQ(world->FreeEdgeCount(), MGShooting2CubeWorld::kEdges);
+    EXPECT_EQ(world->FreeCubeCount(), MGShooting2CubeWorld::kCubes);
 }
 
 TEST(Shooting2CubeFormGrid, RefusesBlocksItCannotHold) {
