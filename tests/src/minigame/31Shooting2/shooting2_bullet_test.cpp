@@ -36,6 +36,24 @@ TEST(Shooting2Bullet, BeamLivesThirtyFramesOnTheGlowPassAndItsGunEndDrifts) {
     EXPECT_TRUE(list.IsEmpty());
 }
 
+TEST(Shooting2Bullet, AShotsBeamWidensWithItsPushAndItsSparkMirrorsOffTheContact) {
+    MGShooting2ObjList list;
+    const float gun[4] = {0.0f, 0.0f, 0.0f, 1.0f}, hit[4] = {3.0f, 4.0f, 0.0f, 1.0f};
+    const MGShooting2PlayerBullet* beam = MGShooting2PlayerBullet::SpawnShot(4.0f, gun, hit);
+    ASSERT_NE(beam, nullptr);
+    EXPECT_FLOAT_EQ(beam->m_width, 0.4f);
+    EXPECT_FLOAT_EQ(beam->m_length, 5.0f);
+    const float normal[3] = {0.0f, -1.0f, 0.0f};
+    const MGShooting2PlayerBulletSpark* spark = MGShooting2PlayerBulletSpark::SpawnAtHit(hit, gun, normal);
+    ASSERT_NE(spark, nullptr);
+    EXPECT_GE(spark->m_scale, 1.0f);
+    EXPECT_LE(spark->m_scale, 2.0f);
+    EXPECT_FLOAT_EQ(spark->m_position[1], 4.0f);
+    EXPECT_NEAR(spark->m_velocity[0], 0.6f * 0.26666668f, 1e-6f);
+    EXPECT_NEAR(spark->m_velocity[1], -0.8f * 0.26666668f, 1e-6f) << "bounced back off the face";
+    EXPECT_EQ(spark->m_velocity[2], 0.0f);
+}
+
 TEST(Shooting2Bullet, WithoutAListNothingIsMade) {
     ASSERT_EQ(MGShooting2ObjList::Current(), nullptr);
     EXPECT_EQ(MGShooting2PlayerBullet::Spawn({}), nullptr);
