@@ -18,7 +18,6 @@ namespace MGShooting {
 
 namespace {
 constexpr float kEnvEpsilon = 1.1920929e-7f;
-constexpr float kEnvCubeColourScale = 0.25f;
 
 float EnvRandom() { return float(Random15()) / 32767.0f; }
 
@@ -36,8 +35,6 @@ void EnvCross(const float* a, const float* b, float* out) {
     out[2] = a[0] * b[1] - a[1] * b[0];
 }
 
-void SkyBasePass(void* self) { static_cast<EffectSkyScatterMGShooting*>(self)->DrawSkyPass(); }
-void CloudBasePass(void* self) { static_cast<EffectCloudMGShooting*>(self)->DrawSpherePass(); }
 }  // namespace
 
 const ShootingCubeFaceAxes kShootingCubeFaces[6] = {
@@ -64,22 +61,42 @@ void ShootingLookAtView(const float* eye, const float* direction, const float* u
     out[15] = 1.0f;
 }
 
-void ShootingDrawCubeFace(void (*pass)(void* self), void* self) {
-    MGShootingEnvironment* env = MGShootingEnvironment::Instance();
-    const MGShootingResource* res = MGShootingResource::Instance();
+void ShootingDrawIntoCubeFace(void (*pass)(void* self), void* self, const float* faceView, int32_t faceIndex,
+                              int32_t cubeTexture) {
     vqd::render_context* ctx = vqd::gs_current_render_context();
-    if (env == nullptr || res == nullptr || ctx == nullptr || res->m_cubeTexture == -1) return;
+    if (ctx == nullptr || faceView == nullptr || cubeTexture == -1) return;
     const int32_t previous = CRenderTarget::GetCurrent();
     const vqd::matrix4 view = ctx->transform.view;
     const vqd::matrix4 projection = ctx->transform.projection;
     effect_draw::SetDepthMode(3);
     vqd::gs_set_perspective(kEffectCubeFov, kEffectCubeNear, kEffectCubeFar, 1.0f);
-    vqd::gs_set_view_matrix(env->m_faceView);
-    vqd::gs_bind_render_target(res->m_cubeTexture, EffectCubeFaceSub(env->m_faceIndex, 0));
+    vqd::gs_set_view_matrix(faceView);
+    vqd::gs_bind_render_target(cubeTexture, EffectCubeFaceSub(faceIndex, 0));
     pass(self);
     vqd::gs_set_projection_matrix(&projection.m[0][0]);
     vqd::gs_set_view_matrix(&view.m[0][0]);
     CRenderTarget::Select(previous);
+}
+
+void ShootingDrawCubeFace(void (*pass)(void* self), void* self) {
+    const float* view = nullptr;
+    int32_t face = 0;
+    const int32_t texture = ShootingScene::CubeFace(&view, &face);
+    ShootingDrawIntoCubeFace(pass, self, view, face, texture);
+}
+
+const float* ShootingScene::Drift() {
+    const MGShootingEnvironment* env = MGShootingEnvironment::Instance();
+    return env != nullptr ? env->m_driftVelocity : nullptr;
+}
+
+int32_t ShootingScene::CubeFace(const float** view, int32_t* face) {
+    MGShootingEnvironment* env = MGShootingEnvironment::Instance();
+    const MGShootingResource* res = MGShootingResource::Instance();
+    if (env == nullptr || res == nullptr) return -1;
+    *view = env->m_faceView;
+    *face = env->m_faceIndex;
+    return res->m_cubeTexture;
 }
 
 // ---- the effects
@@ -103,41 +120,6 @@ void EffectSeaMGShooting::Draw() {
         env->m_tracks.Draw();
         MGShootingWaterRing::DrawAll(&env->m_rings);
     }
-}
-
-void EffectSkyScatterMGShooting::Draw() {
-    const float saved[3] = {m_params.ScatterColour[0], m_params.ScatterColour[1], m_params.ScatterColour[2]};
-    const float savedIntensity = m_params.SunIntensity;
-    for (float& c : m_params.ScatterColour) c *= kEnvCubeColourScale;
-    m_params.SunIntensity *= kEnvCubeColourScale;
-    effect_draw::SetBlendPreset(0);
-    ShootingDrawCubeFace(SkyBasePass, this);
-    for (int32_t i = 0; i < 3; ++i) m_params.ScatterColour[i] = saved[i];
-    m_params.SunIntensity = savedIntensity;
-    effect_draw::SetBlendPreset(2);
-    effect_draw::SetDepthMode(1);
-    DrawSkyPass();
-}
-
-void EffectCloudMGShooting::Update(float dt) {
-    if (const MGShootingEnvironment* env = MGShootingEnvironment::Instance())
-        for (int32_t i = 0; i < 3; ++i) m_patternOffset[i] -= env->m_driftVelocity[i];
-    EffectCloud::Update(dt);
-}
-
-void EffectCloudMGShooting::Draw() {
-    DrawSeedPass();
-    DrawNoisePass();
-    DrawShadePass();
-    const float colour[3] = {m_params.SunColour[0], m_params.SunColour[1], m_params.SunColour[2]};
-    const float brightness = m_params.SunIntensity;
-    for (float& c : m_params.SunColour) c *= kEnvCubeColourScale;
-    m_params.SunIntensity *= kEnvCubeColourScale;
-    ShootingDrawCubeFace(CloudBasePass, this);
-    for (int32_t i = 0; i < 3; ++i) m_params.SunColour[i] = colour[i];
-    m_params.SunIntensity = brightness;
-    effect_draw::SetDepthMode(1);
-    DrawSpherePass();
 }
 
 // ---- the record
@@ -181,30 +163,10 @@ int32_t MGShootingEnvironment::CreateEffects() {
         sea->DeriveParameters();
         m_sea = sea;
     }
-    if (m_sky == nullptr) {
-        vqd::heap_push_category(vqd::eHEAP_CATEGORY_EFFECT, 0);
-        auto* sky = new (std::nothrow) EffectSkyScatterMGShooting;
-        vqd::heap_pop_category();
-        if (sky == nullptr) return 0;
-        if (!sky->Init(EffectSkyScatter::GetDefaultParams())) {
-            delete sky;
-            return 0;
-        }
-        m_sky = sky;
-    }
+    if (!ShootingCreateSky(m_sky)) return 0;
     if (m_clouds == nullptr) {
-        vqd::heap_push_category(vqd::eHEAP_CATEGORY_EFFECT, 0);
-        auto* clouds = new (std::nothrow) EffectCloudMGShooting;
-        vqd::heap_pop_category();
-        if (clouds == nullptr) return 0;
-        EffectCloudDesc desc;
-        EffectCloud::FillDefaultDesc(&desc);
-        if (!clouds->Init(desc)) {
-            delete clouds;
-            return 0;
-        }
-        m_clouds = clouds;
-        m_cloudThresholdTarget = clouds->Params().ThresholdLow;
+        if (!ShootingCreateClouds(m_clouds)) return 0;
+        m_cloudThresholdTarget = m_clouds->Params().ThresholdLow;
     }
     return 1;
 }
@@ -218,17 +180,16 @@ void MGShootingEnvironment::UpdateTimeOfDay(float shownClock) {
     m_hour += ((7.1f - shownClock * m_timeOfDayRate * 0.6f) - m_hour) * 0.1f;
 }
 
-void MGShootingEnvironment::UpdateDrift(float turn) {
-    float h[3] = {m_driftDir[0], 0.0f, m_driftDir[2]};
+void ShootingUpdateDrift(const float* direction, float speed, float* d, float turn) {
+    float h[3] = {direction[0], 0.0f, direction[2]};
     const float hl = std::sqrt(h[0] * h[0] + h[2] * h[2]);
     if (hl <= kEnvEpsilon) {
         h[0] = -1.0f, h[2] = 0.0f;
     } else {
         h[0] /= hl, h[2] /= hl;
     }
-    float* d = m_driftVelocity;
     const float s = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-    const float l = s + (m_driftSpeed / 60.0f - s) * 0.1f;
+    const float l = s + (speed / 60.0f - s) * 0.1f;
     if (s <= kEnvEpsilon) {
         for (int32_t i = 0; i < 3; ++i) d[i] = h[i] * l;
     } else {
@@ -238,6 +199,10 @@ void MGShootingEnvironment::UpdateDrift(float turn) {
         for (int32_t i = 0; i < 3; ++i) d[i] = dir[i] * l;
     }
     d[3] = 0.0f;
+}
+
+void MGShootingEnvironment::UpdateDrift(float turn) {
+    ShootingUpdateDrift(m_driftDir, m_driftSpeed, m_driftVelocity, turn);
 }
 
 void MGShootingEnvironment::Update(float dt) {

@@ -4,8 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
 #include "src/effect/effect_cloud.h"
+#include "src/effect/effect_draw_state.h"
 #include "src/effect/effect_sea.h"
 #include "src/effect/effect_sky_scatter.h"
 #include "src/effect/effect_solar_cycle.h"
@@ -13,6 +17,108 @@
 #include "src/minigame/26Shooting/shooting_water_ring.h"
 
 namespace MGShooting {
+
+// Draws a pass into a cube map's face with the given face view and a square 90-degree view, then restores
+// view, projection and target (nothing without a cube texture).
+void ShootingDrawIntoCubeFace(void (*pass)(void* self), void* self, const float* faceView, int32_t faceIndex,
+                              int32_t cubeTexture);
+// One frame of a gallery's drift: its speed eases 10 % toward `speed` / 60 a frame and its direction turns
+// by `turn` toward the horizontal part of `direction` ((-1, 0, 0) when it has none).
+void ShootingUpdateDrift(const float* direction, float speed, float* drift, float turn);
+
+// A gallery's sky: into the current environment cube-map face at a quarter of its brightness without
+// blending, then into the scene additively. Scene::CubeFace names the face and answers the cube texture.
+template <class Scene>
+class ShootingSkyScatter : public EffectSkyScatter {
+public:
+    void Draw() override {
+        const float saved[3] = {m_params.ScatterColour[0], m_params.ScatterColour[1], m_params.ScatterColour[2]};
+        const float savedIntensity = m_params.SunIntensity;
+        for (float& c : m_params.ScatterColour) c *= 0.25f;
+        m_params.SunIntensity *= 0.25f;
+        effect_draw::SetBlendPreset(0);
+        const float* view = nullptr;
+        int32_t face = 0;
+        const int32_t texture = Scene::CubeFace(&view, &face);
+        ShootingDrawIntoCubeFace([](void* self) { static_cast<ShootingSkyScatter*>(self)->DrawSkyPass(); }, this, view,
+                                 face, texture);
+        for (int32_t i = 0; i < 3; ++i) m_params.ScatterColour[i] = saved[i];
+        m_params.SunIntensity = savedIntensity;
+        effect_draw::SetBlendPreset(2);
+        effect_draw::SetDepthMode(1);
+        DrawSkyPass();
+    }
+};
+
+// A gallery's clouds: they scroll against the drift, and draw into the cube-map face at a quarter of their
+// brightness before the scene.
+template <class Scene>
+class ShootingCloud : public EffectCloud {
+public:
+    void Update(float dt) override {
+        if (const float* d = Scene::Drift())
+            for (int32_t i = 0; i < 3; ++i) m_patternOffset[i] -= d[i];
+        EffectCloud::Update(dt);
+    }
+    void Draw() override {
+        DrawSeedPass();
+        DrawNoisePass();
+        DrawShadePass();
+        const float colour[3] = {m_params.SunColour[0], m_params.SunColour[1], m_params.SunColour[2]};
+        const float brightness = m_params.SunIntensity;
+        for (float& c : m_params.SunColour) c *= 0.25f;
+        m_params.SunIntensity *= 0.25f;
+        const float* view = nullptr;
+        int32_t face = 0;
+        const int32_t texture = Scene::CubeFace(&view, &face);
+        ShootingDrawIntoCubeFace([](void* self) { static_cast<ShootingCloud*>(self)->DrawSpherePass(); }, this, view,
+                                 face, texture);
+        for (int32_t i = 0; i < 3; ++i) m_params.SunColour[i] = colour[i];
+        m_params.SunIntensity = brightness;
+        effect_draw::SetDepthMode(1);
+        DrawSpherePass();
+    }
+};
+
+// What the first gallery's sky and clouds read: its environment's drift, face and cube texture.
+struct ShootingScene {
+    static const float* Drift();
+    static int32_t CubeFace(const float** view, int32_t* face);
+};
+
+// Makes a gallery's sky (or clouds) from the effect's default parameters into an empty slot; false when
+// it cannot be allocated or set up (the slot stays empty).
+template <class Sky>
+bool ShootingCreateSky(Sky*& slot) {
+    if (slot != nullptr) return true;
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_EFFECT, 0);
+    auto* sky = new (std::nothrow) Sky;
+    vqd::heap_pop_category();
+    if (sky == nullptr) return false;
+    if (!sky->Init(EffectSkyScatter::GetDefaultParams())) {
+        delete sky;
+        return false;
+    }
+    slot = sky;
+    return true;
+}
+
+template <class Clouds>
+bool ShootingCreateClouds(Clouds*& slot) {
+    if (slot != nullptr) return true;
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_EFFECT, 0);
+    auto* clouds = new (std::nothrow) Clouds;
+    vqd::heap_pop_category();
+    if (clouds == nullptr) return false;
+    EffectCloudDesc desc;
+    EffectCloud::FillDefaultDesc(&desc);
+    if (!clouds->Init(desc)) {
+        delete clouds;
+        return false;
+    }
+    slot = clouds;
+    return true;
+}
 
 class EffectSeaMGShooting final : public EffectSea {
 public:
@@ -22,18 +128,8 @@ public:
     void Draw() override;
 };
 
-class EffectSkyScatterMGShooting final : public EffectSkyScatter {
-public:
-    // Into the current cube-map face at a quarter of its brightness, then into the scene.
-    void Draw() override;
-};
-
-class EffectCloudMGShooting final : public EffectCloud {
-public:
-    // Scrolls against the drift before the base update.
-    void Update(float dt) override;
-    void Draw() override;
-};
+class EffectSkyScatterMGShooting final : public ShootingSkyScatter<ShootingScene> {};
+class EffectCloudMGShooting final : public ShootingCloud<ShootingScene> {};
 
 // The view direction and up vector of each environment cube-map face.
 struct ShootingCubeFaceAxes {

@@ -56,29 +56,28 @@ float MGShootingMask::GetBottomEdge() {
     return g_shootingMask != nullptr ? 1.0f - kBarHeight * g_shootingMask->m_coverage : 1.0f;
 }
 
-int32_t MGShootingMask::Update(const MGShootingUpdateContext& context) {
-    (void)context;
-    if (m_hiding != 0) {
-        if (m_coverage > 0.0f) {
-            const float c = m_coverage - kOpenStep;
-            m_coverage = c > 0.0f ? c : 0.0f;
+int32_t ShootingMaskStep(int32_t hiding, float& coverage) {
+    if (hiding != 0) {
+        if (coverage > 0.0f) {
+            const float c = coverage - MGShootingMask::kOpenStep;
+            coverage = c > 0.0f ? c : 0.0f;
         }
-        return m_coverage > 0.0f ? 1 : 0;
+        return coverage > 0.0f ? 1 : 0;
     }
-    if (m_coverage < 1.0f) {
-        const float c = m_coverage + kCloseStep;
-        m_coverage = c < 1.0f ? c : 1.0f;
+    if (coverage < 1.0f) {
+        const float c = coverage + MGShootingMask::kCloseStep;
+        coverage = c < 1.0f ? c : 1.0f;
     }
     return 1;
 }
 
-void MGShootingMask::Draw(int32_t pass) {
-    (void)pass;
-    if (m_coverage <= 0.0f) return;
+void ShootingMaskDraw(float coverage) {
+    if (coverage <= 0.0f) return;
     const vqd::render_context* ctx = vqd::gs_current_render_context();
     if (ctx == nullptr) return;
     const float w = ctx->transform.target_size.v[0], h = ctx->transform.target_size.v[1];
-    const float e = kBarHeight * m_coverage;
+    const float e = MGShootingMask::kBarHeight * coverage;
+    const uint32_t colour = MGShootingMask::kBarColour;
     effect_draw::SetScreenColourShaders();
     effect_draw::SetDepthMode(3);
     effect_draw::SetBlendPreset(0);
@@ -88,15 +87,25 @@ void MGShootingMask::Draw(int32_t pass) {
     auto* v = static_cast<ShootingMaskVertex*>(vqd::gs_begin_quads(8, sizeof(ShootingMaskVertex)));
     if (v == nullptr) return;
     const float top = e * h, bottom = (1.0f - e) * h;
-    v[0] = {0.0f, 0.0f, 0.0f, kBarColour, 0.0f, 0.0f};
-    v[1] = {w, 0.0f, 0.0f, kBarColour, 0.0f, 0.0f};
-    v[2] = {w, top, 0.0f, kBarColour, 0.0f, 0.0f};
-    v[3] = {0.0f, top, 0.0f, kBarColour, 0.0f, 0.0f};
-    v[4] = {0.0f, bottom, 0.0f, kBarColour, 0.0f, 0.0f};
-    v[5] = {w, bottom, 0.0f, kBarColour, 0.0f, 0.0f};
-    v[6] = {w, h, 0.0f, kBarColour, 0.0f, 0.0f};
-    v[7] = {0.0f, h, 0.0f, kBarColour, 0.0f, 0.0f};
+    v[0] = {0.0f, 0.0f, 0.0f, colour, 0.0f, 0.0f};
+    v[1] = {w, 0.0f, 0.0f, colour, 0.0f, 0.0f};
+    v[2] = {w, top, 0.0f, colour, 0.0f, 0.0f};
+    v[3] = {0.0f, top, 0.0f, colour, 0.0f, 0.0f};
+    v[4] = {0.0f, bottom, 0.0f, colour, 0.0f, 0.0f};
+    v[5] = {w, bottom, 0.0f, colour, 0.0f, 0.0f};
+    v[6] = {w, h, 0.0f, colour, 0.0f, 0.0f};
+    v[7] = {0.0f, h, 0.0f, colour, 0.0f, 0.0f};
     vqd::gs_end_quads();
+}
+
+int32_t MGShootingMask::Update(const MGShootingUpdateContext& context) {
+    (void)context;
+    return ShootingMaskStep(m_hiding, m_coverage);
+}
+
+void MGShootingMask::Draw(int32_t pass) {
+    (void)pass;
+    ShootingMaskDraw(m_coverage);
 }
 
 }  // namespace MGShooting

@@ -34,4 +34,10 @@ public:
     float m_coverage = 0.0f;
 };
 
+// One frame of a mask's bars (both galleries): closing while not hiding, opening while hiding; 0 once
+// an opening mask has no bars left.
+int32_t ShootingMaskStep(int32_t hiding, float& coverage);
+// The two bars at the given coverage over the current render target.
+void ShootingMaskDraw(float coverage);
+
 }  // namespace MGShooting

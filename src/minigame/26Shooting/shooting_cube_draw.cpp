@@ -1,5 +1,7 @@
 // Drawing the soft cubes: every live cube is one draw of the piece mesh, skinned to four bones built from
 // the cube's vertical edges so the piece bends with the body, its eight corner shades sent along.
+#include "src/minigame/26Shooting/shooting_cube_draw.h"
+
 #include <cmath>
 
 #include "engine/gs/constant_groups.h"
@@ -22,9 +24,6 @@ namespace {
 constexpr int32_t kCubeSceneCopyTarget = 11;
 constexpr uint32_t kCubeShaderEntry = 66;
 constexpr float kCubePi = 3.1415927f;
-constexpr int32_t kCubeBoneLower[4] = {0, 1, 4, 5};
-// Register j holds the corner with x = bit 0 of j, z = bit 1, y = bit 2.
-constexpr int32_t kCubeShadeOrder[8] = {0, 1, 4, 5, 2, 3, 6, 7};
 
 ShootingVec4 DrawCornerMeanView(const MGShootingCube& cube, const float (*view)[4]) {
     float s[3] = {};
@@ -38,37 +37,6 @@ ShootingVec4 DrawCornerMeanView(const MGShootingCube& cube, const float (*view)[
 }
 
 }  // namespace
-
-void MGShootingCubeGetCorners(const MGShootingCube& cube, ShootingVec4* positions, ShootingVec4* tangents,
-                              ShootingVec4* bitangents) {
-    for (int32_t i = 0; i < 8; ++i) {
-        const MGShootingCubeVertex* v = cube.corners[i];
-        positions[i] = v != nullptr ? v->position : ShootingVec4{};
-        tangents[i] = v != nullptr ? v->tangent : ShootingVec4{};
-        bitangents[i] = v != nullptr ? v->bitangent : ShootingVec4{};
-    }
-}
-
-void MGShootingCubeBoneRows(const MGShootingCube& cube, float* rows) {
-    ShootingVec4 p[8], t[8], b[8];
-    MGShootingCubeGetCorners(cube, p, t, b);
-    for (int32_t k = 0; k < 4; ++k) {
-        const int32_t lo = kCubeBoneLower[k], hi = lo + 2;
-        const float sx = (k & 1) != 0 ? 0.5f : -0.5f;
-        const float sz = (k & 2) != 0 ? 0.5f : -0.5f;
-        const float X[3] = {(t[lo].x + t[hi].x) * 0.5f, (t[lo].y + t[hi].y) * 0.5f, (t[lo].z + t[hi].z) * 0.5f};
-        const float Z[3] = {(b[lo].x + b[hi].x) * 0.5f, (b[lo].y + b[hi].y) * 0.5f, (b[lo].z + b[hi].z) * 0.5f};
-        const float Y[3] = {p[lo].x - p[hi].x, p[lo].y - p[hi].y, p[lo].z - p[hi].z};
-        const float M[3] = {(p[lo].x + p[hi].x) * 0.5f, (p[lo].y + p[hi].y) * 0.5f, (p[lo].z + p[hi].z) * 0.5f};
-        float* out = rows + k * 12;
-        for (int32_t r = 0; r < 3; ++r) {
-            out[r * 4 + 0] = X[r];
-            out[r * 4 + 1] = Y[r];
-            out[r * 4 + 2] = Z[r];
-            out[r * 4 + 3] = M[r] - sx * X[r] - sz * Z[r];
-        }
-    }
-}
 
 void MGShootingCubeWorld::Draw() {
     if (m_liveCubes.nextOwner == nullptr) return;
@@ -105,20 +73,8 @@ void MGShootingCubeWorld::Draw() {
     vqd::gs_write_vs_registers(ctx, kShootingCubePassRegister, &pass[0][0], 3);
     if (g_pShaderSet != nullptr) vqd::gs_context_set_shader_pair(uint32_t(g_pShaderSet->Effect(kCubeShaderEntry)));
 
-    static constexpr uint8_t kBones[4] = {0, 1, 2, 3};
-    for (MGShootingCube* c = m_liveCubes.nextOwner; c != nullptr; c = c->link.nextOwner) {
-        float rows[4 * 12];
-        MGShootingCubeBoneRows(*c, rows);
-        vqd::gs_upload_matrix_palette34_bytes(rows, kBones, 4);
-        float shades[8][4];
-        for (int32_t j = 0; j < 8; ++j) {
-            const MGShootingCubeVertex* v = c->corners[kCubeShadeOrder[j]];
-            const ShootingVec4 s = v != nullptr ? v->shade : ShootingVec4{};
-            shades[j][0] = s.x, shades[j][1] = s.y, shades[j][2] = s.z, shades[j][3] = s.w;
-        }
-        vqd::gs_write_vs_registers(ctx, kShootingCubeShadeRegister, &shades[0][0], 8);
-        vqd::gs_draw_vb_triangles(m_pieceMesh->buffer, 0, 0);
-    }
+    for (MGShootingCube* c = m_liveCubes.nextOwner; c != nullptr; c = c->link.nextOwner)
+        ShootingDrawCubePiece(ctx, *c, *m_pieceMesh, kShootingCubeShadeRegister);
 }
 
 }  // namespace MGShooting

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "src/minigame/26Shooting/mg_shooting_environment.h"
+#include "src/minigame/26Shooting/shooting_cube_lattice.h"
 #include "src/minigame/26Shooting/shooting_cube_world.h"
 #include "src/minigame/26Shooting/shooting_view_frustum.h"
 
@@ -16,77 +17,11 @@ constexpr float kPhysicsGravity = -0.0027222224f;  // 9.8 / 60^2 units per frame
 constexpr float kPhysicsDrag = 0.98f;
 constexpr float kPhysicsGroundFriction = 0.9f;
 constexpr float kPhysicsGroundPush = 0.05f;
-constexpr float kPhysicsSpring = 0.4f;
-constexpr float kPhysicsDiagonalPush = 0.2f;
-constexpr float kPhysicsDiagonalPull = 0.025f;
-constexpr int32_t kPhysicsDiagonals[4][2] = {{0, 7}, {1, 6}, {2, 5}, {3, 4}};
 
 struct PhysicsEnvironment {
     float view[4][4];
     ShootingVec4 drift;
 };
-
-float PhysicsLength3(const ShootingVec4& d) { return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z); }
-
-ShootingVec4 PhysicsSub(const ShootingVec4& a, const ShootingVec4& b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w};
-}
-
-void PhysicsAddScaled(ShootingVec4& a, const ShootingVec4& d, float k) {
-    a.x += d.x * k, a.y += d.y * k, a.z += d.z * k, a.w += d.w * k;
-}
-
-// Two corners that meet have no direction between them; the diagonal then simply waits for the edges
-// to pull them apart instead of spreading a NaN through the lattice.
-void ApplyDiagonalSprings(MGShootingCube& cube) {
-    for (int32_t i = 0; i < 4; ++i) {
-        MGShootingCubeVertex* a = cube.corners[kPhysicsDiagonals[i][0]];
-        MGShootingCubeVertex* b = cube.corners[kPhysicsDiagonals[i][1]];
-        if (a == nullptr || b == nullptr) continue;
-        const ShootingVec4 d = PhysicsSub(a->position, b->position);
-        const float len = PhysicsLength3(d);
-        if (len <= kPhysicsEpsilon) continue;
-        float k = (cube.diagonalRest[i] - len) / len;
-        k *= k > 0.0f ? kPhysicsDiagonalPush : kPhysicsDiagonalPull;
-        PhysicsAddScaled(a->impulse, d, k);
-        PhysicsAddScaled(b->impulse, d, -k);
-    }
-}
-
-void ApplySpring(MGShootingCubeEdge& edge) {
-    MGShootingCubeVertex* a = edge.ends[0];
-    MGShootingCubeVertex* b = edge.ends[1];
-    if (a == nullptr || b == nullptr) return;
-    const ShootingVec4 d = PhysicsSub(a->position, b->position);
-    const float len = PhysicsLength3(d);
-    ShootingVec4 u;
-    ShootingVec4 c;
-    if (len > kPhysicsEpsilon) {
-        u = {d.x / len, d.y / len, d.z / len, d.w / len};
-        const float k = (edge.restLength - len) * kPhysicsSpring;
-        c = {u.x * k, u.y * k, u.z * k, u.w * k};
-    } else {
-        // Coincident ends: push them apart along the direction they had at rest.
-        const ShootingVec4 r = PhysicsSub(a->rest, b->rest);
-        const float rl = PhysicsLength3(r);
-        if (rl <= kPhysicsEpsilon) return;
-        u = {r.x / rl, r.y / rl, r.z / rl, 0.0f};
-        const float k = (edge.restLength - len) * kPhysicsSpring;
-        c = {u.x * k, u.y * k, u.z * k, 0.0f};
-    }
-    PhysicsAddScaled(a->position, c, 1.0f);
-    PhysicsAddScaled(a->velocity, c, 1.0f);
-    PhysicsAddScaled(b->position, c, -1.0f);
-    PhysicsAddScaled(b->velocity, c, -1.0f);
-    // Both ends keep only their mean velocity along the edge.
-    const ShootingVec4 m = {(a->velocity.x + b->velocity.x) * 0.5f, (a->velocity.y + b->velocity.y) * 0.5f,
-                            (a->velocity.z + b->velocity.z) * 0.5f, (a->velocity.w + b->velocity.w) * 0.5f};
-    for (MGShootingCubeVertex* v : {a, b}) {
-        const ShootingVec4 rel = PhysicsSub(v->velocity, m);
-        const float along = rel.x * u.x + rel.y * u.y + rel.z * u.z;
-        PhysicsAddScaled(v->velocity, u, -along);
-    }
-}
 
 void Integrate(MGShootingCubeVertex& vertex, const PhysicsEnvironment& env) {
     const ShootingVec4& r = env.drift;
@@ -117,8 +52,9 @@ void Integrate(MGShootingCubeVertex& vertex, const PhysicsEnvironment& env) {
 }  // namespace
 
 void MGShootingCubeWorld::Step() {
-    for (MGShootingCube* c = m_liveCubes.nextOwner; c != nullptr; c = c->link.nextOwner) ApplyDiagonalSprings(*c);
-    for (MGShootingCubeEdge* e = m_liveEdges.nextOwner; e != nullptr; e = e->liveLink.nextOwner) ApplySpring(*e);
+    for (MGShootingCube* c = m_liveCubes.nextOwner; c != nullptr; c = c->link.nextOwner)
+        LatticeApplyDiagonalSprings(*c);
+    for (MGShootingCubeEdge* e = m_liveEdges.nextOwner; e != nullptr; e = e->liveLink.nextOwner) LatticeApplySpring(*e);
 
     PhysicsEnvironment env = {};
     for (int32_t i = 0; i < 4; ++i) env.view[i][i] = 1.0f;

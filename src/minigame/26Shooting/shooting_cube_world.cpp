@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "src/minigame/26Shooting/shooting_bg_track.h"
+#include "src/minigame/26Shooting/shooting_cube_lattice.h"
 #include "src/minigame/26Shooting/shooting_smoke_band_cube.h"
 #include "src/minigame/26Shooting/shooting_view_frustum.h"
 #include "src/wanderer/random15.h"
@@ -26,30 +27,6 @@ MGShootingCubeWorld* g_ShootingCubeWorld = nullptr;
 float CubeDistance(const ShootingVec4& a, const ShootingVec4& b) {
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
     return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
-ShootingVec4 CubeTransform(const float* m, const ShootingVec4& p) {
-    ShootingVec4 r;
-    float* out = &r.x;
-    for (int32_t c = 0; c < 4; ++c) out[c] = p.x * m[c] + p.y * m[4 + c] + p.z * m[8 + c] + m[12 + c];
-    return r;
-}
-
-MGShootingCubeBounds EmptyCubeBounds() {
-    MGShootingCubeBounds b;
-    b.min = {kCubeFloatMax, kCubeFloatMax, kCubeFloatMax, kCubeFloatMax};
-    b.max = {-kCubeFloatMax, -kCubeFloatMax, -kCubeFloatMax, -kCubeFloatMax};
-    return b;
-}
-
-void GrowCubeBounds(MGShootingCubeBounds& b, const ShootingVec4& p) {
-    const float* v = &p.x;
-    float* lo = &b.min.x;
-    float* hi = &b.max.x;
-    for (int32_t i = 0; i < 4; ++i) {
-        lo[i] = std::fmin(lo[i], v[i]);
-        hi[i] = std::fmax(hi[i], v[i]);
-    }
 }
 
 template <class F>
@@ -269,51 +246,33 @@ MGShootingCubeWorld::~MGShootingCubeWorld() {
 MGShootingCubeWorld* MGShootingCubeWorld::Instance() { return g_ShootingCubeWorld; }
 
 MGShootingCube* MGShootingCubeWorld::AllocCube() {
-    MGShootingCube* c = m_freeCubes.nextOwner;
-    if (c == nullptr) return nullptr;
-    c->link.Unlink();
-    c->link.PushFront(m_liveCubes);
-    --m_freeCubeCount;
-    return c;
+    return LatticeTake(m_freeCubes, m_liveCubes, &MGShootingCube::link, m_freeCubeCount);
 }
 
 MGShootingCubeEdge* MGShootingCubeWorld::AllocEdge(int32_t axis) {
-    MGShootingCubeEdge* e = m_freeEdges.nextOwner;
-    if (e == nullptr || axis < 0 || axis > 2) return nullptr;
-    e->liveLink.Unlink();
-    e->liveLink.PushFront(m_liveEdges);
+    if (axis < 0 || axis > 2) return nullptr;
+    MGShootingCubeEdge* e = LatticeTake(m_freeEdges, m_liveEdges, &MGShootingCubeEdge::liveLink, m_freeEdgeCount);
+    if (e == nullptr) return nullptr;
     e->axis = axis;
     e->axisLink.PushFront(m_axisEdges[axis]);
-    --m_freeEdgeCount;
     return e;
 }
 
 MGShootingCubeVertex* MGShootingCubeWorld::AllocVertex() {
-    MGShootingCubeVertex* v = m_freeVertices.nextOwner;
-    if (v == nullptr) return nullptr;
-    v->link.Unlink();
-    v->link.PushFront(m_liveVertices);
-    --m_freeVertexCount;
-    return v;
+    return LatticeTake(m_freeVertices, m_liveVertices, &MGShootingCubeVertex::link, m_freeVertexCount);
 }
 
 void MGShootingCubeWorld::FreeCube(MGShootingCube* cube) {
-    cube->link.Unlink();
-    cube->link.PushFront(m_freeCubes);
-    ++m_freeCubeCount;
+    LatticeGive(cube, m_freeCubes, &MGShootingCube::link, m_freeCubeCount);
 }
 
 void MGShootingCubeWorld::FreeEdge(MGShootingCubeEdge* edge) {
     edge->axisLink.Unlink();
-    edge->liveLink.Unlink();
-    edge->liveLink.PushFront(m_freeEdges);
-    ++m_freeEdgeCount;
+    LatticeGive(edge, m_freeEdges, &MGShootingCubeEdge::liveLink, m_freeEdgeCount);
 }
 
 void MGShootingCubeWorld::FreeVertex(MGShootingCubeVertex* vertex) {
-    vertex->link.Unlink();
-    vertex->link.PushFront(m_freeVertices);
-    ++m_freeVertexCount;
+    LatticeGive(vertex, m_freeVertices, &MGShootingCubeVertex::link, m_freeVertexCount);
 }
 
 MGShootingCubeVertex* MGShootingCubeWorld::CreateVertex(const ShootingVec4& position) {
@@ -357,99 +316,39 @@ MGShootingCube* MGShootingCubeWorld::CreateCube(const MGShootingCubeParts& parts
 
 void MGShootingCubeWorld::AssignGroup(MGShootingCube* start) {
     if (start == nullptr) return;
-    const uint32_t id = m_nextGroupId++;
-    struct Entry {
-        int32_t direction = 6;
-        MGShootingCube* cube = nullptr;
-    };
-    Entry queue[kCubes];
-    int32_t head = 0, tail = 0;
-    queue[tail++].cube = start;
-    while (head < tail) {
-        MGShootingCube* c = queue[head++].cube;
-        c->groupId = id;
-        for (MGShootingCubeVertex* v : c->corners)
-            if (v != nullptr) v->groupId = id;
-        for (int32_t d = 0; d < 6; ++d) {
-            MGShootingCube* n = c->neighbours[d];
-            if (n == nullptr || n->groupId == 1 || n->groupId == id || tail >= kCubes) continue;
-            n->groupId = 1;
-            queue[tail].direction = d;
-            queue[tail++].cube = n;
-        }
-    }
+    LatticeAssignGroup<kCubes>(start, m_nextGroupId++);
 }
 
-void MGShootingCubeWorld::ResetGroup(uint32_t id) {
-    for (MGShootingCube* c = m_liveCubes.nextOwner; c != nullptr; c = c->link.nextOwner) {
-        if (c->groupId != id) continue;
-        c->groupId = 0;
-        for (MGShootingCubeVertex* v : c->corners)
-            if (v != nullptr) v->groupId = 0;
-    }
-}
+void MGShootingCubeWorld::ResetGroup(uint32_t id) { LatticeResetGroup(m_liveCubes, id); }
 
 void MGShootingCubeWorld::DetachCubesNear(const ShootingVec4& centre, float radius) {
-    for (MGShootingCube* c = m_liveCubes.nextOwner; c != nullptr;) {
-        MGShootingCube* next = c->link.nextOwner;
-        const float dx = c->centre.x - centre.x, dy = c->centre.y - centre.y, dz = c->centre.z - centre.z;
-        if (dx * dx + dy * dy + dz * dz <= radius * radius) c->Detach();
-        c = next;
-    }
+    LatticeDetachCubesNear(m_liveCubes, centre, radius);
 }
 
 void MGShootingCubeWorld::AddRadialImpulse(const ShootingVec4& centre, float strength, float falloff) {
-    for (MGShootingCubeVertex* v = m_liveVertices.nextOwner; v != nullptr; v = v->link.nextOwner) {
-        const ShootingVec4 d = {v->position.x - centre.x, v->position.y - centre.y, v->position.z - centre.z,
-                                v->position.w - centre.w};
-        const float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-        const float k = strength / (len * falloff + 1.0f);
-        v->impulse.x += d.x * k, v->impulse.y += d.y * k, v->impulse.z += d.z * k, v->impulse.w += d.w * k;
-    }
+    LatticeAddRadialImpulse(m_liveVertices, centre, strength, falloff);
 }
 
 MGShootingCubeBounds MGShootingCubeWorld::GetBounds(uint32_t id) const {
-    MGShootingCubeBounds b = EmptyCubeBounds();
-    ForGroupVertices(m_liveVertices, id, [&](const MGShootingCubeVertex& v) { GrowCubeBounds(b, v.position); });
-    return b;
+    return LatticeGroupBounds(m_liveVertices, id, [](const MGShootingCubeVertex& v) { return v.position; });
 }
 
 MGShootingCubeBounds MGShootingCubeWorld::GetBoundsTransformed(uint32_t id, const float* m) const {
-    MGShootingCubeBounds b = EmptyCubeBounds();
-    ForGroupVertices(m_liveVertices, id,
-                     [&](const MGShootingCubeVertex& v) { GrowCubeBounds(b, CubeTransform(m, v.position)); });
-    return b;
+    return LatticeGroupBounds(m_liveVertices, id,
+                              [m](const MGShootingCubeVertex& v) { return LatticeTransform(m, v.position); });
 }
 
 MGShootingCubeBounds MGShootingCubeWorld::GetViewBounds(uint32_t id) const {
-    MGShootingCubeBounds b = EmptyCubeBounds();
-    ForGroupVertices(m_liveVertices, id, [&](const MGShootingCubeVertex& v) { GrowCubeBounds(b, v.view); });
-    return b;
+    return LatticeGroupBounds(m_liveVertices, id, [](const MGShootingCubeVertex& v) { return v.view; });
 }
 
 MGShootingCubeBounds MGShootingCubeWorld::GetRestBounds(uint32_t id) const {
-    MGShootingCubeBounds b = EmptyCubeBounds();
-    ForGroupVertices(m_liveVertices, id, [&](const MGShootingCubeVertex& v) { GrowCubeBounds(b, v.rest); });
-    return b;
+    return LatticeGroupBounds(m_liveVertices, id, [](const MGShootingCubeVertex& v) { return v.rest; });
 }
 
-ShootingVec4 MGShootingCubeWorld::GetRestCentroid(uint32_t id) const {
-    ShootingVec4 sum;
-    int32_t n = 0;
-    ForGroupVertices(m_liveVertices, id, [&](const MGShootingCubeVertex& v) {
-        sum.x += v.rest.x, sum.y += v.rest.y, sum.z += v.rest.z, sum.w += v.rest.w;
-        ++n;
-    });
-    if (n == 0) return sum;
-    return {sum.x / float(n), sum.y / float(n), sum.z / float(n), sum.w / float(n)};
-}
+ShootingVec4 MGShootingCubeWorld::GetRestCentroid(uint32_t id) const { return LatticeRestCentroid(m_liveVertices, id); }
 
-int32_t MGShootingCubeWorld::CountGroupCubes(uint32_t id) const {
-    int32_t n = 0;
-    for (const MGShootingCube* c = m_liveCubes.nextOwner; c != nullptr; c = c->link.nextOwner)
-        if (c->groupId == id) ++n;
-    return n;
-}
+int32_t MGShootingCubeWorld::CountGroupCubes(uint32_t id) const { return LatticeCountGroupCubes(m_liveCubes, id); }
 
 int32_t MGShootingCubeWorld::IsVisible(uint32_t id) const {
     const MGShootingViewFrustum* f = MGShootingViewFrustum::Instance();
@@ -468,25 +367,10 @@ int32_t MGShootingCubeWorld::IsVisible(uint32_t id) const {
 
 void MGShootingCubeWorld::PullToTransform(uint32_t id, float strength, float linear, float quadratic,
                                           const ShootingVec4& c, const float* m) {
-    for (MGShootingCubeVertex* v = m_liveVertices.nextOwner; v != nullptr; v = v->link.nextOwner) {
-        if (v->groupId != id) continue;
-        const float o = CubeDistance(v->rest, c);
-        const float w = strength / ((o * quadratic + linear) * o + 1.0f);
-        const ShootingVec4 target = CubeTransform(m, v->rest);
-        const ShootingVec4 t = {(target.x - v->position.x) * w, (target.y - v->position.y) * w,
-                                (target.z - v->position.z) * w, (target.w - v->position.w) * w};
-        v->position.x += t.x, v->position.y += t.y, v->position.z += t.z, v->position.w += t.w;
-        v->velocity.x += t.x, v->velocity.y += t.y, v->velocity.z += t.z, v->velocity.w += t.w;
-    }
+    LatticePullToTransform(m_liveVertices, id, strength, linear, quadratic, c, m);
 }
 
-void MGShootingCubeWorld::Place(uint32_t id, const float* m) {
-    for (MGShootingCubeVertex* v = m_liveVertices.nextOwner; v != nullptr; v = v->link.nextOwner) {
-        if (v->groupId != id) continue;
-        v->position = CubeTransform(m, v->rest);
-        v->velocity = {};
-    }
-}
+void MGShootingCubeWorld::Place(uint32_t id, const float* m) { LatticePlace(m_liveVertices, id, m); }
 
 int32_t MGShootingCubeWorld::HitTestSegment(MGShootingCubeHit* out, const ShootingVec4& p,
                                             const ShootingVec4& q) const {
@@ -526,35 +410,6 @@ int32_t MGShootingCubeWorld::HitTestSegment(MGShootingCubeHit* out, const Shooti
     return 1;
 }
 
-// The mean directions of the x and z edges at each vertex, which bend the piece mesh's frames.
-void MGShootingCubeWorld::UpdateTangents() {
-    for (MGShootingCubeVertex* v = m_liveVertices.nextOwner; v != nullptr; v = v->link.nextOwner) {
-        v->tangentCounts[0] = v->tangentCounts[1] = 0;
-        v->tangent = v->bitangent = {};
-    }
-    auto gather = [](const ShootingCubeLink<MGShootingCubeEdge>& head, int32_t slot) {
-        for (MGShootingCubeEdge* e = head.nextOwner; e != nullptr; e = e->axisLink.nextOwner) {
-            MGShootingCubeVertex* a = e->ends[0];
-            MGShootingCubeVertex* b = e->ends[1];
-            const ShootingVec4 t = {b->position.x - a->position.x, b->position.y - a->position.y,
-                                    b->position.z - a->position.z, b->position.w - a->position.w};
-            for (MGShootingCubeVertex* v : {a, b}) {
-                ShootingVec4& acc = slot == 0 ? v->tangent : v->bitangent;
-                acc.x += t.x, acc.y += t.y, acc.z += t.z, acc.w += t.w;
-                ++v->tangentCounts[slot];
-            }
-        }
-    };
-    gather(m_axisEdges[0], 0);
-    gather(m_axisEdges[2], 1);
-    for (MGShootingCubeVertex* v = m_liveVertices.nextOwner; v != nullptr; v = v->link.nextOwner) {
-        for (int32_t slot = 0; slot < 2; ++slot) {
-            ShootingVec4& acc = slot == 0 ? v->tangent : v->bitangent;
-            const int32_t n = v->tangentCounts[slot];
-            acc = n != 0 ? ShootingVec4{acc.x / float(n), acc.y / float(n), acc.z / float(n), acc.w / float(n)}
-                         : ShootingVec4{1.0f, 0.0f, 0.0f, 0.0f};
-        }
-    }
-}
+void MGShootingCubeWorld::UpdateTangents() { LatticeUpdateTangents(m_liveVertices, m_axisEdges[0], m_axisEdges[2]); }
 
 }  // namespace MGShooting

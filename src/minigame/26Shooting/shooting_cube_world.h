@@ -226,12 +226,54 @@ private:
 constexpr uint32_t kShootingCubePassRegister = 224;
 constexpr uint32_t kShootingCubeShadeRegister = 227;
 
-// Position, tangent and bitangent of corners 0-7.
-void MGShootingCubeGetCorners(const MGShootingCube& cube, ShootingVec4* positions, ShootingVec4* tangents,
-                              ShootingVec4* bitangents);
+// Position, tangent and bitangent of corners 0-7 (either gallery's cube).
+template <class Cube>
+void MGShootingCubeGetCorners(const Cube& cube, ShootingVec4* positions, ShootingVec4* tangents,
+                              ShootingVec4* bitangents) {
+    for (int32_t i = 0; i < 8; ++i) {
+        const auto* v = cube.corners[i];
+        positions[i] = v != nullptr ? v->position : ShootingVec4{};
+        tangents[i] = v != nullptr ? v->tangent : ShootingVec4{};
+        bitangents[i] = v != nullptr ? v->bitangent : ShootingVec4{};
+    }
+}
+
 // The four bone matrices of the cube (bone k on the vertical edge at local x = +-0.5 by bit 0 of k, z by
 // bit 1), each as three rows of four: a local point (x, y, z) maps to X x + Y y + Z z + origin.
-void MGShootingCubeBoneRows(const MGShootingCube& cube, float* rows);
+template <class Cube>
+void MGShootingCubeBoneRows(const Cube& cube, float* rows) {
+    constexpr int32_t kBoneLower[4] = {0, 1, 4, 5};
+    ShootingVec4 p[8], t[8], b[8];
+    MGShootingCubeGetCorners(cube, p, t, b);
+    for (int32_t k = 0; k < 4; ++k) {
+        const int32_t lo = kBoneLower[k], hi = lo + 2;
+        const float sx = (k & 1) != 0 ? 0.5f : -0.5f;
+        const float sz = (k & 2) != 0 ? 0.5f : -0.5f;
+        const float X[3] = {(t[lo].x + t[hi].x) * 0.5f, (t[lo].y + t[hi].y) * 0.5f, (t[lo].z + t[hi].z) * 0.5f};
+        const float Z[3] = {(b[lo].x + b[hi].x) * 0.5f, (b[lo].y + b[hi].y) * 0.5f, (b[lo].z + b[hi].z) * 0.5f};
+        const float Y[3] = {p[lo].x - p[hi].x, p[lo].y - p[hi].y, p[lo].z - p[hi].z};
+        const float M[3] = {(p[lo].x + p[hi].x) * 0.5f, (p[lo].y + p[hi].y) * 0.5f, (p[lo].z + p[hi].z) * 0.5f};
+        float* out = rows + k * 12;
+        for (int32_t r = 0; r < 3; ++r) {
+            out[r * 4 + 0] = X[r];
+            out[r * 4 + 1] = Y[r];
+            out[r * 4 + 2] = Z[r];
+            out[r * 4 + 3] = M[r] - sx * X[r] - sz * Z[r];
+        }
+    }
+}
+
+// The eight corner shades in register order: register j holds the corner with x = bit 0 of j, z = bit 1,
+// y = bit 2.
+template <class Cube>
+void MGShootingCubeShadeRegisters(const Cube& cube, float (*shades)[4]) {
+    constexpr int32_t kShadeOrder[8] = {0, 1, 4, 5, 2, 3, 6, 7};
+    for (int32_t j = 0; j < 8; ++j) {
+        const auto* v = cube.corners[kShadeOrder[j]];
+        const ShootingVec4 s = v != nullptr ? v->shade : ShootingVec4{};
+        shades[j][0] = s.x, shades[j][1] = s.y, shades[j][2] = s.z, shades[j][3] = s.w;
+    }
+}
 
 // How many cubes have been made since the program started; every other one (the 1st, 3rd, ...) gets a
 // wake on the sea.

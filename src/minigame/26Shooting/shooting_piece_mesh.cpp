@@ -10,10 +10,15 @@
 namespace MGShooting {
 
 MGShootingPieceMesh* CreatePieceMesh(const MGShootingPieceKindRecord& record) {
-    if (record.kind < 0 || record.kind >= kShootingPieceMeshKinds) return nullptr;
+    return CreatePieceMesh(record, kShootingPieceKindTable, kShootingPieceMeshKinds);
+}
+
+MGShootingPieceMesh* CreatePieceMesh(const MGShootingPieceKindRecord& record, const ShootingPieceSetUp* table,
+                                     int32_t kinds) {
+    if (table == nullptr || record.kind < 0 || record.kind >= kinds) return nullptr;
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
     auto* holder = new (std::nothrow) MGShootingPieceMesh;
-    if (holder != nullptr && kShootingPieceKindTable[record.kind](holder, record) == 0) {
+    if (holder != nullptr && table[record.kind](holder, record) == 0) {
         if (holder->buffer != nullptr) vqd::gs_release_vertex_buffer(holder->buffer);
         delete holder;
         holder = nullptr;

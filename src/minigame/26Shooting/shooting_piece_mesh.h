@@ -24,6 +24,10 @@ struct MGShootingPieceKindRecord {
 // The holder built by the kind's builder; null for another kind, when it cannot be allocated or when the
 // builder fails (its partial buffer released).
 MGShootingPieceMesh* CreatePieceMesh(const MGShootingPieceKindRecord& record);
+using ShootingPieceSetUp = int32_t (*)(MGShootingPieceMesh* holder, const MGShootingPieceKindRecord& record);
+// The same through another gallery's kind table of `kinds` entries.
+MGShootingPieceMesh* CreatePieceMesh(const MGShootingPieceKindRecord& record, const ShootingPieceSetUp* table,
+                                     int32_t kinds);
 // Releases the holder's buffer and the holder, and clears the slot.
 void ReleasePieceMesh(MGShootingPieceMesh** slot);
 

@@ -10,7 +10,6 @@
 namespace MGShooting {
 
 // Builds one buffer into the holder; 1 on success.
-using ShootingPieceSetUp = int32_t (*)(MGShootingPieceMesh* holder, const MGShootingPieceKindRecord& record);
 
 // Kinds 0-10, then the two-block and four-block builders that kind 0 chooses between.
 extern const ShootingPieceSetUp kShootingPieceKindTable[13];

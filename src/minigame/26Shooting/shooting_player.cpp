@@ -483,14 +483,7 @@ void MGShootingPlayer::DrawGlow() {
 // ---- bullets and sparks
 
 MGShootingPlayerBullet::MGShootingPlayerBullet(const MGShootingBulletSpawn& spawn) {
-    m_width = spawn.width;
-    m_texturePhase = PlayerRandom();
-    std::memcpy(m_start, spawn.start, sizeof m_start);
-    std::memcpy(m_end, spawn.end, sizeof m_end);
-    const float d[3] = {m_end[0] - m_start[0], m_end[1] - m_start[1], m_end[2] - m_start[2]};
-    m_length = std::sqrt(Dot3(d, d));
-    m_lateralA = PlayerRandom();
-    m_lateralB = m_lateralA + PlayerRandom() * 3.14f + 0.2f;
+    SetUpBeam(spawn);
     m_passMask = kPlayerGlowPassBit;
 }
 
@@ -501,58 +494,18 @@ MGShootingPlayerBullet* MGShootingPlayerBullet::Spawn(const MGShootingBulletSpaw
     return static_cast<MGShootingPlayerBullet*>(MGShootingObj::RegisterOrDestroy(bullet));
 }
 
-int32_t MGShootingPlayerBullet::Update(const MGShootingUpdateContext& context) {
-    m_life -= 1.0f;
-    if (m_life <= 0.0f) return 0;
-    m_width *= 0.86f;
-    m_texturePhase += 0.08888889f;
-    m_intensity *= m_life / (m_life + 1.0f);
-    for (int32_t i = 0; i < 3; ++i) {
-        m_driftVelocity[i] = (m_driftVelocity[i] - context.drift[i]) * 0.8f + context.drift[i];
-        m_start[i] += m_driftVelocity[i];
-    }
-    return 1;
-}
+int32_t MGShootingPlayerBullet::Update(const MGShootingUpdateContext& context) { return StepBeam(context.drift); }
 
 void MGShootingPlayerBullet::Draw(int32_t pass) {
     (void)pass;
     const MGShootingViewFrustum* f = MGShootingViewFrustum::Instance();
     if (f == nullptr) return;
-    float s[4], e[4];
-    ToView(f->m_rows, m_start, s);
-    ToView(f->m_rows, m_end, e);
-    float side[3] = {-(e[1] - s[1]), e[0] - s[0], 0.0f};
-    const float len = std::sqrt(Dot3(side, side));
-    if (len > kPlayerEpsilon)
-        for (float& c : side) c *= m_width / len;
     const MGShootingResource* res = MGShootingResource::Instance();
-    effect_draw::SetTexture(0, res != nullptr ? res->GetWaterMapId() : -1);
-    effect_draw::SetDepthMode(1);
-    effect_draw::SetBlendPreset(4);
-    vqd::gs_set_world_default();
-    auto* v = static_cast<PlayerFxVertex*>(vqd::gs_begin_triangle_strip(8, sizeof(PlayerFxVertex)));
-    if (v == nullptr) return;
-    const float at[4] = {0.0f, 0.05f, 0.98f, 1.0f};
-    const float us[4] = {m_texturePhase, m_texturePhase + m_length / 60.0f, m_texturePhase + m_length * 0.32666668f,
-                         m_texturePhase + m_length / 3.0f};
-    const float fades[4] = {-kPlayerPi / 2.0f, (m_intensity - 1.0f) * 1.2566371f, 0.0f, kPlayerPi / 2.0f};
-    for (int32_t k = 0; k < 4; ++k) {
-        float c[3];
-        for (int32_t i = 0; i < 3; ++i) c[i] = k == 3 ? e[i] : s[i] + at[k] * (e[i] - s[i]);
-        v[2 * k] = {c[0] - side[0], c[1] - side[1], c[2] - side[2], us[k], m_lateralA, -kPlayerPi / 2.0f, fades[k]};
-        v[2 * k + 1] = {c[0] + side[0], c[1] + side[1], c[2] + side[2], us[k], m_lateralB, kPlayerPi / 2.0f, fades[k]};
-    }
-    vqd::gs_end_triangle_strip();
+    DrawBeam(f->m_rows, res != nullptr ? res->GetWaterMapId() : -1);
 }
 
 MGShootingPlayerBulletSpark::MGShootingPlayerBulletSpark(const MGShootingSparkSpawn& spawn) {
-    m_life = 15.0f + PlayerRandom() * 30.0f;
-    m_scale = spawn.scale;
-    std::memcpy(m_position, spawn.position, sizeof m_position);
-    std::memcpy(m_previousPosition, spawn.position, sizeof m_previousPosition);
-    std::memcpy(m_velocity, spawn.velocity, sizeof m_velocity);
-    // Four draws, the first kept last.
-    for (int32_t i = 3; i >= 0; --i) m_shape[i] = PlayerRandom() * 4.0f;
+    SetUpSpark(spawn);
     m_passMask = kPlayerGlowPassBit;
 }
 
@@ -563,48 +516,15 @@ MGShootingPlayerBulletSpark* MGShootingPlayerBulletSpark::Spawn(const MGShooting
     return static_cast<MGShootingPlayerBulletSpark*>(MGShootingObj::RegisterOrDestroy(spark));
 }
 
-int32_t MGShootingPlayerBulletSpark::Update(const MGShootingUpdateContext& context) {
-    m_life -= 1.0f;
-    if (m_life <= 0.0f) return 0;
-    std::memcpy(m_previousPosition, m_position, sizeof m_position);
-    for (int32_t i = 0; i < 3; ++i) {
-        m_velocity[i] = (m_velocity[i] - context.drift[i]) * 0.92f + context.drift[i];
-        m_position[i] += m_velocity[i];
-    }
-    m_scale *= m_life / (m_life + 1.0f);
-    return 1;
-}
+int32_t MGShootingPlayerBulletSpark::Update(const MGShootingUpdateContext& context) { return StepSpark(context.drift); }
 
 void MGShootingPlayerBulletSpark::Draw(int32_t pass) {
     (void)pass;
     const MGShootingCamHistory* history = MGShootingCamHistory::Instance();
     if (history == nullptr) return;
-    const MGShootingCamSample& now = history->Latest();
-    const MGShootingCamSample& before = history->m_entries[1 - history->m_latest];
-    float h[4], l[4];
-    for (int32_t c = 0; c < 4; ++c) {
-        h[c] = m_position[0] * now.view[c] + m_position[1] * now.view[4 + c] + m_position[2] * now.view[8 + c] + now.view[12 + c];
-        l[c] = m_previousPosition[0] * before.view[c] + m_previousPosition[1] * before.view[4 + c] +
-               m_previousPosition[2] * before.view[8 + c] + before.view[12 + c];
-    }
-    float m[2] = {h[0] - l[0], h[1] - l[1]};
-    const float len = std::sqrt(m[0] * m[0] + m[1] * m[1]);
-    if (len > kPlayerEpsilon) m[0] *= m_scale / len, m[1] *= m_scale / len;
-    const float mid[3] = {(h[0] + l[0]) / 2.0f, (h[1] + l[1]) / 2.0f, (h[2] + l[2]) / 2.0f};
-    const float perp[2] = {-m[1], m[0]};
     const MGShootingResource* res = MGShootingResource::Instance();
-    effect_draw::SetTexture(0, res != nullptr ? res->GetWaterMapId() : -1);
-    effect_draw::SetDepthMode(1);
-    effect_draw::SetBlendPreset(4);
-    vqd::gs_set_world_default();
-    auto* v = static_cast<PlayerFxVertex*>(vqd::gs_begin_triangle_strip(4, sizeof(PlayerFxVertex)));
-    if (v == nullptr) return;
-    const float hp = kPlayerPi / 2.0f;
-    v[0] = {h[0] + m[0], h[1] + m[1], h[2], m_shape[0], m_shape[1], -hp, -hp};
-    v[1] = {mid[0] + perp[0], mid[1] + perp[1], mid[2], m_shape[2], m_shape[1], -hp, hp};
-    v[2] = {mid[0] - perp[0], mid[1] - perp[1], mid[2], m_shape[0], m_shape[3], hp, -hp};
-    v[3] = {l[0] - m[0], l[1] - m[1], l[2], m_shape[2], m_shape[3], hp, hp};
-    vqd::gs_end_triangle_strip();
+    DrawSpark(history->Latest().view, history->m_entries[1 - history->m_latest].view,
+              res != nullptr ? res->GetWaterMapId() : -1);
 }
 
 }  // namespace MGShooting

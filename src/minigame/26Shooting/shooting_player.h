@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "src/minigame/26Shooting/shooting_beam.h"
 #include "src/minigame/26Shooting/shooting_obj.h"
 #include "src/minigame/26Shooting/shooting_sound.h"
 
@@ -72,51 +73,21 @@ void ShootingSunLightColour(const float* direction, uint8_t* rgb, float* largest
 // The same for a given colour.
 void ShootingPackLightColour(const float* colour, uint8_t* rgb, float* largest);
 
-struct MGShootingBulletSpawn {
-    float width = 0.0f;
-    float start[4] = {};
-    float end[4] = {};
-};
-
-struct MGShootingSparkSpawn {
-    float scale = 0.0f;
-    float position[4] = {};
-    float velocity[4] = {};
-};
-
-class MGShootingPlayerBullet final : public MGShootingObj {
+class MGShootingPlayerBullet final : public MGShootingObj, public ShootingBeamBody {
 public:
     explicit MGShootingPlayerBullet(const MGShootingBulletSpawn& spawn);
     // Made and added to the object list at once; null when it cannot be made.
     static MGShootingPlayerBullet* Spawn(const MGShootingBulletSpawn& spawn);
     int32_t Update(const MGShootingUpdateContext& context) override;
     void Draw(int32_t pass) override;
-
-    float m_width = 0.0f;
-    float m_life = 30.0f;
-    float m_texturePhase = 0.0f;
-    float m_length = 0.0f;
-    float m_intensity = 1.0f;
-    float m_lateralA = 0.0f;
-    float m_lateralB = 0.0f;
-    float m_start[4] = {};
-    float m_end[4] = {};
-    float m_driftVelocity[4] = {};
 };
 
-class MGShootingPlayerBulletSpark final : public MGShootingObj {
+class MGShootingPlayerBulletSpark final : public MGShootingObj, public ShootingSparkBody {
 public:
     explicit MGShootingPlayerBulletSpark(const MGShootingSparkSpawn& spawn);
     static MGShootingPlayerBulletSpark* Spawn(const MGShootingSparkSpawn& spawn);
     int32_t Update(const MGShootingUpdateContext& context) override;
     void Draw(int32_t pass) override;
-
-    float m_life = 0.0f;
-    float m_scale = 0.0f;
-    float m_position[4] = {};
-    float m_previousPosition[4] = {};
-    float m_velocity[4] = {};
-    float m_shape[4] = {};
 };
 
 }  // namespace MGShooting

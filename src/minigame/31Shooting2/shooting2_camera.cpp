@@ -230,7 +230,7 @@ void MGShooting2CamGame::Frame(const MGShooting2CamGame* camera, float* eye, flo
     float pv[3];
     toFrame(P, pv);
     const MGShooting2Enemy* enemy = MGShooting2Enemy::FirstCore();
-    const MGShooting2Cube* cube = enemy != nullptr ? enemy->Cube() : nullptr;
+    MGShooting2Cube* cube = enemy != nullptr ? enemy->Cube() : nullptr;
     float rel[3] = {0.0f, 0.0f, 1.0f};
     if (cube != nullptr) {
         float lo[4], hi[4];
@@ -259,7 +259,7 @@ void MGShooting2CamGame::Frame(const MGShooting2CamGame* camera, float* eye, flo
     if (!Cam2Normalise(w)) return;
     float m = 0.0f;
     for (const auto& pr : pairs) {
-        float normal[3];
+        float normal[4] = {0.0f, 0.0f, 0.0f, 0.0f};
         Cam2Cross(c[pr[0]], c[pr[1]], normal);
         if (!Cam2Normalise(normal)) continue;
         const float d = cube->GetMinTransformed(normal, V);

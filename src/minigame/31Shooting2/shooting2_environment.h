@@ -1,43 +1,74 @@
-// The second gallery's environment: sky, clouds, ground, sun cycle, drift and the background states.
-// Minimal for now: it keeps the drift, the sun time and the background kind the game flow sets, creates
-// its effects at once and gives its ground the updates that draw the ground's cell pattern.
+// The second gallery's outdoor scenery and the world's drift: the sky (with the moon the night
+// backgrounds hang in it) and the clouds, the ground, the sun cycle and the time-of-day background, and
+// one face of the environment cube map refreshed per frame.
 #pragma once
 
 #include <cstdint>
 
 #include "src/effect/effect_solar_cycle.h"
+#include "src/minigame/26Shooting/mg_shooting_environment.h"
 #include "src/minigame/31Shooting2/shooting2_ground.h"
+#include "src/minigame/31Shooting2/shooting2_moon.h"
 
 namespace MGShooting {
 
+// What the second gallery's sky and clouds read: its environment's drift, face and cube texture.
+struct Shooting2Scene {
+    static const float* Drift();
+    static int32_t CubeFace(const float** view, int32_t* face);
+};
+
+class EffectSkyScatterMGShooting2 final : public ShootingSkyScatter<Shooting2Scene> {
+public:
+    ~EffectSkyScatterMGShooting2() override;
+    // The moon first, then the sky as the first gallery draws it.
+    void Draw() override;
+    // Takes the moon (deleting the one before); null removes it.
+    void SetMoon(MGShooting2Moon* moon);
+
+    MGShooting2Moon* m_moon = nullptr;
+};
+
+class EffectCloudMGShooting2 final : public ShootingCloud<Shooting2Scene> {};
+
 class MGShooting2Environment {
 public:
+    static constexpr float kDriftTurn = 0.04f;
+    static constexpr float kStartHour = 5.5f;
+
     MGShooting2Environment() { s_instance = this; }
-    ~MGShooting2Environment() {
-        if (s_instance == this) s_instance = nullptr;
-    }
+    ~MGShooting2Environment();
     MGShooting2Environment(const MGShooting2Environment&) = delete;
     MGShooting2Environment& operator=(const MGShooting2Environment&) = delete;
     static MGShooting2Environment* Instance() { return s_instance; }
 
-    void SetUp() {}
-    int32_t CreateEffects() { return 1; }
-    void Update(float dt) { (void)dt; }
-    void PrepareDraw() { m_ground.UpdatePattern(); }
+    // The core's set-up: no drift, the hour before dawn.
+    void SetUp();
+    // Creates what is still missing of sky and clouds; 1 once both exist.
+    int32_t CreateEffects();
+    void Update(float dt);
+    // The cube map cleared once, the sun to sky and clouds, the ground's pattern, the next cube-map face.
+    void PrepareDraw();
     void DrawOverlay() {}
+    void NextCubeFace();
     void SetBackground(int32_t kind) { m_background = kind; }
-    // The ground's plane under a point: normal and offset (n . p + w = height above the ground).
-    void GetGroundPlane(const float* point, float* normal, float* offset) const {
-        (void)point;
-        normal[0] = 0.0f, normal[1] = 1.0f, normal[2] = 0.0f, normal[3] = 0.0f;
-        *offset = 0.0f;
-    }
+    // The ground's height under a point; 0 where the query finds nothing.
+    float GetGroundHeight(const float* point) const;
+    // The ground's plane under a point: normal and offset (n . p + w = height above the ground), or
+    // (0, 1, 0) and 0 where there is no ground.
+    void GetGroundPlane(const float* point, float* normal, float* offset) const;
 
-    int32_t m_background = -1;
-    float m_driftSpeed = 0.0f;
-    float m_driftDir[4] = {0.0f, 0.0f, 1.0f, 0.0f};
-    float m_driftVelocity[4] = {};
+    EffectSkyScatterMGShooting2* m_sky = nullptr;
+    EffectCloudMGShooting2* m_clouds = nullptr;
     MGShooting2Ground m_ground;
+    int32_t m_background = -1;
+    int32_t m_facesCleared = 0;
+    int32_t m_faceIndex = 0;
+    float m_driftSpeed = 0.0f;  // units a second
+    float m_driftDir[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+    float m_driftVelocity[4] = {};  // the world's motion this frame
+    float m_baseDir[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+    float m_faceView[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     // The sun's place in its cycle: day of the year and hour of the day.
     EffectSolarCycle m_sunCycle;
     float m_dayOfYear = 0.0f;

@@ -7,6 +7,14 @@
 
 namespace MGShooting {
 
+// The ground under a point: squared distance from the query start (3.4028235e38 for none), hit point and
+// surface normal.
+struct MGShooting2GroundHit {
+    float distanceSq = 3.4028235e38f;
+    float point[4] = {};
+    float normal[4] = {0.0f, 1.0f, 0.0f, 0.0f};
+};
+
 class MGShooting2Ground {
 public:
     MGShooting2Ground() { s_instance = this; }
@@ -21,6 +29,14 @@ public:
     // Makes the pattern texture and draws the cell pattern until that has succeeded once.
     void UpdatePattern();
     void SetWaterTarget(float level) { m_waterTarget = level; }
+    // Moves the ground with the world's drift for a step of `step` frames; nothing moves until the
+    // heightfield exists.
+    void Scroll(const float* velocity, float step) { (void)velocity, (void)step; }
+    // The surface under a world point; false until the heightfield exists.
+    bool QueryHeight(MGShooting2GroundHit* result, const float* point) const {
+        (void)result, (void)point;
+        return false;
+    }
 
     int32_t m_patternTexture = -1;  // 128 x 128 render texture
     int32_t m_patternDrawn = 0;

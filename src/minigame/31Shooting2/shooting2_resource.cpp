@@ -12,6 +12,7 @@
 #include "src/cse/layout.h"
 #include "src/file/file_texture.h"
 #include "src/minigame/26Shooting/shooting_piece_mesh.h"
+#include "src/minigame/26Shooting/shooting_piece_shapes.h"
 #include "src/snd_sys_port/sheet_slots.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/water_map.h"
@@ -97,10 +98,11 @@ int32_t MGShooting2Resource::Load() {
             new (std::nothrow) CFileTexture(kShooting2PicturePath, kShooting2PictureHeap, 0, true, 0, 0, 0, false);
         if (m_picture == nullptr) return 0;
     }
-    for (int32_t kind = 0; kind < kShooting2PieceMeshKinds; ++kind) {
-        if (m_pieceMeshes[kind] != nullptr) continue;
-        m_pieceMeshes[kind] = CreatePieceMesh(MGShootingPieceKindRecord{kind});
-        if (m_pieceMeshes[kind] == nullptr) return 0;
+    // Ten hex discs: the first with the default profile, each later one a new variant.
+    for (int32_t n = 0; n < kShooting2PieceMeshKinds; ++n) {
+        if (m_pieceMeshes[n] != nullptr) continue;
+        m_pieceMeshes[n] = CreatePieceMesh(MGShootingPieceKindRecord{0, n}, kShooting2PieceKindTable, 2);
+        if (m_pieceMeshes[n] == nullptr) return 0;
     }
     return 1;
 }

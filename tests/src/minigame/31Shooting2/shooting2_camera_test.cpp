@@ -1,16 +1,18 @@
 // The second gallery's cameras: the history with its field of view, a still start after a cut, the
 // blend landing, the player-to-enemy roll and hand-over, the stepped zoom and the level-start aim.
+#include "src/minigame/31Shooting2/shooting2_camera.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "src/action/action_manager.h"
 #include "src/camera/camera_manager.h"
-#include "src/minigame/31Shooting2/shooting2_camera.h"
 #include "src/minigame/31Shooting2/shooting2_enemy.h"
 #include "src/minigame/31Shooting2/shooting2_environment.h"
 #include "src/minigame/31Shooting2/shooting2_player.h"
 #include "tests/src/minigame/18BattingCenter/mg_camera_fixture.h"
+#include "tests/support/shooting2_cube_block.h"
 
 using namespace MGShooting;
 
@@ -203,10 +205,9 @@ TEST_F(Shooting2Cameras, PlayCameraBacksOffUntilTheFormationFits) {
     MGShooting2CamGame::Frame(play, eye, target, up, play->m_projection);
     const float plain = std::hypot(eye[0] - target[0], eye[1] - target[1], eye[2] - target[2]);
     EXPECT_NEAR(plain, 8.0f, 1e-4f);
-    MGShooting2Cube cube;
+    MGShooting2CubeWorld world;
     MGShooting2Enemy core;
-    core.m_cube = &cube;
-    for (int32_t i = 0; i < 3; ++i) cube.m_min[i] = -30.0f, cube.m_max[i] = 30.0f;
+    core.m_cube = shooting2_fixture::BuildCubeRow(world, 1, {-30.0f, -30.0f, -30.0f, 1.0f}, 60.0f)[0];
     MGShooting2Enemy::s_firstCore = &core;
     float farEye[4], farTarget[4];
     MGShooting2CamGame::Frame(play, farEye, farTarget, up, play->m_projection);

@@ -8,8 +8,11 @@
 
 #include "engine/gs/render_context.h"
 #include "engine/gs/texture_handle.h"
+#include "port/button_assignment.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
+#include "src/minigame/26Shooting/shooting_piece_mesh.h"
+#include "src/minigame/26Shooting/shooting_piece_shapes.h"
 #include "src/minigame/31Shooting2/mini31_shooting2.h"
 #include "src/minigame/31Shooting2/shooting2_bg_mask.h"
 #include "src/minigame/31Shooting2/shooting2_level_control.h"
@@ -25,7 +28,6 @@
 #include "src/render_target/render_target.h"
 #include "src/save_data/save_data.h"
 #include "src/scene/scene_pass.h"
-#include "port/button_assignment.h"
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
 #include "src/wanderer/random15.h"
@@ -151,6 +153,23 @@ TEST_F(Shooting2GameFlow, LoadingWaitsForAPadAndTheMissionIsToldOnce) {
     EXPECT_TRUE(mission.last);
 }
 
+TEST_F(Shooting2GameFlow, LoadingMakesTenHexDiscsTheFirstWithTheDefaultProfile) {
+    zelk_test::ScopedGraphics graphics;
+    Make();
+    MGShooting2Resource& res = Game().m_resources;
+    const int32_t before = g_Shooting2DiscVariant;
+    res.m_sheetsLoaded = 3;
+    res.m_stageMeshesLooked = true;
+    ASSERT_EQ(res.Load(), 1);
+    for (const MGShootingPieceMesh* mesh : res.m_pieceMeshes) {
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_NE(mesh->buffer, nullptr);
+    }
+    // Variant flags 0-9: the first disc keeps variant 0, each later one takes the next variant.
+    EXPECT_EQ(g_Shooting2DiscVariant, before + 9);
+    res.m_sheetsLoaded = 0;
+}
+
 TEST_F(Shooting2GameFlow, LoadedGalleryWaitsForAPadThenOpensThePauseManagerOnTheFirstPlay) {
     // Everything the loader makes is already there, so that only the pad decides.
     zelk_test::ScopedGraphics graphics;
@@ -188,6 +207,20 @@ TEST_F(Shooting2GameFlow, LoadingWaitAdvancesBothGeneratorsEveryFrame) {
     EXPECT_EQ(Game().m_state, 3);  // nothing is ready without the pattern
     EXPECT_EQ(g_Random15State, x);
     EXPECT_EQ(mt.Next(), expected.Next());
+}
+
+TEST_F(Shooting2GameFlow, EveryFrameStepsTheCubesAfterTheDrift) {
+    Make();
+    Jump(3);
+    MGShooting2CubeVertex* v = Game().m_cubes.CreateVertex({0.0f, 50.0f, 0.0f, 1.0f});
+    ASSERT_NE(v, nullptr);
+    Game().m_environment.m_driftDir[0] = 1.0f, Game().m_environment.m_driftDir[2] = 0.0f;
+    Game().m_environment.m_driftSpeed = 60.0f;
+    action->PostUpdate();
+    // The drift of this frame (a tenth of a unit a frame along x) pulls the vertex along as it falls.
+    EXPECT_NEAR(Game().m_environment.m_driftVelocity[0], 0.1f, 1e-6f);
+    EXPECT_NEAR(v->velocity.y, -0.003266667f * 0.98f, 1e-7f);
+    EXPECT_NEAR(v->velocity.x, 0.1f * (1.0f - 0.98f), 1e-6f);
 }
 
 TEST_F(Shooting2GameFlow, NothingIsDrawnBeforeStateThreeThenThePatternIsBuiltOnce) {
@@ -244,7 +277,8 @@ TEST_F(Shooting2GameFlow, TitleWithoutAPadWaitsAtTheConfirmWithTheMasksUp) {
     EXPECT_EQ(Game().m_title->m_state, 5);
     EXPECT_EQ(Game().m_title->m_phase, 1);
     EXPECT_EQ(Game().m_state, 5);
-    EXPECT_EQ(MGShooting2Mask::s_shown, 1);
+    ASSERT_NE(MGShooting2Mask::Instance(), nullptr);
+    EXPECT_EQ(MGShooting2Mask::Instance()->m_hiding, 0);
     EXPECT_NE(MGShooting2BGMask::Instance(), nullptr);
     EXPECT_EQ(Game().m_environment.m_background, 6);
     // The player's confirm hands over to the level controller and frees the title record.
@@ -275,7 +309,8 @@ TEST_F(Shooting2GameFlow, ConfirmOnThePadEndsTheTitleAndStartsTheTitleMusic) {
     slot.m_state.pressed = 0;
     // Confirmed: phase 2, the title music is the main stream and the masks are switched off.
     EXPECT_EQ(Game().m_sound.GetMainKind(), 0);
-    EXPECT_EQ(MGShooting2Mask::s_shown, 0);
+    ASSERT_NE(MGShooting2Mask::Instance(), nullptr);
+    EXPECT_EQ(MGShooting2Mask::Instance()->m_hiding, 1);
     EXPECT_EQ(MGShooting2BGMask::Instance()->m_on, 0);
     action->PostUpdate();
     EXPECT_EQ(Game().m_title, nullptr);  // handed over to the level controller
