@@ -17,6 +17,7 @@
 #include "src/msg/scenario_state.h"
 #include "src/file/file_archive_kinds.h"
 #include "src/save_data/save_data.h"
+#include "tests/engine/collision/collision_world_fixture.h"
 #include "tests/src/file/file_fixture.h"
 #include "tests/support/boat_chase_course_writer.h"
 #include "tests/support/boat_chase_enemy_pose.h"
@@ -67,6 +68,7 @@ class MgBcGameFlow : public file_test::Loaders {
 protected:
     void SetUp() override {
         Loaders::SetUp();
+        ctt::empty_collision_world();  // the obstacles' shapes need a primitive pool of their own
         g_pActionManager = &actions;
         savedData = g_pSaveData;
         data = std::make_unique<CSaveData>();
@@ -84,6 +86,7 @@ protected:
         g_pSaveData = savedData;
         CScenarioState::SetNamedFlag(kBcAltCourseFlag, 0);
         ScreenFadeReset();
+        ctt::empty_collision_world();
         Loaders::TearDown();
     }
     void Mount(const std::string& course, const std::string& params, const std::string& altParams) {
