@@ -247,6 +247,20 @@ TEST(MgBcEnemyLock, TheOutlineCountsOnlyCornersInFrontAndIncludesItsEdges) {
 
 namespace {
 
+// The render layer's screen size for one test, put back after it.
+class RenderSize {
+public:
+    RenderSize(uint32_t width, uint32_t height) : saved_{vqd::gs_render_size()[0], vqd::gs_render_size()[1]} {
+        vqd::gs_set_render_size(width, height);
+    }
+    ~RenderSize() { vqd::gs_set_render_size(uint32_t(saved_[0]), uint32_t(saved_[1])); }
+    RenderSize(const RenderSize&) = delete;
+    RenderSize& operator=(const RenderSize&) = delete;
+
+private:
+    float saved_[2];
+};
+
 // The CPU boat at the origin seen from behind through a fixed projection; the opaque pass runs its
 // lock-on test after drawing.
 TEST(MgBcEnemyLockOn, TheSightLocksOnTheProjectedHullAndALargeWobbleTakesItOff) {
@@ -256,6 +270,7 @@ TEST(MgBcEnemyLockOn, TheSightLocksOnTheProjectedHullAndALargeWobbleTakesItOff) 
     vqd::gs_set_perspective_radians(0.87266463f, 0.1f, 1000.0f, 16.0f / 9.0f);
     const int32_t viewport[4] = {0, 0, 1920, 1080};
     vqd::gs_set_viewport(viewport);
+    const RenderSize screen(1920, 1080);
     const auto actions = std::make_unique<CActionManager>();  // too large for the stack
     g_pActionManager = actions.get();
     CMgBcBoatEnemy enemy;
@@ -290,8 +305,7 @@ TEST(MgBcEnemyLockOn, TheSightIsPlacedByTheRenderLayersScreenSize) {
     const float eye[4] = {0.0f, 2.0f, -10.0f, 1.0f}, target[4] = {0.0f, 0.5f, 0.0f, 1.0f}, up[4] = {0, 1, 0, 0};
     vqd::gs_set_view_look_at(eye, target, up);
     vqd::gs_set_perspective_radians(0.87266463f, 0.1f, 1000.0f, 16.0f / 9.0f);
-    const float saved[2] = {vqd::gs_render_size()[0], vqd::gs_render_size()[1]};
-    vqd::gs_set_render_size(1920, 1080);
+    const RenderSize screen(1920, 1080);
     struct Case {
         int32_t viewport[4];
         float x;
@@ -308,7 +322,6 @@ TEST(MgBcEnemyLockOn, TheSightIsPlacedByTheRenderLayersScreenSize) {
         EXPECT_NEAR(enemy.GetSight()->m_x, c.x, 1.0f) << c.viewport[0] << " " << c.viewport[2];
         EXPECT_NE(enemy.m_enemyFlags & kBcEnemyLocked, 0u) << c.viewport[0] << " " << c.viewport[2];
     }
-    vqd::gs_set_render_size(uint32_t(saved[0]), uint32_t(saved[1]));
 }
 
 // The CPU boat takes its strength from the game action's parameter entry when the race starts.
