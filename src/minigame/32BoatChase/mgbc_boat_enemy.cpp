@@ -7,7 +7,6 @@
 #include "engine/base/angle.h"
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
-#include "engine/gs/render_context.h"
 #include "engine/gs/render_globals.h"
 #include "engine/gs/transform_state.h"
 #include "src/action/action_manager.h"
