@@ -9,6 +9,7 @@
 #include "engine/collision/primitive_pool.h"
 #include "engine/gs/material_blocks.h"
 #include "engine/gs/transform_state.h"
+#include "engine/model/material_state.h"
 #include "engine/model/matrix_stack.h"
 #include "src/action/action_manager.h"
 #include "src/auth_play_tracks.h"
@@ -370,16 +371,14 @@ float CMgBcBlockBase::OnHit(BcHitReaction* reaction, const float* point, float b
 void CMgBcBlockBase::DrawShadowLayer0(IStagePartMesh* mesh) {
     if ((m_flags & kBcBlockShadowLayer0) == 0 || mesh == nullptr) return;
     vqd::gs_set_world_matrix(m_world);
-    mesh->DrawOpaqueQueueTranslucent();
-    mesh->DrawLuminanceQueueTranslucent();
+    BcDrawCasterGroups(mesh);
     m_flags &= ~kBcBlockShadowLayer0;
 }
 
 void CMgBcBlockBase::DrawShadowLayer1(IStagePartMesh* mesh) {
     if ((m_flags & kBcBlockShadowLayer1) == 0 || mesh == nullptr) return;
     vqd::gs_set_world_matrix(m_world);
-    mesh->DrawOpaqueQueueTranslucent();
-    mesh->DrawLuminanceQueueTranslucent();
+    BcDrawCasterGroups(mesh);
     m_flags &= ~kBcBlockShadowLayer1;
 }
 
@@ -408,8 +407,12 @@ void CMgBcBlockBase::DrawSorted(IStagePartMesh* mesh) {
 void CMgBcBlockBase::DrawFading(IStagePartMesh* mesh) {
     if ((m_flags & kBcBlockFading) == 0 || mesh == nullptr) return;
     vqd::gs_set_world_matrix(m_world);
+    // Drawn in depth mode 1 like the first translucent group; whatever mode was set before comes back.
+    const int32_t savedMode = vqd::gs_render_state().depth_control & 0x0F;
     vqd::gs_set_color_alpha(m_alpha * m_fade);
+    StagePartsSetColorWriteMode(1);
     BcDrawMeshGroups(mesh, 0, 1);
+    StagePartsSetColorWriteMode(savedMode);
     vqd::gs_set_color_alpha(1.0f);
 }
 

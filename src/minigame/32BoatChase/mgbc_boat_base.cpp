@@ -75,13 +75,6 @@ void MulFromLocal(float* top, const float* m) {
 }
 int32_t Truncate(float v) { return static_cast<int32_t>(v); }
 
-// The shadow-map caster draw of a hull: the parts of one pass group, with the caster's own shaders (no
-// material of their own).
-void DrawCasterGroup(IStagePartMesh* mesh, uint16_t group) {
-    for (uint32_t p = 0; p < mesh->PartCount(); ++p)
-        if ((mesh->PartMaterialAttribute(p) & group) == group) mesh->DrawPartItems(p);
-}
-
 // The hull's node pose for one draw: the "handle" node turned about its own z axis by the bank and the
 // "engine" node about its own y axis by minus the bank, both put back when the draw is done.
 class NodePose {
@@ -551,6 +544,5 @@ void CMgBcBoatBase::DrawShadowLayer1(const BcBoatModelBinding* models) {
     vqd::gs_set_world_matrix(m_hullMatrix);
     const mgbc_boat::NodePose pose(models, m_bank);
     // Into the shadow layer: the parts of pass groups 17 and 34.
-    mgbc_boat::DrawCasterGroup(models->hull, 0x11);
-    mgbc_boat::DrawCasterGroup(models->hull, 0x22);
+    BcDrawCasterGroups(models->hull);
 }

@@ -7,7 +7,7 @@
 #include "engine/base/angle.h"
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
-#include "engine/gs/render_context.h"
+#include "engine/gs/render_globals.h"
 #include "engine/gs/transform_state.h"
 #include "src/action/action_manager.h"
 #include "src/minigame/32BoatChase/mgbc_camera.h"
@@ -52,19 +52,12 @@ void Normalise3(float* v) {
         for (int c = 0; c < 3; ++c) v[c] /= n;
 }
 
-// The render layer's screen in pixels: the span of the unit square, 1920 × 1080 before one exists.
+// The render layer's screen in pixels: 1920 × 1080 until the render layer has set its size.
 void ScreenSize(float* width, float* height) {
-    *width = kDefaultScreenWidth;
-    *height = kDefaultScreenHeight;
-    if (vqd::gs_current_render_context() == nullptr) return;
-    const float corner[4] = {0, 0, 0, 0}, far[4] = {1, 1, 0, 0};
-    float a[4] = {}, b[4] = {};
-    vqd::gs_unit_to_screen(corner, a);
-    vqd::gs_unit_to_screen(far, b);
-    if (b[0] - a[0] > 0.0f && b[1] - a[1] > 0.0f) {
-        *width = b[0] - a[0];
-        *height = b[1] - a[1];
-    }
+    const float* size = vqd::gs_render_size();
+    const bool set = size[0] > 0.0f && size[1] > 0.0f;
+    *width = set ? size[0] : kDefaultScreenWidth;
+    *height = set ? size[1] : kDefaultScreenHeight;
 }
 
 }  // namespace mgbc_enemy

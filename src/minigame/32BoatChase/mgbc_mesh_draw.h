@@ -26,6 +26,15 @@ inline bool BcMeshHasGroup(const IStagePartMesh* mesh, uint16_t group) {
     return false;
 }
 
+// The shadow-map caster draw: the parts of pass groups 17 and 34, with the caster's own shaders (no
+// material of their own).
+inline void BcDrawCasterGroups(IStagePartMesh* mesh) {
+    if (mesh == nullptr) return;
+    for (uint16_t group : {uint16_t(0x11), uint16_t(0x22)})
+        for (uint32_t p = 0; p < mesh->PartCount(); ++p)
+            if ((mesh->PartMaterialAttribute(p) & group) == group) mesh->DrawPartItems(p);
+}
+
 // Each of the three translucent groups in its own blend and colour-write mode.
 inline void BcDrawTranslucentGroups(IStagePartMesh* mesh) {
     if (mesh == nullptr) return;

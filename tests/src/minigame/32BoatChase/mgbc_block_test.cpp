@@ -13,6 +13,7 @@
 #include "src/camera/camera_manager.h"
 #include "src/minigame/32BoatChase/mgbc_block_man.h"
 #include "src/minigame/32BoatChase/mgbc_game.h"
+#include "src/scene/culling.h"
 #include "src/stage/stage_action.h"
 #include "src/stage_parts/stage_parts_mesh.h"
 #include "tests/engine/collision/collision_world_fixture.h"
@@ -28,8 +29,13 @@ public:
     uint32_t AttributeWord() const override { return 0; }
     uint32_t PartCount() const override { return uint32_t(parts_.size()); }
     uint16_t PartMaterialAttribute(uint32_t p) const override { return p < parts_.size() ? parts_[p] : 0; }
-    void DrawPartItems(uint32_t p) override { log_->push_back(std::string(name_) + ":" + std::to_string(parts_[p])); }
-    void ApplyPartMaterial(uint32_t) override {}
+    void DrawPartItems(uint32_t p) override {
+        log_->push_back(std::string(name_) + ":" + std::to_string(parts_[p]));
+        materialAtDraw.push_back(materialApplied);
+        materialApplied = false;
+    }
+    void ApplyPartMaterial(uint32_t) override { materialApplied = true; }
+    std::vector<bool> materialAtDraw;  // whether a part's own material was applied before each part drawn
     void ApplyPartTexture(uint32_t) override {}
     void OnMaterialSet(uint32_t) override {}
     void GetBoundingBox(float centre[4], float half[4]) const override {
@@ -38,13 +44,15 @@ public:
             half[i] = i < 3 ? 0.5f : 0.0f;
         }
     }
-    void DrawOpaqueQueueTranslucent() override { log_->push_back(std::string(name_) + ":shadow17"); }
-    void DrawLuminanceQueueTranslucent() override { log_->push_back(std::string(name_) + ":shadow34"); }
+    // The mesh's own whole-mesh draws, by what they are.
+    void DrawOpaqueQueueTranslucent() override { log_->push_back(std::string(name_) + ":stage-draw"); }
+    void DrawLuminanceQueueTranslucent() override { log_->push_back(std::string(name_) + ":stage-shadow-draw"); }
 
 private:
     const char* name_;
     std::vector<uint16_t> parts_;
     std::vector<std::string>* log_;
+    bool materialApplied = false;
 };
 
 // Obstacles in an empty collision world, with an action manager whose camera manager has one static
@@ -140,6 +148,31 @@ TEST_F(MgBcBlocks, TheCargoClosesBothEndsOfItsBoxWithQuadranglesFacingOut) {
     EXPECT_EQ(ActivePrimitives(), 0u);
 }
 
+TEST_F(MgBcBlocks, ATurnedCargoCarriesItsOffCentreBoxAlongItsHull) {
+    auto blocks = Load({At(eBcBlockCargo, 50.0f, 20.0f, 0)});  // a quarter turn from the unturned hull
+    auto* cargo = dynamic_cast<CMgBcBlockCargo*>(blocks->GetBlock(0));
+    ASSERT_NE(cargo, nullptr);
+    // The hull's long axis in the world, from its -x end edge to its +x end edge.
+    float u[3];
+    for (int c = 0; c < 3; ++c) u[c] = cargo->m_outline[1][c] - cargo->m_outline[4][c];
+    const float len = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+    ASSERT_NEAR(len, 30.36f + 32.71f, 1e-3f);
+    for (float& v : u) v /= len;
+    EXPECT_NEAR(std::fabs(u[2]), 1.0f, 1e-5f);  // turned: the hull now runs along z
+    const ct::orbox* box = ct::get_orbox(cargo->GetBoxHandle());
+    ASSERT_NE(box, nullptr);
+    // The box's centre sits 1.32 toward the -x end along that axis, not at the position.
+    EXPECT_NEAR(box->centre.x, 50.0f - 1.32f * u[0], 1e-4f);
+    EXPECT_NEAR(box->centre.y, 0.0f, 1e-4f);
+    EXPECT_NEAR(box->centre.z, 20.0f - 1.32f * u[2], 1e-4f);
+    // Its rotation turns the box's long side onto the hull's axis and keeps it upright.
+    const float q[4] = {box->rotation.x, box->rotation.y, box->rotation.z, box->rotation.w};
+    float rows[3][4];
+    QuaternionToRows(q, rows);
+    EXPECT_NEAR(std::fabs(rows[0][0] * u[0] + rows[0][1] * u[1] + rows[0][2] * u[2]), 1.0f, 1e-5f);
+    EXPECT_NEAR(std::fabs(rows[1][1]), 1.0f, 1e-5f);
+}
+
 TEST_F(MgBcBlocks, AHitInsideTheCooldownIsSilentAndHarmlessButStillWobbles) {
     auto blocks = Load({At(eBcBlockBuoyBasin, 0, 0)});
     CMgBcBlockBase* b = blocks->GetBlock(0);
@@ -223,7 +256,7 @@ TEST_F(MgBcBlocks, ObstaclesFadeAtTheEdgeOfTheirRangeAndCastShadowsOnlyNearTheCa
         {eBcBlockCargo, 10.0f, kBcBlockVisible, 1.0f},     {eBcBlockCargo, 299.0f, kBcBlockFading, 0.05f},
         {eBcBlockCargo, 300.0f, 0, -1.0f},
     };
-    BlockMesh mesh("block", {0x11}, &log);
+    BlockMesh mesh("block", {0x11, 0x22, 0x10}, &log);
     for (const Case& c : kCases) {
         auto blocks = Load({At(c.kind, 0, 0)});
         CMgBcBlockBase* b = blocks->GetBlock(0);
@@ -233,13 +266,21 @@ TEST_F(MgBcBlocks, ObstaclesFadeAtTheEdgeOfTheirRangeAndCastShadowsOnlyNearTheCa
         EXPECT_EQ(b->m_flags & ~kBcBlockFloating, c.want) << c.kind << " " << c.distance;
         if (c.fade >= 0.0f) EXPECT_NEAR(b->m_fade, c.fade, 1e-3f) << c.kind << " " << c.distance;
         log.clear();
+        mesh.materialAtDraw.clear();
         b->DrawOpaque(&mesh);
         b->DrawFading(&mesh);
         b->DrawShadowLayer0(&mesh);
         std::vector<std::string> want;
-        if ((c.want & (kBcBlockVisible | kBcBlockFading)) != 0) want.push_back("block:17");
-        if ((c.want & kBcBlockShadowLayer0) != 0) want = {"block:17", "block:shadow17", "block:shadow34"};
+        std::vector<bool> materials;
+        if ((c.want & kBcBlockVisible) != 0) want = {"block:17"}, materials = {true};
+        if ((c.want & kBcBlockFading) != 0) want = {"block:17", "block:34", "block:16"}, materials = {true, true, true};
+        // Into the shadow layer: pass groups 17 and 34 with the caster's shaders, no materials.
+        if ((c.want & kBcBlockShadowLayer0) != 0) {
+            want.insert(want.end(), {"block:17", "block:34"});
+            materials.insert(materials.end(), {false, false});
+        }
         EXPECT_EQ(log, want) << c.kind << " " << c.distance;
+        EXPECT_EQ(mesh.materialAtDraw, materials) << c.kind << " " << c.distance;
         EXPECT_EQ(b->m_flags & kBcBlockShadowLayer0, 0u);  // the shadow draw takes its flag
     }
 }

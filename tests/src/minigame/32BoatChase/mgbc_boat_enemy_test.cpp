@@ -103,8 +103,13 @@ TEST_F(MgBcEnemy, TheBoatIsPulledOntoItsGuidesAndBanksAgainstItsSidewaysError) {
     EXPECT_NEAR(enemy.m_velocity[2], 0.0f, 1e-5f);         // along the course it is already on its point
     EXPECT_NEAR(enemy.m_velocity[0], -2.0f * 0.025f, 1e-5f);  // 2.5 % of the sideways gap a frame
     EXPECT_EQ(enemy.m_heading, 0);
-    // The error (2 × 0.025 = 0.05) is half of full roll: 15 degrees.
-    EXPECT_EQ(std::abs(enemy.m_bank), static_cast<int32_t>(0.5f * 30.0f * kBcDegreesToAngle));
+    // The error (2 × 0.025 = 0.05) is half of full roll: 15 degrees, against the error. The boat lies to the
+    // course's right, so its error is positive and it banks negative; mirrored, it banks positive.
+    EXPECT_EQ(enemy.m_bank, static_cast<int32_t>(0.5f * -30.0f * kBcDegreesToAngle));
+    Pose(0.0f);
+    enemy.m_position[0] = -2.0f;
+    enemy.FollowRoute(route);
+    EXPECT_EQ(enemy.m_bank, static_cast<int32_t>(-0.5f * -30.0f * kBcDegreesToAngle));
 }
 
 TEST_F(MgBcEnemy, EachCountedHitSlowsTheGuidesAndEachStepRecoversThem) {
@@ -233,11 +238,28 @@ TEST(MgBcEnemyLock, TheOutlineCountsOnlyCornersInFrontAndIncludesItsEdges) {
 
 }  // namespace
 
+#include "engine/gs/render_globals.h"
 #include "engine/gs/transform_state.h"
 #include "src/action/action_manager.h"
+#include "src/minigame/32BoatChase/mgbc_game.h"
+#include "tests/support/boat_chase_course_writer.h"
 #include "tests/support/recording_context.h"
 
 namespace {
+
+// The render layer's screen size for one test, put back after it.
+class RenderSize {
+public:
+    RenderSize(uint32_t width, uint32_t height) : saved_{vqd::gs_render_size()[0], vqd::gs_render_size()[1]} {
+        vqd::gs_set_render_size(width, height);
+    }
+    ~RenderSize() { vqd::gs_set_render_size(uint32_t(saved_[0]), uint32_t(saved_[1])); }
+    RenderSize(const RenderSize&) = delete;
+    RenderSize& operator=(const RenderSize&) = delete;
+
+private:
+    float saved_[2];
+};
 
 // The CPU boat at the origin seen from behind through a fixed projection; the opaque pass runs its
 // lock-on test after drawing.
@@ -248,6 +270,7 @@ TEST(MgBcEnemyLockOn, TheSightLocksOnTheProjectedHullAndALargeWobbleTakesItOff) 
     vqd::gs_set_perspective_radians(0.87266463f, 0.1f, 1000.0f, 16.0f / 9.0f);
     const int32_t viewport[4] = {0, 0, 1920, 1080};
     vqd::gs_set_viewport(viewport);
+    const RenderSize screen(1920, 1080);
     const auto actions = std::make_unique<CActionManager>();  // too large for the stack
     g_pActionManager = actions.get();
     CMgBcBoatEnemy enemy;
@@ -272,6 +295,72 @@ TEST(MgBcEnemyLockOn, TheSightLocksOnTheProjectedHullAndALargeWobbleTakesItOff) 
         enemy.DrawOpaque(nullptr);
         EXPECT_EQ((enemy.m_enemyFlags & kBcEnemyLocked) != 0, c.locked) << c.frame;
     }
+    g_pActionManager = nullptr;
+}
+
+// The sight's place on the 1280 × 720 screen comes from the render layer's screen size, not from the
+// viewport the scene is drawn into.
+TEST(MgBcEnemyLockOn, TheSightIsPlacedByTheRenderLayersScreenSize) {
+    const auto context = std::make_unique<zelk_test::recording_context>();
+    const float eye[4] = {0.0f, 2.0f, -10.0f, 1.0f}, target[4] = {0.0f, 0.5f, 0.0f, 1.0f}, up[4] = {0, 1, 0, 0};
+    vqd::gs_set_view_look_at(eye, target, up);
+    vqd::gs_set_perspective_radians(0.87266463f, 0.1f, 1000.0f, 16.0f / 9.0f);
+    const RenderSize screen(1920, 1080);
+    struct Case {
+        int32_t viewport[4];
+        float x;
+    };
+    // Viewports as corners; the boat sits in the middle of the viewport.
+    constexpr Case kCases[] = {{{0, 0, 1920, 1080}, 640.0f}, {{0, 0, 960, 540}, 320.0f}, {{960, 0, 1920, 540}, 960.0f}};
+    for (const Case& c : kCases) {
+        vqd::gs_set_viewport(c.viewport);
+        CMgBcBoatEnemy enemy;
+        const float at[4] = {0, 0, 0, 0};
+        enemy.SetPose(at, 0);
+        enemy.Step();
+        enemy.DrawOpaque(nullptr);
+        EXPECT_NEAR(enemy.GetSight()->m_x, c.x, 1.0f) << c.viewport[0] << " " << c.viewport[2];
+        EXPECT_NE(enemy.m_enemyFlags & kBcEnemyLocked, 0u) << c.viewport[0] << " " << c.viewport[2];
+    }
+}
+
+// The CPU boat takes its strength from the game action's parameter entry when the race starts.
+TEST(MgBcEnemyParameters, TheRaceStartReadsTheEnemysWordsWithTheirSigns) {
+    const auto actions = std::make_unique<CActionManager>();
+    g_pActionManager = actions.get();
+    auto* game = dynamic_cast<CActionMgBcGame*>(CreateAction(kActionIdMgBcGame, nullptr));
+    ASSERT_NE(game, nullptr);
+    zelk_test::BoatChaseParamSpec entry;
+    entry.enemyHp = 777;
+    entry.enemyDrift2 = -7;  // halved toward zero (-3), then negated
+    entry.enemyNear2 = 1.8f;
+    entry.enemyFar2 = 1.2f;
+    entry.enemyDamage = 21;
+    entry.enemyRange = 12.0f;
+    entry.sightWobble = 9;
+    entry.ramDamage = 11;
+    entry.boostRamDamage = 41;
+    const std::string params = zelk_test::WriteBoatChaseParams({entry});
+    game->OnParamFile(params.data(), uint32_t(params.size()));
+    CMgBcBoatEnemy enemy;
+    enemy.StartRace();
+    EXPECT_EQ(enemy.m_hp, 777);
+    EXPECT_EQ(enemy.m_maxHp, 777);
+    EXPECT_EQ(enemy.m_hpDrift, 3);
+    EXPECT_FLOAT_EQ(enemy.m_maxSpeed, 0.9f);
+    EXPECT_FLOAT_EQ(enemy.m_minSpeed, 0.6f);
+    EXPECT_EQ(enemy.m_attackDamage, -21);
+    EXPECT_FLOAT_EQ(enemy.m_attackRange, 12.0f);
+    EXPECT_FLOAT_EQ(enemy.m_attackRangeSquared, 144.0f);
+    EXPECT_FLOAT_EQ(enemy.m_sightWobble, 9.0f);
+    EXPECT_EQ(enemy.m_ramDamage, -11);
+    EXPECT_EQ(enemy.m_boostRamDamage, -41);
+    // Without the game action the fields stay as they are.
+    game->DestroyNow();
+    enemy.m_hp = 5;
+    enemy.LoadParameters();
+    EXPECT_EQ(enemy.m_hp, 5);
+    actions->DestroyAll();
     g_pActionManager = nullptr;
 }
 

@@ -17,6 +17,7 @@
 #include "src/msg/scenario_state.h"
 #include "src/file/file_archive_kinds.h"
 #include "src/save_data/save_data.h"
+#include "tests/engine/collision/collision_world_fixture.h"
 #include "tests/src/file/file_fixture.h"
 #include "tests/support/boat_chase_course_writer.h"
 #include "tests/support/boat_chase_enemy_pose.h"
@@ -28,6 +29,8 @@
 #include "src/stage_parts/stage_parts_draw.h"
 #include "src/stage_parts/stage_parts_mesh.h"
 #include "engine/model/material_state.h"
+#include "engine/gs/render_context.h"
+#include "tests/support/recording_context.h"
 #include "src/camera/camera_manager.h"
 #include "engine/base/library_context.h"
 #include "engine/input/pad_state.h"
@@ -65,6 +68,7 @@ class MgBcGameFlow : public file_test::Loaders {
 protected:
     void SetUp() override {
         Loaders::SetUp();
+        ctt::empty_collision_world();  // the obstacles' shapes need a primitive pool of their own
         g_pActionManager = &actions;
         savedData = g_pSaveData;
         data = std::make_unique<CSaveData>();
@@ -82,6 +86,7 @@ protected:
         g_pSaveData = savedData;
         CScenarioState::SetNamedFlag(kBcAltCourseFlag, 0);
         ScreenFadeReset();
+        ctt::empty_collision_world();
         Loaders::TearDown();
     }
     void Mount(const std::string& course, const std::string& params, const std::string& altParams) {
@@ -276,8 +281,13 @@ public:
         std::snprintf(word, sizeof word, "%s:%x", name_, unsigned(parts_[p]));
         log_->push_back(word);
         stencilAtDraw.push_back((vqd::gs_render_state().depth_control & 0xF0) != 0);
+        depthAtDraw.push_back(vqd::gs_render_state().depth_control);
+        const vqd::render_context* c = vqd::gs_current_render_context();
+        alphaAtDraw.push_back(c != nullptr ? c->colour.color[3] : -1.0f);
     }
-    std::vector<bool> stencilAtDraw;  // the render state's stencil nibble at each part drawn
+    std::vector<bool> stencilAtDraw;     // the render state's stencil nibble at each part drawn
+    std::vector<uint8_t> depthAtDraw;    // the render state's whole depth-stencil control byte at each part drawn
+    std::vector<float> alphaAtDraw;      // the render context's colour alpha at each part drawn (-1: none)
     void ApplyPartMaterial(uint32_t) override {}
     void ApplyPartTexture(uint32_t) override {}
     void OnMaterialSet(uint32_t) override {}
@@ -326,12 +336,12 @@ protected:
         return out;
     }
     // A camera of the camera manager that looks at the course's drum (at the origin) from 10 units away.
-    void LookAtTheDrum() {
+    void LookAtTheDrum(float distance = 10.0f) {
         if (g_pActionCameraManager == nullptr) {
             ASSERT_NE(CreateAction(kCameraManagerActionId, nullptr), nullptr);
         }
         auto* camera = new CCameraStatic;
-        const float eye[4] = {0.0f, 2.0f, 10.0f, 0.0f};
+        const float eye[4] = {0.0f, 2.0f, distance, 0.0f};
         std::memcpy(camera->m_eye, eye, sizeof eye);
         const uint32_t id = g_pActionCameraManager->AddCamera(camera);
         ASSERT_NE(id, kCameraIdFailure);
@@ -474,7 +484,8 @@ TEST_F(MgBcGameDraw, ObstaclesDrawOnlyInTheRaceStatesAndNotInTheShadowPassesOfTh
         game->DrawOpaque();
         game->DrawSorted();
         std::vector<std::string> want;
-        if (!alt) want = {"drum:opaque-queue", "drum:luminance-queue", "drum:opaque-queue", "drum:11", "drum:10"};
+        // Shadow layer 0: the drum's pass groups 17 and 34; the brightness pass: the whole drum, then its 0x10 parts.
+        if (!alt) want = {"drum:11", "drum:22", "drum:opaque-queue", "drum:11", "drum:10"};
         for (const char* e : {"drum:11", "drum:22"}) want.push_back(e);
         EXPECT_EQ(DrumLog(), want) << alt;
         game->GetBoatMan()->GetPlayer()->m_hp = 0;
@@ -487,6 +498,113 @@ TEST_F(MgBcGameDraw, ObstaclesDrawOnlyInTheRaceStatesAndNotInTheShadowPassesOfTh
         EXPECT_TRUE(game->IsCourseShown());
         EXPECT_FALSE(game->IsInRace());
         game->DestroyNow();
+    }
+}
+
+// At the edge of its range the drum is drawn only by the fading draw of the depth-sorted pass: every part at
+// the faded alpha in depth mode 1, the stencil nibble kept, and the alpha and the mode from before put back.
+TEST_F(MgBcGameDraw, AFadingObstacleDrawsAtItsFadeInDepthModeOneAndPutsTheStateBack) {
+    const auto context = std::make_unique<zelk_test::recording_context>();
+    ASSERT_NE(Begin(), nullptr);
+    game->BindModels();
+    RunToRace();
+    LookAtTheDrum(99.9f);
+    game->DrawClipSetup();
+    const CMgBcBlockBase* block = game->GetBlockMan()->GetBlock(0);
+    ASSERT_NE(block, nullptr);
+    ASSERT_NE(block->m_flags & kBcBlockFading, 0u);
+    const float fade = block->m_alpha * block->m_fade;
+    ASSERT_GT(fade, 0.0f);
+    ASSERT_LT(fade, 0.05f);
+    struct Case {
+        int32_t modeBefore;
+        bool stencil;
+    };
+    constexpr Case kCases[] = {{2, true}, {3, false}, {0, true}};
+    for (const Case& c : kCases) {
+        vqd::gs_mesh_set_stencil(c.stencil);
+        StagePartsSetColorWriteMode(c.modeBefore);
+        const uint8_t before = vqd::gs_render_state().depth_control;
+        log.clear();
+        drum.depthAtDraw.clear();
+        drum.alphaAtDraw.clear();
+        game->GetBlockMan()->DrawFading();
+        EXPECT_EQ(DrumLog(), (std::vector<std::string>{"drum:11", "drum:22", "drum:10"})) << c.modeBefore;
+        ASSERT_EQ(drum.depthAtDraw.size(), 3u);
+        for (size_t i = 0; i < drum.depthAtDraw.size(); ++i) {
+            EXPECT_EQ(drum.depthAtDraw[i], uint8_t((before & 0xF1) | 1)) << c.modeBefore << " " << i;
+            EXPECT_FLOAT_EQ(drum.alphaAtDraw[i], fade) << c.modeBefore << " " << i;
+        }
+        EXPECT_EQ(vqd::gs_render_state().depth_control, before) << c.modeBefore;
+        EXPECT_FLOAT_EQ(vqd::gs_current_render_context()->colour.color[3], 1.0f);
+    }
+    // In the depth-sorted pass the fading draw follows the boats' translucent groups, whose last mode (2)
+    // is what it puts back.
+    vqd::gs_mesh_set_stencil(true);
+    log.clear();
+    drum.depthAtDraw.clear();
+    game->DrawSorted();
+    EXPECT_EQ(DrumLog(), (std::vector<std::string>{"drum:11", "drum:22", "drum:10"}));
+    EXPECT_EQ(drum.depthAtDraw, std::vector<uint8_t>(3, 0xF1));
+    EXPECT_EQ(vqd::gs_render_state().depth_control, 0xF2);
+}
+
+// The chase's first frame makes its seven draw nodes, one per pass it draws in, each owned by the game and
+// calling that pass's callback.
+TEST_F(MgBcGameDraw, TheFirstFrameMakesTheSevenDrawNodesInPassOrderEachCallingItsPass) {
+    ASSERT_NE(Begin(), nullptr);
+    game->BindModels();
+    RunToRace();
+    LookAtTheDrum();
+    actions.RunPendingFirstFrames();
+    std::vector<CDrawBase*> nodes;
+    for (otl::link<CDrawBase>* l = game->DrawList().next_link(); l != nullptr && l->owner() != nullptr; l = l->next_link())
+        nodes.insert(nodes.begin(), l->owner());  // the newest is listed first
+    ASSERT_EQ(nodes.size(), 7u);
+    using Callback = void (CActionMgBcGame::*)();
+    struct Node {
+        bool (*is)(CDrawBase*);
+        uint32_t mask;
+        Callback callback;
+    };
+    const Node kNodes[7] = {
+        {[](CDrawBase* n) { return dynamic_cast<CDrawMgBcClipSetup*>(n) != nullptr; }, 0x2, &CActionMgBcGame::DrawClipSetup},
+        {[](CDrawBase* n) { return dynamic_cast<CDrawMgBcShadowmapLayer0*>(n) != nullptr; }, 0x4, &CActionMgBcGame::DrawShadowLayer0},
+        {[](CDrawBase* n) { return dynamic_cast<CDrawMgBcShadowmapLayer1*>(n) != nullptr; }, 0x8, &CActionMgBcGame::DrawShadowLayer1},
+        {[](CDrawBase* n) { return dynamic_cast<CDrawMgBcShadowmapBrightnessOpaque*>(n) != nullptr; }, 0x10,
+         &CActionMgBcGame::DrawShadowBrightness},
+        {[](CDrawBase* n) { return dynamic_cast<CDrawMgBcOpaque*>(n) != nullptr; }, 0x400, &CActionMgBcGame::DrawOpaque},
+        {[](CDrawBase* n) { return dynamic_cast<CDrawMgBcSort*>(n) != nullptr; }, 0x1000, &CActionMgBcGame::DrawSorted},
+        {[](CDrawBase* n) { return dynamic_cast<CDrawMgBc2D*>(n) != nullptr; }, 0x400000, &CActionMgBcGame::Draw2D},
+    };
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        CDrawBase* n = nodes[i];
+        EXPECT_TRUE(kNodes[i].is(n)) << i;
+        EXPECT_EQ(n->GetPassMask(), kNodes[i].mask) << i;
+        EXPECT_EQ(n->GetOwner(), game) << i;
+        EXPECT_TRUE(n->IsRegistered()) << i;
+        EXPECT_EQ(n->GetVisible(), nullptr) << i;
+        // The node draws what its pass's callback draws.
+        game->DrawClipSetup();
+        log.clear();
+        (game->*kNodes[i].callback)();
+        const std::vector<std::string> direct = log;
+        game->DrawClipSetup();
+        log.clear();
+        n->Draw();
+        EXPECT_EQ(log, direct) << i;
+    }
+    // The clip set-up node is the one that decides what shows.
+    log.clear();
+    game->GetBoatMan()->GetPlayer()->m_flags = 0;
+    nodes[0]->Draw();
+    EXPECT_TRUE(game->GetBoatMan()->GetPlayer()->IsVisible());
+    // The passes that draw leave their callbacks' marks.
+    for (size_t i : {size_t(1), size_t(3), size_t(4), size_t(5)}) {
+        log.clear();
+        nodes[0]->Draw();
+        nodes[i]->Draw();
+        EXPECT_FALSE(log.empty()) << i;
     }
 }
 
