@@ -76,6 +76,8 @@ float* NodeMatrix(const vqd::cgs_model* model, const char* name) {
     if (model == nullptr || model->bone_matrices == nullptr) return nullptr;
     uint32_t index = 0, subtree = 0;
     if (vqd::cgs_model_find_node(model, &index, &subtree, vqd::gs_make_name_key(name)) < 0) return nullptr;
+    // A node past the model's matrix table (the file's node count and its table disagree) has none.
+    if (index >= model->bone_matrix_count) return nullptr;
     return &model->bone_matrices[index][0][0];
 }
 
