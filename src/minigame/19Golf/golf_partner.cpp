@@ -614,7 +614,7 @@ bool CGolfPartner::FindWaterDrop() {
         m_ball->m_pos = GolfVec{hit.point.x, hit.point.y + 0.01f, hit.point.z, 0};
         m_ball->m_groundKind = kind;
         bool free = false;
-        for (int32_t n = 0; n < 360 && !free; ++n) free = m_play == nullptr || m_play->IsSwingBlocked(float(n)) == 0;
+        for (int32_t n = 0; n < 360 && !free; ++n) free = m_play == nullptr || m_play->IsSwingBlockedAt(*m_ball, float(n)) == 0;
         if (free && hit.normal.y >= 0.9f) return true;
     }
     return false;

@@ -985,10 +985,13 @@ void CGolfPlay::ChangeClub() {
 }
 
 int32_t CGolfPlay::IsSwingBlocked(float offset) const {
-    if (m_currentGolfer == nullptr) return 0;
-    const CGolfBall* ball = m_currentGolfer->m_ball;
-    const GolfVec b = ball->m_pos;
-    const float y = ball->m_heading;
+    if (m_currentGolfer == nullptr || m_currentGolfer->m_ball == nullptr) return 0;
+    return IsSwingBlockedAt(*m_currentGolfer->m_ball, offset);
+}
+
+int32_t CGolfPlay::IsSwingBlockedAt(const CGolfBall& ball, float offset) const {
+    const GolfVec b = ball.m_pos;
+    const float y = ball.m_heading;
     const GolfVec lift{0, 0.63f, 0, 0};
     const GolfVec head = b + lift + AimDirection(y + 95.0f - offset) * 1.0f;
     const GolfVec heel = b + lift + AimDirection(y - 95.0f - offset) * 0.3f;

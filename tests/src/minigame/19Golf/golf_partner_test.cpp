@@ -180,6 +180,26 @@ TEST_F(GolfPartnerStroke, AShotIntoWaterOrOutOfBoundsCostsHerTwoStrokes) {
     }
 }
 
+TEST_F(GolfPartnerStroke, HerWaterDropIsJudgedAtHerOwnBallWhereverThePlayersLies) {
+    AddPlane(mng_golf::GroundFairway, 0.0f);
+    CGolfPartner* her = Opponent({0, mng_golf::kBallRadius, 0, 0});
+    // The player's ball lies off the course: no stance there would leave a swing free.
+    ASSERT_NE(play->m_golfer1, nullptr);
+    play->m_currentGolfer = play->m_golfer1;
+    play->m_golfer1->m_ball->m_pos = {1000, mng_golf::kBallRadius, 1000, 0};
+    her->m_lastSpot = her->m_ball->m_pos;
+    her->m_ball->m_pos = {0, mng_golf::kBallRadius, -40, 0};
+    her->m_ball->m_inWater = 1;
+    her->m_skipped = 1;
+    her->m_updateHandler = &CGolfPartner::UpdateFollowBall;
+    her->Update();
+    ASSERT_EQ(her->m_updateHandler, &CGolfPartner::UpdateWaterDrop);
+    Press(true);
+    her->Update();
+    EXPECT_LT(her->m_ball->m_pos.z, 0.0f) << "dropped on the line back, not returned to where she played from";
+    EXPECT_GT(her->m_ball->m_pos.z, -40.0f);
+}
+
 TEST_F(GolfPartnerStroke, TheOpponentGivesTheHoleUpAtEightOverParAfterAShotThatDidNotHole) {
     const struct {
         int32_t before;
