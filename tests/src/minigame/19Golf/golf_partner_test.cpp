@@ -347,6 +347,26 @@ TEST_F(GolfPartnerStroke, WhenEveryLandingIsOffTheFairwayTheStrokeIsPlannedAsAWh
     EXPECT_LE(her->m_club, 12u);
 }
 
+TEST_F(GolfPartnerStroke, AStrokePlannedWithoutASafeLandingIsSwungAsAWhiffThatLeavesTheBall) {
+    AddPlane(mng_golf::GroundRough, 0.0f);
+    CGolfPartner* her = Opponent({0, mng_golf::kBallRadius, 0, 0});
+    her->m_ball->m_groundKind = mng_golf::GroundRough;
+    her->m_ball->m_holePos = Cup();
+    her->m_skipped = 1;
+    const GolfVec at = her->m_ball->m_pos;
+    her->m_updateHandler = &CGolfPartner::UpdatePrepareShot;
+    int32_t frames = 0;
+    while (her->m_updateHandler != &CGolfPartner::UpdateFollowBall && frames < 2000) {
+        her->Update();
+        ++frames;
+    }
+    ASSERT_EQ(her->m_updateHandler, &CGolfPartner::UpdateFollowBall) << "planned, addressed and swung";
+    EXPECT_EQ(her->m_forceWhiff, 0) << "the whiff was taken";
+    EXPECT_LT(her->m_impact, -0.15f) << "the impact of a whiff";
+    EXPECT_GT(RunWhile(her, &CGolfPartner::UpdateFollowBall, 400), 0);
+    EXPECT_NEAR(mng_golf::Length3(her->m_ball->m_pos - at), 0.0f, 0.05f) << "the ball stays where it was";
+}
+
 TEST_F(GolfPartnerStroke, TheVersusOpponentMadeByTheRoundDrivesDownTheFairwayAndHandsTheTurnBack) {
     AddPlane(mng_golf::GroundFairway, 0.0f, 0.0f, 600.0f);
     g_Random15State = 1234;  // her impact draws
