@@ -548,3 +548,85 @@ TEST_F(GolfScoreScreens, TheTwoPlayerCardNamesItsRowsWithTheStringTablesLabelsOr
 }
 
 }  // namespace
+
+#include "tests/support/item_table_texts.h"
+
+namespace {
+
+TEST_F(GolfScoreScreens, TheVersusCardNamesTheHostessFromTheStringTablesListOrHerBuiltInName) {
+    const char* saved = DatePartnerFullNameTexts[2];
+    const struct {
+        const char* bound;
+        const char* shown;
+    } cases[] = {{"Hostess %s two", "Hostess %s two"}, {"", "Saki"}};
+    manager.m_mode = mng_golf::kGolfModeVersus;
+    score->SetPlayerName("Taro");
+    score->m_opponentIndex = 2;
+    score->RecordMatchHole(1, 1, -1);
+    score->RecordMatchHole(2, 1, 0);
+    score->m_lastHole = 2;
+    score->ShowModeCard(manager.m_mode, true);
+    for (const auto& c : cases) {
+        DatePartnerFullNameTexts[2] = c.bound;
+        score->Draw();
+        ASSERT_TRUE(Shown(13)) << "the three-hole card";
+        // The last prints: the two names, then the prompt's two glyphs.
+        EXPECT_EQ(Printed(3), std::string("Taro"));
+        EXPECT_EQ(Printed(2), std::string(c.shown));
+        EXPECT_EQ(Printed(7), std::string("+1")) << "the player's second hole";
+        EXPECT_EQ(Printed(6), std::string("0")) << "her second hole";
+    }
+    DatePartnerFullNameTexts[2] = saved;
+}
+
+TEST_F(GolfChallengeScore, TheShotListWritesItsMissesAndDistancesByTheStringTablesTexts) {
+    const char* saved[2] = {GolfSlopeFormatTexts[6], GolfSlopeFormatTexts[8]};
+    GolfSlopeFormatTexts[6] = "miss";
+    GolfSlopeFormatTexts[8] = "%.2fm";
+    manager.m_mode = mng_golf::kGolfModeNearestPin;
+    score->ShowModeCard(manager.m_mode, true);
+    for (float d : {2.5f, 12.0f}) manager.RecordNearestPinShot(d);
+    score->Draw();
+    // The last prints: the list total and the prompt's glyph; before them the two shots' rows.
+    EXPECT_EQ(Printed(1), std::string("100"));
+    EXPECT_EQ(Printed(2), std::string("0"));
+    EXPECT_EQ(Printed(3), std::string("miss"));
+    EXPECT_EQ(Printed(4), std::string("100"));
+    EXPECT_EQ(Printed(5), std::string("2.50m"));
+    const CFont::PrintRecord& total = font.m_recent[uint32_t(font.m_prints - 2) % 8u];
+    float at[2];
+    Obj(12)->AttachNodePosition(18, at, 1);
+    Obj(12)->Evaluate();
+    EXPECT_EQ(total.y, int32_t(at[1] + 15.0f)) << "the list total 15 pixels below its node";
+    GolfSlopeFormatTexts[6] = saved[0];
+    GolfSlopeFormatTexts[8] = saved[1];
+}
+
+TEST_F(GolfChallengeScore, ThePrizeLinesNameTheReachedPrizesAndHideTheOthersBehindTheHiddenText) {
+    zelk_test::ItemTableTexts items;
+    items.Item(842, "Prize %s %n top");
+    items.Item(681, "Fifth prize");
+    const char* saved = GolfSlopeFormatTexts[7];
+    CScenarioState::SetNamedFlag(492, 1);  // line 0
+    CScenarioState::SetNamedFlag(488, 1);  // line 4
+    manager.m_mode = mng_golf::kGolfModeNearestPin;
+    for (int32_t i = 0; i < 10; ++i) manager.RecordNearestPinShot(20.0f);
+    manager.EndNearestPin();
+    for (int32_t i = 0; i < 5; ++i) score->Update();
+    for (const char* hidden : {"hidden", ""}) {
+        GolfSlopeFormatTexts[7] = hidden;
+        score->m_rankArrows[0]->SetHidden(0);
+        score->Draw();
+        EXPECT_TRUE(score->m_rankArrows[0]->IsHidden()) << "the score's own objects are hidden first";
+        const std::string shown = hidden[0] != '\0' ? hidden : "？？？";
+        // Lines 0-5 print in order, then the counted total, then the prompt's glyph.
+        const char* expected[6] = {"Prize %s %n top", shown.c_str(), shown.c_str(), shown.c_str(), "Fifth prize", shown.c_str()};
+        for (int32_t line = 0; line < 6; ++line) EXPECT_EQ(Printed(7 - line), std::string(expected[line])) << line;
+        const int32_t states[6] = {0, 1, 1, 1, 0, 1};
+        for (int32_t line = 0; line < 6; ++line)
+            EXPECT_EQ(golf_node_frame(Obj(5), uint32_t(13 + line)), float(states[line])) << "state node of line " << line;
+    }
+    GolfSlopeFormatTexts[7] = saved;
+}
+
+}  // namespace
