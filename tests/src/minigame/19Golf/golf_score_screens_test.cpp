@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -627,6 +628,104 @@ TEST_F(GolfChallengeScore, ThePrizeLinesNameTheReachedPrizesAndHideTheOthersBehi
             EXPECT_EQ(golf_node_frame(Obj(5), uint32_t(13 + line)), float(states[line])) << "state node of line " << line;
     }
     GolfSlopeFormatTexts[7] = saved;
+}
+
+}  // namespace
+
+#include "tests/src/file/db_text_fixture.h"
+
+namespace {
+
+// The score screens with the string table's score texts loaded: the over- and under-par totals and the
+// distance unit of the records.
+class GolfScoreTexts : public GolfScoreScreens {
+protected:
+    void SetUp() override {
+        GolfScoreScreens::SetUp();
+        if (HasFatalFailure()) return;
+        savedActions = g_pActionManager;
+        g_pActionManager = &actions;
+        tables = std::make_unique<zelk_test::ScopedDbTextTables>(
+            zelk_test::DbTextCells{{{1, 95}, "over ${value}"}, {{1, 96}, "under ${value}"}, {{1, 89}, "<${value}>"}});
+        ASSERT_TRUE(tables->Ready());
+    }
+    void TearDown() override {
+        tables.reset();
+        actions.DestroyAll();
+        g_pActionManager = savedActions;
+        GolfScoreScreens::TearDown();
+    }
+    CActionManager actions;
+    CActionManager* savedActions = nullptr;
+    std::unique_ptr<zelk_test::ScopedDbTextTables> tables;
+};
+
+TEST_F(GolfScoreTexts, TheCardsTotalIsTheOverOrUnderParTextWithTheStrokesAwayFromPar) {
+    const struct {
+        int32_t score;
+        const char* total;
+    } cases[] = {{2, "over 2"}, {-3, "under 3"}, {0, "0"}};
+    score->m_updateHandler = &CGolfScore::UpdateCompetitionCard;
+    for (const auto& c : cases) {
+        score->ResetAll();
+        score->m_standings[0].total = 0;
+        score->RecordHole(5, c.score, mng_golf::kGolfModePractice);
+        score->m_lastHole = 5;
+        score->DrawCompetitionCard();
+        // Prints: nine pars, the par total, holes 1-5, the total, two prompt glyphs.
+        EXPECT_EQ(Printed(2), std::string(c.total)) << c.score;
+    }
+}
+
+TEST_F(GolfScoreTexts, TheVersusCardsTotalsAreTheStandingsTotalsOfTheRecordedHoles) {
+    manager.m_mode = mng_golf::kGolfModeVersus;
+    score->SetPlayerName("Taro");
+    score->RecordMatchHole(1, 1, -1);
+    score->RecordMatchHole(2, 1, 0);
+    score->m_lastHole = 2;
+    score->ShowModeCard(manager.m_mode, true);
+    score->Draw();
+    ASSERT_TRUE(Shown(13));
+    // The card's last prints: the two totals, the two names, the prompt's two glyphs.
+    const std::string card[2] = {Printed(5), Printed(4)};
+    EXPECT_EQ(card[0], "over 2");
+    EXPECT_EQ(card[1], "under 1");
+    score->m_updateHandler = &CGolfScore::UpdateVersusCard;
+    score->ShowHoleView(manager.m_mode, false);
+    score->Draw();
+    ASSERT_TRUE(Shown(10));
+    // The standings' last prints: the two totals, then the prompt's two glyphs.
+    EXPECT_EQ(Printed(3), card[0]) << "the player's total";
+    EXPECT_EQ(Printed(2), card[1]) << "her total";
+}
+
+TEST_F(GolfScoreTexts, TheCompetitionResultWritesItsRecordsByTheUnitTextAndDashesWhatIsNotThere) {
+    mng_golf::GolfSaveBlock block = mng_golf::GetGolfSaveBlock();
+    const struct {
+        const char* what;
+        float drive, putt, chip;
+        float savedDrive;
+        int32_t best;
+        std::vector<std::string> shown;  // nodes 48 to 54
+    } cases[] = {
+        {"a first game", -1.0f, -1.0f, 12.5f, 0.0f, 99,
+         {"<-1.0 >", "<  -   >", "<12.5 >", "  -    ", "<  -   >", "<  -   >", "<  -   >"}},
+        {"records to beat", 210.4f, 3.0f, -0.5f, 200.0f, -4,
+         {"<210.4 >", "<3.0 >", "<  -   >", "   -4  ", "<200.0 >", "<  -   >", "<  -   >"}},
+    };
+    score->m_updateHandler = &CGolfScore::UpdateResult;
+    for (const auto& c : cases) {
+        if (c.best != 99) block.SetBestScore(c.best, 0);
+        if (c.savedDrive > 0.0f) block.SetDistanceRecord(mng_golf::kGolfLongestDrive, c.savedDrive, 0);
+        score->m_standings[0] = {1, 1, 5, 0};
+        score->m_longestDrive = c.drive;
+        score->m_longestPutt = c.putt;
+        score->m_longestChipIn = c.chip;
+        score->DrawCompetitionResult();
+        // Prints: nodes 47-54, then the closing prompt.
+        for (int32_t node = 48; node <= 54; ++node)
+            EXPECT_EQ(Printed(55 - node), c.shown[size_t(node - 48)]) << c.what << " node " << node;
+    }
 }
 
 }  // namespace
