@@ -729,3 +729,24 @@ TEST_F(GolfScoreTexts, TheCompetitionResultWritesItsRecordsByTheUnitTextAndDashe
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GolfScoreScreens, TheMatchCardsParTotalIsPlacedByItsNodesOwnAnchor) {
+    for (int32_t mode : {mng_golf::kGolfModeVersus, mng_golf::kGolfModeTwoPlayer}) {
+        manager.m_mode = mode;
+        score->m_lastHole = 0;
+        score->ShowModeCard(mode, true);
+        score->Draw();
+        ASSERT_TRUE(Shown(13)) << mode;
+        // Prints: three pars, the par total, the two totals, the two names, the prompt's two glyphs.
+        const CFont::PrintRecord& parTotal = font.m_recent[uint32_t(font.m_prints - 1 - 6) % 8u];
+        const CFont::PrintRecord& lastPar = font.m_recent[uint32_t(font.m_prints - 1 - 7) % 8u];
+        EXPECT_EQ(std::string(parTotal.text), "11") << mode;
+        EXPECT_EQ(parTotal.align, 0) << "the test layout's node 15 has the top-left anchor: " << mode;
+        EXPECT_EQ(std::string(lastPar.text), "4") << mode;
+        EXPECT_EQ(lastPar.align, 0x12) << "the par row is centred on its columns: " << mode;
+    }
+}
+
+}  // namespace
