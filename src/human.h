@@ -278,6 +278,8 @@ public:
     int32_t m_motionForwardCount = 0;
     // Marks the render records of the masked hands' objects as skipped for a draw (flag 8).
     void FlagHeldObjectsSkipped(uint32_t mask);
+    // Both hands' objects skipped for a draw: what a figure standing idle beside a minigame asks every frame.
+    void FlagHeldObjects() { FlagHeldObjectsSkipped(3); }
     // Hide or show the attached pieces of the masked hands' objects.
     void HideHeldObjectPieces(uint32_t mask);
     void ShowHeldObjectPieces(uint32_t mask);
@@ -478,6 +480,8 @@ public:
         RefreshMotionEffects();
         PlayMotionEffects();
     }
+    // The effect events of the current motion, run now.
+    void RunMotionEffects() { UpdateMotionEffectsNow(); }
     // One list at a frame with the draw's model and the motion's bones; the players' answers OR-ed.
     int32_t PlayEffectList(HumanEffectList* list, float frame);
     // Binds the list's players to the draw's model and the motion's bones at a frame and plays them, telling

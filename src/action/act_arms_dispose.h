@@ -78,6 +78,8 @@ public:
     uint32_t GetEntityKind() override { return kArmsDisposeEntityKind; }
     Entity* CreateEntity(PlacementRecord* record) override;
     int32_t DeleteEntity(Entity* entity) override;
+    // One reactive object taken off the list and destroyed.
+    int32_t RemoveObject(Entity* entity) { return DeleteEntity(entity); }
     // The difficulty's scene variant of the story stages that have one (scenes 150-152): the three scene
     // flags cleared, and the difficulty's set when shown in a mission battle.
     void SetDifficultySceneVariant(int32_t show);

@@ -169,6 +169,7 @@ public:
         uint32_t colour;
         int32_t mode;
         int32_t option;  // the option word the text was drawn with
+        int32_t align;   // the anchor it was placed by
     };
     char m_lastText[kTextCapacity] = {};
     int32_t m_lastX = 0;

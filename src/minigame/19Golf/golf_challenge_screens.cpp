@@ -10,6 +10,7 @@
 #include "src/minigame/19Golf/golf_score.h"
 #include "src/minigame/19Golf/golf_score_draw.h"
 #include "src/msg/scenario_state.h"
+#include "src/string_tbl/text_tables.h"
 
 namespace mng_golf {
 
@@ -21,6 +22,10 @@ constexpr uint32_t kChallengeAnchor = 0x12;
 constexpr const char* kMissText = "×";
 constexpr const char* kDistanceText = "%.1f";
 constexpr const char* kHiddenPrizeText = "？？？";
+// The challenge's texts in the golf text list of the string table.
+constexpr int32_t kMissTextSlot = 6;
+constexpr int32_t kHiddenPrizeTextSlot = 7;
+constexpr int32_t kDistanceTextSlot = 8;
 constexpr uint32_t kChallengeCountEnd = 1000;
 constexpr uint32_t kChallengeConfirmFrames = 1500;
 
@@ -49,6 +54,12 @@ bool IsOneFloatFormat(const char* f) {
     return conversions == 1;
 }
 
+// The string table's text, or the built-in one while the table has none.
+const char* ChallengeText(int32_t slot, const char* builtin) {
+    const char* bound = GolfSlopeFormatTexts[slot];
+    return bound != nullptr && bound[0] != '\0' ? bound : builtin;
+}
+
 void ResetChallengeFont() {
     if (g_pFont == nullptr) return;
     g_pFont->ResetDrawState();
@@ -71,12 +82,7 @@ void PlainText(CSEObj* o, uint32_t node, const char* text) {
 
 int32_t ChallengeShotPoints(float d) { return CGolfScore::GetShotPoints(d); }
 
-int32_t ChallengeTotal(const GolfScoreView& v) {
-    if (v.lastShot >= 50) return 0;
-    int32_t total = 0;
-    for (int32_t p : v.holeScore) total += p;
-    return total;
-}
+int32_t ChallengeTotal(const GolfScoreView& v) { return CGolfScore::ChallengeTotalOf(v.lastShot, v.holeScore); }
 
 GolfChallengeGrade ChallengeGradeOf(int32_t t) {
     if (t < 300) return {1, 40, {487, 493}};
@@ -117,12 +123,13 @@ void NextShotDigits(int32_t lastShot, int32_t* tens, int32_t* ones) {
     *ones = s - (*tens * 10 + (s / 100) * 100);
 }
 
-void FormatShotDistance(char* out, size_t size, float d, const char* distanceText) {
+void FormatShotDistance(char* out, size_t size, float d) {
     if (d > 10.0f) {
-        std::snprintf(out, size, "%s", kMissText);
+        std::snprintf(out, size, "%s", ChallengeText(kMissTextSlot, kMissText));
         return;
     }
     // The distance text is data: one that does not take exactly one number falls back to the built-in one.
+    const char* distanceText = GolfSlopeFormatTexts[kDistanceTextSlot];
     const char* format = IsOneFloatFormat(distanceText) ? distanceText : kDistanceText;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
@@ -183,7 +190,7 @@ GolfScreenRequest DrawChallengeResult(GolfScoreView& v) {
         const PrizeLine& p = kPrizeLines[line];
         const bool won = CScenarioState::TestNamedFlag(p.flag, 1) != 0;
         if (prizes != nullptr) prizes->SetNodeTime(p.stateNode, won ? 0.0f : 1.0f);
-        const char* name = kHiddenPrizeText;
+        const char* name = ChallengeText(kHiddenPrizeTextSlot, kHiddenPrizeText);
         if (won) {
             const char* item = g_pFileItem != nullptr ? g_pFileItem->GetText(1, uint32_t(v.prizeItems[line])) : nullptr;
             name = item != nullptr ? item : "";

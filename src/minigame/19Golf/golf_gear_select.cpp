@@ -272,11 +272,11 @@ void CActionGolfGearSelect::MoveChoice(int32_t direction, bool wrap) {
 void CActionGolfGearSelect::HandleMouse() {
     InputMouse* mouse = ActiveMouse();
     if (mouse == nullptr) return;
-    for (int32_t r = 0; r < 2; ++r)
-        if (r != m_row && mouse->IsCursorInRect(187 + r * (165 + 11), 100, 684, 165)) {
-            FocusRow(r);
-            GearCue(kGearCueCursor);
-        }
+    int32_t row = m_row;
+    if (mouse->HitTestList(187, 100, 684, 165, 11, 2, &row)) {
+        FocusRow(row);
+        GearCue(kGearCueCursor);
+    }
     if (mouse->m_buttons[0] == 0) return;
     static constexpr struct {
         int32_t left, top, cells;
@@ -284,11 +284,13 @@ void CActionGolfGearSelect::HandleMouse() {
     for (int32_t r = 0; r < 2; ++r) {
         int32_t* choice = r == 0 ? &m_set : &m_ball;
         const int32_t* available = r == 0 ? m_setAvailable : m_ballAvailable;
-        for (int32_t i = 0; i < kRows[r].cells; ++i)
-            if (i != *choice && available[i] != 0 && mouse->IsCursorInRect(kRows[r].top, kRows[r].left + 68 * i, 58, 58)) {
-                *choice = i;
-                GearCue(kGearCueCursor);
-            }
+        // One line of 58-pixel cells, one every 68 to the right.
+        int32_t line = 0, cell = *choice;
+        if (mouse->HitTestGrid(1, kRows[r].cells, 0, 0, kRows[r].top, kRows[r].left, 58, 58, 10, 0, &line, &cell, false, 0, 0, 0) &&
+            cell >= 0 && cell < kRows[r].cells && available[cell] != 0) {
+            *choice = cell;
+            GearCue(kGearCueCursor);
+        }
     }
 }
 

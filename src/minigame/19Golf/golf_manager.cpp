@@ -34,7 +34,8 @@ namespace {
 constexpr int32_t kGolfManagerTempHeap = 12;
 constexpr int32_t kGolfManagerInstanceHeap = 2;
 constexpr int32_t kCabaikuHostessFirst = 7;  // hostesses 7-9 are the three the player raised
-// The hostesses who can partner the protagonist, by the index of their flag.
+// The hostesses who can partner the protagonist, by the index of their flag, while the string table's
+// hostess name list has no text.
 constexpr const char* kGolfHostessNames[7] = {"Yui", "Rina", "Saki", "Mao", "Nana", "Kaede", "Hikari"};
 
 bool GolfFlag(int32_t n) { return CScenarioState::TestNamedFlag(n, 1) != 0; }
@@ -67,7 +68,10 @@ int32_t FindGolfHostess() {
 
 const char* GolfHostessName(int32_t hostess) {
     if (hostess < 0 || hostess >= kGolfHostessFlags) return "";
-    if (hostess < kCabaikuHostessFirst) return kGolfHostessNames[hostess];
+    if (hostess < kCabaikuHostessFirst) {
+        const char* bound = DatePartnerFullNameTexts[hostess];
+        return bound != nullptr && bound[0] != '\0' ? bound : kGolfHostessNames[hostess];
+    }
     const char* name = GetCabaikuGirlName(uint32_t(hostess - kCabaikuHostessFirst));
     return name != nullptr ? name : "";
 }

@@ -17,6 +17,7 @@ namespace {
 
 constexpr float kColumnStep = 48.4f;
 constexpr float kRowStep = 34.0f;
+constexpr float kMatchTextOrder = 32768.0f;
 
 // The player-one and player-two labels of the string table, or their built-in texts while it has none.
 const char* PlayerLabel(int32_t player) {
@@ -130,7 +131,9 @@ GolfScreenRequest DrawCard(const GolfScoreView& v, bool versus) {
     CSEObj* card = ShowScreenObject(v.layout, 13);
     const GolfMatchCard c = BuildMatchCard(v, versus);
     for (int32_t i = 0; i < 3; ++i) NodeNumber(card, 8, float(i) * kColumnStep, 0, c.par[i]);
-    NodeNumber(card, 15, 0, 0, c.parTotal);
+    char parTotal[16];
+    std::snprintf(parTotal, sizeof parTotal, "%d", c.parTotal);
+    PrintOwn(card, 15, kMatchTextOrder, parTotal);
     char cell[16];
     for (int32_t i = 0; i < c.columns; ++i) {
         FormatHoleCell(cell, sizeof cell, c.player[i]);

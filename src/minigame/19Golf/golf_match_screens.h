@@ -112,9 +112,9 @@ GolfChallengeGrade ChallengeGradeOf(int32_t total);
 void StepChallengeResult(GolfScoreView& v);
 // The two digits of the next shot's number on the list: "01" before the first shot.
 void NextShotDigits(int32_t lastShot, int32_t* tens, int32_t* ones);
-// The distance row text of a shot: the miss text beyond 10, else the distance (0.0 when holed) by the
-// distance text, which must take exactly one number (else, or when null, the built-in "%.1f").
-void FormatShotDistance(char* out, size_t size, float distance, const char* distanceText = nullptr);
+// The distance row text of a shot: the string table's miss text beyond 10, else the distance (0.0 when
+// holed) by the string table's distance text, which must take exactly one number (else the built-in "%.1f").
+void FormatShotDistance(char* out, size_t size, float distance);
 
 GolfScreenRequest DrawChallengeCard(const GolfScoreView& v);
 GolfScreenRequest DrawChallengeResult(GolfScoreView& v);

@@ -59,7 +59,7 @@ reactive_object* SpawnPartnerProp(int32_t group) {
 
 void GiveBackProp(reactive_object*& prop) {
     if (prop == nullptr) return;
-    if (CActArmsDispose* arms = PartnerArms()) arms->DeleteEntity(prop);
+    if (CActArmsDispose* arms = PartnerArms()) arms->RemoveObject(prop);
     prop = nullptr;
 }
 
@@ -166,13 +166,13 @@ void CGolfCooperator::CreateSpectator() {
 GolfMotion* CGolfPartner::GetMotion() const { return m_human != nullptr ? m_human->GetGolfMotion() : nullptr; }
 
 void CGolfPartner::RefreshIdle() {
-    if (m_human != nullptr) m_human->FlagHeldObjectsSkipped(3);
+    if (m_human != nullptr) m_human->FlagHeldObjects();
     if (m_ball != nullptr) m_ball->HideBall();
     RefreshSpectator();
 }
 
 void CGolfPartner::RefreshSpectator() {
-    if (m_spectator != nullptr) m_spectator->FlagHeldObjectsSkipped(3);
+    if (m_spectator != nullptr) m_spectator->FlagHeldObjects();
 }
 
 void CGolfPartner::GetBallPosition(GolfVec* out) const {
@@ -243,7 +243,7 @@ void CGolfPartner::Update() {
     }
     if (m_human != nullptr) {
         if (m_updateHandler == &CGolfPartner::UpdateAfterTalk) {
-            m_human->FlagHeldObjectsSkipped(3);
+            m_human->FlagHeldObjects();
             m_human->DeactivateHeldObjects(3);
         } else {
             m_human->ActivateHeldObjects(3);
@@ -275,7 +275,7 @@ void CGolfPartner::CameraBehindBall() {
 
 void CGolfPartner::EndTurn() {
     if (m_play != nullptr) m_play->ReturnFromPartnerTurn();
-    if (m_human != nullptr) m_human->FlagHeldObjectsSkipped(3);
+    if (m_human != nullptr) m_human->FlagHeldObjects();
     if (m_ball != nullptr) m_ball->HideBall();
     RefreshSpectator();
 }
@@ -375,7 +375,7 @@ bool CGolfPartner::ArmSpotTalk() {
     m_gauge = 0;
     if (m_human != nullptr) {
         m_human->DeactivateHeldObjects(3);
-        m_human->FlagHeldObjectsSkipped(3);
+        m_human->FlagHeldObjects();
     }
     return true;
 }
@@ -399,7 +399,7 @@ void CGolfPartner::UpdatePrepareShot() {
     m_ball->m_holePos = m_target;
     m_powerMode = 1.0f;
     m_impactOffset = {};
-    if (m_human != nullptr) m_human->FlagHeldObjectsSkipped(3);
+    if (m_human != nullptr) m_human->FlagHeldObjects();
     PlanStroke();
     StandAtBall(1);
     CameraBehindBall();
@@ -587,7 +587,7 @@ void CGolfPartner::UpdateShotResult() {
         }
     }
     if (m_human != nullptr) {
-        m_human->FlagHeldObjectsSkipped(3);
+        m_human->FlagHeldObjects();
         m_human->DeactivateHeldObjects(3);
     }
 }
@@ -614,7 +614,7 @@ bool CGolfPartner::FindWaterDrop() {
         m_ball->m_pos = GolfVec{hit.point.x, hit.point.y + 0.01f, hit.point.z, 0};
         m_ball->m_groundKind = kind;
         bool free = false;
-        for (int32_t n = 0; n < 360 && !free; ++n) free = m_play == nullptr || m_play->IsSwingBlocked(float(n)) == 0;
+        for (int32_t n = 0; n < 360 && !free; ++n) free = m_play == nullptr || m_play->IsSwingBlockedAt(*m_ball, float(n)) == 0;
         if (free && hit.normal.y >= 0.9f) return true;
     }
     return false;
@@ -648,7 +648,7 @@ void CGolfPartner::FinishPenalty() {
         EndTurn();
     }
     if (m_human != nullptr) {
-        m_human->FlagHeldObjectsSkipped(3);
+        m_human->FlagHeldObjects();
         m_human->DeactivateHeldObjects(3);
     }
     m_ball->m_lost = 0;
@@ -671,7 +671,7 @@ void CGolfPartner::UpdateHoleDone() {
         const int32_t own = move != nullptr ? vqd::math_atan2_angle16(move[2], move[0]) : 0;
         PlaceHuman(m_human, cup + GolfVec{5, 0, 0, 0}, toBall - own, false);
         m_play->ReturnFromPartnerTurn();
-        if (m_human != nullptr) m_human->FlagHeldObjectsSkipped(3);
+        if (m_human != nullptr) m_human->FlagHeldObjects();
         if (m_ball != nullptr) m_ball->HideBall();
         RefreshSpectator();
         return;
@@ -704,7 +704,7 @@ void CGolfPartner::UpdateWaitTalk() {
     if (ScreenFadeIsDone() && m_play != nullptr) {
         m_play->ClearGolferGhost();
         if (m_human != nullptr) {
-            m_human->FlagHeldObjectsSkipped(3);
+            m_human->FlagHeldObjects();
             m_human->DeactivateHeldObjects(3);
         }
         m_play->HideHud();
@@ -728,14 +728,14 @@ void CGolfPartner::UpdateAfterTalk() {
             m_play->ResumeAfterPartner();
             m_play->ReturnFromPartnerTurn();
         }
-        if (m_human != nullptr) m_human->FlagHeldObjectsSkipped(3);
+        if (m_human != nullptr) m_human->FlagHeldObjects();
         if (m_ball != nullptr) m_ball->HideBall();
         RefreshSpectator();
     } else if (PlayerBallFarther()) {
         EndTurn();
     }
     if (m_human != nullptr) {
-        m_human->FlagHeldObjectsSkipped(3);
+        m_human->FlagHeldObjects();
         m_human->DeactivateHeldObjects(3);
     }
 }
@@ -770,7 +770,7 @@ void CGolfCooperator::StartNextHole(int32_t flag) {
     m_updateHandler = &CGolfPartner::UpdateHoleDone;
     m_drawHandler = &CGolfPartner::DrawHoleOutHud;
     if (m_human != nullptr) {
-        m_human->FlagHeldObjectsSkipped(3);
+        m_human->FlagHeldObjects();
         m_human->DeactivateHeldObjects(3);
         if (m_hole == 1 || m_hole == 3) m_human->ForwardToMotion(180);
     }

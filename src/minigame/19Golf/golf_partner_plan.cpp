@@ -262,7 +262,7 @@ void CGolfPartner::UpdateBackswing() {
 
 void CGolfPartner::UpdateDownswing() {
     if (m_ball == nullptr) return;
-    if (m_human != nullptr) m_human->UpdateMotionEffectsNow();
+    if (m_human != nullptr) m_human->RunMotionEffects();
     m_ball->Update();
     if (m_gauge > kGaugeBottom) {
         m_gauge -= kGaugeFall;

@@ -256,7 +256,7 @@ CGolfPlay::~CGolfPlay() {
     delete m_opponent;
     m_opponent = nullptr;
     if (reactive_object* flag = PinFlag())
-        if (CActArmsDispose* arms = GetArmsDispose()) arms->DeleteEntity(flag);
+        if (CActArmsDispose* arms = GetArmsDispose()) arms->RemoveObject(flag);
     m_extraProp = 0;
     ReleaseReactiveObjectByName(kGolfPinFlagProp, 0, 0);
     EmptyGolferHands();
@@ -328,7 +328,7 @@ void CGolfPlay::Update() {
         if (m_opponent != nullptr) m_opponent->RefreshIdle();
         if (m_teammate != nullptr) m_teammate->RefreshIdle();
         // The partner keeps what she holds out of sight while she walks the course.
-        if (m_partnerHuman != nullptr) m_partnerHuman->FlagHeldObjectsSkipped(3);
+        if (m_partnerHuman != nullptr) m_partnerHuman->FlagHeldObjects();
         if (m_mode == 6) {
             // Player 2 with a pad of its own owns the pause screens while in turn.
             const bool second = m_golfer2 != nullptr && m_currentGolfer == m_golfer2 && m_listener2 != nullptr;
@@ -585,7 +585,7 @@ reactive_object* CGolfPlay::ClubProp(int32_t kind) const {
 void CGolfPlay::DestroyClubProp(int32_t kind) {
     if (kind < 1 || kind > 3) return;
     if (reactive_object* prop = ClubProp(kind))
-        if (CActArmsDispose* arms = GetArmsDispose()) arms->DeleteEntity(prop);
+        if (CActArmsDispose* arms = GetArmsDispose()) arms->RemoveObject(prop);
     m_clubProps[kind - 1] = 0;
 }
 
@@ -985,10 +985,13 @@ void CGolfPlay::ChangeClub() {
 }
 
 int32_t CGolfPlay::IsSwingBlocked(float offset) const {
-    if (m_currentGolfer == nullptr) return 0;
-    const CGolfBall* ball = m_currentGolfer->m_ball;
-    const GolfVec b = ball->m_pos;
-    const float y = ball->m_heading;
+    if (m_currentGolfer == nullptr || m_currentGolfer->m_ball == nullptr) return 0;
+    return IsSwingBlockedAt(*m_currentGolfer->m_ball, offset);
+}
+
+int32_t CGolfPlay::IsSwingBlockedAt(const CGolfBall& ball, float offset) const {
+    const GolfVec b = ball.m_pos;
+    const float y = ball.m_heading;
     const GolfVec lift{0, 0.63f, 0, 0};
     const GolfVec head = b + lift + AimDirection(y + 95.0f - offset) * 1.0f;
     const GolfVec heel = b + lift + AimDirection(y - 95.0f - offset) * 0.3f;
@@ -1103,7 +1106,7 @@ void CGolfPlay::UpdateReturnToAddress() {
 void CGolfPlay::UpdateWaitStage() {
     ++m_subFrames;
     if (m_currentGolfer != nullptr) m_currentGolfer->HideClubAndBall();
-    if (m_partnerHuman != nullptr) m_partnerHuman->FlagHeldObjectsSkipped(3);
+    if (m_partnerHuman != nullptr) m_partnerHuman->FlagHeldObjects();
     // Without a stage there are no areas to wait for.
     auto* stage = dynamic_cast<CActionStage*>(GetActionById(kGolfStageActionId));
     if (stage != nullptr && (stage->IsLoaded() == 0 || stage->AreAllAreasReady() == 0)) return;
@@ -1139,7 +1142,7 @@ void CGolfPlay::UpdatePartnerTurn() {
 }
 
 void CGolfPlay::UpdateRivalTurn() {
-    if (m_partnerHuman != nullptr) m_partnerHuman->FlagHeldObjectsSkipped(3);
+    if (m_partnerHuman != nullptr) m_partnerHuman->FlagHeldObjects();
     SetDrawHandler(&CGolfPlay::DrawRivalTurn);
     if (m_teammate != nullptr) m_teammate->Update();
 }
@@ -1154,7 +1157,7 @@ void CGolfPlay::UpdateTalkEvent() {
         golfer->m_oneShotAlpha = 0.0f;
         golfer->m_oneShotAlphaFlag = 1;
     }
-    if (m_partnerHuman != nullptr) m_partnerHuman->FlagHeldObjectsSkipped(3);
+    if (m_partnerHuman != nullptr) m_partnerHuman->FlagHeldObjects();
     SetDrawHandler(&CGolfPlay::HandlerNone);
     CGolfTalkEvent* talk = m_manager != nullptr ? m_manager->m_talkEvent : nullptr;
     if (talk != nullptr) talk->Update();
@@ -1163,7 +1166,7 @@ void CGolfPlay::UpdateTalkEvent() {
         // opacity is not set to 0 here: the human keeps no such value (its overlap opacity is another one,
         // set once when the golfer is made), and nothing ever raises it above 0, so there is nothing to clear.
         if (golfer != nullptr) {
-            golfer->FlagHeldObjectsSkipped(3);
+            golfer->FlagHeldObjects();
             golfer->DeactivateHeldObjects(3);
         }
         HideHud();
@@ -1173,7 +1176,7 @@ void CGolfPlay::UpdateTalkEvent() {
 
 void CGolfPlay::UpdateCreateRival() {
     if (m_currentGolfer != nullptr) m_currentGolfer->HideClubAndBall();
-    if (m_partnerHuman != nullptr) m_partnerHuman->FlagHeldObjectsSkipped(3);
+    if (m_partnerHuman != nullptr) m_partnerHuman->FlagHeldObjects();
     const int32_t hole = CurrentHole();
     if (m_teammate == nullptr) {
         m_teammate = new CGolfCooperator(kPartnerKindCooperator, m_listener1, m_golfer1 != nullptr ? m_golfer1->m_ball : nullptr,
@@ -1211,7 +1214,7 @@ void CGolfPlay::UpdateIdle() {
         if (g != nullptr) g->HideClubAndBall();
     if (m_opponent != nullptr) m_opponent->RefreshIdle();
     if (m_teammate != nullptr) m_teammate->RefreshIdle();
-    if (m_partnerHuman != nullptr) m_partnerHuman->FlagHeldObjectsSkipped(3);
+    if (m_partnerHuman != nullptr) m_partnerHuman->FlagHeldObjects();
 }
 
 void CGolfPlay::HideHud() {

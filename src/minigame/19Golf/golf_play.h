@@ -25,6 +25,8 @@ class IStagePartMesh;
 
 namespace mng_golf {
 
+class CGolfBall;
+
 class CGolfCamera;
 class CGolfManager;
 class CGolfPlayer;
@@ -130,6 +132,8 @@ public:
     // would be blocked.
     void SetAim(int32_t firstStroke);
     int32_t IsSwingBlocked(float offset) const;
+    // The same test at any ball: the versus opponent stands at her own.
+    int32_t IsSwingBlockedAt(const CGolfBall& ball, float offset) const;
     // The spin buttons (not for the putter): the first that repeats nudges the impact offset.
     void ChooseSpin();
     // Turns the ball's aim toward the cup.

@@ -63,7 +63,7 @@ CCameraMotion* CGolfPlay::FlyOverCamera() const {
 
 void CGolfPlay::UpdateHoleCamera() {
     if (m_currentGolfer != nullptr) m_currentGolfer->HideClubAndBall();
-    if (m_partnerHuman != nullptr) m_partnerHuman->FlagHeldObjectsSkipped(3);
+    if (m_partnerHuman != nullptr) m_partnerHuman->FlagHeldObjects();
     if (m_pendingFile != nullptr && m_pendingFile->IsLoaded()) {
         CActionCameraManager* cameras = OpeningCameras();
         CCameraMotion* flyOver = FlyOverCamera();
@@ -98,7 +98,7 @@ void CGolfPlay::UpdateHoleCamera() {
 
 void CGolfPlay::UpdateHoleFlyOver() {
     if (m_currentGolfer != nullptr) m_currentGolfer->HideClubAndBall();
-    if (m_partnerHuman != nullptr) m_partnerHuman->FlagHeldObjectsSkipped(3);
+    if (m_partnerHuman != nullptr) m_partnerHuman->FlagHeldObjects();
     CCameraMotion* flyOver = FlyOverCamera();
     // Without a fly-over camera (none registered) the hole goes on as if the fly-over had ended.
     if (flyOver == nullptr && m_holeCameraRegistered && OpeningCameras() != nullptr) return;

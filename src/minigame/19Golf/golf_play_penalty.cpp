@@ -199,7 +199,7 @@ void CGolfPlay::UpdateReplayImpact() {
     if (m_currentGolfer == nullptr) return;
     CGolfPlayer* golfer = m_currentGolfer;
     CGolfBall* ball = golfer->m_ball;
-    if (m_shotPower > 0.99f && golfer->m_human != nullptr) golfer->m_human->UpdateMotionEffectsNow();
+    if (m_shotPower > 0.99f && golfer->m_human != nullptr) golfer->m_human->RunMotionEffects();
     if ((m_stateFrames == 1 || m_stateFrames == 2) && m_camera != nullptr) {
         // The second and third looks at the swing come from the side, farther out each time.
         const GolfVec a = Unit3(GolfVec{ball->m_aimDir.x, ball->m_aimDir.y, ball->m_aimDir.z, 0});
@@ -245,7 +245,7 @@ void CGolfPlay::UpdateReplayFlight() {
     if (m_currentGolfer == nullptr) return;
     CGolfPlayer* golfer = m_currentGolfer;
     CGolfBall* ball = golfer->m_ball;
-    if (m_shotPower > 0.99f && golfer->m_human != nullptr) golfer->m_human->UpdateMotionEffectsNow();
+    if (m_shotPower > 0.99f && golfer->m_human != nullptr) golfer->m_human->RunMotionEffects();
     if (m_subFrames == 0) ball->Update();
     ++m_stateFrames;
     if (golfer->m_club >= 13) {

@@ -18,6 +18,7 @@
 #include "src/minigame/19Golf/golf_player.h"
 #include "src/minigame/19Golf/golf_save_block.h"
 #include "src/minigame/minigame_pads.h"
+#include "src/motion/look_solver.h"
 #include "src/mission/mission_costume.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/scenario_state.h"
@@ -143,6 +144,8 @@ void CGolfPlay::StartTurn(int32_t golfer) {
 
 namespace {
 
+constexpr float kPartnerLookWeight = 0.01f;
+
 // A partner model of the player's side: built, named and registered, its motion restarted on the ground.
 Human* MakePartnerModel(GolfVec at, const char* model, int32_t motion) {
     ++g_EntityChangeCounter;
@@ -154,6 +157,9 @@ Human* MakePartnerModel(GolfVec at, const char* model, int32_t motion) {
     if (Motion::HumanMotion* m = human->m_motion) {
         m->ResetPose(motion);
         m->SetGroundCollision(true);
+        // The partner walks beside the player without turning her chest or head after what she looks at.
+        for (Motion::ILookSolver* solver : m->lookSolvers)
+            if (solver != nullptr) solver->SetMaxWeight(kPartnerLookWeight);
     }
     return human;
 }
@@ -201,9 +207,9 @@ void CGolfPlay::PoseRoundResult(int32_t scene, int32_t result) {
     const int32_t hole = CurrentHole();
     const GolfVec c = PlayersTablePoint(kHoleCup, hole);
     const GolfVec t = PlayersTablePoint(kHoleTee, hole);
-    auto cupView = [&] {
+    auto viewOf = [&](GolfVec at) {
         if (m_camera == nullptr) return;
-        m_camera->SetPuttView(c + GolfVec{0, 1.5f, 0, 0});
+        m_camera->SetPuttView(at + GolfVec{0, 1.5f, 0, 0});
         m_camera->SetBehind(0, 0);
         m_camera->m_distance = 4.0f;
     };
@@ -212,11 +218,11 @@ void CGolfPlay::PoseRoundResult(int32_t scene, int32_t result) {
     case 2: {
         const GolfVec at = scene == 1 ? c : t;
         PosePlace(m_manager, golfer, DropPoint(at.x - 0.8f, at.z, at.y), 0);
-        cupView();
+        viewOf(at);
         break;
     }
     case 3: {
-        cupView();
+        viewOf(c);
         if (m_golfer1 != nullptr) {
             PosePlace(m_manager, m_golfer1->m_human, GroundPoint(c.x - 1.5f, c.z - 1), 0);
             PoseMotion(m_golfer1->m_human, result == 4 ? 3279 : result == 2 ? 3280 : 3281);
@@ -236,7 +242,7 @@ void CGolfPlay::PoseRoundResult(int32_t scene, int32_t result) {
     case 4:
         PosePlace(m_manager, golfer, DropPoint(c.x - 0.8f, c.z, c.y), 0);
         if (m_opponent != nullptr) m_opponent->PoseAt(result != 4 ? 1 : 0, GroundPoint(c.x - 1.8f, c.z - 1.5f), 0);
-        cupView();
+        viewOf(c);
         break;
     default: break;
     }

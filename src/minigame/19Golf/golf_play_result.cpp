@@ -109,7 +109,7 @@ void CGolfPlay::UpdateBallFlight() {
     CGolfPlayer* golfer = m_currentGolfer;
     CGolfBall* ball = golfer->m_ball;
     const bool putter = golfer->m_club >= 13;
-    if (m_shotPower > 0.99f && golfer->m_human != nullptr) golfer->m_human->UpdateMotionEffectsNow();
+    if (m_shotPower > 0.99f && golfer->m_human != nullptr) golfer->m_human->RunMotionEffects();
     if (m_subFrames == 0) {
         ball->Update();
         ball->PushTrail();

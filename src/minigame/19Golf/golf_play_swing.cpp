@@ -132,7 +132,7 @@ static void SwingCameraBehind(CGolfPlay& play, bool firstStrokeRaise) {
 
 static void SwingRunMotionEffects(CGolfPlay& play) {
     if (play.m_shotPower > kSwingFullPower && play.m_currentGolfer != nullptr && play.m_currentGolfer->m_human != nullptr)
-        play.m_currentGolfer->m_human->UpdateMotionEffectsNow();
+        play.m_currentGolfer->m_human->RunMotionEffects();
 }
 
 void CGolfPlay::UpdateSwing() {

@@ -149,7 +149,7 @@ void CGolfPlay::NextShot(int32_t keepTurn) {
         }
     }
     if (m_mode == 8 && keepTurn == 0 && m_teammate != nullptr && !m_teammate->IsIdle()) {
-        if (m_partnerHuman != nullptr) m_partnerHuman->FlagHeldObjectsSkipped(3);
+        if (m_partnerHuman != nullptr) m_partnerHuman->FlagHeldObjects();
         m_teammate->m_strokes = m_currentGolfer->m_stroke - 1;
         m_teammate->Update();
         m_currentGolfer->HideClubAndBall();

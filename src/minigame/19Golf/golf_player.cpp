@@ -83,7 +83,7 @@ void CGolfPlayer::ShowClub() {
 
 void CGolfPlayer::HideClubAndBall() {
     if (m_human != nullptr) {
-        m_human->FlagHeldObjectsSkipped(3);
+        m_human->FlagHeldObjects();
         m_human->DeactivateHeldObjects(3);
     }
     m_ball->HideBall();

@@ -191,10 +191,10 @@ int32_t CGolfScore::GetShotPoints(float distance) {
     return 150;
 }
 
-int32_t CGolfScore::GetChallengeTotal() const {
-    if (m_lastShot >= 50) return 0;
+int32_t CGolfScore::ChallengeTotalOf(int32_t lastShot, const int32_t (&points)[10]) {
+    if (lastShot >= 50) return 0;
     int32_t total = 0;
-    for (int32_t v : m_holeScore) total += v;
+    for (int32_t v : points) total += v;
     return total;
 }
 

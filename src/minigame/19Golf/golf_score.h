@@ -68,7 +68,9 @@ public:
     void RecordMatchHole(int32_t hole, int32_t playerScore, int32_t opponentScore);
     void RecordShot(int32_t index, float distance);
     static int32_t GetShotPoints(float distance);
-    int32_t GetChallengeTotal() const;
+    int32_t GetChallengeTotal() const { return ChallengeTotalOf(m_lastShot, m_holeScore); }
+    // 0 while no shot is recorded (the last shot 50 or more), else the sum of the ten point words.
+    static int32_t ChallengeTotalOf(int32_t lastShot, const int32_t (&points)[10]);
     void UpdateLongestDrive(float d) { m_longestDrive = d > m_longestDrive ? d : m_longestDrive; }
     void UpdateLongestPutt(float d) { m_longestPutt = d > m_longestPutt ? d : m_longestPutt; }
     void UpdateLongestChipIn(float d) { m_longestChipIn = d > m_longestChipIn ? d : m_longestChipIn; }

@@ -16,5 +16,7 @@ void ScreenNodePosition(CSEObj* o, uint32_t node, float* x, float* y);
 // Set up from the node (its colour), placed at the node plus (dx, dy), centred, at the draw order 32768, and
 // printed as plain text.
 void PrintScreenText(CSEObj* o, uint32_t node, float dx, float dy, const char* text);
+// Set up from the node alone (its position, anchor and colour) at the given draw order, as plain text.
+void PrintOwn(CSEObj* o, uint32_t node, float order, const char* text);
 
 }  // namespace mng_golf

@@ -73,14 +73,6 @@ void FormatValueText(char* out, size_t size, const char* text, const char* value
     vqd::heap_pop_category();
 }
 
-void PrintOwn(CSEObj* o, uint32_t node, float order, const char* text) {
-    if (o == nullptr || g_pFont == nullptr) return;
-    g_pFont->m_z = order;
-    o->SetupFontFromNode(node, 0);
-    g_pFont->m_z = order;
-    g_pFont->Printf("%s", text);
-}
-
 }  // namespace
 
 CSEObj* ShowScreenObject(CCSEObjAll* layout, int32_t n) {
@@ -97,6 +89,14 @@ void ScreenNodePosition(CSEObj* o, uint32_t node, float* x, float* y) {
     }
     *x = p[0];
     *y = p[1];
+}
+
+void PrintOwn(CSEObj* o, uint32_t node, float order, const char* text) {
+    if (o == nullptr || g_pFont == nullptr) return;
+    g_pFont->m_z = order;
+    o->SetupFontFromNode(node, 0);
+    g_pFont->m_z = order;
+    g_pFont->Printf("%s", text);
 }
 
 void PrintScreenText(CSEObj* o, uint32_t node, float dx, float dy, const char* text) {

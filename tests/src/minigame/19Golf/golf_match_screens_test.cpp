@@ -9,6 +9,7 @@
 #include "src/cse/layout.h"
 #include "src/minigame/19Golf/golf_match_screens.h"
 #include "src/msg/scenario_state.h"
+#include "src/string_tbl/text_tables.h"
 #include "tests/support/cabaiku_name_scope.h"
 #include "tests/support/cse_projects.h"
 
@@ -247,13 +248,21 @@ TEST(GolfChallengeScreens, AShotTenFromTheCupScoresThirtyAndOneBeyondIsAMiss) {
         mng_golf::FormatShotDistance(out, sizeof out, c.d);
         EXPECT_STREQ(out, c.text) << c.d;
     }
-    // A distance text that does not take exactly one number is not used as the format.
+    // The string table's distance text is used only when it takes exactly one number.
+    const char* saved[2] = {GolfSlopeFormatTexts[6], GolfSlopeFormatTexts[8]};
     for (const char* bad : {"%s", "%.1f %d", "%n", "no value", "%.1f%.1f"}) {
-        mng_golf::FormatShotDistance(out, sizeof out, 3.25f, bad);
+        GolfSlopeFormatTexts[8] = bad;
+        mng_golf::FormatShotDistance(out, sizeof out, 3.25f);
         EXPECT_STREQ(out, "3.2") << bad;
     }
-    mng_golf::FormatShotDistance(out, sizeof out, 3.25f, "%.2fm");
+    GolfSlopeFormatTexts[8] = "%.2fm";
+    mng_golf::FormatShotDistance(out, sizeof out, 3.25f);
     EXPECT_STREQ(out, "3.25m");
+    GolfSlopeFormatTexts[6] = "miss";
+    mng_golf::FormatShotDistance(out, sizeof out, 10.1f);
+    EXPECT_STREQ(out, "miss") << "the string table's miss text";
+    GolfSlopeFormatTexts[6] = saved[0];
+    GolfSlopeFormatTexts[8] = saved[1];
 }
 
 TEST(GolfChallengeScreens, TheNextShotNumberReadsZeroOneBeforeTheFirstShotAndElevenAfterTheTenth) {

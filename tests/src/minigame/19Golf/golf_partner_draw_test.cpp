@@ -153,6 +153,18 @@ TEST(GolfPartnerDraw, HerTurnShowsThePlayHudPanelsEachOfHerStatesAsks) {
         EXPECT_EQ(zelk_test::golf_node_frame(layout.GetObj(9), 7), c.strokeShown) << c.what;
         EXPECT_EQ(zelk_test::golf_node_frame(layout.GetObj(3), 11), float(c.club)) << c.what << ": her club";
     }
+    // A full-power swing planned shows the gauge's full-power animation on the next frame only.
+    her->m_drawHandler = &CGolfPartner::DrawShotHud;
+    her->m_updateHandler = &CGolfPartner::UpdateAddress;
+    her->m_heldClub = her->m_club = 5;
+    CSEObj* gauge = layout.GetObj(20);
+    for (int32_t fullPower : {1, 0}) {
+        gauge->SetAnim(0, kCseAnimRawIndex);
+        her->m_fullPower = fullPower;
+        play->DrawPartnerTurn();
+        EXPECT_EQ(gauge->m_animIndex, fullPower == 1 ? 3 : 0) << fullPower;
+        EXPECT_EQ(her->m_fullPower, 0);
+    }
     play->m_layout = nullptr;
     golf.m_play = nullptr;
     delete play;

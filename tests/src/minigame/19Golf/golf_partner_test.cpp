@@ -180,6 +180,26 @@ TEST_F(GolfPartnerStroke, AShotIntoWaterOrOutOfBoundsCostsHerTwoStrokes) {
     }
 }
 
+TEST_F(GolfPartnerStroke, HerWaterDropIsJudgedAtHerOwnBallWhereverThePlayersLies) {
+    AddPlane(mng_golf::GroundFairway, 0.0f);
+    CGolfPartner* her = Opponent({0, mng_golf::kBallRadius, 0, 0});
+    // The player's ball lies off the course: no stance there would leave a swing free.
+    ASSERT_NE(play->m_golfer1, nullptr);
+    play->m_currentGolfer = play->m_golfer1;
+    play->m_golfer1->m_ball->m_pos = {1000, mng_golf::kBallRadius, 1000, 0};
+    her->m_lastSpot = her->m_ball->m_pos;
+    her->m_ball->m_pos = {0, mng_golf::kBallRadius, -40, 0};
+    her->m_ball->m_inWater = 1;
+    her->m_skipped = 1;
+    her->m_updateHandler = &CGolfPartner::UpdateFollowBall;
+    her->Update();
+    ASSERT_EQ(her->m_updateHandler, &CGolfPartner::UpdateWaterDrop);
+    Press(true);
+    her->Update();
+    EXPECT_LT(her->m_ball->m_pos.z, 0.0f) << "dropped on the line back, not returned to where she played from";
+    EXPECT_GT(her->m_ball->m_pos.z, -40.0f);
+}
+
 TEST_F(GolfPartnerStroke, TheOpponentGivesTheHoleUpAtEightOverParAfterAShotThatDidNotHole) {
     const struct {
         int32_t before;
@@ -325,6 +345,26 @@ TEST_F(GolfPartnerStroke, WhenEveryLandingIsOffTheFairwayTheStrokeIsPlannedAsAWh
     her->PlanStroke();
     EXPECT_EQ(her->m_forceWhiff, 1);
     EXPECT_LE(her->m_club, 12u);
+}
+
+TEST_F(GolfPartnerStroke, AStrokePlannedWithoutASafeLandingIsSwungAsAWhiffThatLeavesTheBall) {
+    AddPlane(mng_golf::GroundRough, 0.0f);
+    CGolfPartner* her = Opponent({0, mng_golf::kBallRadius, 0, 0});
+    her->m_ball->m_groundKind = mng_golf::GroundRough;
+    her->m_ball->m_holePos = Cup();
+    her->m_skipped = 1;
+    const GolfVec at = her->m_ball->m_pos;
+    her->m_updateHandler = &CGolfPartner::UpdatePrepareShot;
+    int32_t frames = 0;
+    while (her->m_updateHandler != &CGolfPartner::UpdateFollowBall && frames < 2000) {
+        her->Update();
+        ++frames;
+    }
+    ASSERT_EQ(her->m_updateHandler, &CGolfPartner::UpdateFollowBall) << "planned, addressed and swung";
+    EXPECT_EQ(her->m_forceWhiff, 0) << "the whiff was taken";
+    EXPECT_LT(her->m_impact, -0.15f) << "the impact of a whiff";
+    EXPECT_GT(RunWhile(her, &CGolfPartner::UpdateFollowBall, 400), 0);
+    EXPECT_NEAR(mng_golf::Length3(her->m_ball->m_pos - at), 0.0f, 0.05f) << "the ball stays where it was";
 }
 
 TEST_F(GolfPartnerStroke, TheVersusOpponentMadeByTheRoundDrivesDownTheFairwayAndHandsTheTurnBack) {

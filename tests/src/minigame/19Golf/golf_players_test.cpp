@@ -13,11 +13,14 @@
 #include "src/entity/entity_registry.h"
 #include "src/input_device_manager.h"
 #include "src/minigame/19Golf/golf_ball.h"
+#include "src/minigame/19Golf/golf_camera.h"
+#include "src/minigame/19Golf/golf_course.h"
 #include "src/minigame/19Golf/golf_manager.h"
 #include "src/minigame/19Golf/golf_motion.h"
 #include "src/minigame/19Golf/golf_partner.h"
 #include "src/minigame/19Golf/golf_play.h"
 #include "src/minigame/19Golf/golf_player.h"
+#include "src/motion/look_solver.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
 #include "src/sixaxis_listener.h"
@@ -186,6 +189,47 @@ TEST_F(GolfResultPose, TheHostessPartnerCheersAGoodResultAndAStoryCompanionKeeps
     play.CreateHostessPartner(2);
     EXPECT_EQ(play.m_partnerHuman, companion) << "one partner walks beside the player";
     EXPECT_EQ(play.m_partnerKind, 5u);
+}
+
+TEST_F(GolfResultPose, TheSingleGolferIsFramedWhereSheStandsAtTheCupOrAtTheTee) {
+    const struct {
+        int32_t scene;
+        bool atTee;
+    } cases[] = {{1, false}, {2, true}, {4, false}};
+    for (const auto& c : cases) {
+        CGolfManager manager;
+        CGolfPlay play(nullptr);
+        play.m_manager = &manager;
+        manager.m_hole = 3;
+        play.PoseRoundResult(c.scene, 4);
+        const mng_golf::GolfPoint at = (c.atTee ? mng_golf::kHoleTee : mng_golf::kHoleCup)[3];
+        EXPECT_FLOAT_EQ(play.m_camera->m_target.x, at.x) << c.scene;
+        EXPECT_FLOAT_EQ(play.m_camera->m_target.y, at.y + 1.5f) << c.scene;
+        EXPECT_FLOAT_EQ(play.m_camera->m_target.z, at.z) << c.scene;
+        EXPECT_FLOAT_EQ(play.m_camera->m_distance, 4.0f) << c.scene;
+    }
+}
+
+TEST_F(GolfResultPose, BothPartnerModelsLookAboutOnlyFaintly) {
+    for (bool hostess : {true, false}) {
+        CGolfManager manager;
+        CGolfPlay play(nullptr);
+        play.m_manager = &manager;
+        if (hostess)
+            play.CreateHostessPartner(3);
+        else
+            play.CreateMissionPartner();
+        ASSERT_NE(play.m_partnerHuman, nullptr);
+        ASSERT_NE(play.m_partnerHuman->m_motion, nullptr);
+        int32_t solvers = 0;
+        for (Motion::ILookSolver* s : play.m_partnerHuman->m_motion->lookSolvers) {
+            const auto* look = dynamic_cast<const Motion::LookSolver*>(s);
+            if (look == nullptr) continue;
+            ++solvers;
+            EXPECT_FLOAT_EQ(look->maxWeight, 0.01f) << (hostess ? "hostess" : "companion");
+        }
+        EXPECT_GE(solvers, 1) << "the test model has a bone to turn";
+    }
 }
 
 // The doubles partner's spectator, with ground under the round.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -545,6 +546,207 @@ TEST_F(GolfScoreScreens, TheTwoPlayerCardNamesItsRowsWithTheStringTablesLabelsOr
     }
     GolfPlayerNameTexts[11] = saved[0];
     GolfPlayerNameTexts[12] = saved[1];
+}
+
+}  // namespace
+
+#include "tests/support/item_table_texts.h"
+
+namespace {
+
+TEST_F(GolfScoreScreens, TheVersusCardNamesTheHostessFromTheStringTablesListOrHerBuiltInName) {
+    const char* saved = DatePartnerFullNameTexts[2];
+    const struct {
+        const char* bound;
+        const char* shown;
+    } cases[] = {{"Hostess %s two", "Hostess %s two"}, {"", "Saki"}};
+    manager.m_mode = mng_golf::kGolfModeVersus;
+    score->SetPlayerName("Taro");
+    score->m_opponentIndex = 2;
+    score->RecordMatchHole(1, 1, -1);
+    score->RecordMatchHole(2, 1, 0);
+    score->m_lastHole = 2;
+    score->ShowModeCard(manager.m_mode, true);
+    for (const auto& c : cases) {
+        DatePartnerFullNameTexts[2] = c.bound;
+        score->Draw();
+        ASSERT_TRUE(Shown(13)) << "the three-hole card";
+        // The last prints: the two names, then the prompt's two glyphs.
+        EXPECT_EQ(Printed(3), std::string("Taro"));
+        EXPECT_EQ(Printed(2), std::string(c.shown));
+        EXPECT_EQ(Printed(7), std::string("+1")) << "the player's second hole";
+        EXPECT_EQ(Printed(6), std::string("0")) << "her second hole";
+    }
+    DatePartnerFullNameTexts[2] = saved;
+}
+
+TEST_F(GolfChallengeScore, TheShotListWritesItsMissesAndDistancesByTheStringTablesTexts) {
+    const char* saved[2] = {GolfSlopeFormatTexts[6], GolfSlopeFormatTexts[8]};
+    GolfSlopeFormatTexts[6] = "miss";
+    GolfSlopeFormatTexts[8] = "%.2fm";
+    manager.m_mode = mng_golf::kGolfModeNearestPin;
+    score->ShowModeCard(manager.m_mode, true);
+    for (float d : {2.5f, 12.0f}) manager.RecordNearestPinShot(d);
+    score->Draw();
+    // The last prints: the list total and the prompt's glyph; before them the two shots' rows.
+    EXPECT_EQ(Printed(1), std::string("100"));
+    EXPECT_EQ(Printed(2), std::string("0"));
+    EXPECT_EQ(Printed(3), std::string("miss"));
+    EXPECT_EQ(Printed(4), std::string("100"));
+    EXPECT_EQ(Printed(5), std::string("2.50m"));
+    const CFont::PrintRecord& total = font.m_recent[uint32_t(font.m_prints - 2) % 8u];
+    float at[2];
+    Obj(12)->AttachNodePosition(18, at, 1);
+    Obj(12)->Evaluate();
+    EXPECT_EQ(total.y, int32_t(at[1] + 15.0f)) << "the list total 15 pixels below its node";
+    GolfSlopeFormatTexts[6] = saved[0];
+    GolfSlopeFormatTexts[8] = saved[1];
+}
+
+TEST_F(GolfChallengeScore, ThePrizeLinesNameTheReachedPrizesAndHideTheOthersBehindTheHiddenText) {
+    zelk_test::ItemTableTexts items;
+    items.Item(842, "Prize %s %n top");
+    items.Item(681, "Fifth prize");
+    const char* saved = GolfSlopeFormatTexts[7];
+    CScenarioState::SetNamedFlag(492, 1);  // line 0
+    CScenarioState::SetNamedFlag(488, 1);  // line 4
+    manager.m_mode = mng_golf::kGolfModeNearestPin;
+    for (int32_t i = 0; i < 10; ++i) manager.RecordNearestPinShot(20.0f);
+    manager.EndNearestPin();
+    for (int32_t i = 0; i < 5; ++i) score->Update();
+    for (const char* hidden : {"hidden", ""}) {
+        GolfSlopeFormatTexts[7] = hidden;
+        score->m_rankArrows[0]->SetHidden(0);
+        score->Draw();
+        EXPECT_TRUE(score->m_rankArrows[0]->IsHidden()) << "the score's own objects are hidden first";
+        const std::string shown = hidden[0] != '\0' ? hidden : "？？？";
+        // Lines 0-5 print in order, then the counted total, then the prompt's glyph.
+        const char* expected[6] = {"Prize %s %n top", shown.c_str(), shown.c_str(), shown.c_str(), "Fifth prize", shown.c_str()};
+        for (int32_t line = 0; line < 6; ++line) EXPECT_EQ(Printed(7 - line), std::string(expected[line])) << line;
+        const int32_t states[6] = {0, 1, 1, 1, 0, 1};
+        for (int32_t line = 0; line < 6; ++line)
+            EXPECT_EQ(golf_node_frame(Obj(5), uint32_t(13 + line)), float(states[line])) << "state node of line " << line;
+    }
+    GolfSlopeFormatTexts[7] = saved;
+}
+
+}  // namespace
+
+#include "tests/src/file/db_text_fixture.h"
+
+namespace {
+
+// The score screens with the string table's score texts loaded: the over- and under-par totals and the
+// distance unit of the records.
+class GolfScoreTexts : public GolfScoreScreens {
+protected:
+    void SetUp() override {
+        GolfScoreScreens::SetUp();
+        if (HasFatalFailure()) return;
+        savedActions = g_pActionManager;
+        g_pActionManager = &actions;
+        tables = std::make_unique<zelk_test::ScopedDbTextTables>(
+            zelk_test::DbTextCells{{{1, 95}, "over ${value}"}, {{1, 96}, "under ${value}"}, {{1, 89}, "<${value}>"}});
+        ASSERT_TRUE(tables->Ready());
+    }
+    void TearDown() override {
+        tables.reset();
+        actions.DestroyAll();
+        g_pActionManager = savedActions;
+        GolfScoreScreens::TearDown();
+    }
+    CActionManager actions;
+    CActionManager* savedActions = nullptr;
+    std::unique_ptr<zelk_test::ScopedDbTextTables> tables;
+};
+
+TEST_F(GolfScoreTexts, TheCardsTotalIsTheOverOrUnderParTextWithTheStrokesAwayFromPar) {
+    const struct {
+        int32_t score;
+        const char* total;
+    } cases[] = {{2, "over 2"}, {-3, "under 3"}, {0, "0"}};
+    score->m_updateHandler = &CGolfScore::UpdateCompetitionCard;
+    for (const auto& c : cases) {
+        score->ResetAll();
+        score->m_standings[0].total = 0;
+        score->RecordHole(5, c.score, mng_golf::kGolfModePractice);
+        score->m_lastHole = 5;
+        score->DrawCompetitionCard();
+        // Prints: nine pars, the par total, holes 1-5, the total, two prompt glyphs.
+        EXPECT_EQ(Printed(2), std::string(c.total)) << c.score;
+    }
+}
+
+TEST_F(GolfScoreTexts, TheVersusCardsTotalsAreTheStandingsTotalsOfTheRecordedHoles) {
+    manager.m_mode = mng_golf::kGolfModeVersus;
+    score->SetPlayerName("Taro");
+    score->RecordMatchHole(1, 1, -1);
+    score->RecordMatchHole(2, 1, 0);
+    score->m_lastHole = 2;
+    score->ShowModeCard(manager.m_mode, true);
+    score->Draw();
+    ASSERT_TRUE(Shown(13));
+    // The card's last prints: the two totals, the two names, the prompt's two glyphs.
+    const std::string card[2] = {Printed(5), Printed(4)};
+    EXPECT_EQ(card[0], "over 2");
+    EXPECT_EQ(card[1], "under 1");
+    score->m_updateHandler = &CGolfScore::UpdateVersusCard;
+    score->ShowHoleView(manager.m_mode, false);
+    score->Draw();
+    ASSERT_TRUE(Shown(10));
+    // The standings' last prints: the two totals, then the prompt's two glyphs.
+    EXPECT_EQ(Printed(3), card[0]) << "the player's total";
+    EXPECT_EQ(Printed(2), card[1]) << "her total";
+}
+
+TEST_F(GolfScoreTexts, TheCompetitionResultWritesItsRecordsByTheUnitTextAndDashesWhatIsNotThere) {
+    mng_golf::GolfSaveBlock block = mng_golf::GetGolfSaveBlock();
+    const struct {
+        const char* what;
+        float drive, putt, chip;
+        float savedDrive;
+        int32_t best;
+        std::vector<std::string> shown;  // nodes 48 to 54
+    } cases[] = {
+        {"a first game", -1.0f, -1.0f, 12.5f, 0.0f, 99,
+         {"<-1.0 >", "<  -   >", "<12.5 >", "  -    ", "<  -   >", "<  -   >", "<  -   >"}},
+        {"records to beat", 210.4f, 3.0f, -0.5f, 200.0f, -4,
+         {"<210.4 >", "<3.0 >", "<  -   >", "   -4  ", "<200.0 >", "<  -   >", "<  -   >"}},
+    };
+    score->m_updateHandler = &CGolfScore::UpdateResult;
+    for (const auto& c : cases) {
+        if (c.best != 99) block.SetBestScore(c.best, 0);
+        if (c.savedDrive > 0.0f) block.SetDistanceRecord(mng_golf::kGolfLongestDrive, c.savedDrive, 0);
+        score->m_standings[0] = {1, 1, 5, 0};
+        score->m_longestDrive = c.drive;
+        score->m_longestPutt = c.putt;
+        score->m_longestChipIn = c.chip;
+        score->DrawCompetitionResult();
+        // Prints: nodes 47-54, then the closing prompt.
+        for (int32_t node = 48; node <= 54; ++node)
+            EXPECT_EQ(Printed(55 - node), c.shown[size_t(node - 48)]) << c.what << " node " << node;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GolfScoreScreens, TheMatchCardsParTotalIsPlacedByItsNodesOwnAnchor) {
+    for (int32_t mode : {mng_golf::kGolfModeVersus, mng_golf::kGolfModeTwoPlayer}) {
+        manager.m_mode = mode;
+        score->m_lastHole = 0;
+        score->ShowModeCard(mode, true);
+        score->Draw();
+        ASSERT_TRUE(Shown(13)) << mode;
+        // Prints: three pars, the par total, the two totals, the two names, the prompt's two glyphs.
+        const CFont::PrintRecord& parTotal = font.m_recent[uint32_t(font.m_prints - 1 - 6) % 8u];
+        const CFont::PrintRecord& lastPar = font.m_recent[uint32_t(font.m_prints - 1 - 7) % 8u];
+        EXPECT_EQ(std::string(parTotal.text), "11") << mode;
+        EXPECT_EQ(parTotal.align, 0) << "the test layout's node 15 has the top-left anchor: " << mode;
+        EXPECT_EQ(std::string(lastPar.text), "4") << mode;
+        EXPECT_EQ(lastPar.align, 0x12) << "the par row is centred on its columns: " << mode;
+    }
 }
 
 }  // namespace

@@ -183,6 +183,13 @@ TEST_F(GolfTalkEventRun, ATalkThatHasNotEndedIsNotDoneAndCanPlayAgain) {
     for (int i = 0; i < 10; ++i) talk.Update();
     EXPECT_EQ(talk.m_state, 6);
     EXPECT_EQ(talk.IsDone(0), 0) << "interrupted before it ended";
+    // A new talk could start, but the message player of this one still runs.
+    ccc->state = kCCCCStateReady;
+    ccc->talkPlayer = reinterpret_cast<CMsgPlay*>(&talk);
+    for (int i = 0; i < 10; ++i) talk.Update();
+    ccc->talkPlayer = nullptr;
+    EXPECT_EQ(talk.m_state, 6);
+    EXPECT_EQ(talk.IsDone(0), 0) << "its message player still ran";
     talk.ClearRequest();
     ccc->state = kCCCCStateReady;
     talk.Start(0, 0, GolfVec{}, 1121);
