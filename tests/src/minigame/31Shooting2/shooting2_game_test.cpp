@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "engine/gs/render_context.h"
 #include "engine/gs/texture_handle.h"
@@ -33,6 +34,9 @@
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/recording_context.h"
 #include "tests/support/shooting2_record_writer.h"
+#include "tests/support/sound_core_fixture.h"
+#include "src/stage_parts/stage_parts_mesh.h"
+#include "src/minigame/31Shooting2/shooting2_resource.h"
 
 using namespace MGShooting;
 
@@ -51,9 +55,11 @@ public:
 CSIXAXISListener* NoPad() { return nullptr; }
 constexpr int32_t kGallery2Flags[] = {958, 1387, 1388, 1393, 1394, 1554};
 
-class Shooting2GameFlow : public ::testing::Test {
+template <class Base>
+class Shooting2GameFlowOn : public Base {
 protected:
     void SetUp() override {
+        Base::SetUp();
         ASSERT_NE(world.cameras, nullptr);
         savedMission = CurrentMissionStandIn;
         CurrentMissionStandIn = &mission;
@@ -85,6 +91,7 @@ protected:
         g_pSaveData = savedSave;
         save.reset();
         CurrentMissionStandIn = savedMission;
+        Base::TearDown();
     }
     MGShooting2Game& Game() { return action->GetGame(); }
     void Jump(int32_t state) {
@@ -104,6 +111,24 @@ protected:
     bool savedRunCounted = false;
     CActionMini31Shooting2* action = nullptr;
 };
+
+class Shooting2GameFlow : public Shooting2GameFlowOn<::testing::Test> {};
+
+// The same gallery on a started sound core, where its cue sheets are really read.
+class Shooting2GameOnASoundCore : public Shooting2GameFlowOn<zelk_test::SoundCoreTest> {
+protected:
+    void WriteGallerySheets() {
+        WriteSheet("minig_shoot_se", zelk_test::numbered_cues(10));
+        WriteSheet("sys_common", zelk_test::numbered_cues(60));
+        InstallTable({{718, "minig_shoot_se"}, {2, "sys_common"}});
+    }
+};
+
+std::vector<uint16_t> g_shooting2MeshIds;
+IStagePartMesh* NoteShooting2MeshId(CActionStage*, uint16_t id, stage::CStageArea*) {
+    g_shooting2MeshIds.push_back(id);
+    return nullptr;
+}
 
 TEST_F(Shooting2GameFlow, EveryEntryCountsAPlayAndAdvancesTheSharedGenerator) {
     CMtRandom expected;
@@ -151,17 +176,29 @@ TEST_F(Shooting2GameFlow, LoadingWaitsForAPadAndTheMissionIsToldOnce) {
     EXPECT_TRUE(mission.last);
 }
 
-TEST_F(Shooting2GameFlow, LoadedGalleryWaitsForAPadThenOpensThePauseManagerOnTheFirstPlay) {
-    // Everything the loader makes is already there, so that only the pad decides.
+TEST_F(Shooting2GameOnASoundCore, LoadingWaitsForBothSheetsThenForAPadAndOpensThePauseManagerOnTheFirstPlay) {
     zelk_test::ScopedGraphics graphics;
+    WriteGallerySheets();
+    g_shooting2MeshIds.clear();
+    const StageMeshLookup previous = SetStageMeshLookup(NoteShooting2MeshId);
     Make();
     MGShooting2Resource& res = Game().m_resources;
-    ASSERT_EQ(res.Load(), 0);  // makes the textures and the water map; the sheets never load here
-    res.m_sheetsLoaded = 3;
-    res.m_stageMeshesLooked = true;
-    ASSERT_EQ(res.Load(), 1);
     Jump(2);
-    for (int32_t i = 0; i < 3; ++i) action->PostUpdate();
+    action->PostUpdate();  // the textures and the water map are made, the sheets asked for
+    EXPECT_NE(res.m_waterMap, nullptr);
+    EXPECT_EQ(Game().m_state, 2);
+    EXPECT_TRUE(g_shooting2MeshIds.empty());  // asked for is not loaded: the stage meshes wait
+    EXPECT_EQ(res.m_layout, nullptr);
+    ASSERT_TRUE(StepUntilReady(718));
+    action->PostUpdate();
+    EXPECT_TRUE(g_shooting2MeshIds.empty());  // one of the two is not enough
+    ASSERT_TRUE(StepUntilReady(2));
+    action->PostUpdate();
+    EXPECT_EQ(g_shooting2MeshIds, (std::vector<uint16_t>{3, 2}));
+    for (int32_t k = 0; k < kShooting2PieceMeshKinds; ++k) EXPECT_NE(res.m_pieceMeshes[k], nullptr) << k;
+    ASSERT_EQ(res.Load(), 1);
+    for (int32_t i = 0; i < 2; ++i) action->PostUpdate();
+    EXPECT_EQ(g_shooting2MeshIds.size(), 2u);  // looked for once
     EXPECT_EQ(Game().m_state, 2);
     EXPECT_EQ(Game().m_pad, nullptr);
     EXPECT_EQ(CScenarioState::TestNamedFlag(1554, 1), 0);
@@ -170,9 +207,11 @@ TEST_F(Shooting2GameFlow, LoadedGalleryWaitsForAPadThenOpensThePauseManagerOnThe
     EXPECT_NE(Game().m_pad, nullptr);
     EXPECT_EQ(Game().m_state, 3);
     EXPECT_EQ(CScenarioState::TestNamedFlag(1554, 1), 1);  // no pause manager exists: it is not asked
-    res.m_sheetsLoaded = 0;
+    SetStageMeshLookup(previous);
     action->DestroyNow();
     action = nullptr;
+    EXPECT_EQ(snd_cue::FindValidSlot(718), nullptr);  // leaving gives both sheets back
+    EXPECT_EQ(snd_cue::FindValidSlot(2), nullptr);
 }
 
 TEST_F(Shooting2GameFlow, LoadingWaitAdvancesBothGeneratorsEveryFrame) {
@@ -283,10 +322,29 @@ TEST_F(Shooting2GameFlow, ConfirmOnThePadEndsTheTitleAndStartsTheTitleMusic) {
     pad->m_slot = nullptr;
 }
 
+// A pad the ranking screen reads; a press lasts until the next Press.
+struct Shooting2RankingPad {
+    Shooting2RankingPad() {
+        pad.m_slot = &slot;
+        MGShooting2Ranking::s_pad = &pad;
+    }
+    ~Shooting2RankingPad() { MGShooting2Ranking::s_pad = nullptr; }
+    void Press(uint32_t bits) {
+        slot.m_state.pressed = bits;
+        for (int32_t b = 0; b < 32; ++b) slot.m_state.frames[b] = (bits >> b) & 1u;
+    }
+    CSIXAXISSlot slot;
+    CSIXAXISListener pad;
+};
+constexpr uint32_t kShooting2Confirm = 1u << ConfirmButtonIndex;
+
 class Shooting2RunEndFlow : public Shooting2GameFlow {
 protected:
     void SetUp() override {
         Shooting2GameFlow::SetUp();
+        Begin();
+    }
+    void Begin() {
         Make();
         Jump(7);
         Game().m_level = MGShooting2LevelControl::Create(nullptr);
@@ -336,8 +394,17 @@ TEST_F(Shooting2RunEndFlow, UnrankedRunIsOnlyTheThirtyThirdRowAndTheRunEndComesT
     EXPECT_EQ(End().m_state, 4);
     EXPECT_EQ(MGShooting2BGMask::Instance()->m_on, 0);
     EXPECT_EQ(Game().m_environment.m_background, 6);
-    screen->m_state = 6;  // the player closed the screen
+    // The player opens the list with a press, then closes the screen with the next.
+    Shooting2RankingPad pad;
+    pad.Press(kShooting2Confirm);
     action->PostUpdate();
+    EXPECT_EQ(screen->m_state, 5);
+    pad.Press(0);
+    action->PostUpdate();
+    EXPECT_EQ(End().m_state, 4);
+    pad.Press(kShooting2Confirm);
+    action->PostUpdate();
+    pad.Press(0);
     action->PostUpdate();
     EXPECT_EQ(End().m_state, 0);
     EXPECT_EQ(End().m_request, MGShooting2RunEnd::kNoRequest);
@@ -350,6 +417,58 @@ TEST_F(Shooting2RunEndFlow, UnrankedRunIsOnlyTheThirtyThirdRowAndTheRunEndComesT
     EXPECT_EQ(End().m_request, MGShooting2RunEnd::kNoRequest);
     EXPECT_EQ(End().m_levelMap, nullptr);
     EXPECT_FALSE(End().m_entered);
+}
+
+TEST_F(Shooting2RunEndFlow, RankingWaitsThenOpensOnAPressScrollsWithinItsBoundsAndClosesOnTheNext) {
+    const struct {
+        uint32_t score;
+        int32_t place;
+        float bound;
+    } cases[] = {{380000, 32, -390.4f}, {900000, 6, -363.2f}};  // the unranked run first: it enters nothing
+    for (const auto& c : cases) {
+        Shooting2RankingPad pad;
+        Game().m_score.Set(c.score);
+        action->PostUpdate();
+        MGShooting2Ranking* r = MGShooting2Ranking::Instance();
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->m_place, c.place);
+        EXPECT_FLOAT_EQ(r->m_scroll, float(c.place) * -27.2f);  // its own row at the top of the window
+        // A press during the 30-frame wait is not taken.
+        pad.Press(kShooting2Confirm);
+        int32_t waited = 0;
+        while (r->m_state == 3 && waited < 40) {
+            action->PostUpdate();
+            ++waited;
+        }
+        EXPECT_EQ(waited, 31) << c.place;
+        EXPECT_EQ(r->m_state, 5);
+        EXPECT_EQ(r->m_scrollTarget, 0.0f);
+        EXPECT_EQ(r->m_heightTarget, 512.0f);
+        pad.Press(0);
+        // Held down: the list scrolls one row step a frame and stops at the bound; held up, back to the top.
+        pad.slot.m_state.held = 0x2000u;
+        for (int32_t i = 0; i < 200; ++i) action->PostUpdate();
+        EXPECT_FLOAT_EQ(r->m_scroll, c.bound) << c.place;
+        EXPECT_FLOAT_EQ(r->m_height, 512.0f);
+        pad.slot.m_state.held = 0x1000u;
+        action->PostUpdate();
+        EXPECT_FLOAT_EQ(r->m_scroll, c.bound + 8.533334f) << c.place;
+        for (int32_t i = 0; i < 200; ++i) action->PostUpdate();
+        EXPECT_FLOAT_EQ(r->m_scroll, 0.0f);
+        pad.slot.m_state.held = 0;
+        EXPECT_FALSE(MGShooting2Ranking::IsDone());
+        pad.Press(kShooting2Confirm);
+        action->PostUpdate();
+        EXPECT_EQ(r->m_state, 6);
+        EXPECT_TRUE(MGShooting2Ranking::IsDone());
+        pad.Press(0);
+        for (int32_t i = 0; i < 3; ++i) action->PostUpdate();
+        EXPECT_EQ(MGShooting2Ranking::Instance(), nullptr);
+        EXPECT_EQ(End().m_state, 0);
+        action->DestroyNow();
+        action = nullptr;
+        Begin();
+    }
 }
 
 TEST_F(Shooting2GameFlow, RankingWindowStartsNearTheTopAndCentresAsItGrows) {
