@@ -105,15 +105,20 @@ void EffectSeaMGShooting::Draw() {
     }
 }
 
-void EffectSkyScatterMGShooting::Draw() {
-    const float saved[3] = {m_params.ScatterColour[0], m_params.ScatterColour[1], m_params.ScatterColour[2]};
-    const float savedIntensity = m_params.SunIntensity;
-    for (float& c : m_params.ScatterColour) c *= kEnvCubeColourScale;
-    m_params.SunIntensity *= kEnvCubeColourScale;
+void EffectSkyScatterMGShooting::DrawToCubeFace() {
+    // Only the four scatter colour words are dimmed: the sky's colour is scatter colour times sun light,
+    // so dimming the sun's intensity as well would leave the cube map at a sixteenth of the sky.
+    float* const words[4] = {&m_params.ScatterColour[0], &m_params.ScatterColour[1], &m_params.ScatterColour[2],
+                             &m_params.reserved5};
+    float saved[4];
+    for (int32_t i = 0; i < 4; ++i) saved[i] = *words[i], *words[i] *= kEnvCubeColourScale;
     effect_draw::SetBlendPreset(0);
     ShootingDrawCubeFace(SkyBasePass, this);
-    for (int32_t i = 0; i < 3; ++i) m_params.ScatterColour[i] = saved[i];
-    m_params.SunIntensity = savedIntensity;
+    for (int32_t i = 0; i < 4; ++i) *words[i] = saved[i];
+}
+
+void EffectSkyScatterMGShooting::Draw() {
+    DrawToCubeFace();
     effect_draw::SetBlendPreset(2);
     effect_draw::SetDepthMode(1);
     DrawSkyPass();

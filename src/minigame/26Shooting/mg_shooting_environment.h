@@ -26,6 +26,7 @@ class EffectSkyScatterMGShooting final : public EffectSkyScatter {
 public:
     // Into the current cube-map face at a quarter of its brightness, then into the scene.
     void Draw() override;
+    void DrawToCubeFace();
 };
 
 class EffectCloudMGShooting final : public EffectCloud {

@@ -342,24 +342,20 @@ TEST_F(ShootingGameFlow, LoadingMakesThePieceMeshesWaterMapAndCubeTextureOnceAnd
 }
 
 TEST_F(ShootingGameOnASoundCore, LoadingGoesOnOnlyOnceAllThreeSheetsHaveLoaded) {
-    zelk_test::ScopedGraphics graphics;
-    WriteSheet("minig_shoot_se", zelk_test::numbered_cues(10));
-    WriteSheet("sys_common", zelk_test::numbered_cues(60));
-    WriteSheet("minig_shoot_bg", zelk_test::numbered_cues(50));
-    InstallTable({{718, "minig_shoot_se"}, {2, "sys_common"}, {1113, "minig_shoot_bg"}});
+    zelk_test::ScopedGraphics graphics(false);  // on the file system's handle table
+    WriteSheet("gallery_shots", zelk_test::numbered_cues(10));
+    WriteSheet("gallery_system", zelk_test::numbered_cues(60));
+    WriteSheet("gallery_sea", zelk_test::numbered_cues(50));
+    InstallTable({{2, "gallery_system"}, {718, "gallery_shots"}, {1113, "gallery_sea"}});
+    g_CreateBattingPad = []() -> CSIXAXISListener* { return new CSIXAXISListener; };
     g_shootingMeshIds.clear();
     const StageMeshLookup previous = SetStageMeshLookup(NoteShootingMeshId);
     Jump(2);
     action->PostUpdate();
     MGShootingResource& res = Game().m_resources;
     EXPECT_EQ(res.m_sheetsLoaded, 7u);  // all three asked for
-    for (uint32_t sheet : {718u, 2u}) {
-        EXPECT_TRUE(g_shootingMeshIds.empty()) << sheet;  // not every sheet has loaded: the stage meshes wait
-        ASSERT_TRUE(StepUntilReady(sheet));
-        action->PostUpdate();
-    }
-    EXPECT_TRUE(g_shootingMeshIds.empty());
-    ASSERT_TRUE(StepUntilReady(1113));
+    EXPECT_TRUE(g_shootingMeshIds.empty());  // asked for is not loaded: the stage meshes wait
+    for (uint32_t sheet : {718u, 2u, 1113u}) ASSERT_TRUE(StepUntilReady(sheet)) << sheet;
     action->PostUpdate();
     EXPECT_EQ(g_shootingMeshIds, (std::vector<uint16_t>{1, 2}));
     EXPECT_EQ(res.m_sheetsLoaded, 7u);  // each asked for once

@@ -188,9 +188,9 @@ TEST_F(Shooting2Cameras, ReaimLooksAgainstTheDrift) {
         {{0.0f, 0.0f, 1.0f}, -0.2f, {0.0f, -0.196116f, -0.980581f}},  // against already: no correction
         {{0.0f, 0.0f, -1.0f}, 0.0f, {0.0f, 0.0f, 1.000000f}},  // straight along: turned right round
     };
+    Current(e0, t0);
+    history.Reset();
     for (const auto& c : cases) {
-        Current(e0, t0);
-        history.Reset();
         MGShooting2Environment env;
         for (int32_t i = 0; i < 3; ++i) env.m_driftDir[i] = c.w[i];
         MGShooting2CamGame* play = MGShooting2CamGame::Start(nullptr);

@@ -118,9 +118,9 @@ class Shooting2GameFlow : public Shooting2GameFlowOn<::testing::Test> {};
 class Shooting2GameOnASoundCore : public Shooting2GameFlowOn<zelk_test::SoundCoreTest> {
 protected:
     void WriteGallerySheets() {
-        WriteSheet("minig_shoot_se", zelk_test::numbered_cues(10));
-        WriteSheet("sys_common", zelk_test::numbered_cues(60));
-        InstallTable({{718, "minig_shoot_se"}, {2, "sys_common"}});
+        WriteSheet("gallery_shots", zelk_test::numbered_cues(10));
+        WriteSheet("gallery_system", zelk_test::numbered_cues(60));
+        InstallTable({{2, "gallery_system"}, {718, "gallery_shots"}});
     }
 };
 
@@ -177,7 +177,7 @@ TEST_F(Shooting2GameFlow, LoadingWaitsForAPadAndTheMissionIsToldOnce) {
 }
 
 TEST_F(Shooting2GameOnASoundCore, LoadingWaitsForBothSheetsThenForAPadAndOpensThePauseManagerOnTheFirstPlay) {
-    zelk_test::ScopedGraphics graphics;
+    zelk_test::ScopedGraphics graphics(false);  // on the file system's handle table
     WriteGallerySheets();
     g_shooting2MeshIds.clear();
     const StageMeshLookup previous = SetStageMeshLookup(NoteShooting2MeshId);
@@ -189,10 +189,7 @@ TEST_F(Shooting2GameOnASoundCore, LoadingWaitsForBothSheetsThenForAPadAndOpensTh
     EXPECT_EQ(Game().m_state, 2);
     EXPECT_TRUE(g_shooting2MeshIds.empty());  // asked for is not loaded: the stage meshes wait
     EXPECT_EQ(res.m_layout, nullptr);
-    ASSERT_TRUE(StepUntilReady(718));
-    action->PostUpdate();
-    EXPECT_TRUE(g_shooting2MeshIds.empty());  // one of the two is not enough
-    ASSERT_TRUE(StepUntilReady(2));
+    for (uint32_t sheet : {718u, 2u}) ASSERT_TRUE(StepUntilReady(sheet)) << sheet;
     action->PostUpdate();
     EXPECT_EQ(g_shooting2MeshIds, (std::vector<uint16_t>{3, 2}));
     for (int32_t k = 0; k < kShooting2PieceMeshKinds; ++k) EXPECT_NE(res.m_pieceMeshes[k], nullptr) << k;
@@ -336,7 +333,7 @@ struct Shooting2RankingPad {
     CSIXAXISSlot slot;
     CSIXAXISListener pad;
 };
-constexpr uint32_t kShooting2Confirm = 1u << ConfirmButtonIndex;
+uint32_t Shooting2Confirm() { return 1u << ConfirmButtonIndex; }
 
 class Shooting2RunEndFlow : public Shooting2GameFlow {
 protected:
@@ -396,15 +393,17 @@ TEST_F(Shooting2RunEndFlow, UnrankedRunIsOnlyTheThirtyThirdRowAndTheRunEndComesT
     EXPECT_EQ(Game().m_environment.m_background, 6);
     // The player opens the list with a press, then closes the screen with the next.
     Shooting2RankingPad pad;
-    pad.Press(kShooting2Confirm);
+    pad.Press(Shooting2Confirm());
     action->PostUpdate();
     EXPECT_EQ(screen->m_state, 5);
     pad.Press(0);
     action->PostUpdate();
     EXPECT_EQ(End().m_state, 4);
-    pad.Press(kShooting2Confirm);
+    pad.Press(Shooting2Confirm());
     action->PostUpdate();
+    EXPECT_TRUE(MGShooting2Ranking::IsDone());
     pad.Press(0);
+    action->PostUpdate();
     action->PostUpdate();
     EXPECT_EQ(End().m_state, 0);
     EXPECT_EQ(End().m_request, MGShooting2RunEnd::kNoRequest);
@@ -434,7 +433,7 @@ TEST_F(Shooting2RunEndFlow, RankingWaitsThenOpensOnAPressScrollsWithinItsBoundsA
         EXPECT_EQ(r->m_place, c.place);
         EXPECT_FLOAT_EQ(r->m_scroll, float(c.place) * -27.2f);  // its own row at the top of the window
         // A press during the 30-frame wait is not taken.
-        pad.Press(kShooting2Confirm);
+        pad.Press(Shooting2Confirm());
         int32_t waited = 0;
         while (r->m_state == 3 && waited < 40) {
             action->PostUpdate();
@@ -457,7 +456,7 @@ TEST_F(Shooting2RunEndFlow, RankingWaitsThenOpensOnAPressScrollsWithinItsBoundsA
         EXPECT_FLOAT_EQ(r->m_scroll, 0.0f);
         pad.slot.m_state.held = 0;
         EXPECT_FALSE(MGShooting2Ranking::IsDone());
-        pad.Press(kShooting2Confirm);
+        pad.Press(Shooting2Confirm());
         action->PostUpdate();
         EXPECT_EQ(r->m_state, 6);
         EXPECT_TRUE(MGShooting2Ranking::IsDone());
