@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -296,7 +297,22 @@ TEST_F(Shooting2GameFlow, TitleWithoutAPadWaitsAtTheConfirmWithTheMasksUp) {
     EXPECT_EQ(CScenarioState::TestNamedFlag(958, 1), 1);
 }
 
+// Streams that prepare at once and play as soon as they are prepared; a resume starts one.
+struct Gallery2Streams {
+    static inline std::map<uint32_t, bool> started;
+    static inline uint32_t next = 1;
+    static uint32_t Prepare(const char*, int32_t) { return started[next] = false, next++; }
+    static void Resume(uint32_t h, int32_t, int32_t) { started[h] = true; }
+    static void Stop(uint32_t h, int32_t) { started[h] = false; }
+    static bool IsStarted(uint32_t h) { return started.count(h) != 0 && started[h]; }
+    static bool IsKnown(uint32_t h) { return started.count(h) != 0; }
+};
+
 TEST_F(Shooting2GameFlow, ConfirmOnThePadEndsTheTitleAndStartsTheTitleMusic) {
+    Gallery2Streams::started.clear();
+    const ShootingStreamPort port = {Gallery2Streams::Prepare,   Gallery2Streams::Resume,  Gallery2Streams::Stop,
+                                     Gallery2Streams::IsStarted, Gallery2Streams::IsKnown, Gallery2Streams::IsKnown};
+    SetShootingStreamPort(&port);
     Make();
     CSIXAXISSlot slot;
     auto* pad = new CSIXAXISListener;
@@ -306,17 +322,32 @@ TEST_F(Shooting2GameFlow, ConfirmOnThePadEndsTheTitleAndStartsTheTitleMusic) {
     for (int32_t i = 0; i < 70; ++i) action->PostUpdate();
     ASSERT_NE(Game().m_title, nullptr);
     EXPECT_EQ(Game().m_title->m_state, 5);
+    MGShooting2Sound& sound = Game().m_sound;
+    ASSERT_NE(sound.FindPreloaded(0), nullptr);
+    EXPECT_EQ(sound.FindPreloaded(0)->state, 2);  // the title music waits prepared and silent
+    const uint32_t prepared = sound.FindPreloaded(0)->handle;
+    EXPECT_FALSE(Gallery2Streams::IsStarted(prepared));
     slot.m_state.pressed = 1u << ConfirmButtonIndex;
     action->PostUpdate();
     slot.m_state.pressed = 0;
     // Confirmed: phase 2, the title music is the main stream and the masks are switched off.
-    EXPECT_EQ(Game().m_sound.GetMainKind(), 0);
+    EXPECT_EQ(sound.GetMainKind(), 0);
+    ASSERT_NE(sound.m_main.head, nullptr);
+    const uint32_t title = sound.m_main.head->handle;
+    EXPECT_EQ(title, prepared);  // the prepared stream is the one that plays: no new start
+    action->PostUpdate();
+    EXPECT_TRUE(Gallery2Streams::IsStarted(title));
+    ASSERT_NE(sound.FindPreloaded(1), nullptr);  // the first stage's music waits prepared and silent
+    EXPECT_EQ(sound.FindPreloaded(1)->state, 2);
+    EXPECT_FALSE(Gallery2Streams::IsStarted(sound.FindPreloaded(1)->handle));
     EXPECT_EQ(MGShooting2Mask::s_shown, 0);
     EXPECT_EQ(MGShooting2BGMask::Instance()->m_on, 0);
-    action->PostUpdate();
     EXPECT_EQ(Game().m_title, nullptr);  // handed over to the level controller
     EXPECT_NE(Game().m_level, nullptr);
     pad->m_slot = nullptr;
+    action->DestroyNow();
+    action = nullptr;
+    SetShootingStreamPort(nullptr);
 }
 
 // A pad the ranking screen reads; a press lasts until the next Press.
