@@ -32,21 +32,28 @@ template <class Scene>
 class ShootingSkyScatter : public EffectSkyScatter {
 public:
     void Draw() override {
-        const float saved[3] = {m_params.ScatterColour[0], m_params.ScatterColour[1], m_params.ScatterColour[2]};
-        const float savedIntensity = m_params.SunIntensity;
-        for (float& c : m_params.ScatterColour) c *= 0.25f;
-        m_params.SunIntensity *= 0.25f;
+        DrawToCubeFace();
+        effect_draw::SetBlendPreset(2);
+        effect_draw::SetDepthMode(1);
+        DrawSkyPass();
+    }
+    // Only the four scatter colour words are dimmed: the sky's colour is scatter colour times sun light, so
+    // dimming the sun's intensity as well would leave the cube map at a sixteenth of the sky.
+    void DrawToCubeFace() {
+        float* const words[4] = {&m_params.ScatterColour[0], &m_params.ScatterColour[1], &m_params.ScatterColour[2],
+                                 &m_params.reserved5};
+        float saved[4];
+        for (int32_t i = 0; i < 4; ++i) {
+            saved[i] = *words[i];
+            *words[i] *= 0.25f;
+        }
         effect_draw::SetBlendPreset(0);
         const float* view = nullptr;
         int32_t face = 0;
         const int32_t texture = Scene::CubeFace(&view, &face);
         ShootingDrawIntoCubeFace([](void* self) { static_cast<ShootingSkyScatter*>(self)->DrawSkyPass(); }, this, view,
                                  face, texture);
-        for (int32_t i = 0; i < 3; ++i) m_params.ScatterColour[i] = saved[i];
-        m_params.SunIntensity = savedIntensity;
-        effect_draw::SetBlendPreset(2);
-        effect_draw::SetDepthMode(1);
-        DrawSkyPass();
+        for (int32_t i = 0; i < 4; ++i) *words[i] = saved[i];
     }
 };
 

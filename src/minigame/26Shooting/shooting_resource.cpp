@@ -65,6 +65,9 @@ int32_t MGShootingResource::Load() {
         if ((m_sheetsLoaded >> i & 1u) == 0 && snd_cue::LoadSheet(kShootingCueSheets[i], nullptr, 1, 0) != 0)
             m_sheetsLoaded |= 1u << i;
     if (m_sheetsLoaded != 7u) return 0;
+    // A request may only have been queued: the cues can be played once every sheet reports loaded.
+    for (uint32_t sheet : kShootingCueSheets)
+        if (snd_cue::IsSheetReady(sheet) == 0) return 0;
     if (!m_stageMeshesLooked) {
         auto* stage = dynamic_cast<CActionStage*>(GetActionById(kShootingStageAction));
         stage::CStageArea* area = stage != nullptr ? stage->streaming.currentArea : nullptr;

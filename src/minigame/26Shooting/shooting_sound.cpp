@@ -43,6 +43,10 @@ void SetShootingStreamPort(const ShootingStreamPort* port) {
 
 const char* ShootingStreamPath(int32_t kind) { return kind >= 0 && kind < 6 ? kShootingStreamPaths[kind] : nullptr; }
 
+namespace {
+const ShootingStreamKinds kShootingStreamKinds = {kStreamKindNone, ShootingStreamPath};
+}  // namespace
+
 bool MGShootingStream::IsStarted() const {
     return handle != kNoStream && GetShootingStreamPort().isStarted(handle);
 }
@@ -73,7 +77,7 @@ void MGShootingStreamList::Unlink(MGShootingStream* s) {
     s->list = nullptr;
 }
 
-MGShootingSound::MGShootingSound() { g_shootingSound = this; }
+MGShootingSound::MGShootingSound() : m_kinds(&kShootingStreamKinds) { g_shootingSound = this; }
 
 MGShootingSound::~MGShootingSound() {
     StopAll();
@@ -90,7 +94,8 @@ void MGShootingSound::Free(MGShootingStreamList& list, MGShootingStream* s) {
 }
 
 void MGShootingSound::PlayMain(int32_t kind) {
-    if (kind == GetMainKind()) return;
+    // A kind with no file could never become audible and would keep the main stream busy for good.
+    if (kind == GetMainKind() || m_kinds->path(kind) == nullptr) return;
     if (MGShootingStream* old = m_main.head) {
         old->StopStream();
         m_main.Unlink(old);
@@ -110,7 +115,7 @@ void MGShootingSound::PlayMain(int32_t kind) {
 }
 
 void MGShootingSound::Preload(int32_t kind) {
-    if (kind == GetMainKind() || FindPreloaded(kind) != nullptr) return;
+    if (kind == GetMainKind() || FindPreloaded(kind) != nullptr || m_kinds->path(kind) == nullptr) return;
     MGShootingStream* s = new (std::nothrow) MGShootingStream;
     if (s == nullptr) return;
     s->state = 1;
@@ -165,7 +170,7 @@ void MGShootingSound::Step(MGShootingStream* s) {
     const ShootingStreamPort& port = GetShootingStreamPort();
     if (s->state == 1) {
         if (CountActive() >= 2) return;
-        const char* path = ShootingStreamPath(s->kind);
+        const char* path = m_kinds->path(s->kind);
         if (path == nullptr) return;
         const uint32_t h = port.prepare(path, 0);
         if (h == kNoStream) return;

@@ -36,6 +36,12 @@ const char* ShootingStreamPath(int32_t kind);
 
 struct MGShootingStreamList;
 
+// What tells one gallery's streams from another's: the kind that means none and the file of each kind.
+struct ShootingStreamKinds {
+    int32_t none;
+    const char* (*path)(int32_t kind);
+};
+
 // A looping sound that follows an object: switched on it plays its start cue and keeps its loop cue going
 // at the object's position; switched off it stops the loop and plays its end cue.
 class MGShootingSoundEmitter {
@@ -93,7 +99,7 @@ public:
     void StopAll();
     void Update();
     int32_t CountActive() const;
-    int32_t GetMainKind() const { return m_main.head != nullptr ? m_main.head->kind : kStreamKindNone; }
+    int32_t GetMainKind() const { return m_main.head != nullptr ? m_main.head->kind : m_kinds->none; }
     bool IsMainBusy() const;
     MGShootingStream* FindPreloaded(int32_t kind) const;
 
@@ -113,7 +119,12 @@ public:
     int32_t m_coolB = 0;
     int32_t m_coolC = 0;
 
+protected:
+    // Another gallery's manager: its own kinds, and it registers as that gallery's instance, not as this one.
+    explicit MGShootingSound(const ShootingStreamKinds& kinds) : m_kinds(&kinds) {}
+
 private:
+    const ShootingStreamKinds* m_kinds;
     void Step(MGShootingStream* s);
     void Free(MGShootingStreamList& list, MGShootingStream* s);
 };

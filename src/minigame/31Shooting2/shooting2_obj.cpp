@@ -68,8 +68,8 @@ void Shooting2SunConstants(float (*rows)[4]) {
 
 // ---- links
 
-void MGShooting2OwnerLink::InsertAfter(MGShooting2OwnerLink* at) {
-    MGShooting2OwnerLink* n = at->next;
+void MGShooting2Obj::OwnerLink::InsertAfter(OwnerLink* at) {
+    OwnerLink* n = at->next;
     prev = at;
     next = n;
     at->next = this;
@@ -78,7 +78,7 @@ void MGShooting2OwnerLink::InsertAfter(MGShooting2OwnerLink* at) {
     if (n != nullptr) n->prev = this;
 }
 
-void MGShooting2OwnerLink::Unlink() {
+void MGShooting2Obj::OwnerLink::Unlink() {
     if (prev != nullptr) {
         prev->next = next;
         prev->nextOwner = next != nullptr ? next->owner : nullptr;
@@ -162,7 +162,7 @@ MGShooting2ObjList::~MGShooting2ObjList() {
 MGShooting2ObjList* MGShooting2ObjList::Current() { return g_shooting2ObjList; }
 
 void MGShooting2ObjList::Append(MGShooting2Obj* object) {
-    MGShooting2OwnerLink* last = m_tail.prev != nullptr ? m_tail.prev : &m_head;
+    MGShooting2Obj::OwnerLink* last = m_tail.prev != nullptr ? m_tail.prev : &m_head;
     object->m_link.InsertAfter(last);
 }
 

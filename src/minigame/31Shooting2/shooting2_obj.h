@@ -11,19 +11,6 @@ namespace MGShooting {
 
 class MGShooting2Obj;
 
-// A list link that also caches the owner of the next link, so that a walk goes object to object.
-struct MGShooting2OwnerLink {
-    MGShooting2Obj* owner = nullptr;
-    MGShooting2Obj* nextOwner = nullptr;
-    MGShooting2OwnerLink* prev = nullptr;
-    MGShooting2OwnerLink* next = nullptr;
-
-    // Puts this link right after `at`.
-    void InsertAfter(MGShooting2OwnerLink* at);
-    void Unlink();
-    bool Linked() const { return prev != nullptr || next != nullptr; }
-};
-
 struct MGShooting2UpdateContext {
     float dt = 0.0f;
     float drift[4] = {};
@@ -31,6 +18,19 @@ struct MGShooting2UpdateContext {
 
 class MGShooting2Obj {
 public:
+    // A list link that also caches the owner of the next link, so that a walk goes object to object.
+    struct OwnerLink {
+        MGShooting2Obj* owner = nullptr;
+        MGShooting2Obj* nextOwner = nullptr;
+        OwnerLink* prev = nullptr;
+        OwnerLink* next = nullptr;
+
+        // Puts this link right after `at`.
+        void InsertAfter(OwnerLink* at);
+        void Unlink();
+        bool Linked() const { return prev != nullptr || next != nullptr; }
+    };
+
     MGShooting2Obj();
     MGShooting2Obj(const MGShooting2Obj&) = delete;
     MGShooting2Obj& operator=(const MGShooting2Obj&) = delete;
@@ -53,8 +53,8 @@ public:
     static MGShooting2Obj* RegisterOrDestroy(MGShooting2Obj* object);
 
     uint32_t m_passMask = 0;
-    MGShooting2OwnerLink m_link;
-    MGShooting2OwnerLink m_drawLink;
+    OwnerLink m_link;
+    OwnerLink m_drawLink;
 };
 
 class MGShooting2ObjList {
@@ -79,9 +79,9 @@ public:
     bool IsEmpty() const { return m_head.nextOwner == nullptr; }
 
     uint32_t m_passMask = 0;
-    MGShooting2OwnerLink m_head;
-    MGShooting2OwnerLink m_tail;
-    MGShooting2OwnerLink m_drawHead;
+    MGShooting2Obj::OwnerLink m_head;
+    MGShooting2Obj::OwnerLink m_tail;
+    MGShooting2Obj::OwnerLink m_drawHead;
 
 private:
     void DrawPass(int32_t pass);

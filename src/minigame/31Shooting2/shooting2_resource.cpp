@@ -81,6 +81,9 @@ int32_t MGShooting2Resource::Load() {
         if ((m_sheetsLoaded >> i & 1u) == 0 && snd_cue::LoadSheet(kShooting2CueSheets[i], nullptr, 1, 0) != 0)
             m_sheetsLoaded |= 1u << i;
     if (m_sheetsLoaded != 3u) return 0;
+    // A request may only have been queued: the cues can be played once every sheet reports loaded.
+    for (uint32_t sheet : kShooting2CueSheets)
+        if (snd_cue::IsSheetReady(sheet) == 0) return 0;
     if (!m_stageMeshesLooked) {
         auto* stage = dynamic_cast<CActionStage*>(GetActionById(kShooting2StageAction));
         stage::CStageArea* area = stage != nullptr ? stage->streaming.currentArea : nullptr;

@@ -1,6 +1,6 @@
-// The second gallery's music and cue helpers: streams prepared silently ahead, one main stream, and the
-// cue helpers of the gallery with their cool-downs. The stream calls go through the galleries' shared
-// stream port, so a test can script them.
+// The second gallery's music and cue helpers: streams prepared silently ahead, one main stream, the
+// replaced ones fading out, and the cue helpers with their cool-downs. The stream calls go through the
+// galleries' shared stream port, so a test can script them.
 #pragma once
 
 #include <cstdint>
@@ -24,49 +24,13 @@ constexpr uint32_t kCueShooting2Ranking = MakeCue(1, 17);     // ranking screen
 // "data/sound/stream/" followed by the kind's file; null for kinds outside 0-4.
 const char* Shooting2StreamPath(int32_t kind);
 
-class MGShooting2Sound {
+// Gallery 1's manager over this gallery's stream kinds (5 is none): the preloaded, main and fading lists,
+// the stream steps and the cue cool-downs are the same.
+class MGShooting2Sound : public MGShootingSound {
 public:
-    static constexpr int32_t kRecords = 8;
-
-    struct Stream {
-        int32_t kind = kShooting2StreamKindNone;
-        uint32_t handle = kNoStream;
-        int32_t main = 0;
-    };
-
     MGShooting2Sound();
     ~MGShooting2Sound();
-    MGShooting2Sound(const MGShooting2Sound&) = delete;
-    MGShooting2Sound& operator=(const MGShooting2Sound&) = delete;
     static MGShooting2Sound* Instance();
-
-    // Makes the kind the main stream (nothing when it already is): a preloaded stream of the kind is
-    // reused, the old main stream fades out.
-    void PlayMain(int32_t kind);
-    // Prepares a stream of the kind silently, once.
-    void Preload(int32_t kind);
-    void StopMain();
-    void StopAll();
-    // Retries streams whose start failed and counts the cool-downs down, one a frame.
-    void Update();
-    int32_t CountActive() const;
-    int32_t GetMainKind() const;
-    bool IsMainBusy() const;
-
-    // The shot cue (718/3) under cool-down B (6 frames); the explosion cue (718/4) under cool-down A.
-    void PlayShot(const float* position);
-    void PlayExplosion(const float* position);
-
-    Stream m_streams[kRecords];
-    int32_t m_coolA = 0;
-    int32_t m_coolB = 0;
-    int32_t m_coolC = 0;
-
-private:
-    Stream* Find(int32_t kind, int32_t main);
-    Stream* FreeRecord();
-    static void Start(Stream& s);
-    static void Stop(Stream& s);
 };
 
 }  // namespace MGShooting

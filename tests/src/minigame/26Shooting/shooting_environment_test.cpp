@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "src/minigame/26Shooting/mg_shooting_environment.h"
 #include "src/minigame/26Shooting/shooting_resource.h"
 #include "src/render_target/render_target.h"
 #include "tests/src/minigame/18BattingCenter/mg_camera_fixture.h"
 #include "tests/support/graphics_fixture.h"
+#include "tests/support/recording_context.h"
+#include "engine/gs/render_context.h"
+#include "engine/gs/texture_handle.h"
+#include "engine/gs/target_packets.h"
+#include "src/effect/effect_sky_scatter.h"
 
 using namespace MGShooting;
 
@@ -101,6 +107,42 @@ TEST(ShootingEnvironment, EffectsAreCreatedOnceAndTheSeaTakesItsWords) {
         const float low = env.m_clouds->Params().ThresholdLow;
         env.Update(1.0f);
         EXPECT_FLOAT_EQ(env.m_clouds->Params().ThresholdLow, low + 0.05f);
+    }
+    RenderTargetDestroy();
+}
+
+TEST(ShootingEnvironment, TheSkyDrawsIntoTheCubeMapAtAQuarterOfItsScatterColourOnly) {
+    zelk_test::ScopedGraphics graphics;
+    mg_camera_test::CameraWorld world;
+    RenderTargetCreate();
+    {
+        MGShootingEnvironment env;
+        MGShootingResource res;
+        res.m_cubeTexture = vqd::gs_create_render_cube_texture(64, nullptr, 0x8110ED57u, 1);
+        ASSERT_NE(res.m_cubeTexture, -1);
+        int32_t done = 0;
+        for (int32_t i = 0; i < 3 && done == 0; ++i) done = env.CreateEffects();
+        ASSERT_EQ(done, 1);
+        env.PrepareDraw();  // hands the sun to the sky and picks the face
+        const EffectSkyScatterParams& p = env.m_sky->Params();
+        const EffectSkyScatterParams before = p;
+        ASSERT_GT(before.ScatterColour[0], 0.0f);
+        ASSERT_GT(before.SunIntensity * before.SunColour[0], 0.0f);
+        zelk_test::recording_context rec;
+        // The sky's colour is scatter colour times sun light (registers 3 and 1 of the sky's draw block):
+        // a quarter of the one and all of the other is a quarter of the sky.
+        const vqd::float4* vs = &rec.context()->vs_registers[224];
+        env.m_sky->DrawToCubeFace();
+        for (int32_t i = 0; i < 3; ++i) {
+            EXPECT_FLOAT_EQ(vs[3].v[i], before.ScatterColour[i] * 0.25f) << i;
+            EXPECT_FLOAT_EQ(vs[1].v[i], before.SunIntensity * before.SunColour[i]) << i;
+        }
+        EXPECT_EQ(std::memcmp(&p, &before, sizeof p), 0);  // every word is given back after the face
+        env.m_sky->Draw();
+        for (int32_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(vs[3].v[i], before.ScatterColour[i]) << i;  // the scene's draw
+        EXPECT_EQ(std::memcmp(&p, &before, sizeof p), 0);
+        vqd::gs_release_texture(res.m_cubeTexture);
+        res.m_cubeTexture = -1;
     }
     RenderTargetDestroy();
 }

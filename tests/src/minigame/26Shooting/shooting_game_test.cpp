@@ -32,6 +32,7 @@
 #include <cstring>
 #include "src/wanderer/random15.h"
 #include "tests/src/minigame/18BattingCenter/mg_camera_fixture.h"
+#include "tests/support/sound_core_fixture.h"
 
 using namespace MGShooting;
 
@@ -49,9 +50,11 @@ public:
 
 CSIXAXISListener* NoPad() { return nullptr; }
 
-class ShootingGameFlow : public ::testing::Test {
+template <class Base>
+class ShootingGameFlowOn : public Base {
 protected:
     void SetUp() override {
+        Base::SetUp();
         ASSERT_NE(world.cameras, nullptr);
         savedMission = CurrentMissionStandIn;
         CurrentMissionStandIn = &mission;
@@ -76,6 +79,7 @@ protected:
         g_pSaveData = savedSave;
         save.reset();
         CurrentMissionStandIn = savedMission;
+        Base::TearDown();
     }
     MGShootingGame& Game() { return action->GetGame(); }
     void Jump(int32_t state) {
@@ -93,6 +97,16 @@ protected:
     bool savedRunCounted = false;
     CActionMini26Shooting* action = nullptr;
 };
+
+class ShootingGameFlow : public ShootingGameFlowOn<::testing::Test> {};
+// The same gallery on a started sound core, where its cue sheets are really read.
+class ShootingGameOnASoundCore : public ShootingGameFlowOn<zelk_test::SoundCoreTest> {};
+
+std::vector<uint16_t> g_shootingMeshIds;
+IStagePartMesh* NoteShootingMeshId(CActionStage*, uint16_t id, stage::CStageArea*) {
+    g_shootingMeshIds.push_back(id);
+    return nullptr;
+}
 
 TEST_F(ShootingGameFlow, EntryValidatesTheRecordAndStartsLoading) {
     EXPECT_EQ(CScenarioState::TestNamedFlag(585, 1), 1);
@@ -325,6 +339,30 @@ TEST_F(ShootingGameFlow, LoadingMakesThePieceMeshesWaterMapAndCubeTextureOnceAnd
     SetStageMeshLookup(previous);
     action->DestroyNow();
     action = nullptr;
+}
+
+TEST_F(ShootingGameOnASoundCore, LoadingGoesOnOnlyOnceAllThreeSheetsHaveLoaded) {
+    zelk_test::ScopedGraphics graphics(false);  // on the file system's handle table
+    WriteSheet("gallery_shots", zelk_test::numbered_cues(10));
+    WriteSheet("gallery_system", zelk_test::numbered_cues(60));
+    WriteSheet("gallery_sea", zelk_test::numbered_cues(50));
+    InstallTable({{2, "gallery_system"}, {718, "gallery_shots"}, {1113, "gallery_sea"}});
+    g_CreateBattingPad = []() -> CSIXAXISListener* { return new CSIXAXISListener; };
+    g_shootingMeshIds.clear();
+    const StageMeshLookup previous = SetStageMeshLookup(NoteShootingMeshId);
+    Jump(2);
+    action->PostUpdate();
+    MGShootingResource& res = Game().m_resources;
+    EXPECT_EQ(res.m_sheetsLoaded, 7u);  // all three asked for
+    EXPECT_TRUE(g_shootingMeshIds.empty());  // asked for is not loaded: the stage meshes wait
+    for (uint32_t sheet : {718u, 2u, 1113u}) ASSERT_TRUE(StepUntilReady(sheet)) << sheet;
+    action->PostUpdate();
+    EXPECT_EQ(g_shootingMeshIds, (std::vector<uint16_t>{1, 2}));
+    EXPECT_EQ(res.m_sheetsLoaded, 7u);  // each asked for once
+    SetStageMeshLookup(previous);
+    action->DestroyNow();
+    action = nullptr;
+    for (uint32_t sheet : {718u, 2u, 1113u}) EXPECT_EQ(snd_cue::FindValidSlot(sheet), nullptr) << sheet;
 }
 
 struct ShootingSeenVertex {

@@ -10,6 +10,7 @@
 #include "src/minigame/26Shooting/mg_shooting_level_control.h"
 #include "src/minigame/26Shooting/mg_shooting_mask.h"
 #include "src/minigame/26Shooting/shooting_camera.h"
+#include "src/minigame/26Shooting/shooting_cube_form_grid.h"
 #include "src/minigame/26Shooting/shooting_cube_world.h"
 #include "src/minigame/26Shooting/shooting_enemy.h"
 #include "src/minigame/26Shooting/shooting_hud.h"
@@ -36,20 +37,18 @@ TEST(ShootingLevelTable, RowsOfTheEdgeLevels) {
         int32_t clearWait;
     } rows[] = {
         {0, 1, {3, 2, 2}, 0, 0, 0.06f, 120, 60},
-        {9, 2, {3, 2, 5}, 2, 1, 0.06f - 9 * 0.019607844f * 0.05f, 97, 48},  // trunc(120 - 22.5),
+        {9, 2, {3, 2, 7}, 2, 1, 0.06f - 9 * 0.019607844f * 0.05f, 97, 48},  // group 9 (42 cubes); trunc(120 - 22.5)
         {51, 1, {3, 2, 2}, 1, 0, 0.01f, 60, 30},  // cycle 1 is odd: d = 50 - 0
         {52, 3, {3, 3, 2}, 1, 0, 0.01f, 60, 30},  // cycle 1: group 1's second shape
-        {101, 3, {3, 2, 22}, 1, 0, 0.01f, 120, 30},
+        {101, 3, {11, 6, 2}, 1, 0, 0.01f, 120, 30},  // cycle 1 of group 50: its second shape
         {102, 1, {3, 2, 2}, 6, 0, 0.01f, 60, 30},
     };
     for (const auto& r : rows) {
         EXPECT_EQ(ShootingLevelStream(r.level), r.stream) << r.level;
         const ShootingBlockShape s = ShootingLevelShape(r.level);
-        if (r.level != 9 && r.level != 101) {
-            EXPECT_EQ(s.x, r.shape.x) << r.level;
-            EXPECT_EQ(s.y, r.shape.y) << r.level;
-            EXPECT_EQ(s.z, r.shape.z) << r.level;
-        }
+        EXPECT_EQ(s.x, r.shape.x) << r.level;
+        EXPECT_EQ(s.y, r.shape.y) << r.level;
+        EXPECT_EQ(s.z, r.shape.z) << r.level;
         EXPECT_EQ(ShootingLevelPieceKind(r.level), r.mesh) << r.level;
         EXPECT_EQ(ShootingLevelColour(r.level), r.colour) << r.level;
         EXPECT_FLOAT_EQ(ShootingRollRate(int32_t(r.level)), r.roll) << r.level;
@@ -176,12 +175,40 @@ TEST_F(ShootingLevelFlow, TheTopLevelIsPlayedAgain) {
     EXPECT_EQ(control->m_state, 4);
 }
 
-TEST_F(ShootingLevelFlow, ALiveCoreKeepsThePlayGoing) {
+TEST_F(ShootingLevelFlow, NoCoreAtAllCountsAsDefeatedAndClearsTheLevel) {
     control->m_clock.m_running = 1;
     control->m_clock.m_time = 900;
     Enter(8);
-    // No core at all counts as defeated: the level is cleared.
     EXPECT_EQ(control->m_state, 10);
+}
+
+TEST_F(ShootingLevelFlow, ALiveCoreKeepsThePlayGoingUntilItFalls) {
+    MGShootingCubeWorld cubes;
+    MGShootingCubeFormGrid grid;
+    MGShootingCubeFormDesc desc;
+    desc.width = 3, desc.height = 2, desc.depth = 2;
+    grid.BuildBlock(desc);
+    MGShootingCube* out[MGShootingCubeWorld::kCubes] = {};
+    const int32_t n = grid.CreateCubes(out);
+    ASSERT_EQ(n, 12);
+    MGShootingEnemySpawn spawn;
+    spawn.cube = out[0];
+    spawn.rows[0] = {1, 0, 0, 0}, spawn.rows[1] = {0, 1, 0, 0}, spawn.rows[2] = {0, 0, 1, 0};
+    spawn.position = {0.0f, 10.0f, -20.0f, 1.0f};
+    ASSERT_EQ(SpawnEnemyCore(spawn), 1);
+    for (int32_t i = 1; i < n; ++i) ASSERT_EQ(SpawnEnemyCube({out[i], 0}), 1);
+    control->m_clock.m_running = 1;
+    control->m_clock.m_time = 900;
+    Enter(8);
+    for (int32_t frame = 0; frame < 3; ++frame) {
+        EXPECT_EQ(control->m_state, 8) << frame;
+        control->Update();
+    }
+    // Three of twelve cubes left: no more than a quarter holds, the core has fallen and the level is cleared.
+    for (int32_t i = 1; i <= 9; ++i) ASSERT_EQ(out[i]->Detach(), 1);
+    control->Update();
+    EXPECT_EQ(control->m_state, 10);
+    objects.DestroyAll();
 }
 
 TEST_F(ShootingLevelFlow, DriftSpeedEasesTowardSixteenAndDriftFollowsTheView) {

@@ -2,9 +2,16 @@
 // draws each kind takes, and the second gallery's disc variant counter.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "engine/gs/gpu_buffer.h"
+#include "engine/gs/geometry_packets.h"
+#include "engine/gs/packet.h"
+#include "engine/gs/render_context.h"
+#include "engine/gs/vb_draw.h"
+#include "tests/support/recording_context.h"
+#include "src/minigame/26Shooting/shooting_cube_mesh_maker.h"
 #include "src/minigame/26Shooting/shooting_piece_shapes.h"
 #include "src/minigame/26Shooting/shooting_save_record.h"
 #include "src/save_data/save_data.h"
@@ -72,6 +79,63 @@ TEST(ShootingPieceShapes, DiscVariantCounterRunsOnlyForNonZeroFlags) {
     EXPECT_EQ(g_Shooting2DiscVariant, before);
     for (int32_t flag = 1; flag < 10; ++flag) EXPECT_EQ(BuiltCount(kShooting2PieceKindTable[0], {0, flag}), 360u);
     EXPECT_EQ(g_Shooting2DiscVariant, before + 9);
+}
+
+// Where a kind's random draws land: the hex piece's centre (apex) and outer corners, the bracket's middle
+// line (ridge) and outer edge, each at the piece's top or bottom moved by its offset.
+TEST(ShootingPieceShapes, EachKindMovesTheVerticesItsOffsetsName) {
+    zelk_test::ScopedGraphics graphics;
+    const auto r = [](int32_t n) {
+        uint32_t x = 5;
+        for (int32_t i = 0; i < n; ++i) x = (x * 85u + 127u) & 0x7FFFu;
+        return float(x) / 32767.0f;
+    };
+    const float sunk2 = -0.2f - 0.1f * r(2), sunk3 = -0.2f - 0.1f * r(3);
+    const struct {
+        int32_t kind;
+        float centre;  // apex (hex) or ridge (bracket) offset y
+        float edge;    // corner (hex) or outer (bracket) offset y
+    } cases[] = {
+        {2, sunk2, 0.0f},
+        {3, 0.6f * r(1), 0.6f * r(1) - 0.6f},
+        {4, 0.0f, sunk2},
+        {5, 0.6f * r(1) - 0.6f, 0.6f * r(1)},
+        {7, 0.0f, sunk3},
+        {8, 0.6f * r(1), 0.6f * r(1) - 0.6f},
+        {9, sunk3, 0.0f},
+        {10, 0.6f * r(1) - 0.6f, 0.6f * r(1)},
+    };
+    for (const auto& c : cases) {
+        g_Random15State = 5;
+        MGShootingPieceMesh holder;
+        zelk_test::recording_context rec;  // keeps the uploaded vertices readable
+        ASSERT_EQ(kShootingPieceKindTable[c.kind](&holder, {c.kind}), 1) << c.kind;
+        ASSERT_NE(holder.buffer, nullptr);
+        const uint32_t n = holder.buffer->count;
+        const PieceVertex* v = nullptr;
+        for (const vqd::cpacket* p : rec.packets()) {
+            if (uint32_t(p->class_word) != vqd::kPacketVbUpdate) continue;
+            const auto* u = reinterpret_cast<const vqd::cpacket_cmd_vb_update*>(p);
+            if (u->vertex_buffer == holder.buffer)
+                v = reinterpret_cast<const PieceVertex*>(rec.context()->data_buffer + u->data_offset);
+        }
+        ASSERT_NE(v, nullptr) << c.kind;
+        const bool hex = c.kind <= 5;
+        int32_t centres = 0, edges = 0;
+        for (uint32_t i = 0; i < n; ++i) {
+            const float x = v[i].position[0], y = v[i].position[1], z = v[i].position[2];
+            const bool centre = std::fabs(x) < 1e-5f && (!hex || std::fabs(z) < 1e-5f);
+            const bool edge = std::fabs(std::fabs(x) - 0.5f) < 1e-5f && (!hex || std::fabs(std::fabs(z) - 0.5f) < 1e-5f);
+            if (!centre && !edge) continue;
+            const float rest = y - (centre ? c.centre : c.edge);
+            EXPECT_NEAR(std::fabs(rest), 0.45f, 1e-5f) << c.kind << (centre ? " centre " : " edge ") << x << " " << z;
+            ++(centre ? centres : edges);
+        }
+        EXPECT_GT(centres, 0) << c.kind;
+        EXPECT_GT(edges, 0) << c.kind;
+        MGShootingPieceMesh* slot = new MGShootingPieceMesh(holder);
+        ReleasePieceMesh(&slot);
+    }
 }
 
 }  // namespace

@@ -82,6 +82,14 @@ TEST_F(ShootingSoundTest, MainStreamIsPreparedThenReleasedAtFullVolume) {
     sound.PlayMain(1);               // the same kind: nothing
     sound.Update();
     EXPECT_EQ(script.log.size(), 2u);
+    // Kinds with no file (6 is none) are nothing to play: the main stream stays and nothing waits.
+    for (int32_t kind : {kStreamKindNone, 7, -1}) {
+        sound.PlayMain(kind);
+        sound.Preload(kind);
+        EXPECT_EQ(sound.GetMainKind(), 1) << kind;
+        EXPECT_EQ(sound.m_fading.head, nullptr) << kind;
+        EXPECT_EQ(sound.m_preloaded.head, nullptr) << kind;
+    }
 }
 
 TEST_F(ShootingSoundTest, SameKindWhilePreparingDoesNothing) {

@@ -177,20 +177,31 @@ TEST_F(Shooting2Cameras, LevelStartAimWidensOverEachStageAndRises) {
 }
 
 TEST_F(Shooting2Cameras, ReaimLooksAgainstTheDrift) {
+    // The recorded forward (0, 0, -1) is pulled along the drift W until its dot product with W is -0.5,
+    // normalised, given the height and normalised again; a forward already against the drift stays.
     const float e0[3] = {0, 2, 10}, t0[3] = {0, 0, 0};  // looking down -z
+    const struct {
+        float w[3];
+        float height;
+        float want[3];
+    } cases[] = {
+        {{0.6f, 0.0f, -0.8f}, 0.3f, {-0.956569f, 0.287348f, 0.049055f}},  // drifting mostly the same way
+        {{1.0f, 0.0f, 0.0f}, 0.0f, {-0.447214f, 0.0f, -0.894427f}},   // across: c = 0
+        {{0.0f, 0.0f, 1.0f}, -0.2f, {0.0f, -0.196116f, -0.980581f}},  // against already: no correction
+        {{0.0f, 0.0f, -1.0f}, 0.0f, {0.0f, 0.0f, 1.000000f}},  // straight along: turned right round
+    };
     Current(e0, t0);
     history.Reset();
-    MGShooting2Environment env;
-    env.m_driftDir[0] = 0.0f, env.m_driftDir[1] = 0.0f, env.m_driftDir[2] = -1.0f;  // drifting the same way
-    MGShooting2CamGame* play = MGShooting2CamGame::Start(nullptr);
-    ASSERT_NE(play, nullptr);
-    MGShooting2CamGameParams p{0.9f, 0.0f};
-    MGShooting2CamGame::Reaim(play, &p);
-    // The corrected direction has a dot product of -0.5 with the drift before its height is added.
-    const float d = play->m_direction[0] * env.m_driftDir[0] + play->m_direction[2] * env.m_driftDir[2];
-    EXPECT_LT(d, 0.0f);
-    EXPECT_NEAR(play->m_direction[1], 0.0f, 1e-6f);
-    EXPECT_FLOAT_EQ(play->GetFov(), 0.9f);
+    for (const auto& c : cases) {
+        MGShooting2Environment env;
+        for (int32_t i = 0; i < 3; ++i) env.m_driftDir[i] = c.w[i];
+        MGShooting2CamGame* play = MGShooting2CamGame::Start(nullptr);
+        ASSERT_NE(play, nullptr);
+        MGShooting2CamGameParams p{0.9f, c.height};
+        MGShooting2CamGame::Reaim(play, &p);
+        for (int32_t i = 0; i < 3; ++i) EXPECT_NEAR(play->m_direction[i], c.want[i], 1e-4f) << c.w[0] << " " << i;
+        EXPECT_FLOAT_EQ(play->GetFov(), 0.9f);
+    }
 }
 
 TEST_F(Shooting2Cameras, PlayCameraBacksOffUntilTheFormationFits) {

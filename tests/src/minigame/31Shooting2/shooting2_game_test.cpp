@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "engine/gs/render_context.h"
 #include "engine/gs/texture_handle.h"
@@ -35,6 +37,9 @@
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/recording_context.h"
 #include "tests/support/shooting2_record_writer.h"
+#include "tests/support/sound_core_fixture.h"
+#include "src/stage_parts/stage_parts_mesh.h"
+#include "src/minigame/31Shooting2/shooting2_resource.h"
 
 using namespace MGShooting;
 
@@ -53,9 +58,11 @@ public:
 CSIXAXISListener* NoPad() { return nullptr; }
 constexpr int32_t kGallery2Flags[] = {958, 1387, 1388, 1393, 1394, 1554};
 
-class Shooting2GameFlow : public ::testing::Test {
+template <class Base>
+class Shooting2GameFlowOn : public Base {
 protected:
     void SetUp() override {
+        Base::SetUp();
         ASSERT_NE(world.cameras, nullptr);
         savedMission = CurrentMissionStandIn;
         CurrentMissionStandIn = &mission;
@@ -87,6 +94,7 @@ protected:
         g_pSaveData = savedSave;
         save.reset();
         CurrentMissionStandIn = savedMission;
+        Base::TearDown();
     }
     MGShooting2Game& Game() { return action->GetGame(); }
     void Jump(int32_t state) {
@@ -106,6 +114,24 @@ protected:
     bool savedRunCounted = false;
     CActionMini31Shooting2* action = nullptr;
 };
+
+class Shooting2GameFlow : public Shooting2GameFlowOn<::testing::Test> {};
+
+// The same gallery on a started sound core, where its cue sheets are really read.
+class Shooting2GameOnASoundCore : public Shooting2GameFlowOn<zelk_test::SoundCoreTest> {
+protected:
+    void WriteGallerySheets() {
+        WriteSheet("gallery_shots", zelk_test::numbered_cues(10));
+        WriteSheet("gallery_system", zelk_test::numbered_cues(60));
+        InstallTable({{2, "gallery_system"}, {718, "gallery_shots"}});
+    }
+};
+
+std::vector<uint16_t> g_shooting2MeshIds;
+IStagePartMesh* NoteShooting2MeshId(CActionStage*, uint16_t id, stage::CStageArea*) {
+    g_shooting2MeshIds.push_back(id);
+    return nullptr;
+}
 
 TEST_F(Shooting2GameFlow, EveryEntryCountsAPlayAndAdvancesTheSharedGenerator) {
     CMtRandom expected;
@@ -170,17 +196,26 @@ TEST_F(Shooting2GameFlow, LoadingMakesTenHexDiscsTheFirstWithTheDefaultProfile) 
     res.m_sheetsLoaded = 0;
 }
 
-TEST_F(Shooting2GameFlow, LoadedGalleryWaitsForAPadThenOpensThePauseManagerOnTheFirstPlay) {
-    // Everything the loader makes is already there, so that only the pad decides.
-    zelk_test::ScopedGraphics graphics;
+TEST_F(Shooting2GameOnASoundCore, LoadingWaitsForBothSheetsThenForAPadAndOpensThePauseManagerOnTheFirstPlay) {
+    zelk_test::ScopedGraphics graphics(false);  // on the file system's handle table
+    WriteGallerySheets();
+    g_shooting2MeshIds.clear();
+    const StageMeshLookup previous = SetStageMeshLookup(NoteShooting2MeshId);
     Make();
     MGShooting2Resource& res = Game().m_resources;
-    ASSERT_EQ(res.Load(), 0);  // makes the textures and the water map; the sheets never load here
-    res.m_sheetsLoaded = 3;
-    res.m_stageMeshesLooked = true;
-    ASSERT_EQ(res.Load(), 1);
     Jump(2);
-    for (int32_t i = 0; i < 3; ++i) action->PostUpdate();
+    action->PostUpdate();  // the textures and the water map are made, the sheets asked for
+    EXPECT_NE(res.m_waterMap, nullptr);
+    EXPECT_EQ(Game().m_state, 2);
+    EXPECT_TRUE(g_shooting2MeshIds.empty());  // asked for is not loaded: the stage meshes wait
+    EXPECT_EQ(res.m_layout, nullptr);
+    for (uint32_t sheet : {718u, 2u}) ASSERT_TRUE(StepUntilReady(sheet)) << sheet;
+    action->PostUpdate();
+    EXPECT_EQ(g_shooting2MeshIds, (std::vector<uint16_t>{3, 2}));
+    for (int32_t k = 0; k < kShooting2PieceMeshKinds; ++k) EXPECT_NE(res.m_pieceMeshes[k], nullptr) << k;
+    ASSERT_EQ(res.Load(), 1);
+    for (int32_t i = 0; i < 2; ++i) action->PostUpdate();
+    EXPECT_EQ(g_shooting2MeshIds.size(), 2u);  // looked for once
     EXPECT_EQ(Game().m_state, 2);
     EXPECT_EQ(Game().m_pad, nullptr);
     EXPECT_EQ(CScenarioState::TestNamedFlag(1554, 1), 0);
@@ -189,9 +224,11 @@ TEST_F(Shooting2GameFlow, LoadedGalleryWaitsForAPadThenOpensThePauseManagerOnThe
     EXPECT_NE(Game().m_pad, nullptr);
     EXPECT_EQ(Game().m_state, 3);
     EXPECT_EQ(CScenarioState::TestNamedFlag(1554, 1), 1);  // no pause manager exists: it is not asked
-    res.m_sheetsLoaded = 0;
+    SetStageMeshLookup(previous);
     action->DestroyNow();
     action = nullptr;
+    EXPECT_EQ(snd_cue::FindValidSlot(718), nullptr);  // leaving gives both sheets back
+    EXPECT_EQ(snd_cue::FindValidSlot(2), nullptr);
 }
 
 TEST_F(Shooting2GameFlow, LoadingWaitAdvancesBothGeneratorsEveryFrame) {
@@ -294,7 +331,22 @@ TEST_F(Shooting2GameFlow, TitleWithoutAPadWaitsAtTheConfirmWithTheMasksUp) {
     EXPECT_EQ(CScenarioState::TestNamedFlag(958, 1), 1);
 }
 
+// Streams that prepare at once and play as soon as they are prepared; a resume starts one.
+struct Gallery2Streams {
+    static inline std::map<uint32_t, bool> started;
+    static inline uint32_t next = 1;
+    static uint32_t Prepare(const char*, int32_t) { return started[next] = false, next++; }
+    static void Resume(uint32_t h, int32_t, int32_t) { started[h] = true; }
+    static void Stop(uint32_t h, int32_t) { started[h] = false; }
+    static bool IsStarted(uint32_t h) { return started.count(h) != 0 && started[h]; }
+    static bool IsKnown(uint32_t h) { return started.count(h) != 0; }
+};
+
 TEST_F(Shooting2GameFlow, ConfirmOnThePadEndsTheTitleAndStartsTheTitleMusic) {
+    Gallery2Streams::started.clear();
+    const ShootingStreamPort port = {Gallery2Streams::Prepare,   Gallery2Streams::Resume,  Gallery2Streams::Stop,
+                                     Gallery2Streams::IsStarted, Gallery2Streams::IsKnown, Gallery2Streams::IsKnown};
+    SetShootingStreamPort(&port);
     Make();
     CSIXAXISSlot slot;
     auto* pad = new CSIXAXISListener;
@@ -304,24 +356,58 @@ TEST_F(Shooting2GameFlow, ConfirmOnThePadEndsTheTitleAndStartsTheTitleMusic) {
     for (int32_t i = 0; i < 70; ++i) action->PostUpdate();
     ASSERT_NE(Game().m_title, nullptr);
     EXPECT_EQ(Game().m_title->m_state, 5);
+    MGShooting2Sound& sound = Game().m_sound;
+    ASSERT_NE(sound.FindPreloaded(0), nullptr);
+    EXPECT_EQ(sound.FindPreloaded(0)->state, 2);  // the title music waits prepared and silent
+    const uint32_t prepared = sound.FindPreloaded(0)->handle;
+    EXPECT_FALSE(Gallery2Streams::IsStarted(prepared));
     slot.m_state.pressed = 1u << ConfirmButtonIndex;
     action->PostUpdate();
     slot.m_state.pressed = 0;
     // Confirmed: phase 2, the title music is the main stream and the masks are switched off.
-    EXPECT_EQ(Game().m_sound.GetMainKind(), 0);
+    EXPECT_EQ(sound.GetMainKind(), 0);
+    ASSERT_NE(sound.m_main.head, nullptr);
+    const uint32_t title = sound.m_main.head->handle;
+    EXPECT_EQ(title, prepared);  // the prepared stream is the one that plays: no new start
+    action->PostUpdate();
+    EXPECT_TRUE(Gallery2Streams::IsStarted(title));
+    ASSERT_NE(sound.FindPreloaded(1), nullptr);  // the first stage's music waits prepared and silent
+    EXPECT_EQ(sound.FindPreloaded(1)->state, 2);
+    EXPECT_FALSE(Gallery2Streams::IsStarted(sound.FindPreloaded(1)->handle));
     ASSERT_NE(MGShooting2Mask::Instance(), nullptr);
     EXPECT_EQ(MGShooting2Mask::Instance()->m_hiding, 1);
     EXPECT_EQ(MGShooting2BGMask::Instance()->m_on, 0);
-    action->PostUpdate();
     EXPECT_EQ(Game().m_title, nullptr);  // handed over to the level controller
     EXPECT_NE(Game().m_level, nullptr);
     pad->m_slot = nullptr;
+    action->DestroyNow();
+    action = nullptr;
+    SetShootingStreamPort(nullptr);
 }
+
+// A pad the ranking screen reads; a press lasts until the next Press.
+struct Shooting2RankingPad {
+    Shooting2RankingPad() {
+        pad.m_slot = &slot;
+        MGShooting2Ranking::s_pad = &pad;
+    }
+    ~Shooting2RankingPad() { MGShooting2Ranking::s_pad = nullptr; }
+    void Press(uint32_t bits) {
+        slot.m_state.pressed = bits;
+        for (int32_t b = 0; b < 32; ++b) slot.m_state.frames[b] = (bits >> b) & 1u;
+    }
+    CSIXAXISSlot slot;
+    CSIXAXISListener pad;
+};
+uint32_t Shooting2Confirm() { return 1u << ConfirmButtonIndex; }
 
 class Shooting2RunEndFlow : public Shooting2GameFlow {
 protected:
     void SetUp() override {
         Shooting2GameFlow::SetUp();
+        Begin();
+    }
+    void Begin() {
         Make();
         Jump(7);
         Game().m_level = MGShooting2LevelControl::Create(nullptr);
@@ -371,7 +457,18 @@ TEST_F(Shooting2RunEndFlow, UnrankedRunIsOnlyTheThirtyThirdRowAndTheRunEndComesT
     EXPECT_EQ(End().m_state, 4);
     EXPECT_EQ(MGShooting2BGMask::Instance()->m_on, 0);
     EXPECT_EQ(Game().m_environment.m_background, 6);
-    screen->m_state = 6;  // the player closed the screen
+    // The player opens the list with a press, then closes the screen with the next.
+    Shooting2RankingPad pad;
+    pad.Press(Shooting2Confirm());
+    action->PostUpdate();
+    EXPECT_EQ(screen->m_state, 5);
+    pad.Press(0);
+    action->PostUpdate();
+    EXPECT_EQ(End().m_state, 4);
+    pad.Press(Shooting2Confirm());
+    action->PostUpdate();
+    EXPECT_TRUE(MGShooting2Ranking::IsDone());
+    pad.Press(0);
     action->PostUpdate();
     action->PostUpdate();
     EXPECT_EQ(End().m_state, 0);
@@ -385,6 +482,58 @@ TEST_F(Shooting2RunEndFlow, UnrankedRunIsOnlyTheThirtyThirdRowAndTheRunEndComesT
     EXPECT_EQ(End().m_request, MGShooting2RunEnd::kNoRequest);
     EXPECT_EQ(End().m_levelMap, nullptr);
     EXPECT_FALSE(End().m_entered);
+}
+
+TEST_F(Shooting2RunEndFlow, RankingWaitsThenOpensOnAPressScrollsWithinItsBoundsAndClosesOnTheNext) {
+    const struct {
+        uint32_t score;
+        int32_t place;
+        float bound;
+    } cases[] = {{380000, 32, -390.4f}, {900000, 6, -363.2f}};  // the unranked run first: it enters nothing
+    for (const auto& c : cases) {
+        Shooting2RankingPad pad;
+        Game().m_score.Set(c.score);
+        action->PostUpdate();
+        MGShooting2Ranking* r = MGShooting2Ranking::Instance();
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->m_place, c.place);
+        EXPECT_FLOAT_EQ(r->m_scroll, float(c.place) * -27.2f);  // its own row at the top of the window
+        // A press during the 30-frame wait is not taken.
+        pad.Press(Shooting2Confirm());
+        int32_t waited = 0;
+        while (r->m_state == 3 && waited < 40) {
+            action->PostUpdate();
+            ++waited;
+        }
+        EXPECT_EQ(waited, 31) << c.place;
+        EXPECT_EQ(r->m_state, 5);
+        EXPECT_EQ(r->m_scrollTarget, 0.0f);
+        EXPECT_EQ(r->m_heightTarget, 512.0f);
+        pad.Press(0);
+        // Held down: the list scrolls one row step a frame and stops at the bound; held up, back to the top.
+        pad.slot.m_state.held = 0x2000u;
+        for (int32_t i = 0; i < 200; ++i) action->PostUpdate();
+        EXPECT_FLOAT_EQ(r->m_scroll, c.bound) << c.place;
+        EXPECT_FLOAT_EQ(r->m_height, 512.0f);
+        pad.slot.m_state.held = 0x1000u;
+        action->PostUpdate();
+        EXPECT_FLOAT_EQ(r->m_scroll, c.bound + 8.533334f) << c.place;
+        for (int32_t i = 0; i < 200; ++i) action->PostUpdate();
+        EXPECT_FLOAT_EQ(r->m_scroll, 0.0f);
+        pad.slot.m_state.held = 0;
+        EXPECT_FALSE(MGShooting2Ranking::IsDone());
+        pad.Press(Shooting2Confirm());
+        action->PostUpdate();
+        EXPECT_EQ(r->m_state, 6);
+        EXPECT_TRUE(MGShooting2Ranking::IsDone());
+        pad.Press(0);
+        for (int32_t i = 0; i < 3; ++i) action->PostUpdate();
+        EXPECT_EQ(MGShooting2Ranking::Instance(), nullptr);
+        EXPECT_EQ(End().m_state, 0);
+        action->DestroyNow();
+        action = nullptr;
+        Begin();
+    }
 }
 
 TEST_F(Shooting2GameFlow, RankingWindowStartsNearTheTopAndCentresAsItGrows) {
