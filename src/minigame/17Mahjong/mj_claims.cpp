@@ -358,9 +358,13 @@ void MjDeclareClosedKan(int32_t seat, int32_t option) {
     if (r == 3 || r == 4) {
         // The waits are every kind the hand could win on, not only those of the kan's suit: taking three
         // tiles out of a pair and a run can end a wait that lay in another suit.
+        // The wait before the draw: the drawn tile set aside. The test tries candidate tiles in its slot, so
+        // the drawn tile is put back afterwards.
+        const int32_t drawn = s.hand.entries[s.hand.count - 1];
         s.hand.count -= 1;
         const uint64_t before = MjWinningKinds(seat);
         s.hand.count += 1;
+        s.hand.entries[s.hand.count - 1] = drawn;
         if (before != 0 && MjClosedKanChangesWait(seat, p->closedKanOptions[option])) Round(seat).riichiState = 5;
     }
     // Highest index first, so that the lower indexes stay valid.

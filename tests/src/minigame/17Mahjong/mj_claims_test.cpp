@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/input/input_keyboard.h"
 #include "engine/input/input_mouse.h"
 
@@ -210,7 +213,14 @@ TEST_F(MjClaimsTest, AClosedKanInRiichiThatChangesTheWaitsFlagsTheSeat) {
         const int32_t last = t.seatTiles[1].hand.count - 1;
         const int32_t option[4] = {0, 1, 2, last};
         for (int32_t q = 0; q < 4; ++q) p->closedKanOptions[0][q] = option[q];
+        int32_t wanted[4];
+        for (int32_t q = 0; q < 4; ++q) wanted[q] = t.seatTiles[1].hand.entries[option[q]];
         MjDeclareClosedKan(1, 0);
+        // The meld holds the four tiles that were in the hand, the drawn one among them.
+        std::vector<int32_t> got(t.seatTiles[1].melds.entries, t.seatTiles[1].melds.entries + 4);
+        std::sort(got.begin(), got.end());
+        std::sort(wanted, wanted + 4);
+        EXPECT_EQ(got, std::vector<int32_t>(wanted, wanted + 4)) << c.hand;
         EXPECT_EQ(t.seatRound[1].riichiState == 5, c.changes) << c.hand;
         EXPECT_EQ(t.seatTiles[1].melds.count, 4);
         EXPECT_EQ(t.tiles[t.seatTiles[1].melds.entries[0]].turned, 1);  // the outer tiles lie face down
