@@ -220,7 +220,8 @@ void CMgBcBlockBase::PlacementMatrix(float* out) const {
 void CMgBcBlockBase::Place(const BcBlockRecord& record) {
     m_kind = record.kind;
     std::memcpy(m_position, record.position, sizeof m_position);
-    m_heading = -record.heading;
+    // Only the angle's low 16 bits count: negated as an unsigned word, any value read from the course turns.
+    m_heading = int32_t(0u - uint32_t(record.heading));
     RegisterShapes();
 }
 
