@@ -1162,9 +1162,8 @@ void CGolfPlay::UpdateTalkEvent() {
     CGolfTalkEvent* talk = m_manager != nullptr ? m_manager->m_talkEvent : nullptr;
     if (talk != nullptr) talk->Update();
     if (ScreenFadeIsDone()) {
-        // Behind the black screen the golfer puts the club away and the HUD goes. The golfer's extra-pass
-        // opacity is not set to 0 here: the human keeps no such value (its overlap opacity is another one,
-        // set once when the golfer is made), and nothing ever raises it above 0, so there is nothing to clear.
+        // Behind the black screen the golfer puts the club away and the HUD goes (its extra-pass opacity was
+        // cleared as the talk began, above).
         if (golfer != nullptr) {
             golfer->FlagHeldObjects();
             golfer->DeactivateHeldObjects(3);
