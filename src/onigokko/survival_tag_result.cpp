@@ -10,7 +10,6 @@
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
 #include "src/msg/language_index.h"
-#include "src/msg/scenario_state.h"
 #include "src/onigokko/survival_tag.h"
 #include "src/save_data/save_data.h"
 #include "src/util/number_text.h"
@@ -31,8 +30,6 @@ constexpr struct {
     int32_t hidden;
 } kStrVisibility[10] = {{0x20011, 0}, {0x2002F, 1}, {0x20012, 0}, {0x20030, 0}, {0x20013, 1},
                         {0x20031, 1}, {0x20014, 0}, {0x20032, 1}, {0x20015, 0}, {0x20033, 0}};
-// Story flag names, in Shift-JIS as the scenario table stores them.
-constexpr const char kStrGameOverFlag[] = "COMMON_\x83\x51\x81\x5B\x83\x80\x83\x49\x81\x5B\x83\x6F\x81\x5B";
 constexpr const char* kStrLabels[7] = {"指令報酬", "クリア指令数", "ゲームオーバーペナルティ", "指令残タイム(秒)", "タイムボーナス",
                                        "コンプリートボーナス", "合計獲得賞金額"};
 constexpr const char* kStrMoneyFormat = "%d円";
@@ -53,7 +50,8 @@ CActionSurvivalOnigokkoResult::CActionSurvivalOnigokkoResult(int32_t id, int32_t
     rows = new SurvivalResultRow[kRowCount]();
     // The outcome is read from the tag game once, now: without it every row stays 0.
     if (const survival_tag::CSurvivalTagManager* tag = GetSurvivalTagManager()) {
-        const float factor = tag->IsFailed() != 0 ? 0.5f : 1.0f;
+        failed = tag->IsFailed() != 0;
+        const float factor = failed ? 0.5f : 1.0f;
         const float cleared = float(tag->GetClearedOrderTotal());
         const float reward = cleared * 30000.0f * factor;
         const float seconds = float(tag->GetSavedTime() / 60);
@@ -86,7 +84,8 @@ void CActionSurvivalOnigokkoResult::BuildTexts() {
     CSEObj* panel = GetLayout();
     if (panel == nullptr) return;
     for (const auto& v : kStrVisibility) panel->SetNodeHidden(v.node, v.hidden);
-    if (CScenarioState::IsFlagSetByName(kStrGameOverFlag) != 0) {
+    // The penalty row (frame, label and factor) shows exactly when the order reward was halved.
+    if (failed) {
         panel->SetNodeHidden(0x20013, 0);
         panel->SetNodeHidden(0x20031, 0);
     }
@@ -112,8 +111,7 @@ void CActionSurvivalOnigokkoResult::BuildTexts() {
     print(kStrLabelNodes[1], kStrLabels[1]);
     std::snprintf(text, sizeof text, "%d", StrWhole(Shown(kClearedOrders)));
     print(kStrPartNodes[1], text);
-    // The penalty shows exactly when the order reward was halved.
-    if (const survival_tag::CSurvivalTagManager* game = GetSurvivalTagManager(); game != nullptr && game->IsFailed() != 0) {
+    if (failed) {
         print(kStrLabelNodes[2], kStrLabels[2]);
         print(kStrPartNodes[2], "0.5");
     }

@@ -15,6 +15,14 @@ constexpr float kHunterRadius = 0.5f;
 
 bool InTable(int32_t i) { return i >= 0 && i < kHunterSlots; }
 
+// Where an entity stands for the separation: its reference point (a human's root bone), which leads the
+// entity position while a motion carries the body.
+EntityVec4 ReferencePoint(Entity* e) {
+    EntityVec4 p{};
+    if (e != nullptr) e->GetRootPoint(&p);
+    return p;
+}
+
 }  // namespace tag_hunters
 }  // namespace
 
@@ -67,7 +75,7 @@ void CHunterManager::Command(int32_t command, int32_t target) {
 void CHunterManager::Separate() {
     Fighter* player = GetPlayerFighter();
     if (player == nullptr) return;
-    const EntityVec4 p = StreetPositionOf(player);
+    const EntityVec4 p = tag_hunters::ReferencePoint(player);
     const float reach = tag_hunters::kHunterRadius + tag_hunters::kHunterRadius;
     for (int32_t i = 0; i < kHunterSlots; ++i) {
         for (int32_t j = 0; j < kHunterSlots; ++j) {
@@ -78,8 +86,8 @@ void CHunterManager::Separate() {
             if (a.hunter == nullptr || b.hunter == nullptr || a.chasing == 0 || b.chasing == 0 || a.excluded != 0 ||
                 b.excluded != 0)
                 continue;
-            const EntityVec4 pa = StreetPositionOf(a.hunter);
-            const EntityVec4 pb = StreetPositionOf(b.hunter);
+            const EntityVec4 pa = tag_hunters::ReferencePoint(a.hunter);
+            const EntityVec4 pb = tag_hunters::ReferencePoint(b.hunter);
             if (StreetDistance2(pa, pb) > reach * reach) continue;
             const float di = StreetDistance2(pa, p);
             const float dj = StreetDistance2(pb, p);

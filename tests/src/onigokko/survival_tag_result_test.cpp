@@ -56,6 +56,14 @@ protected:
         std::memset(CScenarioState::s_named, 0, sizeof CScenarioState::s_named);
         SetScenarioFlagByName(kChaseWon, 0);
     }
+    // A result screen with its layout built (the layout's project must be registered).
+    CActionSurvivalOnigokkoResult* Screen() {
+        auto* r = dynamic_cast<CActionSurvivalOnigokkoResult*>(CreateAction(kSurvivalTagResultActionId, nullptr));
+        if (r == nullptr) return nullptr;
+        zelk_test::CseProjects::Pump();
+        for (int i = 0; i < 3 && (r->GetLayoutProject() == nullptr || !r->GetLayoutProject()->IsBuilt()); ++i) r->Update();
+        return r->GetLayout() != nullptr ? r : nullptr;
+    }
     std::vector<std::string> Printed(int32_t from) const {
         std::vector<std::string> out;
         for (int32_t i = std::max(from, font.m_prints - 8); i < font.m_prints; ++i) out.emplace_back(font.m_recent[i % 8].text);
@@ -86,32 +94,53 @@ TEST_F(SurvivalTagResult, ThePrizePaidIsTheTotalsTarget) {
 
 TEST_F(SurvivalTagResult, TheRowsAreDrawnWhileTheTagGameRuns) {
     zelk_test::CseProjects projects({{kSurvivalResultLayout, TagResultLayout()}});
-    auto* r = dynamic_cast<CActionSurvivalOnigokkoResult*>(CreateAction(kSurvivalTagResultActionId, nullptr));
+    auto* r = Screen();
     ASSERT_NE(r, nullptr);
-    zelk_test::CseProjects::Pump();
-    for (int i = 0; i < 3 && (r->GetLayoutProject() == nullptr || !r->GetLayoutProject()->IsBuilt()); ++i) r->Update();
-    ASSERT_NE(r->GetLayout(), nullptr);
     font.m_prints = 0;
     r->BuildTexts();
     EXPECT_EQ(font.m_prints, 0);  // no tag game, no rows
     CreateAction(kSurvivalTagActionId, nullptr);
-    // The penalty row's label and factor show exactly when the game failed, as the reward is halved then,
-    // whether or not the chase was won: seven labels, five parts and four money values, or two fewer.
+    font.m_prints = 0;
+    r->BuildTexts();
+    EXPECT_EQ(font.m_prints, 14);  // seven labels less the penalty's, four parts, four money values
+    const std::vector<std::string> tail = Printed(0);
+    EXPECT_EQ(tail.back(), "0円");  // the total, counted up from 0
+}
+
+// The penalty row (its frame nodes, its label and its "0.5") shows exactly when the game had failed as the
+// screen was made, as the order reward was halved then, whether or not the chase was won. The outcome is
+// taken once: flags changed afterwards leave what the screen shows alone.
+TEST_F(SurvivalTagResult, ThePenaltyRowShowsWhenTheRewardWasHalved) {
+    zelk_test::CseProjects projects({{kSurvivalResultLayout, TagResultLayout()}});
+    CreateAction(kSurvivalTagActionId, nullptr);
     const struct {
         const char* failFlag;
         int32_t chaseWon;
-        int32_t prints;
-    } cases[] = {{nullptr, 0, 14}, {nullptr, 1, 14}, {kGameOver, 0, 16}, {kTimeOver, 1, 16}};
+        bool penalty;
+    } cases[] = {{nullptr, 0, false}, {nullptr, 1, false}, {kGameOver, 0, true}, {kTimeOver, 1, true}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.failFlag == kGameOver ? "game over" : c.failFlag ? "time over" : "played out")
+                                        << ", chase won " << c.chaseWon);
         if (c.failFlag != nullptr) SetScenarioFlagByName(c.failFlag, 1);
         SetScenarioFlagByName(kChaseWon, c.chaseWon);
-        font.m_prints = 0;
-        r->BuildTexts();
-        EXPECT_EQ(font.m_prints, c.prints) << (c.failFlag != nullptr) << " " << c.chaseWon;
-        if (c.failFlag != nullptr) SetScenarioFlagByName(c.failFlag, 0);
+        auto* r = Screen();
+        ASSERT_NE(r, nullptr);
+        // The outcome turns the other way once the screen stands.
+        SetScenarioFlagByName(c.failFlag != nullptr ? c.failFlag : kTimeOver, c.failFlag != nullptr ? 0 : 1);
+        for (int draw = 0; draw < 2; ++draw) {
+            font.m_prints = 0;
+            r->Draw();
+            // The title, then the rows: two more prints with the penalty's label and factor.
+            EXPECT_EQ(font.m_prints, c.penalty ? 17 : 15);
+            for (uint32_t node : {0x20013u, 0x20031u}) {
+                const CSENodeRecord* n = r->GetLayout()->FindNode(node);
+                ASSERT_NE(n, nullptr);
+                EXPECT_EQ((n->flags & kCseNodeForcedHidden) == 0, c.penalty) << std::hex << node;
+            }
+        }
+        SetScenarioFlagByName(kGameOver, 0);
+        SetScenarioFlagByName(kTimeOver, 0);
     }
-    const std::vector<std::string> tail = Printed(0);
-    EXPECT_EQ(tail.back(), "0円");  // the total, counted up from 0
 }
 
 // The screen's draw puts the title at its own text node of object 2 (at the layout's top corner it would sit

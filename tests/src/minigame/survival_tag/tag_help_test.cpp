@@ -4,6 +4,9 @@
 
 #include <vector>
 
+#include "src/action/action_manager.h"
+#include "src/msg/ccc.h"
+#include "src/msg/msg_play.h"
 #include "src/msg/scenario_state.h"
 #include "src/scene/scene_pass.h"
 #include "src/file/file_texture.h"
@@ -63,6 +66,26 @@ TEST_F(TagHelp, TheHelpButtonWaitsForTheGreetingAndStopsAtTheEnd) {
     SetScenarioFlagByName(kTagComplete, 0);
     tag->DestroyNow();
     EXPECT_EQ(CActionSurvivalTagHodan::CanOpenHelp(), 0);
+}
+
+// The open help holds the game in its own mode; closing it gives back the mode the game was in.
+TEST_F(TagHelp, TheHelpHoldsItsGameModeWhileOpen) {
+    manager->UpdateGameModes();
+    const uint32_t before = manager->m_gameMode;
+    ASSERT_NE(before, 16u);
+    auto* help = dynamic_cast<CActionSurvivalTagHelp*>(CreateAction(survival_tag::kHelpActionId, nullptr));
+    ASSERT_NE(help, nullptr);
+    manager->UpdateGameModes();
+    EXPECT_EQ(manager->m_gameMode, 16u);
+    const int32_t depth = manager->m_modeDepth;
+    help->Update();
+    manager->UpdateGameModes();
+    EXPECT_EQ(manager->m_gameMode, 16u) << "held while it stays open";
+    help->Kill();
+    manager->FlushDestroyQueue();
+    manager->UpdateGameModes();
+    EXPECT_EQ(manager->m_gameMode, before);
+    EXPECT_EQ(manager->m_modeDepth, depth - 1);
 }
 
 TEST_F(TagHelp, TheRulePictureSpansTheScreenWidthAtAQuarterOfItsHeight) {
@@ -130,6 +153,24 @@ TEST_F(TagHelpPad, TheHelpButtonOpensTheHelpOnceTheGameMasterHasGreeted) {
     auto* help = dynamic_cast<CActionSurvivalTagHelp*>(GetActionById(survival_tag::kHelpActionId));
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(help->opaque, 0) << "the player's help is dimmed";
+}
+
+// A conversation on screen keeps the help button from opening the help; it opens once the talk is over.
+TEST_F(TagHelpPad, TheHelpButtonIsRefusedDuringAConversation) {
+    auto* hodan = GetTagAlertAction();
+    ASSERT_NE(hodan, nullptr);
+    auto* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId));
+    ASSERT_NE(talk, nullptr);
+    SetScenarioFlagByName(kTagGreeting, 1);
+    m->firstHelpPending = 0;
+    CMsgPlay conversation;
+    talk->talkPlayer = &conversation;
+    pad.m_state.pressed = survival_tag::kHelpButton;
+    hodan->Update();
+    talk->talkPlayer = nullptr;
+    EXPECT_EQ(GetActionById(survival_tag::kHelpActionId), nullptr) << "refused while talking";
+    hodan->Update();
+    EXPECT_NE(GetActionById(survival_tag::kHelpActionId), nullptr) << "opened after the talk";
 }
 
 }  // namespace

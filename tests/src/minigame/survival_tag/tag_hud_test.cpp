@@ -78,8 +78,26 @@ TEST_F(TagHud, APictureNameThatIsMissingOrTooLongLoadsNothing) {
     EXPECT_EQ(hud.orderPicture, nullptr);
     EXPECT_EQ(hud.LoadOrderPicture("mail_pic_01"), 1);
     ASSERT_NE(hud.orderPicture, nullptr);
-    // The first picture has not loaded: a second one is dropped.
-    if (!hud.orderPicture->IsLoaded()) EXPECT_EQ(hud.LoadOrderPicture("mail_pic_02"), 0);
+}
+
+// While a picture is still loading a new one is refused; once it has loaded it is let go and the new one
+// takes its place.
+TEST_F(TagHud, APictureIsReplacedOnlyOnceItHasLoaded) {
+    ASSERT_EQ(hud.LoadOrderPicture("mail_pic_01"), 1);
+    ASSERT_NE(hud.orderPicture, nullptr);
+    const std::string first = hud.orderPicture->path;
+    EXPECT_NE(first.find("mail_pic_01"), std::string::npos) << first;
+    ASSERT_FALSE(hud.orderPicture->IsLoaded()) << "the load waits for the file manager's step";
+    EXPECT_EQ(hud.LoadOrderPicture("mail_pic_02"), 0);
+    ASSERT_NE(hud.orderPicture, nullptr);
+    EXPECT_EQ(std::string(hud.orderPicture->path), first);
+    zelk_test::CseProjects::Pump();  // the load finishes (the mail folder has no such picture here)
+    ASSERT_TRUE(hud.orderPicture->IsLoaded());
+    EXPECT_EQ(hud.LoadOrderPicture("mail_pic_02"), 1);
+    ASSERT_NE(hud.orderPicture, nullptr);
+    const std::string second = hud.orderPicture->path;
+    EXPECT_NE(second.find("mail_pic_02"), std::string::npos) << second;
+    EXPECT_FALSE(hud.orderPicture->IsLoaded());
 }
 
 }  // namespace

@@ -28,6 +28,25 @@ public:
     std::vector<int32_t> targets, commands;
 };
 
+// An entity whose reference point (where its moving body is) stands apart from its entity position, as when a
+// motion carries the body ahead of the placement.
+template <class Base>
+class Striding : public Base {
+public:
+    EntityVec4* GetRootPoint(EntityVec4* out) override {
+        if (!strides) return Base::GetRootPoint(out);
+        *out = root;
+        return out;
+    }
+    void Stride(float x, float z) {
+        root = EntityVec4{x, 0, z, 1};
+        strides = true;
+    }
+    void Still() { strides = false; }
+    EntityVec4 root{};
+    bool strides = false;
+};
+
 class TagHunters : public EntityWorldTest {
 protected:
     void SetUp() override {
@@ -58,8 +77,8 @@ protected:
         return team.targets;
     }
     zelk_test::TestFighterSlots slots;
-    Fighter player;
-    Human people[survival_tag::kHunterSlots];
+    Striding<Fighter> player;
+    Striding<Human> people[survival_tag::kHunterSlots];
     CHunterManager hunters;
 };
 
@@ -74,6 +93,34 @@ TEST_F(TagHunters, TwoChasersOneUnitApartAreSeparatedTheFartherDropsBack) {
         Chaser(1, 0.0f, 5.0f + c.gap);  // farther from the player
         EXPECT_EQ(Separate(false), c.targets) << c.gap;
     }
+}
+
+// The separation measures where the bodies are, not where the entities are placed: both the hunters' gap and
+// which of them is nearer the player.
+TEST_F(TagHunters, TheSeparationMeasuresTheReferencePoints) {
+    const struct {
+        const char* what;
+        float z0, z1;          // entity positions of hunters 0 and 1 (x = 0)
+        float root0, root1;    // their reference points
+        float playerRoot;      // the player's reference point (entity position at 0)
+        std::vector<int32_t> targets;
+    } cases[] = {
+        {"placed apart, bodies together", 5.0f, 9.0f, 5.0f, 6.0f, 0.0f, {1, 1}},
+        {"placed together, bodies apart", 5.0f, 5.5f, 5.0f, 8.0f, 0.0f, {}},
+        {"the player's body beyond both", 5.0f, 5.5f, 5.0f, 5.5f, 10.0f, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        for (int32_t i = 0; i < survival_tag::kHunterSlots; ++i) hunters.ClearSlot(i);
+        Chaser(0, 0.0f, c.z0);
+        Chaser(1, 0.0f, c.z1);
+        people[0].Stride(0.0f, c.root0);
+        people[1].Stride(0.0f, c.root1);
+        player.Stride(0.0f, c.playerRoot);
+        EXPECT_EQ(Separate(false), c.targets) << c.what;
+    }
+    player.Still();
+    people[0].Still();
+    people[1].Still();
 }
 
 TEST_F(TagHunters, OnATieTheOuterSlotIsNamedAndAnAtOnceExclusionEndsThePair) {
