@@ -170,6 +170,9 @@ TEST(MgBcBoatBase, EachBoatRidesItsOwnWavesOfThreeHalfToFourHalfDegreesAFrame) {
 #include "engine/base/angle.h"
 #include "engine/gs/gs_model_draw.h"
 #include "engine/model/matrix_stack.h"
+#include "src/action/action_manager.h"
+#include "src/minigame/32BoatChase/mgbc_boat_man.h"
+#include "src/minigame/32BoatChase/mgbc_boat_player.h"
 #include "src/stage/stage_block_part_mesh.h"
 #include "src/stage_parts/stage_parts_auto_door_nodes.h"
 #include "src/stage_parts/stage_parts_mesh.h"
@@ -364,6 +367,39 @@ TEST_F(MgBcHullNodes, TheHullDrawsItsNodesOnTheHullMatrixWithTheHandleAndEngineT
     // The model's own rest rotations are never written.
     EXPECT_EQ(std::memcmp(restBefore[0], mesh->model->nodes[handleNode].vectors[1], sizeof restBefore[0]), 0);
     EXPECT_EQ(std::memcmp(restBefore[1], mesh->model->nodes[engineNode].vectors[1], sizeof restBefore[1]), 0);
+}
+
+// The boat manager finds the hull's nodes by name when it binds the stage's meshes, and its opaque pass
+// draws the player's hull with them turned.
+TEST_F(MgBcHullNodes, TheBoatManagerBindsTheHullNodesByNameAndItsPassDrawsThemTurned) {
+    zelk_test::recording_context rc;
+    CActionManager actions;
+    g_pActionManager = &actions;
+    static IStagePartMesh* s_hull = nullptr;
+    s_hull = hull.get();
+    const StageMeshLookup saved = SetStageMeshLookup([](CActionStage*, uint16_t id, stage::CStageArea*) {
+        return id == kBcPlayerBoatMesh ? s_hull : nullptr;
+    });
+    ASSERT_NE(CreateAction(7, nullptr), nullptr);
+    {
+        CMgBcBoatMan man;
+        man.CreatePlayerBoat();
+        man.BindModels();
+        CMgBcBoatPlayer* player = man.GetPlayer();
+        ASSERT_NE(player, nullptr);
+        man.UpdateVisibility(true, false);
+        ASSERT_TRUE(player->IsVisible());
+        player->m_bank = 0x4000;
+        man.DrawOpaque();
+        ExpectNear(hull->drawnWith[kHandlePart], {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0.5f, 1, 0, 1}, "handle");
+        const float h = std::sqrt(0.5f);
+        const float engineAt[3] = {0.0f, 0.5f, 2.5f}, engineRest[4] = {h, 0, 0, h};
+        ExpectNear(hull->drawnWith[kEnginePart], Expected(player->m_hullMatrix, engineAt, engineRest, 1, -0x4000),
+                   "engine");
+    }
+    actions.DestroyAll();
+    g_pActionManager = nullptr;
+    SetStageMeshLookup(saved);
 }
 
 TEST(MgBcBoatDraw, AnInvisibleBoatDrawsNothingAndLayerZeroNeverDraws) {
