@@ -19,6 +19,8 @@
 #include "src/ptc/ptc_manager.h"
 #include "src/scene/shadow_map.h"
 #include "src/snd_sys_cue/snd_cue.h"
+#include "engine/model/model_instance.h"
+#include "src/stage_parts/stage_parts_auto_door_nodes.h"
 #include "src/stage_parts/stage_parts_draw.h"
 #include "src/stage_parts/stage_parts_mesh.h"
 #include "src/wanderer/random15.h"
@@ -75,40 +77,26 @@ void MulFromLocal(float* top, const float* m) {
 }
 int32_t Truncate(float v) { return static_cast<int32_t>(v); }
 
-// The hull's node pose for one draw: the "handle" node turned about its own z axis by the bank and the
-// "engine" node about its own y axis by minus the bank, both put back when the draw is done.
-class NodePose {
-public:
-    NodePose(const BcBoatModelBinding* models, int32_t bank) {
-        if (models == nullptr) return;
-        Turn(models->handleMatrix, 0, bank, true);
-        Turn(models->engineMatrix, 1, -bank, false);
-    }
-    ~NodePose() {
-        for (int i = 0; i < 2; ++i)
-            if (nodes_[i] != nullptr) std::memcpy(nodes_[i], saved_[i], sizeof saved_[i]);
-    }
-    NodePose(const NodePose&) = delete;
-    NodePose& operator=(const NodePose&) = delete;
+// The Hamilton product q r: in the engine's row-vector matrices M(q r) = M(r) x M(q), the turn r applied to
+// a vertex before the rotation q, which is q turned about its own axes by r.
+void QuatTurnLocal(const float* q, const float* r, float* out) {
+    out[0] = q[3] * r[0] + r[3] * q[0] + (q[1] * r[2] - q[2] * r[1]);
+    out[1] = q[3] * r[1] + r[3] * q[1] + (q[2] * r[0] - q[0] * r[2]);
+    out[2] = q[3] * r[2] + r[3] * q[2] + (q[0] * r[1] - q[1] * r[0]);
+    out[3] = q[3] * r[3] - (q[0] * r[0] + q[1] * r[1] + q[2] * r[2]);
+}
 
-private:
-    void Turn(float* node, int i, int32_t angle, bool aboutZ) {
-        if (node == nullptr) return;
-        nodes_[i] = node;
-        std::memcpy(saved_[i], node, sizeof saved_[i]);
-        vqd::cmm_matrix_stack s;
-        s.base = s.top = node;
-        s.depth = 1;
-        s.capacity = 1;
-        if (aboutZ) {
-            s.rotate_z16(angle);
-        } else {
-            s.rotate_y16(angle);
-        }
-    }
-    float* nodes_[2] = {};
-    float saved_[2][16] = {};
-};
+// A node's rest rotation turned about its own axis (1 y, 2 z) by a 16-bit angle.
+bool TurnedNode(const vqd::cgs_model* model, int32_t node, int axis, int32_t angle, StagePartNodePose* out) {
+    if (model == nullptr || model->nodes == nullptr || node < 0 || uint32_t(node) >= model->node_count) return false;
+    const float half = float(angle) * (3.14159265358979f / 65536.0f);
+    float turn[4] = {0.0f, 0.0f, 0.0f, std::cos(half)};
+    turn[axis] = std::sin(half);
+    out->node = uint32_t(node);
+    out->hasRotation = 1;
+    QuatTurnLocal(model->nodes[node].vectors[1], turn, out->rotation);
+    return true;
+}
 
 }  // namespace mgbc_boat
 }  // namespace
@@ -505,34 +493,54 @@ void CMgBcBoatBase::UpdateVisibility(const BcBoatModelBinding* models, bool enab
     m_flags |= kBcBoatNearCamera;
 }
 
+auto CMgBcBoatBase::PoseNodes(IStagePartMesh* mesh, const BcBoatModelBinding* models, bool turned)
+    -> const float (*)[4][4] {
+    const IStagePartNodeMesh* nodes = StagePartNodeMeshOf(mesh);
+    const uint32_t count = nodes != nullptr ? nodes->NodeCount() : 0;
+    if (count == 0) return nullptr;
+    if (m_nodeMatrices.size() < size_t(count) * 16) m_nodeMatrices.resize(size_t(count) * 16);
+    StagePartNodePose poses[2];
+    uint32_t n = 0;
+    if (turned && models != nullptr) {
+        const vqd::cgs_model* model = mesh->Model();
+        if (mgbc_boat::TurnedNode(model, models->handleNode, 2, m_bank, &poses[n])) ++n;
+        if (mgbc_boat::TurnedNode(model, models->engineNode, 1, -m_bank, &poses[n])) ++n;
+    }
+    auto* out = reinterpret_cast<float(*)[4][4]>(m_nodeMatrices.data());
+    nodes->CalcNodeMatrices(reinterpret_cast<const float(*)[4]>(m_hullMatrix), poses, n, out);
+    return out;
+}
+
 void CMgBcBoatBase::DrawOpaque(const BcBoatModelBinding* models) {
     if (!IsVisible() || models == nullptr) return;
     vqd::gs_set_world_matrix(m_hullMatrix);
-    {
-        const mgbc_boat::NodePose pose(models, m_bank);
-        BcDrawMeshGroups(models->hull, 0x11, 0);
-    }
+    BcDrawMeshGroups(models->hull, 0x11, 0, PoseNodes(models->hull, models, true));
     // The wake draws without the stencil nibble of the render state, which comes back for what follows.
     vqd::gs_mesh_set_stencil(false);
-    BcDrawTranslucentGroups(models->wake);
+    BcDrawTranslucentGroups(models->wake, PoseNodes(models->wake, models, false));
     vqd::gs_mesh_set_stencil(true);
 }
 
 void CMgBcBoatBase::DrawSorted(const BcBoatModelBinding* models) {
     if (!IsVisible() || models == nullptr) return;
     vqd::gs_set_world_matrix(m_hullMatrix);
-    BcDrawTranslucentGroups(models->hull);
+    BcDrawTranslucentGroups(models->hull, PoseNodes(models->hull, models, false));
 }
 
 void CMgBcBoatBase::DrawShadowBrightness(const BcBoatModelBinding* models) {
     if (!IsVisible() || models == nullptr || models->hull == nullptr) return;
     vqd::gs_set_world_matrix(m_hullMatrix);
-    const mgbc_boat::NodePose pose(models, m_bank);
-    // The hull first without the shadow map's brightness, then its shadow-receiving groups with it.
+    const float (*nodes)[4][4] = PoseNodes(models->hull, models, true);
+    // The hull first without the shadow map's brightness, then its shadow-receiving groups with it. A posed
+    // hull draws its opaque groups through its node matrices (the mesh's own draw knows only the world
+    // matrix); its translucent groups are the sorted pass's own.
     StagePartsSetShadowValues(0, 0);
-    models->hull->DrawOpaqueQueueTranslucent();
+    if (nodes != nullptr)
+        BcDrawMeshGroups(models->hull, 0x11, 0, nodes);
+    else
+        models->hull->DrawOpaqueQueueTranslucent();
     StagePartsSetShadowValues(1, 0);
-    BcDrawMeshGroups(models->hull, 0x10, 0);
+    BcDrawMeshGroups(models->hull, 0x10, 0, nodes);
 }
 
 void CMgBcBoatBase::DrawShadowLayer0(const BcBoatModelBinding* /*models*/) {
@@ -542,7 +550,6 @@ void CMgBcBoatBase::DrawShadowLayer0(const BcBoatModelBinding* /*models*/) {
 void CMgBcBoatBase::DrawShadowLayer1(const BcBoatModelBinding* models) {
     if ((m_flags & kBcBoatNearCamera) == 0 || models == nullptr || models->hull == nullptr) return;
     vqd::gs_set_world_matrix(m_hullMatrix);
-    const mgbc_boat::NodePose pose(models, m_bank);
     // Into the shadow layer: the parts of pass groups 17 and 34.
-    BcDrawCasterGroups(models->hull);
+    BcDrawCasterGroups(models->hull, PoseNodes(models->hull, models, true));
 }

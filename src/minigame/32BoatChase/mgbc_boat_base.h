@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "src/minigame/27Fishing/bc_sea_trail.h"
 #include "src/minigame/32BoatChase/mgbc_types.h"
@@ -126,6 +127,8 @@ public:
     int32_t m_attackDamage = 0;
     float m_attackRange = 0.0f;
     float m_attackRangeSquared = 0.0f;
+    // The node matrices of the mesh being drawn; grown to the largest node count once, then reused.
+    std::vector<float> m_nodeMatrices;
 
 protected:
     void UpdateSpeed();
@@ -145,6 +148,10 @@ protected:
     void BoatFrame(const float* offset, bool withBank, float* out) const;
     void WakeMatrix(int32_t slot, float* out) const;
     float WakeStrength() const;
+    // The node matrices of a mesh placed by the hull matrix, with the hull's "handle" turned about its own z
+    // axis by the bank and its "engine" about its own y axis by minus the bank when `turned`; null when the
+    // mesh has no node access (it then draws with the hull matrix alone).
+    auto PoseNodes(IStagePartMesh* mesh, const BcBoatModelBinding* models, bool turned) -> const float (*)[4][4];
 };
 
 // Clamps v to lo..hi.

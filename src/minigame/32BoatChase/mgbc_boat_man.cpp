@@ -8,7 +8,6 @@
 #include "engine/base/heap_category.h"
 #include "engine/collision/world_queries.h"
 #include "engine/gs/gs_context.h"
-#include "engine/model/model_instance.h"
 #include "src/action/action_manager.h"
 #include "engine/base/text_encoding.h"
 #include "engine/base/utf8_check.h"
@@ -18,6 +17,7 @@
 #include "src/msg/caption_lookup.h"
 #include "src/msg/language_index.h"
 #include "src/msg/scenario_state.h"
+#include "src/stage_parts/stage_parts_auto_door_nodes.h"
 #include "src/story/chapter_record.h"
 #include "src/cse/layout.h"
 #include "src/minigame/32BoatChase/mgbc_block_man.h"
@@ -71,14 +71,10 @@ void PrintRiderName(CSEObj* item, uint32_t node, const char* name) {
     g_pFont->Printf("%s", name != nullptr ? name : "");
 }
 
-// The node matrix of a named node of a boat's model; null without the model, its matrices or the node.
-float* NodeMatrix(const vqd::cgs_model* model, const char* name) {
-    if (model == nullptr || model->bone_matrices == nullptr) return nullptr;
-    uint32_t index = 0, subtree = 0;
-    if (vqd::cgs_model_find_node(model, &index, &subtree, vqd::gs_make_name_key(name)) < 0) return nullptr;
-    // A node past the model's matrix table (the file's node count and its table disagree) has none.
-    if (index >= model->bone_matrix_count) return nullptr;
-    return &model->bone_matrices[index][0][0];
+// The index of a named node of a boat's hull, -1 without the mesh's node access or the node.
+int32_t HullNode(IStagePartMesh* hull, const char* name) {
+    const IStagePartNodeMesh* nodes = StagePartNodeMeshOf(hull);
+    return nodes != nullptr ? nodes->FindNode(name) : -1;
 }
 
 }  // namespace mgbc_referee
@@ -160,9 +156,8 @@ void CMgBcBoatMan::BindModels() {
     const uint16_t meshes[2] = {kBcPlayerBoatMesh, kBcEnemyBoatMesh};
     for (int32_t i = 0; i < 2; ++i) {
         IStagePartMesh* hull = FindStageMeshById(stage, meshes[i], area);
-        const vqd::cgs_model* model = hull != nullptr ? hull->Model() : nullptr;
-        m_models[i] = BcBoatModelBinding{hull, wake, mgbc_referee::NodeMatrix(model, "handle"),
-                                         mgbc_referee::NodeMatrix(model, "engine")};
+        m_models[i] = BcBoatModelBinding{hull, wake, mgbc_referee::HullNode(hull, "handle"),
+                                         mgbc_referee::HullNode(hull, "engine")};
     }
 }
 

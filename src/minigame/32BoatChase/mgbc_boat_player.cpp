@@ -26,7 +26,7 @@ constexpr int32_t kEnter[3] = {6683, 6684, 6685};
 constexpr int32_t kHitA = 6703, kHitB = 6704, kHitStand = 6705, kStand = 6701;
 constexpr int32_t kBoostStart = 6924, kBoost2 = 6922, kBoost3 = 6923;
 constexpr int32_t kFinish = 7287, kFinishHold = 7288;
-constexpr int32_t kSurgeEnd = 4096;  // a quarter turn: the surge angle where the surge is over
+constexpr int32_t kSurgeEnd = 4096;  // a sixteenth of a turn (22.5 degrees): the surge angle where the surge is over
 constexpr uint32_t kCueBoostWhoosh = 0x06720004;
 constexpr uint32_t kCueBoostVoice = 0x06740001;
 constexpr uint32_t kCueHurtVoice = 0x06740002;

@@ -72,8 +72,7 @@ void CActionMgBcGame::Release() {
     m_boats = nullptr;
     delete m_blocks;
     m_blocks = nullptr;
-    delete m_listener;
-    m_listener = nullptr;
+    COwnedSIXAXISListener::Release(&m_listener);
     if (g_pActionCameraManager != nullptr) {
         if (m_chaseCameraId != -1) g_pActionCameraManager->RequestRemove(m_chaseCameraId, 0, 0);
         if (m_finishCameraId != -1) g_pActionCameraManager->RequestRemove(m_finishCameraId, 0, 0);
@@ -82,12 +81,13 @@ void CActionMgBcGame::Release() {
 }
 
 void CActionMgBcGame::createListener() {
-    delete m_listener;
+    // The input slot deletes the listeners still attached when it goes first; the owned listener then
+    // clears this member instead of being deleted a second time here.
+    COwnedSIXAXISListener::Release(&m_listener);
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);
-    m_listener = new CSIXAXISListener("CActionMgBcGame::createListener");
+    COwnedSIXAXISListener::Attach(&m_listener, mgbc_game::kListenerSlot, mgbc_game::kListenerRow);
     vqd::heap_pop_category();
-    m_listener->m_claim.axes = 0xFF;
-    CActInputDeviceManager::AttachListener(mgbc_game::kListenerSlot, m_listener, mgbc_game::kListenerRow);
+    if (m_listener != nullptr) m_listener->m_claim.axes = 0xFF;
 }
 
 int32_t CActionMgBcGame::AddCamera(CCameraBase* camera, const char* name) {

@@ -1,20 +1,33 @@
 // How the chase's boats and obstacles draw a stage mesh by material group: the parts whose material
 // attribute holds all the group's flags, with one blend mode; and the three translucent groups in order.
+// Given node matrices (of a mesh with node access), each part's items take their own node's matrix;
+// otherwise they draw with the current world matrix.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/gs/gs_render.h"
+#include "src/stage_parts/stage_parts_auto_door_nodes.h"
 #include "src/stage_parts/stage_parts_draw.h"
 #include "src/stage_parts/stage_parts_mesh.h"
 
-inline void BcDrawMeshGroups(IStagePartMesh* mesh, uint16_t group, int32_t blend) {
+using BcNodeMatrices = const float (*)[4][4];
+
+inline void BcDrawPart(IStagePartMesh* mesh, uint32_t part, BcNodeMatrices nodes) {
+    IStagePartNodeMesh* posed = nodes != nullptr ? StagePartNodeMeshOf(mesh) : nullptr;
+    if (posed != nullptr)
+        posed->DrawPartItemsWithNodes(part, nodes);
+    else
+        mesh->DrawPartItems(part);
+}
+
+inline void BcDrawMeshGroups(IStagePartMesh* mesh, uint16_t group, int32_t blend, BcNodeMatrices nodes = nullptr) {
     if (mesh == nullptr) return;
     StagePartsSetBlendMode(blend);
     for (uint32_t p = 0; p < mesh->PartCount(); ++p) {
         if ((mesh->PartMaterialAttribute(p) & group) != group) continue;
         mesh->ApplyPartMaterial(p);
-        mesh->DrawPartItems(p);
+        BcDrawPart(mesh, p, nodes);
     }
 }
 
@@ -28,15 +41,15 @@ inline bool BcMeshHasGroup(const IStagePartMesh* mesh, uint16_t group) {
 
 // The shadow-map caster draw: the parts of pass groups 17 and 34, with the caster's own shaders (no
 // material of their own).
-inline void BcDrawCasterGroups(IStagePartMesh* mesh) {
+inline void BcDrawCasterGroups(IStagePartMesh* mesh, BcNodeMatrices nodes = nullptr) {
     if (mesh == nullptr) return;
     for (uint16_t group : {uint16_t(0x11), uint16_t(0x22)})
         for (uint32_t p = 0; p < mesh->PartCount(); ++p)
-            if ((mesh->PartMaterialAttribute(p) & group) == group) mesh->DrawPartItems(p);
+            if ((mesh->PartMaterialAttribute(p) & group) == group) BcDrawPart(mesh, p, nodes);
 }
 
 // Each of the three translucent groups in its own blend and colour-write mode.
-inline void BcDrawTranslucentGroups(IStagePartMesh* mesh) {
+inline void BcDrawTranslucentGroups(IStagePartMesh* mesh, BcNodeMatrices nodes = nullptr) {
     if (mesh == nullptr) return;
     struct Group {
         uint16_t flags;
@@ -45,6 +58,6 @@ inline void BcDrawTranslucentGroups(IStagePartMesh* mesh) {
     constexpr Group kGroups[3] = {{0x22, 0, 1}, {0x44, 1, 3}, {0x08, 1, 2}};
     for (const Group& g : kGroups) {
         StagePartsSetColorWriteMode(g.colorWrite);
-        BcDrawMeshGroups(mesh, g.flags, g.blend);
+        BcDrawMeshGroups(mesh, g.flags, g.blend, nodes);
     }
 }

@@ -42,13 +42,13 @@ struct BcRoute {
 
 class IStagePartMesh;
 
-// What a boat draws with: its hull mesh, the wake mesh both boats share, and the hull nodes "handle" and
-// "engine" (null when the mesh lacks them).
+// What a boat draws with: its hull mesh, the wake mesh both boats share, and the hull's nodes "handle" and
+// "engine" as indices into the hull's node matrices (-1 when the mesh lacks them or has no node access).
 struct BcBoatModelBinding {
     IStagePartMesh* hull = nullptr;
     IStagePartMesh* wake = nullptr;
-    float* handleMatrix = nullptr;
-    float* engineMatrix = nullptr;
+    int32_t handleNode = -1;
+    int32_t engineNode = -1;
 };
 
 // How an obstacle answers a boat hitting it: flag bit 0 soft (the boat is not pushed out), bit 1 damage;

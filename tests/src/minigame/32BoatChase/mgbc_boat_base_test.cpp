@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "src/wanderer/random15.h"
@@ -166,21 +168,26 @@ TEST(MgBcBoatBase, EachBoatRidesItsOwnWavesOfThreeHalfToFourHalfDegreesAFrame) {
 }  // namespace
 
 #include "engine/base/angle.h"
+#include "engine/gs/gs_model_draw.h"
+#include "engine/model/matrix_stack.h"
+#include "src/action/action_manager.h"
+#include "src/minigame/32BoatChase/mgbc_boat_man.h"
+#include "src/minigame/32BoatChase/mgbc_boat_player.h"
+#include "src/stage/stage_block_part_mesh.h"
+#include "src/stage_parts/stage_parts_auto_door_nodes.h"
 #include "src/stage_parts/stage_parts_mesh.h"
+#include "tests/src/mesh_fixture.h"
+#include "tests/support/recording_context.h"
 
 namespace {
 
-// A hull of one opaque and one translucent part that notes the "handle" and "engine" node matrices at
-// each draw.
+// A hull of one opaque and one translucent part that counts its draws.
 class PoseMesh : public IStagePartMesh {
 public:
     uint32_t AttributeWord() const override { return 0; }
     uint32_t PartCount() const override { return 2; }
     uint16_t PartMaterialAttribute(uint32_t p) const override { return p == 0 ? 0x11 : 0x22; }
-    void DrawPartItems(uint32_t) override {
-        handleAtDraw.assign(handle, handle + 16);
-        engineAtDraw.assign(engine, engine + 16);
-    }
+    void DrawPartItems(uint32_t) override { ++draws; }
     void ApplyPartMaterial(uint32_t) override {}
     void ApplyPartTexture(uint32_t) override {}
     void OnMaterialSet(uint32_t) override {}
@@ -189,48 +196,225 @@ public:
     }
     void DrawOpaqueQueueTranslucent() override {}
     void DrawLuminanceQueueTranslucent() override {}
-    float handle[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1};
-    float engine[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1};
-    std::vector<float> handleAtDraw, engineAtDraw;
+    int32_t draws = 0;
 };
 
-TEST(MgBcBoatDraw, TheOpaqueHullTurnsItsHandleAndEngineByTheBankForTheDrawOnly) {
+// A real hull model seen through the stage's part-mesh view, noting the world matrix each part's items were
+// drawn with. Nodes: "root", "handle" at (0.5, 1, 0), "engine" at (0, 0.5, 2.5) resting turned a quarter
+// turn about x, "deck" at (0, 0, 1); each carries one part of one section on its node. The handle and the
+// engine are opaque (0x11), the deck translucent (0x22).
+class MgBcHullNodes : public mesh_fixture::MeshGraphics {
+protected:
+    enum Part : uint32_t { kHandlePart, kEnginePart, kDeckPart, kParts };
+    void SetUp() override {
+        MeshGraphics::SetUp();
+        mesh_fixture::ModelBuilder b;
+        const char* names[kParts] = {"handle", "engine", "deck"};
+        const float at[kParts][3] = {{0.5f, 1.0f, 0.0f}, {0.0f, 0.5f, 2.5f}, {0.0f, 0.0f, 1.0f}};
+        b.spec.nodes[0].custom_rest = true;
+        b.spec.nodes[0].rest[1][3] = 1.0f;
+        for (float& k : b.spec.nodes[0].rest[2]) k = 1.0f;
+        for (uint32_t p = 0; p < kParts; ++p) {
+            const uint32_t section = b.Material("s_o_hull");
+            b.Object(names[p], {uint16_t(section)});
+            zelk_test::gmd_node& n = b.spec.nodes.back();
+            b.spec.mesh_list[section].node = uint32_t(b.spec.nodes.size() - 1);
+            n.flags = 3;  // each hangs on the root: pushed before, popped after
+            n.custom_rest = true;
+            for (int c = 0; c < 3; ++c) n.rest[0][c] = at[p][c];
+            n.rest[1][3] = 1.0f;
+            for (float& k : n.rest[2]) k = 1.0f;
+        }
+        const float h = std::sqrt(0.5f);
+        b.spec.nodes[2].rest[1][0] = h, b.spec.nodes[2].rest[1][3] = h;  // the engine's rest turn
+        b.spec.bones = uint32_t(b.spec.nodes.size());
+        b.spec.bone_matrices.assign(b.spec.bones, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+        mesh.reset(Make<CMesh>(b.spec));
+        ASSERT_NE(mesh, nullptr);
+        // The parts' pass groups, as the chase's hull data marks them.
+        const uint16_t masks[kParts] = {0x11, 0x11, 0x22};
+        for (uint32_t p = 0; p < kParts; ++p) mesh->objectMasks[p] = masks[p];
+        hull = std::make_unique<Hull>(mesh.get());
+    }
+    void TearDown() override {
+        hull.reset();
+        mesh.reset();
+        MeshGraphics::TearDown();
+    }
+
+    // The stage's view of the mesh, noting the world matrix of each part's last draw.
+    class Hull : public IStagePartMesh, public IStagePartNodeMesh {
+    public:
+        explicit Hull(CMesh* mesh) : view(mesh) {}
+        uint32_t AttributeWord() const override { return view.AttributeWord(); }
+        uint32_t PartCount() const override { return view.PartCount(); }
+        uint16_t PartMaterialAttribute(uint32_t p) const override { return view.PartMaterialAttribute(p); }
+        void DrawPartItems(uint32_t p) override { Note(p, [&] { view.DrawPartItems(p); }); }
+        void ApplyPartMaterial(uint32_t p) override { view.ApplyPartMaterial(p); }
+        void ApplyPartTexture(uint32_t p) override { view.ApplyPartTexture(p); }
+        void OnMaterialSet(uint32_t p) override { view.OnMaterialSet(p); }
+        void GetBoundingBox(float c[4], float h[4]) const override { view.GetBoundingBox(c, h); }
+        void DrawOpaqueQueueTranslucent() override { view.DrawOpaqueQueueTranslucent(); }
+        void DrawLuminanceQueueTranslucent() override { view.DrawLuminanceQueueTranslucent(); }
+        vqd::cgs_model* Model() const override { return view.Model(); }
+        uint32_t NodeCount() const override { return view.NodeCount(); }
+        int32_t FindNode(const char* name) const override { return view.FindNode(name); }
+        uint16_t NodeFirstChild(uint32_t n) const override { return view.NodeFirstChild(n); }
+        uint16_t NodeNextSibling(uint32_t n) const override { return view.NodeNextSibling(n); }
+        uint16_t NodeObject(uint32_t n) const override { return view.NodeObject(n); }
+        uint32_t ObjectCount() const override { return view.ObjectCount(); }
+        uint16_t ObjectPart(uint32_t o) const override { return view.ObjectPart(o); }
+        void ObjectHalfExtents(uint32_t o, float out[4]) const override { view.ObjectHalfExtents(o, out); }
+        void CalcNodeMatrices(const float top[4][4], const StagePartNodePose* poses, uint32_t count,
+                              float (*out)[4][4]) const override {
+            view.CalcNodeMatrices(top, poses, count, out);
+        }
+        void DrawPartItemsWithNodes(uint32_t p, const float (*nodes)[4][4]) override {
+            Note(p, [&] { view.DrawPartItemsWithNodes(p, nodes); });
+        }
+        std::vector<float> drawnWith[kParts];
+
+    private:
+        template <typename Draw>
+        void Note(uint32_t p, Draw draw) {
+            const uint32_t before = vqd::gs_thread_draw_record().draws;
+            draw();
+            const vqd::gs_model_draw_record& r = vqd::gs_thread_draw_record();
+            if (p < kParts && r.draws != before) drawnWith[p].assign(r.last_world, r.last_world + 16);
+        }
+        stage::CStageBlockPartMesh view;
+    };
+
+    // Where a node at `at`, resting turned by `rest`, lands on the hull matrix, then turned about its own
+    // axis (1 y, 2 z) by `angle`: the matrix stack's own steps.
+    static std::vector<float> Expected(const float* hullMatrix, const float* at, const float* rest, int axis,
+                                       int32_t angle) {
+        float storage[2][16];
+        vqd::cmm_matrix_stack s;
+        s.base = s.top = storage[0];
+        s.depth = 1;
+        s.capacity = 2;
+        s.load(hullMatrix);
+        s.translate(at[0], at[1], at[2]);
+        s.rotate_quat(rest);
+        if (axis == 2) s.rotate_z16(angle);
+        if (axis == 1) s.rotate_y16(angle);
+        return std::vector<float>(s.top, s.top + 16);
+    }
+    static void ExpectNear(const std::vector<float>& got, const std::vector<float>& want, const char* what) {
+        ASSERT_EQ(got.size(), 16u) << what << " was not drawn";
+        for (int i = 0; i < 16; ++i) EXPECT_NEAR(got[i], want[i], 1e-5f) << what << " element " << i;
+    }
+
+    std::unique_ptr<CMesh> mesh;
+    std::unique_ptr<Hull> hull;
+};
+
+TEST_F(MgBcHullNodes, TheHullDrawsItsNodesOnTheHullMatrixWithTheHandleAndEngineTurnedByTheBank) {
+    zelk_test::recording_context rc;  // the world setter records into a context
+    const int32_t handleNode = hull->FindNode("handle"), engineNode = hull->FindNode("engine");
+    ASSERT_GE(handleNode, 0);
+    ASSERT_GE(engineNode, 0);
+    const float identityRest[4] = {0, 0, 0, 1};
+    const float h = std::sqrt(0.5f);
+    const float engineRest[4] = {h, 0, 0, h};
+    const float handleAt[3] = {0.5f, 1.0f, 0.0f}, engineAt[3] = {0.0f, 0.5f, 2.5f}, deckAt[3] = {0.0f, 0.0f, 1.0f};
+    float restBefore[2][4];
+    std::memcpy(restBefore[0], mesh->model->nodes[handleNode].vectors[1], sizeof restBefore[0]);
+    std::memcpy(restBefore[1], mesh->model->nodes[engineNode].vectors[1], sizeof restBefore[1]);
+    struct Case {
+        int32_t bank;
+        bool bound;  // the binding names both nodes
+    };
+    constexpr Case kCases[] = {{0x1000, true}, {-0x2800, true}, {0, true}, {0x1000, false}};
+    for (const Case& k : kCases) {
+        BareBoat boat;
+        const float position[4] = {3.0f, 0.0f, -4.0f, 1.0f};
+        boat.SetPose(position, 0x2000);
+        boat.Step();
+        const BcBoatModelBinding models{hull.get(), nullptr, k.bound ? handleNode : -1, k.bound ? engineNode : -1};
+        boat.UpdateVisibility(&models, true);
+        ASSERT_TRUE(boat.IsVisible());
+        boat.m_bank = k.bank;
+        const int32_t turn = k.bound ? k.bank : 0;
+        for (std::vector<float>& d : hull->drawnWith) d.clear();
+        boat.DrawOpaque(&models);
+        SCOPED_TRACE(testing::Message() << "bank " << k.bank << (k.bound ? "" : " unbound"));
+        ExpectNear(hull->drawnWith[kHandlePart], Expected(boat.m_hullMatrix, handleAt, identityRest, 2, turn), "handle");
+        ExpectNear(hull->drawnWith[kEnginePart], Expected(boat.m_hullMatrix, engineAt, engineRest, 1, -turn), "engine");
+        EXPECT_TRUE(hull->drawnWith[kDeckPart].empty()) << "the deck is not opaque";
+        // The layer-1 caster and the brightness draws take the same pose.
+        for (std::vector<float>& d : hull->drawnWith) d.clear();
+        boat.m_flags |= kBcBoatNearCamera;
+        boat.DrawShadowLayer1(&models);
+        ExpectNear(hull->drawnWith[kHandlePart], Expected(boat.m_hullMatrix, handleAt, identityRest, 2, turn), "layer 1");
+        for (std::vector<float>& d : hull->drawnWith) d.clear();
+        boat.DrawShadowBrightness(&models);
+        ExpectNear(hull->drawnWith[kEnginePart], Expected(boat.m_hullMatrix, engineAt, engineRest, 1, -turn),
+                   "brightness");
+        // The sorted pass poses nothing: the deck sits where it rests on the hull.
+        for (std::vector<float>& d : hull->drawnWith) d.clear();
+        boat.DrawSorted(&models);
+        ExpectNear(hull->drawnWith[kDeckPart], Expected(boat.m_hullMatrix, deckAt, identityRest, 0, 0), "deck");
+    }
+    // A quarter-turn bank turns the handle's x axis onto the hull's y axis.
     BareBoat boat;
-    PoseMesh hull;
-    BcBoatModelBinding models{&hull, nullptr, hull.handle, hull.engine};
+    const BcBoatModelBinding models{hull.get(), nullptr, handleNode, engineNode};
     boat.UpdateVisibility(&models, true);
-    ASSERT_TRUE(boat.IsVisible());
-    boat.m_bank = 0x1000;
-    const float s = vqd::angle16_sin(0x1000), c = vqd::angle16_cos(0x1000);
+    boat.m_bank = 0x4000;
     boat.DrawOpaque(&models);
-    ASSERT_EQ(hull.handleAtDraw.size(), 16u);
-    // Handle about its z axis: row 0 = c row 0 + s row 1. Engine about its y axis by -bank: row 0 = c row 0 + s row 2.
-    EXPECT_FLOAT_EQ(hull.handleAtDraw[0], c);
-    EXPECT_FLOAT_EQ(hull.handleAtDraw[1], s);
-    EXPECT_FLOAT_EQ(hull.engineAtDraw[0], c);
-    EXPECT_FLOAT_EQ(hull.engineAtDraw[2], s);
-    EXPECT_FLOAT_EQ(hull.handleAtDraw[12], 5.0f);  // the node stays where it is
-    EXPECT_FLOAT_EQ(hull.handle[0], 1.0f);  // put back after the draw
-    EXPECT_FLOAT_EQ(hull.engine[2], 0.0f);
-    hull.handleAtDraw.clear();
-    boat.DrawSorted(&models);  // the sorted pass draws without the turn
-    ASSERT_EQ(hull.handleAtDraw.size(), 16u);
-    EXPECT_FLOAT_EQ(hull.handleAtDraw[0], 1.0f);
+    ExpectNear(hull->drawnWith[kHandlePart], {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0.5f, 1, 0, 1}, "quarter turn");
+    // The model's own rest rotations are never written.
+    EXPECT_EQ(std::memcmp(restBefore[0], mesh->model->nodes[handleNode].vectors[1], sizeof restBefore[0]), 0);
+    EXPECT_EQ(std::memcmp(restBefore[1], mesh->model->nodes[engineNode].vectors[1], sizeof restBefore[1]), 0);
+}
+
+// The boat manager finds the hull's nodes by name when it binds the stage's meshes, and its opaque pass
+// draws the player's hull with them turned.
+TEST_F(MgBcHullNodes, TheBoatManagerBindsTheHullNodesByNameAndItsPassDrawsThemTurned) {
+    zelk_test::recording_context rc;
+    CActionManager actions;
+    g_pActionManager = &actions;
+    static IStagePartMesh* s_hull = nullptr;
+    s_hull = hull.get();
+    const StageMeshLookup saved = SetStageMeshLookup([](CActionStage*, uint16_t id, stage::CStageArea*) {
+        return id == kBcPlayerBoatMesh ? s_hull : nullptr;
+    });
+    ASSERT_NE(CreateAction(7, nullptr), nullptr);
+    {
+        CMgBcBoatMan man;
+        man.CreatePlayerBoat();
+        man.BindModels();
+        CMgBcBoatPlayer* player = man.GetPlayer();
+        ASSERT_NE(player, nullptr);
+        man.UpdateVisibility(true, false);
+        ASSERT_TRUE(player->IsVisible());
+        player->m_bank = 0x4000;
+        man.DrawOpaque();
+        ExpectNear(hull->drawnWith[kHandlePart], {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0.5f, 1, 0, 1}, "handle");
+        const float h = std::sqrt(0.5f);
+        const float engineAt[3] = {0.0f, 0.5f, 2.5f}, engineRest[4] = {h, 0, 0, h};
+        ExpectNear(hull->drawnWith[kEnginePart], Expected(player->m_hullMatrix, engineAt, engineRest, 1, -0x4000),
+                   "engine");
+    }
+    actions.DestroyAll();
+    g_pActionManager = nullptr;
+    SetStageMeshLookup(saved);
 }
 
 TEST(MgBcBoatDraw, AnInvisibleBoatDrawsNothingAndLayerZeroNeverDraws) {
     BareBoat boat;
     PoseMesh hull;
-    BcBoatModelBinding models{&hull, nullptr, nullptr, nullptr};
+    BcBoatModelBinding models{&hull, nullptr};
     boat.UpdateVisibility(&models, false);
     EXPECT_FALSE(boat.IsVisible());
     boat.DrawOpaque(&models);
     boat.DrawSorted(&models);
-    EXPECT_TRUE(hull.handleAtDraw.empty());
+    EXPECT_EQ(hull.draws, 0);
     boat.UpdateVisibility(&models, true);
     boat.DrawShadowLayer0(&models);
     boat.DrawShadowLayer1(&models);  // no camera: never near it
-    EXPECT_TRUE(hull.handleAtDraw.empty());
+    EXPECT_EQ(hull.draws, 0);
 }
 
 }  // namespace

@@ -38,6 +38,7 @@
 #include "src/save_data/system_data.h"
 #include "src/minigame/32BoatChase/mgbc_camera.h"
 #include "src/minigame/32BoatChase/mgbc_draw_nodes.h"
+#include "src/sixaxis_listener.h"
 
 namespace {
 
@@ -713,6 +714,25 @@ TEST_F(MgBcGameFlow, TheRightStickTurnsTheChaseCameraPastAFullTurnBeforeItWrapsA
     delete g_pInputDeviceManager;
     c->input_device_table = nullptr;
     c->input_device_count = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// The input slots may go before the chase: they delete the pad listener still attached to them, and the
+// chase must not delete it again when it leaves.
+TEST_F(MgBcGameFlow, InputSlotsThatGoFirstTakeThePadListenerWithThem) {
+    new CActInputDeviceManager();
+    ASSERT_NE(Begin(), nullptr);
+    CSIXAXISListener* listener = game->GetListener();
+    ASSERT_NE(listener, nullptr);
+    EXPECT_NE(listener->m_slot, nullptr) << "attached to its input slot";
+    delete g_pInputDeviceManager;
+    EXPECT_EQ(game->GetListener(), nullptr) << "the slot's deletion reached the chase";
+    Frame();  // a race frame without a listener
+    game->DestroyNow();
+    game = nullptr;
 }
 
 }  // namespace
