@@ -473,7 +473,7 @@ void CMgBcBlockCargo::FreeQuadShapes() {
 void CMgBcBlockCargo::Place(const BcBlockRecord& record) {
     m_kind = record.kind;
     std::memcpy(m_position, record.position, sizeof m_position);
-    m_heading = -record.heading - 0x4000;
+    m_heading = int32_t(0u - uint32_t(record.heading) - 0x4000u);  // as a 16-bit angle, like every obstacle's
     RegisterShapes();
     float m[16];
     PlacementMatrix(m);
