@@ -1,5 +1,6 @@
 // How the chase's boats and obstacles draw a stage mesh by material group: the parts whose material
-// attribute holds all the group's flags, with one blend mode; and the three translucent groups in order.
+// attribute holds either of the group's bits (a group names both variants of a pass, 0x11 the opaque ones; a part's
+// material carries one of them), with one blend mode; group 0 is every part; and the three translucent groups.
 // Given node matrices (of a mesh with node access), each part's items take their own node's matrix;
 // otherwise they draw with the current world matrix.
 #pragma once
@@ -25,17 +26,17 @@ inline void BcDrawMeshGroups(IStagePartMesh* mesh, uint16_t group, int32_t blend
     if (mesh == nullptr) return;
     StagePartsSetBlendMode(blend);
     for (uint32_t p = 0; p < mesh->PartCount(); ++p) {
-        if ((mesh->PartMaterialAttribute(p) & group) != group) continue;
+        if (group != 0 && (mesh->PartMaterialAttribute(p) & group) == 0) continue;
         mesh->ApplyPartMaterial(p);
         BcDrawPart(mesh, p, nodes);
     }
 }
 
-// True when some part of the mesh holds all the group's flags.
+// True when some part of the mesh belongs to the group (either of its variants' bits).
 inline bool BcMeshHasGroup(const IStagePartMesh* mesh, uint16_t group) {
     if (mesh == nullptr) return false;
     for (uint32_t p = 0; p < mesh->PartCount(); ++p)
-        if ((mesh->PartMaterialAttribute(p) & group) == group) return true;
+        if ((mesh->PartMaterialAttribute(p) & group) != 0) return true;
     return false;
 }
 
@@ -45,7 +46,7 @@ inline void BcDrawCasterGroups(IStagePartMesh* mesh, BcNodeMatrices nodes = null
     if (mesh == nullptr) return;
     for (uint16_t group : {uint16_t(0x11), uint16_t(0x22)})
         for (uint32_t p = 0; p < mesh->PartCount(); ++p)
-            if ((mesh->PartMaterialAttribute(p) & group) == group) BcDrawPart(mesh, p, nodes);
+            if ((mesh->PartMaterialAttribute(p) & group) != 0) BcDrawPart(mesh, p, nodes);
 }
 
 // Each of the three translucent groups in its own blend and colour-write mode.

@@ -28,7 +28,13 @@ public:
         : name_(name), parts_(std::move(parts)), log_(log) {}
     uint32_t AttributeWord() const override { return 0; }
     uint32_t PartCount() const override { return uint32_t(parts_.size()); }
-    uint16_t PartMaterialAttribute(uint32_t p) const override { return p < parts_.size() ? parts_[p] : 0; }
+    // The test names a part by its pass group (0x11, 0x22, 0x44); its material, as the engine computes it, carries
+    // one variant bit of that group.
+    uint16_t PartMaterialAttribute(uint32_t p) const override {
+        if (p >= parts_.size()) return 0;
+        const uint16_t label = parts_[p];
+        return label == 0x11 ? 0x01 : label == 0x22 ? 0x02 : label == 0x44 ? 0x04 : label;
+    }
     void DrawPartItems(uint32_t p) override {
         log_->push_back(std::string(name_) + ":" + std::to_string(parts_[p]));
         materialAtDraw.push_back(materialApplied);
@@ -272,12 +278,13 @@ TEST_F(MgBcBlocks, ObstaclesFadeAtTheEdgeOfTheirRangeAndCastShadowsOnlyNearTheCa
         b->DrawShadowLayer0(&mesh);
         std::vector<std::string> want;
         std::vector<bool> materials;
-        if ((c.want & kBcBlockVisible) != 0) want = {"block:17"}, materials = {true};
+        // The opaque group takes both its variants: the plain part and the shadow-receiving one.
+        if ((c.want & kBcBlockVisible) != 0) want = {"block:17", "block:16"}, materials = {true, true};
         if ((c.want & kBcBlockFading) != 0) want = {"block:17", "block:34", "block:16"}, materials = {true, true, true};
         // Into the shadow layer: pass groups 17 and 34 with the caster's shaders, no materials.
         if ((c.want & kBcBlockShadowLayer0) != 0) {
-            want.insert(want.end(), {"block:17", "block:34"});
-            materials.insert(materials.end(), {false, false});
+            want.insert(want.end(), {"block:17", "block:16", "block:34"});
+            materials.insert(materials.end(), {false, false, false});
         }
         EXPECT_EQ(log, want) << c.kind << " " << c.distance;
         EXPECT_EQ(mesh.materialAtDraw, materials) << c.kind << " " << c.distance;
@@ -412,7 +419,7 @@ TEST_F(MgBcBlocks, TheBrightnessPassDrawsTheWholeObstacleWithoutShadowReceiveThe
     drum->DrawShadowBrightness(&mesh);
     EXPECT_EQ(mesh.receiveWhileDrawn, 0);
     EXPECT_EQ(StageShadowReceive(), 1);
-    EXPECT_EQ(log, (std::vector<std::string>{"block:17", "block:16"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"block:16"})) << "then only its shadow-receiving parts";
 }
 
 }  // namespace

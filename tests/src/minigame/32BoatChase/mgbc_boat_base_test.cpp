@@ -231,8 +231,9 @@ protected:
         b.spec.bone_matrices.assign(b.spec.bones, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
         mesh.reset(Make<CMesh>(b.spec));
         ASSERT_NE(mesh, nullptr);
-        // The parts' pass groups, as the chase's hull data marks them.
-        const uint16_t masks[kParts] = {0x11, 0x11, 0x22};
+        // The parts' pass bits as the engine computes them: one variant bit each (plain opaque, shadow-receiving
+        // opaque, translucent).
+        const uint16_t masks[kParts] = {0x01, 0x10, 0x02};
         for (uint32_t p = 0; p < kParts; ++p) mesh->objectMasks[p] = masks[p];
         hull = std::make_unique<Hull>(mesh.get());
     }

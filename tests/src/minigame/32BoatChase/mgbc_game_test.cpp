@@ -276,7 +276,13 @@ public:
         : name_(name), parts_(std::move(parts)), log_(log) {}
     uint32_t AttributeWord() const override { return 0; }
     uint32_t PartCount() const override { return uint32_t(parts_.size()); }
-    uint16_t PartMaterialAttribute(uint32_t p) const override { return p < parts_.size() ? parts_[p] : 0; }
+    // The test names a part by its pass group (0x11, 0x22, 0x44); its material, as the engine computes it, carries
+    // one variant bit of that group.
+    uint16_t PartMaterialAttribute(uint32_t p) const override {
+        if (p >= parts_.size()) return 0;
+        const uint16_t label = parts_[p];
+        return label == 0x11 ? 0x01 : label == 0x22 ? 0x02 : label == 0x44 ? 0x04 : label;
+    }
     void DrawPartItems(uint32_t p) override {
         char word[32];
         std::snprintf(word, sizeof word, "%s:%x", name_, unsigned(parts_[p]));
@@ -362,8 +368,9 @@ TEST_F(MgBcGameDraw, TheBoatsShowByStateAndDrawTheirHullAndWakeGroupsInOrder) {
     EXPECT_EQ(boats->GetPlayer()->GetRider()->visible, 1);
     log.clear();
     game->DrawOpaque();
-    const std::vector<std::string> opaque = {"player:11", "wake:22", "wake:44", "wake:8", "enemy:11", "wake:22",
-                                             "wake:44", "wake:8"};
+    // The opaque group takes both its variants: the player hull's plain, shadow-receiving and one-bit parts.
+    const std::vector<std::string> opaque = {"player:11", "player:10", "player:1", "wake:22", "wake:44", "wake:8",
+                                             "enemy:11", "wake:22", "wake:44", "wake:8"};
     EXPECT_EQ(log, opaque);
     log.clear();
     game->DrawSorted();
@@ -407,13 +414,14 @@ TEST_F(MgBcGameDraw, EachPassSetsItsRenderStateAroundTheGroupsItDraws) {
     log.clear();
     game->DrawOpaque();
     const std::vector<std::string> opaque = {
-        "blend=0", "player:11", "colorwrite=1", "blend=0", "wake:22", "colorwrite=3", "blend=1", "wake:44",
+        "blend=0", "player:11", "player:10", "player:1", "colorwrite=1", "blend=0", "wake:22", "colorwrite=3",
+        "blend=1", "wake:44",
         "colorwrite=2", "blend=1", "wake:8", "blend=0", "enemy:11", "colorwrite=1", "blend=0", "wake:22",
         "colorwrite=3", "blend=1", "wake:44", "colorwrite=2", "blend=1", "wake:8",
-        "blend=0", "drum:11"};  // then the course's drum
+        "blend=0", "drum:11", "drum:10"};  // then the course's drum
     EXPECT_EQ(log, opaque);
     // The wake draws with the stencil nibble cleared; the hulls, and what comes after, with it set.
-    EXPECT_EQ(playerHull.stencilAtDraw, std::vector<bool>{true});
+    EXPECT_EQ(playerHull.stencilAtDraw, std::vector<bool>(3, true));
     EXPECT_EQ(wake.stencilAtDraw, std::vector<bool>(6, false));
     EXPECT_NE(vqd::gs_render_state().depth_control & 0xF0, 0);
 
@@ -433,15 +441,15 @@ TEST_F(MgBcGameDraw, EachPassSetsItsRenderStateAroundTheGroupsItDraws) {
     game->DrawShadowBrightness();
     // Brightness mode 0 for the whole hull, then 1 for its shadow-receiving groups.
     const std::vector<std::string> brightness = {
-        "shadow=0", "player:opaque-queue", "shadow=2", "blend=0", "player:11", "player:10",
-        "shadow=0", "enemy:opaque-queue",  "shadow=2", "blend=0", "enemy:11",
-        "drum:opaque-queue", "blend=0", "drum:11", "drum:10"};
+        "shadow=0", "player:opaque-queue", "shadow=2", "blend=0", "player:10",
+        "shadow=0", "enemy:opaque-queue",  "shadow=2", "blend=0",
+        "drum:opaque-queue", "blend=0", "drum:10"};
     EXPECT_EQ(log, brightness);
 
     log.clear();
     game->DrawShadowLayer1();
     // Pass groups 17 and 34 of each hull near the camera into the shadow layer.
-    const std::vector<std::string> layer1 = {"player:11", "player:22", "enemy:11"};
+    const std::vector<std::string> layer1 = {"player:11", "player:10", "player:1", "player:22", "enemy:11"};
     EXPECT_EQ(log, layer1);
 
     camera->m_eye[2] = at[2] + 200.0f;  // far from both
@@ -486,8 +494,8 @@ TEST_F(MgBcGameDraw, ObstaclesDrawOnlyInTheRaceStatesAndNotInTheShadowPassesOfTh
         game->DrawSorted();
         std::vector<std::string> want;
         // Shadow layer 0: the drum's pass groups 17 and 34; the brightness pass: the whole drum, then its 0x10 parts.
-        if (!alt) want = {"drum:11", "drum:22", "drum:opaque-queue", "drum:11", "drum:10"};
-        for (const char* e : {"drum:11", "drum:22"}) want.push_back(e);
+        if (!alt) want = {"drum:11", "drum:10", "drum:22", "drum:opaque-queue", "drum:10"};
+        for (const char* e : {"drum:11", "drum:10", "drum:22"}) want.push_back(e);
         EXPECT_EQ(DrumLog(), want) << alt;
         game->GetBoatMan()->GetPlayer()->m_hp = 0;
         Frame();
