@@ -98,7 +98,8 @@ TEST(Shooting2ExplosionSeed, LandsOnItsPlaneAndTheBurstSharesTheBudget) {
     ASSERT_EQ(seeds.size(), 1u);
     EXPECT_EQ(seeds[0]->m_passMask, 1u << 1);
     list.Update(1.0f);
-    EXPECT_EQ(seeds[0]->m_life, 0u) << "landed at once";
+    // Landed at once: its life ends and the list lets it go in the same update.
+    EXPECT_TRUE(ObjectsOf<MGShooting2ExplosionSeed>(list).empty()) << "landed at once";
 
     MGShooting2ObjList other;
     high.plane = {0.0f, 1.0f, 0.0f, 0.0f};
