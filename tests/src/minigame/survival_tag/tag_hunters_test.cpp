@@ -163,3 +163,22 @@ TEST_F(TagHunters, SlotNumbersOutsideTheTableAreIgnored) {
 }
 
 }  // namespace
+
+namespace {
+
+// With the team action present the table makes its hunter team, and releasing it sends the leave command before
+// the team goes.
+TEST_F(TagHunters, TheHunterTeamIsMadeWithTheTeamActionAndLeavesBeforeItIsRemoved) {
+    auto* teams = new CActionTeam(::kTeamActionId, 0, 2, kActionNoParent);
+    ASSERT_EQ(hunters.CreateTeam(), 1);
+    TeamHunter* team = hunters.team;
+    ASSERT_NE(team, nullptr);
+    const uint64_t live = teams->LiveCount();
+    EXPECT_GE(live, 1u);
+    hunters.ReleaseTeam();
+    EXPECT_EQ(hunters.team, nullptr);
+    EXPECT_EQ(team->m_event, survival_tag::kTeamCommandLeave) << "the leave command went out first";
+    EXPECT_EQ(teams->LiveCount(), live - 1) << "and the team was removed";
+}
+
+}  // namespace
