@@ -1,23 +1,19 @@
 #include "src/tool_src/sweep_edge.h"
-#include "src/tool_src/tool_vec.h"
+#include "engine/collision/shape_math.h"
 
 namespace {
 
+using ct::cross;
+using ct::dot;
+using ct::splat;
 using ct::vec4;
-using tool_vec::Add;
-using tool_vec::Cross;
-using tool_vec::Dot;
-using tool_vec::Scale;
-using tool_vec::Splat;
-using tool_vec::Sub;
-
 
 // beta and gamma of x in the triangle (a, b, c); no tolerance: a degenerate triangle gives NaN or infinities,
 // whose comparisons are all false.
 void Weights(const vec4& a, const vec4& b, const vec4& c, const vec4& x, float* beta, float* gamma) {
-    const vec4 f1 = Sub(b, a), f2 = Sub(c, a), r = Sub(x, a);
-    const float g11 = Dot(f1, f1), g12 = Dot(f1, f2), g22 = Dot(f2, f2);
-    const float r1 = Dot(r, f1), r2 = Dot(r, f2);
+    const vec4 f1 = b - a, f2 = c - a, r = x - a;
+    const float g11 = dot(f1, f1), g12 = dot(f1, f2), g22 = dot(f2, f2);
+    const float r1 = dot(r, f1), r2 = dot(r, f2);
     const float h = g22 * g11 - g12 * g12;
     *beta = (r1 * g22 - r2 * g12) / h;
     *gamma = (r2 * g11 - r1 * g12) / h;
@@ -37,7 +33,7 @@ bool InsidePolygon(const vec4* v, int m, const vec4& x) {
 void Offer(float t, const vec4& x, SweepHit* hit) {
     if (hit->hit != 0 && !(t < hit->time.x)) return;  // an equal time keeps the contact found first
     hit->hit = 1;
-    hit->time = Splat(t);
+    hit->time = splat(t);
     hit->point = x;
 }
 
@@ -47,48 +43,48 @@ void SweepEdgePolygon(const vec4& p0, const vec4& p1, const vec4& d, const vec4&
     float k[4] = {};
     bool allAbove = true, allBelow = true;
     for (int i = 0; i < m; ++i) {
-        k[i] = Dot(sweepNormal, Sub(v[i], p0));
+        k[i] = dot(sweepNormal, v[i] - p0);
         allAbove = allAbove && k[i] > 0.0f;
         allBelow = allBelow && k[i] < 0.0f;
     }
     if (allAbove || allBelow) return;
     // 2. The swept area on one side of the polygon's plane.
-    const auto dist = [&](const vec4& x) { return Dot(n, Sub(x, v[0])); };
-    const vec4 p0e = Add(p0, d), p1e = Add(p1, d);
+    const auto dist = [&](const vec4& x) { return dot(n, x - v[0]); };
+    const vec4 p0e = p0 + d, p1e = p1 + d;
     const float d0 = dist(p0), d1 = dist(p1), d0e = dist(p0e), d1e = dist(p1e);
     if ((d0 > 0.0f && d1 > 0.0f && d0e > 0.0f && d1e > 0.0f) || (d0 < 0.0f && d1 < 0.0f && d0e < 0.0f && d1e < 0.0f))
         return;
-    const vec4 e = Sub(p1, p0);
+    const vec4 e = p1 - p0;
     // 3. The edge already through the polygon at its start.
     if (d0 * d1 <= 0.0f) {
-        const vec4 x = Sub(p0, Scale(e, d0 / (d1 - d0)));
+        const vec4 x = p0 - e * (d0 / (d1 - d0));
         if (InsidePolygon(v, m, x)) {
             if (hit->hit != 0 && !(hit->time.x > 0.0f)) return;
             hit->hit = 1;
-            hit->time = Splat(0.0f);
+            hit->time = splat(0.0f);
             hit->point = x;
             return;
         }
     }
     // 4. The polygon's edges through the swept area.
-    const float a = Dot(e, e), b = Dot(e, d), c = Dot(d, d);
+    const float a = dot(e, e), b = dot(e, d), c = dot(d, d);
     const float g = c * a - b * b;
     for (int i = 0; i < m; ++i) {
         const int j = (i + 1) % m;
         if (!(k[i] * k[j] <= 0.0f)) continue;
-        const vec4 x = Sub(v[i], Scale(Sub(v[j], v[i]), k[i] / (k[j] - k[i])));
-        const vec4 r = Sub(x, p0);
-        const float p = Dot(r, e), q = Dot(r, d);
+        const vec4 x = v[i] - (v[j] - v[i]) * (k[i] / (k[j] - k[i]));
+        const vec4 r = x - p0;
+        const float p = dot(r, e), q = dot(r, d);
         const float s = (p * c - q * b) / g, t = (q * a - p * b) / g;
         if (s >= 0.0f && s <= 1.0f && t >= 0.0f && t <= 1.0f) Offer(t, x, hit);
     }
     // 5. One endpoint's path through the polygon's face: the one nearer the plane's back.
-    const bool first = Dot(e, n) >= 0.0f;
+    const bool first = dot(e, n) >= 0.0f;
     const vec4& end = first ? p0 : p1;
     const float ds = first ? d0 : d1, de = first ? d0e : d1e;
     if (!(ds * de <= 0.0f)) return;
-    const float nd = Dot(n, d);
-    const vec4 x = Sub(end, Scale(d, ds / nd));
+    const float nd = dot(n, d);
+    const vec4 x = end - d * (ds / nd);
     if (InsidePolygon(v, m, x)) Offer(-ds / nd, x, hit);
 }
 
@@ -109,9 +105,9 @@ void SweepEdgeQuadrangle(const vec4& p0, const vec4& p1, const vec4& d, const ve
 void BarycentricWeights(const vec4& a, const vec4& b, const vec4& c, const vec4& p, vec4* u, vec4* v, vec4* w) {
     float beta = 0.0f, gamma = 0.0f;
     Weights(a, b, c, p, &beta, &gamma);
-    *v = Splat(beta);
-    *w = Splat(gamma);
-    *u = Splat(1.0f - beta - gamma);
+    *v = splat(beta);
+    *w = splat(gamma);
+    *u = splat(1.0f - beta - gamma);
 }
 
 void KeepEarliestHit(const vec4& time, const vec4& point, SweepHit* hit) {

@@ -5,6 +5,7 @@
 
 #include "engine/base/angle.h"
 #include "engine/collision/polygon_collector.h"
+#include "engine/collision/shape_math.h"
 #include "engine/gs/debug_printf_at.h"
 #include "engine/gs/debug_shapes.h"
 #include "engine/gs/light_constants.h"
@@ -13,42 +14,19 @@
 #include "src/scene/draw_node.h"
 #include "src/sixaxis_listener.h"
 #include "src/tool_src/sweep_edge.h"
-#include "src/tool_src/tool_vec.h"
 
 SweepTestScene g_SweepTestScene;
 
 namespace {
 
+using ct::cross;
+using ct::dot;
 using ct::vec4;
-using tool_vec::Add;
-using tool_vec::Cross;
-using tool_vec::Dot;
-using tool_vec::Scale;
-using tool_vec::Splat;
-using tool_vec::Sub;
 
-
-// 1/sqrt(x): the estimate refined by one Newton step.
-float ReciprocalSqrt(float x) {
-    const float y = 1.0f / std::sqrt(x);
-    return y * (3.0f - x * y * y) * 0.5f;
-}
-
-vec4 Unit(const vec4& v) { return Scale(v, ReciprocalSqrt(Dot(v, v))); }
-
-// As Unit, but zero where the scale is not finite (a zero vector).
-vec4 UnitOrZero(const vec4& v) {
-    const float s = ReciprocalSqrt(Dot(v, v));
-    return std::isfinite(s) ? Scale(v, s) : vec4{0.0f, 0.0f, 0.0f, 0.0f};
-}
-
+// A debug segment from s to e: start s, safe unit direction, end e with the length in w.
 void Segment(const vec4& s, const vec4& e) {
-    const vec4 v = Sub(e, s);
-    const float length = std::sqrt(Dot(v, v));
-    const float inv = 1.0f / length;
-    const vec4 dir = std::isfinite(inv) ? Scale(v, inv) : vec4{0.0f, 0.0f, 0.0f, 0.0f};
-    const vec4 record[3] = {s, dir, {e.x, e.y, e.z, length}};
-    vqd::gs_draw_debug_segment(record);
+    const ct::segment record = ct::make_segment(s, e, s.w);
+    vqd::gs_draw_debug_segment(&record);
 }
 
 void Sphere(const vec4& centre, float radius) {
@@ -83,9 +61,9 @@ void CActionTestQuellan::Update() {
     const int32_t angle = int32_t((s.frame * 512u) & 0xFFFFu);
     s.d.x = 2.0f * vqd::angle16_sin(angle);
     s.d.y = 2.0f * vqd::angle16_sin(angle + 0x4000);
-    s.n = Unit(Cross(Sub(s.p1, s.p0), s.d));
+    s.n = ct::normalize_unguarded(cross(s.p1 - s.p0, s.d));
     const int64_t t0 = vqd::time_counter();
-    const vec4 normal = Unit(Cross(Sub(s.b, s.a), Sub(s.c, s.a)));
+    const vec4 normal = ct::normalize_unguarded(cross(s.b - s.a, s.c - s.a));
     SweepHit record;
     SweepEdgeTriangle(s.p0, s.p1, s.d, s.n, s.a, s.b, s.c, normal, &record);
     s.hit = 0;
@@ -103,20 +81,20 @@ void CActionTestQuellan::Draw() {
     const SweepTestScene& s = g_SweepTestScene;
     vqd::gs_set_color_rgb(0xFFFFFF);
     Segment(s.p0, s.p1);
-    Segment(s.p0, Add(s.p0, s.n));
+    Segment(s.p0, s.p0 + s.n);
     if (s.hit != 0) {
-        const vec4 moved = Scale(s.d, s.time.x);
-        Segment(Add(s.p0, moved), Add(s.p1, moved));
-        Segment(s.p0, Add(s.p0, moved));
-        Segment(s.p1, Add(s.p1, moved));
+        const vec4 moved = s.d * s.time.x;
+        Segment(s.p0 + moved, s.p1 + moved);
+        Segment(s.p0, s.p0 + moved);
+        Segment(s.p1, s.p1 + moved);
     } else {
-        Segment(s.p0, Add(s.p0, s.d));
-        Segment(s.p1, Add(s.p1, s.d));
+        Segment(s.p0, s.p0 + s.d);
+        Segment(s.p1, s.p1 + s.d);
     }
     Segment(s.a, s.b);
     Segment(s.b, s.c);
     Segment(s.c, s.a);
-    Segment(s.a, Add(s.a, Cross(Sub(s.b, s.a), Sub(s.c, s.a))));
+    Segment(s.a, s.a + cross(s.b - s.a, s.c - s.a));
     vqd::gs_set_color_rgb(0x00FFFF);
     Sphere(s.p0, 0.025f);
     Sphere(s.p1, 0.025f);
@@ -130,13 +108,13 @@ void CActionTestQuellan::Draw() {
     if (s.hit != 0) Sphere(s.point, 0.05f);
 
     // The world's polygons under the swept area, through the same tests.
-    const vec4 m = UnitOrZero(Cross(Sub(s.p1, s.p0), s.d));
+    const vec4 m = ct::safe_normalize(cross(s.p1 - s.p0, s.d));
     ct::quadrangle swept;
     swept.normal = m;
-    swept.corner[0] = {s.p0.x, s.p0.y, s.p0.z, Dot(m, s.p0)};
+    swept.corner[0] = {s.p0.x, s.p0.y, s.p0.z, dot(m, s.p0)};
     swept.corner[1] = s.p1;
-    swept.corner[2] = Add(s.p1, s.d);
-    swept.corner[3] = Add(s.p0, s.d);
+    swept.corner[2] = s.p1 + s.d;
+    swept.corner[3] = s.p0 + s.d;
     ct::polygon_collector list;  // no buffer: the world's scratch records
     SweepHit world;
     const uint32_t count = ct::gather_quadrangle(&list, swept, 0xFFFFFFFFu);

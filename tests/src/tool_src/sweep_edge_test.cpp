@@ -4,22 +4,20 @@
 
 #include <cmath>
 
+#include "engine/collision/shape_math.h"
+
 namespace {
 
 using ct::vec4;
 
 vec4 V(float x, float y, float z, float w = 0.0f) { return {x, y, z, w}; }
 
-vec4 Cross(const vec4& a, const vec4& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0.0f};
-}
-
 // An edge along x at y 0, swept by d; the sweep plane's normal from the edge and the sweep.
 struct Edge {
     vec4 p0, p1, d, n;
 };
 Edge MakeEdge(const vec4& p0, const vec4& p1, const vec4& d) {
-    return {p0, p1, d, Cross({p1.x - p0.x, p1.y - p0.y, p1.z - p0.z, 0}, d)};
+    return {p0, p1, d, ct::cross(p1 - p0, d)};
 }
 
 SweepHit Triangle(const Edge& e, const vec4& a, const vec4& b, const vec4& c, const vec4& n, SweepHit hit = {}) {
