@@ -2,9 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <new>
-
-#include "engine/base/heap.h"
 
 #include "engine/input/input_mouse.h"
 #include "port/button_assignment.h"
@@ -30,6 +27,7 @@
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/story/mission_select.h"
 #include "src/string_tbl/text_tables.h"
+#include "src/tool_src/tool_listener.h"
 
 SelectorMemory g_SelectorMemory;
 
@@ -117,9 +115,7 @@ CActionSelectorBase::CActionSelectorBase(int32_t id, int32_t priority, int32_t h
     int32_t type = 0;
     if (CurrentMissionType(&type)) CActionMissionSelect::SetLastMissionType(type);
     SetResetReturnType(kLeaveToMissionSelect);
-    void* block = vqd::heap_alloc_tagged(sizeof(CSIXAXISListener), "src/sixaxis_listener", 19);
-    listener = block != nullptr ? new (block) CSIXAXISListener("CActionSelectorBase::CActionSelectorBase") : nullptr;
-    CActInputDeviceManager::AttachListener(0, listener, kListenerRow);
+    listener = NewToolListener("CActionSelectorBase::CActionSelectorBase", kListenerRow);
     if (listener != nullptr) listener->SetPriority(int32_t(kListenerMenuRow));
     if (auto* dispose = dynamic_cast<CActionDisposeManager*>(GetActionById(kDisposeManagerActionId)))
         dispose->ReleaseEncounterData();
@@ -128,11 +124,7 @@ CActionSelectorBase::CActionSelectorBase(int32_t id, int32_t priority, int32_t h
 
 CActionSelectorBase::~CActionSelectorBase() {
     delete list;
-    if (listener != nullptr) {
-        CActInputDeviceManager::DetachListener(listener);
-        listener->~CSIXAXISListener();
-        vqd::heap_free(listener);
-    }
+    DeleteToolListener(&listener);
 }
 
 int32_t CActionSelectorBase::GetItemCount(int32_t group) const {

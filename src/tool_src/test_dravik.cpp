@@ -21,6 +21,7 @@
 #include "src/scene/draw_node.h"
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
+#include "src/tool_src/tool_listener.h"
 
 namespace {
 
@@ -52,9 +53,7 @@ CFileTexture* CActionTestDravik::LoadPicture(int32_t index) {
 
 CActionTestDravik::CActionTestDravik(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : CActionBase(id, priority, heapCategory, parentId) {
-    void* block = vqd::heap_alloc_tagged(sizeof(CSIXAXISListener), "src/sixaxis_listener", 19);
-    listener = block != nullptr ? new (block) CSIXAXISListener() : nullptr;
-    CActInputDeviceManager::AttachListener(0, listener, kListenerRow);
+    listener = NewToolListener(nullptr, kListenerRow);
     const auto sprite = [] {
         auto* s = new CSprite();
         s->Reset();
@@ -93,12 +92,7 @@ CActionTestDravik::CActionTestDravik(int32_t id, int32_t priority, int32_t heapC
 }
 
 CActionTestDravik::~CActionTestDravik() {
-    if (listener != nullptr) {
-        CActInputDeviceManager::DetachListener(listener);
-        listener->~CSIXAXISListener();
-        vqd::heap_free(listener);
-        listener = nullptr;
-    }
+    DeleteToolListener(&listener);
     for (CSprite** s : {&barBack, &barFill}) {
         delete *s;
         *s = nullptr;
