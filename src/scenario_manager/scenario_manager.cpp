@@ -719,28 +719,24 @@ void CScenarioManager::SetKind23Flags(uint32_t id, int32_t value) {
     MarkMsgWindowDirty();
 }
 
-void CScenarioManager::RetriggerConditions(uint32_t id) {
-    const ScenarioEntry* e = FindScenario(id);
-    if (e == nullptr) return;
+// Each story-flag record (kind 16) of the list: the flag at once to the opposite of its value, then the value
+// queued, so that the change is seen again.
+void CScenarioManager::ReplayFlagRecords(const int32_t* list, uint32_t count) const {
     ScenarioListItem item;
-    for (uint32_t pos = NextScenarioListItem(e->Conditions(), e->conditionCount, 0, &item); item.kind >= 0;
-         pos = NextScenarioListItem(e->Conditions(), e->conditionCount, pos, &item)) {
+    for (uint32_t pos = NextScenarioListItem(list, count, 0, &item); item.kind >= 0;
+         pos = NextScenarioListItem(list, count, pos, &item)) {
         if (item.kind != kFlagCondition || item.count < 3) continue;
         ApplyFlagItem(item.args, item.count, true, item.args[2] != 0 ? 0 : 1);
         ApplyFlagItem(item.args, item.count, false, item.args[2]);
     }
 }
 
+void CScenarioManager::RetriggerConditions(uint32_t id) {
+    if (const ScenarioEntry* e = FindScenario(id)) ReplayFlagRecords(e->Conditions(), e->conditionCount);
+}
+
 void CScenarioManager::ReplayScenarioFlags(uint32_t id) {
-    const ScenarioEntry* e = FindScenario(id);
-    if (e == nullptr) return;
-    ScenarioListItem item;
-    for (uint32_t pos = NextScenarioListItem(e->Params(), e->paramCount, 0, &item); item.kind >= 0;
-         pos = NextScenarioListItem(e->Params(), e->paramCount, pos, &item)) {
-        if (item.kind != kFlagCondition || item.count < 3) continue;
-        ApplyFlagItem(item.args, item.count, true, item.args[2] != 0 ? 0 : 1);
-        ApplyFlagItem(item.args, item.count, false, item.args[2]);
-    }
+    if (const ScenarioEntry* e = FindScenario(id)) ReplayFlagRecords(e->Params(), e->paramCount);
 }
 
 void CScenarioManager::ApplyItemParams(uint32_t id) {

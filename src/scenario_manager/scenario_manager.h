@@ -331,6 +331,7 @@ private:
     int32_t FindKind18TriggeredScenario(uint32_t id, int32_t* group, int32_t* bit) const;
     void ApplyFlagItem(const int32_t* args, uint32_t count, bool immediate, int32_t valueOverride) const;
     void ApplyFlagItems(uint32_t id, int32_t kind, bool immediate, int32_t valueOverride = -2) const;
+    void ReplayFlagRecords(const int32_t* list, uint32_t count) const;
     void EnterScenario(uint32_t id);
     void ReplayScenario(uint32_t id);
     void StartSelected(uint32_t id);
