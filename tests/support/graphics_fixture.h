@@ -17,7 +17,6 @@
 #include "engine/system/handle.h"
 #include "platform/gpu/control.h"
 #include "platform/gpu/device.h"
-#include "engine/gs/render_release_queue.h"
 #include "tests/engine/gs/gs_small_config.h"
 
 namespace zelk_test {
@@ -47,15 +46,7 @@ public:
         vqd::gs_set_immediate_execution(1);
     }
     ~ScopedGraphics() {
-        // What the test gave up during its frames goes now, while the objects still exist: left in the queue, a
-        // later test's release pass would reach them after they are gone.
-        if (started_) {
-            while (vqd::render_release_queue_count() != 0) {
-                vqd::render_release_queue_hand_over();
-                vqd::gs_process_deferred_releases();
-            }
-            vqd::gs_render_shutdown();
-        }
+        if (started_) vqd::gs_render_shutdown();  // which releases what is still queued first
         vqd::gs_set_immediate_execution(0);
         if (handles_) vqd::handle_table_release();
         plat::gpu::control().reset();
