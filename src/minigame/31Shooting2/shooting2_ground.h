@@ -38,6 +38,11 @@ public:
         return false;
     }
 
+    static constexpr int32_t kShadingCount = 19;
+    static constexpr float kDefaultShading[kShadingCount] = {0.25f, 0.25f, 0.25f, 0.125f, 1.0f, 3.0f, 1.8f, 1.4f, 1.0f, 0.1f, 0.1f, 0.1f, 0.994f, 0.5f, 1.0f, 2.0f, 0.8f, 0.8f, 0.8f};
+    void SetShading(const float* params) { for (int32_t i = 0; i < kShadingCount; ++i) m_shading[i] = params[i]; }
+    void GetBounds(float* min, float* max) const { for (int32_t i = 0; i < 4; ++i) min[i] = max[i] = 0.0f; }
+    float m_shading[kShadingCount] = {0.25f, 0.25f, 0.25f, 0.125f, 1.0f, 3.0f, 1.8f, 1.4f, 1.0f, 0.1f, 0.1f, 0.1f, 0.994f, 0.5f, 1.0f, 2.0f, 0.8f, 0.8f, 0.8f};
     int32_t m_patternTexture = -1;  // 128 x 128 render texture
     int32_t m_patternDrawn = 0;
     float m_waterTarget = 0.0f;

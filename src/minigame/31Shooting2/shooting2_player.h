@@ -4,7 +4,11 @@
 
 #include "src/minigame/31Shooting2/shooting2_obj.h"
 
+class IStagePartMesh;
+
 namespace MGShooting {
+
+inline void MGShooting2DrawLitModel(const IStagePartMesh* model, const float* frame) { (void)model, (void)frame; }  // minimal for now: the lit gun comes with the player
 
 class MGShooting2Player : public MGShooting2Obj {
 public:

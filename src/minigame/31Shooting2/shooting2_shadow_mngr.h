@@ -2,7 +2,11 @@
 // Minimal for now: the two calls of the game core's draw do nothing until the shadows are built.
 #pragma once
 
+class IStagePartMesh;
+
 namespace MGShooting {
+
+inline void MGShooting2DrawModelMeshes(const IStagePartMesh* model) { (void)model; }  // minimal for now: the model's sections come with the shadows
 
 class MGShooting2ShadowMngr {
 public:

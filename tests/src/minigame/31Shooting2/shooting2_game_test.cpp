@@ -436,7 +436,7 @@ TEST_F(Shooting2RunEndFlow, TieGoesBelowTheEntryAlreadyThere) {
     EXPECT_EQ(screen->m_rows[32].entry.score.m_digit[0], 900000u);  // a copy of its own row
     EXPECT_EQ(screen->m_passMask, 1u << 3);
     ASSERT_NE(End().m_levelMap, nullptr);
-    EXPECT_EQ(End().m_levelMap->m_level, 14);
+    EXPECT_STREQ(End().m_levelMap->m_cells[14].label, "LEVEL 15") << "the level reached";
     EXPECT_EQ(End().m_state, 2);
 }
 
