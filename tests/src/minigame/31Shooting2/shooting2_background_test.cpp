@@ -11,21 +11,12 @@
 #include "src/effect/effect_cloud.h"
 #include "src/effect/effect_solar_cycle.h"
 #include "src/minigame/31Shooting2/shooting2_environment.h"
-#include "src/wanderer/random15.h"
+#include "tests/support/random15_pin.h"
 #include "tests/support/graphics_fixture.h"
 
 using namespace MGShooting;
 
 namespace {
-
-class Random15Pin {
-public:
-    explicit Random15Pin(uint32_t seed) : saved_(g_Random15State) { g_Random15State = seed; }
-    ~Random15Pin() { g_Random15State = saved_; }
-
-private:
-    uint32_t saved_;
-};
 
 // An environment with a sky and clouds that were never started (the presets only hand them records).
 struct Scenery {
@@ -38,7 +29,7 @@ struct Scenery {
 
 TEST(Shooting2Background, EachKindStartsAtItsHourWithItsRowsAndAMoonOnlyAtNight) {
     zelk_test::ScopedGraphics graphics;
-    Random15Pin pin(1234);
+    zelk_test::Random15Pin pin(1234);
     const struct {
         int32_t kind;
         float start, end;
@@ -96,7 +87,7 @@ TEST(Shooting2Background, EachKindStartsAtItsHourWithItsRowsAndAMoonOnlyAtNight)
 }
 
 TEST(Shooting2Background, MaskedWorldHasOneHourAndItsFixedGroundBlock) {
-    Random15Pin pin(77);
+    zelk_test::Random15Pin pin(77);
     Scenery s;
     std::unique_ptr<MGShooting2Background> bg(MGShooting2Background::Create(kShooting2MaskWorld, &s.env.m_sunCycle));
     ASSERT_NE(bg, nullptr);

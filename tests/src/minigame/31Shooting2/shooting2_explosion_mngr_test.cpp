@@ -38,7 +38,7 @@ void IdentityView(zelk_test::recording_context& rec) {
         for (int32_t c = 0; c < 4; ++c) ctx->transform.view.m[r][c] = r == c ? 1.0f : 0.0f;
 }
 
-std::unique_ptr<MGShooting2Explosion> Puff(float x, float y, float z, float size = 1.0f) {
+std::unique_ptr<MGShooting2Explosion> MngrPuff(float x, float y, float z, float size = 1.0f) {
     auto e = std::make_unique<MGShooting2Explosion>();
     e->m_position = {x, y, z, 1.0f};
     e->m_size = size;
@@ -55,7 +55,7 @@ const MGShootingSmokeVertex* Vertices(const zelk_test::recorded_draw& d) {
 TEST(Shooting2ExplosionMngr, ThreeHundredVisiblePuffsGoOutInBatchesOf128) {
     MGShooting2ExplosionMngr mngr;
     std::vector<std::unique_ptr<MGShooting2Explosion>> puffs;
-    for (int32_t i = 0; i < 300; ++i) puffs.push_back(Puff(float(i % 10) - 5.0f, 0.0f, -20.0f));
+    for (int32_t i = 0; i < 300; ++i) puffs.push_back(MngrPuff(float(i % 10) - 5.0f, 0.0f, -20.0f));
     zelk_test::recording_context rec;
     IdentityView(rec);
     mngr.Cull();
@@ -86,10 +86,10 @@ TEST(Shooting2ExplosionMngr, ThreeHundredVisiblePuffsGoOutInBatchesOf128) {
 TEST(Shooting2ExplosionMngr, CulledPuffsTakeNoVerticesEvenBetweenVisibleOnes) {
     ScopedViewVolume volume;
     MGShooting2ExplosionMngr mngr;
-    auto a = Puff(0.0f, 0.0f, -10.0f);
-    auto behind = Puff(0.0f, 0.0f, 30.0f);
-    auto b = Puff(2.0f, 0.0f, -10.0f);
-    auto aside = Puff(500.0f, 0.0f, -10.0f);
+    auto a = MngrPuff(0.0f, 0.0f, -10.0f);
+    auto behind = MngrPuff(0.0f, 0.0f, 30.0f);
+    auto b = MngrPuff(2.0f, 0.0f, -10.0f);
+    auto aside = MngrPuff(500.0f, 0.0f, -10.0f);
     zelk_test::recording_context rec;
     IdentityView(rec);
     mngr.Cull();
@@ -119,7 +119,7 @@ TEST(Shooting2ExplosionMngr, CulledPuffsTakeNoVerticesEvenBetweenVisibleOnes) {
 TEST(Shooting2ExplosionMngr, ShadowQuadsAreLargerAndNothingIsRecordedWithoutAVisiblePuff) {
     ScopedViewVolume volume;
     MGShooting2ExplosionMngr mngr;
-    auto behind = Puff(0.0f, 0.0f, 30.0f, 2.0f);
+    auto behind = MngrPuff(0.0f, 0.0f, 30.0f, 2.0f);
     zelk_test::recording_context rec;
     IdentityView(rec);
     mngr.Cull();
@@ -150,7 +150,7 @@ TEST(Shooting2ExplosionMngr, ShadowQuadsAreLargerAndNothingIsRecordedWithoutAVis
 
 TEST(Shooting2ExplosionMngr, PuffsLeaveTheListWhenDestroyedAndTheListKeepsItsOrder) {
     MGShooting2ExplosionMngr mngr;
-    auto a = Puff(0, 0, -1), b = Puff(1, 0, -1), c = Puff(2, 0, -1);
+    auto a = MngrPuff(0, 0, -1), b = MngrPuff(1, 0, -1), c = MngrPuff(2, 0, -1);
     b.reset();
     ASSERT_EQ(mngr.First(), a.get());
     EXPECT_EQ(a->Next(), c.get());

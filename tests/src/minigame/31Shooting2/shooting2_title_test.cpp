@@ -6,22 +6,13 @@
 
 #include <cmath>
 
-#include "src/wanderer/random15.h"
+#include "tests/support/random15_pin.h"
 #include "tests/src/minigame/18BattingCenter/mg_camera_fixture.h"
 #include "tests/support/recording_context.h"
 
 using namespace MGShooting;
 
 namespace {
-
-class Random15Pin {
-public:
-    explicit Random15Pin(uint32_t seed) : saved_(g_Random15State) { g_Random15State = seed; }
-    ~Random15Pin() { g_Random15State = saved_; }
-
-private:
-    uint32_t saved_;
-};
 
 float Distance(const float* a, const float* b) {
     const float d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
@@ -30,7 +21,7 @@ float Distance(const float* a, const float* b) {
 
 TEST(Shooting2Title, TwoTitlesCircleFromDifferentSidesAndNeverBelowTheGun) {
     mg_camera_test::CameraWorld world;
-    Random15Pin pin(5);
+    zelk_test::Random15Pin pin(5);
     MGShooting2ObjList list;
     float eyes[2][3] = {}, sizes[2] = {};
     for (int32_t t = 0; t < 2; ++t) {
@@ -61,7 +52,7 @@ TEST(Shooting2Title, TwoTitlesCircleFromDifferentSidesAndNeverBelowTheGun) {
 
 TEST(Shooting2Title, TheCameraKeepsCirclingAfterTheConfirm) {
     mg_camera_test::CameraWorld world;
-    Random15Pin pin(11);
+    zelk_test::Random15Pin pin(11);
     MGShooting2ObjList list;
     MGShooting2Title* title = MGShooting2Title::Create();
     ASSERT_NE(title, nullptr);
