@@ -9,6 +9,7 @@
 #include "engine/base/fast_math.h"
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
+#include "engine/gs/builtin_shader.h"
 #include "engine/gs/immediate_draw.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/transform_state.h"
@@ -66,6 +67,17 @@ void MapLookAt(const float* eye, const float* target, const float* up, float* m)
 void MapLabel(MGShooting2LevelMap::Cell& cell, const char* format) {
     const int32_t n = std::snprintf(cell.label, sizeof cell.label, format, cell.index + 1);
     cell.textLength = n < 0 ? 0u : uint32_t(n) < sizeof cell.label ? uint32_t(n) : uint32_t(sizeof cell.label - 1);
+}
+
+// The built-in 3-D stage of position and colour ("sys_dvtx", numbered from 1 as registered) with the
+// pixel stage that draws the vertex colour.
+void MapFlatShaders() {
+    vqd::render_context* ctx = vqd::gs_current_render_context();
+    if (ctx == nullptr) return;
+    for (uint32_t i = 0; i < vqd::kBuiltinVertexStages; ++i)
+        if (std::strcmp(vqd::kBuiltinVertexStageNames[i], "sys_dvtx") == 0) ctx->vs_index = uint16_t(i + 1);
+    ctx->ps_index = effect_draw::kScreenColourPixelStage;
+    ctx->dirty |= (1u << vqd::kDirtyVertexShader) | (1u << vqd::kDirtyPixelShader);
 }
 
 void MapMatrix(const vqd::matrix4& m, float* out) {
@@ -185,7 +197,7 @@ void MGShooting2LevelMap::Draw(int32_t pass) {
 }
 
 void MGShooting2LevelMap::DrawCells() const {
-    effect_draw::SetPrograms("sys_dvtx", "sys_diffuse");
+    MapFlatShaders();
     effect_draw::SetDepthMode(3);
     effect_draw::SetBlendPreset(0);
     effect_draw::SetTexture(0, -1);
