@@ -8,9 +8,12 @@
 
 #include "engine/gs/render_context.h"
 #include "src/effect/effect_draw_state.h"
+#include "src/minigame/31Shooting2/shooting2_environment.h"
 #include "src/minigame/31Shooting2/shooting2_resource.h"
+#include "src/render_target/render_target.h"
 #include "src/stage/water_map.h"
 #include "src/wanderer/random15.h"
+#include "tests/src/minigame/18BattingCenter/mg_camera_fixture.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/recording_context.h"
 
@@ -162,6 +165,41 @@ TEST(Shooting2Moon, SurfaceWaitsForTheWaterMapThenRendersOnceWithItsThirteenCons
     moon->Release();
     EXPECT_EQ(moon->m_texture, -1);
     delete moon;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Shooting2Moon, TheSkyDrawsItsMoonAfterTheSkyPassAndDropsItWithTheNextOne) {
+    zelk_test::ScopedGraphics graphics;
+    mg_camera_test::CameraWorld world;
+    RenderTargetCreate();
+    {
+        MGShooting2Environment env;
+        int32_t done = 0;
+        for (int32_t i = 0; i < 3 && done == 0; ++i) done = env.CreateEffects();
+        ASSERT_EQ(done, 1);
+        MGShooting2MoonDesc desc;
+        desc.size = 0.2f;
+        MGShooting2Moon* moon = MGShooting2Moon::Create(desc);
+        ASSERT_NE(moon, nullptr);
+        env.m_sky->SetMoon(moon);
+        zelk_test::recording_context rec;
+        AheadCamera(rec);
+        Aim(*moon, 0.0f, 0.0f, -1.0f);
+        env.m_sky->Draw();
+        EXPECT_EQ(moon->m_visible, 1);
+        const auto draws = rec.draws();
+        ASSERT_FALSE(draws.empty());
+        EXPECT_EQ(draws.back().stride, 12u) << "the moon's quad comes last";
+        EXPECT_EQ(draws.back().count, 4u);
+        EXPECT_FLOAT_EQ((rec.context()->vs_registers + effect_draw::kDrawConstantRegister)[6].v[0], 0.02f) << "full scale";
+        EXPECT_EQ(moon->m_surfaceReady, 0) << "no water map yet";
+        env.m_sky->SetMoon(nullptr);
+        EXPECT_EQ(env.m_sky->m_moon, nullptr);
+    }
+    RenderTargetDestroy();
 }
 
 }  // namespace
