@@ -8,6 +8,7 @@
 #include "engine/base/number_parse.h"
 #include "platform/os/message_box.h"
 #include "src/tool_src/csv.h"
+#include "src/tool_src/tool_heap.h"
 
 char PtcCsvPath[260] = "D:/Project/Vosk/middle_file/effect/particle/ptc.csv";
 
@@ -19,11 +20,7 @@ constexpr uint32_t kCellsNeeded = 6;
 
 // A zero-filled block from the game heap under "INSTANCE".
 void* Take(size_t bytes, int line) {
-    const bool pushed = vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0) == 0;
-    void* block = vqd::heap_alloc_tagged(bytes, PtcCsv::kHeapTag, line);
-    if (pushed) vqd::heap_pop_category();
-    if (block != nullptr) std::memset(block, 0, bytes);
-    return block;
+    return TakeToolBlock(vqd::eHEAP_CATEGORY_INSTANCE, bytes, PtcCsv::kHeapTag, line);
 }
 
 // A copy of the cell without its enclosing quotes; an empty or missing cell gives "".

@@ -12,6 +12,7 @@
 #include "src/file/file_manager.h"
 #include "src/itool_src/dispose/accessory_list.h"
 #include "src/reactive_object/reactive_object_manager.h"
+#include "src/tool_src/tool_heap.h"
 
 namespace {
 
@@ -34,11 +35,7 @@ void WaitForFiles() {
 }
 
 void* TakeExportBlock(size_t bytes, int line) {
-    const bool pushed = vqd::heap_push_category(vqd::eHEAP_CATEGORY_TOOL, 0) == 0;
-    void* block = vqd::heap_alloc_tagged(bytes, CAccessoryList::kExportHeapTag, line);
-    if (pushed) vqd::heap_pop_category();
-    if (block != nullptr) std::memset(block, 0, bytes);
-    return block;
+    return TakeToolBlock(vqd::eHEAP_CATEGORY_TOOL, bytes, CAccessoryList::kExportHeapTag, line);
 }
 
 // Writes the text beside the file and moves it over the file only once it is complete, so that a failed or

@@ -150,12 +150,13 @@ TEST_F(WandererDeclTest, TheFileIsReadUpToItsFirstEmptyLineAndAppendedOnEveryLoa
 }
 
 TEST_F(WandererDeclTest, LfOnlyLinesAndAFullTableStopAtOneHundredAndTwentyEight) {
-    std::vector<std::string> lines;
-    for (int i = 0; i < 130; ++i) lines.push_back("S" + std::to_string(i));
-    WriteFile(zelk_test::wanderer_state_text(lines, "\n", false));
+    std::vector<WandererDeclSpec> decls;
+    for (int i = 0; i < 130; ++i) decls.push_back({"S" + std::to_string(i), i % 2 == 0, {{"s32", "n", "1"}}, ""});
+    WriteFile(zelk_test::wanderer_decls_text(decls, "\n"));
     LoadWandererStateDecls();
     ASSERT_EQ(WandererStateTable.count, 128u);
     EXPECT_STREQ(WandererStateTable.records[127].name, "S127");
+    EXPECT_EQ(WandererStateTable.records[126].paramCount, 1);
     LoadWandererStateDecls();
     EXPECT_EQ(WandererStateTable.count, 128u);
 }
@@ -170,6 +171,10 @@ TEST_F(WandererDeclTest, AMissingOrEmptyFileLeavesTheTableAsItWas) {
     LoadWandererStateDecls();
     EXPECT_EQ(WandererStateTable.count, 0u);
     EXPECT_TRUE(Messages().empty());
+    // A path that opens but cannot be read as a file (a folder) gives no buffer either.
+    std::filesystem::create_directories("middle_file/folder.txt");
+    EXPECT_EQ(File::Load("middle_file/folder.txt", &size), nullptr);
+    EXPECT_EQ(size, 0u);
 }
 
 TEST_F(WandererDeclTest, TheWholeFileLoaderFollowsTheDataWithAtLeastSixteenZeros) {
