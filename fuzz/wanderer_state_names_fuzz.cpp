@@ -23,6 +23,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     vqd::handle_table_init(4096);
     vqd::time_init();
     vqd::file_system_start(128, 0);
+    std::atexit([] {
+        vqd::file_system_stop();
+        vqd::handle_table_release();
+    });
     return 0;
 }
 
