@@ -134,12 +134,13 @@ std::string FormatEntries(const StageAreaTextRecord& record) {
 
 void SaveMergeMap() {
     CActionStage* stage = Stage();
-    if (stage == nullptr || stage->stageAreaText == nullptr) return;
     const State& s = GetState();
+    // Without the snapshot table no edit can be told apart, and a rewrite would only reorder the old file.
+    if (stage == nullptr || stage->stageAreaText == nullptr || s.snapshots == nullptr) return;
     std::string adjacency[kAreaSlots];
     std::string corners[kAreaSlots];
     for (const StageAreaTextRecord& r : stage->stageAreaText->AreasInUse()) {
-        if (s.snapshots == nullptr || r.number < 0 || r.number >= kAreaSlots || s.snapshots[r.number].taken == 0) continue;
+        if (r.number < 0 || r.number >= kAreaSlots || s.snapshots[r.number].taken == 0) continue;
         if (IsAdjacencyChanged(&r)) adjacency[r.number] = "Adjacent:" + FormatEntries(r) + "\n";
         if (IsShapeChanged(&r)) corners[r.number] = CornerLines(r);
     }

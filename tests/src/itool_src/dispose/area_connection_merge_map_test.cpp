@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/base/allocator.h"
 #include "tests/src/itool_src/dispose/area_editor_fixture.h"
 
 namespace {
@@ -160,6 +161,20 @@ TEST_F(AreaMergeMapTest, WithoutAHoldingFileTheOldMergeMapIsKept) {
     ace::SaveMergeMap();
     EXPECT_EQ(MergeMapFile(), MergeMapText(old));
     EXPECT_EQ(plat::os::message_box_control().calls().size(), 2u);
+}
+
+TEST_F(AreaMergeMapTest, WithoutTheSnapshotTableTheSaveAndTheResetDoNothing) {
+    ace::State& s = ace::GetState();
+    vqd::mem_free(s.snapshots);  // as when the table could not be allocated
+    s.snapshots = nullptr;
+    const std::string old = MergeMapText({{Block(40, Corners(7)), Block(12, Corners(1))}});
+    WriteMergeMap(old);
+    Current()->corners[0][0] = 4.0f;
+    ace::SaveMergeMap();
+    Click(ace::kResetButton);
+    EXPECT_EQ(MergeMapFile(), old);
+    EXPECT_TRUE(plat::os::message_box_control().calls().empty());
+    EXPECT_FLOAT_EQ(Current()->corners[0][0], 4.0f);
 }
 
 class AreaSpecialSetTest : public AreaMergeMapTest {
