@@ -34,6 +34,7 @@ TEST_F(AreaDialogTest, OpeningBeforeTheStageTextLeavesTheSetListEmptyAndTheFirst
     auto& dc = plat::window::dialog_control();
     EXPECT_EQ(dc.caption(Dialog()), Sjis("エリア接続情報"));
     EXPECT_EQ(dc.owner(Dialog()), GetMainWindowHandle());
+    EXPECT_EQ(dc.instance(Dialog()), GetAppInstanceHandle());
     EXPECT_TRUE(dc.visible(Dialog()));
     EXPECT_TRUE(dc.entries(Dialog(), ace::kSetList).empty());
     EXPECT_FALSE(dc.checked(Dialog(), ace::kChangeSetCheck));
