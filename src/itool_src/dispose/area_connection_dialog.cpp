@@ -5,12 +5,15 @@
 #include <string>
 
 #include "engine/base/allocator.h"
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
 #include "engine/base/number_parse.h"
 #include "engine/base/text_encoding.h"
 #include "src/app/startup.h"
 #include "src/cse/font.h"
 #include "src/itool_src/dispose/area_connection_editor.h"
 #include "src/stage/stage_action.h"
+#include "src/util/math_helper.h"
 
 namespace AreaConnectionEditor {
 namespace {
@@ -173,6 +176,7 @@ void Open() {
     s.lastStageId = -1;
     s.weaponCheck = 0;
     s.shownId = -1;
+    MemoryCategoryScopeExit tool(vqd::heap_push_category(vqd::eHEAP_CATEGORY_TOOL, 0));
     const plat::window::Instance instance = GetAppInstanceHandle();
     plat::window::register_dialog_template(instance, kDialogTemplate, EditorTemplate());
     plat::window::register_dialog_template(instance, kNameDialogTemplate, NameTemplate());
