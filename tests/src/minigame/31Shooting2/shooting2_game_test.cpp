@@ -194,6 +194,9 @@ TEST_F(Shooting2GameFlow, LoadingMakesTenHexDiscsTheFirstWithTheDefaultProfile) 
     // Variant flags 0-9: the first disc keeps variant 0, each later one takes the next variant.
     EXPECT_EQ(g_Shooting2DiscVariant, before + 9);
     res.m_sheetsLoaded = 0;
+    // The game gives its meshes' buffers back while the graphics still run, so their releases are done.
+    action->DestroyNow();
+    action = nullptr;
 }
 
 TEST_F(Shooting2GameOnASoundCore, LoadingWaitsForBothSheetsThenForAPadAndOpensThePauseManagerOnTheFirstPlay) {
