@@ -66,6 +66,7 @@ TEST_F(AccessoryExportTest, OkMeasuresEachAccessoryAloneAndWritesOneLfLinePerEnt
     list.ExportCsv();
     EXPECT_NE(Requests(), before) << "the chair's files were requested";
     EXPECT_EQ(GetReactiveObjectUseCount(0), 0) << "the bat was unloaded first";
+    EXPECT_EQ(GetArmsParameterFile()->ModelRequests(0), 0) << "and its files released, not only its count";
     EXPECT_EQ(GetReactiveObjectUseCount(1), 0) << "the chair's request was dropped again";
     EXPECT_EQ(GetArmsParameterFile()->ModelRequests(1), 0);
     EXPECT_EQ(Exported(), zelk_test::wdr_accessory_csv({{"chair", 0, "椅子", "data/obj/chair.gmd"},
