@@ -411,7 +411,7 @@ void CMgBcBoatBase::PauseSounds(bool paused) {
 void CMgBcBoatBase::StopEffects() {
     StopEngineSounds();
     KillWakes();
-    MGBCSea::RemoveTrailRings(m_seaTrails);
+    for (const BcSeaTrail& trail : m_seaTrails) MGBCSea::RemoveTrailRings(&trail);
 }
 
 void CMgBcBoatBase::UpdateRider() {

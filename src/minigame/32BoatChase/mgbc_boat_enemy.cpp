@@ -389,6 +389,8 @@ void CMgBcBoatEnemy::UpdateLockOn() {
     ProjectTo720(above, at);
     const float sx = at[0] + m_sightOffset[0];
     const float sy = at[1] + m_sightOffset[1];
+    m_sightPosition[0] = sx;
+    m_sightPosition[1] = sy;
     if (m_sight != nullptr) m_sight->SetScreenPosition(sx, sy);
     m_enemyFlags &= ~kBcEnemyLocked;
     float corners[8][3];

@@ -84,6 +84,8 @@ public:
     CMgBcSight* m_sight = nullptr;
     float m_sightWobble = 0.0f;
     float m_sightOffset[2] = {};
+    // Where the lock-on test last put the sight (1280 x 720 units).
+    float m_sightPosition[2] = {};
     int32_t m_ramDamage = 0;
     int32_t m_boostRamDamage = 0;
     float m_speedFactor = 1.0f;

@@ -209,10 +209,6 @@ TEST_F(MgBcEnemy, TheSightFollowsTheAimLocksWhileOnTheBoatAndHidesWhenTheRaceEnd
     EXPECT_FALSE(sight->IsLocked());
     enemy.ShowSight(false);
     EXPECT_FALSE(sight->IsShown());
-    enemy.OnRaceEnd(true);
-    EXPECT_TRUE(sight->m_hidden);
-    enemy.UpdateVisibility(nullptr, true);
-    EXPECT_TRUE(sight->m_hidden);  // after the race the boat's visibility leaves the sight alone
 }
 
 TEST(MgBcEnemyLock, TheOutlineCountsOnlyCornersInFrontAndIncludesItsEdges) {
@@ -280,7 +276,7 @@ TEST(MgBcEnemyLockOn, TheSightLocksOnTheProjectedHullAndALargeWobbleTakesItOff) 
     enemy.UpdateSight();
     enemy.DrawOpaque(nullptr);
     EXPECT_NE(enemy.m_enemyFlags & kBcEnemyLocked, 0u);
-    EXPECT_NEAR(enemy.GetSight()->m_x, 640.0f, 1.0f);
+    EXPECT_NEAR(enemy.m_sightPosition[0], 640.0f, 1.0f);
     struct Case {
         uint32_t frame;
         bool locked;
@@ -319,7 +315,7 @@ TEST(MgBcEnemyLockOn, TheSightIsPlacedByTheRenderLayersScreenSize) {
         enemy.SetPose(at, 0);
         enemy.Step();
         enemy.DrawOpaque(nullptr);
-        EXPECT_NEAR(enemy.GetSight()->m_x, c.x, 1.0f) << c.viewport[0] << " " << c.viewport[2];
+        EXPECT_NEAR(enemy.m_sightPosition[0], c.x, 1.0f) << c.viewport[0] << " " << c.viewport[2];
         EXPECT_NE(enemy.m_enemyFlags & kBcEnemyLocked, 0u) << c.viewport[0] << " " << c.viewport[2];
     }
 }

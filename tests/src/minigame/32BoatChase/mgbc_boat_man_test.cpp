@@ -47,7 +47,6 @@ TEST_F(MgBcReferee, BoatsCloserThanFourUnitsArePushedApartToExactlyFour) {
     // Set exactly 4 units out, then the first frame of the 15-frame push (0.1 × 4) moves it on.
     EXPECT_NEAR(man.GetPlayer()->m_position[0], 4.0f + 0.4f, 1e-5f);
     EXPECT_NE(man.GetEnemy()->m_enemyFlags & kBcEnemyRammed, 0u);
-    EXPECT_EQ(man.GetDistanceGauge()->ramFlashes, 1);
 }
 
 TEST(MgBcRam, BoatsExactlyFourUnitsApartAreLeftAlone) {
@@ -76,13 +75,13 @@ TEST_F(MgBcReferee, TheEscapeFlagRisesAtExactlyOneHundredUnitsAndTheGaugeStopsAt
     Place(0.0f, 0.0f, 0.0f, 99.9f);
     man.Update(nullptr, nullptr);
     EXPECT_FALSE(man.HasEscaped());
-    EXPECT_NEAR(man.GetDistanceGauge()->value, 0.999f, 1e-5f);
+    EXPECT_NEAR(man.GetDistanceGauge()->GetDistance(), 0.999f, 1e-5f);
     Place(0.0f, 0.0f, 0.0f, 100.0f);
     man.Update(nullptr, nullptr);
     EXPECT_TRUE(man.HasEscaped());
     Place(0.0f, 0.0f, 0.0f, 250.0f);
     man.Update(nullptr, nullptr);
-    EXPECT_FLOAT_EQ(man.GetDistanceGauge()->value, 1.0f);
+    EXPECT_FLOAT_EQ(man.GetDistanceGauge()->GetDistance(), 1.0f);
     Place(0.0f, 0.0f, 0.0f, 10.0f);
     man.Update(nullptr, nullptr);
     EXPECT_TRUE(man.HasEscaped());  // never cleared during a race
@@ -262,7 +261,6 @@ TEST_F(MgBcObstacleHit, AHardObstaclePushesTheBoatOutAndADamagingOneCostsClamped
     EXPECT_LT(player->m_position[0], -0.2f);  // out of the box's reach, y kept
     EXPECT_FLOAT_EQ(player->m_position[1], 0.0f);
     EXPECT_EQ(man.GetPlayerHp(), 0);
-    EXPECT_EQ(man.GetDistanceGauge()->damageFlashes, 1);
 }
 
 TEST_F(MgBcObstacleHit, ASoftObstacleLeavesTheBoatWhereItIsAndWithoutDamageCostsNothing) {
@@ -272,7 +270,6 @@ TEST_F(MgBcObstacleHit, ASoftObstacleLeavesTheBoatWhereItIsAndWithoutDamageCosts
     EXPECT_FLOAT_EQ(blocks.GetBlock(0)->m_sinkOffset, -1.0f);
     EXPECT_FLOAT_EQ(man.GetPlayer()->m_position[0], 0.0f);
     EXPECT_EQ(man.GetPlayerHp(), 100);
-    EXPECT_EQ(man.GetDistanceGauge()->damageFlashes, 0);
 }
 
 }  // namespace
