@@ -29,6 +29,8 @@ constexpr uint32_t kBcEnemyHitEffect = 112520001;
 constexpr uint32_t kBcEnemyWake0 = 112520005;
 constexpr uint32_t kBcEnemyWake1 = 112520006;
 constexpr int32_t kBcEnemyStartMotion = 6682;
+// The CPU rider's character model: content of the chase's data, set by whoever holds it (none until then).
+inline const char* BcEnemyRiderModelName = "";
 
 // Rider motions of the CPU boat.
 enum BcEnemyMotion : int32_t {

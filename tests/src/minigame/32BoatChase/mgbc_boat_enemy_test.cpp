@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "src/minigame/32BoatChase/mgbc_human.h"
+#include "tests/src/minigame/32BoatChase/bc_rider_motion.h"
 #include "src/minigame/32BoatChase/mgbc_sight.h"
 
 namespace {
@@ -40,8 +41,9 @@ protected:
         const float p[4] = {0, 0, z, 0};
         enemy.SetPose(p, 0);
     }
-    void EndMotion() { enemy.GetRider()->motion.state |= kBcMotionEndFlags; }
-    int32_t Motion() const { return enemy.GetRider()->motion.motionId; }
+    void EndMotion() { bc_rider_test::EndRiderMotion(enemy); }
+    int32_t Motion() const { return bc_rider_test::RiderMotionId(enemy); }
+    bc_rider_test::RiderMotions motions;  // before the boat: its rider gets a motion
     CMgBcBoatEnemy enemy;
 };
 
@@ -133,7 +135,7 @@ TEST_F(MgBcEnemy, AShotCountsOnlyWhileTheSightIsLockedAndPicksTheReactionByTheRi
     EXPECT_EQ(enemy.m_attackCountdown, 30);
     EXPECT_FLOAT_EQ(enemy.m_speedFactor, 1.0f);
     enemy.m_enemyFlags |= kBcEnemyLocked;
-    enemy.GetRider()->motion.SetMotionId(eBcEnemyIdle);
+    enemy.GetRider()->SetMotionId(eBcEnemyIdle);
     EXPECT_TRUE(enemy.TakeHit());
     EXPECT_EQ(enemy.m_attackCountdown, -1);
     EXPECT_NE(enemy.m_enemyFlags & kBcEnemyHitFromIdle, 0u);
@@ -142,7 +144,7 @@ TEST_F(MgBcEnemy, AShotCountsOnlyWhileTheSightIsLockedAndPicksTheReactionByTheRi
     EndMotion();
     enemy.Update(nullptr);
     EXPECT_EQ(Motion(), eBcEnemyIdle);
-    enemy.GetRider()->motion.SetMotionId(eBcEnemyReady);
+    enemy.GetRider()->SetMotionId(eBcEnemyReady);
     EXPECT_TRUE(enemy.TakeHit());
     EXPECT_NE(enemy.m_enemyFlags & kBcEnemyHit, 0u);
 }
@@ -192,7 +194,7 @@ TEST_F(MgBcEnemy, ARamCostsTheRamDamageByStrengthWithinTheHitPointRange) {
         enemy.Update(nullptr);  // the rider reels and the request is spent
         EXPECT_TRUE(Motion() == eBcEnemyHitA || Motion() == eBcEnemyHitB) << Motion();
         EXPECT_EQ(enemy.m_enemyFlags & kBcEnemyRammed, 0u);
-        enemy.GetRider()->motion.SetMotionId(eBcEnemyIdle);
+        enemy.GetRider()->SetMotionId(eBcEnemyIdle);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "src/minigame/32BoatChase/mgbc_boat_player.h"
 #include "src/minigame/32BoatChase/mgbc_gauge_distance.h"
 #include "src/minigame/32BoatChase/mgbc_human.h"
+#include "tests/src/minigame/32BoatChase/bc_rider_motion.h"
 #include "src/sixaxis_listener.h"
 #include "tests/support/boat_chase_course_writer.h"
 
@@ -37,6 +38,7 @@ protected:
         const float* e = man.GetEnemy()->m_position;
         return std::sqrt((p[0] - e[0]) * (p[0] - e[0]) + (p[1] - e[1]) * (p[1] - e[1]) + (p[2] - e[2]) * (p[2] - e[2]));
     }
+    bc_rider_test::RiderMotions motions;  // before the boats: their riders get motions
     CMgBcBoatMan man;
     CSIXAXISListener listener{"MgBcReferee"};  // not attached: attacks run, the pad reads nothing
 };
@@ -133,7 +135,7 @@ TEST_F(MgBcReferee, ThePlayerAimsByTheSideTheEnemyIsOnAndNotAtOneExactlyBeside) 
     for (const Case& c : kCases) {
         Place(0.0f, 0.0f, c.enemyX, c.enemyZ);
         man.GetPlayer()->SetAimSide(0);
-        man.GetPlayer()->GetRider()->motion.SetMotionId(kBcMotionDrive);  // the side is taken while driving
+        man.GetPlayer()->GetRider()->SetMotionId(kBcMotionDrive);  // the side is taken while driving
         man.GetPlayer()->SetInAimRange(false);
         man.Update(&listener, nullptr);
         EXPECT_EQ(man.GetPlayer()->IsInAimRange(), c.inRange) << c.enemyX << " " << c.enemyZ;
