@@ -491,6 +491,15 @@ public:
     // The same, giving weapon-trail players of the human kinds the human's placement, its draw and the held
     // weapon's key before they play.
     int32_t PlayEffectListWithWeapons(HumanEffectList* list, float frame);
+    // The binding some humans play their lists with instead: every active element of the common kinds is
+    // given the human's placement and draw first, then the list plays as BindToSkeleton plays it.
+    int32_t BindEffectEvents(HumanEffectList* list, float frame);
+    // The step of a human riding something that places it (a boat's rider): its held objects at its hands,
+    // then its motion effects.
+    void StepRider() {
+        UpdateHeldObject();
+        UpdateMotionEffectsNow();
+    }
     // How the motion effects play a list: the plain way here; fighters give weapon trails their weapon.
     virtual int32_t PlayMotionEffectList(HumanEffectList* list, float frame) { return PlayEffectList(list, frame); }
     // Stops and deletes every player of both lists.

@@ -86,6 +86,8 @@ public:
 
     CDrawObject* next = nullptr;
     CDrawObject* prev = nullptr;
+    // Two blend values of the part that an owner may set (a boat's rider takes both at 1.0 once).
+    float blend[2] = {};
     int32_t loadState = 0;
     int32_t unknown = -1;
     uint8_t ready = 0;

@@ -161,6 +161,27 @@ int32_t Human::PlayEffectListWithWeapons(HumanEffectList* list, float frame) {
     return PlayEffectList(list, frame);
 }
 
+int32_t Human::BindEffectEvents(HumanEffectList* list, float frame) {
+    using namespace human_motion_effects;
+    if (list == nullptr) return 0;
+    EffectPlacement placement;
+    EffectAttachParams params;
+    bool placed = false;
+    for (uint64_t i = 0; i < list->GetCount(); ++i) {
+        EffectListEntry& e = list->items[i];
+        CEffectPlayCmn* player = AsHumanKind(e.player);
+        if (player == nullptr || (e.flags & kEffectEntryEnabled) == 0 || !player->IsActive(frame)) continue;
+        if (!placed) {
+            FillEffectPlacement(&placement);
+            params = AttachParamsOf(placement);
+            placed = true;
+        }
+        player->SetAttachParams(&params);
+        player->SetHumanDraw(m_humanDraw);
+    }
+    return BindToSkeletonSeen(list, frame, 1);
+}
+
 void Human::ClearEffectLists() {
     if (m_effectLists == nullptr) return;
     m_effectLists->upper.Clear();

@@ -42,6 +42,16 @@ CEffectPlayBase* CreateIdentified(const uint8_t*, const uint8_t* record) {
     return e;
 }
 
+// The element's identifier as the event-mask action's key words.
+struct MaskKeyWords {
+    uint32_t words[4];
+};
+MaskKeyWords MaskKey(const uint8_t* id) {
+    MaskKeyWords k;
+    std::memcpy(k.words, id, sizeof k.words);
+    return k;
+}
+
 }  // namespace effect_play_scene_state
 }  // namespace
 
@@ -181,7 +191,7 @@ int32_t CEffectPlayMssg::Update(float, const void*, const float*, int32_t, CEffe
 bool CEffectPlayBoat::Setup(const uint8_t* block, uint32_t size) {
     if (!CEffectPlayCmn::Setup(block, size)) return false;
     if (HasKind(8) && KindInt(4) == 0)
-        if (auto* boats = dynamic_cast<CActionMgBcZoZorirMask*>(GetActionById(kActionIdMgBcBoats))) boats->RegisterBoat(m_id);
+        if (auto* boats = dynamic_cast<CActionMgBcZoZorirMask*>(GetActionById(kActionIdMgBcZoZorirMask))) boats->AddMask(effect_play_scene_state::MaskKey(m_id).words);
     return true;
 }
 
@@ -192,8 +202,8 @@ bool CEffectPlayBoat::IsActive(float t) {
     } else if ((m_inside & 1u) != 0) {
         m_inside &= ~1u;
         if (KindInt(4) == 0) {
-            if (auto* boats = dynamic_cast<CActionMgBcZoZorirMask*>(GetActionById(kActionIdMgBcBoats)))
-                boats->SetBoatActive(m_id, false, nullptr);
+            if (auto* boats = dynamic_cast<CActionMgBcZoZorirMask*>(GetActionById(kActionIdMgBcZoZorirMask)))
+                boats->SetMaskActive(effect_play_scene_state::MaskKey(m_id).words, false);
         } else if (KindInt(4) == 1) {
             ReleaseWake();
         }
@@ -227,16 +237,15 @@ int32_t CEffectPlayBoat::Update(float t, const void*, const float*, int32_t, CEf
         return 0;
     }
     if (KindInt(4) != 0) return 0;
-    auto* boats = dynamic_cast<CActionMgBcZoZorirMask*>(GetActionById(kActionIdMgBcBoats));
+    auto* boats = dynamic_cast<CActionMgBcZoZorirMask*>(GetActionById(kActionIdMgBcZoZorirMask));
     if (boats == nullptr) return 0;
-    const vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
-    boats->SetBoatActive(m_id, InWindow(t), stack != nullptr ? stack->top : nullptr);
+    boats->SetMaskActive(effect_play_scene_state::MaskKey(m_id).words, InWindow(t));
     return 0;
 }
 
 void CEffectPlayBoat::Stop() {
     if (HasKind(8) && KindInt(4) == 0)
-        if (auto* boats = dynamic_cast<CActionMgBcZoZorirMask*>(GetActionById(kActionIdMgBcBoats))) boats->UnregisterBoat(m_id);
+        if (auto* boats = dynamic_cast<CActionMgBcZoZorirMask*>(GetActionById(kActionIdMgBcZoZorirMask))) boats->RemoveMask(effect_play_scene_state::MaskKey(m_id).words);
     if (HasKind(8) && KindInt(4) == 1) ReleaseWake();
     CEffectPlayCmn::Stop();
 }

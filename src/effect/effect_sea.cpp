@@ -108,7 +108,13 @@ EffectSea* EffectSea::GetOrCreate(const SeaCreateDesc& desc) {
         s_instance->AddRef();
         return s_instance;
     }
-    return MGBCSea::Create(desc);
+    if (SeaHasTrailRings()) return MGBCSea::Create(desc);
+    auto* sea = new (std::nothrow) EffectSea;
+    if (sea != nullptr && !sea->Init(desc)) {
+        sea->Release();
+        sea = nullptr;
+    }
+    return sea;
 }
 
 void EffectSea::Release() {

@@ -76,6 +76,8 @@ public:
     static EffectSea* GetOrCreate(const SeaCreateDesc& desc);
     static EffectSea* Instance() { return s_instance; }
     bool Init(const SeaCreateDesc& desc);
+    // The texture index the wake rings are drawn with; -1 when the sea has none.
+    int32_t GetRingTexture() const { return m_ringTexture; }
     void AddRef() { ++m_refCount; }
     void Release();
     void ReleaseResources();
@@ -136,6 +138,7 @@ public:
     int32_t m_profileTexture = -1, m_absorptionTexture = -1, m_defaultRipple = -1, m_floorMask = -1;
     WaterMapRender* m_waterMap = nullptr;
     int32_t m_cubeTexture = -1;
+    int32_t m_ringTexture = -1;
     float m_absorptionDepth = 0.0f, m_absorptionInverse = 0.0f, m_brightness = 1.0f;
     float m_luminance[4] = {0.29891f, 0.58661f, 0.11448f, 0.0f};
     otl::link<SeaClient> m_floorClients, m_secondClients, m_topClients;
@@ -148,6 +151,9 @@ public:
 private:
     static inline EffectSea* s_instance = nullptr;
 };
+
+// Whether the sea's factory builds the sea with wake-trail rings: it always does.
+inline bool SeaHasTrailRings() { return true; }
 
 // The wave profiles at a phase in turns (P1 skewed, P2 not).
 float SeaProfile1(const SeaParams& p, float phase);

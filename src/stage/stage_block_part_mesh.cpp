@@ -185,7 +185,10 @@ void CStageBlockPartMesh::CalcNodeMatrices(const float top[4][4], const StagePar
         stack.load(&top[0][0]);
     else
         stack.load_identity();
-    std::vector<float> world(size_t(n) * 16);
+    // The world matrices of the walk: storage of the calling thread, grown to the largest node count it has
+    // met and reused (copies of one mesh may be posed on several threads at once).
+    thread_local std::vector<float> world;
+    if (world.size() < size_t(n) * 16) world.resize(size_t(n) * 16);
     auto* worldRows = reinterpret_cast<float(*)[16]>(world.data());
     for (uint32_t i = 0; i < n; ++i) {
         const uint8_t flags = model->bone_flags != nullptr && i < model->bone_count ? model->bone_flags[i] : 0;

@@ -245,5 +245,20 @@ TEST_F(HumanMotionEffects, ADrawnHumanPreparesItsPlayersAndAFighterGivesTrailsIt
     EXPECT_EQ(Rec(list->items[2].player)->attachParams, 0) << "not due yet";
 }
 
+TEST_F(HumanMotionEffects, BindingEffectEventsGivesTheActiveCommonElementsThePlacementAndTheDraw) {
+    Effects(9, {Element(0, 30, 1000, 0, 0), Element(0, 30, 3, 0, 0), Element(50, 60, 1001, 0, 0)});
+    Start(kWithEffects);
+    human_->RefreshMotionEffects();
+    HumanEffectList* list = human_->MotionEffects();
+    ASSERT_EQ(list->GetCount(), 3u);
+    human_->BindEffectEvents(list, 1.0f);
+    const zelk_test::RecordingEffectPlay* common = Rec(list->items[0].player);
+    EXPECT_EQ(common->attachParams, 1);
+    EXPECT_NE(common->attach.tail[2] & kEffectPlacementHuman, 0u);
+    EXPECT_EQ(common->humanDraw, human_->m_humanDraw);
+    EXPECT_EQ(Rec(list->items[1].player)->attachParams, 0) << "not a common kind";
+    EXPECT_EQ(Rec(list->items[2].player)->attachParams, 0) << "not due yet";
+}
+
 }  // namespace human_motion_effects_test
 }  // namespace

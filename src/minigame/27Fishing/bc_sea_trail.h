@@ -1,6 +1,6 @@
 // A wake-trail emitter of the sea: whatever moves on the water (the boats of the chase, the fishing lure)
-// keeps one, and the sea drops foam rings behind it as it moves. Minimal for now: the sea's rings are not
-// kept yet, so an emitter is only its id, its distance accumulator and the point it was last put at.
+// keeps one, and the sea drops foam rings behind it as it moves (MGBCSea, src/minigame/32BoatChase/mgbc_sea.h):
+// its id, its distance accumulator and the point it was last put at.
 #pragma once
 
 #include <cstdint>

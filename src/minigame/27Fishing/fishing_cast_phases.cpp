@@ -11,6 +11,7 @@
 #include "src/action/action_manager.h"
 #include "src/hact/hact_manager.h"
 #include "src/minigame/27Fishing/bc_sea_trail.h"
+#include "src/minigame/32BoatChase/mgbc_sea.h"
 #include "src/minigame/27Fishing/fishing_camera.h"
 #include "src/minigame/27Fishing/fishing_fish_ctrl.h"
 #include "src/minigame/27Fishing/fishing_layout.h"
@@ -126,8 +127,9 @@ void CastKillBiteEffect(CFishingManager& m) {
     m.biteEffect.reset(nullptr);
 }
 
+// The wake trail follows the lure and leaves rings on the sea.
 void CastEmitTrail(CFishingManager& m, const float lure[4]) {
-    if (m.wakeTrail != nullptr) std::memcpy(m.wakeTrail->lastPoint, lure, sizeof m.wakeTrail->lastPoint);
+    if (m.wakeTrail != nullptr) MGBCSea::EmitTrail(m.wakeTrail, lure);
 }
 
 void CastStopReel(CFishingManager& m) {
@@ -314,7 +316,7 @@ void CFishingManager::StepWaitBite(CFishingManager& m) {
                 }
                 if (m.wakeTrail == nullptr) {
                     m.wakeTrail = new (std::nothrow) BcSeaTrail;
-                    CastEmitTrail(m, lure);
+                    if (m.wakeTrail != nullptr) MGBCSea::InitTrail(m.wakeTrail, lure);
                 }
                 m.biteStarted = 1;
                 snd_cue::Play(kFishingBiteCue, &m.biteCue, 0, 18);

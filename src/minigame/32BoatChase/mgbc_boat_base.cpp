@@ -11,6 +11,7 @@
 #include "engine/model/material_state.h"
 #include "engine/model/matrix_stack.h"
 #include "src/camera/camera_manager.h"
+#include "src/entity/entity_registry.h"
 #include "src/auth_play_tracks.h"
 #include "src/minigame/32BoatChase/mgbc_block.h"
 #include "src/minigame/32BoatChase/mgbc_human.h"
@@ -304,7 +305,7 @@ void CMgBcBoatBase::UpdateSplashSound() {
 
 void CMgBcBoatBase::UpdateRiderPose() {
     if (m_rider == nullptr) return;
-    m_rider->SetPosition(m_hullMatrix + 12);
+    m_rider->SetPosition(EntityVec4{m_hullMatrix[12], m_hullMatrix[13], m_hullMatrix[14], m_hullMatrix[15]});
     float m[16];
     std::memcpy(m, m_hullMatrix, sizeof m);
     vqd::cmm_matrix_stack s;
@@ -314,7 +315,7 @@ void CMgBcBoatBase::UpdateRiderPose() {
     s.rotate_y16(0x8000);
     m[12] = m[13] = m[14] = 0.0f;
     m[15] = 1.0f;
-    m_rider->motion.SetMatrix(m);
+    m_rider->SetMotionMatrix(m);
 }
 
 float CMgBcBoatBase::WakeStrength() const { return std::fmin(std::fabs(m_speed) / 0.8f, 1.0f); }
@@ -371,14 +372,15 @@ void CMgBcBoatBase::SetWakeEffects(uint32_t first, uint32_t second) {
 void CMgBcBoatBase::CreateRider() {
     DeleteRider();
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
-    m_rider = new CMgBcHuman;
+    m_rider = CreateBcRider<CMgBcHuman>(nullptr, 1, "CMgBcHuman");
     vqd::heap_pop_category();
-    m_rider->motion.ResetPose(12);
+    m_rider->ResetPose(12);
 }
 
 void CMgBcBoatBase::DeleteRider() {
     if (m_rider == nullptr) return;
-    m_rider->Release();
+    m_rider->ReleaseAttachments();
+    if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(m_rider);
     delete m_rider;
     m_rider = nullptr;
 }
@@ -411,11 +413,11 @@ void CMgBcBoatBase::PauseSounds(bool paused) {
 void CMgBcBoatBase::StopEffects() {
     StopEngineSounds();
     KillWakes();
-    MGBCSea::RemoveTrailRings(m_seaTrails);
+    for (const BcSeaTrail& trail : m_seaTrails) MGBCSea::RemoveTrailRings(&trail);
 }
 
 void CMgBcBoatBase::UpdateRider() {
-    if (m_rider != nullptr) m_rider->UpdateRider();
+    if (m_rider != nullptr) m_rider->StepRider();
 }
 
 void CMgBcBoatBase::SpawnHitEffect(uint32_t effect, const float* offset, float* worldOut) {

@@ -85,19 +85,19 @@ void CMgBcBoatEnemy::CreateSight() {
 void CMgBcBoatEnemy::CreateRider() {
     DeleteRider();
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
-    CMgBcHuman* rider = new CMgBcHumanEnemy;
+    CMgBcHuman* rider = CreateBcRider<CMgBcHumanEnemy>(BcEnemyRiderModelName, 1, "CMgBcHumanEnemy");
     vqd::heap_pop_category();
     SetRider(rider);
-    rider->motion.ResetPose(kBcEnemyStartMotion);
+    rider->ResetPose(kBcEnemyStartMotion);
     if (auto* manager = dynamic_cast<CActionMgBcMan*>(GetActionById(kActionIdMgBcMan)))
         if (reactive_object* object = manager->GetSpawnedObject(1)) rider->HoldObject(object, 1, 1);
 }
 
-int32_t CMgBcBoatEnemy::CurrentMotion() const { return m_rider != nullptr ? m_rider->motion.motionId : -1; }
+int32_t CMgBcBoatEnemy::CurrentMotion() const { return m_rider != nullptr ? m_rider->CurrentMotionId() : -1; }
 void CMgBcBoatEnemy::SetMotion(int32_t id) {
-    if (m_rider != nullptr) m_rider->motion.SetMotionId(id);
+    if (m_rider != nullptr) m_rider->SetMotionId(id);
 }
-bool CMgBcBoatEnemy::MotionEnded() const { return m_rider != nullptr && m_rider->motion.HasEnded(); }
+bool CMgBcBoatEnemy::MotionEnded() const { return m_rider != nullptr && m_rider->MotionEnded(); }
 
 void CMgBcBoatEnemy::LoadParameters() {
     CActionMgBcGame* game = mgbc_enemy::Game();
@@ -389,6 +389,8 @@ void CMgBcBoatEnemy::UpdateLockOn() {
     ProjectTo720(above, at);
     const float sx = at[0] + m_sightOffset[0];
     const float sy = at[1] + m_sightOffset[1];
+    m_sightPosition[0] = sx;
+    m_sightPosition[1] = sy;
     if (m_sight != nullptr) m_sight->SetScreenPosition(sx, sy);
     m_enemyFlags &= ~kBcEnemyLocked;
     float corners[8][3];

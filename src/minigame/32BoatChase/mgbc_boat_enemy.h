@@ -29,6 +29,8 @@ constexpr uint32_t kBcEnemyHitEffect = 112520001;
 constexpr uint32_t kBcEnemyWake0 = 112520005;
 constexpr uint32_t kBcEnemyWake1 = 112520006;
 constexpr int32_t kBcEnemyStartMotion = 6682;
+// The CPU rider's character model: content of the chase's data, set by whoever holds it (none until then).
+inline const char* BcEnemyRiderModelName = "";
 
 // Rider motions of the CPU boat.
 enum BcEnemyMotion : int32_t {
@@ -84,6 +86,8 @@ public:
     CMgBcSight* m_sight = nullptr;
     float m_sightWobble = 0.0f;
     float m_sightOffset[2] = {};
+    // Where the lock-on test last put the sight (1280 x 720 units).
+    float m_sightPosition[2] = {};
     int32_t m_ramDamage = 0;
     int32_t m_boostRamDamage = 0;
     float m_speedFactor = 1.0f;

@@ -41,11 +41,7 @@ uint32_t Swap32(uint32_t v) { return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8
 
 float Dot3(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
-CSEObj* HudItem() {
-    auto* manager = dynamic_cast<CActionMgBcMan*>(GetActionById(kActionIdMgBcMan));
-    CCSEObjAll* hud = manager != nullptr ? manager->GetLayout(0) : nullptr;
-    return hud != nullptr ? hud->GetObj(kBcHudItem) : nullptr;
-}
+CSEObj* HudItem() { return BcChaseHudObject(kBcHudItem); }
 
 // The HUD item's flash: animation n by raw index, no longer running while paused.
 void PlayHudAnim(int32_t anim) {
@@ -239,7 +235,7 @@ void CMgBcBoatMan::ResolveContacts(CMgBcBlockMan* blocks) {
         if (wl > 0.0f)
             for (int c = 0; c < 4; ++c) back[c] = -2.0f * w[c] / wl;
         m_enemy->OnRammed(m_player->IsBoosting(), back);
-        if (m_distance != nullptr) m_distance->FlashRam();
+        if (m_distance != nullptr) m_distance->FlashEnemyIcon();
         mgbc_referee::PlayHudAnim(2);
     }
 
@@ -266,7 +262,7 @@ void CMgBcBoatMan::ResolveContacts(CMgBcBlockMan* blocks) {
         m_player->OnObstacleDamage();
         m_player->m_hp = BcClampHp(m_player->m_hp + reaction.damage, m_player->m_maxHp);
         m_enemy->OnPlayerHitObstacle();
-        if (m_distance != nullptr) m_distance->FlashDamage();
+        if (m_distance != nullptr) m_distance->FlashPlayerIcon();
     }
 }
 
@@ -350,7 +346,7 @@ void CMgBcBoatMan::GaugeStep() {
             d2 += d * d;
         }
         const float r = std::sqrt(d2) / kBcEscapeDistance;
-        m_distance->SetValue(std::fmin(r, 1.0f));
+        m_distance->SetDistance(std::fmin(r, 1.0f));
         if (r >= 1.0f) m_flags |= kBcBoatManEscaped;
     }
 }
@@ -369,7 +365,7 @@ void CMgBcBoatMan::UpdateWon() { GaugeStep(); }
 void CMgBcBoatMan::EndRace(bool won) {
     if (m_player != nullptr) m_player->OnRaceEnd(won);
     if (m_enemy != nullptr) m_enemy->OnRaceEnd(won);
-    if (m_distance != nullptr) m_distance->PlayEnd();
+    if (m_distance != nullptr) m_distance->Hide();
     if (CSEObj* item = mgbc_referee::HudItem()) item->SetAnim(4, kCseAnimRawIndex);
 }
 

@@ -62,23 +62,23 @@ CMgBcBoatPlayer::~CMgBcBoatPlayer() {
 void CMgBcBoatPlayer::CreateRider() {
     DeleteRider();
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
-    CMgBcHuman* rider = new CMgBcHumanPlayer;
+    CMgBcHuman* rider = CreateBcRider<CMgBcHumanPlayer>(kBcPlayerRiderModel, 0, "CMgBcHumanPlayer");
     vqd::heap_pop_category();
     SetRider(rider);
-    rider->motion.ResetPose(kBcMotionDrive);
+    rider->ResetPose(kBcMotionDrive);
     if (auto* manager = dynamic_cast<CActionMgBcMan*>(GetActionById(kActionIdMgBcMan)))
         if (reactive_object* object = manager->GetSpawnedObject(0)) rider->HoldObject(object, 1, 1);
 }
 
-int32_t CMgBcBoatPlayer::CurrentMotion() const { return m_rider != nullptr ? m_rider->motion.motionId : -1; }
+int32_t CMgBcBoatPlayer::CurrentMotion() const { return m_rider != nullptr ? m_rider->CurrentMotionId() : -1; }
 void CMgBcBoatPlayer::SetMotion(int32_t id) {
-    if (m_rider != nullptr) m_rider->motion.SetMotionId(id);
+    if (m_rider != nullptr) m_rider->SetMotionId(id);
 }
-bool CMgBcBoatPlayer::MotionEnded() const { return m_rider != nullptr && m_rider->motion.HasEnded(); }
+bool CMgBcBoatPlayer::MotionEnded() const { return m_rider != nullptr && m_rider->MotionEnded(); }
 
 void CMgBcBoatPlayer::PrepareRider() {
-    if ((m_playerFlags & kBcPlayerRiderPrepared) != 0 || m_rider == nullptr || !m_rider->partsReady) return;
-    for (auto& part : m_rider->partBlend) part[0] = part[1] = 1.0f;
+    if ((m_playerFlags & kBcPlayerRiderPrepared) != 0 || m_rider == nullptr || !m_rider->HasPartList()) return;
+    m_rider->SetPartBlends(1.0f);
     m_playerFlags |= kBcPlayerRiderPrepared;
 }
 
@@ -212,7 +212,7 @@ void CMgBcBoatPlayer::UpdateRiderMotion() {
     if (m == kBcMotionDrive) {
         float lean = -float(m_bank) / 16384.0f;
         lean = std::fmax(-1.0f, std::fmin(1.0f, lean));
-        m_rider->motion.SetFrame(90.0f * (1.0f + lean));
+        m_rider->SetMotionFrame(90.0f * (1.0f + lean));
     }
     uint32_t& f = m_playerFlags;
     if ((f & kBcPlayerRaceOver) != 0) {

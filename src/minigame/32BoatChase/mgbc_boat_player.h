@@ -10,6 +10,7 @@
 class CSIXAXISListener;
 
 // Flag bits of the player's boat.
+constexpr const char* kBcPlayerRiderModel = "c_cm_minegawa";
 constexpr uint32_t kBcPlayerRiderPrepared = 0x1;
 constexpr uint32_t kBcPlayerAttack = 0x2;
 constexpr uint32_t kBcPlayerHit6705 = 0x4;

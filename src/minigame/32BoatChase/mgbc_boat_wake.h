@@ -1,51 +1,44 @@
-// The wake of a boat on the boat-chase sea: two trail points that follow the boat. Minimal for now (boat
-// chase): the points keep where they were started and moved and whether they are still held; the sea does
-// not draw them yet. The wakes are the boat-chase sea's, so there are wakes to be had while a sea exists.
+// The wake a cut-scene boat leaves on the sea: a pair of trail emitters at the boat's two wake points, started
+// and moved with the boat's matrix, that drop foam rings on the sea behind it. A released point's rings are
+// taken off the sea and the point moves no more.
 #pragma once
 
 #include <cstdint>
+#include <new>
 
-#include "src/effect/effect_sea.h"
-#include "src/wanderer/random15.h"
+#include "src/minigame/32BoatChase/mgbc_sea.h"
 
 class BoatWake {
 public:
-    struct TrailPoint {
-        float position[4] = {};
-        float phase = 0.0f;
-        uint32_t held = 0;
-        uint32_t pad[2] = {};
-    };
-    static_assert(sizeof(TrailPoint) == 32);
+    // The wakes are the sea's: there are wakes to be had while a sea with trail rings exists.
+    static bool ManagerExists() { return MGBCSea::Get() != nullptr; }
+    static BoatWake* Create() { return new (std::nothrow) BoatWake(); }
+    static void Destroy(BoatWake* wake) { delete wake; }
+    ~BoatWake() {
+        ReleasePoint(0);
+        ReleasePoint(1);
+    }
 
-    // The local offsets of the two points on the boat; the sea's own values are not known yet.
-    static inline float s_localOffsets[2][3] = {};
-
-    static bool ManagerExists() { return EffectSea::Instance() != nullptr; }
-    static BoatWake* Create() { return new BoatWake(); }
-    // Both points start at their offsets through the matrix (rows, translation last), each with a random
-    // phase in [0, 1).
+    // Both points are put at their offsets through the matrix (rows, translation last), each with a random
+    // start of its distance count.
     void Start(const float matrix[16]) {
-        for (int32_t i = 0; i < 2; ++i) {
-            points[i].held = 1;
-            points[i].phase = float(Random15()) / 32768.0f;
-        }
-        Move(matrix);
+        MGBCSea::InitTrailPair(points, matrix);
+        held[0] = held[1] = true;
     }
     void Move(const float matrix[16]) {
         for (int32_t i = 0; i < 2; ++i) {
-            if (points[i].held == 0) continue;
-            const float* o = s_localOffsets[i];
-            for (int32_t c = 0; c < 3; ++c)
-                points[i].position[c] = o[0] * matrix[c] + o[1] * matrix[4 + c] + o[2] * matrix[8 + c] + matrix[12 + c];
-            points[i].position[3] = 1.0f;
+            if (!held[i]) continue;
+            float p[4];
+            MGBCSea::PairPoint(matrix, i, p);
+            MGBCSea::EmitTrail(&points[i], p);
         }
     }
     void ReleasePoint(int32_t i) {
-        if (i >= 0 && i < 2) points[i].held = 0;
+        if (i < 0 || i >= 2 || !held[i]) return;
+        held[i] = false;
+        MGBCSea::RemoveTrailRings(&points[i]);
     }
-    static void Destroy(BoatWake* wake) { delete wake; }
 
-    TrailPoint points[2];
+    BcSeaTrail points[2];
+    bool held[2] = {};
 };
-static_assert(sizeof(BoatWake) == 64);

@@ -1,54 +1,58 @@
-// The rider standing in a boat of the chase: a human whose motion the boat drives. Minimal for now (boat-chase
-// riders): no human model is made; the rider keeps its motion id, end flags, frame, matrix, position,
-// visibility, held object and the blend values of its draw parts, which is all the boats read or write.
+// The riders standing in the boats of the chase: humans that carry their own class and registration names
+// and differ from any human in two points: their motion keeps ground collision on once the render passes
+// exist, and the common effect elements of their motion lists are bound to the rider before they play.
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
-class reactive_object;
+#include "src/entity/entity.h"
+#include "src/human.h"
 
 constexpr uint32_t kBcMotionEndFlags = 0xC000;
-constexpr int32_t kBcRiderParts = 4;
 
-// The motion of a rider: the id it plays and its state word (end flags 0xC000 once the motion has ended).
-struct CMgBcRiderMotion {
-    int32_t motionId = 12;
-    uint32_t state = 0;
-    float frame = 0.0f;
-    float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    // A new motion starts from its beginning, not ended.
-    void SetMotionId(int32_t id) {
-        motionId = id;
-        state &= ~kBcMotionEndFlags;
-        frame = 0.0f;
-    }
-    void ResetPose(int32_t id) { SetMotionId(id); }
-    void SetFrame(float f) { frame = f; }
-    void SetMatrix(const float* m) { std::memcpy(matrix, m, sizeof matrix); }
-    bool HasEnded() const { return (state & kBcMotionEndFlags) != 0; }
-};
-
-class CMgBcHuman {
+class CMgBcHuman : public Human {
 public:
-    CMgBcHuman() = default;
-    virtual ~CMgBcHuman() = default;
-    void Release() {}
-    void SetPosition(const float* p) { std::memcpy(position, p, sizeof position); }
-    void SetVisible(int32_t on) { visible = on; }
-    void HoldObject(reactive_object* object, int32_t, int32_t) { held = object; }
-    // The rider's own step (its attack timing and voices come with the riders).
-    void UpdateRider() { ++riderUpdates; }
+    // The arguments pass on unchanged to the human's constructor (start point, heading, ground flag: 1 keeps
+    // the start point, 0 puts the rider on the ground below it; model name, variation, value).
+    CMgBcHuman(const EntityVec4& start, int32_t heading, int32_t groundFlag, const char* modelName, uint16_t variation,
+               int32_t value)
+        : Human(start, heading, groundFlag, modelName, variation, value) {}
+    ~CMgBcHuman() override = default;
+    // The human's render passes, then ground collision on for its motion.
+    void OnSetup() override;
+    int32_t BindToSkeleton(HumanEffectList* list, float frame) override { return BindEffectEvents(list, frame); }
 
-    CMgBcRiderMotion motion;
-    float position[4] = {};
-    int32_t visible = 1;
-    reactive_object* held = nullptr;
-    int32_t riderUpdates = 0;
-    // The draw's part list: absent until the model's draw objects exist.
-    bool partsReady = true;
-    float partBlend[kBcRiderParts][2] = {};
+    // What the boats drive of the rider's motion (nothing without a motion): the current motion id (the one
+    // asked for first; -1 without a motion), whether it has ended (either end flag), a motion to play, a
+    // restart on a motion, its frame and its world matrix.
+    int32_t CurrentMotionId() const;
+    bool MotionEnded() const;
+    void SetMotionId(int32_t id);
+    void ResetPose(int32_t id);
+    void SetMotionFrame(float frame);
+    void SetMotionMatrix(const float matrix[16]);
+    // The rider's draw has its part list.
+    bool HasPartList() const;
+    // Both blend values of every part of the draw.
+    void SetPartBlends(float value);
 };
 
-class CMgBcHumanPlayer : public CMgBcHuman {};
-class CMgBcHumanEnemy : public CMgBcHuman {};
+class CMgBcHumanPlayer final : public CMgBcHuman {
+public:
+    using CMgBcHuman::CMgBcHuman;
+    ~CMgBcHumanPlayer() override = default;
+};
+
+class CMgBcHumanEnemy final : public CMgBcHuman {
+public:
+    using CMgBcHuman::CMgBcHuman;
+    ~CMgBcHumanEnemy() override = default;
+};
+
+// Makes a rider of class T at the origin and registers it by name (the caller brackets the heap category).
+template <class T>
+T* CreateBcRider(const char* modelName, int32_t groundFlag, const char* registerName) {
+    T* rider = new T(EntityVec4{0.0f, 0.0f, 0.0f, 1.0f}, 0, groundFlag, modelName, 0, -1);
+    rider->SetNameAndRegister(registerName);
+    return rider;
+}

@@ -70,7 +70,7 @@ void CActionMini32BoatChase::DestroyManager() {
 void CActionMgBcMan::Start() {
     m_state = m_nextState = eBcManLoading;
     CreateAction(kActionIdMgBcGame, mgbc_shell::Root());
-    CreateAction(kActionIdMgBcBoats, mgbc_shell::Root());
+    CreateAction(kActionIdMgBcZoZorirMask, mgbc_shell::Root());
     m_music = snd_stream::PlayAdxFade(kBcMusicPath, 0, 100, 0, 0);
     if (MotionManager* motion = MotionManager::Get()) motion->RequestArchive(kBcMotionArchive, false, false);
     for (int32_t i = 0; i < 3; ++i)
@@ -238,7 +238,7 @@ void CActionMgBcMan::Release() {
     delete m_captionTexture;
     m_captionTexture = nullptr;
     if (CActionBase* game = GetActionById(kActionIdMgBcGame)) game->DestroyNow();
-    if (CActionBase* mask = GetActionById(kActionIdMgBcBoats)) mask->DestroyNow();
+    if (CActionBase* mask = GetActionById(kActionIdMgBcZoZorirMask)) mask->DestroyNow();
     if (MotionManager* motion = MotionManager::Get()) motion->ReleaseArchive(kBcMotionArchive);
     for (int32_t i = 0; i < 3; ++i)
         if ((m_sheetsLoaded & (1u << i)) != 0) snd_cue::ReleaseSheet(kBcCueSheets[i], 0, 1);

@@ -15,6 +15,7 @@
 #include "src/action/action_movietex_manager.h"
 #include "src/minigame/03Massage/action_mssg_game.h"
 #include "src/minigame/32BoatChase/mgbc_manager.h"
+#include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
 #include "src/stage/stage_action.h"
 #include "src/cse/csb_format.h"
@@ -170,8 +171,17 @@ TEST_F(SceneState, TheMassageGameTakesEachIdentifierOnce) {
     EXPECT_EQ(game->m_standGauge->m_pending[1].delay, -1);
 }
 
+// The mask entry holding the element's identifier, or null.
+static const BcMaskEntry* MaskEntryOf(const CActionMgBcZoZorirMask* masks, const uint8_t* id) {
+    uint32_t key[4];
+    std::memcpy(key, id, sizeof key);
+    for (int32_t i = 0; i < kMgBcMaskEntries; ++i)
+        if (std::memcmp(masks->GetEntries()[i].key, key, sizeof key) == 0) return &masks->GetEntries()[i];
+    return nullptr;
+}
+
 TEST_F(SceneState, ABoatIsRegisteredMovesWithItsWindowAndLeavesItsSlotAtStop) {
-    auto* boats = dynamic_cast<CActionMgBcZoZorirMask*>(CreateAction(kActionIdMgBcBoats, nullptr));
+    auto* boats = dynamic_cast<CActionMgBcZoZorirMask*>(CreateAction(kActionIdMgBcZoZorirMask, nullptr));
     ASSERT_NE(boats, nullptr);
     vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
     ASSERT_NE(stack, nullptr);
@@ -183,16 +193,16 @@ TEST_F(SceneState, ABoatIsRegisteredMovesWithItsWindowAndLeavesItsSlotAtStop) {
         e.id[0] = 100 + i;
         made.push_back(new Made(e));
     }
-    EXPECT_EQ(boats->Find(made[4]->bytes.data()), nullptr) << "four slots only";
-    CActionMgBcZoZorirMask::Boat* boat = boats->Find(made[0]->bytes.data());
+    EXPECT_EQ(MaskEntryOf(boats, made[4]->bytes.data()), nullptr) << "four slots only";
+    const BcMaskEntry* boat = MaskEntryOf(boats, made[0]->bytes.data());
     ASSERT_NE(boat, nullptr);
     made[0]->Frame(12.0f);
-    EXPECT_TRUE(boat->active);
+    EXPECT_EQ(boat->flags & kMgBcMaskActive, kMgBcMaskActive);
     EXPECT_FLOAT_EQ(boat->matrix[12], 5.0f);
     EXPECT_FALSE(made[0]->Frame(25.0f));
-    EXPECT_FALSE(boat->active);
+    EXPECT_EQ(boat->flags & kMgBcMaskActive, 0u);
     for (Made* m : made) delete m;
-    for (const CActionMgBcZoZorirMask::Boat& b : boats->m_boats) EXPECT_FALSE(b.used);
+    for (int32_t i = 0; i < kMgBcMaskEntries; ++i) EXPECT_EQ(boats->GetEntries()[i].key[0], 0xFFFFFFFFu) << i;
     stack->load_identity();
 }
 
@@ -201,36 +211,40 @@ TEST_F(SceneState, ABoatWakeFollowsTheMatrixWhileASeaExistsAndGoesWithItsWindow)
     ASSERT_NE(stack, nullptr);
     stack->load_identity();
     stack->top[12] = 5.0f;
-    BoatWake::s_localOffsets[0][0] = -1.0f;
-    BoatWake::s_localOffsets[1][0] = 1.0f;
     Made m(effect_cmn_element(1085, 10, 20, {1}));
     auto* boat = dynamic_cast<CEffectPlayBoat*>(m.player);
     ASSERT_NE(boat, nullptr);
     m.Frame(11.0f);
     EXPECT_EQ(boat->Wake(), nullptr) << "no sea: no wakes to be had";
     {
-        EffectSea sea;
+        MGBCSea sea;  // the sea plane y = 0
+        const uint32_t attributes = MissionAttributeStandIn;
+        MissionAttributeStandIn = 0;  // rings by distance travelled
         g_Random15State = 0;
         m.Frame(12.0f);
         ASSERT_NE(boat->Wake(), nullptr);
         const BoatWake* wake = boat->Wake();
-        EXPECT_FLOAT_EQ(wake->points[0].position[0], 4.0f);
-        EXPECT_FLOAT_EQ(wake->points[1].position[0], 6.0f);
-        EXPECT_FLOAT_EQ(wake->points[0].phase, 127.0f / 32768.0f);
-        EXPECT_FLOAT_EQ(wake->points[1].phase, 10922.0f / 32768.0f);  // 127 x 85 + 127
+        EXPECT_FLOAT_EQ(wake->points[0].lastPoint[0], 4.45f);
+        EXPECT_FLOAT_EQ(wake->points[1].lastPoint[0], 5.55f);
+        EXPECT_FLOAT_EQ(wake->points[0].accumulator, 127.0f / 32767.0f);
+        EXPECT_FLOAT_EQ(wake->points[1].accumulator, 10922.0f / 32767.0f);  // 127 x 85 + 127
         stack->top[13] = 2.0f;
+        stack->top[14] = 1.0f;
         m.Frame(13.0f);
         EXPECT_EQ(boat->Wake(), wake) << "one wake for the window";
-        EXPECT_FLOAT_EQ(wake->points[1].position[1], 2.0f);
+        EXPECT_FLOAT_EQ(wake->points[1].lastPoint[1], 0.0f) << "put on the sea plane";
+        EXPECT_FLOAT_EQ(wake->points[1].lastPoint[2], 1.0f);
+        EXPECT_EQ(sea.RingCount(), 2u) << "a unit of travel drops a ring behind each point";
         EXPECT_FALSE(m.Frame(25.0f));
         EXPECT_EQ(boat->Wake(), nullptr) << "leaving the window releases it";
+        EXPECT_EQ(sea.RingCount(), 0u) << "with its rings";
         m.Frame(0.0f);
         m.Frame(14.0f);
         EXPECT_NE(boat->Wake(), nullptr) << "re-entering makes a new one";
         m.player->Stop();
         EXPECT_EQ(boat->Wake(), nullptr);
+        MissionAttributeStandIn = attributes;
     }
-    BoatWake::s_localOffsets[0][0] = BoatWake::s_localOffsets[1][0] = 0.0f;
     stack->load_identity();
 }
 

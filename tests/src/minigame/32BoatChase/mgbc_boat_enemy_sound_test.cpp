@@ -9,6 +9,7 @@
 
 #include "src/minigame/32BoatChase/mgbc_boat_enemy.h"
 #include "src/minigame/32BoatChase/mgbc_human.h"
+#include "tests/src/minigame/32BoatChase/bc_rider_motion.h"
 #include "src/minigame/32BoatChase/mgbc_sight.h"
 #include "src/snd_sys_cue/voice.h"
 #include "src/util/pad_vibration.h"
@@ -63,6 +64,7 @@ protected:
         Frames(2);
         return out;
     }
+    bc_rider_test::RiderMotions motions;  // before the boat: its rider gets a motion
     std::unique_ptr<CMgBcBoatEnemy> enemy;
     std::set<uint32_t> seen;
     uint32_t savedRandom = 0;
@@ -105,7 +107,7 @@ TEST_F(MgBcEnemySound, TheRiderCallsOutAsItTurnsAndStrikesUnlessItsTauntIsStillP
     enemy->Update(nullptr);
     EXPECT_EQ(Listen(), (std::vector<Heard>{{Cue(kEffects, 10), true}, {Cue(kVoices, 0), true}}));
     // A taunt keeps its voice; while it plays the next strike has no shout and no second taunt starts.
-    enemy->GetRider()->motion.SetMotionId(eBcEnemyIdle);
+    enemy->GetRider()->SetMotionId(eBcEnemyIdle);
     g_Random15State = 0;
     enemy->OnPlayerHitObstacle();
     EXPECT_EQ(Listen(), (std::vector<Heard>{{Cue(kVoices, 3), true}}));
@@ -130,7 +132,7 @@ TEST_F(MgBcEnemySound, ATauntNeedsALuckyDrawAndARiderThatIsNotReeling) {
     constexpr Case kCases[] = {{0, eBcEnemyIdle, true}, {300, eBcEnemyIdle, false}, {0, eBcEnemyHitA, false}};
     for (const Case& c : kCases) {
         enemy = std::make_unique<CMgBcBoatEnemy>();
-        enemy->GetRider()->motion.SetMotionId(c.motion);
+        enemy->GetRider()->SetMotionId(c.motion);
         g_Random15State = c.state;
         enemy->OnPlayerHitObstacle();
         const std::vector<Heard> heard = Listen();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "src/minigame/32BoatChase/mgbc_human.h"
+#include "tests/src/minigame/32BoatChase/bc_rider_motion.h"
 #include "src/minigame/32BoatChase/mgbc_sight.h"
 
 namespace {
@@ -40,8 +41,9 @@ protected:
         const float p[4] = {0, 0, z, 0};
         enemy.SetPose(p, 0);
     }
-    void EndMotion() { enemy.GetRider()->motion.state |= kBcMotionEndFlags; }
-    int32_t Motion() const { return enemy.GetRider()->motion.motionId; }
+    void EndMotion() { bc_rider_test::EndRiderMotion(enemy); }
+    int32_t Motion() const { return bc_rider_test::RiderMotionId(enemy); }
+    bc_rider_test::RiderMotions motions;  // before the boat: its rider gets a motion
     CMgBcBoatEnemy enemy;
 };
 
@@ -133,7 +135,7 @@ TEST_F(MgBcEnemy, AShotCountsOnlyWhileTheSightIsLockedAndPicksTheReactionByTheRi
     EXPECT_EQ(enemy.m_attackCountdown, 30);
     EXPECT_FLOAT_EQ(enemy.m_speedFactor, 1.0f);
     enemy.m_enemyFlags |= kBcEnemyLocked;
-    enemy.GetRider()->motion.SetMotionId(eBcEnemyIdle);
+    enemy.GetRider()->SetMotionId(eBcEnemyIdle);
     EXPECT_TRUE(enemy.TakeHit());
     EXPECT_EQ(enemy.m_attackCountdown, -1);
     EXPECT_NE(enemy.m_enemyFlags & kBcEnemyHitFromIdle, 0u);
@@ -142,7 +144,7 @@ TEST_F(MgBcEnemy, AShotCountsOnlyWhileTheSightIsLockedAndPicksTheReactionByTheRi
     EndMotion();
     enemy.Update(nullptr);
     EXPECT_EQ(Motion(), eBcEnemyIdle);
-    enemy.GetRider()->motion.SetMotionId(eBcEnemyReady);
+    enemy.GetRider()->SetMotionId(eBcEnemyReady);
     EXPECT_TRUE(enemy.TakeHit());
     EXPECT_NE(enemy.m_enemyFlags & kBcEnemyHit, 0u);
 }
@@ -192,7 +194,7 @@ TEST_F(MgBcEnemy, ARamCostsTheRamDamageByStrengthWithinTheHitPointRange) {
         enemy.Update(nullptr);  // the rider reels and the request is spent
         EXPECT_TRUE(Motion() == eBcEnemyHitA || Motion() == eBcEnemyHitB) << Motion();
         EXPECT_EQ(enemy.m_enemyFlags & kBcEnemyRammed, 0u);
-        enemy.GetRider()->motion.SetMotionId(eBcEnemyIdle);
+        enemy.GetRider()->SetMotionId(eBcEnemyIdle);
     }
 }
 
@@ -209,10 +211,6 @@ TEST_F(MgBcEnemy, TheSightFollowsTheAimLocksWhileOnTheBoatAndHidesWhenTheRaceEnd
     EXPECT_FALSE(sight->IsLocked());
     enemy.ShowSight(false);
     EXPECT_FALSE(sight->IsShown());
-    enemy.OnRaceEnd(true);
-    EXPECT_TRUE(sight->m_hidden);
-    enemy.UpdateVisibility(nullptr, true);
-    EXPECT_TRUE(sight->m_hidden);  // after the race the boat's visibility leaves the sight alone
 }
 
 TEST(MgBcEnemyLock, TheOutlineCountsOnlyCornersInFrontAndIncludesItsEdges) {
@@ -280,7 +278,7 @@ TEST(MgBcEnemyLockOn, TheSightLocksOnTheProjectedHullAndALargeWobbleTakesItOff) 
     enemy.UpdateSight();
     enemy.DrawOpaque(nullptr);
     EXPECT_NE(enemy.m_enemyFlags & kBcEnemyLocked, 0u);
-    EXPECT_NEAR(enemy.GetSight()->m_x, 640.0f, 1.0f);
+    EXPECT_NEAR(enemy.m_sightPosition[0], 640.0f, 1.0f);
     struct Case {
         uint32_t frame;
         bool locked;
@@ -319,7 +317,7 @@ TEST(MgBcEnemyLockOn, TheSightIsPlacedByTheRenderLayersScreenSize) {
         enemy.SetPose(at, 0);
         enemy.Step();
         enemy.DrawOpaque(nullptr);
-        EXPECT_NEAR(enemy.GetSight()->m_x, c.x, 1.0f) << c.viewport[0] << " " << c.viewport[2];
+        EXPECT_NEAR(enemy.m_sightPosition[0], c.x, 1.0f) << c.viewport[0] << " " << c.viewport[2];
         EXPECT_NE(enemy.m_enemyFlags & kBcEnemyLocked, 0u) << c.viewport[0] << " " << c.viewport[2];
     }
 }

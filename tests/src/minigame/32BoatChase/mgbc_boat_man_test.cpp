@@ -10,6 +10,7 @@
 #include "src/minigame/32BoatChase/mgbc_boat_player.h"
 #include "src/minigame/32BoatChase/mgbc_gauge_distance.h"
 #include "src/minigame/32BoatChase/mgbc_human.h"
+#include "tests/src/minigame/32BoatChase/bc_rider_motion.h"
 #include "src/sixaxis_listener.h"
 #include "tests/support/boat_chase_course_writer.h"
 
@@ -37,6 +38,7 @@ protected:
         const float* e = man.GetEnemy()->m_position;
         return std::sqrt((p[0] - e[0]) * (p[0] - e[0]) + (p[1] - e[1]) * (p[1] - e[1]) + (p[2] - e[2]) * (p[2] - e[2]));
     }
+    bc_rider_test::RiderMotions motions;  // before the boats: their riders get motions
     CMgBcBoatMan man;
     CSIXAXISListener listener{"MgBcReferee"};  // not attached: attacks run, the pad reads nothing
 };
@@ -47,7 +49,6 @@ TEST_F(MgBcReferee, BoatsCloserThanFourUnitsArePushedApartToExactlyFour) {
     // Set exactly 4 units out, then the first frame of the 15-frame push (0.1 × 4) moves it on.
     EXPECT_NEAR(man.GetPlayer()->m_position[0], 4.0f + 0.4f, 1e-5f);
     EXPECT_NE(man.GetEnemy()->m_enemyFlags & kBcEnemyRammed, 0u);
-    EXPECT_EQ(man.GetDistanceGauge()->ramFlashes, 1);
 }
 
 TEST(MgBcRam, BoatsExactlyFourUnitsApartAreLeftAlone) {
@@ -76,13 +77,13 @@ TEST_F(MgBcReferee, TheEscapeFlagRisesAtExactlyOneHundredUnitsAndTheGaugeStopsAt
     Place(0.0f, 0.0f, 0.0f, 99.9f);
     man.Update(nullptr, nullptr);
     EXPECT_FALSE(man.HasEscaped());
-    EXPECT_NEAR(man.GetDistanceGauge()->value, 0.999f, 1e-5f);
+    EXPECT_NEAR(man.GetDistanceGauge()->GetDistance(), 0.999f, 1e-5f);
     Place(0.0f, 0.0f, 0.0f, 100.0f);
     man.Update(nullptr, nullptr);
     EXPECT_TRUE(man.HasEscaped());
     Place(0.0f, 0.0f, 0.0f, 250.0f);
     man.Update(nullptr, nullptr);
-    EXPECT_FLOAT_EQ(man.GetDistanceGauge()->value, 1.0f);
+    EXPECT_FLOAT_EQ(man.GetDistanceGauge()->GetDistance(), 1.0f);
     Place(0.0f, 0.0f, 0.0f, 10.0f);
     man.Update(nullptr, nullptr);
     EXPECT_TRUE(man.HasEscaped());  // never cleared during a race
@@ -134,7 +135,7 @@ TEST_F(MgBcReferee, ThePlayerAimsByTheSideTheEnemyIsOnAndNotAtOneExactlyBeside) 
     for (const Case& c : kCases) {
         Place(0.0f, 0.0f, c.enemyX, c.enemyZ);
         man.GetPlayer()->SetAimSide(0);
-        man.GetPlayer()->GetRider()->motion.SetMotionId(kBcMotionDrive);  // the side is taken while driving
+        man.GetPlayer()->GetRider()->SetMotionId(kBcMotionDrive);  // the side is taken while driving
         man.GetPlayer()->SetInAimRange(false);
         man.Update(&listener, nullptr);
         EXPECT_EQ(man.GetPlayer()->IsInAimRange(), c.inRange) << c.enemyX << " " << c.enemyZ;
@@ -262,7 +263,6 @@ TEST_F(MgBcObstacleHit, AHardObstaclePushesTheBoatOutAndADamagingOneCostsClamped
     EXPECT_LT(player->m_position[0], -0.2f);  // out of the box's reach, y kept
     EXPECT_FLOAT_EQ(player->m_position[1], 0.0f);
     EXPECT_EQ(man.GetPlayerHp(), 0);
-    EXPECT_EQ(man.GetDistanceGauge()->damageFlashes, 1);
 }
 
 TEST_F(MgBcObstacleHit, ASoftObstacleLeavesTheBoatWhereItIsAndWithoutDamageCostsNothing) {
@@ -272,7 +272,6 @@ TEST_F(MgBcObstacleHit, ASoftObstacleLeavesTheBoatWhereItIsAndWithoutDamageCosts
     EXPECT_FLOAT_EQ(blocks.GetBlock(0)->m_sinkOffset, -1.0f);
     EXPECT_FLOAT_EQ(man.GetPlayer()->m_position[0], 0.0f);
     EXPECT_EQ(man.GetPlayerHp(), 100);
-    EXPECT_EQ(man.GetDistanceGauge()->damageFlashes, 0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/input/pad_state.h"
 #include "src/input_device_manager.h"
 #include "src/minigame/32BoatChase/mgbc_human.h"
+#include "tests/src/minigame/32BoatChase/bc_rider_motion.h"
 #include "src/sixaxis_listener.h"
 #include "src/sixaxis_slot.h"
 
@@ -26,6 +27,8 @@ protected:
         CActInputDeviceManager::AttachListener(0, listener, 7);
         g_pInputDeviceManager->PreUpdate();
         g_pInputDeviceManager->PostUpdate();
+        // No motion files are in memory here: the rider starts on its driving motion as it does in the game.
+        bc_rider_test::StartRiderOn(boat, kBcMotionDrive);
         boat.m_normalMaxSpeed = 0.8f;
         boat.m_maxSpeed = 0.8f;
         boat.m_accelerationParam = 0.02f;
@@ -47,9 +50,9 @@ protected:
         pads[0].left_x = 0.0f;
         return r;
     }
-    int32_t Motion() const { return boat.GetRider()->motion.motionId; }
+    int32_t Motion() const { return bc_rider_test::RiderMotionId(boat); }
     // The rider's current motion plays to its end (the motion player sets its end flags).
-    void EndMotion() { boat.GetRider()->motion.state |= kBcMotionEndFlags; }
+    void EndMotion() { bc_rider_test::EndRiderMotion(boat); }
     // One race frame of the boat without input, as the boat manager steps it.
     void Frame() {
         boat.HandleInput(nullptr);
@@ -58,6 +61,7 @@ protected:
 
     vqd::PadState pads[vqd::kPadStateCount] = {};
     CSIXAXISListener* listener = nullptr;
+    bc_rider_test::RiderMotions motions;  // before the boat: its rider gets a motion
     CMgBcBoatPlayer boat;
 };
 
@@ -146,16 +150,16 @@ TEST_F(MgBcPlayerBoat, AnAttackFromTheAimLeavesThroughTheSideItWasAimedAt) {
 TEST_F(MgBcPlayerBoat, TheAttackButtonOutsideAnAimGivesNothingAndBlocksTheBoostOfThatFrame) {
     EXPECT_EQ(Press(kBcButtonAttack | kBcButtonBoost), 0);
     EXPECT_EQ(boat.m_boostTimer, 0);
-    boat.GetRider()->motion.SetMotionId(6674);
+    boat.GetRider()->SetMotionId(6674);
     EXPECT_EQ(Press(kBcButtonAttack | kBcButtonBoost), 1);
     EXPECT_NE(boat.m_playerFlags & kBcPlayerAttack, 0u);
     EXPECT_EQ(boat.m_boostTimer, 0);
 }
 
 TEST_F(MgBcPlayerBoat, BoostsOnlyFromTheDrivingOrAimingMotions) {
-    boat.GetRider()->motion.SetMotionId(6703);
+    boat.GetRider()->SetMotionId(6703);
     EXPECT_EQ(Press(kBcButtonBoost), 0);
-    boat.GetRider()->motion.SetMotionId(6675);
+    boat.GetRider()->SetMotionId(6675);
     EXPECT_EQ(Press(kBcButtonBoost), 2);
 }
 
@@ -182,7 +186,7 @@ TEST_F(MgBcPlayerBoat, SetAimKeepsTheSideDuringAttackEnterAndLeaveMotions) {
                                {6677, false}, {6684, false}, {6680, false}};
     for (const Case& c : kCases) {
         boat.SetAimSide(1);
-        boat.GetRider()->motion.SetMotionId(c.motion);
+        boat.GetRider()->SetMotionId(c.motion);
         boat.SetAim(1, 2);
         EXPECT_TRUE(boat.IsInAimRange());
         EXPECT_EQ(boat.GetAimSide(), c.takesSide ? 2 : 1) << c.motion;
@@ -224,7 +228,7 @@ TEST_F(MgBcPlayerBoat, AHitFromTheCpuBoatPicksTheReactionByTheStandingMotion) {
     EXPECT_TRUE(boat.TakeHit());
     boat.Update(nullptr);
     EXPECT_TRUE(Motion() == 6703 || Motion() == 6704);
-    boat.GetRider()->motion.SetMotionId(6701);
+    boat.GetRider()->SetMotionId(6701);
     boat.TakeHit();
     boat.Update(nullptr);
     EXPECT_EQ(Motion(), 6705);

@@ -25,6 +25,7 @@
 #include "tests/support/bare_conversation.h"
 #include "src/msg/ccc.h"
 #include "src/minigame/32BoatChase/mgbc_human.h"
+#include "tests/src/minigame/32BoatChase/bc_rider_motion.h"
 #include "src/stage/stage_action.h"
 #include "src/stage_parts/stage_parts_draw.h"
 #include "src/stage_parts/stage_parts_mesh.h"
@@ -365,7 +366,7 @@ TEST_F(MgBcGameDraw, TheBoatsShowByStateAndDrawTheirHullAndWakeGroupsInOrder) {
     game->DrawClipSetup();
     EXPECT_TRUE(boats->GetPlayer()->IsVisible());
     EXPECT_TRUE(boats->GetEnemy()->IsVisible());
-    EXPECT_EQ(boats->GetPlayer()->GetRider()->visible, 1);
+    EXPECT_EQ(boats->GetPlayer()->GetRider()->GetFlags() & kEntityFlagHidden, 0u);
     log.clear();
     game->DrawOpaque();
     // The opaque group takes both its variants: the player hull's plain, shadow-receiving and one-bit parts.
@@ -386,7 +387,7 @@ TEST_F(MgBcGameDraw, TheBoatsShowByStateAndDrawTheirHullAndWakeGroupsInOrder) {
     game->DrawClipSetup();
     EXPECT_TRUE(boats->GetPlayer()->IsVisible());
     EXPECT_FALSE(boats->GetEnemy()->IsVisible());
-    EXPECT_EQ(boats->GetEnemy()->GetRider()->visible, 0);
+    EXPECT_NE(boats->GetEnemy()->GetRider()->GetFlags() & kEntityFlagHidden, 0u);
 }
 
 // The render-state set-ups around the boats' groups and passes, as the draw steps report them.

@@ -120,7 +120,7 @@ protected:
 TEST_F(MgBcManagerFlow, TheShellStartsAManagerThatMakesTheGameAndTheMaskAndWaitsForItsResources) {
     ASSERT_NE(Open(), nullptr);
     EXPECT_EQ(manager->GetState(), eBcManLoading);
-    EXPECT_NE(GetActionById(kActionIdMgBcBoats), nullptr);
+    EXPECT_NE(GetActionById(kActionIdMgBcZoZorirMask), nullptr);
     EXPECT_EQ(effects.requests, 1);
     for (int i = 0; i < 5; ++i) Frame();
     EXPECT_EQ(manager->GetState(), eBcManLoading);  // the music never plays here
@@ -155,7 +155,7 @@ TEST_F(MgBcManagerFlow, TutorialFlagIsSetOnTheFirstRaceFrameExceptOnTheAltCourse
         EXPECT_EQ(CScenarioState::TestNamedFlag(kBcPauseTutorialFlag, 1), alt ? 0 : 1) << alt;
         manager->DestroyNow();
         EXPECT_EQ(GetActionById(kActionIdMgBcGame), nullptr);
-        EXPECT_EQ(GetActionById(kActionIdMgBcBoats), nullptr);
+        EXPECT_EQ(GetActionById(kActionIdMgBcZoZorirMask), nullptr);
     }
 }
 
