@@ -1,0 +1,90 @@
+// From the field into the minigames and back, end to end: in the first stage's field the player walks up
+// to one clerk after another; each clerk's talk starts his minigame's mission, whose action runs the game
+// to its end, and the field comes back with the game's action gone. The recording replays alike from an
+// empty save folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "src/minigame/08Tintiro/tintiro_manager.h"
+#include "tests/e2e/game_driver.h"
+#include "tests/e2e/minigame_recording.h"
+#include "tests/support/boot_data_minigames.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using e2e::FirstWhere;
+using e2e::Snapshot;
+
+// Removes every file of the save folder below the run's home (the store keeps its own folder there).
+void EmptySaveFolder(const std::string& home) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home + "/save"))
+        if (entry.is_regular_file() && entry.path().extension() != ".rec") std::filesystem::remove(entry.path());
+}
+
+}  // namespace
+
+TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBackAndTheRunReplaysAlike) {
+    using namespace e2e_minigames;
+    zelk_test::TempDir temp;
+    std::string error;
+    ASSERT_TRUE(zelk_test::write_minigame_tree(temp.path(), &error)) << error;
+    const e2e::RunResult recorded = e2e::RunGame(temp.path(), AuthorPlan());
+    e2e::DumpWhenAsked(recorded);
+    ASSERT_EQ(recorded.exitCode, 0) << recorded.log;
+    const auto& run = recorded.snapshots;
+    const Snapshot* field = FirstWhere(run, &e2e::FieldRunning);
+    ASSERT_NE(field, nullptr) << "the field never ran";
+    const int64_t fieldScenario = field->Get("stack.scenario");
+    int64_t after = field->frame;
+    for (size_t n = 0; n < zelk_test::minigame_entrances().size(); ++n) {
+        const auto& m = zelk_test::minigame_entrances()[n];
+        SCOPED_TRACE(m.name);
+        // The clerk's talk, opened by the button within his reach; no minigame runs yet.
+        const Snapshot* talking = FirstWhere(run, [&](const Snapshot& s) { return s.Get("talk.speaker") == int64_t(m.clerk); }, after);
+        ASSERT_NE(talking, nullptr) << "the clerk's talk never opened";
+        EXPECT_EQ(talking->Get("mission.type"), e2e::kFirstStageMission);
+        EXPECT_EQ(talking->Get("minigame.action"), -1);
+        // Its scene starts the minigame's scenario: the minigame mission, then its action, ready and live
+        // once the mission runs.
+        const Snapshot* scene = FirstWhere(run, [](const Snapshot& s) { return s.Get("scene.preload") == 1; }, talking->frame);
+        ASSERT_NE(scene, nullptr) << "the talk's scene never started";
+        const Snapshot* mission = FirstWhere(run, [&](const Snapshot& s) { return s.Get("mission.type") == m.missionType; }, scene->frame);
+        ASSERT_NE(mission, nullptr) << "the minigame's mission never came";
+        EXPECT_EQ(mission->Get("stack.scenario"), int64_t(zelk_test::minigame_scenario(n)));
+        const Snapshot* playing = FirstWhere(run, [&](const Snapshot& s) { return InGame(s, n); }, mission->frame);
+        ASSERT_NE(playing, nullptr) << "the minigame never ran";
+        EXPECT_EQ(playing->Get("minigame.action"), m.actionId);
+        EXPECT_EQ(playing->Get("minigame.ready"), 1);
+        // The field's mission again, the game's action gone, the story back on the field's scenario.
+        const Snapshot* back = FirstWhere(run, &e2e::FieldRunning, playing->frame);
+        ASSERT_NE(back, nullptr) << "the field never came back";
+        EXPECT_FALSE(e2e::ActionLive(*back, m.actionId)) << "the minigame's action is gone";
+        EXPECT_EQ(back->Get("minigame.action"), -1);
+        EXPECT_EQ(back->Get("stack.scenario"), fieldScenario);
+        after = back->frame;
+    }
+    // The tintiro table, with no money on the player, tells him so and shows him out: its broke state, then
+    // its leave, the fade and the mission's end; the money is what it was.
+    using Table = CTintiroManager;
+    const Snapshot* broke = FirstWhere(run, [](const Snapshot& s) { return s.Get("tintiro.state") == Table::kStateBroke; });
+    ASSERT_NE(broke, nullptr);
+    EXPECT_EQ(broke->Get("money"), 0);
+    const Snapshot* leaving = FirstWhere(run, [](const Snapshot& s) { return s.Get("tintiro.state") == Table::kStateLeaving; }, broke->frame);
+    ASSERT_NE(leaving, nullptr);
+    const Snapshot* left = FirstWhere(run, [](const Snapshot& s) { return s.Get("tintiro.state") == Table::kStateLeft; }, leaving->frame);
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->Get("missions.requested"), e2e::kFirstStageMission) << "the table's end asked for the field";
+    EXPECT_EQ(left->Get("tintiro.plays"), 0) << "a visit without a stake is not counted";
+
+    // Played back twice from an empty save folder: the same states frame for frame.
+    const e2e::RunPlan replay = e2e::ReplayOf(recorded);
+    for (int pass = 0; pass < 2; ++pass) {
+        EmptySaveFolder(temp.path());
+        const e2e::RunResult again = e2e::RunGame(temp.path(), replay);
+        ASSERT_EQ(again.exitCode, 0) << again.log;
+        EXPECT_EQ(e2e::FirstDivergence(run, again.snapshots), "") << "pass " << pass;
+    }
+}
