@@ -66,18 +66,48 @@ TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBac
         EXPECT_EQ(back->Get("stack.scenario"), fieldScenario);
         after = back->frame;
     }
-    // The tintiro table, with no money on the player, tells him so and shows him out: its broke state, then
-    // its leave, the fade and the mission's end; the money is what it was.
+    // The tintiro table: the clerk changed one yen into the one coin the player stakes; the round is lost,
+    // the table tells him he is broke and shows him out (its leave, the fade, the mission's end asking for
+    // the field); the visit is counted in the game data.
     using Table = CTintiroManager;
-    const Snapshot* broke = FirstWhere(run, [](const Snapshot& s) { return s.Get("tintiro.state") == Table::kStateBroke; });
-    ASSERT_NE(broke, nullptr);
-    EXPECT_EQ(broke->Get("money"), 0);
+    const auto& dice = zelk_test::minigame_entrances()[0];
+    const Snapshot* atTable = FirstWhere(run, [&](const Snapshot& s) { return InGame(s, 0); });
+    ASSERT_NE(atTable, nullptr);
+    EXPECT_EQ(atTable->Get("coins"), dice.exchange);
+    EXPECT_EQ(atTable->Get("money"), field->Get("money") - dice.exchange);
+    const Snapshot* staked = FirstWhere(run, [](const Snapshot& s) { return s.Get("tintiro.state") == 9; }, atTable->frame);
+    ASSERT_NE(staked, nullptr) << "the stake was never placed";
+    EXPECT_EQ(staked->Get("coins"), 0) << "the stake is off the coins";
+    const Snapshot* broke = FirstWhere(run, [](const Snapshot& s) { return s.Get("tintiro.state") == Table::kStateBroke; }, staked->frame);
+    ASSERT_NE(broke, nullptr) << "the lost round never left the player broke";
+    EXPECT_EQ(broke->Get("coins"), 0);
     const Snapshot* leaving = FirstWhere(run, [](const Snapshot& s) { return s.Get("tintiro.state") == Table::kStateLeaving; }, broke->frame);
     ASSERT_NE(leaving, nullptr);
     const Snapshot* left = FirstWhere(run, [](const Snapshot& s) { return s.Get("tintiro.state") == Table::kStateLeft; }, leaving->frame);
     ASSERT_NE(left, nullptr);
     EXPECT_EQ(left->Get("missions.requested"), e2e::kFirstStageMission) << "the table's end asked for the field";
-    EXPECT_EQ(left->Get("tintiro.plays"), 0) << "a visit without a stake is not counted";
+    EXPECT_EQ(left->Get("tintiro.plays"), 1) << "the visit is counted";
+
+    // The blackjack table: the clerk changed a thousand yen into chips; a hand is staked (the chips go down
+    // by the stake), dealt, played and settled, and the go-on menu's second item leaves the table.
+    const auto& cards = zelk_test::minigame_entrances()[1];
+    const Snapshot* atCards = FirstWhere(run, [&](const Snapshot& s) { return InGame(s, 1); });
+    ASSERT_NE(atCards, nullptr);
+    EXPECT_EQ(atCards->Get("chips"), cards.exchange);
+    EXPECT_EQ(atCards->Get("money"), left->Get("money") - cards.exchange);
+    const Snapshot* dealt = FirstWhere(run, [](const Snapshot& s) { return s.Get("blackjack.state") == 8; }, atCards->frame);
+    ASSERT_NE(dealt, nullptr) << "no hand was dealt";
+    const int64_t stake = dealt->Get("stake.value");
+    EXPECT_GT(stake, 0);
+    EXPECT_EQ(dealt->Get("chips"), cards.exchange - stake);
+    const Snapshot* asked = FirstWhere(run, [](const Snapshot& s) { return s.Get("blackjack.state") == kBlackjackAskContinue; }, dealt->frame);
+    ASSERT_NE(asked, nullptr) << "the hand was never settled";
+    const Snapshot* gone = FirstWhere(run, [](const Snapshot& s) { return s.Get("blackjack.state") == 20; }, asked->frame);
+    ASSERT_NE(gone, nullptr) << "the go-on menu never let the player leave";
+    const Snapshot* fieldAgain = FirstWhere(run, &e2e::FieldRunning, gone->frame);
+    ASSERT_NE(fieldAgain, nullptr);
+    EXPECT_EQ(fieldAgain->Get("chips"), asked->Get("chips")) << "the settled chips stay in the game data";
+    EXPECT_EQ(fieldAgain->Get("coins"), 0);
 
     // Played back twice from an empty save folder: the same states frame for frame.
     const e2e::RunPlan replay = e2e::ReplayOf(recorded);

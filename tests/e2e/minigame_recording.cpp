@@ -53,11 +53,19 @@ e2e::PadRecord Author::operator()(const Snapshot& last) {
         if (InGame(last, game)) Next(Step::kPlaying, last);
         return none;
     case Step::kPlaying:
-        if (last.frame >= since + kGameFrames) Next(Step::kLeaving, last);
-        return none;
-    case Step::kLeaving:
-        if (e2e::FieldRunning(last)) Next(Step::kFieldBack, last);
-        return none;
+        // The game's prompts and windows taken in turn with up (a stake raised, a choice's cursor moved)
+        // and the confirm button, a press every twenty frames, until the game has ended and the field runs
+        // again.
+        if (e2e::FieldRunning(last)) {
+            Next(Step::kFieldBack, last);
+            return none;
+        }
+        // The blackjack table's go-on menu after a hand: down to its second item, leaving, and confirm.
+        if (last.Get("blackjack.state") == kBlackjackAskContinue) {
+            const bool down = leaveMenuPresses++ % 2 == 0;
+            return menu.Press(last, down ? kPadDown : e2e::kPadA);
+        }
+        return menu.Press(last, (presses++ % 2) == 0 ? kPadUp : e2e::kPadA);
     case Step::kFieldBack:
         if (last.frame < since + kFieldBackFrames) return none;
         if (++game >= count) Next(Step::kDone, last);

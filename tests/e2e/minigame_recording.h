@@ -18,6 +18,8 @@ constexpr int64_t kClerkStandOff_mm = 1200;  // how near a clerk the player walk
 constexpr uint32_t kGameFrames = 240;        // frames a minigame runs before the author leaves it
 constexpr uint32_t kFieldBackFrames = 60;    // frames the field runs again after a minigame
 constexpr uint32_t kFrameLimit = 6000;
+constexpr uint16_t kPadUp = 0x0001, kPadDown = 0x0002;
+constexpr int64_t kBlackjackAskContinue = 19;  // the table's go-on-or-leave menu after a hand
 
 // The minigame mission of entrance `n` runs its game: its mission current and its action live.
 bool InGame(const Snapshot& s, size_t n);
@@ -29,6 +31,7 @@ struct Author {
     size_t game = 0;
     uint32_t since = 0;
     e2e::MenuPress menu;
+    uint32_t presses = 0, leaveMenuPresses = 0;
     e2e::PadRecord operator()(const Snapshot& last);
 
 private:

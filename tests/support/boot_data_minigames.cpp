@@ -26,6 +26,8 @@ constexpr uint32_t kGroup = 1;
 constexpr uint32_t kChainEntries = 4;
 // The encounter preload's scripted-scene mode, which starts a scenario of kind 0.
 constexpr uint16_t kSceneMode = 0;
+// The talk event that adds to a counter of the game data.
+constexpr uint8_t kCounterEvent = 38;
 
 bool Fail(std::string* error, const std::string& what) {
     if (error != nullptr) *error = what;
@@ -93,8 +95,17 @@ void AddClerk(const MinigameEntrance& m, std::vector<PlacementRecordSpec>& recor
     scene.kind = 3;
     scene.code = 3;
     scene.x = kSceneMode;
+    // The exchange: the stake counter up by the amount, the money down by it (the counter event, no notice).
+    const auto change = [](int32_t counter, int32_t amount) {
+        MsgEventSpec e;
+        e.kind = 3;
+        e.code = kCounterEvent;
+        e.a = uint8_t(counter);
+        e.z = uint32_t(amount);
+        return e;
+    };
     MsgImageSpec script = clerk.image;
-    script.messages[0].talks[0].steps[0].events = {raise, scene};
+    script.messages[0].talks[0].steps[0].events = {change(m.stakeCounter, m.exchange), change(kMoneyCounter, -m.exchange), raise, scene};
     char name[32];
     std::snprintf(name, sizeof name, "/msg/uid%08x.msg", m.clerk);
     for (const char* suffix : kSuffixes) files.emplace_back(std::string("data/wdr") + suffix + name, write_msg_image(script));
@@ -121,14 +132,15 @@ const std::vector<MinigameEntrance>& minigame_entrances() {
     // Off the street's arms (its passers-by walk the axes), in the quarter behind the start and to its
     // left, far enough apart that one clerk's reach holds no other.
     static const std::vector<MinigameEntrance> entrances = {
-        {"tintiro", 210, 258, 4, 0x00000601, {-4.0f, 0.0f, 4.0f}},
+        {"tintiro", 210, 258, 4, 0x00000601, {-4.0f, 0.0f, 4.0f}, 2, 1},
+        {"blackjack", 215, 263, 5, 0x00000602, {-9.0f, 0.0f, 4.0f}, 1, 1000},
     };
     return entrances;
 }
 
 void minigame_layout_members(std::vector<ParMember>& members) {
-    // The tintiro table's two layouts.
-    for (const char* layout : {"pjs_mg_chinchiro", "pjs_mg_chin02"})
+    // The stake window the gambling games share, and the tintiro table's two layouts.
+    for (const char* layout : {"pjs_mg_cwindow", "pjs_mg_chinchiro", "pjs_mg_chin02"})
         members.push_back(ParMember{std::string(layout) + ".csb", write_csb(simple_csb(4, 2, 30)), 0, -1});
 }
 

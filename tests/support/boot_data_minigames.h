@@ -14,7 +14,8 @@
 namespace zelk_test {
 
 // One minigame's entrance: its mission type and action, the story flag (group 0) that starts its scenario,
-// the clerk (a placement record standing idle at `at`) whose talk raises that flag.
+// the clerk (a placement record standing idle at `at`) whose talk raises that flag, and the game's stake
+// counter of the game data, into which his talk changes `exchange` of the player's money first.
 struct MinigameEntrance {
     const char* name;
     int32_t missionType;
@@ -22,7 +23,11 @@ struct MinigameEntrance {
     uint32_t flagBit;
     uint32_t clerk;
     float at[3];
+    int32_t stakeCounter;
+    int32_t exchange;
 };
+// The money counter of the game data.
+constexpr int32_t kMoneyCounter = 0;
 // The entrances the tree holds, in the order the run visits them.
 const std::vector<MinigameEntrance>& minigame_entrances();
 // How near a clerk the player must stand for his talk (metres).
