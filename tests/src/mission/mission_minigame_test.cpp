@@ -154,12 +154,12 @@ TEST_F(MinigameGame, HandingControlToTheGameLetsTheTalkDataStartTalks) {
     auto* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId));
     ASSERT_NE(talk, nullptr);
     talk->areaActive = 1;
+    talk->state = kCCCCStateBuilt;
+    talk->talksEnabled = 0;
     CMissionMacroMiniGame* game = Begin(210);
     ASSERT_NE(game, nullptr);
     ASSERT_TRUE(RunUntil(game, 14));
-    talk->state = kCCCCStateBuilt;
-    talk->talksEnabled = 0;
-    EXPECT_EQ(talk->talksEnabled, 0u);
+    EXPECT_EQ(talk->talksEnabled, 0u) << "not before the game has control";
     ASSERT_TRUE(RunUntil(game, 0));
     EXPECT_NE(talk->talksEnabled, 0u) << "the game's play has begun";
     talk->Update();
