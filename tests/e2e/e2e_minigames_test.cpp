@@ -1,10 +1,9 @@
 // From the field into the minigames and back, end to end: in the first stage's field the player walks up
 // to one clerk after another; each clerk's talk starts his minigame's mission, whose action runs the game
-// to its end, and the field comes back with the game's action gone. The recording replays alike from an
-// empty save folder.
+// to its end, and the field comes back with the game's action gone; last the game is saved at the save
+// point. The recording replays alike from an empty save folder.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "src/minigame/08Tintiro/tintiro_manager.h"
@@ -17,12 +16,6 @@ namespace {
 
 using e2e::FirstWhere;
 using e2e::Snapshot;
-
-// Removes every file of the save folder below the run's home (the store keeps its own folder there).
-void EmptySaveFolder(const std::string& home) {
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(home + "/save"))
-        if (entry.is_regular_file() && entry.path().extension() != ".rec") std::filesystem::remove(entry.path());
-}
 
 }  // namespace
 
@@ -108,6 +101,17 @@ TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBac
     ASSERT_NE(fieldAgain, nullptr);
     EXPECT_EQ(fieldAgain->Get("chips"), asked->Get("chips")) << "the settled chips stay in the game data";
     EXPECT_EQ(fieldAgain->Get("coins"), 0);
+
+    // Last the save at the save point, in the field, with the game data the games left: the slot written,
+    // its resume point the field's.
+    const Snapshot* saved = FirstWhere(run, [](const Snapshot& s) { return s.Get("slot1.exists") == 1; }, fieldAgain->frame);
+    ASSERT_NE(saved, nullptr) << "the game was never saved after the games";
+    EXPECT_EQ(saved->Get("mission.type"), e2e::kFirstStageMission);
+    EXPECT_EQ(saved->Get("resume.missionType"), e2e::kFirstStageMission);
+    EXPECT_EQ(saved->Get("resume.scenario"), fieldScenario);
+    EXPECT_EQ(saved->Get("tintiro.plays"), 1);
+    EXPECT_EQ(saved->Get("chips"), asked->Get("chips"));
+    EXPECT_EQ(FirstWhere(run, [](const Snapshot& s) { return s.Get("slot1.exists") == 1; }), saved) << "saved once, after the games";
 
     // Played back twice from an empty save folder: the same states frame for frame.
     const e2e::RunPlan replay = e2e::ReplayOf(recorded);

@@ -1,8 +1,12 @@
 #include "tests/e2e/minigame_recording.h"
 
 #include <cmath>
+#include <filesystem>
 
+#include "src/file/load_game.h"
+#include "src/save_data/save_data.h"
 #include "tests/support/boot_data_minigames.h"
+#include "tests/support/boot_data_save_and_load.h"
 
 namespace e2e_minigames {
 namespace {
@@ -24,6 +28,10 @@ e2e::PadRecord WalkTowards(const Snapshot& last, float x, float z, int64_t near_
 }
 
 }  // namespace
+
+bool SaveScreenUp(const Snapshot& s) {
+    return e2e::ActionLive(s, kLoadGameActionId) && s.Get("load.mode") == 1 && s.Get("load.shown") == 1 && s.Get("load.input") == 1;
+}
 
 bool InGame(const Snapshot& s, size_t n) {
     return s.Get("mission.type") == Entrance(n).missionType && s.Get("missions.switch") == 0 &&
@@ -68,8 +76,32 @@ e2e::PadRecord Author::operator()(const Snapshot& last) {
         return menu.Press(last, (presses++ % 2) == 0 ? kPadUp : e2e::kPadA);
     case Step::kFieldBack:
         if (last.frame < since + kFieldBackFrames) return none;
-        if (++game >= count) Next(Step::kDone, last);
+        if (++game >= count) Next(Step::kToSavePoint, last);
         else Next(Step::kWalk, last);
+        return none;
+    case Step::kToSavePoint: {
+        bool arrived = false;
+        e2e::PadRecord r = WalkTowards(last, zelk_test::kSavePointAt[0], zelk_test::kSavePointAt[2], kClerkStandOff_mm, &arrived);
+        if (arrived && last.Get("talk.offered") == int64_t(zelk_test::kSavePointRecord) && last.Get("talk.kind") == 0) {
+            Next(Step::kSaveTalk, last);
+            return menu.Press(last, e2e::kPadA);
+        }
+        return r;
+    }
+    case Step::kSaveTalk:
+        if (SaveScreenUp(last)) Next(Step::kSaving, last);
+        return none;
+    case Step::kSaving:
+        // The first row offers a new save: confirm it.
+        Next(Step::kSaved, last);
+        return menu.Press(last, e2e::kPadA);
+    case Step::kSaved:
+        if (!e2e::ActionLive(last, kLoadGameActionId)) Next(Step::kEndTalk, last);
+        return none;
+    case Step::kEndTalk:
+        // The save point's line is still up: the confirm button ends the talk.
+        if (last.Get("talk.kind") != 0) return menu.Press(last, e2e::kPadA);
+        Next(Step::kDone, last);
         return none;
     default:
         return none;
@@ -77,15 +109,16 @@ e2e::PadRecord Author::operator()(const Snapshot& last) {
 }
 
 bool StopWhenDone::operator()(const Snapshot& s) {
-    const size_t count = zelk_test::minigame_entrances().size();
-    if (game >= count) return backFrom != 0 && s.frame >= backFrom + kFieldBackFrames * 2;
-    if (InGame(s, game)) inGame = true;
-    if (inGame && e2e::FieldRunning(s)) {
-        inGame = false;
-        ++game;
-        backFrom = s.frame;
-    }
-    return false;
+    if (savedFrom == 0 && s.Get("slot1.exists") == 1 && s.Get("talk.kind") == 0 && e2e::FieldRunning(s)) savedFrom = s.frame;
+    return savedFrom != 0 && s.frame >= savedFrom + kFieldBackFrames;
+}
+
+void EmptySaveFolder(const std::string& home) {
+    char slot[32];
+    if (!CSaveData::SlotFileName(0, 1, slot, sizeof slot)) return;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home, ec))
+        if (entry.is_regular_file() && entry.path().filename() == slot) std::filesystem::remove(entry.path(), ec);
 }
 
 e2e::RunPlan AuthorPlan(const char* recordName) {
