@@ -7,6 +7,7 @@
 #include <string>
 
 #include "src/minigame/08Tintiro/tintiro_manager.h"
+#include "src/minigame/12Poker/poker_game.h"
 #include "tests/e2e/game_driver.h"
 #include "tests/e2e/minigame_recording.h"
 #include "tests/support/boot_data_minigames.h"
@@ -59,19 +60,18 @@ TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBac
         EXPECT_EQ(back->Get("stack.scenario"), fieldScenario);
         after = back->frame;
     }
-    // The tintiro table: the clerk changed one yen into the one coin the player stakes; the round is lost,
-    // the table tells him he is broke and shows him out (its leave, the fade, the mission's end asking for
-    // the field); the visit is counted in the game data.
+    // The tintiro table: the clerk changed one yen into the one coin the player plays with; the round is
+    // lost, the table tells him he is broke and shows him out (its leave, the fade, the mission's end asking
+    // for the field); the visit is counted in the game data.
     using Table = CTintiroManager;
     const auto& dice = zelk_test::minigame_entrances()[0];
     const Snapshot* atTable = FirstWhere(run, [&](const Snapshot& s) { return InGame(s, 0); });
     ASSERT_NE(atTable, nullptr);
     EXPECT_EQ(atTable->Get("coins"), dice.exchange);
     EXPECT_EQ(atTable->Get("money"), field->Get("money") - dice.exchange);
-    const Snapshot* staked = FirstWhere(run, [](const Snapshot& s) { return s.Get("tintiro.state") == 9; }, atTable->frame);
-    ASSERT_NE(staked, nullptr) << "the stake was never placed";
-    EXPECT_EQ(staked->Get("coins"), 0) << "the stake is off the coins";
-    const Snapshot* broke = FirstWhere(run, [](const Snapshot& s) { return s.Get("tintiro.state") == Table::kStateBroke; }, staked->frame);
+    // The round (the player staking against the bank, or holding the bank himself) takes his one coin: the
+    // table says he is broke.
+    const Snapshot* broke = FirstWhere(run, [](const Snapshot& s) { return s.Get("tintiro.state") == Table::kStateBroke; }, atTable->frame);
     ASSERT_NE(broke, nullptr) << "the lost round never left the player broke";
     EXPECT_EQ(broke->Get("coins"), 0);
     const Snapshot* leaving = FirstWhere(run, [](const Snapshot& s) { return s.Get("tintiro.state") == Table::kStateLeaving; }, broke->frame);
@@ -102,18 +102,40 @@ TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBac
     EXPECT_EQ(fieldAgain->Get("chips"), asked->Get("chips")) << "the settled chips stay in the game data";
     EXPECT_EQ(fieldAgain->Get("coins"), 0);
 
+    // The poker table: the clerk changed a thousand yen into chips on top of those the blackjack left; the
+    // visit is counted in the game data; the ante goes in, the hand is played and paid out, and the go-on
+    // menu leaves the table.
+    const auto& poker = zelk_test::minigame_entrances()[2];
+    const Snapshot* atPoker = FirstWhere(run, [&](const Snapshot& s) { return InGame(s, 2); }, fieldAgain->frame);
+    ASSERT_NE(atPoker, nullptr);
+    EXPECT_EQ(atPoker->Get("chips"), asked->Get("chips") + poker.exchange);
+    EXPECT_EQ(fieldAgain->Get("poker.visits"), 0);
+    EXPECT_EQ(atPoker->Get("poker.visits"), 1) << "the visit is counted as the table opens";
+    const Snapshot* ante = FirstWhere(run, [&](const Snapshot& s) { return s.Get("chips") < atPoker->Get("chips"); }, atPoker->frame);
+    ASSERT_NE(ante, nullptr) << "nothing was ever staked";
+    EXPECT_EQ(ante->Get("minigame.action"), poker.actionId);
+    const Snapshot* paid = FirstWhere(run, [](const Snapshot& s) { return s.Get("poker.state") == mng_poker::PAYOUT; }, ante->frame);
+    ASSERT_NE(paid, nullptr) << "the hand was never paid out";
+    const Snapshot* ended = FirstWhere(run, [](const Snapshot& s) { return s.Get("poker.state") == mng_poker::ENDED; }, paid->frame);
+    ASSERT_NE(ended, nullptr) << "the player never left the table";
+    EXPECT_EQ(ended->Get("poker.visits"), 1) << "once";
+    const Snapshot* afterPoker = FirstWhere(run, &e2e::FieldRunning, ended->frame);
+    ASSERT_NE(afterPoker, nullptr);
+    EXPECT_EQ(afterPoker->Get("chips"), ended->Get("chips"));
+
     // Last the save at the save point, in the field, with the game data the games left: the slot written,
     // its resume point the field's.
-    const Snapshot* saved = FirstWhere(run, [](const Snapshot& s) { return s.Get("slot1.exists") == 1; }, fieldAgain->frame);
+    const Snapshot* saved = FirstWhere(run, [](const Snapshot& s) { return s.Get("slot1.exists") == 1; }, afterPoker->frame);
     ASSERT_NE(saved, nullptr) << "the game was never saved after the games";
     EXPECT_EQ(saved->Get("mission.type"), e2e::kFirstStageMission);
     EXPECT_EQ(saved->Get("resume.missionType"), e2e::kFirstStageMission);
     EXPECT_EQ(saved->Get("resume.scenario"), fieldScenario);
     EXPECT_EQ(saved->Get("tintiro.plays"), 1);
-    EXPECT_EQ(saved->Get("chips"), asked->Get("chips"));
+    EXPECT_EQ(saved->Get("poker.visits"), 1);
+    EXPECT_EQ(saved->Get("chips"), afterPoker->Get("chips"));
     EXPECT_EQ(FirstWhere(run, [](const Snapshot& s) { return s.Get("slot1.exists") == 1; }), saved) << "saved once, after the games";
 
-    // Played back twice from an empty save folder: the same states frame for frame.
+    // Played back twice from an empty save folder, as the author's run began: the same states frame for frame.
     const e2e::RunPlan replay = e2e::ReplayOf(recorded);
     for (int pass = 0; pass < 2; ++pass) {
         EmptySaveFolder(temp.path());

@@ -5,6 +5,7 @@
 #include "src/minigame/08Tintiro/mini08_tintiro.h"
 #include "src/minigame/08Tintiro/tintiro_manager.h"
 #include "src/minigame/08Tintiro/tintiro_records.h"
+#include "src/minigame/12Poker/poker_game.h"
 #include "src/minigame/13BlackJack/blackjack_manager.h"
 #include "src/minigame/minigame_base.h"
 #include "src/minigame/minigame_bet.h"
@@ -39,10 +40,12 @@ void PutMinigameFields(const std::function<void(const char*, int64_t)>& put) {
         put("chips", g_pSaveData->GetCounter(1));
         put("coins", g_pSaveData->GetCounter(2));
         put("tintiro.plays", TintiroPlayCount());
+        put("poker.visits", g_pSaveData->ReadS32(mng_poker::kPokerVisitCountAt));
     }
     if (auto* tintiro = dynamic_cast<CActionMini08Tintiro*>(GetActionById(kTintiroActionId)); tintiro != nullptr && tintiro->manager != nullptr)
         put("tintiro.state", tintiro->manager->state);
     if (const mng_blackjack::CBJManager* table = mng_blackjack::g_pBJManager) put("blackjack.state", table->state);
+    if (const mng_poker::CPKGame* poker = mng_poker::g_pPokerGame) put("poker.state", poker->state);
 }
 
 }  // namespace e2e

@@ -134,13 +134,14 @@ const std::vector<MinigameEntrance>& minigame_entrances() {
     static const std::vector<MinigameEntrance> entrances = {
         {"tintiro", 210, 258, 4, 0x00000601, {-4.0f, 0.0f, 4.0f}, 2, 1},
         {"blackjack", 215, 263, 5, 0x00000602, {-9.0f, 0.0f, 4.0f}, 1, 1000},
+        {"poker", 214, 262, 6, 0x00000603, {-9.0f, 0.0f, 9.0f}, 1, 1000},
     };
     return entrances;
 }
 
 void minigame_layout_members(std::vector<ParMember>& members) {
     // The stake window the gambling games share, and the tintiro table's two layouts.
-    for (const char* layout : {"pjs_mg_cwindow", "pjs_mg_chinchiro", "pjs_mg_chin02"})
+    for (const char* layout : {"pjs_mg_cwindow", "pjs_mg_chinchiro", "pjs_mg_chin02", "pjs_mg_poker", "pjs_mg_poker02"})
         members.push_back(ParMember{std::string(layout) + ".csb", write_csb(simple_csb(4, 2, 30)), 0, -1});
 }
 
