@@ -3,7 +3,7 @@
 // stage's field with its pause menu), and the one recording of the whole end-to-end run (boot, the title, New
 // Game, the story battle, the field and its street, the street encounter's fight, a save, the return to the
 // title, the Load, back in the stage), recorded once by its author and played back in each timed run from an
-// empty save folder. Each reports the frames of a run, the frames per second of the whole game over the runs
+// empty save folder; and the recording from the field into the minigames and back, played the same way. Each reports the frames of a run, the frames per second of the whole game over the runs
 // and the peak resident memory of a run. Each run is a child process of its own (the program's globals are
 // its own there).
 #include <benchmark/benchmark.h>
@@ -17,8 +17,10 @@
 
 #include "src/save_data/save_data.h"
 #include "tests/e2e/game_driver.h"
+#include "tests/e2e/minigame_recording.h"
 #include "tests/e2e/one_recording.h"
 #include "tests/e2e/run_script.h"
+#include "tests/support/boot_data_minigames.h"
 #include "tests/support/boot_data_whole_story.h"
 #include "tests/support/boot_data_tree.h"
 #include "tests/support/temp_dir.h"
@@ -127,5 +129,39 @@ void BM_WholeGameOneRecording(benchmark::State& state) {
     tally.Report(state);
 }
 BENCHMARK(BM_WholeGameOneRecording)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// The recording from the field into the minigames and back, authored once outside the timing; each timed run
+// plays it back from an empty save folder (emptied outside the timing).
+void BM_WholeGameMinigames(benchmark::State& state) {
+    zelk_test::TempDir temp;
+    std::string error;
+    if (!zelk_test::write_minigame_tree(temp.path(), &error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const e2e::RunPlan author = e2e_minigames::AuthorPlan("minigames");
+    e2e::RunResult recorded = e2e::RunGame(temp.path(), author);
+    if (recorded.exitCode != 0 || recorded.snapshots.empty() || recorded.snapshots.back().frame >= author.frameLimit) {
+        state.SkipWithError("the minigame recording never got through");
+        return;
+    }
+    const e2e::RunPlan replay = e2e::ReplayOf(recorded);
+    const size_t recordedFrames = recorded.snapshots.size();
+    recorded = e2e::RunResult{};
+    RunTally tally;
+    for (auto _ : state) {
+        e2e_minigames::EmptySaveFolder(temp.path());
+        double took = 0.0;
+        const e2e::RunResult run = tally.Time(temp.path(), replay, &took);
+        state.SetIterationTime(took);
+        if (run.exitCode != 0 || run.snapshots.size() != recordedFrames || !e2e::FieldRunning(run.snapshots.back())) {
+            state.SkipWithError("the playback did not run the minigame recording through to the field");
+            return;
+        }
+        tally.frames += run.snapshots.size();
+    }
+    tally.Report(state);
+}
+BENCHMARK(BM_WholeGameMinigames)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 }  // namespace

@@ -209,6 +209,9 @@ void CMissionMacroMiniGame::GiveControl() {
     // A fade still ramping; a screen held black for a game that fades in itself does not count.
     if (g_ScreenFade.mode != 0 && g_ScreenFade.remaining > 0) return;
     MiniHudHide(m_command, 0);
+    // The game's play begins: the talk data may start talks again (a table's dealer and players speak
+    // through it; without this it stays built and every talk of the game waits for ever).
+    if (m_command != nullptr) m_command->EnableTalks();
     OnControlGiven();
     if (m_retrying == 0) {
         RequestPhase(0);

@@ -801,6 +801,9 @@ void CCCC::DriveTalk() {
     down(encounterDelay);
     if (switchCooldown > 0) --switchCooldown;
     ReevaluateTalkDb(*this);
+    // A world without wanderer placement (a minigame's) has no database to re-evaluate: a change marked on
+    // it is taken at once, or it would hold every talk the game starts itself for ever.
+    if (talkDb == nullptr) talkDbDirty = 0;
     if (switchTrigger != 0) {
         ApplyEntitySwitches();
         switchTrigger = 0;

@@ -80,6 +80,7 @@
 #include "src/stage/stage_action.h"
 #include "src/ptc/ptc_manager.h"
 #include "tests/support/boot_data_tree.h"
+#include "tests/e2e/minigame_fields.h"
 #include "src/light_manager/light_manager.h"
 #include "src/file/file_stage_area.h"
 #include "src/hud/start_caption.h"
@@ -822,6 +823,7 @@ void TakeSnapshot() {
         put("bgm.aixReady", bgm->IsAixReady() ? 1 : 0);
         put("bgm.adxReady", bgm->IsAdxReady() ? 1 : 0);
     }
+    PutMinigameFields([&put](const char* name, int64_t v) { put(name, v); });
     std::string line = "S " + std::to_string(s.frame);
     for (const Field& f : s.fields) line += " " + f.name + "=" + std::to_string(f.value);
     line += "\n";

@@ -19,6 +19,7 @@
 #include "tests/support/boot_data_heat_action.h"
 #include "tests/support/boot_data_character_models.h"
 #include "tests/support/ccc_data_writer.h"
+#include "tests/support/boot_data_minigames.h"
 #include "tests/support/boot_data_save_and_load.h"
 #include "tests/support/csb_writer.h"
 #include "tests/support/hud_layout_writer.h"
@@ -120,6 +121,7 @@ std::string LayoutPack() {
     for (const auto& [name, spec] : HudProjectSpecs()) members.push_back(ParMember{name + ".csb", write_csb(spec), 0, -1});
     save_and_load_layout_members(members);
     for (ParMember& member : street_fight_layout_members()) members.push_back(std::move(member));
+    minigame_layout_members(members);
     return write_par(members);
 }
 

@@ -191,6 +191,10 @@ void CTintiroManager::RunState() {
     case kStateFadingOut:
         ScreenFadeUpdate();
         if (!ScreenFadeIsDone()) return;
+        // A table that leaves while its mission still starts (its files could not be read) waits until the
+        // mission can take the end: asked during the switch, the request for the field would be dropped and
+        // the player left at a table that has gone.
+        if (!CanRequestMission()) return;
         if (CMission* mission = GetCurrentMission()) mission->Finish(true);
         state = kStateLeft;
         return;

@@ -148,6 +148,24 @@ TEST_F(MinigameGame, TheStartingSequenceRunsThroughItsPhasesAndHandsControlToThe
     EXPECT_EQ(actions->m_hudHideCount, 0) << "the HUD comes back when control is given";
 }
 
+// The game's talks (a table's dealer and players) run through the talk data, which a world switch leaves
+// built with its talks off: control given to the game turns them on, and the talk data becomes ready.
+TEST_F(MinigameGame, HandingControlToTheGameLetsTheTalkDataStartTalks) {
+    auto* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId));
+    ASSERT_NE(talk, nullptr);
+    talk->areaActive = 1;
+    talk->state = kCCCCStateBuilt;
+    talk->talksEnabled = 0;
+    CMissionMacroMiniGame* game = Begin(210);
+    ASSERT_NE(game, nullptr);
+    ASSERT_TRUE(RunUntil(game, 14));
+    EXPECT_EQ(talk->talksEnabled, 0u) << "not before the game has control";
+    ASSERT_TRUE(RunUntil(game, 0));
+    EXPECT_NE(talk->talksEnabled, 0u) << "the game's play has begun";
+    talk->Update();
+    EXPECT_EQ(talk->state, kCCCCStateReady);
+}
+
 // The talk data starts afresh with the minigame (and closes when it stops) only when the switch rebuilds the
 // world; otherwise it resumes and keeps its area.
 TEST_F(MinigameGame, TheTalkDataStartsAfreshAndClosesOnlyWhenTheSwitchRebuildsTheWorld) {

@@ -142,6 +142,13 @@ TEST_F(ConversationAction, AStageWithoutPlacementStillReachesTheReadyState) {
     Frame();
     EXPECT_EQ(conversation->state, kCCCCStateReady);
     EXPECT_EQ(conversation->offeredSpeaker, -1);
+    // With no database there is nothing to re-evaluate: the mark of a change goes, and the talks a game
+    // starts itself (a minigame table's, say) can start.
+    conversation->talkCooldown = 0.0f;
+    conversation->talkDbDirty = 1;
+    Frame();
+    EXPECT_EQ(conversation->talkDbDirty, 0u);
+    EXPECT_TRUE(conversation->CanStartTalk());
 }
 
 TEST_F(ConversationAction, ThePlacementBuildsOneEntryPerRecordAndSortsThemByConditions) {

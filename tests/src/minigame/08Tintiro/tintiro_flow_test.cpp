@@ -285,6 +285,25 @@ TEST_F(TintiroVisit, ArrivingWithNothingHeldSaysSoAndLeavesAfterItsWaitsAndTheFa
     EXPECT_EQ(mission.finishes, 1) << "the mission is ended once";
 }
 
+// The table's files can fail while its mission still starts: the table fades out then, and ends the mission
+// only once a mission switch can be asked for (asked during the switch, the field's request is dropped).
+TEST_F(TintiroVisit, ATableLeavingWhileItsMissionStillStartsEndsTheMissionOnlyOnceTheSwitchIsOver) {
+    Open(1000);
+    m->state = CTintiroManager::kStateFadingOut;
+    ScreenFadeReset();
+    ScreenFadeStart(10, 1.0f, -1);  // a short fade out, over before the switch is
+    CMissionManager starting;
+    starting.m_switchState = 3;
+    g_pMissionManager = &starting;
+    RunUntil([] { return false; }, 30);
+    g_pMissionManager = nullptr;
+    EXPECT_EQ(mission.finishes, 0) << "not while the switch is under way";
+    EXPECT_EQ(m->state, CTintiroManager::kStateFadingOut);
+    RunUntil([&] { return mission.finishes != 0; }, 30);
+    EXPECT_EQ(mission.finishes, 1);
+    EXPECT_EQ(m->state, CTintiroManager::kStateLeft);
+}
+
 TEST_F(TintiroVisit, PauseIsRefusedOnlyAtTheStakeWindowAndTheGoOnChoice) {
     Open(1000);
     for (int32_t state = 0; state <= 36; ++state) {

@@ -1,0 +1,146 @@
+// From the field into the minigames and back, end to end: in the first stage's field the player walks up
+// to one clerk after another; each clerk's talk starts his minigame's mission, whose action runs the game
+// to its end, and the field comes back with the game's action gone; last the game is saved at the save
+// point. The recording replays alike from an empty save folder.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "src/minigame/08Tintiro/tintiro_manager.h"
+#include "src/minigame/12Poker/poker_game.h"
+#include "tests/e2e/game_driver.h"
+#include "tests/e2e/minigame_recording.h"
+#include "tests/support/boot_data_minigames.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using e2e::FirstWhere;
+using e2e::Snapshot;
+
+}  // namespace
+
+TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBackAndTheRunReplaysAlike) {
+    using namespace e2e_minigames;
+    zelk_test::TempDir temp;
+    std::string error;
+    ASSERT_TRUE(zelk_test::write_minigame_tree(temp.path(), &error)) << error;
+    const e2e::RunResult recorded = e2e::RunGame(temp.path(), AuthorPlan());
+    e2e::DumpWhenAsked(recorded);
+    ASSERT_EQ(recorded.exitCode, 0) << recorded.log;
+    const auto& run = recorded.snapshots;
+    const Snapshot* field = FirstWhere(run, &e2e::FieldRunning);
+    ASSERT_NE(field, nullptr) << "the field never ran";
+    const int64_t fieldScenario = field->Get("stack.scenario");
+    int64_t after = field->frame;
+    for (size_t n = 0; n < zelk_test::minigame_entrances().size(); ++n) {
+        const auto& m = zelk_test::minigame_entrances()[n];
+        SCOPED_TRACE(m.name);
+        // The clerk's talk, opened by the button within his reach; no minigame runs yet.
+        const Snapshot* talking = FirstWhere(run, [&](const Snapshot& s) { return s.Get("talk.speaker") == int64_t(m.clerk); }, after);
+        ASSERT_NE(talking, nullptr) << "the clerk's talk never opened";
+        EXPECT_EQ(talking->Get("mission.type"), e2e::kFirstStageMission);
+        EXPECT_EQ(talking->Get("minigame.action"), -1);
+        // Its scene starts the minigame's scenario: the minigame mission, then its action, ready and live
+        // once the mission runs.
+        const Snapshot* scene = FirstWhere(run, [](const Snapshot& s) { return s.Get("scene.preload") == 1; }, talking->frame);
+        ASSERT_NE(scene, nullptr) << "the talk's scene never started";
+        const Snapshot* mission = FirstWhere(run, [&](const Snapshot& s) { return s.Get("mission.type") == m.missionType; }, scene->frame);
+        ASSERT_NE(mission, nullptr) << "the minigame's mission never came";
+        EXPECT_EQ(mission->Get("stack.scenario"), int64_t(zelk_test::minigame_scenario(n)));
+        const Snapshot* playing = FirstWhere(run, [&](const Snapshot& s) { return InGame(s, n); }, mission->frame);
+        ASSERT_NE(playing, nullptr) << "the minigame never ran";
+        EXPECT_EQ(playing->Get("minigame.action"), m.actionId);
+        EXPECT_EQ(playing->Get("minigame.ready"), 1);
+        // The field's mission again, the game's action gone, the story back on the field's scenario.
+        const Snapshot* back = FirstWhere(run, &e2e::FieldRunning, playing->frame);
+        ASSERT_NE(back, nullptr) << "the field never came back";
+        EXPECT_FALSE(e2e::ActionLive(*back, m.actionId)) << "the minigame's action is gone";
+        EXPECT_EQ(back->Get("minigame.action"), -1);
+        EXPECT_EQ(back->Get("stack.scenario"), fieldScenario);
+        after = back->frame;
+    }
+    // The tintiro table: the clerk changed one yen into the one coin the player plays with; the round is
+    // lost, the table tells him he is broke and shows him out (its leave, the fade, the mission's end asking
+    // for the field); the visit is counted in the game data.
+    using Table = CTintiroManager;
+    const auto& dice = zelk_test::minigame_entrances()[0];
+    const Snapshot* atTable = FirstWhere(run, [&](const Snapshot& s) { return InGame(s, 0); });
+    ASSERT_NE(atTable, nullptr);
+    EXPECT_EQ(atTable->Get("coins"), dice.exchange);
+    EXPECT_EQ(atTable->Get("money"), field->Get("money") - dice.exchange);
+    // The round (the player staking against the bank, or holding the bank himself) takes his one coin: the
+    // table says he is broke.
+    const Snapshot* broke = FirstWhere(run, [](const Snapshot& s) { return s.Get("tintiro.state") == Table::kStateBroke; }, atTable->frame);
+    ASSERT_NE(broke, nullptr) << "the lost round never left the player broke";
+    EXPECT_EQ(broke->Get("coins"), 0);
+    const Snapshot* leaving = FirstWhere(run, [](const Snapshot& s) { return s.Get("tintiro.state") == Table::kStateLeaving; }, broke->frame);
+    ASSERT_NE(leaving, nullptr);
+    const Snapshot* left = FirstWhere(run, [](const Snapshot& s) { return s.Get("tintiro.state") == Table::kStateLeft; }, leaving->frame);
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->Get("missions.requested"), e2e::kFirstStageMission) << "the table's end asked for the field";
+    EXPECT_EQ(left->Get("tintiro.plays"), 1) << "the visit is counted";
+
+    // The blackjack table: the clerk changed a thousand yen into chips; a hand is staked (the chips go down
+    // by the stake), dealt, played and settled, and the go-on menu's second item leaves the table.
+    const auto& cards = zelk_test::minigame_entrances()[1];
+    const Snapshot* atCards = FirstWhere(run, [&](const Snapshot& s) { return InGame(s, 1); });
+    ASSERT_NE(atCards, nullptr);
+    EXPECT_EQ(atCards->Get("chips"), cards.exchange);
+    EXPECT_EQ(atCards->Get("money"), left->Get("money") - cards.exchange);
+    const Snapshot* dealt = FirstWhere(run, [](const Snapshot& s) { return s.Get("blackjack.state") == 8; }, atCards->frame);
+    ASSERT_NE(dealt, nullptr) << "no hand was dealt";
+    const int64_t stake = dealt->Get("stake.value");
+    EXPECT_GT(stake, 0);
+    EXPECT_EQ(dealt->Get("chips"), cards.exchange - stake);
+    const Snapshot* asked = FirstWhere(run, [](const Snapshot& s) { return s.Get("blackjack.state") == kBlackjackAskContinue; }, dealt->frame);
+    ASSERT_NE(asked, nullptr) << "the hand was never settled";
+    const Snapshot* gone = FirstWhere(run, [](const Snapshot& s) { return s.Get("blackjack.state") == 20; }, asked->frame);
+    ASSERT_NE(gone, nullptr) << "the go-on menu never let the player leave";
+    const Snapshot* fieldAgain = FirstWhere(run, &e2e::FieldRunning, gone->frame);
+    ASSERT_NE(fieldAgain, nullptr);
+    EXPECT_EQ(fieldAgain->Get("chips"), asked->Get("chips")) << "the settled chips stay in the game data";
+    EXPECT_EQ(fieldAgain->Get("coins"), 0);
+
+    // The poker table: the clerk changed a thousand yen into chips on top of those the blackjack left; the
+    // visit is counted in the game data; the ante goes in, the hand is played and paid out, and the go-on
+    // menu leaves the table.
+    const auto& poker = zelk_test::minigame_entrances()[2];
+    const Snapshot* atPoker = FirstWhere(run, [&](const Snapshot& s) { return InGame(s, 2); }, fieldAgain->frame);
+    ASSERT_NE(atPoker, nullptr);
+    EXPECT_EQ(atPoker->Get("chips"), asked->Get("chips") + poker.exchange);
+    EXPECT_EQ(fieldAgain->Get("poker.visits"), 0);
+    EXPECT_EQ(atPoker->Get("poker.visits"), 1) << "the visit is counted as the table opens";
+    const Snapshot* ante = FirstWhere(run, [&](const Snapshot& s) { return s.Get("chips") < atPoker->Get("chips"); }, atPoker->frame);
+    ASSERT_NE(ante, nullptr) << "nothing was ever staked";
+    EXPECT_EQ(ante->Get("minigame.action"), poker.actionId);
+    const Snapshot* paid = FirstWhere(run, [](const Snapshot& s) { return s.Get("poker.state") == mng_poker::PAYOUT; }, ante->frame);
+    ASSERT_NE(paid, nullptr) << "the hand was never paid out";
+    const Snapshot* ended = FirstWhere(run, [](const Snapshot& s) { return s.Get("poker.state") == mng_poker::ENDED; }, paid->frame);
+    ASSERT_NE(ended, nullptr) << "the player never left the table";
+    EXPECT_EQ(ended->Get("poker.visits"), 1) << "once";
+    const Snapshot* afterPoker = FirstWhere(run, &e2e::FieldRunning, ended->frame);
+    ASSERT_NE(afterPoker, nullptr);
+    EXPECT_EQ(afterPoker->Get("chips"), ended->Get("chips"));
+
+    // Last the save at the save point, in the field, with the game data the games left: the slot written,
+    // its resume point the field's.
+    const Snapshot* saved = FirstWhere(run, [](const Snapshot& s) { return s.Get("slot1.exists") == 1; }, afterPoker->frame);
+    ASSERT_NE(saved, nullptr) << "the game was never saved after the games";
+    EXPECT_EQ(saved->Get("mission.type"), e2e::kFirstStageMission);
+    EXPECT_EQ(saved->Get("resume.missionType"), e2e::kFirstStageMission);
+    EXPECT_EQ(saved->Get("resume.scenario"), fieldScenario);
+    EXPECT_EQ(saved->Get("tintiro.plays"), 1);
+    EXPECT_EQ(saved->Get("poker.visits"), 1);
+    EXPECT_EQ(saved->Get("chips"), afterPoker->Get("chips"));
+    EXPECT_EQ(FirstWhere(run, [](const Snapshot& s) { return s.Get("slot1.exists") == 1; }), saved) << "saved once, after the games";
+
+    // Played back twice from an empty save folder, as the author's run began: the same states frame for frame.
+    const e2e::RunPlan replay = e2e::ReplayOf(recorded);
+    for (int pass = 0; pass < 2; ++pass) {
+        EmptySaveFolder(temp.path());
+        const e2e::RunResult again = e2e::RunGame(temp.path(), replay);
+        ASSERT_EQ(again.exitCode, 0) << again.log;
+        EXPECT_EQ(e2e::FirstDivergence(run, again.snapshots), "") << "pass " << pass;
+    }
+}

@@ -1,0 +1,51 @@
+#include "tests/e2e/minigame_fields.h"
+
+#include "src/action/action_manager.h"
+#include "src/action/action_encount_preload.h"
+#include "src/minigame/08Tintiro/mini08_tintiro.h"
+#include "src/minigame/08Tintiro/tintiro_manager.h"
+#include "src/minigame/08Tintiro/tintiro_records.h"
+#include "src/minigame/12Poker/poker_game.h"
+#include "src/minigame/13BlackJack/blackjack_manager.h"
+#include "src/minigame/minigame_base.h"
+#include "src/minigame/minigame_bet.h"
+#include "src/msg/ccc.h"
+#include "src/msg/scenario_state.h"
+#include "src/save_data/save_data.h"
+
+namespace e2e {
+
+void PutMinigameFields(const std::function<void(const char*, int64_t)>& put) {
+    CActionMinigame* game = FindRunningMinigame();
+    put("minigame.action", game != nullptr ? game->GetId() : -1);
+    put("minigame.ready", game != nullptr && game->IsReady() ? 1 : 0);
+    put("scene.preload", GetActionById(kEncountPreloadActionId) != nullptr ? 1 : 0);
+    // The stake window: its flags and the stake it shows.
+    if (const auto* stake = dynamic_cast<const CActionMinigameBet*>(GetActionById(kMinigameBetActionId))) {
+        put("stake.flags", stake->m_betFlags);
+        put("stake.value", stake->m_value);
+    }
+    // Whether the talk data can start a game's talk, and what holds it back.
+    if (const CCCC* talk = GetCCCC()) {
+        put("ccc.canTalk", talk->CanStartTalk() ? 1 : 0);
+        put("ccc.state", talk->state);
+        put("ccc.blocks", talk->talkBlockCount);
+        put("ccc.cooldown_milli", int64_t(talk->talkCooldown * 1000.0f));
+        put("ccc.queued", CScenarioState::QueuedCount());
+        put("ccc.dirty", talk->talkDbDirty);
+    }
+    if (g_pSaveData != nullptr) {
+        // The money and the stake counters of the games (the casino's chips, the dice tables' coins).
+        put("money", g_pSaveData->GetCounter(0));
+        put("chips", g_pSaveData->GetCounter(1));
+        put("coins", g_pSaveData->GetCounter(2));
+        put("tintiro.plays", TintiroPlayCount());
+        put("poker.visits", g_pSaveData->ReadS32(mng_poker::kPokerVisitCountAt));
+    }
+    if (auto* tintiro = dynamic_cast<CActionMini08Tintiro*>(GetActionById(kTintiroActionId)); tintiro != nullptr && tintiro->manager != nullptr)
+        put("tintiro.state", tintiro->manager->state);
+    if (const mng_blackjack::CBJManager* table = mng_blackjack::g_pBJManager) put("blackjack.state", table->state);
+    if (const mng_poker::CPKGame* poker = mng_poker::g_pPokerGame) put("poker.state", poker->state);
+}
+
+}  // namespace e2e

@@ -1,0 +1,12 @@
+// The snapshot's fields of the minigames: the minigame action running and whether it is ready, the money,
+// and each visited game's own state and records.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace e2e {
+
+void PutMinigameFields(const std::function<void(const char*, int64_t)>& put);
+
+}  // namespace e2e

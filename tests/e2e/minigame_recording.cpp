@@ -1,0 +1,133 @@
+#include "tests/e2e/minigame_recording.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include "src/file/load_game.h"
+#include "src/save_data/save_data.h"
+#include "tests/support/boot_data_minigames.h"
+#include "tests/support/boot_data_save_and_load.h"
+
+namespace e2e_minigames {
+namespace {
+
+const zelk_test::MinigameEntrance& Entrance(size_t n) { return zelk_test::minigame_entrances()[n]; }
+
+// A walk towards (x, z) (metres) until the player stands within `near_mm` of it: the stick pushed forward
+// walks along -z, to the right along +x.
+e2e::PadRecord WalkTowards(const Snapshot& last, float x, float z, int64_t near_mm, bool* arrived) {
+    e2e::PadRecord r;
+    const double dx = double(x) * 1000.0 - double(last.Get("player.x_mm"));
+    const double dz = double(z) * 1000.0 - double(last.Get("player.z_mm"));
+    const double d = std::sqrt(dx * dx + dz * dz);
+    *arrived = d <= double(near_mm);
+    if (*arrived) return r;
+    r.left_x = int16_t(double(e2e::kWalkStick) * dx / d);
+    r.left_y = int16_t(double(e2e::kWalkStick) * -dz / d);
+    return r;
+}
+
+}  // namespace
+
+bool SaveScreenUp(const Snapshot& s) {
+    return e2e::ActionLive(s, kLoadGameActionId) && s.Get("load.mode") == 1 && s.Get("load.shown") == 1 && s.Get("load.input") == 1;
+}
+
+bool InGame(const Snapshot& s, size_t n) {
+    return s.Get("mission.type") == Entrance(n).missionType && s.Get("missions.switch") == 0 &&
+           e2e::ActionLive(s, Entrance(n).actionId);
+}
+
+e2e::PadRecord Author::operator()(const Snapshot& last) {
+    e2e::PadRecord none;
+    if (menu.Busy(last, none)) return none;
+    const size_t count = zelk_test::minigame_entrances().size();
+    switch (step) {
+    case Step::kTitle:
+        if (!e2e::FieldRunning(last)) return e2e::PressThroughTheTitle(last);
+        Next(Step::kWalk, last);
+        return none;
+    case Step::kWalk: {
+        bool arrived = false;
+        const auto& m = Entrance(game);
+        e2e::PadRecord r = WalkTowards(last, m.at[0], m.at[2], kClerkStandOff_mm, &arrived);
+        if (arrived && last.Get("talk.offered") == int64_t(m.clerk) && last.Get("talk.kind") == 0) {
+            Next(Step::kTalk, last);
+            return menu.Press(last, e2e::kPadA);
+        }
+        return r;
+    }
+    case Step::kTalk:
+        if (InGame(last, game)) Next(Step::kPlaying, last);
+        return none;
+    case Step::kPlaying:
+        // The game's prompts and windows taken in turn with up (a stake raised, a choice's cursor moved)
+        // and the confirm button, a press every twenty frames, until the game has ended and the field runs
+        // again.
+        if (e2e::FieldRunning(last)) {
+            Next(Step::kFieldBack, last);
+            return none;
+        }
+        // The blackjack table's go-on menu after a hand: down to its second item, leaving, and confirm.
+        if (last.Get("blackjack.state") == kBlackjackAskContinue) {
+            const bool down = leaveMenuPresses++ % 2 == 0;
+            return menu.Press(last, down ? kPadDown : e2e::kPadA);
+        }
+        return menu.Press(last, (presses++ % 2) == 0 ? kPadUp : e2e::kPadA);
+    case Step::kFieldBack:
+        if (last.frame < since + kFieldBackFrames) return none;
+        if (++game >= count) Next(Step::kToSavePoint, last);
+        else Next(Step::kWalk, last);
+        return none;
+    case Step::kToSavePoint: {
+        bool arrived = false;
+        e2e::PadRecord r = WalkTowards(last, zelk_test::kSavePointAt[0], zelk_test::kSavePointAt[2], kClerkStandOff_mm, &arrived);
+        if (arrived && last.Get("talk.offered") == int64_t(zelk_test::kSavePointRecord) && last.Get("talk.kind") == 0) {
+            Next(Step::kSaveTalk, last);
+            return menu.Press(last, e2e::kPadA);
+        }
+        return r;
+    }
+    case Step::kSaveTalk:
+        if (SaveScreenUp(last)) Next(Step::kSaving, last);
+        return none;
+    case Step::kSaving:
+        // The first row offers a new save: confirm it.
+        Next(Step::kSaved, last);
+        return menu.Press(last, e2e::kPadA);
+    case Step::kSaved:
+        if (!e2e::ActionLive(last, kLoadGameActionId)) Next(Step::kEndTalk, last);
+        return none;
+    case Step::kEndTalk:
+        // The save point's line is still up: the confirm button ends the talk.
+        if (last.Get("talk.kind") != 0) return menu.Press(last, e2e::kPadA);
+        Next(Step::kDone, last);
+        return none;
+    default:
+        return none;
+    }
+}
+
+bool StopWhenDone::operator()(const Snapshot& s) {
+    if (savedFrom == 0 && s.Get("slot1.exists") == 1 && s.Get("talk.kind") == 0 && e2e::FieldRunning(s)) savedFrom = s.frame;
+    return savedFrom != 0 && s.frame >= savedFrom + kFieldBackFrames;
+}
+
+void EmptySaveFolder(const std::string& home) {
+    char slot[32];
+    if (!CSaveData::SlotFileName(0, 1, slot, sizeof slot)) return;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home, ec))
+        if (entry.is_regular_file() && entry.path().filename() == slot) std::filesystem::remove(entry.path(), ec);
+}
+
+e2e::RunPlan AuthorPlan(const char* recordName) {
+    e2e::RunPlan plan;
+    plan.author = Author{};
+    plan.recordName = recordName;
+    plan.stop = StopWhenDone{};
+    plan.frameLimit = kFrameLimit;
+    return plan;
+}
+
+}  // namespace e2e_minigames

@@ -1,0 +1,61 @@
+// The recording from the field into the minigames and back, shared by its end-to-end test and its
+// benchmark: the author that plays it on the tree `zelk_test::write_minigame_tree` writes (through the
+// title into the field; then, for each clerk in turn, a walk up to him, his talk, the minigame his talk
+// starts played to its end, and the field again; last a save at the save point), and the rule that ends it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "tests/e2e/game_driver.h"
+#include "tests/e2e/run_script.h"
+
+namespace e2e_minigames {
+
+using e2e::Snapshot;
+
+constexpr int64_t kClerkStandOff_mm = 1200;  // how near a clerk the player walks up to
+constexpr uint32_t kGameFrames = 240;        // frames a minigame runs before the author leaves it
+constexpr uint32_t kFieldBackFrames = 60;    // frames the field runs again after a minigame
+constexpr uint32_t kFrameLimit = 12000;
+constexpr uint16_t kPadUp = 0x0001, kPadDown = 0x0002;
+constexpr int64_t kBlackjackAskContinue = 19;  // the table's go-on-or-leave menu after a hand
+
+// The minigame mission of entrance `n` runs its game: its mission current and its action live.
+bool InGame(const Snapshot& s, size_t n);
+
+// The save screen shows in its save mode and takes input.
+bool SaveScreenUp(const Snapshot& s);
+
+enum class Step { kTitle, kWalk, kTalk, kPlaying, kFieldBack, kToSavePoint, kSaveTalk, kSaving, kSaved, kEndTalk, kDone };
+
+struct Author {
+    Step step = Step::kTitle;
+    size_t game = 0;
+    uint32_t since = 0;
+    e2e::MenuPress menu;
+    uint32_t presses = 0, leaveMenuPresses = 0;
+    e2e::PadRecord operator()(const Snapshot& last);
+
+private:
+    void Next(Step s, const Snapshot& last) {
+        step = s;
+        since = last.frame;
+    }
+};
+
+// Ends the run once the game has been saved at the save point after the last minigame and its talk has
+// ended, and the field has run a while after.
+struct StopWhenDone {
+    uint32_t savedFrom = 0;
+    bool operator()(const Snapshot& s);
+};
+
+e2e::RunPlan AuthorPlan(const char* recordName = "minigames");
+
+// Removes the save slot file the recording writes from below a run's home (the store keeps a folder of its
+// own there): the next run starts from an empty save folder, as the author's did.
+void EmptySaveFolder(const std::string& home);
+
+}  // namespace e2e_minigames

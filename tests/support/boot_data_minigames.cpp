@@ -1,0 +1,173 @@
+#include "tests/support/boot_data_minigames.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "tests/support/boot_data_save_and_load.h"
+#include "tests/support/boot_data_street_placement.h"
+#include "tests/support/boot_data_tree.h"
+#include "tests/support/ccc_data_writer.h"
+#include "tests/support/csb_writer.h"
+#include "tests/support/msg_script_writer.h"
+#include "tests/support/par_writer.h"
+#include "tests/support/scenario_file_writer.h"
+#include "tests/support/stage_placement_writer.h"
+#include "tests/support/tintiro_throw_writer.h"
+
+namespace zelk_test {
+namespace {
+namespace minigame_tree {
+
+const char* const kSuffixes[] = {"_ja", "_zh", "_ko", "_en"};
+constexpr uint32_t kGroup = 1;
+// The boot chain's entries before the minigames': the boot, the title, the first stage, the notice sheet.
+constexpr uint32_t kChainEntries = 4;
+// The encounter preload's scripted-scene mode, which starts a scenario of kind 0.
+constexpr uint16_t kSceneMode = 0;
+// The talk event that adds to a counter of the game data.
+constexpr uint8_t kCounterEvent = 38;
+
+bool Fail(std::string* error, const std::string& what) {
+    if (error != nullptr) *error = what;
+    return false;
+}
+
+// The boot chain (as the boot tree writes it) and one scenario per entrance: its minigame's mission,
+// started by the entrance's flag, with no stage of its own (the game runs in the field's world).
+std::string ScenarioChain() {
+    ScenarioGroupSpec group;
+    group.name = std::string("system");
+    group.number = kGroup;
+    ScenarioEntrySpec boot;
+    boot.name = std::string("boot");
+    boot.missionType = 142;
+    boot.next = int32_t(kGroup << 16 | 1);
+    ScenarioEntrySpec title;
+    title.name = std::string("title");
+    title.missionType = 104;
+    ScenarioEntrySpec field;
+    field.name = std::string("chapter1_stage1");
+    field.missionType = 300;
+    field.flagGroup = 0;
+    field.flagBit = 1;
+    field.conditions = scenario_list({scenario_item(16, {0, 1, 1})});
+    field.params = scenario_list({scenario_item(0, {0})});
+    group.entries = {boot, title, field};
+    save_and_load_scenario_entries(kGroup, group.entries);
+    for (const MinigameEntrance& m : minigame_entrances()) {
+        ScenarioEntrySpec e;
+        e.kind = 0;
+        e.name = std::string("minigame_") + m.name;
+        e.missionType = m.missionType;
+        e.flagGroup = 0;
+        e.flagBit = int32_t(m.flagBit);
+        e.conditions = scenario_list({scenario_item(16, {0, int32_t(m.flagBit), 1})});
+        group.entries.push_back(e);
+    }
+    ScenarioFileSpec scenario;
+    scenario.groups = {group};
+    scenario.triggerGroups = {0};
+    return write_scenario_data(scenario);
+}
+
+// A clerk: a person standing idle whose button talk (one line) raises his minigame's flag and ends into the
+// scripted scene that starts the minigame's scenario.
+void AddClerk(const MinigameEntrance& m, std::vector<PlacementRecordSpec>& records,
+              std::vector<std::pair<uint32_t, PlacedPasserbySpec>>& standing, std::vector<std::pair<std::string, std::string>>& files) {
+    PlacementRecordSpec clerk;
+    clerk.id = m.clerk;
+    clerk.hasImage = true;
+    clerk.image = one_talk_image({{std::string("Fancy a game of ") + m.name + "?", -1, {}, false}});
+    clerk.image.messages[0].timeMask = 15;
+    clerk.image.messages[0].modeMask = 31;
+    clerk.image.messages[0].weatherMask = 7;
+    clerk.image.messages[0].talks[0].number10 = uint8_t(kClerkReach * 4.0f);
+    records.push_back(clerk);
+    MsgEventSpec raise;
+    raise.kind = 1;
+    raise.code = 5;
+    raise.a = 1;
+    raise.x = 0;
+    raise.y = uint16_t(m.flagBit);
+    MsgEventSpec scene;
+    scene.kind = 3;
+    scene.code = 3;
+    scene.x = kSceneMode;
+    // The exchange: the stake counter up by the amount, the money down by it (the counter event, no notice).
+    const auto change = [](int32_t counter, int32_t amount) {
+        MsgEventSpec e;
+        e.kind = 3;
+        e.code = kCounterEvent;
+        e.a = uint8_t(counter);
+        e.z = uint32_t(amount);
+        return e;
+    };
+    MsgImageSpec script = clerk.image;
+    script.messages[0].talks[0].steps[0].events = {change(m.stakeCounter, m.exchange), change(kMoneyCounter, -m.exchange), raise, scene};
+    char name[32];
+    std::snprintf(name, sizeof name, "/msg/uid%08x.msg", m.clerk);
+    for (const char* suffix : kSuffixes) files.emplace_back(std::string("data/wdr") + suffix + name, write_msg_image(script));
+    PlacedPasserbySpec person;
+    for (int k = 0; k < 3; ++k) person.position[k] = m.at[k];
+    person.command = "Idle";
+    person.model = kStreetWalkerModel;
+    standing.emplace_back(m.clerk, person);
+}
+
+// What the tintiro table reads at its start besides its layouts: its recorded throws.
+void TintiroFiles(std::vector<std::pair<std::string, std::string>>& files) {
+    const TintiroThrowFiles thrown = tintiro_throw_files();
+    files.emplace_back("data/minigame/tintiro/tintiro.par", write_par({{"normal_throw.bin", thrown.normalThrow, 0, -1},
+                                                                       {"normal_dice.bin", thrown.normalDice, 0, -1},
+                                                                       {"shonben_throw.bin", thrown.shonbenThrow, 0, -1},
+                                                                       {"shonben_dice.bin", thrown.shonbenDice, 0, -1}}));
+}
+
+}  // namespace minigame_tree
+}  // namespace
+
+const std::vector<MinigameEntrance>& minigame_entrances() {
+    // Off the street's arms (its passers-by walk the axes), in the quarter behind the start and to its
+    // left, far enough apart that one clerk's reach holds no other.
+    static const std::vector<MinigameEntrance> entrances = {
+        {"tintiro", 210, 258, 4, 0x00000601, {-4.0f, 0.0f, 4.0f}, 2, 1},
+        {"blackjack", 215, 263, 5, 0x00000602, {-9.0f, 0.0f, 4.0f}, 1, 1000},
+        {"poker", 214, 262, 6, 0x00000603, {-9.0f, 0.0f, 9.0f}, 1, 1000},
+    };
+    return entrances;
+}
+
+void minigame_layout_members(std::vector<ParMember>& members) {
+    // The stake window the gambling games share, and the tintiro table's two layouts.
+    for (const char* layout : {"pjs_mg_cwindow", "pjs_mg_chinchiro", "pjs_mg_chin02", "pjs_mg_poker", "pjs_mg_poker02"})
+        members.push_back(ParMember{std::string(layout) + ".csb", write_csb(simple_csb(4, 2, 30)), 0, -1});
+}
+
+uint32_t minigame_scenario(size_t n) { return minigame_tree::kGroup << 16 | uint32_t(minigame_tree::kChainEntries + n); }
+
+bool write_minigame_tree(const std::string& root, std::string* error) {
+    using namespace minigame_tree;
+    if (write_boot_data_tree(root, error).empty()) return false;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::vector<PlacementRecordSpec> records;
+    std::vector<std::pair<uint32_t, PlacedPasserbySpec>> standing;
+    first_stage_wanderer_records(records, standing, files);
+    for (const MinigameEntrance& m : minigame_entrances()) AddClerk(m, records, standing, files);
+    const std::string placement = first_stage_street(records, files, standing);
+    TintiroFiles(files);
+    const std::string chain = ScenarioChain();
+    for (const char* suffix : kSuffixes) {
+        files.emplace_back(std::string("data/wdr") + suffix + "/pac/pac_STID_TE_0019.bin", placement);
+        files.emplace_back(std::string("data/scenario") + suffix + "/scenario.bin", chain);
+    }
+    std::error_code ec;
+    for (const auto& [relative, bytes] : files) {
+        std::filesystem::create_directories(std::filesystem::path(root + "/" + relative).parent_path(), ec);
+        if (!write_file_bytes(root + "/" + relative, bytes)) return Fail(error, "cannot write " + root + "/" + relative);
+    }
+    return true;
+}
+
+}  // namespace zelk_test
