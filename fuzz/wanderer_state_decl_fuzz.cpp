@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/os/message_box.h"
 #include "src/itool_src/dispose/wanderer_state_decl.h"
 
 namespace {
@@ -41,5 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WandererStateDecl d;
     ParseWandererStateDecl(line.c_str(), &d);
     Check(d);
+    // The message boxes the bad lines raise are recorded; forget them so a long run's memory stays flat.
+    plat::os::message_box_control().clear();
     return 0;
 }
