@@ -39,6 +39,7 @@
 #include "tests/support/shooting2_record_writer.h"
 #include "tests/support/sound_core_fixture.h"
 #include "src/stage_parts/stage_parts_mesh.h"
+#include "tests/src/stage_parts/parts_fixture.h"
 #include "src/minigame/31Shooting2/shooting2_resource.h"
 
 using namespace MGShooting;
@@ -97,6 +98,8 @@ protected:
         Base::TearDown();
     }
     MGShooting2Game& Game() { return action->GetGame(); }
+    // The gun model the level controller's player needs.
+    void GiveGun() { Game().m_resources.m_stageMesh3 = gun.get(); }
     void Jump(int32_t state) {
         Game().m_state = state;
         Game().m_request = kShooting2NoRequest;
@@ -113,6 +116,7 @@ protected:
     Shooting2PadFactory savedFactory = nullptr;
     bool savedRunCounted = false;
     CActionMini31Shooting2* action = nullptr;
+    std::unique_ptr<parts_test::PartsTestMesh> gun = parts_test::PartsTestMesh::WithMaterials({0x11});
 };
 
 class Shooting2GameFlow : public Shooting2GameFlowOn<::testing::Test> {};
@@ -306,6 +310,7 @@ TEST_F(Shooting2GameFlow, TheWorldPassDrawsTheGroundCellPatternOnce) {
 
 TEST_F(Shooting2GameFlow, TitleWithoutAPadWaitsAtTheConfirmWithTheMasksUp) {
     Make();
+    GiveGun();
     Jump(4);
     action->PostUpdate();
     ASSERT_NE(Game().m_title, nullptr);
@@ -324,7 +329,8 @@ TEST_F(Shooting2GameFlow, TitleWithoutAPadWaitsAtTheConfirmWithTheMasksUp) {
     EXPECT_EQ(Game().m_title, nullptr);
     ASSERT_NE(Game().m_level, nullptr);
     EXPECT_EQ(Game().m_state, 7);
-    EXPECT_EQ(Game().m_level->m_startFrame[0], 1.0f);
+    ASSERT_NE(Game().m_level->m_player, nullptr);
+    EXPECT_EQ(MGShooting2Player::Instance(), Game().m_level->m_player);
     Game().m_level->m_state = MGShooting2LevelControl::kStateOver;
     action->PostUpdate();
     EXPECT_EQ(Game().m_state, 9);
@@ -348,6 +354,7 @@ TEST_F(Shooting2GameFlow, ConfirmOnThePadEndsTheTitleAndStartsTheTitleMusic) {
                                      Gallery2Streams::IsStarted, Gallery2Streams::IsKnown, Gallery2Streams::IsKnown};
     SetShootingStreamPort(&port);
     Make();
+    GiveGun();
     CSIXAXISSlot slot;
     auto* pad = new CSIXAXISListener;
     pad->m_slot = &slot;
@@ -374,8 +381,9 @@ TEST_F(Shooting2GameFlow, ConfirmOnThePadEndsTheTitleAndStartsTheTitleMusic) {
     ASSERT_NE(sound.FindPreloaded(1), nullptr);  // the first stage's music waits prepared and silent
     EXPECT_EQ(sound.FindPreloaded(1)->state, 2);
     EXPECT_FALSE(Gallery2Streams::IsStarted(sound.FindPreloaded(1)->handle));
+    // The title opened the bars; the level controller's set-up closes them again for its intro.
     ASSERT_NE(MGShooting2Mask::Instance(), nullptr);
-    EXPECT_EQ(MGShooting2Mask::Instance()->m_hiding, 1);
+    EXPECT_EQ(MGShooting2Mask::Instance()->m_hiding, 0);
     EXPECT_EQ(MGShooting2BGMask::Instance()->m_on, 0);
     EXPECT_EQ(Game().m_title, nullptr);  // handed over to the level controller
     EXPECT_NE(Game().m_level, nullptr);
@@ -410,10 +418,13 @@ protected:
     void Begin() {
         Make();
         Jump(7);
+        GiveGun();
         Game().m_level = MGShooting2LevelControl::Create(nullptr);
         ASSERT_NE(Game().m_level, nullptr);
         Game().m_level->m_runEnd = MGShooting2RunEnd::Create();
         ASSERT_NE(Game().m_level->m_runEnd, nullptr);
+        // The controller steps the run end in its run-end wait.
+        Game().m_level->m_request = 20;
     }
     MGShooting2RunEnd& End() { return *Game().m_level->m_runEnd; }
 };
@@ -471,17 +482,20 @@ TEST_F(Shooting2RunEndFlow, UnrankedRunIsOnlyTheThirtyThirdRowAndTheRunEndComesT
     pad.Press(0);
     action->PostUpdate();
     action->PostUpdate();
-    EXPECT_EQ(End().m_state, 0);
-    EXPECT_EQ(End().m_request, MGShooting2RunEnd::kNoRequest);
+    // At rest the controller frees the record and goes on to the closing layout.
+    EXPECT_EQ(Game().m_level->m_runEnd, nullptr);
+    EXPECT_EQ(Game().m_level->m_request, 21);
     EXPECT_EQ(MGShooting2Ranking::Instance(), nullptr);
     // Entered once: further steps do not insert the run again.
     EXPECT_EQ(MGShooting2SaveRecord::GetHighestLevel(), 1u);
-    // A reset readies the record for the next run end: no request, nothing entered.
-    End().ReleaseLevelMap();
-    End().Reset();
-    EXPECT_EQ(End().m_request, MGShooting2RunEnd::kNoRequest);
-    EXPECT_EQ(End().m_levelMap, nullptr);
-    EXPECT_FALSE(End().m_entered);
+    // A reset readies a record for the next run end: no request, nothing entered.
+    std::unique_ptr<MGShooting2RunEnd> next(MGShooting2RunEnd::Create());
+    ASSERT_NE(next, nullptr);
+    next->m_entered = true;
+    next->Reset();
+    EXPECT_EQ(next->m_request, MGShooting2RunEnd::kNoRequest);
+    EXPECT_EQ(next->m_levelMap, nullptr);
+    EXPECT_FALSE(next->m_entered);
 }
 
 TEST_F(Shooting2RunEndFlow, RankingWaitsThenOpensOnAPressScrollsWithinItsBoundsAndClosesOnTheNext) {
