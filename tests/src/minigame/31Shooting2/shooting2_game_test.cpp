@@ -543,7 +543,7 @@ TEST_F(Shooting2RunEndFlow, RankingWaitsThenOpensOnAPressScrollsWithinItsBoundsA
         pad.Press(0);
         for (int32_t i = 0; i < 3; ++i) action->PostUpdate();
         EXPECT_EQ(MGShooting2Ranking::Instance(), nullptr);
-        EXPECT_EQ(End().m_state, 0);
+        EXPECT_EQ(Game().m_level->m_runEnd, nullptr);  // at rest, freed by the controller
         action->DestroyNow();
         action = nullptr;
         Begin();
