@@ -129,6 +129,12 @@ void MGShooting2EnemyCubeCore::GetColour(float* out) const {
     for (int32_t i = 0; i < 4; ++i) out[i] = a[i] + (b[i] - a[i]) * k;
 }
 
+void MGShooting2EnemyCubeCore::TurnAngles(float sxz, float sxy, float yaw, float* a1, float* a2) {
+    // With no extent in x and z the factor is capped at 1; a formation flat in x and y does not roll.
+    *a1 = -(sxz > 0.0f ? std::fmin(1.0f, 6.0f / sxz) : 1.0f) * yaw;
+    *a2 = sxy > kEnemy2Tiny ? -(12.0f / sxy) * yaw : 0.0f;
+}
+
 int32_t MGShooting2EnemyCubeCore::Init(const MGShooting2EnemySpawn& spawn) {
     m_cube = spawn.cube;
     if (m_cube == nullptr) return 0;
@@ -244,10 +250,8 @@ void MGShooting2EnemyCubeCore::Steer(const MGShooting2UpdateContext& context) {
     auto len2 = [](float a, float b) { return std::sqrt(a * a + b * b); };
     const float sxz = len2(o.x, o.z) + len2(o.x, t.z) + len2(t.x, o.z) + len2(t.x, t.z);
     const float sxy = len2(o.x, o.y) + len2(o.x, t.y) + len2(t.x, o.y) + len2(t.x, t.y);
-    const float yaw = std::atan2(m_facing.x, -m_facing.z);
-    // With no extent in x and z the factor is capped at 1: the formation turns by the full yaw.
-    const float a1 = -(sxz > 0.0f ? std::fmin(1.0f, 6.0f / sxz) : 1.0f) * yaw;
-    const float a2 = sxy > kEnemy2Tiny ? -(12.0f / sxy) * yaw : 0.0f;
+    float a1 = 0.0f, a2 = 0.0f;
+    TurnAngles(sxz, sxy, std::atan2(m_facing.x, -m_facing.z), &a1, &a2);
     const float s1 = std::sin(a1), c1 = std::cos(a1), s2 = std::sin(a2), c2 = std::cos(a2);
     const ShootingVec4 r0 = E2(c2 * c1, s2, -c2 * s1), r1 = E2(-s2 * c1, c2, s2 * s1), r2 = E2(s1, 0.0f, c1);
     const ShootingVec4 tr = E2Sub(T, E2Add(E2Add(E2Scale(r0, rc.x), E2Scale(r1, rc.y)), E2Scale(r2, rc.z)));

@@ -94,6 +94,9 @@ public:
     // Colour A + (B - A)(cos(pulse + pi) + 1) / 2.
     void GetColour(float* out) const;
     void LinkCore();
+    // The roll and yaw the formation turns by for a facing of `yaw`: a1 = -min(1, 6 / sxz) yaw (the full yaw
+    // without extent in x and z) and a2 = -(12 / sxy) yaw.
+    static void TurnAngles(float sxz, float sxy, float yaw, float* a1, float* a2);
 
     float m_countdown = kAlive;
     int32_t m_fight = 0;
