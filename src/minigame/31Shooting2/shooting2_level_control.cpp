@@ -103,6 +103,13 @@ void Shooting2SpawnAnchor(const float* eye, const float* f, float* out) {
     out[3] = 1.0f;
 }
 
+void Shooting2ClampToReach(const float* eye, float* a) {
+    const float off[3] = {a[0] - eye[0], a[1] - eye[1], a[2] - eye[2]};
+    const float dist = std::sqrt(off[0] * off[0] + off[1] * off[1] + off[2] * off[2]);
+    if (dist > kLevel2Reach)
+        for (int32_t i = 0; i < 3; ++i) a[i] = eye[i] + off[i] * (kLevel2Reach / dist);
+}
+
 int32_t MGShooting2SpawnLevelEnemy(uint32_t level, const MGShooting2CubeFormGridTable::Entry& shape) {
     MGShooting2CubeWorld* world = MGShooting2CubeWorld::Instance();
     if (world == nullptr) return 0;
@@ -179,10 +186,7 @@ int32_t MGShooting2SpawnLevelEnemy(uint32_t level, const MGShooting2CubeFormGrid
                 for (int32_t i = 0; i < 3; ++i) A[i] -= n[i] * low;
         }
     }
-    const float off[3] = {A[0] - eye[0], A[1] - eye[1], A[2] - eye[2]};
-    const float dist = std::sqrt(off[0] * off[0] + off[1] * off[1] + off[2] * off[2]);
-    if (dist > kLevel2Reach)
-        for (int32_t i = 0; i < 3; ++i) A[i] = eye[i] + off[i] * (kLevel2Reach / dist);
+    Shooting2ClampToReach(eye, A);
 
     const int32_t L = int32_t(level > 0x7FFFFFFFu ? 0x7FFFFFFF : level);
     const int32_t p = MGShooting2PhaseOf(L), i = MGShooting2LevelInPhase(L), n = PhaseLevels(p);

@@ -76,5 +76,7 @@ int32_t MGShooting2ChooseSide(const float (*planes)[4], const float* direction);
 void Shooting2ViewSidePlanes(const float* view, const float* projection, float (*out)[4]);
 // Where the spawn anchors a block: 16 ahead of the eye, or where the view meets y = 0 before that.
 void Shooting2SpawnAnchor(const float* eye, const float* forward, float* out);
+// Pulls a point farther than 1024 from the eye back to that distance along the same line.
+void Shooting2ClampToReach(const float* eye, float* a);
 
 }  // namespace MGShooting
