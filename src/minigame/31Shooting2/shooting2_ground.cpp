@@ -19,6 +19,7 @@
 #include "engine/gs/vb_draw.h"
 #include "src/effect/effect_draw_state.h"
 #include "src/effect/effect_shared_helpers.h"
+#include "src/minigame/31Shooting2/shooting2_environment.h"
 #include "src/minigame/31Shooting2/shooting2_resource.h"
 #include "src/minigame/31Shooting2/shooting2_shadow_mngr.h"
 #include "src/render_target/render_target.h"
@@ -502,6 +503,17 @@ void MGShooting2Ground::Draw() {
     for (int32_t r = 0; r < 3; ++r) {
         for (int32_t k = 0; k < 3; ++k) c[4 * r + k] = cam[4 * k + r];
         c[4 * r + 3] = cam[12 + r] - m_origin[r];
+    }
+    // The sky's light: its direction turned into view space, the mean of its two colour rows and the second.
+    const MGShooting2Environment* env = MGShooting2Environment::Instance();
+    if (env != nullptr && env->m_sky != nullptr) {
+        float dir[4] = {}, a[4] = {}, b[4] = {};
+        env->m_sky->GetLighting(dir, a, b);
+        float v[3];
+        for (int32_t k = 0; k < 3; ++k) v[k] = dir[0] * V[0][k] + dir[1] * V[1][k] + dir[2] * V[2][k];
+        const float l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        for (int32_t k = 0; k < 3; ++k) c[4 * 3 + k] = l > 0.0f ? v[k] / l : 0.0f;
+        for (int32_t k = 0; k < 4; ++k) c[4 * 4 + k] = (a[k] + b[k]) * 0.5f, c[4 * 5 + k] = b[k];
     }
     if (MGShooting2ShadowMngr* shadows = MGShooting2ShadowMngr::Instance()) {
         float tex[16];

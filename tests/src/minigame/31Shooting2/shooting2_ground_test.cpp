@@ -8,7 +8,11 @@
 #include "src/minigame/31Shooting2/shooting2_ground.h"
 #include "src/mission/mt_random.h"
 #include "src/wanderer/random15.h"
+#include "engine/gs/geometry_packets.h"
+#include "engine/gs/packet.h"
+#include "engine/gs/render_context.h"
 #include "tests/support/graphics_fixture.h"
+#include "tests/support/recording_context.h"
 
 namespace {
 
@@ -179,6 +183,49 @@ TEST_F(Shooting2GroundTest, TheSameSeedBuildsTheSameTerrainAndBoundsSpanIt) {
     none.GetBounds(lo, hi);
     EXPECT_EQ(lo[1], 0.0f);
     EXPECT_EQ(hi[1], 0.0f);
+}
+
+int32_t CountGroundPackets(const zelk_test::recording_context& rec, uint32_t kind) {
+    int32_t n = 0;
+    for (const vqd::cpacket* p : rec.packets()) n += vqd::gs_packet_kind_of(p) == kind;
+    return n;
+}
+
+TEST_F(Shooting2GroundTest, DirtyCellsAreRedrawnOnceAndTheSurfaceIsOneStripDrawAfterThePattern) {
+    {
+        zelk_test::recording_context recording;
+        ground.Draw();
+        EXPECT_TRUE(recording.packets().empty()) << "nothing before the cell pattern is drawn";
+    }
+    ground.m_patternDrawn = 1;  // the pattern's own drawing is the pattern tests' business
+    {
+        zelk_test::recording_context recording;
+        ground.Update();
+        // One quad per dirty cell into the plane texture, one over their union for the filter pass.
+        EXPECT_EQ(recording.draws().size(), 257u);
+        EXPECT_EQ(ground.Field()->dirty, 0);
+        EXPECT_EQ(ground.Field()->dirtyCount, 256);
+    }
+    {
+        zelk_test::recording_context recording;
+        ground.Update();
+        EXPECT_TRUE(recording.draws().empty()) << "nothing is dirty any more";
+    }
+    {
+        zelk_test::recording_context recording;
+        vqd::render_context* ctx = recording.context();
+        for (int32_t r = 0; r < 4; ++r)
+            for (int32_t c = 0; c < 4; ++c) ctx->transform.view.m[r][c] = r == c ? 1.0f : 0.0f;
+        ctx->transform.view.m[3][1] = -20.0f;  // 20 above the ground, looking along -z
+        ctx->transform.projection.m[0][0] = ctx->transform.projection.m[1][1] = 1.0f;
+        ground.Draw();
+        EXPECT_EQ(CountGroundPackets(recording, vqd::kPacketDrawIndexedVb), 1);
+        for (float w : ground.m_windowStart) {
+            EXPECT_GE(w, 0.0f);
+            EXPECT_LT(w, 256.0f);
+            EXPECT_EQ(std::fmod(w, 4.0f), 0.0f);
+        }
+    }
 }
 
 TEST(Shooting2GroundWindow, CentresUnderACameraLookingStraightDownAndAheadOtherwise) {
