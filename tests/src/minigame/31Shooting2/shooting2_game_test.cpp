@@ -858,3 +858,29 @@ TEST_F(Shooting2LevelFlow, SpawnedBlockStaysWithinReachAndIsLiftedOntoTheGround)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Shooting2GameFlow, SetUpMakesTheGroundAndTheCastersAndTheWorldPassFitsTheLightOverThem) {
+    zelk_test::ScopedGraphics graphics;
+    Make();
+    GiveGun();
+    Game().SetUp();
+    EXPECT_TRUE(Game().m_environment.m_ground.Exists());
+    EXPECT_EQ(Game().m_shadows.CountCasters(), 2);  // the explosions' and the cube world's
+    ASSERT_NE(Game().m_cubes.m_shadow, nullptr);
+    Jump(7);
+    Game().m_level = MGShooting2LevelControl::Create(nullptr);
+    ASSERT_NE(Game().m_level, nullptr);
+    EXPECT_EQ(Game().m_shadows.CountCasters(), 3);  // and the gun's
+    {
+        zelk_test::recording_context recording;
+        Game().DrawWorld();
+        EXPECT_EQ(Game().m_shadows.m_active, 1);  // the gun is always active
+    }
+    delete Game().m_level;
+    Game().m_level = nullptr;
+    EXPECT_EQ(Game().m_shadows.CountCasters(), 2);
+}
+
+}  // namespace
