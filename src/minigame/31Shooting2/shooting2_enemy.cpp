@@ -384,6 +384,47 @@ void MGShooting2EnemyCube::ScheduleAllDetonations(float first, float last) {
     ScheduleDetonations2(first, last, [](const MGShooting2EnemyCube&) { return true; });
 }
 
+void MGShooting2EnemyCube::ScheduleGroupDetonations(uint32_t group, float first, float last) {
+    ScheduleDetonations2(first, last, [group](const MGShooting2EnemyCube& e) {
+        return e.m_cube != nullptr && e.m_cube->groupId == group;
+    });
+}
+void MGShooting2EnemyCube::ScheduleOtherGroupDetonations(uint32_t group, float first, float last) {
+    ScheduleDetonations2(first, last, [group](const MGShooting2EnemyCube& e) {
+        return !(e.m_cube != nullptr && e.m_cube->groupId == group);
+    });
+}
+
+void MGShooting2EnemyCube::DetonateCore(float delay) {
+    if (MGShooting2EnemyCubeCore* core = FirstCore()) core->Detonate(delay);
+}
+
+void MGShooting2EnemyCube::ReleaseAllEnemyCubes() {
+    for (MGShooting2EnemyCube* e = First(); e != nullptr; e = e->Next()) {
+        if (e->m_cube != nullptr) e->m_cube->Release();
+        e->m_cube = nullptr;
+    }
+}
+
+int32_t MGShooting2EnemyCube::GetAliveEnemyBounds(ShootingVec4* outMin, ShootingVec4* outMax, const float* m) {
+    float lo[3] = {3.4028235e38f, 3.4028235e38f, 3.4028235e38f}, hi[3] = {-3.4028235e38f, -3.4028235e38f, -3.4028235e38f};
+    for (const MGShooting2EnemyCube* e = First(); e != nullptr; e = e->Next()) {
+        if (e->m_alive == 0 || e->m_cube == nullptr) continue;
+        for (const MGShooting2CubeVertex* v : e->m_cube->corners) {
+            if (v == nullptr) continue;
+            const ShootingVec4& p = v->position;
+            float q[3] = {p.x, p.y, p.z};
+            if (m != nullptr)
+                for (int32_t c = 0; c < 3; ++c) q[c] = p.x * m[c] + p.y * m[4 + c] + p.z * m[8 + c] + m[12 + c];
+            for (int32_t i = 0; i < 3; ++i) lo[i] = std::fmin(lo[i], q[i]), hi[i] = std::fmax(hi[i], q[i]);
+        }
+    }
+    if (!(lo[0] < hi[0])) return 0;
+    *outMin = {lo[0], lo[1], lo[2], 1.0f};
+    *outMax = {hi[0], hi[1], hi[2], 1.0f};
+    return 1;
+}
+
 int32_t MGShooting2EnemyCube::IsFirstCoreAlive() {
     const MGShooting2EnemyCubeCore* core = MGShooting2EnemyCube::FirstCore();
     return core != nullptr && core->IsDefeated() == 0 ? 1 : 0;

@@ -49,7 +49,14 @@ public:
     static void ScheduleAliveDetonations(float first, float last);
     static void ScheduleBrokenDetonations(float first, float last);
     static void ScheduleAllDetonations(float first, float last);
+    static void ScheduleGroupDetonations(uint32_t group, float first, float last);
+    static void ScheduleOtherGroupDetonations(uint32_t group, float first, float last);
+    static void DetonateCore(float delay);
     static int32_t IsFirstCoreAlive();
+    // Every enemy lets go of its cube (the enemies stay).
+    static void ReleaseAllEnemyCubes();
+    // The box of the alive enemies' corners (through m when given); the outputs are written only on 1.
+    static int32_t GetAliveEnemyBounds(ShootingVec4* min, ShootingVec4* max, const float* m = nullptr);
     static void DestroyAllEnemies();
 
     int32_t m_alive = 1;

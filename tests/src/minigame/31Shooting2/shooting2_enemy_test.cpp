@@ -136,6 +136,26 @@ TEST_F(Shooting2EnemyTest, AvoidanceLeavesTheWantedDirectionAloneOnceThePlayerIs
     EXPECT_GT(std::fabs(near.x - calmNear.x) + std::fabs(near.z - calmNear.z), 1e-3f);
 }
 
+TEST_F(Shooting2EnemyTest, AliveBoundsAreWrittenOnlyWhenSomeEnemySpansABox) {
+    ShootingVec4 lo{7, 7, 7, 7}, hi{7, 7, 7, 7};
+    ASSERT_EQ(MGShooting2EnemyCube::GetAliveEnemyBounds(&lo, &hi), 1);
+    EXPECT_LT(lo.x, hi.x);
+    const float shift[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 100, 0, 0, 1};
+    ShootingVec4 tlo, thi;
+    ASSERT_EQ(MGShooting2EnemyCube::GetAliveEnemyBounds(&tlo, &thi, shift), 1);
+    EXPECT_FLOAT_EQ(tlo.x, lo.x + 100.0f);
+    for (MGShooting2EnemyCube* e = MGShooting2EnemyCube::First(); e != nullptr; e = e->Next()) e->m_alive = 0;
+    ShootingVec4 a{7, 7, 7, 7}, b{7, 7, 7, 7};
+    EXPECT_EQ(MGShooting2EnemyCube::GetAliveEnemyBounds(&a, &b), 0);
+    EXPECT_EQ(a.x, 7.0f);  // untouched, not the start values
+    EXPECT_EQ(b.x, 7.0f);
+    MGShooting2EnemyCube::DetonateCore(4.0f);
+    EXPECT_EQ(core->m_countdown, 4.0f);
+    MGShooting2EnemyCube::ReleaseAllEnemyCubes();
+    EXPECT_EQ(core->Cube(), nullptr);
+    EXPECT_EQ(core->Update(context), 0);  // without its cube the core ends
+}
+
 TEST(Shooting2EnemyTurn, FlatFormationTurnsByTheFullYawAndLargeOnesLess) {
     const struct {
         float sxz, sxy, a1, a2;
