@@ -98,8 +98,12 @@ void MGShooting2ShadowMngr::FitFromView(const float* view) {
     // u = normalize(z x w), v = w x u.
     float u[3] = {z[1] * w[2] - z[2] * w[1], z[2] * w[0] - z[0] * w[2], z[0] * w[1] - z[1] * w[0]};
     const float ul = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
-    if (ul > 0.0f)
+    // A camera looking straight up or down has no horizontal third axis: the world x axis stands in.
+    if (ul > 0.0141f) {
         for (float& c : u) c /= ul;
+    } else {
+        u[0] = 1.0f, u[1] = 0.0f, u[2] = 0.0f;
+    }
     const float v[3] = {w[1] * u[2] - w[2] * u[1], w[2] * u[0] - w[0] * u[2], w[0] * u[1] - w[1] * u[0]};
     auto dot = [](const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
     const float lv[16] = {u[0], v[0], w[0], 0.0f, u[1], v[1], w[1], 0.0f, u[2], v[2], w[2], 0.0f,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -86,6 +87,17 @@ TEST(Shooting2ShadowMngr, OneActiveCasterIsExactlyTheLightsRangeAndTheLightLooks
     EXPECT_NEAR(q[0], 0.0f, 1e-5f);
     EXPECT_NEAR(q[1], 0.0f, 1e-5f);
     EXPECT_NEAR(q[2], -128.0f, 1e-4f);
+}
+
+TEST(Shooting2ShadowMngr, ACameraLookingStraightDownStillGivesAFiniteLight) {
+    MGShooting2ShadowMngr shadows;
+    BoxCaster caster(-2.0f, -2.0f, -50.0f, 2.0f, 2.0f, -40.0f);
+    shadows.Add(&caster);
+    const float down[16] = {1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, -30, 1};
+    shadows.FitFromView(down);
+    ASSERT_EQ(shadows.m_active, 1);
+    for (float v : shadows.m_lightView) EXPECT_TRUE(std::isfinite(v));
+    for (float v : shadows.m_lightProjection) EXPECT_TRUE(std::isfinite(v));
 }
 
 TEST(Shooting2ShadowMngr, InactiveCastersAreNeitherBoundedNorDrawnAndNoneActiveLeavesTheTargetAlone) {
