@@ -245,3 +245,18 @@ TEST(Shooting2GroundWindow, CentresUnderACameraLookingStraightDownAndAheadOtherw
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Shooting2GroundCreate, WithoutTheGraphicsDeviceNothingIsMadeAndQueriesMiss) {
+    MGShooting::MGShooting2Ground ground;
+    EXPECT_FALSE(ground.Create());
+    EXPECT_FALSE(ground.Exists());
+    EXPECT_EQ(ground.m_planeTexture, -1);
+    EXPECT_EQ(ground.m_gridVertices, nullptr);
+    MGShooting::MGShooting2GroundHit hit;
+    const float p[4] = {1.0f, 50.0f, 1.0f, 1.0f};
+    EXPECT_FALSE(ground.QueryHeight(&hit, p));
+}
+
+}  // namespace
