@@ -673,6 +673,30 @@ TEST_F(Shooting2LevelFlow, SetUpStartsTheRunAtLevelZeroWithNineThousandOnTheCloc
     EXPECT_EQ(Level().m_player->m_state, 0);  // falling, from its next update
 }
 
+TEST_F(Shooting2LevelFlow, TheFirstLevelIsAnnouncedSpawnedApproachedAndThenFought) {
+    int32_t frames = 0;
+    bool bannerSeen = false;
+    while (Level().m_state != 10 && frames < 600) {
+        Level().Update();
+        Game().m_objects.Update(1.0f, Game().m_environment.m_driftVelocity);
+        bannerSeen = bannerSeen || Level().m_bannerShown != 0;
+        ++frames;
+    }
+    ASSERT_EQ(Level().m_state, 10);
+    EXPECT_TRUE(bannerSeen);
+    // 180 intro frames, 90 of the enemy shot (a phase's first level), 30 of the blend.
+    EXPECT_GE(frames, 300);
+    EXPECT_LE(frames, 304);
+    MGShooting2EnemyCubeCore* core = MGShooting2EnemyCube::FirstCore();
+    ASSERT_NE(core, nullptr);
+    EXPECT_EQ(core->m_fight, 1);
+    EXPECT_EQ(MGShooting2EnemyCube::IsFirstCoreAlive(), 1);
+    EXPECT_EQ(Level().m_clock.m_running, 1);
+    EXPECT_EQ(Level().m_shotCamera, nullptr);
+    EXPECT_EQ(Level().m_player->m_state, 5);  // in play
+    EXPECT_EQ(MGShooting2EnemyCube::CountEnemies(), core->m_initialCount);
+}
+
 TEST_F(Shooting2LevelFlow, TimeUpWithTheCoreAliveEndsTheRunWithoutABonus) {
     SpawnCore(7);
     ASSERT_EQ(MGShooting2EnemyCube::IsFirstCoreAlive(), 1);
