@@ -125,6 +125,8 @@ function(zelk_area name)
       zelk_unity(test_${name})
       zelk_test_code(test_${name})
       target_link_libraries(test_${name} PRIVATE ${name} zelk_test_support GTest::gmock GTest::gtest_main)
+      # Every test program fails the test that leaves graphics releases queued behind it.
+      target_sources(test_${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests/release_queue_check.cpp")
       if(ZELK_TEST_EACH)
         gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
                              PROPERTIES ENVIRONMENT "ZELK_TEST_AREA=${name}")

@@ -15,6 +15,7 @@
 #include "engine/gs/vb_draw.h"
 #include "engine/model/mesh_attribute.h"
 #include "engine/model/model_instance.h"
+#include "platform/gpu/device.h"
 
 namespace vqd {
 

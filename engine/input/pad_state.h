@@ -55,5 +55,8 @@ struct pad_state {
 
 // The record under its name in the input layer's interfaces.
 using PadState = pad_state;
+// The same record as the tools name it: the first word of record 0 (pad_states()[0].held) holds the buttons
+// of the first device that are down in the current poll.
+using InputDeviceRecord = pad_state;
 
 }  // namespace vqd

@@ -79,6 +79,7 @@ void inject_key(uint32_t virtual_key, bool up) {
     }
     std::lock_guard<std::mutex> lock(s.mu);
     s.keys[vk] = up ? 0 : 1;
+    if (!up && !was_down) s.toggles[vk] ^= 1u;
     const uintptr_t target = key_target(s);
     if (!target) return;
     uint32_t lparam = 1u | (vk & 0xFF) << 16;
@@ -135,6 +136,7 @@ void WindowControl::reset() {
     s.foreground = 0;
     s.desktop = 0;
     std::fill(std::begin(s.keys), std::end(s.keys), 0);
+    std::fill(std::begin(s.toggles), std::end(s.toggles), 0);
     s.layout = kDefaultKeyboardLayout;
     s.hooks.clear();
     s.cursor = {};

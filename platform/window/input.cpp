@@ -47,6 +47,15 @@ int16_t get_async_key_state(uint32_t virtual_key) {
     return down_locked(s, virtual_key) ? static_cast<int16_t>(0x8000) : 0;
 }
 
+bool get_keyboard_state(uint8_t* out) {
+    if (out == nullptr) return false;
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mu);
+    for (uint32_t vk = 0; vk < 256; ++vk)
+        out[vk] = static_cast<uint8_t>((down_locked(s, vk) ? 0x80u : 0u) | (s.toggles[vk] & 1u));
+    return true;
+}
+
 uintptr_t get_keyboard_layout(uint32_t) {
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mu);

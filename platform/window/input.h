@@ -40,6 +40,9 @@ constexpr uint32_t kVkRMenu = 0xA5;
 
 // Key state: bit 15 set while the key is down (the mouse buttons included).
 int16_t get_async_key_state(uint32_t virtual_key);
+// The calling thread's 256-byte keyboard state: bit 7 while the key is down, bit 0 the toggle that each press
+// of the key flips. False for a null buffer.
+bool get_keyboard_state(uint8_t* state);
 // The keyboard layout of a thread (0: the calling one): language id in the low word, layout in the high.
 uintptr_t get_keyboard_layout(uint32_t thread_id);
 constexpr uintptr_t kDefaultKeyboardLayout = 0x04110411;

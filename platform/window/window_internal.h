@@ -99,6 +99,7 @@ struct State {
     uintptr_t desktop = 0;
     // input
     uint8_t keys[256] = {};
+    uint8_t toggles[256] = {};  // bit 0 flips on each press
     uintptr_t layout = kDefaultKeyboardLayout;
     std::vector<HookObject> hooks;  // newest first
     Point cursor;

@@ -427,6 +427,14 @@ int32_t GetReactiveObjectUseCount(int32_t kind) {
     return kind >= 0 && size_t(kind) < s.useCounts.size() ? s.useCounts[size_t(kind)] : 0;
 }
 
+void UnloadAllReactiveObjectFiles() {
+    if (robj_manager::Ready() == nullptr) return;
+    ReleaseAllReactiveObjects();
+    robj_manager::Layer& s = robj_manager::State();
+    std::fill(s.useCounts.begin(), s.useCounts.end(), 0);
+    for (auto& kinds : s.resolved) kinds.clear();
+}
+
 uint64_t GetReactiveObjectUncountedBytes(const char* name) {
     FileArmsParameter* f = robj_manager::Ready();
     if (f == nullptr) return 0;

@@ -145,6 +145,11 @@ int32_t AcquireReactiveObjectByName(const char* name);
 void ReleaseReactiveObjectCounted(const char* name);
 // The counted uses of a row (0 before the first counted request).
 int32_t GetReactiveObjectUseCount(int32_t kind);
+// The developer tools' names for the counted uses; the unload releases every kind's files (ReleaseAll) and
+// clears the counted uses, so that afterwards no kind holds files.
+inline void RequestReactiveObjectFiles(const char* name) { AcquireReactiveObjectByName(name); }
+inline void ReleaseReactiveObjectFiles(const char* name) { ReleaseReactiveObjectCounted(name); }
+void UnloadAllReactiveObjectFiles();
 uint64_t GetReactiveObjectUncountedBytes(const char* name);
 uint64_t GetReactiveObjectCountedBytes();
 

@@ -310,6 +310,23 @@ stage::StageStreaming::World CActionStage::GatherWorld() const {
     return w;
 }
 
+void CActionStage::UpdateCurrentAreaText(const float pos[3]) {
+    const auto holds = [pos](const StageAreaTextRecord& r) {
+        for (const float* plane : r.planes)
+            if (!(plane[0] * pos[0] + plane[1] * pos[1] + plane[2] * pos[2] + plane[3] > 0.0f)) return false;
+        return pos[1] >= r.bottom && pos[1] <= r.top;
+    };
+    if (currentAreaText != nullptr && areaListChanged == 0 && holds(*currentAreaText)) return;
+    areaListChanged = 0;
+    currentAreaText = nullptr;
+    if (stageAreaText == nullptr) return;
+    for (StageAreaTextRecord& r : stageAreaText->AreasInUse())
+        if (holds(r)) {
+            currentAreaText = &r;
+            return;
+        }
+}
+
 const float* CActionStage::TestSuiteStagePoint(const float pos[4]) const {
     return StageTestSuitePoint(m_stageId, CScenarioState::TestNamedFlag(kSuiteFlagSlot, 1) != 0, pos);
 }
@@ -329,7 +346,9 @@ void CActionStage::Update() {
     if (g_pActionManager != nullptr && g_pActionManager->m_gameMode == 3 && AreAllAreasReady()) return;
 
     streaming.suspended = suspended;
-    streaming.Update(GatherWorld());
+    const stage::StageStreaming::World world = GatherWorld();
+    streaming.Update(world);
+    UpdateCurrentAreaText(world.player);
 
     firstDataValueA = -1;
     firstDataValueB = -1;

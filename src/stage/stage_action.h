@@ -20,8 +20,10 @@ constexpr int32_t ST_HAZURO = 0;
 constexpr int32_t ST_PACHINKO = 78;
 
 class CFileArchiveBase;
+class CFileStageArea;
 class CFileStageFlag;
 class CFileStreetName;
+struct StageAreaTextRecord;
 struct StageFlagRecord;
 namespace stage {
 class CStageData;
@@ -253,6 +255,17 @@ public:
     uint32_t m_areaRecordSize = 0;
     uint32_t m_areaCount = 0;
     int32_t m_currentArea = -1;
+    // The stage's stage-area text (the block that loads it hands it over; null while none is loaded) and
+    // the record of its list in use that holds the player, which the tools edit in place. Each update keeps
+    // the record while the player stays inside it and the list-changed flag is clear, else takes the first
+    // record of the list in use that holds the player (none when no record does).
+    CFileStageArea* stageAreaText = nullptr;
+    StageAreaTextRecord* currentAreaText = nullptr;
+    uint8_t areaListChanged = 0;
+    StageAreaTextRecord* GetCurrentAreaRecord() const { return currentAreaText; }
+    void UpdateCurrentAreaText(const float pos[3]);
+    // The number of the stage's area objects.
+    uint32_t GetAreaCount() const { return static_cast<uint32_t>(streaming.areas.size()); }
     // The area id of the stage's current place, which the street encounters key their tables by: the stage
     // id (0 the city district, 140 the second district; -1 without a stage).
     int32_t GetAreaId() const { return m_stageId; }

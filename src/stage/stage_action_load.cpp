@@ -171,6 +171,8 @@ void CActionStage::Unload() {
     streaming.Reset(-1, timeOfDay);
     streaming.flagGroup = stage::StageStreaming::kNoAreaFlagGroup;
     streaming.areaFile = nullptr;
+    stageAreaText = nullptr;
+    currentAreaText = nullptr;
     stageList.reset();
     // The culling keeps no pointer into the occlusion files that went with the areas.
     OccluderSet::Clear();

@@ -242,6 +242,13 @@ void CStageData::ReleaseFiles() {
     }
     installedSHData = nullptr;
     // The stage keeps pointers into the area-information and configuration files: drop them first.
+    if (stageAction != nullptr && stageAction->stageAreaText != nullptr) {
+        for (const Item& item : lists[kKindArInfo])
+            if (item.file.get() == stageAction->stageAreaText) {
+                stageAction->stageAreaText = nullptr;
+                stageAction->currentAreaText = nullptr;
+            }
+    }
     if (stageAction != nullptr && stageAction->streaming.areaFile != nullptr) {
         for (const Item& item : lists[kKindArInfo])
             if (item.file.get() == stageAction->streaming.areaFile) {
@@ -727,7 +734,12 @@ void CStageData::HandOverLights() {
 void CStageData::InstallAreaFile() {
     if (stageAction == nullptr) return;
     for (const Item& item : lists[kKindArInfo]) {
-        auto* file = static_cast<const CFileStageArea*>(item.file.get());
+        auto* file = static_cast<CFileStageArea*>(item.file.get());
+        if (file != nullptr && file->result == 1 && !file->DefaultAreas().empty() && stageAction->stageAreaText != file) {
+            stageAction->stageAreaText = file;
+            stageAction->currentAreaText = nullptr;
+            stageAction->areaListChanged = 1;
+        }
         if (file == nullptr || file->result != 1 || file->RecordCount() == 0) continue;
         if (stageAction->streaming.areaFile != file) {
             stageAction->streaming.areaFile = file;

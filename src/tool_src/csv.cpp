@@ -6,6 +6,7 @@
 
 #include "engine/base/heap.h"
 #include "engine/base/number_parse.h"
+#include "src/tool_src/tool_heap.h"
 
 namespace {
 namespace tool_csv {
@@ -13,13 +14,7 @@ namespace tool_csv {
 constexpr int32_t kInstanceCategory = 2;
 
 // A zero-filled block of the game heap under "INSTANCE", tagged with the reader's name.
-void* Take(size_t bytes, int line) {
-    const bool pushed = vqd::heap_push_category(kInstanceCategory, 0) == 0;
-    void* block = vqd::heap_alloc_tagged(bytes, CCsv::kHeapTag, line);
-    if (pushed) vqd::heap_pop_category();
-    if (block != nullptr) std::memset(block, 0, bytes);
-    return block;
-}
+void* Take(size_t bytes, int line) { return TakeToolBlock(kInstanceCategory, bytes, CCsv::kHeapTag, line); }
 
 // A zero-terminated copy of n bytes.
 char* CopyText(const char* from, size_t n, int line) {

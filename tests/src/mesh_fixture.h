@@ -89,8 +89,6 @@ inline void ProcessRenderReleases() {
 class MeshGraphics : public ::testing::Test {
 protected:
     void SetUp() override {
-        // The release queue is the process's: whatever an earlier test left in it names objects long gone.
-        vqd::render_release_queue_reset();
         plat::gpu::control().reset();
         get_display_info().reset();
         get_display_info().current_mode() = {};

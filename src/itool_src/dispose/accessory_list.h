@@ -21,6 +21,10 @@ public:
     static constexpr uint32_t kSlots = 512;
     static constexpr uint32_t kAnyKind = 4;  // kinds 0-3 are the attachment bit numbers
     static constexpr const char* kRootPattern = "middle_file/reactive_obj/parameters/*";
+    // Relative to the working directory.
+    static constexpr const char* kExportPath = "middle_file/scenario/message/WdrAccessory.csv";
+    static constexpr const char* kExportQuestion = "WDR小物リスト(WdrAccessory.csv)を作る？";
+    static constexpr const char* kExportHeapTag = "iTool_src/dispose/dispose_Accessory_w32";
 
     // A zero `ask` switches the export off.
     explicit CAccessoryList(int32_t ask);
@@ -36,6 +40,10 @@ public:
     // Kind 4: the entry in slot n; 0-3: the n-th entry (slot order) with that bit; null when there is none.
     const AccessoryEntry* GetEntryByKind(uint32_t kind, uint32_t n) const;
     void FreeEntry(uint32_t slot);
+    // Asks once whether to write the list to kExportPath and, on OK, measures each accessory's memory cost
+    // (still -1) by loading its reactive-object files alone, then writes one line per entry. Does nothing
+    // once an export was written or declined.
+    void ExportCsv();
 
     uint32_t EntryCount() const { return entryCount; }
     bool ExportDone() const { return exportDone != 0; }

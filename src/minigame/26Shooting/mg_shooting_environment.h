@@ -37,6 +37,8 @@ public:
         effect_draw::SetDepthMode(1);
         DrawSkyPass();
     }
+    // What goes into the cube-map face: the sky pass (a gallery may add to it).
+    virtual void DrawCubePass() { DrawSkyPass(); }
     // Only the four scatter colour words are dimmed: the sky's colour is scatter colour times sun light, so
     // dimming the sun's intensity as well would leave the cube map at a sixteenth of the sky.
     void DrawToCubeFace() {
@@ -51,7 +53,7 @@ public:
         const float* view = nullptr;
         int32_t face = 0;
         const int32_t texture = Scene::CubeFace(&view, &face);
-        ShootingDrawIntoCubeFace([](void* self) { static_cast<ShootingSkyScatter*>(self)->DrawSkyPass(); }, this, view,
+        ShootingDrawIntoCubeFace([](void* self) { static_cast<ShootingSkyScatter*>(self)->DrawCubePass(); }, this, view,
                                  face, texture);
         for (int32_t i = 0; i < 4; ++i) *words[i] = saved[i];
     }

@@ -18,7 +18,6 @@ class CCameraBase;
 namespace MGShooting {
 
 class MGShootingLevelControl;
-struct MGShootingRankSnapshot;
 
 constexpr int32_t kShootingNoRequest = 17;
 

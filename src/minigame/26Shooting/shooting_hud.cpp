@@ -29,12 +29,6 @@ constexpr uint32_t kHudDash = 0xFF0080FFu;
 constexpr float kHudSlideIn = 0.033333335f;
 constexpr float kHudSlideOut = 0.083333336f;
 
-struct HudVertex {
-    float x, y, z;
-    uint32_t colour;
-    float u, v;
-};
-
 bool HudScreen(float* w, float* h) {
     const vqd::render_context* ctx = vqd::gs_current_render_context();
     if (ctx == nullptr) return false;
@@ -43,38 +37,14 @@ bool HudScreen(float* w, float* h) {
     return *w > 0.0f && *h > 0.0f;
 }
 
-void HudQuad(HudVertex* v, float x0, float y0, float x1, float y1, uint32_t colour) {
-    v[0] = {x0, y0, 0.0f, colour, 0.0f, 0.0f};
-    v[1] = {x1, y0, 0.0f, colour, 1.0f, 0.0f};
-    v[2] = {x1, y1, 0.0f, colour, 1.0f, 1.0f};
-    v[3] = {x0, y1, 0.0f, colour, 0.0f, 1.0f};
-}
-
-// Flat quads: no depth, no blending.
-void HudFlatState() {
-    effect_draw::SetDepthMode(3);
-    effect_draw::SetBlendPreset(0);
-    effect_draw::SetScreenColourShaders();
-    vqd::gs_set_world_default();
-}
-
-// Text: no depth, alpha blending, the glyph picture.
-void HudTextState() {
-    effect_draw::SetDepthMode(3);
-    effect_draw::SetBlendPreset(1);
-    effect_draw::SetScreenTextureShaders();
+int32_t HudPicture() {
     const MGShootingResource* res = MGShootingResource::Instance();
-    effect_draw::SetTexture(0, res != nullptr ? res->GetPictureId(0) : -1);
+    return res != nullptr ? res->GetPictureId(0) : -1;
 }
 
 void HudText(const char* text, float x, float y, uint32_t colour, float advance, float height) {
     const float at[3] = {x, y, 0.0f};
     MGShootingDrawText(text, at, colour, advance, height);
-}
-
-float HudFade(float fade, int32_t visible) {
-    if (visible != 0) return fade + kHudSlideIn < 1.0f ? fade + kHudSlideIn : 1.0f;
-    return fade - kHudSlideOut > 0.0f ? fade - kHudSlideOut : 0.0f;
 }
 
 template <class T>
@@ -89,6 +59,53 @@ int32_t ShowHud(T*& slot) {
     return 1;
 }
 }  // namespace
+
+void ShootingHudQuad(ShootingHudVertex* v, float x0, float y0, float x1, float y1, uint32_t colour) {
+    v[0] = {x0, y0, 0.0f, colour, 0.0f, 0.0f};
+    v[1] = {x1, y0, 0.0f, colour, 1.0f, 0.0f};
+    v[2] = {x1, y1, 0.0f, colour, 1.0f, 1.0f};
+    v[3] = {x0, y1, 0.0f, colour, 0.0f, 1.0f};
+}
+
+// Flat quads: no depth, no blending.
+void ShootingHudFlatState() {
+    effect_draw::SetDepthMode(3);
+    effect_draw::SetBlendPreset(0);
+    effect_draw::SetScreenColourShaders();
+    vqd::gs_set_world_default();
+}
+
+// Text: no depth, alpha blending, the glyph picture.
+void ShootingHudTextState(int32_t picture) {
+    effect_draw::SetDepthMode(3);
+    effect_draw::SetBlendPreset(1);
+    effect_draw::SetScreenTextureShaders();
+    effect_draw::SetTexture(0, picture);
+}
+
+float ShootingHudFade(float fade, int32_t visible) {
+    if (visible != 0) return fade + kHudSlideIn < 1.0f ? fade + kHudSlideIn : 1.0f;
+    return fade - kHudSlideOut > 0.0f ? fade - kHudSlideOut : 0.0f;
+}
+
+void ShootingHudBonusStep(int32_t* frames, float* fade) {
+    if (*frames > 0) {
+        --*frames;
+        *fade = *fade + kHudSlideOut < 1.0f ? *fade + kHudSlideOut : 1.0f;
+    } else {
+        *fade = *fade - kHudSlideIn > 0.0f ? *fade - kHudSlideIn : 0.0f;
+    }
+}
+
+float ShootingHudPauseGauge(float gauge, int32_t pause) {
+    const float target = float(pause) * 0.0016666667f;
+    if (gauge < target) return gauge + kHudSlideIn < target ? gauge + kHudSlideIn : target;
+    return target;
+}
+
+int32_t ShootingFormatBonus(char* out, size_t size, int32_t t, int32_t level) {
+    return std::snprintf(out, size, "TIME:%dxLEVEL:%d :%d", t, level, int32_t(int64_t(t) * level));
+}
 
 float ShootingHudScale(float width, float height) {
     if (width <= 0.0f) return 0.0f;
@@ -149,7 +166,7 @@ void MGShootingInfoObj::Draw(int32_t pass) {
         y = -(q[1] / q[3]);
     }
     const float s = ShootingHudScale(sw, sh);
-    HudTextState();
+    ShootingHudTextState(HudPicture());
     HudText(m_text, (x + 1.0f) * sw / 2.0f, (y + 1.0f) * sh / 2.0f, kColour, 20.0f * s, 24.0f * s);
 }
 
@@ -166,58 +183,58 @@ MGShootingInfoScore* MGShootingInfoScore::Instance() { return g_shootingInfoScor
 
 int32_t MGShootingInfoScore::Update(const MGShootingUpdateContext& context) {
     (void)context;
-    m_fade = HudFade(m_fade, m_visible);
-    if (m_bonusFrames > 0) {
-        --m_bonusFrames;
-        m_bonusFade = m_bonusFade + kHudSlideOut < 1.0f ? m_bonusFade + kHudSlideOut : 1.0f;
-    } else {
-        m_bonusFade = m_bonusFade - kHudSlideIn > 0.0f ? m_bonusFade - kHudSlideIn : 0.0f;
-    }
+    m_fade = ShootingHudFade(m_fade, m_visible);
+    ShootingHudBonusStep(&m_bonusFrames, &m_bonusFade);
     return m_visible != 0 || m_fade > 0.0f ? 1 : 0;
 }
 
 void MGShootingInfoScore::Draw(int32_t pass) {
     (void)pass;
-    float sw = 0.0f, sh = 0.0f;
-    if (!HudScreen(&sw, &sh)) return;
-    const float s = ShootingHudScale(sw, sh);
     char text[8 + MGShootingScore::kMaxDigits + 1] = "SCORE:";
     MGShootingScore zero;
     const MGShootingLevelControl* control = MGShootingLevelControl::Instance();
     (control != nullptr ? control->m_score : zero).ToText(text + 6);
+    ShootingDrawScoreLine({text, MGShootingMask::GetTopEdge(), m_fade, m_bonusText, m_bonusFade, HudPicture()});
+}
+
+void ShootingDrawScoreLine(const ShootingScoreLine& line) {
+    float sw = 0.0f, sh = 0.0f;
+    if (!HudScreen(&sw, &sh)) return;
+    const float s = ShootingHudScale(sw, sh);
+    const char* text = line.text;
     const float t = 24.0f * s;
-    const float top = MGShootingMask::GetTopEdge();
+    const float top = line.topEdge;
     const float y0 = (top > 0.1f ? top : 0.1f) * sh - t / 2.0f;
     float x0 = 0.1f * sw;
     float xr = float(std::strlen(text)) * 20.0f * s + x0;
-    if (m_fade != 1.0f) {
-        const float shift = (m_fade - 1.0f) * xr;
+    if (line.fade != 1.0f) {
+        const float shift = (line.fade - 1.0f) * xr;
         x0 += shift, xr += shift;
     }
-    HudFlatState();
-    if (auto* v = static_cast<HudVertex*>(vqd::gs_begin_quads(8, sizeof(HudVertex)))) {
-        HudQuad(v, 0.0f, y0 - 4.0f, xr + 4.0f, y0 + t + 4.0f, kHudBlack);
-        HudQuad(v + 4, 0.0f, y0, xr, y0 + t, kHudBlue);
+    ShootingHudFlatState();
+    if (auto* v = static_cast<ShootingHudVertex*>(vqd::gs_begin_quads(8, sizeof(ShootingHudVertex)))) {
+        ShootingHudQuad(v, 0.0f, y0 - 4.0f, xr + 4.0f, y0 + t + 4.0f, kHudBlack);
+        ShootingHudQuad(v + 4, 0.0f, y0, xr, y0 + t, kHudBlue);
         vqd::gs_end_quads();
     }
-    HudTextState();
+    ShootingHudTextState(line.picture);
     HudText(text, x0, y0, kHudYellow, 20.0f * s, 24.0f * s);
-    if (m_bonusFade <= 0.0f) return;
+    if (line.bonusFade <= 0.0f) return;
     const float y1 = y0 + t + 4.0f, bh = 14.400001f * s;
-    float xb = float(std::strlen(m_bonusText)) * 12.0f * s + 0.1f * sw;
+    float xb = float(std::strlen(line.bonusText)) * 12.0f * s + 0.1f * sw;
     float xt = 0.1f * sw;
-    if (m_bonusFade < 1.0f) {
-        const float shift = (m_bonusFade - 1.0f) * xb;
+    if (line.bonusFade < 1.0f) {
+        const float shift = (line.bonusFade - 1.0f) * xb;
         xb += shift, xt += shift;
     }
-    HudFlatState();
-    if (auto* v = static_cast<HudVertex*>(vqd::gs_begin_quads(8, sizeof(HudVertex)))) {
-        HudQuad(v, 0.0f, y1 - 4.0f, xb + 4.0f, y1 + bh + 4.0f, kHudBlack);
-        HudQuad(v + 4, 0.0f, y1, xb, y1 + bh, kHudBlue);
+    ShootingHudFlatState();
+    if (auto* v = static_cast<ShootingHudVertex*>(vqd::gs_begin_quads(8, sizeof(ShootingHudVertex)))) {
+        ShootingHudQuad(v, 0.0f, y1 - 4.0f, xb + 4.0f, y1 + bh + 4.0f, kHudBlack);
+        ShootingHudQuad(v + 4, 0.0f, y1, xb, y1 + bh, kHudBlue);
         vqd::gs_end_quads();
     }
-    HudTextState();
-    HudText(m_bonusText, xt, y1, kHudYellow, 12.0f * s, bh);
+    ShootingHudTextState(line.picture);
+    HudText(line.bonusText, xt, y1, kHudYellow, 12.0f * s, bh);
 }
 
 // ---- time bar
@@ -233,50 +250,61 @@ MGShootingInfoTimer* MGShootingInfoTimer::Instance() { return g_shootingInfoTime
 
 int32_t MGShootingInfoTimer::Update(const MGShootingUpdateContext& context) {
     (void)context;
-    m_fade = HudFade(m_fade, m_visible);
+    m_fade = ShootingHudFade(m_fade, m_visible);
     const MGShootingClock* clock = MGShootingClock::Instance();
-    const float target = clock != nullptr ? float(clock->m_pause) * 0.0016666667f : 0.0f;
-    if (m_pauseGauge < target) m_pauseGauge = m_pauseGauge + kHudSlideIn < target ? m_pauseGauge + kHudSlideIn : target;
-    else m_pauseGauge = target;
+    m_pauseGauge = ShootingHudPauseGauge(m_pauseGauge, clock != nullptr ? clock->m_pause : 0);
     return m_visible != 0 || m_fade > 0.0f ? 1 : 0;
 }
 
 void MGShootingInfoTimer::Draw(int32_t pass) {
     (void)pass;
+    const MGShootingClock* clock = MGShootingClock::Instance();
+    ShootingTimeBar bar;
+    bar.shown = clock != nullptr ? clock->m_shown : 0;
+    bar.running = clock != nullptr && clock->m_running != 0;
+    bar.paused = clock != nullptr && clock->m_pause != 0;
+    bar.bottomEdge = MGShootingMask::GetBottomEdge();
+    bar.fade = m_fade;
+    bar.pauseGauge = m_pauseGauge;
+    bar.stoppedDash = kHudDash;
+    bar.picture = HudPicture();
+    ShootingDrawTimeBar(bar);
+}
+
+void ShootingDrawTimeBar(const ShootingTimeBar& bar) {
     float sw = 0.0f, sh = 0.0f;
     if (!HudScreen(&sw, &sh)) return;
     const float s = ShootingHudScale(sw, sh);
-    const MGShootingClock* clock = MGShootingClock::Instance();
     char value[32];
-    std::snprintf(value, sizeof value, ":%1.2f", double(float(clock != nullptr ? clock->m_shown : 0) * 0.0033333334f));
+    std::snprintf(value, sizeof value, ":%1.2f", double(float(bar.shown) * 0.0033333334f));
     static const char kLabel[] = "TIME REMAIN";
     const float t = 24.0f * s, a = 20.0f * s;
-    const float bottom = MGShootingMask::GetBottomEdge();
+    const float bottom = bar.bottomEdge;
     const float y0 = (bottom < 0.9f ? bottom : 0.9f) * sh - t / 2.0f, y1 = y0 + t;
-    const bool running = clock != nullptr && clock->m_running != 0;
-    const bool ticking = running && clock->m_pause == 0;
-    const float xv = (0.9f * sw - float(std::strlen(value)) * a - sw) * m_fade + sw;
+    const bool running = bar.running;
+    const bool ticking = running && !bar.paused;
+    const float xv = (0.9f * sw - float(std::strlen(value)) * a - sw) * bar.fade + sw;
     const float label = float(sizeof kLabel - 1) * a;
-    const float xl = xv - label - (xv - (0.1f * sw + label)) * m_pauseGauge;
-    HudFlatState();
-    if (auto* v = static_cast<HudVertex*>(vqd::gs_begin_quads(8, sizeof(HudVertex)))) {
-        HudQuad(v, xl - 4.0f, y0 - 4.0f, sw, y1 + 4.0f, kHudBlack);
-        HudQuad(v + 4, xl, y0, sw, y1, ticking ? kHudYellow : kHudBlue);
+    const float xl = xv - label - (xv - (0.1f * sw + label)) * bar.pauseGauge;
+    ShootingHudFlatState();
+    if (auto* v = static_cast<ShootingHudVertex*>(vqd::gs_begin_quads(8, sizeof(ShootingHudVertex)))) {
+        ShootingHudQuad(v, xl - 4.0f, y0 - 4.0f, sw, y1 + 4.0f, kHudBlack);
+        ShootingHudQuad(v + 4, xl, y0, sw, y1, ticking ? kHudYellow : kHudBlue);
         vqd::gs_end_quads();
     }
-    HudTextState();
+    ShootingHudTextState(bar.picture);
     const uint32_t textColour = ticking ? kHudBlue : kHudYellow;
     HudText(kLabel, xl, y0, textColour, a, t);
     HudText(value, xv, y0, textColour, a, t);
     const float gap = xv - (xl + label);
     const int32_t n = int32_t((gap > 0.0f ? gap : 0.0f) / 8.0f);
     if (n <= 0) return;
-    HudFlatState();
-    auto* v = static_cast<HudVertex*>(vqd::gs_begin_quads(uint32_t(4 * n), sizeof(HudVertex)));
+    ShootingHudFlatState();
+    auto* v = static_cast<ShootingHudVertex*>(vqd::gs_begin_quads(uint32_t(4 * n), sizeof(ShootingHudVertex)));
     if (v == nullptr) return;
     for (int32_t i = 0; i < n; ++i) {
         const float x = xv - 8.0f - 8.0f * float(i);
-        HudQuad(v + 4 * i, x, y0 + 2.0f, x + 6.0f, y1 - 2.0f, running ? kHudYellow : kHudDash);
+        ShootingHudQuad(v + 4 * i, x, y0 + 2.0f, x + 6.0f, y1 - 2.0f, running ? kHudYellow : bar.stoppedDash);
     }
     vqd::gs_end_quads();
 }
@@ -294,8 +322,7 @@ void MGShootingHideTimer() {
 
 int32_t MGShootingSetBonusText(int32_t t, int32_t level) {
     if (g_shootingInfoScore == nullptr) return 0;
-    std::snprintf(g_shootingInfoScore->m_bonusText, sizeof g_shootingInfoScore->m_bonusText, "TIME:%dxLEVEL:%d :%d", t,
-                  level, int32_t(int64_t(t) * level));
+    ShootingFormatBonus(g_shootingInfoScore->m_bonusText, sizeof g_shootingInfoScore->m_bonusText, t, level);
     g_shootingInfoScore->m_bonusFrames = 120;
     return 1;
 }

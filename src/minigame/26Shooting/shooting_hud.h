@@ -2,6 +2,7 @@
 // texts (the level banner), the score line with its bonus line, and the remaining-time bar.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "src/minigame/26Shooting/shooting_obj.h"
@@ -10,6 +11,48 @@ namespace MGShooting {
 
 // The HUD scale against the 1280 x 720 reference layout.
 float ShootingHudScale(float width, float height);
+
+struct ShootingHudVertex {
+    float x, y, z;
+    uint32_t colour;
+    float u, v;
+};
+// One 2-D quad (four vertices) from (x0, y0) to (x1, y1) in one colour.
+void ShootingHudQuad(ShootingHudVertex* v, float x0, float y0, float x1, float y1, uint32_t colour);
+// Flat quads: no depth, no blending, no texture.
+void ShootingHudFlatState();
+// Text: no depth, alpha blending, the glyph picture.
+void ShootingHudTextState(int32_t picture);
+
+// What both galleries' score lines and time bars share: the slide of a HUD (in over 30 frames, out over
+// 12), the bonus line's, the pause gauge's ease toward the clock's pause, and their drawing.
+float ShootingHudFade(float fade, int32_t visible);
+void ShootingHudBonusStep(int32_t* frames, float* fade);
+float ShootingHudPauseGauge(float gauge, int32_t pause);
+// "TIME:%dxLEVEL:%d :%d" with t, the level and their product, cut to the buffer.
+int32_t ShootingFormatBonus(char* out, size_t size, int32_t t, int32_t level);
+
+struct ShootingScoreLine {
+    const char* text;  // "SCORE:" and the digits
+    float topEdge;     // the top mask's lower edge, a fraction of the height
+    float fade;
+    const char* bonusText;
+    float bonusFade;
+    int32_t picture;  // the glyph picture
+};
+void ShootingDrawScoreLine(const ShootingScoreLine& line);
+
+struct ShootingTimeBar {
+    int32_t shown = 0;  // the shown time in 1/300 second
+    bool running = false;
+    bool paused = false;
+    float bottomEdge = 0.0f;  // the bottom mask's upper edge, a fraction of the height
+    float fade = 0.0f;
+    float pauseGauge = 0.0f;
+    uint32_t stoppedDash = 0;  // the dashes' colour while the clock is stopped
+    int32_t picture = -1;
+};
+void ShootingDrawTimeBar(const ShootingTimeBar& bar);
 
 struct MGShootingInfoSetUp {
     float life = 0.0f;

@@ -33,21 +33,6 @@ struct ShootingTargetVertex {
     float x, y, z, u, v;
 };
 
-// One quad over the whole screen, texture coordinates 0 to 1.
-void DrawShootingScreenQuad(uint32_t colour) {
-    vqd::gs_set_world_default();
-    const vqd::render_context* ctx = vqd::gs_current_render_context();
-    if (ctx == nullptr) return;
-    const float w = ctx->transform.screen_size_2d.v[0], h = ctx->transform.screen_size_2d.v[1];
-    auto* v = static_cast<ShootingScreenVertex*>(vqd::gs_begin_triangle_strip(4, sizeof(ShootingScreenVertex)));
-    if (v == nullptr) return;
-    v[0] = {0.0f, 0.0f, 0.0f, colour, 0.0f, 0.0f};
-    v[1] = {w, 0.0f, 0.0f, colour, 1.0f, 0.0f};
-    v[2] = {0.0f, h, 0.0f, colour, 0.0f, 1.0f};
-    v[3] = {w, h, 0.0f, colour, 1.0f, 1.0f};
-    vqd::gs_end_triangle_strip();
-}
-
 // One filter pass of the glow chain: `source` drawn over the whole of `destination` with the five-tap blur
 // whose taps lie at +-(du, dv), texture coordinates moved by half a texel of the source.
 void ShootingFilterPass(int32_t destination, int32_t source, float du, float dv) {
@@ -77,25 +62,10 @@ void ShootingFilterPass(int32_t destination, int32_t source, float du, float dv)
     vqd::gs_end_quads();
 }
 
-// The sun for the smoke's light: its direction in view space and its colour, from the environment's cycle.
+// The sun for the smoke's light, turned into view space by the view frustum record's rows.
 void ShootingSunConstants(float (*rows)[4]) {
-    float dir[4] = {0.0f, 1.0f, 0.0f, 0.0f};
-    float colour[4] = {1.0f, 1.0f, 1.0f, 0.0f};
-    if (const MGShootingEnvironment* env = MGShootingEnvironment::Instance()) {
-        env->m_sunCycle.SunDirection(dir, env->m_dayOfYear / 365.0f, env->m_hour / 24.0f);
-        const float scale[4] = {1.0f, 1.0f, 1.0f, 0.0f};
-        env->m_sunCycle.AttenuateLight(colour, dir, scale);
-    }
-    for (float& v : rows[0]) v = 0.0f;
-    if (const MGShootingViewFrustum* f = MGShootingViewFrustum::Instance()) {
-        for (int32_t c = 0; c < 4; ++c)
-            rows[0][c] = dir[0] * f->m_rows[0][c] + dir[1] * f->m_rows[1][c] + dir[2] * f->m_rows[2][c];
-    } else {
-        for (int32_t c = 0; c < 3; ++c) rows[0][c] = dir[c];
-    }
-    rows[0][3] = 0.0f;
-    rows[1][0] = 0.05f, rows[1][1] = 0.05f, rows[1][2] = 0.1f, rows[1][3] = 0.0f;
-    for (int32_t c = 0; c < 4; ++c) rows[2][c] = colour[c];
+    const MGShootingViewFrustum* f = MGShootingViewFrustum::Instance();
+    MGShootingSunRowsOf(rows, MGShootingEnvironment::Instance(), f != nullptr ? &f->m_rows[0][0] : nullptr, 4);
 }
 }  // namespace
 
@@ -111,22 +81,78 @@ void MGShootingGlowSoften(int32_t soft, int32_t texture) {
     ShootingFilterPass(soft, texture, tw > 0.0f ? 2.5f / tw : 0.0f, th > 0.0f ? 2.5f / th : 0.0f);
 }
 
+void MGShootingDrawScreenQuad(uint32_t colour) {
+    vqd::gs_set_world_default();
+    const vqd::render_context* ctx = vqd::gs_current_render_context();
+    if (ctx == nullptr) return;
+    const float w = ctx->transform.screen_size_2d.v[0], h = ctx->transform.screen_size_2d.v[1];
+    auto* v = static_cast<ShootingScreenVertex*>(vqd::gs_begin_triangle_strip(4, sizeof(ShootingScreenVertex)));
+    if (v == nullptr) return;
+    v[0] = {0.0f, 0.0f, 0.0f, colour, 0.0f, 0.0f};
+    v[1] = {w, 0.0f, 0.0f, colour, 1.0f, 0.0f};
+    v[2] = {0.0f, h, 0.0f, colour, 0.0f, 1.0f};
+    v[3] = {w, h, 0.0f, colour, 1.0f, 1.0f};
+    vqd::gs_end_triangle_strip();
+}
+
+int32_t MGShootingBeginOffscreen() {
+    const int32_t previous = CRenderTarget::Select(kShootingOffscreenTarget);
+    vqd::gs_clear(1, 0);
+    return previous;
+}
+
+void MGShootingEndOffscreen(int32_t previous, const char* pixelProgram, const float (*sunRows)[4]) {
+    CRenderTarget::Select(previous);
+    effect_draw::SetScreenCopyPixelProgram(pixelProgram);
+    effect_draw::SetTexture(0, CRenderTarget::GetTextureId(kShootingOffscreenTarget));
+    effect_draw::SetDepthMode(3);
+    effect_draw::SetBlendPreset(1);
+    if (sunRows != nullptr) effect_draw::SetEffectConstants(sunRows, 3);
+    MGShootingDrawScreenQuad(0xFFFFFFFFu);
+}
+
+int32_t MGShootingBeginGlow(int32_t copyBlend) {
+    CRenderTarget::Copy(CRenderTarget::GetCurrent(), kShootingFrameCopyTarget, copyBlend, 0);
+    const int32_t previous = CRenderTarget::Select(kShootingGlowTarget);
+    vqd::gs_clear(1, 0);
+    return previous;
+}
+
+void MGShootingEndGlow(int32_t previous) {
+    MGShootingGlowBlur(kShootingBlurTarget, kShootingBlurVerticalTarget, kShootingGlowTarget);
+    MGShootingGlowSoften(kShootingSoftTarget, kShootingBlurTarget);
+    CRenderTarget::Select(previous);
+    effect_draw::SetScreenCopyPixelProgram("ps_mgstg_info_filter");
+    effect_draw::SetTexture(0, CRenderTarget::GetTextureId(kShootingGlowTarget));
+    effect_draw::SetTexture(1, CRenderTarget::GetTextureId(kShootingFrameCopyTarget));
+    effect_draw::SetTexture(2, CRenderTarget::GetTextureId(kShootingSoftTarget));
+    effect_draw::SetDepthMode(3);
+    effect_draw::SetBlendPreset(0);
+    MGShootingDrawScreenQuad(0xFF000000u);
+}
+
+void MGShootingSunRows(float (*rows)[4], const EffectSolarCycle* cycle, float yearFraction, float dayFraction,
+                       const float* view, int32_t stride) {
+    float dir[4] = {0.0f, 1.0f, 0.0f, 0.0f};
+    float colour[4] = {1.0f, 1.0f, 1.0f, 0.0f};
+    if (cycle != nullptr) {
+        cycle->SunDirection(dir, yearFraction, dayFraction);
+        const float scale[4] = {1.0f, 1.0f, 1.0f, 0.0f};
+        cycle->AttenuateLight(colour, dir, scale);
+    }
+    for (int32_t c = 0; c < 3; ++c)
+        rows[0][c] = view != nullptr ? dir[0] * view[c] + dir[1] * view[stride + c] + dir[2] * view[2 * stride + c] : dir[c];
+    rows[0][3] = 0.0f;
+    rows[1][0] = 0.05f, rows[1][1] = 0.05f, rows[1][2] = 0.1f, rows[1][3] = 0.0f;
+    for (int32_t c = 0; c < 4; ++c) rows[2][c] = colour[c];
+}
+
 void MGShootingObj::Destroy(uint32_t flags) {
     if ((flags & 1u) != 0) {
         delete this;
         return;
     }
     this->~MGShootingObj();
-}
-
-void OwnerLink::Unlink() {
-    if (prev != nullptr) {
-        prev->next = next;
-        prev->nextOwner = next != nullptr ? next->owner : nullptr;
-    }
-    if (next != nullptr) next->prev = prev;
-    nextOwner = nullptr;
-    prev = next = nullptr;
 }
 
 int32_t MGShootingObj::Update(const MGShootingUpdateContext& context) {
@@ -141,13 +167,6 @@ bool MGShootingObj::Register(MGShootingObj* object) {
     if (object == nullptr || list == nullptr) return false;
     list->Append(object);
     return true;
-}
-
-MGShootingObj* MGShootingObj::RegisterOrDestroy(MGShootingObj* object) {
-    if (object == nullptr) return nullptr;
-    if (Register(object)) return object;
-    object->Destroy(1);
-    return nullptr;
 }
 
 MGShootingObjList::MGShootingObjList() {
@@ -166,15 +185,7 @@ MGShootingObjList::~MGShootingObjList() {
 MGShootingObjList* MGShootingObjList::Current() { return g_shootingObjList; }
 
 void MGShootingObjList::Append(MGShootingObj* object) {
-    OwnerLink* l = m_tail.prev != nullptr ? m_tail.prev : &m_head;
-    OwnerLink* n = l->next;
-    OwnerLink& link = object->m_link;
-    link.prev = l;
-    l->next = &link;
-    l->nextOwner = object;
-    n->prev = &link;
-    link.next = n;
-    link.nextOwner = n->owner;
+    object->m_link.InsertAfter(m_tail.prev != nullptr ? m_tail.prev : &m_head);
 }
 
 void MGShootingObjList::DestroyAll() {
@@ -187,16 +198,7 @@ void MGShootingObjList::Update(float dt, const float* drift) {
     context.dt = dt;
     if (drift != nullptr)
         for (int32_t i = 0; i < 4; ++i) context.drift[i] = drift[i];
-    for (MGShootingObj* o = m_head.nextOwner; o != nullptr;) {
-        if (o->Update(context) != 0) {
-            // Read after the update: an object appended by it is updated in this pass too.
-            o = o->m_link.nextOwner;
-            continue;
-        }
-        MGShootingObj* next = o->m_link.nextOwner;
-        o->Destroy(1);
-        o = next;
-    }
+    MGShootingUpdateObjects(m_head.nextOwner, context);
 }
 
 void MGShootingObjList::UpdatePassMask() {
@@ -212,41 +214,21 @@ void MGShootingObjList::DrawPass(int32_t pass) {
 }
 
 void MGShootingObjList::DrawOffscreenPass(int32_t pass, const char* pixelProgram) {
-    const int32_t previous = CRenderTarget::Select(kShootingOffscreenTarget);
-    vqd::gs_clear(1, 0);
+    const int32_t previous = MGShootingBeginOffscreen();
     DrawPass(pass);
-    CRenderTarget::Select(previous);
-    effect_draw::SetScreenCopyPixelProgram(pixelProgram);
-    effect_draw::SetTexture(0, CRenderTarget::GetTextureId(kShootingOffscreenTarget));
-    effect_draw::SetDepthMode(3);
-    effect_draw::SetBlendPreset(1);
-    if (pass == 1) {
-        float rows[3][4];
-        ShootingSunConstants(rows);
-        effect_draw::SetEffectConstants(rows, 3);
-    }
-    DrawShootingScreenQuad(0xFFFFFFFFu);
+    float rows[3][4];
+    if (pass == 1) ShootingSunConstants(rows);
+    MGShootingEndOffscreen(previous, pixelProgram, pass == 1 ? rows : nullptr);
 }
 
 void MGShootingObjList::DrawSunlitPass() { DrawOffscreenPass(1, "ps_mgstg_smoke_filter"); }
 void MGShootingObjList::DrawOverlayPass() { DrawOffscreenPass(4, "ps_mgstg_bullet_filter"); }
 
 void MGShootingObjList::DrawGlowPasses() {
-    CRenderTarget::Copy(CRenderTarget::GetCurrent(), kShootingFrameCopyTarget, 0, 0);
-    const int32_t previous = CRenderTarget::Select(kShootingGlowTarget);
-    vqd::gs_clear(1, 0);
+    const int32_t previous = MGShootingBeginGlow(0);
     if ((m_passMask & 4u) != 0) DrawPass(2);
     if ((m_passMask & 8u) != 0) DrawPass(3);
-    MGShootingGlowBlur(kShootingBlurTarget, kShootingBlurVerticalTarget, kShootingGlowTarget);
-    MGShootingGlowSoften(kShootingSoftTarget, kShootingBlurTarget);
-    CRenderTarget::Select(previous);
-    effect_draw::SetScreenCopyPixelProgram("ps_mgstg_info_filter");
-    effect_draw::SetTexture(0, CRenderTarget::GetTextureId(kShootingGlowTarget));
-    effect_draw::SetTexture(1, CRenderTarget::GetTextureId(kShootingFrameCopyTarget));
-    effect_draw::SetTexture(2, CRenderTarget::GetTextureId(kShootingSoftTarget));
-    effect_draw::SetDepthMode(3);
-    effect_draw::SetBlendPreset(0);
-    DrawShootingScreenQuad(0xFF000000u);
+    MGShootingEndGlow(previous);
 }
 
 void MGShootingObjList::Draw() {

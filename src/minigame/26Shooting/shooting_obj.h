@@ -4,20 +4,70 @@
 
 #include <cstdint>
 
+class EffectSolarCycle;
+
 namespace MGShooting {
 
 class MGShootingObj;
 
-// A list link that also caches the owner of the next link, so that a walk goes object to object.
-struct OwnerLink {
-    MGShootingObj* owner = nullptr;
-    MGShootingObj* nextOwner = nullptr;
-    OwnerLink* prev = nullptr;
-    OwnerLink* next = nullptr;
+// A list link that also caches the owner of the next link, so that a walk goes object to object; both
+// galleries' object lists are made of them.
+template <class Owner>
+struct MGShootingOwnerLink {
+    Owner* owner = nullptr;
+    Owner* nextOwner = nullptr;
+    MGShootingOwnerLink* prev = nullptr;
+    MGShootingOwnerLink* next = nullptr;
 
     void Clear() { owner = nextOwner = nullptr, prev = next = nullptr; }
-    void Unlink();
+    // Puts this link right after `at`.
+    void InsertAfter(MGShootingOwnerLink* at) {
+        MGShootingOwnerLink* n = at->next;
+        prev = at;
+        next = n;
+        at->next = this;
+        at->nextOwner = owner;
+        nextOwner = n != nullptr ? n->owner : nullptr;
+        if (n != nullptr) n->prev = this;
+    }
+    void Unlink() {
+        if (prev != nullptr) {
+            prev->next = next;
+            prev->nextOwner = next != nullptr ? next->owner : nullptr;
+        }
+        if (next != nullptr) next->prev = prev;
+        nextOwner = nullptr;
+        prev = next = nullptr;
+    }
+    bool Linked() const { return prev != nullptr || next != nullptr; }
 };
+
+using OwnerLink = MGShootingOwnerLink<MGShootingObj>;
+
+// The update pass of either gallery's list: every object from `first` on, in list order, updated with the
+// context; an object whose update returns 0 is destroyed at once. The next object is read after the update,
+// so an object appended by it is updated in this pass too.
+template <class Obj, class Context>
+void MGShootingUpdateObjects(Obj* first, const Context& context) {
+    for (Obj* o = first; o != nullptr;) {
+        if (o->Update(context) != 0) {
+            o = o->m_link.nextOwner;
+            continue;
+        }
+        Obj* next = o->m_link.nextOwner;
+        o->Destroy(1);
+        o = next;
+    }
+}
+
+// Appends a factory's object to the current list of its gallery, or deletes it when there is no list.
+template <class Obj>
+Obj* MGShootingRegisterOrDestroy(Obj* object) {
+    if (object == nullptr) return nullptr;
+    if (Obj::Register(object)) return object;
+    object->Destroy(1);
+    return nullptr;
+}
 
 struct MGShootingUpdateContext {
     float dt = 0.0f;
@@ -41,7 +91,7 @@ public:
     // factory then destroys the object.
     static bool Register(MGShootingObj* object);
     // Deletes an object a factory made when it cannot be registered; the object no longer exists after.
-    static MGShootingObj* RegisterOrDestroy(MGShootingObj* object);
+    static MGShootingObj* RegisterOrDestroy(MGShootingObj* object) { return MGShootingRegisterOrDestroy(object); }
 
     uint32_t m_passMask = 0;
     OwnerLink m_link;
@@ -83,5 +133,30 @@ private:
 // then softened into `soft`.
 void MGShootingGlowBlur(int32_t horizontal, int32_t vertical, int32_t texture);
 void MGShootingGlowSoften(int32_t soft, int32_t texture);
+
+// The composites both galleries' lists draw with.
+// One quad over the whole screen, texture coordinates 0 to 1.
+void MGShootingDrawScreenQuad(uint32_t colour);
+// Makes target 42 current and clears it for an offscreen pass; the previous target.
+int32_t MGShootingBeginOffscreen();
+// Back to the previous target, and target 42 laid over it with the pixel program; the sun-lit pass also
+// hands its three sun rows to the program (null for none).
+void MGShootingEndOffscreen(int32_t previous, const char* pixelProgram, const float (*sunRows)[4]);
+// The frame copied into target 11 (with that blend flag), then target 4 made current and cleared for the
+// glow passes; the previous target.
+int32_t MGShootingBeginGlow(int32_t copyBlend);
+// Blurs and softens target 4, goes back to the previous target and lays the glow over the frame.
+void MGShootingEndGlow(int32_t previous);
+// The smoke's sun rows: its direction turned into view space by the three rows `view` points at, `stride`
+// floats apart (the world direction when null), the constant (0.05, 0.05, 0.1, 0) and its colour, from a
+// solar cycle at that year and day fraction (straight up and white without one).
+void MGShootingSunRows(float (*rows)[4], const EffectSolarCycle* cycle, float yearFraction, float dayFraction,
+                       const float* view, int32_t stride);
+// The same from a gallery's environment (its solar cycle, day of year and hour), or without one.
+template <class Environment>
+void MGShootingSunRowsOf(float (*rows)[4], const Environment* env, const float* view, int32_t stride) {
+    if (env == nullptr) MGShootingSunRows(rows, nullptr, 0.0f, 0.0f, view, stride);
+    else MGShootingSunRows(rows, &env->m_sunCycle, env->m_dayOfYear / 365.0f, env->m_hour / 24.0f, view, stride);
+}
 
 }  // namespace MGShooting

@@ -106,17 +106,20 @@ int32_t ShootingPuffBody::StepPuff(uint32_t frames, const float* d, float rise, 
     return 1;
 }
 
-void ShootingPuffBody::WriteQuad(const float* view, MGShootingSmokeVertex* out) const {
+void ShootingPuffBody::WriteQuad(const float* view, MGShootingSmokeVertex* out, float scale, bool perimeter) const {
     float c[3];
     for (int32_t i = 0; i < 3; ++i)
         c[i] = m_position.x * view[i] + m_position.y * view[4 + i] + m_position.z * view[8 + i] + view[12 + i];
-    const float U[3] = {m_size * m_axisU.x, m_size * m_axisU.y, m_size * m_axisU.z};
-    const float W[3] = {m_size * m_axisV.x, m_size * m_axisV.y, m_size * m_axisV.z};
+    const float e = m_size * scale;
+    const float U[3] = {e * m_axisU.x, e * m_axisU.y, e * m_axisU.z};
+    const float W[3] = {e * m_axisV.x, e * m_axisV.y, e * m_axisV.z};
     const float alpha = std::clamp(m_alpha, 0.0f, 1.0f);
     const uint32_t colour = uint32_t(int32_t(alpha * 255.0f)) << 24 | 0xFFFFFFu;
     for (int32_t k = 0; k < 4; ++k) {
-        const float su = (k & 1) != 0 ? 1.0f : -1.0f;
-        const float sw = (k & 2) != 0 ? 1.0f : -1.0f;
+        // A strip crosses the quad's diagonal after its second corner; a quad list goes round it.
+        const int32_t corner = perimeter && k >= 2 ? 5 - k : k;
+        const float su = (corner & 1) != 0 ? 1.0f : -1.0f;
+        const float sw = (corner & 2) != 0 ? 1.0f : -1.0f;
         MGShootingSmokeVertex& v = out[k];
         for (int32_t i = 0; i < 3; ++i) v.position[i] = c[i] + su * U[i] + sw * W[i];
         v.angleA = su * kSmokeHalfPi;

@@ -38,8 +38,9 @@ struct ShootingPuffBody {
     // 0 once the puff's life is over.
     int32_t StepPuff(uint32_t frames, const float* drift, float rise, float push, ShootingPuffArg* child,
                      int32_t* spawn);
-    // The camera-facing quad around the puff's place in the view (16 floats in rows).
-    void WriteQuad(const float* view, MGShootingSmokeVertex* out) const;
+    // The camera-facing quad around the puff's place in the view (16 floats in rows), its half-extents
+    // scaled; in strip order, or round the quad for a quad list.
+    void WriteQuad(const float* view, MGShootingSmokeVertex* out, float scale = 1.0f, bool perimeter = false) const;
 
     uint32_t m_life = 0;
     uint32_t m_spawnCountdown = 0;

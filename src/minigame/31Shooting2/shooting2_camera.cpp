@@ -13,6 +13,7 @@
 #include "src/minigame/31Shooting2/shooting2_enemy.h"
 #include "src/minigame/31Shooting2/shooting2_environment.h"
 #include "src/minigame/31Shooting2/shooting2_player.h"
+#include "src/minigame/31Shooting2/shooting2_title.h"
 #include "src/wanderer/random15.h"
 
 namespace MGShooting {
@@ -588,6 +589,8 @@ void MGShooting2CamPlayer::Update() {
     Cam2Set(m_up, up);
     SetFov(f);
 }
+
+MGShooting2CamTitlePlayer* CreateShooting2TitleCamera() { return CreateShooting2Camera<MGShooting2CamTitlePlayer>(); }
 
 void RemoveShooting2Camera(CCameraBase* camera) {
     if (camera == nullptr || g_pActionCameraManager == nullptr) return;

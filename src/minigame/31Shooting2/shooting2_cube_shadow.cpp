@@ -5,6 +5,7 @@
 #include "engine/base/heap.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/vb_draw.h"
+#include "engine/model/material_state.h"
 #include "src/effect/effect_draw_state.h"
 #include "src/minigame/26Shooting/shooting_cube_draw.h"
 #include "src/shader_set/shader_set.h"

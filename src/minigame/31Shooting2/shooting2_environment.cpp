@@ -7,6 +7,7 @@
 #include "engine/gs/render_context.h"
 #include "engine/gs/target_packets.h"
 #include "src/effect/effect_cloud.h"
+#include "src/minigame/31Shooting2/shooting2_background.h"
 #include "src/minigame/31Shooting2/shooting2_camera.h"
 #include "src/minigame/31Shooting2/shooting2_resource.h"
 #include "src/render_target/render_target.h"
@@ -36,8 +37,18 @@ int32_t Shooting2Scene::CubeFace(const float** view, int32_t* face) {
 EffectSkyScatterMGShooting2::~EffectSkyScatterMGShooting2() { SetMoon(nullptr); }
 
 void EffectSkyScatterMGShooting2::Draw() {
-    if (m_moon != nullptr) m_moon->Prepare();
+    if (m_moon != nullptr) m_moon->RenderSurfaceOnce();
     ShootingSkyScatter<Shooting2Scene>::Draw();
+    if (m_moon == nullptr) return;
+    m_moon->UpdateScreenRect();
+    if (m_moon->m_visible != 0) m_moon->Draw(1.0f);
+}
+
+void EffectSkyScatterMGShooting2::DrawCubePass() {
+    DrawSkyPass();
+    if (m_moon == nullptr) return;
+    m_moon->UpdateScreenRect();
+    if (m_moon->m_visible != 0) m_moon->Draw(0.25f);
 }
 
 void EffectSkyScatterMGShooting2::SetMoon(MGShooting2Moon* moon) {
@@ -49,6 +60,9 @@ void EffectSkyScatterMGShooting2::SetMoon(MGShooting2Moon* moon) {
 // ---- the record
 
 MGShooting2Environment::~MGShooting2Environment() {
+    // A night background takes its moon from the sky, so it goes first.
+    delete m_backgroundState;
+    m_backgroundState = nullptr;
     delete m_sky;
     m_sky = nullptr;
     delete m_clouds;
@@ -68,16 +82,32 @@ int32_t MGShooting2Environment::CreateEffects() {
 
 void MGShooting2Environment::Update(float dt) {
     ShootingUpdateDrift(m_driftDir, m_driftSpeed, m_driftVelocity, kDriftTurn);
+    m_sunCycle.day = m_dayOfYear;
+    m_sunCycle.hour = m_hour;
+    if (m_backgroundState != nullptr) {
+        m_backgroundState->Update(dt);
+        m_hour = m_sunCycle.hour;
+    }
     m_ground.Scroll(m_driftVelocity, dt);
     if (m_sky != nullptr && m_sky->m_moon != nullptr) {
+        // The moon stands where the sun cycle puts its body for the hour.
         float dir[4] = {};
-        m_sunCycle.day = m_dayOfYear;
-        m_sunCycle.hour = m_hour;
         m_sunCycle.SunDirection(dir, m_dayOfYear / 365.0f, m_hour / 24.0f);
         dir[3] = 1.0f;
-        m_sky->m_moon->SetLightDirection(dir);
-        m_sky->m_moon->Update(dt);
+        m_sky->m_moon->SetPositionDirection(dir);
+        m_sky->m_moon->SetSunCycle(&m_sunCycle);
+        m_sky->m_moon->Spin(dt);
     }
+}
+
+bool MGShooting2Environment::SetBackground(int32_t kind) {
+    m_background = kind;
+    delete m_backgroundState;
+    m_backgroundState = nullptr;
+    m_sunCycle.hour = m_hour;
+    m_backgroundState = MGShooting2Background::Create(kind, &m_sunCycle);
+    m_hour = m_sunCycle.hour;
+    return m_backgroundState != nullptr;
 }
 
 void MGShooting2Environment::PrepareDraw() {

@@ -21,13 +21,17 @@ struct Shooting2Scene {
 class EffectSkyScatterMGShooting2 final : public ShootingSkyScatter<Shooting2Scene> {
 public:
     ~EffectSkyScatterMGShooting2() override;
-    // The moon first, then the sky as the first gallery draws it.
+    // The moon's surface first (once), then the sky as the first gallery draws it, each pass with the
+    // moon over it: a quarter bright into the cube map, full in the scene.
     void Draw() override;
+    void DrawCubePass() override;
     // Takes the moon (deleting the one before); null removes it.
     void SetMoon(MGShooting2Moon* moon);
 
     MGShooting2Moon* m_moon = nullptr;
 };
+
+class MGShooting2Background;
 
 class EffectCloudMGShooting2 final : public ShootingCloud<Shooting2Scene> {};
 
@@ -51,7 +55,8 @@ public:
     void PrepareDraw();
     void DrawOverlay() {}
     void NextCubeFace();
-    void SetBackground(int32_t kind) { m_background = kind; }
+    // Replaces the time-of-day background by a new one of that kind; whether it exists.
+    bool SetBackground(int32_t kind);
     // The ground's height under a point; 0 where the query finds nothing.
     float GetGroundHeight(const float* point) const;
     // The ground's plane under a point: normal and offset (n . p + w = height above the ground), or
@@ -61,7 +66,8 @@ public:
     EffectSkyScatterMGShooting2* m_sky = nullptr;
     EffectCloudMGShooting2* m_clouds = nullptr;
     MGShooting2Ground m_ground;
-    int32_t m_background = -1;
+    int32_t m_background = -1;  // the kind last asked for
+    MGShooting2Background* m_backgroundState = nullptr;
     int32_t m_facesCleared = 0;
     int32_t m_faceIndex = 0;
     float m_driftSpeed = 0.0f;  // units a second

@@ -37,7 +37,7 @@ ShootingVec4 Shooting2GroundPlaneAt(const ShootingVec4& point) {
 
 MGShooting2Explosion::MGShooting2Explosion() {
     m_listLink.owner = this;
-    if (MGShooting2ExplosionMngr* mngr = MGShooting2ExplosionMngr::Instance()) m_listLink.PushFront(mngr->m_list);
+    if (MGShooting2ExplosionMngr* mngr = MGShooting2ExplosionMngr::Instance()) mngr->Append(m_listLink);
 }
 
 MGShooting2Explosion::~MGShooting2Explosion() { m_listLink.Unlink(); }

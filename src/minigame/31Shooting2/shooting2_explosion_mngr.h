@@ -1,6 +1,7 @@
-// The second gallery's explosion manager: the list of the run's explosion puffs, their culling and drawing
-// and their shadow caster. Minimal for now: it keeps the list; culling, drawing and the shadow caster do
-// nothing until the manager's drawing is built.
+// The second gallery's explosion manager: the list of the run's explosion puffs (oldest first), culled
+// once a frame against the camera and drawn in large quad batches, once in the explosion pass and once,
+// 1.2 times larger, into the shadow target; it also reports the visible puffs' bounds for the shadow
+// projection.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,9 @@ class MGShooting2Explosion;
 
 class MGShooting2ExplosionMngr {
 public:
+    static constexpr int32_t kBatchQuads = 128;
+    static constexpr float kShadowScale = 1.2f;
+
     MGShooting2ExplosionMngr() { s_instance = this; }
     // Puffs that outlive the manager no longer point into its list.
     ~MGShooting2ExplosionMngr() {
@@ -24,17 +28,29 @@ public:
     static MGShooting2ExplosionMngr* Instance() { return s_instance; }
 
     void RegisterShadow() {}
-    void Cull() {}
-    void Draw() {}
+    // Marks every puff visible or not against the current view; counts the visible ones.
+    void Cull();
+    // The visible puffs with the current view; nothing (no state touched) when none is visible.
+    void Draw();
+    // The visible puffs 1.2 times larger, for the shadow manager's current (light) view.
+    void DrawShadow();
+    // The visible puffs' positions through m (four rows), component-wise; inverted with none visible.
+    void GetBounds(float* min, float* max, const float* m) const;
+    // The shadow caster takes part while some puff is visible.
+    bool IsShadowActive() const { return m_visibleCount != 0; }
 
-    // The first (newest) puff of the list; null when there is none.
+    // Appends a puff's link at the end of the list.
+    void Append(ShootingObjRing<MGShooting2Explosion>& link);
+    // The first (oldest) puff of the list; null when there is none.
     MGShooting2Explosion* First() const { return m_list.next != nullptr ? m_list.next->owner : nullptr; }
 
     int32_t m_visibleCount = 0;
-    // Every live puff, newest first; a puff joins in its constructor and leaves in its destructor.
+    // Every live puff, oldest first; a puff joins in its constructor and leaves in its destructor.
     ShootingObjRing<MGShooting2Explosion> m_list;
 
 private:
+    void DrawBatches(const char* effect, uint32_t depthMode, float scale);
+
     static inline MGShooting2ExplosionMngr* s_instance = nullptr;
 };
 

@@ -54,23 +54,6 @@ CSIXAXISListener* CreateShooting2Pad() { return MGBattingPad::Create(); }
 
 // ---- title
 
-MGShooting2Title* MGShooting2Title::Create() {
-    auto* title = new (std::nothrow) MGShooting2Title;
-    if (title != nullptr) title->m_request = 1;
-    return title;
-}
-
-void MGShooting2Title::Release() {
-    if (m_player != nullptr) m_player->Destroy(1);
-    m_player = nullptr;
-    RemoveShooting2Camera(m_camera);
-    m_camera = nullptr;
-}
-
-void MGShooting2Title::GetPlayerMatrix(float* out) const {
-    for (int32_t i = 0; i < 16; ++i) out[i] = i % 5 == 0 ? 1.0f : 0.0f;
-}
-
 void MGShooting2Title::Step(CSIXAXISListener* pad) {
     do {
         if (m_request != kNoRequest) {
@@ -245,11 +228,8 @@ MGShooting2Game::MGShooting2Game() {
 MGShooting2Game::~MGShooting2Game() {
     delete m_level;
     m_level = nullptr;
-    if (m_title != nullptr) {
-        m_title->Release();
-        delete m_title;
-        m_title = nullptr;
-    }
+    MGShooting2Title::Destroy(m_title);
+    m_title = nullptr;
     m_objects.DestroyAll();
     if (MGShooting2Ranking::s_pad == m_pad) MGShooting2Ranking::s_pad = nullptr;
     if (MGShooting2Player::s_pad == m_pad) MGShooting2Player::s_pad = nullptr;
@@ -333,11 +313,8 @@ int32_t MGShooting2Game::RunState() {
             else MGShooting2Title().GetPlayerMatrix(frame);
             if (m_level == nullptr) m_level = MGShooting2LevelControl::Create(frame);
             if (m_level == nullptr) return 0;
-            if (m_title != nullptr) {
-                m_title->Release();
-                delete m_title;
-                m_title = nullptr;
-            }
+            MGShooting2Title::Destroy(m_title);
+            m_title = nullptr;
             return next(7);
         }
         case 7:

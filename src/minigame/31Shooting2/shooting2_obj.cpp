@@ -3,90 +3,23 @@
 #include <cstdlib>
 
 #include "engine/base/fast_math.h"
-#include "engine/gs/immediate_draw.h"
-#include "engine/gs/render_context.h"
-#include "engine/gs/target_packets.h"
-#include "engine/gs/transform_state.h"
-#include "src/effect/effect_draw_state.h"
-#include "src/minigame/26Shooting/shooting_obj.h"
 #include "src/camera/camera_manager.h"
 #include "src/minigame/31Shooting2/shooting2_environment.h"
 #include "src/minigame/31Shooting2/shooting2_explosion_mngr.h"
-#include "src/render_target/render_target.h"
 
 namespace MGShooting {
 
 namespace {
 MGShooting2ObjList* g_shooting2ObjList = nullptr;
-constexpr int32_t kShooting2OffscreenTarget = 42;
-constexpr int32_t kShooting2GlowTarget = 4;
-constexpr int32_t kShooting2FrameCopyTarget = 11;
-constexpr int32_t kShooting2SoftTarget = 13;
-constexpr int32_t kShooting2BlurVerticalTarget = 14;
-constexpr int32_t kShooting2BlurTarget = 19;
 constexpr uint32_t kShooting2AllPasses = 127;
 
-struct Shooting2ScreenVertex {
-    float x, y, z;
-    uint32_t colour;
-    float u, v;
-};
-
-void DrawShooting2ScreenQuad(uint32_t colour) {
-    vqd::gs_set_world_default();
-    const vqd::render_context* ctx = vqd::gs_current_render_context();
-    if (ctx == nullptr) return;
-    const float w = ctx->transform.screen_size_2d.v[0], h = ctx->transform.screen_size_2d.v[1];
-    auto* v = static_cast<Shooting2ScreenVertex*>(vqd::gs_begin_triangle_strip(4, sizeof(Shooting2ScreenVertex)));
-    if (v == nullptr) return;
-    v[0] = {0.0f, 0.0f, 0.0f, colour, 0.0f, 0.0f};
-    v[1] = {w, 0.0f, 0.0f, colour, 1.0f, 0.0f};
-    v[2] = {0.0f, h, 0.0f, colour, 0.0f, 1.0f};
-    v[3] = {w, h, 0.0f, colour, 1.0f, 1.0f};
-    vqd::gs_end_triangle_strip();
-}
-// The sun for the smoke's light: its direction in view space (the current camera's) and its colour seen
-// through the atmosphere, from the environment's cycle.
+// The sun for the smoke's light, turned into view space by the current camera's view.
 void Shooting2SunConstants(float (*rows)[4]) {
-    float dir[4] = {0.0f, 1.0f, 0.0f, 0.0f};
-    float colour[4] = {1.0f, 1.0f, 1.0f, 0.0f};
-    if (const MGShooting2Environment* env = MGShooting2Environment::Instance()) {
-        env->m_sunCycle.SunDirection(dir, env->m_dayOfYear / 365.0f, env->m_hour / 24.0f);
-        const float scale[4] = {1.0f, 1.0f, 1.0f, 0.0f};
-        env->m_sunCycle.AttenuateLight(colour, dir, scale);
-    }
     const CCameraBase* camera =
         g_pActionCameraManager != nullptr ? g_pActionCameraManager->GetCurrentCamera() : nullptr;
-    for (int32_t c = 0; c < 3; ++c)
-        rows[0][c] = camera != nullptr ? dir[0] * camera->m_view[c] + dir[1] * camera->m_view[4 + c] + dir[2] * camera->m_view[8 + c]
-                                       : dir[c];
-    rows[0][3] = 0.0f;
-    rows[1][0] = 0.05f, rows[1][1] = 0.05f, rows[1][2] = 0.1f, rows[1][3] = 0.0f;
-    for (int32_t c = 0; c < 4; ++c) rows[2][c] = colour[c];
+    MGShootingSunRowsOf(rows, MGShooting2Environment::Instance(), camera != nullptr ? camera->m_view : nullptr, 4);
 }
 }  // namespace
-
-// ---- links
-
-void MGShooting2Obj::OwnerLink::InsertAfter(OwnerLink* at) {
-    OwnerLink* n = at->next;
-    prev = at;
-    next = n;
-    at->next = this;
-    at->nextOwner = owner;
-    nextOwner = n != nullptr ? n->owner : nullptr;
-    if (n != nullptr) n->prev = this;
-}
-
-void MGShooting2Obj::OwnerLink::Unlink() {
-    if (prev != nullptr) {
-        prev->next = next;
-        prev->nextOwner = next != nullptr ? next->owner : nullptr;
-    }
-    if (next != nullptr) next->prev = prev;
-    nextOwner = nullptr;
-    prev = next = nullptr;
-}
 
 // ---- objects
 
@@ -137,13 +70,6 @@ bool MGShooting2Obj::Register(MGShooting2Obj* object) {
     return true;
 }
 
-MGShooting2Obj* MGShooting2Obj::RegisterOrDestroy(MGShooting2Obj* object) {
-    if (object == nullptr) return nullptr;
-    if (Register(object)) return object;
-    object->Destroy(1);
-    return nullptr;
-}
-
 // ---- the list
 
 MGShooting2ObjList::MGShooting2ObjList() {
@@ -179,16 +105,7 @@ void MGShooting2ObjList::Update(float dt, const float* drift) {
     context.dt = dt;
     if (drift != nullptr)
         for (int32_t i = 0; i < 4; ++i) context.drift[i] = drift[i];
-    for (MGShooting2Obj* o = m_head.nextOwner; o != nullptr;) {
-        if (o->Update(context) != 0) {
-            // Read after the update: an object appended by it is updated in this pass too.
-            o = o->m_link.nextOwner;
-            continue;
-        }
-        MGShooting2Obj* next = o->m_link.nextOwner;
-        o->Destroy(1);
-        o = next;
-    }
+    MGShootingUpdateObjects(m_head.nextOwner, context);
 }
 
 void MGShooting2ObjList::UpdatePassMask() {
@@ -209,40 +126,21 @@ void MGShooting2ObjList::DrawPass(int32_t pass) {
 }
 
 void MGShooting2ObjList::DrawOffscreenPass(int32_t pass, const char* pixelProgram) {
-    const int32_t previous = CRenderTarget::Select(kShooting2OffscreenTarget);
-    vqd::gs_clear(1, 0);
+    const int32_t previous = MGShootingBeginOffscreen();
     if (pass == 1)
         if (MGShooting2ExplosionMngr* explosions = MGShooting2ExplosionMngr::Instance()) explosions->Draw();
     DrawPass(pass);
-    CRenderTarget::Select(previous);
-    effect_draw::SetScreenCopyPixelProgram(pixelProgram);
-    effect_draw::SetTexture(0, CRenderTarget::GetTextureId(kShooting2OffscreenTarget));
-    effect_draw::SetDepthMode(3);
-    effect_draw::SetBlendPreset(1);
-    if (pass == 1) {
-        float rows[3][4];
-        Shooting2SunConstants(rows);
-        effect_draw::SetEffectConstants(rows, 3);
-    }
-    DrawShooting2ScreenQuad(0xFFFFFFFFu);
+    float rows[3][4];
+    if (pass == 1) Shooting2SunConstants(rows);
+    MGShootingEndOffscreen(previous, pixelProgram, pass == 1 ? rows : nullptr);
 }
 
 void MGShooting2ObjList::DrawGlowPasses() {
-    CRenderTarget::Copy(CRenderTarget::GetCurrent(), kShooting2FrameCopyTarget, 1, 0);
-    const int32_t previous = CRenderTarget::Select(kShooting2GlowTarget);
-    vqd::gs_clear(1, 0);
+    // The frame copy blends, unlike gallery 1's.
+    const int32_t previous = MGShootingBeginGlow(1);
     if ((m_passMask & 4u) != 0) DrawPass(2);
     if ((m_passMask & 8u) != 0) DrawPass(3);
-    MGShootingGlowBlur(kShooting2BlurTarget, kShooting2BlurVerticalTarget, kShooting2GlowTarget);
-    MGShootingGlowSoften(kShooting2SoftTarget, kShooting2BlurTarget);
-    CRenderTarget::Select(previous);
-    effect_draw::SetScreenCopyPixelProgram("ps_mgstg_info_filter");
-    effect_draw::SetTexture(0, CRenderTarget::GetTextureId(kShooting2GlowTarget));
-    effect_draw::SetTexture(1, CRenderTarget::GetTextureId(kShooting2FrameCopyTarget));
-    effect_draw::SetTexture(2, CRenderTarget::GetTextureId(kShooting2SoftTarget));
-    effect_draw::SetDepthMode(3);
-    effect_draw::SetBlendPreset(0);
-    DrawShooting2ScreenQuad(0xFF000000u);
+    MGShootingEndGlow(previous);
 }
 
 void MGShooting2ObjList::Draw() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "src/minigame/26Shooting/shooting2_cube_form_grid_table.h"
+#include "src/minigame/26Shooting/shooting_obj.h"
 
 namespace MGShooting {
 
@@ -18,18 +19,7 @@ struct MGShooting2UpdateContext {
 
 class MGShooting2Obj {
 public:
-    // A list link that also caches the owner of the next link, so that a walk goes object to object.
-    struct OwnerLink {
-        MGShooting2Obj* owner = nullptr;
-        MGShooting2Obj* nextOwner = nullptr;
-        OwnerLink* prev = nullptr;
-        OwnerLink* next = nullptr;
-
-        // Puts this link right after `at`.
-        void InsertAfter(OwnerLink* at);
-        void Unlink();
-        bool Linked() const { return prev != nullptr || next != nullptr; }
-    };
+    using OwnerLink = MGShootingOwnerLink<MGShooting2Obj>;
 
     MGShooting2Obj();
     MGShooting2Obj(const MGShooting2Obj&) = delete;
@@ -50,7 +40,7 @@ public:
     // Appends the object to the current list; false (nothing linked) when there is no list.
     static bool Register(MGShooting2Obj* object);
     // Registers a factory's object, or destroys it when there is no list (null then).
-    static MGShooting2Obj* RegisterOrDestroy(MGShooting2Obj* object);
+    static MGShooting2Obj* RegisterOrDestroy(MGShooting2Obj* object) { return MGShootingRegisterOrDestroy(object); }
 
     uint32_t m_passMask = 0;
     OwnerLink m_link;

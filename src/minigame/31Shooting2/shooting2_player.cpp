@@ -10,6 +10,7 @@
 #include "engine/gs/state_packets.h"
 #include "engine/gs/transform_state.h"
 #include "port/button_assignment.h"
+#include "engine/model/material_state.h"
 #include "src/effect/effect_draw_state.h"
 #include "src/minigame/26Shooting/shooting_player.h"
 #include "src/minigame/31Shooting2/shooting2_bg_mask.h"
@@ -348,7 +349,7 @@ int32_t MGShooting2Player::Update(const MGShooting2UpdateContext& context) {
 
 void MGShooting2Player::Draw(int32_t pass) {
     if (m_visible == 0) return;
-    if (pass == kModelPass) MGShooting2DrawLitModel(m_model, m_frame);
+    if (pass == kModelPass) MGShooting2DrawLitModel(m_model, &m_frame[0][0]);
     else DrawGlow();
 }
 
@@ -404,11 +405,20 @@ void MGShooting2Player::Shadow::Draw() {
 void DrawModelShadow(IStagePartMesh* model, const float* matrix) {
     if (model == nullptr) return;
     vqd::gs_set_world_matrix(matrix);
-    for (uint32_t part = 0; part < model->PartCount(); ++part) model->DrawPartItems(part);
+    MGShooting2DrawModelMeshes(model);
 }
 
-void MGShooting2DrawLitModel(IStagePartMesh* model, const float (*frame)[4]) {
+void MGShooting2DrawModelMeshes(const IStagePartMesh* model) {
     if (model == nullptr) return;
+    // Drawing does not change the mesh; its interface is simply not const.
+    auto* mesh = const_cast<IStagePartMesh*>(model);
+    for (uint32_t part = 0; part < mesh->PartCount(); ++part) mesh->DrawPartItems(part);
+}
+
+void MGShooting2DrawLitModel(const IStagePartMesh* constModel, const float* rows) {
+    if (constModel == nullptr || rows == nullptr) return;
+    auto* model = const_cast<IStagePartMesh*>(constModel);
+    const float(*frame)[4] = reinterpret_cast<const float(*)[4]>(rows);
     vqd::gs_set_color_rgb(0x806060u);
     float s[4] = {0.0f, 1.0f, 0.0f, 0.0f};
     float colour[4] = {1.0f, 1.0f, 1.0f, 0.0f};

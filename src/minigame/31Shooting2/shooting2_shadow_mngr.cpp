@@ -10,6 +10,7 @@
 #include "engine/gs/render_context.h"
 #include "engine/gs/target_packets.h"
 #include "engine/gs/transform_state.h"
+#include "engine/model/material_state.h"
 #include "src/effect/effect_draw_state.h"
 #include "src/entity/model_meshes.h"
 #include "src/render_target/render_target.h"

@@ -874,8 +874,6 @@ TEST_F(BattingGameFlow, TheTargetLayoutsAreDrawnIntoTexturesThatTheBoardShowsAsT
     get_display_info().reset();
     get_display_info().current_mode() = {};
     const bool ownHandles = vqd::g_library_context->handle_slots == nullptr && vqd::handle_table_init(256) == 0;
-    // The release queue is the process's: whatever an earlier test left in it names objects long gone.
-    vqd::render_release_queue_reset();
     vqd::gs_config config = gs_test::small_config();
     ASSERT_GE(vqd::gs_init(&config), 0);
     Tables({{"COUR"}, {}});

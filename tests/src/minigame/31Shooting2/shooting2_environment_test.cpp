@@ -73,14 +73,14 @@ TEST(Shooting2Environment, SkyAndCloudsAreMadeOnceAndTheMoonGoesWithTheSky) {
         EXPECT_EQ(env.CreateEffects(), 1);
         EXPECT_EQ(env.m_sky, sky);
         EXPECT_EQ(sky->m_moon, nullptr);
-        // With a moon the environment hands it the sun's direction each frame.
+        // With a moon the environment places it where the sun cycle puts its body each frame.
         sky->SetMoon(new MGShooting2Moon);
         env.m_hour = 20.0f;
         env.Update(1.0f);
         float want[4];
         env.m_sunCycle.SunDirection(want, 0.0f, 20.0f / 24.0f);
-        for (int32_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(sky->m_moon->m_lightDirection[i], want[i]);
-        EXPECT_EQ(sky->m_moon->m_lightDirection[3], 1.0f);
+        for (int32_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(sky->m_moon->m_positionDirection[i], want[i]);
+        EXPECT_EQ(sky->m_moon->m_positionDirection[3], 1.0f);
     }
     RenderTargetDestroy();
 }

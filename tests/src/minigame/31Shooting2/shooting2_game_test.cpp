@@ -198,6 +198,9 @@ TEST_F(Shooting2GameFlow, LoadingMakesTenHexDiscsTheFirstWithTheDefaultProfile) 
     // Variant flags 0-9: the first disc keeps variant 0, each later one takes the next variant.
     EXPECT_EQ(g_Shooting2DiscVariant, before + 9);
     res.m_sheetsLoaded = 0;
+    // The game gives its meshes' buffers back while the graphics still run, so their releases are done.
+    action->DestroyNow();
+    action = nullptr;
 }
 
 TEST_F(Shooting2GameOnASoundCore, LoadingWaitsForBothSheetsThenForAPadAndOpensThePauseManagerOnTheFirstPlay) {
@@ -447,7 +450,7 @@ TEST_F(Shooting2RunEndFlow, TieGoesBelowTheEntryAlreadyThere) {
     EXPECT_EQ(screen->m_rows[32].entry.score.m_digit[0], 900000u);  // a copy of its own row
     EXPECT_EQ(screen->m_passMask, 1u << 3);
     ASSERT_NE(End().m_levelMap, nullptr);
-    EXPECT_EQ(End().m_levelMap->m_level, 14);
+    EXPECT_STREQ(End().m_levelMap->m_cells[14].label, "LEVEL 15") << "the level reached";
     EXPECT_EQ(End().m_state, 2);
 }
 
@@ -879,6 +882,7 @@ TEST_F(Shooting2LevelFlow, SpawnedBlockStaysWithinReachAndIsLiftedOntoTheGround)
     const float plane[4] = {hit.normal[0], hit.normal[1], hit.normal[2],
                             -(hit.normal[0] * hit.point[0] + hit.normal[1] * hit.point[1] + hit.normal[2] * hit.point[2])};
     EXPECT_GE(cube->GetMin(plane), -1e-3f);
+    Game().m_environment.m_ground.Destroy();  // its buffers go back while the device lives
 }
 
 }  // namespace
@@ -905,6 +909,7 @@ TEST_F(Shooting2GameFlow, SetUpMakesTheGroundAndTheCastersAndTheWorldPassFitsThe
     delete Game().m_level;
     Game().m_level = nullptr;
     EXPECT_EQ(Game().m_shadows.CountCasters(), 2);
+    Game().m_environment.m_ground.Destroy();  // its buffers go back while the device lives
 }
 
 }  // namespace

@@ -72,4 +72,15 @@ TEST(Shooting2Clock, ShownTimeEasesBothWaysAndReachesTheTime) {
     EXPECT_EQ(clock.TimeBonus(4), 29 * 5);
 }
 
+TEST(Shooting2Clock, IsRegisteredApartFromTheFirstGallerysClock) {
+    MGShooting::MGShootingClock first;
+    {
+        MGShooting::MGShooting2Clock second;
+        EXPECT_EQ(MGShooting::MGShootingClock::Instance(), &first);
+        EXPECT_EQ(MGShooting::MGShooting2Clock::Instance(), &second);
+    }
+    EXPECT_EQ(MGShooting::MGShooting2Clock::Instance(), nullptr);
+    EXPECT_EQ(MGShooting::MGShootingClock::Instance(), &first);  // the other gallery's clock stays
+}
+
 }  // namespace
