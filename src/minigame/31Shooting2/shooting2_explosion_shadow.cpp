@@ -7,17 +7,22 @@ MGShooting2ExplosionShadow& Shooting2ExplosionShadow() {
     return caster;
 }
 
+void MGShooting2ExplosionMngr::RegisterShadow() {
+    if (MGShooting2ShadowMngr* shadows = MGShooting2ShadowMngr::Instance()) shadows->Add(&Shooting2ExplosionShadow());
+}
+
 int32_t MGShooting2ExplosionShadow::IsActive() {
     const MGShooting2ExplosionMngr* m = MGShooting2ExplosionMngr::Instance();
     return m != nullptr && m->m_visibleCount != 0 ? 1 : 0;
 }
 
-// Minimal for now: the puffs' box and their shadow draw come with the explosion manager's drawing.
 void MGShooting2ExplosionShadow::GetBounds(float* min, float* max, const float* m) {
-    (void)min, (void)max, (void)m;
+    if (const MGShooting2ExplosionMngr* e = MGShooting2ExplosionMngr::Instance()) e->GetBounds(min, max, m);
 }
 
-void MGShooting2ExplosionShadow::Draw() {}
+void MGShooting2ExplosionShadow::Draw() {
+    if (MGShooting2ExplosionMngr* e = MGShooting2ExplosionMngr::Instance()) e->DrawShadow();
+}
 
 
 }  // namespace MGShooting

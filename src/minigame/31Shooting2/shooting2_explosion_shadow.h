@@ -9,7 +9,7 @@ namespace MGShooting {
 class MGShooting2ExplosionShadow final : public MGShooting2Shadow {
 public:
     int32_t IsActive() override;
-    // The visible puffs' box; nothing is added while the manager has no bounds of its own.
+    // The visible puffs' box, drawn by the manager for the light.
     void GetBounds(float* min, float* max, const float* m) override;
     void Draw() override;
 };

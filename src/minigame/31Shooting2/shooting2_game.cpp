@@ -12,7 +12,6 @@
 #include "src/minigame/18BattingCenter/batting_pad.h"
 #include "src/minigame/31Shooting2/shooting2_bg_mask.h"
 #include "src/minigame/31Shooting2/shooting2_enemy.h"
-#include "src/minigame/31Shooting2/shooting2_explosion_shadow.h"
 #include "src/minigame/31Shooting2/shooting2_level_control.h"
 #include "src/minigame/31Shooting2/shooting2_level_map.h"
 #include "src/minigame/31Shooting2/shooting2_mask.h"
@@ -245,7 +244,7 @@ void MGShooting2Game::SetUp() {
     m_environment.SetUp();
     m_environment.m_ground.Create();
     m_cameras.Reset();
-    m_shadows.Add(&Shooting2ExplosionShadow());
+    m_explosions.RegisterShadow();
     m_cubes.CreateCubeShadow();
     if (CScenarioState::TestNamedFlag(kShooting2StoryFlagA, 1) != 0 ||
         CScenarioState::TestNamedFlag(kShooting2StoryFlagB, 1) != 0) {

@@ -10,6 +10,7 @@
 #include "engine/base/heap.h"
 #include "src/camera/camera_manager.h"
 #include "src/minigame/26Shooting/shooting_sound.h"
+#include "src/minigame/31Shooting2/shooting2_background.h"
 #include "src/minigame/31Shooting2/shooting2_bg_mask.h"
 #include "src/minigame/31Shooting2/shooting2_cube_form_grid.h"
 #include "src/minigame/31Shooting2/shooting2_enemy.h"
@@ -357,6 +358,8 @@ int32_t MGShooting2LevelControl::RunState() {
             MGShooting2Mask::Show();
             if (LevelI(L) == 0 && uint32_t(LevelP(L)) != m_phase.phase && m_shapes != nullptr)
                 m_phase.Set(uint32_t(LevelP(L)), *m_shapes);
+            if (env != nullptr && env->m_backgroundState != nullptr)
+                env->m_backgroundState->SetLevelFraction(float(LevelI(L)) / float(PhaseLevels(LevelP(L))));
             if (env != nullptr) env->m_ground.SetWaterTarget(float(L) / 100.0f);
             return next(5);
         case 5: {

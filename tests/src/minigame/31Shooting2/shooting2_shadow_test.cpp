@@ -225,6 +225,12 @@ TEST(Shooting2ExplosionShadow, IdleWhileNoPuffPassedTheCulling) {
     EXPECT_EQ(Shooting2ExplosionShadow().IsActive(), 0);  // no manager at all
     MGShooting2ExplosionMngr explosions;
     EXPECT_EQ(Shooting2ExplosionShadow().IsActive(), 0);
+    MGShooting2ShadowMngr shadows;
+    explosions.RegisterShadow();
+    EXPECT_EQ(shadows.CountCasters(), 1);
+    // With no puff culled in, the manager's box stays empty and the light is not fitted.
+    shadows.FitFromView(kView);
+    EXPECT_EQ(shadows.m_active, 0);
     explosions.m_visibleCount = 3;
     EXPECT_EQ(Shooting2ExplosionShadow().IsActive(), 1);
 }
