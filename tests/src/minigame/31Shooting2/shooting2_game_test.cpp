@@ -17,6 +17,7 @@
 #include "src/minigame/26Shooting/shooting_piece_shapes.h"
 #include "src/minigame/31Shooting2/mini31_shooting2.h"
 #include "src/minigame/31Shooting2/shooting2_bg_mask.h"
+#include "src/minigame/31Shooting2/shooting2_hud.h"
 #include "src/minigame/31Shooting2/shooting2_level_control.h"
 #include "src/minigame/31Shooting2/shooting2_level_map.h"
 #include "src/minigame/31Shooting2/shooting2_mask.h"
@@ -682,7 +683,13 @@ TEST_F(Shooting2LevelFlow, TheFirstLevelIsAnnouncedSpawnedApproachedAndThenFough
     while (Level().m_state != 10 && frames < 600) {
         Level().Update();
         Game().m_objects.Update(1.0f, Game().m_environment.m_driftVelocity);
-        bannerSeen = bannerSeen || Level().m_bannerShown != 0;
+        if (!bannerSeen && Level().m_bannerShown != 0) {
+            bannerSeen = true;
+            // The banner names level 1 and the shape of its formation.
+            ASSERT_NE(MGShooting2InfoLevel::Instance(), nullptr);
+            EXPECT_STREQ(MGShooting2InfoLevel::Instance()->m_title, "LEVEL 1");
+            EXPECT_EQ(std::strncmp(MGShooting2InfoLevel::Instance()->m_subText, "ENEMY:", 6), 0);
+        }
         ++frames;
     }
     ASSERT_EQ(Level().m_state, 10);
