@@ -376,9 +376,7 @@ int32_t MGShooting2LevelControl::RunState() {
             return next(7);
         case 7: {
             m_wait = 30;
-            const int32_t n = PhaseLevels(LevelP(L));
-            MGShooting2CamGameParams params{float(LevelI(L)) / float(n - 1) * 0.34906596f + 0.87266463f,
-                                            float(L) / 99.0f * 0.28284273f - 0.56568545f};
+            const MGShooting2CamGameParams params = MGShooting2LevelStartParams(int32_t(L > 99u ? 99u : L));
             MGShooting2CamGame::Reaim(m_gameCamera, &params);
             SetShotCamera(MGShooting2CamLerp::Start(m_gameCamera, 30.0f));
             return next(8);
