@@ -230,7 +230,7 @@ void MGShooting2CamGame::Frame(const MGShooting2CamGame* camera, float* eye, flo
     const float* P = Cam2PlayerPosition();
     float pv[3];
     toFrame(P, pv);
-    const MGShooting2Enemy* enemy = MGShooting2Enemy::FirstCore();
+    const MGShooting2EnemyCube* enemy = MGShooting2EnemyCube::FirstCore();
     MGShooting2Cube* cube = enemy != nullptr ? enemy->Cube() : nullptr;
     float rel[3] = {0.0f, 0.0f, 1.0f};
     if (cube != nullptr) {
@@ -418,8 +418,8 @@ MGShooting2CamPlayer2Enemy* MGShooting2CamPlayer2Enemy::Start(const MGShooting2C
 
 bool MGShooting2CamPlayer2Enemy::GetEnemyCentre(float* out) {
     for (int32_t i = 0; i < 4; ++i) out[i] = 0.0f;
-    const MGShooting2Enemy* k = MGShooting2Enemy::FirstCore();
-    if (k == nullptr) k = MGShooting2Enemy::First();
+    const MGShooting2EnemyCube* k = MGShooting2EnemyCube::FirstCore();
+    if (k == nullptr) k = MGShooting2EnemyCube::First();
     if (k == nullptr || k->Cube() == nullptr) return false;
     float lo[4], hi[4];
     k->Cube()->GetBounds(lo, hi);

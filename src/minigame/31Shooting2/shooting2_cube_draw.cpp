@@ -32,7 +32,7 @@ void MGShooting2CubeWorld::Draw() {
 
     const auto& V = ctx->transform.view.m;
     float pass[5][4] = {};
-    const MGShooting2Enemy* core = MGShooting2Enemy::FirstCore();
+    const MGShooting2EnemyCubeCore* core = MGShooting2EnemyCube::FirstCore();
     if (const MGShooting2Cube* focus = core != nullptr ? core->Cube() : nullptr) {
         float p[3] = {};
         for (const MGShooting2CubeVertex* v : focus->corners) {

@@ -407,6 +407,7 @@ MGShooting2CubeWorld::MGShooting2CubeWorld()
 }
 
 MGShooting2CubeWorld::~MGShooting2CubeWorld() {
+    DestroyCubeShadow();
     if (g_Shooting2CubeWorld == this) g_Shooting2CubeWorld = nullptr;
 }
 

@@ -214,8 +214,12 @@ public:
     static void Integrate(MGShooting2CubeVertex& vertex, const ShootingVec4& drift, GroundQuery query,
                           const void* ground);
     void UpdateTangents();
-    // The world's shadow caster comes with the cube shadows. Minimal for now: no caster is made.
-    void CreateCubeShadow() {}
+    // Makes the world's shadow caster and links it into the shadow manager; 0 when it cannot be allocated
+    // (the cubes then cast no shadows).
+    int32_t CreateCubeShadow();
+    void DestroyCubeShadow();
+    // Every live cube into the shadow target: no blending, no depth, the shadow shader, no corner shades.
+    void DrawShadow();
     // Every live cube as one piece-mesh draw, after the shadow target is rendered.
     void Draw();
 

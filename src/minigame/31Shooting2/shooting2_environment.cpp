@@ -125,7 +125,7 @@ void MGShooting2Environment::PrepareDraw() {
     m_sunCycle.hour = m_hour;
     if (m_sky != nullptr) m_sky->SetSun(m_sunCycle);
     if (m_clouds != nullptr) m_clouds->SetSun(m_sunCycle);
-    m_ground.UpdatePattern();
+    m_ground.Update();
     NextCubeFace();
 }
 

@@ -27,7 +27,8 @@ public:
     MGShooting2ExplosionMngr& operator=(const MGShooting2ExplosionMngr&) = delete;
     static MGShooting2ExplosionMngr* Instance() { return s_instance; }
 
-    void RegisterShadow() {}
+    // Links the manager's shadow caster into the shadow manager.
+    void RegisterShadow();
     // Marks every puff visible or not against the current view; counts the visible ones.
     void Cull();
     // The visible puffs with the current view; nothing (no state touched) when none is visible.

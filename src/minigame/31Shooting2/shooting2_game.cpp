@@ -15,6 +15,7 @@
 #include "src/minigame/31Shooting2/shooting2_level_control.h"
 #include "src/minigame/31Shooting2/shooting2_level_map.h"
 #include "src/minigame/31Shooting2/shooting2_mask.h"
+#include "src/minigame/31Shooting2/shooting2_player.h"
 #include "src/minigame/31Shooting2/shooting2_random.h"
 #include "src/minigame/31Shooting2/shooting2_ranking.h"
 #include "src/minigame/31Shooting2/shooting2_title.h"
@@ -192,7 +193,7 @@ int32_t MGShooting2RunEnd::RunState(int32_t level, const MGShooting2Score* score
             } else {
                 Random15();
             }
-            DestroyAllEnemies();
+            MGShooting2EnemyCube::DestroyAllEnemies();
             return next(3);
         case 3:
             return next(4);
@@ -230,6 +231,7 @@ MGShooting2Game::~MGShooting2Game() {
     m_title = nullptr;
     m_objects.DestroyAll();
     if (MGShooting2Ranking::s_pad == m_pad) MGShooting2Ranking::s_pad = nullptr;
+    if (MGShooting2Player::s_pad == m_pad) MGShooting2Player::s_pad = nullptr;
     delete m_pad;
     m_pad = nullptr;
     m_sound.StopAll();
@@ -240,6 +242,7 @@ MGShooting2Game* MGShooting2Game::Instance() { return g_shooting2Game; }
 
 void MGShooting2Game::SetUp() {
     m_environment.SetUp();
+    m_environment.m_ground.Create();
     m_cameras.Reset();
     m_explosions.RegisterShadow();
     m_cubes.CreateCubeShadow();
@@ -284,6 +287,7 @@ int32_t MGShooting2Game::RunState() {
             if (m_pad == nullptr) m_pad = g_CreateShooting2Pad != nullptr ? g_CreateShooting2Pad() : nullptr;
             if (m_pad == nullptr) return 0;
             MGShooting2Ranking::s_pad = m_pad;
+            MGShooting2Player::s_pad = m_pad;
             if (CScenarioState::TestNamedFlag(kShooting2FirstPlayFlag, 0) != 0) {
                 CScenarioState::SetNamedFlag(kShooting2FirstPlayFlag, 1);
                 if (CActionBase* pauser = GetActionById(kPauseManagerId)) SetActionPauseFlags(pauser, 6);
@@ -330,6 +334,7 @@ int32_t MGShooting2Game::RunState() {
 void MGShooting2Game::DrawWorld() {
     if (m_resources.m_patternBuilt == 0) m_resources.BuildPatternTexture();
     m_environment.PrepareDraw();
+    m_environment.m_ground.Draw();
     m_objects.UpdatePassMask();
     m_cubes.UpdateTangents();
     m_explosions.Cull();

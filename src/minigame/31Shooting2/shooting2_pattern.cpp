@@ -194,12 +194,6 @@ float* MGShooting2PatternSetUpArg::GetPoint(float* out, uint32_t index) const {
 
 // ---- drawing
 
-MGShooting2Ground::~MGShooting2Ground() {
-    if (m_patternTexture != -1) vqd::gs_release_texture(m_patternTexture);
-    m_patternTexture = -1;
-    if (s_instance == this) s_instance = nullptr;
-}
-
 void MGShooting2Ground::UpdatePattern() {
     if (m_patternDrawn != 0) return;
     if (m_patternTexture == -1)

@@ -217,12 +217,13 @@ TEST_F(Shooting2Cameras, PlayCameraBacksOffUntilTheFormationFits) {
     const float plain = std::hypot(eye[0] - target[0], eye[1] - target[1], eye[2] - target[2]);
     EXPECT_NEAR(plain, 8.0f, 1e-4f);
     MGShooting2CubeWorld world;
-    MGShooting2Enemy core;
+    MGShooting2EnemyCubeCore core;
     core.m_cube = shooting2_fixture::BuildCubeRow(world, 1, {-30.0f, -30.0f, -30.0f, 1.0f}, 60.0f)[0];
-    MGShooting2Enemy::s_firstCore = &core;
+    ++core.m_cube->references;
+    core.LinkCore();
     float farEye[4], farTarget[4];
     MGShooting2CamGame::Frame(play, farEye, farTarget, up, play->m_projection);
-    MGShooting2Enemy::s_firstCore = nullptr;
+    core.m_coreLink.Unlink();
     const float backed = std::hypot(farEye[0] - farTarget[0], farEye[1] - farTarget[1], farEye[2] - farTarget[2]);
     EXPECT_GT(backed, plain + 1.0f);
     EXPECT_TRUE(std::isfinite(backed));

@@ -41,10 +41,11 @@ TEST(Shooting2CubeDraw, OneDrawPerCubeWithTheCoreAndTheCameraFrame) {
     }
     w->SetPieceMesh(mesh);
     w->UpdateTangents();
-    MGShooting2Enemy core;
+    MGShooting2EnemyCubeCore core;
     core.m_cube = out[1];
+    ++core.m_cube->references;
     core.m_currentColour[0] = 0.25f, core.m_currentColour[3] = 1.0f;
-    MGShooting2Enemy::s_firstCore = &core;
+    core.LinkCore();
 
     zelk_test::recording_context recording;
     vqd::render_context* ctx = recording.context();
@@ -52,7 +53,7 @@ TEST(Shooting2CubeDraw, OneDrawPerCubeWithTheCoreAndTheCameraFrame) {
         for (int32_t c = 0; c < 4; ++c) ctx->transform.view.m[r][c] = r == c ? 1.0f : 0.0f;
     ctx->transform.view.m[3][2] = -10.0f;  // camera at z = 10 looking down -z
     w->Draw();
-    MGShooting2Enemy::s_firstCore = nullptr;
+    core.m_coreLink.Unlink();
     EXPECT_EQ(CountVbDraws(recording), 3);
     const ShootingVec4 centre = out[1]->centre;
     EXPECT_NEAR(ctx->vs_registers[kShooting2CubePassRegister].v[0], centre.x, 1e-5f);

@@ -17,6 +17,7 @@
 #include "src/minigame/26Shooting/shooting_piece_shapes.h"
 #include "src/minigame/31Shooting2/mini31_shooting2.h"
 #include "src/minigame/31Shooting2/shooting2_bg_mask.h"
+#include "src/minigame/31Shooting2/shooting2_hud.h"
 #include "src/minigame/31Shooting2/shooting2_level_control.h"
 #include "src/minigame/31Shooting2/shooting2_level_map.h"
 #include "src/minigame/31Shooting2/shooting2_mask.h"
@@ -39,6 +40,7 @@
 #include "tests/support/shooting2_record_writer.h"
 #include "tests/support/sound_core_fixture.h"
 #include "src/stage_parts/stage_parts_mesh.h"
+#include "tests/src/stage_parts/parts_fixture.h"
 #include "src/minigame/31Shooting2/shooting2_resource.h"
 
 using namespace MGShooting;
@@ -97,6 +99,8 @@ protected:
         Base::TearDown();
     }
     MGShooting2Game& Game() { return action->GetGame(); }
+    // The gun model the level controller's player needs.
+    void GiveGun() { Game().m_resources.m_stageMesh3 = gun.get(); }
     void Jump(int32_t state) {
         Game().m_state = state;
         Game().m_request = kShooting2NoRequest;
@@ -113,6 +117,7 @@ protected:
     Shooting2PadFactory savedFactory = nullptr;
     bool savedRunCounted = false;
     CActionMini31Shooting2* action = nullptr;
+    std::unique_ptr<parts_test::PartsTestMesh> gun = parts_test::PartsTestMesh::WithMaterials({0x11});
 };
 
 class Shooting2GameFlow : public Shooting2GameFlowOn<::testing::Test> {};
@@ -309,6 +314,7 @@ TEST_F(Shooting2GameFlow, TheWorldPassDrawsTheGroundCellPatternOnce) {
 
 TEST_F(Shooting2GameFlow, TitleWithoutAPadWaitsAtTheConfirmWithTheMasksUp) {
     Make();
+    GiveGun();
     Jump(4);
     action->PostUpdate();
     ASSERT_NE(Game().m_title, nullptr);
@@ -327,7 +333,8 @@ TEST_F(Shooting2GameFlow, TitleWithoutAPadWaitsAtTheConfirmWithTheMasksUp) {
     EXPECT_EQ(Game().m_title, nullptr);
     ASSERT_NE(Game().m_level, nullptr);
     EXPECT_EQ(Game().m_state, 7);
-    EXPECT_EQ(Game().m_level->m_startFrame[0], 1.0f);
+    ASSERT_NE(Game().m_level->m_player, nullptr);
+    EXPECT_EQ(MGShooting2Player::Instance(), Game().m_level->m_player);
     Game().m_level->m_state = MGShooting2LevelControl::kStateOver;
     action->PostUpdate();
     EXPECT_EQ(Game().m_state, 9);
@@ -351,6 +358,7 @@ TEST_F(Shooting2GameFlow, ConfirmOnThePadEndsTheTitleAndStartsTheTitleMusic) {
                                      Gallery2Streams::IsStarted, Gallery2Streams::IsKnown, Gallery2Streams::IsKnown};
     SetShootingStreamPort(&port);
     Make();
+    GiveGun();
     CSIXAXISSlot slot;
     auto* pad = new CSIXAXISListener;
     pad->m_slot = &slot;
@@ -377,8 +385,9 @@ TEST_F(Shooting2GameFlow, ConfirmOnThePadEndsTheTitleAndStartsTheTitleMusic) {
     ASSERT_NE(sound.FindPreloaded(1), nullptr);  // the first stage's music waits prepared and silent
     EXPECT_EQ(sound.FindPreloaded(1)->state, 2);
     EXPECT_FALSE(Gallery2Streams::IsStarted(sound.FindPreloaded(1)->handle));
+    // The title opened the bars; the level controller's set-up closes them again for its intro.
     ASSERT_NE(MGShooting2Mask::Instance(), nullptr);
-    EXPECT_EQ(MGShooting2Mask::Instance()->m_hiding, 1);
+    EXPECT_EQ(MGShooting2Mask::Instance()->m_hiding, 0);
     EXPECT_EQ(MGShooting2BGMask::Instance()->m_on, 0);
     EXPECT_EQ(Game().m_title, nullptr);  // handed over to the level controller
     EXPECT_NE(Game().m_level, nullptr);
@@ -413,10 +422,13 @@ protected:
     void Begin() {
         Make();
         Jump(7);
+        GiveGun();
         Game().m_level = MGShooting2LevelControl::Create(nullptr);
         ASSERT_NE(Game().m_level, nullptr);
         Game().m_level->m_runEnd = MGShooting2RunEnd::Create();
         ASSERT_NE(Game().m_level->m_runEnd, nullptr);
+        // The controller steps the run end in its run-end wait.
+        Game().m_level->m_request = 20;
     }
     MGShooting2RunEnd& End() { return *Game().m_level->m_runEnd; }
 };
@@ -474,17 +486,20 @@ TEST_F(Shooting2RunEndFlow, UnrankedRunIsOnlyTheThirtyThirdRowAndTheRunEndComesT
     pad.Press(0);
     action->PostUpdate();
     action->PostUpdate();
-    EXPECT_EQ(End().m_state, 0);
-    EXPECT_EQ(End().m_request, MGShooting2RunEnd::kNoRequest);
+    // At rest the controller frees the record and goes on to the closing layout.
+    EXPECT_EQ(Game().m_level->m_runEnd, nullptr);
+    EXPECT_EQ(Game().m_level->m_request, 21);
     EXPECT_EQ(MGShooting2Ranking::Instance(), nullptr);
     // Entered once: further steps do not insert the run again.
     EXPECT_EQ(MGShooting2SaveRecord::GetHighestLevel(), 1u);
-    // A reset readies the record for the next run end: no request, nothing entered.
-    End().ReleaseLevelMap();
-    End().Reset();
-    EXPECT_EQ(End().m_request, MGShooting2RunEnd::kNoRequest);
-    EXPECT_EQ(End().m_levelMap, nullptr);
-    EXPECT_FALSE(End().m_entered);
+    // A reset readies a record for the next run end: no request, nothing entered.
+    std::unique_ptr<MGShooting2RunEnd> next(MGShooting2RunEnd::Create());
+    ASSERT_NE(next, nullptr);
+    next->m_entered = true;
+    next->Reset();
+    EXPECT_EQ(next->m_request, MGShooting2RunEnd::kNoRequest);
+    EXPECT_EQ(next->m_levelMap, nullptr);
+    EXPECT_FALSE(next->m_entered);
 }
 
 TEST_F(Shooting2RunEndFlow, RankingWaitsThenOpensOnAPressScrollsWithinItsBoundsAndClosesOnTheNext) {
@@ -532,7 +547,7 @@ TEST_F(Shooting2RunEndFlow, RankingWaitsThenOpensOnAPressScrollsWithinItsBoundsA
         pad.Press(0);
         for (int32_t i = 0; i < 3; ++i) action->PostUpdate();
         EXPECT_EQ(MGShooting2Ranking::Instance(), nullptr);
-        EXPECT_EQ(End().m_state, 0);
+        EXPECT_EQ(Game().m_level->m_runEnd, nullptr);  // at rest, freed by the controller
         action->DestroyNow();
         action = nullptr;
         Begin();
@@ -613,6 +628,295 @@ TEST_F(Shooting2GameFlow, LoadingMakesTheTexturesOnceWithAStripedStripe) {
     EXPECT_EQ(res.m_patternTexture, pattern);
     action->DestroyNow();
     action = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// The level controller made by the core, standing in the state a test puts it.
+class Shooting2LevelFlow : public Shooting2GameFlow {
+protected:
+    void SetUp() override {
+        Shooting2GameFlow::SetUp();
+        Make();
+        Jump(7);
+        GiveGun();
+        Game().m_level = MGShooting2LevelControl::Create(nullptr);
+        ASSERT_NE(Game().m_level, nullptr);
+    }
+    MGShooting2LevelControl& Level() { return *Game().m_level; }
+    void Enter(int32_t state, uint32_t level) {
+        Level().m_request = state;
+        Level().m_level = level;
+    }
+    // Spawns level L's formation the way state 5 does.
+    void SpawnCore(uint32_t level) {
+        ASSERT_NE(Level().m_shapes, nullptr);
+        Level().m_phase.Set(uint32_t(MGShooting2PhaseOf(int32_t(level))), *Level().m_shapes);
+        const MGShooting2CubeFormGridTable::Entry* e =
+            Level().m_phase.EntryFor(MGShooting2LevelInPhase(int32_t(level)), *Level().m_shapes);
+        ASSERT_NE(e, nullptr);
+        ASSERT_EQ(MGShooting2SpawnLevelEnemy(level, *e), 1);
+    }
+};
+
+TEST_F(Shooting2LevelFlow, SetUpStartsTheRunAtLevelZeroWithNineThousandOnTheClock) {
+    Game().m_score.Set(1234);
+    Level().Update();
+    EXPECT_EQ(Level().m_level, 0u);
+    EXPECT_EQ(Level().m_clock.m_time, 9000);
+    EXPECT_TRUE(Game().m_score.IsZero());
+    EXPECT_NE(Level().m_gameCamera, nullptr);
+    EXPECT_EQ(Game().m_environment.m_driftSpeed, 24.0f);
+    EXPECT_EQ(Game().m_environment.m_background, 5);
+    EXPECT_EQ(Level().m_phase.phase, 0u);
+    EXPECT_EQ(Level().m_phase.count, 20u);
+    EXPECT_EQ(Level().m_state, 3);  // set-up and intro ran in the same frame
+    EXPECT_EQ(Level().m_wait, 179u);  // the intro wait counts from its first frame
+    EXPECT_EQ(Level().m_player->m_state, 0);  // falling, from its next update
+}
+
+TEST_F(Shooting2LevelFlow, TheFirstLevelIsAnnouncedSpawnedApproachedAndThenFought) {
+    int32_t frames = 0;
+    bool bannerSeen = false;
+    while (Level().m_state != 10 && frames < 600) {
+        Level().Update();
+        Game().m_objects.Update(1.0f, Game().m_environment.m_driftVelocity);
+        if (!bannerSeen && Level().m_bannerShown != 0) {
+            bannerSeen = true;
+            // The banner names level 1 and the shape of its formation.
+            ASSERT_NE(MGShooting2InfoLevel::Instance(), nullptr);
+            EXPECT_STREQ(MGShooting2InfoLevel::Instance()->m_title, "LEVEL 1");
+            EXPECT_EQ(std::strncmp(MGShooting2InfoLevel::Instance()->m_subText, "ENEMY:", 6), 0);
+        }
+        ++frames;
+    }
+    ASSERT_EQ(Level().m_state, 10);
+    EXPECT_TRUE(bannerSeen);
+    // 180 intro frames, 90 of the enemy shot (a phase's first level), 30 of the blend.
+    EXPECT_GE(frames, 300);
+    EXPECT_LE(frames, 304);
+    MGShooting2EnemyCubeCore* core = MGShooting2EnemyCube::FirstCore();
+    ASSERT_NE(core, nullptr);
+    EXPECT_EQ(core->m_fight, 1);
+    EXPECT_EQ(MGShooting2EnemyCube::IsFirstCoreAlive(), 1);
+    EXPECT_EQ(Level().m_clock.m_running, 1);
+    EXPECT_EQ(Level().m_shotCamera, nullptr);
+    EXPECT_EQ(Level().m_player->m_state, 5);  // in play
+    EXPECT_EQ(MGShooting2EnemyCube::CountEnemies(), core->m_initialCount);
+}
+
+TEST_F(Shooting2LevelFlow, TimeUpWithTheCoreAliveEndsTheRunWithoutABonus) {
+    SpawnCore(7);
+    ASSERT_EQ(MGShooting2EnemyCube::IsFirstCoreAlive(), 1);
+    Game().m_score.Set(500);
+    Enter(10, 7);
+    Level().m_clock.m_time = 300;
+    Level().Update();
+    EXPECT_EQ(Level().m_state, 10);  // still fighting
+    Level().m_clock.m_time = 0;
+    Level().Update();
+    EXPECT_EQ(Level().m_state, 20);  // through the run end's creation
+    ASSERT_NE(Level().m_runEnd, nullptr);
+    EXPECT_EQ(Game().m_sound.GetMainKind(), 4);
+    EXPECT_EQ(Game().m_score.m_digit[0], 500u);
+    EXPECT_EQ(Level().m_player->m_state, 6);  // the autopilot, from its next update
+}
+
+TEST_F(Shooting2LevelFlow, ClearingLevelNineteenFadesToANightBackgroundBeforeTheSecondPhase) {
+    Level().Update();  // set-up
+    Enter(11, 19);
+    Level().m_clock.m_time = 600;  // 2 seconds: t = 200
+    Level().m_clock.m_running = 1;
+    Level().m_clock.m_pause = 5;
+    Level().Update();
+    EXPECT_EQ(Level().m_clearKind, 2);
+    EXPECT_NE(dynamic_cast<MGShooting2CamPlayer*>(Level().m_shotCamera), nullptr);
+    EXPECT_EQ(Game().m_score.m_digit[0], 20u * 200u);
+    EXPECT_EQ(Level().m_burstFrames, 180u);  // 60 + 60 for kind 2, 60 more before a new phase
+    EXPECT_EQ(Game().m_sound.GetMainKind(), 2);
+    EXPECT_EQ(Level().m_clock.m_running, 0);
+    // The burst wait shows the next banner and starts the fade to black, then waits for the dark.
+    for (int32_t i = 0; i < 200 && Level().m_state != 15; ++i) Level().Update();
+    EXPECT_EQ(Level().m_state, 15);
+    EXPECT_EQ(Level().m_phase.phase, 1u);
+    ASSERT_NE(MGShooting2BGMask::Instance(), nullptr);
+    MGShooting2BGMask::Instance()->m_level = 1.0f;
+    for (int32_t i = 0; i < 3 && Level().m_level == 19; ++i) Level().Update();
+    EXPECT_EQ(Level().m_level, 20u);
+    EXPECT_GE(Game().m_environment.m_background, 0);
+    EXPECT_LE(Game().m_environment.m_background, 4);
+}
+
+TEST_F(Shooting2LevelFlow, LevelNinetyNineIsTheBossOfTheLastPhaseAndItsClearEndsTheRun) {
+    SpawnCore(99);
+    MGShooting2EnemyCubeCore* core = MGShooting2EnemyCube::FirstCore();
+    ASSERT_NE(core, nullptr);
+    EXPECT_EQ(core->m_colourA.x, 4.0f);  // the colours of boss phase 3
+    EXPECT_EQ(core->m_colourB.z, 64.0f);
+    core->Detonate(0.0f);
+    Enter(10, 99);
+    Level().m_clock.m_time = 900;
+    Level().Update();
+    EXPECT_EQ(Level().m_state, 18);
+    EXPECT_EQ(Game().m_score.m_digit[0], 100u * 300u);
+    for (int32_t i = 0; i < 400 && Level().m_state == 18; ++i) {
+        Level().Update();
+        Game().m_objects.Update(1.0f);
+    }
+    EXPECT_EQ(Level().m_state, 20);
+    EXPECT_EQ(MGShooting2EnemyCube::CountEnemies(), 0);
+}
+
+TEST_F(Shooting2LevelFlow, RunsEndingPastTheStoryThresholdsSetTheClearedFlag) {
+    const struct {
+        int32_t flag;
+        uint32_t level;
+        int32_t cleared;
+    } cases[] = {{1387, 25, 1}, {1387, 19, 0}, {1388, 49, 0}, {1388, 50, 1}, {0, 99, 0}};
+    for (const auto& c : cases) {
+        for (int32_t n : {1387, 1388, 1393}) CScenarioState::SetNamedFlag(n, 0);
+        CScenarioState::SetNamedFlag(1394, 1);
+        if (c.flag != 0) CScenarioState::SetNamedFlag(c.flag, 1);
+        delete Level().m_runEnd;
+        Level().m_runEnd = nullptr;
+        Enter(19, c.level);
+        Level().Update();
+        EXPECT_EQ(CScenarioState::TestNamedFlag(1393, 1), c.cleared) << c.flag << " " << c.level;
+        EXPECT_EQ(CScenarioState::TestNamedFlag(1394, 1), 1 - c.cleared) << c.flag << " " << c.level;
+    }
+}
+
+TEST_F(Shooting2LevelFlow, ANullShotCameraRemovesTheOldOneAndSwitchesToNothing) {
+    Level().SetShotCamera(MGShooting2CamPlayer::Start(0));
+    ASSERT_NE(Level().m_shotCamera, nullptr);
+    Level().SetShotCamera(nullptr);
+    EXPECT_EQ(Level().m_shotCamera, nullptr);
+    // Without a game camera the view record is left as it was.
+    Level().m_frustum.m_rows[7][0] = 123.0f;
+    Enter(0, 0);
+    Level().Update();
+    EXPECT_EQ(Level().m_frustum.m_rows[7][0], 123.0f);
+}
+
+TEST(Shooting2LevelBanner, EnemyTextIsCutToItsBuffer) {
+    char text[256];
+    Shooting2EnemyBannerText(11, 6, 4, text, sizeof text);
+    EXPECT_STREQ(text, "ENEMY:11x6x4");
+    char small[10];
+    std::memset(small, 'z', sizeof small);
+    Shooting2EnemyBannerText(-2147483647 - 1, 2147483647, 5, small, sizeof small);
+    EXPECT_EQ(small[9], '\0');
+    EXPECT_EQ(std::strncmp(small, "ENEMY:-21", 9), 0);
+}
+
+TEST(Shooting2LevelSpawn, AnchorStopsWhereTheViewMeetsTheGroundAndTheSideFacesAwayFromTheMotion) {
+    const struct {
+        float eye[3], forward[3], want[3];
+    } cases[] = {
+        {{0, 10, 0}, {0, 0, -1}, {0, 10, -16}},             // level: 16 ahead
+        {{0, 4, 0}, {0, -0.70710677f, -0.70710677f}, {0, 0, -4}},  // meets y = 0 after 5.66
+        {{0, 40, 0}, {0, -0.70710677f, -0.70710677f}, {0, 28.686292f, -11.313708f}},  // too far down there
+        {{0, -3, 0}, {0, -1, 0}, {0, -19, 0}},              // below the ground plane: 16 ahead
+    };
+    for (const auto& c : cases) {
+        float a[4];
+        Shooting2SpawnAnchor(c.eye, c.forward, a);
+        for (int32_t i = 0; i < 3; ++i) EXPECT_NEAR(a[i], c.want[i], 1e-4f) << i;
+    }
+    // A camera at the origin looking down -z with a 90-degree view: moving right, the block enters from the
+    // left, whose inward normal points right... the plane with the smallest dot product is the right one.
+    const float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, -1, 0, 0, 0, 0};
+    float planes[4][4];
+    Shooting2ViewSidePlanes(view, projection, planes);
+    const float right[3] = {1, 0, 0}, up[3] = {0, 1, 0};
+    EXPECT_EQ(MGShooting2ChooseSide(planes, right), 0);
+    EXPECT_EQ(MGShooting2ChooseSide(planes, up), 2);
+    const float inside[3] = {0, 0, -5};
+    for (const auto& p : planes) EXPECT_GT(p[0] * inside[0] + p[1] * inside[1] + p[2] * inside[2] + p[3], 0.0f);
+}
+
+TEST_F(Shooting2LevelFlow, SpawnedBlockStaysWithinReachAndIsLiftedOntoTheGround) {
+    zelk_test::ScopedGraphics graphics;
+    ASSERT_TRUE(Game().m_environment.m_ground.Create());
+    Game().m_environment.m_ground.m_waterLevel = -100.0f;
+    // The history's camera looking steeply down from `eye`, its view `scale` wide at depth 1.
+    auto look = [&](const float* eye, float scale) {
+        MGShooting2CamSample& s = Game().m_cameras.m_entries[Game().m_cameras.m_latest];
+        const float view[16] = {1, 0, 0, 0, 0, 0.2f, 0.97979590f, 0, 0, -0.97979590f, 0.2f, 0, 0, 0, 0, 1};
+        std::memcpy(s.view, view, sizeof view);
+        for (int32_t c = 0; c < 3; ++c) s.view[12 + c] = -(eye[0] * view[c] + eye[1] * view[4 + c] + eye[2] * view[8 + c]);
+        const float projection[16] = {1 / scale, 0, 0, 0, 0, 1 / scale, 0, 0, 0, 0, -1, -1, 0, 0, 0, 0};
+        std::memcpy(s.projection, projection, sizeof projection);
+        Game().m_cameras.m_entries[1 - Game().m_cameras.m_latest] = s;
+    };
+    auto centreOf = [](MGShooting2Cube* cube, float* c) {
+        float lo[4], hi[4];
+        cube->GetBounds(lo, hi);
+        for (int32_t i = 0; i < 3; ++i) c[i] = (lo[i] + hi[i]) / 2;
+    };
+    // Wherever the camera stands, the block is placed within reach of the eye.
+    const float high[3] = {40.0f, 3000.0f, 40.0f};
+    float c[3];
+    for (float scale : {0.01f, 1.0f, 1000.0f}) {
+        look(high, scale);
+        SpawnCore(12);
+        centreOf(MGShooting2EnemyCube::FirstCore()->Cube(), c);
+        const float d = std::sqrt((c[0] - high[0]) * (c[0] - high[0]) + (c[1] - high[1]) * (c[1] - high[1]) +
+                                  (c[2] - high[2]) * (c[2] - high[2]));
+        EXPECT_LE(d, 1024.0f) << scale;
+        MGShooting2EnemyCube::DestroyAllEnemies();
+    }
+    const float eye[3] = {1.0f, 2.0f, 3.0f};
+    float far[3] = {1.0f, 2.0f + 3000.0f, 3.0f}, near[3] = {1.0f, 2.0f, 3.0f + 1000.0f};
+    Shooting2ClampToReach(eye, far);
+    Shooting2ClampToReach(eye, near);
+    EXPECT_FLOAT_EQ(far[1], 2.0f + 1024.0f);
+    EXPECT_FLOAT_EQ(far[0], 1.0f);
+    EXPECT_FLOAT_EQ(near[2], 3.0f + 1000.0f);
+
+    // Low over the ground: the block ends on it, none of its cubes below the ground plane under it.
+    const float low[3] = {40.0f, 6.0f, 40.0f};
+    look(low, 1.0f);
+    SpawnCore(12);
+    MGShooting2Cube* cube = MGShooting2EnemyCube::FirstCore()->Cube();
+    centreOf(cube, c);
+    const float probe[4] = {c[0], c[1] + 128.0f, c[2], 1.0f};
+    MGShooting2GroundHit hit;
+    ASSERT_TRUE(Game().m_environment.m_ground.QueryHeight(&hit, probe));
+    const float plane[4] = {hit.normal[0], hit.normal[1], hit.normal[2],
+                            -(hit.normal[0] * hit.point[0] + hit.normal[1] * hit.point[1] + hit.normal[2] * hit.point[2])};
+    EXPECT_GE(cube->GetMin(plane), -1e-3f);
+    Game().m_environment.m_ground.Destroy();  // its buffers go back while the device lives
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Shooting2GameFlow, SetUpMakesTheGroundAndTheCastersAndTheWorldPassFitsTheLightOverThem) {
+    zelk_test::ScopedGraphics graphics;
+    Make();
+    GiveGun();
+    Game().SetUp();
+    EXPECT_TRUE(Game().m_environment.m_ground.Exists());
+    EXPECT_EQ(Game().m_shadows.CountCasters(), 2);  // the explosions' and the cube world's
+    ASSERT_NE(Game().m_cubes.m_shadow, nullptr);
+    Jump(7);
+    Game().m_level = MGShooting2LevelControl::Create(nullptr);
+    ASSERT_NE(Game().m_level, nullptr);
+    EXPECT_EQ(Game().m_shadows.CountCasters(), 3);  // and the gun's
+    {
+        zelk_test::recording_context recording;
+        Game().DrawWorld();
+        EXPECT_EQ(Game().m_shadows.m_active, 1);  // the gun is always active
+    }
+    delete Game().m_level;
+    Game().m_level = nullptr;
+    EXPECT_EQ(Game().m_shadows.CountCasters(), 2);
+    Game().m_environment.m_ground.Destroy();  // its buffers go back while the device lives
 }
 
 }  // namespace

@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "src/minigame/31Shooting2/shooting2_cube_shadow.h"
+#include "src/minigame/31Shooting2/shooting2_explosion_shadow.h"
+#include "src/minigame/31Shooting2/shooting2_shadow_mngr.h"
+#include "engine/gs/geometry_packets.h"
+#include "engine/gs/packet.h"
+#include "engine/gs/render_context.h"
+#include "src/minigame/26Shooting/shooting_piece_mesh.h"
+#include "src/minigame/31Shooting2/shooting2_cube_form_grid.h"
+#include "tests/support/graphics_fixture.h"
+#include "tests/support/recording_context.h"
+#include "tests/support/shooting2_cube_block.h"
+
+namespace {
+
+using namespace MGShooting;
+
+// A caster with a fixed light-space box that counts its draws.
+class BoxCaster final : public MGShooting2Shadow {
+public:
+    BoxCaster(float x0, float y0, float z0, float x1, float y1, float z1, int32_t active = 1)
+        : lo{x0, y0, z0}, hi{x1, y1, z1}, active(active) {}
+    int32_t IsActive() override { return active; }
+    void GetBounds(float* min, float* max, const float* m) override {
+        (void)m;
+        ++bounded;
+        std::memcpy(min, lo, sizeof lo);
+        std::memcpy(max, hi, sizeof hi);
+    }
+    void Draw() override { ++drawn; }
+    float lo[3], hi[3];
+    int32_t active;
+    int32_t bounded = 0, drawn = 0;
+};
+
+void Project(const float* m, const float* p, float* out) {
+    for (int32_t c = 0; c < 4; ++c) out[c] = p[0] * m[c] + p[1] * m[4 + c] + p[2] * m[8 + c] + m[12 + c];
+}
+
+// A camera at (5, 9, 7) looking along -z.
+const float kView[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -5, -9, -7, 1};
+
+TEST(Shooting2ShadowMngr, OrthoProjectionMapsTheBoxToTheUnitSquareAndTheDepthRangeToZeroOne) {
+    float m[16];
+    MakeOrthoLightProjection(m, -3.0f, 5.0f, 4.0f, -2.0f, 0.01f, 1024.0f);
+    const struct {
+        float p[3];
+        float x, y, z;
+    } cases[] = {
+        {{-3.0f, 4.0f, -0.01f}, -1.0f, -1.0f, 0.0f},  // smallest x, largest y, nearest depth
+        {{5.0f, -2.0f, -1024.0f}, 1.0f, 1.0f, 1.0f},  // largest x, smallest y, farthest depth
+        {{1.0f, 1.0f, -512.005f}, 0.0f, 0.0f, 0.5f},
+    };
+    for (const auto& c : cases) {
+        float q[4];
+        Project(m, c.p, q);
+        EXPECT_NEAR(q[0], c.x, 1e-5f);
+        EXPECT_NEAR(q[1], c.y, 1e-5f);
+        EXPECT_NEAR(q[2], c.z, 1e-5f);
+        EXPECT_FLOAT_EQ(q[3], 1.0f);
+    }
+}
+
+TEST(Shooting2ShadowMngr, OneActiveCasterIsExactlyTheLightsRangeAndTheLightLooksDownFromAbove) {
+    MGShooting2ShadowMngr shadows;
+    BoxCaster caster(-2.0f, 1.0f, -50.0f, 6.0f, 3.0f, -40.0f);
+    shadows.Add(&caster);
+    shadows.FitFromView(kView);
+    ASSERT_EQ(shadows.m_active, 1);
+    const float corners[2][3] = {{-2.0f, 3.0f, -0.01f}, {6.0f, 1.0f, -1024.0f}};
+    float q[4];
+    Project(shadows.m_lightProjection, corners[0], q);
+    EXPECT_NEAR(q[0], -1.0f, 1e-5f);
+    EXPECT_NEAR(q[1], -1.0f, 1e-5f);
+    Project(shadows.m_lightProjection, corners[1], q);
+    EXPECT_NEAR(q[0], 1.0f, 1e-5f);
+    EXPECT_NEAR(q[1], 1.0f, 1e-5f);
+    // The light sits 128 above the ground point under the eye and looks straight down.
+    const float under[3] = {5.0f, 0.0f, 7.0f};
+    Project(shadows.m_lightView, under, q);
+    EXPECT_NEAR(q[0], 0.0f, 1e-5f);
+    EXPECT_NEAR(q[1], 0.0f, 1e-5f);
+    EXPECT_NEAR(q[2], -128.0f, 1e-4f);
+}
+
+TEST(Shooting2ShadowMngr, ACameraLookingStraightDownStillGivesAFiniteLight) {
+    MGShooting2ShadowMngr shadows;
+    BoxCaster caster(-2.0f, -2.0f, -50.0f, 2.0f, 2.0f, -40.0f);
+    shadows.Add(&caster);
+    const float down[16] = {1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, -30, 1};
+    shadows.FitFromView(down);
+    ASSERT_EQ(shadows.m_active, 1);
+    for (float v : shadows.m_lightView) EXPECT_TRUE(std::isfinite(v));
+    for (float v : shadows.m_lightProjection) EXPECT_TRUE(std::isfinite(v));
+}
+
+TEST(Shooting2ShadowMngr, InactiveCastersAreNeitherBoundedNorDrawnAndNoneActiveLeavesTheTargetAlone) {
+    MGShooting2ShadowMngr shadows;
+    BoxCaster on(0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f);
+    BoxCaster off(-100.0f, -100.0f, -100.0f, 100.0f, 100.0f, 100.0f, 0);
+    shadows.Add(&off);
+    shadows.Add(&on);
+    zelk_test::recording_context recording;
+    shadows.FitFromView(kView);
+    shadows.Render();
+    EXPECT_EQ(off.bounded, 0);
+    EXPECT_EQ(off.drawn, 0);
+    EXPECT_EQ(on.drawn, 1);
+    float q[4];
+    const float p[3] = {1.0f, 0.0f, -1.0f};
+    Project(shadows.m_lightProjection, p, q);
+    EXPECT_NEAR(q[0], 1.0f, 1e-5f);  // the range is the active caster's alone
+
+    on.active = 0;
+    shadows.FitFromView(kView);
+    EXPECT_EQ(shadows.m_active, 0);
+    shadows.Render();
+    EXPECT_EQ(on.drawn, 1);
+}
+
+TEST(Shooting2ShadowMngr, CastersLeaveTheListWhenDestroyedAndTheManagerEmptiesItOnItsWay) {
+    auto shadows = std::make_unique<MGShooting2ShadowMngr>();
+    BoxCaster kept(0, 0, 0, 1, 1, 1);
+    {
+        BoxCaster gone(0, 0, 0, 1, 1, 1);
+        shadows->Add(&kept);
+        shadows->Add(&gone);
+        EXPECT_EQ(shadows->CountCasters(), 2);
+    }
+    EXPECT_EQ(shadows->CountCasters(), 1);
+    shadows.reset();
+    EXPECT_FALSE(kept.Linked());
+    shadows = std::make_unique<MGShooting2ShadowMngr>();
+    shadows->FitFromView(kView);
+    EXPECT_EQ(shadows->m_active, 0);
+}
+
+TEST(Shooting2ShadowMngr, TextureMatrixTakesTheLightClipSquareToTextureCoordinates) {
+    MGShooting2ShadowMngr shadows;
+    BoxCaster caster(-2.0f, -2.0f, 0.0f, 2.0f, 2.0f, 1.0f);
+    shadows.Add(&caster);
+    shadows.FitFromView(kView);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float tex[16];
+    EXPECT_EQ(shadows.GetTextureMatrix(tex, identity), 1.0f);
+    // World points whose light-space x, y are the box's corners: u, v = 0.5 x' + 0.5, 0.5 - 0.5 y'.
+    float q[4];
+    // Light space x = -(p.x - 5), y = p.z - 7 for this camera.
+    const float corner[3] = {5.0f - (-2.0f), 0.0f, 7.0f + 2.0f};  // light (x, y) = (-2, 2): clip (-1, -1)
+    Project(tex, corner, q);
+    EXPECT_NEAR(q[0], 0.0f, 1e-5f);
+    EXPECT_NEAR(q[1], 1.0f, 1e-5f);
+}
+
+TEST(Shooting2CubeShadow, IdleWithoutCubesAndBoundedOverEveryLiveVertex) {
+    MGShooting2ShadowMngr shadows;
+    MGShooting2CubeWorld world;
+    ASSERT_EQ(world.CreateCubeShadow(), 1);
+    ASSERT_NE(world.m_shadow, nullptr);
+    EXPECT_EQ(shadows.CountCasters(), 1);
+    EXPECT_EQ(world.m_shadow->IsActive(), 0);
+    shadows.FitFromView(kView);
+    EXPECT_EQ(shadows.m_active, 0);
+
+    auto cubes = shooting2_fixture::BuildCubeRow(world, 2, {0.0f, 1.0f, 0.0f, 1.0f}, 1.0f);
+    ASSERT_EQ(cubes.size(), 2u);
+    EXPECT_EQ(world.m_shadow->IsActive(), 1);
+    // The second cube falls apart: its vertices still count.
+    ASSERT_EQ(cubes[1]->Detach(), 1);
+    for (MGShooting2CubeVertex* v : cubes[1]->corners) v->position.x += 10.0f;
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float lo[4] = {FLT_MAX, FLT_MAX, FLT_MAX, 0}, hi[4] = {-FLT_MAX, -FLT_MAX, -FLT_MAX, 0};
+    world.m_shadow->GetBounds(lo, hi, identity);
+    EXPECT_FLOAT_EQ(lo[0], 0.0f);
+    EXPECT_FLOAT_EQ(hi[0], 12.0f);
+    EXPECT_FLOAT_EQ(lo[1], 1.0f);
+    EXPECT_FLOAT_EQ(hi[1], 2.0f);
+}
+
+int32_t CountShadowVbDraws(const zelk_test::recording_context& rec) {
+    int32_t n = 0;
+    for (const vqd::cpacket* p : rec.packets()) n += vqd::gs_packet_kind_of(p) == vqd::kPacketDrawVb;
+    return n;
+}
+
+TEST(Shooting2CubeShadow, DrawsOneSkinnedMeshPerLiveCubeWithoutCornerShades) {
+    zelk_test::ScopedGraphics graphics;
+    MGShooting2ShadowMngr shadows;
+    auto world = std::make_unique<MGShooting2CubeWorld>();
+    ASSERT_EQ(world->CreateCubeShadow(), 1);
+    {
+        zelk_test::recording_context recording;
+        world->DrawShadow();
+        EXPECT_TRUE(recording.packets().empty()) << "no cubes";
+    }
+    MGShootingPieceMesh* mesh = CreatePieceMesh({0});
+    ASSERT_NE(mesh, nullptr);
+    auto grid = std::make_unique<MGShooting2CubeFormGrid>();
+    MGShooting2CubeFormDesc desc;
+    desc.width = 3;
+    ASSERT_EQ(grid->BuildBlock(desc), 1);
+    MGShooting2Cube* out[MGShooting2CubeWorld::kCubes] = {};
+    ASSERT_EQ(grid->CreateCubes(out), 3);
+    world->SetPieceMesh(mesh);
+    world->UpdateTangents();
+    {
+        zelk_test::recording_context recording;
+        world->DrawShadow();
+        EXPECT_EQ(CountShadowVbDraws(recording), 3);
+        for (int32_t r = 0; r < 8; ++r)
+            EXPECT_EQ(recording.context()->vs_registers[kShooting2CubeShadeRegister + r].v[0], 0.0f) << r;
+    }
+    grid.reset();
+    world->SetPieceMesh(nullptr);
+    ReleasePieceMesh(&mesh);
+}
+
+TEST(Shooting2ExplosionShadow, IdleWhileNoPuffPassedTheCulling) {
+    EXPECT_EQ(Shooting2ExplosionShadow().IsActive(), 0);  // no manager at all
+    MGShooting2ExplosionMngr explosions;
+    EXPECT_EQ(Shooting2ExplosionShadow().IsActive(), 0);
+    MGShooting2ShadowMngr shadows;
+    explosions.RegisterShadow();
+    EXPECT_EQ(shadows.CountCasters(), 1);
+    // With no puff culled in, the manager's box stays empty and the light is not fitted.
+    shadows.FitFromView(kView);
+    EXPECT_EQ(shadows.m_active, 0);
+    explosions.m_visibleCount = 3;
+    EXPECT_EQ(Shooting2ExplosionShadow().IsActive(), 1);
+}
+
+}  // namespace
