@@ -231,9 +231,14 @@ uint32_t job_worker_main(uint64_t argument) {
     touch_stack(static_cast<unsigned char*>(__builtin_alloca(w * 512 + 64)));
     int64_t idle_since = 0;
     uint32_t spins = 0;
+    bool watching = false;  // holds one of the places shared with the task threads
     for (;;) {
-        if (load(g_jobs.stop)) return w;
+        if (load(g_jobs.stop)) {
+            pacing_give_watch(watching);
+            return w;
+        }
         if (claim()) {
+            pacing_give_watch(watching);
             run_taken();
             idle_since = 0;
             continue;
@@ -243,7 +248,8 @@ uint32_t job_worker_main(uint64_t argument) {
             idle_since = pacing_clock_ns();
             spins = 0;
         }
-        const bool may_look = load(g_jobs.active) <= g_jobs.awake_cap;
+        const bool may_look =
+            load(g_jobs.active) <= g_jobs.awake_cap && (watching || (watching = pacing_take_watch(g_jobs.awake_cap)));
         // Looking gives the processor away often: on a busy machine another thread may need it more.
         if (may_look && (++spins & 15) != 0) {
             lock_detail::pause();
@@ -253,6 +259,7 @@ uint32_t job_worker_main(uint64_t argument) {
             yield();
             continue;
         }
+        pacing_give_watch(watching);
         worker_sleep();
         idle_since = 0;
     }

@@ -139,10 +139,12 @@ uint32_t mt_task_thread_main(uint64_t argument) {
     uint64_t seen = 0;  // the word before the first dispatch: a dispatch made before this thread ran is taken up
     int64_t idle_since = pacing_clock_ns();
     uint32_t spins = 0;
+    bool watching = false;  // holds one of the places shared with the job workers
     for (;;) {
         if (atomic(g_tasks.stop).load(std::memory_order_acquire) != 0) break;
         const uint64_t w = work().load(std::memory_order_acquire);
         if (w != seen) {
+            pacing_give_watch(watching);
             // Only the word that showed the dispatch empty counts as seen: a dispatch published after it
             // is taken up on the next round.
             seen = run_items(p);
@@ -151,7 +153,7 @@ uint32_t mt_task_thread_main(uint64_t argument) {
             continue;
         }
         const uint32_t awake = (g_tasks.count - 1) - atomic(g_tasks.sleepers).load(std::memory_order_relaxed);
-        const bool may_watch = awake <= g_tasks.awake_cap;
+        const bool may_watch = awake <= g_tasks.awake_cap && (watching || (watching = pacing_take_watch(g_tasks.awake_cap)));
         // Watching gives the processor away often: on a busy machine another thread may need it more.
         if (may_watch && (++spins & 15) != 0) {
             lock_detail::pause();
@@ -161,9 +163,11 @@ uint32_t mt_task_thread_main(uint64_t argument) {
             yield();
             continue;
         }
+        pacing_give_watch(watching);
         task_sleep(seen);
         idle_since = pacing_clock_ns();
     }
+    pacing_give_watch(watching);
     return p;
 }
 

@@ -5,6 +5,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 
@@ -21,6 +22,26 @@ inline uint32_t usable_processors() {
     if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<uint32_t>(CPU_COUNT(&set));
     const long n = sysconf(_SC_NPROCESSORS_ONLN);
     return n > 0 ? static_cast<uint32_t>(n) : 1u;
+}
+
+// The idle threads of the job workers and the task threads that watch for work at once, both pools together:
+// each pool keeps its own count below the processors', but watchers of both beside each other would take the
+// processors of the threads doing the frame's work (the main thread, the render thread) on every burst.
+inline std::atomic<uint32_t>& pacing_watchers() {
+    static std::atomic<uint32_t> watchers{0};
+    return watchers;
+}
+// Takes one of `limit` watching places shared by both pools; false when all are taken (the caller sleeps).
+inline bool pacing_take_watch(uint32_t limit) {
+    uint32_t n = pacing_watchers().load(std::memory_order_relaxed);
+    while (n < limit)
+        if (pacing_watchers().compare_exchange_weak(n, n + 1, std::memory_order_relaxed)) return true;
+    return false;
+}
+inline void pacing_give_watch(bool& held) {
+    if (!held) return;
+    pacing_watchers().fetch_sub(1, std::memory_order_relaxed);
+    held = false;
 }
 
 }  // namespace vqd

@@ -14,6 +14,7 @@
 #include "src/motion/motion_collision.h"
 
 class Human;
+class MotionManager;
 class CHumanMesh;
 class CHumanDraw;
 namespace vqd {
@@ -403,6 +404,15 @@ public:
     int32_t speedBlendFrom = 0, speedBlendTo = 0;
     float speedBlendWeight = 0.0f;
     float speedBlendLengthFrom = 1.0f, speedBlendLengthTo = 1.0f, speedBlendLength = 1.0f;
+    // The last travel GetSpeedBlendTravel sampled and what it was sampled for: the walkers around a human ask
+    // for it once per neighbour each frame, and each answer samples four root poses.
+    struct SpeedBlendTravelMemo {
+        const MotionManager* manager = nullptr;
+        uint32_t frame = 0;
+        int32_t from = 0, to = 0;
+        float weight = 0.0f, length = 0.0f, travel = 0.0f;
+    };
+    mutable SpeedBlendTravelMemo speedBlendTravelMemo;
     float leanValue = 0.0f, leanTarget = 0.0f, leanVelocity = 0.0f;
     float leanStiffness = 0.125f, leanDamping = 0.5f, leanLimit = 1.0f;
     struct LeanLayer {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/gs/gs_context.h"
+#include "engine/gs/render_thread.h"
 #include "engine/model/matrix_stack.h"
 #include "engine/model/motion_sample.h"
 #include "src/fighter/name_key.h"
@@ -90,8 +91,16 @@ float HumanMotion::GetSpeedBlendTravel() const {
     if (m == nullptr || !m->IsMotionSetResident(speedBlendFrom) || !m->IsMotionSetResident(speedBlendTo) ||
         speedBlendLength < 0x1p-23f)
         return 0.0f;
+    // The travel is a function of the blend's motions, weight and length alone; the frame stamp keeps a
+    // motion set loaded again under the same number from answering with the old data.
+    SpeedBlendTravelMemo& memo = speedBlendTravelMemo;
+    const uint32_t frame = vqd::gs_frame_count();
+    if (memo.manager == m && memo.frame == frame && memo.from == speedBlendFrom && memo.to == speedBlendTo &&
+        memo.weight == speedBlendWeight && memo.length == speedBlendLength)
+        return memo.travel;
     float travel[4] = {};
     m->BlendRootTravel(travel, speedBlendWeight, speedBlendFrom, speedBlendTo, 0.0f, 1.0f / speedBlendLength, false);
+    memo = SpeedBlendTravelMemo{m, frame, speedBlendFrom, speedBlendTo, speedBlendWeight, speedBlendLength, travel[2]};
     return travel[2];
 }
 

@@ -16,6 +16,7 @@
 #include "engine/base/library_context.h"
 #include "engine/system/handle.h"
 #include "engine/system/thread_block.h"
+#include "engine/system/worker_pacing.h"
 
 namespace {
 
@@ -90,6 +91,60 @@ TEST_F(Jobs, SingleJobRunsOnAWorkerAndItsTicketCompletes) {
     vqd::job_wait_batch(ticket);
     EXPECT_EQ(vqd::job_batch_done(ticket), 1u);
     EXPECT_LE(worker.load(), 6u);  // a worker (1-6), or the waiting main thread (0) that helped
+}
+
+// Idle workers watch for work only in places shared with the task threads; a worker that finds none taken
+// still runs what the server wakes it for, and one that goes to sleep gives its place back.
+TEST_F(Jobs, WorkersRunJobsWhileEveryWatchingPlaceIsTakenAndGiveTheirsBackAsleep) {
+    uint32_t held = 0;
+    while (vqd::pacing_take_watch(64)) ++held;
+    std::atomic<uint32_t> worker{99};
+    uint32_t ticket = 0;
+    vqd::csl_job::function_t* slot = vqd::job_alloc_slot(&ticket);
+    ASSERT_NE(slot, nullptr);
+    *slot = [&worker] { worker.store(vqd::t_thread_block.worker_number); };
+    vqd::job_add_pending_wake();
+    // Polled without helping: only a worker can run it.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (vqd::job_batch_done(ticket) == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(vqd::job_batch_done(ticket), 1u);
+    EXPECT_GE(worker.load(), 1u);
+    EXPECT_LE(worker.load(), 6u);
+    for (bool taken = true; held > 0; --held, taken = true) vqd::pacing_give_watch(taken);
+    // More work, then nothing: the workers watch for a while, then sleep with no place kept.
+    std::atomic<int> cells[64] = {};
+    vqd::job_wait_batch(submit_counting_batch(cells, 64));
+    const auto idle = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (vqd::pacing_watchers().load() != 0 && std::chrono::steady_clock::now() < idle)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(vqd::pacing_watchers().load(), 0u);
+}
+
+TEST(WatchingPlaces, NeverMoreHoldersThanTheLimitUnderManyThreads) {
+    constexpr uint32_t kLimit = 3;
+    std::atomic<uint32_t> holders{0}, most{0}, refused{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 20000; ++i) {
+                bool held = vqd::pacing_take_watch(kLimit);
+                if (!held) {
+                    refused.fetch_add(1);
+                    continue;
+                }
+                const uint32_t now = holders.fetch_add(1) + 1;
+                for (uint32_t seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) {
+                }
+                holders.fetch_sub(1);
+                vqd::pacing_give_watch(held);
+                EXPECT_FALSE(held);
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_LE(most.load(), kLimit);
+    EXPECT_GE(most.load(), 1u);
+    EXPECT_EQ(vqd::pacing_watchers().load(), 0u) << "every place taken was given back";
 }
 
 TEST_F(Jobs, BatchOf255RunsEveryJobOnce) {

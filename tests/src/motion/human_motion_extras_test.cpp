@@ -113,6 +113,33 @@ TEST_F(HumanExtras, TheSpeedBlendParameterForATravelAndTheTravelOfTheBlend) {
     EXPECT_EQ(human->GetSpeedBlendTravel(), 0.0f);
 }
 
+TEST_F(HumanExtras, TheSpeedBlendTravelFollowsEveryChangeOfTheBlendAskedAgainInOneFrame) {
+    // Asked many times a frame, the travel is kept between questions: each change of the blend's motions,
+    // weight or length must still give what a human that never answered before gives.
+    Motion::HumanMotion* fresh = Another();
+    struct Blend {
+        int32_t from, to;
+        float weight, length;
+    };
+    const Blend kBlends[] = {
+        {kForward, kFast, 0.5f, 10.0f}, {kForward, kFast, 0.25f, 10.0f}, {kForward, kFast, 0.25f, 5.0f},
+        {kStill, kFast, 0.25f, 5.0f},   {kStill, kForward, 0.25f, 5.0f}, {kStill, kNotLoaded, 0.25f, 5.0f},
+        {kStill, kForward, 0.25f, 5.0f},
+    };
+    for (const Blend& b : kBlends) {
+        for (Motion::HumanMotion* h : {human, fresh}) {
+            h->speedBlendFrom = b.from;
+            h->speedBlendTo = b.to;
+            h->speedBlendWeight = b.weight;
+            h->speedBlendLength = b.length;
+        }
+        fresh->speedBlendTravelMemo = {};
+        const float want = fresh->GetSpeedBlendTravel();
+        EXPECT_EQ(human->GetSpeedBlendTravel(), want) << b.from << " " << b.to << " " << b.weight << " " << b.length;
+        EXPECT_EQ(human->GetSpeedBlendTravel(), want) << "asked again";
+    }
+}
+
 TEST_F(HumanExtras, AFollowerKeepingAnOffsetMatchesItsLeadersPaceWithinItsOwnSpeed) {
     // The leader's blend travels 0.15 a frame (parameter 1.5 for the follower, whose blend motions are the
     // same); the follower's move speed is 1.0.
