@@ -6,8 +6,6 @@ class IStagePartMesh;
 
 namespace MGShooting {
 
-inline void MGShooting2DrawModelMeshes(const IStagePartMesh* model) { (void)model; }  // minimal for now: the model's sections come with the shadows
-
 class MGShooting2ShadowMngr {
 public:
     void Fit() {}
