@@ -14,7 +14,11 @@
 #include "engine/gs/state_packets.h"
 #include "src/minigame/26Shooting/shooting_hud.h"
 #include "src/minigame/31Shooting2/shooting2_score.h"
+#include "src/minigame/31Shooting2/shooting2_sound.h"
+#include "src/snd_sys_cue/snd_cue.h"
+#include "src/snd_sys_cue/voice.h"
 #include "tests/support/recording_context.h"
+#include "tests/support/sound_core_fixture.h"
 
 using namespace MGShooting;
 
@@ -132,6 +136,35 @@ TEST(Shooting2InfoLevel, SubTextWaitsForTheBandThenRunsOutAtTwentyFourCharacters
     EXPECT_EQ(whole[1], 0);
     EXPECT_EQ(whole[2], int32_t(rec.context()->transform.target_size.v[0]));
     EXPECT_EQ(whole[3], int32_t(rec.context()->transform.target_size.v[1]));
+}
+
+// The HUD's sheet on a started sound core.
+class Shooting2InfoLevelSound : public zelk_test::SoundCoreTest {
+protected:
+    void SetUp() override {
+        SoundCoreTest::SetUp();
+        WriteSheet("gallery_shots", zelk_test::numbered_cues(10));
+        InstallTable({{kCueShooting2Hud >> 16, "gallery_shots"}});
+        ASSERT_EQ(snd_cue::LoadSheet(kCueShooting2Hud >> 16, nullptr, 0, 0), 1);
+        ASSERT_TRUE(StepUntilReady(kCueShooting2Hud >> 16));
+    }
+    // Voices playing the HUD's cue.
+    static int32_t HudVoices() {
+        int32_t n = 0;
+        for (int32_t i = 0; i < snd_sys_cue::kVoiceCount; ++i)
+            if (const snd_sys_cue::voice* v = snd_sys_cue::GetVoice(i); v != nullptr && v->m_player != nullptr)
+                n += v->m_cueId == kCueShooting2Hud ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(Shooting2InfoLevelSound, EveryNewBannerPlaysTheHudCue) {
+    MGShooting2ObjList list;
+    ASSERT_EQ(HudVoices(), 0);
+    ASSERT_NE(MGShooting2InfoLevel::Create(Banner(1, "ENEMY:2x2x2")), nullptr);
+    EXPECT_EQ(HudVoices(), 1);
+    ASSERT_NE(MGShooting2InfoLevel::Create(Banner(2, "ENEMY:2x2x3")), nullptr);
+    EXPECT_EQ(HudVoices(), 2) << "the replacing banner plays it again";
 }
 
 TEST(Shooting2InfoLevel, SubTextIsCutToItsBufferWithoutSplittingACharacter) {
