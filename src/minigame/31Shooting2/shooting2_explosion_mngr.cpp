@@ -26,6 +26,14 @@ void ExplosionCurrentView(float* view) {
         for (int32_t c = 0; c < 4; ++c)
             view[4 * r + c] = ctx != nullptr ? ctx->transform.view.m[r][c] : (r == c ? 1.0f : 0.0f);
 }
+// A batch that ran out of puffs (the list ended before the count of the last cull) draws only the
+// vertices written; with none it records no draw at all.
+void ExplosionTrimBatch(uint32_t vertices) {
+    vqd::render_context* ctx = vqd::gs_current_render_context();
+    if (ctx == nullptr || ctx->up_vertices == nullptr || vertices >= ctx->up_count) return;
+    ctx->up_count = vertices;
+    if (vertices == 0) ctx->up_vertices = nullptr, ctx->up_stride = 0;
+}
 }  // namespace
 
 void MGShooting2ExplosionMngr::Append(ShootingObjRing<MGShooting2Explosion>& link) {
@@ -86,7 +94,7 @@ void MGShooting2ExplosionMngr::DrawBatches(const char* effect, uint32_t depthMod
             e->WriteQuad(view, out + 4 * written, scale, true);
             ++written;
         }
-        for (int32_t k = 4 * written; k < 4 * b; ++k) out[k] = MGShootingSmokeVertex{};
+        ExplosionTrimBatch(uint32_t(4 * written));
         vqd::gs_end_quads();
     }
     if (pushed) {

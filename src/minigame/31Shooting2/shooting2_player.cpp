@@ -402,17 +402,18 @@ void MGShooting2Player::Shadow::Draw() {
     DrawModelShadow(m_player->m_model, world);
 }
 
-void DrawModelShadow(IStagePartMesh* model, const float* matrix) {
-    if (model == nullptr) return;
-    vqd::gs_set_world_matrix(matrix);
-    MGShooting2DrawModelMeshes(model);
-}
-
-void MGShooting2DrawModelMeshes(const IStagePartMesh* model) {
+// Every part of a stage mesh drawn with the current world matrix and render state.
+static void DrawStagePartItems(const IStagePartMesh* model) {
     if (model == nullptr) return;
     // Drawing does not change the mesh; its interface is simply not const.
     auto* mesh = const_cast<IStagePartMesh*>(model);
     for (uint32_t part = 0; part < mesh->PartCount(); ++part) mesh->DrawPartItems(part);
+}
+
+void DrawModelShadow(IStagePartMesh* model, const float* matrix) {
+    if (model == nullptr) return;
+    vqd::gs_set_world_matrix(matrix);
+    DrawStagePartItems(model);
 }
 
 void MGShooting2DrawLitModel(const IStagePartMesh* constModel, const float* rows) {

@@ -81,7 +81,5 @@ private:
 void MakeOrthoLightProjection(float* out, float left, float right, float top, float bottom, float near, float far);
 // A model's meshes under one base matrix (the node matrices computed under it).
 void DrawModelShadow(const vqd::cgs_model* model, const float* matrix);
-// Every part of a stage mesh drawn with the current world matrix and render state.
-void MGShooting2DrawModelMeshes(const IStagePartMesh* model);
 
 }  // namespace MGShooting

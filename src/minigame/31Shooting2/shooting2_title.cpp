@@ -13,11 +13,11 @@
 #include "src/camera/camera_manager.h"
 #include "src/effect/effect_draw_state.h"
 #include "src/minigame/31Shooting2/shooting2_environment.h"
+#include "src/minigame/31Shooting2/shooting2_model_draw.h"
 #include "src/minigame/31Shooting2/shooting2_hud.h"
 #include "src/minigame/31Shooting2/shooting2_player.h"
 #include "src/minigame/31Shooting2/shooting2_random.h"
 #include "src/minigame/31Shooting2/shooting2_resource.h"
-#include "src/minigame/31Shooting2/shooting2_shadow_mngr.h"
 #include "src/render_target/render_target.h"
 
 namespace MGShooting {

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "src/effect/effect_cloud.h"
 #include "src/effect/effect_solar_cycle.h"
 #include "src/minigame/31Shooting2/shooting2_environment.h"
+#include "src/wanderer/random15.h"
 #include "tests/support/random15_pin.h"
 #include "tests/support/graphics_fixture.h"
 
@@ -86,6 +88,74 @@ TEST(Shooting2Background, EachKindStartsAtItsHourWithItsRowsAndAMoonOnlyAtNight)
     }
 }
 
+// The shared generator's next values from a seed, as the presets draw them.
+struct BgDraws {
+    uint32_t x;
+    float operator()() {
+        x = (x * 85u + 127u) & 0x7FFFu;
+        return float(x) / 32767.0f;
+    }
+};
+
+float BgWord(const void* params, int32_t word) {
+    float v;
+    std::memcpy(&v, static_cast<const unsigned char*>(params) + size_t(word) * sizeof(float), sizeof v);
+    return v;
+}
+
+TEST(Shooting2Background, APresetTakesItsDrawsInTheirOrder) {
+    zelk_test::ScopedGraphics graphics;
+    for (const uint32_t seed : {1234u, 4321u}) {
+        zelk_test::Random15Pin pin(seed);
+        BgDraws r{seed};
+        Scenery s;
+        std::unique_ptr<MGShooting2Background> bg(MGShooting2Background::Create(kShooting2MoonRise, &s.env.m_sunCycle));
+        ASSERT_NE(bg, nullptr);
+        // The sun path's angle, then its side.
+        float a = 0.9424779f + 1.2566369f * r();
+        if (r() < 0.5f) a += 3.1415927f;
+        EXPECT_FLOAT_EQ(s.env.m_sunCycle.orientation[0], std::cos(a)) << seed;
+        EXPECT_FLOAT_EQ(s.env.m_sunCycle.orientation[8], std::sin(a)) << seed;
+        // Nine sky draws (the moon rows agree on both sides), then cloud 43 before cloud 8.
+        for (int32_t i = 0; i < 9; ++i) r();
+        const float t43 = r(), t8 = r();
+        EXPECT_FLOAT_EQ(BgWord(&s.env.m_clouds->Params(), 43), 0.3f + t43 * 0.3f) << seed;
+        EXPECT_FLOAT_EQ(BgWord(&s.env.m_clouds->Params(), 8), 128.0f + t8 * 128.0f) << seed;
+        // Ground 12 before 9, 10, 11.
+        EXPECT_FLOAT_EQ(s.env.m_ground.m_shading[12], 0.994f + r() * (0.984f - 0.994f)) << seed;
+        for (int32_t i = 9; i <= 11; ++i) EXPECT_FLOAT_EQ(s.env.m_ground.m_shading[i], 0.08f + 0.04f * r()) << i;
+        // The moon: its three angles, its size, then its direction drawn z, y, x.
+        const MGShooting2Moon* m = s.env.m_sky->m_moon;
+        ASSERT_NE(m, nullptr);
+        float c[3], sn[3];
+        for (int32_t i = 0; i < 3; ++i) {
+            const float t = 6.2831855f * r();
+            c[i] = std::cos(t), sn[i] = std::sin(t);
+        }
+        EXPECT_FLOAT_EQ(m->m_axes[0][0], c[1] * c[2]) << seed;
+        EXPECT_FLOAT_EQ(m->m_axes[1][0], -c[1] * sn[2]) << seed;
+        EXPECT_FLOAT_EQ(m->m_axes[2][0], sn[1]) << seed;
+        EXPECT_FLOAT_EQ(m->m_axes[2][1], -sn[0] * c[1]) << seed;
+        EXPECT_FLOAT_EQ(m->m_size, 0.1f + 0.20000002f * r()) << seed;
+        float d[3];
+        for (int32_t i = 2; i >= 0; --i) d[i] = r() - 0.5f;
+        const float l = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        for (int32_t i = 0; i < 3; ++i) EXPECT_NEAR(m->m_lightDirection[i], d[i] / l, 1e-6f) << seed << " " << i;
+        EXPECT_EQ(g_Random15State, r.x) << "no other draw";
+    }
+    // The masked world: side and angle of the ordinary path, the replacing angle, then its one hour.
+    zelk_test::Random15Pin pin(99);
+    BgDraws r{99};
+    Scenery s;
+    std::unique_ptr<MGShooting2Background> bg(MGShooting2Background::Create(kShooting2MaskWorld, &s.env.m_sunCycle));
+    ASSERT_NE(bg, nullptr);
+    r(), r();
+    const float a = -1.8849558f - 0.31415904f * r();
+    EXPECT_FLOAT_EQ(s.env.m_sunCycle.orientation[0], std::cos(a));
+    EXPECT_FLOAT_EQ(s.env.m_sunCycle.orientation[8], std::sin(a));
+    EXPECT_FLOAT_EQ(bg->m_startHour, 5.1f * r() - 5.1f);
+}
+
 TEST(Shooting2Background, MaskedWorldHasOneHourAndItsFixedGroundBlock) {
     zelk_test::Random15Pin pin(77);
     Scenery s;
@@ -149,10 +219,12 @@ TEST(Shooting2Background, TheEnvironmentOwnsOneBackgroundAndFollowsItsHour) {
     EXPECT_TRUE(s.env.SetBackground(kShooting2Day));
     EXPECT_EQ(s.env.m_background, kShooting2Day);
     EXPECT_EQ(s.env.m_hour, -2.1f);
-    s.env.m_backgroundState->SetLevelFraction(0.0f);
-    s.env.m_backgroundState->m_rate = 0.5f;
+    // Half the level in one step: the 8.2 hours left run at 4.1 an hour-step from then on.
     s.env.Update(1.0f);
-    EXPECT_FLOAT_EQ(s.env.m_hour, -1.6f);
+    EXPECT_EQ(s.env.m_hour, -2.1f);
+    s.env.m_backgroundState->SetLevelFraction(0.5f);
+    s.env.Update(1.0f);
+    EXPECT_FLOAT_EQ(s.env.m_hour, 2.0f);
     EXPECT_TRUE(s.env.SetBackground(kShooting2Evening));
     EXPECT_EQ(s.env.m_hour, 6.1f);
     EXPECT_FALSE(s.env.SetBackground(-1));

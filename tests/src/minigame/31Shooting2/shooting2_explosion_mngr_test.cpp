@@ -10,8 +10,13 @@
 #include <vector>
 
 #include "engine/gs/render_context.h"
+#include "engine/gs/state_packets.h"
+#include "src/effect/effect_draw_state.h"
 #include "src/minigame/31Shooting2/shooting2_explosion.h"
+#include "src/minigame/31Shooting2/shooting2_resource.h"
 #include "src/scene/culling.h"
+#include "src/shader_set/shader_set.h"
+#include "src/stage/water_map.h"
 #include "tests/support/recording_context.h"
 
 using namespace MGShooting;
@@ -146,6 +151,88 @@ TEST(Shooting2ExplosionMngr, ShadowQuadsAreLargerAndNothingIsRecordedWithoutAVis
     EXPECT_FLOAT_EQ(v[2].position[1], 2.4f);
     EXPECT_FLOAT_EQ(v[0].angleA, -1.5707964f);
     EXPECT_FLOAT_EQ(v[2].angleB, 1.5707964f);
+}
+
+// A water map that has rendered into texture 9.
+class MngrReadyMap : public WaterMapRender {
+public:
+    MngrReadyMap() {
+        m_rendered = 1;
+        m_mapTexture = 9;
+    }
+};
+
+TEST(Shooting2ExplosionMngr, EachPassDrawsWithItsEffectAndStateAndGivesTheViewBack) {
+    CShaderSet shaders;
+    CShaderSet* savedShaders = g_pShaderSet;
+    g_pShaderSet = &shaders;
+    const char* kEffects[2] = {"fx_mgstg_smoke", "fx_mgstg2_smoke_shadow"};
+    for (uint32_t i = 0; i < 2; ++i) {
+        const int32_t slot = effect_draw::FindEffectSlot(kEffects[i]);
+        ASSERT_GE(slot, 0) << kEffects[i];
+        shaders.m_effects[slot] = uint64_t(300 + i) | uint64_t(400 + i) << 16;
+    }
+    MGShooting2Resource res;
+    res.m_waterMap = new MngrReadyMap;
+    struct Case {
+        void (MGShooting2ExplosionMngr::*draw)();
+        uint16_t vs, ps;
+        uint32_t depth;
+        float half;
+    };
+    const Case kCases[2] = {{&MGShooting2ExplosionMngr::Draw, 300, 400, 1, 1.0f},
+                            {&MGShooting2ExplosionMngr::DrawShadow, 301, 401, 3, 1.2f}};
+    for (const Case& c : kCases) {
+        MGShooting2ExplosionMngr mngr;
+        auto puff = MngrPuff(0.0f, 0.0f, -10.0f);
+        zelk_test::recording_context rec;
+        vqd::render_context* ctx = rec.context();
+        const float view[4][4] = {{0, 0, -1, 0}, {0, 1, 0, 0}, {1, 0, 0, 0}, {1, 2, 3, 1}};
+        std::memcpy(ctx->transform.view.m, view, sizeof view);
+        mngr.Cull();
+        ASSERT_EQ(mngr.m_visibleCount, 1);
+        (mngr.*c.draw)();
+        EXPECT_EQ(ctx->vs_index, c.vs) << c.depth;
+        EXPECT_EQ(ctx->ps_index, c.ps) << c.depth;
+        EXPECT_EQ(ctx->ps_textures[0], 9u) << "the water map";
+        EXPECT_EQ(vqd::gs_get_depth_mode(), c.depth);
+        EXPECT_EQ(ctx->blend_key & 0xF, 1u) << "alpha blending";
+        EXPECT_EQ(ctx->draw_params[2], 7u) << "material word";
+        EXPECT_EQ(ctx->raster_extra[0], 2u) << "no culling";
+        for (int32_t r = 0; r < 4; ++r)
+            for (int32_t k = 0; k < 4; ++k) EXPECT_EQ(ctx->transform.view.m[r][k], view[r][k]) << r << k;
+        // The corners are view-space points round the puff's view position (-9, 2, 3).
+        const std::vector<zelk_test::recorded_draw> draws = rec.draws();
+        ASSERT_EQ(draws.size(), 1u);
+        const MGShootingSmokeVertex* v = Vertices(draws[0]);
+        EXPECT_FLOAT_EQ(v[0].position[0], -9.0f - c.half);
+        EXPECT_FLOAT_EQ(v[0].position[1], 2.0f - c.half);
+        EXPECT_FLOAT_EQ(v[2].position[0], -9.0f + c.half);
+        EXPECT_FLOAT_EQ(v[2].position[2], 3.0f);
+    }
+    g_pShaderSet = savedShaders;
+}
+
+TEST(Shooting2ExplosionMngr, ABatchThatRunsOutOfPuffsDrawsOnlyTheQuadsItWrote) {
+    MGShooting2ExplosionMngr mngr;
+    auto a = MngrPuff(0.0f, 0.0f, -10.0f), b = MngrPuff(1.0f, 0.0f, -10.0f), c = MngrPuff(2.0f, 0.0f, -10.0f);
+    zelk_test::recording_context rec;
+    IdentityView(rec);
+    mngr.Cull();
+    ASSERT_EQ(mngr.m_visibleCount, 3);
+    c.reset();  // gone between the cull and the draw
+    rec.clear();
+    mngr.Draw();
+    std::vector<zelk_test::recorded_draw> draws = rec.draws();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].count, 8u);
+    EXPECT_FLOAT_EQ(Vertices(draws[0])[4].position[0], 0.0f) << "the second puff's quad ends the batch";
+    // With every counted puff gone the batch draws nothing at all.
+    a.reset();
+    b.reset();
+    rec.clear();
+    mngr.Draw();
+    EXPECT_TRUE(rec.draws().empty());
 }
 
 TEST(Shooting2ExplosionMngr, PuffsLeaveTheListWhenDestroyedAndTheListKeepsItsOrder) {

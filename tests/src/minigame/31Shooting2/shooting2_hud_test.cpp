@@ -8,10 +8,17 @@
 #include <cstring>
 #include <string>
 
+#include "engine/gs/draw_packets.h"
+#include "engine/gs/packet.h"
 #include "engine/gs/render_context.h"
+#include "engine/gs/state_packets.h"
 #include "src/minigame/26Shooting/shooting_hud.h"
 #include "src/minigame/31Shooting2/shooting2_score.h"
+#include "src/minigame/31Shooting2/shooting2_sound.h"
+#include "src/snd_sys_cue/snd_cue.h"
+#include "src/snd_sys_cue/voice.h"
 #include "tests/support/recording_context.h"
+#include "tests/support/sound_core_fixture.h"
 
 using namespace MGShooting;
 
@@ -52,12 +59,23 @@ TEST(Shooting2InfoLevel, ANewBannerReplacesTheOldOneAtOnceAndClosesInFromNothing
     EXPECT_EQ(second->m_fade, 0.0f);
     EXPECT_EQ(second->m_reveal, 0.0f);
     EXPECT_STREQ(second->m_title, "LEVEL 2");
-    // Hidden, it slides out over 30 frames and then ends.
+    // Hidden one frame in, it slides back out of that frame's step and ends.
     list.Update(1.0f);
     MGShooting2HideLevel();
     for (int32_t i = 0; i < 3; ++i) list.Update(1.0f);
     EXPECT_EQ(CountListed(list), 0);
     EXPECT_EQ(MGShooting2InfoLevel::Instance(), nullptr);
+    // Hidden once closed, it slides out over 30 frames and then ends.
+    MGShooting2InfoLevel* third = MGShooting2InfoLevel::Create(Banner(3, "ENEMY:4x4x4"));
+    ASSERT_NE(third, nullptr);
+    for (int32_t i = 0; i < 40; ++i) list.Update(1.0f);
+    ASSERT_EQ(third->m_fade, 1.0f);
+    MGShooting2HideLevel();
+    for (int32_t i = 0; i < 29; ++i) list.Update(1.0f);
+    ASSERT_EQ(CountListed(list), 1);
+    EXPECT_NEAR(third->m_fade, 1.0f / 30.0f, 1e-5f);
+    list.Update(1.0f);
+    EXPECT_EQ(CountListed(list), 0);
 }
 
 TEST(Shooting2InfoLevel, SubTextWaitsForTheBandThenRunsOutAtTwentyFourCharactersASecond) {
@@ -97,7 +115,56 @@ TEST(Shooting2InfoLevel, SubTextWaitsForTheBandThenRunsOutAtTwentyFourCharacters
     const auto* glyph = reinterpret_cast<const ShootingHudVertex*>(sub.vertices.data());
     EXPECT_FLOAT_EQ(glyph[0].x, xc - b->m_subWidth);
     EXPECT_FLOAT_EQ(glyph[4 * 10 + 1].x, xc - 4.0f) << "the last glyph ends 4 pixels short of the joint";
-    EXPECT_EQ(rec.context()->transform.screen_rect[2] >= 0, true);
+    // The sub-text sits 7.2 pixels below the band's top, clipped to the left band: on from (0, 547) to
+    // (904, 559) while it draws, the whole target again afterwards.
+    EXPECT_FLOAT_EQ(glyph[0].y, 540.0f + 7.2000008f);
+    std::vector<const vqd::cpacket*> scissors;
+    const std::vector<const vqd::cpacket*> packets = rec.packets();
+    size_t subAt = 0;
+    for (size_t i = 0; i < packets.size(); ++i) {
+        if (vqd::gs_packet_kind_of(packets[i]) == vqd::kPacketSetScissor) scissors.push_back(packets[i]);
+        if (vqd::gs_packet_kind_of(packets[i]) == vqd::kPacketDrawUp) subAt = i;
+    }
+    ASSERT_EQ(scissors.size(), 2u);
+    EXPECT_LT(scissors[0], packets[subAt]);
+    EXPECT_GT(scissors[1], packets[subAt]);
+    const int32_t* clip = reinterpret_cast<const vqd::cpacket_cmd_set_viewport*>(scissors[0])->rect;
+    const int32_t want[4] = {0, 547, int32_t(xc), 559};
+    for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(clip[i], want[i]) << i;
+    const int32_t* whole = reinterpret_cast<const vqd::cpacket_cmd_set_viewport*>(scissors[1])->rect;
+    EXPECT_EQ(whole[0], 0);
+    EXPECT_EQ(whole[1], 0);
+    EXPECT_EQ(whole[2], int32_t(rec.context()->transform.target_size.v[0]));
+    EXPECT_EQ(whole[3], int32_t(rec.context()->transform.target_size.v[1]));
+}
+
+// The HUD's sheet on a started sound core.
+class Shooting2InfoLevelSound : public zelk_test::SoundCoreTest {
+protected:
+    void SetUp() override {
+        SoundCoreTest::SetUp();
+        WriteSheet("gallery_shots", zelk_test::numbered_cues(10));
+        InstallTable({{kCueShooting2Hud >> 16, "gallery_shots"}});
+        ASSERT_EQ(snd_cue::LoadSheet(kCueShooting2Hud >> 16, nullptr, 0, 0), 1);
+        ASSERT_TRUE(StepUntilReady(kCueShooting2Hud >> 16));
+    }
+    // Voices playing the HUD's cue.
+    static int32_t HudVoices() {
+        int32_t n = 0;
+        for (int32_t i = 0; i < snd_sys_cue::kVoiceCount; ++i)
+            if (const snd_sys_cue::voice* v = snd_sys_cue::GetVoice(i); v != nullptr && v->m_player != nullptr)
+                n += v->m_cueId == kCueShooting2Hud ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(Shooting2InfoLevelSound, EveryNewBannerPlaysTheHudCue) {
+    MGShooting2ObjList list;
+    ASSERT_EQ(HudVoices(), 0);
+    ASSERT_NE(MGShooting2InfoLevel::Create(Banner(1, "ENEMY:2x2x2")), nullptr);
+    EXPECT_EQ(HudVoices(), 1);
+    ASSERT_NE(MGShooting2InfoLevel::Create(Banner(2, "ENEMY:2x2x3")), nullptr);
+    EXPECT_EQ(HudVoices(), 2) << "the replacing banner plays it again";
 }
 
 TEST(Shooting2InfoLevel, SubTextIsCutToItsBufferWithoutSplittingACharacter) {

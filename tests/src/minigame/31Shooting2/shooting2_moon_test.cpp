@@ -15,6 +15,7 @@
 #include "src/wanderer/random15.h"
 #include "tests/src/minigame/18BattingCenter/mg_camera_fixture.h"
 #include "tests/support/graphics_fixture.h"
+#include "tests/support/random15_pin.h"
 #include "tests/support/recording_context.h"
 
 using namespace MGShooting;
@@ -164,6 +165,69 @@ TEST(Shooting2Moon, SurfaceWaitsForTheWaterMapThenRendersOnceWithItsThirteenCons
     }
     moon->Release();
     EXPECT_EQ(moon->m_texture, -1);
+    delete moon;
+}
+
+// Each surface frame from its three draws: the main axis and its sign, which component the second and
+// the third draw offset, and which component of the up hint the first draw tilts (the other hint being 1).
+struct MoonFrameCase {
+    int32_t main;
+    float sign;
+    int32_t second, third;
+    int32_t tilted, up;
+};
+constexpr MoonFrameCase kMoonFrames[6] = {
+    {0, -1.0f, 2, 1, 2, 1}, {0, 1.0f, 2, 1, 2, 1}, {1, -1.0f, 2, 0, 0, 2},
+    {1, 1.0f, 2, 0, 0, 2},  {2, -1.0f, 1, 0, 0, 1}, {2, 1.0f, 1, 0, 0, 1},
+};
+
+void MoonNorm(float* v) {
+    const float l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    for (int32_t i = 0; i < 3; ++i) v[i] /= l;
+}
+
+TEST(Shooting2Moon, EachSurfaceFrameTakesItsThreeDrawsInTheirPlaces) {
+    zelk_test::ScopedGraphics graphics;
+    MGShooting2MoonDesc desc;
+    desc.size = 0.2f;
+    MGShooting2Moon* moon = MGShooting2Moon::Create(desc);
+    ASSERT_NE(moon, nullptr);
+    {
+        MGShooting2Resource res;
+        res.m_waterMap = new RenderedWaterMap(7);
+        zelk_test::recording_context rec;
+        zelk_test::Random15Pin pin(1234);
+        uint32_t x = g_Random15State;
+        auto next = [&x] {
+            x = (x * 85u + 127u) & 0x7FFFu;
+            return float(x) / 32767.0f;
+        };
+        moon->RenderSurfaceOnce();
+        ASSERT_EQ(moon->m_surfaceReady, 1);
+        const vqd::float4* k = rec.context()->ps_registers + effect_draw::kEffectConstantRegister;
+        for (int32_t f = 0; f < 6; ++f) {
+            const MoonFrameCase& c = kMoonFrames[f];
+            const float r1 = next(), r2 = next(), r3 = next();
+            float d[3], u[3] = {};
+            d[c.main] = c.sign;
+            d[c.second] = (r2 - 0.5f) / 2.0f;
+            d[c.third] = (r3 - 0.5f) / 2.0f;
+            MoonNorm(d);
+            u[c.tilted] = r1 - 0.5f;
+            u[c.up] = 1.0f;
+            float a[3] = {u[1] * d[2] - u[2] * d[1], u[2] * d[0] - u[0] * d[2], u[0] * d[1] - u[1] * d[0]};
+            MoonNorm(a);
+            const float b[3] = {d[1] * a[2] - d[2] * a[1], d[2] * a[0] - d[0] * a[2], d[0] * a[1] - d[1] * a[0]};
+            for (int32_t row = 0; row < 2; ++row) {
+                const vqd::float4& got = k[2 * f + row];
+                EXPECT_NEAR(got.v[0], a[row], 1e-5f) << "frame " << f + 1 << " row " << row;
+                EXPECT_NEAR(got.v[1], b[row], 1e-5f) << "frame " << f + 1 << " row " << row;
+                EXPECT_NEAR(got.v[2], d[row], 1e-5f) << "frame " << f + 1 << " row " << row;
+                EXPECT_EQ(got.v[3], 0.0f);
+            }
+        }
+    }
+    moon->Release();
     delete moon;
 }
 

@@ -5,7 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
+#include "engine/gs/draw_packets.h"
+#include "engine/gs/geometry_packets.h"
+#include "engine/gs/gpu_buffer.h"
+#include "engine/gs/gs_model_draw.h"
+#include "engine/gs/model_palette.h"
+#include "engine/gs/render_context.h"
+#include "engine/gs/target_packets.h"
+#include "engine/gs/vb_draw.h"
+#include "engine/model/model_instance.h"
+#include "src/effect/effect_draw_state.h"
+#include "src/minigame/31Shooting2/shooting2_resource.h"
+#include "src/render_target/render_target.h"
+#include "src/stage_parts/stage_parts_mesh.h"
+#include "tests/support/graphics_fixture.h"
 #include "tests/support/random15_pin.h"
 #include "tests/src/minigame/18BattingCenter/mg_camera_fixture.h"
 #include "tests/support/recording_context.h"
@@ -88,6 +104,198 @@ TEST(Shooting2Title, WithoutAPlayerTheFrameIsTheIdentityAndWithoutACameraNoTitle
     player->Draw(6);
     EXPECT_TRUE(rec.packets().empty());
     player->Destroy(1);
+}
+
+// A gun of two meshes: a strip bound by node 1 and a triangle list bound by the palette list (0, 2), each
+// over its own index range of the model's one vertex buffer.
+class TitleGun final : public IStagePartMesh {
+public:
+    TitleGun() {
+        model_.nodes = nodes_;
+        model_.node_count = 3;
+        model_.meshes = meshes_;
+        model_.mesh_count = 2;
+        model_.parts = parts_;
+        model_.part_count = 1;
+        model_.bone_remap = remap_;
+        model_.bone_remap_count = 3;
+        model_.bone_remap_width = 1;
+        model_.vertex_buffers = buffers_;
+        model_.vertex_buffer_count = 1;
+        model_.index_buffer = &ib_;
+        ib_.reference_count = 1;
+        ib_.count = 400;
+        vb_.index_buffer = &ib_;
+        Mesh(0, 5, 1, nullptr, 0, 30);
+        Mesh(1, 4, 0, remap_, 200, 60);
+    }
+    uint32_t AttributeWord() const override { return 0x11; }
+    uint32_t PartCount() const override { return 1; }
+    uint16_t PartMaterialAttribute(uint32_t) const override { return 0x11; }
+    void DrawPartItems(uint32_t) override {}
+    void ApplyPartMaterial(uint32_t) override {}
+    void ApplyPartTexture(uint32_t) override {}
+    void OnMaterialSet(uint32_t) override {}
+    void GetBoundingBox(float centre[4], float half[4]) const override {
+        for (int i = 0; i < 4; ++i) centre[i] = 0.0f, half[i] = 1.0f;
+    }
+    void DrawOpaqueQueueTranslucent() override {}
+    void DrawLuminanceQueueTranslucent() override {}
+    vqd::cgs_model* Model() const override { return const_cast<vqd::cgs_model*>(&model_); }
+
+private:
+    void Mesh(int i, uint8_t topology, uint16_t node, const uint8_t* list, uint32_t first, uint32_t count) {
+        vqd::cgs_model_mesh& m = meshes_[i];
+        m.index = uint16_t(i);
+        m.topology = topology;
+        m.node = node;
+        m.bone_remap = list;
+        m.vertex_count = 20;
+        m.first_index = first;
+        m.index_count = count;
+    }
+    vqd::cgs_model model_{};
+    vqd::cgs_model_node nodes_[3]{};
+    vqd::cgs_model_mesh meshes_[2]{};
+    vqd::cgs_model_part parts_[1]{};
+    uint8_t remap_[3] = {2, 0, 2};
+    vqd::cgs_vertex_buffer vb_{};
+    vqd::cgs_vertex_buffer* buffers_[1] = {&vb_};
+    vqd::cgs_index_buffer ib_{};
+};
+
+// The keys a draw packet ran with, the packets carrying only what changed since the one before.
+struct TitleDrawState {
+    uint32_t kind;
+    uint64_t raster, blend, depth;
+    const vqd::cpacket* packet;
+};
+
+std::vector<TitleDrawState> TitleDraws(const zelk_test::recording_context& rec) {
+    std::vector<TitleDrawState> out;
+    TitleDrawState now{};
+    for (const vqd::cpacket* p : rec.packets()) {
+        const uint32_t kind = vqd::gs_packet_kind_of(p);
+        if (kind != vqd::kPacketDrawUp && kind != vqd::kPacketDrawIndexedVb) continue;
+        const auto* b = reinterpret_cast<const vqd::cpacket_base*>(p);
+        if ((p->state_mask & 1) != 0) now.raster = b->raster_key;
+        if ((p->state_mask & 2) != 0) now.blend = b->blend_key;
+        if ((p->state_mask & 4) != 0) now.depth = b->depth_stencil_key;
+        now.kind = kind;
+        now.packet = p;
+        out.push_back(now);
+    }
+    return out;
+}
+
+TEST(Shooting2Title, TheCompositeDrawsTheStripedGunIntoItsTargetAndAddsItOverTheScreen) {
+    zelk_test::ScopedGraphics graphics;
+    RenderTargetCreate();
+    {
+        MGShooting2Resource res;
+        res.Load();
+        ASSERT_NE(res.m_stripeTexture, -1);
+        TitleGun gun;
+        res.m_stageMesh3 = &gun;  // what the stage's gun model load leaves
+        MGShooting2ObjList list;
+        MGShooting2TitlePlayer* player = MGShooting2TitlePlayer::Create();
+        ASSERT_NE(player, nullptr);
+        zelk_test::recording_context rec;
+        // The lit draw poses the gun in the node scratch; the composite draws with what it left there.
+        vqd::gs_matrix44* nodes = vqd::gs_node_scratch();
+        ASSERT_NE(nodes, nullptr);
+        for (int32_t n = 0; n < 3; ++n) {
+            std::memset(nodes[n], 0, sizeof(vqd::gs_matrix44));
+            for (int32_t i = 0; i < 4; ++i) nodes[n][5 * i] = 1.0f;
+            nodes[n][3] = float(n + 1);  // transposed: the translation sits in the last column
+        }
+        vqd::gs_model_draw_record& r = vqd::gs_thread_draw_record();
+        r = {};
+        const int32_t before = CRenderTarget::Select(kRenderTargetMain);
+        rec.clear();
+        // The composite alone: the lit draw before it in the pass poses the gun and sets its own matrices.
+        player->DrawComposite();
+
+        // Step 1: the offscreen target is cleared to black before the gun goes in.
+        const std::vector<const vqd::cpacket*> packets = rec.packets();
+        size_t clear = packets.size();
+        for (size_t i = 0; i < packets.size() && clear == packets.size(); ++i)
+            if (vqd::gs_packet_kind_of(packets[i]) == vqd::kPacketClear) clear = i;
+        ASSERT_LT(clear, packets.size());
+        const auto* c = reinterpret_cast<const vqd::cpacket_cmd_clear*>(packets[clear]);
+        EXPECT_EQ(c->flags, 1u);
+        EXPECT_EQ(c->colour, 0u);
+        // Target switches: into the offscreen target before the clear, back out before the quad.
+        std::vector<size_t> binds;
+        for (size_t i = 0; i < packets.size(); ++i)
+            if (vqd::gs_packet_kind_of(packets[i]) == vqd::kPacketRtBindTex) binds.push_back(i);
+        ASSERT_EQ(binds.size(), 2u);
+        EXPECT_LT(binds[0], clear);
+        EXPECT_EQ(reinterpret_cast<const vqd::cpacket_cmd_rt_bind_tex*>(packets[binds[0]])->target,
+                  uint32_t(CRenderTarget::GetTextureId(MGShooting2TitlePlayer::kCompositeTarget)));
+
+        // Step 3: every section of the gun, by its node or its palette list, then the screen quad.
+        EXPECT_EQ(r.world_sets, 2u) << "the strip's node matrix, then the quad's identity";
+        EXPECT_EQ(r.palette_uploads, 1u);
+        ASSERT_EQ(r.last_palette_count, 2u);
+        EXPECT_EQ(r.last_palette_nodes[0], 0);
+        EXPECT_EQ(r.last_palette_nodes[1], 2);
+        const std::vector<TitleDrawState> draws = TitleDraws(rec);
+        ASSERT_EQ(draws.size(), 3u);
+        EXPECT_GT(draws[0].packet, packets[clear]);
+        const auto* strip = reinterpret_cast<const vqd::cpacket_draw_indexed_vb*>(draws[0].packet);
+        const auto* list_draw = reinterpret_cast<const vqd::cpacket_draw_indexed_vb*>(draws[1].packet);
+        ASSERT_EQ(draws[0].kind, vqd::kPacketDrawIndexedVb);
+        ASSERT_EQ(draws[1].kind, vqd::kPacketDrawIndexedVb);
+        EXPECT_EQ(strip->start_index, 0u);
+        EXPECT_EQ(strip->index_count, 30u);
+        EXPECT_EQ(list_draw->start_index, 200u);
+        EXPECT_EQ(list_draw->index_count, 60u);
+        ASSERT_EQ(draws[2].kind, vqd::kPacketDrawUp);
+        EXPECT_GT(packets[binds[1]], draws[1].packet);
+        EXPECT_LT(packets[binds[1]], draws[2].packet);
+
+        // Steps 2 and 4: the gun went in opaque, depth-tested, culled; the quad goes over additively with
+        // no depth and no culling. The keys are the context's own for those settings.
+        vqd::render_context* ctx = rec.context();
+        auto keys = [&](uint32_t depth, uint32_t blend, uint32_t cull) {
+            effect_draw::SetDepthMode(depth);
+            effect_draw::SetBlendPreset(blend);
+            effect_draw::SetCullMode(cull);
+            return TitleDrawState{0, ctx->raster_key, ctx->blend_key, ctx->depth_stencil_key, nullptr};
+        };
+        EXPECT_EQ(ctx->draw_params[2], 0u) << "material word 0";
+        EXPECT_EQ(ctx->ps_textures[0], uint32_t(CRenderTarget::GetTextureId(MGShooting2TitlePlayer::kCompositeTarget)));
+        for (int32_t i = 0; i < 16; ++i) EXPECT_EQ(r.last_world[i], i % 5 == 0 ? 1.0f : 0.0f) << i;
+        const TitleDrawState gunState = keys(0, 0, 0), quadState = keys(3, 2, 2);
+        for (size_t d = 0; d < 2; ++d) {
+            EXPECT_EQ(draws[d].depth, gunState.depth) << d;
+            EXPECT_EQ(draws[d].blend, gunState.blend) << d;
+            EXPECT_EQ(draws[d].raster, gunState.raster) << d;
+        }
+        EXPECT_EQ(draws[2].depth, quadState.depth);
+        EXPECT_EQ(draws[2].blend, quadState.blend);
+        EXPECT_EQ(draws[2].raster, quadState.raster);
+        EXPECT_NE(gunState.depth, quadState.depth);
+
+        // Step 5: one quad over the whole screen it returned to, texture corners on the screen corners.
+        const float w = ctx->transform.screen_size_2d.v[0], h = ctx->transform.screen_size_2d.v[1];
+        ASSERT_GT(w, 0.0f);
+        ASSERT_GT(h, 0.0f);
+        const std::vector<zelk_test::recorded_draw> quads = rec.draws();
+        ASSERT_EQ(quads.size(), 1u);
+        ASSERT_EQ(quads[0].count, 4u);
+        ASSERT_EQ(quads[0].stride, 5 * sizeof(float));
+        const float* v = reinterpret_cast<const float*>(quads[0].vertices.data());
+        const float want[4][5] = {{0, 0, 0, 0, 0}, {w, 0, 0, 1, 0}, {w, h, 0, 1, 1}, {0, h, 0, 0, 1}};
+        for (int32_t k = 0; k < 4; ++k)
+            for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(v[5 * k + i], want[k][i]) << k << "," << i;
+        // The target in force before the draw is current again.
+        EXPECT_EQ(CRenderTarget::Select(before), kRenderTargetMain);
+        player->Destroy(1);
+        r = {};
+    }
+    RenderTargetDestroy();
 }
 
 }  // namespace
