@@ -19,6 +19,7 @@ struct State {
     std::mutex mutex;
     int answer = 0;
     SystemVector<StoredCall> calls;
+    std::function<void()> while_shown;
 };
 
 State& state() {
@@ -35,11 +36,19 @@ int message_box(std::string_view text, std::string_view caption, uint32_t type) 
     std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(caption.size()), caption.data(),
                  static_cast<int>(text.size()), text.data());
     State& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.calls.push_back({SystemString(text.data(), text.size()), SystemString(caption.data(), caption.size()), type});
-    if (s.answer != 0) return s.answer;
-    uint32_t buttons = type & 0xF;
-    return buttons < std::size(kFirstButton) ? kFirstButton[buttons] : kIdOk;
+    std::function<void()> while_shown;
+    int answer;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.calls.push_back({SystemString(text.data(), text.size()), SystemString(caption.data(), caption.size()), type});
+        while_shown = std::move(s.while_shown);
+        s.while_shown = nullptr;
+        const uint32_t buttons = type & 0xF;
+        answer = s.answer != 0 ? s.answer : buttons < std::size(kFirstButton) ? kFirstButton[buttons] : kIdOk;
+    }
+    // Run without the lock: what the user does meanwhile may show boxes of its own.
+    if (while_shown) while_shown();
+    return answer;
 }
 
 int32_t SystemMessageBoxA(void* /*owner*/, const char* text, const char* caption, uint32_t type) {
@@ -60,10 +69,16 @@ std::vector<MessageBoxCall> MessageBoxControl::calls() const {
     return out;
 }
 
+void MessageBoxControl::while_next_shown(std::function<void()> action) {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    state().while_shown = std::move(action);
+}
+
 void MessageBoxControl::clear() {
     std::lock_guard<std::mutex> lock(state().mutex);
     state().calls.clear();
     state().answer = 0;
+    state().while_shown = nullptr;
 }
 
 MessageBoxControl& message_box_control() {

@@ -1,6 +1,7 @@
 // Message boxes for a program without a screen: the text goes to stderr and a configured answer comes back.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,9 @@ struct MessageBoxCall {
 class MessageBoxControl {
 public:
     void set_answer(int answer);  // 0 restores the default answer
+    // The next box runs this while it is shown, before it is answered (once): what the user does meanwhile
+    // in the program's other windows. clear() drops it.
+    void while_next_shown(std::function<void()> action);
     std::vector<MessageBoxCall> calls() const;
     void clear();
 };

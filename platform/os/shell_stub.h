@@ -30,6 +30,12 @@ struct ShellDialogCall {
     uint32_t flags;
     BrowseCallback callback = nullptr;  // folder dialogs only
     std::string callback_data;
+    // File dialogs: the owner window, the application instance, the filter entry shown first (1-based,
+    // 0 for the caller's own) and the characters of the caller's name buffer.
+    void* owner = nullptr;
+    void* instance = nullptr;
+    uint32_t filter_index = 0;
+    uint32_t max_file = 0;
 };
 
 // Runs a dialog modally: the chosen path, or false when cancelled (always, unless an answer is set). A

@@ -21,6 +21,17 @@ struct ControlRec {
     int32_t selection = -1;
 };
 
+// A template's own fields besides its caption and controls.
+struct FrameRec {
+    uint16_t language = 0;
+    int16_t x = 0, y = 0, width = 0, height = 0;
+    uint32_t style = 0;
+    SystemString font_name;
+    int16_t font_points = 0;
+    uint16_t font_weight = 0;
+    uint8_t font_charset = 0;
+};
+
 struct DialogRec {
     uintptr_t serial = 0;
     int32_t template_id = 0;
@@ -28,6 +39,7 @@ struct DialogRec {
     const void* owner = nullptr;
     DialogProc proc = nullptr;
     SystemString caption;
+    FrameRec frame;
     bool visible = true;
     bool ended = false;
     intptr_t result = 0;
@@ -40,6 +52,7 @@ struct TemplateRec {
     Instance instance = nullptr;
     int32_t id = 0;
     SystemString caption;
+    FrameRec frame;
     SystemVector<ControlRec> controls;
 };
 
@@ -113,6 +126,7 @@ Dialog make_dialog(Instance instance, int32_t template_id, const void* owner, Di
     d.owner = owner;
     d.proc = proc;
     d.caption = found->caption;
+    d.frame = found->frame;
     d.controls = found->controls;
     const Dialog handle = reinterpret_cast<Dialog>(d.serial);
     s.dialogs.push_back(std::move(d));
@@ -132,6 +146,16 @@ void register_dialog_template(Instance instance, int32_t template_id, const Dial
     made.instance = instance;
     made.id = template_id;
     made.caption.assign(dialog_template.caption.data(), dialog_template.caption.size());
+    made.frame.language = dialog_template.language;
+    made.frame.x = dialog_template.x;
+    made.frame.y = dialog_template.y;
+    made.frame.width = dialog_template.width;
+    made.frame.height = dialog_template.height;
+    made.frame.style = dialog_template.style;
+    made.frame.font_name.assign(dialog_template.font.name.data(), dialog_template.font.name.size());
+    made.frame.font_points = dialog_template.font.points;
+    made.frame.font_weight = dialog_template.font.weight;
+    made.frame.font_charset = dialog_template.font.charset;
     for (const DialogControlTemplate& c : dialog_template.controls) {
         ControlRec r;
         r.id = c.id;
@@ -338,6 +362,22 @@ bool DialogControl::visible(Dialog dialog) const {
 std::string DialogControl::caption(Dialog dialog) const {
     const DialogRec* d = find_dialog(dialog);
     return d != nullptr ? std::string(d->caption.c_str()) : std::string();
+}
+
+DialogTemplate DialogControl::frame(Dialog dialog) const {
+    DialogTemplate t;
+    const DialogRec* d = find_dialog(dialog);
+    if (d == nullptr) return t;
+    const FrameRec& f = d->frame;
+    t.caption = d->caption.c_str();
+    t.language = f.language;
+    t.x = f.x;
+    t.y = f.y;
+    t.width = f.width;
+    t.height = f.height;
+    t.style = f.style;
+    t.font = DialogFont{std::string(f.font_name.c_str()), f.font_points, f.font_weight, f.font_charset};
+    return t;
 }
 
 std::string DialogControl::text(Dialog dialog, int32_t id) const {

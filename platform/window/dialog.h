@@ -61,10 +61,21 @@ struct DialogControlTemplate {
     int16_t x = 0, y = 0, width = 0, height = 0;  // dialog units
 };
 
+// The font a template names for its dialog (used with the style's own-font bit).
+struct DialogFont {
+    std::string name;
+    int16_t points = 0;
+    uint16_t weight = 0;
+    uint8_t charset = 0;
+};
+
 struct DialogTemplate {
     std::string caption;
+    uint16_t language = 0;  // the resource's language id
+    int16_t x = 0, y = 0;   // dialog units
     int16_t width = 0, height = 0;
     uint32_t style = 0;
+    DialogFont font;
     std::vector<DialogControlTemplate> controls;  // in tab order
 };
 
@@ -114,6 +125,8 @@ public:
     Instance instance(Dialog dialog) const;
     bool visible(Dialog dialog) const;
     std::string caption(Dialog dialog) const;
+    // The template the dialog was made from, without its controls (an empty one for no dialog).
+    DialogTemplate frame(Dialog dialog) const;
 
     std::string text(Dialog dialog, int32_t id) const;
     bool enabled(Dialog dialog, int32_t id) const;

@@ -105,6 +105,7 @@ public:
     // *changedFlag (the stage's area-list flag, when given) is set so the stage picks its area again.
     void SelectAreaSet(int32_t n, uint8_t* changedFlag);
     // The record of the number in the list in use (by bisection); null when absent or nothing is read.
+    // The text form's FindArea: it takes the same argument as the binary form's, so it has a name of its own.
     StageAreaTextRecord* FindAreaRecord(int32_t number);
     const std::vector<StageAreaTextRecord>& DefaultAreas() const { return m_textAreas; }
     const std::vector<StageAreaTextRecord>& AreasInUse() const;

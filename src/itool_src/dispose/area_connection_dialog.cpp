@@ -25,6 +25,7 @@ using plat::window::DialogTemplate;
 constexpr int32_t kNoId = -1;
 constexpr int32_t kListLineCount = 40;
 constexpr int32_t kFontPlacement = 9;  // left, top
+constexpr uint16_t kJapanese = 1041;    // the language id of the editor's dialog resource
 
 DialogControlTemplate Control(int32_t id, DialogControlKind kind, const char* utf8, int16_t x, int16_t y, int16_t w, int16_t h) {
     DialogControlTemplate c;
@@ -43,9 +44,13 @@ DialogTemplate EditorTemplate() {
     using K = DialogControlKind;
     DialogTemplate t;
     t.caption = Sjis("エリア接続情報");
+    t.language = kJapanese;
+    t.x = 0;
+    t.y = 0;
     t.width = 580;
     t.height = 230;
     t.style = 0x90c800c8u;
+    t.font = plat::window::DialogFont{"MS Shell Dlg", 8, 400, 1};
     t.controls = {
         Control(kApplyButton, K::kDefaultPushButton, "反映", 19, 208, 50, 14),
         Control(kResetButton, K::kPushButton, "初期状態へ戻す", 74, 208, 78, 14),

@@ -15,7 +15,7 @@
 #include "src/app/startup.h"
 #include "src/itool_src/dispose/area_connection_editor.h"
 #include "src/stage/stage_action.h"
-#include "src/stage/stage_id_names.h"
+#include "src/stage/stage_names.h"
 
 namespace AreaConnectionEditor {
 namespace {
@@ -52,12 +52,11 @@ bool FormPath(char* out, const char* format, const char* name) {
     return true;
 }
 
-// The paths of the stage's merge map and holding file; false for a stage id outside the name table.
+// The paths of the stage's merge map and holding file, in the stage's own folder (ids that share a folder
+// share its merge map); false for a stage id without a folder.
 bool FormPaths(const CActionStage* stage, MergePaths* paths) {
-    const int32_t id = stage->GetStageId();
-    if (id < 0 || id >= kStageIdNameCount) return false;
-    const char* name = StageIdNameTable[id];
-    if (std::strncmp(name, "STID_", 5) == 0) name += 5;
+    const char* name = stage::StageFolderName(stage->GetStageId());
+    if (name == nullptr) return false;
     return FormPath(paths->mergeMap, "middle_file/stage/%s/ARCMN/%s_merge_map.ari", name) &&
            FormPath(paths->holding, "middle_file/stage/%s/ARCMN/%s_merge_map.tmpari", name);
 }

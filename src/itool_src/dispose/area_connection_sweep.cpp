@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "platform/os/message_box.h"
 #include "platform/os/shell_stub.h"
@@ -20,6 +21,7 @@ constexpr int32_t kSettleFrames = 20;
 constexpr int32_t kIdleSettleFrames = 10;
 constexpr int32_t kLoadTimeIds = 200;
 constexpr uint32_t kOverwritePrompt = 0x2;
+constexpr uint32_t kNameChars = 260;  // the file name the save dialog may give
 
 void SetMeshParameter(int32_t value) {
     if (CAsyncMeshLoader* loader = AsyncMeshLoader()) loader->SetParameter(value);
@@ -32,6 +34,32 @@ void SetFigure(const StageAreaTextRecord* area, float value) {
 
 StageAreaTextRecord* FindStageArea(CActionStage* stage, int32_t id) {
     return stage != nullptr && stage->stageAreaText != nullptr ? stage->stageAreaText->FindAreaRecord(id) : nullptr;
+}
+
+// Whether the record is one of the list's, compared by address only: the record may be gone.
+bool InList(const std::vector<StageAreaTextRecord>& list, const StageAreaTextRecord* record) {
+    const uintptr_t at = reinterpret_cast<uintptr_t>(record);
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(list.data());
+    const uintptr_t bytes = list.size() * sizeof(StageAreaTextRecord);
+    return at >= begin && at - begin < bytes && (at - begin) % sizeof(StageAreaTextRecord) == 0;
+}
+
+bool InStageAreaText(const CActionStage* stage, const StageAreaTextRecord* record) {
+    const CFileStageArea* file = stage != nullptr ? stage->stageAreaText : nullptr;
+    if (file == nullptr) return false;
+    if (InList(file->DefaultAreas(), record)) return true;
+    for (int32_t n = 0; n < file->SpecialSetCount(); ++n)
+        if (InList(file->SpecialSet(n)->areas, record)) return true;
+    return false;
+}
+
+// The sweeps' areas are records of the stage-area text they were found in. A stage change releases that
+// text (the stage action lives on), and a new text may take its place: an area no longer among the
+// stage's records is dropped before it is read, so the sweep goes on with the stage's present areas.
+void DropReleasedAreas(const CActionStage* stage) {
+    State& s = GetState();
+    if (s.vramArea != nullptr && !InStageAreaText(stage, s.vramArea)) s.vramArea = nullptr;
+    if (s.loadTimeArea != nullptr && !InStageAreaText(stage, s.loadTimeArea)) s.loadTimeArea = nullptr;
 }
 
 }  // namespace
@@ -69,6 +97,7 @@ void StepVramSweep() {
     State& s = GetState();
     CActionStage* stage = Stage();
     if (stage == nullptr) return;
+    DropReleasedAreas(stage);
     if (s.vramIndex != kSweepIdle) {
         SetFigure(s.vramArea, 0.0f);
     } else {
@@ -112,8 +141,10 @@ void StepLoadTimeSweep() {
         s.weaponCheck = 0;
         return;
     }
+    CActionStage* stage = Stage();
+    DropReleasedAreas(stage);
     if (s.loadTimeArea != nullptr) return;
-    s.loadTimeArea = FindStageArea(Stage(), s.loadTimeIndex);
+    s.loadTimeArea = FindStageArea(stage, s.loadTimeIndex);
     if (s.loadTimeArea == nullptr) ++s.loadTimeIndex;
 }
 
@@ -134,9 +165,14 @@ void SaveVramCsv() {
     call.filter.assign(kFilter, sizeof kFilter);
     call.default_extension = "csv";
     call.flags = kOverwritePrompt;
-    std::string chosen;
     void* owner = GetMainWindowHandle();
-    if (!plat::os::shell_dialog(call, &chosen) || chosen.empty()) {
+    call.owner = owner;
+    call.instance = GetAppInstanceHandle();
+    call.filter_index = 1;
+    call.max_file = kNameChars;
+    std::string chosen;
+    // A name that does not fit the buffer is no name: the system's dialog then returns none.
+    if (!plat::os::shell_dialog(call, &chosen) || chosen.empty() || chosen.size() >= kNameChars) {
         const std::string error_text = Sjis("エラー");
         plat::os::SystemMessageBoxA(owner, error_text.c_str(), error_text.c_str(), plat::os::kMbOk);
         restore();

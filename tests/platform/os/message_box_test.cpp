@@ -32,3 +32,25 @@ TEST(MessageBox, RecordsCallsAndReturnsTheConfiguredAnswer) {
     EXPECT_TRUE(control.calls().empty());
     EXPECT_EQ(message_box("t", "c", kMbYesNo), kIdYes);
 }
+
+TEST(MessageBox, RunsWhatTheUserDoesWhileTheNextBoxIsShownOnce) {
+    MessageBoxControl& control = message_box_control();
+    control.clear();
+    int runs = 0;
+    control.while_next_shown([&] {
+        ++runs;
+        EXPECT_EQ(control.calls().size(), 1u) << "the box is shown first";
+        EXPECT_EQ(message_box("inner", "c", kMbOk), kIdOk);  // a box of its own meanwhile
+    });
+    EXPECT_EQ(message_box("outer", "c", kMbYesNo), kIdYes);
+    EXPECT_EQ(message_box("later", "c", kMbOk), kIdOk);
+    EXPECT_EQ(runs, 1);
+    const auto calls = control.calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[1].text, "inner");
+    control.while_next_shown([&] { ++runs; });
+    control.clear();
+    message_box("t", "c", kMbOk);
+    EXPECT_EQ(runs, 1) << "clear drops it";
+    control.clear();
+}

@@ -214,6 +214,25 @@ TEST_F(AreaCommandsTest, TheCheckBoxesFlipTheirFlagsAndASaveDuringASaveIsIgnored
     EXPECT_EQ(ace::GetState().busy, 0);
 }
 
+TEST_F(AreaCommandsTest, ASaveClickedAgainWhileItsConfirmationIsShownRunsOnce) {
+    Visit(3);
+    Click(ace::kChangeSetCheck);
+    Dc().choose(Dialog(), ace::kSetList, 1);  // "night": the special-set save asks too
+    for (const int32_t button : {ace::kSaveAllButton, ace::kSaveSpecialButton}) {
+        auto& boxes = plat::os::message_box_control();
+        boxes.clear();
+        boxes.while_next_shown([] {
+            Click(ace::kSaveAllButton);
+            Click(ace::kSaveSpecialButton);
+        });
+        Click(button);
+        int confirmations = 0;
+        for (const plat::os::MessageBoxCall& box : boxes.calls()) confirmations += box.caption == Sjis("確認");
+        EXPECT_EQ(confirmations, 1) << button;
+        EXPECT_EQ(ace::GetState().busy, 0) << button;
+    }
+}
+
 TEST_F(AreaCommandsTest, TheSweepButtonsStartAndStopTheirSweeps) {
     Click(ace::kVramSweepButton);
     EXPECT_EQ(ace::GetState().vramIndex, 0);

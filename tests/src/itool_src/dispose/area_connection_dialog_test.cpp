@@ -35,6 +35,17 @@ TEST_F(AreaDialogTest, OpeningBeforeTheStageTextLeavesTheSetListEmptyAndTheFirst
     EXPECT_EQ(dc.caption(Dialog()), Sjis("エリア接続情報"));
     EXPECT_EQ(dc.owner(Dialog()), GetMainWindowHandle());
     EXPECT_EQ(dc.instance(Dialog()), GetAppInstanceHandle());
+    const plat::window::DialogTemplate frame = dc.frame(Dialog());
+    EXPECT_EQ(frame.language, 1041);
+    EXPECT_EQ(frame.x, 0);
+    EXPECT_EQ(frame.y, 0);
+    EXPECT_EQ(frame.width, 580);
+    EXPECT_EQ(frame.height, 230);
+    EXPECT_EQ(frame.style, 0x90c800c8u);
+    EXPECT_EQ(frame.font.name, "MS Shell Dlg");
+    EXPECT_EQ(frame.font.points, 8);
+    EXPECT_EQ(frame.font.weight, 400);
+    EXPECT_EQ(frame.font.charset, 1);
     EXPECT_TRUE(dc.visible(Dialog()));
     EXPECT_TRUE(dc.entries(Dialog(), ace::kSetList).empty());
     EXPECT_FALSE(dc.checked(Dialog(), ace::kChangeSetCheck));
@@ -206,6 +217,20 @@ TEST_F(AreaDialogTest, EscapeAndTheCloseBoxLeaveTheDialogOpenWhileEnterApplies) 
     EXPECT_EQ(Current()->entryCount, 5);
     EXPECT_EQ(Current()->entries[3], 7);
     EXPECT_EQ(ace::GetState().shownId, -1);
+}
+
+TEST_F(AreaDialogTest, RefillingTheCornerBoxesLeavesATypedCornerAtItsFullPrecision) {
+    Areas();
+    ace::Open();
+    StandAt(5, 5);
+    Frame();
+    Type(ace::kCornerXBox[1], "0.1234567");
+    const float typed = Current()->corners[1][0];
+    plat::window::dialog_control().press_enter(Dialog());  // apply; the next frame fills the boxes again
+    Frame();
+    EXPECT_EQ(Box(ace::kCornerXBox[1]), "0.123457");
+    EXPECT_EQ(Current()->corners[1][0], typed) << "the six decimals shown are not read back";
+    EXPECT_EQ(ace::GetState().fillGuard, 0);
 }
 
 TEST_F(AreaDialogTest, EditedCornerBoxesReachTheRecordButTheFillingOfTheBoxesDoesNot) {

@@ -66,6 +66,26 @@ TEST_F(AreaMergeMapTest, AMissingStageFolderIsNotMadeAndTheSaveReportsIt) {
     EXPECT_EQ(plat::os::message_box_control().calls().size(), 2u);
 }
 
+TEST_F(AreaMergeMapTest, StagesThatShareAFolderSaveToThatFoldersMergeMap) {
+    const struct {
+        int32_t stageId;
+        const char* folder;
+    } cases[] = {{19, "st_cluborvo"}, {20, "st_cluborvo"}, {22, "st_conv"}, {66, "st_feldo"}, {130, "mg_grappo"}};
+    for (const auto& c : cases) {
+        stage->m_stageId = c.stageId;
+        const std::string folder = std::string("middle_file/stage/") + c.folder + "/arcmn";
+        std::filesystem::create_directories(dir.file(folder));
+        const std::string file = folder + "/" + c.folder + "_merge_map.ari";
+        std::filesystem::remove(dir.file(file));
+        plat::os::message_box_control().clear();
+        ace::SaveMergeMap();
+        EXPECT_TRUE(std::filesystem::exists(dir.file(file))) << c.stageId;
+        const auto boxes = plat::os::message_box_control().calls();
+        ASSERT_EQ(boxes.size(), 1u) << c.stageId;
+        EXPECT_EQ(boxes[0].text.substr(0, boxes[0].text.find('\n')), dir.path() + "/" + file) << c.stageId;
+    }
+}
+
 TEST_F(AreaMergeMapTest, AnswerNoTouchesNoFile) {
     const std::string old = MergeMapText({{Block(40, Corners(1))}});
     WriteMergeMap(old);

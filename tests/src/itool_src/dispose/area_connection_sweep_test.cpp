@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
+#include "src/app/startup.h"
 #include "src/async_mesh_loader.h"
 #include "tests/src/itool_src/dispose/area_editor_fixture.h"
 
@@ -48,9 +50,19 @@ TEST_F(AreaSweepTest, TheCsvWritesEachFigureFromOnePercentRoundedWithItsOverMark
         EXPECT_EQ(SaveCsv(), header + c.row) << c.figure;
     }
     ace::ClearVramTable();
+    int window = 0, instance = 0;  // stand for the main window and the application
+    g_MainWindow.store(reinterpret_cast<plat::window::Window>(&window));
+    g_AppInstance = &instance;
     EXPECT_EQ(SaveCsv(), header);
+    g_MainWindow.store(nullptr);
+    g_AppInstance = nullptr;
     const std::vector<plat::os::ShellDialogCall> calls = plat::os::shell_control().dialog_calls();
     ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back().owner, static_cast<void*>(&window));
+    EXPECT_EQ(calls.back().instance, static_cast<void*>(&instance));
+    EXPECT_EQ(calls.back().filter_index, 1u);
+    EXPECT_EQ(calls.back().max_file, 260u);
+    EXPECT_TRUE(calls.back().initial_folder.empty());
     EXPECT_EQ(calls.back().kind, plat::os::ShellDialogCall::kSaveFile);
     EXPECT_EQ(calls.back().title, Sjis("名前を付けて保存"));
     EXPECT_EQ(calls.back().default_extension, "csv");
@@ -65,12 +77,17 @@ TEST_F(AreaSweepTest, NoFileChosenOrAFileThatCannotBeMadeShowsTheErrorAndKeepsTh
     ace::SaveVramCsv();  // the dialog is cancelled
     plat::os::shell_control().answer_next_dialog(dir.file("no_such_folder/vram.csv"));
     ace::SaveVramCsv();
+    // A name longer than the dialog's 260-character buffer holds is none.
+    const std::string longName = dir.file(std::string(260, 'v') + ".csv");
+    plat::os::shell_control().answer_next_dialog(longName);
+    ace::SaveVramCsv();
     const std::vector<plat::os::MessageBoxCall> boxes = plat::os::message_box_control().calls();
-    ASSERT_EQ(boxes.size(), 2u);
+    ASSERT_EQ(boxes.size(), 3u);
     EXPECT_EQ(boxes[0].text, Sjis("エラー"));
     EXPECT_EQ(boxes[0].caption, Sjis("エラー"));
     EXPECT_EQ(boxes[1].text, Sjis("エラー"));
     EXPECT_EQ(boxes[1].caption, Sjis("ファイルを開けません"));
+    EXPECT_EQ(boxes[2].caption, Sjis("エラー"));
     EXPECT_EQ(std::filesystem::current_path(), before);
     EXPECT_FALSE(std::filesystem::exists(dir.file("no_such_folder/vram.csv")));
 }
@@ -100,6 +117,52 @@ TEST_F(AreaSweepTest, AVramSweepStartedWhileAreasLoadTakesAreaZeroWithinTwentyFr
     EXPECT_EQ(ace::GetState().vramIndex, ace::kSweepIdle);
     EXPECT_EQ(ace::GetState().vramArea, nullptr);
     EXPECT_EQ(AsyncMeshLoader()->parameter, ace::kMeshParameterNormal);
+}
+
+TEST_F(AreaSweepTest, AStageChangeDuringTheSweepsDropsTheReleasedAreasAndGoesOnWithTheNewText) {
+    ThreeAreas(true);
+    const ace::State& s = ace::GetState();
+    ace::StartOrStopLoadTimeSweep(false);
+    ace::StartOrStopVramSweep();
+    for (int i = 0; i < 20 && s.vramArea == nullptr; ++i) ace::Update();
+    ASSERT_NE(s.vramArea, nullptr);
+    ASSERT_NE(s.loadTimeArea, nullptr);
+    ASSERT_EQ(s.vramIndex, 1);
+
+    // The stage changes: its data lets the stage-area text go, the next stage brings its own.
+    stage->stageAreaText = nullptr;
+    stage->currentAreaText = nullptr;
+    std::unique_ptr<CFileStageArea> released = std::move(file);
+    LoadAreas({AreaTextSpec::Square(0, 0, 10, 0, 10), AreaTextSpec::Square(1, 10, 20, 0, 10),
+               AreaTextSpec::Square(2, 20, 30, 0, 10)});
+    released.reset();
+    for (float& v : ace::GetState().vram) v = 50.0f;
+    ace::Update();
+    EXPECT_EQ(s.vramArea, nullptr) << "the sweep area of the released text is dropped";
+    EXPECT_EQ(s.loadTimeArea, file->FindAreaRecord(0)) << "the load-time sweep looks its area up again";
+    for (int i = 0; i < 20 && s.vramArea == nullptr; ++i) ace::Update();
+    EXPECT_EQ(s.vramArea, file->FindAreaRecord(1));
+    ace::Update();
+    for (int i = 0; i < ace::kAreaSlots; ++i) EXPECT_EQ(s.vram[i], i == 1 ? 0.0f : 50.0f) << i;
+}
+
+TEST_F(AreaSweepTest, ClosingTheEditorStopsARunningVramSweepButNotTheLoadTimeSweep) {
+    ThreeAreas(true);
+    const ace::State& s = ace::GetState();
+    ace::Open();
+    Click(ace::kLoadTimeButton);
+    Click(ace::kVramSweepButton);
+    for (int i = 0; i < 20 && s.vramArea == nullptr; ++i) ace::Update();
+    ASSERT_NE(s.vramArea, nullptr);
+    ASSERT_EQ(AsyncMeshLoader()->parameter, ace::kMeshParameterSweep);
+    const StageAreaTextRecord* measured = s.loadTimeArea;
+    ASSERT_NE(measured, nullptr);
+    ace::Close();
+    EXPECT_EQ(s.vramIndex, ace::kSweepIdle);
+    EXPECT_EQ(s.vramArea, nullptr);
+    EXPECT_EQ(AsyncMeshLoader()->parameter, ace::kMeshParameterNormal);
+    EXPECT_EQ(s.loadTimeIndex, 0);
+    EXPECT_EQ(s.loadTimeArea, measured);
 }
 
 TEST_F(AreaSweepTest, TheStartCommandStopsARunningVramSweep) {
