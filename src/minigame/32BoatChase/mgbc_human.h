@@ -19,7 +19,7 @@ public:
         : Human(start, heading, groundFlag, modelName, variation, value) {}
     ~CMgBcHuman() override = default;
     // The human's render passes, then ground collision on for its motion.
-    void OnSetup() override;
+    void CreateRenderPasses() override;
     int32_t BindToSkeleton(HumanEffectList* list, float frame) override { return BindEffectEvents(list, frame); }
 
     // What the boats drive of the rider's motion (nothing without a motion): the current motion id (the one
