@@ -476,10 +476,11 @@ public:
     void RefreshMotionEffects();
     // Plays the motion list at the motion's frame and the upper list at the upper layer's frame.
     void PlayMotionEffects();
-    void UpdateMotionEffectsNow() {
+    void UpdateMotionEffects() {
         RefreshMotionEffects();
         PlayMotionEffects();
     }
+    void UpdateMotionEffectsNow() { UpdateMotionEffects(); }
     // The effect events of the current motion, run now.
     void RunMotionEffects() { UpdateMotionEffectsNow(); }
     // One list at a frame with the draw's model and the motion's bones; the players' answers OR-ed.
@@ -498,7 +499,7 @@ public:
     // then its motion effects.
     void StepRider() {
         UpdateHeldObject();
-        UpdateMotionEffectsNow();
+        UpdateMotionEffects();
     }
     // How the motion effects play a list: the plain way here; fighters give weapon trails their weapon.
     virtual int32_t PlayMotionEffectList(HumanEffectList* list, float frame) { return PlayEffectList(list, frame); }

@@ -72,6 +72,27 @@ const void* DrawModel(Human* human) {
     return nullptr;
 }
 
+// Every active element of the human kinds takes the human's placement and draw; a weapon trail also takes
+// the object in the swinging hand, so that it follows what the human holds.
+void BindActiveElements(Human* human, HumanEffectList* list, float frame) {
+    EffectPlacement placement;
+    EffectAttachParams params;
+    bool placed = false;
+    for (uint64_t i = 0; i < list->GetCount(); ++i) {
+        EffectListEntry& e = list->items[i];
+        CEffectPlayCmn* player = AsHumanKind(e.player);
+        if (player == nullptr || (e.flags & kEffectEntryEnabled) == 0 || !player->IsActive(frame)) continue;
+        if (!placed) {
+            human->FillEffectPlacement(&placement);
+            params = AttachParamsOf(placement);
+            placed = true;
+        }
+        player->SetAttachParams(&params);
+        player->SetHumanDraw(human->m_humanDraw);
+        BindTrackToSwingingHand(player, human->GetHands());
+    }
+}
+
 }  // namespace human_motion_effects
 }  // namespace
 
@@ -139,46 +160,14 @@ int32_t Human::BindToSkeletonSeen(HumanEffectList* list, float frame, int32_t se
 }
 
 int32_t Human::PlayEffectListWithWeapons(HumanEffectList* list, float frame) {
-    using namespace human_motion_effects;
     if (list == nullptr) return 0;
-    EffectPlacement placement;
-    EffectAttachParams params;
-    bool placed = false;
-    for (uint64_t i = 0; i < list->GetCount(); ++i) {
-        EffectListEntry& e = list->items[i];
-        CEffectPlayCmn* player = AsHumanKind(e.player);
-        if (player == nullptr || (e.flags & kEffectEntryEnabled) == 0 || !player->IsActive(frame)) continue;
-        if (!placed) {
-            FillEffectPlacement(&placement);
-            params = AttachParamsOf(placement);
-            placed = true;
-        }
-        player->SetAttachParams(&params);
-        player->SetHumanDraw(m_humanDraw);
-        // A weapon trail follows the weapon in the swinging hand.
-        BindTrackToSwingingHand(player, GetHands());
-    }
+    human_motion_effects::BindActiveElements(this, list, frame);
     return PlayEffectList(list, frame);
 }
 
 int32_t Human::BindEffectEvents(HumanEffectList* list, float frame) {
-    using namespace human_motion_effects;
     if (list == nullptr) return 0;
-    EffectPlacement placement;
-    EffectAttachParams params;
-    bool placed = false;
-    for (uint64_t i = 0; i < list->GetCount(); ++i) {
-        EffectListEntry& e = list->items[i];
-        CEffectPlayCmn* player = AsHumanKind(e.player);
-        if (player == nullptr || (e.flags & kEffectEntryEnabled) == 0 || !player->IsActive(frame)) continue;
-        if (!placed) {
-            FillEffectPlacement(&placement);
-            params = AttachParamsOf(placement);
-            placed = true;
-        }
-        player->SetAttachParams(&params);
-        player->SetHumanDraw(m_humanDraw);
-    }
+    human_motion_effects::BindActiveElements(this, list, frame);
     return BindToSkeletonSeen(list, frame, 1);
 }
 

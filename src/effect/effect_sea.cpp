@@ -385,7 +385,9 @@ void LeaveSea(SeaClient* client) {
     sea->Release();
 }
 
+int32_t EffectSea::GetRingTexture() const { return m_waterMap != nullptr ? m_waterMap->GetMapId() : -1; }
+
 int32_t GetSeaWaterMapId() {
     const EffectSea* sea = EffectSea::Instance();
-    return sea != nullptr && sea->m_waterMap != nullptr ? sea->m_waterMap->GetMapId() : -1;
+    return sea != nullptr ? sea->GetRingTexture() : -1;
 }

@@ -76,8 +76,9 @@ public:
     static EffectSea* GetOrCreate(const SeaCreateDesc& desc);
     static EffectSea* Instance() { return s_instance; }
     bool Init(const SeaCreateDesc& desc);
-    // The texture index the wake rings are drawn with; -1 when the sea has none.
-    int32_t GetRingTexture() const { return m_ringTexture; }
+    // The texture the wake rings are drawn with: the sea's water map, once it has been rendered; -1 before
+    // and without one.
+    int32_t GetRingTexture() const;
     void AddRef() { ++m_refCount; }
     void Release();
     void ReleaseResources();
@@ -138,7 +139,6 @@ public:
     int32_t m_profileTexture = -1, m_absorptionTexture = -1, m_defaultRipple = -1, m_floorMask = -1;
     WaterMapRender* m_waterMap = nullptr;
     int32_t m_cubeTexture = -1;
-    int32_t m_ringTexture = -1;
     float m_absorptionDepth = 0.0f, m_absorptionInverse = 0.0f, m_brightness = 1.0f;
     float m_luminance[4] = {0.29891f, 0.58661f, 0.11448f, 0.0f};
     otl::link<SeaClient> m_floorClients, m_secondClients, m_topClients;

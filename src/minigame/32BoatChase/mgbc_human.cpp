@@ -4,7 +4,7 @@
 #include "src/human_draw_object.h"
 #include "src/motion/human_motion.h"
 
-void CMgBcHuman::OnSetup() {
+void CMgBcHuman::CreateRenderPasses() {
     Human::CreateRenderPasses();
     if (m_motion != nullptr) m_motion->SetGroundCollision(true);
 }

@@ -10,9 +10,14 @@
 #include "engine/base/heap_category.h"
 #include "engine/gs/gs_render.h"
 #include "engine/gs/gs_texture_2d.h"
+#include "engine/gs/gs_draw_state.h"
 #include "engine/gs/immediate_draw.h"
+#include "engine/gs/render_context.h"
+#include "engine/model/material_state.h"
 #include "src/action/action_manager.h"
+#include "src/effect/effect_draw_state.h"
 #include "src/mission/mission_flags.h"
+#include "src/render_target/render_target.h"
 #include "src/util/math_helper.h"
 #include "src/wanderer/random15.h"
 
@@ -222,6 +227,16 @@ void MGBCSea::UpdateRings(float step) {
 void MGBCSea::SetRingRenderState(int32_t texture) {
     vqd::gs_set_blend_mode(kBcRingBlendMode);
     if (vqd::gs_texture_unit(0) != texture) vqd::gs_set_texture_unit(0, texture);
+    // The rings are added into the target being drawn (the sea's height target): its word's two halves are
+    // the draw's input targets.
+    const uint32_t target = uint32_t(CRenderTarget::GetCurrent());
+    vqd::gs_set_state_word(0, uint16_t(target & 0xFFFFu));
+    vqd::gs_set_state_word(1, uint16_t(target >> 16));
+    vqd::gs_mesh_set_depth(kBcRingDepthBits);
+    effect_draw::SetShadingType(kBcRingShadingType);
+    if (const vqd::render_context* c = vqd::gs_current_render_context())
+        vqd::gs_context_set_sampler_word(uint16_t((c->ps_sampler_words[0] & ~kBcSamplerModeBits) | kBcRingSamplerMode));
+    effect_draw::SetShaderPair(kBcRingShader);
 }
 
 void MGBCSea::DrawRings() {

@@ -16,6 +16,13 @@ constexpr float kBcRingTurn = 0.10471976f;        // radians per frame
 constexpr uint32_t kBcRingsPerBatch = 219;
 constexpr uint32_t kBcRingVertexBytes = 28;
 constexpr int32_t kBcRingBlendMode = 3;
+// The rest of the rings' draw state: the render state's low nibble with bits 1-3 clear and bit 0 set, the
+// effect shading type, the sampler mode kept with the bound texture's address bits, and the wake shader.
+constexpr int32_t kBcRingDepthBits = 1;
+constexpr uint32_t kBcRingShadingType = 7;
+constexpr uint16_t kBcSamplerModeBits = 0x7;
+constexpr uint16_t kBcRingSamplerMode = 2;
+constexpr const char* kBcRingShader = "fx_sea_rend_hripple";
 // A boat's pair of emitters, at these boat-local points.
 constexpr float kBcTrailPairOffsets[2][3] = {{-0.55f, 0.0f, 0.0f}, {0.55f, 0.0f, 0.0f}};
 

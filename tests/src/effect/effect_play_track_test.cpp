@@ -184,17 +184,23 @@ TEST_F(TrackElement, TheOwnersWeaponInTheSwingingHandIsToldTheSwingsFrames) {
         std::memcpy(owner->m_arms.GetObjectInHand(hand)->params.key, keys[hand], std::strlen(keys[hand]) + 1);
     }
     // Only the hand-1 test chooses: hand value 1 names the trail after held slot 0, any other after slot 1.
+    // The binding some humans (the boat riders) play their lists with names it the same way.
     const Case naming[] = {{0, 1}, {1, 0}, {2, 1}};
-    for (const Case& c : naming) {
-        const std::vector<uint8_t> bytes = write_effect_elements({effect_cmn_element(1000, 0, 40, {0, 1, c.handValue})});
-        HumanEffectList list;
-        ASSERT_TRUE(list.AddElements(bytes.data(), uint32_t(bytes.size()), 0));
-        auto* track = dynamic_cast<CEffectPlayTrack*>(list.items[0].player);
-        ASSERT_NE(track, nullptr);
-        owner->PlayEffectListWithWeapons(&list, 1.0f);
-        EXPECT_STREQ(reinterpret_cast<const char*>(track->SourceRecord() + kTrackSourceNameOffset), keys[c.toldHand])
-            << c.handValue;
-        list.Clear();
+    using Binding = int32_t (Human::*)(HumanEffectList*, float);
+    for (Binding bind : {Binding(&Human::PlayEffectListWithWeapons), Binding(&Human::BindEffectEvents)}) {
+        for (const Case& c : naming) {
+            const std::vector<uint8_t> bytes =
+                write_effect_elements({effect_cmn_element(1000, 0, 40, {0, 1, c.handValue})});
+            HumanEffectList list;
+            ASSERT_TRUE(list.AddElements(bytes.data(), uint32_t(bytes.size()), 0));
+            auto* track = dynamic_cast<CEffectPlayTrack*>(list.items[0].player);
+            ASSERT_NE(track, nullptr);
+            (owner->*bind)(&list, 1.0f);
+            EXPECT_STREQ(reinterpret_cast<const char*>(track->SourceRecord() + kTrackSourceNameOffset),
+                         keys[c.toldHand])
+                << c.handValue << (bind == Binding(&Human::BindEffectEvents) ? " (effect events)" : "");
+            list.Clear();
+        }
     }
     actions.DestroyAll();
     g_ReactiveObjectFactory = nullptr;

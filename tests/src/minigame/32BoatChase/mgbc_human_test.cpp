@@ -6,7 +6,12 @@
 
 #include <cstring>
 
+#include "src/action/act_arms_dispose.h"
+#include "src/action/action_manager.h"
+#include "src/entity/entity_registry.h"
 #include "src/minigame/32BoatChase/mgbc_boat_enemy.h"
+#include "src/minigame/32BoatChase/mgbc_manager.h"
+#include "src/reactive_object/reactive_object.h"
 #include "src/minigame/32BoatChase/mgbc_boat_player.h"
 #include "src/motion/human_motion.h"
 #include "tests/src/minigame/32BoatChase/bc_rider_motion.h"
@@ -95,6 +100,52 @@ TEST(MgBcRider, ThePlayersRiderIsPreparedOnceItsDrawHasItsPartList) {
     EXPECT_FALSE(player.IsReady());
     rider->m_humanDraw->m_hasPartList = true;
     EXPECT_TRUE(player.IsReady());
+}
+
+reactive_object* MakeChaseObject(const uint8_t key[16], const EntityVec4& position, const float rotation[4], int32_t,
+                                 int32_t, int32_t, int32_t) {
+    auto* o = new reactive_object();
+    std::memcpy(o->params.key, key, 16);
+    o->SetPosition(position);
+    for (int i = 0; i < 4; ++i) o->rotation[i] = rotation[i];
+    return o;
+}
+
+TEST(MgBcRider, EachRiderTakesTheManagersWorldObjectOfItsBoatInHand) {
+    bc_rider_test::RiderMotions motions;
+    CActionManager actions;
+    CActionManager* savedActions = g_pActionManager;
+    g_pActionManager = &actions;
+    CActEntityManager registry;
+    CActEntityManager* savedRegistry = g_pEntityManager;
+    g_pEntityManager = &registry;
+    auto* savedFactory = g_ReactiveObjectFactory;
+    g_ReactiveObjectFactory = &MakeChaseObject;
+    new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
+    auto* manager = dynamic_cast<CActionMgBcMan*>(CreateAction(kActionIdMgBcMan, nullptr));
+    ASSERT_NE(manager, nullptr);
+    manager->Start();
+    ASSERT_NE(manager->GetSpawnedObject(0), nullptr);
+    ASSERT_NE(manager->GetSpawnedObject(1), nullptr);
+    {
+        CMgBcBoatPlayer player;
+        CMgBcBoatEnemy enemy;
+        struct Case {
+            const CMgBcBoatBase* boat;
+            int32_t object;
+        };
+        const Case kCases[] = {{&player, 0}, {&enemy, 1}};
+        for (const Case& c : kCases) {
+            const CMgBcHuman* rider = c.boat->GetRider();
+            ASSERT_NE(rider, nullptr) << c.object;
+            EXPECT_EQ(rider->GetHands()->GetObjectInHand(1), manager->GetSpawnedObject(c.object)) << c.object;
+            EXPECT_EQ(rider->GetHands()->GetObjectInHand(0), nullptr) << c.object;
+        }
+    }
+    actions.DestroyAll();
+    g_ReactiveObjectFactory = savedFactory;
+    g_pEntityManager = savedRegistry;
+    g_pActionManager = savedActions;
 }
 
 }  // namespace

@@ -8,9 +8,18 @@
 
 #include "engine/base/half_float.h"
 #include "engine/gs/gs_texture_2d.h"
+#include "engine/gs/render_context.h"
+#include "engine/gs/texture_handle.h"
+#include "engine/model/material_state.h"
+#include "src/action/action_manager.h"
+#include "src/effect/effect_draw_state.h"
+#include "src/render_target/render_target.h"
+#include "src/shader_set/shader_set.h"
 #include "src/minigame/32BoatChase/mgbc_boat_base.h"
 #include "src/mission/mission_flags.h"
+#include "src/stage/water_map.h"
 #include "src/wanderer/random15.h"
+#include "tests/support/graphics_fixture.h"
 #include "tests/support/recording_context.h"
 
 namespace {
@@ -179,9 +188,49 @@ TEST_F(TrailSea, TheCornersStretchAlongTheMoveAndShrinkWithItsLength) {
     }
 }
 
+TEST_F(TrailSea, TheCornersOfAMoveAlongZAndOfOneAlongX) {
+    // f across the move from the generator's next value (127), l along it shrinking with the move's length.
+    const float f = 127.0f / 32767.0f * 3.9f + 0.1f;
+    const auto along = [f](float len) { return f * kBcRingGrowth / (len + kBcRingGrowth); };
+    struct Case {
+        float dx, dz;
+        float corners[8];
+    };
+    const float lz = along(0.1f), lx = along(0.3f);
+    const Case kCases[] = {
+        // theta 0: the quad corners scaled by (f, l).
+        {0.0f, 0.1f, {-f, -lz, f, -lz, f, lz, -f, lz}},
+        // theta a quarter turn: x and z trade places, l across and f along.
+        {0.3f, 0.0f, {-lx, -f, lx, -f, lx, f, -lx, f}},
+    };
+    for (const Case& c : kCases) {
+        g_Random15State = 0;
+        BcTrailSpawn spawn;
+        spawn.displacement[0] = c.dx;
+        spawn.displacement[2] = c.dz;
+        BcTrailRing ring;
+        MGBCSea::InitRing(&ring, spawn);
+        for (int k = 0; k < 8; ++k) EXPECT_NEAR(ring.corners[k], c.corners[k], 1e-4f) << c.dx << " " << c.dz << " " << k;
+    }
+}
+
+// A water map standing in for the procedural one: its texture, rendered or not yet.
+class StandInWaterMap : public WaterMapRender {
+public:
+    StandInWaterMap(int32_t texture, bool rendered) {
+        m_mapTexture = texture;
+        m_rendered = rendered ? 1 : 0;
+    }
+};
+
 // The rings as the quad recorder sees them.
 class TrailSeaDraw : public TrailSea {
 protected:
+    // The sea's water map, whose texture the rings are drawn with once it has been rendered.
+    void UseWaterMap(int32_t texture, bool rendered = true) {
+        if (sea.m_waterMap != nullptr) sea.m_waterMap->Release();
+        sea.m_waterMap = new StandInWaterMap(texture, rendered);
+    }
     void AddRings(uint32_t n) {
         for (uint32_t i = 0; i < n; ++i) {
             BcTrailSpawn spawn;
@@ -209,7 +258,7 @@ TEST_F(TrailSeaDraw, RingsAreDrawnInBatchesOf219WithTheRemainderLast) {
         std::vector<uint32_t> batches;
     };
     const Case kCases[] = {{1, {4}}, {219, {876}}, {220, {876, 4}}, {439, {876, 876, 4}}};
-    sea.m_ringTexture = 5;
+    UseWaterMap(5);
     for (const Case& c : kCases) {
         sea.ClearRings();
         AddRings(c.rings);
@@ -221,17 +270,21 @@ TEST_F(TrailSeaDraw, RingsAreDrawnInBatchesOf219WithTheRemainderLast) {
 }
 
 TEST_F(TrailSeaDraw, NothingIsDrawnWithoutARingTextureOrWithoutRings) {
-    sea.m_ringTexture = 5;
+    UseWaterMap(5);
     sea.DrawRings();
     EXPECT_TRUE(context->draws().empty());
     AddRings(3);
-    sea.m_ringTexture = -1;
+    UseWaterMap(5, false);  // the map has not been rendered yet
+    sea.DrawRings();
+    EXPECT_TRUE(context->draws().empty());
+    if (sea.m_waterMap != nullptr) sea.m_waterMap->Release();
+    sea.m_waterMap = nullptr;
     sea.DrawRings();
     EXPECT_TRUE(context->draws().empty());
 }
 
 TEST_F(TrailSeaDraw, EachRingIsAQuadAroundItsCentreWithAlphaShadeCornersAndSigns) {
-    sea.m_ringTexture = 2;
+    UseWaterMap(2);
     AddRings(1);
     const BcTrailRing* ring = sea.FirstRing();
     sea.UpdateRings(15.0f);  // angle pi / 2: full shade; alpha 85 / 100
@@ -276,6 +329,105 @@ TEST_F(TrailSea, ABoatsStepLeavesTwoTrailsAndItsRaceEndTakesTheirRings) {
         EXPECT_TRUE(r->owner == owners[0] || r->owner == owners[1]);
     boat.OnRaceEnd(true);
     EXPECT_EQ(sea.RingCount(), 0u);
+}
+
+// The sea as the stages make it, with its own water map, the procedural-map action that renders the map,
+// the render targets and a shader set that knows the wake shader.
+class GameSea : public ::testing::Test {
+protected:
+    static constexpr uint16_t kRippleVs = 301, kRipplePs = 302;
+    void SetUp() override {
+        savedAttributes_ = MissionAttributeStandIn;
+        MissionAttributeStandIn = 0;
+        savedManager_ = g_pActionManager;
+        g_pActionManager = &actions_;
+        savedTargets_ = g_pRenderTarget;
+        g_pRenderTarget = &targets_;
+        savedShaders_ = g_pShaderSet;
+        g_pShaderSet = &shaders_;
+        const int32_t slot = effect_draw::FindEffectSlot("fx_sea_rend_hripple");
+        ASSERT_GE(slot, 0);
+        shaders_.m_effects[slot] = uint64_t(kRippleVs) | uint64_t(kRipplePs) << 16;
+    }
+    void TearDown() override {
+        actions_.DestroyAll();
+        g_pShaderSet = savedShaders_;
+        g_pRenderTarget = savedTargets_;
+        g_pActionManager = savedManager_;
+        MissionAttributeStandIn = savedAttributes_;
+    }
+    // The ring quads among the draws recorded.
+    static std::vector<uint32_t> RingDraws(const zelk_test::recording_context& r) {
+        std::vector<uint32_t> counts;
+        for (const zelk_test::recorded_draw& d : r.draws())
+            if (d.stride == kBcRingVertexBytes) counts.push_back(d.count);
+        return counts;
+    }
+    zelk_test::ScopedGraphics graphics_;
+    CActionManager actions_;
+    CRenderTarget targets_;
+    CShaderSet shaders_;
+    CActionManager* savedManager_ = nullptr;
+    CRenderTarget* savedTargets_ = nullptr;
+    CShaderSet* savedShaders_ = nullptr;
+    uint32_t savedAttributes_ = 0;
+};
+
+TEST_F(GameSea, AMovingBoatsWakesDrawOnTheSeasWaterMapWithTheWakeShader) {
+    zelk_test::recording_context recording;
+    SeaCreateDesc desc;
+    desc.kind = 1;
+    EffectSea* made = EffectSea::GetOrCreate(desc);
+    ASSERT_NE(made, nullptr);
+    MGBCSea* sea = MGBCSea::Get();
+    ASSERT_EQ(sea, made);
+    SeaBoat boat;
+    const float at[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    boat.SetPose(at, 0);
+    boat.Step();
+    for (int i = 0; i < 4; ++i) {
+        boat.m_position[2] += 1.0f;
+        boat.Step();
+    }
+    const uint32_t rings = sea->RingCount();
+    ASSERT_GE(rings, 8u);
+
+    // Before its water map has been rendered the sea has no ring texture: nothing of the wakes is drawn.
+    EXPECT_EQ(sea->GetRingTexture(), -1);
+    recording.clear();
+    sea->Draw();
+    EXPECT_TRUE(RingDraws(recording).empty());
+
+    // The procedural-map action renders the map in its pass; from then on the wakes draw with it.
+    auto* maps = dynamic_cast<CActEffectProcedualMap*>(GetActionById(kProcedualMapActionId));
+    ASSERT_NE(maps, nullptr);
+    maps->Update();
+    maps->Draw();
+    const int32_t waterMap = GetSeaWaterMapId();
+    ASSERT_GE(waterMap, 0);
+    EXPECT_EQ(sea->GetRingTexture(), waterMap);
+    const int32_t target = CRenderTarget::GetCurrent();
+    recording.clear();
+    sea->Draw();
+    EXPECT_EQ(RingDraws(recording), std::vector<uint32_t>{rings * 4});
+
+    // The wakes' draw state: the water map in unit 0, the current target as the two input targets, the
+    // render state's low nibble 1, the effect shading type, sampler mode 2 keeping the map's address bits,
+    // and the wake shader.
+    const vqd::render_context* c = vqd::gs_current_render_context();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(vqd::gs_texture_unit(0), waterMap);
+    EXPECT_EQ(c->state_words[0], uint16_t(uint32_t(target) & 0xFFFFu));
+    EXPECT_EQ(c->state_words[1], uint16_t(uint32_t(target) >> 16));
+    EXPECT_EQ(vqd::gs_render_state().depth_control & 0x0F, 1);
+    EXPECT_EQ(c->draw_params[2], 7u);
+    EXPECT_EQ(c->ps_sampler_words[0] & 0x7, 2);
+    EXPECT_EQ(c->ps_sampler_words[0] & ~0x7, vqd::gs_texture_sampler_word(waterMap) & ~0x7);
+    EXPECT_EQ(c->vs_index, kRippleVs);
+    EXPECT_EQ(c->ps_index, kRipplePs);
+
+    boat.OnRaceEnd(true);
+    made->Release();
 }
 
 }  // namespace

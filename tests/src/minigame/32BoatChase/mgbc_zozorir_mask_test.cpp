@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "engine/gs/gs_render.h"
+#include "engine/gs/render_context.h"
 #include "engine/model/material_state.h"
 #include "engine/model/matrix_stack.h"
 #include "engine/model/motion_thread.h"
 #include "src/action/action_manager.h"
 #include "src/stage/stage_action.h"
 #include "src/stage_parts/stage_parts_mesh.h"
+#include "tests/support/recording_context.h"
 
 namespace {
 
@@ -25,8 +27,15 @@ public:
     uint32_t AttributeWord() const override { return 0; }
     uint32_t PartCount() const override { return uint32_t(parts_.size()); }
     uint16_t PartMaterialAttribute(uint32_t p) const override { return p < parts_.size() ? parts_[p] : 0; }
+    // Logged as "<part><stencil +/-> c<low nibble> b<blend mode> x<world translation x>".
     void DrawPartItems(uint32_t p) override {
-        log.push_back(std::to_string(parts_[p]) + ((vqd::gs_render_state().depth_control & 0xF0) != 0 ? "+" : "-"));
+        const vqd::gs_render_state_block& s = vqd::gs_render_state();
+        const vqd::render_context* c = vqd::gs_current_render_context();
+        const int32_t x = c != nullptr ? int32_t(c->transform.world.m[3][0]) : -1;
+        const int32_t blend = c != nullptr ? int32_t(c->blend_key & 0xF) : -1;
+        log.push_back(std::to_string(parts_[p]) + ((s.depth_control & 0xF0) != 0 ? "+" : "-") + " c" +
+                      std::to_string(s.depth_control & 0x0F) + " b" + std::to_string(blend) + " x" +
+                      std::to_string(x));
     }
     void ApplyPartMaterial(uint32_t) override {}
     void ApplyPartTexture(uint32_t) override {}
@@ -122,6 +131,7 @@ TEST_F(MgBcMask, SwitchingOnTakesTheMatrixStackTopIntoTheFirstEntryOfTheKeyOnly)
 }
 
 TEST_F(MgBcMask, EachActiveEntryDrawsTheMeshsThreeGroupsWithoutTheStencilNibble) {
+    zelk_test::recording_context recording;  // the render context the draw state is read from
     ASSERT_NE(CreateAction(kMaskTestStageId, nullptr), nullptr);
     CActionMgBcZoZorirMask* masks = Make();
     ASSERT_NE(masks, nullptr);
@@ -130,13 +140,16 @@ TEST_F(MgBcMask, EachActiveEntryDrawsTheMeshsThreeGroupsWithoutTheStencilNibble)
     masks->AddMask(kMaskBoatB.words);
     masks->Draw();
     EXPECT_TRUE(mesh5.log.empty()) << "no entry is active";
+    stack->top[12] = 2.0f;  // each entry draws where the stack stood when it was switched on
     masks->SetMaskActive(kMaskBoatA.words, true);
+    stack->top[12] = 3.0f;
     masks->SetMaskActive(kMaskBoatB.words, true);
+    stack->top[12] = 0.0f;
     masks->Draw();
-    const std::vector<std::string> once = {"34-", "68-", "8-"};  // groups 0x22, 0x44, 0x08; not the opaque 0x11
-    std::vector<std::string> twice = once;
-    twice.insert(twice.end(), once.begin(), once.end());
-    EXPECT_EQ(mesh5.log, twice);
+    // Groups 0x22, 0x44, 0x08 (not the opaque 0x11), each in its blend mode and colour-write bits.
+    const std::vector<std::string> want = {"34- c1 b0 x2", "68- c3 b1 x2", "8- c2 b1 x2",
+                                           "34- c1 b0 x3", "68- c3 b1 x3", "8- c2 b1 x3"};
+    EXPECT_EQ(mesh5.log, want);
     EXPECT_EQ(vqd::gs_render_state().depth_control & 0xF0u, 0xF0u) << "the stencil nibble is set again";
     EXPECT_EQ(stack->depth, 1u) << "the matrix stack is left as it was";
 }
