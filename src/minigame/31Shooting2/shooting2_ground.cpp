@@ -14,6 +14,7 @@
 #include "engine/gs/ib_upload.h"
 #include "engine/gs/immediate_draw.h"
 #include "engine/gs/render_context.h"
+#include "engine/gs/state_packets.h"
 #include "engine/gs/target_packets.h"
 #include "engine/gs/texture_handle.h"
 #include "engine/gs/transform_state.h"
@@ -37,6 +38,7 @@ constexpr uint32_t kGroundSurfaceEntry = 87;  // "fx_mgstg2_gnd_surface"
 constexpr uint32_t kGroundPatchEntry = 88;    // "fx_mgstg2_gnd_patch"
 constexpr uint32_t kGroundNormalEntry = 89;   // "fx_mgstg2_gnd_nrm"
 constexpr int32_t kGroundShadowTarget = 15;
+constexpr uint32_t kGroundShadowBorder = 0x00FFFFFFu;
 constexpr float kGroundEnlarge = 0.01f;
 constexpr float kGroundDrop = 1024.0f;
 constexpr float kGroundWindow = 224.0f;
@@ -176,8 +178,6 @@ int32_t MGShooting2Ground::BuildGridIndices(uint16_t* out) {
 
 MGShooting2Ground::~MGShooting2Ground() {
     Destroy();
-    if (m_patternTexture != -1) vqd::gs_release_texture(m_patternTexture);
-    m_patternTexture = -1;
     if (s_instance == this) s_instance = nullptr;
 }
 
@@ -188,12 +188,15 @@ void MGShooting2Ground::Destroy() {
     m_gridIndices = nullptr;
     if (m_planeTexture != -1) vqd::gs_release_texture(m_planeTexture);
     if (m_filteredTexture != -1) vqd::gs_release_texture(m_filteredTexture);
-    m_planeTexture = m_filteredTexture = -1;
+    if (m_patternTexture != -1) vqd::gs_release_texture(m_patternTexture);
+    m_planeTexture = m_filteredTexture = m_patternTexture = -1;
+    // A ground made again draws its cell pattern into its new texture.
+    m_patternDrawn = 0;
     m_field.reset();
 }
 
-bool MGShooting2Ground::Create() {
-    if (m_field != nullptr) return true;
+MGShooting2Ground* MGShooting2Ground::Create() {
+    if (m_field != nullptr) return this;
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_STAGE, 0);
     bool ok = false;
     do {
@@ -236,11 +239,11 @@ bool MGShooting2Ground::Create() {
     vqd::heap_pop_category();
     if (!ok) {
         Destroy();
-        return false;
+        return nullptr;
     }
     SetWaterTarget(0.0f);
     m_waterLevel = m_waterTarget;
-    return true;
+    return this;
 }
 
 void MGShooting2Ground::BuildHeightfield(const float* noise) {
@@ -492,6 +495,8 @@ void MGShooting2Ground::Draw() {
     const int32_t shadow = CRenderTarget::GetTextureId(kGroundShadowTarget);
     vqd::gs_set_texture_address(shadow, 2, -1, -1);
     effect_draw::SetTexture(3, shadow);
+    // Outside the light's box the ground is unshadowed.
+    vqd::gs_set_sampler_border_color(3, kGroundShadowBorder);
     effect_draw::SetTexture(4, res != nullptr ? res->GetWaterMapId() : -1);
     effect_draw::SetDepthMode(0);
     effect_draw::SetBlendPreset(0);

@@ -75,9 +75,10 @@ public:
     MGShooting2Ground& operator=(const MGShooting2Ground&) = delete;
     static MGShooting2Ground* Instance() { return s_instance; }
 
-    // Builds the heightfield, the three textures and the draw mesh; false (with everything made released)
-    // on any failure. The noise draws come from the shared 15-bit generator.
-    bool Create();
+    // Builds the heightfield, the three textures and the draw mesh; the ground, or null (with everything
+    // made released) on any failure. The noise table draws from the game's Mersenne generator.
+    MGShooting2Ground* Create();
+    // Releases the mesh buffers, the three textures and the heightfield.
     void Destroy();
     bool Exists() const { return m_field != nullptr; }
 

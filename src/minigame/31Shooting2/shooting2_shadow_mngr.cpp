@@ -12,6 +12,7 @@
 #include "engine/gs/transform_state.h"
 #include "engine/model/material_state.h"
 #include "src/effect/effect_draw_state.h"
+#include "src/effect/effect_model_sections.h"
 #include "src/entity/model_meshes.h"
 #include "src/render_target/render_target.h"
 #include "src/scene/shadow_map.h"
@@ -19,8 +20,6 @@
 namespace MGShooting {
 
 namespace {
-constexpr uint32_t kShadowMaxNodes = 128;
-
 void ShadowLoad(float (*out)[4], const float* m) { std::memcpy(out, m, 16 * sizeof(float)); }
 }  // namespace
 
@@ -183,11 +182,9 @@ void MGShooting2ShadowMngr::SetDrawState() {
 
 void DrawModelShadow(const vqd::cgs_model* model, const float* matrix) {
     if (model == nullptr || matrix == nullptr) return;
-    static float nodes[kShadowMaxNodes][16];
-    const uint32_t count = std::min<uint32_t>(model->node_count, kShadowMaxNodes);
-    for (uint32_t i = 0; i < count; ++i) std::memcpy(nodes[i], matrix, sizeof nodes[i]);
-    const float(*palette)[16] = vqd::gs_model_calc_node_matrices(model, nullptr, nodes);
-    if (palette != nullptr) DrawModelMeshes(model, palette);
+    // The node hierarchy is walked under the matrix pushed on the thread's stack, which is popped again.
+    const auto* base = reinterpret_cast<const float(*)[4]>(matrix);
+    if (const auto* nodes = EffectPoseModelNodes(model, base)) DrawModelMeshes(model, nodes);
 }
 
 }  // namespace MGShooting

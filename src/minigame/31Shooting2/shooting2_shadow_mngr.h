@@ -79,7 +79,8 @@ private:
 
 // Orthographic projection in row-vector form: x from l..r to -1..1, y from t..b to -1..1, depth -n..-f to 0..1.
 void MakeOrthoLightProjection(float* out, float left, float right, float top, float bottom, float near, float far);
-// A model's meshes under one base matrix (the node matrices computed under it).
+// A model's meshes under one base matrix: the node matrices are walked with the matrix pushed on the
+// calling thread's matrix stack (popped again before the draw), then every mesh section is drawn.
 void DrawModelShadow(const vqd::cgs_model* model, const float* matrix);
 
 }  // namespace MGShooting

@@ -6,6 +6,21 @@
 #include <vector>
 
 #include "src/minigame/31Shooting2/shooting2_ground.h"
+
+#include <cstring>
+
+#include "engine/gs/gs_model_draw.h"
+#include "engine/gs/gs_render.h"
+#include "engine/gs/gs_texture_2d.h"
+#include "engine/gs/state_packets.h"
+#include "engine/gs/texture_handle.h"
+#include "engine/model/material_state.h"
+#include "src/effect/effect_draw_state.h"
+#include "src/effect/effect_sky_scatter.h"
+#include "src/minigame/31Shooting2/shooting2_environment.h"
+#include "src/minigame/31Shooting2/shooting2_resource.h"
+#include "src/minigame/31Shooting2/shooting2_shadow_mngr.h"
+#include "src/render_target/render_target.h"
 #include "src/mission/mt_random.h"
 #include "src/wanderer/random15.h"
 #include "engine/gs/geometry_packets.h"
@@ -235,13 +250,20 @@ TEST(Shooting2GroundWindow, CentresUnderACameraLookingStraightDownAndAheadOtherw
     MGShooting2Ground::WindowCentre(down, 1.0f, 1.0f, c);
     EXPECT_FLOAT_EQ(c[0], 30.0f);
     EXPECT_FLOAT_EQ(c[2], -20.0f);
-    // Tilted 45 degrees down, looking along -z: the window lies ahead of the camera.
+    // Tilted 45 degrees down, looking along -z, 10 above the ground. The screen's downward half-diagonal
+    // is the view ray (0, -sqrt 2, -1): in the world (0, -1 - s, 1 - s), meeting y = 0 at
+    // z = 10 (1 - s) / (1 + s); the centre then lies 79.19596 ahead of that along the horizontal forward.
     const float s = 0.70710677f;
     const float tilted[16] = {1, 0, 0, 0, 0, s, -s, 0, 0, s, s, 0, 0, 10, 0, 1};
     MGShooting2Ground::WindowCentre(tilted, 1.0f, 1.0f, c);
-    EXPECT_TRUE(std::isfinite(c[0]) && std::isfinite(c[2]));
-    EXPECT_NEAR(c[0], 0.0f, 1e-4f);
-    EXPECT_LT(c[2], -10.0f);
+    EXPECT_NEAR(c[0], 0.0f, 1e-5f);
+    EXPECT_NEAR(c[1], 0.0f, 1e-6f);
+    EXPECT_NEAR(c[2], 10.0f * (1.0f - s) / (1.0f + s) - 79.19596f, 1e-4f);
+    // A narrower lens (larger scales) moves the ground point under the ray, not the offset ahead.
+    MGShooting2Ground::WindowCentre(tilted, 2.0f, 2.0f, c);
+    const float k = std::sqrt(0.5f) / s;  // view ray (0, -k s, -1)
+    const float ry = -k * s * s - s, rz = k * s * s - s;
+    EXPECT_NEAR(c[2], -10.0f / ry * rz - 79.19596f, 1e-4f);
 }
 
 }  // namespace
@@ -257,6 +279,158 @@ TEST(Shooting2GroundCreate, WithoutTheGraphicsDeviceNothingIsMadeAndQueriesMiss)
     MGShooting::MGShooting2GroundHit hit;
     const float p[4] = {1.0f, 50.0f, 1.0f, 1.0f};
     EXPECT_FALSE(ground.QueryHeight(&hit, p));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace MGShooting;
+
+// A caster with a fixed light-space box, so the ground's projector has a light to use.
+class GroundLightBox final : public MGShooting2Shadow {
+public:
+    void GetBounds(float* min, float* max, const float* m) override {
+        (void)m;
+        const float lo[3] = {-20.0f, -10.0f, -40.0f}, hi[3] = {30.0f, 15.0f, -5.0f};
+        std::memcpy(min, lo, sizeof lo);
+        std::memcpy(max, hi, sizeof hi);
+    }
+    void Draw() override {}
+};
+
+TEST_F(Shooting2GroundTest, TheSurfaceDrawBindsItsTexturesStateAndConstantsForTheCamera) {
+    RenderTargetCreate();
+    MGShooting2Resource res;
+    res.m_stripeTexture = MGShooting2Resource::MakeStripeTexture();
+    MGShooting2Environment env;
+    env.m_sky = new EffectSkyScatterMGShooting2;
+    EffectSkyScatterParams sky;
+    EffectSkyScatter::FillDefaultParams(&sky);
+    const float sunDir[3] = {0.0f, 2.0f, 0.0f}, sunColour[3] = {0.5f, 0.25f, 1.0f}, ambient[3] = {0.1f, 0.2f, 0.3f};
+    std::memcpy(sky.SunDirection, sunDir, sizeof sunDir);
+    std::memcpy(sky.SunColour, sunColour, sizeof sunColour);
+    std::memcpy(sky.AmbientColour, ambient, sizeof ambient);
+    sky.SunIntensity = 2.0f;
+    env.m_sky->SetParams(sky);
+    MGShooting2ShadowMngr shadows;
+    GroundLightBox box;
+    shadows.Add(&box);
+
+    float shading[19];
+    for (int32_t i = 0; i < 19; ++i) shading[i] = float(i + 1);
+    ground.SetShading(shading);
+    const float drift[4] = {7.0f, 0.0f, -9.0f, 0.0f};
+    ground.Scroll(drift, 1.0f);  // origin (7, 0, -9)
+    ground.m_patternDrawn = 1;   // the pattern's own drawing is the pattern tests' business
+
+    // Camera to world: tilted 45 degrees down, looking along -z from (3, 10, 5).
+    const float s = 0.70710677f;
+    const float R[3][3] = {{1, 0, 0}, {0, s, -s}, {0, s, s}}, P[3] = {3, 10, 5};
+    const float cam[16] = {1, 0, 0, 0, 0, s, -s, 0, 0, s, s, 0, 3, 10, 5, 1};
+    zelk_test::recording_context recording;
+    vqd::render_context* ctx = recording.context();
+    for (int32_t i = 0; i < 3; ++i)
+        for (int32_t j = 0; j < 3; ++j) ctx->transform.view.m[i][j] = R[j][i];
+    for (int32_t j = 0; j < 3; ++j)
+        ctx->transform.view.m[3][j] = -(P[0] * R[j][0] + P[1] * R[j][1] + P[2] * R[j][2]);
+    ctx->transform.view.m[3][3] = 1.0f;
+    ctx->transform.projection.m[0][0] = ctx->transform.projection.m[1][1] = 1.0f;
+    shadows.FitFromView(&ctx->transform.view.m[0][0]);
+    ASSERT_EQ(shadows.m_active, 1);
+    // A state the draw must replace.
+    vqd::gs_set_depth_mode(3);
+    vqd::gs_set_blend_mode(2);
+    ctx->draw_params[2] = 7;
+    vqd::gs_context_set_culling(2);
+    // No water map is made here: its slot must be emptied, not left with what it held.
+    vqd::gs_set_texture_unit(4, res.m_stripeTexture);
+
+    ground.Draw();
+
+    // Window start: centre (3, 0, 5 + 10 (1 - s) / (1 + s) - 79.19596) less 112 and the origin, wrapped
+    // into 0..256 and snapped down to 4 units: (140, 80).
+    const float water = ground.m_waterLevel;
+    float tex[16];
+    shadows.GetTextureMatrix(tex, cam);
+    const float a = 0.1f + 0.5f * 2.0f, b = 0.2f + 0.25f * 2.0f, c = 0.3f + 1.0f * 2.0f;  // ambient + sun
+    const float want[17][4] = {
+        {0.875f, 0.875f, 140.0f / 256.0f, 80.0f / 256.0f},
+        {1, 0, 0, 3 - 7},  // view to ground space, transposed
+        {0, s, s, 10},
+        {0, -s, s, 5 + 9},
+        {0, s, s, 0},  // the sun straight up, seen from the camera
+        {(0.1f + a) / 2, (0.2f + b) / 2, (0.3f + c) / 2, 0},
+        {a, b, c, 0},
+        {tex[0], tex[4], tex[8], tex[12]},
+        {tex[1], tex[5], tex[9], tex[13]},
+        {1, 2, 3, 0},
+        {16, 20, 6, 13},
+        {0, s, s, 10},  // y = 0 in view space
+        {7, 8, 9, 0},
+        {10, 11, 12, 0},
+        {0, s, s, 10 - water},  // y = water level in view space
+        {56, 60, 16, 0},
+        {17, 18, 19, 0},
+    };
+    for (int32_t r = 0; r < 17; ++r)
+        for (int32_t k = 0; k < 4; ++k)
+            EXPECT_NEAR(ctx->ps_registers[effect_draw::kEffectConstantRegister + r].v[k], want[r][k], 1e-4f)
+                << "row " << r << " lane " << k;
+
+    const vqd::gs_model_draw_record& rec = vqd::gs_thread_draw_record();
+    EXPECT_FLOAT_EQ(rec.last_world[0], 224.0f);
+    EXPECT_FLOAT_EQ(rec.last_world[10], 224.0f);
+    EXPECT_FLOAT_EQ(rec.last_world[12], 140.0f + 7.0f);
+    EXPECT_FLOAT_EQ(rec.last_world[14], 80.0f - 9.0f);
+
+    const int32_t shadowTexture = CRenderTarget::GetTextureId(15);
+    const int32_t slots[5] = {ground.m_filteredTexture, res.m_stripeTexture, ground.m_patternTexture, shadowTexture,
+                              res.GetWaterMapId()};
+    for (int32_t i = 0; i < 5; ++i) {
+        if (i < 4) EXPECT_NE(slots[i], -1) << i;
+        EXPECT_EQ(ctx->ps_textures[i], uint32_t(slots[i])) << "slot " << i;
+    }
+    int32_t borders = 0;
+    for (const vqd::cpacket* p : recording.packets()) {
+        if (vqd::gs_packet_kind_of(p) != vqd::kPacketSamplerBorderColor) continue;
+        const auto* border = reinterpret_cast<const vqd::cpacket_cmd_tex_sampler_border_color*>(p);
+        EXPECT_EQ(border->slot, 3u);
+        EXPECT_EQ(border->color, 0x00FFFFFFu);
+        ++borders;
+    }
+    EXPECT_EQ(borders, 1) << "the shadow target's border reads as unshadowed";
+    EXPECT_EQ(vqd::gs_get_depth_mode(), 0u);
+    EXPECT_EQ(ctx->blend_key & 0xF, 0u);
+    EXPECT_EQ(ctx->draw_params[2], 0u);
+    EXPECT_EQ(ctx->raster_extra[0], 0u);
+    EXPECT_EQ(CountGroundPackets(recording, vqd::kPacketDrawIndexedVb), 1);
+    RenderTargetDestroy();
+}
+
+TEST_F(Shooting2GroundTest, DestroyReleasesEveryTextureAndAGroundMadeAgainDrawsItsPatternAgain) {
+    EXPECT_EQ(ground.Create(), &ground);  // made already: the same ground
+    const int32_t textures[3] = {ground.m_planeTexture, ground.m_filteredTexture, ground.m_patternTexture};
+    for (int32_t t : textures) EXPECT_TRUE(vqd::gs_texture_is_ready(t)) << t;
+    {
+        zelk_test::recording_context recording;
+        ground.Update();
+    }
+    ASSERT_EQ(ground.m_patternDrawn, 1);
+    ground.Destroy();
+    EXPECT_FALSE(ground.Exists());
+    EXPECT_EQ(ground.m_patternTexture, -1);
+    EXPECT_EQ(ground.m_patternDrawn, 0);
+    for (int32_t t : textures) EXPECT_FALSE(vqd::gs_texture_is_ready(t)) << t;
+    Pin();
+    ASSERT_EQ(ground.Create(), &ground);
+    EXPECT_NE(ground.m_patternTexture, -1);
+    {
+        zelk_test::recording_context recording;
+        ground.Update();
+        EXPECT_FALSE(recording.draws().empty()) << "the new pattern texture is drawn";
+    }
+    EXPECT_EQ(ground.m_patternDrawn, 1);
 }
 
 }  // namespace

@@ -16,6 +16,17 @@
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/recording_context.h"
 #include "tests/support/shooting2_cube_block.h"
+#include "engine/gs/gs_model_draw.h"
+#include "engine/gs/gs_render.h"
+#include "engine/gs/model_palette.h"
+#include "engine/gs/state_packets.h"
+#include "engine/gs/target_packets.h"
+#include "engine/model/material_state.h"
+#include "engine/model/model_instance.h"
+#include "engine/model/motion_thread.h"
+#include "engine/model/matrix_stack.h"
+#include "src/render_target/render_target.h"
+#include "src/scene/shadow_map.h"
 
 namespace {
 
@@ -233,6 +244,162 @@ TEST(Shooting2ExplosionShadow, IdleWhileNoPuffPassedTheCulling) {
     EXPECT_EQ(shadows.m_active, 0);
     explosions.m_visibleCount = 3;
     EXPECT_EQ(Shooting2ExplosionShadow().IsActive(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace MGShooting;
+
+// A caster that draws as the real ones do (the shadow draw state first) and notes what it drew into.
+class NotingCaster final : public MGShooting2Shadow {
+public:
+    void GetBounds(float* min, float* max, const float* m) override {
+        (void)m;
+        const float lo[3] = {-4.0f, -3.0f, -60.0f}, hi[3] = {5.0f, 6.0f, -20.0f};
+        std::memcpy(min, lo, sizeof lo);
+        std::memcpy(max, hi, sizeof hi);
+    }
+    void Draw() override {
+        MGShooting2ShadowMngr::SetDrawState();
+        const vqd::render_context* c = vqd::gs_current_render_context();
+        target = CRenderTarget::GetCurrent();
+        std::memcpy(view, &c->transform.view.m[0][0], sizeof view);
+        std::memcpy(projection, &c->transform.projection.m[0][0], sizeof projection);
+        depthMode = vqd::gs_get_depth_mode();
+        blend = uint32_t(c->blend_key & 0xF);
+        materialWord = c->draw_params[2];
+        cull = c->raster_extra[0];
+        shaders = uint32_t(c->vs_index) | uint32_t(c->ps_index) << 16;
+    }
+    int32_t target = -1;
+    float view[16] = {}, projection[16] = {};
+    uint32_t depthMode = 99, blend = 99, materialWord = 99, cull = 99, shaders = 0;
+};
+
+TEST(Shooting2ShadowRender, CastersDrawIntoAClearedTarget15WithTheLightAndTheCameraComesBack) {
+    zelk_test::ScopedGraphics graphics;
+    CShadowMap::Create();
+    ASSERT_NE(g_pShadowMap, nullptr);
+    // The shadow technique's pair, as the shader set would give it.
+    g_pShadowMap->m_layerShaders[0] = 31;
+    g_pShadowMap->m_layerShaders[2] = 37 << 16;
+    MGShooting2ShadowMngr shadows;
+    NotingCaster caster;
+    shadows.Add(&caster);
+    zelk_test::recording_context recording;
+    vqd::render_context* ctx = recording.context();
+    std::memcpy(&ctx->transform.view.m[0][0], kView, sizeof kView);
+    const float projection[16] = {1.5f, 0, 0, 0, 0, 2, 0, 0, 0, 0, -1, -1, 0, 0, -0.2f, 0};
+    std::memcpy(&ctx->transform.projection.m[0][0], projection, sizeof projection);
+    const int32_t before = CRenderTarget::Select(2);
+    vqd::gs_set_blend_mode(4);
+    vqd::gs_set_depth_mode(0);
+    ctx->draw_params[2] = 7;
+    vqd::gs_context_set_culling(2);
+
+    shadows.Fit();
+    ASSERT_EQ(shadows.m_active, 1);
+    recording.clear();
+    shadows.Render();
+
+    EXPECT_EQ(caster.target, 15);
+    EXPECT_EQ(0, std::memcmp(caster.view, shadows.m_lightView, sizeof caster.view));
+    EXPECT_EQ(0, std::memcmp(caster.projection, shadows.m_lightProjection, sizeof caster.projection));
+    EXPECT_EQ(caster.depthMode, 3u);
+    EXPECT_EQ(caster.blend, 4u) << "the blend mode is left alone";
+    EXPECT_EQ(caster.materialWord, 0u);
+    EXPECT_EQ(caster.cull, 0u);
+    EXPECT_EQ(caster.shaders, 31u | 37u << 16);
+    // One clear of the colour to all ones, before the caster's draw.
+    int32_t clears = 0;
+    for (const vqd::cpacket* p : recording.packets()) {
+        if (vqd::gs_packet_kind_of(p) != vqd::kPacketClear) continue;
+        const auto* clear = reinterpret_cast<const vqd::cpacket_cmd_clear*>(p);
+        EXPECT_EQ(clear->flags, 1u);
+        EXPECT_EQ(clear->colour, 0xFFFFFFFFu);
+        ++clears;
+    }
+    EXPECT_EQ(clears, 1);
+    EXPECT_EQ(CRenderTarget::GetCurrent(), 2);
+    EXPECT_EQ(0, std::memcmp(&ctx->transform.view.m[0][0], kView, sizeof kView));
+    EXPECT_EQ(0, std::memcmp(&ctx->transform.projection.m[0][0], projection, sizeof projection));
+    CRenderTarget::Select(before);
+    shadows.Remove(&caster);
+    CShadowMap::Destroy();
+}
+
+// Three nodes in a chain (each moved along one axis from its parent) and two meshes: one bound to the
+// last node, one skinned over the first two.
+struct ShadowChainModel {
+    vqd::cgs_model model{};
+    vqd::cgs_model_node nodes[3]{};
+    vqd::cgs_model_mesh meshes[2]{};
+    uint8_t remap[3] = {2, 0, 1};  // list (0, 1)
+
+    ShadowChainModel() {
+        model.nodes = nodes;
+        model.node_count = 3;
+        model.meshes = meshes;
+        model.mesh_count = 2;
+        model.bone_remap = remap;
+        model.bone_remap_count = 3;
+        model.bone_remap_width = 1;
+        const float moves[3][3] = {{1, 0, 0}, {0, 2, 0}, {0, 0, 3}};
+        for (int32_t i = 0; i < 3; ++i) {
+            nodes[i].index = uint16_t(i);
+            for (int32_t k = 0; k < 3; ++k) nodes[i].vectors[0][k] = moves[i][k];
+            nodes[i].vectors[1][3] = 1.0f;  // no turn
+        }
+        meshes[0].node = 2;
+        meshes[0].topology = 5;
+        meshes[0].index_count = 30;
+        meshes[0].vertex_count = 20;
+        meshes[1].index = 1;
+        meshes[1].bone_remap = remap;
+        meshes[1].topology = 4;
+        meshes[1].index_count = 12;
+        meshes[1].vertex_count = 8;
+    }
+};
+
+TEST(Shooting2ShadowModel, NodesAreWalkedUnderTheBaseMatrixOnAPushThatIsPoppedAgain) {
+    zelk_test::ScopedGraphics graphics;
+    zelk_test::recording_context recording;
+    ShadowChainModel m;
+    vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
+    ASSERT_NE(stack, nullptr);
+    const uint32_t depth = stack->depth;
+    float top[16];
+    std::memcpy(top, stack->top, sizeof top);
+    vqd::gs_model_draw_record& r = vqd::gs_thread_draw_record();
+    r = {};
+    // A quarter turn about y (x to -z) and a move to (10, 0, 0).
+    const float base[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 10, 0, 0, 1};
+    DrawModelShadow(&m.model, base);
+    EXPECT_EQ(r.draws, 2u);
+    EXPECT_EQ(r.node_matrix_calcs, 1u);
+    // Node 2 sits at the base's (10, 0, 0) moved 1 along x, 2 along y and 3 along z, all turned.
+    EXPECT_EQ(r.world_sets, 1u);
+    const float node2[3] = {10.0f + 3.0f, 2.0f, -1.0f};
+    for (int32_t k = 0; k < 3; ++k) EXPECT_NEAR(r.last_world[12 + k], node2[k], 1e-5f) << k;
+    EXPECT_NEAR(r.last_world[2], -1.0f, 1e-6f);  // the turn is kept
+    EXPECT_EQ(r.palette_uploads, 1u);
+    ASSERT_EQ(r.last_palette_count, 2u);
+    EXPECT_EQ(r.last_palette_nodes[0], 0);
+    EXPECT_EQ(r.last_palette_nodes[1], 1);
+    // The skinned mesh reads nodes 0 and 1 from the transposed palette.
+    const vqd::gs_matrix44* palette = vqd::gs_node_scratch();
+    ASSERT_NE(palette, nullptr);
+    const float want[2][3] = {{10, 0, -1}, {10, 2, -1}};
+    for (int32_t n = 0; n < 2; ++n)
+        for (int32_t k = 0; k < 3; ++k) EXPECT_NEAR(palette[n][4 * k + 3], want[n][k], 1e-5f) << n << " " << k;
+    EXPECT_EQ(r.last_strip, 0);  // the skinned mesh's list came last
+    // The stack is as the caller left it.
+    EXPECT_EQ(stack->depth, depth);
+    EXPECT_EQ(0, std::memcmp(stack->top, top, sizeof top));
+    r = {};
 }
 
 }  // namespace
