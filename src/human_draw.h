@@ -234,6 +234,18 @@ public:
     // is blended over the eyelids.
     int32_t PrepareDraw(const float (*pose)[16], uint32_t poseCount, const float world[16], uint8_t eyelidFlag,
                         const void* eyelidRecord = nullptr);
+    // Between these two calls (main thread), PrepareDraw does at once only what touches shared state (the
+    // registry, the frame memory, the heap categories) and lists the rest of its work, which touches only
+    // the person's own data; the second call runs the listed work of every person on the job workers and
+    // returns when all of it is done. A person prepared twice in the batch finishes its first preparation
+    // before the second begins, as a preparation at once would. A listed person's pose is read when the
+    // batch finishes, so it must stay unchanged until then (the eyelid record is copied).
+    static void BeginPrepareBatch();
+    static void FinishPrepareBatch();
+    // PrepareDraw's two steps: the shared one (it returns the palette memory) and the person's own.
+    float (*PrepareShared(const float (*pose)[16], uint32_t poseCount, const float world[16]))[12];
+    int32_t PrepareOwn(float (*palettes)[12], const float (*pose)[16], uint32_t poseCount, uint8_t eyelidFlag,
+                       const void* eyelidRecord);
     // Not drawn this frame: the queued bit is cleared.
     void ClearQueued() { m_frameFlags &= ~2u; }
     uint32_t m_frameFlags = 0;  // bit 0 prepared this frame, bit 1 queued for this frame
@@ -293,6 +305,13 @@ public:
     // of the parts that share the skeleton, and queues one skinning-palette job per skinned part.
     void Skin(const float (*pose)[16], uint32_t poseCount, const float world[16], uint8_t eyelidFlag,
               const void* eyelidRecord);
+    // Skin in its two steps: the memory of the palettes (the frame memory of the calling thread, which only
+    // the thread that records the draw has; null when the person has no palette to fill), then the rest,
+    // which touches only the person's own data and may run on a job worker.
+    float (*SkinMemory())[12];
+    void SkinPose(float (*palettes)[12], const float (*pose)[16], uint32_t poseCount, const float world[16],
+                  uint8_t eyelidFlag, const void* eyelidRecord);
+    bool CanSkin() const;
     // Waits for this frame's skinning jobs (every pass calls it before drawing), then prepares the cloth.
     void WaitSkinning();
     // Waits for the jobs only (a draw that goes away, or is skinned again).
@@ -316,6 +335,7 @@ public:
     int32_t SetSpecialFaceChannel(int32_t record, int32_t slot);
 
     uint8_t m_skinningIdle = 1;  // 1 while no skinning job of this person is running
+    int32_t m_prepareEntry = -1;  // the person's entry in the open preparation batch, -1 for none
     uint8_t m_clothPrepPending = 0;  // skinned since the cloth last took the bone matrices
     uint16_t m_lightIndices[2] = {0xFFFF, 0xFFFF};
     float m_ambientScale = 0.0f;

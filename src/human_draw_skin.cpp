@@ -98,34 +98,19 @@ void CHumanDraw::WaitSkinning() {
     }
 }
 
-void CHumanDraw::Skin(const float (*pose)[16], uint32_t poseCount, const float world[16], uint8_t eyelidFlag,
-                      const void* eyelidRecord) {
+bool CHumanDraw::CanSkin() const {
+    return m_skeleton != nullptr && m_skeleton->model != nullptr && m_boneMatrices != nullptr && m_boneCount != 0;
+}
+
+float (*CHumanDraw::SkinMemory())[12] {
     using namespace human_draw_skin;
     // A second preparation in one frame rewrites what this frame's jobs still read.
     FinishSkinJobs();
     m_skinningIdle = 1;
     m_palette = nullptr;
     for (human_draw::CDrawObject* o = m_first; o != nullptr; o = o->next) o->palette = nullptr;
-    if (m_skeleton == nullptr || m_skeleton->model == nullptr || m_boneMatrices == nullptr || m_boneCount == 0) return;
+    if (!CanSkin()) return nullptr;
     const uint32_t N = m_boneCount;
-    const float* W = world != nullptr ? world : kIdentity;
-
-    // The skeleton's matrices: the pose (copied, so that the motion may evaluate again while the jobs read
-    // them), the rest pose where the pose has no matrices.
-    if (pose == nullptr || poseCount < N) RestPose(m_skeleton->model, m_boneMatrices, N);
-    if (pose != nullptr) std::memcpy(m_boneMatrices, pose, sizeof(float[16]) * (poseCount < N ? poseCount : N));
-    ApplyHeadTurn(m_boneMatrices);
-
-    const bool facial = m_bodyClass <= 55 && m_detailLevel <= 2;
-    if (facial) {
-        m_face.Modulate();
-        if (m_face.lookYawOffset != 0 || m_face.lookPitchOffset != 0 || m_face.values[kFaceBlinkChannel] > 0.0f)
-            m_eyelidsOn = 1;
-        if (m_face.values[kFaceTalkChannel] > 0.0f) m_faceOn = 1;
-        if (eyelidFlag == 0) m_faceOn = m_eyelidsOn = 1;
-    }
-    const bool runFace = facial && (m_faceOn != 0 || m_eyelidsOn != 0);
-
     // One block for every palette of the person: the shared one and those of parts with their own skeleton.
     uint32_t total = 0;
     bool sharedCounted = false;
@@ -149,6 +134,37 @@ void CHumanDraw::Skin(const float (*pose)[16], uint32_t poseCount, const float w
             palettes = m_paletteStore;
         }
     }
+    return palettes;
+}
+
+void CHumanDraw::Skin(const float (*pose)[16], uint32_t poseCount, const float world[16], uint8_t eyelidFlag,
+                      const void* eyelidRecord) {
+    float (*palettes)[12] = SkinMemory();
+    SkinPose(palettes, pose, poseCount, world, eyelidFlag, eyelidRecord);
+}
+
+void CHumanDraw::SkinPose(float (*palettes)[12], const float (*pose)[16], uint32_t poseCount, const float world[16],
+                          uint8_t eyelidFlag, const void* eyelidRecord) {
+    using namespace human_draw_skin;
+    if (!CanSkin()) return;
+    const uint32_t N = m_boneCount;
+    const float* W = world != nullptr ? world : kIdentity;
+
+    // The skeleton's matrices: the pose (copied, so that the motion may evaluate again while the jobs read
+    // them), the rest pose where the pose has no matrices.
+    if (pose == nullptr || poseCount < N) RestPose(m_skeleton->model, m_boneMatrices, N);
+    if (pose != nullptr) std::memcpy(m_boneMatrices, pose, sizeof(float[16]) * (poseCount < N ? poseCount : N));
+    ApplyHeadTurn(m_boneMatrices);
+
+    const bool facial = m_bodyClass <= 55 && m_detailLevel <= 2;
+    if (facial) {
+        m_face.Modulate();
+        if (m_face.lookYawOffset != 0 || m_face.lookPitchOffset != 0 || m_face.values[kFaceBlinkChannel] > 0.0f)
+            m_eyelidsOn = 1;
+        if (m_face.values[kFaceTalkChannel] > 0.0f) m_faceOn = 1;
+        if (eyelidFlag == 0) m_faceOn = m_eyelidsOn = 1;
+    }
+    const bool runFace = facial && (m_faceOn != 0 || m_eyelidsOn != 0);
 
     float (*shared)[12] = nullptr;
     uint32_t used = 0;

@@ -63,6 +63,8 @@ enum gs_packet_kind : uint32_t {
     kPacketAaExecute = 24,
     kPacketAssaoExecute = 25,
     kPacketFidelityFxExecute = 26,
+    // Every pixel sampler's LOD bias in one packet.
+    kPacketSamplerLodBiasAll = 27,
     kPacketFirstDynamicKind = 96,
     kPacketKindCapacity = 128,
 };

@@ -44,6 +44,7 @@ constexpr gs_packet_class kRows[] = {
     {"cpacket_cmd_aa_execute", 32, 0, gs_execute_aa},                                       // 24
     {"cpacket_cmd_assao_execute", 96, 0, gs_execute_assao},                                 // 25
     {"cpacket_cmd_fidelity_fx_execute", 40, 0, gs_execute_fidelity_fx},                     // 26
+    {"cpacket_cmd_tex_sampler_lod_bias_all", 88, 0, gs_execute_sampler_lod_bias_all},       // 27
 };
 constexpr uint32_t kRowCount = sizeof kRows / sizeof kRows[0];
 static_assert(kRowCount <= uint32_t{kPacketGeometryFirst} && uint32_t{kPacketGeometryEnd} <= uint32_t{kPacketFirstDynamicKind});

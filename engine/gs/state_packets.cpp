@@ -64,6 +64,12 @@ uint32_t lod_word(int32_t bias128, uint32_t min64, uint32_t max64) {
     return (static_cast<uint32_t>(bias128) & 0xFFF) | (min64 & 0x3FF) << 12 | (max64 & 0x3FF) << 22;
 }
 
+void set_lod_bias(cgs_device_context* dc, uint32_t slot, float bias) {
+    bias = std::clamp(bias, -16.0f, 15.99f);
+    dc->dirty_draw |= uint64_t{1} << (kDcDirtyPixelSampler0 + slot);
+    dc->sampler_key[kSamplerPixel][slot].w[1] = lod_word(static_cast<int32_t>(std::lround(bias * 128.0f)), 0, 15 * 64);
+}
+
 }  // namespace state_packets
 }  // namespace
 
@@ -99,6 +105,14 @@ float gs_set_sampler_lod_bias(uint32_t slot, float bias) {
     }
     c->lod_bias[slot] = bias;
     return previous;
+}
+
+void gs_set_sampler_lod_bias_all(const float bias[16]) {
+    render_context* c = gs_current_render_context();
+    if (c == nullptr) return;
+    if (auto* p = gs_record<cpacket_cmd_tex_sampler_lod_bias_all>(kPacketSamplerLodBiasAll))
+        std::memcpy(p->bias, bias, sizeof p->bias);
+    std::memcpy(c->lod_bias, bias, sizeof c->lod_bias);
 }
 
 float gs_force_sampler_lod_bias(uint32_t slot, float lod) {
@@ -227,10 +241,13 @@ int32_t gs_execute_sampler_border_color(cgs_device_context*, cpacket* packet) {
 int32_t gs_execute_sampler_lod_bias(cgs_device_context* dc, cpacket* packet) {
     auto* p = reinterpret_cast<cpacket_cmd_tex_sampler_lod_bias*>(packet);
     if (p->slot >= 16) return 0;
-    const float bias = std::clamp(p->bias, -16.0f, 15.99f);
-    dc->dirty_draw |= uint64_t{1} << (kDcDirtyPixelSampler0 + p->slot);
-    dc->sampler_key[kSamplerPixel][p->slot].w[1] =
-        state_packets::lod_word(static_cast<int32_t>(std::lround(bias * 128.0f)), 0, 15 * 64);
+    state_packets::set_lod_bias(dc, p->slot, p->bias);
+    return 0;
+}
+
+int32_t gs_execute_sampler_lod_bias_all(cgs_device_context* dc, cpacket* packet) {
+    auto* p = reinterpret_cast<cpacket_cmd_tex_sampler_lod_bias_all*>(packet);
+    for (uint32_t s = 0; s < 16; ++s) state_packets::set_lod_bias(dc, s, p->bias[s]);
     return 0;
 }
 

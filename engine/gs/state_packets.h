@@ -46,6 +46,14 @@ struct cpacket_cmd_tex_sampler_lod_bias {
 };
 static_assert(sizeof(cpacket_cmd_tex_sampler_lod_bias) == 32);
 
+// The LOD bias of every pixel sampler slot (slot s takes bias[s]): one packet where a pass setting all
+// sixteen would otherwise record and replay sixteen.
+struct cpacket_cmd_tex_sampler_lod_bias_all {
+    cpacket header;
+    float bias[16];
+};
+static_assert(sizeof(cpacket_cmd_tex_sampler_lod_bias_all) == 88);
+
 struct cpacket_brix_force_cmd_tex_sampler_lod_bias {
     cpacket header;
     uint32_t slot;
@@ -76,6 +84,8 @@ void gs_set_sampler_anisotropy(uint32_t slot, uint32_t anisotropy);
 void gs_set_sampler_mask_anisotropy(uint32_t slot_mask, uint32_t anisotropy);
 void gs_set_sampler_border_color(uint32_t slot, uint32_t argb);
 float gs_set_sampler_lod_bias(uint32_t slot, float bias);
+// Sets all sixteen slots' biases at once; replayed as gs_set_sampler_lod_bias for slots 0-15 in turn.
+void gs_set_sampler_lod_bias_all(const float bias[16]);
 float gs_force_sampler_lod_bias(uint32_t slot, float lod);
 void gs_debug_marker_push(const char* name);
 void gs_debug_marker_pop();
@@ -99,6 +109,7 @@ int32_t gs_execute_sampler_anisotropy(cgs_device_context* context, cpacket* pack
 int32_t gs_execute_sampler_mask_anisotropy(cgs_device_context* context, cpacket* packet);
 int32_t gs_execute_sampler_border_color(cgs_device_context* context, cpacket* packet);
 int32_t gs_execute_sampler_lod_bias(cgs_device_context* context, cpacket* packet);
+int32_t gs_execute_sampler_lod_bias_all(cgs_device_context* context, cpacket* packet);
 int32_t gs_execute_sampler_force_lod(cgs_device_context* context, cpacket* packet);
 int32_t gs_execute_marker_push(cgs_device_context* context, cpacket* packet);
 int32_t gs_execute_marker_pop(cgs_device_context* context, cpacket* packet);

@@ -109,10 +109,13 @@ void CActionVisibleManager::PostUpdate() {
     }
     // The draw registry lists afresh who is drawn near enough for the screen average.
     if (HumanDrawRegistry* registry = HumanDrawRegistry::Get()) registry->BeginFrame();
+    // The people's own preparation work runs on the job workers; what they share is done here in list order.
+    CHumanDraw::BeginPrepareBatch();
     for (Human* h = LiveHumanList.first; h != nullptr; h = h->m_nextLive) {
         h->PrepareDraw(c, v);
         h->UpdateHeldObjects();
     }
+    CHumanDraw::FinishPrepareBatch();
     if (forced) f->m_drawOverride = savedOverride;
 
     if (auto* motion = dynamic_cast<MotionManager*>(GetActionById(kMotionManagerActionId))) motion->EvaluateAndFinish();

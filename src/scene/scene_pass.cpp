@@ -1,8 +1,10 @@
 // The scene passes, the pass table, the scene cameras and the visibility pass.
 #include "src/scene/scene_pass.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "engine/gs/gs_render.h"
 #include "engine/gs/post_process.h"
@@ -305,8 +307,11 @@ void CSceneBase::RenderPass() {
                 const uint32_t slot = vqd::gs_worker_slot();
                 if (slot < kLightSlots && lights->lightSet[slot] != row.lightSet) lights->SetLightSet(row.lightSet);
             }
-            if (lodBias)
-                for (uint32_t slot = 0; slot < 16; ++slot) vqd::gs_set_sampler_lod_bias(slot, TextureLodBias());
+            if (lodBias) {
+                float biases[16];
+                std::fill(std::begin(biases), std::end(biases), TextureLodBias());
+                vqd::gs_set_sampler_lod_bias_all(biases);
+            }
             node->Draw();
         }
         if (CShadowMap::Exists()) CShadowMap::EndPass(m_pass);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -266,6 +268,111 @@ TEST_F(HumanSkinThreads, EveryPersonsPartsAreSkinnedOnTheWorkersFrameAfterFrame)
             EXPECT_EQ(PaletteTranslation(d->m_palette, 1), (std::vector<float>{float(i), 5.6f, float(frame)}));
             EXPECT_EQ(PaletteTranslation(tails[size_t(i)]->palette, 1), (std::vector<float>{float(i), 4.5f, float(frame)}));
         }
+        vqd::job_frame_end();
+    }
+}
+
+// An eyelid record of the two entries the people build: the right eyelid below the face, moved by `lift`.
+std::vector<uint8_t> EyelidRecord(float lift) {
+    std::vector<uint8_t> r(FacePoseBytes(2), 0);
+    const uint32_t count = 2;
+    std::memcpy(r.data() + 16, &count, 4);
+    for (uint32_t e = 0; e < 2; ++e) {
+        uint8_t* entry = r.data() + kFacePoseHeaderBytes + e * kFacePoseEntryBytes;
+        MakeNameKey(entry, "_eyelid_r");
+        MakeNameKey(entry + 32, "face");
+        const float q[4] = {0, 0, 0, 1}, t[4] = {-0.03f, 0.07f + lift * float(e + 1), 0.08f, 1};
+        std::memcpy(entry + 64, q, 16);
+        std::memcpy(entry + 80, t, 16);
+        const int32_t bones[2] = {4, 1};
+        std::memcpy(entry + 96, bones, 8);
+    }
+    return r;
+}
+
+TEST_F(HumanSkinThreads, ABatchedPreparationOnTheWorkersLeavesEveryPersonAsOneByOnePreparationsDo) {
+    // More people than two jobs take, each set up differently: face channels, look, head turn, poses.
+    constexpr int kPeople = 15;
+    constexpr int kTwice = 4;  // prepared twice a frame
+    auto makeSet = [&] {
+        std::vector<CHumanDraw*> set;
+        for (int i = 0; i < kPeople; ++i) {
+            CHumanDraw* d = NewDraw();
+            AddPart(d, SkeletonSpec("c_bd_body"));
+            AddPart(d, SkeletonSpec("c_ft_head"));
+            AddPart(d, SmallPartSpec("c_ac_tail"));
+            AddPart(d, FacePartSpec("c_ft_small"));
+            d->m_face.lookYawOffset = int16_t(i * 0x300);
+            d->m_face.lookPitch = int16_t(-i * 0x80);
+            d->m_face.values[kFaceTalkChannel] = i % 2 != 0 ? 0.5f : 0.0f;
+            d->m_headYawLimit = 0x4000;
+            d->SetHeadTurn(i * 0x500, 0);
+            set.push_back(d);
+        }
+        return set;
+    };
+    const std::vector<CHumanDraw*> oneByOne = makeSet(), batched = makeSet();
+    // The poses stay as they are until the batch is done (the motions evaluate again only after it).
+    std::vector<std::array<float[16], 5>> poses(2 * kPeople);
+    auto prepare = [&](CHumanDraw* d, int i, int frame, int pass, std::vector<uint8_t>& record) {
+        float (*pose)[16] = poses[size_t(2 * i + pass)].data();
+        for (int b = 0; b < 5; ++b) {
+            std::memcpy(pose[b], kWorld, sizeof pose[b]);
+            pose[b][12] = 0.1f * float(b + i);
+            pose[b][13] = 0.2f * float(b) + 0.01f * float(frame + pass);
+        }
+        float world[16];
+        std::memcpy(world, kWorld, sizeof world);
+        world[12] = float(i);
+        world[14] = float(frame);
+        record = EyelidRecord(0.01f * float(i + pass));
+        // Some without a pose, some with the eyelids of their own, some with the record.
+        const bool posed = i % 4 != 3;
+        d->PrepareDraw(posed ? pose : nullptr, posed ? 5 : 0, world, i % 3 == 0 ? 0 : 1, i % 2 == 0 ? record.data() : nullptr);
+    };
+    for (int frame = 0; frame < 3; ++frame) {
+        std::vector<uint8_t> record;
+        BeginParallelHumanSection();
+        for (int i = 0; i < kPeople; ++i)
+            for (int pass = 0; pass < (i == kTwice ? 2 : 1); ++pass) prepare(oneByOne[size_t(i)], i, frame, pass, record);
+        EndParallelHumanSection();
+        std::vector<std::vector<uint8_t>> records(kPeople + 1);
+        BeginParallelHumanSection();
+        CHumanDraw::BeginPrepareBatch();
+        for (int i = 0; i < kPeople; ++i)
+            for (int pass = 0; pass < (i == kTwice ? 2 : 1); ++pass) {
+                prepare(batched[size_t(i)], i, frame, pass, records[size_t(pass == 0 ? i : kPeople)]);
+                // The caller's record goes out of use at once: the batch must have kept its own copy.
+                std::fill(records[size_t(pass == 0 ? i : kPeople)].begin(), records[size_t(pass == 0 ? i : kPeople)].end(), uint8_t(0xA5));
+            }
+        CHumanDraw::FinishPrepareBatch();
+        EndParallelHumanSection();
+        EXPECT_EQ(SkinJobsPrevious(), 3 * kPeople + 3);
+        for (int i = 0; i < kPeople; ++i) {
+            CHumanDraw* a = oneByOne[size_t(i)];
+            CHumanDraw* b = batched[size_t(i)];
+            SCOPED_TRACE(testing::Message() << "person " << i << " frame " << frame);
+            a->WaitSkinning();
+            b->WaitSkinning();
+            EXPECT_EQ(std::memcmp(a->m_boneMatrices, b->m_boneMatrices, sizeof(float[16]) * a->m_boneCount), 0);
+            for (const human_draw::CDrawObject *x = a->m_first, *y = b->m_first; x != nullptr && y != nullptr; x = x->next, y = y->next) {
+                ASSERT_NE(x->palette, nullptr);
+                ASSERT_NE(y->palette, nullptr);
+                EXPECT_EQ(std::memcmp(x->palette, y->palette, sizeof(float[12]) * x->BoneCount()), 0);
+                if (x->bones != nullptr) EXPECT_EQ(std::memcmp(x->bones, y->bones, sizeof(float[16]) * x->boneCount), 0);
+            }
+            EXPECT_EQ(std::memcmp(a->m_position, b->m_position, sizeof a->m_position), 0);
+            EXPECT_EQ(std::memcmp(a->m_windVector, b->m_windVector, sizeof a->m_windVector), 0);
+            EXPECT_EQ(a->m_face.lookYawOffset, b->m_face.lookYawOffset);
+            EXPECT_EQ(a->m_face.lookPitchOffset, b->m_face.lookPitchOffset);
+            EXPECT_EQ(a->m_faceOn, b->m_faceOn);
+            EXPECT_EQ(a->m_eyelidsOn, b->m_eyelidsOn);
+            EXPECT_EQ(a->m_lightCount, b->m_lightCount);
+            EXPECT_EQ(a->m_flags, b->m_flags);
+            EXPECT_EQ(a->m_frameFlags, b->m_frameFlags);
+        }
+        // The people really differ from each other, so the comparison above holds something.
+        EXPECT_NE(std::memcmp(oneByOne[1]->m_boneMatrices, oneByOne[2]->m_boneMatrices, sizeof(float[16]) * 5), 0);
         vqd::job_frame_end();
     }
 }

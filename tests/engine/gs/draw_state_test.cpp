@@ -542,6 +542,45 @@ TEST_F(DrawState, SamplerPacketsReachTheDeviceSamplersOfTheirSlots) {
     vqd::gs_release_texture(texture);
 }
 
+TEST_F(DrawState, OneAllSlotLodBiasPacketLeavesWhatSixteenSlotPacketsLeave) {
+    // Biases in range, at and past both clamps, fractions that round either way, and a slot set twice.
+    const float kBiases[16] = {0.0f, -0.5f, 1.25f, 20.0f, -20.0f, 15.99f, -16.0f, 0.004f,
+                               0.0039f, -0.0039f, 3.3f, 7.0f, -1.0f, 2.0f, 0.5f, -7.77f};
+    struct Outcome {
+        vqd::cgs_sampler_key keys[16];
+        uint64_t dirty;
+        float recorded[16];
+    };
+    auto run = [&](bool together) {
+        for (uint32_t s = 0; s < 16; ++s) {
+            dc_->sampler_key[vqd::kSamplerPixel][s] = vqd::cgs_sampler_key{};
+            c_->lod_bias[s] = 9.0f;
+        }
+        dc_->dirty_draw = 0;
+        if (together) {
+            vqd::gs_set_sampler_lod_bias_all(kBiases);
+        } else {
+            for (uint32_t s = 0; s < 16; ++s) vqd::gs_set_sampler_lod_bias(s, kBiases[s]);
+        }
+        vqd::gs_flush_immediate(1);
+        Outcome o{};
+        std::memcpy(o.keys, dc_->sampler_key[vqd::kSamplerPixel], sizeof o.keys);
+        o.dirty = dc_->dirty_draw;
+        std::memcpy(o.recorded, c_->lod_bias, sizeof o.recorded);
+        return o;
+    };
+    const Outcome one = run(false), all = run(true);
+    for (uint32_t s = 0; s < 16; ++s) {
+        for (int w = 0; w < 4; ++w) EXPECT_EQ(all.keys[s].w[w], one.keys[s].w[w]) << "slot " << s << " word " << w;
+        EXPECT_EQ(all.recorded[s], kBiases[s]) << s;
+        EXPECT_EQ(one.recorded[s], kBiases[s]) << s;
+    }
+    // The bias word changed from its default on the slots given a bias other than 0.
+    EXPECT_NE(one.keys[1].w[1], vqd::cgs_sampler_key{}.w[1]);
+    EXPECT_EQ(all.dirty, one.dirty);
+    EXPECT_EQ(all.dirty & (uint64_t{0xFFFF} << vqd::kDcDirtyPixelSampler0), uint64_t{0xFFFF} << vqd::kDcDirtyPixelSampler0);
+}
+
 TEST_F(DrawState, BorderColoursSelectTheirTableIndexAndUnknownOnesIndexZero) {
     struct Case {
         uint32_t argb;
