@@ -123,9 +123,37 @@ TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBac
     ASSERT_NE(afterPoker, nullptr);
     EXPECT_EQ(afterPoker->Get("chips"), ended->Get("chips"));
 
+    // The darts board: the game menu's choices taken (alone, then round to the count-up), the game plays
+    // its innings with the player's throws (each a pull of the stick let go), the darts that go in score,
+    // the result is shown and the count-up's best score and the first-game mark go into the game data;
+    // its end gives the field back.
+    const Snapshot* atDarts = FirstWhere(run, [&](const Snapshot& s) { return InGame(s, 3); }, afterPoker->frame);
+    ASSERT_NE(atDarts, nullptr);
+    EXPECT_EQ(atDarts->Get("darts.records"), 0) << "no darts game played before";
+    const Snapshot* chosen = FirstWhere(run, [](const Snapshot& s) { return s.Get("darts.sequence") == 1 && s.Get("darts.state") == kDartsGameMenu && s.Get("darts.cursor") == kDartsCountUp; }, atDarts->frame);
+    ASSERT_NE(chosen, nullptr) << "the game menu never offered the count-up";
+    const Snapshot* playingDarts = FirstWhere(run, [](const Snapshot& s) { return s.Get("darts.sequence") == 2; }, chosen->frame);
+    ASSERT_NE(playingDarts, nullptr) << "the menu never started a game";
+    EXPECT_EQ(playingDarts->Get("darts.game"), kDartsCountUp);
+    EXPECT_EQ(playingDarts->Get("darts.solo"), 1);
+    EXPECT_EQ(playingDarts->Get("darts.score"), 0);
+    const Snapshot* aiming = FirstWhere(run, [](const Snapshot& s) { return s.Get("darts.state") == kDartsAimState; }, playingDarts->frame);
+    ASSERT_NE(aiming, nullptr) << "the game never waited for a throw";
+    const Snapshot* scored = FirstWhere(run, [](const Snapshot& s) { return s.Get("darts.score") > 0; }, aiming->frame);
+    ASSERT_NE(scored, nullptr) << "no dart ever scored";
+    const Snapshot* result = FirstWhere(run, [](const Snapshot& s) { return s.Get("darts.state") == kDartsResultState; }, scored->frame);
+    ASSERT_NE(result, nullptr) << "the game never showed its result";
+    EXPECT_GT(result->Get("darts.inning"), 0) << "more than one inning was thrown";
+    EXPECT_EQ(result->Get("darts.records"), kDartsPlayedMark);
+    EXPECT_EQ(result->Get("darts.best"), result->Get("darts.score")) << "the count-up's score is the best";
+    const Snapshot* afterDarts = FirstWhere(run, &e2e::FieldRunning, result->frame);
+    ASSERT_NE(afterDarts, nullptr);
+    EXPECT_EQ(afterDarts->Get("darts.sequence", 0), 0);
+    EXPECT_EQ(afterDarts->Get("darts.best"), result->Get("darts.score"));
+
     // Last the save at the save point, in the field, with the game data the games left: the slot written,
     // its resume point the field's.
-    const Snapshot* saved = FirstWhere(run, [](const Snapshot& s) { return s.Get("slot1.exists") == 1; }, afterPoker->frame);
+    const Snapshot* saved = FirstWhere(run, [](const Snapshot& s) { return s.Get("slot1.exists") == 1; }, afterDarts->frame);
     ASSERT_NE(saved, nullptr) << "the game was never saved after the games";
     EXPECT_EQ(saved->Get("mission.type"), e2e::kFirstStageMission);
     EXPECT_EQ(saved->Get("resume.missionType"), e2e::kFirstStageMission);
@@ -133,6 +161,8 @@ TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBac
     EXPECT_EQ(saved->Get("tintiro.plays"), 1);
     EXPECT_EQ(saved->Get("poker.visits"), 1);
     EXPECT_EQ(saved->Get("chips"), afterPoker->Get("chips"));
+    EXPECT_EQ(saved->Get("darts.best"), result->Get("darts.score"));
+    EXPECT_EQ(saved->Get("darts.records"), kDartsPlayedMark);
     EXPECT_EQ(FirstWhere(run, [](const Snapshot& s) { return s.Get("slot1.exists") == 1; }), saved) << "saved once, after the games";
 
     // Played back twice from an empty save folder, as the author's run began: the same states frame for frame.

@@ -2,6 +2,10 @@
 
 #include "src/action/action_manager.h"
 #include "src/action/action_encount_preload.h"
+#include "src/minigame/04Darts/darts_game.h"
+#include "src/minigame/04Darts/darts_manager.h"
+#include "src/minigame/04Darts/darts_menu.h"
+#include "src/minigame/04Darts/mini04_darts.h"
 #include "src/minigame/08Tintiro/mini08_tintiro.h"
 #include "src/minigame/08Tintiro/tintiro_manager.h"
 #include "src/minigame/08Tintiro/tintiro_records.h"
@@ -11,6 +15,7 @@
 #include "src/minigame/minigame_bet.h"
 #include "src/msg/ccc.h"
 #include "src/msg/scenario_state.h"
+#include "src/save_data/darts_records.h"
 #include "src/save_data/save_data.h"
 
 namespace e2e {
@@ -41,9 +46,28 @@ void PutMinigameFields(const std::function<void(const char*, int64_t)>& put) {
         put("coins", g_pSaveData->GetCounter(2));
         put("tintiro.plays", TintiroPlayCount());
         put("poker.visits", g_pSaveData->ReadS32(mng_poker::kPokerVisitCountAt));
+        put("darts.records", DartsRecordsState());
+        if (const uint8_t* darts = darts_records::Section()) put("darts.best", GetDartsBest(darts));
     }
     if (auto* tintiro = dynamic_cast<CActionMini08Tintiro*>(GetActionById(kTintiroActionId)); tintiro != nullptr && tintiro->manager != nullptr)
         put("tintiro.state", tintiro->manager->state);
+    // The darts visit: which sequence runs (1 the game menu, 2 a game) and its state, the player's score.
+    if (auto* darts = dynamic_cast<CActionMini04Darts*>(GetActionById(kMini04DartsActionId)); darts != nullptr && darts->GetManager() != nullptr) {
+        MGDarts::Sequence* sequence = darts->GetManager()->GetSequence();
+        if (auto* menu = dynamic_cast<MGDarts::MenuSequence*>(sequence)) {
+            put("darts.sequence", 1);
+            put("darts.state", menu->m_state);
+            put("darts.cursor", menu->m_cursor);
+        } else if (auto* game = dynamic_cast<MGDarts::GameSequence*>(sequence)) {
+            put("darts.sequence", 2);
+            put("darts.state", game->GetState());
+            put("darts.game", game->m_gameType);
+            put("darts.solo", game->m_solo);
+            put("darts.score", game->m_scores[0]);
+            put("darts.inning", game->m_inning);
+            put("darts.dart", game->m_dart);
+        }
+    }
     if (const mng_blackjack::CBJManager* table = mng_blackjack::g_pBJManager) put("blackjack.state", table->state);
     if (const mng_poker::CPKGame* poker = mng_poker::g_pPokerGame) put("poker.state", poker->state);
 }

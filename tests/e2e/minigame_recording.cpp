@@ -13,21 +13,33 @@ namespace {
 
 const zelk_test::MinigameEntrance& Entrance(size_t n) { return zelk_test::minigame_entrances()[n]; }
 
-// A walk towards (x, z) (metres) until the player stands within `near_mm` of it: the stick pushed forward
-// walks along -z, to the right along +x.
-e2e::PadRecord WalkTowards(const Snapshot& last, float x, float z, int64_t near_mm, bool* arrived) {
+}  // namespace
+
+// A walk towards (x, z) (metres) until the player stands within `near_mm` of it. The stick walks relative
+// to a camera that turns with the walk, so the stick's direction is steered: the angle between where the
+// player was sent and where he went since the last frame turns the stick's offset a little each frame.
+e2e::PadRecord Walker::Towards(const Snapshot& last, float x, float z, int64_t near_mm, bool* arrived) {
     e2e::PadRecord r;
-    const double dx = double(x) * 1000.0 - double(last.Get("player.x_mm"));
-    const double dz = double(z) * 1000.0 - double(last.Get("player.z_mm"));
+    const double px = double(last.Get("player.x_mm")), pz = double(last.Get("player.z_mm"));
+    const double dx = double(x) * 1000.0 - px, dz = double(z) * 1000.0 - pz;
     const double d = std::sqrt(dx * dx + dz * dz);
     *arrived = d <= double(near_mm);
+    const double wanted = std::atan2(dz, dx);
+    const double mx = px - lastX, mz = pz - lastZ;
+    if (moving && mx * mx + mz * mz > kSteerMinStep_mm * kSteerMinStep_mm) {
+        double error = wanted - std::atan2(mz, mx);
+        error = std::remainder(error, 2.0 * kPi);
+        offset = std::remainder(offset + kSteerGain * error, 2.0 * kPi);
+    }
+    lastX = px;
+    lastZ = pz;
+    moving = !*arrived;
     if (*arrived) return r;
-    r.left_x = int16_t(double(e2e::kWalkStick) * dx / d);
-    r.left_y = int16_t(double(e2e::kWalkStick) * -dz / d);
+    const double a = wanted + offset;
+    r.left_x = int16_t(double(e2e::kWalkStick) * std::cos(a));
+    r.left_y = int16_t(double(e2e::kWalkStick) * -std::sin(a));
     return r;
 }
-
-}  // namespace
 
 bool SaveScreenUp(const Snapshot& s) {
     return e2e::ActionLive(s, kLoadGameActionId) && s.Get("load.mode") == 1 && s.Get("load.shown") == 1 && s.Get("load.input") == 1;
@@ -50,7 +62,7 @@ e2e::PadRecord Author::operator()(const Snapshot& last) {
     case Step::kWalk: {
         bool arrived = false;
         const auto& m = Entrance(game);
-        e2e::PadRecord r = WalkTowards(last, m.at[0], m.at[2], kClerkStandOff_mm, &arrived);
+        e2e::PadRecord r = walker.Towards(last, m.at[0], m.at[2], kClerkStandOff_mm, &arrived);
         if (arrived && last.Get("talk.offered") == int64_t(m.clerk) && last.Get("talk.kind") == 0) {
             Next(Step::kTalk, last);
             return menu.Press(last, e2e::kPadA);
@@ -73,6 +85,7 @@ e2e::PadRecord Author::operator()(const Snapshot& last) {
             const bool down = leaveMenuPresses++ % 2 == 0;
             return menu.Press(last, down ? kPadDown : e2e::kPadA);
         }
+        if (last.Get("darts.sequence", 0) != 0) return Darts(last);
         return menu.Press(last, (presses++ % 2) == 0 ? kPadUp : e2e::kPadA);
     case Step::kFieldBack:
         if (last.frame < since + kFieldBackFrames) return none;
@@ -81,7 +94,7 @@ e2e::PadRecord Author::operator()(const Snapshot& last) {
         return none;
     case Step::kToSavePoint: {
         bool arrived = false;
-        e2e::PadRecord r = WalkTowards(last, zelk_test::kSavePointAt[0], zelk_test::kSavePointAt[2], kClerkStandOff_mm, &arrived);
+        e2e::PadRecord r = walker.Towards(last, zelk_test::kSavePointAt[0], zelk_test::kSavePointAt[2], kClerkStandOff_mm, &arrived);
         if (arrived && last.Get("talk.offered") == int64_t(zelk_test::kSavePointRecord) && last.Get("talk.kind") == 0) {
             Next(Step::kSaveTalk, last);
             return menu.Press(last, e2e::kPadA);
@@ -106,6 +119,25 @@ e2e::PadRecord Author::operator()(const Snapshot& last) {
     default:
         return none;
     }
+}
+
+// The darts visit: in the game menu, left to playing alone and confirm, then left round to the count-up and
+// confirm; in the game, each throw a pull of the right stick let go
+// while the game waits for it, and the confirm button for the game's prompts and its result.
+e2e::PadRecord Author::Darts(const Snapshot& last) {
+    if (last.Get("darts.sequence") == 1) {
+        const int64_t state = last.Get("darts.state"), cursor = last.Get("darts.cursor");
+        const bool there = (state == kDartsPlayersMenu && cursor == 0) || (state == kDartsGameMenu && cursor == kDartsCountUp);
+        if (state != kDartsPlayersMenu && state != kDartsGameMenu) return {};
+        return menu.Press(last, there ? e2e::kPadA : kPadLeft);
+    }
+    if (last.Get("darts.state") == kDartsAimState) {
+        e2e::PadRecord r;
+        if (pullFrames++ < kDartsPullFrames) r.right_y = kDartsPull;
+        return r;
+    }
+    pullFrames = 0;
+    return menu.Press(last, e2e::kPadA);
 }
 
 bool StopWhenDone::operator()(const Snapshot& s) {

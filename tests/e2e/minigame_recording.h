@@ -19,7 +19,15 @@ constexpr int64_t kClerkStandOff_mm = 1200;  // how near a clerk the player walk
 constexpr uint32_t kGameFrames = 240;        // frames a minigame runs before the author leaves it
 constexpr uint32_t kFieldBackFrames = 60;    // frames the field runs again after a minigame
 constexpr uint32_t kFrameLimit = 12000;
-constexpr uint16_t kPadUp = 0x0001, kPadDown = 0x0002;
+constexpr uint16_t kPadUp = 0x0001, kPadDown = 0x0002, kPadLeft = 0x0004;
+// The darts throw: the right stick pulled back this far for kDartsPullFrames frames, then let go.
+constexpr int16_t kDartsPull = -26000;
+constexpr uint32_t kDartsPullFrames = 3;
+constexpr int64_t kDartsAimState = 29;  // the game waits for the player's throw
+constexpr int64_t kDartsPlayersMenu = 2, kDartsGameMenu = 4;  // the game menu's choices of players and game
+constexpr int64_t kDartsCountUp = 2;                          // the count-up's entry in the game choice
+constexpr int64_t kDartsResultState = 46;                     // the game's result is shown
+constexpr int64_t kDartsPlayedMark = 2;                       // the darts records' state after a first game
 constexpr int64_t kBlackjackAskContinue = 19;  // the table's go-on-or-leave menu after a hand
 
 // The minigame mission of entrance `n` runs its game: its mission current and its action live.
@@ -28,6 +36,16 @@ bool InGame(const Snapshot& s, size_t n);
 // The save screen shows in its save mode and takes input.
 bool SaveScreenUp(const Snapshot& s);
 
+// The player's walk to a point, steered against the turning camera.
+struct Walker {
+    double offset = 0.0, lastX = 0.0, lastZ = 0.0;
+    bool moving = false;
+    e2e::PadRecord Towards(const Snapshot& last, float x, float z, int64_t near_mm, bool* arrived);
+};
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kSteerGain = 0.05;         // the share of the heading error the stick turns by each frame
+constexpr double kSteerMinStep_mm = 5.0;    // a frame's move too small to tell a direction from
+
 enum class Step { kTitle, kWalk, kTalk, kPlaying, kFieldBack, kToSavePoint, kSaveTalk, kSaving, kSaved, kEndTalk, kDone };
 
 struct Author {
@@ -35,10 +53,12 @@ struct Author {
     size_t game = 0;
     uint32_t since = 0;
     e2e::MenuPress menu;
-    uint32_t presses = 0, leaveMenuPresses = 0;
+    Walker walker;
+    uint32_t presses = 0, leaveMenuPresses = 0, pullFrames = 0;
     e2e::PadRecord operator()(const Snapshot& last);
 
 private:
+    e2e::PadRecord Darts(const Snapshot& last);
     void Next(Step s, const Snapshot& last) {
         step = s;
         since = last.frame;

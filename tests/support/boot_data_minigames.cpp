@@ -9,7 +9,9 @@
 #include "tests/support/boot_data_street_placement.h"
 #include "tests/support/boot_data_tree.h"
 #include "tests/support/ccc_data_writer.h"
+#include "src/minigame/04Darts/darts_led.h"
 #include "tests/support/csb_writer.h"
+#include "tests/support/darts_led_writer.h"
 #include "tests/support/msg_script_writer.h"
 #include "tests/support/par_writer.h"
 #include "tests/support/scenario_file_writer.h"
@@ -125,6 +127,13 @@ void TintiroFiles(std::vector<std::pair<std::string, std::string>>& files) {
                                                                        {"shonben_dice.bin", thrown.shonbenDice, 0, -1}}));
 }
 
+// The darts machine's LED pack the scoreboard loads its pages from.
+void DartsFiles(std::vector<std::pair<std::string, std::string>>& files) {
+    std::vector<std::string> pages;
+    for (int32_t i = 1; i <= MGDarts::kLedPageCount; ++i) pages.emplace_back(MGDarts::LedPageName(i));
+    files.emplace_back("data/minigame/darts/darts_led.par", write_darts_led_par(pages));
+}
+
 }  // namespace minigame_tree
 }  // namespace
 
@@ -135,6 +144,7 @@ const std::vector<MinigameEntrance>& minigame_entrances() {
         {"tintiro", 210, 258, 4, 0x00000601, {-4.0f, 0.0f, 4.0f}, 2, 1},
         {"blackjack", 215, 263, 5, 0x00000602, {-9.0f, 0.0f, 4.0f}, 1, 1000},
         {"poker", 214, 262, 6, 0x00000603, {-9.0f, 0.0f, 9.0f}, 1, 1000},
+        {"darts", 230, 254, 7, 0x00000604, {-9.0f, 0.0f, 14.0f}, 2, 0},
     };
     return entrances;
 }
@@ -143,6 +153,11 @@ void minigame_layout_members(std::vector<ParMember>& members) {
     // The stake window the gambling games share, and the tintiro table's two layouts.
     for (const char* layout : {"pjs_mg_cwindow", "pjs_mg_chinchiro", "pjs_mg_chin02", "pjs_mg_poker", "pjs_mg_poker02"})
         members.push_back(ParMember{std::string(layout) + ".csb", write_csb(simple_csb(4, 2, 30)), 0, -1});
+    // The darts screens, each with as many objects as the game shows on it.
+    const std::pair<const char*, int> darts[] = {{"pjs_mg_darts_01", 27},     {"pjs_mg_darts_cricket", 36}, {"pjs_mg_darts_countup", 24},
+                                                 {"pjs_mg_net_ranking", 3},   {"pjs_mg_darts_anm", 29},     {"pjs_mg_darts_gohoubi", 4}};
+    for (const auto& [layout, objects] : darts)
+        members.push_back(ParMember{std::string(layout) + ".csb", write_csb(simple_csb(objects)), 0, -1});
 }
 
 uint32_t minigame_scenario(size_t n) { return minigame_tree::kGroup << 16 | uint32_t(minigame_tree::kChainEntries + n); }
@@ -157,6 +172,7 @@ bool write_minigame_tree(const std::string& root, std::string* error) {
     for (const MinigameEntrance& m : minigame_entrances()) AddClerk(m, records, standing, files);
     const std::string placement = first_stage_street(records, files, standing);
     TintiroFiles(files);
+    DartsFiles(files);
     const std::string chain = ScenarioChain();
     for (const char* suffix : kSuffixes) {
         files.emplace_back(std::string("data/wdr") + suffix + "/pac/pac_STID_TE_0019.bin", placement);
