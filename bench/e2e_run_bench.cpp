@@ -145,7 +145,7 @@ void BM_WholeGameMinigames(benchmark::State& state) {
         state.SkipWithError("the minigame recording never got through");
         return;
     }
-    const e2e::RunPlan replay = e2e::ReplayOf(recorded);
+    const e2e::RunPlan replay = e2e_minigames::ReplayPlan(recorded);
     const size_t recordedFrames = recorded.snapshots.size();
     recorded = e2e::RunResult{};
     RunTally tally;

@@ -166,7 +166,7 @@ TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBac
     EXPECT_EQ(FirstWhere(run, [](const Snapshot& s) { return s.Get("slot1.exists") == 1; }), saved) << "saved once, after the games";
 
     // Played back twice from an empty save folder, as the author's run began: the same states frame for frame.
-    const e2e::RunPlan replay = e2e::ReplayOf(recorded);
+    const e2e::RunPlan replay = ReplayPlan(recorded);
     for (int pass = 0; pass < 2; ++pass) {
         EmptySaveFolder(temp.path());
         const e2e::RunResult again = e2e::RunGame(temp.path(), replay);

@@ -17,12 +17,14 @@
 #include "src/msg/scenario_state.h"
 #include "src/save_data/darts_records.h"
 #include "src/save_data/save_data.h"
+#include "src/wanderer/random15.h"
 
 namespace e2e {
 
 void PutMinigameFields(const std::function<void(const char*, int64_t)>& put) {
     CActionMinigame* game = FindRunningMinigame();
     put("minigame.action", game != nullptr ? game->GetId() : -1);
+    put("random15", g_Random15State);
     put("minigame.ready", game != nullptr && game->IsReady() ? 1 : 0);
     put("scene.preload", GetActionById(kEncountPreloadActionId) != nullptr ? 1 : 0);
     // The stake window: its flags and the stake it shows.

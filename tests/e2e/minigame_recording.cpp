@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 
 #include "src/file/load_game.h"
 #include "src/save_data/save_data.h"
+#include "src/wanderer/random15.h"
 #include "tests/support/boot_data_minigames.h"
 #include "tests/support/boot_data_save_and_load.h"
 
@@ -12,6 +14,11 @@ namespace e2e_minigames {
 namespace {
 
 const zelk_test::MinigameEntrance& Entrance(size_t n) { return zelk_test::minigame_entrances()[n]; }
+
+// The draw each table's generator starts from, by entrance: what each game deals, throws and rolls
+// follows from it alone, whatever the field's passers-by drew on the way there.
+constexpr uint32_t kTableDraws[] = {12859, 20977, 2647, 17535};
+constexpr uint32_t kOtherTableDraw = 4242;
 
 }  // namespace
 
@@ -153,11 +160,29 @@ void EmptySaveFolder(const std::string& home) {
         if (entry.is_regular_file() && entry.path().filename() == slot) std::filesystem::remove(entry.path(), ec);
 }
 
+void PinTableDraws::operator()(const Snapshot& last) {
+    const int64_t action = last.Get("minigame.action", -1);
+    if (action != -1 && lastAction == -1) {
+        const auto& entrances = zelk_test::minigame_entrances();
+        for (size_t n = 0; n < entrances.size(); ++n)
+            if (entrances[n].actionId == action)
+                g_Random15State = n < std::size(kTableDraws) ? kTableDraws[n] : kOtherTableDraw;
+    }
+    lastAction = action;
+}
+
+e2e::RunPlan ReplayPlan(const e2e::RunResult& recorded) {
+    e2e::RunPlan replay = e2e::ReplayOf(recorded);
+    replay.frameHook = PinTableDraws{};
+    return replay;
+}
+
 e2e::RunPlan AuthorPlan(const char* recordName) {
     e2e::RunPlan plan;
     plan.author = Author{};
     plan.recordName = recordName;
     plan.stop = StopWhenDone{};
+    plan.frameHook = PinTableDraws{};
     plan.frameLimit = kFrameLimit;
     return plan;
 }

@@ -72,6 +72,15 @@ struct StopWhenDone {
     bool operator()(const Snapshot& s);
 };
 
+// As a minigame's action comes up, its generator is set to the table's own draw.
+struct PinTableDraws {
+    int64_t lastAction = -1;
+    void operator()(const Snapshot& last);
+};
+
+// The playback of a recorded run, with the tables' draws pinned as in the author's run.
+e2e::RunPlan ReplayPlan(const e2e::RunResult& recorded);
+
 e2e::RunPlan AuthorPlan(const char* recordName = "minigames");
 
 // Removes the save slot file the recording writes from below a run's home (the store keeps a folder of its
