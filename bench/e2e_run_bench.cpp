@@ -142,7 +142,9 @@ void BM_WholeGameMinigames(benchmark::State& state) {
     const e2e::RunPlan author = e2e_minigames::AuthorPlan("minigames");
     e2e::RunResult recorded = e2e::RunGame(temp.path(), author);
     if (recorded.exitCode != 0 || recorded.snapshots.empty() || recorded.snapshots.back().frame >= author.frameLimit) {
-        state.SkipWithError("the minigame recording never got through");
+        const std::string why = "the minigame recording never got through (exit " + std::to_string(recorded.exitCode) + ", " +
+                                std::to_string(recorded.snapshots.size()) + " frames)";
+        state.SkipWithError(why.c_str());
         return;
     }
     const e2e::RunPlan replay = e2e_minigames::ReplayPlan(recorded);
