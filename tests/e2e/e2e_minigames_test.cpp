@@ -1,5 +1,6 @@
-// From the field into the minigames and back, end to end: in the first stage's field the player walks up
-// to one clerk after another; each clerk's talk starts his minigame's mission, whose action runs the game
+// From a loaded save in the field into the minigames and back, end to end: the new game is saved at the
+// save point and loaded again from the title; in the loaded field the player walks up to one clerk after
+// another; each clerk's talk starts his minigame's mission, whose action runs the game
 // to its end, and the field comes back with the game's action gone; last the game is saved at the save
 // point. The recording replays alike from an empty save folder.
 #include <gtest/gtest.h>
@@ -9,7 +10,9 @@
 #include "src/minigame/08Tintiro/tintiro_manager.h"
 #include "src/minigame/12Poker/poker_game.h"
 #include "tests/e2e/game_driver.h"
+#include "src/file/load_game.h"
 #include "tests/e2e/minigame_recording.h"
+#include "tests/e2e/one_recording.h"
 #include "tests/support/boot_data_minigames.h"
 #include "tests/support/temp_dir.h"
 
@@ -32,7 +35,25 @@ TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBac
     const Snapshot* field = FirstWhere(run, &e2e::FieldRunning);
     ASSERT_NE(field, nullptr) << "the field never ran";
     const int64_t fieldScenario = field->Get("stack.scenario");
-    int64_t after = field->frame;
+    // The run starts from a loaded save: saved at the save point as the new game begins, back to the title
+    // through the pause menu, and the title's Load of that save gives the field back with no game played.
+    const Snapshot* firstSave = FirstWhere(run, [](const Snapshot& s) { return s.Get("slot1.exists") == 1; }, field->frame);
+    ASSERT_NE(firstSave, nullptr) << "the game was never saved before the games";
+    EXPECT_EQ(firstSave->Get("resume.missionType"), e2e::kFirstStageMission);
+    const Snapshot* title = FirstWhere(run, &e2e_one::TitleUp, firstSave->frame);
+    ASSERT_NE(title, nullptr) << "the pause menu never returned to the title";
+    const Snapshot* loadScreen = FirstWhere(run, [](const Snapshot& s) { return e2e_one::SaveScreenUp(s, 0); }, title->frame);
+    ASSERT_NE(loadScreen, nullptr) << "the title's Load never showed the slots";
+    EXPECT_EQ(loadScreen->Get("load.rows"), 1) << "the one save made";
+    const Snapshot* loaded = FirstWhere(run, &e2e::FieldRunning, loadScreen->frame);
+    ASSERT_NE(loaded, nullptr) << "the loaded save never gave the field back";
+    EXPECT_EQ(loaded->Get("stack.scenario"), fieldScenario);
+    EXPECT_EQ(loaded->Get("money"), field->Get("money"));
+    EXPECT_EQ(loaded->Get("tintiro.plays"), 0);
+    const Snapshot* firstGame = FirstWhere(run, [](const Snapshot& s) { return s.Get("minigame.action") != -1; });
+    ASSERT_NE(firstGame, nullptr);
+    EXPECT_GT(firstGame->frame, loaded->frame) << "no game before the load";
+    int64_t after = loaded->frame;
     for (size_t n = 0; n < zelk_test::minigame_entrances().size(); ++n) {
         const auto& m = zelk_test::minigame_entrances()[n];
         SCOPED_TRACE(m.name);
@@ -68,7 +89,7 @@ TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBac
     const Snapshot* atTable = FirstWhere(run, [&](const Snapshot& s) { return InGame(s, 0); });
     ASSERT_NE(atTable, nullptr);
     EXPECT_EQ(atTable->Get("coins"), dice.exchange);
-    EXPECT_EQ(atTable->Get("money"), field->Get("money") - dice.exchange);
+    EXPECT_EQ(atTable->Get("money"), loaded->Get("money") - dice.exchange);
     // The round (the player staking against the bank, or holding the bank himself) takes his one coin: the
     // table says he is broke.
     const Snapshot* broke = FirstWhere(run, [](const Snapshot& s) { return s.Get("tintiro.state") == Table::kStateBroke; }, atTable->frame);
@@ -151,9 +172,13 @@ TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBac
     EXPECT_EQ(afterDarts->Get("darts.sequence", 0), 0);
     EXPECT_EQ(afterDarts->Get("darts.best"), result->Get("darts.score"));
 
-    // Last the save at the save point, in the field, with the game data the games left: the slot written,
-    // its resume point the field's.
-    const Snapshot* saved = FirstWhere(run, [](const Snapshot& s) { return s.Get("slot1.exists") == 1; }, afterDarts->frame);
+    // Last the save at the save point, in the field, with the game data the games left: a new slot written
+    // beside the loaded one, its resume point the field's.
+    const Snapshot* saveScreen = FirstWhere(run, [](const Snapshot& s) { return e2e_one::SaveScreenUp(s, 1); }, afterDarts->frame);
+    ASSERT_NE(saveScreen, nullptr) << "the save screen never came after the games";
+    EXPECT_EQ(saveScreen->Get("load.rows"), 2) << "a new save offered beside the loaded slot";
+    EXPECT_EQ(saveScreen->Get("load.firstSlot"), 1);
+    const Snapshot* saved = FirstWhere(run, [](const Snapshot& s) { return !e2e::ActionLive(s, kLoadGameActionId); }, saveScreen->frame);
     ASSERT_NE(saved, nullptr) << "the game was never saved after the games";
     EXPECT_EQ(saved->Get("mission.type"), e2e::kFirstStageMission);
     EXPECT_EQ(saved->Get("resume.missionType"), e2e::kFirstStageMission);
@@ -163,7 +188,6 @@ TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBac
     EXPECT_EQ(saved->Get("chips"), afterPoker->Get("chips"));
     EXPECT_EQ(saved->Get("darts.best"), result->Get("darts.score"));
     EXPECT_EQ(saved->Get("darts.records"), kDartsPlayedMark);
-    EXPECT_EQ(FirstWhere(run, [](const Snapshot& s) { return s.Get("slot1.exists") == 1; }), saved) << "saved once, after the games";
 
     // Played back twice from an empty save folder, as the author's run began: the same states frame for frame.
     const e2e::RunPlan replay = ReplayPlan(recorded);

@@ -1,12 +1,16 @@
 #include "tests/e2e/minigame_recording.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "src/file/load_game.h"
 #include "src/save_data/save_data.h"
 #include "src/wanderer/random15.h"
+#include "tests/e2e/one_recording.h"
 #include "tests/support/boot_data_minigames.h"
 #include "tests/support/boot_data_save_and_load.h"
 
@@ -17,7 +21,7 @@ const zelk_test::MinigameEntrance& Entrance(size_t n) { return zelk_test::miniga
 
 // The draw each table's generator starts from, by entrance: what each game deals, throws and rolls
 // follows from it alone, whatever the field's passers-by drew on the way there.
-constexpr uint32_t kTableDraws[] = {12859, 20977, 2647, 17535};
+constexpr uint32_t kTableDraws[] = {2000, 20977, 2647, 17535};
 constexpr uint32_t kOtherTableDraw = 4242;
 
 }  // namespace
@@ -64,7 +68,7 @@ e2e::PadRecord Author::operator()(const Snapshot& last) {
     switch (step) {
     case Step::kTitle:
         if (!e2e::FieldRunning(last)) return e2e::PressThroughTheTitle(last);
-        Next(Step::kWalk, last);
+        Next(Step::kToSavePoint, last);
         return none;
     case Step::kWalk: {
         bool arrived = false;
@@ -112,16 +116,73 @@ e2e::PadRecord Author::operator()(const Snapshot& last) {
         if (SaveScreenUp(last)) Next(Step::kSaving, last);
         return none;
     case Step::kSaving:
-        // The first row offers a new save: confirm it.
+        // The first row offers a new save, or once saved the slot to save over: confirm it.
         Next(Step::kSaved, last);
         return menu.Press(last, e2e::kPadA);
     case Step::kSaved:
-        if (!e2e::ActionLive(last, kLoadGameActionId)) Next(Step::kEndTalk, last);
-        return none;
+        if (!e2e::ActionLive(last, kLoadGameActionId)) {
+            Next(Step::kEndTalk, last);
+            return none;
+        }
+        // Saving over the slot asks first: yes.
+        return last.Get("popup.state") == 1 ? menu.Press(last, e2e::kPadA) : none;
     case Step::kEndTalk:
         // The save point's line is still up: the confirm button ends the talk.
         if (last.Get("talk.kind") != 0) return menu.Press(last, e2e::kPadA);
-        Next(Step::kDone, last);
+        Next(loaded ? Step::kDone : Step::kWalkOn, last);
+        return none;
+    case Step::kWalkOn:
+        // A while in the field after the save, then the pause menu.
+        if (last.frame < since + kFieldBackFrames) return none;
+        Next(Step::kPauseOpen, last);
+        return menu.Press(last, e2e::kPadStart);
+    case Step::kPauseOpen:
+        if (last.Get("pause.state") != e2e_one::kPauseUp) return none;
+        Next(Step::kToOptions, last);
+        return menu.Press(last, kPadUp);
+    case Step::kToOptions:
+        if (last.Get("pause.cursor") != e2e_one::kOptionsCursor) return menu.Press(last, kPadUp);
+        Next(Step::kOpenOptions, last);
+        return menu.Press(last, e2e::kPadA);
+    case Step::kOpenOptions:
+        if (last.Get("options.open") == 1) Next(Step::kToRow, last);
+        return none;
+    case Step::kToRow:
+        if (last.Get("options.cursor") != e2e_one::kReturnToTitleRow) return menu.Press(last, kPadDown);
+        Next(Step::kAskTitle, last);
+        return menu.Press(last, e2e::kPadA);
+    case Step::kAskTitle:
+        if (last.Get("popup.kind") != e2e_one::kReturnToTitlePopup || last.Get("popup.state") != 1) return none;
+        Next(Step::kAnswer, last);
+        return menu.Press(last, e2e::kPadA);  // the answer starts on yes
+    case Step::kAnswer:
+        if (e2e_one::TitleUp(last)) Next(Step::kBackAtTitle, last);
+        return none;
+    case Step::kBackAtTitle:
+        if (last.Get("title.menu") == 1) {
+            Next(Step::kToLoad, last);
+            return none;
+        }
+        return last.Get("title.pressStart") == 1 ? menu.Press(last, e2e::kPadStart) : none;
+    case Step::kToLoad:
+        if (last.Get("title.cursor") != e2e_one::kTitleLoadEntry) return menu.Press(last, kPadDown);
+        Next(Step::kOpenLoad, last);
+        return menu.Press(last, e2e::kPadA);
+    case Step::kOpenLoad:
+        if (e2e_one::SaveScreenUp(last, 0)) Next(Step::kChooseSlot, last);
+        return none;
+    case Step::kChooseSlot:
+        Next(Step::kLoaded, last);
+        return menu.Press(last, e2e::kPadA);
+    case Step::kLoaded:
+        // Back in the field the save left: a while standing, then the walk to the first clerk.
+        if (!e2e::FieldRunning(last)) {
+            since = last.frame;
+            return none;
+        }
+        if (last.frame < since + kLoadedWaitFrames) return none;
+        loaded = true;
+        Next(Step::kWalk, last);
         return none;
     default:
         return none;
@@ -148,16 +209,21 @@ e2e::PadRecord Author::Darts(const Snapshot& last) {
 }
 
 bool StopWhenDone::operator()(const Snapshot& s) {
-    if (savedFrom == 0 && s.Get("slot1.exists") == 1 && s.Get("talk.kind") == 0 && e2e::FieldRunning(s)) savedFrom = s.frame;
+    if (s.Get("darts.records") == kDartsPlayedMark && e2e::FieldRunning(s)) gamesPlayed = true;
+    if (gamesPlayed && e2e::ActionLive(s, kLoadGameActionId)) saving = true;
+    if (savedFrom == 0 && saving && !e2e::ActionLive(s, kLoadGameActionId) && s.Get("talk.kind") == 0 && e2e::FieldRunning(s))
+        savedFrom = s.frame;
     return savedFrom != 0 && s.frame >= savedFrom + kFieldBackFrames;
 }
 
 void EmptySaveFolder(const std::string& home) {
+    std::vector<std::string> slots;
     char slot[32];
-    if (!CSaveData::SlotFileName(0, 1, slot, sizeof slot)) return;
+    for (int32_t n = 0; CSaveData::SlotFileName(0, n, slot, sizeof slot); ++n) slots.emplace_back(slot);
     std::error_code ec;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(home, ec))
-        if (entry.is_regular_file() && entry.path().filename() == slot) std::filesystem::remove(entry.path(), ec);
+        if (entry.is_regular_file() && std::find(slots.begin(), slots.end(), entry.path().filename().string()) != slots.end())
+            std::filesystem::remove(entry.path(), ec);
 }
 
 void PinTableDraws::operator()(const Snapshot& last) {

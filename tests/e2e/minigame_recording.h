@@ -1,6 +1,7 @@
 // The recording from the field into the minigames and back, shared by its end-to-end test and its
 // benchmark: the author that plays it on the tree `zelk_test::write_minigame_tree` writes (through the
-// title into the field; then, for each clerk in turn, a walk up to him, his talk, the minigame his talk
+// title into the field, a save at the save point, the pause menu's return to the title and the title's Load of
+// that save; then, in the loaded field, for each clerk in turn, a walk up to him, his talk, the minigame his talk
 // starts played to its end, and the field again; last a save at the save point), and the rule that ends it.
 #pragma once
 
@@ -18,7 +19,7 @@ using e2e::Snapshot;
 constexpr int64_t kClerkStandOff_mm = 1200;  // how near a clerk the player walks up to
 constexpr uint32_t kGameFrames = 240;        // frames a minigame runs before the author leaves it
 constexpr uint32_t kFieldBackFrames = 60;    // frames the field runs again after a minigame
-constexpr uint32_t kFrameLimit = 12000;
+constexpr uint32_t kFrameLimit = 15000;
 constexpr uint16_t kPadUp = 0x0001, kPadDown = 0x0002, kPadLeft = 0x0004;
 // The darts throw: the right stick pulled back this far for kDartsPullFrames frames, then let go.
 constexpr int16_t kDartsPull = -26000;
@@ -46,7 +47,12 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kSteerGain = 0.05;         // the share of the heading error the stick turns by each frame
 constexpr double kSteerMinStep_mm = 5.0;    // a frame's move too small to tell a direction from
 
-enum class Step { kTitle, kWalk, kTalk, kPlaying, kFieldBack, kToSavePoint, kSaveTalk, kSaving, kSaved, kEndTalk, kDone };
+enum class Step {
+    kTitle, kWalk, kTalk, kPlaying, kFieldBack, kToSavePoint, kSaveTalk, kSaving, kSaved, kEndTalk,
+    kWalkOn, kPauseOpen, kToOptions, kOpenOptions, kToRow, kAskTitle, kAnswer, kBackAtTitle, kToLoad, kOpenLoad,
+    kChooseSlot, kLoaded, kDone
+};
+constexpr uint32_t kLoadedWaitFrames = 60;  // frames the loaded field runs before the walk to the first clerk
 
 struct Author {
     Step step = Step::kTitle;
@@ -55,6 +61,7 @@ struct Author {
     e2e::MenuPress menu;
     Walker walker;
     uint32_t presses = 0, leaveMenuPresses = 0, pullFrames = 0;
+    bool loaded = false;  // the game saved at the save point has been loaded from the title
     e2e::PadRecord operator()(const Snapshot& last);
 
 private:
@@ -65,10 +72,11 @@ private:
     }
 };
 
-// Ends the run once the game has been saved at the save point after the last minigame and its talk has
+// Ends the run once, after the darts game, the game has been saved at the save point and its talk has
 // ended, and the field has run a while after.
 struct StopWhenDone {
     uint32_t savedFrom = 0;
+    bool gamesPlayed = false, saving = false;
     bool operator()(const Snapshot& s);
 };
 
@@ -83,7 +91,7 @@ e2e::RunPlan ReplayPlan(const e2e::RunResult& recorded);
 
 e2e::RunPlan AuthorPlan(const char* recordName = "minigames");
 
-// Removes the save slot file the recording writes from below a run's home (the store keeps a folder of its
+// Removes the save slot files the recording writes from below a run's home (the store keeps a folder of its
 // own there): the next run starts from an empty save folder, as the author's did.
 void EmptySaveFolder(const std::string& home);
 
