@@ -135,7 +135,7 @@ BENCHMARK(BM_WholeGameOneRecording)->Unit(benchmark::kMillisecond)->UseManualTim
 void BM_WholeGameMinigames(benchmark::State& state) {
     zelk_test::TempDir temp;
     std::string error;
-    if (!zelk_test::write_minigame_tree(temp.path(), &error)) {
+    if (!zelk_test::write_minigame_tree(temp.path(), e2e_minigames::DartsLedPages(), &error)) {
         state.SkipWithError(error.c_str());
         return;
     }

@@ -27,7 +27,7 @@ TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBac
     using namespace e2e_minigames;
     zelk_test::TempDir temp;
     std::string error;
-    ASSERT_TRUE(zelk_test::write_minigame_tree(temp.path(), &error)) << error;
+    ASSERT_TRUE(zelk_test::write_minigame_tree(temp.path(), e2e_minigames::DartsLedPages(), &error)) << error;
     const e2e::RunResult recorded = e2e::RunGame(temp.path(), AuthorPlan());
     e2e::DumpWhenAsked(recorded);
     ASSERT_EQ(recorded.exitCode, 0) << recorded.log;

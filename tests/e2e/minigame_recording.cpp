@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "src/file/load_game.h"
+#include "src/minigame/04Darts/darts_led.h"
 #include "src/save_data/save_data.h"
 #include "src/wanderer/random15.h"
 #include "tests/e2e/one_recording.h"
@@ -241,6 +242,12 @@ e2e::RunPlan ReplayPlan(const e2e::RunResult& recorded) {
     e2e::RunPlan replay = e2e::ReplayOf(recorded);
     replay.frameHook = PinTableDraws{};
     return replay;
+}
+
+std::vector<std::string> DartsLedPages() {
+    std::vector<std::string> pages;
+    for (int32_t i = 1; i <= MGDarts::kLedPageCount; ++i) pages.emplace_back(MGDarts::LedPageName(i));
+    return pages;
 }
 
 e2e::RunPlan AuthorPlan(const char* recordName) {

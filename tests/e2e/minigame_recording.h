@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/game_driver.h"
 #include "tests/e2e/run_script.h"
@@ -88,6 +89,9 @@ struct PinTableDraws {
 
 // The playback of a recorded run, with the tables' draws pinned as in the author's run.
 e2e::RunPlan ReplayPlan(const e2e::RunResult& recorded);
+
+// The page names of the darts machine's LED pack, in page order, as the scoreboard asks for them.
+std::vector<std::string> DartsLedPages();
 
 e2e::RunPlan AuthorPlan(const char* recordName = "minigames");
 

@@ -9,7 +9,6 @@
 #include "tests/support/boot_data_street_placement.h"
 #include "tests/support/boot_data_tree.h"
 #include "tests/support/ccc_data_writer.h"
-#include "src/minigame/04Darts/darts_led.h"
 #include "tests/support/csb_writer.h"
 #include "tests/support/darts_led_writer.h"
 #include "tests/support/msg_script_writer.h"
@@ -128,10 +127,8 @@ void TintiroFiles(std::vector<std::pair<std::string, std::string>>& files) {
 }
 
 // The darts machine's LED pack the scoreboard loads its pages from.
-void DartsFiles(std::vector<std::pair<std::string, std::string>>& files) {
-    std::vector<std::string> pages;
-    for (int32_t i = 1; i <= MGDarts::kLedPageCount; ++i) pages.emplace_back(MGDarts::LedPageName(i));
-    files.emplace_back("data/minigame/darts/darts_led.par", write_darts_led_par(pages));
+void DartsFiles(const std::vector<std::string>& ledPages, std::vector<std::pair<std::string, std::string>>& files) {
+    files.emplace_back("data/minigame/darts/darts_led.par", write_darts_led_par(ledPages));
 }
 
 }  // namespace minigame_tree
@@ -162,7 +159,7 @@ void minigame_layout_members(std::vector<ParMember>& members) {
 
 uint32_t minigame_scenario(size_t n) { return minigame_tree::kGroup << 16 | uint32_t(minigame_tree::kChainEntries + n); }
 
-bool write_minigame_tree(const std::string& root, std::string* error) {
+bool write_minigame_tree(const std::string& root, const std::vector<std::string>& dartsLedPages, std::string* error) {
     using namespace minigame_tree;
     if (write_boot_data_tree(root, error).empty()) return false;
     std::vector<std::pair<std::string, std::string>> files;
@@ -172,7 +169,7 @@ bool write_minigame_tree(const std::string& root, std::string* error) {
     for (const MinigameEntrance& m : minigame_entrances()) AddClerk(m, records, standing, files);
     const std::string placement = first_stage_street(records, files, standing);
     TintiroFiles(files);
-    DartsFiles(files);
+    DartsFiles(dartsLedPages, files);
     const std::string chain = ScenarioChain();
     for (const char* suffix : kSuffixes) {
         files.emplace_back(std::string("data/wdr") + suffix + "/pac/pac_STID_TE_0019.bin", placement);

@@ -38,7 +38,8 @@ uint32_t minigame_scenario(size_t n);
 // Adds to the members of the resident layout pack the layouts the minigames open by name.
 void minigame_layout_members(std::vector<ParMember>& members);
 
-// Writes the tree below root; false with error set when a file could not be written.
-bool write_minigame_tree(const std::string& root, std::string* error = nullptr);
+// Writes the tree below root, the darts machine's LED pack with the pages named (in page order); false with
+// error set when a file could not be written.
+bool write_minigame_tree(const std::string& root, const std::vector<std::string>& dartsLedPages, std::string* error = nullptr);
 
 }  // namespace zelk_test
