@@ -172,9 +172,26 @@ TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBac
     EXPECT_EQ(afterDarts->Get("darts.sequence", 0), 0);
     EXPECT_EQ(afterDarts->Get("darts.best"), result->Get("darts.score"));
 
+    // The batting booth: the easy course, its twenty balls pitched and each swung at with the confirm
+    // button (too early, every one a miss); no points, so the course is not cleared, but the course is marked
+    // played in the word the completion list reads; its end gives the field back.
+    const Snapshot* atBooth = FirstWhere(run, [&](const Snapshot& s) { return InGame(s, 4); }, afterDarts->frame);
+    ASSERT_NE(atBooth, nullptr);
+    EXPECT_EQ(afterDarts->Get("batting.played"), 0);
+    const Snapshot* pitched = FirstWhere(run, [](const Snapshot& s) { return s.Get("batting.thrown") == kBattingBalls; }, atBooth->frame);
+    ASSERT_NE(pitched, nullptr) << "the booth never pitched its balls";
+    EXPECT_EQ(pitched->Get("batting.course"), 0);
+    EXPECT_GT(pitched->Get("batting.swings"), 0);
+    EXPECT_EQ(pitched->Get("batting.points"), 0) << "every swing missed: the game is lost";
+    EXPECT_EQ(pitched->Get("batting.played"), 1) << "the easy course marked played";
+    const Snapshot* afterBooth = FirstWhere(run, &e2e::FieldRunning, pitched->frame);
+    ASSERT_NE(afterBooth, nullptr);
+    EXPECT_EQ(afterBooth->Get("batting.played"), 1);
+    EXPECT_EQ(afterBooth->Get("batting.best0"), 0);
+
     // Last the save at the save point, in the field, with the game data the games left: a new slot written
     // beside the loaded one, its resume point the field's.
-    const Snapshot* saveScreen = FirstWhere(run, [](const Snapshot& s) { return e2e_one::SaveScreenUp(s, 1); }, afterDarts->frame);
+    const Snapshot* saveScreen = FirstWhere(run, [](const Snapshot& s) { return e2e_one::SaveScreenUp(s, 1); }, afterBooth->frame);
     ASSERT_NE(saveScreen, nullptr) << "the save screen never came after the games";
     EXPECT_EQ(saveScreen->Get("load.rows"), 2) << "a new save offered beside the loaded slot";
     EXPECT_EQ(saveScreen->Get("load.firstSlot"), 1);
@@ -188,6 +205,7 @@ TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBac
     EXPECT_EQ(saved->Get("chips"), afterPoker->Get("chips"));
     EXPECT_EQ(saved->Get("darts.best"), result->Get("darts.score"));
     EXPECT_EQ(saved->Get("darts.records"), kDartsPlayedMark);
+    EXPECT_EQ(saved->Get("batting.played"), 1);
 
     // Played back twice from an empty save folder, as the author's run began: the same states frame for frame.
     const e2e::RunPlan replay = ReplayPlan(recorded);

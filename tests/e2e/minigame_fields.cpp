@@ -7,6 +7,8 @@
 #include "src/minigame/04Darts/darts_menu.h"
 #include "src/minigame/04Darts/mini04_darts.h"
 #include "src/minigame/08Tintiro/mini08_tintiro.h"
+#include "src/minigame/18BattingCenter/batting_game.h"
+#include "src/minigame/18BattingCenter/batting_globals.h"
 #include "src/minigame/08Tintiro/tintiro_manager.h"
 #include "src/minigame/08Tintiro/tintiro_records.h"
 #include "src/minigame/12Poker/poker_game.h"
@@ -49,6 +51,8 @@ void PutMinigameFields(const std::function<void(const char*, int64_t)>& put) {
         put("tintiro.plays", TintiroPlayCount());
         put("poker.visits", g_pSaveData->ReadS32(mng_poker::kPokerVisitCountAt));
         put("darts.records", DartsRecordsState());
+        put("batting.played", int64_t(g_pSaveData->ReadS32(kBattingPlayedOffset)));
+        put("batting.best0", int64_t(g_pSaveData->ReadS32(kBattingBestOffset)));
         if (const uint8_t* darts = darts_records::Section()) put("darts.best", GetDartsBest(darts));
     }
     if (auto* tintiro = dynamic_cast<CActionMini08Tintiro*>(GetActionById(kTintiroActionId)); tintiro != nullptr && tintiro->manager != nullptr)
@@ -69,6 +73,14 @@ void PutMinigameFields(const std::function<void(const char*, int64_t)>& put) {
             put("darts.inning", game->m_inning);
             put("darts.dart", game->m_dart);
         }
+    }
+    // The batting booth: the game's state, the balls thrown and swung at, the points.
+    if (const MGBattingGame* batting = g_Batting.game) {
+        put("batting.state", batting->state);
+        put("batting.thrown", batting->thrown);
+        put("batting.swings", batting->swings);
+        put("batting.points", batting->score.points);
+        put("batting.course", g_Batting.course);
     }
     if (const mng_blackjack::CBJManager* table = mng_blackjack::g_pBJManager) put("blackjack.state", table->state);
     if (const mng_poker::CPKGame* poker = mng_poker::g_pPokerGame) put("poker.state", poker->state);

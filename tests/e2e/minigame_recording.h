@@ -30,6 +30,7 @@ constexpr int64_t kDartsPlayersMenu = 2, kDartsGameMenu = 4;  // the game menu's
 constexpr int64_t kDartsCountUp = 2;                          // the count-up's entry in the game choice
 constexpr int64_t kDartsResultState = 46;                     // the game's result is shown
 constexpr int64_t kDartsPlayedMark = 2;                       // the darts records' state after a first game
+constexpr int64_t kBattingBalls = 20;                         // the balls of a game on the easy course
 constexpr int64_t kBlackjackAskContinue = 19;  // the table's go-on-or-leave menu after a hand
 
 // The minigame mission of entrance `n` runs its game: its mission current and its action live.
@@ -73,7 +74,7 @@ private:
     }
 };
 
-// Ends the run once, after the darts game, the game has been saved at the save point and its talk has
+// Ends the run once, after the batting booth, the game has been saved at the save point and its talk has
 // ended, and the field has run a while after.
 struct StopWhenDone {
     uint32_t savedFrom = 0;

@@ -142,6 +142,7 @@ const std::vector<MinigameEntrance>& minigame_entrances() {
         {"blackjack", 215, 263, 5, 0x00000602, {-9.0f, 0.0f, 4.0f}, 1, 1000},
         {"poker", 214, 262, 6, 0x00000603, {-9.0f, 0.0f, 9.0f}, 1, 1000},
         {"darts", 230, 254, 7, 0x00000604, {-9.0f, 0.0f, 14.0f}, 2, 0},
+        {"batting", 220, 269, 8, 0x00000605, {-14.0f, 0.0f, 14.0f}, 2, 0},
     };
     return entrances;
 }
