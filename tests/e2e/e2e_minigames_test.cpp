@@ -189,9 +189,29 @@ TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBac
     EXPECT_EQ(afterBooth->Get("batting.played"), 1);
     EXPECT_EQ(afterBooth->Get("batting.best0"), 0);
 
+    // The bowling lane, on the field's stage: the game is counted in the game data as it opens; a practice
+    // ball, then the three frames of the short game, each ball set up with the confirm button (stance,
+    // direction, power, spin), rolled and the pins' action watched; the score sheet at the end, and the exit
+    // gives the field back.
+    const Snapshot* atLane = FirstWhere(run, [&](const Snapshot& s) { return InGame(s, 5); }, afterBooth->frame);
+    ASSERT_NE(atLane, nullptr);
+    EXPECT_EQ(afterBooth->Get("bowling.games"), 0);
+    EXPECT_EQ(atLane->Get("bowling.games"), 1) << "the game counted as the lane opens";
+    EXPECT_EQ(atLane->Get("bowling.framesPerGame"), kBowlingFrames);
+    const Snapshot* practice = FirstWhere(run, [](const Snapshot& s) { return s.Get("bowling.practice") == 1 && s.Get("bowling.seq") == kBowlingRoll; }, atLane->frame);
+    ASSERT_NE(practice, nullptr) << "the practice ball was never rolled";
+    const Snapshot* rolled = FirstWhere(run, [](const Snapshot& s) { return s.Get("bowling.practice") == 0 && s.Get("bowling.seq") == kBowlingRoll; }, practice->frame);
+    ASSERT_NE(rolled, nullptr) << "the game's first ball was never rolled";
+    const Snapshot* sheet = FirstWhere(run, [](const Snapshot& s) { return s.Get("bowling.seq") == kBowlingScoreResult; }, rolled->frame);
+    ASSERT_NE(sheet, nullptr) << "the game never came to its score sheet";
+    EXPECT_EQ(sheet->Get("bowling.frame"), kBowlingFrames) << "every frame bowled";
+    const Snapshot* afterLane = FirstWhere(run, &e2e::FieldRunning, sheet->frame);
+    ASSERT_NE(afterLane, nullptr);
+    EXPECT_EQ(afterLane->Get("bowling.games"), 1);
+
     // Last the save at the save point, in the field, with the game data the games left: a new slot written
     // beside the loaded one, its resume point the field's.
-    const Snapshot* saveScreen = FirstWhere(run, [](const Snapshot& s) { return e2e_one::SaveScreenUp(s, 1); }, afterBooth->frame);
+    const Snapshot* saveScreen = FirstWhere(run, [](const Snapshot& s) { return e2e_one::SaveScreenUp(s, 1); }, afterLane->frame);
     ASSERT_NE(saveScreen, nullptr) << "the save screen never came after the games";
     EXPECT_EQ(saveScreen->Get("load.rows"), 2) << "a new save offered beside the loaded slot";
     EXPECT_EQ(saveScreen->Get("load.firstSlot"), 1);
@@ -206,6 +226,7 @@ TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBac
     EXPECT_EQ(saved->Get("darts.best"), result->Get("darts.score"));
     EXPECT_EQ(saved->Get("darts.records"), kDartsPlayedMark);
     EXPECT_EQ(saved->Get("batting.played"), 1);
+    EXPECT_EQ(saved->Get("bowling.games"), 1);
 
     // Played back twice from an empty save folder, as the author's run began: the same states frame for frame.
     const e2e::RunPlan replay = ReplayPlan(recorded);

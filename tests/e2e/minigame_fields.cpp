@@ -6,6 +6,9 @@
 #include "src/minigame/04Darts/darts_manager.h"
 #include "src/minigame/04Darts/darts_menu.h"
 #include "src/minigame/04Darts/mini04_darts.h"
+#include "src/minigame/07Bowling/bowling_manager.h"
+#include "src/minigame/07Bowling/bowling_throw_control.h"
+#include "src/minigame/07Bowling/mini07_bowling.h"
 #include "src/minigame/08Tintiro/mini08_tintiro.h"
 #include "src/minigame/18BattingCenter/batting_game.h"
 #include "src/minigame/18BattingCenter/batting_globals.h"
@@ -51,6 +54,8 @@ void PutMinigameFields(const std::function<void(const char*, int64_t)>& put) {
         put("tintiro.plays", TintiroPlayCount());
         put("poker.visits", g_pSaveData->ReadS32(mng_poker::kPokerVisitCountAt));
         put("darts.records", DartsRecordsState());
+        put("bowling.best3", g_pSaveData->GetBowlingBest(3));
+        put("bowling.games", g_pSaveData->ReadS32(game_data::kBowlingGamesAt));
         put("batting.played", int64_t(g_pSaveData->ReadS32(kBattingPlayedOffset)));
         put("batting.best0", int64_t(g_pSaveData->ReadS32(kBattingBestOffset)));
         if (const uint8_t* darts = darts_records::Section()) put("darts.best", GetDartsBest(darts));
@@ -82,6 +87,14 @@ void PutMinigameFields(const std::function<void(const char*, int64_t)>& put) {
         put("batting.points", batting->score.points);
         put("batting.course", g_Batting.course);
     }
+    if (GetActionById(kBowlingActionId) != nullptr)
+        if (const mng_bowling::CBowlingManager* lane = CActionMini07Bowling::GetManager()) {
+            if (lane->sequences != nullptr) put("bowling.seq", lane->sequences->GetCurrent());
+            put("bowling.frame", lane->frameCounter);
+            put("bowling.practice", lane->practicePending);
+            if (lane->throwControl != nullptr) put("bowling.throwState", lane->throwControl->state);
+            put("bowling.framesPerGame", lane->framesPerGame);
+        }
     if (const mng_blackjack::CBJManager* table = mng_blackjack::g_pBJManager) put("blackjack.state", table->state);
     if (const mng_poker::CPKGame* poker = mng_poker::g_pPokerGame) put("poker.state", poker->state);
 }

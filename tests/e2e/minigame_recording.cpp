@@ -22,7 +22,7 @@ const zelk_test::MinigameEntrance& Entrance(size_t n) { return zelk_test::miniga
 
 // The draw each table's generator starts from, by entrance: what each game deals, throws and rolls
 // follows from it alone, whatever the field's passers-by drew on the way there.
-constexpr uint32_t kTableDraws[] = {2000, 20977, 2647, 17535, 4242};
+constexpr uint32_t kTableDraws[] = {2000, 20977, 2647, 17535, 4242, 4242};
 constexpr uint32_t kOtherTableDraw = 4242;
 
 }  // namespace
@@ -210,7 +210,7 @@ e2e::PadRecord Author::Darts(const Snapshot& last) {
 }
 
 bool StopWhenDone::operator()(const Snapshot& s) {
-    if (s.Get("batting.played", 0) != 0 && e2e::FieldRunning(s)) gamesPlayed = true;
+    if (s.Get("bowling.games", 0) != 0 && e2e::FieldRunning(s)) gamesPlayed = true;
     if (gamesPlayed && e2e::ActionLive(s, kLoadGameActionId)) saving = true;
     if (savedFrom == 0 && saving && !e2e::ActionLive(s, kLoadGameActionId) && s.Get("talk.kind") == 0 && e2e::FieldRunning(s))
         savedFrom = s.frame;

@@ -20,7 +20,7 @@ using e2e::Snapshot;
 constexpr int64_t kClerkStandOff_mm = 1200;  // how near a clerk the player walks up to
 constexpr uint32_t kGameFrames = 240;        // frames a minigame runs before the author leaves it
 constexpr uint32_t kFieldBackFrames = 60;    // frames the field runs again after a minigame
-constexpr uint32_t kFrameLimit = 15000;
+constexpr uint32_t kFrameLimit = 25000;
 constexpr uint16_t kPadUp = 0x0001, kPadDown = 0x0002, kPadLeft = 0x0004;
 // The darts throw: the right stick pulled back this far for kDartsPullFrames frames, then let go.
 constexpr int16_t kDartsPull = -26000;
@@ -31,6 +31,8 @@ constexpr int64_t kDartsCountUp = 2;                          // the count-up's 
 constexpr int64_t kDartsResultState = 46;                     // the game's result is shown
 constexpr int64_t kDartsPlayedMark = 2;                       // the darts records' state after a first game
 constexpr int64_t kBattingBalls = 20;                         // the balls of a game on the easy course
+constexpr int64_t kBowlingFrames = 3;                         // the frames of the short bowling game
+constexpr int64_t kBowlingRoll = 13, kBowlingScoreResult = 18;  // the lane's rolling and score-sheet sequences
 constexpr int64_t kBlackjackAskContinue = 19;  // the table's go-on-or-leave menu after a hand
 
 // The minigame mission of entrance `n` runs its game: its mission current and its action live.
@@ -74,7 +76,7 @@ private:
     }
 };
 
-// Ends the run once, after the batting booth, the game has been saved at the save point and its talk has
+// Ends the run once, after the bowling lane, the game has been saved at the save point and its talk has
 // ended, and the field has run a while after.
 struct StopWhenDone {
     uint32_t savedFrom = 0;

@@ -25,6 +25,9 @@ struct MinigameEntrance {
     float at[3];
     int32_t stakeCounter;
     int32_t exchange;
+    // The game waits for a loaded stage: its scenario starts the player at the field's start position, on
+    // the field's world stage.
+    bool onFieldStage = false;
 };
 // The money counter of the game data.
 constexpr int32_t kMoneyCounter = 0;
