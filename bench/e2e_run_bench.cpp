@@ -135,17 +135,19 @@ BENCHMARK(BM_WholeGameOneRecording)->Unit(benchmark::kMillisecond)->UseManualTim
 void BM_WholeGameMinigames(benchmark::State& state) {
     zelk_test::TempDir temp;
     std::string error;
-    if (!zelk_test::write_minigame_tree(temp.path(), &error)) {
+    if (!zelk_test::write_minigame_tree(temp.path(), e2e_minigames::DartsLedPages(), &error)) {
         state.SkipWithError(error.c_str());
         return;
     }
     const e2e::RunPlan author = e2e_minigames::AuthorPlan("minigames");
     e2e::RunResult recorded = e2e::RunGame(temp.path(), author);
     if (recorded.exitCode != 0 || recorded.snapshots.empty() || recorded.snapshots.back().frame >= author.frameLimit) {
-        state.SkipWithError("the minigame recording never got through");
+        const std::string why = "the minigame recording never got through (exit " + std::to_string(recorded.exitCode) + ", " +
+                                std::to_string(recorded.snapshots.size()) + " frames)";
+        state.SkipWithError(why.c_str());
         return;
     }
-    const e2e::RunPlan replay = e2e::ReplayOf(recorded);
+    const e2e::RunPlan replay = e2e_minigames::ReplayPlan(recorded);
     const size_t recordedFrames = recorded.snapshots.size();
     recorded = e2e::RunResult{};
     RunTally tally;

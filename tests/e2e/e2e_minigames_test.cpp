@@ -1,5 +1,6 @@
-// From the field into the minigames and back, end to end: in the first stage's field the player walks up
-// to one clerk after another; each clerk's talk starts his minigame's mission, whose action runs the game
+// From a loaded save in the field into the minigames and back, end to end: the new game is saved at the
+// save point and loaded again from the title; in the loaded field the player walks up to one clerk after
+// another; each clerk's talk starts his minigame's mission, whose action runs the game
 // to its end, and the field comes back with the game's action gone; last the game is saved at the save
 // point. The recording replays alike from an empty save folder.
 #include <gtest/gtest.h>
@@ -9,7 +10,9 @@
 #include "src/minigame/08Tintiro/tintiro_manager.h"
 #include "src/minigame/12Poker/poker_game.h"
 #include "tests/e2e/game_driver.h"
+#include "src/file/load_game.h"
 #include "tests/e2e/minigame_recording.h"
+#include "tests/e2e/one_recording.h"
 #include "tests/support/boot_data_minigames.h"
 #include "tests/support/temp_dir.h"
 
@@ -24,7 +27,7 @@ TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBac
     using namespace e2e_minigames;
     zelk_test::TempDir temp;
     std::string error;
-    ASSERT_TRUE(zelk_test::write_minigame_tree(temp.path(), &error)) << error;
+    ASSERT_TRUE(zelk_test::write_minigame_tree(temp.path(), e2e_minigames::DartsLedPages(), &error)) << error;
     const e2e::RunResult recorded = e2e::RunGame(temp.path(), AuthorPlan());
     e2e::DumpWhenAsked(recorded);
     ASSERT_EQ(recorded.exitCode, 0) << recorded.log;
@@ -32,7 +35,25 @@ TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBac
     const Snapshot* field = FirstWhere(run, &e2e::FieldRunning);
     ASSERT_NE(field, nullptr) << "the field never ran";
     const int64_t fieldScenario = field->Get("stack.scenario");
-    int64_t after = field->frame;
+    // The run starts from a loaded save: saved at the save point as the new game begins, back to the title
+    // through the pause menu, and the title's Load of that save gives the field back with no game played.
+    const Snapshot* firstSave = FirstWhere(run, [](const Snapshot& s) { return s.Get("slot1.exists") == 1; }, field->frame);
+    ASSERT_NE(firstSave, nullptr) << "the game was never saved before the games";
+    EXPECT_EQ(firstSave->Get("resume.missionType"), e2e::kFirstStageMission);
+    const Snapshot* title = FirstWhere(run, &e2e_one::TitleUp, firstSave->frame);
+    ASSERT_NE(title, nullptr) << "the pause menu never returned to the title";
+    const Snapshot* loadScreen = FirstWhere(run, [](const Snapshot& s) { return e2e_one::SaveScreenUp(s, 0); }, title->frame);
+    ASSERT_NE(loadScreen, nullptr) << "the title's Load never showed the slots";
+    EXPECT_EQ(loadScreen->Get("load.rows"), 1) << "the one save made";
+    const Snapshot* loaded = FirstWhere(run, &e2e::FieldRunning, loadScreen->frame);
+    ASSERT_NE(loaded, nullptr) << "the loaded save never gave the field back";
+    EXPECT_EQ(loaded->Get("stack.scenario"), fieldScenario);
+    EXPECT_EQ(loaded->Get("money"), field->Get("money"));
+    EXPECT_EQ(loaded->Get("tintiro.plays"), 0);
+    const Snapshot* firstGame = FirstWhere(run, [](const Snapshot& s) { return s.Get("minigame.action") != -1; });
+    ASSERT_NE(firstGame, nullptr);
+    EXPECT_GT(firstGame->frame, loaded->frame) << "no game before the load";
+    int64_t after = loaded->frame;
     for (size_t n = 0; n < zelk_test::minigame_entrances().size(); ++n) {
         const auto& m = zelk_test::minigame_entrances()[n];
         SCOPED_TRACE(m.name);
@@ -68,7 +89,7 @@ TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBac
     const Snapshot* atTable = FirstWhere(run, [&](const Snapshot& s) { return InGame(s, 0); });
     ASSERT_NE(atTable, nullptr);
     EXPECT_EQ(atTable->Get("coins"), dice.exchange);
-    EXPECT_EQ(atTable->Get("money"), field->Get("money") - dice.exchange);
+    EXPECT_EQ(atTable->Get("money"), loaded->Get("money") - dice.exchange);
     // The round (the player staking against the bank, or holding the bank himself) takes his one coin: the
     // table says he is broke.
     const Snapshot* broke = FirstWhere(run, [](const Snapshot& s) { return s.Get("tintiro.state") == Table::kStateBroke; }, atTable->frame);
@@ -123,9 +144,78 @@ TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBac
     ASSERT_NE(afterPoker, nullptr);
     EXPECT_EQ(afterPoker->Get("chips"), ended->Get("chips"));
 
-    // Last the save at the save point, in the field, with the game data the games left: the slot written,
-    // its resume point the field's.
-    const Snapshot* saved = FirstWhere(run, [](const Snapshot& s) { return s.Get("slot1.exists") == 1; }, afterPoker->frame);
+    // The darts board: the game menu's choices taken (alone, then round to the count-up), the game plays
+    // its innings with the player's throws (each a pull of the stick let go), the darts that go in score,
+    // the result is shown and the count-up's best score and the first-game mark go into the game data;
+    // its end gives the field back.
+    const Snapshot* atDarts = FirstWhere(run, [&](const Snapshot& s) { return InGame(s, 3); }, afterPoker->frame);
+    ASSERT_NE(atDarts, nullptr);
+    EXPECT_EQ(atDarts->Get("darts.records"), 0) << "no darts game played before";
+    const Snapshot* chosen = FirstWhere(run, [](const Snapshot& s) { return s.Get("darts.sequence") == 1 && s.Get("darts.state") == kDartsGameMenu && s.Get("darts.cursor") == kDartsCountUp; }, atDarts->frame);
+    ASSERT_NE(chosen, nullptr) << "the game menu never offered the count-up";
+    const Snapshot* playingDarts = FirstWhere(run, [](const Snapshot& s) { return s.Get("darts.sequence") == 2; }, chosen->frame);
+    ASSERT_NE(playingDarts, nullptr) << "the menu never started a game";
+    EXPECT_EQ(playingDarts->Get("darts.game"), kDartsCountUp);
+    EXPECT_EQ(playingDarts->Get("darts.solo"), 1);
+    EXPECT_EQ(playingDarts->Get("darts.score"), 0);
+    const Snapshot* aiming = FirstWhere(run, [](const Snapshot& s) { return s.Get("darts.state") == kDartsAimState; }, playingDarts->frame);
+    ASSERT_NE(aiming, nullptr) << "the game never waited for a throw";
+    const Snapshot* scored = FirstWhere(run, [](const Snapshot& s) { return s.Get("darts.score") > 0; }, aiming->frame);
+    ASSERT_NE(scored, nullptr) << "no dart ever scored";
+    const Snapshot* result = FirstWhere(run, [](const Snapshot& s) { return s.Get("darts.state") == kDartsResultState; }, scored->frame);
+    ASSERT_NE(result, nullptr) << "the game never showed its result";
+    EXPECT_GT(result->Get("darts.inning"), 0) << "more than one inning was thrown";
+    EXPECT_EQ(result->Get("darts.records"), kDartsPlayedMark);
+    EXPECT_EQ(result->Get("darts.best"), result->Get("darts.score")) << "the count-up's score is the best";
+    const Snapshot* afterDarts = FirstWhere(run, &e2e::FieldRunning, result->frame);
+    ASSERT_NE(afterDarts, nullptr);
+    EXPECT_EQ(afterDarts->Get("darts.sequence", 0), 0);
+    EXPECT_EQ(afterDarts->Get("darts.best"), result->Get("darts.score"));
+
+    // The batting booth: the easy course, its twenty balls pitched and each swung at with the confirm
+    // button (too early, every one a miss); no points, so the course is not cleared, but the course is marked
+    // played in the word the completion list reads; its end gives the field back.
+    const Snapshot* atBooth = FirstWhere(run, [&](const Snapshot& s) { return InGame(s, 4); }, afterDarts->frame);
+    ASSERT_NE(atBooth, nullptr);
+    EXPECT_EQ(afterDarts->Get("batting.played"), 0);
+    const Snapshot* pitched = FirstWhere(run, [](const Snapshot& s) { return s.Get("batting.thrown") == kBattingBalls; }, atBooth->frame);
+    ASSERT_NE(pitched, nullptr) << "the booth never pitched its balls";
+    EXPECT_EQ(pitched->Get("batting.course"), 0);
+    EXPECT_GT(pitched->Get("batting.swings"), 0);
+    EXPECT_EQ(pitched->Get("batting.points"), 0) << "every swing missed: the game is lost";
+    EXPECT_EQ(pitched->Get("batting.played"), 1) << "the easy course marked played";
+    const Snapshot* afterBooth = FirstWhere(run, &e2e::FieldRunning, pitched->frame);
+    ASSERT_NE(afterBooth, nullptr);
+    EXPECT_EQ(afterBooth->Get("batting.played"), 1);
+    EXPECT_EQ(afterBooth->Get("batting.best0"), 0);
+
+    // The bowling lane, on the field's stage: the game is counted in the game data as it opens; a practice
+    // ball, then the three frames of the short game, each ball set up with the confirm button (stance,
+    // direction, power, spin), rolled and the pins' action watched; the score sheet at the end, and the exit
+    // gives the field back.
+    const Snapshot* atLane = FirstWhere(run, [&](const Snapshot& s) { return InGame(s, 5); }, afterBooth->frame);
+    ASSERT_NE(atLane, nullptr);
+    EXPECT_EQ(afterBooth->Get("bowling.games"), 0);
+    EXPECT_EQ(atLane->Get("bowling.games"), 1) << "the game counted as the lane opens";
+    EXPECT_EQ(atLane->Get("bowling.framesPerGame"), kBowlingFrames);
+    const Snapshot* practice = FirstWhere(run, [](const Snapshot& s) { return s.Get("bowling.practice") == 1 && s.Get("bowling.seq") == kBowlingRoll; }, atLane->frame);
+    ASSERT_NE(practice, nullptr) << "the practice ball was never rolled";
+    const Snapshot* rolled = FirstWhere(run, [](const Snapshot& s) { return s.Get("bowling.practice") == 0 && s.Get("bowling.seq") == kBowlingRoll; }, practice->frame);
+    ASSERT_NE(rolled, nullptr) << "the game's first ball was never rolled";
+    const Snapshot* sheet = FirstWhere(run, [](const Snapshot& s) { return s.Get("bowling.seq") == kBowlingScoreResult; }, rolled->frame);
+    ASSERT_NE(sheet, nullptr) << "the game never came to its score sheet";
+    EXPECT_EQ(sheet->Get("bowling.frame"), kBowlingFrames) << "every frame bowled";
+    const Snapshot* afterLane = FirstWhere(run, &e2e::FieldRunning, sheet->frame);
+    ASSERT_NE(afterLane, nullptr);
+    EXPECT_EQ(afterLane->Get("bowling.games"), 1);
+
+    // Last the save at the save point, in the field, with the game data the games left: a new slot written
+    // beside the loaded one, its resume point the field's.
+    const Snapshot* saveScreen = FirstWhere(run, [](const Snapshot& s) { return e2e_one::SaveScreenUp(s, 1); }, afterLane->frame);
+    ASSERT_NE(saveScreen, nullptr) << "the save screen never came after the games";
+    EXPECT_EQ(saveScreen->Get("load.rows"), 2) << "a new save offered beside the loaded slot";
+    EXPECT_EQ(saveScreen->Get("load.firstSlot"), 1);
+    const Snapshot* saved = FirstWhere(run, [](const Snapshot& s) { return !e2e::ActionLive(s, kLoadGameActionId); }, saveScreen->frame);
     ASSERT_NE(saved, nullptr) << "the game was never saved after the games";
     EXPECT_EQ(saved->Get("mission.type"), e2e::kFirstStageMission);
     EXPECT_EQ(saved->Get("resume.missionType"), e2e::kFirstStageMission);
@@ -133,10 +223,13 @@ TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBac
     EXPECT_EQ(saved->Get("tintiro.plays"), 1);
     EXPECT_EQ(saved->Get("poker.visits"), 1);
     EXPECT_EQ(saved->Get("chips"), afterPoker->Get("chips"));
-    EXPECT_EQ(FirstWhere(run, [](const Snapshot& s) { return s.Get("slot1.exists") == 1; }), saved) << "saved once, after the games";
+    EXPECT_EQ(saved->Get("darts.best"), result->Get("darts.score"));
+    EXPECT_EQ(saved->Get("darts.records"), kDartsPlayedMark);
+    EXPECT_EQ(saved->Get("batting.played"), 1);
+    EXPECT_EQ(saved->Get("bowling.games"), 1);
 
     // Played back twice from an empty save folder, as the author's run began: the same states frame for frame.
-    const e2e::RunPlan replay = e2e::ReplayOf(recorded);
+    const e2e::RunPlan replay = ReplayPlan(recorded);
     for (int pass = 0; pass < 2; ++pass) {
         EmptySaveFolder(temp.path());
         const e2e::RunResult again = e2e::RunGame(temp.path(), replay);

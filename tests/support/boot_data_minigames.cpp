@@ -10,6 +10,9 @@
 #include "tests/support/boot_data_tree.h"
 #include "tests/support/ccc_data_writer.h"
 #include "tests/support/csb_writer.h"
+#include "tests/support/boot_data_street_fight.h"
+#include "tests/support/darts_led_writer.h"
+#include "tests/support/gmt_writer.h"
 #include "tests/support/msg_script_writer.h"
 #include "tests/support/par_writer.h"
 #include "tests/support/scenario_file_writer.h"
@@ -64,6 +67,7 @@ std::string ScenarioChain() {
         e.flagGroup = 0;
         e.flagBit = int32_t(m.flagBit);
         e.conditions = scenario_list({scenario_item(16, {0, int32_t(m.flagBit), 1})});
+        if (m.onFieldStage) e.params = scenario_list({scenario_item(0, {0})});
         group.entries.push_back(e);
     }
     ScenarioFileSpec scenario;
@@ -125,6 +129,38 @@ void TintiroFiles(std::vector<std::pair<std::string, std::string>>& files) {
                                                                        {"shonben_dice.bin", thrown.shonbenDice, 0, -1}}));
 }
 
+// The darts machine's LED pack the scoreboard loads its pages from.
+void DartsFiles(const std::vector<std::string>& ledPages, std::vector<std::pair<std::string, std::string>>& files) {
+    files.emplace_back("data/minigame/darts/darts_led.par", write_darts_led_par(ledPages));
+}
+
+// The bowler's motions, one for each slot of the player's throw style (the first): each plays once over
+// kBowlerMotionFrames frames, long enough for the throw's release point to come.
+constexpr uint16_t kBowlerMotionFrames = 90;
+constexpr uint16_t kBowlerMotions[] = {2094, 2097, 2102, 2113, 2176, 2194, 3207, 3208, 3365, 3366, 3367};
+std::vector<FightMotion> BowlerMotions() {
+    std::vector<FightMotion> motions;
+    for (uint16_t id : kBowlerMotions) {
+        const std::string name = "m_bowl_" + std::to_string(id);
+        FightMotion motion;
+        motion.property = motion_playing(name, 0);
+        motion.property.alternatives[0].end = kBowlerMotionFrames;
+        gmt_spec spec;
+        spec.name = name;
+        gmt_motion m;
+        m.name = name;
+        m.length = kBowlerMotionFrames;
+        m.key_times = {{0, kBowlerMotionFrames}};
+        m.nodes = {{"center_n", {gmt_track{1, 0, 6, 0, gmt_floats({0, 0, 0, 0, 0, 0})}}}};
+        spec.motions = {m};
+        const std::vector<uint8_t> bytes = gmt_build(spec);
+        motion.data.assign(bytes.begin(), bytes.end());
+        motion.ids = {id};
+        motions.push_back(std::move(motion));
+    }
+    return motions;
+}
+
 }  // namespace minigame_tree
 }  // namespace
 
@@ -135,6 +171,9 @@ const std::vector<MinigameEntrance>& minigame_entrances() {
         {"tintiro", 210, 258, 4, 0x00000601, {-4.0f, 0.0f, 4.0f}, 2, 1},
         {"blackjack", 215, 263, 5, 0x00000602, {-9.0f, 0.0f, 4.0f}, 1, 1000},
         {"poker", 214, 262, 6, 0x00000603, {-9.0f, 0.0f, 9.0f}, 1, 1000},
+        {"darts", 230, 254, 7, 0x00000604, {-9.0f, 0.0f, 14.0f}, 2, 0},
+        {"batting", 220, 269, 8, 0x00000605, {-14.0f, 0.0f, 14.0f}, 2, 0},
+        {"bowling", 209, 257, 9, 0x00000606, {-14.0f, 0.0f, 19.0f}, 2, 0, true},
     };
     return entrances;
 }
@@ -143,11 +182,16 @@ void minigame_layout_members(std::vector<ParMember>& members) {
     // The stake window the gambling games share, and the tintiro table's two layouts.
     for (const char* layout : {"pjs_mg_cwindow", "pjs_mg_chinchiro", "pjs_mg_chin02", "pjs_mg_poker", "pjs_mg_poker02"})
         members.push_back(ParMember{std::string(layout) + ".csb", write_csb(simple_csb(4, 2, 30)), 0, -1});
+    // The darts screens, each with as many objects as the game shows on it.
+    const std::pair<const char*, int> darts[] = {{"pjs_mg_darts_01", 27},     {"pjs_mg_darts_cricket", 36}, {"pjs_mg_darts_countup", 24},
+                                                 {"pjs_mg_net_ranking", 3},   {"pjs_mg_darts_anm", 29},     {"pjs_mg_darts_gohoubi", 4}};
+    for (const auto& [layout, objects] : darts)
+        members.push_back(ParMember{std::string(layout) + ".csb", write_csb(simple_csb(objects)), 0, -1});
 }
 
 uint32_t minigame_scenario(size_t n) { return minigame_tree::kGroup << 16 | uint32_t(minigame_tree::kChainEntries + n); }
 
-bool write_minigame_tree(const std::string& root, std::string* error) {
+bool write_minigame_tree(const std::string& root, const std::vector<std::string>& dartsLedPages, std::string* error) {
     using namespace minigame_tree;
     if (write_boot_data_tree(root, error).empty()) return false;
     std::vector<std::pair<std::string, std::string>> files;
@@ -157,6 +201,8 @@ bool write_minigame_tree(const std::string& root, std::string* error) {
     for (const MinigameEntrance& m : minigame_entrances()) AddClerk(m, records, standing, files);
     const std::string placement = first_stage_street(records, files, standing);
     TintiroFiles(files);
+    DartsFiles(dartsLedPages, files);
+    boot_motion_files(files, BowlerMotions());
     const std::string chain = ScenarioChain();
     for (const char* suffix : kSuffixes) {
         files.emplace_back(std::string("data/wdr") + suffix + "/pac/pac_STID_TE_0019.bin", placement);

@@ -25,6 +25,9 @@ struct MinigameEntrance {
     float at[3];
     int32_t stakeCounter;
     int32_t exchange;
+    // The game waits for a loaded stage: its scenario starts the player at the field's start position, on
+    // the field's world stage.
+    bool onFieldStage = false;
 };
 // The money counter of the game data.
 constexpr int32_t kMoneyCounter = 0;
@@ -38,7 +41,8 @@ uint32_t minigame_scenario(size_t n);
 // Adds to the members of the resident layout pack the layouts the minigames open by name.
 void minigame_layout_members(std::vector<ParMember>& members);
 
-// Writes the tree below root; false with error set when a file could not be written.
-bool write_minigame_tree(const std::string& root, std::string* error = nullptr);
+// Writes the tree below root, the darts machine's LED pack with the pages named (in page order); false with
+// error set when a file could not be written.
+bool write_minigame_tree(const std::string& root, const std::vector<std::string>& dartsLedPages, std::string* error = nullptr);
 
 }  // namespace zelk_test

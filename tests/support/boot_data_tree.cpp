@@ -222,7 +222,7 @@ std::string PlaceholderMotionData() { return RootMotionData("m_none", 1, false, 
 
 // The motion system's tables (a motion for every neutral move, the movesets' action sets) and the motion
 // packs the boot mounts; the common pack holds the moves' data.
-void MotionFiles(std::vector<std::pair<std::string, std::string>>& files) {
+void MotionFiles(std::vector<std::pair<std::string, std::string>>& files, std::vector<FightMotion> extra = {}) {
     motion_property_spec property;
     // Motion 0 stands for "no motion" in the action sets: a placeholder takes its place, with data of its
     // own in the common pack, as every motion a person may be asked to play has (a talk that has ended asks
@@ -236,7 +236,9 @@ void MotionFiles(std::vector<std::pair<std::string, std::string>>& files) {
         property.data_names.push_back(move.name);
         common.push_back(ParMember{std::string(move.name) + ".gmt", NeutralMotionData(move), 0, -1});
     }
-    for (FightMotion& move : street_fight_motions()) {
+    std::vector<FightMotion> moves = street_fight_motions();
+    for (FightMotion& move : extra) moves.push_back(std::move(move));
+    for (FightMotion& move : moves) {
         move.property.alternatives[0].value = uint16_t(property.data_names.size());
         property.data_names.push_back(move.property.name);
         common.push_back(ParMember{move.property.name + ".gmt", std::move(move.data), 0, -1});
@@ -501,6 +503,10 @@ void GraphicsPresets(std::vector<std::pair<std::string, std::string>>& files) {
 }  // namespace
 
 std::vector<ParMember> first_stage_profiles() { return boot_tree::FirstStageProfiles(); }
+
+void boot_motion_files(std::vector<std::pair<std::string, std::string>>& files, std::vector<FightMotion> extra) {
+    boot_tree::MotionFiles(files, std::move(extra));
+}
 
 const std::vector<std::string>& boot_pack_tables() {
     static const std::vector<std::string> tables = {

@@ -24,7 +24,10 @@ std::vector<std::string> write_boot_data_tree(const std::string& root, std::stri
 
 // The first stage's profiles as the profile pack holds them ("TE_0019/...": the stage list, the areas' profiles
 // and their base profiles).
+struct FightMotion;
 std::vector<ParMember> first_stage_profiles();
+// The motion tables and packs of the tree, with `extra` motions (under their own ids) besides the fight's.
+void boot_motion_files(std::vector<std::pair<std::string, std::string>>& files, std::vector<FightMotion> extra);
 
 // The first stage's wanderer placement records before its street is added: two passers-by with a line each,
 // the encounter point with its leader and the save point; the people standing among them go into

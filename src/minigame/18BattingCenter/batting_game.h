@@ -33,9 +33,10 @@ constexpr int32_t kBattingMaxCheering = 2;
 constexpr int32_t kBattingNoRequest = 51;
 constexpr int32_t kBattingClearPoints[4] = {1100, 1600, 1800, 2000};
 constexpr int32_t kBattingRankingRecord = 13;
-// The batting block of the game data: played bits, cleared bits, then the best score of each course 0-3.
-constexpr uint32_t kBattingPlayedOffset = 73728;
-constexpr uint32_t kBattingClearedOffset = 73732;
+// The batting block of the game data: cleared bits, played bits (the word the completion list reads), then
+// the best score of each course 0-3.
+constexpr uint32_t kBattingClearedOffset = 73728;
+constexpr uint32_t kBattingPlayedOffset = 73732;
 constexpr uint32_t kBattingBestOffset = 73736;
 
 enum : uint32_t {

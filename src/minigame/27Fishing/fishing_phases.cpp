@@ -500,6 +500,10 @@ void CFishingManager::StepWaitFadeOut(CFishingManager& m) {
 
 void CFishingManager::StepFail(CFishingManager& m) {
     if (m.missionFinished != 0) return;
+    // A game that fails while its mission still starts (a table file missing) waits until the mission can
+    // take the end: asked during the switch, the request for the field would be dropped and the player left
+    // at a game that has ended.
+    if (!CanRequestMission()) return;
     if (CMission* mission = GetCurrentMission()) mission->Finish(true);
     m.missionFinished = 1;
 }

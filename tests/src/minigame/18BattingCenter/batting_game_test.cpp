@@ -314,7 +314,39 @@ TEST_F(BattingGameFlow, TheWinUsesTheCoursesClearPointsAndTheSavedClearedBitTheT
         tables.clear();
         mission.finishes = 0;
         for (int32_t n : kCourseFlags) CScenarioState::SetNamedFlag(n, 0);
-        std::memset(items->Save()->Record() + kBattingPlayedOffset, 0, 24);
+        std::memset(items->Save()->Record() + kBattingClearedOffset, 0, 24);
+    }
+}
+
+// The words of the game data's batting block as the pause's completion list reads them.
+constexpr uint32_t kClearedWordAt = 73728, kPlayedWordAt = 73732;
+
+TEST_F(BattingGameFlow, APlayedCourseIsMarkedInThePlayedWordAndOnlyAClearedOneInTheClearedWord) {
+    struct Case {
+        int32_t points;
+        bool cleared;
+    };
+    const Case cases[] = {{1499, false}, {1500, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.points);
+        Tables({{"COUR", "ITEM", "ITE2", "POI0", "POI1", "RANK"}, {{"EASY", "NOSUCH", "", "1500", "1600", "1"}}});
+        Begin();
+        ASSERT_EQ(g_Batting.course, 0);
+        bool given = false;
+        Game().decideSource = [&] {
+            if (Game().state == 31 && Game().thrown == 20 && !given) {
+                Game().AddPoints(c.points, 1);
+                given = true;
+            }
+            return EndScreens();
+        };
+        RunToEnd();
+        EXPECT_EQ(ReadWord(items->Save(), kPlayedWordAt), 1u) << "played, whatever the score";
+        EXPECT_EQ(ReadWord(items->Save(), kClearedWordAt), c.cleared ? 1u : 0u);
+        action.reset();
+        tables.clear();
+        mission.finishes = 0;
+        std::memset(items->Save()->Record() + kClearedWordAt, 0, 24);
     }
 }
 

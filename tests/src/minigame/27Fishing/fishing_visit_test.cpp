@@ -221,6 +221,22 @@ TEST_F(FishingVisit, MissingTableEndsTheGameInsteadOfWaiting) {
     EXPECT_EQ(mission.finishes.size(), 1u);
 }
 
+// The tables can be missing while the game's mission still starts: the game ends the mission only once a
+// mission switch can be asked for (asked during the switch, the field's request is dropped).
+TEST_F(FishingVisit, AGameFailingWhileItsMissionStillStartsEndsTheMissionOnlyOnceTheSwitchIsOver) {
+    CActionMini27Fishing* game = Start();
+    CMissionManager starting;
+    starting.m_switchState = 3;
+    g_pMissionManager = &starting;
+    for (int32_t i = 0; i < 5; ++i) game->Update();
+    g_pMissionManager = nullptr;
+    EXPECT_EQ(game->GetManager()->failed, 1);
+    EXPECT_TRUE(mission.finishes.empty()) << "not while the switch is under way";
+    for (int32_t i = 0; i < 3; ++i) game->Update();
+    ASSERT_EQ(mission.finishes.size(), 1u);
+    EXPECT_TRUE(mission.finishes[0]);
+}
+
 TEST_F(FishingVisit, RefusedTableEndsTheGame) {
     CActionMini27Fishing* game = Start();
     CFishingManager& m = *game->GetManager();
