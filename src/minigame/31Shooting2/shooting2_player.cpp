@@ -17,6 +17,7 @@
 #include "src/minigame/31Shooting2/shooting2_bullet.h"
 #include "src/minigame/31Shooting2/shooting2_cube_world.h"
 #include "src/minigame/31Shooting2/shooting2_environment.h"
+#include "src/minigame/31Shooting2/shooting2_model_draw.h"
 #include "src/minigame/31Shooting2/shooting2_resource.h"
 #include "src/minigame/31Shooting2/shooting2_sound.h"
 #include "src/minigame/31Shooting2/shooting2_view_frustum.h"
@@ -459,6 +460,8 @@ void MGShooting2DrawLitModel(const IStagePartMesh* constModel, const float* rows
     for (int32_t r = 0; r < 4; ++r)
         for (int32_t c = 0; c < 4; ++c) world[4 * r + c] = frame[r][c] * (r < 3 ? 0.2f : 1.0f);
     vqd::gs_set_world_matrix(world);
+    // The node matrices stay in the render context: the title's striped copy of the gun draws with them.
+    MGShooting2PoseModel(model, world);
     static const struct {
         uint16_t flags;
         uint32_t depth;
