@@ -1,11 +1,11 @@
 #include "src/minigame/31Shooting2/shooting2_model_draw.h"
 
+#include <cstring>
+
 #include "engine/gs/gs_model_draw.h"
 #include "engine/gs/model_palette.h"
 #include "engine/gs/render_context.h"
-#include "engine/model/matrix_stack.h"
 #include "engine/model/model_instance.h"
-#include "engine/model/motion_thread.h"
 #include "src/entity/model_meshes.h"
 #include "src/stage_parts/stage_parts_mesh.h"
 
@@ -14,13 +14,10 @@ namespace MGShooting {
 bool MGShooting2PoseModel(const IStagePartMesh* model, const float* world) {
     const vqd::cgs_model* m = model != nullptr ? model->Model() : nullptr;
     if (m == nullptr || world == nullptr || m->nodes == nullptr || m->node_count == 0) return false;
-    vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
-    if (stack == nullptr || !stack->push()) return false;
-    stack->load(world);
-    // Null when the model has more nodes than the scratch holds.
-    vqd::gs_matrix44* nodes = vqd::gs_model_calc_node_world(m, nullptr);
-    stack->pop();
-    if (nodes == nullptr) return false;
+    vqd::gs_matrix44* nodes = vqd::gs_node_scratch();
+    if (nodes == nullptr || m->node_count > vqd::kPaletteStagingMatrices) return false;
+    // The lit draw draws the whole model under the one world matrix: every node stands there.
+    for (uint32_t i = 0; i < m->node_count; ++i) std::memcpy(nodes[i], world, sizeof(vqd::gs_matrix44));
     vqd::gs_model_calc_node_matrices(m, nodes, nodes);
     return true;
 }

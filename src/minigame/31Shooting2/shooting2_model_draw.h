@@ -10,9 +10,9 @@ class IStagePartMesh;
 
 namespace MGShooting {
 
-// The model's node palette under `world`, in the calling thread's node scratch: each node's world matrix
-// walked from `world`, then taken through the node's inverse bind matrix and transposed, as the sections'
-// matrix uploads read them. False (the scratch left alone) without a model with nodes, or with more nodes
+// The model's node palette under `world`, in the calling thread's node scratch: every node at `world`, as
+// the lit draw draws the whole model, taken through the node's inverse bind matrix and transposed, as the
+// sections' matrix uploads read them. False (the scratch left alone) without a model with nodes, or with more nodes
 // than the scratch holds.
 bool MGShooting2PoseModel(const IStagePartMesh* model, const float* world);
 

@@ -238,7 +238,7 @@ TEST(Shooting2Title, TheCompositeDrawsTheStripedGunIntoItsTargetAndAddsItOverThe
                   uint32_t(CRenderTarget::GetTextureId(MGShooting2TitlePlayer::kCompositeTarget)));
 
         // Step 3: every section of the gun, by its node or its palette list, then the screen quad.
-        EXPECT_EQ(r.world_sets, 2u) << "the strip's node matrix, then the quad's identity";
+        EXPECT_EQ(r.world_sets, 1u) << "the strip's node matrix is the lit gun's, still in force; then the quad's";
         EXPECT_EQ(r.palette_uploads, 1u);
         ASSERT_EQ(r.last_palette_count, 2u);
         EXPECT_EQ(r.last_palette_nodes[0], 0);
@@ -315,11 +315,11 @@ TEST(Shooting2Title, TheStripedCopyTakesTheLitGunsPose) {
         // A gun turned a quarter about y, away from the origin: its pose is nothing the scratch held before.
         const float frame[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 3, 5, -7, 1};
         std::memcpy(player->m_frame, frame, sizeof frame);
-        vqd::gs_matrix44* scratch = vqd::gs_node_scratch();
+        zelk_test::recording_context rec;
+        vqd::gs_matrix44* scratch = vqd::gs_node_scratch();  // the render context's, which the draws use
         ASSERT_NE(scratch, nullptr);
         for (int32_t n = 0; n < 3; ++n)
             for (float& f : scratch[n]) f = 9.0f;  // whatever another model left
-        zelk_test::recording_context rec;
         vqd::gs_model_draw_record& r = vqd::gs_thread_draw_record();
         r = {};
         player->Draw(MGShooting2TitlePlayer::kPass);
@@ -334,13 +334,13 @@ TEST(Shooting2Title, TheStripedCopyTakesTheLitGunsPose) {
             for (int32_t row = 0; row < 4; ++row)
                 for (int32_t col = 0; col < 4; ++col)
                     EXPECT_FLOAT_EQ(scratch[n][4 * row + col], lit[4 * col + row]) << n << ":" << row << "," << col;
-        // The list section's palette went up from that pose: its rows are the lit matrix's columns.
+        // The list section's palette went up from that pose: staged as the first three rows of the lit matrix.
         ASSERT_EQ(r.last_palette_count, 2u);
         const vqd::render_context* ctx = rec.context();
         for (int32_t k = 0; k < 2; ++k)
             for (int32_t row = 0; row < 3; ++row)
                 for (int32_t col = 0; col < 4; ++col)
-                    EXPECT_FLOAT_EQ(ctx->palette_rows[3 * k + row][col], lit[4 * col + row]) << k << ":" << row;
+                    EXPECT_FLOAT_EQ(ctx->palette_rows[3 * k + row][col], lit[4 * row + col]) << k << ":" << row;
         // The lit gun, its striped copy's two sections, then the screen quad.
         EXPECT_EQ(TitleDraws(rec).size(), 5u);
         player->Destroy(1);
