@@ -394,19 +394,7 @@ void MGShootingPlayer::DrawModel() {
         for (int32_t i = 0; i < 3; ++i) g[i] = m_frame[3][i] - f->m_rows[7][i];
         Normalize3(g);
     }
-    auto dirLight = [&](uint32_t slot, const float* d) {
-        vqd::SLightParam light{};
-        light.kind = 0;
-        light.colour[0] = rgb[0], light.colour[1] = rgb[1], light.colour[2] = rgb[2], light.colour[3] = 0xFF;
-        const float facing = Dot3(d, g);
-        light.intensity = ((facing > 0.0f ? facing : 0.0f) * 12.0f + 1.0f) * m;
-        for (int32_t i = 0; i < 3; ++i) light.position[i] = -d[i];
-        vqd::gs_set_dir_light(slot, &light);
-    };
-    dirLight(0, s);
-    float fill[3] = {s[0] / 2.0f, -s[1], s[2] / 2.0f};
-    Normalize3(fill);
-    dirLight(1, fill);
+    ShootingSetGunSunLights(s, rgb, m, g, Normalize3);
     float brightness = 0.0f;
     ShootingVec4 e;
     bool lit = false;
@@ -435,9 +423,34 @@ void MGShootingPlayer::DrawModel() {
     vqd::gs_clear_light_color(3);
     vqd::gs_set_depth_mode(0);
     float world[16];
-    for (int32_t r = 0; r < 4; ++r)
-        for (int32_t c = 0; c < 4; ++c) world[4 * r + c] = m_frame[r][c] * (r < 3 ? 0.2f : 1.0f);
+    ShootingGunWorld(m_frame, world);
     vqd::gs_set_world_matrix(world);
+    ShootingDrawGunGroups(m_model);
+}
+
+void ShootingSetGunSunLights(const float* s, const uint8_t* rgb, float m, const float* toGun, void (*normalise)(float*)) {
+    auto dirLight = [&](uint32_t slot, const float* d) {
+        vqd::SLightParam light{};
+        light.kind = 0;
+        light.colour[0] = rgb[0], light.colour[1] = rgb[1], light.colour[2] = rgb[2], light.colour[3] = 0xFF;
+        const float facing = Dot3(d, toGun);
+        light.intensity = ((facing > 0.0f ? facing : 0.0f) * 12.0f + 1.0f) * m;
+        for (int32_t i = 0; i < 3; ++i) light.position[i] = -d[i];
+        vqd::gs_set_dir_light(slot, &light);
+    };
+    dirLight(0, s);
+    float fill[3] = {s[0] / 2.0f, -s[1], s[2] / 2.0f};
+    normalise(fill);
+    dirLight(1, fill);
+}
+
+void ShootingGunWorld(const float (*frame)[4], float* world) {
+    for (int32_t r = 0; r < 4; ++r)
+        for (int32_t c = 0; c < 4; ++c) world[4 * r + c] = frame[r][c] * (r < 3 ? 0.2f : 1.0f);
+}
+
+void ShootingDrawGunGroups(IStagePartMesh* model) {
+    if (model == nullptr) return;
     static const struct {
         uint16_t flags;
         uint32_t depth;
@@ -445,15 +458,15 @@ void MGShootingPlayer::DrawModel() {
     } kGroups[4] = {{0x11, 0, 0}, {0x22, 0, 1}, {0x44, 1, 3}, {0x08, 1, 2}};
     for (const auto& group : kGroups) {
         bool set = false;
-        for (uint32_t part = 0; part < m_model->PartCount(); ++part) {
-            if ((m_model->PartMaterialAttribute(part) & group.flags) == 0) continue;
+        for (uint32_t part = 0; part < model->PartCount(); ++part) {
+            if ((model->PartMaterialAttribute(part) & group.flags) == 0) continue;
             if (!set) {
                 vqd::gs_set_depth_mode(group.depth);
                 effect_draw::SetBlendPreset(uint32_t(group.blend));
                 set = true;
             }
-            m_model->ApplyPartMaterial(part);
-            m_model->DrawPartItems(part);
+            model->ApplyPartMaterial(part);
+            model->DrawPartItems(part);
         }
     }
 }

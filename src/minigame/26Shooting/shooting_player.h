@@ -73,6 +73,16 @@ void ShootingSunLightColour(const float* direction, uint8_t* rgb, float* largest
 // The same for a given colour.
 void ShootingPackLightColour(const float* colour, uint8_t* rgb, float* largest);
 
+// The gun model draw both galleries share. The two sun lights: light 0 shines along -s, light 1 along the
+// fill direction (s.x / 2, -s.y, s.z / 2) made unit by `normalise`, each of the colour rgb and of intensity
+// (max(0, its direction . toGun) x 12 + 1) x m, toGun the unit direction from the camera to the gun.
+void ShootingSetGunSunLights(const float* s, const uint8_t* rgb, float m, const float* toGun, void (*normalise)(float*));
+// The world matrix of the gun drawn at a fifth of its size under its frame (rows right, up, back, position).
+void ShootingGunWorld(const float (*frame)[4], float* world);
+// The model's parts in the four material groups (0x11 opaque, 0x22 alpha blended, 0x44 multiplied, 0x08
+// added), each group's depth and blend modes set before its first part; a group without parts is skipped.
+void ShootingDrawGunGroups(IStagePartMesh* model);
+
 class MGShootingPlayerBullet final : public MGShootingObj, public ShootingBeamBody {
 public:
     explicit MGShootingPlayerBullet(const MGShootingBulletSpawn& spawn);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "src/minigame/26Shooting/shooting_explosion.h"
+#include "src/minigame/31Shooting2/shooting2_shadow_mngr.h"
 
 namespace MGShooting {
 
@@ -14,6 +15,19 @@ class MGShooting2Explosion;
 
 class MGShooting2ExplosionMngr {
 public:
+    // The manager's shadow caster: active while a puff passed the frame's culling; its box and its draw
+    // are the manager's own for the light.
+    class Shadow final : public MGShooting2Shadow {
+    public:
+        explicit Shadow(MGShooting2ExplosionMngr& owner) : m_owner(owner) {}
+        int32_t IsActive() override;
+        void GetBounds(float* min, float* max, const float* m) override;
+        void Draw() override;
+
+    private:
+        MGShooting2ExplosionMngr& m_owner;
+    };
+
     static constexpr int32_t kBatchQuads = 128;
     static constexpr float kShadowScale = 1.2f;
 
@@ -48,6 +62,7 @@ public:
     int32_t m_visibleCount = 0;
     // Every live puff, oldest first; a puff joins in its constructor and leaves in its destructor.
     ShootingObjRing<MGShooting2Explosion> m_list;
+    Shadow m_shadow{*this};
 
 private:
     void DrawBatches(const char* effect, uint32_t depthMode, float scale);

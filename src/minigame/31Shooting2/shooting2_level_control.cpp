@@ -276,10 +276,9 @@ bool MGShooting2LevelControl::CountDown() {
 }
 
 void MGShooting2LevelControl::ShowBanner(uint32_t level, uint32_t position) {
-    if (m_shapes == nullptr || m_phase.count == 0) return;
-    const uint32_t index = m_phase.entries[position % m_phase.count];
-    if (index >= m_shapes->m_count) return;
-    const MGShooting2CubeFormGridTable::Entry& e = m_shapes->m_entries[index];
+    const MGShooting2CubeFormGridTable::Entry* shape = m_shapes != nullptr ? m_phase.EntryFor(position, *m_shapes) : nullptr;
+    if (shape == nullptr) return;
+    const MGShooting2CubeFormGridTable::Entry& e = *shape;
     MGShooting2InfoLevelSetUp setUp;
     setUp.level = level + 1;
     Shooting2EnemyBannerText(e.first, e.second, e.third, setUp.text, sizeof setUp.text);
@@ -364,7 +363,7 @@ int32_t MGShooting2LevelControl::RunState() {
             return next(5);
         case 5: {
             const MGShooting2CubeFormGridTable::Entry* shape =
-                m_shapes != nullptr ? m_phase.EntryFor(LevelI(L), *m_shapes) : nullptr;
+                m_shapes != nullptr ? m_phase.EntryFor(uint32_t(LevelI(L)), *m_shapes) : nullptr;
             if (shape == nullptr || MGShooting2SpawnLevelEnemy(L, *shape) == 0) return 0;
             m_wait = LevelI(L) == 0 ? 90 : 60;
             MGShooting2CamPlayer2EnemyParams params{1.0f, 0.9f, float(m_wait)};

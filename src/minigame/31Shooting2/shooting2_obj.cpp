@@ -203,9 +203,9 @@ void MGShooting2PhaseInfo::Set(uint32_t p, MGShooting2CubeFormGridTable& table) 
 }
 
 const MGShooting2CubeFormGridTable::Entry* MGShooting2PhaseInfo::EntryFor(
-    int32_t level, const MGShooting2CubeFormGridTable& table) const {
+    uint32_t position, const MGShooting2CubeFormGridTable& table) const {
     if (count == 0) return nullptr;
-    const uint32_t index = entries[uint32_t(MGShooting2LevelInPhase(level)) % count];
+    const uint32_t index = entries[position % (count < kMaxLevels ? count : kMaxLevels)];
     return index < table.m_count ? &table.m_entries[index] : nullptr;
 }
 

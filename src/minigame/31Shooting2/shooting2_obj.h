@@ -97,9 +97,9 @@ struct MGShooting2PhaseInfo {
     static constexpr uint32_t kMaxLevels = 50;
 
     void Set(uint32_t phase, MGShooting2CubeFormGridTable& table);
-    // The entry for a level of this phase (its index within the phase, wrapped by the count); null when
-    // the record is empty.
-    const MGShooting2CubeFormGridTable::Entry* EntryFor(int32_t level, const MGShooting2CubeFormGridTable& table) const;
+    // The entry at a level's position within its phase (`MGShooting2LevelInPhase`), wrapped by the count;
+    // null when the record is empty or the stored index is outside the table.
+    const MGShooting2CubeFormGridTable::Entry* EntryFor(uint32_t position, const MGShooting2CubeFormGridTable& table) const;
 
     uint32_t phase = 0;
     uint32_t count = 0;

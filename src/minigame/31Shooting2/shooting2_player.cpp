@@ -17,6 +17,7 @@
 #include "src/minigame/31Shooting2/shooting2_bullet.h"
 #include "src/minigame/31Shooting2/shooting2_cube_world.h"
 #include "src/minigame/31Shooting2/shooting2_environment.h"
+#include "src/minigame/31Shooting2/shooting2_model_draw.h"
 #include "src/minigame/31Shooting2/shooting2_resource.h"
 #include "src/minigame/31Shooting2/shooting2_sound.h"
 #include "src/minigame/31Shooting2/shooting2_view_frustum.h"
@@ -439,44 +440,16 @@ void MGShooting2DrawLitModel(const IStagePartMesh* constModel, const float* rows
         for (int32_t i = 0; i < 3; ++i) g[i] = frame[3][i] - f->m_rows[7][i];
         Gun2Normalise(g);
     }
-    auto dirLight = [&](uint32_t slot, const float* d) {
-        vqd::SLightParam light{};
-        light.kind = 0;
-        light.colour[0] = rgb[0], light.colour[1] = rgb[1], light.colour[2] = rgb[2], light.colour[3] = 0xFF;
-        const float facing = Gun2Dot3(d, g);
-        light.intensity = ((facing > 0.0f ? facing : 0.0f) * 12.0f + 1.0f) * m;
-        for (int32_t i = 0; i < 3; ++i) light.position[i] = -d[i];
-        vqd::gs_set_dir_light(slot, &light);
-    };
-    dirLight(0, s);
-    float fill[3] = {s[0] / 2.0f, -s[1], s[2] / 2.0f};
-    Gun2Normalise(fill);
-    dirLight(1, fill);
+    ShootingSetGunSunLights(s, rgb, m, g, Gun2Normalise);
     vqd::gs_clear_light_color(2);
     vqd::gs_clear_light_color(3);
     vqd::gs_set_depth_mode(0);
     float world[16];
-    for (int32_t r = 0; r < 4; ++r)
-        for (int32_t c = 0; c < 4; ++c) world[4 * r + c] = frame[r][c] * (r < 3 ? 0.2f : 1.0f);
+    ShootingGunWorld(frame, world);
     vqd::gs_set_world_matrix(world);
-    static const struct {
-        uint16_t flags;
-        uint32_t depth;
-        int32_t blend;
-    } kGroups[4] = {{0x11, 0, 0}, {0x22, 0, 1}, {0x44, 1, 3}, {0x08, 1, 2}};
-    for (const auto& group : kGroups) {
-        bool set = false;
-        for (uint32_t part = 0; part < model->PartCount(); ++part) {
-            if ((model->PartMaterialAttribute(part) & group.flags) == 0) continue;
-            if (!set) {
-                vqd::gs_set_depth_mode(group.depth);
-                effect_draw::SetBlendPreset(uint32_t(group.blend));
-                set = true;
-            }
-            model->ApplyPartMaterial(part);
-            model->DrawPartItems(part);
-        }
-    }
+    // The node matrices stay in the render context: the title's striped copy of the gun draws with them.
+    MGShooting2PoseModel(model, world);
+    ShootingDrawGunGroups(model);
 }
 
 }  // namespace MGShooting

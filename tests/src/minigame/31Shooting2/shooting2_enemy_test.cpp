@@ -3,9 +3,11 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "src/minigame/31Shooting2/shooting2_cube_form_grid.h"
 #include "src/minigame/31Shooting2/shooting2_enemy.h"
+#include "src/minigame/31Shooting2/shooting2_explosion.h"
 #include "src/minigame/31Shooting2/shooting2_player.h"
 #include "src/wanderer/random15.h"
 
@@ -187,6 +189,42 @@ TEST_F(Shooting2EnemyTest, DamagedPartBreaksOffAndExplodesSixtyFramesLater) {
     int32_t n = 0;
     while (n < 100 && part->Update(context) != 0) ++n;
     EXPECT_EQ(n, 58);
+}
+
+TEST_F(Shooting2EnemyTest, ADetonatingPartLeavesAPuffAndAnEmberWhereItWas) {
+    MGShooting2EnemyCubeParts* part = nullptr;
+    for (MGShooting2EnemyCube* e = MGShooting2EnemyCube::First(); e != nullptr; e = e->Next())
+        if (e != core) part = static_cast<MGShooting2EnemyCubeParts*>(e);
+    ASSERT_NE(part, nullptr);
+    for (MGShooting2CubeVertex* v : part->Cube()->corners) v->velocity = {0.3f, -0.6f, 0.9f, 0.0f};
+    const ShootingVec4 centre = part->Cube()->centre;
+    part->Detonate(0.0f);
+    ASSERT_EQ(part->Update(context), 0);
+    std::vector<const MGShooting2Explosion*> puffs;
+    std::vector<const MGShooting2ExplosionSeed*> seeds;
+    for (MGShooting2Obj* o = list->First(); o != nullptr; o = o->m_link.nextOwner) {
+        if (const auto* p = dynamic_cast<const MGShooting2Explosion*>(o)) puffs.push_back(p);
+        if (const auto* sd = dynamic_cast<const MGShooting2ExplosionSeed*>(o)) seeds.push_back(sd);
+    }
+    ASSERT_EQ(puffs.size(), 1u);
+    ASSERT_EQ(seeds.size(), 1u);
+    // The puff: two generations of children, one to two units across, at the cube's centre with its motion.
+    const MGShooting2Explosion& puff = *puffs[0];
+    EXPECT_EQ(puff.m_generations, 2);
+    EXPECT_GE(puff.m_size, 1.0f);
+    EXPECT_LT(puff.m_size, 2.0f);
+    EXPECT_FLOAT_EQ(puff.m_position.x, centre.x);
+    EXPECT_FLOAT_EQ(puff.m_position.z, centre.z);
+    EXPECT_FLOAT_EQ(puff.m_velocity.y, -0.6f);
+    // The ember: flies half a second to a second with the cube's motion, shaken by at most 0.27 an axis.
+    const MGShooting2ExplosionSeed& seed = *seeds[0];
+    EXPECT_GE(seed.m_life, 30u);
+    EXPECT_LE(seed.m_life, 60u);
+    EXPECT_LE(seed.m_budget, 3u);
+    EXPECT_NEAR(seed.m_seedVelocity.x, 0.3f, 0.27f);
+    EXPECT_NEAR(seed.m_seedVelocity.y, -0.6f, 0.27f);
+    EXPECT_NEAR(seed.m_seedVelocity.z, 0.9f, 0.27f);
+    EXPECT_EQ(seed.m_plane.y, 1.0f) << "flat ground without an environment";
 }
 
 TEST_F(Shooting2EnemyTest, DetonationsSpreadOverTheChosenEnemiesAndBadDelaysStillArm) {

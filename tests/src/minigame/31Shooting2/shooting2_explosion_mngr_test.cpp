@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -14,9 +15,12 @@
 #include "src/effect/effect_draw_state.h"
 #include "src/minigame/31Shooting2/shooting2_explosion.h"
 #include "src/minigame/31Shooting2/shooting2_resource.h"
+#include "src/minigame/31Shooting2/shooting2_shadow_mngr.h"
+#include "src/render_target/render_target.h"
 #include "src/scene/culling.h"
 #include "src/shader_set/shader_set.h"
 #include "src/stage/water_map.h"
+#include "tests/support/graphics_fixture.h"
 #include "tests/support/recording_context.h"
 
 using namespace MGShooting;
@@ -242,6 +246,50 @@ TEST(Shooting2ExplosionMngr, PuffsLeaveTheListWhenDestroyedAndTheListKeepsItsOrd
     ASSERT_EQ(mngr.First(), a.get());
     EXPECT_EQ(a->Next(), c.get());
     EXPECT_EQ(c->Next(), nullptr);
+}
+
+TEST(Shooting2ExplosionMngr, TheShadowManagerFitsTheLightOverThePuffsAndDrawsThemLargerForIt) {
+    zelk_test::ScopedGraphics graphics;
+    RenderTargetCreate();
+    {
+        MGShooting2ShadowMngr shadows;
+        MGShooting2ExplosionMngr mngr;
+        mngr.RegisterShadow();
+        ASSERT_EQ(shadows.CountCasters(), 1);
+        auto left = MngrPuff(-2.0f, 0.0f, -10.0f);
+        auto right = MngrPuff(3.0f, 0.0f, -10.0f, 2.0f);
+        zelk_test::recording_context rec;
+        IdentityView(rec);
+        mngr.Cull();
+        ASSERT_EQ(mngr.m_visibleCount, 2);
+        // The light's box is the puffs' positions seen from above: 5 units across, sizes not added.
+        shadows.Fit();
+        ASSERT_EQ(shadows.m_active, 1);
+        EXPECT_FLOAT_EQ(std::fabs(shadows.m_lightProjection[0]), 2.0f / 5.0f);
+        rec.clear();
+        shadows.Render();
+        // Both puffs in one batch, in the light's view, each quad 1.2 times its size across.
+        const std::vector<zelk_test::recorded_draw> draws = rec.draws();
+        ASSERT_EQ(draws.size(), 1u);
+        ASSERT_EQ(draws[0].count, 8u);
+        const MGShootingSmokeVertex* v = Vertices(draws[0]);
+        const float* lv = shadows.m_lightView;
+        const MGShooting2Explosion* puffs[2] = {left.get(), right.get()};
+        for (int32_t k = 0; k < 2; ++k) {
+            const ShootingVec4& p = puffs[k]->m_position;
+            float c[3];
+            for (int32_t i = 0; i < 3; ++i) c[i] = p.x * lv[i] + p.y * lv[4 + i] + p.z * lv[8 + i] + lv[12 + i];
+            const float e = 1.2f * puffs[k]->m_size;
+            EXPECT_NEAR(v[4 * k].position[0], c[0] - e, 1e-4f) << k;
+            EXPECT_NEAR(v[4 * k + 2].position[0], c[0] + e, 1e-4f) << k;
+            EXPECT_NEAR(v[4 * k + 2].position[1], c[1] + e, 1e-4f) << k;
+            EXPECT_NEAR(v[4 * k].position[2], c[2], 1e-4f) << k;
+        }
+        // The camera's view is back once the shadow target is done.
+        EXPECT_EQ(rec.context()->transform.view.m[0][0], 1.0f);
+        EXPECT_EQ(rec.context()->transform.view.m[3][2], 0.0f);
+    }
+    RenderTargetDestroy();
 }
 
 }  // namespace

@@ -3,9 +3,12 @@
 // the run end entering the run into the ranking and fading through the mask.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/gs/render_context.h"
@@ -16,6 +19,7 @@
 #include "src/minigame/26Shooting/shooting_piece_mesh.h"
 #include "src/minigame/26Shooting/shooting_piece_shapes.h"
 #include "src/minigame/31Shooting2/mini31_shooting2.h"
+#include "src/minigame/31Shooting2/shooting2_background.h"
 #include "src/minigame/31Shooting2/shooting2_bg_mask.h"
 #include "src/minigame/31Shooting2/shooting2_hud.h"
 #include "src/minigame/31Shooting2/shooting2_level_control.h"
@@ -655,7 +659,7 @@ protected:
         ASSERT_NE(Level().m_shapes, nullptr);
         Level().m_phase.Set(uint32_t(MGShooting2PhaseOf(int32_t(level))), *Level().m_shapes);
         const MGShooting2CubeFormGridTable::Entry* e =
-            Level().m_phase.EntryFor(MGShooting2LevelInPhase(int32_t(level)), *Level().m_shapes);
+            Level().m_phase.EntryFor(uint32_t(MGShooting2LevelInPhase(int32_t(level))), *Level().m_shapes);
         ASSERT_NE(e, nullptr);
         ASSERT_EQ(MGShooting2SpawnLevelEnemy(level, *e), 1);
     }
@@ -705,6 +709,70 @@ TEST_F(Shooting2LevelFlow, TheFirstLevelIsAnnouncedSpawnedApproachedAndThenFough
     EXPECT_EQ(Level().m_shotCamera, nullptr);
     EXPECT_EQ(Level().m_player->m_state, 5);  // in play
     EXPECT_EQ(MGShooting2EnemyCube::CountEnemies(), core->m_initialCount);
+}
+
+TEST_F(Shooting2LevelFlow, TheSpawnedBlockIsTheShapeItsBannerAnnounces) {
+    Level().Update();  // set-up: the first phase's shapes
+    // From the burst wait of the level before, one frame shows the banner, starts the level and spawns it.
+    for (uint32_t level : {1u, 45u, 75u, 99u}) {
+        MGShooting2EnemyCube::DestroyAllEnemies();
+        Enter(13, level - 1);
+        Level().m_wait = 0;
+        Level().m_bannerShown = 0;
+        Level().Update();
+        ASSERT_EQ(Level().m_state, 6) << level;
+        ASSERT_EQ(Level().m_level, level);
+        ASSERT_NE(MGShooting2InfoLevel::Instance(), nullptr);
+        EXPECT_EQ(std::string(MGShooting2InfoLevel::Instance()->m_title), "LEVEL " + std::to_string(level + 1));
+        int32_t w = 0, h = 0, d = 0;
+        ASSERT_EQ(std::sscanf(MGShooting2InfoLevel::Instance()->m_subText, "ENEMY:%dx%dx%d", &w, &h, &d), 3) << level;
+        EXPECT_EQ(MGShooting2EnemyCube::CountEnemies(), w * h * d) << level;
+    }
+}
+
+TEST_F(Shooting2LevelFlow, EachLevelStartAimsTheCamerasAndTheDayForItsPlaceInThePhase) {
+    Level().Update();  // set-up: the game camera and the day
+    ASSERT_NE(Level().m_gameCamera, nullptr);
+    ASSERT_NE(Game().m_environment.m_backgroundState, nullptr);
+    const struct {
+        uint32_t level;
+        float fraction;       // of the phase done when the level starts
+        float rollFrames;     // of the approach shot
+        float fov;            // of the play camera after the re-aim
+    } cases[] = {
+        {0, 0.0f, 90.0f, 0.87266463f},
+        {7, 7.0f / 20.0f, 60.0f, 0.87266463f + 0.34906596f * 7.0f / 19.0f},
+        {19, 19.0f / 20.0f, 60.0f, 0.87266463f + 0.34906596f},
+        {20, 0.0f, 90.0f, 0.87266463f},
+        {45, 25.0f / 30.0f, 60.0f, 0.87266463f + 0.34906596f * 25.0f / 29.0f},
+        {99, 49.0f / 50.0f, 60.0f, 0.87266463f + 0.34906596f},
+    };
+    for (const auto& c : cases) {
+        MGShooting2EnemyCube::DestroyAllEnemies();
+        Level().m_phase.Set(uint32_t(MGShooting2PhaseOf(int32_t(c.level))), *Level().m_shapes);
+        Enter(4, c.level);
+        Level().Update();  // level start, spawn, the first frame of the approach
+        ASSERT_EQ(Level().m_state, 6) << c.level;
+        EXPECT_FLOAT_EQ(Game().m_environment.m_backgroundState->m_lastFraction, c.fraction) << c.level;
+        const auto* approach = dynamic_cast<MGShooting2CamPlayer2Enemy*>(Level().m_shotCamera);
+        ASSERT_NE(approach, nullptr) << c.level;
+        EXPECT_EQ(approach->m_rollFrames, c.rollFrames) << c.level;
+        EXPECT_EQ(Level().m_wait, uint32_t(c.rollFrames) - 1) << c.level;
+        Level().m_wait = 0;
+        Level().Update();  // the re-aim
+        ASSERT_EQ(Level().m_state, 8) << c.level;
+        EXPECT_NEAR(Level().m_gameCamera->GetFov(), c.fov, 1e-5f) << c.level;
+        // The view rises with the level: its slope is the aim's height over one unit across.
+        const float h = float(c.level) / 99.0f * 0.28284273f - 0.56568545f;
+        EXPECT_NEAR(Level().m_gameCamera->m_direction[1], h / std::sqrt(1.0f + h * h), 1e-5f) << c.level;
+        EXPECT_NE(dynamic_cast<MGShooting2CamLerp*>(Level().m_shotCamera), nullptr) << c.level;
+    }
+    // The run end watches the player from a sinking, zooming orbit.
+    Enter(19, 30);
+    Level().Update();
+    const auto* last = dynamic_cast<MGShooting2CamPlayer*>(Level().m_shotCamera);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->m_zoomMode, 1);
 }
 
 TEST_F(Shooting2LevelFlow, TimeUpWithTheCoreAliveEndsTheRunWithoutABonus) {

@@ -127,8 +127,10 @@ TEST(Shooting2Phase, TargetsGrowFrom12To216AndRepeatedShapesScoreHigher) {
     for (uint32_t i = 0; i < 50; ++i)
         for (uint32_t j = 0; j < i; ++j) repeats += info.entries[i] == info.entries[j];
     EXPECT_EQ(repeats, 0u);
-    EXPECT_EQ(info.EntryFor(99, *table), &table->m_entries[info.entries[49]]);
-    EXPECT_EQ(info.EntryFor(100, *table), &table->m_entries[info.entries[0]]);
+    // Taken by the level's position within its phase, wrapped by the count.
+    EXPECT_EQ(info.EntryFor(25, *table), &table->m_entries[info.entries[25]]);
+    EXPECT_EQ(info.EntryFor(49, *table), &table->m_entries[info.entries[49]]);
+    EXPECT_EQ(info.EntryFor(50, *table), &table->m_entries[info.entries[0]]);
 }
 
 TEST(Shooting2BGMask, IsDarkWithoutAMaskAndFadesBackFromWhereItWas) {

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "src/minigame/31Shooting2/shooting2_cube_shadow.h"
-#include "src/minigame/31Shooting2/shooting2_explosion_shadow.h"
+#include "src/minigame/31Shooting2/shooting2_explosion_mngr.h"
 #include "src/minigame/31Shooting2/shooting2_shadow_mngr.h"
 #include "engine/gs/geometry_packets.h"
 #include "engine/gs/packet.h"
@@ -233,9 +233,8 @@ TEST(Shooting2CubeShadow, DrawsOneSkinnedMeshPerLiveCubeWithoutCornerShades) {
 }
 
 TEST(Shooting2ExplosionShadow, IdleWhileNoPuffPassedTheCulling) {
-    EXPECT_EQ(Shooting2ExplosionShadow().IsActive(), 0);  // no manager at all
     MGShooting2ExplosionMngr explosions;
-    EXPECT_EQ(Shooting2ExplosionShadow().IsActive(), 0);
+    EXPECT_EQ(explosions.m_shadow.IsActive(), 0);
     MGShooting2ShadowMngr shadows;
     explosions.RegisterShadow();
     EXPECT_EQ(shadows.CountCasters(), 1);
@@ -243,7 +242,7 @@ TEST(Shooting2ExplosionShadow, IdleWhileNoPuffPassedTheCulling) {
     shadows.FitFromView(kView);
     EXPECT_EQ(shadows.m_active, 0);
     explosions.m_visibleCount = 3;
-    EXPECT_EQ(Shooting2ExplosionShadow().IsActive(), 1);
+    EXPECT_EQ(explosions.m_shadow.IsActive(), 1);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "engine/gs/vb_draw.h"
 #include "engine/model/model_instance.h"
 #include "src/effect/effect_draw_state.h"
+#include "src/minigame/31Shooting2/shooting2_player.h"
 #include "src/minigame/31Shooting2/shooting2_resource.h"
 #include "src/render_target/render_target.h"
 #include "src/stage_parts/stage_parts_mesh.h"
@@ -126,13 +127,20 @@ public:
         ib_.reference_count = 1;
         ib_.count = 400;
         vb_.index_buffer = &ib_;
+        for (vqd::cgs_model_node& n : nodes_) n.vectors[1][3] = 1.0f;  // at rest: no offset, no turn
         Mesh(0, 5, 1, nullptr, 0, 30);
         Mesh(1, 4, 0, remap_, 200, 60);
     }
     uint32_t AttributeWord() const override { return 0x11; }
     uint32_t PartCount() const override { return 1; }
     uint16_t PartMaterialAttribute(uint32_t) const override { return 0x11; }
-    void DrawPartItems(uint32_t) override {}
+    // Its one part is both meshes, drawn as the stage mesh draws a section: under the world matrix in force,
+    // which is kept for the test to compare against.
+    void DrawPartItems(uint32_t) override {
+        litWorlds.emplace_back(vqd::gs_thread_draw_record().last_world, vqd::gs_thread_draw_record().last_world + 16);
+        for (const vqd::cgs_model_mesh& m : meshes_)
+            vqd::gs_draw_indexed_vb(&vb_, m.topology == 5 ? 1 : 0, m.index_count, m.first_index, 0, 0);
+    }
     void ApplyPartMaterial(uint32_t) override {}
     void ApplyPartTexture(uint32_t) override {}
     void OnMaterialSet(uint32_t) override {}
@@ -142,6 +150,8 @@ public:
     void DrawOpaqueQueueTranslucent() override {}
     void DrawLuminanceQueueTranslucent() override {}
     vqd::cgs_model* Model() const override { return const_cast<vqd::cgs_model*>(&model_); }
+
+    std::vector<std::vector<float>> litWorlds;  // the world matrix of each lit draw of the part
 
 private:
     void Mesh(int i, uint8_t topology, uint16_t node, const uint8_t* list, uint32_t first, uint32_t count) {
@@ -201,19 +211,12 @@ TEST(Shooting2Title, TheCompositeDrawsTheStripedGunIntoItsTargetAndAddsItOverThe
         MGShooting2TitlePlayer* player = MGShooting2TitlePlayer::Create();
         ASSERT_NE(player, nullptr);
         zelk_test::recording_context rec;
-        // The lit draw poses the gun in the node scratch; the composite draws with what it left there.
-        vqd::gs_matrix44* nodes = vqd::gs_node_scratch();
-        ASSERT_NE(nodes, nullptr);
-        for (int32_t n = 0; n < 3; ++n) {
-            std::memset(nodes[n], 0, sizeof(vqd::gs_matrix44));
-            for (int32_t i = 0; i < 4; ++i) nodes[n][5 * i] = 1.0f;
-            nodes[n][3] = float(n + 1);  // transposed: the translation sits in the last column
-        }
+        const int32_t before = CRenderTarget::Select(kRenderTargetMain);
+        // The lit draw before it in the pass poses the gun; the composite draws with what it left.
+        MGShooting2DrawLitModel(player->m_model, player->m_frame);
         vqd::gs_model_draw_record& r = vqd::gs_thread_draw_record();
         r = {};
-        const int32_t before = CRenderTarget::Select(kRenderTargetMain);
         rec.clear();
-        // The composite alone: the lit draw before it in the pass poses the gun and sets its own matrices.
         player->DrawComposite();
 
         // Step 1: the offscreen target is cleared to black before the gun goes in.
@@ -235,7 +238,7 @@ TEST(Shooting2Title, TheCompositeDrawsTheStripedGunIntoItsTargetAndAddsItOverThe
                   uint32_t(CRenderTarget::GetTextureId(MGShooting2TitlePlayer::kCompositeTarget)));
 
         // Step 3: every section of the gun, by its node or its palette list, then the screen quad.
-        EXPECT_EQ(r.world_sets, 2u) << "the strip's node matrix, then the quad's identity";
+        EXPECT_EQ(r.world_sets, 1u) << "the strip's node matrix is the lit gun's, still in force; then the quad's";
         EXPECT_EQ(r.palette_uploads, 1u);
         ASSERT_EQ(r.last_palette_count, 2u);
         EXPECT_EQ(r.last_palette_nodes[0], 0);
@@ -292,6 +295,54 @@ TEST(Shooting2Title, TheCompositeDrawsTheStripedGunIntoItsTargetAndAddsItOverThe
             for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(v[5 * k + i], want[k][i]) << k << "," << i;
         // The target in force before the draw is current again.
         EXPECT_EQ(CRenderTarget::Select(before), kRenderTargetMain);
+        player->Destroy(1);
+        r = {};
+    }
+    RenderTargetDestroy();
+}
+
+TEST(Shooting2Title, TheStripedCopyTakesTheLitGunsPose) {
+    zelk_test::ScopedGraphics graphics;
+    RenderTargetCreate();
+    {
+        MGShooting2Resource res;
+        res.Load();
+        TitleGun gun;
+        res.m_stageMesh3 = &gun;
+        MGShooting2ObjList list;
+        MGShooting2TitlePlayer* player = MGShooting2TitlePlayer::Create();
+        ASSERT_NE(player, nullptr);
+        // A gun turned a quarter about y, away from the origin: its pose is nothing the scratch held before.
+        const float frame[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 3, 5, -7, 1};
+        std::memcpy(player->m_frame, frame, sizeof frame);
+        zelk_test::recording_context rec;
+        vqd::gs_matrix44* scratch = vqd::gs_node_scratch();  // the render context's, which the draws use
+        ASSERT_NE(scratch, nullptr);
+        for (int32_t n = 0; n < 3; ++n)
+            for (float& f : scratch[n]) f = 9.0f;  // whatever another model left
+        vqd::gs_model_draw_record& r = vqd::gs_thread_draw_record();
+        r = {};
+        player->Draw(MGShooting2TitlePlayer::kPass);
+        ASSERT_EQ(gun.litWorlds.size(), 1u);
+        const std::vector<float>& lit = gun.litWorlds[0];
+        EXPECT_FLOAT_EQ(lit[0], 0.0f);
+        EXPECT_FLOAT_EQ(lit[2], -0.2f);  // a fifth of the size
+        EXPECT_FLOAT_EQ(lit[13], 5.0f);
+        // The strip's node and the list's palette nodes hold the lit draw's matrix, transposed as the
+        // section uploads read it.
+        for (int32_t n = 0; n < 3; ++n)
+            for (int32_t row = 0; row < 4; ++row)
+                for (int32_t col = 0; col < 4; ++col)
+                    EXPECT_FLOAT_EQ(scratch[n][4 * row + col], lit[4 * col + row]) << n << ":" << row << "," << col;
+        // The list section's palette went up from that pose: staged as the first three rows of the lit matrix.
+        ASSERT_EQ(r.last_palette_count, 2u);
+        const vqd::render_context* ctx = rec.context();
+        for (int32_t k = 0; k < 2; ++k)
+            for (int32_t row = 0; row < 3; ++row)
+                for (int32_t col = 0; col < 4; ++col)
+                    EXPECT_FLOAT_EQ(ctx->palette_rows[3 * k + row][col], lit[4 * row + col]) << k << ":" << row;
+        // The lit gun, its striped copy's two sections, then the screen quad.
+        EXPECT_EQ(TitleDraws(rec).size(), 5u);
         player->Destroy(1);
         r = {};
     }
