@@ -400,21 +400,8 @@ void MGShooting2Player::Shadow::Draw() {
     float world[16];
     for (int32_t r = 0; r < 4; ++r)
         for (int32_t c = 0; c < 4; ++c) world[4 * r + c] = m_player->m_frame[r][c] * (r < 3 ? 0.2f : 1.0f);
-    DrawModelShadow(m_player->m_model, world);
-}
-
-// Every part of a stage mesh drawn with the current world matrix and render state.
-static void DrawStagePartItems(const IStagePartMesh* model) {
-    if (model == nullptr) return;
-    // Drawing does not change the mesh; its interface is simply not const.
-    auto* mesh = const_cast<IStagePartMesh*>(model);
-    for (uint32_t part = 0; part < mesh->PartCount(); ++part) mesh->DrawPartItems(part);
-}
-
-void DrawModelShadow(IStagePartMesh* model, const float* matrix) {
-    if (model == nullptr) return;
-    vqd::gs_set_world_matrix(matrix);
-    DrawStagePartItems(model);
+    // The gun casts through its model, its nodes posed under the shadow's world matrix.
+    DrawModelShadow(m_player->m_model->Model(), world);
 }
 
 void MGShooting2DrawLitModel(const IStagePartMesh* constModel, const float* rows) {

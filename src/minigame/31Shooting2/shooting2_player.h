@@ -87,7 +87,5 @@ private:
 // The gun model lit by the gallery's sun, darkened by the fade-out mask; also drawn by the title player.
 // frame: four rows of four (right, up, back, position).
 void MGShooting2DrawLitModel(const IStagePartMesh* model, const float* frame);
-// The stage mesh drawn for the shadow target under one matrix.
-void DrawModelShadow(IStagePartMesh* model, const float* matrix);
 
 }  // namespace MGShooting

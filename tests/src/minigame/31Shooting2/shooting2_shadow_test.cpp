@@ -7,7 +7,9 @@
 
 #include "src/minigame/31Shooting2/shooting2_cube_shadow.h"
 #include "src/minigame/31Shooting2/shooting2_explosion_mngr.h"
+#include "src/minigame/31Shooting2/shooting2_player.h"
 #include "src/minigame/31Shooting2/shooting2_shadow_mngr.h"
+#include "src/stage_parts/stage_parts_mesh.h"
 #include "engine/gs/geometry_packets.h"
 #include "engine/gs/packet.h"
 #include "engine/gs/render_context.h"
@@ -398,6 +400,51 @@ TEST(Shooting2ShadowModel, NodesAreWalkedUnderTheBaseMatrixOnAPushThatIsPoppedAg
     // The stack is as the caller left it.
     EXPECT_EQ(stack->depth, depth);
     EXPECT_EQ(0, std::memcmp(stack->top, top, sizeof top));
+    r = {};
+}
+
+}  // namespace
+
+namespace {
+
+// The gun as the stage hands it over: a stage mesh whose model is the node chain. Drawing its parts directly
+// (no nodes posed) is counted, so a caster that bypasses the model shows.
+class ChainGun final : public IStagePartMesh {
+public:
+    uint32_t AttributeWord() const override { return 0x11; }
+    uint32_t PartCount() const override { return 1; }
+    uint16_t PartMaterialAttribute(uint32_t) const override { return 0x11; }
+    void DrawPartItems(uint32_t) override { ++directDraws; }
+    void ApplyPartMaterial(uint32_t) override {}
+    void ApplyPartTexture(uint32_t) override {}
+    void OnMaterialSet(uint32_t) override {}
+    void GetBoundingBox(float centre[4], float half[4]) const override {
+        for (int i = 0; i < 4; ++i) centre[i] = 0.0f, half[i] = 1.0f;
+    }
+    void DrawOpaqueQueueTranslucent() override {}
+    void DrawLuminanceQueueTranslucent() override {}
+    vqd::cgs_model* Model() const override { return const_cast<vqd::cgs_model*>(&chain.model); }
+
+    ShadowChainModel chain;
+    int32_t directDraws = 0;
+};
+
+TEST(Shooting2PlayerShadow, TheGunCastsThroughItsModelWithItsNodesPosedUnderTheScaledFrame) {
+    zelk_test::ScopedGraphics graphics;
+    zelk_test::recording_context recording;
+    ChainGun gun;
+    MGShooting2Player player;
+    player.m_model = &gun;
+    player.m_frame[3][0] = 10.0f;
+    vqd::gs_model_draw_record& r = vqd::gs_thread_draw_record();
+    r = {};
+    player.m_shadow.Draw();
+    EXPECT_EQ(gun.directDraws, 0);
+    EXPECT_EQ(r.node_matrix_calcs, 1u);
+    EXPECT_EQ(r.draws, 2u);
+    // Node 2 at the gun's (10, 0, 0) moved (1, 2, 3) along the frame's axes scaled to a fifth.
+    const float node2[3] = {10.0f + 0.2f, 0.4f, 0.6f};
+    for (int32_t k = 0; k < 3; ++k) EXPECT_NEAR(r.last_world[12 + k], node2[k], 1e-5f) << k;
     r = {};
 }
 
