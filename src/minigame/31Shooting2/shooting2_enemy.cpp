@@ -406,7 +406,11 @@ void MGShooting2EnemyCube::ReleaseAllEnemyCubes() {
     }
 }
 
-int32_t MGShooting2EnemyCube::GetAliveEnemyBounds(ShootingVec4* outMin, ShootingVec4* outMax, const float* m) {
+int32_t MGShooting2EnemyCube::GetAliveEnemyBounds(ShootingVec4* outMin, ShootingVec4* outMax) {
+    return GetAliveEnemyBoundsTransformed(outMin, outMax, nullptr);
+}
+
+int32_t MGShooting2EnemyCube::GetAliveEnemyBoundsTransformed(ShootingVec4* outMin, ShootingVec4* outMax, const float* m) {
     float lo[3] = {3.4028235e38f, 3.4028235e38f, 3.4028235e38f}, hi[3] = {-3.4028235e38f, -3.4028235e38f, -3.4028235e38f};
     for (const MGShooting2EnemyCube* e = First(); e != nullptr; e = e->Next()) {
         if (e->m_alive == 0 || e->m_cube == nullptr) continue;

@@ -55,8 +55,9 @@ public:
     static int32_t IsFirstCoreAlive();
     // Every enemy lets go of its cube (the enemies stay).
     static void ReleaseAllEnemyCubes();
-    // The box of the alive enemies' corners (through m when given); the outputs are written only on 1.
-    static int32_t GetAliveEnemyBounds(ShootingVec4* min, ShootingVec4* max, const float* m = nullptr);
+    // The box of the alive enemies' corners, the second through the matrix m; the outputs are written only on 1.
+    static int32_t GetAliveEnemyBounds(ShootingVec4* min, ShootingVec4* max);
+    static int32_t GetAliveEnemyBoundsTransformed(ShootingVec4* min, ShootingVec4* max, const float* m);
     static void DestroyAllEnemies();
 
     int32_t m_alive = 1;

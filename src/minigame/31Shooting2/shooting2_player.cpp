@@ -92,9 +92,11 @@ MGShooting2Player::~MGShooting2Player() {
 MGShooting2Player* MGShooting2Player::Create(const float* position) {
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_EFFECT, 0);
     auto* player = new (std::nothrow) MGShooting2Player;
+    // What the set-up allocates (its firing sound, its shadow) counts under the same category.
+    const int32_t ok = player != nullptr ? player->Init(position) : 0;
     vqd::heap_pop_category();
     if (player == nullptr) return nullptr;
-    if (player->Init(position) == 0) {
+    if (ok == 0) {
         player->Destroy(1);
         return nullptr;
     }

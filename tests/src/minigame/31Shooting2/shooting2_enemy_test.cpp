@@ -144,7 +144,7 @@ TEST_F(Shooting2EnemyTest, AliveBoundsAreWrittenOnlyWhenSomeEnemySpansABox) {
     EXPECT_LT(lo.x, hi.x);
     const float shift[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 100, 0, 0, 1};
     ShootingVec4 tlo, thi;
-    ASSERT_EQ(MGShooting2EnemyCube::GetAliveEnemyBounds(&tlo, &thi, shift), 1);
+    ASSERT_EQ(MGShooting2EnemyCube::GetAliveEnemyBoundsTransformed(&tlo, &thi, shift), 1);
     EXPECT_FLOAT_EQ(tlo.x, lo.x + 100.0f);
     for (MGShooting2EnemyCube* e = MGShooting2EnemyCube::First(); e != nullptr; e = e->Next()) e->m_alive = 0;
     ShootingVec4 a{7, 7, 7, 7}, b{7, 7, 7, 7};
