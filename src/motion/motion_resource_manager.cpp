@@ -337,8 +337,10 @@ void ResourceManager::RequestArchiveIfAbsent(int32_t number) {
 
 LoadRequestArchive* ResourceManager::FindPendingArchive(int32_t number) {
     if (number == kArchiveAll) return allMotions_;
+    // While the queue is stepped, a finished request leaves an empty slot until the step closes the gaps,
+    // and a pack still being scanned asks for its members' pack in the meantime.
     for (uint32_t i = 0; i < archiveCount_; ++i)
-        if (archiveQueue_[i]->archive == number) return archiveQueue_[i];
+        if (archiveQueue_[i] != nullptr && archiveQueue_[i]->archive == number) return archiveQueue_[i];
     return nullptr;
 }
 

@@ -134,10 +134,18 @@ void DartsFiles(const std::vector<std::string>& ledPages, std::vector<std::pair<
     files.emplace_back("data/minigame/darts/darts_led.par", write_darts_led_par(ledPages));
 }
 
-// The bowler's motions, one for each slot of the player's throw style (the first): each plays once over
-// kBowlerMotionFrames frames, long enough for the throw's release point to come.
+// The bowler's motions, one for each slot of every throw style (the player's is the first), each id once:
+// each plays once over kBowlerMotionFrames frames, long enough for the throw's release point to come.
 constexpr uint16_t kBowlerMotionFrames = 90;
-constexpr uint16_t kBowlerMotions[] = {2094, 2097, 2102, 2113, 2176, 2194, 3207, 3208, 3365, 3366, 3367};
+constexpr uint16_t kBowlerMotions[] = {
+    2094, 2097, 2102, 2113, 2176, 2194, 3207, 3208, 3365, 3366, 3367,  // the first style
+    4883, 4896, 5812, 5815, 5818, 5831,                                // the next three share its run-ups
+    5056, 5086, 5886, 5889, 5902,
+    5395, 5428, 5959, 5963, 5976,
+    3360, 3361, 3362, 3363, 3364, 1030, 1033, 1038, 1051, 1132, 1146,
+    3116, 3117, 3118, 3119, 3120, 1432, 1435, 1440, 1452, 1529, 1537,
+    3205, 3206, 3357, 3358, 3359, 2261, 2264, 2269, 2282, 2353, 2368,
+};
 std::vector<FightMotion> BowlerMotions() {
     std::vector<FightMotion> motions;
     for (uint16_t id : kBowlerMotions) {
