@@ -210,7 +210,8 @@ e2e::PadRecord Author::Darts(const Snapshot& last) {
 }
 
 bool StopWhenDone::operator()(const Snapshot& s) {
-    if (s.Get("bowling.games", 0) != 0 && e2e::FieldRunning(s)) gamesPlayed = true;
+    if (s.Get("minigame.action", -1) == zelk_test::minigame_entrances().back().actionId) lastGameRan = true;
+    if (lastGameRan && e2e::FieldRunning(s)) gamesPlayed = true;
     if (gamesPlayed && e2e::ActionLive(s, kLoadGameActionId)) saving = true;
     if (savedFrom == 0 && saving && !e2e::ActionLive(s, kLoadGameActionId) && s.Get("talk.kind") == 0 && e2e::FieldRunning(s))
         savedFrom = s.frame;

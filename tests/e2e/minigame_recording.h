@@ -76,11 +76,11 @@ private:
     }
 };
 
-// Ends the run once, after the bowling lane, the game has been saved at the save point and its talk has
+// Ends the run once, after the last game, the game has been saved at the save point and its talk has
 // ended, and the field has run a while after.
 struct StopWhenDone {
     uint32_t savedFrom = 0;
-    bool gamesPlayed = false, saving = false;
+    bool lastGameRan = false, gamesPlayed = false, saving = false;
     bool operator()(const Snapshot& s);
 };
 

@@ -133,6 +133,8 @@ const char* FishingKindName(int32_t kind) {
 // ---- talks
 bool FishingTalkSystemPresent() { return GetCCCC() != nullptr; }
 
+bool FishingTalkerPresent(int32_t talkId) { return GetCCCC() != nullptr && FindTalkEntity(talkId) != nullptr; }
+
 int32_t RequestFishingTalk(int32_t talkId, int32_t entry) {
     CCCC* talk = GetCCCC();
     if (talk == nullptr) return 0;

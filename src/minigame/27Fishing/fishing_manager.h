@@ -302,6 +302,8 @@ void ParseFishingBaitKinds(const char* text, int32_t flags[18]);
 int32_t RequestFishingTalk(int32_t talkId, int32_t entry);
 bool FishingTalkRunning();
 bool FishingTalkSystemPresent();
+// Whether someone at the spot can speak the game's talks of this id.
+bool FishingTalkerPresent(int32_t talkId);
 int32_t FishingLastChoice();
 // The talk's item-choice window (its shop window; null when none is open), the item id of the row under its
 // cursor (-1 when none) and whether the last item choice was confirmed.

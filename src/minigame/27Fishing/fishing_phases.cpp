@@ -220,7 +220,15 @@ void CFishingManager::PhaseMenuChoice() {
             SetPhase(28);
             step = &CFishingManager::StepQuit;
             break;
-        default: break;
+        default:
+            // No choice yet. With nobody at the spot to ask, no choice ever comes: the player is shown out
+            // rather than left before a menu that never opens.
+            if (!FishingTalkerPresent(fishingTalkId)) {
+                vqd::debug_print("fishing: nobody at the spot to ask the menu; the game ends\n");
+                SetPhase(28);
+                step = &CFishingManager::StepQuit;
+            }
+            break;
     }
 }
 
@@ -493,7 +501,10 @@ void CFishingManager::StepQuit(CFishingManager& m) {
 
 void CFishingManager::StepWaitFadeOut(CFishingManager& m) {
     if (m.missionFinished != 0) return;
-    if (++m.frameCounter <= uint32_t(kFishingQuitFadeFrames)) return;
+    if (m.frameCounter <= uint32_t(kFishingQuitFadeFrames)) ++m.frameCounter;
+    if (m.frameCounter <= uint32_t(kFishingQuitFadeFrames)) return;
+    // Asked while the mission cannot take it, the request for the field would be dropped: wait until it can.
+    if (!CanRequestMission()) return;
     if (CMission* mission = GetCurrentMission()) mission->Finish(true);
     m.missionFinished = 1;
 }

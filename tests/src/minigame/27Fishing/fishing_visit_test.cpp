@@ -26,6 +26,7 @@
 #include "src/msg/msg_shop_windows.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/msg/scenario_state.h"
+#include "src/msg/talk_state.h"
 #include "src/save_data/save_data.h"
 #include "src/scene/draw_node.h"
 #include "src/sixaxis_listener.h"
@@ -184,6 +185,33 @@ TEST_F(FishingVisit, FirstVisitExplainsTheRulesThenGreetsAndRulesReturnToTheMenu
     EXPECT_EQ(m.previousPhase, 6);
 }
 
+// The menu waits for the player's choice while someone at the spot can ask it; with nobody there the talk
+// never opens, and the game shows the player out instead of waiting for ever.
+TEST_F(FishingVisit, MenuWithNobodyToAskItShowsThePlayerOut) {
+    static Entity s_angler;
+    for (const bool talkerThere : {true, false}) {
+        SCOPED_TRACE(talkerThere ? "someone at the spot" : "nobody at the spot");
+        TalkEntityLookupStandIn = talkerThere ? +[](int32_t) { return &s_angler; } : +[](int32_t) -> Entity* { return nullptr; };
+        mission.finishes.clear();
+        CActionMini27Fishing* game = Start();
+        CFishingManager& m = *game->GetManager();
+        m.SetPhase(11);
+        talk->choiceResult = -1;
+        SetTalkBusy(false);
+        for (int32_t i = 0; i < 200; ++i) game->Update();
+        TalkEntityLookupStandIn = nullptr;
+        if (talkerThere) {
+            EXPECT_EQ(m.phase, 11) << "the menu waits for the choice";
+            EXPECT_TRUE(mission.finishes.empty());
+        } else {
+            EXPECT_EQ(m.phase, 28);
+            ASSERT_EQ(mission.finishes.size(), 1u) << "the game ended and gave its mission back";
+            EXPECT_TRUE(mission.finishes[0]);
+        }
+        g_pActionManager->DestroyAction(game);
+    }
+}
+
 TEST_F(FishingVisit, LaterVisitGreetsAtOnce) {
     CScenarioState::SetNamedFlag(618, 1);
     CActionMini27Fishing* game = Start();
@@ -235,6 +263,24 @@ TEST_F(FishingVisit, AGameFailingWhileItsMissionStillStartsEndsTheMissionOnlyOnc
     for (int32_t i = 0; i < 3; ++i) game->Update();
     ASSERT_EQ(mission.finishes.size(), 1u);
     EXPECT_TRUE(mission.finishes[0]);
+}
+
+TEST_F(FishingVisit, AQuitWhileTheMissionCannotTakeItsEndEndsTheMissionOnceItCan) {
+    CActionMini27Fishing* game = Start();
+    CFishingManager& m = *game->GetManager();
+    m.SetPhase(11);
+    talk->choiceResult = 2;
+    CMissionManager switching;
+    switching.m_switchState = 3;
+    g_pMissionManager = &switching;
+    for (int32_t i = 0; i < 200; ++i) game->Update();
+    g_pMissionManager = nullptr;
+    EXPECT_TRUE(mission.finishes.empty()) << "not while the mission cannot take the end";
+    game->Update();
+    ASSERT_EQ(mission.finishes.size(), 1u);
+    EXPECT_TRUE(mission.finishes[0]);
+    for (int32_t i = 0; i < 5; ++i) game->Update();
+    EXPECT_EQ(mission.finishes.size(), 1u);
 }
 
 TEST_F(FishingVisit, RefusedTableEndsTheGame) {
