@@ -290,25 +290,8 @@ int32_t MGShootingEnemyCube::Update(const MGShootingUpdateContext& context) {
         }
     }
     if (m_detonationTimer != 0 && --m_detonationTimer == 0) {
-        const ShootingVec4 centre = m_cube->centre;
-        const ShootingVec4 velocity = EnemyCornerMean(*m_cube, &MGShootingCubeVertex::velocity);
-        const float r1 = EnemyRandom(), r2 = EnemyRandom();
-        MGShootingExplosion::SetUpArg puff;
-        puff.generations = 2;
-        puff.size = r1 + 1.0f;
-        puff.brightness = 2.0f * r2;
-        puff.position = centre;
-        puff.velocity = velocity;
-        MGShootingExplosion::Create(puff);
-        const float r3 = EnemyRandom(), r4 = EnemyRandom(), r5 = EnemyRandom(), r6 = EnemyRandom();
-        const int32_t x7 = Random15();
-        MGShootingExplosionSeed::SetUpArg seed;
-        seed.life = int32_t((0.5f + 0.5f * r6) * 60.0f);
-        seed.budget = x7 & 3;
-        seed.position = centre;
-        seed.velocity = {velocity.x + (r5 - 0.5f) * 0.53333336f, velocity.y + (r4 - 0.5f) * 0.53333336f,
-                         velocity.z + (r3 - 0.5f) * 0.53333336f, velocity.w};
-        MGShootingExplosionSeed::Create(seed);
+        SpawnEnemyCubeBurst<MGShootingExplosion, MGShootingExplosionSeed>(
+            m_cube->centre, EnemyCornerMean(*m_cube, &MGShootingCubeVertex::velocity), {});
         return 0;
     }
     return 1;

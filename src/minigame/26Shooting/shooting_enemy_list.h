@@ -7,28 +7,14 @@
 #include <cstdint>
 
 #include "src/minigame/26Shooting/shooting_cube_world.h"
+#include "src/minigame/26Shooting/shooting_explosion.h"
+#include "src/wanderer/random15.h"
 
 namespace MGShooting {
 
 // A link of a gallery-wide list; the head is a link whose next is the first entry.
 template <class Owner>
-struct ShootingListLink {
-    Owner* owner = nullptr;
-    ShootingListLink* prev = nullptr;
-    ShootingListLink* next = nullptr;
-
-    void PushFront(ShootingListLink& head) {
-        next = head.next;
-        prev = &head;
-        if (next != nullptr) next->prev = this;
-        head.next = this;
-    }
-    void Unlink() {
-        if (prev != nullptr) prev->next = next;
-        if (next != nullptr) next->prev = prev;
-        prev = next = nullptr;
-    }
-};
+using ShootingListLink = ShootingObjRing<Owner>;
 
 template <class Enemy>
 int32_t CountAliveListed() {
@@ -73,6 +59,31 @@ int32_t ListedAliveBounds(ShootingVec4* outMin, ShootingVec4* outMax, CubeOf cub
     *outMin = {lo[0], lo[1], lo[2], lo[3]};
     *outMax = {hi[0], hi[1], hi[2], hi[3]};
     return 1;
+}
+
+// The burst of an enemy cube that goes off: a two-generation puff at its centre moving with it, then an
+// ember seed thrown from there with a small random spread. `seed` comes with the gallery's own extra fields
+// already filled; the random draws keep their order (puff size, brightness, then the seed's spread z, y, x,
+// its life and its budget).
+template <class Puff, class Seed>
+void SpawnEnemyCubeBurst(const ShootingVec4& centre, const ShootingVec4& velocity, typename Seed::SetUpArg seed) {
+    auto unit = [] { return float(Random15()) / 32767.0f; };
+    const float r1 = unit(), r2 = unit();
+    typename Puff::SetUpArg puff;
+    puff.generations = 2;
+    puff.size = r1 + 1.0f;
+    puff.brightness = 2.0f * r2;
+    puff.position = centre;
+    puff.velocity = velocity;
+    Puff::Create(puff);
+    const float r3 = unit(), r4 = unit(), r5 = unit(), r6 = unit();
+    const int32_t x7 = Random15();
+    seed.life = int32_t((0.5f + 0.5f * r6) * 60.0f);
+    seed.budget = x7 & 3;
+    seed.position = centre;
+    seed.velocity = {velocity.x + (r5 - 0.5f) * 0.53333336f, velocity.y + (r4 - 0.5f) * 0.53333336f,
+                     velocity.z + (r3 - 0.5f) * 0.53333336f, velocity.w};
+    Seed::Create(seed);
 }
 
 }  // namespace MGShooting

@@ -286,27 +286,11 @@ int32_t MGShooting2EnemyCubeParts::Update(const MGShooting2UpdateContext& contex
         PlayCueAt(kCueShooting2EnemyHit, at);
     }
     if (m_detonationTimer != 0 && --m_detonationTimer == 0) {
-        const ShootingVec4 centre = m_cube->centre;
-        const ShootingVec4 velocity = CornerMean(*m_cube, &MGShooting2CubeVertex::velocity);
-        const float r1 = Shooting2Random15Unit(), r2 = Shooting2Random15Unit();
-        MGShooting2Explosion::SetUpArg puff;
-        puff.generations = 2;
-        puff.size = r1 + 1.0f;
-        puff.brightness = 2.0f * r2;
-        puff.position = centre;
-        puff.velocity = velocity;
-        MGShooting2Explosion::Create(puff);
-        const float r3 = Shooting2Random15Unit(), r4 = Shooting2Random15Unit(), r5 = Shooting2Random15Unit();
-        const float r6 = Shooting2Random15Unit();
-        const int32_t x7 = Random15();
+        // The corner mean has w = 0, so the ember's velocity does too.
         MGShooting2ExplosionSeed::SetUpArg seed;
-        seed.life = int32_t((0.5f + 0.5f * r6) * 60.0f);
-        seed.budget = x7 & 3;
-        seed.position = centre;
-        seed.velocity = {velocity.x + (r5 - 0.5f) * 0.53333336f, velocity.y + (r4 - 0.5f) * 0.53333336f,
-                         velocity.z + (r3 - 0.5f) * 0.53333336f, 0.0f};
-        seed.plane = Shooting2GroundPlaneAt(centre);
-        MGShooting2ExplosionSeed::Create(seed);
+        seed.plane = Shooting2GroundPlaneAt(m_cube->centre);
+        SpawnEnemyCubeBurst<MGShooting2Explosion, MGShooting2ExplosionSeed>(
+            m_cube->centre, CornerMean(*m_cube, &MGShooting2CubeVertex::velocity), seed);
         return 0;
     }
     return 1;
