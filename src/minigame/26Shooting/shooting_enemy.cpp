@@ -63,19 +63,6 @@ void EnemyPoseMatrix(float* out, const float (*rows)[4], const ShootingVec4& cen
     out[15] = 1.0f;
 }
 
-template <class Pick>
-void ScheduleDetonations(float first, float last, Pick pick) {
-    int32_t n = 0;
-    for (MGShootingEnemy* e = MGShootingEnemy::First(); e != nullptr; e = e->Next()) n += pick(*e) ? 1 : 0;
-    if (n == 0) return;
-    int32_t k = 0;
-    for (MGShootingEnemy* e = MGShootingEnemy::First(); e != nullptr;) {
-        MGShootingEnemy* next = e->Next();
-        if (pick(*e)) e->Detonate(first + (last - first) * float(k++) / (float(n) - 0.5f));
-        e = next;
-    }
-}
-
 bool EnemyCubeInGroup(const MGShootingEnemy& e, uint32_t group) {
     const MGShootingCube* c = e.GetCube();
     return c != nullptr && c->groupId == group;
@@ -83,22 +70,8 @@ bool EnemyCubeInGroup(const MGShootingEnemy& e, uint32_t group) {
 
 template <class Map>
 int32_t EnemyBounds(ShootingVec4* outMin, ShootingVec4* outMax, Map map) {
-    float lo[4] = {kEnemyFloatMax, kEnemyFloatMax, kEnemyFloatMax, kEnemyFloatMax};
-    float hi[4] = {-kEnemyFloatMax, -kEnemyFloatMax, -kEnemyFloatMax, -kEnemyFloatMax};
-    for (const MGShootingEnemy* e = MGShootingEnemy::First(); e != nullptr; e = e->Next()) {
-        const MGShootingCube* c = e->GetCube();
-        if (e->m_alive == 0 || c == nullptr) continue;
-        for (const MGShootingCubeVertex* v : c->corners) {
-            if (v == nullptr) continue;
-            const ShootingVec4 p = map(v->position);
-            const float* q = &p.x;
-            for (int32_t i = 0; i < 4; ++i) lo[i] = std::fmin(lo[i], q[i]), hi[i] = std::fmax(hi[i], q[i]);
-        }
-    }
-    if (!(lo[0] < hi[0])) return 0;
-    *outMin = {lo[0], lo[1], lo[2], lo[3]};
-    *outMax = {hi[0], hi[1], hi[2], hi[3]};
-    return 1;
+    return ListedAliveBounds<MGShootingEnemy>(
+        outMin, outMax, [](const MGShootingEnemy& e) { return e.GetCube(); }, map);
 }
 
 void EnemyBreakFeedback(const ShootingVec4& centre) {
@@ -109,19 +82,6 @@ void EnemyBreakFeedback(const ShootingVec4& centre) {
 }  // namespace
 
 // ---- lists
-
-void ShootingEnemyLink::PushFront(ShootingEnemyLink& head) {
-    next = head.next;
-    prev = &head;
-    if (next != nullptr) next->prev = this;
-    head.next = this;
-}
-
-void ShootingEnemyLink::Unlink() {
-    if (prev != nullptr) prev->next = next;
-    if (next != nullptr) next->prev = prev;
-    prev = next = nullptr;
-}
 
 MGShootingEnemy::MGShootingEnemy() {
     m_enemyLink.owner = this;
@@ -330,25 +290,8 @@ int32_t MGShootingEnemyCube::Update(const MGShootingUpdateContext& context) {
         }
     }
     if (m_detonationTimer != 0 && --m_detonationTimer == 0) {
-        const ShootingVec4 centre = m_cube->centre;
-        const ShootingVec4 velocity = EnemyCornerMean(*m_cube, &MGShootingCubeVertex::velocity);
-        const float r1 = EnemyRandom(), r2 = EnemyRandom();
-        MGShootingExplosion::SetUpArg puff;
-        puff.generations = 2;
-        puff.size = r1 + 1.0f;
-        puff.brightness = 2.0f * r2;
-        puff.position = centre;
-        puff.velocity = velocity;
-        MGShootingExplosion::Create(puff);
-        const float r3 = EnemyRandom(), r4 = EnemyRandom(), r5 = EnemyRandom(), r6 = EnemyRandom();
-        const int32_t x7 = Random15();
-        MGShootingExplosionSeed::SetUpArg seed;
-        seed.life = int32_t((0.5f + 0.5f * r6) * 60.0f);
-        seed.budget = x7 & 3;
-        seed.position = centre;
-        seed.velocity = {velocity.x + (r5 - 0.5f) * 0.53333336f, velocity.y + (r4 - 0.5f) * 0.53333336f,
-                         velocity.z + (r3 - 0.5f) * 0.53333336f, velocity.w};
-        MGShootingExplosionSeed::Create(seed);
+        SpawnEnemyCubeBurst<MGShootingExplosion, MGShootingExplosionSeed>(
+            m_cube->centre, EnemyCornerMean(*m_cube, &MGShootingCubeVertex::velocity), {});
         return 0;
     }
     return 1;
@@ -376,25 +319,23 @@ int32_t SpawnEnemyCube(const MGShootingEnemyCubeSpawn& spawn) {
 }
 
 int32_t CountAliveEnemies() {
-    int32_t n = 0;
-    for (const MGShootingEnemy* e = MGShootingEnemy::First(); e != nullptr; e = e->Next()) n += e->m_alive != 0;
-    return n;
+    return CountAliveListed<MGShootingEnemy>();
 }
 
 void ScheduleAliveDetonations(float first, float last) {
-    ScheduleDetonations(first, last, [](const MGShootingEnemy& e) { return e.m_alive != 0; });
+    ScheduleListedDetonations<MGShootingEnemy>(first, last, [](const MGShootingEnemy& e) { return e.m_alive != 0; });
 }
 void ScheduleBrokenDetonations(float first, float last) {
-    ScheduleDetonations(first, last, [](const MGShootingEnemy& e) { return e.m_alive == 0; });
+    ScheduleListedDetonations<MGShootingEnemy>(first, last, [](const MGShootingEnemy& e) { return e.m_alive == 0; });
 }
 void ScheduleAllDetonations(float first, float last) {
-    ScheduleDetonations(first, last, [](const MGShootingEnemy&) { return true; });
+    ScheduleListedDetonations<MGShootingEnemy>(first, last, [](const MGShootingEnemy&) { return true; });
 }
 void ScheduleGroupDetonations(uint32_t group, float first, float last) {
-    ScheduleDetonations(first, last, [group](const MGShootingEnemy& e) { return EnemyCubeInGroup(e, group); });
+    ScheduleListedDetonations<MGShootingEnemy>(first, last, [group](const MGShootingEnemy& e) { return EnemyCubeInGroup(e, group); });
 }
 void ScheduleOtherGroupDetonations(uint32_t group, float first, float last) {
-    ScheduleDetonations(first, last, [group](const MGShootingEnemy& e) { return !EnemyCubeInGroup(e, group); });
+    ScheduleListedDetonations<MGShootingEnemy>(first, last, [group](const MGShootingEnemy& e) { return !EnemyCubeInGroup(e, group); });
 }
 
 void DetonateCore(float delay) {

@@ -5,20 +5,15 @@
 #include <cstdint>
 
 #include "src/minigame/26Shooting/shooting_cube_world.h"
+#include "src/minigame/26Shooting/shooting_enemy_list.h"
 #include "src/minigame/26Shooting/shooting_obj.h"
 
 namespace MGShooting {
 
 class MGShootingEnemy;
 
-// A link of one of the two gallery-wide lists; the head is a link whose next is the first enemy.
-struct ShootingEnemyLink {
-    MGShootingEnemy* owner = nullptr;
-    ShootingEnemyLink* prev = nullptr;
-    ShootingEnemyLink* next = nullptr;
-    void PushFront(ShootingEnemyLink& head);
-    void Unlink();
-};
+// A link of one of the two gallery-wide lists (enemies, cores).
+using ShootingEnemyLink = ShootingListLink<MGShootingEnemy>;
 
 constexpr float kShootingBreakDamage = 64.0f;
 

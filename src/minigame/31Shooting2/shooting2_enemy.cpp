@@ -47,18 +47,6 @@ ShootingVec4 PlayerPosition() {
                         : ShootingVec4{0.0f, 0.0f, 0.0f, 1.0f};
 }
 
-template <class Pick>
-void ScheduleDetonations2(float first, float last, Pick pick) {
-    int32_t n = 0;
-    for (MGShooting2EnemyCube* e = MGShooting2EnemyCube::First(); e != nullptr; e = e->Next()) n += pick(*e) ? 1 : 0;
-    if (n == 0) return;
-    int32_t k = 0;
-    for (MGShooting2EnemyCube* e = MGShooting2EnemyCube::First(); e != nullptr;) {
-        MGShooting2EnemyCube* next = e->Next();
-        if (pick(*e)) e->Detonate(first + (last - first) * float(k++) / (float(n) - 0.5f));
-        e = next;
-    }
-}
 }  // namespace
 
 const MGShooting2EnemyColours kShooting2EnemyColours[4] = {
@@ -82,19 +70,6 @@ int32_t Shooting2HasForeignCorner(const MGShooting2Cube& cube) {
     for (const MGShooting2CubeVertex* v : cube.corners)
         if (v != nullptr && v->groupId != cube.groupId) return 1;
     return 0;
-}
-
-void Shooting2EnemyLink::PushFront(Shooting2EnemyLink& head) {
-    next = head.next;
-    prev = &head;
-    if (next != nullptr) next->prev = this;
-    head.next = this;
-}
-
-void Shooting2EnemyLink::Unlink() {
-    if (prev != nullptr) prev->next = next;
-    if (next != nullptr) next->prev = prev;
-    prev = next = nullptr;
 }
 
 MGShooting2EnemyCube::MGShooting2EnemyCube() {
@@ -311,27 +286,11 @@ int32_t MGShooting2EnemyCubeParts::Update(const MGShooting2UpdateContext& contex
         PlayCueAt(kCueShooting2EnemyHit, at);
     }
     if (m_detonationTimer != 0 && --m_detonationTimer == 0) {
-        const ShootingVec4 centre = m_cube->centre;
-        const ShootingVec4 velocity = CornerMean(*m_cube, &MGShooting2CubeVertex::velocity);
-        const float r1 = Shooting2Random15Unit(), r2 = Shooting2Random15Unit();
-        MGShooting2Explosion::SetUpArg puff;
-        puff.generations = 2;
-        puff.size = r1 + 1.0f;
-        puff.brightness = 2.0f * r2;
-        puff.position = centre;
-        puff.velocity = velocity;
-        MGShooting2Explosion::Create(puff);
-        const float r3 = Shooting2Random15Unit(), r4 = Shooting2Random15Unit(), r5 = Shooting2Random15Unit();
-        const float r6 = Shooting2Random15Unit();
-        const int32_t x7 = Random15();
+        // The corner mean has w = 0, so the ember's velocity does too.
         MGShooting2ExplosionSeed::SetUpArg seed;
-        seed.life = int32_t((0.5f + 0.5f * r6) * 60.0f);
-        seed.budget = x7 & 3;
-        seed.position = centre;
-        seed.velocity = {velocity.x + (r5 - 0.5f) * 0.53333336f, velocity.y + (r4 - 0.5f) * 0.53333336f,
-                         velocity.z + (r3 - 0.5f) * 0.53333336f, 0.0f};
-        seed.plane = Shooting2GroundPlaneAt(centre);
-        MGShooting2ExplosionSeed::Create(seed);
+        seed.plane = Shooting2GroundPlaneAt(m_cube->centre);
+        SpawnEnemyCubeBurst<MGShooting2Explosion, MGShooting2ExplosionSeed>(
+            m_cube->centre, CornerMean(*m_cube, &MGShooting2CubeVertex::velocity), seed);
         return 0;
     }
     return 1;
@@ -362,11 +321,7 @@ MGShooting2EnemyCubeParts* SpawnEnemyCubeParts(MGShooting2Cube* cube) {
     return static_cast<MGShooting2EnemyCubeParts*>(MGShooting2Obj::RegisterOrDestroy(part));
 }
 
-int32_t MGShooting2EnemyCube::CountAliveEnemies() {
-    int32_t n = 0;
-    for (const MGShooting2EnemyCube* e = MGShooting2EnemyCube::First(); e != nullptr; e = e->Next()) n += e->m_alive != 0;
-    return n;
-}
+int32_t MGShooting2EnemyCube::CountAliveEnemies() { return CountAliveListed<MGShooting2EnemyCube>(); }
 
 int32_t MGShooting2EnemyCube::CountEnemies() {
     int32_t n = 0;
@@ -375,22 +330,22 @@ int32_t MGShooting2EnemyCube::CountEnemies() {
 }
 
 void MGShooting2EnemyCube::ScheduleAliveDetonations(float first, float last) {
-    ScheduleDetonations2(first, last, [](const MGShooting2EnemyCube& e) { return e.m_alive != 0; });
+    ScheduleListedDetonations<MGShooting2EnemyCube>(first, last, [](const MGShooting2EnemyCube& e) { return e.m_alive != 0; });
 }
 void MGShooting2EnemyCube::ScheduleBrokenDetonations(float first, float last) {
-    ScheduleDetonations2(first, last, [](const MGShooting2EnemyCube& e) { return e.m_alive == 0; });
+    ScheduleListedDetonations<MGShooting2EnemyCube>(first, last, [](const MGShooting2EnemyCube& e) { return e.m_alive == 0; });
 }
 void MGShooting2EnemyCube::ScheduleAllDetonations(float first, float last) {
-    ScheduleDetonations2(first, last, [](const MGShooting2EnemyCube&) { return true; });
+    ScheduleListedDetonations<MGShooting2EnemyCube>(first, last, [](const MGShooting2EnemyCube&) { return true; });
 }
 
 void MGShooting2EnemyCube::ScheduleGroupDetonations(uint32_t group, float first, float last) {
-    ScheduleDetonations2(first, last, [group](const MGShooting2EnemyCube& e) {
+    ScheduleListedDetonations<MGShooting2EnemyCube>(first, last, [group](const MGShooting2EnemyCube& e) {
         return e.m_cube != nullptr && e.m_cube->groupId == group;
     });
 }
 void MGShooting2EnemyCube::ScheduleOtherGroupDetonations(uint32_t group, float first, float last) {
-    ScheduleDetonations2(first, last, [group](const MGShooting2EnemyCube& e) {
+    ScheduleListedDetonations<MGShooting2EnemyCube>(first, last, [group](const MGShooting2EnemyCube& e) {
         return !(e.m_cube != nullptr && e.m_cube->groupId == group);
     });
 }
@@ -411,22 +366,17 @@ int32_t MGShooting2EnemyCube::GetAliveEnemyBounds(ShootingVec4* outMin, Shooting
 }
 
 int32_t MGShooting2EnemyCube::GetAliveEnemyBoundsTransformed(ShootingVec4* outMin, ShootingVec4* outMax, const float* m) {
-    float lo[3] = {3.4028235e38f, 3.4028235e38f, 3.4028235e38f}, hi[3] = {-3.4028235e38f, -3.4028235e38f, -3.4028235e38f};
-    for (const MGShooting2EnemyCube* e = First(); e != nullptr; e = e->Next()) {
-        if (e->m_alive == 0 || e->m_cube == nullptr) continue;
-        for (const MGShooting2CubeVertex* v : e->m_cube->corners) {
-            if (v == nullptr) continue;
-            const ShootingVec4& p = v->position;
-            float q[3] = {p.x, p.y, p.z};
-            if (m != nullptr)
-                for (int32_t c = 0; c < 3; ++c) q[c] = p.x * m[c] + p.y * m[4 + c] + p.z * m[8 + c] + m[12 + c];
-            for (int32_t i = 0; i < 3; ++i) lo[i] = std::fmin(lo[i], q[i]), hi[i] = std::fmax(hi[i], q[i]);
-        }
-    }
-    if (!(lo[0] < hi[0])) return 0;
-    *outMin = {lo[0], lo[1], lo[2], 1.0f};
-    *outMax = {hi[0], hi[1], hi[2], 1.0f};
-    return 1;
+    // The box is taken in x, y and z; its w is 1.
+    return ListedAliveBounds<MGShooting2EnemyCube>(
+        outMin, outMax, [](const MGShooting2EnemyCube& e) { return e.m_cube; },
+        [m](const ShootingVec4& p) {
+            ShootingVec4 q{p.x, p.y, p.z, 1.0f};
+            if (m != nullptr) {
+                float* o = &q.x;
+                for (int32_t c = 0; c < 3; ++c) o[c] = p.x * m[c] + p.y * m[4 + c] + p.z * m[8 + c] + m[12 + c];
+            }
+            return q;
+        });
 }
 
 int32_t MGShooting2EnemyCube::IsFirstCoreAlive() {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "src/minigame/26Shooting/shooting_enemy_list.h"
 #include "src/minigame/31Shooting2/shooting2_cube_world.h"
 #include "src/minigame/31Shooting2/shooting2_obj.h"
 
@@ -13,14 +14,8 @@ namespace MGShooting {
 class MGShooting2EnemyCube;
 class MGShooting2EnemyCubeCore;
 
-// A link of one of the two gallery-wide lists (enemies, cores); the head's next is the first entry.
-struct Shooting2EnemyLink {
-    MGShooting2EnemyCube* owner = nullptr;
-    Shooting2EnemyLink* prev = nullptr;
-    Shooting2EnemyLink* next = nullptr;
-    void PushFront(Shooting2EnemyLink& head);
-    void Unlink();
-};
+// A link of one of the two gallery-wide lists (enemies, cores).
+using Shooting2EnemyLink = ShootingListLink<MGShooting2EnemyCube>;
 
 constexpr float kShooting2BreakDamage = 64.0f;
 

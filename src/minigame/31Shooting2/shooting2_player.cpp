@@ -329,7 +329,6 @@ void MGShooting2Player::Shoot(bool fire, const float* g, const float* a, float p
     } else {
         m_hitDistance = kNoHit;
     }
-    m_lastPush = push;
     MGShooting2PlayerBullet::SpawnShot(push, g, end);
     if (!struck) return;
     MGShooting2PlayerBulletSpark::SpawnAtHit(end, g, &contact.plane.x);

@@ -56,8 +56,6 @@ public:
     float m_glowPhase = 0.0f;
     float m_glowSize = 0.0f;
     float m_hitDistance = kNoHit;
-    // The push of the last shot after its distance scaling.
-    float m_lastPush = 0.0f;
     float m_aim[4] = {0.0f, 0.0f, 1.0f, 0.0f};
     IStagePartMesh* m_model = nullptr;
     float m_rollAngle = 3.4028235e38f;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -101,32 +102,71 @@ TEST_F(Shooting2PlayerTest, FireWithNothingInRangeDrawsFullBeamsWithoutSparks) {
     EXPECT_EQ(Count(false), 3);
 }
 
+// What one shot leaves behind: the glow and z impulse it added to the cube's corners, and the new beam's width.
+struct ShotMarks {
+    float glow = 0.0f, impulseZ = 0.0f, width = -1.0f;
+};
+
+ShotMarks SumCorners(const MGShooting2CubeWorld& world) {
+    ShotMarks m;
+    for (const MGShooting2CubeVertex* v = world.m_liveVertices.nextOwner; v != nullptr; v = v->link.nextOwner)
+        m.glow += v->shade.x, m.impulseZ += v->impulse.z;
+    return m;
+}
+
 TEST_F(Shooting2PlayerTest, AShotOneUnitAwayPushesTwentySixTimesHarderThanOneEightAway) {
     MGShooting2CubeWorld world;
     // A cube whose +z face lies at z = 0, from x, y = -0.5 to 0.5.
     shooting2_fixture::BuildCubeRow(world, 1, {-0.5f, -0.5f, -1.0f, 1.0f}, 1.0f);
     const float aim[4] = {0.0f, 0.0f, -1.0f, 0.0f};
+    // Fires from the given gun point and returns what the push did: each of the face's four corners glows
+    // by the push and is driven into the cube by 2 push / 15 (a head-on hit), and the beam is sqrt(push) / 5 wide.
+    auto shoot = [&](float distance) {
+        std::vector<const MGShooting2Obj*> before;
+        for (MGShooting2Obj* o = objects.First(); o != nullptr; o = o->m_link.nextOwner) before.push_back(o);
+        const ShotMarks was = SumCorners(world);
+        const float g[4] = {0.0f, 0.0f, distance, 1.0f};
+        player->Shoot(true, g, aim, 2.0f);
+        ShotMarks now = SumCorners(world);
+        now.glow -= was.glow, now.impulseZ -= was.impulseZ;
+        for (MGShooting2Obj* o = objects.First(); o != nullptr; o = o->m_link.nextOwner)
+            if (auto* b = dynamic_cast<MGShooting2PlayerBullet*>(o);
+                b != nullptr && std::find(before.begin(), before.end(), o) == before.end())
+                now.width = b->m_width;
+        return now;
+    };
+    auto expectPush = [](const ShotMarks& m, float push, float distance) {
+        EXPECT_NEAR(m.glow, 4.0f * push, 1e-3f) << distance;
+        EXPECT_NEAR(m.impulseZ, -4.0f * 2.0f * push / 15.0f, 1e-3f) << distance;
+        EXPECT_NEAR(m.width, std::sqrt(push) * 0.2f, 1e-5f) << distance;
+    };
     // The gun's distance from the face; the hit lies where the swept sphere first meets it.
     const struct {
         float distance, factor;
     } cases[] = {{1.5f, 26.0f}, {9.5f, 1.0f}, {20.0f, 1.0f}};
     for (const auto& c : cases) {
-        const float g[4] = {0.0f, 0.0f, c.distance, 1.0f};
-        player->Shoot(true, g, aim, 2.0f);
+        const ShotMarks m = shoot(c.distance);
         EXPECT_LT(player->m_hitDistance, c.distance) << c.distance;
-        EXPECT_NEAR(player->m_lastPush, 2.0f * c.factor, 1e-3f) << c.distance;
+        expectPush(m, 2.0f * c.factor, c.distance);
     }
     // Between one and eight units the factor is 25 l^2 + 1 with l = (d - 1) / 7 - 1.
-    const float g[4] = {0.0f, 0.0f, 5.0f, 1.0f};
-    player->Shoot(true, g, aim, 2.0f);
+    const ShotMarks m = shoot(5.0f);
     const float l = (player->m_hitDistance - 1.0f) / 7.0f - 1.0f;
-    EXPECT_NEAR(player->m_lastPush, 2.0f * (25.0f * l * l + 1.0f), 1e-3f);
+    expectPush(m, 2.0f * (25.0f * l * l + 1.0f), 5.0f);
     EXPECT_EQ(Count(true), 4);  // a spark for every hit
-    // The hit glows on the face's corners.
-    float glow = 0.0f;
-    for (const MGShooting2CubeVertex* v = world.m_liveVertices.nextOwner; v != nullptr; v = v->link.nextOwner)
-        glow += v->shade.x;
-    EXPECT_GT(glow, 0.0f);
+}
+
+TEST_F(Shooting2PlayerTest, AMissDrawsABeamAsWideAsTheUnscaledPush) {
+    const float g[4] = {0.0f, 0.0f, 1.5f, 1.0f}, aim[4] = {0.0f, 0.0f, -1.0f, 0.0f};
+    player->Shoot(true, g, aim, 4.0f);
+    int32_t beams = 0;
+    for (MGShooting2Obj* o = objects.First(); o != nullptr; o = o->m_link.nextOwner)
+        if (auto* b = dynamic_cast<MGShooting2PlayerBullet*>(o)) {
+            ++beams;
+            EXPECT_NEAR(b->m_width, 0.4f, 1e-6f);
+        }
+    EXPECT_EQ(beams, 1);
+    EXPECT_EQ(Count(true), 0);
 }
 
 TEST_F(Shooting2PlayerTest, FlyingIntoACubeStopsHalfAUnitOutAndBouncesBack) {
