@@ -26,6 +26,11 @@ CAsyncMeshLoader::CAsyncMeshLoader() {
     loader = vqd::mesh_loader_create(kAsyncMeshLoaderId);
 }
 
+void CAsyncMeshLoader::SetParameter(int32_t value) {
+    parameter = value;
+    if (loader != nullptr) loader->first_setting = value;
+}
+
 CAsyncMeshLoader::~CAsyncMeshLoader() {
     MemoryCategoryScopeExit heap(vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0));
     vqd::mesh_loader_delete(loader);

@@ -47,9 +47,9 @@ public:
     // Once a frame: in the background state, tells the client when its request has finished.
     void Update();
 
-    // The loader's first setting (2,000 at creation; some mission phases and the tools' sweeps raise it).
-    // Stored for its readers: the engine loader takes no setting yet (minimal for now).
-    void SetParameter(int32_t value) { parameter = value; }
+    // The engine loader's first setting (2,000 at creation; some mission phases and the tools' sweeps raise
+    // it): written into the loader it holds, and kept here too for a loader not made yet.
+    void SetParameter(int32_t value);
     int32_t parameter = 2000;
 
     vqd::mesh_loader* loader = nullptr;

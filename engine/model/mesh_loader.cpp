@@ -434,6 +434,7 @@ mesh_loader* mesh_loader_create(uint32_t id, isl_allocator* allocator) {
     l->id = id;
     l->allocator = allocator;
     l->result_handle = -1;
+    l->first_setting = 2000;
     l->last_result = kMeshLoaderBusy;
     for (mesh_loader_slot& s : l->slots) s.owner = l;
     l->worker_command.store(kCommandNone);

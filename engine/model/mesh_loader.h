@@ -79,6 +79,7 @@ struct mesh_loader {
     mesh_loader_slot* worker_slot;
     mesh_loader_slot slots[2];
     uint16_t texture_order[kMeshLoaderTextureOrder];
+    int32_t first_setting;  // 2,000 at creation; its owner raises it for heavy loading and puts it back
 };
 
 // A loader with both threads running (memory from the allocator, or the graphics context's first); null

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "engine/model/mesh_loader.h"
+#include "tests/support/graphics_fixture.h"
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -222,6 +225,17 @@ TEST_F(AreaSweepTest, SweepFiguresAreKeptOnlyForAreaNumbersBelowTwoHundred) {
     for (float& v : ace::GetState().vram) v = 50.0f;
     for (int i = 0; i < 30; ++i) ace::StepVramSweep();  // idle: the current area settles
     for (int i = 0; i < ace::kAreaSlots; ++i) EXPECT_EQ(ace::GetState().vram[i], 50.0f) << i;
+}
+
+TEST(AsyncMeshLoaderSetting, TheParameterIsTheEngineLoadersOwnFirstSettingTwoThousandAtCreation) {
+    zelk_test::ScopedGraphics graphics;
+    CAsyncMeshLoader meshes;
+    ASSERT_NE(meshes.loader, nullptr);
+    EXPECT_EQ(meshes.loader->first_setting, 2000);
+    meshes.SetParameter(ace::kMeshParameterSweep);
+    EXPECT_EQ(meshes.loader->first_setting, ace::kMeshParameterSweep);
+    meshes.SetParameter(2000);
+    EXPECT_EQ(meshes.loader->first_setting, 2000);
 }
 
 }  // namespace
