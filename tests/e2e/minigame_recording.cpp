@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,11 +18,6 @@ namespace e2e_minigames {
 namespace {
 
 const zelk_test::MinigameEntrance& Entrance(size_t n) { return zelk_test::minigame_entrances()[n]; }
-
-// The draw each table's generator starts from, by entrance: what each game deals, throws and rolls
-// follows from it alone, whatever the field's passers-by drew on the way there.
-constexpr uint32_t kTableDraws[] = {2000, 20977, 2647, 17535, 4242, 4242};
-constexpr uint32_t kOtherTableDraw = 4242;
 
 }  // namespace
 
@@ -232,9 +226,8 @@ void PinTableDraws::operator()(const Snapshot& last) {
     const int64_t action = last.Get("minigame.action", -1);
     if (action != -1 && lastAction == -1) {
         const auto& entrances = zelk_test::minigame_entrances();
-        for (size_t n = 0; n < entrances.size(); ++n)
-            if (entrances[n].actionId == action)
-                g_Random15State = n < std::size(kTableDraws) ? kTableDraws[n] : kOtherTableDraw;
+        for (const auto& m : entrances)
+            if (m.actionId == action) g_Random15State = m.tableDraw;
     }
     lastAction = action;
 }

@@ -188,10 +188,10 @@ const std::vector<MinigameEntrance>& minigame_entrances() {
     // Off the street's arms (its passers-by walk the axes), in the quarter behind the start and to its
     // left, far enough apart that one clerk's reach holds no other.
     static const std::vector<MinigameEntrance> entrances = {
-        {"tintiro", 210, 258, 4, 0x00000601, {-4.0f, 0.0f, 4.0f}, 2, 1},
-        {"blackjack", 215, 263, 5, 0x00000602, {-9.0f, 0.0f, 4.0f}, 1, 1000},
-        {"poker", 214, 262, 6, 0x00000603, {-9.0f, 0.0f, 9.0f}, 1, 1000},
-        {"darts", 230, 254, 7, 0x00000604, {-9.0f, 0.0f, 14.0f}, 2, 0},
+        {"tintiro", 210, 258, 4, 0x00000601, {-4.0f, 0.0f, 4.0f}, 2, 1, false, 2000},
+        {"blackjack", 215, 263, 5, 0x00000602, {-9.0f, 0.0f, 4.0f}, 1, 1000, false, 20977},
+        {"poker", 214, 262, 6, 0x00000603, {-9.0f, 0.0f, 9.0f}, 1, 1000, false, 2647},
+        {"darts", 230, 254, 7, 0x00000604, {-9.0f, 0.0f, 14.0f}, 2, 0, false, 17535},
         {"batting", 220, 269, 8, 0x00000605, {-14.0f, 0.0f, 14.0f}, 2, 0},
         {"bowling", 209, 257, 9, 0x00000606, {-14.0f, 0.0f, 19.0f}, 2, 0, true},
     };

@@ -28,6 +28,9 @@ struct MinigameEntrance {
     // The game waits for a loaded stage: its scenario starts the player at the field's start position, on
     // the field's world stage.
     bool onFieldStage = false;
+    // The draw the game's generator starts from as its action opens: what it deals, throws and rolls follows
+    // from it alone, whatever the field's passers-by drew on the way there.
+    uint32_t tableDraw = 4242;
 };
 // The money counter of the game data.
 constexpr int32_t kMoneyCounter = 0;
