@@ -32,6 +32,7 @@ constexpr int32_t kGolfFlagCompetition = 471;
 constexpr int32_t kGolfFlagNearestPin = 472;
 constexpr int32_t kGolfFlagPractice = 473;
 constexpr int32_t kGolfFlagPracticeHole1 = 474;  // 474-482: practice holes 1-9
+constexpr int32_t kGolfFlagFinished = 486;  // a golf game was finished
 constexpr int32_t kGolfFlagTwoPlayer = 625;
 constexpr int32_t kGolfFlagVersus = 939;
 constexpr int32_t kGolfFlagHostess0 = 941;  // 941-950: the hostess who partners the protagonist

@@ -28,7 +28,6 @@ namespace {
 constexpr uint32_t kRoundCueHoleRecorded = 0x278001A;
 constexpr uint32_t kRoundCueGood = 0x2780016;
 constexpr uint32_t kRoundCueOther = 0x2780017;
-constexpr int32_t kRoundFlagFinished = 486;
 constexpr int32_t kRoundFlagFirstPlace = 483;  // 483-485: first to third place
 constexpr int32_t kRoundFlagUnderPar = 469;
 constexpr int32_t kRoundFlagFiveUnder = 470;
@@ -413,7 +412,7 @@ void CGolfManager::QuitRound() {
 void CGolfManager::UpdateFinish() {
     if (m_play != nullptr && m_play->m_teammate != nullptr) m_play->m_teammate->RefreshIdle();
     if (++m_frames <= kRoundFinishFrames) return;
-    RoundSetFlag(kRoundFlagFinished, 1);
+    RoundSetFlag(kGolfFlagFinished, 1);
     int32_t total = GetScoreTotal();
     if (total < kRoundLowestTotal) total = kRoundLowTotalTaken;
     const int32_t rawPoints = m_score != nullptr ? m_score->GetChallengeTotal() : 0;
