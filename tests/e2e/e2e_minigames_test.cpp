@@ -5,6 +5,8 @@
 // point. The recording replays alike from an empty save folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "src/minigame/08Tintiro/tintiro_manager.h"
@@ -209,6 +211,62 @@ TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBac
     ASSERT_NE(afterLane, nullptr);
     EXPECT_EQ(afterLane->Get("bowling.games"), 1);
 
+    // The golf course, on the field's stage: the clerk's flag chooses the nearest-the-pin challenge on its
+    // hole; the hole's fly-over plays, then ten shots from the tee, each swung with the gauge (started,
+    // powered at its top, struck as it falls through zero), flown and scored by its distance to the cup.
+    // The field's floor ends well short of the green, so every ball runs off the course and scores nothing;
+    // the result card's confirm ends the game, whose first points (none) go into the golf records, the game
+    // counted as the action goes.
+    const auto& golf = zelk_test::minigame_entrances()[6];
+    const Snapshot* atCourse = FirstWhere(run, [&](const Snapshot& s) { return InGame(s, 6); }, afterLane->frame);
+    ASSERT_NE(atCourse, nullptr);
+    EXPECT_EQ(atCourse->Get("minigame.action"), golf.actionId);
+    EXPECT_EQ(afterLane->Get("golf.plays"), 0);
+    EXPECT_EQ(afterLane->Get("golf.bestPoints"), -1) << "no challenge played before";
+    EXPECT_EQ(afterLane->Get("golf.running"), 0);
+    EXPECT_EQ(atCourse->Get("golf.running"), 1);
+    const Snapshot* holeWait = FirstWhere(run, [](const Snapshot& s) { return s.Get("golf.manager") == kGolfNextHole; }, atCourse->frame);
+    ASSERT_NE(holeWait, nullptr) << "the game never chose its mode";
+    EXPECT_EQ(holeWait->Get("golf.mode"), kGolfNearestPinMode);
+    EXPECT_EQ(holeWait->Get("golf.hole"), kGolfPinHole);
+    const Snapshot* flyOver = FirstWhere(run, [](const Snapshot& s) { return s.Get("golf.play") == kGolfFlyOver; }, holeWait->frame);
+    ASSERT_NE(flyOver, nullptr) << "the hole never opened";
+    EXPECT_EQ(flyOver->Get("golf.manager"), kGolfRound);
+    int64_t from = flyOver->frame;
+    for (int64_t shot = 1; shot <= kGolfPinShots; ++shot) {
+        SCOPED_TRACE("shot " + std::to_string(shot));
+        const auto stroke = [shot](const Snapshot& s, int64_t state) { return s.Get("golf.stroke") == shot && s.Get("golf.play") == state; };
+        const Snapshot* address = FirstWhere(run, [&](const Snapshot& s) { return stroke(s, kGolfAddress); }, from);
+        ASSERT_NE(address, nullptr) << "the golfer never stood at the ball";
+        EXPECT_EQ(address->Get("golf.ball.z_mm"), 0) << "every shot from the tee";
+        const Snapshot* strike = FirstWhere(run, [&](const Snapshot& s) { return stroke(s, kGolfSwingImpact); }, address->frame);
+        ASSERT_NE(strike, nullptr) << "the gauge's power was never taken";
+        EXPECT_GE(strike->Get("golf.power_milli"), kGolfPowerPressFrom_milli) << "the power press at the top";
+        const Snapshot* flight = FirstWhere(run, [&](const Snapshot& s) { return stroke(s, kGolfBallFlight); }, strike->frame);
+        ASSERT_NE(flight, nullptr) << "the ball never left";
+        EXPECT_LE(std::abs(flight->Get("golf.impact_milli")), kGolfImpactPressTo_milli) << "struck near the gauge's zero";
+        const Snapshot* scored = FirstWhere(run, [&](const Snapshot& s) { return stroke(s, kGolfPinResult); }, flight->frame);
+        ASSERT_NE(scored, nullptr) << "the shot was never scored";
+        EXPECT_LT(scored->Get("golf.ball.z_mm"), -50000) << "flown toward the pin, past the floor's end";
+        EXPECT_EQ(scored->Get("golf.ball.lost"), 1);
+        EXPECT_EQ(scored->Get("golf.shotIndex"), std::min<int64_t>(shot, kGolfPinShots - 1)) << "the shot recorded on the card";
+        from = scored->frame;
+    }
+    const Snapshot* resultCard = FirstWhere(run, [](const Snapshot& s) { return s.Get("golf.manager") == kGolfCard && s.Get("golf.card") == kGolfCardResult; }, from);
+    ASSERT_NE(resultCard, nullptr) << "the challenge never showed its result";
+    EXPECT_EQ(resultCard->Get("golf.points"), 0) << "no ball came to rest near the cup";
+    const Snapshot* finishing = FirstWhere(run, [](const Snapshot& s) { return s.Get("golf.manager") == kGolfFinish; }, resultCard->frame);
+    ASSERT_NE(finishing, nullptr) << "the result card's confirm never ended the game";
+    const Snapshot* golfDone = FirstWhere(run, [](const Snapshot& s) { return s.Get("golf.finished") == 1; }, finishing->frame);
+    ASSERT_NE(golfDone, nullptr) << "the game's end was never recorded";
+    EXPECT_EQ(golfDone->Get("golf.bestPoints"), 0) << "a first challenge records its points, even none";
+    EXPECT_EQ(golfDone->Get("minigame.action"), golf.actionId) << "recorded before the mission removes the game";
+    const Snapshot* afterCourse = FirstWhere(run, &e2e::FieldRunning, golfDone->frame);
+    ASSERT_NE(afterCourse, nullptr);
+    EXPECT_EQ(afterCourse->Get("golf.plays"), 1) << "the game counted as its action went";
+    EXPECT_EQ(afterCourse->Get("golf.running"), 0);
+    EXPECT_EQ(afterCourse->Get("golf.manager", -1), -1);
+
     // Last the save at the save point, in the field, with the game data the games left: a new slot written
     // beside the loaded one, its resume point the field's.
     const Snapshot* saveScreen = FirstWhere(run, [](const Snapshot& s) { return e2e_one::SaveScreenUp(s, 1); }, afterLane->frame);
@@ -227,6 +285,9 @@ TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBac
     EXPECT_EQ(saved->Get("darts.records"), kDartsPlayedMark);
     EXPECT_EQ(saved->Get("batting.played"), 1);
     EXPECT_EQ(saved->Get("bowling.games"), 1);
+    EXPECT_EQ(saved->Get("golf.bestPoints"), 0);
+    EXPECT_EQ(saved->Get("golf.plays"), 1);
+    EXPECT_EQ(saved->Get("golf.finished"), 1);
 
     // Played back twice from an empty save folder, as the author's run began: the same states frame for frame.
     const e2e::RunPlan replay = ReplayPlan(recorded);
