@@ -249,7 +249,10 @@ TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBac
         ASSERT_NE(scored, nullptr) << "the shot was never scored";
         EXPECT_LT(scored->Get("golf.ball.z_mm"), -50000) << "flown toward the pin, past the floor's end";
         EXPECT_EQ(scored->Get("golf.ball.lost"), 1);
-        EXPECT_EQ(scored->Get("golf.shotIndex"), std::min<int64_t>(shot, kGolfPinShots - 1)) << "the shot recorded on the card";
+        EXPECT_EQ(scored->Get("golf.shotIndex"), std::min<int64_t>(shot, kGolfPinShots - 1)) << "the card's next shot";
+        EXPECT_EQ(scored->Get("golf.lastShot"), shot - 1) << "the shot recorded on the card";
+        EXPECT_GT(scored->Get("golf.shotDistance_milli"), kGolfPointsWithin_milli) << "far from the cup";
+        EXPECT_EQ(scored->Get("golf.shotPoints"), 0);
         from = scored->frame;
     }
     const Snapshot* resultCard = FirstWhere(run, [](const Snapshot& s) { return s.Get("golf.manager") == kGolfCard && s.Get("golf.card") == kGolfCardResult; }, from);

@@ -62,6 +62,12 @@ void PutGolfFields(const std::function<void(const char*, int64_t)>& put) {
         static const std::pair<CGolfScore::Handler, int64_t> kCardStates[] = {{&CGolfScore::UpdateResult, kGolfCardResult}};
         put("golf.card", GolfStateNumber(card->m_updateHandler, kCardStates));
         put("golf.points", card->GetChallengeTotal());
+        // The card's last recorded shot: its distance to the cup (thousandths) and its points.
+        put("golf.lastShot", card->m_lastShot);
+        if (card->m_lastShot >= 0 && card->m_lastShot < 10) {
+            put("golf.shotDistance_milli", GolfMilli(card->m_shotDistance[card->m_lastShot]));
+            put("golf.shotPoints", card->m_holeScore[card->m_lastShot]);
+        }
     }
     const CGolfPlay* play = manager.m_play;
     if (play == nullptr) return;

@@ -21,6 +21,8 @@ constexpr int64_t kGolfWaitStage = 1, kGolfHoleCamera = 2, kGolfFlyOver = 3, kGo
 // ... and the score card's ("golf.card"): its result screen.
 constexpr int64_t kGolfCardResult = 1;
 constexpr int64_t kGolfNearestPinMode = 1, kGolfPinHole = 2, kGolfPinShots = 10;
+// A nearest-the-pin shot scores only within 10 of the cup (the card's distance, here in thousandths).
+constexpr int64_t kGolfPointsWithin_milli = 10000;
 
 // The swing's presses, read off the gauge of the last frame (thousandths): the power press as the rising
 // gauge nears its top, the impact press one step before the falling gauge reaches zero.
