@@ -11,6 +11,7 @@
 
 #include "src/minigame/08Tintiro/tintiro_manager.h"
 #include "src/minigame/12Poker/poker_game.h"
+#include "src/minigame/19Golf/mini19_golf.h"
 #include "tests/e2e/game_driver.h"
 #include "src/file/load_game.h"
 #include "tests/e2e/minigame_recording.h"
@@ -217,8 +218,11 @@ TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBac
     // The field's floor ends well short of the green, so every ball runs off the course and scores nothing;
     // the result card's confirm ends the game, whose first points (none) go into the golf records, the game
     // counted as the action goes.
-    const auto& golf = zelk_test::minigame_entrances()[6];
-    const Snapshot* atCourse = FirstWhere(run, [&](const Snapshot& s) { return InGame(s, 6); }, afterLane->frame);
+    size_t golfAt = 0;
+    while (golfAt + 1 < zelk_test::minigame_entrances().size() && zelk_test::minigame_entrances()[golfAt].actionId != kMini19GolfActionId) ++golfAt;
+    const auto& golf = zelk_test::minigame_entrances()[golfAt];
+    ASSERT_EQ(golf.actionId, kMini19GolfActionId);
+    const Snapshot* atCourse = FirstWhere(run, [&](const Snapshot& s) { return InGame(s, golfAt); }, afterLane->frame);
     ASSERT_NE(atCourse, nullptr);
     EXPECT_EQ(atCourse->Get("minigame.action"), golf.actionId);
     EXPECT_EQ(afterLane->Get("golf.plays"), 0);
