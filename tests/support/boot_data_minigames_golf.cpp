@@ -22,24 +22,6 @@ constexpr int32_t kNamedFlagCount = 1400;
 constexpr int32_t kChallengeHole = 2;
 constexpr int kFlyOverKeys = 45;
 
-// The boot tree's story state, and after its named flags one story flag of its own for every further named
-// flag up to the golf game's last (kept in a group of their own); the nearest-the-pin flag is the golf
-// clerk's flag.
-std::string StoryStateFile(uint32_t clerkFlagBit) {
-    ScenarioStateDesc state = boot_story_state();
-    const uint16_t group = uint16_t(state.groups.size());
-    ScenarioStateDesc::Group named;
-    named.name = "NAMED";
-    for (size_t n = state.namedFlags.size(); n < size_t(kNamedFlagCount); ++n) {
-        state.namedFlags.push_back({group, uint16_t(named.flags.size())});
-        named.flags.push_back("NAMED_" + std::to_string(n));
-    }
-    state.groups.push_back(named);
-    state.namedFlags[size_t(mng_golf::kGolfFlagNearestPin)] = {0, uint16_t(clerkFlagBit)};
-    const std::vector<uint8_t> image = write_scenario_state(state);
-    return std::string(image.begin(), image.end());
-}
-
 std::string FlyOverFile() {
     const mng_golf::GolfPoint tee = mng_golf::kHoleTee[kChallengeHole];
     const mng_golf::GolfPoint cup = mng_golf::kHoleCup[kChallengeHole];
@@ -60,12 +42,29 @@ std::string FlyOverFile() {
 }  // namespace golf_tree
 }  // namespace
 
-void golf_minigame_files(std::vector<std::pair<std::string, std::string>>& files) {
-    using namespace golf_tree;
+void golf_story_flags(ScenarioStateDesc& state) {
     uint32_t clerkFlagBit = 0;
     for (const MinigameEntrance& m : minigame_entrances())
         if (m.actionId == kMini19GolfActionId) clerkFlagBit = m.flagBit;
-    const std::string state = StoryStateFile(clerkFlagBit);
+    if (state.namedFlags.size() < size_t(golf_tree::kNamedFlagCount)) {
+        const uint16_t group = uint16_t(state.groups.size());
+        ScenarioStateDesc::Group spare;
+        spare.name = "GOLF_NAMED";
+        for (size_t n = state.namedFlags.size(); n < size_t(golf_tree::kNamedFlagCount); ++n) {
+            state.namedFlags.push_back({group, uint16_t(spare.flags.size())});
+            spare.flags.push_back("GOLF_NAMED_" + std::to_string(n));
+        }
+        state.groups.push_back(spare);
+    }
+    state.namedFlags[size_t(mng_golf::kGolfFlagNearestPin)] = {0, uint16_t(clerkFlagBit)};
+}
+
+void golf_minigame_files(std::vector<std::pair<std::string, std::string>>& files) {
+    using namespace golf_tree;
+    ScenarioStateDesc story = boot_story_state();
+    golf_story_flags(story);
+    const std::vector<uint8_t> image = write_scenario_state(story);
+    const std::string state(image.begin(), image.end());
     for (const char* suffix : kSuffixes) files.emplace_back(std::string("data/scenario") + suffix + "/scenario_state.bin", state);
     files.emplace_back("data/minigame/golf/cam/hole02/Camera_Root.cmt", FlyOverFile());
     // The course's ambience (the stream player reads an AIX stream from the ".adx" file of its name in

@@ -9,11 +9,17 @@
 #include <vector>
 
 #include "tests/support/par_writer.h"
+#include "tests/support/scenario_state_writer.h"
 
 namespace zelk_test {
 
-// The golf files of the tree. The nearest-the-pin named flag is kept under the story flag (group 0) the golf
+// The story flags golf reads and writes: the named flags' table grown, where it is shorter, up to the golf
+// game's last named flag (the story challenges', 1394), each new one on a spare flag of its own (a group of
+// spares added after the others); the nearest-the-pin named flag is the story flag (group 0) the golf
 // entrance's clerk raises.
+void golf_story_flags(ScenarioStateDesc& state);
+// The golf files of the tree: the boot tree's story state with golf's flags (every language's
+// "scenario_state.bin"), the challenge hole's fly-over camera and the course's ambience.
 void golf_minigame_files(std::vector<std::pair<std::string, std::string>>& files);
 // The golf layouts the resident layout pack holds.
 void golf_layout_members(std::vector<ParMember>& members);
