@@ -75,7 +75,12 @@ void golf_minigame_files(std::vector<std::pair<std::string, std::string>>& files
 void golf_layout_members(std::vector<ParMember>& members) {
     members.push_back(ParMember{std::string(mng_golf::kGolfPlayLayout) + ".csb", write_csb(golf_hud_project()), 0, -1});
     members.push_back(ParMember{std::string(mng_golf::kGolfScoreLayout) + ".csb", write_csb(golf_score_project()), 0, -1});
-    members.push_back(ParMember{std::string(mng_golf::kGolfWindowLayout) + ".csb", write_csb(golf_window_project()), 0, -1});
+    // The window layout is shared with other screens of the pack: an existing one serves (the golf game shows
+    // none of its objects by number), so the pack keeps one member of the name.
+    const std::string window = std::string(mng_golf::kGolfWindowLayout) + ".csb";
+    for (const ParMember& m : members)
+        if (m.path == window) return;
+    members.push_back(ParMember{window, write_csb(golf_window_project()), 0, -1});
 }
 
 }  // namespace zelk_test

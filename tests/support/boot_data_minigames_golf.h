@@ -21,7 +21,7 @@ void golf_story_flags(ScenarioStateDesc& state);
 // The golf files of the tree: the boot tree's story state with golf's flags (every language's
 // "scenario_state.bin"), the challenge hole's fly-over camera and the course's ambience.
 void golf_minigame_files(std::vector<std::pair<std::string, std::string>>& files);
-// The golf layouts the resident layout pack holds.
+// The golf layouts the resident layout pack holds; the shared window layout only when the pack has none yet.
 void golf_layout_members(std::vector<ParMember>& members);
 
 }  // namespace zelk_test
