@@ -236,6 +236,10 @@ TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBac
     const Snapshot* flyOver = FirstWhere(run, [](const Snapshot& s) { return s.Get("golf.play") == kGolfFlyOver; }, holeWait->frame);
     ASSERT_NE(flyOver, nullptr) << "the hole never opened";
     EXPECT_EQ(flyOver->Get("golf.manager"), kGolfRound);
+    EXPECT_EQ(flyOver->Get("golf.flyOver"), kGolfFlyOverPlaying) << "the hole's camera file read and its path playing";
+    const Snapshot* flown = FirstWhere(run, [](const Snapshot& s) { return s.Get("golf.flyOver") == kGolfFlyOverEnded; }, flyOver->frame);
+    ASSERT_NE(flown, nullptr) << "the fly-over never ended";
+    EXPECT_EQ(flown->Get("golf.play"), kGolfFlyOver) << "its last picture held a moment";
     int64_t from = flyOver->frame;
     for (int64_t shot = 1; shot <= kGolfPinShots; ++shot) {
         SCOPED_TRACE("shot " + std::to_string(shot));

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "src/action/action_manager.h"
+#include "src/camera/pre_battle_camera.h"
 #include "src/minigame/19Golf/golf_ball.h"
 #include "src/minigame/19Golf/golf_manager.h"
 #include "src/minigame/19Golf/golf_play.h"
@@ -79,6 +80,9 @@ void PutGolfFields(const std::function<void(const char*, int64_t)>& put) {
         {&CGolfPlay::UpdateSwingCancel, kGolfSwingCancel}, {&CGolfPlay::UpdateBallFlight, kGolfBallFlight},
         {&CGolfPlay::UpdatePracticeResult, kGolfPinResult}, {&CGolfPlay::HandlerNone, kGolfPlayIdle}};
     put("golf.play", GolfStateNumber(play->m_updateHandler, kPlayStates));
+    // The hole's fly-over camera, registered once its file is read, and whether its path still plays.
+    const CCameraMotion* flyOver = play->FlyOverCamera();
+    put("golf.flyOver", flyOver == nullptr ? 0 : flyOver->IsFinished() ? 1 : 2);
     put("golf.gauge_milli", GolfMilli(play->m_gauge));
     put("golf.falling", play->m_gaugeFalling);
     put("golf.power_milli", GolfMilli(play->m_shotPower));

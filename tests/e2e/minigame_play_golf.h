@@ -18,6 +18,8 @@ constexpr int64_t kGolfManagerInit = 1, kGolfManagerSelectMode = 2, kGolfNextHol
 constexpr int64_t kGolfWaitStage = 1, kGolfHoleCamera = 2, kGolfFlyOver = 3, kGolfAddress = 4, kGolfSwing = 5,
                   kGolfSwingImpact = 6, kGolfEarlyImpact = 7, kGolfWhiff = 8, kGolfSwingCancel = 9, kGolfBallFlight = 10,
                   kGolfPinResult = 11, kGolfPlayIdle = 12;
+// ... the hole's fly-over camera ("golf.flyOver": 0 none, then ended or playing) ...
+constexpr int64_t kGolfFlyOverEnded = 1, kGolfFlyOverPlaying = 2;
 // ... and the score card's ("golf.card"): its result screen.
 constexpr int64_t kGolfCardResult = 1;
 constexpr int64_t kGolfNearestPinMode = 1, kGolfPinHole = 2, kGolfPinShots = 10;

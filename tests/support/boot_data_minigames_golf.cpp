@@ -18,7 +18,7 @@ namespace golf_tree {
 const char* const kSuffixes[] = {"_ja", "_zh", "_ko", "_en"};
 // The named flags the golf game addresses reach up to the story challenges' (1394).
 constexpr int32_t kNamedFlagCount = 1400;
-// The challenge's hole and the fly-over: a second and a half from above the tee down to the cup.
+// The challenge's hole and its fly-over: forty-five keys from high above the tee down toward the cup.
 constexpr int32_t kChallengeHole = 2;
 constexpr int kFlyOverKeys = 45;
 
