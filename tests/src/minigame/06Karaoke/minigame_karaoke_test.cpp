@@ -146,7 +146,7 @@ TEST_F(KaraokeStates, APackThatCannotBeReadEndsTheVisitAndTheActionIsNotReadyBef
     EXPECT_FALSE(readyInSetup);
     EXPECT_EQ(action->game->current, eKaraokeMainMenu);
     EXPECT_TRUE(action->IsReady());
-    EXPECT_EQ(action->IsSelectMenuRequested(), 1);
+    EXPECT_EQ(action->IsSelectMenuRequested(), 0) << "the main menu asks only on the select button";
     EXPECT_EQ(action->GetKind(), kPauseBlocked);
     action->game->current = eKaraokeSinging;
     EXPECT_EQ(action->GetKind(), kPauseNoOpinion);
