@@ -54,6 +54,8 @@
 #include "src/file/file_manager.h"
 #include "src/input_device_manager.h"
 #include "src/input_recorder.h"
+#include "port/utf8_file.h"
+#include "engine/system/file_request.h"
 #include "src/sixaxis_slot.h"
 #include "engine/input/input_keyboard.h"
 #include "src/mission/mission.h"
@@ -124,6 +126,7 @@ const Snapshot* FirstWhere(const std::vector<Snapshot>& run, const std::function
 RunPlan ReplayOf(const RunResult& recorded) {
     RunPlan replay;
     replay.playback = recorded.recording;
+    replay.playbackTail = recorded.recordingTail;
     replay.playbackFrames = uint32_t(recorded.snapshots.size());
     replay.frameLimit = uint32_t(recorded.snapshots.size());
     return replay;
@@ -266,6 +269,31 @@ void SettleWindowStart() {
 }
 // ---- end window start
 
+// The records of a long recording's last ring (the run's last kRecorderFrames frames, oldest first), which
+// the driver plays once the recorder has played the first ring.
+std::vector<uint8_t> s_tail;
+bool LoadPlaybackTail(const std::string& name) {
+    char path[300];
+    FormatPathBuffer(path, name.c_str());
+    const uint32_t file = vqd::file_open_read(path);
+    if (file == 0) return false;
+    const size_t bytes = size_t(kRecorderFrames) * kRecorderRecordSize;
+    std::vector<uint8_t> snapshot(kRecorderSnapshotSize);
+    s_tail.assign(bytes, 0);
+    const bool ok = vqd::file_read(file, snapshot.data(), uint32_t(snapshot.size())) == int64_t(snapshot.size()) &&
+                    vqd::file_read(file, s_tail.data(), uint32_t(bytes)) == int64_t(bytes);
+    vqd::file_close(file);
+    if (!ok) s_tail.clear();
+    return ok;
+}
+// Past the first ring, frame `frame` of the playback (from 0) takes its input from the last ring.
+void PlayTailFrame(uint32_t frame) {
+    if (s_tail.empty() || frame < kRecorderFrames || s_plan->playbackFrames < kRecorderFrames) return;
+    const uint32_t first = s_plan->playbackFrames - kRecorderFrames;  // the frame the last ring starts at
+    if (frame < first || frame - first >= kRecorderFrames) return;
+    std::memcpy(&s_pad, s_tail.data() + size_t(frame - first) * kRecorderRecordSize, kRecorderInputSize);
+}
+
 // The recorder at the first frame: authoring records from this frame on, with the live save data as the
 // recording's snapshot; playback loads the recording (its snapshot becomes the live save data) and plays
 // its first record in this same frame.
@@ -294,6 +322,8 @@ void StartRecorder() {
     recorder->BeginPlayback();
     if (!recorder->IsLoadComplete() && recorder->m_state != eRecorderPlaying)
         std::fprintf(stderr, "e2e: the recording %s could not be loaded\n", s_plan->playback.c_str());
+    if (!s_plan->playbackTail.empty() && !LoadPlaybackTail(s_plan->playbackTail))
+        std::fprintf(stderr, "e2e: the recording's last ring %s could not be read\n", s_plan->playbackTail.c_str());
 }
 
 // The fighter slots whose fighters the snapshot details (a street gang's whole fight fits).
@@ -837,9 +867,15 @@ void Stop() {
     if (InputRecorder* recorder = GetInputRecorder()) {
         if (recorder->IsRecording()) {
             recorder->Stop();
+            // A run longer than the ring wrote its first ring when the ring filled: that file plays first,
+            // the last ring after it.
             char path[300];
-            std::snprintf(path, sizeof path, kRecorderFileFormat, s_plan->recordName.c_str(), static_cast<int>(recorder->m_sequence));
+            std::snprintf(path, sizeof path, kRecorderFileFormat, s_plan->recordName.c_str(), 0);
             WriteAll(s_out, std::string("R ") + path + "\n");
+            if (recorder->m_sequence != 0) {
+                std::snprintf(path, sizeof path, kRecorderFileFormat, s_plan->recordName.c_str(), static_cast<int>(recorder->m_sequence));
+                WriteAll(s_out, std::string("T ") + path + "\n");
+            }
         }
         recorder->ApplyRequest();
     }
@@ -878,6 +914,7 @@ void OnFrameTick(int32_t phase) {
         if (s_plan->frameHook) s_plan->frameHook(s_last);
         if (s_plan->author) s_pad = s_plan->author(s_last);
         if (InputRecorder* recorder = GetInputRecorder()) recorder->Step(reinterpret_cast<uint8_t*>(&s_pad));
+        if (!s_plan->author) PlayTailFrame(s_taken);
         plat::pad::control().set_gamepad(0, ToGamepad(s_pad));
         HoldFrameFileStep();
         // ---- character models: the frame's section draws are logged afresh (the snapshot looks for the fighters' meshes)
@@ -897,6 +934,10 @@ void Parse(const std::string& text, RunResult* r) {
     while (std::getline(lines, line)) {
         if (line.rfind("R ", 0) == 0) {
             r->recording = line.substr(2);
+            continue;
+        }
+        if (line.rfind("T ", 0) == 0) {
+            r->recordingTail = line.substr(2);
             continue;
         }
         if (line.rfind("X ", 0) == 0) {

@@ -54,6 +54,9 @@ struct RunPlan {
     std::string recordName;  // the recording's name, when authoring
     std::string playback;    // the recording's path, when playing back
     uint32_t playbackFrames = 0;  // the frames recorded in it (they end the file); 0: play the whole file
+    // A run longer than the recorder's ring: `playback` holds its first ring of frames, this file the last
+    // ring (ending at frame `playbackFrames`), whose frames past the first ring the driver plays itself.
+    std::string playbackTail;
     std::function<bool(const Snapshot&)> stop;
     // Runs in the game at the start of every frame, in authoring and in playback alike, with the state after
     // the previous frame: the game's own steps a run takes where no pad input reaches them yet.
@@ -67,6 +70,7 @@ struct RunResult {
     int exitCode = -1;  // the program's result; -1 when the run could not start
     std::vector<Snapshot> snapshots;
     std::string recording;  // the recording the run wrote, when authoring
+    std::string recordingTail;  // a run longer than the recorder's ring: the file of its last ring
     std::string log;        // the program's error output
 };
 

@@ -6,6 +6,7 @@
 #include "src/entity/entity_registry.h"
 #include "src/minigame/06Karaoke/karaoke_sound.h"
 #include "src/motion/motion_manager.h"
+#include "src/minigame/06Karaoke/karaoke_menu_screens.h"
 #include "src/minigame/06Karaoke/karaoke_songs.h"
 #include "src/minigame/06Karaoke/minigame_karaoke.h"
 #include "tests/e2e/minigame_fields.h"
@@ -36,6 +37,7 @@ void PutKaraokeFields(const std::function<void(const char*, int64_t)>& put) {
         put("karaoke.miss", g.gradeCounts[3]);
         put("karaoke.ranked", g.rankingPosition);
         put("karaoke.menuOpen", g.window != nullptr ? 1 : 0);
+        put("karaoke.menuChoice", g.window != nullptr ? g.window->choice : -1);
         put("karaoke.songList", g.musicSelect != nullptr ? 1 : 0);
         // What the room waits for before it places anyone.
         put("karaoke.layoutsBuilt", (g.layoutMain != nullptr && g.layoutMain->IsBuilt() ? 1 : 0) + (g.layoutWindow != nullptr && g.layoutWindow->IsBuilt() ? 2 : 0));
