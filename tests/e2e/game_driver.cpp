@@ -126,7 +126,7 @@ const Snapshot* FirstWhere(const std::vector<Snapshot>& run, const std::function
 RunPlan ReplayOf(const RunResult& recorded) {
     RunPlan replay;
     replay.playback = recorded.recording;
-    replay.playbackTail = recorded.recordingTail;
+    replay.playbackRings = recorded.recordingRings;
     replay.playbackFrames = uint32_t(recorded.snapshots.size());
     replay.frameLimit = uint32_t(recorded.snapshots.size());
     return replay;
@@ -269,29 +269,34 @@ void SettleWindowStart() {
 }
 // ---- end window start
 
-// The records of a long recording's last ring (the run's last kRecorderFrames frames, oldest first), which
-// the driver plays once the recorder has played the first ring.
-std::vector<uint8_t> s_tail;
-bool LoadPlaybackTail(const std::string& name) {
+// The records of a long recording's later rings (oldest first in each), which the driver plays once the
+// recorder has played the first ring: every ring but the last full, the last holding the run's last
+// kRecorderFrames frames.
+std::vector<std::vector<uint8_t>> s_rings;
+bool LoadPlaybackRing(const std::string& name) {
     char path[300];
     FormatPathBuffer(path, name.c_str());
     const uint32_t file = vqd::file_open_read(path);
     if (file == 0) return false;
     const size_t bytes = size_t(kRecorderFrames) * kRecorderRecordSize;
-    std::vector<uint8_t> snapshot(kRecorderSnapshotSize);
-    s_tail.assign(bytes, 0);
+    std::vector<uint8_t> snapshot(kRecorderSnapshotSize), ring(bytes, 0);
     const bool ok = vqd::file_read(file, snapshot.data(), uint32_t(snapshot.size())) == int64_t(snapshot.size()) &&
-                    vqd::file_read(file, s_tail.data(), uint32_t(bytes)) == int64_t(bytes);
+                    vqd::file_read(file, ring.data(), uint32_t(bytes)) == int64_t(bytes);
     vqd::file_close(file);
-    if (!ok) s_tail.clear();
+    if (ok) s_rings.push_back(std::move(ring));
     return ok;
 }
-// Past the first ring, frame `frame` of the playback (from 0) takes its input from the last ring.
-void PlayTailFrame(uint32_t frame) {
-    if (s_tail.empty() || frame < kRecorderFrames || s_plan->playbackFrames < kRecorderFrames) return;
-    const uint32_t first = s_plan->playbackFrames - kRecorderFrames;  // the frame the last ring starts at
-    if (frame < first || frame - first >= kRecorderFrames) return;
-    std::memcpy(&s_pad, s_tail.data() + size_t(frame - first) * kRecorderRecordSize, kRecorderInputSize);
+// Past the first ring, frame `frame` of the playback (from 0) takes its input from the ring that holds it.
+void PlayRingFrame(uint32_t frame) {
+    if (s_rings.empty() || frame < kRecorderFrames || frame >= s_plan->playbackFrames) return;
+    const size_t full = frame / kRecorderFrames - 1;  // the later full ring the frame falls in
+    const uint32_t lastFirst = s_plan->playbackFrames - kRecorderFrames;  // the frame the last ring starts at
+    const uint8_t* record = nullptr;
+    if (full + 1 < s_rings.size())
+        record = s_rings[full].data() + size_t(frame % kRecorderFrames) * kRecorderRecordSize;
+    else if (frame >= lastFirst)
+        record = s_rings.back().data() + size_t(frame - lastFirst) * kRecorderRecordSize;
+    if (record != nullptr) std::memcpy(&s_pad, record, kRecorderInputSize);
 }
 
 // The recorder at the first frame: authoring records from this frame on, with the live save data as the
@@ -322,8 +327,8 @@ void StartRecorder() {
     recorder->BeginPlayback();
     if (!recorder->IsLoadComplete() && recorder->m_state != eRecorderPlaying)
         std::fprintf(stderr, "e2e: the recording %s could not be loaded\n", s_plan->playback.c_str());
-    if (!s_plan->playbackTail.empty() && !LoadPlaybackTail(s_plan->playbackTail))
-        std::fprintf(stderr, "e2e: the recording's last ring %s could not be read\n", s_plan->playbackTail.c_str());
+    for (const std::string& ring : s_plan->playbackRings)
+        if (!LoadPlaybackRing(ring)) std::fprintf(stderr, "e2e: the recording's ring %s could not be read\n", ring.c_str());
 }
 
 // The fighter slots whose fighters the snapshot details (a street gang's whole fight fits).
@@ -872,8 +877,8 @@ void Stop() {
             char path[300];
             std::snprintf(path, sizeof path, kRecorderFileFormat, s_plan->recordName.c_str(), 0);
             WriteAll(s_out, std::string("R ") + path + "\n");
-            if (recorder->m_sequence != 0) {
-                std::snprintf(path, sizeof path, kRecorderFileFormat, s_plan->recordName.c_str(), static_cast<int>(recorder->m_sequence));
+            for (uint32_t ring = 1; ring <= recorder->m_sequence; ++ring) {
+                std::snprintf(path, sizeof path, kRecorderFileFormat, s_plan->recordName.c_str(), static_cast<int>(ring));
                 WriteAll(s_out, std::string("T ") + path + "\n");
             }
         }
@@ -914,7 +919,7 @@ void OnFrameTick(int32_t phase) {
         if (s_plan->frameHook) s_plan->frameHook(s_last);
         if (s_plan->author) s_pad = s_plan->author(s_last);
         if (InputRecorder* recorder = GetInputRecorder()) recorder->Step(reinterpret_cast<uint8_t*>(&s_pad));
-        if (!s_plan->author) PlayTailFrame(s_taken);
+        if (!s_plan->author) PlayRingFrame(s_taken);
         plat::pad::control().set_gamepad(0, ToGamepad(s_pad));
         HoldFrameFileStep();
         // ---- character models: the frame's section draws are logged afresh (the snapshot looks for the fighters' meshes)
@@ -937,7 +942,7 @@ void Parse(const std::string& text, RunResult* r) {
             continue;
         }
         if (line.rfind("T ", 0) == 0) {
-            r->recordingTail = line.substr(2);
+            r->recordingRings.push_back(line.substr(2));
             continue;
         }
         if (line.rfind("X ", 0) == 0) {

@@ -54,9 +54,10 @@ struct RunPlan {
     std::string recordName;  // the recording's name, when authoring
     std::string playback;    // the recording's path, when playing back
     uint32_t playbackFrames = 0;  // the frames recorded in it (they end the file); 0: play the whole file
-    // A run longer than the recorder's ring: `playback` holds its first ring of frames, this file the last
-    // ring (ending at frame `playbackFrames`), whose frames past the first ring the driver plays itself.
-    std::string playbackTail;
+    // A run longer than the recorder's ring: `playback` holds its first ring of frames, these files the
+    // later ones in turn (each full ring, then the last, which ends at frame `playbackFrames`); the driver
+    // plays their frames past the first ring itself.
+    std::vector<std::string> playbackRings;
     std::function<bool(const Snapshot&)> stop;
     // Runs in the game at the start of every frame, in authoring and in playback alike, with the state after
     // the previous frame: the game's own steps a run takes where no pad input reaches them yet.
@@ -70,7 +71,7 @@ struct RunResult {
     int exitCode = -1;  // the program's result; -1 when the run could not start
     std::vector<Snapshot> snapshots;
     std::string recording;  // the recording the run wrote, when authoring
-    std::string recordingTail;  // a run longer than the recorder's ring: the file of its last ring
+    std::vector<std::string> recordingRings;  // a run longer than the recorder's ring: its later rings' files
     std::string log;        // the program's error output
 };
 
