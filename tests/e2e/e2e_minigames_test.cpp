@@ -8,12 +8,15 @@
 #include <string>
 
 #include "src/minigame/08Tintiro/tintiro_manager.h"
+#include "src/minigame/06Karaoke/karaoke_songs.h"
+#include "src/minigame/06Karaoke/minigame_karaoke.h"
 #include "src/minigame/12Poker/poker_game.h"
 #include "tests/e2e/game_driver.h"
 #include "src/file/load_game.h"
 #include "tests/e2e/minigame_recording.h"
 #include "tests/e2e/one_recording.h"
 #include "tests/support/boot_data_minigames.h"
+#include "tests/support/boot_data_minigames_karaoke.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -209,6 +212,65 @@ TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBac
     ASSERT_NE(afterLane, nullptr);
     EXPECT_EQ(afterLane->Get("bowling.games"), 1);
 
+    // The karaoke room, in the field's world: set up (its layouts built, the player's person found), the
+    // singers placed and, on this first visit, the room's introduction; the main menu's first choice opens
+    // the song list of the free visit, whose first song is loaded (its chart's lines and notes, its streams)
+    // and sung: each note's button pressed at its time but the last, which is let pass. The judges' panel
+    // gives the final score, the result and the ranking follow, the song's word and a ranking row go into
+    // the game data, and the main menu's leave fades the room out and gives the field back.
+    using namespace mng_karaoke;
+    const size_t room = 6;
+    const Snapshot* atRoom = FirstWhere(run, [&](const Snapshot& s) { return InGame(s, room); }, afterLane->frame);
+    ASSERT_NE(atRoom, nullptr);
+    EXPECT_EQ(afterLane->Get("karaoke.songTimes"), 0) << "the song never sung before";
+    const Snapshot* menuUp = FirstWhere(run, [](const Snapshot& s) { return s.Get("karaoke.state", -1) == kKaraokeMainMenu && s.Get("karaoke.menuOpen") == 1; }, atRoom->frame);
+    ASSERT_NE(menuUp, nullptr) << "the room's main menu never opened";
+    EXPECT_EQ(menuUp->Get("karaoke.layoutsBuilt"), 3);
+    EXPECT_EQ(menuUp->Get("karaoke.player"), 1);
+    EXPECT_EQ(menuUp->Get("karaoke.context"), kKaraokeFreeContext);
+    // The room runs while the mission's switch into it still ends: the introduction comes before the menu.
+    const Snapshot* roomOpen = FirstWhere(run, [](const Snapshot& s) { return s.Get("minigame.action") == kKaraokeActionId; }, afterLane->frame);
+    ASSERT_NE(roomOpen, nullptr);
+    const Snapshot* introduced = FirstWhere(run, [](const Snapshot& s) { return s.Get("karaoke.state", -1) == eKaraokeIntroduction; }, roomOpen->frame);
+    ASSERT_NE(introduced, nullptr) << "the first visit is never introduced";
+    EXPECT_LT(introduced->frame, menuUp->frame);
+    const Snapshot* songList = FirstWhere(run, [](const Snapshot& s) { return s.Get("karaoke.state", -1) == kKaraokeSongSelect && s.Get("karaoke.songList") == 1; }, menuUp->frame);
+    ASSERT_NE(songList, nullptr) << "singing never opened the song list";
+    const Snapshot* loading = FirstWhere(run, [](const Snapshot& s) { return s.Get("karaoke.state", -1) == kKaraokeSongLoad; }, songList->frame);
+    ASSERT_NE(loading, nullptr) << "no song was chosen";
+    EXPECT_EQ(loading->Get("karaoke.song"), zelk_test::kKaraokeTreeSong);
+    const Snapshot* singing = FirstWhere(run, [](const Snapshot& s) { return s.Get("karaoke.state", -1) == kKaraokeSinging; }, loading->frame);
+    ASSERT_NE(singing, nullptr) << "the song never started";
+    const auto& notes = KaraokeTreeNotes();
+    EXPECT_EQ(singing->Get("karaoke.lines"), int64_t(zelk_test::karaoke_tree_chart().lines.size()));
+    EXPECT_EQ(singing->Get("karaoke.notes"), int64_t(notes.size()));
+    const Snapshot* clockRuns = FirstWhere(run, [](const Snapshot& s) { return s.Get("karaoke.songTime_ms", 0) > 0; }, singing->frame);
+    ASSERT_NE(clockRuns, nullptr) << "the backing stream's clock never ran";
+    const Snapshot* scoring = FirstWhere(run, [](const Snapshot& s) { return s.Get("karaoke.state", -1) == kKaraokeScoring; }, singing->frame);
+    ASSERT_NE(scoring, nullptr) << "the song never ended";
+    EXPECT_EQ(scoring->Get("karaoke.great") + scoring->Get("karaoke.good") + scoring->Get("karaoke.fair"), int64_t(notes.size() - 1))
+        << "every note pressed at its time is hit";
+    EXPECT_EQ(scoring->Get("karaoke.miss"), 1) << "the note let pass is missed";
+    const int64_t finalScore = scoring->Get("karaoke.final");
+    EXPECT_GT(finalScore, 0);
+    EXPECT_LT(finalScore, zelk_test::karaoke_tree_chart().scoreMax) << "a missed note keeps the score below the top";
+    EXPECT_EQ(scoring->Get("karaoke.songTimes"), 1) << "the song's end is recorded";
+    EXPECT_EQ(scoring->Get("karaoke.songBest"), finalScore);
+    EXPECT_EQ(scoring->Get("karaoke.sungMask"), int64_t(1) << zelk_test::kKaraokeTreeSong);
+    EXPECT_EQ(scoring->Get("karaoke.rankedScore"), finalScore) << "the score takes its row in the ranking";
+    EXPECT_EQ(scoring->Get("karaoke.rankedSong"), zelk_test::kKaraokeTreeSong);
+    const Snapshot* resultShown = FirstWhere(run, [](const Snapshot& s) { return s.Get("karaoke.state", -1) == kKaraokeResult; }, scoring->frame);
+    ASSERT_NE(resultShown, nullptr) << "the result never showed";
+    const Snapshot* board = FirstWhere(run, [](const Snapshot& s) { return s.Get("karaoke.state", -1) == kKaraokeRanking; }, resultShown->frame);
+    ASSERT_NE(board, nullptr) << "the ranking never showed";
+    const Snapshot* roomExit = FirstWhere(run, [](const Snapshot& s) { return s.Get("karaoke.state", -1) == kKaraokeExit; }, board->frame);
+    ASSERT_NE(roomExit, nullptr) << "the main menu never let the player leave";
+    const Snapshot* afterRoom = FirstWhere(run, &e2e::FieldRunning, roomExit->frame);
+    ASSERT_NE(afterRoom, nullptr);
+    EXPECT_FALSE(e2e::ActionLive(*afterRoom, kKaraokeActionId));
+    EXPECT_EQ(afterRoom->Get("karaoke.state", -1), -1);
+    EXPECT_EQ(afterRoom->Get("karaoke.songBest"), finalScore);
+
     // Last the save at the save point, in the field, with the game data the games left: a new slot written
     // beside the loaded one, its resume point the field's.
     const Snapshot* saveScreen = FirstWhere(run, [](const Snapshot& s) { return e2e_one::SaveScreenUp(s, 1); }, afterLane->frame);
@@ -227,6 +289,9 @@ TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBac
     EXPECT_EQ(saved->Get("darts.records"), kDartsPlayedMark);
     EXPECT_EQ(saved->Get("batting.played"), 1);
     EXPECT_EQ(saved->Get("bowling.games"), 1);
+    EXPECT_EQ(saved->Get("karaoke.songTimes"), 1);
+    EXPECT_EQ(saved->Get("karaoke.songBest"), finalScore);
+    EXPECT_EQ(saved->Get("karaoke.sungMask"), int64_t(1) << zelk_test::kKaraokeTreeSong);
 
     // Played back twice from an empty save folder, as the author's run began: the same states frame for frame.
     const e2e::RunPlan replay = ReplayPlan(recorded);

@@ -10,6 +10,7 @@
 #include "src/minigame/06Karaoke/karaoke_songs.h"
 #include "src/minigame/06Karaoke/minigame_karaoke.h"
 #include "tests/e2e/minigame_fields.h"
+#include "tests/support/boot_data_minigames_karaoke.h"
 
 namespace e2e {
 
@@ -54,9 +55,16 @@ void PutKaraokeFields(const std::function<void(const char*, int64_t)>& put) {
         for (int32_t song = 0; song < kKaraokeSongCount; ++song)
             if ((KaraokeSongWord(block, song) & 0xFFu) != 0) sung |= int64_t(1) << song;
         put("karaoke.sungMask", sung);
-        const KaraokeRankingRow top = KaraokeRankingAt(block, 0);
-        put("karaoke.topScore", top.score);
-        put("karaoke.topSong", top.song);
+        // The song word of the tree's song: times sung and best score.
+        const uint32_t word = KaraokeSongWord(block, zelk_test::kKaraokeTreeSong);
+        put("karaoke.songTimes", word & 0xFFu);
+        put("karaoke.songBest", word >> 20);
+        // The ranking row the last song took, as the game data holds it.
+        if (const auto* room = dynamic_cast<CActionMini06Karaoke*>(GetActionById(kKaraokeActionId)); room != nullptr && room->game != nullptr && room->game->rankingPosition >= 0) {
+            const KaraokeRankingRow row = KaraokeRankingAt(block, room->game->rankingPosition);
+            put("karaoke.rankedScore", row.score);
+            put("karaoke.rankedSong", row.song);
+        }
     }
 }
 
