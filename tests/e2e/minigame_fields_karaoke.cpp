@@ -44,10 +44,8 @@ void PutKaraokeFields(const std::function<void(const char*, int64_t)>& put) {
         put("karaoke.layoutsBuilt", (g.layoutMain != nullptr && g.layoutMain->IsBuilt() ? 1 : 0) + (g.layoutWindow != nullptr && g.layoutWindow->IsBuilt() ? 2 : 0));
         put("karaoke.talkReady", g.TalkLayerReady() ? 1 : 0);
         put("karaoke.player", g_pEntityManager != nullptr && g_pEntityManager->FindById(g.playerModel) != nullptr ? 1 : 0);
-        put("karaoke.ambience", g.ambienceStream);
         put("karaoke.ambienceOn", KaraokeSound().IsStreamStarted(g.ambienceStream) ? 1 : 0);
-        put("karaoke.roomSheet", g.roomSheets[kKaraokeRoomSheetAwaited]);
-        put("karaoke.roomSheetIn", KaraokeSound().IsSheetLoaded(g.roomSheets[kKaraokeRoomSheetAwaited]) ? 1 : 0);
+        put("karaoke.roomSheetIn", g.roomSheets[kKaraokeRoomSheetAwaited] == 0 || KaraokeSound().IsSheetLoaded(g.roomSheets[kKaraokeRoomSheetAwaited]) ? 1 : 0);
         if (const MotionManager* motions = MotionManager::Get()) put("karaoke.motionsIdle", motions->IsIdle() ? 1 : 0);
     }
     if (const uint8_t* block = KaraokeRecordBlock()) {

@@ -7,16 +7,20 @@
 #include <cstdint>
 #include <vector>
 
+#include "src/minigame/06Karaoke/karaoke_menu_screens.h"
+#include "src/minigame/06Karaoke/minigame_karaoke.h"
 #include "tests/e2e/game_driver.h"
 #include "tests/e2e/run_script.h"
 
 namespace e2e_minigames {
 
 // The room's states the play and its test watch.
-constexpr int64_t kKaraokeMainMenu = 4, kKaraokeSongSelect = 9, kKaraokeSongLoad = 12, kKaraokeSinging = 13,
-                  kKaraokeScoring = 14, kKaraokeResult = 15, kKaraokeRanking = 16, kKaraokeExit = 20;
-// The main menu's choices: singing, and leaving (the last of its two rows of three).
-constexpr int64_t kKaraokeChooseSing = 0, kKaraokeChooseLeave = 5;
+constexpr int64_t kKaraokeMainMenu = mng_karaoke::eKaraokeMainMenu, kKaraokeSongSelect = mng_karaoke::eKaraokeSongSelect,
+                  kKaraokeSongLoad = mng_karaoke::eKaraokeSongLoad, kKaraokeSinging = mng_karaoke::eKaraokeSinging,
+                  kKaraokeScoring = mng_karaoke::eKaraokeScoring, kKaraokeResult = mng_karaoke::eKaraokeResult,
+                  kKaraokeRanking = mng_karaoke::eKaraokeRanking, kKaraokeExit = mng_karaoke::eKaraokeExit;
+// The main menu's leave, the last of its two rows of three choices.
+constexpr int64_t kKaraokeChooseLeave = mng_karaoke::eKaraokeChooseLeave;
 constexpr int64_t kKaraokeMenuColumns = 3;
 constexpr uint16_t kPadRight = 0x0008;
 // The gamepad's face buttons in the order of the chart's button numbers.
