@@ -244,6 +244,7 @@ TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBac
     const auto& notes = KaraokeTreeNotes();
     EXPECT_EQ(singing->Get("karaoke.lines"), int64_t(zelk_test::karaoke_tree_chart().lines.size()));
     EXPECT_EQ(singing->Get("karaoke.notes"), int64_t(notes.size()));
+    EXPECT_EQ(singing->Get("karaoke.pictures"), singing->Get("karaoke.lines")) << "every line's lyric picture loaded";
     const Snapshot* clockRuns = FirstWhere(run, [](const Snapshot& s) { return s.Get("karaoke.songTime_ms", 0) > 0; }, singing->frame);
     ASSERT_NE(clockRuns, nullptr) << "the backing stream's clock never ran";
     const Snapshot* scoring = FirstWhere(run, [](const Snapshot& s) { return s.Get("karaoke.state", -1) == kKaraokeScoring; }, singing->frame);

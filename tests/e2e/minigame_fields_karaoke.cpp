@@ -4,6 +4,7 @@
 #include "src/action/action_manager.h"
 #include "src/cse/layout.h"
 #include "src/entity/entity_registry.h"
+#include "src/file/file_texture.h"
 #include "src/minigame/06Karaoke/karaoke_sound.h"
 #include "src/motion/motion_manager.h"
 #include "src/minigame/06Karaoke/karaoke_menu_screens.h"
@@ -27,6 +28,10 @@ void PutKaraokeFields(const std::function<void(const char*, int64_t)>& put) {
         put("karaoke.context", int64_t(g.context));
         put("karaoke.song", int64_t(g.songIndex));
         put("karaoke.lines", int64_t(g.lineCount));
+        int64_t pictures = 0;  // the lines whose lyric picture has loaded into a texture
+        for (uint64_t i = 0; i < g.lineCount; ++i)
+            if (g.lines[i] != nullptr && g.lines[i]->picture != nullptr && g.lines[i]->picture->loaded && g.lines[i]->picture->texture != -1) ++pictures;
+        put("karaoke.pictures", pictures);
         put("karaoke.notes", int64_t(g.noteCount));
         put("karaoke.score_milli", int64_t(g.score * 1000.0f));
         put("karaoke.final", g.finalScore);

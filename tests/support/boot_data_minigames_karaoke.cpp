@@ -77,7 +77,9 @@ KaraokeChartSpec karaoke_tree_chart() {
     first.showMs = 500;
     first.endMs = 3200;
     first.notes = {{0, 0.25f, 0.0f, 0}, {0, 0.75f, 0.0f, 1}};
+    first.picture = "lyric_tamsel_00.dds";
     KaraokeLineSpec second = first;
+    second.picture = "lyric_tamsel_01.dds";
     second.page = 1;
     second.timings = {{24, 3500, 5500}};
     second.showMs = 3200;
@@ -117,8 +119,12 @@ void karaoke_layout_members(std::vector<ParMember>& members) {
 
 void karaoke_tree_files(std::vector<std::pair<std::string, std::string>>& files) {
     const std::vector<uint8_t> chart = write_karaoke_chart(karaoke_tree_chart());
-    const std::string pack = write_par({{"karaoke_tamsel_easy.bin", std::string(chart.begin(), chart.end()), 0, -1},
-                                        {"artwork_back_tamsel.dds", small_dds(6), 0, -1}});
+    std::vector<ParMember> members = {{"karaoke_tamsel_easy.bin", std::string(chart.begin(), chart.end()), 0, -1},
+                                      {"artwork_back_tamsel.dds", small_dds(6), 0, -1}};
+    // Each line's lyric picture.
+    uint32_t seed = 10;
+    for (const KaraokeLineSpec& line : karaoke_tree_chart().lines) members.push_back({line.picture, small_dds(seed++), 0, -1});
+    const std::string pack = write_par(members);
     for (const char* suffix : {"_ja", "_zh", "_ko", "_en", "_en_e"})
         files.emplace_back(std::string("data/minigame/karaoke") + suffix + ".par", pack);
     // The stream player reads "data/sound/..." streams from the "data/snda2/..." folder, an AIX one from the

@@ -1,6 +1,7 @@
 // The karaoke room's files in the minigame tree: its three layouts (the song screen, the window of menus and
-// boards, the judges' panel), its language pack (the chart of one short song and the song's artwork), and the
-// streams the room plays (its ambience, the song list's preview, the song's backing and guide vocal).
+// boards, the judges' panel), its language pack (the chart of one short song, its lyric pictures and its
+// artwork), and the streams the room plays (its ambience, the song list's preview, the song's backing and
+// guide vocal).
 #pragma once
 
 #include <cstdint>
@@ -35,7 +36,8 @@ std::vector<std::pair<std::string, CsbProjectSpec>> KaraokeLayouts();
 
 // The song the tree holds: the free visit's first entry in the song list, on its easy chart.
 constexpr int32_t kKaraokeTreeSong = 6;
-// Its chart: two lines of two taps each, the second line on the next page; its backing stream lasts
+// Its chart: two lines of two taps each, each with its lyric picture, the second line on the next page; its
+// backing stream lasts
 // kKaraokeTreeSongMs.
 KaraokeChartSpec karaoke_tree_chart();
 constexpr uint32_t kKaraokeTreeSongMs = 7000;
