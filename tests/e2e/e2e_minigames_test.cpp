@@ -271,6 +271,8 @@ TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBac
     EXPECT_FALSE(e2e::ActionLive(*afterRoom, kKaraokeActionId));
     EXPECT_EQ(afterRoom->Get("karaoke.state", -1), -1);
     EXPECT_EQ(afterRoom->Get("karaoke.songBest"), finalScore);
+    EXPECT_EQ(FirstWhere(run, [](const Snapshot& s) { return s.Get("karaoke.selectMenu", 0) == 1; }, roomOpen->frame), nullptr)
+        << "the select-button menu never covered the room";
 
     // Last the save at the save point, in the field, with the game data the games left: a new slot written
     // beside the loaded one, its resume point the field's.

@@ -2,6 +2,7 @@
 #include <functional>
 
 #include "src/action/action_manager.h"
+#include "src/action/action_pause.h"
 #include "src/cse/layout.h"
 #include "src/entity/entity_registry.h"
 #include "src/file/file_texture.h"
@@ -45,6 +46,9 @@ void PutKaraokeFields(const std::function<void(const char*, int64_t)>& put) {
         put("karaoke.menuOpen", g.window != nullptr ? 1 : 0);
         put("karaoke.menuChoice", g.window != nullptr ? g.window->choice : -1);
         put("karaoke.songList", g.musicSelect != nullptr ? 1 : 0);
+        // The select-button menu, which covers the room while it is up.
+        if (const auto* select = dynamic_cast<const CActionSelectPause*>(GetActionById(102)))
+            put("karaoke.selectMenu", select->m_state == CActionSelectPause::kMenuUp ? 1 : 0);
         // What the room waits for before it places anyone.
         put("karaoke.layoutsBuilt", (g.layoutMain != nullptr && g.layoutMain->IsBuilt() ? 1 : 0) + (g.layoutWindow != nullptr && g.layoutWindow->IsBuilt() ? 2 : 0));
         put("karaoke.talkReady", g.TalkLayerReady() ? 1 : 0);
