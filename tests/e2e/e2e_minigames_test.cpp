@@ -10,6 +10,8 @@
 #include <string>
 
 #include "src/minigame/08Tintiro/tintiro_manager.h"
+#include "src/minigame/06Karaoke/karaoke_songs.h"
+#include "src/minigame/06Karaoke/minigame_karaoke.h"
 #include "src/minigame/12Poker/poker_game.h"
 #include "src/minigame/19Golf/mini19_golf.h"
 #include "tests/e2e/game_driver.h"
@@ -17,6 +19,7 @@
 #include "tests/e2e/minigame_recording.h"
 #include "tests/e2e/one_recording.h"
 #include "tests/support/boot_data_minigames.h"
+#include "tests/support/boot_data_minigames_karaoke.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -218,8 +221,8 @@ TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBac
     // The field's floor ends well short of the green, so every ball runs off the course and scores nothing;
     // the result card's confirm ends the game, whose first points (none) go into the golf records, the game
     // counted as the action goes.
-    size_t golfAt = 0;
-    while (golfAt + 1 < zelk_test::minigame_entrances().size() && zelk_test::minigame_entrances()[golfAt].actionId != kMini19GolfActionId) ++golfAt;
+    const size_t golfAt = EntranceOf(kMini19GolfActionId);
+    ASSERT_LT(golfAt, zelk_test::minigame_entrances().size());
     const auto& golf = zelk_test::minigame_entrances()[golfAt];
     ASSERT_EQ(golf.actionId, kMini19GolfActionId);
     const Snapshot* atCourse = FirstWhere(run, [&](const Snapshot& s) { return InGame(s, golfAt); }, afterLane->frame);
@@ -277,6 +280,68 @@ TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBac
     EXPECT_EQ(afterCourse->Get("golf.plays"), 1) << "the game counted as its action went";
     EXPECT_EQ(afterCourse->Get("golf.running"), 0);
     EXPECT_EQ(afterCourse->Get("golf.manager", -1), -1);
+    // The karaoke room, in the field's world: set up (its layouts built, the player's person found), the
+    // singers placed and, on this first visit, the room's introduction; the main menu's first choice opens
+    // the song list of the free visit, whose first song is loaded (its chart's lines and notes, its streams)
+    // and sung: each note's button pressed at its time but the last, which is let pass. The judges' panel
+    // gives the final score, the result and the ranking follow, the song's word and a ranking row go into
+    // the game data, and the main menu's leave fades the room out and gives the field back.
+    using namespace mng_karaoke;
+    const size_t room = EntranceOf(kKaraokeActionId);
+    ASSERT_LT(room, zelk_test::minigame_entrances().size());
+    const Snapshot* atRoom = FirstWhere(run, [&](const Snapshot& s) { return InGame(s, room); }, afterLane->frame);
+    ASSERT_NE(atRoom, nullptr);
+    EXPECT_EQ(afterLane->Get("karaoke.songTimes"), 0) << "the song never sung before";
+    const Snapshot* menuUp = FirstWhere(run, [](const Snapshot& s) { return s.Get("karaoke.state", -1) == kKaraokeMainMenu && s.Get("karaoke.menuOpen") == 1; }, atRoom->frame);
+    ASSERT_NE(menuUp, nullptr) << "the room's main menu never opened";
+    EXPECT_EQ(menuUp->Get("karaoke.layoutsBuilt"), 3);
+    EXPECT_EQ(menuUp->Get("karaoke.player"), 1);
+    EXPECT_EQ(menuUp->Get("karaoke.context"), kKaraokeFreeContext);
+    // The room runs while the mission's switch into it still ends: the introduction comes before the menu.
+    const Snapshot* roomOpen = FirstWhere(run, [](const Snapshot& s) { return s.Get("minigame.action") == kKaraokeActionId; }, afterLane->frame);
+    ASSERT_NE(roomOpen, nullptr);
+    const Snapshot* introduced = FirstWhere(run, [](const Snapshot& s) { return s.Get("karaoke.state", -1) == eKaraokeIntroduction; }, roomOpen->frame);
+    ASSERT_NE(introduced, nullptr) << "the first visit is never introduced";
+    EXPECT_LT(introduced->frame, menuUp->frame);
+    const Snapshot* songList = FirstWhere(run, [](const Snapshot& s) { return s.Get("karaoke.state", -1) == kKaraokeSongSelect && s.Get("karaoke.songList") == 1; }, menuUp->frame);
+    ASSERT_NE(songList, nullptr) << "singing never opened the song list";
+    const Snapshot* loading = FirstWhere(run, [](const Snapshot& s) { return s.Get("karaoke.state", -1) == kKaraokeSongLoad; }, songList->frame);
+    ASSERT_NE(loading, nullptr) << "no song was chosen";
+    EXPECT_EQ(loading->Get("karaoke.song"), zelk_test::kKaraokeTreeSong);
+    const Snapshot* singing = FirstWhere(run, [](const Snapshot& s) { return s.Get("karaoke.state", -1) == kKaraokeSinging; }, loading->frame);
+    ASSERT_NE(singing, nullptr) << "the song never started";
+    const auto& notes = KaraokeTreeNotes();
+    EXPECT_EQ(singing->Get("karaoke.lines"), int64_t(zelk_test::karaoke_tree_chart().lines.size()));
+    EXPECT_EQ(singing->Get("karaoke.notes"), int64_t(notes.size()));
+    EXPECT_EQ(singing->Get("karaoke.pictures"), singing->Get("karaoke.lines")) << "every line's lyric picture loaded";
+    const Snapshot* clockRuns = FirstWhere(run, [](const Snapshot& s) { return s.Get("karaoke.songTime_ms", 0) > 0; }, singing->frame);
+    ASSERT_NE(clockRuns, nullptr) << "the backing stream's clock never ran";
+    const Snapshot* scoring = FirstWhere(run, [](const Snapshot& s) { return s.Get("karaoke.state", -1) == kKaraokeScoring; }, singing->frame);
+    ASSERT_NE(scoring, nullptr) << "the song never ended";
+    EXPECT_EQ(scoring->Get("karaoke.great") + scoring->Get("karaoke.good") + scoring->Get("karaoke.fair"), int64_t(notes.size() - 1))
+        << "every note pressed at its time is hit";
+    EXPECT_EQ(scoring->Get("karaoke.miss"), 1) << "the note let pass is missed";
+    const int64_t finalScore = scoring->Get("karaoke.final");
+    EXPECT_GT(finalScore, 0);
+    EXPECT_LT(finalScore, zelk_test::karaoke_tree_chart().scoreMax) << "a missed note keeps the score below the top";
+    EXPECT_EQ(scoring->Get("karaoke.songTimes"), 1) << "the song's end is recorded";
+    EXPECT_EQ(scoring->Get("karaoke.songBest"), finalScore);
+    EXPECT_EQ(scoring->Get("karaoke.sungMask"), int64_t(1) << zelk_test::kKaraokeTreeSong);
+    EXPECT_EQ(scoring->Get("karaoke.rankedScore"), finalScore) << "the score takes its row in the ranking";
+    EXPECT_EQ(scoring->Get("karaoke.rankedSong"), zelk_test::kKaraokeTreeSong);
+    const Snapshot* resultShown = FirstWhere(run, [](const Snapshot& s) { return s.Get("karaoke.state", -1) == kKaraokeResult; }, scoring->frame);
+    ASSERT_NE(resultShown, nullptr) << "the result never showed";
+    const Snapshot* board = FirstWhere(run, [](const Snapshot& s) { return s.Get("karaoke.state", -1) == kKaraokeRanking; }, resultShown->frame);
+    ASSERT_NE(board, nullptr) << "the ranking never showed";
+    const Snapshot* roomExit = FirstWhere(run, [](const Snapshot& s) { return s.Get("karaoke.state", -1) == kKaraokeExit; }, board->frame);
+    ASSERT_NE(roomExit, nullptr) << "the main menu never let the player leave";
+    const Snapshot* afterRoom = FirstWhere(run, &e2e::FieldRunning, roomExit->frame);
+    ASSERT_NE(afterRoom, nullptr);
+    EXPECT_FALSE(e2e::ActionLive(*afterRoom, kKaraokeActionId));
+    EXPECT_EQ(afterRoom->Get("karaoke.state", -1), -1);
+    EXPECT_EQ(afterRoom->Get("karaoke.songBest"), finalScore);
+    EXPECT_EQ(FirstWhere(run, [](const Snapshot& s) { return s.Get("karaoke.selectMenu", 0) == 1; }, roomOpen->frame), nullptr)
+        << "the select-button menu never covered the room";
 
     // Last the save at the save point, in the field, with the game data the games left: a new slot written
     // beside the loaded one, its resume point the field's.
@@ -299,6 +364,9 @@ TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBac
     EXPECT_EQ(saved->Get("golf.bestPoints"), 0);
     EXPECT_EQ(saved->Get("golf.plays"), 1);
     EXPECT_EQ(saved->Get("golf.finished"), 1);
+    EXPECT_EQ(saved->Get("karaoke.songTimes"), 1);
+    EXPECT_EQ(saved->Get("karaoke.songBest"), finalScore);
+    EXPECT_EQ(saved->Get("karaoke.sungMask"), int64_t(1) << zelk_test::kKaraokeTreeSong);
 
     // Played back twice from an empty save folder, as the author's run began: the same states frame for frame.
     const e2e::RunPlan replay = ReplayPlan(recorded);

@@ -51,6 +51,13 @@ bool SaveScreenUp(const Snapshot& s) {
     return e2e::ActionLive(s, kLoadGameActionId) && s.Get("load.mode") == 1 && s.Get("load.shown") == 1 && s.Get("load.input") == 1;
 }
 
+size_t EntranceOf(int32_t actionId) {
+    const auto& entrances = zelk_test::minigame_entrances();
+    size_t n = 0;
+    while (n < entrances.size() && entrances[n].actionId != actionId) ++n;
+    return n;
+}
+
 bool InGame(const Snapshot& s, size_t n) {
     return s.Get("mission.type") == Entrance(n).missionType && s.Get("missions.switch") == 0 &&
            e2e::ActionLive(s, Entrance(n).actionId);
@@ -93,6 +100,7 @@ e2e::PadRecord Author::operator()(const Snapshot& last) {
         }
         if (last.Get("darts.sequence", 0) != 0) return Darts(last);
         if (last.Get("golf.manager", -1) != -1) return golf(menu, last);
+        if (last.Get("karaoke.state", -1) != -1) return karaoke(menu, last);
         return menu.Press(last, (presses++ % 2) == 0 ? kPadUp : e2e::kPadA);
     case Step::kFieldBack:
         if (last.frame < since + kFieldBackFrames) return none;

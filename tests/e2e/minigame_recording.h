@@ -12,6 +12,7 @@
 
 #include "tests/e2e/game_driver.h"
 #include "tests/e2e/minigame_play_golf.h"
+#include "tests/e2e/minigame_play_karaoke.h"
 #include "tests/e2e/run_script.h"
 
 namespace e2e_minigames {
@@ -21,7 +22,7 @@ using e2e::Snapshot;
 constexpr int64_t kClerkStandOff_mm = 1200;  // how near a clerk the player walks up to
 constexpr uint32_t kGameFrames = 240;        // frames a minigame runs before the author leaves it
 constexpr uint32_t kFieldBackFrames = 60;    // frames the field runs again after a minigame
-constexpr uint32_t kFrameLimit = 29000;
+constexpr uint32_t kFrameLimit = 32500;
 constexpr uint16_t kPadUp = 0x0001, kPadDown = 0x0002, kPadLeft = 0x0004;
 // The darts throw: the right stick pulled back this far for kDartsPullFrames frames, then let go.
 constexpr int16_t kDartsPull = -26000;
@@ -35,6 +36,9 @@ constexpr int64_t kBattingBalls = 20;                         // the balls of a 
 constexpr int64_t kBowlingFrames = 3;                         // the frames of the short bowling game
 constexpr int64_t kBowlingRoll = 13, kBowlingScoreResult = 18;  // the lane's rolling and score-sheet sequences
 constexpr int64_t kBlackjackAskContinue = 19;  // the table's go-on-or-leave menu after a hand
+
+// The place in the entrance table of the entrance that opens the action (the table's size when none does).
+size_t EntranceOf(int32_t actionId);
 
 // The minigame mission of entrance `n` runs its game: its mission current and its action live.
 bool InGame(const Snapshot& s, size_t n);
@@ -68,6 +72,7 @@ struct Author {
     uint32_t presses = 0, leaveMenuPresses = 0, pullFrames = 0;
     bool loaded = false;  // the game saved at the save point has been loaded from the title
     GolfPlayer golf;
+    KaraokePlay karaoke;
     e2e::PadRecord operator()(const Snapshot& last);
 
 private:

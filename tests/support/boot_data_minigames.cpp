@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "tests/support/boot_data_minigames_golf.h"
+#include "tests/support/boot_data_minigames_karaoke.h"
 #include "tests/support/boot_data_save_and_load.h"
 #include "tests/support/boot_data_street_placement.h"
 #include "tests/support/boot_data_tree.h"
@@ -196,6 +197,7 @@ const std::vector<MinigameEntrance>& minigame_entrances() {
         {"batting", 220, 269, 8, 0x00000605, {-14.0f, 0.0f, 14.0f}, 2, 0},
         {"bowling", 209, 257, 9, 0x00000606, {-14.0f, 0.0f, 19.0f}, 2, 0, true},
         {"golf", 221, 270, 11, 0x00000608, {-19.0f, 0.0f, 24.0f}, 2, 0, true},
+        {"karaoke", 208, 256, 12, 0x00000609, {-24.0f, 0.0f, 24.0f}, 2, 0},
     };
     return entrances;
 }
@@ -212,6 +214,7 @@ void minigame_layout_members(std::vector<ParMember>& members) {
     for (const auto& [layout, objects] : darts)
         members.push_back(ParMember{std::string(layout) + ".csb", write_csb(simple_csb(objects)), 0, -1});
     golf_layout_members(members);
+    karaoke_layout_members(members);
 }
 
 uint32_t minigame_scenario(size_t n) { return minigame_tree::kGroup << 16 | uint32_t(minigame_tree::kChainEntries + n); }
@@ -224,11 +227,13 @@ bool write_minigame_tree(const std::string& root, const std::vector<std::string>
     std::vector<std::pair<uint32_t, PlacedPasserbySpec>> standing;
     first_stage_wanderer_records(records, standing, files);
     for (const MinigameEntrance& m : minigame_entrances()) AddClerk(m, records, standing, files);
+    karaoke_room_people(kKaraokeRoomAt, records, standing);
     const std::string placement = first_stage_street(records, files, standing);
     TintiroFiles(files);
     DartsFiles(dartsLedPages, files);
     FishingFiles(files);
     golf_minigame_files(files);
+    karaoke_tree_files(files);
     boot_motion_files(files, BowlerMotions());
     const std::string chain = ScenarioChain();
     for (const char* suffix : kSuffixes) {

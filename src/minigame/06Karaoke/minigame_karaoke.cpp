@@ -566,8 +566,12 @@ void CActionMini06Karaoke::CreateDrawNode() {
 // there yet while the pack loads.
 bool CActionMini06Karaoke::IsReady() { return game != nullptr && game->pastSetup && game->current > 0; }
 
+// The select-button menu (go on, or quit the visit) is the main menu's to offer, on the select button: the
+// select pause opens its menu whenever it is asked, and a menu opened on every frame of the main menu would
+// cover it for good and freeze the visit, whose frames wait while that menu is up.
 int32_t CActionMini06Karaoke::IsSelectMenuRequested() {
-    return game != nullptr && game->current == mng_karaoke::eKaraokeMainMenu ? 1 : 0;
+    if (game == nullptr || game->current != mng_karaoke::eKaraokeMainMenu || game->listener == nullptr) return 0;
+    return ListenerPressed(game->listener, kKaraokeSelectButton) != 0 ? 1 : 0;
 }
 
 int32_t CActionMini06Karaoke::PromptInput() {

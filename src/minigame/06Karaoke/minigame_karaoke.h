@@ -23,6 +23,8 @@ class CFileTexture;
 class CSIXAXISListener;
 
 constexpr int32_t kKaraokeActionId = 256;
+// The select button's bit among the pad's buttons (beside start's).
+constexpr uint32_t kKaraokeSelectButton = 0x200;
 
 class CActionStage;
 

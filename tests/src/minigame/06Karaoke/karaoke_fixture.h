@@ -20,6 +20,7 @@
 #include "src/minigame/06Karaoke/minigame_karaoke.h"
 #include "tests/support/bare_conversation.h"
 #include "tests/support/cse_projects.h"
+#include "tests/support/boot_data_minigames_karaoke.h"
 #include "tests/support/csb_writer.h"
 #include "tests/support/karaoke_chart_writer.h"
 #include "tests/support/par_writer.h"
@@ -104,75 +105,6 @@ public:
     std::map<int32_t, bool> playing;
     std::vector<Stream> streams;
 };
-
-// Layout projects with every object the karaoke screens address (the window layout: 74 objects, animations
-// 0-16 of 10 frames).
-// The song list's score figures (objects 9, 15 and 16) have their digit nodes 1-47, the result's badge
-// (object 70) its rank-up sign among them; the ranking's new-record sign (object 65) its two variants.
-inline CsbProjectSpec KaraokeWindowProject() {
-    CsbProjectSpec project = simple_csb(74, 17, 10);
-    std::vector<int> numbers;
-    for (int n = 1; n <= 47; ++n) numbers.push_back(n);
-    for (int object : {9, 15, 16, 70}) {
-        const std::vector<CsbAnimSpec> anims = project.objects[size_t(object)].anims;
-        project.objects[size_t(object)] = csb_tree(numbers);
-        project.objects[size_t(object)].anims = anims;
-    }
-    // The ranking's new-record sign (object 65) with its two variants, nodes 0x0c and 0x0f.
-    const std::vector<CsbAnimSpec> signAnims = project.objects[65].anims;
-    project.objects[65] = csb_tree({0x0c, 0x0f});
-    project.objects[65].anims = signAnims;
-    return project;
-}
-// The judges' panel: object 0 with its opening (frames 0-60), counting (60-500) and two closings; object 1
-// with the 1000 figure (top-level group 0, nodes 2-5) and the judge and total digits (group 1, nodes 2-0x19).
-constexpr uint16_t kKaraokeJudgeOpeningEnd = 60;
-constexpr uint16_t kKaraokeJudgeCountingEnd = 500;
-inline CsbProjectSpec KaraokeJudgeProject() {
-    CsbProjectSpec project = simple_csb(2, 4, 10);
-    CsbObjectSpec& stage = project.objects[0];
-    stage.anims = {CsbAnimSpec{0, 0, kKaraokeJudgeOpeningEnd, {}},
-                   CsbAnimSpec{1, kKaraokeJudgeOpeningEnd, kKaraokeJudgeCountingEnd, {}},
-                   CsbAnimSpec{2, 500, 530, {}}, CsbAnimSpec{3, 530, 560, {}}};
-    CsbObjectSpec digits;
-    for (uint8_t group = 0; group < 2; ++group) {
-        CsbNodeSpec root;
-        root.kind = kCsbNodeGroup;
-        root.number = group;
-        digits.nodes.push_back(root);
-        const int16_t parent = static_cast<int16_t>(digits.nodes.size() - 1);
-        for (uint8_t n = 2; n <= (group == 0 ? 5 : 0x19); ++n) {
-            CsbNodeSpec node;
-            node.parent = parent;
-            node.number = n;
-            digits.nodes.push_back(node);
-        }
-    }
-    digits.anims = project.objects[1].anims;
-    project.objects[1] = digits;
-    return project;
-}
-// The song layout: the timing bars (objects 9, 21 and 22) carry their frozen nodes 1-4 and their cursor
-// point, node 21, whose x runs from 0 to 1000 over frames 0-100 of every animation.
-constexpr float kKaraokeCursorPointSpeed = 10.0f;  // x per frame
-inline CsbProjectSpec KaraokeMainProject() {
-    CsbProjectSpec project = simple_csb(25, 10, 10);
-    for (int object : {9, 21, 22}) {
-        std::vector<CsbAnimSpec> anims = project.objects[size_t(object)].anims;
-        project.objects[size_t(object)] = csb_tree({1, 2, 3, 4, 21});
-        const uint16_t cursorPoint = 5;  // the index of node 21 in the tree
-        for (CsbAnimSpec& anim : anims)
-            anim.tracks = {CsbTrackSpec{cursorPoint, kCsbChannelX, kCsbLinear,
-                                        {{0.0f, 0.0f}, {100.0f, 100.0f * kKaraokeCursorPointSpeed}}}};
-        project.objects[size_t(object)].anims = anims;
-    }
-    return project;
-}
-inline std::vector<std::pair<std::string, CsbProjectSpec>> KaraokeLayouts() {
-    return {{"pjs_mg_karaoke", KaraokeMainProject()},
-            {"pjs_mg_karaoke_window", KaraokeWindowProject()},
-            {"pjs_mg_karaoke_saiten", KaraokeJudgeProject()}};
-}
 
 class KaraokeTest : public ::testing::Test {
 protected:

@@ -146,7 +146,7 @@ TEST_F(KaraokeStates, APackThatCannotBeReadEndsTheVisitAndTheActionIsNotReadyBef
     EXPECT_FALSE(readyInSetup);
     EXPECT_EQ(action->game->current, eKaraokeMainMenu);
     EXPECT_TRUE(action->IsReady());
-    EXPECT_EQ(action->IsSelectMenuRequested(), 1);
+    EXPECT_EQ(action->IsSelectMenuRequested(), 0) << "the main menu asks only on the select button";
     EXPECT_EQ(action->GetKind(), kPauseBlocked);
     action->game->current = eKaraokeSinging;
     EXPECT_EQ(action->GetKind(), kPauseNoOpinion);
@@ -336,6 +336,40 @@ TEST_F(KaraokePrompt, ConfirmingTheFirstPlateGoesToScoringAndTheSecondOrCancelOn
     DrawFrame(Confirm());
     EXPECT_EQ(action->game->requested, eKaraokeMainMenu);
     EXPECT_EQ(menu->m_karaokePrompt, 1);
+}
+
+// The select pause opens its menu whenever the game asks: the main menu asks on the select button only, so
+// its window stays usable, and no other state asks at all.
+TEST_F(KaraokePrompt, TheMainMenuAsksForTheSelectMenuOnlyOnTheSelectButton) {
+    auto* select = dynamic_cast<CActionSelectPause*>(CreateAction(102, nullptr));
+    ASSERT_NE(select, nullptr);
+    const auto frame = [&](uint32_t pressed) {
+        pads[0].held = pads[0].pressed = pressed;
+        g_pInputDeviceManager->PreUpdate();
+        select->Update();
+        g_pInputDeviceManager->PostUpdate();
+        pads[0].held = pads[0].pressed = 0;
+    };
+    struct Case {
+        const char* what;
+        int32_t state;
+        uint32_t pressed;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"main menu, nothing pressed", eKaraokeMainMenu, 0, false},
+        {"main menu, confirm", eKaraokeMainMenu, 1u << ConfirmButtonIndex, false},
+        {"main menu, select", eKaraokeMainMenu, kKaraokeSelectButton, true},
+        {"song list, select", eKaraokeSongSelect, kKaraokeSelectButton, false},
+    };
+    for (const Case& c : cases) {
+        select->CloseMenu();
+        action->game->current = action->game->requested = c.state;
+        for (int i = 0; i < 30; ++i) frame(0);
+        EXPECT_NE(select->m_state, CActionSelectPause::kMenuUp) << c.what;
+        frame(c.pressed);
+        EXPECT_EQ(select->m_state == CActionSelectPause::kMenuUp, c.opens) << c.what;
+    }
 }
 
 TEST_F(KaraokePrompt, ThePointerHoversClicksAndLeavesThePlates) {
