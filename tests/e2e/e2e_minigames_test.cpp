@@ -11,9 +11,11 @@
 #include "src/minigame/12Poker/poker_game.h"
 #include "tests/e2e/game_driver.h"
 #include "src/file/load_game.h"
+#include "tests/e2e/minigame_fields_billiards.h"
 #include "tests/e2e/minigame_recording.h"
 #include "tests/e2e/one_recording.h"
 #include "tests/support/boot_data_minigames.h"
+#include "tests/support/boot_data_minigames_billiards.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -209,6 +211,56 @@ TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBac
     ASSERT_NE(afterLane, nullptr);
     EXPECT_EQ(afterLane->Get("bowling.games"), 1);
 
+    // The billiards hall: the first free-play opponent chosen from the menu, the rule menu's first set
+    // (nine-ball) confirmed, the game against the CPU counted as started in the hall's record; the lag, then
+    // shots by both sides, the player's aimed and struck with the stick, the CPU's planned, the balls rolling
+    // and dropping, until the CPU pockets the nine and wins; the result's statistics and closing talk, and
+    // the end of the visit gives the field back with the record kept.
+    using namespace e2e_billiards;
+    const Snapshot* atHall = FirstWhere(run, [&](const Snapshot& s) { return InGame(s, 6); }, afterLane->frame);
+    ASSERT_NE(atHall, nullptr);
+    EXPECT_EQ(afterLane->Get("billiards.visited"), 0);
+    EXPECT_EQ(afterLane->Get("billiards.record15"), 0);
+    const Snapshot* opponents = FirstWhere(run, [](const Snapshot& s) { return s.Get("billiards.main") == kMainOpponentMenu; }, atHall->frame);
+    ASSERT_NE(opponents, nullptr) << "the opponent menu never opened";
+    EXPECT_EQ(opponents->Get("billiards.visited"), 1) << "the visit is marked as the hall is prepared";
+    const Snapshot* rules = FirstWhere(run, [](const Snapshot& s) { return s.Get("billiards.main") == kMainRuleMenu; }, opponents->frame);
+    ASSERT_NE(rules, nullptr) << "the rule menu never opened";
+    EXPECT_EQ(rules->Get("billiards.opponent"), zelk_test::kBilliardsRecordedOpponent);
+    EXPECT_EQ(rules->Get("billiards.versus"), 1);
+    const Snapshot* match = FirstWhere(run, [](const Snapshot& s) { return s.Get("billiards.main") == kMainWaitMatch; }, rules->frame);
+    ASSERT_NE(match, nullptr) << "the game never started";
+    EXPECT_EQ(match->Get("billiards.ruleSet"), 0) << "nine-ball";
+    EXPECT_EQ(match->Get("billiards.record15"), kNineBallStarted) << "the game is recorded as started";
+    const Snapshot* lag = FirstWhere(run, [](const Snapshot& s) { return s.Get("billiards.match") == kMatchLagAim; }, match->frame);
+    ASSERT_NE(lag, nullptr) << "the player never aimed the lag";
+    const Snapshot* stroke = FirstWhere(run, [](const Snapshot& s) {
+        return s.Get("billiards.current") == kPlayer && s.Get("billiards.table") == kTableStroke && s.Get("billiards.match") == kMatchStroke;
+    }, lag->frame);
+    ASSERT_NE(stroke, nullptr) << "the player never came to strike a shot";
+    const Snapshot* rolling = FirstWhere(run, [](const Snapshot& s) { return s.Get("billiards.match") == kMatchShotRolling && s.Get("billiards.tableIdle") == 0; }, stroke->frame);
+    ASSERT_NE(rolling, nullptr) << "the player's stroke never set the balls rolling";
+    EXPECT_EQ(rolling->Get("billiards.current"), kPlayer);
+    const Snapshot* cpuTurn = FirstWhere(run, [](const Snapshot& s) { return s.Get("billiards.current") == kCpu && s.Get("billiards.match") == kMatchCpuPlan; }, match->frame);
+    ASSERT_NE(cpuTurn, nullptr) << "the CPU never planned a shot";
+    const Snapshot* dropped = FirstWhere(run, [](const Snapshot& s) { return s.Get("billiards.pocketed1") > 0; }, cpuTurn->frame);
+    ASSERT_NE(dropped, nullptr) << "the CPU never pocketed a ball";
+    EXPECT_LT(dropped->Get("billiards.onTable"), 9);
+    const Snapshot* over = FirstWhere(run, [](const Snapshot& s) { return s.Get("billiards.noWinner") == 0; }, dropped->frame);
+    ASSERT_NE(over, nullptr) << "the game never ended";
+    EXPECT_EQ(over->Get("billiards.winner"), kCpu) << "the CPU won";
+    EXPECT_EQ(over->Get("billiards.outcome"), kShooterWon);
+    EXPECT_GT(over->Get("billiards.shots"), over->Get("billiards.fouls"));
+    const Snapshot* statistics = FirstWhere(run, [](const Snapshot& s) { return s.Get("billiards.result") == kResultStatistics; }, over->frame);
+    ASSERT_NE(statistics, nullptr) << "the result never showed the statistics";
+    EXPECT_EQ(statistics->Get("billiards.main"), kMainWaitResult);
+    const Snapshot* closing = FirstWhere(run, [](const Snapshot& s) { return s.Get("billiards.result") == kResultClosingTalk; }, statistics->frame);
+    ASSERT_NE(closing, nullptr) << "the result never came to its closing talk";
+    const Snapshot* afterHall = FirstWhere(run, &e2e::FieldRunning, closing->frame);
+    ASSERT_NE(afterHall, nullptr);
+    EXPECT_EQ(afterHall->Get("billiards.main", -1), -1) << "the hall is gone";
+    EXPECT_EQ(afterHall->Get("billiards.record15"), kNineBallStarted) << "started, not won";
+
     // Last the save at the save point, in the field, with the game data the games left: a new slot written
     // beside the loaded one, its resume point the field's.
     const Snapshot* saveScreen = FirstWhere(run, [](const Snapshot& s) { return e2e_one::SaveScreenUp(s, 1); }, afterLane->frame);
@@ -227,6 +279,8 @@ TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBac
     EXPECT_EQ(saved->Get("darts.records"), kDartsPlayedMark);
     EXPECT_EQ(saved->Get("batting.played"), 1);
     EXPECT_EQ(saved->Get("bowling.games"), 1);
+    EXPECT_EQ(saved->Get("billiards.record15"), kNineBallStarted);
+    EXPECT_EQ(saved->Get("billiards.visited"), 1);
 
     // Played back twice from an empty save folder, as the author's run began: the same states frame for frame.
     const e2e::RunPlan replay = ReplayPlan(recorded);

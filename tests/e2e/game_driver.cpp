@@ -6,6 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <bit>
@@ -26,6 +27,7 @@
 #include "platform/window/control.h"
 #include "platform/window/window.h"
 #include "port/app_active.h"
+#include "port/utf8_file.h"
 #include "engine/model/material_state.h"
 #include "engine/model/mesh_loader.h"
 #include "src/async_mesh_loader.h"
@@ -124,6 +126,7 @@ const Snapshot* FirstWhere(const std::vector<Snapshot>& run, const std::function
 RunPlan ReplayOf(const RunResult& recorded) {
     RunPlan replay;
     replay.playback = recorded.recording;
+    replay.playbackBefore = recorded.filledBefore;
     replay.playbackFrames = uint32_t(recorded.snapshots.size());
     replay.frameLimit = uint32_t(recorded.snapshots.size());
     return replay;
@@ -195,6 +198,7 @@ uint32_t s_taken = 0;
 PadRecord s_pad;
 bool s_started = false;
 bool s_stopped = false;
+size_t s_nextPlayback = 0;  // the next file of a long recording's playback (an index into the files before, then the last)
 
 plat::pad::Gamepad ToGamepad(const PadRecord& r) {
     plat::pad::Gamepad g;
@@ -281,19 +285,46 @@ void StartRecorder() {
         recorder->StartRecording(s_plan->recordName.c_str());
         return;
     }
-    recorder->LoadForPlayback(s_plan->playback.c_str());
+    const std::string& first = s_plan->playbackBefore.empty() ? s_plan->playback : s_plan->playbackBefore.front();
+    recorder->LoadForPlayback(first.c_str());
     recorder->Step(nullptr);  // takes the request: the file loads
     for (int i = 0; i < 1000 && recorder->m_state == eRecorderReading; ++i) {
         CompleteFileRequests();
         recorder->Step(nullptr);
     }
     // A recording stopped before its ring filled holds its frames at the end of the file, after the slots
-    // never recorded: playback starts at the first recorded frame.
-    if (s_plan->playbackFrames != 0 && s_plan->playbackFrames <= recorder->m_playbackRecords)
+    // never recorded: playback starts at the first recorded frame. A file filled before the last plays whole.
+    if (s_plan->playbackBefore.empty() && s_plan->playbackFrames != 0 && s_plan->playbackFrames <= recorder->m_playbackRecords)
         recorder->m_index = recorder->m_playbackRecords - s_plan->playbackFrames;
+    s_nextPlayback = 1;
     recorder->BeginPlayback();
     if (!recorder->IsLoadComplete() && recorder->m_state != eRecorderPlaying)
-        std::fprintf(stderr, "e2e: the recording %s could not be loaded\n", s_plan->playback.c_str());
+        std::fprintf(stderr, "e2e: the recording %s could not be loaded\n", first.c_str());
+}
+
+// A long recording's playback at the end of one file goes on with the records of the next. Only the records
+// are taken: the file's snapshot is the save data as the author's run stood when the ring filled, which the
+// playback has reached by itself.
+void TakeNextPlaybackFile(InputRecorder* recorder) {
+    if (!recorder->IsPlaybackAtEnd() || s_nextPlayback > s_plan->playbackBefore.size()) return;
+    const std::string& path = s_nextPlayback < s_plan->playbackBefore.size() ? s_plan->playbackBefore[s_nextPlayback] : s_plan->playback;
+    const bool last = s_nextPlayback == s_plan->playbackBefore.size();
+    ++s_nextPlayback;
+    char formatted[300];
+    FormatPathBuffer(formatted, path.c_str());
+    std::ifstream in(formatted, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() < kRecorderSnapshotSize) {
+        std::fprintf(stderr, "e2e: the recording %s could not be read\n", path.c_str());
+        return;
+    }
+    const size_t records = std::min<size_t>((bytes.size() - kRecorderSnapshotSize) / kRecorderRecordSize, kRecorderFrames);
+    std::memcpy(recorder->m_records, bytes.data() + kRecorderSnapshotSize, records * kRecorderRecordSize);
+    recorder->m_playbackRecords = uint32_t(records);
+    recorder->m_index = 0;
+    const uint64_t earlier = uint64_t(s_plan->playbackBefore.size()) * kRecorderFrames;
+    if (last && s_plan->playbackFrames > earlier && s_plan->playbackFrames - earlier <= records)
+        recorder->m_index = uint32_t(records - (s_plan->playbackFrames - earlier));
 }
 
 // The fighter slots whose fighters the snapshot details (a street gang's whole fight fits).
@@ -837,7 +868,12 @@ void Stop() {
     if (InputRecorder* recorder = GetInputRecorder()) {
         if (recorder->IsRecording()) {
             recorder->Stop();
+            // The files the ring filled before the last (each written as the ring came full), then the last.
             char path[300];
+            for (uint32_t n = 0; n < recorder->m_sequence; ++n) {
+                std::snprintf(path, sizeof path, kRecorderFileFormat, s_plan->recordName.c_str(), static_cast<int>(n));
+                WriteAll(s_out, std::string("B ") + path + "\n");
+            }
             std::snprintf(path, sizeof path, kRecorderFileFormat, s_plan->recordName.c_str(), static_cast<int>(recorder->m_sequence));
             WriteAll(s_out, std::string("R ") + path + "\n");
         }
@@ -877,7 +913,10 @@ void OnFrameTick(int32_t phase) {
         plat::sound::control().advance_frames(1);
         if (s_plan->frameHook) s_plan->frameHook(s_last);
         if (s_plan->author) s_pad = s_plan->author(s_last);
-        if (InputRecorder* recorder = GetInputRecorder()) recorder->Step(reinterpret_cast<uint8_t*>(&s_pad));
+        if (InputRecorder* recorder = GetInputRecorder()) {
+            TakeNextPlaybackFile(recorder);
+            recorder->Step(reinterpret_cast<uint8_t*>(&s_pad));
+        }
         plat::pad::control().set_gamepad(0, ToGamepad(s_pad));
         HoldFrameFileStep();
         // ---- character models: the frame's section draws are logged afresh (the snapshot looks for the fighters' meshes)
@@ -889,7 +928,8 @@ void OnFrameTick(int32_t phase) {
     if ((s_plan->stop && s_plan->stop(s_last)) || s_taken >= s_plan->frameLimit) Stop();
 }
 
-// The child's lines: "S frame name=value ..." per snapshot, "R path" for the recording written, "X code"
+// The child's lines: "S frame name=value ..." per snapshot, "R path" for the recording written (after a "B
+// path" for each file a recording longer than the ring filled before it), "X code"
 // for the program's result.
 void Parse(const std::string& text, RunResult* r) {
     std::istringstream lines(text);
@@ -897,6 +937,10 @@ void Parse(const std::string& text, RunResult* r) {
     while (std::getline(lines, line)) {
         if (line.rfind("R ", 0) == 0) {
             r->recording = line.substr(2);
+            continue;
+        }
+        if (line.rfind("B ", 0) == 0) {
+            r->filledBefore.push_back(line.substr(2));
             continue;
         }
         if (line.rfind("X ", 0) == 0) {

@@ -53,7 +53,10 @@ struct RunPlan {
     std::function<PadRecord(const Snapshot& last)> author;
     std::string recordName;  // the recording's name, when authoring
     std::string playback;    // the recording's path, when playing back
-    uint32_t playbackFrames = 0;  // the frames recorded in it (they end the file); 0: play the whole file
+    // A recording longer than the recorder's ring: the files it filled before `playback`, in order, each
+    // played whole before the next; `playback` holds the frames after them.
+    std::vector<std::string> playbackBefore;
+    uint32_t playbackFrames = 0;  // the frames recorded in all of them (they end the last file); 0: play the whole file
     std::function<bool(const Snapshot&)> stop;
     // Runs in the game at the start of every frame, in authoring and in playback alike, with the state after
     // the previous frame: the game's own steps a run takes where no pad input reaches them yet.
@@ -67,6 +70,7 @@ struct RunResult {
     int exitCode = -1;  // the program's result; -1 when the run could not start
     std::vector<Snapshot> snapshots;
     std::string recording;  // the recording the run wrote, when authoring
+    std::vector<std::string> filledBefore;  // the files a recording longer than the ring filled before it
     std::string log;        // the program's error output
 };
 

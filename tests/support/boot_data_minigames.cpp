@@ -5,6 +5,7 @@
 #include <system_error>
 #include <utility>
 
+#include "tests/support/boot_data_minigames_billiards.h"
 #include "tests/support/boot_data_save_and_load.h"
 #include "tests/support/boot_data_street_placement.h"
 #include "tests/support/boot_data_tree.h"
@@ -194,6 +195,7 @@ const std::vector<MinigameEntrance>& minigame_entrances() {
         {"darts", 230, 254, 7, 0x00000604, {-9.0f, 0.0f, 14.0f}, 2, 0, false, 17535},
         {"batting", 220, 269, 8, 0x00000605, {-14.0f, 0.0f, 14.0f}, 2, 0},
         {"bowling", 209, 257, 9, 0x00000606, {-14.0f, 0.0f, 19.0f}, 2, 0, true},
+        {"billiards", 207, 255, 10, 0x00000607, {-19.0f, 0.0f, 19.0f}, 2, 0},
     };
     return entrances;
 }
@@ -209,6 +211,7 @@ void minigame_layout_members(std::vector<ParMember>& members) {
                                                  {"pjs_mg_net_ranking", 3},   {"pjs_mg_darts_anm", 29},     {"pjs_mg_darts_gohoubi", 4}};
     for (const auto& [layout, objects] : darts)
         members.push_back(ParMember{std::string(layout) + ".csb", write_csb(simple_csb(objects)), 0, -1});
+    billiards_layout_members(members);
 }
 
 uint32_t minigame_scenario(size_t n) { return minigame_tree::kGroup << 16 | uint32_t(minigame_tree::kChainEntries + n); }
@@ -225,6 +228,7 @@ bool write_minigame_tree(const std::string& root, const std::vector<std::string>
     TintiroFiles(files);
     DartsFiles(dartsLedPages, files);
     FishingFiles(files);
+    billiards_files(files);
     boot_motion_files(files, BowlerMotions());
     const std::string chain = ScenarioChain();
     for (const char* suffix : kSuffixes) {
