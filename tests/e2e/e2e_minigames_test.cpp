@@ -234,9 +234,15 @@ TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBac
     EXPECT_EQ(match->Get("billiards.record15"), kNineBallStarted) << "the game is recorded as started";
     const Snapshot* lag = FirstWhere(run, [](const Snapshot& s) { return s.Get("billiards.match") == kMatchLagAim; }, match->frame);
     ASSERT_NE(lag, nullptr) << "the player never aimed the lag";
+    // The lag won, the player breaks: the cue ball in hand is placed and confirmed first.
+    const Snapshot* placing = FirstWhere(run, [](const Snapshot& s) { return s.Get("billiards.match") == kMatchPlacement; }, lag->frame);
+    ASSERT_NE(placing, nullptr) << "the breaker never placed the cue ball";
+    EXPECT_EQ(placing->Get("billiards.current"), kPlayer);
+    EXPECT_EQ(placing->Get("billiards.shots"), 0);
+    EXPECT_EQ(placing->Get("billiards.onTable"), 9) << "the nine-ball rack";
     const Snapshot* stroke = FirstWhere(run, [](const Snapshot& s) {
         return s.Get("billiards.current") == kPlayer && s.Get("billiards.table") == kTableStroke && s.Get("billiards.match") == kMatchStroke;
-    }, lag->frame);
+    }, placing->frame);
     ASSERT_NE(stroke, nullptr) << "the player never came to strike a shot";
     const Snapshot* rolling = FirstWhere(run, [](const Snapshot& s) { return s.Get("billiards.match") == kMatchShotRolling && s.Get("billiards.tableIdle") == 0; }, stroke->frame);
     ASSERT_NE(rolling, nullptr) << "the player's stroke never set the balls rolling";
