@@ -217,6 +217,7 @@ TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBac
     // and dropping, until the CPU pockets the nine and wins; the result's statistics and closing talk, and
     // the end of the visit gives the field back with the record kept.
     using namespace e2e_billiards;
+    const auto& billiards = zelk_test::minigame_entrances()[6];
     const Snapshot* atHall = FirstWhere(run, [&](const Snapshot& s) { return InGame(s, 6); }, afterLane->frame);
     ASSERT_NE(atHall, nullptr);
     EXPECT_EQ(afterLane->Get("billiards.visited"), 0);
@@ -262,6 +263,14 @@ TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBac
     EXPECT_EQ(statistics->Get("billiards.main"), kMainWaitResult);
     const Snapshot* closing = FirstWhere(run, [](const Snapshot& s) { return s.Get("billiards.result") == kResultClosingTalk; }, statistics->frame);
     ASSERT_NE(closing, nullptr) << "the result never came to its closing talk";
+    // No other game wanted: the screen fades, the visit ends and its mission asks for the field.
+    const Snapshot* fade = FirstWhere(run, [](const Snapshot& s) { return s.Get("billiards.result") == kResultFade; }, closing->frame);
+    ASSERT_NE(fade, nullptr) << "the result never faded out";
+    const Snapshot* finished = FirstWhere(run, [](const Snapshot& s) { return s.Get("billiards.finished") == 1; }, fade->frame);
+    ASSERT_NE(finished, nullptr) << "the visit never ended";
+    const Snapshot* leave = FirstWhere(run, [](const Snapshot& s) { return s.Get("missions.requested") == e2e::kFirstStageMission; }, finished->frame);
+    ASSERT_NE(leave, nullptr) << "the visit's end never asked for the field";
+    EXPECT_EQ(leave->Get("minigame.action"), billiards.actionId) << "asked while the hall still runs";
     const Snapshot* afterHall = FirstWhere(run, &e2e::FieldRunning, closing->frame);
     ASSERT_NE(afterHall, nullptr);
     EXPECT_EQ(afterHall->Get("billiards.main", -1), -1) << "the hall is gone";

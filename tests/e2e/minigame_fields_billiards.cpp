@@ -60,6 +60,7 @@ void PutBilliardsFields(const std::function<void(const char*, int64_t)>& put) {
     const Main& main = *hall->GetMainTask();
     const CBilliardScene& scene = *hall->GetScene();
     put("billiards.main", StateNumber(main, kMainStates));
+    put("billiards.finished", main.IsInState(nullptr) ? 1 : 0);  // the visit is over: no state bound
     put("billiards.opponentCursor", main.opponentCursor.position);
     put("billiards.ruleCursor", main.ruleCursor.position);
     put("billiards.versus", scene.m_matchSettings.versus);
