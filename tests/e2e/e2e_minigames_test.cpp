@@ -221,7 +221,7 @@ TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBac
     const Snapshot* atHall = FirstWhere(run, [&](const Snapshot& s) { return InGame(s, 6); }, afterLane->frame);
     ASSERT_NE(atHall, nullptr);
     EXPECT_EQ(afterLane->Get("billiards.visited"), 0);
-    EXPECT_EQ(afterLane->Get("billiards.record15"), 0);
+    EXPECT_EQ(afterLane->Get("billiards.opponentRecord"), 0);
     const Snapshot* opponents = FirstWhere(run, [](const Snapshot& s) { return s.Get("billiards.main") == kMainOpponentMenu; }, atHall->frame);
     ASSERT_NE(opponents, nullptr) << "the opponent menu never opened";
     EXPECT_EQ(opponents->Get("billiards.visited"), 1) << "the visit is marked as the hall is prepared";
@@ -232,7 +232,7 @@ TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBac
     const Snapshot* match = FirstWhere(run, [](const Snapshot& s) { return s.Get("billiards.main") == kMainWaitMatch; }, rules->frame);
     ASSERT_NE(match, nullptr) << "the game never started";
     EXPECT_EQ(match->Get("billiards.ruleSet"), 0) << "nine-ball";
-    EXPECT_EQ(match->Get("billiards.record15"), kNineBallStarted) << "the game is recorded as started";
+    EXPECT_EQ(match->Get("billiards.opponentRecord"), kNineBallStarted) << "the game is recorded as started";
     const Snapshot* lag = FirstWhere(run, [](const Snapshot& s) { return s.Get("billiards.match") == kMatchLagAim; }, match->frame);
     ASSERT_NE(lag, nullptr) << "the player never aimed the lag";
     // The lag won, the player breaks: the cue ball in hand is placed and confirmed first.
@@ -274,7 +274,7 @@ TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBac
     const Snapshot* afterHall = FirstWhere(run, &e2e::FieldRunning, closing->frame);
     ASSERT_NE(afterHall, nullptr);
     EXPECT_EQ(afterHall->Get("billiards.main", -1), -1) << "the hall is gone";
-    EXPECT_EQ(afterHall->Get("billiards.record15"), kNineBallStarted) << "started, not won";
+    EXPECT_EQ(afterHall->Get("billiards.opponentRecord"), kNineBallStarted) << "started, not won";
 
     // Last the save at the save point, in the field, with the game data the games left: a new slot written
     // beside the loaded one, its resume point the field's.
@@ -294,7 +294,7 @@ TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBac
     EXPECT_EQ(saved->Get("darts.records"), kDartsPlayedMark);
     EXPECT_EQ(saved->Get("batting.played"), 1);
     EXPECT_EQ(saved->Get("bowling.games"), 1);
-    EXPECT_EQ(saved->Get("billiards.record15"), kNineBallStarted);
+    EXPECT_EQ(saved->Get("billiards.opponentRecord"), kNineBallStarted);
     EXPECT_EQ(saved->Get("billiards.visited"), 1);
 
     // Played back twice from an empty save folder, as the author's run began: the same states frame for frame.

@@ -12,6 +12,7 @@
 #include "src/save_data/save_data.h"
 #include "tests/e2e/minigame_fields.h"
 #include "tests/e2e/minigame_fields_billiards.h"
+#include "tests/support/boot_data_minigames_billiards.h"
 
 namespace e2e {
 namespace {
@@ -53,7 +54,8 @@ void PutBilliardsFields(const std::function<void(const char*, int64_t)>& put) {
         const uint8_t* record = g_pSaveData->Record() + kBilliardRecordAt;
         put("billiards.visited", record[kBilliardRecordVisitedAt]);
         put("billiards.tutorialSeen", record[kBilliardRecordTutorialAt]);
-        put("billiards.record15", record[kBilliardRecordOpponentsAt + 15]);
+        // The record byte of the opponent the recording plays against.
+        put("billiards.opponentRecord", record[kBilliardRecordOpponentsAt + zelk_test::kBilliardsRecordedOpponent]);
     }
     const auto* hall = dynamic_cast<const CActionMini05Billiard*>(GetActionById(kBilliardActionId));
     if (hall == nullptr || hall->GetMainTask() == nullptr || hall->GetScene() == nullptr) return;

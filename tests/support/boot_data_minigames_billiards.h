@@ -2,6 +2,7 @@
 // three screen layouts in the resident layout pack.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
