@@ -258,6 +258,7 @@ TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBac
     EXPECT_EQ(over->Get("billiards.winner"), kCpu) << "the CPU won";
     EXPECT_EQ(over->Get("billiards.outcome"), kShooterWon);
     EXPECT_GT(over->Get("billiards.shots"), over->Get("billiards.fouls"));
+    EXPECT_LE(over->Get("billiards.pocketed0") + over->Get("billiards.pocketed1"), 9) << "each ball of the rack goes down once";
     const Snapshot* statistics = FirstWhere(run, [](const Snapshot& s) { return s.Get("billiards.result") == kResultStatistics; }, over->frame);
     ASSERT_NE(statistics, nullptr) << "the result never showed the statistics";
     EXPECT_EQ(statistics->Get("billiards.main"), kMainWaitResult);
