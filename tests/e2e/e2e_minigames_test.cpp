@@ -12,14 +12,17 @@
 #include "src/minigame/08Tintiro/tintiro_manager.h"
 #include "src/minigame/06Karaoke/karaoke_songs.h"
 #include "src/minigame/06Karaoke/minigame_karaoke.h"
+#include "src/minigame/05Billiard/mini05_billiard.h"
 #include "src/minigame/12Poker/poker_game.h"
 #include "src/minigame/19Golf/mini19_golf.h"
 #include "tests/e2e/game_driver.h"
 #include "src/file/load_game.h"
+#include "tests/e2e/minigame_fields_billiards.h"
 #include "tests/e2e/minigame_recording.h"
 #include "tests/e2e/one_recording.h"
 #include "tests/support/boot_data_minigames.h"
 #include "tests/support/boot_data_minigames_karaoke.h"
+#include "tests/support/boot_data_minigames_billiards.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -342,6 +345,78 @@ TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBac
     EXPECT_EQ(afterRoom->Get("karaoke.songBest"), finalScore);
     EXPECT_EQ(FirstWhere(run, [](const Snapshot& s) { return s.Get("karaoke.selectMenu", 0) == 1; }, roomOpen->frame), nullptr)
         << "the select-button menu never covered the room";
+    // The billiards hall: the first free-play opponent chosen from the menu, the rule menu's first set
+    // (nine-ball) confirmed, the game against the CPU counted as started in the hall's record; the lag, then
+    // shots by both sides, the player's aimed and struck with the stick, the CPU's planned, the balls rolling
+    // and dropping, until the CPU pockets the nine and wins; the result's statistics and closing talk, and
+    // the end of the visit gives the field back with the record kept.
+    using namespace e2e_billiards;
+    const size_t hall = EntranceOf(kBilliardActionId);
+    ASSERT_LT(hall, zelk_test::minigame_entrances().size());
+    const auto& billiards = zelk_test::minigame_entrances()[hall];
+    const Snapshot* atHall = FirstWhere(run, [&](const Snapshot& s) { return InGame(s, hall); }, afterLane->frame);
+    ASSERT_NE(atHall, nullptr);
+    EXPECT_EQ(afterLane->Get("billiards.visited"), 0);
+    EXPECT_EQ(afterLane->Get("billiards.opponentRecord"), 0);
+    const Snapshot* opponents = FirstWhere(run, [](const Snapshot& s) { return s.Get("billiards.main") == kMainOpponentMenu; }, atHall->frame);
+    ASSERT_NE(opponents, nullptr) << "the opponent menu never opened";
+    EXPECT_EQ(opponents->Get("billiards.visited"), 1) << "the visit is marked as the hall is prepared";
+    const Snapshot* rules = FirstWhere(run, [](const Snapshot& s) { return s.Get("billiards.main") == kMainRuleMenu; }, opponents->frame);
+    ASSERT_NE(rules, nullptr) << "the rule menu never opened";
+    EXPECT_EQ(rules->Get("billiards.opponent"), zelk_test::kBilliardsRecordedOpponent);
+    EXPECT_EQ(rules->Get("billiards.versus"), 1);
+    const Snapshot* match = FirstWhere(run, [](const Snapshot& s) { return s.Get("billiards.main") == kMainWaitMatch; }, rules->frame);
+    ASSERT_NE(match, nullptr) << "the game never started";
+    EXPECT_EQ(match->Get("billiards.ruleSet"), 0) << "nine-ball";
+    EXPECT_EQ(match->Get("billiards.opponentRecord"), kNineBallStarted) << "the game is recorded as started";
+    const Snapshot* lag = FirstWhere(run, [](const Snapshot& s) { return s.Get("billiards.match") == kMatchLagAim; }, match->frame);
+    ASSERT_NE(lag, nullptr) << "the player never aimed the lag";
+    // The lag won, the player breaks: the cue ball in hand is placed and confirmed first.
+    const Snapshot* placing = FirstWhere(run, [](const Snapshot& s) { return s.Get("billiards.match") == kMatchPlacement; }, lag->frame);
+    ASSERT_NE(placing, nullptr) << "the breaker never placed the cue ball";
+    EXPECT_EQ(placing->Get("billiards.current"), kPlayer);
+    EXPECT_EQ(placing->Get("billiards.shots"), 0);
+    EXPECT_EQ(placing->Get("billiards.onTable"), 9) << "the nine-ball rack";
+    const Snapshot* stroke = FirstWhere(run, [](const Snapshot& s) {
+        return s.Get("billiards.current") == kPlayer && s.Get("billiards.table") == kTableStroke && s.Get("billiards.match") == kMatchStroke;
+    }, placing->frame);
+    ASSERT_NE(stroke, nullptr) << "the player never came to strike a shot";
+    const Snapshot* rolling = FirstWhere(run, [](const Snapshot& s) { return s.Get("billiards.match") == kMatchShotRolling && s.Get("billiards.tableIdle") == 0; }, stroke->frame);
+    ASSERT_NE(rolling, nullptr) << "the player's stroke never set the balls rolling";
+    EXPECT_EQ(rolling->Get("billiards.current"), kPlayer);
+    // The rack goes to whichever side the balls favour (the break, whose rack the shared draw lays out, can
+    // pocket the nine): the winner is recorded in the hall's record.
+    const Snapshot* over = FirstWhere(run, [](const Snapshot& s) { return s.Get("billiards.noWinner") == 0; }, rolling->frame);
+    ASSERT_NE(over, nullptr) << "the game never ended";
+    const int64_t winner = over->Get("billiards.winner");
+    ASSERT_TRUE(winner == kPlayer || winner == kCpu) << winner;
+    EXPECT_GT(over->Get(winner == kPlayer ? "billiards.pocketed0" : "billiards.pocketed1"), 0) << "the winner pocketed balls of the rack";
+    if (winner == kCpu) {
+        const Snapshot* cpuTurn = FirstWhere(run, [](const Snapshot& s) { return s.Get("billiards.current") == kCpu && s.Get("billiards.match") == kMatchCpuPlan; }, match->frame);
+        ASSERT_NE(cpuTurn, nullptr) << "the CPU won without planning a shot";
+        EXPECT_LT(cpuTurn->frame, over->frame);
+    }
+    const int64_t record = winner == kPlayer ? (kNineBallStarted | kNineBallWon) : kNineBallStarted;
+    EXPECT_EQ(over->Get("billiards.outcome"), kShooterWon);
+    EXPECT_GT(over->Get("billiards.shots"), over->Get("billiards.fouls"));
+    EXPECT_LE(over->Get("billiards.pocketed0") + over->Get("billiards.pocketed1"), 9) << "each ball of the rack goes down once";
+    const Snapshot* statistics = FirstWhere(run, [](const Snapshot& s) { return s.Get("billiards.result") == kResultStatistics; }, over->frame);
+    ASSERT_NE(statistics, nullptr) << "the result never showed the statistics";
+    EXPECT_EQ(statistics->Get("billiards.main"), kMainWaitResult);
+    const Snapshot* closing = FirstWhere(run, [](const Snapshot& s) { return s.Get("billiards.result") == kResultClosingTalk; }, statistics->frame);
+    ASSERT_NE(closing, nullptr) << "the result never came to its closing talk";
+    // No other game wanted: the screen fades, the visit ends and its mission asks for the field.
+    const Snapshot* fade = FirstWhere(run, [](const Snapshot& s) { return s.Get("billiards.result") == kResultFade; }, closing->frame);
+    ASSERT_NE(fade, nullptr) << "the result never faded out";
+    const Snapshot* finished = FirstWhere(run, [](const Snapshot& s) { return s.Get("billiards.finished") == 1; }, fade->frame);
+    ASSERT_NE(finished, nullptr) << "the visit never ended";
+    const Snapshot* leave = FirstWhere(run, [](const Snapshot& s) { return s.Get("missions.requested") == e2e::kFirstStageMission; }, finished->frame);
+    ASSERT_NE(leave, nullptr) << "the visit's end never asked for the field";
+    EXPECT_EQ(leave->Get("minigame.action"), billiards.actionId) << "asked while the hall still runs";
+    const Snapshot* afterHall = FirstWhere(run, &e2e::FieldRunning, closing->frame);
+    ASSERT_NE(afterHall, nullptr);
+    EXPECT_EQ(afterHall->Get("billiards.main", -1), -1) << "the hall is gone";
+    EXPECT_EQ(afterHall->Get("billiards.opponentRecord"), record) << "started, and won when the player won";
 
     // Last the save at the save point, in the field, with the game data the games left: a new slot written
     // beside the loaded one, its resume point the field's.
@@ -367,6 +442,8 @@ TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBac
     EXPECT_EQ(saved->Get("karaoke.songTimes"), 1);
     EXPECT_EQ(saved->Get("karaoke.songBest"), finalScore);
     EXPECT_EQ(saved->Get("karaoke.sungMask"), int64_t(1) << zelk_test::kKaraokeTreeSong);
+    EXPECT_EQ(saved->Get("billiards.opponentRecord"), record);
+    EXPECT_EQ(saved->Get("billiards.visited"), 1);
 
     // Played back twice from an empty save folder, as the author's run began: the same states frame for frame.
     const e2e::RunPlan replay = ReplayPlan(recorded);

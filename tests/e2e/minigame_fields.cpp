@@ -121,6 +121,7 @@ void PutMinigameFields(const std::function<void(const char*, int64_t)>& put) {
     if (const mng_poker::CPKGame* poker = mng_poker::g_pPokerGame) put("poker.state", poker->state);
     PutGolfFields(put);
     PutKaraokeFields(put);
+    PutBilliardsFields(put);
 }
 
 }  // namespace e2e

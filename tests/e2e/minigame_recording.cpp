@@ -101,6 +101,7 @@ e2e::PadRecord Author::operator()(const Snapshot& last) {
         if (last.Get("darts.sequence", 0) != 0) return Darts(last);
         if (last.Get("golf.manager", -1) != -1) return golf(menu, last);
         if (last.Get("karaoke.state", -1) != -1) return karaoke(menu, last);
+        if (e2e::PadRecord r; billiards(menu, last, &r)) return r;
         return menu.Press(last, (presses++ % 2) == 0 ? kPadUp : e2e::kPadA);
     case Step::kFieldBack:
         if (last.frame < since + kFieldBackFrames) return none;
@@ -234,9 +235,8 @@ void EmptySaveFolder(const std::string& home) {
 void PinTableDraws::operator()(const Snapshot& last) {
     const int64_t action = last.Get("minigame.action", -1);
     if (action != -1 && lastAction == -1) {
-        const auto& entrances = zelk_test::minigame_entrances();
-        for (const auto& m : entrances)
-            if (m.actionId == action) g_Random15State = m.tableDraw;
+        const size_t n = EntranceOf(int32_t(action));
+        if (n < zelk_test::minigame_entrances().size()) g_Random15State = zelk_test::minigame_entrances()[n].tableDraw;
     }
     lastAction = action;
 }

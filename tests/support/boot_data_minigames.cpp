@@ -7,6 +7,7 @@
 
 #include "tests/support/boot_data_minigames_golf.h"
 #include "tests/support/boot_data_minigames_karaoke.h"
+#include "tests/support/boot_data_minigames_billiards.h"
 #include "tests/support/boot_data_save_and_load.h"
 #include "tests/support/boot_data_street_placement.h"
 #include "tests/support/boot_data_tree.h"
@@ -198,6 +199,7 @@ const std::vector<MinigameEntrance>& minigame_entrances() {
         {"bowling", 209, 257, 9, 0x00000606, {-14.0f, 0.0f, 19.0f}, 2, 0, true},
         {"golf", 221, 270, 11, 0x00000608, {-19.0f, 0.0f, 24.0f}, 2, 0, true},
         {"karaoke", 208, 256, 12, 0x00000609, {-24.0f, 0.0f, 24.0f}, 2, 0},
+        {"billiards", 207, 255, 10, 0x00000607, {-19.0f, 0.0f, 19.0f}, 2, 0},
     };
     return entrances;
 }
@@ -213,6 +215,8 @@ void minigame_layout_members(std::vector<ParMember>& members) {
                                                  {"pjs_mg_net_ranking", 3},   {"pjs_mg_darts_anm", 29},     {"pjs_mg_darts_gohoubi", 4}};
     for (const auto& [layout, objects] : darts)
         members.push_back(ParMember{std::string(layout) + ".csb", write_csb(simple_csb(objects)), 0, -1});
+    // The billiards hall's layouts first: golf adds the shared window layout only when the pack has none.
+    billiards_layout_members(members);
     golf_layout_members(members);
     karaoke_layout_members(members);
 }
@@ -234,6 +238,7 @@ bool write_minigame_tree(const std::string& root, const std::vector<std::string>
     FishingFiles(files);
     golf_minigame_files(files);
     karaoke_tree_files(files);
+    billiards_files(files);
     boot_motion_files(files, BowlerMotions());
     const std::string chain = ScenarioChain();
     for (const char* suffix : kSuffixes) {
