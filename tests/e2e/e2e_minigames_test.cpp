@@ -57,6 +57,7 @@ TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBac
     for (size_t n = 0; n < zelk_test::minigame_entrances().size(); ++n) {
         const auto& m = zelk_test::minigame_entrances()[n];
         SCOPED_TRACE(m.name);
+        if (m.machine) continue;  // a machine of the field's stage: no mission of its own (its block below)
         // The clerk's talk, opened by the button within his reach; no minigame runs yet.
         const Snapshot* talking = FirstWhere(run, [&](const Snapshot& s) { return s.Get("talk.speaker") == int64_t(m.clerk); }, after);
         ASSERT_NE(talking, nullptr) << "the clerk's talk never opened";

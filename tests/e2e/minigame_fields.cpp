@@ -119,6 +119,7 @@ void PutMinigameFields(const std::function<void(const char*, int64_t)>& put) {
     }
     if (const mng_blackjack::CBJManager* table = mng_blackjack::g_pBJManager) put("blackjack.state", table->state);
     if (const mng_poker::CPKGame* poker = mng_poker::g_pPokerGame) put("poker.state", poker->state);
+    PutCraneFields(put);
 }
 
 }  // namespace e2e

@@ -8,6 +8,7 @@
 #include "tests/support/boot_data_save_and_load.h"
 #include "tests/support/boot_data_street_placement.h"
 #include "tests/support/boot_data_tree.h"
+#include "tests/support/boot_data_minigames_crane.h"
 #include "tests/support/ccc_data_writer.h"
 #include "tests/support/csb_writer.h"
 #include "tests/support/boot_data_street_fight.h"
@@ -62,6 +63,7 @@ std::string ScenarioChain() {
     group.entries = {boot, title, field};
     save_and_load_scenario_entries(kGroup, group.entries);
     for (const MinigameEntrance& m : minigame_entrances()) {
+        if (m.machine) continue;
         ScenarioEntrySpec e;
         e.kind = 0;
         e.name = std::string("minigame_") + m.name;
@@ -112,6 +114,7 @@ void AddClerk(const MinigameEntrance& m, std::vector<PlacementRecordSpec>& recor
     };
     MsgImageSpec script = clerk.image;
     script.messages[0].talks[0].steps[0].events = {change(m.stakeCounter, m.exchange), change(kMoneyCounter, -m.exchange), raise, scene};
+    if (m.machine) script.messages[0].talks[0].steps[0].events.pop_back();
     char name[32];
     std::snprintf(name, sizeof name, "/msg/uid%08x.msg", m.clerk);
     for (const char* suffix : kSuffixes) files.emplace_back(std::string("data/wdr") + suffix + name, write_msg_image(script));
@@ -194,6 +197,7 @@ const std::vector<MinigameEntrance>& minigame_entrances() {
         {"darts", 230, 254, 7, 0x00000604, {-9.0f, 0.0f, 14.0f}, 2, 0, false, 17535},
         {"batting", 220, 269, 8, 0x00000605, {-14.0f, 0.0f, 14.0f}, 2, 0},
         {"bowling", 209, 257, 9, 0x00000606, {-14.0f, 0.0f, 19.0f}, 2, 0, true},
+        {"crane", 300, 264, kCraneEntryFlagBit, 0x0000060A, {0.0f, 0.0f, -5.5f}, 0, 0, false, 4242, true},
     };
     return entrances;
 }
@@ -209,6 +213,7 @@ void minigame_layout_members(std::vector<ParMember>& members) {
                                                  {"pjs_mg_net_ranking", 3},   {"pjs_mg_darts_anm", 29},     {"pjs_mg_darts_gohoubi", 4}};
     for (const auto& [layout, objects] : darts)
         members.push_back(ParMember{std::string(layout) + ".csb", write_csb(simple_csb(objects)), 0, -1});
+    crane_layout_members(members);
 }
 
 uint32_t minigame_scenario(size_t n) { return minigame_tree::kGroup << 16 | uint32_t(minigame_tree::kChainEntries + n); }
@@ -225,6 +230,7 @@ bool write_minigame_tree(const std::string& root, const std::vector<std::string>
     TintiroFiles(files);
     DartsFiles(dartsLedPages, files);
     FishingFiles(files);
+    crane_tree_files(files);
     boot_motion_files(files, BowlerMotions());
     const std::string chain = ScenarioChain();
     for (const char* suffix : kSuffixes) {

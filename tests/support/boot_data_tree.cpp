@@ -413,6 +413,33 @@ void DatabaseFiles(std::vector<std::pair<std::string, std::string>>& files) {
     files.emplace_back("data/puid.vosk/db.bin", puid.bytes);
 }
 
+// The story flags: one group of 32, named flag 0 the flag every game starts with, 20 the new game's start,
+// and the other named flags each a spare flag of their own.
+ScenarioStateDesc BootStoryState() {
+    ScenarioStateDesc state;
+    ScenarioStateDesc::Group story;
+    story.name = "STORY";
+    for (int i = 0; i < 32; ++i) story.flags.push_back("F" + std::to_string(i));
+    state.groups = {story};
+    // The chapter groups that hold the flags the sound layer's by-name story windows ask for, spelled as
+    // the game's data spells its flag names (Shift-JIS).
+    for (const char* chapter : {"P1C3", "P3C4"}) {
+        ScenarioStateDesc::Group group;
+        group.name = std::string("STORY_") + chapter;
+        for (const StoryWindowFlagNames& w : story_window_flag_names()) {
+            if (std::strncmp(w.first, chapter, 4) != 0) continue;
+            for (const char* name : {w.first, w.second}) {
+                char sjis[128];
+                vqd::utf8_to_sjis(sjis, int(sizeof sjis), name);
+                group.flags.push_back(sjis);
+            }
+        }
+        state.groups.push_back(group);
+    }
+    for (uint16_t n = 0; n < 21; ++n) state.namedFlags.push_back({0, uint16_t(n == 0 ? 0 : n == 20 ? 1 : n + 8)});
+    return state;
+}
+
 // The scenario folder of every language: the scenario chain the mission manager starts the game on (the
 // boot mission, then the title), the street-encounter table, the captions, the player start positions and
 // the ultimate challenges. Scenario ids are the group number in the high half and the entry's index.
@@ -455,29 +482,7 @@ void ScenarioFiles(std::vector<std::pair<std::string, std::string>>& files) {
     const std::string randomBattle = write_random_encount(encounters);
     const std::string captions = write_captions({CaptionRecordSpec{}});
     const std::string ultimate = write_ultimate_table({UltimateRow{}});
-    // The story flags: one group of 32, named flag 0 the flag every game starts with, 20 the new game's
-    // start, and the other named flags each a spare flag of their own.
-    ScenarioStateDesc state;
-    ScenarioStateDesc::Group story;
-    story.name = "STORY";
-    for (int i = 0; i < 32; ++i) story.flags.push_back("F" + std::to_string(i));
-    state.groups = {story};
-    // The chapter groups that hold the flags the sound layer's by-name story windows ask for, spelled as
-    // the game's data spells its flag names (Shift-JIS).
-    for (const char* chapter : {"P1C3", "P3C4"}) {
-        ScenarioStateDesc::Group group;
-        group.name = std::string("STORY_") + chapter;
-        for (const StoryWindowFlagNames& w : story_window_flag_names()) {
-            if (std::strncmp(w.first, chapter, 4) != 0) continue;
-            for (const char* name : {w.first, w.second}) {
-                char sjis[128];
-                vqd::utf8_to_sjis(sjis, int(sizeof sjis), name);
-                group.flags.push_back(sjis);
-            }
-        }
-        state.groups.push_back(group);
-    }
-    for (uint16_t n = 0; n < 21; ++n) state.namedFlags.push_back({0, uint16_t(n == 0 ? 0 : n == 20 ? 1 : n + 8)});
+    const ScenarioStateDesc state = BootStoryState();
     const std::vector<uint8_t> stateImage = write_scenario_state(state);
     const std::string stateBin(stateImage.begin(), stateImage.end());
     for (const char* suffix : kLanguageSuffixes) {
@@ -503,6 +508,7 @@ void GraphicsPresets(std::vector<std::pair<std::string, std::string>>& files) {
 }  // namespace
 
 std::vector<ParMember> first_stage_profiles() { return boot_tree::FirstStageProfiles(); }
+ScenarioStateDesc boot_story_state() { return boot_tree::BootStoryState(); }
 
 void boot_motion_files(std::vector<std::pair<std::string, std::string>>& files, std::vector<FightMotion> extra) {
     boot_tree::MotionFiles(files, std::move(extra));

@@ -14,6 +14,7 @@
 
 #include "tests/support/ccc_data_writer.h"
 #include "tests/support/par_writer.h"
+#include "tests/support/scenario_state_writer.h"
 #include "tests/support/stage_placement_writer.h"
 
 namespace zelk_test {
@@ -26,6 +27,8 @@ std::vector<std::string> write_boot_data_tree(const std::string& root, std::stri
 // and their base profiles).
 struct FightMotion;
 std::vector<ParMember> first_stage_profiles();
+// The story flags of the tree's "scenario_state.bin": their groups and the named flags' table.
+ScenarioStateDesc boot_story_state();
 // The motion tables and packs of the tree, with `extra` motions (under their own ids) besides the fight's.
 void boot_motion_files(std::vector<std::pair<std::string, std::string>>& files, std::vector<FightMotion> extra);
 
