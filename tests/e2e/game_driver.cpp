@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <memory>
 #include <string>
 
 #include "engine/gs/present.h"
@@ -266,6 +267,61 @@ void SettleWindowStart() {
 }
 // ---- end window start
 
+// A recording longer than the recorder's ring is written as one file a ring (numbered on from 0) and the last
+// file at its stop: playback takes them in turn, each full ring from its first record, the last file from
+// where its frames begin (they end it). The files after the first are loaded without their save-data
+// snapshot: the live game is where the recording was when that ring began.
+struct PlaybackChain {
+    uint32_t file = 0, files = 1;
+};
+PlaybackChain s_chain;
+
+// The path of file n of the recording whose last file is `last` (the number before ".rec").
+std::string ChainFile(const std::string& last, uint32_t n) {
+    const size_t dot = last.rfind(".rec");
+    if (dot == std::string::npos || dot < 8) return last;
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%08u", n);
+    return last.substr(0, dot - 8) + digits + last.substr(dot);
+}
+
+// Loads a recording file for playback and starts it at the first of `frames` frames (0: from its start).
+void LoadPlaybackFile(InputRecorder* recorder, const std::string& path, uint32_t frames) {
+    recorder->LoadForPlayback(path.c_str());
+    recorder->Step(nullptr);  // takes the request: the file loads
+    for (int i = 0; i < 1000 && recorder->m_state == eRecorderReading; ++i) {
+        CompleteFileRequests();
+        recorder->Step(nullptr);
+    }
+    // A recording stopped before its ring filled holds its frames at the end of the file, after the slots
+    // never recorded: playback starts at the first recorded frame.
+    if (frames != 0 && frames <= recorder->m_playbackRecords) recorder->m_index = recorder->m_playbackRecords - frames;
+    recorder->BeginPlayback();
+    if (!recorder->IsLoadComplete() && recorder->m_state != eRecorderPlaying)
+        std::fprintf(stderr, "e2e: the recording %s could not be loaded\n", path.c_str());
+}
+
+// The frames of file n of the chain that playback plays.
+uint32_t ChainFrames(uint32_t n) {
+    if (s_chain.files == 1) return s_plan->playbackFrames;
+    return n + 1 < s_chain.files ? 0 : s_plan->playbackFrames - n * kRecorderFrames;
+}
+
+// Once a full ring has been played, the next file of the chain.
+void ContinuePlaybackChain() {
+    InputRecorder* recorder = GetInputRecorder();
+    if (recorder == nullptr || s_plan->author || s_chain.file + 1 >= s_chain.files) return;
+    if (recorder->m_state != eRecorderPlaying || recorder->m_index < recorder->m_playbackRecords) return;
+    ++s_chain.file;
+    std::unique_ptr<CSaveData> live;
+    if (g_pSaveData != nullptr) {
+        live = std::make_unique<CSaveData>();
+        live->CopyFrom(*g_pSaveData);
+    }
+    LoadPlaybackFile(recorder, ChainFile(s_plan->playback, s_chain.file), ChainFrames(s_chain.file));
+    if (live != nullptr) g_pSaveData->CopyFrom(*live);
+}
+
 // The recorder at the first frame: authoring records from this frame on, with the live save data as the
 // recording's snapshot; playback loads the recording (its snapshot becomes the live save data) and plays
 // its first record in this same frame.
@@ -281,19 +337,9 @@ void StartRecorder() {
         recorder->StartRecording(s_plan->recordName.c_str());
         return;
     }
-    recorder->LoadForPlayback(s_plan->playback.c_str());
-    recorder->Step(nullptr);  // takes the request: the file loads
-    for (int i = 0; i < 1000 && recorder->m_state == eRecorderReading; ++i) {
-        CompleteFileRequests();
-        recorder->Step(nullptr);
-    }
-    // A recording stopped before its ring filled holds its frames at the end of the file, after the slots
-    // never recorded: playback starts at the first recorded frame.
-    if (s_plan->playbackFrames != 0 && s_plan->playbackFrames <= recorder->m_playbackRecords)
-        recorder->m_index = recorder->m_playbackRecords - s_plan->playbackFrames;
-    recorder->BeginPlayback();
-    if (!recorder->IsLoadComplete() && recorder->m_state != eRecorderPlaying)
-        std::fprintf(stderr, "e2e: the recording %s could not be loaded\n", s_plan->playback.c_str());
+    s_chain = PlaybackChain{};
+    if (s_plan->playbackFrames > kRecorderFrames) s_chain.files = (s_plan->playbackFrames - 1) / kRecorderFrames + 1;
+    LoadPlaybackFile(recorder, s_chain.files == 1 ? s_plan->playback : ChainFile(s_plan->playback, 0), ChainFrames(0));
 }
 
 // The fighter slots whose fighters the snapshot details (a street gang's whole fight fits).
@@ -877,6 +923,7 @@ void OnFrameTick(int32_t phase) {
         plat::sound::control().advance_frames(1);
         if (s_plan->frameHook) s_plan->frameHook(s_last);
         if (s_plan->author) s_pad = s_plan->author(s_last);
+        ContinuePlaybackChain();
         if (InputRecorder* recorder = GetInputRecorder()) recorder->Step(reinterpret_cast<uint8_t*>(&s_pad));
         plat::pad::control().set_gamepad(0, ToGamepad(s_pad));
         HoldFrameFileStep();
