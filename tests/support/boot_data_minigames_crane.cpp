@@ -28,7 +28,7 @@ constexpr int32_t kEastAreaId = 2;
 // beside it, so the stage keeps two areas about the player.
 constexpr uint32_t kFieldStage = 150;
 constexpr int32_t kTwoAreasPlusOne = 3;
-// The prize the machines hold: one of the first kind in each layout, high in the machine.
+// The prize the machines hold: the first kind (its blueprint the first of the pack's prize files).
 constexpr int32_t kPrizeKind = 0;
 constexpr int32_t kFixedOne = 0x10000;
 
@@ -40,7 +40,21 @@ std::string Member(const char* path) {
     return std::string(path + mount + 1);
 }
 
-// "ufo.par": the booth's own file, the first prize kind's blueprint and a layout in every layout slot.
+// The names of the layout files in the pack: three variants of each of the seven prize sets, then the
+// story's three layouts.
+std::vector<std::string> LayoutNames() {
+    const char* const sets[] = {"01_hina", "02_big", "03_jump", "04_slope", "05_spiral", "06_fall", "07"};
+    std::vector<std::string> names;
+    for (const char* set : sets)
+        for (int variant = 1; variant <= 3; ++variant)
+            names.push_back(std::string("layout_") + set + "_0" + std::to_string(variant) + "_s.bux_layout");
+    for (const char* story : {"tenkei_start", "tenkei_end", "tenkei_right"})
+        names.push_back(std::string("layout_") + story + "_s.bux_layout");
+    return names;
+}
+
+// "ufo.par": the booth's own file, the first prize kind's blueprint and a layout of one such prize, high in
+// the machine, in every layout slot.
 std::string BoothPack() {
     BuxBlueprintSpec floor;
     floor.name = "booth_floor";
@@ -49,16 +63,14 @@ std::string BoothPack() {
     prize.name = "piyo_y";
     std::vector<ParMember> members = {
         {Member(mg_ufo::kUfoStageBlueprints), Text(WriteBuxFile({floor})), 0, -1},
-        {Member(mg_ufo::UfoBlueprintPath(kPrizeKind)), Text(WriteBuxFile({prize})), 0, -1},
+        {"prizes_piyo_y.bux", Text(WriteBuxFile({prize})), 0, -1},
     };
     BuxLayoutRecord record;
     record.kind = kPrizeKind;
     record.position = {0, kFixedOne, 0};
     record.rotation = {0, 0, 0, kFixedOne};
     const std::string layout = Text(WriteBuxLayout({record}));
-    char path[128];
-    for (int32_t slot = 0; mg_ufo::UfoLayoutPath(slot, path, sizeof path); ++slot)
-        members.push_back({Member(path), layout, 0, -1});
+    for (const std::string& name : LayoutNames()) members.push_back({name, layout, 0, -1});
     return write_par(members);
 }
 
