@@ -215,7 +215,6 @@ namespace {
 // ---- stand-ins for classes still to come
 class CActionCorrelationDiagram final : public CActionCseReloadBase { public: using CActionCseReloadBase::CActionCseReloadBase; };
 class CActionTaxiMap final : public CActionBase { public: using CActionBase::CActionBase; };
-class CActionMini14Klimbo_selector final : public CActionMinigame { public: using CActionMinigame::CActionMinigame; };
 
 
 // ---- the factory: push the category, allocate, construct, pop

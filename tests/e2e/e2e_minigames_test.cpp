@@ -14,6 +14,7 @@
 #include "src/minigame/06Karaoke/minigame_karaoke.h"
 #include "src/minigame/05Billiard/mini05_billiard.h"
 #include "src/minigame/12Poker/poker_game.h"
+#include "src/minigame/14Klimbo/mini14_klimbo.h"
 #include "src/minigame/19Golf/mini19_golf.h"
 #include "tests/e2e/game_driver.h"
 #include "src/file/load_game.h"
@@ -66,6 +67,7 @@ TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBac
     for (size_t n = 0; n < zelk_test::minigame_entrances().size(); ++n) {
         const auto& m = zelk_test::minigame_entrances()[n];
         SCOPED_TRACE(m.name);
+        if (m.machine) continue;  // a machine of the field's stage: no mission of its own (its block below)
         // The clerk's talk, opened by the button within his reach; no minigame runs yet.
         const Snapshot* talking = FirstWhere(run, [&](const Snapshot& s) { return s.Get("talk.speaker") == int64_t(m.clerk); }, after);
         ASSERT_NE(talking, nullptr) << "the clerk's talk never opened";
@@ -292,7 +294,7 @@ TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBac
     using namespace mng_karaoke;
     const size_t room = EntranceOf(kKaraokeActionId);
     ASSERT_LT(room, zelk_test::minigame_entrances().size());
-    const Snapshot* atRoom = FirstWhere(run, [&](const Snapshot& s) { return InGame(s, room); }, afterLane->frame);
+    const Snapshot* atRoom = FirstWhere(run, [&](const Snapshot& s) { return InGame(s, room); }, afterCourse->frame);
     ASSERT_NE(atRoom, nullptr);
     EXPECT_EQ(afterLane->Get("karaoke.songTimes"), 0) << "the song never sung before";
     const Snapshot* menuUp = FirstWhere(run, [](const Snapshot& s) { return s.Get("karaoke.state", -1) == kKaraokeMainMenu && s.Get("karaoke.menuOpen") == 1; }, atRoom->frame);
@@ -301,7 +303,7 @@ TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBac
     EXPECT_EQ(menuUp->Get("karaoke.player"), 1);
     EXPECT_EQ(menuUp->Get("karaoke.context"), kKaraokeFreeContext);
     // The room runs while the mission's switch into it still ends: the introduction comes before the menu.
-    const Snapshot* roomOpen = FirstWhere(run, [](const Snapshot& s) { return s.Get("minigame.action") == kKaraokeActionId; }, afterLane->frame);
+    const Snapshot* roomOpen = FirstWhere(run, [](const Snapshot& s) { return s.Get("minigame.action") == kKaraokeActionId; }, afterCourse->frame);
     ASSERT_NE(roomOpen, nullptr);
     const Snapshot* introduced = FirstWhere(run, [](const Snapshot& s) { return s.Get("karaoke.state", -1) == eKaraokeIntroduction; }, roomOpen->frame);
     ASSERT_NE(introduced, nullptr) << "the first visit is never introduced";
@@ -354,7 +356,7 @@ TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBac
     const size_t hall = EntranceOf(kBilliardActionId);
     ASSERT_LT(hall, zelk_test::minigame_entrances().size());
     const auto& billiards = zelk_test::minigame_entrances()[hall];
-    const Snapshot* atHall = FirstWhere(run, [&](const Snapshot& s) { return InGame(s, hall); }, afterLane->frame);
+    const Snapshot* atHall = FirstWhere(run, [&](const Snapshot& s) { return InGame(s, hall); }, afterRoom->frame);
     ASSERT_NE(atHall, nullptr);
     EXPECT_EQ(afterLane->Get("billiards.visited"), 0);
     EXPECT_EQ(afterLane->Get("billiards.opponentRecord"), 0);
@@ -417,10 +419,71 @@ TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBac
     ASSERT_NE(afterHall, nullptr);
     EXPECT_EQ(afterHall->Get("billiards.main", -1), -1) << "the hall is gone";
     EXPECT_EQ(afterHall->Get("billiards.opponentRecord"), record) << "started, and won when the player won";
+    // The crane booth, a machine of the field's stage: walking into the booth's area brings the machine,
+    // which starts the game (it loads its booth and waits outside); the attendant's talk beside it asks the
+    // machine for the game, which seats the player at the second machine. He pays 500 for three credits and
+    // plays the three goes (two held moves, the grab and the drop; the claw brings nothing up), then leaves
+    // the machine with the cancel button; walking out of the booth ends the game with its area.
+    const size_t craneAt = EntranceOf(kCraneGameActionId);
+    ASSERT_LT(craneAt, zelk_test::minigame_entrances().size());
+    const auto& crane = zelk_test::minigame_entrances()[craneAt];
+    ASSERT_TRUE(crane.machine);
+    EXPECT_FALSE(e2e::ActionLive(*afterHall, crane.actionId));
+    const Snapshot* booth = FirstWhere(run, [](const Snapshot& s) { return s.Get("crane.loaded", 0) == 1; }, afterHall->frame);
+    ASSERT_NE(booth, nullptr) << "the booth's machine never started its game";
+    EXPECT_EQ(booth->Get("minigame.action"), crane.actionId);
+    EXPECT_EQ(booth->Get("mission.type"), e2e::kFirstStageMission) << "the game runs in the field's own mission";
+    EXPECT_EQ(booth->Get("crane.phase"), kCraneOutside);
+    EXPECT_EQ(booth->Get("crane.active"), 0);
+    EXPECT_EQ(booth->Get("crane.standAlone"), 0);
+    EXPECT_EQ(booth->Get("crane.atMachineMark"), 0);
+    const Snapshot* attendant = FirstWhere(run, [&](const Snapshot& s) { return s.Get("talk.speaker") == int64_t(crane.clerk); }, booth->frame);
+    ASSERT_NE(attendant, nullptr) << "the attendant's talk never opened";
+    EXPECT_EQ(attendant->Get("crane.phase"), kCraneOutside) << "the game waits for the talk's request";
+    const Snapshot* entering = FirstWhere(run, [](const Snapshot& s) { return s.Get("crane.phase", 0) == kCraneEntering; }, attendant->frame);
+    ASSERT_NE(entering, nullptr) << "the talk never asked the machine for the game";
+    EXPECT_EQ(entering->Get("crane.active"), 1);
+    EXPECT_EQ(entering->Get("crane.entryRequest"), 0) << "the game took the request";
+    EXPECT_EQ(entering->Get("crane.atMachineMark"), 1);
+    const Snapshot* seated = FirstWhere(run, [](const Snapshot& s) { return s.Get("crane.phase", 0) == kCraneAtMachine; }, entering->frame);
+    ASSERT_NE(seated, nullptr) << "the player was never seated";
+    EXPECT_EQ(seated->Get("crane.machine"), 1);
+    EXPECT_EQ(seated->Get("crane.credits"), 0);
+    EXPECT_GT(seated->Get("crane.prizesLeft"), 0);
+    const Snapshot* craneFee = FirstWhere(run, [](const Snapshot& s) { return s.Get("crane.credits", 0) == kCraneCredits; }, seated->frame);
+    ASSERT_NE(craneFee, nullptr) << "the machine never took the payment";
+    EXPECT_EQ(craneFee->Get("money"), seated->Get("money") - kCraneCost);
+    EXPECT_EQ(craneFee->Get("crane.phase"), kCraneFirstMove) << "the first go starts as he pays";
+    EXPECT_EQ(craneFee->Get("crane.firstSeating"), 1) << "the first seating is marked in the game data";
+    const Snapshot* leftMachine = FirstWhere(run, [](const Snapshot& s) { return s.Get("crane.phase", 0) == kCraneOutside; }, craneFee->frame);
+    ASSERT_NE(leftMachine, nullptr) << "the player never left the machine";
+    // Each go: a credit spent on the first press, both moves, the grab and the drop; none wins.
+    int64_t goes = 0, grabs = 0, drops = 0, credits = craneFee->Get("crane.credits"), phase = craneFee->Get("crane.phase");
+    for (const Snapshot& s : run) {
+        if (s.frame <= craneFee->frame || s.frame > leftMachine->frame) continue;
+        if (s.Get("crane.credits") < credits) ++goes;
+        if (s.Get("crane.phase") != phase && s.Get("crane.phase") == kCraneGrab) ++grabs;
+        if (s.Get("crane.phase") != phase && s.Get("crane.phase") == kCraneDrop) ++drops;
+        credits = s.Get("crane.credits");
+        phase = s.Get("crane.phase");
+    }
+    EXPECT_EQ(goes, kCraneCredits);
+    EXPECT_EQ(grabs, kCraneCredits);
+    EXPECT_EQ(drops, kCraneCredits);
+    EXPECT_EQ(leftMachine->Get("crane.credits"), 0);
+    EXPECT_EQ(leftMachine->Get("crane.awarded"), 0) << "the claw brought nothing up";
+    EXPECT_EQ(leftMachine->Get("crane.active"), 0);
+    EXPECT_EQ(leftMachine->Get("crane.prizeKinds"), 0);
+    EXPECT_EQ(leftMachine->Get("money"), craneFee->Get("money"));
+    const Snapshot* afterCrane = FirstWhere(run, [&](const Snapshot& s) { return !e2e::ActionLive(s, crane.actionId); }, leftMachine->frame);
+    ASSERT_NE(afterCrane, nullptr) << "the game never ended with the booth's area";
+    EXPECT_TRUE(e2e::FieldRunning(*afterCrane));
+    EXPECT_EQ(afterCrane->Get("minigame.action"), -1);
+    EXPECT_EQ(afterCrane->Get("money"), craneFee->Get("money"));
 
     // Last the save at the save point, in the field, with the game data the games left: a new slot written
     // beside the loaded one, its resume point the field's.
-    const Snapshot* saveScreen = FirstWhere(run, [](const Snapshot& s) { return e2e_one::SaveScreenUp(s, 1); }, afterLane->frame);
+    const Snapshot* saveScreen = FirstWhere(run, [](const Snapshot& s) { return e2e_one::SaveScreenUp(s, 1); }, afterCrane->frame);
     ASSERT_NE(saveScreen, nullptr) << "the save screen never came after the games";
     EXPECT_EQ(saveScreen->Get("load.rows"), 2) << "a new save offered beside the loaded slot";
     EXPECT_EQ(saveScreen->Get("load.firstSlot"), 1);
@@ -444,6 +507,10 @@ TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBac
     EXPECT_EQ(saved->Get("karaoke.sungMask"), int64_t(1) << zelk_test::kKaraokeTreeSong);
     EXPECT_EQ(saved->Get("billiards.opponentRecord"), record);
     EXPECT_EQ(saved->Get("billiards.visited"), 1);
+    EXPECT_EQ(saved->Get("money"), craneFee->Get("money")) << "the crane's payment stays spent";
+    EXPECT_EQ(saved->Get("crane.firstSeating"), 1);
+    EXPECT_EQ(saved->Get("crane.atMachineMark"), 1);
+    EXPECT_EQ(saved->Get("crane.prizeKinds"), 0);
 
     // Played back twice from an empty save folder, as the author's run began: the same states frame for frame.
     const e2e::RunPlan replay = ReplayPlan(recorded);

@@ -122,6 +122,7 @@ void PutMinigameFields(const std::function<void(const char*, int64_t)>& put) {
     PutGolfFields(put);
     PutKaraokeFields(put);
     PutBilliardsFields(put);
+    PutCraneFields(put);
 }
 
 }  // namespace e2e

@@ -11,5 +11,6 @@ void PutMinigameFields(const std::function<void(const char*, int64_t)>& put);
 void PutGolfFields(const std::function<void(const char*, int64_t)>& put);
 void PutKaraokeFields(const std::function<void(const char*, int64_t)>& put);
 void PutBilliardsFields(const std::function<void(const char*, int64_t)>& put);
+void PutCraneFields(const std::function<void(const char*, int64_t)>& put);
 
 }  // namespace e2e

@@ -89,6 +89,7 @@ e2e::PadRecord Author::operator()(const Snapshot& last) {
         // The game's prompts and windows taken in turn with up (a stake raised, a choice's cursor moved)
         // and the confirm button, a press every twenty frames, until the game has ended and the field runs
         // again.
+        if (Entrance(game).machine && !crane.done) return crane(menu, last);
         if (e2e::FieldRunning(last)) {
             Next(Step::kFieldBack, last);
             return none;

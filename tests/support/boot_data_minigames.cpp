@@ -11,6 +11,7 @@
 #include "tests/support/boot_data_save_and_load.h"
 #include "tests/support/boot_data_street_placement.h"
 #include "tests/support/boot_data_tree.h"
+#include "tests/support/boot_data_minigames_crane.h"
 #include "tests/support/ccc_data_writer.h"
 #include "tests/support/csb_writer.h"
 #include "tests/support/boot_data_street_fight.h"
@@ -20,6 +21,7 @@
 #include "tests/support/msg_script_writer.h"
 #include "tests/support/par_writer.h"
 #include "tests/support/scenario_file_writer.h"
+#include "tests/support/scenario_state_writer.h"
 #include "tests/support/sound_data_writer.h"
 #include "tests/support/stage_placement_writer.h"
 #include "tests/support/tintiro_throw_writer.h"
@@ -65,6 +67,7 @@ std::string ScenarioChain() {
     group.entries = {boot, title, field};
     save_and_load_scenario_entries(kGroup, group.entries);
     for (const MinigameEntrance& m : minigame_entrances()) {
+        if (m.machine) continue;
         ScenarioEntrySpec e;
         e.kind = 0;
         e.name = std::string("minigame_") + m.name;
@@ -115,6 +118,7 @@ void AddClerk(const MinigameEntrance& m, std::vector<PlacementRecordSpec>& recor
     };
     MsgImageSpec script = clerk.image;
     script.messages[0].talks[0].steps[0].events = {change(m.stakeCounter, m.exchange), change(kMoneyCounter, -m.exchange), raise, scene};
+    if (m.machine) script.messages[0].talks[0].steps[0].events.pop_back();
     char name[32];
     std::snprintf(name, sizeof name, "/msg/uid%08x.msg", m.clerk);
     for (const char* suffix : kSuffixes) files.emplace_back(std::string("data/wdr") + suffix + name, write_msg_image(script));
@@ -200,6 +204,7 @@ const std::vector<MinigameEntrance>& minigame_entrances() {
         {"golf", 221, 270, 11, 0x00000608, {-19.0f, 0.0f, 24.0f}, 2, 0, true},
         {"karaoke", 208, 256, 12, 0x00000609, {-24.0f, 0.0f, 24.0f}, 2, 0},
         {"billiards", 207, 255, 10, 0x00000607, {-19.0f, 0.0f, 19.0f}, 2, 0},
+        {"crane", 300, 264, kCraneEntryFlagBit, 0x0000060A, {0.0f, 0.0f, -5.5f}, 0, 0, false, 4242, true},
     };
     return entrances;
 }
@@ -219,6 +224,7 @@ void minigame_layout_members(std::vector<ParMember>& members) {
     billiards_layout_members(members);
     golf_layout_members(members);
     karaoke_layout_members(members);
+    crane_layout_members(members);
 }
 
 uint32_t minigame_scenario(size_t n) { return minigame_tree::kGroup << 16 | uint32_t(minigame_tree::kChainEntries + n); }
@@ -239,7 +245,16 @@ bool write_minigame_tree(const std::string& root, const std::vector<std::string>
     golf_minigame_files(files);
     karaoke_tree_files(files);
     billiards_files(files);
+    crane_tree_files(files);
     boot_motion_files(files, BowlerMotions());
+    // The story state: the boot tree's flags, the named flags the crane game and then golf read and write
+    // on flags of their own.
+    ScenarioStateDesc story = boot_story_state();
+    crane_story_flags(story);
+    golf_story_flags(story);
+    const std::vector<uint8_t> storyImage = write_scenario_state(story);
+    const std::string storyState(storyImage.begin(), storyImage.end());
+    for (const char* suffix : kSuffixes) files.emplace_back(std::string("data/scenario") + suffix + "/scenario_state.bin", storyState);
     const std::string chain = ScenarioChain();
     for (const char* suffix : kSuffixes) {
         files.emplace_back(std::string("data/wdr") + suffix + "/pac/pac_STID_TE_0019.bin", placement);

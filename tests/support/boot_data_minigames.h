@@ -31,6 +31,9 @@ struct MinigameEntrance {
     // The draw the game's generator starts from as its action opens: what it deals, throws and rolls follows
     // from it alone, whatever the field's passers-by drew on the way there.
     uint32_t tableDraw = 4242;
+    // The game is a machine of the field's stage, not a mission: the talk beside it raises the story flag that
+    // asks the machine for the game, and starts no scenario (the game runs in the field's own mission).
+    bool machine = false;
 };
 // The money counter of the game data.
 constexpr int32_t kMoneyCounter = 0;

@@ -61,11 +61,6 @@ void golf_story_flags(ScenarioStateDesc& state) {
 
 void golf_minigame_files(std::vector<std::pair<std::string, std::string>>& files) {
     using namespace golf_tree;
-    ScenarioStateDesc story = boot_story_state();
-    golf_story_flags(story);
-    const std::vector<uint8_t> image = write_scenario_state(story);
-    const std::string state(image.begin(), image.end());
-    for (const char* suffix : kSuffixes) files.emplace_back(std::string("data/scenario") + suffix + "/scenario_state.bin", state);
     files.emplace_back("data/minigame/golf/cam/hole02/Camera_Root.cmt", FlyOverFile());
     // The course's ambience (the stream player reads an AIX stream from the ".adx" file of its name in
     // "data/snda2/"): a minute.

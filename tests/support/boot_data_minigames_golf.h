@@ -18,8 +18,7 @@ namespace zelk_test {
 // spares added after the others); the nearest-the-pin named flag is the story flag (group 0) the golf
 // entrance's clerk raises.
 void golf_story_flags(ScenarioStateDesc& state);
-// The golf files of the tree: the boot tree's story state with golf's flags (every language's
-// "scenario_state.bin"), the challenge hole's fly-over camera and the course's ambience.
+// The golf files of the tree: the challenge hole's fly-over camera and the course's ambience.
 void golf_minigame_files(std::vector<std::pair<std::string, std::string>>& files);
 // The golf layouts the resident layout pack holds; the shared window layout only when the pack has none yet.
 void golf_layout_members(std::vector<ParMember>& members);

@@ -13,6 +13,7 @@ class loading_queue;
 }  // namespace mg_ufo
 
 constexpr int32_t kCraneGameActionId = 264;
+constexpr int32_t kCraneSelectorActionId = 265;
 constexpr uint32_t kCranePassMask = 0x44343A;
 
 class CActionMini14Klimbo final : public CActionMinigame, public otl::trackable<CActionMini14Klimbo> {
@@ -39,4 +40,18 @@ public:
 
 private:
     int32_t m_hudHidden = 0;
+};
+
+// The crane-game mission's own action. The game itself belongs to the booth's machine (the stage part that
+// starts action 264), so this one does nothing: no frame work, no draw node, and it is ready at once, so the
+// mission hands control over without waiting.
+class CActionMini14Klimbo_selector final : public CActionMinigame {
+public:
+    using CActionMinigame::CActionMinigame;
+    void Update() override {}
+    void PostUpdate() override {}
+    void LateUpdate() override {}
+    void Draw() override {}
+    void CreateDrawNode() override {}
+    bool IsReady() override { return true; }
 };

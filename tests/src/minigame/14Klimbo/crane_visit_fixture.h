@@ -226,8 +226,13 @@ protected:
         pads[0].pressed = pressed;
         g_pInputDeviceManager->PreUpdate();
         files->Update();  // the main loop's file step
-        game->Update();
-        game->PostUpdate();
+        if (throughManager) {
+            // The frame as the main loop runs it: every live action's passes through the action manager.
+            manager->RunFrame();
+        } else {
+            game->Update();
+            game->PostUpdate();
+        }
         g_pInputDeviceManager->PostUpdate();
         pads[0].held = pads[0].pressed = 0;
         g_pInputDeviceManager->PreUpdate();
@@ -344,6 +349,8 @@ protected:
     CActionMini14Klimbo* game = nullptr;
     mg_ufo::organizer* org = nullptr;
     bool clawArrives = false;
+    // Frames run every live action's passes through the action manager instead of the game's own.
+    bool throughManager = false;
     CFileManager* files = nullptr;
     std::string outer;
     uint32_t mounted = 0;
