@@ -14,6 +14,7 @@
 #include "tests/e2e/minigame_recording.h"
 #include "tests/e2e/one_recording.h"
 #include "tests/support/boot_data_minigames.h"
+#include "tests/support/boot_data_minigames_fishing.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -26,6 +27,7 @@ using e2e::Snapshot;
 TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBackAndTheRunReplaysAlike) {
     using namespace e2e_minigames;
     zelk_test::TempDir temp;
+    const zelk_test::FishingBaitTexts bait;
     std::string error;
     ASSERT_TRUE(zelk_test::write_minigame_tree(temp.path(), e2e_minigames::DartsLedPages(), &error)) << error;
     const e2e::RunResult recorded = e2e::RunGame(temp.path(), AuthorPlan());

@@ -8,5 +8,6 @@
 namespace e2e {
 
 void PutMinigameFields(const std::function<void(const char*, int64_t)>& put);
+void PutFishingFields(const std::function<void(const char*, int64_t)>& put);
 
 }  // namespace e2e

@@ -92,6 +92,7 @@ e2e::PadRecord Author::operator()(const Snapshot& last) {
             return menu.Press(last, down ? kPadDown : e2e::kPadA);
         }
         if (last.Get("darts.sequence", 0) != 0) return Darts(last);
+        if (last.Get("fishing.phase", -1) != -1) return fishing(menu, last);
         return menu.Press(last, (presses++ % 2) == 0 ? kPadUp : e2e::kPadA);
     case Step::kFieldBack:
         if (last.frame < since + kFieldBackFrames) return none;

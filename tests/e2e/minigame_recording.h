@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/e2e/game_driver.h"
+#include "tests/e2e/minigame_play_fishing.h"
 #include "tests/e2e/run_script.h"
 
 namespace e2e_minigames {
@@ -20,7 +21,7 @@ using e2e::Snapshot;
 constexpr int64_t kClerkStandOff_mm = 1200;  // how near a clerk the player walks up to
 constexpr uint32_t kGameFrames = 240;        // frames a minigame runs before the author leaves it
 constexpr uint32_t kFieldBackFrames = 60;    // frames the field runs again after a minigame
-constexpr uint32_t kFrameLimit = 25000;
+constexpr uint32_t kFrameLimit = 30000;
 constexpr uint16_t kPadUp = 0x0001, kPadDown = 0x0002, kPadLeft = 0x0004;
 // The darts throw: the right stick pulled back this far for kDartsPullFrames frames, then let go.
 constexpr int16_t kDartsPull = -26000;
@@ -66,6 +67,7 @@ struct Author {
     Walker walker;
     uint32_t presses = 0, leaveMenuPresses = 0, pullFrames = 0;
     bool loaded = false;  // the game saved at the save point has been loaded from the title
+    FishingPlay fishing;
     e2e::PadRecord operator()(const Snapshot& last);
 
 private:

@@ -12,7 +12,7 @@
 #include "tests/support/csb_writer.h"
 #include "tests/support/boot_data_street_fight.h"
 #include "tests/support/darts_led_writer.h"
-#include "tests/support/fishing_tables.h"
+#include "tests/support/boot_data_minigames_fishing.h"
 #include "tests/support/gmt_writer.h"
 #include "tests/support/msg_script_writer.h"
 #include "tests/support/par_writer.h"
@@ -136,16 +136,6 @@ void DartsFiles(const std::vector<std::string>& ledPages, std::vector<std::pair<
     files.emplace_back("data/minigame/darts/darts_led.par", write_darts_led_par(ledPages));
 }
 
-// The fishing game's two tables: one kind of fish, and a treasure case of one item.
-void FishingFiles(std::vector<std::pair<std::string, std::string>>& files) {
-    files.emplace_back("data/minigame/fishing/fishing_fish.bin", WriteFishingFishTable({FishingFishRowSpec{}}));
-    files.emplace_back("data/minigame/fishing/fishing_treasure.bin", WriteFishingTreasureTable({FishingTreasureRowSpec{}}));
-    // The spot's sea and its quay ambience for each time of day (the stream player reads "data/sound/..."
-    // streams from the "data/snda2/..." folder, an AIX one from the ".adx" file of its name): a minute each.
-    for (const char* name : {"amb_sea", "amb_futou_yoru", "amb_futou_hiru", "amb_futou_yu"})
-        files.emplace_back(std::string("data/snda2/stream/") + name + ".adx", write_test_stream_file(2, 48000, 48000 * 60));
-}
-
 // The bowler's motions, one for each slot of every throw style (the player's is the first), each id once:
 // each plays once over kBowlerMotionFrames frames, long enough for the throw's release point to come.
 constexpr uint16_t kBowlerMotionFrames = 90;
@@ -194,6 +184,7 @@ const std::vector<MinigameEntrance>& minigame_entrances() {
         {"darts", 230, 254, 7, 0x00000604, {-9.0f, 0.0f, 14.0f}, 2, 0, false, 17535},
         {"batting", 220, 269, 8, 0x00000605, {-14.0f, 0.0f, 14.0f}, 2, 0},
         {"bowling", 209, 257, 9, 0x00000606, {-14.0f, 0.0f, 19.0f}, 2, 0, true},
+        {"fishing", 228, 274, 14, 0x0000060B, {-29.0f, 0.0f, 29.0f}, 2, 0, true},
     };
     return entrances;
 }
@@ -202,8 +193,7 @@ void minigame_layout_members(std::vector<ParMember>& members) {
     // The stake window the gambling games share, and the tintiro table's two layouts.
     for (const char* layout : {"pjs_mg_cwindow", "pjs_mg_chinchiro", "pjs_mg_chin02", "pjs_mg_poker", "pjs_mg_poker02"})
         members.push_back(ParMember{std::string(layout) + ".csb", write_csb(simple_csb(4, 2, 30)), 0, -1});
-    // The fishing spot's HUD: its parts, the school indicator and the gauges.
-    members.push_back(ParMember{"pjs_mg_fishing.csb", write_csb(simple_csb(12, 1, 150)), 0, -1});
+    fishing_layout_members(members);
     // The darts screens, each with as many objects as the game shows on it.
     const std::pair<const char*, int> darts[] = {{"pjs_mg_darts_01", 27},     {"pjs_mg_darts_cricket", 36}, {"pjs_mg_darts_countup", 24},
                                                  {"pjs_mg_net_ranking", 3},   {"pjs_mg_darts_anm", 29},     {"pjs_mg_darts_gohoubi", 4}};
@@ -221,10 +211,10 @@ bool write_minigame_tree(const std::string& root, const std::vector<std::string>
     std::vector<std::pair<uint32_t, PlacedPasserbySpec>> standing;
     first_stage_wanderer_records(records, standing, files);
     for (const MinigameEntrance& m : minigame_entrances()) AddClerk(m, records, standing, files);
+    fishing_minigame_files(records, standing, files);
     const std::string placement = first_stage_street(records, files, standing);
     TintiroFiles(files);
     DartsFiles(dartsLedPages, files);
-    FishingFiles(files);
     boot_motion_files(files, BowlerMotions());
     const std::string chain = ScenarioChain();
     for (const char* suffix : kSuffixes) {

@@ -137,7 +137,14 @@ bool FishingTalkerPresent(int32_t talkId) { return GetCCCC() != nullptr && FindT
 
 int32_t RequestFishingTalk(int32_t talkId, int32_t entry) {
     CCCC* talk = GetCCCC();
-    if (talk == nullptr) return 0;
+    // While the talk system can start no talk (the game's mission still switching in, another talk's
+    // cool-down) the request would be lost and the phase would wait for a talk that never comes: the
+    // phase asks again the next frame instead.
+    if (talk == nullptr || !talk->CanStartTalk()) return 0;
+    // The same while the speaker stands at the spot but the stage's talks do not offer him yet (just placed,
+    // or the switch's cool-down still on): a request now would find no talk of his and be dropped.
+    if (talk->talkDbReady != 0 && FindTalkEntity(talkId) != nullptr && !talk->HasTalk(talkId, uint16_t(entry), kFishingTalkList, talkId))
+        return 0;
     talk->RequestTalk(talkId, static_cast<uint16_t>(entry), kFishingTalkList, talkId, 1);
     return 1;
 }

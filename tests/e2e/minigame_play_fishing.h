@@ -1,0 +1,26 @@
+// The author's play at the fishing spot: the talks read through with the confirm button (the menu's first
+// choice fishes), the bait taken from the list, the cast aimed on the meter, the bite struck, the fish
+// reeled in without snapping the line, and the go-on question answered with leaving.
+#pragma once
+
+#include <cstdint>
+
+#include "tests/e2e/game_driver.h"
+#include "tests/e2e/run_script.h"
+
+namespace e2e_minigames {
+
+constexpr int64_t kFishingAim = 17, kFishingLureOut = 20, kFishingStrike = 21, kFishingFight = 22, kFishingShowCatch = 24,
+                  kFishingEndTalk = 28;  // the game's phases
+constexpr int64_t kFishingBiting = 3;      // the fish control's bite state while a fish has the bait
+constexpr int64_t kFishingQuitChoice = 1;  // the go-on question's leaving
+constexpr int64_t kFishingCastAt = 60;     // the meter value the cast goes at
+constexpr int64_t kFishingReelUpTo = 70;   // the tension the reel is held below
+constexpr uint16_t kFishingReel = 0x0200;  // the right shoulder: the reel
+constexpr uint16_t kFishingPadDown = 0x0002;
+
+struct FishingPlay {
+    e2e::PadRecord operator()(e2e::MenuPress& menu, const e2e::Snapshot& last);
+};
+
+}  // namespace e2e_minigames
