@@ -4,6 +4,10 @@
 #include "src/minigame/27Fishing/fishing_fish_ctrl.h"
 #include "src/msg/ccc.h"
 #include "src/msg/msg_choice.h"
+#include "src/msg/msg_shop.h"
+#include "src/action/action_shop.h"
+#include <cstdio>
+#include "src/file/file_base.h"
 #include "src/msg/wanderer_talk_db.h"
 #include "src/item_inventory.h"
 #include "src/minigame/27Fishing/fishing_layout.h"
@@ -42,6 +46,17 @@ void PutFishingFields(const std::function<void(const char*, int64_t)>& put) {
         put("dbg.dbReady", talk != nullptr ? talk->talkDbReady : -2);
         put("dbg.in17", talk != nullptr && talk->talkDb != nullptr && FindTalkEntryById(talk->talkDb, zelk_test::kFishingAngler) != nullptr ? int64_t(FindTalkEntryById(talk->talkDb, zelk_test::kFishingAngler)->List(2)) : -2);
         put("dbg.l0", talk != nullptr && talk->talkDb != nullptr && FindTalkEntryById(talk->talkDb, zelk_test::kFishingAngler) != nullptr ? int64_t(FindTalkEntryById(talk->talkDb, zelk_test::kFishingAngler)->List(0)) : -2);
+        if (CMsgShopBase* w = FishingItemWindow()) {
+            put("fishing.listState", w->state);
+            put("fishing.listYes", w->choice);
+            put("dbg.wtimer", int64_t(w->stateTimer));
+            put("dbg.wfile", w->dataFile != nullptr ? (w->dataFile->loaded ? 10 + w->dataFile->result : 1) : 0);
+            if (w->dataFile != nullptr) { static int once = 0; if (once++ == 0) std::printf("DBG path %s\n", w->dataFile->path); }
+            put("dbg.wrows", w->rowCount);
+            put("dbg.wcursor", w->cursor);
+            put("dbg.wlayout", GetActionById(kShopLayoutActionId) != nullptr ? 1 : 0);
+        }
+        put("dbg.shopState", talk != nullptr ? talk->m_shopState : -2);
         put("fishing.itemWindow", FishingItemWindow() != nullptr ? 1 : 0);
         put("fishing.baitChosen", spot.baitChosen);
         put("fishing.hasFished", spot.hasFished);

@@ -9,6 +9,9 @@ e2e::PadRecord FishingPlay::operator()(e2e::MenuPress& menu, const e2e::Snapshot
         if (last.Get("fishing.choiceCursor") != kFishingQuitChoice) return menu.Press(last, kFishingPadDown);
         return menu.Press(last, e2e::kPadA);
     }
+    // The bait list's question: left to its yes, and confirm.
+    if (last.Get("fishing.listState", -1) == kFishingListQuestion && last.Get("fishing.listYes") != 1)
+        return menu.Press(last, kFishingPadLeft);
     // The talks read through (the menu's first choice is fishing) and the bait list worked with confirm.
     if (last.Get("fishing.talking", 0) == 1 || last.Get("fishing.itemWindow", 0) == 1) return menu.Press(last, e2e::kPadA);
     e2e::PadRecord r;

@@ -17,7 +17,8 @@ constexpr int64_t kFishingQuitChoice = 1;  // the go-on question's leaving
 constexpr int64_t kFishingCastAt = 60;     // the meter value the cast goes at
 constexpr int64_t kFishingReelUpTo = 70;   // the tension the reel is held below
 constexpr uint16_t kFishingReel = 0x0200;  // the right shoulder: the reel
-constexpr uint16_t kFishingPadDown = 0x0002;
+constexpr uint16_t kFishingPadDown = 0x0002, kFishingPadLeft = 0x0004;
+constexpr int64_t kFishingListQuestion = 8;  // the bait list asks whether to use the bait
 
 struct FishingPlay {
     e2e::PadRecord operator()(e2e::MenuPress& menu, const e2e::Snapshot& last);

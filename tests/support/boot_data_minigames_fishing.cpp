@@ -14,6 +14,8 @@ namespace {
 namespace fishing_tree {
 
 const char* const kLanguageFolders[] = {"_ja", "_zh", "_ko", "_en"};
+// How long the bait talk's line stays while its list is worked.
+constexpr uint16_t kBaitListFrames = 600;
 
 // A talk of one line; `events` go with the line.
 MsgTalkSpec Line(const char* text, std::vector<MsgEventSpec> events = {}) {
@@ -63,6 +65,16 @@ MsgEventSpec OpenBaitList() {
     return e;
 }
 
+// The line's end: it holds for `frames` whatever is pressed (the item list it opens takes the presses).
+MsgEventSpec HoldFor(uint16_t frames) {
+    MsgEventSpec e;
+    e.kind = 1;
+    e.code = 1;
+    e.a = 1;
+    e.x = frames;
+    return e;
+}
+
 // A person standing idle at the spot whose talks the game requests by entry (none offered to the button).
 void AddSpeaker(uint32_t id, const float at[3], const MsgImageSpec& image, std::vector<PlacementRecordSpec>& records,
                 std::vector<std::pair<uint32_t, PlacedPasserbySpec>>& standing, std::vector<std::pair<std::string, std::string>>& files) {
@@ -100,7 +112,7 @@ MsgImageSpec AnglerTalks() {
                  {Choice(kFishingMenuChoice, {"Fish", "Rules", "Quit"}), Choice(kFishingGoOnChoice, {"Go on", "Quit"})});
 }
 
-MsgImageSpec BaitSellerTalks() { return Talks({Line("Which bait will you use?", {OpenBaitList()})}); }
+MsgImageSpec BaitSellerTalks() { return Talks({Line("Which bait will you use?", {OpenBaitList(), HoldFor(kBaitListFrames)})}); }
 
 }  // namespace fishing_tree
 }  // namespace
