@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <memory>
 #include <string>
 
 #include "engine/gs/present.h"
@@ -269,6 +270,47 @@ void SettleWindowStart() {
 // The recorder at the first frame: authoring records from this frame on, with the live save data as the
 // recording's snapshot; playback loads the recording (its snapshot becomes the live save data) and plays
 // its first record in this same frame.
+// A recording longer than the recorder's ring is written as files of rising sequence numbers, a full ring
+// each, the last one ending with the frames after the last full ring: playback takes them in turn.
+uint32_t s_playbackSequence = 0, s_lastPlaybackSequence = 0;
+
+std::string PlaybackFile(uint32_t sequence) {
+    const std::string& last = s_plan->playback;
+    const size_t at = last.rfind('_');
+    if (at == std::string::npos) return last;
+    char number[16];
+    std::snprintf(number, sizeof number, "%08u", sequence);
+    return last.substr(0, at + 1) + number + ".rec";
+}
+
+// Loads a file of the recording and starts playing it from its first frame to play (the last file holds the
+// frames that remain).
+void PlayFile(InputRecorder* recorder, uint32_t sequence) {
+    recorder->LoadForPlayback(PlaybackFile(sequence).c_str());
+    recorder->Step(nullptr);  // takes the request: the file loads
+    for (int i = 0; i < 1000 && recorder->m_state == eRecorderReading; ++i) {
+        CompleteFileRequests();
+        recorder->Step(nullptr);
+    }
+    // A recording stopped before its ring filled holds its frames at the end of the file, after the slots
+    // never recorded: playback starts at the first recorded frame.
+    const uint32_t before = sequence * kRecorderFrames;
+    const uint32_t remaining = s_plan->playbackFrames > before ? s_plan->playbackFrames - before : 0;
+    if (sequence == s_lastPlaybackSequence && remaining != 0 && remaining <= recorder->m_playbackRecords)
+        recorder->m_index = recorder->m_playbackRecords - remaining;
+    recorder->BeginPlayback();
+}
+
+// At the end of a full file the next one plays on; the game data stays as the run has it (the file's own
+// snapshot is the one its author's run had then).
+void PlayOnAcrossFiles(InputRecorder* recorder) {
+    if (s_plan->author || s_plan->playback.empty() || s_playbackSequence >= s_lastPlaybackSequence || !recorder->IsPlaybackAtEnd()) return;
+    const auto kept = std::make_unique<CSaveData>();
+    if (g_pSaveData != nullptr) kept->CopyFrom(*g_pSaveData);
+    PlayFile(recorder, ++s_playbackSequence);
+    if (g_pSaveData != nullptr) g_pSaveData->CopyFrom(*kept);
+}
+
 void StartRecorder() {
     // The files the boot asked for complete first, in both kinds of run alike (playback waits for its
     // recording's load, which completes them too).
@@ -281,17 +323,8 @@ void StartRecorder() {
         recorder->StartRecording(s_plan->recordName.c_str());
         return;
     }
-    recorder->LoadForPlayback(s_plan->playback.c_str());
-    recorder->Step(nullptr);  // takes the request: the file loads
-    for (int i = 0; i < 1000 && recorder->m_state == eRecorderReading; ++i) {
-        CompleteFileRequests();
-        recorder->Step(nullptr);
-    }
-    // A recording stopped before its ring filled holds its frames at the end of the file, after the slots
-    // never recorded: playback starts at the first recorded frame.
-    if (s_plan->playbackFrames != 0 && s_plan->playbackFrames <= recorder->m_playbackRecords)
-        recorder->m_index = recorder->m_playbackRecords - s_plan->playbackFrames;
-    recorder->BeginPlayback();
+    s_lastPlaybackSequence = s_plan->playbackFrames > kRecorderFrames ? (s_plan->playbackFrames - 1) / kRecorderFrames : 0;
+    PlayFile(recorder, 0);
     if (!recorder->IsLoadComplete() && recorder->m_state != eRecorderPlaying)
         std::fprintf(stderr, "e2e: the recording %s could not be loaded\n", s_plan->playback.c_str());
 }
@@ -877,7 +910,10 @@ void OnFrameTick(int32_t phase) {
         plat::sound::control().advance_frames(1);
         if (s_plan->frameHook) s_plan->frameHook(s_last);
         if (s_plan->author) s_pad = s_plan->author(s_last);
-        if (InputRecorder* recorder = GetInputRecorder()) recorder->Step(reinterpret_cast<uint8_t*>(&s_pad));
+        if (InputRecorder* recorder = GetInputRecorder()) {
+            PlayOnAcrossFiles(recorder);
+            recorder->Step(reinterpret_cast<uint8_t*>(&s_pad));
+        }
         plat::pad::control().set_gamepad(0, ToGamepad(s_pad));
         HoldFrameFileStep();
         // ---- character models: the frame's section draws are logged afresh (the snapshot looks for the fighters' meshes)

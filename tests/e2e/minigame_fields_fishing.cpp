@@ -1,14 +1,10 @@
 // The fishing spot's snapshot fields: the game's phase and the tackle's, the bite, the fight's depth and
-// tension, the talk's last choice, and the fishing record of the game data.
+// tension, the talks, their choices and the bait list, and the fishing record and the bait of the game data.
 #include "src/action/action_manager.h"
 #include "src/minigame/27Fishing/fishing_fish_ctrl.h"
 #include "src/msg/ccc.h"
 #include "src/msg/msg_choice.h"
 #include "src/msg/msg_shop.h"
-#include "src/action/action_shop.h"
-#include <cstdio>
-#include "src/file/file_base.h"
-#include "src/msg/wanderer_talk_db.h"
 #include "src/item_inventory.h"
 #include "src/minigame/27Fishing/fishing_layout.h"
 #include "src/minigame/27Fishing/fishing_line.h"
@@ -39,24 +35,10 @@ void PutFishingFields(const std::function<void(const char*, int64_t)>& put) {
         const CCCC* talk = GetCCCC();
         put("fishing.choiceOpen", talk != nullptr && talk->m_choice != nullptr ? 1 : 0);
         put("fishing.choiceCursor", talk != nullptr && talk->m_choice != nullptr ? talk->m_choice->m_cursor : -1);
-        put("dbg.angler", FindTalkEntity(int32_t(zelk_test::kFishingAngler)) != nullptr ? 1 : 0);
-        put("dbg.pending", talk != nullptr ? talk->pendingSpeaker : -2);
-        put("dbg.cool", talk != nullptr ? talk->switchCooldown : -2);
-        put("dbg.enabled", talk != nullptr ? talk->talksEnabled : -2);
-        put("dbg.dbReady", talk != nullptr ? talk->talkDbReady : -2);
-        put("dbg.in17", talk != nullptr && talk->talkDb != nullptr && FindTalkEntryById(talk->talkDb, zelk_test::kFishingAngler) != nullptr ? int64_t(FindTalkEntryById(talk->talkDb, zelk_test::kFishingAngler)->List(2)) : -2);
-        put("dbg.l0", talk != nullptr && talk->talkDb != nullptr && FindTalkEntryById(talk->talkDb, zelk_test::kFishingAngler) != nullptr ? int64_t(FindTalkEntryById(talk->talkDb, zelk_test::kFishingAngler)->List(0)) : -2);
         if (CMsgShopBase* w = FishingItemWindow()) {
             put("fishing.listState", w->state);
             put("fishing.listYes", w->choice);
-            put("dbg.wtimer", int64_t(w->stateTimer));
-            put("dbg.wfile", w->dataFile != nullptr ? (w->dataFile->loaded ? 10 + w->dataFile->result : 1) : 0);
-            if (w->dataFile != nullptr) { static int once = 0; if (once++ == 0) std::printf("DBG path %s\n", w->dataFile->path); }
-            put("dbg.wrows", w->rowCount);
-            put("dbg.wcursor", w->cursor);
-            put("dbg.wlayout", GetActionById(kShopLayoutActionId) != nullptr ? 1 : 0);
         }
-        put("dbg.shopState", talk != nullptr ? talk->m_shopState : -2);
         put("fishing.itemWindow", FishingItemWindow() != nullptr ? 1 : 0);
         put("fishing.baitChosen", spot.baitChosen);
         put("fishing.hasFished", spot.hasFished);
