@@ -10,9 +10,10 @@
 
 namespace e2e_minigames {
 
-constexpr int64_t kFishingAim = 17, kFishingLureOut = 20, kFishingStrike = 21, kFishingFight = 22, kFishingShowCatch = 24,
+constexpr int64_t kFishingMenuChoice = 11, kFishingChooseBait = 13, kFishingAim = 17, kFishingLureOut = 20, kFishingStrike = 21, kFishingFight = 22, kFishingShowCatch = 24, kFishingAfterCatch = 25,
                   kFishingEndTalk = 28;  // the game's phases
-constexpr int64_t kFishingBiting = 3;      // the fish control's bite state while a fish has the bait
+constexpr int64_t kFishingBiting = 3, kFishingStruck = 6;  // the fish control's bite states: bitten, struck
+constexpr int64_t kFishingTackleAiming = 2, kFishingTackleFight = 7;  // the tackle's states
 constexpr int64_t kFishingQuitChoice = 1;  // the go-on question's leaving
 constexpr int64_t kFishingCastAt = 60;     // the meter value the cast goes at
 constexpr int64_t kFishingReelUpTo = 70;   // the tension the reel is held below
