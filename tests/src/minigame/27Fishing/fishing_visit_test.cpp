@@ -37,6 +37,7 @@
 #include "tests/src/action/action_fixture.h"
 #include "tests/support/bare_conversation.h"
 #include "tests/support/fishing_tables.h"
+#include "tests/support/item_table_texts.h"
 #include "tests/support/ptc_test_bodies.h"
 #include "tests/support/recording_context.h"
 #include "tests/support/scenario_state_writer.h"
@@ -391,6 +392,35 @@ TEST_F(FishingVisit, WhileTheBaitListHoldsTheGameInMenuModeTheGameAndTheTalkDriv
     const auto* layout = dynamic_cast<const CActionShop*>(GetActionById(kShopLayoutActionId));
     ASSERT_NE(layout, nullptr);
     EXPECT_TRUE(layout->IsReady());
+}
+
+// The row under the bait list's cursor gives the bait's best range on the meter and the kinds it draws from
+// its texts in the item table (columns 51, 52 and 57).
+TEST_F(FishingVisit, TheBaitUnderTheListsCursorGivesItsRangeAndKindsFromTheItemTable) {
+    constexpr uint16_t kBait = 41;
+    zelk_test::ItemTableTexts items;
+    items.Set(kBait, 51, "20");
+    items.Set(kBait, 52, "90");
+    items.Set(kBait, 57, "3,Ab5,17,18");
+    CActionMini27Fishing* game = Start();
+    CFishingManager& m = *game->GetManager();
+    m.SetPhase(13);
+    SetTalkBusy(true);
+    CMsgShopBase* window = talk->OpenShop(kPresentWindowKind, 0);
+    ASSERT_NE(window, nullptr);
+    ShopRow* rows = window->AllocateRows(1);
+    ASSERT_NE(rows, nullptr);
+    rows[0].itemId = kBait;
+    window->rowCount = 1;
+    window->cursor = 0;
+    game->Update();
+    EXPECT_EQ(m.baitChosen, 1);
+    EXPECT_EQ(m.baitRangeLow, 20);
+    EXPECT_EQ(m.baitRangeHigh, 90);
+    for (int32_t kind = 0; kind < 18; ++kind)
+        EXPECT_EQ(m.baitKindFlags[kind], kind == 3 || kind == 5 || kind == 17 ? 1 : 0) << kind;
+    talk->CloseShop();
+    SetTalkBusy(false);
 }
 
 TEST_F(FishingVisit, BaitWindowSpeaksOfBaitOnceItsFileHasArrived) {
