@@ -17,7 +17,8 @@ e2e::PadRecord FishingPlay::operator()(e2e::MenuPress& menu, const e2e::Snapshot
     e2e::PadRecord r;
     switch (phase) {
     case kFishingAim:
-        // The meter runs up from 0: the cast goes once it is past the middle of the bait's band.
+        // The meter runs up from 0: the cast goes once it reaches a distance inside the bait's band where the
+        // spot's fish swim.
         if (last.Get("fishing.meter") >= kFishingCastAt) r.buttons = e2e::kPadA;
         return r;
     case kFishingLureOut:

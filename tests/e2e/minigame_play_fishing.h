@@ -10,8 +10,9 @@
 
 namespace e2e_minigames {
 
-constexpr int64_t kFishingMenuChoice = 11, kFishingChooseBait = 13, kFishingAim = 17, kFishingLureOut = 20, kFishingStrike = 21, kFishingFight = 22, kFishingShowCatch = 24, kFishingAfterCatch = 25,
-                  kFishingEndTalk = 28;  // the game's phases
+// The game's phases.
+constexpr int64_t kFishingMenuChoice = 11, kFishingChooseBait = 13, kFishingAim = 17, kFishingLureOut = 20, kFishingStrike = 21;
+constexpr int64_t kFishingFight = 22, kFishingShowCatch = 24, kFishingAfterCatch = 25, kFishingEndTalk = 28;
 constexpr int64_t kFishingBiting = 3, kFishingStruck = 6;  // the fish control's bite states: bitten, struck
 constexpr int64_t kFishingTackleAiming = 2, kFishingTackleFight = 7;  // the tackle's states
 constexpr int64_t kFishingQuitChoice = 1;  // the go-on question's leaving
