@@ -222,7 +222,7 @@ TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBac
     EXPECT_EQ(afterLane->Get("fishing.bait"), 0);
     const Snapshot* menuUp = FirstWhere(run, [](const Snapshot& s) { return s.Get("fishing.phase") == kFishingMenuChoice && s.Get("fishing.choiceOpen") == 1; }, atSpot->frame);
     ASSERT_NE(menuUp, nullptr) << "the angler's menu never came";
-    EXPECT_GT(menuUp->Get("fishing.bait"), 0) << "the greeting handed over a bait";
+    EXPECT_EQ(menuUp->Get("fishing.bait"), 1) << "the greeting handed over a bait";
     const Snapshot* baitList = FirstWhere(run, [](const Snapshot& s) { return s.Get("fishing.listState") == kFishingListQuestion && s.Get("fishing.listYes") == 1; }, menuUp->frame);
     ASSERT_NE(baitList, nullptr) << "the bait list never asked to use the bait";
     EXPECT_EQ(baitList->Get("fishing.phase"), kFishingChooseBait);

@@ -78,10 +78,15 @@ MsgEventSpec HoldFor(uint16_t frames) {
 // A person standing idle at the spot whose talks the game requests by entry (none offered to the button).
 void AddSpeaker(uint32_t id, const float at[3], const MsgImageSpec& image, std::vector<PlacementRecordSpec>& records,
                 std::vector<std::pair<uint32_t, PlacedPasserbySpec>>& standing, std::vector<std::pair<std::string, std::string>>& files) {
+    // The conversation data's copy of the talks takes effect as a talk opens; the lines' events come from
+    // the script alone, so the copy carries none (a bait would be handed over twice).
     PlacementRecordSpec record;
     record.id = id;
     record.hasImage = true;
     record.image = image;
+    for (MsgEntrySpec& message : record.image.messages)
+        for (MsgTalkSpec& talk : message.talks)
+            for (MsgStepSpec& step : talk.steps) step.events.clear();
     records.push_back(record);
     char name[32];
     std::snprintf(name, sizeof name, "/msg/uid%08x.msg", id);
