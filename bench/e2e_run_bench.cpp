@@ -21,6 +21,7 @@
 #include "tests/e2e/one_recording.h"
 #include "tests/e2e/run_script.h"
 #include "tests/support/boot_data_minigames.h"
+#include "tests/support/boot_data_minigames_fishing.h"
 #include "tests/support/boot_data_whole_story.h"
 #include "tests/support/boot_data_tree.h"
 #include "tests/support/temp_dir.h"
@@ -133,6 +134,7 @@ BENCHMARK(BM_WholeGameOneRecording)->Unit(benchmark::kMillisecond)->UseManualTim
 // The recording from the field into the minigames and back, authored once outside the timing; each timed run
 // plays it back from an empty save folder (emptied outside the timing).
 void BM_WholeGameMinigames(benchmark::State& state) {
+    const zelk_test::FishingBaitTexts bait;  // the fishing visit takes its bait by the bait's texts
     zelk_test::TempDir temp;
     std::string error;
     if (!zelk_test::write_minigame_tree(temp.path(), e2e_minigames::DartsLedPages(), &error)) {

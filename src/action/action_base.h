@@ -20,6 +20,11 @@ constexpr uint32_t kActionFlagUnseen = 0x2;     // owns visible nodes and no cam
 constexpr uint32_t kActionFlagSuspended = 0x4;  // skipped by every update pass
 constexpr uint32_t kActionFlag3 = 0x8;
 constexpr uint32_t kActionFlagKilled = 0x20;    // waits in the destroy queue
+// Raised by the screens that live beside a menu window (the conversation that drives the shop and item
+// windows, their layout, the stake and money-input windows, the fishing game): they take their steps in
+// the menu mode such a window holds the game in, as well as in the modes of their mode mask.
+constexpr uint32_t kActionFlagMenuMode = 0x1000;
+constexpr uint32_t kActionMenuGameMode = 12;
 
 constexpr uint32_t kActionDefaultModeMask = 0x10C003;  // modes 0, 1, 14, 15, 20
 

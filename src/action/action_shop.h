@@ -38,7 +38,11 @@ struct ShopListState {
 
 class CActionShop final : public CActionCseReloadBase {
 public:
-    using CActionCseReloadBase::CActionCseReloadBase;
+    // The layout animates while its window holds the game in menu mode.
+    CActionShop(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
+        : CActionCseReloadBase(id, priority, heapCategory, parentId) {
+        m_flags |= kActionFlagMenuMode;
+    }
     // The layout's open and close animations, in frames.
     static constexpr int32_t kOpenFrames = 10;
     static constexpr int32_t kCloseFrames = 10;

@@ -31,7 +31,7 @@ public:
     }
     static inline const char* const* IconPathsStandIn = nullptr;
     static inline uint32_t IconPathCountStandIn = 0;
-    static constexpr uint32_t kTextColumnsStandIn = 48;
+    static constexpr uint32_t kTextColumnsStandIn = 58;
     static inline const char* const* TextsStandIn = nullptr;
     static inline uint32_t TextRowsStandIn = 0;
 };

@@ -15,6 +15,7 @@
 #include "src/minigame/05Billiard/mini05_billiard.h"
 #include "src/minigame/12Poker/poker_game.h"
 #include "src/minigame/14Klimbo/mini14_klimbo.h"
+#include "src/minigame/27Fishing/mini27_fishing.h"
 #include "src/minigame/19Golf/mini19_golf.h"
 #include "tests/e2e/game_driver.h"
 #include "src/file/load_game.h"
@@ -24,6 +25,7 @@
 #include "tests/support/boot_data_minigames.h"
 #include "tests/support/boot_data_minigames_karaoke.h"
 #include "tests/support/boot_data_minigames_billiards.h"
+#include "tests/support/boot_data_minigames_fishing.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -36,6 +38,7 @@ using e2e::Snapshot;
 TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBackAndTheRunReplaysAlike) {
     using namespace e2e_minigames;
     zelk_test::TempDir temp;
+    const zelk_test::FishingBaitTexts bait;
     std::string error;
     ASSERT_TRUE(zelk_test::write_minigame_tree(temp.path(), e2e_minigames::DartsLedPages(), &error)) << error;
     const e2e::RunResult recorded = e2e::RunGame(temp.path(), AuthorPlan());
@@ -481,9 +484,68 @@ TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBac
     EXPECT_EQ(afterCrane->Get("minigame.action"), -1);
     EXPECT_EQ(afterCrane->Get("money"), craneFee->Get("money"));
 
+    // The fishing spot, on the field's stage: the angler greets the player and hands him a bait, his menu's
+    // first choice fishes, the bait seller's list gives the bait up for the cast (used, one fewer held); the
+    // cast is aimed on the meter, the bite struck, the fish reeled in to the shore and landed; the catch goes
+    // into the fishing record (first catch of its kind, its size the best, the angler who caught it) and the
+    // cast counter; the go-on question's leaving ends the visit and gives the field back.
+    const size_t spot = EntranceOf(kFishingActionId);
+    ASSERT_LT(spot, zelk_test::minigame_entrances().size());
+    const Snapshot* atSpot = FirstWhere(run, [&](const Snapshot& s) { return InGame(s, spot); }, afterCrane->frame);
+    ASSERT_NE(atSpot, nullptr);
+    EXPECT_EQ(afterCrane->Get("fishing.caught"), 0) << "nothing caught before";
+    EXPECT_EQ(afterCrane->Get("fishing.bait"), 0);
+    const Snapshot* anglerMenu = FirstWhere(run, [](const Snapshot& s) { return s.Get("fishing.phase") == kFishingMenuChoice && s.Get("fishing.choiceOpen") == 1; }, atSpot->frame);
+    ASSERT_NE(anglerMenu, nullptr) << "the angler's menu never came";
+    EXPECT_EQ(anglerMenu->Get("fishing.bait"), 1) << "the greeting handed over a bait";
+    const Snapshot* baitList = FirstWhere(run, [](const Snapshot& s) { return s.Get("fishing.listState") == kFishingListQuestion && s.Get("fishing.listYes") == 1; }, anglerMenu->frame);
+    ASSERT_NE(baitList, nullptr) << "the bait list never asked to use the bait";
+    EXPECT_EQ(baitList->Get("fishing.phase"), kFishingChooseBait);
+    EXPECT_EQ(baitList->Get("fishing.baitChosen"), 1);
+    const Snapshot* castAim = FirstWhere(run, [](const Snapshot& s) { return s.Get("fishing.phase") == kFishingAim; }, baitList->frame);
+    ASSERT_NE(castAim, nullptr) << "the rod was never raised to aim";
+    EXPECT_EQ(castAim->Get("fishing.bait"), baitList->Get("fishing.bait") - 1) << "the bait was used";
+    EXPECT_EQ(castAim->Get("fishing.tackle"), kFishingTackleAiming);
+    const Snapshot* lureOut = FirstWhere(run, [](const Snapshot& s) { return s.Get("fishing.phase") == kFishingLureOut; }, castAim->frame);
+    ASSERT_NE(lureOut, nullptr) << "the line was never cast";
+    EXPECT_GE(lureOut->Get("fishing.castPower"), kFishingCastAt);
+    const Snapshot* struck = FirstWhere(run, [](const Snapshot& s) { return s.Get("fishing.phase") == kFishingStrike; }, lureOut->frame);
+    ASSERT_NE(struck, nullptr) << "no bite was struck";
+    EXPECT_EQ(struck->Get("fishing.bite"), kFishingStruck);
+    const Snapshot* fight = FirstWhere(run, [](const Snapshot& s) { return s.Get("fishing.phase") == kFishingFight; }, struck->frame);
+    ASSERT_NE(fight, nullptr) << "the fight never began";
+    EXPECT_EQ(fight->Get("fishing.tackle"), kFishingTackleFight);
+    EXPECT_GT(fight->Get("fishing.depth"), 0);
+    const Snapshot* landed = FirstWhere(run, [](const Snapshot& s) { return s.Get("fishing.phase") == kFishingShowCatch; }, fight->frame);
+    ASSERT_NE(landed, nullptr) << "the fish was never landed";
+    EXPECT_EQ(landed->Get("fishing.depth"), 0) << "reeled in to the shore";
+    EXPECT_GT(landed->Get("fishing.tension"), 0) << "the line never went slack";
+    EXPECT_LT(landed->Get("fishing.tension"), 100) << "nor snapped";
+    const int64_t kind = landed->Get("fishing.chosen");
+    ASSERT_EQ(kind, 0) << "the spot's one kind of fish";
+    const Snapshot* shown = FirstWhere(run, [](const Snapshot& s) { return s.Get("fishing.phase") == kFishingAfterCatch; }, landed->frame);
+    ASSERT_NE(shown, nullptr) << "the catch was never shown";
+    EXPECT_EQ(shown->Get("fishing.kindsCaught"), int64_t(1u << (31 - kind))) << "counted in this visit's catches";
+    const Snapshot* inRecord = FirstWhere(run, [](const Snapshot& s) { return s.Get("fishing.caught") != 0; }, landed->frame);
+    ASSERT_NE(inRecord, nullptr) << "the catch never reached the fishing record";
+    EXPECT_EQ(inRecord->Get("fishing.caught"), int64_t(1u << (31 - kind)));
+    EXPECT_EQ(inRecord->Get("fishing.best0"), landed->Get("fishing.size")) << "the first catch's size is the best";
+    EXPECT_GT(inRecord->Get("fishing.best0"), 0);
+    EXPECT_EQ(inRecord->Get("fishing.catcher0"), 0) << "the first protagonist's angler";
+    const Snapshot* goOn = FirstWhere(run, [](const Snapshot& s) { return s.Get("fishing.phase") == kFishingEndTalk && s.Get("fishing.choiceOpen") == 1; }, inRecord->frame);
+    ASSERT_NE(goOn, nullptr) << "the go-on question never came";
+    EXPECT_EQ(goOn->Get("fishing.casts"), 1) << "the finished cast is counted";
+    const Snapshot* leftSpot = FirstWhere(run, [](const Snapshot& s) { return s.Get("fishing.finished") == 1; }, goOn->frame);
+    ASSERT_NE(leftSpot, nullptr) << "the leaving never ended the game";
+    EXPECT_EQ(leftSpot->Get("fishing.phase"), kFishingEndTalk);
+    const Snapshot* afterSpot = FirstWhere(run, &e2e::FieldRunning, leftSpot->frame);
+    ASSERT_NE(afterSpot, nullptr);
+    EXPECT_EQ(afterSpot->Get("fishing.phase", -1), -1) << "the game's action is gone";
+    EXPECT_EQ(afterSpot->Get("fishing.caught"), inRecord->Get("fishing.caught"));
+
     // Last the save at the save point, in the field, with the game data the games left: a new slot written
     // beside the loaded one, its resume point the field's.
-    const Snapshot* saveScreen = FirstWhere(run, [](const Snapshot& s) { return e2e_one::SaveScreenUp(s, 1); }, afterCrane->frame);
+    const Snapshot* saveScreen = FirstWhere(run, [](const Snapshot& s) { return e2e_one::SaveScreenUp(s, 1); }, afterSpot->frame);
     ASSERT_NE(saveScreen, nullptr) << "the save screen never came after the games";
     EXPECT_EQ(saveScreen->Get("load.rows"), 2) << "a new save offered beside the loaded slot";
     EXPECT_EQ(saveScreen->Get("load.firstSlot"), 1);
@@ -511,6 +573,10 @@ TEST(E2eMinigames, EachClerkTalkStartsHisMinigameMissionWhoseEndGivesTheFieldBac
     EXPECT_EQ(saved->Get("crane.firstSeating"), 1);
     EXPECT_EQ(saved->Get("crane.atMachineMark"), 1);
     EXPECT_EQ(saved->Get("crane.prizeKinds"), 0);
+    EXPECT_EQ(saved->Get("fishing.caught"), inRecord->Get("fishing.caught"));
+    EXPECT_EQ(saved->Get("fishing.best0"), landed->Get("fishing.size"));
+    EXPECT_EQ(saved->Get("fishing.casts"), 1);
+    EXPECT_EQ(saved->Get("fishing.bait"), castAim->Get("fishing.bait"));
 
     // Played back twice from an empty save folder, as the author's run began: the same states frame for frame.
     const e2e::RunPlan replay = ReplayPlan(recorded);

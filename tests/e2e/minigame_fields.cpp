@@ -7,10 +7,6 @@
 #include "src/minigame/04Darts/darts_menu.h"
 #include "src/minigame/04Darts/mini04_darts.h"
 #include "src/minigame/07Bowling/bowling_manager.h"
-#include "src/minigame/27Fishing/fishing_layout.h"
-#include "src/minigame/27Fishing/fishing_manager.h"
-#include "src/minigame/27Fishing/fishing_tables.h"
-#include "src/minigame/27Fishing/mini27_fishing.h"
 #include "src/minigame/07Bowling/bowling_throw_control.h"
 #include "src/minigame/07Bowling/mini07_bowling.h"
 #include "src/minigame/08Tintiro/mini08_tintiro.h"
@@ -99,24 +95,7 @@ void PutMinigameFields(const std::function<void(const char*, int64_t)>& put) {
             if (lane->throwControl != nullptr) put("bowling.throwState", lane->throwControl->state);
             put("bowling.framesPerGame", lane->framesPerGame);
         }
-    // The fishing spot: the game's phase, and the fishing record of the game data.
-    if (auto* fishing = dynamic_cast<CActionMini27Fishing*>(GetActionById(kFishingActionId)); fishing != nullptr && fishing->GetManager() != nullptr) {
-        const CFishingManager& spot = *fishing->GetManager();
-        put("fishing.phase", spot.phase);
-        put("fishing.failed", spot.failed);
-        put("fishing.finished", spot.missionFinished);
-        put("fishing.frames", spot.frameCounter);
-        put("fishing.fishRows", spot.fishTable != nullptr ? int64_t(spot.fishTable->rowCount) : -1);
-        put("fishing.treasureRows", spot.treasureTable != nullptr ? int64_t(spot.treasureTable->rowCount) : -1);
-        put("fishing.hud", spot.layout != nullptr && spot.layout->IsReady() ? 1 : 0);
-        put("fishing.sheets", spot.sheetsRequested);
-        put("fishing.ambience", spot.ambienceStream == 0xFFFFFFFFu ? -1 : int64_t(spot.ambienceStream));
-        put("fishing.sea", spot.seaStream == 0xFFFFFFFFu ? -1 : int64_t(spot.seaStream));
-    }
-    if (g_pSaveData != nullptr) {
-        put("fishing.caught", fishing_record::CaughtMask());
-        put("fishing.casts", fishing_record::CastCounter());
-    }
+    PutFishingFields(put);
     if (const mng_blackjack::CBJManager* table = mng_blackjack::g_pBJManager) put("blackjack.state", table->state);
     if (const mng_poker::CPKGame* poker = mng_poker::g_pPokerGame) put("poker.state", poker->state);
     PutGolfFields(put);

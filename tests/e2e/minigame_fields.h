@@ -12,5 +12,6 @@ void PutGolfFields(const std::function<void(const char*, int64_t)>& put);
 void PutKaraokeFields(const std::function<void(const char*, int64_t)>& put);
 void PutBilliardsFields(const std::function<void(const char*, int64_t)>& put);
 void PutCraneFields(const std::function<void(const char*, int64_t)>& put);
+void PutFishingFields(const std::function<void(const char*, int64_t)>& put);
 
 }  // namespace e2e

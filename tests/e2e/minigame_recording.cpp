@@ -103,6 +103,7 @@ e2e::PadRecord Author::operator()(const Snapshot& last) {
         if (last.Get("golf.manager", -1) != -1) return golf(menu, last);
         if (last.Get("karaoke.state", -1) != -1) return karaoke(menu, last);
         if (e2e::PadRecord r; billiards(menu, last, &r)) return r;
+        if (last.Get("fishing.phase", -1) != -1) return fishing(menu, last);
         return menu.Press(last, (presses++ % 2) == 0 ? kPadUp : e2e::kPadA);
     case Step::kFieldBack:
         if (last.frame < since + kFieldBackFrames) return none;

@@ -15,6 +15,7 @@
 #include "tests/e2e/minigame_play_karaoke.h"
 #include "tests/e2e/minigame_play_billiards.h"
 #include "tests/e2e/minigame_play_crane.h"
+#include "tests/e2e/minigame_play_fishing.h"
 #include "tests/e2e/run_script.h"
 
 namespace e2e_minigames {
@@ -24,7 +25,7 @@ using e2e::Snapshot;
 constexpr int64_t kClerkStandOff_mm = 1200;  // how near a clerk the player walks up to
 constexpr uint32_t kGameFrames = 240;        // frames a minigame runs before the author leaves it
 constexpr uint32_t kFieldBackFrames = 60;    // frames the field runs again after a minigame
-constexpr uint32_t kFrameLimit = 49500;
+constexpr uint32_t kFrameLimit = 54500;
 constexpr uint16_t kPadUp = 0x0001, kPadDown = 0x0002, kPadLeft = 0x0004;
 // The darts throw: the right stick pulled back this far for kDartsPullFrames frames, then let go.
 constexpr int16_t kDartsPull = -26000;
@@ -77,6 +78,7 @@ struct Author {
     KaraokePlay karaoke;
     e2e_billiards::BilliardsPlay billiards;
     CranePlay crane;
+    FishingPlay fishing;
     e2e::PadRecord operator()(const Snapshot& last);
 
 private:

@@ -16,7 +16,7 @@
 #include "tests/support/csb_writer.h"
 #include "tests/support/boot_data_street_fight.h"
 #include "tests/support/darts_led_writer.h"
-#include "tests/support/fishing_tables.h"
+#include "tests/support/boot_data_minigames_fishing.h"
 #include "tests/support/gmt_writer.h"
 #include "tests/support/msg_script_writer.h"
 #include "tests/support/par_writer.h"
@@ -143,16 +143,6 @@ void DartsFiles(const std::vector<std::string>& ledPages, std::vector<std::pair<
     files.emplace_back("data/minigame/darts/darts_led.par", write_darts_led_par(ledPages));
 }
 
-// The fishing game's two tables: one kind of fish, and a treasure case of one item.
-void FishingFiles(std::vector<std::pair<std::string, std::string>>& files) {
-    files.emplace_back("data/minigame/fishing/fishing_fish.bin", WriteFishingFishTable({FishingFishRowSpec{}}));
-    files.emplace_back("data/minigame/fishing/fishing_treasure.bin", WriteFishingTreasureTable({FishingTreasureRowSpec{}}));
-    // The spot's sea and its quay ambience for each time of day (the stream player reads "data/sound/..."
-    // streams from the "data/snda2/..." folder, an AIX one from the ".adx" file of its name): a minute each.
-    for (const char* name : {"amb_sea", "amb_futou_yoru", "amb_futou_hiru", "amb_futou_yu"})
-        files.emplace_back(std::string("data/snda2/stream/") + name + ".adx", write_test_stream_file(2, 48000, 48000 * 60));
-}
-
 // The bowler's motions, one for each slot of every throw style (the player's is the first), each id once:
 // each plays once over kBowlerMotionFrames frames, long enough for the throw's release point to come.
 constexpr uint16_t kBowlerMotionFrames = 90;
@@ -193,7 +183,9 @@ std::vector<FightMotion> BowlerMotions() {
 
 const std::vector<MinigameEntrance>& minigame_entrances() {
     // Off the street's arms (its passers-by walk the axes), in the quarter behind the start and to its
-    // left, far enough apart that one clerk's reach holds no other.
+    // left, far enough apart that one clerk's reach holds no other. The boot tree's story state puts its named
+    // flags 1-19 on bits 9-27 of the first group, so a game's flag there doubles as a named flag: fishing's
+    // (bit 28) must not be one of the named flags that turn a scenario into an escape battle.
     static const std::vector<MinigameEntrance> entrances = {
         {"tintiro", 210, 258, 4, 0x00000601, {-4.0f, 0.0f, 4.0f}, 2, 1, false, 2000},
         {"blackjack", 215, 263, 5, 0x00000602, {-9.0f, 0.0f, 4.0f}, 1, 1000, false, 20977},
@@ -205,6 +197,7 @@ const std::vector<MinigameEntrance>& minigame_entrances() {
         {"karaoke", 208, 256, 12, 0x00000609, {-24.0f, 0.0f, 24.0f}, 2, 0},
         {"billiards", 207, 255, 10, 0x00000607, {-19.0f, 0.0f, 19.0f}, 2, 0},
         {"crane", 300, 264, kCraneEntryFlagBit, 0x0000060A, {0.0f, 0.0f, -5.5f}, 0, 0, false, 4242, true},
+        {"fishing", 228, 274, 28, 0x0000060B, {-29.0f, 0.0f, 29.0f}, 2, 0, true},
     };
     return entrances;
 }
@@ -213,8 +206,7 @@ void minigame_layout_members(std::vector<ParMember>& members) {
     // The stake window the gambling games share, and the tintiro table's two layouts.
     for (const char* layout : {"pjs_mg_cwindow", "pjs_mg_chinchiro", "pjs_mg_chin02", "pjs_mg_poker", "pjs_mg_poker02"})
         members.push_back(ParMember{std::string(layout) + ".csb", write_csb(simple_csb(4, 2, 30)), 0, -1});
-    // The fishing spot's HUD: its parts, the school indicator and the gauges.
-    members.push_back(ParMember{"pjs_mg_fishing.csb", write_csb(simple_csb(12, 1, 150)), 0, -1});
+    fishing_layout_members(members);
     // The darts screens, each with as many objects as the game shows on it.
     const std::pair<const char*, int> darts[] = {{"pjs_mg_darts_01", 27},     {"pjs_mg_darts_cricket", 36}, {"pjs_mg_darts_countup", 24},
                                                  {"pjs_mg_net_ranking", 3},   {"pjs_mg_darts_anm", 29},     {"pjs_mg_darts_gohoubi", 4}};
@@ -227,7 +219,13 @@ void minigame_layout_members(std::vector<ParMember>& members) {
     crane_layout_members(members);
 }
 
-uint32_t minigame_scenario(size_t n) { return minigame_tree::kGroup << 16 | uint32_t(minigame_tree::kChainEntries + n); }
+uint32_t minigame_scenario(size_t n) {
+    // A machine of the stage has no scenario: the entries after it are one nearer the chain's.
+    uint32_t entry = minigame_tree::kChainEntries;
+    for (size_t k = 0; k < n && k < minigame_entrances().size(); ++k)
+        if (!minigame_entrances()[k].machine) ++entry;
+    return minigame_tree::kGroup << 16 | entry;
+}
 
 bool write_minigame_tree(const std::string& root, const std::vector<std::string>& dartsLedPages, std::string* error) {
     using namespace minigame_tree;
@@ -238,10 +236,10 @@ bool write_minigame_tree(const std::string& root, const std::vector<std::string>
     first_stage_wanderer_records(records, standing, files);
     for (const MinigameEntrance& m : minigame_entrances()) AddClerk(m, records, standing, files);
     karaoke_room_people(kKaraokeRoomAt, records, standing);
+    fishing_minigame_files(records, standing, files);
     const std::string placement = first_stage_street(records, files, standing);
     TintiroFiles(files);
     DartsFiles(dartsLedPages, files);
-    FishingFiles(files);
     golf_minigame_files(files);
     karaoke_tree_files(files);
     billiards_files(files);

@@ -611,7 +611,7 @@ void CFishingManager::PhaseMissed() {
 
 void CFishingManager::StepResultTalk(CFishingManager& m) {
     // Without the talk system there is nothing to wait for: the cast goes on to the closing question.
-    if (FishingTalkSystemPresent()) RequestFishingTalk(m.fishingTalkId, m.resultCode);
+    if (FishingTalkSystemPresent() && RequestFishingTalk(m.fishingTalkId, m.resultCode) == 0) return;
     m.step = &CFishingManager::StepWaitResultTalk;
 }
 

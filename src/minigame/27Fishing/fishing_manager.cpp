@@ -138,6 +138,13 @@ bool FishingTalkerPresent(int32_t talkId) { return GetCCCC() != nullptr && FindT
 int32_t RequestFishingTalk(int32_t talkId, int32_t entry) {
     CCCC* talk = GetCCCC();
     if (talk == nullptr) return 0;
+    // With the stage's talks loaded and the speaker at the spot, a request the talk system cannot open yet
+    // (the game's mission still switching in, a talk's cool-down, the speaker not yet among the stage's
+    // present people) would be dropped, and the phase would wait for a talk that never comes: the phase asks
+    // again the next frame instead.
+    if (talk->talkDbReady != 0 && FindTalkEntity(talkId) != nullptr &&
+        (!talk->CanStartTalk() || !talk->HasTalk(talkId, uint16_t(entry), kFishingTalkList, talkId)))
+        return 0;
     talk->RequestTalk(talkId, static_cast<uint16_t>(entry), kFishingTalkList, talkId, 1);
     return 1;
 }

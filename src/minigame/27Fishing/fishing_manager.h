@@ -298,7 +298,8 @@ int32_t FishingSceneArchive(int32_t row);
 // its kind; the flags are cleared first.
 void ParseFishingBaitKinds(const char* text, int32_t flags[18]);
 
-// The game's talks: a request of an entry of a talk id, and whether one is running.
+// The game's talks: a request of an entry of a talk id (0 while the talk system cannot open it yet), and whether
+// one is running.
 int32_t RequestFishingTalk(int32_t talkId, int32_t entry);
 bool FishingTalkRunning();
 bool FishingTalkSystemPresent();

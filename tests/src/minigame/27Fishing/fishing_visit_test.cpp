@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "src/action/action_manager.h"
+#include "src/action/action_shop.h"
 #include "src/camera/camera_manager.h"
 #include "src/minigame/27Fishing/fishing_camera.h"
 #include "src/minigame/27Fishing/fishing_fish_ctrl.h"
@@ -35,6 +37,7 @@
 #include "tests/src/action/action_fixture.h"
 #include "tests/support/bare_conversation.h"
 #include "tests/support/fishing_tables.h"
+#include "tests/support/item_table_texts.h"
 #include "tests/support/ptc_test_bodies.h"
 #include "tests/support/recording_context.h"
 #include "tests/support/scenario_state_writer.h"
@@ -349,6 +352,75 @@ TEST_F(FishingVisit, BaitChoiceEndsByWhatWasChosenAndWhetherTheVisitHasFished) {
         EXPECT_EQ(m.step, c.step) << c.what;
         game->DestroyNow();
     }
+}
+
+// The bait talk's item list holds the game in menu mode while it is up. The world holds then, but the game
+// goes on reading the row under the list's cursor, and the conversation goes on driving the list: with
+// either held the list would never end, or end with no bait seen.
+TEST_F(FishingVisit, WhileTheBaitListHoldsTheGameInMenuModeTheGameAndTheTalkDrivingTheListRunOn) {
+    constexpr int32_t kWorldActionId = 3;
+    CActionMini27Fishing* game = Start();
+    CFishingManager& m = *game->GetManager();
+    auto* world = new ProbeAction(kWorldActionId, 5);
+    ASSERT_NE(world, nullptr);
+    m.SetPhase(13);
+    SetTalkBusy(true);
+    CMsgShopBase* window = talk->OpenShop(kPresentWindowKind, 0);  // it asks for menu mode as it opens
+    ASSERT_NE(window, nullptr);
+    ShopRow* rows = window->AllocateRows(2);
+    ASSERT_NE(rows, nullptr);
+    rows[0].itemId = 40;
+    rows[1].itemId = 41;
+    window->rowCount = 2;
+    window->cursor = 1;
+    ASSERT_EQ(window->state, 0);
+    manager->RunFrame();  // the mode request is taken
+    ASSERT_EQ(manager->m_gameMode, kActionMenuGameMode);
+    ActionLog().clear();
+    manager->RunFrame();
+    EXPECT_EQ(m.baitChosen, 1) << "the game read the bait under the list's cursor";
+    ASSERT_EQ(talk->shopWindow, window);
+    EXPECT_NE(window->state, 0) << "the conversation drove its list (on to its file, missing here)";
+    EXPECT_EQ(std::count(ActionLog().begin(), ActionLog().end(), "U" + std::to_string(kWorldActionId)), 0) << "the world holds";
+    talk->CloseShop();
+    SetTalkBusy(false);
+    // A list's layout opens in menu mode too.
+    manager->PushModeRequest(kActionMenuGameMode);
+    ASSERT_NE(CreateAction(kShopLayoutActionId, nullptr), nullptr);
+    for (int32_t i = 0; i <= CActionShop::kOpenFrames; ++i) manager->RunFrame();
+    ASSERT_EQ(manager->m_gameMode, kActionMenuGameMode);
+    const auto* layout = dynamic_cast<const CActionShop*>(GetActionById(kShopLayoutActionId));
+    ASSERT_NE(layout, nullptr);
+    EXPECT_TRUE(layout->IsReady());
+}
+
+// The row under the bait list's cursor gives the bait's best range on the meter and the kinds it draws from
+// its texts in the item table (columns 51, 52 and 57).
+TEST_F(FishingVisit, TheBaitUnderTheListsCursorGivesItsRangeAndKindsFromTheItemTable) {
+    constexpr uint16_t kBait = 41;
+    zelk_test::ItemTableTexts items;
+    items.Set(kBait, 51, "20");
+    items.Set(kBait, 52, "90");
+    items.Set(kBait, 57, "3,Ab5,17,18");
+    CActionMini27Fishing* game = Start();
+    CFishingManager& m = *game->GetManager();
+    m.SetPhase(13);
+    SetTalkBusy(true);
+    CMsgShopBase* window = talk->OpenShop(kPresentWindowKind, 0);
+    ASSERT_NE(window, nullptr);
+    ShopRow* rows = window->AllocateRows(1);
+    ASSERT_NE(rows, nullptr);
+    rows[0].itemId = kBait;
+    window->rowCount = 1;
+    window->cursor = 0;
+    game->Update();
+    EXPECT_EQ(m.baitChosen, 1);
+    EXPECT_EQ(m.baitRangeLow, 20);
+    EXPECT_EQ(m.baitRangeHigh, 90);
+    for (int32_t kind = 0; kind < 18; ++kind)
+        EXPECT_EQ(m.baitKindFlags[kind], kind == 3 || kind == 5 || kind == 17 ? 1 : 0) << kind;
+    talk->CloseShop();
+    SetTalkBusy(false);
 }
 
 TEST_F(FishingVisit, BaitWindowSpeaksOfBaitOnceItsFileHasArrived) {
