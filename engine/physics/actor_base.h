@@ -187,6 +187,16 @@ uint32_t CollisionMode();
 void SetCollisionMode(uint32_t mode);
 // The world contact of one actor for this frame (before the groups are resolved).
 void ActorWorldContact(ActorShape* shape);
+// ActorWorldContact in two halves: the probe only asks the collision world about the actor's move, so
+// probes of many actors may run at once; applying it writes the actor's contact and, when it stands on
+// the world outside any group, puts it in a group of its own. Probe then apply is ActorWorldContact.
+struct WorldContactProbe {
+    ct::hit_result hit{};
+    bool stands = false;
+    bool keep = false;  // an overlap at the start holds the contact (kStateKeepWorldContact)
+};
+WorldContactProbe ProbeWorldContact(const ActorShape& shape);
+void ApplyWorldContact(ActorShape* shape, const WorldContactProbe& probe);
 
 // 0 on success, or when a grid exists already; E_OUTOFMEMORY when it cannot be had.
 int32_t CreateActorGrid();

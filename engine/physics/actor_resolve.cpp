@@ -308,14 +308,11 @@ void ResolveGroups(uint32_t collision_mode) {
     ResetGroups();
 }
 
-void ActorWorldContact(ActorShape* shape) {
+WorldContactProbe ProbeWorldContact(const ActorShape& a) {
     namespace ar = actor_resolve;
-    ActorShape& a = *shape;
-    a.state &= ~kStateWorldResolved;
-    a.world_contact.flags = 0;
+    WorldContactProbe probe;
+    ct::hit_result& hit = probe.hit;
     const float r = a.initial_centre.w;
-    ct::hit_result hit{};
-    bool stands = false;
     bool sweep = true;
     float sweep_radius = r;
     if (ar::g_collision_mode == 2) {
@@ -325,8 +322,8 @@ void ActorWorldContact(ActorShape* shape) {
         const bool away = ct::dot(a.direction, push) > 0.0f;
         if (!away || (hit.distance < r - 0.02f && ct::distance_sq(a.start, hit.position) >= 0.0004f)) {
             hit.position = ct::with_w(hit.point + push * (r + 0.002f), hit.position.w);
-            a.state |= kStateKeepWorldContact;
-            stands = true;
+            probe.keep = true;
+            probe.stands = true;
             sweep = false;
         }
     }
@@ -335,17 +332,27 @@ void ActorWorldContact(ActorShape* shape) {
         if (ct::sphere_sweep(&hit, ar::moving_sphere_of(a.start, a.end, sweep_radius), a.group_bit) != 0) {
             const vec4 push = ar::push_direction(hit);
             if (hit.flags & ct::kHitStartTouch) hit.position = ct::with_w(hit.point + push * r, hit.position.w);
-            stands = !(ct::dot(push, a.direction) > 0.0f);
-            if (!stands) hit.flags = 0;
+            probe.stands = !(ct::dot(push, a.direction) > 0.0f);
+            if (!probe.stands) hit.flags = 0;
         }
     }
-    if (!stands) return;
-    a.world_contact = hit;
+    return probe;
+}
+
+void ApplyWorldContact(ActorShape* shape, const WorldContactProbe& probe) {
+    ActorShape& a = *shape;
+    a.state &= ~kStateWorldResolved;
+    a.world_contact.flags = 0;
+    if (probe.keep) a.state |= kStateKeepWorldContact;
+    if (!probe.stands) return;
+    a.world_contact = probe.hit;
     a.rank = 0xFFFFFFFFu;
     if (a.group_index == kNoGroup) {
         const uint32_t g = NewGroup();
         if (g != kNoGroup) JoinGroup(g, shape);
     }
 }
+
+void ActorWorldContact(ActorShape* shape) { ApplyWorldContact(shape, ProbeWorldContact(*shape)); }
 
 }  // namespace Grue3Physics

@@ -88,6 +88,11 @@ void WalkCharacterPairs(Grue3Physics::ActorGrid* grid, Grue3Physics::ActorShape*
     actor_walks::walk(grid, shape, list_mask, true, actor_walks::pair_sink{});
 }
 
+void CollectCharacterPairs(Grue3Physics::ActorGrid* grid, Grue3Physics::ActorShape* shape, uint32_t list_mask,
+                           std::vector<Grue3Physics::ActorShape*>* partners) {
+    actor_walks::walk(grid, shape, list_mask, true, actor_walks::pair_sink{partners});
+}
+
 void WalkActorPairs(Grue3Physics::ActorShape* shape, uint32_t list_mask) {
     WalkActorPairs(Grue3Physics::actor_grid(), shape, list_mask);
 }

@@ -16,6 +16,9 @@ void WalkCharacterPairs(Grue3Physics::ActorGrid* grid, Grue3Physics::ActorShape*
 // shapes, so walks of many shapes can run at once while nothing pairs.
 void CollectActorPairs(Grue3Physics::ActorGrid* grid, Grue3Physics::ActorShape* shape, uint32_t list_mask,
                        std::vector<Grue3Physics::ActorShape*>* partners);
+// The character walk without its pairing, as CollectActorPairs is the object walk's.
+void CollectCharacterPairs(Grue3Physics::ActorGrid* grid, Grue3Physics::ActorShape* shape, uint32_t list_mask,
+                           std::vector<Grue3Physics::ActorShape*>* partners);
 // The same on the process's grid.
 void WalkActorPairs(Grue3Physics::ActorShape* shape, uint32_t list_mask);
 void WalkCharacterPairs(Grue3Physics::ActorShape* shape, uint32_t list_mask);

@@ -185,15 +185,22 @@ void run_jobs(PhysicsJobEntry* entries, uint32_t count) {
 // The object walks of a frame, spread over the task threads: each item walks a run of shapes and notes
 // their partners, then the pairs are made on the calling thread in the order one walk after the other
 // makes them. Pairing changes only the groups, which no walk reads, so the groups come out the same.
+// The character walks that open the step go the same way, each item also probing its characters' world
+// contacts: a probe only asks the collision world about its own character's move, which neither pairing
+// nor another character's contact changes, and each contact is applied after its character's pairs, as
+// one character after the other would.
 constexpr uint32_t kWalkShapesPerItem = 8;
 
 struct PairWalk {
     std::vector<Grue3Physics::ActorShape*> shapes;  // the shapes that walk, in list order
     std::vector<std::vector<Grue3Physics::ActorShape*>> noted;  // one item's partners, shape after shape
     std::vector<uint32_t> ends;                    // per shape: where its partners end in its item's list
+    std::vector<Grue3Physics::WorldContactProbe> probes;  // per shape, for the character walk
 };
 PairWalk g_pair_walk;
+PairWalk g_character_walk;
 
+template <bool kCharacters>
 void PairWalkItem(uint32_t, void* context, uint32_t item) {
     auto* w = static_cast<PairWalk*>(context);
     std::vector<Grue3Physics::ActorShape*>& noted = w->noted[item];
@@ -201,9 +208,35 @@ void PairWalkItem(uint32_t, void* context, uint32_t item) {
     const uint32_t first = item * kWalkShapesPerItem;
     const uint32_t end = std::min<uint32_t>(first + kWalkShapesPerItem, uint32_t(w->shapes.size()));
     for (uint32_t i = first; i < end; ++i) {
-        CollectActorPairs(Grue3Physics::actor_grid(), w->shapes[i], Grue3Physics::kListAll, &noted);
+        if constexpr (kCharacters) {
+            CollectCharacterPairs(Grue3Physics::actor_grid(), w->shapes[i], Grue3Physics::kListCharacters, &noted);
+            w->probes[i] = Grue3Physics::ProbeWorldContact(*w->shapes[i]);
+        } else {
+            CollectActorPairs(Grue3Physics::actor_grid(), w->shapes[i], Grue3Physics::kListAll, &noted);
+        }
         w->ends[i] = uint32_t(noted.size());
     }
+}
+
+// Runs the walks of `w.shapes` on the task threads, then makes the pairs (and, for characters, applies
+// the contacts) in list order.
+template <bool kCharacters>
+void run_walk_items(PairWalk& w) {
+    const uint32_t items = uint32_t((w.shapes.size() + kWalkShapesPerItem - 1) / kWalkShapesPerItem);
+    if (w.noted.size() < items) w.noted.resize(items);
+    w.ends.resize(w.shapes.size());
+    if (kCharacters) w.probes.resize(w.shapes.size());
+    vqd::mt_parallel_for(&PairWalkItem<kCharacters>, &w, items);
+    for (uint32_t item = 0; item < items; ++item) {
+        const std::vector<Grue3Physics::ActorShape*>& noted = w.noted[item];
+        uint32_t k = 0;
+        const uint32_t end = std::min<uint32_t>((item + 1) * kWalkShapesPerItem, uint32_t(w.shapes.size()));
+        for (uint32_t i = item * kWalkShapesPerItem; i < end; ++i) {
+            for (; k < w.ends[i]; ++k) Grue3Physics::PairActors(noted[k], w.shapes[i]);
+            if (kCharacters) Grue3Physics::ApplyWorldContact(w.shapes[i], w.probes[i]);
+        }
+    }
+    if (!w.shapes.empty() && Grue3Physics::actor_grid() != nullptr) Grue3Physics::actor_grid()->current = w.shapes.back();
 }
 
 // The walks on the task threads; false when they are to run one after the other here: no task threads,
@@ -218,18 +251,23 @@ bool walk_pairs_on_tasks(ActorShapeList& list) {
         if (s->actor_type == 1 && (s->state & 3) != 0 && g_sweep_flag == 1) return false;
         if (!(s->state & Grue3Physics::kStateNoActorTests)) w.shapes.push_back(s);
     }
-    const uint32_t items = uint32_t((w.shapes.size() + kWalkShapesPerItem - 1) / kWalkShapesPerItem);
-    if (w.noted.size() < items) w.noted.resize(items);
-    w.ends.resize(w.shapes.size());
-    vqd::mt_parallel_for(&PairWalkItem, &w, items);
-    for (uint32_t item = 0; item < items; ++item) {
-        const std::vector<Grue3Physics::ActorShape*>& noted = w.noted[item];
-        uint32_t k = 0;
-        const uint32_t end = std::min<uint32_t>((item + 1) * kWalkShapesPerItem, uint32_t(w.shapes.size()));
-        for (uint32_t i = item * kWalkShapesPerItem; i < end; ++i)
-            for (; k < w.ends[i]; ++k) Grue3Physics::PairActors(noted[k], w.shapes[i]);
-    }
-    if (!w.shapes.empty() && Grue3Physics::actor_grid() != nullptr) Grue3Physics::actor_grid()->current = w.shapes.back();
+    run_walk_items<false>(w);
+    return true;
+}
+
+// The characters that walk and touch the world at the start of the step, in list order.
+bool walks_as_character(const Grue3Physics::ActorShape* s) {
+    return !(s->state & Grue3Physics::kStateDisabled) && s->cell_code != Grue3Physics::kNoCell && s->actor_type == 1;
+}
+
+// The character walks and world contacts on the task threads; false when there are none to use.
+bool walk_characters_on_tasks(ActorShapeList& list) {
+    if (vqd::mt_parallel_available() == 0) return false;
+    PairWalk& w = g_character_walk;
+    w.shapes.clear();
+    for (ActorShapeListNode* n = list.first; n != nullptr; n = n->next)
+        if (walks_as_character(n->shape)) w.shapes.push_back(n->shape);
+    run_walk_items<true>(w);
     return true;
 }
 
@@ -262,6 +300,7 @@ void PhysicsShutdown() {
     std::free(world_step::g_fallback_scratch);
     world_step::g_fallback_scratch = nullptr;
     world_step::g_pair_walk = world_step::PairWalk{};  // its lists may lie in a heap that goes next
+    world_step::g_character_walk = world_step::PairWalk{};
 }
 
 uint32_t GatherStaticPolygons(PhysicsWorld* world) {
@@ -325,12 +364,13 @@ void PhysicsFrameStep() {
     const uint32_t mode = chase ? 2 : (IsMissionFlagBit31() == 0 ? 1 : 0);
     Grue3Physics::SetCollisionMode(mode);
     ActorShapeList& list = actor_shape_list();
-    for (ActorShapeListNode* n = list.first; n != nullptr; n = n->next) {
-        ActorShape* s = n->shape;
-        if ((s->state & Grue3Physics::kStateDisabled) || s->cell_code == Grue3Physics::kNoCell || s->actor_type != 1)
-            continue;
-        WalkCharacterPairs(s, Grue3Physics::kListCharacters);
-        Grue3Physics::ActorWorldContact(s);
+    if (!pw::walk_characters_on_tasks(list)) {
+        for (ActorShapeListNode* n = list.first; n != nullptr; n = n->next) {
+            ActorShape* s = n->shape;
+            if (!pw::walks_as_character(s)) continue;
+            WalkCharacterPairs(s, Grue3Physics::kListCharacters);
+            Grue3Physics::ActorWorldContact(s);
+        }
     }
     Grue3Physics::ResolveGroups(mode);
     for (PhysicsWorld& w : pw::g_worlds) w.scene.set_time_step(1.0f / 60.0f, 1);

@@ -545,6 +545,74 @@ TEST_F(CharacterResolve, SweepModeTakesAtLeastOneStepForWideActors) {
     EXPECT_NEAR(c->position.x, 0.95f, 0.02f);  // moved, then pushed out to radius + 0.05 off the wall
 }
 
+// A crowd of characters walking into each other and into the wall, a few frames over, with the opening
+// character walks and world contacts on the task threads and then on one thread: positions, contacts and
+// states come out bit for bit the same.
+struct CrowdFrame {
+    std::vector<float> x, z;
+    std::vector<uint32_t> contactFlags, state;
+    uint32_t jobs = 0;
+};
+std::vector<CrowdFrame> run_crowd(int frames) {
+    std::vector<ops::CharactorShapeCylinder*> crowd;
+    for (int k = 0; k < 36; ++k) {
+        const float x = 0.65f - 0.45f * float(k % 6), z = -4.0f + 0.55f * float(k / 6) + 0.1f * float(k % 2);
+        ops::CharactorShapeCylinder* c = ops::CreateCharactorShapeCylinder(vec4{x, 1, z, 0}, 2.0f, 0.35f, 0.0f, -0.37f, 1);
+        if (c == nullptr) break;
+        c->SetGroup(3);
+        crowd.push_back(c);
+    }
+    std::vector<CrowdFrame> out;
+    for (int f = 0; f < frames; ++f) {
+        for (size_t k = 0; k < crowd.size(); ++k) {
+            const float toward = (k + size_t(f)) % 3 == 0 ? -0.04f : 0.06f;
+            crowd[k]->SetPositionMotion(crowd[k]->position, vec4{toward, 0, 0.02f * float(int(k % 5) - 2), 0});
+        }
+        ops::PhysicsFrameStep();
+        CrowdFrame frame;
+        frame.jobs = ops::LastPhysicsFrameStats().jobs;
+        for (ops::CharactorShapeCylinder* c : crowd) {
+            frame.x.push_back(c->position.x);
+            frame.z.push_back(c->position.z);
+            frame.contactFlags.push_back(c->world_contact.flags);
+            frame.state.push_back(c->state);
+        }
+        out.push_back(frame);
+    }
+    for (ops::CharactorShapeCylinder* c : crowd) ops::DestroyActorShape(c);
+    return out;
+}
+
+TEST_F(CharacterResolve, CharacterWalksOnTheTaskThreadsGiveTheSameFrames) {
+    ASSERT_EQ(vqd::handle_table_init(256), 0u);
+    ASSERT_EQ(vqd::mt_task_start(4), 0u);
+    ASSERT_EQ(vqd::mt_parallel_available(), 1u);
+    AddWallFacingMinusX();
+    const std::vector<CrowdFrame> threaded = run_crowd(12);
+    vqd::mt_force_single_thread(true);
+    const std::vector<CrowdFrame> single = run_crowd(12);
+    vqd::mt_force_single_thread(false);
+    vqd::mt_task_stop();
+    vqd::handle_table_release();
+    ASSERT_EQ(threaded.size(), single.size());
+    bool paired = false, touched = false;
+    for (size_t f = 0; f < threaded.size(); ++f) {
+        ASSERT_EQ(threaded[f].x.size(), 36u);
+        EXPECT_EQ(threaded[f].jobs, single[f].jobs) << f;
+        for (size_t k = 0; k < threaded[f].x.size(); ++k) {
+            EXPECT_EQ(threaded[f].x[k], single[f].x[k]) << f << " " << k;
+            EXPECT_EQ(threaded[f].z[k], single[f].z[k]) << f << " " << k;
+            EXPECT_EQ(threaded[f].contactFlags[k], single[f].contactFlags[k]) << f << " " << k;
+            EXPECT_EQ(threaded[f].state[k], single[f].state[k]) << f << " " << k;
+            paired = paired || (threaded[f].state[k] & Grue3Physics::kStateMovedByPair) != 0;
+            touched = touched || (threaded[f].contactFlags[k] & ct::kHitFlag) != 0;
+        }
+    }
+    // The crowd both pushed each other and stood against the wall.
+    EXPECT_TRUE(paired);
+    EXPECT_TRUE(touched);
+}
+
 }  // namespace character_resolve_test
 }  // namespace
 
