@@ -83,8 +83,7 @@ bool CActionManager::IsDrawSkipped() const {
 static bool TakesSteps(const CActionBase* action, uint32_t modeMask) {
     const uint32_t flags = action->GetFlags();
     if (flags & (kActionFlagKilled | kActionFlagUnseen | kActionFlagSuspended)) return false;
-    if ((flags & kActionFlagMenuMode) != 0 && (modeMask & (1u << kActionMenuGameMode)) != 0) return true;
-    return (action->GetModeMask() & modeMask) != 0;
+    return ((action->GetModeMask() | (flags & kActionModalModeFlags)) & modeMask) != 0;
 }
 
 template <class Fn>

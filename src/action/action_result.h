@@ -5,6 +5,7 @@
 // the next opening.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "src/menu/home_menu_base.h"
