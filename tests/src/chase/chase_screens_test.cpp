@@ -188,6 +188,20 @@ TEST_F(ChaseExplanation, TheTalkIsRequestedOnlyWhenTheMissionAllowsAndEndsTheAct
     EXPECT_NE(e->GetFlags() & kActionFlagKilled, 0u);
 }
 
+TEST_F(ChaseExplanation, TheFramesStepItInTheModeItHoldsTillItsTalkIsAsked) {
+    MissionAttributeStandIn = 0;
+    EscapeMissionStandIn = 1;
+    auto* e = dynamic_cast<CActionChaseExplanation*>(CreateAction(kActionChaseExplanationId, nullptr));
+    ASSERT_NE(e, nullptr);
+    e->SetTalkId(77);
+    const int32_t requests = conversation->m_talkRequests;
+    for (int i = 0; i < 3; ++i) manager.RunFrame();
+    EXPECT_EQ(manager.m_gameMode, uint32_t(kChaseExplanationGameMode)) << "the explanation holds its mode";
+    EXPECT_GE(e->GetState(), 1u) << "and takes its steps in it";
+    EXPECT_GT(conversation->m_talkRequests, requests);
+    EXPECT_EQ(conversation->m_lastTalk.speaker, 77) << "its talk asked";
+}
+
 TEST_F(ChaseExplanation, MissionBitThirtyRequestsTheTalkEvenWhileTalksAreBlocked) {
     MissionAttributeStandIn = 1u << 30;
     conversation->talkBlockCount = 1;
