@@ -187,7 +187,7 @@ const std::vector<MinigameEntrance>& minigame_entrances() {
     // flags 1-19 on bits 9-27 of the first group, so a game's flag there doubles as a named flag: fishing's
     // (bit 28) must not be one of the named flags that turn a scenario into an escape battle.
     static const std::vector<MinigameEntrance> entrances = {
-        {"tintiro", 210, 258, 4, 0x00000601, {-4.0f, 0.0f, 4.0f}, 2, 1, false, 2000},
+        {"tintiro", 210, 258, 4, 0x00000601, {-4.0f, 0.0f, 4.0f}, 2, 1, false, 1000},
         {"blackjack", 215, 263, 5, 0x00000602, {-9.0f, 0.0f, 4.0f}, 1, 1000, false, 20977},
         {"poker", 214, 262, 6, 0x00000603, {-9.0f, 0.0f, 9.0f}, 1, 1000, false, 2647},
         {"darts", 230, 254, 7, 0x00000604, {-9.0f, 0.0f, 14.0f}, 2, 0, false, 17535},
