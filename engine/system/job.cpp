@@ -58,8 +58,12 @@ struct job_system {
     alignas(64) uint32_t completed = 0;
     alignas(64) uint32_t active = 0;  // workers not asleep
     uint32_t waking = 0;              // wakes given that no worker has taken up yet
+    // Idle workers looking for work (each holds a watching place): while one is, a submitter makes no
+    // system call, the looker takes the work and wakes whoever more it needs.
+    alignas(64) uint32_t looking = 0;
     alignas(64) uint32_t server_idle = 0;  // 1 while the server is (about to go) asleep
     uint64_t server_rounds = 0;            // announcements handed to the server
+    uint64_t submitter_wakes = 0;          // wakes (system calls) that submitters made themselves
     alignas(64) uint32_t arena_offset = 0;
     uint32_t refused = 0;
     // Destroyed last to first at exit, which runs the destructors of an unfinished frame's functors.
@@ -209,6 +213,35 @@ void wake_workers(uint32_t n) {
     semaphore_signal_count(g_jobs.wake, n);
 }
 
+// An idle worker takes a watching place and counts itself looking; false when every place is taken.
+bool start_looking(bool& watching) {
+    if (!pacing_take_watch(g_jobs.awake_cap)) return false;
+    watching = true;
+    counter(g_jobs.looking).fetch_add(1, std::memory_order_seq_cst);
+    return true;
+}
+void stop_looking(bool& watching) {
+    if (!watching) return;
+    counter(g_jobs.looking).fetch_sub(1, std::memory_order_seq_cst);
+    pacing_give_watch(watching);
+}
+
+// A worker that took work (woken, or looking) passes the wakes on, so the submitter need not: while more
+// is announced than taken it wakes as many sleeping workers as the rest can use, up to the processors'
+// count, in one call; and it wakes the server when that sleeps, which watches for work left untaken.
+void wake_for_rest() {
+    const uint32_t avail = available_in(queue_word().load(std::memory_order_seq_cst));
+    if (avail == 0) return;
+    const uint32_t awake = load(g_jobs.active) + load(g_jobs.waking);
+    const uint32_t room = awake < g_jobs.awake_cap ? g_jobs.awake_cap - awake : 0;
+    const uint32_t idle = load(g_jobs.looking);
+    const uint32_t want = avail > idle ? avail - idle : 0;
+    if (room != 0 && want != 0) wake_workers(want < room ? want : room);
+    if (counter(g_jobs.server_idle).load(std::memory_order_seq_cst) != 0 &&
+        counter(g_jobs.server_idle).exchange(0, std::memory_order_seq_cst) != 0)
+        semaphore_signal(g_jobs.server_wake);
+}
+
 // Sleeps until woken, unless work was announced meanwhile. `active` is lowered before the queue is read
 // again, and the server reads them the other way round, so either this worker sees the new work or the
 // server sees it asleep and wakes it.
@@ -234,11 +267,12 @@ uint32_t job_worker_main(uint64_t argument) {
     bool watching = false;  // holds one of the places shared with the task threads
     for (;;) {
         if (load(g_jobs.stop)) {
-            pacing_give_watch(watching);
+            stop_looking(watching);
             return w;
         }
         if (claim()) {
-            pacing_give_watch(watching);
+            stop_looking(watching);
+            wake_for_rest();
             run_taken();
             idle_since = 0;
             continue;
@@ -248,18 +282,20 @@ uint32_t job_worker_main(uint64_t argument) {
             idle_since = pacing_clock_ns();
             spins = 0;
         }
-        const bool may_look =
-            load(g_jobs.active) <= g_jobs.awake_cap && (watching || (watching = pacing_take_watch(g_jobs.awake_cap)));
+        const bool may_look = load(g_jobs.active) <= g_jobs.awake_cap && (watching || start_looking(watching));
         // Looking gives the processor away often: on a busy machine another thread may need it more.
         if (may_look && (++spins & 15) != 0) {
             lock_detail::pause();
             continue;
         }
-        if (may_look && pacing_clock_ns() - idle_since < kWorkerSpinNs) {
-            yield();
-            continue;
+        if (may_look) {
+            const int64_t now = pacing_clock_ns();
+            if (now - idle_since < kWorkerSpinNs || pacing_hot(now)) {
+                yield();
+                continue;
+            }
         }
-        pacing_give_watch(watching);
+        stop_looking(watching);
         worker_sleep();
         idle_since = 0;
     }
@@ -316,16 +352,25 @@ uint32_t job_server_main(uint64_t) {
     }
 }
 
-// Announces n jobs. Awake workers take them at once; only when the server sleeps does the submitter wake
-// it (and a worker too when none is awake), so a burst of submissions costs at most one wake. Waking more
-// from here would let the woken threads take the submitter's processor while it is still submitting.
+// Announces n jobs. A looking worker takes them at once and wakes whoever more they need, so then the
+// submitter makes no system call. Else, when every worker sleeps, the submitter wakes one, which passes
+// the wakes on (see wake_for_rest); when workers are awake but busy, it wakes the server if that sleeps.
+// A looking worker lowers `looking` before it reads the queue to go to sleep, and the submitter reads them
+// the other way round: either the worker sees the work or the submitter sees nobody looking.
 void announce_wakes(uint32_t n) {
     if (n == 0) return;
     queue_word().fetch_add(uint64_t{n} << 32, std::memory_order_seq_cst);
     std::atomic_ref<uint64_t>(g_jobs.server_rounds).fetch_add(1, std::memory_order_relaxed);
+    pacing_note_post();
+    if (load(g_jobs.looking) != 0) return;
+    if (load(g_jobs.active) + load(g_jobs.waking) == 0) {
+        std::atomic_ref<uint64_t>(g_jobs.submitter_wakes).fetch_add(1, std::memory_order_relaxed);
+        wake_workers(1);
+        return;
+    }
     if (counter(g_jobs.server_idle).load(std::memory_order_seq_cst) != 0 &&
         counter(g_jobs.server_idle).exchange(0, std::memory_order_seq_cst) != 0) {
-        if (load(g_jobs.active) + load(g_jobs.waking) == 0) wake_workers(1);
+        std::atomic_ref<uint64_t>(g_jobs.submitter_wakes).fetch_add(1, std::memory_order_relaxed);
         semaphore_signal(g_jobs.server_wake);
     }
 }
@@ -484,6 +529,12 @@ void job_barrier() {
     announce_wakes(kBarrierJobs);
 }
 
+uint64_t job_submitter_wakes() {
+    return std::atomic_ref<uint64_t>(g_jobs.submitter_wakes).load(std::memory_order_relaxed);
+}
+
+uint32_t job_workers_looking() { return load(g_jobs.looking); }
+
 uint64_t job_server_rounds() { return std::atomic_ref<uint64_t>(g_jobs.server_rounds).load(std::memory_order_relaxed); }
 
 uint32_t job_batch_done(uint32_t ticket) {
@@ -543,6 +594,7 @@ void job_finish_all() {
 
 void job_frame_end() {
     job_wait_all();
+    pacing_frame_ended(announced_in(queue_word().load(std::memory_order_acquire)), pacing_clock_ns());
     reset_frame();
     uint32_t generation = (g_jobs.generation + 1) & 0xFF;
     if (generation == 0) generation = 1;

@@ -1,17 +1,19 @@
 #include "engine/system/semaphore.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
 #include <new>
+
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "engine/base/allocator.h"
 
 namespace vqd {
 
-// A counting semaphore: the count is an atomic word so that taking and releasing an available count
-// costs no lock; only a thread that finds no count sleeps on the mutex and condition variable.
+// A counting semaphore on a futex: the count is the futex word, so taking and releasing an available count
+// costs no system call, and a release wakes only as many sleepers as it gives counts to, all in one call.
 class system_semaphore {
 public:
     explicit system_semaphore(uint32_t count) : count_(count) {}
@@ -21,9 +23,10 @@ public:
             if (try_wait()) return;
             pause();
         }
-        std::unique_lock<std::mutex> lock(mutex_);
+        // Registered before the last look at the count; the kernel sleeps only while the count still reads
+        // 0. Either this look sees a release, or the release sees this waiter and wakes it.
         waiters_.fetch_add(1, std::memory_order_seq_cst);
-        while (!try_wait()) cv_.wait(lock);
+        while (!try_wait()) futex(FUTEX_WAIT_PRIVATE, 0);
         waiters_.fetch_sub(1, std::memory_order_seq_cst);
     }
 
@@ -39,15 +42,8 @@ public:
         do {
             if (n == 0 || n > kSemaphoreMaxCount - c) return false;
         } while (!count_.compare_exchange_weak(c, c + n, std::memory_order_seq_cst));
-        // A waiter registers under the mutex before its last try: either it sees the new count, or this
-        // release sees it waiting and wakes it.
         const uint32_t waiting = waiters_.load(std::memory_order_seq_cst);
-        // Passing through the mutex orders this release after a waiter's registration and last try (or
-        // before both); the wake itself happens outside it, so the woken thread does not block on it.
-        if (waiting != 0) {
-            { std::lock_guard<std::mutex> lock(mutex_); }
-            for (uint32_t i = 0; i < n && i < waiting; ++i) cv_.notify_one();
-        }
+        if (waiting != 0) futex(FUTEX_WAKE_PRIVATE, n < waiting ? n : waiting);
         return true;
     }
 
@@ -60,10 +56,14 @@ private:
 #endif
     }
 
+    // FUTEX_WAIT sleeps while the count reads `value`; FUTEX_WAKE wakes up to `value` sleepers.
+    void futex(int op, uint32_t value) {
+        static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t));
+        syscall(SYS_futex, reinterpret_cast<uint32_t*>(&count_), op, value, nullptr, nullptr, 0);
+    }
+
     std::atomic<uint32_t> count_;
     std::atomic<uint32_t> waiters_{0};
-    std::mutex mutex_;
-    std::condition_variable cv_;
 };
 
 namespace {

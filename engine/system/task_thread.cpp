@@ -130,6 +130,26 @@ void task_sleep(uint64_t seen) {
 
 void task_touch_stack(volatile unsigned char* pad) { pad[0] = 0; }
 
+// Sleeping task threads, less those woken already.
+uint32_t asleep_now() {
+    const uint32_t sleepers = atomic(g_tasks.sleepers).load(std::memory_order_seq_cst);
+    const uint32_t waking = atomic(g_tasks.waking).load(std::memory_order_seq_cst);
+    return sleepers > waking ? sleepers - waking : 0;
+}
+
+// A thread that takes up a loop dispatch wakes the sleeping ones it can use (up to the processors' count)
+// in one call, so that the caller makes no system call while a thread is awake.
+void wake_others() {
+    const uint32_t threads = g_tasks.count - 1;
+    const uint32_t asleep = asleep_now();
+    const uint32_t awake = threads - asleep;
+    uint32_t want = g_tasks.awake_cap > awake ? g_tasks.awake_cap - awake : 0;
+    if (want > asleep) want = asleep;
+    if (want == 0) return;
+    atomic(g_tasks.waking).fetch_add(want, std::memory_order_seq_cst);
+    semaphore_signal_count(g_tasks.start, want);
+}
+
 // A task thread takes items of each dispatch it sees; between dispatches it watches for the next one for
 // a while (when no more threads than processors are watching), then sleeps until a dispatch wakes it.
 uint32_t mt_task_thread_main(uint64_t argument) {
@@ -145,6 +165,7 @@ uint32_t mt_task_thread_main(uint64_t argument) {
         const uint64_t w = work().load(std::memory_order_acquire);
         if (w != seen) {
             pacing_give_watch(watching);
+            if (count_in(w) > 1) wake_others();
             // Only the word that showed the dispatch empty counts as seen: a dispatch published after it
             // is taken up on the next round.
             seen = run_items(p);
@@ -159,9 +180,12 @@ uint32_t mt_task_thread_main(uint64_t argument) {
             lock_detail::pause();
             continue;
         }
-        if (may_watch && pacing_clock_ns() - idle_since < kTaskSpinNs) {
-            yield();
-            continue;
+        if (may_watch) {
+            const int64_t now = pacing_clock_ns();
+            if (now - idle_since < kTaskSpinNs || pacing_hot(now)) {
+                yield();
+                continue;
+            }
         }
         pacing_give_watch(watching);
         task_sleep(seen);
@@ -176,16 +200,19 @@ bool has_threads() { return g_tasks.count >= 2 && g_tasks.start != kNullHandle; 
 // Wakes sleeping task threads: as many as may watch beside the awake ones for a loop, one for a single call
 // when none is awake. The caller wakes one of them and leaves the rest to it: each wake costs the waker a
 // system call and the wake-up of another processor, and the caller has its own share of the items to run.
+// While a thread is awake, the caller wakes none: the awake one takes up the dispatch and wakes the others
+// (wake_others). A thread about to sleep counts itself a sleeper before it looks at the work word once
+// more, and the caller reads them the other way round: either it sees the dispatch or the caller sees it
+// asleep.
 void wake_for(uint32_t mode) {
     const uint32_t threads = g_tasks.count - 1;
-    const uint32_t sleepers = atomic(g_tasks.sleepers).load(std::memory_order_seq_cst);
-    const uint32_t waking = atomic(g_tasks.waking).load(std::memory_order_seq_cst);
-    const uint32_t asleep = sleepers > waking ? sleepers - waking : 0;
+    const uint32_t asleep = asleep_now();
     const uint32_t awake = threads - asleep;
     uint32_t want = 0;
     if (mode == kTaskModeStop) want = asleep;
-    else if (mode == kTaskModeSingle) want = awake == 0 ? 1 : 0;
-    else want = g_tasks.awake_cap > awake ? g_tasks.awake_cap - awake : 0;
+    else if (awake != 0) want = 0;
+    else if (mode == kTaskModeSingle) want = 1;
+    else want = g_tasks.awake_cap;
     if (want > asleep) want = asleep;
     if (want == 0) return;
     atomic(g_tasks.waking).fetch_add(want, std::memory_order_seq_cst);
@@ -200,6 +227,7 @@ void publish_dispatch(uint32_t mode, uint32_t items) {
     atomic(g_tasks.finished).store(0, std::memory_order_relaxed);
     g_tasks.number += 1;
     work().store(work_word(g_tasks.number, 0, items), std::memory_order_seq_cst);
+    pacing_note_dispatch();
     wake_for(mode);
 }
 

@@ -44,4 +44,53 @@ inline void pacing_give_watch(bool& held) {
     held = false;
 }
 
+// A busy frame posts short work in bursts a few microseconds apart, and a thread woken for each burst comes
+// tens of microseconds late: the work ends up on the submitter. So once a frame that follows a busy one posts
+// its first work, the frame is hot: idle threads that hold a watching place keep looking until the frame
+// ends (or, should no frame end come, until kPacingHotNs after that first post), instead of sleeping after
+// their short idle spin. A frame that posts little (a title at rest) is never hot, and between frames the
+// threads sleep as before.
+constexpr int64_t kPacingHotNs = 4000000;
+// Posts (job announcements and task dispatches) that make a frame busy.
+constexpr uint32_t kPacingBusyPosts = 24;
+constexpr int64_t kPacingEndGraceNs = 100000;
+
+struct pacing_frame_state {
+    // The end of the hot period (0: not hot), on the pacing clock.
+    alignas(64) std::atomic<int64_t> hot_until{0};
+    // 1 when the last ended frame was busy and this frame has not heated yet.
+    std::atomic<uint32_t> armed{0};
+    // Task dispatches so far (the job system counts its own announcements).
+    alignas(64) std::atomic<uint32_t> dispatches{0};
+};
+inline pacing_frame_state& pacing_frame() {
+    static pacing_frame_state state;
+    return state;
+}
+// Whether the frame is hot at `now`.
+inline bool pacing_hot(int64_t now) { return now < pacing_frame().hot_until.load(std::memory_order_relaxed); }
+// A submitter posted work: the first post of a frame after a busy one heats it. Costs one relaxed load when
+// there is nothing to do.
+inline void pacing_note_post() {
+    pacing_frame_state& f = pacing_frame();
+    if (f.armed.load(std::memory_order_relaxed) == 0) return;
+    if (f.armed.exchange(0, std::memory_order_relaxed) == 0) return;
+    f.hot_until.store(pacing_clock_ns() + kPacingHotNs, std::memory_order_relaxed);
+}
+// The frame ended having made `job_posts` job announcements beside the task dispatches counted here: it
+// cools. After a busy frame the threads keep looking for kPacingEndGraceNs (the next frame's first work
+// comes soon when frames run back to back), and the next frame heats at its first post.
+inline void pacing_frame_ended(uint32_t job_posts, int64_t now) {
+    pacing_frame_state& f = pacing_frame();
+    const uint32_t posts = job_posts + f.dispatches.exchange(0, std::memory_order_relaxed);
+    const bool busy = posts >= kPacingBusyPosts;
+    f.hot_until.store(busy ? now + kPacingEndGraceNs : 0, std::memory_order_relaxed);
+    f.armed.store(busy ? 1u : 0u, std::memory_order_relaxed);
+}
+// A task dispatch was posted.
+inline void pacing_note_dispatch() {
+    pacing_frame().dispatches.fetch_add(1, std::memory_order_relaxed);
+    pacing_note_post();
+}
+
 }  // namespace vqd

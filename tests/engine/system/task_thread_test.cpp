@@ -11,6 +11,8 @@
 #include "engine/base/library_context.h"
 #include "engine/system/handle.h"
 #include "engine/system/thread_block.h"
+#include "engine/system/worker_pacing.h"
+#include "tests/support/hot_frame.h"
 
 namespace {
 
@@ -254,6 +256,34 @@ TEST_F(TaskThreads, ALoopWakesTheSleepingThreadsThroughOneWakeByItsCaller) {
         EXPECT_EQ(r.joined.load(), r.all) << round;
         EXPECT_EQ(vqd::mt_task_caller_wakes() - before, 1u) << round;
     }
+}
+
+// One thread watches in a hot frame and the others sleep (they found no watching place): a loop dispatched
+// then costs its caller no wake. The watching thread takes it up and wakes the others, and every
+// participant holds an item.
+TEST_F(TaskThreads, AWatchingThreadWakesTheSleepingOnesForItsCaller) {
+    ASSERT_EQ(vqd::mt_task_start(4), 0u);
+    for (int round = 0; round < 3; ++round) {
+        // Every place but one is taken: after a loop that wakes them all, one thread watches and the two
+        // others go to sleep.
+        const uint32_t processors = vqd::usable_processors();
+        const uint32_t places = processors <= 2 ? 1 : processors - 1;
+        uint32_t held = 0;
+        while (held + 1 < places && vqd::pacing_take_watch(64)) ++held;
+        vqd::pacing_frame_ended(vqd::kPacingBusyPosts, vqd::pacing_clock_ns());
+        LoopRecord wake_all(64);
+        vqd::mt_parallel_for(record_item, &wake_all, 64);
+        zelk_test::hold_frame_hot(100);
+        for (bool taken = true; held > 0; --held, taken = true) vqd::pacing_give_watch(taken);
+        JoinRecord r;
+        r.all = (1u << vqd::mt_task_count()) - 1;
+        const uint64_t before = vqd::mt_task_caller_wakes();
+        EXPECT_EQ(vqd::mt_parallel_for(wait_for_everyone, &r, 4 * vqd::mt_task_count()), 0u);
+        EXPECT_EQ(r.timed_out.load(), 0) << round;
+        EXPECT_EQ(r.joined.load(), r.all) << round;
+        EXPECT_EQ(vqd::mt_task_caller_wakes() - before, 0u) << round;
+    }
+    vqd::pacing_frame_ended(0, 0);  // cool
 }
 
 struct TrampolineCall {
