@@ -32,6 +32,7 @@ constexpr int64_t kRunTargetNs = 4000;
 // after the last announcement: work comes in bursts within a frame, and a sleeping thread takes tens of
 // microseconds to wake.
 constexpr int64_t kWorkerSpinNs = 50000;
+constexpr uint32_t kLookPauses = 8;
 constexpr int64_t kServerWatchNs = 300000;
 // Announced work that no thread has taken for this long wakes workers beyond the processors' count (the
 // awake ones may all be held up in jobs that wait).
@@ -62,8 +63,9 @@ struct job_system {
     // system call, the looker takes the work and wakes whoever more it needs.
     alignas(64) uint32_t looking = 0;
     alignas(64) uint32_t server_idle = 0;  // 1 while the server is (about to go) asleep
-    uint64_t server_rounds = 0;            // announcements handed to the server
-    uint64_t submitter_wakes = 0;          // wakes (system calls) that submitters made themselves
+    // Written by submitters on every announcement: kept off the lines that the workers read.
+    alignas(64) uint64_t server_rounds = 0;  // announcements handed to the server
+    uint64_t submitter_wakes = 0;            // wakes (system calls) that submitters made themselves
     alignas(64) uint32_t arena_offset = 0;
     uint32_t refused = 0;
     // Destroyed last to first at exit, which runs the destructors of an unfinished frame's functors.
@@ -284,15 +286,22 @@ uint32_t job_worker_main(uint64_t argument) {
         }
         const bool may_look = load(g_jobs.active) <= g_jobs.awake_cap && (watching || start_looking(watching));
         // Looking gives the processor away often: on a busy machine another thread may need it more.
+        // Between looks it pauses a while: every look takes the queue's cache line from the submitter,
+        // whose next announcement must take it back, and a job found a fraction of a microsecond later
+        // costs less than that.
         if (may_look && (++spins & 15) != 0) {
-            lock_detail::pause();
+            for (uint32_t i = 0; i < kLookPauses; ++i) lock_detail::pause();
             continue;
         }
         if (may_look) {
-            const int64_t now = pacing_clock_ns();
-            if (now - idle_since < kWorkerSpinNs || pacing_hot(now)) {
+            bool place = watching;
+            if (pacing_keep_looking(pacing_clock_ns(), idle_since, kWorkerSpinNs, place)) {
                 yield();
                 continue;
+            }
+            if (!place) {  // given back over the hot places: it no longer looks either
+                counter(g_jobs.looking).fetch_sub(1, std::memory_order_seq_cst);
+                watching = false;
             }
         }
         stop_looking(watching);

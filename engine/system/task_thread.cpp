@@ -180,12 +180,9 @@ uint32_t mt_task_thread_main(uint64_t argument) {
             lock_detail::pause();
             continue;
         }
-        if (may_watch) {
-            const int64_t now = pacing_clock_ns();
-            if (now - idle_since < kTaskSpinNs || pacing_hot(now)) {
-                yield();
-                continue;
-            }
+        if (may_watch && pacing_keep_looking(pacing_clock_ns(), idle_since, kTaskSpinNs, watching)) {
+            yield();
+            continue;
         }
         pacing_give_watch(watching);
         task_sleep(seen);

@@ -69,13 +69,39 @@ inline pacing_frame_state& pacing_frame() {
 }
 // Whether the frame is hot at `now`.
 inline bool pacing_hot(int64_t now) { return now < pacing_frame().hot_until.load(std::memory_order_relaxed); }
+// How many idle threads may keep looking through a hot frame: the processors less two, one for the thread
+// that posts the work and one for the others the frame needs (the render thread). With two processors
+// nobody keeps looking past the short idle spin, or the looker would take the processor those need.
+inline uint32_t pacing_hot_places() {
+    static const uint32_t places = [] {
+        const uint32_t processors = usable_processors();
+        return processors > 2 ? processors - 2 : 0u;
+    }();
+    return places;
+}
+// Whether an idle thread that holds a watching place (`held`) and has looked since `idle_since` goes on
+// looking: through its short idle spin, and on through a hot frame while no more than the hot places are
+// taken. A thread over them gives its place back here, in one step with the count, so that exactly the
+// excess stops looking: `held` is false then.
+inline bool pacing_keep_looking(int64_t now, int64_t idle_since, int64_t spin_ns, bool& held) {
+    if (now - idle_since < spin_ns) return true;
+    if (!held || !pacing_hot(now)) return false;
+    uint32_t n = pacing_watchers().load(std::memory_order_relaxed);
+    while (n > pacing_hot_places())
+        if (pacing_watchers().compare_exchange_weak(n, n - 1, std::memory_order_relaxed)) {
+            held = false;
+            return false;
+        }
+    return true;
+}
 // A submitter posted work: the first post of a frame after a busy one heats it. Costs one relaxed load when
 // there is nothing to do.
 inline void pacing_note_post() {
     pacing_frame_state& f = pacing_frame();
     if (f.armed.load(std::memory_order_relaxed) == 0) return;
     if (f.armed.exchange(0, std::memory_order_relaxed) == 0) return;
-    f.hot_until.store(pacing_clock_ns() + kPacingHotNs, std::memory_order_relaxed);
+    const int64_t until = pacing_clock_ns() + kPacingHotNs;
+    if (f.hot_until.load(std::memory_order_relaxed) < until) f.hot_until.store(until, std::memory_order_relaxed);
 }
 // The frame ended having made `job_posts` job announcements beside the task dispatches counted here: it
 // cools. After a busy frame the threads keep looking for kPacingEndGraceNs (the next frame's first work
@@ -86,6 +112,18 @@ inline void pacing_frame_ended(uint32_t job_posts, int64_t now) {
     const bool busy = posts >= kPacingBusyPosts;
     f.hot_until.store(busy ? now + kPacingEndGraceNs : 0, std::memory_order_relaxed);
     f.armed.store(busy ? 1u : 0u, std::memory_order_relaxed);
+}
+// Keeps the frame hot for `ns` from now whatever its posts (a run of busy frames does so frame by frame);
+// the next frame's end cools it.
+inline void pacing_heat_for(int64_t ns) {
+    pacing_frame().hot_until.store(pacing_clock_ns() + ns, std::memory_order_relaxed);
+}
+// Ends the hot state at once and forgets the posts counted: as after a quiet frame.
+inline void pacing_cool() {
+    pacing_frame_state& f = pacing_frame();
+    f.dispatches.store(0, std::memory_order_relaxed);
+    f.armed.store(0, std::memory_order_relaxed);
+    f.hot_until.store(0, std::memory_order_relaxed);
 }
 // A task dispatch was posted.
 inline void pacing_note_dispatch() {

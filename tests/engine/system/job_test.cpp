@@ -327,6 +327,7 @@ TEST(WorkerPacing, OnlyAFrameAfterABusyOneIsHot) {
         {busy - 4, 3, false, false},
         {5000, 0, true, true},
     };
+    vqd::pacing_cool();  // forget the dispatches counted before
     for (const Case& c : cases) {
         for (uint32_t i = 0; i < c.dispatches; ++i) vqd::pacing_note_dispatch();
         const int64_t end = vqd::pacing_clock_ns();
@@ -360,13 +361,18 @@ TEST_F(Jobs, ALookingWorkerTakesTheWorkAndWakesTheOthersForTheSubmitter) {
     constexpr uint32_t kJobs = 4;
     const uint32_t processors = vqd::usable_processors();
     if (processors < kJobs + 1) GTEST_SKIP() << "needs " << kJobs + 1 << " processors";
-    const uint32_t places = processors - 1 < vqd::csl_job::kWorkerCount ? processors - 1 : vqd::csl_job::kWorkerCount;
+    // The places the workers may watch in, and those they may keep through a hot frame: all but one taken
+    // here, so that a single worker keeps looking.
+    const uint32_t pool = processors - 1 < vqd::csl_job::kWorkerCount ? processors - 1 : vqd::csl_job::kWorkerCount;
+    const uint32_t places = pool < vqd::pacing_hot_places() ? pool : vqd::pacing_hot_places();
     for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(zelk_test::wait_until_nobody_watches());
         uint32_t held = 0;
         while (held + 1 < places && vqd::pacing_take_watch(64)) ++held;
+        zelk_test::heat_frame();
         std::atomic<int> cells[64] = {};
         vqd::job_wait_batch(submit_counting_batch(cells, 64));
-        zelk_test::hold_frame_hot(100);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         for (bool taken = true; held > 0; --held, taken = true) vqd::pacing_give_watch(taken);
         ASSERT_EQ(vqd::job_workers_looking(), 1u) << round;
         std::atomic<uint32_t> started{0}, workers{0};
@@ -394,7 +400,7 @@ TEST_F(Jobs, ALookingWorkerTakesTheWorkAndWakesTheOthersForTheSubmitter) {
         EXPECT_EQ(workers.load() & 1u, 0u) << "the submitter ran a job";
         vqd::job_frame_end();
     }
-    vqd::pacing_frame_ended(0, 0);  // cool
+    vqd::pacing_cool();
 }
 
 // Single jobs and batches announced with pauses of every length (none; shorter than the workers' idle
@@ -427,7 +433,7 @@ TEST_F(Jobs, NoAnnouncementIsLostAcrossHotAndQuietFrames) {
     for (int i = 0; i < 63; ++i) ran += cells[i].load();
     EXPECT_EQ(ran, expected);
     EXPECT_EQ(cells[63].load(), singles);
-    vqd::pacing_frame_ended(0, 0);
+    vqd::pacing_cool();
     // At rest nobody keeps looking, and every watching place is given back.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while ((vqd::job_workers_looking() != 0 || vqd::pacing_watchers().load() != 0) && std::chrono::steady_clock::now() < until)

@@ -264,16 +264,17 @@ TEST_F(TaskThreads, ALoopWakesTheSleepingThreadsThroughOneWakeByItsCaller) {
 TEST_F(TaskThreads, AWatchingThreadWakesTheSleepingOnesForItsCaller) {
     ASSERT_EQ(vqd::mt_task_start(4), 0u);
     for (int round = 0; round < 3; ++round) {
-        // Every place but one is taken: after a loop that wakes them all, one thread watches and the two
-        // others go to sleep.
-        const uint32_t processors = vqd::usable_processors();
-        const uint32_t places = processors <= 2 ? 1 : processors - 1;
+        // Every place that may be kept through a hot frame but one is taken: after a loop that wakes them
+        // all, one thread watches and the two others go to sleep.
+        const uint32_t places = vqd::pacing_hot_places();
+        if (places == 0) GTEST_SKIP() << "no thread keeps watching with two processors";
+        ASSERT_TRUE(zelk_test::wait_until_nobody_watches());
         uint32_t held = 0;
         while (held + 1 < places && vqd::pacing_take_watch(64)) ++held;
-        vqd::pacing_frame_ended(vqd::kPacingBusyPosts, vqd::pacing_clock_ns());
+        zelk_test::heat_frame();
         LoopRecord wake_all(64);
         vqd::mt_parallel_for(record_item, &wake_all, 64);
-        zelk_test::hold_frame_hot(100);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         for (bool taken = true; held > 0; --held, taken = true) vqd::pacing_give_watch(taken);
         JoinRecord r;
         r.all = (1u << vqd::mt_task_count()) - 1;
@@ -283,7 +284,7 @@ TEST_F(TaskThreads, AWatchingThreadWakesTheSleepingOnesForItsCaller) {
         EXPECT_EQ(r.joined.load(), r.all) << round;
         EXPECT_EQ(vqd::mt_task_caller_wakes() - before, 0u) << round;
     }
-    vqd::pacing_frame_ended(0, 0);  // cool
+    vqd::pacing_cool();
 }
 
 struct TrampolineCall {
