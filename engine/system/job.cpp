@@ -32,7 +32,7 @@ constexpr int64_t kRunTargetNs = 4000;
 // after the last announcement: work comes in bursts within a frame, and a sleeping thread takes tens of
 // microseconds to wake.
 constexpr int64_t kWorkerSpinNs = 50000;
-constexpr uint32_t kLookPauses = 8;
+constexpr uint32_t kLookPauses = 16;
 constexpr int64_t kServerWatchNs = 300000;
 // Announced work that no thread has taken for this long wakes workers beyond the processors' count (the
 // awake ones may all be held up in jobs that wait).
@@ -294,14 +294,9 @@ uint32_t job_worker_main(uint64_t argument) {
             continue;
         }
         if (may_look) {
-            bool place = watching;
-            if (pacing_keep_looking(pacing_clock_ns(), idle_since, kWorkerSpinNs, place)) {
+            if (pacing_keep_looking(pacing_clock_ns(), idle_since, kWorkerSpinNs, watching, counter(g_jobs.looking))) {
                 yield();
                 continue;
-            }
-            if (!place) {  // given back over the hot places: it no longer looks either
-                counter(g_jobs.looking).fetch_sub(1, std::memory_order_seq_cst);
-                watching = false;
             }
         }
         stop_looking(watching);

@@ -60,6 +60,7 @@ struct task_state {
     uint32_t pass_on;               // wakes that the next thread to wake gives on to the others
     uint64_t caller_wakes;          // sleeping threads woken by a dispatching caller itself
     uint32_t caller_sleeping;       // 1 while the caller sleeps on the done semaphore
+    alignas(64) uint32_t watching;  // idle task threads holding a watching place
 };
 
 task_state g_tasks;
@@ -130,6 +131,20 @@ void task_sleep(uint64_t seen) {
 
 void task_touch_stack(volatile unsigned char* pad) { pad[0] = 0; }
 
+// An idle task thread takes one of the watching places shared with the job workers (false when all are
+// taken), and gives it back; `watching` counts the pool's holders.
+bool take_place(bool& held) {
+    if (!pacing_take_watch(g_tasks.awake_cap)) return false;
+    held = true;
+    atomic(g_tasks.watching).fetch_add(1, std::memory_order_seq_cst);
+    return true;
+}
+void give_place(bool& held) {
+    if (!held) return;
+    atomic(g_tasks.watching).fetch_sub(1, std::memory_order_seq_cst);
+    pacing_give_watch(held);
+}
+
 // Sleeping task threads, less those woken already.
 uint32_t asleep_now() {
     const uint32_t sleepers = atomic(g_tasks.sleepers).load(std::memory_order_seq_cst);
@@ -164,7 +179,7 @@ uint32_t mt_task_thread_main(uint64_t argument) {
         if (atomic(g_tasks.stop).load(std::memory_order_acquire) != 0) break;
         const uint64_t w = work().load(std::memory_order_acquire);
         if (w != seen) {
-            pacing_give_watch(watching);
+            give_place(watching);
             if (count_in(w) > 1) wake_others();
             // Only the word that showed the dispatch empty counts as seen: a dispatch published after it
             // is taken up on the next round.
@@ -174,21 +189,21 @@ uint32_t mt_task_thread_main(uint64_t argument) {
             continue;
         }
         const uint32_t awake = (g_tasks.count - 1) - atomic(g_tasks.sleepers).load(std::memory_order_relaxed);
-        const bool may_watch = awake <= g_tasks.awake_cap && (watching || (watching = pacing_take_watch(g_tasks.awake_cap)));
+        const bool may_watch = awake <= g_tasks.awake_cap && (watching || take_place(watching));
         // Watching gives the processor away often: on a busy machine another thread may need it more.
         if (may_watch && (++spins & 15) != 0) {
             lock_detail::pause();
             continue;
         }
-        if (may_watch && pacing_keep_looking(pacing_clock_ns(), idle_since, kTaskSpinNs, watching)) {
+        if (may_watch && pacing_keep_looking(pacing_clock_ns(), idle_since, kTaskSpinNs, watching, atomic(g_tasks.watching))) {
             yield();
             continue;
         }
-        pacing_give_watch(watching);
+        give_place(watching);
         task_sleep(seen);
         idle_since = pacing_clock_ns();
     }
-    pacing_give_watch(watching);
+    give_place(watching);
     return p;
 }
 

@@ -79,16 +79,30 @@ inline uint32_t pacing_hot_places() {
     }();
     return places;
 }
+// Idle threads of one pool that keep looking through a hot frame. One each: a looking thread takes new work
+// at once and wakes the others it needs, and every further looker takes the cache lines that the submitter
+// writes on each post (the queue, the dispatch word) from it once more.
+constexpr uint32_t kPacingHotLookersPerPool = 1;
+
 // Whether an idle thread that holds a watching place (`held`) and has looked since `idle_since` goes on
-// looking: through its short idle spin, and on through a hot frame while no more than the hot places are
-// taken. A thread over them gives its place back here, in one step with the count, so that exactly the
-// excess stops looking: `held` is false then.
-inline bool pacing_keep_looking(int64_t now, int64_t idle_since, int64_t spin_ns, bool& held) {
+// looking: through its short idle spin, and on through a hot frame while its pool has no more lookers than
+// kPacingHotLookersPerPool (`pool` counts them, this thread with them) and no more than the hot places are
+// taken. A thread over either gives its place back here, in one step with the count, so that exactly the
+// excess stops looking: `held` is false then, and the thread is out of both counts.
+inline bool pacing_keep_looking(int64_t now, int64_t idle_since, int64_t spin_ns, bool& held, std::atomic_ref<uint32_t> pool) {
     if (now - idle_since < spin_ns) return true;
     if (!held || !pacing_hot(now)) return false;
-    uint32_t n = pacing_watchers().load(std::memory_order_relaxed);
+    uint32_t n = pool.load(std::memory_order_relaxed);
+    while (n > kPacingHotLookersPerPool)
+        if (pool.compare_exchange_weak(n, n - 1, std::memory_order_seq_cst)) {
+            pacing_watchers().fetch_sub(1, std::memory_order_relaxed);
+            held = false;
+            return false;
+        }
+    n = pacing_watchers().load(std::memory_order_relaxed);
     while (n > pacing_hot_places())
         if (pacing_watchers().compare_exchange_weak(n, n - 1, std::memory_order_relaxed)) {
+            pool.fetch_sub(1, std::memory_order_seq_cst);
             held = false;
             return false;
         }

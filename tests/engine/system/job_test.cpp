@@ -368,7 +368,9 @@ TEST_F(Jobs, ALookingWorkerTakesTheWorkAndWakesTheOthersForTheSubmitter) {
     for (int round = 0; round < 3; ++round) {
         ASSERT_TRUE(zelk_test::wait_until_nobody_watches());
         uint32_t held = 0;
-        while (held + 1 < places && vqd::pacing_take_watch(64)) ++held;
+        // The first round leaves every place free: the pool's own limit of lookers through a hot frame
+        // leaves one.
+        while (round != 0 && held + 1 < places && vqd::pacing_take_watch(64)) ++held;
         zelk_test::heat_frame();
         std::atomic<int> cells[64] = {};
         vqd::job_wait_batch(submit_counting_batch(cells, 64));

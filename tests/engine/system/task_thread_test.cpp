@@ -270,7 +270,9 @@ TEST_F(TaskThreads, AWatchingThreadWakesTheSleepingOnesForItsCaller) {
         if (places == 0) GTEST_SKIP() << "no thread keeps watching with two processors";
         ASSERT_TRUE(zelk_test::wait_until_nobody_watches());
         uint32_t held = 0;
-        while (held + 1 < places && vqd::pacing_take_watch(64)) ++held;
+        // The first round leaves every place free: the pool's own limit of lookers through a hot frame
+        // leaves one.
+        while (round != 0 && held + 1 < places && vqd::pacing_take_watch(64)) ++held;
         zelk_test::heat_frame();
         LoopRecord wake_all(64);
         vqd::mt_parallel_for(record_item, &wake_all, 64);
