@@ -32,7 +32,6 @@ constexpr int64_t kRunTargetNs = 4000;
 // after the last announcement: work comes in bursts within a frame, and a sleeping thread takes tens of
 // microseconds to wake.
 constexpr int64_t kWorkerSpinNs = 50000;
-constexpr uint32_t kLookPauses = 16;
 constexpr int64_t kServerWatchNs = 300000;
 // Announced work that no thread has taken for this long wakes workers beyond the processors' count (the
 // awake ones may all be held up in jobs that wait).
@@ -228,17 +227,9 @@ void stop_looking(bool& watching) {
     pacing_give_watch(watching);
 }
 
-// A worker that took work (woken, or looking) passes the wakes on, so the submitter need not: while more
-// is announced than taken it wakes as many sleeping workers as the rest can use, up to the processors'
-// count, in one call; and it wakes the server when that sleeps, which watches for work left untaken.
-void wake_for_rest() {
-    const uint32_t avail = available_in(queue_word().load(std::memory_order_seq_cst));
-    if (avail == 0) return;
-    const uint32_t awake = load(g_jobs.active) + load(g_jobs.waking);
-    const uint32_t room = awake < g_jobs.awake_cap ? g_jobs.awake_cap - awake : 0;
-    const uint32_t idle = load(g_jobs.looking);
-    const uint32_t want = avail > idle ? avail - idle : 0;
-    if (room != 0 && want != 0) wake_workers(want < room ? want : room);
+// A worker passes a wake on to the server when that sleeps: the server watches for work left untaken and
+// wakes more workers for a burst, and a submitter that found a worker looking, or woke one, did not wake it.
+void wake_sleeping_server() {
     if (counter(g_jobs.server_idle).load(std::memory_order_seq_cst) != 0 &&
         counter(g_jobs.server_idle).exchange(0, std::memory_order_seq_cst) != 0)
         semaphore_signal(g_jobs.server_wake);
@@ -252,6 +243,7 @@ void worker_sleep() {
     if (available_in(queue_word().load(std::memory_order_seq_cst)) == 0 && !load(g_jobs.stop)) {
         semaphore_wait(g_jobs.wake);
         counter(g_jobs.waking).fetch_sub(1, std::memory_order_seq_cst);
+        wake_sleeping_server();
     }
     counter(g_jobs.active).fetch_add(1, std::memory_order_seq_cst);
 }
@@ -274,7 +266,8 @@ uint32_t job_worker_main(uint64_t argument) {
         }
         if (claim()) {
             stop_looking(watching);
-            wake_for_rest();
+            // More announced than this run took: the server, if it sleeps, wakes the workers for the rest.
+            if (available_in(queue_word().load(std::memory_order_relaxed)) != 0) wake_sleeping_server();
             run_taken();
             idle_since = 0;
             continue;
@@ -286,15 +279,12 @@ uint32_t job_worker_main(uint64_t argument) {
         }
         const bool may_look = load(g_jobs.active) <= g_jobs.awake_cap && (watching || start_looking(watching));
         // Looking gives the processor away often: on a busy machine another thread may need it more.
-        // Between looks it pauses a while: every look takes the queue's cache line from the submitter,
-        // whose next announcement must take it back, and a job found a fraction of a microsecond later
-        // costs less than that.
         if (may_look && (++spins & 15) != 0) {
-            for (uint32_t i = 0; i < kLookPauses; ++i) lock_detail::pause();
+            lock_detail::pause();
             continue;
         }
         if (may_look) {
-            if (pacing_keep_looking(pacing_clock_ns(), idle_since, kWorkerSpinNs, watching, counter(g_jobs.looking))) {
+            if (pacing_clock_ns() - idle_since < kWorkerSpinNs) {
                 yield();
                 continue;
             }
@@ -356,24 +346,23 @@ uint32_t job_server_main(uint64_t) {
     }
 }
 
-// Announces n jobs. A looking worker takes them at once and wakes whoever more they need, so then the
-// submitter makes no system call. Else, when every worker sleeps, the submitter wakes one, which passes
-// the wakes on (see wake_for_rest); when workers are awake but busy, it wakes the server if that sleeps.
-// A looking worker lowers `looking` before it reads the queue to go to sleep, and the submitter reads them
-// the other way round: either the worker sees the work or the submitter sees nobody looking.
+// Announces n jobs. A looking worker or the watching server takes them up, so then the submitter makes no
+// system call. Only when the server sleeps does the submitter wake one thread: a worker when none is awake
+// (which wakes the server in turn), else the server. Waking more from here would let the woken threads
+// take the submitter's processor while it is still submitting. A looking worker lowers `looking` before it
+// reads the queue to go to sleep, and the submitter reads them the other way round: either the worker sees
+// the work or the submitter sees nobody looking.
 void announce_wakes(uint32_t n) {
     if (n == 0) return;
     queue_word().fetch_add(uint64_t{n} << 32, std::memory_order_seq_cst);
     std::atomic_ref<uint64_t>(g_jobs.server_rounds).fetch_add(1, std::memory_order_relaxed);
-    pacing_note_post();
-    if (load(g_jobs.looking) != 0) return;
+    if (load(g_jobs.looking) != 0 || counter(g_jobs.server_idle).load(std::memory_order_seq_cst) == 0) return;
     if (load(g_jobs.active) + load(g_jobs.waking) == 0) {
         std::atomic_ref<uint64_t>(g_jobs.submitter_wakes).fetch_add(1, std::memory_order_relaxed);
         wake_workers(1);
         return;
     }
-    if (counter(g_jobs.server_idle).load(std::memory_order_seq_cst) != 0 &&
-        counter(g_jobs.server_idle).exchange(0, std::memory_order_seq_cst) != 0) {
+    if (counter(g_jobs.server_idle).exchange(0, std::memory_order_seq_cst) != 0) {
         std::atomic_ref<uint64_t>(g_jobs.submitter_wakes).fetch_add(1, std::memory_order_relaxed);
         semaphore_signal(g_jobs.server_wake);
     }
@@ -598,7 +587,6 @@ void job_finish_all() {
 
 void job_frame_end() {
     job_wait_all();
-    pacing_frame_ended(announced_in(queue_word().load(std::memory_order_acquire)), pacing_clock_ns());
     reset_frame();
     uint32_t generation = (g_jobs.generation + 1) & 0xFF;
     if (generation == 0) generation = 1;

@@ -34,6 +34,7 @@ uint64_t work_word(uint32_t number, uint32_t next, uint32_t count) {
 }
 uint32_t next_in(uint64_t w) { return static_cast<uint32_t>((w >> kItemBits) & kItemMask); }
 uint32_t count_in(uint64_t w) { return static_cast<uint32_t>(w & kItemMask); }
+uint32_t number_in(uint64_t w) { return static_cast<uint32_t>(w >> (2 * kItemBits)); }
 
 struct task_state {
     uint32_t count;
@@ -60,7 +61,6 @@ struct task_state {
     uint32_t pass_on;               // wakes that the next thread to wake gives on to the others
     uint64_t caller_wakes;          // sleeping threads woken by a dispatching caller itself
     uint32_t caller_sleeping;       // 1 while the caller sleeps on the done semaphore
-    alignas(64) uint32_t watching;  // idle task threads holding a watching place
 };
 
 task_state g_tasks;
@@ -79,6 +79,8 @@ void write_field(T& field, T value) {
 // The participant number of the item the calling thread is running (0 outside any item): a loop started
 // inside an item runs inline under the same number, so it keeps using that participant's scratch.
 thread_local uint32_t t_item_participant = 0;
+// The dispatch number the calling task thread last woke the others for.
+thread_local uint32_t t_woke_for = ~0u;
 
 // Counts items run to their end; the caller sleeping on the last ones is woken by whoever finishes them.
 void finish_items(uint32_t n) {
@@ -87,6 +89,26 @@ void finish_items(uint32_t n) {
         atomic(g_tasks.caller_sleeping).load(std::memory_order_seq_cst) != 0 &&
         atomic(g_tasks.caller_sleeping).exchange(0, std::memory_order_seq_cst) != 0)
         semaphore_signal(g_tasks.done);
+}
+
+// Sleeping task threads, less those woken already.
+uint32_t asleep_now() {
+    const uint32_t sleepers = atomic(g_tasks.sleepers).load(std::memory_order_seq_cst);
+    const uint32_t waking = atomic(g_tasks.waking).load(std::memory_order_seq_cst);
+    return sleepers > waking ? sleepers - waking : 0;
+}
+
+// A thread that takes up a loop dispatch wakes the sleeping ones it can use (up to the processors' count)
+// in one call, so that the caller makes no system call while a thread is awake.
+void wake_others() {
+    const uint32_t threads = g_tasks.count - 1;
+    const uint32_t asleep = asleep_now();
+    const uint32_t awake = threads - asleep;
+    uint32_t want = g_tasks.awake_cap > awake ? g_tasks.awake_cap - awake : 0;
+    if (want > asleep) want = asleep;
+    if (want == 0) return;
+    atomic(g_tasks.waking).fetch_add(want, std::memory_order_seq_cst);
+    semaphore_signal_count(g_tasks.start, want);
 }
 
 // Takes and runs items of the dispatch in the work word until none is left; returns the word that showed
@@ -107,6 +129,12 @@ uint64_t run_items(uint32_t participant) {
         if (!work().compare_exchange_weak(w, w + (uint64_t{1} << kItemBits), std::memory_order_acq_rel,
                                           std::memory_order_acquire))
             continue;
+        // A task thread that takes up a loop wakes the others it can use: the caller woke none while this one
+        // was awake. It may take up the next loop straight from the last item of one.
+        if (participant != 0 && mode == kTaskModeLoop && number_in(w) != t_woke_for) {
+            t_woke_for = number_in(w);
+            if (count_in(w) > 1) wake_others();
+        }
         if (mode == kTaskModeSingle) async_function(async_argument);
         else function(participant, context, base + next_in(w));
         finish_items(1);
@@ -131,40 +159,6 @@ void task_sleep(uint64_t seen) {
 
 void task_touch_stack(volatile unsigned char* pad) { pad[0] = 0; }
 
-// An idle task thread takes one of the watching places shared with the job workers (false when all are
-// taken), and gives it back; `watching` counts the pool's holders.
-bool take_place(bool& held) {
-    if (!pacing_take_watch(g_tasks.awake_cap)) return false;
-    held = true;
-    atomic(g_tasks.watching).fetch_add(1, std::memory_order_seq_cst);
-    return true;
-}
-void give_place(bool& held) {
-    if (!held) return;
-    atomic(g_tasks.watching).fetch_sub(1, std::memory_order_seq_cst);
-    pacing_give_watch(held);
-}
-
-// Sleeping task threads, less those woken already.
-uint32_t asleep_now() {
-    const uint32_t sleepers = atomic(g_tasks.sleepers).load(std::memory_order_seq_cst);
-    const uint32_t waking = atomic(g_tasks.waking).load(std::memory_order_seq_cst);
-    return sleepers > waking ? sleepers - waking : 0;
-}
-
-// A thread that takes up a loop dispatch wakes the sleeping ones it can use (up to the processors' count)
-// in one call, so that the caller makes no system call while a thread is awake.
-void wake_others() {
-    const uint32_t threads = g_tasks.count - 1;
-    const uint32_t asleep = asleep_now();
-    const uint32_t awake = threads - asleep;
-    uint32_t want = g_tasks.awake_cap > awake ? g_tasks.awake_cap - awake : 0;
-    if (want > asleep) want = asleep;
-    if (want == 0) return;
-    atomic(g_tasks.waking).fetch_add(want, std::memory_order_seq_cst);
-    semaphore_signal_count(g_tasks.start, want);
-}
-
 // A task thread takes items of each dispatch it sees; between dispatches it watches for the next one for
 // a while (when no more threads than processors are watching), then sleeps until a dispatch wakes it.
 uint32_t mt_task_thread_main(uint64_t argument) {
@@ -179,8 +173,7 @@ uint32_t mt_task_thread_main(uint64_t argument) {
         if (atomic(g_tasks.stop).load(std::memory_order_acquire) != 0) break;
         const uint64_t w = work().load(std::memory_order_acquire);
         if (w != seen) {
-            give_place(watching);
-            if (count_in(w) > 1) wake_others();
+            pacing_give_watch(watching);
             // Only the word that showed the dispatch empty counts as seen: a dispatch published after it
             // is taken up on the next round.
             seen = run_items(p);
@@ -189,21 +182,21 @@ uint32_t mt_task_thread_main(uint64_t argument) {
             continue;
         }
         const uint32_t awake = (g_tasks.count - 1) - atomic(g_tasks.sleepers).load(std::memory_order_relaxed);
-        const bool may_watch = awake <= g_tasks.awake_cap && (watching || take_place(watching));
+        const bool may_watch = awake <= g_tasks.awake_cap && (watching || (watching = pacing_take_watch(g_tasks.awake_cap)));
         // Watching gives the processor away often: on a busy machine another thread may need it more.
         if (may_watch && (++spins & 15) != 0) {
             lock_detail::pause();
             continue;
         }
-        if (may_watch && pacing_keep_looking(pacing_clock_ns(), idle_since, kTaskSpinNs, watching, atomic(g_tasks.watching))) {
+        if (may_watch && pacing_clock_ns() - idle_since < kTaskSpinNs) {
             yield();
             continue;
         }
-        give_place(watching);
+        pacing_give_watch(watching);
         task_sleep(seen);
         idle_since = pacing_clock_ns();
     }
-    give_place(watching);
+    pacing_give_watch(watching);
     return p;
 }
 
@@ -239,7 +232,6 @@ void publish_dispatch(uint32_t mode, uint32_t items) {
     atomic(g_tasks.finished).store(0, std::memory_order_relaxed);
     g_tasks.number += 1;
     work().store(work_word(g_tasks.number, 0, items), std::memory_order_seq_cst);
-    pacing_note_dispatch();
     wake_for(mode);
 }
 
@@ -306,6 +298,8 @@ void mt_task_stop() {
 }
 
 uint32_t mt_task_count() { return g_tasks.count; }
+
+uint32_t mt_task_sleeping() { return has_threads() ? asleep_now() : 0; }
 
 uint64_t mt_task_caller_wakes() { return std::atomic_ref<uint64_t>(g_tasks.caller_wakes).load(std::memory_order_relaxed); }
 

@@ -29,6 +29,8 @@ uint32_t mt_task_count();
 // How many sleeping task threads dispatching callers have woken themselves (a woken thread wakes the
 // others a dispatch wants).
 uint64_t mt_task_caller_wakes();
+// Task threads asleep now, less those a wake is on its way to.
+uint32_t mt_task_sleeping();
 
 // Runs function(argument) on one task thread and returns 0; returns 1 after calling it at once on the
 // caller when a dispatch is already running or there is no task thread.

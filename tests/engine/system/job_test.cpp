@@ -17,7 +17,6 @@
 #include "engine/system/handle.h"
 #include "engine/system/thread_block.h"
 #include "engine/system/worker_pacing.h"
-#include "tests/support/hot_frame.h"
 
 namespace {
 
@@ -310,42 +309,6 @@ TEST_F(Jobs, FinishingAllRunsAnnouncedJobsItself) {
     EXPECT_EQ(ran_on, std::this_thread::get_id());
 }
 
-// Whether idle threads keep looking: for a short grace after a busy frame ends, and from the next frame's
-// first post until it ends (or for the hot period at most); never after a frame that posted little, so a
-// title at rest makes nobody spin. Task dispatches count as posts beside the job announcements.
-TEST(WorkerPacing, OnlyAFrameAfterABusyOneIsHot) {
-    struct Case {
-        uint32_t job_posts, dispatches;
-        bool grace, hot_after_post;
-    };
-    const uint32_t busy = vqd::kPacingBusyPosts;
-    const Case cases[] = {
-        {0, 0, false, false},
-        {busy - 1, 0, false, false},
-        {busy, 0, true, true},
-        {busy - 4, 4, true, true},
-        {busy - 4, 3, false, false},
-        {5000, 0, true, true},
-    };
-    vqd::pacing_cool();  // forget the dispatches counted before
-    for (const Case& c : cases) {
-        for (uint32_t i = 0; i < c.dispatches; ++i) vqd::pacing_note_dispatch();
-        const int64_t end = vqd::pacing_clock_ns();
-        vqd::pacing_frame_ended(c.job_posts, end);
-        EXPECT_EQ(vqd::pacing_hot(end + vqd::kPacingEndGraceNs / 2), c.grace) << c.job_posts << "/" << c.dispatches;
-        EXPECT_FALSE(vqd::pacing_hot(end + vqd::kPacingEndGraceNs));
-        const int64_t posted = vqd::pacing_clock_ns();
-        vqd::pacing_note_post();
-        vqd::pacing_note_post();  // a later post of the frame does not move the end
-        const int64_t after = vqd::pacing_clock_ns();
-        EXPECT_EQ(vqd::pacing_hot(posted + vqd::kPacingHotNs / 2), c.hot_after_post) << c.job_posts << "/" << c.dispatches;
-        EXPECT_FALSE(vqd::pacing_hot(after + vqd::kPacingHotNs + 1));
-        // The frame's end cools it at once.
-        vqd::pacing_frame_ended(0, after);
-        EXPECT_FALSE(vqd::pacing_hot(after));
-    }
-}
-
 // Polls the ticket without helping (only workers can run its jobs); false when it is not done in time.
 bool done_by_workers(uint32_t ticket) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -354,32 +317,29 @@ bool done_by_workers(uint32_t ticket) {
     return true;
 }
 
-// One worker looks for work in a hot frame and the others sleep (they found no watching place): a batch
-// announced then costs the submitter no wake. The looking worker takes a job and wakes the others, and
-// every job of the batch is held by a worker of its own at once.
-TEST_F(Jobs, ALookingWorkerTakesTheWorkAndWakesTheOthersForTheSubmitter) {
+// A worker that has just finished a long job looks for more while the server, idle for longer than it
+// watches, sleeps: a batch announced then costs the submitter no wake. The looking worker takes a job and
+// passes the wake on to the server, which wakes workers for the rest, and every job of the batch is held by
+// a worker of its own at once. The looking lasts a short while only, so a round counts when a worker was
+// seen looking just before the batch.
+TEST_F(Jobs, ALookingWorkerTakesTheWorkAndPassesTheWakeOnForTheSubmitter) {
     constexpr uint32_t kJobs = 4;
-    const uint32_t processors = vqd::usable_processors();
-    if (processors < kJobs + 1) GTEST_SKIP() << "needs " << kJobs + 1 << " processors";
-    // The places the workers may watch in, and those they may keep through a hot frame: all but one taken
-    // here, so that a single worker keeps looking.
-    const uint32_t pool = processors - 1 < vqd::csl_job::kWorkerCount ? processors - 1 : vqd::csl_job::kWorkerCount;
-    const uint32_t places = pool < vqd::pacing_hot_places() ? pool : vqd::pacing_hot_places();
-    for (int round = 0; round < 3; ++round) {
-        ASSERT_TRUE(zelk_test::wait_until_nobody_watches());
-        uint32_t held = 0;
-        // The first round leaves every place free: the pool's own limit of lookers through a hot frame
-        // leaves one.
-        while (round != 0 && held + 1 < places && vqd::pacing_take_watch(64)) ++held;
-        zelk_test::heat_frame();
-        std::atomic<int> cells[64] = {};
-        vqd::job_wait_batch(submit_counting_batch(cells, 64));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        for (bool taken = true; held > 0; --held, taken = true) vqd::pacing_give_watch(taken);
-        ASSERT_EQ(vqd::job_workers_looking(), 1u) << round;
+    if (vqd::usable_processors() < kJobs + 1) GTEST_SKIP() << "needs " << kJobs + 1 << " processors";
+    int counted = 0, without_wake = 0;
+    for (int round = 0; round < 40 && counted < 5; ++round) {
+        uint32_t long_job = 0;
+        *vqd::job_alloc_slot(&long_job) = [] {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
+            while (std::chrono::steady_clock::now() < until) {}
+        };
+        vqd::job_add_pending_wake();
+        ASSERT_TRUE(done_by_workers(long_job));
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+        while (vqd::job_workers_looking() == 0 && std::chrono::steady_clock::now() < until) {}
+        const uint64_t wakes = vqd::job_submitter_wakes();
+        const bool looked = vqd::job_workers_looking() != 0;
         std::atomic<uint32_t> started{0}, workers{0};
         std::atomic<int> timed_out{0};
-        const uint64_t wakes = vqd::job_submitter_wakes();
         uint32_t ticket = 0;
         vqd::csl_job::function_t* slots = vqd::job_alloc_slots(&ticket, kJobs);
         ASSERT_NE(slots, nullptr);
@@ -387,34 +347,37 @@ TEST_F(Jobs, ALookingWorkerTakesTheWorkAndWakesTheOthersForTheSubmitter) {
             slots[i] = [&started, &workers, &timed_out] {
                 workers.fetch_or(1u << vqd::t_thread_block.worker_number);
                 started.fetch_add(1);
-                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+                const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(2);
                 while (started.load() < kJobs)
-                    if (std::chrono::steady_clock::now() > until) {
+                    if (std::chrono::steady_clock::now() > patience) {
                         timed_out.fetch_add(1);
                         return;
                     }
             };
         vqd::job_wake_batch(ticket);
-        EXPECT_EQ(vqd::job_submitter_wakes() - wakes, 0u) << round;
+        const uint64_t woke = vqd::job_submitter_wakes() - wakes;
         ASSERT_TRUE(done_by_workers(ticket)) << round;
         EXPECT_EQ(timed_out.load(), 0) << round;
         EXPECT_EQ(__builtin_popcount(workers.load()), int(kJobs)) << round;
         EXPECT_EQ(workers.load() & 1u, 0u) << "the submitter ran a job";
         vqd::job_frame_end();
+        if (!looked) continue;
+        ++counted;
+        if (woke == 0) ++without_wake;
     }
-    vqd::pacing_cool();
+    ASSERT_GT(counted, 0) << "no worker was ever seen looking after its job";
+    EXPECT_GT(without_wake, 0) << "the submitter woke a thread although a worker was looking";
 }
 
 // Single jobs and batches announced with pauses of every length (none; shorter than the workers' idle
-// spin; long enough for them to sleep), over busy frames that heat the next one and quiet frames that do
-// not: each is run by the workers alone, whether one was looking, all slept or the frame was hot.
-TEST_F(Jobs, NoAnnouncementIsLostAcrossHotAndQuietFrames) {
+// spin; longer than the server's watch): each is run by the workers alone, whether one was looking, the
+// server was watching, or every thread slept.
+TEST_F(Jobs, NoAnnouncementIsLostWhateverTheWorkersAndServerAreDoing) {
     constexpr int kPausesUs[] = {0, 0, 3, 20, 0, 80, 400, 0, 2000, 7};
     std::atomic<int> cells[64] = {};
     int expected = 0, singles = 0;
     for (int frame = 0; frame < 12; ++frame) {
-        const bool busy = frame % 3 != 2;
-        const int posts = busy ? int(vqd::kPacingBusyPosts) + 4 : 3;
+        const int posts = frame % 3 != 2 ? 28 : 3;
         for (int i = 0; i < posts; ++i) {
             const int pause = kPausesUs[(frame * 7 + i) % 10];
             if (pause != 0) std::this_thread::sleep_for(std::chrono::microseconds(pause));
@@ -435,7 +398,6 @@ TEST_F(Jobs, NoAnnouncementIsLostAcrossHotAndQuietFrames) {
     for (int i = 0; i < 63; ++i) ran += cells[i].load();
     EXPECT_EQ(ran, expected);
     EXPECT_EQ(cells[63].load(), singles);
-    vqd::pacing_cool();
     // At rest nobody keeps looking, and every watching place is given back.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while ((vqd::job_workers_looking() != 0 || vqd::pacing_watchers().load() != 0) && std::chrono::steady_clock::now() < until)

@@ -12,7 +12,6 @@
 #include "engine/system/handle.h"
 #include "engine/system/thread_block.h"
 #include "engine/system/worker_pacing.h"
-#include "tests/support/hot_frame.h"
 
 namespace {
 
@@ -258,35 +257,40 @@ TEST_F(TaskThreads, ALoopWakesTheSleepingThreadsThroughOneWakeByItsCaller) {
     }
 }
 
-// One thread watches in a hot frame and the others sleep (they found no watching place): a loop dispatched
-// then costs its caller no wake. The watching thread takes it up and wakes the others, and every
-// participant holds an item.
+// After a loop one thread watches for the next dispatch while the others sleep (they found no watching
+// place): a loop dispatched then costs its caller no wake. The watching thread takes it up and wakes the
+// others, and every participant holds an item. The watching lasts a short while only, so a round counts
+// when that state was seen just before the dispatch.
 TEST_F(TaskThreads, AWatchingThreadWakesTheSleepingOnesForItsCaller) {
     ASSERT_EQ(vqd::mt_task_start(4), 0u);
-    for (int round = 0; round < 3; ++round) {
-        // Every place that may be kept through a hot frame but one is taken: after a loop that wakes them
-        // all, one thread watches and the two others go to sleep.
-        const uint32_t places = vqd::pacing_hot_places();
-        if (places == 0) GTEST_SKIP() << "no thread keeps watching with two processors";
-        ASSERT_TRUE(zelk_test::wait_until_nobody_watches());
-        uint32_t held = 0;
-        // The first round leaves every place free: the pool's own limit of lookers through a hot frame
-        // leaves one.
-        while (round != 0 && held + 1 < places && vqd::pacing_take_watch(64)) ++held;
-        zelk_test::heat_frame();
-        LoopRecord wake_all(64);
-        vqd::mt_parallel_for(record_item, &wake_all, 64);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        for (bool taken = true; held > 0; --held, taken = true) vqd::pacing_give_watch(taken);
+    const uint32_t processors = vqd::usable_processors();
+    const uint32_t places = processors <= 2 ? 1 : processors - 1;
+    const uint32_t others = vqd::mt_task_count() - 2;  // the task threads beside the watching one
+    uint32_t held = 0;
+    while (held + 1 < places && vqd::pacing_take_watch(64)) ++held;
+    int counted = 0, without_wake = 0;
+    for (int round = 0; round < 200 && counted < 5; ++round) {
+        JoinRecord first;
+        first.all = (1u << vqd::mt_task_count()) - 1;
+        vqd::mt_parallel_for(wait_for_everyone, &first, 4 * vqd::mt_task_count());
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+        while (vqd::mt_task_sleeping() < others && std::chrono::steady_clock::now() < until) {}
+        const bool one_watching = vqd::mt_task_sleeping() == others;
         JoinRecord r;
-        r.all = (1u << vqd::mt_task_count()) - 1;
+        r.all = first.all;
         const uint64_t before = vqd::mt_task_caller_wakes();
         EXPECT_EQ(vqd::mt_parallel_for(wait_for_everyone, &r, 4 * vqd::mt_task_count()), 0u);
+        const uint64_t woke = vqd::mt_task_caller_wakes() - before;
         EXPECT_EQ(r.timed_out.load(), 0) << round;
         EXPECT_EQ(r.joined.load(), r.all) << round;
-        EXPECT_EQ(vqd::mt_task_caller_wakes() - before, 0u) << round;
+        if (!one_watching) continue;
+        ++counted;
+        if (woke == 0) ++without_wake;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    vqd::pacing_cool();
+    for (bool taken = true; held > 0; --held, taken = true) vqd::pacing_give_watch(taken);
+    ASSERT_GT(counted, 0) << "the state was never seen";
+    EXPECT_GT(without_wake, 0) << "the caller woke a thread although one was watching";
 }
 
 struct TrampolineCall {
