@@ -59,7 +59,7 @@ struct job_system {
     alignas(64) uint32_t active = 0;  // workers not asleep
     uint32_t waking = 0;              // wakes given that no worker has taken up yet
     // Idle workers looking for work (each holds a watching place): while one is, a submitter makes no
-    // system call, the looker takes the work and wakes whoever more it needs.
+    // system call; the looker takes the work and wakes the server for the rest.
     alignas(64) uint32_t looking = 0;
     alignas(64) uint32_t server_idle = 0;  // 1 while the server is (about to go) asleep
     // Written by submitters on every announcement: kept off the lines that the workers read.
@@ -283,11 +283,9 @@ uint32_t job_worker_main(uint64_t argument) {
             lock_detail::pause();
             continue;
         }
-        if (may_look) {
-            if (pacing_clock_ns() - idle_since < kWorkerSpinNs) {
-                yield();
-                continue;
-            }
+        if (may_look && pacing_clock_ns() - idle_since < kWorkerSpinNs) {
+            yield();
+            continue;
         }
         stop_looking(watching);
         worker_sleep();

@@ -170,7 +170,7 @@ void job_frame_end();
 // How often work was announced to the server (it sleeps while none is announced, and wakes for it).
 uint64_t job_server_rounds();
 // How many wakes (system calls) submitters made themselves in announcing work: none while a worker is
-// looking for work, which takes it and passes the wakes on.
+// looking for work or the server watches, at most one otherwise.
 uint64_t job_submitter_wakes();
 // Idle workers looking for work now.
 uint32_t job_workers_looking();

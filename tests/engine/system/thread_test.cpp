@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -288,6 +289,41 @@ TEST(SemaphoreThreads, EveryReleasedCountIsTakenOnce) {
     int extra = 0;
     while (vqd::semaphore_try_wait(s) == vqd::kWaitSignalled) ++extra;
     EXPECT_LE(extra, kConsumers) << "no count was left over beyond the extra ones";
+    vqd::semaphore_destroy(s);
+    vqd::handle_table_release();
+}
+
+// Sleepers on a semaphore, released by one count each and by one release of several counts: each release
+// wakes as many sleepers as it gives counts, and a release of more counts than sleepers leaves the rest
+// for later takers.
+TEST(SemaphoreThreads, OneReleaseOfSeveralCountsWakesAsManySleepers) {
+    ASSERT_EQ(vqd::handle_table_init(16), 0u);
+    const vqd::engine_handle s = vqd::semaphore_create(0);
+    constexpr int kSleepers = 4;
+    struct Case {
+        uint32_t release;  // counts per release
+        uint32_t releases;
+    };
+    for (const Case c : {Case{1, 4}, Case{4, 1}, Case{2, 2}, Case{6, 1}}) {
+        std::atomic<int> woke{0};
+        std::vector<std::thread> sleepers;
+        for (int i = 0; i < kSleepers; ++i)
+            sleepers.emplace_back([s, &woke] {
+                vqd::semaphore_wait(s);
+                woke.fetch_add(1);
+            });
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));  // past their spin: asleep
+        for (uint32_t r = 0; r < c.releases; ++r) EXPECT_EQ(vqd::semaphore_signal_count(s, c.release), 1u);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (woke.load() < kSleepers && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+        EXPECT_EQ(woke.load(), kSleepers) << c.release << "x" << c.releases;
+        const int missing = kSleepers - woke.load();
+        for (int i = 0; i < missing; ++i) vqd::semaphore_signal(s);  // let them leave, one release each
+        for (auto& t : sleepers) t.join();
+        int left = 0;
+        while (vqd::semaphore_try_wait(s) == vqd::kWaitSignalled) ++left;
+        EXPECT_EQ(left, int(c.release * c.releases) - kSleepers + missing) << c.release << "x" << c.releases;
+    }
     vqd::semaphore_destroy(s);
     vqd::handle_table_release();
 }
