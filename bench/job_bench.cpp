@@ -1,11 +1,13 @@
 // Job dispatch: 8,192 jobs (small: 64 steps; larger: 2,048 steps) submitted in batches of up to 255 and joined (fork-join), against the
 // same work run serially and against one std::thread per batch. And the CPU an idle engine burns: CPU
 // seconds of the whole process per wall second while the started engine has nothing to do. The speed-up
-// benchmark measures the fork-join and the serial run by turns in one run and reports their ratio.
+// benchmark measures the fork-join and the serial run by turns in one run and reports their ratio. And what
+// announcing a job costs its submitter while the workers sleep.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -125,6 +127,34 @@ void BM_StdThreadPerBatch(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kJobs);
 }
 BENCHMARK(BM_StdThreadPerBatch)->Arg(64)->Arg(2048)->UseRealTime();
+
+double thread_cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// What announcing one job costs its submitter (its own processor time) when the workers and the server
+// have gone to sleep, as they do between a frame's bursts: the wakes the announcement makes are the cost.
+// The job is then waited for without helping, so that a worker runs it.
+void BM_AnnounceToSleepingThreads(benchmark::State& state) {
+    job_system();
+    std::atomic<uint32_t> ran{0};
+    for (auto _ : state) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));  // past the idle spin and the server's watch
+        uint32_t ticket = 0;
+        vqd::csl_job::function_t* slot = vqd::job_alloc_slot(&ticket);
+        *slot = [&ran] { ran.fetch_add(1, std::memory_order_relaxed); };
+        const double c0 = thread_cpu_seconds();
+        vqd::job_add_pending_wake();
+        const double c1 = thread_cpu_seconds();
+        while (vqd::job_batch_done(ticket) == 0) std::this_thread::yield();
+        vqd::job_frame_end();
+        state.SetIterationTime(c1 - c0);
+    }
+    benchmark::DoNotOptimize(ran.load());
+}
+BENCHMARK(BM_AnnounceToSleepingThreads)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 double process_cpu_seconds() {
     timespec t{};
