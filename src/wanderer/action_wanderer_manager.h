@@ -11,6 +11,8 @@
 #include "src/entity/entity_management_method.h"
 #include "src/human.h"
 #include "src/wanderer/human_list.h"
+#include "src/wanderer/neighbour_grid.h"
+#include "src/wanderer/walker_proximity.h"
 #include "src/wanderer/wanderer.h"
 
 constexpr int32_t kWandererManagerActionId = 40;
@@ -218,6 +220,9 @@ public:
     int32_t IsSpotFree(const EntityVec4& point, const Human* standing = nullptr);
     // Every other human within 3.0 of the human.
     HumanList& FindNeighbours(Human* human);
+    // Builds the cell table the neighbour searches use while the registry's spatial tree is unchanged
+    // (for a pass of many searches that moves nobody in the tree); nothing while it is current.
+    void PrepareNeighbourSearches();
     HumanList& QueryList() { return m_query; }
     void EmptyQueryList() { m_query.Empty(); }
     // The humans of the query list in order, the list emptied: a caller that starts chips or asks again while
@@ -275,6 +280,8 @@ private:
     HumanList m_all;
     HumanList m_lists[kLists];
     HumanList m_query;
+    NeighbourGrid m_neighbourGrid;
+    WalkerProximityPass m_proximityPass;
     int32_t m_limit = kWandererInstanceLimit;
     int32_t m_count = 0;
     uint8_t m_freeNumbers[kWandererInstanceLimit + 1] = {};

@@ -425,6 +425,64 @@ TEST_F(ManagerServicesTest, NeighboursComeCellByCellAndOnlyHumansCount) {
     EXPECT_EQ(Queried(), want);
 }
 
+// The neighbour searches of a pass read a table of the spatial cells; every search gives the tree walk's
+// answer (the same humans in the same order), while the table is current and once the tree has changed
+// under it (the searches then walk the tree until it is built again).
+TEST_F(ManagerServicesTest, NeighbourSearchesOverTheCellTableFindWhatTheTreeWalkFinds) {
+    std::vector<Human*> askers;
+    std::vector<std::unique_ptr<Entity>> things;
+    for (int i = 0; i < 48; ++i) {
+        // A crowd over many cells, across the cell edges at 8 and 12, at two heights.
+        const float x = 5.1f + 0.31f * float(i), z = 6.0f + 0.77f * float((i * 5) % 11), y = (i % 9) == 0 ? 4.2f : 0.0f;
+        askers.push_back(i % 3 == 0 ? static_cast<Human*>(In(eWandererWalkers, x, z)) : Plain(x, y, z));
+        if (i % 4 == 0) {
+            things.push_back(std::make_unique<Entity>());
+            things.back()->SetPositionRaw({x, 0, z + 0.1f, 1.0f});
+            Human::UpdateSpatialKey(things.back().get());
+        }
+    }
+    const auto treeWalk = [](Human* asker) {
+        EntityVec4 at;
+        asker->GetPosition(&at);
+        std::vector<Human*> want;
+        const int32_t cx = int32_t(at.x), cy = int32_t(at.y), cz = int32_t(at.z);
+        for (int32_t z = cz - 4; z <= cz + 4; z += 4)
+            for (int32_t x = cx - 4; x <= cx + 4; x += 4) {
+                const CActEntityManager::Range range = g_pEntityManager->FindSpatialCell(HashGridCell(x, cy, z));
+                for (otl::rb_node* n = range.first; n != range.second; n = otl::rb_next(n)) {
+                    auto* other = dynamic_cast<Human*>(static_cast<Entity::SpatialNode*>(n)->value);
+                    if (other == nullptr || other == asker) continue;
+                    EntityVec4 q;
+                    other->GetPosition(&q);
+                    const float dx = q.x - at.x, dy = q.y - at.y, dz = q.z - at.z;
+                    if (dx * dx + dy * dy + dz * dz <= 9.0f) want.push_back(other);
+                }
+            }
+        return want;
+    };
+    size_t found = 0;
+    const auto expectAll = [&](const char* when) {
+        for (Human* asker : askers) {
+            const std::vector<Human*> want = treeWalk(asker);
+            wanderers->FindNeighbours(asker);
+            EXPECT_EQ(Queried(), want) << when;
+            found += want.size();
+            wanderers->EmptyQueryList();
+        }
+    };
+    expectAll("tree");
+    wanderers->PrepareNeighbourSearches();
+    expectAll("table");
+    // Moved across a cell edge, one human leaves its cell's run; a removed entity changes the tree too.
+    askers[7]->SetPositionRaw({9.5f, 0, 13.0f, 1.0f});
+    Human::UpdateSpatialKey(askers[7]);
+    things.pop_back();
+    expectAll("tree changed under the table");
+    wanderers->PrepareNeighbourSearches();
+    expectAll("table rebuilt");
+    EXPECT_GT(found, 4u * 48u * 3u);  // crowded enough that every cell is read
+}
+
 TEST_F(ManagerServicesTest, SpawnAtTakesASpareAsAPinnedWanderingWalker) {
     EXPECT_EQ(wanderers->SpawnAt(EntityVec4{5, 0, 5, 0}, -1), nullptr);  // no spare yet
     wanderers->BuildSpares();
