@@ -220,9 +220,12 @@ public:
     int32_t IsSpotFree(const EntityVec4& point, const Human* standing = nullptr);
     // Every other human within 3.0 of the human.
     HumanList& FindNeighbours(Human* human);
-    // Builds the cell table the neighbour searches use while the registry's spatial tree is unchanged
-    // (for a pass of many searches that moves nobody in the tree); nothing while it is current.
+    // Opens a pass of many neighbour searches that moves nobody (the walkers' proximity steps): the searches
+    // read a table of the spatial cells with the placements of the humans in them, while the registry's
+    // spatial tree is unchanged, until EndNeighbourSearches. They find what the tree walk finds; a human whose
+    // placement would need a sync is read as before.
     void PrepareNeighbourSearches();
+    void EndNeighbourSearches() { m_neighbourPassOpen = false; }
     HumanList& QueryList() { return m_query; }
     void EmptyQueryList() { m_query.Empty(); }
     // The humans of the query list in order, the list emptied: a caller that starts chips or asks again while
@@ -281,6 +284,7 @@ private:
     HumanList m_lists[kLists];
     HumanList m_query;
     NeighbourGrid m_neighbourGrid;
+    bool m_neighbourPassOpen = false;
     WalkerProximityPass m_proximityPass;
     int32_t m_limit = kWandererInstanceLimit;
     int32_t m_count = 0;

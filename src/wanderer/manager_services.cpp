@@ -242,14 +242,26 @@ HumanList& CActionWandererManager::FindNeighbours(Human* human) {
         const float dx = q.x - at.x, dy = q.y - at.y, dz = q.z - at.z;
         if (dx * dx + dy * dy + dz * dz <= r2) m_query.Append(&other->m_gatherLink);
     };
-    // The table lists the same humans of each cell in the same order as the tree walk below.
-    const bool table = m_neighbourGrid.CurrentFor(*g_pEntityManager);
+    // The table lists the same humans of each cell in the same order as the tree walk below. A settled
+    // human's noted position is what its read would give, and the read would write nothing: only those
+    // within reach are touched.
+    const bool table = m_neighbourPassOpen && m_neighbourGrid.CurrentFor(*g_pEntityManager);
     for (int32_t z = cz - 4; z <= cz + 4; z += 4) {
         for (int32_t x = cx - 4; x <= cx + 4; x += 4) {
             const uint32_t key = HashGridCell(x, cy, z);
             if (table) {
                 const NeighbourGrid::Cell cell = m_neighbourGrid.Find(key);
-                for (Human* const* h = cell.first; h != cell.last; ++h) consider(*h);
+                for (uint32_t i = cell.first; i != cell.last; ++i) {
+                    const NeighbourGrid::Place& place = m_neighbourGrid.PlaceAt(i);
+                    Human* other = m_neighbourGrid.HumanAt(i);
+                    if (!place.settled) {
+                        consider(other);
+                        continue;
+                    }
+                    const float dx = place.position.x - at.x, dy = place.position.y - at.y, dz = place.position.z - at.z;
+                    if (dx * dx + dy * dy + dz * dz <= r2 && other != human && other->m_gatherLink.next == nullptr)
+                        m_query.Append(&other->m_gatherLink);
+                }
                 continue;
             }
             const CActEntityManager::Range range = g_pEntityManager->FindSpatialCell(key);
@@ -263,7 +275,10 @@ HumanList& CActionWandererManager::FindNeighbours(Human* human) {
 }
 
 void CActionWandererManager::PrepareNeighbourSearches() {
-    if (g_pEntityManager != nullptr) m_neighbourGrid.Refresh(*g_pEntityManager, &ServicesIsHuman);
+    if (g_pEntityManager == nullptr) return;
+    m_neighbourGrid.Refresh(*g_pEntityManager, &ServicesIsHuman);
+    m_neighbourGrid.TakePlaces();
+    m_neighbourPassOpen = true;
 }
 
 Human* CActionWandererManager::SpawnAt(const EntityVec4& position, int32_t humanInfoId) {

@@ -49,13 +49,22 @@ NeighbourGrid::Cell NeighbourGrid::Find(uint32_t key) const {
     for (uint32_t slot = neighbour_grid::Slot(key, m_bits);; slot = (slot + 1) & mask) {
         const Run& r = m_slots[slot];
         if (r.begin == r.end) return {};
-        if (r.key == key) return {m_humans.data() + r.begin, m_humans.data() + r.end};
+        if (r.key == key) return {r.begin, r.end};
+    }
+}
+
+void NeighbourGrid::TakePlaces() {
+    m_places.resize(m_humans.size());
+    for (size_t i = 0; i < m_humans.size(); ++i) {
+        const Human* h = m_humans[i];
+        m_places[i] = Place{h->CurrentPosition(), h->PlacementSettled()};
     }
 }
 
 void NeighbourGrid::Clear() {
     m_slots.clear();
     m_humans.clear();
+    m_places.clear();
     m_registry = nullptr;
     m_stamp = 0;
 }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "src/entity/entity.h"
+
 class CActEntityManager;
 class Entity;
 class Human;
@@ -15,16 +17,26 @@ class Human;
 class NeighbourGrid {
 public:
     struct Cell {
-        Human* const* first = nullptr;
-        Human* const* last = nullptr;
+        uint32_t first = 0;
+        uint32_t last = 0;
+    };
+    // A listed human's placement as TakePlaces found it: `settled` when reading it needs no sync (the
+    // position then is what GetPosition would give, while nobody moves).
+    struct Place {
+        EntityVec4 position;
+        bool settled = false;
     };
     // Builds the table from the registry's tree unless it is current for it. `isHuman` decides which of
     // the tree's entities a cell lists.
     void Refresh(CActEntityManager& registry, bool (*isHuman)(Entity*));
     bool CurrentFor(const CActEntityManager& registry) const;
-    // The humans of the cell with the key, in the tree's order; empty for a cell nobody stands in. Only
-    // for a table current for the registry asked.
+    // Notes every listed human's placement, for a pass that moves nobody.
+    void TakePlaces();
+    // The humans of the cell with the key, in the tree's order, as indices; empty for a cell nobody stands
+    // in. Only for a table current for the registry asked.
     Cell Find(uint32_t key) const;
+    Human* HumanAt(uint32_t i) const { return m_humans[i]; }
+    const Place& PlaceAt(uint32_t i) const { return m_places[i]; }
     void Clear();
 
 private:
@@ -35,6 +47,7 @@ private:
     };
     std::vector<Run> m_slots;  // open addressing over a power-of-two size
     std::vector<Human*> m_humans;
+    std::vector<Place> m_places;  // one a listed human
     std::vector<Run> m_runs;  // the build's runs of humans, in key order
     uint32_t m_bits = 0;
     const CActEntityManager* m_registry = nullptr;

@@ -450,9 +450,9 @@ void Wanderer::ProximityStep(int32_t rain, const WalkerProximityPass* pass) {
 
 void CActionWandererManager::UpdateProximity() {
     const int32_t rain = g_GameWeather == 1 ? 1 : 0;
-    // The steps only add to the motions' displacements, so the spatial tree stands still through them and
-    // their neighbour searches read a table of its cells (a step that moved somebody in the tree would put
-    // the table out of date, and the searches after it would walk the tree).
+    // The steps only add to the motions' displacements and start chips: nobody moves through them, so their
+    // neighbour searches read a table of the spatial cells and placements (a step that moved somebody in the
+    // tree would put the table out of date, and the searches after it would walk the tree).
     PrepareNeighbourSearches();
     WalkerProximityBody& body = GetWalkerProximityBody();
     WalkerProximityPass& pass = m_proximityPass;  // kept from frame to frame, as the steps' own lists are
@@ -467,4 +467,5 @@ void CActionWandererManager::UpdateProximity() {
         }
         l = next;
     }
+    EndNeighbourSearches();
 }

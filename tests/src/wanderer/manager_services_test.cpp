@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -545,6 +546,72 @@ protected:
     }
     HumanMotionServices saved;
 };
+
+// Walkers whose motions hold their placement: some with fields behind their motions, some with a direct
+// write of the fields still to reach the motion. The searches of an open pass find the same humans in the
+// same order as searches without it, and leave every placement as those do (each read syncs its human).
+TEST_F(ManagerServicesMotionTest, NeighbourSearchesOfAPassSyncAndFindAsPlainSearches) {
+    std::vector<Wanderer*> walkers;
+    for (int i = 0; i < 30; ++i) walkers.push_back(In(eWandererWalkers, 5.0f + 0.375f * float(i), 6.0f + 0.75f * float((i * 5) % 11)));
+    for (Wanderer* w : walkers) w->CreateRenderPasses();  // from now on the motion holds the placement
+    ASSERT_NE(walkers[0]->m_motion, nullptr);
+    const auto arrange = [&] {
+        for (size_t i = 0; i < walkers.size(); ++i) {
+            Wanderer* w = walkers[i];
+            const float x = 5.0f + 0.375f * float(i), z = 6.0f + 0.75f * float((i * 5) % 11);
+            w->SetPosition(EntityVec4{x, 0, z, 1});
+            Human::UpdateSpatialKey(w);
+            if (i % 4 == 1) {
+                const float moved[4] = {x + 0.5f, 0, z - 0.25f, 1};
+                w->m_motion->SetPosition(moved);  // the fields now lag behind the motion
+            } else if (i % 4 == 3) {
+                w->Entity::SetPositionRaw(EntityVec4{x - 0.5f, 0, z + 0.25f, 1});  // a write still to reach the motion
+            }
+        }
+    };
+    struct Outcome {
+        std::vector<std::vector<Human*>> found;
+        std::vector<EntityVec4> mirrors, motions;
+        std::vector<bool> settled;
+    };
+    const auto searchAll = [&](bool pass) {
+        Outcome out;
+        if (pass) wanderers->PrepareNeighbourSearches();
+        // The ones left behind are asked about by the others only: their reads are the searches' own.
+        for (size_t i = 0; i < walkers.size(); i += 2) {
+            wanderers->FindNeighbours(walkers[i]);
+            out.found.push_back(Queried());
+            wanderers->EmptyQueryList();
+        }
+        if (pass) wanderers->EndNeighbourSearches();
+        for (Wanderer* w : walkers) {
+            out.mirrors.push_back(w->m_placementMirror);  // where the last sync left the fields
+            out.settled.push_back(w->PlacementSettled());
+            float p[4];
+            w->m_motion->GetPosition(p);
+            out.motions.push_back(EntityVec4{p[0], p[1], p[2], p[3]});
+        }
+        return out;
+    };
+    arrange();
+    ASSERT_FALSE(walkers[1]->PlacementSettled());
+    ASSERT_FALSE(walkers[3]->PlacementSettled());
+    ASSERT_TRUE(walkers[2]->PlacementSettled());
+    const Outcome plain = searchAll(false);
+    arrange();
+    const Outcome pass = searchAll(true);
+    size_t found = 0;
+    for (size_t i = 0; i < plain.found.size(); ++i) {
+        EXPECT_EQ(pass.found[i], plain.found[i]) << i;
+        found += plain.found[i].size();
+    }
+    for (size_t i = 0; i < walkers.size(); ++i) {
+        EXPECT_EQ(std::memcmp(&pass.mirrors[i], &plain.mirrors[i], sizeof(EntityVec4)), 0) << i;
+        EXPECT_EQ(pass.settled[i], plain.settled[i]) << i;
+        EXPECT_EQ(std::memcmp(&pass.motions[i], &plain.motions[i], sizeof(EntityVec4)), 0) << i;
+    }
+    EXPECT_GT(found, 3u * plain.found.size());
+}
 
 TEST_F(ManagerServicesMotionTest, TheLiveWanderersMotionsAndSetsAreKept) {
     static std::vector<int32_t> sets;
