@@ -457,6 +457,9 @@ public:
     // The position and heading as a read would give them, without syncing (for const callers).
     EntityVec4 CurrentPosition() const;
     int32_t CurrentHeading() const;
+    // Whether a read of the position or heading would change nothing: the fields and the motion agree (or
+    // the motion does not hold the placement), so the fields can be read without the sync.
+    bool PlacementSettled() const;
     // Brings the entity fields and the motion together: a direct write of the fields goes to the motion,
     // then the fields take the motion's placement.
     void SyncPlacement();

@@ -172,6 +172,13 @@ int32_t Human::CurrentHeading() const {
     return human_motion_ops::MotionHeading(m_motion);
 }
 
+bool Human::PlacementSettled() const {
+    using namespace human_motion_ops;
+    if (!MotionPlaces(*this)) return true;
+    return SameVec(m_position, m_placementMirror) && m_angle == m_headingMirror && SameVec(m_position, MotionPosition(m_motion)) &&
+           m_angle == MotionHeading(m_motion);
+}
+
 EntityVec4* Human::GetPosition(EntityVec4* out) {
     SyncPlacement();
     *out = m_position;

@@ -11,6 +11,14 @@
 
 CActEntityManager* g_pEntityManager = nullptr;
 
+namespace {
+namespace registry_stamps {
+// Stamps come from one count shared by every registry, so no two registries (nor two states of one) share one.
+uint64_t g_lastStamp = 0;
+uint64_t Next() { return ++g_lastStamp; }
+}  // namespace registry_stamps
+}  // namespace
+
 uint32_t HashGridCell(int32_t x, int32_t y, int32_t z) {
     const uint32_t ux = uint32_t(x) >> 2, uy = uint32_t(y) >> 2, uz = uint32_t(z) >> 2;
     return uy * 0xD8163841u - uz * 0x34E54CE1u - ux * 0x72594CBDu;
@@ -23,7 +31,8 @@ uint32_t HashGridCellOfPosition(const EntityVec4& p) {
 // ---- CActEntityManager
 
 CActEntityManager::CActEntityManager()
-    : m_updateFirst(m_update), m_updateCount(0), m_activeFirst(m_active), m_activeCount(0) {}
+    : m_updateFirst(m_update), m_updateCount(0), m_activeFirst(m_active), m_activeCount(0),
+      m_spatialStamp(registry_stamps::Next()) {}
 
 CActEntityManager::~CActEntityManager() {
     // The entities stay; only the nodes still in the trees forget their links.
@@ -182,6 +191,7 @@ void CActEntityManager::Forget(Entity* entity) {
 void CActEntityManager::SpatialInsert(Entity* entity) {
     if (entity->GetSpatialNode().parent != nullptr) return;  // already in the tree
     m_spatial.insert_equal(&entity->GetSpatialNode());
+    m_spatialStamp = registry_stamps::Next();
 }
 
 void CActEntityManager::SpatialRemove(Entity* entity) {
@@ -190,6 +200,7 @@ void CActEntityManager::SpatialRemove(Entity* entity) {
          n = otl::rb_next(n)) {
         if (SpatialTree::cast(n)->value == entity) {
             m_spatial.erase(SpatialTree::cast(n));
+            m_spatialStamp = registry_stamps::Next();
             return;
         }
     }

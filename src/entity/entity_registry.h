@@ -73,6 +73,11 @@ public:
     void SpatialInsert(Entity* entity);
     void SpatialRemove(Entity* entity);
     Range FindSpatialCell(uint32_t key);
+    // Every node of the spatial tree, in key order (equal keys in insertion order).
+    Range SpatialNodes() { return {m_spatial.begin(), m_spatial.end()}; }
+    // A stamp of the spatial tree's contents: it changes with every insert and removal and is never the
+    // same for two registries, so a table built from the tree is current while the stamp it saw stands.
+    uint64_t SpatialStamp() const { return m_spatialStamp; }
 
 private:
     Entity** m_updateFirst;
@@ -83,6 +88,7 @@ private:
     Entity* m_active[kEntityActiveCapacity];
     IdTree m_ids;
     SpatialTree m_spatial;
+    uint64_t m_spatialStamp;
 };
 
 // The registry, or null while no IActEntityManager exists.

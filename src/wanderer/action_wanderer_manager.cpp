@@ -596,24 +596,34 @@ void CActionWandererManager::Update() {
 
 namespace {
 namespace wanderer_manager_taken {
-// Whether a fighter made from the entity (it took the entity's place when it was created) exists.
-bool FighterStandsIn(uint32_t entityId) {
-    for (int32_t slot = 0; slot < kFighterSlots; ++slot) {
-        const Fighter* f = GetFighterBySlot(slot);
-        if (f == nullptr) continue;
-        const FighterSpawnRecord& r = f->GetSpawnRecord();
-        if ((r.flags & kSpawnTookEntity) != 0 && uint32_t(r.entityNumber) == entityId) return true;
+// The entities that fighters were made from (each took the entity's place when it was created), read once
+// for a walk over the placed: moving the placed between their lists creates and removes no fighter.
+struct TakenByFighters {
+    uint32_t ids[kFighterSlots];
+    uint32_t count = 0;
+    TakenByFighters() {
+        for (int32_t slot = 0; slot < kFighterSlots; ++slot) {
+            const Fighter* f = GetFighterBySlot(slot);
+            if (f == nullptr) continue;
+            const FighterSpawnRecord& r = f->GetSpawnRecord();
+            if ((r.flags & kSpawnTookEntity) != 0) ids[count++] = uint32_t(r.entityNumber);
+        }
     }
-    return false;
-}
+    // Whether a fighter made from the entity exists.
+    bool StandsIn(uint32_t entityId) const {
+        for (uint32_t i = 0; i < count; ++i)
+            if (ids[i] == entityId) return true;
+        return false;
+    }
+};
 }  // namespace wanderer_manager_taken
 }  // namespace
 
 void CActionWandererManager::SleepPlacedTakenByFighters() {
-    using wanderer_manager_taken::FighterStandsIn;
+    const wanderer_manager_taken::TakenByFighters taken;
     for (uint32_t i = m_takenCount; i-- > 0;) {
         const uint32_t id = m_takenIds[i];
-        if (FighterStandsIn(id)) continue;
+        if (taken.StandsIn(id)) continue;
         m_takenIds[i] = m_takenIds[--m_takenCount];
         auto* w = g_pEntityManager != nullptr ? dynamic_cast<Wanderer*>(g_pEntityManager->FindById(id)) : nullptr;
         if (w == nullptr || ManagerLinkFor(w, eWandererPlacedAsleep)->list_number() != eWandererPlacedAsleep) continue;
@@ -624,7 +634,7 @@ void CActionWandererManager::SleepPlacedTakenByFighters() {
     for (HumanListLink* l = placed.first; l != placed.Head() && m_takenCount < kTakenCapacity;) {
         HumanListLink* next = l->next;  // the wanderer leaves the list below
         Human* h = l->owner;
-        if (FighterStandsIn(h->GetId())) {
+        if (taken.StandsIn(h->GetId())) {
             MoveWanderer(h, eWandererPlacedAsleep);
             m_takenIds[m_takenCount++] = h->GetId();
         }

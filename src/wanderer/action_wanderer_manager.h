@@ -11,6 +11,8 @@
 #include "src/entity/entity_management_method.h"
 #include "src/human.h"
 #include "src/wanderer/human_list.h"
+#include "src/wanderer/neighbour_grid.h"
+#include "src/wanderer/walker_proximity.h"
 #include "src/wanderer/wanderer.h"
 
 constexpr int32_t kWandererManagerActionId = 40;
@@ -218,6 +220,12 @@ public:
     int32_t IsSpotFree(const EntityVec4& point, const Human* standing = nullptr);
     // Every other human within 3.0 of the human.
     HumanList& FindNeighbours(Human* human);
+    // Opens a pass of many neighbour searches that moves nobody (the walkers' proximity steps): the searches
+    // read a table of the spatial cells with the placements of the humans in them, while the registry's
+    // spatial tree is unchanged, until EndNeighbourSearches. They find what the tree walk finds; a human whose
+    // placement would need a sync is read as before.
+    void PrepareNeighbourSearches();
+    void EndNeighbourSearches() { m_neighbourPassOpen = false; }
     HumanList& QueryList() { return m_query; }
     void EmptyQueryList() { m_query.Empty(); }
     // The humans of the query list in order, the list emptied: a caller that starts chips or asks again while
@@ -275,6 +283,9 @@ private:
     HumanList m_all;
     HumanList m_lists[kLists];
     HumanList m_query;
+    NeighbourGrid m_neighbourGrid;
+    bool m_neighbourPassOpen = false;
+    WalkerProximityPass m_proximityPass;
     int32_t m_limit = kWandererInstanceLimit;
     int32_t m_count = 0;
     uint8_t m_freeNumbers[kWandererInstanceLimit + 1] = {};

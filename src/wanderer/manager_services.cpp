@@ -235,22 +235,50 @@ HumanList& CActionWandererManager::FindNeighbours(Human* human) {
     human->GetPosition(&at);
     const int32_t cx = int32_t(at.x), cy = int32_t(at.y), cz = int32_t(at.z);
     const float r2 = kServicesNeighbourRadius * kServicesNeighbourRadius;
+    const auto consider = [&](Human* other) {
+        if (other == human || other->m_gatherLink.next != nullptr) return;
+        EntityVec4 q;
+        other->GetPosition(&q);
+        const float dx = q.x - at.x, dy = q.y - at.y, dz = q.z - at.z;
+        if (dx * dx + dy * dy + dz * dz <= r2) m_query.Append(&other->m_gatherLink);
+    };
+    // The table lists the same humans of each cell in the same order as the tree walk below. A settled
+    // human's noted position is what its read would give, and the read would write nothing: only those
+    // within reach are touched.
+    const bool table = m_neighbourPassOpen && m_neighbourGrid.CurrentFor(*g_pEntityManager);
     for (int32_t z = cz - 4; z <= cz + 4; z += 4) {
         for (int32_t x = cx - 4; x <= cx + 4; x += 4) {
-            const CActEntityManager::Range range = g_pEntityManager->FindSpatialCell(HashGridCell(x, cy, z));
+            const uint32_t key = HashGridCell(x, cy, z);
+            if (table) {
+                const NeighbourGrid::Cell cell = m_neighbourGrid.Find(key);
+                for (uint32_t i = cell.first; i != cell.last; ++i) {
+                    const NeighbourGrid::Place& place = m_neighbourGrid.PlaceAt(i);
+                    Human* other = m_neighbourGrid.HumanAt(i);
+                    if (!place.settled) {
+                        consider(other);
+                        continue;
+                    }
+                    const float dx = place.position.x - at.x, dy = place.position.y - at.y, dz = place.position.z - at.z;
+                    if (dx * dx + dy * dy + dz * dz <= r2 && other != human && other->m_gatherLink.next == nullptr)
+                        m_query.Append(&other->m_gatherLink);
+                }
+                continue;
+            }
+            const CActEntityManager::Range range = g_pEntityManager->FindSpatialCell(key);
             for (otl::rb_node* n = range.first; n != range.second; n = otl::rb_next(n)) {
                 Entity* candidate = static_cast<otl::tree_node<uint32_t, Entity>*>(n)->value;
-                if (candidate == nullptr || !ServicesIsHuman(candidate)) continue;
-                auto* other = static_cast<Human*>(candidate);
-                if (other == human || other->m_gatherLink.next != nullptr) continue;
-                EntityVec4 q;
-                other->GetPosition(&q);
-                const float dx = q.x - at.x, dy = q.y - at.y, dz = q.z - at.z;
-                if (dx * dx + dy * dy + dz * dz <= r2) m_query.Append(&other->m_gatherLink);
+                if (candidate != nullptr && ServicesIsHuman(candidate)) consider(static_cast<Human*>(candidate));
             }
         }
     }
     return m_query;
+}
+
+void CActionWandererManager::PrepareNeighbourSearches() {
+    if (g_pEntityManager == nullptr) return;
+    m_neighbourGrid.Refresh(*g_pEntityManager, &ServicesIsHuman);
+    m_neighbourGrid.TakePlaces();
+    m_neighbourPassOpen = true;
 }
 
 Human* CActionWandererManager::SpawnAt(const EntityVec4& position, int32_t humanInfoId) {

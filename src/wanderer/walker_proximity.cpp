@@ -293,7 +293,7 @@ void Wanderer::StartBumpReaction(Fighter* f, Wanderer* w) {
     w->SetReactionChip(chip);
 }
 
-void Wanderer::ProximityStep(int32_t rain) {
+void Wanderer::ProximityStep(int32_t rain, const WalkerProximityPass* pass) {
     WalkerProximityBody& body = GetWalkerProximityBody();
     ReactBody& react = GetReactBody();
     WalkerAvoidanceRecord& record = GetWalkerAvoidanceRecord();
@@ -344,8 +344,8 @@ void Wanderer::ProximityStep(int32_t rain) {
             r2 = 4.0f;
             radius = 2.0f;
         }
-        body.FlyingObjects(lists.objects);
-        for (Entity* object : lists.objects) {
+        if (pass == nullptr) body.FlyingObjects(lists.objects);
+        for (Entity* object : pass != nullptr ? pass->objects : lists.objects) {
             EntityVec4 q;
             object->GetPosition(&q);
             const float d2 = ProxHorizontalSq(at, q);
@@ -361,8 +361,8 @@ void Wanderer::ProximityStep(int32_t rain) {
     }
 
     // 5. Fighters: a touch pushes the walker and may start its bump reaction; then predict.
-    body.ActiveFighters(lists.fighters);
-    for (Fighter* f : lists.fighters) {
+    if (pass == nullptr) body.ActiveFighters(lists.fighters);
+    for (Fighter* f : pass != nullptr ? pass->fighters : lists.fighters) {
         if (f->GetId() == GetId()) continue;
         const EntityVec4 q = ProxPos(f);
         const EntityVec4 here = ProxPos(this);
@@ -450,13 +450,22 @@ void Wanderer::ProximityStep(int32_t rain) {
 
 void CActionWandererManager::UpdateProximity() {
     const int32_t rain = g_GameWeather == 1 ? 1 : 0;
+    // The steps only add to the motions' displacements and start chips: nobody moves through them, so their
+    // neighbour searches read a table of the spatial cells and placements (a step that moved somebody in the
+    // tree would put the table out of date, and the searches after it would walk the tree).
+    PrepareNeighbourSearches();
+    WalkerProximityBody& body = GetWalkerProximityBody();
+    WalkerProximityPass& pass = m_proximityPass;  // kept from frame to frame, as the steps' own lists are
+    body.FlyingObjects(pass.objects);
+    body.ActiveFighters(pass.fighters);
     HumanList& watching = m_lists[eWandererWatching];
     for (HumanListLink* l = watching.first; l != watching.Head();) {
         HumanListLink* next = l->next;  // a reaction may move the walker to the calm list
         if (auto* w = dynamic_cast<Wanderer*>(l->owner)) {
             w->avoidPartner.reset(nullptr);
-            w->ProximityStep(rain);
+            w->ProximityStep(rain, &pass);
         }
         l = next;
     }
+    EndNeighbourSearches();
 }

@@ -73,5 +73,12 @@ public:
     virtual bool FighterState21Early(Fighter* fighter);
 };
 
+// What a pass of proximity steps asks the body once for every walker: the world objects in flight and the
+// active fighters (the steps start chips and add displacements, which change neither).
+struct WalkerProximityPass {
+    std::vector<Entity*> objects;
+    std::vector<Fighter*> fighters;
+};
+
 WalkerProximityBody& GetWalkerProximityBody();
 void SetWalkerProximityBody(WalkerProximityBody* body);

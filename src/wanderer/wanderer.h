@@ -46,6 +46,7 @@ constexpr uint32_t kEntityFlagRecycleAlways = 0x8000000u;
 
 constexpr float kWandererFallLimit = -100.0f;
 
+struct WalkerProximityPass;
 class Wanderer : public Human {
 public:
     // A bare wanderer (no model): for owners that build and link it themselves.
@@ -87,8 +88,10 @@ public:
 
     // ---- proximity and reactions
     // One frame of the walker's proximity step: pushes overlapping walkers apart, reacts to close world
-    // objects and fighters, and plans how to pass the human it would meet first (rain: 1 in rain).
-    void ProximityStep(int32_t rain);
+    // objects and fighters, and plans how to pass the human it would meet first (rain: 1 in rain). A pass
+    // over many walkers hands in the world objects in flight and the active fighters it asked once
+    // (nothing in a step changes either); without them the step asks the proximity body itself.
+    void ProximityStep(int32_t rain, const WalkerProximityPass* pass = nullptr);
     // Records a new earliest predicted meeting with the other human in the avoidance record: 1, else 0.
     int32_t PredictCollision(const EntityVec4& ownVelocity, Human* other);
     // Fill the avoidance record with a pass point beside a moving or a standing partner: 1, else 0.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -425,6 +426,64 @@ TEST_F(ManagerServicesTest, NeighboursComeCellByCellAndOnlyHumansCount) {
     EXPECT_EQ(Queried(), want);
 }
 
+// The neighbour searches of a pass read a table of the spatial cells; every search gives the tree walk's
+// answer (the same humans in the same order), while the table is current and once the tree has changed
+// under it (the searches then walk the tree until it is built again).
+TEST_F(ManagerServicesTest, NeighbourSearchesOverTheCellTableFindWhatTheTreeWalkFinds) {
+    std::vector<Human*> askers;
+    std::vector<std::unique_ptr<Entity>> things;
+    for (int i = 0; i < 48; ++i) {
+        // A crowd over many cells, across the cell edges at 8 and 12, at two heights.
+        const float x = 5.1f + 0.31f * float(i), z = 6.0f + 0.77f * float((i * 5) % 11), y = (i % 9) == 0 ? 4.2f : 0.0f;
+        askers.push_back(i % 3 == 0 ? static_cast<Human*>(In(eWandererWalkers, x, z)) : Plain(x, y, z));
+        if (i % 4 == 0) {
+            things.push_back(std::make_unique<Entity>());
+            things.back()->SetPositionRaw({x, 0, z + 0.1f, 1.0f});
+            Human::UpdateSpatialKey(things.back().get());
+        }
+    }
+    const auto treeWalk = [](Human* asker) {
+        EntityVec4 at;
+        asker->GetPosition(&at);
+        std::vector<Human*> want;
+        const int32_t cx = int32_t(at.x), cy = int32_t(at.y), cz = int32_t(at.z);
+        for (int32_t z = cz - 4; z <= cz + 4; z += 4)
+            for (int32_t x = cx - 4; x <= cx + 4; x += 4) {
+                const CActEntityManager::Range range = g_pEntityManager->FindSpatialCell(HashGridCell(x, cy, z));
+                for (otl::rb_node* n = range.first; n != range.second; n = otl::rb_next(n)) {
+                    auto* other = dynamic_cast<Human*>(static_cast<Entity::SpatialNode*>(n)->value);
+                    if (other == nullptr || other == asker) continue;
+                    EntityVec4 q;
+                    other->GetPosition(&q);
+                    const float dx = q.x - at.x, dy = q.y - at.y, dz = q.z - at.z;
+                    if (dx * dx + dy * dy + dz * dz <= 9.0f) want.push_back(other);
+                }
+            }
+        return want;
+    };
+    size_t found = 0;
+    const auto expectAll = [&](const char* when) {
+        for (Human* asker : askers) {
+            const std::vector<Human*> want = treeWalk(asker);
+            wanderers->FindNeighbours(asker);
+            EXPECT_EQ(Queried(), want) << when;
+            found += want.size();
+            wanderers->EmptyQueryList();
+        }
+    };
+    expectAll("tree");
+    wanderers->PrepareNeighbourSearches();
+    expectAll("table");
+    // Moved across a cell edge, one human leaves its cell's run; a removed entity changes the tree too.
+    askers[7]->SetPositionRaw({9.5f, 0, 13.0f, 1.0f});
+    Human::UpdateSpatialKey(askers[7]);
+    things.pop_back();
+    expectAll("tree changed under the table");
+    wanderers->PrepareNeighbourSearches();
+    expectAll("table rebuilt");
+    EXPECT_GT(found, 4u * 48u * 3u);  // crowded enough that every cell is read
+}
+
 TEST_F(ManagerServicesTest, SpawnAtTakesASpareAsAPinnedWanderingWalker) {
     EXPECT_EQ(wanderers->SpawnAt(EntityVec4{5, 0, 5, 0}, -1), nullptr);  // no spare yet
     wanderers->BuildSpares();
@@ -487,6 +546,72 @@ protected:
     }
     HumanMotionServices saved;
 };
+
+// Walkers whose motions hold their placement: some with fields behind their motions, some with a direct
+// write of the fields still to reach the motion. The searches of an open pass find the same humans in the
+// same order as searches without it, and leave every placement as those do (each read syncs its human).
+TEST_F(ManagerServicesMotionTest, NeighbourSearchesOfAPassSyncAndFindAsPlainSearches) {
+    std::vector<Wanderer*> walkers;
+    for (int i = 0; i < 30; ++i) walkers.push_back(In(eWandererWalkers, 5.0f + 0.375f * float(i), 6.0f + 0.75f * float((i * 5) % 11)));
+    for (Wanderer* w : walkers) w->CreateRenderPasses();  // from now on the motion holds the placement
+    ASSERT_NE(walkers[0]->m_motion, nullptr);
+    const auto arrange = [&] {
+        for (size_t i = 0; i < walkers.size(); ++i) {
+            Wanderer* w = walkers[i];
+            const float x = 5.0f + 0.375f * float(i), z = 6.0f + 0.75f * float((i * 5) % 11);
+            w->SetPosition(EntityVec4{x, 0, z, 1});
+            Human::UpdateSpatialKey(w);
+            if (i % 4 == 1) {
+                const float moved[4] = {x + 0.5f, 0, z - 0.25f, 1};
+                w->m_motion->SetPosition(moved);  // the fields now lag behind the motion
+            } else if (i % 4 == 3) {
+                w->Entity::SetPositionRaw(EntityVec4{x - 0.5f, 0, z + 0.25f, 1});  // a write still to reach the motion
+            }
+        }
+    };
+    struct Outcome {
+        std::vector<std::vector<Human*>> found;
+        std::vector<EntityVec4> mirrors, motions;
+        std::vector<bool> settled;
+    };
+    const auto searchAll = [&](bool pass) {
+        Outcome out;
+        if (pass) wanderers->PrepareNeighbourSearches();
+        // The ones left behind are asked about by the others only: their reads are the searches' own.
+        for (size_t i = 0; i < walkers.size(); i += 2) {
+            wanderers->FindNeighbours(walkers[i]);
+            out.found.push_back(Queried());
+            wanderers->EmptyQueryList();
+        }
+        if (pass) wanderers->EndNeighbourSearches();
+        for (Wanderer* w : walkers) {
+            out.mirrors.push_back(w->m_placementMirror);  // where the last sync left the fields
+            out.settled.push_back(w->PlacementSettled());
+            float p[4];
+            w->m_motion->GetPosition(p);
+            out.motions.push_back(EntityVec4{p[0], p[1], p[2], p[3]});
+        }
+        return out;
+    };
+    arrange();
+    ASSERT_FALSE(walkers[1]->PlacementSettled());
+    ASSERT_FALSE(walkers[3]->PlacementSettled());
+    ASSERT_TRUE(walkers[2]->PlacementSettled());
+    const Outcome plain = searchAll(false);
+    arrange();
+    const Outcome pass = searchAll(true);
+    size_t found = 0;
+    for (size_t i = 0; i < plain.found.size(); ++i) {
+        EXPECT_EQ(pass.found[i], plain.found[i]) << i;
+        found += plain.found[i].size();
+    }
+    for (size_t i = 0; i < walkers.size(); ++i) {
+        EXPECT_EQ(std::memcmp(&pass.mirrors[i], &plain.mirrors[i], sizeof(EntityVec4)), 0) << i;
+        EXPECT_EQ(pass.settled[i], plain.settled[i]) << i;
+        EXPECT_EQ(std::memcmp(&pass.motions[i], &plain.motions[i], sizeof(EntityVec4)), 0) << i;
+    }
+    EXPECT_GT(found, 3u * plain.found.size());
+}
 
 TEST_F(ManagerServicesMotionTest, TheLiveWanderersMotionsAndSetsAreKept) {
     static std::vector<int32_t> sets;
