@@ -38,7 +38,7 @@ struct Entry {
 // The preparations one job runs. Groups never move once listed (a deque grows without moving its
 // elements), so a job may read its group while the walk lists further people.
 struct Group {
-    Entry entries[kPeoplePerJob];
+    Entry entries[kPeoplePerJob] = {};
     uint32_t count = 0;
     uint32_t ticket = 0;  // the job's ticket once released; 0 while the group is the caller's
     bool released = false;
@@ -97,6 +97,8 @@ uint32_t RecordBytes(const void* record) {
 }  // namespace
 
 void CHumanDraw::BeginPrepareBatch() {
+    // A batch still open is finished first: its jobs still read its groups.
+    FinishPrepareBatch();
     human_draw_prepare::g_batch.used = 0;
     human_draw_prepare::g_batch.released = 0;
     human_draw_prepare::g_batch.open = true;
@@ -137,7 +139,9 @@ int32_t CHumanDraw::PrepareDraw(const float (*pose)[16], uint32_t poseCount, con
     if (m_prepareEntry >= 0 && size_t(m_prepareEntry) < b.used * kPeoplePerJob) {
         Group& g = b.groups[size_t(m_prepareEntry) / kPeoplePerJob];
         Entry& e = g.entries[size_t(m_prepareEntry) % kPeoplePerJob];
-        if (g.released) {
+        if (size_t(m_prepareEntry) % kPeoplePerJob >= g.count || e.draw != this) {
+            // An index left from a batch that was never finished: not this person's entry.
+        } else if (g.released) {
             if (g.ticket != 0) vqd::job_wait_batch(g.ticket);
         } else {
             vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);

@@ -408,6 +408,38 @@ TEST_F(HumanSkinThreads, PeopleHandedToTheWorkersDuringTheWalkEndAsOneByOnePrepa
     CompareBatchedWalk(walk, true);
 }
 
+TEST_F(HumanSkinThreads, ABatchBegunAgainFinishesTheOpenOneFirst) {
+    CHumanDraw* a = NewDraw();
+    AddPart(a, SkeletonSpec("c_bd_body"));
+    CHumanDraw* b = NewDraw();
+    AddPart(b, SkeletonSpec("c_bd_body"));
+    float world[16];
+    std::memcpy(world, kWorld, sizeof world);
+    world[12] = 0.0f;
+    BeginParallelHumanSection();
+    CHumanDraw::BeginPrepareBatch();
+    a->PrepareDraw(nullptr, 0, world, 1);
+    EXPECT_GE(a->m_prepareEntry, 0);
+    // Begun again with a listed: its preparation ends, and the new batch starts empty.
+    CHumanDraw::BeginPrepareBatch();
+    EXPECT_EQ(a->m_prepareEntry, -1);
+    EXPECT_EQ(a->m_skinningIdle, 0) << "a's palette job went out";
+    b->PrepareDraw(nullptr, 0, world, 1);
+    EXPECT_EQ(b->m_prepareEntry, 0) << "the first entry of the new batch";
+    // a, prepared again, is not taken for the new batch's first entry.
+    world[12] = 7.0f;
+    a->PrepareDraw(nullptr, 0, world, 1);
+    CHumanDraw::FinishPrepareBatch();
+    EndParallelHumanSection();
+    a->WaitSkinning();
+    b->WaitSkinning();
+    EXPECT_EQ(PaletteTranslation(a->m_palette, 1)[0], 7.0f);
+    EXPECT_EQ(PaletteTranslation(b->m_palette, 1)[0], 0.0f);
+    EXPECT_EQ(a->m_prepareEntry, -1);
+    EXPECT_EQ(b->m_prepareEntry, -1);
+    vqd::job_frame_end();
+}
+
 // ---- look
 
 TEST_F(HumanDrawPrepare, LookingAtAPointHalvesItsAngleAndHoldsItWithinTheLimits) {
