@@ -90,7 +90,11 @@ void CActionCloth::StartClothFrame() {
     // A task still pending from a frame that was never finished is joined first: the lists it walks must not
     // be walked twice at once.
     FinishClothFrame();
-    m_taskState = int32_t(vqd::mt_run_async(cloth_action_impl::RunTask, this));
+    // The background part goes to a task thread only when it has something to run: an empty one would hold
+    // the task threads (and keep the frame waiting for one to wake) until the frame collects it.
+    bool background = m_stageCount != 0;
+    for (uint32_t i = 0; i < m_setCount && !background; ++i) background = m_sets[i]->IsSynchronous() == 0;
+    if (background) m_taskState = int32_t(vqd::mt_run_async(cloth_action_impl::RunTask, this));
     for (uint32_t i = 0; i < m_setCount; ++i)
         if (m_sets[i]->IsSynchronous() != 0) m_sets[i]->Calc();
 }

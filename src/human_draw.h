@@ -240,7 +240,10 @@ public:
     // returns when all of it is done. A person prepared twice in the batch finishes its first preparation
     // before the second begins, as a preparation at once would. A listed person's pose is read when the
     // batch finishes, so it must stay unchanged until then (the eyelid record is copied).
+    // ReleasePrepared hands the people listed so far to the workers, in jobs of a few people, while the
+    // caller goes on listing; the caller must not touch the released people's draws until the batch is done.
     static void BeginPrepareBatch();
+    static void ReleasePrepared();
     static void FinishPrepareBatch();
     // PrepareDraw's two steps: the shared one (it returns the palette memory) and the person's own.
     float (*PrepareShared(const float (*pose)[16], uint32_t poseCount, const float world[16]))[12];
@@ -311,6 +314,10 @@ public:
     float (*SkinMemory())[12];
     void SkinPose(float (*palettes)[12], const float (*pose)[16], uint32_t poseCount, const float world[16],
                   uint8_t eyelidFlag, const void* eyelidRecord);
+    // The bone copies SkinPose would allocate for the parts mapped onto their own bones, allocated here
+    // (on the calling thread, under its heap category), so that a SkinPose on a job allocates nothing that
+    // lasts.
+    void ReserveOwnBones(float (*palettes)[12], uint8_t eyelidFlag);
     bool CanSkin() const;
     // Waits for this frame's skinning jobs (every pass calls it before drawing), then prepares the cloth.
     void WaitSkinning();

@@ -2,9 +2,8 @@
 // with the face channels modulated around it, the wind, the look smoothing and the character lights. The
 // frame's walk over the people may batch the preparations: what touches shared state is done in the walk's
 // order on the main thread, the rest (each person's own data only) on the job workers.
-#include <algorithm>
 #include <cstring>
-#include <vector>
+#include <deque>
 
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
@@ -32,20 +31,59 @@ struct Entry {
     uint32_t poseCount;
     uint8_t eyelidFlag;
     bool hasRecord;
+    bool pending;  // listed and not prepared yet
     alignas(16) uint8_t record[kRecordBytes];
+};
+
+// The preparations one job runs. Groups never move once listed (a deque grows without moving its
+// elements), so a job may read its group while the walk lists further people.
+struct Group {
+    Entry entries[kPeoplePerJob] = {};
+    uint32_t count = 0;
+    uint32_t ticket = 0;  // the job's ticket once released; 0 while the group is the caller's
+    bool released = false;
 };
 
 struct Batch {
     bool open = false;
-    std::vector<Entry> entries;
+    std::deque<Group> groups;
+    size_t used = 0;      // groups listed this batch (the deque keeps earlier batches' groups for reuse)
+    size_t released = 0;  // groups handed to the workers, the first ones in order
 };
 Batch g_batch;
 
 void Finish(Entry& e) {
-    if (e.draw == nullptr) return;
+    if (!e.pending) return;
     e.draw->PrepareOwn(e.palettes, e.pose, e.poseCount, e.eyelidFlag, e.hasRecord ? e.record : nullptr);
-    e.draw->m_prepareEntry = -1;
-    e.draw = nullptr;
+    e.pending = false;
+}
+
+void FinishGroup(Group& g) {
+    for (uint32_t i = 0; i < g.count; ++i) Finish(g.entries[i]);
+}
+
+// Hands the full groups (and with `all` the last one too) to the workers; a group no job slot is left for
+// is prepared here at once.
+void Release(bool all) {
+    Batch& b = g_batch;
+    const bool jobs = vqd::job_system_running() != 0;
+    while (b.released < b.used) {
+        Group& g = b.groups[b.released];
+        if (g.count < kPeoplePerJob && !all) break;
+        g.released = true;
+        ++b.released;
+        vqd::csl_job::function_t* slot = jobs ? vqd::job_alloc_slots(&g.ticket, 1) : nullptr;
+        if (slot == nullptr) {
+            g.ticket = 0;
+            vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
+            FinishGroup(g);
+            vqd::heap_pop_category();
+            continue;
+        }
+        Group* group = &g;
+        *slot = [group] { FinishGroup(*group); };
+        vqd::job_wake_batch(g.ticket);
+    }
 }
 
 // The record's bytes from its entry count; 0 when it does not fit an entry's copy.
@@ -59,63 +97,81 @@ uint32_t RecordBytes(const void* record) {
 }  // namespace
 
 void CHumanDraw::BeginPrepareBatch() {
-    human_draw_prepare::g_batch.entries.clear();
+    // A batch still open is finished first: its jobs still read its groups.
+    FinishPrepareBatch();
+    human_draw_prepare::g_batch.used = 0;
+    human_draw_prepare::g_batch.released = 0;
     human_draw_prepare::g_batch.open = true;
+}
+
+void CHumanDraw::ReleasePrepared() {
+    if (human_draw_prepare::g_batch.open) human_draw_prepare::Release(false);
 }
 
 void CHumanDraw::FinishPrepareBatch() {
     using namespace human_draw_prepare;
-    g_batch.open = false;
-    std::vector<Entry>& entries = g_batch.entries;
-    const uint32_t count = uint32_t(entries.size());
-    if (count == 0) return;
-    // The workers' allocations land where the preparations' own would (the category stack is the main
-    // thread's alone, so the jobs do not push).
+    Batch& b = g_batch;
+    if (!b.open) return;
+    b.open = false;
+    Release(true);
+    // The jobs' own allocations are the people's (the category stack is the main thread's alone, so the
+    // jobs do not push); waiting, this thread runs what no worker has taken yet.
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
-    const uint32_t jobs = (count + kPeoplePerJob - 1) / kPeoplePerJob;
-    uint32_t ticket = 0;
-    vqd::csl_job::function_t* slots =
-        jobs <= vqd::csl_job::kMaxBatch && vqd::job_system_running() != 0 ? vqd::job_alloc_slots(&ticket, jobs) : nullptr;
-    if (slots == nullptr) {
-        for (Entry& e : entries) Finish(e);
-    } else {
-        Entry* first = entries.data();
-        for (uint32_t j = 0; j < jobs; ++j) {
-            Entry* from = first + j * kPeoplePerJob;
-            Entry* to = first + std::min(count, (j + 1) * kPeoplePerJob);
-            slots[j] = [from, to] {
-                for (Entry* e = from; e != to; ++e) Finish(*e);
-            };
-        }
-        vqd::job_wake_batch(ticket);
-        vqd::job_wait_batch(ticket);
+    for (size_t i = 0; i < b.used; ++i) {
+        Group& g = b.groups[i];
+        if (g.ticket != 0) vqd::job_wait_batch(g.ticket);
+        for (uint32_t k = 0; k < g.count; ++k)
+            g.entries[k].draw->m_prepareEntry = -1;
+        g.count = 0;
+        g.ticket = 0;
+        g.released = false;
     }
     vqd::heap_pop_category();
-    entries.clear();
+    b.used = 0;
+    b.released = 0;
 }
 
 int32_t CHumanDraw::PrepareDraw(const float (*pose)[16], uint32_t poseCount, const float world[16], uint8_t eyelidFlag,
                                 const void* eyelidRecord) {
     using namespace human_draw_prepare;
+    Batch& b = g_batch;
     // A person prepared again in the batch: its first preparation ends before the second one starts.
-    if (m_prepareEntry >= 0 && size_t(m_prepareEntry) < g_batch.entries.size()) {
-        vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
-        Finish(g_batch.entries[size_t(m_prepareEntry)]);
-        vqd::heap_pop_category();
+    if (m_prepareEntry >= 0 && size_t(m_prepareEntry) < b.used * kPeoplePerJob) {
+        Group& g = b.groups[size_t(m_prepareEntry) / kPeoplePerJob];
+        Entry& e = g.entries[size_t(m_prepareEntry) % kPeoplePerJob];
+        if (size_t(m_prepareEntry) % kPeoplePerJob >= g.count || e.draw != this) {
+            // An index left from a batch that was never finished: not this person's entry.
+        } else if (g.released) {
+            if (g.ticket != 0) vqd::job_wait_batch(g.ticket);
+        } else {
+            vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
+            Finish(e);
+            vqd::heap_pop_category();
+        }
     }
     m_prepareEntry = -1;
     float (*palettes)[12] = PrepareShared(pose, poseCount, world);
     const uint32_t recordBytes = eyelidRecord != nullptr ? RecordBytes(eyelidRecord) : 0;
-    if (g_batch.open && (eyelidRecord == nullptr || recordBytes != 0)) {
-        Entry& e = g_batch.entries.emplace_back();
+    if (b.open && (eyelidRecord == nullptr || recordBytes != 0)) {
+        vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
+        ReserveOwnBones(palettes, eyelidFlag);
+        vqd::heap_pop_category();
+        if (b.used == 0 || b.groups[b.used - 1].count == kPeoplePerJob || b.groups[b.used - 1].released) {
+            if (b.used == b.groups.size()) b.groups.emplace_back();
+            ++b.used;
+        }
+        Group& g = b.groups[b.used - 1];
+        Entry& e = g.entries[g.count];
         e.draw = this;
+        e.pending = true;
         e.palettes = palettes;
         e.pose = pose;
         e.poseCount = poseCount;
         e.eyelidFlag = eyelidFlag;
         e.hasRecord = eyelidRecord != nullptr;
         if (e.hasRecord) std::memcpy(e.record, eyelidRecord, recordBytes);
-        m_prepareEntry = int32_t(g_batch.entries.size() - 1);
+        m_prepareEntry = int32_t((b.used - 1) * kPeoplePerJob + g.count);
+        ++g.count;
         return m_lightCount;
     }
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);

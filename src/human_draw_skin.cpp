@@ -137,6 +137,28 @@ float (*CHumanDraw::SkinMemory())[12] {
     return palettes;
 }
 
+void CHumanDraw::ReserveOwnBones(float (*palettes)[12], uint8_t eyelidFlag) {
+    using namespace human_draw_skin;
+    // The same walk as SkinPose's: the parts it skins, and of those the ones it copies onto their own bones.
+    if (!CanSkin() || palettes == nullptr) return;
+    const uint32_t N = m_boneCount;
+    bool shared = false;
+    for (human_draw::CDrawObject* o = m_first; o != nullptr; o = o->next) {
+        const CHumanMesh* mesh = o->Mesh();
+        const uint32_t n = mesh != nullptr && mesh->model != nullptr ? o->BoneCount() : 0;
+        if (n == 0) continue;
+        if (n == N) {
+            if (shared) continue;
+            shared = true;
+        }
+        const bool direct = (n == N && eyelidFlag != 0) || (!o->HasBoneMap() && n <= N);
+        if (direct || (o->bones != nullptr && o->boneCount == n)) continue;
+        vqd::heap_free(o->bones);
+        o->bones = static_cast<float(*)[16]>(vqd::heap_alloc_aligned_tagged(sizeof(float[16]) * n, 64, kSource, __LINE__));
+        o->boneCount = o->bones != nullptr ? n : 0;
+    }
+}
+
 void CHumanDraw::Skin(const float (*pose)[16], uint32_t poseCount, const float world[16], uint8_t eyelidFlag,
                       const void* eyelidRecord) {
     float (*palettes)[12] = SkinMemory();

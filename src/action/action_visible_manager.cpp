@@ -110,10 +110,12 @@ void CActionVisibleManager::PostUpdate() {
     // The draw registry lists afresh who is drawn near enough for the screen average.
     if (HumanDrawRegistry* registry = HumanDrawRegistry::Get()) registry->BeginFrame();
     // The people's own preparation work runs on the job workers; what they share is done here in list order.
+    // Each person done here goes to the workers at once, so that their part overlaps the rest of the walk.
     CHumanDraw::BeginPrepareBatch();
     for (Human* h = LiveHumanList.first; h != nullptr; h = h->m_nextLive) {
         h->PrepareDraw(c, v);
         h->UpdateHeldObjects();
+        CHumanDraw::ReleasePrepared();
     }
     CHumanDraw::FinishPrepareBatch();
     if (forced) f->m_drawOverride = savedOverride;

@@ -9,6 +9,7 @@
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
 #include "engine/gs/immediate_draw.h"
+#include "engine/system/job.h"
 #include "engine/gs/constant_groups.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/transform_state.h"
@@ -188,6 +189,8 @@ CActRain2Manager::CActRain2Manager(int32_t id, int32_t priority, int32_t heapCat
     }
 }
 
+CActRain2Manager::~CActRain2Manager() { WaitStreaks(); }
+
 int32_t CActRain2Manager::UsedDrops() const { return std::clamp(m_params.dropCount, 0, kDrops); }
 
 void CActRain2Manager::WatchedValues(float* out) const {
@@ -240,7 +243,17 @@ void CActRain2Manager::CheckDrop(int32_t i) {
     d.alpha = DepthAlpha(l[2], float(m_params.nearAlpha), float(m_params.farAlpha));
 }
 
+void CActRain2Manager::WaitStreaks() {
+    if (!m_streaksAhead) return;
+    vqd::job_wait_batch(m_streakTicket);
+    m_streaksAhead = false;
+    m_streaksReady = true;
+}
+
 void CActRain2Manager::PostUpdate() {
+    // The drops change below: a job still building last frame's strips from them ends first.
+    WaitStreaks();
+    m_streaksReady = false;
     m_params = kRain2Defaults;
     weather::TakeRequest(*this, &m_params, sizeof m_params);
     // Without a camera the box cannot be placed: the frame is skipped.
@@ -283,6 +296,22 @@ void CActRain2Manager::PostUpdate() {
         }
         CheckDrop(i);
     }
+    StartStreaks();
+}
+
+void CActRain2Manager::StartStreaks() {
+    WaitStreaks();
+    m_streaksReady = false;
+    if (m_visibleCount == 0 || vqd::job_system_running() == 0) return;
+    uint32_t ticket = 0;
+    vqd::csl_job::function_t* slot = vqd::job_alloc_slot(&ticket);
+    if (slot == nullptr) return;
+    m_streakColour = StreakColour();
+    m_streakCount = m_visibleCount;
+    *slot = [this, colour = m_streakColour] { BuildStreaks(m_streaks, colour); };
+    m_streakTicket = ticket;
+    m_streaksAhead = true;
+    vqd::job_wake_batch(ticket);
 }
 
 void CActRain2Manager::SetupGlare() {
@@ -317,27 +346,44 @@ void CActRain2Manager::DrawStreaks() {
     if (m_params.shader == 1) SetupGlare();
     else SetColourShaders();
     IdentityWorld();
-    const uint32_t colour = Rgba(m_params.colour[0], m_params.colour[1], m_params.colour[2], 0);
+    // The strips the job built from the drops as PostUpdate left them; built here when there was no job, or
+    // the colour or the visible drops were changed since.
+    const uint32_t colour = StreakColour();
+    WaitStreaks();
+    if (!m_streaksReady || m_streakColour != colour || m_streakCount != m_visibleCount) {
+        BuildStreaks(m_streaks, colour);
+        m_streakColour = colour;
+        m_streakCount = m_visibleCount;
+        m_streaksReady = true;
+    }
     for (int32_t first = 0; first < m_visibleCount; first += kBatch) {
         const int32_t n = std::min(kBatch, m_visibleCount - first);
-        auto* out = static_cast<uint8_t*>(vqd::gs_begin_line_strip(uint32_t(n) * 5u, 28));
+        auto* out = static_cast<uint8_t*>(vqd::gs_begin_line_strip(uint32_t(n) * 5u, kStreakVertexBytes));
         if (out == nullptr) return;
-        for (int32_t j = 0; j < n; ++j) {
-            const RainStreakDrop& d = m_drops[m_visible[first + j]];
-            const uint32_t lit = (colour & 0x00FFFFFFu) | (uint32_t(Byte(weather::SaturatingInt(d.alpha * 255.0f))) << 24);
-            for (int k = 0; k < 5; ++k, out += 28) {
-                const float t = d.lengthFactor * float(k) / 4.0f;
-                const float p[3] = {d.position[0] + (d.tail[0] - d.position[0]) * t,
-                                    d.position[1] + (d.tail[1] - d.position[1]) * t,
-                                    d.position[2] + (d.tail[2] - d.position[2]) * t};
-                const float param[3] = {0.0f, 1.0f - 0.5f * float(k), 0.0f};
-                const uint32_t c = k == 0 || k == 4 ? 0u : lit;
-                std::memcpy(out, p, 12);
-                std::memcpy(out + 12, param, 12);
-                std::memcpy(out + 24, &c, 4);
-            }
-        }
+        std::memcpy(out, m_streaks + size_t(first) * kStreakBytes, size_t(n) * kStreakBytes);
         vqd::gs_end_line_strip();
+    }
+}
+
+uint32_t CActRain2Manager::StreakColour() const {
+    return Rgba(m_params.colour[0], m_params.colour[1], m_params.colour[2], 0);
+}
+
+void CActRain2Manager::BuildStreaks(uint8_t* out, uint32_t colour) const {
+    for (int32_t j = 0; j < m_visibleCount; ++j) {
+        const RainStreakDrop& d = m_drops[m_visible[j]];
+        const uint32_t lit = (colour & 0x00FFFFFFu) | (uint32_t(Byte(weather::SaturatingInt(d.alpha * 255.0f))) << 24);
+        for (int k = 0; k < 5; ++k, out += kStreakVertexBytes) {
+            const float t = d.lengthFactor * float(k) / 4.0f;
+            const float p[3] = {d.position[0] + (d.tail[0] - d.position[0]) * t,
+                                d.position[1] + (d.tail[1] - d.position[1]) * t,
+                                d.position[2] + (d.tail[2] - d.position[2]) * t};
+            const float param[3] = {0.0f, 1.0f - 0.5f * float(k), 0.0f};
+            const uint32_t c = k == 0 || k == 4 ? 0u : lit;
+            std::memcpy(out, p, 12);
+            std::memcpy(out + 12, param, 12);
+            std::memcpy(out + 24, &c, 4);
+        }
     }
 }
 

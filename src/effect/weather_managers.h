@@ -105,12 +105,22 @@ class CActRain2Manager final : public CActWeatherRequestManager {
 public:
     static constexpr int32_t kDrops = 500;
     static constexpr int32_t kBatch = 175;
+    static constexpr uint32_t kStreakVertexBytes = 28;
+    static constexpr uint32_t kStreakBytes = 5 * kStreakVertexBytes;  // one drop's line strip
     CActRain2Manager(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId);
+    ~CActRain2Manager() override;
     void PostUpdate() override;
     void Draw() override {}
     void CreateDrawNode() override;
     // Called by the post-effect chain at the stage word 21 names.
     void DrawStreaks();
+    // The line strips of the visible drops, drop after drop, in the given colour (its alpha byte is each
+    // drop's own). PostUpdate has them built on a job worker while the frame goes on; DrawStreaks copies
+    // them into the frame's vertices.
+    void BuildStreaks(uint8_t* out, uint32_t colour) const;
+    // Has the strips of the visible drops as they now stand built on a job worker (PostUpdate calls it once
+    // it has moved the drops); the drops must stay as they are until DrawStreaks or the next PostUpdate.
+    void StartStreaks();
     // The drops used this frame: word 7 within the 500 records.
     int32_t UsedDrops() const;
 
@@ -122,6 +132,15 @@ public:
     int32_t m_visibleCount = 0;
     bool m_skipDrops = false;  // a collapsed box: the drops are left alone
 
+    // The strips of this frame's drops: the ahead job's ticket, the colour and drop count they are built
+    // for (DrawStreaks builds them itself when there was no job, or the colour or the count changed since).
+    bool m_streaksAhead = false;  // a job is building them
+    bool m_streaksReady = false;  // m_streaks holds them
+    uint32_t m_streakTicket = 0;
+    uint32_t m_streakColour = 0;
+    int32_t m_streakCount = 0;
+    alignas(16) uint8_t m_streaks[kDrops * kStreakBytes] = {};
+
 private:
     void WatchedValues(float* out) const;
     void InitDrop(int32_t i);
@@ -129,6 +148,8 @@ private:
     void CheckDrop(int32_t i);
     void RespawnDrop(int32_t i);
     void SetupGlare();
+    uint32_t StreakColour() const;
+    void WaitStreaks();
 };
 
 // ---- rain 3

@@ -469,6 +469,12 @@ int32_t CActLightManager::FindLightsAt(int32_t list, const float* p, uint16_t* o
     return (ids[0] >= 0 ? 1 : 0) + (ids[1] >= 0 ? 1 : 0);
 }
 
+uint32_t CActLightManager::BankLightsEnd() const {
+    uint32_t end = kBankLights;
+    while (end != 0 && bankTable[end - 1] == nullptr) --end;
+    return end;
+}
+
 void CActLightManager::BuildVisibleLightLists() {
     charaCount = stageCount = 0;
     charaMinBack = stageMinBack = 0x7FFFFFFF;
@@ -501,7 +507,8 @@ void CActLightManager::BuildVisibleLightLists() {
     auto** stageOrder = reinterpret_cast<void**>(scratch + kEntryBytes + kPointerBytes);
     auto** sortScratch = reinterpret_cast<void**>(scratch + kEntryBytes + 2 * kPointerBytes);
     uint32_t used = 0;
-    for (uint32_t index = 0; index < kBankLights; ++index) {
+    const uint32_t end = BankLightsEnd();
+    for (uint32_t index = 0; index < end; ++index) {
         if (visibility->flags[index] == 0 || bankTable[index] == nullptr) continue;
         const SLightPointDesc* l = light_binding::Resolve(bankTable[index]);
         if (l->enabled == 0) continue;

@@ -192,7 +192,7 @@ void CActLightManager::PostUpdate() {
     // The visibility jobs go out once the camera has set up the view of this frame.
     static const float kIdentity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
     if (visibility != nullptr && sphereTable != nullptr)
-        visibilityTicket = CullSpheresJobs(visibility->flags, visibility->depths, sphereTable, kBankLights, kIdentity);
+        visibilityTicket = CullSpheresJobs(visibility->flags, visibility->depths, sphereTable, BankLightsEnd(), kIdentity);
     StepOneshotLights();
     if (scatterAnimEnabled != 0) StepScatterAnimation();
     StepLightBlend();

@@ -181,6 +181,9 @@ public:
     void RestoreLightState(const SavedLightState* record);
     void ApplySavedLightStateMode(const SavedLightState* record);
     void BuildVisibleLightLists();
+    // One past the highest bank slot that holds a light (0 for an empty bank): the visibility of the slots
+    // above it is never read, so neither the cull nor the visible lists walk them.
+    uint32_t BankLightsEnd() const;
     void SetPointLightFromDesc(uint32_t index, const SLightPointDesc& desc, int32_t force);
     void StepScatterAnimation();
     void AddLightKeyEntry(uint32_t index, const uint8_t* key);

@@ -150,6 +150,33 @@ public:
     std::atomic<bool> started{false}, released{false}, finished{false};
 };
 
+TEST_F(ClothActionTest, AFrameWithNothingForTheBackgroundLeavesTheTaskThreadsFree) {
+    FloorScope noFloor(-1000.0f);
+    TaskThreadsScope threads;
+    // Only bone sets: all of it runs on the main thread, and no task is sent.
+    auto* bone = new CountingCloth(6, 1);
+    NewSet({bone});
+    action->StartClothFrame();
+    EXPECT_EQ(action->TaskState(), kClothTaskNone);
+    EXPECT_EQ(vqd::mt_parallel_available(), 1u);
+    action->FinishClothFrame();
+    EXPECT_EQ(bone->calcs, 1);
+    EXPECT_EQ(bone->thread, std::this_thread::get_id());
+    // A mesh cloth gives the background something to run: the task goes out and holds the task threads.
+    auto* held = new HoldingCloth();
+    NewSet({held});
+    action->StartClothFrame();
+    EXPECT_NE(action->TaskState(), kClothTaskNone);
+    EXPECT_EQ(vqd::mt_parallel_available(), 0u);
+    held->released = true;
+    action->FinishClothFrame();
+    EXPECT_EQ(action->TaskState(), kClothTaskNone);
+    EXPECT_EQ(vqd::mt_parallel_available(), 1u);
+    EXPECT_EQ(bone->calcs, 2);
+    EXPECT_EQ(held->calcs, 1);
+    EXPECT_NE(held->thread, std::this_thread::get_id());
+}
+
 // Humans made and deleted in a late update, while the background part walks the set list: the list
 // changes only once the task is done.
 TEST_F(ClothActionTest, ASetMadeOrDeletedWhileTheTaskRunsWaitsForIt) {

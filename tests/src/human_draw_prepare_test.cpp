@@ -217,8 +217,15 @@ TEST(HumanSkinJobs, TheSectionCountsTheJobsOfTheWalkAndClosesTheList) {
     WaitSkinPaletteJob(kSkinJobCapacity);  // outside the list
 }
 
+// One step of a frame's walk: a person and which of its preparations in the frame this is.
+struct WalkStep {
+    int person;
+    int pass;
+};
+
 class HumanSkinThreads : public HumanDrawPrepare {
 protected:
+    void CompareBatchedWalk(const std::vector<WalkStep>& walk, bool release);
     void SetUp() override {
         HumanDrawPrepare::SetUp();
         if (HasFatalFailure()) return;
@@ -290,10 +297,11 @@ std::vector<uint8_t> EyelidRecord(float lift) {
     return r;
 }
 
-TEST_F(HumanSkinThreads, ABatchedPreparationOnTheWorkersLeavesEveryPersonAsOneByOnePreparationsDo) {
+// The same walk prepared one by one and as a batch on the workers (with `release`, each person handed to
+// the workers as soon as its step is done, as the frame's walk does): every person must end the same.
+void HumanSkinThreads::CompareBatchedWalk(const std::vector<WalkStep>& walk, bool release) {
     // More people than two jobs take, each set up differently: face channels, look, head turn, poses.
     constexpr int kPeople = 15;
-    constexpr int kTwice = 4;  // prepared twice a frame
     auto makeSet = [&] {
         std::vector<CHumanDraw*> set;
         for (int i = 0; i < kPeople; ++i) {
@@ -333,27 +341,27 @@ TEST_F(HumanSkinThreads, ABatchedPreparationOnTheWorkersLeavesEveryPersonAsOneBy
     for (int frame = 0; frame < 3; ++frame) {
         std::vector<uint8_t> record;
         BeginParallelHumanSection();
-        for (int i = 0; i < kPeople; ++i)
-            for (int pass = 0; pass < (i == kTwice ? 2 : 1); ++pass) prepare(oneByOne[size_t(i)], i, frame, pass, record);
+        for (const WalkStep& s : walk) prepare(oneByOne[size_t(s.person)], s.person, frame, s.pass, record);
         EndParallelHumanSection();
-        std::vector<std::vector<uint8_t>> records(kPeople + 1);
+        std::vector<std::vector<uint8_t>> records(walk.size());
         BeginParallelHumanSection();
         CHumanDraw::BeginPrepareBatch();
-        for (int i = 0; i < kPeople; ++i)
-            for (int pass = 0; pass < (i == kTwice ? 2 : 1); ++pass) {
-                prepare(batched[size_t(i)], i, frame, pass, records[size_t(pass == 0 ? i : kPeople)]);
-                // The caller's record goes out of use at once: the batch must have kept its own copy.
-                std::fill(records[size_t(pass == 0 ? i : kPeople)].begin(), records[size_t(pass == 0 ? i : kPeople)].end(), uint8_t(0xA5));
-            }
+        for (size_t k = 0; k < walk.size(); ++k) {
+            prepare(batched[size_t(walk[k].person)], walk[k].person, frame, walk[k].pass, records[k]);
+            // The caller's record goes out of use at once: the batch must have kept its own copy.
+            std::fill(records[k].begin(), records[k].end(), uint8_t(0xA5));
+            if (release) CHumanDraw::ReleasePrepared();
+        }
         CHumanDraw::FinishPrepareBatch();
         EndParallelHumanSection();
-        EXPECT_EQ(SkinJobsPrevious(), 3 * kPeople + 3);
+        EXPECT_EQ(SkinJobsPrevious(), int32_t(3 * walk.size()));
         for (int i = 0; i < kPeople; ++i) {
             CHumanDraw* a = oneByOne[size_t(i)];
             CHumanDraw* b = batched[size_t(i)];
-            SCOPED_TRACE(testing::Message() << "person " << i << " frame " << frame);
+            SCOPED_TRACE(testing::Message() << "person " << i << " frame " << frame << " release " << release);
             a->WaitSkinning();
             b->WaitSkinning();
+            EXPECT_EQ(b->m_prepareEntry, -1);
             EXPECT_EQ(std::memcmp(a->m_boneMatrices, b->m_boneMatrices, sizeof(float[16]) * a->m_boneCount), 0);
             for (const human_draw::CDrawObject *x = a->m_first, *y = b->m_first; x != nullptr && y != nullptr; x = x->next, y = y->next) {
                 ASSERT_NE(x->palette, nullptr);
@@ -375,6 +383,61 @@ TEST_F(HumanSkinThreads, ABatchedPreparationOnTheWorkersLeavesEveryPersonAsOneBy
         EXPECT_NE(std::memcmp(oneByOne[1]->m_boneMatrices, oneByOne[2]->m_boneMatrices, sizeof(float[16]) * 5), 0);
         vqd::job_frame_end();
     }
+}
+
+// Every person once, and the fifth twice in a row.
+std::vector<WalkStep> WalkWithRepeat() {
+    std::vector<WalkStep> walk;
+    for (int i = 0; i < 15; ++i) {
+        walk.push_back({i, 0});
+        if (i == 4) walk.push_back({i, 1});
+    }
+    return walk;
+}
+
+TEST_F(HumanSkinThreads, ABatchedPreparationOnTheWorkersLeavesEveryPersonAsOneByOnePreparationsDo) {
+    CompareBatchedWalk(WalkWithRepeat(), false);
+}
+
+TEST_F(HumanSkinThreads, PeopleHandedToTheWorkersDuringTheWalkEndAsOneByOnePreparationsDo) {
+    // The fifth prepared again while its job is still the walk's; the first and the tenth again once their
+    // jobs went to the workers (the second preparation waits for the first).
+    std::vector<WalkStep> walk = WalkWithRepeat();
+    walk.push_back({0, 1});
+    walk.push_back({9, 1});
+    CompareBatchedWalk(walk, true);
+}
+
+TEST_F(HumanSkinThreads, ABatchBegunAgainFinishesTheOpenOneFirst) {
+    CHumanDraw* a = NewDraw();
+    AddPart(a, SkeletonSpec("c_bd_body"));
+    CHumanDraw* b = NewDraw();
+    AddPart(b, SkeletonSpec("c_bd_body"));
+    float world[16];
+    std::memcpy(world, kWorld, sizeof world);
+    world[12] = 0.0f;
+    BeginParallelHumanSection();
+    CHumanDraw::BeginPrepareBatch();
+    a->PrepareDraw(nullptr, 0, world, 1);
+    EXPECT_GE(a->m_prepareEntry, 0);
+    // Begun again with a listed: its preparation ends, and the new batch starts empty.
+    CHumanDraw::BeginPrepareBatch();
+    EXPECT_EQ(a->m_prepareEntry, -1);
+    EXPECT_EQ(a->m_skinningIdle, 0) << "a's palette job went out";
+    b->PrepareDraw(nullptr, 0, world, 1);
+    EXPECT_EQ(b->m_prepareEntry, 0) << "the first entry of the new batch";
+    // a, prepared again, is not taken for the new batch's first entry.
+    world[12] = 7.0f;
+    a->PrepareDraw(nullptr, 0, world, 1);
+    CHumanDraw::FinishPrepareBatch();
+    EndParallelHumanSection();
+    a->WaitSkinning();
+    b->WaitSkinning();
+    EXPECT_EQ(PaletteTranslation(a->m_palette, 1)[0], 7.0f);
+    EXPECT_EQ(PaletteTranslation(b->m_palette, 1)[0], 0.0f);
+    EXPECT_EQ(a->m_prepareEntry, -1);
+    EXPECT_EQ(b->m_prepareEntry, -1);
+    vqd::job_frame_end();
 }
 
 // ---- look

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "engine/gs/render_context.h"
+#include "engine/system/handle.h"
+#include "engine/system/job.h"
+#include "engine/system/thread_block.h"
 #include "src/effect/weather_common.h"
 #include "src/ptc/ptc_manager.h"
 #include "tests/src/effect/weather_fixture.h"
@@ -188,6 +191,54 @@ TEST_F(Volume, VisibleDropsAreDrawnAsFivePointStreaksInBatchesOf175) {
         EXPECT_EQ(v[24], k == 0 || k == 4 ? 0 : 20);
         EXPECT_EQ(v[27], k == 0 || k == 4 ? 0 : uint8_t(int32_t(d.alpha * 255.0f)));
     }
+}
+
+TEST_F(Volume, StreaksBuiltOnAWorkerDrawAsTheOnesBuiltAtTheDraw) {
+    auto* rain = Make<CActRain2Manager>(kActionIdRain2Manager);
+    ASSERT_NE(rain, nullptr);
+    std::vector<uint32_t> w = Words(&kRain2Defaults, sizeof kRain2Defaults);
+    w[20] = 0;  // plain vertex colour
+    Queue(rain, w, 0);
+    rain->PostUpdate();
+    Queue(rain, w, 0);
+    rain->PostUpdate();
+    auto draw = [&] {
+        zelk_test::recording_context recording;
+        rain->DrawStreaks();
+        std::vector<uint8_t> bytes;
+        for (const auto& d : recording.draws()) bytes.insert(bytes.end(), d.vertices.begin(), d.vertices.end());
+        return bytes;
+    };
+    const uint32_t savedWorker = vqd::current_thread_block().worker_number;
+    ASSERT_EQ(vqd::handle_table_init(256), 0u);
+    ASSERT_EQ(vqd::job_system_start(), 0u);
+    struct Case {
+        const char* what;
+        int32_t countAfterStart;  // other drops shown after the job went out; 0 to leave them
+    };
+    for (const Case& c : {Case{"as started", 0}, Case{"other drops since", 120}}) {
+        for (int32_t i = 0; i < 180; ++i) rain->m_visible[i] = 179 - i;
+        rain->m_visibleCount = 180;
+        rain->StartStreaks();
+        EXPECT_TRUE(rain->m_streaksAhead) << c.what;
+        if (c.countAfterStart != 0) {
+            vqd::job_finish_all();  // the job has surely built the old ones
+            for (int32_t i = 0; i < c.countAfterStart; ++i) rain->m_visible[i] = i;
+            rain->m_visibleCount = c.countAfterStart;
+        }
+        const std::vector<uint8_t> ahead = draw();
+        EXPECT_FALSE(rain->m_streaksAhead) << c.what;
+        EXPECT_EQ(draw(), ahead) << c.what << ": a second draw of the frame draws the same strips";
+        // The same drops built at the draw, with no job.
+        rain->m_streaksReady = false;
+        const std::vector<uint8_t> here = draw();
+        ASSERT_EQ(here.size(), size_t(rain->m_visibleCount) * CActRain2Manager::kStreakBytes) << c.what;
+        EXPECT_EQ(ahead, here) << c.what;
+        vqd::job_frame_end();
+    }
+    vqd::job_system_stop();
+    vqd::handle_table_release();
+    vqd::current_thread_block().worker_number = savedWorker;
 }
 
 TEST_F(Volume, TheThirdRainPlaysOneParticlePerDropAndSwitchingToNoneLeavesThem) {

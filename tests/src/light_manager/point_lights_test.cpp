@@ -199,6 +199,32 @@ TEST_F(LightManagerTest, ForcedLightsJoinTheListsOfTheComingFrame) {
     EXPECT_EQ(ids[0], 30);
 }
 
+TEST_F(LightManagerTest, TheFramesListsReachTheHighestBankLightAndFollowItDown) {
+    EXPECT_EQ(lights->BankLightsEnd(), 0u);
+    lights->PostUpdate();  // an empty bank culls nothing
+    EXPECT_EQ(lights->charaCount, 0u);
+    // A light in the first slot and one in the last, both in view.
+    lights->AddBankLight(PointLight(0, 0, 0, -5, 2));
+    lights->AddBankLight(PointLight(kBankLights - 1, 1, 0, -6, 2));
+    EXPECT_EQ(lights->BankLightsEnd(), kBankLights);
+    lights->PostUpdate();
+    ASSERT_EQ(lights->charaCount, 2u);
+    EXPECT_EQ(lights->charaVisible[0]->id + lights->charaVisible[1]->id, kBankLights - 1);
+    // The top light goes: the walk ends after the first slot, and what the last slot saw is not listed.
+    lights->RemoveBankLight(kBankLights - 1);
+    EXPECT_EQ(lights->BankLightsEnd(), 1u);
+    lights->PostUpdate();
+    ASSERT_EQ(lights->charaCount, 1u);
+    EXPECT_EQ(lights->charaVisible[0]->id, 0u);
+    // Lights added above the old end are culled and listed in the next frame.
+    lights->AddBankLight(PointLight(700, 0, 0, -7, 2));
+    lights->AddBankLight(PointLight(701, 0, 0, -8, 2));
+    EXPECT_EQ(lights->BankLightsEnd(), 702u);
+    lights->PostUpdate();
+    ASSERT_EQ(lights->charaCount, 3u);
+    EXPECT_EQ(lights->charaVisible[0]->id + lights->charaVisible[1]->id + lights->charaVisible[2]->id, 1401u);
+}
+
 TEST_F(LightManagerTest, AnimatedRecordsStandInForTheirBankLights) {
     SLightPointDesc anim = PointLight(77, 0, 0, -5, 6);
     const int32_t animId = lights->AddAnimLight(anim);
