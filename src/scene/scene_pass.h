@@ -32,7 +32,9 @@ inline SceneCameraRecord SceneCameras = {};
 
 // Fills the camera masks from the pass table and gives every camera the identity.
 void InitSceneCameras();
-// The visibility pass: asks each visible node once per camera whose passes list one of its draw nodes.
+// The visibility pass of a frame (or of a cross-fade's draw): the last sweep's answers are forgotten and
+// each visible node is asked once per camera whose passes list one of its draw nodes. The answers are
+// forgotten node by node on the one walk of the draw list, so nodes no draw node reaches keep old masks.
 void CullDrawNodes();
 
 // A sort record of the sorting passes.
@@ -42,6 +44,9 @@ struct SceneSortRecord {
 };
 // Stable bottom-up merge sort by key, ascending; merge space holds count pointers (null: a stack area).
 void SceneMergeSort(SceneSortRecord** records, uint32_t count, SceneSortRecord** mergeSpace);
+// The same order, sorting the records themselves: merges between the records and the space (count each)
+// and returns whichever of the two holds the sorted records.
+const SceneSortRecord* SceneStableSortRecords(SceneSortRecord* records, SceneSortRecord* space, uint32_t count);
 
 // The graphics device's forced LOD-bias switch: while set every pass ends by forcing bias 0 on slots 0-15.
 inline uint8_t ForcedSamplerLodBias = 0;
