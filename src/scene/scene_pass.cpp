@@ -39,8 +39,6 @@ namespace {
 namespace scene_passes {
 
 constexpr uint32_t kSortCapacity = kPassNodeCapacity;
-SceneSortRecord g_records[kSortCapacity];
-SceneSortRecord g_mergeRecords[kSortCapacity];
 
 void SetCamera(int32_t camera) {
     vqd::gs_set_view_matrix(SceneCameras.view[camera]);
@@ -48,6 +46,76 @@ void SetCamera(int32_t camera) {
 }
 
 float TextureLodBias() { return Brix::texture_lod_bias; }
+
+// Bottom-up merges between the two arrays (count records each) by key; on equal keys the left run's record
+// goes first. Returns whichever array holds the sorted records.
+template <class Record>
+Record* StableMergeByKey(Record* records, Record* space, uint32_t count) {
+    Record* from = records;
+    Record* to = space;
+    for (uint32_t width = 1; width < count; width *= 2) {
+        for (uint32_t lo = 0; lo < count; lo += 2 * width) {
+            const uint32_t mid = lo + width < count ? lo + width : count;
+            const uint32_t hi = lo + 2 * width < count ? lo + 2 * width : count;
+            uint32_t i = lo, j = mid, o = lo;
+            while (i < mid && j < hi) to[o++] = from[i].key <= from[j].key ? from[i++] : from[j++];
+            while (i < mid) to[o++] = from[i++];
+            while (j < hi) to[o++] = from[j++];
+        }
+        std::swap(from, to);
+    }
+    return from;
+}
+
+// A sorting pass's order: its key and the node's place in the frame list (registration order). Ordering
+// by both gives what a stable sort of the frame list by key gives, from any starting order.
+struct PlacedKey {
+    int32_t key;
+    uint32_t place;
+};
+bool Before(const PlacedKey& a, const PlacedKey& b) { return a.key < b.key || (a.key == b.key && a.place < b.place); }
+
+// Per pass, the frame list as it came (unsorted) at the last sort, and the order the sort gave as places
+// in it. While the list comes the same, the sort starts from that order: keys that moved a little (people
+// walking) cost a few steps of an insertion sort instead of a full merge sort.
+struct KeptOrder {
+    uint32_t count = 0;
+    CDrawBase* unsorted[kSortCapacity];
+    uint32_t order[kSortCapacity];
+};
+KeptOrder g_kept[kScenePassCount];
+PlacedKey g_placed[kSortCapacity];
+PlacedKey g_placedSpace[kSortCapacity];
+
+// Sorts a frame list of n nodes in place by key, stably.
+void SortFrameList(KeptOrder& kept, CDrawBase** nodes, uint32_t n, int32_t (*key)(const CDrawBase*, int32_t),
+                   int32_t camera) {
+    if (kept.count != n || std::memcmp(kept.unsorted, nodes, sizeof(CDrawBase*) * n) != 0) {
+        std::memcpy(kept.unsorted, nodes, sizeof(CDrawBase*) * n);
+        kept.count = n;
+        for (uint32_t i = 0; i < n; ++i) kept.order[i] = i;
+    }
+    for (uint32_t i = 0; i < n; ++i) g_placed[i] = {key(kept.unsorted[kept.order[i]], camera), kept.order[i]};
+    // Insertion sort from the last order, given up for a merge sort once it has moved too much.
+    const uint64_t budget = 4ull * n + 64;
+    uint64_t moves = 0;
+    const PlacedKey* sorted = g_placed;
+    for (uint32_t i = 1; i < n && moves <= budget; ++i) {
+        const PlacedKey x = g_placed[i];
+        uint32_t j = i;
+        for (; j > 0 && Before(x, g_placed[j - 1]); --j) g_placed[j] = g_placed[j - 1];
+        g_placed[j] = x;
+        moves += i - j;
+    }
+    if (moves > budget) {
+        for (uint32_t i = 0; i < n; ++i) g_placed[i] = {key(kept.unsorted[i], camera), i};
+        sorted = StableMergeByKey(g_placed, g_placedSpace, n);
+    }
+    for (uint32_t i = 0; i < n; ++i) {
+        kept.order[i] = sorted[i].place;
+        nodes[i] = kept.unsorted[sorted[i].place];
+    }
+}
 
 // The sweep of the visibility pass running now; masks stamped with another sweep are last sweep's.
 uint32_t g_sweep = 0;
@@ -332,21 +400,7 @@ void SceneMergeSort(SceneSortRecord** records, uint32_t count, SceneSortRecord**
 }
 
 const SceneSortRecord* SceneStableSortRecords(SceneSortRecord* records, SceneSortRecord* space, uint32_t count) {
-    // Bottom-up merges between the two arrays; on equal keys the left run's record goes first.
-    SceneSortRecord* from = records;
-    SceneSortRecord* to = space;
-    for (uint32_t width = 1; width < count; width *= 2) {
-        for (uint32_t lo = 0; lo < count; lo += 2 * width) {
-            const uint32_t mid = lo + width < count ? lo + width : count;
-            const uint32_t hi = lo + 2 * width < count ? lo + 2 * width : count;
-            uint32_t i = lo, j = mid, o = lo;
-            while (i < mid && j < hi) to[o++] = from[i].key <= from[j].key ? from[i++] : from[j++];
-            while (i < mid) to[o++] = from[i++];
-            while (j < hi) to[o++] = from[j++];
-        }
-        std::swap(from, to);
-    }
-    return from;
+    return scene_passes::StableMergeByKey(records, space, count);
 }
 
 CSceneBase::CSceneBase(int32_t pass) : m_pass(pass), m_mask(1u << pass), m_link(this) {
@@ -432,16 +486,7 @@ void CSceneBase::SortAndRender(int32_t (*key)(const CDrawBase*, int32_t)) {
         PassNodeList& list = g_pActionManager->m_framePassLists[m_pass];
         const int32_t camera = kScenePassTable[m_pass].camera;
         const uint32_t n = list.count < kSortCapacity ? list.count : kSortCapacity;
-        bool ordered = true;
-        for (uint32_t i = 0; i < n; ++i) {
-            g_records[i] = {key(list.nodes[i], camera), list.nodes[i]};
-            if (i != 0 && g_records[i].key < g_records[i - 1].key) ordered = false;
-        }
-        // A list already in key order stays as it is (most opaque and 2-D lists, whose keys seldom change).
-        if (!ordered) {
-            const SceneSortRecord* sorted = SceneStableSortRecords(g_records, g_mergeRecords, n);
-            for (uint32_t i = 0; i < n; ++i) list.nodes[i] = sorted[i].node;
-        }
+        if (m_pass >= 0 && m_pass < kScenePassCount) SortFrameList(g_kept[m_pass], list.nodes, n, key, camera);
     }
     RenderPass();
 }
