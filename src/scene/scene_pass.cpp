@@ -47,12 +47,20 @@ void SetCamera(int32_t camera) {
 
 float TextureLodBias() { return Brix::texture_lod_bias; }
 
-// Bottom-up merges between the two arrays (count records each) by key; on equal keys the left run's record
-// goes first. Returns whichever array holds the sorted records.
-template <class Record>
-Record* StableMergeByKey(Record* records, Record* space, uint32_t count) {
-    Record* from = records;
-    Record* to = space;
+// A sorting pass's order: its key and the node's place in the frame list (registration order). Ordering
+// by both gives what a stable sort of the frame list by key gives, from any starting order.
+struct PlacedKey {
+    int32_t key;
+    uint32_t place;
+};
+bool Before(const PlacedKey& a, const PlacedKey& b) { return a.key < b.key || (a.key == b.key && a.place < b.place); }
+
+// Bottom-up merges between the two arrays (count records each) by key alone; on equal keys the left run's
+// record goes first, so records given in place order come out by key and place. Returns whichever array
+// holds the sorted records.
+PlacedKey* StableMergeByKey(PlacedKey* records, PlacedKey* space, uint32_t count) {
+    PlacedKey* from = records;
+    PlacedKey* to = space;
     for (uint32_t width = 1; width < count; width *= 2) {
         for (uint32_t lo = 0; lo < count; lo += 2 * width) {
             const uint32_t mid = lo + width < count ? lo + width : count;
@@ -66,14 +74,6 @@ Record* StableMergeByKey(Record* records, Record* space, uint32_t count) {
     }
     return from;
 }
-
-// A sorting pass's order: its key and the node's place in the frame list (registration order). Ordering
-// by both gives what a stable sort of the frame list by key gives, from any starting order.
-struct PlacedKey {
-    int32_t key;
-    uint32_t place;
-};
-bool Before(const PlacedKey& a, const PlacedKey& b) { return a.key < b.key || (a.key == b.key && a.place < b.place); }
 
 // Per pass, the frame list as it came (unsorted) at the last sort, and the order the sort gave as places
 // in it. While the list comes the same, the sort starts from that order: keys that moved a little (people
@@ -397,10 +397,6 @@ void SceneMergeSort(SceneSortRecord** records, uint32_t count, SceneSortRecord**
         }
         std::memcpy(records, mergeSpace, sizeof(SceneSortRecord*) * count);
     }
-}
-
-const SceneSortRecord* SceneStableSortRecords(SceneSortRecord* records, SceneSortRecord* space, uint32_t count) {
-    return scene_passes::StableMergeByKey(records, space, count);
 }
 
 CSceneBase::CSceneBase(int32_t pass) : m_pass(pass), m_mask(1u << pass), m_link(this) {

@@ -44,9 +44,6 @@ struct SceneSortRecord {
 };
 // Stable bottom-up merge sort by key, ascending; merge space holds count pointers (null: a stack area).
 void SceneMergeSort(SceneSortRecord** records, uint32_t count, SceneSortRecord** mergeSpace);
-// The same order, sorting the records themselves: merges between the records and the space (count each)
-// and returns whichever of the two holds the sorted records.
-const SceneSortRecord* SceneStableSortRecords(SceneSortRecord* records, SceneSortRecord* space, uint32_t count);
 
 // The graphics device's forced LOD-bias switch: while set every pass ends by forcing bias 0 on slots 0-15.
 inline uint8_t ForcedSamplerLodBias = 0;
