@@ -325,6 +325,56 @@ TEST_F(ScenePassTest, TheVisibilityWalkFollowsTheDrawListThroughEveryChange) {
     EXPECT_EQ(late->m_nodeMask, cam0);
 }
 
+TEST_F(ScenePassTest, ASortedPassOrdersEachFrameAsTheMergeSortOfItsListInRegistrationOrder) {
+    // 300 people in a depth-sorted pass over 60 frames: depths drift a little (the sort starts from the
+    // last frame's order), jump now and then (too much to mend: sorted afresh), tie often, and people
+    // enter and leave the pass. Each frame's order must be the merge sort's of the list as registered.
+    constexpr int kPass = 12;
+    constexpr int kPeople = 300;
+    std::vector<CDrawBase*> people;
+    std::vector<int> step(kPeople);
+    for (int i = 0; i < kPeople; ++i) {
+        people.push_back(Node(Action(i % 90), nullptr, 1u << kPass));
+        step[i] = (i * 37) % 200;
+    }
+    uint32_t x = 99;
+    const auto next = [&x](uint32_t m) {
+        x = x * 1664525u + 1013904223u;
+        return (x >> 8) % m;
+    };
+    for (int frame = 0; frame < 60; ++frame) {
+        const bool jump = frame % 13 == 7;
+        for (int i = 0; i < kPeople; ++i) step[i] = jump ? int(next(200)) : step[i] + int(next(3)) - 1;
+        if (frame % 9 == 4) people[next(kPeople)]->Unregister();
+        if (frame % 11 == 5)
+            for (CDrawBase* p : people)
+                if (!p->IsRegistered()) {
+                    p->Register(1);
+                    break;
+                }
+        // A depth of a quarter step is exact in the key (a hundredth of the depth).
+        for (int i = 0; i < kPeople; ++i) people[i]->m_cameraDepth[0] = float(step[i]) * 0.25f;
+        PassNodeList& frameList = manager->m_framePassLists[kPass];
+        const PassNodeList& registered = manager->m_passLists[kPass];
+        frameList.count = registered.count;
+        std::memcpy(frameList.nodes, registered.nodes, registered.count * sizeof(CDrawBase*));
+
+        std::vector<SceneSortRecord> records(frameList.count);
+        std::vector<SceneSortRecord*> order(frameList.count), space(frameList.count);
+        for (uint32_t i = 0; i < frameList.count; ++i) {
+            const CDrawBase* n = frameList.nodes[i];
+            const int k = step[std::find(people.begin(), people.end(), n) - people.begin()];
+            records[i] = {25 * k, frameList.nodes[i]};
+            order[i] = &records[i];
+        }
+        if (order.size() >= 2) SceneMergeSort(order.data(), uint32_t(order.size()), space.data());
+        Render(kPass);
+        ASSERT_EQ(frameList.count, order.size());
+        for (uint32_t i = 0; i < frameList.count; ++i)
+            ASSERT_EQ(frameList.nodes[i], order[i]->node) << "frame " << frame << " place " << i;
+    }
+}
+
 TEST_F(ScenePassTest, TextureLodBiasSkipsPasses0And21And22ButTheForcedBiasReachesEveryPass) {
     Brix::texture_lod_bias = 2.0f;
     TaggedAction* a = Action(1);
