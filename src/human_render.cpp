@@ -54,9 +54,9 @@ int32_t geometryHumanOverlap::IsVisible(int32_t cameraIndex) {
 
 void renderHuman::Register() { Setup(GetEntityRegistryAction(), m_geometry, m_passMask, 1); }
 
-Human* renderHuman::OwnerHuman() const {
-    auto* g = dynamic_cast<HumanGeometry*>(m_geometry);
-    return g != nullptr ? g->GetOwnerHuman() : nullptr;
+renderHuman::renderHuman(geometry* g, uint32_t passMask) : render(g), m_passMask(passMask) {
+    auto* human = dynamic_cast<HumanGeometry*>(g);
+    m_ownerHuman = human != nullptr ? human->GetOwnerHuman() : nullptr;
 }
 
 void renderHumanOpaque::DrawBody() {

@@ -95,14 +95,17 @@ public:
 // node and its own pass mask.
 class renderHuman : public render {
 public:
-    renderHuman(geometry* g, uint32_t passMask) : render(g), m_passMask(passMask) {}
+    renderHuman(geometry* g, uint32_t passMask);
     void Register() override;
     uint32_t HumanPassMask() const { return m_passMask; }
 
 protected:
-    // The human behind the node's visible node, or null.
-    Human* OwnerHuman() const;
+    // The human behind the node's visible node, or null (a node's visible node and its human never change).
+    Human* OwnerHuman() const { return m_ownerHuman; }
     uint32_t m_passMask;
+
+private:
+    Human* m_ownerHuman;
 };
 
 class renderHumanOpaque : public renderHuman {

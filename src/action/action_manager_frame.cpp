@@ -294,13 +294,7 @@ uint32_t CActionManager::RunFrame() {
 
         // Visibility is decided for every world draw: the second draw of a cross-fade looks through the
         // camera's own matrices again, and the first draw's answers were made for the old view.
-        if (!systemPause) {
-            for (CVisibleBase* v = m_visibleList.next_owner(); v != nullptr; v = v->ManagerLink().next_owner())
-                v->m_seenMask = v->m_askedMask = 0;
-            for (CDrawBase* n = m_drawList.next_owner(); n != nullptr; n = n->ManagerLink().next_owner())
-                if (n->GetVisible() != nullptr) n->m_nodeMask = 0;
-            CullDrawNodes();
-        }
+        if (!systemPause) CullDrawNodes();
 
         if (m_sweepIndex == 0) {
             RunLateUpdateStep();

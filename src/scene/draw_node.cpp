@@ -13,6 +13,12 @@ namespace draw_nodes {
 // The global draw lock over the per-pass arrays and the draw-node lists.
 uint32_t g_drawLock = 0;
 std::atomic<uint32_t> g_refusals{0};
+// Counts changes that may reorder or change the draw list's nodes with a visible node.
+std::atomic<uint32_t> g_visibleNodeChanges{0};
+
+void NoteChange(const CVisibleBase* visible) {
+    if (visible != nullptr) g_visibleNodeChanges.fetch_add(1, std::memory_order_relaxed);
+}
 
 void Lock() { vqd::spin_lock(&g_drawLock); }
 void Unlock() {
@@ -44,6 +50,7 @@ void Remove(PassNodeList& list, CDrawBase* node) {
 }  // namespace
 
 uint32_t DrawNodeRefusals() { return draw_nodes::g_refusals.load(); }
+uint32_t DrawNodeVisibleChanges() { return draw_nodes::g_visibleNodeChanges.load(std::memory_order_relaxed); }
 
 CVisibleBase::CVisibleBase(CActionBase* owner, int32_t registerNow)
     : m_owner(owner), m_ownerLink(this), m_managerLink(this) {
@@ -95,6 +102,7 @@ CDrawBase::CDrawBase(CActionBase* owner, CVisibleBase* visible, uint32_t passMas
 
 CDrawBase::~CDrawBase() {
     Unregister();
+    if (m_managerLink.is_linked()) draw_nodes::NoteChange(m_visible);
     m_visibleLink.unlink();
     m_ownerLink.unlink();
     m_managerLink.unlink();
@@ -105,6 +113,8 @@ void CDrawBase::Draw() {
 }
 
 void CDrawBase::Setup(CActionBase* owner, CVisibleBase* visible, uint32_t passMask, int32_t registerNow) {
+    draw_nodes::NoteChange(m_visible);
+    draw_nodes::NoteChange(visible);
     m_owner = owner;
     m_visible = visible;
     m_passMask = passMask;
@@ -119,6 +129,7 @@ void CDrawBase::Setup(CActionBase* owner, CVisibleBase* visible, uint32_t passMa
 void CDrawBase::Register(int32_t persistent) {
     using namespace draw_nodes;
     Lock();
+    NoteChange(m_visible);
     m_persistent = persistent != 0 ? 1 : 0;
     m_registered = 1;
     if (m_owner != nullptr && !m_ownerLink.is_linked()) m_ownerLink.insert_after(m_owner->DrawList());
@@ -138,6 +149,7 @@ void CDrawBase::Unregister() {
     using namespace draw_nodes;
     if (m_registered == 0) return;
     Lock();
+    NoteChange(m_visible);
     m_registered = 0;
     if (m_persistent != 0 && g_pActionManager != nullptr) {
         for (int32_t pass = 0; pass < kScenePassCount; ++pass) {
@@ -153,6 +165,7 @@ void CDrawBase::Unregister() {
 }
 
 void CDrawBase::DetachVisible() {
+    draw_nodes::NoteChange(m_visible);
     m_visibleLink.unlink();
     m_visible = nullptr;
     m_nodeMask = 0xFFFFFFFFu;

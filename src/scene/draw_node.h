@@ -32,6 +32,8 @@ public:
 
     uint32_t m_seenMask = 0;   // cameras that saw the node this frame
     uint32_t m_askedMask = 0;  // cameras asked this frame
+    // The visibility sweep the two masks belong to; older masks count as none.
+    uint32_t m_sweep = 0;
 
 private:
     CActionBase* m_owner;
@@ -66,6 +68,8 @@ public:
 
     // Bit n: the node may be drawn in pass n this frame (all ones without a visible node).
     uint32_t m_nodeMask = 0;
+    // The visibility sweep the node mask belongs to (nodes with a visible node); an older mask counts as none.
+    uint32_t m_sweep = 0;
     // The view depth its visible node wrote for each camera.
     float m_cameraDepth[kCullingCameraCount] = {};
     int32_t m_sortKeyOpaque = 0;
@@ -84,3 +88,7 @@ private:
 
 // Nodes refused because a pass already held its 8,192 (reported once a pass and frame).
 uint32_t DrawNodeRefusals();
+// A count that moves whenever a draw node with a visible node is registered, unregistered, set up again
+// or loses its visible node: while it stands still, the draw list's nodes with a visible node, their
+// order, visible nodes and pass masks are as they were.
+uint32_t DrawNodeVisibleChanges();

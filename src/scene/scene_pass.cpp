@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 #include "engine/gs/gs_render.h"
 #include "engine/gs/post_process.h"
@@ -38,9 +39,6 @@ namespace {
 namespace scene_passes {
 
 constexpr uint32_t kSortCapacity = kPassNodeCapacity;
-SceneSortRecord g_records[kSortCapacity];
-SceneSortRecord* g_order[kSortCapacity];
-SceneSortRecord* g_merge[kSortCapacity];
 
 void SetCamera(int32_t camera) {
     vqd::gs_set_view_matrix(SceneCameras.view[camera]);
@@ -49,7 +47,110 @@ void SetCamera(int32_t camera) {
 
 float TextureLodBias() { return Brix::texture_lod_bias; }
 
-// Asks one visible node for one camera, once per frame.
+// A sorting pass's order: its key and the node's place in the frame list (registration order). Ordering
+// by both gives what a stable sort of the frame list by key gives, from any starting order.
+struct PlacedKey {
+    int32_t key;
+    uint32_t place;
+};
+bool Before(const PlacedKey& a, const PlacedKey& b) { return a.key < b.key || (a.key == b.key && a.place < b.place); }
+
+// Bottom-up merges between the two arrays (count records each) by key alone; on equal keys the left run's
+// record goes first, so records given in place order come out by key and place. Returns whichever array
+// holds the sorted records.
+PlacedKey* StableMergeByKey(PlacedKey* records, PlacedKey* space, uint32_t count) {
+    PlacedKey* from = records;
+    PlacedKey* to = space;
+    for (uint32_t width = 1; width < count; width *= 2) {
+        for (uint32_t lo = 0; lo < count; lo += 2 * width) {
+            const uint32_t mid = lo + width < count ? lo + width : count;
+            const uint32_t hi = lo + 2 * width < count ? lo + 2 * width : count;
+            uint32_t i = lo, j = mid, o = lo;
+            while (i < mid && j < hi) to[o++] = from[i].key <= from[j].key ? from[i++] : from[j++];
+            while (i < mid) to[o++] = from[i++];
+            while (j < hi) to[o++] = from[j++];
+        }
+        std::swap(from, to);
+    }
+    return from;
+}
+
+// Per pass, the frame list as it came (unsorted) at the last sort, and the order the sort gave as places
+// in it. While the list comes the same, the sort starts from that order: keys that moved a little (people
+// walking) cost a few steps of an insertion sort instead of a full merge sort.
+struct KeptOrder {
+    uint32_t count = 0;
+    CDrawBase* unsorted[kSortCapacity];
+    uint32_t order[kSortCapacity];
+};
+KeptOrder g_kept[kScenePassCount];
+PlacedKey g_placed[kSortCapacity];
+PlacedKey g_placedSpace[kSortCapacity];
+
+// Sorts a frame list of n nodes in place by key, stably.
+void SortFrameList(KeptOrder& kept, CDrawBase** nodes, uint32_t n, int32_t (*key)(const CDrawBase*, int32_t),
+                   int32_t camera) {
+    if (kept.count != n || std::memcmp(kept.unsorted, nodes, sizeof(CDrawBase*) * n) != 0) {
+        std::memcpy(kept.unsorted, nodes, sizeof(CDrawBase*) * n);
+        kept.count = n;
+        for (uint32_t i = 0; i < n; ++i) kept.order[i] = i;
+    }
+    for (uint32_t i = 0; i < n; ++i) g_placed[i] = {key(kept.unsorted[kept.order[i]], camera), kept.order[i]};
+    // Insertion sort from the last order, given up for a merge sort once it has moved too much.
+    const uint64_t budget = 4ull * n + 64;
+    uint64_t moves = 0;
+    const PlacedKey* sorted = g_placed;
+    for (uint32_t i = 1; i < n && moves <= budget; ++i) {
+        const PlacedKey x = g_placed[i];
+        uint32_t j = i;
+        for (; j > 0 && Before(x, g_placed[j - 1]); --j) g_placed[j] = g_placed[j - 1];
+        g_placed[j] = x;
+        moves += i - j;
+    }
+    if (moves > budget) {
+        for (uint32_t i = 0; i < n; ++i) g_placed[i] = {key(kept.unsorted[i], camera), i};
+        sorted = StableMergeByKey(g_placed, g_placedSpace, n);
+    }
+    for (uint32_t i = 0; i < n; ++i) {
+        kept.order[i] = sorted[i].place;
+        nodes[i] = kept.unsorted[sorted[i].place];
+    }
+}
+
+// The sweep of the visibility pass running now; masks stamped with another sweep are last sweep's.
+uint32_t g_sweep = 0;
+
+void Refresh(CVisibleBase* v) {
+    if (v->m_sweep == g_sweep) return;
+    v->m_sweep = g_sweep;
+    v->m_seenMask = v->m_askedMask = 0;
+}
+uint32_t& FreshMask(CDrawBase* n) {
+    if (n->m_sweep != g_sweep) {
+        n->m_sweep = g_sweep;
+        n->m_nodeMask = 0;
+    }
+    return n->m_nodeMask;
+}
+
+// The draw list's nodes with a visible node, in list order, as a flat array kept while no such node
+// changes (the visibility walk then reads no list links and no node's pass mask).
+struct WalkEntry {
+    CDrawBase* node;
+    CVisibleBase* visible;
+    uint32_t passes;
+};
+constexpr uint32_t kWalkCapacity = 16384;
+WalkEntry g_walk[kWalkCapacity];
+uint32_t g_walkCount = 0;
+uint32_t g_walkChanges = 0;
+const CActionManager* g_walkManager = nullptr;
+
+bool WalkIsCurrent(const CActionManager* manager) {
+    return g_walkManager == manager && g_walkChanges == DrawNodeVisibleChanges();
+}
+
+// Asks one visible node for one camera, once per sweep.
 void AskVisible(CVisibleBase* v, int32_t camera) {
     const uint32_t m = SceneCameras.cameraMask[camera];
     if ((v->m_askedMask & m) == m) return;
@@ -58,13 +159,13 @@ void AskVisible(CVisibleBase* v, int32_t camera) {
         if ((v->m_seenMask & m) != m) {
             v->m_seenMask |= m;
             for (CDrawBase* n = v->DrawNodes().next_owner(); n != nullptr; n = n->VisibleLink().next_owner())
-                n->m_nodeMask |= m;
+                FreshMask(n) |= m;
         }
         if (CActionBase* owner = v->GetOwner()) owner->ClearSkipLateUpdate();
     } else if ((v->m_seenMask & m) != 0) {
         v->m_seenMask &= ~m;
         for (CDrawBase* n = v->DrawNodes().next_owner(); n != nullptr; n = n->VisibleLink().next_owner())
-            n->m_nodeMask &= ~m;
+            FreshMask(n) &= ~m;
     }
 }
 
@@ -215,16 +316,60 @@ void CullDrawNodes() {
     };
     static Work work[8192];
     uint32_t workCount = 0;
-    for (CDrawBase* n = manager->DrawList().next_owner(); n != nullptr; n = n->ManagerLink().next_owner()) {
-        const uint32_t passes = n->GetPassMask();
-        if ((passes & all) == 0 || n->GetVisible() == nullptr) continue;
+    // A new sweep: every draw node with a visible node and every visible node it reaches starts from no
+    // answers, each when first met (a visible node before its first question, a draw node before the
+    // first answer written into it or, at the latest, when the walk passes it).
+    if (++g_sweep == 0) g_sweep = 1;
+    const auto visit = [&](CDrawBase* n, CVisibleBase* v, uint32_t passes) {
+        FreshMask(n);
+        Refresh(v);
+        if ((passes & all) == 0) return;
         if ((passes & ~SceneCameras.cameraMask[0]) != 0) {
             if (workCount < 8192)
-                work[workCount++] = {passes & all, n->GetVisible()};
+                work[workCount++] = {passes & all, v};
             else if (workCount++ == 8192)
                 vqd::debug_printf_raw("visibility pass: more than 8192 nodes for cameras 1-4, the rest stay unasked\n");
         }
-        if ((passes & SceneCameras.cameraMask[0]) != 0) AskVisible(n->GetVisible(), 0);
+        if ((passes & SceneCameras.cameraMask[0]) != 0) AskVisible(v, 0);
+    };
+    const auto walkListFrom = [&](CDrawBase* n) {
+        for (; n != nullptr; n = n->ManagerLink().next_owner())
+            if (CVisibleBase* v = n->GetVisible()) visit(n, v, n->GetPassMask());
+    };
+    if (!WalkIsCurrent(manager)) {
+        // The list walk, kept as the flat walk when nothing changed on the way and it fits.
+        g_walkManager = nullptr;
+        const uint32_t changes = DrawNodeVisibleChanges();
+        uint32_t count = 0;
+        for (CDrawBase* n = manager->DrawList().next_owner(); n != nullptr; n = n->ManagerLink().next_owner()) {
+            CVisibleBase* v = n->GetVisible();
+            if (v == nullptr) continue;
+            const uint32_t passes = n->GetPassMask();
+            if (count < kWalkCapacity) g_walk[count] = {n, v, passes};
+            ++count;
+            visit(n, v, passes);
+        }
+        if (count <= kWalkCapacity && DrawNodeVisibleChanges() == changes) {
+            g_walkCount = count;
+            g_walkChanges = changes;
+            g_walkManager = manager;
+        }
+    } else {
+        // The kept walk; a question that changes the list's nodes ends it, and the list itself is walked on
+        // from the node just asked for, as the list walk would have gone on.
+        constexpr uint32_t kAhead = 8;
+        for (uint32_t i = 0; i < g_walkCount; ++i) {
+            if (i + kAhead < g_walkCount) {
+                __builtin_prefetch(g_walk[i + kAhead].node);
+                __builtin_prefetch(g_walk[i + kAhead].visible);
+            }
+            const WalkEntry& e = g_walk[i];
+            visit(e.node, e.visible, e.passes);
+            if (DrawNodeVisibleChanges() != g_walkChanges) {
+                walkListFrom(e.node->ManagerLink().next_owner());
+                break;
+            }
+        }
     }
     for (int32_t c = 1; c < kSceneCameraCount; ++c) {
         SceneCameras.currentCamera = c;
@@ -337,12 +482,7 @@ void CSceneBase::SortAndRender(int32_t (*key)(const CDrawBase*, int32_t)) {
         PassNodeList& list = g_pActionManager->m_framePassLists[m_pass];
         const int32_t camera = kScenePassTable[m_pass].camera;
         const uint32_t n = list.count < kSortCapacity ? list.count : kSortCapacity;
-        for (uint32_t i = 0; i < n; ++i) {
-            g_records[i] = {key(list.nodes[i], camera), list.nodes[i]};
-            g_order[i] = &g_records[i];
-        }
-        if (n >= 2) SceneMergeSort(g_order, n, g_merge);
-        for (uint32_t i = 0; i < n; ++i) list.nodes[i] = g_order[i]->node;
+        if (m_pass >= 0 && m_pass < kScenePassCount) SortFrameList(g_kept[m_pass], list.nodes, n, key, camera);
     }
     RenderPass();
 }

@@ -32,7 +32,9 @@ inline SceneCameraRecord SceneCameras = {};
 
 // Fills the camera masks from the pass table and gives every camera the identity.
 void InitSceneCameras();
-// The visibility pass: asks each visible node once per camera whose passes list one of its draw nodes.
+// The visibility pass of a frame (or of a cross-fade's draw): the last sweep's answers are forgotten and
+// each visible node is asked once per camera whose passes list one of its draw nodes. The answers are
+// forgotten node by node on the one walk of the draw list, so nodes no draw node reaches keep old masks.
 void CullDrawNodes();
 
 // A sort record of the sorting passes.

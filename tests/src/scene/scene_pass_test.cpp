@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -164,6 +165,74 @@ TEST_F(ScenePassTest, VisibleNodesGateTheirDrawNodesPerCamera) {
     EXPECT_EQ(g_drawLog, (std::vector<int>{1}));
 }
 
+// A visible node whose answer per camera the test scripts (bit c: seen by camera c), counting questions.
+class ScriptedVisible : public CVisibleBase {
+public:
+    explicit ScriptedVisible(CActionBase* owner) : CVisibleBase(owner, 1) {}
+    int32_t UpdateVisibility() override {
+        ++asks;
+        if (onAsk) onAsk();
+        return (seenCameras >> SceneCameras.currentCamera) & 1;
+    }
+    uint32_t seenCameras = 0;
+    int asks = 0;
+    std::function<void()> onAsk;
+};
+
+TEST_F(ScenePassTest, EachSweepForgetsTheLastAnswersAndKeepsEveryAnswerOfItsOwn) {
+    // Two draw nodes per visible node: one in pass 2 (camera 2, asked after the walk) and one in pass 11
+    // (camera 0, asked during the walk). The walk meets the pass-11 node first for one visible node and
+    // second for the other, so an answer written into a node the walk has not reached yet must survive.
+    const uint32_t cam0 = SceneCameras.cameraMask[0];
+    const uint32_t cam2 = SceneCameras.cameraMask[2];
+    ASSERT_NE(cam2 & (1u << 2), 0u);
+    ASSERT_NE(cam0 & (1u << 11), 0u);
+    TaggedAction* owner = Action(1);
+    auto* shadowFirst = new ScriptedVisible(owner);
+    auto* mainFirst = new ScriptedVisible(owner);
+    visibles.emplace_back(shadowFirst);
+    visibles.emplace_back(mainFirst);
+    // The draw list holds the newest node first.
+    CDrawBase* sfMain = Node(owner, shadowFirst, 1u << 11);
+    CDrawBase* sfShadow = Node(owner, shadowFirst, 1u << 2);
+    CDrawBase* mfShadow = Node(owner, mainFirst, 1u << 2);
+    CDrawBase* mfMain = Node(owner, mainFirst, 1u << 11);
+    ASSERT_EQ(manager->DrawList().next_owner(), mfMain);
+
+    struct Case {
+        uint32_t before, now;  // cameras seeing the visible nodes in the last sweep and in this one
+        uint32_t want;
+    };
+    const Case cases[] = {
+        {0b00101, 0b00000, 0u},          {0b00000, 0b00101, cam0 | cam2}, {0b00001, 0b00100, cam2},
+        {0b00100, 0b00001, cam0},        {0b00101, 0b00101, cam0 | cam2}, {0b00000, 0b00000, 0u},
+        {0b11111, 0b00100, cam2},
+    };
+    for (const Case& c : cases) {
+        for (ScriptedVisible* v : {shadowFirst, mainFirst}) v->seenCameras = c.before;
+        CullDrawNodes();
+        for (ScriptedVisible* v : {shadowFirst, mainFirst}) {
+            v->seenCameras = c.now;
+            v->asks = 0;
+        }
+        CullDrawNodes();
+        for (CDrawBase* n : {sfMain, sfShadow, mfShadow, mfMain})
+            EXPECT_EQ(n->m_nodeMask, c.want) << "before " << c.before << " now " << c.now;
+        for (ScriptedVisible* v : {shadowFirst, mainFirst}) {
+            EXPECT_EQ(v->asks, 2) << "cameras 0 and 2, once each; before " << c.before << " now " << c.now;
+            EXPECT_EQ(v->m_askedMask, cam0 | cam2);
+            EXPECT_EQ(v->m_seenMask, c.want);
+        }
+        g_drawLog.clear();
+        Render(11);
+        Render(2);
+        std::vector<int> drawn;
+        if (c.want & cam0) drawn.insert(drawn.end(), {1, 1});
+        if (c.want & cam2) drawn.insert(drawn.end(), {1, 1});
+        EXPECT_EQ(g_drawLog, drawn) << "before " << c.before << " now " << c.now;
+    }
+}
+
 TEST_F(ScenePassTest, SortPassesAreStableAndDepthKeysRoundToEven) {
     TaggedAction* a = Action(1);
     TaggedAction* b = Action(2);
@@ -188,6 +257,122 @@ TEST_F(ScenePassTest, SortPassesAreStableAndDepthKeysRoundToEven) {
     EXPECT_EQ(na->m_sortKeyOpaque, 5) << "Setup keeps the sort keys";
     Render(10);
     EXPECT_EQ(g_drawLog, (std::vector<int>{3, 1, 1, 2}));
+}
+
+TEST_F(ScenePassTest, TheVisibilityWalkFollowsTheDrawListThroughEveryChange) {
+    // Each step changes the list (or not) and runs two sweeps: the first after the change, the second
+    // with nothing changed; both must ask exactly the visible nodes the list reaches, once a camera.
+    const uint32_t cam0 = SceneCameras.cameraMask[0];
+    const uint32_t cam2 = SceneCameras.cameraMask[2];
+    TaggedAction* owner = Action(1);
+    std::vector<ScriptedVisible*> v;
+    for (int i = 0; i < 6; ++i) {
+        v.push_back(new ScriptedVisible(owner));
+        v.back()->seenCameras = 0b00101;
+        visibles.emplace_back(v.back());
+    }
+    // The draw list holds the newest node first: the tail node is walked last.
+    Node(owner, v[5], 1u << 11);
+    CDrawBase* n0 = Node(owner, v[0], 1u << 11);
+    CDrawBase* n1 = Node(owner, v[1], 1u << 11);
+    CDrawBase* n2 = Node(owner, v[2], 1u << 11);
+    Node(owner, nullptr, 1u << 11);  // no visible node: never asked for
+    const auto sweep = [&](const std::vector<int>& wantAsks, const char* step) {
+        for (int round = 0; round < 2; ++round) {
+            for (ScriptedVisible* x : v) x->asks = 0;
+            CullDrawNodes();
+            for (size_t i = 0; i < v.size(); ++i)
+                EXPECT_EQ(v[i]->asks, wantAsks[i]) << step << ", visible " << i << ", sweep " << round;
+        }
+    };
+    sweep({1, 1, 1, 0, 0, 1}, "three nodes");
+    CDrawBase* n3 = Node(owner, v[3], (1u << 11) | (1u << 2));
+    sweep({1, 1, 1, 2, 0, 1}, "a node registered");
+    EXPECT_EQ(n3->m_nodeMask, cam0 | cam2);
+    n1->Unregister();
+    sweep({1, 0, 1, 2, 0, 1}, "a node unregistered");
+    n1->Setup(owner, v[4], 1u << 2, 1);
+    sweep({1, 0, 1, 2, 1, 1}, "a node set up with another visible node and pass");
+    EXPECT_EQ(n1->m_nodeMask, cam2);
+    EXPECT_EQ(v[4]->m_askedMask, cam2);
+    n2->DetachVisible();
+    sweep({1, 0, 0, 2, 1, 1}, "a visible node detached");
+    EXPECT_EQ(n2->m_nodeMask, 0xFFFFFFFFu);
+
+    // During a question (nothing changed before it, so the kept walk runs): the node the walk would
+    // reach next leaves the list and is never reached, and the walk goes on to the tail.
+    bool unregistered = false;
+    v[3]->onAsk = [&] {
+        if (!unregistered) n0->Unregister();
+        unregistered = true;
+    };
+    for (ScriptedVisible* x : v) x->asks = 0;
+    CullDrawNodes();
+    EXPECT_EQ(v[3]->asks, 2);
+    EXPECT_EQ(v[0]->asks, 0) << "left the list before the walk reached it";
+    EXPECT_EQ(v[5]->asks, 1) << "the walk goes on after the node that left";
+    // A node entering the list's head during a question waits for the next sweep.
+    CDrawBase* late = nullptr;
+    v[5]->onAsk = [&] {
+        if (late == nullptr) late = Node(owner, v[2], 1u << 11);
+    };
+    for (ScriptedVisible* x : v) x->asks = 0;
+    CullDrawNodes();
+    EXPECT_EQ(v[2]->asks, 0) << "entered behind the walk";
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(late->m_nodeMask, 0u);
+    sweep({0, 0, 1, 2, 1, 1}, "after the changes during questions");
+    EXPECT_EQ(late->m_nodeMask, cam0);
+}
+
+TEST_F(ScenePassTest, ASortedPassOrdersEachFrameAsTheMergeSortOfItsListInRegistrationOrder) {
+    // 300 people in a depth-sorted pass over 60 frames: depths drift a little (the sort starts from the
+    // last frame's order), jump now and then (too much to mend: sorted afresh), tie often, and people
+    // enter and leave the pass. Each frame's order must be the merge sort's of the list as registered.
+    constexpr int kPass = 12;
+    constexpr int kPeople = 300;
+    std::vector<CDrawBase*> people;
+    std::vector<int> step(kPeople);
+    for (int i = 0; i < kPeople; ++i) {
+        people.push_back(Node(Action(i % 90), nullptr, 1u << kPass));
+        step[i] = (i * 37) % 200;
+    }
+    uint32_t x = 99;
+    const auto next = [&x](uint32_t m) {
+        x = x * 1664525u + 1013904223u;
+        return (x >> 8) % m;
+    };
+    for (int frame = 0; frame < 60; ++frame) {
+        const bool jump = frame % 13 == 7;
+        for (int i = 0; i < kPeople; ++i) step[i] = jump ? int(next(200)) : step[i] + int(next(3)) - 1;
+        if (frame % 9 == 4) people[next(kPeople)]->Unregister();
+        if (frame % 11 == 5)
+            for (CDrawBase* p : people)
+                if (!p->IsRegistered()) {
+                    p->Register(1);
+                    break;
+                }
+        // A depth of a quarter step is exact in the key (a hundredth of the depth).
+        for (int i = 0; i < kPeople; ++i) people[i]->m_cameraDepth[0] = float(step[i]) * 0.25f;
+        PassNodeList& frameList = manager->m_framePassLists[kPass];
+        const PassNodeList& registered = manager->m_passLists[kPass];
+        frameList.count = registered.count;
+        std::memcpy(frameList.nodes, registered.nodes, registered.count * sizeof(CDrawBase*));
+
+        std::vector<SceneSortRecord> records(frameList.count);
+        std::vector<SceneSortRecord*> order(frameList.count), space(frameList.count);
+        for (uint32_t i = 0; i < frameList.count; ++i) {
+            const CDrawBase* n = frameList.nodes[i];
+            const int k = step[std::find(people.begin(), people.end(), n) - people.begin()];
+            records[i] = {25 * k, frameList.nodes[i]};
+            order[i] = &records[i];
+        }
+        if (order.size() >= 2) SceneMergeSort(order.data(), uint32_t(order.size()), space.data());
+        Render(kPass);
+        ASSERT_EQ(frameList.count, order.size());
+        for (uint32_t i = 0; i < frameList.count; ++i)
+            ASSERT_EQ(frameList.nodes[i], order[i]->node) << "frame " << frame << " place " << i;
+    }
 }
 
 TEST_F(ScenePassTest, TextureLodBiasSkipsPasses0And21And22ButTheForcedBiasReachesEveryPass) {
