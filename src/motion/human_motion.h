@@ -117,6 +117,10 @@ public:
     virtual void EvaluateAsync();
     // Brings the local pose up to date and queues the matrix job without preparing the evaluation.
     void QueueMatrixJob();
+    // While on for the calling thread, its evaluations build their matrices at once in place of queueing the
+    // job (the same matrices): a thread that runs a share of the frame's evaluations gains nothing by handing
+    // the build on, and the frame's finish then finds every build done.
+    static void SetMatricesBuiltInPlace(bool on);
     // Waits for a queued matrix job; afterwards the pose reads its locals back from the built matrices.
     void WaitMatrixJob();
     bool MatrixJobQueued() const { return matrixTicket_ != 0 || matrixPending_; }

@@ -10,6 +10,7 @@
 #include "engine/model/motion_thread.h"
 #include "engine/model/motion_bind.h"
 #include "engine/system/debug_output.h"
+#include "engine/system/job.h"
 #include "engine/system/task_thread.h"
 #include "src/action/action_frame_double_step.h"
 #include "src/action/action_manager.h"
@@ -56,6 +57,16 @@ struct EvaluateBatch {
 
 void EvaluateOne(uint32_t participant, void* context, uint32_t item) {
     static_cast<EvaluateBatch*>(context)->motions[item]->EvaluatePose(participant);
+}
+
+// The motions one evaluation job takes: an evaluation is about a microsecond, a job's hand-over a fraction
+// of one.
+constexpr uint32_t kMotionsPerJob = 4;
+
+void EvaluateRun(Motion::EntityMotion* const* from, Motion::EntityMotion* const* to) {
+    Motion::HumanMotion::SetMatricesBuiltInPlace(true);
+    for (Motion::EntityMotion* const* m = from; m != to; ++m) (*m)->EvaluatePose(0);
+    Motion::HumanMotion::SetMatricesBuiltInPlace(false);
 }
 
 }  // namespace motion_manager_impl
@@ -452,6 +463,35 @@ void MotionManager::EvaluateGroupParallel(int32_t group) {
     delete batch;
 }
 
+void MotionManager::EvaluateGroupOnJobs(int32_t group) {
+    if (vqd::job_system_running() == 0) {
+        EvaluateGroupParallel(group);
+        return;
+    }
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < motionCount_; ++i)
+        if (motions_[i]->updateGroup == group && !motions_[i]->IsSuspended()) evaluating_[n++] = motions_[i];
+    if (n == 0) return;
+    // Long lists take more motions a job, so that one batch holds them all.
+    uint32_t per = motion_manager_impl::kMotionsPerJob;
+    if ((n + per - 1) / per > vqd::csl_job::kMaxBatch) per = (n + vqd::csl_job::kMaxBatch - 1) / vqd::csl_job::kMaxBatch;
+    const uint32_t jobs = (n + per - 1) / per;
+    uint32_t ticket = 0;
+    vqd::csl_job::function_t* slots = vqd::job_alloc_slots(&ticket, jobs);
+    if (slots == nullptr) {
+        EvaluateGroupParallel(group);
+        return;
+    }
+    Motion::EntityMotion* const* first = evaluating_;
+    for (uint32_t j = 0; j < jobs; ++j) {
+        Motion::EntityMotion* const* from = first + j * per;
+        Motion::EntityMotion* const* to = first + (n < (j + 1) * per ? n : (j + 1) * per);
+        slots[j] = [from, to] { motion_manager_impl::EvaluateRun(from, to); };
+    }
+    vqd::job_wake_batch(ticket);
+    vqd::job_wait_batch(ticket);
+}
+
 void MotionManager::UpdateAfterPhysicsGroup(int32_t group) {
     for (uint32_t i = 0; i < motionCount_; ++i)
         if (motions_[i]->updateGroup == group && !motions_[i]->IsSuspended()) motions_[i]->UpdateAfterPhysics();
@@ -470,7 +510,7 @@ void MotionManager::EvaluateAndFinish() {
         if (auto* human = dynamic_cast<Motion::HumanMotion*>(motions_[i]); human != nullptr && human->owner != nullptr)
             human->owner->ShowClothForFirstPose();
     }
-    EvaluateGroupParallel(0);
+    EvaluateGroupOnJobs(0);
     FinishFrameGroup(2);
     FinishFrameGroup(0);
 }

@@ -130,6 +130,10 @@ public:
     int32_t FindMotionIndex(const Motion::EntityMotion* motion) const;
     void UpdateGroup(int32_t group);
     void EvaluateGroupParallel(int32_t group);
+    // The same evaluations on the job workers, a few motions a job, the calling thread taking jobs until all
+    // are done; each evaluation builds its matrices in its own job. On the task threads when the job system
+    // is not running.
+    void EvaluateGroupOnJobs(int32_t group);
     void UpdateAfterPhysicsGroup(int32_t group);
     void FinishFrameGroup(int32_t group);
     void EvaluateAndFinish();
@@ -176,6 +180,7 @@ private:
     vqd::cmm_matrix_stack* mainStack_ = nullptr;
     vqd::cmm_matrix_stack_heap* heapStacks_[Motion::kHeapMatrixStackCount] = {};
     Motion::EntityMotion* motions_[Motion::kMotionListCapacity] = {};
+    Motion::EntityMotion* evaluating_[Motion::kMotionListCapacity] = {};  // the motions of EvaluateGroupOnJobs
     uint32_t motionCount_ = 0;
     uint16_t deferred_[Motion::kDeferredReleaseCapacity] = {};
     uint32_t deferredCount_ = 0;

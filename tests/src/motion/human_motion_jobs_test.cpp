@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/system/job.h"
+#include "engine/system/task_thread.h"
 #include "engine/system/thread_block.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/motion_ctrl.h"
@@ -165,6 +166,78 @@ TEST_F(LayerJobs, ReleasingThePlayingMotionWaitsForTheMatrixJob) {
     EXPECT_EQ(human->current.id, 12) << "the fallback plays";
     human->FinishFrame();
     vqd::job_frame_end();
+}
+
+// The manager's evaluation pass spread over the job workers: three crowds given the same motions and the
+// same requests, one evaluated in list order on this thread, one on the job workers and one on the task
+// threads, end every frame with the same matrices, poses, placements and flags, byte for byte.
+TEST_F(LayerJobs, AnEvaluationPassOnTheJobWorkersOrTaskThreadsMatchesTheSamePassInListOrder) {
+    ASSERT_EQ(vqd::mt_task_start(4), 0u);
+    constexpr int kCrowd = 13;  // more than one job's share, the last job short
+    constexpr int32_t kSerial = 5, kOnJobs = 6, kOnTasks = 7;
+    const int32_t kMotions[] = {motion_test::kForward, motion_test::kFast, motion_test::kPatterned, motion_test::kPartLayered,
+                                motion_test::kWindows, motion_test::kStill};
+    std::vector<Motion::HumanMotion*> crowds[3];
+    const int32_t groups[3] = {kSerial, kOnJobs, kOnTasks};
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < kCrowd; ++i) {
+            Motion::HumanMotion* h = Another();
+            ASSERT_NE(h->controller, nullptr);
+            h->updateGroup = groups[c];
+            h->ChangeMotion(kMotions[i % 6]);
+            h->SetLeanTarget(0.1f * float(i % 4), false);
+        }
+    for (Motion::HumanMotion* h : others) crowds[(h->updateGroup - kSerial)].push_back(h);
+    const size_t matrixBytes = sizeof(float) * 16 * crowds[0][0]->boneCount;
+    const size_t poseBytes = sizeof(Motion::BoneTransform) * crowds[0][0]->controller->boneCount;
+    uint32_t builtOnJobs = 0;
+    for (int frame = 0; frame < 16; ++frame) {
+        for (int c = 0; c < 3; ++c) {
+            // Requests in the middle of the run start blends from the evaluated poses.
+            if (frame == 5)
+                for (int i = 0; i < kCrowd; i += 3) crowds[c][size_t(i)]->RequestMotion(kMotions[(i + 1) % 6]);
+            if (frame == 9)
+                for (int i = 1; i < kCrowd; i += 4) crowds[c][size_t(i)]->SetBlend(Motion::kBlendNormal, 0.25f);
+            manager->UpdateGroup(groups[c]);
+            manager->UpdateAfterPhysicsGroup(groups[c]);
+            if (c == 0) {
+                vqd::mt_force_single_thread(true);
+                manager->EvaluateGroupParallel(groups[c]);
+                vqd::mt_force_single_thread(false);
+            } else if (c == 1) {
+                manager->EvaluateGroupOnJobs(groups[c]);
+                for (Motion::HumanMotion* h : crowds[c]) builtOnJobs += h->MatrixJobQueued() ? 0u : 1u;
+            } else {
+                manager->EvaluateGroupParallel(groups[c]);
+            }
+            manager->FinishFrameGroup(groups[c]);
+        }
+        for (int c = 1; c < 3; ++c)
+            for (int i = 0; i < kCrowd; ++i) {
+                const Motion::HumanMotion* a = crowds[0][size_t(i)];
+                const Motion::HumanMotion* b = crowds[c][size_t(i)];
+                SCOPED_TRACE(testing::Message() << "crowd " << c << ", human " << i << ", frame " << frame);
+                EXPECT_EQ(std::memcmp(a->bones, b->bones, matrixBytes), 0);
+                EXPECT_EQ(std::memcmp(a->controller->Slots().Slot(Motion::kSlotEvaluated),
+                                      b->controller->Slots().Slot(Motion::kSlotEvaluated), poseBytes),
+                          0);
+                EXPECT_EQ(std::memcmp(a->controller->Slots().Slot(Motion::kSlotFrom), b->controller->Slots().Slot(Motion::kSlotFrom),
+                                      poseBytes),
+                          0);
+                EXPECT_EQ(std::memcmp(a->rootPosition, b->rootPosition, sizeof a->rootPosition), 0);
+                EXPECT_EQ(std::memcmp(a->worldMatrix, b->worldMatrix, sizeof a->worldMatrix), 0);
+                EXPECT_EQ(std::memcmp(a->position, b->position, sizeof a->position), 0);
+                EXPECT_EQ(a->current.id, b->current.id);
+                EXPECT_EQ(a->current.frame, b->current.frame);
+                EXPECT_EQ(a->stateFlags2, b->stateFlags2);
+                EXPECT_EQ(a->frameFlags, b->frameFlags);
+                EXPECT_EQ(a->blend.kind, b->blend.kind);
+                EXPECT_EQ(a->blend.ratio, b->blend.ratio);
+            }
+        vqd::job_frame_end();
+    }
+    EXPECT_EQ(builtOnJobs, uint32_t(16 * kCrowd)) << "every matrix built by the evaluation's own job";
+    vqd::mt_task_stop();
 }
 
 }  // namespace human_motion_jobs_test
