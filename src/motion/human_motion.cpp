@@ -634,7 +634,7 @@ void HumanMotion::UpdateMotion() {
     ExtractRootMotion();
     UpdateMovement();
     UpdateSolvers();
-    StartLayerJobs();
+    if (const MotionManager* m = MotionManager::Get(); m != nullptr && m->SamplesLayersAhead()) StartLayerJobs();
 }
 
 // ---- pose

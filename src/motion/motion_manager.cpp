@@ -56,7 +56,9 @@ struct EvaluateBatch {
 };
 
 void EvaluateOne(uint32_t participant, void* context, uint32_t item) {
+    Motion::HumanMotion::SetMatricesBuiltInPlace(true);
     static_cast<EvaluateBatch*>(context)->motions[item]->EvaluatePose(participant);
+    Motion::HumanMotion::SetMatricesBuiltInPlace(false);
 }
 
 // The motions one evaluation job takes: an evaluation is about a microsecond, a job's hand-over a fraction

@@ -137,6 +137,11 @@ public:
     void UpdateAfterPhysicsGroup(int32_t group);
     void FinishFrameGroup(int32_t group);
     void EvaluateAndFinish();
+    // Whether the human motions sample their main layers on the job workers at the end of their update, for an
+    // evaluation that comes later on one thread. Off by default: the manager's passes spread the evaluations
+    // over the threads, each sampling its own layers, and a sample filed ahead only adds its job and a copy.
+    bool SamplesLayersAhead() const { return layersAhead_; }
+    void SetLayerSamplesAhead(bool on) { layersAhead_ = on; }
 
     // ---- the frame's clock, read from the action manager at the start of every update pass (the fighter
     // manager runs its group's pass before the manager's own update): the time scale of the manager's time
@@ -186,6 +191,7 @@ private:
     uint32_t deferredCount_ = 0;
     bool deferring_ = false;
     bool setUp_ = false;
+    bool layersAhead_ = false;
     float frameStep_ = 1.0f;
     float timeScale_ = 1.0f;
     bool doubleStep_ = false;

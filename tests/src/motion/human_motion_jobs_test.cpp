@@ -23,6 +23,7 @@ protected:
         // Starting the workers makes this thread worker 0; the next test gets the thread as it was.
         savedWorker = vqd::current_thread_block().worker_number;
         ASSERT_EQ(vqd::job_system_start(), 0u);
+        manager->SetLayerSamplesAhead(true);
     }
     void TearDown() override {
         vqd::job_frame_end();
@@ -238,6 +239,36 @@ TEST_F(LayerJobs, AnEvaluationPassOnTheJobWorkersOrTaskThreadsMatchesTheSamePass
     }
     EXPECT_EQ(builtOnJobs, uint32_t(16 * kCrowd)) << "every matrix built by the evaluation's own job";
     vqd::mt_task_stop();
+}
+
+// Without samples ahead (the manager's default) the update files no layer job and the evaluation samples its
+// layers itself, to the same pose as a twin whose samples ran ahead on the workers.
+TEST_F(LayerJobs, WithoutSamplesAheadTheUpdateFilesNoJobAndThePoseIsTheSame) {
+    Motion::HumanMotion* ahead = Another();
+    Motion::HumanMotion* own = Another();
+    for (Motion::HumanMotion* h : {ahead, own}) h->ChangeMotion(motion_test::kForward);
+    const size_t poseBytes = sizeof(Motion::BoneTransform) * ahead->controller->boneCount;
+    for (int frame = 0; frame < 8; ++frame) {
+        manager->SetLayerSamplesAhead(true);
+        ahead->UpdateMotion();
+        ahead->WaitLayerJobs();
+        manager->SetLayerSamplesAhead(false);
+        own->UpdateMotion();
+        EXPECT_FALSE(own->layerSamples[0].armed);
+        EXPECT_EQ(own->layerSamples[0].ticket, 0u);
+        for (Motion::HumanMotion* h : {ahead, own}) {
+            h->UpdateAfterPhysics();
+            h->EvaluatePose(0);
+            h->FinishFrame();
+        }
+        EXPECT_EQ(std::memcmp(ahead->controller->Slots().Slot(Motion::kSlotEvaluated), own->controller->Slots().Slot(Motion::kSlotEvaluated),
+                              poseBytes),
+                  0)
+            << "frame " << frame;
+        vqd::job_frame_end();
+    }
+    EXPECT_EQ(ahead->layerSamplesTaken, 8u);
+    EXPECT_EQ(own->layerSamplesTaken, 0u);
 }
 
 }  // namespace human_motion_jobs_test
