@@ -51,13 +51,9 @@ constexpr const char* kHandPatternNames[Motion::kHandPatternCount] = {
     "Hand_parts_0_Neutral", "Hand_parts_1_Gu",     "Hand_parts_2_Katana", "Hand_parts_3_Hako",  "Hand_parts_4_taiken",
     "Hand_parts_5_bou",     "Hand_parts_6_shotgun", "Hand_parts_7_gun",    "Hand_parts_8_tonfa"};
 
-struct EvaluateBatch {
-    Motion::EntityMotion* motions[Motion::kMotionListCapacity];
-};
-
 void EvaluateOne(uint32_t participant, void* context, uint32_t item) {
     Motion::HumanMotion::SetMatricesBuiltInPlace(true);
-    static_cast<EvaluateBatch*>(context)->motions[item]->EvaluatePose(participant);
+    static_cast<Motion::EntityMotion* const*>(context)[item]->EvaluatePose(participant);
     Motion::HumanMotion::SetMatricesBuiltInPlace(false);
 }
 
@@ -456,13 +452,10 @@ void MotionManager::UpdateGroup(int32_t group) {
 }
 
 void MotionManager::EvaluateGroupParallel(int32_t group) {
-    auto* batch = new (std::nothrow) motion_manager_impl::EvaluateBatch;
-    if (batch == nullptr) return;
     uint32_t n = 0;
     for (uint32_t i = 0; i < motionCount_; ++i)
-        if (motions_[i]->updateGroup == group && !motions_[i]->IsSuspended()) batch->motions[n++] = motions_[i];
-    if (n > 0) vqd::mt_parallel_for(motion_manager_impl::EvaluateOne, batch, n);
-    delete batch;
+        if (motions_[i]->updateGroup == group && !motions_[i]->IsSuspended()) evaluating_[n++] = motions_[i];
+    if (n > 0) vqd::mt_parallel_for(motion_manager_impl::EvaluateOne, evaluating_, n);
 }
 
 void MotionManager::EvaluateGroupOnJobs(int32_t group) {

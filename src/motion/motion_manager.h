@@ -185,7 +185,7 @@ private:
     vqd::cmm_matrix_stack* mainStack_ = nullptr;
     vqd::cmm_matrix_stack_heap* heapStacks_[Motion::kHeapMatrixStackCount] = {};
     Motion::EntityMotion* motions_[Motion::kMotionListCapacity] = {};
-    Motion::EntityMotion* evaluating_[Motion::kMotionListCapacity] = {};  // the motions of EvaluateGroupOnJobs
+    Motion::EntityMotion* evaluating_[Motion::kMotionListCapacity] = {};  // the motions of the evaluation pass
     uint32_t motionCount_ = 0;
     uint16_t deferred_[Motion::kDeferredReleaseCapacity] = {};
     uint32_t deferredCount_ = 0;
