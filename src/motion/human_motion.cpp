@@ -913,7 +913,9 @@ void HumanMotion::EvaluatePose(uint32_t worker) {
     SetWorkerIndex(0);
 }
 
-void HumanMotion::FinishFrame() {
+void HumanMotion::FinishFrame() { HumanMotion::FinishOwnFrame(); }
+
+void HumanMotion::FinishOwnFrame() {
     WaitMatrixJob();
     WaitLayerJobs();
     DropLayerSamples();

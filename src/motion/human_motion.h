@@ -86,6 +86,10 @@ public:
     virtual void SetWorkerIndex(uint32_t n) { workerIndex = n; }
     uint32_t workerIndex = 0;
     void FinishFrame() override;
+    // All of a human motion's finish is its own: the matrices and samples waited for, the world matrix and the
+    // drawn root brought up to date.
+    void FinishOwnFrame() override;
+    void FinishFrameInOrder() override {}
     void SetPosition(const float* position) override;
     void SetSuspended(uint32_t flag) override;
     void SetFrame(float frame) override;

@@ -61,9 +61,12 @@ void EvaluateOne(uint32_t participant, void* context, uint32_t item) {
 // of one.
 constexpr uint32_t kMotionsPerJob = 4;
 
-void EvaluateRun(Motion::EntityMotion* const* from, Motion::EntityMotion* const* to) {
+void EvaluateRun(Motion::EntityMotion* const* from, Motion::EntityMotion* const* to, bool finishOwn) {
     Motion::HumanMotion::SetMatricesBuiltInPlace(true);
-    for (Motion::EntityMotion* const* m = from; m != to; ++m) (*m)->EvaluatePose(0);
+    for (Motion::EntityMotion* const* m = from; m != to; ++m) {
+        (*m)->EvaluatePose(0);
+        if (finishOwn) (*m)->FinishOwnFrame();
+    }
     Motion::HumanMotion::SetMatricesBuiltInPlace(false);
 }
 
@@ -459,32 +462,31 @@ void MotionManager::EvaluateGroupParallel(int32_t group) {
 }
 
 void MotionManager::EvaluateGroupOnJobs(int32_t group) {
-    if (vqd::job_system_running() == 0) {
-        EvaluateGroupParallel(group);
-        return;
-    }
+    if (!EvaluateOnJobs(group, false)) EvaluateGroupParallel(group);
+}
+
+bool MotionManager::EvaluateOnJobs(int32_t group, bool finishOwn) {
+    if (vqd::job_system_running() == 0) return false;
     uint32_t n = 0;
     for (uint32_t i = 0; i < motionCount_; ++i)
         if (motions_[i]->updateGroup == group && !motions_[i]->IsSuspended()) evaluating_[n++] = motions_[i];
-    if (n == 0) return;
+    if (n == 0) return true;
     // Long lists take more motions a job, so that one batch holds them all.
     uint32_t per = motion_manager_impl::kMotionsPerJob;
     if ((n + per - 1) / per > vqd::csl_job::kMaxBatch) per = (n + vqd::csl_job::kMaxBatch - 1) / vqd::csl_job::kMaxBatch;
     const uint32_t jobs = (n + per - 1) / per;
     uint32_t ticket = 0;
     vqd::csl_job::function_t* slots = vqd::job_alloc_slots(&ticket, jobs);
-    if (slots == nullptr) {
-        EvaluateGroupParallel(group);
-        return;
-    }
+    if (slots == nullptr) return false;
     Motion::EntityMotion* const* first = evaluating_;
     for (uint32_t j = 0; j < jobs; ++j) {
         Motion::EntityMotion* const* from = first + j * per;
         Motion::EntityMotion* const* to = first + (n < (j + 1) * per ? n : (j + 1) * per);
-        slots[j] = [from, to] { motion_manager_impl::EvaluateRun(from, to); };
+        slots[j] = [from, to, finishOwn] { motion_manager_impl::EvaluateRun(from, to, finishOwn); };
     }
     vqd::job_wake_batch(ticket);
     vqd::job_wait_batch(ticket);
+    return true;
 }
 
 void MotionManager::UpdateAfterPhysicsGroup(int32_t group) {
@@ -505,7 +507,15 @@ void MotionManager::EvaluateAndFinish() {
         if (auto* human = dynamic_cast<Motion::HumanMotion*>(motions_[i]); human != nullptr && human->owner != nullptr)
             human->owner->ShowClothForFirstPose();
     }
-    EvaluateGroupOnJobs(0);
+    // The finish of a motion touches that motion alone but for what it files in list order (a passer-by's
+    // ground query): the jobs finish each motion after its evaluation, and the rest follows here in order.
+    if (!EvaluateOnJobs(0, true)) {
+        EvaluateGroupParallel(0);
+        FinishFrameGroup(2);
+        FinishFrameGroup(0);
+        return;
+    }
     FinishFrameGroup(2);
-    FinishFrameGroup(0);
+    for (uint32_t i = 0; i < motionCount_; ++i)
+        if (motions_[i]->updateGroup == 0 && !motions_[i]->IsSuspended()) motions_[i]->FinishFrameInOrder();
 }

@@ -173,6 +173,9 @@ public:
     uint32_t GetDeferredCount() const { return deferredCount_; }
 
 private:
+    // EvaluateGroupOnJobs, each motion's own finish after its evaluation when asked; false (nothing done) when
+    // the jobs cannot be had.
+    bool EvaluateOnJobs(int32_t group, bool finishOwn);
     // The current scenario has parameter 28 = 1, parameter 35 = 1 and kind 1: its own archives, no encounter.
     static bool IsBattleFreeScenario();
     void BuildBanks();

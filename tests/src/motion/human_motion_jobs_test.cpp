@@ -11,6 +11,7 @@
 #include "engine/system/thread_block.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/motion_ctrl.h"
+#include "src/motion/wanderer_motion.h"
 #include "tests/src/motion/human_fixture.h"
 
 namespace {
@@ -169,31 +170,41 @@ TEST_F(LayerJobs, ReleasingThePlayingMotionWaitsForTheMatrixJob) {
     vqd::job_frame_end();
 }
 
-// The manager's evaluation pass spread over the job workers: three crowds given the same motions and the
-// same requests, one evaluated in list order on this thread, one on the job workers and one on the task
-// threads, end every frame with the same matrices, poses, placements and flags, byte for byte.
+// The manager's evaluation pass spread over the job workers: four crowds of humans and passers-by given the
+// same motions and the same requests, one evaluated and finished in list order on this thread, one evaluated
+// on the job workers, one on the task threads, and one evaluated and finished by the manager's frame pass
+// (each motion's own finish in its evaluation's job), end every frame with the same matrices, poses,
+// placements and flags, byte for byte.
 TEST_F(LayerJobs, AnEvaluationPassOnTheJobWorkersOrTaskThreadsMatchesTheSamePassInListOrder) {
     ASSERT_EQ(vqd::mt_task_start(4), 0u);
     constexpr int kCrowd = 13;  // more than one job's share, the last job short
-    constexpr int32_t kSerial = 5, kOnJobs = 6, kOnTasks = 7;
+    constexpr int32_t kSerial = 5, kOnJobs = 6, kOnTasks = 7, kFramePass = 0;
+    human->SetSuspended(1);  // the fixture's own human stays out of the frame pass
     const int32_t kMotions[] = {motion_test::kForward, motion_test::kFast, motion_test::kPatterned, motion_test::kPartLayered,
                                 motion_test::kWindows, motion_test::kStill};
-    std::vector<Motion::HumanMotion*> crowds[3];
-    const int32_t groups[3] = {kSerial, kOnJobs, kOnTasks};
-    for (int c = 0; c < 3; ++c)
+    constexpr int kCrowds = 4;
+    std::vector<Motion::HumanMotion*> crowds[kCrowds];
+    const int32_t groups[kCrowds] = {kSerial, kOnJobs, kOnTasks, kFramePass};
+    for (int c = 0; c < kCrowds; ++c)
         for (int i = 0; i < kCrowd; ++i) {
-            Motion::HumanMotion* h = Another();
+            Motion::HumanMotion* h = nullptr;
+            if (i % 4 == 3) {
+                h = Motion::CreateMotion<WandererMotion>(nullptr, 10);
+                others.push_back(h);
+            } else {
+                h = Another();
+            }
+            crowds[c].push_back(h);
             ASSERT_NE(h->controller, nullptr);
             h->updateGroup = groups[c];
             h->ChangeMotion(kMotions[i % 6]);
             h->SetLeanTarget(0.1f * float(i % 4), false);
         }
-    for (Motion::HumanMotion* h : others) crowds[(h->updateGroup - kSerial)].push_back(h);
     const size_t matrixBytes = sizeof(float) * 16 * crowds[0][0]->boneCount;
     const size_t poseBytes = sizeof(Motion::BoneTransform) * crowds[0][0]->controller->boneCount;
     uint32_t builtOnJobs = 0;
     for (int frame = 0; frame < 16; ++frame) {
-        for (int c = 0; c < 3; ++c) {
+        for (int c = 0; c < kCrowds; ++c) {
             // Requests in the middle of the run start blends from the evaluated poses.
             if (frame == 5)
                 for (int i = 0; i < kCrowd; i += 3) crowds[c][size_t(i)]->RequestMotion(kMotions[(i + 1) % 6]);
@@ -201,6 +212,10 @@ TEST_F(LayerJobs, AnEvaluationPassOnTheJobWorkersOrTaskThreadsMatchesTheSamePass
                 for (int i = 1; i < kCrowd; i += 4) crowds[c][size_t(i)]->SetBlend(Motion::kBlendNormal, 0.25f);
             manager->UpdateGroup(groups[c]);
             manager->UpdateAfterPhysicsGroup(groups[c]);
+            if (c == 3) {
+                manager->EvaluateAndFinish();
+                continue;
+            }
             if (c == 0) {
                 vqd::mt_force_single_thread(true);
                 manager->EvaluateGroupParallel(groups[c]);
@@ -213,7 +228,7 @@ TEST_F(LayerJobs, AnEvaluationPassOnTheJobWorkersOrTaskThreadsMatchesTheSamePass
             }
             manager->FinishFrameGroup(groups[c]);
         }
-        for (int c = 1; c < 3; ++c)
+        for (int c = 1; c < kCrowds; ++c)
             for (int i = 0; i < kCrowd; ++i) {
                 const Motion::HumanMotion* a = crowds[0][size_t(i)];
                 const Motion::HumanMotion* b = crowds[c][size_t(i)];
@@ -234,6 +249,13 @@ TEST_F(LayerJobs, AnEvaluationPassOnTheJobWorkersOrTaskThreadsMatchesTheSamePass
                 EXPECT_EQ(a->frameFlags, b->frameFlags);
                 EXPECT_EQ(a->blend.kind, b->blend.kind);
                 EXPECT_EQ(a->blend.ratio, b->blend.ratio);
+                EXPECT_EQ(a->worldRebuilds, b->worldRebuilds);
+                if (auto* wa = dynamic_cast<const WandererMotion*>(a)) {
+                    const auto* wb = dynamic_cast<const WandererMotion*>(b);
+                    ASSERT_NE(wb, nullptr);
+                    EXPECT_EQ(wa->IsGroundQueryPending(), wb->IsGroundQueryPending());
+                    EXPECT_EQ(std::memcmp(&wa->collision.Ground().hit, &wb->collision.Ground().hit, sizeof wa->collision.Ground().hit), 0);
+                }
             }
         vqd::job_frame_end();
     }
