@@ -43,6 +43,11 @@ public:
     virtual void UpdateAfterPhysics() = 0;
     virtual void EvaluatePose(uint32_t worker) = 0;
     virtual void FinishFrame() = 0;
+    // The frame's finish in two parts, for a pass that runs the first in the job of the motion's evaluation:
+    // what touches this motion alone (on any thread, right after its evaluation), then the rest in list order
+    // on the calling thread. One after the other they do what FinishFrame does.
+    virtual void FinishOwnFrame() {}
+    virtual void FinishFrameInOrder() { FinishFrame(); }
     virtual void AttachBoneMatrices(float* buffer, uint32_t count, uint32_t capacity);
     virtual void SetPosition(const float* position);
     virtual void SetSuspended(uint32_t flag);

@@ -6,18 +6,29 @@
 
 namespace Motion {
 
-void EventWindows::Clear() { std::memset(parts_, 0, sizeof parts_); }
+void EventWindows::Clear() {
+    std::memset(parts_, 0, sizeof parts_);
+    touched_ = 0;
+}
 
 void EventWindows::BeginFrame() {
-    for (Part& p : parts_) {
+    // A part outside the touched set is all zeros and stays so: its previous state is its state, 0.
+    uint64_t touched = touched_, kept = 0;
+    while (touched != 0) {
+        const uint32_t part = uint32_t(__builtin_ctzll(touched));
+        touched &= touched - 1;
+        Part& p = parts_[part];
         const uint32_t state = p.state;
         std::memset(&p, 0, sizeof p);
         p.previousState = state;
+        if (state != 0) kept |= uint64_t{1} << part;
     }
+    touched_ = kept;
 }
 
 void EventWindows::SetUpcoming(uint32_t part) {
     if (part >= kEventParts) return;
+    Touch(part);
     uint32_t& s = parts_[part].state;
     if (s == kEventNone) s = kEventAhead;
     else if (s == kEventOver) s = kEventAheadAndOver;
@@ -25,6 +36,7 @@ void EventWindows::SetUpcoming(uint32_t part) {
 
 void EventWindows::SetPassed(uint32_t part) {
     if (part >= kEventParts) return;
+    Touch(part);
     uint32_t& s = parts_[part].state;
     if (s == kEventNone) s = kEventOver;
     else if (s == kEventAhead) s = kEventAheadAndOver;
@@ -32,6 +44,7 @@ void EventWindows::SetPassed(uint32_t part) {
 
 uint32_t EventWindows::AddActive(uint32_t part, const ListEntry* entry) {
     if (part >= kEventParts) return 0;
+    Touch(part);
     Part& p = parts_[part];
     const uint32_t before = p.activeCount;
     p.state = kEventActive;
@@ -68,7 +81,11 @@ void EventWindows::Scan(const EntryList* list, float frame, float previousFrame)
 }
 
 void EventWindows::UpdateChanged() {
-    for (Part& p : parts_) p.changed = (p.state == kEventActive) != (p.previousState == kEventActive) ? 1 : 0;
+    // An untouched part is inactive now and was before: its changed flag is already 0.
+    for (uint64_t touched = touched_; touched != 0; touched &= touched - 1) {
+        Part& p = parts_[__builtin_ctzll(touched)];
+        p.changed = (p.state == kEventActive) != (p.previousState == kEventActive) ? 1 : 0;
+    }
 }
 
 void EventWindows::Update(const EntryList* list, float frame, float previousFrame) {

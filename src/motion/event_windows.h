@@ -62,7 +62,12 @@ public:
     uint32_t AddActive(uint32_t part, const ListEntry* entry);
 
 private:
+    void Touch(uint32_t part) { touched_ |= uint64_t{1} << part; }
+
     Part parts_[kEventParts] = {};
+    // Bit n set when part n may hold anything but zeros: the frame's refresh walks only those parts (a
+    // passer-by's motion has windows on a few parts of the 34, and every human refreshes them each frame).
+    uint64_t touched_ = 0;
 };
 
 }  // namespace Motion

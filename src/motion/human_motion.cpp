@@ -28,6 +28,9 @@ namespace human_motion_impl {
 // value of the blend, so a walk slowed to 0 settles on the stand; only -1 switches the blend off.
 constexpr float kStillRunning = -1.1920929e-7f;
 
+// See HumanMotion::SetMatricesBuiltInPlace.
+thread_local bool t_matricesInPlace = false;
+
 // The transition entry (kind 1) of a motion: its blend kind and frame count; kind 0 without one.
 void Transition(int32_t id, int32_t* kind, float* frames) {
     *kind = 0;
@@ -631,7 +634,7 @@ void HumanMotion::UpdateMotion() {
     ExtractRootMotion();
     UpdateMovement();
     UpdateSolvers();
-    StartLayerJobs();
+    if (const MotionManager* m = MotionManager::Get(); m != nullptr && m->SamplesLayersAhead()) StartLayerJobs();
 }
 
 // ---- pose
@@ -866,9 +869,15 @@ void HumanMotion::EvaluateAsync() {
     stateFlags2 |= kHumanEvaluated;
 }
 
+void HumanMotion::SetMatricesBuiltInPlace(bool on) { human_motion_impl::t_matricesInPlace = on; }
+
 void HumanMotion::QueueMatrixJob() {
     WaitMatrixJob();
     if (controller == nullptr || bones == nullptr || boneCapacity < controller->boneCount) return;
+    if (human_motion_impl::t_matricesInPlace) {
+        BuildMatricesNow();
+        return;
+    }
     if (pose != nullptr) {
         pose->GetLocals();
         pose->InvalidateMatrices();
@@ -904,7 +913,9 @@ void HumanMotion::EvaluatePose(uint32_t worker) {
     SetWorkerIndex(0);
 }
 
-void HumanMotion::FinishFrame() {
+void HumanMotion::FinishFrame() { HumanMotion::FinishOwnFrame(); }
+
+void HumanMotion::FinishOwnFrame() {
     WaitMatrixJob();
     WaitLayerJobs();
     DropLayerSamples();

@@ -86,6 +86,10 @@ public:
     virtual void SetWorkerIndex(uint32_t n) { workerIndex = n; }
     uint32_t workerIndex = 0;
     void FinishFrame() override;
+    // All of a human motion's finish is its own: the matrices and samples waited for, the world matrix and the
+    // drawn root brought up to date.
+    void FinishOwnFrame() override;
+    void FinishFrameInOrder() override {}
     void SetPosition(const float* position) override;
     void SetSuspended(uint32_t flag) override;
     void SetFrame(float frame) override;
@@ -117,6 +121,10 @@ public:
     virtual void EvaluateAsync();
     // Brings the local pose up to date and queues the matrix job without preparing the evaluation.
     void QueueMatrixJob();
+    // While on for the calling thread, its evaluations build their matrices at once in place of queueing the
+    // job (the same matrices): a thread that runs a share of the frame's evaluations gains nothing by handing
+    // the build on, and the frame's finish then finds every build done.
+    static void SetMatricesBuiltInPlace(bool on);
     // Waits for a queued matrix job; afterwards the pose reads its locals back from the built matrices.
     void WaitMatrixJob();
     bool MatrixJobQueued() const { return matrixTicket_ != 0 || matrixPending_; }

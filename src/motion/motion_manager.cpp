@@ -10,6 +10,7 @@
 #include "engine/model/motion_thread.h"
 #include "engine/model/motion_bind.h"
 #include "engine/system/debug_output.h"
+#include "engine/system/job.h"
 #include "engine/system/task_thread.h"
 #include "src/action/action_frame_double_step.h"
 #include "src/action/action_manager.h"
@@ -50,12 +51,23 @@ constexpr const char* kHandPatternNames[Motion::kHandPatternCount] = {
     "Hand_parts_0_Neutral", "Hand_parts_1_Gu",     "Hand_parts_2_Katana", "Hand_parts_3_Hako",  "Hand_parts_4_taiken",
     "Hand_parts_5_bou",     "Hand_parts_6_shotgun", "Hand_parts_7_gun",    "Hand_parts_8_tonfa"};
 
-struct EvaluateBatch {
-    Motion::EntityMotion* motions[Motion::kMotionListCapacity];
-};
-
 void EvaluateOne(uint32_t participant, void* context, uint32_t item) {
-    static_cast<EvaluateBatch*>(context)->motions[item]->EvaluatePose(participant);
+    Motion::HumanMotion::SetMatricesBuiltInPlace(true);
+    static_cast<Motion::EntityMotion* const*>(context)[item]->EvaluatePose(participant);
+    Motion::HumanMotion::SetMatricesBuiltInPlace(false);
+}
+
+// The motions one evaluation job takes: an evaluation is about a microsecond, a job's hand-over a fraction
+// of one.
+constexpr uint32_t kMotionsPerJob = 4;
+
+void EvaluateRun(Motion::EntityMotion* const* from, Motion::EntityMotion* const* to, bool finishOwn) {
+    Motion::HumanMotion::SetMatricesBuiltInPlace(true);
+    for (Motion::EntityMotion* const* m = from; m != to; ++m) {
+        (*m)->EvaluatePose(0);
+        if (finishOwn) (*m)->FinishOwnFrame();
+    }
+    Motion::HumanMotion::SetMatricesBuiltInPlace(false);
 }
 
 }  // namespace motion_manager_impl
@@ -443,13 +455,38 @@ void MotionManager::UpdateGroup(int32_t group) {
 }
 
 void MotionManager::EvaluateGroupParallel(int32_t group) {
-    auto* batch = new (std::nothrow) motion_manager_impl::EvaluateBatch;
-    if (batch == nullptr) return;
     uint32_t n = 0;
     for (uint32_t i = 0; i < motionCount_; ++i)
-        if (motions_[i]->updateGroup == group && !motions_[i]->IsSuspended()) batch->motions[n++] = motions_[i];
-    if (n > 0) vqd::mt_parallel_for(motion_manager_impl::EvaluateOne, batch, n);
-    delete batch;
+        if (motions_[i]->updateGroup == group && !motions_[i]->IsSuspended()) evaluating_[n++] = motions_[i];
+    if (n > 0) vqd::mt_parallel_for(motion_manager_impl::EvaluateOne, evaluating_, n);
+}
+
+void MotionManager::EvaluateGroupOnJobs(int32_t group) {
+    if (!EvaluateOnJobs(group, false)) EvaluateGroupParallel(group);
+}
+
+bool MotionManager::EvaluateOnJobs(int32_t group, bool finishOwn) {
+    if (vqd::job_system_running() == 0) return false;
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < motionCount_; ++i)
+        if (motions_[i]->updateGroup == group && !motions_[i]->IsSuspended()) evaluating_[n++] = motions_[i];
+    if (n == 0) return true;
+    // Long lists take more motions a job, so that one batch holds them all.
+    uint32_t per = motion_manager_impl::kMotionsPerJob;
+    if ((n + per - 1) / per > vqd::csl_job::kMaxBatch) per = (n + vqd::csl_job::kMaxBatch - 1) / vqd::csl_job::kMaxBatch;
+    const uint32_t jobs = (n + per - 1) / per;
+    uint32_t ticket = 0;
+    vqd::csl_job::function_t* slots = vqd::job_alloc_slots(&ticket, jobs);
+    if (slots == nullptr) return false;
+    Motion::EntityMotion* const* first = evaluating_;
+    for (uint32_t j = 0; j < jobs; ++j) {
+        Motion::EntityMotion* const* from = first + j * per;
+        Motion::EntityMotion* const* to = first + (n < (j + 1) * per ? n : (j + 1) * per);
+        slots[j] = [from, to, finishOwn] { motion_manager_impl::EvaluateRun(from, to, finishOwn); };
+    }
+    vqd::job_wake_batch(ticket);
+    vqd::job_wait_batch(ticket);
+    return true;
 }
 
 void MotionManager::UpdateAfterPhysicsGroup(int32_t group) {
@@ -470,7 +507,15 @@ void MotionManager::EvaluateAndFinish() {
         if (auto* human = dynamic_cast<Motion::HumanMotion*>(motions_[i]); human != nullptr && human->owner != nullptr)
             human->owner->ShowClothForFirstPose();
     }
-    EvaluateGroupParallel(0);
+    // The finish of a motion touches that motion alone but for what it files in list order (a passer-by's
+    // ground query): the jobs finish each motion after its evaluation, and the rest follows here in order.
+    if (!EvaluateOnJobs(0, true)) {
+        EvaluateGroupParallel(0);
+        FinishFrameGroup(2);
+        FinishFrameGroup(0);
+        return;
+    }
     FinishFrameGroup(2);
-    FinishFrameGroup(0);
+    for (uint32_t i = 0; i < motionCount_; ++i)
+        if (motions_[i]->updateGroup == 0 && !motions_[i]->IsSuspended()) motions_[i]->FinishFrameInOrder();
 }

@@ -130,9 +130,18 @@ public:
     int32_t FindMotionIndex(const Motion::EntityMotion* motion) const;
     void UpdateGroup(int32_t group);
     void EvaluateGroupParallel(int32_t group);
+    // The same evaluations on the job workers, a few motions a job, the calling thread taking jobs until all
+    // are done; each evaluation builds its matrices in its own job. On the task threads when the job system
+    // is not running.
+    void EvaluateGroupOnJobs(int32_t group);
     void UpdateAfterPhysicsGroup(int32_t group);
     void FinishFrameGroup(int32_t group);
     void EvaluateAndFinish();
+    // Whether the human motions sample their main layers on the job workers at the end of their update, for an
+    // evaluation that comes later on one thread. Off by default: the manager's passes spread the evaluations
+    // over the threads, each sampling its own layers, and a sample filed ahead only adds its job and a copy.
+    bool SamplesLayersAhead() const { return layersAhead_; }
+    void SetLayerSamplesAhead(bool on) { layersAhead_ = on; }
 
     // ---- the frame's clock, read from the action manager at the start of every update pass (the fighter
     // manager runs its group's pass before the manager's own update): the time scale of the manager's time
@@ -164,6 +173,9 @@ public:
     uint32_t GetDeferredCount() const { return deferredCount_; }
 
 private:
+    // EvaluateGroupOnJobs, each motion's own finish after its evaluation when asked; false (nothing done) when
+    // the jobs cannot be had.
+    bool EvaluateOnJobs(int32_t group, bool finishOwn);
     // The current scenario has parameter 28 = 1, parameter 35 = 1 and kind 1: its own archives, no encounter.
     static bool IsBattleFreeScenario();
     void BuildBanks();
@@ -176,11 +188,13 @@ private:
     vqd::cmm_matrix_stack* mainStack_ = nullptr;
     vqd::cmm_matrix_stack_heap* heapStacks_[Motion::kHeapMatrixStackCount] = {};
     Motion::EntityMotion* motions_[Motion::kMotionListCapacity] = {};
+    Motion::EntityMotion* evaluating_[Motion::kMotionListCapacity] = {};  // the motions of the evaluation pass
     uint32_t motionCount_ = 0;
     uint16_t deferred_[Motion::kDeferredReleaseCapacity] = {};
     uint32_t deferredCount_ = 0;
     bool deferring_ = false;
     bool setUp_ = false;
+    bool layersAhead_ = false;
     float frameStep_ = 1.0f;
     float timeScale_ = 1.0f;
     bool doubleStep_ = false;

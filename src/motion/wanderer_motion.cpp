@@ -28,6 +28,11 @@ void WandererMotion::Initialize() {
 }
 
 void WandererMotion::FinishFrame() {
+    RequestNextGround();
+    Motion::HumanMotion::FinishFrame();
+}
+
+void WandererMotion::RequestNextGround() {
     float offset[4];
     collision.GetProbeOffset(offset);
     for (int k = 0; k < 4; ++k) queryTop_[k] = position[k] + offset[k];
@@ -35,7 +40,6 @@ void WandererMotion::FinishFrame() {
     // frame's half is full) the next frame probes at once from the same top.
     collision.RequestGroundQuery(position);
     queryPending_ = true;
-    Motion::HumanMotion::FinishFrame();
 }
 
 void WandererMotion::BeginFrame() {

@@ -19,6 +19,9 @@ public:
 
     void Initialize() override;
     void FinishFrame() override;
+    // The next frame's ground query is filed in list order (the cast ring is shared); the rest of the finish
+    // is the human motion's own.
+    void FinishFrameInOrder() override { RequestNextGround(); }
     void SetPosition(const float* p) override;
     void CreateJumpSolver() override;
     const Motion::GroundInfo& GetCollisionInfo() override;
@@ -42,6 +45,7 @@ public:
     int32_t restartRequest = 0;
 
 private:
+    void RequestNextGround();
     float queryTop_[4] = {};
     bool queryPending_ = false;
 };

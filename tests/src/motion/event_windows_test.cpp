@@ -133,4 +133,55 @@ TEST(EventWindows, HandSetters) {
     EXPECT_EQ(w.GetState(6), 2u);
 }
 
+// A human's motion changes from one event list to another each frame, and code drives parts by hand in
+// between: every one of the 34 parts reads what the current list and the last frame make of it, the parts
+// the old list used included.
+TEST(EventWindows, EveryPartFollowsTheListOfTheFrameWhenTheListChanges) {
+    const std::vector<ListEntry> first = {Window(0, 50, 3), Window(0, 50, 20, 2), Window(40, 50, 33)};
+    const std::vector<ListEntry> second = {Window(0, 50, 5)};
+    const Motion::EntryList a = ListOf(first), b = ListOf(second);
+    const ListEntry byHand = Window(0, 1, 9);
+    struct Expect {
+        uint32_t part, state, active;
+        bool changed, next;
+    };
+    struct Step {
+        const char* what;
+        const Motion::EntryList* list;
+        bool activatePart9;  // by hand, before the update
+        std::vector<Expect> parts;  // every other part reads all zero
+    };
+    const Step steps[] = {
+        {"first list", &a, false, {{3, 2, 1, true, true}, {20, 2, 1, true, true}, {33, 1, 0, false, true}}},
+        {"second list", &b, false, {{3, 0, 0, true, false}, {20, 0, 0, true, false}, {5, 2, 1, true, true}}},
+        {"second list again", &b, false, {{5, 2, 1, false, true}}},
+        {"a part set by hand", &b, true, {{5, 2, 1, false, true}, {9, 0, 0, true, false}}},
+        {"second list after the hand", &b, false, {{5, 2, 1, false, true}}},
+        {"first list back", &a, false, {{3, 2, 1, true, true}, {20, 2, 1, true, true}, {33, 1, 0, false, true}, {5, 0, 0, true, false}}},
+    };
+    EventWindows w;
+    w.Clear();
+    float frame = 4.0f;
+    for (const Step& step : steps) {
+        if (step.activatePart9) ASSERT_EQ(w.AddActive(9, &byHand), 0u);
+        w.Update(step.list, frame + 1.0f, frame);
+        frame += 1.0f;
+        for (uint32_t part = 0; part < Motion::kEventParts; ++part) {
+            Expect e{part, 0, 0, false, false};
+            for (const Expect& x : step.parts)
+                if (x.part == part) e = x;
+            EXPECT_EQ(w.GetState(part), e.state) << step.what << ", part " << part;
+            EXPECT_EQ(w.GetActiveCount(part), e.active) << step.what << ", part " << part;
+            EXPECT_EQ(w.HasChanged(part), e.changed) << step.what << ", part " << part;
+            EXPECT_EQ(w.GetNextEntry(part) != nullptr, e.next) << step.what << ", part " << part;
+        }
+    }
+    EXPECT_EQ(w.ControlFlags(), 0u);
+    w.Update(nullptr, frame + 1.0f, frame);  // no list: nothing is left of the last one
+    for (uint32_t part = 0; part < Motion::kEventParts; ++part) {
+        EXPECT_EQ(w.GetState(part), 0u) << part;
+        EXPECT_EQ(w.GetNextEntry(part), nullptr) << part;
+    }
+}
+
 }  // namespace

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "engine/system/job.h"
+#include "engine/system/task_thread.h"
 #include "engine/system/thread_block.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/motion_ctrl.h"
+#include "src/motion/wanderer_motion.h"
 #include "tests/src/motion/human_fixture.h"
 
 namespace {
@@ -22,6 +24,7 @@ protected:
         // Starting the workers makes this thread worker 0; the next test gets the thread as it was.
         savedWorker = vqd::current_thread_block().worker_number;
         ASSERT_EQ(vqd::job_system_start(), 0u);
+        manager->SetLayerSamplesAhead(true);
     }
     void TearDown() override {
         vqd::job_frame_end();
@@ -165,6 +168,129 @@ TEST_F(LayerJobs, ReleasingThePlayingMotionWaitsForTheMatrixJob) {
     EXPECT_EQ(human->current.id, 12) << "the fallback plays";
     human->FinishFrame();
     vqd::job_frame_end();
+}
+
+// The manager's evaluation pass spread over the job workers: four crowds of humans and passers-by given the
+// same motions and the same requests, one evaluated and finished in list order on this thread, one evaluated
+// on the job workers, one on the task threads, and one evaluated and finished by the manager's frame pass
+// (each motion's own finish in its evaluation's job), end every frame with the same matrices, poses,
+// placements and flags, byte for byte.
+TEST_F(LayerJobs, AnEvaluationPassOnTheJobWorkersOrTaskThreadsMatchesTheSamePassInListOrder) {
+    ASSERT_EQ(vqd::mt_task_start(4), 0u);
+    constexpr int kCrowd = 13;  // more than one job's share, the last job short
+    constexpr int32_t kSerial = 5, kOnJobs = 6, kOnTasks = 7, kFramePass = 0;
+    human->SetSuspended(1);  // the fixture's own human stays out of the frame pass
+    const int32_t kMotions[] = {motion_test::kForward, motion_test::kFast, motion_test::kPatterned, motion_test::kPartLayered,
+                                motion_test::kWindows, motion_test::kStill};
+    constexpr int kCrowds = 4;
+    std::vector<Motion::HumanMotion*> crowds[kCrowds];
+    const int32_t groups[kCrowds] = {kSerial, kOnJobs, kOnTasks, kFramePass};
+    for (int c = 0; c < kCrowds; ++c)
+        for (int i = 0; i < kCrowd; ++i) {
+            Motion::HumanMotion* h = nullptr;
+            if (i % 4 == 3) {
+                h = Motion::CreateMotion<WandererMotion>(nullptr, 10);
+                others.push_back(h);
+            } else {
+                h = Another();
+            }
+            crowds[c].push_back(h);
+            ASSERT_NE(h->controller, nullptr);
+            h->updateGroup = groups[c];
+            h->ChangeMotion(kMotions[i % 6]);
+            h->SetLeanTarget(0.1f * float(i % 4), false);
+        }
+    const size_t matrixBytes = sizeof(float) * 16 * crowds[0][0]->boneCount;
+    const size_t poseBytes = sizeof(Motion::BoneTransform) * crowds[0][0]->controller->boneCount;
+    uint32_t builtOnJobs = 0;
+    for (int frame = 0; frame < 16; ++frame) {
+        for (int c = 0; c < kCrowds; ++c) {
+            // Requests in the middle of the run start blends from the evaluated poses.
+            if (frame == 5)
+                for (int i = 0; i < kCrowd; i += 3) crowds[c][size_t(i)]->RequestMotion(kMotions[(i + 1) % 6]);
+            if (frame == 9)
+                for (int i = 1; i < kCrowd; i += 4) crowds[c][size_t(i)]->SetBlend(Motion::kBlendNormal, 0.25f);
+            manager->UpdateGroup(groups[c]);
+            manager->UpdateAfterPhysicsGroup(groups[c]);
+            if (c == 3) {
+                manager->EvaluateAndFinish();
+                continue;
+            }
+            if (c == 0) {
+                vqd::mt_force_single_thread(true);
+                manager->EvaluateGroupParallel(groups[c]);
+                vqd::mt_force_single_thread(false);
+            } else if (c == 1) {
+                manager->EvaluateGroupOnJobs(groups[c]);
+                for (Motion::HumanMotion* h : crowds[c]) builtOnJobs += h->MatrixJobQueued() ? 0u : 1u;
+            } else {
+                manager->EvaluateGroupParallel(groups[c]);
+            }
+            manager->FinishFrameGroup(groups[c]);
+        }
+        for (int c = 1; c < kCrowds; ++c)
+            for (int i = 0; i < kCrowd; ++i) {
+                const Motion::HumanMotion* a = crowds[0][size_t(i)];
+                const Motion::HumanMotion* b = crowds[c][size_t(i)];
+                SCOPED_TRACE(testing::Message() << "crowd " << c << ", human " << i << ", frame " << frame);
+                EXPECT_EQ(std::memcmp(a->bones, b->bones, matrixBytes), 0);
+                EXPECT_EQ(std::memcmp(a->controller->Slots().Slot(Motion::kSlotEvaluated),
+                                      b->controller->Slots().Slot(Motion::kSlotEvaluated), poseBytes),
+                          0);
+                EXPECT_EQ(std::memcmp(a->controller->Slots().Slot(Motion::kSlotFrom), b->controller->Slots().Slot(Motion::kSlotFrom),
+                                      poseBytes),
+                          0);
+                EXPECT_EQ(std::memcmp(a->rootPosition, b->rootPosition, sizeof a->rootPosition), 0);
+                EXPECT_EQ(std::memcmp(a->worldMatrix, b->worldMatrix, sizeof a->worldMatrix), 0);
+                EXPECT_EQ(std::memcmp(a->position, b->position, sizeof a->position), 0);
+                EXPECT_EQ(a->current.id, b->current.id);
+                EXPECT_EQ(a->current.frame, b->current.frame);
+                EXPECT_EQ(a->stateFlags2, b->stateFlags2);
+                EXPECT_EQ(a->frameFlags, b->frameFlags);
+                EXPECT_EQ(a->blend.kind, b->blend.kind);
+                EXPECT_EQ(a->blend.ratio, b->blend.ratio);
+                EXPECT_EQ(a->worldRebuilds, b->worldRebuilds);
+                if (auto* wa = dynamic_cast<const WandererMotion*>(a)) {
+                    const auto* wb = dynamic_cast<const WandererMotion*>(b);
+                    ASSERT_NE(wb, nullptr);
+                    EXPECT_EQ(wa->IsGroundQueryPending(), wb->IsGroundQueryPending());
+                    EXPECT_EQ(std::memcmp(&wa->collision.Ground().hit, &wb->collision.Ground().hit, sizeof wa->collision.Ground().hit), 0);
+                }
+            }
+        vqd::job_frame_end();
+    }
+    EXPECT_EQ(builtOnJobs, uint32_t(16 * kCrowd)) << "every matrix built by the evaluation's own job";
+    vqd::mt_task_stop();
+}
+
+// Without samples ahead (the manager's default) the update files no layer job and the evaluation samples its
+// layers itself, to the same pose as a twin whose samples ran ahead on the workers.
+TEST_F(LayerJobs, WithoutSamplesAheadTheUpdateFilesNoJobAndThePoseIsTheSame) {
+    Motion::HumanMotion* ahead = Another();
+    Motion::HumanMotion* own = Another();
+    for (Motion::HumanMotion* h : {ahead, own}) h->ChangeMotion(motion_test::kForward);
+    const size_t poseBytes = sizeof(Motion::BoneTransform) * ahead->controller->boneCount;
+    for (int frame = 0; frame < 8; ++frame) {
+        manager->SetLayerSamplesAhead(true);
+        ahead->UpdateMotion();
+        ahead->WaitLayerJobs();
+        manager->SetLayerSamplesAhead(false);
+        own->UpdateMotion();
+        EXPECT_FALSE(own->layerSamples[0].armed);
+        EXPECT_EQ(own->layerSamples[0].ticket, 0u);
+        for (Motion::HumanMotion* h : {ahead, own}) {
+            h->UpdateAfterPhysics();
+            h->EvaluatePose(0);
+            h->FinishFrame();
+        }
+        EXPECT_EQ(std::memcmp(ahead->controller->Slots().Slot(Motion::kSlotEvaluated), own->controller->Slots().Slot(Motion::kSlotEvaluated),
+                              poseBytes),
+                  0)
+            << "frame " << frame;
+        vqd::job_frame_end();
+    }
+    EXPECT_EQ(ahead->layerSamplesTaken, 8u);
+    EXPECT_EQ(own->layerSamplesTaken, 0u);
 }
 
 }  // namespace human_motion_jobs_test
