@@ -142,7 +142,10 @@ int32_t CHumanDraw::PrepareDraw(const float (*pose)[16], uint32_t poseCount, con
         if (size_t(m_prepareEntry) % kPeoplePerJob >= g.count || e.draw != this) {
             // An index left from a batch that was never finished: not this person's entry.
         } else if (g.released) {
+            // The wait may run other people's preparations here: under their category, as the workers do.
+            vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
             if (g.ticket != 0) vqd::job_wait_batch(g.ticket);
+            vqd::heap_pop_category();
         } else {
             vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
             Finish(e);

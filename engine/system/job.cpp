@@ -354,7 +354,10 @@ void announce_wakes(uint32_t n) {
     if (n == 0) return;
     queue_word().fetch_add(uint64_t{n} << 32, std::memory_order_seq_cst);
     std::atomic_ref<uint64_t>(g_jobs.server_rounds).fetch_add(1, std::memory_order_relaxed);
-    if (load(g_jobs.looking) != 0 || counter(g_jobs.server_idle).load(std::memory_order_seq_cst) == 0) return;
+    // Sequentially consistent, as the looker's lowering is: the handshake above needs both orders.
+    if (counter(g_jobs.looking).load(std::memory_order_seq_cst) != 0 ||
+        counter(g_jobs.server_idle).load(std::memory_order_seq_cst) == 0)
+        return;
     if (load(g_jobs.active) + load(g_jobs.waking) == 0) {
         std::atomic_ref<uint64_t>(g_jobs.submitter_wakes).fetch_add(1, std::memory_order_relaxed);
         wake_workers(1);

@@ -870,6 +870,7 @@ void HumanMotion::EvaluateAsync() {
 }
 
 void HumanMotion::SetMatricesBuiltInPlace(bool on) { human_motion_impl::t_matricesInPlace = on; }
+bool HumanMotion::MatricesBuiltInPlace() { return human_motion_impl::t_matricesInPlace; }
 
 void HumanMotion::QueueMatrixJob() {
     WaitMatrixJob();

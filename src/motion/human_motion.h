@@ -125,6 +125,7 @@ public:
     // job (the same matrices): a thread that runs a share of the frame's evaluations gains nothing by handing
     // the build on, and the frame's finish then finds every build done.
     static void SetMatricesBuiltInPlace(bool on);
+    static bool MatricesBuiltInPlace();
     // Waits for a queued matrix job; afterwards the pose reads its locals back from the built matrices.
     void WaitMatrixJob();
     bool MatrixJobQueued() const { return matrixTicket_ != 0 || matrixPending_; }

@@ -51,10 +51,22 @@ constexpr const char* kHandPatternNames[Motion::kHandPatternCount] = {
     "Hand_parts_0_Neutral", "Hand_parts_1_Gu",     "Hand_parts_2_Katana", "Hand_parts_3_Hako",  "Hand_parts_4_taiken",
     "Hand_parts_5_bou",     "Hand_parts_6_shotgun", "Hand_parts_7_gun",    "Hand_parts_8_tonfa"};
 
+// Matrices built in place for the scope's evaluations; the thread's earlier choice comes back after it (a
+// wait inside an evaluation can run another evaluation's job on this thread).
+class MatricesInPlace {
+public:
+    MatricesInPlace() : m_was(Motion::HumanMotion::MatricesBuiltInPlace()) { Motion::HumanMotion::SetMatricesBuiltInPlace(true); }
+    ~MatricesInPlace() { Motion::HumanMotion::SetMatricesBuiltInPlace(m_was); }
+    MatricesInPlace(const MatricesInPlace&) = delete;
+    MatricesInPlace& operator=(const MatricesInPlace&) = delete;
+
+private:
+    bool m_was;
+};
+
 void EvaluateOne(uint32_t participant, void* context, uint32_t item) {
-    Motion::HumanMotion::SetMatricesBuiltInPlace(true);
+    const MatricesInPlace inPlace;
     static_cast<Motion::EntityMotion* const*>(context)[item]->EvaluatePose(participant);
-    Motion::HumanMotion::SetMatricesBuiltInPlace(false);
 }
 
 // The motions one evaluation job takes: an evaluation is about a microsecond, a job's hand-over a fraction
@@ -62,12 +74,11 @@ void EvaluateOne(uint32_t participant, void* context, uint32_t item) {
 constexpr uint32_t kMotionsPerJob = 4;
 
 void EvaluateRun(Motion::EntityMotion* const* from, Motion::EntityMotion* const* to, bool finishOwn) {
-    Motion::HumanMotion::SetMatricesBuiltInPlace(true);
+    const MatricesInPlace inPlace;
     for (Motion::EntityMotion* const* m = from; m != to; ++m) {
         (*m)->EvaluatePose(0);
         if (finishOwn) (*m)->FinishOwnFrame();
     }
-    Motion::HumanMotion::SetMatricesBuiltInPlace(false);
 }
 
 }  // namespace motion_manager_impl
@@ -483,6 +494,8 @@ bool MotionManager::EvaluateOnJobs(int32_t group, bool finishOwn) {
         Motion::EntityMotion* const* from = first + j * per;
         Motion::EntityMotion* const* to = first + (n < (j + 1) * per ? n : (j + 1) * per);
         slots[j] = [from, to, finishOwn] { motion_manager_impl::EvaluateRun(from, to, finishOwn); };
+        // A full functor arena leaves the slot a no-op: those motions are evaluated here instead of lost.
+        if (slots[j].load() == vqd::csl_job::functor_allocator_t::refused_word()) motion_manager_impl::EvaluateRun(from, to, finishOwn);
     }
     vqd::job_wake_batch(ticket);
     vqd::job_wait_batch(ticket);

@@ -263,6 +263,54 @@ TEST_F(LayerJobs, AnEvaluationPassOnTheJobWorkersOrTaskThreadsMatchesTheSamePass
     vqd::mt_task_stop();
 }
 
+// A frame whose job functor arena is already full: the evaluation pass cannot place its jobs, and evaluates
+// those motions on the calling thread instead of leaving them unevaluated.
+TEST_F(LayerJobs, AnEvaluationPassWithTheFunctorArenaFullEvaluatesOnTheCallingThread) {
+    constexpr int32_t kSerial = 5, kOnJobs = 6;
+    human->SetSuspended(1);
+    std::vector<Motion::HumanMotion*> crowds[2];
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 6; ++i) {
+            Motion::HumanMotion* h = Another();
+            h->updateGroup = c == 0 ? kSerial : kOnJobs;
+            h->ChangeMotion(i % 2 == 0 ? motion_test::kForward : motion_test::kFast);
+            crowds[c].push_back(h);
+        }
+    const size_t matrixBytes = sizeof(float) * 16 * crowds[0][0]->boneCount;
+    for (int frame = 0; frame < 3; ++frame) {
+        // Fill this frame's arena with jobs that do nothing.
+        struct Ballast {
+            char bytes[4000];
+        };
+        bool full = false;
+        for (int i = 0; i < 1000 && !full; ++i) {
+            uint32_t ticket = 0;
+            vqd::job_slot* slot = vqd::job_alloc_slot(&ticket);
+            ASSERT_NE(slot, nullptr);
+            const Ballast ballast{};
+            *slot = [ballast] { (void)ballast; };
+            full = slot->load() == vqd::csl_job::functor_allocator_t::refused_word();
+            vqd::job_add_pending_wake();
+        }
+        ASSERT_TRUE(full) << "the arena filled";
+        vqd::job_wait_all();
+        for (int c = 0; c < 2; ++c) {
+            manager->UpdateGroup(c == 0 ? kSerial : kOnJobs);
+            manager->UpdateAfterPhysicsGroup(c == 0 ? kSerial : kOnJobs);
+        }
+        vqd::mt_force_single_thread(true);
+        manager->EvaluateGroupParallel(kSerial);
+        vqd::mt_force_single_thread(false);
+        manager->EvaluateGroupOnJobs(kOnJobs);
+        manager->FinishFrameGroup(kSerial);
+        manager->FinishFrameGroup(kOnJobs);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(std::memcmp(crowds[0][size_t(i)]->bones, crowds[1][size_t(i)]->bones, matrixBytes), 0)
+                << "human " << i << ", frame " << frame;
+        vqd::job_frame_end();
+    }
+}
+
 // Without samples ahead (the manager's default) the update files no layer job and the evaluation samples its
 // layers itself, to the same pose as a twin whose samples ran ahead on the workers.
 TEST_F(LayerJobs, WithoutSamplesAheadTheUpdateFilesNoJobAndThePoseIsTheSame) {
