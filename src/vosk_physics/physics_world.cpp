@@ -372,6 +372,7 @@ void PhysicsFrameStep() {
             Grue3Physics::ActorWorldContact(s);
         }
     }
+    pw::g_stats.groups_resolved = Grue3Physics::GroupCount();
     Grue3Physics::ResolveGroups(mode);
     for (PhysicsWorld& w : pw::g_worlds) w.scene.set_time_step(1.0f / 60.0f, 1);
     if (!pw::walk_pairs_on_tasks(list)) {
@@ -410,7 +411,7 @@ void PhysicsFrameStep() {
     if (count != 0) pw::run_jobs(jobs, count);
     uint32_t steps_after = 0;
     for (const PhysicsWorld& w : pw::g_worlds) steps_after += w.steps;
-    pw::g_stats = PhysicsFrameStats{count, dropped, steps_after - steps_before};
+    pw::g_stats = PhysicsFrameStats{count, dropped, steps_after - steps_before, pw::g_stats.groups_resolved};
     for (ActorShapeListNode* n = list.first; n != nullptr; n = n->next)
         if (!(n->shape->state & Grue3Physics::kStateDisabled)) n->shape->ReadBack();
     Grue3Physics::ResetGroups();
