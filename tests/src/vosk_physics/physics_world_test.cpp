@@ -614,16 +614,21 @@ TEST_F(CharacterResolve, CharacterWalksOnTheTaskThreadsGiveTheSameFrames) {
     EXPECT_TRUE(touched);
 }
 
-// Clusters of characters pressing into each other, a row walking into the wall and loners crossing the
-// street, with the whole frame step on the task threads and then on one thread: every field the step
-// writes comes out byte for byte the same, frame after frame.
+// Clusters of characters pressing into each other, a row walking into the wall, loners crossing the
+// street and balls falling among them, with the whole frame step on the task threads and then on one
+// thread: every field the step writes comes out byte for byte the same, frame after frame.
 struct CharacterRecord {
     vec4 position, contact_normal, smoothed_position, smoothed_velocity, axis_bottom, body;
     ct::hit_result contact;
     uint32_t rank, state;
 };
+struct ObjectRecord {
+    vec4 position, body;
+    uint32_t state;
+};
 struct StreetFrame {
     std::vector<CharacterRecord> people;
+    std::vector<ObjectRecord> objects;
     ops::PhysicsFrameStats stats;
 };
 std::vector<StreetFrame> run_street(int frames, uint32_t attribute) {
@@ -647,6 +652,15 @@ std::vector<StreetFrame> run_street(int frames, uint32_t attribute) {
     }
     for (int k = 0; k < 6; ++k) add(0.3f, -3.0f + 0.9f * float(k), vec4{5.0f, 0, -3.0f + 0.9f * float(k), 0.06f});
     for (int k = 0; k < 5; ++k) add(-12.0f, -6.0f + 3.0f * float(k), vec4{-20.0f, 0, -6.0f + 3.0f * float(k), 0.05f});
+    // Balls dropped onto the clusters and beside the loners' path, falling, rolling off and coming to rest.
+    std::vector<ops::ActorShape*> objects;
+    for (int k = 0; k < 8; ++k) {
+        ops::ActorShape* o = ops::CreateActorShapeSphere(
+            0, ct::sphere{vec4{-4.0f - 0.7f * float(k % 3), 2.5f + 0.4f * float(k), -8.0f + 2.0f * float(k), 0.3f}}, vec4{0.1f, 0.5f, 0, 1});
+        if (o == nullptr) continue;
+        o->SetGroup(2);
+        objects.push_back(o);
+    }
     std::vector<StreetFrame> out;
     for (int f = 0; f < frames; ++f) {
         for (size_t k = 0; k < people.size(); ++k) {
@@ -673,9 +687,19 @@ std::vector<StreetFrame> run_street(int frames, uint32_t attribute) {
             r.state = c->state;
             frame.people.push_back(r);
         }
+        for (ops::ActorShape* o : objects) {
+            ObjectRecord r{};
+            std::memset(&r, 0, sizeof(r));
+            r.position = o->position;
+            r.body = o->Body()->position;
+            r.state = o->state;
+            frame.objects.push_back(r);
+            o->UpdateMotion();
+        }
         out.push_back(frame);
     }
     for (ops::CharactorShapeCylinder* c : people) ops::DestroyActorShape(c);
+    for (ops::ActorShape* o : objects) ops::DestroyActorShape(o);
     MissionAttributeStandIn = 0;
     return out;
 }
@@ -700,6 +724,7 @@ TEST_F(CharacterResolve, AStreetFrameOnTheTaskThreadsMatchesOneThreadByteForByte
         vqd::mt_force_single_thread(false);
         ASSERT_EQ(threaded.size(), single.size()) << m.what;
         uint32_t most_groups = 0, moved_by_pair = 0, world = 0;
+        bool fell = false;
         for (size_t f = 0; f < threaded.size(); ++f) {
             EXPECT_EQ(threaded[f].stats.jobs, single[f].stats.jobs) << m.what << " frame " << f;
             EXPECT_EQ(threaded[f].stats.groups_resolved, single[f].stats.groups_resolved) << m.what << " frame " << f;
@@ -711,11 +736,17 @@ TEST_F(CharacterResolve, AStreetFrameOnTheTaskThreadsMatchesOneThreadByteForByte
                 moved_by_pair += (threaded[f].people[k].state & Grue3Physics::kStateMovedByPair) != 0;
                 world += (threaded[f].people[k].contact.flags & ct::kHitFlag) != 0;
             }
+            ASSERT_EQ(threaded[f].objects.size(), 8u);
+            for (size_t k = 0; k < threaded[f].objects.size(); ++k)
+                EXPECT_EQ(std::memcmp(&threaded[f].objects[k], &single[f].objects[k], sizeof(ObjectRecord)), 0)
+                    << m.what << " frame " << f << " object " << k;
+            fell = fell || threaded[f].objects[0].body.y < threaded[0].objects[0].body.y;
         }
         // The clusters met, the row stood against the wall, and there were groups to spread.
         EXPECT_GT(moved_by_pair, 20u) << m.what;
         EXPECT_GT(world, 0u) << m.what;
         EXPECT_GE(most_groups, 5u) << m.what;
+        EXPECT_TRUE(fell) << m.what;
     }
     EscapeMissionStandIn = 0;
     vqd::mt_task_stop();
