@@ -67,7 +67,6 @@ struct GroupPairAnswer {
     vec4 point{}, other_point{}, normal{};
     float t = 0.0f;
     int32_t code = 0;
-    bool asked = false;
 };
 // The working lists of one group's resolution. A pair's answer depends only on the two shapes and their
 // moves, which resolving never changes, so each pair is asked once however many rounds look at it.
@@ -75,7 +74,8 @@ struct GroupResolveScratch {
     std::vector<ActorShape*> members;
     std::vector<ActorGroupNode*> pending;  // the pending list's nodes, in its order
     std::vector<uint32_t> pending_member;  // per pending node: its shape's index in `members`
-    std::vector<GroupPairAnswer> answers;  // members x members
+    std::vector<GroupPairAnswer> answers;  // members x members, valid where `asked` is set
+    std::vector<uint8_t> asked;
 };
 
 // One bucket: the chain of shapes heading a cell code.

@@ -259,10 +259,11 @@ constexpr uint32_t kNotAMember = 0xFFFFFFFFu;
 
 // The answer of r->CollideShape(s), asked once per pair of members.
 const GroupPairAnswer& pair_answer(GroupResolveScratch& w, uint32_t ri, uint32_t si) {
-    const uint32_t k = uint32_t(w.members.size());
-    GroupPairAnswer& a = w.answers[size_t(ri) * k + si];
-    if (!a.asked) {
-        a.asked = true;
+    const size_t i = size_t(ri) * w.members.size() + si;
+    GroupPairAnswer& a = w.answers[i];
+    if (w.asked[i] == 0) {
+        w.asked[i] = 1;
+        a = GroupPairAnswer{};
         a.t = FLT_MAX;
         a.code = w.members[ri]->CollideShape(&a.point, &a.other_point, &a.normal, &a.t, *w.members[si]);
     }
@@ -300,7 +301,10 @@ bool load_group(const ActorGroup* g, GroupResolveScratch& w) {
         w.pending.push_back(n);
         w.pending_member.push_back(found);
     }
-    if (filed) w.answers.assign(size_t(k) * k, GroupPairAnswer{});
+    if (filed) {
+        w.asked.assign(size_t(k) * k, 0);
+        if (w.answers.size() < w.asked.size()) w.answers.resize(w.asked.size());
+    }
     return filed;
 }
 
