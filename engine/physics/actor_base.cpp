@@ -144,6 +144,16 @@ void cell_unlink(ActorShape* head, ActorShape* s) {
     s->cell_head = nullptr;
 }
 
+// Counts a shape of `type` entering (+1) or leaving (-1) `level`, keeping the level's type bits.
+void count_type(ActorGrid* grid, uint32_t level, uint32_t type, int delta) {
+    if (level < kGridFirstLevel || level > kGridLastLevel) return;
+    const uint32_t l = level - kGridFirstLevel, t = type & 31;
+    uint32_t& n = grid->level_type_counts[l][t];
+    n = delta > 0 ? n + 1 : (n > 0 ? n - 1 : 0);
+    if (n != 0) grid->level_types[l] |= 1u << t;
+    else grid->level_types[l] &= ~(1u << t);
+}
+
 }  // namespace actor_grid_store
 }  // namespace
 
@@ -191,6 +201,12 @@ void ActorShape::Disable() {
 }
 
 void ActorShape::SetActorType(uint32_t t) {
+    ActorGrid* grid = actor_grid_store::g_grid;
+    if (grid != nullptr && cell_code != kNoCell) {
+        actor_grid_store::count_type(grid, grid_level, grid_type, -1);
+        actor_grid_store::count_type(grid, grid_level, t, +1);
+        grid_type = t;
+    }
     actor_type = t;
     type_word = (type_word & 0xFFFFu) | (t << 16);
 }
@@ -264,6 +280,8 @@ void GridInsert(ActorGrid* grid, ActorShape* shape) {
             head = s;
             break;
         }
+    actor_grid_store::count_type(grid, level, shape->actor_type, +1);
+    shape->grid_type = shape->actor_type;
     if (head != nullptr) {
         actor_grid_store::cell_append(head, shape);
     } else {
@@ -278,6 +296,7 @@ void GridInsert(ActorGrid* grid, ActorShape* shape) {
 void GridRemove(ActorGrid* grid, ActorShape* shape) {
     if (grid == nullptr || shape == nullptr || shape->cell_code == kNoCell) return;
     ActorBucket& b = grid->buckets[GridBucketIndex(shape->grid_level, shape->cell_code)];
+    actor_grid_store::count_type(grid, shape->grid_level, shape->grid_type, -1);
     if (shape->cell_head == nullptr) {
         actor_grid_store::chain_unlink(b, shape);
         ActorShape* heir = shape->cell_first;
@@ -308,6 +327,11 @@ ActorShape* GridFindCell(ActorGrid* grid, uint32_t level, uint32_t code, uint32_
     if (head == nullptr) return nullptr;
     if ((type_mask >> (head->actor_type & 31)) & 1) return head;
     return GridNextOfType(head, type_mask);
+}
+
+bool GridLevelHolds(const ActorGrid* grid, uint32_t level, uint32_t type_mask) {
+    if (grid == nullptr || level < kGridFirstLevel || level > kGridLastLevel) return false;
+    return (grid->level_types[level - kGridFirstLevel] & type_mask) != 0;
 }
 
 ActorShape* GridNextOfType(ActorShape* shape, uint32_t type_mask) {
@@ -432,6 +456,13 @@ void LeavePending(ActorGroup* group, const ActorShape* shape) {
             actor_grid_store::give_node(grid, n);
             return;
         }
+}
+
+void TakeOffPending(ActorGroup* group, ActorGroupNode* node) {
+    ActorGrid* grid = actor_grid_store::g_grid;
+    if (grid == nullptr || group == nullptr || node == nullptr) return;
+    actor_grid_store::list_unlink(group->pending, node);
+    actor_grid_store::give_node(grid, node);
 }
 
 void ResetGroups() {

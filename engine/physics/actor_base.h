@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/collision/hit_result.h"
 #include "engine/collision/shape_records.h"
@@ -61,6 +62,22 @@ struct ActorGroup {
     ActorGroupList members;
 };
 
+// One pair answer of a group's resolution: CollideShape of two members.
+struct GroupPairAnswer {
+    vec4 point{}, other_point{}, normal{};
+    float t = 0.0f;
+    int32_t code = 0;
+};
+// The working lists of one group's resolution. A pair's answer depends only on the two shapes and their
+// moves, which resolving never changes, so each pair is asked once however many rounds look at it.
+struct GroupResolveScratch {
+    std::vector<ActorShape*> members;
+    std::vector<ActorGroupNode*> pending;  // the pending list's nodes, in its order
+    std::vector<uint32_t> pending_member;  // per pending node: its shape's index in `members`
+    std::vector<GroupPairAnswer> answers;  // members x members, valid where `asked` is set
+    std::vector<uint8_t> asked;
+};
+
 // One bucket: the chain of shapes heading a cell code.
 struct ActorBucket {
     ActorShape* first = nullptr;
@@ -75,7 +92,12 @@ struct ActorGrid {
     uint32_t capacity = 0;
     uint32_t count = 0;
     ActorShape* current = nullptr;      // the shape whose walk is running
+    // Per level: how many entered shapes are of each actor type, and the bits of the types present, so a
+    // walk skips the levels that hold nothing it looks for.
+    uint32_t level_type_counts[kGridLevels][32] = {};
+    uint32_t level_types[kGridLevels] = {};
     ActorGroupNode* free_nodes = nullptr;  // list nodes kept for reuse by later frames
+    GroupResolveScratch resolve_scratch;   // ResolveGroups' working lists, kept across frames
     uint32_t nodes_made = 0;               // list nodes ever allocated (they are reused, never freed per frame)
 };
 
@@ -141,6 +163,7 @@ public:
     uint32_t state = 0;
     uint32_t previous_state = 0;
     uint32_t grid_level = 0;
+    uint32_t grid_type = 0;  // the actor type counted for the shape's grid level while it is entered
     uint32_t group = 0;
     uint32_t mask = 0xFFFFFFFFu;
     ActorShape* paired_actor = nullptr;
@@ -167,6 +190,8 @@ ActorShape* GridFindHead(ActorGrid* grid, uint32_t level, uint32_t code);
 // behind a shape of the same cell.
 ActorShape* GridFindCell(ActorGrid* grid, uint32_t level, uint32_t code, uint32_t type_mask);
 ActorShape* GridNextOfType(ActorShape* shape, uint32_t type_mask);
+// Whether any entered shape at `level` has its type bit in the mask (a cell walk there can find one).
+bool GridLevelHolds(const ActorGrid* grid, uint32_t level, uint32_t type_mask);
 
 void LinkActors(ActorShape* a, ActorShape* b);
 void UnlinkActors(ActorShape* a, ActorShape* b);
@@ -181,6 +206,8 @@ ActorGroup* GroupAt(uint32_t index);
 void ResetGroups();
 // Takes a shape off a group's pending list (its node is kept for reuse).
 void LeavePending(ActorGroup* group, const ActorShape* shape);
+// Takes one node off a group's pending list (it is kept for reuse), as LeavePending does for its shape.
+void TakeOffPending(ActorGroup* group, ActorGroupNode* node);
 void ResolveGroups(uint32_t collision_mode);
 // The collision mode stored by the last ResolveGroups (0 gathers polygons, 2 sweeps).
 uint32_t CollisionMode();

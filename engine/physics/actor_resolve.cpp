@@ -2,6 +2,7 @@
 // per-frame world contact of one actor.
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 
 #include "engine/collision/closest_points.h"
 #include "engine/collision/polygon_collector.h"
@@ -254,6 +255,111 @@ int resolve_actor(ActorShape& a, ActorShape* b, vec4 c, const vec4& cb, const ve
     return code;
 }
 
+constexpr uint32_t kNotAMember = 0xFFFFFFFFu;
+
+// The answer of r->CollideShape(s), asked once per pair of members.
+const GroupPairAnswer& pair_answer(GroupResolveScratch& w, uint32_t ri, uint32_t si) {
+    const size_t i = size_t(ri) * w.members.size() + si;
+    GroupPairAnswer& a = w.answers[i];
+    if (w.asked[i] == 0) {
+        w.asked[i] = 1;
+        a = GroupPairAnswer{};
+        a.t = FLT_MAX;
+        a.code = w.members[ri]->CollideShape(&a.point, &a.other_point, &a.normal, &a.t, *w.members[si]);
+    }
+    return a;
+}
+
+// Takes the first pending node of `shape` off the group's pending list and the scratch's copy of it.
+void leave_pending(ActorGroup* g, GroupResolveScratch& w, const ActorShape* shape) {
+    for (size_t i = 0; i < w.pending.size(); ++i)
+        if (w.pending[i]->shape == shape) {
+            ActorGroupNode* n = w.pending[i];
+            w.pending.erase(w.pending.begin() + std::ptrdiff_t(i));
+            w.pending_member.erase(w.pending_member.begin() + std::ptrdiff_t(i));
+            TakeOffPending(g, n);
+            return;
+        }
+}
+
+// Copies the group's lists into the scratch; false when a pending shape is not among the members (the
+// answers are then asked afresh each time, as they cannot be filed).
+bool load_group(const ActorGroup* g, GroupResolveScratch& w) {
+    w.members.clear();
+    w.pending.clear();
+    w.pending_member.clear();
+    for (ActorGroupNode* n = g->members.first; n != nullptr; n = n->next) w.members.push_back(n->shape);
+    bool filed = true;
+    uint32_t from = 0;  // the pending list follows the members' order: look on from the last one found
+    const uint32_t k = uint32_t(w.members.size());
+    for (ActorGroupNode* n = g->pending.first; n != nullptr; n = n->next) {
+        uint32_t found = kNotAMember;
+        for (uint32_t j = 0; j < k && found == kNotAMember; ++j)
+            if (w.members[(from + j) % k] == n->shape) found = (from + j) % k;
+        if (found == kNotAMember) filed = false;
+        else from = found + 1;
+        w.pending.push_back(n);
+        w.pending_member.push_back(found);
+    }
+    if (filed) {
+        w.asked.assign(size_t(k) * k, 0);
+        if (w.answers.size() < w.asked.size()) w.answers.resize(w.asked.size());
+    }
+    return filed;
+}
+
+// Resolves one group: round after round, the pending member and partner that meet first are resolved
+// against each other, or, when no pending member meets any, the first pending one against the world.
+void resolve_group(ActorGroup* g, GroupResolveScratch& w) {
+    const bool filed = load_group(g, w);
+    const uint32_t k = uint32_t(w.members.size());
+    uint32_t guard = uint32_t(w.pending.size()) + 1;
+    while (!w.pending.empty() && guard-- > 0) {
+        float best_t = FLT_MAX;
+        ActorShape *br = nullptr, *bs = nullptr;
+        vec4 bpr{}, bps{}, bn{};
+        for (size_t p = 0; p < w.pending.size(); ++p) {
+            ActorShape* r = w.pending[p]->shape;
+            const uint32_t ri = w.pending_member[p];
+            for (uint32_t si = 0; si < k; ++si) {
+                ActorShape* s = w.members[si];
+                if (s == r || s->rank < r->rank || s == r->linked_actor) continue;
+                GroupPairAnswer fresh;
+                const GroupPairAnswer* a = &fresh;
+                if (filed) {
+                    a = &pair_answer(w, ri, si);
+                } else {
+                    fresh.t = FLT_MAX;
+                    fresh.code = r->CollideShape(&fresh.point, &fresh.other_point, &fresh.normal, &fresh.t, *s);
+                }
+                if (a->code != 0 && a->t < best_t) {
+                    best_t = a->t;
+                    br = r;
+                    bs = s;
+                    bpr = a->point;
+                    bps = a->other_point;
+                    bn = a->normal;
+                }
+            }
+        }
+        if (br == nullptr) {
+            ActorShape* first = w.pending.front()->shape;
+            if (has_world_contact(*first) && resolve_actor(*first, nullptr, first->start, first->start, vec4{}, 0.0f) != 0)
+                first->rank = 0xFFFFFFFFu;
+            leave_pending(g, w, first);
+            continue;
+        }
+        // The pair routine's normal points from r towards s; r is pushed along its reverse.
+        const vec4 toward_r = -ct::with_w(bn, 0.0f);
+        const int code_r = resolve_actor(*br, bs, bpr, bps, toward_r, best_t);
+        const int code_s = resolve_actor(*bs, br, bps, bpr, -toward_r, best_t);
+        if (code_r != 0) br->rank = 0xFFFFFFFFu;
+        if (code_s != 0) bs->rank = 0xFFFFFFFFu;
+        leave_pending(g, w, br);
+        leave_pending(g, w, bs);
+    }
+}
+
 }  // namespace actor_resolve
 }  // namespace
 
@@ -261,50 +367,10 @@ uint32_t CollisionMode() { return actor_resolve::g_collision_mode; }
 void SetCollisionMode(uint32_t mode) { actor_resolve::g_collision_mode = mode; }
 
 void ResolveGroups(uint32_t collision_mode) {
-    namespace ar = actor_resolve;
-    ar::g_collision_mode = collision_mode;
-    for (uint32_t gi = 0; gi < GroupCount(); ++gi) {
-        ActorGroup* g = GroupAt(gi);
-        uint32_t guard = uint32_t(g->pending.count) + 1;
-        while (g->pending.count > 0 && guard-- > 0) {
-            float best_t = FLT_MAX;
-            ActorShape *br = nullptr, *bs = nullptr;
-            vec4 bpr{}, bps{}, bn{};
-            for (ActorGroupNode* pn = g->pending.first; pn != nullptr; pn = pn->next) {
-                ActorShape* r = pn->shape;
-                for (ActorGroupNode* mn = g->members.first; mn != nullptr; mn = mn->next) {
-                    ActorShape* s = mn->shape;
-                    if (s == r || s->rank < r->rank || s == r->linked_actor) continue;
-                    vec4 pr{}, ps{}, nn{};
-                    float t = FLT_MAX;
-                    if (r->CollideShape(&pr, &ps, &nn, &t, *s) != 0 && t < best_t) {
-                        best_t = t;
-                        br = r;
-                        bs = s;
-                        bpr = pr;
-                        bps = ps;
-                        bn = nn;
-                    }
-                }
-            }
-            if (br == nullptr) {
-                ActorShape* first = g->pending.first->shape;
-                if (ar::has_world_contact(*first) &&
-                    ar::resolve_actor(*first, nullptr, first->start, first->start, vec4{}, 0.0f) != 0)
-                    first->rank = 0xFFFFFFFFu;
-                LeavePending(g, first);
-                continue;
-            }
-            // The pair routine's normal points from r towards s; r is pushed along its reverse.
-            const vec4 toward_r = -ct::with_w(bn, 0.0f);
-            const int code_r = ar::resolve_actor(*br, bs, bpr, bps, toward_r, best_t);
-            const int code_s = ar::resolve_actor(*bs, br, bps, bpr, -toward_r, best_t);
-            if (code_r != 0) br->rank = 0xFFFFFFFFu;
-            if (code_s != 0) bs->rank = 0xFFFFFFFFu;
-            LeavePending(g, br);
-            LeavePending(g, bs);
-        }
-    }
+    actor_resolve::g_collision_mode = collision_mode;
+    ActorGrid* grid = actor_grid();
+    if (grid == nullptr) return;
+    for (uint32_t gi = 0; gi < GroupCount(); ++gi) actor_resolve::resolve_group(GroupAt(gi), grid->resolve_scratch);
     ResetGroups();
 }
 

@@ -46,16 +46,20 @@ void walk(Grue3Physics::ActorGrid* grid, ActorShape* s, uint32_t mask, bool same
     // Own cell: the shapes after s (a head walks its list; a listed shape walks the rest of the list).
     for (ActorShape* o = Grue3Physics::GridNextOfType(s, mask); o != nullptr; o = Grue3Physics::GridNextOfType(o, mask))
         try_pair(s, o, same_type, sink);
+    // A level without a shape of the walk's types has no cell to find one in.
     const uint32_t side = 1u << level;
     const uint32_t row = code >> level, col = code & (side - 1);
-    if (col < side - 1) visit_cell(grid, s, level, code + 1, mask, same_type, sink);
-    if (row > 0 && col < side - 1) visit_cell(grid, s, level, code - side + 1, mask, same_type, sink);
-    if (row < side - 1) visit_cell(grid, s, level, code + side, mask, same_type, sink);
-    if (row < side - 1 && col < side - 1) visit_cell(grid, s, level, code + side + 1, mask, same_type, sink);
+    if (Grue3Physics::GridLevelHolds(grid, level, mask)) {
+        if (col < side - 1) visit_cell(grid, s, level, code + 1, mask, same_type, sink);
+        if (row > 0 && col < side - 1) visit_cell(grid, s, level, code - side + 1, mask, same_type, sink);
+        if (row < side - 1) visit_cell(grid, s, level, code + side, mask, same_type, sink);
+        if (row < side - 1 && col < side - 1) visit_cell(grid, s, level, code + side + 1, mask, same_type, sink);
+    }
     // Coarser levels down to the coarsest, so shapes of every level meet the finer ones.
     for (uint32_t l = level; l > Grue3Physics::kGridFirstLevel; --l) {
         code = ParentCellCode(code, l);
         const uint32_t lv = l - 1;
+        if (!Grue3Physics::GridLevelHolds(grid, lv, mask)) continue;
         const uint32_t n = 1u << lv;
         const uint32_t r = code >> lv, c = code & (n - 1);
         for (int dr = -1; dr <= 1; ++dr) {

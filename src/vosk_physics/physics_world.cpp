@@ -271,6 +271,26 @@ bool walk_characters_on_tasks(ActorShapeList& list) {
     return true;
 }
 
+// The read-backs that close the step, on the task threads in items of 8 shapes: each shape reads back
+// its own body (a character also sweeps its own move against the collision world), and none reads what
+// another's read-back writes, so they come out the same in any order.
+std::vector<ActorShape*> g_read_back;
+
+void ReadBackItem(uint32_t, void* context, uint32_t item) {
+    auto* shapes = static_cast<std::vector<ActorShape*>*>(context);
+    const uint32_t first = item * kWalkShapesPerItem;
+    const uint32_t end = std::min<uint32_t>(first + kWalkShapesPerItem, uint32_t(shapes->size()));
+    for (uint32_t i = first; i < end; ++i) (*shapes)[i]->ReadBack();
+}
+
+void read_back(ActorShapeList& list) {
+    g_read_back.clear();
+    for (ActorShapeListNode* n = list.first; n != nullptr; n = n->next)
+        if (!(n->shape->state & Grue3Physics::kStateDisabled)) g_read_back.push_back(n->shape);
+    const uint32_t items = uint32_t((g_read_back.size() + kWalkShapesPerItem - 1) / kWalkShapesPerItem);
+    vqd::mt_parallel_for(&ReadBackItem, &g_read_back, items);
+}
+
 }  // namespace world_step
 }  // namespace
 
@@ -301,6 +321,7 @@ void PhysicsShutdown() {
     world_step::g_fallback_scratch = nullptr;
     world_step::g_pair_walk = world_step::PairWalk{};  // its lists may lie in a heap that goes next
     world_step::g_character_walk = world_step::PairWalk{};
+    world_step::g_read_back = {};
 }
 
 uint32_t GatherStaticPolygons(PhysicsWorld* world) {
@@ -372,6 +393,7 @@ void PhysicsFrameStep() {
             Grue3Physics::ActorWorldContact(s);
         }
     }
+    pw::g_stats.groups_resolved = Grue3Physics::GroupCount();
     Grue3Physics::ResolveGroups(mode);
     for (PhysicsWorld& w : pw::g_worlds) w.scene.set_time_step(1.0f / 60.0f, 1);
     if (!pw::walk_pairs_on_tasks(list)) {
@@ -410,9 +432,8 @@ void PhysicsFrameStep() {
     if (count != 0) pw::run_jobs(jobs, count);
     uint32_t steps_after = 0;
     for (const PhysicsWorld& w : pw::g_worlds) steps_after += w.steps;
-    pw::g_stats = PhysicsFrameStats{count, dropped, steps_after - steps_before};
-    for (ActorShapeListNode* n = list.first; n != nullptr; n = n->next)
-        if (!(n->shape->state & Grue3Physics::kStateDisabled)) n->shape->ReadBack();
+    pw::g_stats = PhysicsFrameStats{count, dropped, steps_after - steps_before, pw::g_stats.groups_resolved};
+    pw::read_back(list);
     Grue3Physics::ResetGroups();
 }
 

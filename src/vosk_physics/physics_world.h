@@ -67,6 +67,7 @@ struct PhysicsFrameStats {
     uint32_t jobs = 0;
     uint32_t jobs_dropped = 0;  // shapes or groups past the job list's room
     uint32_t scenes_stepped = 0;
+    uint32_t groups_resolved = 0;  // groups the character walks and world contacts made
 };
 PhysicsFrameStats LastPhysicsFrameStats();
 

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
+
+#include "engine/collision/shape_math.h"
 
 namespace {
 namespace actor_base_test {
@@ -172,6 +175,123 @@ TEST(ActorGroups, DestroyingAMemberTakesItOutOfItsGroup) {
     EXPECT_EQ(Grue3Physics::GroupAt(0)->members.count, 1);
     EXPECT_EQ(Grue3Physics::GroupAt(0)->members.first->shape, &b);
     EXPECT_EQ(Grue3Physics::GroupAt(0)->pending.count, 1);
+}
+
+// A level's type bits follow the shapes entered there, their leaving and their type changes; a walk
+// skips a level whose bits miss its mask, so a stale bit would hide a shape from it.
+TEST(ActorGrid, LevelTypesFollowEntriesRemovalsAndTypeChanges) {
+    GridScope scope;
+    const auto* grid = Grue3Physics::actor_grid();
+    constexpr uint32_t kObjects = 1u << Grue3Physics::kActorObject, kCharacters = 1u << Grue3Physics::kActorCharacter;
+    BallActor small(0.5f, 0.5f, 0.4f, Grue3Physics::kActorObject), other(0.6f, 0.5f, 0.4f, Grue3Physics::kActorObject);
+    BallActor big(100, 100, 100.0f, Grue3Physics::kActorCharacter);
+    place(small);
+    place(other);
+    place(big);
+    ASSERT_EQ(small.grid_level, 11u);
+    ASSERT_EQ(big.grid_level, 4u);
+    struct Check {
+        uint32_t level, mask;
+        bool holds;
+    };
+    auto expect = [&](const char* when, std::initializer_list<Check> checks) {
+        for (const Check& c : checks)
+            EXPECT_EQ(Grue3Physics::GridLevelHolds(grid, c.level, c.mask), c.holds) << when << " level " << c.level << " mask " << c.mask;
+    };
+    expect("entered", {{11, kObjects, true}, {11, kCharacters, false}, {4, kCharacters, true}, {4, kObjects, false},
+                       {7, Grue3Physics::kListAll, false}, {3, Grue3Physics::kListAll, false}});
+    small.SetActorType(Grue3Physics::kActorCharacter);
+    expect("one of two retyped", {{11, kObjects, true}, {11, kCharacters, true}});
+    Grue3Physics::GridRemove(Grue3Physics::actor_grid(), &other);
+    expect("the other object left", {{11, kObjects, false}, {11, kCharacters, true}});
+    small.Disable();  // leaves the grid
+    big.SetActorType(Grue3Physics::kActorObject);
+    expect("all gone or retyped", {{11, Grue3Physics::kListAll, false}, {4, kObjects, true}, {4, kCharacters, false}});
+    small.Enable();
+    place(small);  // enters again with its new type
+    expect("entered again", {{11, kCharacters, true}, {11, kObjects, false}});
+    // A type changed while out of the grid is counted when the shape enters.
+    Grue3Physics::GridRemove(Grue3Physics::actor_grid(), &big);
+    big.SetActorType(Grue3Physics::kActorCharacter);
+    place(big);
+    expect("retyped outside", {{4, kCharacters, true}, {4, kObjects, false}});
+}
+
+// An actor whose pair answers come from a table of (this, other) -> t, counting every ask. Its point is its
+// start, the other point the other's start and the normal the unit vector between them, as a real pair
+// routine answers two shapes apart.
+class TableActor : public BallActor {
+public:
+    TableActor(float x, uint32_t id, const float (*table)[4], int (*asks)[4])
+        : BallActor(x, 0.0f, 1.0f), id_(id), table_(table), asks_(asks) {}
+    int CollideShape(vec4* point, vec4* other_point, vec4* normal, float* t, const ActorShape& other) const override {
+        const uint32_t o = static_cast<const TableActor&>(other).id_;
+        ++asks_[id_][o];
+        if (!(table_[id_][o] > 0.0f)) return 0;
+        *point = start;
+        *other_point = other.start;
+        *normal = ct::safe_normalize(ct::with_w(other.start - start, 0.0f));
+        *t = table_[id_][o];
+        return 1;
+    }
+    uint32_t id_;
+
+private:
+    const float (*table_)[4];
+    int (*asks_)[4];
+};
+
+// Four actors ten apart in one group: the nearest pending pair goes first, each round looks again, and
+// every ordered pair is asked once however many rounds look at it. The table is lopsided (B->C is 0.1,
+// C->B 0.7), so an answer filed under the reversed pair would change which pairs meet.
+TEST(ActorGroups, ResolvingPicksTheNearestPairAndAsksEachPairOnce) {
+    GridScope scope;
+    float table[4][4] = {
+        {0, 0.5f, 0, 0},     // A -> B
+        {0.9f, 0, 0.1f, 0},  // B -> A, B -> C
+        {0, 0.7f, 0, 0},     // C -> B
+        {0, 0, 0.3f, 0},     // D -> C
+    };
+    int asks[4][4] = {};
+    TableActor a(0, 0, table, asks), b(10, 1, table, asks), c(20, 2, table, asks), d(30, 3, table, asks);
+    for (TableActor* x : {&a, &b, &c, &d}) place(*x);
+    Grue3Physics::PairActors(&a, &b);
+    Grue3Physics::PairActors(&b, &c);
+    Grue3Physics::PairActors(&c, &d);
+    ASSERT_EQ(Grue3Physics::GroupCount(), 1u);
+    Grue3Physics::ResolveGroups(1);
+    // Round 1: B meets C (0.1) at equal ranks: both are pushed back along the pair's normal and outrank
+    // the rest. Round 2: D meets C (0.3) and moves; C outranks it and stays. Round 3: A meets B (0.5).
+    EXPECT_FLOAT_EQ(b.contact_normal.x, -1.0f);
+    EXPECT_FLOAT_EQ(c.contact_normal.x, 1.0f);
+    for (const TableActor* x : {&a, &b, &c, &d}) {
+        EXPECT_TRUE(x->state & Grue3Physics::kStateMovedByPair) << x->id_;
+        EXPECT_EQ(x->rank, 0xFFFFFFFFu) << x->id_;
+        EXPECT_EQ(x->group_index, Grue3Physics::kNoGroup) << x->id_;
+    }
+    for (uint32_t r = 0; r < 4; ++r)
+        for (uint32_t s = 0; s < 4; ++s) EXPECT_EQ(asks[r][s], r == s ? 0 : 1) << r << " -> " << s;
+    EXPECT_EQ(Grue3Physics::GroupCount(), 0u);
+    auto* grid = Grue3Physics::actor_grid();
+    uint32_t free_nodes = 0;
+    for (Grue3Physics::ActorGroupNode* n = grid->free_nodes; n != nullptr; n = n->next) ++free_nodes;
+    EXPECT_EQ(free_nodes, grid->nodes_made);  // every node is back for reuse
+
+    // The next frame's group of the same four asks afresh: only A -> D meets now.
+    std::memset(table, 0, sizeof(table));
+    std::memset(asks, 0, sizeof(asks));
+    table[0][3] = 0.2f;
+    for (TableActor* x : {&a, &b, &c, &d}) place(*x);
+    Grue3Physics::PairActors(&a, &b);
+    Grue3Physics::PairActors(&b, &c);
+    Grue3Physics::PairActors(&c, &d);
+    Grue3Physics::ResolveGroups(1);
+    for (uint32_t r = 0; r < 4; ++r)
+        for (uint32_t s = 0; s < 4; ++s) EXPECT_EQ(asks[r][s], r == s ? 0 : 1) << "next frame " << r << " -> " << s;
+    EXPECT_TRUE(a.state & Grue3Physics::kStateMovedByPair);
+    EXPECT_TRUE(d.state & Grue3Physics::kStateMovedByPair);
+    EXPECT_FALSE(b.state & Grue3Physics::kStateMovedByPair);
+    EXPECT_FALSE(c.state & Grue3Physics::kStateMovedByPair);
 }
 
 TEST(ActorGroups, NoGridAnswersNothing) {

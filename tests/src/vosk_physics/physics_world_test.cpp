@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -611,6 +612,145 @@ TEST_F(CharacterResolve, CharacterWalksOnTheTaskThreadsGiveTheSameFrames) {
     // The crowd both pushed each other and stood against the wall.
     EXPECT_TRUE(paired);
     EXPECT_TRUE(touched);
+}
+
+// Clusters of characters pressing into each other, a row walking into the wall, loners crossing the
+// street and balls falling among them, with the whole frame step on the task threads and then on one
+// thread: every field the step writes comes out byte for byte the same, frame after frame.
+struct CharacterRecord {
+    vec4 position, contact_normal, smoothed_position, smoothed_velocity, axis_bottom, body;
+    ct::hit_result contact;
+    uint32_t rank, state;
+};
+struct ObjectRecord {
+    vec4 position, body;
+    uint32_t state;
+};
+struct StreetFrame {
+    std::vector<CharacterRecord> people;
+    std::vector<ObjectRecord> objects;
+    ops::PhysicsFrameStats stats;
+};
+std::vector<StreetFrame> run_street(int frames, uint32_t attribute) {
+    MissionAttributeStandIn = attribute;
+    std::vector<ops::CharactorShapeCylinder*> people;
+    std::vector<vec4> goals;  // where each walks towards (w: its speed)
+    auto add = [&](float x, float z, const vec4& goal) {
+        ops::CharactorShapeCylinder* c = ops::CreateCharactorShapeCylinder(vec4{x, 1, z, 0}, 2.0f, 0.35f, 0.0f, -0.37f, 1);
+        if (c == nullptr) return;
+        c->SetGroup(3);
+        people.push_back(c);
+        goals.push_back(goal);
+    };
+    for (int cluster = 0; cluster < 5; ++cluster) {
+        const float cx = -4.0f - 1.5f * float(cluster % 2), cz = -8.0f + 4.0f * float(cluster);
+        const int size = 3 + cluster;  // 3 to 7 people
+        for (int k = 0; k < size; ++k) {
+            const float a = 6.2831853f * float(k) / float(size);
+            add(cx + 0.55f * std::cos(a), cz + 0.55f * std::sin(a), vec4{cx, 0, cz, 0.03f + 0.01f * float(k % 3)});
+        }
+    }
+    for (int k = 0; k < 6; ++k) add(0.3f, -3.0f + 0.9f * float(k), vec4{5.0f, 0, -3.0f + 0.9f * float(k), 0.06f});
+    for (int k = 0; k < 5; ++k) add(-12.0f, -6.0f + 3.0f * float(k), vec4{-20.0f, 0, -6.0f + 3.0f * float(k), 0.05f});
+    // Balls dropped onto the clusters and beside the loners' path, falling, rolling off and coming to rest.
+    std::vector<ops::ActorShape*> objects;
+    for (int k = 0; k < 8; ++k) {
+        ops::ActorShape* o = ops::CreateActorShapeSphere(
+            0, ct::sphere{vec4{-4.0f - 0.7f * float(k % 3), 2.5f + 0.4f * float(k), -8.0f + 2.0f * float(k), 0.3f}}, vec4{0.1f, 0.5f, 0, 1});
+        if (o == nullptr) continue;
+        o->SetGroup(2);
+        objects.push_back(o);
+    }
+    std::vector<StreetFrame> out;
+    for (int f = 0; f < frames; ++f) {
+        for (size_t k = 0; k < people.size(); ++k) {
+            const vec4 p = people[k]->position;
+            const vec4 d = ct::with_w(vec4{goals[k].x - p.x, 0, goals[k].z - p.z, 0}, 0.0f);
+            const float len = std::sqrt(ct::dot(d, d));
+            const vec4 step = len > 0.01f ? d * (goals[k].w / len) : vec4{0, 0, 0, 0};
+            people[k]->SetPositionMotion(p, step);
+        }
+        ops::PhysicsFrameStep();
+        StreetFrame frame;
+        frame.stats = ops::LastPhysicsFrameStats();
+        for (ops::CharactorShapeCylinder* c : people) {
+            CharacterRecord r{};
+            std::memset(&r, 0, sizeof(r));
+            r.position = c->position;
+            r.contact_normal = c->contact_normal;
+            r.smoothed_position = c->smoothed_position;
+            r.smoothed_velocity = c->smoothed_velocity;
+            r.axis_bottom = c->axis_bottom;
+            r.body = c->body->position;
+            r.contact = c->world_contact;
+            r.rank = c->rank;
+            r.state = c->state;
+            frame.people.push_back(r);
+        }
+        for (ops::ActorShape* o : objects) {
+            ObjectRecord r{};
+            std::memset(&r, 0, sizeof(r));
+            r.position = o->position;
+            r.body = o->Body()->position;
+            r.state = o->state;
+            frame.objects.push_back(r);
+            o->UpdateMotion();
+        }
+        out.push_back(frame);
+    }
+    for (ops::CharactorShapeCylinder* c : people) ops::DestroyActorShape(c);
+    for (ops::ActorShape* o : objects) ops::DestroyActorShape(o);
+    MissionAttributeStandIn = 0;
+    return out;
+}
+
+TEST_F(CharacterResolve, AStreetFrameOnTheTaskThreadsMatchesOneThreadByteForByte) {
+    ASSERT_EQ(vqd::handle_table_init(256), 0u);
+    ASSERT_EQ(vqd::mt_task_start(4), 0u);
+    ASSERT_EQ(vqd::mt_parallel_available(), 1u);
+    AddWallFacingMinusX();
+    // The mission picks the collision mode: 1 (sweeps; the groups resolve on the task threads), 0 (polygon
+    // gathers), 2 (a chase), and whether every character's move is swept (bit 30).
+    struct Mode {
+        const char* what;
+        uint32_t attribute;
+        int32_t escape;  // a chase: collision mode 2, pushing out of the polygons around
+    } modes[] = {{"sweeps", 0, 0}, {"gathers", 0x80000000u, 0}, {"character sweep", 0x40000000u, 0}, {"chase", 0, 1}};
+    for (const Mode& m : modes) {
+        EscapeMissionStandIn = m.escape;
+        const std::vector<StreetFrame> threaded = run_street(10, m.attribute);
+        vqd::mt_force_single_thread(true);
+        const std::vector<StreetFrame> single = run_street(10, m.attribute);
+        vqd::mt_force_single_thread(false);
+        ASSERT_EQ(threaded.size(), single.size()) << m.what;
+        uint32_t most_groups = 0, moved_by_pair = 0, world = 0;
+        bool fell = false;
+        for (size_t f = 0; f < threaded.size(); ++f) {
+            EXPECT_EQ(threaded[f].stats.jobs, single[f].stats.jobs) << m.what << " frame " << f;
+            EXPECT_EQ(threaded[f].stats.groups_resolved, single[f].stats.groups_resolved) << m.what << " frame " << f;
+            most_groups = std::max(most_groups, threaded[f].stats.groups_resolved);
+            ASSERT_EQ(threaded[f].people.size(), single[f].people.size());
+            for (size_t k = 0; k < threaded[f].people.size(); ++k) {
+                EXPECT_EQ(std::memcmp(&threaded[f].people[k], &single[f].people[k], sizeof(CharacterRecord)), 0)
+                    << m.what << " frame " << f << " person " << k;
+                moved_by_pair += (threaded[f].people[k].state & Grue3Physics::kStateMovedByPair) != 0;
+                world += (threaded[f].people[k].contact.flags & ct::kHitFlag) != 0;
+            }
+            ASSERT_EQ(threaded[f].objects.size(), 8u);
+            for (size_t k = 0; k < threaded[f].objects.size(); ++k)
+                EXPECT_EQ(std::memcmp(&threaded[f].objects[k], &single[f].objects[k], sizeof(ObjectRecord)), 0)
+                    << m.what << " frame " << f << " object " << k;
+            fell = fell || threaded[f].objects[0].body.y < threaded[0].objects[0].body.y;
+        }
+        // The clusters met, the row stood against the wall, and there were groups to spread.
+        EXPECT_GT(moved_by_pair, 20u) << m.what;
+        EXPECT_GT(world, 0u) << m.what;
+        EXPECT_GE(most_groups, 5u) << m.what;
+        EXPECT_TRUE(fell) << m.what;
+    }
+    EscapeMissionStandIn = 0;
+    vqd::mt_task_stop();
+    vqd::handle_table_release();
 }
 
 }  // namespace character_resolve_test
