@@ -12,13 +12,13 @@
 #include "src/camera/camera_manager.h"
 #include "src/effect/effect_startup_data.h"
 #include "src/scene/culling.h"
+#include "src/scene/visibility_jobs.h"
 
 namespace {
 namespace occluders {
 
 constexpr float kCornerPush = 0.02f;
 constexpr float kDefaultNearDistance = 0.1f;
-constexpr float kMinScreenSize = 0.012f;
 constexpr uint32_t kCutsceneGameMode = 19;
 
 struct Candidate {
@@ -170,6 +170,7 @@ void OccluderSet::Create() {
 void OccluderSet::Destroy() {
     OccluderSet* set = g_pOccluderSet;
     if (set == nullptr) return;
+    WaitVisibilityJobs();
     g_pOccluderSet = nullptr;
     g_pPackedView = nullptr;
     std::free(set->packed);
@@ -222,6 +223,8 @@ void OccluderSet::Rebuild(const float (*view)[4]) {
     using namespace occluders;
     OccluderSet* set = g_pOccluderSet;
     if (set == nullptr || set->packed == nullptr) return;
+    // Jobs posted under the old view still read it.
+    WaitVisibilityJobs();
     PackedView& p = *set->packed;
     CCullingFOV* fov = g_pCullingFOV;
     if (fov != nullptr) {

@@ -19,6 +19,32 @@
 #include "src/scene/occlusion.h"
 
 namespace {
+namespace vis_flight {
+
+// The visibility jobs posted and not yet finished: they read the packed view context when they run, so the
+// view's set-up waits for them before it rewrites the context (each then sees the view it was posted under,
+// as it would have run at once on one thread).
+std::atomic<uint32_t> g_inFlight{0};
+
+void Done() { g_inFlight.fetch_sub(1, std::memory_order_release); }
+
+// Places a kernel run in a job slot, counted in flight. A slot the full functor arena refused runs the
+// kernel here at once rather than leaving the outputs unwritten.
+template <class Fn>
+void Post(vqd::csl_job::function_t& slot, const Fn& kernel) {
+    g_inFlight.fetch_add(1, std::memory_order_relaxed);
+    slot = [kernel] {
+        kernel();
+        Done();
+    };
+    if (slot.load() == vqd::csl_job::functor_allocator_t::refused_word()) {
+        g_inFlight.fetch_sub(1, std::memory_order_relaxed);
+        kernel();
+    }
+}
+
+}  // namespace vis_flight
+
 namespace vis_kernels {
 
 struct Matrix {
@@ -195,6 +221,10 @@ void CullingSetView(const float (*view)[4], float farDistance) {
     g_CullFarLimit = limit;
 }
 
+void WaitVisibilityJobs() {
+    if (vis_flight::g_inFlight.load(std::memory_order_acquire) != 0) vqd::job_finish_all();
+}
+
 uint32_t CullSpheresJobs(uint8_t* flags, int32_t* depths, const float (*spheres)[4], uint32_t count,
                          const float (*model)[4]) {
     using namespace vis_kernels;
@@ -214,7 +244,7 @@ uint32_t CullSpheresJobs(uint8_t* flags, int32_t* depths, const float (*spheres)
         const uint32_t end = first + kSpheresPerJob < count ? first + kSpheresPerJob : count;
         // The matrix travels by value in the functor: the caller's may change once this returns.
         const SphereWork w{flags, depths, spheres, first, end, farLimit, mv};
-        slots[j] = [w] { SphereKernel(w.flags, w.depths, w.spheres, w.first, w.end, w.mv, w.farLimit); };
+        vis_flight::Post(slots[j], [w] { SphereKernel(w.flags, w.depths, w.spheres, w.first, w.end, w.mv, w.farLimit); });
     }
     vqd::job_wake_batch(ticket);
     return ticket;
@@ -280,7 +310,7 @@ uint32_t CullBoxGroupJobs(uint8_t* flags, int32_t* depths, const float (*boxes)[
         for (uint32_t j = 0; j < jobs; ++j) BoxChunkItem(0, const_cast<BoxWork*>(&w), j);
         return 0;
     }
-    for (uint32_t j = 0; j < jobs; ++j) slots[j] = [w, j] { BoxChunkItem(0, const_cast<BoxWork*>(&w), j); };
+    for (uint32_t j = 0; j < jobs; ++j) vis_flight::Post(slots[j], [w, j] { BoxChunkItem(0, const_cast<BoxWork*>(&w), j); });
     vqd::job_wake_batch(ticket);
     return ticket;
 }
@@ -455,7 +485,7 @@ uint32_t CullMeshPartsJob(uint8_t* flags, int32_t* depths, const MeshPartTree* t
         CullMeshParts(flags, depths, tree, w.mv.m, w.farLimit);
         return 0;
     }
-    *slot = [w] { CullMeshParts(w.flags, w.depths, w.tree, w.mv.m, w.farLimit); };
+    vis_flight::Post(*slot, [w] { CullMeshParts(w.flags, w.depths, w.tree, w.mv.m, w.farLimit); });
     vqd::job_add_pending_wake();
     return ticket;
 }

@@ -16,6 +16,9 @@ inline float g_CullFarLimit = -1.0e30f;
 // The camera's view set-up, after the view volume: rebuilds the occluder set for the view and stores the
 // far limit (the nearer of minus the far distance and the packed far depth).
 void CullingSetView(const float (*view)[4], float farDistance);
+// Returns once no visibility job posted so far is still to run or running (the calling thread takes part):
+// the packed view context's writers call it before they change what the jobs read.
+void WaitVisibilityJobs();
 
 // Spheres are (x, y, z, radius), 16 bytes. One job per 128 spheres (the last takes the rest); flags get 1
 // or 0, depths of visible spheres get the view z of the centre plus the radius (float bits). Returns the

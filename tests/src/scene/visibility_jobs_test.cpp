@@ -192,6 +192,32 @@ TEST_F(KernelTest, MeshPartsOfAFlatListAreTestedOneByOne) {
     EXPECT_EQ(flags[3], 1);
 }
 
+// A view set up while mesh-part jobs posted under the old view are still queued: each job answers for the
+// view it was posted under (as it would have run at once on one thread), never for the new one.
+TEST_F(KernelTest, AViewSetUpLetsTheJobsPostedUnderTheOldViewFinishFirst) {
+    using mesh_parts_test::PartAt;
+    const MeshPart parts[] = {PartAt(5, -10, 0.5f)};  // in a 90-degree view, outside a 20-degree one
+    const MeshPartTree tree{parts, 1, 0, {kMeshPartNone, kMeshPartNone}, nullptr, 0};
+    uint8_t narrowFlag = 9;
+    int32_t depth = 0;
+    fov.SetPerspective(0x0E38, 1.0f, 1000.0f, 1.0f);
+    OccluderSet::Rebuild(kVisIdentity);
+    CullMeshParts(&narrowFlag, &depth, &tree, kVisIdentity, g_CullFarLimit);
+    ASSERT_EQ(narrowFlag, 0) << "the narrow view does not see the part";
+    for (int round = 0; round < 200; ++round) {
+        fov.SetPerspective(0x4000, 1.0f, 1000.0f, 1.0f);
+        OccluderSet::Rebuild(kVisIdentity);
+        uint8_t flag = 9;
+        const uint32_t ticket = CullMeshPartsJob(&flag, &depth, &tree, kVisIdentity);
+        fov.SetPerspective(0x0E38, 1.0f, 1000.0f, 1.0f);
+        OccluderSet::Rebuild(kVisIdentity);
+        vqd::job_wait_batch(ticket);
+        ASSERT_EQ(flag, 1) << "round " << round;
+    }
+    fov.SetPerspective(0x4000, 1.0f, 1000.0f, 1.0f);
+    OccluderSet::Rebuild(kVisIdentity);
+}
+
 TEST_F(KernelTest, APartTreeHidesTheSubtreeOfACulledPartButNotItsSiblings) {
     using mesh_parts_test::PartAt;
     // Tree 0: root 0 -> {1 (culled) -> {2}, 3 (seen) -> {4}}; tree 1: root 5 -> {6, 7 untested} -> 6 -> {8}.
