@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
-#include <utility>
 
 #include "engine/gs/gs_render.h"
 #include "engine/gs/post_process.h"
@@ -55,26 +54,6 @@ struct PlacedKey {
 };
 bool Before(const PlacedKey& a, const PlacedKey& b) { return a.key < b.key || (a.key == b.key && a.place < b.place); }
 
-// Bottom-up merges between the two arrays (count records each) by key alone; on equal keys the left run's
-// record goes first, so records given in place order come out by key and place. Returns whichever array
-// holds the sorted records.
-PlacedKey* StableMergeByKey(PlacedKey* records, PlacedKey* space, uint32_t count) {
-    PlacedKey* from = records;
-    PlacedKey* to = space;
-    for (uint32_t width = 1; width < count; width *= 2) {
-        for (uint32_t lo = 0; lo < count; lo += 2 * width) {
-            const uint32_t mid = lo + width < count ? lo + width : count;
-            const uint32_t hi = lo + 2 * width < count ? lo + 2 * width : count;
-            uint32_t i = lo, j = mid, o = lo;
-            while (i < mid && j < hi) to[o++] = from[i].key <= from[j].key ? from[i++] : from[j++];
-            while (i < mid) to[o++] = from[i++];
-            while (j < hi) to[o++] = from[j++];
-        }
-        std::swap(from, to);
-    }
-    return from;
-}
-
 // Per pass, the frame list as it came (unsorted) at the last sort, and the order the sort gave as places
 // in it. While the list comes the same, the sort starts from that order: keys that moved a little (people
 // walking) cost a few steps of an insertion sort instead of a full merge sort.
@@ -85,7 +64,6 @@ struct KeptOrder {
 };
 KeptOrder g_kept[kScenePassCount];
 PlacedKey g_placed[kSortCapacity];
-PlacedKey g_placedSpace[kSortCapacity];
 
 // Sorts a frame list of n nodes in place by key, stably.
 void SortFrameList(KeptOrder& kept, CDrawBase** nodes, uint32_t n, int32_t (*key)(const CDrawBase*, int32_t),
@@ -96,10 +74,10 @@ void SortFrameList(KeptOrder& kept, CDrawBase** nodes, uint32_t n, int32_t (*key
         for (uint32_t i = 0; i < n; ++i) kept.order[i] = i;
     }
     for (uint32_t i = 0; i < n; ++i) g_placed[i] = {key(kept.unsorted[kept.order[i]], camera), kept.order[i]};
-    // Insertion sort from the last order, given up for a merge sort once it has moved too much.
+    // Insertion sort from the last order, given up for a full sort once it has moved too much (key and place
+    // order every record, so any sort gives the one result).
     const uint64_t budget = 4ull * n + 64;
     uint64_t moves = 0;
-    const PlacedKey* sorted = g_placed;
     for (uint32_t i = 1; i < n && moves <= budget; ++i) {
         const PlacedKey x = g_placed[i];
         uint32_t j = i;
@@ -109,11 +87,11 @@ void SortFrameList(KeptOrder& kept, CDrawBase** nodes, uint32_t n, int32_t (*key
     }
     if (moves > budget) {
         for (uint32_t i = 0; i < n; ++i) g_placed[i] = {key(kept.unsorted[i], camera), i};
-        sorted = StableMergeByKey(g_placed, g_placedSpace, n);
+        std::sort(g_placed, g_placed + n, Before);
     }
     for (uint32_t i = 0; i < n; ++i) {
-        kept.order[i] = sorted[i].place;
-        nodes[i] = kept.unsorted[sorted[i].place];
+        kept.order[i] = g_placed[i].place;
+        nodes[i] = kept.unsorted[g_placed[i].place];
     }
 }
 
