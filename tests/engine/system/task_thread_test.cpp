@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <thread>
 #include <utility>
@@ -225,18 +227,28 @@ TEST_F(TaskThreads, DispatchesAfterTheThreadsSleptAndBackToBack) {
 }
 
 // Every item waits until each participant holds one: the loop ends in time only when every sleeping thread
-// woke for it. The caller wakes one of them itself, and the woken one wakes the others.
+// that may be awake for it woke. The caller wakes one of them itself, and the woken one wakes the others, up
+// to one fewer than the processors (one on two processors): more would only take the processors in turn.
 struct JoinRecord {
     std::atomic<uint32_t> joined{0};  // bit per participant
     std::atomic<int> timed_out{0};
-    uint32_t all = 0;
+    uint32_t want = 0;  // the participants the loop is to have
+    uint32_t Count() const { return uint32_t(std::popcount(joined.load())); }
 };
+
+// The participants a loop has when every task thread that may be awake is: the caller and as many task
+// threads as processors beside it (at least one).
+uint32_t ParticipantsOfALoop() {
+    const uint32_t processors = vqd::usable_processors();
+    const uint32_t awake_cap = processors <= 2 ? 1 : processors - 1;
+    return 1 + std::min(vqd::mt_task_count() - 1, awake_cap);
+}
 
 void wait_for_everyone(uint32_t participant, void* context, uint32_t) {
     auto* r = static_cast<JoinRecord*>(context);
     r->joined.fetch_or(1u << participant);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (r->joined.load() != r->all)
+    while (r->Count() < r->want)
         if (std::chrono::steady_clock::now() > until) {
             r->timed_out.fetch_add(1);
             return;
@@ -248,11 +260,11 @@ TEST_F(TaskThreads, ALoopWakesTheSleepingThreadsThroughOneWakeByItsCaller) {
     for (int round = 0; round < 3; ++round) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the threads stop watching and sleep
         JoinRecord r;
-        r.all = (1u << vqd::mt_task_count()) - 1;
+        r.want = ParticipantsOfALoop();
         const uint64_t before = vqd::mt_task_caller_wakes();
         EXPECT_EQ(vqd::mt_parallel_for(wait_for_everyone, &r, 4 * vqd::mt_task_count()), 0u);
         EXPECT_EQ(r.timed_out.load(), 0) << round;
-        EXPECT_EQ(r.joined.load(), r.all) << round;
+        EXPECT_EQ(r.Count(), r.want) << round;
         EXPECT_EQ(vqd::mt_task_caller_wakes() - before, 1u) << round;
     }
 }
@@ -271,18 +283,18 @@ TEST_F(TaskThreads, AWatchingThreadWakesTheSleepingOnesForItsCaller) {
     int counted = 0, without_wake = 0;
     for (int round = 0; round < 200 && counted < 5; ++round) {
         JoinRecord first;
-        first.all = (1u << vqd::mt_task_count()) - 1;
+        first.want = ParticipantsOfALoop();
         vqd::mt_parallel_for(wait_for_everyone, &first, 4 * vqd::mt_task_count());
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
         while (vqd::mt_task_sleeping() < others && std::chrono::steady_clock::now() < until) {}
         const bool one_watching = vqd::mt_task_sleeping() == others;
         JoinRecord r;
-        r.all = first.all;
+        r.want = first.want;
         const uint64_t before = vqd::mt_task_caller_wakes();
         EXPECT_EQ(vqd::mt_parallel_for(wait_for_everyone, &r, 4 * vqd::mt_task_count()), 0u);
         const uint64_t woke = vqd::mt_task_caller_wakes() - before;
         EXPECT_EQ(r.timed_out.load(), 0) << round;
-        EXPECT_EQ(r.joined.load(), r.all) << round;
+        EXPECT_EQ(r.Count(), r.want) << round;
         if (!one_watching) continue;
         ++counted;
         if (woke == 0) ++without_wake;
