@@ -182,7 +182,7 @@ uint32_t mt_task_thread_main(uint64_t argument) {
             continue;
         }
         const uint32_t awake = (g_tasks.count - 1) - atomic(g_tasks.sleepers).load(std::memory_order_relaxed);
-        const bool may_watch = awake <= g_tasks.awake_cap && (watching || (watching = pacing_take_watch(g_tasks.awake_cap)));
+        const bool may_watch = awake <= g_tasks.awake_cap && (watching || (watching = pacing_take_watch(pacing_watch_limit(g_tasks.awake_cap))));
         // Watching gives the processor away often: on a busy machine another thread may need it more.
         if (may_watch && (++spins & 15) != 0) {
             lock_detail::pause();
