@@ -22,6 +22,7 @@
 #include "engine/system/semaphore.h"
 #include "engine/system/thread.h"
 #include "engine/system/thread_index.h"
+#include "engine/system/wake_relay.h"
 #include "engine/system/worker_pacing.h"
 #include "platform/os/event.h"
 
@@ -55,14 +56,18 @@ void wait_kick(int64_t last_kick, int64_t interval) {
         pacing_take_watch(processors - 1)) {
         watching = true;
         g_looking.store(1, std::memory_order_relaxed);
+        // Looking anyway, it makes the wakes other threads hand on meanwhile.
+        wake_relay_open();
         const int64_t until = last_kick + 2 * interval;
         uint32_t spins = 0;
         for (;;) {
             if (semaphore_try_wait(g_render.kick) == kWaitSignalled) {
+                wake_relay_close();
                 g_looking.store(0, std::memory_order_relaxed);
                 pacing_give_watch(watching);
                 return;
             }
+            wake_relay_serve();
             if ((++spins & 15) != 0) {
                 lock_detail::pause();
                 continue;
@@ -70,6 +75,7 @@ void wait_kick(int64_t last_kick, int64_t interval) {
             if (pacing_clock_ns() >= until) break;
             yield();
         }
+        wake_relay_close();
         g_looking.store(0, std::memory_order_relaxed);
         pacing_give_watch(watching);
     }

@@ -10,6 +10,7 @@
 #include "engine/system/semaphore.h"
 #include "engine/system/thread.h"
 #include "engine/system/time.h"
+#include "engine/system/wake_relay.h"
 #include "engine/system/worker_pacing.h"
 
 namespace vqd {
@@ -377,12 +378,16 @@ void announce_wakes(uint32_t n) {
     if (counter(g_jobs.looking).load(std::memory_order_seq_cst) != 0 ||
         counter(g_jobs.server_idle).load(std::memory_order_seq_cst) == 0)
         return;
+    // A helper that looks anyway (the render thread between busy frames) makes the call when there is one.
     if (load(g_jobs.active) + load(g_jobs.waking) == 0) {
+        counter(g_jobs.waking).fetch_add(1, std::memory_order_seq_cst);
+        if (wake_relay_hand_on(g_jobs.wake, 1)) return;
         std::atomic_ref<uint64_t>(g_jobs.submitter_wakes).fetch_add(1, std::memory_order_relaxed);
-        wake_workers(1);
+        semaphore_signal(g_jobs.wake);
         return;
     }
     if (counter(g_jobs.server_idle).exchange(0, std::memory_order_seq_cst) != 0) {
+        if (wake_relay_hand_on(g_jobs.server_wake, 1)) return;
         std::atomic_ref<uint64_t>(g_jobs.submitter_wakes).fetch_add(1, std::memory_order_relaxed);
         semaphore_signal(g_jobs.server_wake);
     }
