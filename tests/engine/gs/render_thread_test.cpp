@@ -196,7 +196,7 @@ TEST_F(RenderFrames, TheRenderThreadLooksForTheNextKickOnlyThroughBusyFrames) {
         FreeFrames() { vqd::gs_present_set_frame_clock(&kFreeClock); }
         ~FreeFrames() { vqd::gs_present_set_frame_clock(nullptr); }
     } free_frames;
-    constexpr int kPausesUs[] = {500, 500, 0, 100, 500, 3000, 500, 500, 0, 0, 1000, 500};
+    constexpr int kPausesUs[] = {100, 100, 0, 50, 200, 3000, 100, 100, 0, 0, 1000, 100};
     for (const uint32_t hot : {0u, 1u}) {
         HotFrames frames(hot);
         int looked = 0;
