@@ -2,7 +2,8 @@
 // same work run serially and against one std::thread per batch. And the CPU an idle engine burns: CPU
 // seconds of the whole process per wall second while the started engine has nothing to do. The speed-up
 // benchmark measures the fork-join and the serial run by turns in one run and reports their ratio. And what
-// announcing a job costs its submitter while the workers sleep.
+// announcing a job, or dispatching a loop, costs its caller while the threads sleep, with and without a
+// helper that takes the caller's wake.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -15,6 +16,8 @@
 #include "engine/system/engine_start.h"
 #include "engine/system/handle.h"
 #include "engine/system/job.h"
+#include "engine/system/task_thread.h"
+#include "engine/system/wake_relay.h"
 
 namespace {
 
@@ -155,6 +158,63 @@ void BM_AnnounceToSleepingThreads(benchmark::State& state) {
     benchmark::DoNotOptimize(ran.load());
 }
 BENCHMARK(BM_AnnounceToSleepingThreads)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// What announcing one job to sleeping workers costs its submitter while a helper looks anyway (as the
+// render thread does between busy frames): the wake is handed on, and the submitter makes no system call.
+void BM_AnnounceToSleepingThreadsWithAHelper(benchmark::State& state) {
+    job_system();
+    std::atomic<bool> done{false};
+    std::thread helper([&done] {
+        vqd::wake_relay_open();
+        while (!done.load(std::memory_order_relaxed)) vqd::wake_relay_serve();
+        vqd::wake_relay_close();
+    });
+    std::atomic<uint32_t> ran{0};
+    for (auto _ : state) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));  // past the idle spin and the server's watch
+        uint32_t ticket = 0;
+        vqd::csl_job::function_t* slot = vqd::job_alloc_slot(&ticket);
+        *slot = [&ran] { ran.fetch_add(1, std::memory_order_relaxed); };
+        const double c0 = thread_cpu_seconds();
+        vqd::job_add_pending_wake();
+        const double c1 = thread_cpu_seconds();
+        while (vqd::job_batch_done(ticket) == 0) std::this_thread::yield();
+        vqd::job_frame_end();
+        state.SetIterationTime(c1 - c0);
+    }
+    done.store(true);
+    helper.join();
+    benchmark::DoNotOptimize(ran.load());
+}
+BENCHMARK(BM_AnnounceToSleepingThreadsWithAHelper)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// A loop of one item per participant dispatched to sleeping task threads: the caller's own processor time
+// for the dispatch and its share, without and with a helper that takes the caller's wake (argument 1).
+void BM_LoopToSleepingTaskThreads(benchmark::State& state) {
+    const bool with_helper = state.range(0) != 0;
+    job_system();
+    vqd::mt_task_start(4);
+    std::atomic<bool> done{false};
+    std::thread helper;
+    if (with_helper)
+        helper = std::thread([&done] {
+            vqd::wake_relay_open();
+            while (!done.load(std::memory_order_relaxed)) vqd::wake_relay_serve();
+            vqd::wake_relay_close();
+        });
+    const auto item = [](uint32_t, void*, uint32_t i) { work(i, 64); };
+    for (auto _ : state) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));  // the task threads stop watching and sleep
+        const double c0 = thread_cpu_seconds();
+        vqd::mt_parallel_for(item, nullptr, vqd::mt_task_count());
+        state.SetIterationTime(thread_cpu_seconds() - c0);
+    }
+    done.store(true);
+    if (helper.joinable()) helper.join();
+    vqd::mt_task_stop();
+    benchmark::DoNotOptimize(g_out);
+}
+BENCHMARK(BM_LoopToSleepingTaskThreads)->ArgName("helper")->Arg(0)->Arg(1)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 double process_cpu_seconds() {
     timespec t{};

@@ -18,8 +18,12 @@
 #include "engine/system/debug_output.h"
 #include "engine/system/event.h"
 #include "engine/system/job.h"
+#include "engine/system/lock_word.h"
 #include "engine/system/semaphore.h"
+#include "engine/system/thread.h"
 #include "engine/system/thread_index.h"
+#include "engine/system/wake_relay.h"
+#include "engine/system/worker_pacing.h"
 #include "platform/os/event.h"
 
 vqd::engine_handle RenderFrameDoneEvent = vqd::kNullHandle;
@@ -35,6 +39,49 @@ void wait_event(engine_handle h) {
     if (plat::os::Event* e = event_of(h)) e->wait(plat::os::kInfinite);
 }
 
+// While frames are busy and come close together, the render thread looks for the next kick a while before
+// it sleeps: a kick that finds it looking costs the flipping thread no wake (the semaphore's release makes a
+// system call only for a sleeper). It looks until twice the last kick-to-kick time has passed, in one of the
+// watching places the idle job workers and task threads share (through busy frames they leave one for it, so
+// that the lookers never outnumber the processors beside the main thread), and never when frames come
+// further apart than kLookMaxNs or with two processors or fewer (there it would take the processor the
+// frame's own threads run on).
+constexpr int64_t kLookMaxNs = 2000000;
+std::atomic<uint32_t> g_looking{0};  // 1 while the render thread looks for the next kick
+
+void wait_kick(int64_t last_kick, int64_t interval) {
+    const uint32_t processors = usable_processors();
+    bool watching = false;
+    if (interval > 0 && interval < kLookMaxNs && pacing_frames_hot() && processors > 2 &&
+        pacing_take_watch(processors - 1)) {
+        watching = true;
+        g_looking.store(1, std::memory_order_relaxed);
+        // Looking anyway, it makes the wakes other threads hand on meanwhile.
+        wake_relay_open();
+        const int64_t until = last_kick + 2 * interval;
+        uint32_t spins = 0;
+        for (;;) {
+            if (semaphore_try_wait(g_render.kick) == kWaitSignalled) {
+                wake_relay_close();
+                g_looking.store(0, std::memory_order_relaxed);
+                pacing_give_watch(watching);
+                return;
+            }
+            wake_relay_serve();
+            if ((++spins & 15) != 0) {
+                lock_detail::pause();
+                continue;
+            }
+            if (pacing_clock_ns() >= until) break;
+            yield();
+        }
+        wake_relay_close();
+        g_looking.store(0, std::memory_order_relaxed);
+        pacing_give_watch(watching);
+    }
+    semaphore_wait(g_render.kick);
+}
+
 bool mode_change_in_progress() {
     return std::atomic_ref<uint32_t>(get_display_info().mode_update_flag).load(std::memory_order_acquire) != 0;
 }
@@ -47,6 +94,8 @@ void gs_set_render_thread_enabled(uint32_t flag) {
 }
 
 uint32_t gs_frame_count() { return g_render.frame_count; }
+
+uint32_t gs_render_thread_looking() { return render_thread_detail::g_looking.load(std::memory_order_relaxed); }
 
 void gs_wait_frame_done() {
     if (!g_render.started || g_render.render_thread == kNullHandle) return;
@@ -88,8 +137,12 @@ void gs_execute_frame() {
 
 uint32_t gs_render_thread_main(uint64_t) {
     g_render.render_thread_index.store(thread_current_index(), std::memory_order_relaxed);
+    int64_t last_kick = 0, interval = 0;
     for (;;) {
-        semaphore_wait(g_render.kick);
+        render_thread_detail::wait_kick(last_kick, interval);
+        const int64_t now = pacing_clock_ns();
+        interval = last_kick != 0 ? now - last_kick : 0;
+        last_kick = now;
         if (g_render.current_list.load(std::memory_order_acquire) == nullptr) return 0;
         // While a display-mode change is applied the handed-over frame is skipped; its releases still run.
         if (!render_thread_detail::mode_change_in_progress()) gs_execute_frame();

@@ -22,6 +22,9 @@ uint32_t gs_render_thread_main(uint64_t argument);
 void gs_set_render_thread_enabled(uint32_t flag);
 // Hand-overs so far.
 uint32_t gs_frame_count();
+// 1 while the render thread, its frame done, looks for the next kick instead of sleeping (through busy
+// frames that come close together, for at most twice the last kick-to-kick time).
+uint32_t gs_render_thread_looking();
 // Returns once the render thread has finished the frame it was handed (at once when none is in flight, the
 // render thread is not running, or the caller is the render thread). Whoever replaces resources that the
 // frame reads, outside the hand-over, waits here first.

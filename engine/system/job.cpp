@@ -10,6 +10,7 @@
 #include "engine/system/semaphore.h"
 #include "engine/system/thread.h"
 #include "engine/system/time.h"
+#include "engine/system/wake_relay.h"
 #include "engine/system/worker_pacing.h"
 
 namespace vqd {
@@ -32,6 +33,8 @@ constexpr int64_t kRunTargetNs = 4000;
 // after the last announcement: work comes in bursts within a frame, and a sleeping thread takes tens of
 // microseconds to wake.
 constexpr int64_t kWorkerSpinNs = 50000;
+// A frame that submitted at least this many jobs makes the frames busy until one submits fewer.
+constexpr uint32_t kHotFrameJobs = 64;
 constexpr int64_t kServerWatchNs = 300000;
 // Announced work that no thread has taken for this long wakes workers beyond the processors' count (the
 // awake ones may all be held up in jobs that wait).
@@ -62,6 +65,10 @@ struct job_system {
     // system call; the looker takes the work and wakes the server for the rest.
     alignas(64) uint32_t looking = 0;
     alignas(64) uint32_t server_idle = 0;  // 1 while the server is (about to go) asleep
+    // Moved on when an announcement finds no announced job untaken: the lookers poll this word, which a
+    // submitter writes once per burst, and not the queue, which it writes on every announcement (a looker's
+    // read of the queue would make each announcement wait for the line).
+    alignas(64) uint32_t burst = 0;
     // Written by submitters on every announcement: kept off the lines that the workers read.
     alignas(64) uint64_t server_rounds = 0;  // announcements handed to the server
     uint64_t submitter_wakes = 0;            // wakes (system calls) that submitters made themselves
@@ -216,7 +223,7 @@ void wake_workers(uint32_t n) {
 
 // An idle worker takes a watching place and counts itself looking; false when every place is taken.
 bool start_looking(bool& watching) {
-    if (!pacing_take_watch(g_jobs.awake_cap)) return false;
+    if (!pacing_take_watch(pacing_watch_limit(g_jobs.awake_cap))) return false;
     watching = true;
     counter(g_jobs.looking).fetch_add(1, std::memory_order_seq_cst);
     return true;
@@ -251,7 +258,7 @@ void worker_sleep() {
 void touch_stack(volatile unsigned char* pad) { pad[0] = 0; }
 
 // A worker runs what is announced; with nothing to do it keeps looking for a while (when no more workers
-// than processors are looking), then sleeps until the server or a submitter wakes it.
+// than processors are looking), then sleeps until the server or a submitter wakes it. A looker polls the burst word, not the queue, and reads the queue only when the word moves.
 uint32_t job_worker_main(uint64_t argument) {
     const uint32_t w = static_cast<uint32_t>(argument);
     t_thread_block.worker_number = w;
@@ -259,18 +266,29 @@ uint32_t job_worker_main(uint64_t argument) {
     int64_t idle_since = 0;
     uint32_t spins = 0;
     bool watching = false;  // holds one of the places shared with the task threads
+    // The burst word as read before the last claim that found nothing: while it reads the same, no job was
+    // announced since (an announcement onto an empty queue moves it), and a looker need not read the queue.
+    uint32_t seen_burst = 0;
+    bool burst_known = false;
     for (;;) {
         if (load(g_jobs.stop)) {
             stop_looking(watching);
             return w;
         }
-        if (claim()) {
+        const uint32_t burst = counter(g_jobs.burst).load(std::memory_order_seq_cst);
+        if (burst_known && burst == seen_burst && watching) {
+            // Looking: nothing new announced.
+        } else if (claim()) {
+            burst_known = false;
             stop_looking(watching);
             // More announced than this run took: the server, if it sleeps, wakes the workers for the rest.
             if (available_in(queue_word().load(std::memory_order_relaxed)) != 0) wake_sleeping_server();
             run_taken();
             idle_since = 0;
             continue;
+        } else {
+            seen_burst = burst;
+            burst_known = true;
         }
         if (idle_since == 0) {
             count_finished();
@@ -288,6 +306,7 @@ uint32_t job_worker_main(uint64_t argument) {
             continue;
         }
         stop_looking(watching);
+        burst_known = false;
         worker_sleep();
         idle_since = 0;
     }
@@ -352,18 +371,23 @@ uint32_t job_server_main(uint64_t) {
 // the work or the submitter sees nobody looking.
 void announce_wakes(uint32_t n) {
     if (n == 0) return;
-    queue_word().fetch_add(uint64_t{n} << 32, std::memory_order_seq_cst);
+    const uint64_t before = queue_word().fetch_add(uint64_t{n} << 32, std::memory_order_seq_cst);
+    if (available_in(before) == 0) counter(g_jobs.burst).fetch_add(1, std::memory_order_seq_cst);
     std::atomic_ref<uint64_t>(g_jobs.server_rounds).fetch_add(1, std::memory_order_relaxed);
     // Sequentially consistent, as the looker's lowering is: the handshake above needs both orders.
     if (counter(g_jobs.looking).load(std::memory_order_seq_cst) != 0 ||
         counter(g_jobs.server_idle).load(std::memory_order_seq_cst) == 0)
         return;
+    // A helper that looks anyway (the render thread between busy frames) makes the call when there is one.
     if (load(g_jobs.active) + load(g_jobs.waking) == 0) {
+        counter(g_jobs.waking).fetch_add(1, std::memory_order_seq_cst);
+        if (wake_relay_hand_on(g_jobs.wake, 1)) return;
         std::atomic_ref<uint64_t>(g_jobs.submitter_wakes).fetch_add(1, std::memory_order_relaxed);
-        wake_workers(1);
+        semaphore_signal(g_jobs.wake);
         return;
     }
     if (counter(g_jobs.server_idle).exchange(0, std::memory_order_seq_cst) != 0) {
+        if (wake_relay_hand_on(g_jobs.server_wake, 1)) return;
         std::atomic_ref<uint64_t>(g_jobs.submitter_wakes).fetch_add(1, std::memory_order_relaxed);
         semaphore_signal(g_jobs.server_wake);
     }
@@ -373,6 +397,7 @@ void reset_frame() {
     // Only the slots handed out this frame were written; the rest are clear since the last reset.
     const uint32_t submitted = load(g_jobs.submitted);
     const uint32_t used = submitted < csl_job::kCapacity ? submitted : csl_job::kCapacity;
+    pacing_hot_frames().store(submitted >= kHotFrameJobs ? 1 : 0, std::memory_order_relaxed);
     for (uint32_t* c : {&g_jobs.arena_offset, &g_jobs.submitted, &g_jobs.completed, &g_jobs.refused})
         counter(*c).store(0, std::memory_order_release);
     queue_word().store(0, std::memory_order_release);
@@ -486,6 +511,7 @@ void job_system_stop() {
     g_jobs.server_wake = kNullHandle;
     semaphore_destroy(g_jobs.wake);
     g_jobs.wake = kNullHandle;
+    pacing_hot_frames().store(0, std::memory_order_relaxed);
 }
 
 csl_job::function_t* job_alloc_slot(uint32_t* ticket) { return job_alloc_slots(ticket, 1); }

@@ -165,7 +165,9 @@ void job_wait_all();
 // Returns when every submitted job has completed, running announced jobs on the calling thread meanwhile as
 // job_wait_batch does: the frame's last jobs are not left to wait for a worker to wake and take them.
 void job_finish_all();
-// Main thread, once per frame: waits for all jobs, clears the table and advances the generation.
+// Main thread, once per frame: waits for all jobs, clears the table and advances the generation. A frame
+// that submitted many jobs makes the frames busy (pacing_frames_hot) until one submits few: the render thread
+// then looks for its next kick between frames instead of sleeping, in a watching place the pools leave it.
 void job_frame_end();
 // How often work was announced to the server (it sleeps while none is announced, and wakes for it).
 uint64_t job_server_rounds();

@@ -9,6 +9,7 @@
 #include "engine/system/thread.h"
 #include "engine/system/thread_block.h"
 #include "engine/system/time.h"
+#include "engine/system/wake_relay.h"
 #include "engine/system/worker_pacing.h"
 
 namespace vqd {
@@ -182,7 +183,7 @@ uint32_t mt_task_thread_main(uint64_t argument) {
             continue;
         }
         const uint32_t awake = (g_tasks.count - 1) - atomic(g_tasks.sleepers).load(std::memory_order_relaxed);
-        const bool may_watch = awake <= g_tasks.awake_cap && (watching || (watching = pacing_take_watch(g_tasks.awake_cap)));
+        const bool may_watch = awake <= g_tasks.awake_cap && (watching || (watching = pacing_take_watch(pacing_watch_limit(g_tasks.awake_cap))));
         // Watching gives the processor away often: on a busy machine another thread may need it more.
         if (may_watch && (++spins & 15) != 0) {
             lock_detail::pause();
@@ -222,6 +223,8 @@ void wake_for(uint32_t mode) {
     if (want == 0) return;
     atomic(g_tasks.waking).fetch_add(want, std::memory_order_seq_cst);
     if (want > 1) atomic(g_tasks.pass_on).fetch_add(want - 1, std::memory_order_seq_cst);
+    // A helper that looks anyway (the render thread between busy frames) makes the call when there is one.
+    if (wake_relay_hand_on(g_tasks.start, 1)) return;
     std::atomic_ref<uint64_t>(g_tasks.caller_wakes).fetch_add(1, std::memory_order_relaxed);
     semaphore_signal_count(g_tasks.start, 1);
 }

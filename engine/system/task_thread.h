@@ -27,7 +27,7 @@ uint32_t mt_task_start(int32_t wanted);
 void mt_task_stop();
 uint32_t mt_task_count();
 // How many sleeping task threads dispatching callers have woken themselves (a woken thread wakes the
-// others a dispatch wants).
+// others a dispatch wants; a wake handed on through the wake relay is not the caller's).
 uint64_t mt_task_caller_wakes();
 // Task threads asleep now, less those a wake is on its way to.
 uint32_t mt_task_sleeping();

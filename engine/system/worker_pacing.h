@@ -44,4 +44,18 @@ inline void pacing_give_watch(bool& held) {
     held = false;
 }
 
+// 1 while the frames are busy (the last frame posted many jobs; the job system's frame end sets it): the
+// render thread then looks for the next frame's kick instead of sleeping, and the pools leave a processor
+// free for it. At rest it reads 0.
+inline std::atomic<uint32_t>& pacing_hot_frames() {
+    static std::atomic<uint32_t> hot{0};
+    return hot;
+}
+inline bool pacing_frames_hot() { return pacing_hot_frames().load(std::memory_order_relaxed) != 0; }
+// The watching places the job workers or the task threads, `cap` of them, may fill now: through busy frames
+// one fewer (at least one), which leaves the last place to the render thread's look for its kick.
+inline uint32_t pacing_watch_limit(uint32_t cap) {
+    return pacing_frames_hot() && cap > 1 ? cap - 1 : cap;
+}
+
 }  // namespace vqd

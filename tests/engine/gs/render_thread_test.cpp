@@ -16,6 +16,7 @@
 #include "engine/gs/gs_context.h"
 #include "engine/gs/material_blocks.h"
 #include "engine/gs/post_process.h"
+#include "engine/gs/present.h"
 #include "engine/gs/release_queue.h"
 #include "engine/gs/render_backend_hooks.h"
 #include "engine/gs/render_release_queue.h"
@@ -25,6 +26,7 @@
 #include "engine/gs/texture.h"
 #include "engine/gs/uv_anim.h"
 #include "engine/model/model_instance.h"
+#include "engine/system/worker_pacing.h"
 #include "platform/gpu/device.h"
 #include "platform/gpu/gpu_internal.h"
 #include "platform/window/control.h"
@@ -167,6 +169,60 @@ TEST_F(RenderFrames, TheRenderThreadExecutesAndPresentsTheHandedOverFrame) {
     render_test::wait_render_idle();
     EXPECT_EQ(probe_log().size(), 2u);
     EXPECT_EQ(plat::gpu::control().presents(), presents + 2);
+}
+
+// Through busy frames that come close together the render thread, its frame done, looks for the next
+// kick instead of sleeping, and stops looking once twice the last frame-to-frame time has passed; in quiet
+// frames it never looks. Flips after pauses shorter and longer than its look each present their frame: no
+// kick is lost between the look and the sleep.
+// The frame limiter's waits return at once, its time moving on by what it waited for: frames come as fast
+// as the test flips them.
+std::atomic<uint64_t> g_free_clock_ns{0};
+uint64_t free_clock_now() { return g_free_clock_ns.load(); }
+void free_clock_wait(uint64_t until) {
+    uint64_t now = g_free_clock_ns.load();
+    while (now < until && !g_free_clock_ns.compare_exchange_weak(now, until)) {
+    }
+}
+constexpr vqd::gs_frame_clock kFreeClock{&free_clock_now, &free_clock_wait};
+
+TEST_F(RenderFrames, TheRenderThreadLooksForTheNextKickOnlyThroughBusyFrames) {
+    if (vqd::usable_processors() < 3) GTEST_SKIP() << "needs 3 processors";
+    struct HotFrames {
+        explicit HotFrames(uint32_t on) { vqd::pacing_hot_frames().store(on); }
+        ~HotFrames() { vqd::pacing_hot_frames().store(0); }
+    };
+    struct FreeFrames {
+        FreeFrames() { vqd::gs_present_set_frame_clock(&kFreeClock); }
+        ~FreeFrames() { vqd::gs_present_set_frame_clock(nullptr); }
+    } free_frames;
+    constexpr int kPausesUs[] = {100, 100, 0, 50, 200, 3000, 100, 100, 0, 0, 1000, 100};
+    for (const uint32_t hot : {0u, 1u}) {
+        HotFrames frames(hot);
+        int looked = 0;
+        for (int round = 0; round < 4; ++round) {
+            for (const int pause : kPausesUs) {
+                const uint64_t presents = plat::gpu::control().presents();
+                std::this_thread::sleep_for(std::chrono::microseconds(pause));
+                vqd::gs_flip();
+                render_test::wait_render_idle();
+                ASSERT_EQ(plat::gpu::control().presents(), presents + 1) << hot << " " << pause;
+                // Looking starts once the frame is done; seen within the next 200 us.
+                const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+                bool seen = false;
+                while (!seen && std::chrono::steady_clock::now() < until) seen = vqd::gs_render_thread_looking() != 0;
+                looked += seen ? 1 : 0;
+            }
+        }
+        if (hot == 0) EXPECT_EQ(looked, 0) << "the render thread looked through quiet frames";
+        else EXPECT_GT(looked, 0) << "the render thread never looked through busy frames";
+        // No kick comes: it stops looking and sleeps.
+        const auto idle = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (vqd::gs_render_thread_looking() != 0 && std::chrono::steady_clock::now() < idle)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(vqd::gs_render_thread_looking(), 0u) << hot;
+        EXPECT_EQ(vqd::pacing_watchers().load(), 0u) << hot;
+    }
 }
 
 TEST_F(RenderFrames, TheFirstPacketOfAFrameCountsFromZero) {

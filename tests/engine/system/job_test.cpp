@@ -371,12 +371,16 @@ TEST_F(Jobs, ALookingWorkerTakesTheWorkAndPassesTheWakeOnForTheSubmitter) {
 
 // Single jobs and batches announced with pauses of every length (none; shorter than the workers' idle
 // spin; longer than the server's watch): each is run by the workers alone, whether one was looking, the
-// server was watching, or every thread slept.
-TEST_F(Jobs, NoAnnouncementIsLostWhateverTheWorkersAndServerAreDoing) {
+// server was watching, or every thread slept. With busy frames each frame also runs a batch of padding jobs
+// before its end, which makes the next frame busy (the watching places are one fewer then); a frame end with
+// few jobs makes the frames quiet again.
+void announce_with_pauses(bool busy_frames) {
     constexpr int kPausesUs[] = {0, 0, 3, 20, 0, 80, 400, 0, 2000, 7};
     std::atomic<int> cells[64] = {};
+    std::atomic<int> padding[128] = {};
     int expected = 0, singles = 0;
     for (int frame = 0; frame < 12; ++frame) {
+        if (busy_frames && frame > 0) EXPECT_TRUE(vqd::pacing_frames_hot()) << frame;
         const int posts = frame % 3 != 2 ? 28 : 3;
         for (int i = 0; i < posts; ++i) {
             const int pause = kPausesUs[(frame * 7 + i) % 10];
@@ -392,12 +396,19 @@ TEST_F(Jobs, NoAnnouncementIsLostWhateverTheWorkersAndServerAreDoing) {
             }
             ASSERT_TRUE(done_by_workers(ticket)) << "frame " << frame << " post " << i;
         }
+        if (busy_frames) ASSERT_TRUE(done_by_workers(submit_counting_batch(padding, 128)));
         vqd::job_frame_end();
     }
     int ran = 0;
     for (int i = 0; i < 63; ++i) ran += cells[i].load();
     EXPECT_EQ(ran, expected);
     EXPECT_EQ(cells[63].load(), singles);
+    for (std::atomic<int>& p : padding) EXPECT_EQ(p.load(), busy_frames ? 12 : 0);
+    if (busy_frames) {
+        EXPECT_TRUE(vqd::pacing_frames_hot());
+        vqd::job_frame_end();  // a frame without jobs: the next is quiet
+        EXPECT_FALSE(vqd::pacing_frames_hot());
+    }
     // At rest nobody keeps looking, and every watching place is given back.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while ((vqd::job_workers_looking() != 0 || vqd::pacing_watchers().load() != 0) && std::chrono::steady_clock::now() < until)
@@ -405,6 +416,10 @@ TEST_F(Jobs, NoAnnouncementIsLostWhateverTheWorkersAndServerAreDoing) {
     EXPECT_EQ(vqd::job_workers_looking(), 0u);
     EXPECT_EQ(vqd::pacing_watchers().load(), 0u);
 }
+
+TEST_F(Jobs, NoAnnouncementIsLostWhateverTheWorkersAndServerAreDoing) { announce_with_pauses(false); }
+
+TEST_F(Jobs, NoAnnouncementIsLostThroughBusyFramesWhileWorkersLookOnTheBurstWord) { announce_with_pauses(true); }
 
 // Four submitters push batches for several frames while they and the workers run them; every job runs
 // exactly once.
