@@ -19,6 +19,9 @@
 #include "port/display_info_request.h"
 #include "port/graphics_settings.h"
 #include "src/render_target/render_target.h"
+#include "engine/model/material_state.h"
+#include "src/action/action_manager.h"
+#include "src/light_manager/light_manager.h"
 #include "engine/system/job.h"
 #include "src/effect/effect_waterface.h"
 #include "src/effect/screen_effect_manager.h"
@@ -320,6 +323,67 @@ TEST_F(ScenePassTargetsTest, ADrawingJobTakesThePassAndTheScreenShadowStateOntoI
     EXPECT_EQ(record.drawContext, nullptr);
     vqd::job_frame_end();
     vqd::job_system_stop();
+    CShadowMap::Destroy();
+}
+
+
+// The main thread runs posted jobs while it waits, in the middle of its own recording (a later pass than
+// the one a drawing job was opened in). The job draws with the state it was opened under, and the main
+// thread's own state (its current context, render state, shadow and light rows) comes back as it was, so
+// that what it records next does not depend on who ran the job.
+TEST_F(ScenePassTargetsTest, ADrawingJobRunByTheRecordingThreadGivesItsOwnStateBack) {
+    CShadowMap::Create();
+    ASSERT_TRUE(CShadowMap::Exists());
+    CActLightManager* savedLights = g_pLightManager;
+    CActionManager* previousManager = g_pActionManager;
+    auto* manager = new CActionManager();
+    g_pActionManager = manager;
+    CActLightManager& lights = *new CActLightManager(kLightManagerActionId, 27, 2, kActionNoParent);
+    g_pLightManager = &lights;
+
+    // The pass the job is opened in.
+    g_pShadowMap->m_screenShadowActive[0] = 1;
+    DrawJobContext record;
+    ASSERT_EQ(DrawJobContext::Open(&record), &record);
+    ASSERT_NE(record.drawContext, nullptr);
+    // The main thread draws on into a later pass.
+    g_pShadowMap->m_screenShadowActive[0] = 0;
+    g_pShadowMap->m_receive[0] = 5;
+    g_pShadowMap->m_receiverVariant[0] = 7;
+    lights.SetLightSet(2);
+    lights.boundDirSet[0] = 1;
+    lights.SetLightStateMode(2);
+    vqd::gs_render_state().blend_mode = 3;
+    vqd::gs_render_state().alpha_ref = 9;
+    const uint32_t logged = vqd::gs_render_state().draw_count;
+
+    // It takes the job up itself.
+    DrawJobContext::Attach(&record);
+    EXPECT_EQ(vqd::gs_current_render_context(), record.drawContext);
+    EXPECT_EQ(g_pShadowMap->m_screenShadowActive[0], 1u) << "the job draws with the state it was opened under";
+    EXPECT_EQ(g_pShadowMap->m_receive[0], -1);
+    lights.SetLightSet(1);
+    lights.SetLightStateMode(1);
+    vqd::gs_render_state().blend_mode = 1;
+    vqd::gs_render_state().alpha_ref = 0;
+    vqd::gs_mesh_log_draw(nullptr, 0);
+    DrawJobContext::Close(&record);
+
+    EXPECT_EQ(vqd::gs_current_render_context(), c_);
+    EXPECT_EQ(g_pShadowMap->m_screenShadowActive[0], 0u);
+    EXPECT_EQ(g_pShadowMap->m_receive[0], 5);
+    EXPECT_EQ(g_pShadowMap->m_receiverVariant[0], 7);
+    EXPECT_EQ(lights.lightSet[0], 2);
+    EXPECT_EQ(lights.boundDirSet[0], 1);
+    EXPECT_EQ(lights.SetLightStateMode(2), 2) << "the main thread's light-state mode";
+    EXPECT_EQ(vqd::gs_render_state().blend_mode, 3);
+    EXPECT_EQ(vqd::gs_render_state().alpha_ref, 9u);
+    EXPECT_EQ(vqd::gs_render_state().draw_count, logged + 1) << "the job's draws stay logged where they ran";
+
+    manager->DestroyAll();
+    delete manager;
+    g_pActionManager = previousManager;
+    g_pLightManager = savedLights;
     CShadowMap::Destroy();
 }
 
