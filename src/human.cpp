@@ -386,7 +386,8 @@ void Human::RunVisibility(CCameraBase* camera, uint32_t r, int32_t crowd) {
     if (skipped) return;
     // 6. Which fades apply.
     if (crowd != 0 && camera != nullptr && camera->GetKind() == kFirstPersonCameraKind) r &= ~1u;
-    auto* talk = dynamic_cast<HumanTalkEmotion*>(FindModuleByName(kHumanTalkEmotionName));
+    static const NameKey kTalkEmotionKey = NameKeyOf(kHumanTalkEmotionName);
+    auto* talk = dynamic_cast<HumanTalkEmotion*>(FindModule(kTalkEmotionKey));
     if ((talk != nullptr && talk->IsPlaying()) || crowd == 0) {
         r &= ~2u;
         r |= 16u;

@@ -249,9 +249,9 @@ EntityModule* Entity::RemoveModuleByName(const char* name) {
     return RemoveModule(key);
 }
 
-EntityModule* Entity::FindModuleByName(const char* name) {
-    NameKey key;
-    MakeNameKey(key.bytes, name);
+EntityModule* Entity::FindModuleByName(const char* name) { return FindModule(NameKeyOf(name)); }
+
+EntityModule* Entity::FindModule(const NameKey& key) {
     auto* node = m_modules.find(key);
     return node != nullptr ? node->value : nullptr;
 }

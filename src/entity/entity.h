@@ -126,6 +126,8 @@ public:
     EntityModule* RemoveModuleByName(const char* name);
     EntityModule* RemoveModule(const NameKey& key);
     EntityModule* FindModuleByName(const char* name);
+    // The same for a key made once (NameKeyOf of a constant name): the per-frame lookups build no key.
+    EntityModule* FindModule(const NameKey& key);
     // The answer of the first module in tree order (EntityModule::ForwardQuery); 1 without a module. The
     // effects take a human's alpha values, and a held glass counts as shown, only while it answers non-zero.
     virtual int32_t ForwardToFirstModule();

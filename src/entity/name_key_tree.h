@@ -12,6 +12,13 @@ struct NameKey {
     uint8_t bytes[32] = {};
 };
 
+// The key of a name, for a caller that makes it once (a constant name) rather than at every lookup.
+inline NameKey NameKeyOf(const char* name) {
+    NameKey key;
+    MakeNameKey(key.bytes, name);
+    return key;
+}
+
 // The byte sum at the start of the key first, then the whole 32 bytes as big-endian words.
 struct NameKeyLess {
     bool operator()(const NameKey& a, const NameKey& b) const { return CompareNameKeys(a.bytes, b.bytes) < 0; }

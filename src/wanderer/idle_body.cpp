@@ -20,7 +20,8 @@ Motion::ILookSolver* IdleBodyHeadLook(Human* human) {
 
 MotionModule* IdleBodyModuleOf(Human* human) {
     if (human == nullptr) return nullptr;
-    return dynamic_cast<MotionModule*>(human->FindModuleByName(kMotionModuleName));
+    static const NameKey kModuleKey = NameKeyOf(kMotionModuleName);
+    return dynamic_cast<MotionModule*>(human->FindModule(kModuleKey));
 }
 
 CCCC* IdleBodyConversation() { return dynamic_cast<CCCC*>(GetActionById(kCCCCActionId)); }

@@ -16,7 +16,8 @@ PairBody* g_pairBody = nullptr;
 PairChipHooks g_pairChipHooks;
 
 MotionModule* PairModuleOf(Human* human) {
-    return human != nullptr ? dynamic_cast<MotionModule*>(human->FindModuleByName(kMotionModuleName)) : nullptr;
+    static const NameKey kModuleKey = NameKeyOf(kMotionModuleName);
+    return human != nullptr ? dynamic_cast<MotionModule*>(human->FindModule(kModuleKey)) : nullptr;
 }
 
 Motion::ArmReachSolver* PairArmSolver(Human* human, int32_t solver) {

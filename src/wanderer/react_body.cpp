@@ -34,7 +34,8 @@ ReactBody* g_reactBody = nullptr;
 
 MotionModule* ReactModuleOf(Human* human) {
     if (human == nullptr) return nullptr;
-    return dynamic_cast<MotionModule*>(human->FindModuleByName(kMotionModuleName));
+    static const NameKey kModuleKey = NameKeyOf(kMotionModuleName);
+    return dynamic_cast<MotionModule*>(human->FindModule(kModuleKey));
 }
 
 Brix::vec4 ReactToVec(const EntityVec4& v) {

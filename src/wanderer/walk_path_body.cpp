@@ -34,7 +34,8 @@ WalkBody* g_walkBody = nullptr;
 
 MotionModule* WalkBodyModuleOf(Human* human) {
     if (human == nullptr) return nullptr;
-    return dynamic_cast<MotionModule*>(human->FindModuleByName(kMotionModuleName));
+    static const NameKey kModuleKey = NameKeyOf(kMotionModuleName);
+    return dynamic_cast<MotionModule*>(human->FindModule(kModuleKey));
 }
 
 }  // namespace

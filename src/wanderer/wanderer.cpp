@@ -138,7 +138,8 @@ void Wanderer::StepFrame() {
         // A walker whose steps are heard has its feet set on the ground in every case.
         if (UsesFootstepCues() != 0) m_motion->optionFlags |= Motion::kOptionGroundAdjustOverride;
     }
-    if (auto* module = dynamic_cast<MotionModule*>(FindModuleByName(kMotionModuleName))) module->Update();
+    static const NameKey kMotionModuleKey = NameKeyOf(kMotionModuleName);
+    if (auto* module = dynamic_cast<MotionModule*>(FindModule(kMotionModuleKey))) module->Update();
 }
 
 const char* ReadPlacementText(const uint8_t* payload, size_t size, size_t field) {

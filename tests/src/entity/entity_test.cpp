@@ -141,6 +141,19 @@ TEST_F(EntityTest, ModulesAreFoundAndRemovedByName) {
     EXPECT_EQ(e.Modules().size(), 1u);
 }
 
+// A key made once finds what the name finds: folded as the name's key, absent once the module is gone.
+TEST_F(EntityTest, AModuleKeyMadeOnceFindsTheModuleOfItsName) {
+    Entity e;
+    EntityModule motion;
+    uint8_t key[32];
+    AttachEntityModule(&e, key, "MotionModule", &motion);
+    const NameKey made = NameKeyOf("motionMODULE");
+    EXPECT_EQ(e.FindModule(made), &motion);
+    EXPECT_EQ(e.FindModule(NameKeyOf("MotionModul")), nullptr);
+    EXPECT_EQ(e.RemoveModuleByName("MotionModule"), &motion);
+    EXPECT_EQ(e.FindModule(made), nullptr);
+}
+
 TEST_F(EntityTest, HidingTogglesEveryRendererAndItsGeometry) {
     Entity e;
     geometry* g1 = new geometry;
