@@ -696,7 +696,7 @@ void CActionFighterManager::Update() {
     // The fighters' motions (group 2): their update, then their poses in parallel.
     if (MotionManager* motions = MotionManager::Get()) {
         motions->UpdateGroup(kFighterMotionGroup);
-        motions->EvaluateGroupParallel(kFighterMotionGroup);
+        motions->EvaluateGroupOnJobs(kFighterMotionGroup);
     }
     UpdateLineOfSight();
     if (IsMissionNotFinishing() == 0 && IsMissionFlagBit30() != 0 &&
