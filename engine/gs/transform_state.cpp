@@ -373,8 +373,12 @@ void view_to_world(const render_transform_block& t, const float* q, float* out) 
 void gs_project_to_screen(const float* p, float* out) {
     const render_context* c = transform_state::ctx();
     if (c == nullptr) return;
+    gs_project_to_screen(c->transform, p, out);
+}
+
+void gs_project_to_screen(const render_transform_block& t, const float* p, float* out) {
     float v[4];
-    transform_state::times(p, c->transform.view_projection, v);
+    transform_state::times(p, t.view_projection, v);
     transform_state::perspective_result(v, out);
 }
 
@@ -403,7 +407,10 @@ void gs_project_to_screen_affine2(const float* p, float* out) { gs_project_to_sc
 void gs_unproject_to_view(const float* s, float z, float* out) {
     const render_context* c = transform_state::ctx();
     if (c == nullptr) return;
-    const render_transform_block& t = c->transform;
+    gs_unproject_to_view(c->transform, s, z, out);
+}
+
+void gs_unproject_to_view(const render_transform_block& t, const float* s, float z, float* out) {
     const float* r = t.projection_jittered.m[3];
     out[0] = ((s[0] - 0.5f) * (-2.0f * z) - r[0]) * t.projection_rcp.v[0];
     out[1] = ((s[1] - 0.5f) * (2.0f * z) - r[1]) * t.projection_rcp.v[1];
@@ -414,9 +421,13 @@ void gs_unproject_to_view(const float* s, float z, float* out) {
 void gs_unproject_from_screen(const float* s, float z, float* out) {
     const render_context* c = transform_state::ctx();
     if (c == nullptr) return;
+    gs_unproject_from_screen(c->transform, s, z, out);
+}
+
+void gs_unproject_from_screen(const render_transform_block& t, const float* s, float z, float* out) {
     float q[4];
-    gs_unproject_to_view(s, z, q);
-    transform_state::view_to_world(c->transform, q, out);
+    gs_unproject_to_view(t, s, z, q);
+    transform_state::view_to_world(t, q, out);
 }
 
 void gs_unproject_affine_to_view(const float* s, float z, float* out) {

@@ -9,6 +9,8 @@
 
 namespace vqd {
 
+struct render_transform_block;
+
 // What the shell tells the render backend about letterboxing and the render scale; absent hooks mean no
 // letterbox and a scale of 1.
 struct gs_screen_hooks {
@@ -59,6 +61,10 @@ void gs_unproject_to_view(const float* screen, float view_z, float* out);
 void gs_unproject_from_screen(const float* screen, float view_z, float* out);
 void gs_unproject_affine_to_view(const float* screen, float view_z, float* out);
 void gs_unproject_affine_to_world(const float* screen, float view_z, float* out);
+// The same with a given transform block (a copy taken on the drawing thread, for work done elsewhere).
+void gs_project_to_screen(const render_transform_block& transform, const float* point, float* out);
+void gs_unproject_to_view(const render_transform_block& transform, const float* screen, float view_z, float* out);
+void gs_unproject_from_screen(const render_transform_block& transform, const float* screen, float view_z, float* out);
 
 void vec4_rcp(const float* in, float* out);
 void vec4_rsqrt(const float* in, float* out);

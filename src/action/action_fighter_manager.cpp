@@ -693,10 +693,11 @@ void CActionFighterManager::Update() {
     fighter_manager::ForEachSlot(aliveMask & ~pendingMask & ~paired, [&](int32_t s) {
         if (Fighter* f = GetFighter(s)) f->UpdateStateChange();
     });
-    // The fighters' motions (group 2): their update, then their poses in parallel.
+    // The fighters' motions (group 2): their update, then their poses on the job workers (a wake of the task
+    // threads costs more than the few fighters' evaluations).
     if (MotionManager* motions = MotionManager::Get()) {
         motions->UpdateGroup(kFighterMotionGroup);
-        motions->EvaluateGroupParallel(kFighterMotionGroup);
+        motions->EvaluateGroupOnJobs(kFighterMotionGroup);
     }
     UpdateLineOfSight();
     if (IsMissionNotFinishing() == 0 && IsMissionFlagBit30() != 0 &&

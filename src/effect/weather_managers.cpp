@@ -182,11 +182,14 @@ CActRain2Manager::CActRain2Manager(int32_t id, int32_t priority, int32_t heapCat
     : CActWeatherRequestManager(id, priority, heapCategory, parentId), m_params(kRain2Defaults) {
     m_volume.Update(&m_params.boxSize[0]);
     WatchedValues(m_watched);
+    if (const vqd::render_context* c = vqd::gs_current_render_context()) m_transform = c->transform;
+    m_haveTransform = vqd::gs_current_render_context() != nullptr;
     for (int32_t i = 0; i < UsedDrops(); ++i) {
         InitDrop(i);
         SpreadDropHeight(i);
         CheckDrop(i);
     }
+    FinishDrops();
 }
 
 CActRain2Manager::~CActRain2Manager() { WaitStreaks(); }
@@ -217,7 +220,33 @@ void CActRain2Manager::SpreadDropHeight(int32_t i) {
     SpreadHeight(m_drops[i].position, m_drops[i].velocity);
 }
 
+void CActRain2Manager::NoteFinish(int32_t i, uint8_t what) {
+    if (!(m_finish[i] & kFinishListed)) m_finishList[m_finishCount++] = i;
+    m_finish[i] |= what | kFinishListed;
+}
+
+void CActRain2Manager::FinishDrops() {
+    for (int32_t j = 0; j < m_finishCount; ++j) {
+        const int32_t i = m_finishList[j];
+        RainStreakDrop& d = m_drops[i];
+        const uint8_t what = m_finish[i];
+        m_finish[i] = 0;
+        if (what & kFinishTail) {
+            // The camera's round trip of the drop's starting point (nothing written without a camera).
+            if (m_haveTransform) {
+                float s[4] = {};
+                vqd::gs_project_to_screen(m_transform, m_tailFrom[i], s);
+                vqd::gs_unproject_from_screen(m_transform, s, s[2], d.tail);
+            }
+            for (int k = 0; k < 3; ++k) d.tail[k] += m_finishFollow[k];
+        }
+        if ((what & kFinishScreen) && m_haveTransform) vqd::gs_project_to_screen(m_transform, d.position, d.screen);
+    }
+    m_finishCount = 0;
+}
+
 void CActRain2Manager::RespawnDrop(int32_t i) {
+    m_finish[i] &= kFinishListed;  // its tail and screen point are set here
     RainStreakDrop& d = m_drops[i];
     float z = 0.0f;
     TopFacePoint(m_volume.v, d.position, &z);
@@ -238,7 +267,8 @@ void CActRain2Manager::CheckDrop(int32_t i) {
     if (WrapOneAxis(l)) {
         weather::MatPoint(d.position, m_volume.v, l[0], l[1], l[2]);
         std::memcpy(d.tail, d.position, sizeof d.tail);
-        vqd::gs_project_to_screen(d.position, d.screen);
+        m_finish[i] &= ~kFinishTail;
+        NoteFinish(i, kFinishScreen);
     }
     d.alpha = DepthAlpha(l[2], float(m_params.nearAlpha), float(m_params.farAlpha));
 }
@@ -269,6 +299,13 @@ void CActRain2Manager::PostUpdate() {
     if (rebuild) std::memcpy(m_watched, watched, sizeof watched);
     const float dt = m_timeFactor / 60.0f;
     const float* f = m_volume.follow;
+    // The camera's projections of the drops (their tails' round trips, the wrapped drops' screen points)
+    // are left to the streaks' job with a copy of the camera's transform: they touch nothing else the
+    // frame reads, and the random draws of the respawns stay here in drop order.
+    const vqd::render_context* camera = vqd::gs_current_render_context();
+    m_haveTransform = camera != nullptr;
+    if (camera != nullptr) m_transform = camera->transform;
+    std::memcpy(m_finishFollow, f, sizeof m_finishFollow);
     for (int32_t i = 0; i < UsedDrops(); ++i) {
         RainStreakDrop& d = m_drops[i];
         if (weather::IsRainingAt(d.position)) m_visible[m_visibleCount++] = i;
@@ -286,13 +323,9 @@ void CActRain2Manager::PostUpdate() {
                 d.tail[k] = old[k] + f[k];
             }
         } else {
-            float s[4] = {};
-            vqd::gs_project_to_screen(d.position, s);
-            vqd::gs_unproject_from_screen(s, s[2], d.tail);
-            for (int k = 0; k < 3; ++k) {
-                d.tail[k] += f[k];
-                d.position[k] += d.velocity[k] * dt + f[k];
-            }
+            std::memcpy(m_tailFrom[i], d.position, sizeof m_tailFrom[i]);
+            NoteFinish(i, kFinishTail);
+            for (int k = 0; k < 3; ++k) d.position[k] += d.velocity[k] * dt + f[k];
         }
         CheckDrop(i);
     }
@@ -302,13 +335,23 @@ void CActRain2Manager::PostUpdate() {
 void CActRain2Manager::StartStreaks() {
     WaitStreaks();
     m_streaksReady = false;
-    if (m_visibleCount == 0 || vqd::job_system_running() == 0) return;
+    const bool finish = m_finishCount != 0;
+    if ((m_visibleCount == 0 && !finish) || vqd::job_system_running() == 0) {
+        FinishDrops();
+        return;
+    }
     uint32_t ticket = 0;
     vqd::csl_job::function_t* slot = vqd::job_alloc_slot(&ticket);
-    if (slot == nullptr) return;
+    if (slot == nullptr) {
+        FinishDrops();
+        return;
+    }
     m_streakColour = StreakColour();
     m_streakCount = m_visibleCount;
-    *slot = [this, colour = m_streakColour] { BuildStreaks(m_streaks, colour); };
+    *slot = [this, colour = m_streakColour] {
+        FinishDrops();
+        if (m_streakCount != 0) BuildStreaks(m_streaks, colour);
+    };
     m_streakTicket = ticket;
     m_streaksAhead = true;
     vqd::job_wake_batch(ticket);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/gs/render_context.h"
 #include "src/action/action_base.h"
 #include "src/ptc/ptc_instance.h"
 
@@ -123,6 +124,9 @@ public:
     void StartStreaks();
     // The drops used this frame: word 7 within the 500 records.
     int32_t UsedDrops() const;
+    // Lets the job PostUpdate started finish: the drops' tails and screen points, and the strips, are then
+    // all written (DrawStreaks, the next PostUpdate and the destructor call it first).
+    void WaitStreaks();
 
     Rain2Params m_params;
     float m_watched[8] = {};
@@ -141,6 +145,18 @@ public:
     int32_t m_streakCount = 0;
     alignas(16) uint8_t m_streaks[kDrops * kStreakBytes] = {};
 
+    // What PostUpdate leaves to the job (or finishes itself without one): per drop, its tail from the
+    // camera's round trip of the point it started the frame at (m_tailFrom) plus the box's follow, and its
+    // screen point, each from the camera's transform as PostUpdate saw it; the drops noted, in order.
+    static constexpr uint8_t kFinishTail = 1, kFinishScreen = 2, kFinishListed = 0x80;
+    uint8_t m_finish[kDrops] = {};
+    int32_t m_finishList[kDrops] = {};
+    int32_t m_finishCount = 0;
+    float m_tailFrom[kDrops][4] = {};
+    float m_finishFollow[3] = {};
+    bool m_haveTransform = false;
+    vqd::render_transform_block m_transform{};
+
 private:
     void WatchedValues(float* out) const;
     void InitDrop(int32_t i);
@@ -149,7 +165,9 @@ private:
     void RespawnDrop(int32_t i);
     void SetupGlare();
     uint32_t StreakColour() const;
-    void WaitStreaks();
+    void NoteFinish(int32_t i, uint8_t what);
+    // The tails and screen points noted in m_finish, in the noted order.
+    void FinishDrops();
 };
 
 // ---- rain 3

@@ -63,6 +63,16 @@ BodyContactQuery g_contactQuery = &SweepPointInWorld;
 
 bool InMissionBattle() { return g_pMissionManager == nullptr || IsMissionFlagBit30() != 0; }
 
+// Where a bone sits without a posed skeleton: at the root, turned by the heading.
+void RootBoneMatrix(Fighter& f, float out[4][4]) {
+    const Vec4f x = RotateVectorY16(Vec4f{1, 0, 0, 0}, f.GetAngle());
+    const Vec4f z = RotateVectorY16(Vec4f{0, 0, 1, 0}, f.GetAngle());
+    EntityVec4 p;
+    f.GetPosition(&p);
+    const float m[4][4] = {{x.x, x.y, x.z, 0}, {0, 1, 0, 0}, {z.x, z.y, z.z, 0}, {p.x, p.y, p.z, 1}};
+    std::memcpy(out, m, sizeof m);
+}
+
 }  // namespace fighter_body
 }  // namespace
 
@@ -104,13 +114,7 @@ float BodyQueryRadius(bool holding, float heldExtent) {
 
 void Fighter::GetBodyBoneMatrix(int32_t bone, float out[4][4]) {
     if (HumanBoneWorldMatrix(m_motion, bone, out)) return;
-    // Without a posed skeleton the bone sits at the root, turned by the heading.
-    const Vec4f x = RotateVectorY16(Vec4f{1, 0, 0, 0}, GetAngle());
-    const Vec4f z = RotateVectorY16(Vec4f{0, 0, 1, 0}, GetAngle());
-    EntityVec4 p;
-    GetPosition(&p);
-    const float m[4][4] = {{x.x, x.y, x.z, 0}, {0, 1, 0, 0}, {z.x, z.y, z.z, 0}, {p.x, p.y, p.z, 1}};
-    std::memcpy(out, m, sizeof m);
+    fighter_body::RootBoneMatrix(*this, out);
 }
 
 int32_t Fighter::GetPlayingMotionNo() const {
@@ -153,9 +157,16 @@ void Fighter::BuildBodyPoints() {
 }
 
 void Fighter::UpdateBodyPoints(float (*points)[4], int32_t count, const float (*offsets)[4]) {
+    // The bones the posed skeleton cannot place all sit at the root: that matrix is built once a call.
+    float root[4][4];
+    bool rootBuilt = false;
     for (int32_t i = 0; i < count && i < kBodyPointCount; ++i) {
         float m[4][4];
-        GetBodyBoneMatrix(kBodyPointBones[i], m);
+        if (!HumanBoneWorldMatrix(m_motion, kBodyPointBones[i], m)) {
+            if (!rootBuilt) fighter_body::RootBoneMatrix(*this, root);
+            rootBuilt = true;
+            std::memcpy(m, root, sizeof m);
+        }
         const float* o = offsets[i];
         for (int k = 0; k < 3; ++k) points[i][k] = o[0] * m[0][k] + o[1] * m[1][k] + o[2] * m[2][k] + m[3][k];
         points[i][3] = o[3];

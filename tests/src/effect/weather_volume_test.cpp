@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/gs/render_context.h"
+#include "engine/gs/transform_state.h"
 #include "engine/system/handle.h"
 #include "engine/system/job.h"
 #include "engine/system/thread_block.h"
@@ -239,6 +240,59 @@ TEST_F(Volume, StreaksBuiltOnAWorkerDrawAsTheOnesBuiltAtTheDraw) {
     vqd::job_system_stop();
     vqd::handle_table_release();
     vqd::current_thread_block().worker_number = savedWorker;
+}
+
+// The drops' camera projections (their tails' round trips, the wrapped drops' screen points) finished on a
+// job worker against the same frames finished on the calling thread: byte for byte, also when the view
+// moves on before the worker gets to them (as the camera's own post-update does).
+TEST_F(Volume, DropsFinishedOnAWorkerMatchTheOnesFinishedInPlace) {
+    zelk_test::recording_context recording;
+    vqd::gs_set_perspective_radians(0.9f, 0.1f, 200.0f, 16.0f / 9.0f);
+    const uint32_t seed = g_Random15State;
+    auto play = [&](bool workers) {
+        g_Random15State = seed;
+        const float eye0[3] = {0, 1, 0}, at0[3] = {0, 1, 10}, up0[3] = {0, 1, 0};
+        vqd::gs_set_view_look_at(eye0, at0, up0);
+        Place(0, 1, 0, 0, 1, 10);
+        std::vector<uint8_t> frames;
+        auto* rain = Make<CActRain2Manager>(kActionIdRain2Manager);
+        EXPECT_NE(rain, nullptr);
+        if (rain == nullptr) return frames;
+        int32_t finishedAhead = 0;
+        for (int32_t frame = 0; frame < 90; ++frame) {
+            // A slow walk sideways (the drops stay in the world and wrap at the box's sides), a jump now and
+            // then (the box carries them).
+            const float x = 0.2f * float(frame) + (frame >= 60 ? 5.0f : 0.0f);
+            Place(x, 1.5f, 0.1f * float(frame), x + 0.5f, 1.0f, 10.0f);
+            const float eye[3] = {x, 1.5f, 0.1f * float(frame)}, at[3] = {x + 0.5f, 1.0f, 10.0f},
+                        up[3] = {0, 1, 0};
+            vqd::gs_set_view_look_at(eye, at, up);
+            rain->PostUpdate();
+            if (rain->m_streaksAhead) ++finishedAhead;
+            const float away[3] = {x + 40.0f, 9.0f, -3.0f};
+            vqd::gs_set_view_look_at(away, at, up);
+            rain->WaitStreaks();
+            if (workers) vqd::job_frame_end();
+            const auto* bytes = reinterpret_cast<const uint8_t*>(rain->m_drops);
+            frames.insert(frames.end(), bytes, bytes + sizeof rain->m_drops);
+        }
+        EXPECT_EQ(finishedAhead, workers ? 90 : 0);
+        rain->DestroyNow();
+        return frames;
+    };
+    const std::vector<uint8_t> inPlace = play(false);
+    const uint32_t savedWorker = vqd::current_thread_block().worker_number;
+    ASSERT_EQ(vqd::handle_table_init(256), 0u);
+    ASSERT_EQ(vqd::job_system_start(), 0u);
+    const std::vector<uint8_t> ahead = play(true);
+    vqd::job_system_stop();
+    vqd::handle_table_release();
+    vqd::current_thread_block().worker_number = savedWorker;
+    ASSERT_EQ(inPlace.size(), ahead.size());
+    ASSERT_FALSE(inPlace.empty());
+    for (size_t at = 0; at < inPlace.size(); at += sizeof(CActRain2Manager::m_drops))
+        ASSERT_EQ(std::memcmp(inPlace.data() + at, ahead.data() + at, sizeof(CActRain2Manager::m_drops)), 0)
+            << "frame " << at / sizeof(CActRain2Manager::m_drops);
 }
 
 TEST_F(Volume, TheThirdRainPlaysOneParticlePerDropAndSwitchingToNoneLeavesThem) {
