@@ -507,6 +507,8 @@ void job_system_stop() {
     // semaphore goes.
     thread_join(g_jobs.server);
     g_jobs.server = kNullHandle;
+    // A wake handed on to a helper must not be released against the semaphores once they are gone.
+    wake_relay_drain();
     semaphore_destroy(g_jobs.server_wake);
     g_jobs.server_wake = kNullHandle;
     semaphore_destroy(g_jobs.wake);

@@ -223,8 +223,9 @@ void wake_for(uint32_t mode) {
     if (want == 0) return;
     atomic(g_tasks.waking).fetch_add(want, std::memory_order_seq_cst);
     if (want > 1) atomic(g_tasks.pass_on).fetch_add(want - 1, std::memory_order_seq_cst);
-    // A helper that looks anyway (the render thread between busy frames) makes the call when there is one.
-    if (wake_relay_hand_on(g_tasks.start, 1)) return;
+    // A helper that looks anyway (the render thread between busy frames) makes the call when there is one;
+    // not the stop's: the stop joins the threads at once, and a helper need not be serving.
+    if (mode != kTaskModeStop && wake_relay_hand_on(g_tasks.start, 1)) return;
     std::atomic_ref<uint64_t>(g_tasks.caller_wakes).fetch_add(1, std::memory_order_relaxed);
     semaphore_signal_count(g_tasks.start, 1);
 }
@@ -291,6 +292,9 @@ uint32_t mt_task_start(int32_t wanted) {
 }
 
 void mt_task_stop() {
+    // A wake handed on to a helper is released now: the threads it was for count on it to wake (the stop's
+    // own wake goes to the rest), and it must not be released against the semaphores once they are gone.
+    wake_relay_drain();
     if (g_tasks.start != kNullHandle && g_tasks.done != kNullHandle && g_tasks.count >= 2) {
         mt_task_dispatch(kTaskModeStop);
         for (uint32_t i = 0; i + 1 < g_tasks.count; ++i) thread_join(g_tasks.threads[i]);
@@ -301,6 +305,8 @@ void mt_task_stop() {
 }
 
 uint32_t mt_task_count() { return g_tasks.count; }
+
+uint32_t mt_task_awake_cap() { return g_tasks.awake_cap; }
 
 uint32_t mt_task_sleeping() { return has_threads() ? asleep_now() : 0; }
 

@@ -31,6 +31,8 @@ uint32_t mt_task_count();
 uint64_t mt_task_caller_wakes();
 // Task threads asleep now, less those a wake is on its way to.
 uint32_t mt_task_sleeping();
+// The task threads that may be awake for one loop: one fewer than the processors (one on two or fewer).
+uint32_t mt_task_awake_cap();
 
 // Runs function(argument) on one task thread and returns 0; returns 1 after calling it at once on the
 // caller when a dispatch is already running or there is no task thread.

@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "engine/system/lock_word.h"
+
 #include "engine/system/semaphore.h"
 
 namespace vqd {
@@ -16,6 +18,8 @@ namespace wake_relay_state {
 alignas(64) std::atomic<uint32_t> g_helpers{0};
 alignas(64) std::atomic<uint64_t> g_pending{0};
 alignas(64) std::atomic<uint64_t> g_handed{0};
+// Helpers between their take of the pending word and the end of its release (the drain waits for them).
+alignas(64) std::atomic<uint32_t> g_serving{0};
 
 void release(uint64_t w) {
     if (w != 0) semaphore_signal_count(static_cast<engine_handle>(w >> 32), static_cast<uint32_t>(w));
@@ -44,13 +48,23 @@ void wake_relay_open() { wake_relay_state::g_helpers.fetch_add(1, std::memory_or
 void wake_relay_serve() {
     using namespace wake_relay_state;
     if (g_pending.load(std::memory_order_relaxed) == 0) return;
+    g_serving.fetch_add(1, std::memory_order_seq_cst);
     release(g_pending.exchange(0, std::memory_order_seq_cst));
+    g_serving.fetch_sub(1, std::memory_order_seq_cst);
 }
 
 void wake_relay_close() {
     using namespace wake_relay_state;
+    g_serving.fetch_add(1, std::memory_order_seq_cst);
     g_helpers.fetch_sub(1, std::memory_order_seq_cst);
     release(g_pending.exchange(0, std::memory_order_seq_cst));
+    g_serving.fetch_sub(1, std::memory_order_seq_cst);
+}
+
+void wake_relay_drain() {
+    using namespace wake_relay_state;
+    release(g_pending.exchange(0, std::memory_order_seq_cst));
+    while (g_serving.load(std::memory_order_seq_cst) != 0) lock_detail::pause();
 }
 
 uint64_t wake_relay_handed() { return wake_relay_state::g_handed.load(std::memory_order_relaxed); }

@@ -20,6 +20,10 @@ void wake_relay_open();
 void wake_relay_serve();
 // The calling thread stops helping, releasing what was handed on meanwhile.
 void wake_relay_close();
+// Makes sure no wake handed on is still to be released or being released: takes a pending one and releases
+// it here, then waits for a helper that is releasing one. A pool calls it before its semaphores go, so that no
+// helper releases against a destroyed semaphore.
+void wake_relay_drain();
 // Wakes handed on so far.
 uint64_t wake_relay_handed();
 

@@ -13,6 +13,7 @@
 #include "engine/base/library_context.h"
 #include "engine/system/handle.h"
 #include "engine/system/thread_block.h"
+#include "tests/engine/system/loop_join_record.h"
 #include "engine/system/worker_pacing.h"
 
 namespace {
@@ -226,43 +227,14 @@ TEST_F(TaskThreads, DispatchesAfterTheThreadsSleptAndBackToBack) {
     }
 }
 
-// Every item waits until each participant holds one: the loop ends in time only when every sleeping thread
-// that may be awake for it woke. The caller wakes one of them itself, and the woken one wakes the others, up
-// to one fewer than the processors (one on two processors): more would only take the processors in turn.
-struct JoinRecord {
-    std::atomic<uint32_t> joined{0};  // bit per participant
-    std::atomic<int> timed_out{0};
-    uint32_t want = 0;  // the participants the loop is to have
-    uint32_t Count() const { return uint32_t(std::popcount(joined.load())); }
-};
-
-// The participants a loop has when every task thread that may be awake is: the caller and as many task
-// threads as processors beside it (at least one).
-uint32_t ParticipantsOfALoop() {
-    const uint32_t processors = vqd::usable_processors();
-    const uint32_t awake_cap = processors <= 2 ? 1 : processors - 1;
-    return 1 + std::min(vqd::mt_task_count() - 1, awake_cap);
-}
-
-void wait_for_everyone(uint32_t participant, void* context, uint32_t) {
-    auto* r = static_cast<JoinRecord*>(context);
-    r->joined.fetch_or(1u << participant);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (r->Count() < r->want)
-        if (std::chrono::steady_clock::now() > until) {
-            r->timed_out.fetch_add(1);
-            return;
-        }
-}
-
 TEST_F(TaskThreads, ALoopWakesTheSleepingThreadsThroughOneWakeByItsCaller) {
     ASSERT_EQ(vqd::mt_task_start(4), 0u);
     for (int round = 0; round < 3; ++round) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the threads stop watching and sleep
-        JoinRecord r;
-        r.want = ParticipantsOfALoop();
+        loop_join::JoinRecord r;
+        r.want = loop_join::ParticipantsOfALoop();
         const uint64_t before = vqd::mt_task_caller_wakes();
-        EXPECT_EQ(vqd::mt_parallel_for(wait_for_everyone, &r, 4 * vqd::mt_task_count()), 0u);
+        EXPECT_EQ(vqd::mt_parallel_for(loop_join::wait_for_everyone, &r, 4 * vqd::mt_task_count()), 0u);
         EXPECT_EQ(r.timed_out.load(), 0) << round;
         EXPECT_EQ(r.Count(), r.want) << round;
         EXPECT_EQ(vqd::mt_task_caller_wakes() - before, 1u) << round;
@@ -282,16 +254,16 @@ TEST_F(TaskThreads, AWatchingThreadWakesTheSleepingOnesForItsCaller) {
     while (held + 1 < places && vqd::pacing_take_watch(64)) ++held;
     int counted = 0, without_wake = 0;
     for (int round = 0; round < 200 && counted < 5; ++round) {
-        JoinRecord first;
-        first.want = ParticipantsOfALoop();
-        vqd::mt_parallel_for(wait_for_everyone, &first, 4 * vqd::mt_task_count());
+        loop_join::JoinRecord first;
+        first.want = loop_join::ParticipantsOfALoop();
+        vqd::mt_parallel_for(loop_join::wait_for_everyone, &first, 4 * vqd::mt_task_count());
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
         while (vqd::mt_task_sleeping() < others && std::chrono::steady_clock::now() < until) {}
         const bool one_watching = vqd::mt_task_sleeping() == others;
-        JoinRecord r;
+        loop_join::JoinRecord r;
         r.want = first.want;
         const uint64_t before = vqd::mt_task_caller_wakes();
-        EXPECT_EQ(vqd::mt_parallel_for(wait_for_everyone, &r, 4 * vqd::mt_task_count()), 0u);
+        EXPECT_EQ(vqd::mt_parallel_for(loop_join::wait_for_everyone, &r, 4 * vqd::mt_task_count()), 0u);
         const uint64_t woke = vqd::mt_task_caller_wakes() - before;
         EXPECT_EQ(r.timed_out.load(), 0) << round;
         EXPECT_EQ(r.Count(), r.want) << round;

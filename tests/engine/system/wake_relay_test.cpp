@@ -11,6 +11,7 @@
 #include "engine/system/handle.h"
 #include "engine/system/semaphore.h"
 #include "engine/system/task_thread.h"
+#include "tests/engine/system/loop_join_record.h"
 
 namespace {
 
@@ -81,22 +82,25 @@ TEST_F(WakeRelay, NoWakeIsLostOrDoubledWhileHelpersComeAndGo) {
     EXPECT_EQ(drain(), uint32_t(kCallers * kWakes));
 }
 
-// Every item waits until each participant holds one: the loop ends in time only when the sleeping threads
-// woke for it.
-struct Joined {
-    std::atomic<uint32_t> bits{0};
-    std::atomic<int> timed_out{0};
-    uint32_t all = 0;
-};
-void join_everyone(uint32_t participant, void* context, uint32_t) {
-    auto* r = static_cast<Joined*>(context);
-    r->bits.fetch_or(1u << participant);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (r->bits.load() != r->all)
-        if (std::chrono::steady_clock::now() > until) {
-            r->timed_out.fetch_add(1);
-            return;
-        }
+// A helper that stays open without serving while the task threads stop: the stop wakes its threads itself
+// (handed on, it would wait for the helper, and the stop's join with it), and a wake still pending from a
+// loop is released before the threads' semaphores go, so nothing is left to release against them.
+TEST_F(WakeRelay, StoppingTheTaskThreadsLeavesNoWakeWithAHelper) {
+    ASSERT_EQ(vqd::mt_task_start(4), 0u);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (vqd::mt_task_sleeping() != vqd::mt_task_count() - 1 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(vqd::mt_task_sleeping(), vqd::mt_task_count() - 1);
+    vqd::wake_relay_open();
+    const uint64_t handed = vqd::wake_relay_handed();
+    std::atomic<int> items{0};
+    vqd::mt_parallel_for([](uint32_t, void* c, uint32_t) { static_cast<std::atomic<int>*>(c)->fetch_add(1); }, &items, 8);
+    EXPECT_EQ(items.load(), 8);  // the caller ran them, its wake waiting with the helper
+    EXPECT_EQ(vqd::wake_relay_handed() - handed, 1u);
+    vqd::mt_task_stop();
+    EXPECT_TRUE(vqd::wake_relay_hand_on(sem, 1)) << "the loop's wake was still pending";
+    vqd::wake_relay_close();
+    EXPECT_EQ(drain(), 1u);
 }
 
 // While a helper looks, a loop dispatched to sleeping task threads costs its caller no wake of its own:
@@ -115,11 +119,11 @@ TEST_F(WakeRelay, ALoopToSleepingTaskThreadsHandsItsWakeToTheHelper) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ASSERT_EQ(vqd::mt_task_sleeping(), vqd::mt_task_count() - 1) << round;
         const uint64_t own = vqd::mt_task_caller_wakes(), handed = vqd::wake_relay_handed();
-        Joined r;
-        r.all = (1u << vqd::mt_task_count()) - 1;
-        EXPECT_EQ(vqd::mt_parallel_for(join_everyone, &r, 4 * vqd::mt_task_count()), 0u);
+        loop_join::JoinRecord r;
+        r.want = loop_join::ParticipantsOfALoop();
+        EXPECT_EQ(vqd::mt_parallel_for(loop_join::wait_for_everyone, &r, 4 * vqd::mt_task_count()), 0u);
         EXPECT_EQ(r.timed_out.load(), 0) << round;
-        EXPECT_EQ(r.bits.load(), r.all) << round;
+        EXPECT_EQ(r.Count(), r.want) << round;
         EXPECT_EQ(vqd::mt_task_caller_wakes() - own, 0u) << round;
         EXPECT_EQ(vqd::wake_relay_handed() - handed, 1u) << round;
     }
