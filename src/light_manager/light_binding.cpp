@@ -745,6 +745,44 @@ void CActLightManager::ApplySavedLightStateMode(const SavedLightState* record) {
     SetLightStateMode(record->entries[depth].mode);
 }
 
+void CActLightManager::SaveSlotRows(uint32_t slot, SlotRows* out) const {
+    if (slot >= kLightSlots) return;
+    out->lightSet = lightSet[slot];
+    out->boundDirSet = boundDirSet[slot];
+    out->overrideOn = overrideOn[slot];
+    out->keyLightsOn = keyLightsOn[slot];
+    out->lightStateDepth = lightStateDepth[slot];
+    out->lightStateOverflow = lightStateOverflow_[slot];
+    std::memcpy(out->lightStates, lightStates[slot], sizeof out->lightStates);
+    std::memcpy(out->candidates, candidates[slot], sizeof out->candidates);
+    std::memcpy(out->capsuleScratch, capsuleScratch[slot], sizeof out->capsuleScratch);
+    out->lastBinding = lastBinding[slot];
+    std::memcpy(out->lightKey, lightKey[slot], sizeof out->lightKey);
+    out->scatterAnimEnabled = scatterAnimEnabled;
+    out->scatterAnimSaved = scatterAnimSaved;
+}
+
+void CActLightManager::RestoreSlotRows(uint32_t slot, const SlotRows& rows) {
+    if (slot >= kLightSlots) return;
+    lightSet[slot] = rows.lightSet;
+    boundDirSet[slot] = rows.boundDirSet;
+    overrideOn[slot] = rows.overrideOn;
+    keyLightsOn[slot] = rows.keyLightsOn;
+    lightStateDepth[slot] = rows.lightStateDepth;
+    lightStateOverflow_[slot] = rows.lightStateOverflow;
+    std::memcpy(lightStates[slot], rows.lightStates, sizeof rows.lightStates);
+    // The candidates may point into the scratch records: both come back together.
+    std::memcpy(candidates[slot], rows.candidates, sizeof rows.candidates);
+    std::memcpy(capsuleScratch[slot], rows.capsuleScratch, sizeof rows.capsuleScratch);
+    lastBinding[slot] = rows.lastBinding;
+    std::memcpy(lightKey[slot], rows.lightKey, sizeof rows.lightKey);
+    // Only slot 0's pushes and pops at the bottom of its stack touch these.
+    if (slot == 0) {
+        scatterAnimEnabled = rows.scatterAnimEnabled;
+        scatterAnimSaved = rows.scatterAnimSaved;
+    }
+}
+
 // ---- keys and the override light
 
 void CActLightManager::SetLightKey(const uint8_t* key) {

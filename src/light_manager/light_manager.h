@@ -180,6 +180,21 @@ public:
     void SaveLightState(SavedLightState* record);
     void RestoreLightState(const SavedLightState* record);
     void ApplySavedLightStateMode(const SavedLightState* record);
+    // A thread's own rows of the per-slot tables, with the refused pushes still to pair and, for slot 0, the
+    // scatter-animation switch and the value its first push keeps: what a drawing job taken up by a thread
+    // that is recording itself changes, kept before the job's attach and given back after its close.
+    struct SlotRows {
+        int32_t lightSet, boundDirSet, overrideOn, keyLightsOn;
+        uint8_t lightStateDepth, lightStateOverflow;
+        SLightState lightStates[kLightStateEntries];
+        const SLightPointDesc* candidates[2];
+        SLightPointDesc capsuleScratch[2];
+        SLightBinding lastBinding;
+        uint8_t lightKey[16];
+        int32_t scatterAnimEnabled, scatterAnimSaved;
+    };
+    void SaveSlotRows(uint32_t slot, SlotRows* out) const;
+    void RestoreSlotRows(uint32_t slot, const SlotRows& rows);
     void BuildVisibleLightLists();
     // One past the highest bank slot that holds a light (0 for an empty bank): the visibility of the slots
     // above it is never read, so neither the cull nor the visible lists walk them.

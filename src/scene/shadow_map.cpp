@@ -858,6 +858,26 @@ int32_t CShadowMap::SaveJobState() {
     return g_pShadowMap != nullptr ? int32_t(g_pShadowMap->m_screenShadowActive[0]) : 0;
 }
 
+void CShadowMap::SaveSlotRows(uint32_t slot, SlotRows* out) const {
+    if (slot >= kShadowMapSlots) return;
+    out->receive = m_receive[slot];
+    out->receiverVariant = m_receiverVariant[slot];
+    out->skinVariant = m_skinVariant[slot];
+    out->pixelShader = m_pixelShader[slot];
+    std::memcpy(out->vertexShaders, m_vertexShaders[slot], sizeof out->vertexShaders);
+    out->screenShadowActive = m_screenShadowActive[slot];
+}
+
+void CShadowMap::RestoreSlotRows(uint32_t slot, const SlotRows& rows) {
+    if (slot >= kShadowMapSlots) return;
+    m_receive[slot] = rows.receive;
+    m_receiverVariant[slot] = rows.receiverVariant;
+    m_skinVariant[slot] = rows.skinVariant;
+    m_pixelShader[slot] = rows.pixelShader;
+    std::memcpy(m_vertexShaders[slot], rows.vertexShaders, sizeof rows.vertexShaders);
+    m_screenShadowActive[slot] = rows.screenShadowActive;
+}
+
 void CShadowMap::AttachJobState(int32_t word) {
     CShadowMap* s = g_pShadowMap;
     if (s == nullptr) return;

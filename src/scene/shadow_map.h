@@ -98,6 +98,15 @@ public:
     static int32_t SaveJobState();
     static void AttachJobState(int32_t word);
     static void CloseJobState() {}
+    // A thread's own rows of the per-slot tables (what a job's attach and draws change), kept before a job
+    // taken up by a thread that is recording itself and given back after its close.
+    struct SlotRows {
+        int32_t receive, receiverVariant, skinVariant, pixelShader;
+        int32_t vertexShaders[2];
+        uint32_t screenShadowActive;
+    };
+    void SaveSlotRows(uint32_t slot, SlotRows* out) const;
+    void RestoreSlotRows(uint32_t slot, const SlotRows& rows);
     static void Recreate() { RebuildTextures(); }
 
     // ---- state (in the order the drawing code reads it)

@@ -30,6 +30,7 @@
 #include "src/scene/scene_pass.h"
 #include "src/scene/water.h"
 #include "src/shader_set/shader_set.h"
+#include "src/stage/stage_draw_nodes.h"
 #include "tests/engine/gs/render_fixture.h"
 
 namespace {
@@ -380,6 +381,78 @@ TEST_F(ScenePassTargetsTest, ADrawingJobRunByTheRecordingThreadGivesItsOwnStateB
     EXPECT_EQ(vqd::gs_render_state().alpha_ref, 9u);
     EXPECT_EQ(vqd::gs_render_state().draw_count, logged + 1) << "the job's draws stay logged where they ran";
 
+    manager->DestroyAll();
+    delete manager;
+    g_pActionManager = previousManager;
+    g_pLightManager = savedLights;
+    CShadowMap::Destroy();
+}
+
+// What a stage drawing job saw: the thread slot and context it drew into, and its light-state depth after
+// its own pop.
+struct StageJobSeen {
+    vqd::render_context* context = nullptr;
+    uint32_t slot = 99;
+    uint32_t depthAfterOwnPop = 0;
+};
+StageJobSeen g_stageJobSeen;
+
+// A stage drawing job that pushes a light state (refused: the stack it was handed is full), takes a light
+// set of its own and pops.
+void StageJobPushingLights(CActionBase*, uint32_t) {
+    CActLightManager& lights = *g_pLightManager;
+    g_stageJobSeen.context = vqd::gs_current_render_context();
+    g_stageJobSeen.slot = vqd::gs_worker_slot();
+    lights.PushLightState();
+    lights.SetLightSet(1);
+    lights.PopLightState();
+    g_stageJobSeen.depthAfterOwnPop = lights.lightStateDepth[0];
+}
+
+// With the job table full, a stage drawing job is recorded on the thread that submits it. A light-state push
+// that thread had refused before must stay paired with its pop after the job, and so must the job's own.
+TEST_F(ScenePassTargetsTest, AStageJobRunOnTheRecordingThreadKeepsItsRefusedLightPushPaired) {
+    CShadowMap::Create();
+    ASSERT_TRUE(CShadowMap::Exists());
+    CActLightManager* savedLights = g_pLightManager;
+    CActionManager* previousManager = g_pActionManager;
+    auto* manager = new CActionManager();
+    g_pActionManager = manager;
+    CActLightManager& lights = *new CActLightManager(kLightManagerActionId, 27, 2, kActionNoParent);
+    g_pLightManager = &lights;
+    ASSERT_EQ(vqd::job_system_start(), 0u);
+
+    // The main thread fills its light-state stack and pushes once more: that push is refused.
+    for (uint32_t i = 0; i + 1 < kLightStateEntries; ++i) lights.PushLightState();
+    ASSERT_EQ(lights.lightStateDepth[0], kLightStateEntries - 1);
+    lights.PushLightState();
+    // Fill the job table: the jobs run at once, but their slots stay taken until the frame ends.
+    for (uint32_t taken = 0; taken < vqd::csl_job::kCapacity;) {
+        const uint32_t n = std::min(255u, vqd::csl_job::kCapacity - taken);
+        uint32_t ticket = 0;
+        vqd::csl_job::function_t* slots = vqd::job_alloc_slots(&ticket, n);
+        ASSERT_NE(slots, nullptr);
+        for (uint32_t i = 0; i < n; ++i) slots[i] = [] {};
+        vqd::job_wake_batch(ticket);
+        taken += n;
+    }
+    vqd::job_wait_all();
+    g_stageJobSeen = {};
+
+    stage_draw_job::Run(&StageJobPushingLights, nullptr, 0);
+
+    EXPECT_EQ(g_stageJobSeen.slot, 0u) << "recorded on the submitting thread";
+    EXPECT_NE(g_stageJobSeen.context, nullptr);
+    EXPECT_NE(g_stageJobSeen.context, c_) << "into a worker draw context";
+    EXPECT_EQ(g_stageJobSeen.depthAfterOwnPop, kLightStateEntries - 1u) << "the job's pop paired with its push";
+    EXPECT_EQ(vqd::gs_current_render_context(), c_);
+    lights.PopLightState();
+    EXPECT_EQ(lights.lightStateDepth[0], kLightStateEntries - 1) << "the pop pairs with the refused push";
+    lights.PopLightState();
+    EXPECT_EQ(lights.lightStateDepth[0], kLightStateEntries - 2) << "the next pop removes a real entry";
+
+    vqd::job_frame_end();
+    vqd::job_system_stop();
     manager->DestroyAll();
     delete manager;
     g_pActionManager = previousManager;
