@@ -107,12 +107,14 @@ TEST_F(WakeRelay, StoppingTheTaskThreadsLeavesNoWakeWithAHelper) {
 // the helper wakes one, which wakes the others, and every participant takes part.
 TEST_F(WakeRelay, ALoopToSleepingTaskThreadsHandsItsWakeToTheHelper) {
     ASSERT_EQ(vqd::mt_task_start(4), 0u);
-    std::atomic<bool> done{false};
+    std::atomic<bool> done{false}, open{false};
     std::thread helper([&] {
         vqd::wake_relay_open();
+        open.store(true);
         while (!done.load()) vqd::wake_relay_serve();
         vqd::wake_relay_close();
     });
+    while (!open.load()) std::this_thread::yield();  // the loops below are to find the helper there
     for (int round = 0; round < 3; ++round) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (vqd::mt_task_sleeping() != vqd::mt_task_count() - 1 && std::chrono::steady_clock::now() < until)
