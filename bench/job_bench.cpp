@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -137,11 +138,32 @@ double thread_cpu_seconds() {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+// A thread that looks anyway and takes the wakes handed on to it (as the render thread does between busy
+// frames), for the benchmarks' runs with a helper.
+struct RelayHelper {
+    explicit RelayHelper(bool on) {
+        if (on)
+            thread = std::thread([this] {
+                vqd::wake_relay_open();
+                while (!done.load(std::memory_order_relaxed)) vqd::wake_relay_serve();
+                vqd::wake_relay_close();
+            });
+    }
+    ~RelayHelper() {
+        done.store(true);
+        if (thread.joinable()) thread.join();
+    }
+    std::atomic<bool> done{false};
+    std::thread thread;
+};
+
 // What announcing one job costs its submitter (its own processor time) when the workers and the server
 // have gone to sleep, as they do between a frame's bursts: the wakes the announcement makes are the cost.
-// The job is then waited for without helping, so that a worker runs it.
+// The job is then waited for without helping, so that a worker runs it. With a helper (argument 1) the wake
+// is handed on, and the submitter makes no system call.
 void BM_AnnounceToSleepingThreads(benchmark::State& state) {
     job_system();
+    const RelayHelper helper(state.range(0) != 0);
     std::atomic<uint32_t> ran{0};
     for (auto _ : state) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));  // past the idle spin and the server's watch
@@ -157,51 +179,14 @@ void BM_AnnounceToSleepingThreads(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(ran.load());
 }
-BENCHMARK(BM_AnnounceToSleepingThreads)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
-
-// What announcing one job to sleeping workers costs its submitter while a helper looks anyway (as the
-// render thread does between busy frames): the wake is handed on, and the submitter makes no system call.
-void BM_AnnounceToSleepingThreadsWithAHelper(benchmark::State& state) {
-    job_system();
-    std::atomic<bool> done{false};
-    std::thread helper([&done] {
-        vqd::wake_relay_open();
-        while (!done.load(std::memory_order_relaxed)) vqd::wake_relay_serve();
-        vqd::wake_relay_close();
-    });
-    std::atomic<uint32_t> ran{0};
-    for (auto _ : state) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));  // past the idle spin and the server's watch
-        uint32_t ticket = 0;
-        vqd::csl_job::function_t* slot = vqd::job_alloc_slot(&ticket);
-        *slot = [&ran] { ran.fetch_add(1, std::memory_order_relaxed); };
-        const double c0 = thread_cpu_seconds();
-        vqd::job_add_pending_wake();
-        const double c1 = thread_cpu_seconds();
-        while (vqd::job_batch_done(ticket) == 0) std::this_thread::yield();
-        vqd::job_frame_end();
-        state.SetIterationTime(c1 - c0);
-    }
-    done.store(true);
-    helper.join();
-    benchmark::DoNotOptimize(ran.load());
-}
-BENCHMARK(BM_AnnounceToSleepingThreadsWithAHelper)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AnnounceToSleepingThreads)->ArgName("helper")->Arg(0)->Arg(1)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // A loop of one item per participant dispatched to sleeping task threads: the caller's own processor time
 // for the dispatch and its share, without and with a helper that takes the caller's wake (argument 1).
 void BM_LoopToSleepingTaskThreads(benchmark::State& state) {
-    const bool with_helper = state.range(0) != 0;
     job_system();
     vqd::mt_task_start(4);
-    std::atomic<bool> done{false};
-    std::thread helper;
-    if (with_helper)
-        helper = std::thread([&done] {
-            vqd::wake_relay_open();
-            while (!done.load(std::memory_order_relaxed)) vqd::wake_relay_serve();
-            vqd::wake_relay_close();
-        });
+    auto helper = std::make_unique<RelayHelper>(state.range(0) != 0);
     const auto item = [](uint32_t, void*, uint32_t i) { work(i, 64); };
     for (auto _ : state) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));  // the task threads stop watching and sleep
@@ -209,8 +194,7 @@ void BM_LoopToSleepingTaskThreads(benchmark::State& state) {
         vqd::mt_parallel_for(item, nullptr, vqd::mt_task_count());
         state.SetIterationTime(thread_cpu_seconds() - c0);
     }
-    done.store(true);
-    if (helper.joinable()) helper.join();
+    helper.reset();  // before the task threads stop
     vqd::mt_task_stop();
     benchmark::DoNotOptimize(g_out);
 }
