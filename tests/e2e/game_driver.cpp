@@ -1,5 +1,6 @@
 #include "tests/e2e/game_driver.h"
 
+#include <dirent.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -989,6 +990,33 @@ int RunChild(const std::string& folder, const RunPlan& plan, int out) {
     return result;
 }
 
+// Where each thread of a game that stopped making progress stands: its name, its state, what it waits in
+// and its system call with the call's arguments (threads asleep on one semaphore show one futex address);
+// read before the game is stopped, so that a hang's report tells which threads wait on what.
+std::string ThreadStates(pid_t pid) {
+    const std::string base = "/proc/" + std::to_string(pid) + "/task";
+    auto read_file = [](const std::string& path) {
+        std::ifstream in(path);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        while (!text.empty() && text.back() == '\n') text.pop_back();
+        return text;
+    };
+    std::string out = "[its threads when it was stopped]\n";
+    DIR* dir = opendir(base.c_str());
+    if (dir == nullptr) return out + "(the thread list cannot be read)\n";
+    while (const dirent* e = readdir(dir)) {
+        if (e->d_name[0] == '.') continue;
+        const std::string task = base + "/" + e->d_name;
+        const std::string stat = read_file(task + "/stat");
+        const size_t close = stat.rfind(')');
+        const std::string state = close != std::string::npos && close + 2 < stat.size() ? stat.substr(close + 2, 1) : "?";
+        out += std::string(e->d_name) + " " + read_file(task + "/comm") + " state " + state + " waits in " +
+               read_file(task + "/wchan") + ", call " + read_file(task + "/syscall") + "\n";
+    }
+    closedir(dir);
+    return out;
+}
+
 }  // namespace driver
 }  // namespace
 
@@ -1020,12 +1048,14 @@ RunResult RunGame(const std::string& folder, const RunPlan& plan) {
     timespec start{};
     clock_gettime(CLOCK_MONOTONIC, &start);
     bool timedOut = false;
+    std::string threads;  // where the game's threads stood when it was stopped
     for (;;) {
         timespec now{};
         clock_gettime(CLOCK_MONOTONIC, &now);
         const long left = limitSeconds * 1000 - ((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000);
         if (left <= 0) {
             timedOut = true;
+            threads = driver::ThreadStates(pid);
             kill(pid, SIGKILL);
             break;
         }
@@ -1042,7 +1072,7 @@ RunResult RunGame(const std::string& folder, const RunPlan& plan) {
     std::ifstream log(folder + "/stderr.txt");
     r.log = std::string((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
     if (timedOut)
-        r.log += "\n[the game was stopped: no end after " + std::to_string(limitSeconds) + " s; its snapshots end at the last frame it sent]\n";
+        r.log += "\n[the game was stopped: no end after " + std::to_string(limitSeconds) + " s; its snapshots end at the last frame it sent]\n" + threads;
     driver::Parse(text, &r);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) r.exitCode = 200 + (WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
     return r;
