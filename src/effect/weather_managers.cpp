@@ -182,8 +182,7 @@ CActRain2Manager::CActRain2Manager(int32_t id, int32_t priority, int32_t heapCat
     : CActWeatherRequestManager(id, priority, heapCategory, parentId), m_params(kRain2Defaults) {
     m_volume.Update(&m_params.boxSize[0]);
     WatchedValues(m_watched);
-    if (const vqd::render_context* c = vqd::gs_current_render_context()) m_transform = c->transform;
-    m_haveTransform = vqd::gs_current_render_context() != nullptr;
+    TakeCameraTransform();
     for (int32_t i = 0; i < UsedDrops(); ++i) {
         InitDrop(i);
         SpreadDropHeight(i);
@@ -218,6 +217,12 @@ void CActRain2Manager::InitDrop(int32_t i) {
 
 void CActRain2Manager::SpreadDropHeight(int32_t i) {
     SpreadHeight(m_drops[i].position, m_drops[i].velocity);
+}
+
+void CActRain2Manager::TakeCameraTransform() {
+    const vqd::render_context* camera = vqd::gs_current_render_context();
+    m_haveTransform = camera != nullptr;
+    if (camera != nullptr) m_transform = camera->transform;
 }
 
 void CActRain2Manager::NoteFinish(int32_t i, uint8_t what) {
@@ -302,9 +307,7 @@ void CActRain2Manager::PostUpdate() {
     // The camera's projections of the drops (their tails' round trips, the wrapped drops' screen points)
     // are left to the streaks' job with a copy of the camera's transform: they touch nothing else the
     // frame reads, and the random draws of the respawns stay here in drop order.
-    const vqd::render_context* camera = vqd::gs_current_render_context();
-    m_haveTransform = camera != nullptr;
-    if (camera != nullptr) m_transform = camera->transform;
+    TakeCameraTransform();
     std::memcpy(m_finishFollow, f, sizeof m_finishFollow);
     for (int32_t i = 0; i < UsedDrops(); ++i) {
         RainStreakDrop& d = m_drops[i];

@@ -165,6 +165,8 @@ private:
     void RespawnDrop(int32_t i);
     void SetupGlare();
     uint32_t StreakColour() const;
+    // Keeps a copy of the current camera's transform for the drops' projections (none without a camera).
+    void TakeCameraTransform();
     void NoteFinish(int32_t i, uint8_t what);
     // The tails and screen points noted in m_finish, in the noted order.
     void FinishDrops();
