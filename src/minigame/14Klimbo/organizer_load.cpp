@@ -1,15 +1,19 @@
 // The booth's set-up after its files: the protagonist of a booth that stands alone, the meshes it waits
 // for, the claws and render elements of the machines, the story's layouts at load, the render matrices and
 // the onlookers the mission calls for.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "src/sixaxis_slot.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
+#include "src/entity/entity_registry.h"
 #include "src/fighter/fighter_spawn_record.h"
+#include "src/fighter/stalker_manager.h"
 #include "src/fighter/name_key.h"
-#include "src/minigame/14Klimbo/action_target_list.h"
+#include "src/human.h"
+#include "src/human_draw.h"
 #include "src/minigame/14Klimbo/bux/bux_blueprint.h"
 #include "src/minigame/14Klimbo/bux/bux_node.h"
 #include "src/minigame/14Klimbo/mini14_klimbo.h"
@@ -193,11 +197,23 @@ void organizer::UpdateMachineVisible() {
 void organizer::UpdateTargetAndAudience() {
     audienceKind = 0;
     targetEntity = 0;
-    uint32_t id = 0;
-    if (const CActionTargetList* list = CActionTargetList::Instance(); list != nullptr && list->FirstPresent(&id)) {
-        audienceKind = 1;
-        targetEntity = id;
+    // The player's followers are the story's targets here: the first one registered with value 1 (one the
+    // follower manager never moves away) is the onlooker called for, sized by his own height.
+    if (const auto* stalkers = dynamic_cast<const CActStalkerManager*>(GetActionById(kStalkerManagerActionId))) {
+        const uint32_t n = std::min(stalkers->count, CActStalkerManager::kMaxStalkers);
+        for (uint32_t i = 0; i < n; ++i)
+            if (stalkers->values[i] == 1 && stalkers->stalkerIds[i] != -1) {
+                audienceKind = 1;
+                targetEntity = uint32_t(stalkers->stalkerIds[i]);
+                break;
+            }
     }
+    if (audienceKind != 0 && g_pEntityManager != nullptr)
+        if (const auto* target = dynamic_cast<const Human*>(g_pEntityManager->FindById(targetEntity));
+            target != nullptr && target->m_humanDraw != nullptr) {
+            const int32_t row = target->m_humanDraw->m_heightClass;
+            if (row >= 0 && row < kHumanHeightRows) audienceParam = HumanHeightTable[row].centimetres;
+        }
     UpdateTargetMode();
     if ((flags & kUfoStandAlone) == 0 || listener == nullptr) return;
     const PadButtonState* pad = listener->GetInputState();

@@ -20,7 +20,11 @@
 #include "src/cse/font.h"
 #include "src/camera/camera_guide_line.h"
 #include "src/cse/layout.h"
+#include "src/entity/entity_registry.h"
+#include "src/fighter/stalker_manager.h"
 #include "src/hact/hact_manager.h"
+#include "src/human.h"
+#include "src/human_draw.h"
 #include "src/light_manager/light_manager.h"
 #include "src/scene/culling.h"
 #include "src/scene/scene_pass.h"
@@ -28,7 +32,6 @@
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_draw_nodes.h"
 #include "src/stage/stage_mesh_render.h"
-#include "src/minigame/14Klimbo/action_target_list.h"
 #include "src/minigame/14Klimbo/render_element.h"
 #include "src/minigame/14Klimbo/ufo_files.h"
 #include "src/wanderer/random15.h"
@@ -616,26 +619,38 @@ TEST_P(CraneBooth, TheMissionsTargetBringsOneOnlookerWhoWaitsHiddenAtHisHome) {
     ASSERT_TRUE(LoadBooth());
     Frame();
     EXPECT_EQ(org->audience, nullptr);  // nobody called for
-    CActionTargetList targets;
-    targets.count = 2;
-    targets.ids[0] = 0x0A000101u;
-    targets.states[0] = 0;
-    targets.ids[1] = 0x0A000102u;
-    targets.states[1] = 1;
-    CActionTargetList::Instance() = &targets;
+    // The player's two followers: the first is one the follower manager may move away (value 2), the
+    // second stays with him (value 1) and is 175 cm tall.
+    CActEntityManager registry;
+    struct EntitiesScope {
+        CActEntityManager* saved = g_pEntityManager;
+        ~EntitiesScope() { g_pEntityManager = saved; }
+    } entitiesScope;
+    g_pEntityManager = &registry;
+    Human first, second;
+    first.SetIdFromValue(0x0A000101u);
+    second.SetIdFromValue(0x0A000102u);
+    second.m_humanDraw = new CHumanDraw();
+    second.m_humanDraw->m_heightClass = 13;
+    registry.RegisterId(&first);
+    registry.RegisterId(&second);
+    auto* followers = new CActStalkerManager(kStalkerManagerActionId, 23, 2, kActionNoParent);
     struct Scope {
-        ~Scope() { CActionTargetList::Instance() = nullptr; }
-    } scope;
-    org->audienceParam = 150;
+        CActStalkerManager* followers;
+        ~Scope() { followers->DestroyNow(); }
+    } scope{followers};
+    ASSERT_EQ(followers->RegisterStalker(0x0A000101, 2), 0);
+    ASSERT_EQ(followers->RegisterStalker(0x0A000102, 1), 1);
     Frame();
     EXPECT_EQ(org->audienceKind, 1);
     EXPECT_EQ(org->targetEntity, 0x0A000102u);
+    EXPECT_EQ(org->audienceParam, 175);
     ASSERT_NE(org->audience, nullptr);
     EXPECT_NE(org->flags & kUfoAudienceMade, 0u);
     EXPECT_TRUE(org->HasTask(org->audience));
     human_audience* a = org->audience;
     EXPECT_EQ(a->kind, 1);
-    EXPECT_EQ(a->param, 150);
+    EXPECT_EQ(a->param, 175);
     Frame();
     EXPECT_EQ(a->GetState(), 1);
     EXPECT_NEAR(a->position[0], -0.3f, 1e-6f);  // kind 1 with a parameter of 140 or more

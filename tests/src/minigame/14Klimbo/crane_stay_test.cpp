@@ -6,7 +6,7 @@
 #include "src/entity/entity.h"
 #include "src/entity/entity_registry.h"
 #include "src/human.h"
-#include "src/minigame/14Klimbo/action_target_list.h"
+#include "src/fighter/stalker_manager.h"
 #include "src/save_data/achievements.h"
 
 namespace crane_test {
@@ -14,6 +14,14 @@ namespace {
 
 using namespace mg_ufo;
 using CraneStay = CraneVisit;
+
+// The mission's target: a follower of the player registered to stay with him (value 1). The action
+// manager of the fixture takes the follower manager down with it.
+CActStalkerManager* FollowerStaying(uint32_t id) {
+    auto* followers = new CActStalkerManager(kStalkerManagerActionId, 23, 2, kActionNoParent);
+    followers->RegisterStalker(int32_t(id), 1);
+    return followers;
+}
 
 TEST_P(CraneStay, AStoryEntryHoldsTheHudAndTalksUntilThePlayerLeaves) {
     game->DestroyNow();
@@ -59,11 +67,7 @@ TEST_P(CraneStay, LeavingWritesTheStoryResultOfTheTargetPrize) {
         Stock(0, 3);
         Stock(1, 3);
         // The story asks for the target (1385 or 1386) and the mission's target is present.
-        CActionTargetList targets;
-        targets.count = 1;
-        targets.ids[0] = 0x0A000300u;
-        targets.states[0] = 1;
-        CActionTargetList::Instance() = &targets;
+        FollowerStaying(0x0A000300u);
         CScenarioState::SetNamedFlag(1385, c.targetMode == 1 ? 1 : 0);
         CScenarioState::SetNamedFlag(1386, c.targetMode == 2 ? 1 : 0);
         EnterMachine(0);
@@ -74,7 +78,6 @@ TEST_P(CraneStay, LeavingWritesTheStoryResultOfTheTargetPrize) {
         ASSERT_EQ(org->phase, kPhaseOutside);
         for (const int32_t flag : {kFlagTargetWon, kFlagTargetMissed})
             EXPECT_EQ(CScenarioState::TestNamedFlag(flag, 1) != 0, flag == c.flagSet) << c.targetMode << " " << c.kindWon;
-        CActionTargetList::Instance() = nullptr;
         TearDown();
         SetUp();
     }
@@ -328,24 +331,23 @@ TEST_P(CraneStay, TheTargetCharacterIsOutOfViewEveryFrameWhileThePlayerIsAtAMach
         return target.m_drawSkip[0] == 1;
     };
     // The mission's target list names the target as present.
-    CActionTargetList targets;
-    targets.count = 1;
-    targets.ids[0] = kTargetId;
-    targets.states[0] = 1;
-    CActionTargetList::Instance() = &targets;
-    struct TargetsScope {
-        ~TargetsScope() { CActionTargetList::Instance() = nullptr; }
-    } targetsScope;
+    CActStalkerManager* followers = FollowerStaying(kTargetId);
+    struct FollowersScope {
+        CActStalkerManager* followers;
+        ~FollowersScope() { followers->DestroyNow(); }
+    } followersScope{followers};
     SetMoney(0);
     Stock(0, 2);
     EXPECT_FALSE(hiddenInFrame());
     EnterMachine(0);
     for (int32_t i = 0; i < 3; ++i) EXPECT_TRUE(hiddenInFrame()) << i;
     EXPECT_EQ(other.m_drawSkip[0], 0);
-    targets.ids[0] = kTargetId + 7;  // nobody
+    followers->UnregisterStalker(int32_t(kTargetId));
+    followers->RegisterStalker(int32_t(kTargetId + 7), 1);  // nobody
     EXPECT_FALSE(hiddenInFrame());
     EXPECT_EQ(other.m_drawSkip[0], 0);
-    targets.ids[0] = kTargetId;
+    followers->UnregisterStalker(int32_t(kTargetId + 7));
+    followers->RegisterStalker(int32_t(kTargetId), 1);
     Run(FramesFor(1.1f));
     hiddenInFrame(Cancel());
     ASSERT_EQ(org->phase, kPhaseOutside);
