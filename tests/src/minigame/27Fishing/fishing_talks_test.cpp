@@ -94,6 +94,7 @@ TEST_F(FishingTalks, TheGreetingWaitsUntilTheAnglersTalkCanOpenAndThenOpensIt) {
 }
 
 constexpr uint32_t kBaitSeller = 0x017C0000;  // the speaker of the bait talk
+constexpr uint32_t kStranger = 0x017C0030;    // at the spot, but no record of the stage's talks is his
 
 // A spot whose people lack some of the game's talks: the angler has only his first three entries (no menu, no
 // result talks, no question whether to go on) and the bait seller has no talks at all. A talk that can never
@@ -111,6 +112,7 @@ protected:
         FishingTalks::SetUp();
         if (HasFatalFailure()) return;
         conversation->talkDb->Move(entry, kPresentList);  // the angler is among the stage's present people
+        AddPerson(kStranger);
     }
 };
 
@@ -121,20 +123,23 @@ TEST_F(FishingTalksMissing, ATalkThatCanNeverComeIsPassedOverAndTheGameGoesOn) {
         int32_t phase;
         Step step;
         int32_t resultCode;
+        uint32_t speaker;    // the fishing talk's speaker, 0 for the angler
         const char* logged;  // the log line's words, null when the talk exists
         int32_t endPhase;
         Step endStep;
     } cases[] = {
         // The greeting exists: it opens as before.
-        {"the greeting", 7, nullptr, 4, nullptr, 8, nullptr},
+        {"the greeting", 7, nullptr, 4, 0, nullptr, 8, nullptr},
+        // A speaker the stage's talks do not know has no greeting either: the game greets without it.
+        {"a stranger's greeting", 7, nullptr, 4, kStranger, "has no talk 2", 8, nullptr},
         // No menu, so no choice ever comes: the player is shown out.
-        {"the menu", 10, nullptr, 4, "has no talk 3", 28, &CFishingManager::StepQuit},
+        {"the menu", 10, nullptr, 4, 0, "has no talk 3", 28, &CFishingManager::StepQuit},
         // No bait talk: no bait is chosen, and without a bait the game ends.
-        {"the bait talk", 12, nullptr, 4, "has no talk 0", 28, &CFishingManager::StepQuit},
+        {"the bait talk", 12, nullptr, 4, 0, "has no talk 0", 28, &CFishingManager::StepQuit},
         // No result talk: the cast goes on to the question whether to go on, which is missing too.
-        {"a result talk", 27, &CFishingManager::StepResultTalk, 6, "has no talk 6", 28, &CFishingManager::StepQuit},
+        {"a result talk", 27, &CFishingManager::StepResultTalk, 6, 0, "has no talk 6", 28, &CFishingManager::StepQuit},
         // No question whether to go on: the game ends as if the player had quit.
-        {"the question to go on", 28, &CFishingManager::StepAskContinue, 4, "has no talk 8", 28, &CFishingManager::StepQuit},
+        {"the question to go on", 28, &CFishingManager::StepAskContinue, 4, 0, "has no talk 8", 28, &CFishingManager::StepQuit},
     };
     vqd::debug_set_enabled(1);
     for (const auto& c : cases) {
@@ -145,6 +150,7 @@ TEST_F(FishingTalksMissing, ATalkThatCanNeverComeIsPassedOverAndTheGameGoesOn) {
         m.SetPhase(c.phase);
         m.step = c.step;
         m.resultCode = c.resultCode;
+        if (c.speaker != 0) m.fishingTalkId = int32_t(c.speaker);
         testing::internal::CaptureStderr();
         for (int32_t i = 0; i < 4 && !(m.phase == c.endPhase && m.step == c.endStep); ++i) game->Update();
         const std::string log = testing::internal::GetCapturedStderr();
