@@ -161,10 +161,12 @@ int32_t RequestFishingTalk(int32_t talkId, int32_t entry) {
     // again the next frame instead. A talk the speaker does not have at all is passed over.
     if (talk->talkDbReady != 0 && FindTalkEntity(talkId) != nullptr) {
         if (FishingTalkEntryMissing(*talk, talkId, entry)) {
-            vqd::debug_print("fishing: speaker %08X has no talk %d; the game goes on without it\n", uint32_t(talkId), entry);
+            vqd::debug_print("fishing: speaker %08X has no talk %d; the game goes on without it\n", uint32_t(talkId),
+                             entry);
             return kFishingTalkMissing;
         }
-        if (!talk->CanStartTalk() || !talk->HasTalk(talkId, uint16_t(entry), kFishingTalkList, talkId)) return kFishingTalkNotYet;
+        if (!talk->CanStartTalk() || !talk->HasTalk(talkId, uint16_t(entry), kFishingTalkList, talkId))
+            return kFishingTalkNotYet;
     }
     talk->RequestTalk(talkId, static_cast<uint16_t>(entry), kFishingTalkList, talkId, 1);
     return kFishingTalkAsked;

@@ -69,14 +69,14 @@ protected:
         Missions().m_mainMission->m_desc.type = kAdventureMissionType;
         CMissionStack::SetMissionType(kAdventureMissionType);
         ASSERT_TRUE(Missions().RequestMission(kCraneMissionType));
-        for (int32_t i = 0; i < 600 && !(Missions().m_switchState == 0 && Missions().m_currentType == kCraneMissionType &&
-                                           Missions().m_mainMission->m_state == eMissionRunning);
-             ++i)
-            MissionFrame();
+        auto running = [this] {
+            return Missions().m_switchState == 0 && Missions().m_currentType == kCraneMissionType &&
+                   Missions().m_mainMission->m_state == eMissionRunning;
+        };
+        for (int32_t i = 0; i < 600 && !running(); ++i) MissionFrame();
         ASSERT_EQ(Missions().m_currentType, kCraneMissionType);
         ASSERT_EQ(Missions().m_mainMission->m_state, eMissionRunning);
         ASSERT_NE(dynamic_cast<CActionMini14Klimbo_selector*>(GetActionById(kCraneSelectorActionId)), nullptr);
-        Missions().m_requestedType = -1;
         game = dynamic_cast<CActionMini14Klimbo*>(CreateAction(kCraneGameActionId, nullptr));
         ASSERT_NE(game, nullptr);
         org = game->organizer;
@@ -119,6 +119,8 @@ TEST_P(CraneMission, LeavingTheMachineFadesOutAndFinishesTheMissionBackToTheStre
     EXPECT_GE(coverAtEnd, 1.0f) << "the screen is covered when the street is asked for";
     EXPECT_EQ(Missions().m_currentType, kCraneMissionType) << "it is the crane's own mission that ends";
     EXPECT_EQ(Missions().m_switchState, 1) << "the switch back is under way";
+    for (int32_t i = 0; i < 60 && GetActionById(kCraneSelectorActionId) != nullptr; ++i) MissionFrame();
+    EXPECT_EQ(GetActionById(kCraneSelectorActionId), nullptr) << "the crane's mission stops and lets its action go";
 }
 
 // The menu's quit retires the mission itself, and the leave it causes ends nothing a second time (which would
