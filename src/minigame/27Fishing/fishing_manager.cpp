@@ -6,6 +6,7 @@
 
 #include "engine/base/heap.h"
 #include "engine/base/heap_category.h"
+#include "engine/system/debug_output.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_message.h"
 #include "src/camera/camera_manager.h"
@@ -26,8 +27,10 @@
 #include "src/mission/mission_flags.h"
 #include "src/msg/ccc.h"
 #include "src/msg/language_index.h"
+#include "src/msg/msg_play_script.h"
 #include "src/msg/msg_shop.h"
 #include "src/msg/scenario_state.h"
+#include "src/msg/wanderer_talk_db.h"
 #include "src/save_data/save_data.h"
 #include "src/sixaxis_listener.h"
 #include "src/snd_stream_port_adx2/snd_stream.h"
@@ -135,18 +138,38 @@ bool FishingTalkSystemPresent() { return GetCCCC() != nullptr; }
 
 bool FishingTalkerPresent(int32_t talkId) { return GetCCCC() != nullptr && FindTalkEntity(talkId) != nullptr; }
 
+namespace {
+
+// With the stage's talks built, the speaker's talks are those of his placement record, and they stay so
+// until the stage changes: an entry he does not have is a talk that never comes.
+bool FishingTalkEntryMissing(CCCC& talk, int32_t talkId, int32_t entry) {
+    if (talk.talkDb == nullptr || talk.talkDbDirty != 0) return false;
+    const WandererTalkEntry* record = FindTalkEntryById(talk.talkDb, uint32_t(talkId));
+    if (record == nullptr) return true;
+    const SMsgEntry* first = record->image != nullptr ? record->image->Message(0) : nullptr;
+    return first == nullptr || entry < 0 || entry >= int32_t(first->talkCount);
+}
+
+}  // namespace
+
 int32_t RequestFishingTalk(int32_t talkId, int32_t entry) {
     CCCC* talk = GetCCCC();
-    if (talk == nullptr) return 0;
+    if (talk == nullptr) return kFishingTalkNotYet;
     // With the stage's talks loaded and the speaker at the spot, a request the talk system cannot open yet
     // (the game's mission still switching in, a talk's cool-down, the speaker not yet among the stage's
     // present people) would be dropped, and the phase would wait for a talk that never comes: the phase asks
-    // again the next frame instead.
-    if (talk->talkDbReady != 0 && FindTalkEntity(talkId) != nullptr &&
-        (!talk->CanStartTalk() || !talk->HasTalk(talkId, uint16_t(entry), kFishingTalkList, talkId)))
-        return 0;
+    // again the next frame instead. A talk the speaker does not have at all is passed over.
+    if (talk->talkDbReady != 0 && FindTalkEntity(talkId) != nullptr) {
+        if (FishingTalkEntryMissing(*talk, talkId, entry)) {
+            vqd::debug_print("fishing: speaker %08X has no talk %d; the game goes on without it\n", uint32_t(talkId),
+                             entry);
+            return kFishingTalkMissing;
+        }
+        if (!talk->CanStartTalk() || !talk->HasTalk(talkId, uint16_t(entry), kFishingTalkList, talkId))
+            return kFishingTalkNotYet;
+    }
     talk->RequestTalk(talkId, static_cast<uint16_t>(entry), kFishingTalkList, talkId, 1);
-    return 1;
+    return kFishingTalkAsked;
 }
 
 bool FishingTalkRunning() {

@@ -298,8 +298,14 @@ int32_t FishingSceneArchive(int32_t row);
 // its kind; the flags are cleared first.
 void ParseFishingBaitKinds(const char* text, int32_t flags[18]);
 
-// The game's talks: a request of an entry of a talk id (0 while the talk system cannot open it yet), and whether
-// one is running.
+// What became of a request for one of the game's talks.
+enum FishingTalkAnswer : int32_t {
+    kFishingTalkNotYet = 0,   // the talk system cannot open it yet: ask again the next frame
+    kFishingTalkAsked = 1,    // handed to the talk system
+    kFishingTalkMissing = 2,  // the stage's talks are loaded and the speaker has no such talk: it never comes
+};
+// The game's talks: a request of an entry of a talk id (a FishingTalkAnswer; a phase that only waits for the
+// talk to end goes on for any answer but kFishingTalkNotYet), and whether one is running.
 int32_t RequestFishingTalk(int32_t talkId, int32_t entry);
 bool FishingTalkRunning();
 bool FishingTalkSystemPresent();

@@ -208,7 +208,14 @@ void CFishingManager::PhaseWaitGreeting() {
 }
 
 void CFishingManager::PhaseMenuTalk() {
-    if (RequestFishingTalk(fishingTalkId, 3) != 0) SetPhase(11);
+    const int32_t asked = RequestFishingTalk(fishingTalkId, 3);
+    if (asked == kFishingTalkMissing) {
+        // A menu that never opens gives no choice to wait for: the player is shown out.
+        SetPhase(28);
+        step = &CFishingManager::StepQuit;
+    } else if (asked != kFishingTalkNotYet) {
+        SetPhase(11);
+    }
 }
 
 void CFishingManager::PhaseMenuChoice() {
@@ -449,7 +456,10 @@ void CFishingManager::PhaseEndTalk() {
 void CFishingManager::StepAskContinue(CFishingManager& m) {
     if (!FishingTalkSystemPresent()) return;
     if (m.stepFlag == 0) {
-        if (RequestFishingTalk(m.fishingTalkId, 8) == 0) return;
+        const int32_t asked = RequestFishingTalk(m.fishingTalkId, 8);
+        if (asked == kFishingTalkNotYet) return;
+        // Without the question there is no choice to go on: the game ends as if the player had quit.
+        if (asked == kFishingTalkMissing) m.step = &CFishingManager::StepQuit;
         m.stepFlag = 1;
         m.hasFished = 1;
         if (m.castFinished != 0) {
