@@ -130,15 +130,16 @@ std::vector<const ActorShape*> cell_walk(const ActorShape& in_cell) {
 }
 
 // Moves that keep a shape in its cell re-file it in place; the cells must come out in the order that taking
-// each moved shape out and entering it again gives. Twin shapes 512 m away (a whole number of cells at every
-// level) take the same moves, re-filed that way, and every cell's walk is compared after every step.
+// each moved shape out and entering it again gives. Twin shapes 654 m away (327 cells of 2 m) take the same
+// moves, re-filed that way, and every cell's walk is compared after every step. At that distance a twin's
+// cell hashes to its original's bucket, so the heads also swap places in shared bucket chains.
 TEST(ActorMove, ReFilingInPlaceKeepsTheOrderOfTakingOutAndEnteringAgain) {
     GridScope scope;
     constexpr int kShapes = 10;
-    constexpr float kTwin = 512.0f;
+    constexpr float kTwin = 654.0f;
     std::vector<std::unique_ptr<BallActor>> fast, plain;
     for (int i = 0; i < kShapes; ++i) {
-        const float x = 0.3f + 0.5f * float(i % 6), z = 0.3f + 1.1f * float(i / 6);
+        const float x = 0.5f + 0.5f * float(i % 6), z = 0.3f + 1.1f * float(i / 6);
         fast.push_back(std::make_unique<BallActor>(x, z, 0.4f));
         plain.push_back(std::make_unique<BallActor>(x + kTwin, z, 0.4f));
         place(*fast.back());
@@ -177,11 +178,11 @@ TEST(ActorMove, ReFilingInPlaceKeepsTheOrderOfTakingOutAndEnteringAgain) {
             b.SetActorType(t);
             continue;
         }
-        // Within 0..6 x 0..4 m: six cells of 2 m.
+        // Within 0.45..5.95 x 0.05..3.95 m: nine cells of 2 m.
         const float step_size = what < 5 ? 1.5f : 0.2f;
         float x = a.start.x + (float(next(1000)) / 999.0f - 0.5f) * step_size;
         float z = a.start.z + (float(next(1000)) / 999.0f - 0.5f) * step_size;
-        x = x < 0.05f ? 0.05f : (x > 5.95f ? 5.95f : x);
+        x = x < 0.45f ? 0.45f : (x > 5.95f ? 5.95f : x);
         z = z < 0.05f ? 0.05f : (z > 3.95f ? 3.95f : z);
         const vec4 motion{float(next(3)) * 0.01f, 0, 0, 0};
         const uint32_t cell_before = a.cell_code;
@@ -201,6 +202,10 @@ TEST(ActorMove, ReFilingInPlaceKeepsTheOrderOfTakingOutAndEnteringAgain) {
                       Grue3Physics::GridFindCell(Grue3Physics::actor_grid(), plain[k]->grid_level, plain[k]->cell_code, 2) == nullptr);
         }
     }
+    for (int k = 0; k < kShapes; ++k)
+        if (fast[k]->cell_code != Grue3Physics::kNoCell)
+            EXPECT_EQ(Grue3Physics::GridBucketIndex(fast[k]->grid_level, fast[k]->cell_code),
+                      Grue3Physics::GridBucketIndex(plain[k]->grid_level, plain[k]->cell_code));
     EXPECT_GT(same_cell, 1000u);  // the walk mostly stays in its cells, the case re-filed in place
 }
 
