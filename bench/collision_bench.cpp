@@ -121,6 +121,41 @@ void BM_SegmentCastBruteForce(benchmark::State& state) {
 }
 BENCHMARK(BM_SegmentCastBruteForce);
 
+// The two queries of a character's world-contact probe: a sphere overlap at its start and a short sweep
+// of its step (a tenth of its radius), each near the ground.
+void BM_SphereOverlapOctree(benchmark::State& state) {
+    Terrain& t = terrain();
+    size_t i = 0, hits = 0;
+    for (auto _ : state) {
+        ct::hit_result r;
+        // 0.3 above the ground with a radius of 0.4: touching it.
+        const ct::vec4 c = t.spheres[i++ & 1023].centre - ct::vec4{0, 0.2f, 0, 0};
+        hits += size_t(ct::sphere_overlap(&r, ct::sphere{ct::with_w(c, 0.4f)}, ~0u));
+        benchmark::DoNotOptimize(r);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()));
+    state.counters["hit_rate"] = double(hits) / double(state.iterations());
+}
+BENCHMARK(BM_SphereOverlapOctree);
+
+void BM_ShortSphereSweepOctree(benchmark::State& state) {
+    Terrain& t = terrain();
+    size_t i = 0, hits = 0;
+    for (auto _ : state) {
+        // From just above the ground, its radius plus 0.01 up.
+        const ct::vec4 from = ct::with_w(t.spheres[i++ & 1023].centre - ct::vec4{0, 0.09f, 0, 0}, 0.0f);
+        const ct::vec4 step{0.03f, -0.02f, 0.0f, 0.0f};
+        const float len = std::sqrt(ct::dot(step, step));
+        const ct::moving_sphere m{ct::with_w(from, 0.4f), step * (1.0f / len), ct::with_w(from + step, len), step};
+        ct::hit_result r;
+        hits += size_t(ct::sphere_sweep(&r, m, ~0u));
+        benchmark::DoNotOptimize(r);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()));
+    state.counters["hit_rate"] = double(hits) / double(state.iterations());
+}
+BENCHMARK(BM_ShortSphereSweepOctree);
+
 void BM_SphereGatherOctree(benchmark::State& state) {
     Terrain& t = terrain();
     std::vector<ct::gathered_polygon> records(512);

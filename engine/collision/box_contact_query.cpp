@@ -1,5 +1,6 @@
 #include "engine/collision/box_contact_query.h"
 
+#include <bit>
 #include <cmath>
 
 #include "engine/collision/box_overlap.h"
@@ -79,7 +80,8 @@ int32_t SetContacts(const ct::orbox& box, uint32_t filter, ct::box_contact* cont
     ct::polygon_collector c{};
     c.buffer = records;
     c.capacity = capacity < int32_t(kSetRecordRoom) ? uint32_t(capacity) : kSetRecordRoom;
-    for (int slot = 0; slot < ct::kSetSlots; ++slot) {
+    for (uint32_t live = ct::live_set_slots(); live != 0; live &= live - 1) {
+        const int slot = std::countr_zero(live);
         uint32_t word = 0;
         if (ct::set_slot_data(slot, &word) == nullptr || (word & ct::kHandleOff) != 0) continue;
         ct::collect_orbox_handle(&c, box, filter, word);

@@ -27,6 +27,7 @@ struct node_list {
 struct world_tables {
     const void* set_data[kSetSlots] = {};
     uint32_t stored[kSetSlots] = {};
+    uint32_t live = 0;  // bit i: slot i holds a switched-on set
     set_bounds bounds[kSetSlots] = {};
     vqd::csl_buffer* owned[kSetSlots] = {};
     instance_node nodes[kInstanceNodes];
@@ -70,6 +71,15 @@ void append(node_list& list, instance_node* n) {
 }
 
 bool generation_matches(uint32_t a, uint32_t b) { return ((a ^ b) & 0xFFF00000u) == 0; }
+
+// Brings slot i's bit of the live mask in line with its set and its on/off state.
+void note_live(int i) {
+    const uint32_t bit = 1u << i;
+    if (g_world.set_data[i] != nullptr && (g_world.stored[i] & kHandleOff) == 0)
+        g_world.live |= bit;
+    else
+        g_world.live &= ~bit;
+}
 
 // The slot of a current set handle (any on/off state) holding a set, or -1.
 int current_set_slot(uint32_t handle) {
@@ -119,7 +129,10 @@ set_bounds bounds_from(const vec4& lo, const vec4& hi) {
 
 int32_t reset_world(uint32_t) {
     using namespace collision_world;
-    for (int i = 0; i < kSetSlots; ++i) g_world.stored[i] = (g_world.stored[i] & 0xFFF000FFu) | uint32_t(i) << 8;
+    for (int i = 0; i < kSetSlots; ++i) {
+        g_world.stored[i] = (g_world.stored[i] & 0xFFF000FFu) | uint32_t(i) << 8;
+        note_live(i);
+    }
     init_primitive_pool();
     g_world.active = node_list{};
     g_world.free_nodes = node_list{};
@@ -154,6 +167,7 @@ int32_t shutdown_world() {
         vqd::csl_buffer* owned = g_world.owned[i];
         g_world.owned[i] = nullptr;
         g_world.set_data[i] = nullptr;
+        note_live(i);
         g_world.bounds[i] = set_bounds{};
         vqd::csl_buffer_release(owned);
     }
@@ -185,6 +199,7 @@ uint32_t register_set(void* data, uint32_t size) {
     uint32_t& word = g_world.stored[slot];
     word = next_generation(word) & ~0xFFu;
     g_world.set_data[slot] = data;
+    note_live(slot);
 
     const set_header* h = set_header_of(data);
     vec4 lo{kFloatMax, kFloatMax, kFloatMax, 0.0f}, hi{-kFloatMax, -kFloatMax, -kFloatMax, 0.0f};
@@ -230,6 +245,7 @@ void set_active(uint32_t handle, int on) {
     const uint32_t slot = handle_slot(handle);
     if (slot >= uint32_t(kSetSlots) || !generation_matches(handle, g_world.stored[slot])) return;
     g_world.stored[slot] = (g_world.stored[slot] & ~0xFFu) | (on ? 0u : kHandleOff);
+    note_live(int(slot));
 }
 
 void remove(uint32_t handle) {
@@ -246,6 +262,7 @@ void remove(uint32_t handle) {
     const uint32_t slot = handle_slot(handle);
     if (slot >= uint32_t(kSetSlots) || !generation_matches(handle, g_world.stored[slot])) return;
     g_world.set_data[slot] = nullptr;
+    note_live(int(slot));
     g_world.bounds[slot] = set_bounds{};
     if (vqd::csl_buffer* owned = g_world.owned[slot]) {
         g_world.owned[slot] = nullptr;
@@ -355,6 +372,8 @@ const void* set_slot_data(int slot, uint32_t* stored_word) {
     if (stored_word != nullptr) *stored_word = collision_world::g_world.stored[slot];
     return collision_world::g_world.set_data[slot];
 }
+
+uint32_t live_set_slots() { return collision_world::g_world.live; }
 
 const instance_node* instance_of_handle(uint32_t handle) { return collision_world::current_node(handle); }
 

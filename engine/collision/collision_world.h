@@ -97,6 +97,9 @@ void transform_hit(hit_result* dst, const instance_node* node, const hit_result*
 const void* set_of_handle(uint32_t handle);
 // The set data and stored word of slot i, for walks in slot order.
 const void* set_slot_data(int slot, uint32_t* stored_word);
+// The slots holding a switched-on set, bit i for slot i: the whole-world walks take these in slot order
+// (lowest bit first) rather than asking every slot.
+uint32_t live_set_slots();
 // The node of a current instance handle with a target, or null.
 const instance_node* instance_of_handle(uint32_t handle);
 // The head of the active instance list.

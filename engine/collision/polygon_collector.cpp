@@ -1,5 +1,6 @@
 #include "engine/collision/polygon_collector.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -171,7 +172,8 @@ void handle_pass(polygon_collector* c, const Query& q, bool by_flood, uint32_t m
 template <typename Query, typename Local>
 void world_pass(polygon_collector* c, const Query& q, bool by_flood, uint32_t mask, Local&& local) {
     const int32_t claim = primitives_begin_query();
-    for (int slot = 0; slot < kSetSlots; ++slot) {
+    for (uint32_t live = live_set_slots(); live != 0; live &= live - 1) {
+        const int slot = std::countr_zero(live);
         uint32_t word = 0;
         const void* set = set_slot_data(slot, &word);
         if (set == nullptr || (word & kHandleOff) != 0) continue;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "engine/collision/collision_set.h"
 #include "engine/collision/hit_result.h"
@@ -104,7 +105,9 @@ struct alignas(128) set_flood_space {
 template <typename Reach, typename Leaf>
 void set_walker::flood(uint32_t start_leaf, Reach&& reach, Leaf&& leaf) {
     const uint32_t bytes = ((cell_count + 1 + 127) / 128) * 128;
-    for (uint32_t i = 0; i < bytes; ++i) visited[i] = 0;
+    // In one block: a byte loop through the member pointer stores a byte a cycle, since each store may
+    // change the pointer it goes through.
+    std::memset(visited, 0, bytes);
     visited[0] = 1;
     visited[start_leaf] = 1;
     uint32_t top = 0;

@@ -1,5 +1,6 @@
 #include "engine/collision/world_queries.h"
 
+#include <bit>
 #include <cmath>
 
 #include "engine/collision/collision_world.h"
@@ -55,7 +56,8 @@ int world_query(hit_result* result, SetWalk&& set_walk, InstanceCall&& instance_
     const int32_t claim = primitives_begin_query();
     result->flags = 0;
     result->distance = kFloatMax;
-    for (int slot = 0; slot < kSetSlots; ++slot) {
+    for (uint32_t live = live_set_slots(); live != 0; live &= live - 1) {
+        const int slot = std::countr_zero(live);
         uint32_t word = 0;
         const void* set = set_slot_data(slot, &word);
         if (set == nullptr || (word & kHandleOff) != 0) continue;

@@ -1,5 +1,6 @@
 #include "engine/collision/world_visitors.h"
 
+#include <bit>
 #include <cmath>
 
 #include "engine/collision/collision_set.h"
@@ -146,7 +147,8 @@ int tree_blocks(int32_t claim, uint32_t mask, BoxTest&& box_test, Blocks&& block
 // The whole-world frame of the blocking tests.
 template <typename SetTest, typename InstanceTest, typename TreeTest>
 int world_blocks(SetTest&& set_test, InstanceTest&& instance_test, TreeTest&& tree_test) {
-    for (int slot = 0; slot < kSetSlots; ++slot) {
+    for (uint32_t live = live_set_slots(); live != 0; live &= live - 1) {
+        const int slot = std::countr_zero(live);
         uint32_t word = 0;
         const void* set = set_slot_data(slot, &word);
         if (set == nullptr || (word & kHandleOff) != 0) continue;
@@ -245,7 +247,8 @@ int handle_visit(const Query& q, const visit_target& v, uint32_t mask, uint32_t 
 
 template <typename Query, typename Local>
 void world_visit(const Query& q, const visit_target& v, uint32_t mask, Local&& local) {
-    for (int slot = 0; slot < kSetSlots; ++slot) {
+    for (uint32_t live = live_set_slots(); live != 0; live &= live - 1) {
+        const int slot = std::countr_zero(live);
         uint32_t word = 0;
         const void* set = set_slot_data(slot, &word);
         if (set == nullptr || (word & kHandleOff) != 0) continue;

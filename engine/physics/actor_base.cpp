@@ -144,6 +144,51 @@ void cell_unlink(ActorShape* head, ActorShape* s) {
     s->cell_head = nullptr;
 }
 
+// A shape that stays in its cell after a move goes to the end of the cell's order, as taking it out and
+// entering it again would leave it, without the bucket search: the cell's head is found by its code, so
+// where a head sits in its bucket's chain is never read, and an heir may take the old head's place there.
+void move_to_cell_end(ActorBucket& b, ActorShape* s) {
+    ActorShape* head = s->cell_head;
+    if (head != nullptr) {
+        if (head->cell_last == s) return;
+        cell_unlink(head, s);
+        cell_append(head, s);
+        return;
+    }
+    ActorShape* heir = s->cell_first;
+    if (heir == nullptr) return;  // alone in its cell
+    ActorShape* rest = heir->chain_next;
+    // The heir takes the head's links in the bucket chain.
+    heir->chain_previous = s->chain_previous;
+    heir->chain_next = s->chain_next;
+    if (heir->chain_previous != nullptr)
+        heir->chain_previous->chain_next = heir;
+    else
+        b.first = heir;
+    if (heir->chain_next != nullptr)
+        heir->chain_next->chain_previous = heir;
+    else
+        b.last = heir;
+    heir->cell_head = nullptr;
+    // Its cell list is the rest of the old one, then the old head.
+    for (ActorShape* r = rest; r != nullptr; r = r->chain_next) r->cell_head = heir;
+    if (rest != nullptr) {
+        rest->chain_previous = nullptr;
+        heir->cell_first = rest;
+        s->chain_previous = s->cell_last;
+        s->cell_last->chain_next = s;
+    } else {
+        heir->cell_first = s;
+        s->chain_previous = nullptr;
+    }
+    s->chain_next = nullptr;
+    heir->cell_last = s;
+    heir->cell_count = s->cell_count;
+    s->cell_head = heir;
+    s->cell_first = s->cell_last = nullptr;
+    s->cell_count = 0;
+}
+
 // Counts a shape of `type` entering (+1) or leaving (-1) `level`, keeping the level's type bits.
 void count_type(ActorGrid* grid, uint32_t level, uint32_t type, int delta) {
     if (level < kGridFirstLevel || level > kGridLastLevel) return;
@@ -152,6 +197,38 @@ void count_type(ActorGrid* grid, uint32_t level, uint32_t type, int delta) {
     n = delta > 0 ? n + 1 : (n > 0 ? n - 1 : 0);
     if (n != 0) grid->level_types[l] |= 1u << t;
     else grid->level_types[l] &= ~(1u << t);
+}
+
+// The level and cell code of a bounding sphere; level 0 when it is too large for the grid.
+uint32_t cell_of(const vec4& c, uint32_t* code) {
+    const uint32_t level = GridLevelFor(c.w);
+    if (level == 0) return 0;
+    const uint32_t column = GridCoordinate(c.x - c.w, level);
+    const uint32_t row = GridCoordinate(c.z - c.w, level);
+    *code = (row << level) + column;
+    return level;
+}
+
+// Enters the shape in the cell `code` at `level`: behind the cell's shapes, or heading a new cell.
+void insert_at(ActorGrid* grid, ActorShape* shape, uint32_t level, uint32_t code) {
+    ActorBucket& b = grid->buckets[GridBucketIndex(level, code)];
+    ActorShape* head = nullptr;
+    for (ActorShape* s = b.first; s != nullptr; s = s->chain_next)
+        if (s->cell_code == code && s->grid_level == level) {
+            head = s;
+            break;
+        }
+    count_type(grid, level, shape->actor_type, +1);
+    shape->grid_type = shape->actor_type;
+    if (head != nullptr) {
+        cell_append(head, shape);
+    } else {
+        chain_append(b, shape);
+        shape->cell_head = nullptr;
+        ++b.count;
+    }
+    shape->grid_level = level;
+    shape->cell_code = code;
 }
 
 }  // namespace actor_grid_store
@@ -267,31 +344,12 @@ ActorShape* GridFindHead(ActorGrid* grid, uint32_t level, uint32_t code) {
 
 void GridInsert(ActorGrid* grid, ActorShape* shape) {
     if (grid == nullptr || shape == nullptr) return;
-    const vec4 c = shape->GetCentre();
-    const uint32_t level = GridLevelFor(c.w);
+    uint32_t code = 0;
+    const uint32_t level = actor_grid_store::cell_of(shape->GetCentre(), &code);
     if (level == 0) return;  // too large for the grid: stays out
-    const uint32_t column = GridCoordinate(c.x - c.w, level);
-    const uint32_t row = GridCoordinate(c.z - c.w, level);
-    const uint32_t code = (row << level) + column;
-    ActorBucket& b = grid->buckets[GridBucketIndex(level, code)];
-    ActorShape* head = nullptr;
-    for (ActorShape* s = b.first; s != nullptr; s = s->chain_next)
-        if (s->cell_code == code && s->grid_level == level) {
-            head = s;
-            break;
-        }
-    actor_grid_store::count_type(grid, level, shape->actor_type, +1);
-    shape->grid_type = shape->actor_type;
-    if (head != nullptr) {
-        actor_grid_store::cell_append(head, shape);
-    } else {
-        actor_grid_store::chain_append(b, shape);
-        shape->cell_head = nullptr;
-        ++b.count;
-    }
-    shape->grid_level = level;
-    shape->cell_code = code;
+    actor_grid_store::insert_at(grid, shape, level, code);
 }
+
 
 void GridRemove(ActorGrid* grid, ActorShape* shape) {
     if (grid == nullptr || shape == nullptr || shape->cell_code == kNoCell) return;
@@ -363,8 +421,20 @@ void Move(ActorShape* shape, const vec4& start, const vec4& motion) {
     shape->paired_actor = nullptr;
     shape->world_contact.flags = 0;
     ActorGrid* grid = actor_grid_store::g_grid;
+    if (grid == nullptr) return;
+    if (shape->state & kStateDisabled) {
+        GridRemove(grid, shape);
+        return;
+    }
+    uint32_t code = 0;
+    const uint32_t level = actor_grid_store::cell_of(shape->GetCentre(), &code);
+    // Most moves stay in their cell: the shape only goes to the end of the cell's order.
+    if (level != 0 && shape->cell_code == code && shape->grid_level == level && shape->grid_type == shape->actor_type) {
+        actor_grid_store::move_to_cell_end(grid->buckets[GridBucketIndex(level, code)], shape);
+        return;
+    }
     GridRemove(grid, shape);
-    if (!(shape->state & kStateDisabled)) GridInsert(grid, shape);
+    if (level != 0) actor_grid_store::insert_at(grid, shape, level, code);
 }
 
 void LinkActors(ActorShape* a, ActorShape* b) {

@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 #include "engine/collision/collision_matrix.h"
 #include "engine/collision/collision_set.h"
+#include "engine/collision/world_queries.h"
 #include "tests/engine/collision/collision_world_fixture.h"
 #include "tests/engine/collision/shape_builders.h"
 #include "tests/support/file_system_fixture.h"
@@ -233,6 +235,53 @@ TEST(CollisionMatrix, QuaternionOfRotationRowsRoundTrips) {
     }
 }
 
+// The slots a whole-world query visits, read the long way: every slot holding a switched-on set.
+uint32_t live_by_scan() {
+    uint32_t live = 0;
+    for (int i = 0; i < ct::kSetSlots; ++i) {
+        uint32_t word = 0;
+        if (ct::set_slot_data(i, &word) != nullptr && (word & ct::kHandleOff) == 0) live |= 1u << i;
+    }
+    return live;
+}
+
+// The whole-world queries take only the slots of the live mask, so it must follow every change of the
+// slots: registering (into a freed slot too), switching off and on, stale handles, removal, the reset.
+// Three floors lie on top of each other, so a cast down hits the lowest live slot's.
+TEST_F(CollisionWorld, TheLiveSlotMaskFollowsEveryChangeOfTheSlots) {
+    uint32_t h[4] = {};
+    h[0] = add_set(floor_block(0, 0));
+    h[1] = add_set(floor_block(0, 0));
+    h[2] = add_set(floor_block(0, 0));
+    const uint32_t stale_1 = h[1];
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        uint32_t live;
+        int hit;  // index into h of the set the cast finds, -1 for none
+    };
+    const Step steps[] = {
+        {"three registered", [] {}, 0b111, 0},
+        {"slot 0 off", [&] { ct::set_active(h[0], 0); }, 0b110, 1},
+        {"slot 1 removed", [&] { ct::remove(h[1]); }, 0b100, 2},
+        {"a new set takes slot 1", [&] { h[3] = add_set(floor_block(0, 0)); }, 0b110, 3},
+        {"the stale handle of slot 1 switches nothing", [&] { ct::set_active(stale_1, 0); }, 0b110, 3},
+        {"slot 0 on again", [&] { ct::set_active(h[0], 1); }, 0b111, 0},
+        {"slot 2 off, then removed", [&] { ct::set_active(h[2], 0); ct::remove(h[2]); }, 0b011, 0},
+        {"the reset keeps sets and switches", [&] { ct::set_active(h[0], 0); ct::reset_world(0); }, 0b010, 3},
+        {"all gone", [&] { ct::remove(h[0]); ct::remove(h[3]); }, 0, -1},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        EXPECT_EQ(ct::live_set_slots(), live_by_scan()) << s.what;
+        EXPECT_EQ(ct::live_set_slots(), s.live) << s.what;
+        ct::hit_result r{};
+        const int got = ct::segment_cast(&r, ctt::seg(v3(1, 1, 1), v3(1, -1, 1)), ~0u);
+        EXPECT_EQ(got, s.hit >= 0 ? 1 : 0) << s.what;
+        if (s.hit >= 0 && got == 1) EXPECT_EQ(r.handle, h[s.hit]) << s.what;
+    }
+}
+
 class CollisionWorldLoad : public zelk_test::FileSystemTest {
 protected:
     void SetUp() override {
@@ -264,6 +313,7 @@ TEST_F(CollisionWorldLoad, LoadsAFileIntoASlotThatOwnsItsBuffer) {
     ASSERT_NE(ct::load_set(path.c_str()), ct::kInvalidHandle);
     ct::shutdown_world();
     EXPECT_EQ(ct::set_slot_data(0, nullptr), nullptr);
+    EXPECT_EQ(ct::live_set_slots(), 0u);
 }
 
 }  // namespace

@@ -110,6 +110,105 @@ TEST(ActorMove, ZeroMotionIsStillAndDisabledShapesLeaveTheGrid) {
     EXPECT_NE(a.cell_code, Grue3Physics::kNoCell);
 }
 
+// The shapes of a cell in walk order (head, then its list), each checked against the links it walks by.
+std::vector<const ActorShape*> cell_walk(const ActorShape& in_cell) {
+    std::vector<const ActorShape*> out;
+    const ActorShape* head = Grue3Physics::GridFindHead(Grue3Physics::actor_grid(), in_cell.grid_level, in_cell.cell_code);
+    if (head == nullptr) return out;
+    out.push_back(head);
+    const ActorShape* previous = nullptr;
+    for (const ActorShape* s = head->cell_first; s != nullptr; s = s->chain_next) {
+        EXPECT_EQ(s->cell_head, head);
+        EXPECT_EQ(s->chain_previous, previous);
+        EXPECT_EQ(s->cell_code, head->cell_code);
+        previous = s;
+        out.push_back(s);
+    }
+    EXPECT_EQ(head->cell_last, previous);
+    EXPECT_EQ(head->cell_count, int32_t(out.size() - 1));
+    return out;
+}
+
+// Moves that keep a shape in its cell re-file it in place; the cells must come out in the order that taking
+// each moved shape out and entering it again gives. Twin shapes 654 m away (327 cells of 2 m) take the same
+// moves, re-filed that way, and every cell's walk is compared after every step. At that distance a twin's
+// cell hashes to its original's bucket, so the heads also swap places in shared bucket chains.
+TEST(ActorMove, ReFilingInPlaceKeepsTheOrderOfTakingOutAndEnteringAgain) {
+    GridScope scope;
+    constexpr int kShapes = 10;
+    constexpr float kTwin = 654.0f;
+    std::vector<std::unique_ptr<BallActor>> fast, plain;
+    for (int i = 0; i < kShapes; ++i) {
+        const float x = 0.5f + 0.5f * float(i % 6), z = 0.3f + 1.1f * float(i / 6);
+        fast.push_back(std::make_unique<BallActor>(x, z, 0.4f));
+        plain.push_back(std::make_unique<BallActor>(x + kTwin, z, 0.4f));
+        place(*fast.back());
+        place(*plain.back());
+    }
+    auto index_of = [](const std::vector<std::unique_ptr<BallActor>>& set, const ActorShape* s) {
+        for (int i = 0; i < kShapes; ++i)
+            if (set[i].get() == s) return i;
+        return -1;
+    };
+    // A fixed walk of moves: mostly within the cell, some across a border, disabling and enabling, retyping.
+    uint32_t seed = 12345u;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    uint32_t same_cell = 0;
+    for (int step = 0; step < 3000; ++step) {
+        const int i = int(next(kShapes));
+        BallActor& a = *fast[i];
+        BallActor& b = *plain[i];
+        const uint32_t what = next(20);
+        if (what == 0) {
+            if (a.state & Grue3Physics::kStateDisabled) {
+                a.Enable();
+                b.Enable();
+            } else {
+                a.Disable();
+                b.Disable();
+            }
+            continue;
+        }
+        if (what == 1) {
+            const uint32_t t = a.actor_type ^ 1u;
+            a.SetActorType(t);
+            b.SetActorType(t);
+            continue;
+        }
+        // Within 0.45..5.95 x 0.05..3.95 m: nine cells of 2 m.
+        const float step_size = what < 5 ? 1.5f : 0.2f;
+        float x = a.start.x + (float(next(1000)) / 999.0f - 0.5f) * step_size;
+        float z = a.start.z + (float(next(1000)) / 999.0f - 0.5f) * step_size;
+        x = x < 0.45f ? 0.45f : (x > 5.95f ? 5.95f : x);
+        z = z < 0.05f ? 0.05f : (z > 3.95f ? 3.95f : z);
+        const vec4 motion{float(next(3)) * 0.01f, 0, 0, 0};
+        const uint32_t cell_before = a.cell_code;
+        Grue3Physics::Move(&a, vec4{x, 0, z, 0.4f}, motion);
+        if (a.cell_code == cell_before && cell_before != Grue3Physics::kNoCell) ++same_cell;
+        // The twin: out of the grid first, so its move enters it afresh.
+        Grue3Physics::GridRemove(Grue3Physics::actor_grid(), &b);
+        Grue3Physics::Move(&b, vec4{x + kTwin, 0, z, 0.4f}, motion);
+        for (int k = 0; k < kShapes; ++k) {
+            ASSERT_EQ(fast[k]->cell_code == Grue3Physics::kNoCell, plain[k]->cell_code == Grue3Physics::kNoCell) << step;
+            if (fast[k]->cell_code == Grue3Physics::kNoCell) continue;
+            const std::vector<const ActorShape*> fw = cell_walk(*fast[k]), pw = cell_walk(*plain[k]);
+            ASSERT_EQ(fw.size(), pw.size()) << "step " << step << " shape " << k;
+            for (size_t n = 0; n < fw.size(); ++n)
+                ASSERT_EQ(index_of(fast, fw[n]), index_of(plain, pw[n])) << "step " << step << " shape " << k << " at " << n;
+            EXPECT_EQ(Grue3Physics::GridFindCell(Grue3Physics::actor_grid(), fast[k]->grid_level, fast[k]->cell_code, 2) == nullptr,
+                      Grue3Physics::GridFindCell(Grue3Physics::actor_grid(), plain[k]->grid_level, plain[k]->cell_code, 2) == nullptr);
+        }
+    }
+    for (int k = 0; k < kShapes; ++k)
+        if (fast[k]->cell_code != Grue3Physics::kNoCell)
+            EXPECT_EQ(Grue3Physics::GridBucketIndex(fast[k]->grid_level, fast[k]->cell_code),
+                      Grue3Physics::GridBucketIndex(plain[k]->grid_level, plain[k]->cell_code));
+    EXPECT_GT(same_cell, 1000u);  // the walk mostly stays in its cells, the case re-filed in place
+}
+
 TEST(ActorSlots, GroupAndMaskWords) {
     BallActor a(0, 0, 1);
     a.SetGroup(4);
