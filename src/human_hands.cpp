@@ -15,22 +15,42 @@
 #include "src/reactive_object/reactive_object.h"
 #include "src/wanderer/random15.h"
 
-bool HumanBoneWorldMatrix(Motion::HumanMotion* motion, int32_t bone, float out[4][4]) {
-    if (motion == nullptr || bone < 0) return false;
+bool HumanBoneFrame::Fetch(Motion::HumanMotion* motion) {
+    motion_ = nullptr;
+    bones_ = nullptr;
+    count_ = 0;
+    worldFetched_ = false;
+    if (motion == nullptr) return false;
     if (g_HumanMotionServices.boneMatrices == nullptr || g_HumanMotionServices.worldMatrix == nullptr) return false;
-    uint32_t count = 0;
-    const float(*bones)[16] = g_HumanMotionServices.boneMatrices(motion, &count);
-    if (bones == nullptr || uint32_t(bone) >= count) return false;
-    float world[16];
-    g_HumanMotionServices.worldMatrix(motion, world);
-    const float* b = bones[bone];
+    uint32_t n = 0;
+    const float(*matrices)[16] = g_HumanMotionServices.boneMatrices(motion, &n);
+    if (matrices == nullptr) return false;
+    motion_ = motion;
+    bones_ = matrices;
+    count_ = n;
+    return true;
+}
+
+bool HumanBoneFrame::BoneWorldMatrix(int32_t bone, float out[4][4]) {
+    if (bones_ == nullptr || bone < 0 || uint32_t(bone) >= count_) return false;
+    if (!worldFetched_) {
+        g_HumanMotionServices.worldMatrix(motion_, world_);
+        worldFetched_ = true;
+    }
+    const float* b = bones_[bone];
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) {
             float v = 0.0f;
-            for (int k = 0; k < 4; ++k) v += b[r * 4 + k] * world[k * 4 + c];
+            for (int k = 0; k < 4; ++k) v += b[r * 4 + k] * world_[k * 4 + c];
             out[r][c] = v;
         }
     return true;
+}
+
+bool HumanBoneWorldMatrix(Motion::HumanMotion* motion, int32_t bone, float out[4][4]) {
+    if (motion == nullptr || bone < 0) return false;
+    HumanBoneFrame frame;
+    return frame.Fetch(motion) && frame.BoneWorldMatrix(bone, out);
 }
 
 namespace {

@@ -36,6 +36,24 @@ inline HumanMotionCueQuery g_HumanMotionCueQuery = nullptr;
 // matrix times the motion's world matrix. False without the motion, its matrices or the bone.
 bool HumanBoneWorldMatrix(Motion::HumanMotion* motion, int32_t bone, float out[4][4]);
 
+// The motion's bone matrices and world matrix fetched once, for a caller that asks for several bones of one
+// pose (each fetch waits for the motion's matrix job, and the world matrix is rebuilt when stale and copied).
+// The world matrix is fetched with the first bone the skeleton has, as HumanBoneWorldMatrix fetches it.
+class HumanBoneFrame {
+public:
+    // False without the motion or its bone matrices; then every bone is refused.
+    bool Fetch(Motion::HumanMotion* motion);
+    // As HumanBoneWorldMatrix, from the fetched matrices.
+    bool BoneWorldMatrix(int32_t bone, float out[4][4]);
+
+private:
+    Motion::HumanMotion* motion_ = nullptr;
+    const float (*bones_)[16] = nullptr;
+    uint32_t count_ = 0;
+    bool worldFetched_ = false;
+    float world_[16] = {};
+};
+
 // The random props: five for body kinds 13 and 41, four for every other body.
 constexpr const char* kHumanRandomPropsFive[5] = {"ACYAM0300", "ACYAM0301", "ACYAM0305", "ACYAM0307", "ACYAM0302"};
 constexpr const char* kHumanRandomPropsFour[4] = {"ACYAM0303", "ACYAM0304", "ACYAM0306", "ACYAM0302"};

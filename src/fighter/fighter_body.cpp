@@ -157,12 +157,15 @@ void Fighter::BuildBodyPoints() {
 }
 
 void Fighter::UpdateBodyPoints(float (*points)[4], int32_t count, const float (*offsets)[4]) {
-    // The bones the posed skeleton cannot place all sit at the root: that matrix is built once a call.
+    // One pose places every point: its matrices are fetched once a call. The bones the posed skeleton cannot
+    // place all sit at the root: that matrix is built once a call too.
+    HumanBoneFrame pose;
+    pose.Fetch(m_motion);
     float root[4][4];
     bool rootBuilt = false;
     for (int32_t i = 0; i < count && i < kBodyPointCount; ++i) {
         float m[4][4];
-        if (!HumanBoneWorldMatrix(m_motion, kBodyPointBones[i], m)) {
+        if (!pose.BoneWorldMatrix(kBodyPointBones[i], m)) {
             if (!rootBuilt) fighter_body::RootBoneMatrix(*this, root);
             rootBuilt = true;
             std::memcpy(m, root, sizeof m);

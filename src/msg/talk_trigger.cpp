@@ -49,10 +49,16 @@ bool Skipped(uint32_t id) {
     return false;
 }
 
-bool Candidate(const WandererTalkEntry* e) {
+bool CandidateKind(const WandererTalkEntry* e) {
     const uint32_t k = e->RecordKind();
-    return (k == 0 || k == 1 || k == 5 || k == 6) && e->image != nullptr;
+    return k == 0 || k == 1 || k == 5 || k == 6;
 }
+
+bool Candidate(const WandererTalkEntry* e) { return CandidateKind(e) && e->image != nullptr; }
+
+// What the scan tests of an entry that stays while the entry sits in a list (its record's kind and id): the
+// scan's table of each list holds only the entries that pass it.
+bool MayBeOffered(const WandererTalkEntry* e) { return CandidateKind(e) && !Skipped(e->Id()); }
 
 bool Testable(const SMsgTalk* t, int32_t level) {
     return t != nullptr && (t->fields[3] & 0x10) == 0 && (t->fields[0] & 15) != 4 && (t->fields[3] & 3) >= level;
@@ -524,12 +530,11 @@ int32_t TalkTriggerScan(CCCC& c, int32_t mayStartByButton) {
     const float encounterScale = EncounterRangeScale(IsPlayerItemEquipped(uint16_t(kItemFarTalk)) != 0,
                                                      IsPlayerItemEquipped(uint16_t(kItemNearTalk)) != 0, inState1or2);
     for (uint32_t list : {12u, 13u}) {
-        for (WandererTalkEntry* e : c.talkDb->Snapshot(list)) {
+        for (WandererTalkEntry* e : c.talkDb->Filtered(list, &talk_trigger::MayBeOffered)) {
             if (!c.CanStartTalk()) break;
-            if (!talk_trigger::Candidate(e)) continue;
+            if (e->image == nullptr) continue;
             if (IsMissionFlagBit31() != 0 && c.talkLockSpeaker != 0 && int32_t(e->Id()) != c.talkLockSpeaker) continue;
             if (talk_trigger::HeldBackByEncounterDelay(c, e)) continue;
-            if (talk_trigger::Skipped(e->Id())) continue;
             Entity* person = FindTalkPerson(e->Id());
             if (person == nullptr) continue;
             EntityVec4 pos{};

@@ -345,6 +345,7 @@ void WandererTalkDb::Detach(TalkDbLink& link) {
     link.prev = link.next = nullptr;
     link.tag = (link.tag & 0xFF000000u) | kTalkDbNoList;
     --l.count;
+    ++changes_[list];
 }
 
 bool WandererTalkDb::Move(WandererTalkEntry* entry, uint32_t list) {
@@ -358,6 +359,7 @@ bool WandererTalkDb::Move(WandererTalkEntry* entry, uint32_t list) {
     (l.tail != nullptr ? l.tail->next : l.head) = &link;
     l.tail = &link;
     ++l.count;
+    ++changes_[list];
     link.tag = uint32_t(n) << 24 | list;
     return true;
 }
@@ -368,6 +370,20 @@ std::vector<WandererTalkEntry*> WandererTalkDb::Snapshot(uint32_t list) const {
     out.reserve(lists[list].count);
     for (TalkDbLink* l = lists[list].head; l != nullptr; l = l->next) out.push_back(l->entry);
     return out;
+}
+
+const std::vector<WandererTalkEntry*>& WandererTalkDb::Filtered(uint32_t list, EntryFilter keep) {
+    static const std::vector<WandererTalkEntry*> kNone;
+    if (list >= uint32_t(kTalkDbLists) || keep == nullptr) return kNone;
+    FilteredTable& table = filtered_[list];
+    if (table.made && table.keep == keep && table.changes == changes_[list]) return table.entries;
+    table.entries.clear();
+    for (TalkDbLink* l = lists[list].head; l != nullptr; l = l->next)
+        if (keep(l->entry)) table.entries.push_back(l->entry);
+    table.made = true;
+    table.keep = keep;
+    table.changes = changes_[list];
+    return table.entries;
 }
 
 WandererTalkEntry* FindTalkEntryById(WandererTalkDb* db, uint32_t id) {

@@ -73,13 +73,29 @@ public:
     // The entries of a list, front to back, as they are now (moves during a walk do not disturb it).
     std::vector<WandererTalkEntry*> Snapshot(uint32_t list) const;
     uint32_t Count(uint32_t list) const { return list < uint32_t(kTalkDbLists) ? lists[list].count : 0; }
+    // The entries of a list that `keep` passes, front to back: a table kept with the list for a walk made
+    // every frame, made again only after a move changed the list (or for another filter). `keep` must answer
+    // from what stays with an entry while it sits in the list. Moves leave a table as it is until it is asked
+    // for again, so a walk over it is not disturbed by the moves it makes, as a snapshot's is not; the walk
+    // must not ask for the same list's table while it runs.
+    using EntryFilter = bool (*)(const WandererTalkEntry*);
+    const std::vector<WandererTalkEntry*>& Filtered(uint32_t list, EntryFilter keep);
 
     TalkDbList lists[kTalkDbLists];
     WandererTalkEntry* entries = nullptr;
     uint32_t entryCount = 0;
 
 private:
+    struct FilteredTable {
+        bool made = false;
+        uint32_t changes = 0;
+        EntryFilter keep = nullptr;
+        std::vector<WandererTalkEntry*> entries;
+    };
     void Detach(TalkDbLink& link);
+    // Counts the moves into, out of and within each list.
+    uint32_t changes_[kTalkDbLists] = {};
+    FilteredTable filtered_[kTalkDbLists];
 };
 
 WandererTalkEntry* FindTalkEntryById(WandererTalkDb* db, uint32_t id);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "src/fighter/fighter_body.h"
 #include "src/human.h"
 #include "src/human_hands.h"
 #include "tests/src/fighter/hits_fixture.h"
@@ -122,6 +123,73 @@ TEST(FighterBones, LyingPoseFromTheMotionAndBoneTen) {
         f.playingMotionNo = 7;
         EXPECT_EQ(f.TestLyingPose(), c.pose) << c.motion << " " << c.playing << " " << c.height;
         EXPECT_EQ(f.GetPlayingMotionNo(), c.playingNo);
+    }
+    f.m_motion = own;
+    g_HumanMotionServices = saved;
+}
+
+
+// The body points of one pose: each point is its offset carried by its bone's world matrix (the root past the
+// skeleton), as the bone query answers it alone, while the motion is asked for its matrices once a call.
+int g_boneFetches = 0;
+int g_worldFetches = 0;
+uint32_t g_skeletonBones = 0;
+const float (*CountedBones(Motion::HumanMotion*, uint32_t* count))[16] {
+    ++g_boneFetches;
+    static float bones[70][16];
+    for (int n = 0; n < 70; ++n) {
+        float* b = bones[n];
+        std::memset(b, 0, 16 * sizeof(float));
+        b[1] = 1.0f;  // x axis -> y
+        b[4] = -1.0f;  // y axis -> -x
+        b[10] = 1.0f;
+        b[15] = 1.0f;
+        b[12] = 0.25f * float(n);
+        b[13] = 1.0f + 0.125f * float(n);
+        b[14] = -0.5f * float(n);
+    }
+    *count = g_skeletonBones;
+    return bones;
+}
+void CountedWorld(Motion::HumanMotion* m, float out[16]) {
+    ++g_worldFetches;
+    AtFive(m, out);
+    out[13] = 0.75f;
+}
+
+TEST(FighterBones, BodyPointsOfOnePoseFetchTheMotionsMatricesOnce) {
+    const HumanMotionServices saved = g_HumanMotionServices;
+    g_HumanMotionServices.boneMatrices = &CountedBones;
+    g_HumanMotionServices.worldMatrix = &CountedWorld;
+    HitsFighter f{kRoleEnemy};
+    f.m_position = {1.0f, 0.5f, -3.0f, 1.0f};
+    f.m_angle = 0x2000;
+    Motion::HumanMotion* const own = f.m_motion;
+    int motionStandIn = 0;
+    f.m_motion = reinterpret_cast<Motion::HumanMotion*>(&motionStandIn);
+    float offsets[kBodyPointCount][4];
+    for (int32_t i = 0; i < kBodyPointCount; ++i)
+        for (int k = 0; k < 4; ++k) offsets[i][k] = 0.1f * float(i + 1) - 0.3f * float(k);
+    struct Case {
+        uint32_t skeleton;  // bones the posed skeleton has
+        int worldFetches;   // the world matrix is wanted only for a bone the skeleton has
+    } const cases[] = {{70, 1}, {27, 1}, {0, 0}};
+    for (const Case& c : cases) {
+        g_skeletonBones = c.skeleton;
+        float expected[kBodyPointCount][4];
+        for (int32_t i = 0; i < kBodyPointCount; ++i) {
+            float m[4][4];
+            f.GetBodyBoneMatrix(kBodyPointBones[i], m);
+            const float* o = offsets[i];
+            for (int k = 0; k < 3; ++k) expected[i][k] = o[0] * m[0][k] + o[1] * m[1][k] + o[2] * m[2][k] + m[3][k];
+            expected[i][3] = o[3];
+        }
+        g_boneFetches = g_worldFetches = 0;
+        float points[kBodyPointCount][4];
+        f.UpdateBodyPoints(points, kBodyPointCount, offsets);
+        EXPECT_EQ(std::memcmp(points, expected, sizeof points), 0) << "skeleton " << c.skeleton;
+        EXPECT_EQ(g_boneFetches, 1) << "skeleton " << c.skeleton;
+        EXPECT_EQ(g_worldFetches, c.worldFetches) << "skeleton " << c.skeleton;
     }
     f.m_motion = own;
     g_HumanMotionServices = saved;

@@ -122,6 +122,28 @@ TEST_F(ButtonTalks, NoTalkOpensOverARunningOneAndNoneWhileTheButtonIsOutOfReach)
     EXPECT_EQ(conversation->offeredSpeaker, -1);
 }
 
+TEST_F(ButtonTalks, EachScanFindsThePeopleTheListsHoldNowAfterMovesBetweenScans) {
+    WandererTalkDb* db = conversation->talkDb;
+    WandererTalkEntry* nearer = FindTalkEntryById(db, kNear);
+    ASSERT_NE(nearer, nullptr);
+    struct Case {
+        const char* name;
+        uint32_t nearerList;  // where the nearer person's entry goes before the scan
+        int32_t offered;
+    } const cases[] = {
+        {"both offered", 12, int32_t(kNear)},
+        {"nearer out of reach of talks", 14, int32_t(kNear + 1)},
+        {"nearer in the second list", 13, int32_t(kNear)},
+        {"nearer out again", 15, int32_t(kNear + 1)},
+        {"nearer back behind the other", 12, int32_t(kNear)},
+    };
+    for (const Case& c : cases) {
+        db->Move(nearer, c.nearerList);
+        EXPECT_EQ(Scan(0), 0) << c.name;
+        EXPECT_EQ(conversation->offeredSpeaker, c.offered) << c.name;
+    }
+}
+
 zelk_test::MsgEventSpec FlagEvent(uint16_t group, uint16_t bit) {
     zelk_test::MsgEventSpec e;
     e.kind = 1;
