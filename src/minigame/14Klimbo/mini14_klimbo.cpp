@@ -2,9 +2,6 @@
 
 #include "src/minigame/14Klimbo/loading_queue.h"
 #include "src/minigame/14Klimbo/organizer.h"
-#include "src/mission/mission.h"
-#include "src/mission/mission_command.h"
-#include "src/mission/mission_flags.h"
 #include "src/scene/draw_node.h"
 #include "src/scene/scene_pass.h"
 
@@ -65,35 +62,4 @@ void CActionMini14Klimbo::ShowHud() {
     if (organizer != nullptr)
         for (mg_ufo::ufo2d_element* e : organizer->hudElements)
             if (e != nullptr) e->SetHidden(0);
-}
-
-void CActionMini14Klimbo_selector::Update() {
-    const auto* crane = dynamic_cast<const CActionMini14Klimbo*>(GetActionById(kCraneGameActionId));
-    const bool playing = crane != nullptr && crane->IsGameActive() != 0;
-    switch (stage) {
-        case kWaitingForPlay:
-            if (playing) stage = kAtMachine;
-            break;
-        case kAtMachine: {
-            if (playing) break;
-            // Left through the menu's quit, the mission is already on its way out.
-            if (!CanRequestMission()) {
-                stage = kDone;
-                break;
-            }
-            if (CMission* mission = GetCurrentMission(); mission != nullptr && mission->m_command != nullptr)
-                mission->m_command->FadeScreen(1, float(kLeaveFadeFrames), 0, 0);
-            fadeFrames = 0;
-            stage = kFadingOut;
-            break;
-        }
-        case kFadingOut:
-            if (fadeFrames <= kLeaveFadeFrames) ++fadeFrames;
-            // Asked while the mission cannot take it, the request for the street would be dropped: wait.
-            if (fadeFrames <= kLeaveFadeFrames || !CanRequestMission()) break;
-            if (CMission* mission = GetCurrentMission()) mission->Finish(true);
-            stage = kDone;
-            break;
-        default: break;
-    }
 }

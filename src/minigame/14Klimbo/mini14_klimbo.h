@@ -43,24 +43,15 @@ private:
 };
 
 // The crane-game mission's own action. The game itself belongs to the booth's machine (the stage part that
-// starts action 264), so this one has no frame work of its own, no draw node, and it is ready at once, so the
-// mission hands control over without waiting. It ends the mission as the other games end theirs: once the
-// player has been at a machine and has left it, the screen fades out and the mission finishes, back to the
-// street. A mission already ending (the menu's quit retires it) is left to end as it does.
+// starts action 264), so this one does nothing: no frame work, no draw node, and it is ready at once, so the
+// mission hands control over without waiting.
 class CActionMini14Klimbo_selector final : public CActionMinigame {
 public:
-    // The frames of the fade out before the mission finishes.
-    static constexpr int32_t kLeaveFadeFrames = 60;
-    enum Stage : int32_t { kWaitingForPlay, kAtMachine, kFadingOut, kDone };
-
     using CActionMinigame::CActionMinigame;
-    void Update() override;
+    void Update() override {}
     void PostUpdate() override {}
     void LateUpdate() override {}
     void Draw() override {}
     void CreateDrawNode() override {}
     bool IsReady() override { return true; }
-
-    int32_t stage = kWaitingForPlay;
-    int32_t fadeFrames = 0;
 };
