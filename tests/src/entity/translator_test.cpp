@@ -169,7 +169,7 @@ TEST_F(TranslatorTest, PushRunsTheChipFirstAndTheWalkContinuesUnnotified) {
     walk->AddSuspendDelegate([](void* n, AIChip*) { ++*static_cast<int*>(n); }, &suspends);
     t->Root() = walk;
     WandererCommandBlock block{};
-    ASSERT_TRUE(t->Push(55, &block));  // "Wait", minimal for now: ends at its first step
+    ASSERT_TRUE(t->Push(55, &block));  // "Wait" for no time (the block is empty): ends at its first step
     EXPECT_EQ(t->Root()->m_kind, 55);
     EXPECT_EQ(t->Root()->m_next, walk);
     EXPECT_EQ(suspends, 0);
