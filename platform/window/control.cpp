@@ -154,6 +154,7 @@ void WindowControl::reset() {
     s.display_flags = 0;
     s.frames = 0;
     s.headless_frames = -1;
+    s.headless_close_posted = false;
     s.message_boxes = 0;
 }
 
@@ -353,7 +354,11 @@ void WindowControl::frame_presented() {
     std::lock_guard<std::mutex> lock(s.mu);
     ++s.frames;
     if (s.headless_frames < 0) s.headless_frames = env_frames();
-    if (s.headless_frames <= 0 || s.frames != static_cast<uint64_t>(s.headless_frames)) return;
+    // Reached, not met exactly: a countdown set while another thread presents may already lie behind the
+    // count, and its close must still go out (once).
+    if (s.headless_frames <= 0 || s.headless_close_posted || s.frames < static_cast<uint64_t>(s.headless_frames))
+        return;
+    s.headless_close_posted = true;
     uintptr_t oldest = 0;
     uint64_t oldest_serial = 0;
     for (const auto& [id, w] : s.windows) {
@@ -373,6 +378,14 @@ void WindowControl::set_headless_frames(int64_t frames) {
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mu);
     s.headless_frames = frames < 0 ? env_frames() : frames;
+    s.headless_close_posted = false;
+}
+
+void WindowControl::close_after_presents(uint64_t presents) {
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mu);
+    s.headless_frames = static_cast<int64_t>(s.frames + (presents != 0 ? presents : 1));
+    s.headless_close_posted = false;
 }
 
 int WindowControl::cursor_show_count() const {

@@ -67,10 +67,14 @@ public:
 
     // Frames: the graphics layer reports each presented frame. With a countdown of N (ZELK_HEADLESS_FRAMES
     // by default, read at the first report; 0 or unset: none), the oldest top-level window receives
-    // kWmClose once the N-th frame has been presented.
+    // kWmClose once, at the first report that finds N frames presented (the next report when N already
+    // lies behind the count).
     void frame_presented();
     uint64_t frames_presented() const;
     void set_headless_frames(int64_t frames);  // -1 reads ZELK_HEADLESS_FRAMES again
+    // The countdown ends `presents` (at least 1) reports after the frames presented now, counted in one step
+    // with them: a frame another thread presents meanwhile cannot slip between reading the count and setting it.
+    void close_after_presents(uint64_t presents);
 
     // What the program has done.
     int cursor_show_count() const;

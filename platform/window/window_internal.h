@@ -119,6 +119,7 @@ struct State {
     // frames
     uint64_t frames = 0;
     int64_t headless_frames = -1;  // -1: not read yet
+    bool headless_close_posted = false;  // the countdown's close has gone out
     uint32_t message_boxes = 0;
 };
 

@@ -882,7 +882,7 @@ void Stop() {
     }
     InputRecorderDestroy();
     // The window closes after the next present, as a headless run of a set number of frames ends.
-    plat::window::control().set_headless_frames(int64_t(plat::window::control().frames_presented()) + 1);
+    plat::window::control().close_after_presents(1);
 }
 
 // What the driver spends of each frame (its snapshot, its waits for the frame's files), on its thread's

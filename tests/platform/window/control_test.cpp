@@ -41,6 +41,38 @@ TEST_F(Control, HeadlessFramesCloseTheFirstWindowAfterTheNthPresent) {
     EXPECT_EQ(pw::control().frames_presented(), 4u);
 }
 
+// A countdown set while another thread presents can land behind the count (the count read, a frame
+// presented, the countdown set from the old count): the close still goes out, once, at the next report.
+TEST_F(Control, ACountdownAlreadyBehindTheCountClosesAtTheNextPresentOnce) {
+    make_window();
+    pw::control().set_headless_frames(0);
+    for (int i = 0; i < 5; ++i) pw::control().frame_presented();
+    pw::control().set_headless_frames(4);
+    EXPECT_EQ(closes_waiting(), 0);
+    pw::control().frame_presented();
+    EXPECT_EQ(closes_waiting(), 1);
+    pw::control().frame_presented();
+    EXPECT_EQ(closes_waiting(), 0);
+    // A new countdown closes again.
+    pw::control().set_headless_frames(8);
+    pw::control().frame_presented();
+    EXPECT_EQ(closes_waiting(), 1);
+}
+
+// Counted from the frames presented when it is set.
+TEST_F(Control, CloseAfterPresentsCountsFromTheFramesPresentedNow) {
+    make_window();
+    pw::control().set_headless_frames(0);
+    for (int i = 0; i < 5; ++i) pw::control().frame_presented();
+    pw::control().close_after_presents(2);
+    pw::control().frame_presented();
+    EXPECT_EQ(closes_waiting(), 0);
+    pw::control().frame_presented();
+    EXPECT_EQ(closes_waiting(), 1);
+    pw::control().frame_presented();
+    EXPECT_EQ(closes_waiting(), 0);
+}
+
 TEST_F(Control, HeadlessFramesComeFromTheEnvironment) {
     make_window();
     ::setenv("ZELK_HEADLESS_FRAMES", "2", 1);

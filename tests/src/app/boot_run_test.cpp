@@ -67,7 +67,7 @@ int RunProgram() {
     std::thread countdown([&ended] {
         while (!ended.load() && g_LoopRunning.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (!ended.load())
-            plat::window::control().set_headless_frames(int64_t(plat::window::control().frames_presented()) + kRunFrames);
+            plat::window::control().close_after_presents(kRunFrames);
     });
     // "-Dupli" keeps parallel runs from meeting each other's instance lock.
     const int32_t result = WinMain(nullptr, nullptr, "-Dupli", 1);
