@@ -13,9 +13,18 @@
 namespace {
 namespace human_draw_skin_jobs {
 
-// Ticket per list index; 0 once waited for (or never a job).
+// Ticket per list index; 0 once waited for (or never a job). An entry is the only record of its job: the
+// part keeps the index, not the ticket.
 std::atomic<uint32_t> g_tickets[kSkinJobCapacity];
+// Jobs issued since the list opened (the counter the section reports).
 std::atomic<int32_t> g_issued{0};
+// The next list index to hand out. It starts again with the counter, but an index is handed out again only
+// once the job its entry names is done or waited for: the list opens again within a job frame (a second walk,
+// a walk after parts skinned outside one) while parts of the earlier walk have not waited yet, and a job of
+// theirs may still be running, on a worker preempted in it or left to the workers by a wait; overwriting its
+// entry would leave its part nothing to wait for, so that the part would draw (or free) its palette and bones
+// while the job still writes or reads them.
+std::atomic<int32_t> g_next{0};
 int32_t g_previous = 0;
 bool g_open = false;
 
@@ -27,12 +36,24 @@ struct SkinJob {
     float world[16];
 };
 
+// The next list index whose entry names no job still to be waited for (see g_next); past the list's end when
+// none is left.
+int32_t TakeListIndex() {
+    for (;;) {
+        const int32_t index = g_next.fetch_add(1, std::memory_order_relaxed);
+        if (index >= kSkinJobCapacity) return index;
+        const uint32_t held = g_tickets[index].load(std::memory_order_relaxed);
+        if (held == 0 || vqd::job_batch_done(held) != 0) return index;
+    }
+}
+
 }  // namespace human_draw_skin_jobs
 }  // namespace
 
 void BeginSkinJobs() {
     human_draw_skin_jobs::g_open = true;
     human_draw_skin_jobs::g_issued.store(0, std::memory_order_relaxed);
+    human_draw_skin_jobs::g_next.store(0, std::memory_order_relaxed);
 }
 
 void EndSkinJobs() {
@@ -47,7 +68,10 @@ void ClearSkinJobs() {
     human_draw_skin_jobs::g_open = false;
 }
 
-void ResetSkinJobCounter() { human_draw_skin_jobs::g_issued.store(0, std::memory_order_relaxed); }
+void ResetSkinJobCounter() {
+    human_draw_skin_jobs::g_issued.store(0, std::memory_order_relaxed);
+    human_draw_skin_jobs::g_next.store(0, std::memory_order_relaxed);
+}
 
 int32_t SkinJobsIssued() {
     const int32_t n = human_draw_skin_jobs::g_issued.load(std::memory_order_relaxed);
@@ -71,7 +95,8 @@ int32_t SubmitSkinningJob(const float world[16], float (*out)[12], const float (
         ComputeSkinPalette(model, out, nodes, world);
         return -1;
     }
-    const int32_t index = g_issued.fetch_add(1, std::memory_order_relaxed);
+    g_issued.fetch_add(1, std::memory_order_relaxed);
+    const int32_t index = TakeListIndex();
     if (index >= kSkinJobCapacity) {
         // More parts than the list holds this frame: this one is skinned here, no ticket to keep.
         if (index == kSkinJobCapacity) vqd::debug_print("human skinning: more than %d parts this frame\n", kSkinJobCapacity);

@@ -109,6 +109,7 @@ public:
     void invoke() override {}
 };
 refused_functor g_refused_functor;
+std::atomic<job_run_hook> g_run_hook{nullptr};
 
 std::atomic_ref<uint32_t> counter(uint32_t& c) { return std::atomic_ref<uint32_t>(c); }
 std::atomic_ref<uint64_t> queue_word() { return std::atomic_ref<uint64_t>(g_jobs.queue); }
@@ -207,6 +208,7 @@ void run_taken() {
         while (!g_jobs.slots[slot]) lock_detail::pause();
         // A barrier job waits for `completed`, which must include what this thread finished.
         if (byte_of(g_jobs.barrier[slot]).load(std::memory_order_relaxed) != 0) count_finished();
+        if (job_run_hook hook = g_run_hook.load(std::memory_order_acquire)) hook(slot);
         g_jobs.slots[slot]();
         byte_of(g_jobs.done[slot]).store(1, std::memory_order_release);
         ++t_finished;
@@ -556,6 +558,8 @@ uint64_t job_submitter_wakes() {
 }
 
 uint32_t job_workers_looking() { return load(g_jobs.looking); }
+
+void job_set_run_hook(job_run_hook hook) { g_run_hook.store(hook, std::memory_order_release); }
 
 uint64_t job_server_rounds() { return std::atomic_ref<uint64_t>(g_jobs.server_rounds).load(std::memory_order_relaxed); }
 

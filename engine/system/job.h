@@ -176,5 +176,9 @@ uint64_t job_server_rounds();
 uint64_t job_submitter_wakes();
 // Idle workers looking for work now.
 uint32_t job_workers_looking();
+// For tests that force a schedule (hold a worker in a job it has taken): called by the thread about to run a
+// job, with the job's slot, right before the job runs. Null (the default) for none.
+using job_run_hook = void (*)(uint32_t slot);
+void job_set_run_hook(job_run_hook hook);
 
 }  // namespace vqd

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/base/matrix_affine.h"
@@ -438,6 +441,82 @@ TEST_F(HumanSkinThreads, ABatchBegunAgainFinishesTheOpenOneFirst) {
     EXPECT_EQ(a->m_prepareEntry, -1);
     EXPECT_EQ(b->m_prepareEntry, -1);
     vqd::job_frame_end();
+}
+
+// The run hook of the test below: a worker holds every job it takes until `g_heldOpen`; the main thread runs
+// its own freely.
+std::atomic<std::thread::id> g_heldMain{};
+std::atomic<uint32_t> g_held{0};
+std::atomic<bool> g_heldOpen{false};
+void HoldWorkersJobs(uint32_t) {
+    if (std::this_thread::get_id() == g_heldMain.load()) return;
+    g_held.fetch_add(1);
+    while (!g_heldOpen.load()) std::this_thread::yield();
+}
+
+// A walk opens the job list again while a person of the walk before has not waited for its palette job, and a
+// worker still runs that job (preempted in it, here held). The new walk's job must leave the person's list
+// entry alone: else the person's wait finds the other job's ticket, or nothing, and returns while its palette
+// is still being written.
+TEST_F(HumanSkinThreads, APaletteJobStillRunningWhenTheListOpensAgainIsStillWaitedFor) {
+    CHumanDraw* a = NewDraw();
+    AddPart(a, SkeletonSpec("c_bd_body"));
+    CHumanDraw* b = NewDraw();
+    AddPart(b, SkeletonSpec("c_bd_body"));
+    float world[16];
+    std::memcpy(world, kWorld, sizeof world);
+    // A frame before places both elsewhere: a palette that no job has written yet shows that place.
+    BeginParallelHumanSection();
+    a->PrepareDraw(nullptr, 0, world, 1);
+    b->PrepareDraw(nullptr, 0, world, 1);
+    EndParallelHumanSection();
+    a->WaitSkinning();
+    b->WaitSkinning();
+    vqd::job_frame_end();
+
+    g_heldMain.store(std::this_thread::get_id());
+    g_held.store(0);
+    g_heldOpen.store(false);
+    vqd::job_set_run_hook(&HoldWorkersJobs);
+    struct Release {
+        ~Release() {
+            g_heldOpen.store(true);
+            vqd::job_wait_all();
+            vqd::job_set_run_hook(nullptr);
+        }
+    } release;
+    auto heldReach = [](uint32_t n) {
+        // Guards against a hang only: sleeping workers are woken one by one while work waits untaken.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (g_held.load() < n && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+        return g_held.load() == n;
+    };
+    auto submit = [](void (*f)()) {
+        uint32_t ticket = 0;
+        vqd::job_slot* slot = vqd::job_alloc_slot(&ticket);
+        ASSERT_NE(slot, nullptr);
+        *slot = [f] { f(); };
+        vqd::job_add_pending_wake();
+    };
+    // Every worker but one held in a job of its own, the last in a's palette job: no worker is left.
+    for (uint32_t i = 0; i + 1 < vqd::csl_job::kWorkerCount; ++i) submit([] {});
+    ASSERT_TRUE(heldReach(vqd::csl_job::kWorkerCount - 1));
+    world[12] = 7.0f;
+    BeginParallelHumanSection();
+    a->PrepareDraw(nullptr, 0, world, 1);
+    EndParallelHumanSection();
+    ASSERT_TRUE(heldReach(vqd::csl_job::kWorkerCount));
+    // The next walk: b's palette job and, after it, the job that lets the workers go, both left to the
+    // main thread's waits.
+    world[12] = -2.0f;
+    BeginParallelHumanSection();
+    b->PrepareDraw(nullptr, 0, world, 1);
+    EndParallelHumanSection();
+    submit([] { g_heldOpen.store(true); });
+    a->WaitSkinning();
+    EXPECT_EQ(PaletteTranslation(a->m_palette, 1), (std::vector<float>{7, 5.6f, 5})) << "a's wait ended before its job";
+    b->WaitSkinning();
+    EXPECT_EQ(PaletteTranslation(b->m_palette, 1), (std::vector<float>{-2, 5.6f, 5}));
 }
 
 // ---- look
