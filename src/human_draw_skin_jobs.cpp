@@ -99,7 +99,7 @@ int32_t SubmitSkinningJob(const float world[16], float (*out)[12], const float (
     const int32_t index = TakeListIndex();
     if (index >= kSkinJobCapacity) {
         // More parts than the list holds this frame: this one is skinned here, no ticket to keep.
-        if (index == kSkinJobCapacity) vqd::debug_print("human skinning: more than %d parts this frame\n", kSkinJobCapacity);
+        if (index == kSkinJobCapacity) vqd::debug_print("human skinning: no free entry in the %d-job list this frame\n", kSkinJobCapacity);
         ComputeSkinPalette(model, out, nodes, world);
         return -1;
     }

@@ -358,14 +358,16 @@ void WindowControl::frame_presented() {
     // count, and its close must still go out (once).
     if (s.headless_frames <= 0 || s.headless_close_posted || s.frames < static_cast<uint64_t>(s.headless_frames))
         return;
-    s.headless_close_posted = true;
     uintptr_t oldest = 0;
     uint64_t oldest_serial = 0;
     for (const auto& [id, w] : s.windows) {
         if (w->parent || w->destroying) continue;
         if (!oldest || w->serial < oldest_serial) oldest = id, oldest_serial = w->serial;
     }
-    if (oldest) post_to(s, oldest, kWmClose, 0, 0, false);
+    // With no window to close yet (one being made again), a later present closes it.
+    if (!oldest) return;
+    s.headless_close_posted = true;
+    post_to(s, oldest, kWmClose, 0, 0, false);
 }
 
 uint64_t WindowControl::frames_presented() const {

@@ -59,6 +59,20 @@ TEST_F(Control, ACountdownAlreadyBehindTheCountClosesAtTheNextPresentOnce) {
     EXPECT_EQ(closes_waiting(), 1);
 }
 
+// A countdown reached while no top-level window exists (the window being made again) closes the first one
+// that exists at a later present.
+TEST_F(Control, ACountdownReachedWithoutAWindowClosesTheNextOne) {
+    pw::control().set_headless_frames(2);
+    pw::control().frame_presented();
+    pw::control().frame_presented();
+    make_window();
+    EXPECT_EQ(closes_waiting(), 0);
+    pw::control().frame_presented();
+    EXPECT_EQ(closes_waiting(), 1);
+    pw::control().frame_presented();
+    EXPECT_EQ(closes_waiting(), 0);
+}
+
 // Counted from the frames presented when it is set.
 TEST_F(Control, CloseAfterPresentsCountsFromTheFramesPresentedNow) {
     make_window();
