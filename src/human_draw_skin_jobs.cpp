@@ -98,7 +98,7 @@ int32_t SubmitSkinningJob(const float world[16], float (*out)[12], const float (
     g_issued.fetch_add(1, std::memory_order_relaxed);
     const int32_t index = TakeListIndex();
     if (index >= kSkinJobCapacity) {
-        // More parts than the list holds this frame: this one is skinned here, no ticket to keep.
+        // No list entry left free this frame: this part is skinned here, no ticket to keep.
         if (index == kSkinJobCapacity) vqd::debug_print("human skinning: no free entry in the %d-job list this frame\n", kSkinJobCapacity);
         ComputeSkinPalette(model, out, nodes, world);
         return -1;
