@@ -73,9 +73,10 @@ void MGBattingBallList::StepPath(MGBattingBall& ball, float step) {
     ball.position = ball.path.PositionAt(u);
     ball.velocity = ball.path.VelocityAt(u) * (1.0f / 30.0f);
     if (ball.t < T && ball.swirlAmplitude > 0.0f) {
-        const float offset[3] = {0.0f, 0.0f, ball.swirlAmplitude * std::sin(kBattingPi * ball.t / T)};
-        const float axis[3] = {ball.swirlAxis.x, ball.swirlAxis.y, ball.swirlAxis.z};
-        float turned[3];
+        // The rotation reads and writes four floats.
+        const float offset[4] = {0.0f, 0.0f, ball.swirlAmplitude * std::sin(kBattingPi * ball.t / T), 0.0f};
+        const float axis[4] = {ball.swirlAxis.x, ball.swirlAxis.y, ball.swirlAxis.z, 0.0f};
+        float turned[4];
         RotateAroundAxisRadians(turned, offset, axis, ball.t / T * ball.swirlAngle);
         ball.position = ball.position + MGBattingVec{turned[0], turned[1], turned[2], 0.0f};
         ball.velocity = ball.position - ball.previous;

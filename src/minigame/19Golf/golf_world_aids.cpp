@@ -74,7 +74,8 @@ void CGolfPlay::DrawOverheadMap(int32_t mode) {
     const float tw = CRenderTarget::GetWidth(kAidsWindTarget), th = CRenderTarget::GetHeight(kAidsWindTarget);
     const float outW = Brix::display_size.width > 800.0f ? Brix::display_size.width : 800.0f;
     const float outH = Brix::display_size.height > 600.0f ? Brix::display_size.height : 600.0f;
-    const float screen[2] = {tw * 0.5f * outW / 1280.0f, th * 0.5f * outH / 720.0f};
+    // A screen point is four floats to the conversion (z and w pass through, unused here).
+    const float screen[4] = {tw * 0.5f * outW / 1280.0f, th * 0.5f * outH / 720.0f, 0.0f, 0.0f};
     float unit[4] = {}, g[4] = {};
     vqd::gs_screen_to_unit(screen, unit);
     vqd::gs_unproject_from_screen(unit, -1.0f, g);

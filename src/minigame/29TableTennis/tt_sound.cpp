@@ -94,9 +94,11 @@ MGTTennisSound::MGTTennisSound() {
     }
     play = [](uint32_t cue, const float* position, float volume) -> uint32_t {
         uint32_t handle = 0xFFFFFFFFu;
-        if (position != nullptr)
-            snd_cue::PlayAtPosition(cue, position, &handle, 0, 0);
-        else
+        if (position != nullptr) {
+            // The game's positions are three floats; a positioned cue takes four.
+            const float at[4] = {position[0], position[1], position[2], 0.0f};
+            snd_cue::PlayAtPosition(cue, at, &handle, 0, 0);
+        } else
             snd_cue::Play(cue, &handle, 0, 0);
         if (volume >= 0.0f && handle != 0xFFFFFFFFu) snd_cue::SetVolume(handle, volume);
         return handle;

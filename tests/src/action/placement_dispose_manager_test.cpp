@@ -336,10 +336,13 @@ TEST_F(DisposeManagerTest, TeamMemberSpawnTakesTheFirstUnseenMemberFromARandomSt
     TeamBroker* team = teams->CreateTeam<TeamBroker>(3, false);
     ASSERT_EQ(team->m_id, 0u);
     Human members[3];
+    // A member's observer is the member's own (a chip holds it and gives it back when it leaves).
+    TeamObserverBase* memberships[3] = {};
     for (int i = 0; i < 3; ++i) {
         members[i].SetPositionRaw(EntityVec4{10.0f * float(i + 1), 0, 5.0f, 0});
         members[i].SetAngle(0x1000 * (i + 1));
-        ASSERT_NE(teams->JoinTeam<TeamBroker>(&members[i], 0), nullptr);
+        memberships[i] = teams->JoinTeam<TeamBroker>(&members[i], 0);
+        ASSERT_NE(memberships[i], nullptr);
     }
     SetDisposeViewQuery(&MemberSeen);
     struct Case {
@@ -356,7 +359,9 @@ TEST_F(DisposeManagerTest, TeamMemberSpawnTakesTheFirstUnseenMemberFromARandomSt
         {0, {10.0f, 20.0f, 30.0f}, 0.0f, 0},  // every member in view
     };
     for (const Case& c : cases) {
-        fighters->pendingMask = 0;
+        for (int32_t slot = 0; slot < kFighterSlots; ++slot)
+            if (fighters->pendingMask & SlotBit(slot)) fighters->RequestRemoval(slot);  // frees the request
+        ASSERT_EQ(Requested(), 0);
         g_seenMembers = c.seen;
         g_Random15State = SeedForStart(c.start, 3);
         dispose->RunCommand(10, 3, 8, "no");
@@ -373,6 +378,7 @@ TEST_F(DisposeManagerTest, TeamMemberSpawnTakesTheFirstUnseenMemberFromARandomSt
         EXPECT_EQ(r->group, 3) << c.start;
     }
     g_seenMembers.clear();
+    for (TeamObserverBase*& m : memberships) TeamSubjectBase::RemoveObserver(m);
 }
 
 TEST_F(DisposeManagerTest, ConditionsTable) {

@@ -347,6 +347,9 @@ TEST_F(EncounterScenario, ATalkPartnerWhoseMotionIsStillLoadingHoldsThePreload) 
         EXPECT_EQ(preload->IsReady(), c.ready) << c.encounter << c.model << c.loading;
     }
     TalkPartnerStandIn = nullptr;
+    // The motion was made here, not through the motion services that a human gives its motion back to.
+    delete partner.m_motion;
+    partner.m_motion = nullptr;
 }
 
 // Scenario 0 a street encounter with its disposition and camera scene, scenario 1 an ordinary one.

@@ -116,6 +116,7 @@ TEST_F(BodyPoints, TheDrawsHeightClassScalesThePoints) {
         FighterSpawnRecord r = fighter_test::Record();
         r.kind = c.kind;
         Fighter f(r);
+        delete f.m_humanDraw;  // the record's draw, replaced by a bare one of the case's height class
         f.m_humanDraw = new CHumanDraw();
         f.m_humanDraw->m_heightClass = c.heightClass;
         f.OnSetup();

@@ -306,6 +306,7 @@ TEST(EnemySetup, AFighterThatReplacesAPersonInAStreetEncounterTakesOverHisMotion
         r.entityNumber = int32_t(c.personThere ? kPersonId : kPersonId + 1);
         if (c.fromEntity) r.flags |= kSpawnFromEntity;
         Enemy e(r);
+        delete e.m_humanDraw;  // the record's draw, replaced by a bare one
         e.m_humanDraw = new CHumanDraw();
         Motion::HumanMotion motion{&e, -1};
         e.m_motion = &motion;

@@ -285,8 +285,9 @@ TEST(HActPlayData, ATimelinesBinderFollowsItsOwnersKind) {
             owner.name = "hero";
         }
         s.nodes.push_back(owner);
-        PlayRig rig({"hero"}, s);
+        // The human outlives the play data: the sets let go of their actors when the play data goes.
         zelk_test::BodyTestHuman hero(2);
+        PlayRig rig({"hero"}, s);
         hero.SetBonePosition(1, 2.0f, 0.0f, 0.0f);
         rig.slots[0].spawnedHuman = &hero.human;
         rig.play->CreateSets();
@@ -438,6 +439,7 @@ TEST(HActPlayData, AFightersCharacterEffectsTakeItsRecordAndATrackTheWeaponInIts
     fighter.Hands()->Drop(4, 0);
     fighter.status = nullptr;
     slot->list.Clear();
+    weapon.ReleaseAttachments();  // as the object's owner does before deleting it
     actions.DestroyAll();
     g_pActionManager = savedActions;
 }

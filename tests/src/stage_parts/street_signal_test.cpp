@@ -92,8 +92,14 @@ TEST(StreetSignal, PedestrianBlinksSixDarkSevenLitAndKeepsItsCounter) {
     EXPECT_EQ(m.m_lampStates[0], kSignalLampDark);
 }
 
-class StreetSignalPlaced : public ::testing::Test {
+// The parts run under an action manager, as in the game: the first signal part makes the signal manager
+// there and the last one destroys it.
+class StreetSignalPlaced : public ActionManagerTest {
 protected:
+    void TearDown() override {
+        world.DestroyAll();
+        ActionManagerTest::TearDown();
+    }
     // A signal mesh whose lamp nodes carry parts 0-5 in name order, except the names left out.
     void AddSignalMesh(const std::vector<std::string>& skip = {}) {
         auto mesh = std::make_unique<GimaNodeMesh>(std::vector<uint16_t>{0x01, 0x01, 0x10, 0x01, 0x01, 0x01, 0x100});

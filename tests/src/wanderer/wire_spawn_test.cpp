@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "src/human_draw.h"
@@ -45,6 +46,9 @@ protected:
         for (auto& h : plain) g_pEntityManager->SpatialRemove(h.get());
         plain.clear();
         TeamsWorldTest::TearDown();
+        // The walkers' motions go back through the services that made them, so those stay until the world
+        // (with its walkers) is gone.
+        if (savedMotionServices) g_HumanMotionServices = *savedMotionServices;
     }
     Human* Plain(float x, float z) {
         plain.push_back(std::make_unique<Human>());
@@ -63,6 +67,7 @@ protected:
     std::vector<std::unique_ptr<Human>> plain;
     std::vector<std::unique_ptr<PathNode>> nodes;
     std::vector<std::unique_ptr<PathEdge>> edges;
+    std::optional<HumanMotionServices> savedMotionServices;
 };
 
 // In rain walkers spawn only where the stage's range check accepts the point; without a stage nowhere.
@@ -142,7 +147,7 @@ TEST_F(WireSpawnTest, UmbrellasGoIntoTheHandsOfWalkersInTheRainAndOfTheCrowdThat
     const float box[6] = {-10, -1, -10, 10, 5, 10};
     for (int i = 0; i < 6; ++i) stage->m_rangeBoxes[0][i] = box[i];
     g_GameWeather = 1;
-    const HumanMotionServices saved = g_HumanMotionServices;
+    savedMotionServices = g_HumanMotionServices;
     InstallHumanMotionServices();  // the walkers stand on a motion, whose collision the umbrella widens
     struct Case {
         const char* (*models)(int32_t kind);
@@ -173,7 +178,6 @@ TEST_F(WireSpawnTest, UmbrellasGoIntoTheHandsOfWalkersInTheRainAndOfTheCrowdThat
         EXPECT_EQ(dry->GetHands()->GetHeldMask(), 0u);
     }
     g_GameWeather = 0;
-    g_HumanMotionServices = saved;
     Human::UmbrellaModelForKind = nullptr;
     g_ReactiveObjectFactory = nullptr;
 }

@@ -48,7 +48,10 @@ protected:
         ASSERT_NE(table, nullptr);
     }
     void TearDown() override {
-        manager.DestroyAll();
+        // The table goes before its layouts; the talk service, whose shop window the world closes, stays
+        // until the world ends.
+        if (table != nullptr) table->DestroyNow();
+        table = nullptr;
         layouts.reset();
         CurrentMissionStandIn = nullptr;
         CScenarioState::DiscardQueuedFlags();

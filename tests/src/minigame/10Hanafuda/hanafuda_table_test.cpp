@@ -181,8 +181,13 @@ TEST(HanafudaTable, TheCountFrameIsTheGamesPictureOfItsNameNotAnotherRegistrysNa
         vqd::cgs_texture_create(2, 1, 1, 0, 1, vqd::kFormatR8G8B8A8, 2049, key, kGameTextureRegistry, kTexel, nullptr);
     ASSERT_NE(namesake, 0u);
     ASSERT_NE(frame, 0u);
-    CCardTable table;
-    EXPECT_EQ(table.frameTexture, frame - 1);
+    {
+        CCardTable table;
+        EXPECT_EQ(table.frameTexture, frame - 1);
+    }
+    // The pictures made here are given back before the graphics go.
+    vqd::cgs_texture_release(namesake);
+    vqd::cgs_texture_release(frame);
 }
 
 TEST(HanafudaTable, TheCapturedCountsShowAFramedNumberForEachKindHeldLightsFirstHumanBeforeCpu) {

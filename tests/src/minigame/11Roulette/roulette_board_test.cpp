@@ -382,7 +382,8 @@ TEST_F(RouletteBoardChips, TheCursorEntityLeavesTheTableWhileTheStakeWindowIsOpe
 TEST_F(RouletteBoardChips, StakesThroughTheWindowAreHeldToTheTableLimitAndMoveTheChips) {
     GiveChips(5000 - Chips());
     PadBoard p;
-    auto* window = dynamic_cast<CActionMinigameBet*>(GetActionById(kMinigameBetActionId));
+    // The window whose layout has loaded: one still loading is replaced by a new window.
+    CActionMinigameBet* window = roulette_test::StakeWindowWithLayout();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(Stake(p, 1, 2, kBetTableLimit));
     EXPECT_EQ(window->m_limit, kBetTableLimit) << "the window offers the table limit at most";

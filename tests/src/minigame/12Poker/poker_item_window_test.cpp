@@ -46,11 +46,11 @@ protected:
     }
     void TearDown() override {
         if (Game() != nullptr && ownListener != nullptr) Game()->listener = Game()->human->listener = ownListener;
-        manager.DestroyAll();
+        // The world closes the shop window of its talk service, then destroys every action (that service too).
+        ShopWorld::TearDown();
         CScenarioState::DiscardQueuedFlags();
         CurrentMissionStandIn = savedMission;
         g_pMtRandom = savedRandom;
-        ShopWorld::TearDown();
     }
     pkg::CPKGame* Game() const { return pkg::g_pPokerGame; }
     void Press(uint32_t bits) {

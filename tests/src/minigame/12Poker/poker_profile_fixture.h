@@ -9,6 +9,7 @@
 
 #include "engine/base/text_encoding.h"
 #include "src/file/file_base.h"
+#include "src/file/file_manager.h"
 #include "src/minigame/12Poker/poker_players.h"
 #include "src/minigame/12Poker/poker_roster.h"
 #include "tests/support/bin_table_writer.h"
@@ -73,7 +74,13 @@ inline std::string WritePokerProfile(const PokerProfileDesc& d, bool bigEndian =
 }
 
 // Hands an image to a loader as a completed read (the image must outlive the loader); an empty image fails.
+// A loader made while a file manager runs has queued its own read: that read is cancelled and finished first,
+// or the manager would complete it into the loader later, after the loader is gone.
 inline void DeliverPokerProfile(mng_poker::CPKComputerFile* file, std::string* image) {
+    if (!file->loaded && file->requestIndex != kFileRequestNone && g_pFileManager != nullptr) {
+        g_pFileManager->CancelRequest(file->requestIndex);
+        g_pFileManager->WaitRequest(file->requestIndex);
+    }
     if (image == nullptr || image->empty()) {
         CFileBase::OnLoadComplete(file, 0, 0, 0);
         return;

@@ -42,6 +42,7 @@ inline std::vector<int32_t> Tiles(const std::string& text) {
 // A fresh table with the default rules and each seat's wind by seat number, and no hand evaluated yet (the
 // payment reads the last evaluation's seven-pairs mark).
 inline void FreshTable() {
+    MjDeletePlayers();  // the reset forgets the seated players: they are freed first
     MjTableReset();
     MjTileSlotsReset();  // the display slots are the table's too: no test starts on another's turned tiles
     g_MjEval = MjEvalContext{};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "src/action/action_manager.h"
@@ -154,4 +155,30 @@ TEST(BattingSlowMotion, TheNewestRequestWinsAndTheCamerasTakeTwiceItsScaleAtMost
     EXPECT_FLOAT_EQ(manager.m_requestedGroupScale[0], 1.0f) << "the controller's end restores every group";
     EXPECT_FLOAT_EQ(manager.m_requestedGroupScale[3], 1.0f);
     g_pActionManager = savedManager;
+}
+
+// A swirling ball is pushed off its path by the swirl, sin(pi t / T) of its amplitude at its height, turned
+// about the swirl axis by t / T of the swirl angle.
+TEST_F(BattingBalls, ASwirlingBallLeavesItsPathByTheSwirlTurnedAboutItsAxis) {
+    struct Case {
+        float t, angle;
+    };
+    for (const Case& c : {Case{0.3f, 0.0f}, Case{0.3f, 3.0f}, Case{0.15f, 1.0f}}) {
+        MGBattingBallParams p;
+        BallFlightPath::Aim(p.path, {0, 1, 18}, {0, 0.8f, 0}, 0.6f, {0, 0, 0}, 0.74f);
+        p.swirlAmplitude = 0.25f;
+        p.swirlAngle = c.angle;
+        MGBattingBall* b = list->Create(p);
+        ASSERT_NE(b, nullptr);
+        b->swirlAxis = MGBattingVec{0, 1, 0, 0};
+        b->t = c.t - 1.0f / 30.0f;
+        MGBattingBallList::StepPath(*b, 1.0f);
+        const float u = b->t / b->path.T;
+        const float s = 0.25f * std::sin(3.14159265f * u), turn = u * c.angle;
+        const MGBattingVec onPath = b->path.PositionAt(b->t);
+        EXPECT_NEAR(b->position.x - onPath.x, s * std::sin(turn), 1e-4f) << c.t << " " << c.angle;
+        EXPECT_NEAR(b->position.y - onPath.y, 0.0f, 1e-4f) << c.t << " " << c.angle;
+        EXPECT_NEAR(b->position.z - onPath.z, s * std::cos(turn), 1e-4f) << c.t << " " << c.angle;
+        list->Remove(b);
+    }
 }

@@ -197,6 +197,7 @@ TEST_F(TagFlow, ASecondBonusAddsAMinuteWithoutRepeatingTheEffect) {
     MakeUpperNameKey16("zizer4000", key);
     uint8_t other[16];
     MakeUpperNameKey16("ZIZER4001", other);
+    delete player.m_humanDraw;  // the draw the fighter made, replaced by a bare one
     player.m_humanDraw = new CHumanDraw();
     uint32_t& effect = player.m_humanDraw->m_effectWord;
     effect = 0x1u;

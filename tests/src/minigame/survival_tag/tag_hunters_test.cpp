@@ -74,6 +74,9 @@ protected:
         hunters.team = &team;
         hunters.Update();
         hunters.team = nullptr;
+        // The observer is ours, as a chip's is: the team only lets go of it.
+        TeamObserverBase* mine = observer;
+        TeamSubjectBase::RemoveObserver(mine);
         return team.targets;
     }
     zelk_test::TestFighterSlots slots;
