@@ -34,7 +34,21 @@ elseif(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
   add_compile_options(-g1)
 endif()
 if(ZELK_SANITIZE STREQUAL "address")
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # Without the signed-overflow check: g++ 12 with it and the bounds check both on calls entry 0 of a table of
+  # virtual member-function pointers whatever the index, so the checked build ran other code than the game.
+  # The bounds check stays (it sees an index past an array inside a record, which the address checks cannot).
+  set(zelk_asan_flags -fsanitize=address,undefined -fno-sanitize=signed-integer-overflow)
+  add_compile_options(${zelk_asan_flags} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # A flag set that still miscompiles such calls stops the configure.
+  try_run(zelk_probe_run zelk_probe_built ${CMAKE_BINARY_DIR}/member_table_probe
+          ${CMAKE_CURRENT_LIST_DIR}/member_table_probe.cpp
+          COMPILE_DEFINITIONS ${zelk_asan_flags} -O1
+          LINK_OPTIONS ${zelk_asan_flags}
+          CXX_STANDARD 20)
+  if(NOT zelk_probe_built OR NOT zelk_probe_run EQUAL 0)
+    message(FATAL_ERROR "The address-sanitizer flags call the wrong entry of a member-function table "
+                        "(probe built: ${zelk_probe_built}, wrong calls: ${zelk_probe_run})")
+  endif()
   # Linked at fixed addresses: the sanitizer's descriptor of every instrumented global and literal needs load-time
   # relocations in a position-independent program, over a quarter of each test program's size.
   add_link_options(-fsanitize=address,undefined -no-pie)
