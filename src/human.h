@@ -121,7 +121,7 @@ public:
     // The set-up after construction: the motion is created and placed at the human, the visible and render
     // nodes are made, and the "MotionModule" is bound to the motion with its collision state saved. Runs
     // once; later calls add nothing.
-    void CreateRenderPasses();
+    virtual void CreateRenderPasses();
     void OnSetup() override { CreateRenderPasses(); }
     Motion::HumanMotion* m_motion = nullptr;  // owned
     bool m_motionModuleBound = false;

@@ -46,9 +46,9 @@ public:
     CBowlingHuman(const CBowlingHuman&) = delete;
     CBowlingHuman& operator=(const CBowlingHuman&) = delete;
 
-    // The human's own set-up, then the stance (slot 0) as its pose; the set-up of the entity registration.
-    void CreateRenderPasses();
-    void OnSetup() override { CreateRenderPasses(); }
+    // The human's own set-up, then the stance (slot 0) as its pose; the set-up of the entity registration
+    // runs it.
+    void CreateRenderPasses() override;
     void ReleaseAttachments() override { Human::ReleaseAttachments(); }
     // Once a frame from the bowler list.
     void Update() override;

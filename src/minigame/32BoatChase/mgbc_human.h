@@ -20,8 +20,7 @@ public:
     ~CMgBcHuman() override = default;
     // The human's render passes, then ground collision on for its motion; the set-up after construction
     // runs it.
-    void CreateRenderPasses();
-    void OnSetup() override { CreateRenderPasses(); }
+    void CreateRenderPasses() override;
     int32_t BindToSkeleton(HumanEffectList* list, float frame) override { return BindEffectEvents(list, frame); }
 
     // What the boats drive of the rider's motion (nothing without a motion): the current motion id (the one
