@@ -631,7 +631,8 @@ void Human::UpdateEffectChannels() {
     HumanMotionFace face;
     if (m_motion != nullptr && g_HumanMotionServices.faceState != nullptr) g_HumanMotionServices.faceState(m_motion, &face);
     if ((face.flags & 0x20000000u) != 0) draw->m_face.extraBSpeed = kStep;
-    auto* talk = dynamic_cast<HumanTalkEmotion*>(FindModuleByName(kHumanTalkEmotionName));
+    static const NameKey kTalkEmotionKey = NameKeyOf(kHumanTalkEmotionName);
+    auto* talk = dynamic_cast<HumanTalkEmotion*>(FindModule(kTalkEmotionKey));
     const bool heatAction = IsHActActive();
     const bool talking = talk != nullptr && talk->IsPlaying();
     if (heatAction || (!talking && GetActionById(kCabaretManagerActionId) == nullptr &&
