@@ -127,6 +127,9 @@ public:
     bool m_motionModuleBound = false;
     // The modules the model constructor attaches ("HumanTalkEmotion", "MotionModule"); deleted with the human.
     EntityModule* m_ownModules[2] = {};
+    // The "HumanTalkEmotion" lookup, kept for the several reads of each frame.
+    ModuleLookup m_talkEmotionLookup;
+    EntityModule* FindTalkEmotion();
     // Bone numbers of "kubi_n" and "face" in the model (0, the root, when absent).
     uint32_t m_neckBone = 0;
     uint32_t m_faceBone = 0;

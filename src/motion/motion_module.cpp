@@ -792,9 +792,8 @@ void MotionModule::UpdateOverlay() {
     using namespace motion_module_impl;
     if (motion == nullptr) return;
     // The talk emotion's flags, when the human carries the module.
-    static const NameKey kTalkEmotionKey = NameKeyOf(kHumanTalkEmotionName);  // made once, not every frame
     if (human != nullptr)
-        if (auto* emotion = dynamic_cast<HumanTalkEmotion*>(human->FindModule(kTalkEmotionKey)))
+        if (auto* emotion = dynamic_cast<HumanTalkEmotion*>(human->FindTalkEmotion()))
             emotionFlags = emotion->flags;
     int32_t id = 0, mask = 0;
     const float p = SpeedParameter();
