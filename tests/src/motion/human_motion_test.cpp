@@ -297,8 +297,8 @@ TEST_F(HumanMotions, TheGroundIsProbedFromTheTransformForMotionsThatAskWhileAdju
     EXPECT_NEAR(human->GetCollisionInfo().hit.position.y, 5.77f - 100.0f, 1e-4f);
 }
 
-// Every asker reads the rebuilt matrix, also one that finds it fresh and takes no lock (under the thread
-// sanitizer, a fresh read that did not synchronise with the rebuild's writes is reported).
+// Every asker reads the rebuilt matrix, the one that rebuilt it, those that waited for its lock and those
+// that came later, found it fresh and took no lock.
 TEST_F(HumanMotions, ThreadsAskingForAStaleWorldMatrixRebuildItOnce) {
     for (int round = 0; round < 50; ++round) {
         human->Turn(0x100);  // stale
