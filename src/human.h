@@ -17,6 +17,7 @@ class CHumanMesh;
 class HumanArmsSlots;
 class Human;
 class EntityModule;
+class HumanTalkEmotion;
 class reactive_object;
 struct PlacementRecord;
 namespace Motion {
@@ -129,7 +130,7 @@ public:
     EntityModule* m_ownModules[2] = {};
     // The "HumanTalkEmotion" lookup, kept for the several reads of each frame.
     ModuleLookup m_talkEmotionLookup;
-    EntityModule* FindTalkEmotion();
+    HumanTalkEmotion* FindTalkEmotion();
     // Bone numbers of "kubi_n" and "face" in the model (0, the root, when absent).
     uint32_t m_neckBone = 0;
     uint32_t m_faceBone = 0;

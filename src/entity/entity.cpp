@@ -258,14 +258,6 @@ EntityModule* Entity::FindModule(const NameKey& key) {
     return node != nullptr ? node->value : nullptr;
 }
 
-EntityModule* Entity::FindModuleKept(const NameKey& key, ModuleLookup& lookup) {
-    if (lookup.edits != m_moduleEdits) {
-        lookup.module = FindModule(key);
-        lookup.edits = m_moduleEdits;
-    }
-    return lookup.module;
-}
-
 int32_t Entity::ForwardToFirstModule() {
     if (m_modules.empty()) return 1;
     EntityModule* first = NameKeyTree<EntityModule>::cast(m_modules.begin())->value;

@@ -128,15 +128,24 @@ public:
     EntityModule* FindModuleByName(const char* name);
     // The same for a key made once (NameKeyOf of a constant name): the per-frame lookups build no key.
     EntityModule* FindModule(const NameKey& key);
-    // A caller's kept answer of FindModule for one key of this entity, with the module tree's edit count
-    // when it was found (0: never looked up).
+    // A caller's kept answer of FindModule for one key of this entity, cast to the one type the caller asks
+    // for through it, with the module tree's edit count when it was found (0: never looked up).
     struct ModuleLookup {
-        EntityModule* module = nullptr;
+        void* module = nullptr;
         uint64_t edits = 0;
     };
-    // FindModule's answer through `lookup`: the tree is searched again only when it may have changed since
-    // (every change to it passes through Modules() or RemoveModule, which count an edit).
-    EntityModule* FindModuleKept(const NameKey& key, ModuleLookup& lookup);
+    // FindModule's answer cast to T (null when absent or not a T) through `lookup`: the tree is searched and
+    // the answer cast again only when the tree may have changed since (every change to it passes through
+    // Modules() or RemoveModule, which count an edit); a module in the tree keeps its type. One lookup serves
+    // one key and one T.
+    template <class T>
+    T* FindModuleKeptAs(const NameKey& key, ModuleLookup& lookup) {
+        if (lookup.edits != m_moduleEdits) {
+            lookup.module = dynamic_cast<T*>(FindModule(key));
+            lookup.edits = m_moduleEdits;
+        }
+        return static_cast<T*>(lookup.module);
+    }
     // The answer of the first module in tree order (EntityModule::ForwardQuery); 1 without a module. The
     // effects take a human's alpha values, and a held glass counts as shown, only while it answers non-zero.
     virtual int32_t ForwardToFirstModule();

@@ -155,15 +155,17 @@ TEST_F(EntityTest, AModuleKeyMadeOnceFindsTheModuleOfItsName) {
     EXPECT_EQ(e.FindModule(made), nullptr);
 }
 
-// A kept lookup answers what a fresh search answers after every kind of change to the module tree: a module
-// of its name attached, another name attached, its module removed by name, by key or out of the tree, and
-// another module taken under the same name.
+// A kept lookup answers what a fresh search and cast answer after every kind of change to the module tree: a
+// module of its name attached, another name attached, its module removed by name, by key or out of the tree,
+// and another module, of the asked type or not, taken under the same name.
+struct TypedModule : EntityModule {};
 TEST_F(EntityTest, AKeptModuleLookupFollowsEveryChangeToTheTree) {
     Entity e;
-    EntityModule first, second, third, other;
+    EntityModule first, third, other;
+    TypedModule second;
     uint8_t key[32];
     const NameKey motionKey = NameKeyOf("MotionModule"), otherKey = NameKeyOf("Other");
-    Entity::ModuleLookup motion, others;
+    Entity::ModuleLookup motion, typed, others;
     const std::vector<std::pair<const char*, std::function<void()>>> steps = {
         {"nothing attached", [] {}},
         {"attach", [&] { AttachEntityModule(&e, key, "MotionModule", &first); }},
@@ -179,11 +181,13 @@ TEST_F(EntityTest, AKeptModuleLookupFollowsEveryChangeToTheTree) {
     for (const auto& [what, change] : steps) {
         change();
         for (int read = 0; read < 2; ++read) {
-            EXPECT_EQ(e.FindModuleKept(motionKey, motion), e.FindModule(motionKey)) << what << ", read " << read;
-            EXPECT_EQ(e.FindModuleKept(otherKey, others), e.FindModule(otherKey)) << what << ", read " << read;
+            EXPECT_EQ(e.FindModuleKeptAs<EntityModule>(motionKey, motion), e.FindModule(motionKey)) << what << ", read " << read;
+            EXPECT_EQ(e.FindModuleKeptAs<TypedModule>(motionKey, typed), dynamic_cast<TypedModule*>(e.FindModule(motionKey)))
+                << what << ", read " << read;
+            EXPECT_EQ(e.FindModuleKeptAs<EntityModule>(otherKey, others), e.FindModule(otherKey)) << what << ", read " << read;
         }
     }
-    EXPECT_EQ(e.FindModuleKept(motionKey, motion), &first);
+    EXPECT_EQ(e.FindModuleKeptAs<EntityModule>(motionKey, motion), &first);
     EXPECT_EQ(e.RemoveModuleByName("MotionModule"), &first);
 }
 
