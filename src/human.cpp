@@ -386,8 +386,7 @@ void Human::RunVisibility(CCameraBase* camera, uint32_t r, int32_t crowd) {
     if (skipped) return;
     // 6. Which fades apply.
     if (crowd != 0 && camera != nullptr && camera->GetKind() == kFirstPersonCameraKind) r &= ~1u;
-    static const NameKey kTalkEmotionKey = NameKeyOf(kHumanTalkEmotionName);
-    auto* talk = dynamic_cast<HumanTalkEmotion*>(FindModule(kTalkEmotionKey));
+    auto* talk = FindTalkEmotion();
     if ((talk != nullptr && talk->IsPlaying()) || crowd == 0) {
         r &= ~2u;
         r |= 16u;
@@ -631,7 +630,7 @@ void Human::UpdateEffectChannels() {
     HumanMotionFace face;
     if (m_motion != nullptr && g_HumanMotionServices.faceState != nullptr) g_HumanMotionServices.faceState(m_motion, &face);
     if ((face.flags & 0x20000000u) != 0) draw->m_face.extraBSpeed = kStep;
-    auto* talk = dynamic_cast<HumanTalkEmotion*>(FindModuleByName(kHumanTalkEmotionName));
+    auto* talk = FindTalkEmotion();
     const bool heatAction = IsHActActive();
     const bool talking = talk != nullptr && talk->IsPlaying();
     if (heatAction || (!talking && GetActionById(kCabaretManagerActionId) == nullptr &&
@@ -868,6 +867,11 @@ void Attach(Human* human, bool crowd) {
 
 }  // namespace human_waterface
 }  // namespace
+
+HumanTalkEmotion* Human::FindTalkEmotion() {
+    static const NameKey kTalkEmotionKey = NameKeyOf(kHumanTalkEmotionName);
+    return FindModuleKeptAs<HumanTalkEmotion>(kTalkEmotionKey, m_talkEmotionLookup);
+}
 
 bool Human::HasWaterSurfaceGenerator() { return FindModuleByName(kHumanWaterfacePtcGenName) != nullptr; }
 

@@ -17,6 +17,7 @@ class CHumanMesh;
 class HumanArmsSlots;
 class Human;
 class EntityModule;
+class HumanTalkEmotion;
 class reactive_object;
 struct PlacementRecord;
 namespace Motion {
@@ -127,6 +128,9 @@ public:
     bool m_motionModuleBound = false;
     // The modules the model constructor attaches ("HumanTalkEmotion", "MotionModule"); deleted with the human.
     EntityModule* m_ownModules[2] = {};
+    // The "HumanTalkEmotion" lookup, kept for the several reads of each frame.
+    ModuleLookup m_talkEmotionLookup;
+    HumanTalkEmotion* FindTalkEmotion();
     // Bone numbers of "kubi_n" and "face" in the model (0, the root, when absent).
     uint32_t m_neckBone = 0;
     uint32_t m_faceBone = 0;

@@ -75,6 +75,7 @@ Entity::~Entity() {
     m_attachment = nullptr;
     delete m_translator;
     m_translator = nullptr;
+    ++m_moduleEdits;
     m_modules.clear();  // the modules are not ours
     // Leave the spatial tree and the pass lists too, so the registry never keeps a dead entity.
     if (g_pEntityManager != nullptr) {
@@ -239,6 +240,7 @@ void Entity::SetPlacementRecord(PlacementRecord* record) {
 EntityModule* Entity::RemoveModule(const NameKey& key) {
     auto* node = m_modules.find(key);
     if (node == nullptr) return nullptr;
+    ++m_moduleEdits;
     m_modules.erase(node);
     return node->value;
 }

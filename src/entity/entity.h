@@ -128,6 +128,24 @@ public:
     EntityModule* FindModuleByName(const char* name);
     // The same for a key made once (NameKeyOf of a constant name): the per-frame lookups build no key.
     EntityModule* FindModule(const NameKey& key);
+    // A caller's kept answer of FindModule for one key of this entity, cast to the one type the caller asks
+    // for through it, with the module tree's edit count when it was found (0: never looked up).
+    struct ModuleLookup {
+        void* module = nullptr;
+        uint64_t edits = 0;
+    };
+    // FindModule's answer cast to T (null when absent or not a T) through `lookup`: the tree is searched and
+    // the answer cast again only when the tree may have changed since (every change to it passes through
+    // Modules() or RemoveModule, which count an edit); a module in the tree keeps its type. One lookup serves
+    // one key and one T.
+    template <class T>
+    T* FindModuleKeptAs(const NameKey& key, ModuleLookup& lookup) {
+        if (lookup.edits != m_moduleEdits) {
+            lookup.module = dynamic_cast<T*>(FindModule(key));
+            lookup.edits = m_moduleEdits;
+        }
+        return static_cast<T*>(lookup.module);
+    }
     // The answer of the first module in tree order (EntityModule::ForwardQuery); 1 without a module. The
     // effects take a human's alpha values, and a held glass counts as shown, only while it answers non-zero.
     virtual int32_t ForwardToFirstModule();
@@ -144,7 +162,11 @@ public:
     uint32_t GetSpatialKey() const { return m_spatialNode.key; }
     void SetSpatialKey(uint32_t key) { m_spatialNode.key = key; }
     SpatialNode& GetSpatialNode() { return m_spatialNode; }
-    NameKeyTree<EntityModule>& Modules() { return m_modules; }
+    // Whoever gets the tree may change it: an edit is counted, and the kept lookups look again.
+    NameKeyTree<EntityModule>& Modules() {
+        ++m_moduleEdits;
+        return m_modules;
+    }
     otl::ilist<geometry>& Geometries() { return m_geometries; }
     otl::ilist<render>& Renderers() { return m_renderers; }
     translator* GetTranslator() const { return m_translator; }
@@ -168,6 +190,7 @@ protected:
     otl::ilist<render> m_renderers;
     SpatialNode m_spatialNode;
     NameKeyTree<EntityModule> m_modules;
+    uint64_t m_moduleEdits = 1;  // never 0, the count of a lookup not yet made
     char m_name[kEntityNameSize];
 };
 

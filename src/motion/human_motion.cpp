@@ -995,14 +995,17 @@ void HumanMotion::RebuildWorldMatrix() {
 }
 
 const float* HumanMotion::GetWorldMatrix() {
+    std::atomic_ref<uint32_t> flags(stateFlags2);
+    // A fresh matrix is read without the lock: the flag is cleared, with release, only after the rebuild's
+    // writes, so a reader that finds it clear also sees the matrix it guards.
+    if ((flags.load(std::memory_order_acquire) & kHumanWorldStale) == 0) return worldMatrix;
     // The rebuild runs once however many threads ask: the lock is taken by exchange, and the stale flag is
     // tested again under it.
     while (worldLock_.exchange(1, std::memory_order_acquire) != 0) vqd::yield();
-    std::atomic_ref<uint32_t> flags(stateFlags2);
     if ((flags.load(std::memory_order_relaxed) & kHumanWorldStale) != 0) {
         RebuildWorldMatrix();
         ++worldRebuilds;
-        flags.fetch_and(~kHumanWorldStale, std::memory_order_relaxed);
+        flags.fetch_and(~kHumanWorldStale, std::memory_order_release);
     }
     worldLock_.store(0, std::memory_order_release);
     return worldMatrix;

@@ -793,7 +793,7 @@ void MotionModule::UpdateOverlay() {
     if (motion == nullptr) return;
     // The talk emotion's flags, when the human carries the module.
     if (human != nullptr)
-        if (auto* emotion = dynamic_cast<HumanTalkEmotion*>(human->FindModuleByName(kHumanTalkEmotionName)))
+        if (auto* emotion = human->FindTalkEmotion())
             emotionFlags = emotion->flags;
     int32_t id = 0, mask = 0;
     const float p = SpeedParameter();

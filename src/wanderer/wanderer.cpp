@@ -139,7 +139,7 @@ void Wanderer::StepFrame() {
         if (UsesFootstepCues() != 0) m_motion->optionFlags |= Motion::kOptionGroundAdjustOverride;
     }
     static const NameKey kMotionModuleKey = NameKeyOf(kMotionModuleName);
-    if (auto* module = dynamic_cast<MotionModule*>(FindModule(kMotionModuleKey))) module->Update();
+    if (auto* module = FindModuleKeptAs<MotionModule>(kMotionModuleKey, m_motionModuleLookup)) module->Update();
 }
 
 const char* ReadPlacementText(const uint8_t* payload, size_t size, size_t field) {

@@ -85,6 +85,7 @@ public:
     void UpdateVisibility(CCameraBase* camera, uint32_t requestBits) override;
     // The per-frame update of a live wanderer (after its chip step).
     void StepFrame();
+    ModuleLookup m_motionModuleLookup;  // the "MotionModule" lookup of each frame's step
 
     // ---- proximity and reactions
     // One frame of the walker's proximity step: pushes overlapping walkers apart, reacts to close world

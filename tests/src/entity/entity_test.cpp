@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -152,6 +153,42 @@ TEST_F(EntityTest, AModuleKeyMadeOnceFindsTheModuleOfItsName) {
     EXPECT_EQ(e.FindModule(NameKeyOf("MotionModul")), nullptr);
     EXPECT_EQ(e.RemoveModuleByName("MotionModule"), &motion);
     EXPECT_EQ(e.FindModule(made), nullptr);
+}
+
+// A kept lookup answers what a fresh search and cast answer after every kind of change to the module tree: a
+// module of its name attached, another name attached, its module removed by name, by key or out of the tree,
+// and another module, of the asked type or not, taken under the same name.
+struct TypedModule : EntityModule {};
+TEST_F(EntityTest, AKeptModuleLookupFollowsEveryChangeToTheTree) {
+    Entity e;
+    EntityModule first, third, other;
+    TypedModule second;
+    uint8_t key[32];
+    const NameKey motionKey = NameKeyOf("MotionModule"), otherKey = NameKeyOf("Other");
+    Entity::ModuleLookup motion, typed, others;
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"nothing attached", [] {}},
+        {"attach", [&] { AttachEntityModule(&e, key, "MotionModule", &first); }},
+        {"another name", [&] { AttachEntityModule(&e, key, "Other", &other); }},
+        {"removed by name", [&] { EXPECT_EQ(e.RemoveModuleByName("MotionModule"), &first); }},
+        {"a new one", [&] { AttachEntityModule(&e, key, "MotionModule", &second); }},
+        {"removed by key", [&] { EXPECT_EQ(e.RemoveModule(motionKey), &second); }},
+        {"again", [&] { AttachEntityModule(&e, key, "MotionModule", &third); }},
+        {"erased from the tree", [&] { e.Modules().erase(&third.m_node); }},
+        {"the first back", [&] { AttachEntityModule(&e, key, "MotionModule", &first); }},
+        {"the other removed", [&] { EXPECT_EQ(e.RemoveModuleByName("Other"), &other); }},
+    };
+    for (const auto& [what, change] : steps) {
+        change();
+        for (int read = 0; read < 2; ++read) {
+            EXPECT_EQ(e.FindModuleKeptAs<EntityModule>(motionKey, motion), e.FindModule(motionKey)) << what << ", read " << read;
+            EXPECT_EQ(e.FindModuleKeptAs<TypedModule>(motionKey, typed), dynamic_cast<TypedModule*>(e.FindModule(motionKey)))
+                << what << ", read " << read;
+            EXPECT_EQ(e.FindModuleKeptAs<EntityModule>(otherKey, others), e.FindModule(otherKey)) << what << ", read " << read;
+        }
+    }
+    EXPECT_EQ(e.FindModuleKeptAs<EntityModule>(motionKey, motion), &first);
+    EXPECT_EQ(e.RemoveModuleByName("MotionModule"), &first);
 }
 
 TEST_F(EntityTest, HidingTogglesEveryRendererAndItsGeometry) {

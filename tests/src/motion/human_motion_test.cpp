@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -296,14 +297,22 @@ TEST_F(HumanMotions, TheGroundIsProbedFromTheTransformForMotionsThatAskWhileAdju
     EXPECT_NEAR(human->GetCollisionInfo().hit.position.y, 5.77f - 100.0f, 1e-4f);
 }
 
+// Every asker reads the rebuilt matrix, the one that rebuilt it, those that waited for its lock and those
+// that came later, found it fresh and took no lock.
 TEST_F(HumanMotions, ThreadsAskingForAStaleWorldMatrixRebuildItOnce) {
     for (int round = 0; round < 50; ++round) {
         human->Turn(0x100);  // stale
         const uint32_t before = human->worldRebuilds;
+        std::array<std::array<float, 16>, 4> seen{};
         std::vector<std::thread> threads;
-        for (int t = 0; t < 4; ++t) threads.emplace_back([this] { human->GetWorldMatrix(); });
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([this, &seen, t] { std::memcpy(seen[size_t(t)].data(), human->GetWorldMatrix(), sizeof(float[16])); });
         for (auto& th : threads) th.join();
         EXPECT_EQ(human->worldRebuilds, before + 1) << round;
+        std::array<float, 16> expected{};
+        human->RebuildWorldMatrix();
+        std::memcpy(expected.data(), human->worldMatrix, sizeof(float[16]));
+        for (const auto& m : seen) EXPECT_EQ(m, expected) << round;
     }
 }
 

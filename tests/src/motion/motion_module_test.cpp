@@ -12,6 +12,8 @@
 #include "engine/system/file_system.h"
 #include "engine/system/time.h"
 #include "src/action/action_manager.h"
+#include "src/effect/human_talk_emotion.h"
+#include "src/entity/entity.h"
 #include "src/human.h"
 #include "src/human_draw.h"
 #include "src/motion/file_motion_property.h"
@@ -371,6 +373,27 @@ TEST_F(PersonStance, AnUmbrellaInHandGivesTheUmbrellaOverlayAndCheer) {
             EXPECT_EQ(human->subMotions[1].mask, 5);
         }
     }
+}
+
+// The walk's overlay follows the flags of the human's own talk emotion: its phone flag over an idle gives the
+// phone loop on the second sub-motion, and the flags cleared take the overlay off again.
+TEST_F(PersonStance, TheTalkEmotionsPhoneFlagGivesThePhoneOverlay) {
+    ActionSet({{"m1", 293}});  // the phone-loop key plays motion 1
+    HumanTalkEmotion talk;
+    uint8_t key[32];
+    AttachEntityModule(&person, key, kHumanTalkEmotionName, &talk);
+    ASSERT_EQ(person.FindModuleByName(kHumanTalkEmotionName), &talk);
+    module->PushIdle(2, 0);
+    Tick();
+    EXPECT_EQ(human->subMotions[1].id, 0) << "no flags, no overlay";
+    talk.flags = 0x40000000u;  // on the phone
+    Tick();
+    EXPECT_EQ(human->subMotions[1].id, 1);
+    EXPECT_EQ(human->subMotions[1].mask, 5);
+    talk.flags = 0;
+    Tick();
+    EXPECT_EQ(human->subMotions[1].id, 0) << "the flags read again each frame";
+    person.RemoveModuleByName(kHumanTalkEmotionName);
 }
 
 TEST_F(Stance, AMoveDirectionBecomesTheHumansMoveVector) {
