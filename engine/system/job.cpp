@@ -96,6 +96,8 @@ thread_local uint32_t t_run_next = 0;
 thread_local uint32_t t_run_end = 0;
 thread_local uint32_t t_finished = 0;
 thread_local uint32_t t_runs = 0;
+// Jobs the calling thread is inside now (more than one when a job's wait runs others).
+thread_local uint32_t t_job_depth = 0;
 thread_local int64_t t_job_ns = kRunTargetNs;  // how long the thread's recent jobs took, on average
 // The calling thread's arena chunk: bytes [next, end) are its own while the frame serial is `frame`.
 thread_local uint64_t t_chunk_frame = ~uint64_t{0};
@@ -156,12 +158,15 @@ bool joins_run(uint32_t slot) {
 // Takes the next announced slots for the calling thread: one, or while many are announced a run of
 // consecutive ones whose functors are in place (never past a barrier). False when nothing is announced.
 // Each announcement stands for exactly one job, so every slot taken has been or is being submitted.
+// A thread inside a job takes no barrier job (nor a slot that may be one, its functor not yet in place): the
+// barrier waits for every earlier job, the one this thread is inside among them.
 bool claim() {
     uint64_t q = queue_word().load(std::memory_order_acquire);
     for (;;) {
         const uint32_t t = taken_in(q);
         const uint32_t avail = available_in(q);
         if (avail == 0) return false;
+        if (t_job_depth != 0 && t < g_jobs.capacity && !joins_run(t)) return false;
         uint32_t n = 1;
         if (t < g_jobs.capacity) {
             // Leave most of a burst to the other threads: a run is a share of what is announced.
@@ -209,7 +214,9 @@ void run_taken() {
         // A barrier job waits for `completed`, which must include what this thread finished.
         if (byte_of(g_jobs.barrier[slot]).load(std::memory_order_relaxed) != 0) count_finished();
         if (job_run_hook hook = g_run_hook.load(std::memory_order_acquire)) hook(slot);
+        ++t_job_depth;
         g_jobs.slots[slot]();
+        --t_job_depth;
         byte_of(g_jobs.done[slot]).store(1, std::memory_order_release);
         ++t_finished;
     }

@@ -1,6 +1,7 @@
 #include "tests/e2e/game_driver.h"
 
 #include <dirent.h>
+#include <execinfo.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -962,6 +963,31 @@ void Parse(const std::string& text, RunResult* r) {
     }
 }
 
+// A game that crashes writes the crashing thread's stack to its log before it dies of the signal: a fault
+// seen once in many runs is then known by where it happened, not only by its exit code.
+void WriteCrashStack(int sig) {
+    static const char kHead[] = "\n[the game crashed on a signal; the crashing thread's stack:]\n";
+    if (write(2, kHead, sizeof kHead - 1) < 0) {}
+    void* frames[64];
+    backtrace_symbols_fd(frames, backtrace(frames, 64), 2);
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+void WriteCrashStacks() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return;  // the sanitizer's own report says more
+#endif
+    void* warm[1];
+    backtrace(warm, 1);  // loads the unwinder now: a crash handler must not load a library
+    for (const int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) {
+        struct sigaction a{};
+        a.sa_handler = &WriteCrashStack;
+        a.sa_flags = SA_RESETHAND | SA_NODEFER;
+        sigaction(sig, &a, nullptr);
+    }
+}
+
 int RunChild(const std::string& folder, const RunPlan& plan, int out) {
     s_out = out;
     setenv("HOME", folder.c_str(), 1);
@@ -974,6 +1000,7 @@ int RunChild(const std::string& folder, const RunPlan& plan, int out) {
     plat::os::set_known_folder_root(folder);
     if (chdir(folder.c_str()) != 0) return 101;
     if (std::freopen((folder + "/stderr.txt").c_str(), "w", stderr) == nullptr) return 102;
+    WriteCrashStacks();
     s_plan = &plan;
     plat::window::control().set_headless_frames(0);
     plat::pad::control().plug_gamepad(0);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 
 #include "engine/base/packed_string.h"
@@ -241,8 +242,13 @@ TEST(FullPath, AResultThatDoesNotFitIsEmpty) {
     EXPECT_STREQ(vqd::full_path_to(small, sizeof(small), "/long/path/here"), "");
     char fits[8];
     EXPECT_STREQ(vqd::full_path_to(fits, sizeof(fits), "/a/b"), "/a/b");
-    // Fits the 260-character expansion, but not once the current directory is put in front.
-    const std::string relative(250, 'z');
+    // Fits the 260-character expansion, but not once the current directory is put in front (sized by the
+    // directory the test runs in: a short one would let a fixed length fit).
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+    const size_t cwd_length = std::strlen(cwd);
+    ASSERT_LT(cwd_length, 259u);
+    const std::string relative(260 - cwd_length, 'z');
     vqd::packed_string p = vqd::full_path("%s", relative.c_str());
     EXPECT_EQ(p.length(), 0u);
     p.release_b();

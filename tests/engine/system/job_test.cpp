@@ -274,6 +274,82 @@ TEST_F(Jobs, BarrierHoldsLaterJobsUntilEarlierOnesFinish) {
     EXPECT_EQ(seen_after_barrier.load(), kBefore);
 }
 
+// The schedule of the nested-wait barrier test: a job held in its worker until released, the worker of the job
+// that waits for it, and the barrier jobs that started while that wait was unfinished.
+namespace nested_barrier {
+std::atomic<std::thread::id> waiter_thread;
+std::atomic<bool> waiter_done{false}, held{false}, release{false};
+std::atomic<int> barriers_started{0}, barriers_under_waiter{0};
+constexpr uint32_t kHeldSlot = 0, kWaiterSlot = 1, kFirstBarrierSlot = 2;
+
+void hook(uint32_t slot) {
+    if (slot == kHeldSlot) {
+        held.store(true);
+        while (!release.load()) std::this_thread::yield();
+    } else if (slot >= kFirstBarrierSlot && slot < kFirstBarrierSlot + vqd::csl_job::kWorkerCount) {
+        barriers_started.fetch_add(1);
+        if (std::this_thread::get_id() == waiter_thread.load() && !waiter_done.load()) barriers_under_waiter.fetch_add(1);
+    }
+}
+}  // namespace nested_barrier
+
+// A job that waits for an earlier job while a barrier is announced behind them must not take a barrier job in
+// its wait: the barrier waits for every earlier job, the waiting one among them, which could then never finish.
+TEST_F(Jobs, AJobWaitingForAnEarlierJobTakesNoBarrierJobAnnouncedAfterIt) {
+    using namespace nested_barrier;
+    waiter_thread.store({});
+    waiter_done.store(false);
+    held.store(false);
+    release.store(false);
+    barriers_started.store(0);
+    barriers_under_waiter.store(0);
+    vqd::job_set_run_hook(&hook);
+    // Guards against a hang only.
+    auto reach = [](auto&& condition) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!condition() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+        return condition();
+    };
+    uint32_t first = 0;
+    vqd::csl_job::function_t* slot = vqd::job_alloc_slot(&first);
+    ASSERT_NE(slot, nullptr);
+    ASSERT_EQ(first & 0xFFFF, kHeldSlot);
+    *slot = [] {};
+    vqd::job_add_pending_wake();
+    ASSERT_TRUE(reach([] { return held.load(); }));
+    uint32_t second = 0;
+    slot = vqd::job_alloc_slot(&second);
+    ASSERT_NE(slot, nullptr);
+    *slot = [first] {
+        waiter_thread.store(std::this_thread::get_id());
+        vqd::job_wait_batch(first);
+        waiter_done.store(true);
+    };
+    vqd::job_add_pending_wake();
+    ASSERT_TRUE(reach([] { return waiter_thread.load() != std::thread::id{}; }));
+    vqd::job_barrier();
+    // A job after the barrier, run by this thread's wait below: should a barrier job have been taken under the
+    // wait, its count lets the barrier go, so that the fault fails the test instead of hanging it.
+    uint32_t after = 0;
+    slot = vqd::job_alloc_slot(&after);
+    ASSERT_NE(slot, nullptr);
+    *slot = [] {};
+    vqd::job_add_pending_wake();
+    // The four idle workers each hold a barrier job; the waiting job's worker, spinning in its wait, has had
+    // every chance to take one of the two left.
+    const bool four_held = reach([] { return barriers_started.load() >= 4; });
+    const int under_waiter_while_held = barriers_under_waiter.load();
+    release.store(true);
+    vqd::job_wait_batch(after);
+    vqd::job_wait_all();
+    vqd::job_set_run_hook(nullptr);
+    EXPECT_TRUE(four_held);
+    EXPECT_TRUE(waiter_done.load());
+    EXPECT_EQ(under_waiter_while_held, 0);
+    EXPECT_EQ(barriers_under_waiter.load(), 0);
+    EXPECT_EQ(barriers_started.load(), int(vqd::csl_job::kWorkerCount));
+}
+
 // Every worker is held in a job that waits for a later one: only the thread that finishes the jobs is left to
 // run it, and the finish must not return before it has.
 TEST_F(Jobs, FinishingAllRunsAnnouncedJobsItself) {
