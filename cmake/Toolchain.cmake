@@ -34,8 +34,9 @@ elseif(CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
   add_compile_options(-g1)
 endif()
 if(ZELK_SANITIZE STREQUAL "address")
-  # Without the signed-overflow check: g++ 12 with it and the bounds check both on calls entry 0 of a table of
-  # virtual member-function pointers whatever the index, so the checked build ran other code than the game.
+  # Without the signed-overflow check: g++ 12 with it and the bounds check both on, calling through a table of a
+  # base class's virtual member-function pointers from a derived class, calls entry 0 whatever the index, so the
+  # checked build ran other code than the game.
   # The bounds check stays (it sees an index past an array inside a record, which the address checks cannot).
   set(zelk_asan_flags -fsanitize=address,undefined -fno-sanitize=signed-integer-overflow)
   add_compile_options(${zelk_asan_flags} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

@@ -1,5 +1,5 @@
-// Calls each entry of a table of virtual member-function pointers by a run-time index and exits 0 only when
-// every call reached its own entry. The address-sanitizer build configures this with its own flags: g++ 12 with
+// Calls each entry of a table of a base class's virtual member-function pointers, from a derived class, by a
+// run-time index and exits 0 only when every call reached its own entry. The address-sanitizer build configures this with its own flags: g++ 12 with
 // both the bounds and the signed-overflow checks calls entry 0 for every index, and the game's state tables
 // (fishing phases, card-game rules) are such tables.
 struct Base {
