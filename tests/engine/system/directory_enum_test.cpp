@@ -177,7 +177,9 @@ TEST_F(DirectoryEnumArchives, ListsMountedArchivesAsFoldersAndTheFoldersInsideTh
             }
             EXPECT_EQ(it->second.kind, e.kind) << c.pattern << " " << e.name;
             EXPECT_EQ(it->second.attributes, e.attributes) << c.pattern << " " << e.name;
-            if (e.size != -2) EXPECT_EQ(it->second.size, e.size) << c.pattern << " " << e.name;
+            if (e.size != -2) {
+                EXPECT_EQ(it->second.size, e.size) << c.pattern << " " << e.name;
+            }
         }
         // Every search gives back its handle and its archive directory.
         EXPECT_EQ(vqd::g_library_context->handle_free_count, slots_before) << c.pattern;

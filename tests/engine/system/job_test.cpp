@@ -456,7 +456,9 @@ void announce_with_pauses(bool busy_frames) {
     std::atomic<int> padding[128] = {};
     int expected = 0, singles = 0;
     for (int frame = 0; frame < 12; ++frame) {
-        if (busy_frames && frame > 0) EXPECT_TRUE(vqd::pacing_frames_hot()) << frame;
+        if (busy_frames && frame > 0) {
+            EXPECT_TRUE(vqd::pacing_frames_hot()) << frame;
+        }
         const int posts = frame % 3 != 2 ? 28 : 3;
         for (int i = 0; i < posts; ++i) {
             const int pause = kPausesUs[(frame * 7 + i) % 10];
@@ -472,7 +474,9 @@ void announce_with_pauses(bool busy_frames) {
             }
             ASSERT_TRUE(done_by_workers(ticket)) << "frame " << frame << " post " << i;
         }
-        if (busy_frames) ASSERT_TRUE(done_by_workers(submit_counting_batch(padding, 128)));
+        if (busy_frames) {
+            ASSERT_TRUE(done_by_workers(submit_counting_batch(padding, 128)));
+        }
         vqd::job_frame_end();
     }
     int ran = 0;
