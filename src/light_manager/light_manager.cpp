@@ -241,7 +241,8 @@ void CActLightManager::SetDirLightEnabled(int32_t set, int32_t light, int32_t en
 void CActLightManager::SetDirLightDir(int32_t set, int32_t light, const float* direction) {
     if (uint32_t(light) >= 2) return;
     SLightParam& l = dirLights[set][light];
-    std::memcpy(l.position, direction, sizeof l.position);
+    // A direction is three floats: callers hand three-float vectors (and records whose w is something else).
+    std::memcpy(l.position, direction, 3 * sizeof(float));
     l.position[3] = 0.0f;
     if (l.kind == kLightKindDirectional) LightNormalise(l.position);
     boundDirSet[0] = 3;

@@ -76,8 +76,8 @@ void CHanafudaAgent::ChooseHandCard() {
     for (int32_t i = 0; i < kAgentRuleCount; ++i) {
         const Rule rule = ruleTable[i];
         if ((ruleMask & (1u << (31 - i))) == 0 || rule == nullptr) continue;
-        // Called through a copy: g++ 12's bounds check misreads a call straight out of the member-pointer
-        // array as an index out of range.
+        // Called through a copy: g++ 12 with both its bounds and signed-overflow checks misreads a call straight
+        // out of the member-pointer array.
         (this->*rule)();
         if (chosenHandCard != nullptr) {
             decided = 1;

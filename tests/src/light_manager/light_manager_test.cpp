@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <memory>
 
 #include "src/hact/hact_manager.h"
 #include "src/stage/stage_range_check.h"
@@ -69,6 +70,20 @@ TEST_F(LightManagerTest, GettersAndSettersIgnoreLightTwoAndAbove) {
     EXPECT_NEAR(out[2], 1.0f, 1e-5f);
     EXPECT_EQ(out[3], 0.0f);  // w cleared
     EXPECT_EQ(out2[2], out[2]);
+}
+
+TEST_F(LightManagerTest, ADirectionIsReadAsThreeFloats) {
+    // Exactly three floats on the heap: a fourth read runs past the block (the address checks stop it).
+    auto d = std::make_unique<float[]>(3);
+    d[0] = 0.0f;
+    d[1] = 3.0f;
+    d[2] = 4.0f;
+    lights->SetDirLightDir(1, 1, d.get());
+    float out[4] = {9, 9, 9, 9};
+    lights->GetDirLightDir(1, 1, out, nullptr);
+    EXPECT_NEAR(out[1], 0.6f, 1e-5f);
+    EXPECT_NEAR(out[2], 0.8f, 1e-5f);
+    EXPECT_EQ(out[3], 0.0f);
 }
 
 TEST_F(LightManagerTest, ShadowSettersClampTheParametersOnlyThroughTheirOwnSetters) {
