@@ -74,6 +74,9 @@ struct job_system {
     uint64_t submitter_wakes = 0;            // wakes (system calls) that submitters made themselves
     alignas(64) uint32_t arena_offset = 0;
     uint32_t refused = 0;
+    // Barrier jobs announced and not yet through their wait: counted up before the barrier takes its slots,
+    // down as each of its jobs lets go.
+    uint32_t barrier_jobs_open = 0;
     // Destroyed last to first at exit, which runs the destructors of an unfinished frame's functors.
     alignas(64) csl_job::function_t slots[csl_job::kCapacity];
     uint8_t done[csl_job::kCapacity] = {};
@@ -214,9 +217,14 @@ void run_taken() {
         // A barrier job waits for `completed`, which must include what this thread finished.
         if (byte_of(g_jobs.barrier[slot]).load(std::memory_order_relaxed) != 0) count_finished();
         if (job_run_hook hook = g_run_hook.load(std::memory_order_acquire)) hook(slot);
-        ++t_job_depth;
-        g_jobs.slots[slot]();
-        --t_job_depth;
+        {
+            // Lowered however the job leaves (a test's job may throw on the main thread).
+            struct Inside {
+                Inside() { ++t_job_depth; }
+                ~Inside() { --t_job_depth; }
+            } inside;
+            g_jobs.slots[slot]();
+        }
         byte_of(g_jobs.done[slot]).store(1, std::memory_order_release);
         ++t_finished;
     }
@@ -407,7 +415,8 @@ void reset_frame() {
     const uint32_t submitted = load(g_jobs.submitted);
     const uint32_t used = submitted < csl_job::kCapacity ? submitted : csl_job::kCapacity;
     pacing_hot_frames().store(submitted >= kHotFrameJobs ? 1 : 0, std::memory_order_relaxed);
-    for (uint32_t* c : {&g_jobs.arena_offset, &g_jobs.submitted, &g_jobs.completed, &g_jobs.refused})
+    for (uint32_t* c :
+         {&g_jobs.arena_offset, &g_jobs.submitted, &g_jobs.completed, &g_jobs.refused, &g_jobs.barrier_jobs_open})
         counter(*c).store(0, std::memory_order_release);
     queue_word().store(0, std::memory_order_release);
     std::atomic_ref<uint64_t>(g_jobs.frame_serial).fetch_add(1, std::memory_order_release);
@@ -527,7 +536,8 @@ void job_system_stop() {
 
 csl_job::function_t* job_alloc_slot(uint32_t* ticket) { return job_alloc_slots(ticket, 1); }
 
-csl_job::function_t* job_alloc_slots(uint32_t* ticket, uint32_t n) {
+namespace {
+csl_job::function_t* alloc_slots(uint32_t* ticket, uint32_t n) {
     *ticket = 0;
     if (n == 0 || n > csl_job::kMaxBatch) return nullptr;
     const int64_t first = take_slots(n);
@@ -538,23 +548,45 @@ csl_job::function_t* job_alloc_slots(uint32_t* ticket, uint32_t n) {
     *ticket = (n << 16) | load(g_jobs.generation_bits) | static_cast<uint32_t>(first);
     return &g_jobs.slots[first];
 }
+}  // namespace
+
+csl_job::function_t* job_alloc_slots(uint32_t* ticket, uint32_t n) {
+    csl_job::function_t* slots = alloc_slots(ticket, n);
+    // A job's own jobs may lie behind a barrier announced meanwhile, which waits for that job: if it then
+    // waited for them, neither would finish. While a barrier is open the slots a job takes are given back as
+    // empty jobs and the job does the work itself, as it does when the table is full. The barrier counts
+    // itself open before it takes its slots, so slots taken after its own see the count.
+    if (slots != nullptr && t_job_depth != 0 && load(g_jobs.barrier_jobs_open) != 0) {
+        for (uint32_t i = 0; i < n; ++i) slots[i] = [] {};
+        announce_wakes(n);
+        *ticket = 0;
+        return nullptr;
+    }
+    return slots;
+}
 
 void job_add_pending_wake() { announce_wakes(1); }
 
 void job_wake_batch(uint32_t ticket) { announce_wakes((ticket >> 16) & 0xFF); }
 
 void job_barrier() {
+    uint32_t* open = &g_jobs.barrier_jobs_open;
+    counter(*open).fetch_add(kBarrierJobs, std::memory_order_seq_cst);
     uint32_t ticket = 0;
-    csl_job::function_t* slots = job_alloc_slots(&ticket, kBarrierJobs);
-    if (slots == nullptr) return;
+    csl_job::function_t* slots = alloc_slots(&ticket, kBarrierJobs);
+    if (slots == nullptr) {
+        counter(*open).fetch_sub(kBarrierJobs, std::memory_order_release);
+        return;
+    }
     const uint32_t first = ticket & 0xFFFF;
     uint32_t* completed = &g_jobs.completed;
     for (uint32_t i = 0; i < kBarrierJobs; ++i) {
         // Marked before the functor is published: a thread that sees the functor sees the mark, and takes
         // the barrier job alone, so each barrier job holds up one thread.
         byte_of(g_jobs.barrier[first + i]).store(1, std::memory_order_relaxed);
-        slots[i] = [first, completed] {
+        slots[i] = [first, completed, open] {
             spin_wait_at_least(completed, first);
+            counter(*open).fetch_sub(1, std::memory_order_release);
         };
     }
     announce_wakes(kBarrierJobs);

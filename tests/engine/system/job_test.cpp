@@ -350,6 +350,63 @@ TEST_F(Jobs, AJobWaitingForAnEarlierJobTakesNoBarrierJobAnnouncedAfterIt) {
     EXPECT_EQ(barriers_started.load(), int(vqd::csl_job::kWorkerCount));
 }
 
+// A job that takes slots while a barrier is open would put its own jobs behind a barrier that waits for it:
+// it gets none (the slots go back as empty jobs) and does its work itself; with no barrier open it gets its
+// slots, and so it does again once the barrier has let go.
+TEST_F(Jobs, AJobTakesNoSlotsWhileABarrierIsOpen) {
+    auto reach = [](auto&& condition) {  // guards against a hang only
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!condition() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+        return condition();
+    };
+    struct Seen {
+        std::atomic<bool> running{false}, go{false}, finished{false};
+        bool wait_for_own = true;  // off where a slot given behind the barrier would hang the test
+        std::atomic<int> slot_given{-1}, inline_work{0}, queued_work{0};
+        std::atomic<uint32_t> ticket{1};
+    };
+    // The job: waits for `go`, then takes one slot for its own work, or does it itself.
+    auto submit = [](Seen& seen) {
+        uint32_t t = 0;
+        *vqd::job_alloc_slot(&t) = [&seen] {
+            seen.running.store(true);
+            while (!seen.go.load()) std::this_thread::yield();
+            uint32_t own = 1;
+            vqd::csl_job::function_t* slot = vqd::job_alloc_slot(&own);
+            seen.slot_given.store(slot != nullptr ? 1 : 0);
+            seen.ticket.store(own);
+            if (slot != nullptr) {
+                *slot = [&seen] { seen.queued_work.fetch_add(1); };
+                vqd::job_add_pending_wake();
+                if (seen.wait_for_own) vqd::job_wait_batch(own);
+            } else {
+                seen.inline_work.fetch_add(1);
+            }
+            seen.finished.store(true);
+        };
+        vqd::job_add_pending_wake();
+    };
+    struct Case {
+        const char* name;
+        bool barrier;
+    };
+    for (const Case c : {Case{"no barrier", false}, Case{"barrier open", true}, Case{"after the barrier", false}}) {
+        Seen seen;
+        seen.wait_for_own = !c.barrier;
+        submit(seen);
+        ASSERT_TRUE(reach([&] { return seen.running.load(); })) << c.name;
+        if (c.barrier) vqd::job_barrier();  // waits for the held job, which is still running
+        seen.go.store(true);
+        ASSERT_TRUE(reach([&] { return seen.finished.load(); })) << c.name;
+        vqd::job_wait_all();
+        EXPECT_EQ(seen.slot_given.load(), c.barrier ? 0 : 1) << c.name;
+        EXPECT_EQ(seen.inline_work.load() + seen.queued_work.load(), 1) << c.name;
+        if (c.barrier) {
+            EXPECT_EQ(seen.ticket.load(), 0u) << c.name;
+        }
+    }
+}
+
 // Every worker is held in a job that waits for a later one: only the thread that finishes the jobs is left to
 // run it, and the finish must not return before it has.
 TEST_F(Jobs, FinishingAllRunsAnnouncedJobsItself) {
