@@ -75,8 +75,9 @@ struct job_system {
     alignas(64) uint32_t arena_offset = 0;
     uint32_t refused = 0;
     // Barrier jobs announced and not yet through their wait: counted up before the barrier takes its slots,
-    // down as each of its jobs lets go.
-    uint32_t barrier_jobs_open = 0;
+    // down as each of its jobs lets go (or at once for one the full arena refused, which holds nothing).
+    // Read by jobs that take slots: kept off the arena's line, which every large functor writes.
+    alignas(64) uint32_t barrier_jobs_open = 0;
     // Destroyed last to first at exit, which runs the destructors of an unfinished frame's functors.
     alignas(64) csl_job::function_t slots[csl_job::kCapacity];
     uint8_t done[csl_job::kCapacity] = {};
@@ -588,6 +589,8 @@ void job_barrier() {
             spin_wait_at_least(completed, first);
             counter(*open).fetch_sub(1, std::memory_order_release);
         };
+        if (slots[i].load() == csl_job::functor_allocator_t::refused_word())
+            counter(*open).fetch_sub(1, std::memory_order_release);
     }
     announce_wakes(kBarrierJobs);
 }

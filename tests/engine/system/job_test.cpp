@@ -407,6 +407,50 @@ TEST_F(Jobs, AJobTakesNoSlotsWhileABarrierIsOpen) {
     }
 }
 
+// A barrier whose jobs the full functor arena refused holds nothing, so it is not left open: a job that takes
+// slots afterwards in the same frame still gets them.
+TEST_F(Jobs, ABarrierTheArenaRefusedLeavesNoBarrierOpen) {
+    std::atomic<bool> go{false};
+    std::atomic<int> slot_given{-1};
+    // Another thread submits the job that runs ahead of the barrier, then fills the arena to its last byte:
+    // large functors (placed on their own), then small ones (its chunk, then what is left, placed exactly).
+    // This thread takes no arena memory before the barrier, so the barrier's functors are refused.
+    std::thread([&go, &slot_given] {
+        uint32_t t = 0;
+        *vqd::job_alloc_slot(&t) = [&go, &slot_given] {
+            while (!go.load()) std::this_thread::yield();
+            uint32_t own = 0;
+            vqd::csl_job::function_t* slot = vqd::job_alloc_slot(&own);
+            slot_given.store(slot != nullptr ? 1 : 0);
+            if (slot != nullptr) {
+                *slot = [] {};  // refused too (the arena is full): an empty job
+                vqd::job_add_pending_wake();
+            }
+        };
+        vqd::job_add_pending_wake();
+        auto fill = [](auto functor) {
+            for (int i = 0; i < 2048; ++i) {
+                uint32_t ticket = 0;
+                vqd::csl_job::function_t* slot = vqd::job_alloc_slot(&ticket);
+                if (slot == nullptr) return false;
+                *slot = functor;
+                vqd::job_add_pending_wake();
+                if (slot->load() == vqd::csl_job::functor_allocator_t::refused_word()) return true;
+            }
+            return false;
+        };
+        struct Big {
+            std::array<char, 4096> bytes;
+        };
+        EXPECT_TRUE(fill([big = Big{}] { (void)big; }));
+        EXPECT_TRUE(fill([] {}));
+    }).join();
+    vqd::job_barrier();
+    go.store(true);
+    vqd::job_wait_all();
+    EXPECT_EQ(slot_given.load(), 1);
+}
+
 // Every worker is held in a job that waits for a later one: only the thread that finishes the jobs is left to
 // run it, and the finish must not return before it has.
 TEST_F(Jobs, FinishingAllRunsAnnouncedJobsItself) {
