@@ -145,7 +145,9 @@ void job_system_stop();
 uint32_t job_system_running();
 
 // Takes one slot: its ticket and the slot word to assign the functor into. When the table is full the
-// slot is refused (reported): null, and a ticket that names no job.
+// slot is refused (reported): null, and a ticket that names no job. A job that asks while a barrier is open
+// gets the same answer, unreported (its jobs would wait behind a barrier that waits for it): the caller does
+// the work itself in both cases.
 job_slot* job_alloc_slot(uint32_t* ticket);
 // Takes n (1 to 255) consecutive slots; the first slot word, or null as above.
 job_slot* job_alloc_slots(uint32_t* ticket, uint32_t n);
