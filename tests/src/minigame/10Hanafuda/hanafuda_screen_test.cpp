@@ -561,6 +561,7 @@ TEST_F(HanafudaScreens, TheBackgroundCoversTheWholeScreenOnceTheStageIsLoaded) {
         EXPECT_FLOAT_EQ(shown->centreX(), 640.0f);
         EXPECT_FLOAT_EQ(shown->centreY(), 360.0f);
     }
+    vqd::gs_release_texture(picture);  // the screen only looks its background up: the reference is the test's
 }
 
 }  // namespace

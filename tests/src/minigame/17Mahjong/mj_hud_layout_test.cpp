@@ -835,6 +835,7 @@ TEST_F(MjHudTextureTest, TheOpaquePassLaysTheStagesOverlayOverTheWholeScreen) {
     g_MjTable.hud = savedHud;
     manager.DestroyAll();
     g_pActionManager = nullptr;
+    vqd::gs_release_texture(overlay);  // the table only looks the overlay up: the reference is the test's
 }
 
 }  // namespace

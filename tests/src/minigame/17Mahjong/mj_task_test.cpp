@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/heap.h"
 #include "src/minigame/17Mahjong/mj_table.h"
 
 namespace {
@@ -119,9 +120,21 @@ TEST_F(MjTaskTest, ATaskCreatedDuringAPassIsAppendedAndVisitedLaterInThatPass) {
     EXPECT_EQ(Pass(), (Log{"uR", "uA", "uA1", "uA2", "uN", "uB", "uN"}));
 }
 
+// A tree a new root has replaced is no longer reached by the task system, so its shutdown cannot free it:
+// the test that left it behind gives its tasks back to the heap.
+void FreeReplacedTaskTree(MjTask* t) {
+    while (t != nullptr) {
+        MjTask* next = t->next;
+        FreeReplacedTaskTree(t->firstChild);
+        vqd::heap_free(t);
+        t = next;
+    }
+}
+
 TEST_F(MjTaskTest, CreatingARootReplacesTheTreeThatWasVisited) {
     Make(nullptr, "S");
     EXPECT_EQ(Pass(), (Log{"uS"}));
+    FreeReplacedTaskTree(MjTaskHeader(root));
 }
 
 TEST_F(MjTaskTest, OwnedBlocksAreZeroedAndOnlyTheOwnerFreesThem) {

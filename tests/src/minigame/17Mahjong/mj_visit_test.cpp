@@ -546,7 +546,12 @@ TEST_F(MjVisitTest, TheFirstGameEverAtTheTableGivesThePauseManagerItsAnswerOnce)
     auto* pauseManager = dynamic_cast<CActionPauseMan*>(CreateAction(kPauseManagerId, nullptr));
     ASSERT_NE(pauseManager, nullptr);
     for (const int32_t before : {0, 1}) {
+        // A fresh table for each case; the HUD and the sound player stay the visit's, which frees them.
+        mng_mahjong::CMj2D* const visitHud = g_MjTable.hud;
+        mng_mahjong::CMjSE* const visitSounds = g_MjTable.soundPlayer;
         MjTableReset();
+        g_MjTable.hud = visitHud;
+        g_MjTable.soundPlayer = visitSounds;
         pauseManager->m_pauseFlags = 0;
         CScenarioState::SetNamedFlag(kMjFirstSittingFlag, before);
         void* root = g_MjVisit.rootTask;

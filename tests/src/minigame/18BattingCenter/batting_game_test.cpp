@@ -91,10 +91,10 @@ protected:
     }
     void TearDown() override {
         action.reset();
-        if (cameras != nullptr) {
-            manager.DestroyAll();
-            cameras = nullptr;
-        }
+        // The manager owns what the game made in it (the item-get window, which frees itself only in the
+        // manager's own update the tests do not run; the cameras of the tests that watch them).
+        manager.DestroyAll();
+        cameras = nullptr;
         tables.clear();
         EXPECT_EQ(teResourceCSV::LiveCount(), 0);
         for (int32_t n : kCourseFlags) CScenarioState::SetNamedFlag(n, 0);

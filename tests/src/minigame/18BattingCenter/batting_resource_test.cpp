@@ -40,6 +40,7 @@ TEST(BattingResourceMarkers, TheTargetLayoutsOfTheStageAreTheTargetsMarkers) {
             r.Release();
             for (int32_t i = 0; i < kBattingMarkerCount; ++i) EXPECT_EQ(r.markers[i], nullptr) << i;
         }
+        manager.DestroyAll();  // the stage is the manager's: its going does not take its actions with it
         g_pActionManager = nullptr;
     }
     g_Batting = saved;

@@ -279,4 +279,7 @@ TEST_F(BattingFieldCasts, WhileTheHitMovieOwnsTheFilmEachShownRecordGetsItsFrame
     field->slotTextures[2] = -1;
     field->Clear();
     vqd::gs_release_texture(slotTexture);
+    // The field's film player ends the movie, whose pictures must go while the graphics layer that made
+    // them still runs (the layer goes with this test, the field only at tear-down).
+    field.reset();
 }

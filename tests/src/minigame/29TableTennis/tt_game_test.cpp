@@ -489,6 +489,8 @@ TEST_F(TTennisGameFlow, TheHeatShotStatesWaitWhileTheManagersReservationIsTakenU
     };
     // 20 goes on to the reaction, which the manager does not accept; 22 hands the rally back (23 on).
     for (const Case& c : {Case{20, 21}, Case{22, -1}}) {
+        // The HUD list the game gives its match: it owns the heat gauge the rally shows, and outlives the match.
+        MGTTennisInfoList infos;
         MGTTennisHumanSet set;
         MGTTennisMatch match;
         for (int32_t side = 0; side < 2; ++side) {
