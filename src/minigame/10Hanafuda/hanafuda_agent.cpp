@@ -74,11 +74,8 @@ void CHanafudaAgent::ChooseHandSlot(int32_t slot) {
 void CHanafudaAgent::ChooseHandCard() {
     chosenHandCard = nullptr;
     for (int32_t i = 0; i < kAgentRuleCount; ++i) {
-        const Rule rule = ruleTable[i];
-        if ((ruleMask & (1u << (31 - i))) == 0 || rule == nullptr) continue;
-        // Called through a copy: g++ 12 with both its bounds and signed-overflow checks misreads a call straight
-        // out of the member-pointer array.
-        (this->*rule)();
+        if ((ruleMask & (1u << (31 - i))) == 0 || ruleTable[i] == nullptr) continue;
+        (this->*ruleTable[i])();
         if (chosenHandCard != nullptr) {
             decided = 1;
             return;

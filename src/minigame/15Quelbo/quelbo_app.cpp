@@ -66,8 +66,7 @@ namespace {
 
 constexpr float kBoothPosition[2][3] = {{-2.3f, 0.0f, 0.0f}, {2.3f, 0.0f, 0.0f}};
 constexpr int32_t kBoothHeading[2] = {8192, -8192};
-// Four floats each, as the light manager reads them (w unused).
-constexpr float kLightDirection[2][4] = {{-0.876061f, -0.19509f, -0.440972f, 0.0f}, {0.876061f, -0.19509f, -0.440972f, 0.0f}};
+constexpr float kLightDirection[2][3] = {{-0.876061f, -0.19509f, -0.440972f}, {0.876061f, -0.19509f, -0.440972f}};
 constexpr float kFinalPosition[2][3] = {{-1.1f, 0.0f, 0.3f}, {1.1f, 0.0f, 0.3f}};
 constexpr float kFinalTarget[2][3] = {{-0.6f, 0.0f, 0.0f}, {0.6f, 0.0f, 0.0f}};
 constexpr int32_t kFinalHeading[2] = {5120, -5120};

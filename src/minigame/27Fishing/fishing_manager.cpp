@@ -412,22 +412,14 @@ constexpr FishingPhaseFn kFishingPhaseDraws[kFishingPhaseCount] = FISHING_PHASE_
 
 }  // namespace
 
-// Each phase is called through a copy of its table entry: g++ 12 with its bounds and signed-overflow checks
-// both on calls a virtual entry taken straight from the table by a variable index as if it were entry 0.
 void CFishingManager::Update() {
     if (layoutTick != 0 && layout != nullptr) layout->ObeyPauseOnBand();
-    if (phase >= 0 && phase < kFishingPhaseCount) {
-        const FishingPhaseFn step = kFishingPhases[phase];
-        (this->*step)();
-    }
+    if (phase >= 0 && phase < kFishingPhaseCount) (this->*kFishingPhases[phase])();
     if ((FishingWaterPhase(phase) || tackleOverride != 0) && tackle != nullptr) tackle->Update(listener);
 }
 
 void CFishingManager::Draw(int32_t pass) {
-    if (phase >= 0 && phase < kFishingPhaseCount) {
-        const FishingPhaseFn draw = kFishingPhaseDraws[phase];
-        (this->*draw)();
-    }
+    if (phase >= 0 && phase < kFishingPhaseCount) (this->*kFishingPhaseDraws[phase])();
     if (pass == 22) {
         if (overlay != nullptr) overlay(*this);
     } else if (FishingWaterPhase(phase) && tackle != nullptr) {
