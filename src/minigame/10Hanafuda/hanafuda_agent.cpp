@@ -74,8 +74,11 @@ void CHanafudaAgent::ChooseHandSlot(int32_t slot) {
 void CHanafudaAgent::ChooseHandCard() {
     chosenHandCard = nullptr;
     for (int32_t i = 0; i < kAgentRuleCount; ++i) {
-        if ((ruleMask & (1u << (31 - i))) == 0 || ruleTable[i] == nullptr) continue;
-        (this->*ruleTable[i])();
+        const Rule rule = ruleTable[i];
+        if ((ruleMask & (1u << (31 - i))) == 0 || rule == nullptr) continue;
+        // Called through a copy: g++ 12's bounds check misreads a call straight out of the member-pointer
+        // array as an index out of range.
+        (this->*rule)();
         if (chosenHandCard != nullptr) {
             decided = 1;
             return;
