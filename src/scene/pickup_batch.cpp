@@ -264,11 +264,14 @@ void RunPickupBatch(uint8_t* const* queries, int32_t count) {
     }
     for (uint32_t j = 0; j < kPickupJobsPerPhase; ++j) slots[j] = [count] { QueryKernel(count); };
     vqd::job_wake_batch(ticket);
+    const uint32_t queryTicket = ticket;
     // Every result is complete before any rank kernel reads one.
     vqd::job_barrier();
     slots = vqd::job_alloc_slots(&ticket, kPickupJobsPerPhase);
     if (slots == nullptr) {
-        vqd::job_wait_all();
+        // Only the query jobs need to be done: waiting for every job would wait for the one this runs in,
+        // when a job runs the batch (its slots are then refused while the barrier just posted is open).
+        vqd::job_wait_batch(queryTicket);
         RankKernel(fighters, count);
         return;
     }

@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "engine/collision/primitive_pool.h"
@@ -168,6 +173,56 @@ TEST_F(PickupBatchTest, TwelveJobsOnTheWorkersGiveWhatTheCallingThreadGives) {
             EXPECT_EQ(GetPickupCandidates(s)[k].kind, inlineLists[size_t(s) * 8 + size_t(k)].kind) << s << " " << k;
         }
     vqd::job_frame_end();
+    vqd::job_system_stop();
+    vqd::handle_table_release();
+}
+
+// A batch run from inside a job: its rank jobs are refused while the barrier it posted is open, so it ranks
+// in place once its query jobs are done, and does not wait for the job it runs in.
+TEST_F(PickupBatchTest, ABatchRunFromAJobRanksInPlaceAfterItsQueryJobs) {
+    std::vector<std::array<float, 4>> objects;
+    for (int i = 0; i < 120; ++i) objects.push_back({float(i % 12) * 0.4f - 2.4f, 1.0f, float(i / 12) * 0.4f - 2.0f, float(i)});
+    std::vector<PickupFighter> fighters;
+    for (int s = 0; s < 8; ++s) fighters.push_back(At(float(s % 4) - 2.0f, float(s / 4) - 1.0f, s));
+    const std::vector<uint32_t> inlineTickets = RunFrame(objects, fighters);
+    std::vector<PickupResult> inlineResults;
+    for (uint32_t t : inlineTickets) inlineResults.push_back(*GetPickupResult(t));
+    std::vector<PickupCandidate> inlineLists;
+    for (int s = 0; s < 8; ++s) inlineLists.insert(inlineLists.end(), GetPickupCandidates(s), GetPickupCandidates(s) + 8);
+
+    ASSERT_EQ(vqd::handle_table_init(1024), 0u);
+    ASSERT_EQ(vqd::job_system_start(), 0u);
+    std::vector<uint32_t> jobTickets;
+    for (const auto& o : objects) {
+        const float p[3] = {o[0], o[1], o[2]};
+        jobTickets.push_back(AddPickupQuery(p, int32_t(o[3]), 0.5f));
+    }
+    std::atomic<bool> done{false};
+    uint32_t outer = 0;
+    vqd::csl_job::function_t* slot = vqd::job_alloc_slot(&outer);
+    ASSERT_NE(slot, nullptr);
+    *slot = [&fighters, &done] {
+        SubmitPickupBatchWith(fighters.data(), uint32_t(fighters.size()));
+        done.store(true);
+    };
+    vqd::job_add_pending_wake();
+    // Guards against a hang only: a job waiting for every job waits for itself.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done.load() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    if (!done.load()) {
+        ADD_FAILURE() << "the batch run from a job never finished";
+        std::fflush(stdout);
+        std::_Exit(1);
+    }
+    FrameJobsClose();
+    vqd::job_frame_end();
+    for (size_t i = 0; i < jobTickets.size(); ++i) {
+        EXPECT_EQ(GetPickupResult(jobTickets[i])->reach, inlineResults[i].reach) << i;
+        EXPECT_EQ(GetPickupResult(jobTickets[i])->nearMask, inlineResults[i].nearMask) << i;
+    }
+    for (int s = 0; s < 8; ++s)
+        for (int k = 0; k < 8; ++k)
+            EXPECT_EQ(GetPickupCandidates(s)[k].entityId, inlineLists[size_t(s) * 8 + size_t(k)].entityId) << s << " " << k;
     vqd::job_system_stop();
     vqd::handle_table_release();
 }
