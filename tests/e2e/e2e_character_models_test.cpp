@@ -47,8 +47,8 @@ void ExpectShownFromThenOn(const std::vector<e2e::Snapshot>& run, int32_t slot,
     const e2e::Snapshot* shown = e2e::FirstWhere(run, [&](const e2e::Snapshot& s) { return during(s) && ModelShown(s, slot); });
     ASSERT_NE(shown, nullptr) << who << "'s model was never drawn; the last frame: " << run.back().frame;
     for (const e2e::Snapshot& s : run) {
-        if (s.Get(At(slot, "parts")) >= 0) EXPECT_EQ(s.Get(At(slot, "fallback")), 0) << who << ", frame " << s.frame;
-        if (s.frame > shown->frame && during(s)) EXPECT_TRUE(ModelShown(s, slot)) << who << ", frame " << s.frame;
+        if (s.Get(At(slot, "parts")) >= 0) { EXPECT_EQ(s.Get(At(slot, "fallback")), 0) << who << ", frame " << s.frame; }
+        if (s.frame > shown->frame && during(s)) { EXPECT_TRUE(ModelShown(s, slot)) << who << ", frame " << s.frame; }
     }
 }
 

@@ -61,7 +61,7 @@ TEST(E2eStoryWindows, EachByNameWindowOpensOnItsFirstFlagAndClosesOnItsSecond) {
     const e2e::Snapshot* ready = e2e::FirstWhere(run.snapshots, [](const e2e::Snapshot& s) { return s.Get("scenarioState.ready") == 1; });
     ASSERT_NE(ready, nullptr) << "the scenario state never became ready";
     for (const e2e::Snapshot& s : run.snapshots)
-        if (s.frame <= ready->frame) EXPECT_EQ(s.Get("story.windows"), 0) << "a window is open before its flag, frame " << s.frame;
+        if (s.frame <= ready->frame) { EXPECT_EQ(s.Get("story.windows"), 0) << "a window is open before its flag, frame " << s.frame; }
 
     const e2e::Snapshot* open = e2e::FirstWhere(run.snapshots, [](const e2e::Snapshot& s) { return s.Get("story.windows") != 0; }, ready->frame);
     ASSERT_NE(open, nullptr) << "no story window ever opened";

@@ -221,7 +221,7 @@ TEST(E2eStreetEncounter, OnTheEncounterStageTheWalkMeetsTheWaitingLeaderAndHisTa
     EXPECT_EQ(handedOver->Get("encount.engaged"), 1) << "the group stays engaged while it fights";
     // One leader in the world: his fighter stands in for his person, who sleeps out of sight meanwhile.
     for (const e2e::Snapshot& s : run)
-        if (s.frame >= fighting->frame) ASSERT_EQ(s.Get("encount.leaderShown"), 0) << "his person beside his fighter; frame " << s.frame;
+        if (s.frame >= fighting->frame) { ASSERT_EQ(s.Get("encount.leaderShown"), 0) << "his person beside his fighter; frame " << s.frame; }
 
     e2e::RunPlan replay = e2e::ReplayOf(recorded);
     const e2e::RunResult again = e2e::RunGame(temp.path(), replay);
@@ -320,7 +320,7 @@ TEST(E2eStreetEncounter, ThePlayerPunchesTheLeaderDownAndTheWonFightGivesTheFiel
     EXPECT_EQ(field->Get("encount.leaderFighter"), -1) << "his fighter went with the fight";
     // While his fighter exists his person is out of sight; with the fighter gone he is back.
     for (const e2e::Snapshot& s : run)
-        if (s.Get("encount.leaderFighter") >= 0) ASSERT_EQ(s.Get("encount.leaderShown"), 0) << "two leaders; frame " << s.frame;
+        if (s.Get("encount.leaderFighter") >= 0) { ASSERT_EQ(s.Get("encount.leaderShown"), 0) << "two leaders; frame " << s.frame; }
     EXPECT_EQ(field->Get("encount.leaderShown"), 1) << "the leader is back in the field";
     const e2e::Snapshot* firstField = e2e::FirstWhere(run, FieldRunning);
     ASSERT_NE(firstField, nullptr);

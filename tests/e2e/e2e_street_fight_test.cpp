@@ -282,7 +282,7 @@ TEST(E2eFight, TheNewGameOpensOnTheFirstChaptersBattleWhichStagesTheFightAndRuns
     // The two never overlap: their bodies push each other apart (each 0.35 m about its centre) all through the
     // fight.
     for (const e2e::Snapshot& s : run)
-        if (FightRunning(s) && s.Get("fighters") == 2) EXPECT_GT(EnemyDistanceSq(s), kApartSq) << "frame " << s.frame;
+        if (FightRunning(s) && s.Get("fighters") == 2) { EXPECT_GT(EnemyDistanceSq(s), kApartSq) << "frame " << s.frame; }
 
     // The last blow knocks him out: no health, down for good and out of the fight; the fight state says
     // won, the battle is decided and its win plays, then the scenario's next takes the game to the field
@@ -295,7 +295,7 @@ TEST(E2eFight, TheNewGameOpensOnTheFirstChaptersBattleWhichStagesTheFightAndRuns
     EXPECT_LE(down->frame, knockOut->frame + 1);
     // At no health left he stays down for good: from then on he never leaves the down state.
     for (const e2e::Snapshot& s : run)
-        if (s.frame >= down->frame && s.Get("fighter.1.state") != -1) EXPECT_EQ(s.Get("fighter.1.state"), kStateDown) << "frame " << s.frame;
+        if (s.frame >= down->frame && s.Get("fighter.1.state") != -1) { EXPECT_EQ(s.Get("fighter.1.state"), kStateDown) << "frame " << s.frame; }
     EXPECT_NE(FirstWhere(run, [&](const e2e::Snapshot& s) { return s.frame > down->frame && IsMotionOf("m_lie", s.Get("fighter.1.motion")); }),
               nullptr)
         << "he lies dead";

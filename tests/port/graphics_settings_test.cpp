@@ -402,8 +402,9 @@ TEST_F(GraphicsSettings, ExclusiveFullScreenStartsInTheExactOrClosestMode) {
         settings().init();
         const display_mode want{uint32_t(c.width), uint32_t(c.height), uint32_t(c.num), uint32_t(c.den), 0, 0, 0};
         display_mode found{};
-        if (get_display_info().find_exact_mode(0, 0, want, &found) != 0)
+        if (get_display_info().find_exact_mode(0, 0, want, &found) != 0) {
             ASSERT_EQ(get_display_info().find_closest_mode(0, 0, want, &found), 0u);
+        }
         EXPECT_EQ(settings().load_startup(), 0);
         int32_t x = 0, y = 0;
         settings().get_resolution(&x, &y, false);

@@ -370,7 +370,7 @@ void HumanSkinThreads::CompareBatchedWalk(const std::vector<WalkStep>& walk, boo
                 ASSERT_NE(x->palette, nullptr);
                 ASSERT_NE(y->palette, nullptr);
                 EXPECT_EQ(std::memcmp(x->palette, y->palette, sizeof(float[12]) * x->BoneCount()), 0);
-                if (x->bones != nullptr) EXPECT_EQ(std::memcmp(x->bones, y->bones, sizeof(float[16]) * x->boneCount), 0);
+                if (x->bones != nullptr) { EXPECT_EQ(std::memcmp(x->bones, y->bones, sizeof(float[16]) * x->boneCount), 0); }
             }
             EXPECT_EQ(std::memcmp(a->m_position, b->m_position, sizeof a->m_position), 0);
             EXPECT_EQ(std::memcmp(a->m_windVector, b->m_windVector, sizeof a->m_windVector), 0);

@@ -148,8 +148,9 @@ TEST_F(StagePreload, EachStageHoldsItsOwnPacks) {
                 if (s == slot) want = path;
             EXPECT_EQ(PathOf(p, slot), want) << "stage " << c.stage << " slot " << slot;
             // Packs are read into the temporary heap: their contents are turned into models and textures.
-            if (const CFileHumanPackASync* pack = p.Pack(slot))
+            if (const CFileHumanPackASync* pack = p.Pack(slot)) {
                 EXPECT_EQ(pack->heapCategory, uint32_t(vqd::eHEAP_CATEGORY_TEMP)) << "stage " << c.stage << " slot " << slot;
+            }
         }
         EXPECT_EQ(p.GetStage(), c.keptStage) << c.stage;
     }

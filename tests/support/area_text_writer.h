@@ -50,7 +50,7 @@ struct MergeMapSpec {
     std::vector<MergeBlockSpec> blocks;  // in the order given
     bool hasSection = false;
     int32_t setCount = -1;  // the "[EXNUM:" value; -1 writes the number of sets
-    std::vector<SetTextSpec> sets;
+    std::vector<SetTextSpec> sets = {};
     bool crlf = false;
 };
 std::string MergeMapText(const MergeMapSpec& m);

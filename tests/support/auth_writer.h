@@ -22,7 +22,7 @@ struct AuthElementSpec {
     int64_t at32 = kAuthNone;  // place in the text area, or none
     int64_t at36 = kAuthNone;
     // Words of the record (a clip's kind, flags, resource id, start and end) in place of the marker word.
-    std::vector<AuthWordAt> words;
+    std::vector<AuthWordAt> words = {};
 };
 
 uint32_t auth_float_bits(float f);

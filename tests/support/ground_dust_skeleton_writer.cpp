@@ -32,8 +32,6 @@ ground_dust_skeleton::ground_dust_skeleton(uint32_t bone_count, bool standard_or
         if (i == missing || index[i] >= bone_count) continue;
         MakeNameKey(&names_[size_t(index[i]) * 32], kNames[i]);
     }
-    std::memset(model_.get(), 0, sizeof(vqd::cgs_model));
-    std::memset(table_.get(), 0, sizeof(vqd::cgs_name_table));
     table_->count = bone_count;
     table_->names = reinterpret_cast<vqd::gs_name_key*>(names_.data());
     model_->node_names = table_.get();

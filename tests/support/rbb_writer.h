@@ -13,8 +13,8 @@ namespace zelk_test {
 
 // One top-level shape: a leaf record, or a compound of leaf records.
 struct RbbShape {
-    DescBytes leaf;                 // used when children is empty
-    std::vector<DescBytes> children;
+    DescBytes leaf = {};            // used when children is empty
+    std::vector<DescBytes> children = {};
     bool stored_form = false;  // the records are already in the file's form (convex offsets as given)
 };
 

@@ -278,7 +278,7 @@ TEST_F(CollisionWorld, TheLiveSlotMaskFollowsEveryChangeOfTheSlots) {
         ct::hit_result r{};
         const int got = ct::segment_cast(&r, ctt::seg(v3(1, 1, 1), v3(1, -1, 1)), ~0u);
         EXPECT_EQ(got, s.hit >= 0 ? 1 : 0) << s.what;
-        if (s.hit >= 0 && got == 1) EXPECT_EQ(r.handle, h[s.hit]) << s.what;
+        if (s.hit >= 0 && got == 1) { EXPECT_EQ(r.handle, h[s.hit]) << s.what; }
     }
 }
 

@@ -819,7 +819,7 @@ TEST_F(RenderCopies, CreatorsOfOneNameOnSeveralThreadsAllGetAUsableTexture) {
             for (int i = 0; i < kCreators; ++i) {
                 ASSERT_NE(ids[i], 0u) << c.what << " round " << round << " creator " << i;
                 EXPECT_TRUE(c.usable(ids[i])) << c.what << " round " << round << " creator " << i;
-                if (c.shared) EXPECT_EQ(ids[i], ids[0]) << c.what << " round " << round << " creator " << i;
+                if (c.shared) { EXPECT_EQ(ids[i], ids[0]) << c.what << " round " << round << " creator " << i; }
             }
             for (int i = 0; i < kFinders; ++i) EXPECT_EQ(found_unusable[i], 0u) << c.what << " round " << round;
             for (uint32_t id : ids) vqd::cgs_texture_release(id);

@@ -156,7 +156,7 @@ TEST_F(TargetState, AttachmentsAttachedOutOfOrderAreKeptSortedAndFoundByTheBind)
     ASSERT_NE(table, nullptr);
     std::vector<uint32_t> seen;
     for (int32_t e = 0; e < table->count; ++e) {
-        if (e > 0) EXPECT_LT(table->entries[e - 1].id, table->entries[e].id);
+        if (e > 0) { EXPECT_LT(table->entries[e - 1].id, table->entries[e].id); }
         for (int i = 0; i < kTargets; ++i)
             if (table->entries[e].id == uint32_t(ids[i])) {
                 EXPECT_EQ(table->entries[e].value, surfaces[i]);
@@ -300,7 +300,7 @@ TEST_F(TargetState, ADepthClearOfAReversedDepthTargetWritesZero) {
     EXPECT_EQ(cleared[1][0], 0);
     EXPECT_EQ(cleared[1][1], 0);
     EXPECT_EQ(cleared[1][2], 0);
-    if (float_depth) EXPECT_EQ(cleared[1][3], 0);
+    if (float_depth) { EXPECT_EQ(cleared[1][3], 0); }
 }
 
 // A render texture carries the name it was made with on its GPU resource; each call still makes a

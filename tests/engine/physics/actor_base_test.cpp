@@ -203,9 +203,10 @@ TEST(ActorMove, ReFilingInPlaceKeepsTheOrderOfTakingOutAndEnteringAgain) {
         }
     }
     for (int k = 0; k < kShapes; ++k)
-        if (fast[k]->cell_code != Grue3Physics::kNoCell)
+        if (fast[k]->cell_code != Grue3Physics::kNoCell) {
             EXPECT_EQ(Grue3Physics::GridBucketIndex(fast[k]->grid_level, fast[k]->cell_code),
                       Grue3Physics::GridBucketIndex(plain[k]->grid_level, plain[k]->cell_code));
+        }
     EXPECT_GT(same_cell, 1000u);  // the walk mostly stays in its cells, the case re-filed in place
 }
 

@@ -80,7 +80,7 @@ TEST_F(GlyphTableTest, EachAtlasEndsOnItsLastCell) {
         ExpectCell(Cell(c.name), c.x, c.y, c.w, c.s);
         // Nothing of that size lies below the last row.
         for (const auto& [key, cell] : *g_pGlyphCellTable)
-            if (cell.size == c.s) EXPECT_LE(cell.y, c.y) << key.name();
+            if (cell.size == c.s) { EXPECT_LE(cell.y, c.y) << key.name(); }
     }
 }
 

@@ -154,8 +154,8 @@ TEST_F(TextEntryFieldCues, EachKeyPlaysItsCueAndARefusedOneNone) {
         keyboard_.m_lastCharacter = c.key;
         f->Update(nullptr);
         EXPECT_EQ(snd_sys_cue::ActiveVoices().count - before, c.cue != 0 ? 1 : 0) << c.typed << " " << c.key;
-        if (c.cue != 0) EXPECT_EQ(VoicesOf(c.cue) - sameBefore, 1) << c.typed << " " << c.key;
-        if (c.cue == 0) EXPECT_EQ(std::string(f->text), text) << c.key;
+        if (c.cue != 0) { EXPECT_EQ(VoicesOf(c.cue) - sameBefore, 1) << c.typed << " " << c.key; }
+        if (c.cue == 0) { EXPECT_EQ(std::string(f->text), text) << c.key; }
         snd_cue::StopEverything();
         Frames(2);
     }

@@ -435,7 +435,7 @@ TEST_F(Frame, CrossFadeAsksEachVisibleNodeOncePerCamera) {
         bool crossFade;
     };
     for (const Case c : {Case{false}, Case{true}}) {
-        if (c.crossFade) ASSERT_EQ(manager->StartCameraCrossFade(1, 4.0f, 1), 0);
+        if (c.crossFade) { ASSERT_EQ(manager->StartCameraCrossFade(1, 4.0f, 1), 0); }
         a->queries = 0;
         manager->RunFrame();
         // Each world draw decides visibility for its own view: the cross-fade's two draws ask twice.

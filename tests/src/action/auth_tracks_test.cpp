@@ -751,7 +751,7 @@ TEST_F(ModelTrackTest, EachPassDrawsItsMaterialGroupsWithItsBlendMode) {
             track.Draw(c.pass);
             const vqd::gs_render_state_block& r = vqd::gs_render_state();
             EXPECT_EQ(r.draw_count, c.draws) << c.pass << " " << c.materialFlags;
-            if (r.draw_count > 0) EXPECT_EQ(r.draws[0].blend_mode, c.blend) << c.pass << " " << c.additive;
+            if (r.draw_count > 0) { EXPECT_EQ(r.draws[0].blend_mode, c.blend) << c.pass << " " << c.additive; }
         }
         ClearResources();
     }

@@ -89,7 +89,7 @@ protected:
         CScenarioState::s_ready = true;
         g_BattleResult.resultWord = 0;
         // The encounter members' chips made the chip pool on first use: every chip is home and the pool goes.
-        if (!poolWasUp && AIChipPool::Capacity() != 0) EXPECT_TRUE(AIChipPool::Release());
+        if (!poolWasUp && AIChipPool::Capacity() != 0) { EXPECT_TRUE(AIChipPool::Release()); }
     }
     const bool poolWasUp = AIChipPool::Capacity() != 0;
     static void NameGroup(int32_t i, const char* name, int32_t group) {
@@ -487,7 +487,7 @@ TEST_F(DisposeManagerTest, APreloadWithParticipantsTakesTheTalkPartnerAndTheFoll
         stalkers->kinds[1] = 2;
         dispose->PreloadDisposition("ene_a_0001", 1);
         ASSERT_EQ(dispose->GetParticipantCount(), c.joins ? 1u : 0u) << c.kind;
-        if (c.joins) EXPECT_EQ(dispose->GetParticipant(0)->entityId, 77u) << c.kind;
+        if (c.joins) { EXPECT_EQ(dispose->GetParticipant(0)->entityId, 77u) << c.kind; }
     }
 }
 

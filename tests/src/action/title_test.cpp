@@ -439,8 +439,8 @@ TEST_F(TitleTest, TheModeAndScreenEntriesOpenTheirActionsAndComeBackToTheMenuOnT
         toRow(c.row);
         Frame(Confirm());
         ASSERT_TRUE(RunUntil(c.wait, 20)) << c.row;
-        if (c.actionId >= 0) EXPECT_NE(GetActionById(c.actionId), nullptr) << c.row;
-        if (c.row == 8) EXPECT_NE(title->GetOptionsPage(), nullptr);
+        if (c.actionId >= 0) { EXPECT_NE(GetActionById(c.actionId), nullptr) << c.row; }
+        if (c.row == 8) { EXPECT_NE(title->GetOptionsPage(), nullptr); }
         // Close what the entry opened: the box cancels, the screens go; the gallery, the special games and
         // the options are left to their own tests and the title is made afresh.
         if (c.row == 4) {
@@ -461,7 +461,7 @@ TEST_F(TitleTest, TheModeAndScreenEntriesOpenTheirActionsAndComeBackToTheMenuOnT
         }
         ASSERT_TRUE(RunUntil(&CActionTitle::TitleMenu, 400)) << c.row;
         EXPECT_EQ(title->GetCursor(), c.row);
-        if (c.actionId >= 0) EXPECT_EQ(GetActionById(c.actionId), nullptr) << c.row;
+        if (c.actionId >= 0) { EXPECT_EQ(GetActionById(c.actionId), nullptr) << c.row; }
     }
 }
 
@@ -692,7 +692,7 @@ TEST_F(SpecialGamesFlow, AHandOverRecordOutsideTheListsIsNotRestored) {
         ASSERT_TRUE(MenuUntil(c.restored ? (c.list == 1 ? &SpecialGamesMenu::KaraokeInput : &SpecialGamesMenu::VersusInput)
                                          : &SpecialGamesMenu::TopListInput))
             << c.list << " " << c.row;
-        if (c.restored) EXPECT_EQ(menu->GetRow(int32_t(c.list)), int32_t(c.row));
+        if (c.restored) { EXPECT_EQ(menu->GetRow(int32_t(c.list)), int32_t(c.row)); }
         EXPECT_EQ(IsHandOverRecordValid(3), 0);
         menu.reset();
         ScreenFadeReset();

@@ -201,8 +201,8 @@ TEST_F(ChasePathFinderWalls, AWallMakesAnEdgeDearerButLeavesItUsableWhenItIsTheO
         CChasePathFinder finder;
         finder.Search(nullptr, s, goal, 1, c.hard, f, 1);
         EXPECT_EQ(finder.goal != nullptr, c.reached) << c.detour << c.hard;
-        if (c.detour) EXPECT_EQ(goal->m_searchParent, d);
-        if (c.cost > 0) EXPECT_FLOAT_EQ(goal->m_g, c.cost);
+        if (c.detour) { EXPECT_EQ(goal->m_searchParent, d); }
+        if (c.cost > 0) { EXPECT_FLOAT_EQ(goal->m_g, c.cost); }
         // Without avoidance the straight edge is cheapest.
         CChasePathFinder plain;
         plain.Search(nullptr, s, goal, 0, c.hard, f, 1);

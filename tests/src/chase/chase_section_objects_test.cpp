@@ -133,7 +133,7 @@ TEST(ChaseShutterSection, WallsStandOnTheRecordFacingBothWays) {
         // The first corner carries the plane distance.
         const float d = q[0][0][0] * q[0][1][0] + q[0][0][2] * q[0][1][2];
         EXPECT_NEAR(q[0][1][3], d, 1e-3f);
-        if (c.halfWidth == 0.0f) EXPECT_NEAR(q[0][1][0], q[0][2][0], 1e-6f);  // zero area
+        if (c.halfWidth == 0.0f) { EXPECT_NEAR(q[0][1][0], q[0][2][0], 1e-6f); }  // zero area
     }
 }
 

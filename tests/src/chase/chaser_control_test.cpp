@@ -212,9 +212,9 @@ TEST_F(ChaserControlTest, AnObstacleExactlyAtTheReachIsAvoided) {
         nav.Update(f, &goal);
         const bool moved = nav.steeringPoint.x != 0.0f || nav.steeringPoint.z != 10.0f;
         EXPECT_EQ(moved, c.avoided) << c.obstacleX;
-        if (c.avoided) EXPECT_NEAR(std::fabs(nav.steeringPoint.x - c.obstacleX), 0.9625f, 1e-4f);
+        if (c.avoided) { EXPECT_NEAR(std::fabs(nav.steeringPoint.x - c.obstacleX), 0.9625f, 1e-4f); }
         // Both sides are clear and equally long for an obstacle on the line: B (the minus side) wins ties.
-        if (c.obstacleX == 0.0f) EXPECT_LT(nav.steeringPoint.x, 0.0f);
+        if (c.obstacleX == 0.0f) { EXPECT_LT(nav.steeringPoint.x, 0.0f); }
         obstacle->SetPosition(EntityVec4{500.0f * float(slot), 0, 0, 0});  // out of the next case's way
         f->SetPosition(EntityVec4{500.0f * float(slot) + 100.0f, 0, 0, 0});
     }
@@ -540,7 +540,7 @@ TEST_F(ChaserControlTest, TheEdgeAheadAsksForItsMoveOrAStopWhenClaimed) {
         control->GetMoveInput(&in);
         EXPECT_EQ(in.pressed, c.pressed) << c.attributes << " " << c.forward << " " << c.claimed;
         EXPECT_EQ(in.held, c.held);
-        if (c.claimed) EXPECT_EQ(in.stickMagnitude, 0.0f);
+        if (c.claimed) { EXPECT_EQ(in.stickMagnitude, 0.0f); }
         control->navigator->path.SetEdge(f, nullptr, nullptr, nullptr);
     }
     EXPECT_FALSE(IsPathEdgeBusy(0));  // a mode value of 0 claims nothing
@@ -626,11 +626,11 @@ TEST_F(ChaserControlTest, TheObstacleScanVaultsOrFlagsABoxInTheWay) {
         in.stickMagnitude = 0.5f;
         int32_t result = -1;
         EXPECT_EQ(control->VaultScan(&in, opponent, &result), c.found) << c.what;
-        if (c.found) EXPECT_EQ(result, c.result) << c.what;
+        if (c.found) { EXPECT_EQ(result, c.result) << c.what; }
         EXPECT_EQ(in.pressed, c.pressed) << c.what;
         EXPECT_EQ(in.held, c.held) << c.what;
         EXPECT_EQ(uint32_t(control->GetStateValue()), c.pressed == kChaseActJump ? box->GetId() : 0u) << c.what;
-        if (c.forceLow != 0 && !c.introHold) EXPECT_EQ(in.stickMagnitude, 0.0f) << c.what;
+        if (c.forceLow != 0 && !c.introHold) { EXPECT_EQ(in.stickMagnitude, 0.0f) << c.what; }
         f->SetPosition(EntityVec4{500.0f * float(slot), 0, 0, 0});  // out of the next case's way
         opponent->SetPosition(EntityVec4{500.0f * float(slot) + 100.0f, 0, 0, 0});
         f->status = nullptr;
@@ -786,7 +786,7 @@ TEST_F(ChaserControlTest, TheEscapePointFighterReachesForAWeaponWhileItRuns) {
             if ((in.pressed & kChaseActSpecial) != 0 && (in.held & 0x900) == 0x900) reachedAt = frame;
         }
         EXPECT_EQ(reachedAt >= 0, k.reaches) << k.what;
-        if (k.reaches) EXPECT_GT(reachedAt, 480) << k.what;  // only once the flee and the pause are over
+        if (k.reaches) { EXPECT_GT(reachedAt, 480) << k.what; }  // only once the flee and the pause are over
         control.reset();
         f->status = nullptr;
     }
@@ -935,7 +935,7 @@ TEST_F(ChaserControlTest, ARunnerLooksBackAtAPursuerItCanSee) {
             control->GetMoveInput(&in);
         }
         EXPECT_EQ(head.aims > 0, k.looks) << k.what;
-        if (head.aims > 0) EXPECT_FLOAT_EQ(head.target[2], -6.0f) << k.what;
+        if (head.aims > 0) { EXPECT_FLOAT_EQ(head.target[2], -6.0f) << k.what; }
         motion.lookSolvers[1] = nullptr;
         f->m_motion = nullptr;
         f->chaseFlags &= ~(1u << 28);

@@ -74,7 +74,7 @@ TEST_F(AllStar, TheBracketHoldsDistinctEntrants) {
             std::set<int32_t> seen(e->entrants, e->entrants + kAllStarEntrants);
             EXPECT_EQ(seen.size(), size_t(kAllStarEntrants)) << seed;
             for (int32_t v : seen) EXPECT_TRUE(v >= 0 && v < (variant != 0 ? kAllStarTeams : kAllStarFighters)) << v;
-            if (variant != 0) EXPECT_NE(e->teamPlates[6], nullptr);
+            if (variant != 0) { EXPECT_NE(e->teamPlates[6], nullptr); }
             e->DestroyNow();
         }
     }
@@ -153,7 +153,7 @@ TEST_F(AllStar, TheTeamPlatesSitAtTheirNodesAndShowTheirTeamsEmblem) {
         ASSERT_NE(offset, nullptr);
         EXPECT_FLOAT_EQ(offset->offsetX, e->platePositions[i][0]) << i;
         EXPECT_FLOAT_EQ(offset->offsetY, e->platePositions[i][1]) << i;
-        if (i > 0) EXPECT_GT(e->platePositions[i][0], e->platePositions[i - 1][0]) << i;
+        if (i > 0) { EXPECT_GT(e->platePositions[i][0], e->platePositions[i - 1][0]) << i; }
         for (int32_t t = 0; t < kAllStarTeams; ++t) {
             const CSENodeRecord* emblem = plate->FindNode(uint32_t(0x1C0003 + t));
             ASSERT_NE(emblem, nullptr);

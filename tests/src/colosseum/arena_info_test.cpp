@@ -173,7 +173,7 @@ TEST_F(ArenaInfo, TheGridDrawsEveryFaceWithItsCellAndTheSelectedOneLarge) {
         EXPECT_FLOAT_EQ(quads[size_t(i)].uv[0], cell.left) << i;
         EXPECT_FLOAT_EQ(quads[size_t(i)].uv[1], cell.top) << i;
         locked += GetArenaFighterState(i, false) == 3 ? 1 : 0;
-        if (GetArenaFighterState(i, false) == 3) EXPECT_FLOAT_EQ(cell.left, 0.75f) << i;  // cell 70
+        if (GetArenaFighterState(i, false) == 3) { EXPECT_FLOAT_EQ(cell.left, 0.75f) << i; }  // cell 70
     }
     EXPECT_GT(locked, 0);
     EXPECT_FLOAT_EQ(quads[50].uv[0], 0.875f);  // cell 7

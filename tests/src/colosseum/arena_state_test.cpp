@@ -188,7 +188,7 @@ TEST_F(ArenaTest, StartingAMatchSetsItsFlagsAndHandsItToTheMission) {
         StartArenaMatch();
         EXPECT_EQ(CScenarioState::TestNamedFlag(c.trigger, 1), 1) << c.kind;
         for (int32_t n : c.set) EXPECT_EQ(CScenarioState::TestNamedFlag(n, 1), 1) << c.kind << " flag " << n;
-        if (c.kind != 6) EXPECT_EQ(CScenarioState::TestNamedFlag(1230, 1), 0) << c.kind;
+        if (c.kind != 6) { EXPECT_EQ(CScenarioState::TestNamedFlag(1230, 1), 0) << c.kind; }
         EXPECT_EQ(ArenaPartnerCarriedHp, 0xFFFF);
         EXPECT_EQ(GetFighterTrainingState().pendingMatch, 0);
         EXPECT_EQ(g_ArenaGlobals.arenaRound, 0);

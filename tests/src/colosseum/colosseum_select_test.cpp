@@ -608,7 +608,7 @@ TEST_F(ArenaSelectLayout, TheGridShowsItsButtonsAndTheSelectedCategory) {
     screen->Step({});
     for (int32_t i = 0; i < 13; ++i) {
         EXPECT_FLOAT_EQ(screen->m_buttons[i]->m_x, screen->m_buttonAt[i][0]) << i;
-        if (i > 0) EXPECT_GT(screen->m_buttonAt[i][0], screen->m_buttonAt[i - 1][0]) << i;
+        if (i > 0) { EXPECT_GT(screen->m_buttonAt[i][0], screen->m_buttonAt[i - 1][0]) << i; }
     }
     struct Case {
         int32_t category;

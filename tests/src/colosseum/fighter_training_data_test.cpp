@@ -227,7 +227,7 @@ class FighterTable : public ::testing::TestWithParam<bool> {};
 
 TEST_P(FighterTable, RowsGiveVitalityValuesNameAndKey) {
     std::string bytes = zelk_test::write_ikusei_fighter(
-        {{"640", "10", "20", "30", "40", "Opponent", "char_key"}, {"x12", "7"}, {"99999999999", "", "", "", "", "", ""}}, GetParam());
+        {{"640", "10", "20", "30", "40", "Opponent", "char_key"}, {"x12", "7", "", "", "", "", ""}, {"99999999999", "", "", "", "", "", ""}}, GetParam());
     CFileIkuseiFighter table("f", 2, 0);
     DeliverTable(table, bytes);
     ASSERT_TRUE(table.IsReady());
@@ -382,7 +382,7 @@ TEST_F(MatchHandOver, OpponentKeysAreLookedUpAsCaptionsOfGroupSeventeen) {
     // The caption of a key names a character when it is the caption of that character's display name.
     const FighterKindEntry* kinds = GetFighterKindTable();
     uint32_t kind = 1;
-    while (kind < GetFighterKindCount() && (kinds[kind].displayName == nullptr || kinds[kind].displayName[0] == '\0'))
+    while (kind < GetFighterKindCount() && kinds[kind].displayName[0] == '\0')
         ++kind;
     ASSERT_LT(kind, GetFighterKindCount());
     zelk_test::ScopedDbTextTables texts({}, {{17, "key1", "the caption"},

@@ -106,7 +106,7 @@ TEST_F(FtSkills, LessonsCountDownToTheMove) {
         EXPECT_EQ(SkFlagOn(1306), s.continued);
         EXPECT_EQ(SkFlagOn(1198), s.learned);
         EXPECT_EQ((uint32_t(Block().GetWord(2, kFdSpecialMoveMask)) >> 28) & 1u, uint32_t(s.learned));
-        if (s.left > 0) EXPECT_EQ(SkFlagOn(1322), s.more);
+        if (s.left > 0) { EXPECT_EQ(SkFlagOn(1322), s.more); }
     }
     // A move without open lessons is refused and never wraps to 255.
     EXPECT_FALSE(CActionFT_LearnHactSelect::GiveLesson(3));

@@ -21,7 +21,7 @@ namespace effect_glass_test {
 class PaneMesh : public IStagePartMesh {
 public:
     explicit PaneMesh(float x = 0.0f) : m_x(x) {
-        std::memset(&model, 0, sizeof model);
+        model = vqd::cgs_model{};
         std::memset(parts, 0, sizeof parts);
         std::memset(sections, 0, sizeof sections);
         const uint64_t formats[3] = {0x418E0FC03ull, 0xEFFFFFF428E01C03ull, 0x1234ull};

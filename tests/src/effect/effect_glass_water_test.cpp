@@ -109,7 +109,7 @@ protected:
     void SetUp() override {
         previous = g_pActionManager;
         g_pActionManager = &actions;
-        std::memset(&model, 0, sizeof model);
+        model = vqd::cgs_model{};
         model.bounds[0][1] = 0.5f;
         model.bounds[1][0] = 0.03f;
         model.bounds[1][1] = 0.5f;

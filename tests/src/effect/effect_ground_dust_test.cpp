@@ -85,7 +85,7 @@ TEST_F(GroundDustTest, BonesAreFoundByNameAndTheStandardTableNeeds52Bones) {
         EXPECT_EQ(GroundPtcSegmentMask(mask), c.segmentMask) << c.bones << " " << c.missing;
         EXPECT_EQ(g.bones == kGroundDustStandardBones, c.shared) << c.bones;
         for (int i = 0; i < kGroundDustBones; ++i)
-            if ((mask >> i & 1) != 0) EXPECT_EQ(g.bones[i], s.index[i]) << i;
+            if ((mask >> i & 1) != 0) { EXPECT_EQ(g.bones[i], s.index[i]) << i; }
     }
     EffectGroundPtcGen g;
     EXPECT_EQ(FindGroundPtcBones(&g, nullptr), 0u);

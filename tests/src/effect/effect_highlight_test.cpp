@@ -25,7 +25,7 @@ protected:
         previous = g_pActionManager;
         manager = new CActionManager();
         g_pActionManager = manager;
-        std::memset(&model, 0, sizeof model);
+        model = vqd::cgs_model{};
         model.bounds[1][0] = model.bounds[1][1] = model.bounds[1][2] = 0.5f;
     }
     void TearDown() override {

@@ -287,7 +287,7 @@ TEST_F(SceneState, TheBeforeAfterLayoutPlaysInStepWithTheWindowAndGoesAtStop) {
         CSEObj* object = CEffectPlayCabaikuBeforeAfterCse::Project()->GetObj(0);
         ASSERT_NE(object, nullptr);
         EXPECT_EQ(object->IsHidden(), c.hidden) << c.t;
-        if (!c.hidden) EXPECT_FLOAT_EQ(object->m_time, c.time) << c.t;
+        if (!c.hidden) { EXPECT_FLOAT_EQ(object->m_time, c.time) << c.t; }
     }
     list.items[0].player->Stop();
     EXPECT_EQ(CEffectPlayCabaikuBeforeAfterCse::Project(), nullptr);

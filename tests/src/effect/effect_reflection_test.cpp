@@ -155,7 +155,7 @@ TEST_F(ReflectionTest, TheRippleMapLivesByTheRecordAndKeepsItsRipplesWhileTheRec
 class PoolMesh : public IStagePartMesh {
 public:
     explicit PoolMesh(uint32_t handle) {
-        std::memset(&model_, 0, sizeof model_);
+        model_ = vqd::cgs_model{};
         std::memset(&part_, 0, sizeof part_);
         handles_[0] = handle;
         model_.texture_handles = handles_;

@@ -1251,7 +1251,7 @@ TEST_F(ScreenEffectDraws, GradationBandsStartInvisibleAndFramesLeaveTheirCentreC
         std::memcpy(&first, draws[i].vertices.data() + 12, 4);
         std::memcpy(&second, draws[i].vertices.data() + 24 + 12, 4);
         EXPECT_EQ(first >> 24, 128u) << i;  // the ring and the far corners take the layer colour
-        if (i % 2 == 0) EXPECT_EQ(second >> 24, 0u) << i;  // the inner ellipse is clear
+        if (i % 2 == 0) { EXPECT_EQ(second >> 24, 0u) << i; }  // the inner ellipse is clear
     }
 }
 

@@ -627,7 +627,7 @@ TEST_F(GuardAndSpecial, AJumpComingDownOnAnObjectEndsInTheBump) {
         f->JumpLateUpdate();
         EXPECT_EQ(f->GetRequestedState(), c.bump ? kStateSpecial : 21) << c.what;
         EXPECT_EQ(f->moveVector[2], c.bump ? 0.0f : 2.0f) << c.what;
-        if (c.bump) EXPECT_EQ(f->specialEntity, 4u) << c.what;
+        if (c.bump) { EXPECT_EQ(f->specialEntity, 4u) << c.what; }
     }
 }
 
@@ -661,7 +661,7 @@ TEST_F(GuardAndSpecial, AFallLandsByItsVariantAndTheFightersLife) {
         f->FallLateUpdate();
         EXPECT_EQ(f->GetRequestedState(), c.state) << c.what;
         EXPECT_EQ(f->reactionWord, c.reaction) << c.what;
-        if (c.variant == 3) EXPECT_EQ(f->phaseB, 120) << c.what << ": lies for the longest time";
+        if (c.variant == 3) { EXPECT_EQ(f->phaseB, 120) << c.what << ": lies for the longest time"; }
     }
 }
 

@@ -300,7 +300,7 @@ TEST_F(BodyCollisionInWorld, OnlyWallsWithinTheQuerySphereStopTheBody) {
         reactive_object object;
         WeaponParamRecord param;
         param.extent = c.extent;
-        if (c.extent >= 0.0f) ASSERT_TRUE(f.m_arms.Take(&object, &param, 7, 0, 0, 0));
+        if (c.extent >= 0.0f) { ASSERT_TRUE(f.m_arms.Take(&object, &param, 7, 0, 0, 0)); }
         f.SetPosition(EntityVec4{5, 0, 0, 0});
         f.UpdateBodyCollision();
         EntityVec4 p;

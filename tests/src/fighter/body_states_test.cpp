@@ -426,8 +426,8 @@ TEST_F(BodyStates, InTheStepsWindowAMarkedMotionTripsAndSkillSixStrikes) {
         EXPECT_EQ(f->GetRequestedState(), c.state) << c.what;
         EXPECT_EQ(f->bodyMotion.code, c.motion) << c.what;
         EXPECT_EQ(f->stepKind, c.kind) << c.what;
-        if (c.kind == 2) EXPECT_EQ(f->slideSpeed, 0.0f) << c.what;
-        if (c.flagPlus) EXPECT_EQ(f->reactionWord, 0xF030) << c.what;
+        if (c.kind == 2) { EXPECT_EQ(f->slideSpeed, 0.0f) << c.what; }
+        if (c.flagPlus) { EXPECT_EQ(f->reactionWord, 0xF030) << c.what; }
     }
 }
 

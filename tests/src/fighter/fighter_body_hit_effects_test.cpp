@@ -67,8 +67,9 @@ TEST(FighterBodyHitEffects, BruisesAndRingsFollowTheHealthLostTheFaceBitAndTheHe
         victim.ApplyHit(&attacker, 10, c.properties, 0, 1, point);
         EXPECT_EQ(GetHumanBodyDamage(&victim) != nullptr, c.bruised) << c.name;
         EXPECT_EQ(victim.bodyShockWave.holder != nullptr, c.rings) << c.name;
-        if (victim.bodyShockWave.holder != nullptr)
+        if (victim.bodyShockWave.holder != nullptr) {
             EXPECT_EQ(victim.bodyShockWave.holder->handle, &victim.bodyShockWave) << c.name;
+        }
         if (EntityModule* m = victim.RemoveModuleByName(kHumanBodyDamageName)) delete m;
         victim.ResetForStage(0);
         EXPECT_EQ(victim.bodyShockWave.holder, nullptr) << c.name << ": a reset ends the rings";

@@ -682,8 +682,9 @@ TEST_F(FighterMotionWiringTest, StanceAndGuardMovesStopTurningWhereTheirMotionSa
         EXPECT_EQ(fighter->GetState(), c.state) << int(c.phase);
         EXPECT_EQ(fighter->m_motion->pendingId, c.state == kStateGuard ? 157 - c.phase : 7) << int(c.phase);
         EXPECT_FLOAT_EQ(fighter->cancelFrame, c.cancelFrame) << c.state << " " << int(c.phase) << " " << c.stanceAngle;
-        if (c.state == kStateStance && c.phase == 3)
+        if (c.state == kStateStance && c.phase == 3) {
             EXPECT_EQ(fighter->cancelTurn, c.cancelTurn) << c.stanceAngle;
+        }
         EXPECT_EQ((fighter->m_motion->requestFlags & Motion::kRequestCut) != 0, c.cut) << c.state << " " << int(c.phase);
     }
     SetMovesetResolver(nullptr);

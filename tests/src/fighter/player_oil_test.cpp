@@ -32,7 +32,7 @@ TEST_F(PlayerOil, APlayerSetUpOnTheFishingStageCarriesOilAndOneElsewhereDoesNot)
         Hodan* p = MakeSkinnedPlayer();
         EffectBodyOil* oil = GetHumanBodyOil(p);
         EXPECT_EQ(oil != nullptr, id == kFishingStageId) << id;
-        if (oil != nullptr) EXPECT_EQ(oil->oiled, 0) << "no sheen before the player stands on oil";
+        if (oil != nullptr) { EXPECT_EQ(oil->oiled, 0) << "no sheen before the player stands on oil"; }
         delete p->RemoveModuleByName(kHumanBodyOilName);
         fighters->fighters[0] = nullptr;
         fighters->aliveMask = 0;

@@ -238,7 +238,7 @@ TEST_F(StageAreaTextLoad, TheLoaderReadsAreasTheirShapesAndTheSpecialSets) {
 
 TEST(StageAreaText, TextsThatAreNoAreaListAreRefusedAndACutLineGivesWhatItHolds) {
     CFileStageArea file(nullptr, 2, 0, 0);
-    for (const std::string text : {std::string("hello\nArea:1\n"), std::string(""), std::string("\n\n")}) {
+    for (const std::string& text : {std::string("hello\nArea:1\n"), std::string(""), std::string("\n\n")}) {
         EXPECT_FALSE(file.ParseText(text.data(), text.size())) << text;
         EXPECT_EQ(file.AreaCount(), 0);
     }

@@ -254,7 +254,7 @@ TEST_F(HActStream, ThePlayStateSlowsTheMusicOnlyInAMissionWithAttributeBit30) {
         play->previousSpeed = 30.0f / fps;  // normal speed, then half
         play->speed = 15.0f / fps;
         manager->UpdatePlayState();
-        if (bgm != nullptr) EXPECT_EQ(bgm->m_reverbEnabled, c.enabled) << std::hex << c.attributes;
+        if (bgm != nullptr) { EXPECT_EQ(bgm->m_reverbEnabled, c.enabled) << std::hex << c.attributes; }
         EXPECT_EQ(manager->m_musicSlowed, c.enabled) << std::hex << c.attributes << " " << c.withMusic;
         files_->WaitAll();
         delete manager;

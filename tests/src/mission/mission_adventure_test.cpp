@@ -121,7 +121,7 @@ TEST_F(AdventureGame, ADefeatCoversTheScreenAndOffersAContinueUnlessThePlayLevel
             if (mission->m_phase == 39) ++framesIn39;
         }
         EXPECT_EQ(mission->m_phase, c.next) << int(c.playLevel);
-        if (c.playLevel == 3) EXPECT_GT(framesIn39, 30) << "waits for the 60-frame cover";
+        if (c.playLevel == 3) { EXPECT_GT(framesIn39, 30) << "waits for the 60-frame cover"; }
         mission->m_phase = 0;
         mission->m_requestedPhase = -1;
     }

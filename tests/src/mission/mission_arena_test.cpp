@@ -152,7 +152,7 @@ TEST_F(ArenaGame, ALostRoundNeverOffersAContinue) {
         status.hp = 100;
         EXPECT_EQ(arena->GetLoseNextPhase(), c.next) << c.kind;
         EXPECT_EQ(status.hp, c.health) << c.kind;
-        if (c.next == 0) EXPECT_EQ(g_ArenaGlobals.arenaRound, 0) << c.kind;
+        if (c.next == 0) { EXPECT_EQ(g_ArenaGlobals.arenaRound, 0) << c.kind; }
     }
     // A kind-30 loss shows the result screen and only then leaves with health 1.
     auto* arena = Make<CMissionMacroColosseum>(403);

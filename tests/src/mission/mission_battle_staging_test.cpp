@@ -137,7 +137,7 @@ TEST_F(BattleStaging, AStreetFightInTheFieldLinesItsWallsWithTheWanderersOfItsAr
         ASSERT_NE(mission->m_requestedPhase, -1) << "the player set-up waited";
         // The onlookers' set-up uses up the walkers' start points.
         EXPECT_EQ(wanderers->StartPointCount() == 0, c.gathered) << c.p28 << " " << c.encounterKind;
-        if (!c.gathered) EXPECT_EQ(wanderers->StartPointCount(), before);
+        if (!c.gathered) { EXPECT_EQ(wanderers->StartPointCount(), before); }
     }
 }
 

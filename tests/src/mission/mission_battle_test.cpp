@@ -361,7 +361,7 @@ TEST_F(BattleGame, TheStagingMakesAStreetEncountersRecordsAndLeavesOtherDisposit
         mission->RunPhase(3);
         EXPECT_EQ(mission->m_requestedPhase, 4) << c.path;
         EXPECT_EQ(file->countLoop, c.records) << c.path;
-        if (c.records != 0) EXPECT_EQ(file->GetRecord(0)->entity_id, kDisposePlayerEntityId) << "record 0 is the player";
+        if (c.records != 0) { EXPECT_EQ(file->GetRecord(0)->entity_id, kDisposePlayerEntityId) << "record 0 is the player"; }
         // The made records' enemies are asked for, not the player.
         ASSERT_NE(file->preload, nullptr);
         EXPECT_EQ(file->preload->count, c.records == 0 ? 0u : c.records - 1) << c.path;
@@ -580,7 +580,7 @@ TEST_F(BattleGame, ARetryReleasesTheOnlookersAndStopsThePreBattleCamera) {
     };
     for (const Case c : {Case{true, true}, Case{false, false}}) {
         ASSERT_NE(CreateAction(kPreBtlCamMotionId, nullptr), nullptr);
-        if (c.automatic) ASSERT_NE(CreateAction(kPreBtlCamAutoId, nullptr), nullptr);
+        if (c.automatic) { ASSERT_NE(CreateAction(kPreBtlCamAutoId, nullptr), nullptr); }
         ASSERT_TRUE(wanderers->AddReIdleId(0x2A000001u));  // an onlooker of the fight, as its chip lists it
         mission->m_retrying = 0;
         mission->RequestPhase(34);

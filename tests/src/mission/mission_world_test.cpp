@@ -570,7 +570,7 @@ TEST_F(WorldSwitch, AFullTalkResetResetsTheEffectsKeepingThePlacedParticlesUnles
         command->ResetTalk(c.full);
         EXPECT_EQ(particles->m_killAllCalls - killAll, c.killAll) << c.full << " " << c.changes;
         EXPECT_EQ(particles->m_ungroupedKills - trimmed, c.trimmed) << c.full << " " << c.changes;
-        if (c.full != 0) EXPECT_EQ(talk->state, kCCCCStateClosed) << c.changes;
+        if (c.full != 0) { EXPECT_EQ(talk->state, kCCCCStateClosed) << c.changes; }
     }
 }
 

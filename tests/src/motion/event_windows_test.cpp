@@ -163,7 +163,7 @@ TEST(EventWindows, EveryPartFollowsTheListOfTheFrameWhenTheListChanges) {
     w.Clear();
     float frame = 4.0f;
     for (const Step& step : steps) {
-        if (step.activatePart9) ASSERT_EQ(w.AddActive(9, &byHand), 0u);
+        if (step.activatePart9) { ASSERT_EQ(w.AddActive(9, &byHand), 0u); }
         w.Update(step.list, frame + 1.0f, frame);
         frame += 1.0f;
         for (uint32_t part = 0; part < Motion::kEventParts; ++part) {

@@ -98,7 +98,7 @@ TEST_F(FrameClock, AFighterFollowsItsOwnGroupsTimeScaleOnce) {
         // The fighter manager's pass: each fighter first takes its group's time scale as its play speed.
         fighter->SetSpeed(actions->GetScaledDeltaTime(Fighter::kFighterTimeGroup));
         manager->UpdateGroup(2);
-        if (frame > 0) EXPECT_NEAR(fighter->current.frame - before, scale, 1e-4f) << "frame " << frame;
+        if (frame > 0) { EXPECT_NEAR(fighter->current.frame - before, scale, 1e-4f) << "frame " << frame; }
     }
     delete fighter;
 }

@@ -375,7 +375,7 @@ TEST_F(ScenarioStateTest, TheSharedCountersFlagMergesTheCountersAndThenRestoresT
         EXPECT_EQ(save->GetCounterFor(1, 0), 10) << stockKept;
         const InventoryEntry* back = FindInventoryItem(kInventoryKindList, 100, 4);
         EXPECT_EQ(back != nullptr, !stockKept);
-        if (back != nullptr) EXPECT_EQ(back->count, 3);
+        if (back != nullptr) { EXPECT_EQ(back->count, 3); }
     }
 }
 

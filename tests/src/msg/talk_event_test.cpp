@@ -159,7 +159,7 @@ TEST_F(TalkEventTest, PreparingPreselectsTheOneScenarioTheFlagsLeadToAndReleaseA
         SMsgTalk* talk = Bind(zelk_test::one_talk_image({MsgStepSpec{"x", -1, c.events}}));
         PrepareTalkEvents(talk);
         EXPECT_EQ(CountRequests(11), c.goneTo == -1 ? 0 : 1) << c.name;
-        if (c.goneTo != -1) EXPECT_EQ(scenarios.GetOverride(), c.goneTo) << c.name;
+        if (c.goneTo != -1) { EXPECT_EQ(scenarios.GetOverride(), c.goneTo) << c.name; }
         ReleaseTalkEvents(talk);
         EXPECT_EQ(CountRequests(12), c.command12) << c.name;
         EXPECT_EQ(g_TalkEvents.scenarioPreselected, 0);

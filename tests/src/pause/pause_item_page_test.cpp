@@ -571,8 +571,8 @@ TEST_F(ItemPageWithBag, AnItemChosenInTheBagForAPickedSlotIsWornThereUnlessTheSt
         BagFrame(ConfirmPress());
         EXPECT_EQ(CPauseItem::SlotRecord(4) == ring, c.worn) << c.what;
         EXPECT_EQ(fighter.m_lastAttachItem, c.worn ? kRing : 0) << c.what << ": the worn accessory is on the model";
-        if (c.worn) EXPECT_STREQ(page->m_slotIconPath[4], paths[kRing].c_str()) << c.what;
-        if (bracelet != nullptr) EXPECT_EQ(FindEquipSlotOfEntry(bracelet), kEquipSlotNone) << "the bracelet went back";
+        if (c.worn) { EXPECT_STREQ(page->m_slotIconPath[4], paths[kRing].c_str()) << c.what; }
+        if (bracelet != nullptr) { EXPECT_EQ(FindEquipSlotOfEntry(bracelet), kEquipSlotNone) << "the bracelet went back"; }
         CScenarioState::SetNamedFlag(5, 0);
         page.reset();
         manager.DestroyAll();
@@ -651,7 +651,7 @@ TEST_F(ItemPageWithBag, TheShoulderButtonsTurnTheBagToTheValuablesPagesAndTheDim
         EXPECT_EQ(Bag()->listBase, st.base) << st.press;
         const InventoryEntry* first = Bag()->CellRecord(0);
         EXPECT_EQ(first != nullptr ? first->item : 0, st.firstItem) << st.base;
-        if (st.base == 80 && st.press == kOn) EXPECT_EQ(page->Layout()->GetObj(CPauseItem::kObjPanel)->m_animId, 3);
+        if (st.base == 80 && st.press == kOn) { EXPECT_EQ(page->Layout()->GetObj(CPauseItem::kObjPanel)->m_animId, 3); }
     }
     for (int i = 0; i < 20; ++i) BagFrame(kOn);
     EXPECT_EQ(Bag()->listBase, 80 + 240) << "the last page holds valuables 240-249";

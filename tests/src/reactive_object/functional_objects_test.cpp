@@ -188,8 +188,8 @@ TEST_F(SpecialObjects, AnArmedBombBurstsOnContactAtTheTouchedFighterOrWhereItIs)
         bomb->Update();
         EXPECT_EQ(bomb->burst, c.bursts);
         EXPECT_EQ((bomb->state & kObjDisposeRequested) != 0, c.deleted);
-        if (c.bursts != 0) EXPECT_EQ(bomb->burst_point[0], c.x);
-        if (c.bursts == 0) EXPECT_LT(bomb->impact_cooldown, 5.0f) << "no contact: the base update";
+        if (c.bursts != 0) { EXPECT_EQ(bomb->burst_point[0], c.x); }
+        if (c.bursts == 0) { EXPECT_LT(bomb->impact_cooldown, 5.0f) << "no contact: the base update"; }
     }
 }
 
@@ -680,7 +680,7 @@ TEST_F(SpecialObjects, AChainHasNodesForItsLengthInLinksAndRefusesBadOnes) {
         SCOPED_TRACE(c.link);
         nunchaku_chain::chain_geometry g(nullptr, c.link, c.total);
         EXPECT_EQ(g.IsUsable(), c.nodes != 0);
-        if (c.nodes != 0) EXPECT_EQ(g.node_count, c.nodes);
+        if (c.nodes != 0) { EXPECT_EQ(g.node_count, c.nodes); }
     }
 }
 

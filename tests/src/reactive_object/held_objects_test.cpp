@@ -106,10 +106,11 @@ TEST_F(HeldObjects, TakeChoosesTheHandAndLetsGoOfWhatItDisplaces) {
         EXPECT_EQ((right->state & kObjHeld) == 0, c.hand1Released);
         EXPECT_EQ(AwakeIndex(left) >= 0, c.hand0Released) << "a let-go object wakes";
         EXPECT_EQ(AwakeIndex(right) >= 0, c.hand1Released);
-        if (c.hand0Released && c.hand1Released) EXPECT_LT(AwakeIndex(right), AwakeIndex(left));
-        if (!c.hand0Released) EXPECT_EQ(hands.GetObjectInHand(0), left);
-        if (c.hand1Released)
+        if (c.hand0Released && c.hand1Released) { EXPECT_LT(AwakeIndex(right), AwakeIndex(left)); }
+        if (!c.hand0Released) { EXPECT_EQ(hands.GetObjectInHand(0), left); }
+        if (c.hand1Released) {
             EXPECT_NE(right->state & kObjLandingPending, 0u) << "the drop flag reaches the displaced object";
+        }
         EXPECT_EQ(taken->holder_slot, 2);
         EXPECT_NE(taken->state & kObjHeld, 0u);
     }

@@ -473,7 +473,7 @@ TEST_F(ReactiveRender, FlyingBodiesSettleExceptAClassSixWeapon) {
         EXPECT_EQ((o->state2 & (1u << 1)) != 0, c.settles);
         EXPECT_EQ((o->state2 & (1u << 8)) != 0, c.settles);
         EXPECT_EQ((o->state2 & (1u << 3)) != 0, !c.settles);
-        if (c.settles) EXPECT_EQ(o->MainActor()->GetMask() & 0x13u, 0u);
+        if (c.settles) { EXPECT_EQ(o->MainActor()->GetMask() & 0x13u, 0u); }
     }
 }
 

@@ -130,7 +130,7 @@ TEST_F(Proximity, DuringAChaseThePlayerCollectsByTouchWithinTheRadius) {
         object.SetPosition(EntityVec4{c.dx, c.dy, 0, 1});
         object.UpdateTouchPickup();
         EXPECT_EQ(player.pickUpTarget == int32_t(object.GetId()), c.takes);
-        if (c.takes) EXPECT_EQ(player.pickUpMode, 6) << "the touch pick-up mode";
+        if (c.takes) { EXPECT_EQ(player.pickUpMode, 6) << "the touch pick-up mode"; }
         EXPECT_EQ((object.state2 & kObj2AutoPickup) != 0, c.heldBackAfter);
     }
     // A busy player, or one already picking the object up, does not take it.

@@ -99,7 +99,7 @@ TEST_F(SmallOps, ACompanionIsPlacedOnlyOnFlatGround) {
         Slope(c.degrees);
         float point[4] = {0, 0.05f, 0, 1};
         EXPECT_EQ(bomb->CanPlaceCompanion(point), c.answer);
-        if (c.answer == 0) EXPECT_NEAR(point[1], 0.0f, 1e-4f) << "the centre's ground point replaces the point";
+        if (c.answer == 0) { EXPECT_NEAR(point[1], 0.0f, 1e-4f) << "the centre's ground point replaces the point"; }
     }
     ct::reset_world(0);
     float point[4] = {0, 0, 0, 1};

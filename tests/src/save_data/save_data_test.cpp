@@ -265,7 +265,7 @@ TEST_F(SaveDataTest, CountersClampToTheirCapsAndFollowTheColumnRule) {
     for (const Case& c : cases) {
         data->SetCounterFor(c.counter, c.start, 0);
         EXPECT_EQ(data->AddCounter(c.counter, c.amount, c.flags, 0, 0), c.expected) << c.counter << " " << c.amount;
-        if (c.counter >= 0) EXPECT_EQ(data->GetCounterFor(c.counter, 0), c.expected);
+        if (c.counter >= 0) { EXPECT_EQ(data->GetCounterFor(c.counter, 0), c.expected); }
     }
     EXPECT_TRUE(Trophy(38));
     data->m_image[kCountersAt + kSingleSwitchAt] = 1;

@@ -69,7 +69,7 @@ TEST_F(SaveSlotTest, SlotFilesAreNamedByKindAndSlot) {
                           Case{0, 100, nullptr}, Case{1, -1, nullptr}}) {
         char name[32] = {};
         EXPECT_EQ(CSaveData::SlotFileName(c.kind, c.slot, name, sizeof(name)), c.name != nullptr) << c.slot;
-        if (c.name != nullptr) EXPECT_STREQ(name, c.name);
+        if (c.name != nullptr) { EXPECT_STREQ(name, c.name); }
     }
 }
 

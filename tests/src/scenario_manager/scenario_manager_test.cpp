@@ -1067,7 +1067,7 @@ TEST_F(ScenarioManagerChanges, TheScenarioGoneToStaysCurrentThroughCommand11AndC
         EXPECT_EQ(manager->GetOverride(), int32_t(c.scenario)) << std::hex << c.scenario;
         EXPECT_EQ(manager->GetCurrentScenario(), c.scenario);
         EXPECT_EQ(g_overrideStartHooks, c.starts);
-        if (c.starts != 0) EXPECT_EQ(g_overrideAtStart, c.scenario) << "the hook prepares the scenario gone to";
+        if (c.starts != 0) { EXPECT_EQ(g_overrideAtStart, c.scenario) << "the hook prepares the scenario gone to"; }
         command(11);
         EXPECT_EQ(g_overrideStartHooks, c.starts) << "an encounter already started does not start again";
         command(12);

@@ -3,7 +3,6 @@
 
 #include <cctype>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "engine/model/model_instance.h"
@@ -79,7 +78,7 @@ TEST(Discoball, EffectFollowsThePartAndDiesWithIt) {
 class TexturedDiscoMesh : public PartsTestMesh {
 public:
     explicit TexturedDiscoMesh(uint32_t handle) : PartsTestMesh(0x10000, {Part{0x01}}) {
-        std::memset(&model_, 0, sizeof model_);
+        model_ = vqd::cgs_model{};
         handles_[0] = handle;
         model_.texture_handles = handles_;
         model_.texture_count = 1;

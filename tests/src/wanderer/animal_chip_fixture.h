@@ -148,7 +148,7 @@ protected:
         g_Random15State = m_random;
         EXPECT_EQ(AIChipPool::FreeCount(), m_free);
         // A pool this fixture made goes with it.
-        if (!m_poolWasUp) EXPECT_TRUE(AIChipPool::Release());
+        if (!m_poolWasUp) { EXPECT_TRUE(AIChipPool::Release()); }
     }
     // Makes a chip (as the owner's) and its owner's root.
     template <class T>

@@ -55,7 +55,7 @@ protected:
         EntityWorldTest::TearDown();
         // The passers-by outlive the conversation action, so the pool their chips made on first use is left
         // to this fixture: with them gone every chip is home and it goes.
-        if (!poolWasUp && AIChipPool::Capacity() != 0) EXPECT_TRUE(AIChipPool::Release());
+        if (!poolWasUp && AIChipPool::Capacity() != 0) { EXPECT_TRUE(AIChipPool::Release()); }
     }
     const bool poolWasUp = AIChipPool::Capacity() != 0;
     // A placement record of a placed passer-by kept alive by the test.

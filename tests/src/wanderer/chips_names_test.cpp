@@ -76,7 +76,7 @@ TEST(ChipsNames, CreatorsStampKindOwnerAndDefaults) {
     EXPECT_EQ(CreateAIChip(62), nullptr);
     AIChipRunner::SetCurrentOwner(nullptr);
     // The first chip made the pool: every chip is deleted, so it goes again.
-    if (!poolWasUp) EXPECT_TRUE(AIChipPool::Release());
+    if (!poolWasUp) { EXPECT_TRUE(AIChipPool::Release()); }
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ protected:
         AIChipRunner::ReleaseTree(&m_slot);
         AIChipRunner::DropPending();
         EXPECT_EQ(AIChipPool::FreeCount(), m_freeAtStart);
-        if (!m_poolWasUp) EXPECT_TRUE(AIChipPool::Release());  // a pool this fixture made goes with it
+        if (!m_poolWasUp) { EXPECT_TRUE(AIChipPool::Release()); }  // a pool this fixture made goes with it
     }
     AIChip* m_slot = nullptr;
     uint32_t m_freeAtStart = 0;

@@ -93,7 +93,7 @@ TEST(ChipsWanderer, AWandererWithChipsReleasesThemWhenDeleted) {
     EXPECT_EQ(AIChipPool::FreeCount(), before);
     EXPECT_EQ(AIChipRunner::CurrentOwner(), nullptr);
     // A pool this test made goes again; it can only when every chip has come home.
-    if (!poolWasUp) EXPECT_TRUE(AIChipPool::Release());
+    if (!poolWasUp) { EXPECT_TRUE(AIChipPool::Release()); }
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ protected:
     void TearDown() override {
         AIChipRunner::SetCurrentOwner(nullptr);
         EXPECT_EQ(AIChipPool::FreeCount(), freeAtStart);
-        if (!poolWasUp) EXPECT_TRUE(AIChipPool::Release());  // a pool this fixture made goes with it
+        if (!poolWasUp) { EXPECT_TRUE(AIChipPool::Release()); }  // a pool this fixture made goes with it
     }
     Human owner;
     uint32_t freeAtStart = 0;    bool poolWasUp = false;

@@ -32,7 +32,7 @@ protected:
         delete manager;
         g_pActionManager = nullptr;
         // The chips given to the humans made the chip pool on first use: with the humans gone it goes too.
-        if (!poolWasUp && AIChipPool::Capacity() != 0) EXPECT_TRUE(AIChipPool::Release());
+        if (!poolWasUp && AIChipPool::Capacity() != 0) { EXPECT_TRUE(AIChipPool::Release()); }
     }
     const bool poolWasUp = AIChipPool::Capacity() != 0;
     Human* Place(float x, float y, float z) {

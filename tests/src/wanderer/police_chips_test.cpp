@@ -251,7 +251,7 @@ protected:
         SetReactBody(nullptr);
         PathWorldTest::TearDown();
         EXPECT_EQ(AIChipPool::FreeCount(), m_free);
-        if (!m_poolWasUp) EXPECT_TRUE(AIChipPool::Release());
+        if (!m_poolWasUp) { EXPECT_TRUE(AIChipPool::Release()); }
     }
     // Two named nodes on an edge: the first at (1, 0, 0), the second at (x, 0, 0).
     PathEdge* EdgeBetween(const std::string& first, const std::string& second, float x) {

@@ -197,7 +197,7 @@ protected:
         SetReactBody(nullptr);
         EXPECT_EQ(AIChipPool::FreeCount(), m_free);
         // A pool this fixture made goes with it.
-        if (!m_poolWasUp) EXPECT_TRUE(AIChipPool::Release());
+        if (!m_poolWasUp) { EXPECT_TRUE(AIChipPool::Release()); }
     }
     // Makes the chip the owner's root.
     void Start(AIChip* chip) { owner.StartAIChip(chip); }

@@ -37,7 +37,7 @@ protected:
         EntityWorldTest::TearDown();
         // With the world gone every chip is back in the pool.
         EXPECT_EQ(AIChipPool::FreeCount(), poolFreeAtStart);
-        if (!poolWasUp) EXPECT_TRUE(AIChipPool::Release());
+        if (!poolWasUp) { EXPECT_TRUE(AIChipPool::Release()); }
     }
     // A walker at the position that wanders (root chip of the wandering kind) in the live walker list.
     Wanderer* Walker(float x, float z, int32_t level = 50, uint32_t classNumber = 3) {

@@ -198,7 +198,7 @@ TEST_F(AreaDialogTest, ClosingAndOpeningAgainStartsWithoutSnapshotsListOrBusyFla
     EXPECT_EQ(s.busy, 0);
     ASSERT_NE(s.snapshots, nullptr);
     for (int i = 0; i < ace::kAreaSlots; ++i)
-        if (i != 12) EXPECT_EQ(s.snapshots[i].taken, 0) << i;
+        if (i != 12) { EXPECT_EQ(s.snapshots[i].taken, 0) << i; }
     EXPECT_EQ(font.DebugLineCount(), 1);
 }
 

@@ -254,7 +254,7 @@ TEST_F(ClubVisitPresentation, ProtagonistWithoutAVoiceSheetWaitsForNone) {
         auto* m = dynamic_cast<CActCabaretManager*>(CreateAction(kCabaretManagerActionId, nullptr));
         ASSERT_NE(m, nullptr);
         EXPECT_EQ(m->cueSheets[0], protagonist == 2 ? 0 : 598);
-        if (protagonist == 2) EXPECT_TRUE(CabaretAreCueSheetsLoaded(*m));
+        if (protagonist == 2) { EXPECT_TRUE(CabaretAreCueSheetsLoaded(*m)); }
         m->DestroyNow();
     }
 }

@@ -488,7 +488,7 @@ TEST_F(DartsCricketScreen, ScoresUseOneTwoOrThreeDigitsAndTheTurnPlate) {
         for (int32_t i = 0; i < 3; ++i) {
             CSEObj* digit = screen.ScoreDigit(0, i);
             EXPECT_EQ(digit->IsHidden(), i >= c.count) << c.score << " " << i;
-            if (i < c.count) EXPECT_EQ(Shown(digit, cseCricket::kDigitNode), c.digits[i]) << c.score << " " << i;
+            if (i < c.count) { EXPECT_EQ(Shown(digit, cseCricket::kDigitNode), c.digits[i]) << c.score << " " << i; }
         }
         // The one-player turn plate, least significant first on the set of the digit count.
         CSEObj* plate = screen.GetObj(cseCricket::kOneTurnPlate);

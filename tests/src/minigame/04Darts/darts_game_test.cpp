@@ -398,9 +398,9 @@ TEST_F(DartsGame, MenuClicksChooseTheEntryUnderThePointerConfirmAndCancel) {
         for (int32_t i = 0; i < darts.m_sound.LogCount(); ++i)
             if (darts.m_sound.LogAt(i).op == MGDartsSound::kCue) cues.push_back(uint32_t(darts.m_sound.LogAt(i).a));
         EXPECT_EQ(cues, c.cues) << c.what;
-        if (c.state == 2 && c.state_after == 3) EXPECT_EQ(menu.m_players, c.cursor_after) << c.what;
-        if (c.state == 5) EXPECT_EQ(menu.m_zeroOneVariant, c.cursor_after) << c.what;
-        if (c.state == 7 && c.state_after == 9) EXPECT_EQ(menu.m_cricketVariant, c.cursor_after) << c.what;
+        if (c.state == 2 && c.state_after == 3) { EXPECT_EQ(menu.m_players, c.cursor_after) << c.what; }
+        if (c.state == 5) { EXPECT_EQ(menu.m_zeroOneVariant, c.cursor_after) << c.what; }
+        if (c.state == 7 && c.state_after == 9) { EXPECT_EQ(menu.m_cricketVariant, c.cursor_after) << c.what; }
     }
     for (int32_t& click : mouse.m_clicks) click = 0;
     g_pInputMouse.store(savedMouse);
@@ -538,7 +538,7 @@ TEST_F(DartsGame, TheTwoPlayerSetUpGivesEachPersonAPadAndRaisesTheSharedFlagOnly
             }
             EXPECT_EQ(states, c.states) << c.what;
             EXPECT_EQ(assigned, c.assigned) << c.what;
-            if (c.secondPad != 0) EXPECT_EQ(game.m_listeners[1], game.m_ownListener) << c.what;
+            if (c.secondPad != 0) { EXPECT_EQ(game.m_listeners[1], game.m_ownListener) << c.what; }
             if (states.back() == 10) {
                 EXPECT_EQ(keyboard.m_padSetupRunning, 0) << c.what;
                 EXPECT_EQ(status.m_twoPlayerMode, 1) << c.what;

@@ -123,7 +123,7 @@ TEST(DartsLed, CricketBoardTextHidesHiddenTargetsAndShowsClosedOnes) {
     }
     expected += "A@HOLAPO@@";
     count += 2;
-    char head[8];
+    char head[16];
     std::snprintf(head, sizeof head, "(%02d", count);
     EXPECT_EQ(std::string(board.m_currentText), std::string(head) + expected + ")");
     // The second viewer sees the first player's closed 15 as open to it.

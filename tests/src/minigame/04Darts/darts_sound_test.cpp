@@ -61,8 +61,8 @@ TEST(DartsSound, AwardAndResultVoicesNeedAnOpponentAndAKnownAward) {
     EXPECT_EQ(sound.Count(MGDartsSound::kVoice, 14), 1);
     for (int32_t i = 0; i < sound.LogCount(); ++i) {
         const auto& r = sound.LogAt(i);
-        if (r.op == MGDartsSound::kVoice && r.a == 8) EXPECT_EQ(r.b, 1);
-        if (r.op == MGDartsSound::kVoice && r.a == 9) EXPECT_EQ(r.b, 0);
+        if (r.op == MGDartsSound::kVoice && r.a == 8) { EXPECT_EQ(r.b, 1); }
+        if (r.op == MGDartsSound::kVoice && r.a == 9) { EXPECT_EQ(r.b, 0); }
     }
 }
 

@@ -207,7 +207,7 @@ TEST_F(BilliardCpuTest, CutsOfEightyDegreesOrMoreAreRefused) {
         cpu->m_firstPosition = cpu->m_firstMirrored = ball;
         cpu->EvaluateDirect();
         EXPECT_EQ(cpu->m_candidateCount, c.kept ? 1 : 0) << c.degrees;
-        if (c.kept) EXPECT_NEAR(cpu->m_candidates[0]->quality, std::cos(a), 1e-3f);
+        if (c.kept) { EXPECT_NEAR(cpu->m_candidates[0]->quality, std::cos(a), 1e-3f); }
     }
 }
 
@@ -242,7 +242,7 @@ TEST_F(BilliardCpuTest, PlacementFallsBackToTheHeadSpotAndBreakPlacementsAreFixe
         cpu->Update();
         EXPECT_TRUE(cpu->IsIdle());
         EXPECT_NEAR(cpu->m_placeX, c.x, 1e-6f) << int(c.style);
-        if (c.style >= 2) EXPECT_NEAR(std::fabs(cpu->m_placeZ), 0.568f, 1e-6f);
+        if (c.style >= 2) { EXPECT_NEAR(std::fabs(cpu->m_placeZ), 0.568f, 1e-6f); }
     }
 }
 

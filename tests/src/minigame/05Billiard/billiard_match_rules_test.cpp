@@ -174,7 +174,7 @@ TEST(BilliardEightBall, MoneyBallOutcomes) {
         EXPECT_EQ(r.outcome, c.outcome) << c.name;
         BilliardRespot respot = r.ChangeTurn(f);
         EXPECT_EQ(respot.count == 1 && respot.balls[0] == 8, c.respot) << c.name;
-        if (c.outcome == kOutcomePlayOn && c.foul != 0) EXPECT_NE(r.shotFlags & BallInHand, 0) << c.name;
+        if (c.outcome == kOutcomePlayOn && c.foul != 0) { EXPECT_NE(r.shotFlags & BallInHand, 0) << c.name; }
     }
 }
 

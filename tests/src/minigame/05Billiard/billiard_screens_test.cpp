@@ -329,7 +329,7 @@ TEST_F(BilliardScreens, BallNumberDisplaysUseTheirRowsAndFrames) {
     EXPECT_EQ(NodeFrame(eight, 0x100009), 11.0f);
     eight.SetBallShown(8, 1, 1);
     for (uint32_t node = 0x100006; node <= 0x100013; ++node)
-        if (node != 0x10000f && node != 0x100009) EXPECT_TRUE(NodeHidden(eight, node)) << std::hex << node;
+        if (node != 0x10000f && node != 0x100009) { EXPECT_TRUE(NodeHidden(eight, node)) << std::hex << node; }
     eight.SetNextBall(1, 0);
     EXPECT_TRUE(NodeHidden(eight, 0x100004));
     eight.SetNextBall(1, 5);

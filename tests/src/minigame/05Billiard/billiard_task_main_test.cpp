@@ -704,7 +704,7 @@ TEST_F(BilliardGameCount, ANineBallWinAgainstTheCpuCountsOneGameWithTheReactions
         main->SetState(&CBilliardTaskMain::ShowResult);
         Frame();
         EXPECT_EQ(CScenarioState::GetNamedCounter(12), c.counted) << int(c.ruleSet) << " " << c.winner;
-        if (c.counted != 0) EXPECT_EQ(CScenarioState::Get()->hooksEnabled, 1u) << "switched on after the count";
+        if (c.counted != 0) { EXPECT_EQ(CScenarioState::Get()->hooksEnabled, 1u) << "switched on after the count"; }
         CScenarioState::Get()->hooksEnabled = 1;
         action->DestroyNow();
         action = nullptr;

@@ -10,6 +10,7 @@
 #include "engine/gs/render_context.h"
 #include "engine/gs/target_packets.h"
 #include "src/cse/sprite.h"
+#include "src/file/file_archive.h"
 #include "port/display_info_request.h"
 #include "src/file/file_texture.h"
 #include "src/minigame/06Karaoke/karaoke_flashback.h"
@@ -272,7 +273,7 @@ TEST_F(KaraokePlay, TheSongEndsOnlyOnceTheSpotFadeHasGivenTheScreenBack) {
     for (; frames < 60 && game->requested == eKaraokeSinging; ++frames) {
         const int32_t faderBefore = game->fader->state;
         Frame();
-        if (game->requested == eKaraokeSinging) EXPECT_NE(faderBefore, 0) << frames;
+        if (game->requested == eKaraokeSinging) { EXPECT_NE(faderBefore, 0) << frames; }
     }
     EXPECT_EQ(game->requested, eKaraokeScoring);
     EXPECT_EQ(game->fader->state, 0);
@@ -407,7 +408,7 @@ TEST_F(KaraokePlay, TheFailureCueIsThePartnersThirdCueExceptInQuietVisits) {
         game->SingingUpdate();
         EXPECT_EQ(game->failureCounter, 1);
         EXPECT_EQ(sound.cues.size(), c.plays ? 1u : 0u) << c.context << " " << c.song;
-        if (c.plays && !sound.cues.empty()) EXPECT_EQ(sound.cues[0], 0x2a0003u);
+        if (c.plays && !sound.cues.empty()) { EXPECT_EQ(sound.cues[0], 0x2a0003u); }
     }
 }
 
@@ -426,7 +427,7 @@ TEST_F(KaraokePlay, AnEmptyGaugeFailsTheSongAndEndsItAfter301Frames) {
     while (game->requested == eKaraokeSinging && frames < 400) {
         game->SingingUpdate();
         ++frames;
-        if (game->failureCounter == kKaraokeFailStopFrame) EXPECT_EQ(sound.streams[0].stopFrames, 180);
+        if (game->failureCounter == kKaraokeFailStopFrame) { EXPECT_EQ(sound.streams[0].stopFrames, 180); }
     }
     EXPECT_EQ(game->requested, eKaraokeScoring);
     EXPECT_EQ(frames, 302);  // 301 frames after the one that failed
@@ -593,7 +594,7 @@ TEST_F(KaraokeSingingDraw, TheArtworkCoversTheScreenUntilItsEndTime) {
         game->SingingDraw();
         const std::vector<zelk_test::DrawnQuad> quads = zelk_test::immediate_quads(recorder);
         ASSERT_EQ(quads.size(), c.quads) << c.now;
-        if (c.quads == 1) EXPECT_FLOAT_EQ(quads[0].width(), 1280.0f);
+        if (c.quads == 1) { EXPECT_FLOAT_EQ(quads[0].width(), 1280.0f); }
     }
     // Not while the backing stream has not started.
     sound.StopStream(game->backingStream, 0);

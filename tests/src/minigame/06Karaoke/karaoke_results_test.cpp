@@ -11,6 +11,7 @@
 
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
+#include "src/file/file_archive.h"
 #include "src/minigame/06Karaoke/karaoke_songs.h"
 #include "src/string_tbl/text_tables.h"
 #include "src/minigame/06Karaoke/karaoke_flashback.h"
@@ -40,7 +41,7 @@ TEST(KaraokeJudges, TheSplitGivesTensUpTo200AndDropsTheRest) {
         int32_t judges[5];
         KaraokeSplitScore(c.score, judges);
         for (int j = 0; j < 5; ++j) EXPECT_EQ(judges[j], c.judges[j]) << c.score << " judge " << j;
-        if (c.draws == 0) EXPECT_EQ(g_Random15State, 1234u) << c.score;
+        if (c.draws == 0) { EXPECT_EQ(g_Random15State, 1234u) << c.score; }
     }
 }
 

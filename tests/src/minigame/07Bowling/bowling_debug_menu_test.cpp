@@ -67,7 +67,7 @@ TEST(BowlingDebugMenu, PagesLeadThroughModePlayerOpponentAndFrameCount) {
         EXPECT_EQ(r.m.opponentCharacter, c.opponent) << c.keys;
         EXPECT_EQ(r.m.framesPerGame, c.frames) << c.keys;
         EXPECT_EQ(r.m.sequences->GetNext() == Seq_Load, c.finished) << c.keys;
-        if (c.finished) EXPECT_EQ(r.Menu().page, BowlingDebugMenu::kHidden) << c.keys;
+        if (c.finished) { EXPECT_EQ(r.Menu().page, BowlingDebugMenu::kHidden) << c.keys; }
     }
 }
 

@@ -194,7 +194,7 @@ TEST(BowlingDeck, NewRackIsPlacedAtOnceAndLoweredOverFortyFrames) {
         // Whatever hits a held pin, it has no velocity at the next frame.
         d.pins.pins[5]->velocity = {3, 3, 3, 0};
         d.Frame();
-        if (d.setter.holding == 1) EXPECT_EQ(d.pins.pins[5]->velocity.x, 0.0f);
+        if (d.setter.holding == 1) { EXPECT_EQ(d.pins.pins[5]->velocity.x, 0.0f); }
         lowest = std::fmin(lowest, d.pins.pins[0]->position.y);
         ++frames;
     }

@@ -196,7 +196,7 @@ TEST(BowlingGameSetup, APerfectGameShowsItsMarkOnTheLastStrikeAndUnlocksTheTroph
         EXPECT_EQ(throws, c.frames + 2) << c.frames;
         EXPECT_EQ(markThrow, c.frames + 2) << c.frames;
         EXPECT_EQ(g_TrophyUnlockCalls - calls, c.trophies) << c.mode;
-        if (c.trophies != 0) EXPECT_EQ(trophyThrow, 3);
+        if (c.trophies != 0) { EXPECT_EQ(trophyThrow, 3); }
         EXPECT_EQ(r.m.Score().GetFrameTotal(0, c.frames - 1), c.frames * 30) << c.frames;
         if (c.mode == 0) {
             r.m.SaveBestScore();

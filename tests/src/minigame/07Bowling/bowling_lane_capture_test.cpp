@@ -362,7 +362,7 @@ TEST(BowlingLanes, ATwoBallFrameWorksTheDeckWithTheFirstBallsEndMaskThenPlaysThe
     bool sawPhase1 = false;
     for (int f = 0; f < 100 && lane->play.idle == 0; ++f) {
         lanes.UpdateOtherLanes(random);
-        if (lane->play.phase == 0 && lane->play.settled == 1) EXPECT_EQ(lane->pinSet.standingMask, 0x011u);
+        if (lane->play.phase == 0 && lane->play.settled == 1) { EXPECT_EQ(lane->pinSet.standingMask, 0x011u); }
         sawPhase1 |= lane->play.phase == 1 && lane->play.idle == 0;
     }
     EXPECT_TRUE(sawPhase1);

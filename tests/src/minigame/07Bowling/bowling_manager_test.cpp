@@ -439,7 +439,7 @@ TEST(BowlingManager, TheSplitResultMarksTheClearedLayoutAndTheEndShowsTheCount) 
         hud->GetObject(32)->Evaluate();
         EXPECT_FLOAT_EQ(hud->GetObject(31)->m_x, at[0]);
         EXPECT_EQ(!hud->selectorMarks[4]->IsHidden(), c.marked) << c.standing;
-        if (c.marked) EXPECT_EQ(hud->selectorMarks[4]->m_animId, 0);
+        if (c.marked) { EXPECT_EQ(hud->selectorMarks[4]->m_animId, 0); }
     }
     for (int32_t i = 0; i < 10; ++i) m.splitResults[i] = i < 3 ? 1 : 0;
     m.sequences->ChangeTo(Seq_ScoreResult);

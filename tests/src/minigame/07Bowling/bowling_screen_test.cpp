@@ -345,9 +345,9 @@ TEST_F(ScreenOnLayout, TheSheetPrintsOnItsPanelWhileThePanelShows) {
         screen.SetPanel(c.type, c.index, 1);
         EXPECT_EQ(screen.currentPanel, c.panel) << c.type;
         EXPECT_EQ(screen.subPanel, c.sub) << c.type;
-        if (c.sub != 40) EXPECT_TRUE(screen.IsInAnimation(c.sub, 1)) << c.type;
+        if (c.sub != 40) { EXPECT_TRUE(screen.IsInAnimation(c.sub, 1)) << c.type; }
         for (int32_t k = 1; k <= 11; ++k)
-            if (k != c.panel && k != c.sub) EXPECT_TRUE(O(k)->IsHidden()) << c.type << " " << k;
+            if (k != c.panel && k != c.sub) { EXPECT_TRUE(O(k)->IsHidden()) << c.type << " " << k; }
     }
     screen.SetPanel(4, 0, 3);  // the sub-panel is revealed but keeps its animation for 3-5
     EXPECT_TRUE(screen.IsInAnimation(9, 1));
@@ -521,7 +521,7 @@ TEST(BowlingScreen, HudDrawingShowsWhatTheGameModeNeeds) {
             EXPECT_EQ(FrozenAt(hud->GetObject(31), 10), 0.0f);
             EXPECT_EQ(FrozenAt(hud->GetObject(31), 11), 7.0f);
         }
-        if (c.mode == 4) EXPECT_STREQ(g_pFont->m_lastText, "42");
+        if (c.mode == 4) { EXPECT_STREQ(g_pFont->m_lastText, "42"); }
         hud->loaded = 0;  // nothing is shown before the screen has loaded
         const int32_t idle = g_pFont->m_prints;
         m.DrawHud();

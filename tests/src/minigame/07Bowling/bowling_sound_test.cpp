@@ -122,8 +122,8 @@ TEST(BowlingSound, BowlersTakeAndDropTheirVoiceSheets) {
                 EXPECT_EQ(s.References(740), 1);
                 EXPECT_EQ(s.References(0), 1) << "the story character also holds sheet 0";
             }
-            if (c == 4) EXPECT_EQ(s.References(1239), 2) << "both sheets are the same sheet";
-            if (c == 7) EXPECT_EQ(s.References(1648), 1);
+            if (c == 4) { EXPECT_EQ(s.References(1239), 2) << "both sheets are the same sheet"; }
+            if (c == 7) { EXPECT_EQ(s.References(1648), 1); }
         }
         for (uint32_t sheet : sheets) EXPECT_EQ(s.References(sheet), sheet == 144 ? 1 : 0) << c << " " << sheet;
     }

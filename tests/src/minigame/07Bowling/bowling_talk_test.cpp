@@ -236,9 +236,9 @@ TEST_F(BowlingTalks, PlayersWhoSetUpBeforeAreAskedForAnotherGame) {
         ASSERT_TRUE(Asked(2)) << c.answer;
         Answer(c.answer);
         Frame();
-        if (c.subState >= 0) EXPECT_EQ(SubState(), c.subState) << c.answer;
+        if (c.subState >= 0) { EXPECT_EQ(SubState(), c.subState) << c.answer; }
         EXPECT_EQ(M()->sequences->GetNext(), c.next) << c.answer;
-        if (c.answer == 3) EXPECT_TRUE(Asked(2)) << "any other answer asks again";
+        if (c.answer == 3) { EXPECT_TRUE(Asked(2)) << "any other answer asks again"; }
         if (c.next == Seq_Exit) {
             for (int32_t i = 0; i < 300 && M()->minigameEnded == 0; ++i) Frame();
             EXPECT_EQ(M()->minigameEnded, 1);

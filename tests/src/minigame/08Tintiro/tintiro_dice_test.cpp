@@ -252,7 +252,7 @@ TEST(TintiroThrowerPlan, NoSeatThrowsMoreThanThreeTimesInARowAsThePlanComesRound
             run = order[i] == order[i - 1] ? run + 1 : 1;
             ASSERT_LE(run, 3) << "seed " << seed << " at " << i;
             // After the player's first throw and the first banker's, the throw passes on round the table.
-            if (i >= 2) ASSERT_TRUE(order[i] == order[i - 1] || order[i] == (order[i - 1] + 1) % 4) << "seed " << seed;
+            if (i >= 2) { ASSERT_TRUE(order[i] == order[i - 1] || order[i] == (order[i - 1] + 1) % 4) << "seed " << seed; }
         }
     }
 }

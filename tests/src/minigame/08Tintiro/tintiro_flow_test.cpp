@@ -343,7 +343,7 @@ TEST_F(TintiroVisit, AWholeVisitPassesTheBankRoundTheTableMovesNoChipsFromNowher
     const int32_t frames = RunUntil([&] {
         if (m->state != lastState) {
             // After each result the other seats react one after another, three of them.
-            if (lastState == 13 || lastState == 17) EXPECT_EQ(reactions() - reactionsBefore, 3) << lastState;
+            if (lastState == 13 || lastState == 17) { EXPECT_EQ(reactions() - reactionsBefore, 3) << lastState; }
             if (m->state == 13 || m->state == 17) {
                 reactionsBefore = reactions();
                 seatCallsBefore = m->sound.calls;
@@ -353,10 +353,10 @@ TEST_F(TintiroVisit, AWholeVisitPassesTheBankRoundTheTableMovesNoChipsFromNowher
                 const int32_t mine = m->players[m->currentPlayer]->rollCode, bankers = m->banker->rollCode;
                 ++pointResults;
                 EXPECT_EQ(m->sound.calls - seatCallsBefore, mine == bankers ? 0 : 1);
-                if (mine != bankers) EXPECT_EQ(m->sound.lastCallEntry, mine > bankers ? kCallWin : kCallLose);
+                if (mine != bankers) { EXPECT_EQ(m->sound.lastCallEntry, mine > bankers ? kCallWin : kCallLose); }
             }
             // With no talk the payout is booked at once and held 4 s, however long the result took.
-            if (lastState == 22 || lastState == 23) EXPECT_NEAR(frame - payoutFrom, 241, 1) << lastState;
+            if (lastState == 22 || lastState == 23) { EXPECT_NEAR(frame - payoutFrom, 241, 1) << lastState; }
             if (m->state == 22 || m->state == 23) payoutFrom = frame;
             seen.insert(m->state);
             if (m->state == 7 && m->banker != nullptr) bankers.push_back(m->banker->seatId);

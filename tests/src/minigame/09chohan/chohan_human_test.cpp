@@ -108,7 +108,7 @@ TEST_F(ChohanPeople, AQueuedMotionStartsWhenThePlayingOneEndsAndADirectStartDrop
         const bool ended = (p->m_motion->mainStatus & 0xC000u) != 0;  // what the motion's update reported
         p->Step();
         if (played.empty() || p->m_motion->GetMotionId() != played.back()) {
-            if (!played.empty()) EXPECT_TRUE(ended) << "moved on before " << before << " ended";
+            if (!played.empty()) { EXPECT_TRUE(ended) << "moved on before " << before << " ended"; }
             played.push_back(p->m_motion->GetMotionId());
         }
     }
@@ -377,7 +377,7 @@ TEST_F(ChohanVisit, AfterAHintTheCompanionAndTheProtagonistShowHowItWent) {
         EXPECT_EQ(p->expression, c.win ? 4 : kExpressionRest);
         ASSERT_TRUE(RunUntil([&] { return Game()->timer >= 111; }, 100));
         EXPECT_FALSE(companion->talking);
-        if (c.win) EXPECT_EQ(p->lookEntry, kPlaceNearRow);  // at 40, until 120
+        if (c.win) { EXPECT_EQ(p->lookEntry, kPlaceNearRow); }  // at 40, until 120
         ASSERT_TRUE(RunUntil([&] { return Game()->timer >= 121 || Game()->state != kStateSettle; }, 100));
         if (c.win) EXPECT_EQ(p->lookEntry, -1);
         else EXPECT_EQ(p->lookEntry, kPlaceCompanion);

@@ -59,8 +59,9 @@ TEST_F(ChohanHouse, TheThrowMeetsEachOfItsEventsOnceAtEitherStep) {
         EXPECT_EQ(handReleases, 1) << step;
         EXPECT_EQ(firstCues, 1) << step;
         EXPECT_EQ(secondCues, 1) << step;
-        if (step == 2.0f)
+        if (step == 2.0f) {
             for (int32_t c : counts) EXPECT_EQ(c % 2, 0) << c;
+        }
         // Down on the mat, near its centre, and shown.
         const ChohanPoint mat = kChohanPlacement[kPlaceMat];
         for (const ChohanDiePart& d : s->dice) {
@@ -97,7 +98,7 @@ TEST_F(ChohanHouse, TheCheatQuestionAnswersOnlyInsideItsWindow) {
         EXPECT_EQ(Game()->cheatResolved, c.wantResolved) << c.pressAt << c.rightButton;
         EXPECT_EQ(Game()->cheatExposed, c.wantExposed) << c.pressAt << c.rightButton;
         EXPECT_EQ(Game()->cheatState, c.wantCheat) << c.pressAt << c.rightButton;
-        if (c.wantResolved) EXPECT_EQ(Game()->cheatResolvedFrame, c.pressAt);
+        if (c.wantResolved) { EXPECT_EQ(Game()->cheatResolvedFrame, c.pressAt); }
         ASSERT_TRUE(RunUntil([&] { return Game()->state != kStateShake; }, 300));
         EXPECT_EQ(Game()->state, c.wantNext) << c.pressAt << c.rightButton;
         manager.DestroyAll();

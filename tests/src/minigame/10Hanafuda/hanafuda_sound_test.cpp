@@ -244,7 +244,7 @@ TEST_F(HanafudaRoundVoices, EachNewCombinationIsAnnouncedWithItsBannerItsCueAndT
             EXPECT_EQ(game->screen->banner, c.banner) << c.name << " of player " << player;
             EXPECT_TRUE(IsPlaying(c.cue)) << c.name << " of player " << player;
             EXPECT_EQ(IsPlaying(Yaku(c.voice)), player == 0) << c.name << " of player " << player;
-            if (player == 1) EXPECT_FALSE(AnyYakuVoice()) << c.name << ": the CPU's combinations are not named";
+            if (player == 1) { EXPECT_FALSE(AnyYakuVoice()) << c.name << ": the CPU's combinations are not named"; }
             for (int32_t f = 0; f < 400 && game->state == kStateAnnounce; ++f) Frame();
             EXPECT_EQ(game->state, kStateAfterCapture) << c.name << " of player " << player;
         }

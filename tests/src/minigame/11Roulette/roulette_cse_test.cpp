@@ -162,7 +162,7 @@ TEST_F(RouletteScreens, ResultNumbersShowOneCentredDigitTwoDigitsOrTwoZeros) {
         EXPECT_FALSE(obj->IsHidden()) << c.what;
         EXPECT_EQ(Frame(obj, base + 4), c.units) << c.what;
         EXPECT_EQ(Hidden(obj, base + 3), !c.tensShown) << c.what;
-        if (c.tensShown) EXPECT_EQ(Frame(obj, base + 3), c.tens) << c.what;
+        if (c.tensShown) { EXPECT_EQ(Frame(obj, base + 3), c.tens) << c.what; }
         EXPECT_EQ(OffsetX(obj, base + 4), c.shift) << c.what;
     }
 }

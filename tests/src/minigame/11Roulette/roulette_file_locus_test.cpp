@@ -100,7 +100,7 @@ TEST(RouletteLocus, AFailedShortOrEmptyFileLeavesNoHeaderButCountsAsLoaded) {
         EXPECT_EQ(a.locus.records, nullptr) << c.what;
         EXPECT_EQ(a.locus.RecordCount(), 0u) << c.what;
         EXPECT_FALSE(a.locus.HasPath()) << c.what;
-        if (c.result == 1) EXPECT_EQ(std::string(a.bytes.begin(), a.bytes.end()), c.image) << c.what << ": untouched";
+        if (c.result == 1) { EXPECT_EQ(std::string(a.bytes.begin(), a.bytes.end()), c.image) << c.what << ": untouched"; }
     }
 }
 

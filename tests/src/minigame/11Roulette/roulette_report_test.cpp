@@ -77,7 +77,7 @@ TEST_F(RouletteReport, TheSettlementWaitsUntilTheReportHasBeenTypedOrSkipped) {
         int characters = 0;
         for (unsigned char b : report) characters += (b & 0xC0) != 0x80 ? 1 : 0;
         // One character every second frame.
-        if (!c.skip) EXPECT_GE(frames, 2 * (characters - 1));
+        if (!c.skip) { EXPECT_GE(frames, 2 * (characters - 1)); }
         EXPECT_STREQ(message->Shown(), report.c_str()) << "the whole report stands when the chips move";
         EXPECT_EQ(game->betPlaced, 1);
         Destroy();

@@ -107,7 +107,7 @@ TEST_F(RouletteSound, TheAmbienceStartsWithTheTableAndFadesOutOverTheLeave) {
         EXPECT_EQ(heard.status == plat::sound::kPlaying, step.playing) << step.frames;
         EXPECT_EQ(heard.stops, step.playing ? 0u : 1u) << step.frames;
         EXPECT_EQ(heard.immediate_stops, 0u) << step.frames << ": faded, not cut";
-        if (step.playing) EXPECT_LT(heard.volume, last) << step.frames << ": quieter and quieter";
+        if (step.playing) { EXPECT_LT(heard.volume, last) << step.frames << ": quieter and quieter"; }
         last = heard.volume;
     }
 }

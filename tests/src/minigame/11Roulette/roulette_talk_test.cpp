@@ -93,7 +93,7 @@ TEST(RouletteTalkAlone, WithoutATalkSystemTheDealerIsAskedForASecondAndThenNotWa
         task->Start(kRouletteTalkGreetingEvent);
         CCCC* service = nullptr;
         for (int32_t f = 0; f < 3 * kRouletteTalkSystemWait; ++f) {
-            if (f == kRouletteTalkSystemWait - 1) EXPECT_FALSE(task->IsIdle()) << c.what << ": still asking";
+            if (f == kRouletteTalkSystemWait - 1) { EXPECT_FALSE(task->IsIdle()) << c.what << ": still asking"; }
             if (f == c.appearsAt) {
                 service = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
                 ASSERT_NE(service, nullptr);

@@ -205,7 +205,7 @@ TEST_F(RouletteGame, EachRoundPlaysItsCuesThroughTheTableSoundSets) {
         EXPECT_EQ(results, r.resultCue >= 0 ? 1 : 0) << r.what;
         const std::vector<R> voice = r.voice >= 0 ? std::vector<R>{{R::kPlay, r.voice, 1}} : std::vector<R>{};
         EXPECT_EQ(cues.Of(scene->seHodan), voice) << r.what;
-        if (i + 1 < std::size(rounds)) ASSERT_TRUE(RunGameUntil(&CRouletteTaskGame::NextRound)) << r.what;
+        if (i + 1 < std::size(rounds)) { ASSERT_TRUE(RunGameUntil(&CRouletteTaskGame::NextRound)) << r.what; }
     }
     ASSERT_GT(RunToEnd(), 0);
     Destroy();

@@ -53,7 +53,7 @@ TEST(RouletteWheelTables, TheWheelOrderAndItsInverseAgreeAndTheColoursSplitEvenl
     for (int32_t p = 0; p < kRoulettePockets; ++p) {
         const uint8_t a = NumberColour(WheelPocketToNumber[p]);
         const uint8_t b = NumberColour(WheelPocketToNumber[(p + 1) % kRoulettePockets]);
-        if (a != kRouletteGreen && b != kRouletteGreen) EXPECT_NE(a, b) << p;
+        if (a != kRouletteGreen && b != kRouletteGreen) { EXPECT_NE(a, b) << p; }
     }
 }
 
@@ -269,7 +269,7 @@ TEST(RouletteWheel, WithoutAPlayablePathTheSpinEndsAtOnceOnTheTargetAndReadsNoRe
         EXPECT_EQ(wheel.settled, 1) << c.what;
         EXPECT_EQ(wheel.GetBinding(0), nullptr) << c.what << ": nothing left to run";
         EXPECT_TRUE(SameBits(wheel.ball.centre, RVec{})) << c.what;
-        if (c.force == 1) EXPECT_EQ(wheel.GetResultNumber(), 28) << c.what;
+        if (c.force == 1) { EXPECT_EQ(wheel.GetResultNumber(), 28) << c.what; }
     }
 }
 

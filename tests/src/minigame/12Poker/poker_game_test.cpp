@@ -1065,7 +1065,7 @@ TEST_F(PokerVisit, TheCameraOpensTheHandOnTheFirstShotAndGlidesToTheSecondForThe
         Enter();
         UseTestPad();
         UseCheckingCpus();
-        if (withCameraManager) ASSERT_EQ(cameras->GetCurrentCamera(), game()->camera);
+        if (withCameraManager) { ASSERT_EQ(cameras->GetCurrentCamera(), game()->camera); }
         // One frame of the loop: the camera manager's update, then the table's.
         const auto frame = [&] {
             const int32_t before = game()->camera->updates;

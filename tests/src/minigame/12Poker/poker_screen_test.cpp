@@ -333,7 +333,7 @@ TEST_F(PokerScreens, EverythingVisibleIsHiddenAroundTheItemWindowAndOnlyThatCome
     for (int32_t n : up) ASSERT_FALSE(screen.Slot(n)->IsHidden()) << n;
     screen.HideAllVisible();
     for (int32_t n = 0; n < kPokerScreenSlots; ++n)
-        if (screen.Slot(n) != nullptr) EXPECT_TRUE(screen.Slot(n)->IsHidden()) << n;
+        if (screen.Slot(n) != nullptr) { EXPECT_TRUE(screen.Slot(n)->IsHidden()) << n; }
     screen.ShowRemembered();
     for (int32_t n : up) EXPECT_FALSE(screen.Slot(n)->IsHidden()) << n;
     EXPECT_TRUE(screen.Slot(13)->IsHidden()) << "what was hidden stays hidden";

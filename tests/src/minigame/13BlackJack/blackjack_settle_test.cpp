@@ -142,7 +142,7 @@ TEST_F(BlackjackSettle, PayoutsFollowTheRatesOfTheMode) {
         const uint32_t extra = c.doubled ? c.bet : 0;
         Human(extra, c.bet, {});
         for (int32_t r : c.human) {
-            if (c.doubled && table.human->CurrentHand().count == 2) ASSERT_EQ(table.human->DoubleDown(), 1);
+            if (c.doubled && table.human->CurrentHand().count == 2) { ASSERT_EQ(table.human->DoubleDown(), 1); }
             table.human->ReceiveCard(cards.Rank(r));
         }
         if (c.blackjack) table.human->CheckBlackjack();

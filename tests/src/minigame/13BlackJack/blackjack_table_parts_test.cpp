@@ -50,16 +50,6 @@ TEST(BlackjackCard, NumbersUpTo52AreTakenAndAbove52Refused) {
     }
 }
 
-// Runs a card's motion until it rests (or the bound ends); the updates taken.
-int32_t RunCard(bj::CCard& card, int32_t bound = 400) {
-    int32_t n = 0;
-    while (card.IsState(bj::kCardMoving) && n < bound) {
-        card.UpdateMotion();
-        ++n;
-    }
-    return n;
-}
-
 TEST(BlackjackCard, AKindWithNoWayOnFromTheShoeMouthStaysThere) {
     for (int32_t kind : {6, 7}) {
         bj::CCard card;
@@ -285,8 +275,9 @@ TEST(BlackjackEntity, EachPassNodeRunsTheEntitysDrawOfThatPass) {
     };
     for (size_t i = 0; i < 5; ++i)
         for (size_t j = i + 1; j < 5; ++j)
-            if (cases[i].passMask != 0x2 && cases[j].passMask != 0x2)
+            if (cases[i].passMask != 0x2 && cases[j].passMask != 0x2) {
                 EXPECT_NE(cases[i].own, cases[j].own) << std::hex << cases[i].passMask << " and " << cases[j].passMask;
+            }
     for (const Case& c : cases) {
         render* node = nullptr;
         for (auto* n = entity.Renderers().first(); n != nullptr; n = n->next)

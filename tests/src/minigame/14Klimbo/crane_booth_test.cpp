@@ -491,7 +491,7 @@ TEST_P(CraneCamera, AskedForASmoothReturnTheFieldCameraGlidesBackOnceAndOtherwis
         Message(1, 1);
         EXPECT_EQ(cameras->GetCurrentCameraId(), org->cam.quadId);
         EXPECT_FLOAT_EQ(quad->m_blendTime, c.blendTime);
-        if (c.smooth != 0) EXPECT_NE(quad->m_blendCurve, 4);  // a curve that blends
+        if (c.smooth != 0) { EXPECT_NE(quad->m_blendCurve, 4); }  // a curve that blends
         EXPECT_EQ(org->cam.smoothReturn, 0);                 // used once
     }
 }

@@ -191,7 +191,7 @@ TEST_F(CraneOnlooker, BelowAFaintAlphaHeIsNotDrawnEvenWhileWatchingAndBetweenHeI
         onlooker->OnPostUpdate();
         EXPECT_EQ(core->m_drawSkip[0] != 0, c.hidden);
         EXPECT_EQ(core->m_oneShotAlphaFlag != 0, c.faded);
-        if (c.faded) EXPECT_FLOAT_EQ(core->m_oneShotAlpha, c.alpha);
+        if (c.faded) { EXPECT_FLOAT_EQ(core->m_oneShotAlpha, c.alpha); }
     }
 }
 

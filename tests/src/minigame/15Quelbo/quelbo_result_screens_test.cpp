@@ -104,7 +104,7 @@ TEST_F(QuelboResultScreens, StatisticRowsHighlightTheBetterSide) {
         CResult2D::CDetailsPlate& row = *board.Plates[1];
         EXPECT_EQ(row.Better, c.better) << c.statistic << " " << c.a << " " << c.b;
         EXPECT_EQ(ShownNow(row.Highlight), c.better != 2);
-        if (c.highlightAnim >= 0) EXPECT_EQ(AnimOf(row.Highlight), c.highlightAnim);
+        if (c.highlightAnim >= 0) { EXPECT_EQ(AnimOf(row.Highlight), c.highlightAnim); }
         EXPECT_TRUE(ShownNow(row.Values[0]));
         EXPECT_TRUE(ShownNow(row.Values[1]));
         EXPECT_STREQ(row.GetLabel(), ResultStatisticLabel(c.statistic));
@@ -179,7 +179,7 @@ TEST_F(QuelboResultScreens, TheRoundEndMarkNamesTheTargetReached) {
         EXPECT_TRUE(ShownNow(mark.ShownObject));
         EXPECT_EQ(quelbo_test::QueuedOf(mark.ShownObject), 2);
         // The target's animation is stamped before the shared entrance (2); only a reached target stamps it.
-        if (c.object == 0) EXPECT_NE(StampOf(target), before);
+        if (c.object == 0) { EXPECT_NE(StampOf(target), before); }
         mark.Show(10);  // once shown, a second show changes nothing
         EXPECT_EQ(mark.Shown, c.points);
         mark.Hide();

@@ -148,8 +148,9 @@ TEST_F(EasyTyping, ACharacterOfferedAtTwoConsecutivePositionsStaysInItsSlot) {
         for (int32_t p = 1; p < 3; ++p)
             for (int32_t s = 0; s < 4; ++s)
                 for (int32_t t = 0; t < 4; ++t)
-                    if (std::string(typing.CandidateText(s, p - 1)) == typing.CandidateText(t, p))
+                    if (std::string(typing.CandidateText(s, p - 1)) == typing.CandidateText(t, p)) {
                         EXPECT_EQ(s, t) << "position " << p;
+                    }
         for (int32_t p = 0; p < 3; ++p)
             EXPECT_EQ(typing.CandidateText(typing.CorrectSlot[p], p), Char(p == 0 ? "あ" : (p == 1 ? "い" : "う")));
     }

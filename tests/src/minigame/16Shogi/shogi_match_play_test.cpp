@@ -162,7 +162,7 @@ TEST_F(ShogiMatchPlay, StandCellsCountOnlyTheKindsHeld) {
         Decide();
         EXPECT_EQ(input->heldPiece, c.piece) << c.cell;
         EXPECT_EQ(InStep(&CActionShogiController::StepDropTarget), c.piece != 0) << c.cell;
-        if (c.piece != 0) EXPECT_GT(input->targetCount, 0) << c.cell;
+        if (c.piece != 0) { EXPECT_GT(input->targetCount, 0) << c.cell; }
         delete shogi;
         shogi = nullptr;
         vqd::archive_unmount(mount);
@@ -520,7 +520,7 @@ TEST_F(ShogiMatchPlay, TheCpuCommentsOnHowTheScoreMoved) {
             const bool hmm = x % 7u == 0;
             const CSprPopupTextList::Entry& e = cpu->balloons->m_entries[0];
             ASSERT_EQ(e.active, hmm) << "seed " << seed << " draw " << i;
-            if (hmm) EXPECT_EQ(std::strncmp(e.text, "\xe3\x81\x86", 3), 0) << "seed " << seed << " draw " << i;
+            if (hmm) { EXPECT_EQ(std::strncmp(e.text, "\xe3\x81\x86", 3), 0) << "seed " << seed << " draw " << i; }
             want += hmm ? 1 : 0;
         }
         EXPECT_GT(want, 0) << seed;
@@ -653,7 +653,7 @@ TEST_F(ShogiMatchPlay, TheCpuResignsOnTimeInItsByoyomiAndWhenItsBestMoveIsRefuse
         match->Update();
         EXPECT_EQ(match->dialog.state == CActionShogiDialog::kResignBanner, c.resigns);
         EXPECT_EQ(CScenarioState::TestNamedFlag(kShogiWinFlag, 1), c.resigns ? 1 : 0);
-        if (c.resigns) EXPECT_EQ(match->endReason, 5);
+        if (c.resigns) { EXPECT_EQ(match->endReason, 5); }
         if (!c.resigns) {
             EXPECT_EQ(cpu->byoyomi, 1);
             EXPECT_FLOAT_EQ(cpu->timeLeft, 30.0f);

@@ -337,8 +337,8 @@ TEST_F(ShogiSearchTest, ABookDropIsRefusedWhenCapturesAreDiscarded) {
         search->position.CapturesDiscarded() = discarded;
         SShogiMove m;
         EXPECT_EQ(search->ConsultBook(kGote, m), discarded == 0) << discarded;
-        if (discarded == 0) EXPECT_EQ(m.from, 0);
-        if (discarded == 0) EXPECT_EQ(m.piece, 33);
+        if (discarded == 0) { EXPECT_EQ(m.from, 0); }
+        if (discarded == 0) { EXPECT_EQ(m.piece, 33); }
         EXPECT_EQ(search->bookCandidates, 1);
     }
 }

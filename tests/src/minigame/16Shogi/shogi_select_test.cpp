@@ -153,7 +153,7 @@ TEST_F(ShogiSelect, ChoosingTheFirstLineAndConfirmingSetsItsFlag) {
     EXPECT_TRUE(Gone());
     EXPECT_TRUE(Flag(345));
     for (int32_t n = 340; n <= 370; ++n)
-        if (n != 345) EXPECT_FALSE(Flag(n)) << n;
+        if (n != 345) { EXPECT_FALSE(Flag(n)) << n; }
     EXPECT_FALSE(Flag(855));
 }
 

@@ -190,8 +190,8 @@ TEST_F(ShogiToss, AnnouncedOrdersWaitForDecideAndPrintTheirLines) {
         EXPECT_EQ(toss->updateStep, &CActionShogiFurigoma::StepAnnounced);
         EXPECT_EQ(toss->drawStep, c.cpuFirst ? &CActionShogiFurigoma::DrawCpuFirst : &CActionShogiFurigoma::DrawPlayerFirst);
         Frame();
-        if (c.line != nullptr) EXPECT_STREQ(font.m_lastText, c.line);
-        if (c.limit != nullptr) EXPECT_STREQ(font.m_lastText, c.limit) << "the moves line follows the order";
+        if (c.line != nullptr) { EXPECT_STREQ(font.m_lastText, c.line); }
+        if (c.limit != nullptr) { EXPECT_STREQ(font.m_lastText, c.limit) << "the moves line follows the order"; }
         EXPECT_FLOAT_EQ(shogi->popup->m_fill.m_y, 504.0f) << "the frame stays behind the order's line";
         EXPECT_EQ(shogi->current, toss);
         Decide();

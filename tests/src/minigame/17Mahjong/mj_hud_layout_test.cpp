@@ -485,8 +485,8 @@ TEST_F(MjHudLayoutTest, TheMoneyBoardWritesItsCaptionAndAmountEndingAtItsRightEd
         return g_pFont->GetTextWidth(amount.c_str());
     };
     EXPECT_LT(size, 24);
-    if (size > 15) EXPECT_LE(width(size), 130.0f);
-    if (size < 24) EXPECT_GT(width(size + 1), 130.0f);
+    if (size > 15) { EXPECT_LE(width(size), 130.0f); }
+    if (size < 24) { EXPECT_GT(width(size + 1), 130.0f); }
 }
 
 class MjHudBoardTest : public MjHudLayoutTest {
@@ -562,7 +562,7 @@ TEST_F(MjHudBoardTest, TheRankingRowsShowTheirTrendBadgeAsAFrameOfTheScoreNode) 
             const CSENodeRecord* badge = board->FindNode(0x104 + 4 * uint32_t(r));
             ASSERT_NE(badge, nullptr);
             EXPECT_EQ((badge->flags & kCseNodeForcedHidden) == 0, c.frames[r] >= 0) << c.first << " " << r;
-            if (c.frames[r] >= 0) EXPECT_FLOAT_EQ(badge->frame, float(c.frames[r])) << c.first << " " << r;
+            if (c.frames[r] >= 0) { EXPECT_FLOAT_EQ(badge->frame, float(c.frames[r])) << c.first << " " << r; }
         }
         for (const std::string& text : font.Since(from))
             EXPECT_TRUE(text.size() != 1 || text[0] < '0' || text[0] > '9') << "a badge printed as " << text;

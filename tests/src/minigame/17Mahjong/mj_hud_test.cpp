@@ -205,7 +205,7 @@ TEST_F(MjRankingBoardTest, TheTopPlayersDefenceStreakAndTheBestStreakAreShown) {
         const auto& b = hud.lastRanking;
         EXPECT_EQ(b.rows[0].colour, 14) << c.streak;
         EXPECT_EQ(b.streakShown, c.streakText != nullptr) << c.streak;
-        if (c.streakText != nullptr) EXPECT_STREQ(b.streakText, c.streakText) << c.streak;
+        if (c.streakText != nullptr) { EXPECT_STREQ(b.streakText, c.streakText) << c.streak; }
         EXPECT_EQ(b.streakBadge, c.badge) << c.streak;
         EXPECT_STREQ(b.bestText, c.bestText) << c.streak;
     }

@@ -152,7 +152,7 @@ TEST_F(MjRankingTest, ADamagedSaveIsRebuiltAndItsNumbersBounded) {
             ASSERT_LT(ch, 52) << c.what;
             EXPECT_FALSE(seen[ch]) << c.what << " " << ch;
             seen[ch] = true;
-            if (c.rebuilt && i != protagonistAt) EXPECT_EQ(ch, i < protagonistAt ? i : i - 1) << c.what;
+            if (c.rebuilt && i != protagonistAt) { EXPECT_EQ(ch, i < protagonistAt ? i : i - 1) << c.what; }
         }
         ladder.given.clear();
         ladder.UpdateEntry(29, 0);  // the award loop ends

@@ -384,7 +384,7 @@ TEST_F(MjHandResultTest, TheTotalsShowTheWinnersHanFuAndPointsWithoutTheSticks) 
     ASSERT_TRUE(hud.lastTotals.shown);
     EXPECT_EQ(hud.lastTotals.points, delta - 1000) << "the stick's 1000 is not the hand's";
     EXPECT_GT(hud.lastTotals.han, 0);
-    if (hud.lastTotals.text == nullptr) EXPECT_EQ(hud.lastTotals.fu, g_MjTable.winFu);
+    if (hud.lastTotals.text == nullptr) { EXPECT_EQ(hud.lastTotals.fu, g_MjTable.winFu); }
     EXPECT_TRUE(hud.hidePromptShown);
     g_MjTable.hud = nullptr;
     (void)main;

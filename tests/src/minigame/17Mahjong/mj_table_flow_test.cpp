@@ -81,7 +81,7 @@ TEST_F(MjFlowTest, ASelfDrawIsZeroSumApartFromTheRiichiSticks) {
         ASSERT_EQ(g_MjTable.resultKind, 2) << c.winner;
         EXPECT_EQ(DeltaSum(), 1000 * c.sticks) << c.winner << " " << c.counters;
         for (int32_t s = 0; s < 4; ++s)
-            if (s != c.winner) EXPECT_LT(g_MjTable.pointDelta[s], -100 * c.counters) << s;
+            if (s != c.winner) { EXPECT_LT(g_MjTable.pointDelta[s], -100 * c.counters) << s; }
     }
 }
 

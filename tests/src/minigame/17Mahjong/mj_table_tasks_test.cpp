@@ -69,7 +69,7 @@ TEST_F(MjTableTasksTest, TwoBannersCreatedInOneFramePlayOneAfterTheOther) {
         MjTaskRunUpdate();
         ++frames;
         // The second shows nothing while the first plays (it starts in the pass the first one ends in).
-        if (g_MjTable.ticketServing < 1) ASSERT_EQ(second->state, 0) << frames;
+        if (g_MjTable.ticketServing < 1) { ASSERT_EQ(second->state, 0) << frames; }
         ASSERT_EQ(MjPumpEvent(), 0) << frames;  // and the table waits for both
     }
     EXPECT_EQ(frames, 60 + 50);
@@ -241,7 +241,7 @@ TEST_F(MjTableTasksTest, TheHandOpeningTurnsOddTilesHalfRoundThenReLaysEverySeat
             EXPECT_NEAR(slot.z, (k & 1) != 0 ? 0.0f : 1.4f, 1e-5) << k;
             // Only the first indicator turns face up (a move the slot owner carries out).
             EXPECT_EQ(k == 0 ? slot.end.a : slot.a, k == 0 ? 16384 : -16384) << k;
-            if (k == 0) EXPECT_EQ(slot.duration, 45);
+            if (k == 0) { EXPECT_EQ(slot.duration, 45); }
         }
     }
 }

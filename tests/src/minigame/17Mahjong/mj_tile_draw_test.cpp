@@ -234,7 +234,7 @@ TEST_F(MjSlotMotionTest, AHandRowStepsAlongItsSeatAndOnlyThePlayerOrAnOpenedHand
     for (int32_t i = 0; i < theirs.count; ++i) {
         const MjDisplaySlot& slot = g_MjDisplaySlots[theirs.entries[i]];
         EXPECT_EQ(slot.state, i == 0 ? kMjSlotLinear : kMjSlotDelayed) << i;
-        if (i > 0) EXPECT_EQ(slot.delay, 10 * i) << i;
+        if (i > 0) { EXPECT_EQ(slot.delay, 10 * i) << i; }
         EXPECT_NE(slot.end.a, 0) << i;
     }
 }

@@ -403,7 +403,7 @@ TEST_F(BattingCameras, ATargetShotStandsOnTheFloorBetweenTheBoothAndTheTargetAnd
     while (cam->delay > 0.0f && updates < 1000) {
         cam->Update();
         ++updates;
-        if (cam->delay > 0.0f) EXPECT_FLOAT_EQ(cam->GetFov(), kFov50) << "the field of view waits out the delay";
+        if (cam->delay > 0.0f) { EXPECT_FLOAT_EQ(cam->GetFov(), kFov50) << "the field of view waits out the delay"; }
     }
     for (int i = 0; i < 200; ++i) cam->Update();
     EXPECT_NEAR(cam->GetFov(), kFov25, 1e-3f);

@@ -1149,7 +1149,7 @@ TEST_F(BattingGameFlow, TheAimCameraStandsThroughTheGameWhileTheEventCamerasCutI
             EXPECT_EQ(g.targeting, nullptr) << "the aim camera goes at the outcome";
             if (dynamic_cast<MGBattingCamHuman*>(current) != nullptr) outcomeShot = true;
         }
-        if (g.state == 11) EXPECT_EQ(g.eventCamera, nullptr) << "every pitch starts on the aim camera";
+        if (g.state == 11) { EXPECT_EQ(g.eventCamera, nullptr) << "every pitch starts on the aim camera"; }
     }
     EXPECT_EQ(mission.finishes, 1);
     EXPECT_EQ(Game().swings, 20);

@@ -297,7 +297,7 @@ TEST_F(GolfVisit, TheModeFlagsChooseTheGameInTheirOrderAndTheStoryChallengesOver
         EXPECT_EQ(m.m_hole, c.hole) << c.mode;
         EXPECT_EQ(m.m_partnerKind, c.partnerKind) << c.mode;
         // Player 1's turn takes the saved equipment levels unless the players chose their characters.
-        if (!Flag(625)) EXPECT_EQ(m.m_play->m_clubLevel, mng_golf::GolfCheckedLevel(mng_golf::GetGolfSaveBlock().ClubLevel())) << c.mode;
+        if (!Flag(625)) { EXPECT_EQ(m.m_play->m_clubLevel, mng_golf::GolfCheckedLevel(mng_golf::GetGolfSaveBlock().ClubLevel())) << c.mode; }
         const bool story = Flag(1367) || Flag(1368);
         EXPECT_EQ(Flag(1394), story) << c.mode;
         EXPECT_EQ(m.m_score->m_drawHandler, c.card) << c.mode;
@@ -340,7 +340,7 @@ TEST_F(GolfVisit, TheStoryCompanionJoinsWhileTheStalkerManagerRunsAndHisFlagIsSe
         for (int32_t n : c.flags) CScenarioState::SetNamedFlag(n, 1);
         CScenarioState::SetNamedFlag(14, c.companionFlag ? 1 : 0);
         CActionBase* stalkers = c.stalkerManager ? CreateAction(mng_golf::kGolfStalkerManagerActionId, nullptr) : nullptr;
-        if (c.stalkerManager) ASSERT_NE(stalkers, nullptr) << c.what;
+        if (c.stalkerManager) { ASSERT_NE(stalkers, nullptr) << c.what; }
         Start();
         RunSetUp();
         ASSERT_FALSE(InSetUp()) << c.what;

@@ -363,7 +363,7 @@ TEST_F(GolfHostessLines, ThePartnerAnswersAnEarlyImpactByTheLandingAndTheDoubles
             EXPECT_EQ(heard[c.cue], 1) << "kind " << c.kind << " ground " << c.ground << " flags " << std::hex
                                        << ball->m_landingFlags;
             EXPECT_EQ(partnerLines, 1);
-            if (c.mode == 8) EXPECT_EQ(-play.m_teammate->GetRapport(), c.lowered);
+            if (c.mode == 8) { EXPECT_EQ(-play.m_teammate->GetRapport(), c.lowered); }
             play.m_partnerHuman = nullptr;
         }
     }
@@ -425,7 +425,7 @@ TEST_F(GolfHostessLines, TheHostessAnswersAWhiffAWaterBallALostBallAPuttOverTheL
             for (const auto& [cue, n] : heard) lines += n;
             EXPECT_EQ(heard[c.cue], c.times) << c.what;
             EXPECT_EQ(lines, c.lines) << c.what;
-            if (c.shot == kGiveUp) EXPECT_EQ(heard[(kGolfer0Sheet << 16) | 4], 1) << "the golfer's line for eight over";
+            if (c.shot == kGiveUp) { EXPECT_EQ(heard[(kGolfer0Sheet << 16) | 4], 1) << "the golfer's line for eight over"; }
             play.m_partnerHuman = nullptr;
         }
     }
@@ -478,7 +478,7 @@ TEST_F(GolfHostessLines, WithoutAPartnerTheGolferCallsAFarPulledShotAndAPuttOver
             for (const auto& [cue, n] : before) heard[cue] -= n;
             int32_t lines = 0;
             for (const auto& [cue, n] : heard) lines += n;
-            if (c.cue != 0) EXPECT_EQ(heard[c.cue], 1) << c.what;
+            if (c.cue != 0) { EXPECT_EQ(heard[c.cue], 1) << c.what; }
             EXPECT_EQ(lines, c.cue != 0 ? 1 : 0) << c.what;
         }
     }
@@ -592,8 +592,8 @@ TEST_F(GolfHostessLines, ThePartnerAnswersTheSwingByItsLandingItsExactnessAndIts
             for (const auto& [cue, n] : heard)
                 if ((cue >> 16) == kCompanionSheet || (cue >> 16) == kHostess0Sheet) partnerLines += n;
             EXPECT_EQ(partnerLines, c.cue != 0 ? 1 : 0) << c.what;
-            if (c.cue != 0) EXPECT_EQ(heard[c.cue], 1) << c.what;
-            if (c.mode == 8) EXPECT_EQ(play.m_teammate->GetRapport(), c.raised) << c.what;
+            if (c.cue != 0) { EXPECT_EQ(heard[c.cue], 1) << c.what; }
+            if (c.mode == 8) { EXPECT_EQ(play.m_teammate->GetRapport(), c.raised) << c.what; }
             play.m_partnerHuman = nullptr;
         }
     }

@@ -310,8 +310,8 @@ TEST_F(GolfChallengeCount, TheCountUpAcceleratesAndNeverShowsMoreThanTheTotal) {
         mng_golf::StepChallengeResult(v);
         if (v.frameCount >= 1000) break;
         EXPECT_LE(v.displayedPoints, 2100u);
-        if (v.displayedPoints < 2100u) EXPECT_EQ(v.displayedPoints - last, frame + 2) << frame;
-        if (v.displayedPoints < 2100u) EXPECT_EQ(v.gradeAnimState, 0);
+        if (v.displayedPoints < 2100u) { EXPECT_EQ(v.displayedPoints - last, frame + 2) << frame; }
+        if (v.displayedPoints < 2100u) { EXPECT_EQ(v.gradeAnimState, 0); }
         last = v.displayedPoints;
     }
     EXPECT_EQ(v.displayedPoints, 2100u);

@@ -240,7 +240,7 @@ TEST_F(GolfOpening, TheFirstHoleOfTheFirstRoundOffersTheTutorialOnceWhateverTheM
         EXPECT_EQ(play->m_selectWindow->m_blink, 16);
         for (int i = 0; i < 40 && play->m_updateHandler == Opening(&CGolfPlay::UpdateTutorialAnswer); ++i) play->Update();
         EXPECT_EQ(play->m_updateHandler, c.after) << c.mode;
-        if (c.draw != nullptr) EXPECT_EQ(play->m_drawHandler, c.draw) << c.mode;
+        if (c.draw != nullptr) { EXPECT_EQ(play->m_drawHandler, c.draw) << c.mode; }
         EXPECT_EQ(play->m_windowChoice, 0u);
 
         // The next round's first hole goes straight on.
@@ -288,8 +288,8 @@ TEST_F(GolfOpening, EachModeBeginsItsHoleAfterTheFlyOverInItsOwnWay) {
         FlyOver()->JumpToEnd();
         for (int i = 0; i < 40 && play->m_updateHandler == Opening(&CGolfPlay::UpdateHoleFlyOver); ++i) play->Update();
         EXPECT_EQ(play->m_updateHandler, c.after) << c.what;
-        if (c.after == Opening(&CGolfPlay::UpdateTurnStart)) EXPECT_EQ(play->m_drawHandler, Opening(&CGolfPlay::DrawTurnBanner));
-        if (c.after == Opening(&CGolfPlay::UpdateTalkEvent)) EXPECT_EQ(play->AnswerPause(), mng_golf::kGolfPauseBlocked);
+        if (c.after == Opening(&CGolfPlay::UpdateTurnStart)) { EXPECT_EQ(play->m_drawHandler, Opening(&CGolfPlay::DrawTurnBanner)); }
+        if (c.after == Opening(&CGolfPlay::UpdateTalkEvent)) { EXPECT_EQ(play->AnswerPause(), mng_golf::kGolfPauseBlocked); }
         const mng_golf::CGolfTalkEvent* talk = manager.m_talkEvent;
         if (c.talkKind >= 0) {
             EXPECT_EQ(talk->m_kind, c.talkKind) << c.what;

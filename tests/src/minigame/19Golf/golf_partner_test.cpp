@@ -175,8 +175,8 @@ TEST_F(GolfPartnerStroke, AShotIntoWaterOrOutOfBoundsCostsHerTwoStrokes) {
         EXPECT_EQ(her->m_ball->m_inWater, 0);
         EXPECT_EQ(her->m_ball->m_lost, 0);
         EXPECT_TRUE(her->m_ball->IsAtRest());
-        if (!c.water) EXPECT_FLOAT_EQ(her->m_ball->m_pos.z, 0.0f) << "back where she played from";
-        if (c.water) EXPECT_LT(her->m_ball->m_pos.z, 0.0f) << "dropped on the line back, on dry ground";
+        if (!c.water) { EXPECT_FLOAT_EQ(her->m_ball->m_pos.z, 0.0f) << "back where she played from"; }
+        if (c.water) { EXPECT_LT(her->m_ball->m_pos.z, 0.0f) << "dropped on the line back, on dry ground"; }
     }
 }
 
@@ -220,7 +220,7 @@ TEST_F(GolfPartnerStroke, TheOpponentGivesTheHoleUpAtEightOverParAfterAShotThatD
         EXPECT_EQ(her->m_strokes, c.before + 1);
         EXPECT_EQ(RunWhile(her, &CGolfPartner::UpdateShotResult, 60), 51) << c.before;
         EXPECT_EQ(her->m_updateHandler, c.next) << c.before;
-        if (c.next == &CGolfPartner::UpdateGiveUp) EXPECT_EQ(her->m_drawHandler, &CGolfPartner::DrawGiveUpHud);
+        if (c.next == &CGolfPartner::UpdateGiveUp) { EXPECT_EQ(her->m_drawHandler, &CGolfPartner::DrawGiveUpHud); }
     }
 }
 
@@ -479,7 +479,7 @@ TEST_F(GolfPartnerStroke, TheDoublesPartnerStartsTheNextHoleFromTheCupWithNoStro
         EXPECT_EQ(her->m_drawHandler, &CGolfPartner::DrawHoleOutHud);
         EXPECT_FLOAT_EQ(play->m_camera->m_distance, 8.0f);
         EXPECT_EQ(her->m_human->m_motionForwardCount, c.forwards) << c.hole;
-        if (c.forwards != 0) EXPECT_EQ(her->m_human->m_forwardedMotionValue, 180);
+        if (c.forwards != 0) { EXPECT_EQ(her->m_human->m_forwardedMotionValue, 180); }
     }
 }
 

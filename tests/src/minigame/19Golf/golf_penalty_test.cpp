@@ -258,7 +258,7 @@ TEST_F(GolfPenalty, ThePracticeChoicePlaysOnRestartsTheHoleTriesAgainOrQuits) {
         EXPECT_EQ(play->m_selectWindow->m_blink, 20);
         EXPECT_EQ(RunWhile(&CGolfPlay::UpdateSelectDecided, 30), c.choice == 2 ? -1 : 21) << c.choice;
         EXPECT_EQ(play->m_updateHandler, c.after) << c.choice << " holed " << c.holed;
-        if (c.choice == 2) EXPECT_EQ(manager->m_updateHandler, &CGolfManager::UpdateFinish);
+        if (c.choice == 2) { EXPECT_EQ(manager->m_updateHandler, &CGolfManager::UpdateFinish); }
         if (c.after == Penalty(&CGolfPlay::UpdateNextHoleFade)) {
             EXPECT_FLOAT_EQ(g_ScreenFade.target, 1.0f) << "to black";
             EXPECT_EQ(g_ScreenFade.remaining, 60);

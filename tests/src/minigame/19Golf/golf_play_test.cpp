@@ -1259,7 +1259,7 @@ TEST_F(GolfAim, BackFromAViewThePracticeVersusAndDoublesRoundsAimAgain) {
         play.SetUpdateHandler(&CGolfPlay::UpdateReturnToAddress);
         play.Update();
         EXPECT_EQ(play.m_prevTargetPos.y != -50.0f, c.predicts) << c.mode;
-        if (c.predicts) EXPECT_EQ(play.m_prevTargetPos.z, play.m_targetPos.z) << c.mode;
+        if (c.predicts) { EXPECT_EQ(play.m_prevTargetPos.z, play.m_targetPos.z) << c.mode; }
     }
 }
 

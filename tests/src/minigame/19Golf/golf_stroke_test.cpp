@@ -123,7 +123,7 @@ TEST_F(GolfStroke, ThePowerPressOnTheTopGivesFullPowerAndNoPressCancelsTwoFrames
             if (top == 0 && play->m_gaugeFalling != 0) top = frame;
         }
         Press(false);
-        if (c.pressFrame == 0 || c.pressFrame >= 41) EXPECT_EQ(top, 41) << "the gauge reaches the top after 41 frames";
+        if (c.pressFrame == 0 || c.pressFrame >= 41) { EXPECT_EQ(top, 41) << "the gauge reaches the top after 41 frames"; }
         EXPECT_EQ(play->m_updateHandler, c.after) << c.pressFrame;
         EXPECT_NEAR(play->m_shotPower, c.power, 1e-6f) << c.pressFrame;
         EXPECT_EQ(play->m_vibration, c.vibration) << c.pressFrame;
@@ -184,7 +184,7 @@ TEST_F(GolfStroke, TheImpactPressIsJudgedAgainstTheBandInTheWrittenOrder) {
         EXPECT_TRUE(Ball()->m_stateHandler == &mng_golf::CGolfBall::StepFlight) << "the ball was launched";
         EXPECT_EQ(play->m_replayVel.x, Ball()->m_vel.x);
         EXPECT_EQ(play->m_replayVel.z, Ball()->m_vel.z);
-        if (c.vibration == 6) EXPECT_EQ(play->m_impact, 0.0f);
+        if (c.vibration == 6) { EXPECT_EQ(play->m_impact, 0.0f); }
     }
 }
 
@@ -626,7 +626,7 @@ TEST_F(GolfStroke, TheVersusOpponentPlaysFirstOnlyFromFartherAndTheDoublesPartne
         play->NextShot(c.keepTurn);
         EXPECT_EQ(play->m_updateHandler, c.next) << c.mode << " " << c.hers << " keep " << c.keepTurn;
         EXPECT_EQ(Golfer()->m_stroke, 3);
-        if (c.next == &CGolfPlay::UpdateRivalTurn) EXPECT_EQ(play->m_teammate->m_strokes, 2) << "one behind the player";
+        if (c.next == &CGolfPlay::UpdateRivalTurn) { EXPECT_EQ(play->m_teammate->m_strokes, 2) << "one behind the player"; }
     }
 }
 
@@ -733,7 +733,7 @@ TEST_F(GolfStroke, AVersusHoleOverWithTheOpponentStillPlayingStepsHerOnceMoreAsH
         const int32_t before = steps;
         play->Update();
         EXPECT_EQ(steps - before, c.stepsInLastFrame) << c.playing;
-        if (c.playing != 0) EXPECT_EQ(play->m_updateHandler, c.next);
+        if (c.playing != 0) { EXPECT_EQ(play->m_updateHandler, c.next); }
     }
 }
 
@@ -780,7 +780,7 @@ TEST_F(GolfStroke, TheScatterNudgesEachAxisByItsRangeAndFollowsAKeptOffsetBeyond
             const GolfVec o = Ball()->m_impactOffset;
             EXPECT_GE(o.x, float(c.minX)) << c.lo << "," << c.hi << " kept " << c.keptX << " seed " << seed;
             EXPECT_LE(o.x, float(c.maxX)) << c.lo << "," << c.hi << " kept " << c.keptX << " seed " << seed;
-            if (c.keptX == 0) EXPECT_GE(std::fabs(o.x), float(c.minY)) << seed;
+            if (c.keptX == 0) { EXPECT_GE(std::fabs(o.x), float(c.minY)) << seed; }
             EXPECT_GE(std::fabs(o.y), float(c.minY)) << seed;
             EXPECT_LE(std::fabs(o.y), float(c.maxY)) << seed;
             EXPECT_EQ(Golfer()->m_impactOffset.x, o.x) << "the golfer keeps the new offset";
@@ -995,7 +995,7 @@ TEST_F(GolfRoundFlow, TheMenuButtonAtTheBallOpensTheScoreCardExceptInPractice) {
         slot.m_state.frames[2] = 0;
         EXPECT_EQ(manager->m_menuOpen, c.opened) << c.mode;
         EXPECT_EQ(manager->m_updateHandler == &CGolfManager::UpdateCard, c.opened != 0) << c.mode;
-        if (c.opened != 0) EXPECT_EQ(manager->m_cardDelay, 2u);
+        if (c.opened != 0) { EXPECT_EQ(manager->m_cardDelay, 2u); }
     }
 }
 

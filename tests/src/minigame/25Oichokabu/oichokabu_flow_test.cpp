@@ -355,7 +355,7 @@ TEST_F(OichokabuFlow, ClosingTheRulePicturesBringsBackTheHelpLineAndTheStakeWind
         auto* viewer = dynamic_cast<CActionTurnPage*>(GetActionById(kTurnPageActionId));
         ASSERT_NE(viewer, nullptr) << c.name;
         EXPECT_EQ(action->helpShown, 0) << c.name << ": the viewer covers the help line";
-        if (bet != nullptr) EXPECT_EQ(bet->m_betFlags & kMinigameBetOpen, 0u) << c.name << ": the stake window waits";
+        if (bet != nullptr) { EXPECT_EQ(bet->m_betFlags & kMinigameBetOpen, 0u) << c.name << ": the stake window waits"; }
         for (int i = 0; i < 20 && !viewer->IsLoaded(); ++i) Frame();
         ASSERT_TRUE(viewer->IsLoaded()) << c.name;
 

@@ -173,7 +173,7 @@ TEST(OichokabuTablePlaces, TheBoxesRunAcrossTheTableTheDealerSitsBehindThemAndTh
         EXPECT_NEAR(p[1], c.y, 1e-6f) << c.name;
         EXPECT_NEAR(p[2], c.z, 1e-6f) << c.name;
         EXPECT_EQ(p[3], 0.0f) << c.name;
-        if (c.box >= 0) EXPECT_EQ(table.boxSlots[c.box * kOichokabuBoxSlots + c.slot].labelId, c.label) << c.name;
+        if (c.box >= 0) { EXPECT_EQ(table.boxSlots[c.box * kOichokabuBoxSlots + c.slot].labelId, c.label) << c.name; }
     }
     const float deck[4] = {-0.2f, 0.01f, 0.0f, 0.0f};
     for (int k = 0; k < 4; ++k) EXPECT_EQ(table.deckPosition[k], deck[k]) << k;

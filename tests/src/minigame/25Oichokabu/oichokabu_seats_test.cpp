@@ -197,7 +197,7 @@ TEST_F(OichokabuFlow, ACpuSeatsBoxAndStakeFollowItsLevelAndTheCardsShowing) {
             manager.DestroyAll();
             action = nullptr;
         }
-        if (c.boxes.size() == 4) EXPECT_GT(seenBoxes.size(), 1u) << c.name << ": the box is random";
+        if (c.boxes.size() == 4) { EXPECT_GT(seenBoxes.size(), 1u) << c.name << ": the box is random"; }
     }
 }
 
@@ -481,7 +481,7 @@ TEST_F(OichokabuFlow, ACpuDealerWithASpecialHandNeverDrawsAThirdCardAndOtherwise
         ASSERT_TRUE(StackNextCard(c.second)) << c.name;
         ASSERT_TRUE(RunToStep(16, 4000)) << c.name;
         EXPECT_EQ(action->table.DealerCard(2) != nullptr, c.draws) << c.name;
-        if (!c.draws) EXPECT_EQ(action->Dealer()->handKind, uint32_t(kOichokabuDealerOneNine)) << c.name;
+        if (!c.draws) { EXPECT_EQ(action->Dealer()->handKind, uint32_t(kOichokabuDealerOneNine)) << c.name; }
         manager.DestroyAll();
         action = nullptr;
     }
@@ -757,8 +757,9 @@ TEST_F(OichokabuFlow, TheHumanDealersThirdCardLeadsToAShowdownOfEveryBoxInBoxOrd
     for (int i = 0; i < 200 && !action->cards.AreAllIdle(); ++i) Frame();
     for (int32_t b = 0; b < kOichokabuBoxes; ++b)
         for (int32_t k = 0; k < kOichokabuBoxSlots; ++k)
-            if (const mngHanafuda::CCard* card = action->table.BoxCard(b, k); card != nullptr && action->table.Owner(b) != human)
+            if (const mngHanafuda::CCard* card = action->table.BoxCard(b, k); card != nullptr && action->table.Owner(b) != human) {
                 EXPECT_EQ(card->faceDown, 0) << "box " << b << " slot " << k << ": every faced box was revealed";
+            }
     ASSERT_EQ(settledAt.size(), 3u) << "every other box was settled";
     for (size_t i = 1; i < settledAt.size(); ++i) {
         EXPECT_LT(settledAt[i - 1].first, settledAt[i].first) << "in box order";

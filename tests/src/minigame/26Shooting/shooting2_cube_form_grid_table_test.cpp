@@ -89,7 +89,7 @@ TEST(Shooting2CubeFormGridTable, ChoiceTakesAZeroAtOnceElseTheSmallestPositive) 
         t->Build();
         ScriptedScores scores(*t, c.scores);
         const Table::Entry* e = t->Select(scores);
-        if (c.asked >= 0) EXPECT_EQ(scores.asked, c.asked);
+        if (c.asked >= 0) { EXPECT_EQ(scores.asked, c.asked); }
         if (c.taken < 0) {
             EXPECT_EQ(e, nullptr);
             for (uint32_t k : t->m_classCounts) EXPECT_EQ(k, 0u);

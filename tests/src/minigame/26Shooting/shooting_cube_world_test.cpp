@@ -127,13 +127,13 @@ TEST(ShootingCubeWorld, SplittingAGroupLabelsThePiecesAnew) {
             EXPECT_EQ(w->FreeCubeCount(), MGShootingCubeWorld::kCubes - 2);
         }
         for (MGShootingCube* c : row)
-            if (how == kDetach || c != row[1]) EXPECT_EQ(c->groupId, 0u);
+            if (how == kDetach || c != row[1]) { EXPECT_EQ(c->groupId, 0u); }
         EXPECT_EQ(row[0]->CountGroupCubes(), 1) << how;
         EXPECT_EQ(row[2]->CountGroupCubes(), 1) << how;
         EXPECT_GT(row[0]->groupId, whole);
         EXPECT_GT(row[2]->groupId, whole);
         EXPECT_NE(row[0]->groupId, row[2]->groupId);
-        if (how == kDetach) EXPECT_EQ(row[1]->CountGroupCubes(), 1);
+        if (how == kDetach) { EXPECT_EQ(row[1]->CountGroupCubes(), 1); }
     }
 }
 

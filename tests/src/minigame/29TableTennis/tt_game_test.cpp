@@ -287,7 +287,7 @@ TEST_F(TTennisGameFlow, TheFirstPersonViewOpensOnlyDuringTheRallyAndClosesOnRele
     ASSERT_TRUE(RunToMatchState(13));
     Step();
     MGTTennisMatch& m = *action->game.match;
-    if (m.state == 13) EXPECT_EQ(m.viewCamera, nullptr);  // not before the serve has been made
+    if (m.state == 13) { EXPECT_EQ(m.viewCamera, nullptr); }  // not before the serve has been made
     ASSERT_TRUE(RunToMatchState(15));
     Step();
     ASSERT_NE(m.viewCamera, nullptr);
@@ -316,7 +316,7 @@ TEST_F(TTennisGameFlow, TheOpponentsReturnSeenInTheFirstPersonViewShakesItsCloth
         Step();
         const MGTTennisMatch* m = action->game.match;
         shaken = m != nullptr && m->players[1] != nullptr && m->players[1]->clothCallbacks[0].velocity[1] != 0.0f;
-        if (shaken) EXPECT_NE(m->viewCamera, nullptr);
+        if (shaken) { EXPECT_NE(m->viewCamera, nullptr); }
     }
     ASSERT_TRUE(shaken);
     for (const auto& cb : action->game.match->players[1]->clothCallbacks) {

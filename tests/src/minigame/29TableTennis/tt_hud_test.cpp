@@ -83,7 +83,7 @@ TEST_F(TTennisHud, TheRallyCounterUsesAsManyDigitsAsTheCountAndReplaysItsEntryAt
         EXPECT_EQ(counter->m_animId, c.entry ? 0 : 1) << c.n;
         for (int i = 0; i < 3; ++i) {
             EXPECT_TRUE(NodeShown(counter, c.visible[i])) << c.n << " node " << c.visible[i];
-            if (c.frames[i] >= 0.0f) EXPECT_FLOAT_EQ(NodeFrame(counter, c.visible[i]), c.frames[i]) << c.n << " node " << c.visible[i];
+            if (c.frames[i] >= 0.0f) { EXPECT_FLOAT_EQ(NodeFrame(counter, c.visible[i]), c.frames[i]) << c.n << " node " << c.visible[i]; }
         }
     }
     EXPECT_FALSE(NodeShown(counter, 3));   // the one-digit places are gone from 10 on
@@ -115,7 +115,7 @@ TEST_F(TTennisHud, TheHeatGaugeNeedsSixtyCallsFromEmptyToFullAndFlashesWhileRisi
     while (heat->displayed < 1.0f && calls < 1000) {
         list->Update(1.0f);
         ++calls;
-        if (calls == 30) EXPECT_NEAR(NodeFrame(bar, 1), 155.0f, 0.5f);
+        if (calls == 30) { EXPECT_NEAR(NodeFrame(bar, 1), 155.0f, 0.5f); }
     }
     EXPECT_EQ(calls, 60);
     EXPECT_EQ(heat->shown & 4u, 0u);  // the flash goes when the bar has arrived

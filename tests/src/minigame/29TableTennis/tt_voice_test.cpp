@@ -72,9 +72,9 @@ TEST_F(TTennisVoices, APairsSecondLineWaitsForTheFirstAndTheBreakWaitsForBoth) {
         if (second->voiceHandle == snd_cue::kNoHandle) ++firstFrames;
         else if (second->IsVoicePlaying()) ++secondFrames;
         // The second line never starts while the first still plays.
-        if (first->IsVoicePlaying()) EXPECT_EQ(second->voiceHandle, snd_cue::kNoHandle) << f;
+        if (first->IsVoicePlaying()) { EXPECT_EQ(second->voiceHandle, snd_cue::kNoHandle) << f; }
         match.Frame();
-        if (!set.voices.empty()) EXPECT_EQ(match.state, 5) << f;
+        if (!set.voices.empty()) { EXPECT_EQ(match.state, 5) << f; }
     }
     // Each line held the queue for about its length (24 frames of 400 ms).
     EXPECT_GE(firstFrames, 15);

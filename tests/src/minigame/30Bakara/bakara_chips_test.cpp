@@ -177,7 +177,7 @@ TEST_F(BakaraChips, TheFiftyFirstRecordIsNoneAndAnEmptyRecordDrawsNothing) {
     for (int i = 0; i < 50; ++i) got.push_back(pool.Acquire());
     for (int i = 0; i < 50; ++i) {
         ASSERT_NE(got[size_t(i)], nullptr) << i;
-        if (i > 0) EXPECT_NE(got[size_t(i)], got[size_t(i - 1)]);
+        if (i > 0) { EXPECT_NE(got[size_t(i)], got[size_t(i - 1)]); }
     }
     EXPECT_EQ(pool.Acquire(), nullptr);
     zelk_test::recording_context rec;

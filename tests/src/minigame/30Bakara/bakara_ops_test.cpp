@@ -141,9 +141,9 @@ TEST_F(BakaraOps, SettlingTheTenthCoupShowsFromTheFirstAndTheEleventhScrolls) {
     for (int coup = 1; coup <= 11; ++coup) {
         m.result = kSideBanker;
         m.SettleCoup();
-        if (coup == 9) EXPECT_EQ(m.sheetScroll, 0);
-        if (coup == 10) EXPECT_EQ(m.sheetScroll, 0);
-        if (coup == 11) EXPECT_EQ(m.sheetScroll, 1);
+        if (coup == 9) { EXPECT_EQ(m.sheetScroll, 0); }
+        if (coup == 10) { EXPECT_EQ(m.sheetScroll, 0); }
+        if (coup == 11) { EXPECT_EQ(m.sheetScroll, 1); }
     }
     EXPECT_EQ(m.Cpu(2)->sheet.Count(), 11);
 }

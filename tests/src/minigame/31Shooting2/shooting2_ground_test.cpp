@@ -388,7 +388,7 @@ TEST_F(Shooting2GroundTest, TheSurfaceDrawBindsItsTexturesStateAndConstantsForTh
     const int32_t slots[5] = {ground.m_filteredTexture, res.m_stripeTexture, ground.m_patternTexture, shadowTexture,
                               res.GetWaterMapId()};
     for (int32_t i = 0; i < 5; ++i) {
-        if (i < 4) EXPECT_NE(slots[i], -1) << i;
+        if (i < 4) { EXPECT_NE(slots[i], -1) << i; }
         EXPECT_EQ(ctx->ps_textures[i], uint32_t(slots[i])) << "slot " << i;
     }
     int32_t borders = 0;

@@ -90,8 +90,8 @@ TEST(Shooting2InfoLevel, SubTextWaitsForTheBandThenRunsOutAtTwentyFourCharacters
         const float before = b->m_fade;
         list.Update(1.0f);
         if (before < 1.0f && b->m_fade >= 1.0f) closedAt = frame;
-        if (b->m_fade < 1.0f) EXPECT_EQ(b->m_reveal, 0.0f) << frame;
-        if (frame == closedAt) EXPECT_FLOAT_EQ(b->m_flash, 0.86f) << "the flash starts as the band closes";
+        if (b->m_fade < 1.0f) { EXPECT_EQ(b->m_reveal, 0.0f) << frame; }
+        if (frame == closedAt) { EXPECT_FLOAT_EQ(b->m_flash, 0.86f) << "the flash starts as the band closes"; }
         if (closedAt > 0 && frame > closedAt) {
             const float want = std::min(3.2f * float(frame - closedAt + 1), b->m_subWidth);
             EXPECT_NEAR(b->m_reveal, want, 1e-3f) << frame;

@@ -94,7 +94,7 @@ TEST_F(Shooting2PlayerTest, FireWithNothingInRangeDrawsFullBeamsWithoutSparks) {
     EXPECT_EQ(Count(false), 3);
     EXPECT_EQ(Count(true), 0);
     for (MGShooting2Obj* o = objects.First(); o != nullptr; o = o->m_link.nextOwner)
-        if (auto* b = dynamic_cast<MGShooting2PlayerBullet*>(o)) EXPECT_LE(b->m_length, 32.0f + 1e-3f);
+        if (auto* b = dynamic_cast<MGShooting2PlayerBullet*>(o)) { EXPECT_LE(b->m_length, 32.0f + 1e-3f); }
     // Without the fire mode a raised trigger is released and no shot is made.
     player->m_state = 2;
     Frame();

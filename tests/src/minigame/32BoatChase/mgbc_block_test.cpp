@@ -270,7 +270,7 @@ TEST_F(MgBcBlocks, ObstaclesFadeAtTheEdgeOfTheirRangeAndCastShadowsOnlyNearTheCa
         EyeAt(0.0f, 0.0f, c.distance);
         b->UpdateVisibility(&mesh);
         EXPECT_EQ(b->m_flags & ~kBcBlockFloating, c.want) << c.kind << " " << c.distance;
-        if (c.fade >= 0.0f) EXPECT_NEAR(b->m_fade, c.fade, 1e-3f) << c.kind << " " << c.distance;
+        if (c.fade >= 0.0f) { EXPECT_NEAR(b->m_fade, c.fade, 1e-3f) << c.kind << " " << c.distance; }
         log.clear();
         mesh.materialAtDraw.clear();
         b->DrawOpaque(&mesh);

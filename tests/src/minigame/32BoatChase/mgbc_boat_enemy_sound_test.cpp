@@ -138,7 +138,7 @@ TEST_F(MgBcEnemySound, ATauntNeedsALuckyDrawAndARiderThatIsNotReeling) {
         const std::vector<Heard> heard = Listen();
         EXPECT_EQ(heard.size(), c.taunts ? 1u : 0u) << c.state << " " << c.motion;
         EXPECT_EQ(snd_cue::IsPlaying(&enemy->m_voice) != 0, c.taunts) << c.state << " " << c.motion;
-        if (c.taunts && heard.size() == 1) EXPECT_EQ(heard[0].cue, Cue(kVoices, 3));
+        if (c.taunts && heard.size() == 1) { EXPECT_EQ(heard[0].cue, Cue(kVoices, 3)); }
     }
 }
 

@@ -139,7 +139,7 @@ TEST_F(MgBcReferee, ThePlayerAimsByTheSideTheEnemyIsOnAndNotAtOneExactlyBeside) 
         man.GetPlayer()->SetInAimRange(false);
         man.Update(&listener, nullptr);
         EXPECT_EQ(man.GetPlayer()->IsInAimRange(), c.inRange) << c.enemyX << " " << c.enemyZ;
-        if (c.inRange) EXPECT_EQ(man.GetPlayer()->GetAimSide(), c.side) << c.enemyX << " " << c.enemyZ;
+        if (c.inRange) { EXPECT_EQ(man.GetPlayer()->GetAimSide(), c.side) << c.enemyX << " " << c.enemyZ; }
     }
 }
 

@@ -113,7 +113,7 @@ TEST_F(TagHudDraw, TheRankingCounterShowsOnlyInTheLongGameAfterTheFirstHelp) {
         EXPECT_EQ(counter->IsOnScreen(0) && !hud->ranking->objects[0]->IsHidden(), c.shows);
         // Shown, the running total is printed once, on the first panel.
         EXPECT_EQ(font.m_prints, c.shows ? 1 : 0) << c.variant << " " << c.helpPending;
-        if (c.shows) EXPECT_STREQ(font.m_recent[0].text, "42");
+        if (c.shows) { EXPECT_STREQ(font.m_recent[0].text, "42"); }
         font.m_prints = 0;
     }
     g_pFont = savedFont;

@@ -245,7 +245,7 @@ TEST(BuxCollision, PushOutMovesGridPointsOutAndSharesTheMoveBetweenFreeBodies) {
     for (const Case& c : {Case{true, 0.2f, 0.0f}, Case{false, 0.1f, -0.1f}}) {
         Bodies w;
         bux::blueprint* grid = GridBlueprint(w, 3);
-        grid->flags = c.partner_fixed ? bux::kFixed : 0;
+        grid->flags = c.partner_fixed ? uint32_t(bux::kFixed) : 0u;
         bux::node* b = w.Body(grid, 0, V(0, 0, 0));
         bux::node* a = w.Body(w.PointBlueprint({V(0, 0, 0)}), bux::kActive, V(0.2f, 0.3f, 0.2f));
         bux::collision col;

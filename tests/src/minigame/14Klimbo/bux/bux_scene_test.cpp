@@ -309,7 +309,7 @@ TEST(BuxScene, SettleSleepsOnlyStillBodiesWithTheMaskedFlags) {
         s.add_node(n);
         s.settle(3.0f, 1.0f / 60.0f, bux::kActive);
         EXPECT_EQ((n->flags & bux::kAsleep) != 0, c.asleep) << c.moved;
-        if (c.asleep) EXPECT_EQ(n->linear_velocity.x, 0.0f);
+        if (c.asleep) { EXPECT_EQ(n->linear_velocity.x, 0.0f); }
     }
 }
 
