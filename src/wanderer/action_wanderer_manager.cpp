@@ -253,6 +253,8 @@ Wanderer* CActionWandererManager::TakeSpare(const char* modelName, const EntityV
     w->ResetInterest();
     w->SetInterestLevel(-1);
     MoveWanderer(w, eWandererWalkers);
+    // Sent back to the spares without its splash module, it walks with one again where the stage has water.
+    GetWalkerSpawnWorld().EnsureWaterSurfaceModule(w);
     w->m_statusWord &= ~kManagerTakenClearedWalker;
     return w;
 }
