@@ -165,6 +165,13 @@ AIChip* WandererTranslator::CreateCommandChip(int32_t command, const WandererCom
     // Kinds with a set-up of their own get it here; the others keep the block and set themselves up from it.
     if (command == 6) {
         AIChip_Stalk::Begin(static_cast<AIChip_Stalk*>(chip), m_owner);
+    } else if (command == AIChip_Approach::kKind) {
+        // No target named: the approach is toward the player.
+        static_cast<AIChip_Approach*>(chip)->Begin(nullptr, TranslatorFloat(b, 0));
+    } else if (command == AIChip_ButukariMember::kKind) {
+        static_cast<AIChip_ButukariMember*>(chip)->Begin(TranslatorWord(b, 0), TranslatorWord(b, 1));
+    } else if (command == AIChip_StalkHaveBag::kKind) {
+        static_cast<AIChip_StalkHaveBag*>(chip)->Begin();
     } else if (command == AIChip_SetScenarioState::kKind) {
         static_cast<AIChip_SetScenarioState*>(chip)->Begin(b != nullptr ? int32_t(b->w[0]) : 0,
                                                            b != nullptr ? int32_t(b->w[1]) : 0,

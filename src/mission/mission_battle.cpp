@@ -560,10 +560,14 @@ void CMissionMacroBattle::PlayerSetUp() {
 
 void CMissionMacroBattle::FieldFight() {
     // A fight in the field starts with the passers-by's points of interest free again (a retry in the field
-    // keeps them, unless its encounter was one that placed the player).
-    if (m_inFieldFight != 0 && (m_retrying == 0 || m_encounterKind == 1))
+    // keeps them, unless its encounter was one that placed the player), and with no crowd left watching from
+    // an earlier fight.
+    if (m_inFieldFight != 0 && (m_retrying == 0 || m_encounterKind == 1)) {
+        if (auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId)))
+            wanderers->HideCrowd();
         if (auto* interests = dynamic_cast<CActInterestManager*>(GetActionById(kInterestManagerActionId)))
             interests->ResetAll();
+    }
     RequestPhase(m_retrying != 0 ? 16 : 9);
 }
 
@@ -658,6 +662,10 @@ void CMissionMacroBattle::UncoverAndGo() {
     // the first); on a retry its fighters came back with the player's placement.
     if (m_retrying == 0) PlaceEncounterGroup();
     RequestPhase(IsInFieldTest() ? 15 : 13);
+    // The passers-by of the story's special wall take their shields and close ranks as the fight shows; the
+    // shield prop's resource is let go once they hold it.
+    if (auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId)))
+        wanderers->MakeSPWallers();
     CActionWandererManager::ReleaseWallProp();
 }
 
@@ -869,9 +877,14 @@ void CMissionMacroBattle::Shutdown() {
     }
     ReleaseAction(kBattleSnowActionId);
     if (IsSurvivalRun()) ReleaseAction(kBattleSurvivalManagerActionId);
-    // A fight in the field gives its followers back their walk beside the player and takes its fence down.
+    // The fight is over: its crowd puts up the umbrellas it wants.
+    auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId));
+    if (wanderers != nullptr) wanderers->GiveCrowdUmbrellas();
+    // A fight in the field gives its followers back their walk beside the player, lets the walkers who stood
+    // around it fade away and takes its fence down.
     if (m_inFieldFight != 0) {
         if (auto* stalkers = dynamic_cast<CActStalkerManager*>(GetActionById(kStalkerManagerActionId))) stalkers->StartStalking();
+        if (wanderers != nullptr) wanderers->FadeOutWalkers();
         if (auto* wall = dynamic_cast<CActBattleAreaLimitWall*>(GetActionById(kBattleAreaWallActionId))) wall->ClearWalls();
     }
     if (GetActionById(kBattleSuperstarActionId) != nullptr) ReleaseAction(kBattleSuperstarActionId);

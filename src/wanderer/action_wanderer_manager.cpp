@@ -123,7 +123,9 @@ CActionWandererManager::CActionWandererManager(int32_t id, int32_t priority, int
     for (int32_t i = 0; i < kWandererInstanceLimit; ++i) m_freeNumbers[i] = uint8_t(i + 1);
     m_freeNumbers[kWandererInstanceLimit] = 255;
     m_freeHead = 0;
-    m_scratch = vqd::mem_alloc(kWandererScratchSize, 16);
+    vqd::heap_push_category(vqd::eHEAP_CATEGORY_WANDERER, 0);
+    m_scratch = vqd::heap_alloc_aligned_tagged(kWandererScratchSize, 16, kWandererScratchSource, kWandererScratchSourceLine);
+    vqd::heap_pop_category();
     // The spare stock follows the street graph: built when its first group arrives, sent away with the last.
     if (CActWandererPathGroupManager* paths = GetPathGroupManager()) {
         paths->AddGraphReadyHandler(new PathMemberBody<CActionWandererManager>(this, &CActionWandererManager::BuildSpares));
@@ -139,7 +141,7 @@ CActionWandererManager::~CActionWandererManager() {
     if (CActWandererPathGroupManager* paths = GetPathGroupManager()) paths->RemoveGraphHandlers(this);
     DeleteAllEntities();
     m_result.clear();
-    vqd::mem_free(m_scratch);
+    vqd::heap_free(m_scratch);
     m_scratch = nullptr;
     delete m_stateWord;
     m_stateWord = nullptr;
@@ -253,6 +255,8 @@ Wanderer* CActionWandererManager::TakeSpare(const char* modelName, const EntityV
     w->ResetInterest();
     w->SetInterestLevel(-1);
     MoveWanderer(w, eWandererWalkers);
+    // Sent back to the spares without its splash module, it walks with one again where the stage has water.
+    GetWalkerSpawnWorld().EnsureWaterSurfaceModule(w);
     w->m_statusWord &= ~kManagerTakenClearedWalker;
     return w;
 }

@@ -49,6 +49,9 @@ constexpr uint16_t kWandererCollisionBodyGroup = 0xE000;
 constexpr uint32_t kWandererStartPoints = 64;
 constexpr uint32_t kWandererReidleIds = 4;
 constexpr size_t kWandererScratchSize = 256 * 1024;
+// The scratch block's tag in the heap's allocation records.
+constexpr const char* kWandererScratchSource = "src/wanderer/action_wanderer_manager";
+constexpr int32_t kWandererScratchSourceLine = 182;
 constexpr const char* kWandererDefaultModel = "c_em_default";
 constexpr const char* kWandererName = "Wanderer";
 
@@ -268,6 +271,8 @@ public:
     static constexpr uint32_t kTakenCapacity = 32;
     uint32_t m_takenIds[kTakenCapacity] = {};
     uint32_t m_takenCount = 0;
+    // The 256-KB scratch block allocated with the manager.
+    const void* Scratch() const { return m_scratch; }
 
 private:
     // Placed wanderers that may go and are out of camera range: their records go back to the store.

@@ -40,7 +40,8 @@ Wanderer::Wanderer() {
 
 Wanderer::Wanderer(const EntityVec4& position, const char* modelName, int32_t commandIndex, uint8_t kindByte,
                    uint16_t variation, int32_t value)
-    : Human(position, 0, 0, modelName, variation, value) {
+    // Placed where it is asked to stand: the callers ground it (or keep it floating) themselves.
+    : Human(position, 0, 1, modelName, variation, value) {
     m_allLink.owner = this;
     m_kindByte = kindByte;
     AIChipRunner::SetCurrentOwner(this);

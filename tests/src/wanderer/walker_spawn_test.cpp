@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ public:
     }
     void SpawnHeldObject(Human* h, const char* name) override { held.push_back({h, name}); }
     void DropHeldObject(Human* h) override { dropped.push_back(h); }
+    void EnsureWaterSurfaceModule(Human* h) override { splashing.insert(h); }
+    void RemoveWaterSurfaceModule(Human* h) override { splashing.erase(h); }
     void StepMotionModule(Human* h) override { motionSteps.push_back(h); }
     bool MotionModuleBusy(Human*) override { return busy; }
     void SetMotionCollisionSize(Human*, float size) override { collisionSize = size; }
@@ -80,6 +83,7 @@ public:
     float collisionSize = 0;
     std::map<Human*, int32_t> kinds;
     std::vector<Human*> umbrellas, dropped, motionSteps;
+    std::set<Human*> splashing;  // the humans holding a water-surface module
     std::vector<Held> held;
     std::vector<Wandering> wanderings;
     std::vector<Wait> waits;
@@ -510,6 +514,56 @@ TEST_F(WalkerSpawnTest, StartupPopulatesStartPointsFacingThePlayer) {
     wanderers->UpdateSpawning();
     EXPECT_EQ(wanderers->m_startFrames, 1);
     EXPECT_EQ(world.wanderings.size(), populated);  // populated once
+}
+
+// A spare lost its water-surface module when it was sent back; every way out of the spares gives it back:
+// the start points, a single spawn and both members of a pair.
+TEST_F(WalkerSpawnTest, EveryWalkerTakenFromTheSparesSplashesAgain) {
+    auto* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId));
+    ASSERT_NE(talk, nullptr);
+    talk->talkDbReady = 1;
+    for (int32_t k = 0; k < 4; ++k) Street(street, -40, 10.0f + 2.0f * float(k), 40, 10.0f + 2.0f * float(k));
+    Frame();
+    Frame();
+    ASSERT_GT(Gen().PublishedCount(), 0u);
+    auto everyWalkerSplashes = [&](const char* path) {
+        ASSERT_GT(wanderers->ListCount(eWandererWalkers), 0u) << path;
+        for (HumanListLink* l = wanderers->List(eWandererWalkers).first; l != wanderers->List(eWandererWalkers).Head();
+             l = l->next)
+            EXPECT_EQ(world.splashing.count(l->owner), 1u) << path;
+    };
+    // The start points, and the spawn attempts of the same start-up frame.
+    wanderers->m_startFrames = 0;
+    for (int32_t i = 0; i < 12; ++i) wanderers->AddStartPoint(EntityVec4{-10.0f + 2.0f * float(i), 0, 10.5f, 0});
+    g_Random15State = 99;
+    wanderers->UpdateSpawning();
+    ASSERT_EQ(wanderers->m_startPopulated, 1);
+    everyWalkerSplashes("start points");
+    // Sent back: the recycling pass takes the module away.
+    wanderers->RecycleWalkers(1);
+    ASSERT_EQ(wanderers->ListCount(eWandererWalkers), 0u);
+    EXPECT_TRUE(world.splashing.empty());
+    // A pair: find a generator state whose third draw is a tenth (as the pair test does).
+    PastStartup();
+    body.locomotion[5] = true;
+    bool paired = false;
+    for (uint32_t s = 0; s < 0x8000 && !paired; ++s) {
+        const uint32_t afterSpare = (((s * 85 + 127) & 0x7FFF) * 85 + 127) & 0x7FFF;
+        if ((((afterSpare * 85 + 127) & 0x7FFF) % 10) != 0) continue;
+        g_Random15State = s;
+        wanderers->m_spawnCounter = 100;
+        wanderers->SpawnWalkers();
+        paired = !world.pairs.empty();
+        if (!paired) wanderers->RecycleWalkers(1);
+    }
+    ASSERT_TRUE(paired);
+    EXPECT_EQ(world.splashing.count(world.pairs.back().leader), 1u);
+    EXPECT_EQ(world.splashing.count(world.pairs.back().follower), 1u);
+    everyWalkerSplashes("pair");
+    // Taken one by one, as the other spawning services do.
+    Wanderer* taken = wanderers->TakeSpare("c_em_default", EntityVec4{0, 0, 12, 0}, 0);
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(world.splashing.count(taken), 1u);
 }
 
 TEST_F(WalkerSpawnTest, StartupWaitsForTheScreenFade) {

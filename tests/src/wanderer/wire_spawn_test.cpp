@@ -12,6 +12,7 @@
 #include "src/human_info.h"
 #include "src/human_hands.h"
 #include "src/mission/mission_flags.h"
+#include "src/motion/human_motion.h"
 #include "src/motion/human_motion_services.h"
 #include "src/reactive_object/kind_resource.h"
 #include "src/reactive_object/reactive_object.h"
