@@ -173,6 +173,7 @@ void EffectStageRainLinePtclMngr::TrimLiveRange() {
 }
 
 void EffectStageRainLinePtclMngr::Draw(const StageRainLineParams& params) {
+    drawn = 0;
     if (first == end) return;
     vqd::render_context* c = vqd::gs_current_render_context();
     if (c == nullptr) return;
@@ -256,6 +257,7 @@ void EffectStageRainLinePtclMngr::Draw(const StageRainLineParams& params) {
             out += 4 * rain_line::kVertexBytes;
         }
         vqd::gs_end_lines();
+        drawn = n;
     }
     vqd::gs_set_view_matrix(v);
 }
