@@ -269,6 +269,10 @@ TEST_F(FrontRainOverStage, ABandStartsAtTheGeneratorsPlaceAsksForTheCopyAndShows
             EXPECT_FLOAT_EQ(front->m_x, x) << c.what;
             EXPECT_EQ(front->m_accumulator, 0.0f) << c.what << ": the chance is spent";
             EXPECT_EQ(front->m_hidden, c.shows ? 0 : 1) << c.what;
+            zelk_test::recording_context recording;
+            front->Draw();
+            EXPECT_EQ(recording.draws().size(), c.shows ? 1u : 0u) << c.what << ": a shown band is drawn";
+            if (c.shows && !recording.draws().empty()) EXPECT_EQ(recording.draws()[0].count, 6u) << c.what;
         }
         EXPECT_TRUE(started) << c.what;
         front->Advance(1.0f);
