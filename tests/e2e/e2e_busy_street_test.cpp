@@ -77,8 +77,12 @@ TEST(E2eBusyStreet, AHundredPassersByInTheRainStayOnTheStreetWhileTheGangOfSixFi
     for (const e2e::Snapshot& s : run) {
         if (s.frame < dropping->frame) continue;
         ASSERT_EQ(s.Get("rain.dropsFalling"), s.Get("rain.drops")) << "frame " << s.frame;
-        if (s.frame >= drawn->frame) ASSERT_GT(s.Get("rain.dropsDrawn"), 0) << "frame " << s.frame;
-        if (s.frame >= dropping->frame + kSteadyRainFrames) ASSERT_GE(s.Get("rain.drops"), kSteadyRainDrops) << "frame " << s.frame;
+        if (s.frame >= drawn->frame) {
+            ASSERT_GT(s.Get("rain.dropsDrawn"), 0) << "frame " << s.frame;
+        }
+        if (s.frame >= dropping->frame + kSteadyRainFrames) {
+            ASSERT_GE(s.Get("rain.drops"), kSteadyRainDrops) << "frame " << s.frame;
+        }
     }
     const e2e::Snapshot* walking = e2e::FirstWhere(run, [](const e2e::Snapshot& s) { return s.Get("street.walkers") > 0; }, field->frame);
     ASSERT_NE(walking, nullptr) << "the generator brought nobody out of the spares";

@@ -160,8 +160,11 @@ TEST_F(RainUnderCover, ABoxShelteredOnTheCamerasSideOrAFlankWidensAndRespawnsIts
         EXPECT_NEAR(AxisLength(rain->m_splash, 1), 3.0f, 1e-4f) << c.what;
         float nearest = 1.0f;
         for (uint32_t i = 0; i < rain->m_dropCount; ++i) nearest = std::fmin(nearest, rain->m_drops[i].position[2]);
-        if (c.sheltered) EXPECT_GE(nearest, 0.0f) << c.what << ": the drops keep to the far half";
-        else EXPECT_LT(nearest, 0.0f) << c.what;
+        if (c.sheltered) {
+            EXPECT_GE(nearest, 0.0f) << c.what << ": the drops keep to the far half";
+        } else {
+            EXPECT_LT(nearest, 0.0f) << c.what;
+        }
     }
 }
 

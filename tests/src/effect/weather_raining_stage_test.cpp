@@ -272,11 +272,15 @@ TEST_F(FrontRainOverStage, ABandStartsAtTheGeneratorsPlaceAsksForTheCopyAndShows
             zelk_test::recording_context recording;
             front->Draw();
             EXPECT_EQ(recording.draws().size(), c.shows ? 1u : 0u) << c.what << ": a shown band is drawn";
-            if (c.shows && !recording.draws().empty()) EXPECT_EQ(recording.draws()[0].count, 6u) << c.what;
+            if (c.shows && !recording.draws().empty()) {
+                EXPECT_EQ(recording.draws()[0].count, 6u) << c.what;
+            }
         }
         EXPECT_TRUE(started) << c.what;
         front->Advance(1.0f);
-        if (front->m_accumulator > 0.0f) EXPECT_EQ(front->m_hidden, 1) << c.what << ": a band lives one frame";
+        if (front->m_accumulator > 0.0f) {
+            EXPECT_EQ(front->m_hidden, 1) << c.what << ": a band lives one frame";
+        }
         front->DestroyNow();
     }
 }
