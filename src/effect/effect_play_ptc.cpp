@@ -80,18 +80,20 @@ void Transform(float out[3], const float p[3], const float m[16], float w) {
     std::memcpy(out, r, sizeof r);
 }
 
-// The live rain elements per manager: second rain, front rain, third rain, snow.
+// The live rain elements per manager: second rain, front rain, third rain, snow. Each one starts and stops
+// its manager through the weather's own operations for a timeline rain (which keep a stage-owned one).
 struct RainKind {
     int32_t type;
     int32_t actionId;
-    uint32_t requestBytes;  // kind data from byte 4, then start and end
-    bool hasStay;
+    uint32_t blockBytes;  // the manager's parameter block, copied from the kind data's byte 4
+    void (*start)();
+    void (*stop)();
 };
 constexpr RainKind kRainKinds[] = {
-    {1074, kActionIdRain2Manager, 120, true},
-    {1077, kActionIdFrontRainManager, 44, true},
-    {1086, kActionIdRain3Manager, 80, false},
-    {1088, kActionIdSnowManager, 92, false},
+    {1074, kActionIdRain2Manager, sizeof(Rain2Params), &StartRain2FromEffect, &StopRain2FromEffect},
+    {1077, kActionIdFrontRainManager, sizeof(FrontRainParams), &StartFrontRainFromEffect, &StopFrontRainFromEffect},
+    {1086, kActionIdRain3Manager, sizeof(Rain3Params), &StartRain3FromEffect, &StopRain3},
+    {1088, kActionIdSnowManager, sizeof(SnowParams), &StartSnowFromEffect, &StopSnow},
 };
 int32_t g_RainElements[4] = {};
 
@@ -333,10 +335,8 @@ bool CEffectPlayRain::Setup(const uint8_t* block, uint32_t size) {
         if (kRainKinds[i].type == type) m_kind = i;
     if (m_kind < 0) return true;
     ++g_RainElements[m_kind];
-    CActWeatherRequestManager* manager = RainManager(m_kind);
-    if (manager == nullptr)
-        manager = dynamic_cast<CActWeatherRequestManager*>(CreateAction(kRainKinds[m_kind].actionId, GetActionById(0)));
-    if (manager != nullptr) manager->ClearRequests();
+    kRainKinds[m_kind].start();
+    if (CActWeatherRequestManager* manager = RainManager(m_kind)) manager->ClearRequests();
     return true;
 }
 
@@ -345,15 +345,16 @@ bool CEffectPlayRain::IsActive(float t) {
     if (m_kind < 0 || !InWindow(t)) return false;
     CActWeatherRequestManager* manager = RainManager(m_kind);
     if (manager == nullptr) return false;
-    const RainKind& kind = kRainKinds[m_kind];
-    const uint32_t fromKind = kind.requestBytes - 8;
-    // A request block that the kind data does not hold is not sent.
-    if (m_data.kindSize < 4 || m_data.kindSize - 4 < fromKind) return true;
+    // A request: the whole parameter block, then start and end. A block that the kind data does not hold
+    // is not sent.
+    const uint32_t block = kRainKinds[m_kind].blockBytes;
+    static_assert(sizeof(Rain2Params) + 8 <= CActWeatherRequestManager::kMaxRequestBytes);
+    if (m_data.kindSize < 4 || m_data.kindSize - 4 < block) return true;
     uint8_t request[CActWeatherRequestManager::kMaxRequestBytes];
-    std::memcpy(request, m_data.kind + 4, fromKind);
-    std::memcpy(request + fromKind, &m_data.start, 4);
-    std::memcpy(request + fromKind + 4, &m_data.end, 4);
-    manager->AddRequest(request, kind.requestBytes);
+    std::memcpy(request, m_data.kind + 4, block);
+    std::memcpy(request + block, &m_data.start, 4);
+    std::memcpy(request + block + 4, &m_data.end, 4);
+    manager->AddRequest(request, block + 8);
     return true;
 }
 
@@ -365,10 +366,7 @@ void CEffectPlayRain::Leave() {
     const int32_t kind = m_kind;
     m_kind = -1;
     if (g_RainElements[kind] > 0) --g_RainElements[kind];
-    if (g_RainElements[kind] > 0) return;
-    CActWeatherRequestManager* manager = RainManager(kind);
-    if (manager == nullptr || (kRainKinds[kind].hasStay && manager->m_stay != 0)) return;
-    manager->DestroyNow();
+    if (g_RainElements[kind] == 0) kRainKinds[kind].stop();
 }
 
 void CEffectPlayRain::Stop() {

@@ -77,7 +77,8 @@ private:
 };
 
 // The weather element: its type names its manager (1074 second rain, 1077 front rain, 1086 third rain,
-// 1088 snow) and the bytes of its request (kind data from byte 4, then start and end).
+// 1088 snow); its request is that manager's whole parameter block (kind data from byte 4), then start and
+// end. It starts and stops its manager as a timeline rain, which leaves a stage-owned one alive.
 class CEffectPlayRain final : public CEffectPlayCmn {
 public:
     ~CEffectPlayRain() override;

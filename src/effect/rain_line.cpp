@@ -9,6 +9,8 @@
 #include "engine/gs/gs_texture_2d.h"
 #include "engine/gs/render_context.h"
 #include "engine/gs/state_packets.h"
+#include "engine/gs/texture_handle.h"
+#include "engine/model/material_state.h"
 #include "src/effect/effect_draw_state.h"
 #include "src/effect/effect_play_cmn.h"
 #include "src/light_manager/light_manager.h"
@@ -173,6 +175,7 @@ void EffectStageRainLinePtclMngr::TrimLiveRange() {
 }
 
 void EffectStageRainLinePtclMngr::Draw(const StageRainLineParams& params) {
+    drawn = 0;
     if (first == end) return;
     vqd::render_context* c = vqd::gs_current_render_context();
     if (c == nullptr) return;
@@ -183,6 +186,11 @@ void EffectStageRainLinePtclMngr::Draw(const StageRainLineParams& params) {
     c->ps_index = 0;
     c->dirty |= (1u << vqd::kDirtyVertexShader) | (1u << vqd::kDirtyPixelShader);
     vqd::gs_set_texture_unit(0, -1);
+    // Untextured: stage 0 samples with the backend's default word and no material stays bound.
+    vqd::gs_context_set_sampler_word(vqd::kTextureSamplerWordDefault);
+    vqd::gs_render_state_block& state = vqd::gs_render_state();
+    state.material = nullptr;
+    state.texture0 = 0;
 
     float vPrev[16], v[16], p[16];
     std::memcpy(vPrev, lastView, sizeof vPrev);
@@ -256,6 +264,7 @@ void EffectStageRainLinePtclMngr::Draw(const StageRainLineParams& params) {
             out += 4 * rain_line::kVertexBytes;
         }
         vqd::gs_end_lines();
+        drawn = n;
     }
     vqd::gs_set_view_matrix(v);
 }

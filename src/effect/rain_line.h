@@ -87,6 +87,7 @@ public:
     uint32_t capacity = 0;
     StageRainDrop* drops = nullptr;
     float lastView[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    uint32_t drawn = 0;  // the drops the last draw wrote into its line batch
 
 protected:
     EffectStageRainLinePtclMngr() = default;

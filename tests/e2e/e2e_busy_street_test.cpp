@@ -1,8 +1,8 @@
 // The crowded street end to end: the encounter stage's street peopled with a hundred passers-by in the
 // rain; the player walks up to the waiting leader, whose talk starts the fight with his gang of six, the
 // rest of them come out of the passers-by; the player guards as they come up, punches until the heat action
-// is offered and takes it. The people, the rain and the whole gang are read from the game's own state, and
-// the recording replays identically.
+// is offered and takes it. The people, the rain (its curtains' falling drops too) and the whole gang are
+// read from the game's own state, and the recording replays identically.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -25,6 +25,10 @@ constexpr uint32_t kPassersBy = 100, kGang = 6;
 constexpr int64_t kStagesOwnPeople = 4;
 constexpr uint32_t kAfterFrames = 30;  // frames the run goes on once the heat action is over
 constexpr int64_t kStateGuard = 19;
+// The least drops the curtains in view keep falling once the rain has run a second (a quarter of the
+// shared drop buffer; the street keeps about sixty).
+constexpr uint32_t kSteadyRainFrames = 60;
+constexpr int64_t kSteadyRainDrops = 32;
 
 struct StopAfterTheHeatAction {
     HeatActionsPlayed played;
@@ -63,6 +67,23 @@ TEST(E2eBusyStreet, AHundredPassersByInTheRainStayOnTheStreetWhileTheGangOfSixFi
     EXPECT_EQ(field->Get("stage.raining"), 1);
     EXPECT_EQ(field->Get("rain.streaks"), 1);
     EXPECT_EQ(field->Get("player.wet"), 1);
+    // The street's rain curtains drop their rain: drops are born under the eaves in view, every live drop has
+    // fallen since it was born (the update that saw it born moved it), and the frame's line batch draws them.
+    // Once the rain has run a second, the curtains in view keep a steady fall of drops through the fight.
+    const e2e::Snapshot* dropping = e2e::FirstWhere(run, [](const e2e::Snapshot& s) { return s.Get("rain.drops", 0) > 0; }, field->frame - 1);
+    ASSERT_NE(dropping, nullptr) << "the rain curtains never dropped a drop";
+    const e2e::Snapshot* drawn = e2e::FirstWhere(run, [](const e2e::Snapshot& s) { return s.Get("rain.dropsDrawn", 0) > 0; }, dropping->frame - 1);
+    ASSERT_NE(drawn, nullptr) << "no drop was ever drawn";
+    for (const e2e::Snapshot& s : run) {
+        if (s.frame < dropping->frame) continue;
+        ASSERT_EQ(s.Get("rain.dropsFalling"), s.Get("rain.drops")) << "frame " << s.frame;
+        if (s.frame >= drawn->frame) {
+            ASSERT_GT(s.Get("rain.dropsDrawn"), 0) << "frame " << s.frame;
+        }
+        if (s.frame >= dropping->frame + kSteadyRainFrames) {
+            ASSERT_GE(s.Get("rain.drops"), kSteadyRainDrops) << "frame " << s.frame;
+        }
+    }
     const e2e::Snapshot* walking = e2e::FirstWhere(run, [](const e2e::Snapshot& s) { return s.Get("street.walkers") > 0; }, field->frame);
     ASSERT_NE(walking, nullptr) << "the generator brought nobody out of the spares";
 

@@ -104,6 +104,7 @@
 #include "src/action/action_fighter_manager.h"
 #include "src/hact/hact_manager.h"
 #include "src/effect/body_effect_modules.h"
+#include "src/effect/rain_line_manager.h"
 #include "src/stage/stage_rain.h"
 #include "src/hact/hact_interface_fighter.h"
 #include "src/mission/mission_val.h"
@@ -643,6 +644,27 @@ void TakeSnapshot() {
     put("stage.raining", IsRainingOnStage() ? 1 : 0);
     if (const auto* stage = dynamic_cast<const CActionStage*>(GetActionById(7)))
         put("rain.streaks", stage->rain != nullptr ? int64_t(stage->rain->streaksStarted) : -1);
+    // The drops of the rain curtains: live in the buffers (the shared one and each sorted group's), falling
+    // faster than any drop is born (so moved by an update since), and written by the frame's line batches.
+    if (const EffectStageRainLineMngr* lines = EffectStageRainLineMngr::GetInstance()) {
+        int64_t live = 0, falling = 0, drawn = lines->sharedBuffer.drawn;
+        const auto count = [&](const EffectStageRainLinePtclMngr& b) {
+            for (uint32_t i = b.first; i < b.end && i < b.capacity; ++i) {
+                if (!(b.drops[i].life > 0.0f)) continue;
+                ++live;
+                if (b.drops[i].velocity[1] < kStageRainBirthSpeed) ++falling;
+            }
+        };
+        count(lines->sharedBuffer);
+        for (const EffectStageRainLineGroup* g = lines->FirstGroup(); g != nullptr; g = g->link.next_owner())
+            if (const auto* sorted = dynamic_cast<const EffectStageRainLineGroupSort*>(g)) {
+                count(sorted->buffer);
+                drawn += sorted->buffer.drawn;
+            }
+        put("rain.drops", live);
+        put("rain.dropsFalling", falling);
+        put("rain.dropsDrawn", drawn);
+    }
     if (Fighter* player = GetPlayerFighter()) put("player.wet", GetHumanBodyWet(player) != nullptr ? 1 : 0);
     // The pause menu: its root lives with the pause manager; the menu is up while the root is open.
     put("pause.open", IsPauseMenuOpen() ? 1 : 0);

@@ -118,20 +118,28 @@ std::string Placement(const BusyStreetPeople& plan, std::vector<std::pair<std::s
     return first_stage_street(records, files, standing);
 }
 
-// Rain streaks over the street: one falling line over each arm's middle and one over the crossing.
+// The street's rain curtains: along both kerbs of each arm the rain runs off the eaves of the fronts, a
+// horizontal polyline at eaves height from the crossing's corner to the arm's end, each arm one record whose
+// box holds its two eaves and the street below them. The drops fall from the eaves to the street.
+constexpr float kEavesHeight = 8.0f;
 std::string RainStreaks() {
     RainStreakSpec spec;
-    const float spots[5][2] = {{0, 0}, {kStreetArm / 2, 0}, {0, kStreetArm / 2}, {-kStreetArm / 2, 0}, {0, -kStreetArm / 2}};
-    for (const auto& s : spots) {
+    const float arms[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+    for (const auto& d : arms) {
         RainStreakRecord r;
         r.entryIndex = uint32_t(spec.entries.size());
-        r.entryCount = 2;
+        r.entryCount = 4;
         r.writeBox = true;
-        r.centre = {s[0], 5.0f, s[1], 1.0f};
-        r.halfExtents = {kStreetHalfWidth, 5.0f, kStreetHalfWidth, 0.0f};
+        const float middle = (kStreetHalfWidth + kStreetArm) / 2, along = (kStreetArm - kStreetHalfWidth) / 2;
+        r.centre = {d[0] * middle, kEavesHeight / 2, d[1] * middle, 1.0f};
+        r.halfExtents = {d[0] != 0 ? along : kStreetHalfWidth, kEavesHeight / 2, d[1] != 0 ? along : kStreetHalfWidth, 0.0f};
         spec.records.push_back(r);
-        spec.entries.push_back(RainAnchor(s[0], 10.0f, s[1], 0.0f));
-        spec.entries.push_back(RainAnchor(s[0], 0.0f, s[1], 1.0f));
+        // Each kerb: from the corner (w 0: a segment to the next anchor) to the arm's end (w 1: the end).
+        for (float side : {-kStreetHalfWidth, kStreetHalfWidth}) {
+            const float across[2] = {-d[1] * side, d[0] * side};
+            spec.entries.push_back(RainAnchor(d[0] * kStreetHalfWidth + across[0], kEavesHeight, d[1] * kStreetHalfWidth + across[1], 0.0f));
+            spec.entries.push_back(RainAnchor(d[0] * kStreetArm + across[0], kEavesHeight, d[1] * kStreetArm + across[1], 1.0f));
+        }
     }
     return RainStreakFile(spec);
 }

@@ -280,18 +280,18 @@ protected:
 
 TEST_F(RainElement, OverlappingElementsQueueTheirRequestsUpToEight) {
     std::vector<std::unique_ptr<Made>> snow;
-    for (int i = 0; i < 9; ++i) snow.push_back(std::make_unique<Made>(effect_cmn_element(1088, 0.0f, 10.0f, Kind(21, 100 + i))));
+    for (int i = 0; i < 9; ++i) snow.push_back(std::make_unique<Made>(effect_cmn_element(1088, 0.0f, 10.0f, Kind(23, 100 + i))));
     auto* manager = Manager<CActSnowManager>(kActionIdSnowManager);
     ASSERT_NE(manager, nullptr);
     EXPECT_TRUE(snow[0]->Frame(2.0f));
     EXPECT_TRUE(snow[1]->Frame(2.0f));
     ASSERT_EQ(manager->RequestCount(), 2);
-    // A request: 84 bytes of kind data from byte 4, then start and end.
-    EXPECT_EQ(manager->RequestBytesAt(1), 92u);
+    // A request: the snow's whole 92-byte block from byte 4 of the kind data, then start and end.
+    EXPECT_EQ(manager->RequestBytesAt(1), 100u);
     uint32_t word = 0;
     float end = 0.0f;
     std::memcpy(&word, manager->RequestAt(1), 4);
-    std::memcpy(&end, manager->RequestAt(1) + 88, 4);
+    std::memcpy(&end, manager->RequestAt(1) + 96, 4);
     EXPECT_EQ(word, 101u);
     EXPECT_FLOAT_EQ(end, 10.0f);
     for (int i = 2; i < 9; ++i) EXPECT_TRUE(snow[size_t(i)]->Frame(2.0f));
@@ -300,9 +300,9 @@ TEST_F(RainElement, OverlappingElementsQueueTheirRequestsUpToEight) {
 }
 
 TEST_F(RainElement, StoppingAnElementEndsOnlyItsOwnManagerOnceNoElementUsesIt) {
-    Made rain(effect_cmn_element(1074, 0.0f, 10.0f, Kind(28, 1)));
-    auto snowA = std::make_unique<Made>(effect_cmn_element(1088, 0.0f, 10.0f, Kind(21, 2)));
-    auto snowB = std::make_unique<Made>(effect_cmn_element(1088, 0.0f, 10.0f, Kind(21, 3)));
+    Made rain(effect_cmn_element(1074, 0.0f, 10.0f, Kind(29, 1)));
+    auto snowA = std::make_unique<Made>(effect_cmn_element(1088, 0.0f, 10.0f, Kind(23, 2)));
+    auto snowB = std::make_unique<Made>(effect_cmn_element(1088, 0.0f, 10.0f, Kind(23, 3)));
     ASSERT_NE(Manager<CActRain2Manager>(kActionIdRain2Manager), nullptr);
     ASSERT_NE(Manager<CActSnowManager>(kActionIdSnowManager), nullptr);
     snowA.reset();
@@ -318,7 +318,7 @@ TEST_F(RainElement, StoppingAnElementEndsOnlyItsOwnManagerOnceNoElementUsesIt) {
 }
 
 TEST_F(RainElement, KindDataShorterThanTheRequestSendsNothing) {
-    Made front(effect_cmn_element(1077, 0.0f, 10.0f, Kind(8, 1)));  // 32 bytes; the request takes 36
+    Made front(effect_cmn_element(1077, 0.0f, 10.0f, Kind(10, 1)));  // 40 bytes; the block takes 44
     auto* manager = Manager<CActFrontRainManager>(kActionIdFrontRainManager);
     ASSERT_NE(manager, nullptr);
     EXPECT_TRUE(front.Frame(1.0f));

@@ -10,8 +10,11 @@
 #include <memory>
 #include <vector>
 
+#include "engine/gs/gs_texture_2d.h"
 #include "engine/gs/render_context.h"
+#include "engine/gs/texture_handle.h"
 #include "engine/gs/transform_state.h"
+#include "engine/model/material_state.h"
 #include "src/action/action_manager.h"
 #include "src/effect/effect_play_cmn.h"
 #include "src/effect/weather_stage.h"
@@ -418,6 +421,28 @@ TEST_F(RainDraw, TailsUseThePreviousDrawsViewAndTheStreakScaleShortensAboutTheMi
             EXPECT_FLOAT_EQ(x.p[1], 0.5f) << "both lines collapse to the midpoint";
         }
     }
+}
+
+TEST_F(RainDraw, TheLinesDrawUntexturedWithTheDefaultSamplerAndNoMaterialAndCountTheirDrops) {
+    EffectStageRainLinePtclMngrBuff<32> b;
+    Place(b, {0, 0, -10}, {0, -1, 0}, 0.01f);
+    Place(b, {1, 0, -10}, {0, -1, 0}, 0.01f);
+    zelk_test::recording_context rec;
+    IdentityCamera();
+    // What an earlier draw left: no texture on stage 0 but its own sampler word, and a model's material.
+    vqd::gs_set_texture_unit(0, -1);
+    vqd::gs_context_set_sampler_word(0x0001);
+    static const vqd::cgs_model_part earlier{};
+    vqd::gs_render_state().material = &earlier;
+    b.Draw(StageRainLineParams());
+    const vqd::render_context* c = vqd::gs_current_render_context();
+    EXPECT_EQ(c->ps_sampler_words[0], vqd::kTextureSamplerWordDefault);
+    EXPECT_EQ(vqd::gs_render_state().material, nullptr);
+    EXPECT_EQ(b.drawn, 2u);
+    b.drops[0].life = b.drops[1].life = 0.0f;
+    b.TrimLiveRange();
+    b.Draw(StageRainLineParams());
+    EXPECT_EQ(b.drawn, 0u) << "an empty buffer draws none";
 }
 
 TEST_F(RainDraw, AnEmptyBufferDrawsNothingAndKeepsItsLastView) {
