@@ -1569,6 +1569,7 @@ private:
     void RunStateLoop();
     void ApplyQueuedHit();
     void ApplyMotionDamage();
+    void ReportWallHit();
     void ApplyHazard();
 };
 

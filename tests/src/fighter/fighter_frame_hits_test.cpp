@@ -149,6 +149,44 @@ TEST(HitsCounterStance, ACounterClosesTheStance) {
     }
 }
 
+// The motion damage a thrown fighter takes from the one that hit it last tells the manager of a wall hit,
+// except in the player's counter throw, where both stand in the counter's wall phase.
+TEST(FighterFrameStep, AThrownFightersMotionDamageIsAWallHit) {
+    struct Case {
+        const char* name;
+        int32_t state;
+        bool counterPhase;
+        uint32_t attackerRole;
+        int32_t wallHits;
+    };
+    const Case cases[] = {
+        {"thrown", 12, false, kRoleEnemy, 1},
+        {"hit reaction", kStateDamage, false, kRoleEnemy, 0},
+        {"the player's counter throw", 12, true, kRolePlayer, 0},
+        {"an enemy's hold in the same phase", 12, true, kRoleEnemy, 1},
+    };
+    for (const Case& c : cases) {
+        HitsScene s;
+        s.slots.Place(1, &s.a, c.attackerRole);
+        CActionFighterManager* m = s.slots.Manager();
+        m->wallHits = 0;
+        s.victim.manager = m;
+        s.victim.state = s.victim.requestedState = c.state;
+        s.victim.lastAttackerSlot = 1;
+        if (c.counterPhase)
+            for (Fighter* f : {static_cast<Fighter*>(&s.victim), static_cast<Fighter*>(&s.a)}) {
+                f->grabKind = kCounterGrabKind;
+                f->grabPhase = 11;
+            }
+        s.victim.fightMotion.Play(300);
+        s.victim.fightMotion.SetPropertyOn(10);
+        s.victim.fightMotion.damageAmount = 20;
+        s.victim.UpdateState();
+        EXPECT_EQ(m->wallHits, c.wallHits) << c.name;
+        EXPECT_EQ(s.victim.GetHealth(), 980) << c.name;
+    }
+}
+
 // A queued hit takes the whole hit step: the attacker is credited and the reaction follows the word.
 TEST(HitsQueued, AQueuedHitCreditsTheAttackerAndReacts) {
     struct Case {
