@@ -26,7 +26,6 @@ enum FighterState : int32_t {
     kStateGetUp = 6,
     kStateStance = 7,
     kStatePickUp = 8,
-    kStateThrown = 12,
     kStateStyleChange = 14,
     kStateHeatAction = 15,
     kStateHeatPartner = 16,

@@ -27,6 +27,7 @@ constexpr int8_t kComputedPosture = 16;
 constexpr int8_t kPostureTable[kFighterStateCount] = {0,  0,  16, 6,  16, 2,  16, 16, 13, 4,  10, 5,  11,
                                                       13, 13, 14, 15, 4,  10, 12, 6,  13, 13, 16, 13, 13};
 
+constexpr int32_t kStateThrown = 12;
 constexpr int32_t kCounterWallPhase = 11;  // the counter grab phase whose wall damage goes unreported
 constexpr uint16_t kHazardDamage = 100;
 constexpr float kHazardReachSlack = 0.25f;  // squared units beyond the radius that still count as within
@@ -441,7 +442,7 @@ void Fighter::ApplyMotionDamage() {
 // A thrown fighter's motion damage credited to its thrower is a wall hit, which the manager hears of; the
 // player's counter throw, where both hold the counter's wall phase, is not.
 void Fighter::ReportWallHit() {
-    if (!(damageFlags & (1u << (31 - kHitMotionLast))) || state != kStateThrown || manager == nullptr) return;
+    if (!(damageFlags & (1u << (31 - kHitMotionLast))) || state != fighter_step::kStateThrown || manager == nullptr) return;
     const Fighter* last = lastAttackerSlot != kNoSlot ? manager->GetFighter(lastAttackerSlot) : nullptr;
     auto inCounterWallPhase = [](const Fighter& f) {
         return f.grabKind == kCounterGrabKind && f.grabPhase == fighter_step::kCounterWallPhase;
