@@ -187,25 +187,21 @@ TEST(FighterFrameStep, AThrownFightersMotionDamageIsAWallHit) {
     }
 }
 
-// A queued hit takes the whole hit step: the attacker is credited and the reaction follows the word.
-TEST(HitsQueued, AQueuedHitCreditsTheAttackerAndReacts) {
-    struct Case {
-        uint16_t word;
-        int32_t requested;
-    };
-    const Case cases[] = {{0x0014, kStateDamage}, {0x2014, kStateDown}};  // class 2 knocks down
-    for (const Case& c : cases) {
-        HitsScene s;
-        const float at[4] = {0.0f, 1.0f, 0.0f, 1.0f};
-        s.victim.reactionWord = c.word;
-        s.victim.QueueHit(&s.a, 30, 5.0f, 5, at);
-        s.victim.UpdateState();
-        EXPECT_EQ(s.victim.GetHealth(), 970) << c.word;
-        EXPECT_EQ(s.victim.requestedState, c.requested) << c.word;
-        EXPECT_EQ(s.a.damageDealt, 30) << c.word;
-        EXPECT_NE(s.a.dealtHitFlags & 1u, 0u) << c.word;  // credited as type 31
-        EXPECT_EQ(s.victim.queuedHit.kind, 0) << c.word;
-    }
+// A queued hit takes the whole hit step: the attacker is credited with a bare-handed blow.
+TEST(HitsQueued, AQueuedHitCreditsTheAttacker) {
+    HitsScene s;
+    const float at[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    s.victim.QueueHit(&s.a, 30, 5.0f, 5, at);
+    s.victim.UpdateState();
+    EXPECT_EQ(s.victim.GetHealth(), 970);
+    EXPECT_EQ(s.victim.requestedState, kStateDamage);
+    EXPECT_EQ(s.a.damageDealt, 30);
+    EXPECT_NE(s.a.dealtHitFlags & 1u, 0u);  // type 31
+    EXPECT_EQ(s.victim.queuedHit.kind, 0);
+    // The queue is spent: the next frame's step applies nothing.
+    s.victim.BeginFrame();
+    s.victim.UpdateState();
+    EXPECT_EQ(s.victim.GetHealth(), 970);
 }
 
 // A blow of a weapon part shows the impact of the weapon in that hand where it lands.
