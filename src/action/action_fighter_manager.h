@@ -106,6 +106,10 @@ public:
     // Creation, removal and notifications.
     int32_t RequestFighter(const FighterSpawnRecord& record);
     void RequestRemoval(int32_t slot);
+    // A thrown fighter (slot) took the damage of its throw against a wall. Minimal for now: the battle rules
+    // say nothing of what a wall hit changes, so the manager only counts them.
+    void NotifyWallHit(int32_t /*slot*/) { ++wallHits; }
+    int32_t wallHits = 0;
     void RemoveDefeatedOpponents();
     void RemoveOpponentsOfGroup(int32_t group) { RemoveOpponentsOfGroup(group, opponentMask); }
     void RemoveOpponentsOfGroup(int32_t group, uint32_t mask);

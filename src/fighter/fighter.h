@@ -355,6 +355,12 @@ public:
     int32_t IsStanceTurning() const { return state == 7 && phase == 3 ? 1 : 0; }
     // The posture category of a state (16: computed from the fighter's phase).
     int32_t ComputePosture() const;
+    // The attack motion that holds the fighter in posture 13 while it plays (any other attack gives 3).
+    static constexpr int32_t kAttackPostureMotion = 446;
+    // The stance's closing step: the stance's human effect ends over the given frames, 15 when the state
+    // is left and 5 when a counter closes the stance.
+    static constexpr float kStanceCloseOnLeave = 15.0f, kStanceCloseOnCounter = 5.0f;
+    virtual void CloseStance(float frames);
     virtual int32_t ShouldRetire() { return 0; }
     virtual void UpdateHeldWeaponAttack() {}
     virtual void OnBattleEventFlags() {}
@@ -655,6 +661,8 @@ public:
     int32_t CanBlockFromAhead(int32_t attacker, uint32_t properties, const float* point, int32_t limit);
     virtual void RunGuardReaction(int32_t attacker, uint32_t properties, const float* point);
     virtual void RunDownHitReaction(int32_t attacker, float power);
+    // The weapon in a hand (0, 1) shows its impact (its kind's impact effect and cue) at a hit point.
+    void PlayWeaponImpact(int32_t hand, const float point[4]);
     // The object in a hand (0, 1) as hits see it; 0 when the hand is empty.
     virtual int32_t GetHeldObjectView(int32_t hand, struct HitObjectView* out) const;
     int32_t GetHeldKind() const;
@@ -1561,6 +1569,8 @@ private:
     void RunStateLoop();
     void ApplyQueuedHit();
     void ApplyMotionDamage();
+    void ReportWallHit();
+    void ApplyHazard();
 };
 
 // The player's fighter and the fighter in a manager slot, on the live fighter manager (null when there is

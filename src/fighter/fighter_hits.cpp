@@ -58,6 +58,7 @@ constexpr const char* kRingingClubModel = "WEJUQ0004";
 // This weapon flashes its own hit effect (its kind row's effect for a hit) on the fighter it strikes.
 constexpr const char* kFlashingWeaponModel = "WEQEB4021";
 constexpr int32_t kHitEffectSlot = 3;
+constexpr int32_t kImpactCueSlot = 2;  // the kind row's cue of an impact
 constexpr uint32_t kRingingClubCue = (2u << 16) | 72u;
 constexpr int32_t kRingingClubCueCategory = 18;
 constexpr uint32_t kRingingClubEffect = 100360005;
@@ -153,6 +154,14 @@ int32_t CollectMovesetMotion(int32_t moveset, int32_t code) {
 }
 
 // ---- small queries
+
+void Fighter::PlayWeaponImpact(int32_t hand, const float point[4]) {
+    const reactive_object* weapon = m_arms.GetObjectInHand(hand);
+    if (weapon == nullptr || weapon->param == nullptr || point == nullptr) return;
+    const int32_t effect = weapon->param->effect_ids[fighter_hits::kHitEffectSlot];
+    const int32_t cue = weapon->param->sound_ids[fighter_hits::kImpactCueSlot];
+    PlayHitEffectAt(point, effect != -1 ? uint32_t(effect) : 0u, cue != -1 ? uint32_t(cue) : 0u);
+}
 
 uint32_t Fighter::GetActiveParts() const { return attackOverrideActive ? attackOverrideParts : fightMotion.attackParts; }
 
@@ -417,6 +426,7 @@ void Fighter::ResolveHits() {
             int32_t counterGrab = -1;
             if (moveset == 313 || moveset == 196 || moveset == 279 || moveset == 115) {
                 if (counterByte != 0 || kind == 72 || kind == 73) {
+                    CloseStance(kStanceCloseOnCounter);
                     comboTable = 0;
                     if (mainFighter->HasSkill(57)) {
                         combatByte = 0;
@@ -517,6 +527,12 @@ void Fighter::ApplyHit(Fighter* attacker, int32_t damage, uint32_t properties, u
         fighter_hits::RandomlyTurnedAt(point, m);
         if (CActionPtcMan* ptc = GetPtcManager())
             if (CPtcInstance* e = PlayForFighter(ptc, fighter_hits::kRingingClubEffect, this)) e->SetMatrix(m);
+    }
+    // 3. A blow of a weapon part: the weapon in that hand shows its impact where it landed.
+    if (attacker != nullptr && point != nullptr) {
+        const uint32_t parts = attacker->GetActiveParts();
+        if (parts & fighter_hits::kPartBit15) attacker->PlayWeaponImpact(0, point);
+        if (parts & fighter_hits::kPartBit16) attacker->PlayWeaponImpact(1, point);
     }
     // 4.
     if (type >= 0 && type < 32) damageFlags |= 1u << (31 - type);

@@ -7,8 +7,10 @@
 #include "src/action/action_manager.h"
 #include "src/human_draw.h"
 #include "src/fighter/fighter.h"
+#include "src/fighter/fighter_hits.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/reactive_object/kind_key.h"
+#include "src/effect/human_stance_effect.h"
 #include "src/effect/human_talk_emotion.h"
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_play_data.h"
@@ -16,6 +18,7 @@
 #include "src/mission/mission_manager.h"
 #include "src/motion/fighter_motion.h"
 #include "src/onigokko/chase_event.h"
+#include "src/stage/stage_battle_objects.h"
 
 namespace {
 namespace fighter_step {
@@ -23,6 +26,11 @@ namespace fighter_step {
 constexpr int8_t kComputedPosture = 16;
 constexpr int8_t kPostureTable[kFighterStateCount] = {0,  0,  16, 6,  16, 2,  16, 16, 13, 4,  10, 5,  11,
                                                       13, 13, 14, 15, 4,  10, 12, 6,  13, 13, 16, 13, 13};
+
+constexpr int32_t kStateThrown = 12;
+constexpr int32_t kCounterWallPhase = 11;  // the counter grab phase whose wall damage goes unreported
+constexpr uint16_t kHazardDamage = 100;
+constexpr float kHazardReachSlack = 0.25f;  // squared units beyond the radius that still count as within
 
 bool IsValidRequest(int32_t s) { return s >= 0 && s <= kFighterStateNone; }
 
@@ -86,7 +94,7 @@ int32_t Fighter::ComputePosture() const {
     const int32_t p = fighter_step::kPostureTable[state];
     if (p != fighter_step::kComputedPosture) return p;
     switch (state) {
-        case 2: return 3;  // 13 only while motion 446 plays
+        case 2: return fightMotion.motionId == kAttackPostureMotion ? 13 : 3;
         case 4: return phase <= 1 ? 7 : phase == 8 ? 13 : 8;
         case 6: return phase != 0 ? 9 : 8;
         case 7: return phase == 4 ? 3 : 1;
@@ -170,9 +178,11 @@ void Fighter::BeginFrame() {
         controlFlags = (controlFlags & ~(1u << 30)) | (1u << 31);
     if (damageCooldown > 0) --damageCooldown;
     if (heatCooldown > 0) --heatCooldown;
-    // The frozen bit follows the stage's freeze object, which the stage code does not describe (no operation
-    // reports a frozen world), so it is cleared every frame.
-    stateFlags &= ~kStateFlagFrozen;
+    // The frozen bit follows the stage's freeze object.
+    if (IsStageWorldFrozen())
+        stateFlags |= kStateFlagFrozen;
+    else
+        stateFlags &= ~kStateFlagFrozen;
     contactWord = 0;
     OnBattleEventFlags();
     if (afterAttackTimer > 0 && --afterAttackTimer == 0) lastAttackMotion = 0;
@@ -209,6 +219,8 @@ void Fighter::UpdateThink() {
     (this->*kThinkOps[state])();
 }
 
+void Fighter::CloseStance(float frames) { EndHumanStanceEffect(this, frames); }
+
 void Fighter::RunStateLoop() {
     for (int32_t pass = 1;; ++pass) {
         if (!fighter_step::IsValidRequest(requestedState)) requestedState = state;  // no such state
@@ -233,6 +245,7 @@ void Fighter::RunStateLoop() {
                 state = requestedState;
             }
             stateFlags &= ~kStateFlagReenter;
+            if (previousState == kStateStance) CloseStance(kStanceCloseOnLeave);
             if (state >= 0 && state < kFighterStateCount) (this->*kEnterOps[state])();
             continue;
         }
@@ -300,14 +313,12 @@ void Fighter::QueueHit(Fighter* attacker, uint16_t damage, float power, uint16_t
     if (point != nullptr) std::memcpy(queuedHit.point, point, sizeof queuedHit.point);
 }
 
+// A queued hit takes the whole hit step as a bare-handed blow: credit, near-death effect, the class and
+// strength rules and the reaction they choose.
 void Fighter::ApplyQueuedHit() {
     if (queuedHit.kind == 0) return;
-    if (!IsDamageSuspended() && state != kStateHeatAction && state != kStateHeatPartner) {
-        pendingDamage = uint16_t(pendingDamage + queuedHit.damage);
-        damageFlags |= 1u << 0;  // type 31
-        const int32_t from = queuedHit.attacker != nullptr ? queuedHit.attacker->slot : kNoSlot;
-        RunLightHitReaction(from, queuedHit.power);
-    }
+    if (!IsDamageSuspended() && state != kStateHeatAction && state != kStateHeatPartner)
+        ApplyHit(queuedHit.attacker, queuedHit.damage, 0, 0, kHitBareHand, queuedHit.point);
     queuedHit.kind = 0;
 }
 
@@ -349,6 +360,8 @@ void Fighter::UpdateState() {
         ApplyQueuedHit();
     }
     ApplyMotionDamage();
+    ReportWallHit();
+    ApplyHazard();
     if ((stateFlags & kStateFlagKnockOutAtZero) && !IsDead() && GetHealth() == 0) {
         KnockOut();
         pendingDamage = 0;
@@ -424,6 +437,35 @@ void Fighter::ApplyMotionDamage() {
         }
         damageFlags = 128;
     }
+}
+
+// A thrown fighter's motion damage credited to its thrower is a wall hit, which the manager hears of; the
+// player's counter throw, where both hold the counter's wall phase, is not.
+void Fighter::ReportWallHit() {
+    if (!(damageFlags & (1u << (31 - kHitMotionLast))) || state != fighter_step::kStateThrown || manager == nullptr) return;
+    const Fighter* last = lastAttackerSlot != kNoSlot ? manager->GetFighter(lastAttackerSlot) : nullptr;
+    auto inCounterWallPhase = [](const Fighter& f) {
+        return f.grabKind == kCounterGrabKind && f.grabPhase == fighter_step::kCounterWallPhase;
+    };
+    if (last != nullptr && last->IsPlayer() && inCounterWallPhase(*this) && inCounterWallPhase(*last)) return;
+    manager->NotifyWallHit(slot);
+}
+
+// The stage's hazard burns a fighter that lies within its reach: a fixed amount, the motion cut at once and
+// the reaction of a fighter hit while down.
+void Fighter::ApplyHazard() {
+    const StageHazard* hazard = GetStageHazard();
+    if (hazard == nullptr || IsDead() || state == kStateHeatAction || state == kStateHeatPartner || state == kStateGetUp ||
+        !fightMotion.HasProperty(17))
+        return;
+    EntityVec4 at;
+    GetPosition(&at);
+    const float dx = at.x - hazard->position[0], dy = at.y - hazard->position[1], dz = at.z - hazard->position[2];
+    if (!(hazard->radius * hazard->radius > dx * dx + dy * dy + dz * dz - fighter_step::kHazardReachSlack)) return;
+    pendingDamage = fighter_step::kHazardDamage;
+    if (m_motion != nullptr) m_motion->ApplyNow();
+    if (IsGrabbing()) grabWord = 1;
+    RunDownHitReaction(kNoSlot, float(fighter_step::kHazardDamage));
 }
 
 void Fighter::RegenerateHealth() {
