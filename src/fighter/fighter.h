@@ -1053,6 +1053,9 @@ public:
     uint8_t heatCooldown = 0;
     float heatResultId = 0.0f;
     uint8_t delayedDamageKind = 0;
+    // The heat-action damage stored during the running heat action, summed: the damage step spends the
+    // stored amount the next frame, so the end-of-heat reward reads this instead.
+    uint32_t heatDamageTotal = 0;
 
     // Stance (state 7): squaring up while the stance button is held, or turning to a target.
     void RequestStance();
@@ -1106,6 +1109,9 @@ public:
     void ApplyNewStyle();
     // Requests the style change from one style to another (state 14 applies it at its motion's part).
     void RequestStyleChange(uint32_t from, uint32_t to);
+    // The moveset a weapon style plays: the held kind's moveset of the weapon in the style's equipment slot
+    // (241 when the slot holds none).
+    int32_t GetStyleMoveset(uint32_t style) const;
     uint32_t oldStyle = 0;
     uint32_t newStyle = 0;
     int32_t stylesApplied = 0;
