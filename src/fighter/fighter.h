@@ -1060,6 +1060,9 @@ public:
     // Stance (state 7): squaring up while the stance button is held, or turning to a target.
     void RequestStance();
     void RequestStanceToward(int32_t targetSlot);
+    // The turn to a stance target fires the projectile of a held kind-20 object that names one: from the
+    // hand bone, along the heading, at the object's throw speed, owned by this fighter.
+    void LaunchStanceProjectile();
     // The stance motion of a phase (the turn motions by the quadrant of the stance angle in phase 3).
     int32_t GetStanceMotion(int32_t stancePhaseValue) const;
     void SetStancePhase(int32_t stancePhaseValue);
