@@ -1109,7 +1109,9 @@ public:
     float ledgeDrop = 0.0f;
     uint8_t guardSpecialByte = 0;
     // Battle-style change (state 14): styles 0x1000, 0x2000, 0x4000.
-    void ApplyNewStyle();
+    // At the motion's part the protagonist switches the held slot (the slot's weapon comes to the hands); a
+    // change from the bare style to itself is applied at once and leaves the hands as they are.
+    void ApplyNewStyle(int32_t atOnce = 0);
     // Requests the style change from one style to another (state 14 applies it at its motion's part).
     void RequestStyleChange(uint32_t from, uint32_t to);
     // The moveset a weapon style plays: the held kind's moveset of the weapon in the style's equipment slot

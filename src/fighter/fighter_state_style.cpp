@@ -37,9 +37,11 @@ int32_t g_guardHealToggle = 0;
 }  // namespace fighter_style
 }  // namespace
 
-void Fighter::ApplyNewStyle() {
+void Fighter::ApplyNewStyle(int32_t atOnce) {
     ++stylesApplied;
-    if (IsProtagonist()) SwitchPlayerBattleStyle(newStyle);
+    if (!IsProtagonist()) return;
+    if (atOnce) SetPlayerBattleStyle(newStyle);
+    else SwitchPlayerBattleStyle(newStyle);
 }
 
 void Fighter::RequestStyleChange(uint32_t from, uint32_t to) {
@@ -71,7 +73,7 @@ void Fighter::StyleChangeEnter() {
     phase = 0;
     if (newStyle == kStyleBrawler) {
         if (oldStyle == kStyleBrawler) {
-            ApplyNewStyle();
+            ApplyNewStyle(1);
             phase = 1;
             PlayMovesetIdle();  // the motion starts over from the moveset's idle
             ReturnToNeutral(0);

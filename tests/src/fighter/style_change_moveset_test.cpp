@@ -4,11 +4,13 @@
 
 #include <memory>
 
+#include "src/action/player_loadout.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_motion_view.h"
 #include "src/item_inventory.h"
 #include "src/save_data/save_data.h"
 #include "tests/src/reactive_object/robj_layer_fixture.h"
+#include "tests/support/fighter_slots.h"
 #include "tests/support/item_table_texts.h"
 
 namespace {
@@ -24,16 +26,21 @@ public:
     int32_t GetMovesetForHeld(int32_t heldKind) const override { return 500 + heldKind; }
 };
 
+class StyleProtagonist : public StyleFighter {
+public:
+    int32_t IsProtagonist() const override { return 1; }
+};
+
 int32_t StyleMovesets(int32_t moveset, int32_t code) {
     const bool has = (moveset == 500 + kBatClass && code == 355) || (moveset == 500 + kKnifeClass && code == 355) ||
                      (moveset == kCurrentMoveset && (code == 356 || code == 220));
     return has ? moveset * 1000 + code : 0;
 }
 
-class StyleChangeMoveset : public robj_test::Layer {
+class StyleChangeMoveset : public robj_test::World {
 protected:
     void SetUp() override {
-        robj_test::Layer::SetUp();
+        robj_test::World::SetUp();
         zelk_test::RopSpec spec;
         ArmsParameter bat = zelk_test::rop_row("WEBAT");
         bat.weapon_class = kBatClass;
@@ -50,7 +57,7 @@ protected:
     void TearDown() override {
         SetMovesetResolver(nullptr);
         items.reset();
-        robj_test::Layer::TearDown();
+        robj_test::World::TearDown();
     }
     void Equip(int32_t slot, uint16_t item) {
         CSaveData* save = items->Save();
@@ -120,6 +127,23 @@ TEST_F(StyleChangeMoveset, TheBareStyleTakesItsMotionFromTheCurrentMovesetOrStar
     EXPECT_EQ(same.stylesApplied, 1);
     EXPECT_EQ(same.fightMotion.motionId, kCurrentMoveset * 1000 + 220);
     EXPECT_EQ(same.GetState(), kStateNeutral);
+}
+
+TEST_F(StyleChangeMoveset, TheBareStyleToItselfKeepsWhatTheProtagonistHolds) {
+    zelk_test::TestFighterSlots slots;
+    StyleProtagonist p;
+    slots.SetPlayer(&p);
+    uint32_t id = kEntityNoId;
+    reactive_object* bat = arms->SpawnObjectByName("WEBAT", 0, 1, 1, &id);
+    ASSERT_NE(bat, nullptr);
+    p.HoldObject(bat, 1, 1);
+    ASSERT_NE(p.m_arms.GetHeldMask(), 0u);
+    p.RequestStyleChange(0x2000, 0x2000);
+    p.UpdateStateChange();
+    EXPECT_EQ(p.stylesApplied, 1);
+    EXPECT_EQ(GetPlayerBattleStyle(), 0x2000u);
+    EXPECT_NE(p.m_arms.GetHeldMask(), 0u) << "applied at once, the hands keep the object";
+    p.HoldObject(nullptr, 3, 1);
 }
 
 }  // namespace style_change_moveset_test
