@@ -98,7 +98,7 @@ TEST_F(StanceProjectile, NothingIsFiredWithoutAKind20ProjectileOrOutsideTheTurn)
         {"the plain stance", 20, "WEDART", false},
     };
     for (const Case& c : cases) {
-        reactive_object* o = Held(c.kind, c.projectile, 432);
+        Held(c.kind, c.projectile, 432);
         const uint32_t before = arms->GetObjectCount();
         fighter->inputRecord.held = 1u << 4;  // the stance button
         if (c.toward) {
@@ -113,7 +113,6 @@ TEST_F(StanceProjectile, NothingIsFiredWithoutAKind20ProjectileOrOutsideTheTurn)
         fighter->HoldObject(nullptr, 3, 1);
         fighter->ReturnToNeutral(0);
         fighter->UpdateStateChange();
-        (void)o;
     }
 }
 
