@@ -1061,10 +1061,16 @@ public:
     uint8_t heatCooldown = 0;
     float heatResultId = 0.0f;
     uint8_t delayedDamageKind = 0;
+    // The heat-action damage stored during the running heat action, summed: the damage step spends the
+    // stored amount the next frame, so the end-of-heat reward reads this instead.
+    uint32_t heatDamageTotal = 0;
 
     // Stance (state 7): squaring up while the stance button is held, or turning to a target.
     void RequestStance();
     void RequestStanceToward(int32_t targetSlot);
+    // The turn to a stance target fires the projectile of a held kind-20 object that names one: from the
+    // hand bone, along the heading, at the object's throw speed, owned by this fighter.
+    void LaunchStanceProjectile();
     // The stance motion of a phase (the turn motions by the quadrant of the stance angle in phase 3).
     int32_t GetStanceMotion(int32_t stancePhaseValue) const;
     void SetStancePhase(int32_t stancePhaseValue);
@@ -1111,9 +1117,14 @@ public:
     float ledgeDrop = 0.0f;
     uint8_t guardSpecialByte = 0;
     // Battle-style change (state 14): styles 0x1000, 0x2000, 0x4000.
-    void ApplyNewStyle();
+    // At the motion's part the protagonist switches the held slot (the slot's weapon comes to the hands); a
+    // change from the bare style to itself is applied at once and leaves the hands as they are.
+    void ApplyNewStyle(int32_t atOnce = 0);
     // Requests the style change from one style to another (state 14 applies it at its motion's part).
     void RequestStyleChange(uint32_t from, uint32_t to);
+    // The moveset a weapon style plays: the held kind's moveset of the weapon in the style's equipment slot
+    // (241 when the slot holds none).
+    int32_t GetStyleMoveset(uint32_t style) const;
     uint32_t oldStyle = 0;
     uint32_t newStyle = 0;
     int32_t stylesApplied = 0;

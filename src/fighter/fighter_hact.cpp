@@ -24,7 +24,6 @@ void Fighter::StartHeatAction() {
     if (stateFlags & kStateFlagKnockedOut) return;
     CActionHActManager* manager = GetHActManager();
     if (manager == nullptr || !manager->CanAcceptRequest()) return;
+    // A press that takes the lead ends the others' starts (inside the request); a losing one leaves them.
     RequestHActStart();
-    // The search ends with the press, taken or not: the fighters that do not lead drop their starts.
-    manager->CancelOtherFighters();
 }

@@ -85,15 +85,15 @@ int32_t Fighter::HasGrabPhase1(int32_t grabKindValue) { return FindGrabPhase(gra
 
 void Fighter::StartPairAction(int32_t performer, int32_t pairKind, int32_t pairPhase, int32_t partner) {
     const int32_t category = GrabPhaseCategory(pairPhase);
-    if (category == 0) return;  // phases 0 and 71 have no pair states
     grabKind = pairKind;
     grabPhase = pairPhase;
     grabPartnerSlot = partner >= 0 && partner < kFighterSlots ? uint8_t(partner) : kNoSlot;
+    if (category == 0) return;  // phases 0 and 71 have no pair states
     stateFlags |= performer ? kStateFlagGrab19 : kStateFlagGrab18;
     static constexpr int32_t kPerformerStates[5] = {0, 9, 9, 11, 17};
     const int32_t s = kPerformerStates[category] + (performer ? 0 : 1);
     requestedState = s;
-    if (category == 2) RequestReenter();
+    if (category == 2 && performer) RequestReenter();  // the holder starts its hold over; the held one goes on
 }
 
 void Fighter::RunGrabRelease(int32_t /*releaseKind*/) {

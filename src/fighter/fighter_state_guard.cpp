@@ -1,5 +1,6 @@
 // Guard motions and the guard test, the air test, the kick of loose objects on landing and the stance state.
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "src/action/act_arms_dispose.h"
@@ -31,6 +32,9 @@ constexpr uint16_t kStanceButton = 1u << 4;
 constexpr uint16_t kHeavyPress = 1u << 1;
 constexpr int32_t kStanceWindowFrames = 5;
 constexpr float kStanceTurnFrames = 5.0f;
+constexpr int32_t kStanceLaunchKind = 20;   // the held kind whose projectile the turn to a target fires
+constexpr int32_t kStanceLaunchBone = 45;
+constexpr float kKmhToUnitsAFrame = 1.0f / 216.0f;
 
 }  // namespace fighter_guard
 }  // namespace
@@ -148,9 +152,35 @@ void Fighter::StanceEnter() {
         stateFlags &= ~(1u << 9);
         // The cut is kept by the motion until the stance motion starts.
         if (m_motion != nullptr) m_motion->ApplyNow();
+        LaunchStanceProjectile();
     } else if (phase == 4) {
         TakeAttackTurnFromMotion(bodyMotion.code);
     }
+}
+
+void Fighter::LaunchStanceProjectile() {
+    using namespace fighter_guard;
+    const int32_t hand = HumanArmsSlots::GetHeldParam(&m_arms, 1) != nullptr ? 1 : 0;
+    const WeaponParamRecord* p = HumanArmsSlots::GetHeldParam(&m_arms, hand);
+    const reactive_object* held = m_arms.GetObjectInHand(hand);
+    // Only a kind-20 object whose parameters name a projectile fires one.
+    if (p == nullptr || held == nullptr || p->kind != kStanceLaunchKind || held->params.projectileModel[0] == '\0')
+        return;
+    CActArmsDispose* arms = GetArmsDispose();
+    if (arms == nullptr) return;
+    char model[sizeof held->params.projectileModel + 1] = {};
+    std::memcpy(model, held->params.projectileModel, sizeof held->params.projectileModel);
+    uint32_t id = kEntityNoId;
+    reactive_object* shot = arms->SpawnObjectByName(model, 0, 1, 1, &id);
+    if (shot == nullptr) return;
+    float bone[4][4];
+    GetBodyBoneMatrix(kStanceLaunchBone, bone);
+    shot->SetPosition(EntityVec4{bone[3][0], bone[3][1], bone[3][2], 0.0f});
+    const float speed = float(held->params.throwSpeed) * kKmhToUnitsAFrame;
+    const Vec4f ahead = RotateVectorY16(Vec4f{0.0f, 0.0f, 1.0f, 0.0f}, GetAngle());
+    const float velocity[3] = {ahead.x * speed, 0.0f, ahead.z * speed};
+    shot->Throw(velocity, GetAttackPower(held->params.power));
+    shot->SetHolderSlot(uint32_t(slot));
 }
 
 void Fighter::StanceUpdate() {

@@ -99,6 +99,7 @@ void Fighter::TakeHeatActionDamage(int32_t damage, int32_t damageKind, int32_t p
     heatDamageOption4 = option4 != 0 ? 1 : 0;
     if (IsChasing()) {
         delayedDamage = uint16_t(damage < 0 ? 0 : damage > 0xFFFF ? 0xFFFF : damage);
+        heatDamageTotal += delayedDamage;
         battleFlags |= fighter_heat_state::kHeatDamageStored;
         return;
     }
@@ -117,6 +118,7 @@ void Fighter::TakeHeatActionDamage(int32_t damage, int32_t damageKind, int32_t p
     taken = std::round(taken);
     const uint16_t amount = uint16_t(taken > 0xFFFF ? 0xFFFF : taken);
     delayedDamage = amount;
+    heatDamageTotal += amount;
     delayedDamageKind = uint8_t(damageKind);
     battleFlags |= fighter_heat_state::kHeatDamageStored;
     if (role == kRolePlayer) {
@@ -372,7 +374,7 @@ void Fighter::FinishHeatAction() {
             // The record gains nothing while the battle is held (the fighter manager locked).
             const bool held = manager != nullptr && (manager->managerFlags & kManagerLocked) != 0;
             if (!held) {
-                double gain = double(delayedDamage) / 10.0;
+                double gain = double(heatDamageTotal) / 10.0;
                 if (IsNamedEnemy()) gain /= 10.0;
                 if (protagonist->HasAbility(44)) gain *= 1.2;
                 gain = std::min(std::max(gain, 0.0), 10000.0);
@@ -382,6 +384,7 @@ void Fighter::FinishHeatAction() {
     }
     RequestReenter();
     battleFlags &= ~(kHeatDamageStored | kHeatRunning);
+    heatDamageTotal = 0;
     heatResultId = 0.0f;
     heatCooldown = kHeatCooldownFrames;
     SavePlacement();

@@ -4,13 +4,19 @@
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_motion_view.h"
 #include "src/fighter/superstar_events.h"
+#include "src/reactive_object/kind_key.h"
+#include "src/item_inventory.h"
+#include "src/reactive_object/reactive_object_manager.h"
 
 namespace {
 namespace fighter_style {
 
 constexpr uint32_t kStyleBrawler = 0x2000;
-constexpr int32_t kToBrawlerMotion = 527;  // code 356 of the moveset without a motion set
-constexpr int32_t kToStyleMotion = 490;    // code 355
+constexpr int32_t kToBrawlerCode = 356;
+constexpr int32_t kToBrawlerMotion = 527;  // without a code-356 motion in the moveset
+constexpr int32_t kToStyleCode = 355;
+constexpr int32_t kToStyleMotion = 490;    // without a code-355 motion in the style's moveset
+constexpr int32_t kStyleMovesetNone = 241;  // the style's moveset when its slot holds no weapon
 constexpr uint32_t kGuardFlag10 = 1u << 10;
 
 struct GuardSpecial {
@@ -31,9 +37,11 @@ int32_t g_guardHealToggle = 0;
 }  // namespace fighter_style
 }  // namespace
 
-void Fighter::ApplyNewStyle() {
+void Fighter::ApplyNewStyle(int32_t atOnce) {
     ++stylesApplied;
-    if (IsProtagonist()) SwitchPlayerBattleStyle(newStyle);
+    if (!IsProtagonist()) return;
+    if (atOnce) SetPlayerBattleStyle(newStyle);
+    else SwitchPlayerBattleStyle(newStyle);
 }
 
 void Fighter::RequestStyleChange(uint32_t from, uint32_t to) {
@@ -45,21 +53,40 @@ void Fighter::RequestStyleChange(uint32_t from, uint32_t to) {
 
 void Fighter::StyleChangeThink() {}
 
+int32_t Fighter::GetStyleMoveset(uint32_t style) const {
+    // Each weapon style draws on one equipment slot; the weapon there, through its item's weapon record,
+    // gives the held kind whose moveset the style plays.
+    const int32_t equipSlot = style == 0x1000 ? 1 : style == 0x4000 ? 0 : 2;
+    const InventoryEntry* entry = GetPlayerEquipEntry(equipSlot, 4);
+    const char* record = entry != nullptr && entry->item != 0 ? GetItemModelName(entry->item) : nullptr;
+    if (record == nullptr || record[0] == '\0') return fighter_style::kStyleMovesetNone;
+    uint8_t key[16];
+    MakeUpperNameKey16(record, key);
+    const ArmsParameter* row = GetReactiveObjectParamRow(key);
+    return row != nullptr ? GetMovesetForHeld(row->weapon_class) : fighter_style::kStyleMovesetNone;
+}
+
 void Fighter::StyleChangeEnter() {
+    using namespace fighter_style;
     ClearInputHistory();
     inputRecord = FighterInputRecord{};
     phase = 0;
-    if (newStyle == fighter_style::kStyleBrawler) {
-        if (oldStyle == fighter_style::kStyleBrawler) {
-            ApplyNewStyle();
+    if (newStyle == kStyleBrawler) {
+        if (oldStyle == kStyleBrawler) {
+            ApplyNewStyle(1);
             phase = 1;
+            PlayMovesetIdle();  // the motion starts over from the moveset's idle
             ReturnToNeutral(0);
             return;
         }
-        PlayBodyMotion(fighter_style::kToBrawlerMotion);
+        const int32_t motion = CollectMovesetMotion(moveset, kToBrawlerCode);
+        PlayBodyMotion(motion != 0 ? motion : kToBrawlerMotion);
         return;
     }
-    PlayBodyMotion(fighter_style::kToStyleMotion);
+    // A weapon style cannot be taken up with something in the hands: the change goes to the bare style.
+    if (m_arms.GetHeldMask() != 0) newStyle = kStyleBrawler;
+    const int32_t motion = CollectMovesetMotion(GetStyleMoveset(newStyle), kToStyleCode);
+    PlayBodyMotion(motion != 0 ? motion : kToStyleMotion);
 }
 
 void Fighter::StyleChangeUpdate() {

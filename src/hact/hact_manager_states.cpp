@@ -31,6 +31,9 @@
 #include "src/hud/press_notice.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/ccc.h"
+#include "src/motion/human_motion.h"
+#include "src/msg/scenario_state.h"
+#include "src/scenario_manager/scenario_manager.h"
 #include "src/wanderer/action_wanderer_manager.h"
 #include "src/snd_stream_port_adx2/snd_stream.h"
 #include "src/snd_stream_port_adx2/stream_preload.h"
@@ -323,6 +326,9 @@ void CActionHActManager::EnterPlayState() {
     // The bodies jump into the heat action's placement: their ground dust samples afresh.
     ResetGroundPtcGens();
     m_flags &= ~((1u << 18) | (1u << 21));
+    // A chained heat action starts without the conditions the one before it raised.
+    m_conditionFlags = 0;
+    m_pendingConditionFlags = 0;
     m_clockCurrent = m_clockNext = 0.0f;
     m_clockPrevious = hact_manager_states::kClockStartFrame;
     if (m_playData != nullptr) {
@@ -417,7 +423,14 @@ void CActionHActManager::UpdateCloseState() {
     }
     if ((m_flags & kHActFlagEndFlagApplied) == 0) {
         m_flags |= kHActFlagEndFlagApplied;
-        SetScenarioFlagOnce(m_endFlagName);
+        // The end flag goes through the story's queue, and the scenario step it triggers is started.
+        int32_t group = -1, bit = -1;
+        if (CScenarioState::FindGroupByName(m_endFlagName, &group, &bit)) {
+            CScenarioState::QueueFlag(group, bit, 1);
+            if (g_pScenarioManager != nullptr)
+                if (const int32_t scenario = g_pScenarioManager->FindScenarioByFlag(group, bit, 1); scenario != -1)
+                    g_pScenarioManager->SetCurrentScenario(scenario);
+        }
         m_endFlagName[0] = '\0';
     }
 }
@@ -506,7 +519,13 @@ void CActionHActManager::EnterFinishState() {
         }
         m_handOverPending = 0;
     }
-    if (m_seamlessExit == 0) RefreshFighters();
+    if (m_seamlessExit != 0) {
+        // The game camera takes over from the heat action's view: the player is posed once at once.
+        if (Fighter* player = GetPlayerFighter(); player != nullptr && player->m_motion != nullptr)
+            player->m_motion->EvaluateNow();
+    } else {
+        RefreshFighters();
+    }
     ReleaseCamera();
     // The completion unlock that a script flag can ask for is left out: no description names the script
     // table's flag or its condition.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
@@ -268,40 +269,53 @@ namespace body_heat_states_player_test {
 
 using BodyHeatStatesPlayer = player_test::PlayerTest;
 
-TEST_F(BodyHeatStatesPlayer, AnEnemysStoredHeatDamageTeachesAndRewardsTheProtagonist) {
+TEST_F(BodyHeatStatesPlayer, AnEnemysHeatDamageRewardsTheProtagonistAfterTheDamageStepHasSpentIt) {
+    // The damage is taken while the heat action plays; the damage step of the next frames spends it, and the
+    // reward at the end still counts all of it.
     struct Case {
         uint8_t role;
-        uint16_t damage;
+        std::vector<int32_t> hits;
         bool ability44;
         int32_t gain;
         bool held = false;  // the fighter manager holds the battle
     } const cases[] = {
-        {kRoleEnemy, 250, false, 25},
-        {kRoleEnemy, 250, false, 0, true},
-        {kRoleEnemy, 250, true, 30},
-        {kRoleNamedEnemy, 250, false, 3},  // 2.5 rounds away from zero
-        {kRoleEnemy, 0xFFFF, false, 6554},
+        {kRoleEnemy, {250}, false, 25},
+        {kRoleEnemy, {250}, false, 0, true},
+        {kRoleEnemy, {250}, true, 27},       // 225 taken (x 0.9), 22.5 x 1.2
+        {kRoleNamedEnemy, {250}, false, 3},  // 2.5 rounds away from zero
+        {kRoleEnemy, {120, 130}, false, 25},  // two hits of one heat action
     };
     Hodan* player = MakePlayer();
     auto* manager = new CActionHActManager(kHActManagerAction, 0, 0, kActionNoParent);
-    manager->m_state = eHActFinish;
     for (const Case& c : cases) {
         std::memset(g_ProtagonistCounters, 0, sizeof g_ProtagonistCounters);
         player->SetAbility(44, c.ability44 ? 1 : 0);
         FighterSpawnRecord r{};
         r.role = c.role;
         r.slot = 1;
-        r.baseValueA = 100;
+        r.baseValueA = 1000;
         auto* e = new Fighter(r, fighters.get());
         Register(1, c.role);
         e->OnSetup();
-        e->HeatPartnerEnter();
-        e->delayedDamage = c.damage;
-        e->battleFlags |= 1u << 29;
+        const int32_t health = e->GetHealth();
+        manager->m_state = eHActPlay;
+        e->QueueHeatPartner();
+        e->UpdateStateChange();
+        ASSERT_EQ(e->GetState(), kStateHeatPartner);
+        int32_t taken = 0;
+        for (const int32_t hit : c.hits) {
+            e->TakeHeatActionDamage(hit, 0, 0, 0, 0, 0);
+            taken += e->delayedDamage;
+            e->UpdateState();  // the damage step spends the stored damage
+            EXPECT_EQ(e->delayedDamage, 0);
+        }
+        EXPECT_EQ(e->GetHealth(), health - taken);
         GetHActInterfaceFighter(e)->GetSetup()->stateWord = 0;
         fighters->SetLocked(c.held ? 1 : 0);
-        e->HeatPartnerLateUpdate();
-        EXPECT_EQ(g_ProtagonistCounters[0][0], c.gain) << c.damage << " " << int(c.role);
+        manager->m_state = eHActFinish;
+        e->UpdateState();  // the late step leaves by the result and rewards
+        EXPECT_EQ(g_ProtagonistCounters[0][0], c.gain) << c.hits[0] << " " << int(c.role);
+        EXPECT_NE(e->battleFlags & (1u << 26), 0u);
         delete e;
     }
 }

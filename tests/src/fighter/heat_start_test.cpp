@@ -127,19 +127,23 @@ TEST_F(HeatStart, TheStartQueuesTheHeatStateUnlessKnockedOutOrRefused) {
     }
 }
 
-TEST_F(HeatStart, ALosingPressStillEndsTheOthersStarts) {
+TEST_F(HeatStart, OnlyAPressThatTakesTheLeadEndsTheOthersStarts) {
     Fighter* a = Place(1);
     Fighter* b = Place(2);
     Fighter* c = Place(3);
-    a->StartHeatAction();
-    ASSERT_EQ(a->requestedState, kStateHeatAction);
     c->requestedState = kStateHeatAction;  // a start left over from elsewhere
     const int32_t cancelsBefore = c->hactCancels;
-    b->StartHeatAction();  // equal priority: a keeps the lead
+    a->StartHeatAction();
+    ASSERT_EQ(a->requestedState, kStateHeatAction);
+    EXPECT_EQ(c->requestedState, kFighterStateNone);  // the winning press ends it
+    EXPECT_GT(c->hactCancels, cancelsBefore);
+    c->requestedState = kStateHeatAction;
+    const int32_t cancelsAfterWin = c->hactCancels;
+    b->StartHeatAction();  // equal priority: a keeps the lead, and the losing press cancels nobody
     EXPECT_EQ(b->requestedState, kFighterStateNone);
     EXPECT_EQ(a->requestedState, kStateHeatAction);
-    EXPECT_EQ(c->requestedState, kFighterStateNone);
-    EXPECT_GT(c->hactCancels, cancelsBefore);
+    EXPECT_EQ(c->requestedState, kStateHeatAction);
+    EXPECT_EQ(c->hactCancels, cancelsAfterWin);
     EXPECT_EQ(hact->GetLeader(), 1);
 }
 

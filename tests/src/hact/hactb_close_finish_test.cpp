@@ -1,0 +1,127 @@
+// What the heat-action manager's play, close and finish states hand back to the game: the conditions a
+// chained heat action starts from, the end flag through the story's queue and the scenario step it starts,
+// and the player's pose on a seamless exit.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "src/fighter/fighter.h"
+#include "src/hact/hact_manager.h"
+#include "src/motion/human_motion.h"
+#include "src/msg/scenario_state.h"
+#include "src/save_data/save_data.h"
+#include "src/scenario_manager/scenario_manager.h"
+#include "tests/support/fighter_slots.h"
+#include "tests/support/hact_csv_writer.h"
+#include "tests/support/hact_table_fixture.h"
+#include "tests/support/scenario_state_writer.h"
+
+namespace {
+namespace hactb_close_finish_test {
+
+struct Rig {
+    std::string table;
+    CActionHActManager* manager = nullptr;
+    Rig() {
+        zelk_test::HActCsvSpec spec;
+        zelk_test::HActCsvEntry e;
+        e.name = "first";
+        e.archiveNo = 5;
+        e.kind = 2;
+        spec.entries.push_back(e);
+        table = zelk_test::write_hact_table(spec);
+        manager = new CActionHActManager(112, 0, 0, kActionNoParent);
+        EXPECT_TRUE(zelk_test::InstallHActTable(manager, table));
+        manager->m_entryIndex = 0;
+    }
+    ~Rig() { delete manager; }
+};
+
+TEST(HActCloseFinish, ThePlayStartsWithoutTheConditionsOfTheHeatActionBefore) {
+    Rig rig;
+    CActionHActManager& m = *rig.manager;
+    m.EnterLoadState();
+    m.m_conditionFlags = 0x81;
+    m.SetConditionFlags(0x30, 0);
+    m.m_nextState = eHActPlay;
+    m.EnterPlayState();
+    EXPECT_EQ(m.m_conditionFlags, 0u);
+    EXPECT_EQ(m.m_pendingConditionFlags, 0u);
+    EXPECT_FALSE(m.TestConditionFlags(0x01, 0));
+    m.EnterFinishState();
+}
+
+class HActCloseStory : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedSave = g_pSaveData;
+        save = std::make_unique<CSaveData>();
+        g_pSaveData = save.get();
+        zelk_test::ScenarioStateDesc d;
+        d.groups.push_back({"MAIN", {"START", "F_ONE"}});
+        d.groups.push_back({"HACT_END", {"DONE"}});
+        d.namedFlags.assign(4, {0, 0});
+        image = zelk_test::write_scenario_state(d);
+        ASSERT_NE(CScenarioState::CreateFromImage(image.data(), uint32_t(image.size())), nullptr);
+        ASSERT_TRUE(CScenarioState::FindGroupByName("HACT_END", &group, &bit));
+        savedScenarios = g_pScenarioManager;
+        scenarios = std::make_unique<CScenarioManager>();
+        g_pScenarioManager = scenarios.get();
+    }
+    void TearDown() override {
+        g_pScenarioManager = savedScenarios;
+        scenarios.reset();
+        CScenarioState::Destroy();
+        g_pSaveData = savedSave;
+    }
+    CSaveData* savedSave = nullptr;
+    std::unique_ptr<CSaveData> save;
+    std::vector<uint8_t> image;
+    CScenarioManager* savedScenarios = nullptr;
+    std::unique_ptr<CScenarioManager> scenarios;
+    int32_t group = -1, bit = -1;
+};
+
+TEST_F(HActCloseStory, TheEndFlagIsQueuedOnceAndStartsTheScenarioItTriggers) {
+    scenarios->m_flagScenarios[{group, bit}] = 77;
+    Rig rig;
+    CActionHActManager& m = *rig.manager;
+    m.SetEndFlagName("HACT_END");
+    m.m_nextState = eHActClose;
+    m.UpdateCloseState();
+    EXPECT_EQ(CScenarioState::IsGroupQueued(group), 1);
+    EXPECT_EQ(CScenarioState::QueuedCount(), 1);
+    EXPECT_EQ(CScenarioState::TestFlag(group, bit, 1), 0) << "queued, not set at once";
+    EXPECT_EQ(scenarios->GetCurrentScenario(), 77u);
+    EXPECT_EQ(m.m_endFlagName[0], '\0');
+    EXPECT_EQ(m.m_nextState, eHActClose);
+    m.UpdateCloseState();  // the name is spent: the close goes on to the finish
+    EXPECT_EQ(m.m_nextState, eHActFinish);
+    EXPECT_EQ(CScenarioState::QueuedCount(), 1);
+}
+
+TEST(HActCloseFinish, ASeamlessExitPosesThePlayerOnceAtTheFinish) {
+    for (const int32_t seamless : {0, 1}) {
+        zelk_test::TestFighterSlots slots;
+        Fighter player;
+        slots.SetPlayer(&player);
+        Motion::HumanMotion* motion = Motion::CreateMotion<Motion::HumanMotion>(nullptr, -1);
+        player.m_motion = motion;
+        motion->stateFlags2 &= ~Motion::kHumanEvaluated;
+        {
+            Rig rig;
+            CActionHActManager& m = *rig.manager;
+            m.EnterLoadState();
+            m.m_seamlessExit = seamless;
+            m.EnterFinishState();
+        }
+        EXPECT_EQ((motion->stateFlags2 & Motion::kHumanEvaluated) != 0, seamless != 0) << seamless;
+        player.m_motion = nullptr;
+        delete motion;
+    }
+}
+
+}  // namespace hactb_close_finish_test
+}  // namespace
