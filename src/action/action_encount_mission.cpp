@@ -33,10 +33,17 @@ constexpr float kSearchNear = 1600.0f, kSearchFar = 2500.0f;
 constexpr float kLongTime = 10800.0f, kCooldown = 7200.0f;
 
 bool Named(int32_t slot) { return CScenarioState::TestNamedFlag(slot, 1) != 0; }
-bool Bit(int32_t group, int32_t bit) { return CScenarioState::TestFlag(group, bit, 1) != 0; }
-void Set(int32_t group, int32_t bit, bool on) { CScenarioState::SetFlag(group, bit, on); }
+bool Bit(int32_t group, int32_t bit) { return bit >= 0 && CScenarioState::TestFlag(group, bit, 1) != 0; }
+void Set(int32_t group, int32_t bit, bool on) {
+    if (bit >= 0) CScenarioState::SetFlag(group, bit, on);
+}
+// Bit 0 of an assignment's group means started, its last bit completed; the bit before the last one marks an
+// assignment a script finished, which a restart of the game completes. The bits count by the group's own size.
+int32_t LastBit(int32_t group) { return CScenarioState::GroupFlagCount(group) - 1; }
+bool Completed(int32_t group) { return Bit(group, LastBit(group)); }
+void MarkCompleted(int32_t group) { Set(group, LastBit(group), true); }
 void ClearGroup(int32_t group) {
-    for (int32_t b = 0; b < kEncountGroupBits; ++b) Set(group, b, false);
+    for (int32_t b = 0; b < CScenarioState::GroupFlagCount(group); ++b) Set(group, b, false);
 }
 CActionCellular* Phone() { return dynamic_cast<CActionCellular*>(GetActionById(kCellularActionId)); }
 int32_t CurrentStage() {
@@ -279,9 +286,10 @@ void CActionEncountMission::ChooseSpots() {
         if (counts[s] == 0) continue;
         int32_t open = 0;
         for (int32_t i = 0; i < counts[s]; ++i)
-            if (!Bit(candidates[s][i]->flagGroup, kEncountGroupBits - 1)) candidates[s][open++] = candidates[s][i];
+            if (!Completed(candidates[s][i]->flagGroup)) candidates[s][open++] = candidates[s][i];
         if (open == 0) {
             // Every assignment of the spot is done: all are offered again.
+            ScenarioHooksOff quiet;
             for (int32_t i = 0; i < counts[s]; ++i) ClearGroup(candidates[s][i]->flagGroup);
         } else {
             counts[s] = open;
@@ -301,6 +309,7 @@ void CActionEncountMission::ChooseSpots() {
 void CActionEncountMission::RollVariant() {
     const ScenarioFlagRef v = CScenarioState::GetNamedFlag(encount_mission::kVariantSlot);
     if (v.group < 0) return;
+    ScenarioHooksOff quiet;
     for (int32_t i = 0; i < 3; ++i) encount_mission::Set(v.group, v.bit + i, false);
     encount_mission::Set(v.group, v.bit + int32_t((uint32_t(Random15()) >> 3) % 3), true);
 }
@@ -452,7 +461,7 @@ void CActionEncountMission::Cooldown() {
         if (OnEncounterStage(false) && PlayerPlace(player, nullptr) &&
             encount_mission::DistanceSq(current->position, player) < encount_mission::kSearchFar)
             return;
-        encount_mission::Set(current->row->flagGroup, kEncountGroupBits - 1, true);
+        encount_mission::MarkCompleted(current->row->flagGroup);
     }
     Restart();
     timer = 0.0f;
@@ -460,6 +469,7 @@ void CActionEncountMission::Cooldown() {
 
 void CActionEncountMission::Update() {
     using namespace encount_mission;
+    frameStep = GetTimeFactor();
     if (!IsActive()) {
         pendingDelay = 8.0f;
         return;
@@ -512,8 +522,10 @@ void CActionEncountMission::OnClockTick() {
     }
     const bool changedClock = GetGameClockWord() != clockAtStart;
     if (current == nullptr || (state == 3 && (timer > encount_mission::kCooldown || ticks > 4 || changedClock))) {
-        if (current != nullptr && current->row != nullptr && encount_mission::Bit(current->row->flagGroup, 0))
-            encount_mission::Set(current->row->flagGroup, kEncountGroupBits - 1, true);
+        if (current != nullptr && current->row != nullptr && encount_mission::Bit(current->row->flagGroup, 0)) {
+            encount_mission::MarkCompleted(current->row->flagGroup);
+            RequestStoryRefresh();
+        }
         Restart();
     }
     if (state == 2 && current != nullptr && current->row != nullptr && !IsTriggered(current->row) && changedClock &&
@@ -522,18 +534,27 @@ void CActionEncountMission::OnClockTick() {
         pendingText = current->row->second;
         pendingMode = 1;
         state = 3;
+        RequestStoryRefresh();
     }
 }
 
+void CActionEncountMission::RequestStoryRefresh() const {
+    if (g_pActionManager != nullptr) g_pActionManager->RequestStoryRefresh();
+}
+
 void CActionEncountMission::OnGameRestart() {
+    using namespace encount_mission;
     if (state == 0 && !Init()) return;
-    for (int32_t r = 0; r < 2; ++r) {
-        for (int32_t g = groupFirst[r]; g <= groupLast[r]; ++g) {
-            if (encount_mission::Bit(g, kEncountGroupBits - 1)) continue;
-            if (encount_mission::Bit(g, kEncountGroupBits - 2))
-                encount_mission::Set(g, kEncountGroupBits - 1, true);
-            else
-                encount_mission::ClearGroup(g);
+    {
+        ScenarioHooksOff quiet;
+        for (int32_t r = 0; r < 2; ++r) {
+            for (int32_t g = groupFirst[r]; g <= groupLast[r]; ++g) {
+                if (Completed(g)) continue;
+                if (Bit(g, LastBit(g) - 1))
+                    MarkCompleted(g);
+                else
+                    ClearGroup(g);
+            }
         }
     }
     Restart();

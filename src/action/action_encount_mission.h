@@ -18,7 +18,6 @@ constexpr uint32_t kEncountRowBytes = 44;
 constexpr int32_t kEncountSpots = 16;
 constexpr int32_t kEncountCandidatesPerSpot = 8;
 constexpr uint16_t kEncountRandomTrigger = 0xFFFF;
-constexpr int32_t kEncountGroupBits = 32;  // bits of a story flag group; the last one means completed
 constexpr int32_t kEncountTickerStart = 1154;
 constexpr int32_t kEncountTickerEnd = 660;
 constexpr int32_t kEncountTickerStep = 3;
@@ -127,7 +126,7 @@ public:
     int32_t pendingMode = 0;
     float pendingDelay = 0.0f;
     int32_t finishRequest = 0;
-    float frameStep = 1.0f;  // the action's step a frame (1 at normal speed)
+    float frameStep = 1.0f;  // the action's step this frame (1 at normal speed), taken at each update
     // The cues the texts played, in order (kept as the record of what was announced).
     std::vector<uint32_t> cues;
 
@@ -137,6 +136,7 @@ private:
     bool PlayerPlace(float* position, int32_t* heading) const;
     void EndRunningRandom(bool pendingOnly);
     void Restart();
+    void RequestStoryRefresh() const;
     std::vector<EncountRow> m_rows;
 };
 

@@ -41,13 +41,17 @@ constexpr int32_t kMoneyBoardActionId = 76;     // the protagonist counter that 
 
 bool Named(int32_t slot) { return CScenarioState::TestNamedFlag(slot, 1) != 0; }
 
-// Gang g's flag group and its bit count (the stand-in's groups hold 32 bits).
+// Gang g's flag group. Bit 0 means started; the group's last bit finished and the one before it the final
+// stage, counted by the group's own size.
 int32_t GangGroup(int32_t g) {
     const ScenarioFlagRef base = CScenarioState::GetNamedFlag(kFlagGangBase);
     return base.group >= 0 ? base.group + 1 + g : -1;
 }
-bool GangBit(int32_t g, int32_t bit) { return CScenarioState::TestFlag(GangGroup(g), bit, 1) != 0; }
-constexpr int32_t kGangBits = 32;
+bool GangBit(int32_t g, int32_t bit) { return bit >= 0 && CScenarioState::TestFlag(GangGroup(g), bit, 1) != 0; }
+int32_t GangLastBit(int32_t g) { return CScenarioState::GroupFlagCount(GangGroup(g)) - 1; }
+bool GangStarted(int32_t g) { return GangBit(g, 0); }
+bool GangFinished(int32_t g) { return GangBit(g, GangLastBit(g)); }
+bool GangAtFinalStage(int32_t g) { return GangBit(g, GangLastBit(g) - 1); }
 
 float DistanceSq(const float* a, const float* b) {
     const float dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
@@ -89,25 +93,25 @@ void NextListModel(const char* listName, char* out, size_t capacity) {
 CActionRandomEncount::CActionRandomEncount(int32_t id, int32_t priority, int32_t heapCategory, int32_t parentId)
     : CActionBase(id, priority, heapCategory, parentId) {
     using random_encount::kSource;
-    m_slots = static_cast<EncounterSlot*>(vqd::heap_alloc_tagged(sizeof(EncounterSlot) * kEncounterSlotCount, kSource, __LINE__));
+    slots = static_cast<EncounterSlot*>(vqd::heap_alloc_tagged(sizeof(EncounterSlot) * kEncounterSlotCount, kSource, __LINE__));
     points = static_cast<EncounterPoint*>(vqd::heap_alloc_tagged(sizeof(EncounterPoint) * kEncounterPointCapacity, kSource, __LINE__));
     m_talkEnabled = static_cast<bool*>(vqd::heap_alloc_tagged(kEncounterSlotCount, kSource, __LINE__));
     if (points != nullptr) std::memset(static_cast<void*>(points), 0, sizeof(EncounterPoint) * kEncounterPointCapacity);
     if (m_talkEnabled != nullptr) std::memset(m_talkEnabled, 0, kEncounterSlotCount);
     // Fresh slots are free: clearing them must not read what the heap left there.
-    if (m_slots != nullptr) std::memset(static_cast<void*>(m_slots), 0, sizeof(EncounterSlot) * kEncounterSlotCount);
-    if (m_slots != nullptr)
-        for (uint32_t i = 0; i < kEncounterSlotCount; ++i) ClearSlot(m_slots[i]);
+    if (slots != nullptr) std::memset(static_cast<void*>(slots), 0, sizeof(EncounterSlot) * kEncounterSlotCount);
+    if (slots != nullptr)
+        for (uint32_t i = 0; i < kEncounterSlotCount; ++i) ClearSlot(slots[i]);
 }
 
 CActionRandomEncount::~CActionRandomEncount() {
-    vqd::heap_free(m_slots);
+    vqd::heap_free(slots);
     vqd::heap_free(points);
     vqd::heap_free(m_talkEnabled);
 }
 
 void CActionRandomEncount::SetSlotTalk(EncounterSlot& slot, bool enabled) {
-    if (m_talkEnabled != nullptr && m_slots != nullptr) m_talkEnabled[&slot - m_slots] = enabled;
+    if (m_talkEnabled != nullptr && slots != nullptr) m_talkEnabled[&slot - slots] = enabled;
     EnableEncounterTalk(slot.talkId, enabled, &slot.talk);
 }
 
@@ -116,12 +120,12 @@ void CActionRandomEncount::ClearSlot(EncounterSlot& slot) {
     if (slot.state != kEncounterFree) EnableEncounterTalk(slot.talkId, false);
     std::memset(static_cast<void*>(&slot), 0, sizeof slot);
     slot.areaId = -1;
-    if (m_talkEnabled != nullptr && m_slots != nullptr) m_talkEnabled[&slot - m_slots] = false;
+    if (m_talkEnabled != nullptr && slots != nullptr) m_talkEnabled[&slot - slots] = false;
 }
 
 void CActionRandomEncount::Reset() {
     ++m_resets;
-    for (uint32_t i = 0; m_slots != nullptr && i < kEncounterSlotCount; ++i) ClearSlot(m_slots[i]);
+    for (uint32_t i = 0; slots != nullptr && i < kEncounterSlotCount; ++i) ClearSlot(slots[i]);
     std::memset(bossActive, 0, sizeof bossActive);
     pointCount = 0;
     if (points != nullptr) std::memset(static_cast<void*>(points), 0, sizeof(EncounterPoint) * kEncounterPointCapacity);
@@ -143,11 +147,8 @@ void CActionRandomEncount::RememberFlagForTalk(int32_t talkId) {
 
 void CActionRandomEncount::SetRememberedFlag() {
     if (flagPending != 0 || flagToSet == 0) return;
-    CScenarioState* state = CScenarioState::Get();
-    const uint32_t hooks = state != nullptr ? state->hooksEnabled : 0;
-    if (state != nullptr) state->hooksEnabled = 0;
+    ScenarioHooksOff quiet;
     CScenarioState::SetNamedFlag(int32_t(flagToSet), 1);
-    if (state != nullptr) state->hooksEnabled = hooks;
 }
 
 int32_t CActionRandomEncount::CurrentArea() {
@@ -164,26 +165,26 @@ uint8_t CActionRandomEncount::AreaByte(int32_t index, uint8_t fallback) const {
 // ---- slots
 
 EncounterSlot* CActionRandomEncount::FreeSlot() const {
-    for (uint32_t i = 0; m_slots != nullptr && i < kEncounterSlotCount; ++i)
-        if (m_slots[i].state == kEncounterFree) return &m_slots[i];
+    for (uint32_t i = 0; slots != nullptr && i < kEncounterSlotCount; ++i)
+        if (slots[i].state == kEncounterFree) return &slots[i];
     return nullptr;
 }
 
 EncounterSlot* CActionRandomEncount::GetEngagedSlot() const {
-    for (uint32_t i = 0; m_slots != nullptr && i < kEncounterSlotCount; ++i)
-        if (m_slots[i].state == kEncounterEngaged) return &m_slots[i];
+    for (uint32_t i = 0; slots != nullptr && i < kEncounterSlotCount; ++i)
+        if (slots[i].state == kEncounterEngaged) return &slots[i];
     return nullptr;
 }
 
 EncounterSlot* CActionRandomEncount::GetSlotByTalk(int32_t talkId) const {
-    for (uint32_t i = 0; m_slots != nullptr && i < kEncounterSlotCount; ++i)
-        if (m_slots[i].state != kEncounterFree && m_slots[i].talkId == talkId) return &m_slots[i];
+    for (uint32_t i = 0; slots != nullptr && i < kEncounterSlotCount; ++i)
+        if (slots[i].state != kEncounterFree && slots[i].talkId == talkId) return &slots[i];
     return nullptr;
 }
 
 EncounterSlot* CActionRandomEncount::GetSlotByAreaPoint(int32_t area, uint32_t point) const {
-    for (uint32_t i = 0; m_slots != nullptr && i < kEncounterSlotCount; ++i)
-        if (m_slots[i].state != kEncounterFree && m_slots[i].areaId == area && m_slots[i].point == point) return &m_slots[i];
+    for (uint32_t i = 0; slots != nullptr && i < kEncounterSlotCount; ++i)
+        if (slots[i].state != kEncounterFree && slots[i].areaId == area && slots[i].point == point) return &slots[i];
     return nullptr;
 }
 
@@ -221,7 +222,7 @@ void CActionRandomEncount::SetTalkMode(int32_t talkId, uint8_t mode) {
     if (s == nullptr) return;
     s->talk.talkMode = mode;
     // An enabled leader's talk moves on to the message of its new mode.
-    if (IsTalkEnabled(uint32_t(s - m_slots))) SetSlotTalk(*s, true);
+    if (IsTalkEnabled(uint32_t(s - slots))) SetSlotTalk(*s, true);
 }
 
 int32_t CActionRandomEncount::GetTalkMode(int32_t talkId) const {
@@ -251,7 +252,7 @@ void CActionRandomEncount::CountBattleStart() {
 int32_t CActionRandomEncount::CurrentGangQuest() const {
     if (GetCurrentProtagonist() != 0) return -1;
     for (int32_t g = 0; g < 6; ++g)
-        if (random_encount::GangBit(g, 0) && !random_encount::GangBit(g, random_encount::kGangBits - 1)) return g;
+        if (random_encount::GangStarted(g) && !random_encount::GangFinished(g)) return g;
     return -1;
 }
 
@@ -259,15 +260,14 @@ int32_t CActionRandomEncount::FinishedGangCount() const {
     if (GetCurrentProtagonist() != 0) return 0;
     int32_t n = 0;
     for (int32_t g = 0; g < 6; ++g)
-        n += random_encount::GangBit(g, 0) && random_encount::GangBit(g, random_encount::kGangBits - 1) ? 1 : 0;
+        n += random_encount::GangStarted(g) && random_encount::GangFinished(g) ? 1 : 0;
     return n;
 }
 
 bool CActionRandomEncount::IsGangFinalStage() const {
     if (GetCurrentProtagonist() != 0) return false;
     for (int32_t g = 0; g < 6; ++g)
-        if (random_encount::GangBit(g, random_encount::kGangBits - 2) && !random_encount::GangBit(g, random_encount::kGangBits - 1))
-            return true;
+        if (random_encount::GangAtFinalStage(g) && !random_encount::GangFinished(g)) return true;
     return false;
 }
 
@@ -299,8 +299,10 @@ void CActionRandomEncount::PickGang(EncounterSlot& slot) const {
     }
     bool has[6] = {};
     uint32_t present = 0;
-    for (uint32_t i = 0; m_slots != nullptr && i < kEncounterSlotCount; ++i) {
-        const EncounterSlot& s = m_slots[i];
+    // The groups that already exist: the slot being made is not one of them yet.
+    for (uint32_t i = 0; slots != nullptr && i < kEncounterSlotCount; ++i) {
+        const EncounterSlot& s = slots[i];
+        if (&s == &slot) continue;
         if (s.state != kEncounterFree && s.kind == 4 && s.gang < 6 && !has[s.gang]) {
             has[s.gang] = true;
             ++present;
@@ -440,8 +442,8 @@ void CActionRandomEncount::GenerateEncounter(EncounterSlot& slot, uint32_t point
     if (slot.kind <= 2 && !Named(kFlagNoSpecial1) && !Named(kFlagNoSpecial2) && (talkId == kSpecialTalk0 || talkId == kSpecialTalk1)) {
         bool modeSevenInArea = false;
         for (uint32_t i = 0; i < kEncounterSlotCount; ++i)
-            modeSevenInArea = modeSevenInArea || (m_slots[i].state != kEncounterFree && m_slots[i].areaId == area &&
-                                                  m_slots[i].talk.talkMode == 7);
+            modeSevenInArea = modeSevenInArea || (slots[i].state != kEncounterFree && slots[i].areaId == area &&
+                                                  slots[i].talk.talkMode == 7);
         if (!modeSevenInArea) {
             slot.talk.messageType = 16;
             slot.talk.talkMode = 7;
@@ -465,12 +467,12 @@ void CActionRandomEncount::GenerateEncounter(EncounterSlot& slot, uint32_t point
 void CActionRandomEncount::SetupEncounterPoints(uint32_t count, const EncounterPoint* in) {
     using namespace random_encount;
     if (IsGangFinalStage()) RequestRefresh();
-    if (count == 0 || in == nullptr || m_slots == nullptr || points == nullptr) return;
+    if (count == 0 || in == nullptr || slots == nullptr || points == nullptr) return;
     count = std::min(count, kEncounterPointsInMask);
     const bool forced = IsPlayerItemEquipped(kEncounterBlockItem) != 0 || IsGangFinalStage();
     if (forced)
         for (uint32_t i = 0; i < kEncounterSlotCount; ++i)
-            if (m_slots[i].state != kEncounterEngaged) ClearSlot(m_slots[i]);
+            if (slots[i].state != kEncounterEngaged) ClearSlot(slots[i]);
     std::memcpy(static_cast<void*>(points), in, sizeof(EncounterPoint) * count);
     pointCount = count;
     const int32_t area = CurrentArea();
@@ -481,7 +483,7 @@ void CActionRandomEncount::SetupEncounterPoints(uint32_t count, const EncounterP
     auto candidateOf = [&](uint32_t p) { return points[p].candidateCount > 0 ? RandomEncountDraw() % std::min(points[p].candidateCount, kEncounterCandidates) : 0u; };
 
     bool seen = false;
-    for (uint32_t i = 0; i < kEncounterSlotCount && !seen; ++i) seen = m_slots[i].state != kEncounterFree && m_slots[i].areaId == area;
+    for (uint32_t i = 0; i < kEncounterSlotCount && !seen; ++i) seen = slots[i].state != kEncounterFree && slots[i].areaId == area;
     if (seen) {
         const uint32_t n = Bits(ChooseActivePoints(area, count));
         uint32_t collected[kEncounterPointsInMask];
@@ -573,7 +575,7 @@ const EncounterTalkData* CActionRandomEncount::OnEncounterTalk(int32_t talkId) {
     if (s == nullptr) return nullptr;
     if (s->state == kEncounterWaiting) {
         for (uint32_t i = 0; i < kEncounterSlotCount; ++i) {
-            EncounterSlot& o = m_slots[i];
+            EncounterSlot& o = slots[i];
             if (o.state != kEncounterFought) continue;
             if (o.boss != 0 && o.kind < 5) bossActive[o.kind] = 0;
             ClearSlot(o);
@@ -592,12 +594,12 @@ const EncounterTalkData* CActionRandomEncount::OnEncounterTalk(int32_t talkId) {
 
 void CActionRandomEncount::Refresh() {
     engagedCount = 0;
-    for (uint32_t i = 0; m_slots != nullptr && i < kEncounterSlotCount; ++i) {
-        if (m_slots[i].state == kEncounterEngaged) {
+    for (uint32_t i = 0; slots != nullptr && i < kEncounterSlotCount; ++i) {
+        if (slots[i].state == kEncounterEngaged) {
             ++engagedCount;
             continue;
         }
-        ClearSlot(m_slots[i]);
+        ClearSlot(slots[i]);
     }
     std::memset(bossActive, 0, sizeof bossActive);
     m_flags &= ~kRefreshBit;
@@ -629,7 +631,7 @@ void CActionRandomEncount::PrepareRewardForKind(uint32_t kind) {
     if (IsPlayerItemEquipped(kEncounterRowItem) != 0) ++row;
     const EncounterSlot* fought = nullptr;
     for (uint32_t i = 0; fought == nullptr && i < kEncounterSlotCount; ++i)
-        if (m_slots[i].state == kEncounterFought) fought = &m_slots[i];
+        if (slots[i].state == kEncounterFought) fought = &slots[i];
     if (fought != nullptr && fought->boss != 0) ++row;
     if (rewardKind == 1) {
         // The money display comes up for the reward message, which names the amount.

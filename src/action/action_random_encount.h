@@ -173,7 +173,7 @@ public:
     bool IsGangFinalStage() const;
     static int32_t CurrentArea();
     static int32_t AreaCode(int32_t area) { return area == 0 ? 0 : (area == kEncounterArea2 ? -2 : -1); }
-    EncounterSlot* GetSlot(uint32_t i) const { return i < kEncounterSlotCount ? &m_slots[i] : nullptr; }
+    EncounterSlot* GetSlot(uint32_t i) const { return i < kEncounterSlotCount ? &slots[i] : nullptr; }
     // Whether the leader's talk of a slot is enabled (what the talk system is told).
     bool IsTalkEnabled(uint32_t slot) const { return slot < kEncounterSlotCount && m_talkEnabled[slot]; }
 
@@ -181,7 +181,7 @@ public:
     uint32_t bossActive[5] = {};
     uint32_t rewardKind = 0;
     uint32_t m_flags = kRefreshBit;
-    EncounterSlot* m_slots = nullptr;
+    EncounterSlot* slots = nullptr;
     uint32_t engagedCount = 0;
     uint32_t pointCount = 0;
     EncounterPoint* points = nullptr;

@@ -50,9 +50,12 @@ void ForEachRegistered(CActionHActManager* manager, Fn&& fn) {
 
 // The talk picks up again after the heat action: its prompt list starts over (the prompts listed before
 // the heat action are dropped and the prompt bit cleared), so the callers that offer talk prompts list them
-// afresh for the world as it now stands.
+// afresh for the world as it now stands; its window starts over and is drawn afresh.
 void CHActPlayData::RefreshTalk() {
-    if (CCCC* talk = GetCCCC()) talk->UpdateTalk();
+    CCCC* talk = GetCCCC();
+    if (talk == nullptr) return;
+    talk->UpdateTalk();
+    talk->ResetTalkWindow();
 }
 
 namespace {
@@ -92,7 +95,9 @@ void CHActPlayData::RememberFighterPlaces() {
         setup->startPosition[1] = f->m_position.y;
         setup->startPosition[2] = f->m_position.z;
         setup->startPosition[3] = f->m_position.w;
-        setup->startHeading = f->m_angle;
+        // The motion carries the fighter's heading; a heading written to the entity and not yet handed on
+        // counts as the motion's.
+        setup->startHeading = f->CurrentHeading();
     });
 }
 
@@ -155,7 +160,7 @@ bool CHActPlayData::PlaceActorsAfter() {
         std::memcpy(setup->finalMatrix, bone, sizeof setup->finalMatrix);
         if ((req->actorFlags & (1u << 29)) != 0) {
             setup->flags |= CHActFighterSetup::kFlagFinalHeading;
-            setup->finalHeading = f->m_angle;
+            setup->finalHeading = f->CurrentHeading();
         }
         if ((req->actorFlags & (1u << 28)) == 0) {
             answer = false;

@@ -660,6 +660,14 @@ ScenarioFlagRef CScenarioState::GetNamedFlag(int32_t n) {
     return s_namedPairs[n];
 }
 
+int32_t CScenarioState::GroupFlagCount(int32_t group) {
+    if (CScenarioState* s = Live()) {
+        const ScenarioGroupEntry* e = group >= 0 ? s->Group(uint32_t(group)) : nullptr;
+        return e != nullptr ? int32_t(e->flagCount & 0xFFFFu) : 0;
+    }
+    return group >= 0 && group < kGroups ? 32 : 0;
+}
+
 int32_t CScenarioState::TestNamedFlag(int32_t n, int32_t expected) {
     if (Live() != nullptr) {
         const ScenarioFlagRef f = GetNamedFlag(n);

@@ -149,6 +149,9 @@ public:
     static void QueueNamedFlag(int32_t n, int32_t value);
     // The (group, bit) of named flag n; (-1, -1) outside the table.
     static ScenarioFlagRef GetNamedFlag(int32_t n);
+    // The number of flags of a group: the file's count with a live state, 32 in the detached store, 0 for a
+    // group that does not exist. The last bit of a group is bit count - 1.
+    static int32_t GroupFlagCount(int32_t group);
     static int32_t GetCondition(int32_t n);
 
     // ---- counters
@@ -313,6 +316,24 @@ public:
     static inline uint32_t s_named[kNamedSlots / 32] = {};
     static inline ScenarioFlagRef s_namedPairs[kNamedSlots] = {};
     static inline char s_names[kNamedByText][kNameBytes] = {};
+};
+
+// Holds the state's change reactions off while code changes many flags at once, and puts the switch back as
+// it found it.
+class ScenarioHooksOff {
+public:
+    ScenarioHooksOff() : m_state(CScenarioState::Get()), m_saved(m_state != nullptr ? m_state->hooksEnabled : 0) {
+        if (m_state != nullptr) m_state->hooksEnabled = 0;
+    }
+    ~ScenarioHooksOff() {
+        if (m_state != nullptr) m_state->hooksEnabled = m_saved;
+    }
+    ScenarioHooksOff(const ScenarioHooksOff&) = delete;
+    ScenarioHooksOff& operator=(const ScenarioHooksOff&) = delete;
+
+private:
+    CScenarioState* m_state;
+    uint32_t m_saved;
 };
 
 // The scenario state object the boot load makes for the whole game and takes down at its unload.

@@ -187,7 +187,7 @@ TEST_F(EncounterMission, RecentSpotsAreLeftOutAndCompletedSpotsComeBack) {
     EXPECT_EQ(m->spots[1].row, nullptr);
     ASSERT_NE(m->spots[2].row, nullptr);
     m->recentSpots[0][0] = m->recentSpots[0][1] = -1;
-    CScenarioState::SetFlag(13, kEncountGroupBits - 1, true);  // spot 2's only assignment is done
+    CScenarioState::SetFlag(13, CScenarioState::GroupFlagCount(13) - 1, true);  // spot 2's only assignment is done
     CScenarioState::SetFlag(13, 3, true);
     m->ChooseSpots();
     ASSERT_NE(m->spots[2].row, nullptr);  // offered again, its flags cleared

@@ -14,6 +14,7 @@
 #include "src/mission/scenario_manager.h"
 #include "src/mission/scenario_state.h"
 #include "src/msg/ccc.h"
+#include "src/msg/msg_play.h"
 #include "tests/support/stream_fixture.h"
 #include "tests/support/bare_conversation.h"
 #include "tests/support/scenario_data_install.h"

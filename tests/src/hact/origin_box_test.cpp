@@ -323,6 +323,37 @@ TEST_F(OriginBoxes, ActorsEndOnTheGroundAndStopShortOfWalls) {
     f->m_placementMirrored = false;
 }
 
+// The headings the heat action records are the motion's: the one it starts from and, with requirement flag
+// 29, the one the motion turned the actor to by the end, which the entity's own field does not follow.
+TEST_F(OriginBoxes, TheRecordedHeadingsAreTheMotionsHeadings) {
+    Fighter* f = Spawn(0, 0.0f, 0.0f, 0.0f);
+    Motion::HumanMotion* const ownMotion = f->m_motion;
+    auto motion = std::make_unique<Motion::HumanMotion>(f, 0);
+    f->m_motion = motion.get();
+    f->m_placementMirror = f->m_position;
+    f->m_placementMirrored = true;
+    constexpr uint32_t kKeepHeading = 1u << 29;
+    for (const uint32_t flags : {kKeepHeading, 0u}) {
+        SCOPED_TRACE(flags);
+        delete play;
+        play = nullptr;
+        Build(Cameras(1, {}), nullptr, 1, flags);
+        manager->PrepareInterfaces();
+        CHActFighterSetup* setup = Module(f)->setup;
+        setup->flags = 0;
+        f->m_angle = f->m_headingMirror = 0x1000;
+        motion->transform.heading = 0x2000;
+        play->RememberFighterPlaces();
+        EXPECT_EQ(setup->startHeading, 0x2000);
+        motion->transform.heading = 0x6000;  // the heat action turned the actor
+        play->PlaceActorsAfter();
+        EXPECT_EQ((setup->flags & CHActFighterSetup::kFlagFinalHeading) != 0, flags != 0);
+        if (flags != 0) EXPECT_EQ(setup->finalHeading, 0x6000);
+    }
+    f->m_motion = ownMotion;
+    f->m_placementMirrored = false;
+}
+
 // A placed human's fighter walks to the node at the start of play, unless a wall stands between: then it
 // leaves the heat action (its actor slot is emptied).
 TEST_F(OriginBoxes, APlacedHumansFighterWalksToItsNodeUnlessAWallStandsBetween) {

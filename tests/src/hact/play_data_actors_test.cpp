@@ -608,7 +608,8 @@ TEST_F(SetupState, TheActorsAreBusyUntilTheFinishWhichTellsTheFightersOfAKindSev
 }
 
 // The finish starts the talk's prompt list over: the prompts listed before the heat action are dropped and
-// the prompt bit cleared, for the talk callers to list them again for the world as it now stands.
+// the prompt bit cleared, for the talk callers to list them again for the world as it now stands; the talk
+// window starts over too.
 TEST_F(SetupState, TheFinishStartsTheTalksPromptListOver) {
     Spawn(0, 3.0f, 0.0f, 4.0f, 4, kRolePlayer);
     CCCC* talk = zelk_test::BareConversation([] { return new CCCC(kCCCCActionId, 10, 11, kActionNoParent); });
@@ -619,9 +620,11 @@ TEST_F(SetupState, TheFinishStartsTheTalksPromptListOver) {
     Run();
     ASSERT_NE(manager->m_playData, nullptr);
     EXPECT_EQ(talk->buttonGuideCount, 2) << "the set-up leaves the talk alone";
+    EXPECT_EQ(talk->talkWindowRedraw, 0);
     manager->EnterFinishState();
     EXPECT_EQ(talk->buttonGuideCount, 0);
     EXPECT_EQ(talk->promptBit, 0);
+    EXPECT_EQ(talk->talkWindowRedraw, 1) << "the talk window starts over and is drawn afresh";
     if (manager->m_playData != nullptr) manager->DestroyPlayData();
 }
 
