@@ -584,7 +584,7 @@ const EncounterTalkData* CActionRandomEncount::OnEncounterTalk(int32_t talkId) {
         TakeEngagedMembers();
     } else if (s->state == kEncounterEngaged) {
         s->state = kEncounterFought;
-        m_flags &= ~((1u << 30) | (1u << 29) | (1u << 28));
+        flags &= ~((1u << 30) | (1u << 29) | (1u << 28));
         PrepareReward(s->kind);
         if (auto* dispose = dynamic_cast<CActionDisposeManager*>(GetActionById(kDisposeManagerActionId)))
             dispose->reinforceActive = 0;
@@ -602,11 +602,11 @@ void CActionRandomEncount::Refresh() {
         ClearSlot(slots[i]);
     }
     std::memset(bossActive, 0, sizeof bossActive);
-    m_flags &= ~kRefreshBit;
+    flags &= ~kRefreshBit;
 }
 
 void CActionRandomEncount::PostUpdate() {
-    if ((m_flags & kRefreshBit) != 0) Refresh();
+    if ((flags & kRefreshBit) != 0) Refresh();
     if (IsMissionFlagBit31() == 0 || GetActionById(random_encount::kTalkSystemActionId) == nullptr) return;
     const CFileRandomEncount* table = GetRandomEncountFile();
     if (table != nullptr) {

@@ -103,7 +103,7 @@ public:
 
     void SetupEncounterPoints(uint32_t count, const EncounterPoint* points);
     const EncounterTalkData* OnEncounterTalk(int32_t talkId);
-    void RequestRefresh() { m_flags |= kRefreshBit; }
+    void RequestRefresh() { flags |= kRefreshBit; }
     // One stage change more; the fifth asks for a restart and the count starts again from 0.
     void CountStageChange() {
         if (++m_stageChanges < kStageChangesPerRestart) return;
@@ -113,8 +113,8 @@ public:
     static constexpr int32_t kStageChangesPerRestart = 5;
     int32_t m_stageChanges = 0;
     void CountBattleStart();
-    void ClearBattleBits() { m_flags &= ~kBattleBits; }
-    bool HasBattleBits() const { return (m_flags & kBattleBits) != 0; }
+    void ClearBattleBits() { flags &= ~kBattleBits; }
+    bool HasBattleBits() const { return (flags & kBattleBits) != 0; }
     static uint32_t GetSlotCapacity() { return kEncounterSlotCount; }
     EncounterSlot* GetEngagedSlot() const;
     EncounterSlot* GetSlotByTalk(int32_t talkId) const;
@@ -180,7 +180,7 @@ public:
     // Fields, in order.
     uint32_t bossActive[5] = {};
     uint32_t rewardKind = 0;
-    uint32_t m_flags = kRefreshBit;
+    uint32_t flags = kRefreshBit;
     EncounterSlot* slots = nullptr;
     uint32_t engagedCount = 0;
     uint32_t pointCount = 0;

@@ -571,7 +571,7 @@ TEST_F(DisposeManagerTest, ParticipantsHoldEightAndUnloadDropsTheBattleBits) {
     EXPECT_FALSE(dispose->IsParticipant(999));
     auto* encount = dynamic_cast<CActionRandomEncount*>(CreateAction(kRandomEncountActionId, nullptr));
     ASSERT_NE(encount, nullptr);
-    encount->m_flags |= 1u << 29;
+    encount->flags |= 1u << 29;
     EXPECT_TRUE(encount->HasBattleBits());
     dispose->Unload();
     EXPECT_FALSE(encount->HasBattleBits());
@@ -599,7 +599,7 @@ TEST_F(DisposeManagerTest, DroppingThePlacementsTakesThePlacedFightersAwayButNot
     ASSERT_TRUE(dispose->AddParticipant(100, 0));
     auto* encount = dynamic_cast<CActionRandomEncount*>(CreateAction(kRandomEncountActionId, nullptr));
     ASSERT_NE(encount, nullptr);
-    encount->m_flags |= 1u << 29;
+    encount->flags |= 1u << 29;
 
     dispose->DropPlacements();
     EXPECT_EQ(Pending(enemy), nullptr);

@@ -207,7 +207,7 @@ TEST_F(StreetEncounters, GroupsComeAliveTalkFightAndAreFreed) {
 
     auto* dispose = dynamic_cast<CActionDisposeManager*>(CreateAction(kDisposeManagerActionId, nullptr));
     dispose->reinforceActive = 1;
-    encount->m_flags |= 1u << 30;
+    encount->flags |= 1u << 30;
     ASSERT_NE(encount->OnEncounterTalk(1001), nullptr);
     EXPECT_EQ(s->state, kEncounterEngaged);
     EXPECT_EQ(encount->GetEngagedMemberCount(), s->memberCount - 1u);
@@ -411,9 +411,9 @@ TEST_F(StreetEncounters, TheRememberedFlagIsSetAfterTheFightUnlessSettingIsHeld)
 TEST_F(StreetEncounters, EveryFifthBattleStartRequestsARefresh) {
     encount->PostUpdate();
     for (int i = 0; i < 4; ++i) encount->CountBattleStart();
-    EXPECT_EQ(encount->m_flags & CActionRandomEncount::kRefreshBit, 0u);
+    EXPECT_EQ(encount->flags & CActionRandomEncount::kRefreshBit, 0u);
     encount->CountBattleStart();
-    EXPECT_NE(encount->m_flags & CActionRandomEncount::kRefreshBit, 0u);
+    EXPECT_NE(encount->flags & CActionRandomEncount::kRefreshBit, 0u);
     EXPECT_EQ(encount->battleStartCount, 0);
 }
 

@@ -177,7 +177,7 @@ TEST_F(BattleGame, ALostSurvivalFightEndsTheRunThroughItsResultScreenAndPopsTheS
     talk->talkLockSpeaker = 77;
     auto* encounters = dynamic_cast<CActionRandomEncount*>(CreateAction(kRandomEncountActionId, nullptr));
     ASSERT_NE(encounters, nullptr);
-    encounters->m_flags &= ~CActionRandomEncount::kRefreshBit;  // settled, as after its first frame
+    encounters->flags &= ~CActionRandomEncount::kRefreshBit;  // settled, as after its first frame
     mission->RunPhase(30);
     EXPECT_EQ(mission->m_requestedPhase, 44) << "the run's result instead of the title";
     mission->Update();
@@ -188,7 +188,7 @@ TEST_F(BattleGame, ALostSurvivalFightEndsTheRunThroughItsResultScreenAndPopsTheS
     EXPECT_EQ(g_missionStack->Top(), depth - 2);
     EXPECT_EQ(mission->m_requestedPhase, 0);
     EXPECT_EQ(talk->talkLockSpeaker, 0) << "talks with any partner are allowed after the run";
-    EXPECT_NE(encounters->m_flags & CActionRandomEncount::kRefreshBit, 0u) << "the street encounters start afresh";
+    EXPECT_NE(encounters->flags & CActionRandomEncount::kRefreshBit, 0u) << "the street encounters start afresh";
     CScenarioState::SetNamedFlag(772, 0);
 }
 
@@ -729,7 +729,7 @@ TEST_F(BattleGame, TheFightsStartKeepsItsOpponentsAndCountsABattleStart) {
     enemy.status = &enemyStatus;
     slots.Place(3, &enemy);
     slots.Manager()->activeOpponentMask |= SlotBit(3);
-    encounters->m_flags = 0;
+    encounters->flags = 0;
     CMissionVal* g = GetMissionVal();
     ASSERT_NE(g, nullptr);
     const auto saved = [&] {
@@ -751,10 +751,10 @@ TEST_F(BattleGame, TheFightsStartKeepsItsOpponentsAndCountsABattleStart) {
     EXPECT_EQ(saved(), 1) << "the opponent is kept";
     for (int32_t i = 2; i <= 4; ++i) handOver(0);
     EXPECT_EQ(encounters->battleStartCount, 4);
-    EXPECT_EQ(encounters->m_flags & 0x80000000u, 0u);
+    EXPECT_EQ(encounters->flags & 0x80000000u, 0u);
     handOver(0);
     EXPECT_EQ(encounters->battleStartCount, 0);
-    EXPECT_NE(encounters->m_flags & 0x80000000u, 0u) << "the fifth battle start asks for a refresh";
+    EXPECT_NE(encounters->flags & 0x80000000u, 0u) << "the fifth battle start asks for a refresh";
     slots.Place(3, nullptr);
 }
 

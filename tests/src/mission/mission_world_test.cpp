@@ -80,7 +80,7 @@ TEST_F(WorldSwitch, LeavingReferencesTheIncomingMapReleasesTheOutgoingOneAndCoun
     auto* encounters = Make<CActionRandomEncount>(kRandomEncountActionId);
     ASSERT_NE(map, nullptr);
     ASSERT_NE(encounters, nullptr);
-    encounters->m_flags &= ~CActionRandomEncount::kRefreshBit;
+    encounters->flags &= ~CActionRandomEncount::kRefreshBit;
 
     map->EnterStage(3);  // the outgoing stage's map is held
     CMissionParam& record = Switch(3, 8, 0);
@@ -100,10 +100,10 @@ TEST_F(WorldSwitch, LeavingReferencesTheIncomingMapReleasesTheOutgoingOneAndCoun
         Switch(i, i + 20, 0);
         command->LeaveWorld(&record);
     }
-    EXPECT_EQ(encounters->m_flags & CActionRandomEncount::kRefreshBit, 0u);
+    EXPECT_EQ(encounters->flags & CActionRandomEncount::kRefreshBit, 0u);
     Switch(40, 41, 0);
     command->LeaveWorld(&record);
-    EXPECT_NE(encounters->m_flags & CActionRandomEncount::kRefreshBit, 0u);
+    EXPECT_NE(encounters->flags & CActionRandomEncount::kRefreshBit, 0u);
     EXPECT_EQ(encounters->m_stageChanges, 0);
 }
 
