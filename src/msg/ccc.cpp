@@ -6,6 +6,7 @@
 
 #include "src/action/action_crowd_manager.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_message.h"
 #include "src/entity/entity_management_method.h"
 #include "src/entity/entity_registry.h"
 #include "src/fighter/fighter.h"
@@ -357,6 +358,11 @@ void CCCC::ChooseTalks(const SMsgHeader* image, uint8_t out[4]) const {
 
 void MarkMsgWindowDirty() {
     if (CCCC* c = GetCCCC()) c->talkDbDirty = 1;
+}
+
+void CCCC::ResetTalkWindow() {
+    if (auto* window = dynamic_cast<CActionMessage*>(GetActionById(kMessageActionId))) window->Control(eMessageReset);
+    talkDbDirty = 1;
 }
 
 Entity* FindTalkEntity(int32_t id) {

@@ -418,10 +418,10 @@ public:
     static constexpr int32_t kButtonGuides = 8;
     // Starts the talk's prompt list again: the prompts listed so far are dropped and the prompt bit cleared.
     void UpdateTalk();
-    // The talk window starts over and is drawn afresh (after a heat action took the screen). Minimal for now:
-    // the window's reset waits on the talk window's own state; the redraw request is only raised.
-    void ResetTalkWindow() { talkWindowRedraw = 1; }
-    uint8_t talkWindowRedraw = 0;
+    // The talk window starts over (its open and name-plate counts back to 0, every frame but its style's
+    // stopped) and the talks and the open window are refreshed at the next talk update, after a heat action
+    // took the screen.
+    void ResetTalkWindow();
     // Lists one prompt; false when eight are listed already.
     bool AddButtonGuide(uint32_t button, uint32_t textId, int32_t option);
     ButtonGuide buttonGuides[kButtonGuides] = {};

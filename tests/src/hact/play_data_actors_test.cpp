@@ -10,6 +10,7 @@
 
 #include "src/action/act_arms_dispose.h"
 #include "src/action/action_base.h"
+#include "src/action/action_message.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/wanderer/action_wanderer_manager.h"
 #include "src/file/file_hact.h"
@@ -617,14 +618,21 @@ TEST_F(SetupState, TheFinishStartsTheTalksPromptListOver) {
     ASSERT_TRUE(talk->AddButtonGuide(3, 120, 0));
     ASSERT_TRUE(talk->AddButtonGuide(4, 121, 1));
     talk->promptBit = 1;
+    auto* window = dynamic_cast<CActionMessage*>(CreateAction(kMessageActionId, nullptr));
+    ASSERT_NE(window, nullptr);
+    window->Control(eMessageOpen);
+    window->Control(eMessageNamePlateOn);
     Run();
     ASSERT_NE(manager->m_playData, nullptr);
     EXPECT_EQ(talk->buttonGuideCount, 2) << "the set-up leaves the talk alone";
-    EXPECT_EQ(talk->talkWindowRedraw, 0);
+    EXPECT_EQ(window->IsOpen(), 1);
+    talk->talkDbDirty = 0;
     manager->EnterFinishState();
     EXPECT_EQ(talk->buttonGuideCount, 0);
     EXPECT_EQ(talk->promptBit, 0);
-    EXPECT_EQ(talk->talkWindowRedraw, 1) << "the talk window starts over and is drawn afresh";
+    EXPECT_EQ(window->openCount, 0) << "the talk window starts over";
+    EXPECT_EQ(window->nameCount, 0);
+    EXPECT_EQ(talk->talkDbDirty, 1) << "and the talks and the window are refreshed at the next talk update";
     if (manager->m_playData != nullptr) manager->DestroyPlayData();
 }
 
