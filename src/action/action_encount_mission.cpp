@@ -524,7 +524,6 @@ void CActionEncountMission::OnClockTick() {
     if (current == nullptr || (state == 3 && (timer > encount_mission::kCooldown || ticks > 4 || changedClock))) {
         if (current != nullptr && current->row != nullptr && encount_mission::Bit(current->row->flagGroup, 0)) {
             encount_mission::MarkCompleted(current->row->flagGroup);
-            RequestStoryRefresh();
         }
         Restart();
     }
@@ -534,12 +533,7 @@ void CActionEncountMission::OnClockTick() {
         pendingText = current->row->second;
         pendingMode = 1;
         state = 3;
-        RequestStoryRefresh();
     }
-}
-
-void CActionEncountMission::RequestStoryRefresh() const {
-    if (g_pActionManager != nullptr) g_pActionManager->RequestStoryRefresh();
 }
 
 void CActionEncountMission::OnGameRestart() {

@@ -136,7 +136,6 @@ private:
     bool PlayerPlace(float* position, int32_t* heading) const;
     void EndRunningRandom(bool pendingOnly);
     void Restart();
-    void RequestStoryRefresh() const;
     std::vector<EncountRow> m_rows;
 };
 

@@ -134,10 +134,6 @@ public:
     int32_t m_blocking = 0;
     uint32_t m_returnFlags[2] = {0, 0};  // the built-in return object's completion flags, raised as a minigame ends
     uint32_t m_cheerSwitch = 1;          // minigames may place cheering people while it is on
-    // A refresh of the story state, asked for when a street assignment ends by game time. Minimal for now: the
-    // requests are counted until the frame's story-state refresh exists.
-    void RequestStoryRefresh() { ++m_storyRefreshRequests; }
-    uint32_t m_storyRefreshRequests = 0;
     // The window that owns the screen while it is up (a talk window and the like); screens that draw their
     // own texts leave them out while it is set. Set and cleared by the window's owner.
     bool HasOverlayWindow() const { return m_overlayWindow != nullptr; }

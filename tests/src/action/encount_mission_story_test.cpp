@@ -203,8 +203,8 @@ TEST_F(EncounterMissionStory, ASpotWhoseAssignmentsAreAllCompletedOffersThemAgai
 }
 
 // The talk-data refresh hands the mission its clock ticks: a new clock word ends a cooling assignment as
-// completed, and lets a running one go, each time asking for the story state to be refreshed.
-TEST_F(EncounterMissionStory, ClockTicksFromTheTalkRefreshEndAssignmentsAndAskForAStoryRefresh) {
+// completed, and lets a running one go.
+TEST_F(EncounterMissionStory, ClockTicksFromTheTalkRefreshEndAssignments) {
     CCCC* talk = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
     ASSERT_NE(talk, nullptr);
     talk->talkDb = new WandererTalkDb(0);
@@ -234,11 +234,9 @@ TEST_F(EncounterMissionStory, ClockTicksFromTheTalkRefreshEndAssignmentsAndAskFo
         ASSERT_EQ(m->state, 2);
         m->state = c.state;
         g_GameTimeOfDay = 6;
-        const uint32_t before = actions->m_storyRefreshRequests;
         refresh();
         EXPECT_EQ(Flag(kGroupA, 5), c.completed);
         EXPECT_EQ(m->state, c.after);
-        EXPECT_EQ(actions->m_storyRefreshRequests, before + 1);
     }
     g_GameTimeOfDay = savedClock;
     talk->FreeTalkDb();
