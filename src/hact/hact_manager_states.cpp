@@ -423,13 +423,13 @@ void CActionHActManager::UpdateCloseState() {
     }
     if ((m_flags & kHActFlagEndFlagApplied) == 0) {
         m_flags |= kHActFlagEndFlagApplied;
-        // The end flag goes through the story's queue, and the scenario step it triggers is started.
+        // The end flag goes through the story's queue, and the scenario step it triggers becomes the story's
+        // current step as a set flag makes it: not as an override, so a running encounter fight keeps its
+        // preparations.
         int32_t group = -1, bit = -1;
         if (CScenarioState::FindGroupByName(m_endFlagName, &group, &bit)) {
             CScenarioState::QueueFlag(group, bit, 1);
-            if (g_pScenarioManager != nullptr)
-                if (const int32_t scenario = g_pScenarioManager->FindScenarioByFlag(group, bit, 1); scenario != -1)
-                    g_pScenarioManager->SetCurrentScenario(scenario);
+            if (g_pScenarioManager != nullptr) g_pScenarioManager->OnFlagSet(group, bit);
         }
         m_endFlagName[0] = '\0';
     }

@@ -9,6 +9,7 @@
 
 #include "src/fighter/fighter.h"
 #include "src/hact/hact_manager.h"
+#include "src/mission/mission_stack.h"
 #include "src/motion/human_motion.h"
 #include "src/msg/scenario_state.h"
 #include "src/save_data/save_data.h"
@@ -16,6 +17,7 @@
 #include "tests/support/fighter_slots.h"
 #include "tests/support/hact_csv_writer.h"
 #include "tests/support/hact_table_fixture.h"
+#include "tests/support/scenario_data_install.h"
 #include "tests/support/scenario_state_writer.h"
 
 namespace {
@@ -53,8 +55,13 @@ TEST(HActCloseFinish, ThePlayStartsWithoutTheConditionsOfTheHeatActionBefore) {
     m.EnterFinishState();
 }
 
+// The story's flags and a scenario table in which the end flag "HACT_END" triggers one battle step, beside an
+// encounter fight (its parameters 28 and 35 set) whose start and end hooks are counted.
+int32_t g_encounterStarts = 0, g_encounterEnds = 0;
+
 class HActCloseStory : public ::testing::Test {
 protected:
+    static constexpr uint32_t kEncounter = 0x01000000, kTriggered = 0x01000001;
     void SetUp() override {
         savedSave = g_pSaveData;
         save = std::make_unique<CSaveData>();
@@ -69,8 +76,32 @@ protected:
         savedScenarios = g_pScenarioManager;
         scenarios = std::make_unique<CScenarioManager>();
         g_pScenarioManager = scenarios.get();
+        zelk_test::ScenarioEntrySpec encounter;
+        encounter.kind = 1;
+        encounter.missionType = 401;
+        encounter.params = zelk_test::scenario_list({zelk_test::scenario_item(28, {1}), zelk_test::scenario_item(35, {1})});
+        zelk_test::ScenarioEntrySpec triggered;
+        triggered.kind = 1;
+        triggered.missionType = 402;
+        triggered.conditions = zelk_test::scenario_item(16, {group, bit, 1});
+        zelk_test::ScenarioGroupSpec g;
+        g.number = kEncounter >> 16;
+        g.kind = 1;
+        g.entries = {encounter, triggered};
+        zelk_test::ScenarioFileSpec spec;
+        spec.groups = {g};
+        spec.triggerGroups = {uint32_t(group)};
+        tables = std::make_unique<zelk_test::InstalledScenarioData>(*scenarios, spec);
+        ASSERT_TRUE(tables->Converted());
+        g_encounterStarts = g_encounterEnds = 0;
+        scenarios->SetEncounterHooks([] { ++g_encounterStarts; }, [] { ++g_encounterEnds; });
+        CMissionStack::SetScenarioId(kNoScenario);
+        CMissionStack::SetSecondScenarioId(0);
     }
     void TearDown() override {
+        CMissionStack::SetScenarioId(kNoScenario);
+        CMissionStack::SetSecondScenarioId(0);
+        tables.reset();
         g_pScenarioManager = savedScenarios;
         scenarios.reset();
         CScenarioState::Destroy();
@@ -81,11 +112,11 @@ protected:
     std::vector<uint8_t> image;
     CScenarioManager* savedScenarios = nullptr;
     std::unique_ptr<CScenarioManager> scenarios;
+    std::unique_ptr<zelk_test::InstalledScenarioData> tables;
     int32_t group = -1, bit = -1;
 };
 
 TEST_F(HActCloseStory, TheEndFlagIsQueuedOnceAndStartsTheScenarioItTriggers) {
-    scenarios->m_flagScenarios[{group, bit}] = 77;
     Rig rig;
     CActionHActManager& m = *rig.manager;
     m.SetEndFlagName("HACT_END");
@@ -94,12 +125,32 @@ TEST_F(HActCloseStory, TheEndFlagIsQueuedOnceAndStartsTheScenarioItTriggers) {
     EXPECT_EQ(CScenarioState::IsGroupQueued(group), 1);
     EXPECT_EQ(CScenarioState::QueuedCount(), 1);
     EXPECT_EQ(CScenarioState::TestFlag(group, bit, 1), 0) << "queued, not set at once";
-    EXPECT_EQ(scenarios->GetCurrentScenario(), 77u);
+    EXPECT_EQ(scenarios->GetCurrentScenario(), kTriggered);
+    EXPECT_EQ(CMissionStack::GetScenarioId(), kTriggered) << "the story's own step, not an override";
+    EXPECT_EQ(scenarios->GetOverride(), -1);
     EXPECT_EQ(m.m_endFlagName[0], '\0');
     EXPECT_EQ(m.m_nextState, eHActClose);
     m.UpdateCloseState();  // the name is spent: the close goes on to the finish
     EXPECT_EQ(m.m_nextState, eHActFinish);
     EXPECT_EQ(CScenarioState::QueuedCount(), 1);
+}
+
+// A heat action that ends an encounter fight's story step must not tear the fight's preparations down
+// (pending fighters, caption, motion archives, pre-battle camera): the encounter's end hook does not run.
+TEST_F(HActCloseStory, TheScenarioStepOfTheEndFlagLeavesARunningEncounterFightPrepared) {
+    scenarios->SetCurrentScenario(int32_t(kEncounter));
+    ASSERT_EQ(g_encounterStarts, 1);
+    ASSERT_EQ(scenarios->GetStartedEncounter(), int32_t(kEncounter));
+    Rig rig;
+    CActionHActManager& m = *rig.manager;
+    m.SetEndFlagName("HACT_END");
+    m.m_nextState = eHActClose;
+    m.UpdateCloseState();
+    EXPECT_EQ(g_encounterEnds, 0);
+    EXPECT_EQ(scenarios->GetStartedEncounter(), int32_t(kEncounter));
+    EXPECT_EQ(scenarios->GetOverride(), -1) << "no override is left behind";
+    EXPECT_EQ(CMissionStack::GetScenarioId(), kTriggered);
+    EXPECT_EQ(g_encounterStarts, 1);
 }
 
 TEST(HActCloseFinish, ASeamlessExitPosesThePlayerOnceAtTheFinish) {
