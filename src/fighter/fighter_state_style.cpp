@@ -83,8 +83,12 @@ void Fighter::StyleChangeEnter() {
         PlayBodyMotion(motion != 0 ? motion : kToBrawlerMotion);
         return;
     }
-    // A weapon style cannot be taken up with something in the hands: the change goes to the bare style.
-    if (m_arms.GetHeldMask() != 0) newStyle = kStyleBrawler;
+    // With something in the hands (a weapon style's own weapon among them) the style first drops to the bare
+    // style, at once; the new style's draw motion then plays and takes it up at its switch point.
+    if (m_arms.GetHeldMask() != 0) {
+        oldStyle = kStyleBrawler;
+        if (IsProtagonist()) SetPlayerBattleStyle(kStyleBrawler);
+    }
     const int32_t motion = CollectMovesetMotion(GetStyleMoveset(newStyle), kToStyleCode);
     PlayBodyMotion(motion != 0 ? motion : kToStyleMotion);
 }

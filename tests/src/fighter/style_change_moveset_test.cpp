@@ -2,6 +2,7 @@
 // equipment slot names, through its item's weapon record, the held kind whose moveset that is.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 #include "src/action/player_loadout.h"
@@ -96,16 +97,55 @@ TEST_F(StyleChangeMoveset, TheWeaponOfTheStylesSlotChoosesTheSwitchMotion) {
     EXPECT_EQ(StyleFighter().GetStyleMoveset(0x8000), 241);
 }
 
-TEST_F(StyleChangeMoveset, AnObjectInTheHandsTurnsAWeaponStyleIntoTheBareStyle) {
-    Equip(1, kBat);
-    StyleFighter f;
-    f.moveset = kCurrentMoveset;
-    WeaponParamRecord held{7, 0};
-    f.m_arms.m_held[0] = &held;
-    Change(f, 0x2000, 0x1000);
-    EXPECT_EQ(f.newStyle, 0x2000u);
-    EXPECT_EQ(f.bodyMotion.code, 490);  // slot 2 is empty: no switch motion of its own
-    f.m_arms.m_held[0] = nullptr;
+// Whatever the hands hold (a weapon style's own weapon, or an object picked up in the bare style), the style
+// drops to the bare style at once and the change goes on to the style asked for: its draw motion plays and
+// the style is taken up, with its weapon, at the motion's switch point.
+TEST_F(StyleChangeMoveset, SomethingInTheHandsDropsToTheBareStyleFirstAndTheNewStyleIsTakenUpAtItsSwitchPoint) {
+    Equip(0, kKnife);  // style 0x4000
+    Equip(1, kBat);    // style 0x1000
+    uint8_t batKey[16];
+    MakeUpperNameKey16("webat", batKey);
+    struct Case {
+        const char* what;
+        uint32_t from;
+        bool pickUp;
+    } const cases[] = {
+        {"from the knife style", 0x4000, false},
+        {"an object picked up in the bare style", 0x2000, true},
+    };
+    for (const Case& c : cases) {
+        zelk_test::TestFighterSlots slots;
+        StyleProtagonist p;
+        p.moveset = kCurrentMoveset;
+        slots.SetPlayer(&p);
+        SetPlayerBattleStyle(0x2000);
+        SwitchPlayerBattleStyle(c.from);
+        if (c.pickUp) {
+            uint32_t id = kEntityNoId;
+            p.HoldObject(arms->SpawnObjectByName("WEKNIFE", 0, 1, 1, &id), 1, 1);
+        }
+        ASSERT_NE(p.m_arms.GetHeldMask(), 0u) << c.what;
+        ASSERT_EQ(GetPlayerBattleStyle(), c.from) << c.what;
+        Change(p, c.from, 0x1000);
+        EXPECT_EQ(GetPlayerBattleStyle(), 0x2000u) << c.what;
+        EXPECT_EQ(p.newStyle, 0x1000u) << c.what;
+        EXPECT_EQ(p.bodyMotion.code, (500 + kBatClass) * 1000 + 355) << c.what;
+        EXPECT_EQ(p.stylesApplied, 0) << c.what;
+
+        p.bodyMotion.part[6] = 1;  // the draw motion reaches its switch point
+        p.UpdateStateChange();
+        EXPECT_EQ(p.stylesApplied, 1) << c.what;
+        EXPECT_EQ(GetPlayerBattleStyle(), 0x1000u) << c.what;
+        const reactive_object* held = p.m_arms.GetObjectInHand(0) != nullptr ? p.m_arms.GetObjectInHand(0)
+                                                                              : p.m_arms.GetObjectInHand(1);
+        ASSERT_NE(held, nullptr) << c.what;
+        EXPECT_EQ(std::memcmp(held->params.key, batKey, 16), 0) << c.what << ": the new style's weapon is in the hands";
+        p.bodyMotion.done = 1;
+        p.UpdateState();
+        p.UpdateStateChange();
+        EXPECT_EQ(p.GetState(), kStateNeutral) << c.what;
+        p.HoldObject(nullptr, 3, 1);
+    }
 }
 
 TEST_F(StyleChangeMoveset, TheBareStyleTakesItsMotionFromTheCurrentMovesetOrStartsOverAtOnce) {
