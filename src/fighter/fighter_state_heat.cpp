@@ -253,6 +253,7 @@ void Fighter::HeatActionThink() {}
 
 void Fighter::HeatActionEnter() {
     battleFlags |= fighter_heat_state::kHeatRunning;
+    heatDamageTotal = 0;  // the reward counts this heat action's damage only
     ClearInputHistory();
     // The start takes effect: the manager reserves this fighter's pending heat action and loads it next.
     if (CActionHActManager* manager = GetHActManager())
@@ -273,6 +274,7 @@ void Fighter::HeatPartnerThink() {}
 
 void Fighter::HeatPartnerEnter() {
     battleFlags |= fighter_heat_state::kHeatRunning;
+    heatDamageTotal = 0;
     SavePlacement();
     battleFlags &= ~fighter_heat_state::kPartnerBits21To24;
     if (IsDead()) battleFlags |= fighter_heat_state::kPartnerWasDead;
