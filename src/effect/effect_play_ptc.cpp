@@ -345,11 +345,12 @@ bool CEffectPlayRain::IsActive(float t) {
     if (m_kind < 0 || !InWindow(t)) return false;
     CActWeatherRequestManager* manager = RainManager(m_kind);
     if (manager == nullptr) return false;
-    // A request: the whole parameter block, then start and end. A block that the kind data does not hold
-    // is not sent.
-    const uint32_t block = kRainKinds[m_kind].blockBytes;
+    // A request: the parameter block, then start and end. Kind data written for a shorter block sends what
+    // it holds; the manager keeps its own values for the words after it.
+    if (m_data.kindSize < 4) return true;
+    const uint32_t held = m_data.kindSize - 4;
+    const uint32_t block = held < kRainKinds[m_kind].blockBytes ? held : kRainKinds[m_kind].blockBytes;
     static_assert(sizeof(Rain2Params) + 8 <= CActWeatherRequestManager::kMaxRequestBytes);
-    if (m_data.kindSize < 4 || m_data.kindSize - 4 < block) return true;
     uint8_t request[CActWeatherRequestManager::kMaxRequestBytes];
     std::memcpy(request, m_data.kind + 4, block);
     std::memcpy(request + block, &m_data.start, 4);

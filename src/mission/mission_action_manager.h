@@ -33,6 +33,9 @@ public:
     uint8_t Count() const { return m_count; }
 
 private:
+    // Empties the records of an id that no longer finds an action.
+    void FreeEnded(int32_t id);
+
     Record* m_records = nullptr;
     uint8_t m_count = 0;
 };

@@ -363,12 +363,13 @@ void CMissionMacroBattle::Settings() {
 void CMissionMacroBattle::SetUp() {
     CMissionVal& g = MissionGlobals();
     if (m_retrying == 0 && g.handOver == 0) return;
-    // A fight on the spot with a named pre-battle camera switches the wanderers around off.
+    // A fight on the spot with a named pre-battle camera brings the wanderers back: the encounter's preload
+    // switched them off under the same condition for its camera.
     if (BattleCurrentInt(35) == 1 && g_pScenarioManager != nullptr) {
         const char* camera = g_pScenarioManager->GetCurrentParamText(4);
         if (camera != nullptr && camera[0] != '\0' && std::strcmp(camera, kBattleRandomCameraName) != 0)
             if (auto* wanderers = dynamic_cast<CActionWandererManager*>(GetActionById(kWandererManagerActionId)))
-                wanderers->SetAllActive(0);
+                wanderers->SetAllActive(1);
     }
     if (g_pSaveData != nullptr) g_pSaveData->CountTally(game_data::kTallyBattles);
     if (Fighter* player = GetPlayerFighter()) m_savedHealth = static_cast<int16_t>(player->GetHealth());

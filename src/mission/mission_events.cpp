@@ -19,9 +19,18 @@ CMissionActionManager::CMissionActionManager(uint8_t count) : m_count(count == 0
 CMissionActionManager::~CMissionActionManager() { delete[] m_records; }
 
 uint8_t CMissionActionManager::FindLive(int32_t id) const {
+    // Another owner may have ended the action (a timeline's weather stops a manager the mission asked for):
+    // a record whose id no longer finds an action counts as gone.
+    if (GetActionById(id) == nullptr) return kNone;
     for (uint8_t i = 0; i < m_count; ++i)
         if (m_records[i].actionId == id && m_records[i].action != nullptr) return i;
     return kNone;
+}
+
+void CMissionActionManager::FreeEnded(int32_t id) {
+    if (GetActionById(id) != nullptr) return;
+    for (uint8_t i = 0; i < m_count; ++i)
+        if (m_records[i].actionId == id) m_records[i] = Record{kNoActionId, nullptr, 0, 0};
 }
 
 uint8_t CMissionActionManager::FindFree() const {
@@ -38,6 +47,7 @@ void CMissionActionManager::Retain(int32_t id) {
 }
 
 void CMissionActionManager::Request(int32_t id, int32_t parentId) {
+    FreeEnded(id);
     const uint8_t live = FindLive(id);
     if (live != kNone) {
         Record& r = m_records[live];
@@ -55,6 +65,7 @@ void CMissionActionManager::Request(int32_t id, int32_t parentId) {
 }
 
 void CMissionActionManager::Release(int32_t id) {
+    FreeEnded(id);
     const uint8_t n = FindLive(id);
     if (n == kNone) return;
     Record& r = m_records[n];

@@ -534,8 +534,15 @@ void CActionWandererManager::OnUpdateEnd(Entity* entity) {
         t->SetFromRecord(payload, size);
 }
 
+WandererPlayerRef& WandererPlayerRef::operator=(Fighter* player) {
+    m_ref.reset(player);
+    return *this;
+}
+WandererPlayerRef::operator Fighter*() const { return static_cast<Fighter*>(m_ref.get()); }
+
 WandererPlayerCache& GetWandererPlayerCache() {
-    static WandererPlayerCache cache;
+    // Never destroyed: at exit its reference would have to leave the list of a player that may be gone.
+    static WandererPlayerCache& cache = *new WandererPlayerCache;
     return cache;
 }
 

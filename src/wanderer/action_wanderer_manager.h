@@ -10,6 +10,7 @@
 
 #include "src/entity/entity_management_method.h"
 #include "src/human.h"
+#include "src/otl/trackable.h"
 #include "src/wanderer/human_list.h"
 #include "src/wanderer/neighbour_grid.h"
 #include "src/wanderer/walker_proximity.h"
@@ -70,10 +71,21 @@ constexpr uint32_t kEntityFlagKeepPlaced = 0x800000u;
 
 class Fighter;
 class PathEdge;
+// The player fighter held by a weak reference: it reads null once that fighter is destroyed, so a chip set
+// up between the player's release and the manager's next update never reaches a freed fighter.
+class WandererPlayerRef {
+public:
+    WandererPlayerRef& operator=(Fighter* player);
+    operator Fighter*() const;
+    Fighter* operator->() const { return *this; }
+
+private:
+    otl::weak_ref<Entity> m_ref;
+};
 // The player and its position as the wanderer manager saw them at the start of its update; the chips read
 // them from here.
 struct WandererPlayerCache {
-    Fighter* player = nullptr;
+    WandererPlayerRef player;
     EntityVec4 position;
 };
 WandererPlayerCache& GetWandererPlayerCache();

@@ -317,12 +317,21 @@ TEST_F(RainElement, StoppingAnElementEndsOnlyItsOwnManagerOnceNoElementUsesIt) {
     EXPECT_EQ(EffectRainElementsOf(kActionIdRain2Manager), 0);
 }
 
-TEST_F(RainElement, KindDataShorterThanTheRequestSendsNothing) {
-    Made front(effect_cmn_element(1077, 0.0f, 10.0f, Kind(10, 1)));  // 40 bytes; the block takes 44
+TEST_F(RainElement, KindDataShorterThanTheBlockSendsWhatItHoldsThenStartAndEnd) {
+    Made front(effect_cmn_element(1077, 2.0f, 10.0f, Kind(10, 1)));  // 40 bytes; the block takes 44
     auto* manager = Manager<CActFrontRainManager>(kActionIdFrontRainManager);
     ASSERT_NE(manager, nullptr);
-    EXPECT_TRUE(front.Frame(1.0f));
-    EXPECT_EQ(manager->RequestCount(), 0);
+    EXPECT_TRUE(front.Frame(3.0f));
+    ASSERT_EQ(manager->RequestCount(), 1);
+    ASSERT_EQ(manager->RequestBytesAt(0), 48u);
+    uint32_t word = 0;
+    float start = 0.0f, end = 0.0f;
+    std::memcpy(&word, manager->RequestAt(0), 4);
+    std::memcpy(&start, manager->RequestAt(0) + 40, 4);
+    std::memcpy(&end, manager->RequestAt(0) + 44, 4);
+    EXPECT_EQ(word, 1u);
+    EXPECT_FLOAT_EQ(start, 2.0f);
+    EXPECT_FLOAT_EQ(end, 10.0f);
 }
 
 }  // namespace effect_play_ptc_test

@@ -75,6 +75,52 @@ TEST_F(WeatherElement, EachManagerTakesTheWholeBlockOfItsElement) {
     GlobalSnowParams() = kSnowDefaults;
 }
 
+// Kind data written for a shorter block (the last word missing): each manager takes the words it holds and
+// keeps its default for the rest.
+TEST_F(WeatherElement, AManagerTakesTheWordsOfAShortBlockAndKeepsItsDefaultsAfterThem) {
+    GlobalSnowParams() = kSnowDefaults;
+    struct Case {
+        int32_t type;
+        int32_t id;
+        std::vector<uint32_t> block;
+        uint32_t firstWord;  // set in the element
+        float first, last;   // what the manager then holds: the element's first word, its own last
+        float (*readFirst)(const CActionBase*);
+        float (*readLast)(const CActionBase*);
+    };
+    const Case cases[] = {
+        {1074, kActionIdRain2Manager, BlockWords(&kRain2Defaults, sizeof kRain2Defaults), WeatherWord(3.0f), 3.0f,
+         kRain2Defaults.glareD,
+         [](const CActionBase* a) { return dynamic_cast<const CActRain2Manager*>(a)->m_params.boxSize[0]; },
+         [](const CActionBase* a) { return dynamic_cast<const CActRain2Manager*>(a)->m_params.glareD; }},
+        {1077, kActionIdFrontRainManager, BlockWords(&kFrontRainDefaults, sizeof kFrontRainDefaults), WeatherWord(32),
+         32.0f, kFrontRainDefaults.minElevation,
+         [](const CActionBase* a) { return float(dynamic_cast<const CActFrontRainManager*>(a)->m_params.divisor); },
+         [](const CActionBase* a) { return dynamic_cast<const CActFrontRainManager*>(a)->m_params.minElevation; }},
+        {1086, kActionIdRain3Manager, BlockWords(&kRain3Defaults, sizeof kRain3Defaults), WeatherWord(3.0f), 3.0f,
+         float(kRain3Defaults.particleKind),
+         [](const CActionBase* a) { return dynamic_cast<const CActRain3Manager*>(a)->m_params.boxSize[0]; },
+         [](const CActionBase* a) { return float(dynamic_cast<const CActRain3Manager*>(a)->m_params.particleKind); }},
+        {1088, kActionIdSnowManager, BlockWords(&kSnowDefaults, sizeof kSnowDefaults), WeatherWord(3.0f), 3.0f,
+         kSnowDefaults.groundLifetime, [](const CActionBase*) { return GlobalSnowParams().boxSize[0]; },
+         [](const CActionBase*) { return GlobalSnowParams().groundLifetime; }},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint32_t> block = c.block;
+        block.front() = c.firstWord;
+        block.pop_back();
+        Element e(c.type, block);
+        ASSERT_NE(e.player, nullptr) << c.type;
+        CActionBase* manager = GetActionById(c.id);
+        ASSERT_NE(manager, nullptr) << c.type;
+        ASSERT_TRUE(e.player->IsActive(1.0f)) << c.type;
+        manager->PostUpdate();
+        EXPECT_FLOAT_EQ(c.readFirst(manager), c.first) << c.type;
+        EXPECT_FLOAT_EQ(c.readLast(manager), c.last) << c.type;
+    }
+    GlobalSnowParams() = kSnowDefaults;
+}
+
 TEST_F(WeatherElement, AThirdRainElementGivesEveryDropTheParticleKindItNames) {
     auto* ptc = dynamic_cast<CActionPtcMan*>(CreateAction(kActionIdPtcMan, nullptr));
     ASSERT_NE(ptc, nullptr);

@@ -63,6 +63,8 @@ protected:
         g_Random15State = 2468;
     }
     void TearDown() override {
+        // A test that lends its own shader set gets the game's back even when it stops at a failed assertion.
+        g_pShaderSet = savedShaderSet;
         g_Random15State = savedRandom;
         RangesFixture::TearDown();
     }
@@ -88,6 +90,7 @@ protected:
     CActionCameraManager* cameras = nullptr;
     CCameraBase* camera = nullptr;
     uint32_t savedRandom = 0;
+    CShaderSet* savedShaderSet = g_pShaderSet;  // the game's, put back at the end
 };
 
 TEST_F(RainingStage, TheSecondRainShowsAndDrawsOnlyTheDropsUnderOpenSky) {
@@ -180,7 +183,6 @@ TEST_F(RainingStage, TheGlareLookTakesItsConstantsFromTheBlockAndTheViewDirectio
     const int32_t slot = ShaderSetFindSlot(0, "fx_rain2_add_glare");
     ASSERT_GE(slot, 0);
     shaders.m_effects[slot] = (uint64_t(41) << 16) | 40;  // vertex stage 40, pixel stage 41
-    CShaderSet* savedSet = g_pShaderSet;
     g_pShaderSet = &shaders;
     const float target[4] = {3, 1, 4, 0};  // the view runs (3, 0, 4) across the ground
     std::memcpy(camera->m_target, target, sizeof target);
@@ -195,7 +197,7 @@ TEST_F(RainingStage, TheGlareLookTakesItsConstantsFromTheBlockAndTheViewDirectio
     ASSERT_GT(rain->m_visibleCount, 0);
     zelk_test::recording_context recording;
     rain->DrawStreaks();
-    g_pShaderSet = savedSet;
+    g_pShaderSet = savedShaderSet;
     const vqd::render_context* c = recording.context();
     EXPECT_EQ(c->vs_index, 40);
     EXPECT_EQ(c->ps_index, 41);

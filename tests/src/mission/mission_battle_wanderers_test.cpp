@@ -87,6 +87,32 @@ TEST_F(BattleWanderers, AFightInTheFieldStartsWithoutTheCrowdOfAnEarlierFight) {
     mission->m_retrying = 0;
 }
 
+// A fight set up on the spot under a named pre-battle camera brings every passer-by back into view (the
+// encounter's preload hid them for its camera); the random camera or none leaves them as they are.
+TEST_F(BattleWanderers, ASetUpUnderANamedPreBattleCameraShowsEveryWanderer) {
+    const std::vector<Wanderer*> live = {In(eWandererPlaced), In(eWandererWalkers), In(eWandererBystanders)};
+    struct Case {
+        int32_t onTheSpot;
+        const char* camera;
+        bool shown;
+    };
+    const Case kCases[] = {{1, "a_pre_battle", true}, {1, "rnd", false}, {1, nullptr, false}, {0, "a_pre_battle", false}};
+    mission->m_retrying = 1;  // the set-up runs at once
+    for (const Case& c : kCases) {
+        CScenarioManager::Scenario fight;
+        fight.ints = {{35, c.onTheSpot}};
+        if (c.camera != nullptr) fight.texts = {{4, c.camera}};
+        UseFight(fight);
+        wanderers->SetAllActive(0);
+        mission->m_requestedPhase = -1;
+        mission->RunPhase(2);
+        ASSERT_EQ(mission->m_requestedPhase, 3);
+        for (Wanderer* w : live)
+            EXPECT_EQ((w->GetFlags() & kEntityFlagHidden) == 0, c.shown) << c.onTheSpot << (c.camera ? c.camera : "-");
+    }
+    mission->m_retrying = 0;
+}
+
 // The fight shown (phase 16) arms the placed passers-by of the story's special wall, only in that story
 // battle (named flag 5, chapter record kind 0 and value 1).
 TEST_F(BattleWanderers, TheUncoveredFightFormsTheSpecialWallOnlyInItsStoryBattle) {

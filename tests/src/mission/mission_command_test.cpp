@@ -17,6 +17,7 @@
 #include "src/action/screen_fade.h"
 #include "src/menu/action_item.h"
 #include "src/mission/mission_stack.h"
+#include "src/mission/mission_action_manager.h"
 #include "src/mission/mission_command.h"
 #include "src/mission/mission_compare.h"
 #include "src/mission/mission_param.h"
@@ -523,6 +524,22 @@ TEST_F(MissionCommands, StartedSnowBeginsWithoutTheRequestsOfTheMissionBefore) {
     EXPECT_EQ(snow->RequestCount(), 0);
     command->StopSnow();
     command->StopSnow();
+}
+
+// The snow the mission asked for may be ended by another owner (a timeline snow's last stop ends the
+// manager whoever made it): the mission's next request brings the snow back.
+TEST_F(MissionCommands, SnowEndedByAnotherOwnerComesBackAtTheMissionsNextRequest) {
+    scenarios->m_currentScenario = uint32_t(AddScenario({}, {{53, 1}}));
+    command->StartSnow();
+    ASSERT_NE(GetActionById(kActionIdSnowManager), nullptr);
+    ::StopSnow();
+    ASSERT_EQ(GetActionById(kActionIdSnowManager), nullptr);
+    command->StartSnow();
+    EXPECT_NE(GetActionById(kActionIdSnowManager), nullptr);
+    command->StopSnow();
+    EXPECT_EQ(GetActionById(kActionIdSnowManager), nullptr) << "one request, one release";
+    command->StopSnow();  // the first request's release, its snow long gone
+    EXPECT_EQ(Manager().m_actions->FindLive(kActionIdSnowManager), CMissionActionManager::kNone);
 }
 
 TEST_F(MissionCommands, ConfettiComesOnlyForAScenarioThatAsksForItAndOnlyOnce) {
