@@ -111,6 +111,27 @@ void ForEachSlot(uint32_t mask, Fn fn) {
 
 void SetHitObjectServices(const HitObjectServices& services) { fighter_hits::g_services = services; }
 
+namespace {
+namespace fighter_hits {
+FighterWorldServices g_worldServices;
+}  // namespace fighter_hits
+}  // namespace
+
+void SetFighterWorldServices(const FighterWorldServices& services) { fighter_hits::g_worldServices = services; }
+int32_t IsFighterWorldFrozen() {
+    return fighter_hits::g_worldServices.worldFrozen != nullptr ? fighter_hits::g_worldServices.worldFrozen() : 0;
+}
+const FighterHazard* GetFighterHazard() {
+    return fighter_hits::g_worldServices.hazard != nullptr ? fighter_hits::g_worldServices.hazard() : nullptr;
+}
+int32_t IsBattleSceneRunning() {
+    return fighter_hits::g_worldServices.sceneRunning != nullptr ? fighter_hits::g_worldServices.sceneRunning() : 0;
+}
+int32_t GetBattleSceneSecondValue() {
+    return fighter_hits::g_worldServices.sceneSecondValue != nullptr ? fighter_hits::g_worldServices.sceneSecondValue()
+                                                                     : 0;
+}
+
 int32_t FindHitObject(uint32_t id, HitObjectView* out) {
     if (id == 0 || fighter_hits::g_services.find == nullptr || out == nullptr) return 0;
     return fighter_hits::g_services.find(id, out);
