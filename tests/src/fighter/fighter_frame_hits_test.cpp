@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -278,6 +279,8 @@ TEST(HitsWeaponImpact, TheStrikingHandsWeaponShowsItsImpactAtTheHitPoint) {
             for (int32_t& id : row.effect_ids) id = -1;
             for (int32_t& id : row.sound_ids) id = -1;
             row.effect_ids[3] = kImpactEffect;
+            const uint8_t tint[3] = {0x20, 0x80, 0xFF};  // blue, green, red as the file keeps them
+            std::memcpy(row.effect_colours[3], tint, sizeof tint);
             row.sound_ids[2] = kImpactCue;
             reactive_object weapon;
             weapon.param = &row;
@@ -292,6 +295,11 @@ TEST(HitsWeaponImpact, TheStrikingHandsWeaponShowsItsImpactAtTheHitPoint) {
             const std::vector<uint32_t> expected = c.impact ? std::vector<uint32_t>{kImpactCue} : std::vector<uint32_t>{};
             EXPECT_EQ(cues, expected) << c.hand << "/" << c.part;
             EXPECT_EQ(ptc->CountLive(kImpactEffect), c.impact ? 1 : 0) << c.hand << "/" << c.part;
+            if (const CPtcInstance* p = ptc->FindInstanceById(kImpactEffect, 0)) {
+                EXPECT_FLOAT_EQ(p->m_colour[0], 1.0f);
+                EXPECT_FLOAT_EQ(p->m_colour[1], 128.0f / 255.0f);
+                EXPECT_FLOAT_EQ(p->m_colour[2], 32.0f / 255.0f);
+            }
             s.a.m_arms.Drop(HumanArmsSlots::kBothHands, 1);
             weapon.param = nullptr;
         }
