@@ -106,8 +106,8 @@ public:
     // Creation, removal and notifications.
     int32_t RequestFighter(const FighterSpawnRecord& record);
     void RequestRemoval(int32_t slot);
-    // A thrown fighter (slot) took the damage of its throw against a wall. Minimal for now: the battle rules
-    // say nothing of what a wall hit changes, so the manager only counts them.
+    // A thrown fighter (slot) took the damage of its throw against a wall. The manager keeps the count for the
+    // battle rules; nothing else in the battle reacts to a wall hit.
     void NotifyWallHit(int32_t /*slot*/) { ++wallHits; }
     int32_t wallHits = 0;
     void RemoveDefeatedOpponents();

@@ -148,7 +148,7 @@ void Enemy::OnSetup() {
     if (IsNamedEnemy() && difficulty != 0) attributeFlags |= 1u << 11;
     delete control;
     control = new EnemyControl(this);
-    if (eventMotion == 0) eventMotion = GetEventMotionDefault();
+    ChooseEventMotion();
     SetMovesetHook(moveset);
     if (eventMotion == 0) {
         const int32_t idle = LookupMotionSetEntry(moveset, 220);

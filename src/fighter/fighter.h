@@ -1304,6 +1304,10 @@ public:
     virtual int32_t HasAttribute31() const { return 0; }
     virtual int32_t GetMovesetForHeld(int32_t /*heldKind*/) const { return 120; }
     virtual int32_t GetEventMotionDefault() { return 0; }
+    // Chooses, at set-up, the motion the fighter starts its battle with (eventMotion, sceneFlags 29 / 27).
+    void ChooseEventMotion();
+    // The battle start of the frame step: the chosen or the battle-start motion plays once the world runs.
+    void EndBattleScene();
     // Resets the motion collision (its query kept, its body rebuilt); an enemy also takes down its wall.
     virtual void ResetMotionCollision();
     virtual void SetMovesetHook(int32_t /*moveset*/) {}

@@ -111,6 +111,27 @@ void ForEachSlot(uint32_t mask, Fn fn) {
 
 void SetHitObjectServices(const HitObjectServices& services) { fighter_hits::g_services = services; }
 
+namespace {
+namespace fighter_hits {
+FighterWorldServices g_worldServices;
+}  // namespace fighter_hits
+}  // namespace
+
+void SetFighterWorldServices(const FighterWorldServices& services) { fighter_hits::g_worldServices = services; }
+int32_t IsFighterWorldFrozen() {
+    return fighter_hits::g_worldServices.worldFrozen != nullptr ? fighter_hits::g_worldServices.worldFrozen() : 0;
+}
+const FighterHazard* GetFighterHazard() {
+    return fighter_hits::g_worldServices.hazard != nullptr ? fighter_hits::g_worldServices.hazard() : nullptr;
+}
+int32_t IsBattleSceneRunning() {
+    return fighter_hits::g_worldServices.sceneRunning != nullptr ? fighter_hits::g_worldServices.sceneRunning() : 0;
+}
+int32_t GetBattleSceneSecondValue() {
+    return fighter_hits::g_worldServices.sceneSecondValue != nullptr ? fighter_hits::g_worldServices.sceneSecondValue()
+                                                                     : 0;
+}
+
 int32_t FindHitObject(uint32_t id, HitObjectView* out) {
     if (id == 0 || fighter_hits::g_services.find == nullptr || out == nullptr) return 0;
     return fighter_hits::g_services.find(id, out);
@@ -158,9 +179,21 @@ int32_t CollectMovesetMotion(int32_t moveset, int32_t code) {
 void Fighter::PlayWeaponImpact(int32_t hand, const float point[4]) {
     const reactive_object* weapon = m_arms.GetObjectInHand(hand);
     if (weapon == nullptr || weapon->param == nullptr || point == nullptr) return;
-    const int32_t effect = weapon->param->effect_ids[fighter_hits::kHitEffectSlot];
-    const int32_t cue = weapon->param->sound_ids[fighter_hits::kImpactCueSlot];
-    PlayHitEffectAt(point, effect != -1 ? uint32_t(effect) : 0u, cue != -1 ? uint32_t(cue) : 0u);
+    const ArmsParameter& row = *weapon->param;
+    const int32_t effect = row.effect_ids[fighter_hits::kHitEffectSlot];
+    const int32_t cue = row.sound_ids[fighter_hits::kImpactCueSlot];
+    // The particle is the weapon's own impact, in the tint its row gives that effect, as when the weapon
+    // lands by itself.
+    if (effect != -1)
+        if (CActionPtcMan* ptc = GetPtcManager())
+            if (CPtcInstance* p = PlayForFighter(ptc, uint32_t(effect), this)) {
+                const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, point[0], point[1], point[2], 1};
+                p->SetMatrix(m);
+                const ArmsColour c = ArmsEffectColour(row, fighter_hits::kHitEffectSlot);
+                const float rgba[4] = {float(c.r) / 255.0f, float(c.g) / 255.0f, float(c.b) / 255.0f, 0.0f};
+                p->SetColour(rgba);
+            }
+    PlayHitEffectAt(point, 0u, cue != -1 ? uint32_t(cue) : 0u);
 }
 
 uint32_t Fighter::GetActiveParts() const { return attackOverrideActive ? attackOverrideParts : fightMotion.attackParts; }

@@ -96,6 +96,26 @@ void StrikeHitObject(uint32_t id, int32_t durabilityChange, const float* kickDir
 // Height values of the reaction word by body point 0..14 (4 height 1, 8 height 2).
 constexpr uint16_t kPointHeightValues[15] = {4, 8, 8, 0, 8, 8, 0, 4, 8, 4, 8, 4, 4, 4, 4};
 void SetHitObjectServices(const HitObjectServices& services);
+
+// The battle world's questions of the frame step: whether the world is frozen, the hazard that burns the
+// fighters lying within its reach, and the scene (whether one runs, and its second value). No stage or
+// mission keeps a freeze object, a hazard or a scene object of its own, so without installed services (a
+// test installs its own) the world is never frozen, has no hazard and runs no scene.
+struct FighterHazard {
+    float position[4] = {};
+    float radius = 0.0f;
+};
+struct FighterWorldServices {
+    int32_t (*worldFrozen)() = nullptr;
+    const FighterHazard* (*hazard)() = nullptr;
+    int32_t (*sceneRunning)() = nullptr;
+    int32_t (*sceneSecondValue)() = nullptr;
+};
+void SetFighterWorldServices(const FighterWorldServices& services);
+int32_t IsFighterWorldFrozen();
+const FighterHazard* GetFighterHazard();
+int32_t IsBattleSceneRunning();
+int32_t GetBattleSceneSecondValue();
 int32_t FindHitObject(uint32_t id, HitObjectView* out);
 void NotifyHitObjectStruck(uint32_t id, int32_t victimSlot);
 

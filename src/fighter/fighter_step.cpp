@@ -10,15 +10,16 @@
 #include "src/fighter/fighter_hits.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/reactive_object/kind_key.h"
-#include "src/effect/human_stance_effect.h"
 #include "src/effect/human_talk_emotion.h"
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_play_data.h"
+#include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_manager.h"
 #include "src/motion/fighter_motion.h"
+#include "src/motion/file_motion_set.h"
+#include "src/motion/motion_manager.h"
 #include "src/onigokko/chase_event.h"
-#include "src/stage/stage_battle_objects.h"
 
 namespace {
 namespace fighter_step {
@@ -31,6 +32,24 @@ constexpr int32_t kStateThrown = 12;
 constexpr int32_t kCounterWallPhase = 11;  // the counter grab phase whose wall damage goes unreported
 constexpr uint16_t kHazardDamage = 100;
 constexpr float kHazardReachSlack = 0.25f;  // squared units beyond the radius that still count as within
+
+// sceneFlags: 31 the battle start is still to come, 30 a scene plays, 29 an event motion is chosen, 28 the
+// fighter has had its start, 27 no event motion, 25 the scenes are over for this fighter.
+constexpr uint32_t kSceneStartPending = 1u << 31;
+constexpr uint32_t kScenePlaying = 1u << 30;
+constexpr uint32_t kSceneEventMotion = 1u << 29;
+constexpr uint32_t kSceneStarted = 1u << 28;
+constexpr uint32_t kSceneNoEventMotion = 1u << 27;
+constexpr uint32_t kSceneDone = 1u << 25;
+constexpr uint32_t kStateFlagEnemySceneEnd = 1u << 11;
+constexpr int32_t kFirstEventMissionNumber = 10000;
+constexpr int32_t kEntryEventMotion = 5;
+constexpr int32_t kEntrySceneEnd = 6;
+
+int32_t CurrentMissionNumber() {
+    const CMission* m = GetCurrentMission();
+    return m != nullptr ? m->m_number : 0;
+}
 
 bool IsValidRequest(int32_t s) { return s >= 0 && s <= kFighterStateNone; }
 
@@ -171,15 +190,13 @@ void Fighter::BeginFrame() {
     targetSlot = kNoSlot;
     if (lockOnSlot != kNoSlot && (manager == nullptr || manager->GetFighter(lockOnSlot) == nullptr)) lockOnSlot = kNoSlot;
     stateFlags &= ~kStateFlagSceneEnd;
-    // Scenes (their start plays the event motion, their end returns the fighter to neutral). Minimal for
-    // now: the scene object and its running and second values are the missions' (subsystem 30), which have
-    // no code; no scene ever starts, so the scene bits keep their construction values.
+    if (!(sceneFlags & fighter_step::kSceneDone) && IsDrawReady() && !IsDead()) EndBattleScene();
     if ((controlFlags & (1u << 30)) && HasSkill(47) && (inputRecord.pressed & (1u << 4)))
         controlFlags = (controlFlags & ~(1u << 30)) | (1u << 31);
     if (damageCooldown > 0) --damageCooldown;
     if (heatCooldown > 0) --heatCooldown;
-    // The frozen bit follows the stage's freeze object.
-    if (IsStageWorldFrozen())
+    // The frozen bit follows the world's freeze question.
+    if (IsFighterWorldFrozen())
         stateFlags |= kStateFlagFrozen;
     else
         stateFlags &= ~kStateFlagFrozen;
@@ -195,6 +212,57 @@ void Fighter::BeginFrame() {
         spawnRecord.flags |= 1u << 25;
         controlFlags &= ~(1u << 28);
     }
+}
+
+// The battle start: once the fighter is drawn and the world runs on (the manager unlocked, the game not
+// paused), it plays the event motion chosen at set-up or, failing that, its battle-start motion, and comes
+// back to neutral from it. Event missions (numbered from 10,000) and a fighter that has had its start play
+// none; one without an event motion then stays as it is.
+void Fighter::EndBattleScene() {
+    using namespace fighter_step;
+    if (!(sceneFlags & kSceneStartPending) || IsFighterManagerLocked() || WorldPaused()) return;
+    stateFlags |= kStateFlagReenter;
+    sceneFlags &= ~(kScenePlaying | kSceneStartPending);
+    if (sceneFlags & kSceneEventMotion) {
+        fightMotion.Play(eventMotion);
+        ReturnToNeutral(kEntryEventMotion);
+    } else {
+        const bool none = CurrentMissionNumber() >= kFirstEventMissionNumber || (sceneFlags & kSceneStarted);
+        const int32_t motion = none ? 0 : GetEventMotionDefault();
+        if (motion != 0) {
+            fightMotion.Play(motion);
+            ReturnToNeutral(kEntryEventMotion);
+        } else if (sceneFlags & kSceneNoEventMotion) {
+            stateFlags &= ~kStateFlagReenter;
+        } else {
+            ReturnToNeutral(kEntrySceneEnd);
+            if (IsEnemy()) stateFlags |= kStateFlagEnemySceneEnd;
+        }
+    }
+    sceneFlags |= kSceneStarted | kSceneDone;
+    stateFlags |= kStateFlagSceneEnd;
+}
+
+// The motion a fighter starts its battle with, chosen at set-up: in mission battles the spawn record's named
+// motion while a scene runs; else, while the world is held (the manager locked or the game paused) during a
+// scene or in an event mission, its battle-start motion.
+void Fighter::ChooseEventMotion() {
+    using namespace fighter_step;
+    int32_t motion = 0;
+    if (InMissionBattle()) {
+        char name[sizeof spawnRecord.eventMotionName + 1] = {};
+        std::memcpy(name, spawnRecord.eventMotionName, sizeof spawnRecord.eventMotionName);
+        const MotionManager* mm = MotionManager::Get();
+        const CFileMotionSet* sets = mm != nullptr ? mm->GetActionSetFile() : nullptr;
+        if (sets != nullptr && name[0] != 0) motion = sets->FindByName(name);
+    }
+    if ((spawnRecord.flags & (1u << 25)) || GetBattleSceneSecondValue() == 0) motion = 0;
+    const bool held = IsFighterManagerLocked() || WorldPaused();
+    if (motion == 0 && held && IsBattleSceneRunning() != 0) motion = GetEventMotionDefault();
+    if (motion == 0 && held && CurrentMissionNumber() >= kFirstEventMissionNumber) motion = GetEventMotionDefault();
+    if (spawnRecord.flags & (1u << 30)) motion = 0;
+    eventMotion = motion;
+    sceneFlags |= motion != 0 ? kSceneEventMotion : kSceneNoEventMotion;
 }
 
 void Fighter::UpdateThink() {
@@ -219,7 +287,9 @@ void Fighter::UpdateThink() {
     (this->*kThinkOps[state])();
 }
 
-void Fighter::CloseStance(float frames) { EndHumanStanceEffect(this, frames); }
+// Closing the stance ends what the stance started. Entering it starts no effect of its own, so there is
+// nothing to end here; the step stays so that leaving the stance and its counter keep their closing point.
+void Fighter::CloseStance(float /*frames*/) {}
 
 void Fighter::RunStateLoop() {
     for (int32_t pass = 1;; ++pass) {
@@ -317,8 +387,12 @@ void Fighter::QueueHit(Fighter* attacker, uint16_t damage, float power, uint16_t
 // strength rules and the reaction they choose.
 void Fighter::ApplyQueuedHit() {
     if (queuedHit.kind == 0) return;
-    if (!IsDamageSuspended() && state != kStateHeatAction && state != kStateHeatPartner)
+    if (!IsDamageSuspended() && state != kStateHeatAction && state != kStateHeatPartner) {
+        // The reaction is the queued attacker's attack, as for any hit; a touch without an attacker has none,
+        // and must not take the word an earlier hit left.
+        reactionWord = queuedHit.attacker != nullptr ? queuedHit.attacker->GetAttackWord() : 0;
         ApplyHit(queuedHit.attacker, queuedHit.damage, 0, 0, kHitBareHand, queuedHit.point);
+    }
     queuedHit.kind = 0;
 }
 
@@ -454,7 +528,7 @@ void Fighter::ReportWallHit() {
 // The stage's hazard burns a fighter that lies within its reach: a fixed amount, the motion cut at once and
 // the reaction of a fighter hit while down.
 void Fighter::ApplyHazard() {
-    const StageHazard* hazard = GetStageHazard();
+    const FighterHazard* hazard = GetFighterHazard();
     if (hazard == nullptr || IsDead() || state == kStateHeatAction || state == kStateHeatPartner || state == kStateGetUp ||
         !fightMotion.HasProperty(17))
         return;

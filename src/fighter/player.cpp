@@ -128,7 +128,7 @@ int32_t Player::GetEntryComboTable(int32_t argument) const {
     return player_tables::kEntryCombos[GetProtagonistIndex()][kind];
 }
 
-int32_t Player::GetEventMotionDefault() const {
+int32_t Player::GetEventMotionDefault() {
     if (!IsMissionFlagBit30()) return 0;
     const HeldView* h = HeldObject();
     if (h != nullptr && h->kind != 13 && h->kind > 0 && h->kind < player_tables::kHeldKinds)
@@ -221,7 +221,7 @@ void Player::OnSetup() {
     lastMeter = status->meter;
     // The first point goes a full period after set-up (the frame that takes it counts as one).
     if (status->meter != 0) meterTimer = IsMissionFlagBit30() ? 1199 : 59;
-    eventMotion = GetEventMotionDefault();
+    ChooseEventMotion();
     if (GetCurrentMission() != nullptr && IsMissionFlagBit31() && !IsEscapeMissionActive() && !IsPursuitMissionActive())
         ReturnToNeutral(0);
     entryComboTable = GetEntryComboTable(0);

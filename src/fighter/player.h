@@ -74,7 +74,7 @@ public:
     int32_t GetIdleMoveset(int32_t n) const override;
     int32_t GetMovesetForHeld(int32_t kind) const;
     int32_t GetEntryComboTable(int32_t argument) const override;
-    int32_t GetEventMotionDefault() const;
+    int32_t GetEventMotionDefault() override;
     void RestoreMoveset() override { moveset = GetIdleMoveset(2); }
     void ResetPlayerMoveset();
     int32_t UseHurtMoveset() override;

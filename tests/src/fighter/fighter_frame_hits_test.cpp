@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,6 @@
 #include "src/reactive_object/file_arms_parameter.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
-#include "src/stage/stage_battle_objects.h"
 #include "tests/src/fighter/fighter_fixture.h"
 #include "tests/src/fighter/hits_fixture.h"
 #include "tests/support/ptc_test_bodies.h"
@@ -22,6 +22,23 @@ namespace frame_hits_test {
 
 using fighter_test::Frame;
 using fighter_test::Record;
+
+// The world's answers the frame step asks for, installed for one test.
+struct WorldAnswers {
+    static inline int32_t frozen = 0;
+    static inline const FighterHazard* hazard = nullptr;
+    WorldAnswers() {
+        FighterWorldServices s;
+        s.worldFrozen = [] { return frozen; };
+        s.hazard = [] { return hazard; };
+        SetFighterWorldServices(s);
+    }
+    ~WorldAnswers() {
+        SetFighterWorldServices(FighterWorldServices{});
+        frozen = 0;
+        hazard = nullptr;
+    }
+};
 
 TEST(FighterFrameStep, TheAttackPostureFollowsTheMotionThatPlays) {
     struct Case {
@@ -44,12 +61,13 @@ TEST(FighterFrameStep, AFrozenWorldFreezesTheFighterUntilItThaws) {
     f.log = &log;
     f.OnSetup();
     Frame(f);
-    StageFrozenStandIn = 1;
+    WorldAnswers world;
+    WorldAnswers::frozen = 1;
     log.clear();
     Frame(f);
     EXPECT_NE(f.stateFlags & kStateFlagFrozen, 0u);
     EXPECT_EQ(std::count(log.begin(), log.end(), "think 0"), 0);
-    StageFrozenStandIn = 0;
+    WorldAnswers::frozen = 0;
     log.clear();
     Frame(f);
     EXPECT_EQ(f.stateFlags & kStateFlagFrozen, 0u);
@@ -77,16 +95,16 @@ TEST(FighterFrameStep, TheStageHazardBurnsAFighterLyingWithinItsReach) {
         f.OnSetup();
         Frame(f);
         f.state = f.requestedState = c.state;
-        StageHazard hazard;
+        WorldAnswers world;
+        FighterHazard hazard;
         hazard.position[0] = f.m_position.x + c.distance;
         hazard.position[1] = f.m_position.y;
         hazard.position[2] = f.m_position.z;
         hazard.radius = 1.0f;
-        StageHazardStandIn = &hazard;
+        WorldAnswers::hazard = &hazard;
         f.fightMotion.Play(300);  // still playing: the state keeps it
         if (c.lying) f.fightMotion.SetPropertyOn(17);
         f.UpdateState();
-        StageHazardStandIn = nullptr;
         EXPECT_EQ(f.GetHealth(), c.hp) << c.name;
     }
 }
@@ -204,6 +222,34 @@ TEST(HitsQueued, AQueuedHitCreditsTheAttacker) {
     EXPECT_EQ(s.victim.GetHealth(), 970);
 }
 
+// A touch (the crowd's bump: no attacker, no damage) reacts lightly whatever word an earlier hit left; a
+// queued attacker's own attack word shapes its hit.
+TEST(HitsQueued, AQueuedHitReactsToItsOwnAttackNotAnEarlierHit) {
+    struct Case {
+        const char* name;
+        bool attacker;
+        uint16_t attackWord, staleWord, damage;
+        int32_t state;
+    };
+    const Case cases[] = {
+        {"a touch after a heavy word", false, 0, 0x0030, 0, kStateDamage},
+        {"a touch after a class 2 word", false, 0, 0x2010, 0, kStateDamage},
+        {"a touch after the kill word", false, 0, 52, 0, kStateDamage},
+        {"a light attack after a heavy word", true, 0x0014, 0x0030, 30, kStateDamage},
+        {"a heavy attack after a light word", true, 0x0030, 0x0014, 30, kStateDown},
+    };
+    for (const Case& c : cases) {
+        HitsScene s;
+        s.a.Strike(c.attackWord, c.damage);
+        s.victim.reactionWord = c.staleWord;
+        const float at[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+        s.victim.QueueHit(c.attacker ? &s.a : nullptr, c.damage, 5.0f, 5, at);
+        s.victim.UpdateState();
+        EXPECT_EQ(s.victim.requestedState, c.state) << c.name;
+        EXPECT_EQ(s.victim.GetHealth(), 1000 - c.damage) << c.name;
+    }
+}
+
 // A blow of a weapon part shows the impact of the weapon in that hand where it lands.
 TEST(HitsWeaponImpact, TheStrikingHandsWeaponShowsItsImpactAtTheHitPoint) {
     static std::vector<uint32_t> cues;
@@ -233,6 +279,8 @@ TEST(HitsWeaponImpact, TheStrikingHandsWeaponShowsItsImpactAtTheHitPoint) {
             for (int32_t& id : row.effect_ids) id = -1;
             for (int32_t& id : row.sound_ids) id = -1;
             row.effect_ids[3] = kImpactEffect;
+            const uint8_t tint[3] = {0x20, 0x80, 0xFF};  // blue, green, red as the file keeps them
+            std::memcpy(row.effect_colours[3], tint, sizeof tint);
             row.sound_ids[2] = kImpactCue;
             reactive_object weapon;
             weapon.param = &row;
@@ -247,6 +295,11 @@ TEST(HitsWeaponImpact, TheStrikingHandsWeaponShowsItsImpactAtTheHitPoint) {
             const std::vector<uint32_t> expected = c.impact ? std::vector<uint32_t>{kImpactCue} : std::vector<uint32_t>{};
             EXPECT_EQ(cues, expected) << c.hand << "/" << c.part;
             EXPECT_EQ(ptc->CountLive(kImpactEffect), c.impact ? 1 : 0) << c.hand << "/" << c.part;
+            if (const CPtcInstance* p = ptc->FindInstanceById(kImpactEffect, 0)) {
+                EXPECT_FLOAT_EQ(p->m_colour[0], 1.0f);
+                EXPECT_FLOAT_EQ(p->m_colour[1], 128.0f / 255.0f);
+                EXPECT_FLOAT_EQ(p->m_colour[2], 32.0f / 255.0f);
+            }
             s.a.m_arms.Drop(HumanArmsSlots::kBothHands, 1);
             weapon.param = nullptr;
         }

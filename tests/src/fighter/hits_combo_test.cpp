@@ -141,6 +141,8 @@ TEST(HitsNeutral, AttackPressUnderProtectBit31ClearsTheHistoryInstead) {
 TEST(HitsComboWalk, TableStartingWithTheEndNeverWalks) {
     HitsComboMoveset moveset;
     HitsFighter f;
+    f.fightMotion.finished = 1;  // the battle start's motion has played out: the neutral settles in its idle
+    HitsComboFrame(f, 0);
     f.SetComboTable(225);  // no rows known: the end entry first
     const int32_t plays = f.fightMotion.playCount;
     HitsComboStart(f, 10, kCmdBitAttack | kCmdBitHeavy);
