@@ -53,6 +53,8 @@ public:
     virtual void RecordHeatAction(int32_t /*entry*/) {}
     virtual int32_t WasHeatActionUsed(int32_t /*entry*/) const { return 0; }
     virtual void SpareHook() {}
+    // Empties both hands; the player keeps what it holds and takes its bare style instead.
+    virtual void DropHeldObjects() { Human::DropHeldObjects(); }
     // Marks a hand of the held-object record for a refresh and re-binds the held objects. The hands record
     // describes no refresh mark or re-binding step, so the refreshes are only counted.
     virtual void RefreshHand0() { ++handRefreshes[0]; }

@@ -154,6 +154,8 @@ void Fighter::NeutralThink() {
     using namespace neutral_state;
     // Nothing is decided for a body that is not drawn yet.
     if (!IsDrawReady() || (sceneFlags & (1u << 30))) return;
+    // 2. An object of kind 26 is not carried into neutral.
+    if (GetHeldKind() == 26) DropHeldObjects();
     // 3. The attack mode of attack requests.
     int32_t mode = 0;
     if (state == kStateRun) {

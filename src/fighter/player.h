@@ -116,7 +116,7 @@ public:
     int32_t GetHeatAuraKind() const;
 
     // Battle styles and lock-on.
-    void DropHeldObjects();
+    void DropHeldObjects() override;
     int32_t GetBattleStyleIndex() const override { return battleStyleIndex; }
     void HandleStyleInput() override;
     int32_t CanBeGrabbed() const override;
