@@ -30,6 +30,7 @@ TEST_F(PlayerDropHeld, AKind26ObjectIsLetGoByAnEnemyButThePlayerKeepsItAndTakesT
     EquipUnbreakableWeapons();
     Hodan* p = MakePlayer();
     Enemy* e = Place(1, 3.0f, 0.0f);
+    if (e->m_humanDraw != nullptr) e->m_humanDraw->m_state = CHumanDraw::kReady;  // its model has loaded
     player_test::PlayerFrame(*p);
     e->UpdateStateChange();
     ASSERT_EQ(p->GetState(), kStateNeutral);
