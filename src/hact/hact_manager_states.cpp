@@ -425,9 +425,9 @@ void CActionHActManager::UpdateCloseState() {
         m_flags |= kHActFlagEndFlagApplied;
         // The end flag goes through the story's queue, and the scenario step it triggers becomes the story's
         // current step as a set flag makes it: not as an override, so a running encounter fight keeps its
-        // preparations.
+        // preparations. A flag the story has already set changes nothing: its step is behind the story.
         int32_t group = -1, bit = -1;
-        if (CScenarioState::FindGroupByName(m_endFlagName, &group, &bit)) {
+        if (CScenarioState::FindGroupByName(m_endFlagName, &group, &bit) && CScenarioState::TestFlag(group, bit, 1) == 0) {
             CScenarioState::QueueFlag(group, bit, 1);
             if (g_pScenarioManager != nullptr) g_pScenarioManager->OnFlagSet(group, bit);
         }

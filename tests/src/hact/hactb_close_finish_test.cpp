@@ -135,6 +135,22 @@ TEST_F(HActCloseStory, TheEndFlagIsQueuedOnceAndStartsTheScenarioItTriggers) {
     EXPECT_EQ(CScenarioState::QueuedCount(), 1);
 }
 
+// An end flag the story has already set queues nothing and leaves the story where it is.
+TEST_F(HActCloseStory, AnEndFlagAlreadySetLeavesTheStoryWhereItIs) {
+    CScenarioState::SetFlag(group, bit, 1);
+    CMissionStack::SetScenarioId(kEncounter);  // the story has gone on past the flag's step
+    const uint32_t before = CMissionStack::GetScenarioId();
+    Rig rig;
+    CActionHActManager& m = *rig.manager;
+    m.SetEndFlagName("HACT_END");
+    m.m_nextState = eHActClose;
+    m.UpdateCloseState();
+    EXPECT_EQ(CScenarioState::QueuedCount(), 0);
+    EXPECT_EQ(CMissionStack::GetScenarioId(), before);
+    EXPECT_NE(CMissionStack::GetScenarioId(), kTriggered);
+    EXPECT_EQ(m.m_endFlagName[0], '\0') << "the name is spent all the same";
+}
+
 // A heat action that ends an encounter fight's story step must not tear the fight's preparations down
 // (pending fighters, caption, motion archives, pre-battle camera): the encounter's end hook does not run.
 TEST_F(HActCloseStory, TheScenarioStepOfTheEndFlagLeavesARunningEncounterFightPrepared) {
