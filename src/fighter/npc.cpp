@@ -33,5 +33,8 @@ void Mannequin::OnSetup() {
     Fighter::OnSetup();
     motionCollisionOff = 1;
     if (m_motion != nullptr) m_motion->collision.SetEnabled(false);  // nothing bumps into the dummy
+    // The dummy stands in the wait state until a script asks otherwise: with no event motion and no start
+    // motion of its own, its battle start leaves it there.
+    ChooseEventMotion();
     RequestState(kStateWait);
 }

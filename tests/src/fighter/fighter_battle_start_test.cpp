@@ -3,6 +3,7 @@
 
 #include "src/fighter/enemy.h"
 #include "src/fighter/fighter_hits.h"
+#include "src/fighter/npc.h"
 #include "src/human_draw.h"
 #include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
@@ -92,6 +93,25 @@ TEST(BattleStart, TheFirstDrawnFramePlaysTheBattleStartMotionOnce) {
         CurrentMissionStandIn = nullptr;
         MissionAttributeStandIn = savedAttributes;
     }
+}
+
+// A mannequin stands in the wait state until a script asks otherwise: its first drawn frame, the battle start,
+// leaves it there.
+TEST(BattleStart, AMannequinStaysInTheWaitStateThroughItsFirstDrawnFrame) {
+    zelk_test::TestFighterSlots slots;
+    Mannequin dummy(Rec(4, kRoleMannequin, 250));
+    slots.Place(1, &dummy, kRoleMannequin);
+    dummy.OnSetup();
+    dummy.UpdateStateChange();
+    ASSERT_EQ(dummy.GetState(), kStateWait);
+    const int32_t motion = dummy.fightMotion.motionId;
+    Drawn(dummy);
+    for (int frame = 0; frame < 3; ++frame) {
+        dummy.BeginFrame();
+        dummy.UpdateStateChange();
+    }
+    EXPECT_EQ(dummy.GetState(), kStateWait);
+    EXPECT_EQ(dummy.fightMotion.motionId, motion);
 }
 
 // Set up while the world is held during a scene, an enemy takes its battle-start motion as its event motion
