@@ -27,7 +27,8 @@ public:
         OnSetup();
         if (m_humanDraw != nullptr) m_humanDraw->m_state = CHumanDraw::kReady;  // its model has loaded
         stateFlags &= ~kStateFlagNew;  // the manager clears it after the creation frame
-        BeginFrame();  // the battle start is behind it
+        ChooseEventMotion();  // as the game's fighters choose theirs at set-up
+        BeginFrame();         // the battle start is behind it
         UpdateStateChange();
     }
     int32_t skills[4] = {-1, -1, -1, -1};
