@@ -1,5 +1,7 @@
 #include "src/action/action_base.h"
 
+#include <atomic>
+
 #include "engine/base/heap.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_pause.h"
@@ -18,6 +20,8 @@ CActionBase::CActionBase(int32_t id, int32_t priority, int32_t heapCategory, int
       m_siblingLink(this),
       m_updateLink(this),
       m_destroyLink(this) {
+    static std::atomic<uint32_t> s_serials{0};
+    m_serial = s_serials.fetch_add(1, std::memory_order_relaxed) + 1;
     if (g_pActionManager == nullptr) return;
     g_pActionManager->Register(this);
     if (parentId == kActionNoParent) return;

@@ -67,6 +67,9 @@ public:
     uint32_t GetModeMask() const { return m_modeMask; }
     void SetModeMask(uint32_t mask) { m_modeMask = mask; }
     int32_t GetId() const { return m_id; }
+    // A number no other action made in this run has: tells apart two actions made one after the other at
+    // the same address under the same id.
+    uint32_t GetSerial() const { return m_serial; }
     int32_t GetPriority() const { return m_priority; }
     int32_t GetHeapCategory() const { return m_heapCategory; }
     int32_t GetTimeGroup() const { return m_timeGroup; }
@@ -97,6 +100,7 @@ protected:
     otl::link<CActionBase> m_destroyLink;
     otl::link<CVisibleBase> m_visibleList;
     otl::link<CDrawBase> m_drawList;
+    uint32_t m_serial = 0;
 
 private:
     friend class CActionManager;

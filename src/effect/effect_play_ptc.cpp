@@ -348,7 +348,7 @@ bool CEffectPlayRain::IsActive(float t) {
     // A request: the parameter block, then start and end. Kind data written for a shorter block sends what
     // it holds; the manager keeps its own values for the words after it.
     if (m_data.kindSize < 4) return true;
-    const uint32_t held = m_data.kindSize - 4;
+    const uint32_t held = (m_data.kindSize - 4) & ~3u;  // whole words only
     const uint32_t block = held < kRainKinds[m_kind].blockBytes ? held : kRainKinds[m_kind].blockBytes;
     static_assert(sizeof(Rain2Params) + 8 <= CActWeatherRequestManager::kMaxRequestBytes);
     uint8_t request[CActWeatherRequestManager::kMaxRequestBytes];

@@ -16,6 +16,7 @@ public:
         CActionBase* action;  // not owned: the action manager owns actions
         int32_t refs;
         int32_t retained;
+        uint32_t serial;  // the action's own number: another made later at its address is not it
     };
 
     explicit CMissionActionManager(uint8_t count = kDefaultCount);

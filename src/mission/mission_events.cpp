@@ -13,24 +13,29 @@
 
 CMissionActionManager::CMissionActionManager(uint8_t count) : m_count(count == 0 ? kDefaultCount : count) {
     m_records = new Record[m_count];
-    for (uint8_t i = 0; i < m_count; ++i) m_records[i] = Record{kNoActionId, nullptr, 0, 0};
+    for (uint8_t i = 0; i < m_count; ++i) m_records[i] = Record{kNoActionId, nullptr, 0, 0, 0};
 }
 
 CMissionActionManager::~CMissionActionManager() { delete[] m_records; }
 
 uint8_t CMissionActionManager::FindLive(int32_t id) const {
-    // Another owner may have ended the action (a timeline's weather stops a manager the mission asked for):
-    // a record whose id no longer finds an action counts as gone.
-    if (GetActionById(id) == nullptr) return kNone;
+    // Another owner may have ended the action (a timeline's weather stops a manager the mission asked for),
+    // and may have made another under the same id since: a record counts only while its id finds its own
+    // action.
+    const CActionBase* current = GetActionById(id);
+    if (current == nullptr) return kNone;
     for (uint8_t i = 0; i < m_count; ++i)
-        if (m_records[i].actionId == id && m_records[i].action != nullptr) return i;
+        if (m_records[i].actionId == id && m_records[i].action == current && m_records[i].serial == current->GetSerial())
+            return i;
     return kNone;
 }
 
 void CMissionActionManager::FreeEnded(int32_t id) {
-    if (GetActionById(id) != nullptr) return;
+    const CActionBase* current = GetActionById(id);
     for (uint8_t i = 0; i < m_count; ++i)
-        if (m_records[i].actionId == id) m_records[i] = Record{kNoActionId, nullptr, 0, 0};
+        if (m_records[i].actionId == id &&
+            (current == nullptr || m_records[i].action != current || m_records[i].serial != current->GetSerial()))
+            m_records[i] = Record{kNoActionId, nullptr, 0, 0, 0};
 }
 
 uint8_t CMissionActionManager::FindFree() const {
@@ -61,7 +66,7 @@ void CMissionActionManager::Request(int32_t id, int32_t parentId) {
     CActionBase* action = CreateAction(id, parent);
     // An id no type covers gets no record: there is nothing to count or release.
     if (action == nullptr) return;
-    m_records[n] = Record{id, action, 1, 0};
+    m_records[n] = Record{id, action, 1, 0, action->GetSerial()};
 }
 
 void CMissionActionManager::Release(int32_t id) {
@@ -72,7 +77,7 @@ void CMissionActionManager::Release(int32_t id) {
     if (r.refs > 0) --r.refs;
     if (r.refs > 0) return;
     if (CActionBase* action = GetActionById(id)) action->DestroyNow();
-    r = Record{kNoActionId, nullptr, 0, 0};
+    r = Record{kNoActionId, nullptr, 0, 0, 0};
 }
 
 // ------------------------------------------------------------------------------------------ event listeners

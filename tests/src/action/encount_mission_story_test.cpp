@@ -203,7 +203,7 @@ TEST_F(EncounterMissionStory, ASpotWhoseAssignmentsAreAllCompletedOffersThemAgai
 }
 
 // The talk-data refresh hands the mission its clock ticks: a new clock word ends a cooling assignment as
-// completed, and lets a running one go.
+// completed, and lets a running one go; either write refreshes the story state.
 TEST_F(EncounterMissionStory, ClockTicksFromTheTalkRefreshEndAssignments) {
     CCCC* talk = zelk_test::BareConversation([] { return CreateAction(kCCCCActionId, nullptr); });
     ASSERT_NE(talk, nullptr);
@@ -235,6 +235,7 @@ TEST_F(EncounterMissionStory, ClockTicksFromTheTalkRefreshEndAssignments) {
         m->state = c.state;
         g_GameTimeOfDay = 6;
         refresh();
+        EXPECT_EQ(talk->talkDbDirty, 1) << "the flag's write asks the talks to be evaluated again";
         EXPECT_EQ(Flag(kGroupA, 5), c.completed);
         EXPECT_EQ(m->state, c.after);
     }

@@ -542,6 +542,21 @@ TEST_F(MissionCommands, SnowEndedByAnotherOwnerComesBackAtTheMissionsNextRequest
     EXPECT_EQ(Manager().m_actions->FindLive(kActionIdSnowManager), CMissionActionManager::kNone);
 }
 
+// Snow another owner made under the same id after the mission's snow was ended is not the mission's: the
+// mission's releases leave it playing.
+TEST_F(MissionCommands, SnowAnotherOwnerMadeUnderTheSameIdOutlivesTheMissionsReleases) {
+    scenarios->m_currentScenario = uint32_t(AddScenario({}, {{53, 1}}));
+    command->StartSnow();
+    ::StopSnow();
+    ASSERT_EQ(GetActionById(kActionIdSnowManager), nullptr);
+    CActionBase* theirs = CreateAction(kActionIdSnowManager, nullptr);
+    ASSERT_NE(theirs, nullptr);
+    EXPECT_EQ(Manager().m_actions->FindLive(kActionIdSnowManager), CMissionActionManager::kNone);
+    command->StopSnow();
+    EXPECT_EQ(GetActionById(kActionIdSnowManager), theirs);
+    ::StopSnow();
+}
+
 TEST_F(MissionCommands, ConfettiComesOnlyForAScenarioThatAsksForItAndOnlyOnce) {
     for (int32_t value : {0, -1, 1}) {
         scenarios->m_currentScenario = uint32_t(AddScenario({}, {{55, value}}));
