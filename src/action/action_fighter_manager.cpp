@@ -143,7 +143,7 @@ float CActionFighterManager::GetDistanceSq(int32_t a, int32_t b) const {
     return dx * dx + dy * dy + dz * dz;
 }
 
-float CActionFighterManager::GetHorizontalDistanceSq(int32_t a, int32_t b) const {
+float CActionFighterManager::GetDistanceSquaredXZ(int32_t a, int32_t b) const {
     Fighter* fa = GetFighter(a);
     Fighter* fb = GetFighter(b);
     if (fa == nullptr || fb == nullptr) return 0.0f;
@@ -204,7 +204,7 @@ int32_t CActionFighterManager::ListOtherFighters(int32_t n, FighterDistanceEntry
     FighterDistanceEntry found[kFighterSlots];
     int32_t count = 0;
     fighter_manager::ForEachSlot(set, [&](int32_t s) {
-        found[count++] = FighterDistanceEntry{uint32_t(s), GetHorizontalDistanceSq(n, s)};
+        found[count++] = FighterDistanceEntry{uint32_t(s), GetDistanceSquaredXZ(n, s)};
     });
     if (count > 1)
         std::stable_sort(found, found + count,

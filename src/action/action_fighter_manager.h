@@ -69,7 +69,7 @@ public:
     int32_t GetPreviousSlot(int32_t s, int32_t wrap) const;
     int32_t GetNextSlot(int32_t s, int32_t wrap) const;
     float GetDistanceSq(int32_t a, int32_t b) const;
-    float GetHorizontalDistanceSq(int32_t a, int32_t b) const;
+    float GetDistanceSquaredXZ(int32_t a, int32_t b) const;
     int32_t GetDirection(int32_t a, int32_t b) const;
     int32_t GetRelativeDirection(int32_t a, int32_t b) const;
     // The direction from a to b against the way a's body shows (its motion's display heading, the body

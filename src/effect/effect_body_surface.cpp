@@ -30,7 +30,7 @@ bool BodyHumanHidden(const Human* human) {
 float BodyHumanDrawAlpha(const Human* human) {
     if (human == nullptr) return 0.0f;
     // A human whose first module withholds the draw counts as fully faded out.
-    if (const_cast<Human*>(human)->ForwardToFirstModule() == 0) return 0.0f;
+    if (const_cast<Human*>(human)->ForwardToModule() == 0) return 0.0f;
     return human->m_fade * human->m_alpha;
 }
 

@@ -33,7 +33,7 @@ float BodyRandom();
 
 // Hidden (entity flag bit 24) or not seen in the main view this frame.
 bool BodyHumanHidden(const Human* human);
-// The product of the human's fade and opacity while its first module lets it draw (ForwardToFirstModule),
+// The product of the human's fade and opacity while its first module lets it draw (ForwardToModule),
 // else 0.
 float BodyHumanDrawAlpha(const Human* human);
 

@@ -592,7 +592,7 @@ void EffectGlassWaterHolder::Update() {
         if (liquid == nullptr) return;
         liquid->ownerSlot = &liquid;
     }
-    const int32_t shown = (object->GetFlags() & glass_water::kHiddenFlag) != 0 ? 0 : object->ForwardToFirstModule();
+    const int32_t shown = (object->GetFlags() & glass_water::kHiddenFlag) != 0 ? 0 : object->ForwardToModule();
     if (keepLevel != 0 && shown == 0) liquid->SetLevel(level);
     liquid->enabled = shown != 0 ? 1u : 0u;
     std::memcpy(liquid->model, world, sizeof world);

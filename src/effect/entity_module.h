@@ -14,7 +14,7 @@ class EntityModule {
 public:
     EntityModule() { m_node.value = this; }
     virtual ~EntityModule() = default;
-    // What the owner's ForwardToFirstModule answers when this is its first module (1: shown, alpha taken).
+    // What the owner's ForwardToModule answers when this is its first module (1: shown, alpha taken).
     virtual int32_t ForwardQuery() { return 1; }
     EntityModule(const EntityModule&) = delete;
     EntityModule& operator=(const EntityModule&) = delete;

@@ -112,7 +112,7 @@ void HumanAuraEffect::CutFor(const void* ownerObject) { Finish(-1, 1, 0, ownerOb
 
 float HumanAuraEffect::DrawAlpha() const {
     Human* h = Owner();
-    if (h == nullptr || h->ForwardToFirstModule() == 0) return 0.0f;
+    if (h == nullptr || h->ForwardToModule() == 0) return 0.0f;
     return h->m_fade * h->m_alpha;
 }
 

@@ -395,7 +395,7 @@ void EnemyControl::BuildSituation(EnemySituation& s, Fighter* target) const {
     if (m != nullptr) {
         s.targetBearing = m->GetRelativeDirection(self, other);
         s.selfBearing = m->GetRelativeDirection(other, self);
-        s.distanceSq = m->GetHorizontalDistanceSq(self, other);
+        s.distanceSq = m->GetDistanceSquaredXZ(self, other);
         s.heightDiff = m->GetHeightDifference(self, other);
     }
     s.targetSight = target->HasLineOfSightToSlot(self, 0) ? 1 : 0;

@@ -42,7 +42,7 @@ Companion FindCompanion(const EnemyControl& c) {
         if (kind != 76 && kind != 77) continue;
         out.fighter = f;
         out.posture = f->GetPosture();
-        out.distanceSq = m->GetHorizontalDistanceSq(c.fighter->GetSlot(), slot);
+        out.distanceSq = m->GetDistanceSquaredXZ(c.fighter->GetSlot(), slot);
         break;
     }
     return out;

@@ -258,7 +258,7 @@ EntityModule* Entity::FindModule(const NameKey& key) {
     return node != nullptr ? node->value : nullptr;
 }
 
-int32_t Entity::ForwardToFirstModule() {
+int32_t Entity::ForwardToModule() {
     if (m_modules.empty()) return 1;
     EntityModule* first = NameKeyTree<EntityModule>::cast(m_modules.begin())->value;
     return first != nullptr ? first->ForwardQuery() : 1;

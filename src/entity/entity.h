@@ -148,7 +148,7 @@ public:
     }
     // The answer of the first module in tree order (EntityModule::ForwardQuery); 1 without a module. The
     // effects take a human's alpha values, and a held glass counts as shown, only while it answers non-zero.
-    virtual int32_t ForwardToFirstModule();
+    virtual int32_t ForwardToModule();
 
     // Links a geometry or renderer at the tail of the entity's list.
     void AddGeometry(geometry* g);

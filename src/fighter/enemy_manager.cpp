@@ -249,7 +249,7 @@ void EnemyManager::UpdateGroupCombat() {
         for (int32_t j = i + 1; j < kFighterSlots; ++j) {
             if (!(activeOpponents & SlotBit(j)) || m->GetFighter(j) == nullptr) continue;
             if (std::fabs(m->GetHeightDifference(i, j)) < kNeighbourHeight &&
-                m->GetHorizontalDistanceSq(i, j) < kNeighbourDistanceSq) {
+                m->GetDistanceSquaredXZ(i, j) < kNeighbourDistanceSq) {
                 neighbourMasks[i] |= SlotBit(j);
                 neighbourMasks[j] |= SlotBit(i);
             }

@@ -488,7 +488,7 @@ int32_t Fighter::FillSnapshot(Snapshot* out) {
     out->hp = GetHealth();
     out->maxHp = GetMaxHealth();
     // Bit 25: the first attached module lets the fighter show (no module: shown).
-    uint32_t flags = ForwardToFirstModule() != 0 ? 1u << 25 : 0u;
+    uint32_t flags = ForwardToModule() != 0 ? 1u << 25 : 0u;
     if (IsLeaving()) flags |= 1u << 31;
     if (GetTimedGuardHit()) flags |= 1u << 30;
     if (IsEffectFlag3()) flags |= 1u << 29;

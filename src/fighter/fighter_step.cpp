@@ -473,7 +473,7 @@ void Fighter::UpdateState() {
             m_oneShotAlphaFlag = 1;
         }
         // A leaver whose first module no longer lets it show is gone at once.
-        if ((leaveCountdown == 0 || ForwardToFirstModule() == 0) && manager != nullptr) manager->RequestRemoval(slot);
+        if ((leaveCountdown == 0 || ForwardToModule() == 0) && manager != nullptr) manager->RequestRemoval(slot);
     }
     // An object of kind 26 is held only during the motion that uses it.
     if (!fightMotion.HasProperty(5) && GetHeldKind() == 26) DropHeldObjects();

@@ -136,7 +136,7 @@ int32_t Player::ValidTargetOf(uint32_t mask, bool nearest) const {
         const int32_t s = player_combat::LowestSlot(m);
         m &= ~SlotBit(s);
         if (!IsValidLockOnTarget(s)) continue;
-        if (nearest && (manager->GetHorizontalDistanceSq(slot, s) > kLockOnRadiusSq || !HasLineOfSightToSlot(s)))
+        if (nearest && (manager->GetDistanceSquaredXZ(slot, s) > kLockOnRadiusSq || !HasLineOfSightToSlot(s)))
             continue;
         valid |= SlotBit(s);
     }
@@ -147,7 +147,7 @@ int32_t Player::ValidTargetOf(uint32_t mask, bool nearest) const {
         for (uint32_t m = valid; m != 0;) {
             const int32_t s = player_combat::LowestSlot(m);
             m &= ~SlotBit(s);
-            const float d = manager->GetHorizontalDistanceSq(slot, s);
+            const float d = manager->GetDistanceSquaredXZ(slot, s);
             if (d < bestDistance) {  // strictly nearer: on a tie the lower slot, met first, stays
                 bestDistance = d;
                 best = s;
@@ -296,7 +296,7 @@ int32_t Player::CanGuard(int32_t any) const {
     for (uint32_t m = manager->activeOpponentMask; m != 0;) {
         const int32_t s = player_combat::LowestSlot(m);
         m &= ~SlotBit(s);
-        if (manager->GetHorizontalDistanceSq(slot, s) > kGuardRadiusSq) continue;
+        if (manager->GetDistanceSquaredXZ(slot, s) > kGuardRadiusSq) continue;
         if (!any) {
             const int32_t diff = int16_t(uint16_t(manager->GetHeadingDifference(slot, s)));
             if (std::abs(diff) > 0x4000) continue;

@@ -326,7 +326,7 @@ bool CLookForHAct::TestActorConditions(const HActActorReq* req, CHActFighterStat
                 Fighter* o = actor(p[0]);
                 if (f == nullptr || o == nullptr || fm == nullptr) return false;
                 const float lo = hact_search::F32(p[1]), hi = hact_search::F32(p[2]);
-                const float d = fm->GetHorizontalDistanceSq(self, o->GetSlot());
+                const float d = fm->GetDistanceSquaredXZ(self, o->GetSlot());
                 ok = lo * lo <= d && d <= hi * hi;
                 break;
             }

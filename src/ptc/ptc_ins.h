@@ -200,7 +200,7 @@ public:
     void SetVisible(int32_t on);
     void SetHidden(int32_t shown) override { SetVisible(shown); }
     int32_t IsDrawn() const;
-    int32_t ForwardToFirstModule() override { return IsDrawn(); }
+    int32_t ForwardToModule() override { return IsDrawn(); }
     void SetFactor(float value, int32_t enable) { m_insFactor = enable != 0 ? value : 1.0f; }
     void SetUniformScale(float s);
     void SetScale(float x, float y, float z);

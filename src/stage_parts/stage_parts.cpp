@@ -8,7 +8,7 @@ CStageParts::~CStageParts() = default;
 
 void CStageParts::SetupFromRecord(uint16_t, StagePartRecord*) {}
 
-void CStageParts::UpdateActive() {
+void CStageParts::UpdateGeometries() {
     otl::ilist_node<geometry>* n = m_geometries.first();
     while (n != nullptr) {
         // Fetch the next one first: an update may move its own geometry.
@@ -36,13 +36,13 @@ void CStageParts::RunDeactivation() {
 void CStageParts::Update() {
     // A held part keeps its state whatever its layout says.
     if (m_held != 0) {
-        if (m_active != 0) UpdateActive();
+        if (m_active != 0) UpdateGeometries();
         return;
     }
     if (m_active != 0) {
         if (m_layout != nullptr && m_layout->activeWord == 0) RunDeactivation();
         // The frame in which a part goes inactive still runs its per-frame work once.
-        UpdateActive();
+        UpdateGeometries();
         return;
     }
     if (m_layout != nullptr && m_layout->activeWord != 0) RunActivation();

@@ -22,7 +22,7 @@ public:
     // Builds the part from its record; `id` is the record's mesh id. Default: nothing.
     virtual void SetupFromRecord(uint16_t id, StagePartRecord* record);
     // Per-frame work while active. Default: every geometry's Update, in list order.
-    virtual void UpdateActive();
+    virtual void UpdateGeometries();
     // The part has just become active and visible. Default: nothing.
     virtual void Activate();
     // The part has just become inactive and hidden. Default: nothing.

@@ -46,7 +46,7 @@ void CStagePartsRipple::SetupFromRecord(uint16_t, StagePartRecord* record) {
     }
 }
 
-void CStagePartsRipple::UpdateActive() {
+void CStagePartsRipple::UpdateGeometries() {
     for (uint32_t i = 0; i < m_count; ++i)
         CRippleManager::AddRipple(m_sources[i].position, m_sources[i].size1, m_sources[i].size2, 0);
 }

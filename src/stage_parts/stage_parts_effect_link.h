@@ -29,7 +29,7 @@ public:
     // One source per point with the two sizes of the type parameters (none when they are missing).
     void SetupFromRecord(uint16_t id, StagePartRecord* record) override;
     // Emits one ripple per source each active frame.
-    void UpdateActive() override;
+    void UpdateGeometries() override;
 
     RippleSource* m_sources = nullptr;
     uint32_t m_count = 0;

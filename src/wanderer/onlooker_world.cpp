@@ -221,7 +221,7 @@ void OnlookerWorld::ApplyPendingMotion(Human* human) {
     human->m_motion->playSpeed = 1.0f;
 }
 // The first module's answer to its per-frame test (1 too when the human has no module).
-bool OnlookerWorld::FirstModuleReady(Human* human) { return human != nullptr && human->ForwardToFirstModule() != 0; }
+bool OnlookerWorld::FirstModuleReady(Human* human) { return human != nullptr && human->ForwardToModule() != 0; }
 void OnlookerWorld::SetSpeedScale(Human* human, float scale) {
     if (human != nullptr && human->m_motion != nullptr) human->m_motion->SetSpeedScale(scale);
 }

@@ -325,7 +325,7 @@ CBowlingEntity::CBowlingEntity(int32_t modelId) : m_geometry(nullptr) {
 
 CBowlingEntity::~CBowlingEntity() { ReleaseAttachments(); }
 
-int32_t CBowlingEntity::ForwardToFirstModule() { return m_geometry != nullptr ? m_geometry->IsVisible(0) : 0; }
+int32_t CBowlingEntity::ForwardToModule() { return m_geometry != nullptr ? m_geometry->IsVisible(0) : 0; }
 
 void CBowlingEntity::SetModel(int32_t modelId) {
     if (m_geometry != nullptr) m_geometry->SetModel(modelId);

@@ -152,7 +152,7 @@ public:
     explicit CBowlingEntity(int32_t modelId);
     ~CBowlingEntity() override;
 
-    int32_t ForwardToFirstModule() override;
+    int32_t ForwardToModule() override;
     virtual void SetModel(int32_t modelId);
     virtual void SetGeometryEnabled(int32_t flag);
     virtual void SetGeometryShown(int32_t flag);

@@ -24,7 +24,7 @@ public:
     ~human_core() override = default;
 
     // Whoever asks the character's first module gets the onlooker's own answer: it is driven from here.
-    int32_t ForwardToFirstModule() override { return controlled; }
+    int32_t ForwardToModule() override { return controlled; }
     // The held expression and the laugh drive their face channels while their timers run; otherwise the
     // motion's facial track does.
     void UpdateFace();

@@ -54,7 +54,7 @@ CBakaraEntity::~CBakaraEntity() {
     geometry = nullptr;
 }
 
-int32_t CBakaraEntity::ForwardToFirstModule() { return geometry != nullptr ? geometry->IsVisible(0) : 0; }
+int32_t CBakaraEntity::ForwardToModule() { return geometry != nullptr ? geometry->IsVisible(0) : 0; }
 
 void CBakaraEntity::SetShown(int32_t flag) {
     if (geometry != nullptr) geometry->visible = flag;

@@ -15,7 +15,7 @@ public:
     ~CBakaraEntity() override;
 
     // The shown flag.
-    int32_t ForwardToFirstModule() override;
+    int32_t ForwardToModule() override;
     virtual void SetShown(int32_t flag);
     virtual void SetShadow(int32_t flag);
     virtual int32_t GetShadow();

@@ -79,7 +79,7 @@ public:
 
     void SetShown(int32_t flag) { entity.SetShown(flag); }
     void SetShadow(int32_t flag) { entity.SetShadow(flag); }
-    bool IsShown() { return entity.ForwardToFirstModule() != 0; }
+    bool IsShown() { return entity.ForwardToModule() != 0; }
     // Names the entity and enters it into the entity manager's active list; Unregister takes it out.
     void Register(const char* name);
     void Unregister();

@@ -345,7 +345,7 @@ TEST_F(FighterManagerTest, SlotWalksDirectionsAndDistances) {
     EXPECT_EQ(m->GetRelativeDirection(2, 5), 0x3000);
     EXPECT_EQ(m->GetRelativeDirection(2, 9), (0x8000 - 0x1000) & 0xFFFF);
     EXPECT_FLOAT_EQ(m->GetDistanceSq(2, 5), 10.0f);
-    EXPECT_FLOAT_EQ(m->GetHorizontalDistanceSq(2, 5), 9.0f);
+    EXPECT_FLOAT_EQ(m->GetDistanceSquaredXZ(2, 5), 9.0f);
     EXPECT_FLOAT_EQ(m->GetHeightDifference(2, 5), 1.0f);
     EXPECT_FLOAT_EQ(m->GetDistanceSq(2, 7), 0.0f);
 }

@@ -188,7 +188,7 @@ TEST_F(BodyDamageTest, AHumanWhoseFirstModuleWithholdsTheDrawCountsAsFadedOut) {
     auto* gate = new WithholdingModule;
     uint8_t key[32];
     AttachEntityModule(&body.human, key, "AAAGate", gate);
-    ASSERT_EQ(body.human.ForwardToFirstModule(), 0) << "the gate must sort first";
+    ASSERT_EQ(body.human.ForwardToModule(), 0) << "the gate must sort first";
     body.human.m_fade = 1.0f;
     body.human.m_alpha = 1.0f;
     EXPECT_EQ(BodyHumanDrawAlpha(&body.human), 0.0f);

@@ -41,11 +41,11 @@ TEST(StagePartBase, FollowsTheLayoutsActiveWord) {
     EXPECT_EQ(part.IsActive(), 1);
     EXPECT_FALSE(part.IsHiddenEntity());
     part.Update();
-    EXPECT_EQ(PartsBaseTakeLog(), std::vector<std::string>{"part UpdateActive"});
+    EXPECT_EQ(PartsBaseTakeLog(), std::vector<std::string>{"part UpdateGeometries"});
 
     layout.activeWord = 0;
     part.Update();  // deactivated, hidden, and still one more round of per-frame work after the hook
-    EXPECT_EQ(PartsBaseTakeLog(), (std::vector<std::string>{"part Deactivate", "part UpdateActive"}));
+    EXPECT_EQ(PartsBaseTakeLog(), (std::vector<std::string>{"part Deactivate", "part UpdateGeometries"}));
     EXPECT_EQ(part.IsActive(), 0);
     EXPECT_TRUE(part.IsHiddenEntity());
     part.Update();
@@ -64,7 +64,7 @@ TEST(StagePartBase, HeldPartKeepsItsStateUntilTheHoldEnds) {
     layout.activeWord = 0;
     part.Update();
     part.Update();
-    EXPECT_EQ(PartsBaseTakeLog(), (std::vector<std::string>{"part UpdateActive", "part UpdateActive"}));
+    EXPECT_EQ(PartsBaseTakeLog(), (std::vector<std::string>{"part UpdateGeometries", "part UpdateGeometries"}));
     EXPECT_EQ(part.IsActive(), 1);
 
     // A held inactive part stays off even when its layout turns on.
@@ -88,7 +88,7 @@ TEST(StagePartBase, PartWithoutLayoutStaysAsLastSwitched) {
     part.RunActivation();
     part.Update();
     EXPECT_EQ(part.IsActive(), 1);
-    EXPECT_EQ(PartsBaseTakeLog(), (std::vector<std::string>{"part Activate", "part UpdateActive"}));
+    EXPECT_EQ(PartsBaseTakeLog(), (std::vector<std::string>{"part Activate", "part UpdateGeometries"}));
 }
 
 TEST(StagePartBase, ActivationAndDeactivationAreNotGuardedAgainstRepeats) {
@@ -117,7 +117,7 @@ TEST(StagePartBase, DefaultPerFrameWorkUpdatesEveryGeometryInListOrder) {
     AttachStagePartGeometry(&part, new PartsBaseLoggingGeometry(1));
     AttachStagePartGeometry(&part, new PartsBaseLoggingGeometry(2));
     PartsCallLog().clear();
-    part.UpdateActive();
+    part.UpdateGeometries();
     EXPECT_EQ(PartsBaseTakeLog(), (std::vector<std::string>{"geometry 1", "geometry 2"}));
     part.ReleaseAttachments();
 }

@@ -96,7 +96,7 @@ private:
     std::vector<std::string> events_;
 };
 
-// The calls made on recording parts, as "name op" lines ("Activate", "Deactivate", "UpdateActive",
+// The calls made on recording parts, as "name op" lines ("Activate", "Deactivate", "UpdateGeometries",
 // "Setup <id>", plus "heap <category>" read during set-up).
 inline std::vector<std::string>& PartsCallLog() {
     static std::vector<std::string> log;
@@ -111,9 +111,9 @@ public:
         PartsCallLog().push_back(std::string(tag_) + " Setup " + std::to_string(id));
         setupHeapCategory = vqd::heap_current_category();
     }
-    void UpdateActive() override {
-        PartsCallLog().push_back(std::string(tag_) + " UpdateActive");
-        CStageParts::UpdateActive();
+    void UpdateGeometries() override {
+        PartsCallLog().push_back(std::string(tag_) + " UpdateGeometries");
+        CStageParts::UpdateGeometries();
     }
     void Activate() override { PartsCallLog().push_back(std::string(tag_) + " Activate"); }
     void Deactivate() override { PartsCallLog().push_back(std::string(tag_) + " Deactivate"); }

@@ -40,12 +40,12 @@ TEST(StreetEffectLink, RipplesEveryActiveFrameWithTheTwoSizes) {
     EXPECT_FLOAT_EQ(ripple->m_sources[1].size1, 0.5f);
     EXPECT_FLOAT_EQ(ripple->m_sources[1].size2, 2.0f);
     const uint32_t before = CRippleManager::RippleCount();
-    ripple->UpdateActive();
+    ripple->UpdateGeometries();
     EXPECT_EQ(CRippleManager::RippleCount(), before + 2);
     // Without its two parameters a record makes no sources.
     auto* bare = PlaceLink<CStagePartsRipple>(world, "Ripple", 1, 2, {zelk_test::PrglayFloatParam(0.5f)});
     EXPECT_EQ(bare->m_count, 0u);
-    bare->UpdateActive();
+    bare->UpdateGeometries();
     EXPECT_EQ(CRippleManager::RippleCount(), before + 2);
     CRippleManager::Destroy();
     WaterState::Reset();

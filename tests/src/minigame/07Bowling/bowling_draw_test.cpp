@@ -50,7 +50,7 @@ TEST(BowlingDraw, WithoutStageDataABodyHasNoGeometryAndDrawsNothing) {
     e.SetGeometryEnabled(1);
     e.SetGeometryShown(1);
     EXPECT_EQ(e.IsGeometryShown(), 0);
-    EXPECT_EQ(e.ForwardToFirstModule(), 0);
+    EXPECT_EQ(e.ForwardToModule(), 0);
     EXPECT_EQ(e.Renderers().count(), 0u);
 }
 
@@ -101,7 +101,7 @@ TEST(BowlingDraw, TheNodesFollowTheMeshAndTheSwitchesGateEachPass) {
     for (const Case& c : cases) {
         lit.SetGeometryEnabled(c.enabled);
         lit.SetGeometryShown(c.shown);
-        EXPECT_EQ(lit.ForwardToFirstModule(), c.enabled);
+        EXPECT_EQ(lit.ForwardToModule(), c.enabled);
         parts_test::PartsDrawRecorder opaque;
         g.DrawOpaque();
         EXPECT_EQ(opaque.Text(), c.opaque) << c.enabled << c.shown;
@@ -140,7 +140,7 @@ TEST(BowlingDraw, TheBodysTransformBecomesTheWorldMatrixOnAnIdentityStack) {
     EXPECT_EQ(stack->depth, depth) << "the draw pops what it pushed";
     body.Deactivate();
     EXPECT_EQ(body.IsGeometryShown(), 0);
-    EXPECT_EQ(body.ForwardToFirstModule(), 0);
+    EXPECT_EQ(body.ForwardToModule(), 0);
 }
 
 // The end models of every even lane show the same two models: the lanes' animation step puts each at its

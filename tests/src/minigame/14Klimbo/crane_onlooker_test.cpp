@@ -51,7 +51,7 @@ TEST_F(CraneOnlooker, EveryEntryTakesTheCharacterOverAndTheGestureLastsUntilItsM
     Entity* entity = core;
     EXPECT_EQ(registry.ActiveCount(), 1u);
     EXPECT_STREQ(entity->GetName(), "human_core");
-    EXPECT_EQ(entity->ForwardToFirstModule(), 0);  // nobody drives him yet
+    EXPECT_EQ(entity->ForwardToModule(), 0);  // nobody drives him yet
 
     // Each message's entry: controlled, pushed by nothing, feet on the floor.
     struct Case {
@@ -64,7 +64,7 @@ TEST_F(CraneOnlooker, EveryEntryTakesTheCharacterOverAndTheGestureLastsUntilItsM
         motion->SetGroundCollision(false);
         task::SendMessage(onlooker, c.message, 0, 0);
         EXPECT_EQ(onlooker->GetState(), c.state);
-        EXPECT_EQ(entity->ForwardToFirstModule(), 1);
+        EXPECT_EQ(entity->ForwardToModule(), 1);
         EXPECT_FALSE(motion->collision.IsEnabled());
         EXPECT_TRUE(motion->collision.HasNoGravity());
         EXPECT_TRUE(motion->groundCollision);

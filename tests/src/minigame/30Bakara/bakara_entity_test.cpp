@@ -132,12 +132,12 @@ TEST_F(BakaraEntity, TheNodesDrawInTheirOrderAndTheShadowPassesNeedBothSwitches)
     shownOnly[6] = "";
     EXPECT_EQ(DrawEachNode(e), shownOnly);
     EXPECT_EQ(e.GetShadow(), 0) << "the shadow flag, not the shown one";
-    EXPECT_EQ(e.ForwardToFirstModule(), 1);
+    EXPECT_EQ(e.ForwardToModule(), 1);
     e.SetShown(0);
     e.SetShadow(1);
     EXPECT_EQ(DrawEachNode(e), std::vector<std::string>(7, ""));
     EXPECT_EQ(e.GetShadow(), 1);
-    EXPECT_EQ(e.ForwardToFirstModule(), 0);
+    EXPECT_EQ(e.ForwardToModule(), 0);
 }
 
 TEST_F(BakaraEntity, AMeshWithoutParts0x10DrawsOnlyItsGroupOneInTheOpaquePass) {
@@ -167,7 +167,7 @@ TEST_F(BakaraEntity, AMissingMeshOrActionManagerLeavesNothingToDraw) {
         e.SetShown(1);
         e.SetShadow(1);
         EXPECT_EQ(e.GetShadow(), 0);
-        EXPECT_EQ(e.ForwardToFirstModule(), 0);
+        EXPECT_EQ(e.ForwardToModule(), 0);
     }
     g_pActionManager = &manager;
 }
