@@ -1,10 +1,11 @@
 // The crowded street end to end: the encounter stage's street peopled with a hundred passers-by in the
-// rain; the player walks up to the waiting leader, whose talk starts the fight with his gang of six, the
+// rain, a few of them walking the street in groups; the player walks up to the waiting leader, whose talk starts the fight with his gang of six, the
 // rest of them come out of the passers-by; the player guards as they come up, punches until the heat action
 // is offered and takes it. The people, the rain (its curtains' falling drops too) and the whole gang are
 // read from the game's own state, and the recording replays identically.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "src/wanderer/action_wanderer_manager.h"
@@ -29,6 +30,9 @@ constexpr int64_t kStateGuard = 19;
 // shared drop buffer; the street keeps about sixty).
 constexpr uint32_t kSteadyRainFrames = 60;
 constexpr int64_t kSteadyRainDrops = 32;
+// How far a walking group's member may fall from his leader: the wedge's back row stands about 1.1 m off
+// him, and a member catching up after a turn lags a stride or two more.
+constexpr int64_t kMostGroupSpreadMm = 3000;
 
 struct StopAfterTheHeatAction {
     HeatActionsPlayed played;
@@ -64,6 +68,21 @@ TEST(E2eBusyStreet, AHundredPassersByInTheRainStayOnTheStreetWhileTheGangOfSixFi
     EXPECT_EQ(field->Get("street.placed"), int64_t(kPassersBy) + kStagesOwnPeople);
     EXPECT_EQ(field->Get("street.wanderers") - field->Get("street.placed"), kWandererSparesPerArea);
     EXPECT_LE(field->Get("street.wanderers"), kWandererInstanceLimit);
+    // The groups walk the street together until the fight takes the crowd over: every leader leads, every
+    // member follows his own leader within a few steps of him, and the first leader's walk takes him on.
+    const zelk_test::BusyStreetPeople people = zelk_test::busy_street_people(kPassersBy);
+    ASSERT_GT(people.walkingGroups, 0u);
+    EXPECT_EQ(field->Get("street.groupLeaders"), int64_t(people.walkingGroups));
+    EXPECT_EQ(field->Get("street.groupMembers"), int64_t((zelk_test::BusyStreetPeople::kWalkingGroupSize - 1) * people.walkingGroups));
+    const e2e::Snapshot* lastLed = field;
+    for (const e2e::Snapshot& s : run) {
+        if (s.frame < field->frame || s.Get("street.groupMembers", 0) == 0) continue;
+        EXPECT_LE(s.Get("street.groupSpread_mm"), kMostGroupSpreadMm) << "frame " << s.frame;
+        if (s.Get("street.groupLeaders", 0) == int64_t(people.walkingGroups)) lastLed = &s;
+    }
+    const double walked = std::hypot(double(lastLed->Get("street.groupLeader0.x_mm") - field->Get("street.groupLeader0.x_mm")),
+                                     double(lastLed->Get("street.groupLeader0.z_mm") - field->Get("street.groupLeader0.z_mm")));
+    EXPECT_GE(walked, 1000.0) << "the first group's leader stood still from frame " << field->frame << " to " << lastLed->frame;
     EXPECT_EQ(field->Get("stage.raining"), 1);
     EXPECT_EQ(field->Get("rain.streaks"), 1);
     EXPECT_EQ(field->Get("player.wet"), 1);

@@ -90,6 +90,8 @@
 #include "src/hud/start_caption.h"
 #include "src/mission/mission_stack.h"
 #include "src/wanderer/action_wanderer_manager.h"
+#include "src/wanderer/ai_chip.h"
+#include "src/wanderer/couple_chips.h"
 #include "src/wanderer/path_manager.h"
 #include "src/msg/placement_set.h"
 #include "src/wanderer/stage_placement.h"
@@ -622,6 +624,33 @@ void TakeSnapshot() {
             const EntityVec4 p = wanderers->List(eWandererPlaced).first->owner->CurrentPosition();
             put("street.placed0.x_mm", int64_t(p.x * 1000.0f));
             put("street.placed0.z_mm", int64_t(p.z * 1000.0f));
+        }
+        // The groups walking together: their leaders, the members following a leader who is there, and how
+        // far the farthest member walks from his leader (millimetres, on the ground).
+        if (wanderers != nullptr) {
+            HumanList& placedPeople = wanderers->List(eWandererPlaced);
+            int64_t leaders = 0, members = 0, spread = 0;
+            for (HumanListLink* l = placedPeople.first; l != placedPeople.Head() && l != nullptr; l = l->next) {
+                const AIChip* root = GetRootAIChip(l->owner);
+                if (root == nullptr) continue;
+                if (root->m_kind == AIChip_ButukariLeader::kKind && leaders++ == 0) {
+                    const EntityVec4 p = l->owner->CurrentPosition();
+                    put("street.groupLeader0.x_mm", int64_t(p.x * 1000.0f));
+                    put("street.groupLeader0.z_mm", int64_t(p.z * 1000.0f));
+                }
+                if (root->m_kind != AIChip_ButukariMember::kKind) continue;
+                const auto* member = static_cast<const AIChip_ButukariMember*>(root);
+                Entity* leader = g_pEntityManager != nullptr ? g_pEntityManager->FindById(uint32_t(member->m_leaderId)) : nullptr;
+                if (leader == nullptr) continue;
+                ++members;
+                EntityVec4 b{};
+                leader->GetPosition(&b);
+                const EntityVec4 a = l->owner->CurrentPosition();
+                spread = std::max(spread, int64_t(std::sqrt((a.x - b.x) * (a.x - b.x) + (a.z - b.z) * (a.z - b.z)) * 1000.0f));
+            }
+            put("street.groupLeaders", leaders);
+            put("street.groupMembers", members);
+            put("street.groupSpread_mm", spread);
         }
         if (wanderers != nullptr) {
             HumanList& walkers = wanderers->List(eWandererWalkers);

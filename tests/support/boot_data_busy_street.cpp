@@ -61,13 +61,16 @@ void PlaceOnTheStreet(uint32_t i, uint32_t n, float (&at)[3]) {
     at[2] = s.dir[1] * d + s.dir[0] * across;
 }
 
+constexpr uint32_t kNoWords[4] = {};
+
 struct People {
     std::vector<PlacementRecordSpec>& records;
     std::vector<std::pair<uint32_t, PlacedPasserbySpec>>& standing;
     uint32_t total = 0;
     uint32_t next = 0;  // the next passer-by's number
 
-    void AddPerson(const char* command, const char* line, const float* at = nullptr) {
+    // Returns the person's placement id, which is also the id of the person made from it.
+    uint32_t AddPerson(const char* command, const char* line, const float* at = nullptr, const uint32_t* words = kNoWords) {
         PlacementRecordSpec r;
         r.id = kBusyStreetFirstPasserby + next;
         if (line != nullptr) {
@@ -84,12 +87,26 @@ struct People {
         else
             PlaceOnTheStreet(next, total, p.position);
         p.command = command;
+        for (int k = 0; k < 4; ++k) p.words[k] = words[k];
         p.model = kStreetWalkerModel;
         p.group = kStreetGroup;
         // Facing along the street, half of them each way.
         p.heading = uint16_t((next % 4) * 0x4000 + ((next / 4) % 2) * 0x8000);
         standing.emplace_back(r.id, p);
         ++next;
+        return r.id;
+    }
+    // A group walking together: its leader walks the street's path group, each member (1, 2, 3) keeps his
+    // place in the wedge behind the leader, whom he knows by the leader's id.
+    void AddWalkingGroup() {
+        const uint32_t leader = AddPerson("ButukariLeader", nullptr);
+        float at[3];
+        PlaceOnTheStreet(next - 1, total, at);
+        for (uint32_t n = 1; n < BusyStreetPeople::kWalkingGroupSize; ++n) {
+            const float p[3] = {at[0] + 0.45f * (float(n) - 2.0f), at[1], at[2] + 0.45f};
+            const uint32_t words[4] = {leader, n, 0, 0};
+            AddPerson("ButukariMember", nullptr, p, words);
+        }
     }
     // Three people standing together: the first where his number puts him, the other two an arm's length
     // from him across and along the street.
@@ -114,6 +131,7 @@ std::string Placement(const BusyStreetPeople& plan, std::vector<std::pair<std::s
     People people{records, standing, plan.Total()};
     for (uint32_t i = 0; i < plan.talkers; ++i) people.AddPerson("Idle", kLines[i % 4]);
     for (uint32_t i = 0; i < plan.knots; ++i) people.AddKnot();
+    for (uint32_t i = 0; i < plan.walkingGroups; ++i) people.AddWalkingGroup();
     for (uint32_t i = 0; i < plan.walkers; ++i) people.AddPerson(kStreetPasserbyCommand, nullptr);
     return first_stage_street(records, files, standing);
 }
@@ -195,7 +213,8 @@ BusyStreetPeople busy_street_people(uint32_t passersBy) {
     BusyStreetPeople p;
     p.talkers = passersBy / 10;
     p.knots = passersBy / 15;
-    p.walkers = passersBy - p.talkers - 3 * p.knots;
+    p.walkingGroups = passersBy / 24;
+    p.walkers = passersBy - p.talkers - 3 * p.knots - BusyStreetPeople::kWalkingGroupSize * p.walkingGroups;
     return p;
 }
 

@@ -19,13 +19,16 @@ struct BusyStreetSpec {
 };
 
 // How the passers-by are laid out: every tenth one a talker, a fifth of them standing in knots of three,
-// the rest walking. The placement's kind-10 groups only mark their members as group members, whom no
+// a sixth walking in groups of four (a leader walking the street and three members in a wedge behind him),
+// the rest walking alone. The placement's kind-10 groups only mark their members as group members, whom no
 // manager makes people of, so the tree holds none; the street's couples are the walkers the generator pairs.
 struct BusyStreetPeople {
     uint32_t talkers = 0;
-    uint32_t knots = 0;  // threes standing together
+    uint32_t knots = 0;        // threes standing together
+    uint32_t walkingGroups = 0;  // fours walking together
     uint32_t walkers = 0;
-    uint32_t Total() const { return talkers + 3 * knots + walkers; }
+    uint32_t Total() const { return talkers + 3 * knots + kWalkingGroupSize * walkingGroups + walkers; }
+    static constexpr uint32_t kWalkingGroupSize = 4;
 };
 BusyStreetPeople busy_street_people(uint32_t passersBy);
 

@@ -37,6 +37,7 @@ std::string placed_passerby_block(const PlacedPasserbySpec& spec, std::vector<st
     ccc_put_be32(b, 0x24, spec.group != 0 ? path_record_id(kPathGroupRecordKind, spec.group) : 0);
     b[0x28] = char(spec.variation);
     b[0x29] = char(spec.groupKind);
+    for (size_t k = 0; k < 4; ++k) ccc_put_be32(b, 0x2C + 4 * k, spec.words[k]);
     for (size_t at : {size_t(0x3C), size_t(0x40), size_t(0x44), size_t(0x48)}) ccc_put_be32(b, at, 0xFFFFFFFFu);
     return b;
 }

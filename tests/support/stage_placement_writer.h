@@ -48,6 +48,7 @@ struct PlacedPasserbySpec {
     uint32_t flags = 0;
     uint32_t group = 0;  // the path group's number (0: none)
     uint8_t variation = 0, groupKind = 0;
+    uint32_t words[4] = {};  // the command's parameter words
 };
 // The block's bytes; its names are added to `strings`.
 std::string placed_passerby_block(const PlacedPasserbySpec& spec, std::vector<std::string>& strings);
