@@ -413,7 +413,12 @@ void MotionModule::SaveCollisionState() {
 }
 
 void MotionModule::RestoreCollisionState() {
-    if (motion != nullptr) motion->collision.SetParam(savedCollision_);
+    if (motion == nullptr) return;
+    Motion::CollisionParam restored = savedCollision_;
+    // A character body standing now is not turned back into the fixed box it was saved as.
+    if ((motion->collision.Flags() & Motion::kCollisionCylinderFlag) != 0) restored.flags &= ~Motion::kCollisionBox;
+    // Through the human motion, so that a fixed box keeps the placement fixed mode returns to.
+    motion->SetCollisionParam(restored);
 }
 
 // ---- the frame
@@ -704,8 +709,9 @@ void MotionModule::RunMove() {
             }
         }
         if (!stop) {
-            const bool turnEnded = m.moveState == 2 && TurnRow(m.turnRow) && Plays(m.turnMotion) &&
-                                   (motion->mainStatus & kEndedOrLooped) != 0;
+            // A running turn (rows 1-3) that has ended hands on at the move speed at once: the turn has
+            // already ended (the move state is back to moving), its motion still playing out.
+            const bool turnEnded = TurnRow(m.turnRow) && Plays(m.turnMotion) && (motion->mainStatus & kEndedOrLooped) != 0;
             if (turnEnded || m.forcedSpeed != 0) {
                 motion->SetSpeedBlendTarget(m.speed, 1.0f, 0.0f);
             } else if (m.speedLatch == 1 || d >= 1.0f) {

@@ -285,6 +285,54 @@ TEST_F(MotionModuleTest, ASyncedPartsMotionKeepsItsPlaceInTheLocomotionCycle) {
     }
 }
 
+TEST_F(MotionModuleTest, ARunningTurnThatHasEndedHandsOnAtTheMoveSpeedAtOnce) {
+    // The running turns (row 1) of the set; a target far behind at a run turns the standing human in row 1.
+    ActionSet({{"m1", 191}, {"m2", 193}, {"m3", 190}, {"m4", 192}});
+    human->transform.heading = 0;
+    const int32_t id = module->PushStatus(1);
+    module->SetMoveSpeed(2.0f);
+    const float target[4] = {-5.0f, 0.0f, -5.0f, 0.0f};
+    module->SetTargetPosition(target);
+    Tick();
+    ASSERT_EQ(module->GetCommandState(id), MotionModule::kRunning);
+    ASSERT_EQ(module->Move().moveState, 2);
+    ASSERT_EQ(module->Move().turnRow, 1);
+    const int32_t turn = module->Move().turnMotion;
+    ASSERT_NE(turn, 0);
+    // The turn motion reports its end: the turn ends, the human moves on while the motion plays out.
+    Plays(turn, true);
+    Tick();
+    ASSERT_EQ(module->Move().moveState, 1);
+    // Still playing out, the ended turn keeps the speed target at the move speed reached at once, not at the
+    // slow move rate of an ordinary walk.
+    Tick();
+    EXPECT_FLOAT_EQ(human->speedBlendTarget, 2.0f);
+    EXPECT_FLOAT_EQ(human->speedBlendRate, 1.0f);
+}
+
+TEST_F(MotionModuleTest, RestoringTheCollisionKeepsFixedModesPlacementAndDropsTheBoxOverACharacterBody) {
+    Motion::CollisionParam fixed;
+    fixed.flags = Motion::kCollisionEnabled | Motion::kCollisionBox;
+    // Saved while fixed; the human then turns and stands in an ordinary body.
+    human->SetCollisionParam(fixed);
+    module->SaveCollisionState();
+    Motion::CollisionParam free;
+    free.flags = Motion::kCollisionEnabled;
+    human->SetCollisionParam(free);
+    human->SetHeading(0x2000);
+    ASSERT_FALSE(human->IsFixedMode());
+    module->RestoreCollisionState();
+    EXPECT_TRUE(human->IsFixedMode());
+    EXPECT_EQ(human->storedHeading, human->displayHeading) << "fixed mode returns to where the human stood when it was restored";
+    // Over a character body (the cylinder flag up) the saved box is not put back.
+    Motion::CollisionParam body;
+    body.flags = Motion::kCollisionEnabled | Motion::kCollisionCylinderFlag;
+    human->SetCollisionParam(body);
+    module->RestoreCollisionState();
+    EXPECT_FALSE(human->IsFixedMode());
+    EXPECT_NE(human->collision.Flags() & Motion::kCollisionEnabled, 0u);
+}
+
 TEST_F(MotionModuleTest, UnpairDissolvesTheChainBelowAndClearingCommandsUnpairs) {
     MotionModule a, b, c;
     const float offset[4] = {1, 0, 0, 0};
