@@ -129,6 +129,27 @@ Human* CHActHumanSet::GetActor(int32_t* isFighter) const {
     return dynamic_cast<Human*>(slot->spawnedHuman);
 }
 
+namespace {
+const float* ActorBoneMatrices(const Human* actor, uint32_t* count) {
+    *count = 0;
+    if (actor == nullptr || actor->m_motion == nullptr || g_HumanMotionServices.boneMatrices == nullptr) return nullptr;
+    const float(*bones)[16] = g_HumanMotionServices.boneMatrices(actor->m_motion, count);
+    if (bones == nullptr) *count = 0;
+    return bones != nullptr ? bones[0] : nullptr;
+}
+}  // namespace
+
+const float* CHActHumanSet::GetBoneMatrices() const {
+    uint32_t count = 0;
+    return ActorBoneMatrices(GetActor(nullptr), &count);
+}
+
+int32_t CHActHumanSet::GetBoneCount() const {
+    uint32_t count = 0;
+    ActorBoneMatrices(GetActor(nullptr), &count);
+    return int32_t(count);
+}
+
 int32_t CHActHumanSet::GetActorSlotFighter() const {
     const HActActorSlot* slot = GetActorSlot();
     return slot != nullptr ? slot->fighterSlot : -1;

@@ -51,6 +51,10 @@ public:
     // Whether the actor's draw has finished loading (true without a slot, an actor or a draw).
     bool IsActorDrawReady() const;
     bool IsReady() const override { return IsActorDrawReady(); }
+    // The actor's motion bones (model space), which the bone-attachment nodes under the actor follow; null
+    // (and a count of 0) without an actor or a posed motion.
+    const float* GetBoneMatrices() const override;
+    int32_t GetBoneCount() const override;
     // Drops what the actor holds into the world (the end of a heat action that put a weapon in its hands).
     void DropGivenWeapons();
     // The hand-IK question of the first effect element (step 2 of Update on its own).

@@ -329,6 +329,39 @@ TEST(HActPlayData, ATimelinesBinderFollowsItsOwnersKind) {
     }
 }
 
+// A bone-attachment node under a human follows the bone of the human's motion it names: what hangs under it
+// (here a path's timeline) plays in that bone's frame within the heat action's space.
+TEST(HActPlayData, ABoneAttachmentUnderAHumanFollowsTheHumansBone) {
+    RegisterHActObjectSets();
+    TevSpec s;
+    TevNodeSpec bone = Node(3, kHActNodeBone, 0, 1);
+    bone.boneIndex = 1;
+    TevNodeSpec path = Node(4, kHActNodePath, 0, 2);
+    path.timeline = true;
+    path.records.resize(1);
+    s.nodes = {Node(1, kHActNodeTransform, 0, -1), Node(2, kHActNodeActor, kHActSubHuman, 0, "hero"), bone, path};
+    zelk_test::BodyTestHuman hero(2);
+    PlayRig rig({"hero"}, s);
+    hero.SetBonePosition(1, 2.0f, 0.0f, 0.0f);
+    rig.slots[0].spawnedHuman = &hero.human;
+    rig.play->CreateSets();
+    rig.play->SetupSets();
+    rig.play->cameraIndex = 0;
+    const float origin[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 5, 0, 1};
+    std::memcpy(rig.play->originMatrix, origin, sizeof origin);
+    HActTimelineSlot* slot = rig.play->FindTimelineSlot(4);
+    ASSERT_NE(slot, nullptr);
+    slot->list.Clear();
+    auto* recorder = new MatrixRecorder();
+    slot->list.items[0] = EffectListEntry{recorder, 1, kEffectEntryEnabled, 0};
+    slot->list.count = 1;
+    rig.play->UpdateElements();
+    ASSERT_EQ(recorder->plays, 1);
+    const float want[3] = {2.0f, 5.0f, 0.0f};
+    for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(recorder->top[12 + k], want[k]) << k;
+    slot->list.Clear();
+}
+
 // A character effect that records the fighter parameter record it is handed.
 class RecordingFighterEffect : public RecordingCharacterEffect {
 public:

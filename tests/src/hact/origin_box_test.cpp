@@ -348,7 +348,9 @@ TEST_F(OriginBoxes, TheRecordedHeadingsAreTheMotionsHeadings) {
         motion->transform.heading = 0x6000;  // the heat action turned the actor
         play->PlaceActorsAfter();
         EXPECT_EQ((setup->flags & CHActFighterSetup::kFlagFinalHeading) != 0, flags != 0);
-        if (flags != 0) EXPECT_EQ(setup->finalHeading, 0x6000);
+        if (flags != 0) {
+            EXPECT_EQ(setup->finalHeading, 0x6000);
+        }
     }
     f->m_motion = ownMotion;
     f->m_placementMirrored = false;
