@@ -245,6 +245,20 @@ public:
     int32_t plays = 0;
 };
 
+// Raises the heat action's origin to y = 5 and puts a recorder alone on the timeline of node `id` (null when
+// the node has no timeline).
+MatrixRecorder* RecordOnRaisedTimeline(CHActPlayData* play, uint32_t id) {
+    const float origin[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 5, 0, 1};
+    std::memcpy(play->originMatrix, origin, sizeof origin);
+    HActTimelineSlot* slot = play->FindTimelineSlot(id);
+    if (slot == nullptr) return nullptr;
+    slot->list.Clear();
+    auto* recorder = new MatrixRecorder();
+    slot->list.items[0] = EffectListEntry{recorder, 1, kEffectEntryEnabled, 0};
+    slot->list.count = 1;
+    return recorder;
+}
+
 // The frame's element walk runs each timeline with the binder of its owner's kind: the node's matrix for
 // cameras, paths and arms; the entry's bone of the human's motion in the node's space for humans and a
 // human's attached arms; the entry's bone of the model for custom objects and custom weapons; the hotel door's
@@ -310,14 +324,8 @@ TEST(HActPlayData, ATimelinesBinderFollowsItsOwnersKind) {
             std::memcpy(weapon->m_nodeMatrices, bones, sizeof bones);
             weapon->m_matrixCount = 2;
         }
-        const float origin[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 5, 0, 1};
-        std::memcpy(rig.play->originMatrix, origin, sizeof origin);
-        HActTimelineSlot* slot = rig.play->FindTimelineSlot(2);
-        ASSERT_NE(slot, nullptr);
-        slot->list.Clear();
-        auto* recorder = new MatrixRecorder();
-        slot->list.items[0] = EffectListEntry{recorder, 1, kEffectEntryEnabled, 0};
-        slot->list.count = 1;
+        MatrixRecorder* recorder = RecordOnRaisedTimeline(rig.play, 2);
+        ASSERT_NE(recorder, nullptr);
         rig.play->UpdateElements();
         if (c.binder == kNone) {
             EXPECT_EQ(recorder->plays, 0);
@@ -325,7 +333,7 @@ TEST(HActPlayData, ATimelinesBinderFollowsItsOwnersKind) {
             EXPECT_EQ(recorder->plays, 1);
             for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(recorder->top[12 + k], want[c.binder][k]) << k;
         }
-        slot->list.Clear();
+        rig.play->FindTimelineSlot(2)->list.Clear();
     }
 }
 
@@ -347,19 +355,13 @@ TEST(HActPlayData, ABoneAttachmentUnderAHumanFollowsTheHumansBone) {
     rig.play->CreateSets();
     rig.play->SetupSets();
     rig.play->cameraIndex = 0;
-    const float origin[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 5, 0, 1};
-    std::memcpy(rig.play->originMatrix, origin, sizeof origin);
-    HActTimelineSlot* slot = rig.play->FindTimelineSlot(4);
-    ASSERT_NE(slot, nullptr);
-    slot->list.Clear();
-    auto* recorder = new MatrixRecorder();
-    slot->list.items[0] = EffectListEntry{recorder, 1, kEffectEntryEnabled, 0};
-    slot->list.count = 1;
+    MatrixRecorder* recorder = RecordOnRaisedTimeline(rig.play, 4);
+    ASSERT_NE(recorder, nullptr);
     rig.play->UpdateElements();
     ASSERT_EQ(recorder->plays, 1);
     const float want[3] = {2.0f, 5.0f, 0.0f};
     for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(recorder->top[12 + k], want[k]) << k;
-    slot->list.Clear();
+    rig.play->FindTimelineSlot(4)->list.Clear();
 }
 
 // A character effect that records the fighter parameter record it is handed.
