@@ -69,6 +69,9 @@ class BakaraSqueeze : public bakara_menu_test::PadListener {
 protected:
     void SetUp() override {
         PadListener::SetUp();
+        // The frame counts below are at the full frame rate, whatever rate an earlier test's frames left.
+        savedFrameRatio = g_FrameRateRatioInverse;
+        g_FrameRateRatioInverse = 1.0f;
         table.resources = new CBakaraResourceMng;
         CBakaraResourceMng& r = *table.resources;
         r.listener = listener;
@@ -86,8 +89,10 @@ protected:
         table.resources->listener = nullptr;
         table.resources->human = nullptr;
         delete figure;
+        g_FrameRateRatioInverse = savedFrameRatio;
         PadListener::TearDown();
     }
+    float savedFrameRatio = 1.0f;
     // One table frame of state 15; true when the squeeze handed the coup back.
     bool Step(uint32_t held = 0) {
         bool done = false;
