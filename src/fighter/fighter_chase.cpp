@@ -390,7 +390,7 @@ void Fighter::CheckWeaponStyleSwitch() {
         object != nullptr && (object->state & fighter_chase::kObjNotThrowable))
         return;
     RequestChaseState(fighter_chase::kStyleChangeState, fighter_chase::kWeaponStyle);
-    RequestStyleChange(IsProtagonist() ? GetPlayerBattleStyle() : newStyle, fighter_chase::kWeaponStyle);
+    ChangeBattleStyle(IsProtagonist() ? GetPlayerBattleStyle() : newStyle, fighter_chase::kWeaponStyle);
 }
 
 void Fighter::UpdateChaseInput() {
