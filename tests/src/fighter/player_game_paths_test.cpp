@@ -294,5 +294,34 @@ TEST_F(PlayerGamePaths, TheScriptedStateInABattleLetsGoOfAllButTheKeptKind) {
     }
 }
 
+// Without save data every style is open: a style button in neutral starts the change.
+TEST_F(PlayerGamePaths, WithoutSaveDataAStyleButtonInNeutralChangesTheStyle) {
+    Hodan* p = MakePlayer();
+    ASSERT_NE(GetPlayerBattleStyle(), 0x1000u);
+    p->inputRecord.held = 1u << 8;
+    Fighter* f = p;
+    f->NeutralThink();
+    EXPECT_EQ(p->GetRequestedState(), kStateStyleChange);
+    EXPECT_EQ(p->newStyle, 0x1000u);
+}
+
+// While the style buttons are barred, the brawler button with a weapon in hand puts the weapon style back
+// and starts the motion over from the moveset's idle before returning to neutral.
+TEST_F(PlayerGamePaths, TheBarredBrawlerButtonWithAWeaponRestartsTheIdle) {
+    SetMovesetResolver([](int32_t, int32_t code) { return code == 220 ? 9220 : 0; });
+    Save().SetStyle(0x2000);
+    Hodan* p = MakePlayer();
+    p->protectFlags |= 1u << 26;
+    p->held[0].kind = 2;
+    p->held[0].paramKind = 3;
+    p->fightMotion.Play(500);
+    p->inputRecord.held = 1u << 9;
+    Fighter* f = p;
+    f->HandleStyleInput();
+    EXPECT_EQ(p->fightMotion.motionId, 9220);
+    EXPECT_EQ(p->GetRequestedState(), kStateNeutral);
+    SetMovesetResolver(nullptr);
+}
+
 }  // namespace player_game_paths_test
 }  // namespace
