@@ -561,6 +561,7 @@ public:
     uint16_t cancelTurn = 0;
     uint16_t attackHeading = 0;
     int32_t attackHeldKind = 0;
+    int32_t conditionTarget = kNoSlot;  // the target a combo entry's conditions chose (kNoSlot: none)
     uint32_t hitThisSwing = 0;
     uint32_t swingObjects[8] = {};
     uint8_t guardTimer = 0;
@@ -764,6 +765,7 @@ public:
     uint8_t hitWasWeaponTouch = 0;
     uint8_t lyingPose = 0;
     uint8_t downFromNeutralRun = 0;
+    uint8_t getUpTurnFrames = 0;  // frames left of the side roll's spread turn toward the target
     float attackerPosition[4] = {};
     int32_t attackerMotion = 0;
     float slideSpeed = 0.0f;
