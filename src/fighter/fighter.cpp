@@ -312,6 +312,7 @@ void Fighter::ForwardMotionRequests() {
             m_motion->RequestMotion(fightMotion.motionId);
             // A motion asked to start part-way (a get-up that skips its first frames) starts there.
             m_motion->requestedStartFrame = fightMotion.playStart;
+            if (fightMotion.randomStart) m_motion->requestFlags |= Motion::kRequestRandomStart;
             if (fightMotion.applyNow) m_motion->ApplyNow();
         }
     }

@@ -40,6 +40,7 @@ struct FighterMotionView {
     uint8_t applyNow = 0;              // the motion played last starts at once, without a blend
     float playStart = 0.0f;            // the time the motion played last starts from
     uint8_t frameSet = 0;              // a state moved the frame of the playing motion (handed on once)
+    uint8_t randomStart = 0;           // the motion played last starts at a random time of its length
 
     bool HasProperty(int32_t n) const { return n >= 0 && n < 64 && ((properties >> n) & 1u) != 0; }
     bool IsPartOn(int32_t n) const { return n >= 0 && n < 64 && ((parts >> n) & 1u) != 0; }
@@ -65,6 +66,7 @@ struct FighterMotionView {
         playStart = startTime;
         startTime = 0.0f;
         frameSet = 0;
+        randomStart = 0;
         playing = 1;
         finished = 0;
         interruptFlags = 0;

@@ -12,7 +12,9 @@
 #include "src/fighter/fighter_input.h"
 #include "src/motion/fighter_motion.h"
 #include "src/motion/file_motion_property.h"
+#include "src/mission/mission_flags.h"
 #include "src/motion/human_motion_services.h"
+#include "src/motion/motion_module.h"
 #include "src/motion/motion_manager.h"
 #include "tests/engine/gs/gs_fixture.h"
 #include "tests/src/fighter/fighter_fixture.h"
@@ -24,6 +26,11 @@ namespace {
 namespace hits_motion_handoff_test {
 
 using hits_test::HitsFighter;
+
+struct MissionScope {
+    uint32_t attributes = MissionAttributeStandIn;
+    ~MissionScope() { MissionAttributeStandIn = attributes; }
+};
 
 class MotionHandoff : public gs_test::Graphics {
 protected:
@@ -172,6 +179,74 @@ TEST_F(MotionHandoff, AKnockAwayLaunchesTheMotionOnlyFromNearTheGround) {
             EXPECT_FLOAT_EQ(v[1], 0.0f);
         }
     }
+}
+
+TEST_F(MotionHandoff, ReissuingTheNeutralMotionStopsTheMotionsMove) {
+    HitsFighter& f = *fighter;
+    const float moving[4] = {1.0f, 0.0f, 2.0f, 0.0f};
+    M().SetMoveVector(moving);
+    f.RequestNeutralMode4(0);
+    const float* v = M().GetMoveVector();
+    EXPECT_FLOAT_EQ(v[0], 0.0f);
+    EXPECT_FLOAT_EQ(v[2], 0.0f);
+    EXPECT_EQ(f.GetRequestedState(), kStateNeutral);
+}
+
+TEST_F(MotionHandoff, ANeutralMotionAskedToStartAnywhereStartsAtARandomTime) {
+    MissionScope mission;
+    MissionAttributeStandIn = 1u << 30;
+    SetMovesetResolver([](int32_t, int32_t code) { return code == 341 ? 4 : 0; });
+    struct Case { uint32_t flags; bool random; };
+    const Case cases[] = {{1u << 11, true}, {0, false}};
+    for (const Case& c : cases) {
+        HitsFighter& f = *fighter;
+        f.neutralMode = 1;
+        f.neutralEntryMode = 7;
+        f.stateFlags |= c.flags;
+        f.inputRecord = FighterInputRecord{};
+        f.inputRecord.stickMagnitude = 0.5f;
+        f.UpdateMotionState();  // a walk starts
+        ASSERT_EQ(f.fightMotion.motionId, 4);
+        EXPECT_EQ(f.stateFlags & (1u << 11), 0u);
+        f.ForwardMotionRequests();
+        EXPECT_EQ(M().GetMotionId(), 4);
+        EXPECT_EQ((M().requestFlags & Motion::kRequestRandomStart) != 0, c.random);
+        Started();
+        f.neutralMode = 1;
+    }
+    SetMovesetResolver(nullptr);
+}
+
+TEST_F(MotionHandoff, InFreeRoamTheMotionModuleWalksTheFighterAndTurnsItTowardTheStick) {
+    MissionScope mission;
+    MissionAttributeStandIn = 1u << 31;
+    SetMovesetResolver([](int32_t, int32_t code) { return code == 341 ? 4 : 0; });
+    HitsFighter& f = *fighter;
+    // A fighter placed in free roam with a motion module of its own.
+    uint8_t key[32];
+    AttachEntityModule(&f, key, kHumanMotionModuleName, g_HumanMotionServices.createMotionModule());
+    g_HumanMotionServices.bindMotionModule(f.FindModuleByName(kHumanMotionModuleName), &f, f.m_motion);
+    MotionModule* module = f.GetMotionModule();
+    ASSERT_NE(module, nullptr);
+    f.neutralMode = 1;
+    f.neutralEntryMode = 7;
+    f.movesetLocked = 1;  // the free-roam moveset is already in place
+    const int32_t playedBefore = f.fightMotion.playCount;
+    const int32_t headingBefore = M().displayHeading;
+    const uint16_t angleBefore = uint16_t(f.GetAngle());
+    f.inputRecord = FighterInputRecord{};
+    f.inputRecord.stickMagnitude = 0.5f;
+    f.inputRecord.stickAngle = 4096;
+    f.UpdateMotionState();
+    EXPECT_EQ(f.neutralMode, 4);
+    EXPECT_EQ(f.fightMotion.playCount, playedBefore) << "the module walks, no walk motion is played directly";
+    EXPECT_TRUE(module->IsBusy()) << "a walk command is under way";
+    EXPECT_FLOAT_EQ(module->Move().speed, 1.0f) << "half a stick, doubled where running is allowed";
+    EXPECT_EQ(int16_t(uint16_t(M().displayHeading - headingBefore)), -2049) << "half the angle and one";
+    // The fighter's heading follows its motion: the module's turn, not the walk's quarter of the angle.
+    EXPECT_EQ(int16_t(uint16_t(f.GetAngle() - angleBefore)), -2049);
+    delete f.RemoveModuleByName(kHumanMotionModuleName);
+    SetMovesetResolver(nullptr);
 }
 
 }  // namespace hits_motion_handoff_test
