@@ -2,6 +2,8 @@
 // into neutral, its locomotion modes, the run state and the requests of the state table.
 #include <cmath>
 
+#include "engine/base/angle.h"
+
 #include "src/action/action_fighter_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_hits.h"
@@ -37,6 +39,7 @@ constexpr float kStillSpeed = -1.1920929e-7f;   // the motion still counts as mo
 constexpr float kModuleWalkingSpeed = 0.1f;     // a module walk this fast is still a walk
 constexpr int32_t kFastDashFlag = 771;
 constexpr uint32_t kStateFlagRandomStart = 1u << 11;
+constexpr int32_t kRunFacingTurnStep = 2048;
 
 // The neutral modes that the motion module plays itself in free roam: idle, walk, run and dash.
 bool IsModuleLocomotion(int32_t mode) { return mode == 1 || mode == 4 || mode == 5 || mode == 7; }
@@ -538,10 +541,29 @@ int32_t Fighter::DirectionalRunCode(int32_t relative) const {
 }
 
 int32_t Fighter::PlayDirectionalRun() {
+    using namespace neutral_state;
     const int32_t code = DirectionalRunCode(inputRecord.stickAngle);
     const int32_t m = CollectMovesetMotion(moveset, code);
     if (m != 0 && m != fightMotion.motionId) fightMotion.Play(m);
     phase = 4;
+    // Running around the target keeps it in front.
+    if (Fighter* target = lockOnSlot < kFighterSlots ? GetFighterBySlot(lockOnSlot) : nullptr; target != nullptr && target != this) {
+        EntityVec4 me, at;
+        GetPosition(&me);
+        target->GetPosition(&at);
+        const int32_t toTarget = int16_t(uint16_t(vqd::math_atan2_angle16(at.x - me.x, at.z - me.z) - GetAngle()));
+        TurnTo(toTarget, kRunFacingTurnStep);
+    }
+    // The run's own speed is split along the direction the stick asks for (half of it; an AI's run by how far
+    // its stick is pushed, at least half of that).
+    if (m != 0 && m_motion != nullptr) {
+        float speed = FighterMotion::GetMoveSpeedProperty(m) * GetTimeScale() * 0.5f;
+        if (IsEnemy() && inputMode == 1) speed *= inputRecord.stickMagnitude > 0.5f ? inputRecord.stickMagnitude : 0.5f;
+        // The stick angle is the facing less the stick's heading: the stick points the other way round.
+        const float r = float(-int16_t(inputRecord.stickAngle)) * (6.283185307f / 65536.0f);
+        const float d[4] = {speed * std::sin(r), 0.0f, speed * std::cos(r), 0.0f};
+        m_motion->AddLocalDisplacement(d);
+    }
     return m;
 }
 

@@ -2,6 +2,7 @@
 // swapped in place, a motion started part-way, a frame snapped during a charge and a knock-away launch.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,7 @@ protected:
         zelk_test::motion_property_spec properties;
         properties.data_names = {"d0"};
         for (int i = 0; i < 16; ++i) properties.motions.push_back(zelk_test::motion_playing("m" + std::to_string(i), 0));
+        properties.motions[5].speed = 2000;  // a run of 0.02 a frame
         const std::string bytes = zelk_test::write_motion_property(properties, true);
         ASSERT_TRUE(manager->GetPropertyFile()->Parse(bytes.data(), bytes.size()));
         manager->OnFirstFrame();
@@ -246,6 +248,40 @@ TEST_F(MotionHandoff, InFreeRoamTheMotionModuleWalksTheFighterAndTurnsItTowardTh
     // The fighter's heading follows its motion: the module's turn, not the walk's quarter of the angle.
     EXPECT_EQ(int16_t(uint16_t(f.GetAngle() - angleBefore)), -2049);
     delete f.RemoveModuleByName(kHumanMotionModuleName);
+    SetMovesetResolver(nullptr);
+}
+
+TEST_F(MotionHandoff, ADirectionalRunFacesTheTargetAndMovesHalfItsSpeedTheWayTheStickPoints) {
+    // Every directional run is motion 5; the moveset has no diagonal runs.
+    SetMovesetResolver([](int32_t, int32_t code) { return code == 54 ? 0 : 5; });
+    zelk_test::TestFighterSlots slots;
+    HitsFighter& f = *fighter;
+    HitsFighter target{kRoleEnemy};
+    slots.Place(0, &f, kRolePlayer);
+    slots.Place(1, &target, kRoleEnemy);
+    f.manager = slots.Manager();
+    target.m_position.x = 3.0f;  // to the right, a quarter turn away
+    f.m_angle = 0;
+    f.lockOnSlot = 1;
+    f.inputRecord = FighterInputRecord{};
+    f.inputRecord.held = kCmdBitRun;
+    f.inputRecord.stickMagnitude = 1.0f;
+    f.inputRecord.stickAngle = 0xC000;  // the stick points to the right
+    // What a move of half the run's speed to the fighter's right leaves on the motion.
+    const float scale = f.GetTimeScale();
+    std::memset(M().localDisplacement, 0, sizeof M().localDisplacement);
+    const float rightward[4] = {0.01f * scale, 0.0f, 0.0f, 0.0f};
+    M().AddLocalDisplacement(rightward);
+    const float right = M().localDisplacement[0];
+    std::memset(M().localDisplacement, 0, sizeof M().localDisplacement);
+    f.RequestRun();
+    f.UpdateStateChange();  // the run starts and takes its first step
+    ASSERT_EQ(f.GetState(), kStateRun);
+    EXPECT_EQ(f.phase, 4);
+    EXPECT_EQ(f.fightMotion.motionId, 5);
+    EXPECT_EQ(int16_t(uint16_t(f.GetAngle())), 2048) << "a bounded turn toward the target";
+    EXPECT_NEAR(M().localDisplacement[0], right, 1e-6f) << "half the run's speed, the way the stick points";
+    EXPECT_NEAR(M().localDisplacement[2], 0.0f, 1e-6f);
     SetMovesetResolver(nullptr);
 }
 
