@@ -56,14 +56,20 @@ void WalkBody::SetMoveSpeed(Human* human, float speed) {
 void WalkBody::ForceMoveSpeed(Human* human, float speed) {
     if (MotionModule* module = WalkBodyModuleOf(human)) module->SetMoveSpeedForced(speed);
 }
-// The motion's speed vector (its move vector, per frame) scaled by its speed scale and taken per second at 30
-// frames. The motion keeps no maximum speed of its own, so the share is that speed against a maximum of 1.0.
+// The motion's current speed as a share of a maximum: what it moves by in a frame (the forward travel of its
+// locomotion layer while that runs, else its velocity), times its speed scale, taken per second at 30 frames.
+// The motion keeps no maximum speed of its own, so the share is that speed against a maximum of 1.0.
 // Without a motion the walker counts as moving, so it keeps steering.
 float WalkBody::MotionSpeedShare(Human* human) {
     if (human == nullptr || human->m_motion == nullptr) return 1.0f;
     const Motion::HumanMotion* m = human->m_motion;
-    const float* v = m->GetMoveVector();
-    const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    float length = 0.0f;
+    if (m->IsSecondLayerActive()) {
+        length = m->GetSpeedBlendTravel();
+    } else {
+        const float* v = m->GetMoveVector();
+        length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    }
     return length * m->GetSpeedScale() * 30.0f / kWalkMotionMaximumSpeed;
 }
 // The sub-target goes into the human's steering point slot; the motion module takes no steer point of its

@@ -10,6 +10,8 @@
 #include "engine/system/file_system.h"
 #include "engine/system/time.h"
 #include "src/effect/entity_module.h"
+#include "src/motion/file_motion_property.h"
+#include "src/motion/file_motion_set.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/motion_manager.h"
 #include "src/motion/motion_module.h"
@@ -62,12 +64,15 @@ protected:
         SetReactBody(&setBody);
     }
     void TearDown() override {
-        WalkChipTest::TearDown();
+        // The chips' exits still reach the module; the motion manager is an action and goes before the
+        // action manager does.
+        if (auto* t = dynamic_cast<WandererTranslator*>(owner.GetTranslator())) t->Release();
         RemoveEntityModule(&owner, kMotionModuleName);
         owner.m_motion = nullptr;
         delete motion;
         manager.reset();
         vqd::file_system_stop();
+        WalkChipTest::TearDown();
     }
     // The owner's action set 0 holds motion "m<i>" under each entry given.
     void Holds(const std::vector<std::pair<int32_t, int32_t>>& entries) {
@@ -150,17 +155,20 @@ TEST_F(ChipMotionSetTest, ASetWithoutAStandingMotionLeavesTheWaitingWalkerAsItIs
     EXPECT_EQ(module->FindCommand(chip->m_motionCommand)->kind, MotionModule::kMove);
 }
 
-// While the navigator's crossing bit is set the walk does not steer a walker whose motion stands: its speed
-// vector's length times its speed scale times 30 is 0.01 or less.
+// While the navigator's crossing bit is set the walk does not steer a walker whose motion stands: what it
+// moves by in a frame (its velocity here; its locomotion layer's travel while that runs) times its speed
+// scale times 30 is 0.01 or less.
 TEST_F(ChipMotionSetTest, ACrossingWalkerSteersOnlyWhileItsMotionMoves) {
     struct Case {
         float vx, vz, scale;
         bool crossing, steers;
+        bool locomotion = false;  // the locomotion layer runs (its travel, with no motion data, is 0)
     };
     const Case kCases[] = {
         {0.0f, 0.0f, 1.0f, true, false},    {0.0002f, 0.0002f, 1.0f, true, false},
         {0.01f, 0.0f, 1.0f, true, true},    {0.01f, 0.0f, 0.0f, true, false},
         {0.0f, 0.0f, 1.0f, false, true},    {0.0f, 0.02f, 0.5f, true, true},
+        {0.01f, 0.0f, 1.0f, true, false, true},
     };
     walk.realSpeedShare = true;
     Street();
@@ -176,12 +184,14 @@ TEST_F(ChipMotionSetTest, ACrossingWalkerSteersOnlyWhileItsMotionMoves) {
         const float v[4] = {c.vx, 0.0f, c.vz, 0.0f};
         motion->SetMoveVector(v);
         motion->SetSpeedScale(c.scale);
+        motion->speedBlendParameter = c.locomotion ? 1.0f : -1.0f;
         walk.headings.clear();
         Step();
         EXPECT_EQ(walk.headings.size(), c.steers ? 1u : 0u);
         EnsureWandererTranslator(&owner)->Release();
     }
     motion->SetSpeedScale(1.0f);
+    motion->speedBlendParameter = -1.0f;
 }
 
 // A bump plays its reaction from the set, and the walker's voice goes with it: a set without the reaction
