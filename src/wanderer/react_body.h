@@ -11,14 +11,14 @@
 
 class Human;
 
-// A saved motion-collision record: the 16-byte settings and a 64-bit word. A record not yet taken from a
-// body holds kind 0, size 0.35, group 0xFFFF, flags 7 and a last word 0.
+// A saved motion-collision record: the 16-byte settings and a 64-bit word (0x8000 in a record not yet
+// taken from a body, like the motion collision's own default group; the fall starts with 0 there).
 struct ReactCollisionRecord {
     uint32_t kind = 0;
     float size = 0.35f;
     uint32_t group = 0xFFFF;
     uint32_t flags = 7;
-    uint64_t last = 0;
+    uint64_t last = 0x8000;
 };
 
 class ReactBody {
