@@ -10,6 +10,7 @@
 #include "engine/base/angle.h"
 #include "engine/base/heap.h"
 #include "src/action/action_manager.h"
+#include "src/action/action_random_encount.h"
 #include "src/colosseum/arena_state.h"
 #include "src/entity/entity_registry.h"
 #include "src/fighter/enemy_manager.h"
@@ -43,6 +44,14 @@ void ForEachSlot(uint32_t mask, F&& f) {
         mask &= ~SlotBit(slot);
         f(slot);
     }
+}
+
+// The random encounter (its action exists) has a group engaged, fought or beyond.
+bool IsStreetEncounterBusy() {
+    const auto* encounter = dynamic_cast<const CActionRandomEncount*>(GetActionById(kRandomEncountActionId));
+    if (encounter == nullptr) return false;
+    const int32_t state = encounter->GetStateWord();
+    return state >= 2 && state <= 4;
 }
 
 bool IsOpponentRole(uint32_t role) { return role == kRoleEnemy || role == kRoleNamedEnemy; }
@@ -447,6 +456,8 @@ Fighter* CActionFighterManager::BuildFighter(const FighterSpawnRecord& record, i
         f->m_motion->collision.SetNoGravity(true);
     }
     f->SetUniqueId(kFighterEntityKind, uint32_t(record.entityNumber));
+    // The body reports its fighter's id to whatever it touches.
+    if (f->m_motion != nullptr) f->m_motion->collision.SetMask(f->GetId());
     return f;
 }
 
@@ -477,16 +488,25 @@ void CActionFighterManager::CreatePendingFighters() {
             }
         }
         if (record.entityNumber == -1) record.entityNumber = int32_t(32 * generation + uint32_t(slot));
-        if ((record.role == kRoleEnemy || record.role == kRoleNamedEnemy) && (record.flags & kSpawnFromEntity) &&
-            g_pEntityManager != nullptr) {
-            if (Entity* e = g_pEntityManager->FindById(uint32_t(record.entityNumber))) {
-                EntityVec4 p;
-                e->GetPosition(&p);
-                record.position[0] = p.x;
-                record.position[1] = p.y;
-                record.position[2] = p.z;
-                record.position[3] = p.w;
-                record.heading = uint16_t(e->GetAngle());
+        if ((record.role == kRoleEnemy || record.role == kRoleNamedEnemy) && (record.flags & kSpawnFromEntity)) {
+            // A passer-by turned enemy in the middle of a street encounter keeps out of the others' way.
+            if (fighter_manager::IsStreetEncounterBusy()) record.flags |= kSpawnCollisionOff;
+            if (Entity* e = g_pEntityManager != nullptr ? g_pEntityManager->FindById(uint32_t(record.entityNumber))
+                                                        : nullptr) {
+                // Where the body stands and faces: the motion's placement, the entity's for one without.
+                const Human* h = dynamic_cast<const Human*>(e);
+                if (h != nullptr && h->m_motion != nullptr) {
+                    h->m_motion->GetPosition(record.position);
+                    record.heading = uint16_t(h->m_motion->transform.heading);
+                } else {
+                    EntityVec4 p;
+                    e->GetPosition(&p);
+                    record.position[0] = p.x;
+                    record.position[1] = p.y;
+                    record.position[2] = p.z;
+                    record.position[3] = p.w;
+                    record.heading = uint16_t(e->GetAngle());
+                }
                 record.flags |= kSpawnTookEntity;
             }
         }
@@ -738,12 +758,20 @@ void CActionFighterManager::PostUpdate() {
     JudgeFightState();
     // The chase counts laps and tests its outcome once every fighter has moved, but only while the chase
     // mode is on: a chase that has not started or is ending has no laps to count.
-    if (managerFlags & kManagerChase)
-        if (CActionChase* chase = GetChaseAction()) chase->PostFighterUpdate();
+    if (managerFlags & kManagerChase) RunChaseLateStep();
     if (managerFlags & kManagerFirstFrame)
         managerFlags &= ~kManagerFirstFrame;
     else
         createdMask = 0;
+}
+
+bool CActionFighterManager::IsHeatActionRunningOrReserved() {
+    const CActionHActManager* hact = GetHActManager();
+    return hact != nullptr && hact->IsActiveOrReserved();
+}
+
+void RunChaseLateStep() {
+    if (CActionChase* chase = GetChaseAction()) chase->PostFighterUpdate();
 }
 
 // The services on the live manager.

@@ -10,6 +10,7 @@
 
 class Fighter;
 class EnemyManager;
+class reactive_object;
 
 constexpr int32_t kFighterManagerActionId = 3;
 constexpr int32_t kFighterSlots = 32;
@@ -125,8 +126,11 @@ public:
     void EndChaseForAll();
     // Puts every live fighter into chase mode with its path, side and follow target; answers 1.
     int32_t StartChaseForAll();
-    // The chase gauge use of every active fighter that chases outside the intro.
+    // The chase gauge use of every active fighter that chases outside the intro (not while the manager is
+    // locked, the battle's end is reported or a heat action runs or waits to start).
     void UpdateChaseFighters();
+    // A heat action runs, or one is reserved or awaits its start.
+    static bool IsHeatActionRunningOrReserved();
     void SelectBattleEventIndex();
 
     // The lesson checks: the mode follows the lesson's scenario flag; while it is on the player's lost health
@@ -136,6 +140,7 @@ public:
     void UpdateLesson();
     void JudgeLesson();
     void JudgeLessonLeave(const Fighter* leaving);
+    void JudgeChaseLesson();
     // The mission runs, no fade, the manager unlocked, no battle end and a live player.
     bool IsLessonJudgeable() const;
 
@@ -150,8 +155,7 @@ public:
     void ScatterBattleWeapons();
     // Moving world objects that strike breakable ones wear them (at most four pairs are remembered).
     void ResolveObjectImpacts();
-    int32_t impactSounds = 0;
-    int32_t impactEffects = 0;
+    void PlayImpactOn(reactive_object* struck, const float point[3], const float direction[3]);
 
     // The shared attachment pool.
     FighterAttachmentNode* TakeAttachmentNode();
@@ -223,3 +227,6 @@ void RevivePlayer();
 void SetPlayerHeatFull(int32_t fill);
 // Asks the live player for a heat action; the value is passed on and not used.
 void StartPlayerHeatAction(int32_t value);
+// The chase-event action's late step (its laps, outcome and sections after the fighters moved), when that
+// action exists.
+void RunChaseLateStep();

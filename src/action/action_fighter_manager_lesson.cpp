@@ -7,10 +7,13 @@
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
 #include "src/fighter/fighter.h"
+#include "src/action/action_ultimate_result.h"
 #include "src/mission/battle_result.h"
+#include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
 #include "src/reactive_object/reactive_object.h"
+#include "src/onigokko/chase_event.h"
 #include "src/story/chapter_record.h"
 
 namespace {
@@ -18,7 +21,10 @@ namespace fighter_lesson {
 
 constexpr int32_t kLessonGuideActionId = 91;  // while it exists no lesson is judged
 constexpr int32_t kLessonScenarioFlag = 5;
-constexpr int32_t kMissionRunningState = 1000;
+// The chase lessons pass by the chase's own end request, which the chase outcome then takes up.
+constexpr int32_t kChaseLessonDoneFlag = 1407;
+constexpr uint32_t kKindFlagChaseTarget = 1u << 12;
+constexpr int32_t kChaseLessonIgnoredKind = 9;
 constexpr int32_t kPassed = 1, kFailed = 2;
 constexpr uint32_t kObjectState1 = 1u << 1;
 
@@ -40,7 +46,7 @@ bool InLessonBox(const EntityVec4& p) {
 
 bool CActionFighterManager::IsLessonJudgeable() const {
     const CMission* mission = GetCurrentMission();
-    if (mission == nullptr || mission->m_state != fighter_lesson::kMissionRunningState) return false;
+    if (mission == nullptr || mission->m_state != eMissionRunning) return false;
     if (IsScreenFadeRunning() != 0 || (managerFlags & kManagerLocked) != 0 || IsBattleEndReported()) return false;
     return GetPlayer() != nullptr;
 }
@@ -100,6 +106,10 @@ void CActionFighterManager::JudgeLesson() {
     Fighter* player = GetPlayer();
     int32_t& verdict = g_BattleResult.lessonVerdict;
     const bool cleared = activeOpponentMask == 0;
+    if (GetChapterRecordKind() == 3) {
+        JudgeChaseLesson();
+        return;
+    }
     if (GetChapterRecordKind() != 2) return;
     switch (GetChapterRecordValue()) {
         case 0:
@@ -151,6 +161,27 @@ void CActionFighterManager::JudgeLesson() {
             break;
         default: break;
     }
+}
+
+// The chase lessons: the first is done once the chase runs with none of the objects to be knocked over
+// left standing; any of them is done when the challenge's overlay reaches its target.
+void CActionFighterManager::JudgeChaseLesson() {
+    using namespace fighter_lesson;
+    if (GetChapterRecordValue() == 1) {
+        const CActionChase* chase = GetChaseAction();
+        const uint8_t running = chase != nullptr ? chase->stateByte & (kChaseStateRunning | kChaseStateEnding) : 0;
+        if (running == kChaseStateRunning) {
+            bool standing = false;
+            CActArmsDispose* arms = GetArmsDispose();
+            for (uint32_t i = 0; arms != nullptr && i < arms->GetObjectCount() && !standing; ++i) {
+                const reactive_object* o = arms->GetObject(i);
+                standing = o != nullptr && (o->params.flags & kKindFlagChaseTarget) != 0 &&
+                           o->params.kind != kChaseLessonIgnoredKind;
+            }
+            if (!standing) CScenarioState::SetNamedFlag(kChaseLessonDoneFlag, 1);
+        }
+    }
+    if (IsUltimateTimeUp() != 0) CScenarioState::SetNamedFlag(kChaseLessonDoneFlag, 1);
 }
 
 // A fighter that leaves the battle of the knock-down lesson without being knocked down fails it.

@@ -6,10 +6,13 @@
 #include "src/action/act_arms_dispose.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
+#include "src/fighter/fighter_sounds.h"
 #include "src/hact/hact_manager.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_manager.h"
 #include "src/mission/scenario_state.h"
+#include "src/ptc/ptc_manager.h"
+#include "src/reactive_object/file_arms_parameter.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/wanderer/random15.h"
@@ -26,11 +29,12 @@ constexpr Spot kSpots[3] = {
     {-23.5438f, -0.03147f, -71.53282f, 2.4434609f},
 };
 constexpr const char* kScatteredWeapon = "WETUJ0035";
-constexpr int32_t kParticleActionId = 35;
 constexpr float kImpactRangeSq = 9.0f;
 constexpr int32_t kImpactWear = -10;
 constexpr uint32_t kKindFlagBreakable = 1u << 15;
 constexpr uint32_t kKindFlagImpactCue = 1u << 20;
+constexpr int32_t kImpactCueSlot = 2;  // the kind row's cue of an impact
+constexpr int32_t kImpactCueCategory = 18;
 
 bool ObjectExists(CActArmsDispose* arms, uint32_t id) {
     for (uint32_t i = 0; i < arms->GetObjectCount(); ++i)
@@ -49,7 +53,7 @@ reactive_object* ObjectOf(CActArmsDispose* arms, uint32_t id) {
 
 void CActionFighterManager::ScatterBattleWeapons() {
     CActArmsDispose* arms = GetArmsDispose();
-    if (IsHActActive() || arms == nullptr) return;
+    if (IsHeatActionRunningOrReserved() || arms == nullptr) return;
     if (Random15() % 60 != 0) return;
     int32_t counts[3] = {};
     for (uint32_t i = 0; i < arms->GetObjectCount(); ++i) {
@@ -84,6 +88,19 @@ void CActionFighterManager::ScatterBattleWeapons() {
     if (weapon == nullptr) return;
     const int32_t x = Random15();
     weapon->StartMotionObject(at.angle, candidates[((x >> 5) & 0x3FF) % n]);
+}
+
+// The struck object sounds its kind's impact cue where it was hit (only kinds marked for it), and the
+// particle manager plays the hit effect there, turned along the blow (the kind's own effect when it has one).
+void CActionFighterManager::PlayImpactOn(reactive_object* struck, const float point[3], const float direction[3]) {
+    using namespace fighter_manager_objects;
+    const ArmsParameter* row = struck->param;
+    const uint32_t cueFlags = kKindFlagBreakable | kKindFlagImpactCue;
+    if (row != nullptr && (struck->params.flags & cueFlags) == cueFlags && row->sound_ids[kImpactCueSlot] != -1) {
+        const float at[4] = {point[0], point[1], point[2], 1.0f};
+        PlayFighterSound(uint32_t(row->sound_ids[kImpactCueSlot]), kImpactCueCategory, at);
+    }
+    if (CActionPtcMan* ptc = GetPtcManager()) ptc->PlayDefaultHit(point, direction, row);
 }
 
 void CActionFighterManager::ResolveObjectImpacts() {
@@ -135,10 +152,7 @@ void CActionFighterManager::ResolveObjectImpacts() {
                         pair[1] = a->GetId();
                         break;
                     }
-                    const uint32_t cueFlags =
-                        fighter_manager_objects::kKindFlagBreakable | fighter_manager_objects::kKindFlagImpactCue;
-                    if ((a->params.flags & cueFlags) == cueFlags && a->impactCue != -1) ++impactSounds;
-                    if (GetActionById(fighter_manager_objects::kParticleActionId) != nullptr) ++impactEffects;
+                    PlayImpactOn(a, point, direction);
                 }
             }
         }

@@ -99,6 +99,8 @@ Wall::Wall(const EntityVec4& a, const EntityVec4& b, float height, uint32_t coll
 void Wall::BuildBox(const EntityVec4& position, const EntityVec4& size) {
     geometry* box = new geomBox(size);
     box->SetPosition(position);
+    // A wall made hidden keeps its box out of the scene's tests from the start.
+    if ((GetFlags() & kEntityFlagHidden) != 0) box->m_hidden = 1;
     AddGeometry(box);
     render* r = new render(box);
     AddRenderer(r);
@@ -211,13 +213,13 @@ Entity* CActWallManager::CreateEntity(PlacementRecord* record) {
     if (wall != nullptr) wall->SetNameAndRegister("Wall");
     vqd::heap_pop_category();
     if (wall == nullptr) return nullptr;
-    LinkWall(wall, selector == kWallSelectorList1 ? 1 : 0);
+    AddWall(wall, selector == kWallSelectorList1 ? 1 : 0);
     return wall;
 }
 
 int32_t CActWallManager::DeleteEntity(Entity* entity) {
     if (entity == nullptr) return 1;
-    if (auto* wall = dynamic_cast<Wall*>(entity)) UnlinkWall(wall);
+    if (auto* wall = dynamic_cast<Wall*>(entity)) RemoveWall(wall);
     return EntityManagementMethod::DeleteEntity(entity);
 }
 
@@ -236,7 +238,7 @@ int32_t CActWallManager::DeleteAllEntities() {
             ++count;
             // Battle-area walls are deleted once, by the battle-area manager that built them.
             if (wall->m_battleAreaWall) {
-                UnlinkWall(wall);
+                RemoveWall(wall);
                 continue;
             }
             DeleteEntity(wall);
@@ -245,13 +247,13 @@ int32_t CActWallManager::DeleteAllEntities() {
     return count;
 }
 
-void CActWallManager::LinkWall(Wall* wall, uint32_t index) {
+void CActWallManager::AddWall(Wall* wall, uint32_t index) {
     if (index >= kWallListCount) return;
     m_lists[index].push_back(&wall->m_listLink);
     wall->m_listIndex = int32_t(index);
 }
 
-void CActWallManager::UnlinkWall(Wall* wall) {
+void CActWallManager::RemoveWall(Wall* wall) {
     if (wall->m_listIndex < 0 || wall->m_listIndex >= int32_t(kWallListCount)) return;
     m_lists[wall->m_listIndex].remove(&wall->m_listLink);
 }
@@ -301,7 +303,7 @@ void CActBattleAreaLimitWall::ClearWalls() {
     CActWallManager* manager = GetWallManager();
     for (uint64_t i = 0; i < m_wallCount; ++i) {
         Wall* wall = m_wallsFirst[i];
-        if (manager != nullptr) manager->UnlinkWall(wall);
+        if (manager != nullptr) manager->RemoveWall(wall);
         if (wall->m_listLink.list != nullptr) wall->m_listLink.list->remove(&wall->m_listLink);
         wall->ReleaseAttachments();
         if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(wall);
@@ -438,7 +440,7 @@ void CActBattleAreaLimitWall::BuildWalls(const EntityVec4& centre, float radius)
         }
         vqd::heap_pop_category();
         if (wall == nullptr) continue;
-        if (manager != nullptr) manager->LinkWall(wall, 1);
+        if (manager != nullptr) manager->AddWall(wall, 1);
         m_wallsFirst[m_wallCount++] = wall;
     }
     UpdateAreaBox();

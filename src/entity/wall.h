@@ -87,8 +87,8 @@ public:
     int32_t DeleteEntity(Entity* entity) override;
     int32_t DeleteAllEntities() override;
 
-    void LinkWall(Wall* wall, uint32_t index);
-    void UnlinkWall(Wall* wall);
+    void AddWall(Wall* wall, uint32_t index);
+    void RemoveWall(Wall* wall);
     bool HasWallWithHandle(uint32_t handle);
     // Widens box (min corner, max corner) by the corners of every wall of list 1; whether list 1 has walls.
     bool BoundsOfList1(EntityVec4 box[2]);

@@ -310,8 +310,23 @@ void Fighter::ForwardMotionRequests() {
         forwardedFightPlays = fightMotion.playCount;
         if (fightMotion.motionId > 0) {
             m_motion->RequestMotion(fightMotion.motionId);
+            // A motion asked to start part-way (a get-up that skips its first frames) starts there.
+            m_motion->requestedStartFrame = fightMotion.playStart;
+            if (fightMotion.randomStart) m_motion->requestFlags |= Motion::kRequestRandomStart;
             if (fightMotion.applyNow) m_motion->ApplyNow();
         }
+    }
+    // A frame the states moved the playing motion to (the charge's half-frame snap) reaches the motion; one
+    // set before the motion has started is its start frame instead.
+    if (fightMotion.frameSet != 0) {
+        fightMotion.frameSet = 0;
+        if (m_motion->pendingId == fightMotion.motionId) m_motion->requestedStartFrame = fightMotion.frame;
+        else if (m_motion->pendingId == 0 && m_motion->current.id == fightMotion.motionId) m_motion->SetFrame(fightMotion.frame);
+    }
+    // A launch the states gave (a knock-away, a wall bounce) becomes the motion's velocity once.
+    if (fightMotion.launched != 0) {
+        fightMotion.launched = 0;
+        m_motion->SetVelocity(fightMotion.launchVelocity);
     }
     if (bodyMotion.plays != forwardedBodyPlays) {
         forwardedBodyPlays = bodyMotion.plays;

@@ -147,7 +147,7 @@ public:
     int32_t IsBattleFlag21() const { return (battleFlags >> 21) & 1; }
     int32_t IsBattleFlag20() const { return (battleFlags >> 20) & 1; }
     int32_t IsControlFlag27() const { return (controlFlags >> 27) & 1; }
-    int32_t IsSpawnFlag6() const { return (attributeFlags >> 6) & 1; }
+    virtual int32_t IsSpawnFlag6() const { return (attributeFlags >> 6) & 1; }
     int32_t IsAttribute22() const { return (attributeFlags >> 22) & 1; }
     int32_t IsAttribute22b() const { return IsAttribute22(); }
     int32_t IsAttribute22c() const { return IsAttribute22(); }
@@ -296,7 +296,9 @@ public:
     int32_t RollDodge(int32_t damage, int32_t held);
     float GetAttackPower(float base) const;
     void QueueHit(Fighter* attacker, uint16_t damage, float power, uint16_t kind, const float* point);
-    virtual void OnDealtDamage(int32_t amount, int32_t type, int32_t victimSlot);
+    // After this fighter's attack hurt another (heatFactor: the hit's heat weight, 1 for hits that carry
+    // none); answers the damage.
+    virtual int32_t OnDealtDamage(int32_t amount, int32_t type, int32_t victimSlot, float heatFactor);
     virtual int32_t CannotDieNow() const { return 0; }
     virtual int32_t IsDamageSuspended() const { return 0; }
     virtual int32_t IsInstantKill(int32_t /*hitCount*/) const { return 0; }
@@ -446,8 +448,8 @@ public:
     // Placement and lines.
     void SavePlacement();
     void RestorePlacement();
-    bool HasLineOfSightTo(Fighter* other, int32_t flag);
-    bool HasLineOfSightToSlot(int32_t otherSlot, int32_t flag);
+    virtual bool HasLineOfSightTo(Fighter* other, int32_t flag);
+    virtual bool HasLineOfSightToSlot(int32_t otherSlot, int32_t flag);
     bool HasClearLineTo(Fighter* other);
     // The snapshot that heat actions and cameras read.
     struct Snapshot {
@@ -561,6 +563,7 @@ public:
     uint16_t cancelTurn = 0;
     uint16_t attackHeading = 0;
     int32_t attackHeldKind = 0;
+    int32_t conditionTarget = kNoSlot;  // the target a combo entry's conditions chose (kNoSlot: none)
     uint32_t hitThisSwing = 0;
     uint32_t swingObjects[8] = {};
     uint8_t guardTimer = 0;
@@ -764,6 +767,7 @@ public:
     uint8_t hitWasWeaponTouch = 0;
     uint8_t lyingPose = 0;
     uint8_t downFromNeutralRun = 0;
+    uint8_t getUpTurnFrames = 0;  // frames left of the side roll's spread turn toward the target
     float attackerPosition[4] = {};
     int32_t attackerMotion = 0;
     float slideSpeed = 0.0f;
@@ -783,7 +787,7 @@ public:
     // Adds to the chase gauge (kept within 1 and its maximum); 0 when it was full already, else 1.
     int32_t AddToChaseMeter(int32_t n) { return AddChaseStamina(n); }
     void RequestGuard(int32_t guardPhase, int32_t flag);
-    void RequestNeutralMode4(int32_t flag);
+    virtual void RequestNeutralMode4(int32_t flag);
     void RequestTurn(int32_t angle);
     // Turns the fighter by a 16-bit heading difference, at most speed a frame either way (motion included).
     void TurnTo(int32_t angle, int32_t speed);
@@ -809,7 +813,7 @@ public:
     virtual int32_t HasGrabPhase1(int32_t grabKindValue);
     // Whether the neutral step may start a guard: there is a guard motion for what is held and the guard
     // is not barred; and whether the held guard has its phase-1 motion.
-    virtual int32_t CanGuardFromNeutral() { return GetGuardMotion(0) != 0 && CanGuard() ? 1 : 0; }
+    virtual int32_t CanGuardFromNeutral() { return GetGuardMotion(0) != 0 && CanGuard(HasSkill(17)) ? 1 : 0; }
     virtual int32_t HasPhase1GuardMotion() { return GetGuardMotion(1) != 0 ? 1 : 0; }
     virtual int32_t TryNeutralStep();
     virtual void StartStanceFromNeutral() { RequestStance(); }
@@ -1085,7 +1089,8 @@ public:
     // The guard motion of a type (0: by the held command and direction bits; 1-4 loop, end, attack, heavy
     // attack); 0 when the type has none. Group 2 of type 0 sets the guard's special byte.
     virtual int32_t GetGuardMotion(int32_t type);
-    int32_t CanGuard() const;
+    // Whether guarding is allowed (any: whatever the direction of the threat; only the player reads it).
+    virtual int32_t CanGuard(int32_t any) const;
     // Whether the feet are more than `height` above the floor (false in the states that leave the ground on
     // purpose).
     int32_t IsAirborne(float height) const;
@@ -1123,7 +1128,7 @@ public:
     // change from the bare style to itself is applied at once and leaves the hands as they are.
     void ApplyNewStyle(int32_t atOnce = 0);
     // Requests the style change from one style to another (state 14 applies it at its motion's part).
-    void RequestStyleChange(uint32_t from, uint32_t to);
+    void ChangeBattleStyle(uint32_t from, uint32_t to);
     // The moveset a weapon style plays: the held kind's moveset of the weapon in the style's equipment slot
     // (241 when the slot holds none).
     int32_t GetStyleMoveset(uint32_t style) const;
@@ -1162,11 +1167,6 @@ public:
 
 
     // ---- Player hooks: heat, styles, lock-on, effects, auras. ----
-    // The dealt-damage hook with the hit's heat factor (the player weighs its heat gain by it); the plain
-    // form passes a factor of 1.
-    virtual void OnDealtDamageWeighted(int32_t amount, int32_t type, int32_t victimSlot, float /*heatFactor*/) {
-        OnDealtDamage(amount, type, victimSlot);
-    }
     virtual int32_t CanChangeHeat(int32_t /*n*/, float /*margin*/) const { return 0; }
     // Asks for a lock-on target for this frame (force: over an earlier request); only the player acts on it.
     virtual void RequestLockOn(int32_t /*slot*/, int32_t /*force*/) {}

@@ -14,6 +14,7 @@
 #include "src/entity/entity_registry.h"
 #include "src/fighter/chaser.h"
 #include "src/fighter/fighter.h"
+#include "src/mission/battle_result.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
 #include "src/motion/fighter_motion.h"
@@ -390,7 +391,7 @@ void Fighter::CheckWeaponStyleSwitch() {
         object != nullptr && (object->state & fighter_chase::kObjNotThrowable))
         return;
     RequestChaseState(fighter_chase::kStyleChangeState, fighter_chase::kWeaponStyle);
-    RequestStyleChange(IsProtagonist() ? GetPlayerBattleStyle() : newStyle, fighter_chase::kWeaponStyle);
+    ChangeBattleStyle(IsProtagonist() ? GetPlayerBattleStyle() : newStyle, fighter_chase::kWeaponStyle);
 }
 
 void Fighter::UpdateChaseInput() {
@@ -552,7 +553,9 @@ int32_t CActionFighterManager::StartChaseForAll() {
 }
 
 void CActionFighterManager::UpdateChaseFighters() {
-    if (GetChaseAction() == nullptr || (managerFlags & kManagerLocked) || IsHActActive()) return;
+    if (GetChaseAction() == nullptr || (managerFlags & kManagerLocked) || IsBattleEndReported() ||
+        IsHeatActionRunningOrReserved())
+        return;
     for (int32_t s = 0; s < 32; ++s) {
         if (!(activeMask & SlotBit(s))) continue;
         Fighter* f = GetFighter(s);

@@ -236,12 +236,13 @@ float Fighter::GetAttackPower(float base) const {
     return c * p * (HasAbility(62) ? 2.0f : 1.0f);
 }
 
-void Fighter::OnDealtDamage(int32_t amount, int32_t type, int32_t /*victimSlot*/) {
+int32_t Fighter::OnDealtDamage(int32_t amount, int32_t type, int32_t /*victimSlot*/, float /*heatFactor*/) {
     damageDealt = uint16_t(damageDealt + amount);
     // The motion that dealt it (the combo's "has dealt damage" condition).
     dealtMotion = uint32_t(fightMotion.motionId);
     fightMotion.dealtDamage = 1;
     if (type >= 0 && type < 32) dealtHitFlags |= 1u << (31 - type);
+    return amount;
 }
 
 void Fighter::ApplyDamage() {

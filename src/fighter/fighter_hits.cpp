@@ -582,7 +582,7 @@ void Fighter::ApplyHit(Fighter* attacker, int32_t damage, uint32_t properties, u
             }
         }
         // The credited fighter's heat gain is weighed by the motion the hit came from.
-        credited->OnDealtDamageWeighted(damage, type, slot, credited->GetMotionHeatFactor());
+        credited->OnDealtDamage(damage, type, slot, credited->GetMotionHeatFactor());
     }
     (void)objectId;
     // 6. Grab break.

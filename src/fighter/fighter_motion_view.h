@@ -38,6 +38,9 @@ struct FighterMotionView {
     float launchVelocity[4] = {};
     uint8_t launched = 0;
     uint8_t applyNow = 0;              // the motion played last starts at once, without a blend
+    float playStart = 0.0f;            // the time the motion played last starts from
+    uint8_t frameSet = 0;              // a state moved the frame of the playing motion (handed on once)
+    uint8_t randomStart = 0;           // the motion played last starts at a random time of its length
 
     bool HasProperty(int32_t n) const { return n >= 0 && n < 64 && ((properties >> n) & 1u) != 0; }
     bool IsPartOn(int32_t n) const { return n >= 0 && n < 64 && ((parts >> n) & 1u) != 0; }
@@ -60,7 +63,10 @@ struct FighterMotionView {
     void Play(int32_t id) {
         motionId = id;
         frame = startTime;
+        playStart = startTime;
         startTime = 0.0f;
+        frameSet = 0;
+        randomStart = 0;
         playing = 1;
         finished = 0;
         interruptFlags = 0;
@@ -81,6 +87,11 @@ struct FighterMotionView {
         dealtDamage = 0;
         applyNow = 0;
         ++playCount;
+    }
+    // Moves the playing motion to a frame (the motion takes it with the next requests).
+    void SetFrame(float f) {
+        frame = f;
+        frameSet = 1;
     }
     void SetLaunchVelocity(const float* v) {
         for (int32_t i = 0; i < 4; ++i) launchVelocity[i] = v[i];

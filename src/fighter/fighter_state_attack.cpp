@@ -5,6 +5,7 @@
 #include "engine/base/angle.h"
 #include "src/cse/sprite.h"
 #include "src/action/action_fighter_manager.h"
+#include "src/action/action_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_combo.h"
 #include "src/fighter/fighter_hits.h"
@@ -38,6 +39,11 @@ int32_t Off(Fighter& a, Fighter& b) {
     a.GetPosition(&pa);
     b.GetPosition(&pb);
     return int16_t(uint16_t(vqd::math_atan2_angle16(pb.x - pa.x, pb.z - pa.z) - a.GetAngle()));
+}
+
+bool GamePaused() {
+    return g_pActionManager != nullptr &&
+           g_pActionManager->m_currentOrder == &g_pActionManager->m_passOrders[ePassOrderPaused];
 }
 
 float HorizontalDistanceSq(Fighter& a, Fighter& b) {
@@ -186,7 +192,11 @@ int32_t Fighter::TestComboCondition(int32_t n, int32_t entryMotion) {
         return n == 15 ? front : !front;
     }
     case 17: {
-        Fighter* t = target != nullptr ? target : attack_state::LiveTarget(ChooseTarget());
+        Fighter* t = target;
+        if (t == nullptr) {
+            conditionTarget = ChooseTarget();
+            t = attack_state::LiveTarget(conditionTarget);
+        }
         if (t == nullptr) return 0;
         const int32_t off = attack_state::Off(*this, *t);
         return off >= -16384 && off <= 16384;
@@ -197,7 +207,9 @@ int32_t Fighter::TestComboCondition(int32_t n, int32_t entryMotion) {
         if (!(GetHeldObjectView(0, &v) || GetHeldObjectView(1, &v))) return 0;
         return v.grip == n - 17;
     }
-    case 20: return ChooseTarget() == lockOnSlot;
+    case 20:
+        conditionTarget = ChooseTarget();
+        return conditionTarget == lockOnSlot;
     case 21: return IsEnemy();
     case 22: return entryMotion != lastAttackMotion;
     case 25: return target != nullptr && TestGrab(0, 1);
@@ -236,7 +248,7 @@ void Fighter::AttackUpdate() {
     if (attackMode == 1 && !(inputRecord.held & kCmdBitRun)) attackMode = 0;
     else if (attackMode == 0 && (inputRecord.held & kCmdBitRun)) attackMode = 1;
     // 2. Abort.
-    if ((IsEnemy() && IsFighterManagerLocked()) || (GetHeldKind() != attackHeldKind && attackMode != 3)) {
+    if ((IsEnemy() && (IsFighterManagerLocked() || GamePaused())) || (GetHeldKind() != attackHeldKind && attackMode != 3)) {
         attackFlags &= ~(kTurnToStick | kStarted);
         stateFlags &= ~(1u << 9);
         comboTable = 0;
@@ -269,7 +281,7 @@ void Fighter::AttackUpdate() {
     }
     // 4.
     if (chargeFrames < 20) chargeFlag = 0;
-    else fightMotion.frame = std::round(fightMotion.frame * 2.0f) * 0.5f;
+    else fightMotion.SetFrame(std::round(fightMotion.frame * 2.0f) * 0.5f);
     // 5. The combo window and the end of the motion.
     const bool justStarted = (attackFlags & kStarted) != 0;
     const bool window = !justStarted && fightMotion.HasPropertyAtLevel(3, GetComboWindowLevel());
@@ -313,6 +325,7 @@ void Fighter::AttackUpdate() {
             // A fighter restricted to attack motions takes only entries whose attack strikes with a limb.
             if ((attributeFlags & (1u << 5)) && !IsLimbAttackMotion(motion)) continue;
             bool ok = true;
+            conditionTarget = kNoSlot;
             for (int32_t n = 0; n < 32 && ok; ++n)
                 if (e.conditions & (0x80000000u >> n)) ok = TestComboCondition(n, motion) != 0;
             if (!ok || Banned(protectFlags, e.input, attackMode)) continue;
@@ -331,6 +344,8 @@ void Fighter::AttackUpdate() {
                 break;
             }
             if (directPhase >= 0) {
+                // The grab goes against the fighter a condition of the entry chose (else the lock-on).
+                if (conditionTarget >= 0 && conditionTarget < kFighterSlots) lockOnSlot = uint8_t(conditionTarget);
                 RequestGrabPhase(kCounterGrabKind, directPhase, lockOnSlot);
                 comboTable = int32_t(e.next);
                 break;
@@ -367,7 +382,11 @@ void Fighter::AttackUpdate() {
                 attackHeading = inputRecord.stickHeading;
                 attackFlags |= kTurnToStick;
             }
-            if (attackMode != 5 && comboCount == 0) lockOnSlot = uint8_t(ChooseTarget());
+            // The fighter a condition looked at is the one the swing is for; a first swing otherwise picks one.
+            if (attackMode != 5) {
+                if (conditionTarget >= 0 && conditionTarget < kFighterSlots) lockOnSlot = uint8_t(conditionTarget);
+                else if (comboCount == 0) lockOnSlot = uint8_t(ChooseTarget());
+            }
             const int32_t button = GetChargeButtonBit(int32_t(e.input));
             attackProp32 = fightMotion.HasProperty(32) ? 1 : 0;
             if (button >= 0 && (inputRecord.held & (1u << button))) {

@@ -56,7 +56,7 @@ int32_t Fighter::GetGuardMotion(int32_t type) {
     return code != 0 ? code : fighter_guard::kGuardCodes[group][0] != 0 ? fighter_guard::kGuardCodes[group][0] : 160;
 }
 
-int32_t Fighter::CanGuard() const {
+int32_t Fighter::CanGuard(int32_t /*any*/) const {
     if (protectFlags & (1u << 25)) return 0;
     const bool forwardOrBack = (inputRecord.held & ((1u << 8) | (1u << 9))) != 0;
     return (attributeFlags & (1u << 23)) && !forwardOrBack ? 0 : 1;

@@ -127,7 +127,7 @@ void Fighter::TakeHeatActionDamage(int32_t damage, int32_t damageKind, int32_t p
     } else if ((role == kRoleEnemy || role == kRoleNamedEnemy) && protagonist != nullptr && protagonist != this) {
         // The protagonist is credited as the one who dealt it: it turns to this fighter first.
         protagonist->RequestLockOn(slot, 0);
-        protagonist->OnDealtDamage(amount, 26, slot);
+        protagonist->OnDealtDamage(amount, 26, slot, 1.0f);
     }
     ReportSuperstarEvent(5, nullptr, this, amount);
 }

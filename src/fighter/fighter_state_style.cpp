@@ -44,7 +44,7 @@ void Fighter::ApplyNewStyle(int32_t atOnce) {
     else SwitchPlayerBattleStyle(newStyle);
 }
 
-void Fighter::RequestStyleChange(uint32_t from, uint32_t to) {
+void Fighter::ChangeBattleStyle(uint32_t from, uint32_t to) {
     oldStyle = from;
     newStyle = to;
     requestedState = kStateStyleChange;
@@ -180,7 +180,7 @@ void Fighter::GuardLateUpdate() {
         return;
     }
     if (phase == 0 && IsProtagonist() && HasSkill(17) && guardSpecialByte != 1 && !(inputRecord.held & kGuardButton) &&
-        CanGuard()) {
+        CanGuard(1)) {
         // Let go early: the guard is taken again as a parry while the motion allows it.
         if (bodyMotion.part[3] == 0 || bodyMotion.part[3] == 2) {
             guardSpecialByte = 1;

@@ -2,6 +2,8 @@
 // into neutral, its locomotion modes, the run state and the requests of the state table.
 #include <cmath>
 
+#include "engine/base/angle.h"
+
 #include "src/action/action_fighter_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_hits.h"
@@ -12,6 +14,8 @@
 #include "src/motion/fighter_motion.h"
 #include "src/motion/file_motion_property.h"
 #include "src/motion/motion_manager.h"
+#include "src/motion/motion_module.h"
+#include "src/mission/scenario_state.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/sixaxis_slot.h"
 
@@ -30,6 +34,15 @@ bool Pushed(const Fighter& f) { return f.inputRecord.stickMagnitude > kStickDead
 constexpr uint32_t kMotionNoRun = 0x40000;   // the playing motion forbids running
 constexpr int32_t kHeldReactionMotion = 2777, kAdventureSwitchMotion = 2775;
 constexpr uint32_t kPickUpCodeBit = 1u << 1;  // a candidate code that the neutral state picks up
+
+constexpr float kStillSpeed = -1.1920929e-7f;   // the motion still counts as moving forward above this
+constexpr float kModuleWalkingSpeed = 0.1f;     // a module walk this fast is still a walk
+constexpr int32_t kFastDashFlag = 771;
+constexpr uint32_t kStateFlagRandomStart = 1u << 11;
+constexpr int32_t kRunFacingTurnStep = 2048;
+
+// The neutral modes that the motion module plays itself in free roam: idle, walk, run and dash.
+bool IsModuleLocomotion(int32_t mode) { return mode == 1 || mode == 4 || mode == 5 || mode == 7; }
 
 // Adventure mode: free roam outside mission battles, escape and pursuit missions.
 bool InAdventureMode() { return IsMissionFlagBit31() && !IsEscapeMissionActive() && !IsPursuitMissionActive(); }
@@ -60,6 +73,12 @@ void Fighter::RequestGuard(int32_t guardPhase, int32_t flag) {
 
 void Fighter::RequestNeutralMode4(int32_t flag) {
     if (fightMotion.motionId != 0) fightMotion.Play(fightMotion.motionId);
+    // The re-applied motion starts from a standstill.
+    for (float& v : bodyVelocity) v = 0.0f;
+    if (m_motion != nullptr) {
+        const float still[4] = {};
+        m_motion->SetMoveVector(still);
+    }
     if (flag) stateFlags |= 1u << 14;
     stateFlags |= kStateFlagReenter;
     ReturnToNeutral(4);
@@ -338,13 +357,22 @@ void Fighter::UpdateMotionState() {
     neutralEntryMode = 7;
     // 3. The neutral moveset follows the situation in free roam and chases.
     FollowSituationMoveset();
-    // 4. Dashing: the stick far over; the dash button (guard) held in modes 0, 7, 8 or pressed in mode 5.
-    const bool dashButton = neutralMode == 5 ? (inputRecord.pressed & kCmdBitGuard) != 0
-                                             : ((neutralMode == 0 || neutralMode == 7 || neutralMode == 8) &&
-                                                (inputRecord.held & kCmdBitGuard) != 0);
+    // 4. Dashing: the stick far over; the dash button (guard) held in modes 0, 7, 8 or pressed in mode 5,
+    // never in mission battles, always while chasing.
+    const bool dashButton = !IsMissionFlagBit30() &&
+                            (IsChasing() || (neutralMode == 5 ? (inputRecord.pressed & kCmdBitGuard) != 0
+                                                              : ((neutralMode == 0 || neutralMode == 7 || neutralMode == 8) &&
+                                                                 (inputRecord.held & kCmdBitGuard) != 0)));
     bool dashing = inputRecord.stickMagnitude > 0.9f && IsDashAllowed();
-    if (dashing && dashButton) dashHoldCounter = 5;
-    else if (!dashing && dashHoldCounter > 0) --dashHoldCounter;
+    // A dash kept up through the entry (a continuation) goes straight back to the dash, as bit 4 asks.
+    const bool continuation = entry == 3 && runFrames == 255;
+    bool straightToDash = false;
+    if (dashing && (dashButton || neutralMode == 7 || neutralMode == 8 || continuation)) {
+        dashHoldCounter = 5;
+        straightToDash = continuation || (stateFlags & (1u << 4)) != 0;
+    } else if (!dashing && dashHoldCounter > 0) {
+        --dashHoldCounter;
+    }
     if (dashing && dashHoldCounter != 0) {
         const int32_t rel = int16_t(inputRecord.stickAngle);
         dashing = (rel < 0 ? -rel : rel) < 24577;
@@ -370,7 +398,9 @@ void Fighter::UpdateMotionState() {
     const bool pushed = Pushed(*this);
     const int32_t def = dashing ? 5 : 4;
     const int32_t rel = int16_t(inputRecord.stickAngle);
-    const int32_t stop = dashCounter < 5 ? 1 : 6;
+    // Stopping: after a dash the run-stop; in adventure mode only while the motion still moves forward.
+    const bool adventure = InAdventureMode() && adventureOverride == 0;
+    const int32_t stop = adventure ? (fightMotion.speed > kStillSpeed && dashCounter > 4 ? 6 : 1) : (dashCounter < 5 ? 1 : 6);
     int32_t next = neutralMode;
     switch (neutralMode) {
     // Mode 0 is "just entered": settled without input it becomes idle, so the idle motion takes over.
@@ -394,6 +424,9 @@ void Fighter::UpdateMotionState() {
     case 9: next = pushed ? def : (fightMotion.IsDone() ? 1 : 9); break;
     default: next = 1; break;
     }
+    if (straightToDash) next = 7;
+    MotionModule* walker = adventure ? GetMotionModule() : nullptr;
+    bool played = false;
     // 7. The mode's motion.
     if (next != neutralMode || forced) {
         int32_t m = 0;
@@ -437,15 +470,44 @@ void Fighter::UpdateMotionState() {
             break;
         default: m = CollectMovesetMotion(moveset, 95); break;
         }
-        if (m != 0) fightMotion.Play(m);
+        if (m != 0) {
+            // In free roam the motion module walks, runs and idles; other motions are handed to it.
+            if (walker == nullptr) {
+                fightMotion.Play(m);
+                played = true;
+            } else if (!IsModuleLocomotion(next)) {
+                walker->PushMotion(m, 0);
+            }
+        }
         if ((next >= 2 && next <= 5) || next == 9) SetLayerMotion(next == 4 ? 1 : (next == 5 || next == 7 ? 0 : 3));
+        if (walker != nullptr && next == 1) walker->PushIdle(0, 0);
         neutralMode = next;
     }
-    // 9. Turning toward the stick.
-    if (inputRecord.stickAngle != 0) {
+    // 8. Free-roam locomotion through the motion module: a walk still under way goes on as a walk, the stick
+    // sets the speed (doubled where running is allowed, tripled for the dash of the flag-771 moveset, plain
+    // with the stance button held) and turns the module toward the stick heading.
+    if (walker != nullptr) {
+        if (neutralMode == 1 && !forced && walker->Move().speed >= kModuleWalkingSpeed) neutralMode = 4;
+        if (IsModuleLocomotion(neutralMode) && neutralMode != 1) {
+            float factor = IsDashAllowed() ? 2.0f : 1.0f;
+            if (neutralMode == 7 && CScenarioState::TestNamedFlag(kFastDashFlag, 1)) factor = 3.0f;
+            if (inputRecord.held & kCmdBitStance) factor = 1.0f;
+            walker->PushStatus(0);
+            walker->SetMoveSpeed(inputRecord.stickMagnitude * factor);
+        }
+        if (rel != 0) walker->TurnClamped(-rel, (rel < 0 ? -rel : rel) / 2 + 1);
+        walker->Update();
+    }
+    // 9. Turning toward the stick (in free roam the motion module turns a fighter that has one).
+    if (inputRecord.stickAngle != 0 && walker == nullptr) {
         const int32_t a = int16_t(inputRecord.stickAngle);
         const int32_t turn = neutralMode == 4 ? (a >> 2) : (neutralMode == 5 ? (a >> 1) : (neutralMode == 7 ? (a >> 4) : a));
         m_angle = (m_angle - turn) & 0xFFFF;
+    }
+    // 10. A motion asked to start anywhere in its length (bit 11) starts at a random time.
+    if (stateFlags & kStateFlagRandomStart) {
+        if (played) fightMotion.randomStart = 1;
+        stateFlags &= ~kStateFlagRandomStart;
     }
     stateFlags &= ~(1u << 4);
 }
@@ -479,10 +541,29 @@ int32_t Fighter::DirectionalRunCode(int32_t relative) const {
 }
 
 int32_t Fighter::PlayDirectionalRun() {
+    using namespace neutral_state;
     const int32_t code = DirectionalRunCode(inputRecord.stickAngle);
     const int32_t m = CollectMovesetMotion(moveset, code);
     if (m != 0 && m != fightMotion.motionId) fightMotion.Play(m);
     phase = 4;
+    // Running around the target keeps it in front.
+    if (Fighter* target = lockOnSlot < kFighterSlots ? GetFighterBySlot(lockOnSlot) : nullptr; target != nullptr && target != this) {
+        EntityVec4 me, at;
+        GetPosition(&me);
+        target->GetPosition(&at);
+        const int32_t toTarget = int16_t(uint16_t(vqd::math_atan2_angle16(at.x - me.x, at.z - me.z) - GetAngle()));
+        TurnTo(toTarget, kRunFacingTurnStep);
+    }
+    // The run's own speed is split along the direction the stick asks for (half of it; an AI's run by how far
+    // its stick is pushed, at least half of that).
+    if (m != 0 && m_motion != nullptr) {
+        float speed = FighterMotion::GetMoveSpeedProperty(m) * GetTimeScale() * 0.5f;
+        if (IsEnemy() && inputMode == 1) speed *= inputRecord.stickMagnitude > 0.5f ? inputRecord.stickMagnitude : 0.5f;
+        // The stick angle is the facing less the stick's heading: the stick points the other way round.
+        const float r = float(-int16_t(inputRecord.stickAngle)) * (6.283185307f / 65536.0f);
+        const float d[4] = {speed * std::sin(r), 0.0f, speed * std::cos(r), 0.0f};
+        m_motion->AddLocalDisplacement(d);
+    }
     return m;
 }
 

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "engine/base/angle.h"
+#include "src/action/act_arms_dispose.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/hact/hact_interface_fighter.h"
@@ -11,6 +12,7 @@
 #include "src/fighter/fighter_hits.h"
 #include "src/fighter/fighter_input.h"
 #include "src/fighter/stage_part_hit_listener.h"
+#include "src/reactive_object/reactive_object.h"
 #include "src/util/pad_vibration.h"
 #include "src/wanderer/random15.h"
 
@@ -49,6 +51,10 @@ namespace hit_states {
 
 constexpr uint16_t kSpinType = 0x200;
 constexpr uint16_t kBounceType = 0x800;
+constexpr const char* kKnockOutProp = "WEWOJ0007";
+constexpr int32_t kGetUpTurnStep = 2048;
+constexpr float kLaunchHeightLimit = 0.5f;
+constexpr uint8_t kSideRollTurnFrames = 10;
 
 Fighter* SlotFighter(int32_t s) { return s >= 0 && s < kFighterSlots ? GetFighterBySlot(s) : nullptr; }
 
@@ -201,7 +207,8 @@ void Fighter::RequestWallBounce(int32_t sideFlag, int32_t far) {
     downKind = uint8_t(far ? 24 : 23);
     phase = 2;
     if (attributeFlags & (1u << 1)) {
-        float v[4] = {0.0f, fightMotion.launchVelocity[1] > 0.5f ? fightMotion.launchVelocity[1] : 0.5f, 0.0f, 0.0f};
+        // Thrown back at the motion's own vertical speed, but at least up a little.
+        float v[4] = {0.0f, bodyVelocity[1] > 0.5f ? bodyVelocity[1] : 0.5f, 0.0f, 0.0f};
         const int32_t a = (hit_states::AngleTo(*this, attackerPosition) + GetAngle()) & 0xFFFF;
         const float r = float(a) * (6.283185307f / 65536.0f);
         v[0] = 6.0f * std::sin(r);
@@ -217,6 +224,14 @@ void Fighter::RequestKnockOutDown() {
     phase = 10;
     OnKnockOut();
     Kill();
+    // The knocked-out fighter is left holding the fixed prop in each hand.
+    if (CActArmsDispose* arms = GetArmsDispose()) {
+        for (int32_t hand = 0; hand < 2; ++hand) {
+            uint32_t id = kEntityNoId;
+            if (reactive_object* prop = arms->SpawnObjectByName(hit_states::kKnockOutProp, 3, 1, 1, &id))
+                HoldObject(prop, hand, 1);
+        }
+    }
     requestedState = kStateDown;
     stateFlags |= kStateFlagReenter;
 }
@@ -268,9 +283,11 @@ int32_t Fighter::ChooseHitReactionMotion(int32_t side) const {
 
 void Fighter::DamageEnter() {
     grabPartnerSlot = kNoSlot;
+    DropForReaction(0);
     uint16_t w = reactionWord;
     if (IsInHeatMode() && HasSkill(21)) {
-        if ((w & 0x30) == 0x30 || (w & 0x30) == 0x20) w = uint16_t((w & ~0x30u) | 0x10u);
+        // Only a medium hit softens to a light one; a knock-down stays a knock-down.
+        if ((w & 0x30) == 0x20) w = uint16_t((w & ~0x30u) | 0x10u);
         w &= ~hit_states::kSpinType;
     }
     if ((w & 0xF000) == 0x4000) w = uint16_t((w & ~0xF03Cu) | 0x20u | 0x4u);
@@ -410,7 +427,9 @@ void Fighter::DownEnter() {
         }
         if ((HasSkill9() || HasSkill(8)) && (k <= 3 || k == 8 || k == 16 || k == 17)) StartOverlayEffect();
         if ((attributeFlags & (1u << 1)) && (k == 3 || k == 8)) slideSpeed = side == 2 ? -0.8f : 0.8f;
-        if ((attacker != nullptr && attacker->HasAbility(83)) || (attributeFlags & (1u << 1))) {
+        // Only a fighter still near the ground is knocked away; one already in the air keeps its flight.
+        if (((attacker != nullptr && attacker->HasAbility(83)) || (attributeFlags & (1u << 1))) &&
+            feetHeight <= hit_states::kLaunchHeightLimit) {
             const int32_t away = (rel + GetAngle() + 0x8000) & 0xFFFF;
             const float r = float(away) * (6.283185307f / 65536.0f);
             const float v[4] = {12.0f * std::sin(r), 3.5f, 12.0f * std::cos(r), 0.0f};
@@ -618,8 +637,9 @@ void Fighter::DownLateUpdate() {
         break;
     case 10:
         if (IsLeaving() && leaveCountdown < 300 - (Random15() % 120)) {
-            if (fightMotion.motionId == 5664) fightMotion.motionId = 6595;
-            else if (fightMotion.motionId == 5665) fightMotion.motionId = 6596;
+            // The knocked-out pose gives way to its leaving form, played on the motion itself.
+            if (fightMotion.motionId == 5664) fightMotion.Play(6595);
+            else if (fightMotion.motionId == 5665) fightMotion.Play(6596);
         }
         break;
     default:
@@ -646,6 +666,7 @@ int32_t Fighter::ChooseGetUpDirection() {
 void Fighter::GetUpEnter() {
     stateFlags &= ~(1u << 26);
     attackerSlot = kNoSlot;
+    getUpTurnFrames = 0;
     const int32_t variant = phaseB;
     phase = 0;
     const bool face = TestLyingPose() != 0;
@@ -672,6 +693,7 @@ void Fighter::GetUpEnter() {
     if (HasSkill(25) && target != nullptr && TestCommand(25, inputWindow)) {
         fightMotion.Play(face ? 6906 : 6905);
         phase = 2;
+        getUpTurnFrames = hit_states::kSideRollTurnFrames;
     } else if (HasSkill(7) && !(attributeFlags & (1u << 5)) && TestCommand(1, inputWindow)) {
         const int32_t code = face ? (behind ? 223 : 222) : (behind ? 225 : 224);
         fightMotion.Play(CollectMovesetMotion(moveset, code));
@@ -694,7 +716,27 @@ void Fighter::GetUpEnter() {
 void Fighter::GetUpThink() {}
 
 void Fighter::GetUpUpdate() {
-    if (phase == 2 && fightMotion.IsPartOn(14)) phase = 255;
+    if (phase == 2 && fightMotion.IsPartOn(14)) {
+        phase = 255;
+        return;
+    }
+    if (phase != 1 && phase != 2) return;
+    Fighter* target = hit_states::SlotFighter(lockOnSlot);
+    if (target == nullptr || target == this) return;
+    EntityVec4 p;
+    target->GetPosition(&p);
+    const float tp[4] = {p.x, p.y, p.z, p.w};
+    const int32_t rel = int16_t(uint16_t(hit_states::AngleTo(*this, tp)));
+    if (phase == 1) {
+        // Rising, the fighter comes round toward its target at a bounded rate.
+        TurnTo(rel, hit_states::kGetUpTurnStep);
+    } else if (getUpTurnFrames > 0) {
+        // The side roll spreads its turn over its first frames, an equal share of what is left each frame.
+        TurnTo(rel / getUpTurnFrames, 0x8000);
+        --getUpTurnFrames;
+    } else {
+        TurnTo(rel, 0x8000);
+    }
 }
 
 void Fighter::GetUpLateUpdate() {

@@ -501,12 +501,12 @@ void Fighter::ApplyMotionDamage() {
     if (damage <= 0) return;
     pendingDamage = uint16_t(std::min(int32_t(pendingDamage) + damage, 0xFFFF));
     if (last != nullptr) {
-        last->OnDealtDamage(damage, 27, slot);
+        last->OnDealtDamage(damage, 27, slot, 1.0f);
         damageFlags = 16;
     } else {
         Fighter* a = manager != nullptr && attackerSlot != kNoSlot ? manager->GetFighter(attackerSlot) : nullptr;
         if (a != nullptr) {
-            a->OnDealtDamage(damage, 24, slot);
+            a->OnDealtDamage(damage, 24, slot, 1.0f);
             hitMaskAttack |= SlotBit(attackerSlot);
         }
         damageFlags = 128;

@@ -1,6 +1,7 @@
 // The choice of the fighter to face: the lock-on search in a cone around the stick or the facing.
 #include "engine/base/angle.h"
 #include "src/action/action_fighter_manager.h"
+#include "src/colosseum/arena_state.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_hits.h"
 #include "src/fighter/fighter_input.h"
@@ -62,6 +63,8 @@ int32_t Fighter::ChooseTarget() {
     CActionFighterManager* m = GetFighterManager();
     const int32_t protagonist = m != nullptr ? m->playerSlot : -1;
     const bool enemy = IsEnemy() || role == kRoleEnemy || role == kRoleNamedEnemy;
+    // In the arena's tournament fights an enemy stays on the opponent it has.
+    if (enemy && IsArenaKind13To28() && lockOnSlot != kNoSlot) return lockOnSlot;
     // States that keep the current target while the stick rests.
     if ((state == kStateDamage || state == kStateDown || state == kStateStep || state == kStateGetUp) &&
         inputRecord.stickMagnitude < kStickDeadZone)

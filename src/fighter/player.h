@@ -98,10 +98,7 @@ public:
     int32_t CanUseHeatStock() const override;
     int32_t TestStateBit3() const override { return (stateFlags >> 3) & 1; }
     int32_t IsInHeatMode() const override { return (stateFlags >> 24) & 1; }
-    void OnDealtDamage(int32_t amount, int32_t type, int32_t victimSlot) override {
-        OnDealtDamageWeighted(amount, type, victimSlot, 1.0f);
-    }
-    void OnDealtDamageWeighted(int32_t amount, int32_t type, int32_t victimSlot, float heatFactor) override;
+    int32_t OnDealtDamage(int32_t amount, int32_t type, int32_t victimSlot, float heatFactor) override;
     void CountFrameEvent() override { ++frameEventCount; }
     int32_t GetFrameEventCount() const override { return frameEventCount; }
     float GetOdometer() const override;
@@ -124,14 +121,18 @@ public:
     // The stop motion after a run or dash by the side the player last went down to (the kind-7 row for a
     // down of kind 7); 0 for other sides.
     int32_t GetRecoveryMotion() override;
-    int32_t HasLineOfSightToSlot(int32_t slot) const;
+    // The player answers sight questions from the manager's line-of-sight pass of this frame instead of
+    // casting a ray of its own (the flag does not matter to it).
+    bool HasLineOfSightToSlot(int32_t slot, int32_t flag) override;
+    bool HasLineOfSightTo(Fighter* other, int32_t flag) override;
+    bool IsSlotInSight(int32_t slot) const;
     int32_t CanBeTargeted() const;
     int32_t IsValidLockOnTarget(int32_t slot) const;
     void UpdateLockOn();
     int32_t GetLockOnTarget() const { return lockOnTarget; }
 
     // Combat overrides.
-    int32_t IsPlayerSpawnFlag6() const;
+    int32_t IsSpawnFlag6() const override;
     void HideAura() override;
     void OnSecondWind() override;
     void StartBattleEffect() override;
@@ -143,7 +144,7 @@ public:
     int32_t FilterDamage(int32_t damage, uint32_t properties) override;
     int32_t HasSkill9() const override { return HasSkill(9) && !HoldsAnything() ? 1 : 0; }
     int32_t ChooseGetUpDirection() override;
-    int32_t CanGuard(int32_t any) const;
+    int32_t CanGuard(int32_t any) const override;
     // The fighter's grab kind for a target, remapped by protagonist.
     int32_t ChooseGrabKind(int32_t target) override { return RemapGrabKind(Fighter::ChooseGrabKind(target)); }
     int32_t RemapGrabKind(int32_t baseKind) const;
@@ -165,11 +166,19 @@ public:
     // the hands and the moveset.
     void EnterChaseMode(uint32_t pathId, bool pursuer) override;
     void LeaveChaseMode() override;
+    // Hands the current moveset to the motion (its action set and neutral motions).
+    void ApplyMoveset();
     // On the chase project's graph the player owns a chase control: it keeps the route and the goal that
     // the guide and the chase read (the pad steers the player).
     IChaserControl* GetChaseControl() override { return chaseControl; }
     IChaserControl* chaseControl = nullptr;  // owned
     void ScriptedEnter() override;
+    // In a mission battle the scripted state lets go of every held object but the kept kind.
+    void ScriptedUpdate() override;
+    // With the parry skill the guard starts, loops and ends on the parry keys (phase 6 its counter).
+    int32_t GetGuardMotion(int32_t type) override;
+    // A scene start: the player takes the talk stance once (not in a street fight's own talk).
+    void RequestNeutralMode4(int32_t on) override;
     // Plays a talk emotion on the human's talk-emotion module (nothing without one).
     void PlayTalkEmotion(int32_t emotion, int32_t a, int32_t b, int32_t c);
 
@@ -241,7 +250,6 @@ public:
     // Bookkeeping of requests whose receivers are not built here.
     int32_t heatActionRequests = 0;
     int32_t specialActionRequests = 0;
-    int32_t heldWearRequests = 0;  // durability the held-weapon attack asked to take off
     int32_t styleChanges = 0;
     uint32_t lastStyleChangeTo = 0;
     // ---- what the street chips ask of the player (fighter_wanderer_services.cpp) ----

@@ -9,6 +9,8 @@
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
 #include "src/onigokko/chase_event.h"
+#include "src/motion/human_motion.h"
+#include "src/reactive_object/arms_slots.h"
 #include "src/reactive_object/reactive_object.h"
 
 namespace {
@@ -16,6 +18,9 @@ namespace player_actions {
 
 
 constexpr int32_t kHActManagerActionId = 112;
+// The player's body while chasing: a slim cylinder in a group of its own.
+constexpr float kChaseRadius = 0.35f;
+constexpr uint16_t kChaseGroup = 0xC000;
 
 CHActInterfaceFighter* Interface(Player* p) {
     return static_cast<CHActInterfaceFighter*>(p->FindModuleByName(kHActInterfaceFighterName));
@@ -77,17 +82,43 @@ void Player::EnterChaseMode(uint32_t pathId, bool pursuer) {
     Fighter::EnterChaseMode(pathId, pursuer);
     delete chaseControl;
     chaseControl = CreateChaserControlOnPath(this, pathId);
+    const CActionChase* chase = GetChaseAction();
     if (CHActInterfaceFighter* hact = player_actions::Interface(this)) {
         hact->SetEntryList(1, 0);
         if (chaseFlags & (1u << 28)) {
             hact->AddEntry(8000);
             hact->AddEntry(8001);
+        } else if (chase != nullptr && (chase->flags & kChaseOptionFinisher)) {
+            hact->AddEntry((chase->flags & kChaseFlagHeatDistance) ? 31080 : 31070);
         }
     }
-    if (status != nullptr) status->chaseStamina = status->chaseStaminaMax;
+    // A chase that carries the gauge over keeps what the player has left, on its first lap.
+    const bool carried = chase != nullptr && (chase->flags & kChaseFlagCarryGauge) && chase->laps == 0 &&
+                         GetChaseStamina() != 0;
+    if (status != nullptr && !carried) status->chaseStamina = uint16_t(GetMaxChaseStamina());
+    if (m_motion != nullptr) {
+        Motion::CollisionParam c;
+        c.flags = Motion::kCollisionEnabled;
+        c.radius = player_actions::kChaseRadius;
+        c.kind = 0;
+        c.group = player_actions::kChaseGroup;
+        c.maskWord = 0;
+        m_motion->SetCollisionParam(c);
+    }
+    m_arms.Drop(HumanArmsSlots::kBothHands, 1);
     held[0] = HeldView{};
     held[1] = HeldView{};
+    if (manager != nullptr && manager->battleEventIndex == 14) {
+        PlayTalkEmotion(4, 0, 0, 0);
+        PlayTalkEmotion(5, 1, 0, 0);
+    }
     ChooseProtagonistMoveset();
+    ApplyMoveset();
+}
+
+void Player::ApplyMoveset() {
+    SetMovesetHook(moveset);
+    RefreshNeutralMotions(true);
 }
 
 void Player::PlayTalkEmotion(int32_t emotion, int32_t a, int32_t b, int32_t c) {
@@ -97,7 +128,10 @@ void Player::PlayTalkEmotion(int32_t emotion, int32_t a, int32_t b, int32_t c) {
 void Player::LeaveChaseMode() {
     if (manager != nullptr && manager->battleEventIndex == 14) PlayTalkEmotion(5, 0, 0, 1);
     const int32_t idle = GetIdleMoveset(0);
-    if (moveset != idle) moveset = idle;
+    if (moveset != idle) {
+        moveset = idle;
+        ApplyMoveset();
+    }
     if (CHActInterfaceFighter* hact = player_actions::Interface(this)) hact->SetEntryList(0, 0);
     delete chaseControl;
     chaseControl = nullptr;
@@ -129,7 +163,9 @@ void Player::UpdateHeldWeaponAttack() {
     if (attackFlags & (1u << 26)) {
         if (state != kStateAttack) {
             attackFlags &= ~(1u << 26);
-            heldWearRequests += HasAbility(3) ? 50 : 100;  // worn from one hand, hand 1 first
+            // The swing is over: it wears the object of one hand, hand 1 first.
+            const int32_t hand = WornHandOf(3);
+            if (hand >= 0) m_arms.WearHeldObject(hand, HasAbility(3) ? -50 : -100);
         }
         return;
     }

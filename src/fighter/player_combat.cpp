@@ -9,6 +9,7 @@
 #include "src/effect/human_aura_effect.h"
 #include "src/fighter/player.h"
 #include "src/hact/hact_manager.h"
+#include "src/hud/enemy_gauge.h"
 #include "src/menu/action_item.h"
 #include "src/mission/battle_result.h"
 #include "src/mission/mission_flags.h"
@@ -67,7 +68,7 @@ void Player::HandleStyleInput() {
         }
         return;
     }
-    if (!IsPlayerSpawnFlag6() && !(protectFlags & (1u << 26))) {
+    if (!IsSpawnFlag6() && !(protectFlags & (1u << 26))) {
         if (!TestStateBit3() && HasSkill(69) && (buttons & (1u << 9)) && !HoldsAnything()) {
             ++specialActionRequests;
             RequestSpecialAction(1, 0, 0);
@@ -76,11 +77,11 @@ void Player::HandleStyleInput() {
         if (pick < 0) return;
         const uint32_t style = kBattleStyles[pick];
         const uint32_t current = GetPlayerBattleStyle();
-        if (CanSelectBattleStyle(style) && (style != current || (style == 0x2000 && HoldsAnything()))) {
+        if (IsBattleStyleOpen(style) && (style != current || (style == 0x2000 && HoldsAnything()))) {
             ++styleChanges;
             lastStyleChangeTo = style;
             battleStyleIndex = uint8_t(pick);
-            RequestStyleChange(current, style);
+            ChangeBattleStyle(current, style);
         }
         return;
     }
@@ -90,6 +91,7 @@ void Player::HandleStyleInput() {
         (manager == nullptr || manager->battleEventIndex != 55) && h->paramKind != 15 &&
         !(h->paramKind == 4 && h->subKind == 3)) {
         SetPlayerBattleStyle(0x2000);
+        PlayMovesetIdle();  // the motion starts over in the style's idle
         ReturnToNeutral(0);
     }
 }
@@ -110,8 +112,14 @@ void Player::RequestLockOn(int32_t slot, int32_t force) {
     }
 }
 
-int32_t Player::HasLineOfSightToSlot(int32_t s) const {
-    return manager != nullptr && s >= 0 && s < kFighterSlots && (manager->lineOfSightMask & SlotBit(s)) ? 1 : 0;
+bool Player::IsSlotInSight(int32_t s) const {
+    return manager != nullptr && s >= 0 && s < kFighterSlots && (manager->lineOfSightMask & SlotBit(s)) != 0;
+}
+
+bool Player::HasLineOfSightToSlot(int32_t s, int32_t /*flag*/) { return IsSlotInSight(s); }
+
+bool Player::HasLineOfSightTo(Fighter* other, int32_t flag) {
+    return other != nullptr && HasLineOfSightToSlot(other->slot, flag);
 }
 
 int32_t Player::CanBeTargeted() const {
@@ -136,7 +144,7 @@ int32_t Player::ValidTargetOf(uint32_t mask, bool nearest) const {
         const int32_t s = player_combat::LowestSlot(m);
         m &= ~SlotBit(s);
         if (!IsValidLockOnTarget(s)) continue;
-        if (nearest && (manager->GetDistanceSquaredXZ(slot, s) > kLockOnRadiusSq || !HasLineOfSightToSlot(s)))
+        if (nearest && (manager->GetDistanceSquaredXZ(slot, s) > kLockOnRadiusSq || !IsSlotInSight(s)))
             continue;
         valid |= SlotBit(s);
     }
@@ -185,6 +193,9 @@ void Player::UpdateLockOn() {
     const Fighter* target = lockOnTarget != kNoSlot && manager != nullptr ? manager->GetFighter(lockOnTarget) : nullptr;
     if (target != nullptr && !target->IsDead() && target->GetFighterKind() != kNeverLockedOnKind) {
         lockOnGaugeSlot = lockOnTarget;
+        // Posted every frame the lock holds: the HUD closes the gauge the frame after the posts stop.
+        PostBattleGauge(kBattleGaugeLockOn, static_cast<uint32_t>(target->entityNumber), target->name,
+                        target->GetHealth(), target->GetMaxHealth(), 0);
     } else {
         lockOnTarget = kNoSlot;
         lockOnGaugeSlot = -1;
@@ -192,11 +203,11 @@ void Player::UpdateLockOn() {
     hitVictimMask = 0;
 }
 
-int32_t Player::IsPlayerSpawnFlag6() const {
+int32_t Player::IsSpawnFlag6() const {
     const HeldView* h = HeldObject();
     if (h != nullptr && (h->paramKind == 15 || (h->paramKind == 4 && h->subKind == 3))) return 1;
     if (manager != nullptr && manager->battleEventIndex == 55) return 1;
-    return IsSpawnFlag6();
+    return Fighter::IsSpawnFlag6();
 }
 
 void Player::HideAura() {
@@ -302,7 +313,7 @@ int32_t Player::CanGuard(int32_t any) const {
             if (std::abs(diff) > 0x4000) continue;
         }
         // Whatever the direction, a blow from somebody the player cannot see is not guarded against.
-        if (!HasLineOfSightToSlot(s)) continue;
+        if (!IsSlotInSight(s)) continue;
         return 1;
     }
     return 0;

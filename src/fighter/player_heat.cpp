@@ -8,6 +8,7 @@
 #include "src/fighter/player.h"
 #include "src/effect/human_aura_effect.h"
 #include "src/hact/hact_manager.h"
+#include "src/hud/hud_misc.h"
 #include "src/mission/battle_result.h"
 #include "src/mission/mission_flags.h"
 #include "src/enemy/enemy_difficulty.h"
@@ -63,10 +64,11 @@ int32_t Player::CanUseHeatStock() const {
     return GetHeat() >= kHeatModeThreshold + kHeatPerStock * float(missing) ? 1 : 0;
 }
 
-void Player::OnDealtDamageWeighted(int32_t amount, int32_t type, int32_t victimSlot, float heatFactor) {
-    Fighter::OnDealtDamage(amount, type, victimSlot);
+int32_t Player::OnDealtDamage(int32_t amount, int32_t type, int32_t victimSlot, float heatFactor) {
+    Fighter::OnDealtDamage(amount, type, victimSlot, heatFactor);
     if (victimSlot >= 0 && victimSlot < kFighterSlots && victimSlot != slot) hitVictimMask |= SlotBit(victimSlot);
     heatGainWeighted += float(amount) * heatFactor;
+    return amount;
 }
 
 float Player::GetOdometer() const { return GetWalkedDistance(); }
@@ -240,6 +242,14 @@ void Player::UpdateMeter() {
         --status->meter;  // a player without a protagonist record keeps its own
     lastMeter = status->meter;
     meterTimer = uint16_t(period - 1);
+    // The pad pulses as the meter runs down: the higher the alcohol gauge's level, the more often.
+    const bool plainMission =
+        GetCurrentMission() != nullptr && IsMissionFlagBit31() && !IsEscapeMissionActive() && !IsPursuitMissionActive();
+    const auto* gauge = dynamic_cast<const CActionAlcoholGauge*>(GetActionById(kAlcoholGaugeActionId));
+    if (plainMission && pad >= 0 && gauge != nullptr) {
+        const int32_t n = std::clamp(10 - int32_t(gauge->m_level), 1, 10);
+        if (status->meter % n == 0) RequestPadVibration(0, 2, 1, 0, pad);
+    }
 }
 
 void Player::UpdateOdometer() {

@@ -146,6 +146,7 @@ public:
     uint32_t QueryMask() const { return queryMask_; }
     uint32_t Kind() const { return kind_; }
     uint16_t Group() const { return group_; }
+    uint32_t MaskWord() const { return maskWord_; }
 
 private:
     void RegisterBox();

@@ -387,7 +387,6 @@ public:
     // reached it.
     uint32_t struckFighters = 0;
     uint32_t strikerFighters = 0;
-    int32_t impactCue = -1;
     int32_t motionStarted = 0;
     float motionAngle = 0.0f;
     int32_t motionCategory = -1;

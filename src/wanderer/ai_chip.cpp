@@ -1,6 +1,7 @@
 #include "src/wanderer/ai_chip.h"
 
 #include <cstring>
+#include <new>
 
 #include "engine/base/allocator.h"
 #include "engine/base/heap.h"
@@ -8,6 +9,7 @@
 #include "src/entity/geometry.h"
 #include "src/entity/translator.h"
 #include "src/human.h"
+#include "src/otl/delegate_store.h"
 
 namespace {
 
@@ -36,13 +38,14 @@ ChipRunnerGlobals g_chipRunner;
 void ChipCallDelegates(AIChipDelegate* d, AIChip* arg) {
     // Added at the head, called from the oldest: walk to the end first.
     if (d == nullptr) return;
-    ChipCallDelegates(d->next, arg);
+    ChipCallDelegates(d->Next(), arg);
     if (d->function != nullptr) d->function(d->context, arg);
 }
 
 void ChipFreeDelegates(AIChipDelegate*& head) {
     while (head != nullptr) {
-        AIChipDelegate* next = head->next;
+        AIChipDelegate* next = head->Next();
+        head->release();
         delete head;
         head = next;
     }
@@ -125,14 +128,49 @@ void* AIChip::operator new(size_t size) noexcept {
 
 void AIChip::operator delete(void* block) noexcept { AIChipPool::Free(block); }
 
+void* AIChipDelegate::operator new(size_t size) noexcept {
+    static_assert(sizeof(AIChipDelegate) <= otl::kDelegateNodeBytes && alignof(AIChipDelegate) <= 16);
+    if (size > otl::kDelegateNodeBytes) return nullptr;
+    if (!otl::delegate_store_exists()) return ::operator new(size, std::nothrow);
+    return otl::delegate_store_take();
+}
+
+void AIChipDelegate::operator delete(void* body) noexcept {
+    if (body == nullptr) return;
+    if (otl::delegate_store_owns(body))
+        otl::delegate_store_give(body);
+    else
+        ::operator delete(body);
+}
+
+bool AIChipRemoveDelegate(AIChipDelegate*& head, AIChipDelegate::Function function, void* context) {
+    AIChipDelegate* previous = nullptr;
+    for (AIChipDelegate* d = head; d != nullptr; previous = d, d = d->Next()) {
+        if (d->function != function || d->context != context) continue;
+        if (previous != nullptr)
+            previous->m_next = d->m_next;
+        else
+            head = d->Next();
+        d->release();
+        delete d;
+        return true;
+    }
+    return false;
+}
+
+// A full delegate store leaves the chip without the callback (the store reports it).
 void AIChip::AddSuspendDelegate(void (*function)(void*, AIChip*), void* context) {
-    auto* d = new AIChipDelegate{m_suspendDelegates, function, context};
-    m_suspendDelegates = d;
+    if (auto* d = new AIChipDelegate(function, context)) {
+        d->m_next = m_suspendDelegates;
+        m_suspendDelegates = d;
+    }
 }
 
 void AIChip::AddResumeDelegate(void (*function)(void*, AIChip*), void* context) {
-    auto* d = new AIChipDelegate{m_resumeDelegates, function, context};
-    m_resumeDelegates = d;
+    if (auto* d = new AIChipDelegate(function, context)) {
+        d->m_next = m_resumeDelegates;
+        m_resumeDelegates = d;
+    }
 }
 
 void AIChip::NotifySuspend(AIChip* by) {

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "src/otl/delegate.h"
+
 class Entity;
 class Human;
 class AIChip;
@@ -48,12 +50,29 @@ struct AIChipHandle {
     int32_t result = kAIChipNotStarted;
 };
 
-// A callback on a chip's suspend or resume list; the argument is the interrupting or the ended chip.
-struct AIChipDelegate {
-    AIChipDelegate* next = nullptr;
-    void (*function)(void* context, AIChip* chip) = nullptr;
+// A callback on a chip's suspend or resume list, bound to an object; the argument is the interrupting or the
+// ended chip. The bodies are delegate bodies of the engine's delegate store: new takes one from its free list
+// (null when the store is full), delete gives it back; without a published store (tools, some tests) they
+// come from the heap.
+class AIChipDelegate : public otl::delegate {
+public:
+    using Function = void (*)(void* context, AIChip* chip);
+    AIChipDelegate(Function f, void* c) : function(f), context(c) {}
+    static void* operator new(size_t size) noexcept;
+    static void operator delete(void* body) noexcept;
+    void release() override {
+        function = nullptr;
+        context = nullptr;
+    }
+    AIChipDelegate* Next() const { return static_cast<AIChipDelegate*>(m_next); }
+
+    Function function = nullptr;
     void* context = nullptr;
 };
+
+// Unlinks and deletes the first delegate of a chip list bound to that function and object; false when the
+// list has none.
+bool AIChipRemoveDelegate(AIChipDelegate*& head, AIChipDelegate::Function function, void* context);
 
 class AIChip {
 public:

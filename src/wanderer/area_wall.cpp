@@ -11,6 +11,7 @@
 #include "src/camera/camera_manager.h"
 #include "src/entity/entity_registry.h"
 #include "src/entity/wall.h"
+#include "src/fighter/stalker_manager.h"
 #include "src/msg/ccc.h"
 #include "src/util/collision_query.h"
 #include "src/wanderer/path_graph.h"
@@ -99,13 +100,13 @@ Wall* AreaMakeWall(const EntityVec4& a, const EntityVec4& b) {
     // The area walls delete their own walls; the wall manager only lists them.
     wall->m_battleAreaWall = true;
     wall->SetNameAndRegister(kAreaWallName);
-    if (CActWallManager* manager = GetWallManager()) manager->LinkWall(wall, 0);
+    if (CActWallManager* manager = GetWallManager()) manager->AddWall(wall, 0);
     return wall;
 }
 
 void AreaDeleteWall(Wall*& wall) {
     if (wall == nullptr) return;
-    if (CActWallManager* manager = GetWallManager()) manager->UnlinkWall(wall);
+    if (CActWallManager* manager = GetWallManager()) manager->RemoveWall(wall);
     if (wall->m_listLink.list != nullptr) wall->m_listLink.list->remove(&wall->m_listLink);
     wall->ReleaseAttachments();
     if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(wall);
@@ -125,6 +126,10 @@ bool AreaReadTalkDefault(TalkAreaState* out) {
                                                                                            : int32_t(kTalkAreaParticipantCapacity);
     for (int32_t i = 0; i < count; ++i) out->participants[out->participantCount++] = uint32_t(talk->participants[i].entityId);
     out->cameraPointCounts = talk->pathBlockCamera != 0;
+    // The mode the running mission gives every talk; a mode-3 talk closes nothing until the stalker manager,
+    // which moves the followers out of the talk camera's way, is there to answer.
+    out->mode = talk->talkMode;
+    out->cameraOwnerReady = GetActionById(kStalkerManagerActionId) != nullptr;
     out->cameraPosition = EntityVec4{0, 0, -1, 0};
     auto* cameras = dynamic_cast<CActionCameraManager*>(GetActionById(kCameraManagerActionId));
     const CCameraBase* camera = cameras != nullptr && talk->talkCameraId != -1 ? cameras->FindCamera(talk->talkCameraId) : nullptr;

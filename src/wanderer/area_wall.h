@@ -112,11 +112,12 @@ struct TalkAreaState {
     int32_t mode = 0;
     bool cameraPointCounts = false;
     EntityVec4 cameraPosition;
-    // Mode 3 waits for the camera-owning action (290); false while it reports 0.
+    // Mode 3 waits for the camera-owning action (the stalker manager); false while there is none.
     bool cameraOwnerReady = true;
 };
-// Reads the conversation-data action's talk state (participants, the talk camera and whether its ground
-// point counts); false without that action. The conversation data names no talk mode: it reads 0.
+// Reads the conversation-data action's talk state (participants, the talk mode, the talk camera and whether
+// its ground point counts, and whether the stalker manager is there for a mode-3 talk); false without that
+// action.
 extern bool (*ReadTalkAreaState)(TalkAreaState* out);
 // The first hit below a point (100.0 down, every collision group), or the lower end.
 EntityVec4 AreaWallGroundBelow(const EntityVec4& from);

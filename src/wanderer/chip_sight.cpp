@@ -130,7 +130,8 @@ bool UpdatedBoneMatrix(Human* human, int32_t bone, float out[16]) {
 
 int32_t LookBoneHeading(Human* human) {
     if (human == nullptr) return 0;
-    const Motion::ILookSolver* look = human->m_motion != nullptr ? human->m_motion->lookSolvers[0] : nullptr;
+    // The head is the second solver, the one the look chips aim (the first turns the chest).
+    const Motion::ILookSolver* look = human->m_motion != nullptr ? human->m_motion->lookSolvers[1] : nullptr;
     float m[16];
     if (look == nullptr || !UpdatedBoneMatrix(human, look->GetBone(), m)) return human->GetAngle();
     return Motion::HumanMotion::GetMatrixHeading(m);

@@ -36,9 +36,9 @@ int32_t AngleDiff16(int32_t a, int32_t b);
 // SignedAngleTo clamped to +-limit.
 int32_t AngleTowardClamped(const EntityVec4& p, const EntityVec4& q, int32_t a, int32_t limit);
 
-// The heading of the bone the human's first look solver drives (its head): the 16-bit angle of the forward
-// axis of that bone's world matrix, the pose brought up to date. The body heading when the human has no
-// motion, no look solver or no matrix stack to compute on.
+// The heading of the bone the human's head look solver drives (the one the look chips aim): the 16-bit angle
+// of the forward axis of that bone's world matrix, the pose brought up to date. The body heading when the
+// human has no motion, no look solver or no matrix stack to compute on.
 int32_t LookBoneHeading(Human* human);
 // Bone n's world matrix, the pose brought up to date; false without a motion or a matrix stack.
 bool UpdatedBoneMatrix(Human* human, int32_t bone, float out[16]);

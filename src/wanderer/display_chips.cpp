@@ -14,16 +14,12 @@ namespace {
 constexpr uint32_t kDispMapPosting = 68;
 constexpr uint32_t kDispSignFollowing = 100;
 
-// Takes every delegate with this function out of a list.
+// Takes every delegate with this function out of a list, whatever it is bound to.
 void DispDropDelegates(AIChipDelegate** list, void (*function)(void*, AIChip*)) {
-    while (*list != nullptr) {
-        AIChipDelegate* d = *list;
-        if (d->function == function) {
-            *list = d->next;
-            delete d;
-        } else {
-            list = &d->next;
-        }
+    for (AIChipDelegate* d = *list; d != nullptr;) {
+        AIChipDelegate* next = d->Next();
+        if (d->function == function) AIChipRemoveDelegate(*list, function, d->context);
+        d = next;
     }
 }
 

@@ -43,7 +43,7 @@ public:
     void Begin();
     void Exit() override;
     int32_t Update() override;
-    ReactCollisionRecord m_savedCollision;
+    ReactCollisionRecord m_savedCollision{0, 0.35f, 0xFFFF, 7, 0};
 };
 
 class AIChip_PathEdgeAction : public AIChip {

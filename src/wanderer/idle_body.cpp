@@ -67,16 +67,20 @@ int32_t ChipPoseBody::MotionIdByName(Human*, const char* name) {
 }
 bool ChipPoseBody::ActionExists(int32_t id) { return GetActionById(id) != nullptr; }
 
-// The entities keep no separate look point yet: the eyes stand for it.
+// An entity's reference point is its centre point: a human's key bone, the position of most other entities
+// (a camera answers zero).
 EntityVec4 ChipPoseBody::RefPosition(Entity* entity) {
     EntityVec4 p{};
-    if (entity != nullptr) entity->GetEyePosition(&p);
+    if (entity != nullptr) entity->GetCentrePoint(&p);
     return p;
 }
+// The world position of a human's key bone; an entity that is no human has none and gives its centre point.
 EntityVec4 ChipPoseBody::KeyBonePosition(Entity* entity) {
-    EntityVec4 p{};
-    if (entity != nullptr) entity->GetEyePosition(&p);
-    return p;
+    auto* human = dynamic_cast<Human*>(entity);
+    if (human == nullptr) return RefPosition(entity);
+    float p[4];
+    human->GetKeyBonePosition(p);
+    return EntityVec4{p[0], p[1], p[2], p[3]};
 }
 bool ChipPoseBody::BoneMatrix(Human* human, int32_t bone, float out[16]) { return UpdatedBoneMatrix(human, bone, out); }
 

@@ -137,7 +137,7 @@ int32_t AIChip_RandomIdle::Update() {
     }
     const int32_t x = Random15();
     const int32_t motion = m_shortList != 0 ? kShortList[x & 3] : kFullList[x % 12];
-    m_motionCommand = body.HasMotion(owner, motion) ? body.QueueMotion(owner, motion, false) : -1;
+    m_motionCommand = body.QueueSetMotion(owner, motion, false);
     SetState(kRandomIdleWait);
     return kAIChipRunning;
 }

@@ -30,7 +30,8 @@ constexpr uint32_t kIdleHumanMotionFlag = 0x10u;
 constexpr int32_t kIdleCabaretActionId = 143;
 constexpr int32_t kIdleKaraokeActionId = 256;
 
-// Idle gestures, one after the other from a fixed list (the short list for interest chips).
+// Idle gestures, one after the other from a fixed list of action-set entries (the short list for interest
+// chips); an entry the owner's set lacks plays nothing.
 class AIChip_RandomIdle : public AIChip {
 public:
     static constexpr uint16_t kKind = 123;

@@ -138,12 +138,8 @@ int32_t OnlookerWorld::ReachablePoints(const EntityVec4& position, float distanc
     return n;
 }
 
-// The answer of the entity's first visibility node to the main camera's culling; in view without a node.
-bool OnlookerWorld::InView(Entity* entity) {
-    if (entity == nullptr) return true;
-    otl::ilist_node<geometry>* node = entity->Geometries().first();
-    return node == nullptr || node->element == nullptr || node->element->IsVisible(0) != 0;
-}
+// The entity's first module answers whether its owner is in view; an entity without a module counts as seen.
+bool OnlookerWorld::InView(Entity* entity) { return entity == nullptr || entity->ForwardToModule() != 0; }
 void OnlookerWorld::SetVisible(Entity* entity, int32_t shown) {
     if (entity != nullptr) entity->SetHidden(shown);
 }

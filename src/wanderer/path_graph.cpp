@@ -80,10 +80,11 @@ PathNode::PathNode(const EntityVec4& position, float radius) : m_radius(radius) 
 }
 
 PathNode::~PathNode() {
-    // Edges still touching this node leave both of their nodes, so neither end can find them any more.
+    // An edge still touching this node (its record went first) can no longer be walked or measured: it
+    // leaves its nodes, its group and its walkers, so no query reaches the freed node through it.
     while (PathLink* l = m_edgeEnds.First()) {
         auto* end = static_cast<PathEdgeEnd*>(l->owner);
-        end->edge->DetachFromNodes();
+        end->edge->Retire();
     }
     if (m_group != nullptr) m_group->RemoveNode(this);
 }
@@ -133,7 +134,9 @@ PathEdge::PathEdge(PathNode* node0, PathNode* node1, float w0, float w1) {
     Connect(node0, node1, w0, w1);
 }
 
-PathEdge::~PathEdge() {
+PathEdge::~PathEdge() { Retire(); }
+
+void PathEdge::Retire() {
     // A closed edge deleted on its own must not stay listed for the next reopening.
     if (CActWandererPathGroupManager* manager = GetPathGroupManager()) manager->ForgetClosedEdge(this);
     if (m_group != nullptr) m_group->RemoveEdge(this);
@@ -142,6 +145,7 @@ PathEdge::~PathEdge() {
         m_detour = nullptr;
     }
     DetachFromNodes();
+    m_ends[0].node = m_ends[1].node = nullptr;
     // Weak references read null from here on, so a navigator told of the loss never attaches to this edge
     // again; each membership is taken off the list before its navigator hears of it.
     ClearLinks();
@@ -191,26 +195,34 @@ int32_t PathEdge::EndIndexOfNodeId(uint32_t id) const {
     return -1;
 }
 
+EntityVec4 PathEdge::EndPosition(int32_t n) const {
+    if (const PathNode* node = m_ends[n & 1].node) return node->Position();
+    // A retired edge keeps its last shape: each end lies midway between the corners built around it.
+    const EntityVec4& a = m_corners[n & 1 ? 1 : 0];
+    const EntityVec4& b = m_corners[n & 1 ? 2 : 3];
+    return EntityVec4{(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f, 0};
+}
+
 EntityVec4 PathEdge::ClosestPoint(const EntityVec4& p) const {
-    return PathSegmentClosest(m_ends[0].node->Position(), m_ends[1].node->Position(), p);
+    return PathSegmentClosest(EndPosition(0), EndPosition(1), p);
 }
 
 // A zero-length edge reads as its end 0 instead of dividing by its length.
 float PathEdge::WidthAt(const EntityVec4& p) const {
     if (!(m_length > 0)) return m_halfWidth[0];
-    const float t = PathLength3(PathSub(m_ends[0].node->Position(), p)) / m_length;
+    const float t = PathLength3(PathSub(EndPosition(0), p)) / m_length;
     return (1 - t) * m_halfWidth[0] + t * m_halfWidth[1];
 }
 
 float PathEdge::HeightAt(const EntityVec4& p) const {
-    const EntityVec4 a = m_ends[0].node->Position(), b = m_ends[1].node->Position();
+    const EntityVec4 a = EndPosition(0), b = EndPosition(1);
     if (!(m_length > 0)) return a.y;
     const float t = PathLength3(PathSub(ClosestPoint(p), a)) / m_length;
     return a.y + t * (b.y - a.y);
 }
 
 float PathEdge::LateralOffset(const EntityVec4& p, int32_t heading) const {
-    const EntityVec4 a = m_ends[0].node->Position(), b = m_ends[1].node->Position();
+    const EntityVec4 a = EndPosition(0), b = EndPosition(1);
     const EntityVec4 c = ClosestPoint(p);
     const float t = m_length > 0 ? PathLength3(PathSub(a, c)) / m_length : 0.0f;
     float v = PathLength3(PathSub(c, p)) / ((1 - t) * m_halfWidth[0] + t * m_halfWidth[1]);
@@ -239,7 +251,7 @@ bool QuadContainsPoint(const EntityVec4& p, const EntityVec4 quad[4]) {
 
 bool PathEdge::Contains(const EntityVec4& p) const {
     if (QuadContainsPoint(p, m_corners)) return true;
-    const EntityVec4 da = PathSub(m_ends[0].node->Position(), p), db = PathSub(m_ends[1].node->Position(), p);
+    const EntityVec4 da = PathSub(EndPosition(0), p), db = PathSub(EndPosition(1), p);
     return m_halfWidth[0] * m_halfWidth[0] > PathDot3(da, da) || m_halfWidth[1] * m_halfWidth[1] > PathDot3(db, db);
 }
 
@@ -285,7 +297,10 @@ void PathEdge::RefreshCapacity(float value) {
 
 // --- groups ------------------------------------------------------------------------------------------------
 
-PathGroup::PathGroup() { m_managerLink.owner = this; }
+PathGroup::PathGroup() {
+    m_managerLink.owner = this;
+    m_createdLink.owner = this;
+}
 
 PathGroup::~PathGroup() {
     CActWandererPathGroupManager* manager = GetPathGroupManager();
@@ -302,6 +317,7 @@ PathGroup::~PathGroup() {
         static_cast<PathEdge*>(l->owner)->m_group = nullptr;
     }
     if (manager != nullptr && m_managerLink.Linked()) manager->RemoveGroup(this);
+    if (manager != nullptr && m_createdLink.Linked()) manager->ForgetCreatedGroup(this);
 }
 
 void PathGroup::AddEdge(PathEdge* edge) {
@@ -341,6 +357,7 @@ PathEdge* PathGroup::FindNearestEdge(EntityVec4* outPoint, const EntityVec4& p, 
         auto* edge = static_cast<PathEdge*>(l->owner);
         if (edge->IsClosed() && g_pathAllowClosedEdges == 0) continue;
         if (!(edge->m_length > 0)) continue;  // a zero-length edge has no width to measure against
+        if (!edge->HasBothNodes()) continue;
         const EntityVec4 c = edge->ClosestPoint(p);
         const float h = edge->WidthAt(c);
         const float d = PathLength3(PathSub(c, p));
@@ -403,7 +420,7 @@ PathEdge* PathGroup::FindNearestEdgeOutline(EntityVec4* outPoint, const EntityVe
     EntityVec4 point{};
     for (PathLink* l = m_edges.First(); l != nullptr; l = m_edges.Next(l)) {
         auto* edge = static_cast<PathEdge*>(l->owner);
-        if ((edge->m_derivedFlags & kPathEdgeNarrowShutter) != 0) continue;
+        if ((edge->m_derivedFlags & kPathEdgeNarrowShutter) != 0 || !edge->HasBothNodes()) continue;
         float f = kPathLargestFloat;
         for (int i = 0; i < 4; ++i) {
             EntityVec4 a = edge->m_corners[i], b = edge->m_corners[(i + 1) & 3];

@@ -112,6 +112,11 @@ public:
     void Connect(PathNode* node0, PathNode* node1, float w0, float w1);
     // Both ends leave their nodes' lists.
     void DetachFromNodes();
+    // Takes the edge out of the graph for good: out of the closed list, its group, its detour, its nodes
+    // (both end nodes read null afterwards) and its walkers. The destructor runs it; so does the death of an
+    // end node while the edge itself is still owned by its manager.
+    void Retire();
+    bool HasBothNodes() const { return m_ends[0].node != nullptr && m_ends[1].node != nullptr; }
 
     PathNode* GetEndNode(int32_t n) const { return m_ends[n & 1].node; }
     PathEdgeEnd* GetEnd(int32_t n) { return &m_ends[n & 1]; }
@@ -119,6 +124,8 @@ public:
     int32_t EndIndexOfNodeId(uint32_t id) const;
     float GetEndWidth(int32_t n) const { return m_halfWidth[n & 1]; }
 
+    // The position of end n: its node's, or on a retired edge the middle of the corners at that end.
+    EntityVec4 EndPosition(int32_t n) const;
     EntityVec4 ClosestPoint(const EntityVec4& p) const;
     float WidthAt(const EntityVec4& p) const;
     float HeightAt(const EntityVec4& p) const;
@@ -190,6 +197,8 @@ public:
     void* m_generatorTable = nullptr;
     uint32_t m_generatorValue = 0;
     uint32_t m_generatorLock = 0;
+    // Membership in the group manager's list of the groups it built from records (the ones it deletes).
+    PathLink m_createdLink;
 };
 
 // The measure left by the last PathGroup::FindNearestEdge (the largest float when it found nothing).

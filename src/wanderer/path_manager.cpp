@@ -121,6 +121,7 @@ CActWandererPathGroupManager::~CActWandererPathGroupManager() {
     RemovePathAimNavigator();
     ReopenClosedEdges();
     DeleteAllEntities();
+    ReleaseRegisteredGroups();
     DeleteNodeChain(m_graphGone);
     DeleteNodeChain(m_graphReady);
     PublishGraph(false);
@@ -276,31 +277,45 @@ Entity* CActWandererPathGroupManager::CreateEntity(PlacementRecord* record) {
     if (group == nullptr) return nullptr;
     group->m_modelName = PathManagerText(record, kPathGroupPayloadModel);
     group->m_density = float(density) / 10.0f;
+    m_entities.Append(&group->m_createdLink);
     AddGroup(group, kind);
     return group;
 }
 
 int32_t CActWandererPathGroupManager::DeleteEntity(Entity* entity) {
+    // Only the groups this manager built from records are its to delete; the chase code deletes its own.
     auto* group = dynamic_cast<PathGroup*>(entity);
-    if (group == nullptr || group->m_kind < 0 || group->m_kind > 2 ||
-        !m_groups[group->m_kind].Contains(&group->m_managerLink))
-        return 0;
+    if (group == nullptr || !m_entities.Contains(&group->m_createdLink)) return 0;
+    m_entities.Unlink(&group->m_createdLink);
     RemoveGroup(group);
     PathManagerRelease(group);
     return 1;
 }
 
 int32_t CActWandererPathGroupManager::DeleteAllEntities() {
-    int32_t count = 0;
-    for (PathList& list : m_groups) {
-        while (PathLink* l = list.Last()) {
-            auto* group = static_cast<PathGroup*>(l->owner);
-            RemoveGroup(group);
-            PathManagerRelease(group);
-            ++count;
-        }
+    const auto count = int32_t(m_entities.Count());
+    while (PathLink* l = m_entities.Last()) {
+        auto* group = static_cast<PathGroup*>(l->owner);
+        m_entities.Unlink(l);
+        RemoveGroup(group);
+        PathManagerRelease(group);
     }
     return count;
+}
+
+void CActWandererPathGroupManager::ForgetCreatedGroup(PathGroup* group) { m_entities.Unlink(&group->m_createdLink); }
+
+void CActWandererPathGroupManager::ReleaseRegisteredGroups() {
+    // Groups another owner registered outlive this manager: they leave its lists and finders, so they
+    // never reach back into it.
+    for (int32_t kind = 0; kind < 3; ++kind) {
+        while (PathLink* l = m_groups[kind].Last()) {
+            auto* group = static_cast<PathGroup*>(l->owner);
+            for (PathLink* n = group->m_nodes.First(); n != nullptr; n = group->m_nodes.Next(n))
+                UnregisterNode(kind, static_cast<PathNode*>(n->owner));
+            RemoveGroup(group);
+        }
+    }
 }
 
 // --- node manager ------------------------------------------------------------------------------------------

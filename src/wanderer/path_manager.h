@@ -143,6 +143,9 @@ public:
     // stage action. The software-reset mission calls it once its switch is done.
     void SetGeneratorDepthDivisor();
 
+    // A group this manager built is going away without the manager's delete.
+    void ForgetCreatedGroup(PathGroup* group);
+    uint64_t CreatedGroupCount() const { return m_entities.Count(); }
     PathList& GroupList(int32_t kind) { return m_groups[kind]; }
     PathFinder& GetPathFinder() { return m_pathFinder; }
     ShutterFinder& GetShutterFinder() { return m_shutterFinder; }
@@ -155,13 +158,15 @@ private:
     PathAssociationList* FinderOf(int32_t kind);
     // The manager's graph is the world's while a street group exists.
     void PublishGraph(bool present);
+    // At teardown: groups registered by other owners leave the kind lists and the finders.
+    void ReleaseRegisteredGroups();
 
     PathStreetGraph m_streetGraph{this};
 
     ShutterFinder m_shutterFinder;
     PathFinder m_pathFinder;
     PathList m_groups[3];
-    PathList m_entities;  // every group this manager created, in creation order
+    PathList m_entities;  // every group this manager built from a record, in creation order
     PathEdge* m_closed[kClosedEdgeCapacity] = {};
     uint64_t m_closedCount = 0;
 };

@@ -60,6 +60,13 @@ int32_t ReactBody::QueueMotion(Human* human, int32_t motion, bool forced) {
     MotionModule* module = ReactModuleOf(human);
     return module != nullptr ? module->PushMotion(motion, forced ? 1 : 0) : -1;
 }
+bool ReactBody::HasSetMotion(Human* human, int32_t entry) {
+    return human != nullptr && human->m_motion != nullptr && human->m_motion->GetActionSetMotion(entry) != 0;
+}
+int32_t ReactBody::QueueSetMotion(Human* human, int32_t entry, bool immediate) {
+    MotionModule* module = ReactModuleOf(human);
+    return module != nullptr ? module->PushMotionIfAvailable(entry, immediate ? 1 : 0) : -1;
+}
 int32_t ReactBody::QueueIdle(Human* human, int32_t motion) {
     MotionModule* module = ReactModuleOf(human);
     return module != nullptr ? module->PushIdle(motion, 0) : -1;
@@ -71,6 +78,14 @@ int32_t ReactBody::QueueStatus(Human* human, int32_t status) {
 int32_t ReactBody::CommandState(Human* human, int32_t id) {
     MotionModule* module = ReactModuleOf(human);
     return module != nullptr ? module->GetCommandState(id) : -1;
+}
+// Status commands are the module's move commands (walking, facing); a motion or idle command of the same
+// chip never holds a status back.
+bool ReactBody::StatusCommandPending(Human* human, int32_t id) {
+    MotionModule* module = ReactModuleOf(human);
+    const MotionModule::CommandStatus* c = module != nullptr && id >= 0 ? module->FindCommand(id) : nullptr;
+    return c != nullptr && c->kind == MotionModule::kMove &&
+           (c->state == MotionModule::kQueued || c->state == MotionModule::kRunning);
 }
 // The main layer's status bits 0xC000 (wrapped or standing at its end); without a motion every motion counts
 // as played out.

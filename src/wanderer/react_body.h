@@ -12,7 +12,7 @@
 class Human;
 
 // A saved motion-collision record: the 16-byte settings and a 64-bit word (0x8000 in a record not yet
-// taken from a body, like the motion collision's own default group).
+// taken from a body, like the motion collision's own default group; the fall starts with 0 there).
 struct ReactCollisionRecord {
     uint32_t kind = 0;
     float size = 0.35f;
@@ -32,12 +32,19 @@ public:
     virtual bool HasMotion(Human* human, int32_t motion);
     // Queues a motion (forced: it cuts in at once); the command id, -1 when nothing was queued.
     virtual int32_t QueueMotion(Human* human, int32_t motion, bool forced);
+    // Whether the human's action set holds a motion under the entry.
+    virtual bool HasSetMotion(Human* human, int32_t entry);
+    // Queues the motion the human's action set holds under the entry (immediate: it cuts in at once); the
+    // command id, -1 when the set lacks the entry and nothing was queued.
+    virtual int32_t QueueSetMotion(Human* human, int32_t entry, bool immediate);
     // Queues an idle command with the motion (0: the action set's idle).
     virtual int32_t QueueIdle(Human* human, int32_t motion);
     // Queues a status command (0: walking).
     virtual int32_t QueueStatus(Human* human, int32_t status);
     // The state of a command (0 queued, 1 running, 2 and above over); -1 unknown.
     virtual int32_t CommandState(Human* human, int32_t id);
+    // The motion module still holds the command, it is a status command and it is queued or running.
+    virtual bool StatusCommandPending(Human* human, int32_t id);
     // The human motion reports its end bits 0xC000 (the motion played out).
     virtual bool MotionEnded(Human* human);
     // The human motion's second controller layer is active.

@@ -180,8 +180,10 @@ int32_t AIChip_Collide::Update() {
         }
         m_strengthUsed = s < 2 ? 1 : (s > 5 ? 5 : s);
         const int32_t motion = kReactMotionTable[m_strengthUsed][m_sideIndex];
-        const bool hasMotion = body.HasMotion(owner, motion);
-        if (hasMotion) m_motionCommand = body.QueueMotion(owner, motion, false);
+        const int32_t queued = body.QueueSetMotion(owner, motion, false);
+        if (queued >= 0) m_motionCommand = queued;
+        // The voice goes with the reaction motion: a set without it stays silent too.
+        const bool hasMotion = body.HasSetMotion(owner, motion);
         if (m_byWorldObject == 0) {
             const bool byPlayer = bumper == body.Player();
             if (byPlayer) body.RequestVibration(kReactVibrationPattern[m_strengthUsed]);
@@ -206,13 +208,13 @@ int32_t AIChip_Collide::Update() {
         const bool onTop = bumper != nullptr && ReactHorizontalDistance(owner, bumper) < kReactEpsilon;
         if (!onTop && !body.MotionEnded(owner)) return kAIChipRunning;
         if (m_strengthUsed != 5) break;
-        m_getUpCommand = body.QueueMotion(owner, ReactGetUpMotion(m_sideIndex, 0), false);
+        m_getUpCommand = body.QueueSetMotion(owner, ReactGetUpMotion(m_sideIndex, 0), false);
         SetState(kReactGetUp);
         return kAIChipRunning;
     }
     case kReactGetUp:
         if (body.CommandState(owner, m_getUpCommand) == 0 || !body.MotionEnded(owner)) return kAIChipRunning;
-        m_turnCommand = body.QueueMotion(
+        m_turnCommand = body.QueueSetMotion(
             owner, ReactGetUpMotion(m_sideIndex, ReactTurnColumn(ReactTurnNeeded(owner, m_startPoint))), false);
         SetState(kReactTurnWait);
         return kAIChipRunning;
@@ -220,7 +222,7 @@ int32_t AIChip_Collide::Update() {
         if (body.CommandState(owner, m_turnCommand) == 0 || !body.MotionEnded(owner)) return kAIChipRunning;
         break;
     case kReactGlareWait:
-        m_motionCommand = body.QueueMotion(owner, kReactGlareMotion, false);
+        m_motionCommand = body.QueueSetMotion(owner, kReactGlareMotion, false);
         SetState(kReactGlarePlay);
         return kAIChipRunning;
     case kReactGlarePlay:
@@ -308,7 +310,8 @@ int32_t AIChip_ReactToAttack::Update() {
         m_sideIndex = ReactSideIndex(m_impactHeading, owner->GetAngle());
         m_strengthUsed = m_strength < 1 ? 1 : (m_strength > 5 ? 5 : m_strength);
         const int32_t motion = kReactMotionTable[m_strengthUsed][m_sideIndex];
-        if (body.HasMotion(owner, motion)) m_motionCommand = body.QueueMotion(owner, motion, false);
+        const int32_t queued = body.QueueSetMotion(owner, motion, false);
+        if (queued >= 0) m_motionCommand = queued;
         SetState(kReactPlayOut);
         return kAIChipRunning;
     }
@@ -317,7 +320,7 @@ int32_t AIChip_ReactToAttack::Update() {
         const bool onTop = attacker != nullptr && ReactHorizontalDistance(owner, attacker) < kReactEpsilon;
         if (!onTop && !body.MotionEnded(owner)) return kAIChipRunning;
         if (m_strengthUsed == 5) {
-            m_getUpCommand = body.QueueMotion(owner, ReactGetUpMotion(m_sideIndex, 0), false);
+            m_getUpCommand = body.QueueSetMotion(owner, ReactGetUpMotion(m_sideIndex, 0), false);
             SetState(kReactGetUp);
             return kAIChipRunning;
         }
@@ -326,7 +329,7 @@ int32_t AIChip_ReactToAttack::Update() {
     }
     case kReactGetUp:
         if (body.CommandState(owner, m_getUpCommand) == 0 || !body.MotionEnded(owner)) return kAIChipRunning;
-        m_turnCommand = body.QueueMotion(
+        m_turnCommand = body.QueueSetMotion(
             owner, ReactGetUpMotion(m_sideIndex, ReactTurnColumn(ReactTurnNeeded(owner, m_startPoint))), false);
         SetState(kReactTurnWait);
         return kAIChipRunning;
@@ -341,7 +344,7 @@ int32_t AIChip_ReactToAttack::Update() {
                 ReactStartChild(look, nullptr);
             }
         }
-        m_motionCommand = body.QueueMotion(owner, kReactGlareMotion, false);
+        m_motionCommand = body.QueueSetMotion(owner, kReactGlareMotion, false);
         SetState(kReactFace);
         return kAIChipRunning;
     case kReactFace: {
@@ -414,7 +417,8 @@ int32_t AIChip_Dodge::Update() {
             look->Begin(m_cause.get());
             ReactStartChild(look, nullptr);
         }
-        if (body.HasMotion(owner, m_dodgeMotion)) m_motionCommand = body.QueueMotion(owner, m_dodgeMotion, false);
+        const int32_t queued = body.QueueSetMotion(owner, m_dodgeMotion, false);
+        if (queued >= 0) m_motionCommand = queued;
         SetState(kReactDodgeStep);
         return kAIChipRunning;
     }
@@ -438,7 +442,8 @@ void AIChip_Dodge::Exit() {
     body.ResetModuleCollision(owner);
     if (m_restoreMotion == kReactRestoreStanding) {
         // Standing again cuts in at once, like the motion it replaces.
-        if (body.HasMotion(owner, kReactStandMotion)) m_motionCommand = body.QueueMotion(owner, kReactStandMotion, true);
+        const int32_t queued = body.QueueSetMotion(owner, kReactStandMotion, true);
+        if (queued >= 0) m_motionCommand = queued;
     } else {
         m_motionCommand = body.QueueMotion(owner, m_restoreMotion, true);
     }

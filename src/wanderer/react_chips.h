@@ -15,14 +15,16 @@ constexpr uint16_t kAIChipKindCollide = 92;
 constexpr uint16_t kAIChipKindDodge = 100;
 constexpr uint16_t kAIChipKindReactToAttack = 151;
 
-// Reaction motions by strength (rows 0-5) and side index (columns 0-3); row 0 is never chosen.
+// Reaction motions, as action-set entries, by strength (rows 0-5) and side index (columns 0-3); row 0 is
+// never chosen.
 inline constexpr int32_t kReactMotionTable[6][4] = {
     {377, 377, 377, 377}, {363, 371, 375, 367}, {364, 372, 376, 368},
     {362, 370, 374, 366}, {361, 369, 373, 365}, {118, 128, 129, 119},
 };
 // Pad vibration pattern by strength when the player bumps.
 inline constexpr int32_t kReactVibrationPattern[6] = {0, 0, 0, 3, 6, 0};
-// Get-up motions after a knock-down: [lying as side 0-1 / 2-3][get-up, small turn, left turn, right turn].
+// Get-up motions (action-set entries) after a knock-down: [lying as side 0-1 / 2-3][get-up, small turn,
+// left turn, right turn].
 inline constexpr int32_t kReactGetUpTable[2][4] = {{124, 125, 126, 127}, {120, 121, 122, 123}};
 constexpr int32_t kReactGlareMotion = 257;
 constexpr int32_t kReactStandMotion = 95;

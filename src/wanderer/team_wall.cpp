@@ -170,7 +170,7 @@ void TeamSPWall::DeleteWalls() {
     for (int32_t i = 0; i < m_wallCount; ++i) {
         Wall* wall = m_walls[i];
         if (wall == nullptr) continue;
-        if (manager != nullptr) manager->UnlinkWall(wall);
+        if (manager != nullptr) manager->RemoveWall(wall);
         wall->ReleaseAttachments();
         if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(wall);
         delete wall;
@@ -199,7 +199,7 @@ void TeamSPWall::BuildWalls() {
         if (wall == nullptr) return;
         wall->SetNameAndRegister("Wall");
         wall->OnWallSetup();
-        if (manager != nullptr) manager->LinkWall(wall, list);
+        if (manager != nullptr) manager->AddWall(wall, list);
         m_walls[m_wallCount++] = wall;
     };
     // The inner row's members, joined one to the next, then the last back to the first.

@@ -85,7 +85,7 @@ int32_t AIChip_Turn::Update() {
     // A command no module holds (state -1: no motion module) cannot be waited for.
     const int32_t state = body.CommandState(owner, m_motionCommand);
     if (state >= 0 && state < 2) return kAIChipRunning;
-    if (body.HasMotion(owner, kTurnStandMotion)) body.QueueMotion(owner, kTurnStandMotion, false);
+    body.QueueSetMotion(owner, kTurnStandMotion, false);  // the set's standing motion, when it has one
     return kAIChipDone;
 }
 

@@ -41,31 +41,18 @@ constexpr int32_t kWalkPathQuietStages[] = {42, 62, 69, 83, 84, 86};
 void WalkPathEmptySuspend(void*, AIChip*) {}
 void WalkPathResume(void* context, AIChip* ended) { static_cast<AIChip_WalkOnPath*>(context)->OnResume(ended); }
 
-// Unlinks and deletes the first delegate of a chip list with that function and context.
-void WalkPathRemoveDelegate(AIChipDelegate*& head, void (*function)(void*, AIChip*), void* context) {
-    for (AIChipDelegate** at = &head; *at != nullptr; at = &(*at)->next) {
-        if ((*at)->function == function && (*at)->context == context) {
-            AIChipDelegate* gone = *at;
-            *at = gone->next;
-            delete gone;
-            return;
-        }
-    }
-}
-
 bool WalkPathInWalkerList(const Human* owner) {
     return owner != nullptr && owner->m_managerLinks.links[0].list_number() == eWandererWalkers;
 }
 
-bool WalkPathPending(Human* owner, int32_t id) {
-    if (id < 0) return false;
-    const int32_t state = GetReactBody().CommandState(owner, id);
-    return state == 0 || state == 1;
-}
+// Only a walking status still waiting or running holds the next one back: the standing motion queued after
+// a failed start is no status and must not keep the walker from walking again.
+bool WalkPathPending(Human* owner, int32_t id) { return id >= 0 && GetReactBody().StatusCommandPending(owner, id); }
 
+// The standing motion of the owner's action set; nothing when its set has none.
 void WalkPathQueueStand(Human* owner, int32_t* command) {
-    ReactBody& body = GetReactBody();
-    if (body.HasMotion(owner, kWalkPathStandMotion)) *command = body.QueueMotion(owner, kWalkPathStandMotion, false);
+    const int32_t id = GetReactBody().QueueSetMotion(owner, kWalkPathStandMotion, false);
+    if (id >= 0) *command = id;
 }
 
 }  // namespace
@@ -141,8 +128,8 @@ AIChip_WalkOnPath::~AIChip_WalkOnPath() {
 void AIChip_WalkOnPath::Exit() {
     if (m_begun == 0) return;  // released before any set-up: nothing to undo
     if (m_fade.chip != nullptr) AIChip::Abandon(&m_fade);
-    WalkPathRemoveDelegate(m_suspendDelegates, WalkPathEmptySuspend, this);
-    WalkPathRemoveDelegate(m_resumeDelegates, WalkPathResume, this);
+    AIChipRemoveDelegate(m_suspendDelegates, WalkPathEmptySuspend, this);
+    AIChipRemoveDelegate(m_resumeDelegates, WalkPathResume, this);
     if (m_inCallback == 0 && m_navigator != nullptr) {
         if (m_suspendBody != nullptr) WalkRemoveNavigatorCallback(m_navigator->m_suspendCallbacks, m_suspendBody);
         m_suspendBody = nullptr;

@@ -1,5 +1,6 @@
 #include "src/wanderer/walk_path_body.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "engine/base/heap.h"
@@ -29,6 +30,9 @@
 
 namespace {
 
+// The motion system defines no maximum speed for a walking human; the share is taken against this.
+constexpr float kWalkMotionMaximumSpeed = 1.0f;
+
 WalkBody g_walkDefaultBody;
 WalkBody* g_walkBody = nullptr;
 
@@ -52,8 +56,22 @@ void WalkBody::SetMoveSpeed(Human* human, float speed) {
 void WalkBody::ForceMoveSpeed(Human* human, float speed) {
     if (MotionModule* module = WalkBodyModuleOf(human)) module->SetMoveSpeedForced(speed);
 }
-// No maximum speed is known to divide the motion's speed by: a walker counts as moving.
-float WalkBody::MotionSpeedShare(Human*) { return 1.0f; }
+// The motion's current speed as a share of a maximum: what it moves by in a frame (the forward travel of its
+// locomotion layer while that runs, else its velocity), times its speed scale, taken per second at 30 frames.
+// The motion keeps no maximum speed of its own, so the share is that speed against a maximum of 1.0.
+// Without a motion the walker counts as moving, so it keeps steering.
+float WalkBody::MotionSpeedShare(Human* human) {
+    if (human == nullptr || human->m_motion == nullptr) return 1.0f;
+    const Motion::HumanMotion* m = human->m_motion;
+    float length = 0.0f;
+    if (m->IsSecondLayerActive()) {
+        length = m->GetSpeedBlendTravel();
+    } else {
+        const float* v = m->GetMoveVector();
+        length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    }
+    return length * m->GetSpeedScale() * 30.0f / kWalkMotionMaximumSpeed;
+}
 // The sub-target goes into the human's steering point slot; the motion module takes no steer point of its
 // own, so the walking chips steer it by heading.
 void WalkBody::SetSteeringPoint(Human* human, const EntityVec4& point) {

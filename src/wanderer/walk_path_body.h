@@ -70,7 +70,7 @@ public:
     virtual int32_t HumanKind(Human* human);
     // The idle motion that the motion-set file holds under the human's model name (0 without it).
     virtual int32_t ModelIdleMotion(Human* human);
-    // The heading of the bone the human's first look solver drives (the head).
+    // The heading of the bone the human's head look solver drives.
     virtual int32_t HeadHeading(Human* human);
 
     // ---- chase front end and heat actions

@@ -33,6 +33,7 @@ std::vector<uint8_t> WandererRecordBytes(const WandererCommandRecordSpec& spec, 
     out[lead + 12 + (bigEndian ? 1 : 0)] = uint8_t(spec.heading);
     out[lead + 12 + (bigEndian ? 0 : 1)] = uint8_t(spec.heading >> 8);
     WandererPut32(out, lead + 32, spec.placementFlags, bigEndian);
+    WandererPut32(out, lead + 36, spec.pathGroup, bigEndian);
     out[lead + 40] = spec.variation;
     out[lead + 41] = spec.groupKind;
     if (!spec.noChipName) addText(spec.chipName, 16);

@@ -21,6 +21,7 @@ struct WandererCommandRecordSpec {
     std::string data;       // the name or record at +24 (empty: offset 0)
     std::string actionSet;  // the action-set name at +28 (empty: an empty text)
     uint32_t words[4] = {};
+    uint32_t pathGroup = 0;   // the path-group uid at +36
     bool noChipName = false;  // offset 0 at +16
     // The collision offset as four signed bytes (units of 0.02): bit 0 of the option mask at +43 and the
     // first optional word at +76, the texts after it.

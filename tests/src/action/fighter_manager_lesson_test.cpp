@@ -1,12 +1,21 @@
 // The fighter manager's lesson checks: the lesson mode, the player's lost health and the verdicts by chapter.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+
+#include "src/action/act_arms_dispose.h"
+#include "src/action/action_ultimate_result.h"
+#include "src/file/file_ultimate.h"
+#include "src/onigokko/chase_event.h"
+#include "src/reactive_object/reactive_object.h"
+#include "src/scenario_manager/scenario_manager.h"
 
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/mission/battle_result.h"
+#include "src/mission/mission.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
 #include "src/save_data/protagonist_record.h"
@@ -40,8 +49,8 @@ protected:
         // Lessons are judged only without a fade running and before the battle's end is reported.
         ScreenFadeReset();
         MissionGlobals() = CMissionVal{};
-        mission.m_state = 1000;  // the mission runs
         CurrentMissionStandIn = &mission;
+        RunMission();
         g_BattleResult = CBattleResult{};
         challenge.Clear();
         CScenarioState::SetNamedFlag(5, 0);
@@ -69,6 +78,10 @@ protected:
         if (role == kRolePlayer) m->playerSlot = int8_t(slot);
         if (role == kRoleEnemy) m->activeOpponentMask |= SlotBit(slot);
         return f;
+    }
+    // The mission goes through its life states as the mission manager moves it: idle, starting, running.
+    void RunMission() {
+        while (mission.m_state != eMissionRunning) mission.AdvanceState();
     }
     void StartLesson(int32_t kind, int32_t value) {
         challenge.Set(kind, value);
@@ -172,10 +185,11 @@ TEST_F(Lesson, NothingIsJudgedWhileTheBattleIsHeldOrTheMissionDoesNotRun) {
     m->JudgeLesson();
     EXPECT_EQ(g_BattleResult.lessonVerdict, 0);
     m->SetLocked(0);
-    mission.m_state = 0;
+    mission.AdvanceState();  // the mission stops
+    ASSERT_EQ(mission.m_state, eMissionStopping);
     m->JudgeLesson();
     EXPECT_EQ(g_BattleResult.lessonVerdict, 0);
-    mission.m_state = 1000;
+    RunMission();
     MissionGlobals().battleWordA = 1;
     m->JudgeLesson();
     EXPECT_EQ(g_BattleResult.lessonVerdict, 0);
@@ -211,6 +225,119 @@ TEST_F(Lesson, LeavingTheKnockDownLessonStandingFailsIt) {
     m->LeaveBattle(3);
     EXPECT_EQ(g_BattleResult.lessonVerdict, 2);
     (void)walker;
+}
+
+// A lesson is judged in the game's own frame: the manager's update follows the lesson flag and its
+// post-update judges, while the mission runs.
+TEST_F(Lesson, ALessonIsJudgedInTheFrameOfARunningMission) {
+    challenge.Set(2, 9);
+    CScenarioState::SetNamedFlag(5, 1);
+    player->status->hp = 80;
+    m->Update();
+    EXPECT_NE(m->managerFlags & kManagerLesson, 0u);
+    EXPECT_EQ(m->lessonLastHealth, 80u) << "the first lesson step took the player's health";
+    m->PostUpdate();
+    EXPECT_EQ(g_BattleResult.lessonVerdict, 1) << "no opponent is left in the fight";
+}
+
+// The chase lessons: an object of the chase's own kind still standing keeps the first one open; the
+// challenge overlay reaching its target ends any of them.
+class ChaseLesson : public Lesson {
+protected:
+    static reactive_object* MakeObject(const uint8_t key[16], const EntityVec4& at, const float*, int32_t, int32_t,
+                                       int32_t, int32_t) {
+        auto* o = new reactive_object();
+        std::memcpy(o->params.key, key, 16);
+        o->SetPosition(at);
+        return o;
+    }
+    void SetUp() override {
+        Lesson::SetUp();
+        saved = g_pActionManager;
+        g_pActionManager = &actions;
+        g_ReactiveObjectFactory = &MakeObject;
+        arms = new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);
+        chase = new CActionChase(kChaseActionId, 22, 2, kActionNoParent);
+        CScenarioState::SetNamedFlag(kDone, 0);
+    }
+    void TearDown() override {
+        CScenarioState::SetNamedFlag(kDone, 0);
+        actions.DestroyAll();
+        g_ReactiveObjectFactory = nullptr;
+        g_pActionManager = saved;
+        Lesson::TearDown();
+    }
+    reactive_object* Spawn(uint32_t flags, int32_t kind) {
+        uint32_t id = kEntityNoId;
+        reactive_object* o = arms->SpawnObjectByName("BOX", 0, 1, 1, &id);
+        o->params.flags = flags;
+        o->params.kind = kind;
+        return o;
+    }
+    bool Done() const { return CScenarioState::TestNamedFlag(kDone, 1) != 0; }
+    static constexpr int32_t kDone = 1407;
+    CActionManager actions;
+    CActionManager* saved = nullptr;
+    CActArmsDispose* arms = nullptr;
+    CActionChase* chase = nullptr;
+};
+
+TEST_F(ChaseLesson, TheFirstIsDoneOnceTheRunningChaseLeavesNoMarkedObjectStanding) {
+    struct Case {
+        const char* what;
+        uint8_t chaseState;
+        uint32_t objectFlags;  // 0: no object
+        int32_t objectKind;
+        bool done;
+    } const cases[] = {
+        {"a marked object stands", kChaseStateRunning, 1u << 12, 3, false},
+        {"only an unmarked object", kChaseStateRunning, 1u << 11, 3, true},
+        {"a marked object of kind 9 does not count", kChaseStateRunning, 1u << 12, 9, true},
+        {"nothing left", kChaseStateRunning, 0, 0, true},
+        {"the chase is ending", kChaseStateRunning | kChaseStateEnding, 0, 0, false},
+        {"the chase has not started", 0, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        CScenarioState::SetNamedFlag(kDone, 0);
+        arms->DeleteAllEntities();
+        if (c.objectFlags != 0) Spawn(c.objectFlags, c.objectKind);
+        chase->stateByte = c.chaseState;
+        StartLesson(3, 1);
+        m->JudgeLesson();
+        EXPECT_EQ(Done(), c.done) << c.what;
+    }
+    // Another chase lesson does not look at the objects.
+    CScenarioState::SetNamedFlag(kDone, 0);
+    arms->DeleteAllEntities();
+    chase->stateByte = kChaseStateRunning;
+    challenge.Set(3, 2);
+    m->JudgeLesson();
+    EXPECT_FALSE(Done());
+}
+
+TEST_F(ChaseLesson, AnyIsDoneWhenTheChallengeOverlayReachesItsTarget) {
+    CFileUltimate table{"ultimate.bin", 0u, 0u, 0};
+    UltimateRecord record{};
+    record.kind = 1;
+    record.timeLimit = 5;
+    table.records = &record;
+    table.count = 1;
+    CScenarioManager scenarios;
+    scenarios.ready_files[4] = &table;
+    g_pScenarioManager = &scenarios;
+    auto* overlay = new CActionUltimateResult(kUltimateResultActionId, 18, 10, kActionNoParent);
+    Spawn(1u << 12, 3);  // the first lesson's own test stays open
+    chase->stateByte = kChaseStateRunning;
+    StartLesson(3, 4);
+    overlay->state |= kUltimateClockRunning;
+    overlay->elapsed = 4;
+    m->JudgeLesson();
+    EXPECT_FALSE(Done());
+    overlay->elapsed = 5;
+    m->JudgeLesson();
+    EXPECT_TRUE(Done());
+    g_pScenarioManager = nullptr;
+    table.records = nullptr;
 }
 
 }  // namespace fighter_manager_lesson_test

@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "src/action/act_arms_dispose.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
 #include "src/mission/mission_flags.h"
+#include "src/fighter/fighter_sounds.h"
+#include "src/ptc/ptc_manager.h"
+#include "src/reactive_object/file_arms_parameter.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/wanderer/random15.h"
+#include "tests/support/ptc_test_bodies.h"
 
 namespace {
 namespace manager_objects_test {
@@ -175,6 +180,76 @@ TEST_F(ManagerObjects, ImpactsNeedRangeAndAnOpenBattle) {
     fighters->battleEventIndex = 0;
     fighters->ResolveObjectImpacts();
     EXPECT_EQ(near->durability, 90);
+}
+
+struct HeardCue {
+    uint32_t cue;
+    int32_t category;
+    float at[3];
+};
+std::vector<HeardCue> g_heard;
+
+// In the manager's post-update the struck object sounds its kind's impact cue at the contact point (only a
+// kind marked for it), and the particle manager plays the hit there: the kind's own effect when its row
+// carries one, else the default hit.
+TEST_F(ManagerObjects, AnImpactSoundsTheStruckKindsCueAndPlaysItsHitEffectWhereItWasStruck) {
+    constexpr int32_t kOwnEffect = 77010001;
+    constexpr int32_t kCue = 0x00050003;
+    struct Case {
+        const char* what;
+        uint32_t flags;
+        int32_t cue;
+        int32_t cueHeard;  // -1 none
+        int32_t effect;
+    } const cases[] = {
+        {"marked kind with a cue", (1u << 15) | (1u << 20), kCue, kCue, kOwnEffect},
+        {"kind not marked for its cue", 1u << 15, kCue, -1, kPtcDefaultHitId},
+        {"marked kind without a cue", (1u << 15) | (1u << 20), -1, -1, kOwnEffect},
+    };
+    EscapeMissionStandIn = 1;
+    const FighterSoundSink previous = SetFighterSoundSink(
+        [](uint32_t cue, int32_t category, const float* at) -> int32_t {
+            g_heard.push_back({cue, category, {at != nullptr ? at[0] : -1.0f, at != nullptr ? at[1] : -1.0f,
+                                               at != nullptr ? at[2] : -1.0f}});
+            return 1;
+        },
+        [](int32_t) {});
+    auto* ptc = new CActionPtcMan(kActionIdPtcMan, 21, 0, kActionNoParent);
+    zelk_test::add_ptc_bodies(*ptc, {kOwnEffect, kPtcDefaultHitId});
+    for (const Case& c : cases) {
+        g_heard.clear();
+        arms->DeleteAllEntities();
+        fighters->impactPairs[0][0] = fighters->impactPairs[0][1] = 0;
+        const int32_t other = c.effect == kOwnEffect ? kPtcDefaultHitId : kOwnEffect;
+        const int32_t before = ptc->CountLive(uint32_t(c.effect));
+        const int32_t otherBefore = ptc->CountLive(uint32_t(other));
+        ArmsParameter row{};
+        for (int32_t& id : row.effect_ids) id = -1;
+        for (int32_t& id : row.sound_ids) id = -1;
+        row.flags_a = c.flags;
+        row.durability = 100;
+        row.effect_ids[0] = kOwnEffect;
+        row.sound_ids[2] = c.cue;
+        auto [sign, bottle] = Pair(4.0f, 1.0f);
+        (void)bottle;
+        sign->param = &row;
+        sign->params.flags = c.flags;
+        fighters->PostUpdate();
+        EXPECT_EQ(sign->durability, 90) << c.what;
+        if (c.cueHeard == -1) {
+            EXPECT_TRUE(g_heard.empty()) << c.what;
+        } else {
+            ASSERT_EQ(g_heard.size(), 1u) << c.what;
+            EXPECT_EQ(g_heard[0].cue, uint32_t(c.cueHeard)) << c.what;
+            EXPECT_EQ(g_heard[0].category, 18) << c.what;
+            EXPECT_FLOAT_EQ(g_heard[0].at[0], 4.0f) << c.what;  // the contact point
+        }
+        EXPECT_EQ(ptc->CountLive(uint32_t(c.effect)), before + 1) << c.what;
+        EXPECT_EQ(ptc->CountLive(uint32_t(other)), otherBefore) << c.what;
+        sign->param = nullptr;
+        arms->DeleteAllEntities();
+    }
+    SetFighterSoundSink(previous);
 }
 
 }  // namespace manager_objects_test

@@ -125,7 +125,7 @@ TEST_F(GuardAndSpecial, GuardingAndTheAirTestFollowTheFlagsAndStates) {
         f->protectFlags = c.protect;
         f->attributeFlags = c.attributes;
         f->inputRecord.held = c.held;
-        EXPECT_EQ(f->CanGuard(), c.want) << c.protect << " " << c.attributes << " " << c.held;
+        EXPECT_EQ(f->CanGuard(0), c.want) << c.protect << " " << c.attributes << " " << c.held;
     }
     f->feetHeight = 1.0f;
     for (int32_t s : {0, 1, 2, 3, 5, 19}) {

@@ -512,8 +512,8 @@ TEST_F(ChaseLedgeJumpTest, QuickstepJumpsWithNeutralModeSevenWhenTheMovesetHasTh
         Fighter* f = c.player ? static_cast<Fighter*>(Place<Player>(0, kRolePlayer, 0, 0, 0))
                               : static_cast<Fighter*>(Place<Chaser>(2, kRoleChaser, 0, 0, 5));
         f->m_motion = new Motion::HumanMotion(f, 0);
+        f->EnterChaseMode(0, false);  // the player's entry hands its chase moveset to the motion
         f->m_motion->actionSet = c.set;
-        f->EnterChaseMode(0, false);
         f->protectFlags = c.protect;
         f->state = 0;
         f->requestedState = 0;

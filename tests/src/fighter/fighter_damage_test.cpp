@@ -300,7 +300,7 @@ TEST(FighterDamage, DealingDamageMarksTheMotionThatDealtIt) {
     f.OnSetup();
     f.fightMotion.Play(470);
     EXPECT_EQ(f.TestComboCondition(11, 0), 0);
-    f.OnDealtDamage(12, 3, 1);
+    f.OnDealtDamage(12, 3, 1, 1.0f);
     EXPECT_EQ(f.dealtMotion, 470u);
     EXPECT_EQ(f.TestComboCondition(11, 0), 1);
     EXPECT_EQ(f.damageDealt, 12);

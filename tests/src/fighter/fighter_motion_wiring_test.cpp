@@ -445,6 +445,27 @@ TEST_F(FighterMotionWiringTest, ThePlayerGuardsByTheWayItsMotionShowsIt) {
     }
 }
 
+// The chasing player's body is a slim cylinder of its own group, switched on whatever it was before.
+TEST_F(FighterMotionWiringTest, ThePlayerEntersTheChaseWithItsChaseBody) {
+    auto* fm = new CActionFighterManager(kFighterManagerActionId, 14, 2, kActionNoParent);
+    FighterSpawnRecord pr = hits_test::HitsRecord(kRolePlayer);
+    pr.slot = 0;
+    auto* player = new Player(pr, fm);
+    player->OnSetup();
+    ASSERT_NE(player->m_motion, nullptr);
+    Motion::CollisionParam off;
+    off.flags = 0;
+    off.radius = 0.5f;
+    off.group = 0x8001;
+    player->m_motion->SetCollisionParam(off);
+    player->EnterChaseMode(0, false);
+    EXPECT_FLOAT_EQ(player->m_motion->collision.Radius(), 0.35f);
+    EXPECT_EQ(player->m_motion->collision.Group(), 0xC000);
+    EXPECT_TRUE(player->m_motion->collision.IsEnabled());
+    player->LeaveChaseMode();
+    actions->DestroyAction(fm);
+}
+
 // Running or dashing off an edge throws the fighter's motion forwards and up, along the way it faces.
 TEST_F(FighterMotionWiringTest, AJumpOffFallThrowsTheMotionTheWayTheFighterFaces) {
     struct Case {

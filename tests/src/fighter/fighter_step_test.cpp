@@ -234,7 +234,7 @@ TEST_F(FighterStepWorld, ADeferredTurnBecomesABumpOfItsDirection) {
 TEST_F(FighterStepWorld, TheMotionThatDealtDamageIsForgottenWhenTheMotionMovesOn) {
     Fighter* f = PlaceFighter(0, kRoleEnemy);
     f->fightMotion.Play(81);
-    f->OnDealtDamage(10, 30, 1);
+    f->OnDealtDamage(10, 30, 1, 1.0f);
     f->UpdateStateChange();
     EXPECT_EQ(f->dealtMotion, 81u);
     f->fightMotion.Play(82);

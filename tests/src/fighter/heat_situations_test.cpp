@@ -32,8 +32,9 @@ public:
     void RequestLockOn(int32_t s, int32_t force) override {
         calls.push_back("lock " + std::to_string(s) + " " + std::to_string(force));
     }
-    void OnDealtDamage(int32_t amount, int32_t type, int32_t victim) override {
+    int32_t OnDealtDamage(int32_t amount, int32_t type, int32_t victim, float /*heatFactor*/) override {
         calls.push_back("dealt " + std::to_string(amount) + " " + std::to_string(type) + " " + std::to_string(victim));
+        return amount;
     }
 };
 

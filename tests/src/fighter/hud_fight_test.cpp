@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "src/cse/font.h"
+#include "src/cse/sprite.h"
 #include "src/hud/enemy_gauge.h"
 #include "src/hud/gauge.h"
 #include "src/hud/money_board.h"
@@ -88,6 +89,7 @@ TEST_F(HudFight, TheHudActionsFollowTheFightAndDraw) {
     EXPECT_FALSE(HudDraw(enemy).empty());   // the boss's panel text
     // The fighter's prompt reaches the action-button prompt, which draws it.
     player->inputMode = 2;  // the pad drives the player
+    ClearSubmittedSpriteCommands();  // what earlier fights left unshown is not this frame's
     player->ShowPrompt(3, 35);
     HudFrame(hud);
     auto* button = CActionButton::Live();

@@ -5,6 +5,7 @@
 
 #include "src/mission/scenario_state.h"
 #include "src/onigokko/chase_event.h"
+#include "src/reactive_object/arms_slots.h"
 #include "src/reactive_object/reactive_object.h"
 
 #include "tests/src/fighter/player_fixture.h"
@@ -559,23 +560,52 @@ TEST_F(PlayerOverrides, TheFighterStepsReachThePlayersAnswers) {
     EXPECT_EQ(f->IsOffHandReady(), 1);
 }
 
-TEST_F(PlayerOverrides, AHeldWeaponSwingWearsItOnceOutsideTheAttackState) {
-    Save().SetStyle(0x4000);  // not the weapon style: the player cannot be grabbed
-    Hodan* p = MakePlayer();
-    p->held[1].kind = 9;
-    p->attackFlags |= 1u << 26;
-    p->state = kStateAttack;
-    p->UpdateHeldWeaponAttack();
-    EXPECT_EQ(p->heldWearRequests, 0);
-    p->state = kStateNeutral;
-    p->UpdateHeldWeaponAttack();
-    p->UpdateHeldWeaponAttack();
-    EXPECT_EQ(p->heldWearRequests, 100);
-    EXPECT_FALSE(p->attackFlags & (1u << 26));
-    p->held[1].kind = 7;  // not a swinging weapon
-    p->attackFlags |= 1u << 26;
-    p->UpdateHeldWeaponAttack();
-    EXPECT_EQ(p->heldWearRequests, 100);
+TEST_F(PlayerOverrides, AHeldWeaponSwingWearsOneHandOnceOutsideTheAttackState) {
+    struct Case {
+        int32_t kind;
+        bool ability3;
+        bool bothHands;
+        int32_t hand0Loss, hand1Loss;
+    } const cases[] = {
+        {9, false, true, 0, 100},   // hand 1 first, and only one hand
+        {9, true, true, 0, 50},     // ability 3 halves it
+        {9, false, false, 100, 0},  // hand 0 alone
+        {7, false, true, 0, 0},     // not a swinging weapon
+    };
+    for (const Case& c : cases) {
+        Save().SetStyle(0x4000);  // not the weapon style: the player cannot be grabbed
+        Hodan* p = MakePlayer();
+        if (c.ability3) {
+            for (int32_t part : {0, 1, 2}) p->SetAbility(part, 1);  // ability 3 comes with the three together
+        }
+        ASSERT_EQ(p->HasAbility(3), c.ability3 ? 1 : 0);
+        WeaponParamRecord params;
+        params.kind = c.kind;
+        reactive_object stick0, stick1;
+        stick0.durability = stick1.durability = 1000;
+        ASSERT_TRUE(p->m_arms.Take(&stick0, &params, 11, 0, p->GetSlot(), 1));
+        if (c.bothHands) {
+            ASSERT_TRUE(p->m_arms.Take(&stick1, &params, 12, 1, p->GetSlot(), 1));
+        }
+        // This form of taking runs no hooks: the player's view of its hands is given as the hooks would.
+        p->held[0].kind = c.kind;
+        p->held[1].kind = c.bothHands ? c.kind : 0;
+        p->attackFlags |= 1u << 26;
+        p->state = kStateAttack;
+        Fighter* f = p;
+        f->UpdateHeldWeaponAttack();
+        EXPECT_EQ(stick0.durability + stick1.durability, 2000) << c.kind << ": nothing worn while swinging";
+        p->state = kStateNeutral;
+        f->UpdateHeldWeaponAttack();
+        f->UpdateHeldWeaponAttack();  // the bit is gone: worn once
+        EXPECT_EQ(1000 - stick0.durability, c.hand0Loss) << c.kind << " " << c.ability3;
+        EXPECT_EQ(1000 - stick1.durability, c.hand1Loss) << c.kind << " " << c.ability3;
+        if (c.kind == 9) {
+            EXPECT_FALSE(p->attackFlags & (1u << 26));
+        }
+        p->m_arms.Drop(HumanArmsSlots::kBothHands, 1);
+        ClearFighters();
+    }
 }
 
 }  // namespace

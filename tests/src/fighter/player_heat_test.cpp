@@ -98,8 +98,8 @@ TEST_F(PlayerHeat, AHitCostsTwentyPerPointAndHalfWhileBoosted) {
 
 TEST_F(PlayerHeat, DealtDamageFillsTheGaugeByTheHeatFactorAndMarksTheVictim) {
     Hodan* p = MakePlayer();
-    p->OnDealtDamageWeighted(10, 3, 5, 1.5f);
-    p->OnDealtDamageWeighted(4, 3, 0, 1.0f);  // itself: no victim bit
+    EXPECT_EQ(p->OnDealtDamage(10, 3, 5, 1.5f), 10);
+    EXPECT_EQ(p->OnDealtDamage(4, 3, 0, 1.0f), 4);  // itself: no victim bit
     EXPECT_EQ(p->hitVictimMask, SlotBit(5));
     EXPECT_FLOAT_EQ(p->heatGainWeighted, 19.0f);
     p->UpdateHeat();

@@ -68,7 +68,7 @@ protected:
     }
     // Requests the change and lets the state loop enter it.
     static void Change(StyleFighter& f, uint32_t from, uint32_t to) {
-        f.RequestStyleChange(from, to);
+        f.ChangeBattleStyle(from, to);
         f.UpdateStateChange();
         ASSERT_EQ(f.GetState(), kStateStyleChange);
     }
@@ -162,7 +162,7 @@ TEST_F(StyleChangeMoveset, TheBareStyleTakesItsMotionFromTheCurrentMovesetOrStar
     StyleFighter same;
     same.moveset = kCurrentMoveset;
     same.neutralMode = 5;
-    same.RequestStyleChange(0x2000, 0x2000);
+    same.ChangeBattleStyle(0x2000, 0x2000);
     same.UpdateStateChange();
     EXPECT_EQ(same.stylesApplied, 1);
     EXPECT_EQ(same.fightMotion.motionId, kCurrentMoveset * 1000 + 220);
@@ -178,7 +178,7 @@ TEST_F(StyleChangeMoveset, TheBareStyleToItselfKeepsWhatTheProtagonistHolds) {
     ASSERT_NE(bat, nullptr);
     p.HoldObject(bat, 1, 1);
     ASSERT_NE(p.m_arms.GetHeldMask(), 0u);
-    p.RequestStyleChange(0x2000, 0x2000);
+    p.ChangeBattleStyle(0x2000, 0x2000);
     p.UpdateStateChange();
     EXPECT_EQ(p.stylesApplied, 1);
     EXPECT_EQ(GetPlayerBattleStyle(), 0x2000u);

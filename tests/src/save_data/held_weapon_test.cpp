@@ -169,7 +169,7 @@ TEST_F(HeldWeapon, NoWeaponIsCreatedForARefusedSwitchOrAnItemWithoutModel) {
 // slot's weapon comes into the hands, and going back to the bare style empties them.
 TEST_F(HeldWeapon, TheStyleChangeStatePutsTheSlotsWeaponInTheHands) {
     Equip(0, kSword, 500, 3);
-    player.RequestStyleChange(kHeldEmpty, kHeldSlot0);
+    player.ChangeBattleStyle(kHeldEmpty, kHeldSlot0);
     player.StyleChangeEnter();
     player.bodyMotion.part[6] = 1;  // the draw frame of the change motion
     player.StyleChangeUpdate();
@@ -179,7 +179,7 @@ TEST_F(HeldWeapon, TheStyleChangeStatePutsTheSlotsWeaponInTheHands) {
     EXPECT_EQ(Held()->equip_slot, 0);
     EXPECT_EQ(Held()->durability, 500);
 
-    player.RequestStyleChange(kHeldSlot0, kHeldEmpty);
+    player.ChangeBattleStyle(kHeldSlot0, kHeldEmpty);
     player.StyleChangeEnter();
     player.bodyMotion.part[15] = 1;  // the put-away frame
     player.StyleChangeUpdate();

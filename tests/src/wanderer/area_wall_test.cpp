@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "src/fighter/stalker_manager.h"
 #include "src/msg/ccc.h"
 #include "src/msg/system_event.h"
 #include "src/msg/talk_event.h"
@@ -324,6 +325,44 @@ TEST_F(AreaWallTest, TheConversationClosesTheStreetAroundItsParticipantsUntilItE
     cccc->EndTalk();
     EXPECT_EQ(groups->ClosedEdgeCount(), 0u);
     EXPECT_EQ(groups->m_areaWallTestsOff, 0);
+    AreaTalkHumans::entities.clear();
+}
+
+// The conversation's talk mode reaches the closing: a mode-3 talk waits for the stalker manager, and a mode-2
+// talk closes a band twice as wide as a plain one.
+TEST_F(AreaWallTest, TheConversationsTalkModeShapesTheClosing) {
+    Street(2.0f);
+    ReadTalkAreaState = savedReader;
+    Entity first, second;
+    first.SetIdFromValue(0x09000001);
+    second.SetIdFromValue(0x09000002);
+    first.SetPosition(EntityVec4{-0.5f, 0, 0, 1});
+    second.SetPosition(EntityVec4{0.5f, 0, 0, 1});
+    AreaTalkHumans::entities = {&first, &second};
+    TalkEntityLookupStandIn = [](int32_t id) -> Entity* {
+        return id == 101 ? AreaTalkHumans::entities[0] : id == 102 ? AreaTalkHumans::entities[1] : nullptr;
+    };
+    cccc->SetTalkMode(3);
+    cccc->OpenSmokingTalk();
+    ASSERT_NE(cccc->AddTalkParticipant(101), nullptr);
+    ASSERT_NE(cccc->AddTalkParticipant(102), nullptr);
+    EXPECT_EQ(groups->ClosedEdgeCount(), 0u);  // no stalker manager yet
+    new CActStalkerManager(kStalkerManagerActionId, 20, 2, kActionNoParent);
+    RefreshTalkPathBlock();
+    EXPECT_EQ(groups->ClosedEdgeCount(), 1u);
+
+    float radius[2] = {};
+    const int32_t modes[2] = {0, 2};
+    for (int i = 0; i < 2; ++i) {
+        cccc->SetTalkMode(modes[i]);
+        RefreshTalkPathBlock();
+        ASSERT_EQ(groups->ClosedEdgeCount(), 1u) << modes[i];
+        EntityVec4 centre;
+        ASSERT_TRUE(GetAreaWalls().GetBoundingSphere(&centre, &radius[i]));
+    }
+    EXPECT_GT(radius[1], radius[0] + 0.5f);
+    cccc->EndTalk();
+    EXPECT_EQ(groups->ClosedEdgeCount(), 0u);
     AreaTalkHumans::entities.clear();
 }
 

@@ -491,8 +491,9 @@ struct ManagerBoneLookProbe : Motion::ILookSolver {
     int32_t bone;
 };
 
-// The chips steer by the heading of the head, the bone the first look solver drives: a head turned a quarter
-// from the root reads a quarter off the body; without a solver the body heading stands in.
+// The chips steer by the heading of the head, the bone the head look solver (the second, the one the look
+// chips aim) drives: a head turned a quarter from the root reads a quarter off the body, whatever bone the
+// chest solver drives; without a head solver the body heading stands in.
 TEST_F(ChipsManagerTest, TheHeadHeadingIsThatOfTheLookSolversBone) {
     const HumanMotionServices saved = g_HumanMotionServices;
     InstallHumanMotionServices();
@@ -512,10 +513,14 @@ TEST_F(ChipsManagerTest, TheHeadHeadingIsThatOfTheLookSolversBone) {
     motion->bones = bones.data();
     motion->boneCount = 6;
     motion->chipWritesPose = true;  // the pose is not rebuilt over the bones set here
-    delete motion->lookSolvers[0];
+    delete motion->lookSolvers[1];
     auto* probe = new ManagerBoneLookProbe(0);  // the motion deletes its solvers
-    motion->lookSolvers[0] = probe;
-    const int32_t root = LookBoneHeading(w);
+    motion->lookSolvers[1] = probe;
+    Motion::ILookSolver* chest = motion->lookSolvers[0];
+    ManagerBoneLookProbe turnedChest(5);
+    motion->lookSolvers[0] = &turnedChest;
+    const int32_t root = LookBoneHeading(w);  // the head's bone 0, not the chest's turned bone 5
+    motion->lookSolvers[0] = chest;
     probe->bone = 5;
     const int32_t turned = LookBoneHeading(w);
     EXPECT_NEAR(int16_t(uint16_t(turned - root)), 0x4000, 2);
@@ -523,12 +528,13 @@ TEST_F(ChipsManagerTest, TheHeadHeadingIsThatOfTheLookSolversBone) {
     ASSERT_TRUE(UpdatedBoneMatrix(w, 0, rootMatrix));
     ASSERT_TRUE(UpdatedBoneMatrix(w, 5, headMatrix));
     EXPECT_NEAR(headMatrix[13] - rootMatrix[13], 1.7f, 1e-4f);
+    EXPECT_EQ(root, Motion::HumanMotion::GetMatrixHeading(rootMatrix));
     ReactBody react;
     WalkBody walk;
     EXPECT_EQ(react.HeadHeading(w), turned);
     EXPECT_EQ(walk.HeadHeading(w), turned);
     w->SetAngle(0x1234);
-    motion->lookSolvers[0] = nullptr;
+    motion->lookSolvers[1] = nullptr;
     delete probe;
     EXPECT_EQ(LookBoneHeading(w), w->GetAngle());
     motion->bones = savedBones;

@@ -65,6 +65,8 @@ TEST(ChipsNames, CreatorsStampKindOwnerAndDefaults) {
     EXPECT_FLOAT_EQ(fall->m_savedCollision.size, 0.35f);
     EXPECT_EQ(fall->m_savedCollision.group, 0xFFFFu);
     EXPECT_EQ(fall->m_savedCollision.flags, 7u);
+    EXPECT_EQ(fall->m_savedCollision.kind, 0u);
+    EXPECT_EQ(fall->m_savedCollision.last, 0u);
     delete fall;
     // Creation by number reaches every named kind.
     for (int32_t n = 0; n < kAIChipNameCount; ++n) {

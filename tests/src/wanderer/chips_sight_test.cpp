@@ -10,6 +10,7 @@
 #include "src/msg/placement_set.h"
 #include "src/wanderer/chip_sight.h"
 #include "src/wanderer/path_graph.h"
+#include "tests/support/wanderer_placement_writer.h"
 
 namespace {
 
@@ -100,21 +101,26 @@ TEST(ChipsPathGroup, TheIdComesFromTheArgumentThePayloadOrTheDefault) {
     EXPECT_EQ(FindPathGroupForChip(&walker, 0), &defaultGroup);
     DefaultStreetPathGroupSlot() = nullptr;
 
-    // A placed walker: the payload's path-group uid at +36.
-    std::vector<uint8_t> data(16 + 64, 0);
-    const uint32_t payloadOffset = 8;  // from the word at +8 to the payload at +16
-    std::memcpy(data.data() + 8, &payloadOffset, 4);
-    const uint32_t group = 0x07000042;
-    std::memcpy(data.data() + 16 + kPlacementPathGroupOffset, &group, 4);
-    PlacementRecord record;
-    record.header = data.data();
-    record.extent = data.size();
-    PendingPlacementRecord = &record;
-    Human placed;
-    EXPECT_EQ(ResolvePathGroupId(&placed, 0), group);
-    // A payload too short to hold the word: the default.
-    record.extent = 16 + kPlacementPathGroupOffset + 2;
-    EXPECT_EQ(ResolvePathGroupId(&placed, 0), kDefaultPathGroupId);
+    // A placed walker: the payload's path-group uid at +36. A word of 0 names no group (0 is the chips' own
+    // "take it from the record"), so such a walker walks in the default group instead of waiting for ever.
+    struct Case {
+        uint32_t stored, want;
+    };
+    for (const Case c : {Case{0x07000042u, 0x07000042u}, Case{0, kDefaultPathGroupId}}) {
+        test_support::WandererCommandRecordSpec spec;
+        spec.pathGroup = c.stored;
+        std::vector<uint8_t> data = test_support::WriteWandererPlacement(0x01000001u, spec);
+        PlacementRecord record;
+        record.header = data.data();
+        record.extent = data.size();
+        PendingPlacementRecord = &record;
+        Human placed;
+        EXPECT_EQ(ResolvePathGroupId(&placed, 0), c.want) << std::hex << c.stored;
+        EXPECT_EQ(ResolvePathGroupId(&placed, 0x07000077u), 0x07000077u) << "an id given wins";
+        // A payload too short to hold the word: the default.
+        record.extent = test_support::kWandererPlacementHeaderSize + kPlacementPathGroupOffset + 2;
+        EXPECT_EQ(ResolvePathGroupId(&placed, 0), kDefaultPathGroupId);
+    }
 }
 
 }  // namespace

@@ -213,8 +213,8 @@ TEST_F(DisplayChips, TheAurasExitTakesItsDelegatesAlong) {
     aura->Begin();
     aura->Exit();
     int32_t suspends = 0, resumes = 0;
-    for (AIChipDelegate* d = aura->m_suspendDelegates; d != nullptr; d = d->next) ++suspends;
-    for (AIChipDelegate* d = aura->m_resumeDelegates; d != nullptr; d = d->next) ++resumes;
+    for (AIChipDelegate* d = aura->m_suspendDelegates; d != nullptr; d = d->Next()) ++suspends;
+    for (AIChipDelegate* d = aura->m_resumeDelegates; d != nullptr; d = d->Next()) ++resumes;
     EXPECT_EQ(suspends, 1);
     EXPECT_EQ(resumes, 0);
     delete aura;

@@ -131,7 +131,9 @@ TEST_F(PathWorldTest, DeletingANodeCutsItsEdgesFromBothEnds) {
     DeleteNode(a);
     EXPECT_EQ(b->m_edgeEnds.Count(), 0u);
     EXPECT_EQ(g->m_nodes.Count(), 1u);
-    EXPECT_EQ(e->m_group, g);
+    // The edge can no longer be measured: it leaves its group too.
+    EXPECT_EQ(e->m_group, nullptr);
+    EXPECT_EQ(g->m_edges.Count(), 0u);
 }
 
 // An area cut and a vanishing edge reach every walker once, even those that go back onto the edge.

@@ -29,6 +29,13 @@ public:
     };
     int32_t CurrentMotion(Human*) override { return currentMotion; }
     bool HasMotion(Human*, int32_t motion) override { return missingMotion != motion; }
+    // The action set holds every entry but missingMotion; its motions are recorded under their entry.
+    bool HasSetMotion(Human*, int32_t entry) override { return missingMotion != entry; }
+    int32_t QueueSetMotion(Human*, int32_t entry, bool immediate) override {
+        if (entry == missingMotion) return -1;
+        queued.push_back({entry, immediate, false});
+        return int32_t(queued.size());
+    }
     int32_t QueueMotion(Human*, int32_t motion, bool forced) override {
         queued.push_back({motion, forced, false});
         return int32_t(queued.size());
@@ -42,6 +49,11 @@ public:
         return 1000 + int32_t(statuses.size());
     }
     int32_t CommandState(Human*, int32_t) override { return commandState; }
+    // Status ids (walking 1001 on, facings 2001 on) are the status commands; motion and idle ids (1 on) never
+    // count as a pending status.
+    bool StatusCommandPending(Human*, int32_t id) override {
+        return id > 1000 && id < 3000 && (commandState == 0 || commandState == 1);
+    }
     bool MotionEnded(Human*) override { return motionEnded; }
     bool SecondLayerActive(Human*) override { return secondLayer; }
     void SetPlayRate(Human*, float rate) override { playRate = rate; }

@@ -20,7 +20,7 @@ public:
     void SteerByHeading(Human*, int32_t heading, float) override { headings.push_back(heading); }
     void SetMoveSpeed(Human*, float speed) override { speeds.push_back(speed); }
     void ForceMoveSpeed(Human*, float speed) override { forcedSpeeds.push_back(speed); }
-    float MotionSpeedShare(Human*) override { return speedShare; }
+    float MotionSpeedShare(Human* h) override { return realSpeedShare ? WalkBody::MotionSpeedShare(h) : speedShare; }
     void SetSteeringPoint(Human*, const EntityVec4& p) override { steeringPoint = p; }
     void ChooseWalkActionSet(Human*, bool staggering) override { stanceSets.push_back(staggering); }
     void SetWanderingMotionBit(Human*, bool on) override { wanderingBit = on; }
@@ -57,6 +57,7 @@ public:
     std::vector<int32_t> headings;
     std::vector<float> speeds, forcedSpeeds;
     float speedShare = 1.0f;
+    bool realSpeedShare = false;  // the default body's share, from the owner's motion
     EntityVec4 steeringPoint;
     std::vector<bool> stanceSets;
     bool wanderingBit = false;

@@ -46,28 +46,31 @@ TEST_F(WireOnlookTest, AnOnlookersTurnFollowsThePointNotTheHeadingItHadAtTheStar
     Start(turn);
 }
 
-// An onlooker is in view by the answer of its first visibility node; an entity without one counts as seen.
-TEST(WireOnlookView, InViewIsTheFirstVisibilityNodesAnswer) {
+// An onlooker is in view by its first module's answer, not by its geometry's culling; an entity without a
+// module counts as seen.
+TEST(WireOnlookView, InViewIsTheFirstModulesAnswer) {
     struct Node : geometry {
-        int32_t IsVisible(int32_t camera) override {
-            cameras.push_back(camera);
-            return visible;
-        }
-        int32_t visible = 1;
-        std::vector<int32_t> cameras;
+        int32_t IsVisible(int32_t) override { return 0; }  // culled, which must not decide
+    };
+    struct Module : EntityModule {
+        int32_t ForwardQuery() override { return answer; }
+        int32_t answer = 1;
     };
     OnlookerWorld world;
-    Entity bare;
-    EXPECT_TRUE(world.InView(&bare));
-    Entity seen;
+    Human bare;
     Node node;
-    seen.Geometries().push_back(&node.EntityLink());
-    for (int32_t visible : {1, 0}) {
-        node.visible = visible;
-        EXPECT_EQ(world.InView(&seen), visible != 0);
+    bare.Geometries().push_back(&node.EntityLink());
+    EXPECT_TRUE(world.InView(&bare));
+    Human seen;
+    auto* module = new Module;
+    uint8_t key[32];
+    AttachEntityModule(&seen, key, "Module", module);
+    for (int32_t answer : {1, 0}) {
+        module->answer = answer;
+        EXPECT_EQ(world.InView(&seen), answer != 0) << answer;
     }
-    EXPECT_EQ(node.cameras, (std::vector<int32_t>{0, 0}));  // the main camera's answer
-    seen.Geometries().remove(&node.EntityLink());
+    RemoveEntityModule(&seen, "Module");
+    bare.Geometries().remove(&node.EntityLink());
 }
 
 // The special-wall member's pending motion waits for the human's first module: a module that answers 0 holds
