@@ -925,7 +925,9 @@ public:
         float normal[3] = {};
         int32_t surface = 0;
     } motionWallContact;
-    int32_t wallSlamRequests = 0;
+    // The wall-slam reaction of a surface-81 wall, and the bump into chase obstacles while chasing.
+    void StartWallSlam();
+    void BumpChaseObstacles();
 
     // Held, carried and attached objects.
     void InstallArmsCallbacks();

@@ -9,6 +9,7 @@
 #include "src/fighter/fighter_sounds.h"
 #include "src/motion/fighter_motion.h"
 #include "src/mission/scenario_state.h"
+#include "src/save_data/save_data.h"
 #include "src/util/pad_vibration.h"
 #include "src/wanderer/random15.h"
 #include "src/onigokko/chase_event.h"
@@ -17,6 +18,9 @@ namespace {
 namespace fighter_damage {
 
 constexpr int32_t kAbilityBits = 96;
+
+// The accessory whose ability 75 saves the protagonist from one lethal hit.
+constexpr uint16_t kSecondWindItem = 912;
 
 // The combination abilities: owned while all three required ones are.
 struct Combination {
@@ -332,7 +336,10 @@ void Fighter::ApplyDamage() {
                         OnSecondWind();
                         if (IsProtagonist()) {
                             hp = s.maxHp;
-                            ApplyEquipment(912, 0);
+                            // The charm that gave the second wind is used up: one fewer in the bag (the
+                            // equipment slot empties with the last), so the next stage does not grant it again.
+                            if (g_pSaveData != nullptr) g_pSaveData->ConsumeEquippedItem(fighter_damage::kSecondWindItem);
+                            ApplyEquipment(fighter_damage::kSecondWindItem, 0);
                         } else {
                             hp = 1;
                             attributeFlags |= 1u << 9;

@@ -258,7 +258,13 @@ TEST_F(BodyPoints, AfterTheMotionTheHistoriesShiftAndWallContactsAreNoted) {
         g.PostMotionUpdate();
         EXPECT_EQ((g.obstacleHistory & 1u) != 0, c.noted) << c.ny << " " << c.state;
         EXPECT_EQ((g.facingWallHistory & 1u) != 0, c.noted);
-        EXPECT_EQ(g.wallSlamRequests, c.slams);
+        // The slam throws the fighter into the down state's wall bounce.
+        const bool slammed = c.slams != 0;
+        EXPECT_EQ(g.GetRequestedState() == kStateDown, slammed) << c.surface << " " << c.state;
+        if (slammed) {
+            EXPECT_EQ(g.phase, 2);
+            EXPECT_TRUE(g.downKind == 23 || g.downKind == 24) << int(g.downKind);
+        }
         g.PostMotionUpdate();  // the contact is used once
         EXPECT_EQ(g.obstacleHistory & 1u, 0u);
     }

@@ -9,6 +9,8 @@
 namespace {
 namespace player_heat_gauge {
 
+using player_test::PlayerTest;
+
 TEST_F(PlayerTest, AFreshStatusBlockTakesItsHeatGaugeFromTheProtagonistsRecord) {
     Save();
     CProtagonistRecord* record = g_pSaveData->GetProtagonistRecord(kProtagonistCurrent);
