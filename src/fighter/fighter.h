@@ -912,12 +912,10 @@ public:
     uint8_t bodyPointsBuilt = 0;
     float lastPush[4] = {};
     float pushRecord[4] = {};
-    // The motion's velocity and the push handed to it this frame: ReadMotionBack copies the motion's move
-    // vector (a fighter without a motion keeps what a caller or a test wrote). The motion system describes
-    // no push-out of a fighter's body points nor how its velocity takes the push, so pushes move the fighter
-    // itself and the push is only recorded.
+    // The motion's velocity: ReadMotionBack copies the motion's move vector (a fighter without a motion keeps
+    // what a caller or a test wrote). The motion system has no push-out of a fighter's body points, so pushes
+    // move the fighter itself; the body collision adds the frame's push to the motion's move vector.
     float bodyVelocity[4] = {};
-    float bodyPushVelocity[4] = {};
     // The motion collision's wall contact of the frame (hit, normal, surface kind). The motion collision
     // describes no wall contact record, so only a caller (or a test) writes it.
     struct WallContact {

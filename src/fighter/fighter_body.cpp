@@ -14,6 +14,7 @@
 #include "src/fighter/fighter_math.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_manager.h"
+#include "src/onigokko/chase_event.h"
 #include "src/reactive_object/arms_slots.h"
 #include "src/reactive_object/reactive_object.h"
 
@@ -203,8 +204,13 @@ void Fighter::UpdateBodyCollision() {
     bool collide = fighter_body::InMissionBattle();
     if (!collide && (IsEscapeMissionActive() || IsPursuitMissionActive()) && IsChasing()) {
         // Chasing fighters collide only when their chase asks for it: the protagonist by its chase flag,
-        // the others through their chase object (none exists without the chase code).
-        collide = IsProtagonist() ? (chaseFlags & (1u << 28)) != 0 : false;
+        // the others while their chase control runs them.
+        if (IsProtagonist()) {
+            collide = (chaseFlags & (1u << 28)) != 0;
+        } else {
+            IChaserControl* control = GetChaseControl();
+            collide = control != nullptr && control->IsEnabled() != 0;
+        }
     }
     if (collide) ResolveBodyCollision();
 }
@@ -314,9 +320,13 @@ void Fighter::ResolveBodyCollision() {
     }
     slideStep = std::min(slideStep + 0.005f, 0.1f);
     slideScale = std::min(slideScale + slideStep, slideLimit);
-    bodyPushVelocity[0] = total[0];
-    bodyPushVelocity[1] = 0.0f;
-    bodyPushVelocity[2] = total[2];
+    // The motion's velocity takes the push, so that a body carried into a wall (thrown, falling) is carried
+    // back out of it rather than into it again next frame.
+    if (totalLength > 0.0f && m_motion != nullptr) {
+        const float* v = m_motion->GetMoveVector();
+        const float pushed[4] = {v[0] + total[0], v[1], v[2] + total[2], v[3]};
+        m_motion->SetMoveVector(pushed);
+    }
     if (touchedA && !touchedB) stateFlags |= kStateFlagBodyGroupAOnly;
 }
 
