@@ -612,7 +612,6 @@ public:
     uint8_t perFrameByte = 0;
     uint32_t perFrameWords[8] = {};
     uint32_t dealtMotion = 0;     // the motion that has dealt damage
-    uint8_t lowHealthShown = 0;   // the human draw's low-health switch
     uint16_t chaseTarget = kNoSlot;
     // The pending two-body request (target slot, 255 none) and the release kind of a running one (0 none).
     int32_t pendingGrabKind = 0;
