@@ -122,6 +122,9 @@ public:
     int32_t m_bodyType = 0;
     int32_t m_bodyClass = -1;  // skeleton and body class of the model: what every body-kind test reads
     int32_t m_heightClass = 0;
+    // The low-health switch: the fighter's damage step turns it on once the fighter drawn is down to a
+    // fifth of its health or less; nothing turns it off.
+    uint8_t m_lowHealth = 0;
     uint8_t m_modelKey[32] = {};
     uint8_t m_costumeA[32] = {};
     uint8_t m_costumeB[32] = {};

@@ -41,6 +41,7 @@ int32_t Find(uint32_t id, HitObjectView* out) {
     v.broken = (o->state & (kObjBroken | kObjRemovalStarted)) != 0 ? 1 : 0;
     v.hitsEveryone = (rowFlags & kRowHitsEveryone) != 0 ? 1 : 0;
     v.heavy = (o->state & kObjThrowFlag) != 0 ? 1 : 0;
+    v.chaseObstacle = o->chaseObstacle;
     v.hitCue = o->param != nullptr ? o->param->sound_ids[2] : -1;
     v.struckMask = o->struckFighters;
     v.breakable = (rowFlags & kRowBreakable) != 0 ? 1 : 0;
@@ -88,6 +89,13 @@ void StrikeObject(uint32_t id, int32_t durabilityChange, const float* kickDirect
     if (slotValid) o->SetHolderSlot(uint32_t(strikerSlot));  // the kicker owns its flight
 }
 
+void Bounce(uint32_t id) {
+    reactive_object* o = ObjectOf(id);
+    if (o == nullptr) return;
+    const float back[3] = {-o->velocity[0], o->velocity[1], -o->velocity[2]};
+    o->Kick(back);
+}
+
 }  // namespace arms_dispose_hits
 
 void InstallArmsDisposeHitServices(CActArmsDispose* owner) {
@@ -97,6 +105,7 @@ void InstallArmsDisposeHitServices(CActArmsDispose* owner) {
     s.struck = &arms_dispose_hits::Struck;
     s.list = &arms_dispose_hits::List;
     s.strikeObject = &arms_dispose_hits::StrikeObject;
+    s.bounce = &arms_dispose_hits::Bounce;
     SetHitObjectServices(s);
 }
 

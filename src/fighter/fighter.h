@@ -615,7 +615,6 @@ public:
     uint8_t perFrameByte = 0;
     uint32_t perFrameWords[8] = {};
     uint32_t dealtMotion = 0;     // the motion that has dealt damage
-    uint8_t lowHealthShown = 0;   // the human draw's low-health switch
     uint16_t chaseTarget = kNoSlot;
     // The pending two-body request (target slot, 255 none) and the release kind of a running one (0 none).
     int32_t pendingGrabKind = 0;
@@ -916,12 +915,10 @@ public:
     uint8_t bodyPointsBuilt = 0;
     float lastPush[4] = {};
     float pushRecord[4] = {};
-    // The motion's velocity and the push handed to it this frame: ReadMotionBack copies the motion's move
-    // vector (a fighter without a motion keeps what a caller or a test wrote). The motion system describes
-    // no push-out of a fighter's body points nor how its velocity takes the push, so pushes move the fighter
-    // itself and the push is only recorded.
+    // The motion's velocity: ReadMotionBack copies the motion's move vector (a fighter without a motion keeps
+    // what a caller or a test wrote). The motion system has no push-out of a fighter's body points, so pushes
+    // move the fighter itself; the body collision adds the frame's push to the motion's move vector.
     float bodyVelocity[4] = {};
-    float bodyPushVelocity[4] = {};
     // The motion collision's wall contact of the frame (hit, normal, surface kind). The motion collision
     // describes no wall contact record, so only a caller (or a test) writes it.
     struct WallContact {
@@ -929,7 +926,9 @@ public:
         float normal[3] = {};
         int32_t surface = 0;
     } motionWallContact;
-    int32_t wallSlamRequests = 0;
+    // The wall-slam reaction of a surface-81 wall, and the bump into chase obstacles while chasing.
+    void StartWallSlam();
+    void BumpChaseObstacles();
 
     // Held, carried and attached objects.
     void InstallArmsCallbacks();

@@ -7,12 +7,14 @@
 
 #include "engine/collision/world_queries.h"
 #include "src/fighter/fighter.h"
+#include "src/fighter/fighter_hits.h"
 #include "src/human_draw.h"
 #include "src/human_hands.h"
 #include "src/motion/human_motion.h"
 #include "src/fighter/fighter_math.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_manager.h"
+#include "src/onigokko/chase_event.h"
 #include "src/reactive_object/arms_slots.h"
 #include "src/reactive_object/reactive_object.h"
 
@@ -26,6 +28,12 @@ constexpr uint32_t kBodyCollisionMask = 0xFFFF & ~(1u << 6);
 constexpr uint32_t kHeldObjectMaskBit = 1u << 6;
 
 constexpr float kQueryRadius = 2.0f;
+// Walls of this surface kind slam a fighter thrown or running into them.
+constexpr int32_t kSlamSurface = 81;
+constexpr int32_t kObjectListCapacity = 64;
+// The motion property whose phase 3 is the vault over an object.
+constexpr int32_t kVaultPhaseProperty = 26;
+constexpr uint8_t kVaultPhase = 3;
 constexpr uint32_t kNearbyCapacity = 128;
 
 BodyContact SweepPointInWorld(const float from[3], const float to[3], float radius, uint32_t mask,
@@ -196,8 +204,13 @@ void Fighter::UpdateBodyCollision() {
     bool collide = fighter_body::InMissionBattle();
     if (!collide && (IsEscapeMissionActive() || IsPursuitMissionActive()) && IsChasing()) {
         // Chasing fighters collide only when their chase asks for it: the protagonist by its chase flag,
-        // the others through their chase object (none exists without the chase code).
-        collide = IsProtagonist() ? (chaseFlags & (1u << 28)) != 0 : false;
+        // the others while their chase control runs them.
+        if (IsProtagonist()) {
+            collide = (chaseFlags & (1u << 28)) != 0;
+        } else {
+            IChaserControl* control = GetChaseControl();
+            collide = control != nullptr && control->IsEnabled() != 0;
+        }
     }
     if (collide) ResolveBodyCollision();
 }
@@ -307,9 +320,13 @@ void Fighter::ResolveBodyCollision() {
     }
     slideStep = std::min(slideStep + 0.005f, 0.1f);
     slideScale = std::min(slideScale + slideStep, slideLimit);
-    bodyPushVelocity[0] = total[0];
-    bodyPushVelocity[1] = 0.0f;
-    bodyPushVelocity[2] = total[2];
+    // The motion's velocity takes the push, so that a body carried into a wall (thrown, falling) is carried
+    // back out of it rather than into it again next frame.
+    if (totalLength > 0.0f && m_motion != nullptr) {
+        const float* v = m_motion->GetMoveVector();
+        const float pushed[4] = {v[0] + total[0], v[1], v[2] + total[2], v[3]};
+        m_motion->SetMoveVector(pushed);
+    }
     if (touchedA && !touchedB) stateFlags |= kStateFlagBodyGroupAOnly;
 }
 
@@ -328,8 +345,47 @@ void Fighter::PostMotionUpdate() {
         if (nl > 0.0f && (facing.x * wall.normal[0] + facing.z * wall.normal[2]) / nl < -0.8f) facingWallHistory |= 1u;
         NoteTouch();
         obstacleHistory |= 1u;
-        if (state != kStateHeatAction && state != kStateHeatPartner && wall.surface == 81 && state != kStateDamage &&
-            state != kStateDown)
-            ++wallSlamRequests;  // the hit states start the wall-slam reaction
+        if (state != kStateHeatAction && state != kStateHeatPartner && wall.surface == fighter_body::kSlamSurface &&
+            state != kStateDamage && state != kStateDown)
+            StartWallSlam();
+    }
+    if (IsChasing()) BumpChaseObstacles();
+}
+
+void Fighter::StartWallSlam() {
+    // Slammed against the wall: the down state's wall bounce, from the side the fighter lies on, far when its
+    // attacker stands more than 2 units away.
+    EntityVec4 me;
+    GetPosition(&me);
+    const float dx = attackerPosition[0] - me.x, dz = attackerPosition[2] - me.z;
+    RequestWallBounce(downSide == 0 ? 1 : 0, dx * dx + dz * dz > 4.0f ? 1 : 0);
+}
+
+void Fighter::BumpChaseObstacles() {
+    uint32_t ids[fighter_body::kObjectListCapacity];
+    const int32_t n = ListHitObjects(ids, fighter_body::kObjectListCapacity);
+    const bool vaulting = fightMotion.phases[fighter_body::kVaultPhaseProperty] == fighter_body::kVaultPhase;
+    for (int32_t i = 0; i < n; ++i) {
+        HitObjectView o;
+        if (!FindHitObject(ids[i], &o) || !o.chaseObstacle) continue;
+        // Only what another fighter put in the way counts.
+        if (o.ownerSlot < 0 || o.ownerSlot >= kFighterSlots || o.ownerSlot == slot || GetFighterBySlot(o.ownerSlot) == nullptr)
+            continue;
+        const int32_t point = FindObjectBodyContact(*this, o);
+        if (point < 0) continue;
+        if (vaulting) {
+            // A vault runs into it with the whole body.
+            stateFlags |= kStateFlagBodyTouchedChaseObject | kStateFlagBodyGroupAOnly;
+            break;
+        }
+        stateFlags |= kStateFlagBodyTouchedChaseObject;
+        if (kBodyGroupAMask & (1u << point)) stateFlags |= kStateFlagBodyGroupAOnly;
+        // An attack swings through it: the object flies off and the fighter keeps going.
+        if (GetAttackPhase() == 2 && !(stateFlags & kStateFlagBodyGroupAOnly)) {
+            BounceHitObject(ids[i]);
+            stateFlags &= ~(kStateFlagBodyTouchedChaseObject | kStateFlagBodyGroupAOnly);
+        }
+        NotifyHitObjectStruck(ids[i], slot);
+        break;
     }
 }

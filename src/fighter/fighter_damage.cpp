@@ -1,14 +1,21 @@
 // Health, damage and abilities of a fighter.
+#include <algorithm>
 #include <cmath>
 
 #include "src/action/action_fighter_manager.h"
 #include "src/colosseum/arena.h"
 #include "src/fighter/fighter.h"
+#include "src/human_draw.h"
 #include "src/hact/hact_manager.h"
 #include "src/fighter/fighter_hits.h"
 #include "src/fighter/fighter_sounds.h"
 #include "src/motion/fighter_motion.h"
+#include "src/ptc/ptc_fighter_context.h"
+#include "src/ptc/ptc_manager.h"
 #include "src/mission/scenario_state.h"
+#include "src/reactive_object/file_arms_parameter.h"
+#include "src/reactive_object/reactive_object.h"
+#include "src/save_data/save_data.h"
 #include "src/util/pad_vibration.h"
 #include "src/wanderer/random15.h"
 #include "src/onigokko/chase_event.h"
@@ -17,6 +24,12 @@ namespace {
 namespace fighter_damage {
 
 constexpr int32_t kAbilityBits = 96;
+
+// The accessory whose ability 75 saves the protagonist from one lethal hit.
+constexpr uint16_t kSecondWindItem = 912;
+
+// The trigger type of a held object's effect entry that names its heal effect (ability 82).
+constexpr int32_t kHealEffectTrigger = 19;
 
 // The combination abilities: owned while all three required ones are.
 struct Combination {
@@ -236,7 +249,28 @@ float Fighter::GetAttackPower(float base) const {
     return c * p * (HasAbility(62) ? 2.0f : 1.0f);
 }
 
-int32_t Fighter::OnDealtDamage(int32_t amount, int32_t type, int32_t /*victimSlot*/, float /*heatFactor*/) {
+int32_t Fighter::OnDealtDamage(int32_t amount, int32_t type, int32_t victimSlot, float /*heatFactor*/) {
+    // Ability 82: a held object with a heal chance may turn the damage dealt into health, and shows it
+    // where the blow landed.
+    if (HasAbility(82)) {
+        const reactive_object* healer = nullptr;
+        for (int32_t hand = 0; hand < 2 && healer == nullptr; ++hand)
+            if (const reactive_object* o = m_arms.GetObjectInHand(hand);
+                o != nullptr && o->param != nullptr && o->param->chance_percent > 0)
+                healer = o;
+        if (healer != nullptr && Random15() % 100 < healer->param->chance_percent) {
+            const int32_t effect = reactive_object::GetEffectIdOfTrigger(healer, fighter_damage::kHealEffectTrigger);
+            const Fighter* victim = GetFighterBySlot(victimSlot);
+            if (effect != -1 && victim != nullptr)
+                if (CActionPtcMan* ptc = GetPtcManager())
+                    if (CPtcInstance* p = PlayForFighter(ptc, uint32_t(effect), this)) {
+                        const float* at = victim->hitPointWorld;
+                        const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, at[0], at[1], at[2], 1};
+                        p->SetMatrix(m);
+                    }
+            AddHealth(amount);
+        }
+    }
     damageDealt = uint16_t(damageDealt + amount);
     // The motion that dealt it (the combo's "has dealt damage" condition).
     dealtMotion = uint32_t(fightMotion.motionId);
@@ -313,7 +347,8 @@ void Fighter::ApplyDamage() {
                               (IsNpc() && !(attributeFlags & (1u << 3))) || heatSurvive ||
                               ((damageFlags & (1u << 5)) && (battleFlags & (1u << 30))) || lonePlayer ||
                               fighter_damage::AlliesCannotFinish(*this);
-                    if (heatSurvive) rawDamage = uint16_t(rawDamage * 6);
+                    // Six times the hit, held at the largest amount rather than wrapped to a small one.
+                    if (heatSurvive) rawDamage = uint16_t(std::min<int32_t>(int32_t(rawDamage) * 6, 0xFFFF));
                 }
                 if (survive) {
                     hp = 1;
@@ -333,7 +368,10 @@ void Fighter::ApplyDamage() {
                         OnSecondWind();
                         if (IsProtagonist()) {
                             hp = s.maxHp;
-                            ApplyEquipment(912, 0);
+                            // The charm that gave the second wind is used up: one fewer in the bag (the
+                            // equipment slot empties with the last), so the next stage does not grant it again.
+                            if (g_pSaveData != nullptr) g_pSaveData->ConsumeEquippedItem(fighter_damage::kSecondWindItem);
+                            ApplyEquipment(fighter_damage::kSecondWindItem, 0);
                         } else {
                             hp = 1;
                             attributeFlags |= 1u << 9;
@@ -351,5 +389,5 @@ void Fighter::ApplyDamage() {
             s.hp = uint16_t(left < 1 ? 1 : left);
         }
     }
-    if (GetHealthPercent() <= 20.0f) lowHealthShown = 1;
+    if (GetHealthPercent() <= 20.0f && m_humanDraw != nullptr) m_humanDraw->m_lowHealth = 1;
 }

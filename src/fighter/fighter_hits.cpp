@@ -147,6 +147,10 @@ int32_t ListHitObjects(uint32_t* ids, int32_t capacity) {
     return n < 0 ? 0 : (n > capacity ? capacity : n);
 }
 
+void BounceHitObject(uint32_t id) {
+    if (fighter_hits::g_services.bounce != nullptr) fighter_hits::g_services.bounce(id);
+}
+
 void StrikeHitObject(uint32_t id, int32_t durabilityChange, const float* kickDirection, float kickPower, float lift,
                      int32_t strikerSlot) {
     if (fighter_hits::g_services.strikeObject != nullptr)

@@ -57,6 +57,7 @@ struct HitObjectView {
     uint8_t downOnly = 0;      // hits only fighters that are not down or getting up
     uint8_t hitsEveryone = 0;  // parameter flag 5
     uint8_t heavy = 0;         // object flag 25: a knock-down strength
+    uint8_t chaseObstacle = 0; // stands in a chase's way: a chasing fighter's body bumps into it
     int32_t hitCue = -1;       // the cue the object sounds when it hits (-1: none)
     uint32_t struckMask = 0;
     // World objects a strike may break (parameter flag 15) or kick (flag 21).
@@ -82,6 +83,8 @@ struct HitObjectServices {
     // the striker's slot.
     void (*strikeObject)(uint32_t id, int32_t durabilityChange, const float* kickDirection, float kickPower,
                          float lift, int32_t strikerSlot) = nullptr;
+    // The object bounces off what it met: its flight turns back.
+    void (*bounce)(uint32_t id) = nullptr;
 };
 // The durability change of a breakable object struck by an attack (power byte of the attack record, -1
 // without one): -10 outside special battles, else by the power and heat mode.
@@ -91,6 +94,11 @@ int32_t ComputeStrikeDurabilityChange(int32_t specialBattle, int32_t heatMode, i
 // does not divide.
 float ComputeKickPower(int32_t strongKick, int32_t paramType, int32_t grip, int32_t durabilityParam);
 int32_t ListHitObjects(uint32_t* ids, int32_t capacity);
+void BounceHitObject(uint32_t id);
+class Fighter;
+// The first of the fighter's body points (0..14) that the object's sweep of this frame touches, -1 when none.
+int32_t FindObjectBodyContact(const Fighter& f, const HitObjectView& o, float* contact = nullptr,
+                              float* hit = nullptr);
 void StrikeHitObject(uint32_t id, int32_t durabilityChange, const float* kickDirection, float kickPower, float lift,
                      int32_t strikerSlot);
 // Height values of the reaction word by body point 0..14 (4 height 1, 8 height 2).

@@ -300,6 +300,24 @@ void Fighter::StrikeObjectsAndFighters() {
     }
 }
 
+int32_t FindObjectBodyContact(const Fighter& f, const HitObjectView& o, float* contact, float* hit) {
+    Fighter::StrikeSegment seg;
+    for (int32_t k = 0; k < 4; ++k) {
+        seg.start[k] = o.segmentStart[k];
+        seg.end[k] = o.segmentEnd[k];
+    }
+    seg.radius = o.radius;
+    for (int32_t point = 0; point < fighter_strikes::kBodyPoints; ++point) {
+        Fighter::StrikeSegment body;
+        float c[4], h[4];
+        if (!f.GetBodyPointSweep(point, &body) || !fighter_strikes::Touch(seg, body, c, h)) continue;
+        if (contact != nullptr) std::memcpy(contact, c, sizeof c);
+        if (hit != nullptr) std::memcpy(hit, h, sizeof h);
+        return point;
+    }
+    return -1;
+}
+
 void Fighter::CatchObjectHits() {
     if (IsUntargetable()) return;
     uint32_t ids[64];

@@ -382,6 +382,8 @@ public:
     int32_t lastRelease[3] = {};
     int32_t kicks = 0;
     int32_t silent = 0;  // flagged silent: a launcher of it does not fire during its shot window
+    // Set by whoever places the object in a chase's way; a chasing fighter's body bumps into it.
+    uint8_t chaseObstacle = 0;
     float thrownPower = 0.0f;
     // Fighters (one bit per slot) this object struck in its current flight, and fighters whose strikes
     // reached it.

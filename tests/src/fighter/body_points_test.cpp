@@ -8,7 +8,9 @@
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_body.h"
 #include "src/human_draw.h"
+#include "src/mission/mission.h"
 #include "src/motion/human_motion.h"
+#include "src/onigokko/chase_event.h"
 #include "src/reactive_object/reactive_object.h"
 #include "tests/engine/collision/collision_world_fixture.h"
 #include "tests/src/fighter/fighter_fixture.h"
@@ -258,10 +260,99 @@ TEST_F(BodyPoints, AfterTheMotionTheHistoriesShiftAndWallContactsAreNoted) {
         g.PostMotionUpdate();
         EXPECT_EQ((g.obstacleHistory & 1u) != 0, c.noted) << c.ny << " " << c.state;
         EXPECT_EQ((g.facingWallHistory & 1u) != 0, c.noted);
-        EXPECT_EQ(g.wallSlamRequests, c.slams);
+        // The slam throws the fighter into the down state's wall bounce.
+        const bool slammed = c.slams != 0;
+        EXPECT_EQ(g.GetRequestedState() == kStateDown, slammed) << c.surface << " " << c.state;
+        if (slammed) {
+            EXPECT_EQ(g.phase, 2);
+            EXPECT_TRUE(g.downKind == 23 || g.downKind == 24) << int(g.downKind);
+        }
         g.PostMotionUpdate();  // the contact is used once
         EXPECT_EQ(g.obstacleHistory & 1u, 0u);
     }
+}
+
+// The push of the frame reaches the motion: its move vector gains it, so a body carried into the wall is
+// carried back out.
+TEST_F(BodyPoints, ThePushOfTheFrameIsAddedToTheMotionsVelocity) {
+    Fighter f(fighter_test::Record());
+    f.m_motion = new Motion::HumanMotion(&f, 0);
+    f.OnSetup();
+    const float flying[4] = {0.0f, 0.5f, 2.0f, 0.0f};
+    f.m_motion->SetMoveVector(flying);
+    g_wall.pointMask = 1u << 3;
+    g_wall.penetration = 0.4f;  // one point pushed 0.2 back along -z
+    Step(f);
+    const float* v = f.m_motion->GetMoveVector();
+    EXPECT_NEAR(v[0], 0.0f, 1e-6f);
+    EXPECT_NEAR(v[1], 0.5f, 1e-6f);
+    EXPECT_NEAR(v[2], 1.8f, 1e-5f);
+    g_wall.pointMask = 0;  // no contact: the velocity is left alone
+    Step(f);
+    EXPECT_NEAR(f.m_motion->GetMoveVector()[2], 1.8f, 1e-5f);
+    delete f.m_motion;
+    f.m_motion = nullptr;
+}
+
+// In a chase mission a chasing enemy's body collides only while its chase control runs it.
+class ChaseControlStub : public IChaserControl {
+public:
+    int32_t enabled = 1;
+    void Update(int32_t) override {}
+    void UpdateMove() override {}
+    CChasePathNode* GetPathEdgeInfo() override { return nullptr; }
+    CChasePathNode* GetCurrentPathNode() override { return nullptr; }
+    CChasePathNode* GetNextPathNode() override { return nullptr; }
+    void GetPathPointAhead(float*, float) override {}
+    void Think() override {}
+    void GetMoveInput(FighterInputRecord*) override {}
+    int32_t GetStateValue() override { return 0; }
+    int32_t GetReactionKind() override { return 0; }
+    int32_t IsReactingAndEnabled() override { return 0; }
+    int32_t IsGivingUp() override { return 0; }
+    int32_t GetParamA() override { return 0; }
+    void SetMode(uint32_t) override {}
+    uint32_t GetMode() override { return 0; }
+    int32_t IsInRange() override { return 0; }
+    void ScheduleReaction(int32_t, int32_t) override {}
+    int32_t HasClearShot() override { return 0; }
+    int32_t IsEnabled() override { return enabled; }
+};
+class ChasingEnemy : public Fighter {
+public:
+    using Fighter::Fighter;
+    IChaserControl* control = nullptr;
+    IChaserControl* GetChaseControl() override { return control; }
+};
+
+TEST_F(BodyPoints, InAChaseAChasingEnemyCollidesWhileItsChaseControlRunsIt) {
+    CMissionManager missions;
+    CMission escape;
+    escape.m_desc.type = 301;
+    escape.m_desc.attributes = 1u << 31;  // not a battle mission
+    escape.m_stateFlags |= kMissionChaseRunning;
+    missions.m_mainMission = &escape;
+    CMissionManager* const saved = g_pMissionManager;
+    g_pMissionManager = &missions;
+    struct Case {
+        bool hasControl;
+        int32_t enabled;
+        bool collides;
+    };
+    const Case cases[] = {{true, 1, true}, {true, 0, false}, {false, 0, false}};
+    for (const Case& c : cases) {
+        ChaseControlStub control;
+        control.enabled = c.enabled;
+        ChasingEnemy f(fighter_test::Record());
+        f.OnSetup();
+        f.chaseFlags |= 1u << 31;
+        if (c.hasControl) f.control = &control;
+        g_wall.pointMask = 1u << 3;
+        Step(f);
+        EXPECT_EQ((f.touchHistory & 1u) != 0, c.collides) << c.hasControl << " " << c.enabled;
+    }
+    g_pMissionManager = saved;
+    missions.m_mainMission = nullptr;
 }
 
 // The body collision against the collision world itself: one wall in the plane x = wallX over y and z in
