@@ -324,7 +324,9 @@ int32_t EnemyControl::Steer(const EnemySituation& s, FighterInputRecord& input, 
     float goal[4] = {anchor[0], anchor[1] + 1.0f, anchor[2], 0.0f};
     bool shortened = false;
     if (direct == 0 && (behaviourFlags & 0x20000u) == 0) {
-        const float from[4] = {fighter->m_position.x, fighter->m_position.y, fighter->m_position.z, 0.0f};
+        float from[4];
+        fighter->GetRootPosition(from);
+        from[3] = 0.0f;
         float hit[4];
         if (TestEnemySegment(from, goal, hit)) {
             enemy_decision::CopyPoint(goal, hit);

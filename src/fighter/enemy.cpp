@@ -191,6 +191,8 @@ void Enemy::TakeOverEntityMotion() {
     } else {
         m_motion->CopyMotionFrom(from);
     }
+    // A passer-by's body is a plain cylinder; the fighter that replaces him does not keep that flag.
+    m_motion->collision.SetCylinderFlag(false);
     if (m_humanDraw != nullptr && human->m_humanDraw != nullptr) m_humanDraw->CopyColoursFrom(*human->m_humanDraw);
     RefreshHand0();
 }
@@ -371,7 +373,8 @@ int32_t Enemy::ChooseGrabKind(int32_t targetSlot, int32_t variant) {
     Fighter* t = GetFighterBySlot(targetSlot);
     if (t == nullptr || t->aiMotion.attribute17 != 0) return 0;
     const CActionFighterManager* m = GetFighterManager();
-    const int32_t bearing = m != nullptr ? enemy_impl::Signed16(m->GetRelativeDirection(targetSlot, slot)) : 0;
+    // Whether the target's body shows towards this enemy (its display heading, not its facing word).
+    const int32_t bearing = m != nullptr ? enemy_impl::Signed16(m->GetHeadingDifference(targetSlot, slot)) : 0;
     const int32_t facing = std::abs(bearing) < 0x4000 ? 1 : 0;
     return ChooseGrabKindForKind(kind, facing, GetFighterHeldKind(*this), variant);
 }
@@ -514,7 +517,8 @@ void Enemy::UpdateHeldWeaponAttack() {
         stateFlags &= ~(1u << 29);
         if (command) {
             if (IsGrabbing()) ReleaseGrab(2);
-            attackMode = 6;
+            // The weapon's own attack (mode 6): the state request and its combo table come with it.
+            RequestAttack(6);
             stateFlags |= kStateFlagReenter;
             attackFlags |= (1u << 26) | (1u << 28);
         }

@@ -82,7 +82,10 @@ public:
     int32_t GetGrabEscapeCount() const override { return grabEscapeCount; }
     int32_t GetGrabGripCount() const override { return grabGripCount; }
     void WearGrabHoldTime(int32_t amount, int32_t floor) override;
-    int32_t ChooseGrabKind(int32_t slot, int32_t variant) override;
+    // The grab states ask for the kind of a grab on a target; an enemy answers from its kind's grab table
+    // (the plain variant).
+    int32_t ChooseGrabKind(int32_t target) override { return ChooseGrabKind(target, 0); }
+    int32_t ChooseGrabKind(int32_t slot, int32_t variant);
     int32_t SkipsNeutralThink() override { return 0; }
     int32_t CannotDieNow() const override { return 0; }
     int32_t IsDamageSuspended() const override { return 0; }

@@ -310,9 +310,11 @@ TEST(EnemySetup, AFighterThatReplacesAPersonInAStreetEncounterTakesOverHisMotion
         e.m_humanDraw = new CHumanDraw();
         Motion::HumanMotion motion{&e, -1};
         e.m_motion = &motion;
+        motion.collision.SetCylinderFlag(true);
         e.OnSetup();
         ASSERT_NE(e.m_humanDraw, nullptr);
         EXPECT_EQ(e.m_motion->GetMotionId() == 1234, c.takesOver);
+        EXPECT_EQ((motion.collision.Flags() & Motion::kCollisionCylinderFlag) == 0, c.takesOver);
         EXPECT_EQ(e.m_motion->requestedStartFrame == 12.5f, c.takesOver);
         EXPECT_EQ(e.m_motion->layerMotion, c.keepsLayer ? 55 : 0);
         EXPECT_EQ(e.m_motion->GetSpeedScale(), c.keepsLayer ? 0.8f : 1.0f);
