@@ -471,8 +471,8 @@ struct EnemyNeighbourView {
     bool (*mayUseWeapons)(const Fighter& f) = nullptr;
     // A scripted answer for the reachable-weapon query (else the world-weapons action answers).
     bool (*weaponNearby)(const Fighter& f) = nullptr;
-    // The way-point finder of the enemy's human: true means "go direct" (no way point written). Without a
-    // finder every answer is true.
+    // A scripted way-point finder: true means "go direct" (no way point written). Without one the enemy's
+    // own path query (Human::FindPathPoint) answers.
     bool (*findWayPoint)(const Fighter& f, const float from[4], const float to[4], int32_t value, float radius,
                          float out[4]) = nullptr;
     // A scripted segment test (true and the hit point on a hit). Without one the fighters' line query of

@@ -5,6 +5,7 @@
 #include "engine/collision/collision_world.h"
 #include "engine/collision/primitive_pool.h"
 #include "tests/src/enemy/enemy_test_support.h"
+#include "tests/src/wanderer/path_fixture.h"
 
 namespace {
 namespace ectl_steer_wall_test {
@@ -64,3 +65,38 @@ TEST(EctlSteerWall, TheGoalStopsAtTheWallsHitPoint) {
         }
     }
 }
+
+namespace {
+namespace ectl_steer_wall_test {
+
+using EctlWayPoint = PathWorldTest;
+
+// Without a scripted finder the enemy's own path query answers: on the stage's path graph the anchor is the
+// route's next node, and the goal stays the final point.
+TEST_F(EctlWayPoint, TheEnemysPathQueryGivesTheNextNodeOfTheRoute) {
+    ct::init_primitive_pool();
+    PathGroup* g = MakeGroup();
+    PathNode* a = MakeNode(g, 0, 0, 0);
+    PathNode* b = MakeNode(g, 10, 0, 0);
+    PathNode* c = MakeNode(g, 20, 0, 0);
+    MakeEdge(g, a, b);
+    MakeEdge(g, b, c);
+    GetEnemyNeighbourView() = EnemyNeighbourView{};
+    enemy_test::BareControl bare;
+    bare.fighter.m_position = EntityVec4{2, 0, 0, 0};
+    const float goal[4] = {18.0f, 0.0f, 0.0f, 0.0f};
+    bare.control.SetAnchorVia(goal);
+    EXPECT_FLOAT_EQ(bare.control.anchor[0], 10.0f);
+    EXPECT_FLOAT_EQ(bare.control.anchor[1], 1.0f);  // raised by 1.0
+    EXPECT_FLOAT_EQ(bare.control.anchor2[0], 18.0f);
+    EXPECT_FLOAT_EQ(bare.control.anchorRadius, 8.0f);
+    // Towards a fighter, asked with force: the way point is walked to and the call answers 0.
+    Fighter target{enemy_test::EnemyRecord(0, kRolePlayer)};
+    target.m_position = EntityVec4{18, 0, 0, 0};
+    EXPECT_EQ(bare.control.SetAnchorTowards(&target, 0, 1), 0);
+    EXPECT_FLOAT_EQ(bare.control.anchor[0], 10.0f);
+    EXPECT_FLOAT_EQ(bare.control.anchor2[0], 18.0f);
+}
+
+}  // namespace ectl_steer_wall_test
+}  // namespace
