@@ -483,8 +483,6 @@ struct EnemyNeighbourView {
     int32_t playerMode = -1;
     int32_t playerBusy = -1;
     int32_t playerTargetSlot = 255;
-    // The battle record's counter byte is below its limit byte.
-    bool battleCounterBelowLimit = true;
     // What the control handed on: look requests, motion speed changes, cleared input buffers.
     int32_t lookRequests = 0;
     int32_t inputBufferClears = 0;
