@@ -54,6 +54,25 @@ TEST_F(EnemyGrabAttempt, TheReachGrabComesFromTheEnemyKindsTable) {
     }
 }
 
+// "Facing" is the way the target's body shows (its motion's display heading), not its facing word.
+TEST_F(EnemyGrabAttempt, FacingFollowsTheTargetsDisplayHeading) {
+    struct Case {
+        int32_t angle, displayHeading, grabKind;
+    } const cases[] = {{0, 0x8000, 16}, {0x8000, 0, 17}};
+    for (const Case& c : cases) {
+        Enemy* e = PlaceFighter<Enemy>(1, kRoleEnemy, 0.0f, 0.0f);
+        e->kind = 7;
+        Fighter* t = PlaceFighter<Fighter>(0, kRolePlayer, 0.0f, 1.5f);
+        Motion::HumanMotion motion{t, -1};
+        Motion::HumanMotion* own = t->m_motion;
+        t->m_motion = &motion;
+        t->SetAngle(uint16_t(c.angle));
+        motion.displayHeading = c.displayHeading;
+        EXPECT_EQ(e->ChooseGrabKind(0), c.grabKind) << c.angle << " " << c.displayHeading;
+        t->m_motion = own;
+    }
+}
+
 // A target whose motion has attribute 17 (one answered with counters) cannot be grabbed by an enemy.
 TEST_F(EnemyGrabAttempt, ATargetInACounterMotionGivesNoGrabKind) {
     Enemy* e = PlaceFighter<Enemy>(1, kRoleEnemy, 0.0f, 0.0f);
