@@ -125,6 +125,12 @@ public:
     int32_t usedHeatActionCount = 0;      // the ids the bits cover
 
 protected:
+    // The arrival effect of a standing placement near the target.
+    static constexpr uint32_t kPlacementEffect = 126520008u;
+    // The placement's last steps: a drop falls from P; otherwise the body moves to P through the collision
+    // and takes its idle and neutral, and near the target its motion steps once and the arrival effect plays
+    // where it stands. Either way its splash generator starts afresh.
+    void FinishPlacement(const EntityVec4& p, int32_t drop, bool nearTarget);
     void DestroyWall();
     void TurnBy(int32_t delta);
     bool TestWeaponCommand();
