@@ -1,6 +1,6 @@
 // The drawable of one person: its model key, character record, face state, load state and the services
-// that choose its model (costume substitution, hostess parameters, height rows, human-list picks).
-// The parts, skinning and passes are still to come; the draw keeps the fields their callers read.
+// that choose its model (costume substitution, hostess parameters, height rows, human-list picks), its parts,
+// their skinning and the per-frame preparation the passes draw from, and the small services the effects use.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +12,7 @@
 class Human;
 class CHumanMesh;
 class CMesh;
+struct HumanMeshPiece;
 class CClothHuman;
 class CClothObjChara;
 class AfterImageMngr;
@@ -343,6 +344,9 @@ public:
     void ReplaceTextureId(const uint8_t oldKey[32], const uint8_t newKey[32]);
     // Installs record r of the person's special-face pack in a channel slot of the first part; 1 when found.
     int32_t SetSpecialFaceChannel(int32_t record, int32_t slot);
+    // The mesh pieces the body effects draw again, part by part while room remains, each with the palette
+    // the part is drawn with; the protagonists' cloth-driven base parts give none. Returns the number written.
+    uint32_t CollectMeshPieces(HumanMeshPiece* out, uint32_t room) const;
 
     uint8_t m_skinningIdle = 1;  // 1 while no skinning job of this person is running
     int32_t m_prepareEntry = -1;  // the person's entry in the open preparation batch, -1 for none

@@ -17,6 +17,7 @@
 #include "engine/model/model_instance.h"
 #include "src/face_table.h"
 #include "src/file/file_face.h"
+#include "src/fighter/name_key.h"
 #include "src/file/file_human_mesh.h"
 #include "src/human_draw.h"
 #include "src/human_draw_hostess.h"
@@ -426,6 +427,36 @@ void CHumanDraw::ReplaceTextureId(const uint8_t oldKey[32], const uint8_t newKey
         for (uint32_t i = 0; list != nullptr && i < count; ++i)
             if (list[i] == from) list[i] = to;
     }
+}
+
+namespace {
+namespace human_draw_pieces {
+
+// The protagonists' base parts: their suit or coat cloth writes the bones and draws them, so a body effect
+// drawn over their pose would show where the cloth is not.
+constexpr const char* kClothDrivenParts[] = {"B0_c_cm_hodan", "B0_c_cm_sekimon", "B0_c_cm_sekimon_narikin",
+                                             "B0_c_cm_sekimon_mohuku", "B0_c_cm_torigai"};
+
+bool IsClothDrivenPart(const uint8_t key[32]) {
+    for (const char* name : kClothDrivenParts) {
+        uint8_t k[32];
+        if (std::memcmp(key, MakeNameKey(k, name), sizeof k) == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace human_draw_pieces
+}  // namespace
+
+uint32_t CHumanDraw::CollectMeshPieces(HumanMeshPiece* out, uint32_t room) const {
+    uint32_t total = 0;
+    for (human_draw::CDrawObject* o = m_first; o != nullptr && total < room; o = o->next) {
+        if (human_draw_pieces::IsClothDrivenPart(o->nameKey)) continue;
+        // A part with the whole skeleton draws with the person's matrices, any other with its own.
+        const float (*palette)[16] = o->BoneCount() == m_boneCount && m_boneMatrices != nullptr ? m_boneMatrices : o->bones;
+        total += WriteMeshPieces(o->Mesh(), out + total, room - total, palette);
+    }
+    return total;
 }
 
 int32_t CHumanDraw::SetSpecialFaceChannel(int32_t record, int32_t slot) {

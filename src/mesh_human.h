@@ -11,6 +11,7 @@
 
 namespace vqd {
 struct cgs_model;
+struct cgs_model_mesh;
 }
 
 class CFileHumanMeshInterface;
@@ -100,6 +101,16 @@ int32_t HumanMeshLodLevel(int32_t level, float z, const float (*projection)[4], 
 uint64_t HumanLodClass(int32_t level, bool kind4);
 // Runs the installed pass body for the draw object's mesh at the current level.
 void HumanDrawWithLod(const HumanDrawObject* object, const float (*palette)[12]);
+// One piece of a person's mesh that a body effect draws again: a section of the mesh and the palette it is
+// skinned with (null: the section's own matrices).
+struct HumanMeshPiece {
+    CHumanMesh* mesh = nullptr;
+    const vqd::cgs_model_mesh* section = nullptr;
+    const float (*palette)[16] = nullptr;
+};
+// Writes the sections of the mesh that the current human part mask shows, in section order and at most
+// room of them, each with the palette; returns how many.
+uint32_t WriteMeshPieces(CHumanMesh* mesh, HumanMeshPiece* out, uint32_t room, const float (*palette)[16]);
 // Writes the model objects (their indexes) whose part masks hold the required bits: how many.
 uint32_t HumanMeshCollectObjects(const HumanDrawObject* object, uint32_t* out, uint32_t capacity, uint64_t hidden,
                                  int32_t level);

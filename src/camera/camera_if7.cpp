@@ -237,8 +237,11 @@ bool CCameraIF7::ComputeFraming(bool otherSide, bool required, IF7Framing* out) 
         const CameraVec view = target - eye;
         const float dot = camera_if7::HorizontalUnit(view).Dot3(camera_if7::HorizontalUnit(goalView));
         a[i] = std::acos(std::clamp(dot, -1.0f, 1.0f));
-        const float lengthView = view.Length3();
-        e[i] = lengthView > 0.0f ? 1.5707964f - std::acos(std::clamp(view.y / lengthView, -1.0f, 1.0f)) : 0.0f;
+        // The elevation is the eye's above the target along the line of sight that was tested, so an eye
+        // lifted over a wall counts as steep.
+        const CameraVec sight = eye - target;
+        const float lengthSight = sight.Length3();
+        e[i] = lengthSight > 0.0f ? 1.5707964f - std::acos(std::clamp(sight.y / lengthSight, -1.0f, 1.0f)) : 0.0f;
     }
     if (!clear[0] && !clear[1]) return false;
     int chosen = 0;
@@ -288,11 +291,13 @@ void CCameraIF7::Tracking() {
     if (m_mode != 0 && !stuck) {
         if (Fighter* player = GetPlayerFighter()) {
             if (m_returning != 0) {
-                if (std::abs(static_cast<int32_t>(m_yawOffset)) <= 3071) {
+                // A step towards 0, then the snap once it lands near enough.
+                const int32_t off = m_yawOffset;
+                const int32_t stepped = off > 0 ? off - 3072 : off < 0 ? off + 3072 : 0;
+                m_yawOffset = static_cast<int16_t>(stepped);
+                if (std::abs(stepped) <= 3071) {
                     m_yawOffset = 0;
                     m_returning = 0;
-                } else {
-                    m_yawOffset = static_cast<int16_t>(m_yawOffset > 0 ? m_yawOffset - 3072 : m_yawOffset + 3072);
                 }
             } else {
                 const float x = player->GetStickZ();

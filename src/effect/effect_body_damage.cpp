@@ -316,6 +316,7 @@ void EffectBodyDamageMngr::RunPass(int32_t drawList) {
         effect_draw::SetTexture(0, map);
         BodySectionStyle style;
         style.vertexShader = "vs_body_damage_skin0";
+        style.drawChoosesPieces = true;  // the protagonists' cloth-driven parts stay as the cloth left them
         style.coverageCount = s->boneCount;
         alignas(16) float faded[kBodyMaxBones][4];
         if (opaque) {

@@ -150,61 +150,67 @@ uint32_t PaletteBones(const vqd::cgs_model* m, const vqd::cgs_model_mesh* s, uin
 }  // namespace body_surface
 }  // namespace
 
+namespace {
+namespace body_surface {
+
+bool DrawPiece(const HumanMeshPiece& piece, const BodySectionStyle& style) {
+    CHumanMesh* mesh = piece.mesh;
+    const vqd::cgs_model* m = mesh->model;
+    const vqd::cgs_model_mesh* s = piece.section;
+    const uint32_t texture = FirstTextureIndex(mesh, s);
+    if (style.mask != nullptr && texture < style.maskCount && style.mask[texture] == 0) return false;
+    const int32_t adapter = BodyAdapterFor(style, MeshFormat(mesh, s));
+    if (adapter < 0) return false;
+    if (vqd::render_context* c = vqd::gs_current_render_context()) {
+        // Marked changed, or the draw would go out with the format sent last (the vertex shader stays the
+        // same from section to section, so its change does not carry the format).
+        c->vertex_format = GetVertexFormatAdapter(adapter);
+        c->dirty |= 1u << vqd::kDirtyVertexFormat;
+    }
+    if (style.vertexShader != nullptr) effect_draw::SetVertexProgram(style.vertexShader);
+    if (style.textureSlot >= 0) {
+        // Model texture handles are one above the texture id a slot takes (handle 0: none).
+        const uint32_t handle =
+            texture < m->texture_count && m->texture_handles != nullptr ? m->texture_handles[texture] : 0;
+        effect_draw::SetTexture(uint32_t(style.textureSlot), handle != 0 ? int32_t(handle) - 1 : -1);
+    }
+    if (style.coverage != nullptr) {
+        // One register per palette bone from 224: a palette longer than the register window cannot be fed its
+        // coverage and is not drawn.
+        uint16_t bones[kBodyMaxBones];
+        const uint32_t count = PaletteBones(m, s, bones, kBodyMaxBones);
+        if (count > kBodyMaxPaletteRegisters) return false;
+        float rows[kBodyMaxPaletteRegisters][4];
+        for (uint32_t j = 0; j < count; ++j) {
+            if (bones[j] < style.coverageCount) std::memcpy(rows[j], style.coverage[bones[j]], sizeof rows[j]);
+            else std::memset(rows[j], 0, sizeof rows[j]);
+        }
+        if (count > 0) effect_draw::SetDrawConstants(rows, count);
+    }
+    if (piece.palette != nullptr && !mesh->SetSectionMatrices(s, piece.palette)) return false;
+    mesh->DrawSection(s);
+    return true;
+}
+
+}  // namespace body_surface
+}  // namespace
+
 uint32_t DrawBodySections(CHumanDraw* draw, const BodySectionStyle& style) {
     using namespace body_surface;
     if (draw == nullptr) return 0;
     uint32_t drawn = 0;
-    const uint64_t pass = g_HumanPartMask;
+    if (style.drawChoosesPieces) {
+        HumanMeshPiece pieces[kBodyMaxPieces];
+        const uint32_t n = draw->CollectMeshPieces(pieces, kBodyMaxPieces);
+        for (uint32_t k = 0; k < n; ++k) drawn += DrawPiece(pieces[k], style) ? 1u : 0u;
+        return drawn;
+    }
     for (human_draw::CDrawObject* o = draw->m_first; o != nullptr; o = o->next) {
-        CHumanMesh* mesh = o->Mesh();
-        if (mesh == nullptr || mesh->model == nullptr || mesh->meshParts == nullptr) continue;
-        const vqd::cgs_model* m = mesh->model;
         const float (*palette)[16] =
             o->BoneCount() == draw->m_boneCount && draw->m_boneMatrices != nullptr ? draw->m_boneMatrices : o->bones;
-        const vqd::cgs_model_mesh* sections[kBodyMaxSections];
-        uint32_t n = 0;
-        const uint32_t total = mesh->SectionCount();
-        for (uint32_t i = 0; i < total && n < kBodyMaxSections; ++i) {
-            const vqd::cgs_model_mesh* s = &m->meshes[i];
-            if ((mesh->meshParts[s->index] & pass) == pass) sections[n++] = s;
-        }
-        for (uint32_t k = 0; k < n; ++k) {
-            const vqd::cgs_model_mesh* s = sections[k];
-            const uint32_t texture = FirstTextureIndex(mesh, s);
-            if (style.mask != nullptr && texture < style.maskCount && style.mask[texture] == 0) continue;
-            const int32_t adapter = BodyAdapterFor(style, MeshFormat(mesh, s));
-            if (adapter < 0) continue;
-            if (vqd::render_context* c = vqd::gs_current_render_context()) {
-                // Marked changed, or the draw would go out with the format sent last (the vertex shader
-                // stays the same from section to section, so its change does not carry the format).
-                c->vertex_format = GetVertexFormatAdapter(adapter);
-                c->dirty |= 1u << vqd::kDirtyVertexFormat;
-            }
-            if (style.vertexShader != nullptr) effect_draw::SetVertexProgram(style.vertexShader);
-            if (style.textureSlot >= 0) {
-                // Model texture handles are one above the texture id a slot takes (handle 0: none).
-                const uint32_t handle = texture < m->texture_count && m->texture_handles != nullptr
-                                            ? m->texture_handles[texture]
-                                            : 0;
-                effect_draw::SetTexture(uint32_t(style.textureSlot), handle != 0 ? int32_t(handle) - 1 : -1);
-            }
-            if (style.coverage != nullptr) {
-                // One register per palette bone from 224: a palette longer than the register window cannot be
-                // fed its coverage and is not drawn.
-                uint16_t bones[kBodyMaxBones];
-                const uint32_t count = PaletteBones(m, s, bones, kBodyMaxBones);
-                if (count > kBodyMaxPaletteRegisters) continue;
-                float rows[kBodyMaxPaletteRegisters][4];
-                for (uint32_t j = 0; j < count; ++j) {
-                    if (bones[j] < style.coverageCount) std::memcpy(rows[j], style.coverage[bones[j]], sizeof rows[j]);
-                    else std::memset(rows[j], 0, sizeof rows[j]);
-                }
-                if (count > 0) effect_draw::SetDrawConstants(rows, count);
-            }
-            if (palette != nullptr && !mesh->SetSectionMatrices(s, palette)) continue;
-            mesh->DrawSection(s);
-            ++drawn;
-        }
+        HumanMeshPiece pieces[kBodyMaxSections];
+        const uint32_t n = WriteMeshPieces(o->Mesh(), pieces, kBodyMaxSections, palette);
+        for (uint32_t k = 0; k < n; ++k) drawn += DrawPiece(pieces[k], style) ? 1u : 0u;
     }
     return drawn;
 }

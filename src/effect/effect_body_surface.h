@@ -21,6 +21,8 @@ constexpr uint32_t kBodyMaxBones = 128;
 constexpr uint32_t kBodyMaxPaletteRegisters = 32;
 // Sections collected per mesh and pass.
 constexpr uint32_t kBodyMaxSections = 96;
+// Pieces a draw hands over when it chooses them: the sections of eight full meshes.
+constexpr uint32_t kBodyMaxPieces = 8 * kBodyMaxSections;
 constexpr float kBodyEpsilon = 1.1920929e-7f;
 
 // The three mesh vertex formats the body effects redraw.
@@ -69,9 +71,12 @@ struct BodySectionStyle {
     const uint8_t* mask = nullptr;
     uint32_t maskCount = 0;
     int32_t textureSlot = -1;  // >= 0: the section's first texture is bound there (slot 5 for the shock waves)
+    // The draw chooses the pieces (CHumanDraw::CollectMeshPieces, which leaves out the cloth-driven parts);
+    // otherwise every part's sections are drawn.
+    bool drawChoosesPieces = false;
 };
-// Draws every section of the draw's meshes (at most kBodyMaxSections a mesh for the current pass bits).
-// Returns the number of sections drawn.
+// Draws the sections of the draw's meshes for the current pass bits: at most kBodyMaxSections a mesh, or,
+// when the draw chooses the pieces, at most kBodyMaxPieces in all. Returns the number of sections drawn.
 uint32_t DrawBodySections(CHumanDraw* draw, const BodySectionStyle& style);
 // The adapter a format takes under the style: -1 when it is skipped.
 int32_t BodyAdapterFor(const BodySectionStyle& style, uint64_t format);

@@ -227,6 +227,7 @@ void EffectBodyWetMngr::RunPass(int32_t drawList) {
         effect_draw::SetTexture(0, 0);
         BodySectionStyle style;
         style.vertexShader = "vs_body_damage_skin0";
+        style.drawChoosesPieces = true;  // the protagonists' cloth-driven parts stay as the cloth left them
         style.mask = w->mask;
         style.maskCount = w->maskCount;
         style.coverageCount = w->boneCount;

@@ -22,6 +22,7 @@
 #include "src/motion/look_solver.h"
 #include "src/motion/motion_manager.h"
 #include "src/story/tutorial_window.h"
+#include "src/util/collision_query.h"
 
 namespace {
 namespace enemy_control_impl {
@@ -91,8 +92,18 @@ bool EnemyLookAtFighter(Fighter& f, const Fighter& other) {
 bool TestEnemySegment(const float from[4], const float to[4], float hit[4]) {
     const EnemyNeighbourView& v = GetEnemyNeighbourView();
     if (v.segmentHit != nullptr) return v.segmentHit(from, to, hit);
-    if (!IsFighterLineBlocked(from, to, 16)) return false;
-    for (int32_t i = 0; i < 4; ++i) hit[i] = to[i];
+    if (!IsFighterLineBlocked(from, to, kEnemySegmentClass)) return false;
+    // The walkers shorten their goal to the obstacle, so the answer carries the point where the line meets it
+    // (the segment's end when the world's own cast finds no hit point, as for a line blocked by a stand-in).
+    uint8_t struck = 0;
+    const Brix::vec4 at = CheckLineCollision(&struck, Brix::vec4{from[0], from[1], from[2], from[3]},
+                                             Brix::vec4{to[0], to[1], to[2], to[3]}, 1u << kEnemySegmentClass,
+                                             nullptr);
+    if (struck != 0) {
+        hit[0] = at.x, hit[1] = at.y, hit[2] = at.z, hit[3] = to[3];
+    } else {
+        for (int32_t i = 0; i < 4; ++i) hit[i] = to[i];
+    }
     return true;
 }
 

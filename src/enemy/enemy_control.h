@@ -471,20 +471,18 @@ struct EnemyNeighbourView {
     bool (*mayUseWeapons)(const Fighter& f) = nullptr;
     // A scripted answer for the reachable-weapon query (else the world-weapons action answers).
     bool (*weaponNearby)(const Fighter& f) = nullptr;
-    // The way-point finder of the enemy's human: true means "go direct" (no way point written). Without a
-    // finder every answer is true.
+    // A scripted way-point finder: true means "go direct" (no way point written). Without one the enemy's
+    // own path query (Human::FindPathPoint) answers.
     bool (*findWayPoint)(const Fighter& f, const float from[4], const float to[4], int32_t value, float radius,
                          float out[4]) = nullptr;
     // A scripted segment test (true and the hit point on a hit). Without one the fighters' line query of
-    // collision class 16 answers, with the segment's end standing for the hit point.
+    // collision class 16 answers, and the world's cast gives the hit point.
     bool (*segmentHit)(const float from[4], const float to[4], float hit[4]) = nullptr;
     // Scripted answers for the player's mode query (kinds 162-166) and its busy query; -1: the player fighter
     // answers. The player's target slot (255: its target byte, or its target query while that is empty).
     int32_t playerMode = -1;
     int32_t playerBusy = -1;
     int32_t playerTargetSlot = 255;
-    // The battle record's counter byte is below its limit byte.
-    bool battleCounterBelowLimit = true;
     // What the control handed on: look requests, motion speed changes, cleared input buffers.
     int32_t lookRequests = 0;
     int32_t inputBufferClears = 0;
@@ -493,7 +491,9 @@ EnemyNeighbourView& GetEnemyNeighbourView();
 // Whether the world-weapons action offers the fighter a reachable object an enemy may pick up (the
 // scripted answer of the neighbour view when one is set).
 bool IsEnemyWeaponReachable(const Fighter& f);
-// The segment test of the AI (collision mask 16): true on a hit, with the hit point in `hit`.
+// The collision class of the AI's segment test.
+constexpr uint32_t kEnemySegmentClass = 16;
+// The segment test of the AI (collision class 16): true on a hit, with the hit point in `hit`.
 bool TestEnemySegment(const float from[4], const float to[4], float hit[4]);
 // The fighter looks at the other when nothing stands between their bones 12 (1.5 above their feet when a
 // motion cannot tell): the point goes to the look controller of the fighter's motion. True when it looked.

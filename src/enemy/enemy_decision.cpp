@@ -30,6 +30,20 @@ void CopyPoint(float out[4], const float in[4]) {
     for (int32_t i = 0; i < 4; ++i) out[i] = in[i];
 }
 
+// The way-point finder: true means "go direct" (no way point written). A scripted finder answers first;
+// otherwise the enemy's own path query over the stage's path graph (with the straight line's test when
+// the graph gives nothing better).
+bool FindWayPoint(Fighter& f, const float from[4], const float to[4], int32_t value, float radius, float out[4]) {
+    const EnemyNeighbourView& v = GetEnemyNeighbourView();
+    if (v.findWayPoint != nullptr) return v.findWayPoint(f, from, to, value, radius, out);
+    EntityVec4 way{};
+    const int32_t direct = f.FindPathPoint(&way, EntityVec4{from[0], from[1], from[2], 1.0f},
+                                           EntityVec4{to[0], to[1], to[2], 1.0f}, radius);
+    if (direct != 0) return true;
+    out[0] = way.x, out[1] = way.y, out[2] = way.z, out[3] = 0.0f;
+    return false;
+}
+
 }  // namespace enemy_decision
 }  // namespace
 
@@ -270,7 +284,6 @@ void EnemyControl::SetAnchorToFighter(Fighter* other) {
 int32_t EnemyControl::SetAnchorTowards(Fighter* other, int32_t value, int32_t force) {
     const Fighter* to = other != nullptr ? other : GetPlayerFighter();
     if (to == nullptr || fighter == nullptr) return 1;
-    const EnemyNeighbourView& v = GetEnemyNeighbourView();
     const float target[4] = {to->m_position.x, to->m_position.y, to->m_position.z, 0.0f};
     const float from[4] = {fighter->m_position.x, fighter->m_position.y + 1.0f, fighter->m_position.z, 0.0f};
     const float toRaised[4] = {target[0], target[1] + 1.0f, target[2], 0.0f};
@@ -278,8 +291,7 @@ int32_t EnemyControl::SetAnchorTowards(Fighter* other, int32_t value, int32_t fo
     const bool blocked = TestEnemySegment(from, toRaised, hit);
     if (blocked || force != 0) {
         float way[4] = {};
-        const bool direct =
-            v.findWayPoint == nullptr || v.findWayPoint(*fighter, from, target, value, 1.0f, way);
+        const bool direct = enemy_decision::FindWayPoint(*fighter, from, target, value, 1.0f, way);
         if (!direct) {
             // A way point was written: walk to it, keep the fighter as the final goal.
             enemy_decision::CopyPoint(anchor, way);
@@ -304,10 +316,9 @@ void EnemyControl::SetAnchorPoint(const float point[4]) {
 
 void EnemyControl::SetAnchorVia(const float point[4]) {
     if (fighter == nullptr) return;
-    const EnemyNeighbourView& v = GetEnemyNeighbourView();
     const float from[4] = {fighter->m_position.x, fighter->m_position.y, fighter->m_position.z, 0.0f};
     float way[4] = {};
-    const bool direct = v.findWayPoint == nullptr || v.findWayPoint(*fighter, from, point, 0, 1.0f, way);
+    const bool direct = enemy_decision::FindWayPoint(*fighter, from, point, 0, 1.0f, way);
     // "Direct" means no way point was written: the anchor is the given point itself.
     enemy_decision::CopyPoint(anchor, direct ? point : way);
     anchor[1] += 1.0f;
@@ -324,7 +335,9 @@ int32_t EnemyControl::Steer(const EnemySituation& s, FighterInputRecord& input, 
     float goal[4] = {anchor[0], anchor[1] + 1.0f, anchor[2], 0.0f};
     bool shortened = false;
     if (direct == 0 && (behaviourFlags & 0x20000u) == 0) {
-        const float from[4] = {fighter->m_position.x, fighter->m_position.y, fighter->m_position.z, 0.0f};
+        float from[4];
+        fighter->GetRootPosition(from);
+        from[3] = 0.0f;
         float hit[4];
         if (TestEnemySegment(from, goal, hit)) {
             enemy_decision::CopyPoint(goal, hit);

@@ -131,13 +131,16 @@ struct KindFighterExtras {
 KindFighterExtras& Extras(const Fighter& f);
 void ResetKindFighterExtras();
 
-// The current battle's record as the staged fights read and write it: the enemy count byte, the 32-bit mask of
-// the battle's fighters and the role count. The fighter manager describes no such record (who fills it,
-// when it is cleared), so this one record is kept here; the routines and tests write it.
+// The current battle's record as the enemy routines read and write it: the enemy count byte, the 32-bit mask
+// of the battle's fighters, the limit and counter bytes the weapon pick-up weighs, and the role count. The
+// fighter manager describes no such record (who fills it, when it is cleared), so this one record is kept
+// here; the routines and tests write it. A limit nobody has set leaves the pick-up open.
 struct KindBattleRecord {
     uint8_t enemyCount = 0;
     uint32_t mask = 0;
     int32_t roleCount = 0;
+    uint8_t limit = 0xFF;
+    uint8_t counter = 0;
 };
 KindBattleRecord& GetKindBattleRecord();
 

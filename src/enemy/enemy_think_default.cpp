@@ -182,8 +182,8 @@ int32_t EnemyControl::ThinkDefault(EnemyControl& c, const EnemySituation& s, Fig
     if (weaponStep && c.fighter != nullptr && c.idleTimer == 0 && (c.fighter->controlFlags & 0x4000u) == 0 &&
         !CScenarioState::TestNamedFlag(638, 1) && (c.behaviourFlags & 0x8000200u) == 0x200u &&
         c.GetHeldKind() == 0 && td::Has(s, kRange6_0) && (!td::Has(s, kRange3_2) || down)) {
-        const EnemyNeighbourView& v = GetEnemyNeighbourView();
-        if (v.battleCounterBelowLimit && IsEnemyWeaponReachable(*c.fighter)) {
+        const ekinds::KindBattleRecord& battle = ekinds::GetKindBattleRecord();
+        if (battle.counter < battle.limit && IsEnemyWeaponReachable(*c.fighter)) {
             c.ClearSequence();
             c.PushSequence(168);
             c.class3Timer = 600;

@@ -31,6 +31,8 @@
 #include "src/human_draw.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/motion_collision.h"
+#include "src/effect/human_particle_generators.h"
+#include "src/ptc/ptc_manager.h"
 #include "src/reactive_object/arms_slots.h"
 #include "src/reactive_object/reactive_object.h"
 
@@ -191,6 +193,8 @@ void Enemy::TakeOverEntityMotion() {
     } else {
         m_motion->CopyMotionFrom(from);
     }
+    // A passer-by's body is a plain cylinder; the fighter that replaces him does not keep that flag.
+    m_motion->collision.SetCylinderFlag(false);
     if (m_humanDraw != nullptr && human->m_humanDraw != nullptr) m_humanDraw->CopyColoursFrom(*human->m_humanDraw);
     RefreshHand0();
 }
@@ -371,7 +375,8 @@ int32_t Enemy::ChooseGrabKind(int32_t targetSlot, int32_t variant) {
     Fighter* t = GetFighterBySlot(targetSlot);
     if (t == nullptr || t->aiMotion.attribute17 != 0) return 0;
     const CActionFighterManager* m = GetFighterManager();
-    const int32_t bearing = m != nullptr ? enemy_impl::Signed16(m->GetRelativeDirection(targetSlot, slot)) : 0;
+    // Whether the target's body shows towards this enemy (its display heading, not its facing word).
+    const int32_t bearing = m != nullptr ? enemy_impl::Signed16(m->GetHeadingDifference(targetSlot, slot)) : 0;
     const int32_t facing = std::abs(bearing) < 0x4000 ? 1 : 0;
     return ChooseGrabKindForKind(kind, facing, GetFighterHeldKind(*this), variant);
 }
@@ -514,7 +519,8 @@ void Enemy::UpdateHeldWeaponAttack() {
         stateFlags &= ~(1u << 29);
         if (command) {
             if (IsGrabbing()) ReleaseGrab(2);
-            attackMode = 6;
+            // The weapon's own attack (mode 6): the state request and its combo table come with it.
+            RequestAttack(6);
             stateFlags |= kStateFlagReenter;
             attackFlags |= (1u << 26) | (1u << 28);
         }
@@ -623,18 +629,39 @@ void Enemy::PlaceNearTarget(int32_t drop) {
     const int32_t a = int32_t((enemy_impl::NextPlaceRandom() & 0x7800u) * 2u);
     const float rad = float(a) * (3.14159265358979323846f / 32768.0f);
     m_angle = a;
+    // The enemy starts where the target stands, so that its walk out meets any wall between the two.
+    m_position = target->m_position;
     EntityVec4 p = target->m_position;
     p.x += -2.0f * std::sin(rad);
     p.y += drop ? 2.5f : 0.0f;
     p.z += -2.0f * std::cos(rad);
-    m_position = p;
+    FinishPlacement(p, drop, true);
+}
+
+void Enemy::FinishPlacement(const EntityVec4& p, int32_t drop, bool nearTarget) {
     if (drop) {
+        m_position = p;
         RequestState(kStateFall);
     } else {
+        // A standing placement moves the body through the world's collision: a wall in the way stops it
+        // short of P instead of leaving it inside or behind the wall.
+        MoveWithCollision(p);
         const int32_t idle = LookupMotionSetEntry(moveset, 220);
         if (idle != 255) PlayIdleMotion(idle);
         ReturnToNeutral(0);
+        if (nearTarget) {
+            // One motion step at once: the body stands at its new spot in this frame already.
+            if (m_motion != nullptr) m_motion->UpdateMotion();
+            if (CActionPtcMan* ptc = GetPtcManager()) {
+                EntityVec4 at;
+                GetPosition(&at);
+                const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, at.x, at.y, at.z, 1};
+                ptc->PlayWithMatrix(kPlacementEffect, m);
+            }
+        }
     }
+    // The jump is no wade through the water: the splash generator samples afresh from the new spot.
+    ResetHumanWaterfacePtcGen(this);
 }
 
 EnemyViewQuery GetEnemyViewQuery() {
@@ -674,14 +701,7 @@ void Enemy::PlaceOutOfView(int32_t drop) {
     p.x = view.eye[0] + dx * c + dz * s;
     p.y = view.eye[1];
     p.z = view.eye[2] - dx * s + dz * c;
-    m_position = p;
-    if (drop) {
-        RequestState(kStateFall);
-    } else {
-        const int32_t idle = LookupMotionSetEntry(moveset, 220);
-        if (idle != 255) PlayIdleMotion(idle);
-        ReturnToNeutral(0);
-    }
+    FinishPlacement(p, drop, false);
 }
 
 // ---- The blocking wall ----

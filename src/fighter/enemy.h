@@ -82,7 +82,10 @@ public:
     int32_t GetGrabEscapeCount() const override { return grabEscapeCount; }
     int32_t GetGrabGripCount() const override { return grabGripCount; }
     void WearGrabHoldTime(int32_t amount, int32_t floor) override;
-    int32_t ChooseGrabKind(int32_t slot, int32_t variant) override;
+    // The grab states ask for the kind of a grab on a target; an enemy answers from its kind's grab table
+    // (the plain variant).
+    int32_t ChooseGrabKind(int32_t target) override { return ChooseGrabKind(target, 0); }
+    int32_t ChooseGrabKind(int32_t slot, int32_t variant);
     int32_t SkipsNeutralThink() override { return 0; }
     int32_t CannotDieNow() const override { return 0; }
     int32_t IsDamageSuspended() const override { return 0; }
@@ -122,6 +125,12 @@ public:
     int32_t usedHeatActionCount = 0;      // the ids the bits cover
 
 protected:
+    // The arrival effect of a standing placement near the target.
+    static constexpr uint32_t kPlacementEffect = 126520008u;
+    // The placement's last steps: a drop falls from P; otherwise the body moves to P through the collision
+    // and takes its idle and neutral, and near the target its motion steps once and the arrival effect plays
+    // where it stands. Either way its splash generator starts afresh.
+    void FinishPlacement(const EntityVec4& p, int32_t drop, bool nearTarget);
     void DestroyWall();
     void TurnBy(int32_t delta);
     bool TestWeaponCommand();

@@ -15,6 +15,7 @@
 #include "src/fighter/enemy_group_limits.h"
 #include "src/hact/hact_manager.h"
 #include "src/mission/scenario_state.h"
+#include "src/motion/human_motion.h"
 #include "src/stage/stage_action.h"
 
 namespace {
@@ -43,6 +44,12 @@ void Position(const Fighter* f, float out[4]) {
     out[0] = f->m_position.x;
     out[1] = f->m_position.y;
     out[2] = f->m_position.z;
+    out[3] = 0.0f;
+}
+
+// Where the fighter's body stands: its motion's root, which may run ahead of the entity's position.
+void RootPosition(const Fighter* f, float out[4]) {
+    f->GetRootPosition(out);
     out[3] = 0.0f;
 }
 
@@ -286,7 +293,7 @@ void EnemyManager::UpdateGroupCombat() {
     // 13. The ring: at least 6 points, at most the 12 it has room for; opponents past 12 keep their own goal.
     ringCount = std::min(std::max(6, opponents), kEnemyRingPoints);
     float centrePos[4] = {};
-    if (centreFighter != nullptr) Position(centreFighter, centrePos);
+    if (centreFighter != nullptr) RootPosition(centreFighter, centrePos);
     for (int32_t i = 0; i < 4; ++i) ringCentre[i] = centrePos[i];
     const float radius = groupMode == 5 ? kGuardedRingRadius : kRingRadius;
     for (int32_t j = 0; j < ringCount; ++j) {
@@ -310,7 +317,7 @@ void EnemyManager::UpdateGroupCombat() {
     if (bossSlot != -1) {
         Fighter* boss = m->GetFighter(bossSlot);
         if (boss != nullptr) {
-            Position(boss, bossPosition);
+            RootPosition(boss, bossPosition);
             const int32_t d = m->GetDirection(bossSlot, centre);
             for (int32_t g = 0; g < kEnemyGuardPoints; ++g) {
                 const uint32_t phi = uint32_t(g * 0x0CCC - d + 0x2000) & 0xFFFF;
@@ -429,9 +436,10 @@ uint32_t EnemyManager::ScoreOpponents(FighterDistanceEntry* list, int32_t count)
         if (c->behaviourFlags & (1u << 8)) score += 5.0f;
         if (GetFighterHeldKind(*f) != 0) score += 1.0f;
         if (centre != nullptr) {
-            const float dx = f->m_position.x - centre->m_position.x;
-            const float dy = f->m_position.y - centre->m_position.y;
-            const float dz = f->m_position.z - centre->m_position.z;
+            float a[4], b[4];
+            enemy_group::RootPosition(f, a);
+            enemy_group::RootPosition(centre, b);
+            const float dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
             const float dist = std::sqrt(dx * dx + dy * dy + dz * dz);
             if (dist < c->engageRange) score += 1.5f;
             if (dist < 1.4f) {
@@ -568,7 +576,9 @@ void EnemyManager::UpdatePhases(const FighterDistanceEntry* list, int32_t count,
         if (s < 0 || s >= kFighterSlots || !(mask & SlotBit(s))) continue;
         Fighter* f = m->GetFighter(s);
         if (f == nullptr) continue;
-        f->motionCollisionGroup = 0x8000 + k;
+        // The ready fighters ahead of it in the list take the lower groups, so the order also settles who
+        // gives way when two bodies meet.
+        if (f->m_motion != nullptr) f->m_motion->collision.SetGroup(uint16_t(0x8000 + k));
         EnemyControl* c = f->GetControl();
         if (c == nullptr) continue;
         if (f->GetInputMode() != 1) {

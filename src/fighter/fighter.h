@@ -1320,7 +1320,6 @@ public:
     virtual int32_t GetGrabEscapeCount() const { return 0; }
     virtual int32_t GetGrabGripCount() const { return 0; }
     virtual void WearGrabHoldTime(int32_t /*amount*/, int32_t /*floor*/) {}
-    virtual int32_t ChooseGrabKind(int32_t /*slot*/, int32_t /*variant*/) { return 0; }
     virtual int32_t IsWalkAllowed() const { return 1; }
     virtual int32_t IsRunAllowed() const { return 1; }
     // Whether a fighter of `role` is this fighter's opponent (its strikes, grabs and objects may meet it); a
@@ -1330,8 +1329,6 @@ public:
     float visibility = 0.0f;
     // The motion's body collision switched off (the training dummy; its motion collision is off as well).
     uint8_t motionCollisionOff = 0;
-    // The motion collision group the group-combat step gives an enemy (0x8000 + its order among the ready).
-    int32_t motionCollisionGroup = 0;
 
     // ---- end of enemy and AI hooks ----
 

@@ -93,8 +93,9 @@ void BoneMotion::RebuildWorldMatrix() {
 
 int32_t BoneMotion::GetMotionIndex() const { return IndexOf(current.id); }
 
-void BoneMotion::SetFrame(float frame) {
+bool BoneMotion::SetFrame(float frame) {
     if (controller != nullptr) controller->layers[0].time = frame;
+    return true;
 }
 
 void BoneMotion::AdvanceAndEvaluate() {

@@ -61,7 +61,8 @@ public:
     virtual int32_t GetMotionFrameCount() const;
     virtual const float* GetWorldMatrix();
     virtual int32_t GetMotionIndex() const;
-    virtual void SetFrame(float frame);
+    // Sets the frame; answers whether the motion it lands in can play (a motion of its own data always can).
+    virtual bool SetFrame(float frame);
     virtual void SetMotionId(int32_t id) { pendingId = id; }
     virtual void AdvanceAndEvaluate();
     virtual uint32_t CollectBlendMotions(int32_t* out) const;

@@ -189,8 +189,8 @@ uint32_t FighterMotion::CollectBlendMotions(int32_t* out) const {
         const Motion::BlendState& b = blendRing[(blendHead + i) % kBlendRing];
         if (b.second.id != 0) out[n++] = IndexOf(b.second.id);
     }
+    out[n++] = IndexOf(kOverlayB);  // 4668, then 4669
     out[n++] = IndexOf(kOverlayA);
-    out[n++] = IndexOf(kOverlayB);
     return n;
 }
 
@@ -362,7 +362,8 @@ int16_t PlayerMotion::CyclePhaseFor(int32_t previous, float frame, float length,
         case 387: case 437: case 476: case 2765: case 5229:
             return 128;
         case 458: case 461:
-            return (cyclePhase >= 0 && cyclePhase < 128 && blendCount > 0) ? 128 : 0;
+            // No phase (-1) counts as below the half too.
+            return (cyclePhase < 128 && blendCount > 0) ? 128 : 0;
         case 3289: case 3290: case 5233:
             if (!(pendingLength > 0.0f)) return 0;
             return eighth((pendingLength - (length - frame)) * 256.0f / pendingLength);

@@ -80,9 +80,10 @@ float HActMotion::GetMotionLength() const { return IsMotionValid() ? float(bindi
 
 int32_t HActMotion::GetMotionFrameCount() const { return IsMotionValid() ? binding->slot(motionNumber)->motion->length : 1; }
 
-void HActMotion::SetFrame(float frame) {
+bool HActMotion::SetFrame(float frame) {
     hactFrame = frame;
     current.frame = frame;
+    return IsMotionValid();
 }
 
 void HActMotion::SetWorldMatrix(const float* m) {

@@ -42,8 +42,11 @@ public:
     void EvaluatePose(uint32_t worker) override;
     void ApplyArmSolvers() override;
     bool IsMotionReady() const override { return true; }
-    // The stored frame (read back by GetFrame).
-    void SetFrame(float frame) override;
+    // The scene places the character: nothing of the human motion's placement runs after a move.
+    void FinishPlacement() override {}
+    // Stores the frame (read back by GetFrame); answers whether the chosen motion is valid in the heat
+    // action's data.
+    bool SetFrame(float frame) override;
 
     // The pose at the stored frame of the chosen motion, once per frame: with a motion that is not valid the
     // bind pose; the transform is read back from the root bone under the world matrix.

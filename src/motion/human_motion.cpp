@@ -199,9 +199,9 @@ void HumanMotion::SetActionSetOverride(int32_t key, int32_t id) {
     }
 }
 
-void HumanMotion::SetFrame(float frame) {
+bool HumanMotion::SetFrame(float frame) {
     current.frame = frame;
-    BoneMotion::SetFrame(frame);
+    return BoneMotion::SetFrame(frame);
 }
 
 // ---- the lean

@@ -92,7 +92,7 @@ public:
     void FinishFrameInOrder() override {}
     void SetPosition(const float* position) override;
     void SetSuspended(uint32_t flag) override;
-    void SetFrame(float frame) override;
+    bool SetFrame(float frame) override;
     void SetMotionId(int32_t id) override;
     void CreateController() override;
     void SetupLayers() override;

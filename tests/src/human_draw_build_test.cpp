@@ -107,6 +107,39 @@ TEST_F(HumanDrawBuild, AModelGetsItsRecordPartsAndNumberedPartsUpToTheFirstGap) 
     EXPECT_EQ(d.m_clothSetUps, 1u);
 }
 
+// A part keeps its colour index below its colour count or, from 50 on, below its colour base + 50; any other
+// index becomes colour 0. Face parts (kind 4) read the colour word's second byte, the others its first.
+TEST_F(HumanDrawBuild, APartKeepsItsColourIndexOnlyWithinItsColoursOrItsBase) {
+    // c_ft_man: 3 colours, no base; c_bt_man: 2 colours and a base of 4 (colours 50-53).
+    ReleaseElementLists();
+    const std::string colours = zelk_test::write_colour_list(
+        {{1, 3, 0}, {2, 2, 4}, {3, 1, 0}, {4, 1, 0}, {5, 1, 0}, {6, 1, 0}, {7, 1, 0}, {0, 1, 0}}, true);
+    void* block = std::malloc(colours.size());
+    std::memcpy(block, colours.data(), colours.size());
+    ASSERT_TRUE(CreateColorList(block, uint32_t(colours.size())));
+    BuildElementLists();
+    CHumanDraw d("c_em_default", 0, 0, -1, 0, nullptr, 0);
+    struct Case {
+        const char* part;
+        uint32_t word;
+        int32_t kind;
+        int32_t colour;
+    } cases[] = {
+        {"c_ft_man", 0x02, 2, 2},   {"c_ft_man", 0x03, 2, 0},   {"c_ft_man", 50, 2, 0},
+        {"c_ft_man", 0x0200, 4, 2}, {"c_ft_man", 0x0002, 4, 0}, {"c_ft_man", 0x0300, 4, 0},
+        {"c_bt_man", 1, 2, 1},      {"c_bt_man", 2, 2, 0},      {"c_bt_man", 50, 2, 50},
+        {"c_bt_man", 53, 2, 53},    {"c_bt_man", 54, 2, 0},     {"c_bt_man", 49, 2, 0},
+    };
+    for (const Case& c : cases) {
+        const human_draw::CDrawObject* o = d.AddDrawObject(Key(c.part).data(), c.word, 2, c.kind, 0x80000000u);
+        ASSERT_NE(o, nullptr) << c.part;
+        ASSERT_NE(o->colour, nullptr) << c.part;
+        uint8_t want[32];
+        HumanColorCacheKey(Key(c.part).data(), c.colour, want);
+        EXPECT_EQ(std::memcmp(o->colour->cacheKey, want, 32), 0) << c.part << " word " << c.word << " kind " << c.kind;
+    }
+}
+
 TEST_F(HumanDrawBuild, UnknownNamesBecomeTheDefaultModelAndPartsAreShared) {
     CHumanDraw a("nobody", 0, 0, -1, 0, nullptr, 0);
     EXPECT_EQ(std::memcmp(a.m_modelKey, Key("c_em_default").data(), 32), 0);

@@ -1,7 +1,7 @@
 // A loaded part mesh in a person's draw, for the tests of the effects that redraw a person's body: a model of
 // the caller's meshes (materials), each with sections on vertex buffers of the given vertex formats, built with
-// the model writer, loaded, and put as the only draw object of the draw. The object and its mesh are
-// released when this goes. Needs a running graphics layer. Header-only.
+// the model writer, loaded, and put at the end of the draw's objects under the part name. The object and its
+// mesh are released when this goes. Needs a running graphics layer. Header-only.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,9 +22,11 @@ namespace zelk_test {
 class BodyMeshPart {
 public:
     // meshes[i] lists the vertex formats of mesh i's sections; sections are numbered in that order.
-    BodyMeshPart(CHumanDraw* draw, const std::vector<std::vector<uint64_t>>& meshes) : draw_(draw) {
+    BodyMeshPart(CHumanDraw* draw, const std::vector<std::vector<uint64_t>>& meshes,
+                 const char* partName = "c_body_tester")
+        : draw_(draw) {
         mesh_fixture::ModelBuilder b;
-        b.spec.name = "c_body_tester";
+        b.spec.name = partName;
         for (const std::vector<uint64_t>& formats : meshes) {
             const uint32_t first = b.Material("body_tester_shader", uint32_t(formats.size()));
             for (uint32_t k = 0; k < formats.size(); ++k) {
@@ -54,16 +56,22 @@ public:
         } else {
             delete mesh;
         }
-        draw_->m_first = draw_->m_last = object_;
-        draw_->m_objectCount = 1;
+        object_->prev = draw_->m_last;
+        if (draw_->m_last != nullptr)
+            draw_->m_last->next = object_;
+        else
+            draw_->m_first = object_;
+        draw_->m_last = object_;
+        ++draw_->m_objectCount;
         for (int i = 0; i < 4 && object_->loadState != 3; ++i) object_->StepLoad(draw_);
         EXPECT_EQ(object_->loadState, 3);
         EXPECT_NE(object_->Mesh(), nullptr);
     }
     ~BodyMeshPart() {
-        draw_->m_first = draw_->m_last = nullptr;
-        draw_->m_objectCount = 0;
         if (object_ != nullptr) {
+            (object_->prev != nullptr ? object_->prev->next : draw_->m_first) = object_->next;
+            (object_->next != nullptr ? object_->next->prev : draw_->m_last) = object_->prev;
+            --draw_->m_objectCount;
             object_->Release();
             delete object_;
         }

@@ -270,7 +270,7 @@ TEST(EctlAnchors, WayPointAnswersAnchorTheRightPoint) {
     EXPECT_FLOAT_EQ(c.anchor[1], 1.0f);
     EXPECT_FLOAT_EQ(c.anchor2[0], 6.0f);
     // Blocked line, the finder answers "go direct": the fighter itself is anchored.
-    v.findWayPoint = nullptr;
+    v.findWayPoint = [](const Fighter&, const float*, const float*, int32_t, float, float*) { return true; };
     EXPECT_EQ(c.SetAnchorTowards(&target, 0, 1), 1);
     EXPECT_FLOAT_EQ(c.anchor[0], 6.0f);
     EXPECT_FLOAT_EQ(c.anchor[2], 8.0f);

@@ -1,10 +1,11 @@
-// The enemy class: set-up, the AI step, defeat credit, skills, movesets, grab kinds and the blocking wall; and
-// the ally and training-dummy classes.
+// The enemy class: set-up, the AI step, defeat credit, skills, movesets, grab kinds, the blocking wall and
+// the placements near the target and out of view; and the ally and training-dummy classes.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "src/hud/enemy_gauge.h"
 #include "tests/support/hud_actions.h"
@@ -16,6 +17,12 @@
 #include "src/camera/camera_base.h"
 #include "src/camera/camera_manager.h"
 #include "src/colosseum/arena.h"
+#include "engine/collision/collision_world.h"
+#include "engine/collision/primitive_pool.h"
+#include "src/effect/entity_module.h"
+#include "src/effect/human_particle_generators.h"
+#include "src/ptc/ptc_manager.h"
+#include "tests/support/ptc_test_bodies.h"
 #include "src/colosseum/fighter_training.h"
 #include "tests/support/arena_state_scope.h"
 #include "src/enemy/enemy_difficulty.h"
@@ -310,9 +317,11 @@ TEST(EnemySetup, AFighterThatReplacesAPersonInAStreetEncounterTakesOverHisMotion
         e.m_humanDraw = new CHumanDraw();
         Motion::HumanMotion motion{&e, -1};
         e.m_motion = &motion;
+        motion.collision.SetCylinderFlag(true);
         e.OnSetup();
         ASSERT_NE(e.m_humanDraw, nullptr);
         EXPECT_EQ(e.m_motion->GetMotionId() == 1234, c.takesOver);
+        EXPECT_EQ((motion.collision.Flags() & Motion::kCollisionCylinderFlag) == 0, c.takesOver);
         EXPECT_EQ(e.m_motion->requestedStartFrame == 12.5f, c.takesOver);
         EXPECT_EQ(e.m_motion->layerMotion, c.keepsLayer ? 55 : 0);
         EXPECT_EQ(e.m_motion->GetSpeedScale(), c.keepsLayer ? 0.8f : 1.0f);
@@ -971,4 +980,155 @@ TEST(EnemyPlacement, OutOfViewLandsTwoUnitsFromTheCurrentCameraOutsideItsView) {
     g_pActionManager = saved;
     // Without a camera manager there is no view.
     EXPECT_FALSE(GetEnemyViewQuery().valid);
+}
+
+namespace {
+namespace enemy_placement_test {
+
+// Walls on four sides of (20, 0, -5), one unit away: every spot two units off lies beyond one of them.
+struct WallRing {
+    static constexpr float kX = 20.0f, kZ = -5.0f;
+    WallRing() {
+        ct::reset_world(0);
+        const float sides[4][4] = {{1, 0, 0.1f, 1.2f}, {-1, 0, 0.1f, 1.2f}, {0, 1, 1.2f, 0.1f}, {0, -1, 1.2f, 0.1f}};
+        for (const auto& s : sides) {
+            ct::aabox box{};
+            box.centre = ct::vec4{kX + s[0], 1.0f, kZ + s[1], 2.5f};
+            box.half = ct::vec4{s[2], 2.0f, s[3], 0.0f};
+            handles.push_back(ct::add_aabox(box, 7, 0xffff));
+        }
+    }
+    ~WallRing() {
+        for (uint32_t h : handles)
+            if (h != ct::kInvalidHandle) ct::remove_primitive(h);
+    }
+    std::vector<uint32_t> handles;
+};
+
+// An enemy whose motion holds its placement, a target in its lock-on slot at the ring's centre, the action
+// tree with a particle manager that knows the arrival effect, and a splash generator that has started.
+class EnemyPlacementScene : public testing::Test {
+protected:
+    static constexpr uint32_t kArrival = 126520008u;
+    void SetUp() override {
+        saved = g_pActionManager;
+        actions = new CActionManager();
+        g_pActionManager = actions;
+        ptc = new CActionPtcMan(kActionIdPtcMan, 21, 0, kActionNoParent);
+        zelk_test::add_ptc_bodies(*ptc, {int32_t(kArrival)});
+        enemy_fixture::PlaceAt(target, WallRing::kX, WallRing::kZ);
+        slots.Place(1, &target, kRolePlayer);
+        e.OnSetup();
+        e.lockOnSlot = 1;
+        e.m_motion = &motion;
+        motion.collision.SetNoGravity(true);
+        e.m_placementMirrored = true;
+        splash = EnsureEntityModule<HumanWaterfacePtcGen>(&e, kHumanWaterfacePtcGenName);
+        ASSERT_NE(splash, nullptr);
+        splash->generator = new EffectWaterfacePtcGen;
+        splash->generator->primed = 1;
+    }
+    void TearDown() override {
+        RemoveEntityModule(&e, kHumanWaterfacePtcGenName);
+        e.m_motion = nullptr;
+        e.m_placementMirrored = false;
+        slots.Reset();
+        actions->DestroyAll();
+        delete actions;
+        g_pActionManager = saved;
+    }
+    // Puts the enemy at a spot, its motion with it.
+    void StandAt(float x, float z) {
+        e.m_position = EntityVec4{x, 0.0f, z, 1.0f};
+        e.m_placementMirror = EntityVec4{};
+        e.SyncPlacement();
+    }
+    float DistanceFrom(float x, float z) {
+        EntityVec4 at;
+        e.GetPosition(&at);
+        return std::hypot(at.x - x, at.z - z);
+    }
+
+    CActionManager* saved = nullptr;
+    CActionManager* actions = nullptr;
+    CActionPtcMan* ptc = nullptr;
+    zelk_test::TestFighterSlots slots;
+    Enemy target{Rec(4)};
+    Enemy e{Rec(4)};
+    Motion::HumanMotion motion{&e, -1};
+    HumanWaterfacePtcGen* splash = nullptr;
+};
+
+}  // namespace enemy_placement_test
+}  // namespace
+
+using enemy_placement_test::EnemyPlacementScene;
+using enemy_placement_test::WallRing;
+
+// Placed near its target, an enemy starts where the target stands and walks out to its spot two units off
+// through the world's collision: a wall in between stops it on the target's side. A drop falls from its spot
+// above. Standing, its motion steps at once and the arrival effect plays where it stands; either way its
+// splash generator samples afresh, without being taken away.
+TEST_F(EnemyPlacementScene, NearTheTargetAStandingEnemyStopsAtAWallAndArrivesWithItsEffect) {
+    struct Case {
+        bool wall;
+        int32_t drop;
+        float distance;  // from the target, 0: less than the wall's one unit
+    } const cases[] = {{false, 0, 2.0f}, {true, 0, 0.0f}, {true, 1, 2.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "wall " << c.wall << " drop " << c.drop);
+        std::unique_ptr<WallRing> ring(c.wall ? new WallRing : nullptr);
+        ptc->KillAll();
+        splash->generator->primed = 1;
+        StandAt(WallRing::kX + 10.0f, WallRing::kZ + 10.0f);  // outside the ring
+        e.PlaceNearTarget(c.drop);
+        const float d = DistanceFrom(WallRing::kX, WallRing::kZ);
+        if (c.distance > 0.0f)
+            EXPECT_NEAR(d, c.distance, 1e-3f);
+        else
+            EXPECT_LT(d, 1.0f);
+        EntityVec4 at;
+        e.GetPosition(&at);
+        EXPECT_FLOAT_EQ(at.y, c.drop ? 2.5f : 0.0f);
+        ASSERT_EQ(FindHumanWaterfacePtcGen(&e), splash) << "the generator stays";
+        EXPECT_EQ(splash->generator->primed, 0);
+        ASSERT_EQ(ptc->CountLive(kArrival), c.drop ? 0 : 1);
+        if (c.drop) continue;
+        // The effect stands upright where the enemy came to stand, and the motion's step started there.
+        const CPtcInstance* effect = zelk_test::last_live_ptc(*ptc);
+        ASSERT_NE(effect, nullptr);
+        const float want[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, at.x, at.y, at.z, 1};
+        for (int k = 0; k < 16; ++k) EXPECT_FLOAT_EQ(effect->m_matrix[k], want[k]) << k;
+        EXPECT_FLOAT_EQ(motion.previousPosition[0], at.x);
+        EXPECT_FLOAT_EQ(motion.previousPosition[2], at.z);
+    }
+}
+
+// Out of view, a standing enemy walks from where it stands to its spot two units from the camera through the
+// collision, and arrives without the effect; its splash generator samples afresh.
+TEST_F(EnemyPlacementScene, OutOfViewAStandingEnemyStopsAtAWallWithoutTheEffect) {
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    auto* camera = new CCameraStatic();
+    const float eye[3] = {WallRing::kX, 0.0f, WallRing::kZ};
+    const float look[3] = {WallRing::kX, 0.0f, WallRing::kZ + 5.0f};
+    camera->SetEye(eye);
+    camera->SetTarget(look);
+    camera->SetFovAngle16(0x2000);
+    cameras->SwitchNow(int32_t(cameras->AddCamera(camera)), 0);
+    for (bool wall : {false, true}) {
+        SCOPED_TRACE(wall);
+        std::unique_ptr<WallRing> ring(wall ? new WallRing : nullptr);
+        splash->generator->primed = 1;
+        StandAt(WallRing::kX, WallRing::kZ);  // inside the ring
+        e.PlaceOutOfView(0);
+        const float d = DistanceFrom(WallRing::kX, WallRing::kZ);
+        if (wall)
+            EXPECT_LT(d, 1.0f);
+        else
+            EXPECT_NEAR(d, 2.0f, 1e-3f);
+        EXPECT_EQ(ptc->CountLive(kArrival), 0);
+        ASSERT_EQ(FindHumanWaterfacePtcGen(&e), splash) << "the generator stays";
+        EXPECT_EQ(splash->generator->primed, 0);
+    }
 }

@@ -96,6 +96,37 @@ TEST_F(HActMotionTest, TheCharacterPosesAtTheHeatActionsFrameUnderTheScenesMatri
     delete h;
 }
 
+// The heat action learns from the frame it sets whether the chosen motion can play; and the scene alone places
+// the character: the human motion's placement after a move leaves where the pose put it untouched.
+TEST_F(HActMotionTest, SettingTheFrameAnswersValidityAndThePlacementStepLeavesTheSceneItsPlace) {
+    auto* h = Motion::CreateMotion<Motion::HActMotion>(nullptr, 10, 2);
+    ASSERT_NE(h, nullptr);
+    std::vector<uint8_t> data = Image(2.0f);
+    ASSERT_TRUE(h->AttachMotionData(data.data(), uint32_t(data.size()), 0));
+    struct Case {
+        int32_t slot;
+        bool valid;
+    } cases[] = {{0, true}, {1, false}, {-1, false}};
+    for (const Case& c : cases) {
+        h->SelectSlot(c.slot);
+        Motion::BoneMotion* base = h;  // as every motion's frame is set
+        EXPECT_EQ(base->SetFrame(4.0f), c.valid) << c.slot;
+        EXPECT_EQ(h->GetFrame(), 4.0f);
+    }
+    const float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, 0, 2, 1};
+    h->SelectSlot(0);
+    h->SetTime(5.0f / 30.0f);
+    h->SetBaseMatrix(world);
+    h->Evaluate();
+    const float placed[3] = {h->transform.position[0], h->transform.position[1], h->transform.position[2]};
+    EXPECT_NEAR(placed[2], 3.0f, 1e-4f) << "the root at frame 5 under the scene's matrix";
+    h->playSpeed = 0.5f;
+    h->UpdateAfterPhysics();
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(h->transform.position[k], placed[k]) << k;
+    EXPECT_EQ(h->playSpeed, 0.5f) << "nothing of the placement's finish ran";
+    delete h;
+}
+
 TEST_F(HActMotionTest, TheHumanSetsViewKeepsItsFilesAndTurnsHandsOff) {
     Motion::HActMotion h(static_cast<const void*>(this), 2);
     EXPECT_EQ(h.AddMotionFile("a.gmt", -1), 0);
