@@ -10,7 +10,6 @@
 #include "engine/base/angle.h"
 #include "engine/base/heap.h"
 #include "src/action/action_manager.h"
-#include "src/action/action_random_encount.h"
 #include "src/colosseum/arena_state.h"
 #include "src/entity/entity_registry.h"
 #include "src/fighter/enemy_manager.h"
@@ -44,14 +43,6 @@ void ForEachSlot(uint32_t mask, F&& f) {
         mask &= ~SlotBit(slot);
         f(slot);
     }
-}
-
-// The random encounter (its action exists) has a group engaged, fought or beyond.
-bool IsStreetEncounterBusy() {
-    const auto* encounter = dynamic_cast<const CActionRandomEncount*>(GetActionById(kRandomEncountActionId));
-    if (encounter == nullptr) return false;
-    const int32_t state = encounter->GetStateWord();
-    return state >= 2 && state <= 4;
 }
 
 bool IsOpponentRole(uint32_t role) { return role == kRoleEnemy || role == kRoleNamedEnemy; }
@@ -489,8 +480,9 @@ void CActionFighterManager::CreatePendingFighters() {
         }
         if (record.entityNumber == -1) record.entityNumber = int32_t(32 * generation + uint32_t(slot));
         if ((record.role == kRoleEnemy || record.role == kRoleNamedEnemy) && (record.flags & kSpawnFromEntity)) {
-            // A passer-by turned enemy in the middle of a street encounter keeps out of the others' way.
-            if (fighter_manager::IsStreetEncounterBusy()) record.flags |= kSpawnCollisionOff;
+            // A passer-by turned enemy keeps its motion collision even in the middle of a street encounter:
+            // in a street fight nothing else keeps a fighter out of another (the body collision runs in
+            // mission battles only), and one without it walks into the player's own place.
             if (Entity* e = g_pEntityManager != nullptr ? g_pEntityManager->FindById(uint32_t(record.entityNumber))
                                                         : nullptr) {
                 // Where the body stands and faces: the motion's placement, the entity's for one without.

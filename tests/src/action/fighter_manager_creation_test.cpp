@@ -1,6 +1,7 @@
 // What the fighter manager's creation pass gives a new fighter's motion: its collision reports the
-// fighter's id, and an enemy that replaces a passer-by in a busy street encounter starts with its collision
-// off, standing where the passer-by's motion stood.
+// fighter's id, an enemy starts with its collision off only when its record asks (a passer-by turned enemy
+// in a busy street encounter keeps it, so that it cannot walk into the player), and one that replaces a
+// passer-by stands where the passer-by's motion stood.
 #include <gtest/gtest.h>
 
 #include "src/action/action_fighter_manager.h"
@@ -62,22 +63,23 @@ TEST_F(Creation, EveryNewFightersMotionCollisionCarriesItsId) {
     }
 }
 
-TEST_F(Creation, AnEnemyReplacingAPasserByInABusyStreetEncounterStartsWithItsCollisionOff) {
+TEST_F(Creation, AnEnemyStartsWithItsCollisionOffOnlyWhenItsRecordAsks) {
     struct Case {
         const char* what;
         bool encounter;
         int8_t slotState;  // -1: every slot free
         bool fromEntity;
         uint8_t role;
+        bool asked;  // the record carries the collision-off flag itself
         bool collisionOff;
     } const cases[] = {
-        {"engaged group", true, kEncounterEngaged, true, kRoleEnemy, true},
-        {"fought group, named enemy", true, kEncounterFought, true, kRoleNamedEnemy, true},
-        {"group still waiting", true, kEncounterWaiting, true, kRoleEnemy, false},
-        {"no group busy", true, -1, true, kRoleEnemy, false},
-        {"no encounter", false, -1, true, kRoleEnemy, false},
-        {"the record names nobody", true, kEncounterEngaged, false, kRoleEnemy, false},
-        {"an ally", true, kEncounterEngaged, true, kRoleNpc, false},
+        {"engaged group", true, kEncounterEngaged, true, kRoleEnemy, false, false},
+        {"fought group, named enemy", true, kEncounterFought, true, kRoleNamedEnemy, false, false},
+        {"group still waiting", true, kEncounterWaiting, true, kRoleEnemy, false, false},
+        {"no encounter", false, -1, true, kRoleEnemy, false, false},
+        {"asked, engaged group", true, kEncounterEngaged, true, kRoleEnemy, true, true},
+        {"asked, named enemy", false, -1, false, kRoleNamedEnemy, true, true},
+        {"asked, an ally", false, -1, false, kRoleNpc, true, false},
     };
     for (const Case& c : cases) {
         CActionRandomEncount* encounters = nullptr;
@@ -88,10 +90,10 @@ TEST_F(Creation, AnEnemyReplacingAPasserByInABusyStreetEncounterStartsWithItsCol
         }
         FighterSpawnRecord r = fighter_test::Record(c.role);
         if (c.fromEntity) r.flags |= kSpawnFromEntity;
+        if (c.asked) r.flags |= kSpawnCollisionOff;
         Fighter* f = Create(r);
         ASSERT_NE(f, nullptr) << c.what;
         ASSERT_NE(f->m_motion, nullptr) << c.what;
-        EXPECT_EQ((f->GetSpawnRecord().flags & kSpawnCollisionOff) != 0, c.collisionOff) << c.what;
         EXPECT_EQ(f->m_motion->collision.IsEnabled(), !c.collisionOff) << c.what;
         RequestRemoveAllFighters();
         if (encounters != nullptr) actions.DestroyAction(encounters);
