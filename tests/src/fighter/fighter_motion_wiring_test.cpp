@@ -31,6 +31,7 @@
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
 #include "tests/src/fighter/fighter_fixture.h"
+#include "tests/src/fighter/fighter_motion_system_fixture.h"
 #include "tests/src/fighter/hits_fixture.h"
 #include "tests/support/gmt_writer.h"
 #include "src/motion/file_motion_set.h"
@@ -55,19 +56,9 @@ zelk_test::motion_list_entry Event(uint16_t start, uint16_t end, uint16_t value,
     return e;
 }
 
-class FighterMotionWiringTest : public gs_test::Graphics {
+class FighterMotionWiringTest : public fighter_motion_system::MotionSystemTest {
 protected:
-    void SetUp() override {
-        Graphics::SetUp();
-        ASSERT_EQ(vqd::time_init(), 0u);
-        ASSERT_EQ(vqd::file_system_start(64, 0), 0u);
-        savedServices = g_HumanMotionServices;
-        savedActions = g_pActionManager;
-        actions = new CActionManager();
-        g_pActionManager = actions;
-        manager = std::make_unique<MotionManager>(4, 15, 5, 315);
-        zelk_test::motion_property_spec properties;
-        properties.data_names = {"d0"};
+    void DescribeMotions(zelk_test::motion_property_spec& properties) override {
         // Up to the step motions: the kind-0 steps (236-242) slide, with their end window (part 4) late in the
         // motion; the kind-3 steps (228-231) have none and do not.
         for (int i = 0; i < 244; ++i) properties.motions.push_back(zelk_test::motion_playing("m" + std::to_string(i), 0));
@@ -108,36 +99,7 @@ protected:
         properties.motions[3].events = {Event(0, 40, 0, 25, 0x20104020u, 0, {})};
         // Motion 6 takes no layered motion (bit 1 of its second flag byte).
         properties.motions[6].attributes[1] = 0x02;
-        const std::string bytes = zelk_test::write_motion_property(properties, true);
-        ASSERT_TRUE(manager->GetPropertyFile()->Parse(bytes.data(), bytes.size()));
-        manager->OnFirstFrame();
-        zelk_test::gmt_spec file;
-        file.name = "fdata";
-        zelk_test::gmt_motion m;
-        m.length = 60;
-        m.key_times = {{0, 60}};
-        m.nodes = {{"center_n", {zelk_test::gmt_track{1, 0, 6, 0, zelk_test::gmt_floats({0, 0, 0, 1, 1, 1})}}}};
-        file.motions = {m};
-        std::vector<uint8_t> image = zelk_test::gmt_build(file);
-        manager->AdoptMotion(0, Motion::ResourceManager::MakeMotionObject(image.data(), uint32_t(image.size())), 1u << 8);
-        InstallHumanMotionServices();
     }
-    void TearDown() override {
-        fighter.reset();
-        g_HumanMotionServices = savedServices;
-        manager.reset();
-        actions->DestroyAll();
-        delete actions;
-        g_pActionManager = savedActions;
-        vqd::file_system_stop();
-        Graphics::TearDown();
-    }
-
-    HumanMotionServices savedServices;
-    CActionManager* savedActions = nullptr;
-    CActionManager* actions = nullptr;
-    std::unique_ptr<MotionManager> manager;
-    std::unique_ptr<hits_test::HitsFighter> fighter;
 
     // The fighting view plays `id`; the motion takes it and runs to `frame` from `previous` (its event
     // windows refreshed as the motion pass does), then the fighter reads it back.

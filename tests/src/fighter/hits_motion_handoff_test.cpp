@@ -19,6 +19,7 @@
 #include "src/motion/motion_manager.h"
 #include "tests/engine/gs/gs_fixture.h"
 #include "tests/src/fighter/fighter_fixture.h"
+#include "tests/src/fighter/fighter_motion_system_fixture.h"
 #include "tests/src/fighter/hits_fixture.h"
 #include "tests/support/gmt_writer.h"
 #include "tests/support/motion_table_writer.h"
@@ -33,46 +34,17 @@ struct MissionScope {
     ~MissionScope() { MissionAttributeStandIn = attributes; }
 };
 
-class MotionHandoff : public gs_test::Graphics {
+class MotionHandoff : public fighter_motion_system::MotionSystemTest {
 protected:
-    void SetUp() override {
-        Graphics::SetUp();
-        ASSERT_EQ(vqd::time_init(), 0u);
-        ASSERT_EQ(vqd::file_system_start(64, 0), 0u);
-        savedServices = g_HumanMotionServices;
-        savedActions = g_pActionManager;
-        actions = new CActionManager();
-        g_pActionManager = actions;
-        manager = std::make_unique<MotionManager>(4, 15, 5, 315);
-        zelk_test::motion_property_spec properties;
-        properties.data_names = {"d0"};
+    void DescribeMotions(zelk_test::motion_property_spec& properties) override {
         for (int i = 0; i < 16; ++i) properties.motions.push_back(zelk_test::motion_playing("m" + std::to_string(i), 0));
         properties.motions[5].speed = 2000;  // a run of 0.02 a frame
-        const std::string bytes = zelk_test::write_motion_property(properties, true);
-        ASSERT_TRUE(manager->GetPropertyFile()->Parse(bytes.data(), bytes.size()));
-        manager->OnFirstFrame();
-        zelk_test::gmt_spec file;
-        file.name = "fdata";
-        zelk_test::gmt_motion m;
-        m.length = 60;
-        m.key_times = {{0, 60}};
-        m.nodes = {{"center_n", {zelk_test::gmt_track{1, 0, 6, 0, zelk_test::gmt_floats({0, 0, 0, 1, 1, 1})}}}};
-        file.motions = {m};
-        std::vector<uint8_t> image = zelk_test::gmt_build(file);
-        manager->AdoptMotion(0, Motion::ResourceManager::MakeMotionObject(image.data(), uint32_t(image.size())), 1u << 8);
-        InstallHumanMotionServices();
+    }
+    void SetUp() override {
+        MotionSystemTest::SetUp();
+        if (HasFatalFailure()) return;
         fighter = std::make_unique<hits_test::HitsFighter>(kRoleEnemy);
         ASSERT_NE(fighter->GetFighterMotion(), nullptr);
-    }
-    void TearDown() override {
-        fighter.reset();
-        g_HumanMotionServices = savedServices;
-        manager.reset();
-        actions->DestroyAll();
-        delete actions;
-        g_pActionManager = savedActions;
-        vqd::file_system_stop();
-        Graphics::TearDown();
     }
     Motion::HumanMotion& M() { return *fighter->m_motion; }
     // The motion has started what it was asked for (its data is in memory).
@@ -81,12 +53,6 @@ protected:
         M().current.id = M().pendingId;
         M().pendingId = 0;
     }
-
-    HumanMotionServices savedServices;
-    CActionManager* savedActions = nullptr;
-    CActionManager* actions = nullptr;
-    std::unique_ptr<MotionManager> manager;
-    std::unique_ptr<hits_test::HitsFighter> fighter;
 };
 
 TEST_F(MotionHandoff, AKnockedOutFightersLeavingPoseIsPlayedOnItsMotionAndReadBackFromThere) {
