@@ -480,9 +480,10 @@ void CActionFighterManager::CreatePendingFighters() {
         }
         if (record.entityNumber == -1) record.entityNumber = int32_t(32 * generation + uint32_t(slot));
         if ((record.role == kRoleEnemy || record.role == kRoleNamedEnemy) && (record.flags & kSpawnFromEntity)) {
-            // A passer-by turned enemy keeps its motion collision even in the middle of a street encounter:
-            // in a street fight nothing else keeps a fighter out of another (the body collision runs in
-            // mission battles only), and one without it walks into the player's own place.
+            // A passer-by turned enemy keeps its motion collision even in the middle of a street encounter.
+            // Only the motion collision keeps one body out of another (the body points sweep the world's
+            // polygons, not other fighters), and nothing turns it back on once the fight runs: without it the
+            // gang's leader walks into the player's own place, where no guard can face him.
             if (Entity* e = g_pEntityManager != nullptr ? g_pEntityManager->FindById(uint32_t(record.entityNumber))
                                                         : nullptr) {
                 // Where the body stands and faces: the motion's placement, the entity's for one without.
