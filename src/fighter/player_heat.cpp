@@ -149,8 +149,13 @@ void Player::UpdateHeat() {
                 float loss = float(rawDamage) * (1.0f - r);
                 if (boosted) loss *= 0.5f;
                 if (loss > 0.0f) h -= kHeatGainFactor * loss;
-            } else if (GetHealthPercent() <= kLowHealthPercent && (HasAbility(51) || HasSkill(14))) {
-                gained(HasAbility(51) ? 8.0f : 4.0f);
+            } else if (GetHealthPercent() <= kLowHealthPercent) {
+                // A player close to defeat never loses heat to the idle drain; the two low-health gifts fill
+                // the gauge as well.
+                if (HasAbility(51))
+                    gained(8.0f);
+                else if (HasSkill(14))
+                    gained(4.0f);
             } else if (controlFlags & (1u << 28)) {
                 d = 0.0f;
                 c = 0;

@@ -118,6 +118,36 @@ TEST_F(PlayerHeat, AtLowHealthAbility51RaisesTheGaugeAndNeverDrains) {
     EXPECT_LT(p->GetHeat(), 1000.0f + 8.0f * 200);
 }
 
+TEST_F(PlayerHeat, AtOrBelowNineteenPercentTheGaugeNeverDrainsAndTheLowHealthGiftsFillIt) {
+    struct Case {
+        int32_t hp;       // of 100
+        bool ability51;
+        bool skill14;
+        float perFrame;   // heat change per frame once the idle frames have passed (0: no drain)
+    } const cases[] = {
+        {19, false, false, 0.0f},
+        {5, false, false, 0.0f},
+        {19, false, true, 4.0f},
+        {19, true, true, 8.0f},
+        {20, false, true, -1.0f},  // above the line the gifts stop and the gauge drains
+    };
+    for (const Case& c : cases) {
+        CFileSkill::ResetLearnt();
+        if (c.skill14) CFileSkill::SetLearnt(14, 1);
+        Hodan* p = MakePlayer();
+        if (c.ability51) p->SetAbility(51, 1);
+        ASSERT_EQ(p->status->maxHp, 100);
+        p->status->hp = c.hp;
+        p->status->heat = 1000.0f;
+        for (int32_t frame = 0; frame < 120; ++frame) PlayerFrame(*p);
+        if (c.perFrame >= 0.0f)
+            EXPECT_EQ(p->GetHeat(), 1000.0f + c.perFrame * 120) << c.hp << " " << c.ability51 << c.skill14;
+        else
+            EXPECT_LT(p->GetHeat(), 1000.0f) << c.hp;
+    }
+    CFileSkill::ResetLearnt();
+}
+
 TEST_F(PlayerHeat, AHeatStockNeedsTheSegmentsItDoesNotCover) {
     struct Case {
         float maxHeat;
