@@ -249,9 +249,7 @@ public:
 
     // Bookkeeping of requests whose receivers are not built here.
     int32_t heatActionRequests = 0;
-    int32_t specialActionRequests = 0;
-    int32_t styleChanges = 0;
-    uint32_t lastStyleChangeTo = 0;
+
     // ---- what the street chips ask of the player (fighter_wanderer_services.cpp) ----
     // Free: in neutral (state 0) and not locked there by the state machine; a companion may take his hand.
     bool IsInFreeState() const;

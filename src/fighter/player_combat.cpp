@@ -70,7 +70,6 @@ void Player::HandleStyleInput() {
     }
     if (!IsSpawnFlag6() && !(protectFlags & (1u << 26))) {
         if (!TestStateBit3() && HasSkill(69) && (buttons & (1u << 9)) && !HoldsAnything()) {
-            ++specialActionRequests;
             RequestSpecialAction(1, 0, 0);
             return;
         }
@@ -78,8 +77,6 @@ void Player::HandleStyleInput() {
         const uint32_t style = kBattleStyles[pick];
         const uint32_t current = GetPlayerBattleStyle();
         if (IsBattleStyleOpen(style) && (style != current || (style == 0x2000 && HoldsAnything()))) {
-            ++styleChanges;
-            lastStyleChangeTo = style;
             battleStyleIndex = uint8_t(pick);
             ChangeBattleStyle(current, style);
         }
@@ -133,7 +130,8 @@ int32_t Player::CanBeTargeted() const {
 int32_t Player::IsValidLockOnTarget(int32_t s) const {
     if (manager == nullptr || s < 0 || s >= kFighterSlots || s == slot || !manager->IsLive(s)) return 0;
     const Fighter* f = manager->GetFighter(s);
-    return f != nullptr && !f->IsDead() && !f->IsNamedEnemy() && !f->IsNpc() ? 1 : 0;
+    // A knocked-out enemy still holds its slot: the lock and its gauge stay on it until it leaves.
+    return f != nullptr && !f->IsNamedEnemy() && !f->IsNpc() ? 1 : 0;
 }
 
 // The one valid target of a mask, or (several) the nearest within the lock-on radius in sight when
@@ -191,7 +189,7 @@ void Player::UpdateLockOn() {
             lockOnTarget = uint8_t(ValidTargetOf(manager->activeOpponentMask, true));
     }
     const Fighter* target = lockOnTarget != kNoSlot && manager != nullptr ? manager->GetFighter(lockOnTarget) : nullptr;
-    if (target != nullptr && !target->IsDead() && target->GetFighterKind() != kNeverLockedOnKind) {
+    if (target != nullptr && target->GetFighterKind() != kNeverLockedOnKind) {
         lockOnGaugeSlot = lockOnTarget;
         // Posted every frame the lock holds: the HUD closes the gauge the frame after the posts stop.
         PostBattleGauge(kBattleGaugeLockOn, static_cast<uint32_t>(target->entityNumber), target->name,

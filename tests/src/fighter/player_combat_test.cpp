@@ -89,17 +89,35 @@ TEST_F(PlayerLockOn, ALockOnSurvives120FramesThenDrops) {
     EXPECT_EQ(p->GetLockOnTarget(), kNoSlot);
 }
 
-TEST_F(PlayerLockOn, NamedEnemiesAlliesAndTheDeadAreNoTargets) {
+TEST_F(PlayerLockOn, NamedEnemiesAreNoTargets) {
     Hodan* p = MakePlayer();
     Place(2, 1, 0, 4, kRoleNamedEnemy);
-    Enemy* dead = Place(3, 1, 0);
-    dead->stateFlags |= kStateFlagDead;
     p->state = 4;
-    p->hitVictimMask = SlotBit(2) | SlotBit(3);
+    p->hitVictimMask = SlotBit(2);
     p->UpdateLockOn();
     EXPECT_EQ(p->GetLockOnTarget(), kNoSlot);
     p->RequestLockOn(2, 0);  // a pending request on an invalid target is dropped too
     p->UpdateLockOn();
+    EXPECT_EQ(p->GetLockOnTarget(), kNoSlot);
+    EXPECT_EQ(p->lockOnGaugeSlot, -1);
+}
+
+TEST_F(PlayerLockOn, AKnockedOutEnemyKeepsTheLockAndItsGaugeWhileItHoldsItsSlot) {
+    Hodan* p = MakePlayer();
+    Enemy* e = Place(3, 2, 0);
+    player_test::PlayerFrame(*p);  // the nearest opponent in sight is locked on
+    ASSERT_EQ(p->GetLockOnTarget(), 3);
+    ASSERT_EQ(p->lockOnGaugeSlot, 3);
+    e->stateFlags |= kStateFlagDead;
+    for (int32_t frame = 0; frame < 3; ++frame) {
+        player_test::PlayerFrame(*p);
+        EXPECT_EQ(p->GetLockOnTarget(), 3) << frame;
+        EXPECT_EQ(p->lockOnGaugeSlot, 3) << frame;
+    }
+    // Once its slot is gone the lock goes with it.
+    fighters->RequestRemoval(3);
+    fighters->RemoveFighters();
+    player_test::PlayerFrame(*p);
     EXPECT_EQ(p->GetLockOnTarget(), kNoSlot);
 }
 
@@ -182,12 +200,14 @@ TEST_F(PlayerCombat, StyleButtonsPickTheFirstOfNineEightTenEleven) {
     // A style whose weapon is worn out is not open: the request changes nothing.
     Save().SetStyle(0x2000);
     for (int32_t slot = 0; slot < 3; ++slot) GetProtagonistEquipEntry(slot, 0)->durability = 0;
-    const int32_t changes = p->styleChanges;
     for (uint16_t held : {uint16_t(1u << 8), uint16_t(1u << 10), uint16_t(1u << 11)}) {
+        p->RequestState(kFighterStateNone);
+        p->oldStyle = p->newStyle = 0;
         p->inputRecord.held = held;
         p->HandleStyleInput();
+        EXPECT_EQ(p->GetRequestedState(), kFighterStateNone) << held;
+        EXPECT_EQ(p->newStyle, 0u) << held;
     }
-    EXPECT_EQ(p->styleChanges, changes);
     EXPECT_EQ(GetPlayerBattleStyle(), 0x2000u);
 }
 
