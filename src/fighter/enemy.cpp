@@ -137,12 +137,12 @@ void Enemy::OnSetup() {
     if (kind == 15) {
         if (wall == nullptr) wall = new (std::nothrow) TosenboWall(*this);
         // The blocker stands on the ground and lets its wall do the blocking: ground collision on, body
-        // collision off, position mode 2.
+        // collision off (its cylinder would sit inside the wall's), position mode 2.
         if (m_motion != nullptr) {
             m_motion->SetGroundCollision(true);
+            m_motion->collision.SetEnabled(false);
             m_motion->SetPositionMode(2);
         }
-        motionCollisionOff = 1;
         attributeFlags |= 1u << 18;
     }
     if ((kind == 34 || kind == 43 || kind == 67 || kind == 152) && difficulty != 0) attributeFlags |= 1u << 10;
@@ -420,8 +420,9 @@ int32_t Enemy::IsBlockingHit() const {
 // ---- Defeat and points ----
 
 void Enemy::OnKnockOut() {
-    EnemyPointsLedger& ledger = GetEnemyPointsLedger();
-    if (ledger.defeatedEnemies < 9999) ++ledger.defeatedEnemies;
+    // The current protagonist's record counts the knock-outs (and is saved with them).
+    if (CProtagonistRecord* record = CProtagonistRecord::Get(kProtagonistCurrent))
+        if (record->defeatedEnemies < kDefeatedEnemiesCap) ++record->defeatedEnemies;
     const CActionFighterManager* m = GetFighterManager();
     const int32_t playerSlot = m != nullptr ? m->playerSlot : -1;
     bool credit = (damageFlags & (1u << 5)) != 0;

@@ -1,13 +1,14 @@
 // What an enemy's defeat gives the current protagonist, and the camera facts the out-of-view placement reads.
-// The points also go to the current protagonist's record while the save data exists. The ledger keeps the
-// defeated-enemies count (the protagonist record has no field for it) and the points-scaling word, which
-// the mission manager does not keep.
+// The points also go to the current protagonist's record while the save data exists, and the record counts
+// the defeated enemies. The ledger keeps the points-scaling word, which the mission manager does not keep.
 #pragma once
 
 #include <cstdint>
 
+// The protagonist record's defeated-enemies count stops here.
+constexpr uint16_t kDefeatedEnemiesCap = 9999;
+
 struct EnemyPointsLedger {
-    uint32_t defeatedEnemies = 0;  // capped at 9,999
     int64_t points = 0;
     uint32_t credits = 0;          // defeats credited to the player
     int32_t pointsScaling = 0;     // non-zero: points are scaled by 0.05

@@ -93,7 +93,8 @@ struct FighterStatusRecord {
     uint16_t heatStocks = 0;
     uint16_t chaseStamina = 0;
     uint16_t chaseStaminaMax = 0;
-    uint8_t rest[118] = {};
+    uint16_t defeatedEnemies = 0;  // the protagonist's knock-outs
+    uint8_t rest[116] = {};
 
     // Clears the record and gives it `baseHp` of health and of chase gauge.
     void Reset(uint16_t baseHp);

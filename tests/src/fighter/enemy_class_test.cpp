@@ -137,6 +137,7 @@ protected:
     void SetUp() override {
         enemy_fixture::PlaceAt(e, 3.0f, 4.0f);
         e.m_motion = &motion;
+        motion.collision.SetEnabled(true);  // a fighter's motion comes with its body collision on
         e.OnSetup();
         ASSERT_NE(e.wall, nullptr);
     }
@@ -185,8 +186,8 @@ TEST_F(EnemyWall, HoldsNoBodyOnceThePhysicsWorldIsGone) {
 TEST_F(EnemyWall, KindFifteenCarriesAWallUntilDetached) {
     EXPECT_TRUE(e.IsBlockingHit());
     // It stands on the ground in position mode 2 with its body collision off.
-    EXPECT_EQ(e.motionCollisionOff, 1);
     ASSERT_NE(e.m_motion, nullptr);
+    EXPECT_FALSE(e.m_motion->collision.IsEnabled());
     EXPECT_TRUE(e.m_motion->groundCollision);
     EXPECT_EQ(e.m_motion->GetPositionMode(), 2);
     EXPECT_TRUE(e.wall->shape.created);
@@ -472,13 +473,37 @@ TEST(EnemyDefeat, CreditNeedsThePlayerForHitsThrowsObjectsAndWeapons) {
         e.lastAttackerSlot = c.lastAttacker;
         EnemyPointsLedger& ledger = GetEnemyPointsLedger();
         const uint32_t credits = ledger.credits;
-        const uint32_t defeated = ledger.defeatedEnemies;
+        CProtagonistRecord* record = CProtagonistRecord::Get(kProtagonistCurrent);
+        ASSERT_NE(record, nullptr);
+        const uint32_t defeated = record->defeatedEnemies;
         const int32_t frameEvents = player.frameEvents;
         e.OnKnockOut();
         EXPECT_EQ(ledger.credits - credits, c.credited ? 1u : 0u) << c.damageFlags << " " << c.playerInMask;
         EXPECT_EQ(player.frameEvents - frameEvents, c.credited ? 1 : 0) << "the player counts each credit";
-        EXPECT_EQ(ledger.defeatedEnemies, defeated + 1 > 9999 ? 9999 : defeated + 1);
+        EXPECT_EQ(record->defeatedEnemies, defeated + 1) << "every knock-out counts, credited or not";
     }
+}
+
+TEST(EnemyDefeat, TheCurrentProtagonistsRecordCountsKnockOutsUpToItsCap) {
+    zelk_test::TestFighterSlots slots;
+    Fighter player(Rec(0, kRolePlayer));
+    player.OnSetup();
+    slots.SetPlayer(&player, 0);
+    auto save = std::make_unique<CSaveData>();
+    g_pSaveData = save.get();
+    CProtagonistRecord* record = save->GetProtagonistRecord(kProtagonistCurrent);
+    ASSERT_NE(record, nullptr);
+    struct Case {
+        uint16_t before, after;
+    } const cases[] = {{0, 1}, {9998, 9999}, {9999, 9999}};
+    for (const Case& c : cases) {
+        record->defeatedEnemies = c.before;
+        Enemy e(Rec(4));
+        e.OnSetup();
+        e.OnKnockOut();
+        EXPECT_EQ(record->defeatedEnemies, c.after) << c.before;
+    }
+    g_pSaveData = nullptr;
 }
 
 TEST(EnemyDefeat, PointsScaleByAbilitiesAndTheMission) {
