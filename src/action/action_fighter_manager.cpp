@@ -3,6 +3,7 @@
 #include "src/onigokko/chase_event.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <new>
@@ -23,6 +24,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_manager.h"
 #include "src/mission/mission_val.h"
+#include "src/mission/scenario_state.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/motion_manager.h"
 #include "src/stage/stage_state.h"
@@ -54,8 +56,26 @@ void CopyBounded(char* out, size_t size, const char* text, size_t textSize) {
     std::memset(out + k, 0, size - k);
 }
 
+// The battle events' story flags sit together in the scenario file's named flags from 3,000 on: the common
+// flag that holds every paired and single event back, then each event's own flags in event order.
+constexpr int16_t kBattleEventFlagBase = 3000;
+constexpr std::array<BattleEventRow, kBattleEventRows> MakeBattleEventRows() {
+    std::array<BattleEventRow, kBattleEventRows> rows{};
+    constexpr int16_t common = kBattleEventFlagBase;
+    for (int16_t i = 1; i <= 26; ++i)
+        rows[size_t(i - 1)] = {int16_t(common + 2 * i - 1), int16_t(common + 2 * i), common};
+    for (int16_t i = 27; i <= 54; ++i) rows[size_t(i - 1)] = {int16_t(common + 26 + i), common, common};
+    rows[54] = {int16_t(common + 81), int16_t(common + 82), int16_t(common + 83)};
+    return rows;
+}
+constexpr std::array<BattleEventRow, kBattleEventRows> kBattleEventTable = MakeBattleEventRows();
+
 }  // namespace fighter_manager
 }  // namespace
+
+const BattleEventRow& GetBattleEventRow(int32_t index) {
+    return fighter_manager::kBattleEventTable[index >= 1 && index <= kBattleEventRows ? size_t(index - 1) : 0];
+}
 
 CActionFighterManager* GetFighterManager() { return fighter_manager::g_manager; }
 
@@ -345,8 +365,16 @@ void CActionFighterManager::ReleaseOwnedObjects() {
 }
 
 void CActionFighterManager::SelectBattleEventIndex() {
-    // The 55 rows of story flags that choose the index come with the scenario file; without them no row matches.
+    // The first row whose own flag is set while its other two are clear; none: no battle event.
     battleEventIndex = 0;
+    const auto on = [](int32_t flag) { return CScenarioState::TestNamedFlag(flag, 1) != 0; };
+    for (int32_t i = 1; i <= kBattleEventRows; ++i) {
+        const BattleEventRow& row = GetBattleEventRow(i);
+        if (on(row.set) && !on(row.clearA) && !on(row.clearB)) {
+            battleEventIndex = i;
+            return;
+        }
+    }
 }
 
 void CActionFighterManager::StartMissionBattle(int32_t value) {

@@ -39,6 +39,18 @@ struct FighterDistanceEntry {
     float key;
 };
 
+// The story flags that choose a battle event: row i - 1 chooses event i when its first flag is set and the
+// other two are clear. Rows 1-26 pair two flags with the common one, rows 27-54 name one flag and the common
+// one twice, row 55 names three of its own.
+struct BattleEventRow {
+    int16_t set;
+    int16_t clearA;
+    int16_t clearB;
+};
+constexpr int32_t kBattleEventRows = 55;
+// Row `index` (1-55) of the table; row 1 for any other index.
+const BattleEventRow& GetBattleEventRow(int32_t index);
+
 // A node of the shared pool that the fighters' attached-object lists draw from.
 struct alignas(16) FighterAttachmentNode {
     FighterAttachmentNode* next;

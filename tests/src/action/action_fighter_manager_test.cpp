@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "src/action/action_manager.h"
 #include "src/fighter/enemy_manager.h"
@@ -13,10 +14,12 @@
 #include "src/mission/mission.h"
 #include "src/mission/mission_manager.h"
 #include "src/mission/mission_val.h"
+#include "src/mission/scenario_state.h"
 #include "src/save_data/protagonist_record.h"
 #include "src/stage/stage_state.h"
 #include "tests/src/fighter/fighter_fixture.h"
 #include "tests/support/arena_state_scope.h"
+#include "tests/support/scenario_tables_scope.h"
 
 namespace {
 
@@ -536,6 +539,41 @@ TEST_F(FighterManagerTest, AMissionBattleStartResetsTheFightersAndTheEnemyManage
     EXPECT_FLOAT_EQ(p->savedPosition.x, 4.0f);
     EXPECT_EQ(m->ownedObjectCount, 0);
     EXPECT_EQ(m->battleEventIndex, 0);
+}
+
+// The battle event is the first row of the story-flag table whose own flag is set and whose other two are
+// clear; the special and weapon battles follow from it.
+TEST_F(FighterManagerTest, AMissionBattleStartChoosesTheFirstBattleEventWhoseFlagsMatch) {
+    zelk_test::ScenarioTablesScope tables{true};
+    const int32_t common = GetBattleEventRow(1).clearB;
+    struct Case {
+        std::vector<int32_t> setRows;   // rows whose own flag is raised
+        std::vector<int32_t> flags;     // further flags raised
+        int32_t want;
+        bool special, weapon;
+    } const cases[] = {
+        {{}, {}, 0, false, false},
+        {{2}, {}, 2, true, true},
+        {{2}, {GetBattleEventRow(2).clearA}, 0, false, false},  // its second flag holds it back
+        {{39, 5}, {}, 5, true, true},                            // the first match wins
+        {{39}, {}, 39, true, true},
+        {{14}, {}, 14, false, false},
+        {{39, 55}, {common}, 55, false, false},  // the common flag holds back every row but the last
+        {{3}, {}, 3, true, false},
+    };
+    for (const Case& c : cases) {
+        for (int32_t i = 1; i <= kBattleEventRows; ++i) {
+            const BattleEventRow& row = GetBattleEventRow(i);
+            for (int32_t f : {row.set, row.clearA, row.clearB}) CScenarioState::SetNamedFlag(f, 0);
+        }
+        for (int32_t r : c.setRows) CScenarioState::SetNamedFlag(GetBattleEventRow(r).set, 1);
+        for (int32_t f : c.flags) CScenarioState::SetNamedFlag(f, 1);
+        m->battleEventIndex = 77;
+        m->StartMissionBattle(1);
+        EXPECT_EQ(m->battleEventIndex, c.want) << c.want;
+        EXPECT_EQ(m->IsSpecialBattle(), c.special) << c.want;
+        EXPECT_EQ(m->IsWeaponBattle(), c.weapon) << c.want;
+    }
 }
 
 // In a cliff match the falls are settled before anybody thinks: a fighter found past the edge at the start of
