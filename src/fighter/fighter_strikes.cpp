@@ -7,6 +7,7 @@
 #include "engine/collision/closest_points.h"
 #include "engine/collision/polygon_collector.h"
 #include "src/action/action_fighter_manager.h"
+#include "src/action/action_manager.h"
 #include "src/effect/human_slash_effect.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/enemy_manager.h"
@@ -14,6 +15,7 @@
 #include "src/fighter/fighter_hits.h"
 #include "src/fighter/fighter_lines.h"
 #include "src/fighter/fighter_sounds.h"
+#include "src/msg/scenario_state.h"
 #include "src/ptc/ptc_fighter_context.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/reactive_object/reactive_object.h"
@@ -25,6 +27,12 @@ namespace {
 namespace fighter_strikes {
 
 constexpr float kReachSq = 9.0f;  // 3 units from the root
+
+// The pause menu's pass order runs while the game is paused.
+bool PausedForStrikes() {
+    return g_pActionManager != nullptr &&
+           g_pActionManager->m_currentOrder == &g_pActionManager->m_passOrders[ePassOrderPaused];
+}
 constexpr int32_t kBodyPoints = 15;
 constexpr int32_t kWeaponSegmentCapacity = 8;
 
@@ -171,6 +179,9 @@ void Fighter::UpdateObjectInteraction() {
         if (HasAbility(32) && (GetAttackWord() & 0x8000u))
             AddProtagonistCounter(0, fighter_strikes::kAbility32Counter, 0, kProtagonistCurrent);
     }
+    // A reseat request of the frame puts both held objects back at the hands.
+    if (stateFlags & (1u << 5)) ReseatHeldObjects(3);
+    stateFlags &= ~(1u << 5);
 }
 
 void Fighter::UpdateSlashTrails() {
@@ -247,7 +258,9 @@ int32_t Fighter::GetBodyPointSweep(int32_t point, StrikeSegment* out) const {
 
 void Fighter::StrikeObjectsAndFighters() {
     using fighter_strikes::Touch;
-    if (GetAttackPhase() != 2 || IsNewThisFrame() || IsDead() || IsFighterManagerLocked()) return;
+    if (GetAttackPhase() != 2 || IsNewThisFrame() || !IsDrawReady() || IsDead() || IsFighterManagerLocked() ||
+        fighter_strikes::PausedForStrikes())
+        return;
     const uint32_t parts = GetActiveParts();
     activeParts = parts;
     if (parts == 0) return;
@@ -415,6 +428,8 @@ void Fighter::StrikeWorldObjects(uint32_t parts) {
     CActionFighterManager* m = GetFighterManager();
     const int32_t event = m != nullptr ? m->battleEventIndex : 0;
     const bool special = (event >= 1 && event <= 5) || event == 39;
+    // Once named flag 5 is up the special battles let every strike break things again.
+    const bool weaponOnlyBreaks = special && CScenarioState::TestNamedFlag(5, 1) == 0;
     const uint16_t word = GetAttackWord();
     for (int32_t i = 0; i < n; ++i) {
         HitObjectView o;
@@ -444,7 +459,7 @@ void Fighter::StrikeWorldObjects(uint32_t parts) {
             int32_t count = 0;
             if (part <= 14) {
                 // In special battles a breakable object yields only to a held weapon of kind 4 and grip 3.
-                if (special && o.breakable && o.kind != 10) continue;
+                if (weaponOnlyBreaks && o.breakable && o.kind != 10) continue;
                 if (GetBodyPointSweep(part, &segs[0])) {
                     const bool wide = ((attributeFlags & (1u << 12)) && (part == 0 || part == 3)) || o.kind == 10;
                     segs[0].radius *= wide ? 2.5f : 1.5f;
@@ -453,7 +468,7 @@ void Fighter::StrikeWorldObjects(uint32_t parts) {
             } else {
                 HitObjectView held;
                 if (!GetHeldObjectView(part - 15, &held)) continue;
-                if (special && o.breakable && o.kind != 10 && !(held.kind == 4 && held.grip == 3)) continue;
+                if (weaponOnlyBreaks && o.breakable && o.kind != 10 && !(held.kind == 4 && held.grip == 3)) continue;
                 count = GetWeaponSegments(part - 15, segs, fighter_strikes::kWeaponSegmentCapacity);
                 if (count > fighter_strikes::kWeaponSegmentCapacity) count = fighter_strikes::kWeaponSegmentCapacity;
             }
@@ -524,9 +539,11 @@ void Fighter::UpdateShooting() {
     const bool fast = fightMotion.speed > fs::kRapidFireSpeed;
     if (motion == fs::kRapidFireMotion && !fast) return;
     const bool melee = motion == fs::kMeleeShotMotion;
-    if (IsProtagonist() && !fast) {
+    if (IsProtagonist()) {
         const int32_t hand = muzzles[1].shoots ? 1 : 0;
-        m_arms.WearHeldObject(hand, -1);
+        // The protagonist's weapon flagged silent does not fire at all.
+        if (const reactive_object* held = m_arms.GetObjectInHand(hand); held != nullptr && held->silent != 0) return;
+        if (!fast) m_arms.WearHeldObject(hand, -1);
     }
     // 3.
     CActionFighterManager* m = GetFighterManager();

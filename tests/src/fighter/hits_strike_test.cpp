@@ -9,6 +9,7 @@
 #include "src/effect/effect_body_damage.h"
 #include "src/human_draw.h"
 #include "src/motion/human_motion.h"
+#include "src/msg/scenario_state.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/save_data/protagonist_record.h"
 #include "tests/support/ptc_test_bodies.h"
@@ -70,6 +71,35 @@ TEST(HitsStrike, ASwingRegistersEachTouchedPointButResolvesOnce) {
     s.player.hitThisSwing = 0;
     s.player.UpdateObjectInteraction();
     EXPECT_NE(s.enemy.hitMaskAttack & SlotBit(0), 0u);
+}
+
+// A swing strikes nothing while the game is paused or before the striker's model has loaded, and never a
+// victim that is hidden or that the pause leaves untouchable.
+TEST(HitsStrike, NoStrikeWhilePausedUnloadedOrAtAHiddenVictim) {
+    struct Case {
+        const char* what;
+        bool paused, unloaded, hidden;
+        bool struck;
+    };
+    const Case cases[] = {
+        {"a plain swing", false, false, false, true},
+        {"the game is paused", true, false, false, false},
+        {"the striker's draw is not ready", false, true, false, false},
+        {"the victim is hidden", false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        HitsStrikeScene s(1.0f);
+        CActionManager actions;
+        CActionManager* saved = g_pActionManager;
+        g_pActionManager = &actions;
+        if (c.paused) actions.m_currentOrder = &actions.m_passOrders[ePassOrderPaused];
+        if (c.unloaded && s.player.m_humanDraw != nullptr) s.player.m_humanDraw->m_state = CHumanDraw::kReady - 1;
+        if (c.hidden) s.enemy.SetHidden(0);
+        s.player.UpdateObjectInteraction();
+        EXPECT_EQ((s.enemy.hitMaskAttack & SlotBit(0)) != 0, c.struck) << c.what;
+        if (c.hidden) s.enemy.SetHidden(1);
+        g_pActionManager = saved;
+    }
 }
 
 // The striking point of the attacker is marked by the blow, the more the weaker the victim already is:
@@ -254,6 +284,29 @@ TEST(HitsCatch, ObjectsOutOfReachOrOfTheSameSideAreNotTested) {
         hits_test::HitsObjectTable::Objects()[9] = o;
         s.victim.CatchObjectHits();
         EXPECT_EQ(s.victim.hitObjects[0] == 9u, c.hit) << c.at << " owner " << c.owner;
+    }
+}
+
+// A fighter that is hidden, or any fighter while the game is paused, catches no flying object.
+TEST(HitsCatch, APausedGameOrAHiddenFighterCatchesNothing) {
+    struct Case {
+        const char* what;
+        bool paused, hidden;
+        bool hit;
+    };
+    const Case cases[] = {{"in play", false, false, true}, {"paused", true, false, false}, {"hidden", false, true, false}};
+    for (const Case& c : cases) {
+        HitsFlyingScene s;
+        CActionManager actions;
+        CActionManager* saved = g_pActionManager;
+        g_pActionManager = &actions;
+        if (c.paused) actions.m_currentOrder = &actions.m_passOrders[ePassOrderPaused];
+        if (c.hidden) s.victim.SetHidden(0);
+        hits_test::HitsObjectTable::Objects()[7] = HitsFlyingScene::Flying(3, 0.0f);
+        s.victim.CatchObjectHits();
+        EXPECT_EQ(s.victim.hitObjects[0] == 7u, c.hit) << c.what;
+        if (c.hidden) s.victim.SetHidden(1);
+        g_pActionManager = saved;
     }
 }
 
@@ -467,6 +520,49 @@ TEST(HitsWorldObjects, AKickReachesAKickableObjectOncePerSwing) {
     EXPECT_FLOAT_EQ(HitsKickLog::Get().lift, 0.3f);
     s.victim.UpdateObjectInteraction();  // once per swing
     EXPECT_EQ(HitsKickLog::Get().calls, 1);
+}
+
+// In the special battles breakables yield only to a held weapon, until named flag 5 lifts the rule; elsewhere
+// a punch breaks them.
+TEST(HitsWorldObjects, SpecialBattlesKeepBreakablesFromPunchesOnlyWhileFlagFiveIsClear) {
+    struct Case {
+        int32_t event, flag5;
+        int32_t calls;
+    };
+    const Case cases[] = {{0, 0, 1}, {1, 0, 0}, {39, 0, 0}, {1, 1, 1}, {39, 1, 1}};
+    for (const Case& c : cases) {
+        HitsFlyingScene s;
+        HitsKickLog::Get() = HitsKickLog{};
+        HitObjectServices services;
+        services.find = [](uint32_t id, HitObjectView* out) -> int32_t {
+            auto it = hits_test::HitsObjectTable::Objects().find(id);
+            if (it == hits_test::HitsObjectTable::Objects().end()) return 0;
+            *out = it->second;
+            return 1;
+        };
+        services.list = [](uint32_t* ids, int32_t capacity) -> int32_t {
+            int32_t n = 0;
+            for (auto& kv : hits_test::HitsObjectTable::Objects())
+                if (n < capacity) ids[n++] = kv.first;
+            return n;
+        };
+        services.strikeObject = [](uint32_t, int32_t change, const float*, float, float, int32_t) {
+            ++HitsKickLog::Get().calls;
+            HitsKickLog::Get().change = change;
+        };
+        SetHitObjectServices(services);
+        HitObjectView crate = HitsFlyingScene::Flying(3, 0.0f, -1);
+        crate.moving = 0;
+        crate.breakable = 1;
+        hits_test::HitsObjectTable::Objects()[5] = crate;
+        GetFighterManager()->battleEventIndex = c.event;
+        CScenarioState::SetNamedFlag(5, c.flag5);
+        s.victim.Strike(0x0014, 10, 0x80000000u >> 3);  // a punch
+        s.victim.UpdateObjectInteraction();
+        EXPECT_EQ(HitsKickLog::Get().calls, c.calls) << c.event << " flag " << c.flag5;
+        CScenarioState::SetNamedFlag(5, 0);
+        GetFighterManager()->battleEventIndex = 0;
+    }
 }
 
 // A striker swinging a weapon in hand 0: its segment reaches forward from the root; weapon contacts are
