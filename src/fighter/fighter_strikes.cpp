@@ -15,6 +15,7 @@
 #include "src/fighter/fighter_hits.h"
 #include "src/fighter/fighter_lines.h"
 #include "src/fighter/fighter_sounds.h"
+#include "src/mission/mission_costume.h"
 #include "src/msg/scenario_state.h"
 #include "src/ptc/ptc_fighter_context.h"
 #include "src/ptc/ptc_manager.h"
@@ -64,6 +65,7 @@ bool Touch(const Fighter::StrikeSegment& a, const Fighter::StrikeSegment& b, flo
 constexpr uint32_t kBallFlightEffect = 47580002;
 // Objects sound their hits in the category of the fighters' hit cues.
 constexpr int32_t kObjectHitCueCategory = 18;
+constexpr uint32_t kObjectStrikeCue = 3;  // the common object-hit cue of a sheet
 constexpr uint32_t kBallReturnEffect = 128260000;
 constexpr float kBallPushReach = 15.0f;
 
@@ -453,6 +455,7 @@ void Fighter::StrikeWorldObjects(uint32_t parts) {
         target.radius = o.radius;
         bool touched = false;
         int32_t touchedPart = -1;
+        float touchedAt[4] = {};
         for (int32_t part = 0; part <= 16 && !touched; ++part) {
             if (!(parts & (0x80000000u >> part))) continue;
             StrikeSegment segs[fighter_strikes::kWeaponSegmentCapacity];
@@ -477,6 +480,7 @@ void Fighter::StrikeWorldObjects(uint32_t parts) {
                 if (fighter_strikes::Touch(segs[k], target, contact, hit)) {
                     touched = true;
                     touchedPart = part;
+                    std::memcpy(touchedAt, contact, sizeof touchedAt);
                 }
             }
         }
@@ -505,6 +509,11 @@ void Fighter::StrikeWorldObjects(uint32_t parts) {
         StrikeHitObject(ids[i], change, direction, power, lift, slot);
         *free = ids[i];
         if (touchedPart >= 15) weaponContact |= uint8_t(1u << (touchedPart - 15));
+        // The strike sounds where it landed: the object's own hit cue when its row asks for it, else the
+        // common object-hit cue of the sheet the protagonist's costume selects.
+        uint32_t cue = (IsProtagonistInCostume(2, GetCurrentProtagonist()) ? 1u << 16 : 0u) | fighter_strikes::kObjectStrikeCue;
+        if (o.ownStrikeCue && o.hitCue != -1) cue = uint32_t(o.hitCue);
+        PlayFighterSound(cue, fighter_strikes::kObjectHitCueCategory, touchedAt);
     }
 }
 

@@ -522,6 +522,31 @@ TEST(HitsWorldObjects, AKickReachesAKickableObjectOncePerSwing) {
     EXPECT_EQ(HitsKickLog::Get().calls, 1);
 }
 
+// The object table's services with a strike log: each strike on a world object is counted.
+void InstallStrikeLoggingServices() {
+    HitObjectServices services;
+    services.find = [](uint32_t id, HitObjectView* out) -> int32_t {
+        auto it = hits_test::HitsObjectTable::Objects().find(id);
+        if (it == hits_test::HitsObjectTable::Objects().end()) return 0;
+        *out = it->second;
+        return 1;
+    };
+    services.list = [](uint32_t* ids, int32_t capacity) -> int32_t {
+        int32_t n = 0;
+        for (auto& kv : hits_test::HitsObjectTable::Objects())
+            if (n < capacity) ids[n++] = kv.first;
+        return n;
+    };
+    services.strikeObject = [](uint32_t, int32_t change, const float*, float power, float lift, int32_t) {
+        HitsKickLog& log = HitsKickLog::Get();
+        ++log.calls;
+        log.change = change;
+        log.power = power;
+        log.lift = lift;
+    };
+    SetHitObjectServices(services);
+}
+
 // In the special battles breakables yield only to a held weapon, until named flag 5 lifts the rule; elsewhere
 // a punch breaks them.
 TEST(HitsWorldObjects, SpecialBattlesKeepBreakablesFromPunchesOnlyWhileFlagFiveIsClear) {
@@ -533,24 +558,7 @@ TEST(HitsWorldObjects, SpecialBattlesKeepBreakablesFromPunchesOnlyWhileFlagFiveI
     for (const Case& c : cases) {
         HitsFlyingScene s;
         HitsKickLog::Get() = HitsKickLog{};
-        HitObjectServices services;
-        services.find = [](uint32_t id, HitObjectView* out) -> int32_t {
-            auto it = hits_test::HitsObjectTable::Objects().find(id);
-            if (it == hits_test::HitsObjectTable::Objects().end()) return 0;
-            *out = it->second;
-            return 1;
-        };
-        services.list = [](uint32_t* ids, int32_t capacity) -> int32_t {
-            int32_t n = 0;
-            for (auto& kv : hits_test::HitsObjectTable::Objects())
-                if (n < capacity) ids[n++] = kv.first;
-            return n;
-        };
-        services.strikeObject = [](uint32_t, int32_t change, const float*, float, float, int32_t) {
-            ++HitsKickLog::Get().calls;
-            HitsKickLog::Get().change = change;
-        };
-        SetHitObjectServices(services);
+        InstallStrikeLoggingServices();
         HitObjectView crate = HitsFlyingScene::Flying(3, 0.0f, -1);
         crate.moving = 0;
         crate.breakable = 1;
@@ -562,6 +570,57 @@ TEST(HitsWorldObjects, SpecialBattlesKeepBreakablesFromPunchesOnlyWhileFlagFiveI
         EXPECT_EQ(HitsKickLog::Get().calls, c.calls) << c.event << " flag " << c.flag5;
         CScenarioState::SetNamedFlag(5, 0);
         GetFighterManager()->battleEventIndex = 0;
+    }
+}
+
+// A strike that reaches a world object sounds once, where it landed, in the object-hit category: the object's
+// own hit cue when its row asks for it, else the common object-hit cue 3 of sheet 0.
+TEST(HitsWorldObjects, AStruckObjectSoundsItsHitCueWhereTheStrikeLanded) {
+    struct Played {
+        uint32_t cue;
+        int32_t category;
+        float y;
+    };
+    static std::vector<Played> played;
+    struct Case {
+        const char* what;
+        bool breakable, kickable, ownCue;
+        int32_t hitCue;
+        uint32_t want;
+    };
+    const Case cases[] = {
+        {"a breakable asking for its own cue", true, false, true, 0x00050007, 0x00050007},
+        {"a breakable with a cue it does not ask for", true, false, false, 0x00050007, 3},
+        {"a breakable asking for a cue it lacks", true, false, true, -1, 3},
+        {"a kicked object", false, true, false, 0x00050007, 3},
+    };
+    for (const Case& c : cases) {
+        played.clear();
+        HitsFlyingScene s;
+        HitsKickLog::Get() = HitsKickLog{};
+        InstallStrikeLoggingServices();
+        HitObjectView o = HitsFlyingScene::Flying(3, 0.0f, -1);
+        o.moving = 0;
+        o.breakable = uint8_t(c.breakable);
+        o.kickable = uint8_t(c.kickable);
+        o.ownStrikeCue = uint8_t(c.ownCue);
+        o.hitCue = c.hitCue;
+        hits_test::HitsObjectTable::Objects()[5] = o;
+        FighterSoundSink previous = SetFighterSoundSink([](uint32_t cue, int32_t category, const float* at) -> int32_t {
+            played.push_back({cue, category, at != nullptr ? at[1] : -99.0f});
+            return 1;
+        });
+        s.victim.Strike(0x0014, 10, (0x80000000u >> 3) | (0x80000000u >> 8));  // with part 8 it kicks
+        s.victim.UpdateObjectInteraction();
+        s.victim.UpdateObjectInteraction();  // the same swing does not reach it again
+        SetFighterSoundSink(previous);
+        ASSERT_EQ(HitsKickLog::Get().calls, 1) << c.what;
+        std::vector<Played> objectCues;
+        for (const Played& p : played)
+            if (p.category == 18) objectCues.push_back(p);
+        ASSERT_EQ(objectCues.size(), 1u) << c.what;
+        EXPECT_EQ(objectCues[0].cue, c.want) << c.what;
+        EXPECT_NEAR(objectCues[0].y, 0.3f, 0.2f) << c.what << ": at the contact, by the object's path";
     }
 }
 
