@@ -394,6 +394,8 @@ void Fighter::CatchObjectHits() {
                         fighter_strikes::PushObjectsAwayFrom(o, ids[i]);
                     }
                 }
+                // Whatever came of it, the ball flies back off the fighter.
+                BounceHitObject(ids[i]);
             } else {
                 frameReaction = uint16_t(kPointHeightValues[point] | (o.heavy ? 48 : 32) | variant);
                 RegisterHit(nullptr, point, 17, contact, hit, ids[i]);

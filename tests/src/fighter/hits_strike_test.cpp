@@ -384,6 +384,49 @@ TEST(HitsCatch, ABallStruckBackScattersTheObjectsAroundIt) {
     g_pActionManager = saved;
 }
 
+// A ball that reaches a fighter bounces back off it, whether it strikes or is caught; a thrown object that
+// strikes does not.
+TEST(HitsCatch, ABallBouncesOffTheFighterItReaches) {
+    static int32_t bounces = 0;
+    struct Case {
+        const char* what;
+        int32_t kind;
+        uint32_t state;
+        int32_t bounces;
+    };
+    const Case cases[] = {
+        {"a ball that strikes", 10, kStateNeutral, 1},
+        {"a ball taken while getting up", 10, kStateGetUp, 1},
+        {"a thrown bottle", 3, kStateNeutral, 0},
+    };
+    for (const Case& c : cases) {
+        HitsFlyingScene s;
+        bounces = 0;
+        HitObjectServices services;
+        services.find = [](uint32_t id, HitObjectView* out) -> int32_t {
+            auto it = hits_test::HitsObjectTable::Objects().find(id);
+            if (it == hits_test::HitsObjectTable::Objects().end()) return 0;
+            *out = it->second;
+            return 1;
+        };
+        services.list = [](uint32_t* ids, int32_t capacity) -> int32_t {
+            int32_t n = 0;
+            for (auto& kv : hits_test::HitsObjectTable::Objects())
+                if (n < capacity) ids[n++] = kv.first;
+            return n;
+        };
+        services.bounce = [](uint32_t id) {
+            if (id == 4) ++bounces;
+        };
+        SetHitObjectServices(services);
+        s.victim.state = c.state;
+        hits_test::HitsObjectTable::Objects()[4] = HitsFlyingScene::Flying(c.kind, 0.0f);
+        s.victim.CatchObjectHits();
+        EXPECT_EQ(bounces, c.bounces) << c.what;
+        EXPECT_EQ(s.victim.hitObjects[0], 4u) << c.what << ": it reached the fighter";
+    }
+}
+
 // A ball that reaches a fighter sounds its own hit cue where it is, whatever comes of the catch; a ball
 // without a cue is silent.
 TEST(HitsCatch, ABallSoundsItsHitCueWhereItReachesTheFighter) {
