@@ -516,6 +516,8 @@ void Fighter::StrikeWorldObjects(uint32_t parts) {
         uint32_t cue = (IsProtagonistInCostume(2, GetCurrentProtagonist()) ? 1u << 16 : 0u) | fighter_strikes::kObjectStrikeCue;
         if (o.ownStrikeCue && o.hitCue != -1) cue = uint32_t(o.hitCue);
         PlayFighterSound(cue, fighter_strikes::kObjectHitCueCategory, touchedAt);
+        // And the object shows its hit particle there.
+        if (o.hitEffect != -1) PlayHitEffectAt(touchedAt, uint32_t(o.hitEffect), 0);
     }
 }
 

@@ -617,8 +617,10 @@ TEST(HitsWorldObjects, SpecialBattlesKeepBreakablesFromPunchesOnlyWhileFlagFiveI
 }
 
 // A strike that reaches a world object sounds once, where it landed, in the object-hit category: the object's
-// own hit cue when its row asks for it, else the common object-hit cue 3 of sheet 0.
+// own hit cue when its row asks for it, else the common object-hit cue 3 of sheet 0; the object's hit particle
+// (when it has one) shows there too.
 TEST(HitsWorldObjects, AStruckObjectSoundsItsHitCueWhereTheStrikeLanded) {
+    constexpr int32_t kParticle = 77020001;
     struct Played {
         uint32_t cue;
         int32_t category;
@@ -630,40 +632,53 @@ TEST(HitsWorldObjects, AStruckObjectSoundsItsHitCueWhereTheStrikeLanded) {
         bool breakable, kickable, ownCue;
         int32_t hitCue;
         uint32_t want;
+        int32_t hitEffect;
     };
     const Case cases[] = {
-        {"a breakable asking for its own cue", true, false, true, 0x00050007, 0x00050007},
-        {"a breakable with a cue it does not ask for", true, false, false, 0x00050007, 3},
-        {"a breakable asking for a cue it lacks", true, false, true, -1, 3},
-        {"a kicked object", false, true, false, 0x00050007, 3},
+        {"a breakable asking for its own cue", true, false, true, 0x00050007, 0x00050007, kParticle},
+        {"a breakable with a cue it does not ask for", true, false, false, 0x00050007, 3, -1},
+        {"a breakable asking for a cue it lacks", true, false, true, -1, 3, -1},
+        {"a kicked object", false, true, false, 0x00050007, 3, kParticle},
     };
     for (const Case& c : cases) {
         played.clear();
-        HitsFlyingScene s;
-        HitsKickLog::Get() = HitsKickLog{};
-        InstallStrikeLoggingServices();
-        HitObjectView o = HitsFlyingScene::Flying(3, 0.0f, -1);
-        o.moving = 0;
-        o.breakable = uint8_t(c.breakable);
-        o.kickable = uint8_t(c.kickable);
-        o.ownStrikeCue = uint8_t(c.ownCue);
-        o.hitCue = c.hitCue;
-        hits_test::HitsObjectTable::Objects()[5] = o;
-        FighterSoundSink previous = SetFighterSoundSink([](uint32_t cue, int32_t category, const float* at) -> int32_t {
-            played.push_back({cue, category, at != nullptr ? at[1] : -99.0f});
-            return 1;
-        });
-        s.victim.Strike(0x0014, 10, (0x80000000u >> 3) | (0x80000000u >> 8));  // with part 8 it kicks
-        s.victim.UpdateObjectInteraction();
-        s.victim.UpdateObjectInteraction();  // the same swing does not reach it again
-        SetFighterSoundSink(previous);
-        ASSERT_EQ(HitsKickLog::Get().calls, 1) << c.what;
-        std::vector<Played> objectCues;
-        for (const Played& p : played)
-            if (p.category == 18) objectCues.push_back(p);
-        ASSERT_EQ(objectCues.size(), 1u) << c.what;
-        EXPECT_EQ(objectCues[0].cue, c.want) << c.what;
-        EXPECT_NEAR(objectCues[0].y, 0.3f, 0.2f) << c.what << ": at the contact, by the object's path";
+        CActionManager* saved = g_pActionManager;
+        auto* actions = new CActionManager();
+        g_pActionManager = actions;
+        auto* ptc = new CActionPtcMan(kActionIdPtcMan, 21, 0, kActionNoParent);
+        zelk_test::add_ptc_bodies(*ptc, {kParticle});
+        {
+            HitsFlyingScene s;
+            HitsKickLog::Get() = HitsKickLog{};
+            InstallStrikeLoggingServices();
+            HitObjectView o = HitsFlyingScene::Flying(3, 0.0f, -1);
+            o.moving = 0;
+            o.breakable = uint8_t(c.breakable);
+            o.kickable = uint8_t(c.kickable);
+            o.ownStrikeCue = uint8_t(c.ownCue);
+            o.hitCue = c.hitCue;
+            o.hitEffect = c.hitEffect;
+            hits_test::HitsObjectTable::Objects()[5] = o;
+            FighterSoundSink previous = SetFighterSoundSink([](uint32_t cue, int32_t category, const float* at) -> int32_t {
+                played.push_back({cue, category, at != nullptr ? at[1] : -99.0f});
+                return 1;
+            });
+            s.victim.Strike(0x0014, 10, (0x80000000u >> 3) | (0x80000000u >> 8));  // with part 8 it kicks
+            s.victim.UpdateObjectInteraction();
+            s.victim.UpdateObjectInteraction();  // the same swing does not reach it again
+            SetFighterSoundSink(previous);
+            EXPECT_EQ(HitsKickLog::Get().calls, 1) << c.what;
+            std::vector<Played> objectCues;
+            for (const Played& p : played)
+                if (p.category == 18) objectCues.push_back(p);
+            EXPECT_EQ(ptc->CountLive(kParticle), c.hitEffect == kParticle ? 1 : 0) << c.what;
+            ASSERT_EQ(objectCues.size(), 1u) << c.what;
+            EXPECT_EQ(objectCues[0].cue, c.want) << c.what;
+            EXPECT_NEAR(objectCues[0].y, 0.3f, 0.2f) << c.what << ": at the contact, by the object's path";
+        }
+        actions->DestroyAll();
+        delete actions;
+        g_pActionManager = saved;
     }
 }
 
