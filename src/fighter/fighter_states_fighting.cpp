@@ -343,12 +343,13 @@ void Fighter::UpdateMotionState() {
         if (!act) return;
         if (entry == 5 && fightMotion.IsDone() && !Pushed(*this) && (inputRecord.pressed & kActMask) == 0) {
             PlayRunStop(*this);
-            ReturnToNeutral(1);
+            // Settled in place: a new return to neutral would end the quickstep lock the step left behind.
+            neutralEntryMode = 1;
             return;
         }
     } else if (entry == 6) {
         PlayRunStop(*this);
-        ReturnToNeutral(1);
+        neutralEntryMode = 1;
         return;
     } else if (entry == 3) {
         if (Pushed(*this) && (IsChasing() || (inputRecord.held & kCmdBitGuard))) runFrames = 255;

@@ -143,7 +143,7 @@ namespace hits_neutral_run_stop_test {
 using hits_test::HitsFighter;
 
 // Coming to rest (entry mode 6, or 5 once its motion ended untouched) plays the run's stop with the run's
-// layer and returns to neutral with entry mode 1, which drops the pending input and the state bits.
+// layer and settles with entry mode 1.
 TEST(HitsNeutralLocomotion, ComingToRestPlaysTheRunStopWithItsLayerAndReturnsToNeutral) {
     SetMovesetResolver([](int32_t, int32_t code) { return 1000 + code; });
     struct Case { uint32_t entry; bool motionDone; };
@@ -153,14 +153,11 @@ TEST(HitsNeutralLocomotion, ComingToRestPlaysTheRunStopWithItsLayerAndReturnsToN
         f.neutralEntryMode = c.entry;
         f.fightMotion.Play(1341);
         f.fightMotion.finished = c.motionDone ? 1 : 0;
-        f.stateFlags |= 1u << 26;
         f.inputRecord = FighterInputRecord{};
         f.UpdateMotionState();
         EXPECT_EQ(f.fightMotion.motionId, 1115) << c.entry;
         EXPECT_EQ(f.fightMotion.layerMotion, 1335) << c.entry;
         EXPECT_EQ(f.neutralEntryMode, 1u) << c.entry;
-        EXPECT_EQ(f.requestedState, uint32_t(kStateNeutral)) << c.entry;
-        EXPECT_EQ(f.stateFlags & (1u << 26), 0u) << c.entry;
     }
     // Back from a heat action the entry itself plays the stop with its layer.
     HitsFighter after;
