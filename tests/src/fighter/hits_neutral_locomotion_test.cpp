@@ -144,7 +144,7 @@ using hits_test::HitsFighter;
 
 // Coming to rest (entry mode 6, or 5 once its motion ended untouched) plays the run's stop with the run's
 // layer and settles with entry mode 1.
-TEST(HitsNeutralLocomotion, ComingToRestPlaysTheRunStopWithItsLayerAndReturnsToNeutral) {
+TEST(HitsNeutralLocomotion, ComingToRestPlaysTheRunStopWithItsLayerAndSettlesInEntryModeOne) {
     SetMovesetResolver([](int32_t, int32_t code) { return 1000 + code; });
     struct Case { uint32_t entry; bool motionDone; };
     const Case cases[] = {{6, false}, {5, true}};
