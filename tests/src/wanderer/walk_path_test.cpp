@@ -4,7 +4,9 @@
 #include "src/wanderer/ai_chip_kinds.h"
 #include "src/wanderer/ai_chip_names.h"
 #include "src/wanderer/fade_chips.h"
+#include "src/wanderer/react_chips.h"
 #include "src/wanderer/walk_path.h"
+#include "src/wanderer/wander_chips.h"
 #include "src/wanderer/wanderer.h"
 #include "tests/src/wanderer/walk_path_fixture.h"
 
@@ -327,6 +329,58 @@ TEST_F(WalkPathTest, ADodgeOrInterestEndingOverTheWalkResetsTheHeadingOthersDoNo
         ended.m_kind = c.kind;
         chip->NotifyResume(&ended);
         EXPECT_FLOAT_EQ(chip->m_heading.current, c.reset ? -0.25f : 0.1f) << c.kind;
+    }
+}
+
+TEST_F(WalkPathTest, ADodgeCuttingIntoAWanderersWalkMakesTheWalkSteerFromThePresentHeadingAfterIt) {
+    struct Case {
+        bool dodge;  // else a chip of another kind cuts in
+        bool reread;
+    };
+    const Case kCases[] = {{true, true}, {false, false}};
+    Street();
+    ReactTestHuman runner;
+    for (const Case& c : kCases) {
+        owner.Place(2, 0, 0, 0x4000);
+        auto* wander = static_cast<AIChip_Wandering*>(CreateAIChip(3));
+        wander->Begin(0.0f, nullptr, 0, 0, 0, 1);
+        Start(wander);
+        Step(4);
+        auto* walkChip = static_cast<AIChip_WalkOnPath*>(wander->m_walk.chip);
+        ASSERT_NE(walkChip, nullptr);
+        ASSERT_EQ(walkChip->State(), 565u);
+        const float spring = walkChip->m_heading.current;
+        ASSERT_GT(spring, 0.1f);
+
+        AIChipRunner::SetCurrentOwner(&owner);
+        AIChip* cut = nullptr;
+        if (c.dodge) {
+            auto* dodge = static_cast<AIChip_Dodge*>(CreateAIChipDodge());
+            dodge->Begin(&runner, 1);
+            cut = dodge;
+        } else {
+            cut = new AIChip;  // ends at its first step
+            cut->m_kind = 92;
+        }
+        body.motionEnded = false;
+        owner.InterruptWithAIChip(cut);
+        ASSERT_EQ(Root(), cut);
+        EXPECT_TRUE(walkChip->HasFlag(kAIChipSuspended));  // the interruption reaches the walk below
+        owner.Place(2, 0, 0, -0x4000);  // the side-step turned the walker round
+        if (c.dodge) Step(2);           // the other chip ends at its first step
+        body.motionEnded = true;
+        for (int i = 0; i < 5 && Root() != wander; ++i) Step();
+        ASSERT_EQ(Root(), wander);
+        EXPECT_FALSE(walkChip->HasFlag(kAIChipSuspended));
+        EXPECT_FLOAT_EQ(walkChip->m_heading.current, c.reread ? -0.25f : spring) << c.dodge;
+        walk.headings.clear();
+        Step();
+        ASSERT_FALSE(walk.headings.empty());
+        if (c.reread) {
+            EXPECT_LT(walk.headings.back(), 0) << "steers on from where the owner faces now";
+        } else {
+            EXPECT_GT(walk.headings.back(), 0);
+        }
     }
 }
 
