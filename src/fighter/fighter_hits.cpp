@@ -13,6 +13,7 @@
 
 #include "engine/base/angle.h"
 #include "src/action/action_fighter_manager.h"
+#include "src/action/action_manager.h"
 #include "src/fighter/enemy_manager.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_body.h"
@@ -37,6 +38,12 @@ constexpr uint32_t kPartBit16 = 1u << (31 - 16);
 constexpr int32_t kWeaponSwingMotion = 6274;
 constexpr int32_t kStateGuard = 19;
 constexpr uint32_t kGuardButton = 1u << 6;  // the guard command's held bit
+
+// The pause menu's pass order runs while the game is paused.
+bool PausedForHits() {
+    return g_pActionManager != nullptr &&
+           g_pActionManager->m_currentOrder == &g_pActionManager->m_passOrders[ePassOrderPaused];
+}
 
 Fighter* LiveFighter(int32_t slot) {
     Fighter* f = slot >= 0 && slot < kFighterSlots ? GetFighterBySlot(slot) : nullptr;
@@ -226,7 +233,8 @@ void Fighter::RequestGrabPhase(int32_t kindValue, int32_t phaseValue, int32_t pa
 }
 
 int32_t Fighter::IsUntargetable() const {
-    if (IsDamageSuspended() || IsLeaving() || IsFighterManagerLocked()) return 1;
+    if (IsDamageSuspended() || IsLeaving() || IsFighterManagerLocked() || fighter_hits::PausedForHits()) return 1;
+    if (GetFlags() & kEntityFlagHidden) return 1;
     if (state == kStateHeatAction) return 1;
     if (state == kStateHeatPartner && !(battleFlags & (1u << 18))) return 1;
     return IsImmortalNow() ? 1 : 0;
@@ -549,15 +557,19 @@ void Fighter::ApplyHit(Fighter* attacker, int32_t damage, uint32_t properties, u
         for (int32_t i = 0; i < 4; ++i) hitPointWorld[i] = point[i];
     PlayNearDeathEffect(attacker, properties);
     if (attacker != nullptr)
-        if (const reactive_object* w = fighter_hits::HeldModel(*attacker, fighter_hits::kFlashingWeaponModel))
-            if (w->param != nullptr && w->param->effect_ids[fighter_hits::kHitEffectSlot] != -1)
+        if (const reactive_object* w = fighter_hits::HeldModel(*attacker, fighter_hits::kFlashingWeaponModel)) {
+            // The effect its row gives these hit properties, else its plain hit effect.
+            int32_t chosen = w->GetHitEffectId(properties);
+            if (chosen == -1 && w->param != nullptr) chosen = w->param->effect_ids[fighter_hits::kHitEffectSlot];
+            if (chosen != -1)
                 if (CActionPtcMan* ptc = GetPtcManager()) {
-                    const uint32_t effect = uint32_t(w->param->effect_ids[fighter_hits::kHitEffectSlot]);
+                    const uint32_t effect = uint32_t(chosen);
                     float root[4];
                     GetRootPosition(root);
                     const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, root[0], root[1], root[2], 1};
                     if (CPtcInstance* e = PlayForFighter(ptc, effect, this)) e->SetMatrix(m);
                 }
+        }
     if (attacker != nullptr && point != nullptr && fighter_hits::HoldsModel(*attacker, fighter_hits::kRingingClubModel)) {
         PlayFighterSound(fighter_hits::kRingingClubCue, fighter_hits::kRingingClubCueCategory, point);
         float m[16];

@@ -274,7 +274,15 @@ void Fighter::AttackUpdate() {
                 AddHeat(int32_t(std::lround(chargeTarget)));
                 RequestAura(0);
             } else if (chargeFrames == 20) {
-                RequestAura(1);  // a held charge shows from its twentieth frame
+                // A held charge shows from its twentieth frame: the burst where the body is, then the aura.
+                EntityVec4 at;
+                GetPosition(&at);
+                float point[4] = {at.x, at.y, at.z, 1.0f};
+                if (m_motion != nullptr)
+                    if (const float* root = m_motion->GetRootPosition())
+                        for (int32_t i = 0; i < 3; ++i) point[i] = root[i];
+                PlayChargeEffect(point);
+                RequestAura(1);
             }
             return;
         }
@@ -438,7 +446,10 @@ void Fighter::AttackUpdate() {
 }
 
 void Fighter::AttackLateUpdate() {
-    if (fightMotion.IsInterruptible() || !fightMotion.HasProperty(4) || fightMotion.HasProperty(3))
+    // The turn toward the stick ends at the interruptible part, without an end part, or once the combo
+    // window (property 3 at the fighter's window level) is open.
+    const bool window = !(attackFlags & attack_state::kStarted) && fightMotion.HasPropertyAtLevel(3, GetComboWindowLevel());
+    if (fightMotion.IsInterruptible() || !fightMotion.HasProperty(4) || window)
         attackFlags &= ~attack_state::kTurnToStick;
     if (requestedState != kFighterStateNone && requestedState != kStateAttack) return;
     if ((fightMotion.IsDone() || fightMotion.HasProperty(4)) && GetComboTableData(comboTable) == nullptr) {

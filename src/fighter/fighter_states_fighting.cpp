@@ -47,6 +47,13 @@ bool IsModuleLocomotion(int32_t mode) { return mode == 1 || mode == 4 || mode ==
 // Adventure mode: free roam outside mission battles, escape and pursuit missions.
 bool InAdventureMode() { return IsMissionFlagBit31() && !IsEscapeMissionActive() && !IsPursuitMissionActive(); }
 
+// The run's stop (code 115) with the run's own layer, as a fighter coming to rest plays it.
+void PlayRunStop(Fighter& f) {
+    const int32_t m = CollectMovesetMotion(f.moveset, 115);
+    if (m != 0) f.fightMotion.Play(m);
+    f.SetLayerMotion(0);
+}
+
 }  // namespace neutral_state
 }  // namespace
 
@@ -285,10 +292,7 @@ void Fighter::NeutralEnter() {
     attackerSlot = kNoSlot;
     RefreshNeutralMotions(false);
     const bool afterHeat = previousState == kStateHeatAction || previousState == kStateHeatPartner;
-    if (neutralEntryMode == 6 && afterHeat) {
-        const int32_t m = CollectMovesetMotion(moveset, 115);
-        if (m != 0) fightMotion.Play(m);
-    }
+    if (neutralEntryMode == 6 && afterHeat) neutral_state::PlayRunStop(*this);
     if (!afterHeat) UpdateThink();
 }
 
@@ -338,14 +342,13 @@ void Fighter::UpdateMotionState() {
         const bool act = Pushed(*this) || (inputRecord.pressed & kActMask) != 0 || fightMotion.IsDone();
         if (!act) return;
         if (entry == 5 && fightMotion.IsDone() && !Pushed(*this) && (inputRecord.pressed & kActMask) == 0) {
-            const int32_t m = CollectMovesetMotion(moveset, 115);
-            if (m != 0) fightMotion.Play(m);
+            PlayRunStop(*this);
+            // Settled in place: a new return to neutral would end the quickstep lock the step left behind.
             neutralEntryMode = 1;
             return;
         }
     } else if (entry == 6) {
-        const int32_t m = CollectMovesetMotion(moveset, 115);
-        if (m != 0) fightMotion.Play(m);
+        PlayRunStop(*this);
         neutralEntryMode = 1;
         return;
     } else if (entry == 3) {

@@ -104,24 +104,28 @@ void Fighter::ResetMotionCollision() {
 
 // ---- requests
 
+// Without an attacker (an ownerless object, a kill request) the remembered attacker position stays, so the
+// side of the reaction still points where the hit came from rather than at the world origin.
 void Fighter::RunLightHitReaction(int32_t attacker, float /*power*/) {
     float pos[4] = {};
-    if (Fighter* a = hit_states::SlotFighter(attacker)) {
+    Fighter* a = hit_states::SlotFighter(attacker);
+    if (a != nullptr) {
         EntityVec4 p;
         a->GetPosition(&p);
         pos[0] = p.x, pos[1] = p.y, pos[2] = p.z, pos[3] = p.w;
     }
-    SetAttacker(attacker, pos);
+    SetAttacker(attacker, a != nullptr ? pos : nullptr);
 }
 
 void Fighter::RunHeavyHitReaction(int32_t attacker, float /*power*/) {
     float pos[4] = {};
-    if (Fighter* a = hit_states::SlotFighter(attacker)) {
+    Fighter* a = hit_states::SlotFighter(attacker);
+    if (a != nullptr) {
         EntityVec4 p;
         a->GetPosition(&p);
         pos[0] = p.x, pos[1] = p.y, pos[2] = p.z, pos[3] = p.w;
     }
-    RequestDown(attacker, kHeavyHitDownFrames, pos, 0);
+    RequestDown(attacker, kHeavyHitDownFrames, a != nullptr ? pos : nullptr, 0);
 }
 
 void Fighter::RunDownHitReaction(int32_t attacker, float power) { RunHeavyHitReaction(attacker, power); }
@@ -426,7 +430,10 @@ void Fighter::DownEnter() {
             phase = 2;
         }
         if ((HasSkill9() || HasSkill(8)) && (k <= 3 || k == 8 || k == 16 || k == 17)) StartOverlayEffect();
-        if ((attributeFlags & (1u << 1)) && (k == 3 || k == 8)) slideSpeed = side == 2 ? -0.8f : 0.8f;
+        if ((attributeFlags & (1u << 1)) && (k == 3 || k == 8)) {
+            const float back = 0.8f * GetTimeScale();
+            slideSpeed = side == 2 ? -back : back;
+        }
         // Only a fighter still near the ground is knocked away; one already in the air keeps its flight.
         if (((attacker != nullptr && attacker->HasAbility(83)) || (attributeFlags & (1u << 1))) &&
             feetHeight <= hit_states::kLaunchHeightLimit) {

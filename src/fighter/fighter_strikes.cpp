@@ -7,6 +7,7 @@
 #include "engine/collision/closest_points.h"
 #include "engine/collision/polygon_collector.h"
 #include "src/action/action_fighter_manager.h"
+#include "src/action/action_manager.h"
 #include "src/effect/human_slash_effect.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/enemy_manager.h"
@@ -14,6 +15,8 @@
 #include "src/fighter/fighter_hits.h"
 #include "src/fighter/fighter_lines.h"
 #include "src/fighter/fighter_sounds.h"
+#include "src/mission/mission_costume.h"
+#include "src/msg/scenario_state.h"
 #include "src/ptc/ptc_fighter_context.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/reactive_object/reactive_object.h"
@@ -25,6 +28,12 @@ namespace {
 namespace fighter_strikes {
 
 constexpr float kReachSq = 9.0f;  // 3 units from the root
+
+// The pause menu's pass order runs while the game is paused.
+bool PausedForStrikes() {
+    return g_pActionManager != nullptr &&
+           g_pActionManager->m_currentOrder == &g_pActionManager->m_passOrders[ePassOrderPaused];
+}
 constexpr int32_t kBodyPoints = 15;
 constexpr int32_t kWeaponSegmentCapacity = 8;
 
@@ -56,6 +65,7 @@ bool Touch(const Fighter::StrikeSegment& a, const Fighter::StrikeSegment& b, flo
 constexpr uint32_t kBallFlightEffect = 47580002;
 // Objects sound their hits in the category of the fighters' hit cues.
 constexpr int32_t kObjectHitCueCategory = 18;
+constexpr uint32_t kObjectStrikeCue = 3;  // the common object-hit cue of a sheet
 constexpr uint32_t kBallReturnEffect = 128260000;
 constexpr float kBallPushReach = 15.0f;
 
@@ -171,6 +181,9 @@ void Fighter::UpdateObjectInteraction() {
         if (HasAbility(32) && (GetAttackWord() & 0x8000u))
             AddProtagonistCounter(0, fighter_strikes::kAbility32Counter, 0, kProtagonistCurrent);
     }
+    // A reseat request of the frame puts both held objects back at the hands.
+    if (stateFlags & (1u << 5)) ReseatHeldObjects(3);
+    stateFlags &= ~(1u << 5);
 }
 
 void Fighter::UpdateSlashTrails() {
@@ -247,7 +260,9 @@ int32_t Fighter::GetBodyPointSweep(int32_t point, StrikeSegment* out) const {
 
 void Fighter::StrikeObjectsAndFighters() {
     using fighter_strikes::Touch;
-    if (GetAttackPhase() != 2 || IsNewThisFrame() || IsDead() || IsFighterManagerLocked()) return;
+    if (GetAttackPhase() != 2 || IsNewThisFrame() || !IsDrawReady() || IsDead() || IsFighterManagerLocked() ||
+        fighter_strikes::PausedForStrikes())
+        return;
     const uint32_t parts = GetActiveParts();
     activeParts = parts;
     if (parts == 0) return;
@@ -379,6 +394,8 @@ void Fighter::CatchObjectHits() {
                         fighter_strikes::PushObjectsAwayFrom(o, ids[i]);
                     }
                 }
+                // Whatever came of it, the ball flies back off the fighter.
+                BounceHitObject(ids[i]);
             } else {
                 frameReaction = uint16_t(kPointHeightValues[point] | (o.heavy ? 48 : 32) | variant);
                 RegisterHit(nullptr, point, 17, contact, hit, ids[i]);
@@ -415,6 +432,8 @@ void Fighter::StrikeWorldObjects(uint32_t parts) {
     CActionFighterManager* m = GetFighterManager();
     const int32_t event = m != nullptr ? m->battleEventIndex : 0;
     const bool special = (event >= 1 && event <= 5) || event == 39;
+    // Once named flag 5 is up the special battles let every strike break things again.
+    const bool weaponOnlyBreaks = special && CScenarioState::TestNamedFlag(5, 1) == 0;
     const uint16_t word = GetAttackWord();
     for (int32_t i = 0; i < n; ++i) {
         HitObjectView o;
@@ -438,13 +457,14 @@ void Fighter::StrikeWorldObjects(uint32_t parts) {
         target.radius = o.radius;
         bool touched = false;
         int32_t touchedPart = -1;
+        float touchedAt[4] = {};
         for (int32_t part = 0; part <= 16 && !touched; ++part) {
             if (!(parts & (0x80000000u >> part))) continue;
             StrikeSegment segs[fighter_strikes::kWeaponSegmentCapacity];
             int32_t count = 0;
             if (part <= 14) {
                 // In special battles a breakable object yields only to a held weapon of kind 4 and grip 3.
-                if (special && o.breakable && o.kind != 10) continue;
+                if (weaponOnlyBreaks && o.breakable && o.kind != 10) continue;
                 if (GetBodyPointSweep(part, &segs[0])) {
                     const bool wide = ((attributeFlags & (1u << 12)) && (part == 0 || part == 3)) || o.kind == 10;
                     segs[0].radius *= wide ? 2.5f : 1.5f;
@@ -453,7 +473,7 @@ void Fighter::StrikeWorldObjects(uint32_t parts) {
             } else {
                 HitObjectView held;
                 if (!GetHeldObjectView(part - 15, &held)) continue;
-                if (special && o.breakable && o.kind != 10 && !(held.kind == 4 && held.grip == 3)) continue;
+                if (weaponOnlyBreaks && o.breakable && o.kind != 10 && !(held.kind == 4 && held.grip == 3)) continue;
                 count = GetWeaponSegments(part - 15, segs, fighter_strikes::kWeaponSegmentCapacity);
                 if (count > fighter_strikes::kWeaponSegmentCapacity) count = fighter_strikes::kWeaponSegmentCapacity;
             }
@@ -462,6 +482,7 @@ void Fighter::StrikeWorldObjects(uint32_t parts) {
                 if (fighter_strikes::Touch(segs[k], target, contact, hit)) {
                     touched = true;
                     touchedPart = part;
+                    std::memcpy(touchedAt, contact, sizeof touchedAt);
                 }
             }
         }
@@ -490,6 +511,13 @@ void Fighter::StrikeWorldObjects(uint32_t parts) {
         StrikeHitObject(ids[i], change, direction, power, lift, slot);
         *free = ids[i];
         if (touchedPart >= 15) weaponContact |= uint8_t(1u << (touchedPart - 15));
+        // The strike sounds where it landed: the object's own hit cue when its row asks for it, else the
+        // common object-hit cue of the sheet the protagonist's costume selects.
+        uint32_t cue = (IsProtagonistInCostume(2, GetCurrentProtagonist()) ? 1u << 16 : 0u) | fighter_strikes::kObjectStrikeCue;
+        if (o.ownStrikeCue && o.hitCue != -1) cue = uint32_t(o.hitCue);
+        PlayFighterSound(cue, fighter_strikes::kObjectHitCueCategory, touchedAt);
+        // And the object shows its hit particle there.
+        if (o.hitEffect != -1) PlayHitEffectAt(touchedAt, uint32_t(o.hitEffect), 0);
     }
 }
 
@@ -524,9 +552,11 @@ void Fighter::UpdateShooting() {
     const bool fast = fightMotion.speed > fs::kRapidFireSpeed;
     if (motion == fs::kRapidFireMotion && !fast) return;
     const bool melee = motion == fs::kMeleeShotMotion;
-    if (IsProtagonist() && !fast) {
+    if (IsProtagonist()) {
         const int32_t hand = muzzles[1].shoots ? 1 : 0;
-        m_arms.WearHeldObject(hand, -1);
+        // The protagonist's weapon flagged silent does not fire at all.
+        if (const reactive_object* held = m_arms.GetObjectInHand(hand); held != nullptr && held->silent != 0) return;
+        if (!fast) m_arms.WearHeldObject(hand, -1);
     }
     // 3.
     CActionFighterManager* m = GetFighterManager();

@@ -125,7 +125,8 @@ class AIChipPool {
 public:
     // Takes count blocks at once (16-aligned) and chains them in address order. A second call does nothing.
     static void Init(uint32_t count, const char* name);
-    // The head block, or null when every block is in use (reported once per exhaustion).
+    // The head block, or null when every block is in use: the pool never grows, and the chip asked for is
+    // refused (its creator answers null).
     static void* Allocate();
     static void Free(void* block);
     static uint32_t Capacity();

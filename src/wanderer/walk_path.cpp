@@ -208,12 +208,14 @@ int32_t AIChip_WalkOnPath::Update() {
     switch (State()) {
     case kAIChipStateBegin:
     case kWalkPathGroupWait: {
-        Entity* group = FindPathGroupForChip(owner, m_pathGroupId);
+        // An id that names no path group (nothing, or an entity of another kind) is no group either: the
+        // walk waits for one at the beginning rather than starting a navigator that has nowhere to walk.
+        auto* group = dynamic_cast<PathGroup*>(FindPathGroupForChip(owner, m_pathGroupId));
         if (group == nullptr) {
             SetState(kWalkPathGroupWait);
             return kAIChipRunning;
         }
-        m_navigator->m_pathGroup = dynamic_cast<PathGroup*>(group);
+        m_navigator->m_pathGroup = group;
         body.SetCollisionOn(owner, false);
         if (m_noStartEdge != 0) {
             if (InCutAreaStrict()) {
@@ -241,13 +243,11 @@ int32_t AIChip_WalkOnPath::Update() {
         SetState(kWalkPathRetry);
         return Update();
     case kWalkPathRetry:
-        if (m_wait > 0) {
-            --m_wait;
-            return kAIChipRunning;
-        }
         if (!m_navigator->Start(position, owner->GetAngle(), m_startEdge.get())) {
+            // The wait is the chip's own delay, so that a restart from the navigator (delay 0) starts over at
+            // once, and the fade child keeps running while it counts down.
             WalkPathQueueStand(owner, &m_motionCommand);
-            m_wait = Random15() % 30 + 30 - 1;  // this step counts as the first
+            m_delay = int32_t(Random15() % 30 + 30);
             return kAIChipRunning;
         }
         m_speed = m_speedFactor;

@@ -79,9 +79,8 @@ public:
     EntityVec4 m_avoidPassPoint;
     int32_t m_avoidRightOfWay = 0;
     uint8_t m_stopCount = 0;
-    // Not part of the walk's data: whether a set-up ran, the retry countdown and the callback body.
+    // Kept beside the walk's own fields: whether a set-up ran and the callback body.
     int32_t m_begun = 0;
-    int32_t m_wait = 0;
     WalkPathSuspendBody* m_suspendBody = nullptr;
 
 private:

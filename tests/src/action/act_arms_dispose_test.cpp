@@ -801,7 +801,9 @@ TEST_F(ArmsDispose, FightersSeeTheAwakeObjectsThroughTheHitServices) {
     g_nextRow.durability = 1;
     g_nextRow.flags_a = 1u << 15;  // breakable
     g_nextRow.weapon_class = 3;
+    g_nextRow.effect_ids[3] = 4242;  // its hit particle
     reactive_object* bottle = Spawn("BOTTLE", 1, 0, 0);
+    g_nextRow.effect_ids[3] = -1;
     g_nextRow.durability = -1;
     g_nextRow.flags_a = 1u << 21;  // kickable
     g_nextRow.weapon_class = 0;
@@ -823,6 +825,8 @@ TEST_F(ArmsDispose, FightersSeeTheAwakeObjectsThroughTheHitServices) {
     EXPECT_EQ(v.kind, 3);
     EXPECT_EQ(v.breakable, 1);
     EXPECT_EQ(v.kickable, 0);
+    EXPECT_EQ(v.ownStrikeCue, 0) << "flag 20 is not set";
+    EXPECT_EQ(v.hitEffect, 4242) << "the row's hit particle";
     EXPECT_EQ(v.moving, 0);
     EXPECT_EQ(v.point[0], 1.0f);
     ASSERT_TRUE(FindHitObject(crate->GetId(), &v));
@@ -830,6 +834,14 @@ TEST_F(ArmsDispose, FightersSeeTheAwakeObjectsThroughTheHitServices) {
     EXPECT_EQ(v.paramType, 6);
     EXPECT_EQ(v.durabilityParam, -1);
     EXPECT_FALSE(FindHitObject(0x12345678u, &v));
+    // A breakable row with flag 20 sounds its own hit cue when struck; flag 20 alone does not.
+    for (const uint32_t flags : {(1u << 15) | (1u << 20), 1u << 20}) {
+        g_nextRow.flags_a = flags;
+        reactive_object* vase = Spawn("VASE", 5, 0, 5);
+        ASSERT_NE(vase, nullptr);
+        ASSERT_TRUE(FindHitObject(vase->GetId(), &v));
+        EXPECT_EQ(v.ownStrikeCue, flags & (1u << 15) ? 1 : 0) << std::hex << flags;
+    }
 
     // A strike that wears the bottle out breaks it and names the striker; a kick sends the crate off.
     StrikeHitObject(bottle->GetId(), -10, nullptr, 0.0f, 0.0f, 2);

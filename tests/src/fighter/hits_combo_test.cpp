@@ -3,8 +3,11 @@
 
 #include <vector>
 
+#include "src/action/action_manager.h"
 #include "src/fighter/fighter_combo.h"
 #include "src/fighter/fighter_input.h"
+#include "src/ptc/ptc_manager.h"
+#include "tests/support/ptc_test_bodies.h"
 #include "tests/src/fighter/fighter_fixture.h"
 #include "tests/src/fighter/hits_fixture.h"
 
@@ -313,3 +316,66 @@ TEST(HitsComboWalk, AQuickstepInsideTheWindowSwitchesTheAttackToACounter) {
 
 }  // namespace
 
+
+namespace {
+namespace hits_combo_charge_burst_test {
+
+// A held charge bursts once at its twentieth frame, where the body stands, with the aura.
+TEST(HitsComboWalk, AHeldChargeBurstsAtTheBodyOnItsTwentiethFrame) {
+    HitsComboMoveset moveset;
+    CActionManager actions;
+    CActionManager* before = g_pActionManager;
+    g_pActionManager = &actions;
+    auto* ptc = new CActionPtcMan(kActionIdPtcMan, 21, 0, kActionNoParent);
+    zelk_test::add_ptc_bodies(*ptc, {34080010});
+    {
+        HitsChargeFighter f;
+        f.SetPosition(EntityVec4{2.0f, 0.0f, -1.5f, 0.0f});
+        HitsComboFrame(f, kCmdBitAttack);
+        ASSERT_EQ(f.chargeMotion, 1007);
+        f.fightMotion.phases[32] = 2;
+        for (int i = 0; i < 19; ++i) HitsComboFrame(f, 0, kCmdBitAttack);
+        EXPECT_TRUE(ptc->m_played.empty());
+        EXPECT_TRUE(f.auras.empty());
+        HitsComboFrame(f, 0, kCmdBitAttack);
+        ASSERT_EQ(ptc->m_played.size(), 1u);
+        EXPECT_EQ(ptc->m_played[0], 34080010u);
+        const CPtcInstance* p = zelk_test::last_live_ptc(*ptc);
+        ASSERT_NE(p, nullptr);
+        EXPECT_FLOAT_EQ(p->m_matrix[12], 2.0f);
+        EXPECT_FLOAT_EQ(p->m_matrix[14], -1.5f);
+        EXPECT_EQ(f.auras, std::vector<int32_t>{1});
+        for (int i = 0; i < 5; ++i) HitsComboFrame(f, 0, kCmdBitAttack);
+        EXPECT_EQ(ptc->m_played.size(), 1u);  // once
+    }
+    actions.DestroyAll();
+    g_pActionManager = before;
+}
+
+// The turn toward the stick lasts until the combo window opens at the fighter's own window level; a window
+// of a level the fighter has not reached does not end it.
+TEST(HitsComboWalk, TheTurnToTheStickEndsOnlyWhenTheComboWindowOpens) {
+    constexpr uint32_t kTurnToStick = 1u << 30;
+    struct Case { int32_t level; bool cleared; };
+    const Case cases[] = {{0, true}, {2, false}, {3, false}};
+    for (const Case& c : cases) {
+        HitsComboMoveset moveset;
+        HitsFighter f;
+        f.RequestAttack(0);
+        f.inputRecord = FighterInputRecord{};
+        f.inputRecord.pressed = f.inputRecord.held = kCmdBitAttack;
+        f.inputRecord.stickMagnitude = 1.0f;
+        f.inputRecord.stickHeading = 0x8000;
+        fighter_test::Frame(f);
+        ASSERT_EQ(f.GetState(), kStateAttack);
+        ASSERT_EQ(f.attackHeading, 0x8000);
+        f.attackFlags |= kTurnToStick;  // a swing toward the stick, up to its end part
+        f.fightMotion.SetPropertyOn(4);
+        f.fightMotion.SetPropertyOn(3, c.level);
+        f.AttackLateUpdate();
+        EXPECT_EQ((f.attackFlags & kTurnToStick) == 0, c.cleared) << c.level;
+    }
+}
+
+}  // namespace hits_combo_charge_burst_test
+}  // namespace

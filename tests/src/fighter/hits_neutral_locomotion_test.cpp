@@ -136,3 +136,39 @@ TEST(HitsNeutralLocomotion, InTheArenasTournamentsAnEnemyKeepsItsOpponent) {
 
 }  // namespace hits_neutral_locomotion_test
 }  // namespace
+
+namespace {
+namespace hits_neutral_run_stop_test {
+
+using hits_test::HitsFighter;
+
+// Coming to rest (entry mode 6, or 5 once its motion ended untouched) plays the run's stop with the run's
+// layer and settles with entry mode 1.
+TEST(HitsNeutralLocomotion, ComingToRestPlaysTheRunStopWithItsLayerAndSettlesInEntryModeOne) {
+    SetMovesetResolver([](int32_t, int32_t code) { return 1000 + code; });
+    struct Case { uint32_t entry; bool motionDone; };
+    const Case cases[] = {{6, false}, {5, true}};
+    for (const Case& c : cases) {
+        HitsFighter f;
+        f.neutralEntryMode = c.entry;
+        f.fightMotion.Play(1341);
+        f.fightMotion.finished = c.motionDone ? 1 : 0;
+        f.inputRecord = FighterInputRecord{};
+        f.UpdateMotionState();
+        EXPECT_EQ(f.fightMotion.motionId, 1115) << c.entry;
+        EXPECT_EQ(f.fightMotion.layerMotion, 1335) << c.entry;
+        EXPECT_EQ(f.neutralEntryMode, 1u) << c.entry;
+    }
+    // Back from a heat action the entry itself plays the stop with its layer.
+    HitsFighter after;
+    after.previousState = kStateHeatAction;
+    after.neutralEntryMode = 6;
+    after.fightMotion.Play(1341);
+    after.NeutralEnter();
+    EXPECT_EQ(after.fightMotion.motionId, 1115);
+    EXPECT_EQ(after.fightMotion.layerMotion, 1335);
+    SetMovesetResolver(nullptr);
+}
+
+}  // namespace hits_neutral_run_stop_test
+}  // namespace

@@ -45,19 +45,26 @@ TEST(HitsReseat, TheReseatRequestPutsTheHeldObjectBackAtTheHandOnce) {
     if (ownMotion == nullptr) victim.m_motion = reinterpret_cast<Motion::HumanMotion*>(&motionStandIn);
     reactive_object bottle;
     victim.HoldObject(&bottle, 1, 1);
-    for (bool request : {false, true}) {
-        bottle.SetPosition(EntityVec4{0, 0, 0, 1});
-        if (request) victim.stateFlags |= 1u << 5;
-        a.hitThisSwing = 0;
-        a.Strike(0x0014, 5);  // form 0: the hands keep their objects
-        victim.RegisterHit(&a, 2, 3, nullptr, nullptr, 0);
-        victim.ResolveHits();
-        EntityVec4 p;
-        bottle.GetPosition(&p);
-        EXPECT_FLOAT_EQ(p.x, request ? 5.0f : 0.0f) << request;
-        EXPECT_FLOAT_EQ(p.y, request ? 2.0f : 0.0f) << request;
-        EXPECT_EQ(victim.stateFlags & (1u << 5), 0u);
-    }
+    // The request is served by the hit step and, on frames without a hit, by the object interaction pass.
+    for (bool viaInteraction : {false, true})
+        for (bool request : {false, true}) {
+            bottle.SetPosition(EntityVec4{0, 0, 0, 1});
+            if (request) victim.stateFlags |= 1u << 5;
+            if (viaInteraction) {
+                victim.Strike(0x0014, 5, 0);  // an attack of its own that touches nothing
+                victim.UpdateObjectInteraction();
+            } else {
+                a.hitThisSwing = 0;
+                a.Strike(0x0014, 5);  // form 0: the hands keep their objects
+                victim.RegisterHit(&a, 2, 3, nullptr, nullptr, 0);
+                victim.ResolveHits();
+            }
+            EntityVec4 p;
+            bottle.GetPosition(&p);
+            EXPECT_FLOAT_EQ(p.x, request ? 5.0f : 0.0f) << request << viaInteraction;
+            EXPECT_FLOAT_EQ(p.y, request ? 2.0f : 0.0f) << request << viaInteraction;
+            EXPECT_EQ(victim.stateFlags & (1u << 5), 0u) << viaInteraction;
+        }
     victim.DropHeldObjects();
     victim.m_motion = ownMotion;
     g_HumanMotionServices = saved;

@@ -90,37 +90,54 @@ TEST(HitsResolve, TheRingingClubSoundsAndFlashesWhereItLands) {
     }
 }
 
-// The flashing weapon plays its kind's hit effect on the fighter it strikes; another weapon of the same row,
-// or the weapon without a hit effect, does not.
+// The flashing weapon plays on the fighter it strikes the effect its row gives the hit's properties, else its
+// plain hit effect; another weapon of the same row, or the weapon without a hit effect, plays nothing. A blow
+// with the weapon part also shows the weapon's own impact (the plain effect) at the hit point.
 TEST(HitsResolve, TheFlashingWeaponPlaysItsHitEffectOnTheStruckFighter) {
+    constexpr int32_t kPlain = 77010001, kForProperty = 77010002;
     struct Case {
         const char* model;
-        int32_t effect;
-        bool flashes;
+        int32_t plainEffect;
+        uint32_t propertyWord;  // property 25 (bit 6) is the hit property 0x08
+        uint32_t parts;
+        int32_t plainCount, propertyCount;
     };
-    const Case cases[] = {{"WEQEB4021", 77010001, true}, {"WEQEB4022", 77010001, false}, {"WEQEB4021", -1, false}};
+    const uint32_t punch = 0x80000000u >> 3, blade = 0x80000000u >> 16;  // the weapon sits in hand 1
+    const Case cases[] = {
+        {"WEQEB4021", kPlain, 0, punch, 1, 0},
+        {"WEQEB4022", kPlain, 0, punch, 0, 0},
+        {"WEQEB4021", -1, 0, punch, 0, 0},
+        {"WEQEB4021", -1, 1u << 6, blade, 0, 1},      // the property's effect, no plain one to fall back on
+        {"WEQEB4021", kPlain, 1u << 6, blade, 1, 1},  // the property's effect; the plain one is the impact
+        {"WEQEB4021", kPlain, 1u << 7, blade, 2, 0},  // a property the row has no effect for
+    };
     for (const Case& c : cases) {
         CActionManager* saved = g_pActionManager;
         auto* actions = new CActionManager();
         g_pActionManager = actions;
         auto* ptc = new CActionPtcMan(kActionIdPtcMan, 21, 0, kActionNoParent);
-        zelk_test::add_ptc_bodies(*ptc, {77010001});
+        zelk_test::add_ptc_bodies(*ptc, {kPlain, kForProperty});
         {
             HitsResolveScene s;
             ArmsParameter row{};
             for (int32_t& id : row.effect_ids) id = -1;
-            row.effect_ids[3] = c.effect;
+            row.effect_ids[3] = c.plainEffect;
+            row.effect_slots[0] = 14;  // the trigger of hit property 0x08
+            row.effect_ids[0] = kForProperty;
+            row.flags_a = 0x40;
             reactive_object weapon;
             weapon.param = &row;
             MakeUpperNameKey16(c.model, weapon.params.key);
             WeaponParamRecord params;
             params.kind = 1;
+            params.type = c.propertyWord;
             ASSERT_TRUE(s.a.m_arms.Take(&weapon, &params, 9, 1, 1, 1));
-            s.a.Strike(0x0014, 30);
+            s.a.Strike(0x0014, 30, c.parts);
             const float at[4] = {0.0f, 1.0f, 0.5f, 0.0f};
-            s.victim.RegisterHit(&s.a, 2, 3, at, at, 0);
+            s.victim.RegisterHit(&s.a, 2, c.parts == blade ? 16 : 3, at, at, 0);
             s.victim.ResolveHits();
-            EXPECT_EQ(ptc->CountLive(77010001), c.flashes ? 1 : 0) << c.model << " " << c.effect;
+            EXPECT_EQ(ptc->CountLive(kPlain), c.plainCount) << c.model << " " << c.plainEffect << " " << c.propertyWord;
+            EXPECT_EQ(ptc->CountLive(kForProperty), c.propertyCount) << c.model << " " << c.propertyWord;
             s.a.m_arms.Drop(HumanArmsSlots::kBothHands, 1);
             weapon.param = nullptr;
         }

@@ -184,5 +184,33 @@ TEST(HitsShooting, TheProtagonistsWeaponWearsByEachShot) {
     g.m_arms.Drop(4, 1);
 }
 
+// The protagonist's weapon flagged silent neither fires nor wears; other fighters' silent guns still fire.
+TEST(HitsShooting, TheProtagonistsSilentWeaponDoesNotShoot) {
+    struct Case {
+        int32_t protagonist, silent;
+        bool shoots;
+        int32_t durability;
+    };
+    const Case cases[] = {{1, 1, false, 100}, {1, 0, true, 99}, {0, 1, true, 100}};
+    for (const Case& c : cases) {
+        ShootingScene s(5.0f);
+        Gunner& g = s.shooter;
+        reactive_object gun;
+        gun.durability = 100;
+        gun.silent = c.silent;
+        WeaponParamRecord params;
+        params.kind = 16;
+        ASSERT_TRUE(g.m_arms.Take(&gun, &params, 77, 1, 0, 1));
+        g.protagonist = c.protagonist;
+        g.Arm(100);
+        g.UpdateShooting();
+        const bool struck = (s.victim.hitMaskWeapon | s.victim.hitMaskAttack | s.victim.hitMaskObject) != 0;
+        EXPECT_EQ(struck, c.shoots) << c.protagonist << c.silent;
+        EXPECT_EQ(gun.durability, c.durability) << c.protagonist << c.silent;
+        EXPECT_EQ(g.perAttackCounter, c.shoots ? 1 : 0) << c.protagonist << c.silent;
+        g.m_arms.Drop(4, 1);
+    }
+}
+
 }  // namespace hits_shooting_test
 }  // namespace

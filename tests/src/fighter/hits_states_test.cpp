@@ -500,3 +500,79 @@ TEST(HitsStates, ARunnerHitInAChaseStaggersHarderFromAThrownObject) {
 
 }  // namespace hits_chase_reaction_test
 }  // namespace
+
+namespace {
+namespace hits_states_remembered_test {
+
+using hits_test::HitsFighter;
+
+// A hit without an attacker (an ownerless object, a kill request) keeps the remembered attacker position:
+// the reaction's side still points where the hit came from, not at the world origin.
+TEST(HitsStates, AHitWithoutAnAttackerTakesItsSideFromTheRememberedPosition) {
+    struct Case { bool heavy; uint16_t word; int32_t expectMotion; };
+    const Case cases[] = {
+        {false, 0x0010, 76},  // light middle from behind
+        {true, 0x0030, 80},   // knock-down middle from behind: kind 0, side 2
+    };
+    for (const Case& c : cases) {
+        HitsFighter f;
+        f.SetPosition(EntityVec4{0.0f, 0.0f, -3.0f, 0.0f});  // the world origin lies ahead
+        f.SetAngle(0);
+        const float behind[4] = {0.0f, 0.0f, -5.0f, 0.0f};
+        for (int32_t i = 0; i < 4; ++i) f.attackerPosition[i] = behind[i];
+        f.reactionWord = c.word;
+        if (c.heavy) f.RunHeavyHitReaction(kNoSlot, 10.0f);
+        else f.RunLightHitReaction(kNoSlot, 10.0f);
+        f.UpdateStateChange();
+        EXPECT_EQ(f.GetState(), c.heavy ? kStateDown : kStateDamage) << c.heavy;
+        EXPECT_EQ(f.hitSide, 2) << c.heavy;
+        EXPECT_EQ(f.fightMotion.motionId, c.expectMotion) << c.heavy;
+        EXPECT_FLOAT_EQ(f.attackerPosition[2], -5.0f);
+    }
+}
+
+TEST(HitsStates, AKillRequestKnocksTheFighterDownAwayFromTheRememberedAttacker) {
+    HitsFighter f;
+    f.SetPosition(EntityVec4{0.0f, 0.0f, -3.0f, 0.0f});  // the world origin lies ahead
+    f.SetAngle(0);
+    const float behind[4] = {0.0f, 0.0f, -5.0f, 0.0f};
+    for (int32_t i = 0; i < 4; ++i) f.attackerPosition[i] = behind[i];
+    f.RequestKill();
+    fighter_test::Frame(f);  // the damage step knocks it out and asks for the down
+    EXPECT_TRUE(f.IsDead());
+    f.UpdateStateChange();
+    EXPECT_EQ(f.GetState(), kStateDown);
+    EXPECT_EQ(f.downSide, 2);
+}
+
+class HitsSlowFighter : public HitsFighter {
+public:
+    float scale = 0.5f;
+    float GetTimeScale() const override { return scale; }
+};
+
+// A launched fighter of attribute bit 1 slides back at 0.8 of its own time scale, mirrored from behind.
+TEST(HitsStates, TheLaunchSlideFollowsTheFightersTimeScale) {
+    struct Case { uint16_t word; float az; float scale; float slide; };
+    const Case cases[] = {
+        {0x2030, 1.0f, 0.5f, 0.4f},    // launch from the front
+        {0x2030, -1.0f, 0.5f, -0.4f},  // from behind: mirrored
+        {0xE030, 1.0f, 0.25f, 0.2f},   // kind 8
+        {0x2030, 1.0f, 1.0f, 0.8f},
+    };
+    for (const Case& c : cases) {
+        HitsSlowFighter f;
+        f.scale = c.scale;
+        f.attributeFlags |= 1u << 1;
+        f.reactionWord = c.word;
+        const float pos[4] = {0.0f, 0.0f, c.az, 0.0f};
+        f.RequestDown(kNoSlot, 60, pos, 0);
+        f.UpdateStateChange();
+        ASSERT_EQ(f.GetState(), kStateDown) << std::hex << c.word;
+        // The entry's own frame already decays the slide once.
+        EXPECT_NEAR(f.slideSpeed, c.slide * 0.8f, 1e-6f) << std::hex << c.word << " " << c.scale;
+    }
+}
+
+}  // namespace hits_states_remembered_test
+}  // namespace

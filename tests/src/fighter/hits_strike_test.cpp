@@ -9,6 +9,7 @@
 #include "src/effect/effect_body_damage.h"
 #include "src/human_draw.h"
 #include "src/motion/human_motion.h"
+#include "src/msg/scenario_state.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/save_data/protagonist_record.h"
 #include "tests/support/ptc_test_bodies.h"
@@ -70,6 +71,35 @@ TEST(HitsStrike, ASwingRegistersEachTouchedPointButResolvesOnce) {
     s.player.hitThisSwing = 0;
     s.player.UpdateObjectInteraction();
     EXPECT_NE(s.enemy.hitMaskAttack & SlotBit(0), 0u);
+}
+
+// A swing strikes nothing while the game is paused or before the striker's model has loaded, and never a
+// victim that is hidden or that the pause leaves untouchable.
+TEST(HitsStrike, NoStrikeWhilePausedUnloadedOrAtAHiddenVictim) {
+    struct Case {
+        const char* what;
+        bool paused, unloaded, hidden;
+        bool struck;
+    };
+    const Case cases[] = {
+        {"a plain swing", false, false, false, true},
+        {"the game is paused", true, false, false, false},
+        {"the striker's draw is not ready", false, true, false, false},
+        {"the victim is hidden", false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        HitsStrikeScene s(1.0f);
+        CActionManager actions;
+        CActionManager* saved = g_pActionManager;
+        g_pActionManager = &actions;
+        if (c.paused) actions.m_currentOrder = &actions.m_passOrders[ePassOrderPaused];
+        if (c.unloaded && s.player.m_humanDraw != nullptr) s.player.m_humanDraw->m_state = CHumanDraw::kReady - 1;
+        if (c.hidden) s.enemy.SetHidden(0);
+        s.player.UpdateObjectInteraction();
+        EXPECT_EQ((s.enemy.hitMaskAttack & SlotBit(0)) != 0, c.struck) << c.what;
+        if (c.hidden) s.enemy.SetHidden(1);
+        g_pActionManager = saved;
+    }
 }
 
 // The striking point of the attacker is marked by the blow, the more the weaker the victim already is:
@@ -257,6 +287,29 @@ TEST(HitsCatch, ObjectsOutOfReachOrOfTheSameSideAreNotTested) {
     }
 }
 
+// A fighter that is hidden, or any fighter while the game is paused, catches no flying object.
+TEST(HitsCatch, APausedGameOrAHiddenFighterCatchesNothing) {
+    struct Case {
+        const char* what;
+        bool paused, hidden;
+        bool hit;
+    };
+    const Case cases[] = {{"in play", false, false, true}, {"paused", true, false, false}, {"hidden", false, true, false}};
+    for (const Case& c : cases) {
+        HitsFlyingScene s;
+        CActionManager actions;
+        CActionManager* saved = g_pActionManager;
+        g_pActionManager = &actions;
+        if (c.paused) actions.m_currentOrder = &actions.m_passOrders[ePassOrderPaused];
+        if (c.hidden) s.victim.SetHidden(0);
+        hits_test::HitsObjectTable::Objects()[7] = HitsFlyingScene::Flying(3, 0.0f);
+        s.victim.CatchObjectHits();
+        EXPECT_EQ(s.victim.hitObjects[0] == 7u, c.hit) << c.what;
+        if (c.hidden) s.victim.SetHidden(1);
+        g_pActionManager = saved;
+    }
+}
+
 // A protagonist striking a ball back in phase 2 with property 32 plays the return effect and scatters the
 // still objects within 15 units away from the ball, faster the farther they lie.
 TEST(HitsCatch, ABallStruckBackScattersTheObjectsAroundIt) {
@@ -329,6 +382,49 @@ TEST(HitsCatch, ABallStruckBackScattersTheObjectsAroundIt) {
     actions->DestroyAll();
     delete actions;
     g_pActionManager = saved;
+}
+
+// A ball that reaches a fighter bounces back off it, whether it strikes or is caught; a thrown object that
+// strikes does not.
+TEST(HitsCatch, ABallBouncesOffTheFighterItReaches) {
+    static int32_t bounces = 0;
+    struct Case {
+        const char* what;
+        int32_t kind;
+        uint32_t state;
+        int32_t bounces;
+    };
+    const Case cases[] = {
+        {"a ball that strikes", 10, kStateNeutral, 1},
+        {"a ball taken while getting up", 10, kStateGetUp, 1},
+        {"a thrown bottle", 3, kStateNeutral, 0},
+    };
+    for (const Case& c : cases) {
+        HitsFlyingScene s;
+        bounces = 0;
+        HitObjectServices services;
+        services.find = [](uint32_t id, HitObjectView* out) -> int32_t {
+            auto it = hits_test::HitsObjectTable::Objects().find(id);
+            if (it == hits_test::HitsObjectTable::Objects().end()) return 0;
+            *out = it->second;
+            return 1;
+        };
+        services.list = [](uint32_t* ids, int32_t capacity) -> int32_t {
+            int32_t n = 0;
+            for (auto& kv : hits_test::HitsObjectTable::Objects())
+                if (n < capacity) ids[n++] = kv.first;
+            return n;
+        };
+        services.bounce = [](uint32_t id) {
+            if (id == 4) ++bounces;
+        };
+        SetHitObjectServices(services);
+        s.victim.state = c.state;
+        hits_test::HitsObjectTable::Objects()[4] = HitsFlyingScene::Flying(c.kind, 0.0f);
+        s.victim.CatchObjectHits();
+        EXPECT_EQ(bounces, c.bounces) << c.what;
+        EXPECT_EQ(s.victim.hitObjects[0], 4u) << c.what << ": it reached the fighter";
+    }
 }
 
 // A ball that reaches a fighter sounds its own hit cue where it is, whatever comes of the catch; a ball
@@ -467,6 +563,123 @@ TEST(HitsWorldObjects, AKickReachesAKickableObjectOncePerSwing) {
     EXPECT_FLOAT_EQ(HitsKickLog::Get().lift, 0.3f);
     s.victim.UpdateObjectInteraction();  // once per swing
     EXPECT_EQ(HitsKickLog::Get().calls, 1);
+}
+
+// The object table's services with a strike log: each strike on a world object is counted.
+void InstallStrikeLoggingServices() {
+    HitObjectServices services;
+    services.find = [](uint32_t id, HitObjectView* out) -> int32_t {
+        auto it = hits_test::HitsObjectTable::Objects().find(id);
+        if (it == hits_test::HitsObjectTable::Objects().end()) return 0;
+        *out = it->second;
+        return 1;
+    };
+    services.list = [](uint32_t* ids, int32_t capacity) -> int32_t {
+        int32_t n = 0;
+        for (auto& kv : hits_test::HitsObjectTable::Objects())
+            if (n < capacity) ids[n++] = kv.first;
+        return n;
+    };
+    services.strikeObject = [](uint32_t, int32_t change, const float*, float power, float lift, int32_t) {
+        HitsKickLog& log = HitsKickLog::Get();
+        ++log.calls;
+        log.change = change;
+        log.power = power;
+        log.lift = lift;
+    };
+    SetHitObjectServices(services);
+}
+
+// In the special battles breakables yield only to a held weapon, until named flag 5 lifts the rule; elsewhere
+// a punch breaks them.
+TEST(HitsWorldObjects, SpecialBattlesKeepBreakablesFromPunchesOnlyWhileFlagFiveIsClear) {
+    struct Case {
+        int32_t event, flag5;
+        int32_t calls;
+    };
+    const Case cases[] = {{0, 0, 1}, {1, 0, 0}, {39, 0, 0}, {1, 1, 1}, {39, 1, 1}};
+    for (const Case& c : cases) {
+        HitsFlyingScene s;
+        HitsKickLog::Get() = HitsKickLog{};
+        InstallStrikeLoggingServices();
+        HitObjectView crate = HitsFlyingScene::Flying(3, 0.0f, -1);
+        crate.moving = 0;
+        crate.breakable = 1;
+        hits_test::HitsObjectTable::Objects()[5] = crate;
+        GetFighterManager()->battleEventIndex = c.event;
+        CScenarioState::SetNamedFlag(5, c.flag5);
+        s.victim.Strike(0x0014, 10, 0x80000000u >> 3);  // a punch
+        s.victim.UpdateObjectInteraction();
+        EXPECT_EQ(HitsKickLog::Get().calls, c.calls) << c.event << " flag " << c.flag5;
+        CScenarioState::SetNamedFlag(5, 0);
+        GetFighterManager()->battleEventIndex = 0;
+    }
+}
+
+// A strike that reaches a world object sounds once, where it landed, in the object-hit category: the object's
+// own hit cue when its row asks for it, else the common object-hit cue 3 of sheet 0; the object's hit particle
+// (when it has one) shows there too.
+TEST(HitsWorldObjects, AStruckObjectSoundsItsHitCueWhereTheStrikeLanded) {
+    constexpr int32_t kParticle = 77020001;
+    struct Played {
+        uint32_t cue;
+        int32_t category;
+        float y;
+    };
+    static std::vector<Played> played;
+    struct Case {
+        const char* what;
+        bool breakable, kickable, ownCue;
+        int32_t hitCue;
+        uint32_t want;
+        int32_t hitEffect;
+    };
+    const Case cases[] = {
+        {"a breakable asking for its own cue", true, false, true, 0x00050007, 0x00050007, kParticle},
+        {"a breakable with a cue it does not ask for", true, false, false, 0x00050007, 3, -1},
+        {"a breakable asking for a cue it lacks", true, false, true, -1, 3, -1},
+        {"a kicked object", false, true, false, 0x00050007, 3, kParticle},
+    };
+    for (const Case& c : cases) {
+        played.clear();
+        CActionManager* saved = g_pActionManager;
+        auto* actions = new CActionManager();
+        g_pActionManager = actions;
+        auto* ptc = new CActionPtcMan(kActionIdPtcMan, 21, 0, kActionNoParent);
+        zelk_test::add_ptc_bodies(*ptc, {kParticle});
+        {
+            HitsFlyingScene s;
+            HitsKickLog::Get() = HitsKickLog{};
+            InstallStrikeLoggingServices();
+            HitObjectView o = HitsFlyingScene::Flying(3, 0.0f, -1);
+            o.moving = 0;
+            o.breakable = uint8_t(c.breakable);
+            o.kickable = uint8_t(c.kickable);
+            o.ownStrikeCue = uint8_t(c.ownCue);
+            o.hitCue = c.hitCue;
+            o.hitEffect = c.hitEffect;
+            hits_test::HitsObjectTable::Objects()[5] = o;
+            FighterSoundSink previous = SetFighterSoundSink([](uint32_t cue, int32_t category, const float* at) -> int32_t {
+                played.push_back({cue, category, at != nullptr ? at[1] : -99.0f});
+                return 1;
+            });
+            s.victim.Strike(0x0014, 10, (0x80000000u >> 3) | (0x80000000u >> 8));  // with part 8 it kicks
+            s.victim.UpdateObjectInteraction();
+            s.victim.UpdateObjectInteraction();  // the same swing does not reach it again
+            SetFighterSoundSink(previous);
+            EXPECT_EQ(HitsKickLog::Get().calls, 1) << c.what;
+            std::vector<Played> objectCues;
+            for (const Played& p : played)
+                if (p.category == 18) objectCues.push_back(p);
+            EXPECT_EQ(ptc->CountLive(kParticle), c.hitEffect == kParticle ? 1 : 0) << c.what;
+            ASSERT_EQ(objectCues.size(), 1u) << c.what;
+            EXPECT_EQ(objectCues[0].cue, c.want) << c.what;
+            EXPECT_NEAR(objectCues[0].y, 0.3f, 0.2f) << c.what << ": at the contact, by the object's path";
+        }
+        actions->DestroyAll();
+        delete actions;
+        g_pActionManager = saved;
+    }
 }
 
 // A striker swinging a weapon in hand 0: its segment reaches forward from the root; weapon contacts are

@@ -122,7 +122,7 @@ TEST_F(ChipMotionSetTest, AWalkThatCannotStartStandsInItsSetsMotionAndWalksOnOnc
     EXPECT_EQ(stand->state, MotionModule::kQueued);
 
     MakeEdge(g, MakeNode(g, 0, 0, 0), MakeNode(g, 20, 0, 0))->m_capacity = 5;
-    chip->m_wait = 0;
+    chip->m_delay = 0;  // the retry wait skipped
     Step();
     ASSERT_EQ(chip->State(), 565u);
     const MotionModule::CommandStatus* status = module->FindCommand(chip->m_motionCommand);
@@ -147,7 +147,7 @@ TEST_F(ChipMotionSetTest, ASetWithoutAStandingMotionLeavesTheWaitingWalkerAsItIs
     EXPECT_EQ(module->QueueCount(), 0u);
     EXPECT_EQ(chip->m_motionCommand, -1);
     MakeEdge(g, MakeNode(g, 0, 0, 0), MakeNode(g, 20, 0, 0))->m_capacity = 5;
-    chip->m_wait = 0;
+    chip->m_delay = 0;  // the retry wait skipped
     Step();
     ASSERT_EQ(chip->State(), 565u);
     EXPECT_TRUE(QueuedEntries().empty());

@@ -237,6 +237,87 @@ TEST_F(ChipsRunnerTest, PushingNotifiesUnlessTheNoSuspendBitIsSet) {
     }
 }
 
+ScriptChip* g_toPushSecond = nullptr;
+
+TEST_F(ChipsRunnerTest, AHandleOnAChildThatPushesMovesToThePushedChipsAndComesBackWithTheLastResult) {
+    // The parent watches a child that pushes two chips in front of itself in its first step.
+    ScriptChip* parent = MakeChip("parent");
+    ScriptChip* child = MakeChip("child", {kAIChipRunning, kAIChipFailed});
+    ScriptChip* p1 = MakeChip("p1", {kAIChipDone});
+    ScriptChip* p2 = MakeChip("p2", {kAIChipDone});
+    g_toPush = p1;
+    g_toPushSecond = p2;
+    child->m_onUpdate = [](ScriptChip* self) {
+        if (self->m_updates != 1) return;
+        AIChipRunner::AddPendingPush(g_toPush);
+        AIChipRunner::AddPendingPush(g_toPushSecond);
+    };
+    AIChipHandle handle{child, 0};
+    child->m_handle = &handle;
+    parent->m_children = child;
+    m_slot = parent;
+    AIChipRunner::Step(&m_slot);
+    ASSERT_EQ(parent->m_children, p1);
+    EXPECT_EQ(p1->m_next, p2);
+    EXPECT_EQ(p2->m_next, child);
+    EXPECT_EQ(handle.chip, p1);  // the handle names the head of the watched queue
+    EXPECT_EQ(p1->m_handle, &handle);
+    EXPECT_EQ(child->m_handle, nullptr);
+    EXPECT_EQ(handle.result, 0);
+    // Each ended chip hands the handle on along the queue; the watched child's last result comes back.
+    struct Expect {
+        AIChip* head;
+        int32_t result;
+    };
+    const Expect kAfter[] = {{p2, 0}, {child, 0}, {nullptr, kAIChipFailed}};
+    for (const Expect& e : kAfter) {
+        AIChipRunner::Step(&m_slot);
+        EXPECT_EQ(handle.chip, e.head);
+        EXPECT_EQ(parent->m_children, e.head);
+        EXPECT_EQ(handle.result, e.result);
+        if (e.head != nullptr) {
+            EXPECT_EQ(e.head->m_handle, &handle);
+        }
+    }
+    EXPECT_EQ(child->m_updates, 2);
+}
+
+TEST_F(ChipsRunnerTest, AChipPushedBehindClearsTheRunningBitOfEverythingWaitingBelowIt) {
+    // walker (children: k -> k2 behind it, sibling queue s; k's child g)
+    ScriptChip* walker = MakeChip("walker");
+    ScriptChip* k = MakeChip("k");
+    ScriptChip* k2 = MakeChip("k2");
+    ScriptChip* s = MakeChip("s");
+    ScriptChip* g = MakeChip("g");
+    walker->m_children = k;
+    k->m_next = k2;
+    k2->m_follow = s;
+    k->m_children = g;
+    m_slot = walker;
+    AIChipRunner::Step(&m_slot);
+    // Each chip that ran carries the running bit until something else runs in its place.
+    for (AIChip* c : std::initializer_list<AIChip*>{walker, k, s, g}) EXPECT_TRUE(c->HasFlag(kAIChipRunningBit));
+    k2->m_flags |= kAIChipRunningBit;  // a stale bit on a chip that waits in a queue
+    ScriptChip* pushed = MakeChip("pushed");
+    g_toPush = pushed;
+    walker->m_onUpdate = [](ScriptChip* self) {
+        if (self->m_updates == 2) AIChipRunner::AddPendingPush(g_toPush);
+    };
+    AIChipRunner::Step(&m_slot);
+    ASSERT_EQ(m_slot, pushed);
+    ASSERT_EQ(pushed->m_next, walker);
+    struct Case {
+        const char* name;
+        AIChip* chip;
+    };
+    const Case kWaiting[] = {{"walker", walker}, {"k", k}, {"k2", k2}, {"s", s}, {"g", g}};
+    for (const Case& c : kWaiting) EXPECT_FALSE(c.chip->HasFlag(kAIChipRunningBit)) << c.name;
+    EXPECT_EQ(k->m_updates, 1);  // the children of a chip waiting behind the head are not stepped
+    AIChipRunner::Step(&m_slot);
+    EXPECT_TRUE(pushed->HasFlag(kAIChipRunningBit));
+    EXPECT_FALSE(walker->HasFlag(kAIChipRunningBit));
+}
+
 TEST_F(ChipsRunnerTest, AppendedChipsRunAfterTheQueue) {
     ScriptChip* a = MakeChip("a", {kAIChipDone});
     ScriptChip* tailSibling = MakeChip("sib");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "src/wanderer/action_wanderer_manager.h"
+#include "src/wanderer/fade_chips.h"
 #include "src/wanderer/react_chips.h"
 #include "src/wanderer/random15.h"
 #include "src/wanderer/wanderer.h"
@@ -297,6 +299,71 @@ TEST_F(ReactChipTest, DodgeSideStepsAndRestoresStandingOrTheOldMotion) {
         EXPECT_FALSE(body.queued[1].idle) << c.restore;
         EXPECT_TRUE(body.queued[1].forced) << c.restore;
     }
+}
+
+// What the walker was doing when the dodge cut in: it runs until it is released.
+class ReactDodgedWalk : public AIChip {
+public:
+    int32_t Update() override {
+        ++m_updates;
+        return kAIChipRunning;
+    }
+    int32_t m_updates = 0;
+};
+
+TEST_F(ReactChipTest, ADodgeInATalksCutAreaFadesTheWalkerOutOnceAndStillEndsWithItsSideStep) {
+    struct Case {
+        bool conversation, inWalkerList, inCutArea;
+        bool fades;
+    };
+    const Case kCases[] = {
+        {true, true, true, true},
+        {false, true, true, false},
+        {true, false, true, false},
+        {true, true, false, false},
+    };
+    ReactTestHuman cause;
+    for (const Case& c : kCases) {
+        body.conversation = c.conversation;
+        body.inCutArea = c.inCutArea;
+        body.motionEnded = false;
+        owner.m_managerLinks.links[0].set_list_number(c.inWalkerList ? eWandererWalkers : 0);
+        owner.SetFlags(owner.GetFlags() & ~kEntityFlagRecycleAlways);
+        auto* walker = CreateAIChipOfKind<ReactDodgedWalk>(1);
+        ASSERT_NE(walker, nullptr);
+        Start(walker);
+        Step();
+        auto* dodge = static_cast<AIChip_Dodge*>(CreateAIChipDodge());
+        dodge->Begin(&cause, 1);
+        owner.InterruptWithAIChip(dodge);
+        ASSERT_EQ(Root(), dodge);
+        EXPECT_TRUE(walker->HasFlag(kAIChipSuspended));
+        Step();  // the side-step starts
+        Step();  // and the dodge looks at where its owner stands
+        if (!c.fades) {
+            EXPECT_EQ(Root(), dodge) << c.conversation << c.inWalkerList << c.inCutArea;
+        } else {
+            // The fade cuts in front of the dodge without suspending it.
+            ASSERT_NE(Root(), nullptr);
+            EXPECT_EQ(Root()->m_kind, AIChip_FadeOut::kKind);
+            EXPECT_EQ(Root()->m_next, dodge);
+            EXPECT_FALSE(dodge->HasFlag(kAIChipSuspended));
+            EXPECT_FALSE(dodge->HasFlag(kAIChipNoSuspend));  // one-shot, spent on the fade
+            for (int i = 0; i < 30 && Root() != dodge; ++i) Step();
+            ASSERT_EQ(Root(), dodge);
+            EXPECT_NE(owner.GetFlags() & kEntityFlagRecycleAlways, 0u);  // hidden: recycled when it can be
+            // Still in the area: the dodge does not fade a second time.
+            Step(), Step();
+            EXPECT_EQ(Root(), dodge);
+        }
+        body.motionEnded = true;
+        Step();
+        EXPECT_EQ(Root(), walker) << c.conversation << c.inWalkerList << c.inCutArea;
+        EXPECT_FALSE(walker->HasFlag(kAIChipSuspended));
+        EXPECT_EQ(walker->m_updates, 1);  // it waited behind the dodge
+    }
+    owner.m_managerLinks.links[0].set_list_number(0);
+    body.conversation = body.inCutArea = false;
 }
 
 }  // namespace

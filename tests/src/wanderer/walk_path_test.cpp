@@ -4,7 +4,9 @@
 #include "src/wanderer/ai_chip_kinds.h"
 #include "src/wanderer/ai_chip_names.h"
 #include "src/wanderer/fade_chips.h"
+#include "src/wanderer/react_chips.h"
 #include "src/wanderer/walk_path.h"
+#include "src/wanderer/wander_chips.h"
 #include "src/wanderer/wanderer.h"
 #include "tests/src/wanderer/walk_path_fixture.h"
 
@@ -175,18 +177,59 @@ TEST_F(WalkPathTest, WithoutAnEdgeItStandsAndRetriesAfterThirtyToFiftyNineSteps)
     EXPECT_TRUE(body.queued.empty());
     // A group without edges: the navigator cannot start.
     PathGroup* g = MakeGroup();
+    const uint32_t drawFrom = g_Random15State;
     Step();
     ASSERT_EQ(body.queued.size(), 1u);
     EXPECT_EQ(body.queued[0].motion, 95);
-    const int32_t wait = chip->m_wait + 1;
+    // The wait is one draw of the generator, counted as the chip's delay.
+    const int32_t wait = chip->m_delay;
+    EXPECT_EQ(wait, int32_t(((drawFrom * 85u + 127u) & 0x7FFFu) % 30u + 30u));
     EXPECT_GE(wait, 30);
     EXPECT_LE(wait, 59);
     MakeEdge(g, MakeNode(g, 0, 0, 0), MakeNode(g, 20, 0, 0))->m_capacity = 5;
-    Step(wait - 1);
-    EXPECT_EQ(chip->State(), 385u);
-    Step();
+    for (int32_t i = 0; i < wait; ++i) {
+        Step();
+        ASSERT_EQ(chip->m_result, uint16_t(kAIChipDelayed)) << i;
+        ASSERT_EQ(chip->State(), 385u) << i;
+    }
+    Step();  // the step after the last skipped one starts again
     EXPECT_EQ(chip->State(), 565u);
     EXPECT_EQ(body.queued.size(), 1u);
+}
+
+TEST_F(WalkPathTest, ASuspendedNavigatorDuringTheRetryWaitStartsTheWalkOverAtOnce) {
+    owner.Place(2, 0, 0, 0);
+    AIChip_WalkOnPath* chip = Walk(1.0f);
+    PathGroup* g = MakeGroup();
+    Step();  // no edge yet: it stands and waits
+    ASSERT_EQ(chip->State(), 385u);
+    ASSERT_GE(chip->m_delay, 30);
+    MakeEdge(g, MakeNode(g, 0, 0, 0), MakeNode(g, 20, 0, 0))->m_capacity = 5;
+    // The navigator is suspended meanwhile: the walk starts over with no delay left.
+    chip->m_navigator->SetSuspended(true);
+    EXPECT_EQ(chip->State(), 1u);
+    EXPECT_EQ(chip->m_delay, 0);
+    EXPECT_EQ(chip->m_noStartEdge, 1);
+    Step();
+    EXPECT_EQ(chip->State(), 565u);
+    EXPECT_NE(chip->m_navigator->CurrentEdge(), nullptr);
+    EXPECT_EQ(chip->m_noStartEdge, 0);
+}
+
+TEST_F(WalkPathTest, AGroupIdNamingAnEntityThatIsNoPathGroupWaitsAtTheBeginning) {
+    Street();  // a street in the default group, which the walk must not fall back to
+    owner.Place(2, 0, 0, 0x4000);
+    Human notAGroup;
+    notAGroup.SetIdFromValue(0x00ab0001u);
+    ASSERT_EQ(g_pEntityManager->FindById(0x00ab0001u), &notAGroup);
+    AIChip_WalkOnPath* chip = Walk(1.0f, 0x00ab0001u);
+    Step(5);
+    EXPECT_EQ(chip->State(), 304u);
+    EXPECT_EQ(chip->m_navigator->m_pathGroup, nullptr);
+    EXPECT_EQ(chip->m_navigator->CurrentEdge(), nullptr);
+    EXPECT_TRUE(body.queued.empty());  // it does not stand and retry either
+    EXPECT_TRUE(walk.speeds.empty());
+    EnsureWandererTranslator(&owner)->Release();
 }
 
 TEST_F(WalkPathTest, AWalkerInATalksCutAreaFadesOutAndTheWalkEnds) {
@@ -286,6 +329,58 @@ TEST_F(WalkPathTest, ADodgeOrInterestEndingOverTheWalkResetsTheHeadingOthersDoNo
         ended.m_kind = c.kind;
         chip->NotifyResume(&ended);
         EXPECT_FLOAT_EQ(chip->m_heading.current, c.reset ? -0.25f : 0.1f) << c.kind;
+    }
+}
+
+TEST_F(WalkPathTest, ADodgeCuttingIntoAWanderersWalkMakesTheWalkSteerFromThePresentHeadingAfterIt) {
+    struct Case {
+        bool dodge;  // else a chip of another kind cuts in
+        bool reread;
+    };
+    const Case kCases[] = {{true, true}, {false, false}};
+    Street();
+    ReactTestHuman runner;
+    for (const Case& c : kCases) {
+        owner.Place(2, 0, 0, 0x4000);
+        auto* wander = static_cast<AIChip_Wandering*>(CreateAIChip(3));
+        wander->Begin(0.0f, nullptr, 0, 0, 0, 1);
+        Start(wander);
+        Step(4);
+        auto* walkChip = static_cast<AIChip_WalkOnPath*>(wander->m_walk.chip);
+        ASSERT_NE(walkChip, nullptr);
+        ASSERT_EQ(walkChip->State(), 565u);
+        const float spring = walkChip->m_heading.current;
+        ASSERT_GT(spring, 0.1f);
+
+        AIChipRunner::SetCurrentOwner(&owner);
+        AIChip* cut = nullptr;
+        if (c.dodge) {
+            auto* dodge = static_cast<AIChip_Dodge*>(CreateAIChipDodge());
+            dodge->Begin(&runner, 1);
+            cut = dodge;
+        } else {
+            cut = new AIChip;  // ends at its first step
+            cut->m_kind = 92;
+        }
+        body.motionEnded = false;
+        owner.InterruptWithAIChip(cut);
+        ASSERT_EQ(Root(), cut);
+        EXPECT_TRUE(walkChip->HasFlag(kAIChipSuspended));  // the interruption reaches the walk below
+        owner.Place(2, 0, 0, -0x4000);  // the side-step turned the walker round
+        if (c.dodge) Step(2);           // the other chip ends at its first step
+        body.motionEnded = true;
+        for (int i = 0; i < 5 && Root() != wander; ++i) Step();
+        ASSERT_EQ(Root(), wander);
+        EXPECT_FALSE(walkChip->HasFlag(kAIChipSuspended));
+        EXPECT_FLOAT_EQ(walkChip->m_heading.current, c.reread ? -0.25f : spring) << c.dodge;
+        walk.headings.clear();
+        Step();
+        ASSERT_FALSE(walk.headings.empty());
+        if (c.reread) {
+            EXPECT_LT(walk.headings.back(), 0) << "steers on from where the owner faces now";
+        } else {
+            EXPECT_GT(walk.headings.back(), 0);
+        }
     }
 }
 
