@@ -26,6 +26,7 @@ public:
         int32_t motion;
         bool forced;
         bool idle;
+        bool fromSet = false;  // an action-set entry (QueueSetMotion), not a motion id
     };
     int32_t CurrentMotion(Human*) override { return currentMotion; }
     bool HasMotion(Human*, int32_t motion) override { return missingMotion != motion; }
@@ -33,7 +34,7 @@ public:
     bool HasSetMotion(Human*, int32_t entry) override { return missingMotion != entry; }
     int32_t QueueSetMotion(Human*, int32_t entry, bool immediate) override {
         if (entry == missingMotion) return -1;
-        queued.push_back({entry, immediate, false});
+        queued.push_back({entry, immediate, false, true});
         return int32_t(queued.size());
     }
     int32_t QueueMotion(Human*, int32_t motion, bool forced) override {

@@ -157,6 +157,7 @@ TEST_F(ReactWalkPoint, ASuspendedNavigatorRestartsTheWalkAndWaitsOutAConversatio
     Step();
     ASSERT_EQ(body.queued.size(), 1u);
     EXPECT_EQ(body.queued[0].motion, 95);
+    EXPECT_TRUE(body.queued[0].fromSet);  // the action set's standing entry, not motion id 95
     EXPECT_EQ(nav->plans, 1);
     body.conversation = false;
     Step();
