@@ -219,6 +219,10 @@ void AIChip_RunToEntity::BeginById(int32_t id, uint32_t group, float, float radi
     m_params.shortcuts = 0;
 }
 
+void AIChip_RunToEntity::BeginByName(const char* name, int32_t flag) {
+    BeginById(int32_t(ParseHexId(name)), kDefaultPathGroupId, 0.0f, kEntityDataRadius, kEntityDataSight, flag);
+}
+
 void AIChip_DashToEntity::BeginById(int32_t id, uint32_t group, float, float radius, float sight) {
     BeginCommon(FindById(id), group, radius, sight, 2.0f, 0);
 }
