@@ -135,8 +135,15 @@ TEST_F(TeamsInterestTest, ABeggingSpotDrawsAMarkedFollowerNearIt) {
         {40, 60, 1.0f, 1, (kGroup << 16) | kBit, true},   // the second slot
         {40, 60, 1.0f, 0, 0, true},                        // no story flag
     };
-    auto* stalkers = new CActStalkerManager(kStalkerManagerActionId, 23, 6, kActionNoParent);
     uint32_t number = 1;
+    {
+        // Without the stalker manager there is nobody to draw.
+        Interest* spot = Place(number++, Spec(9, 1, 0, 0, 100));
+        ASSERT_NE(spot, nullptr);
+        spot->Recruit();
+        EXPECT_EQ(spot->m_occupants, 0);
+    }
+    auto* stalkers = new CActStalkerManager(kStalkerManagerActionId, 23, 6, kActionNoParent);
     for (const Case& c : kCases) {
         CScenarioState::SetFlag(kGroup, kBit, 0);
         InterestPlacementSpec spec = Spec(9, 1, 0, 0, c.level);
