@@ -1,6 +1,7 @@
 // EnemyControl: the sequence queue and player, the rolls and picks, the situation and the per-frame step.
 #include "src/enemy/enemy_control.h"
 
+#include <bit>
 #include <cmath>
 
 #include "src/action/act_arms_dispose.h"
@@ -78,26 +79,27 @@ void LookBone(const Fighter& f, float out[4]) {
 }  // namespace enemy_control_look
 }  // namespace
 
-bool EnemyLookAtFighter(Fighter& f, const Fighter& other) {
+bool EnemyLookAtFighter(Fighter& f, const Fighter& other, uint32_t mask) {
     float from[4], to[4], hit[4];
     enemy_control_look::LookBone(f, from);
     enemy_control_look::LookBone(other, to);
-    if (TestEnemySegment(from, to, hit)) return false;
+    if (TestEnemySegment(from, to, hit, mask)) return false;
     ++GetEnemyNeighbourView().lookRequests;
     if (f.m_motion != nullptr)
         if (Motion::ILookSolver* head = f.m_motion->lookSolvers[1]) head->SetTarget(to);
     return true;
 }
 
-bool TestEnemySegment(const float from[4], const float to[4], float hit[4]) {
+bool TestEnemySegment(const float from[4], const float to[4], float hit[4], uint32_t mask) {
     const EnemyNeighbourView& v = GetEnemyNeighbourView();
     if (v.segmentHit != nullptr) return v.segmentHit(from, to, hit);
-    if (!IsFighterLineBlocked(from, to, kEnemySegmentClass)) return false;
+    // The fighters' line query takes the number of a collision kind (its bit in the mask).
+    if (mask == 0 || !IsFighterLineBlocked(from, to, uint32_t(std::countr_zero(mask)))) return false;
     // The walkers shorten their goal to the obstacle, so the answer carries the point where the line meets it
     // (the segment's end when the world's own cast finds no hit point, as for a line blocked by a stand-in).
     uint8_t struck = 0;
     const Brix::vec4 at = CheckLineCollision(&struck, Brix::vec4{from[0], from[1], from[2], from[3]},
-                                             Brix::vec4{to[0], to[1], to[2], to[3]}, 1u << kEnemySegmentClass,
+                                             Brix::vec4{to[0], to[1], to[2], to[3]}, mask,
                                              nullptr);
     if (struck != 0) {
         hit[0] = at.x, hit[1] = at.y, hit[2] = at.z, hit[3] = to[3];
@@ -754,12 +756,6 @@ void EnemyControl::StepSequence(FighterInputRecord& input) {
                 ++sequenceStep;
                 return;
             case kEnemyOpWait: {
-                // A script that opens with a wait continues a chain (the heavy follow-ups): with no chain
-                // running there is nothing to continue, and it is dropped rather than swung from neutral.
-                if (sequenceStep == 0 && !fighter->HasFollowUpInput()) {
-                    currentSequence = kEnemySequenceNone;
-                    return;
-                }
                 const Fighter::AiMotionView& m = fighter->aiMotion;
                 if (m.comboWindowOpen != 0 || m.ended != 0 || !MotionHoldsSequence(m.motionId)) {
                     ++sequenceStep;

@@ -491,13 +491,17 @@ EnemyNeighbourView& GetEnemyNeighbourView();
 // Whether the world-weapons action offers the fighter a reachable object an enemy may pick up (the
 // scripted answer of the neighbour view when one is set).
 bool IsEnemyWeaponReachable(const Fighter& f);
-// The collision class of the AI's segment test.
-constexpr uint32_t kEnemySegmentClass = 16;
-// The segment test of the AI (collision class 16): true on a hit, with the hit point in `hit`.
-bool TestEnemySegment(const float from[4], const float to[4], float hit[4]);
-// The fighter looks at the other when nothing stands between their bones 12 (1.5 above their feet when a
-// motion cannot tell): the point goes to the look controller of the fighter's motion. True when it looked.
-bool EnemyLookAtFighter(Fighter& f, const Fighter& other);
+// The collision masks of the AI's segment tests (one collision kind each): the walkers and the free look
+// test the kinds that block a fighter's sight; the look of a fighter holding a kind-18 object tests kind 0x4.
+constexpr uint32_t kEnemySegmentMask = 0x10;
+constexpr uint32_t kEnemyHeldLookMask = 0x4;
+// The segment test of the AI against the collision world with a mask: true on a hit, with the hit point
+// in `hit`.
+bool TestEnemySegment(const float from[4], const float to[4], float hit[4], uint32_t mask = kEnemySegmentMask);
+// The fighter looks at the other when nothing of the mask stands between their bones 12 (1.5 above their
+// feet when a motion cannot tell): the point goes to the look controller of the fighter's motion. True when
+// it looked.
+bool EnemyLookAtFighter(Fighter& f, const Fighter& other, uint32_t mask = kEnemySegmentMask);
 // Whether a heat action is active or reserved (timers stand still then): the heat-action manager's answer, or
 // the scripted heat view.
 bool IsEnemyHeatActiveOrReserved();

@@ -418,7 +418,7 @@ int32_t EnemyControl::HandleClass3(EnemyControl& c, const EnemySituation& s) {
     EnemyNeighbourView& v = GetEnemyNeighbourView();
     if (c.GetHeldKind() == 18 && s.target != nullptr) {
         enemy_kinds::KindTurnBy(*c.fighter, int16_t(uint16_t(uint32_t(s.targetBearing) & 0xFFFF)));
-        EnemyLookAtFighter(*c.fighter, *s.target);
+        EnemyLookAtFighter(*c.fighter, *s.target, kEnemyHeldLookMask);
     }
     if (s.target != nullptr && s.targetMotionFlag17 == 0 &&
         (td::Has(s, kRangeEngage) || (c.behaviourFlags & 0x40000u)) && td::AbsAngle(s.targetBearing) <= 24576)

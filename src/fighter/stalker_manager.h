@@ -81,6 +81,10 @@ public:
     int32_t placeWord = 0;
     // Set once the stalkers follow the player; a rebuilt world clears it.
     uint32_t stalkerFlag = 0;
+    // Begging: a follower whose slot word is 1 may be drawn to a begging interest near it; the interest's
+    // scenario flag (group << 16 | bit) is kept here to be cleared after the begging.
+    int32_t beggingStates[kMaxStalkers] = {};
+    uint32_t beggingFlag = 0;
 
     // The battle's participant fighter for the audience test: by default the live placement manager's
     // (null without one, and then no wall passes the view test); tests may install their own.

@@ -738,9 +738,14 @@ void MotionModule::RunMove() {
                     else
                         EndTurn();
                 } else if (m.turnDirection != 2) {
-                    // The signed amount's size sets the turn rate.
-                    const int32_t limit = int32_t(int64_t(Abs(Signed16(m.turnAmount))) * 4608 / 32768);
-                    TurnClamped(remaining, limit);
+                    // The signed amount's size sets the turn rate. Outside a running turn the rate grows with
+                    // the share of the turn the motion's root has made so far (its root heading against the
+                    // body heading), so the body follows the turn the motion plays instead of leading it.
+                    const int32_t amount = Abs(Signed16(m.turnAmount));
+                    int64_t limit = int64_t(amount) * 4608 / 32768;
+                    if (m.turnRow != 1 && amount != 0)
+                        limit = limit * Abs(Signed16(motion->displayHeading - motion->transform.heading)) / amount;
+                    TurnClamped(remaining, int32_t(limit));
                 }
             } else {
                 MotionManager* mm = MotionManager::Get();

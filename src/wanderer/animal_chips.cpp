@@ -218,7 +218,7 @@ int32_t AIChip_CatRunAway::Update() {
         [[fallthrough]];
     case kCatFleeRun:
         if (auto* run = static_cast<AIChip_RunToEntity*>(CreateAIChipRunToEntity())) {
-            run->BeginById(int32_t(ParseHexId(kCatEscapeId)), kDefaultPathGroupId, 0.0f, 1.0f, 10.0f, 0);
+            run->BeginByName(kCatEscapeId, 0);
             StoryPushChip(this, run);
         }
         SetState(kCatFleeArrived);

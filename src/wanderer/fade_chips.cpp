@@ -68,8 +68,8 @@ void AIChip_FadeOut::Exit() {
     uint32_t flags = owner->GetFlags() & ~kEntityFlagPinned;
     flags = m_hideWhenDone != 0 ? flags | kEntityFlagRecycleAlways : flags & ~kEntityFlagRecycleAlways;
     owner->SetFlags(flags);
-    ReactBody& body = GetReactBody();
-    if (body.HasMotion(owner, kFadeStandMotion)) m_motionCommand = body.QueueMotion(owner, kFadeStandMotion, false);
+    // The action set's standing motion, when the set holds one (the queue refuses an entry it lacks).
+    m_motionCommand = GetReactBody().QueueSetMotion(owner, kFadeStandMotion, false);
 }
 
 int32_t AIChip_FadeOut::Update() {

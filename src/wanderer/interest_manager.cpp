@@ -10,6 +10,7 @@
 #include "src/action/action_manager.h"
 #include "src/entity/entity_registry.h"
 #include "src/fighter/fighter.h"
+#include "src/fighter/stalker_manager.h"
 #include "src/human.h"
 #include "src/mission/mission_flags.h"
 #include "src/mission/scenario_state.h"
@@ -278,9 +279,28 @@ bool Interest::Faces(Human* human) const {
 
 int32_t InterestSit::Accepts(Human* human) { return (human->m_statusWord & kWalkerCarriesFirst) != 0 ? 0 : 1; }
 
+// A begging spot draws one of the player's followers, not a passer-by of the crowd.
 void InterestOnedari::Recruit() {
-    // The stalker manager keeps its followers' ids and registration values; its description gives no
-    // follower state word, begging table or current-interest word, so a begging interest recruits nobody.
+    if (g_pActionManager == nullptr || InterestConversationBusy()) return;
+    CActStalkerManager* stalkers = GetStalkerManager();
+    if (stalkers == nullptr) return;
+    int32_t slot = -1;
+    for (int32_t s = 0; s < int32_t(CActStalkerManager::kMaxStalkers) && slot < 0; ++s)
+        if (stalkers->beggingStates[s] == 1) slot = s;
+    if (slot < 0) return;
+    float at[4] = {};
+    stalkers->GetStalkerPosition(slot, at);
+    const float dx = at[0] - m_position.x, dy = at[1] - m_position.y, dz = at[2] - m_position.z;
+    if (dx * dx + dy * dy + dz * dz >= m_radius * m_radius) return;
+    const int32_t id = stalkers->stalkerIds[slot];
+    Entity* entity = id != -1 && g_pEntityManager != nullptr ? g_pEntityManager->FindById(uint32_t(id)) : nullptr;
+    auto* follower = dynamic_cast<Human*>(entity);
+    if (follower == nullptr) return;
+    // Here reaching 100 is enough (a passer-by needs more than 100).
+    if (follower->m_interestLevel == 0 || follower->m_interestLevel + m_level < 100) return;
+    if (m_scenarioFlag != 0) CScenarioState::SetFlag(int32_t(m_scenarioFlag >> 16), int32_t(m_scenarioFlag & 0xFFFFu), 1);
+    Attach(follower);
+    stalkers->beggingFlag = m_scenarioFlag;
 }
 
 void InterestAvoid::Attach(Human* human) {

@@ -89,7 +89,7 @@ void PairListStay::Leave(Human* owner) {
 
 void AIChip_WanderingMaster::Begin(float lateralOffset, PathEdge* startEdge, int32_t motionA, int32_t motionB, Human* partner) {
     m_lateralOffset = lateralOffset;
-    m_startEdge = startEdge;
+    m_startEdge.reset(startEdge);
     m_pairMotionA = motionA;
     m_pairMotionB = motionB;
     m_partner.reset(partner);
@@ -100,7 +100,7 @@ void AIChip_WanderingMaster::Begin(float lateralOffset, PathEdge* startEdge, int
 
 void AIChip_WanderingMaster::BeginRandomGesture(float lateralOffset, PathEdge* startEdge, int32_t motionB, Human* partner) {
     m_lateralOffset = lateralOffset;
-    m_startEdge = startEdge;
+    m_startEdge.reset(startEdge);
     m_pairMotionB = motionB;
     m_partner.reset(partner);
     m_randomGesture = 1;
@@ -111,7 +111,7 @@ void AIChip_WanderingMaster::BeginRandomGesture(float lateralOffset, PathEdge* s
 void AIChip_WanderingMaster::Exit() { m_list.Leave(m_owner); }
 
 void AIChip_WanderingMaster::StartWalk(int32_t noLookAround) {
-    StoryStartChild(PairMakeWandering(m_lateralOffset, m_startEdge, 0, 0, 1, noLookAround), &m_walk);
+    StoryStartChild(PairMakeWandering(m_lateralOffset, m_startEdge.get(), 0, 0, 1, noLookAround), &m_walk);
 }
 
 int32_t AIChip_WanderingMaster::Update() {

@@ -9,6 +9,7 @@
 #include "src/entity/entity.h"
 #include "src/otl/trackable.h"
 #include "src/wanderer/ai_chip.h"
+#include "src/wanderer/navigator.h"
 
 class Human;
 class PathEdge;
@@ -41,7 +42,9 @@ public:
     int32_t m_pairMotionB = 0;
     otl::weak_ref<Entity> m_partner;
     float m_lateralOffset = 0;
-    PathEdge* m_startEdge = nullptr;
+    // Weak: the walk may restart long after the spawn, when the edge can be gone (then the walk starts
+    // from the nearest edge).
+    PathRef<PathEdge> m_startEdge;
     AIChipHandle m_walk;
     AIChipHandle m_gesture;
     PairListStay m_list;

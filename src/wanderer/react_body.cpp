@@ -227,7 +227,8 @@ EntityVec4 ReactBody::SampleRoot(int32_t motion, float time) {
     if (manager == nullptr || motion <= 0 || !manager->SampleRootPose(&pose, motion, time)) return EntityVec4{};
     return EntityVec4{pose.translation[0], pose.translation[1], pose.translation[2], 1.0f};
 }
-float ReactBody::FrameTime() { return 1.0f; }
+// Group 0's step: 1.0 a frame at normal speed, less while the game runs slowed.
+float ReactBody::FrameTime() { return g_pActionManager != nullptr ? g_pActionManager->GetScaledDeltaTime(0) : 1.0f; }
 
 bool ReactBody::RayHits(const EntityVec4& from, const EntityVec4& to, uint32_t mask) {
     uint8_t hit = 0;

@@ -141,7 +141,11 @@ int32_t AIChip_ChaseAfter::Update() {
         speed = speed < kChaseMinimumSpeed ? kChaseMinimumSpeed : speed;
         speed = speed > m_params.speed ? m_params.speed : speed;
     }
-    if (e < 0.0f) return kAIChipDone;
+    if (e < 0.0f) {
+        // Arrived: the last step still brakes to the slow pace before the chase ends.
+        if (slowing) body.ForceMoveSpeed(owner, speed);
+        return kAIChipDone;
+    }
     if (c >= kChaseStuckDistance) {
         EntityAbandon(&m_stuckHandle);
     } else if (m_stuckHandle.chip == nullptr) {
@@ -213,6 +217,10 @@ void AIChip_RunToEntity::Begin(Entity* target, uint32_t group, float radius, flo
 void AIChip_RunToEntity::BeginById(int32_t id, uint32_t group, float, float radius, float sight, int32_t flag) {
     Begin(FindById(id), group, radius, sight, flag);
     m_params.shortcuts = 0;
+}
+
+void AIChip_RunToEntity::BeginByName(const char* name, int32_t flag) {
+    BeginById(int32_t(ParseHexId(name)), kDefaultPathGroupId, 0.0f, kEntityDataRadius, kEntityDataSight, flag);
 }
 
 void AIChip_DashToEntity::BeginById(int32_t id, uint32_t group, float, float radius, float sight) {
@@ -350,7 +358,7 @@ int32_t AIChip_TroskWalkToEntity::Update() {
         m_pausedForTalk = 1;
         const int32_t stand = body.ActionSetMotion(owner, kEntityStandMotion);
         if (stand < 0 || body.CurrentMotion(owner) != stand)
-            m_motionCommand = body.QueueMotion(owner, kEntityStandMotion, false);
+            m_motionCommand = body.QueueSetMotion(owner, kEntityStandMotion, false);
     }
     return kAIChipRunning;
 }
@@ -442,7 +450,7 @@ int32_t AIChip_Approach::Update() {
         EntityAbandon(&m_homeRange);
         EntityAbandon(&m_targetRange);
         EntityAbandon(&m_run);
-        m_motionCommand = GetReactBody().QueueMotion(owner, kEntityStandMotion, false);
+        m_motionCommand = GetReactBody().QueueSetMotion(owner, kEntityStandMotion, false);
         if (m_waitBeforeReturn == 0) {
             m_delay = kApproachDelaySteps;
             SetState(kApproachHome);

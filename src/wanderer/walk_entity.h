@@ -71,6 +71,8 @@ public:
     static constexpr uint16_t kKind = 2;
     void Begin(Entity* target, uint32_t group, float radius, float sight, int32_t walkValueAFlag);
     void BeginById(int32_t id, uint32_t group, float unused, float radius, float sight, int32_t walkValueAFlag);
+    // The target named by its hexadecimal id, in the default group with the data commands' radius and sight.
+    void BeginByName(const char* name, int32_t walkValueAFlag);
 };
 
 class AIChip_DashToEntity : public AIChipEntityWalker {

@@ -30,8 +30,6 @@ public:
     int32_t m_stepAround = 0;
     EntityVec4 m_followPoint;
     int32_t m_endWhenStopped = 0;
-    // A collision record of the trace's own; the walk never takes or restores it, so it keeps the defaults.
-    ReactCollisionRecord m_savedCollision;
 };
 
 AIChip* CreateAIChipTrace();

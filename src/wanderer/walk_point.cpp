@@ -189,7 +189,7 @@ int32_t AIChip_AimAtPos::Update() {
                 m_standQueued = 0;
             }
             if (body.ConversationActive() && !body.TalkParticipant(owner)) {
-                m_motionCommand = body.QueueMotion(owner, kWalkPointStandMotion, false);
+                m_motionCommand = body.QueueSetMotion(owner, kWalkPointStandMotion, false);
                 m_standQueued = 1;
                 return kAIChipRunning;
             }

@@ -143,22 +143,27 @@ TEST_F(EnemyMotionWait, TheNextPressWaitsForAChainedSwingWhileTheComboTakesOne) 
     EXPECT_EQ(b.Frame().held, 0x01);
 }
 
-TEST_F(EnemyMotionWait, AScriptOpeningWithAWaitPlaysOnlyInAChain) {
-    // 62 = w 02, w 02 and 63 = w 02, w 02, w 02: from neutral they are dropped; in a chain whose swing has
-    // given way they press at once.
+TEST_F(EnemyMotionWait, AScriptOpeningWithAWaitWaitsForTheCurrentMotion) {
+    // 62 = w 02, w 02 and 63 = w 02, w 02, w 02: the opening wait gives way at once to a motion that does not
+    // hold scripts, from neutral as in a chain; a swing that holds them is waited for while the combo can
+    // take the press, and the script is given up when it cannot.
     struct Case {
         uint32_t id;
+        int32_t motion;
         bool chained;
         uint16_t held;
         bool runs;
-    } const cases[] = {{62, false, 0x00, false}, {63, false, 0x00, false}, {62, true, 0x02, true}, {63, true, 0x02, true}};
+    } const cases[] = {
+        {62, kPlain, false, 0x02, true}, {63, kPlain, false, 0x02, true}, {62, kPlain, true, 0x02, true},
+        {63, kPlain, true, 0x02, true},  {62, kSwing, true, 0x00, true},  {62, kSwing, false, 0x00, false},
+    };
     for (const Case& k : cases) {
         BareControl b;
-        b.fighter.aiMotion.motionId = kPlain;
+        b.fighter.aiMotion.motionId = k.motion;
         if (k.chained) b.fighter.RequestAttack(0);
         b.control.PushSequence(k.id);
-        EXPECT_EQ(b.Frame().held, k.held) << k.id << " " << k.chained;
-        EXPECT_EQ(b.control.currentSequence == k.id, k.runs) << k.id << " " << k.chained;
+        EXPECT_EQ(b.Frame().held, k.held) << k.id << " " << k.motion << " " << k.chained;
+        EXPECT_EQ(b.control.currentSequence == k.id, k.runs) << k.id << " " << k.motion << " " << k.chained;
     }
 }
 

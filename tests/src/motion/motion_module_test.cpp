@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -241,12 +242,21 @@ TEST_F(MotionModuleTest, AStandingTurnWithOnlyQuarterTurnsPicksItsColumnBySign) 
         EXPECT_EQ(module->Move().turnDirection, c.direction) << c.x;
         EXPECT_EQ(module->Move().turnMotion, c.motion) << c.x;
         EXPECT_EQ(human->pendingId, c.motion) << c.x;
-        // While the turn motion plays the human turns by |signed amount| x 4608 / 32768 a frame at most.
+        // While the turn motion plays the human turns by |signed amount| x 4608 / 32768 a frame at most, scaled
+        // by the share of the quarter turn (16384) its root has made so far: the root's heading over the body's.
         Plays(c.motion);
-        const int32_t before = human->transform.heading;
-        Tick();
-        EXPECT_EQ(module->Move().moveState, 2) << c.x;
-        EXPECT_EQ(human->transform.heading - before, c.x > 0 ? 2304 : -2304) << c.x;
+        struct Share {
+            int32_t root;  // the motion's root heading so far, in the turn's direction
+            int32_t turn;  // the body's turn this frame, in the turn's direction
+        } const shares[] = {{0, 0}, {4096, 576}, {8192, 1152}, {16384, 2304}};
+        for (const Share& sh : shares) {
+            const int32_t sign = c.x > 0 ? 1 : -1;
+            human->displayHeading = human->transform.heading + sign * sh.root;
+            const int32_t before = human->transform.heading;
+            Tick();
+            EXPECT_EQ(module->Move().moveState, 2) << c.x << " " << sh.root;
+            EXPECT_EQ(human->transform.heading - before, sign * sh.turn) << c.x << " " << sh.root;
+        }
     }
 }
 
@@ -299,6 +309,15 @@ TEST_F(MotionModuleTest, ARunningTurnThatHasEndedHandsOnAtTheMoveSpeedAtOnce) {
     ASSERT_EQ(module->Move().turnRow, 1);
     const int32_t turn = module->Move().turnMotion;
     ASSERT_NE(turn, 0);
+    // A running turn takes the full rate from its first frame, whatever share its root has made.
+    Plays(turn);
+    human->displayHeading = human->transform.heading;
+    const int32_t before = human->transform.heading;
+    Tick();
+    ASSERT_EQ(module->Move().moveState, 2);
+    const int32_t amount = int16_t(uint16_t(module->Move().turnAmount & 0xFFFF));
+    EXPECT_EQ(std::abs(human->transform.heading - before), std::abs(amount) * 4608 / 32768);
+    EXPECT_NE(human->transform.heading, before);
     // The turn motion reports its end: the turn ends, the human moves on while the motion plays out.
     Plays(turn, true);
     Tick();

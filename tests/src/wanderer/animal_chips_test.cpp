@@ -69,6 +69,13 @@ TEST_F(AnimalCatTest, RunsOffToItsHidingPlaceAndWalksBackToSitAtHome) {
     }
     ASSERT_NE(run, nullptr);
     EXPECT_EQ(static_cast<AIChip_RunToEntity*>(run)->m_target.get(), &hiding);
+    // Set up by name: the data commands' radius and sight in the default group, walking by path finding.
+    const AimParams& params = static_cast<AIChip_RunToEntity*>(run)->m_params;
+    EXPECT_FLOAT_EQ(params.arrivalRadius, 1.2f);
+    EXPECT_FLOAT_EQ(params.sightDistance, 10.0f);
+    EXPECT_EQ(params.pathGroup, kDefaultPathGroupId);
+    EXPECT_EQ(params.shortcuts, 0);
+    EXPECT_EQ(params.walkValueA, 0);
     EXPECT_EQ(body.Motions(), (std::vector<int32_t>{950, kCatStandUp, kCatStartle}));
 
     // At the hiding place the run ends; the player has gone far from the cat's home.

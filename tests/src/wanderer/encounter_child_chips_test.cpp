@@ -124,9 +124,7 @@ const ChildCase kChildCases[] = {
     {"Trace", CreateAIChipTrace, 94,
      [](AIChip* c) {
          auto* t = static_cast<AIChip_Trace*>(c);
-         return t->m_target.get() == nullptr && t->m_savedCollision.size == 0.35f &&
-                t->m_savedCollision.group == 0xFFFFu && t->m_savedCollision.flags == 7u &&
-                t->m_savedCollision.last == 0x8000u && t->m_stopDistance == 0.0f && t->m_maxSpeed == 0.0f;
+         return t->m_target.get() == nullptr && t->m_stopDistance == 0.0f && t->m_maxSpeed == 0.0f;
      }},
     {"PathEdgeAction", CreateAIChipPathEdgeAction, 98, [](AIChip*) { return true; }},
     {"Dodge", CreateAIChipDodge, 100,

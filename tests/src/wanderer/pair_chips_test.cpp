@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "src/wanderer/couple_chips.h"
+#include "src/wanderer/path_graph.h"
 #include "src/wanderer/pair_chips.h"
 #include "src/wanderer/stalker_chip.h"
 #include "src/wanderer/story_chips.h"
@@ -94,6 +95,42 @@ TEST_F(PairChipsTest, TheLeaderWalksLooksAndRepeatsItsGesturesUntilThePartnerHid
     Step(lead);
     EXPECT_EQ(GetRootAIChip(lead), CallsOf("wanderingRandom")[0].chip);
     EXPECT_EQ(LinkBList(lead), eWandererWatching);
+}
+
+// The leader walks again from its start edge whenever its walk ends, possibly long after the spawn: an edge
+// deleted meanwhile is not handed on, and the walk starts from the nearest edge instead.
+std::vector<PathEdge*>& PairWalkStarts() {
+    static std::vector<PathEdge*> starts;
+    return starts;
+}
+
+TEST_F(PairChipsTest, ALeaderRestartsItsWalkWithoutAStartEdgeThatWasDeleted) {
+    PairWalkStarts().clear();
+    GetPairChipHooks().wandering = [](float, PathEdge* start, int32_t, int32_t, int32_t, int32_t) {
+        PairWalkStarts().push_back(start);
+        return PairRecordChild("wandering", 3, {}, nullptr);
+    };
+    PathNode a(EntityVec4{0, 0, 0, 0}, 1.0f), b(EntityVec4{0, 0, 10, 0}, 1.0f);
+    auto* edge = new PathEdge(&a, &b, 0.5f, 0.5f);
+    Wanderer* lead = Walker(0, 0);
+    Wanderer* partner = Walker(1, 0);
+    auto* master = Start<AIChip_WanderingMaster>(lead, CreateAIChipWanderingMaster);
+    master->Begin(0.5f, edge, 10, 20, partner);
+    lead->StartAIChip(master);
+    Step(lead);
+    ASSERT_EQ(PairWalkStarts().size(), 1u);
+    EXPECT_EQ(PairWalkStarts()[0], edge);
+
+    CallsOf("wandering")[0].chip->endWith = kAIChipDone;
+    for (int i = 0; i < 3; ++i) Step(lead);
+    ASSERT_EQ(PairWalkStarts().size(), 2u);
+    EXPECT_EQ(PairWalkStarts()[1], edge);  // still there: the same edge
+
+    delete edge;
+    CallsOf("wandering")[1].chip->endWith = kAIChipDone;
+    for (int i = 0; i < 3; ++i) Step(lead);
+    ASSERT_EQ(PairWalkStarts().size(), 3u);
+    EXPECT_EQ(PairWalkStarts()[2], nullptr);
 }
 
 TEST_F(PairChipsTest, ALeaderWhosePartnerIsDeletedWalksOnAsAPair) {

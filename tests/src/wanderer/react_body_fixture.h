@@ -26,6 +26,7 @@ public:
         int32_t motion;
         bool forced;
         bool idle;
+        bool fromSet = false;  // an action-set entry (QueueSetMotion), not a motion id
     };
     int32_t CurrentMotion(Human*) override { return currentMotion; }
     bool HasMotion(Human*, int32_t motion) override { return missingMotion != motion; }
@@ -33,7 +34,7 @@ public:
     bool HasSetMotion(Human*, int32_t entry) override { return missingMotion != entry; }
     int32_t QueueSetMotion(Human*, int32_t entry, bool immediate) override {
         if (entry == missingMotion) return -1;
-        queued.push_back({entry, immediate, false});
+        queued.push_back({entry, immediate, false, true});
         return int32_t(queued.size());
     }
     int32_t QueueMotion(Human*, int32_t motion, bool forced) override {
@@ -114,7 +115,11 @@ public:
     float MotionLength(int32_t) override { return motionLength; }
     EntityVec4 SampleRoot(int32_t, float time) override { return root ? root(time) : EntityVec4{}; }
     float FrameTime() override { return frameTime; }
-    bool RayHits(const EntityVec4&, const EntityVec4&, uint32_t) override { return rayHits; }
+    // Every ray is recorded; rayHits answers them all, hitRay (its index since rays was last cleared) one.
+    bool RayHits(const EntityVec4& from, const EntityVec4& to, uint32_t mask) override {
+        rays.push_back({from, to, mask});
+        return rayHits || int32_t(rays.size()) - 1 == hitRay;
+    }
     bool LineHit(const EntityVec4& from, const EntityVec4& to, uint32_t, EntityVec4* hit) override {
         if (from.y >= floor && to.y <= floor) {
             *hit = EntityVec4{from.x, floor, from.z, 1};
@@ -173,6 +178,12 @@ public:
     EntityVec4 (*root)(float) = nullptr;
     float frameTime = 1.0f;
     bool rayHits = false;
+    struct Ray {
+        EntityVec4 from, to;
+        uint32_t mask;
+    };
+    std::vector<Ray> rays;
+    int32_t hitRay = -1;
     float floor = -1000.0f;
     Entity* player = nullptr;
     std::map<int32_t, bool> locomotion;

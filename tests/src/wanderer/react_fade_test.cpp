@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "src/action/action_manager.h"
 #include "src/wanderer/ai_chip_kinds.h"
 #include "src/wanderer/fade_chips.h"
 #include "src/wanderer/react_common.h"
@@ -43,9 +44,11 @@ TEST_F(ReactFadeSteps, FadeOutHidesTheOwnerAndMarksItRecyclableWhenAsked) {
         float start;
         int32_t hide, endsAt;
         bool recyclable;
+        bool setHoldsStand;  // the owner's action set has the standing entry 95
     };
-    const Case kCases[] = {{1.04f, 1, 11, true}, {0.95f, 0, 10, false}};
+    const Case kCases[] = {{1.04f, 1, 11, true, true}, {0.95f, 0, 10, false, true}, {0.95f, 1, 10, true, false}};
     for (const Case& c : kCases) {
+        body.missingMotion = c.setHoldsStand ? -1 : 95;
         owner.m_oneShotAlpha = c.start;
         owner.SetFlags(owner.GetFlags() | kEntityFlagPinned | (c.hide ? 0 : kEntityFlagRecycleAlways));
         body.collisionOn = true;
@@ -62,9 +65,14 @@ TEST_F(ReactFadeSteps, FadeOutHidesTheOwnerAndMarksItRecyclableWhenAsked) {
         EXPECT_EQ(owner.m_statusWord & kWalkerFading, 0u);
         EXPECT_EQ(owner.GetFlags() & kEntityFlagPinned, 0u);
         EXPECT_EQ((owner.GetFlags() & kEntityFlagRecycleAlways) != 0, c.recyclable);
-        ASSERT_EQ(body.queued.size(), 1u);
-        EXPECT_EQ(body.queued[0].motion, 95);
+        // The standing motion is the action set's entry, and only when the set holds it.
+        ASSERT_EQ(body.queued.size(), c.setHoldsStand ? 1u : 0u);
+        if (c.setHoldsStand) {
+            EXPECT_EQ(body.queued[0].motion, 95);
+            EXPECT_TRUE(body.queued[0].fromSet);
+        }
     }
+    body.missingMotion = -1;
 }
 
 TEST_F(ReactFadeSteps, AFallingHumanLandsWhenItsPredictedPositionPassesTheFloor) {
@@ -139,6 +147,37 @@ TEST_F(ReactFadeSteps, AnEdgeActionStretchesTheMotionToLandOnTheSecondPoint) {
         EXPECT_EQ(owner.m_statusWord & kWalkerHeldByChip, 0u);
         EXPECT_EQ(body.playRate, kEdgeActionPlayRate);
     }
+}
+
+// The edge action advances along its motion by the game's own frame step: slowed down, it takes longer
+// over the same jump.
+TEST_F(ReactFadeSteps, AnEdgeActionAdvancesByTheActionManagersScaledFrameStep) {
+    struct ClockBody : ReactRecordingBody {
+        float FrameTime() override { return ReactBody::FrameTime(); }
+    } clock;
+    clock.root = ReactJumpRoot;
+    clock.motionLength = 10.0f;
+    SetReactBody(&clock);
+    CActionManager* saved = g_pActionManager;
+    CActionManager actions;
+    g_pActionManager = &actions;
+    for (float scale : {1.0f, 0.5f}) {
+        actions.m_globalTimeScale = scale;
+        owner.Place(0, 0.5f, 0, 0);
+        auto* chip = static_cast<AIChip_PathEdgeAction*>(CreateAIChipPathEdgeAction());
+        chip->Begin(96, EntityVec4{0, 0.5f, 0, 1}, EntityVec4{0, 0.5f, 2.0f, 1}, 1.0f);
+        Start(chip);
+        const float d = scale * kEdgeActionPlayRate * 0.5f;
+        Step();  // queues the motion and takes the first stride
+        EXPECT_NEAR(chip->m_elapsed, d, 1e-6f) << scale;
+        int32_t steps = 1;
+        for (; Root() != nullptr && steps < 100; ++steps) Step();
+        EXPECT_EQ(Root(), nullptr);
+        // Whole strides up to the motion's end, then the step that ends the chip.
+        EXPECT_EQ(steps, int32_t(std::ceil(10.0f / d)) + 1) << scale;
+    }
+    g_pActionManager = saved;
+    SetReactBody(&body);
 }
 
 TEST_F(ReactFadeSteps, AnEdgeActionWithoutItsMotionEndsAtOnce) {

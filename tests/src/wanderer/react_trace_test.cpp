@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "src/wanderer/walk_entity_trace.h"
 #include "tests/src/wanderer/react_body_fixture.h"
 
@@ -78,6 +80,44 @@ TEST_F(ReactTrace, BlockedSpaceAroundTheTargetMakesTheFollowerStandOnlyWithStepA
     Step();
     EXPECT_TRUE(body.queued.empty());
     EXPECT_EQ(body.steerSpeeds.size(), 1u);
+}
+
+// The three rays: target to follow point at 0.5 above both, then 1.0 ahead and 1.0 along the third heading
+// vector from 0.3 above the target's feet, all against mask 147; any one of them alone stops the follower.
+TEST_F(ReactTrace, EachOfTheThreeSpaceRaysAloneMakesTheFollowerStand) {
+    target.Place(2, 1, 3, 0x4000);
+    const EntityVec4 ahead = target.GetHeadingDir0(), side = target.GetHeadingDir2();
+    for (int32_t hit : {-1, 0, 1, 2}) {
+        owner.Place(2, 1, 9, 0);
+        body.hitRay = hit;
+        body.rays.clear();
+        body.queued.clear();
+        body.steerSpeeds.clear();
+        AIChip_Trace* chip = Follow(EntityVec4{0, 0, 1, 0}, 1, 0);
+        Step();
+        const EntityVec4 follow = chip->m_followPoint;
+        // The follow point stands 1 (or, stepped around, 2) from the target at the target's height.
+        const float fx = follow.x - 2, fz = follow.z - 3, reach = std::sqrt(fx * fx + fz * fz);
+        EXPECT_TRUE(std::fabs(reach - 1) < 1e-4f || std::fabs(reach - 2) < 1e-4f) << reach;
+        const ReactRecordingBody::Ray kWant[3] = {
+            {EntityVec4{2, 1.5f, 3, 1}, EntityVec4{follow.x, follow.y + 0.5f, follow.z, 1}, 147},
+            {EntityVec4{2, 1.3f, 3, 1}, EntityVec4{2 + ahead.x, 1.3f + ahead.y, 3 + ahead.z, 1}, 147},
+            {EntityVec4{2, 1.3f, 3, 1}, EntityVec4{2 + side.x, 1.3f + side.y, 3 + side.z, 1}, 147},
+        };
+        // Rays after the first hit are not cast.
+        ASSERT_EQ(body.rays.size(), hit < 0 ? 3u : size_t(hit + 1)) << hit;
+        for (size_t i = 0; i < body.rays.size(); ++i) {
+            const ReactRecordingBody::Ray& got = body.rays[i];
+            const ReactRecordingBody::Ray& want = kWant[i];
+            const float g[6] = {got.from.x, got.from.y, got.from.z, got.to.x, got.to.y, got.to.z};
+            const float w[6] = {want.from.x, want.from.y, want.from.z, want.to.x, want.to.y, want.to.z};
+            for (int k = 0; k < 6; ++k) EXPECT_NEAR(g[k], w[k], 1e-4f) << hit << " ray " << i << " coordinate " << k;
+            EXPECT_EQ(got.mask, want.mask) << hit << " ray " << i;
+        }
+        EXPECT_EQ(body.queued.size() == 1 && body.queued[0].idle, hit >= 0) << hit;
+        EXPECT_EQ(body.steerSpeeds.empty(), hit >= 0) << hit;
+    }
+    body.hitRay = -1;
 }
 
 TEST_F(ReactTrace, ATargetDestroyedWhileFollowedEndsTheChip) {

@@ -63,7 +63,7 @@ TEST_F(ReactWalkEntity, TheChaseSlowsDownNearTheGoalAndArrivesInsideTheRadius) {
                            {1.2f, 0, 1.4f, false},
                            {1.2f, 1, 2.0f, false},
                            {0.7f, 0, 0.5f, false},  // never below 0.5
-                           {0.4f, 0, 0.0f, true}};
+                           {0.4f, 0, 0.5f, true}};  // the arriving step still brakes
     for (const Case& c : kCases) {
         owner.Place(0, 0, 0, 0);
         body.steerSpeeds.clear();
@@ -85,6 +85,9 @@ TEST_F(ReactWalkEntity, TheChaseSlowsDownNearTheGoalAndArrivesInsideTheRadius) {
             if (forced) {
                 EXPECT_NEAR(body.forcedSpeeds[0], c.speed, 1e-5f) << c.z;
             }
+        } else {
+            ASSERT_EQ(body.forcedSpeeds.size(), 1u) << c.z;
+            EXPECT_NEAR(body.forcedSpeeds[0], c.speed, 1e-5f) << c.z;
         }
     }
 }
@@ -255,6 +258,7 @@ TEST_F(ReactWalkEntity, TroskWalkStandsThroughAConversationAndWalksOnAfterIt) {
     EXPECT_EQ(ChildKind(), 0xFFFFu);
     ASSERT_FALSE(body.queued.empty());
     EXPECT_EQ(body.queued[0].motion, 95);
+    EXPECT_TRUE(body.queued[0].fromSet);  // the action set's standing entry, not motion id 95
     body.conversation = false;
     Step();
     Step();
@@ -284,6 +288,7 @@ TEST_F(ReactWalkEntity, AnApproachWaitsTheRightTimeBeforeGoingHome) {
         Step();
         Step();
         AIChip::Abandon(&chip->m_run);  // the run gave up
+        body.queued.clear();
         int32_t n = 0;
         while (Root() != nullptr && n < 400) {
             Step();
@@ -293,6 +298,10 @@ TEST_F(ReactWalkEntity, AnApproachWaitsTheRightTimeBeforeGoingHome) {
         // the approach's own end.
         EXPECT_GE(n, c.steps) << int(c.byte9);
         EXPECT_LE(n, c.steps + 4) << int(c.byte9);
+        // It stands in the action set's standing motion.
+        ASSERT_FALSE(body.queued.empty());
+        EXPECT_EQ(body.queued[0].motion, 95);
+        EXPECT_TRUE(body.queued[0].fromSet);
         owner.SetPlacementRecord(nullptr);
     }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "src/msg/placement_set.h"
 #include "src/stage_parts/car_watch_list.h"
 #include "src/wanderer/ai_chip_names.h"
 #include "src/wanderer/chip_sight.h"
@@ -7,6 +8,7 @@
 #include "src/wanderer/react_control_chips.h"
 #include "src/wanderer/walk_point.h"
 #include "tests/src/wanderer/react_body_fixture.h"
+#include "tests/support/wanderer_placement_writer.h"
 
 namespace {
 
@@ -157,6 +159,7 @@ TEST_F(ReactWalkPoint, ASuspendedNavigatorRestartsTheWalkAndWaitsOutAConversatio
     Step();
     ASSERT_EQ(body.queued.size(), 1u);
     EXPECT_EQ(body.queued[0].motion, 95);
+    EXPECT_TRUE(body.queued[0].fromSet);  // the action set's standing entry, not motion id 95
     EXPECT_EQ(nav->plans, 1);
     body.conversation = false;
     Step();
@@ -233,6 +236,57 @@ TEST_F(ReactWalkPoint, ReturnHomeWithoutAPlacementRecordFailsAtOnce) {
     Step();
     EXPECT_EQ(Root(), nullptr);
     EXPECT_FALSE(CarWatchList::Contains(&owner));  // listed at its first step, and off the list at exit
+}
+
+// A placed passer-by sent home walks to its placed point (radius 0.5, pace 1.0, the default group), turns to
+// its placed heading and is handed back to the chip its placement names.
+TEST_F(ReactWalkPoint, ReturnHomeWalksToThePlacedPointTurnsToItsHeadingAndStartsThePlacedChip) {
+    test_support::WandererCommandRecordSpec spec;
+    spec.position[0] = 3;
+    spec.position[2] = 4;
+    spec.heading = 0x2000;
+    spec.chipName = "Idle";
+    std::vector<uint8_t> data = test_support::WriteWandererPlacement(0x01000001u, spec);
+    PlacementRecord record;
+    record.header = data.data();
+    record.extent = data.size();
+    owner.SetPlacementRecord(&record);
+    owner.Place(3.2f, 0, 4.2f, 0);  // already within the radius: the walk arrives at its first step
+    body.commandState = 2;          // the facing command plays out at once
+    auto* chip = static_cast<AIChip_ReturnHome*>(CreateAIChip(AIChip_ReturnHome::kKind));
+    chip->Begin();
+    Start(chip);
+    std::vector<uint16_t> roots;
+    AimParams walk;
+    bool walked = false;
+    for (int i = 0; i < 10; ++i) {
+        Step();
+        AIChip* root = Root();
+        ASSERT_NE(root, nullptr);
+        if (roots.empty() || roots.back() != root->m_kind) roots.push_back(root->m_kind);
+        if (root->m_kind == AIChip_AimAtPos::kKind) {
+            walk = static_cast<AIChip_AimAtPos*>(root)->m_params;
+            walked = true;
+            EXPECT_TRUE(CarWatchList::Contains(&owner));  // cars watch for it on its way
+        }
+        if (root->m_kind == 0) break;  // the placed idle
+    }
+    ASSERT_TRUE(walked);
+    EXPECT_FLOAT_EQ(walk.target[0], 3.0f);
+    EXPECT_FLOAT_EQ(walk.target[2], 4.0f);
+    EXPECT_FLOAT_EQ(walk.arrivalRadius, 0.5f);
+    EXPECT_FLOAT_EQ(walk.sightDistance, 10.0f);
+    EXPECT_FLOAT_EQ(walk.speed, 1.0f);
+    EXPECT_EQ(walk.pathGroup, kDefaultPathGroupId);
+    EXPECT_EQ(walk.keepFullSpeed, 0);
+    EXPECT_EQ(walk.shortcuts, 1);
+    // The walk, then the turn to the placed heading, then the placed chip.
+    ASSERT_GE(roots.size(), 2u);
+    EXPECT_EQ(roots.back(), 0u);
+    ASSERT_FALSE(body.facings.empty());
+    EXPECT_EQ(body.facings.back(), 0x2000);
+    EXPECT_FALSE(CarWatchList::Contains(&owner));
+    owner.SetPlacementRecord(nullptr);
 }
 
 }  // namespace

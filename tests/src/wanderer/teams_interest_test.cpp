@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "src/mission/mission_battle.h"
+#include "src/fighter/stalker_manager.h"
 #include "src/mission/mission_flags.h"
+#include "src/msg/scenario_state.h"
 #include "src/wanderer/interest_chip.h"
 #include "src/wanderer/interest_group.h"
 #include "src/wanderer/interest_kind_chips.h"
@@ -110,6 +112,65 @@ TEST_F(TeamsInterestTest, PlacesMoveTheInterestBetweenTheOpenAndFullLists) {
     EXPECT_EQ(i->m_full, 0);
     EXPECT_EQ(i->m_slots, (std::vector<int32_t>{-1, int32_t(b->GetId())}));
     EXPECT_EQ(interests->OpenCount(), 1);
+}
+
+// A begging spot draws the player's follower whose slot is marked for begging, when it stands within the
+// radius and its interest value is non-zero and reaches 100 with the spot's level; the spot's story flag is
+// set and kept by the stalker manager.
+TEST_F(TeamsInterestTest, ABeggingSpotDrawsAMarkedFollowerNearIt) {
+    constexpr int32_t kGroup = 3, kBit = 5;
+    struct Case {
+        int32_t value, level;
+        float x;          // the follower's place (the spot stands at the origin, radius 5)
+        int32_t marked;   // the slot marked for begging (-1 none)
+        uint32_t flag;    // the spot's scenario flag word
+        bool drawn;
+    };
+    const Case kCases[] = {
+        {40, 60, 1.0f, 0, (kGroup << 16) | kBit, true},  // 100 is enough here
+        {39, 60, 1.0f, 0, (kGroup << 16) | kBit, false},
+        {0, 100, 1.0f, 0, (kGroup << 16) | kBit, false},  // a value of 0 never joins
+        {40, 60, 6.0f, 0, (kGroup << 16) | kBit, false},  // outside the radius
+        {40, 60, 1.0f, -1, (kGroup << 16) | kBit, false},  // no slot marked
+        {40, 60, 1.0f, 1, (kGroup << 16) | kBit, true},   // the second slot
+        {40, 60, 1.0f, 0, 0, true},                        // no story flag
+    };
+    uint32_t number = 1;
+    {
+        // Without the stalker manager there is nobody to draw.
+        Interest* spot = Place(number++, Spec(9, 1, 0, 0, 100));
+        ASSERT_NE(spot, nullptr);
+        spot->Recruit();
+        EXPECT_EQ(spot->m_occupants, 0);
+    }
+    auto* stalkers = new CActStalkerManager(kStalkerManagerActionId, 23, 6, kActionNoParent);
+    for (const Case& c : kCases) {
+        CScenarioState::SetFlag(kGroup, kBit, 0);
+        InterestPlacementSpec spec = Spec(9, 1, 0, 0, c.level);
+        spec.scenarioFlag = c.flag;
+        Interest* spot = Place(number++, spec);
+        ASSERT_NE(spot, nullptr);
+        Wanderer* follower = Walker(c.x, 0, c.value);
+        Wanderer* other = Walker(c.x, 0, c.value);
+        const int32_t slot = c.marked < 0 ? 0 : c.marked;
+        stalkers->stalkerIds[slot] = int32_t(follower->GetId());
+        stalkers->stalkerIds[1 - slot] = int32_t(other->GetId());
+        stalkers->count = 2;
+        stalkers->beggingStates[0] = stalkers->beggingStates[1] = 0;
+        if (c.marked >= 0) stalkers->beggingStates[c.marked] = 1;
+        stalkers->beggingFlag = 0;
+        spot->Recruit();
+        EXPECT_EQ((follower->m_statusWord & kWalkerInterested) != 0, c.drawn) << c.value << " " << c.x;
+        EXPECT_EQ(other->m_statusWord & kWalkerInterested, 0u);
+        EXPECT_EQ(CScenarioState::TestFlag(kGroup, kBit, 1), c.drawn && c.flag != 0 ? 1 : 0) << c.value;
+        EXPECT_EQ(stalkers->beggingFlag, c.drawn ? c.flag : 0u);
+        // Parked far apart so the next case's spot sees none of these.
+        follower->SetPositionRaw(EntityVec4{1000.0f + float(number) * 50, 0, 0, 0});
+        other->SetPositionRaw(EntityVec4{1000.0f + float(number) * 50, 0, 0, 0});
+    }
+    CScenarioState::SetFlag(kGroup, kBit, 0);
+    stalkers->stalkerIds[0] = stalkers->stalkerIds[1] = -1;
+    stalkers->count = 0;  // the action goes with the world
 }
 
 // The draw that gives n for an interest of capacity 3 with no occupant (n = r mod 4).

@@ -226,7 +226,7 @@ TEST_F(WireSpawnTest, APairLeaderWandersAndTheFollowerKeepsThePairDistance) {
         ASSERT_NE(slave, nullptr);
         EXPECT_EQ(master->m_partner.get(), follower);
         EXPECT_FLOAT_EQ(master->m_lateralOffset, 0.3f);
-        EXPECT_EQ(master->m_startEdge, edge);
+        EXPECT_EQ(master->m_startEdge.get(), edge);
         EXPECT_EQ(master->m_randomGesture, c.randomGesture);
         EXPECT_EQ(slave->m_master.get(), leader);
         EXPECT_FLOAT_EQ(slave->m_followOffset.x, c.distance);
