@@ -249,6 +249,8 @@ void HumanMotion::SetArmTarget(uint32_t arm, const float* position, float weight
 }
 
 void HumanMotion::ReachArm(uint32_t arm, const float* position, float weight) {
+    // A queued build still writes the matrices: it ends before the pose is touched.
+    WaitMatrixJob();
     SetArmTarget(arm, position, weight);
     ApplyArmSolvers();
     BuildMatricesNow();
