@@ -362,8 +362,10 @@ void CAuthPlayChara::Draw(int32_t passType) {
         case kAuthPassShadowMapLayer0:
         case kAuthPassShadowMapLayer1: {
             if ((flags & kFlagNoShadow) != 0 || shadowLayer != (passType == kAuthPassShadowMapLayer0 ? 1 : 2)) break;
-            const int32_t number = draw->m_info != nullptr ? human_draw::CHumanInfo::GetKindCode(draw->m_info) : 0;
-            if (number > 27 && (number < 56 || number > 87) && (flags.load() & kFlagPlainShadow) == 0)
+            // Adult bodies and the small bodies cast through the plain view; the rest through the offset one.
+            const int32_t body = draw->m_bodyClass;
+            const bool plain = (body >= 0 && body <= 27) || (body >= 56 && body <= 87);
+            if (!plain && (flags.load() & kFlagPlainShadow) == 0)
                 draw->DrawShadowMapFixedView(1.0f);
             else
                 draw->DrawShadowMap(1.0f);
@@ -382,10 +384,10 @@ void CAuthPlayChara::Draw(int32_t passType) {
             }
             break;
         case 8:
-            if ((flags & kFlagReflection8) != 0) draw->DrawReflection(1.0f, 0);
+            if ((flags & kFlagReflection8) != 0) draw->DrawFaded(1.0f, 1);
             break;
         case kAuthPassReflection2:
-            if ((flags & kFlagReflection9) != 0) draw->DrawReflection(1.0f, 1);
+            if ((flags & kFlagReflection9) != 0) draw->DrawFaded(1.0f, 0);
             break;
         default: break;
     }

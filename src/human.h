@@ -91,6 +91,9 @@ struct HumanMotionServices {
     // The motion's current local record of a bone (translation, rotation quaternion); false when it has
     // no such bone.
     bool (*boneLocal)(Motion::HumanMotion* motion, int32_t bone, float translation[4], float rotation[4]) = nullptr;
+    // Gives an arm's reach solver (0 the right, 1 the left) a world target and weight, applies the arm
+    // solvers and builds the pose's matrices again.
+    void (*reachArm)(Motion::HumanMotion* motion, uint32_t arm, const float target[4], float weight) = nullptr;
 };
 // The eyelid record handed to the draw: a face table of two records, the right eyelid first.
 constexpr uint32_t kHumanEyelidRecordBytes = 32 + 2 * 112;
@@ -246,6 +249,9 @@ public:
     void ReleaseAttachments() override;
     // Puts the held objects of the masked hands (bit 0 hand 0, bit 1 hand 1) back at their hands.
     void ReseatHeldObjects(uint32_t mask);
+    // Where the right hand belongs on the two-handed object in hand 0 (its second grip); false when hand 0
+    // holds no such object that can be reached for, or the hand bone is unknown.
+    bool SecondGripTarget(float out[4]);
     // Spawns a world object by model name into a hand (see src/human_hands.h); null when none was made.
     reactive_object* SpawnHeldObject(const char* name, int32_t hand, int32_t skipResourceCheck);
     // Puts an umbrella into the human's hands, the one its human-info kind carries; nonzero when given. The

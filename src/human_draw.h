@@ -446,8 +446,6 @@ public:
     int32_t FindPatternChannel() const;
     // Draws the parts that can be seen (a culled depth draw); the opacity is kept for the callers' sake.
     void DrawCulled(float x);
-    // A reflection pass: the parts as in the opaque pass under the pass's shader set (0 or 1).
-    void DrawReflection(float x, int32_t shaderSet);
     // The shadow map from the offset shadow view the scene built for this frame.
     void DrawShadowMapFixedView(float x) { DrawShadowMapOffset(x); }
     // Whether the bounds sphere under the matrix (null: the last preparation's) may be seen.
@@ -464,7 +462,6 @@ public:
     int32_t m_shadingMode = 0;
     int32_t m_patternChannel = -1;
     float m_patternSample[2][4] = {};
-    int32_t m_reflectionSet = 0;  // the shader set of the reflection being drawn (0 or 1)
     // ---- face blood: a draw with the capability shows the chosen pattern (0-8), any other the plain
     // pattern 9, while the switch is on
     static constexpr uint32_t kFaceBloodCapable = 0x40000;

@@ -219,6 +219,14 @@ float (*CHumanDraw::PrepareShared(const float (*pose)[16], uint32_t poseCount, c
     } else {
         std::memcpy(m_position, m_world + 12, sizeof m_position);
     }
+    // The character lights at this frame's position, here on the calling thread: a batched preparation
+    // answers this frame's count before its skinning has run.
+    m_lightCount = 0;
+    m_lightIndices[0] = m_lightIndices[1] = 0xFFFF;
+    if (const CActLightManager* lights = GetLightManager()) {
+        const int32_t n = lights->FindLightsAt(0, m_position, m_lightIndices);
+        m_lightCount = n < 0 ? 0 : (n > 2 ? 2 : n);
+    }
     float (*palettes)[12] = SkinMemory();
     vqd::heap_pop_category();
     return palettes;
@@ -232,11 +240,5 @@ int32_t CHumanDraw::PrepareOwn(float (*palettes)[12], const float (*pose)[16], u
     UpdateWindVector();
     SmoothLookAngles();
 
-    m_lightCount = 0;
-    m_lightIndices[0] = m_lightIndices[1] = 0xFFFF;
-    if (const CActLightManager* lights = GetLightManager()) {
-        const int32_t n = lights->FindLightsAt(0, m_position, m_lightIndices);
-        m_lightCount = n < 0 ? 0 : (n > 2 ? 2 : n);
-    }
     return m_lightCount;
 }

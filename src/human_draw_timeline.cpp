@@ -55,12 +55,6 @@ void CHumanDraw::SamplePatternTrack(cgs_motion_ctrl* controller) {
 
 void CHumanDraw::DrawCulled(float /*x*/) { DrawIfVisible(); }
 
-void CHumanDraw::DrawReflection(float x, int32_t shaderSet) {
-    m_reflectionSet = shaderSet;
-    DrawOpaque(x);
-    m_reflectionSet = 0;
-}
-
 int32_t CHumanDraw::IsVisibleInView(const float* matrix) const {
     const vqd::render_context* c = vqd::gs_current_render_context();
     const float* view = c != nullptr ? c->transform.view.m[0] : nullptr;

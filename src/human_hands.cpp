@@ -13,6 +13,7 @@
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/kind_resource.h"
 #include "src/reactive_object/reactive_object.h"
+#include "src/reactive_object/reactive_object_manager.h"
 #include "src/wanderer/random15.h"
 
 bool HumanBoneFrame::Fetch(Motion::HumanMotion* motion) {
@@ -178,9 +179,46 @@ void Human::PlayMotionCue() {
     if (g_HumanMotionCueQuery(m_motion, &cue)) PlaySound(cue);
 }
 
+bool Human::SecondGripTarget(float out[4]) {
+    const HumanArmsSlots* hands = GetHands();
+    reactive_object* object = hands->GetObjectInHand(0);  // null once the object is gone
+    if (object == nullptr || !hands->IsTwoHanded() || object->param == nullptr) return false;
+    // Switched off, or on its way out of the world: the other hand has nothing to reach for.
+    if ((object->state & (kObjSwitchedOff | kObjRemovalStarted | kObjDisposeRequested)) != 0) return false;
+    float h[4][4];
+    if (!human_hands::HandWorldMatrix(m_motion, 0, h)) return false;
+    for (int r = 0; r < 3; ++r) {
+        const float len = std::sqrt(h[r][0] * h[r][0] + h[r][1] * h[r][1] + h[r][2] * h[r][2]);
+        const float inv = len > 0.0f ? 1.0f / len : 0.0f;
+        for (int c = 0; c < 3; ++c) h[r][c] *= inv;
+    }
+    // A grip is the object's placement relative to its hand: the object sits at grip 0 from hand 0, and the
+    // second hand belongs where the object sits at grip 1 from it.
+    const ArmsMatrix& g0 = GetReactiveObjectParam(object->param->name_key, 0, 0);
+    const ArmsMatrix& g1 = GetReactiveObjectParam(object->param->name_key, 1, 0);
+    float axes[3][3];
+    float at[3] = {h[3][0], h[3][1], h[3][2]};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) axes[r][c] = g0[r][0] * h[0][c] + g0[r][1] * h[1][c] + g0[r][2] * h[2][c];
+    for (int c = 0; c < 3; ++c) at[c] += g0[3][0] * h[0][c] + g0[3][1] * h[1][c] + g0[3][2] * h[2][c];
+    // Grip 1 taken back off the object: its offset turned back by its rotation, in the object's axes.
+    for (int j = 0; j < 3; ++j) {
+        const float u = -(g1[3][0] * g1[j][0] + g1[3][1] * g1[j][1] + g1[3][2] * g1[j][2]);
+        for (int c = 0; c < 3; ++c) at[c] += u * axes[j][c];
+    }
+    out[0] = at[0];
+    out[1] = at[1];
+    out[2] = at[2];
+    out[3] = 1.0f;
+    return true;
+}
+
 void Human::UpdateHeldObject() {
-    // The second hand's reach to a two-handed object's second grip waits for the kinds' grip matrices.
     ReseatHeldObjects(3);
+    // A two-handed object: the right arm reaches for its second grip and the pose is built again with it.
+    float target[4];
+    if (g_HumanMotionServices.reachArm != nullptr && SecondGripTarget(target))
+        g_HumanMotionServices.reachArm(m_motion, 0, target, 1.0f);
     // Then the pieces attached to what is held: a nunchaku's chain rests on the floor under the holder.
     EntityVec4 at{};
     GetPosition(&at);

@@ -286,6 +286,8 @@ public:
     void SetLookParam(int32_t mode, float value) { SetLookRate(mode, value); }
     // A one-evaluation reach of arm 0 (right) or 1 (left) toward a world position.
     void SetArmTarget(uint32_t arm, const float* position, float weight);
+    // A reach outside the evaluation: the arm's target, the arm solvers on the pose, then its matrices again.
+    void ReachArm(uint32_t arm, const float* position, float weight);
     // Both feet take part (at the given reach height) or not (height 0: no foot is considered).
     void SetFootSolving(bool on, float height);
     // LoadBoneMatrix for the foot solver's bone of that foot (0 the right, 1 the left); nothing without one.

@@ -248,6 +248,14 @@ void HumanMotion::SetArmTarget(uint32_t arm, const float* position, float weight
     if (arm < 2 && armSolvers[arm] != nullptr && position != nullptr) armSolvers[arm]->SetTarget(position, weight);
 }
 
+void HumanMotion::ReachArm(uint32_t arm, const float* position, float weight) {
+    // A queued build still writes the matrices: it ends before the pose is touched.
+    WaitMatrixJob();
+    SetArmTarget(arm, position, weight);
+    ApplyArmSolvers();
+    BuildMatricesNow();
+}
+
 void HumanMotion::SetFootSolving(bool on, float height) {
     if (footSolver == nullptr) return;
     for (uint32_t foot = 0; foot < 2; ++foot) footSolver->GetFoot(foot).reachHeight = on ? height : 0.0f;

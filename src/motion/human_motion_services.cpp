@@ -113,6 +113,9 @@ bool GroundContact(Motion::HumanMotion* motion, uint8_t* material, float point[4
 void SetDrawModel(Motion::HumanMotion* motion, CHumanMesh* model) { motion->drawModel = model; }
 
 void WorldMatrix(Motion::HumanMotion* motion, float out[16]) { std::memcpy(out, motion->GetWorldMatrix(), sizeof(float[16])); }
+void ReachArm(Motion::HumanMotion* motion, uint32_t arm, const float target[4], float weight) {
+    motion->ReachArm(arm, target, weight);
+}
 
 // A model change: the new motion stands where the old one stood, facing the same way, with its collision
 // settings, and plays the requested motion, else the old one while it is in memory, else the set's idle.
@@ -177,5 +180,6 @@ void InstallHumanMotionServices() {
     g_HumanMotionServices.isPartnerLinked = IsPartnerLinked;
     g_HumanMotionServices.groundContact = GroundContact;
     g_HumanMotionServices.worldMatrix = WorldMatrix;
+    g_HumanMotionServices.reachArm = ReachArm;
     g_HumanMotionServices.setDrawModel = SetDrawModel;
 }

@@ -6,10 +6,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/base/library_context.h"
 #include "engine/base/matrix_affine.h"
 #include "engine/gs/render_context.h"
 #include "engine/system/job.h"
@@ -883,6 +885,62 @@ TEST_F(HumanDrawPrepare, ASpecialFaceRecordOutsideThePacksRangeIsRefused) {
     };
     for (const Case& c : {Case{-1, 0}, Case{50, 0}, Case{0, -1}, Case{0, 20}, Case{0, 17}})
         EXPECT_EQ(d->SetSpecialFaceChannel(c.record, c.slot), 0) << c.record << " " << c.slot;  // no pack loaded
+}
+
+// The character lights a preparation answers are the ones at this frame's position, whether the person is
+// prepared at once or in a batch whose skinning runs later.
+TEST_F(HumanDrawPrepare, APreparationAnswersTheLightsAtThisFramesPositionAlsoInABatch) {
+    auto* manager = new CActionManager();
+    CActionManager* previousManager = g_pActionManager;
+    g_pActionManager = manager;
+    // The light lists are built in the engine's work area.
+    const bool madeScratch =
+        vqd::g_library_context->scratch_block == nullptr && vqd::scratch_block_create(0x100000) == 0;
+    // An identity view on this thread: every light is in front of it.
+    vqd::render_context* previousContext = vqd::gs_current_render_context();
+    auto ownContext = std::make_unique<vqd::render_context>();
+    vqd::render_context* context = ownContext.get();
+    vqd::gs_set_current_render_context(context);
+    std::memset(context->transform.view.m, 0, sizeof context->transform.view.m);
+    for (int i = 0; i < 4; ++i) context->transform.view.m[i][i] = 1.0f;
+    auto* lights = new CActLightManager(kLightManagerActionId, 27, 2, kActionNoParent);
+    for (uint32_t id = 1; id <= 3; ++id) {
+        SLightPointDesc l = {};
+        l.light.kind = kLightKindPoint;
+        l.light.colour[0] = l.light.colour[1] = l.light.colour[2] = l.light.colour[3] = 255;
+        l.light.radius = 2.0f;
+        l.light.intensity = 1.0f;
+        l.light.position[0] = id == 3 ? 20.0f : 0.5f * float(id);  // two lights by the origin, one far off
+        l.light.position[2] = -5.0f;
+        l.enabled = 1;
+        l.mask = 3;
+        l.id = id;
+        l.animId = -1;
+        ASSERT_EQ(lights->AddBankLight(l), int32_t(id));
+    }
+    lights->PostUpdate();
+    struct Case {
+        float x;        // where the person stands this frame (z -5)
+        int32_t count;  // the lights found there
+    };
+    constexpr Case kCases[] = {{0.0f, 2}, {40.0f, 0}, {20.0f, 1}, {0.0f, 2}};
+    CHumanDraw* alone = NewDraw();
+    CHumanDraw* batched = NewDraw();
+    for (const Case& c : kCases) {
+        float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, c.x, 0, -5, 1};
+        EXPECT_EQ(alone->PrepareDraw(nullptr, 0, world, 1), c.count) << c.x;
+        CHumanDraw::BeginPrepareBatch();
+        EXPECT_EQ(batched->PrepareDraw(nullptr, 0, world, 1), c.count) << c.x;
+        CHumanDraw::FinishPrepareBatch();
+        EXPECT_EQ(batched->m_lightCount, c.count) << c.x;
+        alone->WaitSkinning();
+        batched->WaitSkinning();
+    }
+    manager->DestroyAll();
+    delete manager;
+    g_pActionManager = previousManager;
+    vqd::gs_set_current_render_context(previousContext);
+    if (madeScratch) vqd::scratch_block_release();
 }
 
 }  // namespace human_draw_prepare_test

@@ -18,6 +18,8 @@
 #include "tests/support/body_class_scope.h"
 #include "tests/support/robj_kinds_scope.h"
 #include "src/reactive_object/reactive_object.h"
+#include "src/reactive_object/reactive_object_manager.h"
+#include "src/reactive_object/arms_slots.h"
 #include "src/snd_sys_cue/snd_cue.h"
 #include "src/snd_sys_cue/voice.h"
 #include "src/wanderer/random15.h"
@@ -247,6 +249,94 @@ TEST_F(HumanHands, AReseatWithoutBoneMatricesOrWithoutAnObjectLeavesEverythingIn
     h.ReseatHeldObjects(3);
     cup->GetPosition(&p);
     EXPECT_FLOAT_EQ(p.y, 0.0f);
+    h.m_motion = nullptr;
+}
+
+// The right arm's reaches the motion was asked for.
+struct Reach {
+    Motion::HumanMotion* motion;
+    uint32_t arm;
+    float target[4];
+    float weight;
+};
+std::vector<Reach> g_reaches;
+
+TEST_F(HumanHands, TheRightArmReachesForTheSecondGripOfATwoHandedObjectInHandZero) {
+    // The object's first grip point is at (0.1, 0.2, 0) on it, its second at (0, -0.3, 0.4).
+    zelk_test::RopSpec spec = zelk_test::RopSpecOfNames({"ACTWO0001", "ACONE0001"});
+    spec.rows[0].model = 0;
+    spec.rows[0].grip_hands = kGripModeTwoHandedKind;
+    spec.rows[1].model = 0;
+    zelk_test::RopModel model;
+    model.lists[0] = {zelk_test::RopPoint{{0.1f, 0.2f, 0.0f, 1.0f}}};
+    model.lists[1] = {zelk_test::RopPoint{{0.0f, -0.3f, 0.4f, 1.0f}}};
+    spec.models = {model};
+    zelk_test::ReactiveKindsScope kinds(spec);
+    g_handX[0] = -0.5f;
+    g_handX[1] = 0.5f;
+    g_HumanMotionServices.boneMatrices = &HandBones;
+    g_HumanMotionServices.worldMatrix = &Lifted;
+    g_HumanMotionServices.reachArm = [](Motion::HumanMotion* m, uint32_t arm, const float t[4], float w) {
+        g_reaches.push_back({m, arm, {t[0], t[1], t[2], t[3]}, w});
+    };
+    struct Case {
+        const char* what;
+        const char* kind;
+        int32_t hand;
+        uint32_t state;
+        bool reaches;
+    };
+    const Case kCases[] = {
+        {"two-handed in hand 0", "ACTWO0001", 0, 0, true},
+        {"one-handed", "ACONE0001", 0, 0, false},
+        {"two-handed in hand 1 only", "ACTWO0001", 1, 0, false},
+        {"switched off", "ACTWO0001", 0, kObjSwitchedOff, false},
+        {"on its way out", "ACTWO0001", 0, kObjRemovalStarted, false},
+        {"to be deleted", "ACTWO0001", 0, kObjDisposeRequested, false},
+    };
+    for (const Case& c : kCases) {
+        g_reaches.clear();
+        Human h;
+        int motionStandIn = 0;
+        h.m_motion = reinterpret_cast<Motion::HumanMotion*>(&motionStandIn);
+        reactive_object* o = Spawn(c.kind);
+        ASSERT_NE(o, nullptr) << c.what;
+        o->param = GetReactiveObjectParamRow(o->params.key);
+        h.HoldObject(o, c.hand, 1);
+        o->state |= c.state;
+        h.UpdateHeldObject();
+        ASSERT_EQ(g_reaches.size(), c.reaches ? 1u : 0u) << c.what;
+        if (c.reaches) {
+            const Reach& r = g_reaches[0];
+            EXPECT_EQ(r.motion, h.m_motion);
+            EXPECT_EQ(r.arm, 0u);  // the right arm
+            EXPECT_FLOAT_EQ(r.weight, 1.0f);
+            // Hand 0 stands at (-0.5, 11, 0), its x axis along -z, y up, z along x, scaled by 2: the object's
+            // origin is its first grip point back from the hand, (-0.5, 10.8, 0.1), and the right hand goes
+            // to the second point from there, (0, -0.3, 0.4) in those axes without the scale.
+            EXPECT_NEAR(r.target[0], -0.1f, 1e-5f);
+            EXPECT_NEAR(r.target[1], 10.5f, 1e-5f);
+            EXPECT_NEAR(r.target[2], 0.1f, 1e-5f);
+            // The object itself still sits at its first grip.
+            EntityVec4 p;
+            o->GetPosition(&p);
+            EXPECT_NEAR(p.x, -0.5f, 1e-5f);
+            EXPECT_NEAR(p.y, 10.8f, 1e-5f);
+            EXPECT_NEAR(p.z, 0.1f, 1e-5f);
+        }
+        h.m_motion = nullptr;
+    }
+    // Without the hand bones there is nowhere to reach from.
+    g_reaches.clear();
+    g_HumanMotionServices.boneMatrices = nullptr;
+    Human h;
+    int motionStandIn = 0;
+    h.m_motion = reinterpret_cast<Motion::HumanMotion*>(&motionStandIn);
+    reactive_object* o = Spawn("ACTWO0001");
+    o->param = GetReactiveObjectParamRow(o->params.key);
+    h.HoldObject(o, 0, 1);
+    h.UpdateHeldObject();
+    EXPECT_TRUE(g_reaches.empty());
     h.m_motion = nullptr;
 }
 

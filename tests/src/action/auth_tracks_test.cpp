@@ -19,6 +19,7 @@
 #include "engine/gs/gs_context.h"
 #include "engine/gs/matrix_stack_heap.h"
 #include "engine/gs/render_context.h"
+#include "engine/gs/transform_state.h"
 #include "engine/model/matrix_stack.h"
 #include "src/action/action_event.h"
 #include "src/action/action_manager.h"
@@ -26,6 +27,8 @@
 #include "src/effect/effect_play.h"
 #include "src/file/file_mesh.h"
 #include "src/human_draw.h"
+#include "src/human_draw_pass.h"
+#include "src/mesh_human.h"
 #include "src/mesh.h"
 #include "engine/gs/gs_model_draw.h"
 #include "engine/model/model_instance.h"
@@ -1109,6 +1112,67 @@ TEST_F(CharaTrackTest, TheResourcesFlagsGiveTheTracksShadowAndReflectionBits) {
     EXPECT_NE(d->m_flags & (1u << 13), 0u);
     d->ResetEffectState();
     EXPECT_EQ(d->m_flags & ((1u << 30) | (1u << 13)), 0u);
+}
+
+// The view the character's shadow map is drawn under, seen as its draw starts.
+float g_shadowViewX = 0.0f;
+
+TEST_F(CharaTrackTest, ShadowsChooseTheirViewByBodyClassAndTheTwoFadedPassesTheirVariants) {
+    // Reflection in both passes (bits 0 and 1), always in shadow layer 1 (bit 3).
+    SetResources({Character(1, 2, 0x0B)});
+    NodeImage n(kAuthNodeChara, 1);
+    n.Word(8, 1);
+    n.SetClip(0, 3, 0, 100, 0);  // shown throughout
+    CAuthPlayChara track;
+    track.Setup(n.data(), nullptr);
+    ASSERT_NE(track.draw, nullptr);
+    const HumanDrawPassServices savedServices = g_HumanDrawPassServices;
+    float savedOffsetView[16];
+    std::memcpy(savedOffsetView, g_HumanOffsetShadowView, sizeof savedOffsetView);
+    // The offset view stands 7 along x; the scene's own view is the identity.
+    for (int i = 0; i < 16; ++i) g_HumanOffsetShadowView[i] = i % 5 == 0 ? 1.0f : 0.0f;
+    g_HumanOffsetShadowView[12] = 7.0f;
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    g_HumanDrawPassServices.windToColour = [](CHumanDraw*) {
+        g_shadowViewX = vqd::gs_current_render_context()->transform.view.m[3][0];
+    };
+    struct Case {
+        int32_t bodyClass;
+        bool plainFlag;
+        bool offset;
+    };
+    constexpr Case kCases[] = {
+        {0, false, false},  {27, false, false}, {28, false, true},  {41, false, true}, {55, false, true},
+        {56, false, false}, {87, false, false}, {88, false, true},  {41, true, false},
+    };
+    for (const Case& c : kCases) {
+        track.draw->m_bodyClass = c.bodyClass;
+        if (c.plainFlag) track.flags |= CAuthPlayChara::kFlagPlainShadow;
+        else track.flags &= ~CAuthPlayChara::kFlagPlainShadow;
+        track.Update(10.0f);
+        track.Draw(kAuthPassClipSetUp);
+        ASSERT_EQ(track.shadowLayer, 1);
+        vqd::gs_set_view_matrix(identity);
+        g_shadowViewX = -1.0f;
+        track.Draw(kAuthPassShadowMapLayer0);
+        EXPECT_FLOAT_EQ(g_shadowViewX, c.offset ? 7.0f : 0.0f) << c.bodyClass << " " << c.plainFlag;
+        EXPECT_FLOAT_EQ(vqd::gs_current_render_context()->transform.view.m[3][0], 0.0f);  // the view comes back
+    }
+    // Pass 8 draws the faded form with the variant flag, pass 9 without it.
+    for (const auto& [pass, routine] : {std::pair{8, kHumanMeshDrawEventFullA}, std::pair{9, kHumanMeshDrawEventFullB}}) {
+        g_HumanPassBody = nullptr;
+        track.Draw(pass);
+        EXPECT_EQ(g_HumanPassBody, HumanMeshRoutineBody(routine)) << pass;
+    }
+    // A character not asking for a reflection pass draws nothing there.
+    track.flags &= ~(CAuthPlayChara::kFlagReflection8 | CAuthPlayChara::kFlagReflection9);
+    for (int32_t pass : {8, 9}) {
+        g_HumanPassBody = nullptr;
+        track.Draw(pass);
+        EXPECT_EQ(g_HumanPassBody, nullptr) << pass;
+    }
+    g_HumanDrawPassServices = savedServices;
+    std::memcpy(g_HumanOffsetShadowView, savedOffsetView, sizeof savedOffsetView);
 }
 
 TEST(HumanDrawFlags, EachDrawFlagSetsItsOwnBitOfTheFlagWord) {

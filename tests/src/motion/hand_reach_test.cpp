@@ -315,6 +315,36 @@ TEST_F(HandReach, AFightersHandOverridesBecomeItsHandPatterns) {
     delete f;
 }
 
+// A reach outside the evaluation moves the built hand toward the target at once (a held object's second
+// grip is reached this way after the frame's pose is built).
+TEST_F(HandReach, AReachAfterTheEvaluationRebuildsTheArmTowardTheTarget) {
+    auto* h = Motion::CreateMotion<Motion::HumanMotion>(nullptr, 12);
+    ASSERT_NE(h, nullptr);
+    Motion::ArmReachSolver* right = h->armSolvers[0];
+    ASSERT_NE(right, nullptr);
+    ASSERT_TRUE(right->HasBones());
+    h->EvaluateNow();
+    ASSERT_NE(h->bones, nullptr);
+    auto endAt = [&](float out[3]) {
+        const float* m = h->bones + 16 * right->endBone;
+        std::memcpy(out, m + 12, 3 * sizeof(float));
+    };
+    float before[3], after[3];
+    endAt(before);
+    // A point a little way off the hand, within the arm's reach.
+    const float target[4] = {before[0] + 0.1f, before[1] - 0.15f, before[2] + 0.05f, 1.0f};
+    auto distance = [&](const float p[3]) {
+        const float dx = p[0] - target[0], dy = p[1] - target[1], dz = p[2] - target[2];
+        return std::sqrt(dx * dx + dy * dy + dz * dz);
+    };
+    h->ReachArm(0, target, 1.0f);
+    endAt(after);
+    // The test skeleton's arm does not bend all the way there, but the built hand must come clearly nearer.
+    EXPECT_LT(distance(after), distance(before) - 0.05f);
+    EXPECT_EQ(right->active, 0) << "one reach, not kept for the next evaluation";
+    delete h;
+}
+
 TEST_F(HandReach, FeetAndArmsAreSwitchedAndAimedFromTheHumanMotion) {
     auto* h = Motion::CreateMotion<Motion::HumanMotion>(nullptr, 12);
     ASSERT_NE(h, nullptr);
