@@ -79,7 +79,9 @@ TEST(BattleStart, TheFirstDrawnFramePlaysTheBattleStartMotionOnce) {
         e.BeginFrame();
         EXPECT_EQ(e.fightMotion.motionId, c.motion != 0 ? c.motion : before) << c.name;
         EXPECT_EQ(StateChangePending(e), c.toNeutral) << c.name;
-        if (c.toNeutral) EXPECT_EQ(e.neutralEntryMode, 5) << c.name;
+        if (c.toNeutral) {
+            EXPECT_EQ(e.neutralEntryMode, 5) << c.name;
+        }
         const bool started = c.drawn && !c.locked;
         EXPECT_EQ((e.sceneFlags & kSceneDone) != 0, started) << c.name;
         EXPECT_EQ((e.sceneFlags & (1u << 31)) != 0, !started) << c.name;
