@@ -222,6 +222,11 @@ TEST_F(MotionHandoff, ADirectionalRunFacesTheTargetAndMovesHalfItsSpeedTheWayThe
     SetMovesetResolver([](int32_t, int32_t code) { return code == 54 ? 0 : 5; });
     zelk_test::TestFighterSlots slots;
     HitsFighter& f = *fighter;
+    // The slots' manager goes with the slots, before the fixture deletes the fighter that points to it.
+    struct LeaveManager {
+        HitsFighter& f;
+        ~LeaveManager() { f.manager = nullptr; }
+    } leave{f};
     HitsFighter target{kRoleEnemy};
     slots.Place(0, &f, kRolePlayer);
     slots.Place(1, &target, kRoleEnemy);
