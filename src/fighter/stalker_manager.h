@@ -81,10 +81,29 @@ public:
     int32_t placeWord = 0;
     // Set once the stalkers follow the player; a rebuilt world clears it.
     uint32_t stalkerFlag = 0;
-    // Begging: a follower whose slot word is 1 may be drawn to a begging interest near it; the interest's
-    // scenario flag (group << 16 | bit) is kept here to be cleared after the begging.
-    int32_t beggingStates[kMaxStalkers] = {};
+    // Begging: the walkers on their way to or at a begging spot (entity ids, -1 free), and the scenario
+    // flag (group << 16 | bit) of the spot that drew a follower, cleared once its begging ends.
+    static constexpr uint32_t kBeggingWalkers = 8;
+    int32_t beggingWalkers[kBeggingWalkers] = {-1, -1, -1, -1, -1, -1, -1, -1};
     uint32_t beggingFlag = 0;
+    // Marks or unmarks a walker in the begging table (a full table marks nobody more).
+    void SetBegging(int32_t walkerId, bool on) {
+        if (walkerId == -1) return;
+        int32_t* free = nullptr;
+        for (int32_t& id : beggingWalkers) {
+            if (id == walkerId) {
+                if (!on) id = -1;
+                return;
+            }
+            if (id == -1 && free == nullptr) free = &id;
+        }
+        if (on && free != nullptr) *free = walkerId;
+    }
+    bool IsBegging(int32_t walkerId) const {
+        for (int32_t id : beggingWalkers)
+            if (id != -1 && id == walkerId) return true;
+        return false;
+    }
 
     // The battle's participant fighter for the audience test: by default the live placement manager's
     // (null without one, and then no wall passes the view test); tests may install their own.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "src/effect/human_talk_emotion.h"
+#include "src/fighter/stalker_manager.h"
 #include "src/human.h"
 #include "src/motion/human_motion.h"
 #include "src/msg/ambient_voice.h"
@@ -75,6 +76,17 @@ void InterestPlayTalkEmotion(Human* human, bool on) {
 }
 void InterestSetHeldProp(Human* human, int32_t on) {
     if (HumanTalkEmotion* talk = InterestTalkEmotionOf(human)) talk->SetTalkProp(on);
+}
+
+void InterestSetBegging(Human* human, bool on) {
+    if (CActStalkerManager* stalkers = GetStalkerManager(); stalkers != nullptr && human != nullptr)
+        stalkers->SetBegging(int32_t(human->GetId()), on);
+}
+void InterestClearBeggingScenarioFlag() {
+    CActStalkerManager* stalkers = GetStalkerManager();
+    if (stalkers == nullptr || stalkers->beggingFlag == 0) return;
+    CScenarioState::SetFlag(int32_t(stalkers->beggingFlag >> 16), int32_t(stalkers->beggingFlag & 0xFFFFu), 0);
+    stalkers->beggingFlag = 0;
 }
 
 InterestChipHooks& GetInterestChipHooks() {

@@ -58,6 +58,8 @@ void InterestSetHeldProp(Human* human, int32_t on);
 void InterestPinHeight(Human* human, float height, bool pin);
 void InterestSetTurnRate(Human* human, float rate);
 float InterestMotionFall(Human* human);
+void InterestSetBegging(Human* human, bool on);
+void InterestClearBeggingScenarioFlag();
 
 struct InterestChipHooks {
     void (*playAmbientVoice)(Human* human, int32_t voice) = InterestPlayAmbientVoice;
@@ -73,11 +75,11 @@ struct InterestChipHooks {
     // value is the vertical part of the motion's move vector (negative while the walker drops).
     void (*setTurnRate)(Human* human, float rate) = InterestSetTurnRate;
     float (*motionFall)(Human* human) = InterestMotionFall;
-    // Unset, they do nothing: the stalker manager's own description of its fields names no begging flag per
-    // follower and no scenario flag of the begging interest.
-    void (*setBegging)(Human* human, bool on) = nullptr;
-    // Clears the scenario flag the stalker manager holds (group in the high 16 bits, bit in the low).
-    void (*clearBeggingScenarioFlag)() = nullptr;
+    // Marks or unmarks the walker in the stalker manager's begging table (nothing without the manager).
+    void (*setBegging)(Human* human, bool on) = InterestSetBegging;
+    // Clears the scenario flag the stalker manager holds (group in the high 16 bits, bit in the low), then
+    // zeroes it.
+    void (*clearBeggingScenarioFlag)() = InterestClearBeggingScenarioFlag;
     int32_t (*storyFlag)(int32_t group, int32_t bit) = InterestStoryFlag;
     // (default: the path-group manager's area walls)
     bool (*insideAreaWalls)(Human* human) = InterestInsideAreaWalls;

@@ -285,8 +285,9 @@ void InterestOnedari::Recruit() {
     CActStalkerManager* stalkers = GetStalkerManager();
     if (stalkers == nullptr) return;
     int32_t slot = -1;
+    // A slot's state word is its registration value: 1 is a follower that stays by the player.
     for (int32_t s = 0; s < int32_t(CActStalkerManager::kMaxStalkers) && slot < 0; ++s)
-        if (stalkers->beggingStates[s] == 1) slot = s;
+        if (stalkers->values[s] == 1) slot = s;
     if (slot < 0) return;
     float at[4] = {};
     stalkers->GetStalkerPosition(slot, at);

@@ -114,15 +114,15 @@ TEST_F(TeamsInterestTest, PlacesMoveTheInterestBetweenTheOpenAndFullLists) {
     EXPECT_EQ(interests->OpenCount(), 1);
 }
 
-// A begging spot draws the player's follower whose slot is marked for begging, when it stands within the
-// radius and its interest value is non-zero and reaches 100 with the spot's level; the spot's story flag is
-// set and kept by the stalker manager.
-TEST_F(TeamsInterestTest, ABeggingSpotDrawsAMarkedFollowerNearIt) {
+// A begging spot draws the player's follower that stays by him (registration value 1), when it stands within
+// the radius and its interest value is non-zero and reaches 100 with the spot's level; the spot's story flag
+// is set and kept by the stalker manager. The manager's frame asks every open spot.
+TEST_F(TeamsInterestTest, ABeggingSpotDrawsAFollowerThatStaysByThePlayerNearIt) {
     constexpr int32_t kGroup = 3, kBit = 5;
     struct Case {
         int32_t value, level;
-        float x;          // the follower's place (the spot stands at the origin, radius 5)
-        int32_t marked;   // the slot marked for begging (-1 none)
+        float x;          // the follower's place (beside the spot, radius 5)
+        int32_t marked;   // the slot registered to stay by the player (-1 none)
         uint32_t flag;    // the spot's scenario flag word
         bool drawn;
     };
@@ -131,7 +131,7 @@ TEST_F(TeamsInterestTest, ABeggingSpotDrawsAMarkedFollowerNearIt) {
         {39, 60, 1.0f, 0, (kGroup << 16) | kBit, false},
         {0, 100, 1.0f, 0, (kGroup << 16) | kBit, false},  // a value of 0 never joins
         {40, 60, 6.0f, 0, (kGroup << 16) | kBit, false},  // outside the radius
-        {40, 60, 1.0f, -1, (kGroup << 16) | kBit, false},  // no slot marked
+        {40, 60, 1.0f, -1, (kGroup << 16) | kBit, false},  // no follower that stays
         {40, 60, 1.0f, 1, (kGroup << 16) | kBit, true},   // the second slot
         {40, 60, 1.0f, 0, 0, true},                        // no story flag
     };
@@ -140,26 +140,28 @@ TEST_F(TeamsInterestTest, ABeggingSpotDrawsAMarkedFollowerNearIt) {
         // Without the stalker manager there is nobody to draw.
         Interest* spot = Place(number++, Spec(9, 1, 0, 0, 100));
         ASSERT_NE(spot, nullptr);
-        spot->Recruit();
+        interests->SpawnOrRecruit();
         EXPECT_EQ(spot->m_occupants, 0);
     }
     auto* stalkers = new CActStalkerManager(kStalkerManagerActionId, 23, 6, kActionNoParent);
     for (const Case& c : kCases) {
         CScenarioState::SetFlag(kGroup, kBit, 0);
-        InterestPlacementSpec spec = Spec(9, 1, 0, 0, c.level);
+        // Each case's spot stands apart, so the spots of earlier cases (still open) see nobody of this one.
+        const float at = 100.0f * float(number);
+        InterestPlacementSpec spec = Spec(9, 1, at, 0, c.level);
         spec.scenarioFlag = c.flag;
         Interest* spot = Place(number++, spec);
         ASSERT_NE(spot, nullptr);
-        Wanderer* follower = Walker(c.x, 0, c.value);
-        Wanderer* other = Walker(c.x, 0, c.value);
+        Wanderer* follower = Walker(at + c.x, 0, c.value);
+        Wanderer* other = Walker(at + c.x, 0, c.value);
         const int32_t slot = c.marked < 0 ? 0 : c.marked;
         stalkers->stalkerIds[slot] = int32_t(follower->GetId());
         stalkers->stalkerIds[1 - slot] = int32_t(other->GetId());
         stalkers->count = 2;
-        stalkers->beggingStates[0] = stalkers->beggingStates[1] = 0;
-        if (c.marked >= 0) stalkers->beggingStates[c.marked] = 1;
+        stalkers->values[0] = stalkers->values[1] = 2;
+        if (c.marked >= 0) stalkers->values[c.marked] = 1;
         stalkers->beggingFlag = 0;
-        spot->Recruit();
+        interests->SpawnOrRecruit();
         EXPECT_EQ((follower->m_statusWord & kWalkerInterested) != 0, c.drawn) << c.value << " " << c.x;
         EXPECT_EQ(other->m_statusWord & kWalkerInterested, 0u);
         EXPECT_EQ(CScenarioState::TestFlag(kGroup, kBit, 1), c.drawn && c.flag != 0 ? 1 : 0) << c.value;
@@ -637,6 +639,39 @@ TEST_F(TeamsLineTest, AQueueTakesEightEachBehindTheOneAhead) {
     EXPECT_EQ(line->m_queue[0], walkers[1]);
     for (Wanderer* w : walkers) wanderers->DeleteEntity(w);  // their chips leave the queue's team
     EXPECT_EQ(line->m_team->GetObserverCount(), 0);
+}
+
+// The begging chip's own steps reach the stalker manager: its approach marks the walker in the begging table
+// and its exit unmarks it; the end of a begging clears the spot's story flag the manager kept, once.
+TEST_F(TeamsInterestTest, TheBeggingChipMarksItsWalkerAndItsEndClearsTheSpotsFlag) {
+    constexpr int32_t kGroup = 3, kBit = 6;
+    const InterestChipHooks& hooks = GetInterestChipHooks();
+    Wanderer* walker = Walker(0, 0);
+    hooks.setBegging(walker, true);  // nothing to mark without the manager
+    auto* stalkers = new CActStalkerManager(kStalkerManagerActionId, 23, 6, kActionNoParent);
+    EXPECT_FALSE(stalkers->IsBegging(int32_t(walker->GetId())));
+    hooks.setBegging(walker, true);
+    hooks.setBegging(walker, true);  // marked once
+    EXPECT_TRUE(stalkers->IsBegging(int32_t(walker->GetId())));
+    hooks.setBegging(walker, false);
+    EXPECT_FALSE(stalkers->IsBegging(int32_t(walker->GetId())));
+    // A full table marks nobody more, and unmarking one frees its place.
+    for (int32_t id = 1; id <= int32_t(CActStalkerManager::kBeggingWalkers); ++id) stalkers->SetBegging(id, true);
+    hooks.setBegging(walker, true);
+    EXPECT_FALSE(stalkers->IsBegging(int32_t(walker->GetId())));
+    stalkers->SetBegging(3, false);
+    hooks.setBegging(walker, true);
+    EXPECT_TRUE(stalkers->IsBegging(int32_t(walker->GetId())));
+    // The spot's flag is set while the follower begs and cleared at the begging's end.
+    CScenarioState::SetFlag(kGroup, kBit, 1);
+    stalkers->beggingFlag = (uint32_t(kGroup) << 16) | kBit;
+    hooks.clearBeggingScenarioFlag();
+    EXPECT_EQ(CScenarioState::TestFlag(kGroup, kBit, 1), 0);
+    EXPECT_EQ(stalkers->beggingFlag, 0u);
+    CScenarioState::SetFlag(kGroup, kBit, 1);
+    hooks.clearBeggingScenarioFlag();  // nothing kept: the flag stays
+    EXPECT_EQ(CScenarioState::TestFlag(kGroup, kBit, 1), 1);
+    CScenarioState::SetFlag(kGroup, kBit, 0);
 }
 
 }  // namespace
