@@ -193,9 +193,10 @@ bool Human::SecondGripTarget(float out[4]) {
         for (int c = 0; c < 3; ++c) h[r][c] *= inv;
     }
     // A grip is the object's placement relative to its hand: the object sits at grip 0 from hand 0, and the
-    // second hand belongs where the object sits at grip 1 from it.
-    const ArmsMatrix& g0 = GetReactiveObjectParam(object->param->name_key, 0, 0);
-    const ArmsMatrix& g1 = GetReactiveObjectParam(object->param->name_key, 1, 0);
+    // second hand belongs where the object sits at grip 1 from it. The take copied both grips of a two-handed
+    // object into the hands' records.
+    const float(&g0)[4][4] = hands->m_grip[0];
+    const float(&g1)[4][4] = hands->m_grip[1];
     float axes[3][3];
     float at[3] = {h[3][0], h[3][1], h[3][2]};
     for (int r = 0; r < 3; ++r)

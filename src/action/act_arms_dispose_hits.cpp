@@ -13,8 +13,6 @@ constexpr uint32_t kRowHitsEveryone = 1u << 5;
 constexpr uint32_t kRowBreakable = 1u << 15;
 constexpr uint32_t kRowKickable = 1u << 21;
 constexpr uint32_t kRowOwnStrikeCue = 1u << 20;
-// The effect slot of a row that holds its hit particle.
-constexpr int32_t kHitEffectSlot = 3;
 // Kick speeds are given in km/h; a frame moves 1/216 of that in units.
 constexpr float kKmhToUnitsPerFrame = 1.0f / 216.0f;
 
@@ -46,7 +44,7 @@ int32_t Find(uint32_t id, HitObjectView* out) {
     v.heavy = (o->state & kObjThrowFlag) != 0 ? 1 : 0;
     v.chaseObstacle = o->chaseObstacle;
     v.hitCue = o->param != nullptr ? o->param->sound_ids[2] : -1;
-    v.hitEffect = o->param != nullptr ? o->param->effect_ids[kHitEffectSlot] : -1;
+    v.row = o->param;
     v.struckMask = o->struckFighters;
     v.breakable = (rowFlags & kRowBreakable) != 0 ? 1 : 0;
     v.kickable = (rowFlags & kRowKickable) != 0 && !o->IsFixedInPlace() ? 1 : 0;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+struct ArmsParameter;
+
 // Hit types (damageFlags bit 31 - type).
 enum FighterHitType : int32_t {
     kHitBareHand = 31,
@@ -60,7 +62,7 @@ struct HitObjectView {
     uint8_t chaseObstacle = 0; // stands in a chase's way: a chasing fighter's body bumps into it
     int32_t hitCue = -1;       // the cue the object sounds when it hits (-1: none)
     uint8_t ownStrikeCue = 0;  // parameter flags 15 and 20: a strike on it sounds its own hit cue
-    int32_t hitEffect = -1;    // the particle effect of its hits (-1: none)
+    const ArmsParameter* row = nullptr;  // its kind's parameter row (its hit particle among the rest)
     uint32_t struckMask = 0;
     // World objects a strike may break (parameter flag 15) or kick (flag 21).
     uint8_t breakable = 0;

@@ -516,8 +516,9 @@ void Fighter::StrikeWorldObjects(uint32_t parts) {
         uint32_t cue = (IsProtagonistInCostume(2, GetCurrentProtagonist()) ? 1u << 16 : 0u) | fighter_strikes::kObjectStrikeCue;
         if (o.ownStrikeCue && o.hitCue != -1) cue = uint32_t(o.hitCue);
         PlayFighterSound(cue, fighter_strikes::kObjectHitCueCategory, touchedAt);
-        // And the object shows its hit particle there.
-        if (o.hitEffect != -1) PlayHitEffectAt(touchedAt, uint32_t(o.hitEffect), 0);
+        // And the particle manager's hit shows there: the object's own hit effect when its row has one, else
+        // the common hit.
+        if (CActionPtcMan* ptc = GetPtcManager()) ptc->PlayDefaultHit(touchedAt, direction, o.row);
     }
 }
 

@@ -387,6 +387,9 @@ void HumanArmsSlots::UpdateGripPose(int32_t hand, const float bone[4][4]) {
     if (m_gripPending != 0 && (object->kind < 0 || GetReactiveObjectStatus(object->kind) != kKindLoading)) {
         m_gripPending = 0;
         CopyGrip(hand, object->param, hand);
+        // A two-handed object's second grip came from the same row: it was not ready either.
+        if (hand == 0 && object->param != nullptr && object->param->grip_hands == kGripModeTwoHanded)
+            CopyGrip(1, object->param, 1);
         if (IsPairedWeaponType(object->WeaponType()))
             if (reactive_object* partner = GetObjectInHand(1 - hand)) CopyGrip(1 - hand, partner->param, 1 - hand);
     }

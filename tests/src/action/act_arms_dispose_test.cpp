@@ -801,9 +801,7 @@ TEST_F(ArmsDispose, FightersSeeTheAwakeObjectsThroughTheHitServices) {
     g_nextRow.durability = 1;
     g_nextRow.flags_a = 1u << 15;  // breakable
     g_nextRow.weapon_class = 3;
-    g_nextRow.effect_ids[3] = 4242;  // its hit particle
     reactive_object* bottle = Spawn("BOTTLE", 1, 0, 0);
-    g_nextRow.effect_ids[3] = -1;
     g_nextRow.durability = -1;
     g_nextRow.flags_a = 1u << 21;  // kickable
     g_nextRow.weapon_class = 0;
@@ -826,7 +824,7 @@ TEST_F(ArmsDispose, FightersSeeTheAwakeObjectsThroughTheHitServices) {
     EXPECT_EQ(v.breakable, 1);
     EXPECT_EQ(v.kickable, 0);
     EXPECT_EQ(v.ownStrikeCue, 0) << "flag 20 is not set";
-    EXPECT_EQ(v.hitEffect, 4242) << "the row's hit particle";
+    EXPECT_EQ(v.row, bottle->param) << "its kind's row, for its hit particle";
     EXPECT_EQ(v.moving, 0);
     EXPECT_EQ(v.point[0], 1.0f);
     ASSERT_TRUE(FindHitObject(crate->GetId(), &v));

@@ -11,6 +11,7 @@
 #include "src/motion/human_motion.h"
 #include "src/msg/scenario_state.h"
 #include "src/ptc/ptc_manager.h"
+#include "src/reactive_object/file_arms_parameter.h"
 #include "src/save_data/protagonist_record.h"
 #include "tests/support/ptc_test_bodies.h"
 #include "tests/src/fighter/hits_fixture.h"
@@ -619,8 +620,8 @@ TEST(HitsWorldObjects, SpecialBattlesKeepBreakablesFromPunchesOnlyWhileFlagFiveI
 // A strike that reaches a world object sounds once, where it landed, in the object-hit category: the object's
 // own hit cue when its row asks for it, else the common object-hit cue 3 of sheet 0; the object's hit particle
 // (when it has one) shows there too.
-TEST(HitsWorldObjects, AStruckObjectSoundsItsHitCueWhereTheStrikeLanded) {
-    constexpr int32_t kParticle = 77020001;
+TEST(HitsWorldObjects, AStruckObjectSoundsItsHitCueAndShowsItsHitWhereTheStrikeLanded) {
+    constexpr int32_t kParticle = 77020001;  // an object's own hit effect
     struct Played {
         uint32_t cue;
         int32_t category;
@@ -632,13 +633,15 @@ TEST(HitsWorldObjects, AStruckObjectSoundsItsHitCueWhereTheStrikeLanded) {
         bool breakable, kickable, ownCue;
         int32_t hitCue;
         uint32_t want;
-        int32_t hitEffect;
+        uint32_t rowFlags;  // with both 0x8000 and 0x100000 the row's effect 0 is its own hit
+        int32_t effect0;
+        int32_t particle;   // the hit the strike shows
     };
     const Case cases[] = {
-        {"a breakable asking for its own cue", true, false, true, 0x00050007, 0x00050007, kParticle},
-        {"a breakable with a cue it does not ask for", true, false, false, 0x00050007, 3, -1},
-        {"a breakable asking for a cue it lacks", true, false, true, -1, 3, -1},
-        {"a kicked object", false, true, false, 0x00050007, 3, kParticle},
+        {"a breakable asking for its own cue and hit", true, false, true, 0x00050007, 0x00050007, 0x108000, kParticle, kParticle},
+        {"a breakable with a cue it does not ask for", true, false, false, 0x00050007, 3, 0x8000, kParticle, kPtcDefaultHitId},
+        {"a breakable asking for a cue it lacks", true, false, true, -1, 3, 0x108000, -1, kPtcDefaultHitId},
+        {"a kicked object", false, true, false, 0x00050007, 3, 0x100000, kParticle, kPtcDefaultHitId},
     };
     for (const Case& c : cases) {
         played.clear();
@@ -646,7 +649,7 @@ TEST(HitsWorldObjects, AStruckObjectSoundsItsHitCueWhereTheStrikeLanded) {
         auto* actions = new CActionManager();
         g_pActionManager = actions;
         auto* ptc = new CActionPtcMan(kActionIdPtcMan, 21, 0, kActionNoParent);
-        zelk_test::add_ptc_bodies(*ptc, {kParticle});
+        zelk_test::add_ptc_bodies(*ptc, {kParticle, kPtcDefaultHitId});
         {
             HitsFlyingScene s;
             HitsKickLog::Get() = HitsKickLog{};
@@ -657,7 +660,11 @@ TEST(HitsWorldObjects, AStruckObjectSoundsItsHitCueWhereTheStrikeLanded) {
             o.kickable = uint8_t(c.kickable);
             o.ownStrikeCue = uint8_t(c.ownCue);
             o.hitCue = c.hitCue;
-            o.hitEffect = c.hitEffect;
+            ArmsParameter row{};
+            row.flags_a = c.rowFlags;
+            for (int32_t& e : row.effect_ids) e = -1;
+            row.effect_ids[0] = c.effect0;
+            o.row = &row;
             hits_test::HitsObjectTable::Objects()[5] = o;
             FighterSoundSink previous = SetFighterSoundSink([](uint32_t cue, int32_t category, const float* at) -> int32_t {
                 played.push_back({cue, category, at != nullptr ? at[1] : -99.0f});
@@ -671,7 +678,8 @@ TEST(HitsWorldObjects, AStruckObjectSoundsItsHitCueWhereTheStrikeLanded) {
             std::vector<Played> objectCues;
             for (const Played& p : played)
                 if (p.category == 18) objectCues.push_back(p);
-            EXPECT_EQ(ptc->CountLive(kParticle), c.hitEffect == kParticle ? 1 : 0) << c.what;
+            EXPECT_EQ(ptc->CountLive(kParticle), c.particle == kParticle ? 1 : 0) << c.what;
+            EXPECT_EQ(ptc->CountLive(kPtcDefaultHitId), c.particle == kPtcDefaultHitId ? 1 : 0) << c.what;
             ASSERT_EQ(objectCues.size(), 1u) << c.what;
             EXPECT_EQ(objectCues[0].cue, c.want) << c.what;
             EXPECT_NEAR(objectCues[0].y, 0.3f, 0.2f) << c.what << ": at the contact, by the object's path";

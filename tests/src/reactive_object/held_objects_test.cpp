@@ -20,6 +20,7 @@
 #include "tests/src/reactive_object/robj_test_model.h"
 #include "tests/support/actor_shape_desc_writer.h"
 #include "tests/support/rbb_writer.h"
+#include "tests/support/rop_writer.h"
 
 namespace {
 namespace held_objects_test {
@@ -311,6 +312,38 @@ TEST_F(HeldObjects, GripPoseRemovesANonUniformBoneScaleRowByRow) {
     // The pose reached the object's followers: its effects are placed at the grip.
     EXPECT_NEAR(bat->effect_matrix[12], 5 + c, 1e-5f);
     EXPECT_NEAR(bat->effect_matrix[13], 6 + s, 1e-5f);
+}
+
+// A two-handed object taken while its kind's data was still on its way gets both of its grips once the data
+// is there: the second hand's reach reads grip 1 from the hands' records.
+TEST_F(HeldObjects, ATwoHandedObjectTakenBeforeItsKindWasReadyGetsBothGripsOnceItIs) {
+    RopSpec spec;
+    ArmsParameter r = Row("WEAXE", 2, 2);
+    r.model = 0;
+    zelk_test::RopModel model;
+    model.lists[0] = {zelk_test::RopPoint{{0.1f, 0.2f, 0.0f, 1.0f}}};
+    model.lists[1] = {zelk_test::RopPoint{{0.0f, -0.3f, 0.4f, 1.0f}}};
+    spec.rows = {r};
+    spec.models = {model};
+    Start(spec);
+    HumanArmsSlots hands;
+    reactive_object* axe = Spawn("weaxe");
+    ASSERT_NE(axe, nullptr);
+    Settle();  // the kind's files are in
+    hands.Take(axe, 0, 0, 0, 0);
+    ASSERT_TRUE(hands.IsTwoHanded());
+    float want[2][4][4];
+    std::memcpy(want, hands.m_grip, sizeof want);
+    EXPECT_NE(want[0][3][1], want[1][3][1]) << "two different grips";
+    // What a take while the kind was loading leaves: the grips unread, to be copied at the first pose.
+    std::memset(hands.m_grip, 0, sizeof hands.m_grip);
+    hands.m_gripPending = 1;
+    const float bone[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    hands.UpdateGripPose(0, bone);
+    EXPECT_EQ(hands.m_gripPending, 0);
+    for (int g = 0; g < 2; ++g)
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) EXPECT_FLOAT_EQ(hands.m_grip[g][i][j], want[g][i][j]) << g << " " << i << j;
 }
 
 TEST_F(HeldObjects, ThrowsEmptyTheHandsAndLaunchFromTheLastClearPose) {
