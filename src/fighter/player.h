@@ -67,7 +67,8 @@ public:
     int32_t IsInstantKill(int32_t /*hitCount*/) const override { return 0; }
     void AfterDamageStep() override {}
     int32_t HasSkill(int32_t skill) const override;
-    void RequestHeatAction() override { ++heatActionRequests; }
+    // A scripted start of a heat action: the fighter's own start, as a press of the buttons would run it.
+    void RequestHeatAction() override { StartHeatAction(); }
     int32_t IsChaseDashAllowed() const { return IsChasing(); }
 
     // Movesets and protagonist tables.
@@ -246,9 +247,6 @@ public:
     int32_t effectEventId = 0;
     int32_t effectEventStop = 0;
     int32_t entryComboTable = 0;  // the combo table installed at set-up
-
-    // Bookkeeping of requests whose receivers are not built here.
-    int32_t heatActionRequests = 0;
 
     // ---- what the street chips ask of the player (fighter_wanderer_services.cpp) ----
     // Free: in neutral (state 0) and not locked there by the state machine; a companion may take his hand.

@@ -485,13 +485,13 @@ int32_t AIChip_InterestInStore::Update() {
     ReactBody& body = GetReactBody();
     if (State() == kAIChipStateBegin) {
         if (m_interest != nullptr && InterestKindTurnTo(this, m_interest->m_heading)) return kAIChipRunning;
-        m_motionCommand = body.QueueMotion(h, 95, false);
+        m_motionCommand = body.QueueSetMotion(h, 95, false);  // the action set's standing motion
         SetState(50);
         return kAIChipRunning;
     }
     if (!InterestKindMotionDone(h, m_motionCommand)) return kAIChipRunning;
     if (!body.ConversationActive()) return kAIChipDone;
-    m_motionCommand = body.QueueMotion(h, 95, false);
+    m_motionCommand = body.QueueSetMotion(h, 95, false);  // the action set's standing motion
     return kAIChipRunning;
 }
 

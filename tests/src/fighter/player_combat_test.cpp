@@ -401,6 +401,31 @@ TEST_F(PlayerActions, HeatActionsStartOnlyEngagedInHeatModeOrWithAbility53) {
     EXPECT_EQ(p->CanStartHeatAction(), 1);
 }
 
+// A heat action started by script runs the player's own start: with the heat-action manager taking requests
+// the player leads it and enters the heat-action state; knocked out, or without the manager, nothing starts.
+TEST_F(PlayerActions, AScriptedHeatActionStartRunsThePlayersOwnStart) {
+    Hodan* p = MakePlayer();
+    p->requestedState = kStateNeutral;
+    p->RequestHeatAction();
+    EXPECT_EQ(p->requestedState, kStateNeutral) << "no heat-action manager";
+    auto* manager = new CActionHActManager(112, 0, 0, kActionNoParent);
+    zelk_test::HActCsvSpec spec;
+    spec.entries.push_back({});
+    spec.entries[0].name = "h_press";
+    std::string table = zelk_test::write_hact_table(spec);
+    ASSERT_TRUE(zelk_test::InstallHActTable(manager, table));
+    // As a mission leaves it: idle, and heat actions may be asked for.
+    manager->m_state = eHActIdle;
+    manager->m_flags |= kHActFlagEnabled;
+    ASSERT_TRUE(manager->CanAcceptRequest());
+    p->stateFlags |= kStateFlagKnockedOut;
+    p->RequestHeatAction();
+    EXPECT_EQ(p->requestedState, kStateNeutral) << "knocked out";
+    p->stateFlags &= ~kStateFlagKnockedOut;
+    p->RequestHeatAction();
+    EXPECT_EQ(p->requestedState, kStateHeatAction);
+}
+
 TEST_F(PlayerActions, HeatActionsWaitForTheManagerAndTheChaseBattlesRules) {
     Hodan* p = MakePlayer();
     auto* hact = static_cast<CHActInterfaceFighter*>(p->FindModuleByName(kHActInterfaceFighterName));

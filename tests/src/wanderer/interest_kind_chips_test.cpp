@@ -525,6 +525,10 @@ TEST_F(InterestKindTest, TheShopperLooksAgainWhileAConversationGoesOn) {
     body2.conversation = true;
     for (int f = 0; f < 4; ++f) Step();
     EXPECT_GE(body2.queued.size(), 4u);
+    for (const auto& q : body2.queued) {
+        EXPECT_EQ(q.motion, 95);
+        EXPECT_TRUE(q.fromSet) << "the action set's standing motion, not motion id 95";
+    }
     EXPECT_NE(Root(), nullptr);
     body2.conversation = false;
     Step();
