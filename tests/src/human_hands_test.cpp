@@ -272,6 +272,15 @@ TEST_F(HumanHands, TheRightArmReachesForTheSecondGripOfATwoHandedObjectInHandZer
     model.lists[1] = {zelk_test::RopPoint{{0.0f, -0.3f, 0.4f, 1.0f}}};
     spec.models = {model};
     zelk_test::ReactiveKindsScope kinds(spec);
+    // The objects hold their kinds' rows: they go before the rows do.
+    struct DropObjects {
+        CActionManager& actions;
+        CActArmsDispose*& arms;
+        ~DropObjects() {
+            actions.DestroyAll();
+            arms = nullptr;
+        }
+    } drop{actions, arms};
     g_handX[0] = -0.5f;
     g_handX[1] = 0.5f;
     g_HumanMotionServices.boneMatrices = &HandBones;
