@@ -1171,8 +1171,9 @@ public:
     virtual void RequestLockOn(int32_t /*slot*/, int32_t /*force*/) {}
     // Asks for the charge aura of a kind this frame; only the player shows it.
     virtual void RequestAura(int32_t /*kind*/) {}
-    // The burst of the charge aura's particle at a point, as a held charge is let loose.
-    void PlayChargeEffect(const float point[4]);
+    // The burst of the charge aura's particle where the body is (the motion's root, else the fighter's place),
+    // as a held charge shows or is let loose.
+    void PlayChargeEffect();
     // Auras: kinds 0-26, the highest kind that is on shows (kinds 26 and up always show).
     void AddAura(int32_t kind, int32_t option);
     void RemoveAura(int32_t kind, int32_t option);

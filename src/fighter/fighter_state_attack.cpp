@@ -275,13 +275,7 @@ void Fighter::AttackUpdate() {
                 RequestAura(0);
             } else if (chargeFrames == 20) {
                 // A held charge shows from its twentieth frame: the burst where the body is, then the aura.
-                EntityVec4 at;
-                GetPosition(&at);
-                float point[4] = {at.x, at.y, at.z, 1.0f};
-                if (m_motion != nullptr)
-                    if (const float* root = m_motion->GetRootPosition())
-                        for (int32_t i = 0; i < 3; ++i) point[i] = root[i];
-                PlayChargeEffect(point);
+                PlayChargeEffect();
                 RequestAura(1);
             }
             return;

@@ -583,9 +583,15 @@ void Fighter::GrabHoldPostUpdate() {
         SetAngle(manager->GetDirection(slot, lockOnSlot) & 0xFFFF);
 }
 
-void Fighter::PlayChargeEffect(const float point[4]) {
+void Fighter::PlayChargeEffect() {
     // The particle of the first charge-aura set, once, with no cue of its own.
     constexpr uint32_t kChargeBurstParticle = 34080010;
+    EntityVec4 at;
+    GetPosition(&at);
+    float point[4] = {at.x, at.y, at.z, 1.0f};
+    if (m_motion != nullptr)
+        if (const float* root = m_motion->GetRootPosition())
+            for (int32_t i = 0; i < 3; ++i) point[i] = root[i];
     PlayHitEffectAt(point, kChargeBurstParticle, 0);
 }
 
@@ -597,14 +603,7 @@ void Fighter::GrabHoldPostLateUpdate() {
     if (grabPhase == 64) {
         RequestAura(1);  // the charged grab attack glows while it is held
         if (bodyMotion.part[3] == 1) {
-            // The charge goes off where the body is.
-            EntityVec4 at;
-            GetPosition(&at);
-            float point[4] = {at.x, at.y, at.z, 1.0f};
-            if (m_motion != nullptr)
-                if (const float* root = m_motion->GetRootPosition())
-                    for (int32_t i = 0; i < 3; ++i) point[i] = root[i];
-            PlayChargeEffect(point);
+            PlayChargeEffect();  // the charge goes off where the body is
         }
         if (bodyMotion.part[3] != 0)
             ContinueGrab(65);
