@@ -347,6 +347,8 @@ public:
     // The mesh pieces the body effects draw again, part by part while room remains, each with the palette
     // the part is drawn with; the protagonists' cloth-driven base parts give none. Returns the number written.
     uint32_t CollectMeshPieces(HumanMeshPiece* out, uint32_t room) const;
+    // The matrices a part draws with: the person's for a part with the whole skeleton, else its own.
+    const float (*PaletteOf(const human_draw::CDrawObject* o) const)[16];
 
     uint8_t m_skinningIdle = 1;  // 1 while no skinning job of this person is running
     int32_t m_prepareEntry = -1;  // the person's entry in the open preparation batch, -1 for none

@@ -2,6 +2,7 @@
 // computed by the frame's skinning jobs), the face of the parts that share the skeleton, the eyes' look
 // angles, the wind vector, the spherical-harmonic ambient block and the constant rows, and the effect
 // services that swap a texture or install a special face record.
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -437,24 +438,33 @@ namespace human_draw_pieces {
 constexpr const char* kClothDrivenParts[] = {"B0_c_cm_hodan", "B0_c_cm_sekimon", "B0_c_cm_sekimon_narikin",
                                              "B0_c_cm_sekimon_mohuku", "B0_c_cm_torigai"};
 
+constexpr size_t kClothDrivenPartCount = sizeof kClothDrivenParts / sizeof kClothDrivenParts[0];
+
 bool IsClothDrivenPart(const uint8_t key[32]) {
-    for (const char* name : kClothDrivenParts) {
-        uint8_t k[32];
-        if (std::memcmp(key, MakeNameKey(k, name), sizeof k) == 0) return true;
-    }
+    // The names' keys are made once: the body effects ask for every part of every person each frame.
+    static const auto keys = [] {
+        std::array<std::array<uint8_t, 32>, kClothDrivenPartCount> made{};
+        for (size_t i = 0; i < kClothDrivenPartCount; ++i) MakeNameKey(made[i].data(), kClothDrivenParts[i]);
+        return made;
+    }();
+    for (const auto& k : keys)
+        if (std::memcmp(key, k.data(), k.size()) == 0) return true;
     return false;
 }
 
 }  // namespace human_draw_pieces
 }  // namespace
 
+const float (*CHumanDraw::PaletteOf(const human_draw::CDrawObject* o) const)[16] {
+    // A part with the whole skeleton draws with the person's matrices, any other with its own.
+    return o->BoneCount() == m_boneCount && m_boneMatrices != nullptr ? m_boneMatrices : o->bones;
+}
+
 uint32_t CHumanDraw::CollectMeshPieces(HumanMeshPiece* out, uint32_t room) const {
     uint32_t total = 0;
     for (human_draw::CDrawObject* o = m_first; o != nullptr && total < room; o = o->next) {
         if (human_draw_pieces::IsClothDrivenPart(o->nameKey)) continue;
-        // A part with the whole skeleton draws with the person's matrices, any other with its own.
-        const float (*palette)[16] = o->BoneCount() == m_boneCount && m_boneMatrices != nullptr ? m_boneMatrices : o->bones;
-        total += WriteMeshPieces(o->Mesh(), out + total, room - total, palette);
+        total += WriteMeshPieces(o->Mesh(), out + total, room - total, PaletteOf(o));
     }
     return total;
 }

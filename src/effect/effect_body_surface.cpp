@@ -206,10 +206,8 @@ uint32_t DrawBodySections(CHumanDraw* draw, const BodySectionStyle& style) {
         return drawn;
     }
     for (human_draw::CDrawObject* o = draw->m_first; o != nullptr; o = o->next) {
-        const float (*palette)[16] =
-            o->BoneCount() == draw->m_boneCount && draw->m_boneMatrices != nullptr ? draw->m_boneMatrices : o->bones;
         HumanMeshPiece pieces[kBodyMaxSections];
-        const uint32_t n = WriteMeshPieces(o->Mesh(), pieces, kBodyMaxSections, palette);
+        const uint32_t n = WriteMeshPieces(o->Mesh(), pieces, kBodyMaxSections, draw->PaletteOf(o));
         for (uint32_t k = 0; k < n; ++k) drawn += DrawPiece(pieces[k], style) ? 1u : 0u;
     }
     return drawn;

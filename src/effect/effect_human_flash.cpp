@@ -196,8 +196,7 @@ void EffectHumanFlash::Draw(const float colour[4], uint32_t blendPreset) {
         CHumanMesh* mesh = o->Mesh();
         if (mesh == nullptr || mesh->model == nullptr || mesh->meshParts == nullptr) continue;
         const vqd::cgs_model* m = mesh->model;
-        const float (*palette)[16] =
-            o->BoneCount() == draw->m_boneCount && draw->m_boneMatrices != nullptr ? draw->m_boneMatrices : o->bones;
+        const float (*palette)[16] = draw->PaletteOf(o);
         uint32_t n = 0;
         const uint32_t total = mesh->SectionCount();
         for (uint32_t i = 0; i < total && n < kBodyMaxSections; ++i) {
