@@ -24,6 +24,11 @@
 
 CActionManager* g_pActionManager = nullptr;
 
+bool IsPausedPassRunning() {
+    return g_pActionManager != nullptr &&
+           g_pActionManager->m_currentOrder == &g_pActionManager->m_passOrders[ePassOrderPaused];
+}
+
 bool IsVoiceGameMode() { return g_pActionManager != nullptr && g_pActionManager->m_gameMode == kVoiceGameMode; }
 
 // The manager's listener of input slot 0: attaching it makes it the slot's reader.

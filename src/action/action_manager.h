@@ -258,6 +258,8 @@ private:
 extern CActionManager* g_pActionManager;
 // The action manager runs in game mode 15 (voiced talk); false without a manager.
 bool IsVoiceGameMode();
+// The pause menu's pass order is running (the game is paused); false without a manager.
+bool IsPausedPassRunning();
 
 // Frame-rate ratio (frames per second / 60) and its inverse, published by the timing step.
 extern float g_FrameRateRatio;

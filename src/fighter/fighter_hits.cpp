@@ -39,12 +39,6 @@ constexpr int32_t kWeaponSwingMotion = 6274;
 constexpr int32_t kStateGuard = 19;
 constexpr uint32_t kGuardButton = 1u << 6;  // the guard command's held bit
 
-// The pause menu's pass order runs while the game is paused.
-bool PausedForHits() {
-    return g_pActionManager != nullptr &&
-           g_pActionManager->m_currentOrder == &g_pActionManager->m_passOrders[ePassOrderPaused];
-}
-
 Fighter* LiveFighter(int32_t slot) {
     Fighter* f = slot >= 0 && slot < kFighterSlots ? GetFighterBySlot(slot) : nullptr;
     return f != nullptr && !f->IsDead() ? f : nullptr;
@@ -233,7 +227,7 @@ void Fighter::RequestGrabPhase(int32_t kindValue, int32_t phaseValue, int32_t pa
 }
 
 int32_t Fighter::IsUntargetable() const {
-    if (IsDamageSuspended() || IsLeaving() || IsFighterManagerLocked() || fighter_hits::PausedForHits()) return 1;
+    if (IsDamageSuspended() || IsLeaving() || IsFighterManagerLocked() || IsPausedPassRunning()) return 1;
     if (GetFlags() & kEntityFlagHidden) return 1;
     if (state == kStateHeatAction) return 1;
     if (state == kStateHeatPartner && !(battleFlags & (1u << 18))) return 1;

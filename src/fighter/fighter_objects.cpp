@@ -57,11 +57,6 @@ bool IsTwoPropFighter(int32_t kind, int32_t motion) {
     return false;
 }
 
-bool WorldPaused() {
-    return g_pActionManager != nullptr &&
-           g_pActionManager->m_currentOrder == &g_pActionManager->m_passOrders[ePassOrderPaused];
-}
-
 void TransformPoint(const float m[4][4], const float p[3], float out[3]) {
     for (int k = 0; k < 3; ++k) out[k] = p[0] * m[0][k] + p[1] * m[1][k] + p[2] * m[2][k] + m[3][k];
 }
@@ -308,7 +303,7 @@ bool Fighter::AttachObject(reactive_object* object, const FighterAttachDescripto
 }
 
 void Fighter::UpdateAttachments() {
-    const bool paused = fighter_objects::WorldPaused();
+    const bool paused = IsPausedPassRunning();
     for (FighterAttachmentNode** link = &attachments; *link != nullptr;) {
         FighterAttachmentNode* node = *link;
         reactive_object* object = FindWorldObject(int32_t(node->objectId));

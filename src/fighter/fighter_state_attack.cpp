@@ -41,11 +41,6 @@ int32_t Off(Fighter& a, Fighter& b) {
     return int16_t(uint16_t(vqd::math_atan2_angle16(pb.x - pa.x, pb.z - pa.z) - a.GetAngle()));
 }
 
-bool GamePaused() {
-    return g_pActionManager != nullptr &&
-           g_pActionManager->m_currentOrder == &g_pActionManager->m_passOrders[ePassOrderPaused];
-}
-
 float HorizontalDistanceSq(Fighter& a, Fighter& b) {
     EntityVec4 pa, pb;
     a.GetPosition(&pa);
@@ -248,7 +243,7 @@ void Fighter::AttackUpdate() {
     if (attackMode == 1 && !(inputRecord.held & kCmdBitRun)) attackMode = 0;
     else if (attackMode == 0 && (inputRecord.held & kCmdBitRun)) attackMode = 1;
     // 2. Abort.
-    if ((IsEnemy() && (IsFighterManagerLocked() || GamePaused())) || (GetHeldKind() != attackHeldKind && attackMode != 3)) {
+    if ((IsEnemy() && (IsFighterManagerLocked() || IsPausedPassRunning())) || (GetHeldKind() != attackHeldKind && attackMode != 3)) {
         attackFlags &= ~(kTurnToStick | kStarted);
         stateFlags &= ~(1u << 9);
         comboTable = 0;

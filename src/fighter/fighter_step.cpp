@@ -55,11 +55,6 @@ bool IsValidRequest(int32_t s) { return s >= 0 && s <= kFighterStateNone; }
 
 bool InMissionBattle() { return g_pMissionManager == nullptr || IsMissionFlagBit30() != 0; }
 
-bool WorldPaused() {
-    return g_pActionManager != nullptr &&
-           g_pActionManager->m_currentOrder == &g_pActionManager->m_passOrders[ePassOrderPaused];
-}
-
 float EnemyStrain(const Fighter& f) {
     const int32_t held = f.GetHeldKind();
     if (held == 2 || held == 4 || held == 8 || held == 10 || held == 17 || held == 18 || f.GetState() >= 2) return 0.0f;
@@ -220,7 +215,7 @@ void Fighter::BeginFrame() {
 // none; one without an event motion then stays as it is.
 void Fighter::EndBattleScene() {
     using namespace fighter_step;
-    if (!(sceneFlags & kSceneStartPending) || IsFighterManagerLocked() || WorldPaused()) return;
+    if (!(sceneFlags & kSceneStartPending) || IsFighterManagerLocked() || IsPausedPassRunning()) return;
     stateFlags |= kStateFlagReenter;
     sceneFlags &= ~(kScenePlaying | kSceneStartPending);
     if (sceneFlags & kSceneEventMotion) {
@@ -257,7 +252,7 @@ void Fighter::ChooseEventMotion() {
         if (sets != nullptr && name[0] != 0) motion = sets->FindByName(name);
     }
     if ((spawnRecord.flags & (1u << 25)) || GetBattleSceneSecondValue() == 0) motion = 0;
-    const bool held = IsFighterManagerLocked() || WorldPaused();
+    const bool held = IsFighterManagerLocked() || IsPausedPassRunning();
     if (motion == 0 && held && IsBattleSceneRunning() != 0) motion = GetEventMotionDefault();
     if (motion == 0 && held && CurrentMissionNumber() >= kFirstEventMissionNumber) motion = GetEventMotionDefault();
     if (spawnRecord.flags & (1u << 30)) motion = 0;
@@ -464,7 +459,7 @@ void Fighter::UpdateState() {
     }
     const bool locked = IsFighterManagerLocked();
     if (IsEnemy() && !IsChasing() && !IsHActActive() && damageCooldown == 0 && IsLeaving() && leaveCountdown != 0 &&
-        !locked && !fighter_step::WorldPaused()) {
+        !locked && !IsPausedPassRunning()) {
         --leaveCountdown;
         // The last second fades it out: the one-shot alpha is what the next visibility pass draws with (the
         // visibility fade itself climbs back every frame the fighter is in view).

@@ -29,11 +29,6 @@ namespace fighter_strikes {
 
 constexpr float kReachSq = 9.0f;  // 3 units from the root
 
-// The pause menu's pass order runs while the game is paused.
-bool PausedForStrikes() {
-    return g_pActionManager != nullptr &&
-           g_pActionManager->m_currentOrder == &g_pActionManager->m_passOrders[ePassOrderPaused];
-}
 constexpr int32_t kBodyPoints = 15;
 constexpr int32_t kWeaponSegmentCapacity = 8;
 
@@ -261,7 +256,7 @@ int32_t Fighter::GetBodyPointSweep(int32_t point, StrikeSegment* out) const {
 void Fighter::StrikeObjectsAndFighters() {
     using fighter_strikes::Touch;
     if (GetAttackPhase() != 2 || IsNewThisFrame() || !IsDrawReady() || IsDead() || IsFighterManagerLocked() ||
-        fighter_strikes::PausedForStrikes())
+        IsPausedPassRunning())
         return;
     const uint32_t parts = GetActiveParts();
     activeParts = parts;
