@@ -99,6 +99,15 @@ public:
             std::memcpy(p, &v, 4);
         }
     }
+    // Reverses one 16-bit number at an absolute place of data, under wordsAt's rule.
+    void u16At(size_t at, size_t keep) {
+        if (at > m_d.size || m_d.size - at < 2) return Fail();
+        if (at < m_payload + keep && at + 2 > m_payload) return Fail();
+        if (!m_apply) return;
+        uint8_t* p = m_d.data + at;
+        const uint16_t v = uint16_t((p[0] << 8) | p[1]);
+        std::memcpy(p, &v, 2);
+    }
     void put32(size_t field, uint32_t v) {
         if (Fits(field, 4) && m_apply) std::memcpy(m_d.data + m_payload + field, &v, 4);
     }
@@ -191,7 +200,8 @@ void PlacementFixKind48(PlacementFixPass& f) {
     f.words(0x10, 6);
     f.words(0x2C, 3);
 }
-void PlacementFixGeneric(PlacementFixPass& f) {
+// Returns the third block's place inside the data (0 when none).
+size_t PlacementFixGenericPart(PlacementFixPass& f) {
     f.ref(0x10);
     f.ref(0x14);
     f.ref(0x18);
@@ -200,10 +210,22 @@ void PlacementFixGeneric(PlacementFixPass& f) {
     f.u16(0x22);
     const size_t block = f.pofs(0x24);
     f.pofs(0x28, true);
-    f.pofs(0x2C);
+    const size_t third = f.pofs(0x2C);
     f.u16(0x30);
     f.u16(0x32);
     if (block != 0 && count != 0) f.wordsAt(block, count, 0x34);
+    return third;
+}
+void PlacementFixGeneric(PlacementFixPass& f) { PlacementFixGenericPart(f); }
+// An interest (kind 17) keeps its 24-byte block in the generic part's third block: the radius and the
+// spot's local offset (four floats), the spot's heading (16 bits, two bytes of padding) and the scenario
+// flag. The block is read as numbers, so it is turned with the rest.
+void PlacementFixKind17(PlacementFixPass& f) {
+    const size_t block = PlacementFixGenericPart(f);
+    if (block == 0) return;
+    f.wordsAt(block, 4, 0x34);
+    f.u16At(block + 16, 0x34);
+    f.wordsAt(block + 20, 1, 0x34);
 }
 
 using PlacementFixFn = void (*)(PlacementFixPass&);
@@ -222,7 +244,8 @@ struct PlacementFixTable {
         fn[13] = PlacementFixKind13;
         fn[44] = PlacementFixKind44;
         fn[48] = PlacementFixKind48;
-        for (uint32_t k : {6u, 7u, 12u, 14u, 15u, 16u, 17u, 26u, 29u, 39u, 42u, 43u}) fn[k] = PlacementFixGeneric;
+        for (uint32_t k : {6u, 7u, 12u, 14u, 15u, 16u, 26u, 29u, 39u, 42u, 43u}) fn[k] = PlacementFixGeneric;
+        fn[17] = PlacementFixKind17;
     }
 };
 constexpr PlacementFixTable kPlacementFixTable{};

@@ -20,4 +20,9 @@ struct InterestPlacementSpec {
 
 std::vector<uint8_t> WriteInterestPayload(const InterestPlacementSpec& spec);
 
+// The same payload as a stage's placement file stores it (big-endian, the generic layout of kind 17): no
+// strings, the six parameter words counted at 0x20 and placed by the payload offset at 0x24, the interest
+// block by the one at 0x2C. The stage's fix-up turns it into WriteInterestPayload's form.
+std::vector<uint8_t> WriteStoredInterestPayload(const InterestPlacementSpec& spec);
+
 }  // namespace test_support

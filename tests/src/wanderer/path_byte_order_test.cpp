@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "src/wanderer/placement_byte_order.h"
+#include "src/wanderer/interest_manager.h"
+#include "tests/support/interest_placement_writer.h"
 #include "tests/support/wanderer_placement_writer.h"
 
 using test_support::PlacementDataWriter;
@@ -203,4 +206,39 @@ TEST(PathByteOrder, ReferencesComeFromTheTableAsStored) {
     const PlacementFixupData view{data.data(), data.size(), p, 1};
     ASSERT_EQ(FixUpPlacementPayload(8, view, p), kPlacementFixupOk);
     EXPECT_EQ(ReadS32(data, p + 0x14), 8 - 0x14);
+}
+
+// An interest as a stage file stores it reads, once turned, as the interest manager's payload: the header,
+// the six parameter words and the interest block (radius, spot offset, spot heading, scenario flag).
+TEST(PathByteOrder, AStoredInterestReadsAsItsPlacementOnceTurned) {
+    test_support::InterestPlacementSpec spec;
+    spec.position[0] = 4.5f, spec.position[1] = -1.0f, spec.position[2] = 30.25f;
+    spec.heading = int16_t(0x4000);
+    const int32_t words[6] = {7, 99, 0x00FFFFFF, 2, 0, 1};
+    for (int i = 0; i < 6; ++i) spec.words[i] = words[i];
+    spec.radius = 6.5f;
+    spec.localOffset[0] = 1.0f, spec.localOffset[1] = 0.25f, spec.localOffset[2] = -2.0f;
+    spec.blockHeading = int16_t(0x8000);
+    spec.scenarioFlag = 0x00050007u;
+    std::vector<uint8_t> data = test_support::WriteStoredInterestPayload(spec);
+    const size_t payloadSize = data.size();
+    ASSERT_EQ(FixUpPlacementPayload(17, PlacementFixupData{data.data(), data.size(), data.size(), 0}, 0), kPlacementFixupOk);
+    InterestPlacement out;
+    ASSERT_TRUE(ReadInterestPlacement(data.data(), payloadSize, &out));
+    EXPECT_EQ(out.position.x, 4.5f);
+    EXPECT_EQ(out.position.z, 30.25f);
+    EXPECT_EQ(out.heading, int16_t(0x4000));
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(out.words[i], words[i]) << i;
+    EXPECT_EQ(out.radius, 6.5f);
+    EXPECT_EQ(out.localOffset.y, 0.25f);
+    EXPECT_EQ(out.localOffset.z, -2.0f);
+    EXPECT_EQ(out.blockHeading, int16_t(0x8000));
+    EXPECT_EQ(out.scenarioFlag, 0x00050007u);
+    // A block offset that leaves the data is bad data: nothing is turned.
+    std::vector<uint8_t> bad = test_support::WriteStoredInterestPayload(spec);
+    const std::vector<uint8_t> stored = bad;
+    bad[0x2F] = 0x7F;
+    bad[0x2E] = 0x7F;
+    EXPECT_EQ(FixUpPlacementPayload(17, PlacementFixupData{bad.data(), bad.size(), bad.size(), 0}, 0), kPlacementFixupBadData);
+    EXPECT_TRUE(std::equal(bad.begin() + 0x30, bad.end(), stored.begin() + 0x30));
 }
