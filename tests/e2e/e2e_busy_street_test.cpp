@@ -1,7 +1,8 @@
 // The crowded street end to end: the encounter stage's street peopled with a hundred passers-by in the
-// rain, a few of them walking the street in groups; the player walks up to the waiting leader, whose talk starts the fight with his gang of six, the
-// rest of them come out of the passers-by; the player guards as they come up, punches until the heat action
-// is offered and takes it. The people, the rain (its curtains' falling drops too) and the whole gang are
+// rain, a few of them walking the street in groups, walkers gathering in crowds at the street's interest
+// points; the player walks up to the waiting leader, whose talk starts the fight with his gang of six, the
+// rest of them come out of the passers-by; the player guards as they come up, the gang attacks, and he
+// punches until the heat action is offered and takes it. The people, the rain (its curtains' falling drops too) and the whole gang are
 // read from the game's own state, and the recording replays identically.
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ constexpr uint32_t kPassersBy = 100, kGang = 6;
 // The stage's own people beside the tree's passers-by: the two with lines, the save point's and the leader.
 constexpr int64_t kStagesOwnPeople = 4;
 constexpr uint32_t kAfterFrames = 30;  // frames the run goes on once the heat action is over
-constexpr int64_t kStateGuard = 19;
+constexpr int64_t kStateGuard = 19, kStateAttack = 2;
 // The least drops the curtains in view keep falling once the rain has run a second (a quarter of the
 // shared drop buffer; the street keeps about sixty).
 constexpr uint32_t kSteadyRainFrames = 60;
@@ -105,6 +106,11 @@ TEST(E2eBusyStreet, AHundredPassersByInTheRainStayOnTheStreetWhileTheGangOfSixFi
     }
     const e2e::Snapshot* walking = e2e::FirstWhere(run, [](const e2e::Snapshot& s) { return s.Get("street.walkers") > 0; }, field->frame);
     ASSERT_NE(walking, nullptr) << "the generator brought nobody out of the spares";
+    // The street's interest points are made from the placement set, and the walkers passing them gather
+    // there in crowds before the fight.
+    EXPECT_EQ(field->Get("street.interests"), int64_t(people.crowds));
+    const e2e::Snapshot* gathered = e2e::FirstWhere(run, [](const e2e::Snapshot& s) { return s.Get("street.crowds", 0) > 0 && s.Get("street.interestOccupants", 0) > 0; }, field->frame);
+    ASSERT_NE(gathered, nullptr) << "no walker ever joined a crowd at an interest point";
 
     // The leader's talk starts the fight: his whole gang fights, the player and six.
     const e2e::Snapshot* fight = e2e::FirstWhere(run, FightRunning, field->frame);
@@ -128,6 +134,16 @@ TEST(E2eBusyStreet, AHundredPassersByInTheRainStayOnTheStreetWhileTheGangOfSixFi
     // The full gauge offers the heat action; it plays and its blow takes its damage from the gang.
     const e2e::Snapshot* play = e2e::FirstWhere(run, [](const e2e::Snapshot& s) { return s.Get("hact.state") == kHActPlay; }, hit->frame);
     ASSERT_NE(play, nullptr) << "the heat action never played; the last frame: " << run.back().frame;
+    // The gang came at him too before it: one of them attacked, and a blow landed on the player.
+    const auto enemyAttacks = [&](const e2e::Snapshot& s) {
+        if (s.frame >= play->frame) return false;
+        for (int i = 1; i <= int(kGang); ++i)
+            if (s.Get("fighter." + std::to_string(i) + ".state", -1) == kStateAttack) return true;
+        return false;
+    };
+    ASSERT_NE(e2e::FirstWhere(run, enemyAttacks, fight->frame), nullptr) << "no one of the gang ever attacked";
+    EXPECT_NE(e2e::FirstWhere(run, [&](const e2e::Snapshot& s) { return s.frame < play->frame && FightRunning(s) && s.Get("fighter.0.hp") < fight->Get("fighter.0.hp"); }, fight->frame), nullptr)
+        << "no blow of the gang landed on the player";
     const e2e::Snapshot* over = e2e::FirstWhere(run, [](const e2e::Snapshot& s) { return s.Get("hact.state") == kHActIdle; }, play->frame);
     ASSERT_NE(over, nullptr) << "the heat action never ended";
     EXPECT_EQ(over->Get("fighters.enemyHp"), play->Get("fighters.enemyHp") - zelk_test::kHeatActionDamage);

@@ -92,9 +92,11 @@
 #include "src/wanderer/action_wanderer_manager.h"
 #include "src/wanderer/ai_chip.h"
 #include "src/wanderer/couple_chips.h"
+#include "src/wanderer/interest_manager.h"
 #include "src/wanderer/path_manager.h"
 #include "src/msg/placement_set.h"
 #include "src/wanderer/stage_placement.h"
+#include "src/wanderer/team_action.h"
 #include "src/entity/entity_registry.h"
 #include "src/file/file_enemy_dispose.h"
 #include "src/action/action_camera.h"
@@ -651,6 +653,20 @@ void TakeSnapshot() {
             put("street.groupLeaders", leaders);
             put("street.groupMembers", members);
             put("street.groupSpread_mm", spread);
+        }
+        // The street's interest points and the people they drew: the interests made from the placement set
+        // (those whose places are all taken among them), and the couples and the groups walking on together
+        // that dates and crowds made of passers-by.
+        if (const CActInterestManager* interests = CActInterestManager::Get()) {
+            put("street.interests", interests->OpenCount() + interests->FullCount());
+            int64_t occupants = 0;
+            for (const ::Interest* i : {interests->FirstOpen(), interests->FirstFull()})
+                for (; i != nullptr; i = i->m_listNext) occupants += i->m_occupants;
+            put("street.interestOccupants", occupants);
+        }
+        if (const CActionTeam* teams = GetTeamAction()) {
+            put("street.crowds", teams->ListCount(TeamCrowd::kKind));
+            put("street.crowdGroups", teams->ListCount(TeamGroup::kKind));
         }
         if (wanderers != nullptr) {
             HumanList& walkers = wanderers->List(eWandererWalkers);

@@ -10,6 +10,7 @@
 #include "tests/support/boot_data_street_placement.h"
 #include "tests/support/boot_data_tree.h"
 #include "tests/support/ccc_data_writer.h"
+#include "tests/support/interest_placement_writer.h"
 #include "tests/support/msg_script_writer.h"
 #include "tests/support/par_writer.h"
 #include "tests/support/rain_writer.h"
@@ -122,6 +123,26 @@ struct People {
     }
 };
 
+// A crowd's interest point: where the walkers the generator brings out cross the ring of the street's far
+// ends, in view of the player's walk to the encounter; a walker passing within a few metres may join (every
+// kind, the highest level) until its places are taken.
+constexpr int32_t kInterestKindCrowd = 8;
+constexpr float kCrowdReach = 4.5f;
+constexpr float kCrowdSpots[4][2] = {{-8.0f, -15.0f}, {7.5f, -12.0f}, {8.5f, -15.5f}, {0.0f, -19.0f}};
+PlacementRecordSpec CrowdInterest(uint32_t i) {
+    test_support::InterestPlacementSpec spec;
+    spec.position[0] = kCrowdSpots[i % 4][0] + float(i / 4);
+    spec.position[2] = kCrowdSpots[i % 4][1];
+    const int32_t words[6] = {kInterestKindCrowd, 99, 0x00FFFFFF, int32_t(BusyStreetPeople::kCrowdPlaces), 0, 0};
+    for (int k = 0; k < 6; ++k) spec.words[k] = words[k];
+    spec.radius = kCrowdReach;
+    const std::vector<uint8_t> payload = test_support::WriteStoredInterestPayload(spec);
+    PlacementRecordSpec r;
+    r.id = 17u << 24 | (kBusyStreetFirstInterest + i);
+    r.params.assign(payload.begin(), payload.end());
+    return r;
+}
+
 const char* const kLines[] = {"Looks like rain all night.", "Got a light?", "Not tonight, pal.", "Heard there was a fight."};
 
 std::string Placement(const BusyStreetPeople& plan, std::vector<std::pair<std::string, std::string>>& files) {
@@ -133,6 +154,7 @@ std::string Placement(const BusyStreetPeople& plan, std::vector<std::pair<std::s
     for (uint32_t i = 0; i < plan.knots; ++i) people.AddKnot();
     for (uint32_t i = 0; i < plan.walkingGroups; ++i) people.AddWalkingGroup();
     for (uint32_t i = 0; i < plan.walkers; ++i) people.AddPerson(kStreetPasserbyCommand, nullptr);
+    for (uint32_t i = 0; i < plan.crowds; ++i) records.push_back(CrowdInterest(i));
     return first_stage_street(records, files, standing);
 }
 
@@ -195,12 +217,16 @@ std::string StageFlags(bool rain) {
     return StageFlagFile(records);
 }
 
+constexpr uint8_t kGangNearChance = 90;
+
 // The encounter table with the gang's group size: no core members, and between gang - 1 and gang ordinary
 // ones, the leader the first of them (a size row whose least and most are equal draws none at all).
 std::string EncounterTable(uint32_t gang) {
     RandomEncountSpec table;
     table.stages.push_back(EncounterStageSpec{});
     AddBootEncounterTable(table);
+    // A gang that comes at the player: near attacks far more often than the boot tree's street toughs.
+    for (EncounterAreaSpec& area : table.areas) area.battle[1] = kGangNearChance;
     const uint8_t most = uint8_t(gang < 2 ? 2 : gang);
     table.sizes = {EncounterSizeSpec{1, uint8_t(most - 1), most, 0, 0}};
     return write_random_encount(table);
@@ -215,6 +241,7 @@ BusyStreetPeople busy_street_people(uint32_t passersBy) {
     p.knots = passersBy / 15;
     p.walkingGroups = passersBy / 24;
     p.walkers = passersBy - p.talkers - 3 * p.knots - BusyStreetPeople::kWalkingGroupSize * p.walkingGroups;
+    p.crowds = passersBy / 25;
     return p;
 }
 

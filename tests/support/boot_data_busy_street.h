@@ -20,13 +20,17 @@ struct BusyStreetSpec {
 
 // How the passers-by are laid out: every tenth one a talker, a fifth of them standing in knots of three,
 // a sixth walking in groups of four (a leader walking the street and three members in a wedge behind him),
-// the rest walking alone. The placement's kind-10 groups only mark their members as group members, whom no
+// the rest walking alone; one crowd's interest point for every twenty-five of them. The placement's kind-10 groups only mark their members as group members, whom no
 // manager makes people of, so the tree holds none; the street's couples are the walkers the generator pairs.
 struct BusyStreetPeople {
     uint32_t talkers = 0;
     uint32_t knots = 0;        // threes standing together
     uint32_t walkingGroups = 0;  // fours walking together
     uint32_t walkers = 0;
+    // Interest points in the middle of the street, each drawing walkers who pass near into a crowd that
+    // gathers there and then walks on together; they place nobody themselves.
+    uint32_t crowds = 0;
+    static constexpr uint32_t kCrowdPlaces = 3;
     uint32_t Total() const { return talkers + 3 * knots + kWalkingGroupSize * walkingGroups + walkers; }
     static constexpr uint32_t kWalkingGroupSize = 4;
 };
@@ -39,8 +43,9 @@ constexpr uint32_t kBusyStreetMostPassersBy = 121;
 // The encounter group's most members (the encounter slot's capacity).
 constexpr uint32_t kBusyStreetMostGang = 8;
 
-// The first placement id of the passers-by (the low 24 bits; kind 0).
+// The first placement id of the passers-by (the low 24 bits; kind 0), and of the interest points (kind 17).
 constexpr uint32_t kBusyStreetFirstPasserby = 0x1000;
+constexpr uint32_t kBusyStreetFirstInterest = 0x2000;
 // The game's weather the tree is meant for: rain (the stage flags give both stages their rain bit and the
 // play area its streak file; the weather itself is the game's state, set by whoever runs the tree).
 constexpr int32_t kBusyStreetRainWeather = 1;
