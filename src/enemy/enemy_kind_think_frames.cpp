@@ -519,7 +519,7 @@ void InstallKind130(EnemyControl& c) {
     c.behaviourFlags |= 0x419000u;
     ThinkInClass(c, 1, true);
     ThinkInClass(c, 2, true);
-    if (c.fighter != nullptr) Extras(*c.fighter).attackHold = 1;
+    if (c.fighter != nullptr) c.fighter->SetAttackHold(1);
     SetAbility63(c);
     SetGrab(c, 120, 4, 8);
     c.kindScratch[0] = 0;

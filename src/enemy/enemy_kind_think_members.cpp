@@ -264,7 +264,7 @@ void InstallKind58(EnemyControl& c) {
 }
 void InstallKind59(EnemyControl& c) {
     InstallKind137(c);
-    if (c.fighter != nullptr) Extras(*c.fighter).attackHold = 1;
+    if (c.fighter != nullptr) c.fighter->SetAttackHold(1);
     SetAbility63(c);
     SetGrab(c, 120, 6, 12);
 }

@@ -71,8 +71,49 @@ TEST(EkindsMembersInstall, EveryKindGetsItsRoutineDistancesListAndFlags) {
     k56.C().postureHooks[3](k56.C(), k56.s);
     EXPECT_TRUE(ekinds::IsCharging(k56.C()));
     EXPECT_EQ(k59.enemy.skill63Flag, 1);
-    EXPECT_EQ(ekinds::Extras(k59.enemy).attackHold, 1);
+    EXPECT_EQ(k59.enemy.attributeFlags & 0x20000000u, 0x20000000u);  // the attack hold
     EXPECT_EQ(k59.enemy.GetGrabHoldTime(), 120);
+}
+
+TEST(EkindsMembersInstall, AttackHoldIsTheFightersOwnFlag) {
+    // The attack hold these installers ask for is the fighter's flag 0x20000000, the one its hit resolution
+    // reads to soften the reactions it takes.
+    struct Case {
+        uint8_t kind;
+        bool hold;
+    } const cases[] = {{130, true}, {59, true}, {45, true}, {137, false}, {131, false}};
+    for (const Case& c : cases) {
+        KindBench b(c.kind);
+        EXPECT_EQ((b.enemy.attributeFlags & 0x20000000u) != 0, c.hold) << int(c.kind);
+    }
+}
+
+TEST(EkindsMembersInstall, KindListsAreTheSharedTablesRows) {
+    // The kinds' numbered lists are the rows of the one table every installer and the weapon routine read:
+    // kinds 14 and 177 install row 5 (the two-way 78/79 pick), and kind 88 with an object of kind 1 draws from
+    // the very list the weapon routine gives that object.
+    for (uint8_t kind : {14, 177}) {
+        KindBench b(kind);
+        const EnemyWeightedEntry* l = b.C().weightedList;
+        ASSERT_EQ(l, GetEnemyChoiceList(5)) << int(kind);
+        EXPECT_EQ(l[0].weight, 50u);
+        EXPECT_EQ(l[0].sequence, 78u);
+        EXPECT_EQ(l[1].weight, 50u);
+        EXPECT_EQ(l[1].sequence, 79u);
+        EXPECT_EQ(l[2].sequence, kEnemySequenceNone);
+    }
+    KindBench weapon(5);
+    weapon.Hold(1);
+    const EnemyWeightedEntry* weaponList = GetEnemyChoiceList(weapon.C().SelectWeaponChoices(1, weapon.s, 0));
+    KindBench k88(88);
+    k88.Hold(1);
+    k88.At(3.0f);
+    k88.Think();
+    EXPECT_EQ(k88.C().weightedList, weaponList);
+    EXPECT_EQ(k88.C().weightedList, GetEnemyChoiceList(6));
+    k88.Hold(0);
+    k88.Think();
+    EXPECT_EQ(k88.C().weightedList, GetEnemyChoiceList(281));
 }
 
 TEST(EkindsMembers, Kinds86To88NeverRunAtFullStickAtFourHealthOrLess) {
