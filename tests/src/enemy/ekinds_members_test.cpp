@@ -232,6 +232,29 @@ TEST(EkindsMembers, Kind100FinishesAfterItsCountAndCountsItsShots) {
     b.enemy.m_arms.m_held[1] = nullptr;
 }
 
+TEST(EkindsMembers, Kind100WaitsOnTheControlsBusyWordNotOnAPlayingSequence) {
+    // The control's busy word (set in its per-frame step before the think routine runs) decides: a sequence
+    // still playing while the fighter is neutral does not hold the finisher back, a busy word does.
+    struct Case {
+        uint8_t busy;
+        bool playing;
+        uint32_t last;
+        int32_t count;
+    } const cases[] = {{0, false, 64, 0}, {0, true, 64, 0}, {1, false, 244, 21}, {1, true, 5, 21}};
+    for (const Case& c : cases) {
+        KindBench b(100);
+        b.Hold(25);
+        b.At(3.0f);
+        b.s.selfBearing = 0;
+        b.C().kindScratch[1] = 21;
+        if (c.playing) b.C().currentSequence = 5;
+        b.C().busy = c.busy;
+        EXPECT_EQ(b.Think(), 2) << int(c.busy) << " " << c.playing;
+        EXPECT_EQ(b.Last(), c.last) << int(c.busy) << " " << c.playing;
+        EXPECT_EQ(b.C().kindScratch[1], c.count) << int(c.busy) << " " << c.playing;
+    }
+}
+
 TEST(EkindsMembers, Kind100sFreeClassHandlerDefendsAsEveryEnemyDoesAndCountsItsHeavyShot) {
     // The free-class handler of kind 100 is the default one (here: full defense against an attacking target
     // within reach guards, sequence 87), and a queued 61 adds 4 to the count.
@@ -255,6 +278,45 @@ TEST(EkindsMembers, Kind100sFreeClassHandlerDefendsAsEveryEnemyDoesAndCountsItsH
         control.postureHooks[0](control, b.s);
         EXPECT_EQ(b.Last(), c.last) << c.threatened << " " << c.heavyQueued;
         EXPECT_EQ(control.kindScratch[1], c.count) << c.threatened << " " << c.heavyQueued;
+    }
+}
+
+TEST(EkindsMembers, Kind136BacksOffForAsLongAsTheTargetStaysInState20ThenWalksBackIn) {
+    KindBench b(136);
+    b.At(3.0f);
+    b.s.targetState20 = 1;
+    b.C().kindTimers[6] = 50;
+    for (int32_t frame = 0; frame < 120; ++frame) {
+        FighterInputRecord in;
+        ASSERT_EQ(b.Think(&in), 1) << frame;
+        EXPECT_FLOAT_EQ(in.stickMagnitude, 1.0f);
+        EXPECT_EQ(in.stickAngle, 0x8000);
+        EXPECT_NE(in.held & kEnemyButtonRun, 0);
+        EXPECT_EQ(b.C().kindTimers[6], 300) << frame;
+        b.Tick();
+    }
+    // The target leaves state 20: with the timer still running the enemy walks back in.
+    b.s.targetState20 = 0;
+    EXPECT_EQ(b.Think(), 2);
+    EXPECT_EQ(b.Last(), 121u);
+    EXPECT_EQ(b.C().kindTimers[2], 10);
+}
+
+TEST(EkindsMembers, Kind137sQuietStepWaitsWhileTheTargetIsDown) {
+    struct Case {
+        uint8_t down;
+        int32_t pending;
+    } const cases[] = {{0, 1}, {1, 0}};
+    for (const Case& c : cases) {
+        KindBench b(137);
+        b.At(3.0f);
+        b.C().waitTimer = 30;
+        b.s.targetHelpless = c.down;
+        const int32_t answer = b.Think();
+        EXPECT_EQ(b.C().kindScratch[1], c.pending) << int(c.down);
+        if (c.down == 0) {
+            EXPECT_EQ(answer, 2);
+        }
     }
 }
 
