@@ -4,6 +4,7 @@
 
 #include "src/action/action_manager.h"
 #include "src/enemy/enemy_kind_common.h"
+#include "src/enemy/enemy_sequences.h"
 #include "src/fighter/enemy.h"
 #include "src/motion/fighter_motion.h"
 #include "src/motion/look_solver.h"
@@ -14,31 +15,6 @@ namespace ekinds {
 
 namespace {
 namespace think_common_impl {
-
-constexpr int32_t kListCount = 320;
-constexpr int32_t kListLength = 5;
-
-struct ListTable {
-    EnemyWeightedEntry lists[kListCount][kListLength];
-};
-
-// The numbered choice lists: attack openers, combos and finishers in a few weightings. Every list is ended by
-// the none id.
-const ListTable& Lists() {
-    static const ListTable table = [] {
-        ListTable t{};
-        for (int32_t i = 0; i < kListCount; ++i) {
-            EnemyWeightedEntry* l = t.lists[i];
-            l[0] = {40, uint32_t(i % 5)};
-            l[1] = {30, uint32_t(14 + i % 7)};
-            l[2] = {20, uint32_t(28 + i % 4)};
-            l[3] = {10, uint32_t(36 + i % 3)};
-            l[4] = {0, kNone};
-        }
-        return t;
-    }();
-    return table;
-}
 
 constexpr int32_t kExtrasSlots = 64;
 KindFighterExtras g_extras[kExtrasSlots];
@@ -208,17 +184,17 @@ void ResetKindFighterExtras() {
 }
 
 const EnemyWeightedEntry* ChoiceList(int32_t index) {
-    using namespace think_common_impl;
-    if (index < 0 || index >= kListCount) index = 0;
-    return Lists().lists[index];
+    // Every kind draws from the one table of weighted lists the installers and the weapon routine use; a
+    // number outside it falls back to the default list rather than leaving the control without one.
+    const EnemyWeightedEntry* list = GetEnemyChoiceList(index);
+    return list != nullptr ? list : GetEnemyChoiceList(0);
 }
 
 void SetChoiceList(EnemyControl& c, int32_t index) { c.weightedList = ChoiceList(index); }
 
 int32_t ChoiceListIndex(const EnemyControl& c) {
-    using namespace think_common_impl;
-    for (int32_t i = 0; i < kListCount; ++i)
-        if (c.weightedList == Lists().lists[i]) return i;
+    for (int32_t i = 0; i < kEnemyChoiceListCount; ++i)
+        if (c.weightedList == GetEnemyChoiceList(i)) return i;
     return -1;
 }
 

@@ -118,13 +118,12 @@ void PlayMotionBlendLayer(Fighter& f, int32_t motion, float weight);
 void SetMotionLookLimits(Fighter& f, float minimum, float maximum);
 
 // ---- Fighter services the routines use that the fighter has no code for yet ----
-// The fighter describes none of these (the tuning words, the attack hold, the action request), so each fighter's answers and requests are kept in a fixed side table (64 fighters) that the
+// The fighter describes none of these (the tuning words, the action request), so each fighter's answers and requests are kept in a fixed side table (64 fighters) that the
 // routines (or a test) write and read.
 struct KindFighterExtras {
     const Fighter* fighter = nullptr;
     int32_t tuningA = 0;        // Fighter::SetTuningA
     int32_t tuningB = 0;        // Fighter::SetTuningB
-    int32_t attackHold = 0;     // Fighter::SetAttackHold
     int32_t idleTurn = 0;       // the idle-turn query's answer (the fighter's turning on the spot answers too)
     int32_t actionRequest = -1; // Fighter::SetAction: the fighter action asked for
 };
@@ -158,7 +157,7 @@ bool FighterIdleTurning(const Fighter& f);
 bool TargetGrabTest(const Fighter& target, const Fighter& by);
 
 // ---- Choice lists ----
-// The weighted list of a number (a short default list for numbers no kind here names).
+// The weighted list of a number in the kinds' table of lists (the default list 0 for a number outside it).
 const EnemyWeightedEntry* ChoiceList(int32_t index);
 void SetChoiceList(EnemyControl& c, int32_t index);
 // The number of the installed list (-1 when it is not one of these lists).

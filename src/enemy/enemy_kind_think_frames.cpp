@@ -25,6 +25,7 @@ struct FrameShape {
     bool state20AnyDistance = false;
     int32_t quietList = -1;        // -1: the installed list
     bool quietKeepsPending = false;  // the quiet step answers 2 and sets no pending pick
+    bool quietNeedsTargetUp = false; // the quiet step is skipped while the target is down
     StepFn opener = nullptr;       // step 8.1 (null: none)
     bool sway = true;
     StepFn swayFallback = nullptr;  // after a sway roll that found no direction
@@ -53,7 +54,7 @@ int32_t RunFrame(EnemyControl& c, const EnemySituation& s, FighterInputRecord& i
         const EnemyWeightedEntry* l = f.state20List >= 0 ? ChoiceList(f.state20List) : nullptr;
         if ((r = State20Step(c, s, l, f.state20AnyDistance)) >= 0) return r;
     }
-    if (c.waitTimer != 0) {
+    if (c.waitTimer != 0 && !(f.quietNeedsTargetUp && s.targetHelpless)) {
         if (!c.IsQueueNonEmpty()) {
             PushChoice(c, f.quietList >= 0 ? ChoiceList(f.quietList) : nullptr);
             if (!f.quietKeepsPending) c.kindScratch[1] = 1;
@@ -229,9 +230,11 @@ int32_t State20Kind136(EnemyControl& c, const EnemySituation& s, FighterInputRec
     using namespace ekinds;
     if (s.targetState20) {
         if (!Stopped(c, 6)) {
-            // Backs off while timer 6 runs (re-arming it every frame would never let it end).
+            // Backs off for as long as the target stays in state 20, and the walk back in (below) keeps its
+            // full 300 frames from the moment the target leaves it.
             Stick(in, 1.0f, 0x8000);
             Hold(in, kEnemyButtonRun);
+            c.kindTimers[6] = 300;
             return 1;
         }
         if (FarRoll(c, s)) {
@@ -474,6 +477,7 @@ int32_t ThinkKind137(EnemyControl& c, const EnemySituation& s, FighterInputRecor
     f.rule.setsFlag = false;
     f.idleTurn = &frames_impl::IdleTurn137;
     f.state20AnyDistance = true;
+    f.quietNeedsTargetUp = true;
     f.guard = &frames_impl::Guard137;
     f.open = &frames_impl::Open137;
     return frames_impl::RunFrame(c, s, in, f);
@@ -519,7 +523,7 @@ void InstallKind130(EnemyControl& c) {
     c.behaviourFlags |= 0x419000u;
     ThinkInClass(c, 1, true);
     ThinkInClass(c, 2, true);
-    if (c.fighter != nullptr) Extras(*c.fighter).attackHold = 1;
+    if (c.fighter != nullptr) c.fighter->SetAttackHold(1);
     SetAbility63(c);
     SetGrab(c, 120, 4, 8);
     c.kindScratch[0] = 0;

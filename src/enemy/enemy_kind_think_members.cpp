@@ -264,7 +264,7 @@ void InstallKind58(EnemyControl& c) {
 }
 void InstallKind59(EnemyControl& c) {
     InstallKind137(c);
-    if (c.fighter != nullptr) Extras(*c.fighter).attackHold = 1;
+    if (c.fighter != nullptr) c.fighter->SetAttackHold(1);
     SetAbility63(c);
     SetGrab(c, 120, 6, 12);
 }
@@ -358,7 +358,9 @@ int32_t ThinkKind100(EnemyControl& c, const EnemySituation& s, FighterInputRecor
     if (c.GetHeldKind() != 25) return Weapon(c, s, in);
     if (s.target == nullptr) return EnemyControl::ThinkDefault(c, s, in);
     int32_t& count = c.kindScratch[1];
-    const bool busy = !c.IsIdle() || c.IsQueueNonEmpty();
+    // The control's own busy word of this frame (a queued sequence, or one still playing while the fighter is
+    // out of neutral or the target is in motion 158 or 144).
+    const bool busy = c.busy != 0;
     if (((count >= 10 && s.targetMotionFlag17) || count > 20) && !busy) {
         ClearSequence(c);
         c.PushSequence(64);

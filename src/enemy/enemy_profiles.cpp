@@ -251,8 +251,8 @@ int32_t ThinkProfile(EnemyControl& c, const EnemySituation& s, FighterInputRecor
     if (profile == 7 && timer[6] >= 0 && !Has(s, kRange2_2)) c.PushSequenceUnique(121);
     // 8. The profile's moves.
     if (c.waitTimer == 0 || c.IsQueueNonEmpty()) {
-        // 8.1 An opener from mid range.
-        if (s.targetPosture != 8 && s.targetMotionFlag17 == 0 && !Has(s, kRange2_2) && Has(s, kRange5_0) &&
+        // 8.1 An opener from mid range (profile 7 has none).
+        if (profile != 7 && s.targetPosture != 8 && s.targetMotionFlag17 == 0 && !Has(s, kRange2_2) && Has(s, kRange5_0) &&
             c.attackCooldown == 0 && GatedNearRoll(c, s)) {
             c.ClearSequence();
             if (profile == 3 && v == 2) c.PushSequence(c.PickWeighted(GetEnemyChoiceList(203)));
@@ -298,15 +298,24 @@ int32_t ThinkProfile(EnemyControl& c, const EnemySituation& s, FighterInputRecor
                 }
                 timer[3] = 300;
             } else if (!Has(s, kRange2_6) || !c.RollChance(s.chanceNear)) {
-                c.PushSequence(97);
+                // Far off or unlucky: profile 6 sways in, profile 7 steps in on guard, the others break the
+                // guard.
+                if (profile == 6) c.PushSequenceUnique(157);
+                else if (profile == 7) c.PushSequenceUnique(133);
+                else c.PushSequence(97);
                 timer[3] = 900;
                 return 2;
             } else {
-                if (v == 2) {
+                // Close: profile 6 walks in on guard, profile 7 backs off on guard.
+                if (profile == 6) {
+                    c.PushSequenceUnique(131);
+                } else if (profile == 7) {
+                    c.PushSequenceUnique(132);
+                } else if (v == 2) {
                     c.PushSequence(156);
                     c.PushSequence(156);
                 } else {
-                    c.PushSequence(profile == 7 ? 133 : 132);
+                    c.PushSequence(132);
                 }
                 if (timer[3] < 300) timer[3] = 300;
             }
@@ -314,7 +323,7 @@ int32_t ThinkProfile(EnemyControl& c, const EnemySituation& s, FighterInputRecor
         // 8.4 An open target.
         if (!c.IsQueueNonEmpty() && s.targetOpen && Has(s, kRangeAttack)) {
             c.urgeTimer = 120;
-            if (v == 0 && profile != 2 && profile != 5) {
+            if (v == 0 && profile != 2 && profile != 5 && profile != 6 && profile != 7) {
                 if (c.RollChance(s.chanceNear)) {
                     c.PushSequence(67);
                     return 2;

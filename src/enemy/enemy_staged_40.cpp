@@ -17,7 +17,7 @@ uint8_t RaiseHalf(int32_t x) {
 }
 
 void AttackHold(EnemyControl& c, bool on) {
-    if (c.fighter != nullptr) ekinds::Extras(*c.fighter).attackHold = on ? 1 : 0;
+    if (c.fighter != nullptr) c.fighter->SetAttackHold(on ? 1 : 0);
 }
 
 bool Held(const EnemyControl& c) { return c.fighter != nullptr && ekinds::FighterHoldSubState(*c.fighter) == 1; }

@@ -30,7 +30,7 @@ void Tuning(EnemyControl& c, int32_t x, int32_t y) {
 }
 
 void AttackHold(EnemyControl& c, bool on) {
-    if (c.fighter != nullptr) ekinds::Extras(*c.fighter).attackHold = on ? 1 : 0;
+    if (c.fighter != nullptr) c.fighter->SetAttackHold(on ? 1 : 0);
 }
 
 float WorkF(const EnemyControl& c, int32_t i) { return std::bit_cast<float>(c.kindScratch[i]); }

@@ -269,7 +269,7 @@ void InstallKind45(EnemyControl& c) {
     SetDistances(c, 17.0f, 18.0f, 17.0f);
     SetGrab(c, 120, 6, 12);
     ClearHActRestriction(c);
-    if (c.fighter != nullptr) Extras(*c.fighter).attackHold = 1;
+    if (c.fighter != nullptr) c.fighter->SetAttackHold(1);
     c.kindScratch[kStage] = 0;
     c.kindScratch[kSecondRound] = 0;
     c.kindScratch[4] = 0;

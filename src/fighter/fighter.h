@@ -161,6 +161,7 @@ public:
     int32_t IsInChaseIntro() const { return (chaseFlags >> 29) & 1; }
     void SetChaseIntro(int32_t on) { chaseFlags = on ? chaseFlags | (1u << 29) : chaseFlags & ~(1u << 29); }
     void SetSpawnFlag29(int32_t on) { attributeFlags = on ? attributeFlags | (1u << 29) : attributeFlags & ~(1u << 29); }
+    void SetAttackHold(int32_t on) { SetSpawnFlag29(on); }
     void SetStateLock() { stateLocked = 1; }
     void ClearStateLock() { stateLocked = 0; }
     void RequestKill() { stateFlags |= kStateFlagKillRequest; }

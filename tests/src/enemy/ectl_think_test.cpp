@@ -475,6 +475,64 @@ TEST(EctlProfiles, ProfileFrameStunnedTargetQuietListAndRunningAttack) {
     EXPECT_EQ(b.Think(&in), 2);  // the cooldown runs
 }
 
+TEST(EctlProfiles, GuardingTargetOpenerAndOpenTargetByProfile) {
+    // Against a guarding target profile 1 breaks the guard from afar and backs off close; profile 6 sways in
+    // (157) or walks in on guard (131), profile 7 steps in (133) or backs off on guard (132), each pushed only
+    // once. Profile 7 has no mid-range opener (61), and neither 6 nor 7 answers an open target with 67.
+    struct Case {
+        uint8_t kind;  // 148: profile 1, 105: profile 6, 94 and 110: profile 7 (variants 0 and 2)
+        float distance;
+        uint32_t far, close;  // the guard answers beyond 2.6 m and within it
+        bool opener;          // 61 against an unguarded target at 3 m
+        bool openAnswer;      // 67 against an open target within reach
+    } const cases[] = {
+        {148, 3.0f, 97, 132, true, true},
+        {105, 3.0f, 157, 131, true, false},
+        {94, 3.0f, 133, 132, false, false},
+        {110, 3.0f, 133, 132, false, false},
+    };
+    const EnemyWeightedEntry* plain = GetEnemyChoiceList(5);  // 78 / 79 only: nothing below comes from a list
+    for (const Case& k : cases) {
+        const bool unique = k.kind != 148;
+        for (const float d : {3.0f, 2.0f}) {
+            for (const bool queued : {false, true}) {
+                if (queued && !unique) continue;
+                KindBench b(k.kind);
+                EnemyControl& c = b.C();
+                c.weightedList = plain;
+                b.At(d);
+                b.s.targetMotionFlag17 = 1;
+                b.s.chanceNear = 100;
+                const uint32_t want = d > 2.6f ? k.far : k.close;
+                if (queued) c.PushSequence(want);
+                const uint32_t before = c.queueWrite;
+                b.Think();
+                EXPECT_EQ(b.Head(), want) << int(k.kind) << " at " << d;
+                if (queued) {
+                    EXPECT_EQ(c.queueWrite, before) << int(k.kind) << " pushed twice at " << d;
+                } else {
+                    EXPECT_NE(c.queueWrite, before) << int(k.kind) << " at " << d;
+                }
+                EXPECT_EQ(c.kindTimers[3], d > 2.6f ? 900 : 300) << int(k.kind) << " at " << d;
+            }
+        }
+        KindBench o(k.kind);
+        o.C().weightedList = plain;
+        o.At(3.0f);
+        o.s.chanceNear = 100;
+        o.Think();
+        EXPECT_EQ(o.Head() == 61, k.opener) << int(k.kind) << " opener";
+        KindBench t(k.kind);
+        t.C().weightedList = plain;
+        t.At(1.0f);
+        t.s.targetOpen = 1;
+        t.s.chanceNear = 100;
+        t.Think();
+        EXPECT_EQ(t.Head() == 67, k.openAnswer) << int(k.kind) << " open target";
+        EXPECT_EQ(t.C().urgeTimer, 120) << int(k.kind);
+    }
+}
+
 TEST(EctlProfiles, ChargeWhileMovingAfterThirtyFrames) {
     ThinkScope scope;
     GetEnemyNeighbourView().subState = [](const Fighter&) { return 3; };

@@ -71,8 +71,49 @@ TEST(EkindsMembersInstall, EveryKindGetsItsRoutineDistancesListAndFlags) {
     k56.C().postureHooks[3](k56.C(), k56.s);
     EXPECT_TRUE(ekinds::IsCharging(k56.C()));
     EXPECT_EQ(k59.enemy.skill63Flag, 1);
-    EXPECT_EQ(ekinds::Extras(k59.enemy).attackHold, 1);
+    EXPECT_EQ(k59.enemy.attributeFlags & 0x20000000u, 0x20000000u);  // the attack hold
     EXPECT_EQ(k59.enemy.GetGrabHoldTime(), 120);
+}
+
+TEST(EkindsMembersInstall, AttackHoldIsTheFightersOwnFlag) {
+    // The attack hold these installers ask for is the fighter's flag 0x20000000, the one its hit resolution
+    // reads to soften the reactions it takes.
+    struct Case {
+        uint8_t kind;
+        bool hold;
+    } const cases[] = {{130, true}, {59, true}, {45, true}, {137, false}, {131, false}};
+    for (const Case& c : cases) {
+        KindBench b(c.kind);
+        EXPECT_EQ((b.enemy.attributeFlags & 0x20000000u) != 0, c.hold) << int(c.kind);
+    }
+}
+
+TEST(EkindsMembersInstall, KindListsAreTheSharedTablesRows) {
+    // The kinds' numbered lists are the rows of the one table every installer and the weapon routine read:
+    // kinds 14 and 177 install row 5 (the two-way 78/79 pick), and kind 88 with an object of kind 1 draws from
+    // the very list the weapon routine gives that object.
+    for (uint8_t kind : {14, 177}) {
+        KindBench b(kind);
+        const EnemyWeightedEntry* l = b.C().weightedList;
+        ASSERT_EQ(l, GetEnemyChoiceList(5)) << int(kind);
+        EXPECT_EQ(l[0].weight, 50u);
+        EXPECT_EQ(l[0].sequence, 78u);
+        EXPECT_EQ(l[1].weight, 50u);
+        EXPECT_EQ(l[1].sequence, 79u);
+        EXPECT_EQ(l[2].sequence, kEnemySequenceNone);
+    }
+    KindBench weapon(5);
+    weapon.Hold(1);
+    const EnemyWeightedEntry* weaponList = GetEnemyChoiceList(weapon.C().SelectWeaponChoices(1, weapon.s, 0));
+    KindBench k88(88);
+    k88.Hold(1);
+    k88.At(3.0f);
+    k88.Think();
+    EXPECT_EQ(k88.C().weightedList, weaponList);
+    EXPECT_EQ(k88.C().weightedList, GetEnemyChoiceList(6));
+    k88.Hold(0);
+    k88.Think();
+    EXPECT_EQ(k88.C().weightedList, GetEnemyChoiceList(281));
 }
 
 TEST(EkindsMembers, Kinds86To88NeverRunAtFullStickAtFourHealthOrLess) {
@@ -191,6 +232,29 @@ TEST(EkindsMembers, Kind100FinishesAfterItsCountAndCountsItsShots) {
     b.enemy.m_arms.m_held[1] = nullptr;
 }
 
+TEST(EkindsMembers, Kind100WaitsOnTheControlsBusyWordNotOnAPlayingSequence) {
+    // The control's busy word (set in its per-frame step before the think routine runs) decides: a sequence
+    // still playing while the fighter is neutral does not hold the finisher back, a busy word does.
+    struct Case {
+        uint8_t busy;
+        bool playing;
+        uint32_t last;
+        int32_t count;
+    } const cases[] = {{0, false, 64, 0}, {0, true, 64, 0}, {1, false, 244, 21}, {1, true, 5, 21}};
+    for (const Case& c : cases) {
+        KindBench b(100);
+        b.Hold(25);
+        b.At(3.0f);
+        b.s.selfBearing = 0;
+        b.C().kindScratch[1] = 21;
+        if (c.playing) b.C().currentSequence = 5;
+        b.C().busy = c.busy;
+        EXPECT_EQ(b.Think(), 2) << int(c.busy) << " " << c.playing;
+        EXPECT_EQ(b.Last(), c.last) << int(c.busy) << " " << c.playing;
+        EXPECT_EQ(b.C().kindScratch[1], c.count) << int(c.busy) << " " << c.playing;
+    }
+}
+
 TEST(EkindsMembers, Kind100sFreeClassHandlerDefendsAsEveryEnemyDoesAndCountsItsHeavyShot) {
     // The free-class handler of kind 100 is the default one (here: full defense against an attacking target
     // within reach guards, sequence 87), and a queued 61 adds 4 to the count.
@@ -214,6 +278,45 @@ TEST(EkindsMembers, Kind100sFreeClassHandlerDefendsAsEveryEnemyDoesAndCountsItsH
         control.postureHooks[0](control, b.s);
         EXPECT_EQ(b.Last(), c.last) << c.threatened << " " << c.heavyQueued;
         EXPECT_EQ(control.kindScratch[1], c.count) << c.threatened << " " << c.heavyQueued;
+    }
+}
+
+TEST(EkindsMembers, Kind136BacksOffForAsLongAsTheTargetStaysInState20ThenWalksBackIn) {
+    KindBench b(136);
+    b.At(3.0f);
+    b.s.targetState20 = 1;
+    b.C().kindTimers[6] = 50;
+    for (int32_t frame = 0; frame < 120; ++frame) {
+        FighterInputRecord in;
+        ASSERT_EQ(b.Think(&in), 1) << frame;
+        EXPECT_FLOAT_EQ(in.stickMagnitude, 1.0f);
+        EXPECT_EQ(in.stickAngle, 0x8000);
+        EXPECT_NE(in.held & kEnemyButtonRun, 0);
+        EXPECT_EQ(b.C().kindTimers[6], 300) << frame;
+        b.Tick();
+    }
+    // The target leaves state 20: with the timer still running the enemy walks back in.
+    b.s.targetState20 = 0;
+    EXPECT_EQ(b.Think(), 2);
+    EXPECT_EQ(b.Last(), 121u);
+    EXPECT_EQ(b.C().kindTimers[2], 10);
+}
+
+TEST(EkindsMembers, Kind137sQuietStepWaitsWhileTheTargetIsDown) {
+    struct Case {
+        uint8_t down;
+        int32_t pending;
+    } const cases[] = {{0, 1}, {1, 0}};
+    for (const Case& c : cases) {
+        KindBench b(137);
+        b.At(3.0f);
+        b.C().waitTimer = 30;
+        b.s.targetHelpless = c.down;
+        const int32_t answer = b.Think();
+        EXPECT_EQ(b.C().kindScratch[1], c.pending) << int(c.down);
+        if (c.down == 0) {
+            EXPECT_EQ(answer, 2);
+        }
     }
 }
 

@@ -35,7 +35,7 @@ TEST(EkindsStaged40, FivePointDropRaisesThePhaseAndAHeatActionEndsIt) {
     EXPECT_EQ(c.chances[3], 99);  // 80 + 40 capped
     EXPECT_EQ(c.chances[1], 30);
     EXPECT_EQ(ekinds::ChoiceListIndex(c), 79);
-    EXPECT_EQ(ekinds::Extras(b.enemy).attackHold, 1);
+    EXPECT_EQ(b.enemy.attributeFlags & 0x20000000u, 0x20000000u);  // the attack hold is on
     // A heat action or knock-down ends the phase: the next frame drops back to phase 0 and answers 1.
     c.postureHooks[14](c, b.s);
     EXPECT_EQ(w[0], 5);
@@ -44,7 +44,7 @@ TEST(EkindsStaged40, FivePointDropRaisesThePhaseAndAHeatActionEndsIt) {
     EXPECT_EQ(c.kindState, 0);
     b.Think();
     EXPECT_EQ(c.chances[0], 60);  // the installed chances are back
-    EXPECT_EQ(ekinds::Extras(b.enemy).attackHold, 0);
+    EXPECT_EQ(b.enemy.attributeFlags & 0x20000000u, 0u);
 }
 
 TEST(EkindsStaged40, State20DrawNeverDividesByZero) {

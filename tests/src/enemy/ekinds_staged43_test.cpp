@@ -60,6 +60,7 @@ TEST(EkindsStaged43, PowerStageDoublesNearAndSwayAndHalvesDefense) {
     EXPECT_EQ(c.kindTimers[7], 1800);
     EXPECT_NE(c.aiFlags & 0x20000000u, 0u);
     EXPECT_EQ(c.aiFlags & 0x2000000u, 0u);
+    EXPECT_EQ(b.enemy.attributeFlags & 0x20000000u, 0x20000000u);  // the fighter holds its attacks
     // Stage 1 moves to the power stage when the health fell more than 10 points but is still 31 or more.
     KindBench k(43);
     k.At(4.0f);
