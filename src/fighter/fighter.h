@@ -679,7 +679,7 @@ public:
         return -1;
     }
     // Writes the pending two-body request that the manager's pair resolution serves.
-    void RequestGrabPhase(int32_t kind, int32_t phase, int32_t partner);
+    bool RequestGrabPhase(int32_t kind, int32_t phase, int32_t partner);
     // The active parts of the current attack (override value, else the attack record's first word).
     uint32_t GetActiveParts() const;
     int32_t IsUntargetable() const;
@@ -807,8 +807,8 @@ public:
     Fighter* GrabPartner() const;
     void FaceGrabPartner();
     bool EnterGrabReceiver();
-    void ContinueGrab(int32_t phaseValue);
-    void EscapeGrab(int32_t phaseValue);
+    bool ContinueGrab(int32_t phaseValue);
+    bool EscapeGrab(int32_t phaseValue);
     virtual int32_t HasGrabPhase1(int32_t grabKindValue);
     // Whether the neutral step may start a guard: there is a guard motion for what is held and the guard
     // is not barred; and whether the held guard has its phase-1 motion.

@@ -272,11 +272,12 @@ bool Fighter::EnterGrabReceiver() {
 }
 
 // The grab goes on in another phase with the same partner.
-void Fighter::ContinueGrab(int32_t phaseValue) { RequestGrabPhase(grabKind, phaseValue, grabPartnerSlot); }
+bool Fighter::ContinueGrab(int32_t phaseValue) { return RequestGrabPhase(grabKind, phaseValue, grabPartnerSlot); }
 
 // The held side asks to get out, or to turn the grab round.
-void Fighter::EscapeGrab(int32_t phaseValue) {
-    if (Fighter* holder = GrabPartner()) holder->RequestGrabPhase(grabKind, phaseValue, slot);
+bool Fighter::EscapeGrab(int32_t phaseValue) {
+    Fighter* holder = GrabPartner();
+    return holder != nullptr && holder->RequestGrabPhase(grabKind, phaseValue, slot);
 }
 
 // ---- Hold (state 9) and held (state 10).
@@ -322,7 +323,7 @@ void Fighter::HoldThink() {
         } else {
             const uint16_t held = inputRecord.held;
             const int32_t throwPhase = (held & kHeldForward) ? 10 : (held & kHeldBack) ? 54 : 9;
-            ContinueGrab(FindGrabPhase(grabKind, throwPhase) != nullptr ? throwPhase : 54);
+            if (!ContinueGrab(throwPhase)) ContinueGrab(54);
         }
     } else if ((pressed & kPressGuard) && HasSkill(24)) {
         ContinueGrab(59);
@@ -361,7 +362,11 @@ void Fighter::HoldUpdate() {
 void Fighter::HoldLateUpdate() {
     if (pendingGrabPhase != 0) return;
     if ((grabPhase == 1 || grabPhase == 35) && bodyMotion.done) {
-        RequestGrabPhase(grabKind == 4 ? 3 : grabKind, 2, grabPartnerSlot);
+        if (!RequestGrabPhase(grabKind == 4 ? 3 : grabKind, 2, grabPartnerSlot)) {
+            // A grab with no hold to go on to lets its partner go, rather than holding both for ever.
+            ReleaseGrab(2);
+            ReturnToNeutral(0);
+        }
     } else if (grabPhase == 2 && inputRecord.stickMagnitude >= 0.25f) {
         ContinueGrab(5);
     } else if (grabPhase == 5 && inputRecord.stickMagnitude < 0.25f) {

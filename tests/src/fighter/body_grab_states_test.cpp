@@ -165,6 +165,7 @@ TEST_F(BodyGrabStates, ThrowsGoTowardTheNearestFoeNearTheThrowLine) {
 }
 
 TEST_F(BodyGrabStates, TheGrabAttemptReachesTurnsAndAsksForTheReachGrab) {
+    // Neither kind has a reach-grab row in the table: the request is refused and nothing waits.
     struct Case {
         int32_t targetHeading;  // the target faces the grabber (front grab, kind 1) or away (kind 2)
         int32_t kind, motion;
@@ -182,10 +183,9 @@ TEST_F(BodyGrabStates, TheGrabAttemptReachesTurnsAndAsksForTheReachGrab) {
         EXPECT_EQ(g->pendingGrabPhase, 0);
         g->bodyMotion.part[3] = 2;
         g->GrabAttemptUpdate();
-        EXPECT_EQ(g->pendingGrabKind, c.kind);
-        EXPECT_EQ(g->pendingGrabPhase, 35);
-        EXPECT_EQ(g->pendingGrabPartner, 1);
-        EXPECT_EQ(g->grabAttemptKind, 0);
+        EXPECT_EQ(g->pendingGrabKind, 0);
+        EXPECT_EQ(g->pendingGrabPhase, 0);
+        EXPECT_EQ(g->grabAttemptKind, 0);  // asked once: the kind is cleared whatever the answer
         g->bodyMotion.done = 1;
         g->GrabAttemptLateUpdate();
         EXPECT_EQ(g->GetRequestedState(), kStateNeutral);
@@ -194,6 +194,71 @@ TEST_F(BodyGrabStates, TheGrabAttemptReachesTurnsAndAsksForTheReachGrab) {
     }
 }
 
+TEST_F(BodyGrabStates, AGrabRequestIsKeptOnlyForAPhaseItsKindHas) {
+    struct Case {
+        int32_t kind, phase;
+        bool kept;
+    } const cases[] = {
+        {1, 1, true},   {1, 14, true},  {1, 10, false}, {1, 54, false}, {2, 1, true},  {2, 4, true},
+        {2, 9, true},   {3, 1, true},   {3, 2, false},  {60, 11, true}, {60, 18, true}, {60, 55, false},
+        {0, 1, false},  {61, 1, false}, {1, 0, false},
+    };
+    Grabber* g = Place(0, kRolePlayer, 0, 0);
+    for (const Case& c : cases) {
+        g->ClearPairRequest();
+        g->RequestGrabPhase(1, 8, 3);  // an earlier request the refused one must not disturb
+        EXPECT_EQ(g->RequestGrabPhase(c.kind, c.phase, 1), c.kept) << c.kind << " " << c.phase;
+        EXPECT_EQ(g->pendingGrabKind, c.kept ? c.kind : 1) << c.kind << " " << c.phase;
+        EXPECT_EQ(g->pendingGrabPhase, c.kept ? c.phase : 8) << c.kind << " " << c.phase;
+        EXPECT_EQ(g->pendingGrabPartner, c.kept ? 1 : 3) << c.kind << " " << c.phase;
+    }
+}
+
+TEST_F(BodyGrabStates, AGrabFromBehindBecomesTheBackGrabPair) {
+    // The grabber stands behind the target and presses grab: the back grab starts with its own motions.
+    Grabber* g = Place(0, kRolePlayer, 0, 0);
+    Grabber* t = Place(1, kRoleEnemy, 0, 1.0f, 0);  // facing away from the grabber
+    ASSERT_EQ(g->ChooseGrabKind(1), 2);
+    ASSERT_EQ(g->HasGrabPhase1(2), 1);
+    ASSERT_TRUE(g->RequestGrabPhase(2, 1, 1));
+    g->StartPairAction(1, 2, 1, 1);
+    t->StartPairAction(0, 2, 1, 0);
+    ASSERT_EQ(g->GetRequestedState(), 9);
+    ASSERT_EQ(t->GetRequestedState(), 10);
+    g->HoldEnter();
+    t->HeldEnter();
+    EXPECT_EQ(g->bodyMotion.code, 447);
+    EXPECT_NE(t->bodyMotion.code, 0);
+    EXPECT_EQ(t->grabPartnerSlot, 0);  // the held one stays held instead of slipping out at once
+    EXPECT_NE(t->GetRequestedState(), kStateNeutral);
+    // At the end of the grab motion the hold follows, with the back grab's hold motion.
+    g->ClearPairRequest();
+    g->bodyMotion.done = 1;
+    g->HoldLateUpdate();
+    ASSERT_EQ(g->pendingGrabPhase, 2);
+    g->StartPairAction(1, 2, 2, 1);
+    g->HoldEnter();
+    EXPECT_EQ(g->bodyMotion.code, 452);
+}
+
+TEST_F(BodyGrabStates, AGrabWithNoHoldToGoOnToLetsItsPartnerGo) {
+    // Kind 3 grabs a lying fighter; without a hold row the pair ends when the grab motion does.
+    Grabber* g = Place(0, kRolePlayer, 0, 0);
+    Grabber* t = Place(1, kRoleEnemy, 0, 1.0f, 0x8000);
+    g->StartPairAction(1, 3, 1, 1);
+    t->StartPairAction(0, 3, 1, 0);
+    g->HoldEnter();
+    EXPECT_EQ(g->bodyMotion.code, 2411);
+    g->HoldLateUpdate();
+    EXPECT_EQ(g->grabPartnerSlot, 1);  // the grab motion still plays
+    g->bodyMotion.done = 1;
+    g->HoldLateUpdate();
+    EXPECT_EQ(g->pendingGrabPhase, 0);
+    EXPECT_EQ(g->grabPartnerSlot, kNoSlot);
+    EXPECT_EQ(t->grabPartnerSlot, kNoSlot);
+    EXPECT_EQ(g->GetRequestedState(), kStateNeutral);
+    EXPECT_EQ(t->GetRequestedState(), kStateNeutral);
+}
 
 // A holder in slot 0 and the fighter it holds in slot 1, both in the states of one grab phase.
 struct GrabPair {
@@ -259,11 +324,11 @@ TEST_F(BodyGrabPairs, TheHoldersButtonsPickTheNextPhase) {
         {1u << 1, 0, 0, 0, 8},              // heavy attack: the throw
         {1u << 1, 0, 0, 1ull << 40, 8},     // skill 40 needs a phase-64 row, which kind 1 lacks
         {1u << 2, 0, 0, 0, 9},              // grab: the throw ahead
-        {1u << 2, 1u << 8, 0, 0, 54},       // toward: phase 10, which kind 1 lacks, falls back to 54
-        {1u << 2, 1u << 9, 0, 0, 54},       // away: 54
-        {1u << 6, 0, 0, 1ull << 24, 59},    // guard with skill 24
+        {1u << 2, 1u << 8, 0, 0, 0},        // toward: phase 10 and its fallback 54, both missing from kind 1
+        {1u << 2, 1u << 9, 0, 0, 0},        // away: 54, missing
+        {1u << 6, 0, 0, 1ull << 24, 0},     // guard with skill 24: 59, missing
         {1u << 6, 0, 0, 0, 0},              // guard without it: nothing
-        {1u << 0, 0, 0.5f, 0, 15},          // attack with the stick: the hold move
+        {1u << 0, 0, 0.5f, 0, 0},           // attack with the stick: the hold move 15, missing
         {1u << 0, 0, 0, 0, 12},             // attack: the hold punch
     };
     for (const Case& c : cases) {
