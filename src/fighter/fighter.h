@@ -670,6 +670,8 @@ public:
     // The object in a hand (0, 1) as hits see it; 0 when the hand is empty.
     virtual int32_t GetHeldObjectView(int32_t hand, struct HitObjectView* out) const;
     int32_t GetHeldKind() const;
+    // Whether either hand holds an object whose own kind (its parameter kind) is 15.
+    int32_t IsHoldingParamKind15() const;
     virtual void WearHeldObjects(int32_t /*bits*/) {}
     // The one hand a weapon contact wears (hand mask: bit 0 hand 0, bit 1 hand 1): hand 1 when its bit is set
     // and it holds something, else hand 0 by the same test; -1 for none.
@@ -807,6 +809,7 @@ public:
     Fighter* GrabPartner() const;
     void FaceGrabPartner();
     bool EnterGrabReceiver();
+    void FollowGrabHolder();
     bool ContinueGrab(int32_t phaseValue);
     bool EscapeGrab(int32_t phaseValue);
     virtual int32_t HasGrabPhase1(int32_t grabKindValue);

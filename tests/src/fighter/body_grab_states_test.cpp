@@ -5,8 +5,10 @@
 
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
+#include "src/cse/sprite.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/grab_table.h"
+#include "src/reactive_object/reactive_object.h"
 #include "tests/src/fighter/fighter_fixture.h"
 #include "tests/src/fighter/fighter_world_fixture.h"
 
@@ -496,6 +498,71 @@ TEST_F(BodyGrabPairs, TheThrowerLetsGoOnItsReleasePartAndReturnsToNeutral) {
     p.holder->ThrowLateUpdate();
     EXPECT_EQ(p.holder->GetRequestedState(), kStateNeutral);
     EXPECT_EQ(p.holder->lastGrabPartner, kNoSlot);
+}
+
+TEST_F(BodyGrabPairs, TheHoldDropsItsLayerAndTheHoldWalkPlaysTheKindsLayer) {
+    struct Case {
+        int32_t kind, layer;
+    } const cases[] = {{1, 444}, {2, 453}};
+    for (const Case& c : cases) {
+        GrabPair p = Pair(c.kind, 2);
+        p.holder->fightMotion.layerMotion = 338;  // a layer left from before the grab
+        p.holder->HoldEnter();
+        EXPECT_EQ(p.holder->fightMotion.layerMotion, 0) << c.kind;
+        // Walking with the hold: the upper body plays the kind's own layer.
+        p.holder->StartPairAction(1, c.kind, 5, 1);
+        p.holder->HoldEnter();
+        p.holder->inputRecord.stickMagnitude = 1.0f;
+        p.holder->inputRecord.stickAngle = 0;
+        p.holder->HoldUpdate();
+        EXPECT_EQ(p.holder->bodyMotion.code, 477);
+        EXPECT_EQ(p.holder->fightMotion.layerMotion, c.layer) << c.kind;
+        delete p.held;
+        delete p.holder;
+    }
+}
+
+TEST_F(BodyGrabPairs, AHeldPadPlayerIsShownTheEscapePromptUnlessBarred) {
+    struct Case {
+        uint32_t protect;
+        bool shown;
+    } const cases[] = {{0, true}, {1u << 6, false}};
+    for (const Case& c : cases) {
+        GrabPair p = Pair(1, 2, kRoleEnemy, kRolePlayer);
+        p.held->HeldEnter();
+        p.held->inputMode = 2;
+        p.held->protectFlags = c.protect;
+        ClearSubmittedSpriteCommands();
+        p.held->HeldThink();
+        bool shown = false;
+        for (const SpriteCommandRecord& r : GetSubmittedSpriteCommands()) shown |= r.words[1] == 44;
+        EXPECT_EQ(shown, c.shown) << c.protect;
+        ClearSubmittedSpriteCommands();
+        delete p.held;
+        delete p.holder;
+    }
+}
+
+TEST_F(BodyGrabStates, AProtagonistHoldingAnObjectOfParameterKind15CannotBeGrabbed) {
+    // The object's own kind decides, not the weapon kind of its parameter record.
+    struct Case {
+        int32_t objectKind, weaponKind;
+        bool grabbable;
+    } const cases[] = {{15, 3, false}, {3, 15, true}, {3, 3, true}};
+    for (const Case& c : cases) {
+        Grabber* g = Place(0, kRoleEnemy, 0, 0);
+        Grabber* t = Place(1, kRolePlayer, 0, 1);
+        g->lockOnSlot = 1;
+        reactive_object object;
+        object.kind = c.objectKind;
+        WeaponParamRecord params;
+        params.kind = c.weaponKind;
+        ASSERT_TRUE(t->m_arms.Take(&object, &params, 7, 0, 1, 0));
+        EXPECT_EQ(g->FindGrabTarget(0) == 1, c.grabbable) << c.objectKind << " " << c.weaponKind;
+        t->m_arms.Drop(HumanArmsSlots::kBothHands, 1);
+        delete t;
+        delete g;
+    }
 }
 
 }  // namespace body_grab_states_test
