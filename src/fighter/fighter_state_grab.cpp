@@ -10,6 +10,7 @@
 #include "src/motion/look_solver.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/fighter/grab_table.h"
+#include "src/fighter/stage_part_hit_listener.h"
 #include "src/wanderer/random15.h"
 
 namespace {
@@ -532,6 +533,13 @@ void Fighter::ThrowLateUpdate() {
     if (stateFlags & kStateFlagGrab19) ReleaseGrab(0);
     ReturnToNeutral(5);
     lastGrabPartner = kNoSlot;
+    // The stage part that answers hits (the ring ropes) learns where the throw ended.
+    if (IStagePartHitListener* listener = GetStagePartHitListener()) {
+        EntityVec4 at;
+        GetPosition(&at);
+        const float p[4] = {at.x, at.y, at.z, 0.0f};
+        listener->OnHitReaction(p);
+    }
 }
 
 void Fighter::ThrownEnter() {
@@ -617,6 +625,8 @@ void Fighter::GrabHoldPostEnter() {
     grabMashCount = 0;
     if (const int32_t motion = fighter_grab::PairMotion(grabKind, grabPhase, true)) PlayBodyMotion(motion);
     ResetMotionLink();
+    // The hold move and the hold turn stop turning where their motion says, as attack motions do.
+    if (grabPhase == 15 || grabPhase == 34) TakeAttackTurnFromMotion(bodyMotion.code);
 }
 
 void Fighter::GrabHoldPostUpdate() {

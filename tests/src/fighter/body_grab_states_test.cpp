@@ -1,13 +1,16 @@
 // The grab queries (grab kind, grab target, grabbable now, throw direction) and the grab states.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
 #include "src/cse/sprite.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/grab_table.h"
+#include "src/fighter/stage_part_hit_listener.h"
 #include "src/reactive_object/reactive_object.h"
 #include "tests/src/fighter/fighter_fixture.h"
 #include "tests/src/fighter/fighter_world_fixture.h"
@@ -562,6 +565,44 @@ TEST_F(BodyGrabStates, AProtagonistHoldingAnObjectOfParameterKind15CannotBeGrabb
         t->m_arms.Drop(HumanArmsSlots::kBothHands, 1);
         delete t;
         delete g;
+    }
+}
+
+TEST_F(BodyGrabPairs, TheStagePartLearnsWhereAThrowEnds) {
+    struct Listener : IStagePartHitListener {
+        std::vector<std::array<float, 3>> hits;
+        int32_t bounces = 0;
+        void OnHitReaction(const float p[4]) override { hits.push_back({p[0], p[1], p[2]}); }
+        void OnWallBounce(const float*, int32_t) override { ++bounces; }
+    } listener;
+    SetStagePartHitListener(&listener);
+    GrabPair p = Pair(1, 8);
+    p.holder->SetPosition(EntityVec4{0.5f, 0, -0.25f, 0});
+    p.holder->ThrowEnter();
+    p.holder->ThrowLateUpdate();
+    EXPECT_TRUE(listener.hits.empty());  // the throw still plays
+    p.holder->bodyMotion.done = 1;
+    p.holder->ThrowLateUpdate();
+    ASSERT_EQ(listener.hits.size(), 1u);
+    EXPECT_FLOAT_EQ(listener.hits[0][0], 0.5f);
+    EXPECT_FLOAT_EQ(listener.hits[0][2], -0.25f);
+    EXPECT_EQ(listener.bounces, 0);
+    ClearStagePartHitListener(&listener);
+}
+
+TEST_F(BodyGrabPairs, TheHoldMoveAndTurnTakeTheirTurnFromTheMotion) {
+    struct Case {
+        int32_t phase;
+        bool taken;
+    } const cases[] = {{15, true}, {34, true}, {3, false}, {12, false}};
+    for (const Case& c : cases) {
+        GrabPair p = Pair(1, c.phase);
+        p.holder->cancelFrame = -5.0f;
+        p.holder->GrabHoldPostEnter();
+        // A motion with no turning window turns throughout (the attack rule's 9,999.9).
+        EXPECT_EQ(p.holder->cancelFrame != -5.0f, c.taken) << c.phase;
+        delete p.held;
+        delete p.holder;
     }
 }
 
