@@ -671,6 +671,8 @@ public:
     // The object in a hand (0, 1) as hits see it; 0 when the hand is empty.
     virtual int32_t GetHeldObjectView(int32_t hand, struct HitObjectView* out) const;
     int32_t GetHeldKind() const;
+    // Whether either hand holds an object whose own kind (its parameter kind) is 15.
+    int32_t IsHoldingParamKind15() const;
     virtual void WearHeldObjects(int32_t /*bits*/) {}
     // The one hand a weapon contact wears (hand mask: bit 0 hand 0, bit 1 hand 1): hand 1 when its bit is set
     // and it holds something, else hand 0 by the same test; -1 for none.
@@ -680,7 +682,7 @@ public:
         return -1;
     }
     // Writes the pending two-body request that the manager's pair resolution serves.
-    void RequestGrabPhase(int32_t kind, int32_t phase, int32_t partner);
+    bool RequestGrabPhase(int32_t kind, int32_t phase, int32_t partner);
     // The active parts of the current attack (override value, else the attack record's first word).
     uint32_t GetActiveParts() const;
     int32_t IsUntargetable() const;
@@ -808,8 +810,9 @@ public:
     Fighter* GrabPartner() const;
     void FaceGrabPartner();
     bool EnterGrabReceiver();
-    void ContinueGrab(int32_t phaseValue);
-    void EscapeGrab(int32_t phaseValue);
+    void FollowGrabHolder();
+    bool ContinueGrab(int32_t phaseValue);
+    bool EscapeGrab(int32_t phaseValue);
     virtual int32_t HasGrabPhase1(int32_t grabKindValue);
     // Whether the neutral step may start a guard: there is a guard motion for what is held and the guard
     // is not barred; and whether the held guard has its phase-1 motion.

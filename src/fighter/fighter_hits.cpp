@@ -18,6 +18,7 @@
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_body.h"
 #include "src/fighter/fighter_sounds.h"
+#include "src/fighter/grab_table.h"
 #include "src/ptc/ptc_fighter_context.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/reactive_object/file_arms_parameter.h"
@@ -220,10 +221,13 @@ int32_t Fighter::GetHeldKind() const {
     return 0;
 }
 
-void Fighter::RequestGrabPhase(int32_t kindValue, int32_t phaseValue, int32_t partner) {
+bool Fighter::RequestGrabPhase(int32_t kindValue, int32_t phaseValue, int32_t partner) {
+    // A phase the kind has no motions for is never started: the caller falls back to another.
+    if (FindGrabPhase(kindValue, phaseValue) == nullptr) return false;
     pendingGrabKind = kindValue;
     pendingGrabPhase = phaseValue;
     pendingGrabPartner = partner >= 0 && partner < kFighterSlots ? uint8_t(partner) : kNoSlot;
+    return true;
 }
 
 int32_t Fighter::IsUntargetable() const {

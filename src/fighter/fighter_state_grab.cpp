@@ -5,9 +5,12 @@
 
 #include "src/action/action_fighter_manager.h"
 #include "src/fighter/fighter.h"
+#include "src/motion/fighter_motion.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/look_solver.h"
+#include "src/reactive_object/reactive_object.h"
 #include "src/fighter/grab_table.h"
+#include "src/fighter/stage_part_hit_listener.h"
 #include "src/wanderer/random15.h"
 
 namespace {
@@ -38,7 +41,6 @@ constexpr int32_t kHoldWalkTurn = 768;
 constexpr int32_t kThrowSteer = 1280;
 constexpr float kThrownLiftOff = 0.8f;
 constexpr float kThrownLanding = 0.1f;
-constexpr int32_t kCounterWindow = 60;
 
 // The grab phases after which a thrown fighter falls instead of landing in its throw.
 bool IsFallingThrowPhase(int32_t p) {
@@ -64,6 +66,12 @@ int32_t PairMotion(int32_t kind, int32_t phase, bool performer) {
     const GrabRow* row = FindGrabPhase(kind, phase);
     if (row == nullptr) return 0;
     return performer ? row->performerMotion : row->receiverMotion;
+}
+
+// The layered motion the holder's upper body plays while it walks with the hold (0: none), by grab kind.
+int32_t HoldWalkLayerOf(int32_t kind) {
+    static constexpr int32_t kLayers[4] = {0, 444, 453, 2417};
+    return kind >= 0 && kind < 4 ? kLayers[kind] : 0;
 }
 
 // The reach motion of the grab attempt for a grab kind (0 when the kind has none of its own).
@@ -109,6 +117,12 @@ bool Fighter::TakeEscapePress() {
 }
 
 // ---- Grab targets.
+
+int32_t Fighter::IsHoldingParamKind15() const {
+    for (int32_t hand = 0; hand < 2; ++hand)
+        if (const reactive_object* o = m_arms.GetObjectInHand(hand); o != nullptr && o->kind == 15) return 1;
+    return 0;
+}
 
 int32_t Fighter::ChooseGrabKind(int32_t target) {
     Fighter* t = manager != nullptr ? manager->GetFighter(target) : nullptr;
@@ -158,7 +172,7 @@ bool Fighter::CanGrabTarget(int32_t targetSlot, int32_t /*reach*/, int32_t angle
     const int32_t held = t->GetHeldKind();
     if (IsNpc() && held != 0 && held != 3 && held != 8) return false;
     if (held == 6) return false;
-    if (t->IsProtagonist() && held == 15) return false;
+    if (t->IsProtagonist() && t->IsHoldingParamKind15()) return false;
     if (score != nullptr) *score = s;
     return true;
 }
@@ -267,23 +281,35 @@ bool Fighter::EnterGrabReceiver() {
     }
     DropForReaction(0);
     if (const int32_t motion = fighter_grab::PairMotion(grabKind, grabPhase, false)) PlayBodyMotion(motion);
+    FollowGrabHolder();
     lastGrabPartner = grabPartnerSlot;
     return true;
 }
 
+// The receiver's half of the pair plays on the holder's motion: it takes the holder's frame at the holder's
+// anchor. Linking also starts the holder's side of the link (so the grab's first phase starts both).
+void Fighter::FollowGrabHolder() {
+    Fighter* holder = GrabPartner();
+    if (m_motion == nullptr || holder == nullptr || holder->m_motion == nullptr) return;
+    m_motion->LinkTo(holder->m_motion);
+}
+
 // The grab goes on in another phase with the same partner.
-void Fighter::ContinueGrab(int32_t phaseValue) { RequestGrabPhase(grabKind, phaseValue, grabPartnerSlot); }
+bool Fighter::ContinueGrab(int32_t phaseValue) { return RequestGrabPhase(grabKind, phaseValue, grabPartnerSlot); }
 
 // The held side asks to get out, or to turn the grab round.
-void Fighter::EscapeGrab(int32_t phaseValue) {
-    if (Fighter* holder = GrabPartner()) holder->RequestGrabPhase(grabKind, phaseValue, slot);
+bool Fighter::EscapeGrab(int32_t phaseValue) {
+    Fighter* holder = GrabPartner();
+    return holder != nullptr && holder->RequestGrabPhase(grabKind, phaseValue, slot);
 }
 
 // ---- Hold (state 9) and held (state 10).
 
 void Fighter::HoldEnter() {
     if (grabPhase == 5) return;  // the performer keeps walking
+    fightMotion.layerMotion = 0;
     if (const int32_t motion = fighter_grab::PairMotion(grabKind, grabPhase, true)) PlayBodyMotion(motion);
+    ResetMotionLink();  // the holder leads the pair: it follows nobody
     lastGrabPartner = grabPartnerSlot;
     phaseB = 0;
 }
@@ -322,7 +348,7 @@ void Fighter::HoldThink() {
         } else {
             const uint16_t held = inputRecord.held;
             const int32_t throwPhase = (held & kHeldForward) ? 10 : (held & kHeldBack) ? 54 : 9;
-            ContinueGrab(FindGrabPhase(grabKind, throwPhase) != nullptr ? throwPhase : 54);
+            if (!ContinueGrab(throwPhase)) ContinueGrab(54);
         }
     } else if ((pressed & kPressGuard) && HasSkill(24)) {
         ContinueGrab(59);
@@ -353,6 +379,14 @@ void Fighter::HoldUpdate() {
         if (turn > kHoldWalkTurn) turn = kHoldWalkTurn;
         if (turn < -kHoldWalkTurn) turn = -kHoldWalkTurn;
         SetAngle((GetAngle() + turn) & 0xFFFF);
+        fightMotion.layerMotion = HoldWalkLayerOf(grabKind);
+        // Half the walk's own speed, toward where the stick points from the turned facing.
+        if (m_motion != nullptr) {
+            const float speed = FighterMotion::GetMoveSpeedProperty(walk) * GetTimeScale() * 0.5f;
+            const float a = float(Signed16(-r - turn)) * (6.283185307f / 65536.0f);
+            const float d[4] = {speed * std::sin(a), 0.0f, speed * std::cos(a), 0.0f};
+            m_motion->AddLocalDisplacement(d);
+        }
     }
     RequestLockOn(grabPartnerSlot, 0);
     if ((grabPhase == 2 || grabPhase == 5) && HasAbility(49) && AddHeat(10)) KeepTimedEffect(1);
@@ -361,7 +395,11 @@ void Fighter::HoldUpdate() {
 void Fighter::HoldLateUpdate() {
     if (pendingGrabPhase != 0) return;
     if ((grabPhase == 1 || grabPhase == 35) && bodyMotion.done) {
-        RequestGrabPhase(grabKind == 4 ? 3 : grabKind, 2, grabPartnerSlot);
+        if (!RequestGrabPhase(grabKind == 4 ? 3 : grabKind, 2, grabPartnerSlot)) {
+            // A grab with no hold to go on to lets its partner go, rather than holding both for ever.
+            ReleaseGrab(2);
+            ReturnToNeutral(0);
+        }
     } else if (grabPhase == 2 && inputRecord.stickMagnitude >= 0.25f) {
         ContinueGrab(5);
     } else if (grabPhase == 5 && inputRecord.stickMagnitude < 0.25f) {
@@ -405,16 +443,20 @@ void Fighter::HeldThink() {
             EscapeGrab(CounterPhaseOf(kind));
         return;
     }
-    // The protagonist: the quickstep button wears the escape count down, the grab button mashed as often
-    // within 60 frames counters.
+    // The protagonist: the quickstep button wears the escape count down, the grab button pressed as often
+    // within any 60 frames counters.
     if (phaseB == 0 && IsInHeatMode()) escapeCount = uint8_t(escapeCount * 3 / 4);
-    if (phaseB < 255) ++phaseB;
+    phaseB = 1;
     if ((pressed & kPressAttack) && HasSkill(3)) {
         EscapeGrab(34);
     } else if (pressed & kPressStep) {
         if (TakeEscapePress()) EscapeGrab(6);
-    } else if ((pressed & kPressGrab) && HasSkill(2) && phaseB <= kCounterWindow) {
-        if (++grabMashCount >= escapeCount) EscapeGrab(16);
+    } else if ((pressed & kPressGrab) && HasSkill(2) && TestCommand(20, escapeCount)) {
+        EscapeGrab(16);
+    }
+    if (inputMode == 2) {
+        if (CanStartHeatAction()) ShowPrompt(3, 35);
+        if (!(protectFlags & (1u << 6))) ShowPrompt(1, 44);
     }
 }
 
@@ -459,6 +501,7 @@ void Fighter::HeldLateUpdate() {
 
 void Fighter::ThrowEnter() {
     if (const int32_t motion = fighter_grab::PairMotion(grabKind, grabPhase, true)) PlayBodyMotion(motion);
+    ResetMotionLink();
     lastGrabPartner = grabPartnerSlot;
     if ((grabKind == 12 || grabKind == 13) && grabPhase == 65) SetComboTable(120);
     phase = 0;
@@ -490,6 +533,13 @@ void Fighter::ThrowLateUpdate() {
     if (stateFlags & kStateFlagGrab19) ReleaseGrab(0);
     ReturnToNeutral(5);
     lastGrabPartner = kNoSlot;
+    // The stage part that answers hits (the ring ropes) learns where the throw ended.
+    if (IStagePartHitListener* listener = GetStagePartHitListener()) {
+        EntityVec4 at;
+        GetPosition(&at);
+        const float p[4] = {at.x, at.y, at.z, 0.0f};
+        listener->OnHitReaction(p);
+    }
 }
 
 void Fighter::ThrownEnter() {
@@ -574,6 +624,9 @@ void Fighter::GrabHoldPostThink() {}
 void Fighter::GrabHoldPostEnter() {
     grabMashCount = 0;
     if (const int32_t motion = fighter_grab::PairMotion(grabKind, grabPhase, true)) PlayBodyMotion(motion);
+    ResetMotionLink();
+    // The hold move and the hold turn stop turning where their motion says, as attack motions do.
+    if (grabPhase == 15 || grabPhase == 34) TakeAttackTurnFromMotion(bodyMotion.code);
 }
 
 void Fighter::GrabHoldPostUpdate() {
@@ -634,6 +687,7 @@ void Fighter::GrabHeldPostThink() {}
 
 void Fighter::GrabHeldPostEnter() {
     if (const int32_t motion = fighter_grab::PairMotion(grabKind, grabPhase, false)) PlayBodyMotion(motion);
+    FollowGrabHolder();
     lastGrabPartner = grabPartnerSlot;
     if (grabPhase != 3) return;
     Fighter* holder = GrabPartner();

@@ -146,6 +146,9 @@ void Fighter::ReleaseGrab(int32_t kind) {
         if (Fighter* partner = manager->GetFighter(grabPartnerSlot)) {
             partner->grabPartnerSlot = kNoSlot;
             partner->stateFlags &= ~(kStateFlagGrab18 | kStateFlagGrab19);
+            // A partner that played its half on this fighter's motion plays on its own again.
+            if (m_motion != nullptr && partner->m_motion != nullptr && partner->m_motion->leader == m_motion)
+                partner->ResetMotionLink();
             if (kind == 2) partner->ReturnToNeutral(0);
         }
     }

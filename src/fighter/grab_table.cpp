@@ -8,6 +8,11 @@ namespace grab_table {
 constexpr GrabRow kKind1[] = {{1, 438, 116},  {2, 443, 121},  {3, 441, 119},  {4, 240, 373}, {5, 0, 122},
                               {6, 242, 375},  {7, 249, 377},  {8, 439, 117},  {9, 442, 120}, {12, 417, 96},
                               {13, 418, 97},  {14, 419, 98},  {0, 0, 0}};
+// The back grab runs the front grab's phases. Its own grab, hold, struggle and struggle-break halves are these
+// performer motions; where the content gives it no half of its own it plays the front grab's.
+constexpr GrabRow kKind2[] = {{1, 447, 116},  {2, 452, 121},  {3, 451, 119},  {4, 241, 373}, {5, 0, 122},
+                              {6, 242, 375},  {7, 249, 377},  {8, 439, 117},  {9, 442, 120}, {12, 417, 96},
+                              {13, 418, 97},  {14, 419, 98},  {0, 0, 0}};
 constexpr GrabRow kKind3[] = {{1, 2411, 2392}, {0, 0, 0}};
 constexpr GrabRow kKind60[] = {{11, 666, 661}, {18, 3502, 3496}, {0, 0, 0}};
 constexpr GrabRow kNone[] = {{0, 0, 0}};
@@ -15,6 +20,7 @@ constexpr GrabRow kNone[] = {{0, 0, 0}};
 const GrabRow* RowsOf(int32_t kind) {
     switch (kind) {
         case 1: return kKind1;
+        case 2: return kKind2;
         case 3: return kKind3;
         case 60: return kKind60;
         default: return kNone;

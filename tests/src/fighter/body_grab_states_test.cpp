@@ -1,12 +1,17 @@
 // The grab queries (grab kind, grab target, grabbable now, throw direction) and the grab states.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
+#include "src/cse/sprite.h"
 #include "src/fighter/fighter.h"
 #include "src/fighter/grab_table.h"
+#include "src/fighter/stage_part_hit_listener.h"
+#include "src/reactive_object/reactive_object.h"
 #include "tests/src/fighter/fighter_fixture.h"
 #include "tests/src/fighter/fighter_world_fixture.h"
 
@@ -165,6 +170,7 @@ TEST_F(BodyGrabStates, ThrowsGoTowardTheNearestFoeNearTheThrowLine) {
 }
 
 TEST_F(BodyGrabStates, TheGrabAttemptReachesTurnsAndAsksForTheReachGrab) {
+    // Neither kind has a reach-grab row in the table: the request is refused and nothing waits.
     struct Case {
         int32_t targetHeading;  // the target faces the grabber (front grab, kind 1) or away (kind 2)
         int32_t kind, motion;
@@ -182,10 +188,9 @@ TEST_F(BodyGrabStates, TheGrabAttemptReachesTurnsAndAsksForTheReachGrab) {
         EXPECT_EQ(g->pendingGrabPhase, 0);
         g->bodyMotion.part[3] = 2;
         g->GrabAttemptUpdate();
-        EXPECT_EQ(g->pendingGrabKind, c.kind);
-        EXPECT_EQ(g->pendingGrabPhase, 35);
-        EXPECT_EQ(g->pendingGrabPartner, 1);
-        EXPECT_EQ(g->grabAttemptKind, 0);
+        EXPECT_EQ(g->pendingGrabKind, 0);
+        EXPECT_EQ(g->pendingGrabPhase, 0);
+        EXPECT_EQ(g->grabAttemptKind, 0);  // asked once: the kind is cleared whatever the answer
         g->bodyMotion.done = 1;
         g->GrabAttemptLateUpdate();
         EXPECT_EQ(g->GetRequestedState(), kStateNeutral);
@@ -194,6 +199,71 @@ TEST_F(BodyGrabStates, TheGrabAttemptReachesTurnsAndAsksForTheReachGrab) {
     }
 }
 
+TEST_F(BodyGrabStates, AGrabRequestIsKeptOnlyForAPhaseItsKindHas) {
+    struct Case {
+        int32_t kind, phase;
+        bool kept;
+    } const cases[] = {
+        {1, 1, true},   {1, 14, true},  {1, 10, false}, {1, 54, false}, {2, 1, true},  {2, 4, true},
+        {2, 9, true},   {3, 1, true},   {3, 2, false},  {60, 11, true}, {60, 18, true}, {60, 55, false},
+        {0, 1, false},  {61, 1, false}, {1, 0, false},
+    };
+    Grabber* g = Place(0, kRolePlayer, 0, 0);
+    for (const Case& c : cases) {
+        g->ClearPairRequest();
+        g->RequestGrabPhase(1, 8, 3);  // an earlier request the refused one must not disturb
+        EXPECT_EQ(g->RequestGrabPhase(c.kind, c.phase, 1), c.kept) << c.kind << " " << c.phase;
+        EXPECT_EQ(g->pendingGrabKind, c.kept ? c.kind : 1) << c.kind << " " << c.phase;
+        EXPECT_EQ(g->pendingGrabPhase, c.kept ? c.phase : 8) << c.kind << " " << c.phase;
+        EXPECT_EQ(g->pendingGrabPartner, c.kept ? 1 : 3) << c.kind << " " << c.phase;
+    }
+}
+
+TEST_F(BodyGrabStates, AGrabFromBehindBecomesTheBackGrabPair) {
+    // The grabber stands behind the target and presses grab: the back grab starts with its own motions.
+    Grabber* g = Place(0, kRolePlayer, 0, 0);
+    Grabber* t = Place(1, kRoleEnemy, 0, 1.0f, 0);  // facing away from the grabber
+    ASSERT_EQ(g->ChooseGrabKind(1), 2);
+    ASSERT_EQ(g->HasGrabPhase1(2), 1);
+    ASSERT_TRUE(g->RequestGrabPhase(2, 1, 1));
+    g->StartPairAction(1, 2, 1, 1);
+    t->StartPairAction(0, 2, 1, 0);
+    ASSERT_EQ(g->GetRequestedState(), 9);
+    ASSERT_EQ(t->GetRequestedState(), 10);
+    g->HoldEnter();
+    t->HeldEnter();
+    EXPECT_EQ(g->bodyMotion.code, 447);
+    EXPECT_NE(t->bodyMotion.code, 0);
+    EXPECT_EQ(t->grabPartnerSlot, 0);  // the held one stays held instead of slipping out at once
+    EXPECT_NE(t->GetRequestedState(), kStateNeutral);
+    // At the end of the grab motion the hold follows, with the back grab's hold motion.
+    g->ClearPairRequest();
+    g->bodyMotion.done = 1;
+    g->HoldLateUpdate();
+    ASSERT_EQ(g->pendingGrabPhase, 2);
+    g->StartPairAction(1, 2, 2, 1);
+    g->HoldEnter();
+    EXPECT_EQ(g->bodyMotion.code, 452);
+}
+
+TEST_F(BodyGrabStates, AGrabWithNoHoldToGoOnToLetsItsPartnerGo) {
+    // Kind 3 grabs a lying fighter; without a hold row the pair ends when the grab motion does.
+    Grabber* g = Place(0, kRolePlayer, 0, 0);
+    Grabber* t = Place(1, kRoleEnemy, 0, 1.0f, 0x8000);
+    g->StartPairAction(1, 3, 1, 1);
+    t->StartPairAction(0, 3, 1, 0);
+    g->HoldEnter();
+    EXPECT_EQ(g->bodyMotion.code, 2411);
+    g->HoldLateUpdate();
+    EXPECT_EQ(g->grabPartnerSlot, 1);  // the grab motion still plays
+    g->bodyMotion.done = 1;
+    g->HoldLateUpdate();
+    EXPECT_EQ(g->pendingGrabPhase, 0);
+    EXPECT_EQ(g->grabPartnerSlot, kNoSlot);
+    EXPECT_EQ(t->grabPartnerSlot, kNoSlot);
+    EXPECT_EQ(g->GetRequestedState(), kStateNeutral);
+    EXPECT_EQ(t->GetRequestedState(), kStateNeutral);
+}
 
 // A holder in slot 0 and the fighter it holds in slot 1, both in the states of one grab phase.
 struct GrabPair {
@@ -259,11 +329,11 @@ TEST_F(BodyGrabPairs, TheHoldersButtonsPickTheNextPhase) {
         {1u << 1, 0, 0, 0, 8},              // heavy attack: the throw
         {1u << 1, 0, 0, 1ull << 40, 8},     // skill 40 needs a phase-64 row, which kind 1 lacks
         {1u << 2, 0, 0, 0, 9},              // grab: the throw ahead
-        {1u << 2, 1u << 8, 0, 0, 54},       // toward: phase 10, which kind 1 lacks, falls back to 54
-        {1u << 2, 1u << 9, 0, 0, 54},       // away: 54
-        {1u << 6, 0, 0, 1ull << 24, 59},    // guard with skill 24
+        {1u << 2, 1u << 8, 0, 0, 0},        // toward: phase 10 and its fallback 54, both missing from kind 1
+        {1u << 2, 1u << 9, 0, 0, 0},        // away: 54, missing
+        {1u << 6, 0, 0, 1ull << 24, 0},     // guard with skill 24: 59, missing
         {1u << 6, 0, 0, 0, 0},              // guard without it: nothing
-        {1u << 0, 0, 0.5f, 0, 15},          // attack with the stick: the hold move
+        {1u << 0, 0, 0.5f, 0, 0},           // attack with the stick: the hold move 15, missing
         {1u << 0, 0, 0, 0, 12},             // attack: the hold punch
     };
     for (const Case& c : cases) {
@@ -431,6 +501,109 @@ TEST_F(BodyGrabPairs, TheThrowerLetsGoOnItsReleasePartAndReturnsToNeutral) {
     p.holder->ThrowLateUpdate();
     EXPECT_EQ(p.holder->GetRequestedState(), kStateNeutral);
     EXPECT_EQ(p.holder->lastGrabPartner, kNoSlot);
+}
+
+TEST_F(BodyGrabPairs, TheHoldDropsItsLayerAndTheHoldWalkPlaysTheKindsLayer) {
+    struct Case {
+        int32_t kind, layer;
+    } const cases[] = {{1, 444}, {2, 453}};
+    for (const Case& c : cases) {
+        GrabPair p = Pair(c.kind, 2);
+        p.holder->fightMotion.layerMotion = 338;  // a layer left from before the grab
+        p.holder->HoldEnter();
+        EXPECT_EQ(p.holder->fightMotion.layerMotion, 0) << c.kind;
+        // Walking with the hold: the upper body plays the kind's own layer.
+        p.holder->StartPairAction(1, c.kind, 5, 1);
+        p.holder->HoldEnter();
+        p.holder->inputRecord.stickMagnitude = 1.0f;
+        p.holder->inputRecord.stickAngle = 0;
+        p.holder->HoldUpdate();
+        EXPECT_EQ(p.holder->bodyMotion.code, 477);
+        EXPECT_EQ(p.holder->fightMotion.layerMotion, c.layer) << c.kind;
+        delete p.held;
+        delete p.holder;
+    }
+}
+
+TEST_F(BodyGrabPairs, AHeldPadPlayerIsShownTheEscapePromptUnlessBarred) {
+    struct Case {
+        uint32_t protect;
+        bool shown;
+    } const cases[] = {{0, true}, {1u << 6, false}};
+    for (const Case& c : cases) {
+        GrabPair p = Pair(1, 2, kRoleEnemy, kRolePlayer);
+        p.held->HeldEnter();
+        p.held->inputMode = 2;
+        p.held->protectFlags = c.protect;
+        ClearSubmittedSpriteCommands();
+        p.held->HeldThink();
+        bool shown = false;
+        for (const SpriteCommandRecord& r : GetSubmittedSpriteCommands()) shown |= r.words[1] == 44;
+        EXPECT_EQ(shown, c.shown) << c.protect;
+        ClearSubmittedSpriteCommands();
+        delete p.held;
+        delete p.holder;
+    }
+}
+
+TEST_F(BodyGrabStates, AProtagonistHoldingAnObjectOfParameterKind15CannotBeGrabbed) {
+    // The object's own kind decides, not the weapon kind of its parameter record.
+    struct Case {
+        int32_t objectKind, weaponKind;
+        bool grabbable;
+    } const cases[] = {{15, 3, false}, {3, 15, true}, {3, 3, true}};
+    for (const Case& c : cases) {
+        Grabber* g = Place(0, kRoleEnemy, 0, 0);
+        Grabber* t = Place(1, kRolePlayer, 0, 1);
+        g->lockOnSlot = 1;
+        reactive_object object;
+        object.kind = c.objectKind;
+        WeaponParamRecord params;
+        params.kind = c.weaponKind;
+        ASSERT_TRUE(t->m_arms.Take(&object, &params, 7, 0, 1, 0));
+        EXPECT_EQ(g->FindGrabTarget(0) == 1, c.grabbable) << c.objectKind << " " << c.weaponKind;
+        t->m_arms.Drop(HumanArmsSlots::kBothHands, 1);
+        delete t;
+        delete g;
+    }
+}
+
+TEST_F(BodyGrabPairs, TheStagePartLearnsWhereAThrowEnds) {
+    struct Listener : IStagePartHitListener {
+        std::vector<std::array<float, 3>> hits;
+        int32_t bounces = 0;
+        void OnHitReaction(const float p[4]) override { hits.push_back({p[0], p[1], p[2]}); }
+        void OnWallBounce(const float*, int32_t) override { ++bounces; }
+    } listener;
+    SetStagePartHitListener(&listener);
+    GrabPair p = Pair(1, 8);
+    p.holder->SetPosition(EntityVec4{0.5f, 0, -0.25f, 0});
+    p.holder->ThrowEnter();
+    p.holder->ThrowLateUpdate();
+    EXPECT_TRUE(listener.hits.empty());  // the throw still plays
+    p.holder->bodyMotion.done = 1;
+    p.holder->ThrowLateUpdate();
+    ASSERT_EQ(listener.hits.size(), 1u);
+    EXPECT_FLOAT_EQ(listener.hits[0][0], 0.5f);
+    EXPECT_FLOAT_EQ(listener.hits[0][2], -0.25f);
+    EXPECT_EQ(listener.bounces, 0);
+    ClearStagePartHitListener(&listener);
+}
+
+TEST_F(BodyGrabPairs, TheHoldMoveAndTurnTakeTheirTurnFromTheMotion) {
+    struct Case {
+        int32_t phase;
+        bool taken;
+    } const cases[] = {{15, true}, {34, true}, {3, false}, {12, false}};
+    for (const Case& c : cases) {
+        GrabPair p = Pair(1, c.phase);
+        p.holder->cancelFrame = -5.0f;
+        p.holder->GrabHoldPostEnter();
+        // A motion with no turning window turns throughout (the attack rule's 9,999.9).
+        EXPECT_EQ(p.holder->cancelFrame != -5.0f, c.taken) << c.phase;
+        delete p.held;
+        delete p.holder;
+    }
 }
 
 }  // namespace body_grab_states_test

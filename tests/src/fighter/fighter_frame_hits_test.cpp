@@ -159,7 +159,8 @@ TEST(HitsCounterStance, ACounterClosesTheStance) {
         s.victim.ResolveHits();
         if (counterByte != 0) {
             EXPECT_EQ(s.victim.closes, (std::vector<float>{Fighter::kStanceCloseOnCounter}));
-            EXPECT_EQ(s.victim.pendingGrabKind, kCounterGrabKind);
+            EXPECT_EQ(s.victim.pendingDamage, 0);
+            EXPECT_EQ(s.victim.pendingGrabKind, 0);  // the table has no row for the counter phase
         } else {
             EXPECT_TRUE(s.victim.closes.empty());
             EXPECT_EQ(s.victim.pendingDamage, 30);

@@ -247,8 +247,8 @@ TEST(HitsResolve, CounterStanceTurnsTheHitIntoACounterGrab) {
     s.victim.RegisterHit(&s.a, 0, 3, nullptr, nullptr, 0);
     s.victim.ResolveHits();
     EXPECT_EQ(s.victim.pendingDamage, 0);
-    EXPECT_EQ(s.victim.pendingGrabKind, kCounterGrabKind);
-    EXPECT_EQ(s.victim.pendingGrabPartner, 1);
+    // The counter grab's phases (55-58) are not among the grab table's rows: the request is refused.
+    EXPECT_EQ(s.victim.pendingGrabKind, 0);
     EXPECT_EQ(s.victim.heat, 1000);
     // Without the counter byte the hit lands.
     HitsResolveScene t;
