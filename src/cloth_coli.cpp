@@ -84,9 +84,11 @@ void ClothBodyTypeFromName(const char* modelName, int32_t* bodyType, int32_t* ca
 }
 
 int32_t ClothRemapBoneId(int32_t id, int32_t category, int32_t bodyType) {
-    const bool inTable = id >= 0 && uint32_t(id) < kClothRemapSize;
-    if (category != 0) return inTable ? ClothRemapTable(bodyType)[id] : id;
-    if (bodyType == 1 && id >= 0 && id < 72) return ClothRemapTable(0)[id];
+    // Only ids below 72 are remapped, with or without the category flag: 72 and the cloth-attached ids
+    // (106 and above) name the same thing on every skeleton type.
+    const bool remapped = id >= 0 && id < 72;
+    if (category != 0) return remapped ? ClothRemapTable(bodyType)[id] : id;
+    if (bodyType == 1 && remapped) return ClothRemapTable(0)[id];
     return id;
 }
 

@@ -433,9 +433,10 @@ void Human::RunVisibility(CCameraBase* camera, uint32_t r, int32_t crowd) {
     }
     if ((r & 16) != 0 && level != 0 && level != 5) level = 1;
     m_lodLevel = uint8_t(level);
-    // 13. The draw and its cloth take the level.
-    if (draw->m_detailLevel != level) draw->SetClothLevelOfDetail(level);
+    // 13. The draw and its cloth take the level on every update: a set made after the level last changed,
+    // or one dropped while the draw reloaded, must not wait for the next change.
     draw->m_detailLevel = level;
+    draw->SetClothLevelOfDetail(level);
     // 14. Main passes: in the view volume, and not hidden behind an occluder.
     if (level >= 1 && level <= 4) {
         if ((r & 4) == 0) {

@@ -219,6 +219,8 @@ void* ParseHumanInfoFile(void* buffer, uint32_t size) {
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0);
     vqd::bool_stack_push(1);
     if (big) {
+        // Converted once: a later parse of the same block (after its infos were released) reads it native.
+        b[5] = 0;
         Swap32At(b + 16);
         Swap32At(b + 20);
     }

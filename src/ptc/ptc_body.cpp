@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "engine/base/heap_category.h"
-#include "src/effect/blood_scenario.h"
+#include "src/effect/blood_manager.h"
 #include "src/ptc/ptc_body_file.h"
 #include "src/ptc/ptc_emitter.h"
 
@@ -73,5 +73,5 @@ int32_t CPtcBody::CountTextures() const {
 
 void CPtcBody::UpdateSuppression() {
     flags &= ~kPtcBodySuppressed;
-    if (id >= kPtcBloodIdFirst && id <= kPtcBloodIdLast && IsBloodOffByScenario()) flags |= kPtcBodySuppressed;
+    if (id >= kPtcBloodIdFirst && id <= kPtcBloodIdLast && IsBloodSuppressed()) flags |= kPtcBodySuppressed;
 }

@@ -281,15 +281,16 @@ void CActionPtcMan::KillAll() {
     ++m_killAllCalls;
 }
 
-int32_t CActionPtcMan::CollectBodies(int32_t id, const PtcSelectContext* context, bool sideEffects,
-                                     CPtcBody* out[kPtcSetComponents], int32_t* setId, int32_t* resolvedOut) const {
-    *setId = -1;
+int32_t CActionPtcMan::CollectParticleSources(CPtcBody* out[kPtcSetComponents], int32_t id,
+                                              const PtcSelectContext* context, bool sideEffects, int32_t* outId,
+                                              int32_t* outSet) const {
     const int32_t resolved = ResolveId(id, context, sideEffects);
-    if (resolvedOut != nullptr) *resolvedOut = resolved;
+    if (outId != nullptr) *outId = resolved != id ? resolved : -1;
+    if (outSet != nullptr) *outSet = -1;
     if (resolved == -1) return 0;
     int32_t components[kPtcSetComponents];
     const int32_t count = ExpandSet(resolved, components);
-    if (count > 0 && components[0] != resolved) *setId = resolved;
+    if (outSet != nullptr && !(count == 1 && components[0] == resolved)) *outSet = resolved;
     int32_t n = 0;
     for (int32_t k = 0; k < count && k < kPtcSetComponents; ++k)
         if (CPtcBody* b = FindLoadedBody(components[k])) out[n++] = b;
@@ -305,9 +306,14 @@ CPtcInstance* CActionPtcMan::Spawn(int32_t id, const PtcSelectContext* context, 
         }
     if (free == nullptr) return nullptr;
     CPtcBody* bodies[kPtcSetComponents] = {};
-    int32_t setId = -1, resolved = -1;
-    const int32_t n = CollectBodies(id, context, true, bodies, &setId, &resolved);
+    int32_t changed = -1;
+    const int32_t n = CollectParticleSources(bodies, id, context, true, &changed, nullptr);
     if (n == 0) return nullptr;
+    const int32_t resolved = changed != -1 ? changed : id;
+    // The set blocks come through the set id, which names only a set whose first member is another id.
+    int32_t components[kPtcSetComponents];
+    const int32_t count = ExpandSet(resolved, components);
+    const int32_t setId = count > 0 && components[0] != resolved ? resolved : -1;
     vqd::heap_push_category(vqd::eHEAP_CATEGORY_EFFECT, 0);
     RaiseEntityLifecycleCounter();
     auto* p = new CPtcInstance(uint32_t(id), owner, bodies, n, resolved);
@@ -315,7 +321,7 @@ CPtcInstance* CActionPtcMan::Spawn(int32_t id, const PtcSelectContext* context, 
     p->SetNameAndRegister("CPtcIns");
     *free = p;
     ++m_liveCount;
-    p->m_requestedId = id != resolved ? id : -1;
+    p->m_requestedId = changed != -1 ? id : -1;
     p->m_setId = setId;
     ApplySetBlocks(p);
     p->RandomizeStartDelays();
@@ -451,8 +457,7 @@ CPtcInstance* CActionPtcMan::PlayDefaultHit(const float position[3], const float
 
 int32_t CActionPtcMan::GetDuration(int32_t id) const {
     CPtcBody* bodies[kPtcSetComponents] = {};
-    int32_t setId = -1;
-    const int32_t n = CollectBodies(id, nullptr, false, bodies, &setId);
+    const int32_t n = CollectParticleSources(bodies, id, nullptr, false, nullptr, nullptr);
     int32_t longest = 0;
     for (int32_t k = 0; k < n; ++k) longest = bodies[k]->endTime > longest ? bodies[k]->endTime : longest;
     return longest;
@@ -471,8 +476,7 @@ bool CActionPtcMan::IsLoaded(int32_t id) const {
 
 bool CActionPtcMan::IsAnyBodyLooping(int32_t id) const {
     CPtcBody* bodies[kPtcSetComponents] = {};
-    int32_t setId = -1;
-    const int32_t n = CollectBodies(id, nullptr, false, bodies, &setId);
+    const int32_t n = CollectParticleSources(bodies, id, nullptr, false, nullptr, nullptr);
     for (int32_t k = 0; k < n; ++k)
         if (bodies[k]->flags & kPtcBodyLoops) return true;
     return false;

@@ -214,14 +214,12 @@ public:
     PtcSelectWorld m_selectWorld;
     // The world the selection asks (the manager's own unless a caller installs another).
     const PtcSelectWorld* m_selectWorldInUse = &m_selectWorld;
-    // The loaded bodies an id stands for (its resolution for the context, then its set's components that
-    // have a loaded body); their number. setId receives the set id when the id expanded to a set of other
-    // ids; resolved receives the resolved id (-1 when it resolves to nothing).
-    int32_t CollectBodies(int32_t id, const PtcSelectContext* context, bool sideEffects,
-                          CPtcBody* out[kPtcSetComponents], int32_t* setId, int32_t* resolved = nullptr) const;
-    int32_t CollectBodies(int32_t id, CPtcBody* out[kPtcSetComponents], int32_t* setId) const {
-        return CollectBodies(id, nullptr, true, out, setId);
-    }
+    // The loaded sources an id stands for: the id resolved for the context, expanded into its set's members
+    // (a plain id is its own member), the first loaded body of each member; their number. outId receives the
+    // resolved id, or -1 when it is the id itself; outSet receives the resolved id, or -1 when it expands to
+    // nothing but itself.
+    int32_t CollectParticleSources(CPtcBody* out[kPtcSetComponents], int32_t id, const PtcSelectContext* context,
+                                   bool sideEffects, int32_t* outId, int32_t* outSet) const;
     // Copies the raw times, start delays, body matrices and scales of the instance's set into it; nothing
     // when no set has the instance's set id.
     void ApplySetBlocks(CPtcIns* instance) const {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -342,6 +343,202 @@ TEST(ClothBone, CostumePartsAddObjectsOrTargets) {
     EXPECT_EQ(set.Count(), 1u);
     EXPECT_EQ(scarf->m_targetCount, 2);
     EXPECT_EQ(scarf->m_targets[1], &copy.model);
+}
+
+// ---- sleeves and hems: three strands of three nodes hanging from a root bone at (0, 1, 0)
+
+// The root bone and the two listed bones (rest translations from their parents); the palette holds the root.
+Skeleton LimbSkeleton(const char* root, const char* first, std::array<float, 3> firstRest, const char* second,
+                      std::array<float, 3> secondRest) {
+    Skeleton s({{"base", {0, 0, 0}}, {root, {0, 1, 0}}, {first, firstRest}, {second, secondRest}});
+    return s;
+}
+
+ClothObjSetup LimbRecord(uint32_t kind, const Keys& keys, const char* root) {
+    ClothObjSetup r = Record(kind, 0, keys, 2, 3, root);
+    r.param.strands = 3;
+    r.param.alongSpacing = 0.11f;
+    r.param.crossSpacing = 0.11f;
+    return r;
+}
+
+float LocalX(CClothObjChara* o, uint32_t s, uint32_t n, int axis) {
+    return o->Node(s, n)->position[axis] - o->m_root[3][axis];
+}
+
+// A sleeve puts its nodes on the animated bones and only the planes behind the arm move them off: node 1 at
+// most 0.04 and node 2 at most 0.07 in front of the root's z = 0; its along spacing is the length of the first
+// sleeve bone's rest translation.
+TEST(ClothBone, ASleeveFollowsItsBonesBehindTwoPlanes) {
+    FloorScope noFloor(-1000.0f);
+    Skeleton skeleton = LimbSkeleton("ude2_r_n", "z_sode_r1", {0, -0.15f, 0.08f}, "z_sode_r2", {0, -0.15f, 0.0f});
+    Skeleton target = skeleton;
+    target.Bind();
+    Keys keys({"z_sode_r1", "z_sode_r2"});
+    auto o = Bound<CClothObjBoneSode>(LimbRecord(3, keys, "ude2_r_n"), skeleton, target);
+    ASSERT_NE(o->m_rootBone, kClothNoBone);
+    EXPECT_FLOAT_EQ(o->m_alongSpacing, std::sqrt(0.15f * 0.15f + 0.08f * 0.08f));
+    for (int frame = 0; frame < 3; ++frame) o->Calc(1.0f, 0);
+    for (uint32_t s = 0; s < 3; ++s) {
+        EXPECT_LE(LocalX(o.get(), s, 1, 2), -0.04f + 1e-5f) << s;
+        EXPECT_LE(LocalX(o.get(), s, 2, 2), -0.07f + 1e-5f) << s;
+    }
+    // The bones sit in front of the planes (z 0.08): the nodes are held on them, not left on the bones.
+    EXPECT_NEAR(LocalX(o.get(), 1, 1, 2), -0.04f, 1e-4f);
+    EXPECT_NEAR(LocalX(o.get(), 1, 2, 2), -0.07f, 1e-4f);
+}
+
+// The split-skirt hem takes its spacings from the hem bones, spreads its strands' roots across them, keeps its
+// strands behind and in front of the leg and under the root, and turns its two outputs a quarter about y.
+TEST(ClothBone, ASplitSkirtHemSpreadsItsRootsAndTurnsItsOutputs) {
+    FloorScope noFloor(-1000.0f);
+    Skeleton skeleton = LimbSkeleton("asi2_r_n", "z_suso_r2", {0, -0.1f, -0.1f}, "z_suso_r1", {0, -0.3f, 0.1f});
+    Keys keys({"z_suso_r2", "z_suso_r1"});
+    Skeleton target = skeleton;
+    target.Bind();
+    auto o = Bound<CClothObjBoneHakama2>(LimbRecord(4, keys, "asi2_r_n"), skeleton, target);
+    ASSERT_NE(o->m_rootBone, kClothNoBone);
+    EXPECT_FLOAT_EQ(o->m_alongSpacing, 0.15f);  // -(-0.3) / (3 - 1)
+    EXPECT_FLOAT_EQ(o->m_crossSpacing, 0.1f);   // (0.1 - -0.1) / (3 - 1)
+    for (int frame = 0; frame < 3; ++frame) o->Calc(1.0f, 0);
+    // Roots: the root offset, moved by (s - 1) cross spacings along z.
+    const float z0 = o->m_param.rootOffset[2];
+    for (uint32_t s = 0; s < 3; ++s) EXPECT_NEAR(LocalX(o.get(), s, 0, 2), z0 + (float(s) - 1.0f) * 0.1f, 1e-5f) << s;
+    for (uint32_t n = 1; n < 3; ++n) {
+        EXPECT_LE(LocalX(o.get(), 0, n, 2), -0.07f + 1e-5f) << n;
+        EXPECT_GE(LocalX(o.get(), 2, n, 2), 0.03f - 1e-5f) << n;
+        for (uint32_t s = 0; s < 3; ++s) {
+            EXPECT_LE(LocalX(o.get(), s, n, 1), -0.12f + 1e-5f) << s << "," << n;
+            EXPECT_LE(std::fabs(LocalX(o.get(), s, n, 0)), 0.04f + 1e-5f) << s << "," << n;
+        }
+    }
+    o->NodesToBones();
+    ASSERT_EQ(o->m_filledOutputs, 2u);
+    const uint32_t strands[2] = {0, 2};
+    for (uint32_t k = 0; k < 2; ++k) {
+        float f[4][4];
+        o->BuildBoneFrame(f, strands[k], 2);
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_FLOAT_EQ(o->m_outputs[k][0][c], -f[2][c]) << k;
+            EXPECT_FLOAT_EQ(o->m_outputs[k][1][c], f[1][c]) << k;
+            EXPECT_FLOAT_EQ(o->m_outputs[k][2][c], f[0][c]) << k;
+            EXPECT_FLOAT_EQ(o->m_outputs[k][3][c], o->Node(strands[k], 2)->position[c]) << k;
+        }
+    }
+}
+
+// A hem panel pair: each panel tilts its root about its x axis by 1232 / 65536 of a turn, then turns it about
+// row 1 by the separation o from the other panel's hanging point ((-1, 0, 0) when the two coincide), negated
+// since neither is the only one of its kind: row 2 = unit((0.7 row 0 + o) x row 1). Its outputs come from the
+// separation of its nodes from the other panel's.
+TEST(ClothBone, HemPanelsTiltTheirRootsAndFaceByTheirSeparation) {
+    FloorScope noFloor(-1000.0f);
+    const float tilt = 1232.0f / 65536.0f * 6.2831855f, c = std::cos(tilt), sn = std::sin(tilt);
+    struct Case {
+        const char* what;
+        float leftX, rightX;
+        float rightRow0;  // x of the right panel's row 0: +1 while 0.7 + o.x > 0, else -1
+    };
+    const Case cases[] = {{"close", -0.1f, 0.1f, 1.0f}, {"far apart", -1.0f, 1.0f, -1.0f}, {"coinciding", 0.0f, 0.0f, 1.0f}};
+    for (const Case& k : cases) {
+        Skeleton skeleton({{"base", {0, 0, 0}},
+                           {"asi2_l_n", {k.leftX, 1, 0}},
+                           {"asi2_r_n", {k.rightX, 1, 0}},
+                           {"z_suso_l2", {0, -0.1f, 0}},
+                           {"z_suso_l1", {0, -0.1f, 0}},
+                           {"z_suso_r2", {0, -0.1f, 0}},
+                           {"z_suso_r1", {0, -0.1f, 0}}});
+        Keys left({"z_suso_l2", "z_suso_l1"}), right({"z_suso_r2", "z_suso_r1"});
+        CClothHuman set;
+        auto* l = new CClothObjBoneSuso2X2(LimbRecord(5, left, "asi2_l_n"));
+        auto* r = new CClothObjBoneSuso2X2(LimbRecord(5, right, "asi2_r_n"));
+        ASSERT_TRUE(set.Add(l));
+        ASSERT_TRUE(set.Add(r));
+        for (CClothObjBoneSuso2X2* p : {l, r}) {
+            p->BindSkeleton(&skeleton.model);
+            p->AddTargetModel(&skeleton.model);
+        }
+        set.ResetAll();
+        EXPECT_EQ(r->m_onlyOfKind, 0) << k.what;
+        EXPECT_FLOAT_EQ(r->m_crossStiffness, 0.2f);
+        set.AttachDraw(&skeleton.model, 1.0f);
+        for (int frame = 0; frame < 2; ++frame) {
+            l->Calc(1.0f, 0);
+            r->Calc(1.0f, 0);
+        }
+        // Row 1 is the tilted y axis; rows 0 and 2 turn about it by the facing.
+        const float row0[3] = {k.rightRow0, 0, 0};
+        const float row1[3] = {0, c, sn};
+        const float row2[3] = {0, -sn * k.rightRow0, c * k.rightRow0};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(r->m_root[0][i], row0[i], 1e-3f) << k.what << " row 0 [" << i << "]";
+            EXPECT_NEAR(r->m_root[1][i], row1[i], 1e-3f) << k.what << " row 1 [" << i << "]";
+            EXPECT_NEAR(r->m_root[2][i], row2[i], 1e-3f) << k.what << " row 2 [" << i << "]";
+        }
+        // Outputs: row 0 = unit(-(this node - the other's) + root row 0), the root's rows 1 and 2.
+        r->NodesToBones();
+        ASSERT_EQ(r->m_filledOutputs, 2u);
+        for (uint32_t o = 0; o < 2; ++o) {
+            const uint32_t s = o == 0 ? 0 : 2;
+            float d[3], len = 0;
+            for (int i = 0; i < 3; ++i) {
+                d[i] = -(r->Node(s, 2)->position[i] - l->Node(s, 2)->position[i]) + r->m_root[0][i];
+                len += d[i] * d[i];
+            }
+            len = std::sqrt(len);
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_NEAR(r->m_outputs[o][0][i], d[i] / len, 1e-5f) << k.what << " output " << o;
+                EXPECT_NEAR(r->m_outputs[o][1][i], r->m_root[1][i], 1e-5f) << k.what;
+                EXPECT_NEAR(r->m_outputs[o][2][i], r->m_root[2][i], 1e-5f) << k.what;
+                EXPECT_NEAR(r->m_outputs[o][3][i], r->Node(s, 2)->position[i], 1e-6f) << k.what;
+            }
+        }
+    }
+}
+
+// Hair frames are carried down the strand: each output's row 1 points from the node below to the node above
+// and the frame is turned by the shortest arc from the one before, so a strand that bends and then bends
+// sideways gets no twist of its own; row 3 is the lower node.
+TEST(ClothBone, HairFramesAreCarriedDownTheStrandByTheShortestTurn) {
+    const std::vector<std::string> hair = {"hair1", "hair2", "hair3"};
+    Skeleton skeleton = HairSkeleton(hair);
+    Keys keys(hair);
+    auto o = Bound<CClothObjBoneHair>(Record(6, 0, keys, 3, 4), skeleton, skeleton);
+    FloorScope noFloor(-1000.0f);
+    o->Calc(1.0f, 0);  // takes the root frame (identity axes at (0, 2, 0))
+    const float nodes[4][3] = {{0, 2, 0}, {0, 1.9f, 0}, {0.1f, 1.8f, 0}, {0.1f, 1.7f, 0.1f}};
+    for (uint32_t n = 0; n < 4; ++n) std::memcpy(o->Node(0, n)->position, nodes[n], sizeof nodes[n]);
+    o->NodesToBones();
+    ASSERT_EQ(o->m_filledOutputs, 3u);
+    auto unit = [](std::array<float, 3> v) {
+        const float l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        return std::array<float, 3>{v[0] / l, v[1] / l, v[2] / l};
+    };
+    auto cross = [](std::array<float, 3> a, std::array<float, 3> b) {
+        return std::array<float, 3>{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    };
+    auto dot = [](std::array<float, 3> a, std::array<float, 3> b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+    // The expected frames, each the previous one turned about (row 1 x e) by the angle between them.
+    std::array<float, 3> r0{1, 0, 0}, r1{0, 1, 0};
+    for (uint32_t i = 0; i < 3; ++i) {
+        const std::array<float, 3> e =
+            unit({nodes[i][0] - nodes[i + 1][0], nodes[i][1] - nodes[i + 1][1], nodes[i][2] - nodes[i + 1][2]});
+        const std::array<float, 3> k = cross(r1, e);
+        const float sinA = std::sqrt(dot(k, k)), cosA = dot(r1, e);
+        if (sinA > 1e-6f) {
+            const std::array<float, 3> a = unit(k), ka = cross(a, r0);
+            const float kd = dot(a, r0);
+            for (int c = 0; c < 3; ++c) r0[c] = r0[c] * cosA + ka[c] * sinA + a[c] * kd * (1.0f - cosA);
+        }
+        r1 = e;
+        const std::array<float, 3> r2 = cross(r0, r1);
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(o->m_outputs[i][0][c], r0[c], 2e-3f) << "output " << i << " row 0";
+            EXPECT_NEAR(o->m_outputs[i][1][c], r1[c], 1e-5f) << "output " << i << " row 1";
+            EXPECT_NEAR(o->m_outputs[i][2][c], r2[c], 2e-3f) << "output " << i << " row 2";
+            EXPECT_FLOAT_EQ(o->m_outputs[i][3][c], nodes[i + 1][c]) << "output " << i << " row 3";
+        }
+    }
 }
 
 }  // namespace

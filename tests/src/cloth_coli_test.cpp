@@ -34,10 +34,10 @@ TEST(ClothColliders, BoneIdsFollowTheSkeletonTypeOfTheModelsName) {
         int32_t ids[4][2];
     };
     const Case cases[] = {
-        // Third letter 'a': the table of the body letter, ids outside 0-72 unchanged.
-        {"c_as_man", {{21, 21}, {25, 28}, {116, 117}, {107, 109}}},
-        {"c_ah_man", {{13, 13}, {17, 20}, {108, 109}, {107, 109}}},
-        {"c_aw_man", {{13, 13}, {17, 20}, {110, 111}, {107, 109}}},
+        // Third letter 'a': the table of the body letter for ids below 72; 72 and the ids above it unchanged.
+        {"c_as_man", {{21, 21}, {25, 28}, {116, 72}, {107, 109}}},
+        {"c_ah_man", {{13, 13}, {17, 20}, {108, 72}, {107, 109}}},
+        {"c_aw_man", {{13, 13}, {17, 20}, {110, 72}, {107, 109}}},
         // Body letter 't' alone: ids below 72 through the standard table.
         {"c_ct_man", {{13, 13}, {17, 20}, {110, 72}, {107, 109}}},
         // Any other name keeps the ids.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "src/action/action_manager.h"
+#include "src/camera/camera_base.h"
 #include "src/cloth_action.h"
 #include "src/cloth_human.h"
 #include "src/cloth_obj_mesh.h"
@@ -306,6 +307,50 @@ TEST_F(HumanDrawCloth, TheMotionIsGivenTheDrawsModelEachVisibilityUpdateOnceTheD
     EXPECT_EQ(g_stubDrawModel, mesh) << "the first part that has a mesh";
     second->model->mesh = savedMesh;
     second->model->state = savedState;
+    h.m_motion = nullptr;
+    g_HumanMotionServices = saved;
+}
+
+class StillCamera : public CCameraBase {
+public:
+    void Update() override {}
+};
+
+int32_t g_stubMotionReady = 1;
+int32_t StubMotionReady(Motion::HumanMotion*) { return g_stubMotionReady; }
+
+TEST_F(HumanDrawCloth, ACrowdMembersSetDroppedWhileItsMotionLoadsComesBackAtTheSameLevel) {
+    // A passer-by ten units ahead of a camera whose projection makes it small on screen: level 3.
+    Human h(EntityVec4{0, 0, -10, 1}, 0, 1, "c_am_man", 0, -1);
+    CHumanDraw* d = h.GetDraw();
+    ASSERT_EQ(LoadNow(d), CHumanDraw::kReady);
+    CClothHuman* set = d->m_cloth;
+    ASSERT_NE(set, nullptr);
+    StillCamera camera;
+    camera.m_projection[0] = 0.1f;
+    const HumanMotionServices saved = g_HumanMotionServices;
+    g_HumanMotionServices = HumanMotionServices{};
+    g_HumanMotionServices.isMotionReady = StubMotionReady;
+    h.m_motion = reinterpret_cast<Motion::HumanMotion*>(&g_stubMotionReady);
+    g_stubMotionReady = 1;
+    h.RunVisibility(&camera, 4, 1);
+    EXPECT_EQ(d->m_detailLevel, 3);
+    EXPECT_EQ(set->m_lod, 3);
+    EXPECT_TRUE(set->IsActive());
+    // One update while its motion loads drops the set...
+    g_stubMotionReady = 0;
+    h.RunVisibility(&camera, 4, 1);
+    EXPECT_FALSE(set->IsActive());
+    // ...and the next ready update brings it back though the level has not changed; it steps again.
+    g_stubMotionReady = 1;
+    h.RunVisibility(&camera, 4, 1);
+    EXPECT_EQ(d->m_detailLevel, 3);
+    EXPECT_EQ(set->m_lod, 3);
+    EXPECT_TRUE(set->IsActive());
+    auto* skirt = set->At(0);
+    const std::vector<float> before = Heights(skirt);
+    Frame();
+    EXPECT_NE(Heights(skirt), before);
     h.m_motion = nullptr;
     g_HumanMotionServices = saved;
 }

@@ -12,7 +12,11 @@
 #include "platform/gpu/device.h"
 #include "port/display_info_request.h"
 #include "port/graphics_settings.h"
+#include "src/action/action_manager.h"
+#include "src/hact/hact_manager.h"
 #include "src/human_draw.h"
+#include "src/mission/mission_flags.h"
+#include "src/mission/mission_stack.h"
 #include "src/render_target/render_target.h"
 #include "src/scene/scene_pass.h"
 #include "src/scene/shadow_map.h"
@@ -80,6 +84,67 @@ TEST(HumanDrawRegistry, SamplingListsOnlyWhenEnabledAndTheFirstFrameBlendsFully)
     EXPECT_EQ(r.currentTarget, 28);
     EXPECT_TRUE(r.PrepareSampling(&f));
     EXPECT_FLOAT_EQ(f, 0.15f);
+}
+
+// Each frame starts with empty lists and decides the sampling from the stage, the time of day, the current
+// mission's kind bits and the heat action: only the city district by day or evening, in an adventure or a
+// battle, outside a heat action.
+TEST(HumanDrawRegistry, EachFrameDecidesTheSamplingFromStageTimeMissionAndHeatAction) {
+    CActionManager actions;
+    CActionManager* const previousManager = g_pActionManager;
+    g_pActionManager = &actions;
+    auto* heat = new CActionHActManager(kHActManagerAction, 0, 0, kActionNoParent);
+    CMission mission;
+    const int32_t savedStage = CMissionStack::GetStageId();
+    const int32_t savedTime = g_GameTimeOfDay;
+    const uint32_t savedAttributes = MissionAttributeStandIn;
+    CMission* const savedMission = CurrentMissionStandIn;
+    struct Case {
+        const char* what;
+        int32_t stage, timeOfDay;
+        uint32_t attributes;
+        bool hasMission, heatRuns, enabled;
+    };
+    const Case cases[] = {
+        {"adventure by day", 0, 1, 1u << 31, true, false, true},
+        {"battle in the evening", 0, 2, 1u << 30, true, false, true},
+        {"at night", 0, 0, 1u << 31, true, false, false},
+        {"special time", 0, 3, 1u << 31, true, false, false},
+        {"another stage", 3, 1, 1u << 31, true, false, false},
+        {"an event mission", 0, 1, 1u << 29, true, false, false},
+        {"no mission", 0, 1, 1u << 31, false, false, false},
+        {"during a heat action", 0, 1, 1u << 31, true, true, false},
+    };
+    for (const Case& c : cases) {
+        HumanDrawRegistry r;
+        r.Init();
+        auto* draw = reinterpret_cast<CHumanDraw*>(&r);
+        const uint32_t s = r.Acquire(draw);
+        r.enabled = 1;
+        r.AddVisible(s);
+        r.QueueNew(s);
+        CMissionStack::SetStageId(c.stage);
+        g_GameTimeOfDay = c.timeOfDay;
+        MissionAttributeStandIn = c.attributes;
+        CurrentMissionStandIn = c.hasMission ? &mission : nullptr;
+        heat->m_state = c.heatRuns ? int32_t(eHActPlay) : int32_t(eHActIdle);
+        r.BeginFrame();
+        EXPECT_EQ(r.enabled, c.enabled ? 1 : 0) << c.what;
+        EXPECT_EQ(r.visibleCount, 0u) << c.what;
+        EXPECT_EQ(r.newCount, 0u) << c.what;
+        // What the frame lists follows the decision.
+        r.AddVisible(s);
+        r.QueueNew(s);
+        EXPECT_EQ(r.visibleCount, c.enabled ? 1u : 0u) << c.what;
+        EXPECT_EQ(r.newCount, c.enabled ? 1u : 0u) << c.what;
+    }
+    heat->m_state = eHActIdle;
+    CMissionStack::SetStageId(savedStage);
+    g_GameTimeOfDay = savedTime;
+    MissionAttributeStandIn = savedAttributes;
+    CurrentMissionStandIn = savedMission;
+    actions.DestroyAll();
+    g_pActionManager = previousManager;
 }
 
 // The screen rectangle of a person: the corners of its body boxes (scaled by its height row) through the

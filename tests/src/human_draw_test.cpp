@@ -331,6 +331,31 @@ TEST_F(HumanDataTest, InfosOfAReleasedFileAreNoLongerFoundOthersStay) {
     EXPECT_EQ(HumanInfoCount(), 0u);
 }
 
+// A big-endian file is converted once: parsing it again after its infos were released reads the same
+// records, not the bytes swapped back.
+TEST_F(HumanDataTest, AFileParsedAgainAfterItsReleaseKeepsItsRecords) {
+    std::vector<zelk_test::HumanInfoRecord> records(2);
+    records[0].name_index = 1;
+    records[0].value2 = 2;
+    records[0].value4 = 0xFFFF;
+    records[0].bytes[16] = 3;
+    records[1].name_index = 2;
+    records[1].value2 = records[1].value4 = 0xFFFF;
+    std::string file = zelk_test::write_human_info(records, {"c_am_a", "c_am_b", "c_am_c"}, true);
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_EQ(ParseHumanInfoFile(file.data(), uint32_t(file.size())), file.data()) << "pass " << pass;
+        EXPECT_EQ(HumanInfoCount(), 2u) << "pass " << pass;
+        human_draw::CHumanInfo* b = FindHumanInfo(Key("c_am_b").data());
+        ASSERT_NE(b, nullptr) << "pass " << pass;
+        ASSERT_NE(b->GetFirstPart(), nullptr) << "pass " << pass;
+        EXPECT_EQ(std::memcmp(b->GetFirstPart(), Key("c_am_c").data(), 32), 0) << "pass " << pass;
+        EXPECT_EQ(b->GetSecondPart(), nullptr) << "pass " << pass;
+        EXPECT_NE(FindHumanInfo(Key("c_am_c").data()), nullptr) << "pass " << pass;
+        ReleaseHumanInfoFile(file.data());
+        EXPECT_EQ(HumanInfoCount(), 0u);
+    }
+}
+
 TEST_F(HumanDataTest, ShortListDataCountsNoEntries) {
     std::string bytes = zelk_test::write_human_list({{0, 1}, {1, 2}}, 2.0f, false);
     bytes.resize(bytes.size() - 4);

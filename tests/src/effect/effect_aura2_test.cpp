@@ -13,6 +13,7 @@
 #include "src/action/action_manager.h"
 #include "src/effect/effect_aura2_players.h"
 #include "src/fighter/fighter.h"
+#include "src/stage/effect_update.h"
 #include "src/stage/water_map.h"
 #include "src/wanderer/random15.h"
 #include "tests/support/aura_data_writer.h"
@@ -356,6 +357,118 @@ TEST_F(AuraTest, DetachedContentFadesOverItsLifetimeAndTheElementEndsWithItsLast
     g->Detach();
     EXPECT_FALSE(e->Update(Frame()));
     EXPECT_EQ(e->gens.next_owner(), nullptr);
+}
+
+// The manager's update, run by the effect update manager in its post-update group: a paused game (step 0)
+// leaves every element as it was; an element whose content has died is deleted, and the manager goes in the
+// same update as its last element.
+TEST_F(AuraTest, APausedGameLeavesTheElementsAndTheManagerGoesWithItsLastElement) {
+    EffectAura2Event* dying = Event(0);
+    EffectAura2Event* staying = Event(1);
+    ASSERT_TRUE(dying && staying);
+    EffectAura2Mngr* m = EffectAura2Mngr::GetInstance();
+    ASSERT_NE(m, nullptr);
+    CActEffectUpdateManager* updates = CActEffectUpdateManager::Get();
+    ASSERT_NE(updates, nullptr);
+    updates->Update();  // sets the pending manager up
+    EXPECT_EQ(updates->FirstInGroup(1), m);
+    EffectAura2::CapSetup setup;
+    setup.param.boneA = 11, setup.param.boneB = 1, setup.param.lifetime = 2.0f;
+    EffectAura2::Cap* fading = dying->AddCap(setup);
+    setup.param.lifetime = 1000.0f;
+    ASSERT_NE(fading, nullptr);
+    ASSERT_NE(staying->AddCap(setup), nullptr);
+    fading->level = 1.0f;
+    fading->Detach();
+
+    manager->m_groupScale[0] = 0.0f;
+    const float time = dying->time, phase = dying->wobblePhase1, scale = dying->wobbleScale;
+    for (int i = 0; i < 3; ++i) updates->PostUpdate();
+    EXPECT_EQ(dying->time, time);
+    EXPECT_EQ(dying->wobblePhase1, phase);
+    EXPECT_EQ(dying->wobbleScale, scale);
+    EXPECT_EQ(fading->level, 1.0f) << "the detached cap has not faded";
+    EXPECT_EQ(EffectAura2Mngr::GetInstance(), m);
+
+    manager->m_groupScale[0] = 1.0f;
+    updates->PostUpdate();
+    EXPECT_EQ(dying->time, time + 1.0f);
+    EXPECT_EQ(dying->wobblePhase1, phase + dying->wobbleSpeed1);
+    updates->PostUpdate();  // the cap's second update after detachment frees it: its element goes
+    int count = 0;
+    for (EffectAura2* e = m->elements.next_owner(); e != nullptr; e = e->managerLink.next_owner()) ++count;
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(m->elements.next_owner(), staying);
+    EXPECT_EQ(EffectAura2Mngr::GetInstance(), m);
+
+    // The last element goes: the manager with it, in the same update.
+    EffectAura2::Cap* last = staying->caps.next_owner();
+    ASSERT_NE(last, nullptr);
+    last->param.lifetime = 1.0f;
+    last->level = 1.0f;
+    last->Detach();
+    updates->PostUpdate();
+    EXPECT_EQ(EffectAura2Mngr::GetInstance(), nullptr);
+    EXPECT_EQ(updates->FirstInGroup(1), nullptr);
+}
+
+// The force field around a moving chest: the chest's velocity, its rigid motion (the motion-delta matrix)
+// and the wobble about it, weighted by the distance from the chest and by the content's gameplay flag.
+TEST_F(AuraTest, TheFlowFieldFollowsTheChestsMotionAndWobblesAboutIt) {
+    EffectAura2Event* e = Event();
+    ASSERT_NE(e, nullptr);
+    Step(e);
+    // The chest (bone 11, at y 0.11) moves half a unit along x in one update.
+    skeleton.Move(kAuraChestBone, 0.5f);
+    Step(e);
+    EXPECT_FLOAT_EQ(e->chest[0], 0.5f);
+    EXPECT_FLOAT_EQ(e->chest[1], 0.11f);
+    EXPECT_FLOAT_EQ(e->chestVelocity[0], 0.5f);
+    EXPECT_FLOAT_EQ(e->chestVelocity[1], 0.0f);
+    EXPECT_FLOAT_EQ(e->prevChest[3][0], 0.5f);
+    const EffectAura2::FlowField scene = e->MakeFlowField(0), gameplay = e->MakeFlowField(1);
+
+    // At the chest (s = 0): the rigid motion at full gain, the velocity drift for gameplay content, and the
+    // wobble: the scaled turn of the upward push (level + 2) / 30, whose length the turn keeps.
+    const float atChest[4] = {0.5f, 0.11f, 0.0f, 1.0f};
+    float fs[4], fg[4];
+    scene.Force(fs, atChest);
+    gameplay.Force(fg, atChest);
+    const float w[3] = {fs[0] - 0.5f, fs[1], fs[2]};
+    const float push = e->wobbleScale * (e->GetLevel() + 2.0f) / 30.0f;
+    EXPECT_NEAR(std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]), push, 1e-5f);
+    EXPECT_GT(w[1], 0.9f * push) << "mostly upward";
+    EXPECT_NEAR(fg[0], 0.5f * 0.18f + 0.82f * 0.5f + w[0], 1e-5f);
+    EXPECT_NEAR(fg[1], fs[1], 1e-6f);
+    EXPECT_EQ(fs[3], 0.0f);
+
+    // One unit from the chest (s = 1) the wobble term is the same for both; the rest falls off by 1/(k + 1)
+    // with k 3 or 1 and the drift by 1/(0.3 + 1).
+    const float away[4] = {1.5f, 0.11f, 0.0f, 1.0f};
+    scene.Force(fs, away);
+    gameplay.Force(fg, away);
+    EXPECT_NEAR(fg[0] - fs[0], 0.5f * 0.18f / 2.0f + 0.41f / 1.3f - 0.5f / 4.0f, 1e-5f);
+    EXPECT_NEAR(fg[1] - fs[1], 0.0f, 1e-6f);
+    EXPECT_NEAR(fg[2] - fs[2], 0.0f, 1e-6f);
+
+    // A chest that turns a quarter about y in place: no velocity; a point at the chest stays, a point one
+    // unit off is carried a quarter turn round (a chord of sqrt 2).
+    skeleton.m[kAuraChestBone][0] = 0.0f, skeleton.m[kAuraChestBone][2] = -1.0f;
+    skeleton.m[kAuraChestBone][8] = 1.0f, skeleton.m[kAuraChestBone][10] = 0.0f;
+    Step(e);
+    EXPECT_FLOAT_EQ(e->chestVelocity[0], 0.0f);
+    const EffectAura2::FlowField turned = e->MakeFlowField(0);
+    float md[3], mdAway[3];
+    // Rows act on row vectors: the three axis rows and the translation row.
+    auto apply = [](float* out, const AuraMatrix& m, const float* q) {
+        for (int k = 0; k < 3; ++k) out[k] = q[0] * m[0][k] + q[1] * m[1][k] + q[2] * m[2][k] + m[3][k];
+    };
+    apply(md, turned.motionDelta, atChest);
+    apply(mdAway, turned.motionDelta, away);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(md[i], atChest[i], 1e-5f) << i;
+    const float dx = away[0] - mdAway[0], dy = away[1] - mdAway[1], dz = away[2] - mdAway[2];
+    EXPECT_NEAR(std::sqrt(dx * dx + dy * dy + dz * dz), std::sqrt(2.0f), 1e-4f);
+    EXPECT_NEAR(dy, 0.0f, 1e-5f);
 }
 
 TEST_F(AuraTest, ContentNeedsBothBonesAndAShortSkeletonStillUpdates) {

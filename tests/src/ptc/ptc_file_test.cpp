@@ -10,7 +10,7 @@
 #include "engine/gs/texture.h"
 #include "engine/gs/texture_handle.h"
 #include "src/action/action_manager.h"
-#include "src/effect/blood_scenario.h"
+#include "src/effect/blood_manager.h"
 #include "src/ptc/ptc_body.h"
 #include "src/ptc/ptc_emitter.h"
 #include "src/ptc/ptc_file.h"
@@ -388,7 +388,7 @@ TEST(PtcBody, BloodIsOffByTheScenarioFlagTriples) {
     for (const Case& c : cases) {
         for (int32_t n = 1133; n <= 1149; ++n) CScenarioState::SetNamedFlag(n, 0);
         for (int32_t n : c.set) CScenarioState::SetNamedFlag(n, 1);
-        EXPECT_EQ(IsBloodOffByScenario(), c.off) << c.what;
+        EXPECT_EQ(IsBloodSuppressed(), c.off) << c.what;
     }
     for (int32_t n = 1133; n <= 1149; ++n) CScenarioState::SetNamedFlag(n, 0);
 }
@@ -435,6 +435,61 @@ TEST(PtcManagerData, PlayTakesTheLoadedBodiesOfASetAndItsBlocks) {
     EXPECT_EQ(q->GetRawTime(0), 0);
     manager.KillAll();
     EXPECT_EQ(manager.FindBody(12)->referenceCount, 0);
+}
+
+// What an id stands for: its loaded sources, the id it resolved to (-1 for itself) and the set it names
+// (-1 for an id that expands to itself alone); an instance takes set blocks only from a set led by another id.
+TEST(PtcManagerData, SourcesOfAnIdReportTheSetUnlessItIsItsOwnOnlyMember) {
+    CActionPtcMan manager(kActionIdPtcMan, 20, 2, kActionNoParent);
+    PibBody b;
+    b.id = 12;
+    b.endTime = 600;
+    b.emitters = {Billboard()};
+    const std::string bytes = zelk_test::write_pib(b);
+    manager.AddSource(bytes.data(), uint32_t(bytes.size()), 1);
+    zelk_test::PcdTables t;
+    auto addSet = [&t](int32_t id, std::vector<int32_t> members) {
+        zelk_test::PcdSetRecord set;
+        set.setId = id;
+        set.count = int32_t(members.size());
+        for (size_t i = 0; i < members.size(); ++i) set.components[i] = members[i];
+        set.rawTimes[0] = 250;
+        t.sets.push_back(set);
+    };
+    addSet(50960002, {11, 12});        // led by another id
+    addSet(50960003, {50960003, 12});  // led by its own id
+    addSet(50960004, {12});            // one member, another id
+    const std::string pcd = zelk_test::write_pcd(t);
+    manager.AddPcdData(pcd.data(), uint32_t(pcd.size()));
+    struct Case {
+        int32_t id;
+        int32_t sources, outSet, instanceSet;
+    };
+    const Case cases[] = {
+        {12, 1, -1, -1},
+        {50960002, 1, 50960002, 50960002},
+        {50960003, 1, 50960003, -1},
+        {50960004, 1, 50960004, 50960004},
+        {99, 0, -1, -1},  // nothing loaded under that id
+    };
+    for (const Case& c : cases) {
+        CPtcBody* out[kPtcSetComponents] = {};
+        int32_t outId = 7, outSet = 7;
+        EXPECT_EQ(manager.CollectParticleSources(out, c.id, nullptr, false, &outId, &outSet), c.sources) << c.id;
+        if (c.sources > 0) EXPECT_EQ(out[0], manager.FindBody(12)) << c.id;
+        EXPECT_EQ(outId, -1) << c.id << ": resolved to itself";
+        EXPECT_EQ(outSet, c.outSet) << c.id;
+        CPtcInstance* p = manager.Play(uint32_t(c.id));
+        if (c.sources == 0) {
+            EXPECT_EQ(p, nullptr) << c.id;
+            continue;
+        }
+        ASSERT_NE(p, nullptr) << c.id;
+        EXPECT_EQ(p->m_setId, c.instanceSet) << c.id;
+        EXPECT_EQ(p->m_requestedId, -1) << c.id;
+        EXPECT_EQ(p->GetRawTime(0), c.instanceSet != -1 ? 250 : 0) << c.id;
+    }
+    manager.KillAll();
 }
 
 TEST(PtcFile, EchoCountsFromDataStayWithinBounds) {
