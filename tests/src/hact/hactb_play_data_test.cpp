@@ -29,6 +29,8 @@
 #include "src/hact/hact_set_custom.h"
 #include "src/hact/hact_set_register.h"
 #include "src/hact/hact_table.h"
+#include "src/mission/mission.h"
+#include "src/mission/mission_flags.h"
 #include "src/msg/ccc.h"
 #include "src/msg/msg_popup.h"
 #include "tests/support/hact_csv_writer.h"
@@ -743,6 +745,33 @@ TEST(HActPlayData, EachFrameClosesTheTalkPopupsUnlessTheRowKeepsThem) {
         actions.DestroyAll();
         g_pActionManager = saved;
     }
+}
+
+// Every frame of a heat action puts the running mission's mode word to 1; without a mission the frame runs
+// all the same.
+TEST(HActPlayData, EachFramePutsTheRunningMissionsModeWordTo1) {
+    CActionManager actions;
+    CActionManager* savedActions = g_pActionManager;
+    g_pActionManager = &actions;
+    CMissionManager* savedManager = g_pMissionManager;
+    g_pMissionManager = nullptr;
+    CMission* savedMission = CurrentMissionStandIn;
+    CMission mission;
+    {
+        PlayRig rig({}, zelk_test::TevSpec{}, {}, 0);
+        CurrentMissionStandIn = nullptr;
+        rig.play->Update();
+        CurrentMissionStandIn = &mission;
+        for (int32_t frame = 0; frame < 2; ++frame) {
+            mission.m_mode = 7;
+            rig.play->Update();
+            EXPECT_EQ(mission.m_mode, 1) << frame;
+        }
+    }
+    CurrentMissionStandIn = savedMission;
+    g_pMissionManager = savedManager;
+    actions.DestroyAll();
+    g_pActionManager = savedActions;
 }
 
 }  // namespace hactb_play_data_arms_test
