@@ -1,6 +1,7 @@
 #include "src/hact/hact_timeline.h"
 
 #include "src/effect/effect_play_cmn.h"
+#include "src/effect/effect_play_sound.h"
 #include "src/effect/effect_play_track.h"
 
 #include <cstring>
@@ -199,6 +200,11 @@ void CHActPlayData::RunFighterEffects(HActTimelineSlot& slot, Fighter* fighter) 
     for (uint64_t i = 0; fighter != nullptr && i < slot.list.count; ++i) {
         EffectListEntry& e = slot.list.items[i];
         if (e.player == nullptr || (e.flags & kEffectEntryEnabled) == 0 || !e.player->IsActive(frame)) continue;
+        // A sound effect of the fighter's timeline speaks with the fighter's voice.
+        if (auto* se = dynamic_cast<CEffectPlaySE*>(e.player)) {
+            se->SetOwnerHuman(fighter);
+            continue;
+        }
         if (!IsEffectPlayCmnType(e.player->GetTypeId())) continue;
         auto* cmn = dynamic_cast<CEffectPlayCmn*>(e.player);
         if (cmn == nullptr) continue;

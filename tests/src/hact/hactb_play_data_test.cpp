@@ -13,6 +13,7 @@
 #include "src/action/action_manager.h"
 #include "src/file/file_hact.h"
 #include "src/effect/effect_play_cmn.h"
+#include "src/effect/effect_play_sound.h"
 #include "src/effect/effect_play_track.h"
 #include "src/effect/track_manager.h"
 #include "src/fighter/fighter.h"
@@ -443,7 +444,11 @@ TEST(HActPlayData, AFightersCharacterEffectsTakeItsRecordAndATrackTheWeaponInIts
     slot->list.items[1] = EffectListEntry{plain, 0, kEffectEntryEnabled, 0};
     slot->list.items[2] = EffectListEntry{first, 0, kEffectEntryEnabled, 0};
     slot->list.items[3] = EffectListEntry{second, 0, kEffectEntryEnabled, 0};
-    slot->list.count = 4;
+    // A sound effect (type 3) takes the fighter itself: it speaks with the fighter's voice.
+    auto* sound = new CEffectPlaySE();
+    sound->m_typeId = 3;
+    slot->list.items[4] = EffectListEntry{sound, 0, kEffectEntryEnabled, 0};
+    slot->list.count = 5;
 
     rig.current = 10.0f;
     rig.play->RunTimeline(rig.play->GetTev().GetNode(0));
@@ -458,6 +463,7 @@ TEST(HActPlayData, AFightersCharacterEffectsTakeItsRecordAndATrackTheWeaponInIts
     EXPECT_EQ(r.tail[0], 140u);
     EXPECT_EQ(r.tail[1], 200u);
     EXPECT_EQ(recorder->human, static_cast<Human*>(&fighter));
+    EXPECT_EQ(sound->OwnerHuman(), static_cast<Human*>(&fighter));
 
     const uint8_t* held = first->SourceRecord();
     uint32_t count = 0;
