@@ -54,17 +54,17 @@ void CHActPlayData::RegisterTimeline(const uint8_t* node) {
     HActTimelineSlot& slot = timelines[m_timelineCount];
     const int32_t kind = HActTevView::Kind(owner), sub = HActTevView::SubKind(owner);
     slot.list.owner = this;
-    slot.list.placement = nullptr;
+    slot.list.binder = nullptr;
     if (kind == kHActNodeCamera || kind == kHActNodePath || (kind == kHActNodeActor && sub == kHActSubArms))
-        slot.list.placement = &PlaceByMember<CHActPlayData, &CHActPlayData::BindToNode>;
+        slot.list.binder = &PlaceByMember<CHActPlayData, &CHActPlayData::BindToNode>;
     else if (kind == kHActNodeActor && (sub == kHActSubHuman || sub == kHActSubPlacedHuman))
-        slot.list.placement = &PlaceByMember<CHActPlayData, &CHActPlayData::BindToHuman>;
+        slot.list.binder = &PlaceByMember<CHActPlayData, &CHActPlayData::BindToHuman>;
     else if (kind == kHActNodeActor && sub == kHActSubArmsAttach && m_tev.Parent(owner) != nullptr)
-        slot.list.placement = &PlaceByMember<CHActPlayData, &CHActPlayData::BindToHuman>;
+        slot.list.binder = &PlaceByMember<CHActPlayData, &CHActPlayData::BindToHuman>;
     else if (kind == kHActNodeCustomObj || (kind == kHActNodeActor && sub == kHActSubCustomArms))
-        slot.list.placement = &PlaceByMember<CHActPlayData, &CHActPlayData::BindToModelBone>;
+        slot.list.binder = &PlaceByMember<CHActPlayData, &CHActPlayData::BindToModelBone>;
     slot.list.Clear();
-    slot.list.DetachElements(0);
+    slot.list.Disable(0);
     if (!slot.list.AddElements(block, bytes, 0))
         vqd::debug_print("CHActPlayData: timeline of node %u runs past the file; the rest is dropped\n",
                          HActTevView::NodeId(node));
@@ -229,7 +229,7 @@ void CHActPlayData::RunHumanEffects(HActTimelineSlot& slot, Human* human) {
             if (cmn == nullptr) continue;
             uint8_t held[96];
             hact_timeline::FillHeldObjectRecord(e.player, human->GetHands(), held);
-            cmn->SetSourceRecord(held);
+            cmn->SetHeldObjectData(held);
             cmn->SetHuman(human);
             cmn->SetHumanDraw(human->GetDraw());
         }
