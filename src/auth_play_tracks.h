@@ -41,7 +41,7 @@ const uint8_t* AuthNodeElements(const uint8_t* node, uint32_t* bytes);
 
 template <typename List>
 void AuthAddNodeElements(List& list, const uint8_t* node) {
-    list.DetachElements(0);
+    list.Disable(0);
     uint32_t bytes = 0;
     if (const uint8_t* chain = AuthNodeElements(node, &bytes)) list.AddElements(chain, bytes, 0);
 }
@@ -77,7 +77,7 @@ public:
         ScaleClip* next = nullptr;
     };
 
-    CAuthPlayCamera() { effects.owner = this; effects.placement = &PlaceByMember<CAuthPlayCamera, &CAuthPlayCamera::Place>; }
+    CAuthPlayCamera() { effects.owner = this; effects.binder = &PlaceByMember<CAuthPlayCamera, &CAuthPlayCamera::Place>; }
     ~CAuthPlayCamera() override;
 
     int32_t Setup(const uint8_t* node, CAuthPlayBase* parent) override;
@@ -108,7 +108,7 @@ public:
         PathClip* next = nullptr;
     };
 
-    CAuthPlayPath() { effects.owner = this; effects.placement = &PlaceByMember<CAuthPlayPath, &CAuthPlayPath::Place>; }
+    CAuthPlayPath() { effects.owner = this; effects.binder = &PlaceByMember<CAuthPlayPath, &CAuthPlayPath::Place>; }
     ~CAuthPlayPath() override;
 
     int32_t Setup(const uint8_t* node, CAuthPlayBase* parent) override;
@@ -195,7 +195,7 @@ public:
     static constexpr uint32_t kBindingEntries = 200;
     static constexpr uint32_t kControllerLayers = 5;
 
-    CAuthPlayChara() { effects.owner = this; effects.placement = &PlaceByMember<CAuthPlayChara, &CAuthPlayChara::Place>; }
+    CAuthPlayChara() { effects.owner = this; effects.binder = &PlaceByMember<CAuthPlayChara, &CAuthPlayChara::Place>; }
     ~CAuthPlayChara() override;
 
     int32_t Setup(const uint8_t* node, CAuthPlayBase* parent) override;
@@ -291,7 +291,7 @@ public:
     static constexpr uint32_t kGmdRippleParamWord = 3;
     static constexpr uint32_t kGmdShaderVectorRegister = 225;
 
-    CAuthPlayGmd() { effects.owner = this; effects.placement = &PlaceByMember<CAuthPlayGmd, &CAuthPlayGmd::Place>; }
+    CAuthPlayGmd() { effects.owner = this; effects.binder = &PlaceByMember<CAuthPlayGmd, &CAuthPlayGmd::Place>; }
     ~CAuthPlayGmd() override;
 
     int32_t Setup(const uint8_t* node, CAuthPlayBase* parent) override;

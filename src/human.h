@@ -205,6 +205,13 @@ public:
         m_drawSkip[1] = 1;
         FlagHeldObjectsSkipped(3);
     }
+    // The heat-action hook of a frame the heat action hides the human: the pass-through byte switches its
+    // body collision off, and the objects in its hands stay out of the frame's draws.
+    void OnHActHidden() {
+        hactPassThrough = 1;
+        FlagHeldObjectsSkipped(3);
+    }
+    uint8_t hactPassThrough = 0;
     virtual int32_t CanFadeNearCamera() { return 0; }
     // Visibility of this frame: opacity, fade, level of detail, pass flags and shadow layer (crowd
     // humans pass crowd 1).

@@ -55,7 +55,7 @@ void Refill(Human* human, bool upper, int32_t motionId) {
     if (block == nullptr && human->m_effectLists == nullptr) return;
     HumanEffectList* list = upper ? human->UpperEffects() : human->MotionEffects();
     if (list == nullptr) return;
-    list->DetachElements(0);
+    list->Disable(0);
     if (block == nullptr) return;
     const uint64_t first = list->GetCount();
     list->AddElements(block, size, 0);
@@ -115,7 +115,7 @@ HumanEffectList* Human::MotionEffects() {
         if (m_effectLists == nullptr) return nullptr;
         for (HumanEffectList* list : {&m_effectLists->motion, &m_effectLists->upper}) {
             list->owner = this;
-            list->placement = &PlaceByMember<Human, &Human::LoadEffectAttachMatrix>;
+            list->binder = &PlaceByMember<Human, &Human::LoadEffectAttachMatrix>;
         }
     }
     return &m_effectLists->motion;

@@ -54,10 +54,13 @@ CCameraHAct::~CCameraHAct() {
 
 void CCameraHAct::SetBaseMatrix(const float* matrix) { std::memcpy(m_base, matrix, sizeof m_base); }
 
-void CCameraHAct::EvaluateAt(float frame) {
+void CCameraHAct::EvaluateAt(float seconds) {
     if (m_source == nullptr) return;
+    // The motion's clock counts seconds; the path's keys come at its own rate per second.
+    float rate = 0.0f;
+    std::memcpy(&rate, m_source->entry, sizeof rate);
     vqd::cgs_camera_sample s{};
-    vqd::cgs_camera_motion_evaluate(m_source, &s, frame);
+    vqd::cgs_camera_motion_evaluate(m_source, &s, seconds * rate);
     camera_scripted::Place(m_eye, m_base, s.eye, true);
     camera_scripted::Place(m_target, m_base, s.target, true);
     camera_scripted::Place(m_up, m_base, s.up, false);

@@ -35,15 +35,16 @@ public:
     void OnViewSet(const float* view) override;
     virtual void Reserved() {}
     virtual void SetSource(const vqd::cgs_camera_path* source) { m_source = source; }
-    virtual void SetTime(float frame) { m_time = frame; }
-    // The placement at the frame, without the update's conditions.
-    virtual void EvaluateAt(float frame);
+    // The motion time in seconds.
+    virtual void SetTime(float seconds) { m_time = seconds; }
+    // The placement at a motion time in seconds, without the update's conditions.
+    virtual void EvaluateAt(float seconds);
     // Rows 0-2 the axes, row 3 the translation.
     void SetBaseMatrix(const float* matrix);
 
     const vqd::cgs_camera_path* m_source = nullptr;
     float m_base[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    float m_time = 0.0f;
+    float m_time = 0.0f;  // seconds
     const void* m_record = nullptr;
 };
 

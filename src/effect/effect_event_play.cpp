@@ -114,14 +114,14 @@ void CActEffectEventPlay::BuildLists(int32_t n) {
         s.smallList = new (std::nothrow) EffectEventSmallList();
         if (s.smallList != nullptr) {
             s.smallList->owner = &s;
-            s.smallList->placement = &PlaceByMember<EffectEventSlot, &EffectEventSlot::PlaceElement>;
+            s.smallList->binder = &PlaceByMember<EffectEventSlot, &EffectEventSlot::PlaceElement>;
             s.smallList->AddElements(static_cast<const uint8_t*>(data), bytes, 0);
         }
     } else {
         s.largeList = new (std::nothrow) EffectEventLargeList();
         if (s.largeList != nullptr) {
             s.largeList->owner = &s;
-            s.largeList->placement = &PlaceByMember<EffectEventSlot, &EffectEventSlot::PlaceElement>;
+            s.largeList->binder = &PlaceByMember<EffectEventSlot, &EffectEventSlot::PlaceElement>;
             s.largeList->AddElements(static_cast<const uint8_t*>(data), bytes, 0);
         }
     }

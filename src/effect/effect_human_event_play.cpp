@@ -48,9 +48,9 @@ void CEffectHumanEventPlay::Setup(Human* human, int32_t id) {
     if (effects == nullptr || human == nullptr) return;
     eventId = id;
     effects->owner = human;
-    effects->placement = &PlaceByMember<Human, &Human::LoadEffectAttachMatrix>;
+    effects->binder = &PlaceByMember<Human, &Human::LoadEffectAttachMatrix>;
     if (const CFileMep* file = EventFile(Manager(), id)) {
-        effects->DetachElements(0);
+        effects->Disable(0);
         effects->AddElements(static_cast<const uint8_t*>(file->GetFileDataPointer()), uint32_t(file->GetDataSize()), 0);
     }
     time = 0.0f;
@@ -70,7 +70,7 @@ void CEffectHumanEventPlay::Update(Human* human, float factor) {
 }
 
 void CEffectHumanEventPlay::DetachAll() {
-    if (effects != nullptr) effects->DetachElements(0);
+    if (effects != nullptr) effects->Disable(0);
 }
 
 void CEffectHumanEventPlay::ReleaseList() {

@@ -57,7 +57,7 @@ public:
     void Stop() override;
     const float* GetTimes() override { return &m_data.start; }
 
-    virtual void SetSourceRecord(const void* /*record96*/) {}
+    virtual void SetHeldObjectData(const void* /*record96*/) {}
     virtual void SetAttachParams(const EffectAttachParams* /*params*/) {}
     virtual void SetHumanDraw(CHumanDraw* /*draw*/) {}
     virtual void SetHuman(Human* /*human*/) {}

@@ -92,7 +92,7 @@ int32_t CEffectPlayEventPlay::Update(float time, const void* model, const float*
         m_list = new (std::nothrow) NestedList();
         if (m_list == nullptr) return 0;
         m_list->owner = this;
-        m_list->placement = &PlaceByMember<CEffectPlayEventPlay, &CEffectPlayEventPlay::Bind>;
+        m_list->binder = &PlaceByMember<CEffectPlayEventPlay, &CEffectPlayEventPlay::Bind>;
     }
     // The nested records are read once; their players keep copies of what they need.
     if (m_data.extra != nullptr) {

@@ -32,6 +32,7 @@ public:
     uint32_t Flags() const { return m_flags; }
     uint32_t Handle() const { return m_handle; }
     void SetOwnerHuman(Human* human) { m_ownerHuman = human; }
+    Human* OwnerHuman() const { return m_ownerHuman; }
 
 private:
     void MakeEmitter(void* emitter) const;

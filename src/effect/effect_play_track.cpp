@@ -75,7 +75,7 @@ CEffectPlayTrack::CEffectPlayTrack() { MakeDefaultEffectAttachParams(&m_attach);
 
 CEffectPlayTrack::~CEffectPlayTrack() { CEffectPlayTrack::Stop(); }
 
-void CEffectPlayTrack::SetSourceRecord(const void* record96) {
+void CEffectPlayTrack::SetHeldObjectData(const void* record96) {
     if (record96 != nullptr) std::memcpy(m_source, record96, sizeof m_source);
 }
 
@@ -227,7 +227,7 @@ void BindTrackToSwingingHand(CEffectPlayBase* player, const HumanArmsSlots* hand
     std::memcpy(source, track->SourceRecord(), sizeof source);
     static_assert(kTrackSourceNameOffset + sizeof weapon->params.key <= kTrackSourceBytes);
     std::memcpy(source + kTrackSourceNameOffset, weapon->params.key, sizeof weapon->params.key);
-    track->SetSourceRecord(source);
+    track->SetHeldObjectData(source);
 }
 
 void RegisterEffectPlayTrack() { SetEffectPlayCreator(kEffectPlayTrack, CreateEffectPlayOf<CEffectPlayTrack>); }

@@ -24,7 +24,7 @@ public:
                    CEffectPlayParentBase* parent, int32_t flag) override;
     void Stop() override;
     // Four points (x, y, z, w), the point count after them, a 16-byte track-data name at byte 80.
-    void SetSourceRecord(const void* record96) override;
+    void SetHeldObjectData(const void* record96) override;
     void SetAttachParams(const EffectAttachParams* params) override;
 
     // The source record as last given (points, count, track-data name).

@@ -1448,10 +1448,7 @@ public:
     // cancellation and the played notification (table entry index). The refresh raises the pass-through byte
     // (the fighter's body collision is off for the frame) and keeps the held objects out of this frame's
     // draws. What the notification does is not described: it is counted.
-    void OnHActRefresh() {
-        hactPassThrough = 1;
-        FlagHeldObjectsSkipped(3);
-    }
+    void OnHActRefresh() { OnHActHidden(); }
     void OnHActNotify() { ++hactNotifies; }
     // Run when a heat action has moved the fighter onto the spot of its placed-human node, and when a heat
     // action of table kind 7 ends with the fighter among its actors. What either hook does beyond that is not
@@ -1469,7 +1466,6 @@ public:
         if (on == 0) controlFlags &= ~kControlHActReactHeld;
         SetHActReaction(on);
     }
-    uint8_t hactPassThrough = 0;
     void CancelHActStart() {
         ++hactCancels;
         if (requestedState == kStateHeatAction) requestedState = kFighterStateNone;

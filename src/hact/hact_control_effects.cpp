@@ -16,6 +16,7 @@
 #include "src/hact/hact_template_effects.h"
 #include "src/hact/hact_template_effects_defs.h"
 #include "src/hud/press_notice.h"
+#include "src/human_render.h"
 #include "src/mission/scenario_state.h"
 #include "src/string_tbl/str_tbl_text.h"
 #include "src/util/pad_vibration.h"
@@ -119,7 +120,7 @@ public:
         std::memcpy(&mode, m_record + 20, 2);
         // The draw-mode requests are a 16-bit mask: a mode above 15 has no bit and is ignored.
         if (mode > kHActDrawModeLimit) return;
-        if (mode == 3 || mode == 9) g_hactHumanDrawState |= kHActHumanDrawStateBit;
+        if (mode == 3 || mode == 9) HumanRenderFlags |= kHActHumanDrawStateBit;
         m_owner->RequestDrawMode(mode);
     }
     HActDrawObjectBase* m_owner;

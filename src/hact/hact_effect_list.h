@@ -1,6 +1,6 @@
 // Fixed-capacity effect lists: the entries of a timeline block (timed flashes, particles, sounds, character
 // effects), each an effect player with its attachment. The list updates the players whose time window holds
-// the frame, after the owner's placement put the right matrix on the thread's matrix stack. Entries live inside
+// the frame, after the owner's binder put the right matrix on the thread's matrix stack. Entries live inside
 // the list; removal moves later entries down so that dispatch order stays the block order.
 #pragma once
 
@@ -96,7 +96,7 @@ public:
 
     // Clears the attached bit of the entries (not of unready ones with keepUnready) and removes those whose
     // element has finished; a detached element then runs to its own end.
-    void DetachElements(int32_t keepUnready) {
+    void Disable(int32_t keepUnready) {
         for (uint64_t i = 0; i < count; ++i) {
             EffectListEntry& e = items[i];
             if (!(keepUnready != 0 && (e.flags & kEffectEntryNotReady) != 0)) e.flags &= ~kEffectEntryEnabled;
@@ -149,18 +149,18 @@ private:
 template <typename T, uint32_t N>
 class TVEffectList : public TVEffectListBase<N> {
 public:
-    // Leaves the element's parent matrix on the top of the thread's matrix stack before it plays.
-    using Placement = void (*)(T* owner, EffectListEntry& entry, float time, const void* model);
+    // The binder leaves the element's parent matrix on the top of the thread's matrix stack before it plays.
+    using Binder = void (*)(T* owner, EffectListEntry& entry, float time, const void* model);
     int32_t PlayEntry(EffectListEntry& entry, float time, const void* model, const float* motion, int32_t bones,
                       CEffectPlayParentBase* parent, int32_t mode) override {
-        if (owner != nullptr && placement != nullptr) placement(owner, entry, time, model);
+        if (owner != nullptr && binder != nullptr) binder(owner, entry, time, model);
         return TVEffectListBase<N>::PlayEntry(entry, time, model, motion, bones, parent, mode);
     }
     T* owner = nullptr;
-    Placement placement = nullptr;
+    Binder binder = nullptr;
 };
 
-// A placement function that hands the entry to an owner's member.
+// A binder that hands the entry to an owner's member.
 template <typename T, void (T::*Place)(EffectListEntry&)>
 void PlaceByMember(T* owner, EffectListEntry& entry, float /*time*/, const void* /*model*/) {
     (owner->*Place)(entry);

@@ -16,8 +16,7 @@
 #include "src/file/file_base.h"
 #include "src/hact/hact_effect.h"
 #include "src/hact/hact_play_data.h"
-
-uint32_t g_hactHumanDrawState = 0;
+#include "src/human_render.h"
 
 vqd::cmm_matrix_stack* HActThreadMatrixStack() { return vqd::cgs_thread_matrix_stack(); }
 
@@ -398,7 +397,7 @@ void HActDrawObjectBase::RequestDrawMode(int32_t kind) {
     // Kinds are 0..15; anything else would shift past the mask.
     if (kind < 0 || kind > 15) return;
     m_drawModeRequests = static_cast<uint16_t>(m_drawModeRequests | (1u << kind));
-    if (kind == 3 || kind == 9) g_hactHumanDrawState |= kHActHumanDrawStateBit;
+    if (kind == 3 || kind == 9) HumanRenderFlags |= kHActHumanDrawStateBit;
 }
 
 // ---- Helpers ----

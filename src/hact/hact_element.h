@@ -45,9 +45,9 @@ constexpr int32_t kHActPhaseSpeed = 2;
 constexpr int32_t kHActPhaseEffect = 3;
 constexpr int32_t kHActPhaseCount = 4;
 
-// The process-wide human draw-state word; draw-mode kinds 3 and 9 raise kHActHumanDrawStateBit in it.
+// Draw-mode kinds 3 and 9 raise this bit of the human renderer's process-wide draw-state word
+// (HumanRenderFlags), which switches human shadows off unless a draw asks for them.
 constexpr uint32_t kHActHumanDrawStateBit = 0x10000000u;
-extern uint32_t g_hactHumanDrawState;
 
 // Reads of an element record (336 bytes, native after loading). The record pointer must be a whole record.
 int32_t HActRecordType(const uint8_t* record);

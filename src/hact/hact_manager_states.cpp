@@ -300,14 +300,15 @@ void CActionHActManager::UpdateSetupState() {
         m_nextState = eHActPlay;
         return;
     }
-    const bool ready = m_playData->IsReady() && IsSheetListReady() != 0;
+    const bool ready = m_playData->IsReady();
     RefreshFighters();
     const bool announced = m_playData->GetTev().HeaderWord(kTevWordPreloadList) != 0;
     bool loaded = false;
     if (m_streamPreloadStarted != 0) {
         loaded = m_streamSwitched != 0 && announced ? GetStreamPreloadPlayers().Bgm().IsFilled() : true;
-    } else if (!hact_manager_states::StreamsSwitching()) {
-        // The sound system gets at least one frame before the heat action starts.
+    } else if (!hact_manager_states::StreamsSwitching() && IsSheetListReady() != 0) {
+        // The preload waits for the stream system to settle and for the sound system's sheets; the sound
+        // system gets at least one frame before the heat action starts.
         if (m_streamSwitched != 0 && announced) GetStreamPreloadPlayers().Start();
         m_streamPreloadStarted = 1;
     }

@@ -26,6 +26,8 @@
 #include "src/reactive_object/arms_slots.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/light_manager/light_manager.h"
+#include "src/mission/mission.h"
+#include "src/mission/mission_flags.h"
 #include "src/stage/stage_action.h"
 #include "src/stage_parts/stage_parts_factory.h"
 #include "src/stage_parts/stage_parts_hact_switch.h"
@@ -538,8 +540,7 @@ void CHActPlayData::Start() {
 }
 
 void CHActPlayData::Update() {
-    // The running mission's mode word would be set to 1 here; the missions keep no such word and nothing
-    // reads it, so it is left out.
+    if (CMission* mission = GetCurrentMission()) mission->m_mode = 1;
     HoldBystanders();
     HoldFightersByRow();
     KeepAreaObjectsHidden();

@@ -7,6 +7,7 @@
 #include "engine/model/matrix_stack.h"
 #include "engine/model/motion_thread.h"
 #include "src/action/act_arms_dispose.h"
+#include "src/action/listed_entity_managers.h"
 #include "src/file/file_base.h"
 #include "src/fighter/fighter.h"
 #include "src/hact/hact_set_arms.h"
@@ -84,17 +85,16 @@ CHActHumanSet::CHActHumanSet() : HActDrawObjectBase(4, hact_set_human::kKinds) {
 CHActHumanSet::~CHActHumanSet() { Release(); }
 
 void CHActHumanSet::Release() {
-    int32_t isFighter = 0;
-    Human* actor = GetActor(&isFighter);
-    if (m_givenWeapon != 0 && actor != nullptr) DropGivenWeapons();
-    m_givenWeapon = 0;
-    // The fighter gets its own motion back; the heat-action motion and a spawned human go with the set.
+    Human* actor = GetActor(nullptr);
+    // The fighter gets its own motion back, posed at once with its grips put back, before anything it holds
+    // is let go: a given weapon leaves from the hand where the fighter's own pose puts it.
     if (m_motion != nullptr && actor != nullptr) DetachHActMotion();
-    if (actor != nullptr) {
-        CHumanDraw* draw = actor->GetDraw();
+    if (CHumanDraw* draw = actor != nullptr ? actor->GetDraw() : nullptr) {
         if (m_restoreFlag != 0) HActRestoreDrawFlag(draw);
         draw->m_flags &= hact_set_human::kDrawFlagsKept;
     }
+    if (m_givenWeapon != 0 && actor != nullptr) DropGivenWeapons();
+    m_givenWeapon = 0;
     delete m_motion;
     m_motion = nullptr;
     if (m_spawned != nullptr) {
@@ -104,6 +104,7 @@ void CHActHumanSet::Release() {
         if (g_pEntityManager != nullptr) g_pEntityManager->RemoveActive(m_spawned);
         delete m_spawned;
         m_spawned = nullptr;
+        ++g_EntityChangeCounter;
     }
 }
 
@@ -242,6 +243,7 @@ void CHActHumanSet::Setup() {
             if (pushed) vqd::heap_pop_category();
             slot->spawnedHuman = m_spawned;
             actor = m_spawned;
+            ++g_EntityChangeCounter;
         }
     }
 
@@ -316,11 +318,7 @@ void CHActHumanSet::AskFirstEffect() {
 }
 
 void CHActHumanSet::RunActorHook() {
-    int32_t isFighter = 0;
-    Human* actor = GetActor(&isFighter);
-    if (actor == nullptr) return;
-    if (isFighter != 0) static_cast<Fighter*>(actor)->OnHActRefresh();
-    else actor->FlagHeldObjectsSkipped(3);
+    if (Human* actor = GetActor(nullptr)) actor->OnHActHidden();
 }
 
 const human_draw::CHumanMeshContainer* CHActHumanSet::FirstDrawAttachment(const CHumanDraw* draw) {

@@ -59,8 +59,9 @@ public:
     void DropGivenWeapons();
     // The hand-IK question of the first effect element (step 2 of Update on its own).
     void AskFirstEffect();
-    // The actor's heat-action hook: no body collision for the frame and the objects in its hands out of
-    // the frame's draws (a fighter also keeps its pass-through byte). Nothing without an actor.
+    // The actor's heat-action hook: its pass-through byte raised (no body collision for the frame) and the
+    // objects in its hands out of the frame's draws, for a fighter and a spawned human alike. Nothing without
+    // an actor.
     void RunActorHook();
     // The draw's pattern node becomes the model's "pattern_n" node when it has one.
     static void BindPatternNode(CHumanDraw* draw);

@@ -1,6 +1,7 @@
 #include "src/hact/hact_timeline.h"
 
 #include "src/effect/effect_play_cmn.h"
+#include "src/effect/effect_play_sound.h"
 #include "src/effect/effect_play_track.h"
 
 #include <cstring>
@@ -53,17 +54,17 @@ void CHActPlayData::RegisterTimeline(const uint8_t* node) {
     HActTimelineSlot& slot = timelines[m_timelineCount];
     const int32_t kind = HActTevView::Kind(owner), sub = HActTevView::SubKind(owner);
     slot.list.owner = this;
-    slot.list.placement = nullptr;
+    slot.list.binder = nullptr;
     if (kind == kHActNodeCamera || kind == kHActNodePath || (kind == kHActNodeActor && sub == kHActSubArms))
-        slot.list.placement = &PlaceByMember<CHActPlayData, &CHActPlayData::BindToNode>;
+        slot.list.binder = &PlaceByMember<CHActPlayData, &CHActPlayData::BindToNode>;
     else if (kind == kHActNodeActor && (sub == kHActSubHuman || sub == kHActSubPlacedHuman))
-        slot.list.placement = &PlaceByMember<CHActPlayData, &CHActPlayData::BindToHuman>;
+        slot.list.binder = &PlaceByMember<CHActPlayData, &CHActPlayData::BindToHuman>;
     else if (kind == kHActNodeActor && sub == kHActSubArmsAttach && m_tev.Parent(owner) != nullptr)
-        slot.list.placement = &PlaceByMember<CHActPlayData, &CHActPlayData::BindToHuman>;
+        slot.list.binder = &PlaceByMember<CHActPlayData, &CHActPlayData::BindToHuman>;
     else if (kind == kHActNodeCustomObj || (kind == kHActNodeActor && sub == kHActSubCustomArms))
-        slot.list.placement = &PlaceByMember<CHActPlayData, &CHActPlayData::BindToModelBone>;
+        slot.list.binder = &PlaceByMember<CHActPlayData, &CHActPlayData::BindToModelBone>;
     slot.list.Clear();
-    slot.list.DetachElements(0);
+    slot.list.Disable(0);
     if (!slot.list.AddElements(block, bytes, 0))
         vqd::debug_print("CHActPlayData: timeline of node %u runs past the file; the rest is dropped\n",
                          HActTevView::NodeId(node));
@@ -199,6 +200,11 @@ void CHActPlayData::RunFighterEffects(HActTimelineSlot& slot, Fighter* fighter) 
     for (uint64_t i = 0; fighter != nullptr && i < slot.list.count; ++i) {
         EffectListEntry& e = slot.list.items[i];
         if (e.player == nullptr || (e.flags & kEffectEntryEnabled) == 0 || !e.player->IsActive(frame)) continue;
+        // A sound effect of the fighter's timeline speaks with the fighter's voice.
+        if (auto* se = dynamic_cast<CEffectPlaySE*>(e.player)) {
+            se->SetOwnerHuman(fighter);
+            continue;
+        }
         if (!IsEffectPlayCmnType(e.player->GetTypeId())) continue;
         auto* cmn = dynamic_cast<CEffectPlayCmn*>(e.player);
         if (cmn == nullptr) continue;
@@ -223,7 +229,7 @@ void CHActPlayData::RunHumanEffects(HActTimelineSlot& slot, Human* human) {
             if (cmn == nullptr) continue;
             uint8_t held[96];
             hact_timeline::FillHeldObjectRecord(e.player, human->GetHands(), held);
-            cmn->SetSourceRecord(held);
+            cmn->SetHeldObjectData(held);
             cmn->SetHuman(human);
             cmn->SetHumanDraw(human->GetDraw());
         }

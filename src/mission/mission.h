@@ -85,6 +85,8 @@ public:
     int32_t& m_number = m_desc.type;
     // The last value handed to the mission's parameters while no manager runs (tools and tests).
     int32_t m_param = 0;
+    // The mode word: a heat action sets it to 1 on every frame it plays.
+    int32_t m_mode = 0;
     // Whether the mission holds the world still (set by the kinds that do).
     bool m_halted = false;
     bool IsHalted() const { return m_halted; }

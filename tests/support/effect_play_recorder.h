@@ -37,7 +37,7 @@ public:
         ++stops;
         CEffectPlayCmn::Stop();
     }
-    void SetSourceRecord(const void* record) override {
+    void SetHeldObjectData(const void* record) override {
         ++sourceRecords;
         if (record != nullptr) std::memcpy(source, record, sizeof source);
     }

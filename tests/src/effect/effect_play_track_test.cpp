@@ -62,7 +62,7 @@ protected:
         Made(const std::vector<uint32_t>& kind, float start, float end, const SourceRecord& source)
             : bytes(write_effect_elements({effect_cmn_element(1000, start, end, kind)})),
               track(dynamic_cast<CEffectPlayTrack*>(CreateEffectPlay(bytes.data()))) {
-            if (track != nullptr) track->SetSourceRecord(&source);
+            if (track != nullptr) track->SetHeldObjectData(&source);
         }
         ~Made() { DestroyEffectPlay(track); }
         // One owner frame: the window test, then the update while it holds.
@@ -74,7 +74,7 @@ protected:
     };
     static void Move(SourceRecord& source, const Made& m, float y) {
         source.points[0][1] = y;
-        m.track->SetSourceRecord(&source);
+        m.track->SetHeldObjectData(&source);
     }
     CActionManager actions;
     CActionManager* saved = nullptr;

@@ -40,6 +40,10 @@ protected:
         spec.paths.push_back(path);
         const std::vector<uint8_t> clip = zelk_test::cmt_build(spec);
         dir_.write("data/hact/hact_all/0077/cam.cmt", std::string(clip.begin(), clip.end()));
+        // The same two keys at two keys per second: key 1 is reached half a second (15 frames) in.
+        spec.paths[0].rate = 2.0f;
+        const std::vector<uint8_t> slow = zelk_test::cmt_build(spec);
+        dir_.write("data/hact/hact_all/0077/slow.cmt", std::string(slow.begin(), slow.end()));
     }
     void TearDown() override {
         delete play;
@@ -144,6 +148,42 @@ TEST_F(CameraClipLoad, TheCutTestSamplesTheHeatActionCameraAtATimelineTimeAndPut
     ASSERT_TRUE(HActSampleCurrentCamera(play, 59.0f, later, target, &fov));
     EXPECT_GT(later[0], 1.0f);
     EXPECT_FLOAT_EQ(camera->m_eye[0], 9.0f);  // put back
+    g_pHeatActionCamera = savedHAct;
+    actions->DestroyAll();
+    delete actions;
+    g_pActionManager = savedActions;
+}
+
+// The camera motion's clock counts seconds; the path's key rate turns them into key time, so at two keys per
+// second frame 6 (0.2 s) stands 0.4 of the way from key 0 (eye x 1) to key 1 (eye x 5). Both the camera's own
+// evaluation of the time the element hands it and the cut test's sampling at a timeline frame see it.
+TEST_F(CameraClipLoad, TheCameraMotionStandsWhereThePathsKeyRateGivesTheMotionTime) {
+    CHActCameraMotionSet* motion = const_cast<CHActCameraMotionSet*>(Load("slow.cmt", 0));
+    ASSERT_NE(motion, nullptr);
+    ASSERT_NE(motion->GetClipEntry(), nullptr);
+    play->cameraIndex = 0;
+    auto* actions = new CActionManager();
+    CActionManager* savedActions = g_pActionManager;
+    g_pActionManager = actions;
+    auto* cameras = new CActionCameraManager(kCameraManagerActionId, 0, 0, kActionNoParent);
+    auto* camera = new CCameraHAct();
+    cameras->SetCurrentCamera(int32_t(cameras->AddCamera(camera)), 0);
+    CCameraHAct* savedHAct = g_pHeatActionCamera;
+    g_pHeatActionCamera = camera;
+    struct Case {
+        float frame;
+        float eyeX;
+    };
+    const Case cases[] = {{0.0f, 1.0f}, {6.0f, 2.6f}, {7.5f, 3.0f}, {15.0f, 5.0f}, {40.0f, 5.0f}};
+    for (const Case& c : cases) {
+        current = c.frame;
+        motion->Update();
+        camera->EvaluateAt(camera->m_time);
+        EXPECT_NEAR(camera->m_eye[0], c.eyeX, 1e-4f) << "frame " << c.frame;
+        float eye[3], target[3], fov = 0.0f;
+        ASSERT_TRUE(HActSampleCurrentCamera(play, c.frame, eye, target, &fov));
+        EXPECT_NEAR(eye[0], c.eyeX, 1e-4f) << "sampled at frame " << c.frame;
+    }
     g_pHeatActionCamera = savedHAct;
     actions->DestroyAll();
     delete actions;

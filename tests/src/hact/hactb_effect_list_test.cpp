@@ -95,7 +95,7 @@ TEST_F(HActEffectList, DispatchesInsideTheWindowAndBindsFirst) {
     Owner owner;
     List list;
     list.owner = &owner;
-    list.placement = &PlaceByMember<Owner, &Owner::Bind>;
+    list.binder = &PlaceByMember<Owner, &Owner::Bind>;
     list.AddElements(b.data(), uint32_t(b.size()), 0);
     EXPECT_EQ(list.Update(2.0f, nullptr, nullptr, 1, 0, 1), 1);
     EXPECT_EQ(Rec0(list.items[0].player)->updates, 0);
@@ -120,7 +120,7 @@ TEST_F(HActEffectList, DisabledEntriesFadeOutThenLeaveKeepingOrder) {
     list.AddElements(b.data(), uint32_t(b.size()), 0);
     list.Update(4.0f, nullptr, nullptr, 1, 0, 1);  // all three running
     Rec0(list.items[1].player)->finished = true;        // the middle one reports finished at once
-    list.DetachElements(0);
+    list.Disable(0);
     ASSERT_EQ(list.count, 2u);
     EXPECT_EQ(list.items[0].player->GetTypeId(), 1);
     EXPECT_EQ(list.items[1].player->GetTypeId(), 3);

@@ -11,6 +11,7 @@
 #include "src/hact/hact_effect.h"
 #include "src/hact/hact_element.h"
 #include "src/hact/hact_play_data.h"
+#include "src/human_render.h"
 #include "tests/support/hact_tev_writer.h"
 
 namespace {
@@ -239,13 +240,13 @@ constexpr DrawModeCase kDrawModes[] = {{0, 0x1, false}, {3, 0x8, true}, {9, 0x20
 
 TEST(HActElementFramework, DrawModeRequests) {
     for (const DrawModeCase& c : kDrawModes) {
-        g_hactHumanDrawState = 0;
+        HumanRenderFlags = 0;
         HActDrawObjectBase set;
         set.RequestDrawMode(c.kind);
         EXPECT_EQ(set.m_drawModeRequests, c.mask) << c.kind;
-        EXPECT_EQ((g_hactHumanDrawState & kHActHumanDrawStateBit) != 0, c.global) << c.kind;
+        EXPECT_EQ((HumanRenderFlags & kHActHumanDrawStateBit) != 0, c.global) << c.kind;
     }
-    g_hactHumanDrawState = 0;
+    HumanRenderFlags = 0;
 }
 
 TEST(HActElementFramework, MotionTimeAndPath) {

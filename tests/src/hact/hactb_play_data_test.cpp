@@ -13,6 +13,7 @@
 #include "src/action/action_manager.h"
 #include "src/file/file_hact.h"
 #include "src/effect/effect_play_cmn.h"
+#include "src/effect/effect_play_sound.h"
 #include "src/effect/effect_play_track.h"
 #include "src/effect/track_manager.h"
 #include "src/fighter/fighter.h"
@@ -29,6 +30,8 @@
 #include "src/hact/hact_set_custom.h"
 #include "src/hact/hact_set_register.h"
 #include "src/hact/hact_table.h"
+#include "src/mission/mission.h"
+#include "src/mission/mission_flags.h"
 #include "src/msg/ccc.h"
 #include "src/msg/msg_popup.h"
 #include "tests/support/hact_csv_writer.h"
@@ -441,7 +444,11 @@ TEST(HActPlayData, AFightersCharacterEffectsTakeItsRecordAndATrackTheWeaponInIts
     slot->list.items[1] = EffectListEntry{plain, 0, kEffectEntryEnabled, 0};
     slot->list.items[2] = EffectListEntry{first, 0, kEffectEntryEnabled, 0};
     slot->list.items[3] = EffectListEntry{second, 0, kEffectEntryEnabled, 0};
-    slot->list.count = 4;
+    // A sound effect (type 3) takes the fighter itself: it speaks with the fighter's voice.
+    auto* sound = new CEffectPlaySE();
+    sound->m_typeId = 3;
+    slot->list.items[4] = EffectListEntry{sound, 0, kEffectEntryEnabled, 0};
+    slot->list.count = 5;
 
     rig.current = 10.0f;
     rig.play->RunTimeline(rig.play->GetTev().GetNode(0));
@@ -456,6 +463,7 @@ TEST(HActPlayData, AFightersCharacterEffectsTakeItsRecordAndATrackTheWeaponInIts
     EXPECT_EQ(r.tail[0], 140u);
     EXPECT_EQ(r.tail[1], 200u);
     EXPECT_EQ(recorder->human, static_cast<Human*>(&fighter));
+    EXPECT_EQ(sound->OwnerHuman(), static_cast<Human*>(&fighter));
 
     const uint8_t* held = first->SourceRecord();
     uint32_t count = 0;
@@ -743,6 +751,33 @@ TEST(HActPlayData, EachFrameClosesTheTalkPopupsUnlessTheRowKeepsThem) {
         actions.DestroyAll();
         g_pActionManager = saved;
     }
+}
+
+// Every frame of a heat action puts the running mission's mode word to 1; without a mission the frame runs
+// all the same.
+TEST(HActPlayData, EachFramePutsTheRunningMissionsModeWordTo1) {
+    CActionManager actions;
+    CActionManager* savedActions = g_pActionManager;
+    g_pActionManager = &actions;
+    CMissionManager* savedManager = g_pMissionManager;
+    g_pMissionManager = nullptr;
+    CMission* savedMission = CurrentMissionStandIn;
+    CMission mission;
+    {
+        PlayRig rig({}, zelk_test::TevSpec{}, {}, 0);
+        CurrentMissionStandIn = nullptr;
+        rig.play->Update();
+        CurrentMissionStandIn = &mission;
+        for (int32_t frame = 0; frame < 2; ++frame) {
+            mission.m_mode = 7;
+            rig.play->Update();
+            EXPECT_EQ(mission.m_mode, 1) << frame;
+        }
+    }
+    CurrentMissionStandIn = savedMission;
+    g_pMissionManager = savedManager;
+    actions.DestroyAll();
+    g_pActionManager = savedActions;
 }
 
 }  // namespace hactb_play_data_arms_test

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
@@ -265,6 +267,52 @@ TEST_F(HActcHumanSet, GivenWeaponsAreDroppedWhenTheSetGoes) {
     EXPECT_EQ(f->m_arms.GetHeldMask(), 0u);
     EXPECT_EQ(left.releases, 1);
     EXPECT_EQ(right.releases, 1);
+}
+
+// At the end the fighter first gets its own motion back (posed, grips put back) and only then lets go of the
+// weapons the heat action gave it, hand 1 before hand 0: each change of its hands sees its own motion.
+TEST_F(HActcHumanSet, GivenWeaponsLeaveTheHandsOnlyOnceTheFighterHasItsOwnMotionBack) {
+    Fighter* f = PlaceFighter();
+    Motion::HumanMotion* own = Motion::CreateMotion<Motion::HumanMotion>(nullptr, -1);
+    f->m_motion = own;
+    reactive_object left, right;
+    left.weapon.kind = 5;
+    right.weapon.kind = 5;
+    ASSERT_TRUE(f->m_arms.Take(&left, &left.weapon, 1, 0, f->GetSlot(), 0));
+    ASSERT_TRUE(f->m_arms.Take(&right, &right.weapon, 2, 1, f->GetSlot(), 0));
+    struct Probe {
+        Fighter* fighter;
+        Motion::HumanMotion* own;
+        std::vector<std::pair<bool, uint32_t>> changes;  // (own motion playing, hands still holding)
+    } probe{f, own, {}};
+    f->m_arms.SetCallbacks(nullptr, [](void* user) {
+        auto* p = static_cast<Probe*>(user);
+        p->changes.emplace_back(p->fighter->m_motion == p->own, p->fighter->m_arms.GetHeldMask());
+    }, &probe);
+    const auto image = hactc_fixture::MakeNode(5, kHActNodeActor, kHActSubHuman,
+                                               {hactc_human_test::Range(kHActElemObjectMotion, 0, 20)});
+    hactc_fixture::ClockedPlayData clock(image);
+    HActActorSlot slot;
+    slot.fighterSlot = f->GetSlot();
+    {
+        CHActHumanSet set;
+        set.SetActorSlot(&slot);
+        set.Attach(clock.playData.get(), image.node());
+        ASSERT_NE(set.m_motion, nullptr);
+        ASSERT_EQ(f->m_motion, set.m_motion);
+        set.Update();
+        probe.changes.clear();
+        set.m_givenWeapon = 1;
+    }
+    ASSERT_EQ(probe.changes.size(), 2u);
+    EXPECT_TRUE(probe.changes[0].first);
+    EXPECT_EQ(probe.changes[0].second, 1u);  // hand 1 went first
+    EXPECT_TRUE(probe.changes[1].first);
+    EXPECT_EQ(probe.changes[1].second, 0u);
+    EXPECT_EQ(f->m_motion, own);
+    f->m_arms.SetCallbacks(nullptr, nullptr, nullptr);
+    f->m_motion = nullptr;
+    delete own;
 }
 
 TEST_F(HActcHumanSet, TheActorsDrawFlagsAreTrimmedWhenTheSetGoesAndTheSeparateHeadWaitsOnTheNode) {

@@ -15,6 +15,7 @@
 #include "src/hact/hact_template_effects.h"
 #include "src/hact/hact_template_effects_defs.h"
 #include "src/hud/press_notice.h"
+#include "src/human_render.h"
 #include "src/mission/scenario_state.h"
 #include "src/save_data/save_data.h"
 #include "src/wanderer/random15.h"
@@ -523,7 +524,7 @@ TEST_F(HactdEffects, ForcedShadowIgnoresDrawModesAboveFifteen) {
     const Case cases[] = {{3, true, 0x8}, {9, true, 0x200}, {4, false, 0x10}, {15, false, 0x8000}, {16, false, 0},
                           {0xFFFF, false, 0}};
     for (const Case& c : cases) {
-        g_hactHumanDrawState = 0;
+        HumanRenderFlags = 0;
         HActDrawObjectBase owner;
         std::vector<uint8_t> record(kHActElementRecordBytes, 0);
         const int32_t sub = kHActEffectForceShadow;
@@ -533,11 +534,11 @@ TEST_F(HactdEffects, ForcedShadowIgnoresDrawModesAboveFifteen) {
         HActElementBase* e = CreateTevEffect(&owner, m_play, m_node, record.data());
         ASSERT_NE(e, nullptr);
         e->Update();
-        EXPECT_EQ((g_hactHumanDrawState & kHActHumanDrawStateBit) != 0, c.raises) << c.mode;
+        EXPECT_EQ((HumanRenderFlags & kHActHumanDrawStateBit) != 0, c.raises) << c.mode;
         EXPECT_EQ(owner.m_drawModeRequests, c.requests) << c.mode;
         delete e;
     }
-    g_hactHumanDrawState = 0;
+    HumanRenderFlags = 0;
 }
 
 TEST_F(HactdEffects, DrawOffHidesItsOwnerDuringTheRange) {

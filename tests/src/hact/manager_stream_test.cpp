@@ -8,6 +8,7 @@
 #include "src/action/action_manager.h"
 #include "src/action/action_sound_bgm_manager.h"
 #include "src/action/action_soundsys_manager.h"
+#include "src/action/sound_helpers.h"
 #include "src/file/file_hact_archive.h"
 #include "src/hact/hact_manager.h"
 #include "src/hact/hact_play_data.h"
@@ -43,6 +44,16 @@ protected:
     }
     // Runs one heat action of a row of the kind with the flags to the end of its set-up.
     void ThroughSetup(uint32_t flags, int32_t kind = 2) {
+        IntoSetup(flags, kind);
+        // The set-up waits for a stream switch to finish.
+        for (int i = 0; i < 30 && manager->m_nextState == eHActSetup; ++i) {
+            StreamFrames(1);
+            manager->UpdateSetupState();
+        }
+        ASSERT_EQ(manager->m_nextState, eHActPlay);
+    }
+    // Loads one heat action of a row of the kind with the flags and enters its set-up.
+    void IntoSetup(uint32_t flags, int32_t kind) {
         zelk_test::HActCsvSpec spec;
         zelk_test::HActCsvEntry e;
         e.name = "row";
@@ -63,12 +74,6 @@ protected:
         manager->UpdateLoadState();
         ASSERT_EQ(manager->m_nextState, eHActSetup);
         manager->EnterSetupState();
-        // The set-up waits for a stream switch to finish.
-        for (int i = 0; i < 30 && manager->m_nextState == eHActSetup; ++i) {
-            StreamFrames(1);
-            manager->UpdateSetupState();
-        }
-        ASSERT_EQ(manager->m_nextState, eHActPlay);
     }
 
     CActionManager* saved = nullptr;
@@ -89,6 +94,36 @@ TEST_F(HActStream, TheStageSwitchesRowPlaysItsStreamUntilTheCloseFadesItOut) {
     EXPECT_TRUE(snd_stream::IsStopping(handle) || !snd_stream::IsActive(handle));
     StreamFrames(30);
     EXPECT_FALSE(snd_stream::IsActive(handle));
+}
+
+// The stream preload does not start before the sound system's sheets have loaded, and the heat action
+// waits for it: it plays only from the frame after the sheets are in.
+TEST_F(HActStream, ThePreloadWaitsForTheSoundSystemsSheets) {
+    WriteSheet("hact_sheet", zelk_test::numbered_cues(2));
+    InstallTable({{500, "hact_sheet"}});
+    new CActionSoundSysManager(kSoundSysManagerActionId, 20, 2, kActionNoParent);
+    const uint32_t id = (500u >> 24) | ((500u >> 8) & 0xFF00u) | ((500u << 8) & 0xFF0000u) | (500u << 24);
+    IntoSetup(0, 2);
+    ASSERT_EQ(LoadSheetList(&id, 1), 1);
+    ASSERT_EQ(IsSheetListReady(), 0);
+    int32_t waitingFrames = 0, framesAfterSheets = -1;
+    for (int i = 0; i < 600 && manager->m_nextState == eHActSetup; ++i) {
+        const bool sheetsIn = IsSheetListReady() != 0;
+        manager->UpdateSetupState();
+        if (!sheetsIn) {
+            ++waitingFrames;
+            EXPECT_EQ(manager->m_streamPreloadStarted, 0) << "frame " << i;
+            EXPECT_EQ(manager->m_nextState, eHActSetup) << "frame " << i;
+        } else {
+            ++framesAfterSheets;
+        }
+        Frames(1);  // the sheet loads through the file manager and the sound core
+        StreamFrames(1);
+    }
+    EXPECT_GT(waitingFrames, 0);
+    EXPECT_EQ(manager->m_nextState, eHActPlay);
+    EXPECT_EQ(framesAfterSheets, 1);  // the preload starts, then the heat action
+    ReleaseSheetList();
 }
 
 TEST_F(HActStream, OtherRowsPlayNoStream) {

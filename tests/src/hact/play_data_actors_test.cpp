@@ -11,6 +11,7 @@
 #include "src/action/act_arms_dispose.h"
 #include "src/action/action_base.h"
 #include "src/action/action_message.h"
+#include "src/action/listed_entity_managers.h"
 #include "src/ptc/ptc_manager.h"
 #include "src/wanderer/action_wanderer_manager.h"
 #include "src/file/file_hact.h"
@@ -230,6 +231,7 @@ TEST_F(PlayActors, AnActorWithoutAFighterIsMadeRegisteredAndPosedAndGoesWithTheP
     Build(s, 0, {}, 0x2000000);
     slots[0].fighterSlot = -1;
     const uint64_t before = registry.ActiveCount();
+    const uint32_t changesBefore = g_EntityChangeCounter;
     play->CreateSets();
     auto* set = dynamic_cast<CHActHumanSet*>(play->GetHumanSet(0));
     ASSERT_NE(set, nullptr);
@@ -237,11 +239,20 @@ TEST_F(PlayActors, AnActorWithoutAFighterIsMadeRegisteredAndPosedAndGoesWithTheP
     EXPECT_EQ(slots[0].spawnedHuman, set->m_spawned);
     EXPECT_STREQ(set->m_spawned->GetName(), "Human");
     EXPECT_EQ(registry.ActiveCount(), before + 1);
+    EXPECT_EQ(g_EntityChangeCounter - changesBefore, 1u);  // the registry's users see a new entity
     ASSERT_NE(set->m_spawned->m_motion, nullptr);
     EXPECT_NE(set->m_spawned->m_motion->stateFlags2 & Motion::kHumanPoseReset, 0u);
+    // No motion range runs: the made actor is hidden and takes the heat-action hook, its body collision off
+    // for the frame like a fighter's.
+    EXPECT_EQ(set->m_spawned->hactPassThrough, 0);
+    set->Update();
+    EXPECT_FALSE(set->IsVisible());
+    EXPECT_EQ(set->m_spawned->hactPassThrough, 1);
+    const uint32_t changesWhilePlaying = g_EntityChangeCounter;
     delete play;
     play = nullptr;
     EXPECT_EQ(registry.ActiveCount(), before);
+    EXPECT_EQ(g_EntityChangeCounter - changesWhilePlaying, 1u);  // and that it is gone
     g_pEntityManager = savedRegistry;
     g_HumanMotionServices = savedServices;
     RegisterHActSetCreator(HActSetKind::kHuman, nullptr);
