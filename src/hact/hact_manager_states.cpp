@@ -24,6 +24,7 @@
 #include "src/hact/hact_counter.h"
 #include "src/hact/hact_interface_fighter.h"
 #include "src/hact/hact_manager.h"
+#include "src/human_render.h"
 #include "src/hact/hact_play_data.h"
 #include "src/hact/hact_search.h"
 #include "src/hact/hact_set_human.h"
@@ -439,6 +440,9 @@ void CActionHActManager::UpdateCloseState() {
 // ---- State 5: finish ----
 
 void CActionHActManager::EnterFinishState() {
+    // Draw modes 3 and 9 switch the human renderer's shadow layers for the heat action only: nothing else
+    // clears the switch, and left on it would keep every later fight's people out of the near shadow map.
+    HumanRenderFlags &= ~kHActHumanDrawStateBit;
     if (m_streamPreloadPending != 0 && (m_flags & kHActFlagChain) == 0) {
         // A forced end does not wait for the streams' way back (the close asked for it): the master volume
         // comes back at once.

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "src/fighter/fighter.h"
+#include "src/hact/hact_element.h"
 #include "src/hact/hact_manager.h"
+#include "src/human_render.h"
 #include "src/mission/mission_stack.h"
 #include "src/motion/human_motion.h"
 #include "src/msg/scenario_state.h"
@@ -53,6 +55,21 @@ TEST(HActCloseFinish, ThePlayStartsWithoutTheConditionsOfTheHeatActionBefore) {
     EXPECT_EQ(m.m_pendingConditionFlags, 0u);
     EXPECT_FALSE(m.TestConditionFlags(0x01, 0));
     m.EnterFinishState();
+}
+
+// A draw mode that turned the renderer's shadow switch on during the heat action leaves it off at the end.
+TEST(HActCloseFinish, TheEndTurnsTheDrawModesShadowSwitchOff) {
+    Rig rig;
+    CActionHActManager& m = *rig.manager;
+    m.EnterLoadState();
+    m.m_nextState = eHActPlay;
+    m.EnterPlayState();
+    HActDrawObjectBase object;
+    object.RequestDrawMode(3);
+    ASSERT_NE(HumanRenderFlags & kHActHumanDrawStateBit, 0u);
+    m.EnterFinishState();
+    EXPECT_EQ(HumanRenderFlags & kHActHumanDrawStateBit, 0u);
+    HumanRenderFlags = 0;
 }
 
 // The story's flags and a scenario table in which the end flag "HACT_END" triggers one battle step, beside an
