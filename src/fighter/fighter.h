@@ -1226,7 +1226,6 @@ public:
     virtual void PlayFootstep(uint32_t contactAttributes);
     int32_t dashCueHandle = -1;
     uint8_t propSpawnTimer = 0;
-    uint8_t visibilityOff = 0;   // the human's visibility module 3 is switched off while frozen
     uint16_t receivedDamage = 0;  // follows damageDealt: the damage taken while turning toward the attacker
     float heatDrainStep = 0.0f;
     uint16_t heatIdleFrames = 0;

@@ -425,6 +425,27 @@ TEST_F(FighterAuras, TheHudHealthMovesInStepsOfFiveAndSurvivesNoMaximum) {
     EXPECT_EQ(p->GetHudHealthPercent(), 0.0f);
 }
 
+TEST_F(FighterAuras, AFrozenFighterIsHiddenOnceAndShownAgainWhenTheFreezeEnds) {
+    Hodan* p = MakePlayer();
+    p->AddAura(6, 0);
+    auto hidden = [p] { return (p->GetFlags() & kEntityFlagHidden) != 0; };
+    p->UpdateEffects();
+    EXPECT_FALSE(hidden());
+    p->stateFlags |= kStateFlagFrozen;
+    p->UpdateEffects();
+    EXPECT_TRUE(hidden());
+    // Something else showing the fighter mid-freeze is not undone every frame: the switch happens once.
+    p->SetHidden(1);
+    p->UpdateEffects();
+    EXPECT_FALSE(hidden());
+    p->SetHidden(0);
+    p->stateFlags &= ~kStateFlagFrozen;
+    p->UpdateEffects();
+    EXPECT_FALSE(hidden());
+    p->UpdateEffects();
+    EXPECT_FALSE(hidden());
+}
+
 TEST_F(FighterAuras, ADeadFighterLosesEveryAura) {
     Hodan* p = MakePlayer();
     p->AddAura(2, 0);
