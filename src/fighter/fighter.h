@@ -232,7 +232,7 @@ public:
     void SetAttackOverride(int32_t active, uint16_t word, uint16_t power);
     int32_t GetAttackPhase() const;
     uint16_t GetAttackWord() const;
-    void ResetMoveset();
+    virtual void ResetMoveset();
 
     // Input.
     int32_t GetInputMode() const { return inputMode; }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "src/costume_table.h"
 #include "src/fighter/fighter_combo.h"
+#include "src/motion/human_motion.h"
 #include "tests/src/fighter/player_fixture.h"
 
 namespace {
@@ -149,6 +151,47 @@ TEST_F(PlayerClass, BattleStartMotionsComeFromTheHeldKindOrTheProtagonistsList) 
     }
     MissionAttributeStandIn = 0;
     EXPECT_EQ(p->GetEventMotionDefault(), 0);
+}
+
+// The street encounter's scene start resets the moveset of whichever fighter plays: each protagonist gets
+// his own fists' moveset, not the first protagonist's.
+TEST_F(PlayerClass, AMovesetResetGivesEachProtagonistHisFistsMoveset) {
+    const int32_t expected[4] = {233, 104, 290, 313};
+    for (int32_t protagonist = 0; protagonist < 4; ++protagonist) {
+        Fighter* f = MakePlayer(protagonist);
+        f->moveset = 240;
+        f->ResetMoveset();
+        EXPECT_EQ(f->moveset, expected[protagonist]) << protagonist;
+        EXPECT_TRUE(f->stateFlags & kStateFlagMovesetReset);
+        ClearFighters();
+    }
+}
+
+// A player whose human already has its motion when it is set up wears the costume his save chose; the
+// default clothes change no model.
+TEST_F(PlayerClass, SetUpPutsTheProtagonistInHisChosenCostume) {
+    Save();
+    for (const uint8_t choice : {uint8_t(2), kCostumeDefault}) {
+        SetSavedCostume(1, choice);
+        fighters->protagonistIndex = 1;
+        FighterSpawnRecord r{};
+        r.role = kRolePlayer;
+        r.baseValueA = 100;
+        auto* p = new Hodan(r, fighters.get());
+        Register(0, kRolePlayer);
+        fighters->playerSlot = 0;
+        p->m_motion = new Motion::HumanMotion(p, 0);
+        CHumanDraw* before = p->m_humanDraw;
+        p->m_drawSkip[0] = 0;
+        p->OnSetup();
+        ASSERT_NE(p->m_humanDraw, nullptr);
+        // A new model is a new draw, not drawn for one visibility update.
+        EXPECT_EQ(p->m_humanDraw != before, choice != kCostumeDefault) << int(choice);
+        EXPECT_EQ(p->m_drawSkip[0], choice != kCostumeDefault ? 1 : 0) << int(choice);
+        delete p->m_motion;
+        p->m_motion = nullptr;
+        ClearFighters();
+    }
 }
 
 TEST_F(PlayerClass, HodanAnswersAsThePlayer) {

@@ -256,12 +256,16 @@ TEST_F(PlayerHeat, TheOdometerStopsAtTheCapAndUnlocksTheTrophyOnce) {
     EXPECT_TRUE(g_UnlockedTrophies & (uint64_t(1) << 39));
 }
 
-TEST_F(PlayerHeat, APlayerSavedWithNoHealthStartsWithOne) {
+// The saved 0 HP stays through set-up (the fighter's own one-point rule covers the record it starts on,
+// not the protagonist's block it moves to); the battle's stage reset gives the point.
+TEST_F(PlayerHeat, APlayerSavedWithNoHealthKeepsItUntilTheStageReset) {
     CProtagonistRecord::s_detached[0].hp = 0;
     Hodan* p = MakePlayer();
-    EXPECT_EQ(p->GetHealth(), 1);
+    EXPECT_EQ(p->GetHealth(), 0);
     EXPECT_FALSE(p->IsDead());
     EXPECT_EQ(p->status, CProtagonistRecord::Get(0));  // heat and health live in the protagonist's block
+    p->ResetForStage(0);
+    EXPECT_EQ(p->GetHealth(), 1);
 }
 
 }  // namespace
