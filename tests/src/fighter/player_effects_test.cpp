@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "src/activity/if7.h"
 #include "src/effect/blood_manager.h"
 #include "src/onigokko/chase_event.h"
 #include "src/scene/water.h"
@@ -148,6 +149,28 @@ TEST_F(PlayerEffects, TheLastStandEventPlaysOnlyAtOneHealthInHeatModeWithSkill16
         }
         ClearFighters();
     }
+}
+
+// In the timed boss battle the frame start tells the battle the player's motion and its frame: the
+// battle leans its camera in at the attack's first frame and out at its second.
+TEST_F(PlayerEffects, TheFrameStartTellsTheBossBattleTheMotionAndItsFrame) {
+    Hodan* p = MakePlayer();
+    auto* battle = new CActionIF7(kIF7ActionId, 0, 0, kActionNoParent);
+    p->motionId = 442;
+    p->aiMotion.motionTime = 16.0f;
+    p->BeginFrame();
+    EXPECT_EQ(battle->m_lastAttack, 442);
+    EXPECT_FALSE(battle->m_if7Flags & kIF7ReactionA);
+    p->aiMotion.motionTime = 17.0f;
+    p->BeginFrame();
+    EXPECT_TRUE(battle->m_if7Flags & kIF7ReactionA);
+    EXPECT_EQ(p->protectFlags & 0x4200004u, 0x4200004u);
+    CScenarioState::SetNamedFlag(627, 1);  // the story flag keeps the battle out of it
+    p->motionId = 450;
+    p->BeginFrame();
+    EXPECT_EQ(battle->m_lastAttack, 442);
+    CScenarioState::SetNamedFlag(627, 0);
+    battle->DestroyNow();
 }
 
 // While the player chases, the chase's flag holds its own inputs at the start of each frame: the
