@@ -195,6 +195,33 @@ TEST_F(PlayerHeat, CrossingTheHeatModeLineStartsAndStopsTheAuraWithOneCueEach) {
     EXPECT_TRUE(AuraDyingOut(p));
 }
 
+// Heat mode's aura is one of the fighter's auras: the protagonist's kind is on while it lasts, and with a
+// usable stock the first protagonist's effects step adds the heat-full aura (kind 1) with its cue.
+TEST_F(PlayerHeat, HeatModesAuraIsTheProtagonistsAuraKindAndCarriesTheHeatFullAura) {
+    const struct {
+        int32_t protagonist;
+        uint32_t kindBit;
+        bool heatFull;
+    } cases[] = {{0, 1u << 0, true}, {1, 1u << 2, false}, {2, 1u << 3, false}, {3, 1u << 4, false}};
+    for (const auto& c : cases) {
+        Hodan* p = MakePlayer(c.protagonist);
+        p->status->heat = 9200.0f;
+        p->SetHeatStock(2);
+        ASSERT_TRUE(p->CanUseHeatStock());
+        p->UpdateHeatMode();
+        ASSERT_TRUE(p->IsInHeatMode());
+        EXPECT_TRUE(p->auraMask & c.kindBit) << c.protagonist;
+        player_test::g_playerTestCues.clear();
+        p->UpdateEffects();
+        EXPECT_EQ((p->auraMask & (1u << 1)) != 0, c.heatFull) << c.protagonist;
+        EXPECT_EQ(CountCues(65545), c.heatFull ? 1 : 0) << c.protagonist;
+        p->AddHeat(-99999999);
+        p->UpdateHeatMode();
+        EXPECT_EQ(p->auraMask, 0u) << "leaving heat mode takes the heat-full aura with kind 0";
+        ClearFighters();
+    }
+}
+
 TEST_F(PlayerHeat, HeatModeKeepsItsStateWhileTheBattleEnds) {
     Hodan* p = MakePlayer();
     p->status->heat = 7000.0f;
