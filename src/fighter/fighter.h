@@ -1245,8 +1245,8 @@ public:
     int32_t freeToConverse = 0;
     int32_t protagonistField = 0;
     // What the fighter's motion reports (read back after every motion pass): the current motion id, the
-    // part-state entries (11 immortality, 20 the pad vibration) and the previous and current root positions;
-    // the vibration pattern its part names is written by the motion parameter code (or a test). The heat
+    // part-state entries (11 immortality, 20 the pad vibration), the vibration pattern part 20 names and the
+    // previous and current root positions. The heat
     // byte weighs the heat the motion's hits give; no record of the motion data carries one, so it stays 0
     // (a weight of 1.0) unless a caller sets it.
     int32_t motionId = 0;

@@ -352,6 +352,25 @@ TEST_F(PlayerTutorial, PageFiveCountsSixtyRunningFrames) {
     EXPECT_EQ(g_TutorialWindow.advances, 2);
 }
 
+// Page 39 counts a move of motions 345-348 once the player is free to act, in whatever state it runs.
+TEST_F(PlayerTutorial, PageThirtyNineCountsItsMotionsOnceThePlayerCanAct) {
+    TutorialOn tutorial(39);
+    Hodan* p = MakePlayer();
+    const struct {
+        int32_t state;
+        int32_t motion;
+        int32_t advances;
+    } cases[] = {{0, 345, 1}, {3, 348, 1}, {12, 346, 1}, {3, 349, 0}, {0, 344, 0}};
+    for (const auto& c : cases) {
+        g_TutorialWindow.advances = 0;
+        p->state = c.state;
+        p->motionId = c.motion;
+        ASSERT_TRUE(p->CanAct());  // no motion holds the player
+        p->UpdateTutorial();
+        EXPECT_EQ(g_TutorialWindow.advances, c.advances) << c.state << " " << c.motion;
+    }
+}
+
 TEST_F(PlayerTutorial, ACompleteTutorialClosesOnceThePlayerIsFree) {
     TutorialOn tutorial(36, 1);
     Hodan* p = MakePlayer();
@@ -503,6 +522,29 @@ TEST_F(FighterMotionEvents, TheDashLoopRunsWhileTheProtagonistDashesAndStopsTheF
     p->neutralMode = 5;  // walking never plays the loop
     step(0.05f);
     EXPECT_EQ(CountCues(65554), 1);
+}
+
+
+// The dash loop starts at the root and follows it each frame the dash goes on.
+std::vector<std::pair<int32_t, float>> g_dashMoves;
+void RecordDashMove(int32_t handle, const float* position) { g_dashMoves.push_back({handle, position[0]}); }
+
+TEST_F(FighterMotionEvents, TheDashLoopFollowsTheRoot) {
+    g_dashMoves.clear();
+    SetFighterSoundSink(&player_test::RecordPlayerTestCue, &player_test::RecordPlayerTestStop, &RecordDashMove);
+    Hodan* p = MakePlayer();
+    p->state = 0;
+    p->neutralMode = 7;
+    for (int32_t frame = 0; frame < 3; ++frame) {
+        p->motionPreviousRoot[0] = p->motionRoot[0];
+        p->motionRoot[0] += 0.05f;
+        p->UpdateAfterMotion();
+    }
+    EXPECT_EQ(CountCues(65554), 1);
+    ASSERT_EQ(g_dashMoves.size(), 2u) << "moved on each frame after the first";
+    EXPECT_EQ(g_dashMoves[0].first, p->dashCueHandle);
+    EXPECT_FLOAT_EQ(g_dashMoves[0].second, 0.10f);
+    EXPECT_FLOAT_EQ(g_dashMoves[1].second, 0.15f);
 }
 
 }  // namespace
