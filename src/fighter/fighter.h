@@ -1230,6 +1230,8 @@ public:
     float heatDrainStep = 0.0f;
     uint16_t heatIdleFrames = 0;
     int32_t tutorialPage = 0;
+    // Keeps tutorialPage on the page the tutorial window shows (while the tutorial runs).
+    void MirrorTutorialPage();
     uint8_t talkStanceByte = 0;
     // ---- the talk state: a talk poses the fighter (the pose value: 1 the talking pose, 0 standing) and may
     // ask for a motion; the talk's end names the state the fighter goes back to.

@@ -87,6 +87,10 @@ bool Player::TutorialPageCondition(int32_t page) {
     }
 }
 
+void Fighter::MirrorTutorialPage() {
+    if (CScenarioState::TestNamedFlag(638, 1) && IsTutorialShowing()) tutorialPage = GetTutorialPage();
+}
+
 void Player::UpdateTutorial() {
     uint64_t events = tutorialEventMask;
     tutorialEventMask = 0;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "src/camera/camera_free.h"
+#include "src/camera/camera_manager.h"
 #include "src/costume_table.h"
+#include "src/file/file_camera.h"
 #include "src/fighter/fighter_combo.h"
 #include "src/motion/human_motion.h"
 #include "tests/src/fighter/player_fixture.h"
@@ -192,6 +195,32 @@ TEST_F(PlayerClass, SetUpPutsTheProtagonistInHisChosenCostume) {
         p->m_motion = nullptr;
         ClearFighters();
     }
+}
+
+// The stage's camera registration gives the free camera the stage's own framing for good (nothing
+// restores it). The player's set-up leaves the free camera alone: resetting it to its start state there
+// would throw that framing away for the rest of the stage.
+struct PlayerClassCameraText : CFileCamera {
+    explicit PlayerClassCameraText(const char* text) : CFileCamera(nullptr, 2, kFileLoadAlloc, 0) {
+        Parse(text, static_cast<uint32_t>(std::strlen(text)));
+    }
+};
+
+TEST_F(PlayerClass, SetUpKeepsTheStagesFramingOfTheFreeCamera) {
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    auto* free = new CCameraFree();
+    ASSERT_NE(cameras->AddCamera(free), kCameraIdFailure);
+    const float ownDistance = free->m_distance;
+    PlayerClassCameraText def("ID 1 NAME DEFAULT CAM 0 PERS 40 INID 3.0");
+    CFileCamera* records[1] = {&def};
+    cameras->CreateStageCameras(records, 1);
+    ASSERT_FLOAT_EQ(free->m_distance, 3.0f);
+    ASSERT_NE(ownDistance, 3.0f);
+    MakePlayer();
+    EXPECT_FLOAT_EQ(free->m_distance, 3.0f);
+    EXPECT_FLOAT_EQ(free->m_baseDistance, 3.0f);
+    cameras->UnregisterStageCameras();
 }
 
 TEST_F(PlayerClass, HodanAnswersAsThePlayer) {

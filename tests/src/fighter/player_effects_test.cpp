@@ -371,6 +371,26 @@ TEST_F(PlayerTutorial, PageThirtyNineCountsItsMotionsOnceThePlayerCanAct) {
     }
 }
 
+// An enemy's frame start keeps its page on the one the tutorial window shows, while the tutorial runs.
+TEST_F(PlayerTutorial, EnemiesMirrorTheShownPageAtTheirFrameStart) {
+    TutorialOn tutorial(12);
+    MakePlayer();
+    Enemy* e = Place(3, 0.0f, 2.0f);
+    e->BeginFrame();
+    EXPECT_EQ(e->tutorialPage, 12);
+    g_TutorialWindow.page = 13;
+    CScenarioState::SetNamedFlag(638, 0);  // no tutorial running: the page stays
+    e->BeginFrame();
+    EXPECT_EQ(e->tutorialPage, 12);
+    CScenarioState::SetNamedFlag(638, 1);
+    g_TutorialWindow.showing = false;
+    e->BeginFrame();
+    EXPECT_EQ(e->tutorialPage, 12);
+    g_TutorialWindow.showing = true;
+    e->BeginFrame();
+    EXPECT_EQ(e->tutorialPage, 13);
+}
+
 TEST_F(PlayerTutorial, ACompleteTutorialClosesOnceThePlayerIsFree) {
     TutorialOn tutorial(36, 1);
     Hodan* p = MakePlayer();
