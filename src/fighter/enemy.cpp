@@ -462,6 +462,7 @@ void Enemy::CreditDefeat() {
 
 void Enemy::BeginFrame() {
     Fighter::BeginFrame();
+    MirrorTutorialPage();
     const CActionFighterManager* m = GetFighterManager();
     if (m != nullptr && m->battleEventIndex == 38) protectFlags |= 1u << 23;
     controlFlags &= ~(1u << 28);

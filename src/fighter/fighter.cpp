@@ -433,6 +433,9 @@ void Fighter::ReadMotionBack() {
     motionId = m.GetMotionId();
     for (uint32_t part = 0; part < sizeof motionPartState; ++part)
         motionPartState[part] = uint8_t(m.GetPropertyPhase(int32_t(part)));
+    // The pad vibration window (part 20) names its pattern in its value.
+    const Motion::ListEntry* vibration = m.GetPropertyRecord(20);
+    motionVibrationPattern = vibration != nullptr ? int32_t(vibration->value) : 0;
     if (const float* root = fm->GetRootPosition()) {
         // The first read has no earlier root: the frame starts with no movement.
         for (int32_t i = 0; i < 3; ++i) {

@@ -233,7 +233,7 @@ public:
     void SetAttackOverride(int32_t active, uint16_t word, uint16_t power);
     int32_t GetAttackPhase() const;
     uint16_t GetAttackWord() const;
-    void ResetMoveset();
+    virtual void ResetMoveset();
 
     // Input.
     int32_t GetInputMode() const { return inputMode; }
@@ -1230,11 +1230,12 @@ public:
     virtual void PlayFootstep(uint32_t contactAttributes);
     int32_t dashCueHandle = -1;
     uint8_t propSpawnTimer = 0;
-    uint8_t visibilityOff = 0;   // the human's visibility module 3 is switched off while frozen
     uint16_t receivedDamage = 0;  // follows damageDealt: the damage taken while turning toward the attacker
     float heatDrainStep = 0.0f;
     uint16_t heatIdleFrames = 0;
     int32_t tutorialPage = 0;
+    // Keeps tutorialPage on the page the tutorial window shows (while the tutorial runs).
+    void MirrorTutorialPage();
     uint8_t talkStanceByte = 0;
     // ---- the talk state: a talk poses the fighter (the pose value: 1 the talking pose, 0 standing) and may
     // ask for a motion; the talk's end names the state the fighter goes back to.
@@ -1250,8 +1251,8 @@ public:
     int32_t freeToConverse = 0;
     int32_t protagonistField = 0;
     // What the fighter's motion reports (read back after every motion pass): the current motion id, the
-    // part-state entries (11 immortality, 20 the pad vibration) and the previous and current root positions;
-    // the vibration pattern its part names is written by the motion parameter code (or a test). The heat
+    // part-state entries (11 immortality, 20 the pad vibration), the vibration pattern part 20 names and the
+    // previous and current root positions. The heat
     // byte weighs the heat the motion's hits give; no record of the motion data carries one, so it stays 0
     // (a weight of 1.0) unless a caller sets it.
     int32_t motionId = 0;

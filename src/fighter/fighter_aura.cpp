@@ -22,6 +22,7 @@ constexpr uint32_t kCueAuraOff = 131098;
 constexpr uint32_t kCueHeatFull = 65545;
 constexpr int32_t kCueCategory = 18;
 constexpr uint32_t kEffectAuraHidden = 1u << 0;
+constexpr uint32_t kEffectHiddenFrozen = 1u << 4;
 constexpr uint32_t kEffectHeatFullAura = 1u << 5;
 
 constexpr uint32_t kTrailEffect = 157310005;
@@ -132,7 +133,14 @@ void Fighter::HideAura() { HumanAuraShow(this, 0); }
 
 void Fighter::UpdateEffects() {
     const bool frozen = (stateFlags & kStateFlagFrozen) != 0;
-    visibilityOff = frozen ? 1 : 0;
+    // A frozen fighter is not drawn: switched off once as the freeze starts, on again as it ends.
+    if (frozen && !(effectFlags & fighter_aura::kEffectHiddenFrozen)) {
+        effectFlags |= fighter_aura::kEffectHiddenFrozen;
+        SetHidden(0);
+    } else if (!frozen && (effectFlags & fighter_aura::kEffectHiddenFrozen)) {
+        effectFlags &= ~fighter_aura::kEffectHiddenFrozen;
+        SetHidden(1);
+    }
     if (!IsDead()) {
         const bool hide = IsHActActive() || frozen;
         if (hide && !(effectFlags & fighter_aura::kEffectAuraHidden)) {

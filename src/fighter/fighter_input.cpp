@@ -15,6 +15,8 @@
 namespace {
 namespace fighter_input {
 
+constexpr const char* kListenerSource = "src/sixaxis_listener";
+
 constexpr int32_t kEntries = int32_t(kInputHistoryEntries);
 constexpr uint32_t kMainCameraId = 1;
 constexpr int32_t kCameraKindLookAround = 5;
@@ -113,7 +115,10 @@ void FighterController::OnInput() {
 void Fighter::CreateInputListener(int32_t inputSlot) {
     DestroyInputListener();
     const bool pushed = vqd::heap_push_category(2, 0) == 0;
-    inputListener = new (std::nothrow) FighterController(this);
+    // The listener's block carries the listener module's source name, as every listener's does.
+    void* block = vqd::heap_alloc_aligned_tagged(sizeof(FighterController), alignof(FighterController),
+                                                 fighter_input::kListenerSource, __LINE__);
+    inputListener = block != nullptr ? new (block) FighterController(this) : nullptr;
     if (pushed) vqd::heap_pop_category();
     if (inputListener != nullptr)
         CActInputDeviceManager::AttachListener(uint32_t(inputSlot), inputListener, kFighterListenerRow);
@@ -214,8 +219,8 @@ int32_t Fighter::ScanNthPress(uint32_t mask, int32_t half, int32_t window, int32
 int32_t Fighter::ScanHeldThroughout(uint32_t mask, int32_t half, int32_t window) {
     const int32_t n = window < fighter_input::kEntries ? window : fighter_input::kEntries;
     const fighter_input::ScanWindow w = fighter_input::MakeWindow(historyWrite, historyRead, n);
-    // An empty window proves nothing was held.
-    if (w.count == 0) return 0;
+    // An empty window (right after the history was cleared) holds no entry that lacks the bits: a button
+    // held now still counts as held throughout, so a release test does not fire while it stays down.
     for (int32_t k = 0; k < w.count; ++k) {
         const int32_t i = (w.start + k) % fighter_input::kEntries;
         if (!fighter_input::HasAll(fighter_input::Word(inputHistory[i], half), mask)) return 0;

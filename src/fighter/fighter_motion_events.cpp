@@ -72,7 +72,11 @@ void Fighter::UpdateAfterMotion() {
     const float dz = motionRoot[2] - motionPreviousRoot[2];
     const bool dashing = IsProtagonist() && IsNeutralMode7() && dx * dx + dy * dy + dz * dz > fe::kDashMinMoveSq;
     if (dashing) {
-        if (dashCueHandle < 0) dashCueHandle = PlayFighterSound(fe::kCueDashLoop, fe::kCueCategory, motionRoot);
+        // The loop starts at the root and then follows it.
+        if (dashCueHandle < 0)
+            dashCueHandle = PlayFighterSound(fe::kCueDashLoop, fe::kCueCategory, motionRoot);
+        else
+            MoveFighterSound(dashCueHandle, motionRoot);
     } else if (dashCueHandle >= 0) {
         StopFighterSound(dashCueHandle);
         dashCueHandle = -1;

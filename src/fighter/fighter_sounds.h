@@ -9,8 +9,12 @@
 // Plays a cue; returns its handle (-1 when nothing plays).
 using FighterSoundSink = int32_t (*)(uint32_t cue, int32_t category, const float* position);
 using FighterSoundStopSink = void (*)(int32_t handle);
+using FighterSoundMoveSink = void (*)(int32_t handle, const float* position);
 
 // Installs sinks (null restores the sound layer); returns the previous play sink.
-FighterSoundSink SetFighterSoundSink(FighterSoundSink sink, FighterSoundStopSink stop = nullptr);
+FighterSoundSink SetFighterSoundSink(FighterSoundSink sink, FighterSoundStopSink stop = nullptr,
+                                     FighterSoundMoveSink move = nullptr);
 int32_t PlayFighterSound(uint32_t cue, int32_t category, const float* position = nullptr);
 void StopFighterSound(int32_t handle);
+// Moves a playing cue (a loop that follows its fighter) to the position.
+void MoveFighterSound(int32_t handle, const float* position);

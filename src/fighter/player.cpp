@@ -6,6 +6,7 @@
 #include "src/effect/body_effect_modules.h"
 #include "src/file/file_skill.h"
 #include "src/human_render.h"
+#include "src/menu/protagonist_models.h"
 #include "src/mission/mission_flags.h"
 #include "src/motion/entity_motion.h"
 #include "src/motion/fighter_motion.h"
@@ -139,8 +140,8 @@ int32_t Player::GetEventMotionDefault() {
     return player_tables::kStartMotions[p][((x >> 5) & 0x3FF) % n];
 }
 
-void Player::ResetPlayerMoveset() {
-    ResetMoveset();
+void Player::ResetMoveset() {
+    Fighter::ResetMoveset();
     moveset = GetMovesetForHeld(0);
 }
 
@@ -175,9 +176,12 @@ void Player::RefreshBattleState() {
 }
 
 void Player::ApplyProtagonistModel() {
-    // The costume model comes with the human's model change. On the fishing stage's oily floors the player
-    // carries the oil-body module, which shows nothing until the player stands on oil. The protagonist field
-    // and the moveset follow the protagonist whatever the model.
+    // Once the human has its motion, a protagonist in a costume of his own wears its model (the default
+    // clothes change nothing). On the fishing stage's oily floors the player carries the oil-body module,
+    // which shows nothing until the player stands on oil. The protagonist field and the moveset follow the
+    // protagonist whatever the model.
+    if (m_motion != nullptr)
+        if (const char* costume = GetSpecialCostume(GetProtagonistIndex())) ChangeModel(costume, 0, 185, 0, 0);
     if (IsFishingStage()) AttachHumanBodyOil(this);
     protagonistField = GetProtagonistIndex();
     ChooseProtagonistMoveset();
@@ -213,11 +217,7 @@ void Player::OnSetup() {
     // and the chase gauge, which the record leaves to the fighter, starts full.
     if (status->maxHp == 0) status->hp = status->maxHp = spawnRecord.baseValueA;
     if (status->chaseStaminaMax == 0) status->chaseStamina = status->chaseStaminaMax = spawnRecord.baseValueA;
-    // A protagonist saved at 0 HP would start the battle dead; like every fighter it starts with 1 HP.
-    if (status->hp == 0) {
-        status->hp = 1;
-        stateFlags &= ~(kStateFlagDead | kStateFlagKnockedOut);
-    }
+    // A protagonist saved at 0 HP keeps it until the battle's stage reset gives him his one point back.
     lastMeter = status->meter;
     // The first point goes a full period after set-up (the frame that takes it counts as one).
     if (status->meter != 0) meterTimer = IsMissionFlagBit30() ? 1199 : 59;

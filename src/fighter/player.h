@@ -77,7 +77,8 @@ public:
     int32_t GetEntryComboTable(int32_t argument) const override;
     int32_t GetEventMotionDefault() override;
     void RestoreMoveset() override { moveset = GetIdleMoveset(2); }
-    void ResetPlayerMoveset();
+    // The fists' moveset of the protagonist being played.
+    void ResetMoveset() override;
     int32_t UseHurtMoveset() override;
     void ChooseProtagonistMoveset();
     // The moveset chosen again for the battle that takes over, and applied to the motion when it changed.

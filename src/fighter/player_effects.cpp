@@ -6,6 +6,7 @@
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
 #include "src/action/action_superstar.h"
+#include "src/activity/if7.h"
 #include "src/effect/effect_event_play.h"
 #include "src/fighter/player.h"
 #include "src/fighter/superstar_events.h"
@@ -84,8 +85,10 @@ void Player::FollowBone(CPtcInstance* instance, int32_t bone, int32_t turn, cons
 void Player::BeginFrame() {
     Fighter::BeginFrame();
     UpdateTutorial();
-    if (!CScenarioState::TestNamedFlag(627, 1) && GetActionById(player_effects::kBattleEffectActionId) != nullptr) {
+    if (CActionBase* battle = CScenarioState::TestNamedFlag(627, 1) ? nullptr : GetActionById(player_effects::kBattleEffectActionId)) {
         protectFlags |= 0x4200004u;
+        // The timed boss battle leans its camera in by the player's attack motion and its frame.
+        if (auto* if7 = dynamic_cast<CActionIF7*>(battle)) if7->ReactToAttack(motionId, int32_t(aiMotion.motionTime));
         if (status != nullptr) status->heat = 0.0f;
     }
     // A running chase may hold the runner's own inputs: its flag keeps the runner's controls to the chase's,

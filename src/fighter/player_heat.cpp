@@ -210,15 +210,26 @@ void Player::UpdateHeatMode() {
     }
     const bool now = (stateFlags & player_heat::kStateHeatMode) != 0;
     const bool heatAction = IsHActActive();
+    // The heat aura is the protagonist's aura kind among the fighter's auras (so the highest kind on shows,
+    // and the heat-full aura rides on the first protagonist's), with the fighting aura beside it.
+    const int32_t kind = GetHeatAuraKind();
+    auto start = [this, kind] {
+        AddAura(kind, 0);
+        StartFighterAura2(this, GetAura2StyleIndex(GetStyleValue()), kind);
+    };
+    auto stop = [this, kind] {
+        RemoveAura(kind, 0);
+        StopHumanAura2(this);
+    };
     if (now && !was) {
-        SetHeatAura(this, GetHeatAuraKind(), 1);
+        start();
         if (!heatAction) PlayFighterSound(player_heat::kCueHeatModeOn, player_heat::kCueCategory);
     } else if (was && !now) {
-        SetHeatAura(this, GetHeatAuraKind(), 0);
+        stop();
         if (!heatAction) PlayFighterSound(player_heat::kCueHeatModeOff, player_heat::kCueCategory);
     } else if (now && (stateFlags & player_heat::kStateRestartAura)) {
-        SetHeatAura(this, GetHeatAuraKind(), 0);
-        SetHeatAura(this, GetHeatAuraKind(), 1);
+        stop();
+        start();
     }
     stateFlags &= ~player_heat::kStateRestartAura;
 }

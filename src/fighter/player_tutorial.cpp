@@ -79,12 +79,16 @@ bool Player::TutorialPageCondition(int32_t page) {
     case 36: return hit && motion == 667;
     case 37: return hit && InRanges(motion, player_tutorial::kPage37);
     case 38: return hit && motion == 656;
-    case 39: return (state == 0 || state == 1) && motion >= 345 && motion <= 348;
+    case 39: return CanAct() && motion >= 345 && motion <= 348;
     case 40: return hit && motion >= 662 && motion <= 665;
     case 41: return hit && motion == 344;
     case 42: return hit && motion == 653;
     default: return false;
     }
+}
+
+void Fighter::MirrorTutorialPage() {
+    if (CScenarioState::TestNamedFlag(638, 1) && IsTutorialShowing()) tutorialPage = GetTutorialPage();
 }
 
 void Player::UpdateTutorial() {

@@ -40,6 +40,7 @@
 #include "tests/support/motion_table_writer.h"
 #include "tests/support/sound_core_fixture.h"
 #include "src/snd_sys_cue/voice.h"
+#include "src/util/pad_vibration.h"
 
 namespace {
 
@@ -97,6 +98,8 @@ protected:
         // Motion 3: a jump window (part 25) whose record pushes a running take-off: bytes 8-9 (0.25, 0.5) for
         // neutral mode 5, bytes 10-11 (0.125, 0.25) for mode 7.
         properties.motions[3].events = {Event(0, 40, 0, 25, 0x20104020u, 0, {})};
+        // Motion 16: a pad vibration window (part 20) naming pattern 9 from frame 5 to 30.
+        properties.motions[16].events = {Event(5, 30, 9, 20, 0, 0, {})};
         // Motion 6 takes no layered motion (bit 1 of its second flag byte).
         properties.motions[6].attributes[1] = 0x02;
     }
@@ -906,6 +909,30 @@ TEST_F(FighterMotionWiringTest, SoundsWaitForTheFadeAndOnlyTheProtagonistsStepsS
     f.GetDraw()->m_flagByte = 1;
     sys->DestroyNow();
     SetFighterSoundSink(nullptr);
+}
+
+// A motion's vibration window shakes the player's pad with the pattern it names while the window is on.
+TEST_F(FighterMotionWiringTest, AMotionsVibrationWindowShakesThePadWithItsPattern) {
+    Brix::reset_pad_vibration();
+    Player player(hits_test::HitsRecord(kRolePlayer));
+    player.OnSetup();
+    ASSERT_NE(player.m_motion, nullptr);
+    ASSERT_EQ(player.GetInputMode(), 2);
+    Motion::HumanMotion& m = *player.m_motion;
+    auto playTo = [&](float frame) {
+        m.pendingId = 0;
+        m.current.id = 16;
+        m.current.frame = frame;
+        m.windows.Update(&manager->GetPropertyFile()->GetEntry(16)->events, frame, frame - 1.0f);
+        player.ReadMotionBack();
+        player.UpdatePadFeedback();
+    };
+    playTo(3.0f);  // before the window
+    EXPECT_EQ(Brix::vibration_state.slots[0].state, Brix::kVibrationIdle);
+    playTo(10.0f);
+    EXPECT_EQ(player.motionVibrationPattern, 9);
+    EXPECT_EQ(Brix::vibration_state.slots[0].state, 9);
+    Brix::reset_pad_vibration();
 }
 
 TEST_F(FighterMotionWiringTest, ThePlayersMotionTakesItsMovesetAsTheActionSet) {

@@ -1,6 +1,10 @@
 // The fighter's input: pad mapping, the listener's record, the history scanners and the command table.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "engine/base/heap.h"
+
 #include "src/fighter/fighter.h"
 #include "src/fighter/fighter_input.h"
 #include "src/sixaxis_listener.h"
@@ -233,6 +237,26 @@ TEST(HitsInputCommands, HeldCommandsAndCombinations) {
     }
 }
 
+// Right after a state change clears the history, a button still held is held throughout: the release
+// commands 5 and 14 wait until the button goes up.
+TEST(HitsInputCommands, AClearedHistoryKeepsAStillHeldButtonHeldThroughout) {
+    struct Case {
+        int command;
+        uint16_t bit;
+    };
+    for (const Case c : {Case{5, kCmdBitAttack}, Case{14, kCmdBitHeavy}}) {
+        Fighter f(fighter_test::Record());
+        for (int i = 0; i < 5; ++i) HitsInputPush(f, HitsInputEntry(0, c.bit));
+        f.ClearInputHistory();
+        f.inputRecord = HitsInputEntry(0, c.bit);  // still down, not yet in the history
+        EXPECT_EQ(f.TestCommand(c.command, 10), 0) << c.command;
+        HitsInputPush(f, HitsInputEntry(0, c.bit));
+        EXPECT_EQ(f.TestCommand(c.command, 10), 0) << c.command;
+        HitsInputPush(f, HitsInputEntry(0, 0));  // released
+        EXPECT_EQ(f.TestCommand(c.command, 10), 1) << c.command;
+    }
+}
+
 TEST(HitsInputModes, PadModesOwnAListenerAndModeZeroClears) {
     Fighter f(fighter_test::Record());
     HitsInputPush(f, HitsInputEntry(kCmdBitAttack));
@@ -249,6 +273,33 @@ TEST(HitsInputModes, PadModesOwnAListenerAndModeZeroClears) {
     EXPECT_EQ(f.inputRecord.pressed, 0);
     EXPECT_EQ(f.TestCommand(1, 60), 0);
     f.SetInputMode(2);  // deleted with the fighter
+}
+
+// The pad listener's block is allocated under the listener module's source name.
+TEST(HitsInputModes, ThePadListenersBlockCarriesTheListenersSourceName) {
+    vqd::g_heap_category_stack.top = 1;
+    ASSERT_EQ(vqd::heap_init(nullptr, vqd::heap_reserve_size() + vqd::heap_debug_size() + 0x100000), 0u);
+    vqd::heap_create_tracking_table();
+    ASSERT_NE(vqd::g_heap_tracking_table.records, nullptr);
+    {
+        Fighter f(fighter_test::Record());
+        f.SetInputMode(2);
+        const void* listener = f.GetInputListener();
+        ASSERT_NE(listener, nullptr);
+        EXPECT_TRUE(vqd::heap_contains(listener));
+        const vqd::heap_tracking_record* found = nullptr;
+        for (uint32_t i = 0; i < vqd::kHeapTrackingRecords; ++i) {
+            const vqd::heap_tracking_record& r = vqd::g_heap_tracking_table.records[i];
+            if (r.address == reinterpret_cast<uint64_t>(listener)) found = &r;
+        }
+        ASSERT_NE(found, nullptr);
+        EXPECT_STREQ(found->file, "src/sixaxis_listener");
+        f.SetInputMode(0);
+        EXPECT_EQ(f.GetInputListener(), nullptr);
+    }
+    while (vqd::g_heap_category_stack.top > 1) vqd::heap_pop_category();
+    vqd::heap_shutdown();
+    vqd::heap_release_tracking_table();
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "src/camera/camera_free.h"
+#include "src/camera/camera_manager.h"
+#include "src/costume_table.h"
+#include "src/file/file_camera.h"
 #include "src/fighter/fighter_combo.h"
+#include "src/motion/human_motion.h"
 #include "tests/src/fighter/player_fixture.h"
 
 namespace {
@@ -149,6 +154,73 @@ TEST_F(PlayerClass, BattleStartMotionsComeFromTheHeldKindOrTheProtagonistsList) 
     }
     MissionAttributeStandIn = 0;
     EXPECT_EQ(p->GetEventMotionDefault(), 0);
+}
+
+// The street encounter's scene start resets the moveset of whichever fighter plays: each protagonist gets
+// his own fists' moveset, not the first protagonist's.
+TEST_F(PlayerClass, AMovesetResetGivesEachProtagonistHisFistsMoveset) {
+    const int32_t expected[4] = {233, 104, 290, 313};
+    for (int32_t protagonist = 0; protagonist < 4; ++protagonist) {
+        Fighter* f = MakePlayer(protagonist);
+        f->moveset = 240;
+        f->ResetMoveset();
+        EXPECT_EQ(f->moveset, expected[protagonist]) << protagonist;
+        EXPECT_TRUE(f->stateFlags & kStateFlagMovesetReset);
+        ClearFighters();
+    }
+}
+
+// A player whose human already has its motion when it is set up wears the costume his save chose; the
+// default clothes change no model.
+TEST_F(PlayerClass, SetUpPutsTheProtagonistInHisChosenCostume) {
+    Save();
+    for (const uint8_t choice : {uint8_t(2), kCostumeDefault}) {
+        SetSavedCostume(1, choice);
+        fighters->protagonistIndex = 1;
+        FighterSpawnRecord r{};
+        r.role = kRolePlayer;
+        r.baseValueA = 100;
+        auto* p = new Hodan(r, fighters.get());
+        Register(0, kRolePlayer);
+        fighters->playerSlot = 0;
+        p->m_motion = new Motion::HumanMotion(p, 0);
+        CHumanDraw* before = p->m_humanDraw;
+        p->m_drawSkip[0] = 0;
+        p->OnSetup();
+        ASSERT_NE(p->m_humanDraw, nullptr);
+        // A new model is a new draw, not drawn for one visibility update.
+        EXPECT_EQ(p->m_humanDraw != before, choice != kCostumeDefault) << int(choice);
+        EXPECT_EQ(p->m_drawSkip[0], choice != kCostumeDefault ? 1 : 0) << int(choice);
+        delete p->m_motion;
+        p->m_motion = nullptr;
+        ClearFighters();
+    }
+}
+
+// The stage's camera registration gives the free camera the stage's own framing for good (nothing
+// restores it). The player's set-up leaves the free camera alone: resetting it to its start state there
+// would throw that framing away for the rest of the stage.
+struct PlayerClassCameraText : CFileCamera {
+    explicit PlayerClassCameraText(const char* text) : CFileCamera(nullptr, 2, kFileLoadAlloc, 0) {
+        Parse(text, static_cast<uint32_t>(std::strlen(text)));
+    }
+};
+
+TEST_F(PlayerClass, SetUpKeepsTheStagesFramingOfTheFreeCamera) {
+    auto* cameras = dynamic_cast<CActionCameraManager*>(CreateAction(kCameraManagerActionId, nullptr));
+    ASSERT_NE(cameras, nullptr);
+    auto* free = new CCameraFree();
+    ASSERT_NE(cameras->AddCamera(free), kCameraIdFailure);
+    const float ownDistance = free->m_distance;
+    PlayerClassCameraText def("ID 1 NAME DEFAULT CAM 0 PERS 40 INID 3.0");
+    CFileCamera* records[1] = {&def};
+    cameras->CreateStageCameras(records, 1);
+    ASSERT_FLOAT_EQ(free->m_distance, 3.0f);
+    ASSERT_NE(ownDistance, 3.0f);
+    MakePlayer();
+    EXPECT_FLOAT_EQ(free->m_distance, 3.0f);
+    EXPECT_FLOAT_EQ(free->m_baseDistance, 3.0f);
+    cameras->UnregisterStageCameras();
 }
 
 TEST_F(PlayerClass, HodanAnswersAsThePlayer) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "src/activity/if7.h"
 #include "src/effect/blood_manager.h"
 #include "src/onigokko/chase_event.h"
 #include "src/scene/water.h"
@@ -148,6 +149,28 @@ TEST_F(PlayerEffects, TheLastStandEventPlaysOnlyAtOneHealthInHeatModeWithSkill16
         }
         ClearFighters();
     }
+}
+
+// In the timed boss battle the frame start tells the battle the player's motion and its frame: the
+// battle leans its camera in at the attack's first frame and out at its second.
+TEST_F(PlayerEffects, TheFrameStartTellsTheBossBattleTheMotionAndItsFrame) {
+    Hodan* p = MakePlayer();
+    auto* battle = new CActionIF7(kIF7ActionId, 0, 0, kActionNoParent);
+    p->motionId = 442;
+    p->aiMotion.motionTime = 16.0f;
+    p->BeginFrame();
+    EXPECT_EQ(battle->m_lastAttack, 442);
+    EXPECT_FALSE(battle->m_if7Flags & kIF7ReactionA);
+    p->aiMotion.motionTime = 17.0f;
+    p->BeginFrame();
+    EXPECT_TRUE(battle->m_if7Flags & kIF7ReactionA);
+    EXPECT_EQ(p->protectFlags & 0x4200004u, 0x4200004u);
+    CScenarioState::SetNamedFlag(627, 1);  // the story flag keeps the battle out of it
+    p->motionId = 450;
+    p->BeginFrame();
+    EXPECT_EQ(battle->m_lastAttack, 442);
+    CScenarioState::SetNamedFlag(627, 0);
+    battle->DestroyNow();
 }
 
 // While the player chases, the chase's flag holds its own inputs at the start of each frame: the
@@ -329,6 +352,45 @@ TEST_F(PlayerTutorial, PageFiveCountsSixtyRunningFrames) {
     EXPECT_EQ(g_TutorialWindow.advances, 2);
 }
 
+// Page 39 counts a move of motions 345-348 once the player is free to act, in whatever state it runs.
+TEST_F(PlayerTutorial, PageThirtyNineCountsItsMotionsOnceThePlayerCanAct) {
+    TutorialOn tutorial(39);
+    Hodan* p = MakePlayer();
+    const struct {
+        int32_t state;
+        int32_t motion;
+        int32_t advances;
+    } cases[] = {{0, 345, 1}, {3, 348, 1}, {12, 346, 1}, {3, 349, 0}, {0, 344, 0}};
+    for (const auto& c : cases) {
+        g_TutorialWindow.advances = 0;
+        p->state = c.state;
+        p->motionId = c.motion;
+        ASSERT_TRUE(p->CanAct());  // no motion holds the player
+        p->UpdateTutorial();
+        EXPECT_EQ(g_TutorialWindow.advances, c.advances) << c.state << " " << c.motion;
+    }
+}
+
+// An enemy's frame start keeps its page on the one the tutorial window shows, while the tutorial runs.
+TEST_F(PlayerTutorial, EnemiesMirrorTheShownPageAtTheirFrameStart) {
+    TutorialOn tutorial(12);
+    MakePlayer();
+    Enemy* e = Place(3, 0.0f, 2.0f);
+    e->BeginFrame();
+    EXPECT_EQ(e->tutorialPage, 12);
+    g_TutorialWindow.page = 13;
+    CScenarioState::SetNamedFlag(638, 0);  // no tutorial running: the page stays
+    e->BeginFrame();
+    EXPECT_EQ(e->tutorialPage, 12);
+    CScenarioState::SetNamedFlag(638, 1);
+    g_TutorialWindow.showing = false;
+    e->BeginFrame();
+    EXPECT_EQ(e->tutorialPage, 12);
+    g_TutorialWindow.showing = true;
+    e->BeginFrame();
+    EXPECT_EQ(e->tutorialPage, 13);
+}
+
 TEST_F(PlayerTutorial, ACompleteTutorialClosesOnceThePlayerIsFree) {
     TutorialOn tutorial(36, 1);
     Hodan* p = MakePlayer();
@@ -425,6 +487,27 @@ TEST_F(FighterAuras, TheHudHealthMovesInStepsOfFiveAndSurvivesNoMaximum) {
     EXPECT_EQ(p->GetHudHealthPercent(), 0.0f);
 }
 
+TEST_F(FighterAuras, AFrozenFighterIsHiddenOnceAndShownAgainWhenTheFreezeEnds) {
+    Hodan* p = MakePlayer();
+    p->AddAura(6, 0);
+    auto hidden = [p] { return (p->GetFlags() & kEntityFlagHidden) != 0; };
+    p->UpdateEffects();
+    EXPECT_FALSE(hidden());
+    p->stateFlags |= kStateFlagFrozen;
+    p->UpdateEffects();
+    EXPECT_TRUE(hidden());
+    // Something else showing the fighter mid-freeze is not undone every frame: the switch happens once.
+    p->SetHidden(1);
+    p->UpdateEffects();
+    EXPECT_FALSE(hidden());
+    p->SetHidden(0);
+    p->stateFlags &= ~kStateFlagFrozen;
+    p->UpdateEffects();
+    EXPECT_FALSE(hidden());
+    p->UpdateEffects();
+    EXPECT_FALSE(hidden());
+}
+
 TEST_F(FighterAuras, ADeadFighterLosesEveryAura) {
     Hodan* p = MakePlayer();
     p->AddAura(2, 0);
@@ -459,6 +542,29 @@ TEST_F(FighterMotionEvents, TheDashLoopRunsWhileTheProtagonistDashesAndStopsTheF
     p->neutralMode = 5;  // walking never plays the loop
     step(0.05f);
     EXPECT_EQ(CountCues(65554), 1);
+}
+
+
+// The dash loop starts at the root and follows it each frame the dash goes on.
+std::vector<std::pair<int32_t, float>> g_dashMoves;
+void RecordDashMove(int32_t handle, const float* position) { g_dashMoves.push_back({handle, position[0]}); }
+
+TEST_F(FighterMotionEvents, TheDashLoopFollowsTheRoot) {
+    g_dashMoves.clear();
+    SetFighterSoundSink(&player_test::RecordPlayerTestCue, &player_test::RecordPlayerTestStop, &RecordDashMove);
+    Hodan* p = MakePlayer();
+    p->state = 0;
+    p->neutralMode = 7;
+    for (int32_t frame = 0; frame < 3; ++frame) {
+        p->motionPreviousRoot[0] = p->motionRoot[0];
+        p->motionRoot[0] += 0.05f;
+        p->UpdateAfterMotion();
+    }
+    EXPECT_EQ(CountCues(65554), 1);
+    ASSERT_EQ(g_dashMoves.size(), 2u) << "moved on each frame after the first";
+    EXPECT_EQ(g_dashMoves[0].first, p->dashCueHandle);
+    EXPECT_FLOAT_EQ(g_dashMoves[0].second, 0.10f);
+    EXPECT_FLOAT_EQ(g_dashMoves[1].second, 0.15f);
 }
 
 }  // namespace

@@ -195,6 +195,33 @@ TEST_F(PlayerHeat, CrossingTheHeatModeLineStartsAndStopsTheAuraWithOneCueEach) {
     EXPECT_TRUE(AuraDyingOut(p));
 }
 
+// Heat mode's aura is one of the fighter's auras: the protagonist's kind is on while it lasts, and with a
+// usable stock the first protagonist's effects step adds the heat-full aura (kind 1) with its cue.
+TEST_F(PlayerHeat, HeatModesAuraIsTheProtagonistsAuraKindAndCarriesTheHeatFullAura) {
+    const struct {
+        int32_t protagonist;
+        uint32_t kindBit;
+        bool heatFull;
+    } cases[] = {{0, 1u << 0, true}, {1, 1u << 2, false}, {2, 1u << 3, false}, {3, 1u << 4, false}};
+    for (const auto& c : cases) {
+        Hodan* p = MakePlayer(c.protagonist);
+        p->status->heat = 9200.0f;
+        p->SetHeatStock(2);
+        ASSERT_TRUE(p->CanUseHeatStock());
+        p->UpdateHeatMode();
+        ASSERT_TRUE(p->IsInHeatMode());
+        EXPECT_TRUE(p->auraMask & c.kindBit) << c.protagonist;
+        player_test::g_playerTestCues.clear();
+        p->UpdateEffects();
+        EXPECT_EQ((p->auraMask & (1u << 1)) != 0, c.heatFull) << c.protagonist;
+        EXPECT_EQ(CountCues(65545), c.heatFull ? 1 : 0) << c.protagonist;
+        p->AddHeat(-99999999);
+        p->UpdateHeatMode();
+        EXPECT_EQ(p->auraMask, 0u) << "leaving heat mode takes the heat-full aura with kind 0";
+        ClearFighters();
+    }
+}
+
 TEST_F(PlayerHeat, HeatModeKeepsItsStateWhileTheBattleEnds) {
     Hodan* p = MakePlayer();
     p->status->heat = 7000.0f;
@@ -256,12 +283,16 @@ TEST_F(PlayerHeat, TheOdometerStopsAtTheCapAndUnlocksTheTrophyOnce) {
     EXPECT_TRUE(g_UnlockedTrophies & (uint64_t(1) << 39));
 }
 
-TEST_F(PlayerHeat, APlayerSavedWithNoHealthStartsWithOne) {
+// The saved 0 HP stays through set-up (the fighter's own one-point rule covers the record it starts on,
+// not the protagonist's block it moves to); the battle's stage reset gives the point.
+TEST_F(PlayerHeat, APlayerSavedWithNoHealthKeepsItUntilTheStageReset) {
     CProtagonistRecord::s_detached[0].hp = 0;
     Hodan* p = MakePlayer();
-    EXPECT_EQ(p->GetHealth(), 1);
+    EXPECT_EQ(p->GetHealth(), 0);
     EXPECT_FALSE(p->IsDead());
     EXPECT_EQ(p->status, CProtagonistRecord::Get(0));  // heat and health live in the protagonist's block
+    p->ResetForStage(0);
+    EXPECT_EQ(p->GetHealth(), 1);
 }
 
 }  // namespace
