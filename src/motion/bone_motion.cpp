@@ -224,6 +224,14 @@ void BoneMotion::RestartMotion() {
     controller->layers[0].time = current.frame;
 }
 
+void BoneMotion::SetBindPose() {
+    vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
+    if (stack != nullptr && stack->top != nullptr) stack->load(bone_motion_impl::kIdentity);
+    if (pose == nullptr) return;
+    pose->SetBindPose();
+    pose->GetMatrices();
+}
+
 bool BoneMotion::IsMotionRunning() const { return (frameFlags & kFrameEvaluated) != 0 && current.id != kMotionFallback; }
 
 const vqd::cgs_model* BoneMotion::GetBankModel() const {

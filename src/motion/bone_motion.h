@@ -85,6 +85,9 @@ public:
     bool IsBound(int32_t index) const;
     int32_t EnsureBound(int32_t index);
     bool IsMotionRunning() const;
+    // The bank skeleton's bind pose into the bone matrices (model space), the calling thread's matrix stack
+    // top left at the identity.
+    void SetBindPose();
     const uint8_t* GetMotionAttributes() const;
     int32_t GetMotionId() const { return pendingId != 0 ? pendingId : current.id; }
     // The model that the bank's skeleton comes from (null while the bank has none) and its bone masks.

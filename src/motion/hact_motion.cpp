@@ -118,8 +118,7 @@ void HActMotion::EvaluateAsync() {
     if (controller == nullptr || pose == nullptr || bones == nullptr || boneCapacity < controller->boneCount) return;
     stateFlags2 |= kHumanPoseComputed;
     if (!IsMotionValid()) {
-        pose->SetBindPose();
-        pose->GetMatrices();
+        SetBindPose();
     } else {
         controller->set_layer(motionNumber, vqd::kMotionModeNoLoop, 0);
         controller->layers[0].time = hactFrame;

@@ -5,11 +5,13 @@
 #include <new>
 
 #include "engine/base/angle.h"
+#include "engine/model/model_instance.h"
 #include "engine/model/motion_layer.h"
 #include "engine/system/job.h"
 #include "engine/system/time.h"
 #include "src/human.h"
 #include "src/human_draw.h"
+#include "src/mesh_human.h"
 #include "src/motion/file_motion_property.h"
 #include "src/motion/bone_mask_set.h"
 #include "src/motion/file_motion_set.h"
@@ -44,6 +46,13 @@ void Transition(int32_t id, int32_t* kind, float* frames) {
         *frames = float(e.end);
         return;
     }
+}
+
+// Whether a model's skeleton has exactly `bones` bones, with the nodes and flags that sampling walks.
+bool SameSkeletonSize(const vqd::cgs_model* model, uint32_t bones) {
+    if (model->nodes == nullptr || model->bone_flags == nullptr) return false;
+    const uint32_t count = model->bone_count < model->node_count ? model->bone_count : model->node_count;
+    return count == bones;
 }
 
 uint8_t Attribute(int32_t id, uint32_t byte) {
@@ -360,6 +369,18 @@ uint32_t HumanMotion::CollectUsedMotions(int32_t* out) const {
     for (const SubMotion& sub : subMotions)
         if (sub.id != 0 && n < kMaxUsedMotions - 1) out[n++] = IndexOf(sub.id);
     return n + CollectBlendMotions(out + n);
+}
+
+void HumanMotion::RequestUsedMotions() {
+    BoneMotion::RequestUsedMotions();
+    if (controller == nullptr) return;
+    // The motions play on the skeleton of the human's own draw (its rest pose gives the bones that a
+    // motion leaves alone), none while it has no draw. A model of another skeleton is not used: the pose
+    // slots hold the bank's bones, and the bank's node maps number them.
+    vqd::cgs_model* model = drawModel != nullptr ? drawModel->model : nullptr;
+    if (model != nullptr && !human_motion_impl::SameSkeletonSize(model, controller->boneCount)) model = nullptr;
+    // Changed only when it changes: a change queues the old model's release.
+    if (controller->model != model) controller->set_model(model);
 }
 
 void HumanMotion::OnMotionsReleased(const uint16_t* list, uint32_t count) {

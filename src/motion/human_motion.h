@@ -186,6 +186,8 @@ public:
     void TakeSubMotionRequest();
     void ApplySubMotions(uint32_t slot);
     uint32_t CollectUsedMotions(int32_t* out) const override;
+    // The base's binding of what the motion uses, then the draw model's skeleton for the controller.
+    void RequestUsedMotions() override;
     void OnMotionsReleased(const uint16_t* list, uint32_t count) override;
 
     // ---- hand patterns: read from the playing motions' "pattern_n" tracks unless an entry is overridden

@@ -58,7 +58,14 @@ void WandererMotion::BeginFrame() {
 
 void WandererMotion::SetPosition(const float* p) {
     Motion::HumanMotion::SetPosition(p);
-    collision.SetGround(p);
+    StandOn(p);
+}
+
+void WandererMotion::StandOn(const float* ground) {
+    // The placed ground stands until the next query filed from here is read: the query filed from where the
+    // passer-by stood before is dropped, and so is the probe that would have stood in for it.
+    collision.SetGround(ground);
+    queryPending_ = false;
 }
 
 void WandererMotion::CreateJumpSolver() {
@@ -74,7 +81,7 @@ const Motion::GroundInfo& WandererMotion::GetCollisionInfo() { return collision.
 
 void WandererMotion::SetWarpHeight(float y) {
     const float p[4] = {position[0], y, position[2], 0.0f};
-    collision.SetGround(p);
+    StandOn(p);
     warpHeight = y;
 }
 

@@ -46,6 +46,8 @@ public:
 
 private:
     void RequestNextGround();
+    // A placement's ground: the passer-by stands on it until its next query result.
+    void StandOn(const float* ground);
     float queryTop_[4] = {};
     bool queryPending_ = false;
 };

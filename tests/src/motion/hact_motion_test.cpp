@@ -8,6 +8,8 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/model/matrix_stack.h"
+#include "engine/model/motion_thread.h"
 #include "tests/src/motion/human_fixture.h"
 
 namespace {
@@ -93,6 +95,40 @@ TEST_F(HActMotionTest, TheCharacterPosesAtTheHeatActionsFrameUnderTheScenesMatri
     h->Evaluate();
     EXPECT_NEAR(h->bones[14], 0.0f, 1e-4f);
     EXPECT_EQ(h->GetMotionFrames(), Motion::HActMotion::kInvalidFrames);
+    delete h;
+}
+
+// A motion that is not valid puts the whole skeleton in its bind pose, whatever the last pose was, and leaves
+// the calling thread's matrix stack at the identity.
+TEST_F(HActMotionTest, AMotionThatIsNotValidPutsTheWholeSkeletonInItsBindPose) {
+    auto* h = Motion::CreateMotion<Motion::HActMotion>(nullptr, 10, 1);
+    ASSERT_NE(h, nullptr);
+    std::vector<uint8_t> data = Image(2.0f);
+    ASSERT_TRUE(h->AttachMotionData(data.data(), uint32_t(data.size()), -1));
+    const float world[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 5, 2, -1, 1};
+    h->SelectSlot(0);
+    h->SetTime(5.0f / 30.0f);
+    h->SetBaseMatrix(world);
+    h->Evaluate();
+    ASSERT_NEAR(h->bones[14], 1.0f, 1e-4f) << "posed at frame 5 first";
+    vqd::cmm_matrix_stack* stack = vqd::cgs_thread_matrix_stack();
+    ASSERT_NE(stack, nullptr);
+    ASSERT_NE(stack->top, nullptr);
+    const float elsewhere[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 7, 8, 9, 1};
+    stack->load(elsewhere);
+
+    h->SelectSlot(3);
+    h->Evaluate();
+    // The skeleton at rest: center_n at the origin, kosi_n 1 along x, face and pattern_n below kosi_n 2 and 3
+    // further along, none turned.
+    const float at[4][3] = {{0, 0, 0}, {1, 0, 0}, {3, 0, 0}, {4, 0, 0}};
+    for (uint32_t b = 0; b < 4; ++b) {
+        const float* m = h->bones + 16 * b;
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(m[12 + k], at[b][k], 1e-5f) << "bone " << b << ", axis " << k;
+        for (int k : {0, 5, 10}) EXPECT_NEAR(m[k], 1.0f, 1e-5f) << "bone " << b;
+    }
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (int k = 0; k < 16; ++k) EXPECT_FLOAT_EQ(stack->top[k], identity[k]) << k;
     delete h;
 }
 

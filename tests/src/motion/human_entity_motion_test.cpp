@@ -6,6 +6,8 @@
 #include "src/entity/entity_registry.h"
 #include "src/human.h"
 #include "src/human_draw.h"
+#include "src/mesh.h"
+#include "src/mesh_human.h"
 #include "src/motion/human_motion.h"
 #include "src/motion/human_motion_services.h"
 #include "src/motion/motion_manager.h"
@@ -15,6 +17,7 @@
 #include "src/motion/motion_pose.h"
 #include "tests/src/human_motion_fixture.h"
 #include "tests/src/motion/human_fixture.h"
+#include "tests/support/gmd_writer.h"
 
 namespace {
 namespace human_entity_motion_test {
@@ -285,6 +288,64 @@ TEST_F(HumanEntityMotion, TheMotionKeepsTheModelOfTheHumansDraw) {
     g_HumanMotionServices.setDrawModel(motion, nullptr);
     EXPECT_EQ(motion->drawModel, nullptr);
     delete motion;
+}
+
+// The human's draw gives its motion the skeleton it plays on: a bone that the playing motion leaves alone
+// stands where the draw's model puts it at rest. A draw model of another skeleton, or none, leaves the bank's.
+TEST_F(HumanEntityMotion, TheMotionPlaysOnTheSkeletonOfTheHumansDraw) {
+    // The fixture's skeleton (center_n > kosi_n > face, pattern_n beside the face), kosi_n raised by 0.5 at
+    // rest; a fifth bone makes another skeleton.
+    auto drawMesh = [](uint32_t bones) {
+        zelk_test::gmd_spec spec;
+        spec.name = "c_draw_" + std::to_string(bones);
+        const char* names[] = {"center_n", "kosi_n", "face", "pattern_n", "extra_n"};
+        for (uint32_t i = 0; i < bones; ++i) {
+            zelk_test::gmd_node n;
+            n.name = names[i];
+            n.custom_rest = true;
+            const float rest[3][4] = {{float(i), i == 1 ? 0.5f : 0.0f, 0, 1}, {0, 0, 0, 1}, {1, 1, 1, 0}};
+            std::memcpy(n.rest, rest, sizeof rest);
+            spec.nodes.push_back(n);
+        }
+        spec.nodes[0].first_child = 1;
+        spec.nodes[1].first_child = 2;
+        spec.nodes[2].next_sibling = 3;
+        if (bones > 4) spec.nodes[3].next_sibling = 4;
+        spec.bones = bones;
+        const std::vector<uint8_t> file = zelk_test::gmd_build_file(spec);
+        const int32_t handle = LoadModelFile(file.data(), file.size(), nullptr, 8, -1, 0);
+        EXPECT_GT(handle, 0);
+        auto* mesh = handle > 0 ? new CHumanMesh(handle) : nullptr;
+        if (handle > 0) ReleaseModelHandle(handle);
+        return mesh;
+    };
+    CHumanMesh* own = drawMesh(4);
+    CHumanMesh* other = drawMesh(5);
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(other, nullptr);
+    Motion::HumanMotion* motion = Another();
+    motion->ChangeMotion(motion_test::kStill);  // its data move the root only
+    struct Case {
+        const char* what;
+        CHumanMesh* draw;
+        const vqd::cgs_model* played;  // the controller's model (null: the bank's)
+        float kosiHeight;
+    };
+    const Case cases[] = {
+        {"the draw's model", own, own->model, 0.5f},
+        {"a draw model of another skeleton", other, nullptr, 0.0f},
+        {"the draw's model again", own, own->model, 0.5f},
+        {"no draw model", nullptr, nullptr, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_HumanMotionServices.setDrawModel(motion, c.draw);
+        Frame(motion);
+        EXPECT_EQ(motion->controller->model, c.played);
+        EXPECT_NEAR(motion->bones[16 * 1 + 13], c.kosiHeight, 1e-5f) << "kosi_n above the root";
+    }
+    delete own;
+    delete other;
 }
 
 // A human's motion takes its size from the human's height row (the base matrix scale, and the face scale
