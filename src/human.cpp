@@ -290,6 +290,9 @@ void Human::CreateDrawByName(const char* name, int32_t loadNow, uint16_t variati
     if (m_info != nullptr) std::memcpy(m_charaName, m_info->nameKey + 2, sizeof m_charaName);
     CHumanDraw* old = m_humanDraw;
     m_humanDraw = draw;
+    // The motion must not keep the model of the draw that goes.
+    if (old != nullptr && m_motion != nullptr && g_HumanMotionServices.setDrawModel != nullptr)
+        g_HumanMotionServices.setDrawModel(m_motion, nullptr);
     delete old;
 }
 
@@ -374,9 +377,11 @@ void Human::RunVisibility(CCameraBase* camera, uint32_t r, int32_t crowd) {
     }
     // 3-5. Not drawn without a ready draw and motion, nor after a skip request.
     CHumanDraw* draw = m_humanDraw;
+    // The motion plays on the ready draw's model, and on none while the draw loads (a draw being replaced
+    // frees its model).
+    if (m_motion != nullptr && g_HumanMotionServices.setDrawModel != nullptr)
+        g_HumanMotionServices.setDrawModel(m_motion, draw != nullptr && draw->m_state == CHumanDraw::kReady ? FirstPartMesh(draw) : nullptr);
     if (draw == nullptr) return;
-    if (draw->m_state == CHumanDraw::kReady && m_motion != nullptr && g_HumanMotionServices.setDrawModel != nullptr)
-        g_HumanMotionServices.setDrawModel(m_motion, FirstPartMesh(draw));
     if (draw->m_state != CHumanDraw::kReady || !IsMotionReady(this)) {
         m_fade = ScreenFadeIsBlack() ? 1.0f : 0.0f;
         if (crowd != 0 && draw->m_cloth != nullptr && draw->m_cloth->m_state != kClothSetShown)

@@ -277,16 +277,17 @@ void StubSetDrawModel(Motion::HumanMotion*, CHumanMesh* model) {
     ++g_stubDrawModelCalls;
 }
 
-TEST_F(HumanDrawCloth, TheMotionIsGivenTheDrawsModelEachVisibilityUpdateOnceTheDrawIsLoaded) {
+TEST_F(HumanDrawCloth, TheMotionIsGivenTheDrawsModelEachVisibilityUpdateOnceTheDrawIsLoadedAndNoneBefore) {
     Human h(EntityVec4{1, 0, 2, 1}, 0, 1, "c_am_man", 0, -1);
     const HumanMotionServices saved = g_HumanMotionServices;
     g_HumanMotionServices = HumanMotionServices{};
     g_HumanMotionServices.setDrawModel = StubSetDrawModel;
-    g_stubDrawModel = nullptr;
+    g_stubDrawModel = reinterpret_cast<CHumanMesh*>(&g_stubMotionId);
     g_stubDrawModelCalls = 0;
     h.m_motion = reinterpret_cast<Motion::HumanMotion*>(&g_stubMotionId);
     h.RunVisibility(nullptr, 0, 0);
-    EXPECT_EQ(g_stubDrawModelCalls, 0) << "not loaded yet";
+    EXPECT_EQ(g_stubDrawModelCalls, 1);
+    EXPECT_EQ(g_stubDrawModel, nullptr) << "not loaded yet";
     ASSERT_EQ(LoadNow(h.GetDraw()), CHumanDraw::kReady);
     // The parts load through bare interfaces here: give the second part a loaded mesh of its own.
     human_draw::CDrawObject* first = h.GetDraw()->m_first;
@@ -302,7 +303,7 @@ TEST_F(HumanDrawCloth, TheMotionIsGivenTheDrawsModelEachVisibilityUpdateOnceTheD
     second->model->state = 3;
     for (int frame = 1; frame <= 2; ++frame) {
         h.RunVisibility(nullptr, 0, 0);
-        EXPECT_EQ(g_stubDrawModelCalls, frame);
+        EXPECT_EQ(g_stubDrawModelCalls, frame + 1);
     }
     EXPECT_EQ(g_stubDrawModel, mesh) << "the first part that has a mesh";
     second->model->mesh = savedMesh;

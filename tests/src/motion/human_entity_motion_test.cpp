@@ -290,6 +290,22 @@ TEST_F(HumanEntityMotion, TheMotionKeepsTheModelOfTheHumansDraw) {
     delete motion;
 }
 
+// A draw that is replaced takes its model with it: the motion lets go of it at once, and takes none while
+// the new draw loads.
+TEST_F(HumanMotionServicesWired, AReplacedDrawTakesItsModelFromTheMotion) {
+    ASSERT_NE(human_->m_motion, nullptr);
+    CHumanMesh* model = reinterpret_cast<CHumanMesh*>(&saved_);
+    human_->CreateDrawByName("c_em_a", 0, 0, -1);
+    g_HumanMotionServices.setDrawModel(human_->m_motion, model);
+    human_->CreateDrawByName("c_em_b", 0, 0, -1);
+    EXPECT_EQ(human_->m_motion->drawModel, nullptr);
+    g_HumanMotionServices.setDrawModel(human_->m_motion, model);
+    ASSERT_NE(human_->m_humanDraw, nullptr);
+    ASSERT_NE(human_->m_humanDraw->m_state, CHumanDraw::kReady);
+    human_->RunVisibility(nullptr, 0, 0);
+    EXPECT_EQ(human_->m_motion->drawModel, nullptr);
+}
+
 // The human's draw gives its motion the skeleton it plays on: a bone that the playing motion leaves alone
 // stands where the draw's model puts it at rest. A draw model of another skeleton, or none, leaves the bank's.
 TEST_F(HumanEntityMotion, TheMotionPlaysOnTheSkeletonOfTheHumansDraw) {
