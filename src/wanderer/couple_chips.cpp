@@ -93,7 +93,7 @@ void AIChip_CoupleLeader::OnTeamEvent(void* self, TeamSubjectBase* team) {
 void AIChip_CoupleLeader::Begin(int32_t coupleId, float lateralOffset, Entity* start, int32_t startHeading) {
     m_coupleId = coupleId;
     m_lateralOffset = lateralOffset;
-    m_start = start;
+    m_start.reset(start);
     m_startHeading = startHeading;
     CoupleSetFlag(m_owner, false);
     m_coupleObserver = CoupleJoin(m_owner, coupleId, &AIChip_CoupleLeader::OnTeamEvent, this);
@@ -118,7 +118,7 @@ int32_t AIChip_CoupleLeader::Update() {
     case 79:
         // The walk is the wandering chip's; it runs beside this one.
         if (auto* wander = static_cast<AIChip_Wandering*>(CreateAIChipWandering())) {
-            wander->Begin(m_lateralOffset, dynamic_cast<PathEdge*>(m_start), 1, 0, 0, 0);
+            wander->Begin(m_lateralOffset, dynamic_cast<PathEdge*>(m_start.get()), 1, 0, 0, 0);
             AIChipRunner::AddPendingChild(wander);
         }
         SetState(101);

@@ -7,6 +7,7 @@
 
 #include "src/entity/entity.h"
 #include "src/fighter/spring_float.h"
+#include "src/otl/trackable.h"
 #include "src/wanderer/ai_chip.h"
 
 class CommuCouple;
@@ -32,7 +33,9 @@ public:
     CommuCouple* m_coupleObserver = nullptr;
     int32_t m_startHeading = 0;
     float m_lateralOffset = 0;
-    Entity* m_start = nullptr;
+    // Weak: the walk starts a frame after the set-up, when the path element can be gone (the walk then
+    // starts from the nearest edge).
+    otl::weak_ref<Entity> m_start;
     int32_t m_lookRequest = 0;
     int32_t m_ambientLines = 0;
 

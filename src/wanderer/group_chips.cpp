@@ -115,7 +115,7 @@ void AIChip_GroupLeader::Begin(int32_t teamId, float lateralOffset, Entity* star
     if (m_owner != nullptr) m_owner->SetFlags(m_owner->GetFlags() & ~kGroupEngaged);
     m_observer = GroupJoin(m_owner, teamId, &AIChip_GroupLeader::OnTeamEvent, this);
     m_lateralOffset = lateralOffset;
-    m_startTarget = startTarget;
+    m_startTarget.reset(startTarget);
     m_lookFlag = 0;
     GroupSetupCollision(m_owner);
 }
@@ -124,7 +124,7 @@ int32_t AIChip_GroupLeader::Update() {
     if (State() == kAIChipStateBegin) {
         // The walk itself is the wandering chip's; it runs beside this one.
         if (auto* wander = static_cast<AIChip_Wandering*>(CreateAIChipWandering())) {
-            wander->Begin(m_lateralOffset, dynamic_cast<PathEdge*>(m_startTarget), 1, 0, 0, 0);
+            wander->Begin(m_lateralOffset, dynamic_cast<PathEdge*>(m_startTarget.get()), 1, 0, 0, 0);
             AIChipRunner::AddPendingChild(wander);
         }
         SetState(132);

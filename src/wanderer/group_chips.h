@@ -7,6 +7,7 @@
 
 #include "src/entity/entity.h"
 #include "src/fighter/spring_float.h"
+#include "src/otl/trackable.h"
 #include "src/wanderer/ai_chip.h"
 
 class CommuGroup;
@@ -47,7 +48,8 @@ public:
     int32_t m_teamId = -1;
     CommuGroup* m_observer = nullptr;
     float m_lateralOffset = 0;
-    Entity* m_startTarget = nullptr;
+    // Weak: the walk starts a frame after the set-up, when the start target can be gone.
+    otl::weak_ref<Entity> m_startTarget;
     int32_t m_lookFlag = 0;
     Entity* m_lookedAt = nullptr;  // the newcomer the last look went to
     int32_t m_ambientLines = 0;

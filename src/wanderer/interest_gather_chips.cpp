@@ -69,13 +69,17 @@ void GatherVoice(Human* h, int32_t voice) {
     if (auto f = GetInterestChipHooks().playAmbientVoice) f(h, voice);
 }
 
-// The gathering's motion collision: small, in group 0xe000, passing through the walker itself; crowd
-// founders keep their own collision kind.
-void GatherCollision(Human* h, uint32_t kind, bool setUp) {
+// The gathering's motion collision: small, in group 0xe000, passing through the walker itself. A crowd
+// founder keeps the collision kind and the enable state it came with; the others are set up as kind 7.
+void GatherCollision(Human* h, bool setUpKind7) {
     if (h == nullptr) return;
     ReactBody& body = GetReactBody();
-    if (setUp) body.SetupCollision(h, kind, 0.1f, 0xe000, false);
-    else body.SetCollisionGroup(h, 0xe000);
+    if (setUpKind7) {
+        body.SetupCollision(h, 7, 0.1f, 0xe000, false);
+    } else {
+        body.SetCollisionSize(h, 0.1f);
+        body.SetCollisionGroup(h, 0xe000);
+    }
     body.SetCollisionMask(h, h->GetId());
     h->m_placementFlags |= kInterestSecondWordBit;
 }
@@ -128,7 +132,7 @@ void AIChip_InterestGatherLeader::Begin(int32_t teamId, int32_t capacity) {
     GatherSetFlags(m_owner, true);
     m_observer = GatherJoin(m_owner, false, teamId, &AIChip_InterestGatherLeader::OnTeamEvent, this);
     m_remaining = capacity - 1;
-    GatherCollision(m_owner, 0, true);
+    GatherCollision(m_owner, false);
 }
 
 void AIChip_InterestGatherLeader::Begin(int32_t teamId, const EntityVec4& position, int32_t heading) {
@@ -140,7 +144,7 @@ void AIChip_InterestGatherLeader::Begin(int32_t teamId, const EntityVec4& positi
     m_observer = GatherJoin(m_owner, true, teamId, &AIChip_InterestGatherLeader::OnTeamEvent, this);
     m_remaining = 1;
     m_ready = 1;
-    GatherCollision(m_owner, 7, true);
+    GatherCollision(m_owner, true);
 }
 
 void AIChip_InterestGatherLeader::StartIdle(bool shortList) {
@@ -267,6 +271,8 @@ void AIChip_InterestGatherMember::Begin(int32_t teamId) {
     m_observer = GatherJoin(m_owner, false, teamId, &AIChip_InterestGatherMember::OnTeamEvent, this);
     m_waiting = 1;
     GatherTell(m_observer, kTeamCrowdEventArrived);
+    // Set up before the run to the founder, so the walker already passes through the others.
+    GatherCollision(m_owner, true);
 }
 
 void AIChip_InterestGatherMember::Begin(int32_t teamId, int32_t heading) {
@@ -276,6 +282,7 @@ void AIChip_InterestGatherMember::Begin(int32_t teamId, int32_t heading) {
     m_observer = GatherJoin(m_owner, true, teamId, &AIChip_InterestGatherMember::OnTeamEvent, this);
     m_waiting = 1;
     GatherTell(m_observer, kTeamDateEventArrived);
+    GatherCollision(m_owner, true);
 }
 
 int32_t AIChip_InterestGatherMember::Update() {
@@ -301,7 +308,14 @@ int32_t AIChip_InterestGatherMember::Update() {
         [[fallthrough]];
     case 109:
         if (m_owner != nullptr && (m_owner->m_statusWord & kGatherBusy) != 0) return kAIChipRunning;
-        GatherCollision(m_owner, 7, !m_date);
+        // At the founder's side: the crowd member shrinks to the gathering's size again, both take the
+        // gathering's group.
+        if (m_owner != nullptr) {
+            ReactBody& body = GetReactBody();
+            if (!m_date) body.SetCollisionSize(m_owner, 0.1f);
+            body.SetCollisionGroup(m_owner, 0xe000);
+            if (!m_date) body.SetCollisionMask(m_owner, m_owner->GetId());
+        }
         if (m_date) {
             GatherTell(m_observer, kTeamDateEventReady);
         } else if (auto* idle = static_cast<AIChip_RandomIdle*>(CreateAIChipRandomIdle())) {

@@ -34,6 +34,13 @@ void TeamObserverBase::RemoveCallbacks(void* context) {
     while (*link != nullptr) {
         if ((*link)->context == context) {
             TeamCallback* gone = *link;
+            if (m_notifying > 0) {
+                // A notification holds the chain: silence the entry now, drop it afterwards.
+                gone->function = nullptr;
+                gone->context = nullptr;
+                link = &gone->next;
+                continue;
+            }
             *link = gone->next;
             delete gone;
         } else {
@@ -45,17 +52,28 @@ void TeamObserverBase::RemoveCallbacks(void* context) {
 void TeamObserverBase::Notify(TeamSubjectBase* subject) {
     AIChipRunner::SetCurrentOwner(m_human);
     // Oldest registration first: the chain is newest first, so collect it and walk it backwards.
-    TeamCallback* chain[64];
-    int32_t count = 0;
-    std::vector<TeamCallback*> more;
-    for (TeamCallback* c = m_callbacks; c != nullptr; c = c->next) {
-        if (count < 64)
-            chain[count++] = c;
-        else
-            more.push_back(c);
+    std::vector<TeamCallback*> chain;
+    for (TeamCallback* c = m_callbacks; c != nullptr; c = c->next) chain.push_back(c);
+    ++m_notifying;
+    for (size_t i = chain.size(); i-- > 0 && !m_left;) {
+        TeamCallback* c = chain[i];
+        if (c->function != nullptr) c->function(c->context, subject);
     }
-    for (size_t i = more.size(); i-- > 0;) more[i]->function(more[i]->context, subject);
-    for (int32_t i = count; i-- > 0;) chain[i]->function(chain[i]->context, subject);
+    if (--m_notifying > 0) return;
+    if (m_left) {
+        delete this;
+        return;
+    }
+    TeamCallback** link = &m_callbacks;
+    while (*link != nullptr) {
+        if ((*link)->function == nullptr) {
+            TeamCallback* gone = *link;
+            *link = gone->next;
+            delete gone;
+        } else {
+            link = &(*link)->next;
+        }
+    }
 }
 
 // ---- subjects
@@ -100,7 +118,14 @@ void TeamSubjectBase::RemoveObserver(TeamObserverBase*& observer) {
         --team->m_observerCount;
         if (team->m_lastSender == observer) team->m_lastSender = nullptr;
     }
-    delete observer;
+    observer->m_subject = nullptr;
+    observer->m_next = observer->m_previous = nullptr;
+    // Leaving from inside one of its own callbacks: the notification still walks this membership and
+    // deletes it when it is over.
+    if (observer->m_notifying > 0)
+        observer->m_left = true;
+    else
+        delete observer;
     observer = nullptr;
     if (team != nullptr && (team->m_flags & kTeamSelfDeleting) != 0 && team->m_observerCount == 0 &&
         team->m_owner != nullptr)

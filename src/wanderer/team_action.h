@@ -35,15 +35,20 @@ struct TeamCallback {
 class TeamObserverBase {
 public:
     virtual ~TeamObserverBase();
-    // Makes the human the current chip owner and calls the callbacks, oldest registration first.
+    // Makes the human the current chip owner and calls the callbacks, oldest registration first. A
+    // callback may leave the team (its chip ends): the callbacks after it are then not called and the
+    // membership is deleted once the notification is over.
     virtual void Notify(TeamSubjectBase* subject);
 
     // Pushes a callback at the head of the chain.
     void AddCallback(void (*function)(void*, TeamSubjectBase*), void* context);
-    // Drops every callback bound to the context.
+    // Drops every callback bound to the context (inside a notification they are only silenced and go
+    // when it is over).
     void RemoveCallbacks(void* context);
 
     TeamCallback* m_callbacks = nullptr;  // newest first
+    int32_t m_notifying = 0;  // notifications of this membership under way (they may nest)
+    bool m_left = false;      // left its team during a notification; deleted when the last one ends
     TeamObserverBase* m_next = nullptr;
     TeamObserverBase* m_previous = nullptr;
     TeamSubjectBase* m_subject = nullptr;  // null once the team is gone

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <vector>
 
 #include "src/human.h"
@@ -182,6 +183,77 @@ TEST_F(TeamsActionTest, ASelfDeletingTeamLeftInsideACallbackIsRemovedAtOnceAndDe
     EXPECT_EQ(teams->ListCount(kTeamRemovedList), 1);
     teams->Update();
     EXPECT_EQ(teams->ListCount(kTeamRemovedList), 0);
+}
+
+// One membership with an older and a newer callback, where the older one does something to the membership
+// while the team notifies: the newer one must never run on a membership that is gone or was silenced.
+struct TwoCallbacks {
+    enum What { kLeave, kSilenceNewer, kRenotifyThenLeave };
+    What what = kLeave;
+    CommuGroup* self = nullptr;
+    TeamGroup* team = nullptr;
+    int olderCalls = 0;
+    int newerCalls = 0;
+    int newerContext = 0;  // the newer callback's context
+    static void Older(void* c, TeamSubjectBase*) {
+        auto* t = static_cast<TwoCallbacks*>(c);
+        ++t->olderCalls;
+        if (t->what == kLeave) LeaveTeam(t->self);
+        if (t->what == kSilenceNewer) t->self->RemoveCallbacks(&t->newerContext);
+        if (t->what == kRenotifyThenLeave) {
+            if (t->olderCalls == 1) t->team->NotifyAll(nullptr);  // nested: the second pass leaves
+            else LeaveTeam(t->self);
+        }
+    }
+    static void Newer(void* c, TeamSubjectBase*) {
+        // The context is the counter's address inside the owning TwoCallbacks.
+        auto* t = reinterpret_cast<TwoCallbacks*>(static_cast<char*>(c) - offsetof(TwoCallbacks, newerContext));
+        ++t->newerCalls;
+    }
+};
+
+TEST_F(TeamsActionTest, ACallbackThatLeavesOrSilencesItsMembershipStopsTheRestOfItsChain) {
+    struct Case {
+        TwoCallbacks::What what;
+        int olderCalls;
+        int newerCalls;
+        bool stillMember;
+    };
+    const Case cases[] = {
+        {TwoCallbacks::kLeave, 1, 0, false},
+        {TwoCallbacks::kSilenceNewer, 1, 0, true},
+        {TwoCallbacks::kRenotifyThenLeave, 2, 0, false},
+    };
+    for (const Case& c : cases) {
+        TeamGroup* team = teams->CreateTeam<TeamGroup>(2, false);
+        Human h, other;
+        TwoCallbacks t;
+        t.what = c.what;
+        t.team = team;
+        t.self = teams->JoinTeam<TeamGroup>(&h, int32_t(team->m_id));
+        CommuGroup* bystander = teams->JoinTeam<TeamGroup>(&other, int32_t(team->m_id));
+        Recorder rec;
+        bystander->AddCallback(&Recorder::Hit, &rec);
+        t.self->AddCallback(&TwoCallbacks::Older, &t);
+        t.self->AddCallback(&TwoCallbacks::Newer, &t.newerContext);
+        team->NotifyAll(nullptr);
+        EXPECT_EQ(t.olderCalls, c.olderCalls) << int(c.what);
+        EXPECT_EQ(t.newerCalls, c.newerCalls) << int(c.what);
+        EXPECT_EQ(t.self != nullptr, c.stillMember) << int(c.what);
+        EXPECT_EQ(team->GetObserverCount(), c.stillMember ? 2 : 1) << int(c.what);
+        EXPECT_FALSE(rec.reached.empty()) << int(c.what);  // the other member is still told
+        if (t.self != nullptr) {
+            // The silenced registration is gone for good; the older one still runs.
+            t.what = TwoCallbacks::kSilenceNewer;
+            team->NotifyAll(nullptr);
+            EXPECT_EQ(t.olderCalls, 2);
+            EXPECT_EQ(t.newerCalls, 0);
+            LeaveTeam(t.self);
+        }
+        LeaveTeam(bystander);
+        teams->Remove(team);
+        teams->Update();
+    }
 }
 
 TEST_F(TeamsActionTest, MembersOfADeletedTeamLeaveSafelyLater) {

@@ -8,8 +8,10 @@
 #include "src/wanderer/ai_chip_kinds.h"
 #include "src/wanderer/couple_chips.h"
 #include "src/wanderer/group_chips.h"
+#include "src/wanderer/path_graph.h"
 #include "src/wanderer/random15.h"
 #include "src/wanderer/walk_path.h"
+#include "src/wanderer/wander_chips.h"
 #include "src/wanderer/react_body.h"
 #include "src/wanderer/walk_entity_trace.h"
 #include "tests/src/wanderer/collision_setup_body.h"
@@ -109,6 +111,47 @@ TEST_F(TeamsCoupleTest, TheMemberFollowsBesideAndFallsInBehindWhenTheWayIsBlocke
     EXPECT_EQ(pace.moveSpeedFactor, 1.0f);
     delete member;
     delete leader;
+}
+
+// The couple and group leaders hand their start element to the wandering walk a frame or two after the
+// set-up: an element deleted meanwhile is not handed on.
+TEST_F(TeamsCoupleTest, ALeaderHandsItsWalkNoStartElementThatWasDeletedAfterTheSetUp) {
+    for (const bool couple : {true, false}) {
+        for (const bool deleted : {false, true}) {
+            PathNode a(EntityVec4{0, 0, 0, 0}, 1.0f), b(EntityVec4{0, 0, 10, 0}, 1.0f);
+            auto* edge = new PathEdge(&a, &b, 0.5f, 0.5f);
+            Wanderer* lw = Walker(0, 0);
+            AIChip* leader = nullptr;
+            if (couple) {
+                TeamCouple* team = teams->CreateTeam<TeamCouple>(2, true);
+                auto* c = Chip<AIChip_CoupleLeader>(lw, CreateAIChipCoupleLeader);
+                c->Begin(int32_t(team->m_id), 0.0f, edge, 0);
+                leader = c;
+                AIChipRunner::SetCurrentOwner(lw);
+                leader->Update();  // the turn to the start heading, dropped here
+                AIChipRunner::DropPending();
+            } else {
+                TeamGroup* team = teams->CreateTeam<TeamGroup>(2, true);
+                auto* g = Chip<AIChip_GroupLeader>(lw, CreateAIChipGroupLeader);
+                g->Begin(int32_t(team->m_id), 0.0f, edge);
+                leader = g;
+            }
+            if (deleted) delete edge;
+            AIChipRunner::SetCurrentOwner(lw);
+            leader->Update();  // the wandering walk starts beside the leader
+            AIChipRunner::LinkPendingChips(leader);
+            auto* walk = static_cast<AIChip_Wandering*>(leader->m_children);
+            ASSERT_NE(walk, nullptr) << couple << deleted;
+            EXPECT_EQ(walk->m_kind, AIChip_Wandering::kKind) << couple << deleted;
+            EXPECT_EQ(walk->m_start.get(), deleted ? nullptr : edge) << couple << deleted;
+            leader->m_children = nullptr;
+            delete walk;
+            delete leader;
+            if (!deleted) delete edge;
+            wanderers->DeleteEntity(lw);
+            teams->Update();
+        }
+    }
 }
 
 // Both partners collide with everything but their own body; the member also leaves the ground to the walk.

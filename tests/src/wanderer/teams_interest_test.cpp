@@ -2,14 +2,17 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 
 #include "src/mission/mission_battle.h"
 #include "src/fighter/stalker_manager.h"
 #include "src/mission/mission_flags.h"
 #include "src/msg/scenario_state.h"
 #include "src/wanderer/interest_chip.h"
+#include "src/wanderer/interest_gather_chips.h"
 #include "src/wanderer/interest_group.h"
 #include "src/wanderer/interest_kind_chips.h"
+#include "src/wanderer/react_body.h"
 #include "src/wanderer/random15.h"
 #include "src/wanderer/walker_generator.h"
 #include "tests/src/wanderer/teams_fixture.h"
@@ -510,6 +513,95 @@ TEST_F(TeamsGatherTest, ACrowdOfThreeBecomesAWalkingGroupLedByItsFounder) {
     for (Wanderer* x : w) wanderers->DeleteEntity(x);
     teams->Update();
     EXPECT_EQ(teams->LiveCount(), 0u);  // group and crowd went with their members
+}
+
+// The first chip of a kind in a walker's chip tree, or null.
+AIChip* TeamsFindChip(Human* h, uint16_t kind) {
+    std::vector<AIChip*> stack{GetRootAIChip(h)};
+    while (!stack.empty()) {
+        AIChip* c = stack.back();
+        stack.pop_back();
+        for (; c != nullptr; c = c->m_follow) {
+            if (c->m_kind == kind) return c;
+            stack.push_back(c->m_children);
+        }
+    }
+    return nullptr;
+}
+
+// A walker's motion collision as the chips set it (the walkers here have no motion of their own).
+struct TeamsCollisionSeen {
+    uint32_t kind = 3;  // what the walker came with
+    bool enabled = false;
+    float radius = 0.5f;
+    uint16_t group = 0x0101;
+    uint32_t mask = 0;
+};
+struct TeamsCollisionBody : ReactBody {
+    std::map<Human*, TeamsCollisionSeen> seen;
+    void SetupCollision(Human* h, uint32_t kind, float size, uint16_t group, bool) override {
+        seen[h].kind = kind;
+        seen[h].radius = size;
+        seen[h].group = group;
+        seen[h].enabled = true;
+    }
+    void SetCollisionSize(Human* h, float size) override { seen[h].radius = size; }
+    void SetCollisionGroup(Human* h, uint16_t group) override { seen[h].group = group; }
+    void SetCollisionMask(Human* h, uint32_t mask) override { seen[h].mask = mask; }
+    void SetCollisionOn(Human* h, bool on) override { seen[h].enabled = on; }
+};
+
+TEST_F(TeamsGatherTest, TheFounderKeepsItsCollisionKindAndArrivalsAreSetUpBeforeTheyRunToIt) {
+    struct Case {
+        int32_t interestKind;  // 8 crowd, 7 date
+        uint32_t founderKind;  // the founder's collision kind once it waits
+        bool founderEnabled;
+    };
+    // A crowd founder keeps the kind and the switched-off collision it came with; a date founder is set
+    // up as kind 7.
+    const Case cases[] = {{8, 3, false}, {7, 7, true}};
+    for (const Case& c : cases) {
+        TeamsCollisionBody body;
+        SetReactBody(&body);
+        struct Restore {
+            ~Restore() { SetReactBody(nullptr); }
+        } restore;
+        Interest* spot = Place(uint32_t(c.interestKind), Spec(c.interestKind, 2));
+        ASSERT_NE(spot, nullptr);
+        Wanderer* founder = Walker(0, 0, 50, 3);
+        Wanderer* arrival = Walker(4, 0, 50, 8);
+        spot->Attach(founder);
+        const uint16_t leaderKind = c.interestKind == 8 ? kAIChipKindInterestCrowdLeader : kAIChipKindInterestDateLeader;
+        for (int f = 0; f < 30 && TeamsFindChip(founder, leaderKind) == nullptr; ++f) StepAll({founder}, 1);
+        ASSERT_NE(TeamsFindChip(founder, leaderKind), nullptr) << c.interestKind;
+        const TeamsCollisionSeen lead = body.seen[founder];
+        EXPECT_EQ(lead.kind, c.founderKind) << c.interestKind;
+        EXPECT_EQ(lead.enabled, c.founderEnabled) << c.interestKind;
+        EXPECT_FLOAT_EQ(lead.radius, 0.1f) << c.interestKind;
+        EXPECT_EQ(lead.group, 0xe000) << c.interestKind;
+        EXPECT_EQ(lead.mask, founder->GetId()) << c.interestKind;
+        EXPECT_NE(founder->m_placementFlags & kInterestSecondWordBit, 0u) << c.interestKind;
+
+        spot->Attach(arrival);
+        const uint16_t memberKind = c.interestKind == 8 ? kAIChipKindInterestCrowdMember : kAIChipKindInterestDateMember;
+        AIChip* member = nullptr;
+        for (int f = 0; f < 60 && member == nullptr; ++f) {
+            StepAll({founder, arrival}, 1);
+            member = TeamsFindChip(arrival, memberKind);
+        }
+        ASSERT_NE(member, nullptr) << c.interestKind;
+        // Still on its way to the founder, it already passes through the gathering as kind 7.
+        EXPECT_LT(member->State(), 109u) << c.interestKind;
+        const TeamsCollisionSeen joining = body.seen[arrival];
+        EXPECT_EQ(joining.kind, 7u) << c.interestKind;
+        EXPECT_TRUE(joining.enabled) << c.interestKind;
+        EXPECT_FLOAT_EQ(joining.radius, 0.1f) << c.interestKind;
+        EXPECT_EQ(joining.group, 0xe000) << c.interestKind;
+        EXPECT_EQ(joining.mask, arrival->GetId()) << c.interestKind;
+        EXPECT_NE(arrival->m_placementFlags & kInterestSecondWordBit, 0u) << c.interestKind;
+        for (Wanderer* x : {founder, arrival}) wanderers->DeleteEntity(x);
+        teams->Update();
+    }
 }
 
 std::vector<std::pair<const Human*, int32_t>>* g_teamsGatherVoices = nullptr;
