@@ -242,3 +242,30 @@ TEST(PathByteOrder, AStoredInterestReadsAsItsPlacementOnceTurned) {
     EXPECT_EQ(FixUpPlacementPayload(17, PlacementFixupData{bad.data(), bad.size(), bad.size(), 0}, 0), kPlacementFixupBadData);
     EXPECT_TRUE(std::equal(bad.begin() + 0x30, bad.end(), stored.begin() + 0x30));
 }
+
+// A stream range (kind 29) and a safety range (kind 43) keep six numbers in their third block, turned with
+// the payload; the generic kinds leave a third block as stored.
+TEST(PathByteOrder, TheSixNumbersOfARangesThirdBlockAreTurned) {
+    struct Case {
+        uint32_t kind;
+        bool turned;
+    };
+    for (const Case c : {Case{29, true}, Case{43, true}, Case{7, false}, Case{26, false}}) {
+        PlacementDataWriter w;
+        w.Reserve(4);
+        test_support::GenericPayloadFields fields;
+        fields.thirdBlock = 0x34;
+        const size_t p = test_support::WriteGenericPayload(w, fields);
+        const size_t block = w.Reserve(24);
+        ASSERT_EQ(block, p + 0x34);
+        for (uint32_t i = 0; i < 6; ++i) w.Put32(block + 4 * i, 0x01020300u + i);
+        PathFixRun run(w, c.kind, p);
+        ASSERT_EQ(run.result, kPlacementFixupOk) << c.kind;
+        EXPECT_EQ(ReadS32(run.data, p + 0x2C), 0x34 - 0x2C) << c.kind;
+        for (uint32_t i = 0; i < 6; ++i) {
+            const uint32_t stored = 0x01020300u + i;
+            const uint32_t reversed = (stored >> 24) | ((stored >> 8) & 0xFF00u) | ((stored << 8) & 0xFF0000u) | (stored << 24);
+            EXPECT_EQ(Read32(run.data, block + 4 * i), c.turned ? stored : reversed) << c.kind << " word " << i;
+        }
+    }
+}
