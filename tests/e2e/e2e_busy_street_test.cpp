@@ -1,6 +1,6 @@
 // The crowded street end to end: the encounter stage's street peopled with a hundred passers-by in the
-// rain, a few of them walking the street in groups, walkers gathering in crowds at the street's interest
-// points; the player walks up to the waiting leader, whose talk starts the fight with his gang of six, the
+// rain, a few of them walking the street in groups, walkers stopping at the street's interest points to
+// found crowds there; the player walks up to the waiting leader, whose talk starts the fight with his gang of six, the
 // rest of them come out of the passers-by; the player guards as they come up, the gang attacks, and he
 // punches until the heat action is offered and takes it. The people, the rain (its curtains' falling drops too) and the whole gang are
 // read from the game's own state, and the recording replays identically.
@@ -106,11 +106,13 @@ TEST(E2eBusyStreet, AHundredPassersByInTheRainStayOnTheStreetWhileTheGangOfSixFi
     }
     const e2e::Snapshot* walking = e2e::FirstWhere(run, [](const e2e::Snapshot& s) { return s.Get("street.walkers") > 0; }, field->frame);
     ASSERT_NE(walking, nullptr) << "the generator brought nobody out of the spares";
-    // The street's interest points are made from the placement set, and the walkers passing them gather
-    // there in crowds before the fight.
+    // The street's interest points are made from the placement set, and walkers passing them stop there
+    // before the fight, each first comer founding the crowd that gathers at his point (the next may join only
+    // after a wait longer than the player's walk to the fight, and the fight sends them all on).
     EXPECT_EQ(field->Get("street.interests"), int64_t(people.crowds));
     const e2e::Snapshot* gathered = e2e::FirstWhere(run, [](const e2e::Snapshot& s) { return s.Get("street.crowds", 0) > 0 && s.Get("street.interestOccupants", 0) > 0; }, field->frame);
-    ASSERT_NE(gathered, nullptr) << "no walker ever joined a crowd at an interest point";
+    ASSERT_NE(gathered, nullptr) << "no walker ever stopped at an interest point";
+    EXPECT_EQ(gathered->Get("fighters"), 1) << "the first crowd was founded only once the fight ran";
 
     // The leader's talk starts the fight: his whole gang fights, the player and six.
     const e2e::Snapshot* fight = e2e::FirstWhere(run, FightRunning, field->frame);
