@@ -119,7 +119,9 @@ void ReactBody::SetWalkValues(Human* human, int32_t valueA, int32_t valueB, int3
 }
 int32_t ReactBody::QueueFacing(Human* human, int32_t angle) {
     MotionModule* module = ReactModuleOf(human);
-    return module != nullptr ? module->PushStatusFacing(angle, 1) : -1;
+    // The chips give the turn as an angle from the present heading; the module's facing command takes the
+    // heading to end on.
+    return module != nullptr ? module->PushStatusFacing((human->GetAngle() + angle) & 0xFFFF, 1) : -1;
 }
 
 // The motion collision's settings: kind, radius, group and its flag word (bit 31 on, 0x20000000 held).

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "src/entity/entity.h"
+#include "src/motion/motion_module.h"
 #include "src/wanderer/ai_chip_kinds.h"
 #include "src/wanderer/chip_sight.h"
 #include "src/wanderer/turn_chips.h"
+#include "src/wanderer/react_body.h"
 #include "tests/src/wanderer/idle_pose_fixture.h"
+#include "tests/src/wanderer/react_body_fixture.h"
 
 namespace {
 
@@ -174,6 +178,30 @@ TEST_F(TurnChips, TheDefaultChildMakersBuildRealTurnsAndLooks) {
     for (AIChip* c : {look, toHeading, toPoint}) {
         c->Exit();
         delete c;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The game's own body hands a turn to the owner's motion module as the heading to end on: the owner's
+// heading and the angle the chip asks for.
+TEST(TurnChipsRealBody, AFacingTurnEndsOnTheOwnersHeadingTurnedByTheAngle) {
+    struct Case {
+        int32_t heading, angle, want;
+    };
+    for (const Case c : {Case{0x4000, 0x1000, 0x5000}, Case{0xF000, 0x2000, 0x1000}, Case{0x1000, -0x3000, 0xE000}, Case{0x8000, 0, 0x8000}}) {
+        ReactTestHuman h;
+        h.Place(0, 0, 0, c.heading);
+        auto* module = new MotionModule();
+        uint8_t key[32];
+        AttachEntityModule(&h, key, kMotionModuleName, module);
+        ReactBody body;
+        EXPECT_GE(body.QueueFacing(&h, c.angle), 0);
+        EXPECT_EQ(module->GetTargetHeading() & 0xFFFF, c.want) << std::hex << c.heading << " " << c.angle;
+        h.RemoveModuleByName(kMotionModuleName);
+        delete module;
     }
 }
 
