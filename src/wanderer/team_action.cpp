@@ -147,17 +147,17 @@ void TeamSubjectBase::Notify(TeamObserverBase* sender, bool includeSender) {
     snapshot.reserve(size_t(m_observerCount > 0 ? m_observerCount : 0));
     for (TeamObserverBase* o = m_first; o != nullptr; o = o->m_next) snapshot.push_back(o);
     for (TeamObserverBase* o : snapshot) {
-        bool member = false;
-        for (TeamObserverBase* m = m_first; m != nullptr; m = m->m_next)
-            if (m == o) {
-                member = true;
-                break;
-            }
-        if (!member) continue;
+        if (!IsMember(o)) continue;
         if (!includeSender && sender != nullptr && o->m_human == senderHuman) continue;
         o->Notify(this);
     }
     if (sender != nullptr) AIChipRunner::SetCurrentOwner(senderHuman);
+}
+
+bool TeamSubjectBase::IsMember(const TeamObserverBase* observer) const {
+    for (const TeamObserverBase* m = m_first; m != nullptr; m = m->m_next)
+        if (m == observer) return true;
+    return false;
 }
 
 void TeamSubjectBase::NotifyOthers(TeamObserverBase* sender) { Notify(sender, false); }

@@ -66,6 +66,8 @@ public:
 
     // Notifies every observer whose human differs from the sender's (all with a null sender); the
     // sender's human is then the current chip owner again.
+    // Whether the observer is one of this team's members now.
+    bool IsMember(const TeamObserverBase* observer) const;
     void NotifyOthers(TeamObserverBase* sender);
     // The same, the sender included.
     void NotifyAll(TeamObserverBase* sender);

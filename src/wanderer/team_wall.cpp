@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "engine/base/angle.h"
 #include "src/entity/entity_registry.h"
@@ -94,8 +95,12 @@ void TeamSPWall::SetUpRing(int32_t rows, float spacing, int32_t n) {
     m_memberIndex = 0;
     const int32_t step = 65536 / m_membersPerRow;
     int32_t row = 0, column = 0;
-    for (TeamObserverBase* o = m_first; o != nullptr;) {
-        TeamObserverBase* next = o->m_next;
+    // A member's callback may make another member leave: place the members of a snapshot, skipping any that
+    // left before their turn.
+    std::vector<TeamObserverBase*> snapshot;
+    for (TeamObserverBase* o = m_first; o != nullptr; o = o->m_next) snapshot.push_back(o);
+    for (TeamObserverBase* o : snapshot) {
+        if (!IsMember(o)) continue;
         const int32_t angle = column * 65536 / m_membersPerRow + ((row & 1) != 0 ? step / 2 : 0);
         const float distance = m_ringRadius + float(row);
         const int32_t r1 = Random15();
@@ -110,7 +115,6 @@ void TeamSPWall::SetUpRing(int32_t rows, float spacing, int32_t n) {
             column = 0;
             ++row;
         }
-        o = next;
     }
     m_event = kSPWallEventFollow;
     m_centre = Clamp(player->m_position);

@@ -303,3 +303,37 @@ TEST_F(TeamsWallTest, ATwoPointWallStandsBetweenItsEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+// A member's set-up callback that makes the next member leave: the set-up places the rest and tells the one
+// who left nothing.
+struct LeaveNextRig {
+    CommuSPWall* next = nullptr;
+    int32_t told = 0;
+    static void Leave(void* self, TeamSubjectBase* team) {
+        auto* r = static_cast<LeaveNextRig*>(self);
+        if (static_cast<TeamSPWall*>(team)->m_event != kSPWallEventSetUp) return;
+        if (r->next != nullptr) LeaveTeam(r->next);  // clears the rig's pointer
+    }
+    static void Count(void* self, TeamSubjectBase* team) {
+        if (static_cast<TeamSPWall*>(team)->m_event == kSPWallEventSetUp) ++static_cast<LeaveNextRig*>(self)->told;
+    }
+};
+
+TEST_F(TeamsWallTest, AMemberWhoLeavesDuringTheSetUpIsSkipped) {
+    TeamSPWall* ring = Ring(3);
+    LeaveNextRig rig;
+    rig.next = members[1];
+    members[0]->AddCallback(&LeaveNextRig::Leave, &rig);
+    for (CommuSPWall* o : {members[1], members[2]}) o->AddCallback(&LeaveNextRig::Count, &rig);
+    members[1] = nullptr;  // the rig leaves it
+    ring->SetUpRing(1, 1.2f, -1);
+    EXPECT_EQ(rig.next, nullptr);
+    EXPECT_EQ(rig.told, 1) << "only the member who stayed";
+    EXPECT_EQ(told[1].index, 0);
+    EXPECT_EQ(told[2].index, 2);  // the second member placed
+    EXPECT_EQ(ring->GetObserverCount(), 2);
+}
+
+}  // namespace
