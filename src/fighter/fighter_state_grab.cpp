@@ -530,7 +530,10 @@ void Fighter::ThrowUpdate() {
 
 void Fighter::ThrowLateUpdate() {
     if (bodyMotion.part[9] == 1 || bodyMotion.part[9] == 3) ReleaseGrab(0);
-    if (!bodyMotion.done) return;
+    // A throw with no motion of its own whose partner let go has nothing left to wait for: the motion it
+    // kept need not end.
+    const bool alone = GrabPartner() == nullptr && fighter_grab::PairMotion(grabKind, grabPhase, true) == 0;
+    if (!bodyMotion.done && !alone) return;
     if (stateFlags & kStateFlagGrab19) ReleaseGrab(0);
     ReturnToNeutral(5);
     lastGrabPartner = kNoSlot;
@@ -675,6 +678,10 @@ void Fighter::GrabHoldPostLateUpdate() {
             ContinueGrab(grabKind == 9 || grabKind == 10 ? 54 : 9);
             return;
         }
+    }
+    if (partner == nullptr && PairMotion(grabKind, grabPhase, true) == 0) {
+        ReturnToNeutral(0);  // nothing of its own to play and nobody to hold: no end to wait for
+        return;
     }
     if (!bodyMotion.done || grabPhase == 3 || grabPhase == 34) return;
     if (grabPhase == 54) grabKind = grabKind < 9 ? 27 : grabKind < 11 ? 11 : grabKind == 46 ? 47 : 27;

@@ -296,7 +296,8 @@ TEST_F(BodyGrabStates, AGrabOfALyingFighterGoesOnToItsHold) {
 }
 
 // A row whose halves the content does not give still runs: the performer keeps its motion, the receiver has
-// nothing of its own to play and lets go at once in every receiver state, and the holder then gets out too.
+// nothing of its own to play and lets go at once in every receiver state, and the holder then gets out too
+// (the motion it kept may be one that never ends).
 TEST_F(BodyGrabStates, ARowWithoutMotionsLetsTheReceiverGo) {
     struct Case {
         int32_t kind, phase, receiverState;
@@ -322,9 +323,9 @@ TEST_F(BodyGrabStates, ARowWithoutMotionsLetsTheReceiverGo) {
         EXPECT_EQ(t->GetRequestedState(), kStateNeutral) << c.kind << " " << c.phase;
         EXPECT_EQ(t->grabPartnerSlot, kNoSlot) << c.kind << " " << c.phase;
         EXPECT_EQ(g->grabPartnerSlot, kNoSlot) << c.kind << " " << c.phase;
-        // The holder, alone, leaves its pair state too.
+        // The holder, alone, leaves its pair state too, without waiting for the motion it kept to end.
         g->ClearPairRequest();
-        g->bodyMotion.done = 1;
+        g->bodyMotion.done = 0;
         if (performerState == 9) g->HoldUpdate();
         if (performerState == 11) g->ThrowLateUpdate();
         if (performerState == 17) g->GrabHoldPostLateUpdate();
