@@ -810,6 +810,7 @@ public:
     Fighter* GrabPartner() const;
     void FaceGrabPartner();
     bool EnterGrabReceiver();
+    bool LeaveGrabWithoutHalf();
     void FollowGrabHolder();
     bool ContinueGrab(int32_t phaseValue);
     bool EscapeGrab(int32_t phaseValue);

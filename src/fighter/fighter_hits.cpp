@@ -466,7 +466,7 @@ void Fighter::ResolveHits() {
                             (state == kStateStance && (moveset == 313 || moveset == 196 || moveset == 279)) ||
                             ((state == kStateNeutral || state == kStateRun) && moveset == 115);
         if (window) {
-            int32_t counterGrab = -1;
+            int32_t counterPhase = -1;  // the other counters are tackle phases too
             if (moveset == 313 || moveset == 196 || moveset == 279 || moveset == 115) {
                 if (counterByte != 0 || kind == 72 || kind == 73) {
                     CloseStance(kStanceCloseOnCounter);
@@ -482,14 +482,14 @@ void Fighter::ResolveHits() {
                     return;
                 }
             } else if (moveset == 119) {
-                counterGrab = (rel & 0x8000) ? 69 : 68;
+                counterPhase = (rel & 0x8000) ? 69 : 68;
             } else if (moveset == 154) {
-                counterGrab = 70;
+                counterPhase = 70;
             } else if (kind == 131) {
-                counterGrab = 43;
+                counterPhase = 43;
             }
-            if (counterGrab >= 0) {
-                RequestGrabPhase(counterGrab, 1, mainSlot);
+            if (counterPhase >= 0) {
+                RequestGrabPhase(kCounterGrabKind, counterPhase, mainSlot);
                 return;
             }
         }

@@ -271,16 +271,21 @@ void Fighter::FaceGrabPartner() {
     if (manager != nullptr && GrabPartner() != nullptr) SetAngle(manager->GetDirection(slot, grabPartnerSlot) & 0xFFFF);
 }
 
-// The receiver's common entry: without a row or a holder the grab ends; otherwise loose objects drop and the
-// receiver motion plays. False when the grab ended.
+// Without a half of its own to play (no row, or a row whose receiver motion the content does not give) or
+// without a holder, the receiver lets go and plays on its own: kept in a pair state on a motion that is not
+// the pair's, it would wait for an end that never comes.
+bool Fighter::LeaveGrabWithoutHalf() {
+    if (fighter_grab::PairMotion(grabKind, grabPhase, false) != 0 && GrabPartner() != nullptr) return false;
+    ReleaseGrab(0);
+    ReturnToNeutral(0);
+    return true;
+}
+
+// The receiver's common entry: loose objects drop and the receiver motion plays. False when the grab ended.
 bool Fighter::EnterGrabReceiver() {
-    if (FindGrabPhase(grabKind, grabPhase) == nullptr || GrabPartner() == nullptr) {
-        ReleaseGrab(0);
-        ReturnToNeutral(0);
-        return false;
-    }
+    if (LeaveGrabWithoutHalf()) return false;
     DropForReaction(0);
-    if (const int32_t motion = fighter_grab::PairMotion(grabKind, grabPhase, false)) PlayBodyMotion(motion);
+    PlayBodyMotion(fighter_grab::PairMotion(grabKind, grabPhase, false));
     FollowGrabHolder();
     lastGrabPartner = grabPartnerSlot;
     return true;
@@ -395,11 +400,7 @@ void Fighter::HoldUpdate() {
 void Fighter::HoldLateUpdate() {
     if (pendingGrabPhase != 0) return;
     if ((grabPhase == 1 || grabPhase == 35) && bodyMotion.done) {
-        if (!RequestGrabPhase(grabKind == 4 ? 3 : grabKind, 2, grabPartnerSlot)) {
-            // A grab with no hold to go on to lets its partner go, rather than holding both for ever.
-            ReleaseGrab(2);
-            ReturnToNeutral(0);
-        }
+        RequestGrabPhase(grabKind == 4 ? 3 : grabKind, 2, grabPartnerSlot);
     } else if (grabPhase == 2 && inputRecord.stickMagnitude >= 0.25f) {
         ContinueGrab(5);
     } else if (grabPhase == 5 && inputRecord.stickMagnitude < 0.25f) {
@@ -529,7 +530,10 @@ void Fighter::ThrowUpdate() {
 
 void Fighter::ThrowLateUpdate() {
     if (bodyMotion.part[9] == 1 || bodyMotion.part[9] == 3) ReleaseGrab(0);
-    if (!bodyMotion.done) return;
+    // A throw with no motion of its own whose partner let go has nothing left to wait for: the motion it
+    // kept need not end.
+    const bool alone = GrabPartner() == nullptr && fighter_grab::PairMotion(grabKind, grabPhase, true) == 0;
+    if (!bodyMotion.done && !alone) return;
     if (stateFlags & kStateFlagGrab19) ReleaseGrab(0);
     ReturnToNeutral(5);
     lastGrabPartner = kNoSlot;
@@ -675,6 +679,10 @@ void Fighter::GrabHoldPostLateUpdate() {
             return;
         }
     }
+    if (partner == nullptr && PairMotion(grabKind, grabPhase, true) == 0) {
+        ReturnToNeutral(0);  // nothing of its own to play and nobody to hold: no end to wait for
+        return;
+    }
     if (!bodyMotion.done || grabPhase == 3 || grabPhase == 34) return;
     if (grabPhase == 54) grabKind = grabKind < 9 ? 27 : grabKind < 11 ? 11 : grabKind == 46 ? 47 : 27;
     if (partner != nullptr)
@@ -686,7 +694,8 @@ void Fighter::GrabHoldPostLateUpdate() {
 void Fighter::GrabHeldPostThink() {}
 
 void Fighter::GrabHeldPostEnter() {
-    if (const int32_t motion = fighter_grab::PairMotion(grabKind, grabPhase, false)) PlayBodyMotion(motion);
+    if (LeaveGrabWithoutHalf()) return;
+    PlayBodyMotion(fighter_grab::PairMotion(grabKind, grabPhase, false));
     FollowGrabHolder();
     lastGrabPartner = grabPartnerSlot;
     if (grabPhase != 3) return;

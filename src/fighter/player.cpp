@@ -6,7 +6,6 @@
 #include "src/effect/body_effect_modules.h"
 #include "src/file/file_skill.h"
 #include "src/human_render.h"
-#include "src/menu/protagonist_models.h"
 #include "src/mission/mission_flags.h"
 #include "src/motion/entity_motion.h"
 #include "src/motion/fighter_motion.h"
@@ -176,12 +175,11 @@ void Player::RefreshBattleState() {
 }
 
 void Player::ApplyProtagonistModel() {
-    // Once the human has its motion, a protagonist in a costume of his own wears its model (the default
-    // clothes change nothing). On the fishing stage's oily floors the player carries the oil-body module,
-    // which shows nothing until the player stands on oil. The protagonist field and the moveset follow the
-    // protagonist whatever the model.
-    if (m_motion != nullptr)
-        if (const char* costume = GetSpecialCostume(GetProtagonistIndex())) ChangeModel(costume, 0, 185, 0, 0);
+    // The costume is already worn: the player is built with the mission's player model, which names the chosen
+    // costume, and the draw puts a protagonist's costume on every model it loads for him. The set-up runs
+    // before the human has its motion, so there is no model to change here. On the fishing stage's oily
+    // floors the player carries the oil-body module, which shows nothing until the player stands on oil.
+    // The protagonist field and the moveset follow the protagonist whatever the model.
     if (IsFishingStage()) AttachHumanBodyOil(this);
     protagonistField = GetProtagonistIndex();
     ChooseProtagonistMoveset();

@@ -170,7 +170,6 @@ TEST_F(BodyGrabStates, ThrowsGoTowardTheNearestFoeNearTheThrowLine) {
 }
 
 TEST_F(BodyGrabStates, TheGrabAttemptReachesTurnsAndAsksForTheReachGrab) {
-    // Neither kind has a reach-grab row in the table: the request is refused and nothing waits.
     struct Case {
         int32_t targetHeading;  // the target faces the grabber (front grab, kind 1) or away (kind 2)
         int32_t kind, motion;
@@ -188,9 +187,10 @@ TEST_F(BodyGrabStates, TheGrabAttemptReachesTurnsAndAsksForTheReachGrab) {
         EXPECT_EQ(g->pendingGrabPhase, 0);
         g->bodyMotion.part[3] = 2;
         g->GrabAttemptUpdate();
-        EXPECT_EQ(g->pendingGrabKind, 0);
-        EXPECT_EQ(g->pendingGrabPhase, 0);
-        EXPECT_EQ(g->grabAttemptKind, 0);  // asked once: the kind is cleared whatever the answer
+        EXPECT_EQ(g->pendingGrabKind, c.kind);
+        EXPECT_EQ(g->pendingGrabPhase, 35);
+        EXPECT_EQ(g->pendingGrabPartner, 1);
+        EXPECT_EQ(g->grabAttemptKind, 0);  // asked once
         g->bodyMotion.done = 1;
         g->GrabAttemptLateUpdate();
         EXPECT_EQ(g->GetRequestedState(), kStateNeutral);
@@ -204,9 +204,23 @@ TEST_F(BodyGrabStates, AGrabRequestIsKeptOnlyForAPhaseItsKindHas) {
         int32_t kind, phase;
         bool kept;
     } const cases[] = {
-        {1, 1, true},   {1, 14, true},  {1, 10, false}, {1, 54, false}, {2, 1, true},  {2, 4, true},
-        {2, 9, true},   {3, 1, true},   {3, 2, false},  {60, 11, true}, {60, 18, true}, {60, 55, false},
-        {0, 1, false},  {61, 1, false}, {1, 0, false},
+        // The front grab's rows, its stick throw, hold move and guard throw; no toward throw of its own.
+        {1, 1, true}, {1, 14, true}, {1, 54, true}, {1, 15, true}, {1, 59, true}, {1, 10, false}, {1, 16, false},
+        // The back grab has the front grab's phases and a reach grab, and nothing past them.
+        {2, 1, true}, {2, 4, true}, {2, 9, true}, {2, 35, true}, {2, 10, false}, {2, 11, false},
+        // Lying grabs: kind 3 goes on to its hold; kinds 5 and 6 only throw.
+        {3, 1, true}, {3, 2, true}, {3, 3, false}, {5, 9, true}, {6, 9, true}, {5, 1, false},
+        // The stick throws of kinds 9-10 and 46, the hold they turn into, the charged throw's follow-up.
+        {9, 54, true}, {10, 54, true}, {46, 54, true}, {11, 2, true}, {11, 12, true}, {27, 2, true},
+        {47, 2, true}, {12, 65, true}, {13, 65, true}, {11, 9, false},
+        // Enemy grabs: the reach grab and its hold, and the default kinds' broken hold.
+        {14, 35, true}, {14, 2, true}, {14, 17, true}, {15, 17, true}, {21, 35, true}, {57, 35, true},
+        {16, 17, false}, {18, 35, false}, {14, 1, false},
+        // The tackle: its own rows, the direct attacks, the counters.
+        {60, 11, true}, {60, 18, true}, {60, 26, true}, {60, 33, true}, {60, 44, true}, {60, 51, true},
+        {60, 55, true}, {60, 58, true}, {60, 66, true}, {60, 67, true}, {60, 68, true}, {60, 70, true},
+        {60, 43, true}, {60, 1, false}, {60, 34, false}, {60, 52, false}, {60, 59, false}, {60, 71, false},
+        {0, 1, false}, {61, 1, false}, {1, 0, false},
     };
     Grabber* g = Place(0, kRolePlayer, 0, 0);
     for (const Case& c : cases) {
@@ -219,8 +233,18 @@ TEST_F(BodyGrabStates, AGrabRequestIsKeptOnlyForAPhaseItsKindHas) {
     }
 }
 
+// Every kind that grabs (phase 1 or a reach grab, 35) has the hold it goes on to at the grab's end.
+TEST_F(BodyGrabStates, EveryGrabHasAHoldToGoOnTo) {
+    for (int32_t kind = 1; kind < kGrabKindCount; ++kind) {
+        if (FindGrabPhase(kind, 1) != nullptr || FindGrabPhase(kind, 35) != nullptr) {
+            EXPECT_NE(FindGrabPhase(kind == 4 ? 3 : kind, 2), nullptr) << kind;
+        }
+    }
+}
+
 TEST_F(BodyGrabStates, AGrabFromBehindBecomesTheBackGrabPair) {
     // The grabber stands behind the target and presses grab: the back grab starts with its own motions.
+    // The held side of the back grab is not known: the held fighter lets go rather than wait in the pair.
     Grabber* g = Place(0, kRolePlayer, 0, 0);
     Grabber* t = Place(1, kRoleEnemy, 0, 1.0f, 0);  // facing away from the grabber
     ASSERT_EQ(g->ChooseGrabKind(1), 2);
@@ -233,9 +257,9 @@ TEST_F(BodyGrabStates, AGrabFromBehindBecomesTheBackGrabPair) {
     g->HoldEnter();
     t->HeldEnter();
     EXPECT_EQ(g->bodyMotion.code, 447);
-    EXPECT_NE(t->bodyMotion.code, 0);
-    EXPECT_EQ(t->grabPartnerSlot, 0);  // the held one stays held instead of slipping out at once
-    EXPECT_NE(t->GetRequestedState(), kStateNeutral);
+    EXPECT_EQ(t->grabPartnerSlot, kNoSlot);
+    EXPECT_EQ(t->GetRequestedState(), kStateNeutral);
+    g->grabPartnerSlot = 1;  // the holder's side alone, as it runs with a held side that plays
     // At the end of the grab motion the hold follows, with the back grab's hold motion.
     g->ClearPairRequest();
     g->bodyMotion.done = 1;
@@ -246,23 +270,69 @@ TEST_F(BodyGrabStates, AGrabFromBehindBecomesTheBackGrabPair) {
     EXPECT_EQ(g->bodyMotion.code, 452);
 }
 
-TEST_F(BodyGrabStates, AGrabWithNoHoldToGoOnToLetsItsPartnerGo) {
-    // Kind 3 grabs a lying fighter; without a hold row the pair ends when the grab motion does.
-    Grabber* g = Place(0, kRolePlayer, 0, 0);
-    Grabber* t = Place(1, kRoleEnemy, 0, 1.0f, 0x8000);
-    g->StartPairAction(1, 3, 1, 1);
-    t->StartPairAction(0, 3, 1, 0);
-    g->HoldEnter();
-    EXPECT_EQ(g->bodyMotion.code, 2411);
-    g->HoldLateUpdate();
-    EXPECT_EQ(g->grabPartnerSlot, 1);  // the grab motion still plays
-    g->bodyMotion.done = 1;
-    g->HoldLateUpdate();
-    EXPECT_EQ(g->pendingGrabPhase, 0);
-    EXPECT_EQ(g->grabPartnerSlot, kNoSlot);
-    EXPECT_EQ(t->grabPartnerSlot, kNoSlot);
-    EXPECT_EQ(g->GetRequestedState(), kStateNeutral);
-    EXPECT_EQ(t->GetRequestedState(), kStateNeutral);
+TEST_F(BodyGrabStates, AGrabOfALyingFighterGoesOnToItsHold) {
+    // Kinds 3 and 4 grab a lying fighter; at the grab motion's end both hold as kind 3.
+    for (const int32_t kind : {3, 4}) {
+        Grabber* g = Place(0, kRolePlayer, 0, 0);
+        Grabber* t = Place(1, kRoleEnemy, 0, 1.0f, 0x8000);
+        g->StartPairAction(1, kind, 1, 1);
+        t->StartPairAction(0, kind, 1, 0);
+        g->HoldEnter();
+        if (kind == 3) {
+            EXPECT_EQ(g->bodyMotion.code, 2411);
+        }
+        g->HoldLateUpdate();
+        EXPECT_EQ(g->pendingGrabPhase, 0);  // the grab motion still plays
+        g->bodyMotion.done = 1;
+        g->HoldLateUpdate();
+        EXPECT_EQ(g->pendingGrabKind, 3) << kind;
+        EXPECT_EQ(g->pendingGrabPhase, 2) << kind;
+        EXPECT_EQ(g->pendingGrabPartner, 1) << kind;
+        EXPECT_EQ(g->grabPartnerSlot, 1) << kind;  // nobody let go
+        EXPECT_NE(g->GetRequestedState(), kStateNeutral) << kind;
+        delete t;
+        delete g;
+    }
+}
+
+// A row whose halves the content does not give still runs: the performer keeps its motion, the receiver has
+// nothing of its own to play and lets go at once in every receiver state, and the holder then gets out too
+// (the motion it kept may be one that never ends).
+TEST_F(BodyGrabStates, ARowWithoutMotionsLetsTheReceiverGo) {
+    struct Case {
+        int32_t kind, phase, receiverState;
+    } const cases[] = {{14, 35, 10}, {2, 1, 10}, {60, 55, 12}, {60, 26, 12}, {1, 54, 18}, {11, 12, 18}};
+    for (const Case& c : cases) {
+        Grabber* g = Place(0, kRoleEnemy, 0, 0);
+        Grabber* t = Place(1, kRolePlayer, 0, 1.0f, 0x8000);
+        g->PlayBodyMotion(461);
+        t->PlayBodyMotion(462);
+        ASSERT_TRUE(g->RequestGrabPhase(c.kind, c.phase, 1)) << c.kind << " " << c.phase;
+        g->StartPairAction(1, c.kind, c.phase, 1);
+        t->StartPairAction(0, c.kind, c.phase, 0);
+        ASSERT_EQ(t->GetRequestedState(), c.receiverState) << c.kind << " " << c.phase;
+        const int32_t performerState = g->GetRequestedState();
+        if (performerState == 9) g->HoldEnter();
+        if (performerState == 11) g->ThrowEnter();
+        if (performerState == 17) g->GrabHoldPostEnter();
+        EXPECT_EQ(g->bodyMotion.code, c.kind == 2 ? 447 : 461) << c.kind << " " << c.phase;
+        if (c.receiverState == 10) t->HeldEnter();
+        if (c.receiverState == 12) t->ThrownEnter();
+        if (c.receiverState == 18) t->GrabHeldPostEnter();
+        EXPECT_EQ(t->bodyMotion.code, 462) << c.kind << " " << c.phase;
+        EXPECT_EQ(t->GetRequestedState(), kStateNeutral) << c.kind << " " << c.phase;
+        EXPECT_EQ(t->grabPartnerSlot, kNoSlot) << c.kind << " " << c.phase;
+        EXPECT_EQ(g->grabPartnerSlot, kNoSlot) << c.kind << " " << c.phase;
+        // The holder, alone, leaves its pair state too, without waiting for the motion it kept to end.
+        g->ClearPairRequest();
+        g->bodyMotion.done = 0;
+        if (performerState == 9) g->HoldUpdate();
+        if (performerState == 11) g->ThrowLateUpdate();
+        if (performerState == 17) g->GrabHoldPostLateUpdate();
+        EXPECT_EQ(g->GetRequestedState(), kStateNeutral) << c.kind << " " << c.phase;
+        delete t;
+        delete g;
+    }
 }
 
 // A holder in slot 0 and the fighter it holds in slot 1, both in the states of one grab phase.
@@ -329,11 +399,11 @@ TEST_F(BodyGrabPairs, TheHoldersButtonsPickTheNextPhase) {
         {1u << 1, 0, 0, 0, 8},              // heavy attack: the throw
         {1u << 1, 0, 0, 1ull << 40, 8},     // skill 40 needs a phase-64 row, which kind 1 lacks
         {1u << 2, 0, 0, 0, 9},              // grab: the throw ahead
-        {1u << 2, 1u << 8, 0, 0, 0},        // toward: phase 10 and its fallback 54, both missing from kind 1
-        {1u << 2, 1u << 9, 0, 0, 0},        // away: 54, missing
-        {1u << 6, 0, 0, 1ull << 24, 0},     // guard with skill 24: 59, missing
+        {1u << 2, 1u << 8, 0, 0, 54},       // toward: phase 10, which kind 1 lacks, falls back to 54
+        {1u << 2, 1u << 9, 0, 0, 54},       // away: 54
+        {1u << 6, 0, 0, 1ull << 24, 59},    // guard with skill 24
         {1u << 6, 0, 0, 0, 0},              // guard without it: nothing
-        {1u << 0, 0, 0.5f, 0, 0},           // attack with the stick: the hold move 15, missing
+        {1u << 0, 0, 0.5f, 0, 15},          // attack with the stick: the hold move
         {1u << 0, 0, 0, 0, 12},             // attack: the hold punch
     };
     for (const Case& c : cases) {

@@ -194,9 +194,9 @@ TEST_F(BodyHeatStates, TheResultCodeDecidesWhereTheFighterGoes) {
             EXPECT_FLOAT_EQ(f->bodyMotion.frame, 30.0f);
         }
         if (c.result == 8) {
-            // Kind 11 has no hold row in the grab table: the hold it asks for is refused.
-            EXPECT_EQ(f->pendingGrabKind, 0);
-            EXPECT_EQ(f->pendingGrabPhase, 0);
+            EXPECT_EQ(f->pendingGrabKind, 11);
+            EXPECT_EQ(f->pendingGrabPhase, 2);
+            EXPECT_EQ(f->pendingGrabPartner, 3);
         }
         if (c.result == 10) {
             EXPECT_EQ(f->phaseB, 2);

@@ -160,7 +160,7 @@ TEST(HitsCounterStance, ACounterClosesTheStance) {
         if (counterByte != 0) {
             EXPECT_EQ(s.victim.closes, (std::vector<float>{Fighter::kStanceCloseOnCounter}));
             EXPECT_EQ(s.victim.pendingDamage, 0);
-            EXPECT_EQ(s.victim.pendingGrabKind, 0);  // the table has no row for the counter phase
+            EXPECT_EQ(s.victim.pendingGrabKind, kCounterGrabKind);
         } else {
             EXPECT_TRUE(s.victim.closes.empty());
             EXPECT_EQ(s.victim.pendingDamage, 30);

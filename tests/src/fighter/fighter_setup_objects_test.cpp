@@ -278,7 +278,7 @@ TEST_F(FighterSetupObjects, TryGrabRequestsPhaseTwoOnlyWhenTheKindHasIt) {
     EXPECT_EQ(f->TryGrab(), 255) << "no target";
     EXPECT_EQ(f->pendingGrabKind, 0);
     f->grabTarget = 5;
-    f->grabKind = 3;  // the kind has phase 1 only
+    f->grabKind = 5;  // a lying grab that only throws: no hold
     EXPECT_EQ(f->TryGrab(), 0);
     EXPECT_EQ(f->pendingGrabKind, 0);
     f->grabKind = 1;

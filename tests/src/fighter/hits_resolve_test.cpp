@@ -247,8 +247,8 @@ TEST(HitsResolve, CounterStanceTurnsTheHitIntoACounterGrab) {
     s.victim.RegisterHit(&s.a, 0, 3, nullptr, nullptr, 0);
     s.victim.ResolveHits();
     EXPECT_EQ(s.victim.pendingDamage, 0);
-    // The counter grab's phases (55-58) are not among the grab table's rows: the request is refused.
-    EXPECT_EQ(s.victim.pendingGrabKind, 0);
+    EXPECT_EQ(s.victim.pendingGrabKind, kCounterGrabKind);
+    EXPECT_EQ(s.victim.pendingGrabPartner, 1);
     EXPECT_EQ(s.victim.heat, 1000);
     // Without the counter byte the hit lands.
     HitsResolveScene t;
@@ -320,6 +320,40 @@ TEST(HitsResolve, TheGuardStateStopsABlowFromAheadAndTheOpenFighterTakesIt) {
             EXPECT_EQ(victim.guardedDamageTotal, 0u);
             EXPECT_EQ(victim.GetRequestedState(), kStateDamage);
         }
+    }
+}
+
+// An enemy in its guard whose moveset counters a blow from ahead answers it with a phase of the tackle's
+// grab kind, by moveset (and by the side the blow comes from) or by its own kind.
+TEST(HitsResolve, AGuardingEnemysCounterIsATacklePhase) {
+    struct Case {
+        int32_t moveset, kind;
+        float x;  // the attacker stands ahead, a little to one side
+        int32_t phase;
+    } const cases[] = {{119, 0, 0.2f, 68}, {119, 0, -0.2f, 69}, {154, 0, 0.2f, 70}, {0, 131, 0.2f, 43}};
+    struct GuardingEnemy : HitsFighter {
+        using HitsFighter::HitsFighter;
+        int32_t IsEnemy() const override { return 1; }
+    };
+    for (const Case& c : cases) {
+        zelk_test::TestFighterSlots slots;
+        GuardingEnemy victim{kRoleEnemy};
+        HitsFighter a{kRolePlayer};
+        slots.Place(0, &victim, kRoleEnemy);
+        slots.Place(1, &a, kRolePlayer);
+        a.m_position.x = c.x;
+        a.m_position.z = 0.7f;  // ahead of the victim, who faces +z
+        victim.state = 19;
+        victim.phase = 1;
+        victim.moveset = c.moveset;
+        victim.kind = c.kind;
+        a.Strike(0x0014, 30);
+        victim.RegisterHit(&a, 0, 3, nullptr, nullptr, 0);
+        victim.ResolveHits();
+        EXPECT_EQ(victim.pendingDamage, 0) << c.moveset << " " << c.x;
+        EXPECT_EQ(victim.pendingGrabKind, kCounterGrabKind) << c.moveset << " " << c.x;
+        EXPECT_EQ(victim.pendingGrabPhase, c.phase) << c.moveset << " " << c.x;
+        EXPECT_EQ(victim.pendingGrabPartner, 1) << c.moveset << " " << c.x;
     }
 }
 

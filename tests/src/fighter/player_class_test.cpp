@@ -170,9 +170,9 @@ TEST_F(PlayerClass, AMovesetResetGivesEachProtagonistHisFistsMoveset) {
     }
 }
 
-// A player whose human already has its motion when it is set up wears the costume his save chose; the
-// default clothes change no model.
-TEST_F(PlayerClass, SetUpPutsTheProtagonistInHisChosenCostume) {
+// The player is built in the costume his save chose (the mission's player model names it); his set-up keeps
+// that model rather than loading it a second time once the set-up has made the human's motion.
+TEST_F(PlayerClass, SetUpKeepsTheModelThePlayerIsBuiltIn) {
     Save();
     for (const uint8_t choice : {uint8_t(2), kCostumeDefault}) {
         SetSavedCostume(1, choice);
@@ -183,16 +183,12 @@ TEST_F(PlayerClass, SetUpPutsTheProtagonistInHisChosenCostume) {
         auto* p = new Hodan(r, fighters.get());
         Register(0, kRolePlayer);
         fighters->playerSlot = 0;
-        p->m_motion = new Motion::HumanMotion(p, 0);
+        ASSERT_EQ(p->m_motion, nullptr);  // as the manager builds him: no motion before the set-up
         CHumanDraw* before = p->m_humanDraw;
         p->m_drawSkip[0] = 0;
         p->OnSetup();
-        ASSERT_NE(p->m_humanDraw, nullptr);
-        // A new model is a new draw, not drawn for one visibility update.
-        EXPECT_EQ(p->m_humanDraw != before, choice != kCostumeDefault) << int(choice);
-        EXPECT_EQ(p->m_drawSkip[0], choice != kCostumeDefault ? 1 : 0) << int(choice);
-        delete p->m_motion;
-        p->m_motion = nullptr;
+        EXPECT_EQ(p->m_humanDraw, before) << int(choice);
+        EXPECT_EQ(p->m_drawSkip[0], 0) << int(choice);
         ClearFighters();
     }
 }
