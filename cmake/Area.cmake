@@ -125,8 +125,9 @@ function(zelk_area name)
       zelk_unity(test_${name})
       zelk_test_code(test_${name})
       target_link_libraries(test_${name} PRIVATE ${name} zelk_test_support GTest::gmock GTest::gtest_main)
-      # Every test program fails the test that leaves graphics releases queued behind it.
-      target_sources(test_${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests/release_queue_check.cpp")
+      # Every test program fails the test that leaves graphics releases queued behind it (one object, compiled
+      # once for all programs).
+      target_link_libraries(test_${name} PRIVATE zelk_release_queue_check)
       if(ZELK_TEST_EACH)
         gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
                              PROPERTIES ENVIRONMENT "ZELK_TEST_AREA=${name}")
@@ -156,6 +157,11 @@ function(zelk_test_support)
     add_library(zelk_test_support INTERFACE)
     target_include_directories(zelk_test_support INTERFACE "${PROJECT_SOURCE_DIR}")
   endif()
+  # The release-queue check every test program registers: compiled once and linked into each of them, rather
+  # than a unit of its own in every program (each cost as long as the headers it parses, most of a second).
+  add_library(zelk_release_queue_check OBJECT "${PROJECT_SOURCE_DIR}/tests/release_queue_check.cpp")
+  zelk_test_code(zelk_release_queue_check)
+  target_link_libraries(zelk_release_queue_check PUBLIC zelk_test_support)
 endfunction()
 
 # Every bench/*.cpp becomes bench_<stem>, linked with all areas.
