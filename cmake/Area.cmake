@@ -61,13 +61,14 @@ endfunction()
 
 # zelk_test_code(TARGET): compile options of test code (test programs and tests/support).
 function(zelk_test_code target)
-  # Tests are compiled for quick builds and readable failures (line tables only: a third less compile time than
-  # full debug information); the code they test keeps the build's optimisation and debug information.
-  target_compile_options(${target} PRIVATE -Og -g1)
+  # Tests are compiled for quick builds and readable failures: unoptimised (their code generation, most of the
+  # assertions', is most of the build; -Og took a tenth longer on it) with line tables only (a third less compile
+  # time than full debug information). The code they test keeps the build's optimisation and debug information.
+  target_compile_options(${target} PRIVATE -O0 -g1)
   if(ZELK_SANITIZE STREQUAL "address")
-    # Test code compiles at -O0 and without the checks: those on the assertion-heavy test code doubled the
-    # build. Leak suppressions in tests are told through ZELK_HAS_LSAN, since the compiler no longer says.
-    target_compile_options(${target} PRIVATE -O0 -fno-sanitize=all)
+    # Test code compiles without the checks: those on the assertion-heavy test code doubled the build. Leak
+    # suppressions in tests are told through ZELK_HAS_LSAN, since the compiler no longer says.
+    target_compile_options(${target} PRIVATE -fno-sanitize=all)
     target_compile_definitions(${target} PRIVATE ZELK_HAS_LSAN=1)
   endif()
 endfunction()
