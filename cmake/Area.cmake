@@ -59,12 +59,19 @@ function(zelk_area_checked name out)
   endif()
 endfunction()
 
-# zelk_test_code(TARGET): compile options of test code (test programs and tests/support).
+# zelk_test_code(TARGET [RUNS_LONG]): compile options of test code (test programs and tests/support).
 function(zelk_test_code target)
   # Tests are compiled for quick builds and readable failures: unoptimised (their code generation, most of the
   # assertions', is most of the build; -Og took a tenth longer on it) with line tables only (a third less compile
   # time than full debug information). The code they test keeps the build's optimisation and debug information.
-  target_compile_options(${target} PRIVATE -O0 -g1)
+  # RUNS_LONG code (the fixture writers, the end-to-end program's driver) is optimised for debugging instead:
+  # unoptimised, the end-to-end run took half as long again, more than the compile saved.
+  cmake_parse_arguments(T "RUNS_LONG" "" "" ${ARGN})
+  if(T_RUNS_LONG)
+    target_compile_options(${target} PRIVATE -Og -g1)
+  else()
+    target_compile_options(${target} PRIVATE -O0 -g1)
+  endif()
   if(ZELK_SANITIZE STREQUAL "address")
     # Test code compiles without the checks: those on the assertion-heavy test code doubled the build. Leak
     # suppressions in tests are told through ZELK_HAS_LSAN, since the compiler no longer says.
@@ -150,7 +157,7 @@ function(zelk_test_support)
     add_library(zelk_test_support STATIC ${srcs})
     zelk_unity(zelk_test_support)
     target_include_directories(zelk_test_support PUBLIC "${PROJECT_SOURCE_DIR}")
-    zelk_test_code(zelk_test_support)
+    zelk_test_code(zelk_test_support RUNS_LONG)
     # The writers build real engine records (archives, models, shader containers); the build may merge them into
     # one object, so the engine libraries they call are declared here rather than left to each test program.
     target_link_libraries(zelk_test_support PUBLIC GTest::gtest engine_gs)
