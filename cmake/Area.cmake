@@ -59,15 +59,23 @@ function(zelk_area_checked name out)
   endif()
 endfunction()
 
-# zelk_test_code(TARGET): compile options of test code (test programs and tests/support).
+# zelk_test_code(TARGET [RUNS_LONG]): compile options of test code (test programs and tests/support).
 function(zelk_test_code target)
-  # Tests are compiled for quick builds and readable failures (line tables only: a third less compile time than
-  # full debug information); the code they test keeps the build's optimisation and debug information.
-  target_compile_options(${target} PRIVATE -Og -g1)
+  # Tests are compiled for quick builds and readable failures: unoptimised (their code generation, most of the
+  # assertions', is most of the build; -Og took a tenth longer on it) with line tables only (a third less compile
+  # time than full debug information). The code they test keeps the build's optimisation and debug information.
+  # RUNS_LONG code (the fixture writers, the end-to-end program's driver) is optimised for debugging instead:
+  # unoptimised, the end-to-end run took half as long again, more than the compile saved.
+  cmake_parse_arguments(T "RUNS_LONG" "" "" ${ARGN})
+  if(T_RUNS_LONG)
+    target_compile_options(${target} PRIVATE -Og -g1)
+  else()
+    target_compile_options(${target} PRIVATE -O0 -g1)
+  endif()
   if(ZELK_SANITIZE STREQUAL "address")
-    # Test code compiles at -O0 and without the checks: those on the assertion-heavy test code doubled the
-    # build. Leak suppressions in tests are told through ZELK_HAS_LSAN, since the compiler no longer says.
-    target_compile_options(${target} PRIVATE -O0 -fno-sanitize=all)
+    # Test code compiles without the checks: those on the assertion-heavy test code doubled the build. Leak
+    # suppressions in tests are told through ZELK_HAS_LSAN, since the compiler no longer says.
+    target_compile_options(${target} PRIVATE -fno-sanitize=all)
     target_compile_definitions(${target} PRIVATE ZELK_HAS_LSAN=1)
   endif()
 endfunction()
@@ -125,8 +133,9 @@ function(zelk_area name)
       zelk_unity(test_${name})
       zelk_test_code(test_${name})
       target_link_libraries(test_${name} PRIVATE ${name} zelk_test_support GTest::gmock GTest::gtest_main)
-      # Every test program fails the test that leaves graphics releases queued behind it.
-      target_sources(test_${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests/release_queue_check.cpp")
+      # Every test program fails the test that leaves graphics releases queued behind it (one object, compiled
+      # once for all programs).
+      target_link_libraries(test_${name} PRIVATE zelk_release_queue_check)
       if(ZELK_TEST_EACH)
         gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
                              PROPERTIES ENVIRONMENT "ZELK_TEST_AREA=${name}")
@@ -148,7 +157,7 @@ function(zelk_test_support)
     add_library(zelk_test_support STATIC ${srcs})
     zelk_unity(zelk_test_support)
     target_include_directories(zelk_test_support PUBLIC "${PROJECT_SOURCE_DIR}")
-    zelk_test_code(zelk_test_support)
+    zelk_test_code(zelk_test_support RUNS_LONG)
     # The writers build real engine records (archives, models, shader containers); the build may merge them into
     # one object, so the engine libraries they call are declared here rather than left to each test program.
     target_link_libraries(zelk_test_support PUBLIC GTest::gtest engine_gs)
@@ -156,6 +165,11 @@ function(zelk_test_support)
     add_library(zelk_test_support INTERFACE)
     target_include_directories(zelk_test_support INTERFACE "${PROJECT_SOURCE_DIR}")
   endif()
+  # The release-queue check every test program registers: compiled once and linked into each of them, rather
+  # than a unit of its own in every program (each cost as long as the headers it parses, most of a second).
+  add_library(zelk_release_queue_check OBJECT "${PROJECT_SOURCE_DIR}/tests/release_queue_check.cpp")
+  zelk_test_code(zelk_release_queue_check)
+  target_link_libraries(zelk_release_queue_check PUBLIC zelk_test_support)
 endfunction()
 
 # Every bench/*.cpp becomes bench_<stem>, linked with all areas.

@@ -51,39 +51,63 @@ DECL = re.compile(
     r"|(?!using\b|namespace\b)[A-Za-z_](?:[\w<>,\s\*&]|::)*?[\s\*&]([A-Za-z_]\w*)\s*(?:\(|=|\[|\{|;))",  # functions and variables
     re.S)
 
+def top_level_names(body):
+    # Declarations at the top level of a namespace body (nested braces blanked out).
+    names = set()
+    flat, depth = [], 0
+    for ch in body:
+        if ch == "{":
+            depth += 1
+            flat.append("{" if depth == 1 else " ")
+        elif ch == "}":
+            flat.append("}" if depth == 1 else " ")
+            depth -= 1
+        else:
+            flat.append(ch if depth == 0 else (" " if ch != "\n" else "\n"))
+    flat = "".join(flat)
+    for d in DECL.finditer(";" + flat):
+        name = d.group(2) or d.group(3) or d.group(4)
+        if name and name not in ("operator", "return", "else", "namespace", "const"):
+            names.add(name)
+    return names
+
 def local_names(path):
+    """(names, used): the file's own file-local names, and the names of namespaces nested in its anonymous
+    namespace that a using-directive inside a function brings beside them. A using-directive puts the nominated
+    namespace's names into the nearest namespace enclosing both, which in a merged unit is where every other
+    file's anonymous-namespace names live too: such a name clashes with another file's file-local name of the same
+    spelling (two such names from two functions' directives never meet). A directive at namespace scope makes
+    the names file-local names outright."""
     text = strip(open(path, encoding="utf-8", errors="replace").read())
     text = re.sub(r"^\s*#.*$", "", text, flags=re.M)
-    names = set()
-    # Walk braces, remembering which open braces belong to an anonymous namespace.
-    stack, segments, i = [], [], 0
-    for m in re.finditer(r"namespace\s*\{|\{|\}", text):
+    names, used = set(), set()
+    # Walk braces, remembering which open braces belong to an anonymous namespace, which to a named one, and
+    # where each using-directive stands.
+    stack, segments, nested, directives = [], [], [], []
+    for m in re.finditer(r"using\s+namespace\s+(?:[\w:]*::)?(\w+)\s*;|namespace\s+(?:[\w:]*::)?([A-Za-z_]\w*)\s*\{"
+                         r"|namespace\s*\{|\{|\}", text):
         tok = m.group(0)
-        if tok == "}":
+        if m.group(1):
+            directives.append((m.group(1), all(k != "other" for k, _, _ in stack)))
+        elif tok == "}":
             if stack:
-                kind, start = stack.pop()
-                if kind == "anon" and not any(k == "anon" for k, _ in stack):
+                kind, start, name = stack.pop()
+                if kind == "anon" and not any(k == "anon" for k, _, _ in stack):
                     segments.append((start, m.start()))
+                elif kind == "named" and any(k == "anon" for k, _, _ in stack):
+                    nested.append((name, start, m.start()))
+        elif m.group(2):
+            stack.append(("named", m.end(), m.group(2)))
         else:
-            stack.append(("anon" if tok != "{" else "other", m.end()))
+            stack.append(("anon" if tok != "{" else "other", m.end(), None))
     for start, end in segments:
-        body = text[start:end]
-        # Keep only the top level of the anonymous namespace (blank out nested braces).
-        flat, depth = [], 0
-        for ch in body:
-            if ch == "{":
-                depth += 1
-                flat.append("{" if depth == 1 else " ")
-            elif ch == "}":
-                flat.append("}" if depth == 1 else " ")
-                depth -= 1
-            else:
-                flat.append(ch if depth == 0 else (" " if ch != "\n" else "\n"))
-        flat = "".join(flat)
-        for d in DECL.finditer(";" + flat):
-            name = d.group(2) or d.group(3) or d.group(4)
-            if name and name not in ("operator", "return", "else", "namespace", "const"):
-                names.add(name)
+        names |= top_level_names(text[start:end])
+    for name, start, end in nested:
+        scopes = [at_namespace for d, at_namespace in directives if d == name]
+        if any(scopes):
+            names |= top_level_names(text[start:end])
+        elif scopes:
+            used |= top_level_names(text[start:end])
     # File-scope static functions and variables outside any class or function.
     depth_text, depth = [], 0
     for ch in text:
@@ -92,7 +116,7 @@ def local_names(path):
         depth_text.append(ch if depth == 0 or ch in "{}" else (" " if ch != "\n" else "\n"))
     for m in re.finditer(r"(?:^|[;}])\s*static\s+[\w:<>,\s\*&]*?[\s\*&]([A-Za-z_]\w*)\s*[\(=\[;{]", "".join(depth_text)):
         names.add(m.group(1))
-    return names
+    return names, used - names
 
 def area_of(path):
     parts = path.split(os.sep)
@@ -100,19 +124,24 @@ def area_of(path):
 
 def main():
     by_area = defaultdict(lambda: defaultdict(list))
+    used_in = defaultdict(lambda: defaultdict(list))
     for root in ROOTS:
         for dirpath, _, files in os.walk(root):
             for f in files:
                 if f.endswith(".cpp"):
                     p = os.path.join(dirpath, f)
-                    for name in local_names(p):
+                    names, used = local_names(p)
+                    for name in names:
                         by_area[area_of(p)][name].append(p)
+                    for name in used:
+                        used_in[area_of(p)][name].append(p)
     bad = 0
-    for area in sorted(by_area):
-        for name, paths in sorted(by_area[area].items()):
-            if len(paths) > 1:
+    for area in sorted(set(by_area) | set(used_in)):
+        for name in sorted(set(by_area[area]) | set(used_in[area])):
+            paths, users = by_area[area].get(name, []), used_in[area].get(name, [])
+            if len(paths) > 1 or (paths and users):
                 bad += 1
-                print(f"{area}: '{name}' in " + ", ".join(sorted(paths)))
+                print(f"{area}: '{name}' in " + ", ".join(sorted(paths + users)))
     return 1 if bad else 0
 
 if __name__ == "__main__":

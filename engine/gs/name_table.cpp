@@ -35,7 +35,7 @@ struct name_traits {
         return compare_arrays(k.names, n->names, k.count);
     }
 };
-using tree = avl_tree<name_traits>;
+using name_tree = avl_tree<name_traits>;
 
 const gs_name_key* slot_name(const int32_t* slot) {
     return reinterpret_cast<const gs_name_key*>(reinterpret_cast<const char*>(slot) + *slot);
@@ -121,7 +121,7 @@ int32_t cgs_name_table_fill(cgs_name_table* t, const cgs_name_table_key& key) {
     if (key.count != 0) std::memcpy(t->names, key.names, size_t(key.count) * sizeof(gs_name_key));
     t->self = (reinterpret_cast<uint64_t>(t) & kNameAddressMask) | uint64_t(key.checksum & 0xFFFF) << 48;
     cgs_name_table_build_index(t);
-    tree::insert(&g_gs_context->name_table_root, t);
+    name_tree::insert(&g_gs_context->name_table_root, t);
     return 0;
 }
 
@@ -134,14 +134,14 @@ cgs_name_table* cgs_name_table_acquire(const gs_name_key* names, uint32_t count)
 
     rw_lock_read(lock);
     avl_path path;
-    cgs_name_table* t = tree::find(&c->name_table_root, key, path);
+    cgs_name_table* t = name_tree::find(&c->name_table_root, key, path);
     if (t != nullptr) std::atomic_ref<int32_t>(t->reference_count).fetch_add(1);
     spin_unlock_read(lock);
     if (t != nullptr) return t;
 
     rw_lock_write(lock);
     path = avl_path{};
-    t = tree::find(&c->name_table_root, key, path);
+    t = name_tree::find(&c->name_table_root, key, path);
     if (t != nullptr) {
         std::atomic_ref<int32_t>(t->reference_count).fetch_add(1);
     } else {
@@ -155,7 +155,7 @@ cgs_name_table* cgs_name_table_acquire(const gs_name_key* names, uint32_t count)
 void cgs_name_table_unregister(cgs_name_table* t) {
     avl_path path;
     const cgs_name_table_key key = name_traits::key(t);
-    if (tree::find(&g_gs_context->name_table_root, key, path) == t) tree::erase(&g_gs_context->name_table_root, t, path);
+    if (name_tree::find(&g_gs_context->name_table_root, key, path) == t) name_tree::erase(&g_gs_context->name_table_root, t, path);
 }
 
 int32_t cgs_name_table_release(cgs_name_table* t) {

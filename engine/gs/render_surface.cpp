@@ -257,7 +257,7 @@ void cgs_render_view_set::release_records() {
 namespace {
 
 // The texture object and GPU record behind a handle.
-cgs_texture* texture_of(uint32_t id) { return id != 0 ? cgs_texture_get(id) : nullptr; }
+cgs_texture* surface_texture_of(uint32_t id) { return id != 0 ? cgs_texture_get(id) : nullptr; }
 
 // Held by every creator over its whole texture-object work: a new texture is findable by name (and so
 // shareable) from its registration on, and only this lock keeps others from seeing it before its view
@@ -298,7 +298,7 @@ uint32_t texture_over_surface(cgs_render_surface* s, bool array, const gs_name_k
     auto* resource = static_cast<plat::gpu::texture2d*>(s->target.resource);
     const uint32_t id = array ? cgs_texture_wrap_resource_array(key, flags, resource)
                               : cgs_texture_wrap_resource(key, flags, resource);
-    cgs_texture* t = texture_of(id);
+    cgs_texture* t = surface_texture_of(id);
     if (t == nullptr) {
         s->release_target();
         g_gs_context->current_allocator->free(s);
@@ -346,7 +346,7 @@ uint32_t colour_texture(uint32_t type, uint32_t width, uint32_t height, uint32_t
                         uint32_t clear_colour, bool per_level = false) {
     const uint32_t id = cgs_texture_create(type, width, height, count, levels ? levels : 1, format, 0x2820, key,
                                            flags | kGsTextureHasViewSet, data, nullptr, per_level);
-    cgs_texture* t = texture_of(id);
+    cgs_texture* t = surface_texture_of(id);
     if (t == nullptr) return 0;
     int32_t result = 0;
     cgs_render_view_set* set = cgs_render_view_set::create_for_texture(id, clear_colour, &result);
@@ -384,7 +384,7 @@ uint32_t bare_render_texture(uint32_t width, uint32_t height, gs_format format, 
                                          nullptr, nullptr)
                     : cgs_texture_wrap_resource(key, flags | kGsTextureHasViewSet,
                                                 static_cast<plat::gpu::texture2d*>(r->resource));
-    cgs_texture* t = texture_of(id);
+    cgs_texture* t = surface_texture_of(id);
     if (t == nullptr) {
         set->release_records();
         return 0;
@@ -412,7 +412,7 @@ uint32_t cgs_texture::init_from_level_view(cgs_render_surface* s, const cgs_rend
     const uint32_t level = s->code & 0xFF, index = (s->code >> 8) & 0xFFFF;
     auto* resource = static_cast<plat::gpu::texture2d*>(source->target.resource);
     const uint32_t id = cgs_texture_wrap_resource(key, nibble | 0x800000u, resource);
-    cgs_texture* view = texture_of(id);
+    cgs_texture* view = surface_texture_of(id);
     if (view == nullptr) {
         s->release_target();
         g_gs_context->current_allocator->free(s);
@@ -466,7 +466,7 @@ uint32_t gs_depth_texture_create_array(uint32_t width, uint32_t height, uint32_t
 uint32_t gs_depth_texture_create_level_view(uint32_t texture, uint32_t code, const gs_name_key& key) {
     if (g_gs_context == nullptr) return 0;
     texture_creation_lock lock;
-    cgs_texture* t = texture_of(texture);
+    cgs_texture* t = surface_texture_of(texture);
     if (t == nullptr || !(t->flags & kGsTextureHasSurface) || t->cpu_object == nullptr) return 0;
     const auto* source = static_cast<const cgs_render_surface*>(t->cpu_object);
     if (source->flags & kGsSurfaceLevelView) return 0;
@@ -478,14 +478,14 @@ uint32_t gs_depth_texture_create_level_view(uint32_t texture, uint32_t code, con
 }
 
 cgs_render_surface* gs_render_surface_create_read_only(uint32_t texture, uint32_t read_only_stencil, uint32_t) {
-    cgs_texture* t = texture_of(texture);
+    cgs_texture* t = surface_texture_of(texture);
     if (t == nullptr || !(t->flags & kGsTextureHasSurface) || t->cpu_object == nullptr) return nullptr;
     return cgs_render_surface::create_read_only_view(static_cast<const cgs_render_surface*>(t->cpu_object),
                                                      read_only_stencil);
 }
 
 cgs_render_surface* gs_render_surface_get(uint32_t texture) {
-    cgs_texture* t = texture_of(texture);
+    cgs_texture* t = surface_texture_of(texture);
     if (t == nullptr || !(t->flags & kGsTextureHasSurface) || t->cpu_object == nullptr) return nullptr;
     auto* s = static_cast<cgs_render_surface*>(t->cpu_object);
     s->add_ref();
@@ -530,7 +530,7 @@ uint32_t gs_render_texture_create_array(uint32_t width, uint32_t height, uint32_
     cgs_render_target* whole = set->last_record();
     const uint32_t id = cgs_texture_wrap_resource_array(key, flags | kGsTextureHasViewSet,
                                                         static_cast<plat::gpu::texture2d*>(whole->resource));
-    cgs_texture* t = texture_of(id);
+    cgs_texture* t = surface_texture_of(id);
     if (t == nullptr) {
         set->release_records();
         return 0;
@@ -543,21 +543,21 @@ uint32_t gs_render_texture_create_array(uint32_t width, uint32_t height, uint32_
 }
 
 cgs_render_view_set* gs_render_texture_view_set(uint32_t texture) {
-    cgs_texture* t = texture_of(texture);
+    cgs_texture* t = surface_texture_of(texture);
     if (t == nullptr || !(t->flags & kGsTextureHasViewSet)) return nullptr;
     return static_cast<cgs_render_view_set*>(t->cpu_object);
 }
 
 int32_t gs_copy_render_level_to_staging(plat::gpu::context* context, uint32_t staging, uint32_t render,
                                         uint32_t destination_code, uint32_t source_code) {
-    cgs_texture* d = texture_of(staging);
+    cgs_texture* d = surface_texture_of(staging);
     cgs_render_view_set* set = gs_render_texture_view_set(render);
     if (context == nullptr || d == nullptr || d->usage != kTextureUsageStaging || d->gpu == nullptr || set == nullptr)
         return kGsFail;
     const cgs_render_target* record = set->record_at(source_code);
     if (record == nullptr) return kGsFail;
     // Subresources are numbered over the whole textures on both sides.
-    cgs_texture* t = texture_of(render);
+    cgs_texture* t = surface_texture_of(render);
     const cgs_gpu_texture* g = d->gpu;
     if (t == nullptr || t->gpu == nullptr || g->resource == nullptr) return kGsFail;
     const uint32_t level = source_code & 0xFF;
@@ -584,7 +584,7 @@ uint32_t gs_render_texture_create_level_view(uint32_t texture, uint32_t code, ui
                                              const gs_name_key& key) {
     if (g_gs_context == nullptr) return 0;
     texture_creation_lock lock;
-    cgs_texture* t = texture_of(texture);
+    cgs_texture* t = surface_texture_of(texture);
     cgs_render_view_set* source = gs_render_texture_view_set(texture);
     // Views are made of whole render textures only.
     if (t == nullptr || t->gpu == nullptr || source == nullptr || (source->flags & 0x800000) != 0) return 0;
@@ -596,7 +596,7 @@ uint32_t gs_render_texture_create_level_view(uint32_t texture, uint32_t code, ui
     const uint32_t id = t->gpu->is_cube()           ? cgs_texture_wrap_view(key, flags, t->gpu, code, format, true)
                         : t->gpu->mip_count() > 1   ? cgs_texture_wrap_level_view(key, flags, t->gpu, code, format)
                                                     : cgs_texture_wrap_view(key, flags, t->gpu, code, format, false);
-    cgs_texture* view = texture_of(id);
+    cgs_texture* view = surface_texture_of(id);
     if (view == nullptr) return 0;
     auto* set = allocate_cleared<cgs_render_view_set>(sizeof(cgs_render_view_set));
     if (set == nullptr) {
@@ -650,7 +650,7 @@ cgs_render_surface* surface_of(const cgs_texture* t) {
 }  // namespace
 
 int32_t gs_draw_texture_scaled(cgs_device_context* dc, uint32_t texture, uint32_t mode) {
-    cgs_texture* t = texture_of(texture);
+    cgs_texture* t = surface_texture_of(texture);
     if (dc == nullptr || t == nullptr || t->gpu == nullptr) return kGsFail;
     // The draw fills the bound depth target from the texture: nothing to do when the texture is that
     // very surface, nor when either side has none (a colour texture, or no depth bound).
@@ -679,7 +679,7 @@ int32_t gs_draw_texture_scaled(cgs_device_context* dc, uint32_t texture, uint32_
 int32_t gs_copy_depth_to_texture(cgs_device_context* dc, uint32_t texture) {
     if (dc == nullptr) return kGsFail;
     cgs_render_surface* bound = dc->depth_target != kDcDisplayDepth ? dc->depth_target : nullptr;
-    cgs_render_surface* s = surface_of(texture_of(texture));
+    cgs_render_surface* s = surface_of(surface_texture_of(texture));
     if (bound == nullptr || s == nullptr) return kGsFail;
     if (s->width != bound->width || s->height != bound->height || s->sample_word != bound->sample_word) return kGsFail;
     if (s == bound) return 1;

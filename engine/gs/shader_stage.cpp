@@ -251,7 +251,7 @@ uint32_t stage_add_ref(uint32_t kind, uint64_t handle) {
     return n;
 }
 
-uint32_t release(uint32_t kind, uint64_t handle) {
+uint32_t release_stage(uint32_t kind, uint64_t handle) {
     gs_stage_lock_enter();
     cgs_shader_stage* s = live(kind, handle);
     uint32_t n = 0;
@@ -288,7 +288,7 @@ cgs_shader_stage* gs_shader_stage_get(uint32_t kind, uint32_t slot) {
     }                                                                                                       \
     uint64_t gs_load_##name##_shader(const char* path) { return load_stage(kind, path); }                   \
     uint32_t gs_add_##name##_shader_ref(uint64_t handle) { return stage_add_ref(kind, handle); }                 \
-    uint32_t gs_release_##name##_shader(uint64_t handle) { return release(kind, handle); }
+    uint32_t gs_release_##name##_shader(uint64_t handle) { return release_stage(kind, handle); }
 
 GS_STAGE_OPERATIONS(vertex, kGsStageVertex)
 GS_STAGE_OPERATIONS(pixel, kGsStagePixel)

@@ -45,13 +45,13 @@ struct attribute_traits {
     static cache_key key(const node_type* n) { return {n->key, n->block}; }
     static int compare(const cache_key& k, const node_type* n) { return compare_blocks(k, n); }
 };
-using cache = avl_tree<attribute_traits>;
+using attribute_cache = avl_tree<attribute_traits>;
 
-uint32_t* cache_lock() { return g_gs_context->lock(kGsLockModelData1); }
+uint32_t* attribute_cache_lock() { return g_gs_context->lock(kGsLockModelData1); }
 
-mesh_attribute* find(const cache_key& k) {
+mesh_attribute* find_attribute(const cache_key& k) {
     avl_path path;
-    return cache::find(&g_gs_context->model_data1_root, k, path);
+    return attribute_cache::find(&g_gs_context->model_data1_root, k, path);
 }
 
 }  // namespace
@@ -103,15 +103,15 @@ mesh_attribute* mesh_attribute_acquire(const uint8_t (&block)[kMaterialBlockByte
     gs_context* c = g_gs_context;
     if (c == nullptr) return nullptr;
     const cache_key k{gs_crc32c(block, sizeof block), block};
-    uint32_t* lock = cache_lock();
+    uint32_t* lock = attribute_cache_lock();
     rw_lock_read(lock);
-    mesh_attribute* a = find(k);
+    mesh_attribute* a = find_attribute(k);
     if (a != nullptr) std::atomic_ref<uint32_t>(a->reference_count).fetch_add(1);
     spin_unlock_read(lock);
     if (a != nullptr) return a;
 
     rw_lock_write(lock);
-    a = find(k);  // another thread may have made it meanwhile
+    a = find_attribute(k);  // another thread may have made it meanwhile
     if (a != nullptr) {
         std::atomic_ref<uint32_t>(a->reference_count).fetch_add(1);
     } else if (void* memory = c->current_allocator->allocate(sizeof(mesh_attribute), 16)) {
@@ -125,7 +125,7 @@ mesh_attribute* mesh_attribute_acquire(const uint8_t (&block)[kMaterialBlockByte
         a->constant_buffer = cgs_constant_buffer_create(uint32_t(kMeshAttributeConstantBytes), kAttributeBufferFlags,
                                                         model_flags & 0xF0000000u, constants);
         if (a->constant_buffer != nullptr) gs_buffer_set_debug_name(&a->constant_buffer->inner, kMeshAttributeDebugName);
-        if (a->constant_buffer == nullptr || !cache::insert(&c->model_data1_root, a)) {
+        if (a->constant_buffer == nullptr || !attribute_cache::insert(&c->model_data1_root, a)) {
             cgs_constant_buffer_release(a->constant_buffer);
             c->current_allocator->free(a);
             a = nullptr;
@@ -138,13 +138,13 @@ mesh_attribute* mesh_attribute_acquire(const uint8_t (&block)[kMaterialBlockByte
 uint32_t mesh_attribute_release(mesh_attribute* a) {
     gs_context* c = g_gs_context;
     if (a == nullptr || c == nullptr) return 0;
-    uint32_t* lock = cache_lock();
+    uint32_t* lock = attribute_cache_lock();
     rw_lock_write(lock);
     const uint32_t left = std::atomic_ref<uint32_t>(a->reference_count).fetch_sub(1) - 1;
     if (left == 0) {
         avl_path path;
         const cache_key k{a->key, a->block};
-        if (cache::find(&c->model_data1_root, k, path) == a) cache::erase(&c->model_data1_root, a, path);
+        if (attribute_cache::find(&c->model_data1_root, k, path) == a) attribute_cache::erase(&c->model_data1_root, a, path);
         cgs_constant_buffer_release(a->constant_buffer);
         c->current_allocator->free(a);
     }

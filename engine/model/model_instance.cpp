@@ -66,14 +66,14 @@ int compare_key(const gs_name_key& a, const gs_name_key& b) {
     return std::memcmp(a.bytes, b.bytes, 32);
 }
 
-struct traits {
+struct model_traits {
     using node_type = cgs_model;
     using key_type = gs_name_key;
     static avl_link* link(node_type* n) { return &n->link; }
     static const gs_name_key& key(const node_type* n) { return n->name; }
     static int compare(const gs_name_key& k, const node_type* n) { return compare_key(k, n->name); }
 };
-using model_tree = avl_tree<traits>;
+using model_tree = avl_tree<model_traits>;
 
 bool key_is_empty(const gs_name_key& key) {
     for (uint8_t b : key.bytes)
@@ -101,7 +101,7 @@ void texture_name(const gs_name_key& key, char (&out)[31]) {
 }
 
 // "%s%s<ext>" into a path buffer; false (nothing to load) when folder and name do not fit together.
-bool texture_path(char (&out)[kModelPathChars], const char* folder, const char* name, const char* extension) {
+bool model_texture_path(char (&out)[kModelPathChars], const char* folder, const char* name, const char* extension) {
     const int n = std::snprintf(out, sizeof out, "%s%s%s", folder, name, extension);
     return n >= 0 && size_t(n) < sizeof out;
 }
@@ -254,8 +254,8 @@ int32_t cgs_model::bind_textures(const cgs_gmd_view& data, const char* folder, b
             char name[31];
             texture_name(key, name);
             char dds[kModelPathChars], tga[kModelPathChars];
-            const bool dds_fits = texture_path(dds, folder, name, ".dds");
-            const bool tga_fits = texture_path(tga, folder, name, ".tga");
+            const bool dds_fits = model_texture_path(dds, folder, name, ".dds");
+            const bool tga_fits = model_texture_path(tga, folder, name, ".tga");
             if (flags & kModelCheckTextureFile) {
                 const char* known = dds_fits && vfs_knows(dds) ? dds : (tga_fits && vfs_knows(tga) ? tga : nullptr);
                 if (known != nullptr) handle = load_texture(known, key, texture_flags);

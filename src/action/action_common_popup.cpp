@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int32_t kListenerRow = 7;
+constexpr int32_t kPopupListenerRow = 7;
 constexpr int32_t kGameModePopup = 3;
 constexpr int32_t kPauseRootActionId = 104;
 constexpr int32_t kOptionSwappedLayout = 24;  // option byte: the input system's button-layout flag
@@ -247,7 +247,7 @@ void CActionCommonPopup::Open(int32_t kind, int32_t value, int32_t flags) {
     // A name entry begins with the text it holds shown and selected for replacement.
     if (kind == kPopupTextInputKind) m_entry.state = TextEntryField::kBegin;
     FormatMessage();
-    COwnedSIXAXISListener::Attach(&m_listener, 0, kListenerRow);
+    COwnedSIXAXISListener::Attach(&m_listener, 0, kPopupListenerRow);
     Hold();
     // In the store's big-picture mode a text entry asks with the store's own gamepad keyboard.
     if (kind == kPopupTextInputKind && Brix::steam_big_picture_query != nullptr && Brix::steam_big_picture_query()) {

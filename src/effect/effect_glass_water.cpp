@@ -21,7 +21,7 @@ namespace glass_water {
 constexpr float kEpsilon = 1.1920929e-7f;
 constexpr uint32_t kHiddenFlag = 1u << 24;
 
-uint32_t FloatBits(float f) {
+uint32_t GlassFloatBits(float f) {
     uint32_t u;
     std::memcpy(&u, &f, 4);
     return u;
@@ -39,7 +39,7 @@ GlassWaterParam MakeRecord(int32_t version, const float (&colour)[3], float stre
         0, colour[0], colour[1], colour[2], strength, 0.4f, -0.02f, 0.95f, 0.4f, 0.8f, index, 0, 1.0f, 0.95f,
         0.9f, 0.2f, 2.0f, 12.0f, 2.0f, 12.0f, word20, 10.0f, 0, 0, 0.0f, -1.0f, 0.0f, 0.98f, 1.0f, 0.0f,
         second[0], second[1], second[2], second[3], 0, 0, word36};
-    for (uint32_t i = 0; i < GlassWaterParam::kWords; ++i) p.words[i] = FloatBits(shared[i]);
+    for (uint32_t i = 0; i < GlassWaterParam::kWords; ++i) p.words[i] = GlassFloatBits(shared[i]);
     p.SetI(0, version);
     p.SetI(11, 0);
     p.SetI(22, 1);

@@ -26,9 +26,9 @@
 namespace {
 namespace effect_haze {
 
-constexpr uint32_t kVertexBytes = 24;
+constexpr uint32_t kHazeVertexBytes = 24;
 
-Brix::vec4 Vec(const float* p) { return Brix::vec4{p[0], p[1], p[2], 0.0f}; }
+Brix::vec4 HazeVec(const float* p) { return Brix::vec4{p[0], p[1], p[2], 0.0f}; }
 
 float EdgeFade(float d) { return std::min(1.0f, std::max(0.0f, 2.0f * d)); }
 
@@ -98,7 +98,7 @@ void CActHazeManager::LoadSettings() {
 }
 
 void CActHazeManager::UpdateVolume(const float* eye, const float* lookAt) {
-    const int32_t yaw = CalcYawAngle16(Vec(eye), Vec(lookAt));
+    const int32_t yaw = CalcYawAngle16(HazeVec(eye), HazeVec(lookAt));
     weather::MatIdentity(m_volume);
     weather::MatPreTranslate(m_volume, lookAt[0], lookAt[1], lookAt[2]);
     weather::MatPreRotateY16(m_volume, yaw);
@@ -119,7 +119,7 @@ void CActHazeManager::CreateSprites() {
     m_spriteCount = std::min(uint32_t(m_settings.spriteCount), kHazeMaxSprites);
     if (m_spriteCount == 0) return;
     m_sprites = static_cast<HazeSprite*>(vqd::heap_alloc_any_thread(sizeof(HazeSprite) * m_spriteCount));
-    m_vertices = static_cast<uint8_t*>(vqd::heap_alloc_any_thread(size_t(m_spriteCount) * 4 * kVertexBytes));
+    m_vertices = static_cast<uint8_t*>(vqd::heap_alloc_any_thread(size_t(m_spriteCount) * 4 * kHazeVertexBytes));
     if (m_sprites == nullptr || m_vertices == nullptr) {
         vqd::heap_free_any_thread(m_sprites);
         vqd::heap_free_any_thread(m_vertices);
@@ -263,7 +263,7 @@ void CActHazeManager::Draw() {
                                   uint8_t(std::clamp(m_settings.colour[2], 0, 255)),
                                   uint8_t(std::clamp(weather::SaturatingInt(float(m_settings.alphaScale) * s.intensity), 0, 255))};
         std::memcpy(&colour, bytes, 4);
-        for (int k = 0; k < 4; ++k, out += kVertexBytes) {
+        for (int k = 0; k < 4; ++k, out += kHazeVertexBytes) {
             float p[3];
             weather::MatPoint(p, m, kCorners[k][0], kCorners[k][1], kCorners[k][2]);
             std::memcpy(out, p, 12);
@@ -274,7 +274,7 @@ void CActHazeManager::Draw() {
     }
     if (quads == 0) return;
     if (m_hazeType > 100) {
-        vqd::gs_draw_quads_up(m_vertices, quads * 4, kVertexBytes);
+        vqd::gs_draw_quads_up(m_vertices, quads * 4, kHazeVertexBytes);
         return;
     }
     const int32_t previous = CRenderTarget::GetCurrent();
@@ -286,7 +286,7 @@ void CActHazeManager::Draw() {
     vqd::gs_clear(1, 0xFF000000u);
     effect_draw::SetBlendPreset(1);
     c->ps_index = weather::kColorPixelShader;
-    vqd::gs_draw_quads_up(m_vertices, quads * 4, kVertexBytes);
+    vqd::gs_draw_quads_up(m_vertices, quads * 4, kHazeVertexBytes);
     CRenderTarget::Select(previous);
     effect_draw::SetCullMode(2);
     effect_draw::SetBlendPreset(1);

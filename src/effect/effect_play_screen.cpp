@@ -24,7 +24,7 @@ constexpr int32_t kDisplay2d = 1011;
 constexpr int32_t kScreenPoint = 1028;
 constexpr int32_t kBlur = 1005;
 constexpr int32_t kFocusBlur = 1006;
-constexpr int32_t kLensFlareRow = 17;
+constexpr int32_t kPlayLensFlareRow = 17;
 constexpr int32_t kColourCorrection = 1001;
 constexpr int32_t kStageActionId = 7;
 // Stages whose own heat-action lighting wins over a colour correction that does not ask to stay (first word
@@ -177,7 +177,7 @@ bool CEffectPlayScreenEffect::IsActive(float t) {
     if (m_typeId == kLensFlare && t < m_data.start) {
         const int32_t column = KindInt(4);
         if (column != -1)
-            if (CEffectFileManager* files = GetEffectFileManager()) files->Request(kLensFlareRow, column, false, false);
+            if (CEffectFileManager* files = GetEffectFileManager()) files->Request(kPlayLensFlareRow, column, false, false);
     }
     if (m_typeId == kDisplay2d) return true;  // stopped only with the element
     if (!inside && KindOf(m_typeId) != nullptr) StopRequestOfKind();

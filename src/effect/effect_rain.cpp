@@ -31,7 +31,7 @@ constexpr int32_t kMaxLean = 13653;  // 75 degrees
 constexpr float kSplashMargins[3] = {0.1f, 1.0f, 2.3f};
 constexpr uint32_t kSplashIds[3] = {kRainGroundSplash, kRainNearSplash, kRainFarSplash};
 
-Brix::vec4 Vec(const float* p) { return Brix::vec4{p[0], p[1], p[2], 0.0f}; }
+Brix::vec4 RainVec(const float* p) { return Brix::vec4{p[0], p[1], p[2], 0.0f}; }
 
 }  // namespace effect_rain
 }  // namespace
@@ -138,7 +138,7 @@ int32_t CActRainManager::IsVolumeSheltered(const float* eye, const float* scaled
 }
 
 void CActRainManager::UpdateVolume(const float* eye, const float* lookAt) {
-    const int32_t yaw = CalcYawAngle16(Vec(eye), Vec(lookAt));
+    const int32_t yaw = CalcYawAngle16(RainVec(eye), RainVec(lookAt));
     float base[16];
     weather::MatIdentity(base);
     weather::MatPreTranslate(base, lookAt[0], lookAt[1], lookAt[2]);

@@ -72,7 +72,7 @@ void TakeIfSet(int32_t& x, int32_t p, int32_t d) {
     if (p != d) x = p;
 }
 
-float Combine(float n, float a, float b) {
+float CombineColorValue(float n, float a, float b) {
     const float v = a + b - n;
     const float lo = a < b ? a : b;
     const float hi = a < b ? b : a;
@@ -253,28 +253,28 @@ void CScreenEffectColorCorrect::CombineInto(ColorCorrectParams& x) const {
     const ColorCorrectParams& b = base;
     const uint32_t f = x.flags;
     if ((f & 0x1) != 0 && !IsHActActive()) x.hlsShift += b.hlsShift;
-    if ((f & 0x2) != 0) x.scAmount = Combine(0.0f, x.scAmount, b.scAmount);
+    if ((f & 0x2) != 0) x.scAmount = CombineColorValue(0.0f, x.scAmount, b.scAmount);
     for (int t = 0; t < 4; ++t) {
         if ((f & (0x4u << t)) == 0) continue;
-        x.tone[t].scA = Combine(0.0f, x.tone[t].scA, b.tone[t].scA);
-        x.tone[t].scB = Combine(0.0f, x.tone[t].scB, b.tone[t].scB);
+        x.tone[t].scA = CombineColorValue(0.0f, x.tone[t].scA, b.tone[t].scA);
+        x.tone[t].scB = CombineColorValue(0.0f, x.tone[t].scB, b.tone[t].scB);
         for (int i = 0; i < 4; ++i) {
-            x.tone[t].gamma[i] = Combine(1.0f, x.tone[t].gamma[i], b.tone[t].gamma[i]);
-            x.tone[t].gain[i] = Combine(1.0f, x.tone[t].gain[i], b.tone[t].gain[i]);
-            x.tone[t].offset[i] = Combine(0.0f, x.tone[t].offset[i], b.tone[t].offset[i]);
+            x.tone[t].gamma[i] = CombineColorValue(1.0f, x.tone[t].gamma[i], b.tone[t].gamma[i]);
+            x.tone[t].gain[i] = CombineColorValue(1.0f, x.tone[t].gain[i], b.tone[t].gain[i]);
+            x.tone[t].offset[i] = CombineColorValue(0.0f, x.tone[t].offset[i], b.tone[t].offset[i]);
         }
     }
     if ((f & 0x40) != 0)
         for (int i = 0; i < 4; ++i) {
-            const float v = Combine(6.0f, float(x.glowThreshold[i]), float(b.glowThreshold[i]));
+            const float v = CombineColorValue(6.0f, float(x.glowThreshold[i]), float(b.glowThreshold[i]));
             x.glowThreshold[i] = v < 0.0f ? 0 : (v > 255.0f ? 255 : int32_t(v));
-            x.glowIntensity[i] = Combine(1.0f, x.glowIntensity[i], b.glowIntensity[i]);
+            x.glowIntensity[i] = CombineColorValue(1.0f, x.glowIntensity[i], b.glowIntensity[i]);
         }
     if ((f & 0x80) != 0)
-        for (int i = 0; i < 4; ++i) x.glowScale[i] = Combine(1.0f, x.glowScale[i], b.glowScale[i]);
+        for (int i = 0; i < 4; ++i) x.glowScale[i] = CombineColorValue(1.0f, x.glowScale[i], b.glowScale[i]);
     if ((f & 0xC0) != 0) {
-        x.glowSigma = Combine(12.0f, x.glowSigma, b.glowSigma);
-        for (int i = 0; i < 4; ++i) x.glowCombine[i] = Combine(2.0f, x.glowCombine[i], b.glowCombine[i]);
+        x.glowSigma = CombineColorValue(12.0f, x.glowSigma, b.glowSigma);
+        for (int i = 0; i < 4; ++i) x.glowCombine[i] = CombineColorValue(2.0f, x.glowCombine[i], b.glowCombine[i]);
     }
 }
 

@@ -97,7 +97,7 @@ void ViewProjection(const CCameraBase& c, float (&out)[16]) {
 }
 
 // A world point through a row-vector matrix.
-void Transform(const float* p, const float (&m)[16], float (&out)[4]) {
+void TransformToClip(const float* p, const float (&m)[16], float (&out)[4]) {
     for (int k = 0; k < 4; ++k) out[k] = p[0] * m[k] + p[1] * m[4 + k] + p[2] * m[8 + k] + m[12 + k];
 }
 
@@ -337,7 +337,7 @@ void CScreenEffectBlur::Draw() {
         if (working.projectPoint != 1 || camera == nullptr) return;
         float vp[16], clip[4];
         ViewProjection(*camera, vp);
-        Transform(working.point, vp, clip);
+        TransformToClip(working.point, vp, clip);
         if (clip[3] == 0.0f) return;
         working.centreU = (clip[0] / clip[3] + 1.0f) * 0.5f;
         working.centreV = (clip[1] / clip[3] - 1.0f) * -0.5f;
@@ -365,8 +365,8 @@ void CScreenEffectBlur::Draw() {
                 if (previousEye[0] == 0.0f && previousEye[1] == 0.0f && previousEye[2] == 0.0f) break;
                 float vp[16], e0[4], l0[4];
                 ViewProjection(*camera, vp);
-                Transform(previousEye, vp, e0);
-                Transform(previousLookAt, vp, l0);
+                TransformToClip(previousEye, vp, e0);
+                TransformToClip(previousLookAt, vp, l0);
                 const float ew = e0[3] != 0.0f ? e0[3] : 1.0f, lw = l0[3] != 0.0f ? l0[3] : 1.0f;
                 vx = working.shiftX * (10.0f * l0[0] / lw - e0[0] / ew);
                 vy = working.shiftY * (10.0f * -l0[1] / lw + e0[1] / ew);

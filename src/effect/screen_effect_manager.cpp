@@ -13,6 +13,7 @@
 #include "src/effect/effect_draw_state.h"
 #include "src/effect/effect_haze.h"
 #include "src/effect/effect_rain.h"
+#include "src/effect/thunder.h"
 #include "src/effect/weather_managers.h"
 #include "src/hact/hact_manager.h"
 #include "src/light_manager/light_manager.h"
@@ -28,7 +29,6 @@ void DrawRain2StreaksAt(int32_t stage);
 namespace screen_effect_manager {
 namespace {
 
-constexpr int32_t kThunderActionId = 54;
 constexpr int32_t kGlowSourceTarget = 42;
 constexpr int32_t kGlowResultTarget = 12;
 constexpr int32_t kAntiAliasTarget = 4;

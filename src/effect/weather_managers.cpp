@@ -31,7 +31,7 @@
 namespace {
 namespace weather_managers {
 
-constexpr float kPi = 3.14159265f;
+constexpr float kWeatherPi = 3.14159265f;
 constexpr uint32_t kPassMask18 = 0x40000;
 constexpr uint32_t kPassMask19 = 0x80000;
 
@@ -42,11 +42,11 @@ void MakeDrawNode(CActionBase* owner, uint32_t passMask) {
     vqd::heap_pop_category();
 }
 
-Brix::vec4 Vec(const float* p) { return Brix::vec4{p[0], p[1], p[2], 0.0f}; }
+Brix::vec4 WeatherVec(const float* p) { return Brix::vec4{p[0], p[1], p[2], 0.0f}; }
 
 // Creates the action under the root when it does not exist; the action, or null.
 template <class T>
-T* Ensure(int32_t id) {
+T* EnsureWeatherManager(int32_t id) {
     if (T* existing = dynamic_cast<T*>(GetActionById(id))) return existing;
     // Without an action manager nothing could find the action again (nor remove it).
     if (g_pActionManager == nullptr) return nullptr;
@@ -66,8 +66,8 @@ void DestroyIf(int32_t id, bool keepStageOwned) {
 // fall speed between the two bounds (two generator steps).
 void DropVelocity(float* v, float windDegrees, float windSpeed, float randomSpeed, float fallA, float fallB) {
     float s = 0.0f, c = 0.0f;
-    vqd::math_sincos(&s, &c, windDegrees * kPi / 180.0f);
-    const float phi = 2.0f * kPi * weather::Step();
+    vqd::math_sincos(&s, &c, windDegrees * kWeatherPi / 180.0f);
+    const float phi = 2.0f * kWeatherPi * weather::Step();
     float rs = 0.0f, rc = 0.0f;
     vqd::math_sincos(&rs, &rc, phi);
     v[0] = windSpeed * s + randomSpeed * rs;
@@ -139,7 +139,7 @@ bool WeatherEyeVolume::Update(const float* w) {
     if (camera == nullptr) return false;
     const float* e = camera->GetEye();
     const float* a = camera->GetTarget();
-    const int32_t yaw = CalcYawAngle16(Vec(e), Vec(a));
+    const int32_t yaw = CalcYawAngle16(WeatherVec(e), WeatherVec(a));
     const float d[3] = {a[0] - e[0], a[1] - e[1], a[2] - e[2]};
     const float all = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
     const float k = all > 0.0f ? (d[0] * d[0] + d[2] * d[2]) / all : 0.0f;
@@ -583,7 +583,7 @@ void CActFrontRainManager::Advance(float frameStep) {
     const auto* talk = dynamic_cast<const CCCC*>(GetActionById(kCCCCActionId));
     if ((talk != nullptr && talk->m_conversationLoaded != 0) || frameStep != 1.0f) d = 0;
     const float elevation =
-        float(CalcElevationAngle16(Vec(camera->GetEye()), Vec(camera->GetTarget()))) * 360.0f / 65536.0f;
+        float(CalcElevationAngle16(WeatherVec(camera->GetEye()), WeatherVec(camera->GetTarget()))) * 360.0f / 65536.0f;
     if (d == 0 || elevation < m_params.minElevation || elevation > m_params.maxElevation) return;
     const int32_t n = weather::StepRaw();
     const int32_t rem = n % d;  // n is 0-32767: never the one overflowing remainder
@@ -603,7 +603,7 @@ void CActFrontRainManager::Advance(float frameStep) {
 void CActFrontRainManager::Draw() {
     const CCameraBase* camera = weather::CurrentCamera();
     if (m_hidden != 0 || camera == nullptr) return;
-    const int32_t yaw = CalcYawAngle16(Vec(camera->GetEye()), Vec(camera->GetTarget()));
+    const int32_t yaw = CalcYawAngle16(WeatherVec(camera->GetEye()), WeatherVec(camera->GetTarget()));
     // The rotation reads and writes four lanes.
     float up[4];
     const float axisY[4] = {0.0f, 1.0f, 0.0f, 0.0f};
@@ -720,7 +720,7 @@ void CActSnowManager::CheckFlake(int32_t i) {
     }
     const Brix::vec4 from{f.position[0], f.position[1] + 0.2f, f.position[2], 0.0f};
     uint8_t hit = 0;
-    const Brix::vec4 at = CheckLineCollision(&hit, from, Vec(f.position), 1, nullptr);
+    const Brix::vec4 at = CheckLineCollision(&hit, from, WeatherVec(f.position), 1, nullptr);
     float l[3];
     weather::MatPoint(l, m_volume.inverse, f.position[0], f.position[1], f.position[2]);
     // Only a reported hit lands the flake: without one the returned point is the flake itself.
@@ -863,27 +863,27 @@ void CActSnowManager::Draw() {
 // ---- creation and removal
 
 void StartRain2FromEffect() {
-    if (auto* a = Ensure<CActRain2Manager>(kActionIdRain2Manager)) a->m_hide = 0;
+    if (auto* a = EnsureWeatherManager<CActRain2Manager>(kActionIdRain2Manager)) a->m_hide = 0;
 }
 void StartRain2FromStage() {
-    if (auto* a = Ensure<CActRain2Manager>(kActionIdRain2Manager)) a->m_hide = 0, a->m_stay = 1;
+    if (auto* a = EnsureWeatherManager<CActRain2Manager>(kActionIdRain2Manager)) a->m_hide = 0, a->m_stay = 1;
 }
 void StopRain2FromEffect() { DestroyIf(kActionIdRain2Manager, true); }
 void StopRain2FromStage() { DestroyIf(kActionIdRain2Manager, false); }
 void StartRain3FromEffect() {
-    if (auto* a = Ensure<CActRain3Manager>(kActionIdRain3Manager)) a->m_hide = 0;
+    if (auto* a = EnsureWeatherManager<CActRain3Manager>(kActionIdRain3Manager)) a->m_hide = 0;
 }
 void StopRain3() { DestroyIf(kActionIdRain3Manager, false); }
 void StartFrontRainFromEffect() {
-    if (auto* a = Ensure<CActFrontRainManager>(kActionIdFrontRainManager)) a->m_hide = 0;
+    if (auto* a = EnsureWeatherManager<CActFrontRainManager>(kActionIdFrontRainManager)) a->m_hide = 0;
 }
 void StartFrontRainFromStage() {
-    if (auto* a = Ensure<CActFrontRainManager>(kActionIdFrontRainManager)) a->m_hide = 0, a->m_stay = 1;
+    if (auto* a = EnsureWeatherManager<CActFrontRainManager>(kActionIdFrontRainManager)) a->m_hide = 0, a->m_stay = 1;
 }
 void StopFrontRainFromEffect() { DestroyIf(kActionIdFrontRainManager, true); }
 void StopFrontRainFromStage() { DestroyIf(kActionIdFrontRainManager, false); }
 void StartSnowFromEffect() {
-    if (auto* a = Ensure<CActSnowManager>(kActionIdSnowManager)) a->m_hide = 0;
+    if (auto* a = EnsureWeatherManager<CActSnowManager>(kActionIdSnowManager)) a->m_hide = 0;
 }
 void StopSnow() { DestroyIf(kActionIdSnowManager, false); }
 

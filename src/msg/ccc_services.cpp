@@ -24,7 +24,7 @@
 
 namespace {
 constexpr int32_t kSuspendedNamedFlag = 847;
-constexpr int32_t kShopKinds = 12;
+constexpr int32_t kCccShopKinds = 12;
 constexpr int32_t kShopSend = 6;
 constexpr int32_t kShopThrow = 5;
 constexpr uint16_t kNoItem = 1179;

@@ -24,8 +24,8 @@
 #include "src/msg/talk_state.h"
 
 namespace {
-constexpr float kLayoutWidth = 1280.0f;
-constexpr float kLayoutHeight = 720.0f;
+constexpr float kPopupLayoutWidth = 1280.0f;
+constexpr float kPopupLayoutHeight = 720.0f;
 constexpr float kWindowMargin = 64.0f;
 constexpr int32_t kWrapWidth = 384;
 constexpr int32_t kNoticeRowPitch = 72;
@@ -383,12 +383,12 @@ CMsgPopupNotice::CMsgPopupNotice(const PopupRequest& r) : CMsgPopup(r) {
     while (rowIndex < kPopupNoticeRows - 1 && (used >> rowIndex & 1u) != 0) ++rowIndex;
     const float w = windowSize[0], h = windowSize[1];
     if (IsMissionFlagBit30() != 0) {
-        rowPosition[0] = kLayoutWidth - w - 64.0f;
+        rowPosition[0] = kPopupLayoutWidth - w - 64.0f;
         rowPosition[1] = 200.0f + float(rowIndex * kNoticeRowPitch);
     } else {
         const int32_t s = (rowIndex & 1) != 0 ? 1 : -1;
-        rowPosition[0] = (kLayoutWidth - w) * 0.5f;
-        rowPosition[1] = (kLayoutHeight - h) * 0.5f + float(s * ((rowIndex + 1) / 2) * kNoticeRowPitch);
+        rowPosition[0] = (kPopupLayoutWidth - w) * 0.5f;
+        rowPosition[1] = (kPopupLayoutHeight - h) * 0.5f + float(s * ((rowIndex + 1) / 2) * kNoticeRowPitch);
     }
 }
 

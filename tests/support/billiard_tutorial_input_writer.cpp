@@ -6,7 +6,7 @@ namespace zelk_test {
 
 namespace {
 
-void PutBe32(std::string& out, uint32_t v) {
+void PutTutorialBe32(std::string& out, uint32_t v) {
     const char bytes[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
     out.append(bytes, 4);
 }
@@ -14,7 +14,7 @@ void PutBe32(std::string& out, uint32_t v) {
 void PutBeFloat(std::string& out, float f) {
     uint32_t bits;
     std::memcpy(&bits, &f, sizeof bits);
-    PutBe32(out, bits);
+    PutTutorialBe32(out, bits);
 }
 
 }  // namespace
@@ -22,13 +22,13 @@ void PutBeFloat(std::string& out, float f) {
 std::string write_billiard_tutorial_input(const std::vector<BilliardInputRunDesc>& runs, int64_t countOverride,
                                           uint32_t signature) {
     std::string out;
-    PutBe32(out, signature);
-    PutBe32(out, 0);
-    PutBe32(out, countOverride >= 0 ? uint32_t(countOverride) : uint32_t(runs.size()));
-    PutBe32(out, 0);
+    PutTutorialBe32(out, signature);
+    PutTutorialBe32(out, 0);
+    PutTutorialBe32(out, countOverride >= 0 ? uint32_t(countOverride) : uint32_t(runs.size()));
+    PutTutorialBe32(out, 0);
     for (const BilliardInputRunDesc& run : runs) {
-        PutBe32(out, run.frames);
-        PutBe32(out, run.buttons);
+        PutTutorialBe32(out, run.frames);
+        PutTutorialBe32(out, run.buttons);
         PutBeFloat(out, run.leftX);
         PutBeFloat(out, run.leftY);
         PutBeFloat(out, run.rightX);

@@ -8,7 +8,7 @@ namespace {
 void PutWord(Bytes& out, uint32_t w) {
     for (int i = 0; i < 4; ++i) out.push_back(uint8_t(w >> (8 * i)));
 }
-void PutFloat(Bytes& out, float f) { PutWord(out, FloatWord(f)); }
+void PutBodyEffectFloat(Bytes& out, float f) { PutWord(out, FloatWord(f)); }
 }  // namespace
 
 uint32_t FloatWord(float value) {
@@ -29,18 +29,18 @@ Bytes ShockWaveParamRecord(const ShockWaveParamSpec& s) {
     PutWord(out, uint32_t(s.shape));
     PutWord(out, uint32_t(s.drawKind));
     for (float f : {s.life, s.radius, s.growth, s.width, s.valueA, s.valueB, s.planeScale, s.planeOffset})
-        PutFloat(out, f);
+        PutBodyEffectFloat(out, f);
     PutWord(out, uint32_t(s.vectorFlag));
-    for (float f : s.vector) PutFloat(out, f);
+    for (float f : s.vector) PutBodyEffectFloat(out, f);
     return out;
 }
 
 Bytes ShockWavePlacementRecord(const ShockWavePlacementSpec& s) {
     Bytes out;
-    for (float f : s.position) PutFloat(out, f);
-    for (float f : s.direction) PutFloat(out, f);
-    for (float f : s.direction2) PutFloat(out, f);
-    PutFloat(out, s.range);
+    for (float f : s.position) PutBodyEffectFloat(out, f);
+    for (float f : s.direction) PutBodyEffectFloat(out, f);
+    for (float f : s.direction2) PutBodyEffectFloat(out, f);
+    PutBodyEffectFloat(out, s.range);
     return out;
 }
 

@@ -20,14 +20,14 @@ void ccc_put_be16(std::string& s, size_t at, uint16_t v) {
 
 namespace {
 // Appends a block at a 4-aligned offset and returns that offset.
-size_t Append(std::string& s, const std::string& block) {
+size_t AppendCcc(std::string& s, const std::string& block) {
     while (s.size() % 4 != 0) s.push_back('\0');
     const size_t at = s.size();
     s += block;
     return at;
 }
-size_t Reserve(std::string& s, size_t n) { return Append(s, std::string(n, '\0')); }
-size_t Text(std::string& s, const std::string& text) { return Append(s, text + std::string(1, '\0')); }
+size_t Reserve(std::string& s, size_t n) { return AppendCcc(s, std::string(n, '\0')); }
+size_t CccText(std::string& s, const std::string& text) { return AppendCcc(s, text + std::string(1, '\0')); }
 }  // namespace
 
 std::string write_pac_encount(const std::vector<std::vector<EncountListSpec>>& categories,
@@ -59,7 +59,7 @@ std::string write_pac_encount(const std::vector<std::vector<EncountListSpec>>& c
             ccc_put_be32(s, listAt + 12 * l + 4, uint32_t(tableAt));
             ccc_put_be32(s, listAt + 12 * l + 8, uint32_t(usageAt));
             for (size_t k = 0; k < list.messages.size(); ++k)
-                ccc_put_be32(s, tableAt + 4 * k, uint32_t(Append(s, write_msg_image(list.messages[k]))));
+                ccc_put_be32(s, tableAt + 4 * k, uint32_t(AppendCcc(s, write_msg_image(list.messages[k]))));
         }
     }
     return s;
@@ -103,7 +103,7 @@ std::string write_ai_popup(const std::vector<std::vector<PopupCellSpec>>& rows) 
                 const size_t tableAt = Reserve(s, 4 * cell.lines.size());
                 ccc_put_be32(s, cellAt + 4 + 4 * size_t(t), uint32_t(tableAt));
                 for (size_t i = 0; i < cell.lines.size() && i < tables[t]->size(); ++i)
-                    ccc_put_be32(s, tableAt + 4 * i, uint32_t(Text(s, (*tables[t])[i])));
+                    ccc_put_be32(s, tableAt + 4 * i, uint32_t(CccText(s, (*tables[t])[i])));
             }
         }
     }
@@ -115,7 +115,7 @@ std::string write_dispose_string(const std::vector<std::string>& strings) {
     ccc_put_be16(s, 0, uint16_t(strings.size()));
     const size_t at = strings.empty() ? 0 : Reserve(s, 4 * strings.size());
     ccc_put_be32(s, 4, uint32_t(at));
-    for (size_t i = 0; i < strings.size(); ++i) ccc_put_be32(s, at + 4 * i, uint32_t(Text(s, strings[i])));
+    for (size_t i = 0; i < strings.size(); ++i) ccc_put_be32(s, at + 4 * i, uint32_t(CccText(s, strings[i])));
     return s;
 }
 
@@ -127,7 +127,7 @@ std::string write_pac_placement(const std::vector<PlacementRecordSpec>& records)
     for (size_t i = 0; i < records.size(); ++i) {
         const PlacementRecordSpec& r = records[i];
         ccc_put_be32(s, at + 16 * i, r.id);
-        if (r.hasImage) ccc_put_be32(s, at + 16 * i + 4, uint32_t(Append(s, write_msg_image(r.image))));
+        if (r.hasImage) ccc_put_be32(s, at + 16 * i + 4, uint32_t(AppendCcc(s, write_msg_image(r.image))));
         if (r.group && r.id >> 24 == 12) {
             // An encounter point: the generic block, no strings (-1), its possible leaders as its parameter
             // words right after the block's fixed part.
@@ -150,7 +150,7 @@ std::string write_pac_placement(const std::vector<PlacementRecordSpec>& records)
             ccc_put_be32(s, block + 16, r.lender);
             ccc_put_be32(s, at + 16 * i + 8, uint32_t(block));
         } else if (!r.params.empty()) {
-            ccc_put_be32(s, at + 16 * i + 8, uint32_t(Append(s, r.params)));
+            ccc_put_be32(s, at + 16 * i + 8, uint32_t(AppendCcc(s, r.params)));
         }
     }
     return s;

@@ -5,7 +5,7 @@
 namespace zelk_test {
 namespace {
 
-void PutBig(std::vector<uint8_t>& out, uint32_t w) {
+void PutCcrBig(std::vector<uint8_t>& out, uint32_t w) {
     out.push_back(uint8_t(w >> 24));
     out.push_back(uint8_t(w >> 16));
     out.push_back(uint8_t(w >> 8));
@@ -19,14 +19,14 @@ std::vector<uint8_t> WriteCcrBlock(const CcrBlock& block, uint32_t version) {
     uint32_t bodyBytes = 284;
     if (version != 0) {
         bodyBytes = version == 1 ? 308 : 316;
-        for (int i = 0; i < 4; ++i) PutBig(out, i == 2 ? version : block.headerWords[i]);
+        for (int i = 0; i < 4; ++i) PutCcrBig(out, i == 2 ? version : block.headerWords[i]);
     }
     uint8_t record[sizeof(ColorCorrectParams)];
     std::memcpy(record, &block.params, sizeof record);
     for (uint32_t at = 4; at < 4 + bodyBytes; at += 4) {
         uint32_t w;
         std::memcpy(&w, record + at, 4);
-        PutBig(out, w);
+        PutCcrBig(out, w);
     }
     return out;
 }

@@ -10,7 +10,7 @@ namespace zelk_test {
 
 namespace {
 
-void put32(std::vector<uint8_t>& v, size_t at, uint32_t x) { std::memcpy(&v[at], &x, 4); }
+void put32_gmd(std::vector<uint8_t>& v, size_t at, uint32_t x) { std::memcpy(&v[at], &x, 4); }
 
 template <typename T>
 void append(std::vector<uint8_t>& v, const T* p, size_t n) {
@@ -30,8 +30,8 @@ void table(std::vector<uint8_t>& v, size_t field, const std::vector<uint8_t>& by
     v.resize((v.size() + 15) & ~size_t(15), 0);
     const size_t at = v.size();
     v.insert(v.end(), bytes.begin(), bytes.end());
-    put32(v, field, uint32_t(at - field));
-    if (with_count) put32(v, field + 4, count);
+    put32_gmd(v, field, uint32_t(at - field));
+    if (with_count) put32_gmd(v, field + 4, count);
 }
 
 }  // namespace
@@ -64,12 +64,12 @@ std::vector<uint8_t> gmd_build(const gmd_spec& given) {
     std::memcpy(v.data(), "GSGM", 4);
     v[4] = 32;
     v[7] = 0xFF;
-    put32(v, 8, spec.version);
+    put32_gmd(v, 8, spec.version);
     const std::vector<uint8_t> key = gmd_name_key(spec.name);
     std::memcpy(&v[16], key.data(), 32);
     for (int i = 0; i < 16; ++i) v[232 + i] = uint8_t(0xA0 + i);
     std::memcpy(&v[160], spec.bounds, sizeof spec.bounds);
-    if (spec.wide_palettes) put32(v, 252, 0x80000000u);
+    if (spec.wide_palettes) put32_gmd(v, 252, 0x80000000u);
 
     if (!spec.mesh_list.empty()) {
         std::vector<uint8_t> t;
@@ -188,7 +188,7 @@ std::vector<uint8_t> gmd_build(const gmd_spec& given) {
         for (size_t b = 0; b < spec.bone_matrices.size() && b < spec.bones; ++b)
             std::memcpy(&t[64 * b], spec.bone_matrices[b].data(), 64);
         if (spec.bones != 0) table(v, 88, t, spec.bones);
-        put32(v, 92, spec.bones);
+        put32_gmd(v, 92, spec.bones);
         t.clear();
         for (const gmd_node& n : spec.nodes) {
             const std::vector<uint8_t> k = gmd_name_key(n.name);
@@ -303,7 +303,7 @@ std::vector<uint8_t> gmd_build_file(const gmd_spec& spec, const gmd_file_options
     // File offsets from the start, then the header in the file's order.
     for (size_t f : fields) {
         const placed p = where(v, f);
-        put32(v, f, uint32_t(p.at));
+        put32_gmd(v, f, uint32_t(p.at));
     }
     v[4] = options.platform;
     v[5] = options.big_endian ? 1 : 0;

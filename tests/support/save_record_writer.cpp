@@ -5,7 +5,7 @@
 namespace zelk_test {
 
 namespace {
-void Put(std::vector<uint8_t>& r, size_t at, uint32_t v, size_t bytes) {
+void PutRecord(std::vector<uint8_t>& r, size_t at, uint32_t v, size_t bytes) {
     for (size_t i = 0; i < bytes; ++i) r[at + i] = uint8_t(v >> (8 * i));
 }
 constexpr size_t kInventoryAt = 23168;
@@ -15,31 +15,31 @@ constexpr size_t kProtagonistAt = 22464;
 
 std::vector<uint8_t> write_save_record(const SaveRecordDesc& d) {
     std::vector<uint8_t> r(121456, 0);
-    Put(r, 0, d.formatVersion, 4);
+    PutRecord(r, 0, d.formatVersion, 4);
     r[20] = d.difficulty;
     r[21] = d.difficulty;
     // Empty-slot entry, every slot on it, empty hands, mode 25.
-    Put(r, kInventoryAt + 4 + 8 * 80 + 2, 255, 2);
-    Put(r, kInventoryAt + 4 + 8 * 80 + 6, 1, 2);
-    for (size_t s = 0; s < 24; ++s) Put(r, kInventoryAt + 9052 + 4 * s, 80, 4);
-    Put(r, kInventoryAt + 9148, 0x2000, 4);
-    Put(r, kInventoryAt + 9152, 25, 4);
+    PutRecord(r, kInventoryAt + 4 + 8 * 80 + 2, 255, 2);
+    PutRecord(r, kInventoryAt + 4 + 8 * 80 + 6, 1, 2);
+    for (size_t s = 0; s < 24; ++s) PutRecord(r, kInventoryAt + 9052 + 4 * s, 80, 4);
+    PutRecord(r, kInventoryAt + 9148, 0x2000, 4);
+    PutRecord(r, kInventoryAt + 9152, 25, 4);
     for (const auto& e : d.bag) {
         const size_t at = kInventoryAt + 4 + 8 * size_t(e.index);
-        Put(r, at, e.item, 2);
-        Put(r, at + 2, e.durability, 2);
-        Put(r, at + 4, e.value, 2);
-        Put(r, at + 6, e.count, 2);
+        PutRecord(r, at, e.item, 2);
+        PutRecord(r, at + 2, e.durability, 2);
+        PutRecord(r, at + 4, e.value, 2);
+        PutRecord(r, at + 6, e.count, 2);
     }
-    for (const auto& s : d.slots) Put(r, kInventoryAt + 9052 + 4 * (6 * s.protagonist + s.slot), uint32_t(s.bagIndex), 4);
+    for (const auto& s : d.slots) PutRecord(r, kInventoryAt + 9052 + 4 * (6 * s.protagonist + s.slot), uint32_t(s.bagIndex), 4);
     r[kCountersAt + 4] = d.singleSwitch;
-    for (const auto& c : d.counters) Put(r, kCountersAt + 8 + 16 * c.counter + 4 * c.column, uint32_t(c.value), 4);
+    for (const auto& c : d.counters) PutRecord(r, kCountersAt + 8 + 16 * c.counter + 4 * c.column, uint32_t(c.value), 4);
     for (const auto& p : d.protagonists) {
         const size_t at = kProtagonistAt + 176 * size_t(p.protagonist);
-        Put(r, at, 1, 4);
+        PutRecord(r, at, 1, 4);
         r[at + 4] = p.index;
-        Put(r, at + 6, p.health, 2);
-        Put(r, at + 8, p.maxHealth, 2);
+        PutRecord(r, at + 6, p.health, 2);
+        PutRecord(r, at + 8, p.maxHealth, 2);
         r[at + 24] = p.level;
     }
     return r;

@@ -5,7 +5,7 @@
 namespace zelk_test {
 
 namespace {
-void PutBe(std::vector<uint8_t>& out, uint32_t v) {
+void PutSeaBe(std::vector<uint8_t>& out, uint32_t v) {
     for (int s = 24; s >= 0; s -= 8) out.push_back(uint8_t(v >> s));
 }
 void PutNative(std::vector<uint8_t>& out, const void* p, size_t n) {
@@ -16,11 +16,11 @@ void PutNative(std::vector<uint8_t>& out, const void* p, size_t n) {
 
 std::vector<uint8_t> SeaParamFile(const SeaParamSpec& spec, uint32_t size) {
     std::vector<uint8_t> out;
-    PutBe(out, uint32_t(spec.version));
+    PutSeaBe(out, uint32_t(spec.version));
     for (int i = 1; i < 62; ++i) {
         uint32_t bits;
         std::memcpy(&bits, &spec.words[size_t(i)], 4);
-        PutBe(out, bits);
+        PutSeaBe(out, bits);
     }
     if (size < out.size()) out.resize(size);
     return out;

@@ -59,11 +59,11 @@ constexpr int32_t kLongFade = 60;
 constexpr float kScreenWidth = 1280.0f, kScreenHeight = 720.0f;
 constexpr int32_t kRegularThresholds[14] = {1000, 900, 800, 700, 600, 500, 400, 300, 200, 100, 50, 30, 20, 10};
 constexpr const char* kRegularsNotice = "馴染み客が%d人を\n越えました！";
-constexpr const char* kNamePrompt = "名前を入力してください";
+constexpr const char* kOfficeNamePrompt = "名前を入力してください";
 
-bool Named(int32_t n) { return CScenarioState::TestNamedFlag(n, 1) != 0; }
-void Flag(int32_t n, int32_t v) { CScenarioState::SetNamedFlag(n, v); }
-void Cue(uint32_t n) { snd_cue::Play(CabaikuCue(n), nullptr, 0, 0); }
+bool OfficeNamed(int32_t n) { return CScenarioState::TestNamedFlag(n, 1) != 0; }
+void SetOfficeFlag(int32_t n, int32_t v) { CScenarioState::SetNamedFlag(n, v); }
+void OfficeCue(uint32_t n) { snd_cue::Play(CabaikuCue(n), nullptr, 0, 0); }
 int32_t Fade() { return ActionStandardFadeFrames > 0 ? ActionStandardFadeFrames : 1; }
 int32_t Step() { return FrameDoubleStep != 0 ? 2 : 1; }
 CActionCameraManager* Cameras() { return dynamic_cast<CActionCameraManager*>(GetActionById(kCameraManagerActionId)); }
@@ -191,9 +191,9 @@ void CCabaiku::Update(int32_t notReady) {
         pause != nullptr && (pause->m_state == 1 || pause->m_state == 2 || pause->m_state == 5))
         return;
     if (g_pCabaikuManager != nullptr && (g_pCabaikuManager->m_flags & kCbmCloseWhenMissionEnds) != 0) return;
-    if (!Named(598)) {
+    if (!OfficeNamed(598)) {
         if (CActionBase* pauses = GetActionById(kPauseManagerId)) SetActionPauseFlags(pauses, 2);
-        Flag(598, 1);
+        SetOfficeFlag(598, 1);
     }
     if (r) return;
     if ((m_flags & kCabaikuReadyShown) == 0) {
@@ -246,7 +246,7 @@ void CCabaiku::EnterPending(int32_t p) {
     case kCabaikuStateStatus: OpenStatus(); return;
     case kCabaikuStateWaiting:
         if (CabaikuUpdateDayFlags(0) == 0 && g_pCabaikuManager != nullptr) g_pCabaikuManager->RollServiceEvent(0);
-        if (Named(652)) CheckRankChange(1);
+        if (OfficeNamed(652)) CheckRankChange(1);
         CabaikuUpdateTimePanel();
         if (CMission* mission = GetCurrentMission()) mission->Finish(true);
         return;
@@ -259,7 +259,7 @@ void CCabaiku::EnterPending(int32_t p) {
         if (g_pCabaikuManager != nullptr) {
             g_pCabaikuManager->ClearRequests();
             g_pCabaikuManager->ResetServiceEvent();
-            if (Named(991) && !Named(996)) g_pCabaikuManager->m_flags |= kCbmClosingNotice;
+            if (OfficeNamed(991) && !OfficeNamed(996)) g_pCabaikuManager->m_flags |= kCbmClosingNotice;
         }
         if (CMission* mission = GetCurrentMission()) mission->Finish(true);
         return;
@@ -294,8 +294,8 @@ void DrawCabaikuBlackPlate() { QueueBlackQuad(kArrivalPlatePriority); }
 void CCabaiku::StartEdit() {
     TakeSnapshot();
     m_edit = CreateCabaikuEdit(m_camera, m_layout, m_snapshot, this);
-    Flag(885 + GetCabaikuCurrentHostess(), 0);
-    Flag(750, 0);
+    SetOfficeFlag(885 + GetCabaikuCurrentHostess(), 0);
+    SetOfficeFlag(750, 0);
 }
 
 void CCabaiku::UpdateEdit() {
@@ -308,9 +308,9 @@ void CCabaiku::UpdateEdit() {
     // A talk asked for while the editor was open is dropped. The talk data itself stays: the training
     // sequence of this visit plays its lessons' talks from it.
     if (auto* talk = dynamic_cast<CCCC*>(GetActionById(kCCCCActionId))) talk->ResetRequest();
-    Flag(885 + GetCabaikuCurrentHostess(), 1);
-    Flag(750, 1);
-    if (Named(996)) {
+    SetOfficeFlag(885 + GetCabaikuCurrentHostess(), 1);
+    SetOfficeFlag(750, 1);
+    if (OfficeNamed(996)) {
         m_fadeWait = Fade();
         m_pending = kCabaikuStateWaiting;
         if (g_pCabaikuManager != nullptr) g_pCabaikuManager->Close();
@@ -356,7 +356,7 @@ void CCabaiku::UpdateStatus() {
     if (pad == nullptr) return;
     if (PadTestButtons(pad, 1u << ConfirmButtonIndex) == 0 && PadTestButtons(pad, 1u << CancelButtonIndex) == 0) return;
     m_cse->CloseStatus();
-    Cue(6);
+    OfficeCue(6);
     m_fadeWait = Fade() / 2;
     m_state = kCabaikuStateMenu;
     ShowMenu();
@@ -373,20 +373,20 @@ void CCabaiku::UpdateOfficeScreen() {
         const PadButtonState* pad = m_listener != nullptr ? m_listener->GetInputState() : nullptr;
         if (pad != nullptr && PadTestButtons(pad, 1u << ConfirmButtonIndex) != 0) {
             m_cse->CloseStatus();
-            Cue(6);
+            OfficeCue(6);
         }
         return;
     }
     if (m_cse->IsStatusDone()) {
         ScreenFadeSetPriority(kFadePriorityOverMenu);
         if (m_camera != nullptr) m_camera->SnapToPreset(0);
-        if (Named(653)) {
+        if (OfficeNamed(653)) {
             if (g_pCabaikuManager != nullptr) {
-                if (Named(991) && !Named(996)) g_pCabaikuManager->HideTimeIcons();
+                if (OfficeNamed(991) && !OfficeNamed(996)) g_pCabaikuManager->HideTimeIcons();
                 else g_pCabaikuManager->Close();
             }
             m_pending = kCabaikuStateLeave;
-        } else if (Named(651) || Named(652) || Named(650)) {
+        } else if (OfficeNamed(651) || OfficeNamed(652) || OfficeNamed(650)) {
             m_state = kCabaikuStateMenu;
             ShowMenu();
             m_fadeWait = Fade();
@@ -453,7 +453,7 @@ void CCabaiku::UpdateMenu() {
         return;
     }
     m_menuDelay = kMenuDelayFrames;
-    Cue(6);
+    OfficeCue(6);
     if (m_cse != nullptr) m_cse->ConfirmMenu(choice);
     m_pending = choice;
     if (choice != 2) m_flags |= 1u << choice;
@@ -469,7 +469,7 @@ bool CCabaiku::StepMenuCursor(int8_t& cursor, int32_t count, int32_t base) {
         mouse->UpdateClickCommand();
     }
     if (m_fadeWait != 0) {
-        if (cursor != before) Cue(5);
+        if (cursor != before) OfficeCue(5);
         return cursor != before;
     }
     const PadButtonState* pad = m_listener != nullptr ? m_listener->GetInputState() : nullptr;
@@ -490,7 +490,7 @@ bool CCabaiku::StepMenuCursor(int8_t& cursor, int32_t count, int32_t base) {
         if (c < base) c = last;
     }
     cursor = int8_t(c);
-    if (cursor != before) Cue(5);
+    if (cursor != before) OfficeCue(5);
     return cursor != before;
 }
 
@@ -601,7 +601,7 @@ bool IsCabaikuEditing() {
 
 void CabaikuUpdateTimePanel() {
     if (g_pCabaikuManager == nullptr) return;
-    g_pCabaikuManager->SetTimePhase(Named(652) ? 2 : (Named(651) ? 1 : 0));
+    g_pCabaikuManager->SetTimePhase(OfficeNamed(652) ? 2 : (OfficeNamed(651) ? 1 : 0));
 }
 
 void CabaikuCheckName() {
@@ -614,15 +614,15 @@ void CabaikuCheckName() {
         if (g_pFont != nullptr) g_pFont->ResetDrawState();
         usable = g_pFont == nullptr || !g_pFont->HasMissingGlyph(name);
     }
-    Flag(752, usable ? 0 : 1);
-    Flag(649, usable ? 1 : 0);
+    SetOfficeFlag(752, usable ? 0 : 1);
+    SetOfficeFlag(649, usable ? 1 : 0);
 }
 
 void CabaikuRequestNameEntry() {
-    if (Named(649)) return;
+    if (OfficeNamed(649)) return;
     CabaikuGirlRecord girl = GetCurrentCabaikuGirl();
     if (!girl.IsValid()) return;
-    OpenTextInputPopup(kNamePrompt, CabaikuGirlDefaultName(uint32_t(GetCabaikuCurrentHostess())),
+    OpenTextInputPopup(kOfficeNamePrompt, CabaikuGirlDefaultName(uint32_t(GetCabaikuCurrentHostess())),
                        reinterpret_cast<char*>(girl.Values().Bytes() + cabaiku_block::kNameAt));
-    Flag(649, 1);
+    SetOfficeFlag(649, 1);
 }

@@ -13,10 +13,10 @@ constexpr int32_t kStyleActive[4] = {662, 676, 669, 683};
 constexpr int32_t kSkillActive[3] = {697, 704, 711};
 
 bool IsSet(int32_t n) { return CScenarioState::TestNamedFlag(n, 1) != 0; }
-void Set(int32_t n) { CScenarioState::SetNamedFlag(n, 1); }
+void SetStory(int32_t n) { CScenarioState::SetNamedFlag(n, 1); }
 void Clear(int32_t n) { CScenarioState::SetNamedFlag(n, 0); }
 void SetAll(std::initializer_list<int32_t> flags) {
-    for (int32_t n : flags) Set(n);
+    for (int32_t n : flags) SetStory(n);
 }
 void ClearAll(std::initializer_list<int32_t> flags) {
     for (int32_t n : flags) Clear(n);
@@ -87,15 +87,15 @@ CabaikuStoryStats CabaikuReadStoryStats() {
 void StartCabaikuStyleChallenge(int32_t style) {
     if (style < 0 || style > 3) return;
     GiveChallenge(style);
-    Set(kStyleActive[style]);
-    Set(kStyleActive[style] + 1);
+    SetStory(kStyleActive[style]);
+    SetStory(kStyleActive[style] + 1);
 }
 
 void StartCabaikuSkillChallenge(int32_t skill) {
     if (skill < 0 || skill > 2) return;
     GiveChallenge(skill + 4);
-    Set(kSkillActive[skill]);
-    Set(kSkillActive[skill] + 1);
+    SetStory(kSkillActive[skill]);
+    SetStory(kSkillActive[skill] + 1);
 }
 
 void PickCabaikuStyleChallenge(int32_t mode, const CabaikuStoryStats& stats) {
@@ -140,8 +140,8 @@ void EvaluateCabaikuStyleChallenge(const CabaikuStoryStats& stats) {
             return;
         }
         ClearAll({active, active + 1, active + 2});
-        Set(active + 5);
-        if (stats.style[s] > 7500) Set(active + 6);
+        SetStory(active + 5);
+        if (stats.style[s] > 7500) SetStory(active + 6);
         if (!IsSet(652)) PickCabaikuStyleChallenge(0, stats);
         return;
     }
@@ -159,8 +159,8 @@ void EvaluateCabaikuSkillChallenge(const CabaikuStoryStats& stats) {
             return;
         }
         ClearAll({active, active + 1, active + 2});
-        Set(active + 5);
-        if (level == 4) Set(active + 6);
+        SetStory(active + 5);
+        if (level == 4) SetStory(active + 6);
         if (!IsSet(652)) PickCabaikuSkillChallenge(0, stats);
         return;
     }
@@ -173,28 +173,28 @@ bool EvaluateCabaikuTurn(int32_t nested, const CabaikuStoryStats& stats) {
     // 1. The rank tier.
     ClearAll({731, 732, 733});
     if (!IsSet(748) && stats.ranking <= 10)
-        Set(733);
+        SetStory(733);
     else if (!IsSet(748) && stats.ranking <= 20)
-        Set(732);
+        SetStory(732);
     else
-        Set(731);
+        SetStory(731);
     // 2-3. Events pending.
     bool pending = false;
     if (IsSet(652) && !IsSet(653)) {
-        Set(737);
+        SetStory(737);
         pending = true;
     }
     const uint8_t plays = StateByte(kPlayCountAt);
     if (IsSet(763) || HostessIndex() == 3 || plays < 3) {
         if (!pending && IsSet(653) && stats.ranking != 1 && stats.stress == 10000) {
-            Set(736);
+            SetStory(736);
             const int32_t v = CabaikuEventLevel(CabaikuClockStressEx());
             SetCounter(25, v);
             PutStateByte(kEventLevelAt, uint8_t(v));
             pending = true;
         }
     } else {
-        Set(763);
+        SetStory(763);
         pending = true;
     }
     // 4.
@@ -222,8 +222,8 @@ bool EvaluateCabaikuTurn(int32_t nested, const CabaikuStoryStats& stats) {
                     SetAll({670, 671, 672, 673});
                 } else {
                     ClearAll({670, 671, 672, 673});
-                    Set(674);
-                    if (stats.style[2] > 7500) Set(675);
+                    SetStory(674);
+                    if (stats.style[2] > 7500) SetStory(675);
                 }
             }
             if (IsSet(718)) {
@@ -232,8 +232,8 @@ bool EvaluateCabaikuTurn(int32_t nested, const CabaikuStoryStats& stats) {
                     SetAll({719, 720, 721, 722});
                 } else {
                     ClearAll({719, 720, 721, 722});
-                    Set(723);
-                    if (stats.stress > 7500) Set(724);
+                    SetStory(723);
+                    if (stats.stress > 7500) SetStory(724);
                 }
             }
             ClearAll({725, 726, 727, 728});
@@ -244,25 +244,25 @@ bool EvaluateCabaikuTurn(int32_t nested, const CabaikuStoryStats& stats) {
             if (IsSet(652) && IsSet(988) && !IsSet(989) && PhaseA()) {
                 const int32_t regulars = Night(kNightRegulars);
                 SetCounter(60, regulars);
-                if (regulars > 9) Set(989);
+                if (regulars > 9) SetStory(989);
             }
         }
     } else if (IsSet(888)) {
         // 6.
         ResetCabaikuChallenges();
         if (!IsSet(650)) {
-            Set(650);
+            SetStory(650);
         } else if (!IsSet(1266)) {
             const int16_t neat = stats.style[0];
             if (neat > 5000 && neat > stats.style[1] && neat > stats.style[2] && neat > stats.style[3])
-                Set(667);
+                SetStory(667);
             else
                 SetAll({662, 663});
         } else if (!IsSet(1267)) {
             if (CabaikuSkillLevel(stats.talk) < 3)
                 SetAll({711, 712});
             else
-                Set(716);
+                SetStory(716);
         }
         if (IsSet(652)) {
             Night(kNightFull);
@@ -276,7 +276,7 @@ bool EvaluateCabaikuTurn(int32_t nested, const CabaikuStoryStats& stats) {
     } else {
         // 7.
         if (!IsSet(650)) {
-            Set(650);
+            SetStory(650);
             ResetCabaikuChallenges();
             PickCabaikuStyleChallenge(1, stats);
         } else if (IsSet(653)) {
@@ -284,11 +284,11 @@ bool EvaluateCabaikuTurn(int32_t nested, const CabaikuStoryStats& stats) {
             PickCabaikuSkillChallenge(1, stats);
             const int32_t ranking = Night(kNightRanking);
             if (IsSet(989) && !IsSet(1695) && ranking <= 15) {
-                Set(1695);
+                SetStory(1695);
                 Clear(1724);
             }
             if (PhaseB() && !IsSet(1695) && ranking <= 15) {
-                Set(1695);
+                SetStory(1695);
                 Clear(1724);
             }
         } else {
@@ -300,12 +300,12 @@ bool EvaluateCabaikuTurn(int32_t nested, const CabaikuStoryStats& stats) {
                 const int32_t ranking = Night(kNightRanking);
                 if (IsSet(988) && !IsSet(989)) {
                     if (!IsSet(1634)) {
-                        if (Counter(59) > 4 || (Counter(59) > 3 && e != 0)) Set(989);
+                        if (Counter(59) > 4 || (Counter(59) > 3 && e != 0)) SetStory(989);
                     } else if (PhaseB() && ranking == 1) {
-                        Set(989);
+                        SetStory(989);
                     }
                 }
-                if ((!IsSet(988) || IsSet(989)) && IsSet(1722) && ranking == 1) Set(990);
+                if ((!IsSet(988) || IsSet(989)) && IsSet(1722) && ranking == 1) SetStory(990);
                 result = true;
                 evaluatedStageA = true;
             }
@@ -318,9 +318,9 @@ bool EvaluateCabaikuTurn(int32_t nested, const CabaikuStoryStats& stats) {
     if (!IsSet(653)) {
         const CActionCabaikuManager* clock = g_pCabaikuManager;
         if ((clock != nullptr ? clock->GetRequestsMetNow() : 0) < 3)
-            Set(clock != nullptr && clock->GetRequestsMet() > 0 ? 746 : 745);
+            SetStory(clock != nullptr && clock->GetRequestsMet() > 0 ? 746 : 745);
         else
-            Set(747);
+            SetStory(747);
     }
     // 10. Special events.
     if (!pending && nested == 0 && IsSet(653) && !IsSet(888) && !IsSet(991)) {
@@ -336,10 +336,10 @@ bool EvaluateCabaikuTurn(int32_t nested, const CabaikuStoryStats& stats) {
         }
         if (event >= 0) {
             PutStateByte(kEventAt, uint8_t(event));
-            Set(753 + event);
+            SetStory(753 + event);
             if (event == 7) {
                 SetAll({735, 748});
-                if (!recalled) Set(765);
+                if (!recalled) SetStory(765);
                 SetChallengeBits(0);
                 EvaluateCabaikuTurn(1, stats);
             } else {

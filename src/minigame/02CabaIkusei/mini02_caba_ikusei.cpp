@@ -28,7 +28,7 @@ CCabaikuEdit* EditorOf(const CDrawBase* node) {
     const CCabaiku* office = game != nullptr ? game->GetOffice() : nullptr;
     return office != nullptr ? office->GetEdit() : nullptr;
 }
-void DrawModel(const CDrawBase* node, int32_t pass) {
+void DrawCabaModel(const CDrawBase* node, int32_t pass) {
     if (CCabaikuEdit* edit = EditorOf(node)) DrawCabaikuEditModel(edit, pass);
 }
 
@@ -98,7 +98,7 @@ void CActionMini02CabaIkusei::CreateDrawNode() {
     new CCabaIikuDrawSortLuminanceMap(this, nullptr, kPassSortLum, 1);
 }
 
-void CCabaIikuDrawOpaque::Draw() { DrawModel(this, 0); }
-void CCabaIikuDrawOpaqueLuminanceMap::Draw() { DrawModel(this, 1); }
-void CCabaIikuDrawSort::Draw() { DrawModel(this, 2); }
-void CCabaIikuDrawSortLuminanceMap::Draw() { DrawModel(this, 3); }
+void CCabaIikuDrawOpaque::Draw() { DrawCabaModel(this, 0); }
+void CCabaIikuDrawOpaqueLuminanceMap::Draw() { DrawCabaModel(this, 1); }
+void CCabaIikuDrawSort::Draw() { DrawCabaModel(this, 2); }
+void CCabaIikuDrawSortLuminanceMap::Draw() { DrawCabaModel(this, 3); }

@@ -14,7 +14,7 @@ namespace mng_roulette {
 namespace {
 namespace roulette_task_wheel {
 
-constexpr float kQuarterTurn = 1.5707964f;
+constexpr float kWheelQuarterTurn = 1.5707964f;
 constexpr float kPathSpread = 0.17453292f;     // 10 degrees: the start direction varies by ±5
 constexpr float kPathSpreadHalf = 0.08726646f;
 constexpr float kUnitOf32Bits = 2.3283064e-10f;  // 2^-32
@@ -45,7 +45,7 @@ int32_t NumberOfColour(uint8_t colour, int32_t i) {
 
 // The horizontal direction of the wheel's turn at a position.
 RVec TurnTangent(const RVec& p) {
-    const float phi = AzimuthOf(p) + roulette_task_wheel::kQuarterTurn;
+    const float phi = AzimuthOf(p) + roulette_task_wheel::kWheelQuarterTurn;
     return {std::cos(phi), 0.0f, -std::sin(phi), 0.0f};
 }
 
@@ -199,7 +199,7 @@ void CRouletteTaskWheel::ReleaseBall() {
     local.Seed(uint32_t(seed));
     pathStartFrame = int32_t(local.Next() % uint32_t(kRoulettePathStarts)) + kRoulettePathFirstStart;
     const RVec start = path->Record(uint32_t(pathStartFrame)).position;
-    pathRotation = roulette_task_wheel::kQuarterTurn - AzimuthOf(start) +
+    pathRotation = roulette_task_wheel::kWheelQuarterTurn - AzimuthOf(start) +
                    (float(local.Next()) * kUnitOf32Bits * kPathSpread - kPathSpreadHalf);
     if (simulated) {
         pathFrame = kRoulettePathMeet;
