@@ -476,7 +476,9 @@ TEST(PtcManagerData, SourcesOfAnIdReportTheSetUnlessItIsItsOwnOnlyMember) {
         CPtcBody* out[kPtcSetComponents] = {};
         int32_t outId = 7, outSet = 7;
         EXPECT_EQ(manager.CollectParticleSources(out, c.id, nullptr, false, &outId, &outSet), c.sources) << c.id;
-        if (c.sources > 0) EXPECT_EQ(out[0], manager.FindBody(12)) << c.id;
+        if (c.sources > 0) {
+            EXPECT_EQ(out[0], manager.FindBody(12)) << c.id;
+        }
         EXPECT_EQ(outId, -1) << c.id << ": resolved to itself";
         EXPECT_EQ(outSet, c.outSet) << c.id;
         CPtcInstance* p = manager.Play(uint32_t(c.id));
