@@ -220,11 +220,13 @@ void PlacementFixGeneric(PlacementFixPass& f) { PlacementFixGenericPart(f); }
 // An interest (kind 17) keeps its 24-byte block in the generic part's third block: the radius and the
 // spot's local offset (four floats), the spot's heading (16 bits, two bytes of padding) and the scenario
 // flag. The block is read as numbers, so it is turned with the rest.
-// A stream range (kind 29: two words and four floats) and a seamless-encounter safety range (kind 43: two
-// corners, six floats) keep six numbers in the third block.
-void PlacementFixSixWordBlock(PlacementFixPass& f) {
+// Kinds that keep numbers in the third block, read as numbers by their managers: a sound sphere (kind 26)
+// its radius, a stream range (kind 29) two words and four floats, a seamless-encounter safety range (kind 43)
+// two corners of three floats.
+template <size_t Words>
+void PlacementFixWordBlock(PlacementFixPass& f) {
     const size_t block = PlacementFixGenericPart(f);
-    if (block != 0) f.wordsAt(block, 6, 0x34);
+    if (block != 0) f.wordsAt(block, Words, 0x34);
 }
 void PlacementFixKind17(PlacementFixPass& f) {
     const size_t block = PlacementFixGenericPart(f);
@@ -250,9 +252,10 @@ struct PlacementFixTable {
         fn[13] = PlacementFixKind13;
         fn[44] = PlacementFixKind44;
         fn[48] = PlacementFixKind48;
-        for (uint32_t k : {6u, 7u, 12u, 14u, 15u, 16u, 26u, 39u, 42u}) fn[k] = PlacementFixGeneric;
+        for (uint32_t k : {6u, 7u, 12u, 14u, 15u, 16u, 39u, 42u}) fn[k] = PlacementFixGeneric;
         fn[17] = PlacementFixKind17;
-        fn[29] = fn[43] = PlacementFixSixWordBlock;
+        fn[26] = PlacementFixWordBlock<1>;
+        fn[29] = fn[43] = PlacementFixWordBlock<6>;
     }
 };
 constexpr PlacementFixTable kPlacementFixTable{};

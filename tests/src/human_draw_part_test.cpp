@@ -7,6 +7,7 @@
 
 #include "src/fighter/model_body_class.h"
 #include "src/fighter/name_key.h"
+#include "src/human.h"
 #include "src/human_draw.h"
 #include "src/human_draw_object.h"
 #include "src/human_draw_registry.h"
@@ -133,6 +134,36 @@ TEST_F(HumanDrawPart, AChangedPersonLoadsAgainAndAnUnknownPartChangesNothing) {
     EXPECT_TRUE(d.ChangePartByKey(extra, 0, -1));
     EXPECT_EQ(PartNames(d), (std::vector<std::string>{"c_fm_blk_glassa", "c_bt_man", "c_am_man"}));
     EXPECT_EQ(d.m_last->value, 0x80000000u);
+}
+
+Motion::HumanMotion* g_partMotion = nullptr;
+CHumanMesh* g_partModel = nullptr;
+void RecordPartModel(Motion::HumanMotion* motion, CHumanMesh* model) {
+    g_partMotion = motion;
+    g_partModel = model;
+}
+
+// A part swapped for another takes its model along: the person's motion is told it has none until the draw
+// is ready again.
+TEST_F(HumanDrawPart, ASwappedPartTakesItsModelFromThePersonsMotion) {
+    const HumanMotionServices saved = g_HumanMotionServices;
+    g_HumanMotionServices.setDrawModel = RecordPartModel;
+    Human h;
+    int32_t motionStandIn = 0;
+    h.m_motion = reinterpret_cast<Motion::HumanMotion*>(&motionStandIn);
+    CHumanDraw d("c_am_man", 0, 0, 5, 0, &h, 0);
+    d.m_loadMode = 2;
+    CHumanDraw::UpdateDrawObjects(&d);
+    ASSERT_EQ(CHumanDraw::UpdateLoadState(&d), CHumanDraw::kReady);
+    g_partMotion = nullptr;
+    g_partModel = reinterpret_cast<CHumanMesh*>(&motionStandIn);
+    d.m_variantValue = 2;
+    d.PutOnGlasses();  // the face part is replaced
+    EXPECT_EQ(PartNames(d), (std::vector<std::string>{"c_fm_blk_glassc", "c_bt_man"}));
+    EXPECT_EQ(g_partMotion, h.m_motion);
+    EXPECT_EQ(g_partModel, nullptr);
+    h.m_motion = nullptr;
+    g_HumanMotionServices = saved;
 }
 
 }  // namespace human_draw_part_test

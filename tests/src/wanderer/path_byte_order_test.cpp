@@ -243,14 +243,14 @@ TEST(PathByteOrder, AStoredInterestReadsAsItsPlacementOnceTurned) {
     EXPECT_TRUE(std::equal(bad.begin() + 0x30, bad.end(), stored.begin() + 0x30));
 }
 
-// A stream range (kind 29) and a safety range (kind 43) keep six numbers in their third block, turned with
-// the payload; the generic kinds leave a third block as stored.
-TEST(PathByteOrder, TheSixNumbersOfARangesThirdBlockAreTurned) {
+// A sound sphere (kind 26: its radius), a stream range (kind 29) and a safety range (kind 43: six numbers) keep
+// numbers in their third block, turned with the payload; the generic kinds leave a third block as stored.
+TEST(PathByteOrder, TheNumbersOfARangesThirdBlockAreTurned) {
     struct Case {
         uint32_t kind;
-        bool turned;
+        uint32_t turned;  // words turned
     };
-    for (const Case c : {Case{29, true}, Case{43, true}, Case{7, false}, Case{26, false}}) {
+    for (const Case c : {Case{29, 6}, Case{43, 6}, Case{26, 1}, Case{7, 0}, Case{16, 0}}) {
         PlacementDataWriter w;
         w.Reserve(4);
         test_support::GenericPayloadFields fields;
@@ -265,7 +265,7 @@ TEST(PathByteOrder, TheSixNumbersOfARangesThirdBlockAreTurned) {
         for (uint32_t i = 0; i < 6; ++i) {
             const uint32_t stored = 0x01020300u + i;
             const uint32_t reversed = (stored >> 24) | ((stored >> 8) & 0xFF00u) | ((stored << 8) & 0xFF0000u) | (stored << 24);
-            EXPECT_EQ(Read32(run.data, block + 4 * i), c.turned ? stored : reversed) << c.kind << " word " << i;
+            EXPECT_EQ(Read32(run.data, block + 4 * i), i < c.turned ? stored : reversed) << c.kind << " word " << i;
         }
     }
 }
