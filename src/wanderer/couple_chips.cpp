@@ -99,9 +99,12 @@ void AIChip_CoupleLeader::Begin(int32_t coupleId, float lateralOffset, Entity* s
     m_coupleObserver = CoupleJoin(m_owner, coupleId, &AIChip_CoupleLeader::OnTeamEvent, this);
     m_lookRequest = 0;
     if (m_owner != nullptr) {
-        GetReactBody().SetupCollision(m_owner, 7, 0.1f, 0xFFFF, true);
+        // Kind 7 and the couple's small size; the group and the switch stay the walker's own.
+        ReactBody& body = GetReactBody();
+        body.SetCollisionKind(m_owner, 7);
+        body.SetCollisionSize(m_owner, 0.1f);
         // The couple bumps into everyone but its own body.
-        GetReactBody().SetCollisionMask(m_owner, m_owner->GetId());
+        body.SetCollisionMask(m_owner, m_owner->GetId());
     }
 }
 

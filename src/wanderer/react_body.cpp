@@ -165,6 +165,9 @@ void ReactBody::SetupCollision(Human* human, uint32_t kind, float size, uint16_t
 void ReactBody::SetCollisionMask(Human* human, uint32_t mask) {
     if (human != nullptr && human->m_motion != nullptr) human->m_motion->collision.SetMask(mask);
 }
+void ReactBody::SetCollisionKind(Human* human, uint32_t kind) {
+    if (human != nullptr && human->m_motion != nullptr) human->m_motion->collision.SetKind(kind);
+}
 void ReactBody::ResetModuleCollision(Human* human) {
     if (MotionModule* module = ReactModuleOf(human)) module->RestoreCollisionState();
 }

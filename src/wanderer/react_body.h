@@ -76,6 +76,8 @@ public:
     virtual bool CollisionHoldBit(Human* human);
     virtual void SetupCollision(Human* human, uint32_t kind, float size, uint16_t group, bool flag);
     virtual void SetCollisionMask(Human* human, uint32_t mask);
+    // The motion collision's kind alone (its size, group and switch stay as they are).
+    virtual void SetCollisionKind(Human* human, uint32_t kind);
     // The motion module's collision setting back to what it saved.
     virtual void ResetModuleCollision(Human* human);
     virtual void SetGroundCollision(Human* human, bool on);

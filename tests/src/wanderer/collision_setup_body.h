@@ -28,6 +28,7 @@ public:
         of[h].kind = kind;
         of[h].size = size;
     }
+    void SetCollisionKind(Human* h, uint32_t kind) override { of[h].kind = kind; }
     void SetCollisionMask(Human* h, uint32_t mask) override {
         of[h].masked = true;
         of[h].mask = mask;

@@ -189,6 +189,40 @@ TEST_F(TeamsCoupleTest, ACoupleSetsUpItsCollisionMaskedByItsOwnId) {
     delete leader;
 }
 
+// A couple's leader takes kind 7, the couple's size and its own id as mask, and leaves the group and the
+// switch its collision had alone (no full set-up, which would also put it in group 0xFFFF and switch it on).
+TEST_F(TeamsCoupleTest, ALeaderKeepsItsCollisionGroupAndSwitch) {
+    struct Body : CollisionSetupBody {
+        int32_t fullSetUps = 0, groups = 0, switches = 0;
+        void SetupCollision(Human* h, uint32_t kind, float size, uint16_t group, bool flag) override {
+            ++fullSetUps;
+            CollisionSetupBody::SetupCollision(h, kind, size, group, flag);
+        }
+        void SetCollisionGroup(Human*, uint16_t) override { ++groups; }
+        void SetCollisionOn(Human* h, bool on) override {
+            ++switches;
+            CollisionSetupBody::SetCollisionOn(h, on);
+        }
+    } body;
+    SetReactBody(&body);
+    TeamCouple* couple = teams->CreateTeam<TeamCouple>(2, true);
+    Wanderer* lw = Walker(0, 0);
+    body.of.clear();
+    body.fullSetUps = body.groups = body.switches = 0;
+    auto* leader = Chip<AIChip_CoupleLeader>(lw, CreateAIChipCoupleLeader);
+    leader->Begin(int32_t(couple->m_id), 0.0f, nullptr, 0);
+    const CollisionSetupBody::Setup& got = body.of[lw];
+    EXPECT_EQ(got.kind, 7u);
+    EXPECT_FLOAT_EQ(got.size, 0.1f);
+    EXPECT_EQ(got.mask, lw->GetId());
+    EXPECT_EQ(body.fullSetUps, 0);
+    EXPECT_EQ(body.groups, 0);
+    EXPECT_EQ(body.switches, 0);
+    leader->Exit();
+    SetReactBody(nullptr);
+    delete leader;
+}
+
 // A free member gets its walking collision back each step and stands idle while the leader stands: held by
 // a chip, or playing its stand motion (action-set entry 95).
 TEST_F(TeamsCoupleTest, AFreeMemberWalksWithItsCollisionOnAndIdlesWhileTheLeaderStands) {
