@@ -10,7 +10,7 @@ namespace vqd {
 
 namespace {
 
-constexpr uint64_t kAddressMask = 0x0000FFFFFFFFFFFFull;
+constexpr uint64_t kPoolAddressMask = 0x0000FFFFFFFFFFFFull;
 constexpr uint64_t kCounterStep = 1ull << 48;
 constexpr uint32_t kHeaderAlignment = 16;
 constexpr uint32_t kStorageAlignment = 64;
@@ -43,7 +43,7 @@ uint64_t link_blocks(void* first, uint32_t block_size, uint32_t count) {
                                                      std::memory_order_relaxed);
     }
     next_word(p + size_t(count - 1) * block_size).store(0, std::memory_order_relaxed);
-    return reinterpret_cast<uint64_t>(first) & kAddressMask;
+    return reinterpret_cast<uint64_t>(first) & kPoolAddressMask;
 }
 
 void* pop(uint64_t* head_word) {
@@ -53,7 +53,7 @@ void* pop(uint64_t* head_word) {
         void* block = address_of(old);
         if (block == nullptr) return nullptr;
         const uint64_t next = peek_next_word(block);
-        const uint64_t fresh = ((old & ~kAddressMask) + kCounterStep) | (next & kAddressMask);
+        const uint64_t fresh = ((old & ~kPoolAddressMask) + kCounterStep) | (next & kPoolAddressMask);
         if (head.compare_exchange_weak(old, fresh, std::memory_order_acq_rel, std::memory_order_acquire))
             return block;
         lock_detail::pause();
@@ -65,8 +65,8 @@ void push(uint64_t* head_word, void* block) {
     uint64_t old = head.load(std::memory_order_relaxed);
     for (;;) {
         next_word(block).store(reinterpret_cast<uint64_t>(address_of(old)), std::memory_order_relaxed);
-        const uint64_t fresh = ((old & ~kAddressMask) + kCounterStep) |
-                               (reinterpret_cast<uint64_t>(block) & kAddressMask);
+        const uint64_t fresh = ((old & ~kPoolAddressMask) + kCounterStep) |
+                               (reinterpret_cast<uint64_t>(block) & kPoolAddressMask);
         if (head.compare_exchange_weak(old, fresh, std::memory_order_release, std::memory_order_relaxed)) return;
         lock_detail::pause();
     }

@@ -24,7 +24,7 @@ namespace vqd {
 namespace {
 namespace draw_context_detail {
 
-constexpr uint64_t kAddressMask = 0xFFFFFFFFFFFFull;
+constexpr uint64_t kContextAddressMask = 0xFFFFFFFFFFFFull;
 constexpr uint64_t kTagOne = uint64_t{1} << 48;
 constexpr uint32_t kWorkerAreaBytes = kWorkerCommandBytes + kWorkerDataBytes;
 
@@ -35,13 +35,13 @@ std::atomic<uint64_t> g_links[kRenderContextCount];
 uint32_t g_pass_state = 0;
 
 uint32_t index_of(const render_context* c) { return static_cast<uint32_t>(c - g_render_contexts); }
-render_context* context_at(uint64_t head) { return reinterpret_cast<render_context*>(head & kAddressMask); }
+render_context* context_at(uint64_t head) { return reinterpret_cast<render_context*>(head & kContextAddressMask); }
 
 void push_free(render_context* c) {
     uint64_t head = g_render.draw_context_free_list.load(std::memory_order_relaxed);
     for (;;) {
-        g_links[index_of(c)].store(head & kAddressMask, std::memory_order_relaxed);
-        const uint64_t next = reinterpret_cast<uintptr_t>(c) | ((head & ~kAddressMask) + kTagOne);
+        g_links[index_of(c)].store(head & kContextAddressMask, std::memory_order_relaxed);
+        const uint64_t next = reinterpret_cast<uintptr_t>(c) | ((head & ~kContextAddressMask) + kTagOne);
         if (g_render.draw_context_free_list.compare_exchange_weak(head, next, std::memory_order_release,
                                                                   std::memory_order_relaxed))
             return;
@@ -58,7 +58,7 @@ render_context* pop_free() {
             continue;
         }
         const uint64_t link = g_links[index_of(c)].load(std::memory_order_relaxed);
-        const uint64_t next = link | ((head & ~kAddressMask) + kTagOne);
+        const uint64_t next = link | ((head & ~kContextAddressMask) + kTagOne);
         if (g_render.draw_context_free_list.compare_exchange_weak(head, next, std::memory_order_acquire,
                                                                   std::memory_order_relaxed))
             return c;

@@ -25,7 +25,7 @@ namespace vqd {
 
 namespace {
 
-constexpr uint64_t kAddressMask = 0x0000FFFFFFFFFFFFull;
+constexpr uint64_t kReleaseAddressMask = 0x0000FFFFFFFFFFFFull;
 // A ring word holds its entry with this mark, so that a slot not yet stored (0) differs from every
 // entry, including the entry 0 (kind 0, value 0).
 constexpr uint64_t kStoredMark = 1ull << 63;
@@ -85,7 +85,7 @@ bool gs_defer_release_id(uint32_t kind, uint64_t value) {
         if (position - released >= kGsReleaseRingSize) return false;
     } while (!word(r.write_position).compare_exchange_weak(position, position + 1, std::memory_order_acq_rel));
     // The marked word is the ready flag: the release thread waits for the slot to become non-zero.
-    entry_at(c, position).store(kStoredMark | uint64_t(kind) << 48 | (value & kAddressMask), std::memory_order_release);
+    entry_at(c, position).store(kStoredMark | uint64_t(kind) << 48 | (value & kReleaseAddressMask), std::memory_order_release);
     return true;
 }
 
@@ -118,7 +118,7 @@ uint32_t gs_deferred_release_thread(uint64_t) {
             while ((e = entry_at(c, p).load(std::memory_order_acquire)) == 0) lock_detail::spin(spins);
             entry_at(c, p).store(0, std::memory_order_relaxed);
             const uint32_t kind = uint32_t(e >> 48) & kKindMask;
-            if (kind < kGsReleaseKindCount) kReleaseByKind[kind](e & kAddressMask);
+            if (kind < kGsReleaseKindCount) kReleaseByKind[kind](e & kReleaseAddressMask);
         }
         word(r.released_position).store(end, std::memory_order_release);
         word(r.under_release).store(0, std::memory_order_release);

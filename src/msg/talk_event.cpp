@@ -99,7 +99,7 @@ int32_t FindItemSlot(int32_t list, uint16_t item) {
     return -1;
 }
 
-int32_t CountEmptySlots(int32_t list) {
+int32_t CountEmptyTalkSlots(int32_t list) {
     int32_t n = 0;
     for (int32_t i = 0; i < TalkListCapacity(list); ++i) {
         const InventoryEntry* e = g_pSaveData->GetInventoryEntry(list, uint32_t(i), 0, 4);
@@ -263,7 +263,7 @@ void Code39(SMsgInstr* e) {
             if (ItemHasAttr16(item) != 0) {
                 const int32_t slot = g_pSaveData->FindEmptyInventorySlot(kInventoryKindList);
                 if (slot >= 0) g_pSaveData->AddInventoryItem(kInventoryKindList, slot, item, 0xFFFF, 0xFFFF, 1, 4);
-            } else if (CountEmptySlots(kInventoryBag) > 0) {
+            } else if (CountEmptyTalkSlots(kInventoryBag) > 0) {
                 const int32_t slot = g_pSaveData->FindEmptyInventorySlot(kInventoryBag);
                 if (slot >= 0) g_pSaveData->AddInventoryItem(kInventoryBag, slot, item, 0xFFFF, 0xFFFF, 1, 4);
             } else if (c != nullptr) {
@@ -274,7 +274,7 @@ void Code39(SMsgInstr* e) {
                             break;
                         }
                 } else {
-                    c->OpenShop(CountEmptySlots(kInventoryStorage) > 0 ? 6 : 5, item);
+                    c->OpenShop(CountEmptyTalkSlots(kInventoryStorage) > 0 ? 6 : 5, item);
                 }
             }
         }
