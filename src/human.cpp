@@ -291,8 +291,7 @@ void Human::CreateDrawByName(const char* name, int32_t loadNow, uint16_t variati
     CHumanDraw* old = m_humanDraw;
     m_humanDraw = draw;
     // The motion must not keep the model of the draw that goes.
-    if (old != nullptr && m_motion != nullptr && g_HumanMotionServices.setDrawModel != nullptr)
-        g_HumanMotionServices.setDrawModel(m_motion, nullptr);
+    if (old != nullptr) SetMotionDrawModel(nullptr);
     delete old;
 }
 
@@ -351,6 +350,10 @@ void Human::GetWorldMatrix(float out[16]) const {
     std::memcpy(out, m, sizeof m);
 }
 
+void Human::SetMotionDrawModel(CHumanMesh* model) {
+    if (m_motion != nullptr && g_HumanMotionServices.setDrawModel != nullptr) g_HumanMotionServices.setDrawModel(m_motion, model);
+}
+
 void Human::RunVisibility(CCameraBase* camera, uint32_t r, int32_t crowd) {
     using namespace human_entity;
     // 1. Opacity of the frame.
@@ -379,8 +382,7 @@ void Human::RunVisibility(CCameraBase* camera, uint32_t r, int32_t crowd) {
     CHumanDraw* draw = m_humanDraw;
     // The motion plays on the ready draw's model, and on none while the draw loads (a draw being replaced
     // frees its model).
-    if (m_motion != nullptr && g_HumanMotionServices.setDrawModel != nullptr)
-        g_HumanMotionServices.setDrawModel(m_motion, draw != nullptr && draw->m_state == CHumanDraw::kReady ? FirstPartMesh(draw) : nullptr);
+    SetMotionDrawModel(draw != nullptr && draw->m_state == CHumanDraw::kReady ? FirstPartMesh(draw) : nullptr);
     if (draw == nullptr) return;
     if (draw->m_state != CHumanDraw::kReady || !IsMotionReady(this)) {
         m_fade = ScreenFadeIsBlack() ? 1.0f : 0.0f;

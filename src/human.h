@@ -217,6 +217,8 @@ public:
     // humans pass crowd 1).
     virtual void UpdateVisibility(CCameraBase* camera, uint32_t requestBits) { RunVisibility(camera, requestBits, 0); }
     void RunVisibility(CCameraBase* camera, uint32_t requestBits, int32_t crowd);
+    // The draw model the motion plays on (none: the motion bank's own); nothing without a motion.
+    void SetMotionDrawModel(CHumanMesh* model);
     // 0.5 or 1.0: some stages and motions draw a human with a smaller culling sphere.
     float GetCullRadiusScale() const;
     virtual int32_t IsFighter() const { return 0; }

@@ -52,9 +52,7 @@ bool Replace(CHumanDraw* d, const uint8_t nameKey[32], uint32_t colourWord, int3
         // A part that gave the skeleton takes it along: the next loaded part with bones gives it again.
         if (d->m_skeleton != nullptr && old->Mesh() == d->m_skeleton) d->m_skeleton = nullptr;
         // The person's motion may play on the old part's model: it takes none until the draw is ready again.
-        Human* owner = d->m_owner;
-        if (owner != nullptr && owner->m_motion != nullptr && g_HumanMotionServices.setDrawModel != nullptr)
-            g_HumanMotionServices.setDrawModel(owner->m_motion, nullptr);
+        if (d->m_owner != nullptr) d->m_owner->SetMotionDrawModel(nullptr);
         old->Release();
         delete old;
     }

@@ -68,6 +68,9 @@ int32_t PairMotion(int32_t kind, int32_t phase, bool performer) {
     return performer ? row->performerMotion : row->receiverMotion;
 }
 
+// A performer with no motion of its own in its row whose partner has let go: it has no end left to wait for.
+bool PerformsAlone(const Fighter& f) { return f.GrabPartner() == nullptr && PairMotion(f.grabKind, f.grabPhase, true) == 0; }
+
 // The layered motion the holder's upper body plays while it walks with the hold (0: none), by grab kind.
 int32_t HoldWalkLayerOf(int32_t kind) {
     static constexpr int32_t kLayers[4] = {0, 444, 453, 2417};
@@ -532,8 +535,7 @@ void Fighter::ThrowLateUpdate() {
     if (bodyMotion.part[9] == 1 || bodyMotion.part[9] == 3) ReleaseGrab(0);
     // A throw with no motion of its own whose partner let go has nothing left to wait for: the motion it
     // kept need not end.
-    const bool alone = GrabPartner() == nullptr && fighter_grab::PairMotion(grabKind, grabPhase, true) == 0;
-    if (!bodyMotion.done && !alone) return;
+    if (!bodyMotion.done && !fighter_grab::PerformsAlone(*this)) return;
     if (stateFlags & kStateFlagGrab19) ReleaseGrab(0);
     ReturnToNeutral(5);
     lastGrabPartner = kNoSlot;
@@ -679,7 +681,7 @@ void Fighter::GrabHoldPostLateUpdate() {
             return;
         }
     }
-    if (partner == nullptr && PairMotion(grabKind, grabPhase, true) == 0) {
+    if (PerformsAlone(*this)) {
         ReturnToNeutral(0);  // nothing of its own to play and nobody to hold: no end to wait for
         return;
     }
