@@ -1,5 +1,6 @@
 #include "src/wanderer/team_action.h"
 
+#include <iterator>
 #include <vector>
 
 #include "src/action/action_manager.h"
@@ -52,10 +53,20 @@ void TeamObserverBase::RemoveCallbacks(void* context) {
 void TeamObserverBase::Notify(TeamSubjectBase* subject) {
     AIChipRunner::SetCurrentOwner(m_human);
     // Oldest registration first: the chain is newest first, so collect it and walk it backwards.
-    std::vector<TeamCallback*> chain;
-    for (TeamCallback* c = m_callbacks; c != nullptr; c = c->next) chain.push_back(c);
+    // Members have a callback or two: those stay on the stack, a longer chain takes the heap.
+    size_t count = 0;
+    for (TeamCallback* c = m_callbacks; c != nullptr; c = c->next) ++count;
+    TeamCallback* local[16];
+    std::vector<TeamCallback*> more;
+    TeamCallback** chain = local;
+    if (count > std::size(local)) {
+        more.resize(count);
+        chain = more.data();
+    }
+    size_t n = 0;
+    for (TeamCallback* c = m_callbacks; c != nullptr; c = c->next) chain[n++] = c;
     ++m_notifying;
-    for (size_t i = chain.size(); i-- > 0 && !m_left;) {
+    for (size_t i = n; i-- > 0 && !m_left;) {
         TeamCallback* c = chain[i];
         if (c->function != nullptr) c->function(c->context, subject);
     }
