@@ -84,7 +84,7 @@ public:
     void OnCameraAreaEnter(const CameraAreaRecord* area, int32_t flag);
     // The range checks' slot-0 (player camera ranges) and slot-16 enter and leave operations.
     static void OnEnterCameraRange(const stage::SStageRangeItem* item, int32_t watcherKind);
-    static void OnLeaveCameraRange(const stage::SStageRangeItem* item, int32_t watcherKind);
+    static void OnLeaveCameraRange(const stage::SStageRangeItem* item, int32_t watcherKind, int32_t replaced);
     static void OnEnterCameraRange16(const stage::SStageRangeItem* item, int32_t watcherKind);
     static void OnLeaveCameraRange16(const stage::SStageRangeItem* item, int32_t watcherKind);
     void OnCameraAreaLeave(const int32_t* areaId, int32_t flag);

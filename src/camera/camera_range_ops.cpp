@@ -10,10 +10,13 @@ void CActionCameraManager::OnEnterCameraRange(const stage::SStageRangeItem* item
     g_pActionCameraManager->OnCameraAreaEnter(&area, 0);
 }
 
-void CActionCameraManager::OnLeaveCameraRange(const stage::SStageRangeItem* item, int32_t watcherKind) {
+// `replaced` is 1 when the player walked straight into another area of the slot: that area's enter
+// decides the camera, and the free camera keeps whatever framing it carries.
+void CActionCameraManager::OnLeaveCameraRange(const stage::SStageRangeItem* item, int32_t watcherKind,
+                                              int32_t replaced) {
     if (item == nullptr || watcherKind != stage::kRangeWatcherPlayer || g_pActionCameraManager == nullptr) return;
     const int32_t areaId = int32_t(item->rangeId);
-    g_pActionCameraManager->OnCameraAreaLeave(&areaId, 0);
+    g_pActionCameraManager->OnCameraAreaLeave(&areaId, replaced);
 }
 
 void CActionCameraManager::OnEnterCameraRange16(const stage::SStageRangeItem*, int32_t) {}

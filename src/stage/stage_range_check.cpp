@@ -48,9 +48,6 @@ void StageRangeRotateInverse(float* out, const float* q, const float* v) { vqd::
 namespace {
 
 // Leave operations that take two arguments get the third dropped.
-void RangeLeaveCamera(const SStageRangeItem* item, int32_t kind, int32_t) {
-    CActionCameraManager::OnLeaveCameraRange(item, kind);
-}
 void RangeLeaveCamera16(const SStageRangeItem* item, int32_t kind, int32_t) {
     CActionCameraManager::OnLeaveCameraRange16(item, kind);
 }
@@ -236,7 +233,7 @@ void CStageRangeCheckMan::InstallCallbacks() {
         leave[s] = nullptr;
     }
     enter[0] = &CActionCameraManager::OnEnterCameraRange;
-    leave[0] = &RangeLeaveCamera;
+    leave[0] = &CActionCameraManager::OnLeaveCameraRange;
     enter[1] = &CActLightManager::OnEnterLightSetRange;
     enter[2] = &CActLightManager::OnEnterLightFileRange;
     enter[3] = &CActLightManager::OnEnterLightSetRange;

@@ -233,6 +233,46 @@ TEST_F(Stage, TheStageDefaultOverrideArisesOnlyInTheDefaultCamerasOwnArea) {
     EXPECT_EQ(cameras->GetDefaultCamera(), nullptr);
 }
 
+// Walking from the default camera's area straight into an off-street area: the leave of the first area is
+// a hand-over, so the default framing stays on the free camera and the off-street one is refused.
+TEST_F(Stage, WalkingStraightFromTheDefaultAreaIntoAnOffStreetAreaKeepsTheDefaultFraming) {
+    auto* free = new CCameraFree();
+    const int32_t freeId = Add(free);
+    CameraText def("ID 1 NAME DEFAULT CAM 0 PERS 40 INID 3.0");
+    CameraText off("ID 2 NAME OFFSTREET CAM 0 PERS 30 INID 5.0");
+    CFileCamera* records[2] = {&def, &off};
+    cameras->CreateStageCameras(records, 2);
+    ASSERT_NE(cameras->GetDefaultCamera(), nullptr);
+    // Two touching areas; the off-street one wins where their borders overlap.
+    zelk_test::RangeFileSpec defaultArea = AreaBox(10, {0, 0, 0, 1}, {5, 5, 5, 0}, 0, 1);
+    zelk_test::RangeFileSpec offStreetArea = AreaBox(11, {10, 0, 0, 1}, {5, 5, 5, 0}, 0, 2);
+    offStreetArea.precedence = 1;
+    stage::CStageRangeCheckMan* ranges = LoadStageRanges({defaultArea, offStreetArea});
+    ASSERT_NE(ranges, nullptr);
+    Fighter player;
+    fighterSlots.SetPlayer(&player);
+    player.m_position = {0, 0, 0, 1};
+    ranges->Update();
+    Frame();
+    ASSERT_EQ(free->m_override, cameras->GetDefaultCamera());
+    ASSERT_EQ(cameras->GetCurrentCameraId(), freeId);
+
+    player.m_position = {12, 0, 0, 1};
+    ranges->Update();
+    EXPECT_EQ(free->m_override, cameras->GetDefaultCamera());
+    EXPECT_FLOAT_EQ(free->m_distance, 3.0f);
+    ASSERT_EQ(cameras->GetPendingSwitches(), 1u);
+    EXPECT_EQ(cameras->GetPendingSwitch(0).id, freeId);
+    Frame();
+
+    // Leaving the off-street area for open street gives the free camera back its own framing.
+    player.m_position = {40, 0, 0, 1};
+    ranges->Update();
+    EXPECT_EQ(free->m_override, nullptr);
+    EXPECT_FLOAT_EQ(free->m_distance, 3.0f);
+    EXPECT_EQ(free->m_areaId, 11);
+}
+
 TEST_F(Stage, RestoringWithACameraThatIsNotTheOverrideChangesNothing) {
     auto* free = new CCameraFree();
     Add(free);
