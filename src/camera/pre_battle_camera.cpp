@@ -619,8 +619,10 @@ void CActionPreBtlCamAuto::ApplyTime() {
 
 void CActionPreBtlCamAuto::Update() {
     if (IsCurrent() == 0) return;
-    // Time runs in hundredths of a frame at 60 per second: 50 units a frame, 9000 in 180 frames.
-    const float x = CameraFrameSeconds() * 3000.0f * 1.0f + m_carry;
+    // Time runs in hundredths of a frame at 60 per second: 50 units a frame, 9000 in 180 frames, slowed or
+    // sped up with this action's own time scale.
+    const float frameSeconds = g_pActionManager != nullptr ? g_pActionManager->m_frameLength : 1.0f / 60.0f;
+    const float x = frameSeconds * 3000.0f * GetTimeFactor() + m_carry;
     const float whole = std::trunc(x);
     m_time += static_cast<int32_t>(whole);
     m_carry = x - whole;

@@ -80,6 +80,34 @@ TEST_F(PreBattle, AutomaticShotRunsFromTheCurrentCameraToTheFreeCameraIn180Frame
     EXPECT_GE(cameras->GetPendingRemovals(), 1u);
 }
 
+// The action manager's frame runs the shot at its own time group's scale: a slowed group stretches the
+// shot, a stopped one holds it.
+TEST_F(PreBattle, AutomaticShotRunsAtItsOwnTimeScale) {
+    const float freeEye[4] = {10, 2, 0, 0}, freeTarget[4] = {0, 1, 0, 0};
+    MakeFree(freeEye, freeTarget);
+    struct Case {
+        int32_t group;
+        float scale;
+        float perFrame;  // time units (hundredths) per frame
+    } cases[] = {{1, 0.5f, 25.0f}, {2, 2.0f, 100.0f}, {0, 0.0f, 0.0f}, {1, 1.0f, 50.0f}};
+    for (const Case& c : cases) {
+        auto* shot = dynamic_cast<CActionPreBtlCamAuto*>(CreateAction(kPreBtlCamAutoId, nullptr));
+        ASSERT_NE(shot, nullptr);
+        AutoMotionSubject subject{};
+        shot->Start(&subject, 1);
+        ASSERT_GE(shot->m_cameraId, 0);
+        cameras->SwitchNow(shot->m_cameraId, 0);
+        shot->SetTimeGroup(c.group);
+        manager->SetTimeScale(c.group, c.scale);
+        const int32_t before = shot->m_time;
+        for (int frame = 0; frame < 4; ++frame) manager->RunFrame();
+        EXPECT_NEAR(float(shot->m_time - before), 4.0f * c.perFrame, 1.0f) << "group " << c.group << " scale " << c.scale;
+        manager->SetTimeScale(c.group, 1.0f);
+        shot->DestroyNow();
+        Frame();
+    }
+}
+
 TEST_F(PreBattle, ConnectingShotKeepsClearOfThePlayersHeadButNotFarAboveIt) {
     const float freeEye[4] = {1, 1.7f, 0, 0}, freeTarget[4] = {0, 1, 0, 0};
     MakeFree(freeEye, freeTarget);
