@@ -220,26 +220,21 @@ void CameraPushSphereOut(float* out, const float* sphere, uint32_t mask) {
 bool CameraSweepSegmentTest(const float* a, const float* b, const float* move, uint32_t mask, CameraSegmentHit* result) {
     using namespace camera_collision;
     const CameraVec pa = CameraVec::Load(a).NoW(), pb = CameraVec::Load(b).NoW(), m = CameraVec::Load(move).NoW();
-    // The polygons near the swept quad: those in its bounding box (the exact tests below reject the rest).
-    float lo[3], hi[3];
+    // The polygons that touch the swept quad a, b, b + move, a + move itself: a long diagonal sweep's bounding
+    // box would fill the gather with polygons the segment never reaches.
     const CameraVec corners[4] = {pa, pb, pb + m, pa + m};
-    for (int k = 0; k < 3; ++k) {
-        const float v[4] = {k == 0 ? corners[0].x : k == 1 ? corners[0].y : corners[0].z,
-                            k == 0 ? corners[1].x : k == 1 ? corners[1].y : corners[1].z,
-                            k == 0 ? corners[2].x : k == 1 ? corners[2].y : corners[2].z,
-                            k == 0 ? corners[3].x : k == 1 ? corners[3].y : corners[3].z};
-        lo[k] = std::fmin(std::fmin(v[0], v[1]), std::fmin(v[2], v[3]));
-        hi[k] = std::fmax(std::fmax(v[0], v[1]), std::fmax(v[2], v[3]));
-    }
-    const ct::vec4 half{(hi[0] - lo[0]) * 0.5f, (hi[1] - lo[1]) * 0.5f, (hi[2] - lo[2]) * 0.5f, 0.0f};
-    const ct::aabox box{ct::vec4{(lo[0] + hi[0]) * 0.5f, (lo[1] + hi[1]) * 0.5f, (lo[2] + hi[2]) * 0.5f,
-                                 std::sqrt(half.x * half.x + half.y * half.y + half.z * half.z)},
-                        half};
+    const CameraVec across = (pb - pa).Cross3(m);
+    const float acrossLength = across.Length3();
+    const CameraVec n = std::isfinite(acrossLength) && acrossLength > 0.0f ? across * (1.0f / acrossLength) : CameraVec{};
+    ct::quadrangle swept{};
+    swept.normal = ToCt(n.NoW());
+    for (int k = 0; k < 4; ++k) swept.corner[k] = ToCt(corners[k].NoW());
+    swept.corner[0].w = pa.Dot3(n);
     ct::gathered_polygon records[kGatherCapacity];
     ct::polygon_collector collector;
     collector.buffer = records;
     collector.capacity = kGatherCapacity;
-    const uint32_t gathered = ct::gather_aabox(&collector, box, mask);
+    const uint32_t gathered = ct::gather_quadrangle(&collector, swept, mask);
     bool any = false;
     for (uint32_t i = 0; i < gathered && i < kGatherCapacity; ++i) {
         const Polygon poly = PolygonOf(records[i]);

@@ -92,6 +92,37 @@ TEST_F(CameraCollision, ASweptSegmentReportsItsFirstContact) {
     EXPECT_EQ(fraction, kCameraNoHitFraction);
 }
 
+// A long diagonal sweep: its bounding box holds far more clutter than one gather keeps, none of which the
+// swept strip touches; the wall it runs into is still found.
+TEST_F(CameraCollision, ALongDiagonalSweepFindsTheWallPastClutterBesideItsPath) {
+    std::vector<std::array<float, 3>> v;
+    std::vector<std::array<uint32_t, 3>> tris;
+    for (int i = 0; i < 100; ++i) {  // small floor pieces around (8.5, 0, 1.5), well off the diagonal
+        const float x = 8.0f + 0.1f * float(i % 10), z = 1.0f + 0.1f * float(i / 10);
+        const uint32_t k = uint32_t(v.size());
+        v.push_back({x, 0, z});
+        v.push_back({x, 0, z + 0.08f});
+        v.push_back({x + 0.08f, 0, z});
+        tris.push_back({k, k + 1, k + 2});
+    }
+    const uint32_t w = uint32_t(v.size());  // a wall at x = 5 facing -x, gathered last
+    v.push_back({5, -4, -1});
+    v.push_back({5, 4, -1});
+    v.push_back({5, -4, 12});
+    v.push_back({5, 4, 12});
+    tris.push_back({w, w + 2, w + 1});
+    tris.push_back({w + 1, w + 2, w + 3});
+    zelk_test::KctdSet set = zelk_test::kctd_single_leaf(v, tris, {});
+    for (auto& t : set.triangles) t.mask = kCameraMaskEye;
+    add_set(zelk_test::write_kctd(set));
+    const float a[4] = {0, -0.5f, 0, 0}, b[4] = {0, 0.5f, 0, 0}, move[4] = {10, 0, 10, 0};
+    float at[4], fraction = 0.0f, normal[4];
+    CameraSweepSegment(at, a, b, move, kCameraMaskEye, &fraction, normal);
+    EXPECT_NEAR(fraction, 0.5f, 1e-4f);
+    EXPECT_NEAR(at[0], 5.0f, 1e-4f);
+    EXPECT_NEAR(normal[0], -1.0f, 1e-4f);
+}
+
 TEST(CameraContacts, SortByDistanceKeepingTheOrderOfEqualOnes) {
     CameraContact contacts[7] = {};
     const float distances[7] = {0.3f, 0.1f, 0.3f, 0.2f, 0.1f, 0.05f, 0.3f};
