@@ -734,6 +734,8 @@ void CActionHActManager::CreateCamera() {
     }
     m_cameraId = int32_t(id);
     m_camera = cameras->FindCamera(m_cameraId);
+    // Each view the camera builds is handed back with this heat action's play record.
+    camera->m_record = m_playData;
     g_pHeatActionCamera = camera;
     cameras->RequestSwitch(m_cameraId, 1, 0);
 }
@@ -742,8 +744,11 @@ void CActionHActManager::ReleaseCamera() {
     CActionCameraManager* cameras = g_pActionCameraManager;
     // The record is looked up again by id: the camera manager may have dropped the camera meanwhile.
     CCameraBase* camera = (cameras != nullptr && m_cameraId >= 0) ? cameras->FindCamera(m_cameraId) : nullptr;
-    if (camera != nullptr && camera == m_camera && camera->GetKind() == kCameraKindHeatAction)
+    if (camera != nullptr && camera == m_camera && camera->GetKind() == kCameraKindHeatAction) {
+        // The play record goes with the heat action: the camera's last views must not hand it back.
+        if (auto* hact = dynamic_cast<CCameraHAct*>(camera)) hact->m_record = nullptr;
         cameras->RequestRemove(m_cameraId, m_seamlessExit, 0);
+    }
     m_camera = nullptr;
     m_cameraId = -1;
 }

@@ -114,6 +114,20 @@ TEST_F(HActCamera, OneHeatActionCameraIsRegisteredSwitchedToAndRemovedWithTheSea
     }
 }
 
+TEST_F(HActCamera, TheCamerasViewsAreHandedBackWithThePlayRecordUntilItIsReleased) {
+    Load();
+    manager->CreateCamera();
+    auto* camera = dynamic_cast<CCameraHAct*>(cameras->FindCamera(manager->m_cameraId));
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->m_record, manager->GetPlayData());
+    const int32_t views = manager->m_cameraViews;
+    cameras->Update();  // the switch runs and the camera builds its view
+    ASSERT_EQ(cameras->GetCurrentCamera(), camera);
+    EXPECT_GT(manager->m_cameraViews, views);
+    manager->ReleaseCamera();
+    EXPECT_EQ(camera->m_record, nullptr);
+}
+
 TEST_F(HActCamera, ACameraTheManagerNoLongerHoldsIsForgottenWithoutARemoval) {
     manager->CreateCamera();
     const int32_t id = manager->m_cameraId;
