@@ -47,11 +47,11 @@ CameraVec FighterPoint(Fighter* fighter, uint32_t bone) {
 CCameraDefault::CCameraDefault() { m_kind = kCameraKindDefault; }
 CCameraDefault::~CCameraDefault() = default;
 
-void CCameraDefault::ApplyFileSettings() {
+void CCameraDefault::OnDataLoaded() {
     if (g_pActionCameraManager != nullptr) g_pActionCameraManager->SetDefaultCamera(this);
 }
 
-void CCameraOffStreet::ApplyFileSettings() {}
+void CCameraOffStreet::OnDataLoaded() {}
 
 void CCameraDefault::ApplyToFreeCamera() {
     CCameraFree* free = camera_default::FreeCamera();

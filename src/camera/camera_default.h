@@ -15,7 +15,7 @@ public:
     CCameraDefault();
     ~CCameraDefault() override;
     // Makes this camera the manager's default camera.
-    void ApplyFileSettings() override;
+    void OnDataLoaded() override;
 
     // Saves the free camera's framing and puts this camera's flagged values on it; refused while the free
     // camera carries an override.
@@ -37,7 +37,7 @@ public:
 class CCameraOffStreet : public CCameraDefault {
 public:
     // An off-street camera is never the stage's default.
-    void ApplyFileSettings() override;
+    void OnDataLoaded() override;
 };
 
 class CCameraDead : public CCameraStage {

@@ -348,7 +348,7 @@ void CActionCameraManager::CreateDrawNode() {
 
 // ---- stage integration
 
-int32_t CActionCameraManager::CreateStageCameras(CFileCamera* const* records, uint32_t count) {
+int32_t CActionCameraManager::RegisterStageCameras(CFileCamera* const* records, uint32_t count) {
     if (count > 0 && records != nullptr) {
         if (m_stageIds == nullptr) {
             vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0);

@@ -78,7 +78,7 @@ public:
     void PublishCurrentMatrices();
 
     // ---- stage integration
-    int32_t CreateStageCameras(CFileCamera* const* records, uint32_t count);
+    int32_t RegisterStageCameras(CFileCamera* const* records, uint32_t count);
     void UnregisterStageCameras();
     CCameraBase* FindStageCameraByGroup(int32_t group) const;
     void OnCameraAreaEnter(const CameraAreaRecord* area, int32_t flag);

@@ -148,7 +148,7 @@ void CCameraStage::SetHeadingControl(int32_t on) {
 int32_t CCameraStage::IsStageCamera() const { return 1; }
 int32_t CCameraStage::GetLeaveTransition() { return m_leaveTransition; }
 int32_t CCameraStage::GetInputHeading() { return m_inputHeading; }
-void CCameraStage::ApplyFileSettings() {}
+void CCameraStage::OnDataLoaded() {}
 
 Fighter* CCameraStage::GetSubject() { return GetPlayerFighter(); }
 

@@ -47,7 +47,7 @@ public:
     int32_t GetLeaveTransition() override;
     int32_t GetInputHeading() override;
 
-    virtual void ApplyFileSettings();
+    virtual void OnDataLoaded();
     virtual void ApplyShake();
     virtual Fighter* GetSubject();
     virtual void GetFollowPoint(float* out);

@@ -249,6 +249,6 @@ uint32_t CFileCamera::CreateCamera() {
     camera->m_blendSpeed = move_speed;
     camera->m_dataFlags = given;
     camera->m_group = static_cast<int32_t>(id);
-    camera->ApplyFileSettings();
+    camera->OnDataLoaded();
     return cameraId;
 }

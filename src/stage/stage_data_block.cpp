@@ -667,7 +667,7 @@ void CStageData::RegisterCameras() {
     files.reserve(lists[kKindCamDat].size());
     for (const Item& item : lists[kKindCamDat]) files.push_back(static_cast<CFileCamera*>(item.file.get()));
     // Also with no camera file: the registration gives the free camera the stage's framing.
-    cameras->CreateStageCameras(files.empty() ? nullptr : files.data(), uint32_t(files.size()));
+    cameras->RegisterStageCameras(files.empty() ? nullptr : files.data(), uint32_t(files.size()));
 }
 
 void CStageData::StartAnimations() {

@@ -208,7 +208,7 @@ TEST_F(Stage, TheStageDefaultOverrideArisesOnlyInTheDefaultCamerasOwnArea) {
     CameraText def("ID 1 NAME DEFAULT CAM 0 PERS 40 INID 3.0");
     CameraText off("ID 2 NAME OFFSTREET CAM 0 PERS 30 INID 5.0");
     CFileCamera* records[2] = {&def, &off};
-    cameras->CreateStageCameras(records, 2);
+    cameras->RegisterStageCameras(records, 2);
     ASSERT_EQ(cameras->GetStageCameraCount(), 2u);
     // Registration gives the free camera the stage's framing for good: no override is left to restore.
     EXPECT_FLOAT_EQ(free->m_distance, 3.0f);
@@ -241,7 +241,7 @@ TEST_F(Stage, WalkingStraightFromTheDefaultAreaIntoAnOffStreetAreaKeepsTheDefaul
     CameraText def("ID 1 NAME DEFAULT CAM 0 PERS 40 INID 3.0");
     CameraText off("ID 2 NAME OFFSTREET CAM 0 PERS 30 INID 5.0");
     CFileCamera* records[2] = {&def, &off};
-    cameras->CreateStageCameras(records, 2);
+    cameras->RegisterStageCameras(records, 2);
     ASSERT_NE(cameras->GetDefaultCamera(), nullptr);
     // Two touching areas; the off-street one wins where their borders overlap.
     zelk_test::RangeFileSpec defaultArea = AreaBox(10, {0, 0, 0, 1}, {5, 5, 5, 0}, 0, 1);
@@ -362,7 +362,7 @@ TEST_F(Stage, LeavingAnAreaGivesTheFreeCameraBackItsOwnFramingForTheLentFields) 
 TEST_F(Stage, AnExclusiveCameraKeepsTheScreenAndTheAreaCameraComesBackAfterIt) {
     CameraText rec("ID 5 NAME PAN CAM 0 PERS 40");
     CFileCamera* records[1] = {&rec};
-    cameras->CreateStageCameras(records, 1);
+    cameras->RegisterStageCameras(records, 1);
     const int32_t areaCamera = cameras->GetStageCameraIds()[0];
     auto* talk = new camtest::Counting(kCameraKindTalk);
     const int32_t it = Add(talk);
@@ -379,7 +379,7 @@ TEST_F(Stage, AnExclusiveCameraKeepsTheScreenAndTheAreaCameraComesBackAfterIt) {
 TEST_F(Stage, AnEntranceAreaIsRefusedWhileThePlayerPushesAwayFromIt) {
     CameraText rec("ID 6 NAME PAN CAM 0 PERS 40");
     CFileCamera* records[1] = {&rec};
-    cameras->CreateStageCameras(records, 1);
+    cameras->RegisterStageCameras(records, 1);
     const int32_t areaCamera = cameras->GetStageCameraIds()[0];
     auto* view = dynamic_cast<CCameraStatic*>(cameras->GetCurrentCamera());
     ASSERT_NE(view, nullptr);

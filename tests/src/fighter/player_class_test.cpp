@@ -210,7 +210,7 @@ TEST_F(PlayerClass, SetUpKeepsTheStagesFramingOfTheFreeCamera) {
     const float ownDistance = free->m_distance;
     PlayerClassCameraText def("ID 1 NAME DEFAULT CAM 0 PERS 40 INID 3.0");
     CFileCamera* records[1] = {&def};
-    cameras->CreateStageCameras(records, 1);
+    cameras->RegisterStageCameras(records, 1);
     ASSERT_FLOAT_EQ(free->m_distance, 3.0f);
     ASSERT_NE(ownDistance, 3.0f);
     MakePlayer();

@@ -468,7 +468,7 @@ TEST_F(StageActionManagerTest, UnloadingRemovesTheStagesCameras) {
     };
     Record pan("ID 5 NAME PAN CAM 0 PERS 40");
     CFileCamera* records[1] = {&pan};
-    cameras->CreateStageCameras(records, 1);
+    cameras->RegisterStageCameras(records, 1);
     ASSERT_EQ(cameras->GetStageCameraCount(), 1u);
     const int32_t id = cameras->GetStageCameraIds()[0];
     ASSERT_NE(cameras->FindCamera(id), nullptr);
