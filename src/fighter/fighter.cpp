@@ -29,6 +29,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_manager.h"
 #include "src/stage/stage_action.h"
+#include "src/util/collision_query.h"
 
 namespace {
 namespace fighter_core {
@@ -37,6 +38,7 @@ constexpr const char* kModulesRemovedOnRelease[] = {"HumanBodyWet", "HumanBodyOi
 constexpr uint32_t kWeaponHoldingStyle = 8192;  // the battle style a protagonist takes up a starting object in
 constexpr float kStartingObjectLift = 0.1f;
 constexpr float kHighGroundHeight = 2.5f;  // above the street of the district stage
+constexpr float kPlacementDropLength = 100.0f;  // how far below a restored placement the ground is sought
 
 void DeleteModule(Fighter* fighter, const char* name) {
     if (EntityModule* m = fighter->RemoveModuleByName(name)) delete m;
@@ -455,7 +457,16 @@ void Fighter::SavePlacement() {
 }
 
 void Fighter::RestorePlacement() {
-    SetPosition(savedPosition);
+    EntityVec4 at = savedPosition;
+    // A fighter placed from an entity keeps the entity's height; any other lands on what lies below.
+    if ((spawnRecord.flags & kSpawnTookEntity) == 0) {
+        const Brix::vec4 from{at.x, at.y, at.z, 0.0f};
+        const Brix::vec4 to{at.x, at.y - fighter_core::kPlacementDropLength, at.z, 0.0f};
+        uint8_t hit = 0;
+        const Brix::vec4 ground = CheckLineCollision(&hit, from, to, 0xFFFF, nullptr);
+        if (hit != 0) at.y = ground.y;
+    }
+    SetPosition(at);
     SetAngle(savedHeading);
     stateFlags |= kStateFlagPlacementRestored;
     airborneFrames = 0;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
+#include "engine/collision/collision_world.h"
 #include "src/effect/entity_module.h"
 #include "src/fighter/fighter_kind_table.h"
 #include "src/fighter/fighter_lines.h"
@@ -12,6 +14,7 @@
 #include "src/hact/hact_interface_fighter.h"
 #include "src/reactive_object/reactive_object.h"
 #include "tests/src/fighter/fighter_fixture.h"
+#include "tests/support/kctd_writer.h"
 
 namespace {
 
@@ -133,6 +136,40 @@ TEST(Fighter, PlacementIsSavedAndRestored) {
     EXPECT_EQ(f.GetAngle(), 0x1234);
     EXPECT_EQ(f.GetAirborneFrames(), 0);
     EXPECT_TRUE(f.stateFlags & kStateFlagPlacementRestored);
+}
+
+// A restored placement drops onto the ground within 100 below the saved point, unless the fighter was
+// placed from an entity (then its saved height stands); with no ground in reach the saved point stands.
+TEST(Fighter, ARestoredPlacementLandsOnTheGroundBelowUnlessPlacedFromAnEntity) {
+    // A floor at height 0 over [0, 4] x [0, 4].
+    std::vector<uint8_t> block = zelk_test::write_kctd(
+        zelk_test::kctd_single_leaf({{0, 0, 0}, {0, 0, 4}, {4, 0, 0}, {4, 0, 4}}, {{0, 1, 2}, {2, 1, 3}}, {}));
+    const uint32_t set = ct::register_set(block.data(), uint32_t(block.size()));
+    ASSERT_NE(set, ct::kInvalidHandle);
+    struct Case {
+        uint32_t flags;
+        float x, y, expectedY;
+    };
+    const Case cases[] = {
+        {0, 1, 2.5f, 0.0f},                  // lands
+        {kSpawnTookEntity, 1, 2.5f, 2.5f},   // keeps the entity's height
+        {0, 1, 120.0f, 120.0f},              // the ground is more than 100 below
+        {0, 9, 2.5f, 2.5f},                  // nothing below
+    };
+    for (const Case& c : cases) {
+        FighterSpawnRecord r = Record();
+        r.flags = c.flags;
+        Fighter f(r);
+        f.SetPosition(EntityVec4{c.x, c.y, 1, 0});
+        f.SavePlacement();
+        f.SetPosition(EntityVec4{9, -80, 9, 0});
+        f.RestorePlacement();
+        EntityVec4 p;
+        f.GetPosition(&p);
+        EXPECT_FLOAT_EQ(p.y, c.expectedY) << c.flags << " " << c.x << " " << c.y;
+        EXPECT_FLOAT_EQ(p.x, c.x);
+    }
+    ct::remove(set);
 }
 
 bool g_blockEverything = false;
