@@ -220,8 +220,7 @@ int32_t Fighter::TryGrab() {
     if (target < 0 || target >= kFighterSlots) return kNoSlot;
     const int32_t grabKind = ChooseGrabKind(target);
     if (FindGrabPhase(grabKind, 2) == nullptr) return 0;
-    RequestGrabPhase(grabKind, 2, target);
-    return 1;
+    return RequestGrabPhase(grabKind, 2, target) ? 1 : 0;
 }
 
 void Fighter::PlayMovesetIdle() {
@@ -500,11 +499,16 @@ int32_t Fighter::FillSnapshot(Snapshot* out) {
     std::memset(out, 0, sizeof *out);
     EntityVec4 p;
     GetPosition(&p);
-    for (int i = 0; i < 3; ++i) out->matrix[i][i] = 1.0f;
-    out->matrix[3][0] = p.x;
-    out->matrix[3][1] = p.y;
-    out->matrix[3][2] = p.z;
-    out->matrix[3][3] = 1.0f;
+    if (m_motion != nullptr) {
+        std::memcpy(out->matrix, m_motion->GetWorldMatrix(), sizeof out->matrix);
+    } else {
+        // Without a motion the fighter stands unturned at its position.
+        for (int i = 0; i < 3; ++i) out->matrix[i][i] = 1.0f;
+        out->matrix[3][0] = p.x;
+        out->matrix[3][1] = p.y;
+        out->matrix[3][2] = p.z;
+        out->matrix[3][3] = 1.0f;
+    }
     out->position[0] = p.x;
     out->position[1] = p.y;
     out->position[2] = p.z;

@@ -11,6 +11,7 @@
 #include "src/fighter/fighter_lines.h"
 #include "src/fighter/name_key.h"
 #include "src/human_draw.h"
+#include "src/motion/human_motion.h"
 #include "src/hact/hact_interface_fighter.h"
 #include "src/reactive_object/reactive_object.h"
 #include "tests/src/fighter/fighter_fixture.h"
@@ -96,6 +97,25 @@ TEST(Fighter, SnapshotCarriesHealthSlotsAndFlags) {
     EXPECT_EQ(s.slot, 4);
     EXPECT_EQ(s.lastAttackerSlot, 255);
     EXPECT_EQ(s.flags, (1u << 31) | (1u << 30) | (1u << 25));
+}
+
+// The snapshot's matrix is the motion's world matrix: a fighter turned a quarter shows its turned axes.
+TEST(Fighter, SnapshotCarriesTheMotionsWorldMatrix) {
+    Fighter f(Record(kRoleEnemy, 80));
+    f.m_motion = new Motion::HumanMotion(&f, 0);
+    f.OnSetup();
+    const float at[4] = {1, 2, 3, 0};
+    f.m_motion->SetPositionAndHeading(at, 0x4000);
+    Fighter::Snapshot s;
+    f.FillSnapshot(&s);
+    const float* world = f.m_motion->GetWorldMatrix();
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(s.matrix[r][c], world[4 * r + c]) << r << " " << c;
+    EXPECT_NEAR(s.matrix[0][0], 0.0f, 1e-5f) << "turned";
+    EXPECT_FLOAT_EQ(s.matrix[3][0], 1.0f);
+    EXPECT_FLOAT_EQ(s.matrix[3][2], 3.0f);
+    delete f.m_motion;
+    f.m_motion = nullptr;
 }
 
 // Bit 25 of the snapshot is the answer of the fighter's first module: set without modules, cleared while the
