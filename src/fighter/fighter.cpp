@@ -450,6 +450,11 @@ void Fighter::ReadMotionBack() {
     aiMotion.window5End = window5 != nullptr ? int32_t(window5->end) : 10000;
 }
 
+int32_t Fighter::BindToSkeleton(HumanEffectList* list, float frame) {
+    if (role == kRoleMannequin) return 5;
+    return Human::BindToSkeleton(list, frame);
+}
+
 void Fighter::SavePlacement() {
     GetPosition(&savedPosition);
     savedHeading = GetAngle() & 0xFFFF;

@@ -319,6 +319,8 @@ public:
     int32_t PlayMotionEffectList(HumanEffectList* list, float frame) override {
         return PlayEffectListWithWeapons(list, frame);
     }
+    // The training dummy binds no effects to its skeleton (it answers 5); every other fighter as a human does.
+    int32_t BindToSkeleton(HumanEffectList* list, float frame) override;
     virtual void PostMotionUpdate();
     void UpdateBodyCollision();
     void UpdateObjectInteraction();

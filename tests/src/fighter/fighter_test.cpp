@@ -11,6 +11,7 @@
 #include "src/fighter/fighter_lines.h"
 #include "src/fighter/name_key.h"
 #include "src/human_draw.h"
+#include "src/human_motion_effects.h"
 #include "src/motion/human_motion.h"
 #include "src/hact/hact_interface_fighter.h"
 #include "src/reactive_object/reactive_object.h"
@@ -190,6 +191,20 @@ TEST(Fighter, ARestoredPlacementLandsOnTheGroundBelowUnlessPlacedFromAnEntity) {
         EXPECT_FLOAT_EQ(p.x, c.x);
     }
     ct::remove(set);
+}
+
+// The motion-effect step binds a fighter's effect list to its skeleton, except the training dummy's: it
+// answers 5 and leaves its list as it is (a spent entry is not even swept out).
+TEST(Fighter, TheTrainingDummyBindsNoMotionEffects) {
+    for (uint8_t role : {kRoleEnemy, kRoleMannequin}) {
+        Fighter f(Record(role));
+        f.OnSetup();
+        HumanEffectList list;
+        list.count = 1;  // one entry whose player is gone: binding sweeps it out
+        const int32_t answer = f.PlayMotionEffectList(&list, 1.0f);
+        EXPECT_EQ(answer, role == kRoleMannequin ? 5 : 0) << int(role);
+        EXPECT_EQ(list.GetCount(), role == kRoleMannequin ? 1u : 0u) << int(role);
+    }
 }
 
 bool g_blockEverything = false;
