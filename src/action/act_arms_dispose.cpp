@@ -363,7 +363,7 @@ void CActArmsDispose::RemoveFromAwake(reactive_object* object) {
 }
 
 bool CActArmsDispose::IsInActiveBox(reactive_object* object) const {
-    return arms_dispose::InsideBox(object->ReferencePoint(), activeBoxCentre, activeBoxHalfExtents);
+    return arms_dispose::InsideBox(object->LocalPointToWorld(), activeBoxCentre, activeBoxHalfExtents);
 }
 
 void CActArmsDispose::WakeObject(reactive_object* object, int32_t force) {
@@ -702,7 +702,7 @@ void CActArmsDispose::PostUpdate() {
                 o->queryHandle = 0;
                 continue;
             }
-            const EntityVec4 p = o->ReferencePoint();
+            const EntityVec4 p = o->LocalPointToWorld();
             const float at[3] = {p.x, p.y, p.z};
             o->queryHandle = int32_t(AddPickupQuery(at, int32_t(o->GetId()), o->BoundingRadius() + 0.4f));
         }
@@ -734,7 +734,7 @@ reactive_object* CActArmsDispose::FindFocusObject() {
     for (uint64_t i = 0; i < objectCount; ++i) {
         reactive_object* o = objects[i];
         if (!isCandidate(o)) continue;
-        const EntityVec4 p = o->ReferencePoint();
+        const EntityVec4 p = o->LocalPointToWorld();
         const float dx = p.x - head[0], dz = p.z - head[2];
         const float d2 = dx * dx + dz * dz;
         if (!(d2 < 144.0f)) continue;
@@ -805,7 +805,7 @@ bool CActArmsDispose::FindPickupCandidate(ArmsPickupCandidate* out, int32_t figh
                 o->SetHighlight(o == out->object ? 2 : kHighlightNone);
                 if (drawArrows) {
                     // Above the object: its reference point raised by its bounding radius.
-                    const EntityVec4 p = o->ReferencePoint();
+                    const EntityVec4 p = o->LocalPointToWorld();
                     const float above[3] = {p.x, p.y + o->BoundingRadius(), p.z};
                     const bool strong = o == out->object && (o->proximityFighters2 & bit) != 0;
                     arrow->ShowArrow(kGuideArrowKind, above, strong, 1.0f);
@@ -831,7 +831,7 @@ void CActArmsDispose::KnockObjectsBetween(Entity* a, Entity* b) {
 
 void CActArmsDispose::KnockObjectsInRadius(const float centre[4], float radius) {
     for (reactive_object* o : awakeObjects) {
-        const EntityVec4 p = o->ReferencePoint();
+        const EntityVec4 p = o->LocalPointToWorld();
         if (std::fabs(p.y - centre[1]) > 1.5f) continue;
         const float dx = p.x - centre[0], dz = p.z - centre[2];
         if (dx * dx + dz * dz > radius * radius) continue;
@@ -854,7 +854,7 @@ void CActArmsDispose::ClearObjectsInArea(int32_t removeHomeObjects) {
     static constexpr Home kHomes[] = {{"WEPEZ0047", 113.93f, 3.14f, -91.11f}, {"WEQEB6010", -102.29f, 0.0f, 13.69f}};
     for (uint64_t i = 0; i < objectCount;) {
         reactive_object* o = objects[i];
-        const EntityVec4 p = o->ReferencePoint();
+        const EntityVec4 p = o->LocalPointToWorld();
         const bool candidate = arms_dispose::InsideBox(p, centre, half) && (o->state & kObjWeapon) &&
                                !(o->state & kObjHeld) && !(o->params.flags2 & kKindRestrictFlags2) &&
                                o->lifetime == 0.0f;
@@ -896,7 +896,7 @@ int32_t CActArmsDispose::CollectInBox(std::vector<reactive_object*>* out, const 
     for (uint64_t i = 0; i < objectCount; ++i) {
         reactive_object* o = objects[i];
         if (!all && (o->IsRestricted() || (o->state & (kObjRetired | kObjDisposeRequested)))) continue;
-        if (arms_dispose::InsideBox(o->ReferencePoint(), box.centre, box.half)) out->push_back(o);
+        if (arms_dispose::InsideBox(o->LocalPointToWorld(), box.centre, box.half)) out->push_back(o);
     }
     return int32_t(out->size());
 }
@@ -924,7 +924,7 @@ int32_t CActArmsDispose::CollectInOrientedBox(std::vector<reactive_object*>* out
     for (uint64_t i = 0; i < objectCount; ++i) {
         reactive_object* o = objects[i];
         if (!all && (o->IsRestricted() || (o->state & (kObjRetired | kObjDisposeRequested)))) continue;
-        const EntityVec4 p = o->ReferencePoint();
+        const EntityVec4 p = o->LocalPointToWorld();
         const float d[3] = {p.x - box.centre[0], p.y - box.centre[1], p.z - box.centre[2]};
         float local[3];
         vqd::RotateByInverseQuat(local, box.rotation, d);

@@ -29,6 +29,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/mission/mission_manager.h"
 #include "src/stage/stage_action.h"
+#include "src/util/collision_query.h"
 
 namespace {
 namespace fighter_core {
@@ -37,6 +38,7 @@ constexpr const char* kModulesRemovedOnRelease[] = {"HumanBodyWet", "HumanBodyOi
 constexpr uint32_t kWeaponHoldingStyle = 8192;  // the battle style a protagonist takes up a starting object in
 constexpr float kStartingObjectLift = 0.1f;
 constexpr float kHighGroundHeight = 2.5f;  // above the street of the district stage
+constexpr float kPlacementDropLength = 100.0f;  // how far below a restored placement the ground is sought
 
 void DeleteModule(Fighter* fighter, const char* name) {
     if (EntityModule* m = fighter->RemoveModuleByName(name)) delete m;
@@ -218,8 +220,7 @@ int32_t Fighter::TryGrab() {
     if (target < 0 || target >= kFighterSlots) return kNoSlot;
     const int32_t grabKind = ChooseGrabKind(target);
     if (FindGrabPhase(grabKind, 2) == nullptr) return 0;
-    RequestGrabPhase(grabKind, 2, target);
-    return 1;
+    return RequestGrabPhase(grabKind, 2, target) ? 1 : 0;
 }
 
 void Fighter::PlayMovesetIdle() {
@@ -449,13 +450,27 @@ void Fighter::ReadMotionBack() {
     aiMotion.window5End = window5 != nullptr ? int32_t(window5->end) : 10000;
 }
 
+int32_t Fighter::BindToSkeleton(HumanEffectList* list, float frame) {
+    if (role == kRoleMannequin) return 5;
+    return Human::BindToSkeleton(list, frame);
+}
+
 void Fighter::SavePlacement() {
     GetPosition(&savedPosition);
     savedHeading = GetAngle() & 0xFFFF;
 }
 
 void Fighter::RestorePlacement() {
-    SetPosition(savedPosition);
+    EntityVec4 at = savedPosition;
+    // A fighter placed from an entity keeps the entity's height; any other lands on what lies below.
+    if ((spawnRecord.flags & kSpawnTookEntity) == 0) {
+        const Brix::vec4 from{at.x, at.y, at.z, 0.0f};
+        const Brix::vec4 to{at.x, at.y - fighter_core::kPlacementDropLength, at.z, 0.0f};
+        uint8_t hit = 0;
+        const Brix::vec4 ground = CheckLineCollision(&hit, from, to, 0xFFFF, nullptr);
+        if (hit != 0) at.y = ground.y;
+    }
+    SetPosition(at);
     SetAngle(savedHeading);
     stateFlags |= kStateFlagPlacementRestored;
     airborneFrames = 0;
@@ -489,11 +504,16 @@ int32_t Fighter::FillSnapshot(Snapshot* out) {
     std::memset(out, 0, sizeof *out);
     EntityVec4 p;
     GetPosition(&p);
-    for (int i = 0; i < 3; ++i) out->matrix[i][i] = 1.0f;
-    out->matrix[3][0] = p.x;
-    out->matrix[3][1] = p.y;
-    out->matrix[3][2] = p.z;
-    out->matrix[3][3] = 1.0f;
+    if (m_motion != nullptr) {
+        std::memcpy(out->matrix, m_motion->GetWorldMatrix(), sizeof out->matrix);
+    } else {
+        // Without a motion the fighter stands unturned at its position.
+        for (int i = 0; i < 3; ++i) out->matrix[i][i] = 1.0f;
+        out->matrix[3][0] = p.x;
+        out->matrix[3][1] = p.y;
+        out->matrix[3][2] = p.z;
+        out->matrix[3][3] = 1.0f;
+    }
     out->position[0] = p.x;
     out->position[1] = p.y;
     out->position[2] = p.z;

@@ -319,6 +319,8 @@ public:
     int32_t PlayMotionEffectList(HumanEffectList* list, float frame) override {
         return PlayEffectListWithWeapons(list, frame);
     }
+    // The training dummy binds no effects to its skeleton (it answers 5); every other fighter as a human does.
+    int32_t BindToSkeleton(HumanEffectList* list, float frame) override;
     virtual void PostMotionUpdate();
     void UpdateBodyCollision();
     void UpdateObjectInteraction();
@@ -346,7 +348,7 @@ public:
     int32_t IsNeutralMode4() const { return state == 0 && neutralMode == 4 ? 1 : 0; }
     int32_t IsNeutralMode5() const { return state == 0 && (neutralMode == 5 || mode5Byte != 0) ? 1 : 0; }
     int32_t IsNeutralMode7() const { return state == 0 && (neutralMode == 7 || mode7Byte != 0) ? 1 : 0; }
-    int32_t IsState21Early() const { return state == 21 && (phase == 0 || phase == 1 || phase == 3) ? 1 : 0; }
+    int32_t IsState21Open() const { return state == 21 && (phase == 0 || phase == 1 || phase == 3) ? 1 : 0; }
     int32_t IsState1Phase4() const { return state == 1 && phase == 4 ? 1 : 0; }
     int32_t IsState24() const { return state == 24 ? 1 : 0; }
     // A walker was brushed aside at speed: the reflected heading, the bearing of the walker from the heading

@@ -139,7 +139,7 @@ void WalkerProximityBody::ActiveFighters(std::vector<Fighter*>& out) {
             if (Fighter* f = fighters->GetFighter(slot)) out.push_back(f);
 }
 bool WalkerProximityBody::FighterState24(Fighter* f) { return f != nullptr && f->IsState24() != 0; }
-bool WalkerProximityBody::FighterState21Early(Fighter* f) { return f != nullptr && f->IsState21Early() != 0; }
+bool WalkerProximityBody::FighterState21Early(Fighter* f) { return f != nullptr && f->IsState21Open() != 0; }
 
 WalkerProximityBody& GetWalkerProximityBody() { return g_proximityBody != nullptr ? *g_proximityBody : g_proximityDefaultBody; }
 void SetWalkerProximityBody(WalkerProximityBody* body) { g_proximityBody = body; }

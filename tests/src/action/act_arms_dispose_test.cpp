@@ -509,6 +509,9 @@ TEST_F(ArmsDispose, TheNeutralPickUpSearchShowsGuideArrowsOverTheObjectsNearTheF
     reactive_object* candidate = Spawn("NEAR", 1.0f, 0.0f, 2.0f);
     reactive_object* other = Spawn("OTHER", -1.0f, 0.0f, 3.0f);
     candidate->bounds = EntityVec4{0.5f, 0.5f, 0.5f, 0.5f};
+    // Turned a quarter about y, its off-centre reference point lies along x from its position.
+    candidate->centre_offset[2] = 0.6f;
+    candidate->rotation[1] = candidate->rotation[3] = 0.70710678f;
     candidate->proximityFighters = candidate->proximityFighters2 = 1u;
     other->proximityFighters = 1u;
     arms->pickupTables[0][0] = {int32_t(candidate->GetId()), 0x7FFFFFFF};
@@ -523,11 +526,10 @@ TEST_F(ArmsDispose, TheNeutralPickUpSearchShowsGuideArrowsOverTheObjectsNearTheF
     arrow->Update();
     const std::vector<ArrowRequest>& shown = arrow->FrameRequests();
     ASSERT_EQ(shown.size(), 2u);
-    const EntityVec4 at = candidate->ReferencePoint();
     EXPECT_EQ(shown[0].kind, kGuideArrowKind);
-    EXPECT_FLOAT_EQ(shown[0].position[0], at.x);
-    EXPECT_FLOAT_EQ(shown[0].position[1], at.y + 0.5f);
-    EXPECT_FLOAT_EQ(shown[0].position[2], at.z);
+    EXPECT_NEAR(shown[0].position[0], 1.6f, 1e-5f);
+    EXPECT_NEAR(shown[0].position[1], 0.5f, 1e-5f);
+    EXPECT_NEAR(shown[0].position[2], 2.0f, 1e-5f);
     EXPECT_TRUE(shown[0].strong);
     EXPECT_FLOAT_EQ(shown[0].scale, 1.0f);
     EXPECT_FALSE(shown[1].strong);  // not the candidate
@@ -760,6 +762,37 @@ TEST_F(ArmsDispose, KnockingHitsAwakeObjectsWithinTheRadiusAndHeight) {
     EXPECT_EQ(Spy(near)->knocks, 1);
     EXPECT_EQ(Spy(high)->knocks, 0);
     EXPECT_EQ(Spy(far)->knocks, 0);
+}
+
+// Every place test takes the object's reference point turned with the object: a quarter turn about y
+// carries an offset of -8.5 along z onto x, so an object at (20, 0, 0) is found at (11.5, 0, 0) and not at
+// (20, 0, -8.5).
+TEST_F(ArmsDispose, BoxesFocusAndKnocksFindAnObjectAtItsTurnedReferencePoint) {
+    MissionAttributeStandIn = 0x40000000u;  // a battle: nothing is fixed in place
+    g_nextRow.flags_a = kKindCanPickUp;
+    reactive_object* turned = Spawn("TURNED", 20.0f, 0, 0);
+    turned->centre_offset[2] = -8.5f;
+    turned->rotation[1] = turned->rotation[3] = 0.70710678f;
+    const float at[4] = {11.5f, 0, 0, 0};
+    const float half[4] = {1, 1, 1, 0};
+
+    std::vector<reactive_object*> out;
+    ArmsBox box;
+    std::memcpy(box.centre, at, sizeof box.centre);
+    std::memcpy(box.half, half, sizeof box.half);
+    EXPECT_EQ(arms->CollectInBox(&out, box, 0), 1);
+    ArmsOrientedBox oriented;
+    std::memcpy(oriented.centre, at, sizeof oriented.centre);
+    std::memcpy(oriented.half, half, sizeof oriented.half);
+    EXPECT_EQ(arms->CollectInOrientedBox(&out, oriented, 0), 1);
+
+    arms->SetActiveBox(at, half);
+    EXPECT_TRUE(arms->IsAwake(turned)) << "inside the battle box";
+    arms->KnockObjectsInRadius(at, 1.0f);
+    EXPECT_EQ(Spy(turned)->knocks, 1);
+
+    PlacePlayer(11.5f, -3.0f, 0);  // facing +z, the turned point 3 ahead, the position far behind
+    EXPECT_EQ(arms->FindFocusObject(), turned);
 }
 
 TEST_F(ArmsDispose, TheArenaRatingKeepsAtMostEightWeaponsLyingInTheRingOfTheWeaponLimitMission) {

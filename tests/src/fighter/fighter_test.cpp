@@ -3,15 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
+#include "engine/collision/collision_world.h"
 #include "src/effect/entity_module.h"
 #include "src/fighter/fighter_kind_table.h"
 #include "src/fighter/fighter_lines.h"
 #include "src/fighter/name_key.h"
 #include "src/human_draw.h"
+#include "src/human_motion_effects.h"
+#include "src/motion/human_motion.h"
 #include "src/hact/hact_interface_fighter.h"
 #include "src/reactive_object/reactive_object.h"
 #include "tests/src/fighter/fighter_fixture.h"
+#include "tests/support/kctd_writer.h"
 
 namespace {
 
@@ -95,6 +100,25 @@ TEST(Fighter, SnapshotCarriesHealthSlotsAndFlags) {
     EXPECT_EQ(s.flags, (1u << 31) | (1u << 30) | (1u << 25));
 }
 
+// The snapshot's matrix is the motion's world matrix: a fighter turned a quarter shows its turned axes.
+TEST(Fighter, SnapshotCarriesTheMotionsWorldMatrix) {
+    Fighter f(Record(kRoleEnemy, 80));
+    f.m_motion = new Motion::HumanMotion(&f, 0);
+    f.OnSetup();
+    const float at[4] = {1, 2, 3, 0};
+    f.m_motion->SetPositionAndHeading(at, 0x4000);
+    Fighter::Snapshot s;
+    f.FillSnapshot(&s);
+    const float* world = f.m_motion->GetWorldMatrix();
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(s.matrix[r][c], world[4 * r + c]) << r << " " << c;
+    EXPECT_NEAR(s.matrix[0][0], 0.0f, 1e-5f) << "turned";
+    EXPECT_FLOAT_EQ(s.matrix[3][0], 1.0f);
+    EXPECT_FLOAT_EQ(s.matrix[3][2], 3.0f);
+    delete f.m_motion;
+    f.m_motion = nullptr;
+}
+
 // Bit 25 of the snapshot is the answer of the fighter's first module: set without modules, cleared while the
 // first module keeps the fighter hidden.
 TEST(Fighter, SnapshotBit25FollowsTheFirstModulesAnswer) {
@@ -133,6 +157,54 @@ TEST(Fighter, PlacementIsSavedAndRestored) {
     EXPECT_EQ(f.GetAngle(), 0x1234);
     EXPECT_EQ(f.GetAirborneFrames(), 0);
     EXPECT_TRUE(f.stateFlags & kStateFlagPlacementRestored);
+}
+
+// A restored placement drops onto the ground within 100 below the saved point, unless the fighter was
+// placed from an entity (then its saved height stands); with no ground in reach the saved point stands.
+TEST(Fighter, ARestoredPlacementLandsOnTheGroundBelowUnlessPlacedFromAnEntity) {
+    // A floor at height 0 over [0, 4] x [0, 4].
+    std::vector<uint8_t> block = zelk_test::write_kctd(
+        zelk_test::kctd_single_leaf({{0, 0, 0}, {0, 0, 4}, {4, 0, 0}, {4, 0, 4}}, {{0, 1, 2}, {2, 1, 3}}, {}));
+    const uint32_t set = ct::register_set(block.data(), uint32_t(block.size()));
+    ASSERT_NE(set, ct::kInvalidHandle);
+    struct Case {
+        uint32_t flags;
+        float x, y, expectedY;
+    };
+    const Case cases[] = {
+        {0, 1, 2.5f, 0.0f},                  // lands
+        {kSpawnTookEntity, 1, 2.5f, 2.5f},   // keeps the entity's height
+        {0, 1, 120.0f, 120.0f},              // the ground is more than 100 below
+        {0, 9, 2.5f, 2.5f},                  // nothing below
+    };
+    for (const Case& c : cases) {
+        FighterSpawnRecord r = Record();
+        r.flags = c.flags;
+        Fighter f(r);
+        f.SetPosition(EntityVec4{c.x, c.y, 1, 0});
+        f.SavePlacement();
+        f.SetPosition(EntityVec4{9, -80, 9, 0});
+        f.RestorePlacement();
+        EntityVec4 p;
+        f.GetPosition(&p);
+        EXPECT_FLOAT_EQ(p.y, c.expectedY) << c.flags << " " << c.x << " " << c.y;
+        EXPECT_FLOAT_EQ(p.x, c.x);
+    }
+    ct::remove(set);
+}
+
+// The motion-effect step binds a fighter's effect list to its skeleton, except the training dummy's: it
+// answers 5 and leaves its list as it is (a spent entry is not even swept out).
+TEST(Fighter, TheTrainingDummyBindsNoMotionEffects) {
+    for (uint8_t role : {kRoleEnemy, kRoleMannequin}) {
+        Fighter f(Record(role));
+        f.OnSetup();
+        HumanEffectList list;
+        list.count = 1;  // one entry whose player is gone: binding sweeps it out
+        const int32_t answer = f.PlayMotionEffectList(&list, 1.0f);
+        EXPECT_EQ(answer, role == kRoleMannequin ? 5 : 0) << int(role);
+        EXPECT_EQ(list.GetCount(), role == kRoleMannequin ? 1u : 0u) << int(role);
+    }
 }
 
 bool g_blockEverything = false;

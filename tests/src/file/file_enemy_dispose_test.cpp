@@ -129,9 +129,8 @@ TEST(EnemyDisposeFile, ReadsTheRecordsFromByte28InNativeOrder) {
     EXPECT_EQ(d.GetPlayerRecord(), d.GetRecord(0));
 }
 
-TEST(EnemyDisposeFile, CopiesRecordsAtTheStoredStrideAndAtMostARecord) {
-    // A stride above 176 is read up to a record's end and the file position still moves by the stride.
-    for (uint32_t stride : {100u, 172u, 176u, 200u}) {
+TEST(EnemyDisposeFile, CopiesRecordsAtTheStoredStrideAndRefusesAStrideLongerThanARecord) {
+    for (uint32_t stride : {100u, 172u, 176u}) {
         DisposeFileSpec s;
         s.record_size = stride;
         s.records = {PlayerSpec(), EnemySpec()};
@@ -145,6 +144,13 @@ TEST(EnemyDisposeFile, CopiesRecordsAtTheStoredStrideAndAtMostARecord) {
         // The bytes past a short record stay zero: nothing of the next record leaks into them.
         for (uint8_t b : d.GetRecord(0)->pad172) EXPECT_EQ(b, 0) << stride;
     }
+    // A record longer than a fighter's record is outside the format, even when the file holds it whole.
+    DisposeFileSpec s;
+    s.record_size = 200;
+    s.records = {PlayerSpec(), EnemySpec()};
+    Parsed d(zelk_test::write_enemy_dispose(s));
+    EXPECT_EQ(d.count, 0u);
+    EXPECT_EQ(d.records, nullptr);
 }
 
 struct Refusal {
