@@ -6,6 +6,12 @@
 #include <string>
 #include <vector>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
+#include "engine/base/library_context.h"
 #include "src/fighter/name_key.h"
 #include "src/file/file_human_mesh.h"
 #include "src/human_draw.h"
@@ -252,6 +258,65 @@ TEST_F(HumanDrawBuild, TheNearestUnstartedPersonStartsLoadingAndALoadingOneBlock
     CHumanDraw::BeginLoadSelection();
     CHumanDraw::OfferForLoad(&far, 1.0f);
     EXPECT_EQ(CHumanDraw::LoadSelected(), 1);  // everybody offered is ready
+}
+
+// A draw deleted while the frame's selection names it leaves the selection: the next LoadSelected starts
+// nothing, and the next offer may select somebody else.
+TEST_F(HumanDrawBuild, ADeletedDrawLeavesTheLoadSelection) {
+    auto* gone = new CHumanDraw("c_am_man", 0, 0, -1, 0, nullptr, 0);
+    CHumanDraw stays("c_am_solo", 0, 0, -1, 0, nullptr, 0);
+    Bare({gone, &stays});
+    CHumanDraw::BeginLoadSelection();
+    CHumanDraw::OfferForLoad(gone, 1.0f);
+    ASSERT_EQ(CHumanDraw::SelectedForLoad(), gone);
+    delete gone;
+    EXPECT_EQ(CHumanDraw::SelectedForLoad(), nullptr);
+    EXPECT_EQ(CHumanDraw::LoadSelected(), 0);  // nobody was ready; nothing is started
+    CHumanDraw::OfferForLoad(&stays, 50.0f);
+    EXPECT_EQ(CHumanDraw::SelectedForLoad(), &stays) << "the gone draw's distance no longer counts";
+    CHumanDraw::BeginLoadSelection();
+}
+
+// A person's draw is taken from, and given back to, the character heap whatever category its creator has
+// current, and the creator's category is current again afterwards.
+TEST_F(HumanDrawBuild, ADrawLivesOnTheCharacterHeapWhateverItsCreatorsCategory) {
+    vqd::g_heap_category_stack.top = 1;
+    ASSERT_EQ(vqd::heap_init(nullptr, vqd::heap_reserve_size() + vqd::heap_debug_size() + 0x40000), 0u);
+    for (int32_t c : {int32_t(vqd::eHEAP_CATEGORY_INSTANCE), int32_t(vqd::eHEAP_CATEGORY_CHARA)})
+        vqd::heap_create_sub_heap(c, 0, 0x10000, 64, 0);
+    ASSERT_EQ(vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0), 0u);
+    auto in = [](const void* block, int32_t category) {
+        const vqd::block_heap& h = vqd::g_game_heap.sub_heaps[category][0];
+        const char* p = static_cast<const char*>(block);
+        return h.first_block != nullptr && p >= reinterpret_cast<const char*>(h.first_block) && p < h.end;
+    };
+    // Plain `new` takes the game heap on its main thread only: this thread is the main one meanwhile (no test
+    // output in between, which would take game-heap blocks too).
+    vqd::library_context* context = vqd::g_library_context;
+    const uint64_t savedMain = context->main_thread_id;
+    context->main_thread_id = uint64_t(syscall(SYS_gettid));
+    bool made[2] = {}, onChara[2] = {}, categoryBack[2] = {}, deletedBack[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        // The plain and the non-throwing form, as the owners use both.
+        CHumanDraw* d = i == 0 ? new CHumanDraw("c_am_solo", 0, 0, -1, 0, nullptr, 0)
+                               : new (std::nothrow) CHumanDraw("c_am_solo", 0, 0, -1, 0, nullptr, 0);
+        made[i] = d != nullptr;
+        onChara[i] = in(d, vqd::eHEAP_CATEGORY_CHARA);
+        categoryBack[i] = vqd::heap_current_category() == vqd::eHEAP_CATEGORY_INSTANCE;
+        delete d;
+        deletedBack[i] = vqd::heap_current_category() == vqd::eHEAP_CATEGORY_INSTANCE;
+    }
+    HumanCachesCollect();  // the parts' shared models live on this heap too
+    context->main_thread_id = savedMain;
+    while (vqd::g_heap_category_stack.top > 1) vqd::heap_pop_category();
+    vqd::heap_shutdown();
+    vqd::heap_release_tracking_table();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(made[i]) << i;
+        EXPECT_TRUE(onChara[i]) << i;
+        EXPECT_TRUE(categoryBack[i]) << i;
+        EXPECT_TRUE(deletedBack[i]) << i;
+    }
 }
 
 // Whether a part's loading has got going: yes while a resource is not requested yet or neither is loading;
