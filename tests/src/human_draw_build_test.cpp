@@ -34,7 +34,8 @@ std::vector<uint8_t> Key(const char* name) {
 
 // Names of the global table (index: name).
 const std::vector<std::string> kNames = {"c_am_man",   "c_ft_man",   "c_bt_man",  "b0_c_ft_man", "b1_c_ft_man",
-                                         "b3_c_ft_man", "c_em_default", "c_am_solo", "c_em_crowd", "c_em_walker"};
+                                         "b3_c_ft_man", "c_em_default", "c_am_solo", "c_em_crowd", "c_em_walker",
+                                         "c_am_yukata", "b0_c_am_yukata", "b1_c_am_yukata", "yukata", "b0_yukata"};
 
 class HumanDrawBuild : public ::testing::Test {
 protected:
@@ -45,7 +46,8 @@ protected:
         g_HumanNameList.size = uint32_t(names_.size());
         // Elements: every part name but "b2_c_ft_man"; c_ft_man has 3 colours.
         const std::string colours = zelk_test::write_colour_list(
-            {{1, 3, 0}, {2, 1, 0}, {3, 1, 0}, {4, 1, 0}, {5, 1, 0}, {6, 1, 0}, {7, 1, 0}, {0, 1, 0}}, true);
+            {{1, 3, 0}, {2, 1, 0}, {3, 1, 0}, {4, 1, 0}, {5, 1, 0}, {6, 1, 0}, {7, 1, 0}, {0, 1, 0},
+             {10, 1, 0}, {11, 1, 0}, {12, 1, 0}, {13, 1, 0}, {14, 1, 0}}, true);
         void* block = std::malloc(colours.size());
         std::memcpy(block, colours.data(), colours.size());
         ASSERT_TRUE(CreateColorList(block, uint32_t(colours.size())));
@@ -64,7 +66,12 @@ protected:
         solo.value4 = 0xFFFF;
         zelk_test::HumanInfoRecord def = solo;
         def.name_index = 6;
-        info_ = zelk_test::write_human_info({man, solo, def}, kNames, true);
+        // c_am_yukata and yukata: their own names, with numbered parts.
+        zelk_test::HumanInfoRecord yukata = solo;
+        yukata.name_index = 10;
+        zelk_test::HumanInfoRecord shortYukata = solo;
+        shortYukata.name_index = 13;
+        info_ = zelk_test::write_human_info({man, solo, def, yukata, shortYukata}, kNames, true);
         ASSERT_NE(ParseHumanInfoFile(info_.data(), uint32_t(info_.size())), nullptr);
         HumanDrawRegistry::Create();
     }
@@ -115,6 +122,33 @@ TEST_F(HumanDrawBuild, AModelGetsItsRecordPartsAndNumberedPartsUpToTheFirstGap) 
 
 // A part keeps its colour index below its colour count or, from 50 on, below its colour base + 50; any other
 // index becomes colour 0. Face parts (kind 4) read the colour word's second byte, the others its first.
+// A model whose name ends in "yukata" (and is longer than that) shows its numbered parts under every part
+// mask; any other model's numbered parts show under the person's usual mask only.
+TEST_F(HumanDrawBuild, AYukataModelsNumberedPartsTakeEveryPartMask) {
+    struct Case {
+        const char* model;
+        std::vector<std::string> numbered;
+        uint32_t mask;
+    } cases[] = {
+        {"c_am_yukata", {"b0_c_am_yukata", "b1_c_am_yukata"}, 0xFFFFFFFFu},
+        {"yukata", {"b0_yukata"}, 0x80000000u},  // the ending alone is not a yukata model
+        {"c_am_man", {"b0_c_ft_man", "b1_c_ft_man"}, 0x80000000u},
+    };
+    for (const Case& c : cases) {
+        CHumanDraw d(c.model, 0, 0, -1, 0, nullptr, 0);
+        std::vector<std::string> numbered;
+        for (const human_draw::CDrawObject* o = d.m_first; o != nullptr; o = o->next) {
+            if (CHumanDraw::GetPartKind(o->nameKey) != 5) {
+                EXPECT_EQ(o->value, 0x80000000u) << c.model << ": the model's own parts keep the usual mask";
+                continue;
+            }
+            numbered.emplace_back(reinterpret_cast<const char*>(o->nameKey + 2));
+            EXPECT_EQ(o->value, c.mask) << c.model << " " << numbered.back();
+        }
+        EXPECT_EQ(numbered, c.numbered) << c.model;
+    }
+}
+
 TEST_F(HumanDrawBuild, APartKeepsItsColourIndexOnlyWithinItsColoursOrItsBase) {
     // c_ft_man: 3 colours, no base; c_bt_man: 2 colours and a base of 4 (colours 50-53).
     ReleaseElementLists();
