@@ -73,6 +73,13 @@ uint8_t CHumanDraw::LoadSelected() {
     return sel.allReady;
 }
 
+void CHumanDraw::ForgetForLoad(const CHumanDraw* draw) {
+    auto& sel = human_draw_main::g_selection;
+    if (draw == nullptr || sel.selected != draw) return;
+    sel.selected = nullptr;
+    sel.nearest = std::numeric_limits<float>::max();
+}
+
 CHumanDraw* CHumanDraw::SelectedForLoad() {
     auto& sel = human_draw_main::g_selection;
     return sel.busy == 0 ? sel.selected : nullptr;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "src/human_allocator.h"
 #include "src/human_draw_face.h"
 #include "src/human_info.h"
 
@@ -44,7 +45,8 @@ extern HumanAfterImageDraw g_HumanAfterImageDraw;
 
 class CHumanPartController;
 
-class CHumanDraw {
+// Created and deleted under the character heap category (the allocation base), wherever its owner is.
+class CHumanDraw : public HumanAllocatorT<5> {
 public:
     // An empty draw (no parts, no registry slot) that owners and tests fill themselves.
     CHumanDraw() = default;
@@ -228,6 +230,8 @@ public:
     static int32_t UpdateLoadState(CHumanDraw* draw);
     static void UpdateDrawObjects(CHumanDraw* draw);
     static CHumanDraw* SelectedForLoad();
+    // A draw that goes away leaves the selection, so that a later LoadSelected does not start it.
+    static void ForgetForLoad(const CHumanDraw* draw);
 
     // ---- per-frame preparation
     // Registers the person for the frame, records its position from the matrix (rows, translation last),

@@ -236,6 +236,8 @@ void CHumanDraw::DrawAfterImage(float opacity) {
 }
 
 CHumanDraw::~CHumanDraw() {
+    // The frame's load selection may still name this draw; the next LoadSelected must not reach it.
+    ForgetForLoad(this);
     // Skinning jobs still running read the bone matrices and write the palettes freed below.
     FinishSkinJobs();
     // The trails read the palette and bone data: they go first.

@@ -6,6 +6,12 @@
 #include <string>
 #include <vector>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "engine/base/heap.h"
+#include "engine/base/heap_category.h"
+#include "engine/base/library_context.h"
 #include "src/fighter/name_key.h"
 #include "src/file/file_human_mesh.h"
 #include "src/human_draw.h"
@@ -28,7 +34,8 @@ std::vector<uint8_t> Key(const char* name) {
 
 // Names of the global table (index: name).
 const std::vector<std::string> kNames = {"c_am_man",   "c_ft_man",   "c_bt_man",  "b0_c_ft_man", "b1_c_ft_man",
-                                         "b3_c_ft_man", "c_em_default", "c_am_solo", "c_em_crowd", "c_em_walker"};
+                                         "b3_c_ft_man", "c_em_default", "c_am_solo", "c_em_crowd", "c_em_walker",
+                                         "c_am_yukata", "b0_c_am_yukata", "b1_c_am_yukata", "yukata", "b0_yukata"};
 
 class HumanDrawBuild : public ::testing::Test {
 protected:
@@ -39,7 +46,8 @@ protected:
         g_HumanNameList.size = uint32_t(names_.size());
         // Elements: every part name but "b2_c_ft_man"; c_ft_man has 3 colours.
         const std::string colours = zelk_test::write_colour_list(
-            {{1, 3, 0}, {2, 1, 0}, {3, 1, 0}, {4, 1, 0}, {5, 1, 0}, {6, 1, 0}, {7, 1, 0}, {0, 1, 0}}, true);
+            {{1, 3, 0}, {2, 1, 0}, {3, 1, 0}, {4, 1, 0}, {5, 1, 0}, {6, 1, 0}, {7, 1, 0}, {0, 1, 0},
+             {10, 1, 0}, {11, 1, 0}, {12, 1, 0}, {13, 1, 0}, {14, 1, 0}}, true);
         void* block = std::malloc(colours.size());
         std::memcpy(block, colours.data(), colours.size());
         ASSERT_TRUE(CreateColorList(block, uint32_t(colours.size())));
@@ -58,7 +66,12 @@ protected:
         solo.value4 = 0xFFFF;
         zelk_test::HumanInfoRecord def = solo;
         def.name_index = 6;
-        info_ = zelk_test::write_human_info({man, solo, def}, kNames, true);
+        // c_am_yukata and yukata: their own names, with numbered parts.
+        zelk_test::HumanInfoRecord yukata = solo;
+        yukata.name_index = 10;
+        zelk_test::HumanInfoRecord shortYukata = solo;
+        shortYukata.name_index = 13;
+        info_ = zelk_test::write_human_info({man, solo, def, yukata, shortYukata}, kNames, true);
         ASSERT_NE(ParseHumanInfoFile(info_.data(), uint32_t(info_.size())), nullptr);
         HumanDrawRegistry::Create();
     }
@@ -109,6 +122,33 @@ TEST_F(HumanDrawBuild, AModelGetsItsRecordPartsAndNumberedPartsUpToTheFirstGap) 
 
 // A part keeps its colour index below its colour count or, from 50 on, below its colour base + 50; any other
 // index becomes colour 0. Face parts (kind 4) read the colour word's second byte, the others its first.
+// A model whose name ends in "yukata" (and is longer than that) shows its numbered parts under every part
+// mask; any other model's numbered parts show under the person's usual mask only.
+TEST_F(HumanDrawBuild, AYukataModelsNumberedPartsTakeEveryPartMask) {
+    struct Case {
+        const char* model;
+        std::vector<std::string> numbered;
+        uint32_t mask;
+    } cases[] = {
+        {"c_am_yukata", {"b0_c_am_yukata", "b1_c_am_yukata"}, 0xFFFFFFFFu},
+        {"yukata", {"b0_yukata"}, 0x80000000u},  // the ending alone is not a yukata model
+        {"c_am_man", {"b0_c_ft_man", "b1_c_ft_man"}, 0x80000000u},
+    };
+    for (const Case& c : cases) {
+        CHumanDraw d(c.model, 0, 0, -1, 0, nullptr, 0);
+        std::vector<std::string> numbered;
+        for (const human_draw::CDrawObject* o = d.m_first; o != nullptr; o = o->next) {
+            if (CHumanDraw::GetPartKind(o->nameKey) != 5) {
+                EXPECT_EQ(o->value, 0x80000000u) << c.model << ": the model's own parts keep the usual mask";
+                continue;
+            }
+            numbered.emplace_back(reinterpret_cast<const char*>(o->nameKey + 2));
+            EXPECT_EQ(o->value, c.mask) << c.model << " " << numbered.back();
+        }
+        EXPECT_EQ(numbered, c.numbered) << c.model;
+    }
+}
+
 TEST_F(HumanDrawBuild, APartKeepsItsColourIndexOnlyWithinItsColoursOrItsBase) {
     // c_ft_man: 3 colours, no base; c_bt_man: 2 colours and a base of 4 (colours 50-53).
     ReleaseElementLists();
@@ -252,6 +292,65 @@ TEST_F(HumanDrawBuild, TheNearestUnstartedPersonStartsLoadingAndALoadingOneBlock
     CHumanDraw::BeginLoadSelection();
     CHumanDraw::OfferForLoad(&far, 1.0f);
     EXPECT_EQ(CHumanDraw::LoadSelected(), 1);  // everybody offered is ready
+}
+
+// A draw deleted while the frame's selection names it leaves the selection: the next LoadSelected starts
+// nothing, and the next offer may select somebody else.
+TEST_F(HumanDrawBuild, ADeletedDrawLeavesTheLoadSelection) {
+    auto* gone = new CHumanDraw("c_am_man", 0, 0, -1, 0, nullptr, 0);
+    CHumanDraw stays("c_am_solo", 0, 0, -1, 0, nullptr, 0);
+    Bare({gone, &stays});
+    CHumanDraw::BeginLoadSelection();
+    CHumanDraw::OfferForLoad(gone, 1.0f);
+    ASSERT_EQ(CHumanDraw::SelectedForLoad(), gone);
+    delete gone;
+    EXPECT_EQ(CHumanDraw::SelectedForLoad(), nullptr);
+    EXPECT_EQ(CHumanDraw::LoadSelected(), 0);  // nobody was ready; nothing is started
+    CHumanDraw::OfferForLoad(&stays, 50.0f);
+    EXPECT_EQ(CHumanDraw::SelectedForLoad(), &stays) << "the gone draw's distance no longer counts";
+    CHumanDraw::BeginLoadSelection();
+}
+
+// A person's draw is taken from, and given back to, the character heap whatever category its creator has
+// current, and the creator's category is current again afterwards.
+TEST_F(HumanDrawBuild, ADrawLivesOnTheCharacterHeapWhateverItsCreatorsCategory) {
+    vqd::g_heap_category_stack.top = 1;
+    ASSERT_EQ(vqd::heap_init(nullptr, vqd::heap_reserve_size() + vqd::heap_debug_size() + 0x40000), 0u);
+    for (int32_t c : {int32_t(vqd::eHEAP_CATEGORY_INSTANCE), int32_t(vqd::eHEAP_CATEGORY_CHARA)})
+        vqd::heap_create_sub_heap(c, 0, 0x10000, 64, 0);
+    ASSERT_EQ(vqd::heap_push_category(vqd::eHEAP_CATEGORY_INSTANCE, 0), 0u);
+    auto in = [](const void* block, int32_t category) {
+        const vqd::block_heap& h = vqd::g_game_heap.sub_heaps[category][0];
+        const char* p = static_cast<const char*>(block);
+        return h.first_block != nullptr && p >= reinterpret_cast<const char*>(h.first_block) && p < h.end;
+    };
+    // Plain `new` takes the game heap on its main thread only: this thread is the main one meanwhile (no test
+    // output in between, which would take game-heap blocks too).
+    vqd::library_context* context = vqd::g_library_context;
+    const uint64_t savedMain = context->main_thread_id;
+    context->main_thread_id = uint64_t(syscall(SYS_gettid));
+    bool made[2] = {}, onChara[2] = {}, categoryBack[2] = {}, deletedBack[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        // The plain and the non-throwing form, as the owners use both.
+        CHumanDraw* d = i == 0 ? new CHumanDraw("c_am_solo", 0, 0, -1, 0, nullptr, 0)
+                               : new (std::nothrow) CHumanDraw("c_am_solo", 0, 0, -1, 0, nullptr, 0);
+        made[i] = d != nullptr;
+        onChara[i] = in(d, vqd::eHEAP_CATEGORY_CHARA);
+        categoryBack[i] = vqd::heap_current_category() == vqd::eHEAP_CATEGORY_INSTANCE;
+        delete d;
+        deletedBack[i] = vqd::heap_current_category() == vqd::eHEAP_CATEGORY_INSTANCE;
+    }
+    HumanCachesCollect();  // the parts' shared models live on this heap too
+    context->main_thread_id = savedMain;
+    while (vqd::g_heap_category_stack.top > 1) vqd::heap_pop_category();
+    vqd::heap_shutdown();
+    vqd::heap_release_tracking_table();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(made[i]) << i;
+        EXPECT_TRUE(onChara[i]) << i;
+        EXPECT_TRUE(categoryBack[i]) << i;
+        EXPECT_TRUE(deletedBack[i]) << i;
+    }
 }
 
 // Whether a part's loading has got going: yes while a resource is not requested yet or neither is loading;

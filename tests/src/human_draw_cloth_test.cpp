@@ -33,7 +33,8 @@ namespace human_draw_cloth_test {
 // c_am_man wears c_fm_man (costume set A), which has one cloth-mesh record; c_am_solo has no parts at all.
 // c_aw_host wears a costume named like a model with its own hair cloth, c_aw_woman a "c_ct_" costume.
 const std::vector<std::string> kNames = {"c_am_man",       "c_fm_man",   "c_bt_man",  "b0_c_fm_man", "c_em_default",
-                                         "c_am_solo",      "c_cw_hostess01", "c_ct_woman", "c_aw_host", "c_aw_woman"};
+                                         "c_am_solo",      "c_cw_hostess01", "c_ct_woman", "c_aw_host", "c_aw_woman",
+                                         "c_cm_hodan_yukata"};
 
 std::vector<uint8_t> g_clothFile;
 uint32_t g_clothType = 21;
@@ -94,7 +95,9 @@ protected:
         zelk_test::HumanInfoRecord woman = solo;
         woman.name_index = 9;
         woman.value2 = 7;
-        info_ = zelk_test::write_human_info({man, solo, def, host, woman}, kNames, true);
+        zelk_test::HumanInfoRecord yukata = man;  // wears c_fm_man as well
+        yukata.name_index = 10;
+        info_ = zelk_test::write_human_info({man, solo, def, host, woman, yukata}, kNames, true);
         ASSERT_NE(ParseHumanInfoFile(info_.data(), uint32_t(info_.size())), nullptr);
         HumanDrawRegistry::Create();
 
@@ -394,6 +397,23 @@ TEST_F(HumanDrawCloth, OnlyACostumeWithTAsItsFourthCharacterBringsItsOwnCloth) {
         CHumanDraw d(c.person, 0, 0, -1, 1, nullptr, 0);
         ASSERT_EQ(LoadNow(&d), CHumanDraw::kReady) << c.person;
         EXPECT_EQ(d.m_cloth != nullptr ? d.m_cloth->Count() : 0u, c.objects) << c.person;
+    }
+}
+
+// Mesh cloth is drawn in the person's usual passes only, except for the protagonist's yukata model, whose
+// mesh cloth every pass draws.
+TEST_F(HumanDrawCloth, TheProtagonistsYukataModelsMeshClothIsDrawnUnderEveryMask) {
+    struct Case {
+        const char* person;
+        uint32_t drawMask;
+    };
+    for (const Case& c : {Case{"c_am_man", 0x80000000u}, Case{"c_cm_hodan_yukata", 0xFFFFFFFFu}}) {
+        CHumanDraw d(c.person, 0, 0, -1, 1, nullptr, 0);
+        ASSERT_EQ(LoadNow(&d), CHumanDraw::kReady) << c.person;
+        ASSERT_NE(d.m_cloth, nullptr) << c.person;
+        ASSERT_EQ(d.m_cloth->Count(), 1u) << c.person;
+        EXPECT_NE(dynamic_cast<CClothObjMesh*>(d.m_cloth->At(0)), nullptr) << c.person;
+        EXPECT_EQ(d.m_cloth->At(0)->GetDrawMask(), c.drawMask) << c.person;
     }
 }
 
