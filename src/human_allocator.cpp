@@ -47,5 +47,7 @@ void HumanAllocatorT<Category>::operator delete(void* block, const std::nothrow_
     ::operator delete(block, tag);
 }
 
+static_assert(vqd::eHEAP_CATEGORY_INSTANCE == 2, "the preload lists are charged to the instance category");
+template class HumanAllocatorT<2>;
 static_assert(vqd::eHEAP_CATEGORY_CHARA == 5, "the people's draws are charged to the character category");
 template class HumanAllocatorT<5>;

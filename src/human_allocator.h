@@ -24,4 +24,5 @@ protected:
     HumanAllocatorT& operator=(const HumanAllocatorT&) = default;
 };
 
+extern template class HumanAllocatorT<2>;
 extern template class HumanAllocatorT<5>;

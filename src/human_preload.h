@@ -5,18 +5,20 @@
 #include <cstdint>
 #include <cstring>
 
+#include "src/human_allocator.h"
+
 namespace human_draw {
 class CDrawObjectBase;
 class CHumanInfo;
 }  // namespace human_draw
 
-class CHumanPreload {
+class CHumanPreload : public HumanAllocatorT<2> {
 public:
     static constexpr uint32_t kCapacity = 64;  // names kept in the request log
     CHumanPreload() = default;
     CHumanPreload(const CHumanPreload&) = delete;
     CHumanPreload& operator=(const CHumanPreload&) = delete;
-    virtual ~CHumanPreload();
+    ~CHumanPreload() override;
 
     // Adds a character by name key: every member of a human list (a member that is itself a list only
     // picks one of its own members), else the named character.
@@ -47,7 +49,7 @@ class CFileHumanPackASync;
 
 // The character packs of the current stage and mission ("data/chara_arc/" + name + ".par"), kept loaded
 // so that people appear without a visible load; also hands out walker models.
-class CStageHumanPreload {
+class CStageHumanPreload : public HumanAllocatorT<2> {
 public:
     enum Slot : uint32_t { kGeneral, kNamed, kDistrict, kCommon1, kCommon2, kStage, kClub, kSlotCount };
     // The city district and the club stage (stage numbers of the stage-name table).
@@ -60,7 +62,7 @@ public:
     CStageHumanPreload();
     // Empty, then the general pack of the name is loaded.
     explicit CStageHumanPreload(const char* name);
-    ~CStageHumanPreload();
+    ~CStageHumanPreload() override;
     CStageHumanPreload(const CStageHumanPreload&) = delete;
     CStageHumanPreload& operator=(const CStageHumanPreload&) = delete;
 

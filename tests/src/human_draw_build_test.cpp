@@ -312,8 +312,9 @@ TEST_F(HumanDrawBuild, ADeletedDrawLeavesTheLoadSelection) {
 }
 
 // A person's draw is taken from, and given back to, the character heap whatever category its creator has
-// current, and the creator's category is current again afterwards.
-TEST_F(HumanDrawBuild, ADrawLivesOnTheCharacterHeapWhateverItsCreatorsCategory) {
+// current, and the creator's category is current again afterwards; the preload lists likewise from the
+// instance heap.
+TEST_F(HumanDrawBuild, DrawsAndPreloadsLiveOnTheirOwnHeapsWhateverTheirCreatorsCategory) {
     vqd::g_heap_category_stack.top = 1;
     ASSERT_EQ(vqd::heap_init(nullptr, vqd::heap_reserve_size() + vqd::heap_debug_size() + 0x40000), 0u);
     for (int32_t c : {int32_t(vqd::eHEAP_CATEGORY_INSTANCE), int32_t(vqd::eHEAP_CATEGORY_CHARA)})
@@ -340,11 +341,23 @@ TEST_F(HumanDrawBuild, ADrawLivesOnTheCharacterHeapWhateverItsCreatorsCategory) 
         delete d;
         deletedBack[i] = vqd::heap_current_category() == vqd::eHEAP_CATEGORY_INSTANCE;
     }
+    // The preload lists, the other way round: on the instance heap while the character category is current.
+    ASSERT_EQ(vqd::heap_push_category(vqd::eHEAP_CATEGORY_CHARA, 0), 0u);
+    auto* list = new CHumanPreload();
+    auto* packs = new CStageHumanPreload();
+    const bool listOnInstance = in(list, vqd::eHEAP_CATEGORY_INSTANCE);
+    const bool packsOnInstance = in(packs, vqd::eHEAP_CATEGORY_INSTANCE);
+    delete packs;
+    delete list;
+    const bool charaBack = vqd::heap_current_category() == vqd::eHEAP_CATEGORY_CHARA;
     HumanCachesCollect();  // the parts' shared models live on this heap too
     context->main_thread_id = savedMain;
     while (vqd::g_heap_category_stack.top > 1) vqd::heap_pop_category();
     vqd::heap_shutdown();
     vqd::heap_release_tracking_table();
+    EXPECT_TRUE(listOnInstance);
+    EXPECT_TRUE(packsOnInstance);
+    EXPECT_TRUE(charaBack);
     for (int i = 0; i < 2; ++i) {
         EXPECT_TRUE(made[i]) << i;
         EXPECT_TRUE(onChara[i]) << i;
