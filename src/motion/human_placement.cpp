@@ -682,6 +682,7 @@ void HumanMotion::MoveBy(const float* v, const float* displacement) {
 void HumanMotion::UpdateMovement() {
     if (!IsFixedMode()) {
         JumpTakeVelocity((stateFlags2 & kHumanVelocitySet) != 0 ? velocity : gravity, velocity[1]);
+        collision.RefreshKind();
         Move();
     }
     std::memcpy(previousPosition, position, sizeof previousPosition);

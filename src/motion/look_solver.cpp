@@ -18,6 +18,14 @@ constexpr float kFlushBelow = 1.1754944e-38f;
 constexpr float kSnapWithin = 1.0f / 65536.0f;
 constexpr float kWeightOff = 1.1920929e-07f;
 
+// The angle brought into [-pi, pi].
+float WrapAngle(float x) {
+    constexpr float kTwoPi = 2.0f * kPi;
+    while (x > kPi) x -= kTwoPi;
+    while (x < -kPi) x += kTwoPi;
+    return x;
+}
+
 void SetSpring(SpringFloat& s, float target) {
     s.target = target;
     s.stiffness = kDefaultStiffness;
@@ -149,10 +157,13 @@ void LookSolver::Update() {
         yaw.current = std::atan2(c[0], c[2]);
         height.current = c[1];
         distance.target = std::sqrt(a[0] * a[0] + a[2] * a[2]);
-        yaw.target = std::atan2(a[0], a[2]);
+        // The goal is taken the short way round: a target crossing straight behind the bone must not send
+        // the point swinging back through the front.
+        yaw.target = yaw.current + WrapAngle(std::atan2(a[0], a[2]) - yaw.current);
         height.target = a[1];
         distance.Step(0.0f);
         yaw.Step(0.0f);
+        yaw.current = WrapAngle(yaw.current);
         height.Step(0.0f);
         const float local[4] = {std::sin(yaw.current) * distance.current, height.current,
                                 std::cos(yaw.current) * distance.current, 1.0f};

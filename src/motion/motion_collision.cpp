@@ -237,6 +237,12 @@ uint32_t Collision::BodyKind() const {
     return human != nullptr && human->jumpSolver != nullptr ? uint32_t(human->jumpSolver->TranslateKind(int32_t(kind_))) : kind_;
 }
 
+void Collision::RefreshKind() {
+    if (shape_ == nullptr) return;
+    const uint32_t kind = BodyKind();
+    if (shape_->group != kind) shape_->SetGroup(kind);
+}
+
 void Collision::SetKind(uint32_t kind) {
     kind_ = kind;
     if (shape_ != nullptr) shape_->SetGroup(BodyKind());

@@ -84,6 +84,8 @@ public:
     void SetFootprint(const float* rect);
     void SetQueryMask(uint32_t mask);
     void SetKind(uint32_t kind);
+    // The body takes the kind again as the owner's jump solver translates it now (nothing when unchanged).
+    void RefreshKind();
     void SetGroup(uint16_t group);
     void SetMask(uint32_t word);
     void SetBoxAttribute(int32_t attribute) { boxAttribute_ = attribute; }

@@ -429,7 +429,7 @@ void AdvTalkModule::PlayCurrent() {
     if (!flushing_) {
         // Grounded gestures leave fixed mode; the others stand fixed.
         const bool fixed = current.ground == 0;
-        if (motion->collision.IsBoxMode() != fixed) motion->collision.SetBoxMode(fixed);
+        if (motion->IsFixedMode() != fixed) motion->SetFixedMode(fixed);
     }
     if (current.kind < kLoop || current.kind > kParts) SyncPlayer();
     if (current.kind == kParts) {

@@ -53,6 +53,7 @@ constexpr int32_t kFast = 4;         // loops data 4: the root walks 2.0 forward
 constexpr int32_t kWindows = 5;      // data 0, with event windows of part 3 at frames 10-20 and 40-50
 constexpr int32_t kNotLoaded = 6;    // data 5, never in memory
 constexpr int32_t kPartLayered = 7;  // data 0, with a part layer of data 3 (kosi_n at (1, 2, 3)) on mask 1
+constexpr int32_t kRaised = 8;       // data 6: the root stands 0.6 up; what follows it starts at the root's height
 
 class HumanWorld : public gs_test::Graphics {
 protected:
@@ -79,7 +80,7 @@ protected:
         MotionManager::SetBankModelSource(PlacementBank);
         manager = std::make_unique<MotionManager>(4, 15, 5, 315);
         zelk_test::motion_property_spec props;
-        props.data_names = {"still", "forward", "patterned", "Hand_parts_1_Gu", "fast", "absent"};
+        props.data_names = {"still", "forward", "patterned", "Hand_parts_1_Gu", "fast", "absent", "raised"};
         for (int i = 0; i < 14; ++i) props.motions.push_back(zelk_test::motion_playing("p" + std::to_string(i), 0));
         props.motions[kForward] = zelk_test::motion_playing("Forward", 1, Motion::kAttrLoops);
         props.motions[kTurnedStart] = zelk_test::motion_playing("Turned", 0);
@@ -95,6 +96,8 @@ protected:
             props.motions[kWindows].events.push_back(e);
         }
         props.motions[kNotLoaded] = zelk_test::motion_playing("NotLoaded", 5);
+        props.motions[kRaised] = zelk_test::motion_playing("Raised", 6, Motion::kAttrLoops);
+        props.motions[kRaised].attributes[4] = 2;
         props.motions[kPartLayered] = zelk_test::motion_playing("PartLayered", 0);
         {
             zelk_test::motion_list_entry part;
@@ -110,6 +113,8 @@ protected:
         manager->AdoptMotion(0, MakeMotion("still", 0.0f), 1u << 8);
         manager->AdoptMotion(1, MakeMotion("forward", 1.0f), 1u << 8);
         manager->AdoptMotion(4, MakeMotion("fast", 2.0f), 1u << 8);
+        manager->AdoptMotion(6, MakeMotionWith("raised", {{"center_n", {zelk_test::gmt_track{1, 0, 6, 0, zelk_test::gmt_floats({0, 0.6f, 0, 0, 0.6f, 0})}}}}),
+                             1u << 8);
         {
             // Left hand pattern 2, right hand pattern 5 throughout.
             using zelk_test::gmt_track;

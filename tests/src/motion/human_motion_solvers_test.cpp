@@ -2,6 +2,7 @@
 // stand-by chest solver; no slot is ever null, and the head look turns the built pose toward its target.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -178,6 +179,42 @@ TEST_F(HumanMotionSolvers, TheHeadsYawLimitsFollowTheActionSet) {
 
 // A pose that jumps (a cut to another motion, a pose evaluated again after a pause) takes the head's look
 // with it: the look stands on its targets at once instead of swinging over from where it was.
+TEST_F(HumanMotionSolvers, AHeadLookCrossingStraightBehindTurnsTheShortWayRound) {
+    Motion::HumanMotion* human = Motion::CreateMotion<Motion::HumanMotion>(nullptr, 10);
+    ASSERT_NE(human, nullptr);
+    auto* head = dynamic_cast<Motion::LookSolver*>(human->lookSolvers[1]);
+    ASSERT_NE(head, nullptr);
+    // A head free to look all the way round, without the fade behind.
+    head->SetYawLimits(-3.14159265f, 3.14159265f);
+    head->behindAngle = 3.14159265f;
+    auto frame = [&](const std::vector<float>& p) {
+        head->SetTarget(p.data());
+        human->ApplyLookSolvers(false);
+        human->pose->SetBindPose();  // each frame starts from the sampled pose
+        human->ApplyLookSolvers(true);
+    };
+    frame({0.0f, 1.5f, 5.0f, 1.0f});
+    const float bone[3] = {head->boneFrame[12], head->boneFrame[13], head->boneFrame[14]};
+    // Points 5 away from the head bone, 160 degrees to either side of its forward axis.
+    auto around = [&](float degrees) {
+        const float r = degrees * 3.14159265f / 180.0f;
+        return std::vector<float>{bone[0] + 5.0f * std::sin(r), bone[1], bone[2] + 5.0f * std::cos(r), 1.0f};
+    };
+    const std::vector<float> left = around(160.0f), right = around(-160.0f);
+    for (int i = 0; i < 240; ++i) frame(left);
+    const float settled = head->GetYaw();
+    ASSERT_GT(std::fabs(settled), 2.6f) << "settled behind, to one side";
+    float closestToFront = 10.0f;
+    for (int i = 0; i < 240; ++i) {
+        frame(right);
+        closestToFront = std::min(closestToFront, std::fabs(head->GetYaw()));
+    }
+    EXPECT_GT(closestToFront, 2.5f) << "the look crosses behind, not through the front";
+    EXPECT_GT(std::fabs(head->GetYaw()), 2.6f) << "settled behind";
+    EXPECT_LT(head->GetYaw() * settled, 0.0f) << "on the other side";
+    delete human;
+}
+
 TEST_F(HumanMotionSolvers, ACutSnapsTheHeadLookOntoItsTargets) {
     Motion::HumanMotion* human = Motion::CreateMotion<Motion::HumanMotion>(nullptr, 10);
     ASSERT_NE(human, nullptr);

@@ -26,6 +26,7 @@ using HumanPlacement = motion_test::HumanWorld;
 using motion_test::kForward;
 using motion_test::kStill;
 using motion_test::kTurnedStart;
+using motion_test::kRaised;
 
 TEST_F(HumanPlacement, ALoopingRootKeepsTravellingForwardAcrossTheLoopPoint) {
     human->ChangeMotion(kForward);
@@ -785,4 +786,65 @@ TEST_F(HumanFeet, AMoveOutsideTheWalkShiftsTheFeetAlong) {
 }
 
 }  // namespace human_feet_test
+}  // namespace
+
+namespace {
+
+// In the air the root counts for a hundredth of its ground movement on top of the momentum, gravity pulls and
+// the desired height gains half a step of the gravity. (After the physics the ground snap puts a character
+// without a jump back on the ground, so the frame's move is read before it.)
+TEST_F(HumanPlacement, InTheAirTheMoveKeepsTheMomentumUnderGravity) {
+    constexpr float kDelta = 0.5f;  // two updates a frame
+    manager->SetFrameClock(1.0f, kDelta, false);
+    manager->SetMovementClock(1, 1.0f / kDelta);
+    const float g = 9.8f;
+    for (const bool launched : {true, false}) {
+        SCOPED_TRACE(launched ? "launched" : "over nothing");
+        Motion::HumanMotion* h = Another();
+        h->ChangeMotion(kForward);  // the root walks forward (+z)
+        Frame(h);                   // floating: no gravity yet
+        h->collision.SetNoGravity(false);
+        const float up[4] = {h->position[0], 5.0f, h->position[2], 0.0f};  // nothing under it
+        h->SetPositionDirect(up);
+        const float momentum[4] = {1.0f, 0.25f, 0.5f, 0.0f};
+        if (launched)
+            h->SetVelocity(momentum);
+        else
+            h->SetMoveVector(momentum);
+        ASSERT_FALSE(h->IsOnGround());
+        h->UpdateMotion();
+        ASSERT_GT(h->rootDisplacement[2], 0.01f) << "the root walked";
+        const float mv[3] = {momentum[0], momentum[1] - g * kDelta, momentum[2] + 0.01f * h->rootDisplacement[2] / kDelta};
+        for (int k = 0; k < 3; ++k) {
+            const float want = up[k] + mv[k] * kDelta + (k == 1 ? 0.5f * g * kDelta * kDelta : 0.0f);
+            EXPECT_NEAR(h->position[k], want, 1e-5f) << k;
+        }
+    }
+}
+
+// A character lifted by more than 0.1 beyond its momentum within the frame (the start of a motion that takes
+// the root's height) and left above the ground pushes off: no gravity pulls it that frame. Lifted onto ground
+// it just stands there.
+TEST_F(HumanPlacement, ACharacterLiftedIntoTheAirByAMotionStartPushesOff) {
+    constexpr float kDelta = 1.0f / 30.0f;  // small steps: gravity does not sink the character through the floor
+    manager->SetFrameClock(1.0f, kDelta, false);
+    manager->SetMovementClock(1, 1.0f / kDelta);
+    Floor(0.0f);
+    Motion::HumanMotion* h = Another();
+    h->collision.SetNoGravity(false);
+    const float origin[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    h->SetPosition(origin);
+    h->ChangeMotion(kRaised);  // its root stands 0.6 up
+    for (int frame = 0; frame < 3; ++frame) Frame(h);
+    ASSERT_NEAR(h->position[1], 0.0f, 1e-5f) << "on the floor";
+    ASSERT_NEAR(h->GetRootPosition()[1], 0.6f, 1e-4f);
+    const float momentum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    h->SetMoveVector(momentum);
+    h->ChangeMotion(kStill);  // starts at the root's height, 0.6 above the floor
+    h->UpdateMotion();
+    ASSERT_EQ(h->current.id, kStill);
+    EXPECT_NEAR(h->position[1], 0.6f + 0.5f * 9.8f * kDelta * kDelta, 1e-5f) << "no gravity step in the push-off";
+    EXPECT_NEAR(h->GetMoveVector()[1], 0.0f, 1e-6f);
+}
+
 }  // namespace

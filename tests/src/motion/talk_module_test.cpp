@@ -205,6 +205,26 @@ TEST_F(TalkModuleTest, GesturesPlayThroughTheMotionModuleOneAfterAnother) {
     EXPECT_EQ(talk->IsIdle(), 0);
 }
 
+TEST_F(TalkModuleTest, AFixedGestureKeepsWhereTheHumanStandsAndFaces) {
+    const float where[4] = {3.0f, 0.5f, -2.0f, 0.0f};
+    human->SetPositionDirect(where);
+    human->displayHeading = 0x2345;
+    human->storedHeading = 0;
+    const float elsewhere[4] = {9.0f, 9.0f, 9.0f, 0.0f};
+    human->collision.SetPosition(elsewhere);
+    ASSERT_FALSE(human->IsFixedMode());
+    talk->ResetGestures();
+    talk->PlayBankMotion(5, 0, 0);  // "OK", no ground flag: it stands fixed
+    talk->Update();
+    ASSERT_EQ(talk->current.motion, 5);
+    EXPECT_TRUE(human->IsFixedMode());
+    EXPECT_EQ(human->storedHeading, 0x2345) << "the heading it faces is kept for the fixed stand";
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(human->storedPosition[i], where[i]) << i;
+        EXPECT_FLOAT_EQ(human->collision.Position()[i], where[i]) << "the box stands where the human does " << i;
+    }
+}
+
 TEST_F(TalkModuleTest, EventPartsSixAndFifteenPlayTheGesturesEmotion) {
     new CActArmsDispose(kArmsDisposeActionId, 11, 2, kActionNoParent);  // the props go through it
     Human person;
