@@ -26,12 +26,9 @@ EntityVec4 TraceUnit(const EntityVec4& v) {
     return len > 0.0f ? EntityVec4{v.x / len, v.y / len, v.z / len, 0} : EntityVec4{};
 }
 
-// The latest command is over (or there is none).
-bool TraceCommandDone(Human* owner, int32_t id) {
-    if (id < 0) return true;
-    const int32_t state = GetReactBody().CommandState(owner, id);
-    return state < 0 || state >= 2;
-}
+// Only a walking status still queued or running holds the next one back: the idle the space check queues
+// must not, or a follower blocked for one step would never walk again.
+bool TraceStatusPending(Human* owner, int32_t id) { return id >= 0 && GetReactBody().StatusCommandPending(owner, id); }
 
 }  // namespace
 
@@ -52,7 +49,7 @@ int32_t AIChip_Trace::Update() {
     Human* owner = m_owner;
     if (owner == nullptr) return kAIChipDone;
     if (State() == kAIChipStateBegin) {
-        if ((owner->m_statusWord & kWalkerHeldByChip) == 0 && TraceCommandDone(owner, m_motionCommand))
+        if ((owner->m_statusWord & kWalkerHeldByChip) == 0 && !TraceStatusPending(owner, m_motionCommand))
             m_motionCommand = body.QueueStatus(owner, 0);
         SetState(kTraceStepState);
     }
@@ -95,7 +92,7 @@ int32_t AIChip_Trace::Update() {
         }
     }
 
-    if ((owner->m_statusWord & kWalkerHeldByChip) == 0 && TraceCommandDone(owner, m_motionCommand))
+    if ((owner->m_statusWord & kWalkerHeldByChip) == 0 && !TraceStatusPending(owner, m_motionCommand))
         m_motionCommand = body.QueueStatus(owner, 0);
     float w = v - m_stopDistance;
     w = w < 0.0f ? 0.0f : (w > m_maxSpeed ? m_maxSpeed : w);

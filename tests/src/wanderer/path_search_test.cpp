@@ -126,3 +126,128 @@ TEST_F(PathWorldTest, WallPointsAtDeadEndsAndAtTheBudget) {
     groups->GetPathFinder().FindWallPoints(g, EntityVec4{5, 0, 50, 0}, 8.0f, 30.0f, 0);  // nothing within reach
     EXPECT_EQ(WallPointsCount, 0u);
 }
+
+namespace {
+
+// A square block a (0, 0) - b (10, 0) - c (10, 10) - d (0, 10), edges ab, bc, cd, da, seen from 5 on a-b:
+// both ways round meet on c-d, so the budget decides what the meeting edge gives.
+class PathCycleTest : public PathWorldTest {
+protected:
+    void SetUp() override {
+        PathWorldTest::SetUp();
+        g = MakeGroup(0);
+        a = MakeNode(g, 0, 0, 0);
+        b = MakeNode(g, 10, 0, 0);
+        c = MakeNode(g, 10, 0, 10);
+        d = MakeNode(g, 0, 0, 10);
+        ab = MakeEdge(g, a, b);
+        bc = MakeEdge(g, b, c);
+        cd = MakeEdge(g, c, d);
+        da = MakeEdge(g, d, a);
+    }
+    PathGroup* g = nullptr;
+    PathNode *a = nullptr, *b = nullptr, *c = nullptr, *d = nullptr;
+    PathEdge *ab = nullptr, *bc = nullptr, *cd = nullptr, *da = nullptr;
+};
+
+struct CyclePoint {
+    float x, z;
+    int edge;  // wall records: 0 ab, 1 bc, 2 cd, 3 da
+};
+
+}  // namespace
+
+// The ways round reach c and d at 15. With the budget past the nodes the meeting edge c-d is covered (25),
+// met exactly (20: the meeting point three times), or left short (19: one point from each side); a budget
+// that ends at or before the nodes gives the points on the edges toward them (15, 14), and a node at exactly
+// the budget is a wall record at its own place.
+TEST_F(PathCycleTest, TheMeetingEdgeOfTwoWaysRoundGivesItsPointsByTheBudget) {
+    struct Case {
+        float budget;
+        std::vector<CyclePoint> reachable, wall;
+    };
+    const Case cases[] = {
+        {25.0f, {}, {}},
+        {20.0f, {{5, 10, 2}, {5, 10, 2}, {5, 10, 2}}, {}},
+        {19.0f, {{6, 10, 2}, {4, 10, 2}}, {{6, 10, 2}, {4, 10, 2}}},
+        {15.0f, {{0, 10, 3}, {10, 10, 1}, {10, 10, 1}, {10, 10, 1}}, {{0, 10, 3}, {10, 10, 1}}},
+        {14.0f, {{0, 9, 3}, {10, 9, 1}, {10, 9, 1}}, {{0, 9, 3}, {10, 9, 1}}},
+    };
+    PathEdge* const edgeOf[4] = {ab, bc, cd, da};
+    for (const Case& k : cases) {
+        EXPECT_EQ(groups->FindReachablePoints(EntityVec4{5, 0, 0.1f, 0}, k.budget, 30.0f, 0, g), 1);
+        ASSERT_EQ(ReachablePointsCount, k.reachable.size()) << k.budget;
+        for (size_t i = 0; i < k.reachable.size(); ++i) {
+            EXPECT_NEAR(ReachablePoints[i].x, k.reachable[i].x, 1e-4f) << k.budget << " point " << i;
+            EXPECT_NEAR(ReachablePoints[i].z, k.reachable[i].z, 1e-4f) << k.budget << " point " << i;
+        }
+        groups->GetPathFinder().FindWallPoints(g, EntityVec4{5, 0, 0.1f, 0}, k.budget, 30.0f, 0);
+        ASSERT_EQ(WallPointsCount, k.wall.size()) << k.budget;
+        for (size_t i = 0; i < k.wall.size(); ++i) {
+            EXPECT_NEAR(WallPoints[i].point.x, k.wall[i].x, 1e-4f) << k.budget << " record " << i;
+            EXPECT_NEAR(WallPoints[i].point.z, k.wall[i].z, 1e-4f) << k.budget << " record " << i;
+            EXPECT_EQ(WallPoints[i].edge, edgeOf[k.wall[i].edge]) << k.budget << " record " << i;
+        }
+    }
+}
+
+// From A the search goes first by X, which lies nearer the destination, and opens N from there; the shorter
+// way by Y is found later and does not change N: the route keeps the detour.
+TEST_F(PathWorldTest, ANodeReachedFirstByALongDetourKeepsThatWay) {
+    PathGroup* g = MakeGroup(0);
+    PathNode* a = MakeNode(g, 0, 0, 0);
+    PathNode* s = MakeNode(g, 0, 0, -2);
+    PathNode* x = MakeNode(g, 14, 0, 14);
+    PathNode* y = MakeNode(g, -10, 0, 12);
+    PathNode* n = MakeNode(g, 4, 0, -2);
+    PathNode* t = MakeNode(g, 13, 0, 15);
+    PathEdge* as = MakeEdge(g, a, s);
+    MakeEdge(g, a, x);
+    MakeEdge(g, a, y);
+    MakeEdge(g, x, n);
+    MakeEdge(g, y, n);
+    PathEdge* nt = MakeEdge(g, n, t);
+    PathEdge* start = nullptr;
+    PathEdge* dest = nullptr;
+    EXPECT_EQ(groups->GetPathFinder().Search(g, &start, &dest, EntityVec4{0, 0, -1, 0}, EntityVec4{8.5f, 0, 6.5f, 0},
+                                             30.0f, 0),
+              a);
+    EXPECT_EQ(start, as);
+    EXPECT_EQ(dest, nt);
+    ASSERT_EQ(FoundPathCount, 3u);
+    EXPECT_EQ(FoundPath[0], n);
+    EXPECT_EQ(FoundPath[1], x);
+    EXPECT_EQ(FoundPath[2], a);
+    const float byX = std::sqrt(10.0f * 10 + 16 * 16) + std::sqrt(14.0f * 14 + 14 * 14);
+    EXPECT_NEAR(FoundPathLength(), byX, 1e-3f);
+    EXPECT_NEAR(n->m_g, 1.0f + byX, 1e-3f);
+    EXPECT_EQ(y->m_searchState, 2);  // Y was expanded before N was reached
+}
+
+// A street of nodes 0..m along x from 0.5 on its first edge to its last edge: the route holds m - 1 nodes.
+// The result list holds 128; a longer route is refused whole rather than cut.
+TEST_F(PathWorldTest, ARouteLongerThanTheResultListIsRefused) {
+    for (uint32_t m : {129u, 130u}) {
+        PathGroup* g = MakeGroup(0);
+        std::vector<PathNode*> street;
+        for (uint32_t i = 0; i <= m; ++i) street.push_back(MakeNode(g, float(i), 0, 0));
+        std::vector<PathEdge*> streetEdges;
+        for (uint32_t i = 0; i < m; ++i) streetEdges.push_back(MakeEdge(g, street[i], street[i + 1], 0.1f, 0.1f));
+        PathEdge* start = streetEdges.front();
+        PathEdge* dest = streetEdges.back();
+        PathNode* got = groups->GetPathFinder().Search(g, &start, &dest, EntityVec4{0.5f, 0, 0, 0},
+                                                       EntityVec4{float(m) - 0.5f, 0, 0, 0}, 30.0f, 0);
+        if (m - 1 <= kFoundPathCapacity) {
+            EXPECT_EQ(got, street[1]) << m;
+            ASSERT_EQ(FoundPathCount, uint64_t(m - 1)) << m;
+            EXPECT_EQ(FoundPath[0], street[m - 1]);
+            EXPECT_FLOAT_EQ(FoundPathLength(), float(m - 2));
+        } else {
+            EXPECT_EQ(got, nullptr) << m;
+            EXPECT_EQ(FoundPathCount, 0u) << m;
+        }
+        for (PathEdge* e : streetEdges) DeleteEdge(e);
+        for (PathNode* p : street) DeleteNode(p);
+        groups->RemoveGroup(g);
+    }
+}

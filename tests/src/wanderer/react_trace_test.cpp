@@ -82,6 +82,31 @@ TEST_F(ReactTrace, BlockedSpaceAroundTheTargetMakesTheFollowerStandOnlyWithStepA
     EXPECT_EQ(body.steerSpeeds.size(), 1u);
 }
 
+// The idle that a blocked step queues never holds the walking status back: once the space clears the
+// follower is given the walking status again while that idle still runs, and only a walking status still
+// queued or running keeps it from being queued twice.
+TEST_F(ReactTrace, AFollowerBlockedForOneStepWalksAgainWhenTheSpaceClears) {
+    target.Place(0, 0, 0, 0);
+    owner.Place(0, 0, -4, 0);
+    body.commandState = 1;  // every command the module holds stays running
+    body.rayHits = true;
+    Follow(EntityVec4{0, 0, -1, 0}, 1, 0);
+    body.statuses.clear();
+    body.queued.clear();
+    Step();
+    ASSERT_EQ(body.statuses.size(), 1u);  // the first step's walking status
+    ASSERT_EQ(body.queued.size(), 1u);
+    EXPECT_TRUE(body.queued[0].idle);
+    body.rayHits = false;
+    Step();
+    ASSERT_EQ(body.statuses.size(), 2u);
+    EXPECT_EQ(body.statuses[1], 0);
+    EXPECT_EQ(body.steerSpeeds.size(), 1u);
+    Step();
+    EXPECT_EQ(body.statuses.size(), 2u);  // that status still runs
+    EXPECT_EQ(body.steerSpeeds.size(), 2u);
+}
+
 // The three rays: target to follow point at 0.5 above both, then 1.0 ahead and 1.0 along the third heading
 // vector from 0.3 above the target's feet, all against mask 147; any one of them alone stops the follower.
 TEST_F(ReactTrace, EachOfTheThreeSpaceRaysAloneMakesTheFollowerStand) {
