@@ -85,6 +85,22 @@ TEST_F(BodyDamageTest, OnlyStrongHitsAndFaceStrikesMakeTheStateAndWeakHitsAddToA
     EXPECT_GT(s->states[0].transient, 0.0f);
 }
 
+// Another kind of module already filed under the damage module's name: the new module is not found again,
+// so the hit fails and the tree keeps only the other module.
+TEST_F(BodyDamageTest, AModuleNotFoundAgainAfterAttachingLeavesTheTreeAsItWas) {
+    struct Stranger : EntityModule {};
+    auto* stranger = new Stranger;
+    uint8_t key[32];
+    AttachEntityModule(&body.human, key, kHumanBodyDamageName, stranger);
+    const uint64_t before = body.human.Modules().size();
+    EXPECT_FALSE(AddHumanBodyDamageHit(&body.human, Hit(0.9f)));
+    EXPECT_FALSE(AddHumanBodyDamagePart(&body.human, 0, 1.0f));
+    EXPECT_EQ(body.human.Modules().size(), before) << "the new module was taken out before it was deleted";
+    EXPECT_EQ(body.human.FindModuleByName(kHumanBodyDamageName), stranger);
+    EXPECT_EQ(GetHumanBodyDamage(&body.human), nullptr);
+    // TearDown removes and deletes the stranger.
+}
+
 TEST_F(BodyDamageTest, TheThresholdJumpsAQuarterAtOnceThenClosesTenPercentAFrameWhileTheTransientFalls) {
     ASSERT_TRUE(AddHumanBodyDamagePart(&body.human, 0, 0.0f));  // a state, nothing bruised
     EffectBodyDamage* s = GetHumanBodyDamage(&body.human);
