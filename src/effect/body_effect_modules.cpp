@@ -26,20 +26,7 @@ M* Find(Entity* e, const char* name) {
 // The module of that kind, made and attached when missing; created is set when it was made here.
 template <class M>
 M* Ensure(Human* human, const char* name, bool* created) {
-    *created = false;
-    if (human == nullptr) return nullptr;
-    if (M* m = Find<M>(human, name)) return m;
-    vqd::heap_push_category(vqd::eHEAP_CATEGORY_EFFECT, 0);
-    M* module = new (std::nothrow) M;
-    if (module != nullptr) {
-        uint8_t key[32];
-        AttachEntityModule(human, key, name, module);
-    }
-    vqd::heap_pop_category();
-    M* found = module != nullptr ? Find<M>(human, name) : nullptr;
-    if (module != nullptr && found == nullptr) delete module;
-    *created = found != nullptr;
-    return found;
+    return EnsureEntityModule<M>(human, name, created);
 }
 
 void Drop(Human* human, const char* name) {

@@ -230,7 +230,10 @@ int32_t CEffectPlayPtc::Update(float t, const void*, const float*, int32_t, CEff
     const uint32_t id = uint32_t(KindInt(4));
     CPtcInstance* spawned = nullptr;
     if (!SpawnSuppressed(id)) {
-        spawned = manager->SpawnAged(t - m_data.start, m_data.kind, m_data.kindSize, nullptr);
+        // The owner fighter's answers resolve a selection id.
+        const uint8_t slot = m_attach.bytes[1];
+        const Fighter* owner = slot < kEffectNoFighterSlot ? GetFighterBySlot(slot) : nullptr;
+        spawned = manager->SpawnAged(t - m_data.start, m_data.kind, m_data.kindSize, owner);
         if (spawned != nullptr) {
             spawned->SetMatrix(matrix);
             m_instance.reset(spawned);

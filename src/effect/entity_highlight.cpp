@@ -1,8 +1,6 @@
 #include "src/effect/entity_highlight.h"
 
-#include <new>
 
-#include "engine/base/heap.h"
 #include "src/entity/entity.h"
 #include "src/human.h"
 
@@ -13,19 +11,8 @@ EntityHighlight* FindEntityHighlight(Entity* entity) {
 
 bool SetEntityHighlight(Entity* entity, const HighlightRequest& request, const HighlightTarget& target) {
     if (entity == nullptr) return false;
-    EntityHighlight* module = FindEntityHighlight(entity);
-    if (module == nullptr) {
-        vqd::heap_push_category(vqd::eHEAP_CATEGORY_EFFECT, 0);
-        auto* made = new (std::nothrow) EntityHighlight;
-        if (made != nullptr) {
-            uint8_t key[32];
-            AttachEntityModule(entity, key, kEntityHighlightModuleName, made);
-        }
-        vqd::heap_pop_category();
-        module = made != nullptr ? FindEntityHighlight(entity) : nullptr;
-        if (made != nullptr && module == nullptr) delete made;
-        if (module == nullptr) return false;
-    }
+    EntityHighlight* module = EnsureEntityModule<EntityHighlight>(entity, kEntityHighlightModuleName);
+    if (module == nullptr) return false;
     module->m_preset = request.presetIndex;
     module->holder.SetRequest(request, target);
     return true;

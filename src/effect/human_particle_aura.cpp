@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "src/effect/effect_body_surface.h"
 #include "src/effect/human_aura_effect.h"
 #include "src/fighter/fighter.h"
 #include "src/human.h"
@@ -32,14 +33,13 @@ HumanAuraEffect::~HumanAuraEffect() { KillAll(); }
 
 Human* HumanAuraEffect::Owner() const { return dynamic_cast<Human*>(m_owner); }
 
+// The bone where the human stands: the motion keeps its bones in model space, so the bone matrix is taken
+// through the motion's world matrix.
 bool HumanAuraEffect::BoneMatrix(int32_t slot, float out[16]) const {
-    Human* h = Owner();
-    if (h == nullptr || h->m_motion == nullptr || g_HumanMotionServices.boneMatrices == nullptr) return false;
-    uint32_t count = 0;
-    const float (*bones)[16] = g_HumanMotionServices.boneMatrices(h->m_motion, &count);
     const int32_t bone = slot < 0 ? particle_aura::kFinishBone : kParticleAuraBones[slot];
-    if (bones == nullptr || uint32_t(bone) >= count) return false;
-    std::memcpy(out, bones[bone], 16 * sizeof(float));
+    float world[4][4];
+    if (!BodyBoneWorldMatrix(Owner(), uint32_t(bone), world)) return false;
+    std::memcpy(out, world, sizeof world);
     return true;
 }
 
@@ -144,7 +144,7 @@ void HumanAuraEffect::SetVisible(int32_t visible) {
 void HumanAuraEffect::ResumeAll() {
     for (auto& set : links)
         for (PtcLink& l : set)
-            if (CPtcInstance* p = l.get()) p->ClearStateBits(0xFF0u);
+            if (CPtcInstance* p = l.get()) p->RefillSpawnHistory();
 }
 
 void HumanAuraEffect::StopBody() {

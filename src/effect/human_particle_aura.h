@@ -35,6 +35,7 @@ public:
     // Each frame: every live particle follows its bone and takes the owner's draw alpha.
     void Update();
     void SetVisible(int32_t visible);
+    // Every instance fills its bodies' spawn histories afresh from where it stands on its next frame.
     void ResumeAll();
     void StopBody();
     void KillAll();

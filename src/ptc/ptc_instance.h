@@ -79,9 +79,6 @@ public:
         m_stoppedEmitting = true;
         Stop();
     }
-    // State bits 4-11 hold the pauses and hides a holder can lift.
-    void ClearStateBits(uint32_t mask) { m_stateBits &= ~mask; }
-    uint32_t m_stateBits = 0;
     bool IsFinished() const { return m_finished || (m_insFlags & kPtcInsFinished) != 0; }
     float m_scale[3] = {1.0f, 1.0f, 1.0f};
     int32_t m_factorFlag = 0;

@@ -20,6 +20,7 @@
 #include "src/mission/mission_flags.h"
 #include "src/ptc/ptc_body_file.h"
 #include "src/ptc/ptc_draw_nodes.h"
+#include "src/ptc/ptc_fighter_context.h"
 #include "src/reactive_object/file_arms_parameter.h"
 #include "src/stage/stage_action.h"
 #include "src/stage/stage_draw_nodes.h"
@@ -401,6 +402,19 @@ bool CActionPtcMan::IsSourceLoading(uint32_t id) const {
         for (const CPtcBody* b : m_bodies)
             if (b != nullptr && b->id == components[k] && b->file != nullptr && !b->file->IsLoaded()) return true;
     return false;
+}
+
+CPtcInstance* CActionPtcMan::SpawnAged(float age, const uint8_t* kind, uint32_t kindSize, const Human* human) {
+    PtcEffectElement element;
+    if (!PtcReadEffectElement(kind, kindSize, &element)) return nullptr;
+    const auto* fighter = dynamic_cast<const Fighter*>(human);
+    const PtcFighterContext context(fighter);
+    CPtcInstance* p = PlayFromEffectRecord(age, element, fighter != nullptr ? &context : nullptr);
+    if (p == nullptr) return nullptr;
+    p->m_owner = human;
+    p->m_age = age;
+    p->m_kindFlags = element.flags;
+    return p;
 }
 
 void CActionPtcMan::FollowInstance(CPtcIns* instance, const PtcEffectElement& element) {

@@ -29,6 +29,7 @@ constexpr uint8_t kPtcGroupCutin = 21;
 
 class CFileArchivePtc;
 class CDrawBase;
+class Human;
 struct ArmsParameter;
 
 class CActionPtcMan final : public EntityManagementMethod {
@@ -288,17 +289,10 @@ public:
     // parameters enable one.
     CPtcInstance* PlayDefaultHit(const float position[3], const float direction[3], const ArmsParameter* object);
     // The timeline elements' particles as the effect players hand them over: the element's bytes (id at 4,
-    // flags at 8) with the emitters advanced by an age, and the bytes again each frame.
-    CPtcInstance* SpawnAged(float age, const uint8_t* kind, uint32_t kindSize, const void* human) {
-        PtcEffectElement element;
-        if (!PtcReadEffectElement(kind, kindSize, &element)) return nullptr;
-        CPtcInstance* p = PlayFromEffectRecord(age, element, nullptr);
-        if (p == nullptr) return nullptr;
-        p->m_owner = human;
-        p->m_age = age;
-        p->m_kindFlags = element.flags;
-        return p;
-    }
+    // flags at 8) with the emitters advanced by an age, and the bytes again each frame. A selection id
+    // resolves for the human when it is a fighter (its answers), else without one; the human owns the
+    // instance.
+    CPtcInstance* SpawnAged(float age, const uint8_t* kind, uint32_t kindSize, const Human* human);
     // The timeline element's bytes again for a live instance (id at 4, flags at 8): it follows its parent,
     // whose matrix the caller has put on the matrix stack, as the element's placement flags ask.
     void UpdateInstance(CPtcInstance* instance, const uint8_t* kind, uint32_t kindSize) {

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "engine/gs/geometry_packets.h"
 #include "engine/gs/packet.h"
@@ -21,6 +23,7 @@
 #include "tests/src/effect/body_mesh_part.h"
 #include "tests/support/body_effect_writer.h"
 #include "tests/support/body_test_human.h"
+#include "tests/support/fighter_slots.h"
 #include "tests/support/graphics_fixture.h"
 #include "tests/support/recording_context.h"
 
@@ -83,6 +86,61 @@ TEST_F(BodyDamageTest, OnlyStrongHitsAndFaceStrikesMakeTheStateAndWeakHitsAddToA
     ASSERT_TRUE(AddHumanBodyDamageHit(&body.human, Hit(0.3f)));
     EXPECT_GE(s->states[0].transient, before);
     EXPECT_GT(s->states[0].transient, 0.0f);
+}
+
+// Another kind of module already filed under the damage module's name: the new module is not found again,
+// so the hit fails and the tree keeps only the other module.
+TEST_F(BodyDamageTest, AModuleNotFoundAgainAfterAttachingLeavesTheTreeAsItWas) {
+    struct Stranger : EntityModule {};
+    auto* stranger = new Stranger;
+    uint8_t key[32];
+    AttachEntityModule(&body.human, key, kHumanBodyDamageName, stranger);
+    const uint64_t before = body.human.Modules().size();
+    EXPECT_FALSE(AddHumanBodyDamageHit(&body.human, Hit(0.9f)));
+    EXPECT_FALSE(AddHumanBodyDamagePart(&body.human, 0, 1.0f));
+    EXPECT_EQ(body.human.Modules().size(), before) << "the new module was taken out before it was deleted";
+    EXPECT_EQ(body.human.FindModuleByName(kHumanBodyDamageName), stranger);
+    EXPECT_EQ(GetHumanBodyDamage(&body.human), nullptr);
+    // TearDown removes and deletes the stranger.
+}
+
+// The same hit bruises the player's fighter's lips, eyes and face much less than another fighter's (bones
+// 13-22 and 24 by their factors), while the jaw (bone 23) and the other bones take it in full.
+TEST_F(BodyDamageTest, TheSameHitBruisesThePlayersFaceMuchLessButNotItsJaw) {
+    zelk_test::TestFighterSlots slots;
+    auto player = std::make_unique<Fighter>();
+    auto enemy = std::make_unique<Fighter>();
+    slots.SetPlayer(player.get(), 0);
+    slots.Place(3, enemy.get(), kRoleEnemy);
+    ASSERT_EQ(GetPlayerFighter(), player.get());
+    // The transient each bone takes from one hit on a fresh state (the same random directions each time).
+    const auto take = [&](Fighter* target) {
+        if (EntityModule* m = body.human.RemoveModuleByName(kHumanBodyDamageName)) delete m;
+        g_Random15State = 1234;
+        EXPECT_TRUE(AddHumanBodyDamagePart(&body.human, 0, 0.0f));  // a state, nothing bruised
+        BodyHitInfo hit = Hit(0.4f);                                   // weak: reaches the existing state only
+        hit.target = target;
+        hit.direction[0] = hit.direction[1] = 0.0f, hit.direction[2] = 1.0f;
+        EXPECT_TRUE(AddHumanBodyDamageHit(&body.human, hit));
+        std::vector<float> t;
+        if (EffectBodyDamage* s = GetHumanBodyDamage(&body.human))
+            for (uint32_t b = 0; b < s->boneCount; ++b) t.push_back(s->states[b].transient);
+        return t;
+    };
+    const std::vector<float> other = take(enemy.get());
+    const std::vector<float> own = take(player.get());
+    ASSERT_EQ(own.size(), 72u);
+    ASSERT_EQ(other.size(), 72u);
+    const struct {
+        uint32_t bone;
+        float factor;
+    } rows[] = {{10, 1.0f},   {12, 1.0f},   {13, 0.05f},  {14, 0.125f}, {15, 0.125f}, {16, 0.05f},
+                {17, 0.05f},  {18, 0.05f},  {19, 0.05f},  {20, 0.01f},  {21, 0.01f},  {22, 0.01f},
+                {23, 1.0f},   {24, 0.01f},  {25, 1.0f}};
+    for (const auto& row : rows) {
+        ASSERT_GT(other[row.bone], 0.0f) << row.bone;
+        EXPECT_NEAR(own[row.bone], other[row.bone] * row.factor, 1e-6f) << "bone " << row.bone;
+    }
 }
 
 TEST_F(BodyDamageTest, TheThresholdJumpsAQuarterAtOnceThenClosesTenPercentAFrameWhileTheTransientFalls) {

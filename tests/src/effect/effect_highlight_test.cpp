@@ -84,6 +84,21 @@ TEST_F(HighlightTest, ElementsAddedToAFreshGroupInOneFrameAreStaggeredAndThePuls
     if (EntityModule* m = second.RemoveModuleByName(kEntityHighlightModuleName)) delete m;
 }
 
+// Another kind of module already filed under the highlight's name: the new module is not found again, so
+// the call fails and leaves the tree as it was (only the other module in it), with no highlight made.
+TEST_F(HighlightTest, AModuleNotFoundAgainAfterAttachingLeavesTheTreeAsItWas) {
+    struct Stranger : EntityModule {};
+    auto* stranger = new Stranger;
+    uint8_t key[32];
+    AttachEntityModule(&object, key, kEntityHighlightModuleName, stranger);
+    ASSERT_EQ(object.Modules().size(), 1u);
+    EXPECT_FALSE(SetEntityHighlight(&object, Request(6), HighlightTarget{nullptr, &object, &model}));
+    EXPECT_EQ(object.Modules().size(), 1u) << "the new module was taken out before it was deleted";
+    EXPECT_EQ(object.FindModuleByName(kEntityHighlightModuleName), stranger);
+    EXPECT_EQ(Groups(), 0);
+    // TearDown removes and deletes the stranger.
+}
+
 TEST_F(HighlightTest, ARepeatedIdKeepsOneHighlightAndANewIdFadesTheOldOneOut) {
     ASSERT_TRUE(SetEntityHighlight(&a, Request(7)));
     EffectHighlightElem* first = FindEntityHighlight(&a)->holder.Current();

@@ -21,6 +21,7 @@
 #include "src/ptc/ptc_manager.h"
 #include "tests/support/effect_element_writer.h"
 #include "tests/support/fighter_slots.h"
+#include "tests/support/pcd_writer.h"
 #include "tests/support/ptc_test_bodies.h"
 
 namespace {
@@ -204,6 +205,39 @@ TEST_F(ParticleElement, GuardedParticlesStayOffBystandersWhileTheMissionGuardsTh
         static_cast<CEffectPlayCmn*>(e.player)->SetAttachParams(&attach);
         e.Frame(1.0f);
         EXPECT_EQ(dynamic_cast<CEffectPlayPtc*>(e.player)->Instance() != nullptr, c.spawns) << c.id;
+    }
+}
+
+// A selection id of the timeline resolves for the element's owner fighter: a fighter of kind 2 plays the
+// second effect of the kind row, one of kind 1 the first; without an owner the id resolves to nothing.
+TEST_F(ParticleElement, ASelectionIdResolvesForTheOwnerFighter) {
+    constexpr int32_t kByKind = kPtcSelectionFirst + 6;
+    zelk_test::PcdTables t;
+    t.sections[6].push_back({kByKind, 600, 601});
+    const std::string pcd = zelk_test::write_pcd(t);
+    ptc->AddPcdData(pcd.data(), uint32_t(pcd.size()));
+    zelk_test::add_ptc_bodies(*ptc, {600, 601});
+    zelk_test::TestFighterSlots slots;
+    auto owner = std::make_unique<Fighter>();
+    slots.Place(5, owner.get(), kRoleEnemy);
+    struct Case {
+        uint8_t slot;
+        int32_t kind;
+        int32_t plays;  // -1: nothing
+    } cases[] = {{5, 2, 601}, {5, 1, 600}, {kEffectNoFighterSlot, 2, -1}};
+    for (const Case& c : cases) {
+        owner->kind = c.kind;
+        EffectAttachParams attach;
+        MakeDefaultEffectAttachParams(&attach);
+        attach.bytes[1] = c.slot;
+        Made e(effect_cmn_element(1002, 0.0f, 5.0f, PtcKind(uint32_t(kByKind), 0)));
+        static_cast<CEffectPlayCmn*>(e.player)->SetAttachParams(&attach);
+        e.Frame(1.0f);
+        CPtcInstance* p = dynamic_cast<CEffectPlayPtc*>(e.player)->Instance();
+        EXPECT_EQ(p != nullptr ? p->GetEffectId() : -1, c.plays) << int(c.slot) << " kind " << c.kind;
+        if (p != nullptr) {
+            EXPECT_EQ(p->m_owner, static_cast<const void*>(static_cast<Human*>(owner.get())));
+        }
     }
 }
 

@@ -20,6 +20,10 @@ const float (*FakeBones(Motion::HumanMotion*, uint32_t* count))[16] {
     return g_bones;
 }
 
+// Where the human stands: its motion's world matrix (the origin unless a test moves it).
+float g_world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+void FakeWorld(Motion::HumanMotion*, float out[16]) { std::memcpy(out, g_world, sizeof g_world); }
+
 class ParticleAuraTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -30,8 +34,11 @@ protected:
             g_bones[b][0] = g_bones[b][5] = g_bones[b][10] = g_bones[b][15] = 1.0f;
             g_bones[b][12] = float(b);
         }
-        saved = g_HumanMotionServices.boneMatrices;
+        saved = g_HumanMotionServices;
         g_HumanMotionServices.boneMatrices = &FakeBones;
+        g_HumanMotionServices.worldMatrix = &FakeWorld;
+        const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        std::memcpy(g_world, identity, sizeof g_world);
         // A bare human (the placed ones attach the module in their constructor).
         human = new Human();
         human->m_motion = reinterpret_cast<Motion::HumanMotion*>(&motionStandIn);
@@ -42,7 +49,7 @@ protected:
         human->m_motion = nullptr;
         RemoveEntityModule(human, kHumanParticleAuraName);
         delete human;
-        g_HumanMotionServices.boneMatrices = saved;
+        g_HumanMotionServices = saved;
         actions.DestroyAll();
         g_pActionManager = previous;
     }
@@ -63,7 +70,7 @@ protected:
     CActionManager actions;
     CActionManager* previous = nullptr;
     CActionPtcMan* ptc = nullptr;
-    const float (*(*saved)(Motion::HumanMotion*, uint32_t*))[16] = nullptr;
+    HumanMotionServices saved;
     Human* human = nullptr;
     HumanAuraEffect* aura = nullptr;
     int motionStandIn = 0;
@@ -109,6 +116,54 @@ TEST_F(ParticleAuraTest, BodyParticlesSitOnTheirBonesAndFollowWithTheDrawAlpha) 
     EXPECT_FLOAT_EQ(p->m_factor, 0.25f);
     aura->SetVisible(1);
     EXPECT_EQ(p->m_visible, 1);
+}
+
+// The motion's bones are in model space: a human standing away from the origin, turned a quarter, wears its
+// particles on its own bones, when they are spawned and as they follow.
+TEST_F(ParticleAuraTest, ParticlesSitOnTheBonesOfAHumanAwayFromTheOrigin) {
+    Ptc();
+    // A quarter turn about the vertical axis (row vectors: x goes to -z), standing at (100, 0, 50).
+    const float world[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 100, 0, 50, 1};
+    std::memcpy(g_world, world, sizeof g_world);
+    const int32_t ids[6] = {10, -1, -1, -1, -1, 15};
+    aura->Start(ids, 33990001, 1, 1, nullptr);
+    aura->Finish(99, 1, 1, nullptr);
+    struct Case {
+        int32_t set, slot, bone;
+    } cases[] = {{HumanAuraEffect::kBody, 0, 11}, {HumanAuraEffect::kBody, 5, 49},
+                 {HumanAuraEffect::kStart, 0, 11}, {HumanAuraEffect::kFinish, 0, 11}};
+    for (const Case& c : cases) {
+        CPtcInstance* p = aura->links[c.set][c.slot].get();
+        ASSERT_NE(p, nullptr) << c.set << "/" << c.slot;
+        EXPECT_FLOAT_EQ(p->m_matrix[12], 100.0f) << c.set << "/" << c.slot;
+        EXPECT_FLOAT_EQ(p->m_matrix[14], 50.0f - float(c.bone)) << c.set << "/" << c.slot;
+        EXPECT_FLOAT_EQ(p->m_matrix[2], -1.0f) << "turned with the human";
+    }
+    g_world[12] = -30.0f;
+    aura->Update();
+    EXPECT_FLOAT_EQ(aura->links[HumanAuraEffect::kBody][5]->m_matrix[12], -30.0f) << "follows the human";
+    EXPECT_FLOAT_EQ(aura->links[HumanAuraEffect::kBody][5]->m_matrix[14], 50.0f - 49.0f);
+    aura->KillAll();
+}
+
+// Resuming lets every particle take its spawn history afresh (the bodies' filled flags), nothing else.
+TEST_F(ParticleAuraTest, ResumeAllClearsTheFilledFlagsOfEveryParticle) {
+    Ptc();
+    const int32_t ids[6] = {1, 2, 3, 4, 5, 6};
+    aura->Start(ids, 33990001, 1, 1, nullptr);
+    aura->Finish(99, 1, 1, nullptr);
+    ASSERT_EQ(Live(), 8);
+    for (auto& set : aura->links)
+        for (PtcLink& l : set)
+            if (CPtcInstance* p = l.get()) p->m_insFlags |= kPtcInsFilledMask;
+    aura->ResumeAll();
+    for (auto& set : aura->links)
+        for (PtcLink& l : set)
+            if (CPtcInstance* p = l.get()) {
+                EXPECT_EQ(p->m_insFlags & kPtcInsFilledMask, 0u) << p->m_effectId;
+                EXPECT_NE(p->m_insFlags & kPtcInsPlaying, 0u) << "still playing";
+            }
+    aura->KillAll();
 }
 
 TEST_F(ParticleAuraTest, FinishFadesTheBodySoftlyOrCutsItAtOnce) {
