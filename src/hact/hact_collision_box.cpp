@@ -171,11 +171,16 @@ void CHActCollisionBox::AddContact(const ct::box_contact& contact) {
     }
 }
 
-void CHActCollisionBox::CollectContacts(uint32_t filter) {
+int32_t CHActCollisionBox::CollectContacts(uint32_t filter) {
     ct::box_contact contacts[hact_collision_box::kContactCapacity];
     const int32_t n = BoxOverlapQuery(m_frame, filter, contacts, hact_collision_box::kContactCapacity);
-    for (int32_t i = 0; i < n; ++i)
-        if (CountsContact(contacts[i])) AddContact(contacts[i]);
+    int32_t counted = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        if (!CountsContact(contacts[i])) continue;
+        AddContact(contacts[i]);
+        ++counted;
+    }
+    return counted;
 }
 
 bool CHActCollisionBox::PathIsFree(const float a[4], const float b[4]) {
@@ -207,8 +212,7 @@ int32_t CHActCollisionBox::TestClear() {
         float current[4][4];
         hcb::CopyMatrix(current, m_matrix);
         PlaceBox(current, position, size, zero, 0);
-        CollectContacts(hcb::kWallFilter);
-        if (m_hit == 0) return 1;
+        if (CollectContacts(hcb::kWallFilter) == 0) return 1;
 
         float pushed[4][4];
         hcb::CopyMatrix(pushed, current);
@@ -221,8 +225,7 @@ int32_t CHActCollisionBox::TestClear() {
         int32_t heading = 0;
         for (int32_t h = 0; h < hcb::kHeadings; ++h) {
             PlaceBox(pushed, position, size, zero, h * 4096);
-            CollectContacts(hcb::kWallFilter);
-            if (m_hit == 0) return 1;
+            if (CollectContacts(hcb::kWallFilter) == 0) return 1;
             if (m_depth < headingDepth) {
                 headingDepth = m_depth;
                 heading = h * 4096;

@@ -42,7 +42,8 @@ public:
     // Whether a contact (normal, point with the plane constant in w) stands for a wall.
     bool CountsContact(const ct::box_contact& contact) const;
     void AddContact(const ct::box_contact& contact);
-    void CollectContacts(uint32_t filter);
+    // Returns how many of the contacts counted (a counted contact may flag no upper corner).
+    int32_t CollectContacts(uint32_t filter);
     int32_t TestClear();
     int32_t TestFlat() const;
 

@@ -1,6 +1,8 @@
 // The heat-action boxes against a small world of box primitives: floors, steps and walls.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -295,6 +297,23 @@ TEST_F(HActcBoxWorld, CorridorNarrowerThanTheBoxFailsAfterEightPasses) {
     EXPECT_EQ(set.GetClearCount(), 1u);
     EXPECT_GT(set.GetBox(0)->m_depth, 0.0f);
     EXPECT_EQ(set.GetShallowestBox(), 1);
+}
+
+// A ramp rising along +x from x = 1 cuts under the box's +x edge: its contact counts (a slope, not a
+// floor) but lies below every upper corner, so it flags none. The box is still not clear there and turns
+// until its lower edge no longer reaches the ramp.
+TEST_F(HActcBoxWorld, AContactThatFlagsNoUpperCornerStillCollides) {
+    const std::vector<std::array<float, 3>> ramp = {{1, 0, -4}, {1, 0, 4}, {4, 3, -4}, {4, 3, 4}};
+    add_set(zelk_test::write_kctd(zelk_test::kctd_single_leaf(ramp, {{0, 1, 2}, {2, 1, 3}}, {}, 0x50000)));
+    float origin[4][4];
+    hactc_box_test::IdentityAt(origin, 0, 0, 0);
+    const HActBoxRecord boxes[1] = {hactc_box_test::Record(0, 1.0f, 0, 1.3f, 1.0f, 0.5f)};
+    CHActCollisionBoxSet set(origin, boxes, 1, nullptr);
+    set.Evaluate();
+    ASSERT_TRUE(set.IsBoxClear(0));
+    int32_t heading = -1;
+    set.GetBoxPlacement(0, nullptr, nullptr, &heading);
+    EXPECT_EQ(heading, 12288);  // 3/16 of a turn: 1.3 cos + 0.5 sin < 1
 }
 
 TEST_F(HActcBoxWorld, ScaleMultipliesTheHalfExtents) {
