@@ -21,8 +21,8 @@ struct HActBoxRecord {
 };
 static_assert(sizeof(HActBoxRecord) == 32);
 
-// The box records of a loaded event file (header +28: self-relative offset from +28 to the records,
-// +32: their count). Checks that the header and every record lie inside the file; on bad data reports it
+// The box records of a loaded (prepared) event file: the header after the file's preamble holds at +28 the
+// offset of the records relative to that field and at +32 their count. Checks that the header and every record lie inside the file; on bad data reports it
 // and answers false with no records.
 bool ReadHActBoxRecords(const uint8_t* file, size_t size, const HActBoxRecord** records, uint32_t* count);
 
