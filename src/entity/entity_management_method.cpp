@@ -80,7 +80,10 @@ void EntityManagementMethod::CreatePendingOfKind(PlacementSet* set, uint32_t kin
     for (PlacementLink* link = set->First(ePlacementCreatePending); link != nullptr;) {
         PlacementLink* next = link->next;
         PlacementRecord* record = link->record;
-        if (KindOf(record->Id()) == kind && GetOrCreateEntity(record) != nullptr) CreationTransition(set, record);
+        if (KindOf(record->Id()) == kind) {
+            if (GetOrCreateEntity(record) != nullptr) CreationTransition(set, record);
+            else OnEntityNotCreated(set, record);
+        }
         link = next;
     }
 }

@@ -66,6 +66,9 @@ public:
     virtual void ApplyState(Entity* entity);
     virtual void ApplyStateById(uint32_t id);
     virtual void OnUpdateEnd(Entity* entity);
+    // A record of the kind walk whose entity could not be made; by default it stays pending and is tried
+    // again on the next walk.
+    virtual void OnEntityNotCreated(PlacementSet* /*set*/, PlacementRecord* /*record*/) {}
 
     // Entity recording and replay: the dispatch each manager's update calls with its kind, and the hooks a
     // recorded create, delete or state change runs. Nothing in the game records or replays entities, so the

@@ -11,6 +11,7 @@
 #include "engine/collision/collision_matrix.h"
 #include "engine/collision/shape_math.h"
 #include "engine/system/debug_output.h"
+#include "src/hact/hact_play_data.h"
 #include "src/util/collision_query.h"
 
 namespace {
@@ -59,15 +60,18 @@ int32_t ReadI32(const uint8_t* p) {
 bool ReadHActBoxRecords(const uint8_t* file, size_t size, const HActBoxRecord** records, uint32_t* count) {
     *records = nullptr;
     *count = 0;
-    if (file == nullptr || size < 36) {
+    // The header follows the file's preamble; its box offset is relative to its own field.
+    constexpr size_t kOffsetField = kHActTevHeaderOffset + kTevWordBoxes * 4;
+    constexpr size_t kCountField = kHActTevHeaderOffset + kTevWordBoxCount * 4;
+    if (file == nullptr || size < kHActTevHeaderOffset + kHActTevHeaderBytes) {
         vqd::debug_print("hact boxes: event file too short for its header (%u bytes)\n", uint32_t(size));
         return false;
     }
-    const int32_t offset = hact_collision_box::ReadI32(file + 28);
-    const uint32_t n = uint32_t(hact_collision_box::ReadI32(file + 32));
+    const int32_t offset = hact_collision_box::ReadI32(file + kOffsetField);
+    const uint32_t n = uint32_t(hact_collision_box::ReadI32(file + kCountField));
     if (n == 0) return true;
-    const int64_t start = 28 + int64_t(offset);
-    if (offset == 0 || start < 0 || (start & 3) != 0 ||
+    const int64_t start = int64_t(kOffsetField) + int64_t(offset);
+    if (offset == 0 || start < 0 || ((reinterpret_cast<uintptr_t>(file) + uint64_t(start)) & 3) != 0 ||
         uint64_t(start) + uint64_t(n) * sizeof(HActBoxRecord) > uint64_t(size)) {
         vqd::debug_print("hact boxes: %u box records at offset %d lie outside the %u-byte event file\n", n,
                          offset, uint32_t(size));
@@ -171,11 +175,16 @@ void CHActCollisionBox::AddContact(const ct::box_contact& contact) {
     }
 }
 
-void CHActCollisionBox::CollectContacts(uint32_t filter) {
+int32_t CHActCollisionBox::CollectContacts(uint32_t filter) {
     ct::box_contact contacts[hact_collision_box::kContactCapacity];
     const int32_t n = BoxOverlapQuery(m_frame, filter, contacts, hact_collision_box::kContactCapacity);
-    for (int32_t i = 0; i < n; ++i)
-        if (CountsContact(contacts[i])) AddContact(contacts[i]);
+    int32_t counted = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        if (!CountsContact(contacts[i])) continue;
+        AddContact(contacts[i]);
+        ++counted;
+    }
+    return counted;
 }
 
 bool CHActCollisionBox::PathIsFree(const float a[4], const float b[4]) {
@@ -207,8 +216,7 @@ int32_t CHActCollisionBox::TestClear() {
         float current[4][4];
         hcb::CopyMatrix(current, m_matrix);
         PlaceBox(current, position, size, zero, 0);
-        CollectContacts(hcb::kWallFilter);
-        if (m_hit == 0) return 1;
+        if (CollectContacts(hcb::kWallFilter) == 0) return 1;
 
         float pushed[4][4];
         hcb::CopyMatrix(pushed, current);
@@ -221,8 +229,7 @@ int32_t CHActCollisionBox::TestClear() {
         int32_t heading = 0;
         for (int32_t h = 0; h < hcb::kHeadings; ++h) {
             PlaceBox(pushed, position, size, zero, h * 4096);
-            CollectContacts(hcb::kWallFilter);
-            if (m_hit == 0) return 1;
+            if (CollectContacts(hcb::kWallFilter) == 0) return 1;
             if (m_depth < headingDepth) {
                 headingDepth = m_depth;
                 heading = h * 4096;

@@ -21,8 +21,8 @@ struct HActBoxRecord {
 };
 static_assert(sizeof(HActBoxRecord) == 32);
 
-// The box records of a loaded event file (header +28: self-relative offset from +28 to the records,
-// +32: their count). Checks that the header and every record lie inside the file; on bad data reports it
+// The box records of a loaded (prepared) event file: the header after the file's preamble holds at +28 the
+// offset of the records relative to that field and at +32 their count. Checks that the header and every record lie inside the file; on bad data reports it
 // and answers false with no records.
 bool ReadHActBoxRecords(const uint8_t* file, size_t size, const HActBoxRecord** records, uint32_t* count);
 
@@ -42,7 +42,8 @@ public:
     // Whether a contact (normal, point with the plane constant in w) stands for a wall.
     bool CountsContact(const ct::box_contact& contact) const;
     void AddContact(const ct::box_contact& contact);
-    void CollectContacts(uint32_t filter);
+    // Returns how many of the contacts counted (a counted contact may flag no upper corner).
+    int32_t CollectContacts(uint32_t filter);
     int32_t TestClear();
     int32_t TestFlat() const;
 

@@ -802,24 +802,35 @@ void CActionHActManager::UpdateIdleState() {
 
 bool CActionHActManager::GetBattleArea(HActAreaBox* out) const {
     // The battle-area wall action's box, once its area is set (an unset area has an infinite radius).
-    if (auto* wall = dynamic_cast<CActBattleAreaLimitWall*>(hact_manager::Action(kBattleAreaWallActionId))) {
-        const EntityVec4& centre = wall->AreaCentre();
-        if (!std::isfinite(centre.w)) return false;
-        if (out != nullptr) {
-            const EntityVec4& half = wall->AreaHalfExtents();
-            *out = HActAreaBox{{centre.x, centre.y, centre.z}, {half.x, half.y, half.z}};
-        }
-        return true;
+    auto* wall = dynamic_cast<CActBattleAreaLimitWall*>(hact_manager::Action(kBattleAreaWallActionId));
+    if (wall == nullptr) return false;
+    const EntityVec4& centre = wall->AreaCentre();
+    if (!std::isfinite(centre.w)) return false;
+    if (out != nullptr) {
+        const EntityVec4& half = wall->AreaHalfExtents();
+        *out = HActAreaBox{{centre.x, centre.y, centre.z}, {half.x, half.y, half.z}};
     }
-    if (!m_battleAreaSet) return false;
-    if (out != nullptr) *out = m_battleArea;
     return true;
 }
 
-void CActionHActManager::CreatePendingForKind(PlacementSet* set, uint32_t kind) {
+void CActionHActManager::CreatePendingOfKind(PlacementSet* set, uint32_t kind) {
     // Range mode: inside a walled battle area of a scenario battle, only the ranges touching it are made.
     if (hact_manager::ScenarioWantsRangeMode() && GetBattleArea(nullptr)) m_flags |= kHActFlagRangeMode;
-    EntityManagementMethod::CreatePendingForKind(set, kind);
+    EntityManagementMethod::CreatePendingOfKind(set, kind);
+}
+
+void CActionHActManager::OnEntityNotCreated(PlacementSet* set, PlacementRecord* record) {
+    // A range that is not made now (outside the battle area, or bad data) is not asked for again.
+    if (record->linkB.ListNumber() != ePlacementLinkBDeleted) {
+        set->Unlink(&record->linkB);
+        record->linkB.flag = 1;
+        set->Append(ePlacementLinkBDeleted, &record->linkB);
+    }
+    if (record->linkA.ListNumber() != ePlacementRetired) {
+        set->Unlink(&record->linkA);
+        record->linkA.flag = 0;
+        set->Append(ePlacementRetired, &record->linkA);
+    }
 }
 
 Entity* CActionHActManager::CreateEntity(PlacementRecord* record) {
@@ -952,8 +963,7 @@ int32_t CActionHActManager::DeleteAllRanges() {
     int32_t deleted = 0;
     for (HActRangeList& l : m_ranges) {
         while (CHActRange* r = l.head) {
-            RemoveRange(r);
-            EntityManagementMethod::DeleteEntity(r);
+            DeleteEntity(r);  // leaves its list, is counted, released and deleted
             ++deleted;
         }
     }

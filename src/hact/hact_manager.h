@@ -93,8 +93,10 @@ public:
     void Draw() override;
     void CreateDrawNode() override;
     uint32_t GetEntityKind() override { return kHActEntityKind; }
-    // The stage's request to create this manager's entities: decides range mode, then creates every range.
-    void CreatePendingForKind(PlacementSet* set, uint32_t kind) override;
+    // The stage's request to create this manager's entities: decides range mode, then creates every range;
+    // a range record that yields no range moves to the not-created lists.
+    void CreatePendingOfKind(PlacementSet* set, uint32_t kind) override;
+    void OnEntityNotCreated(PlacementSet* set, PlacementRecord* record) override;
     Entity* CreateEntity(PlacementRecord* record) override;
     int32_t DeleteEntity(Entity* entity) override;
     int32_t DeleteAllEntities() override { return DeleteAllRanges(); }
@@ -236,9 +238,6 @@ public:
     // Whether a sphere touches an axis-aligned box: its centre inside, else the nearest box point within the
     // radius on the horizontal plane and then the sphere-box overlap.
     static bool SphereTouchesArea(const float centre[3], float radius, const HActAreaBox& box);
-    // A battle area given without the battle-area wall action (tests); the wall action's box comes first.
-    HActAreaBox m_battleArea;
-    bool m_battleAreaSet = false;
     const HActRangeList& GetRangeList(int32_t list) const { return m_ranges[list]; }
 
     // ---- Idle state (the other states' handlers are below, in their own block)

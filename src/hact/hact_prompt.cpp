@@ -38,6 +38,9 @@ constexpr uint32_t kTutorialSecondTextNode = 20;
 constexpr float kTutorialTextDepth = 40960.0f;
 constexpr uint32_t kTutorialGlyphDepth = 0xA000;
 constexpr float kTutorialGlyphSize = 28.0f;
+// The button-prompt glyphs of the confirm and the cancel button.
+constexpr int32_t kTutorialConfirmGlyph = 0;
+constexpr int32_t kTutorialCancelGlyph = 1;
 constexpr int32_t kTutorialWrapWidth = 1200;
 
 bool AnyObjectPlaying(const CCSEObjAll* layout) {
@@ -319,6 +322,6 @@ void HActCSETutorial::Draw() {
     glyph.SetSize(hact_prompt::kTutorialGlyphSize, hact_prompt::kTutorialGlyphSize);
     // The glyph of the confirm button, or of the cancel button when the two are swapped.
     const bool swapped = !IsAppInfoMissing() && IsConfirmButtonSwapped();
-    glyph.SetTextureHandle(swapped ? CancelButtonIndex : ConfirmButtonIndex);
+    glyph.SetGlyph(swapped ? hact_prompt::kTutorialCancelGlyph : hact_prompt::kTutorialConfirmGlyph);
     glyph.Draw();
 }

@@ -1,19 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "src/action/act_arms_dispose.h"
+#include "src/action/listed_entity_managers.h"
+#include "engine/collision/collision_world.h"
 #include "src/entity/entity_registry.h"
 #include "src/entity/wall.h"
 #include "src/hact/hact_range.h"
 #include "src/mission/scenario_manager.h"
+#include "src/msg/ccc.h"
 #include "src/msg/placement_set.h"
 #include "src/reactive_object/kind_key.h"
 #include "src/reactive_object/reactive_object.h"
 #include "src/wanderer/path_graph.h"
 #include "src/wanderer/path_manager.h"
 #include "tests/src/hact/hacta_fixture.h"
+#include "tests/support/bare_conversation.h"
 #include "tests/support/keyed_object_factory.h"
 
 namespace {
@@ -49,6 +54,41 @@ HActRangeBody Body(float x, float z, float ex, float ey, float ez, uint32_t kind
     b.conditionValue = 9;
     return b;
 }
+
+// The battle-area wall action with its area set by a fence across two path edges: walls at x = ±10 and
+// z = ±10, so the area is about 20 by 20 around the origin, from the ground up.
+struct WalledArea {
+    PathGraph graph;
+    PathCrossingNode nodes[4];
+    PathCrossingEdge edges[2];
+    CActBattleAreaLimitWall* wall = nullptr;
+    WalledArea() {
+        ct::reset_world(0);
+        nodes[0].position = {0, 0, -20, 0};
+        nodes[1].position = {0, 0, 20, 0};
+        nodes[2].position = {-20, 0, 0, 0};
+        nodes[3].position = {20, 0, 0, 0};
+        for (int32_t i = 0; i < 2; ++i) {
+            edges[i].ends[0] = &nodes[2 * i];
+            edges[i].ends[1] = &nodes[2 * i + 1];
+            edges[i].length = 40;
+            edges[i].width[0] = edges[i].width[1] = 0.2f;
+        }
+        edges[0].forward = {0, 0, 1, 0};
+        edges[1].forward = {1, 0, 0, 0};
+        edges[1].heading = 0x4000;
+        for (float z : {10.0f, -10.0f}) graph.m_crossings.push_back({{0, 0, z, 0}, &edges[0]});
+        for (float x : {10.0f, -10.0f}) graph.m_crossings.push_back({{x, 0, 0, 0}, &edges[1]});
+        WandererPathGraphSlot() = &graph;
+        wall = dynamic_cast<CActBattleAreaLimitWall*>(GetActionById(kBattleAreaWallActionId));
+        if (wall == nullptr) wall = new CActBattleAreaLimitWall(kBattleAreaWallActionId, 11, 2, kActionNoParent);
+    }
+    ~WalledArea() {
+        wall->ClearWalls();
+        WandererPathGraphSlot() = nullptr;
+    }
+    void Raise() { wall->BuildWalls(EntityVec4{0, 0, 0, 0}, 30.0f); }
+};
 
 TEST(HActRangeKind, TheKindIsTheFirstBitFromTheTop) {
     struct Case {
@@ -180,8 +220,9 @@ TEST_F(HActRanges, TouchingTheBattleArea) {
     manager->m_flags |= kHActFlagRangeMode;
     RangeRecord inside(Body(0, 0, 1, 1, 1));
     EXPECT_EQ(Create(inside), nullptr);
-    manager->m_battleArea = box;
-    manager->m_battleAreaSet = true;
+    WalledArea area;
+    EXPECT_EQ(Create(inside), nullptr);  // the wall action without its area
+    area.Raise();
     EXPECT_NE(Create(inside), nullptr);
     RangeRecord outside(Body(50, 0, 1, 1, 1));
     EXPECT_EQ(Create(outside), nullptr);
@@ -197,6 +238,7 @@ TEST_F(HActRanges, RangeModeNeedsTheScenarioBattleThePathGroupsAndTheBattleArea)
     auto* paths = new CActWandererPathGroupManager(kPathGroupManagerActionId, 11, 2, kActionNoParent);
     auto* group = new PathGroup();
     PlacementSet placements;  // no records: only the decision is made
+    WalledArea area;
     struct Case {
         const char* what;
         bool scenarioManager;
@@ -219,16 +261,16 @@ TEST_F(HActRanges, RangeModeNeedsTheScenarioBattleThePathGroupsAndTheBattleArea)
         g_pScenarioManager = c.scenarioManager ? &scenarios : nullptr;
         if (c.groups) paths->AddGroup(group, 1);
         else paths->RemoveGroup(group);
-        manager->m_battleAreaSet = c.area;
+        if (c.area) area.Raise();
+        else area.wall->ClearWalls();
         manager->m_flags &= ~kHActFlagRangeMode;
         manager->CreatePendingForKind(&placements, kHActEntityKind);
         EXPECT_EQ((manager->m_flags & kHActFlagRangeMode) != 0, c.want) << c.what;
     }
     paths->RemoveGroup(group);
     delete group;
-    // The battle-area wall action's box comes first: while its area is unset there is no battle area.
-    new CActBattleAreaLimitWall(166, 11, 2, kActionNoParent);
-    manager->m_battleAreaSet = true;
+    // While the wall action's area is unset there is no battle area.
+    area.wall->ClearWalls();
     EXPECT_FALSE(manager->GetBattleArea(nullptr));
     g_pScenarioManager = nullptr;
 }
@@ -290,6 +332,58 @@ TEST_F(HActRangeLinks, Kind14LinksTheFirstMatchingPropInsideItsBox) {
     // A new link replaces the old one.
     r->SetLinkedObject(second);
     EXPECT_EQ(r->GetLinkedObjectId(), second->GetId());
+}
+
+// The stage's sync of kind-11 records, as the conversation action runs it: in a walled scenario battle only
+// the ranges touching the area are made, the others leave the pending list for the not-created lists and
+// are not asked for again; deleting them all counts every deletion.
+TEST_F(HActRangeLinks, TheStageSyncMakesOnlyTheRangesOfTheWalledBattleArea) {
+    CCCC* talk = zelk_test::BareConversation([] { return new CCCC(kCCCCActionId, 10, 11, kActionNoParent); });
+    ASSERT_NE(talk, nullptr);
+    PlacementSet placements;
+    talk->m_placementSet = &placements;
+    talk->m_placementActive = 1;
+    CScenarioManager scenarios;
+    scenarios.m_groups.push_back(CScenarioManager::Group{});
+    scenarios.m_groups[0].scenarios.resize(1);
+    scenarios.m_groups[0].scenarios[0].kind = 1;
+    scenarios.m_groups[0].scenarios[0].ints = {{28, 1}, {35, 1}};
+    g_pScenarioManager = &scenarios;
+    auto* paths = new CActWandererPathGroupManager(kPathGroupManagerActionId, 11, 2, kActionNoParent);
+    PathGroup group;
+    paths->AddGroup(&group, 1);
+    WalledArea area;
+    area.Raise();
+    ASSERT_TRUE(manager->GetBattleArea(nullptr));
+
+    RangeRecord in(Body(2, 2, 1, 1, 1), 0x0B000001u), out(Body(60, 0, 1, 1, 1), 0x0B000002u);
+    for (RangeRecord* r : {&in, &out}) placements.Append(ePlacementCreatePending, &r->record.linkA);
+    manager->SyncAll(0);
+    EXPECT_NE(manager->m_flags & kHActFlagRangeMode, 0u);
+    auto* made = dynamic_cast<CHActRange*>(registry.FindById(0x0B000001u));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->listNode.list, 1);
+    EXPECT_EQ(registry.FindById(0x0B000002u), nullptr);
+    EXPECT_EQ(in.record.linkA.ListNumber(), uint32_t(ePlacementPresent));
+    EXPECT_EQ(out.record.linkA.ListNumber(), uint32_t(ePlacementRetired));
+    EXPECT_EQ(out.record.linkB.ListNumber(), uint32_t(ePlacementLinkBDeleted));
+    EXPECT_EQ(placements.Count(ePlacementCreatePending), 0u);
+    // The next sync does not try the refused record again, even with the area gone.
+    area.wall->ClearWalls();
+    manager->SyncAll(0);
+    EXPECT_EQ(registry.FindById(0x0B000002u), nullptr);
+    EXPECT_EQ(manager->GetRangeList(1).count, 1);
+
+    // Deleting all ranges counts each deletion and takes each out of the registry.
+    const uint32_t before = g_EntityChangeCounter;
+    EXPECT_EQ(manager->DeleteAllEntities(), 1);
+    EXPECT_EQ(g_EntityChangeCounter, before + 1);
+    EXPECT_EQ(registry.FindById(0x0B000001u), nullptr);
+    EXPECT_EQ(manager->GetRangeList(1).count, 0);
+    paths->RemoveGroup(&group);
+    g_pScenarioManager = nullptr;
+    talk->m_placementSet = nullptr;
+    talk->m_placementActive = 0;
 }
 
 }  // namespace hacta_range

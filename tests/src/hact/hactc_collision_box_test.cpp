@@ -1,6 +1,8 @@
 // The heat-action boxes against a small world of box primitives: floors, steps and walls.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -8,8 +10,11 @@
 #include "engine/base/matrix_affine.h"
 #include "engine/collision/box_contact_query.h"
 #include "engine/collision/primitive_pool.h"
+#include "src/file/file_hact.h"
 #include "src/hact/hact_collision_box.h"
+#include "src/hact/hact_play_data.h"
 #include "tests/engine/collision/collision_world_fixture.h"
+#include "tests/support/hact_tev_writer.h"
 
 namespace {
 namespace hactc_box_test {
@@ -29,15 +34,32 @@ HActBoxRecord Record(float px, float py, float pz, float hx, float hy, float hz)
     return HActBoxRecord{{px, py, pz}, {hx, hy, hz}, {0.0f, 0.0f}};
 }
 
-// An event-file image: a 36-byte header whose +28 offset points at the records, then the records.
-std::vector<uint8_t> EventFileWithBoxes(const std::vector<HActBoxRecord>& boxes, int32_t gap = 8) {
-    std::vector<uint8_t> file(36 + size_t(gap) + boxes.size() * sizeof(HActBoxRecord), 0);
-    const int32_t offset = 36 + gap - 28;
-    const uint32_t count = uint32_t(boxes.size());
-    std::memcpy(file.data() + 28, &offset, 4);
-    std::memcpy(file.data() + 32, &count, 4);
-    if (!boxes.empty()) std::memcpy(file.data() + 36 + gap, boxes.data(), boxes.size() * sizeof(HActBoxRecord));
+// A loaded event file holding the boxes (the loader's preparation done), and where its box offset and count
+// fields lie.
+constexpr size_t kBoxOffsetField = 16 + 28;
+constexpr size_t kBoxCountField = 16 + 32;
+std::vector<uint8_t> EventFileWithBoxes(const std::vector<HActBoxRecord>& boxes) {
+    zelk_test::TevSpec spec;
+    zelk_test::TevNodeSpec root;
+    root.id = 1;
+    root.name = "root";
+    spec.nodes = {root};
+    for (const HActBoxRecord& r : boxes) {
+        zelk_test::TevBoxSpec b;
+        for (int k = 0; k < 3; ++k) b.position[k] = r.position[k], b.size[k] = r.size[k];
+        spec.boxes.push_back(b);
+    }
+    spec.sounds = {7, 8};  // something after the boxes
+    const std::string bytes = zelk_test::write_tev(spec);
+    std::vector<uint8_t> file(bytes.begin(), bytes.end());
+    EXPECT_TRUE(HactTevPrepare(file.data(), uint32_t(file.size())));
     return file;
+}
+
+int32_t FieldI32(const std::vector<uint8_t>& file, size_t at) {
+    int32_t v;
+    std::memcpy(&v, file.data() + at, 4);
+    return v;
 }
 
 // Stage collision: floors are collision sets of 4 x 4 tiles; walls are box primitives.
@@ -64,34 +86,50 @@ TEST(HActcBoxRecords, ReadsRecordsInsideTheFile) {
     ASSERT_EQ(count, 2u);
     EXPECT_EQ(records[1].position[0], 7.0f);
     EXPECT_EQ(records[0].size[2], 6.0f);
+    // The same records the play data takes from the event file, and the set built from the file holds them.
+    HActTevView view(file.data(), uint32_t(file.size()));
+    uint32_t viewCount = 0;
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(records), view.CollisionBoxes(&viewCount));
+    EXPECT_EQ(viewCount, 2u);
+    float origin[4][4];
+    hactc_box_test::IdentityAt(origin, 0, 0, 0);
+    CHActCollisionBoxSet set(origin, file.data(), file.size(), nullptr);
+    EXPECT_EQ(set.GetBoxCount(), 2u);
 }
 
 TEST(HActcBoxRecords, RefusesRecordsOutsideTheFile) {
+    const auto good = hactc_box_test::EventFileWithBoxes(
+        {hactc_box_test::Record(0, 0, 0, 1, 1, 1), hactc_box_test::Record(0, 0, 0, 1, 1, 1)});
+    const int32_t offset = hactc_box_test::FieldI32(good, hactc_box_test::kBoxOffsetField);
+    const size_t start = hactc_box_test::kBoxOffsetField + size_t(offset);
+    const uint32_t fits = uint32_t((good.size() - start) / sizeof(HActBoxRecord));
     struct Case {
         const char* what;
         int32_t offset;
         uint32_t count;
-        size_t cut;  // bytes removed from the end
+        size_t keep;  // bytes of the file kept
     };
     const Case cases[] = {
-        {"count past the end", 16, 3, 0},     {"last record cut short", 16, 2, 4},
-        {"offset before the file", -40, 1, 0}, {"offset 0 with records", 0, 1, 0},
-        {"huge count", 16, 0x80000000u, 0},   {"misaligned offset", 17, 1, 0},
-        {"offset far past the end", 0x7FFFFFF0, 1, 0},
+        {"count past the end", offset, fits + 1, good.size()},
+        {"last record cut short", offset, 2, start + 2 * sizeof(HActBoxRecord) - 4},
+        {"offset before the file", -int32_t(hactc_box_test::kBoxOffsetField) - 4, 1, good.size()},
+        {"offset 0 with records", 0, 1, good.size()},
+        {"huge count", offset, 0x80000000u, good.size()},
+        {"misaligned offset", offset + 1, 1, good.size()},
+        {"offset far past the end", 0x7FFFFFF0, 1, good.size()},
     };
     for (const Case& c : cases) {
-        auto file = hactc_box_test::EventFileWithBoxes(
-            {hactc_box_test::Record(0, 0, 0, 1, 1, 1), hactc_box_test::Record(0, 0, 0, 1, 1, 1)});
-        std::memcpy(file.data() + 28, &c.offset, 4);
-        std::memcpy(file.data() + 32, &c.count, 4);
-        file.resize(file.size() - c.cut);
+        auto file = good;
+        std::memcpy(file.data() + hactc_box_test::kBoxOffsetField, &c.offset, 4);
+        std::memcpy(file.data() + hactc_box_test::kBoxCountField, &c.count, 4);
+        file.resize(c.keep);
         const HActBoxRecord* records = reinterpret_cast<const HActBoxRecord*>(1);
         uint32_t count = 99;
         EXPECT_FALSE(ReadHActBoxRecords(file.data(), file.size(), &records, &count)) << c.what;
         EXPECT_EQ(records, nullptr) << c.what;
         EXPECT_EQ(count, 0u) << c.what;
     }
-    const uint8_t shortHeader[20] = {};
+    const uint8_t shortHeader[100] = {};
     const HActBoxRecord* records = nullptr;
     uint32_t count = 0;
     EXPECT_FALSE(ReadHActBoxRecords(shortHeader, sizeof shortHeader, &records, &count));
@@ -100,7 +138,7 @@ TEST(HActcBoxRecords, RefusesRecordsOutsideTheFile) {
 TEST_F(HActcBoxWorld, BadBoxDataGivesASetWithoutBoxes) {
     auto file = hactc_box_test::EventFileWithBoxes({hactc_box_test::Record(0, 1, 0, 1, 1, 1)});
     const uint32_t count = 1000;
-    std::memcpy(file.data() + 32, &count, 4);
+    std::memcpy(file.data() + hactc_box_test::kBoxCountField, &count, 4);
     float origin[4][4];
     hactc_box_test::IdentityAt(origin, 0, 0, 0);
     CHActCollisionBoxSet set(origin, file.data(), file.size(), nullptr);
@@ -295,6 +333,23 @@ TEST_F(HActcBoxWorld, CorridorNarrowerThanTheBoxFailsAfterEightPasses) {
     EXPECT_EQ(set.GetClearCount(), 1u);
     EXPECT_GT(set.GetBox(0)->m_depth, 0.0f);
     EXPECT_EQ(set.GetShallowestBox(), 1);
+}
+
+// A ramp rising along +x from x = 1 cuts under the box's +x edge: its contact counts (a slope, not a
+// floor) but lies below every upper corner, so it flags none. The box is still not clear there and turns
+// until its lower edge no longer reaches the ramp.
+TEST_F(HActcBoxWorld, AContactThatFlagsNoUpperCornerStillCollides) {
+    const std::vector<std::array<float, 3>> ramp = {{1, 0, -4}, {1, 0, 4}, {4, 3, -4}, {4, 3, 4}};
+    add_set(zelk_test::write_kctd(zelk_test::kctd_single_leaf(ramp, {{0, 1, 2}, {2, 1, 3}}, {}, 0x50000)));
+    float origin[4][4];
+    hactc_box_test::IdentityAt(origin, 0, 0, 0);
+    const HActBoxRecord boxes[1] = {hactc_box_test::Record(0, 1.0f, 0, 1.3f, 1.0f, 0.5f)};
+    CHActCollisionBoxSet set(origin, boxes, 1, nullptr);
+    set.Evaluate();
+    ASSERT_TRUE(set.IsBoxClear(0));
+    int32_t heading = -1;
+    set.GetBoxPlacement(0, nullptr, nullptr, &heading);
+    EXPECT_EQ(heading, 12288);  // 3/16 of a turn: 1.3 cos + 0.5 sin < 1
 }
 
 TEST_F(HActcBoxWorld, ScaleMultipliesTheHalfExtents) {

@@ -342,6 +342,37 @@ TEST(HActcCustomArms, PlayDataWaitsForTheKindItsNodeNames) {
     EXPECT_EQ(hactc_custom_test::Uses("hactc_sword"), 0);
 }
 
+// The play data's draw passes reach the custom weapon: it draws its groups 0x11 in pass 10 only, with a light
+// manager, and whether or not its show range has it visible.
+TEST(HActcCustomArms, ThePlayDataDrawsItInPassTenOnlyWithLightsEvenWhenHidden) {
+    RegisterHActObjectSets();
+    hactc_custom_test::KindModels kinds;
+    auto image = hactc_custom_test::NamedNode("hactc_sword#1", kHActSubCustomArms,
+                                              {hactc_custom_test::RangeOf(kHActElemShow, 0, 5)});
+    hactc_fixture::PutI(image.bytes, 16 + 4 * kTevWordCustomArms, 1);
+    hactc_fixture::ClockedPlayData clock(image);
+    clock.playData->CreateSets();
+    kinds.Pump();
+    clock.playData->SetupSets();
+    auto* set = dynamic_cast<CHActCustomArmsSet*>(clock.playData->GetSet(HActSetKind::kCustomArms, 0));
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->m_matrixCount, 2u);
+    set->m_visible = 0;
+    const uint32_t unlit = RigidModelDrawCount();
+    clock.playData->Draw(10);  // no light manager: nothing
+    EXPECT_EQ(RigidModelDrawCount(), unlit);
+    hactc_custom_test::LightsScope lights;
+    const uint32_t before = RigidModelDrawCount();
+    for (int32_t pass = 0; pass < 23; ++pass) clock.playData->Draw(pass);
+    ASSERT_EQ(RigidModelDrawCount(), before + 1);
+    EXPECT_EQ(LastRigidModelDraw().blendBits, 0x11u);
+    EXPECT_EQ(LastRigidModelDraw().model, set->GetKindResource()->model);
+    set->m_requested = 0;  // a kind it no longer holds is not drawn
+    clock.playData->Draw(10);
+    EXPECT_EQ(RigidModelDrawCount(), before + 1);
+    set->m_requested = 1;
+}
+
 // A node naming no kind, or a kind the world-object table does not know, would keep the heat action waiting
 // for good: such a set has nothing to wait for and draws nothing.
 TEST(HActcCustomArms, NodesNamingNoKnownKindDoNotHoldThePlayData) {

@@ -20,7 +20,9 @@
 #include "src/util/pad_vibration.h"
 #include "tests/src/file/db_text_fixture.h"
 #include "tests/src/hact/hactd_input_fixture.h"
+#include "tests/support/hact_csv_writer.h"
 #include "tests/support/hact_effect_def_writer.h"
+#include "tests/support/hact_table_fixture.h"
 
 namespace {
 namespace hactd_effects_manager {
@@ -178,6 +180,37 @@ TEST_F(HactdEffectsOnManager, ChainNameIsTakenOnceAndOnlyP2ZeroCutsTheActionShor
     EXPECT_EQ(m_manager->m_flags & kHActFlagClockJump, 0u);
     b.effect->OnStart();  // the chain name is set already
     EXPECT_STREQ(m_manager->m_chainName, "h_next");
+}
+
+// At set-up a chain asks the archive cache for the chained heat action's archive, so that it is ready when
+// this one ends; a name the table does not hold loads nothing.
+TEST_F(HactdEffectsOnManager, AChainLoadsTheChainedHeatActionsArchiveAtSetUp) {
+    zelk_test::HActCsvSpec table;
+    zelk_test::HActCsvEntry entry;
+    entry.name = "h_next";
+    entry.archiveNo = 1290;
+    table.entries = {entry};
+    std::string bytes = zelk_test::write_hact_table(table);
+    LayoutFrame();  // the table's own read (there is no such file) ends before the written bytes stand in
+    ASSERT_TRUE(zelk_test::InstallHActTable(m_manager, bytes));
+    HACT::ResourceManager* resources = m_manager->GetResources();
+    const int32_t slots = resources->GetSlotCount();
+    HactEffectDefSpec s;
+    s.name = "chain";
+    s.type = 8;
+    s.s1 = "h_none";
+    Owned unknown, known;
+    Make(unknown, s, 5.0f, 6.0f);
+    unknown.effect->Setup();
+    EXPECT_EQ(resources->GetSlotCount(), slots);
+    s.s1 = "h_next";
+    Make(known, s, 5.0f, 6.0f);
+    known.effect->Setup();
+    HActArchiveSlot* slot = resources->FindSlot(1290);
+    ASSERT_NE(slot, nullptr);
+    ASSERT_NE(slot->loader, nullptr);
+    EXPECT_STREQ(slot->loader->path, "data/hact/hact_all/1290.par");
+    EXPECT_EQ(resources->GetSlotCount(), slots + 1);
 }
 
 TEST_F(HactdEffectsOnManager, ManagerWordsOfTypes18_38And39) {

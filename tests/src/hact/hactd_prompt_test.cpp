@@ -7,11 +7,18 @@
 #include "port/button_assignment.h"
 #include "src/cse/font.h"
 #include "src/cse/layout.h"
+#include "src/app/app_information.h"
+#include "src/app_info.h"
+#include "src/cse/cse_resident.h"
 #include "src/cse/sprite.h"
+#include "src/cse/sprite_manager.h"
 #include "src/file/file_texture.h"
 #include "src/msg/language_index.h"
 #include "tests/src/hact/hactd_input_fixture.h"
 #include "tests/support/drawn_quads.h"
+#include "tests/support/graphics_fixture.h"
+#include "tests/support/layout_tex_writer.h"
+#include "tests/support/par_writer.h"
 
 namespace {
 
@@ -188,6 +195,48 @@ TEST_F(HactdTutorial, WaitsForTheConfirmButtonOnlyThenPlaysOutAndCloses) {
     EXPECT_EQ(t.state, HActCSEPlayInfo::kClosed);
     EXPECT_EQ(t.listener, nullptr);
     EXPECT_EQ(HactdLayoutsInUse(), 0);
+}
+
+// The glyph is the confirm button's pad glyph (cell 0 of the common page's 8 x 4 grid), the cancel
+// button's (cell 1) when the application shows the two swapped.
+TEST_F(HactdTutorial, TheGlyphIsTheConfirmButtonsOrTheCancelButtonsWhenSwapped) {
+    zelk_test::ScopedGraphics graphics(false);  // on the layouts' handle table
+    std::string pack = zelk_test::write_par({{"2d_cse_common.dds", zelk_test::small_dds(3)}});
+    const uint32_t mount = vqd::archive_mount((std::string("data/2d/tex_common") + GetLanguageSuffix()).c_str(), pack.data(),
+                                              pack.size(), 0, vqd::kArchiveOnMemory);
+    ASSERT_NE(mount, 0u);
+    SpriteSystemInit();
+    CseLoadCommonTexture();
+    zelk_test::CseProjects::Pump();
+    UpdateCommonTextures();
+    const int32_t common = CseGetCommonTextureId();
+    ASSERT_GE(common, 0);
+    const int32_t savedConfirm = ConfirmButtonIndex, savedCancel = CancelButtonIndex;
+    capp_info_impl swappedInfo;  // shows confirm and cancel swapped
+    for (const bool swapped : {false, true}) {
+        if (swapped) SetAppInfo(&swappedInfo);
+        HActCSETutorial t;
+        t.RequestTutorial("Title", "Body");
+        Frame(t);
+        Frame(t);
+        m_batch.clear();
+        t.Draw();
+        std::vector<zelk_test::DrawnQuad> quads;
+        for (const zelk_test::DrawnQuad& q : zelk_test::batched_quads())
+            if (q.height() == 28.0f) quads.push_back(q);
+        ASSERT_EQ(quads.size(), 1u) << swapped;
+        EXPECT_EQ(quads[0].texture, common) << swapped;
+        const float column = swapped ? 1.0f : 0.0f;
+        const float want[4] = {column / 8, 0.0f, (column + 1) / 8, 1.0f / 4};
+        for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(quads[0].uv[k], want[k]) << swapped << " " << k;
+        t.Release();
+    }
+    SetAppInfo(nullptr);
+    ConfirmButtonIndex = savedConfirm;
+    CancelButtonIndex = savedCancel;
+    CseReleaseCommonTexture();
+    SpriteSystemRelease();
+    vqd::archive_unmount(mount);
 }
 
 TEST_F(HactdTutorial, DrawsBothTextsAndTheGlyphAtTheirNodes) {
