@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "src/action/action_manager.h"
+#include "src/file/file_hact_archive.h"
 #include "src/hact/hact_control_effects.h"
 #include "src/hact/hact_counter.h"
 #include "src/hact/hact_effect.h"
