@@ -138,11 +138,21 @@ TEST(KindsStreetThink, OpenersPickOnlyInTheirWindow) {
     down.s.targetPosture = 8;
     down.Think();
     EXPECT_FALSE(StreetIn(down.Last(), {61, 70, 71}));
-    // Kind 81 turns group mode 1 into 6.
+    // Kind 81 engages where the group would have it hold its guard: action 1 becomes 6, so the default routine
+    // engages (and leaves the frame to its handlers) instead of deciding it by standing in guard.
     KindBench k81(81);
-    k81.C().groupMode = 1;
-    k81.Think();
-    EXPECT_EQ(k81.C().groupMode, 6);
+    k81.At(4.0f);
+    k81.C().groupAction = 1;
+    EXPECT_NE(k81.Think(), 1);
+    EXPECT_EQ(k81.C().groupAction, 6);
+    KindBench k7(7);
+    k7.At(4.0f);
+    k7.C().groupAction = 1;
+    FighterInputRecord in7;
+    EXPECT_EQ(k7.Think(&in7), 1);
+    EXPECT_EQ(k7.C().groupAction, 1);
+    EXPECT_EQ(in7.stickMagnitude, 0.0f);  // the same group action holds the guard for kind 7
+    EXPECT_NE(in7.held & (1u << 5), 0u);
 }
 
 TEST(KindsStreetThink, OpenerListIndexOutsideTheTablePicksNothing) {
@@ -223,4 +233,23 @@ TEST(KindsStreetHook, DownHookPressesHeatActionWhenTimerRunsOut) {
     held.C().postureHooks[8](held.C(), held.s);
     EXPECT_NE(held.Last(), 171u);
     heat = saved;
+}
+
+// Kind 121 (holding its kind-4 weapon) counters from its stance after 30 frames with 83, marking the attack
+// with attribute bit 18 as the brawlers do; the next frame's think clears the mark again.
+TEST(KindsStreetThink, Kind121StanceCounterMarksTheAttack) {
+    KindBench b(121);
+    b.Hold(4);
+    b.enemy.posture = 1;
+    b.enemy.aiMotion.stancePhase = 3;
+    b.At(2.0f);
+    b.s.targetPosture = 3;
+    b.Chances(100);
+    for (int i = 1; i <= 30; ++i) {
+        b.Think();
+        ASSERT_FALSE(b.C().IsSequencePending(83)) << "frame " << i;
+    }
+    EXPECT_EQ(b.Think(), 2);  // frame 31
+    EXPECT_TRUE(b.C().IsSequencePending(83));
+    EXPECT_NE(b.enemy.attributeFlags & (1u << 18), 0u);
 }
