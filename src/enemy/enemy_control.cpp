@@ -613,7 +613,7 @@ void EnemyControl::Update(FighterInputRecord& input, Fighter* target) {
     UpdatePlayerMode(s);
     if (IsTutorialShowing() && CScenarioState::TestNamedFlag(638, 1) && (GetTutorialPage() == 6 || GetTutorialPage() == 7))
         s.chanceNear = 100;
-    if (groupAction == 9 || groupAction == 11) {
+    if (groupPhase == 9 || groupPhase == 11) {
         if (s.chanceNear != 0) s.chanceNear = uint8_t(easyMode != 0 && s.chanceNear < 90 ? s.chanceNear + 10 : 100);
         if (((aiFlags & 0x10000000u) && s.posture == 3) || ((aiFlags & 0x8000000u) && s.posture == 2))
             fighter->aiMotion.speedFactor = 1.5f;
@@ -673,7 +673,7 @@ void EnemyControl::Update(FighterInputRecord& input, Fighter* target) {
     input.pressed = uint16_t(input.held & ~lastInput.held);
     lastInput = input;
     lastPosture = s.posture;
-    previousGroupOrder = groupOrder;
+    previousGroupRole = groupRole;
 }
 
 uint32_t EnemyControl::PopQueuedSequence() {

@@ -332,6 +332,7 @@ public:
     uint32_t behaviourFlags = 0;
     uint32_t thinkOffMask = 0;       // bit (31 - posture): the think routine is skipped in that posture
     uint32_t clearOnEnterMask = 0;   // bit (31 - posture): entering that posture clears the queue
+    int32_t groupMode = 0;
     int32_t kindState = 0;
     uint32_t sequenceQueue[kEnemyQueueSlots] = {};
     uint8_t queueRead = 0;
@@ -367,9 +368,6 @@ public:
     uint8_t defenseCooldown = 0;
     uint8_t swayCooldown = 0;
     uint16_t urgeTimer = 0;
-    // Written by the enemy manager every frame. The order is the enemy's role in the group: a change of it is
-    // what the role reactions answer. The action is what the think routines play (guard, sidestep, walk to
-    // the goal, engage, react, taunt); the phase is the manager's own step between the two.
     int32_t groupOrder = 0;
     int32_t groupPhase = 0;
     int32_t groupAction = 0;
@@ -400,7 +398,8 @@ public:
     // event handlers = postureHooks.
     EnemyThinkFn spareRoutine = nullptr;
     int32_t playerMode = 0;
-    int32_t previousGroupOrder = 1;  // the order of the previous frame
+    int32_t groupRole = 1;
+    int32_t previousGroupRole = 1;
     uint16_t chanceDelay[2] = {};
     uint16_t chanceDivisor[2] = {};
     uint16_t recoverTimer = 0;

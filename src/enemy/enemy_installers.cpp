@@ -69,9 +69,8 @@ void EnemyControl::InstallByKind() {
     for (int32_t& t : kindTimers) t = 0;
     for (int32_t& w : kindScratch) w = 0;
     ClearChanceSlots();
-    groupOrder = 1;
+    groupOrder = 0;
     groupPhase = 0;
-    groupAction = 0;
     recoverTimer = 0;
     spareTimer = 0;
     generalTimer = -1;
@@ -79,6 +78,7 @@ void EnemyControl::InstallByKind() {
     steerState = 0;
     engageRange = 0.0f;
     attackRange = 0.0f;
+    groupRole = 1;
     urgeTimer = 0;
     urgeRepeat = 0;
     aiFlags = 0x80000000u;
@@ -236,7 +236,7 @@ void EnemyControl::InstallDefaults(EnemyControl& c) {
     if (c.difficulty < 2 && f != nullptr && !enemy_installer_table::IsBoss(*f) && (placement & 0x8000000u) == 0)
         c.behaviourFlags |= 0x80u;
     // 7. Role and timers.
-    c.groupOrder = 1;
+    c.groupRole = 1;
     c.generalTimer = int32_t(c.randomA.Next() & 31) * 2;
     c.idleTimer = uint16_t((c.randomA.Next() & 7) * 60 + 300);
 }

@@ -539,7 +539,7 @@ int32_t EnemyControl::SelectWeaponChoices(int32_t heldKind, const EnemySituation
         float farD, midD, nearD;
     };
     const bool keep = (behaviourFlags & 0x4u) != 0;
-    const bool phaseEngage = groupAction == 6 || groupAction == 9 || groupAction == 11;
+    const bool phaseEngage = groupPhase == 6 || groupPhase == 9 || groupPhase == 11;
     auto pauseWhenClose = [&](uint32_t bits) {
         if ((s.rangeFlags & bits) == bits && phaseEngage && busy == 0) urgeTimer = 15;
     };

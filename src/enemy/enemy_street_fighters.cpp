@@ -123,7 +123,7 @@ int32_t Think6(EnemyControl& c, const EnemySituation& s, FighterInputRecord& in)
 // Kinds 7, 8, 9 and 81: an opener from the middle distance, then the urge.
 int32_t ThinkOpener(EnemyControl& c, const EnemySituation& s, FighterInputRecord& in) {
     if (s.target == nullptr || Holding(c)) return EnemyControl::ThinkByHeldWeapon(c, s, in);
-    if (s.kind == 81 && c.groupAction == 1) c.groupAction = 6;
+    if (s.kind == 81 && c.groupMode == 1) c.groupMode = 6;
     if (s.targetPosture != 8 && s.targetPosture != 9) {
         const uint32_t outer = s.kind == 81 ? kRange5_0 : kRange6_0;
         if (!InRange(s, kRange2_6) && InRange(s, outer) && c.attackCooldown == 0 && c.CooldownGatedRoll(0, s)) {

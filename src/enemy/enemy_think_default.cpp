@@ -52,8 +52,7 @@ int32_t EnemyControl::ThinkDefault(EnemyControl& c, const EnemySituation& s, Fig
     int32_t result = 1;
     bool weaponStep = false;
     bool skipToMotions = false;
-    // The manager's per-frame action for this enemy picks the behaviour.
-    switch (c.groupAction) {
+    switch (c.groupPhase) {
         case 1:
             input.held |= 1u << 5;
             result = 1;
@@ -143,7 +142,7 @@ int32_t EnemyControl::ThinkDefault(EnemyControl& c, const EnemySituation& s, Fig
         case 7:
         case 8:
             c.SetAnchorTowards(s.target, 0, 0);
-            if ((c.groupAction == 7 ? c.ReactToNewRoleA() : c.ReactToNewRoleB(s)) == 1) {
+            if ((c.groupPhase == 7 ? c.ReactToNewRoleA() : c.ReactToNewRoleB(s)) == 1) {
                 result = 2;
             } else {
                 result = 0;
@@ -252,17 +251,17 @@ int32_t PushRoleReaction(EnemyControl& c, int32_t held, const RoleReactionIds& i
 }  // namespace
 
 int32_t EnemyControl::ReactToNewRoleA() {
-    if (groupOrder == previousGroupOrder) return 0;
+    if (groupRole == previousGroupRole) return 0;
     return think_default_roles::PushRoleReaction(*this, GetHeldKind(), {103, 102, 101, 102, 101});
 }
 
 int32_t EnemyControl::ReactToNewRoleB(const EnemySituation& s) {
-    if (groupOrder == previousGroupOrder && s.posture == 12) return 0;
+    if (groupRole == previousGroupRole && s.posture == 12) return 0;
     return think_default_roles::PushRoleReaction(*this, GetHeldKind(), {107, 106, 106, 107, 106});
 }
 
 int32_t EnemyControl::ReactToNewRoleC(const EnemySituation& s) {
-    if (groupOrder == previousGroupOrder || GetHeldKind() != 0) {
+    if (groupRole == previousGroupRole || GetHeldKind() != 0) {
         if (s.target != nullptr && (s.rangeFlags & kRangeAttack)) {
             PushWeightedChoice(s);
             return 1;

@@ -65,7 +65,7 @@ void SetUpStage(EnemyControl& c) {
     default:
         break;
     }
-    if (stage == 11 && c.groupAction == 1) c.groupAction = 6;
+    if (stage == 11 && c.groupPhase == 1) c.groupPhase = 6;
 }
 
 bool OddFightingStage(int32_t stage) { return stage == 3 || stage == 5 || stage == 7 || stage == 9; }

@@ -172,7 +172,7 @@ TEST(EctlInstall, DefaultsAndTheKindFourInstaller) {
     EXPECT_FLOAT_EQ(c.attackRange, 2.2f);
     EXPECT_EQ(c.aiFlags, 0x80000000u);
     EXPECT_EQ(c.currentSequence, kEnemySequenceNone);
-    EXPECT_EQ(c.groupOrder, 1);  // the role an install starts from
+    EXPECT_EQ(c.groupRole, 1);
     EXPECT_TRUE(c.generalTimer >= 0 && c.generalTimer <= 62 && c.generalTimer % 2 == 0);
     EXPECT_TRUE(c.idleTimer >= 300 && c.idleTimer <= 720 && c.idleTimer % 60 == 0);
     EXPECT_NE(c.behaviourFlags & 0x80u, 0u);  // an ordinary fighter at difficulty 1
@@ -537,7 +537,7 @@ TEST(EctlUpdate, EncirclingPhasesAndItem891RaiseTheNearChance) {
             in.held = s.chanceNear;
             return 1;
         };
-        c.groupAction = k.phase;
+        c.groupPhase = k.phase;
         c.easyMode = k.easy;
         c.chances[0] = k.chance;
         EXPECT_EQ(b.Frame().held, k.seen) << k.phase << " " << int(k.easy) << " " << int(k.chance);

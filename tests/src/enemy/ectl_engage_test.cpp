@@ -30,7 +30,7 @@ struct Engage {
     explicit Engage(uint32_t rangeFlags, uint8_t nearChance, uint8_t swayChance) {
         EnemyControl& c = b.C();
         c.think = &EnemyControl::ThinkDefault;
-        c.groupAction = 6;
+        c.groupPhase = 6;
         c.busy = 0;
         c.urgeTimer = 0;
         b.s.rangeFlags = rangeFlags;

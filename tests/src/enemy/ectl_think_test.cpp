@@ -38,12 +38,12 @@ TEST(EctlThinkDefault, GroupPhasesDecideTheFrame) {
     c.think = &EnemyControl::ThinkDefault;
     FighterInputRecord in;
     // Phase 0: the enemy stands (an empty, decided frame).
-    c.groupAction = 0;
+    c.groupPhase = 0;
     EXPECT_EQ(b.Think(&in), 1);
     EXPECT_EQ(in.held, 0);
     EXPECT_FLOAT_EQ(in.stickMagnitude, 0.0f);
     // Phase 1: guard.
-    c.groupAction = 1;
+    c.groupPhase = 1;
     EXPECT_EQ(b.Think(&in), 1);
     EXPECT_EQ(in.held, 0x20);
     // Phases 2 and 3 push a walk only when the general timer is 0.
@@ -53,7 +53,7 @@ TEST(EctlThinkDefault, GroupPhasesDecideTheFrame) {
     } const cases[] = {{2, 0, true}, {2, 5, false}, {3, 0, true}, {3, 5, false}};
     for (const Case& k : cases) {
         c.ClearQueue();
-        c.groupAction = k.phase;
+        c.groupPhase = k.phase;
         c.generalTimer = k.timer;
         EXPECT_EQ(b.Think(), 2) << k.phase;
         EXPECT_EQ(c.IsQueueNonEmpty(), k.pushes) << k.phase << " " << k.timer;
@@ -71,7 +71,7 @@ TEST(EctlThinkDefault, GroupPhasesDecideTheFrame) {
 TEST(EctlThinkDefault, TauntOncePerTwentySeconds) {
     KindBench b(50);
     EnemyControl& c = b.C();
-    c.groupAction = 10;
+    c.groupPhase = 10;
     c.kindTimers[15] = -1;
     FighterInputRecord in;
     EXPECT_EQ(EnemyControl::ThinkDefault(c, b.s, in), 2);
@@ -97,7 +97,7 @@ TEST(EctlThinkDefault, TargetMotion375AlwaysInterrupts) {
     for (int32_t phase : {0, 1, 6, 10}) {
         KindBench b(50);
         EnemyControl& c = b.C();
-        c.groupAction = phase;
+        c.groupPhase = phase;
         c.kindTimers[15] = -1;
         b.s.targetMotion = 375;
         FighterInputRecord in;
@@ -269,19 +269,19 @@ TEST(EctlReactions, NewRolesPushTheirIds) {
         KindBench b(50);
         EnemyControl& c = b.C();
         b.enemy.slot = k.slot;
-        c.groupOrder = 2;
-        c.previousGroupOrder = 1;
+        c.groupRole = 2;
+        c.previousGroupRole = 1;
         EXPECT_EQ(c.ReactToNewRoleC(b.s), 1);
         EXPECT_EQ(c.sequenceQueue[c.queueRead], k.still) << int(k.slot);
         EXPECT_EQ(b.Last(), k.guard) << int(k.slot);
     }
     KindBench b(5);
     EnemyControl& c = b.C();
-    c.groupOrder = c.previousGroupOrder = 1;
+    c.groupRole = c.previousGroupRole = 1;
     EXPECT_EQ(c.ReactToNewRoleA(), 0);
     b.At(5.0f);
     EXPECT_EQ(c.ReactToNewRoleC(b.s), 0);  // unchanged and out of reach
-    c.groupOrder = 3;
+    c.groupRole = 3;
     c.behaviourFlags &= ~0x200000u;
     EXPECT_EQ(c.ReactToNewRoleA(), 1);
     EXPECT_TRUE(b.Last() >= 101 && b.Last() <= 105) << b.Last();
@@ -447,7 +447,7 @@ TEST(EctlProfiles, ProfileFrameStunnedTargetQuietListAndRunningAttack) {
     EXPECT_EQ(c.kindScratch[1], 1);
     // While that choice is pending and the control busy, the frame is left to it.
     b.s.targetState20 = 0;
-    c.groupAction = 2;  // a phase that lets the queue run
+    c.groupPhase = 2;  // a phase that lets the queue run
     c.generalTimer = 100;
     FighterInputRecord in;
     c.Update(in, nullptr);  // the choice starts playing: the control is not idle

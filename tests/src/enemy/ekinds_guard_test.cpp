@@ -76,11 +76,11 @@ TEST(EkindsGuard, NoTargetKeepsTheStageAndFriendlyFightersTakeStageTenAndTurnPha
     kinds_test::KindTarget target{kinds_test::KindRecord(0)};
     EnemySituation s;
     s.target = &target;
-    c.groupAction = 1;
+    c.groupPhase = 1;
     FighterInputRecord in;
     c.think(c, s, in);
     EXPECT_EQ(c.kindScratch[0], 11);
-    EXPECT_EQ(c.groupAction, 6);
+    EXPECT_EQ(c.groupPhase, 6);
     EXPECT_EQ(ekinds::ChoiceListIndex(c), 284);
     EXPECT_NE(in.held & kEnemyButtonRun, 0);
 }

@@ -156,7 +156,7 @@ TEST(EnemyBrawlerThink, DodgeStepsAwayWhenASideIsFree) {
 TEST(EnemyBrawlerThink, APlayingPickIsLeftAlone) {
     BrawlerBench b(169);
     b.C().PushSequence(2);
-    b.C().groupAction = 2;       // a group action that lets the queue run (phase 0 stands still)
+    b.C().groupPhase = 2;        // a group phase that lets the queue run (phase 0 stands still)
     b.C().generalTimer = 100;
     FighterInputRecord in;
     b.C().Update(in, nullptr);  // 2 becomes current

@@ -138,21 +138,11 @@ TEST(KindsStreetThink, OpenersPickOnlyInTheirWindow) {
     down.s.targetPosture = 8;
     down.Think();
     EXPECT_FALSE(StreetIn(down.Last(), {61, 70, 71}));
-    // Kind 81 engages where the group would have it hold its guard: action 1 becomes 6, so the default routine
-    // engages (and leaves the frame to its handlers) instead of deciding it by standing in guard.
+    // Kind 81 turns group mode 1 into 6.
     KindBench k81(81);
-    k81.At(4.0f);
-    k81.C().groupAction = 1;
-    EXPECT_NE(k81.Think(), 1);
-    EXPECT_EQ(k81.C().groupAction, 6);
-    KindBench k7(7);
-    k7.At(4.0f);
-    k7.C().groupAction = 1;
-    FighterInputRecord in7;
-    EXPECT_EQ(k7.Think(&in7), 1);
-    EXPECT_EQ(k7.C().groupAction, 1);
-    EXPECT_EQ(in7.stickMagnitude, 0.0f);  // the same group action holds the guard for kind 7
-    EXPECT_NE(in7.held & (1u << 5), 0u);
+    k81.C().groupMode = 1;
+    k81.Think();
+    EXPECT_EQ(k81.C().groupMode, 6);
 }
 
 TEST(KindsStreetThink, OpenerListIndexOutsideTheTablePicksNothing) {

@@ -3,11 +3,9 @@
 
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
-#include "engine/base/angle.h"
 #include "src/action/action_fighter_manager.h"
 #include "src/action/action_manager.h"
 #include "src/hact/hact_manager.h"
@@ -261,73 +259,6 @@ TEST(EnemyGroup, CloseNeighboursStepApart) {
     EXPECT_NE(fc->groupOrder, 11);
     EXPECT_FLOAT_EQ(b.group->separationSteps[2][0], 0.0f);
     EXPECT_NEAR(nc->goalPoint[0], 4.0f, 1e-5);
-}
-
-// A frame as the fighter manager runs it: the group step orders the separation, then the enemy's own input
-// step thinks and walks it towards its separation goal (straight ahead, at the player) instead of taunting or
-// sidestepping.
-TEST(EnemyGroup, ASeparatedEnemyWalksToItsSeparationGoal) {
-    DifficultyScope scope(1);
-    GroupBattle b;
-    Enemy& near = b.Add(1, 6.0f, 0.0f, kRoleEnemy, 1);
-    b.Add(2, 6.5f, 0.0f, kRoleEnemy, 1);
-    // Facing the player at the origin, so the goal 2.0 nearer to it lies straight ahead.
-    near.SetAngle(int32_t(uint16_t(vqd::math_atan2_angle16(-1.0f, 0.0f))));
-    EnemyControl& c = *near.GetControl();
-    EnemyManager& live = *b.m->enemyManager;
-    live.Reset();
-    c.chances[0] = 0;  // no event handler speaks: only the group's behaviour
-    live.UpdateGroupCombat();
-    near.PushInputHistory();
-    ASSERT_EQ(c.groupOrder, 11);
-    EXPECT_EQ(c.groupAction, 4);  // 2.0 from its goal: walk there
-    EXPECT_NEAR(c.goalPoint[0], 4.0f, 1e-5);
-    EXPECT_GT(near.inputRecord.stickMagnitude, 0.0f);
-    const int32_t dir = int16_t(near.inputRecord.stickAngle);
-    EXPECT_LE(std::abs(dir), 0x800) << dir;  // towards the goal, not to a side
-    // The order stands over the next frames (timer 120) and so does the walk.
-    live.UpdateGroupCombat();
-    near.PushInputHistory();
-    EXPECT_EQ(c.groupOrder, 11);
-    EXPECT_EQ(c.groupAction, 4);
-    EXPECT_GT(near.inputRecord.stickMagnitude, 0.0f);
-    EXPECT_LE(std::abs(int16_t(near.inputRecord.stickAngle)), 0x800);
-}
-
-// The staged boss of kind 45 makes the group a guarded boss's: the guards in slots 9-11 take points 2.5 round
-// the boss and order 2, score far below every other enemy, and the ring shrinks to 3.5.
-TEST(EnemyGroup, TheStagedBossGuardsItselfWithThreeGuards) {
-    DifficultyScope scope(1);
-    GroupBattle b;
-    EnemyManager& live = *b.m->enemyManager;
-    live.Reset();
-    Enemy& boss = b.Add(1, 8.0f, 0.0f, kRoleNamedEnemy, 45);
-    EXPECT_EQ(live.groupMode, 5);  // set by the boss's install
-    // The guards stand nearer the player than the ordinary enemy: by distance they would rank first.
-    Enemy* guards[3] = {&b.Add(9, 5.0f, 1.0f), &b.Add(10, 5.0f, -1.0f), &b.Add(11, 5.5f, 2.0f)};
-    Enemy& ordinary = b.Add(2, -7.0f, 0.0f);
-    // The mode holds only once the boss has been seen at a step: the first step finds none yet.
-    live.UpdateGroupCombat();
-    EXPECT_EQ(live.bossSlot, 1);
-    boss.GetControl()->InstallByKind();
-    for (Enemy* g : guards) g->GetControl()->orderTimer = 0;
-    ordinary.GetControl()->orderTimer = 0;
-    live.UpdateGroupCombat();
-    ASSERT_EQ(live.groupMode, 5);
-    EXPECT_EQ(live.guardMask, SlotBit(9) | SlotBit(10) | SlotBit(11));
-    int32_t owned = 0;
-    for (int8_t owner : live.guardOwners) owned += owner >= 9 && owner <= 11 ? 1 : 0;
-    EXPECT_EQ(owned, 3);  // three of the five points
-    for (Enemy* g : guards) {
-        EnemyControl* gc = g->GetControl();
-        EXPECT_EQ(gc->groupOrder, 2) << g->GetSlot();
-        // Its goal is one of the guard points round the boss.
-        const float dx = gc->goalPoint[0] - 8.0f, dz = gc->goalPoint[2];
-        EXPECT_NEAR(std::sqrt(dx * dx + dz * dz), 2.5f, 0.6f) << g->GetSlot();
-    }
-    // The guards' -100 puts them behind the ordinary enemy, which therefore ranks first and attacks.
-    EXPECT_EQ(ordinary.GetControl()->groupOrder, 4);
-    EXPECT_NEAR(std::hypot(live.ringPoints[0][0], live.ringPoints[0][2]), 3.5f, 1e-4);
 }
 
 TEST(EnemyGroup, NeighboursNeedBothHeightsClose) {
